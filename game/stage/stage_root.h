@@ -85,12 +85,28 @@ struct StageRoot {
   // the steps and the ones not built yet). True when every step succeeded.
   bool LoadSet(int32_t stageNumber, int32_t set);
   // The first stage step of a frame (dt in seconds): nothing while the
-  // current screen is paused (flag 0x20) or shows models without a stage
-  // (0x40); else the set of the frame block being written is selected
-  // (SelectFrameStageSet) and its settings' environment advanced
-  // (UpdateStageEnvironment). The gimmicks, the object timers and the area
-  // effects the step then advances are not built yet.
+  // current screen is paused (flag 0x20). A screen that shows models
+  // without a stage (0x40) steps only the preview sets' objects (below).
+  // Otherwise the set of the frame block being written is selected
+  // (SelectFrameStageSet), its settings' environment advanced
+  // (UpdateStageEnvironment), and then its objects stepped: the gimmick
+  // set (StageServices::updateGimmickSet), the sixteen timed object slots
+  // and the level-of-detail timer. The area effects' step waits for the
+  // area-effect table.
   static void Update(float dt);
+  // The second stage step of a frame, after the actors' post-collision
+  // phase: nothing while paused; outside preview the active layout's two
+  // occluder sets follow the cameras of the player views (view 0, and view
+  // 1 while the second view is in use); then the active object set's
+  // level-of-detail pass (it runs once its timer has run out). The
+  // per-player object culling waits for the object set's view records.
+  static void UpdateObjects();
+  // Every loaded set's objects back to their loaded state
+  // (ResetStageObjectSet: the active gimmick set started again, then the
+  // level-of-detail pass): in preview the preview object set, else every
+  // built set 0..setCount-1 holding a stage 0..179. The water surface's
+  // rebuild waits for the area effects' owner.
+  static void ResetObjects();
 };
 
 inline constexpr uint32_t kStageSetBuiltByte = 0;
@@ -156,6 +172,14 @@ StageObjectSet* GetCurStageSetSlot6();
 // Slot 7, the gimmick set; null without a root (there is no preview set).
 StageGimmickSet* GetCurStageSetSlot7();
 
+// At the end of a world scene: every loaded set's objects detached and
+// its gimmicks released, its layout emptied and its settings' loaded
+// resources dropped (ReleaseStageSetsData); the sets stay built, with
+// their stage numbers. The area effects, the stage shaders, the model set
+// and the terrain data wait for their owners.
+void ReleaseStageWorld();
+void ReleaseStageSetsData();
+
 // The stage number of the active set; -1 without a root.
 int32_t GetCurStageId();
 // A root exists and the active stage number lies in 110..139.
@@ -163,3 +187,5 @@ bool IsCurStageId110To139();
 // A root exists and the active stage number lies in 0..32 or 140..149 (the
 // battle stages).
 bool IsCurStageIdIn0To32Or140To149();
+// The same test under the name the object set and the loaders use.
+inline bool IsBattleStage() { return IsCurStageIdIn0To32Or140To149(); }

@@ -222,6 +222,8 @@ void UpdateStageGimmicks(StageGimmickSet* set, float dt) {
   JoinAllShipRamps(set->shipSlots);
 }
 
+void UpdateGimmickSet(StageGimmickSet* set, float dt) { UpdateStageGimmicks(set, dt); }
+
 int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate) {
   if (set == nullptr || gate == nullptr) return -1;
   for (int32_t i = 0; i < set->gates.count; ++i) {

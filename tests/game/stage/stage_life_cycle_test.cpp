@@ -14,7 +14,11 @@
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_environment.h"
+#include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_object_data.h"
+#include "game/stage/stage_object_lod.h"
+#include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
@@ -23,16 +27,29 @@
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
+#include "tools/data_writers/stage_object_data_writer.h"
 
 namespace {
 
 // Stages whose layout files the archive holds: 150 good, 175 truncated, 3
-// good, 5 good but without a settings file; stage 4 has none.
+// good, 5 good but without a settings file, 6 good with settings but
+// without an object file; stage 4 has none.
 constexpr int32_t kGoodStage = 150;
 constexpr int32_t kTruncatedStage = 175;
 constexpr int32_t kOtherStage = 3;
 constexpr int32_t kMissingStage = 4;
 constexpr int32_t kNoSettingsStage = 5;
+constexpr int32_t kNoObjectsStage = 6;
+
+// An object file: a container of `subFiles` sub-files, the first the object
+// list (`objects`), the others empty.
+std::vector<uint8_t> LifeCycleObjects(const std::vector<uint8_t>& objects, int32_t subFiles = 2) {
+  datawriters::LinkDataContainerWriter file(0);
+  for (int32_t i = 0; i < subFiles; ++i) file.Add(i == 0 ? objects : std::vector<uint8_t>{});
+  return file.Build();
+}
+
+std::vector<uint8_t> EmptyObjectList() { return datawriters::BuildStageObjectDataFile({}); }
 
 // A settings file whose light sets carry `mark` in the red ambient of each
 // set: sub-file 0 the plain sets, variant 2's sub-file (3) the same marked
@@ -78,6 +95,11 @@ class StageLifeCycleTest : public ArchiveFixture {
     // The settings files of stages 150 and 3.
     archive.AddStored(71485, LifeCycleSettings(10.0f));
     archive.AddStored(238, LifeCycleSettings(30.0f));
+    archive.AddStored(101, LifeCycleLayout(3, 2));
+    archive.AddStored(241, LifeCycleSettings(30.0f));
+    // The object files of stages 150 and 3.
+    archive.AddStored(71635, LifeCycleObjects(EmptyObjectList()));
+    archive.AddStored(518, LifeCycleObjects(EmptyObjectList()));
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     InstallStageRoot(nullptr);
@@ -272,11 +294,13 @@ TEST_F(StageLifeCycleTest, AFailedLoadOfSetOneLeavesSetOneActive) {
   StageRoot* root = GetStageRoot();
   ASSERT_NE(root, nullptr);
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
-  // Set 1 takes its arena at the first load; a second failed load holds
-  // no more than the first.
-  uint32_t freeAfterFailure = 0;
+  // Set 1 takes its arenas at a load (the object set's by the kind of
+  // stage, 4 being a battle stage and 175 not); failing the same load again
+  // holds no more than the first time.
   for (int32_t stage : {kTruncatedStage, kMissingStage}) {
     SCOPED_TRACE(stage);
+    EXPECT_FALSE(root->LoadSet(stage, 1));
+    const uint32_t freeAfterFailure = Heap().GetFreeBytes();
     EXPECT_FALSE(root->LoadSet(stage, 1));
     EXPECT_EQ(GetCurStageSetIndex(), 1);
     EXPECT_EQ(GetCurStageId(), stage);
@@ -286,7 +310,6 @@ TEST_F(StageLifeCycleTest, AFailedLoadOfSetOneLeavesSetOneActive) {
     const StageLayout* layout = root->sets[1].layout;
     EXPECT_EQ(layout->cells, nullptr);
     EXPECT_EQ(GetStageLayoutCellsX(layout), 0u);
-    if (freeAfterFailure == 0) freeAfterFailure = Heap().GetFreeBytes();
     EXPECT_EQ(Heap().GetFreeBytes(), freeAfterFailure);
   }
   // Set 0 is untouched.
@@ -332,6 +355,183 @@ TEST_F(StageLifeCycleTest, DestroyLeavesARootInstalledFromOtherStorageToItsOwner
   EXPECT_EQ(own.sets[0].layout, nullptr);
   // The set the life cycle did not build keeps the caller's layout.
   EXPECT_EQ(own.sets[3].layout, &ownLayout);
+}
+
+// What the set asks of the gimmick library, counted.
+struct GimmickCalls {
+  int32_t releases = 0;
+  const StageGimmickSet* releasedSet = nullptr;
+  const hxgl::IMemoryAllocator* releasedFrom = nullptr;
+  int32_t restores = 0;
+  uint32_t flags = 0;
+};
+GimmickCalls g_gimmickCalls;
+
+using ScopedStageServices = ScopedServices<&GetStageServices, &InstallStageServices>;
+
+void CountGimmickCalls(ScopedStageServices& services) {
+  g_gimmickCalls = GimmickCalls{};
+  services->releaseGimmickSet = [](StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
+    ++g_gimmickCalls.releases;
+    g_gimmickCalls.releasedSet = set;
+    g_gimmickCalls.releasedFrom = allocator;
+  };
+  services->restoreSavedGimmicks = [](StageGimmickSet*) { ++g_gimmickCalls.restores; };
+  services->gameModeFlags = [] { return g_gimmickCalls.flags; };
+}
+
+TEST_F(StageLifeCycleTest, ASetBuildsItsTerrainObjectAndGimmickRecordsAndGivesThemBack) {
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  for (int32_t i = 0; i < 2; ++i) {
+    const StageSet& set = root->sets[i];
+    ASSERT_NE(set.terrain, nullptr);
+    EXPECT_EQ(set.terrain->farValue, 40000.0f);
+    EXPECT_EQ(set.terrain->physicsBody, -1);
+    ASSERT_NE(set.objectSet, nullptr);
+    EXPECT_EQ(set.objectSet->arena, nullptr) << "the heap is made by a load";
+    ASSERT_NE(set.gimmickSet, nullptr);
+    EXPECT_EQ(set.gimmickSet->placedCount, 0);
+  }
+  EXPECT_EQ(root->sets[2].objectSet, nullptr);
+  EXPECT_EQ(root->sets[2].gimmickSet, nullptr);
+  // Without a stage the accessors answer the active set's records once a
+  // set is active.
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(GetCurStageSetSlot1(), root->sets[0].terrain);
+  EXPECT_EQ(GetCurStageSetSlot6(), root->sets[0].objectSet);
+  EXPECT_EQ(GetCurStageSetSlot7(), root->sets[0].gimmickSet);
+}
+
+TEST_F(StageLifeCycleTest, TheObjectSetsHeapIsSizedByTheKindOfStage) {
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  const struct {
+    int32_t stage;
+    uint32_t heap;
+  } cases[] = {{kOtherStage, kStageObjectHeapBytesLarge}, {kGoodStage, kStageObjectHeapBytes}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    ASSERT_TRUE(root->LoadSet(c.stage, 0));
+    StageObjectSet* objects = root->sets[0].objectSet;
+    ASSERT_NE(objects->arena, nullptr);
+    EXPECT_EQ(objects->heap.GetArenaBytes(), c.heap);
+    EXPECT_EQ(objects->allocator, &objects->heap);
+    ASSERT_NE(objects->objectData, nullptr);
+    ASSERT_NE(objects->areaIndex, nullptr);
+    ASSERT_NE(objects->timedSlots, nullptr);
+    EXPECT_GT(objects->timedSlots->slots[0].handle, kStageTimedHandleLimit) << "every timed slot free";
+    EXPECT_EQ(objects->lodTimer, -1.0f);
+    EXPECT_EQ(objects->groupCount, 0) << "the object list names no group";
+  }
+  // Preparing twice holds no more than preparing once.
+  const uint32_t freeOnce = Heap().GetFreeBytes();
+  ASSERT_TRUE(PrepareStageObjectSet(root->sets[0].objectSet));
+  EXPECT_EQ(Heap().GetFreeBytes(), freeOnce);
+  // A set that was never prepared releases nothing.
+  StageObjectSet unprepared;
+  ReleaseStageObjectSet(&unprepared);
+  EXPECT_EQ(Heap().GetFreeBytes(), freeOnce);
+}
+
+TEST_F(StageLifeCycleTest, TheLastStagesGimmicksAreReleasedFromTheObjectHeapTheyCameFrom) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  // The first load found nothing to release but asked all the same, with
+  // no heap yet.
+  EXPECT_EQ(g_gimmickCalls.releases, 1);
+  EXPECT_EQ(g_gimmickCalls.releasedFrom, nullptr);
+  const StageObjectSet* objects = root->sets[0].objectSet;
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  EXPECT_EQ(g_gimmickCalls.releases, 2);
+  EXPECT_EQ(g_gimmickCalls.releasedSet, root->sets[0].gimmickSet);
+  EXPECT_EQ(g_gimmickCalls.releasedFrom, &objects->heap) << "while the heap still existed";
+  EXPECT_EQ(g_gimmickCalls.restores, 0) << "a battle not resumed keeps its gimmicks' starting states";
+  g_gimmickCalls.flags = 0x20000;
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(g_gimmickCalls.restores, 1) << "a resumed battle restores its saved gimmick states";
+  StageRoot::Destroy();
+  EXPECT_EQ(g_gimmickCalls.releases, 4);
+}
+
+TEST_F(StageLifeCycleTest, AStageWithoutAnObjectFileDoesNotLoad) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  g_gimmickCalls.flags = 0x20000;
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_FALSE(root->LoadSet(kNoObjectsStage, 0));
+  EXPECT_EQ(root->sets[0].state[kStageSetLoadedByte], 0);
+  EXPECT_EQ(GetCurStageId(), kNoObjectsStage);
+  EXPECT_EQ(g_gimmickCalls.restores, 0) << "a failed load restores nothing";
+}
+
+TEST_F(StageLifeCycleTest, TheObjectFileMustHoldExactlyTheObjectAndGimmickLists) {
+  StageObjectSet set;
+  ASSERT_TRUE(PrepareStageObjectSet(&set));
+  datawriters::StageObjectDataFile named;
+  named.groups.resize(2);
+  datawriters::StageObjectDataFile badMagic;
+  badMagic.magic = 0x12345678u;
+  const std::vector<uint8_t> list = EmptyObjectList();
+  const std::vector<uint8_t> cut(list.begin(), list.begin() + 10);
+  const uint8_t notAContainer[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> image;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"the two lists", LifeCycleObjects(list), true},
+      {"groups whose records are not read yet", LifeCycleObjects(datawriters::BuildStageObjectDataFile(named)), true},
+      {"one sub-file", LifeCycleObjects(list, 1), false},
+      {"three sub-files", LifeCycleObjects(list, 3), false},
+      {"a wrong object list", LifeCycleObjects(datawriters::BuildStageObjectDataFile(badMagic)), false},
+      {"a cut object list", LifeCycleObjects(cut), false},
+      {"an empty object list", LifeCycleObjects({}), false},
+      {"not a container", std::vector<uint8_t>(std::begin(notAContainer), std::end(notAContainer)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadStageObjectSetImage(&set, c.image.data(), static_cast<uint32_t>(c.image.size())), c.loads);
+    EXPECT_EQ(set.groups, nullptr);
+    EXPECT_EQ(set.groupCount, 0);
+    EXPECT_EQ(set.distances[1], 5000.0f) << "the distances are reset first";
+  }
+  EXPECT_FALSE(LoadStageObjectSetImage(&set, nullptr, 0));
+  EXPECT_FALSE(LoadStageObjectSetImage(nullptr, cases[0].image.data(), 8));
+  ReleaseStageObjectSet(&set);
+  EXPECT_EQ(set.arena, nullptr);
+  EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+}
+
+TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  const int32_t releasesAfterLoad = g_gimmickCalls.releases;
+  ReleaseStageWorld();
+  EXPECT_EQ(g_gimmickCalls.releases, releasesAfterLoad + 1) << "only the loaded set's gimmicks";
+  EXPECT_EQ(root->sets[0].state[kStageSetBuiltByte], 1);
+  EXPECT_EQ(root->stageNumber[0], kGoodStage);
+  EXPECT_EQ(root->sets[0].layout->cells, nullptr);
+  EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 0u);
+  // The set loads again as before.
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 6u);
+  InstallStageRoot(nullptr);
+  ReleaseStageWorld();  // nothing without a root
+  InstallStageRoot(root);
 }
 
 TEST_F(StageLifeCycleTest, WithoutRoomForTheRootNothingIsInstalled) {
@@ -462,6 +662,142 @@ TEST_F(StageFrameSetTest, ADeferredSwitchIsRefusedWithoutSideEffects) {
   InstallStageRoot(nullptr);
   EXPECT_FALSE(SetActiveStageSet(0, false));
   EXPECT_FALSE(SetActiveStageSet(0, true));
+}
+
+// What the frame's steps ask of the layers above, counted.
+struct StepCalls {
+  int32_t updates = 0;
+  const StageGimmickSet* updated = nullptr;
+  float dt = 0.0f;
+  int32_t restarts = 0;
+  int32_t cameraAsks[2] = {};
+  bool secondView = false;
+};
+StepCalls g_stepCalls;
+
+void CountStepCalls(ScopedStageServices& services) {
+  g_stepCalls = StepCalls{};
+  services->updateGimmickSet = [](StageGimmickSet* set, float dt) {
+    ++g_stepCalls.updates;
+    g_stepCalls.updated = set;
+    g_stepCalls.dt = dt;
+  };
+  services->restartGimmicks = [] { ++g_stepCalls.restarts; };
+  services->secondViewActive = [] { return g_stepCalls.secondView; };
+  services->viewCamera = [](int32_t view) -> const hxgl::S_CAMERA* {
+    if (view >= 0 && view < 2) ++g_stepCalls.cameraAsks[view];
+    return nullptr;
+  };
+}
+
+// Two sets' object and gimmick records from the test's own storage, each
+// with one timed object of 0.2 s and the level-of-detail timer at 0.5 s.
+struct OwnObjects {
+  StageObjectSet objects[2];
+  StageTimedObjectSlots slots[2];
+  std::vector<StageGimmickSet> gimmicks = std::vector<StageGimmickSet>(2);
+
+  void Attach(StageRoot* root) {
+    for (int32_t i = 0; i < 2; ++i) {
+      InitTimedObjectSlots(&slots[i]);
+      slots[i].slots[0].handle = 1;
+      slots[i].slots[0].duration = 0.2f;
+      objects[i].timedSlots = &slots[i];
+      objects[i].lodTimer = 0.5f;
+      root->sets[i].objectSet = &objects[i];
+      root->sets[i].gimmickSet = &gimmicks[i];
+    }
+  }
+};
+
+TEST_F(StageFrameSetTest, TheUpdateStepsTheActiveSetsGimmicksTimedObjectsAndDetailTimer) {
+  ScopedStageServices services;
+  CountStepCalls(services);
+  OwnObjects own;
+  own.Attach(&root_);
+  Install({7, 8}, 1);
+  StageRoot::Update(0.25f);
+  EXPECT_EQ(g_stepCalls.updates, 1);
+  EXPECT_EQ(g_stepCalls.updated, &own.gimmicks[1]);
+  EXPECT_EQ(g_stepCalls.dt, 0.25f);
+  EXPECT_GT(own.slots[1].slots[0].handle, kStageTimedHandleLimit) << "the timed object ran out";
+  EXPECT_EQ(own.slots[0].slots[0].handle, 1u) << "the other set's stays";
+  EXPECT_FLOAT_EQ(own.objects[1].lodTimer, 0.25f);
+  EXPECT_FLOAT_EQ(own.objects[0].lodTimer, 0.5f);
+  // Paused, nothing moves.
+  g_frameSetScreenFlags = 0x20;
+  StageRoot::Update(0.25f);
+  EXPECT_EQ(g_stepCalls.updates, 1);
+  EXPECT_FLOAT_EQ(own.objects[1].lodTimer, 0.25f);
+  for (StageSet& set : root_.sets) set = StageSet{};
+}
+
+TEST_F(StageFrameSetTest, APreviewScreenStepsOnlyThePreviewObjects) {
+  ScopedStageServices services;
+  CountStepCalls(services);
+  OwnObjects own;
+  InstallPreviewStageObjectSet(&own.objects[0]);
+  own.objects[0].lodTimer = 0.5f;
+  g_frameSetScreenFlags = 0x40;
+  StageRoot::Update(0.25f);
+  EXPECT_FLOAT_EQ(own.objects[0].lodTimer, 0.25f);
+  EXPECT_EQ(g_stepCalls.updates, 0) << "a preview screen has no gimmick set yet";
+  // The second step runs the preview objects' detail pass once its timer
+  // has run out, and asks no camera for occluders.
+  own.objects[0].lodTimer = 0.0f;
+  StageRoot::UpdateObjects();
+  EXPECT_EQ(own.objects[0].lodTimer, 1.0f);
+  EXPECT_EQ(g_stepCalls.cameraAsks[0], 0);
+  // Reset: the preview objects go back to their loaded state.
+  StageRoot::ResetObjects();
+  EXPECT_EQ(g_stepCalls.restarts, 1);
+  InstallPreviewStageObjectSet(nullptr);
+}
+
+TEST_F(StageFrameSetTest, TheSecondStepFollowsThePlayerViewsAndRunsTheDetailPass) {
+  ScopedStageServices services;
+  CountStepCalls(services);
+  OwnObjects own;
+  own.Attach(&root_);
+  StageLayout layout;
+  StageOccluderPair occluders;
+  layout.occluders = &occluders;
+  root_.sets[1].layout = &layout;
+  Install({7, 8}, 1);
+  own.objects[1].lodTimer = 0.0f;
+  StageRoot::UpdateObjects();
+  EXPECT_EQ(g_stepCalls.cameraAsks[0], 1);
+  EXPECT_EQ(g_stepCalls.cameraAsks[1], 0) << "no second view";
+  EXPECT_EQ(own.objects[1].lodTimer, 1.0f) << "the pass ran and waits a second";
+  g_stepCalls.secondView = true;
+  StageRoot::UpdateObjects();
+  EXPECT_EQ(g_stepCalls.cameraAsks[0], 2);
+  EXPECT_EQ(g_stepCalls.cameraAsks[1], 1);
+  g_frameSetScreenFlags = 0x20;
+  own.objects[1].lodTimer = 0.0f;
+  StageRoot::UpdateObjects();
+  EXPECT_EQ(own.objects[1].lodTimer, 0.0f) << "nothing while paused";
+  EXPECT_EQ(g_stepCalls.cameraAsks[0], 2);
+  for (StageSet& set : root_.sets) set = StageSet{};
+}
+
+TEST_F(StageFrameSetTest, ResetObjectsRestartsEveryBuiltSetThatHoldsAStage) {
+  ScopedStageServices services;
+  CountStepCalls(services);
+  OwnObjects own;
+  own.Attach(&root_);
+  Install({7, -1}, 0);
+  for (StageSet& set : root_.sets) set.state[kStageSetBuiltByte] = 1;
+  own.objects[0].lodTimer = 0.5f;
+  own.objects[1].lodTimer = 0.5f;
+  StageRoot::ResetObjects();
+  EXPECT_EQ(g_stepCalls.restarts, 1) << "set 1 holds no stage";
+  EXPECT_EQ(own.objects[0].lodTimer, 1.0f) << "the detail pass ran at once";
+  EXPECT_EQ(own.objects[1].lodTimer, 0.5f);
+  InstallStageRoot(nullptr);
+  StageRoot::ResetObjects();  // nothing without a root
+  EXPECT_EQ(g_stepCalls.restarts, 1);
+  for (StageSet& set : root_.sets) set = StageSet{};
 }
 
 TEST_F(StageFrameSetTest, AnImmediateSwitchChangesTheDefaultAndTheCurrentBlockAtOnce) {

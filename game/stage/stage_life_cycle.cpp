@@ -24,6 +24,7 @@
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_layout_load.h"
 #include "game/stage/stage_object_lod.h"
@@ -41,6 +42,8 @@ StageRoot* g_createdStageRoot = nullptr;
 // Flags of the current screen's flag word the stage step reads.
 constexpr uint32_t kScreenPaused = 0x20;
 constexpr uint32_t kScreenPreview = 0x40;
+
+bool IsCurrentScreen(uint32_t flag) { return GetRenderFrameServices().currentScreenFlag(flag); }
 
 bool IsStageSetIndex(int32_t set) { return set >= 0 && set < kStageSetCount; }
 bool IsStageNumber(int32_t number) { return number >= 0 && number < kStageNumberCount; }
@@ -159,14 +162,86 @@ void DestroyStageRoot() {
   }
 }
 
+// --- the preview sets ---
+
+namespace {
+
+// The records a preview screen's Create made; the Free functions give only
+// these back, never a record a caller installed from its own storage.
+StageObjectSet* g_createdPreviewObjects = nullptr;
+StageGimmickSet* g_createdDefaultGimmicks = nullptr;
+
+// The default gimmick set's gimmicks go while the preview object set's heap
+// they came from still exists; once that set is gone they went with it.
+void ReleaseDefaultGimmicks() {
+  if (g_createdDefaultGimmicks == nullptr || g_createdPreviewObjects == nullptr) return;
+  GetStageServices().releaseGimmickSet(g_createdDefaultGimmicks, g_createdPreviewObjects->allocator);
+  *g_createdDefaultGimmicks = StageGimmickSet{};
+}
+
+void CreatePreviewSets() {
+  if (g_createdDefaultGimmicks == nullptr) {
+    g_createdDefaultGimmicks = NewOnProgramHeap<StageGimmickSet>();
+    InstallDefaultStageGimmickSet(g_createdDefaultGimmicks);
+  }
+  ReleaseDefaultGimmicks();
+  if (g_createdPreviewObjects == nullptr) {
+    g_createdPreviewObjects = NewOnProgramHeap<StageObjectSet>();
+    InstallPreviewStageObjectSet(g_createdPreviewObjects);
+  }
+  // A set whose heap the program heap cannot serve stays empty: a preview
+  // without objects.
+  if (g_createdPreviewObjects != nullptr) (void)PrepareStageObjectSet(g_createdPreviewObjects);
+}
+
+}  // namespace
+
+void FreePreviewObjectSet() {
+  if (g_createdPreviewObjects == nullptr) return;
+  ReleaseDefaultGimmicks();
+  if (GetPreviewStageObjectSet() == g_createdPreviewObjects) InstallPreviewStageObjectSet(nullptr);
+  ReleaseStageObjectSet(g_createdPreviewObjects);
+  DeleteOnProgramHeap(g_createdPreviewObjects);
+  g_createdPreviewObjects = nullptr;
+}
+
+void FreeDefaultGimmickSet() {
+  if (g_createdDefaultGimmicks == nullptr) return;
+  ReleaseDefaultGimmicks();
+  if (GetDefaultStageGimmickSet() == g_createdDefaultGimmicks) InstallDefaultStageGimmickSet(nullptr);
+  DeleteOnProgramHeap(g_createdDefaultGimmicks);
+  g_createdDefaultGimmicks = nullptr;
+}
+
+// --- creating and destroying ---
+
 void StageRoot::Create(int32_t setCount) {
+  // A heap too short for the queue leaves the stage without background
+  // jobs; every job call then answers "none".
+  (void)CreateStageJobQueue();
+  if (IsCurrentScreen(kScreenPreview)) {
+    CreatePreviewSets();
+    return;
+  }
   StageRoot* root = CreateStageRoot();
   if (root == nullptr) return;
   // A second Create keeps the root but builds its sets afresh.
   root->BuildSets(setCount);
+  // The stage shader set and a fresh area-effect table join here with
+  // their owners.
 }
 
-void StageRoot::Destroy() { DestroyStageRoot(); }
+void StageRoot::Destroy() {
+  if (IsCurrentScreen(kScreenPreview)) {
+    FreePreviewObjectSet();
+    FreeDefaultGimmickSet();
+  } else {
+    // The area-effect table's effects stop and the stage shader set goes
+    // here first once they exist.
+    DestroyStageRoot();
+  }
+  DestroyStageJobQueue();
+}
 
 void StageRoot::BuildSets(int32_t count) {
   ReleaseSets();
@@ -289,8 +364,6 @@ void StepStageObjects(StageObjectSet* objects, StageGimmickSet* gimmicks, float 
     StepObjectLevelOfDetailTimer(objects, dt);
   }
 }
-
-bool IsCurrentScreen(uint32_t flag) { return GetRenderFrameServices().currentScreenFlag(flag); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@ std::atomic<StageRoot*> g_stageRoot{nullptr};
 std::atomic<StageLayout*> g_previewStageLayout{nullptr};
 std::atomic<StageTerrain*> g_previewStageTerrain{nullptr};
 std::atomic<StageObjectSet*> g_previewStageObjectSet{nullptr};
+std::atomic<StageGimmickSet*> g_defaultStageGimmickSet{nullptr};
 
 bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
 
@@ -77,6 +78,12 @@ void InstallPreviewStageObjectSet(StageObjectSet* objectSet) {
   g_previewStageObjectSet.store(objectSet, std::memory_order_release);
 }
 
+StageGimmickSet* GetDefaultStageGimmickSet() { return g_defaultStageGimmickSet.load(std::memory_order_acquire); }
+
+void InstallDefaultStageGimmickSet(StageGimmickSet* gimmickSet) {
+  g_defaultStageGimmickSet.store(gimmickSet, std::memory_order_release);
+}
+
 StageLayout* GetCurStageSetSlot0() { return ActiveSlot(&StageSet::layout, GetPreviewStageLayout()); }
 
 StageTerrain* GetCurStageSetSlot1() { return ActiveSlot(&StageSet::terrain, GetPreviewStageTerrain()); }
@@ -85,7 +92,7 @@ StageSettings* GetCurStageSetSlot4() { return ActiveSlot<StageSettings>(&StageSe
 
 StageObjectSet* GetCurStageSetSlot6() { return ActiveSlot(&StageSet::objectSet, GetPreviewStageObjectSet()); }
 
-StageGimmickSet* GetCurStageSetSlot7() { return ActiveSlot<StageGimmickSet>(&StageSet::gimmickSet, nullptr); }
+StageGimmickSet* GetCurStageSetSlot7() { return ActiveSlot(&StageSet::gimmickSet, GetDefaultStageGimmickSet()); }
 
 int32_t GetCurStageId() { return ActiveStageNumber(); }
 

@@ -69,12 +69,18 @@ struct StageRoot {
   int32_t defaultSet = 0;
   int32_t setCount = 0;
 
-  // The scenes' set-up: builds the root (when none is installed) with
-  // `setCount` sets (1..4) and installs it. Nothing when the program heap
-  // has no room; the scene then runs without a stage.
+  // The scenes' set-up: the stage job queue (when absent); then, on a
+  // screen that shows models without a stage (flag 0x40), the preview
+  // object set (prepared) and the default gimmick set, each when absent,
+  // and nothing else; otherwise the root (when none is installed) with
+  // `setCount` sets (1..4), installed. What the program heap has no room
+  // for stays absent; the scene then runs without it. The stage shader
+  // set, the preview model set and the area-effect table wait for their
+  // owners.
   static void Create(int32_t setCount);
-  // The scenes' release: releases the sets, frees the root and uninstalls
-  // it. Nothing without a root.
+  // The scenes' release: on a preview screen the preview sets (their
+  // gimmicks first), otherwise the root with its sets; then the job queue.
+  // Nothing for what does not exist.
   static void Destroy();
   // Releases the sets, then builds sets 0..setCount-1 (count clamped to
   // 1..4); the active entries and the banner officers become -1.
@@ -111,6 +117,12 @@ struct StageRoot {
 
 inline constexpr uint32_t kStageSetBuiltByte = 0;
 inline constexpr uint32_t kStageSetLoadedByte = 1;
+
+// The preview sets of StageRoot::Create, each freed (the object set
+// released, the default gimmick set's gimmicks released first) and
+// uninstalled; nothing when absent.
+void FreePreviewObjectSet();
+void FreeDefaultGimmickSet();
 
 // A new root from the program heap, installed, when none is installed: set
 // slots and flags zero, stage numbers and officers -1, active entries,
@@ -154,6 +166,10 @@ StageTerrain* GetPreviewStageTerrain();
 void InstallPreviewStageTerrain(StageTerrain* terrain);
 StageObjectSet* GetPreviewStageObjectSet();
 void InstallPreviewStageObjectSet(StageObjectSet* objectSet);
+// The gimmick set answered by slot 7 while no root exists (the preview
+// screens' gimmicks); null while none is built.
+StageGimmickSet* GetDefaultStageGimmickSet();
+void InstallDefaultStageGimmickSet(StageGimmickSet* gimmickSet);
 
 // The index of the set active for the buffer being filled: the frame render
 // queue's write block picks an activeSet entry; without a queue, or for an
@@ -169,7 +185,7 @@ StageLayout* GetCurStageSetSlot0();
 StageTerrain* GetCurStageSetSlot1();
 StageSettings* GetCurStageSetSlot4();
 StageObjectSet* GetCurStageSetSlot6();
-// Slot 7, the gimmick set; null without a root (there is no preview set).
+// Slot 7, the gimmick set; the default gimmick set without a root.
 StageGimmickSet* GetCurStageSetSlot7();
 
 // At the end of a world scene: every loaded set's objects detached and

@@ -15,6 +15,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
@@ -534,6 +535,72 @@ TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt
   InstallStageRoot(root);
 }
 
+TEST_F(StageLifeCycleTest, CreateMakesTheJobQueueAndDestroyFreesIt) {
+  StageRoot::Create(1);
+  StageJobQueue* queue = GetStageJobQueue();
+  ASSERT_NE(queue, nullptr);
+  EXPECT_NE(QueueStageJob(kStageJobSwappableReload, 1), kStageJobNone);
+  queue->current.handle = 4;
+  StageRoot::Create(1);
+  EXPECT_EQ(GetStageJobQueue(), queue) << "kept";
+  EXPECT_EQ(queue->current.handle, kStageJobNone) << "its current job cleared";
+  EXPECT_TRUE(IsStageJobPending(0));
+  StageRoot::Destroy();
+  EXPECT_EQ(GetStageJobQueue(), nullptr);
+}
+
+uint32_t g_lifeCycleScreenFlags = 0;
+
+TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  frame->currentScreenFlag = [](uint32_t bits) { return (g_lifeCycleScreenFlags & bits) != 0; };
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  g_lifeCycleScreenFlags = 0x40;
+  StageRoot::Create(2);
+  EXPECT_EQ(GetStageRoot(), nullptr) << "no root on a preview screen";
+  StageObjectSet* objects = GetPreviewStageObjectSet();
+  ASSERT_NE(objects, nullptr);
+  EXPECT_NE(objects->arena, nullptr) << "prepared";
+  EXPECT_EQ(objects->heap.GetArenaBytes(), kStageObjectHeapBytes);
+  StageGimmickSet* gimmicks = GetDefaultStageGimmickSet();
+  ASSERT_NE(gimmicks, nullptr);
+  EXPECT_EQ(GetCurStageSetSlot6(), objects);
+  EXPECT_EQ(GetCurStageSetSlot7(), gimmicks);
+  EXPECT_NE(GetStageJobQueue(), nullptr);
+  // A second preview Create keeps the records and prepares them afresh.
+  const uint32_t freeOnce = Heap().GetFreeBytes();
+  StageRoot::Create(2);
+  EXPECT_EQ(GetPreviewStageObjectSet(), objects);
+  EXPECT_EQ(GetDefaultStageGimmickSet(), gimmicks);
+  EXPECT_EQ(Heap().GetFreeBytes(), freeOnce);
+  const int32_t releasesBefore = g_gimmickCalls.releases;
+  StageRoot::Destroy();
+  EXPECT_EQ(g_gimmickCalls.releases, releasesBefore + 1) << "the default set's gimmicks";
+  EXPECT_EQ(g_gimmickCalls.releasedFrom, &objects->heap) << "before the heap went";
+  EXPECT_EQ(GetPreviewStageObjectSet(), nullptr);
+  EXPECT_EQ(GetDefaultStageGimmickSet(), nullptr);
+  EXPECT_EQ(GetStageJobQueue(), nullptr);
+  EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+  g_lifeCycleScreenFlags = 0;
+}
+
+TEST_F(StageLifeCycleTest, APreviewDestroyLeavesARootAndForeignPreviewRecordsAlone) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  frame->currentScreenFlag = [](uint32_t bits) { return (g_lifeCycleScreenFlags & bits) != 0; };
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  StageObjectSet foreign;
+  InstallPreviewStageObjectSet(&foreign);
+  g_lifeCycleScreenFlags = 0x40;
+  StageRoot::Destroy();
+  EXPECT_EQ(GetStageRoot(), root) << "a preview screen's release touches only the preview sets";
+  EXPECT_EQ(GetPreviewStageObjectSet(), &foreign) << "a record the life cycle did not make stays";
+  InstallPreviewStageObjectSet(nullptr);
+  g_lifeCycleScreenFlags = 0;
+}
+
 TEST_F(StageLifeCycleTest, WithoutRoomForTheRootNothingIsInstalled) {
   alignas(16) static uint8_t tiny[256];
   uint8_t* const arena = tiny;
@@ -741,7 +808,12 @@ TEST_F(StageFrameSetTest, APreviewScreenStepsOnlyThePreviewObjects) {
   g_frameSetScreenFlags = 0x40;
   StageRoot::Update(0.25f);
   EXPECT_FLOAT_EQ(own.objects[0].lodTimer, 0.25f);
-  EXPECT_EQ(g_stepCalls.updates, 0) << "a preview screen has no gimmick set yet";
+  EXPECT_EQ(g_stepCalls.updates, 0) << "no default gimmick set";
+  InstallDefaultStageGimmickSet(&own.gimmicks[0]);
+  StageRoot::Update(0.25f);
+  EXPECT_EQ(g_stepCalls.updates, 1);
+  EXPECT_EQ(g_stepCalls.updated, &own.gimmicks[0]);
+  InstallDefaultStageGimmickSet(nullptr);
   // The second step runs the preview objects' detail pass once its timer
   // has run out, and asks no camera for occluders.
   own.objects[0].lodTimer = 0.0f;

@@ -188,8 +188,14 @@ bool PrepareStageSettings(StageSettings* settings) {
     complete = SetUpViewEnvironment(heap, &settings->views[v], v, settings);
   }
   // The environment step has no degraded mode for a missing controller.
-  if (!complete) ReleaseStageSettings(settings);
-  return complete;
+  if (!complete) {
+    ReleaseStageSettings(settings);
+    return false;
+  }
+  // The lock the drawing side shares with the environment step; without
+  // an engine system object the global resource lock stands in.
+  (void)EnsureLock(&settings->envLock);
+  return true;
 }
 
 void ReleaseStageSettings(StageSettings* settings) {
@@ -200,6 +206,7 @@ void ReleaseStageSettings(StageSettings* settings) {
     ReleaseFlash(&lightning);
     lightning = StageLightning{};
   }
+  ReleaseAndClear(&settings->envLock);
   for (StageViewEnvironment& view : settings->views) TearDownViewEnvironment(&view);
   FreeCtrl(&settings->allocator, &settings->weather);
   FreeCtrl(&settings->allocator, &settings->time);

@@ -53,7 +53,7 @@ void DestroyStageJobQueue() {
   // The background reader's job would be cancelled here; no scene step
   // hands jobs to it yet, so none can be running.
   g_stageJobQueue = nullptr;
-  if (queue->lock != nullptr) queue->lock->Release();
+  ReleaseAndClear(&queue->lock);
   DeleteOnProgramHeap(queue);
 }
 

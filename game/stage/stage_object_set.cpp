@@ -176,10 +176,7 @@ bool PrepareStageObjectSet(StageObjectSet* set) {
 void ReleaseStageObjectSet(StageObjectSet* set) {
   if (set == nullptr || set->arena == nullptr) return;
   set->DetachObjects();
-  if (set->timedSlots != nullptr && set->timedSlots->lock != nullptr) {
-    set->timedSlots->lock->Release();
-    set->timedSlots->lock = nullptr;
-  }
+  if (set->timedSlots != nullptr) ReleaseAndClear(&set->timedSlots->lock);
   DeleteInSetHeap(set, &set->timedSlots);
   DeleteInSetHeap(set, &set->areaIndex);
   if (set->objectData != nullptr) ReleaseObjectDataRecord(set->objectData);

@@ -8,7 +8,9 @@
 
 #include <vector>
 
+#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
+#include "tests/engine/core/memory/system_fixture.h"
 
 namespace {
 
@@ -84,6 +86,20 @@ TEST_F(StageJobQueueTest, AFrameStampIsOldAfterFiveFrames) {
   const Case cases[] = {{10, 10, false}, {10, 14, false}, {10, 15, true}, {10, 400, true},
                         {0xFFFFFFFEu, 2, false}, {0xFFFFFFFEu, 3, true}};
   for (const Case& c : cases) EXPECT_EQ(IsFrameStampOld(c.stamp, c.now), c.old) << c.stamp << " " << c.now;
+}
+
+// With an engine system object the queue takes a lock of its own, and
+// gives it back with itself.
+TEST_F(StageJobQueueTest, TheQueueTakesALockOfItsOwnAndGivesItBack) {
+  SystemArena system;
+  hxgl::IMemoryAllocator* allocator = system.system()->GetAllocator();
+  ASSERT_NE(allocator, nullptr);
+  const uint32_t before = allocator->GetUsedSize();
+  StageJobQueue* queue = CreateStageJobQueue();
+  ASSERT_NE(queue, nullptr);
+  EXPECT_NE(queue->lock, nullptr);
+  DestroyStageJobQueue();
+  EXPECT_EQ(allocator->GetUsedSize(), before);
 }
 
 TEST_F(StageJobQueueTest, WithoutRoomForTheQueueThereIsNone) {

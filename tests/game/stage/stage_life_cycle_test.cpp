@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
@@ -382,6 +383,8 @@ void CountGimmickCalls(ScopedStageServices& services) {
 }
 
 TEST_F(StageLifeCycleTest, ASetBuildsItsTerrainObjectAndGimmickRecordsAndGivesThemBack) {
+  hxgl::IMemoryAllocator* systemAllocator = hxgl::GetGlobalSystem()->GetAllocator();
+  const uint32_t systemUsed = systemAllocator->GetUsedSize();
   StageRoot::Create(2);
   StageRoot* root = GetStageRoot();
   ASSERT_NE(root, nullptr);
@@ -403,6 +406,12 @@ TEST_F(StageLifeCycleTest, ASetBuildsItsTerrainObjectAndGimmickRecordsAndGivesTh
   EXPECT_EQ(GetCurStageSetSlot1(), root->sets[0].terrain);
   EXPECT_EQ(GetCurStageSetSlot6(), root->sets[0].objectSet);
   EXPECT_EQ(GetCurStageSetSlot7(), root->sets[0].gimmickSet);
+  // The settings and the timed objects take locks of their own from the
+  // engine system object, and give them back.
+  EXPECT_NE(root->sets[0].settings->envLock, nullptr);
+  EXPECT_NE(root->sets[0].objectSet->timedSlots->lock, nullptr);
+  StageRoot::Destroy();
+  EXPECT_EQ(systemAllocator->GetUsedSize(), systemUsed);
 }
 
 TEST_F(StageLifeCycleTest, TheObjectSetsHeapIsSizedByTheKindOfStage) {

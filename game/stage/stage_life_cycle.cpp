@@ -61,10 +61,6 @@ int32_t WriteBlock() {
 
 namespace {
 
-// The terrain record as a set builds it: no terrain yet, seen from the
-// full far distance.
-constexpr float kStageTerrainFarValue = 40000.0f;
-
 // The gimmick set's gimmicks go first, while the object set's heap they
 // were made from still exists; they do not read their owners, which the
 // object set has detached by then.
@@ -113,6 +109,7 @@ void StageSet::Release() {
     // The layout's destructor gives its arena back to the program heap.
     DeleteOnProgramHeap(layout);
     layout = nullptr;
+    ReleaseStageTerrain(terrain);
     DeleteOnProgramHeap(terrain);
     terrain = nullptr;
     ReleaseStageSettings(settings);
@@ -130,10 +127,14 @@ void StageSet::Release() {
 }
 
 bool StageSet::Reset() {
-  if (layout == nullptr || settings == nullptr || objectSet == nullptr || gimmickSet == nullptr) return false;
+  if (layout == nullptr || terrain == nullptr || settings == nullptr || objectSet == nullptr ||
+      gimmickSet == nullptr) {
+    return false;
+  }
   // The last stage's gimmicks and objects go before the new heap is made.
   ReleaseSetObjects(this);
-  return ResetStageLayout(layout) && PrepareStageObjectSet(objectSet) && PrepareStageSettings(settings);
+  return ResetStageLayout(layout) && PrepareStageObjectSet(objectSet) && PrepareStageTerrain(terrain) &&
+         PrepareStageSettings(settings);
 }
 
 // --- the root ---

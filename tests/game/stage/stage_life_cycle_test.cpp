@@ -24,6 +24,9 @@
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
+#include "game/stage/stage_shader.h"
+#include "game/stage/stage_terrain.h"
+#include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "game/stage/stage_wind.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -412,6 +415,46 @@ TEST_F(StageLifeCycleTest, ASetBuildsItsTerrainObjectAndGimmickRecordsAndGivesTh
   EXPECT_NE(root->sets[0].objectSet->timedSlots->lock, nullptr);
   StageRoot::Destroy();
   EXPECT_EQ(systemAllocator->GetUsedSize(), systemUsed);
+}
+
+TEST_F(StageLifeCycleTest, TheTerrainIsPreparedOnItsOwnHeapAndReturnsToItsBuiltState) {
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  StageTerrain* terrain = root->sets[0].terrain;
+  ASSERT_NE(terrain->arena, nullptr);
+  ASSERT_NE(terrain->heap, nullptr);
+  EXPECT_EQ(terrain->allocator, terrain->heap);
+  EXPECT_NE(terrain->resourceLock, nullptr);
+  EXPECT_EQ(terrain->heap->GetLock(), terrain->resourceLock) << "the allocator is bound to the terrain's lock";
+  ASSERT_NE(terrain->shaders, nullptr);
+  for (int32_t i = 0; i < kStageTerrainShaderCount; ++i) {
+    EXPECT_EQ(terrain->shaders[i].shader, nullptr);
+    EXPECT_EQ(terrain->shaders[i].kind, -1);
+    EXPECT_EQ(terrain->shaders[i].slot, -1);
+    EXPECT_EQ(terrain->shaders[i].shaderIndex, kShaderSlotFreeIndex);
+  }
+  const uint32_t freeOnce = Heap().GetFreeBytes();
+  ASSERT_TRUE(PrepareStageTerrain(terrain));
+  EXPECT_EQ(Heap().GetFreeBytes(), freeOnce) << "preparing twice holds what preparing once does";
+  terrain->physicsBody = 12;
+  ReleaseStageTerrain(terrain);
+  EXPECT_EQ(terrain->arena, nullptr);
+  EXPECT_EQ(terrain->heap, nullptr);
+  EXPECT_EQ(terrain->allocator, nullptr);
+  EXPECT_EQ(terrain->resourceLock, nullptr);
+  EXPECT_EQ(terrain->shaders, nullptr);
+  EXPECT_EQ(terrain->physicsBody, -1);
+  EXPECT_EQ(terrain->farValue, kStageTerrainFarValue);
+  ReleaseStageTerrain(terrain);  // nothing left to release
+  StageTerrain unprepared;
+  ReleaseStageTerrain(&unprepared);
+  EXPECT_EQ(unprepared.farValue, 0.0f) << "a record that was never prepared is left alone";
+  StageShader empty;
+  EmptyStageShader(&empty);
+  EmptyStageShader(nullptr);
+  EXPECT_EQ(empty.shaderIndex, kShaderSlotFreeIndex);
 }
 
 TEST_F(StageLifeCycleTest, TheObjectSetsHeapIsSizedByTheKindOfStage) {

@@ -2,18 +2,19 @@
 // sets, loading a stage number into a set, and the two stage steps of a
 // frame.
 //
-// Sections: sets, the root, loading a set, the frame's set, the frame's
-// steps, the world's release.
+// Sections: sets, the root, the preview sets, creating and destroying,
+// loading a set, the frame's set, the frame's steps, the world's release.
 //
 // Of the eight slot records a set builds the layout (slot 0), the terrain
 // record (slot 1, empty until the terrain loader fills it), the settings
 // (slot 4), the object set (slot 6) and the gimmick set (slot 7); the
 // terrain texture and water records (slots 2 and 3) and the model set
-// (slot 5) have no types yet and stay null. The singletons the full life
-// cycle makes beside the root (the stage job queue, the stage shader set,
-// the area-effect table, the preview model and object sets) are not built
-// either. The gimmicks live in the gimmick library above the stage: the
-// set reaches them through StageServices (update, restart, release).
+// (slot 5) have no types yet and stay null. Beside the root the life cycle
+// makes the stage job queue and, on a preview screen, the preview object
+// set and the default gimmick set; the stage shader set, the area-effect
+// table and the preview model set wait for their owners. The gimmicks
+// live in the gimmick library above the stage: the sets reach them through
+// StageServices (update, restart, release, saved states).
 
 #include <algorithm>
 

@@ -503,6 +503,13 @@ void InstallGameServices(GameSystem* system) {
     const CView* slot = CameraSlot(view);
     return slot != nullptr ? &slot->params : nullptr;
   };
+  // The swappable models' last use is dated by the current screen's
+  // picture count (0 without a screen).
+  g_stage.screenFrameCount = []() -> uint32_t {
+    GameSystem* system = g_system.load(std::memory_order_acquire);
+    CFrame* frame = system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;
+    return frame != nullptr ? static_cast<uint32_t>(frame->GetPictureCount()) : 0u;
+  };
   InstallStageServices(&g_stage);
   InstallGimmickServicesOfShell();
 

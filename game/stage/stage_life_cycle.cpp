@@ -7,12 +7,13 @@
 //
 // Of the eight slot records a set builds the layout (slot 0), the terrain
 // record (slot 1, empty until the terrain loader fills it), the settings
-// (slot 4), the object set (slot 6) and the gimmick set (slot 7); the
-// terrain texture and water records (slots 2 and 3) and the model set
-// (slot 5) have no types yet and stay null. Beside the root the life cycle
-// makes the stage job queue and, on a preview screen, the preview object
-// set and the default gimmick set; the stage shader set, the area-effect
-// table and the preview model set wait for their owners. The gimmicks
+// (slot 4), the model set (slot 5, its heap and swappable models so far),
+// the object set (slot 6) and the gimmick set (slot 7); the terrain
+// texture and water records (slots 2 and 3) have no types yet and stay
+// null. Beside the root the life cycle makes the stage job queue and, on a
+// preview screen, the preview model and object sets and the default
+// gimmick set; the stage shader set and the area-effect table wait for
+// their owners. The gimmicks
 // live in the gimmick library above the stage: the sets reach them through
 // StageServices (update, restart, release, saved states).
 
@@ -28,6 +29,7 @@
 #include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_layout_load.h"
+#include "game/stage/stage_model_set.h"
 #include "game/stage/stage_object_lod.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
@@ -81,13 +83,15 @@ bool StageSet::Build() {
   StageLayout* madeLayout = NewOnProgramHeap<StageLayout>();
   StageTerrain* madeTerrain = NewOnProgramHeap<StageTerrain>();
   StageSettings* madeSettings = NewOnProgramHeap<StageSettings>();
+  StageModelSet* madeModels = NewOnProgramHeap<StageModelSet>();
   StageObjectSet* madeObjects = NewOnProgramHeap<StageObjectSet>();
   StageGimmickSet* madeGimmicks = NewOnProgramHeap<StageGimmickSet>();
-  if (madeLayout == nullptr || madeTerrain == nullptr || madeSettings == nullptr || madeObjects == nullptr ||
-      madeGimmicks == nullptr) {
+  if (madeLayout == nullptr || madeTerrain == nullptr || madeSettings == nullptr || madeModels == nullptr ||
+      madeObjects == nullptr || madeGimmicks == nullptr) {
     DeleteOnProgramHeap(madeLayout);
     DeleteOnProgramHeap(madeTerrain);
     DeleteOnProgramHeap(madeSettings);
+    DeleteOnProgramHeap(madeModels);
     DeleteOnProgramHeap(madeObjects);
     DeleteOnProgramHeap(madeGimmicks);
     return false;
@@ -97,6 +101,7 @@ bool StageSet::Build() {
   layout = madeLayout;
   terrain = madeTerrain;
   settings = madeSettings;
+  modelSet = madeModels;
   objectSet = madeObjects;
   gimmickSet = madeGimmicks;
   state[kStageSetBuiltByte] = 1;
@@ -116,6 +121,9 @@ void StageSet::Release() {
     ReleaseStageSettings(settings);
     DeleteOnProgramHeap(settings);
     settings = nullptr;
+    ReleaseStageModelSet(modelSet);
+    DeleteOnProgramHeap(modelSet);
+    modelSet = nullptr;
     ReleaseSetObjects(this);
     ReleaseStageObjectSet(objectSet);
     DeleteOnProgramHeap(objectSet);
@@ -128,14 +136,14 @@ void StageSet::Release() {
 }
 
 bool StageSet::Reset() {
-  if (layout == nullptr || terrain == nullptr || settings == nullptr || objectSet == nullptr ||
-      gimmickSet == nullptr) {
+  if (layout == nullptr || terrain == nullptr || settings == nullptr || modelSet == nullptr ||
+      objectSet == nullptr || gimmickSet == nullptr) {
     return false;
   }
   // The last stage's gimmicks and objects go before the new heap is made.
   ReleaseSetObjects(this);
   return ResetStageLayout(layout) && PrepareStageObjectSet(objectSet) && PrepareStageTerrain(terrain) &&
-         PrepareStageSettings(settings);
+         PrepareStageSettings(settings) && PrepareStageModelSet(modelSet);
 }
 
 // --- the root ---
@@ -170,6 +178,7 @@ namespace {
 
 // The records a preview screen's Create made; the Free functions give only
 // these back, never a record a caller installed from its own storage.
+StageModelSet* g_createdPreviewModels = nullptr;
 StageObjectSet* g_createdPreviewObjects = nullptr;
 StageGimmickSet* g_createdDefaultGimmicks = nullptr;
 
@@ -182,6 +191,11 @@ void ReleaseDefaultGimmicks() {
 }
 
 void CreatePreviewSets() {
+  if (g_createdPreviewModels == nullptr) {
+    g_createdPreviewModels = NewOnProgramHeap<StageModelSet>();
+    InstallPreviewStageModelSet(g_createdPreviewModels);
+  }
+  if (g_createdPreviewModels != nullptr) (void)PrepareStageModelSet(g_createdPreviewModels);
   if (g_createdDefaultGimmicks == nullptr) {
     g_createdDefaultGimmicks = NewOnProgramHeap<StageGimmickSet>();
     InstallDefaultStageGimmickSet(g_createdDefaultGimmicks);
@@ -197,6 +211,14 @@ void CreatePreviewSets() {
 }
 
 }  // namespace
+
+void FreePreviewModelSet() {
+  if (g_createdPreviewModels == nullptr) return;
+  if (GetPreviewStageModelSet() == g_createdPreviewModels) InstallPreviewStageModelSet(nullptr);
+  ReleaseStageModelSet(g_createdPreviewModels);
+  DeleteOnProgramHeap(g_createdPreviewModels);
+  g_createdPreviewModels = nullptr;
+}
 
 void FreePreviewObjectSet() {
   if (g_createdPreviewObjects == nullptr) return;
@@ -236,6 +258,7 @@ void StageRoot::Create(int32_t setCount) {
 void StageRoot::Destroy() {
   if (IsCurrentScreen(kScreenPreview)) {
     FreePreviewObjectSet();
+    FreePreviewModelSet();
     FreeDefaultGimmickSet();
   } else {
     // The area-effect table's effects stop and the stage shader set goes
@@ -276,7 +299,8 @@ constexpr uint32_t kGameModeResumed = 0x20000;
 //      block being written, and takes the stage number;
 //   2. its slot records are prepared afresh (StageSet::Reset: the last
 //      stage's gimmicks and objects released, the layout, the object set's
-//      heap by stage kind, the settings);
+//      heap by stage kind, the terrain, the settings, the model set with
+//      its swappable models when the stage has them);
 //   3. the layout (LoadStageLayout);
 //   4. the stage shaders (not built yet);
 //   5. the settings with the stage variant (LoadStageSettings: the light

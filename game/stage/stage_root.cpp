@@ -12,6 +12,7 @@ std::atomic<StageLayout*> g_previewStageLayout{nullptr};
 std::atomic<StageTerrain*> g_previewStageTerrain{nullptr};
 std::atomic<StageObjectSet*> g_previewStageObjectSet{nullptr};
 std::atomic<StageGimmickSet*> g_defaultStageGimmickSet{nullptr};
+std::atomic<StageModelSet*> g_previewStageModelSet{nullptr};
 
 bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
 
@@ -84,11 +85,19 @@ void InstallDefaultStageGimmickSet(StageGimmickSet* gimmickSet) {
   g_defaultStageGimmickSet.store(gimmickSet, std::memory_order_release);
 }
 
+StageModelSet* GetPreviewStageModelSet() { return g_previewStageModelSet.load(std::memory_order_acquire); }
+
+void InstallPreviewStageModelSet(StageModelSet* modelSet) {
+  g_previewStageModelSet.store(modelSet, std::memory_order_release);
+}
+
 StageLayout* GetCurStageSetSlot0() { return ActiveSlot(&StageSet::layout, GetPreviewStageLayout()); }
 
 StageTerrain* GetCurStageSetSlot1() { return ActiveSlot(&StageSet::terrain, GetPreviewStageTerrain()); }
 
 StageSettings* GetCurStageSetSlot4() { return ActiveSlot<StageSettings>(&StageSet::settings, nullptr); }
+
+StageModelSet* GetCurStageSetSlot5() { return ActiveSlot(&StageSet::modelSet, GetPreviewStageModelSet()); }
 
 StageObjectSet* GetCurStageSetSlot6() { return ActiveSlot(&StageSet::objectSet, GetPreviewStageObjectSet()); }
 

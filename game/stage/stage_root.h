@@ -71,12 +71,11 @@ struct StageRoot {
 
   // The scenes' set-up: the stage job queue (when absent); then, on a
   // screen that shows models without a stage (flag 0x40), the preview
-  // object set (prepared) and the default gimmick set, each when absent,
-  // and nothing else; otherwise the root (when none is installed) with
-  // `setCount` sets (1..4), installed. What the program heap has no room
-  // for stays absent; the scene then runs without it. The stage shader
-  // set, the preview model set and the area-effect table wait for their
-  // owners.
+  // model and object sets (made when absent, prepared) and the default
+  // gimmick set, and nothing else; otherwise the root (when none is
+  // installed) with `setCount` sets (1..4), installed. What the program
+  // heap has no room for stays absent; the scene then runs without it. The
+  // stage shader set and the area-effect table wait for their owners.
   static void Create(int32_t setCount);
   // The scenes' release: on a preview screen the preview sets (their
   // gimmicks first), otherwise the root with its sets; then the job queue.
@@ -118,9 +117,10 @@ struct StageRoot {
 inline constexpr uint32_t kStageSetBuiltByte = 0;
 inline constexpr uint32_t kStageSetLoadedByte = 1;
 
-// The preview sets of StageRoot::Create, each freed (the object set
-// released, the default gimmick set's gimmicks released first) and
+// The preview sets of StageRoot::Create, each freed (the model and object
+// sets released, the default gimmick set's gimmicks released first) and
 // uninstalled; nothing when absent.
+void FreePreviewModelSet();
 void FreePreviewObjectSet();
 void FreeDefaultGimmickSet();
 
@@ -166,6 +166,10 @@ StageTerrain* GetPreviewStageTerrain();
 void InstallPreviewStageTerrain(StageTerrain* terrain);
 StageObjectSet* GetPreviewStageObjectSet();
 void InstallPreviewStageObjectSet(StageObjectSet* objectSet);
+// The model set of the menus' preview stage, answered by slot 5 while no
+// root exists; null while none is built.
+StageModelSet* GetPreviewStageModelSet();
+void InstallPreviewStageModelSet(StageModelSet* modelSet);
 // The gimmick set answered by slot 7 while no root exists (the preview
 // screens' gimmicks); null while none is built.
 StageGimmickSet* GetDefaultStageGimmickSet();
@@ -184,6 +188,8 @@ StageLayout* GetCurStageSetSlot0();
 // settings have no preview record (null).
 StageTerrain* GetCurStageSetSlot1();
 StageSettings* GetCurStageSetSlot4();
+// Slot 5, the model set; the preview model set without a root.
+StageModelSet* GetCurStageSetSlot5();
 StageObjectSet* GetCurStageSetSlot6();
 // Slot 7, the gimmick set; the default gimmick set without a root.
 StageGimmickSet* GetCurStageSetSlot7();

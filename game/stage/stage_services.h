@@ -103,6 +103,9 @@ struct StageServices {
   // (RestoreGimmickStates). Awaits the battle save that keeps the block.
   // Default: nothing restored.
   void (*restoreSavedGimmicks)(StageGimmickSet* set) = [](StageGimmickSet*) {};
+  // The current screen's frame count, which dates the swappable models'
+  // last use. Installed by the shell. Default: 0.
+  uint32_t (*screenFrameCount)() = [] { return 0u; };
   // View v's camera (0 or 1), which the layout's occluder set of that view
   // follows; null without one. Installed by the shell (the render
   // manager's camera slots). Default: none.

@@ -297,6 +297,7 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   EXPECT_EQ(stage.releaseGimmickSet, &ReleaseStageGimmicks);
   EXPECT_NE(stage.restartGimmicks, stageDefaults.restartGimmicks);
   EXPECT_NE(stage.viewCamera, stageDefaults.viewCamera);
+  EXPECT_NE(stage.screenFrameCount, stageDefaults.screenFrameCount);
   EXPECT_EQ(stage.restoreSavedGimmicks, stageDefaults.restoreSavedGimmicks) << "waits for the battle save's block";
   stage.restartGimmicks();  // no stage: nothing to start
 

@@ -18,6 +18,7 @@
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_model_set.h"
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
 #include "game/stage/stage_object_set.h"
@@ -619,6 +620,10 @@ TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   ASSERT_NE(gimmicks, nullptr);
   EXPECT_EQ(GetCurStageSetSlot6(), objects);
   EXPECT_EQ(GetCurStageSetSlot7(), gimmicks);
+  StageModelSet* models = GetPreviewStageModelSet();
+  ASSERT_NE(models, nullptr);
+  EXPECT_EQ(GetCurStageSetSlot5(), models);
+  EXPECT_NE(models->swappable, nullptr) << "the model display's swappable models";
   EXPECT_NE(GetStageJobQueue(), nullptr);
   // A second preview Create keeps the records and prepares them afresh.
   const uint32_t freeOnce = Heap().GetFreeBytes();
@@ -631,6 +636,7 @@ TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   EXPECT_EQ(g_gimmickCalls.releases, releasesBefore + 1) << "the default set's gimmicks";
   EXPECT_EQ(g_gimmickCalls.releasedFrom, &objects->heap) << "before the heap went";
   EXPECT_EQ(GetPreviewStageObjectSet(), nullptr);
+  EXPECT_EQ(GetPreviewStageModelSet(), nullptr);
   EXPECT_EQ(GetDefaultStageGimmickSet(), nullptr);
   EXPECT_EQ(GetStageJobQueue(), nullptr);
   EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
@@ -651,6 +657,83 @@ TEST_F(StageLifeCycleTest, APreviewDestroyLeavesARootAndForeignPreviewRecordsAlo
   EXPECT_EQ(GetPreviewStageObjectSet(), &foreign) << "a record the life cycle did not make stays";
   InstallPreviewStageObjectSet(nullptr);
   g_lifeCycleScreenFlags = 0;
+}
+
+TEST_F(StageLifeCycleTest, TheModelSetHasSwappableModelsOnBattleStagesAndInBannerBattles) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  const struct {
+    int32_t stage;
+    uint32_t flags;
+    bool swappable;
+  } cases[] = {{kOtherStage, 0, true}, {kGoodStage, 0, false}, {kGoodStage, 0x1000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    g_gimmickCalls.flags = c.flags;
+    ASSERT_TRUE(root->LoadSet(c.stage, 0));
+    StageModelSet* models = root->sets[0].modelSet;
+    EXPECT_EQ(GetCurStageSetSlot5(), models);
+    ASSERT_NE(models->arena, nullptr);
+    EXPECT_EQ(models->heap.GetArenaBytes(), kStageModelHeapBytes);
+    ASSERT_EQ(models->swappable != nullptr, c.swappable);
+    if (!c.swappable) continue;
+    ASSERT_EQ(models->swappable->count, kSwappableModelCount);
+    for (int32_t i = 0; i < kSwappableModelCount; ++i) {
+      const SwappableModelRecord& record = models->swappable->records[i];
+      EXPECT_EQ(record.target, -1);
+      EXPECT_EQ(record.previous, -1);
+      EXPECT_EQ(record.jobHandle, kStageJobNone);
+      EXPECT_EQ(record.flags, 0u);
+    }
+  }
+}
+
+uint32_t g_screenFrames = 0;
+
+TEST_F(StageLifeCycleTest, RefreshQueuesTheReloadsThatWereAskedForAndHaveWaitedFiveFrames) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  services->screenFrameCount = [] { return g_screenFrames; };
+  g_screenFrames = 100;
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  SwappableModelList* list = root->sets[0].modelSet->swappable;
+  ASSERT_NE(list, nullptr);
+  SwappableModelRecord* records = list->records;
+  const uint32_t busy = QueueStageJob(kStageJobSwappableReload, 0);
+  ASSERT_EQ(busy, 0u);
+  records[0] = {95, 7, -1, kStageJobNone, kSwappableRequest};  // asked, 5 frames old
+  records[1] = {96, 8, -1, kStageJobNone, kSwappableRequest};  // asked, 4 frames old: waits
+  records[2] = {0, 9, -1, kStageJobNone, 0};                   // not asked
+  records[3] = {0, 10, -1, busy, kSwappableRequest};           // its last job still queued
+  EXPECT_TRUE(RefreshStageObjectOwners(root->sets[0].modelSet));
+  EXPECT_EQ(records[0].previous, 7);
+  EXPECT_EQ(records[0].target, -1);
+  EXPECT_EQ(records[0].flags, kSwappableQueued);
+  EXPECT_EQ(records[0].jobHandle, 1u);
+  EXPECT_TRUE(IsStageJobPending(1));
+  for (int32_t i : {1, 2, 3}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i].target, 8 + i - 1);
+    EXPECT_EQ(records[i].previous, -1);
+  }
+  // Off a battle stage (a banner battle's list on stage 150) nothing is
+  // queued, and the answer is still true.
+  g_gimmickCalls.flags = 0x1000;
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  SwappableModelList* banner = root->sets[0].modelSet->swappable;
+  ASSERT_NE(banner, nullptr);
+  banner->records[0] = {0, 3, -1, kStageJobNone, kSwappableRequest};
+  EXPECT_TRUE(RefreshStageObjectOwners(root->sets[0].modelSet));
+  EXPECT_EQ(banner->records[0].target, 3);
+  EXPECT_TRUE(RefreshStageObjectOwners(nullptr));
+  EXPECT_FALSE(QueueSwappableReload(banner, kSwappableModelCount));
+  EXPECT_FALSE(QueueSwappableReload(nullptr, 0));
 }
 
 TEST_F(StageLifeCycleTest, WithoutRoomForTheRootNothingIsInstalled) {

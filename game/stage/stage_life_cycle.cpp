@@ -450,7 +450,9 @@ void ReleaseStageSetsData() {
   if (root == nullptr) return;
   for (StageSet& set : root->sets) {
     if (set.state[kStageSetBuiltByte] == 0 || set.state[kStageSetLoadedByte] == 0) continue;
+    ReleaseStageModelSet(set.modelSet);
     ReleaseSetObjects(&set);
+    ReleaseStageTerrainData(set.terrain);
     EmptyLoadedLayout(set.layout);
   }
 }

@@ -194,11 +194,12 @@ StageObjectSet* GetCurStageSetSlot6();
 // Slot 7, the gimmick set; the default gimmick set without a root.
 StageGimmickSet* GetCurStageSetSlot7();
 
-// At the end of a world scene: every loaded set's objects detached and
-// its gimmicks released, its layout emptied and its settings' loaded
-// resources dropped (ReleaseStageSetsData); the sets stay built, with
-// their stage numbers. The area effects, the stage shaders, the model set
-// and the terrain data wait for their owners.
+// At the end of a world scene: every loaded set's model set released, its
+// objects detached and its gimmicks released, its terrain data dropped
+// and its layout emptied (ReleaseStageSetsData); the sets stay built, with
+// their stage numbers, and load again through their preparation. The area
+// effects, the stage shaders and the settings' sky and water resources
+// wait for their owners.
 void ReleaseStageWorld();
 void ReleaseStageSetsData();
 

@@ -36,14 +36,20 @@ bool PrepareStageTerrain(StageTerrain* terrain) {
   return true;
 }
 
-void ReleaseStageTerrain(StageTerrain* terrain) {
+void ReleaseStageTerrainData(StageTerrain* terrain) {
   if (terrain == nullptr) return;
-  if (terrain->heap == nullptr && terrain->arena == nullptr && terrain->resourceLock == nullptr) return;
   ReleaseAndClear(&terrain->terrain);
   for (hxgl::CDX9TexContext** texture : {&terrain->textureA, &terrain->textureB}) {
     if (*texture != nullptr && (*texture)->DropRef() == 1) (*texture)->Destroy();
     *texture = nullptr;
   }
+  terrain->physicsBody = -1;
+}
+
+void ReleaseStageTerrain(StageTerrain* terrain) {
+  if (terrain == nullptr) return;
+  if (terrain->heap == nullptr && terrain->arena == nullptr && terrain->resourceLock == nullptr) return;
+  ReleaseStageTerrainData(terrain);
   if (terrain->shaders != nullptr) {
     for (int32_t i = 0; i < kStageTerrainShaderCount; ++i) EmptyStageShader(&terrain->shaders[i]);
     terrain->heap->Free(terrain->shaders);

@@ -51,8 +51,12 @@ struct StageTerrain {
 // block has no room. The engine's height-map creation callback that the
 // lock carries waits for its owner.
 bool PrepareStageTerrain(StageTerrain* terrain);
-// The terrain's data dropped (the terrain object and the two textures
-// lose their references), the shader records emptied and freed, the heap
+// What a load put in the record: the terrain object and the two textures
+// lose their references; no physics body. The prepared heap and records
+// stay. Nothing for null.
+void ReleaseStageTerrainData(StageTerrain* terrain);
+// The terrain's data dropped (ReleaseStageTerrainData), the shader records
+// emptied and freed, the heap
 // detached, the allocator destroyed and freed, the block freed, the lock
 // dropped; the record is as a set builds it (far distance 40,000, no
 // physics body). Nothing for a record that was never prepared.

@@ -580,6 +580,8 @@ TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt
   EXPECT_EQ(root->stageNumber[0], kGoodStage);
   EXPECT_EQ(root->sets[0].layout->cells, nullptr);
   EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 0u);
+  EXPECT_EQ(root->sets[0].modelSet->arena, nullptr) << "the model set's heap went back";
+  EXPECT_EQ(root->sets[0].terrain->physicsBody, -1);
   // The set loads again as before.
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
   EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 6u);

@@ -233,16 +233,26 @@ void InstallGimmickServicesOfShell() {
     const uint32_t alive = static_cast<uint32_t>(handle);
     if (IsActorHandleAlive(alive)) DeleteActorAt(static_cast<int32_t>(alive & 0xFFFFFFu), false);
   };
-  // The sounds: the plain sound at full volume, the manager's sound with
-  // its volume (the factor and priority are the manager's by id), the
-  // battle's positional sound, and the handle operations.
+  // The sounds: the plain sound at full volume; the SE manager's request
+  // with the caller's volume, factor and priority; the battle's positional
+  // sound (silent while the battle sound is halted); the SE manager's
+  // positional sound for the hit sounds (factor by id, priority 60, heard
+  // whether or not a battle runs); and the handle operations.
   g_gimmick.playSe = [](int32_t sound) {
     int32_t handle = 0;
     return PlaySe(sound, &handle, 0, 1.0f, 0.0f, 0.0f) ? handle : 0;
   };
-  g_gimmick.playManagedSe = [](int32_t sound, float volume, float, int32_t) {
+  g_gimmick.playManagedSe = [](int32_t sound, float volume, float factor, int32_t priority) {
+    CSEManager* manager = GetSeManager();
+    if (manager == nullptr) return 0;
     int32_t handle = 0;
-    return PlaySe(sound, &handle, 0, volume, 0.0f, 0.0f) ? handle : 0;
+    SeRequest request;
+    request.id = sound;
+    request.volume = volume;
+    request.factor = factor;
+    request.priority = priority;
+    request.outHandle = &handle;
+    return manager->Play(request) ? handle : 0;
   };
   g_gimmick.playPositionalSe = [](int32_t sound, const hxgl::S_VECTOR4* position, float volume, int32_t) {
     int32_t handle = 0;
@@ -250,7 +260,7 @@ void InstallGimmickServicesOfShell() {
     return PlayBattleSeAt(&handle, sound, SoundPoint(*position), volume, 0.0f) ? handle : 0;
   };
   g_gimmick.playSeAt = [](int32_t sound, const hxgl::S_VECTOR4* position) {
-    if (position != nullptr) PlayBattleSeAt(nullptr, sound, SoundPoint(*position), 1.0f, 0.0f);
+    if (position != nullptr) PlayPositionalSe(sound, nullptr, SoundPoint(*position), 1.0f, 0.0f);
   };
   g_gimmick.isSoundPlaying = &IsSePlaying;
   g_gimmick.setSoundPosition = [](int32_t handle, const hxgl::S_VECTOR4* position) {

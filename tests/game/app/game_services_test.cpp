@@ -446,6 +446,7 @@ class GameServicesBattleSoundTest : public SoundDeviceFixture {
     InitGameSystem(&system);
     InstallGameServices(&system);
     shellActor_ = GetActorServices();
+    shellGimmick_ = GetGimmickServices();
     RemoveGameServices();
   }
   void SetUp() override {
@@ -487,8 +488,42 @@ class GameServicesBattleSoundTest : public SoundDeviceFixture {
     return i >= 0 ? &GetSeManager()->Slot(i) : nullptr;
   }
   static ActorServices shellActor_;
+  static GimmickServices shellGimmick_;
 };
 ActorServices GameServicesBattleSoundTest::shellActor_;
+GimmickServices GameServicesBattleSoundTest::shellGimmick_;
+
+// The gimmicks' sounds: the SE manager's request keeps the caller's factor
+// (the ship's sailing sound), the battle's positional sound follows its
+// source, and a hit sound at a point goes through the SE manager, so it is
+// heard without a battle sound manager, which the battle's sound needs.
+TEST_F(GameServicesBattleSoundTest, TheGimmicksSoundsKeepTheirFactorAndReachTheirManagers) {
+  const GimmickServices& gimmick = shellGimmick_;
+  const hxgl::S_VECTOR4 at{100.0f, 0.0f, 0.0f, 1.0f};
+
+  const int32_t managed = gimmick.playManagedSe(52, 1.0f, 0.25f, 60);
+  const SeVoiceSlot* slot = PlayingSlot(managed);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->id, 52);
+  EXPECT_FLOAT_EQ(slot->factor, 0.25f) << "the caller's factor, not the id's";
+  EXPECT_EQ(slot->state & kSeSlotPositional, 0u);
+
+  const int32_t positional = gimmick.playPositionalSe(53, &at, 1.0f, 0);
+  slot = PlayingSlot(positional);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->id, 53);
+  EXPECT_NE(slot->state & kSeSlotPositional, 0u);
+  EXPECT_TRUE(gimmick.isSoundPlaying(positional));
+  const hxgl::S_VECTOR4 moved{-50.0f, 10.0f, 20.0f, 1.0f};
+  gimmick.setSoundPosition(positional, &moved);
+  EXPECT_EQ(slot->position.x, -50.0f) << "the running sound follows its source";
+
+  ReleaseBattleSoundManager();
+  gimmick.playSeAt(54, &at);
+  EXPECT_EQ(CountSePlaying(54), 1) << "a hit sound needs no battle";
+  EXPECT_EQ(gimmick.playPositionalSe(55, &at, 1.0f, 0), 0) << "the battle's sound needs the battle";
+  EXPECT_EQ(CountSePlaying(55), 0);
+}
 
 TEST_F(GameServicesBattleSoundTest, TheActorsSoundsReachTheBattleSoundManager) {
   const ActorServices& actor = shellActor_;

@@ -465,7 +465,8 @@ TEST_F(StageLifeCycleTest, TheObjectSetsHeapIsSizedByTheKindOfStage) {
   const struct {
     int32_t stage;
     uint32_t heap;
-  } cases[] = {{kOtherStage, kStageObjectHeapBytesLarge}, {kGoodStage, kStageObjectHeapBytes}};
+    uint32_t block;  // what the program heap gives up for it
+  } cases[] = {{kOtherStage, kStageObjectHeapBytesLarge, 4608032}, {kGoodStage, kStageObjectHeapBytes, 1536032}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stage);
     ASSERT_TRUE(root->LoadSet(c.stage, 0));
@@ -479,6 +480,11 @@ TEST_F(StageLifeCycleTest, TheObjectSetsHeapIsSizedByTheKindOfStage) {
     EXPECT_GT(objects->timedSlots->slots[0].handle, kStageTimedHandleLimit) << "every timed slot free";
     EXPECT_EQ(objects->lodTimer, -1.0f);
     EXPECT_EQ(objects->groupCount, 0) << "the object list names no group";
+    // The block holds the heap and 32 bytes for rounding its start to 16.
+    ReleaseStageObjectSet(objects);
+    const uint32_t freeReleased = Heap().GetFreeBytes();
+    ASSERT_TRUE(PrepareStageObjectSet(objects));
+    EXPECT_EQ(freeReleased - Heap().GetFreeBytes(), c.block);
   }
   // Preparing twice holds no more than preparing once.
   const uint32_t freeOnce = Heap().GetFreeBytes();

@@ -200,6 +200,11 @@ bool PrepareStageSettings(StageSettings* settings) {
 
 void ReleaseStageSettings(StageSettings* settings) {
   if (settings == nullptr || settings->arena == nullptr) return;
+  // TO WIRE (water surface, stage_water_surface.h): the settings' resources
+  // go first (ReleaseStageSettingsResources): the texture context, the
+  // water texture pair's two textures and its surface
+  //   ReleaseWaterSurface(<the settings' water texture pair>);
+  // and the sky record, once the settings hold them.
   // A flash held by the last stage's lightning goes back to the light
   // manager's pool; the next stage starts with none.
   for (StageLightning& lightning : settings->lightning) {

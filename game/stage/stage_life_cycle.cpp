@@ -251,8 +251,11 @@ void StageRoot::Create(int32_t setCount) {
   if (root == nullptr) return;
   // A second Create keeps the root but builds its sets afresh.
   root->BuildSets(setCount);
-  // The stage shader set and a fresh area-effect table join here with
-  // their owners.
+  // TO WIRE (area effects, stage_area_effects.h): a fresh table for every
+  // non-preview Create, emptied at once:
+  //   ResetAreaEffects(CreateStageAreaEffects());
+  // The stage shader set (StageShaderSet::Rebuild) follows it once its
+  // readers exist.
 }
 
 void StageRoot::Destroy() {
@@ -261,8 +264,10 @@ void StageRoot::Destroy() {
     FreePreviewModelSet();
     FreeDefaultGimmickSet();
   } else {
-    // The area-effect table's effects stop and the stage shader set goes
-    // here first once they exist.
+    // TO WIRE (area effects, stage_area_effects.h): every effect of the
+    // table stops and the table goes first:
+    //   DestroyStageAreaEffects();
+    // then the stage shader set (FreeStageShaderSet) once it exists.
     DestroyStageRoot();
   }
   DestroyStageJobQueue();
@@ -408,7 +413,8 @@ void StageRoot::Update(float dt) {
   // filled from other storage) has no environment to move.
   UpdateStageEnvironment(GetCurStageSetSlot4(), dt);
   StepStageObjects(GetCurStageSetSlot6(), GetCurStageSetSlot7(), dt);
-  // The area-effect table's step follows here once the table exists.
+  // TO WIRE (area effects, stage_area_effects.h): the table's step, last:
+  //   UpdateAreaEffects(GetStageAreaEffects(), dt);
 }
 
 void StageRoot::UpdateObjects() {
@@ -440,6 +446,10 @@ void StageRoot::ResetObjects() {
     const StageSet& set = root->sets[i];
     if (set.state[kStageSetBuiltByte] == 0 || !IsStageNumber(root->stageNumber[i])) continue;
     ResetStageObjectSet(set.objectSet);
+    // TO WIRE (water surface, stage_water_surface.h): when the active
+    // layout's water word (header byte 40) is set and this set's settings
+    // hold a water texture pair, the ocean is made again:
+    //   BuildWaterSurface(<set.settings' water texture pair>);
   }
 }
 
@@ -457,4 +467,10 @@ void ReleaseStageSetsData() {
   }
 }
 
-void ReleaseStageWorld() { ReleaseStageSetsData(); }
+void ReleaseStageWorld() {
+  // TO WIRE (area effects, stage_area_effects.h): first the area effects
+  // are cleared and the table's two definitions reset:
+  //   ResetAreaEffects(GetStageAreaEffects());  (and the definitions)
+  // then the stage shader entries are released once they exist.
+  ReleaseStageSetsData();
+}

@@ -560,6 +560,7 @@ TEST_F(StageLifeCycleTest, TheObjectFileMustHoldExactlyTheObjectAndGimmickLists)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    set.distances[1] = 0.0f;
     EXPECT_EQ(LoadStageObjectSetImage(&set, c.image.data(), static_cast<uint32_t>(c.image.size())), c.loads);
     EXPECT_EQ(set.groups, nullptr);
     EXPECT_EQ(set.groupCount, 0);

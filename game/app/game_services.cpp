@@ -152,14 +152,14 @@ GimmickServices g_gimmick;
 
 // What the stage gimmicks ask of the world: the camera slots and their
 // view modules, the render queue, the stage's drawing distances, the
-// actors, the battle's unit records, the game-mode flags, the sound
-// managers and the parts' nearness to the cameras. The stage effect table
-// and one-shot effects, the renderer's visibility bits, the demo events,
-// the attack behind a hit and the attack actors, the players' links and
-// ground objects, the actors' action events, the battle map's passages,
-// the item drops and battle objects, the burnt models, the stage's ramp,
-// rocking, path, gust and water tables and the carrying-ship ray keep
-// their defaults until their owners exist (gimmick_services.h).
+// actors, the battle's unit records, the game-mode flags and the sound
+// managers. The stage effect table and one-shot effects, the renderer's
+// visibility bits, the demo events, the attack behind a hit and the attack
+// actors, the players' links and ground objects, the actors' action
+// events, the battle map's passages, the item drops and battle objects,
+// the burnt models, the stage's ramp, rocking, path, gust and water tables
+// and the carrying-ship ray keep their defaults until their owners exist
+// (gimmick_services.h).
 void InstallGimmickServicesOfShell() {
   g_gimmick = GimmickServices{};
   g_gimmick.cameraPosition = [](int32_t camera, hxgl::S_VECTOR4* out) {
@@ -179,26 +179,6 @@ void InstallGimmickServicesOfShell() {
     if (!HasViewModule(0)) return false;
     StartViewModuleShake(0, kind, static_cast<float>(frames), strength);
     return true;
-  };
-  // A camera (camera 1 only in split view) nearer than the distance to the
-  // centre of one of the owner's parts that is not hidden.
-  g_gimmick.isCameraNearParts = [](const StageObjectGroup* owner, float distance) {
-    if (owner == nullptr || owner->firstEntry == nullptr) return false;
-    for (int32_t camera = 0; camera < 2; ++camera) {
-      if (camera == 1 && !IsSplitViewActive(1)) break;
-      const CView* slot = CameraSlot(camera);
-      if (slot == nullptr) continue;
-      const hxgl::S_VECTOR4& eye = slot->params.eye;
-      for (int32_t i = 0; i < owner->entryCount; ++i) {
-        const StageObjectEntry& part = owner->firstEntry[i];
-        if ((part.flags & kStagePartHidden) != 0) continue;
-        const float dx = part.centre.x - eye.x;
-        const float dy = part.centre.y - eye.y;
-        const float dz = part.centre.z - eye.z;
-        if (dx * dx + dy * dy + dz * dz < distance * distance) return true;
-      }
-    }
-    return false;
   };
   g_gimmick.renderWriteIndex = []() -> int32_t {
     const RenderQueue* queue = GetRenderQueue();

@@ -10,8 +10,7 @@
 // (InstallGameServices, game/app/game_services.cpp): the cameras, the
 // view-module shake, the render queue's block, the stage's drawing
 // distances, the battle's units (actors 0..149), the actors' positions,
-// handles and removal, the game-mode flags, the sounds and the parts'
-// nearness to the cameras. The members whose owners do not exist yet keep
+// handles and removal, the game-mode flags and the sounds. The members whose owners do not exist yet keep
 // their defaults there: the stage effect table and one-shot effects, the
 // visibility bits, the demo event test, the attack behind a hit and the
 // attack actors, the player link and ground object, the battle map's
@@ -184,11 +183,6 @@ struct GimmickServices {
   // `SwapBurntDefinition`: the owner's model becomes its burnt definition
   // (burnt) or its own again.
   void (*swapBurntDefinition)(StageObjectGroup* owner, bool burnt) = [](StageObjectGroup*, bool) {};
-  // `IsCameraNearParts`: a camera is within the distance of a visible part
-  // of the owner.
-  bool (*isCameraNearParts)(const StageObjectGroup* owner, float distance) = [](const StageObjectGroup*, float) {
-    return false;
-  };
   // The render queue's write index W (0..2); -1 without a queue.
   int32_t (*renderWriteIndex)() = [] { return -1; };
   // `FindCarryingShip`: the stage object of the ship under a downward ray

@@ -322,7 +322,6 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   EXPECT_NE(gimmick.isSoundPlaying, defaults.isSoundPlaying);
   EXPECT_NE(gimmick.setSoundPosition, defaults.setSoundPosition);
   EXPECT_NE(gimmick.stopSound, defaults.stopSound);
-  EXPECT_NE(gimmick.isCameraNearParts, defaults.isCameraNearParts);
   // Owners that do not exist yet.
   EXPECT_EQ(gimmick.startStageEffect, defaults.startStageEffect);
   EXPECT_EQ(gimmick.readAttack, defaults.readAttack);
@@ -360,23 +359,12 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   EXPECT_NE(stage.viewCamera(1), nullptr);
   EXPECT_EQ(stage.viewCamera(1)->eye.x, 4.0f);
   EXPECT_EQ(stage.viewCamera(2), nullptr);
-  // A part near camera 0 counts unless it is hidden; camera 1 only counts
-  // in split view.
-  manager->cameraSlots[0].params.eye = {0.0f, 0.0f, 0.0f, 1.0f};
-  StageObjectEntry parts[2];
-  parts[0].centre = {300.0f, 0.0f, 0.0f, 1.0f};
-  parts[1].centre = {50.0f, 0.0f, 0.0f, 1.0f};
-  StageObjectGroup owner;
-  owner.firstEntry = parts;
-  owner.entryCount = 2;
-  EXPECT_TRUE(gimmick.isCameraNearParts(&owner, 100.0f));
-  parts[1].flags = kStagePartHidden;
-  EXPECT_FALSE(gimmick.isCameraNearParts(&owner, 100.0f)) << "a hidden part is not seen";
-  EXPECT_TRUE(gimmick.isCameraNearParts(&owner, 400.0f));
-  manager->cameraSlots[1].params.eye = {300.0f, 0.0f, 50.0f, 1.0f};
   manager->splitView = 0;
-  EXPECT_FALSE(gimmick.isCameraNearParts(&owner, 100.0f)) << "camera 1 without split view";
-  EXPECT_FALSE(gimmick.isCameraNearParts(nullptr, 100.0f));
+  EXPECT_FALSE(gimmick.secondCameraInUse()) << "camera 1 without split view";
+  manager->splitView = 1;
+  manager->cameraSlots[0].fullHeight = 0;
+  EXPECT_TRUE(gimmick.secondCameraInUse());
+  manager->splitView = 0;
   DestroyRenderMgr();
   InstallStageRoot(before);
 

@@ -2035,6 +2035,26 @@ Seeds StageObjectDataSeeds() {
           {"cut-in-groups", cut}};
 }
 
+// The object file a set load reads: the two lists (an object list without
+// groups, an empty placement list); one whose object list names groups;
+// one with a third sub-file; one whose object list is cut.
+Seeds StageObjectFileSeeds() {
+  const Bytes empty = datawriters::BuildStageObjectDataFile({});
+  datawriters::StageObjectDataFile named;
+  named.groups.resize(2);
+  Bytes cut = datawriters::BuildStageObjectDataFile(named);
+  cut.resize(cut.size() / 2);
+  auto file = [](const Bytes& objects, int32_t subFiles) {
+    LinkDataContainerWriter container(0);
+    for (int32_t i = 0; i < subFiles; ++i) container.Add(i == 0 ? objects : Bytes{});
+    return container.Build();
+  };
+  return {{"two-lists", file(empty, 2)},
+          {"named-groups", file(datawriters::BuildStageObjectDataFile(named), 2)},
+          {"three-sub-files", file(empty, 3)},
+          {"cut-object-list", file(cut, 2)}};
+}
+
 // A file with every category (words, two floats of one key, integers, the
 // gust's vector, tracks A and B with hold keys); one with no entries; one
 // cut in its data area.
@@ -2548,6 +2568,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"occluder_file", OccluderFileSeeds},
       {"stage_layout_file", StageLayoutFileSeeds},
       {"stage_object_data", StageObjectDataSeeds},
+      {"stage_object_file", StageObjectFileSeeds},
       {"gimmick_state_block", GimmickStateBlockSeeds},
       {"gimmick_param_file", GimmickParamFileSeeds},
       {"stage_light_sets", StageLightSetsSeeds},

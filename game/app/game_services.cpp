@@ -51,7 +51,12 @@
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/actor/core/actor_removal.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_ground_sounds.h"
+#include "game/stage/stage_object_set.h"
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
@@ -143,6 +148,108 @@ const CView* CameraSlot(int64_t slot) {
 
 // An actor's point as the sound layer takes it.
 hxsl::Vec4 SoundPoint(const hxgl::S_VECTOR4& point) { return hxsl::Vec4{point.x, point.y, point.z, point.w}; }
+
+GimmickServices g_gimmick;
+
+// What the stage gimmicks ask of the world: the camera slots and their
+// view modules, the render queue, the stage's drawing distances, the
+// actors, the battle's unit records, the game-mode flags and the sound
+// managers. The stage effect table and one-shot effects, the renderer's
+// visibility bits, the demo events, the attack behind a hit and the attack
+// actors, the players' links and ground objects, the actors' action
+// events, the battle map's passages, the item drops and battle objects,
+// the burnt models, the stage's ramp, rocking, path, gust and water tables
+// and the carrying-ship ray keep their defaults until their owners exist
+// (gimmick_services.h).
+void InstallGimmickServicesOfShell() {
+  g_gimmick = GimmickServices{};
+  g_gimmick.cameraPosition = [](int32_t camera, hxgl::S_VECTOR4* out) {
+    const CView* slot = CameraSlot(camera);
+    if (slot == nullptr || out == nullptr) return false;
+    *out = slot->params.eye;
+    return true;
+  };
+  g_gimmick.secondCameraInUse = [] { return IsSplitViewActive(1); };
+  g_gimmick.drawDistance = [](int32_t lodClass) {
+    const StageObjectSet* set = GetCurStageSetSlot6();
+    if (set == nullptr || lodClass < 0 || lodClass >= kStageLodClassCount) return 0.0f;
+    return set->distances[lodClass];
+  };
+  // Camera slot 0's module shakes for the frames at the strength.
+  g_gimmick.shakeCamera = [](int32_t kind, int32_t frames, float strength) {
+    if (!HasViewModule(0)) return false;
+    StartViewModuleShake(0, kind, static_cast<float>(frames), strength);
+    return true;
+  };
+  g_gimmick.renderWriteIndex = []() -> int32_t {
+    const RenderQueue* queue = GetRenderQueue();
+    return queue != nullptr ? static_cast<int32_t>(queue->GetWriteIndex()) : -1;
+  };
+  // Actors 0..149 are the battle's units; the mounts and other actors
+  // (150..299) reach their units through a map that does not exist yet,
+  // so they answer none.
+  g_gimmick.actorUnit = [](int32_t actor, GimmickActorFacts* out) {
+    if (out == nullptr || actor < 0 || actor >= kBattleUnits) return false;
+    const BattleUnitRecord* unit = GetUnitRecord(actor);
+    if (unit == nullptr) return false;
+    out->side = unit->side;
+    out->unitFlags = unit->flags;
+    return true;
+  };
+  g_gimmick.actorPosition = [](int32_t actor, hxgl::S_VECTOR4* out) {
+    if (out == nullptr || ActorAt(actor) == nullptr) return false;
+    *out = *GetActorPosition(actor);
+    return true;
+  };
+  g_gimmick.boundActorPosition = [](int32_t player, hxgl::S_VECTOR4* out) {
+    if (out == nullptr || ActorAt(GetPlayerActorIndex(player)) == nullptr) return false;
+    *out = *GetBoundActorPosition(player);
+    return true;
+  };
+  g_gimmick.gameModeFlags = &TestGameModeFlags;
+  g_gimmick.isActorHandleAlive = [](int32_t handle) { return IsActorHandleAlive(static_cast<uint32_t>(handle)); };
+  // A handle is the actor's generation over its 24-bit index; the removal
+  // is queued, as the gimmicks ask for it in the middle of the stage step.
+  g_gimmick.removeActor = [](int32_t handle) {
+    const uint32_t alive = static_cast<uint32_t>(handle);
+    if (IsActorHandleAlive(alive)) DeleteActorAt(static_cast<int32_t>(alive & 0xFFFFFFu), false);
+  };
+  // The sounds: the plain sound at full volume; the SE manager's request
+  // with the caller's volume, factor and priority; the battle's positional
+  // sound (silent while the battle sound is halted); the SE manager's
+  // positional sound for the hit sounds (factor by id, priority 60, heard
+  // whether or not a battle runs); and the handle operations.
+  g_gimmick.playSe = [](int32_t sound) {
+    int32_t handle = 0;
+    return PlaySe(sound, &handle, 0, 1.0f, 0.0f, 0.0f) ? handle : 0;
+  };
+  g_gimmick.playManagedSe = [](int32_t sound, float volume, float factor, int32_t priority) {
+    CSEManager* manager = GetSeManager();
+    if (manager == nullptr) return 0;
+    int32_t handle = 0;
+    SeRequest request;
+    request.id = sound;
+    request.volume = volume;
+    request.factor = factor;
+    request.priority = priority;
+    request.outHandle = &handle;
+    return manager->Play(request) ? handle : 0;
+  };
+  g_gimmick.playPositionalSe = [](int32_t sound, const hxgl::S_VECTOR4* position, float volume, int32_t) {
+    int32_t handle = 0;
+    if (position == nullptr) return 0;
+    return PlayBattleSeAt(&handle, sound, SoundPoint(*position), volume, 0.0f) ? handle : 0;
+  };
+  g_gimmick.playSeAt = [](int32_t sound, const hxgl::S_VECTOR4* position) {
+    if (position != nullptr) PlayPositionalSe(sound, nullptr, SoundPoint(*position), 1.0f, 0.0f);
+  };
+  g_gimmick.isSoundPlaying = &IsSePlaying;
+  g_gimmick.setSoundPosition = [](int32_t handle, const hxgl::S_VECTOR4* position) {
+    if (position != nullptr) SetSePosition(handle, SoundPoint(*position));
+  };
+  g_gimmick.stopSound = [](int32_t handle) { StopSe(handle); };
+  InstallGimmickServices(&g_gimmick);
+}
 
 // What the battle sound manager reads of the shell, the camera slots, the
 // actors and the game data; every answer is made when asked, so a battle
@@ -404,7 +511,26 @@ void InstallGameServices(GameSystem* system) {
     if (values == nullptr) return;
     SetOceanAreaTexture(ocean, context, index, values[0], values[1], values[2], values[3]);
   };
+  // The gimmick set's gimmicks are the gimmick library's: the stage steps,
+  // restarts and releases them through it; the saved gimmick states wait
+  // for the battle save that keeps their block.
+  g_stage.restartGimmicks = [] { StartStageGimmicks(GetCurStageSetSlot7()); };
+  g_stage.updateGimmickSet = &UpdateGimmickSet;
+  g_stage.releaseGimmickSet = &ReleaseStageGimmicks;
+  // The layout's occluder sets follow the render manager's camera slots.
+  g_stage.viewCamera = [](int32_t view) -> const hxgl::S_CAMERA* {
+    const CView* slot = CameraSlot(view);
+    return slot != nullptr ? &slot->params : nullptr;
+  };
+  // The swappable models' last use is dated by the current screen's
+  // picture count (0 without a screen).
+  g_stage.screenFrameCount = []() -> uint32_t {
+    GameSystem* system = g_system.load(std::memory_order_acquire);
+    CFrame* frame = system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;
+    return frame != nullptr ? static_cast<uint32_t>(frame->GetPictureCount()) : 0u;
+  };
   InstallStageServices(&g_stage);
+  InstallGimmickServicesOfShell();
 
   // The light manager steps on the thread that moves the cameras, so it
   // reads the render manager's camera slots as they stand.
@@ -665,6 +791,7 @@ void RemoveGameServices() {
   InstallRealmServices(nullptr);
   InstallUiServices(nullptr);
   InstallRenderFrameServices(nullptr);
+  InstallGimmickServices(nullptr);
   InstallStageServices(nullptr);
   InstallGameModeServices(nullptr);
   InstallSoundManagersServices(nullptr);

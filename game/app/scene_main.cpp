@@ -192,6 +192,9 @@ bool SceneWorldStep(CSceneMain* scene) {
   BeginCollisionWorldUpdate();
   SimulatePhysics(dt);
   UpdateActorsPostCollision();
+  // The stage's second step: the occluders follow the cameras and the
+  // objects' level of detail follows the players.
+  StageRoot::UpdateObjects();
   scene->stageWorker.Kick();
   AdvanceBattleTimerOfState(static_cast<uint32_t>(GetStepTicks()));
   UpdateActorsFinish();

@@ -188,18 +188,30 @@ bool PrepareStageSettings(StageSettings* settings) {
     complete = SetUpViewEnvironment(heap, &settings->views[v], v, settings);
   }
   // The environment step has no degraded mode for a missing controller.
-  if (!complete) ReleaseStageSettings(settings);
-  return complete;
+  if (!complete) {
+    ReleaseStageSettings(settings);
+    return false;
+  }
+  // The lock the drawing side shares with the environment step; without
+  // an engine system object the global resource lock stands in.
+  (void)EnsureLock(&settings->envLock);
+  return true;
 }
 
 void ReleaseStageSettings(StageSettings* settings) {
   if (settings == nullptr || settings->arena == nullptr) return;
+  // TO WIRE (water surface, stage_water_surface.h): the settings' resources
+  // go first (ReleaseStageSettingsResources): the texture context, the
+  // water texture pair's two textures and its surface
+  //   ReleaseWaterSurface(<the settings' water texture pair>);
+  // and the sky record, once the settings hold them.
   // A flash held by the last stage's lightning goes back to the light
   // manager's pool; the next stage starts with none.
   for (StageLightning& lightning : settings->lightning) {
     ReleaseFlash(&lightning);
     lightning = StageLightning{};
   }
+  ReleaseAndClear(&settings->envLock);
   for (StageViewEnvironment& view : settings->views) TearDownViewEnvironment(&view);
   FreeCtrl(&settings->allocator, &settings->weather);
   FreeCtrl(&settings->allocator, &settings->time);

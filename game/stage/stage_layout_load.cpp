@@ -81,23 +81,6 @@ bool IsBitMapContainer(const uint8_t* image, uint32_t size) {
   return grids.GetSubFileCount() >= 3;
 }
 
-// --- emptying the layout ---
-
-// What a load writes, back to nothing: the lists and cells freed, maps and
-// walls cleared, the occluders' quads dropped, header and tables zeroed.
-void EmptyLoadedLayout(StageLayout* layout) {
-  ClearStageLayout(layout);
-  std::memset(layout->header, 0, sizeof(layout->header));
-  std::memset(layout->areaRecords, 0, sizeof(layout->areaRecords));
-  std::memset(layout->areaSettings, 0, sizeof(layout->areaSettings));
-  if (StageOccluderPair* pair = layout->occluders) {
-    // A second load would otherwise add its quads to the first stage's and
-    // soon fill the pool.
-    for (hxgl::COccluder* occluder : pair->occluders) {
-      if (occluder != nullptr) hxgl::COccluder::Reset(occluder);
-    }
-  }
-}
 
 // A list copied into the arena; null for an empty list, and false when the
 // arena has no room.
@@ -178,6 +161,25 @@ bool FillLayout(StageLayout* layout, const uint8_t* image, uint32_t size) {
 }
 
 }  // namespace
+
+// --- emptying the layout ---
+
+// What a load writes, back to nothing: the lists and cells freed, maps and
+// walls cleared, the occluders' quads dropped, header and tables zeroed.
+void EmptyLoadedLayout(StageLayout* layout) {
+  if (layout == nullptr) return;
+  ClearStageLayout(layout);
+  std::memset(layout->header, 0, sizeof(layout->header));
+  std::memset(layout->areaRecords, 0, sizeof(layout->areaRecords));
+  std::memset(layout->areaSettings, 0, sizeof(layout->areaSettings));
+  if (StageOccluderPair* pair = layout->occluders) {
+    // A second load would otherwise add its quads to the first stage's and
+    // soon fill the pool.
+    for (hxgl::COccluder* occluder : pair->occluders) {
+      if (occluder != nullptr) hxgl::COccluder::Reset(occluder);
+    }
+  }
+}
 
 // --- the load ---
 

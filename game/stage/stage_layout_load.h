@@ -43,6 +43,11 @@ inline constexpr uint32_t kStageLayoutSubFiles = 3;
 // the program heap in every case.
 bool LoadStageLayout(int32_t stageNumber, StageLayout* layout);
 
+// What a load writes, back to nothing (lists, cells, maps, walls, occluder
+// quads, header and tables); the arena and the tables made from it stay.
+// Nothing for null.
+void EmptyLoadedLayout(StageLayout* layout);
+
 // Empties the layout as LoadStageLayout does, then loads a layout file image
 // of `size` bytes into it. False, with the layout left empty, for a null image,
 // a container of fewer than three sub-files or one whose entries leave the

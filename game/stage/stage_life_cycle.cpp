@@ -1,25 +1,40 @@
 // The stage root's life cycle: creating and destroying the root and its
-// sets, and loading a stage number into a set.
+// sets, loading a stage number into a set, and the two stage steps of a
+// frame.
 //
-// Sections: sets, the root, loading a set, the frame's set.
+// Sections: sets, the root, the preview sets, creating and destroying,
+// loading a set, the frame's set, the frame's steps, the world's release.
 //
-// Of the eight slot records only the layout (slot 0) and the settings
-// (slot 4) are built so far; the other slots stay null and their owners
-// add them to Build, Release and Reset in slot order. The singletons the full life cycle makes beside the
-// root (the stage job queue, the stage shader set, the area-effect table,
-// the preview model and object sets) are not built either: nothing reads
-// them yet.
+// Of the eight slot records a set builds the layout (slot 0), the terrain
+// record (slot 1, empty until the terrain loader fills it), the settings
+// (slot 4), the model set (slot 5, its heap and swappable models so far),
+// the object set (slot 6) and the gimmick set (slot 7); the terrain
+// texture and water records (slots 2 and 3) have no types yet and stay
+// null. Beside the root the life cycle makes the stage job queue and, on a
+// preview screen, the preview model and object sets and the default
+// gimmick set; the stage shader set and the area-effect table wait for
+// their owners. The gimmicks
+// live in the gimmick library above the stage: the sets reach them through
+// StageServices (update, restart, release, saved states).
 
 #include <algorithm>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/scene/occluder.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_files.h"
+#include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_layout_load.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_object_lod.h"
+#include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
+#include "game/stage/stage_terrain.h"
 
 namespace {
 
@@ -30,6 +45,8 @@ StageRoot* g_createdStageRoot = nullptr;
 // Flags of the current screen's flag word the stage step reads.
 constexpr uint32_t kScreenPaused = 0x20;
 constexpr uint32_t kScreenPreview = 0x40;
+
+bool IsCurrentScreen(uint32_t flag) { return GetRenderFrameServices().currentScreenFlag(flag); }
 
 bool IsStageSetIndex(int32_t set) { return set >= 0 && set < kStageSetCount; }
 bool IsStageNumber(int32_t number) { return number >= 0 && number < kStageNumberCount; }
@@ -45,18 +62,48 @@ int32_t WriteBlock() {
 
 // --- sets ---
 
+namespace {
+
+// The gimmick set's gimmicks go first, while the object set's heap they
+// were made from still exists; they do not read their owners, which the
+// object set has detached by then.
+void ReleaseSetObjects(StageSet* set) {
+  if (set->objectSet != nullptr) set->objectSet->DetachObjects();
+  if (set->gimmickSet != nullptr) {
+    GetStageServices().releaseGimmickSet(set->gimmickSet,
+                                         set->objectSet != nullptr ? set->objectSet->allocator : nullptr);
+    *set->gimmickSet = StageGimmickSet{};
+  }
+}
+
+}  // namespace
+
 bool StageSet::Build() {
   Release();
   StageLayout* madeLayout = NewOnProgramHeap<StageLayout>();
+  StageTerrain* madeTerrain = NewOnProgramHeap<StageTerrain>();
   StageSettings* madeSettings = NewOnProgramHeap<StageSettings>();
-  if (madeLayout == nullptr || madeSettings == nullptr) {
+  StageModelSet* madeModels = NewOnProgramHeap<StageModelSet>();
+  StageObjectSet* madeObjects = NewOnProgramHeap<StageObjectSet>();
+  StageGimmickSet* madeGimmicks = NewOnProgramHeap<StageGimmickSet>();
+  if (madeLayout == nullptr || madeTerrain == nullptr || madeSettings == nullptr || madeModels == nullptr ||
+      madeObjects == nullptr || madeGimmicks == nullptr) {
     DeleteOnProgramHeap(madeLayout);
+    DeleteOnProgramHeap(madeTerrain);
     DeleteOnProgramHeap(madeSettings);
+    DeleteOnProgramHeap(madeModels);
+    DeleteOnProgramHeap(madeObjects);
+    DeleteOnProgramHeap(madeGimmicks);
     return false;
   }
   InitStageLayout(madeLayout);
+  madeTerrain->farValue = kStageTerrainFarValue;
   layout = madeLayout;
+  terrain = madeTerrain;
   settings = madeSettings;
+  modelSet = madeModels;
+  objectSet = madeObjects;
+  gimmickSet = madeGimmicks;
   state[kStageSetBuiltByte] = 1;
   return true;
 }
@@ -68,17 +115,35 @@ void StageSet::Release() {
     // The layout's destructor gives its arena back to the program heap.
     DeleteOnProgramHeap(layout);
     layout = nullptr;
+    ReleaseStageTerrain(terrain);
+    DeleteOnProgramHeap(terrain);
+    terrain = nullptr;
     ReleaseStageSettings(settings);
     DeleteOnProgramHeap(settings);
     settings = nullptr;
+    ReleaseStageModelSet(modelSet);
+    DeleteOnProgramHeap(modelSet);
+    modelSet = nullptr;
+    ReleaseSetObjects(this);
+    ReleaseStageObjectSet(objectSet);
+    DeleteOnProgramHeap(objectSet);
+    objectSet = nullptr;
+    DeleteOnProgramHeap(gimmickSet);
+    gimmickSet = nullptr;
   }
   state[kStageSetBuiltByte] = 0;
   state[kStageSetLoadedByte] = 0;
 }
 
 bool StageSet::Reset() {
-  if (layout == nullptr || settings == nullptr) return false;
-  return ResetStageLayout(layout) && PrepareStageSettings(settings);
+  if (layout == nullptr || terrain == nullptr || settings == nullptr || modelSet == nullptr ||
+      objectSet == nullptr || gimmickSet == nullptr) {
+    return false;
+  }
+  // The last stage's gimmicks and objects go before the new heap is made.
+  ReleaseSetObjects(this);
+  return ResetStageLayout(layout) && PrepareStageObjectSet(objectSet) && PrepareStageTerrain(terrain) &&
+         PrepareStageSettings(settings) && PrepareStageModelSet(modelSet);
 }
 
 // --- the root ---
@@ -107,14 +172,106 @@ void DestroyStageRoot() {
   }
 }
 
+// --- the preview sets ---
+
+namespace {
+
+// The records a preview screen's Create made; the Free functions give only
+// these back, never a record a caller installed from its own storage.
+StageModelSet* g_createdPreviewModels = nullptr;
+StageObjectSet* g_createdPreviewObjects = nullptr;
+StageGimmickSet* g_createdDefaultGimmicks = nullptr;
+
+// The default gimmick set's gimmicks go while the preview object set's heap
+// they came from still exists; once that set is gone they went with it.
+void ReleaseDefaultGimmicks() {
+  if (g_createdDefaultGimmicks == nullptr || g_createdPreviewObjects == nullptr) return;
+  GetStageServices().releaseGimmickSet(g_createdDefaultGimmicks, g_createdPreviewObjects->allocator);
+  *g_createdDefaultGimmicks = StageGimmickSet{};
+}
+
+void CreatePreviewSets() {
+  if (g_createdPreviewModels == nullptr) {
+    g_createdPreviewModels = NewOnProgramHeap<StageModelSet>();
+    InstallPreviewStageModelSet(g_createdPreviewModels);
+  }
+  if (g_createdPreviewModels != nullptr) (void)PrepareStageModelSet(g_createdPreviewModels);
+  if (g_createdDefaultGimmicks == nullptr) {
+    g_createdDefaultGimmicks = NewOnProgramHeap<StageGimmickSet>();
+    InstallDefaultStageGimmickSet(g_createdDefaultGimmicks);
+  }
+  ReleaseDefaultGimmicks();
+  if (g_createdPreviewObjects == nullptr) {
+    g_createdPreviewObjects = NewOnProgramHeap<StageObjectSet>();
+    InstallPreviewStageObjectSet(g_createdPreviewObjects);
+  }
+  // A set whose heap the program heap cannot serve stays empty: a preview
+  // without objects.
+  if (g_createdPreviewObjects != nullptr) (void)PrepareStageObjectSet(g_createdPreviewObjects);
+}
+
+}  // namespace
+
+void FreePreviewModelSet() {
+  if (g_createdPreviewModels == nullptr) return;
+  if (GetPreviewStageModelSet() == g_createdPreviewModels) InstallPreviewStageModelSet(nullptr);
+  ReleaseStageModelSet(g_createdPreviewModels);
+  DeleteOnProgramHeap(g_createdPreviewModels);
+  g_createdPreviewModels = nullptr;
+}
+
+void FreePreviewObjectSet() {
+  if (g_createdPreviewObjects == nullptr) return;
+  ReleaseDefaultGimmicks();
+  if (GetPreviewStageObjectSet() == g_createdPreviewObjects) InstallPreviewStageObjectSet(nullptr);
+  ReleaseStageObjectSet(g_createdPreviewObjects);
+  DeleteOnProgramHeap(g_createdPreviewObjects);
+  g_createdPreviewObjects = nullptr;
+}
+
+void FreeDefaultGimmickSet() {
+  if (g_createdDefaultGimmicks == nullptr) return;
+  ReleaseDefaultGimmicks();
+  if (GetDefaultStageGimmickSet() == g_createdDefaultGimmicks) InstallDefaultStageGimmickSet(nullptr);
+  DeleteOnProgramHeap(g_createdDefaultGimmicks);
+  g_createdDefaultGimmicks = nullptr;
+}
+
+// --- creating and destroying ---
+
 void StageRoot::Create(int32_t setCount) {
+  // A heap too short for the queue leaves the stage without background
+  // jobs; every job call then answers "none".
+  (void)CreateStageJobQueue();
+  if (IsCurrentScreen(kScreenPreview)) {
+    CreatePreviewSets();
+    return;
+  }
   StageRoot* root = CreateStageRoot();
   if (root == nullptr) return;
   // A second Create keeps the root but builds its sets afresh.
   root->BuildSets(setCount);
+  // TO WIRE (area effects, stage_area_effects.h): a fresh table for every
+  // non-preview Create, emptied at once:
+  //   ResetAreaEffects(CreateStageAreaEffects());
+  // The stage shader set (StageShaderSet::Rebuild) follows it once its
+  // readers exist.
 }
 
-void StageRoot::Destroy() { DestroyStageRoot(); }
+void StageRoot::Destroy() {
+  if (IsCurrentScreen(kScreenPreview)) {
+    FreePreviewObjectSet();
+    FreePreviewModelSet();
+    FreeDefaultGimmickSet();
+  } else {
+    // TO WIRE (area effects, stage_area_effects.h): every effect of the
+    // table stops and the table goes first:
+    //   DestroyStageAreaEffects();
+    // then the stage shader set (FreeStageShaderSet) once it exists.
+    DestroyStageRoot();
+  }
+  DestroyStageJobQueue();
+}
 
 void StageRoot::BuildSets(int32_t count) {
   ReleaseSets();
@@ -134,25 +291,34 @@ void StageRoot::ReleaseSets() {
 
 // --- loading a set ---
 
+namespace {
+
+// Game-mode flag word A: the battle was resumed from a save.
+constexpr uint32_t kGameModeResumed = 0x20000;
+
+}  // namespace
+
 // The steps of a set load, in order; each ends the load with false when it
 // fails:
 //   1. the set becomes the default set and the active set of the frame
 //      block being written, and takes the stage number;
-//   2. its slot records are prepared afresh;
+//   2. its slot records are prepared afresh (StageSet::Reset: the last
+//      stage's gimmicks and objects released, the layout, the object set's
+//      heap by stage kind, the terrain, the settings, the model set with
+//      its swappable models when the stage has them);
 //   3. the layout (LoadStageLayout);
 //   4. the stage shaders (not built yet);
 //   5. the settings with the stage variant (LoadStageSettings: the light
 //      sets and the winds; the shared settings file with the sky and water
 //      records and the environment parameter file are not read yet);
-//   then the steps whose records are not built yet: the terrain, the
-//   model set, the object set with its gimmicks, the object textures, the
-//   environment tables, the layout's environment row applied to the
-//   settings and the saved gimmick states;
-//   finally the loaded flag.
-// Until those records exist a set counts as loaded once its layout and
-// settings are: a battle then runs on the stage's ground, walls, areas and
-// lighting without its models, which is what the rest of the program can
-// use today.
+//   6. and 7. the terrain and the model set (not built yet);
+//   8. the object set (LoadStageObjectSet: the object list; the gimmick
+//      placement list is not read yet, so no gimmick is placed);
+//   9. to 11. the object textures, the environment tables and the
+//      layout's environment row (not built yet);
+//   12. in a battle resumed from a save, the gimmicks' saved states
+//      (StageServices::restoreSavedGimmicks);
+//   13. the loaded flag.
 bool StageRoot::LoadSet(int32_t number, int32_t set) {
   if (!IsStageSetIndex(set) || set >= setCount || sets[set].state[kStageSetBuiltByte] == 0) return false;
   defaultSet = set;
@@ -164,6 +330,9 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
   if (!target.Reset()) return false;
   if (!LoadStageLayout(number, target.layout)) return false;
   if (!LoadStageSettings(number, target.settings, GetStageVariant())) return false;
+  if (!LoadStageObjectSet(number, target.objectSet)) return false;
+  const StageServices& services = GetStageServices();
+  if ((services.gameModeFlags() & kGameModeResumed) != 0) services.restoreSavedGimmicks(target.gimmickSet);
   target.state[kStageSetLoadedByte] = 1;
   return true;
 }
@@ -212,16 +381,96 @@ bool SetActiveStageSet(int32_t index, bool immediate) {
   return true;
 }
 
+// --- the frame's steps ---
+
+namespace {
+
+// The objects' part of the first step: the gimmicks, then the timed
+// objects, then the level-of-detail timer (whose pass runs in the second
+// step).
+void StepStageObjects(StageObjectSet* objects, StageGimmickSet* gimmicks, float dt) {
+  if (gimmicks != nullptr) GetStageServices().updateGimmickSet(gimmicks, dt);
+  if (objects != nullptr) {
+    StepTimedObjectSlots(objects->timedSlots, dt);
+    StepObjectLevelOfDetailTimer(objects, dt);
+  }
+}
+
+}  // namespace
+
 void StageRoot::Update(float dt) {
-  const RenderFrameServices& services = GetRenderFrameServices();
-  if (services.currentScreenFlag(kScreenPaused)) return;
-  // A preview screen has no root; its gimmicks and objects are stepped
-  // with the preview sets, which are not built yet.
-  if (services.currentScreenFlag(kScreenPreview)) return;
+  if (IsCurrentScreen(kScreenPaused)) return;
+  // A preview screen has no root: only its preview sets move (the slot
+  // accessors answer them while no root exists).
+  if (IsCurrentScreen(kScreenPreview)) {
+    StepStageObjects(GetCurStageSetSlot6(), GetCurStageSetSlot7(), dt);
+    return;
+  }
   StageRoot* root = GetStageRoot();
   if (root == nullptr) return;
   SelectFrameStageSet(root);
-  // Only the active set's environment moves; a set with no settings
-  // record (a root filled from other storage) has none to move.
+  // Only the active set moves; a set with no settings record (a root
+  // filled from other storage) has no environment to move.
   UpdateStageEnvironment(GetCurStageSetSlot4(), dt);
+  StepStageObjects(GetCurStageSetSlot6(), GetCurStageSetSlot7(), dt);
+  // TO WIRE (area effects, stage_area_effects.h): the table's step, last:
+  //   UpdateAreaEffects(GetStageAreaEffects(), dt);
+}
+
+void StageRoot::UpdateObjects() {
+  if (IsCurrentScreen(kScreenPaused)) return;
+  if (!IsCurrentScreen(kScreenPreview)) {
+    StageLayout* layout = GetCurStageSetSlot0();
+    const StageServices& services = GetStageServices();
+    if (layout != nullptr && layout->occluders != nullptr) {
+      for (int32_t view = 0; view < 2; ++view) {
+        if (view == 1 && !services.secondViewActive()) break;
+        const hxgl::S_CAMERA* camera = services.viewCamera(view);
+        hxgl::COccluder* occluder = layout->occluders->occluders[view];
+        if (camera != nullptr && occluder != nullptr) hxgl::COccluder::Update(occluder, camera);
+      }
+    }
+  }
+  UpdateObjectLevelOfDetail(GetCurStageSetSlot6());
+}
+
+void StageRoot::ResetObjects() {
+  if (IsCurrentScreen(kScreenPreview)) {
+    ResetStageObjectSet(GetPreviewStageObjectSet());
+    return;
+  }
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return;
+  const int32_t count = std::clamp(root->setCount, 0, kStageSetCount);
+  for (int32_t i = 0; i < count; ++i) {
+    const StageSet& set = root->sets[i];
+    if (set.state[kStageSetBuiltByte] == 0 || !IsStageNumber(root->stageNumber[i])) continue;
+    ResetStageObjectSet(set.objectSet);
+    // TO WIRE (water surface, stage_water_surface.h): when the active
+    // layout's water word (header byte 40) is set and this set's settings
+    // hold a water texture pair, the ocean is made again:
+    //   BuildWaterSurface(<set.settings' water texture pair>);
+  }
+}
+
+// --- the world's release ---
+
+void ReleaseStageSetsData() {
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return;
+  for (StageSet& set : root->sets) {
+    if (set.state[kStageSetBuiltByte] == 0 || set.state[kStageSetLoadedByte] == 0) continue;
+    ReleaseStageModelSet(set.modelSet);
+    ReleaseSetObjects(&set);
+    ReleaseStageTerrainData(set.terrain);
+    EmptyLoadedLayout(set.layout);
+  }
+}
+
+void ReleaseStageWorld() {
+  // TO WIRE (area effects, stage_area_effects.h): first the area effects
+  // are cleared and the table's two definitions reset:
+  //   ResetAreaEffects(GetStageAreaEffects());  (and the definitions)
+  // then the stage shader entries are released once they exist.
+  ReleaseStageSetsData();
 }

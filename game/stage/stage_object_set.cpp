@@ -10,11 +10,17 @@
 
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/memory_allocator.h"
+#include "engine/core/memory/program_heap.h"
 #include "game/actor/collision/collision_world_context.h"
+#include "game/data/archive/linkdata_container.h"
+#include "game/data/archive/whole_link_data_file.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/stage/stage_files.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_object_data.h"
+#include "game/stage/stage_object_lod.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
@@ -114,6 +120,72 @@ void FreeRecords(void* block, hxgl::IMemoryAllocator* allocator) {
 }
 
 }  // namespace
+
+// --- memory ---
+
+namespace {
+
+// A record constructed in the set's heap (game work tag, 16-aligned); null
+// when the heap has no room.
+template <typename T>
+T* NewInSetHeap(StageObjectSet* set) {
+  void* memory = set->heap.AllocAligned(static_cast<uint32_t>(sizeof(T)), 16, kGameWorkTag);
+  return memory != nullptr ? new (memory) T() : nullptr;
+}
+
+template <typename T>
+void DeleteInSetHeap(StageObjectSet* set, T** record) {
+  if (*record == nullptr) return;
+  (*record)->~T();
+  set->heap.Free(*record);
+  *record = nullptr;
+}
+
+}  // namespace
+
+bool PrepareStageObjectSet(StageObjectSet* set) {
+  if (set == nullptr) return false;
+  ReleaseStageObjectSet(set);
+  const uint32_t heapBytes = IsBattleStage() ? kStageObjectHeapBytesLarge : kStageObjectHeapBytes;
+  void* arena = GetProgramHeap().heap.AllocAligned(heapBytes, 16);
+  if (arena == nullptr) return false;
+  if (!set->heap.InitOver(arena, heapBytes)) {
+    GetProgramHeap().heap.Free(arena);
+    return false;
+  }
+  set->arena = arena;
+  set->allocator = &set->heap;
+  set->objectData = NewInSetHeap<StageObjectData>(set);
+  set->areaIndex = NewInSetHeap<StageAreaIndex>(set);
+  set->timedSlots = NewInSetHeap<StageTimedObjectSlots>(set);
+  if (set->objectData == nullptr || set->areaIndex == nullptr || set->timedSlots == nullptr) {
+    ReleaseStageObjectSet(set);
+    return false;
+  }
+  InitObjectDataRecord(set->objectData, set->allocator);
+  InitStageAreaIndex(set->areaIndex, nullptr, 0, nullptr);
+  InitTimedObjectSlots(set->timedSlots);
+  // Without an engine system object the slots take the global resource
+  // lock instead, so a missing lock is not a failure.
+  (void)EnsureLock(&set->timedSlots->lock);
+  InitStageObjectSetDistances(set);
+  set->lodTimer = -1.0f;
+  return true;
+}
+
+void ReleaseStageObjectSet(StageObjectSet* set) {
+  if (set == nullptr || set->arena == nullptr) return;
+  set->DetachObjects();
+  if (set->timedSlots != nullptr) ReleaseAndClear(&set->timedSlots->lock);
+  DeleteInSetHeap(set, &set->timedSlots);
+  DeleteInSetHeap(set, &set->areaIndex);
+  if (set->objectData != nullptr) ReleaseObjectDataRecord(set->objectData);
+  DeleteInSetHeap(set, &set->objectData);
+  set->allocator = nullptr;
+  set->heap.Detach();
+  GetProgramHeap().heap.Free(set->arena);
+  set->arena = nullptr;
+}
 
 void InitStageObjectSetDistances(StageObjectSet* set) {
   if (set == nullptr) return;
@@ -360,6 +432,44 @@ int32_t LoadStageObjects(StageObjectSet* set, const uint8_t* image, uint32_t siz
   const OBJECT_DATA_RESULT read = ReadObjectData(image, size, set->objectData);
   if (read != OBJECT_DATA_OK) return read;
   return BuildStageObjects(set);
+}
+
+namespace {
+
+constexpr uint32_t kStageObjectFileSubFiles = 2;
+constexpr uint32_t kStageObjectListSubFile = 0;
+
+}  // namespace
+
+bool LoadStageObjectSet(int32_t stageNumber, StageObjectSet* set) {
+  if (set == nullptr) return false;
+  WholeLinkDataFile file(StageFileId(kStageObjectFiles, stageNumber));
+  if (file.data() == nullptr) {
+    set->DetachObjects();
+    return false;
+  }
+  return LoadStageObjectSetImage(set, file.data(), file.size());
+}
+
+bool LoadStageObjectSetImage(StageObjectSet* set, const uint8_t* image, uint32_t size) {
+  if (set == nullptr) return false;
+  set->DetachObjects();
+  InitStageObjectSetDistances(set);
+  if (image == nullptr) return false;
+  LinkDataContainer file;
+  if (!file.Attach(0, const_cast<uint8_t*>(image), size)) return false;
+  if (file.GetSubFileCount() != kStageObjectFileSubFiles) return false;
+  uint32_t at = 0;
+  uint32_t bytes = 0;
+  if (!file.GetSubFileRange(kStageObjectListSubFile, &at, &bytes)) return false;
+  const int32_t loaded = LoadStageObjects(set, image + at, bytes);
+  if (loaded == OBJECT_DATA_RECORDS_UNREAD) return true;
+  if (loaded != OBJECT_DATA_OK) return false;
+  // A set without an index (filled from other storage) has nothing to
+  // file its groups on. A group the index has no node left for is still
+  // an object of the stage; only the height walk misses it.
+  if (set->areaIndex != nullptr) (void)RebuildHeightChains(set);
+  return true;
 }
 
 float GetStageDrawBias() { return GetStageServices().isDemoEventType6() ? kStageDrawBiasEvent : 0.0f; }

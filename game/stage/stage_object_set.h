@@ -25,6 +25,7 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
+#include "engine/core/memory/memory_allocator.h"
 
 struct StageLayout;
 class CGimmickBasic;
@@ -318,11 +319,38 @@ struct StageObjectSet {
   float lodTimer = -1.0f;
   // The sixteen timed object slots (stage_object_lod.h); null: none.
   StageTimedObjectSlots* timedSlots = nullptr;
+  // The set's own program-heap block (null while not prepared) and the
+  // binned heap over it, from which PrepareStageObjectSet makes the object
+  // data record, the area index and the timed slots, and which then is the
+  // set's allocator. A set filled from other storage leaves them empty.
+  void* arena = nullptr;
+  hxgl::CMemoryAllocator heap;
 
   // Releases every entry (collision arrays included) and group, keeps the
   // object data record but releases its buffers.
   void DetachObjects();
 };
+
+// --- memory ---
+
+// The heap of a set's own block: the battle stages' sets also hold the
+// flag objects, the spare groups and the extra parts.
+inline constexpr uint32_t kStageObjectHeapBytesLarge = 4608000;
+inline constexpr uint32_t kStageObjectHeapBytes = 1536000;
+
+// Before a load: ReleaseStageObjectSet, then the set's block from the
+// program heap (the large heap on a battle stage, IsBattleStage) with a
+// binned heap over it, which becomes the set's allocator; from it the
+// object data record, the area index (empty) and the sixteen timed object
+// slots (free, with a lock of their own when the engine system object can
+// make one). False, with nothing held, when the program heap or the block
+// has no room.
+bool PrepareStageObjectSet(StageObjectSet* set);
+// Every object detached (DetachObjects), then what PrepareStageObjectSet
+// made given back with the block; the set is empty. Nothing for a set that
+// was never prepared, whose prepare failed, or that was filled from other
+// storage.
+void ReleaseStageObjectSet(StageObjectSet* set);
 
 // --- initial states ---
 
@@ -386,6 +414,23 @@ int32_t BuildStageObjects(StageObjectSet* set);
 // returned. Until the group and entry records of the file can be decoded a
 // file that names groups is refused with OBJECT_DATA_RECORDS_UNREAD.
 int32_t LoadStageObjects(StageObjectSet* set, const uint8_t* image, uint32_t size);
+
+// A set load's object step: the object file of the stage
+// (kStageObjectFiles) read whole and handed to LoadStageObjectSetImage;
+// false for a missing file (the set is detached either way).
+bool LoadStageObjectSet(int32_t stageNumber, StageObjectSet* set);
+// The object file's image: the set detached with its distances reset;
+// then the image must be a container of exactly two sub-files (else
+// false). Sub-file 0 is the object list, loaded into the set
+// (LoadStageObjects) and filed on the area index over the active layout;
+// sub-file 1 is the gimmick placement list, whose records are not read
+// yet, so no gimmick is placed. An object list the reader refuses
+// (truncated, wrong magic, counts that do not add up, no room) gives false
+// with the set empty. One that names groups whose records cannot be
+// decoded yet (OBJECT_DATA_RECORDS_UNREAD) also leaves the set empty but
+// answers true: the stage then runs without its objects rather than not
+// at all.
+bool LoadStageObjectSetImage(StageObjectSet* set, const uint8_t* image, uint32_t size);
 
 // --- drawing range ---
 

@@ -11,6 +11,8 @@ std::atomic<StageRoot*> g_stageRoot{nullptr};
 std::atomic<StageLayout*> g_previewStageLayout{nullptr};
 std::atomic<StageTerrain*> g_previewStageTerrain{nullptr};
 std::atomic<StageObjectSet*> g_previewStageObjectSet{nullptr};
+std::atomic<StageGimmickSet*> g_defaultStageGimmickSet{nullptr};
+std::atomic<StageModelSet*> g_previewStageModelSet{nullptr};
 
 bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
 
@@ -77,15 +79,29 @@ void InstallPreviewStageObjectSet(StageObjectSet* objectSet) {
   g_previewStageObjectSet.store(objectSet, std::memory_order_release);
 }
 
+StageGimmickSet* GetDefaultStageGimmickSet() { return g_defaultStageGimmickSet.load(std::memory_order_acquire); }
+
+void InstallDefaultStageGimmickSet(StageGimmickSet* gimmickSet) {
+  g_defaultStageGimmickSet.store(gimmickSet, std::memory_order_release);
+}
+
+StageModelSet* GetPreviewStageModelSet() { return g_previewStageModelSet.load(std::memory_order_acquire); }
+
+void InstallPreviewStageModelSet(StageModelSet* modelSet) {
+  g_previewStageModelSet.store(modelSet, std::memory_order_release);
+}
+
 StageLayout* GetCurStageSetSlot0() { return ActiveSlot(&StageSet::layout, GetPreviewStageLayout()); }
 
 StageTerrain* GetCurStageSetSlot1() { return ActiveSlot(&StageSet::terrain, GetPreviewStageTerrain()); }
 
 StageSettings* GetCurStageSetSlot4() { return ActiveSlot<StageSettings>(&StageSet::settings, nullptr); }
 
+StageModelSet* GetCurStageSetSlot5() { return ActiveSlot(&StageSet::modelSet, GetPreviewStageModelSet()); }
+
 StageObjectSet* GetCurStageSetSlot6() { return ActiveSlot(&StageSet::objectSet, GetPreviewStageObjectSet()); }
 
-StageGimmickSet* GetCurStageSetSlot7() { return ActiveSlot<StageGimmickSet>(&StageSet::gimmickSet, nullptr); }
+StageGimmickSet* GetCurStageSetSlot7() { return ActiveSlot(&StageSet::gimmickSet, GetDefaultStageGimmickSet()); }
 
 int32_t GetCurStageId() { return ActiveStageNumber(); }
 

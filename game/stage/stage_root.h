@@ -69,12 +69,17 @@ struct StageRoot {
   int32_t defaultSet = 0;
   int32_t setCount = 0;
 
-  // The scenes' set-up: builds the root (when none is installed) with
-  // `setCount` sets (1..4) and installs it. Nothing when the program heap
-  // has no room; the scene then runs without a stage.
+  // The scenes' set-up: the stage job queue (when absent); then, on a
+  // screen that shows models without a stage (flag 0x40), the preview
+  // model and object sets (made when absent, prepared) and the default
+  // gimmick set, and nothing else; otherwise the root (when none is
+  // installed) with `setCount` sets (1..4), installed. What the program
+  // heap has no room for stays absent; the scene then runs without it. The
+  // stage shader set and the area-effect table wait for their owners.
   static void Create(int32_t setCount);
-  // The scenes' release: releases the sets, frees the root and uninstalls
-  // it. Nothing without a root.
+  // The scenes' release: on a preview screen the preview sets (their
+  // gimmicks first), otherwise the root with its sets; then the job queue.
+  // Nothing for what does not exist.
   static void Destroy();
   // Releases the sets, then builds sets 0..setCount-1 (count clamped to
   // 1..4); the active entries and the banner officers become -1.
@@ -85,16 +90,39 @@ struct StageRoot {
   // the steps and the ones not built yet). True when every step succeeded.
   bool LoadSet(int32_t stageNumber, int32_t set);
   // The first stage step of a frame (dt in seconds): nothing while the
-  // current screen is paused (flag 0x20) or shows models without a stage
-  // (0x40); else the set of the frame block being written is selected
-  // (SelectFrameStageSet) and its settings' environment advanced
-  // (UpdateStageEnvironment). The gimmicks, the object timers and the area
-  // effects the step then advances are not built yet.
+  // current screen is paused (flag 0x20). A screen that shows models
+  // without a stage (0x40) steps only the preview sets' objects (below).
+  // Otherwise the set of the frame block being written is selected
+  // (SelectFrameStageSet), its settings' environment advanced
+  // (UpdateStageEnvironment), and then its objects stepped: the gimmick
+  // set (StageServices::updateGimmickSet), the sixteen timed object slots
+  // and the level-of-detail timer. The area effects' step waits for the
+  // area-effect table.
   static void Update(float dt);
+  // The second stage step of a frame, after the actors' post-collision
+  // phase: nothing while paused; outside preview the active layout's two
+  // occluder sets follow the cameras of the player views (view 0, and view
+  // 1 while the second view is in use); then the active object set's
+  // level-of-detail pass (it runs once its timer has run out). The
+  // per-player object culling waits for the object set's view records.
+  static void UpdateObjects();
+  // Every loaded set's objects back to their loaded state
+  // (ResetStageObjectSet: the active gimmick set started again, then the
+  // level-of-detail pass): in preview the preview object set, else every
+  // built set 0..setCount-1 holding a stage 0..179. The water surface's
+  // rebuild waits for the area effects' owner.
+  static void ResetObjects();
 };
 
 inline constexpr uint32_t kStageSetBuiltByte = 0;
 inline constexpr uint32_t kStageSetLoadedByte = 1;
+
+// The preview sets of StageRoot::Create, each freed (the model and object
+// sets released, the default gimmick set's gimmicks released first) and
+// uninstalled; nothing when absent.
+void FreePreviewModelSet();
+void FreePreviewObjectSet();
+void FreeDefaultGimmickSet();
 
 // A new root from the program heap, installed, when none is installed: set
 // slots and flags zero, stage numbers and officers -1, active entries,
@@ -138,6 +166,14 @@ StageTerrain* GetPreviewStageTerrain();
 void InstallPreviewStageTerrain(StageTerrain* terrain);
 StageObjectSet* GetPreviewStageObjectSet();
 void InstallPreviewStageObjectSet(StageObjectSet* objectSet);
+// The model set of the menus' preview stage, answered by slot 5 while no
+// root exists; null while none is built.
+StageModelSet* GetPreviewStageModelSet();
+void InstallPreviewStageModelSet(StageModelSet* modelSet);
+// The gimmick set answered by slot 7 while no root exists (the preview
+// screens' gimmicks); null while none is built.
+StageGimmickSet* GetDefaultStageGimmickSet();
+void InstallDefaultStageGimmickSet(StageGimmickSet* gimmickSet);
 
 // The index of the set active for the buffer being filled: the frame render
 // queue's write block picks an activeSet entry; without a queue, or for an
@@ -152,9 +188,20 @@ StageLayout* GetCurStageSetSlot0();
 // settings have no preview record (null).
 StageTerrain* GetCurStageSetSlot1();
 StageSettings* GetCurStageSetSlot4();
+// Slot 5, the model set; the preview model set without a root.
+StageModelSet* GetCurStageSetSlot5();
 StageObjectSet* GetCurStageSetSlot6();
-// Slot 7, the gimmick set; null without a root (there is no preview set).
+// Slot 7, the gimmick set; the default gimmick set without a root.
 StageGimmickSet* GetCurStageSetSlot7();
+
+// At the end of a world scene: every loaded set's model set released, its
+// objects detached and its gimmicks released, its terrain data dropped
+// and its layout emptied (ReleaseStageSetsData); the sets stay built, with
+// their stage numbers, and load again through their preparation. The area
+// effects, the stage shaders and the settings' sky and water resources
+// wait for their owners.
+void ReleaseStageWorld();
+void ReleaseStageSetsData();
 
 // The stage number of the active set; -1 without a root.
 int32_t GetCurStageId();
@@ -163,3 +210,5 @@ bool IsCurStageId110To139();
 // A root exists and the active stage number lies in 0..32 or 140..149 (the
 // battle stages).
 bool IsCurStageIdIn0To32Or140To149();
+// The same test under the name the object set and the loaders use.
+inline bool IsBattleStage() { return IsCurStageIdIn0To32Or140To149(); }

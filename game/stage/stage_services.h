@@ -11,6 +11,12 @@
 
 #include <cstdint>
 
+namespace hxgl {
+class IMemoryAllocator;
+struct S_CAMERA;
+}  // namespace hxgl
+
+struct StageGimmickSet;
 struct StageObjectEntry;
 struct StageObjectGroup;
 struct StageTimedObjectSlot;
@@ -81,9 +87,34 @@ struct StageServices {
   // The object's flag design after the level-of-detail pass. Awaits the
   // banner code. Default: nothing.
   void (*applyObjectFlagDesign)(StageObjectGroup* group) = [](StageObjectGroup*) {};
-  // Every placed gimmick of the active set started again. Awaits the
-  // gimmick set. Default: nothing.
+  // Every placed gimmick of the active set started again. Installed by
+  // the shell from the gimmick library (StartStageGimmicks on slot 7).
+  // Default: nothing.
   void (*restartGimmicks)() = [] {};
+
+  // ---- the gimmick set (slot 7), whose gimmicks live in the gimmick
+  // library above the stage
+  // The set's frame step with dt in seconds (UpdateGimmickSet). Installed
+  // by the shell from the gimmick library. Default: nothing moves.
+  void (*updateGimmickSet)(StageGimmickSet* set, float dt) = [](StageGimmickSet*, float) {};
+  // Every gimmick of the set destroyed without reading its owner, its
+  // block given back to `allocator` (the object set's heap it was made
+  // from) and the set emptied (ReleaseStageGimmicks). Installed by the
+  // shell from the gimmick library. Default: nothing (nothing made any).
+  void (*releaseGimmickSet)(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) =
+      [](StageGimmickSet*, hxgl::IMemoryAllocator*) {};
+  // A set load of a battle resumed from a save (game-mode flag 0x20000):
+  // the set's gimmicks take their states from the save's gimmick block
+  // (RestoreGimmickStates). Awaits the battle save that keeps the block.
+  // Default: nothing restored.
+  void (*restoreSavedGimmicks)(StageGimmickSet* set) = [](StageGimmickSet*) {};
+  // The current screen's frame count, which dates the swappable models'
+  // last use. Installed by the shell. Default: 0.
+  uint32_t (*screenFrameCount)() = [] { return 0u; };
+  // View v's camera (0 or 1), which the layout's occluder set of that view
+  // follows; null without one. Installed by the shell (the render
+  // manager's camera slots). Default: none.
+  const hxgl::S_CAMERA* (*viewCamera)(int32_t view) = [](int32_t) -> const hxgl::S_CAMERA* { return nullptr; };
   // A demo event of type 6 runs. Awaits the event scenes. Default: none.
   bool (*isDemoEventType6)() = [] { return false; };
   // Places a timed object against the stage; false when it cannot stand.

@@ -770,8 +770,10 @@ void ResourceLoadJob() {
     MakeBattleRenderSystems();
     if (scene != nullptr) scene->LoadStage();
   }
-  // The stage root's reset and the actor resets join here with their
-  // owners, before the battle characters; the effect resets after them.
+  // The stage's objects back to their loaded state (their gimmicks
+  // started) before the battle characters; the actor resets join here with
+  // their owners, the effect resets after them.
+  StageRoot::ResetObjects();
   // The battle sound's reset follows the job on the scene's thread
   // (RefreshBattleAmbience).
   if (scene != nullptr) scene->PrepareBattleCharacters();

@@ -222,6 +222,15 @@ void UpdateStageGimmicks(StageGimmickSet* set, float dt) {
   JoinAllShipRamps(set->shipSlots);
 }
 
+void UpdateGimmickSet(StageGimmickSet* set, float dt) {
+  UpdateStageGimmicks(set, dt);
+  // TO WIRE (flags and banners, game/stage/gimmick/stage_flags.h): the
+  // flag placement follows the gimmicks' step:
+  //   UpdateStageFlags(set);
+  // The set's sixteen linked-gimmick records join before it once they are
+  // built.
+}
+
 int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate) {
   if (set == nullptr || gate == nullptr) return -1;
   for (int32_t i = 0; i < set->gates.count; ++i) {

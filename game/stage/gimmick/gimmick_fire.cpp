@@ -158,7 +158,7 @@ void CGimmickFire::Update(float dt) {
       break;
     case kBurning: {
       const bool suppressed = IsGimmickCulled(this, kCullDistance, 0) ||
-                              (owner != nullptr && GetGimmickServices().isCameraNearParts(owner, kNearDistance));
+                              IsCameraNearParts(owner, kNearDistance);
       if (suppressed && effects.suspended == 0) {
         StopEffects();
         effects.suspended = 1;

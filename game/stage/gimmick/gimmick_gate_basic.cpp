@@ -136,7 +136,9 @@ void CGimmickGateBasic::Update(float dt) {
       if (CountDownGimmickTimer(this, dt)) {
         RequestGateShake(kGimmickShakeImpact);
         timer = kBatterSeconds;
-        if (owner != nullptr) GetGimmickServices().playSeAt(kBatterSoundId, &owner->centre);
+        // The battle's positional sound: silent while the battle sound is
+        // halted, like the battering it belongs to.
+        if (owner != nullptr) GetGimmickServices().playPositionalSe(kBatterSoundId, &owner->centre, 1.0f, 0);
       }
       break;
     default:

@@ -300,6 +300,22 @@ bool IsGimmickCulled(const CGimmickBasic* gimmick, float maxDistance, int32_t pa
   return true;
 }
 
+bool IsCameraNearParts(const StageObjectRecord* owner, float distance) {
+  if (owner == nullptr || owner->firstEntry == nullptr) return false;
+  const GimmickServices& services = GetGimmickServices();
+  const int32_t cameraCount = services.secondCameraInUse() ? 2 : 1;
+  for (int32_t c = 0; c < cameraCount; ++c) {
+    S_VECTOR4 camera{};
+    if (!services.cameraPosition(c, &camera)) continue;
+    for (int32_t i = 0; i < owner->entryCount; ++i) {
+      const StageObjectPart& p = owner->firstEntry[i];
+      if ((p.flags & kStagePartHidden) != 0) continue;
+      if (hxgl::Vec3Distance(&camera, &p.centre) < distance) return true;
+    }
+  }
+  return false;
+}
+
 void StepGimmickEffectGate(CGimmickBasic* gimmick, GimmickEffectGate* gate, void (*startEffects)(CGimmickBasic*)) {
   if (gimmick == nullptr || gate == nullptr) return;
   const bool culled = IsGimmickCulled(gimmick, kGimmickNoDistanceLimit, kGimmickAllParts);

@@ -95,6 +95,10 @@ bool StopGimmickEffect(CGimmickBasic* gimmick, int32_t slot, int32_t part);
 // maxDistance and the draw distance of the part's level-of-detail class
 // (plus 10,000 while a type-6 demo event runs); true otherwise.
 bool IsGimmickCulled(const CGimmickBasic* gimmick, float maxDistance, int32_t part);
+// `IsCameraNearParts`: camera 0, or camera 1 while it sees the stage too,
+// lies nearer than `distance` to the centre of one of the owner's parts
+// that is not hidden. False without an owner or parts.
+bool IsCameraNearParts(const StageObjectRecord* owner, float distance);
 // The maxDistance that leaves the draw distance alone to decide.
 inline constexpr float kGimmickNoDistanceLimit = 3.4028235e38f;
 

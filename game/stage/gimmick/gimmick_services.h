@@ -6,12 +6,21 @@
 // (the player link). The parts' collision objects and physics bodies are
 // below the stage and called directly (game/actor/collision/).
 //
-// Nothing installs it in the program yet: the shell builds no gimmick set
-// (stage set slot 7) so far, and its owners join InstallGimmickServices
-// when it does; tests install fakes through ScopedServices
+// The shell installs it at start-up with the other libraries' sets
+// (InstallGameServices, game/app/game_services.cpp): the cameras, the
+// view-module shake, the render queue's block, the stage's drawing
+// distances, the battle's units (actors 0..149), the actors' positions,
+// handles and removal, the game-mode flags and the sounds. The members whose owners do not exist yet keep
+// their defaults there: the stage effect table and one-shot effects, the
+// visibility bits, the demo event test, the attack behind a hit and the
+// attack actors, the player link and ground object, the battle map's
+// passages, the action events, the item drop and battle-object loss, the
+// burnt models, the stage's ramp, rocking, path, gust and water tables and
+// the carrying-ship ray. Tests install fakes through ScopedServices
 // (tests/support/scoped_services.h). Every member starts as the answer of
 // a world without that owner: no effect starts, no camera sees anything,
-// no hit can be read, no attack is created. "Installed by" names the owner that fills the member.
+// no hit can be read, no attack is created. "Installed by" names the owner
+// that fills the member.
 
 #include <cstdint>
 
@@ -174,11 +183,6 @@ struct GimmickServices {
   // `SwapBurntDefinition`: the owner's model becomes its burnt definition
   // (burnt) or its own again.
   void (*swapBurntDefinition)(StageObjectGroup* owner, bool burnt) = [](StageObjectGroup*, bool) {};
-  // `IsCameraNearParts`: a camera is within the distance of a visible part
-  // of the owner.
-  bool (*isCameraNearParts)(const StageObjectGroup* owner, float distance) = [](const StageObjectGroup*, float) {
-    return false;
-  };
   // The render queue's write index W (0..2); -1 without a queue.
   int32_t (*renderWriteIndex)() = [] { return -1; };
   // `FindCarryingShip`: the stage object of the ship under a downward ray

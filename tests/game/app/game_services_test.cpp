@@ -25,8 +25,11 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_services.h"
+#include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_ground_sounds.h"
 #include "game/stage/stage_heights.h"
+#include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_wall_sweep.h"
@@ -315,6 +318,95 @@ TEST(GameServices, TheStagesEnvironmentReadsTheSplitViewGameModeWordAndViewCamer
   EXPECT_FALSE(GetStageServices().viewCameraPosition(0, eye)) << "the defaults are back";
 }
 
+// The stage steps, restarts and releases its gimmicks through the gimmick
+// library, and the gimmicks reach the cameras, actors, battle records and
+// sounds the shell has; the members whose owners do not exist yet keep the
+// answers of a world without them.
+TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const StageServices& stage = GetStageServices();
+  const StageServices stageDefaults{};
+  EXPECT_EQ(stage.updateGimmickSet, &UpdateGimmickSet);
+  EXPECT_EQ(stage.releaseGimmickSet, &ReleaseStageGimmicks);
+  EXPECT_NE(stage.restartGimmicks, stageDefaults.restartGimmicks);
+  EXPECT_NE(stage.viewCamera, stageDefaults.viewCamera);
+  EXPECT_NE(stage.screenFrameCount, stageDefaults.screenFrameCount);
+  EXPECT_EQ(stage.restoreSavedGimmicks, stageDefaults.restoreSavedGimmicks) << "waits for the battle save's block";
+  stage.restartGimmicks();  // no stage: nothing to start
+
+  const GimmickServices& gimmick = GetGimmickServices();
+  const GimmickServices defaults{};
+  EXPECT_NE(gimmick.cameraPosition, defaults.cameraPosition);
+  EXPECT_NE(gimmick.secondCameraInUse, defaults.secondCameraInUse);
+  EXPECT_NE(gimmick.drawDistance, defaults.drawDistance);
+  EXPECT_NE(gimmick.shakeCamera, defaults.shakeCamera);
+  EXPECT_NE(gimmick.renderWriteIndex, defaults.renderWriteIndex);
+  EXPECT_NE(gimmick.actorUnit, defaults.actorUnit);
+  EXPECT_NE(gimmick.actorPosition, defaults.actorPosition);
+  EXPECT_NE(gimmick.boundActorPosition, defaults.boundActorPosition);
+  EXPECT_EQ(gimmick.gameModeFlags, &TestGameModeFlags);
+  EXPECT_NE(gimmick.isActorHandleAlive, defaults.isActorHandleAlive);
+  EXPECT_NE(gimmick.removeActor, defaults.removeActor);
+  EXPECT_NE(gimmick.playSe, defaults.playSe);
+  EXPECT_NE(gimmick.playManagedSe, defaults.playManagedSe);
+  EXPECT_NE(gimmick.playPositionalSe, defaults.playPositionalSe);
+  EXPECT_NE(gimmick.playSeAt, defaults.playSeAt);
+  EXPECT_NE(gimmick.isSoundPlaying, defaults.isSoundPlaying);
+  EXPECT_NE(gimmick.setSoundPosition, defaults.setSoundPosition);
+  EXPECT_NE(gimmick.stopSound, defaults.stopSound);
+  // Owners that do not exist yet.
+  EXPECT_EQ(gimmick.startStageEffect, defaults.startStageEffect);
+  EXPECT_EQ(gimmick.readAttack, defaults.readAttack);
+  EXPECT_EQ(gimmick.createAttackActor, defaults.createAttackActor);
+  EXPECT_EQ(gimmick.findCarryingShip, defaults.findCarryingShip);
+
+  // Without their owners the installed members answer "none".
+  if (GetRenderMgr() != nullptr) DestroyRenderMgr();
+  StageRoot* before = GetStageRoot();
+  InstallStageRoot(nullptr);
+  hxgl::S_VECTOR4 point{-1.0f, -1.0f, -1.0f, -1.0f};
+  EXPECT_FALSE(gimmick.cameraPosition(0, &point)) << "no render manager";
+  EXPECT_EQ(gimmick.drawDistance(3), 0.0f) << "no stage";
+  EXPECT_EQ(gimmick.drawDistance(-1), 0.0f);
+  GimmickActorFacts facts;
+  EXPECT_FALSE(gimmick.actorUnit(150, &facts)) << "actors past the units have no unit yet";
+  EXPECT_FALSE(gimmick.actorUnit(-1, &facts));
+  EXPECT_FALSE(gimmick.actorUnit(0, nullptr));
+  EXPECT_FALSE(gimmick.isActorHandleAlive(-1));
+  gimmick.removeActor(-1);  // a dead handle removes nothing
+  EXPECT_EQ(gimmick.playSe(7), 0) << "no sound manager";
+  gimmick.playSeAt(7, nullptr);
+  EXPECT_EQ(gimmick.playPositionalSe(7, nullptr, 1.0f, 0), 0);
+
+  constexpr uint32_t kGimmickHookHeapBytes = 1u << 20;
+  alignas(16) static uint8_t gimmickHookHeap[kGimmickHookHeapBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(gimmickHookHeap, kGimmickHookHeapBytes));
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  manager->cameraSlots[1].params.eye = {4.0f, 5.0f, 6.0f, 1.0f};
+  ASSERT_TRUE(gimmick.cameraPosition(1, &point));
+  EXPECT_EQ(point.x, 4.0f);
+  EXPECT_EQ(point.z, 6.0f);
+  EXPECT_FALSE(gimmick.cameraPosition(2, &point));
+  EXPECT_NE(stage.viewCamera(1), nullptr);
+  EXPECT_EQ(stage.viewCamera(1)->eye.x, 4.0f);
+  EXPECT_EQ(stage.viewCamera(2), nullptr);
+  manager->splitView = 0;
+  EXPECT_FALSE(gimmick.secondCameraInUse()) << "camera 1 without split view";
+  manager->splitView = 1;
+  manager->cameraSlots[0].fullHeight = 0;
+  EXPECT_TRUE(gimmick.secondCameraInUse());
+  manager->splitView = 0;
+  DestroyRenderMgr();
+  InstallStageRoot(before);
+
+  RemoveGameServices();
+  EXPECT_EQ(GetGimmickServices().cameraPosition, defaults.cameraPosition) << "the defaults are back";
+  EXPECT_EQ(GetStageServices().updateGimmickSet, stageDefaults.updateGimmickSet);
+}
+
 TEST(GameServices, TheScreensPicturesGoThroughTheRenderQueueOnlyWhileItStepsAsynchronously) {
   GameSystem system;
   InitGameSystem(&system);
@@ -376,6 +468,7 @@ class GameServicesBattleSoundTest : public SoundDeviceFixture {
     InitGameSystem(&system);
     InstallGameServices(&system);
     shellActor_ = GetActorServices();
+    shellGimmick_ = GetGimmickServices();
     RemoveGameServices();
   }
   void SetUp() override {
@@ -417,8 +510,42 @@ class GameServicesBattleSoundTest : public SoundDeviceFixture {
     return i >= 0 ? &GetSeManager()->Slot(i) : nullptr;
   }
   static ActorServices shellActor_;
+  static GimmickServices shellGimmick_;
 };
 ActorServices GameServicesBattleSoundTest::shellActor_;
+GimmickServices GameServicesBattleSoundTest::shellGimmick_;
+
+// The gimmicks' sounds: the SE manager's request keeps the caller's factor
+// (the ship's sailing sound), the battle's positional sound follows its
+// source, and a hit sound at a point goes through the SE manager, so it is
+// heard without a battle sound manager, which the battle's sound needs.
+TEST_F(GameServicesBattleSoundTest, TheGimmicksSoundsKeepTheirFactorAndReachTheirManagers) {
+  const GimmickServices& gimmick = shellGimmick_;
+  const hxgl::S_VECTOR4 at{100.0f, 0.0f, 0.0f, 1.0f};
+
+  const int32_t managed = gimmick.playManagedSe(52, 1.0f, 0.25f, 60);
+  const SeVoiceSlot* slot = PlayingSlot(managed);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->id, 52);
+  EXPECT_FLOAT_EQ(slot->factor, 0.25f) << "the caller's factor, not the id's";
+  EXPECT_EQ(slot->state & kSeSlotPositional, 0u);
+
+  const int32_t positional = gimmick.playPositionalSe(53, &at, 1.0f, 0);
+  slot = PlayingSlot(positional);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->id, 53);
+  EXPECT_NE(slot->state & kSeSlotPositional, 0u);
+  EXPECT_TRUE(gimmick.isSoundPlaying(positional));
+  const hxgl::S_VECTOR4 moved{-50.0f, 10.0f, 20.0f, 1.0f};
+  gimmick.setSoundPosition(positional, &moved);
+  EXPECT_EQ(slot->position.x, -50.0f) << "the running sound follows its source";
+
+  ReleaseBattleSoundManager();
+  gimmick.playSeAt(54, &at);
+  EXPECT_EQ(CountSePlaying(54), 1) << "a hit sound needs no battle";
+  EXPECT_EQ(gimmick.playPositionalSe(55, &at, 1.0f, 0), 0) << "the battle's sound needs the battle";
+  EXPECT_EQ(CountSePlaying(55), 0);
+}
 
 TEST_F(GameServicesBattleSoundTest, TheActorsSoundsReachTheBattleSoundManager) {
   const ActorServices& actor = shellActor_;

@@ -10,29 +10,52 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_environment.h"
+#include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_object_data.h"
+#include "game/stage/stage_object_lod.h"
+#include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
+#include "game/stage/stage_shader.h"
+#include "game/stage/stage_terrain.h"
+#include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "game/stage/stage_wind.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
+#include "tools/data_writers/stage_object_data_writer.h"
 
 namespace {
 
 // Stages whose layout files the archive holds: 150 good, 175 truncated, 3
-// good, 5 good but without a settings file; stage 4 has none.
+// good, 5 good but without a settings file, 6 good with settings but
+// without an object file; stage 4 has none.
 constexpr int32_t kGoodStage = 150;
 constexpr int32_t kTruncatedStage = 175;
 constexpr int32_t kOtherStage = 3;
 constexpr int32_t kMissingStage = 4;
 constexpr int32_t kNoSettingsStage = 5;
+constexpr int32_t kNoObjectsStage = 6;
+
+// An object file: a container of `subFiles` sub-files, the first the object
+// list (`objects`), the others empty.
+std::vector<uint8_t> LifeCycleObjects(const std::vector<uint8_t>& objects, int32_t subFiles = 2) {
+  datawriters::LinkDataContainerWriter file(0);
+  for (int32_t i = 0; i < subFiles; ++i) file.Add(i == 0 ? objects : std::vector<uint8_t>{});
+  return file.Build();
+}
+
+std::vector<uint8_t> EmptyObjectList() { return datawriters::BuildStageObjectDataFile({}); }
 
 // A settings file whose light sets carry `mark` in the red ambient of each
 // set: sub-file 0 the plain sets, variant 2's sub-file (3) the same marked
@@ -78,6 +101,11 @@ class StageLifeCycleTest : public ArchiveFixture {
     // The settings files of stages 150 and 3.
     archive.AddStored(71485, LifeCycleSettings(10.0f));
     archive.AddStored(238, LifeCycleSettings(30.0f));
+    archive.AddStored(101, LifeCycleLayout(3, 2));
+    archive.AddStored(241, LifeCycleSettings(30.0f));
+    // The object files of stages 150 and 3.
+    archive.AddStored(71635, LifeCycleObjects(EmptyObjectList()));
+    archive.AddStored(518, LifeCycleObjects(EmptyObjectList()));
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     InstallStageRoot(nullptr);
@@ -272,11 +300,13 @@ TEST_F(StageLifeCycleTest, AFailedLoadOfSetOneLeavesSetOneActive) {
   StageRoot* root = GetStageRoot();
   ASSERT_NE(root, nullptr);
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
-  // Set 1 takes its arena at the first load; a second failed load holds
-  // no more than the first.
-  uint32_t freeAfterFailure = 0;
+  // Set 1 takes its arenas at a load (the object set's by the kind of
+  // stage, 4 being a battle stage and 175 not); failing the same load again
+  // holds no more than the first time.
   for (int32_t stage : {kTruncatedStage, kMissingStage}) {
     SCOPED_TRACE(stage);
+    EXPECT_FALSE(root->LoadSet(stage, 1));
+    const uint32_t freeAfterFailure = Heap().GetFreeBytes();
     EXPECT_FALSE(root->LoadSet(stage, 1));
     EXPECT_EQ(GetCurStageSetIndex(), 1);
     EXPECT_EQ(GetCurStageId(), stage);
@@ -286,7 +316,6 @@ TEST_F(StageLifeCycleTest, AFailedLoadOfSetOneLeavesSetOneActive) {
     const StageLayout* layout = root->sets[1].layout;
     EXPECT_EQ(layout->cells, nullptr);
     EXPECT_EQ(GetStageLayoutCellsX(layout), 0u);
-    if (freeAfterFailure == 0) freeAfterFailure = Heap().GetFreeBytes();
     EXPECT_EQ(Heap().GetFreeBytes(), freeAfterFailure);
   }
   // Set 0 is untouched.
@@ -332,6 +361,388 @@ TEST_F(StageLifeCycleTest, DestroyLeavesARootInstalledFromOtherStorageToItsOwner
   EXPECT_EQ(own.sets[0].layout, nullptr);
   // The set the life cycle did not build keeps the caller's layout.
   EXPECT_EQ(own.sets[3].layout, &ownLayout);
+}
+
+// What the set asks of the gimmick library, counted.
+struct GimmickCalls {
+  int32_t releases = 0;
+  const StageGimmickSet* releasedSet = nullptr;
+  const hxgl::IMemoryAllocator* releasedFrom = nullptr;
+  int32_t restores = 0;
+  uint32_t flags = 0;
+};
+GimmickCalls g_gimmickCalls;
+
+using ScopedStageServices = ScopedServices<&GetStageServices, &InstallStageServices>;
+
+void CountGimmickCalls(ScopedStageServices& services) {
+  g_gimmickCalls = GimmickCalls{};
+  services->releaseGimmickSet = [](StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
+    ++g_gimmickCalls.releases;
+    g_gimmickCalls.releasedSet = set;
+    g_gimmickCalls.releasedFrom = allocator;
+  };
+  services->restoreSavedGimmicks = [](StageGimmickSet*) { ++g_gimmickCalls.restores; };
+  services->gameModeFlags = [] { return g_gimmickCalls.flags; };
+}
+
+TEST_F(StageLifeCycleTest, ASetBuildsItsTerrainObjectAndGimmickRecordsAndGivesThemBack) {
+  hxgl::IMemoryAllocator* systemAllocator = hxgl::GetGlobalSystem()->GetAllocator();
+  const uint32_t systemUsed = systemAllocator->GetUsedSize();
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  for (int32_t i = 0; i < 2; ++i) {
+    const StageSet& set = root->sets[i];
+    ASSERT_NE(set.terrain, nullptr);
+    EXPECT_EQ(set.terrain->farValue, 40000.0f);
+    EXPECT_EQ(set.terrain->physicsBody, -1);
+    ASSERT_NE(set.objectSet, nullptr);
+    EXPECT_EQ(set.objectSet->arena, nullptr) << "the heap is made by a load";
+    ASSERT_NE(set.gimmickSet, nullptr);
+    EXPECT_EQ(set.gimmickSet->placedCount, 0);
+  }
+  EXPECT_EQ(root->sets[2].objectSet, nullptr);
+  EXPECT_EQ(root->sets[2].gimmickSet, nullptr);
+  // Without a stage the accessors answer the active set's records once a
+  // set is active.
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(GetCurStageSetSlot1(), root->sets[0].terrain);
+  EXPECT_EQ(GetCurStageSetSlot6(), root->sets[0].objectSet);
+  EXPECT_EQ(GetCurStageSetSlot7(), root->sets[0].gimmickSet);
+  // The settings and the timed objects take locks of their own from the
+  // engine system object, and give them back.
+  EXPECT_NE(root->sets[0].settings->envLock, nullptr);
+  EXPECT_NE(root->sets[0].objectSet->timedSlots->lock, nullptr);
+  StageRoot::Destroy();
+  EXPECT_EQ(systemAllocator->GetUsedSize(), systemUsed);
+}
+
+TEST_F(StageLifeCycleTest, TheTerrainIsPreparedOnItsOwnHeapAndReturnsToItsBuiltState) {
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  StageTerrain* terrain = root->sets[0].terrain;
+  ASSERT_NE(terrain->arena, nullptr);
+  ASSERT_NE(terrain->heap, nullptr);
+  EXPECT_EQ(terrain->allocator, terrain->heap);
+  EXPECT_NE(terrain->resourceLock, nullptr);
+  EXPECT_EQ(terrain->heap->GetLock(), terrain->resourceLock) << "the allocator is bound to the terrain's lock";
+  ASSERT_NE(terrain->shaders, nullptr);
+  for (int32_t i = 0; i < kStageTerrainShaderCount; ++i) {
+    EXPECT_EQ(terrain->shaders[i].shader, nullptr);
+    EXPECT_EQ(terrain->shaders[i].kind, -1);
+    EXPECT_EQ(terrain->shaders[i].slot, -1);
+    EXPECT_EQ(terrain->shaders[i].shaderIndex, kShaderSlotFreeIndex);
+  }
+  const uint32_t freeOnce = Heap().GetFreeBytes();
+  ASSERT_TRUE(PrepareStageTerrain(terrain));
+  EXPECT_EQ(Heap().GetFreeBytes(), freeOnce) << "preparing twice holds what preparing once does";
+  terrain->physicsBody = 12;
+  ReleaseStageTerrain(terrain);
+  EXPECT_EQ(terrain->arena, nullptr);
+  EXPECT_EQ(terrain->heap, nullptr);
+  EXPECT_EQ(terrain->allocator, nullptr);
+  EXPECT_EQ(terrain->resourceLock, nullptr);
+  EXPECT_EQ(terrain->shaders, nullptr);
+  EXPECT_EQ(terrain->physicsBody, -1);
+  EXPECT_EQ(terrain->farValue, kStageTerrainFarValue);
+  ReleaseStageTerrain(terrain);  // nothing left to release
+  StageTerrain unprepared;
+  ReleaseStageTerrain(&unprepared);
+  EXPECT_EQ(unprepared.farValue, 0.0f) << "a record that was never prepared is left alone";
+  StageShader empty;
+  EmptyStageShader(&empty);
+  EmptyStageShader(nullptr);
+  EXPECT_EQ(empty.shaderIndex, kShaderSlotFreeIndex);
+}
+
+TEST_F(StageLifeCycleTest, TheObjectSetsHeapIsSizedByTheKindOfStage) {
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  const struct {
+    int32_t stage;
+    uint32_t heap;
+    uint32_t block;  // what the program heap gives up for it
+  } cases[] = {{kOtherStage, kStageObjectHeapBytesLarge, 4608032}, {kGoodStage, kStageObjectHeapBytes, 1536032}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    ASSERT_TRUE(root->LoadSet(c.stage, 0));
+    StageObjectSet* objects = root->sets[0].objectSet;
+    ASSERT_NE(objects->arena, nullptr);
+    EXPECT_EQ(objects->heap.GetArenaBytes(), c.heap);
+    EXPECT_EQ(objects->allocator, &objects->heap);
+    ASSERT_NE(objects->objectData, nullptr);
+    ASSERT_NE(objects->areaIndex, nullptr);
+    ASSERT_NE(objects->timedSlots, nullptr);
+    EXPECT_GT(objects->timedSlots->slots[0].handle, kStageTimedHandleLimit) << "every timed slot free";
+    EXPECT_EQ(objects->lodTimer, -1.0f);
+    EXPECT_EQ(objects->groupCount, 0) << "the object list names no group";
+    // The block holds the heap and 32 bytes for rounding its start to 16.
+    ReleaseStageObjectSet(objects);
+    const uint32_t freeReleased = Heap().GetFreeBytes();
+    ASSERT_TRUE(PrepareStageObjectSet(objects));
+    EXPECT_EQ(freeReleased - Heap().GetFreeBytes(), c.block);
+  }
+  // Preparing twice holds no more than preparing once.
+  const uint32_t freeOnce = Heap().GetFreeBytes();
+  ASSERT_TRUE(PrepareStageObjectSet(root->sets[0].objectSet));
+  EXPECT_EQ(Heap().GetFreeBytes(), freeOnce);
+  // A set that was never prepared releases nothing.
+  StageObjectSet unprepared;
+  ReleaseStageObjectSet(&unprepared);
+  EXPECT_EQ(Heap().GetFreeBytes(), freeOnce);
+}
+
+TEST_F(StageLifeCycleTest, TheLastStagesGimmicksAreReleasedFromTheObjectHeapTheyCameFrom) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  // The first load found nothing to release but asked all the same, with
+  // no heap yet.
+  EXPECT_EQ(g_gimmickCalls.releases, 1);
+  EXPECT_EQ(g_gimmickCalls.releasedFrom, nullptr);
+  const StageObjectSet* objects = root->sets[0].objectSet;
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  EXPECT_EQ(g_gimmickCalls.releases, 2);
+  EXPECT_EQ(g_gimmickCalls.releasedSet, root->sets[0].gimmickSet);
+  EXPECT_EQ(g_gimmickCalls.releasedFrom, &objects->heap) << "while the heap still existed";
+  EXPECT_EQ(g_gimmickCalls.restores, 0) << "a battle not resumed keeps its gimmicks' starting states";
+  g_gimmickCalls.flags = 0x20000;
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(g_gimmickCalls.restores, 1) << "a resumed battle restores its saved gimmick states";
+  StageRoot::Destroy();
+  EXPECT_EQ(g_gimmickCalls.releases, 4);
+}
+
+TEST_F(StageLifeCycleTest, AStageWithoutAnObjectFileDoesNotLoad) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  g_gimmickCalls.flags = 0x20000;
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_FALSE(root->LoadSet(kNoObjectsStage, 0));
+  EXPECT_EQ(root->sets[0].state[kStageSetLoadedByte], 0);
+  EXPECT_EQ(GetCurStageId(), kNoObjectsStage);
+  EXPECT_EQ(g_gimmickCalls.restores, 0) << "a failed load restores nothing";
+}
+
+TEST_F(StageLifeCycleTest, TheObjectFileMustHoldExactlyTheObjectAndGimmickLists) {
+  StageObjectSet set;
+  ASSERT_TRUE(PrepareStageObjectSet(&set));
+  datawriters::StageObjectDataFile named;
+  named.groups.resize(2);
+  datawriters::StageObjectDataFile badMagic;
+  badMagic.magic = 0x12345678u;
+  const std::vector<uint8_t> list = EmptyObjectList();
+  const std::vector<uint8_t> cut(list.begin(), list.begin() + 10);
+  const uint8_t notAContainer[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> image;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"the two lists", LifeCycleObjects(list), true},
+      {"groups whose records are not read yet", LifeCycleObjects(datawriters::BuildStageObjectDataFile(named)), true},
+      {"one sub-file", LifeCycleObjects(list, 1), false},
+      {"three sub-files", LifeCycleObjects(list, 3), false},
+      {"a wrong object list", LifeCycleObjects(datawriters::BuildStageObjectDataFile(badMagic)), false},
+      {"a cut object list", LifeCycleObjects(cut), false},
+      {"an empty object list", LifeCycleObjects({}), false},
+      {"not a container", std::vector<uint8_t>(std::begin(notAContainer), std::end(notAContainer)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set.distances[1] = 0.0f;
+    EXPECT_EQ(LoadStageObjectSetImage(&set, c.image.data(), static_cast<uint32_t>(c.image.size())), c.loads);
+    EXPECT_EQ(set.groups, nullptr);
+    EXPECT_EQ(set.groupCount, 0);
+    EXPECT_EQ(set.distances[1], 5000.0f) << "the distances are reset first";
+  }
+  EXPECT_FALSE(LoadStageObjectSetImage(&set, nullptr, 0));
+  EXPECT_FALSE(LoadStageObjectSetImage(nullptr, cases[0].image.data(), 8));
+  ReleaseStageObjectSet(&set);
+  EXPECT_EQ(set.arena, nullptr);
+  EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+}
+
+TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  const int32_t releasesAfterLoad = g_gimmickCalls.releases;
+  ReleaseStageWorld();
+  EXPECT_EQ(g_gimmickCalls.releases, releasesAfterLoad + 1) << "only the loaded set's gimmicks";
+  EXPECT_EQ(root->sets[0].state[kStageSetBuiltByte], 1);
+  EXPECT_EQ(root->stageNumber[0], kGoodStage);
+  EXPECT_EQ(root->sets[0].layout->cells, nullptr);
+  EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 0u);
+  EXPECT_EQ(root->sets[0].modelSet->arena, nullptr) << "the model set's heap went back";
+  EXPECT_EQ(root->sets[0].terrain->physicsBody, -1);
+  // The set loads again as before.
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 6u);
+  InstallStageRoot(nullptr);
+  ReleaseStageWorld();  // nothing without a root
+  InstallStageRoot(root);
+}
+
+TEST_F(StageLifeCycleTest, CreateMakesTheJobQueueAndDestroyFreesIt) {
+  StageRoot::Create(1);
+  StageJobQueue* queue = GetStageJobQueue();
+  ASSERT_NE(queue, nullptr);
+  EXPECT_NE(QueueStageJob(kStageJobSwappableReload, 1), kStageJobNone);
+  queue->current.handle = 4;
+  StageRoot::Create(1);
+  EXPECT_EQ(GetStageJobQueue(), queue) << "kept";
+  EXPECT_EQ(queue->current.handle, kStageJobNone) << "its current job cleared";
+  EXPECT_TRUE(IsStageJobPending(0));
+  StageRoot::Destroy();
+  EXPECT_EQ(GetStageJobQueue(), nullptr);
+}
+
+uint32_t g_lifeCycleScreenFlags = 0;
+
+TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  frame->currentScreenFlag = [](uint32_t bits) { return (g_lifeCycleScreenFlags & bits) != 0; };
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  g_lifeCycleScreenFlags = 0x40;
+  StageRoot::Create(2);
+  EXPECT_EQ(GetStageRoot(), nullptr) << "no root on a preview screen";
+  StageObjectSet* objects = GetPreviewStageObjectSet();
+  ASSERT_NE(objects, nullptr);
+  EXPECT_NE(objects->arena, nullptr) << "prepared";
+  EXPECT_EQ(objects->heap.GetArenaBytes(), kStageObjectHeapBytes);
+  StageGimmickSet* gimmicks = GetDefaultStageGimmickSet();
+  ASSERT_NE(gimmicks, nullptr);
+  EXPECT_EQ(GetCurStageSetSlot6(), objects);
+  EXPECT_EQ(GetCurStageSetSlot7(), gimmicks);
+  StageModelSet* models = GetPreviewStageModelSet();
+  ASSERT_NE(models, nullptr);
+  EXPECT_EQ(GetCurStageSetSlot5(), models);
+  EXPECT_NE(models->swappable, nullptr) << "the model display's swappable models";
+  EXPECT_NE(GetStageJobQueue(), nullptr);
+  // A second preview Create keeps the records and prepares them afresh.
+  const uint32_t freeOnce = Heap().GetFreeBytes();
+  StageRoot::Create(2);
+  EXPECT_EQ(GetPreviewStageObjectSet(), objects);
+  EXPECT_EQ(GetDefaultStageGimmickSet(), gimmicks);
+  EXPECT_EQ(Heap().GetFreeBytes(), freeOnce);
+  const int32_t releasesBefore = g_gimmickCalls.releases;
+  StageRoot::Destroy();
+  EXPECT_EQ(g_gimmickCalls.releases, releasesBefore + 1) << "the default set's gimmicks";
+  EXPECT_EQ(g_gimmickCalls.releasedFrom, &objects->heap) << "before the heap went";
+  EXPECT_EQ(GetPreviewStageObjectSet(), nullptr);
+  EXPECT_EQ(GetPreviewStageModelSet(), nullptr);
+  EXPECT_EQ(GetDefaultStageGimmickSet(), nullptr);
+  EXPECT_EQ(GetStageJobQueue(), nullptr);
+  EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+  g_lifeCycleScreenFlags = 0;
+}
+
+TEST_F(StageLifeCycleTest, APreviewDestroyLeavesARootAndForeignPreviewRecordsAlone) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  frame->currentScreenFlag = [](uint32_t bits) { return (g_lifeCycleScreenFlags & bits) != 0; };
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  StageObjectSet foreign;
+  InstallPreviewStageObjectSet(&foreign);
+  g_lifeCycleScreenFlags = 0x40;
+  StageRoot::Destroy();
+  EXPECT_EQ(GetStageRoot(), root) << "a preview screen's release touches only the preview sets";
+  EXPECT_EQ(GetPreviewStageObjectSet(), &foreign) << "a record the life cycle did not make stays";
+  InstallPreviewStageObjectSet(nullptr);
+  g_lifeCycleScreenFlags = 0;
+}
+
+TEST_F(StageLifeCycleTest, TheModelSetHasSwappableModelsOnBattleStagesAndInBannerBattles) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  const struct {
+    int32_t stage;
+    uint32_t flags;
+    bool swappable;
+  } cases[] = {{kOtherStage, 0, true}, {kGoodStage, 0, false}, {kGoodStage, 0x1000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    g_gimmickCalls.flags = c.flags;
+    ASSERT_TRUE(root->LoadSet(c.stage, 0));
+    StageModelSet* models = root->sets[0].modelSet;
+    EXPECT_EQ(GetCurStageSetSlot5(), models);
+    ASSERT_NE(models->arena, nullptr);
+    EXPECT_EQ(models->heap.GetArenaBytes(), kStageModelHeapBytes);
+    ASSERT_EQ(models->swappable != nullptr, c.swappable);
+    if (!c.swappable) continue;
+    ASSERT_EQ(models->swappable->count, kSwappableModelCount);
+    for (int32_t i = 0; i < kSwappableModelCount; ++i) {
+      const SwappableModelRecord& record = models->swappable->records[i];
+      EXPECT_EQ(record.target, -1);
+      EXPECT_EQ(record.previous, -1);
+      EXPECT_EQ(record.jobHandle, kStageJobNone);
+      EXPECT_EQ(record.flags, 0u);
+    }
+  }
+}
+
+uint32_t g_screenFrames = 0;
+
+TEST_F(StageLifeCycleTest, RefreshQueuesTheReloadsThatWereAskedForAndHaveWaitedFiveFrames) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  services->screenFrameCount = [] { return g_screenFrames; };
+  g_screenFrames = 100;
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  SwappableModelList* list = root->sets[0].modelSet->swappable;
+  ASSERT_NE(list, nullptr);
+  SwappableModelRecord* records = list->records;
+  const uint32_t busy = QueueStageJob(kStageJobSwappableReload, 0);
+  ASSERT_EQ(busy, 0u);
+  records[0] = {95, 7, -1, kStageJobNone, kSwappableRequest};  // asked, 5 frames old
+  records[1] = {96, 8, -1, kStageJobNone, kSwappableRequest};  // asked, 4 frames old: waits
+  records[2] = {0, 9, -1, kStageJobNone, 0};                   // not asked
+  records[3] = {0, 10, -1, busy, kSwappableRequest};           // its last job still queued
+  EXPECT_TRUE(RefreshStageObjectOwners(root->sets[0].modelSet));
+  EXPECT_EQ(records[0].previous, 7);
+  EXPECT_EQ(records[0].target, -1);
+  EXPECT_EQ(records[0].flags, kSwappableQueued);
+  EXPECT_EQ(records[0].jobHandle, 1u);
+  EXPECT_TRUE(IsStageJobPending(1));
+  for (int32_t i : {1, 2, 3}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i].target, 8 + i - 1);
+    EXPECT_EQ(records[i].previous, -1);
+  }
+  // Off a battle stage (a banner battle's list on stage 150) nothing is
+  // queued, and the answer is still true.
+  g_gimmickCalls.flags = 0x1000;
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  SwappableModelList* banner = root->sets[0].modelSet->swappable;
+  ASSERT_NE(banner, nullptr);
+  banner->records[0] = {0, 3, -1, kStageJobNone, kSwappableRequest};
+  EXPECT_TRUE(RefreshStageObjectOwners(root->sets[0].modelSet));
+  EXPECT_EQ(banner->records[0].target, 3);
+  EXPECT_TRUE(RefreshStageObjectOwners(nullptr));
+  EXPECT_FALSE(QueueSwappableReload(banner, kSwappableModelCount));
+  EXPECT_FALSE(QueueSwappableReload(nullptr, 0));
 }
 
 TEST_F(StageLifeCycleTest, WithoutRoomForTheRootNothingIsInstalled) {
@@ -462,6 +873,147 @@ TEST_F(StageFrameSetTest, ADeferredSwitchIsRefusedWithoutSideEffects) {
   InstallStageRoot(nullptr);
   EXPECT_FALSE(SetActiveStageSet(0, false));
   EXPECT_FALSE(SetActiveStageSet(0, true));
+}
+
+// What the frame's steps ask of the layers above, counted.
+struct StepCalls {
+  int32_t updates = 0;
+  const StageGimmickSet* updated = nullptr;
+  float dt = 0.0f;
+  int32_t restarts = 0;
+  int32_t cameraAsks[2] = {};
+  bool secondView = false;
+};
+StepCalls g_stepCalls;
+
+void CountStepCalls(ScopedStageServices& services) {
+  g_stepCalls = StepCalls{};
+  services->updateGimmickSet = [](StageGimmickSet* set, float dt) {
+    ++g_stepCalls.updates;
+    g_stepCalls.updated = set;
+    g_stepCalls.dt = dt;
+  };
+  services->restartGimmicks = [] { ++g_stepCalls.restarts; };
+  services->secondViewActive = [] { return g_stepCalls.secondView; };
+  services->viewCamera = [](int32_t view) -> const hxgl::S_CAMERA* {
+    if (view >= 0 && view < 2) ++g_stepCalls.cameraAsks[view];
+    return nullptr;
+  };
+}
+
+// Two sets' object and gimmick records from the test's own storage, each
+// with one timed object of 0.2 s and the level-of-detail timer at 0.5 s.
+struct OwnObjects {
+  StageObjectSet objects[2];
+  StageTimedObjectSlots slots[2];
+  std::vector<StageGimmickSet> gimmicks = std::vector<StageGimmickSet>(2);
+
+  void Attach(StageRoot* root) {
+    for (int32_t i = 0; i < 2; ++i) {
+      InitTimedObjectSlots(&slots[i]);
+      slots[i].slots[0].handle = 1;
+      slots[i].slots[0].duration = 0.2f;
+      objects[i].timedSlots = &slots[i];
+      objects[i].lodTimer = 0.5f;
+      root->sets[i].objectSet = &objects[i];
+      root->sets[i].gimmickSet = &gimmicks[i];
+    }
+  }
+};
+
+TEST_F(StageFrameSetTest, TheUpdateStepsTheActiveSetsGimmicksTimedObjectsAndDetailTimer) {
+  ScopedStageServices services;
+  CountStepCalls(services);
+  OwnObjects own;
+  own.Attach(&root_);
+  Install({7, 8}, 1);
+  StageRoot::Update(0.25f);
+  EXPECT_EQ(g_stepCalls.updates, 1);
+  EXPECT_EQ(g_stepCalls.updated, &own.gimmicks[1]);
+  EXPECT_EQ(g_stepCalls.dt, 0.25f);
+  EXPECT_GT(own.slots[1].slots[0].handle, kStageTimedHandleLimit) << "the timed object ran out";
+  EXPECT_EQ(own.slots[0].slots[0].handle, 1u) << "the other set's stays";
+  EXPECT_FLOAT_EQ(own.objects[1].lodTimer, 0.25f);
+  EXPECT_FLOAT_EQ(own.objects[0].lodTimer, 0.5f);
+  // Paused, nothing moves.
+  g_frameSetScreenFlags = 0x20;
+  StageRoot::Update(0.25f);
+  EXPECT_EQ(g_stepCalls.updates, 1);
+  EXPECT_FLOAT_EQ(own.objects[1].lodTimer, 0.25f);
+  for (StageSet& set : root_.sets) set = StageSet{};
+}
+
+TEST_F(StageFrameSetTest, APreviewScreenStepsOnlyThePreviewObjects) {
+  ScopedStageServices services;
+  CountStepCalls(services);
+  OwnObjects own;
+  InstallPreviewStageObjectSet(&own.objects[0]);
+  own.objects[0].lodTimer = 0.5f;
+  g_frameSetScreenFlags = 0x40;
+  StageRoot::Update(0.25f);
+  EXPECT_FLOAT_EQ(own.objects[0].lodTimer, 0.25f);
+  EXPECT_EQ(g_stepCalls.updates, 0) << "no default gimmick set";
+  InstallDefaultStageGimmickSet(&own.gimmicks[0]);
+  StageRoot::Update(0.25f);
+  EXPECT_EQ(g_stepCalls.updates, 1);
+  EXPECT_EQ(g_stepCalls.updated, &own.gimmicks[0]);
+  InstallDefaultStageGimmickSet(nullptr);
+  // The second step runs the preview objects' detail pass once its timer
+  // has run out, and asks no camera for occluders.
+  own.objects[0].lodTimer = 0.0f;
+  StageRoot::UpdateObjects();
+  EXPECT_EQ(own.objects[0].lodTimer, 1.0f);
+  EXPECT_EQ(g_stepCalls.cameraAsks[0], 0);
+  // Reset: the preview objects go back to their loaded state.
+  StageRoot::ResetObjects();
+  EXPECT_EQ(g_stepCalls.restarts, 1);
+  InstallPreviewStageObjectSet(nullptr);
+}
+
+TEST_F(StageFrameSetTest, TheSecondStepFollowsThePlayerViewsAndRunsTheDetailPass) {
+  ScopedStageServices services;
+  CountStepCalls(services);
+  OwnObjects own;
+  own.Attach(&root_);
+  StageLayout layout;
+  StageOccluderPair occluders;
+  layout.occluders = &occluders;
+  root_.sets[1].layout = &layout;
+  Install({7, 8}, 1);
+  own.objects[1].lodTimer = 0.0f;
+  StageRoot::UpdateObjects();
+  EXPECT_EQ(g_stepCalls.cameraAsks[0], 1);
+  EXPECT_EQ(g_stepCalls.cameraAsks[1], 0) << "no second view";
+  EXPECT_EQ(own.objects[1].lodTimer, 1.0f) << "the pass ran and waits a second";
+  g_stepCalls.secondView = true;
+  StageRoot::UpdateObjects();
+  EXPECT_EQ(g_stepCalls.cameraAsks[0], 2);
+  EXPECT_EQ(g_stepCalls.cameraAsks[1], 1);
+  g_frameSetScreenFlags = 0x20;
+  own.objects[1].lodTimer = 0.0f;
+  StageRoot::UpdateObjects();
+  EXPECT_EQ(own.objects[1].lodTimer, 0.0f) << "nothing while paused";
+  EXPECT_EQ(g_stepCalls.cameraAsks[0], 2);
+  for (StageSet& set : root_.sets) set = StageSet{};
+}
+
+TEST_F(StageFrameSetTest, ResetObjectsRestartsEveryBuiltSetThatHoldsAStage) {
+  ScopedStageServices services;
+  CountStepCalls(services);
+  OwnObjects own;
+  own.Attach(&root_);
+  Install({7, -1}, 0);
+  for (StageSet& set : root_.sets) set.state[kStageSetBuiltByte] = 1;
+  own.objects[0].lodTimer = 0.5f;
+  own.objects[1].lodTimer = 0.5f;
+  StageRoot::ResetObjects();
+  EXPECT_EQ(g_stepCalls.restarts, 1) << "set 1 holds no stage";
+  EXPECT_EQ(own.objects[0].lodTimer, 1.0f) << "the detail pass ran at once";
+  EXPECT_EQ(own.objects[1].lodTimer, 0.5f);
+  InstallStageRoot(nullptr);
+  StageRoot::ResetObjects();  // nothing without a root
+  EXPECT_EQ(g_stepCalls.restarts, 1);
+  for (StageSet& set : root_.sets) set = StageSet{};
 }
 
 TEST_F(StageFrameSetTest, AnImmediateSwitchChangesTheDefaultAndTheCurrentBlockAtOnce) {

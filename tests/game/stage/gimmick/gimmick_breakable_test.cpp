@@ -34,7 +34,6 @@ struct BreakWorld {
   std::vector<int32_t> alive;  // handles whose actors exist
   std::vector<int32_t> removed;
   std::vector<bool> burntSwaps;
-  bool cameraNear = false;
   int32_t writeIndex = 0;
   StageObjectRecord* carrier = nullptr;
   S_VECTOR4 carrierRayFrom{};
@@ -60,7 +59,6 @@ class GimmickBreakableTest : public GimmickFixture {
     };
     services_->removeActor = [](int32_t handle) { B().removed.push_back(handle); };
     services_->swapBurntDefinition = [](StageObjectGroup*, bool burnt) { B().burntSwaps.push_back(burnt); };
-    services_->isCameraNearParts = [](const StageObjectGroup*, float) { return B().cameraNear; };
     services_->renderWriteIndex = [] { return B().writeIndex; };
     services_->findCarryingShip = [](const S_VECTOR4* from) {
       B().carrierRayFrom = *from;
@@ -354,12 +352,14 @@ TEST_F(GimmickBreakableTest, FlickerFireCatchesOverThreeSecondsAndSleepsNearTheC
   EXPECT_EQ(fire.state, CGimmickFire::kBurning);
   EXPECT_FLOAT_EQ(parts_[1].burnValue, 1.0f);
   EXPECT_TRUE(fire.IsRequestDone(1));
-  // Seen and not too near: the flames start; a camera stepping in stops them.
-  world_.cameras[0] = S_VECTOR4{0, 0, 500, 1};
+  // Seen and not too near (1,500 from the nearest part, within the drawing
+  // distance): the flames start; a camera stepping in stops them.
+  world_.drawDistance = 4000.0f;
+  world_.cameras[0] = S_VECTOR4{0, 0, 1500, 1};
   fire.Update(1.0f / 60.0f);
   EXPECT_EQ(fire.effects.suspended, 0);
   EXPECT_FALSE(world_.startedEffects.empty());
-  bw_.cameraNear = true;
+  world_.cameras[0] = parts_[1].centre;  // within the fire's near distance
   fire.Update(1.0f / 60.0f);
   EXPECT_EQ(fire.effects.suspended, 1);
   EXPECT_FALSE(world_.stoppedHandles.empty());
@@ -604,7 +604,8 @@ TEST_F(GimmickBreakableTest, ShipFireFindsItsShipAndRidesWithTheHull) {
   // Burning, it starts its effects with the parts' ids.
   ASSERT_TRUE(fire.ApplyRequest(1));
   fire.Update(3.0f);
-  world_.cameras[0] = S_VECTOR4{500, 0, 500, 1};
+  world_.drawDistance = 4000.0f;
+  world_.cameras[0] = S_VECTOR4{500, 0, 1530, 1};  // seen, 1,500 from the nearest part
   fire.Update(1.0f / 60.0f);
   ASSERT_FALSE(world_.effectOwners.empty());
   EXPECT_EQ(world_.effectOwners.front(), parts_[0].objectId);

@@ -5,6 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
+#include "game/stage/stage_environment.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -210,3 +215,46 @@ TEST(GimmickKindSize, KindsOfOneClassShareItsSizeAndOthersHaveNone) {
   EXPECT_EQ(GetGimmickKindSize(59), 0u);
   EXPECT_EQ(GetGimmickKindSize(-1), 0u);
 }
+
+namespace {
+
+// The stage's life cycle with the library's passes installed as the shell
+// installs them: a gimmick made from a set's object heap is stepped by the
+// frame's first step, started again when the objects reset, and released
+// from that heap before the heap goes.
+TEST(GimmickStageLifeCycle, TheStageStepsStartsAndReleasesItsGimmicksThroughTheLibrary) {
+  alignas(16) static uint8_t arena[4u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof(arena)));
+  const uint32_t freeBefore = GetProgramHeap().heap.GetFreeBytes();
+  ScopedServices<&GetStageServices, &InstallStageServices> services;
+  services->updateGimmickSet = &UpdateGimmickSet;
+  services->restartGimmicks = [] { StartStageGimmicks(GetCurStageSetSlot7()); };
+  services->releaseGimmickSet = &ReleaseStageGimmicks;
+  InstallStageRoot(nullptr);
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  StageSet& set = root->sets[0];
+  ASSERT_TRUE(PrepareStageObjectSet(set.objectSet));
+  ASSERT_TRUE(PrepareStageSettings(set.settings));
+  root->stageNumber[0] = 150;
+  root->defaultSet = 0;
+  StageObjectDefinition definition;
+  definition.gimmickKind = 5;
+  StageObjectRecord owner;
+  owner.definition = &definition;
+  auto* probe = static_cast<ProbeGimmick*>(
+      CreateGimmickWith(ProbeTable(), set.gimmickSet, &owner, GimmickPlacement{}, set.objectSet->allocator));
+  ASSERT_NE(probe, nullptr);
+  EXPECT_GT(set.objectSet->heap.GetUsedSize(), 0u);
+
+  StageRoot::Update(0.5f);
+  EXPECT_EQ(probe->stepped, 0.5f);
+  StageRoot::ResetObjects();
+  EXPECT_EQ(probe->starts, 1);
+  StageRoot::Destroy();
+  EXPECT_EQ(GetStageRoot(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeBefore) << "the gimmick went back before its heap";
+}
+
+}  // namespace

@@ -262,6 +262,13 @@ TEST_F(GimmickGateTest, ClosetDoorFoldsItsOuterLeavesAtTheirHinges) {
 }
 
 TEST_F(GimmickGateTest, BatteredGateThumpsEveryThreeSeconds) {
+  // The thump is the battle's positional sound at the gate, not a hit sound.
+  services_->playSeAt = [](int32_t, const S_VECTOR4*) { ADD_FAILURE() << "a hit sound"; };
+  services_->playPositionalSe = [](int32_t id, const S_VECTOR4* at, float volume, int32_t) {
+    EXPECT_EQ(volume, 1.0f);
+    W().sounds.emplace_back(id, *at);
+    return 0;
+  };
   CGimmickGate gate;
   AttachAs(&gate, CGimmickGate::kKindSwinging);
   ASSERT_TRUE(gate.ApplyRequest(0));

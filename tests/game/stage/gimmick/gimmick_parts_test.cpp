@@ -225,6 +225,25 @@ TEST_F(GimmickPartsTest, SecondCameraCountsOnlyInSplitView) {
   EXPECT_FALSE(IsGimmickCulled(&gimmick_, 3.0e38f, -1));
 }
 
+// Parts at x = 0, 100, 200, ...: a camera counts when nearer than the
+// distance to a shown part's centre; camera 1 only while it sees the stage.
+TEST_F(GimmickPartsTest, ACameraIsNearWhenItIsWithinTheDistanceOfAShownPart) {
+  W().cameras[0] = S_VECTOR4{100.0f, 0.0f, 60.0f, 1.0f};  // 60 from part 1
+  EXPECT_TRUE(IsCameraNearParts(&owner_, 61.0f));
+  EXPECT_FALSE(IsCameraNearParts(&owner_, 60.0f)) << "nearer than, not as near as";
+  parts_[1].flags |= kStagePartHidden;
+  EXPECT_FALSE(IsCameraNearParts(&owner_, 61.0f)) << "a hidden part is not seen";
+  W().cameras[0] = S_VECTOR4{50000.0f, 0.0f, 0.0f, 1.0f};
+  W().cameras[1] = S_VECTOR4{0.0f, 0.0f, 30.0f, 1.0f};  // 30 from part 0
+  W().secondCamera = false;
+  EXPECT_FALSE(IsCameraNearParts(&owner_, 40.0f)) << "camera 1 outside split view";
+  W().secondCamera = true;
+  EXPECT_TRUE(IsCameraNearParts(&owner_, 40.0f));
+  EXPECT_FALSE(IsCameraNearParts(nullptr, 1.0e9f));
+  StageObjectRecord bare;
+  EXPECT_FALSE(IsCameraNearParts(&bare, 1.0e9f)) << "no parts";
+}
+
 TEST_F(GimmickPartsTest, GatedEffectsSleepWhileCulled) {
   GimmickEffectGate gate;
   static int32_t starts;

@@ -1,0 +1,114 @@
+// The stage job queue: sixteen records handed out in order under the stage
+// lock, handles from a wrapping 16-bit serial, the pending test over the
+// queued and current jobs, and the frame stamps' five-frame wait.
+
+#include "game/stage/stage_job_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/program_heap.h"
+#include "tests/engine/core/memory/system_fixture.h"
+
+namespace {
+
+class StageJobQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, sizeof(arena_)));
+    freeBefore_ = GetProgramHeap().heap.GetFreeBytes();
+  }
+  void TearDown() override {
+    DestroyStageJobQueue();
+    EXPECT_EQ(GetStageJobQueue(), nullptr);
+    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeBefore_);
+  }
+  alignas(16) static inline uint8_t arena_[64 * 1024];
+  uint32_t freeBefore_ = 0;
+};
+
+TEST_F(StageJobQueueTest, WithoutAQueueNothingIsQueuedOrPending) {
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 3), kStageJobNone);
+  EXPECT_FALSE(IsStageJobPending(0));
+  StageJob job;
+  EXPECT_FALSE(TakeNextStageJob(&job));
+  FinishCurrentStageJob();
+  DestroyStageJobQueue();
+}
+
+TEST_F(StageJobQueueTest, SixteenJobsQueueInOrderAndTheSeventeenthIsRefused) {
+  StageJobQueue* queue = CreateStageJobQueue();
+  ASSERT_NE(queue, nullptr);
+  EXPECT_EQ(CreateStageJobQueue(), queue) << "a second create keeps the queue";
+  EXPECT_EQ(queue->current.handle, kStageJobNone);
+  std::vector<uint32_t> handles;
+  for (int32_t i = 0; i < kStageJobCount; ++i) handles.push_back(QueueStageJob(kStageJobSwappableReload, 100 + i));
+  for (int32_t i = 0; i < kStageJobCount; ++i) EXPECT_EQ(handles[i], static_cast<uint32_t>(i));
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 99), kStageJobNone) << "every record taken";
+  EXPECT_TRUE(IsStageJobPending(5));
+  EXPECT_FALSE(IsStageJobPending(16));
+  EXPECT_FALSE(IsStageJobPending(kStageJobNone));
+
+  // The first job becomes the current one and its record is free again;
+  // no second job starts while one is current.
+  StageJob job;
+  ASSERT_TRUE(TakeNextStageJob(&job));
+  EXPECT_EQ(job.handle, 0u);
+  EXPECT_EQ(job.kind, kStageJobSwappableReload);
+  EXPECT_EQ(job.value, 100);
+  EXPECT_TRUE(IsStageJobPending(0)) << "the current job is still pending";
+  EXPECT_FALSE(TakeNextStageJob(&job));
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 7), 16u);
+  FinishCurrentStageJob();
+  EXPECT_FALSE(IsStageJobPending(0));
+  ASSERT_TRUE(TakeNextStageJob(&job));
+  EXPECT_EQ(job.handle, 1u);
+  EXPECT_EQ(job.value, 101);
+}
+
+TEST_F(StageJobQueueTest, TheSerialWrapsAfter65535) {
+  StageJobQueue* queue = CreateStageJobQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->serial = 0xFFFF;
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 0), 0xFFFFu);
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 0), 0u);
+  EXPECT_TRUE(IsStageJobPending(0xFFFF));
+}
+
+TEST_F(StageJobQueueTest, AFrameStampIsOldAfterFiveFrames) {
+  struct Case {
+    uint32_t stamp;
+    uint32_t now;
+    bool old;
+  };
+  const Case cases[] = {{10, 10, false}, {10, 14, false}, {10, 15, true}, {10, 400, true},
+                        {0xFFFFFFFEu, 2, false}, {0xFFFFFFFEu, 3, true}};
+  for (const Case& c : cases) EXPECT_EQ(IsFrameStampOld(c.stamp, c.now), c.old) << c.stamp << " " << c.now;
+}
+
+// With an engine system object the queue takes a lock of its own, and
+// gives it back with itself.
+TEST_F(StageJobQueueTest, TheQueueTakesALockOfItsOwnAndGivesItBack) {
+  SystemArena system;
+  hxgl::IMemoryAllocator* allocator = system.system()->GetAllocator();
+  ASSERT_NE(allocator, nullptr);
+  const uint32_t before = allocator->GetUsedSize();
+  StageJobQueue* queue = CreateStageJobQueue();
+  ASSERT_NE(queue, nullptr);
+  EXPECT_NE(queue->lock, nullptr);
+  DestroyStageJobQueue();
+  EXPECT_EQ(allocator->GetUsedSize(), before);
+}
+
+TEST_F(StageJobQueueTest, WithoutRoomForTheQueueThereIsNone) {
+  alignas(16) static uint8_t tiny[256];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(tiny, sizeof(tiny)));
+  EXPECT_EQ(CreateStageJobQueue(), nullptr);
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 0), kStageJobNone);
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, sizeof(arena_)));
+  freeBefore_ = GetProgramHeap().heap.GetFreeBytes();
+}
+
+}  // namespace

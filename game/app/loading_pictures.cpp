@@ -9,13 +9,16 @@
 #include "game/app/game_system.h"
 #include "game/app/main_window.h"
 #include "game/app/menu_background_cycle.h"
+#include "game/app/device_lost_resolver.h"
 #include "game/app/texture_quality.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/state/wallpaper_record.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/prim.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/resource_slots.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/tiled_background.h"
 
@@ -92,7 +95,69 @@ void DrawPictureTiles(CPrimSprt* tiles) {
   UnlockRender();
 }
 
+LoadingRecord* g_loadingRecord = nullptr;
+
+// The tiles' layout, in layout units: the backing over the whole column,
+// the portrait square at its top, the name plate under the portrait.
+constexpr float kTileHeight = 720.0f;
+constexpr float kTilePortraitSide = 210.0f;
+constexpr float kTilePlateHeight = 60.0f;
+constexpr int32_t kLastOfficerKind = 82;
+
+void PlaceTileSprite(CPrimSprt* sprite, const hxgl::S_DX9_GD_TEX_SLOT* texture, float x, float y, float height) {
+  CPrimSprt& s = *sprite;
+  s.texture = texture;
+  s.u0 = 0.0f;
+  s.v0 = 0.0f;
+  s.u1 = 1.0f;
+  s.v1 = 1.0f;
+  s.x0 = x;
+  s.y0 = y;
+  s.x1 = x + kLoadingTileStride;
+  s.y1 = y + height;
+  s.header = WithScaleMode(s.header, 0);
+  // A part without a texture is left out rather than drawn with whatever
+  // the draw list bound last.
+  s.SetHidden(texture == nullptr);
+}
+
+bool IsDeviceDrawable(const hxgl::CDX9GraphicsDevice* device) {
+  if (device->ResetFailed()) return false;
+  const CDeviceLostResolver* context = GetDeviceContext();
+  return context == nullptr || context->resetPending == 0;
+}
+
+// One frame of the tiles: the scene begun with the target cleared black;
+// the tiles queued and flushed only while the device can draw (queued
+// inside the lock, so no entry is left on the live list pointing at the
+// caller's sprites); the scene ended and presented.
+void DrawTileFrame(CPrimSprt* sprites, int32_t tiles) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return;
+  const Scoped2DFlushSource live(Flush2DSource::kLiveList);
+  LockRender();
+  hxgl::S_DX9_GD_TARGET_SET* defaults = device->GetDefaultTargets();
+  hxgl::CDX9Surface* back = defaults != nullptr ? defaults->Color(0) : nullptr;
+  const hxgl::S_DX9_GD_COLOR black{0, 0, 0, 255};
+  if (back != nullptr && !device->InScene() && device->BeginScene(kLoadingClearAll, black, 1.0f, 0)) {
+    if (IsDeviceDrawable(device) && device->SetColorTargets(1, &back, hxgl::kClearColorTargets, black)) {
+      for (int32_t i = 0; i < tiles; ++i) {
+        CPrimSprt* first = &sprites[i * kLoadingTileSprites];
+        if (!Is2DDrawListFull()) PushDrawEntry(first, first + kLoadingTileSprites, kLoadingPictureLayer);
+      }
+      Flush2DDrawList(kLoadingPictureLayer);
+      device->PopRenderTargets();
+    }
+    device->EndScene();
+    device->Present();
+  }
+  UnlockRender();
+}
+
 }  // namespace
+
+LoadingRecord* GetLoadingRecord() { return g_loadingRecord; }
+void SetLoadingRecord(LoadingRecord* record) { g_loadingRecord = record; }
 
 int32_t CollectLoadingTipCandidates(int32_t* out) {
   const WallpaperTable* table = GetWallpaperTable();
@@ -154,4 +219,48 @@ void DrawLoadingPicture() {
   }
   SetTiledBackground(tiles, nullptr);
   hxgl::HoldTexContext(&texture, nullptr);
+}
+
+void DrawLoadingTiles(LoadingRecord* record) {
+  if (record == nullptr || record->sheet == nullptr) return;
+  const int32_t tiles = record->kindCount < 0                   ? 0
+                        : record->kindCount > kLoadingTileKinds ? kLoadingTileKinds
+                                                                : record->kindCount;
+  hxgl::CDX9TexContext* pictures[kLoadingTileKinds] = {};
+  bool loaded = true;
+  for (int32_t i = 0; i < tiles && loaded; ++i) {
+    const int32_t kind = record->kinds[i];
+    if (kind < 0 || kind > kLastOfficerKind) continue;
+    pictures[i] = LoadTextureFromMemory(GetOfficerKindResourceId(kind));
+    loaded = pictures[i] != nullptr;
+  }
+  if (loaded) {
+    // On the stack: every frame flushes its entries from the live list.
+    CPrimSprt sprites[kLoadingTileKinds * kLoadingTileSprites];
+    const hxgl::CDX9TexContext* sheet = record->sheet;
+    for (int32_t i = 0; i < tiles; ++i) {
+      const float x = kLoadingTileStride * static_cast<float>(i);
+      CPrimSprt* tile = &sprites[i * kLoadingTileSprites];
+      PlaceTileSprite(&tile[0], sheet->GetSlotCount() > 0 ? sheet->GetSlot(0) : nullptr, x, 0.0f, kTileHeight);
+      PlaceTileSprite(&tile[1], pictures[i] != nullptr ? pictures[i]->GetSlot(0) : nullptr, x, 0.0f,
+                      kTilePortraitSide);
+      PlaceTileSprite(&tile[2], sheet->GetSlotCount() > 1 ? sheet->GetSlot(1) : nullptr, x, kTilePortraitSide,
+                      kTilePlateHeight);
+    }
+    // As the picture: each frame drawn and presented, then a message pass;
+    // a quit found set stops before the next frame.
+    for (int32_t frame = 0; frame < kLoadingPictureFrames; ++frame) {
+      const GameSystem* system = GetGameSystem();
+      if (system != nullptr && system->IsQuitting()) break;
+      DrawTileFrame(sprites, tiles);
+      PumpMessages();
+    }
+  }
+  for (hxgl::CDX9TexContext*& picture : pictures) hxgl::HoldTexContext(&picture, nullptr);
+  hxgl::HoldTexContext(&record->sheet, nullptr);
+}
+
+void DrawLoadingScreen(LoadingRecord* record) {
+  DrawLoadingPicture();
+  DrawLoadingTiles(record);
 }

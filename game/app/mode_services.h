@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class CFrame;
+struct CModelDispMgr;
 
 // The screens the modes create.
 enum SCREEN_ID : int32_t {
@@ -88,6 +89,13 @@ struct ModeServices {
   // The window lost: the running demo event pauses behind its skip
   // question. Production: the event scenes.
   void (*pauseDemoEvent)() = [] {};
+
+  // The menu model scene's refresh (RefreshMenuModelScene): the model the
+  // viewer context of the record shows refreshed, and the model-display
+  // record's model rebuilt from its first valid id. Production: the
+  // character and emblem designers.
+  void (*refreshViewerModel)(CModelDispMgr* record) = [](CModelDispMgr*) {};
+  void (*updateModelDisplay)(CModelDispMgr* record) = [](CModelDispMgr*) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -80,7 +80,9 @@ class CSceneMain : public CFrame {
   bool IsPictureReady() override;
   void OnPictureShown() override;
   void AfterPresent() override {}
-  void OnSyncResume() override {}
+  // Main-thread stepping resumes: every effect list the worker wrote is
+  // waited for, so none is half written when the main thread steps.
+  void OnSyncResume() override;
   // P = W, R = D = W + 2: no picture until the worker ends its first block.
   void OnSyncEnd() override;
   // Block R's one-shot byte.
@@ -135,6 +137,16 @@ class CSceneMain : public CFrame {
   // message state reset, nothing built, no lock, channels cleared; the
   // process-wide scene-ready byte cleared and scene-pending set.
   void InitScene(SceneControlBlock* block);
+  // The residence scene's begin step, on the main thread: the battle
+  // request made the residence's (kind 1, one player, no battle, stage 74,
+  // not pending, a new seed 0..9,999 from the shared generator); game-mode
+  // flag 0x1000; InitScene; the loading screen when a loading record
+  // exists; SceneSetUp; then, unless the program is quitting, the scene
+  // lock, the stage worker started idle, the channels cleared, both scene
+  // states 2 (loading on the main thread), game-mode flag 0x100 and the
+  // input maps made. The front-end work area, the pad block's scene bytes
+  // and the battle notice counters wait for their owners.
+  void BeginResidenceScene(SceneControlBlock* block);
   // The scene lock (engine system allocator) and ended 0. False when no
   // lock could be made; the ended flag then falls back on the global lock.
   bool CreateSceneLock();
@@ -217,9 +229,15 @@ class CSceneMain : public CFrame {
 };
 
 // The stage worker's body, one run per kick (the world step kicks it once
-// a step): the stage's visible objects registered for each view's camera.
-// The registration waits for the stage root's culling and object
-// registration; until then a kick runs nothing.
+// a step), for registration pass 0 and, when the scene draw manager
+// prepares view 1, pass 1: the camera chosen from the camera view set (the
+// one recorded for the render queue's block being written, else the set's
+// current one; the stand-alone camera without a set) becomes the stage's
+// culling camera and the stage's visible objects of the pass are
+// registered for its view record; then a stage-settings writer with work
+// pending is let finish (its lock taken and released once). Nothing is
+// registered while the scene has no stage draws or no camera view set
+// (SceneRenderSystems).
 void ThreadRegisterStg();
 
 // ------------------------------------------------------- the current scene ---

@@ -241,7 +241,8 @@ void RenderQueue::ReleaseAll() {
   }
   for (const SkinPaletteRecord*& chain : paletteChain_) chain = nullptr;
   ResetFrameLightBlocks();
-  writeIndex_ = readIndex_ = latestIndex_ = 2;
+  readIndex_ = latestIndex_ = 2;
+  pf::os::Store(writeIndex_, 2u);
   keptIndex_ = -1;
 }
 
@@ -324,7 +325,7 @@ bool RenderQueue::BeginFrameBuffer() {
   // Held by the drawer.
   if (busy_[candidate] != 0) return false;
   keptIndex_ = -1;
-  writeIndex_ = candidate;
+  pf::os::Store(writeIndex_, candidate);
   busy_[candidate] = 1;
   EmptyWriteBlock();
   frameOpen_ = 1;
@@ -403,7 +404,7 @@ void CopyCamera(hxgl::CCamera* dst, const hxgl::CCamera* src) {
 
 void RenderQueue::RewindWriter() {
   QueueGuard guard(lock_);
-  writeIndex_ = readIndex_;
+  pf::os::Store(writeIndex_, readIndex_);
   keptIndex_ = -1;
 }
 

@@ -10,6 +10,10 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/app/game_system.h"
+#include "engine/scene/camera.h"
+#include "engine/core/threads/worker_thread.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/collision/collision_world_context.h"
 #include "game/actor/collision/physics_body_table.h"
 #include "engine/physics/rigid/phys_entity.h"
@@ -405,6 +409,150 @@ class ViewRecorder final : public QuietStage, public ISceneDrawMgr {
   void FinishView(int32_t view) override { trace += "finish" + std::to_string(view) + " "; }
   void SubmitViewDisplayLists(int32_t view) override { trace += "lists" + std::to_string(view) + " "; }
 };
+
+// The stage worker's view of the scene: a stage that records its culling
+// camera and registrations, a draw manager that may prepare view 1, and a
+// camera view set with four entries and the stand-alone camera (-1).
+class RegistrationRecorder final : public QuietStage, public ISceneCameraViewSet {
+ public:
+  std::string trace;
+  bool hasSet = true;
+  int32_t blockCamera[3] = {-1, -1, -1};
+  int32_t current = 2;
+  hxgl::CCamera* cameras[5] = {};  // [0] the stand-alone camera, [1 + k] entry k
+  void SetCullingCamera(const hxgl::CCamera* camera) override { trace += "cull" + Entry(camera) + " "; }
+  void RegisterVisibleObjects(int32_t pass, const SceneViewRecord* view) override {
+    const auto* tag = reinterpret_cast<const char*>(view);
+    trace += "register" + std::to_string(pass) + "@" + (tag != nullptr ? std::string(1, *tag) : "-") + " ";
+  }
+  bool HasViewSet() override { return hasSet; }
+  int32_t GetBlockCameraIndex(uint32_t block) override { return blockCamera[block % 3]; }
+  int32_t GetCurrentCameraIndex() override { return current; }
+  const hxgl::CCamera* GetCamera(int32_t entry) override {
+    return entry >= -1 && entry <= 3 ? cameras[entry + 1] : nullptr;
+  }
+  const SceneViewRecord* GetView(int32_t entry) override {
+    static const char kViews[] = "S0123";
+    return entry >= -1 && entry <= 3 ? reinterpret_cast<const SceneViewRecord*>(&kViews[entry + 1]) : nullptr;
+  }
+
+ private:
+  std::string Entry(const hxgl::CCamera* camera) const {
+    for (int32_t i = 0; i < 5; ++i) {
+      if (cameras[i] == camera) return i == 0 ? "S" : std::to_string(i - 1);
+    }
+    return "?";
+  }
+};
+
+// The worker picks the camera recorded for the block being written, else
+// the set's current one, else (no set) the stand-alone camera; the
+// registration runs a second pass only when the draw manager prepares
+// view 1, and nothing is registered without a view set record.
+TEST_F(SceneCommonTest, TheStageWorkerRegistersTheStageForTheChosenCamera) {
+  alignas(hxgl::CCamera) static uint8_t cameraBytes[5][sizeof(hxgl::CCamera)];
+  RegistrationRecorder stage;
+  for (int32_t i = 0; i < 5; ++i) stage.cameras[i] = reinterpret_cast<hxgl::CCamera*>(cameraBytes[i]);
+  ViewRecorder drawMgr;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &stage;
+  systems->viewSet = &stage;
+  systems->drawMgr = &drawMgr;
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  const uint32_t block = queue->GetWriteIndex();
+  struct Case {
+    const char* name;
+    bool hasSet;
+    int32_t recorded;
+    bool secondView;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"recorded camera", true, 1, false, "cull1 register0@1 "},
+      {"recorded outside 0..3: the current one", true, 4, false, "cull2 register0@2 "},
+      {"none recorded: the current one", true, -1, true, "cull2 register0@2 cull2 register1@2 "},
+      {"no view set: the stand-alone camera", false, 3, false, "cullS register0@S "},
+  };
+  for (const Case& c : cases) {
+    stage.trace.clear();
+    stage.hasSet = c.hasSet;
+    stage.blockCamera[block] = c.recorded;
+    drawMgr.secondView = c.secondView;
+    ThreadRegisterStg();
+    EXPECT_EQ(stage.trace, c.trace) << c.name;
+  }
+  // Without a camera view set record the stage is not registered at all.
+  stage.trace.clear();
+  systems->viewSet = nullptr;
+  ThreadRegisterStg();
+  EXPECT_EQ(stage.trace, "");
+  DestroyRenderQueue();
+  *systems = SceneRenderSystems{};
+}
+
+// The worker reads the write index without the queue's lock while the
+// scene opens and closes blocks (a race the thread sanitizer reports
+// unless the index is read and written atomically).
+TEST_F(SceneCommonTest, TheStageWorkerRunsBesideTheSteppingThread) {
+  RegistrationRecorder stage;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &stage;
+  systems->viewSet = &stage;
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->Init();
+  CWorkerThread worker;
+  ASSERT_TRUE(worker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName));
+  for (int32_t step = 0; step < 200; ++step) {
+    worker.Kick();
+    if (queue->BeginFrameBuffer()) queue->EndFrameBuffer();
+    worker.WaitIdle();
+  }
+  EXPECT_NE(stage.trace.find("register0@2"), std::string::npos);
+  worker.Stop();
+  DestroyRenderQueue();
+  *systems = SceneRenderSystems{};
+}
+
+// The residence's begin step: the battle request and flags of the
+// residence, the scene initialised and set up, the lock and the stage
+// worker made, both states loading; quitting stops after the set-up.
+TEST_F(SceneCommonTest, TheResidenceBeginsLoadingOnTheMainThread) {
+  struct ResidenceScene : CommonScene {
+    int32_t setUps = 0;
+    void SceneSetUp() override { ++setUps; }
+  };
+  for (const bool quitting : {false, true}) {
+    SCOPED_TRACE(quitting);
+    InitGameSystem(GetGameSystem());
+    if (quitting) GetGameSystem()->RequestQuit();
+    ClearModeFlags();
+    ResidenceScene scene;
+    SceneControlBlock block{{7, 7, 7}};
+    SetRandomSeed(4321);
+    const uint32_t seed = (4321u * 1103515245u + 12345u) >> 16;
+    scene.BeginResidenceScene(&block);
+    const BattleRequest* request = GetBattleRequest();
+    EXPECT_EQ(request->requestKind, 1);
+    EXPECT_EQ(request->playerCount, 1);
+    EXPECT_EQ(request->battleId, -1);
+    EXPECT_EQ(request->stageId, 74);
+    EXPECT_EQ(request->pendingFlag, 0);
+    EXPECT_EQ(request->seed, static_cast<int32_t>(seed % 10000));
+    EXPECT_EQ(block.startBytes[0] | block.startBytes[1] | block.startBytes[2], 0);
+    EXPECT_EQ(scene.flags, kSceneFrameFlags);
+    EXPECT_EQ(scene.setUps, 1);
+    EXPECT_TRUE(TestGameModeFlags(0x1000, 0));
+    EXPECT_EQ(TestGameModeFlags(0x100, 0), !quitting);
+    EXPECT_EQ(scene.GetSceneLock() != nullptr, !quitting);
+    EXPECT_EQ(scene.GetSceneState(), quitting ? 0 : kSceneStateLoading);
+    EXPECT_EQ(scene.GetWorkerSceneState(), quitting ? 0 : kSceneStateLoading);
+    EXPECT_EQ(scene.CanStep(true), true);
+  }
+  InitGameSystem(GetGameSystem());
+  ClearModeFlags();
+}
 
 TEST_F(SceneCommonTest, PrepareViewsRunsViewOneOnlyWhenTheDrawManagerAsks) {
   CommonScene scene;

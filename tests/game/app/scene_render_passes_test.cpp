@@ -19,6 +19,7 @@
 #include "engine/scene/camera.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
@@ -115,6 +116,10 @@ class PassRecorder final : public ISceneDrawMgr,
   void SetUpPass(int32_t pass) override { Note("stagePass" + std::to_string(pass)); }
   void Destroy() override { Note("stageDestroy"); }
   void AddModelsToScene() override { Note("stageModels"); }
+  void SetCullingCamera(const hxgl::CCamera*) override {}
+  void RegisterVisibleObjects(int32_t, const SceneViewRecord*) override {}
+  void ResetDisplayModels() override { Note("stageDisplayReset"); }
+  void ReapplyShownObject() override { Note("stageReapply"); }
 
   // IDeferredLighting (its Release is the draw manager's name too: the
   // test gives each system its own recorder where release matters)
@@ -912,6 +917,58 @@ TEST_F(MenuModelSceneTest, AHeldViewerOfKind4Or12FreezesTheModel) {
     EXPECT_EQ(GetActorSystemGlobals().requestedStepFactor, c.freezes ? 0.0f : 1.0f) << c.kind;
     PrepareMenuModelSceneDraw(record_, &systems_);
     DrawMenuModelScene(record_, device_, &systems_);
+  }
+  DestroyViewModuleSlots();
+  DestroyRenderMgr();
+}
+
+std::string g_refreshTrace;
+
+// A refresh shows the changed models at once: the viewer model and the
+// model display through their owners, the stage's display models, shown
+// object and models only with a stage loaded; a viewer of kind 4 or 12 is
+// put back to its presets (kind 12 the next record's angles, kind 4 the
+// current record's), its hold off and its distance the preset's.
+TEST_F(MenuModelSceneTest, ARefreshShowsTheChangedModelsAndPutsTheViewerBackToItsPresets) {
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  services->refreshViewerModel = [](CModelDispMgr*) { g_refreshTrace += "viewer "; };
+  services->updateModelDisplay = [](CModelDispMgr*) { g_refreshTrace += "display "; };
+  for (const bool stage : {true, false}) {
+    record_->stageState = stage ? kMenuStageLoaded : 0;
+    g_refreshTrace.clear();
+    recorder_->Clear();
+    RefreshMenuModelScene(record_, &systems_);
+    EXPECT_EQ(g_refreshTrace, "viewer display ") << stage;
+    EXPECT_EQ(recorder_->Trace(), stage ? "stageDisplayReset\nstageReapply\nstageModels\n" : "") << stage;
+    EXPECT_EQ(record_->displayReset, 0);
+  }
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  slots->AllocateStorage();
+  record_->active = 1;
+  struct Case {
+    int32_t kind;
+    float yawDegrees, pitchDegrees;
+  };
+  for (const Case& c : {Case{12, 30.0f, -10.0f}, Case{4, 45.0f, 20.0f}}) {
+    RequestViewModule(slots, 0, c.kind, 1);
+    Step();
+    auto* viewer = dynamic_cast<CViewModuleGallery*>(slots->active[0]);
+    ASSERT_NE(viewer, nullptr) << c.kind;
+    viewer->next.yawDegrees = 30.0f;
+    viewer->next.pitchDegrees = -10.0f;
+    viewer->current.yawDegrees = 45.0f;
+    viewer->current.pitchDegrees = 20.0f;
+    viewer->current.defaultDistance = 1234.5f;
+    viewer->yaw = viewer->pitch = viewer->distance = 0.0f;
+    viewer->fixedDistance = 1;
+    RefreshMenuModelScene(record_, &systems_);
+    EXPECT_EQ(viewer->yaw, c.yawDegrees * 0.017453292f) << c.kind;
+    EXPECT_EQ(viewer->pitch, c.pitchDegrees * 0.017453292f) << c.kind;
+    EXPECT_EQ(viewer->distance, 1234.5f) << c.kind;
+    EXPECT_EQ(viewer->fixedDistance, 0) << c.kind;
   }
   DestroyViewModuleSlots();
   DestroyRenderMgr();

@@ -172,7 +172,8 @@ class CSceneMain : public CFrame {
   // stage objects and the render queue's frame buffers released; built
   // cleared.
   void ReleaseSceneBuffers();
-  // The shared part of SceneUnload: the scene buffers released.
+  // The shared part of SceneUnload: the scene buffers released, the three
+  // frame light blocks back to the default lights.
   void UnloadCommon();
   // The shared part of SceneFlush: the render queue's effect lists waited
   // for, then the actor system flushed.

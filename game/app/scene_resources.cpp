@@ -7,6 +7,7 @@
 #include "game/actor/core/actor_work_memory.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/shadow_views.h"
 
@@ -43,10 +44,13 @@ void CSceneMain::ReleaseSceneBuffers() {
 }
 
 void CSceneMain::UnloadCommon() {
-  // The deferred lighting's slot 6, the stage's stand-alone model list, the
-  // post-effect record's shared resource, the queue's light sets and the
-  // draw manager's pass textures are released with those systems.
   ReleaseSceneBuffers();
+  // The next scene's first pictures are lit by the default lights, not by
+  // what this scene's last steps left in the three blocks.
+  ResetFrameLightBlocks();
+  // The deferred lighting's slot 6, the stage's stand-alone model list, the
+  // post-effect record's shared resource and the draw manager's pass
+  // textures are released with those systems.
 }
 
 void CSceneMain::FlushCommon() {

@@ -18,6 +18,7 @@
 #include "game/app/scene_render_systems.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/stage/stage_lighting.h"
@@ -202,8 +203,14 @@ TEST(SceneRelease, RenderResourcesAreBuiltOnceAndTheirReleaseGivesEveryByteBack)
     scene->BuildRenderResources();  // once per start
     EXPECT_EQ(work->GetUsedSize(), built);
 
+    // The scene's last lights are left in the blocks; the unload puts
+    // every block back to the default lights.
+    for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) GetFrameLightBlock(b)->ambient[0][0] = 9.0f;
     scene->FlushCommon();
     scene->UnloadCommon();
+    for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+      EXPECT_EQ(GetFrameLightBlock(b)->ambient[0][0], 0.4f) << start << " block " << b;
+    }
     EXPECT_EQ(scene->renderResourcesBuilt, 0);
     EXPECT_EQ(work->GetUsedSize(), workUsed) << start;
     EXPECT_EQ(heap.GetFreeBytes(), heapFree) << start;

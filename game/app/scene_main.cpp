@@ -188,6 +188,17 @@ void CSceneMain::BeginResidenceScene(SceneControlBlock* block) {
 void CSceneMain::EndFrameBlock() { SubmitSceneFrameFor(this); }
 
 void CSceneMain::LoadStage() {
+  // Cameras without a current one, whose angle field names a stage
+  // (0..179), start from camera 0 with the stage's camera record reset.
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  if (ISceneCameraViewSet* viewSet = systems->viewSet; viewSet != nullptr && viewSet->HasViewSet()) {
+    const int32_t current = viewSet->GetCurrentCameraIndex();
+    const int32_t angle = viewSet->GetAngleField();
+    if (viewSet->GetCameraCount() > 0 && (current < 0 || current > 3) && angle >= 0 && angle < kStageNumberCount) {
+      if (systems->stage != nullptr) systems->stage->ResetCameraRecord();
+      viewSet->SelectCamera(0);
+    }
+  }
   // A stage that fails to load leaves the scene running on what loaded:
   // the set stays active and its queries answer from it.
   if (StageRoot* root = GetStageRoot()) (void)root->LoadSet(GetBattleRequest()->stageId, 0);

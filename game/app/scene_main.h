@@ -120,9 +120,10 @@ class CSceneMain : public CFrame {
   virtual void Hook47() {}
   virtual void Hook48() {}
   virtual void Hook49() {}
-  // 50: loads the battle request's stage into stage set 0 (nothing
-  // without a stage root). The camera view set's fallback to camera 0 is
-  // not built (no camera view set exists yet).
+  // 50: when the camera view set has cameras but no current one (outside
+  // 0..3) and its angle field is 0..179, the stage's camera record reset
+  // and camera 0 selected; then the battle request's stage loaded into
+  // stage set 0 (nothing without a stage root).
   virtual void LoadStage();
   virtual int32_t GetSceneKind() { return kSceneKindBase; }  // 51
   virtual void Hook52(int32_t) {}

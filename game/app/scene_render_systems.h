@@ -131,6 +131,9 @@ class IStageViewDraws {
   // description's flag word (nothing when no such object exists).
   virtual void ResetDisplayModels() = 0;
   virtual void ReapplyShownObject() = 0;
+  // The active stage set's slot-7 (camera) record reset, before a scene
+  // whose cameras have no current one loads its stage (LoadStage).
+  virtual void ResetCameraRecord() = 0;
 };
 
 // The camera view set of the scene draw manager (its current camera, the
@@ -151,6 +154,11 @@ class ISceneCameraViewSet {
   // when there is none.
   virtual const hxgl::CCamera* GetCamera(int32_t entry) = 0;
   virtual const SceneViewRecord* GetView(int32_t entry) = 0;
+  // LoadStage's fallback: the set's camera count and angle field, and the
+  // current camera chosen.
+  virtual int32_t GetCameraCount() = 0;
+  virtual int32_t GetAngleField() = 0;
+  virtual void SelectCamera(int32_t entry) = 0;
 };
 
 // The deferred lighting manager. Per drawn view: the geometry (shadow)
@@ -241,8 +249,9 @@ struct SceneRenderSystems {
   // lit with the default light set.
   const StageSetSelector* stageSets = nullptr;
   // The camera view set and the stand-alone camera the stage worker
-  // registers the stage for; null (nothing registered) until the scene
-  // draw manager's view set and the scene camera are built.
+  // registers the stage for (and LoadStage's camera fallback); null
+  // (nothing registered, no fallback) until the scene draw manager's view
+  // set and the scene camera are built.
   ISceneCameraViewSet* viewSet = nullptr;
   // The actor system's draws over the global actor manager (nothing while
   // it does not exist); tests put recorders here.

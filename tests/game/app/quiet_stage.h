@@ -31,4 +31,5 @@ class QuietStage : public IStageViewDraws {
   void RegisterVisibleObjects(int32_t, const SceneViewRecord*) override {}
   void ResetDisplayModels() override {}
   void ReapplyShownObject() override {}
+  void ResetCameraRecord() override {}
 };

@@ -435,6 +435,12 @@ class RegistrationRecorder final : public QuietStage, public ISceneCameraViewSet
     static const char kViews[] = "S0123";
     return entry >= -1 && entry <= 3 ? reinterpret_cast<const SceneViewRecord*>(&kViews[entry + 1]) : nullptr;
   }
+  int32_t cameraCount = 2;
+  int32_t angle = 0;
+  int32_t GetCameraCount() override { return cameraCount; }
+  int32_t GetAngleField() override { return angle; }
+  void SelectCamera(int32_t entry) override { trace += "select" + std::to_string(entry) + " "; }
+  void ResetCameraRecord() override { trace += "cameraReset "; }
 
  private:
   std::string Entry(const hxgl::CCamera* camera) const {
@@ -552,6 +558,42 @@ TEST_F(SceneCommonTest, TheResidenceBeginsLoadingOnTheMainThread) {
   }
   InitGameSystem(GetGameSystem());
   ClearModeFlags();
+}
+
+// Cameras without a current one whose angle field names a stage start
+// from camera 0, the stage's camera record reset first; a valid current
+// camera, no cameras or an angle outside 0..179 keep what they have.
+TEST_F(SceneCommonTest, LoadStageFallsBackToCameraZeroOnlyWithoutACurrentCamera) {
+  RegistrationRecorder views;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &views;
+  systems->viewSet = &views;
+  struct Case {
+    const char* name;
+    bool hasSet;
+    int32_t count, current, angle;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"no current camera", true, 2, -1, 179, "cameraReset select0 "},
+      {"current camera 4 is none", true, 1, 4, 0, "cameraReset select0 "},
+      {"a current camera", true, 2, 3, 10, ""},
+      {"no cameras", true, 0, -1, 10, ""},
+      {"angle outside the stages", true, 2, -1, 180, ""},
+      {"negative angle", true, 2, -1, -1, ""},
+      {"no view set", false, 2, -1, 10, ""},
+  };
+  CommonScene scene;
+  for (const Case& c : cases) {
+    views.trace.clear();
+    views.hasSet = c.hasSet;
+    views.cameraCount = c.count;
+    views.current = c.current;
+    views.angle = c.angle;
+    scene.LoadStage();
+    EXPECT_EQ(views.trace, c.trace) << c.name;
+  }
+  *systems = SceneRenderSystems{};
 }
 
 TEST_F(SceneCommonTest, PrepareViewsRunsViewOneOnlyWhenTheDrawManagerAsks) {

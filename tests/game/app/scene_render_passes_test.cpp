@@ -120,6 +120,7 @@ class PassRecorder final : public ISceneDrawMgr,
   void RegisterVisibleObjects(int32_t, const SceneViewRecord*) override {}
   void ResetDisplayModels() override { Note("stageDisplayReset"); }
   void ReapplyShownObject() override { Note("stageReapply"); }
+  void ResetCameraRecord() override { Note("stageCameraReset"); }
 
   // IDeferredLighting (its Release is the draw manager's name too: the
   // test gives each system its own recorder where release matters)

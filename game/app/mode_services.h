@@ -96,6 +96,14 @@ struct ModeServices {
   // character and emblem designers.
   void (*refreshViewerModel)(CModelDispMgr* record) = [](CModelDispMgr*) {};
   void (*updateModelDisplay)(CModelDispMgr* record) = [](CModelDispMgr*) {};
+
+  // A 3D scene's release (CSceneMain::ReleaseCommon), after the deferred
+  // lighting: the event scene's shared objects, the battle effect objects
+  // and the effect root's per-scene resources, each only when it exists.
+  // Production: the event scenes and the game effect managers.
+  void (*releaseEventSceneShared)() = [] {};
+  void (*destroyBattleFxObjects)() = [] {};
+  void (*releaseEffectRootSceneResources)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

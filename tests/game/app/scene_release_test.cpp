@@ -13,6 +13,7 @@
 #include "game/actor/core/actor_work_memory.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
@@ -26,6 +27,7 @@
 #include "tests/engine/core/memory/system_fixture.h"
 #include "game/data/state/info_menu_shared.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -97,6 +99,8 @@ class ReleaseRecorder final : public QuietStage, public IDeferredLighting, publi
   void Release() override { trace += "release "; }
 };
 
+std::string* g_releaseTrace = nullptr;
+
 TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   constexpr uint32_t kBytes = 16u << 20;
   alignas(16) static uint8_t arena[kBytes];
@@ -109,6 +113,13 @@ TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   ASSERT_LT(heap.GetFreeBytes(), empty);
 
   ReleaseRecorder recorder;
+  // The event scene's and the effects' owners release between the
+  // lighting and the battle sound.
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  g_releaseTrace = &recorder.trace;
+  services->releaseEventSceneShared = [] { *g_releaseTrace += "event "; };
+  services->destroyBattleFxObjects = [] { *g_releaseTrace += "fx "; };
+  services->releaseEffectRootSceneResources = [] { *g_releaseTrace += "effects "; };
   SceneRenderSystems* systems = GetSceneRenderSystems();
   systems->lighting = &recorder;
   systems->stage = &recorder;
@@ -126,8 +137,9 @@ TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   CSceneMain::ReleaseCommon();
   EXPECT_EQ(lights->GetPointLight(light)->active, 0);
   DestroyLightManager();
-  // Lighting, then the actors before the stage, then the post effects.
-  EXPECT_EQ(recorder.trace, "release stage(actors gone) release ");
+  // Lighting, the event scene and the effects, then the actors before the
+  // stage, then the post effects.
+  EXPECT_EQ(recorder.trace, "release event fx effects stage(actors gone) release ");
   EXPECT_EQ(systems->lighting, nullptr);
   EXPECT_EQ(systems->stage, nullptr);
   EXPECT_EQ(systems->stageSets, nullptr) << "the stage root's selector goes with the stage";
@@ -135,9 +147,11 @@ TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   EXPECT_EQ(GetActorManager(), nullptr);
   EXPECT_EQ(heap.GetFreeBytes(), empty);
   EXPECT_EQ(GetInfoMenuShared().words[4], 3229);
-  // A second release finds nothing left.
+  // A second release finds nothing left of the shell's own systems; the
+  // owners are asked again and find nothing of theirs.
+  recorder.trace.clear();
   CSceneMain::ReleaseCommon();
-  EXPECT_EQ(recorder.trace, "release stage(actors gone) release ");
+  EXPECT_EQ(recorder.trace, "event fx effects ");
   ResetActorSystem();
 }
 

@@ -104,6 +104,19 @@ struct ModeServices {
   void (*releaseEventSceneShared)() = [] {};
   void (*destroyBattleFxObjects)() = [] {};
   void (*releaseEffectRootSceneResources)() = [] {};
+
+  // A running 3D scene's view preparation (CSceneMain::PrepareViews), per
+  // view after the stage's: the battle effect records' step and the event
+  // scene's updates (each only while its system runs); after the actors'
+  // lists, the effect root's effect lists of the view (only while the demo
+  // kind is neither 13 nor -1 and the game mode allows it). Production:
+  // the game effect managers and the event scenes.
+  void (*stepBattleFxView)(int32_t view) = [](int32_t) {};
+  void (*updateEventSceneView)(int32_t view) = [](int32_t) {};
+  void (*queueEffectRootView)(int32_t view) = [](int32_t) {};
+  // A scene's flush (CSceneMain::FlushCommon), first: the demo system's
+  // flush. Production: the event scenes.
+  void (*flushDemoSystem)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -176,8 +176,9 @@ class CSceneMain : public CFrame {
   // The shared part of SceneUnload: the scene buffers released, the three
   // frame light blocks back to the default lights.
   void UnloadCommon();
-  // The shared part of SceneFlush: the render queue's effect lists waited
-  // for, then the actor system flushed.
+  // The shared part of SceneFlush: the demo system flushed, the render
+  // queue's effect lists waited for, the actor system flushed, the camera
+  // view set reset.
   void FlushCommon();
   // The shared part of SceneStart, before BuildRenderResources: game-mode
   // flag 0x8000 cleared; under flag 1 the post effects set up again; the
@@ -188,8 +189,10 @@ class CSceneMain : public CFrame {
   void StartCommon();
   // The shared body of the running scenes' PrepareDraw: for view 0, and
   // view 1 when the draw manager prepares it, the stage's view of the
-  // block being written, the draw manager's view start, the actors' lists
-  // of the view (filled and sorted), the draw manager's view finish
+  // block being written, the battle effects' and the event scene's view
+  // steps, the draw manager's view start, the actors' lists of the view
+  // (filled and sorted), the effect root's lists of the view, the draw
+  // manager's view finish
   // (scene_common.cpp). The lists are not put into the render queue's
   // block here: the frame's submission at the step's end does that
   // (EndFrameBlock, SubmitSceneFrame).

@@ -159,6 +159,9 @@ class ISceneCameraViewSet {
   virtual int32_t GetCameraCount() = 0;
   virtual int32_t GetAngleField() = 0;
   virtual void SelectCamera(int32_t entry) = 0;
+  // A scene's flush (FlushCommon): the view set back to its state before
+  // the scene's cameras were made.
+  virtual void Reset() = 0;
 };
 
 // The deferred lighting manager. Per drawn view: the geometry (shadow)

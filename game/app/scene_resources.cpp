@@ -5,6 +5,7 @@
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_work_memory.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/frame/frame_light_sets.h"
@@ -54,6 +55,7 @@ void CSceneMain::UnloadCommon() {
 }
 
 void CSceneMain::FlushCommon() {
+  GetModeServices().flushDemoSystem();
   // The worker has stopped: no effect list is being written any more, but
   // one written last may still be drawn from; wait for it before the
   // actors that own what it points at are flushed. The effect root's lock
@@ -61,4 +63,7 @@ void CSceneMain::FlushCommon() {
   // thread adds a list while it waits.
   if (RenderQueue* queue = GetRenderQueue()) queue->WaitBuffersIdle();
   if (GetActorManager() != nullptr) FlushActorSystem();
+  if (ISceneCameraViewSet* viewSet = GetSceneRenderSystems()->viewSet) viewSet->Reset();
+  // The deferred lighting manager's flush slot comes with that manager's
+  // scene operations.
 }

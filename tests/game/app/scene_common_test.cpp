@@ -28,6 +28,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_unit_models.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
 #include "tests/support/scoped_battle_data.h"
@@ -440,6 +441,7 @@ class RegistrationRecorder final : public QuietStage, public ISceneCameraViewSet
   int32_t GetCameraCount() override { return cameraCount; }
   int32_t GetAngleField() override { return angle; }
   void SelectCamera(int32_t entry) override { trace += "select" + std::to_string(entry) + " "; }
+  void Reset() override { trace += "viewSetReset "; }
   void ResetCameraRecord() override { trace += "cameraReset "; }
 
  private:
@@ -593,6 +595,37 @@ TEST_F(SceneCommonTest, LoadStageFallsBackToCameraZeroOnlyWithoutACurrentCamera)
     scene.LoadStage();
     EXPECT_EQ(views.trace, c.trace) << c.name;
   }
+  *systems = SceneRenderSystems{};
+}
+
+std::string* g_viewStepTrace = nullptr;
+
+// Each view's preparation runs the owners' steps of that view: the battle
+// effects and the event scene after the stage's view, the effect root's
+// lists after the actors'; the flush starts with the demo system's and
+// ends with the camera view set reset.
+TEST_F(SceneCommonTest, PrepareViewsAndTheFlushRunTheOwnersStepsInTheirPlace) {
+  CommonScene scene;
+  ViewRecorder recorder;
+  recorder.secondView = true;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &recorder;
+  systems->drawMgr = &recorder;
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  g_viewStepTrace = &recorder.trace;
+  services->stepBattleFxView = [](int32_t v) { *g_viewStepTrace += "fx" + std::to_string(v) + " "; };
+  services->updateEventSceneView = [](int32_t v) { *g_viewStepTrace += "event" + std::to_string(v) + " "; };
+  services->queueEffectRootView = [](int32_t v) { *g_viewStepTrace += "effects" + std::to_string(v) + " "; };
+  services->flushDemoSystem = [] { *g_viewStepTrace += "demoFlush "; };
+  scene.PrepareViews();
+  EXPECT_EQ(recorder.trace,
+            "stage0/0 fx0 event0 begin0 effects0 finish0 stage1/0 fx1 event1 begin1 effects1 finish1 ");
+  RegistrationRecorder views;
+  systems->viewSet = &views;
+  recorder.trace.clear();
+  scene.FlushCommon();
+  EXPECT_EQ(recorder.trace, "demoFlush ");
+  EXPECT_EQ(views.trace, "viewSetReset ");
   *systems = SceneRenderSystems{};
 }
 

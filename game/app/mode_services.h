@@ -117,6 +117,12 @@ struct ModeServices {
   // A scene's flush (CSceneMain::FlushCommon), first: the demo system's
   // flush. Production: the event scenes.
   void (*flushDemoSystem)() = [] {};
+
+  // The menu model scene's step, first and also while its record is
+  // inactive: the picture request step, then the portrait camera step,
+  // for the render queue's block being written. Production: the front end.
+  void (*stepPictureRequests)(uint32_t block) = [](uint32_t) {};
+  void (*stepPortraitCamera)(uint32_t block) = [](uint32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

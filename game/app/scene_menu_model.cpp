@@ -62,6 +62,13 @@ CModelDispMgr* CreateModelDispMgr() {
 }
 
 void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
+  // The picture system steps for the block being written whether or not a
+  // model is shown: the screens' portraits and emblems still come.
+  if (const RenderQueue* queue = GetRenderQueue()) {
+    const ModeServices& services = GetModeServices();
+    services.stepPictureRequests(queue->GetWriteIndex());
+    services.stepPortraitCamera(queue->GetWriteIndex());
+  }
   if (record == nullptr || record->active == 0) return;
   IStageViewDraws* stage = systems != nullptr && StageLoaded(record) ? systems->stage : nullptr;
   UpdateActorsAction();

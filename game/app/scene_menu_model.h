@@ -9,10 +9,9 @@
 // The scene's state lives in the one CModelDispMgr record, made once from
 // the program heap. Main thread only.
 //
-// Not built yet (their owners are not): the update's first step (the
-// picture request step and the portrait camera step of the front end, run
-// even while inactive); in the release, the deferred lighting's stage-set
-// resources, the battle effect records and the battle work tables.
+// Not built yet (their owners are not): in the release, the deferred
+// lighting's stage-set resources, the stand-alone scene block, the battle
+// effect records and the battle work tables.
 
 #include <cstdint>
 
@@ -43,7 +42,9 @@ CModelDispMgr* GetModelDispMgr();
 // is too small); a newly made record sets up the scene's render queue with
 // its buffers, also one a 3D scene's release left without them.
 CModelDispMgr* CreateModelDispMgr();
-// While active: actor phases 1 and 2 around the opening of a block, the
+// First, with or without a record, the front end's picture request and
+// portrait camera steps for the block being written (nothing without a
+// render queue). While active: actor phases 1 and 2 around the opening of a block, the
 // stage stepped by 1/60 s when loaded, phase 3, the collision world marked
 // updating, phase 5, the stage objects,
 // phase 6, the freeze of a held camera, the picture pending.

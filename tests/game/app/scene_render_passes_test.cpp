@@ -701,11 +701,20 @@ TEST_F(MenuModelSceneTest, ANewRecordSetsUpAQueueAThreeDSceneReleased) {
   EXPECT_EQ(queue->GetScratchLarge(0).base, scratch.base);
 }
 
+std::string g_pictureStepTrace;
+
 TEST_F(MenuModelSceneTest, AnInactiveRecordDrawsNothingAndLeavesTheQueueAlone) {
+  // The picture system still steps, for the block being written.
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  services->stepPictureRequests = [](uint32_t b) { g_pictureStepTrace += "requests" + std::to_string(b) + " "; };
+  services->stepPortraitCamera = [](uint32_t b) { g_pictureStepTrace += "portrait" + std::to_string(b) + " "; };
+  g_pictureStepTrace.clear();
   const RenderQueueIndices before = GetRenderQueue()->GetIndices();
   recorder_->Start();
   Step();
   Step();
+  const std::string w = std::to_string(before.write % kRenderQueueBlocks);
+  EXPECT_EQ(g_pictureStepTrace, "requests" + w + " portrait" + w + " requests" + w + " portrait" + w + " ");
   const RenderQueueIndices after = GetRenderQueue()->GetIndices();
   EXPECT_EQ(after.write, before.write);
   EXPECT_EQ(after.read, before.read);

@@ -123,6 +123,10 @@ struct ModeServices {
   // for the render queue's block being written. Production: the front end.
   void (*stepPictureRequests)(uint32_t block) = [](uint32_t) {};
   void (*stepPortraitCamera)(uint32_t block) = [](uint32_t) {};
+  // The menu model scene's release, after the stage: the battle work and
+  // the battle data tables the shown models used, released and freed.
+  // Production: the battle scene.
+  void (*releaseMenuBattleWork)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

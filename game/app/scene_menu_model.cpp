@@ -176,6 +176,8 @@ void RefreshMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
 
 void ReleaseMenuModelScene(SceneRenderSystems* systems) {
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
+  const ModeServices& services = GetModeServices();
+  services.destroyBattleFxObjects();
   // The physics bodies are bound to the collision world's scene and go
   // first; then the world and the camera slots.
   DestroyPhysicsBodyTable();
@@ -195,6 +197,9 @@ void ReleaseMenuModelScene(SceneRenderSystems* systems) {
       systems->stage->Destroy();
       systems->stage = nullptr;
     }
+  }
+  services.releaseMenuBattleWork();
+  if (systems != nullptr) {
     ReleaseSceneLighting(systems);
     ReleaseScenePostEffects(systems);
     if (ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems)) drawMgr->Release();

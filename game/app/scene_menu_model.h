@@ -10,8 +10,7 @@
 // the program heap. Main thread only.
 //
 // Not built yet (their owners are not): in the release, the deferred
-// lighting's stage-set resources, the stand-alone scene block, the battle
-// effect records and the battle work tables.
+// lighting's stage-set resources and the stand-alone scene block.
 
 #include <cstdint>
 
@@ -69,9 +68,10 @@ void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device,
 // its distance the preset's, unconverted. Nothing without a record.
 void RefreshMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems);
 // Every 3D system the scene used torn down in order: the device's bound
-// objects, the collision world, the view module slots, the actor system
-// (flushed, reset and destroyed; its view and work buffers go with the
-// manager), the stage's objects then the stage,
+// objects, the battle effect objects (their owner's), the collision world,
+// the view module slots, the actor system (flushed, reset and destroyed;
+// its view and work buffers go with the manager), the stage's objects then
+// the stage, the battle work (its owner's),
 // the deferred lighting, the post effects (each manager also when it has
 // no member in the record), the scene draw manager and the render queue; then the record
 // goes back to the heap (the next screen's enter makes it again).

@@ -200,6 +200,9 @@ class PassRecorder final : public ISceneDrawMgr,
   hxgl::CDX9Surface* finalDepth = nullptr;
   uint32_t finalStackDepth = 0;
   std::vector<std::string> viewports;
+  // A call of a system outside the record (an owner's service), traced as
+  // it is.
+  void Mark(const std::string& name) { trace_.push_back(name); }
 
  private:
   void Note(const std::string& name, int32_t view = -1, int64_t block = -1) {
@@ -984,12 +987,20 @@ TEST_F(MenuModelSceneTest, ARefreshShowsTheChangedModelsAndPutsTheViewerBackToIt
   DestroyRenderMgr();
 }
 
+PassRecorder* g_releaseRecorder = nullptr;
+
 TEST_F(MenuModelSceneTest, ReleaseTearsDownTheSystemsTheQueueAndTheRecord) {
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  g_releaseRecorder = recorder_.get();
+  services->destroyBattleFxObjects = [] { g_releaseRecorder->Mark("battleFx"); };
+  services->releaseMenuBattleWork = [] { g_releaseRecorder->Mark("battleWork"); };
   recorder_->Start();
   const uint32_t free = GetProgramHeap().heap.GetFreeBytes();
   ReleaseMenuModelScene(&systems_);
-  // Stage objects, stage, lighting, post, draw manager.
-  EXPECT_EQ(recorder_->Trace(), "stageReleaseObjects *\nstageDestroy\nrelease\nrelease\nrelease\n");
+  // The battle effects, stage objects, stage, the battle work, lighting,
+  // post, draw manager.
+  EXPECT_EQ(recorder_->Trace(),
+            "battleFx\nstageReleaseObjects *\nstageDestroy\nbattleWork\nrelease\nrelease\nrelease\n");
   EXPECT_EQ(systems_.stage, nullptr);
   EXPECT_EQ(systems_.lighting, nullptr);
   EXPECT_EQ(systems_.postEffects, nullptr);

@@ -127,6 +127,14 @@ struct ModeServices {
   // the battle data tables the shown models used, released and freed.
   // Production: the battle scene.
   void (*releaseMenuBattleWork)() = [] {};
+
+  // A scene's render resources (CSceneMain::BuildRenderResources), after
+  // the actors': the battle objects prepared for drawing (the battle
+  // scene), then the current effect shader given its source texture (the
+  // scene's main colour target) and the deferred lighting's lighting
+  // resource (the game effect managers).
+  void (*prepareBattleObjects)() = [] {};
+  void (*bindEffectShaderSources)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

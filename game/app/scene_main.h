@@ -167,7 +167,9 @@ class CSceneMain : public CFrame {
 
   // Once per start (nothing while built): the render queue's frame
   // buffers, the stage objects reset, the actor work buffers and the actor
-  // draw command buffer; render resources built set (scene_resources.cpp).
+  // draw command buffer, the battle objects prepared and the effect
+  // shader's sources bound (their owners'); render resources built set
+  // (scene_resources.cpp).
   void BuildRenderResources();
   // While built: the actor draw command buffer, view and work buffers, the
   // stage objects and the render queue's frame buffers released; built

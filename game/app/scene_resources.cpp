@@ -26,8 +26,9 @@ void CSceneMain::BuildRenderResources() {
     // started again after its buffers were released makes it here.
     if (manager->drawSet.lists.commands.base == nullptr) CreateActorCommandBuffer(&manager->drawSet);
   }
-  // The battle objects' preparation, the effect shader's source texture and
-  // the deferred lighting's lighting resource come with those systems.
+  const ModeServices& services = GetModeServices();
+  services.prepareBattleObjects();
+  services.bindEffectShaderSources();
   renderResourcesBuilt = 1;
 }
 

@@ -196,6 +196,13 @@ TEST(SceneRelease, RenderResourcesAreBuiltOnceAndTheirReleaseGivesEveryByteBack)
   ReleaseRecorder stage;
   GetSceneRenderSystems()->stage = &stage;
 
+  // The battle objects and the effect shader follow the actors' buffers,
+  // once per start.
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  g_releaseTrace = &stage.trace;
+  services->prepareBattleObjects = [] { *g_releaseTrace += "battleObjects "; };
+  services->bindEffectShaderSources = [] { *g_releaseTrace += "effectShader "; };
+
   hxgl::CExclusiveSafeMemoryAllocator* work = GetProgramHeap().slot.allocator;
   // The actor set-up made the first command buffer; the first start keeps
   // it, and every start after a release makes it again.
@@ -234,7 +241,9 @@ TEST(SceneRelease, RenderResourcesAreBuiltOnceAndTheirReleaseGivesEveryByteBack)
   }
   scene->ReleaseSceneBuffers();  // nothing built: nothing released
   EXPECT_EQ(work->GetUsedSize(), workUsed);
-  EXPECT_EQ(stage.trace, "resetObjects releaseObjects resetObjects releaseObjects resetObjects releaseObjects ");
+  EXPECT_EQ(stage.trace,
+            "resetObjects battleObjects effectShader releaseObjects resetObjects battleObjects effectShader "
+            "releaseObjects resetObjects battleObjects effectShader releaseObjects ");
 
   GetSceneRenderSystems()->stage = nullptr;
   scene.reset();

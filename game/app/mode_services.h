@@ -135,6 +135,13 @@ struct ModeServices {
   // resource (the game effect managers).
   void (*prepareBattleObjects)() = [] {};
   void (*bindEffectShaderSources)() = [] {};
+
+  // The residence's begin step (CSceneMain::BeginResidenceScene): the
+  // front end's work area allocated once, after InitScene (the front end);
+  // the battle notice counters reset (three counters 0, two ids -1, two
+  // flags 0) once the scene runs (the battle HUD).
+  void (*allocFrontWorkArea)() = [] {};
+  void (*resetBattleNotices)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -98,12 +98,11 @@ void CSceneMain::StartCommon() {
     // set up again for the battle's targets.
     if (CPostEffectManager* postEffects = GetPostEffectManager()) PostEffectMgr::Setup(postEffects);
   }
-  // The refresh of the stage's shared texture set waits for that set,
-  // which is not built yet.
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  if (systems->stage != nullptr) systems->stage->RefreshSharedTextures();
   if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
   // Only asked: a set still loading is finished by the loader's steps.
   (void)IsActorRscSetLoaded(GetActorRscSet());
-  SceneRenderSystems* systems = GetSceneRenderSystems();
   if (systems->stage != nullptr) systems->stage->AddModelsToScene();
   // The deferred lighting manager's start slot comes with that system.
   PreloadEditUnitModels(GetCountedIdTable());

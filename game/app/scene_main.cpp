@@ -10,6 +10,7 @@
 #include "game/app/game_system.h"
 #include "game/app/input_maps.h"
 #include "game/app/loading_pictures.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_frame_submission.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -170,6 +171,8 @@ void CSceneMain::BeginResidenceScene(SceneControlBlock* block) {
   request->seed = static_cast<int32_t>(RandomInt(kResidenceSeedRange));
   SetModeFlags(kModeResidenceSetUp);
   InitScene(block);
+  const ModeServices& services = GetModeServices();
+  services.allocFrontWorkArea();
   // The loading screen stays up while the set-up loads on the main thread.
   if (LoadingRecord* record = GetLoadingRecord()) DrawLoadingScreen(record);
   SceneSetUp();
@@ -181,6 +184,7 @@ void CSceneMain::BeginResidenceScene(SceneControlBlock* block) {
   SetSceneState(kSceneStateLoading);
   SetWorkerSceneState(kSceneStateLoading);
   SetModeFlags(kModeSceneRunning);
+  services.resetBattleNotices();
   // The maps are made on first use; the scene's input reads them.
   (void)GetInputMap(0);
 }

@@ -141,12 +141,13 @@ class CSceneMain : public CFrame {
   // The residence scene's begin step, on the main thread: the battle
   // request made the residence's (kind 1, one player, no battle, stage 74,
   // not pending, a new seed 0..9,999 from the shared generator); game-mode
-  // flag 0x1000; InitScene; the loading screen when a loading record
-  // exists; SceneSetUp; then, unless the program is quitting, the scene
-  // lock, the stage worker started idle, the channels cleared, both scene
-  // states 2 (loading on the main thread), game-mode flag 0x100 and the
-  // input maps made. The front-end work area, the pad block's scene bytes
-  // and the battle notice counters wait for their owners.
+  // flag 0x1000; InitScene; the front end's work area; the loading screen
+  // when a loading record exists; SceneSetUp; then, unless the program is
+  // quitting, the scene lock, the stage worker started idle, the channels
+  // cleared, both scene states 2 (loading on the main thread), game-mode
+  // flag 0x100, the battle notices reset and the input maps made. The pad
+  // block's scene byte and its pads' pending bytes wait for the pad block
+  // to carry them.
   void BeginResidenceScene(SceneControlBlock* block);
   // The scene lock (engine system allocator) and ended 0. False when no
   // lock could be made; the ended flag then falls back on the global lock.

@@ -134,6 +134,9 @@ class IStageViewDraws {
   // The active stage set's slot-7 (camera) record reset, before a scene
   // whose cameras have no current one loads its stage (LoadStage).
   virtual void ResetCameraRecord() = 0;
+  // A scene's start (StartCommon): the stage's shared texture set
+  // refreshed for the scene's targets.
+  virtual void RefreshSharedTextures() = 0;
 };
 
 // The camera view set of the scene draw manager (its current camera, the

@@ -32,4 +32,5 @@ class QuietStage : public IStageViewDraws {
   void ResetDisplayModels() override {}
   void ReapplyShownObject() override {}
   void ResetCameraRecord() override {}
+  void RefreshSharedTextures() override {}
 };

@@ -395,6 +395,7 @@ class ViewRecorder final : public QuietStage, public ISceneDrawMgr {
   }
   void Destroy() override { trace += "destroy "; }
   void AddModelsToScene() override { trace += "models "; }
+  void RefreshSharedTextures() override { trace += "sharedTextures "; }
   // ISceneDrawMgr
   void PrepareViewShadows(int32_t, uint32_t) override {}
   void RenderShadowCasters(int32_t) override {}
@@ -531,8 +532,12 @@ TEST_F(SceneCommonTest, TheResidenceBeginsLoadingOnTheMainThread) {
     int32_t setUps = 0;
     void SceneSetUp() override { ++setUps; }
   };
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  services->allocFrontWorkArea = [] { g_commonTrace += "workArea "; };
+  services->resetBattleNotices = [] { g_commonTrace += "notices "; };
   for (const bool quitting : {false, true}) {
     SCOPED_TRACE(quitting);
+    g_commonTrace.clear();
     InitGameSystem(GetGameSystem());
     if (quitting) GetGameSystem()->RequestQuit();
     ClearModeFlags();
@@ -556,7 +561,7 @@ TEST_F(SceneCommonTest, TheResidenceBeginsLoadingOnTheMainThread) {
     EXPECT_EQ(scene.GetSceneLock() != nullptr, !quitting);
     EXPECT_EQ(scene.GetSceneState(), quitting ? 0 : kSceneStateLoading);
     EXPECT_EQ(scene.GetWorkerSceneState(), quitting ? 0 : kSceneStateLoading);
-    EXPECT_EQ(scene.CanStep(true), true);
+    EXPECT_EQ(g_commonTrace, quitting ? "workArea " : "workArea notices ");
   }
   InitGameSystem(GetGameSystem());
   ClearModeFlags();
@@ -897,7 +902,7 @@ TEST_F(SceneCommonTest, StartCommonClearsTheLoadingFlagAddsTheStageAndCachesTheU
   GetGameModeState()->flagsA.store(0x8000 | 0x4);
   scene.StartCommon();
   EXPECT_EQ(GetGameModeState()->flagsA.load(), 0x4u);
-  EXPECT_EQ(stage.trace, "models ");
+  EXPECT_EQ(stage.trace, "sharedTextures models ");
   EXPECT_EQ(CachedIds(kCountedIdSoldiers), "40x1 41x1 ");
   EXPECT_EQ(CachedIds(kCountedIdHorses), "40x1 41x1 ");
   GetSceneRenderSystems()->stage = nullptr;

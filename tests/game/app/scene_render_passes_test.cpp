@@ -121,6 +121,7 @@ class PassRecorder final : public ISceneDrawMgr,
   void ResetDisplayModels() override { Note("stageDisplayReset"); }
   void ReapplyShownObject() override { Note("stageReapply"); }
   void ResetCameraRecord() override { Note("stageCameraReset"); }
+  void RefreshSharedTextures() override { Note("stageSharedTextures"); }
 
   // IDeferredLighting (its Release is the draw manager's name too: the
   // test gives each system its own recorder where release matters)

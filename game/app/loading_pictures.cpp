@@ -121,7 +121,7 @@ void PlaceTileSprite(CPrimSprt* sprite, const hxgl::S_DX9_GD_TEX_SLOT* texture, 
   s.SetHidden(texture == nullptr);
 }
 
-bool IsDeviceDrawable(const hxgl::CDX9GraphicsDevice* device) {
+bool CanTilesDraw(const hxgl::CDX9GraphicsDevice* device) {
   if (device->ResetFailed()) return false;
   const CDeviceLostResolver* context = GetDeviceContext();
   return context == nullptr || context->resetPending == 0;
@@ -140,7 +140,7 @@ void DrawTileFrame(CPrimSprt* sprites, int32_t tiles) {
   hxgl::CDX9Surface* back = defaults != nullptr ? defaults->Color(0) : nullptr;
   const hxgl::S_DX9_GD_COLOR black{0, 0, 0, 255};
   if (back != nullptr && !device->InScene() && device->BeginScene(kLoadingClearAll, black, 1.0f, 0)) {
-    if (IsDeviceDrawable(device) && device->SetColorTargets(1, &back, hxgl::kClearColorTargets, black)) {
+    if (CanTilesDraw(device) && device->SetColorTargets(1, &back, hxgl::kClearColorTargets, black)) {
       for (int32_t i = 0; i < tiles; ++i) {
         CPrimSprt* first = &sprites[i * kLoadingTileSprites];
         if (!Is2DDrawListFull()) PushDrawEntry(first, first + kLoadingTileSprites, kLoadingPictureLayer);

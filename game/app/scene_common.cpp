@@ -104,7 +104,7 @@ void CSceneMain::StartCommon() {
   // Only asked: a set still loading is finished by the loader's steps.
   (void)IsActorRscSetLoaded(GetActorRscSet());
   if (systems->stage != nullptr) systems->stage->AddModelsToScene();
-  // The deferred lighting manager's start slot comes with that system.
+  SceneLightingOf(systems)->BindStageMaterials();
   PreloadEditUnitModels(GetCountedIdTable());
   UpdateCollisionWorld();
 }

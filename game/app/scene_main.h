@@ -177,18 +177,20 @@ class CSceneMain : public CFrame {
   // cleared.
   void ReleaseSceneBuffers();
   // The shared part of SceneUnload: the scene buffers released, the three
-  // frame light blocks back to the default lights.
+  // frame light blocks back to the default lights, the stage's materials
+  // unbound from the deferred lighting's shader set.
   void UnloadCommon();
   // The shared part of SceneFlush: the demo system flushed, the render
   // queue's effect lists waited for, the actor system flushed, the camera
-  // view set reset.
+  // view set reset, the deferred lighting's shader set released.
   void FlushCommon();
   // The shared part of SceneStart, before BuildRenderResources: game-mode
   // flag 0x8000 cleared; under flag 1 the post effects set up again; the
   // actors' render states; the actor resource set asked whether it is
-  // loaded; the stage's models added to the scene; the edit soldiers' and
-  // horses' preview models cached and posed. The refresh of the stage's
-  // shared texture set waits for that set (scene_common.cpp).
+  // loaded; the stage's shared textures refreshed and its models added to
+  // the scene; the stage's materials bound into the deferred lighting's
+  // shader set; the edit soldiers' and horses' preview models cached and
+  // posed; the collision world updated once (scene_common.cpp).
   void StartCommon();
   // The shared body of the running scenes' PrepareDraw: for view 0, and
   // view 1 when the draw manager prepares it, the stage's view of the

@@ -182,6 +182,12 @@ class IDeferredLighting {
   virtual void DrawLightVolumes(int32_t view) = 0;
   // The render states the deferred renderer left pending.
   virtual void ApplyPendingRenderStates() = 0;
+  // A scene's start binds the stage's materials into the shader set
+  // (StartCommon), its unload undoes that (UnloadCommon) and its flush
+  // releases the shader set (FlushCommon).
+  virtual void BindStageMaterials() = 0;
+  virtual void UnbindStageMaterials() = 0;
+  virtual void ReleaseShaders() = 0;
   // Its release operation, then its deleting destructor.
   virtual void Release() = 0;
 };

@@ -50,9 +50,10 @@ void CSceneMain::UnloadCommon() {
   // The next scene's first pictures are lit by the default lights, not by
   // what this scene's last steps left in the three blocks.
   ResetFrameLightBlocks();
-  // The deferred lighting's slot 6, the stage's stand-alone model list, the
-  // post-effect record's shared resource and the draw manager's pass
-  // textures are released with those systems.
+  SceneLightingOf(GetSceneRenderSystems())->UnbindStageMaterials();
+  // The stage's stand-alone model list, the post-effect record's shared
+  // resource and the draw manager's pass textures are released with those
+  // systems.
 }
 
 void CSceneMain::FlushCommon() {
@@ -64,7 +65,7 @@ void CSceneMain::FlushCommon() {
   // thread adds a list while it waits.
   if (RenderQueue* queue = GetRenderQueue()) queue->WaitBuffersIdle();
   if (GetActorManager() != nullptr) FlushActorSystem();
-  if (ISceneCameraViewSet* viewSet = GetSceneRenderSystems()->viewSet) viewSet->Reset();
-  // The deferred lighting manager's flush slot comes with that manager's
-  // scene operations.
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  if (ISceneCameraViewSet* viewSet = systems->viewSet) viewSet->Reset();
+  SceneLightingOf(systems)->ReleaseShaders();
 }

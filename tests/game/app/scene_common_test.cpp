@@ -349,6 +349,9 @@ class MemberRecorder final : public IDeferredLighting, public IPostEffects {
   void LightingPass(int32_t) override {}
   void DrawLightVolumes(int32_t) override {}
   void ApplyPendingRenderStates() override {}
+  void BindStageMaterials() override { trace += "bindStage "; }
+  void UnbindStageMaterials() override { trace += "unbindStage "; }
+  void ReleaseShaders() override { trace += "shadersReleased "; }
   bool IsEnabled() override { return false; }
   bool SetupViewPass(int32_t) override { return false; }
   void RenderTechnique(int32_t) override {}
@@ -930,6 +933,33 @@ TEST_F(SceneCommonTest, StartCommonSetsThePostEffectsUpAgainOnlyForABattle) {
     EXPECT_EQ(post->workBlock != nullptr, c.setUp) << c.flags;
     EXPECT_EQ(GetGameModeState()->flagsA.load(), c.flags & ~0x8000u);
   }
+  FreeAllCountedIds();
+}
+
+// The deferred lighting's shader set follows the scene: the stage's
+// materials bound at the start (after the stage's models), unbound at the
+// unload, the shaders released at the flush (after the view set reset).
+TEST_F(SceneCommonTest, TheDeferredLightingFollowsTheScenesStartUnloadAndFlush) {
+  CommonScene scene;
+  ViewRecorder stage;
+  RegistrationRecorder views;
+  MemberRecorder lighting("lighting");
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &stage;
+  systems->viewSet = &views;
+  systems->lighting = &lighting;
+  stage.trace.clear();
+  scene.StartCommon();
+  EXPECT_EQ(stage.trace, "sharedTextures models ");
+  EXPECT_EQ(lighting.trace, "bindStage ");
+  lighting.trace.clear();
+  scene.UnloadCommon();
+  EXPECT_EQ(lighting.trace, "unbindStage ");
+  lighting.trace.clear();
+  scene.FlushCommon();
+  EXPECT_EQ(views.trace, "viewSetReset ");
+  EXPECT_EQ(lighting.trace, "shadersReleased ");
+  *systems = SceneRenderSystems{};
   FreeAllCountedIds();
 }
 

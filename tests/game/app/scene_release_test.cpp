@@ -91,6 +91,9 @@ class ReleaseRecorder final : public QuietStage, public IDeferredLighting, publi
   void LightingPass(int32_t) override {}
   void DrawLightVolumes(int32_t) override {}
   void ApplyPendingRenderStates() override {}
+  void BindStageMaterials() override {}
+  void UnbindStageMaterials() override {}
+  void ReleaseShaders() override {}
   bool IsEnabled() override { return true; }
   bool SetupViewPass(int32_t) override { return false; }
   void RenderTechnique(int32_t) override {}

@@ -135,6 +135,9 @@ class PassRecorder final : public ISceneDrawMgr,
   void DrawLightVolumes(int32_t view) override { Note("volumes", view); }
   // The deferred renderer's pending states: a depth compare no other call
   // sets, so a draw can tell whether it runs under them.
+  void BindStageMaterials() override {}
+  void UnbindStageMaterials() override {}
+  void ReleaseShaders() override {}
   void ApplyPendingRenderStates() override {
     Note("pendingStates");
     device_->SetDepthFunc(hxgl::COMPARE_GREATER_EQUAL);

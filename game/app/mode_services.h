@@ -125,7 +125,7 @@ struct ModeServices {
   void (*stepPortraitCamera)(uint32_t block) = [](uint32_t) {};
   // The menu model scene's release, after the stage: the battle work and
   // the battle data tables the shown models used, released and freed.
-  // Production: the battle scene.
+  // Production: the battle scene (ReleaseBattleSystems).
   void (*releaseMenuBattleWork)() = [] {};
 
   // A scene's render resources (CSceneMain::BuildRenderResources), after

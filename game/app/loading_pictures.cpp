@@ -68,33 +68,6 @@ constexpr uint32_t kLoadingClearAll = 63;
 // Frames presented after the picture is drawn before the caller goes on.
 constexpr int32_t kLoadingPictureFrames = 2;
 
-// Clears the back buffer, draws the tiles into it and presents it; nothing
-// while the device is lost or another scene is open. The picture is
-// presented here: blank frames presented after it would clear the back
-// buffer first, and the picture would never be seen. The flush draws from
-// the live list whatever thread calls it, so the entry pushed here is drawn
-// and removed before the tiles go out of scope.
-void DrawPictureTiles(CPrimSprt* tiles) {
-  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
-  if (device == nullptr) return;
-  const Scoped2DFlushSource live(Flush2DSource::kLiveList);
-  LockRender();
-  hxgl::S_DX9_GD_TARGET_SET* defaults = device->GetDefaultTargets();
-  hxgl::CDX9Surface* back = defaults != nullptr ? defaults->Color(0) : nullptr;
-  const hxgl::S_DX9_GD_COLOR black{0, 0, 0, 255};
-  if (back != nullptr && !device->ResetFailed() && !device->InScene() &&
-      device->BeginScene(kLoadingClearAll, black, 1.0f, 0)) {
-    if (device->SetColorTargets(1, &back, hxgl::kClearColorTargets, black)) {
-      if (!Is2DDrawListFull()) PushDrawEntry(&tiles[0], &tiles[kTiledBackgroundTiles], kLoadingPictureLayer);
-      Flush2DDrawList(kLoadingPictureLayer);
-      device->PopRenderTargets();
-    }
-    device->EndScene();
-    device->Present();
-  }
-  UnlockRender();
-}
-
 LoadingRecord* g_loadingRecord = nullptr;
 
 // The tiles' layout, in layout units: the backing over the whole column,
@@ -121,17 +94,26 @@ void PlaceTileSprite(CPrimSprt* sprite, const hxgl::S_DX9_GD_TEX_SLOT* texture, 
   s.SetHidden(texture == nullptr);
 }
 
+// Whether the tiles may draw into the frame: not while the device is lost
+// or a reset is pending.
 bool CanTilesDraw(const hxgl::CDX9GraphicsDevice* device) {
   if (device->ResetFailed()) return false;
   const CDeviceLostResolver* context = GetDeviceContext();
   return context == nullptr || context->resetPending == 0;
 }
 
-// One frame of the tiles: the scene begun with the target cleared black;
-// the tiles queued and flushed only while the device can draw (queued
-// inside the lock, so no entry is left on the live list pointing at the
-// caller's sprites); the scene ended and presented.
-void DrawTileFrame(CPrimSprt* sprites, int32_t tiles) {
+// One frame of sprites straight into the back buffer, presented: under the
+// render lock, nothing while another scene is open; the scene begun with
+// the whole target cleared black, the colour targets cleared, each range of
+// `perRange` sprites queued on the live list and flushed (the flush draws
+// from the live list whatever thread calls it, so no entry is left
+// pointing at the caller's sprites once it returns); the scene ended and
+// presented. The picture skips the whole frame while the device is lost;
+// the tiles show a black frame then, and also while a reset is pending.
+// Presented here: blank frames presented after it would clear the back
+// buffer first, and the sprites would never be seen.
+enum class LoadingFrame { kPicture, kTiles };
+void DrawLoadingFrame(CPrimSprt* sprites, int32_t ranges, int32_t perRange, LoadingFrame kind) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return;
   const Scoped2DFlushSource live(Flush2DSource::kLiveList);
@@ -139,11 +121,13 @@ void DrawTileFrame(CPrimSprt* sprites, int32_t tiles) {
   hxgl::S_DX9_GD_TARGET_SET* defaults = device->GetDefaultTargets();
   hxgl::CDX9Surface* back = defaults != nullptr ? defaults->Color(0) : nullptr;
   const hxgl::S_DX9_GD_COLOR black{0, 0, 0, 255};
-  if (back != nullptr && !device->InScene() && device->BeginScene(kLoadingClearAll, black, 1.0f, 0)) {
-    if (CanTilesDraw(device) && device->SetColorTargets(1, &back, hxgl::kClearColorTargets, black)) {
-      for (int32_t i = 0; i < tiles; ++i) {
-        CPrimSprt* first = &sprites[i * kLoadingTileSprites];
-        if (!Is2DDrawListFull()) PushDrawEntry(first, first + kLoadingTileSprites, kLoadingPictureLayer);
+  const bool tiles = kind == LoadingFrame::kTiles;
+  if (back != nullptr && (tiles || !device->ResetFailed()) && !device->InScene() &&
+      device->BeginScene(kLoadingClearAll, black, 1.0f, 0)) {
+    if ((!tiles || CanTilesDraw(device)) && device->SetColorTargets(1, &back, hxgl::kClearColorTargets, black)) {
+      for (int32_t i = 0; i < ranges; ++i) {
+        CPrimSprt* first = &sprites[i * perRange];
+        if (!Is2DDrawListFull()) PushDrawEntry(first, first + perRange, kLoadingPictureLayer);
       }
       Flush2DDrawList(kLoadingPictureLayer);
       device->PopRenderTargets();
@@ -203,7 +187,7 @@ void DrawLoadingPicture() {
     texture = LoadTextureFromMemory(kDefaultLoadingPicture);
     if (texture == nullptr) return;
   }
-  // On the stack: DrawPictureTiles flushes its entry from the live list, so
+  // On the stack: DrawLoadingFrame flushes its entry from the live list, so
   // none is left pointing at them once it returns.
   CPrimSprt tiles[kTiledBackgroundTiles];
   SetTiledBackground(tiles, texture);
@@ -214,7 +198,7 @@ void DrawLoadingPicture() {
   for (int32_t frame = 0; frame < kLoadingPictureFrames; ++frame) {
     const GameSystem* system = GetGameSystem();
     if (system != nullptr && system->IsQuitting()) break;
-    DrawPictureTiles(tiles);
+    DrawLoadingFrame(tiles, 1, kTiledBackgroundTiles, LoadingFrame::kPicture);
     PumpMessages();
   }
   SetTiledBackground(tiles, nullptr);
@@ -252,7 +236,7 @@ void DrawLoadingTiles(LoadingRecord* record) {
     for (int32_t frame = 0; frame < kLoadingPictureFrames; ++frame) {
       const GameSystem* system = GetGameSystem();
       if (system != nullptr && system->IsQuitting()) break;
-      DrawTileFrame(sprites, tiles);
+      DrawLoadingFrame(sprites, tiles, kLoadingTileSprites, LoadingFrame::kTiles);
       PumpMessages();
     }
   }

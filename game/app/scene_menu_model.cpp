@@ -162,8 +162,6 @@ void RefreshMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
   // and the stage's display models start again.
   ClearPictureRequests(GetPictureRequests());
   if (stage != nullptr) stage->ResetDisplayModels();
-  // The reset marks the record (-1) only while it runs; done, the word is 0.
-  record->displayReset = 0;
   if (stage != nullptr) {
     stage->ReapplyShownObject();
     stage->AddModelsToScene();

@@ -10,7 +10,11 @@
 // the program heap. Main thread only.
 //
 // Not built yet (their owners are not): in the release, the deferred
-// lighting's stage-set resources and the stand-alone scene block.
+// lighting's stage-set resources and the stand-alone scene block. The
+// update's picture request and portrait camera steps, the refresh's viewer
+// and model display, and the release's battle effects are ModeServices
+// members that do nothing until their owners install them (the battle
+// scene installs the release's battle work).
 
 #include <cstdint>
 
@@ -30,9 +34,6 @@ struct CModelDispMgr {
   uint8_t picturePending = 0;
   int32_t stageState = 0;  // kMenuStageLoaded: the stage is stepped and lit
   int32_t cameraMode = 0;
-  // -1 while a refresh resets the shown models (ResetModelDispState), 0
-  // otherwise.
-  int32_t displayReset = 0;
 };
 
 // The record, or null before it was made (or when the heap had no room).
@@ -60,9 +61,9 @@ void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* system
 void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems);
 // The shown models changed (the edit mode's flag selection): in order the
 // viewer model refreshed; the shown state reset (the picture requests
-// cleared, the loaded stage's display models reset, displayReset back to
-// 0); with a stage loaded, the stage object of the active set's slot-5
-// record applied again and the stage's models added to the scene; the
+// cleared, the loaded stage's display models reset); with a stage loaded,
+// the stage object of the active set's slot-5 record applied again and the
+// stage's models added to the scene; the
 // model display updated; a viewer of kind 4 or 12 in the first view slot
 // put back to its preset angles (degrees x 0.017453292), its hold off and
 // its distance the preset's, unconverted. Nothing without a record.

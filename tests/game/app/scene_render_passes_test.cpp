@@ -18,6 +18,7 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/scene/camera.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/app/edit_picture_requests.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
@@ -950,15 +951,24 @@ TEST_F(MenuModelSceneTest, ARefreshShowsTheChangedModelsAndPutsTheViewerBackToIt
   ScopedServices<&GetModeServices, &InstallModeServices> services;
   services->refreshViewerModel = [](CModelDispMgr*) { g_refreshTrace += "viewer "; };
   services->updateModelDisplay = [](CModelDispMgr*) { g_refreshTrace += "display "; };
+  // The old models' picture requests are not served any more.
+  ASSERT_TRUE(CreatePictureRequests());
+  PictureRequests* pictures = GetPictureRequests();
   for (const bool stage : {true, false}) {
     record_->stageState = stage ? kMenuStageLoaded : 0;
     g_refreshTrace.clear();
     recorder_->Clear();
+    pictures->clothQueues[1].count = 1;
+    pictures->faceQueues[2].head = 1;
+    pictures->faceDone[0][0] = 1;
     RefreshMenuModelScene(record_, &systems_);
     EXPECT_EQ(g_refreshTrace, "viewer display ") << stage;
     EXPECT_EQ(recorder_->Trace(), stage ? "stageDisplayReset\nstageReapply\nstageModels\n" : "") << stage;
-    EXPECT_EQ(record_->displayReset, 0);
+    EXPECT_EQ(pictures->clothQueues[1].count, 0u) << stage;
+    EXPECT_EQ(pictures->faceQueues[2].head, 0u) << stage;
+    EXPECT_EQ(pictures->faceDone[0][0], 0) << stage;
   }
+  DestroyPictureRequests();
   RenderMgr* manager = CreateRenderMgr();
   ASSERT_NE(manager, nullptr);
   ViewModuleSlots* slots = CreateViewModuleSlots();

@@ -47,10 +47,10 @@ void CSceneMain::ReleaseSceneBuffers() {
 
 void CSceneMain::UnloadCommon() {
   ReleaseSceneBuffers();
+  SceneLightingOf(GetSceneRenderSystems())->UnbindStageMaterials();
   // The next scene's first pictures are lit by the default lights, not by
   // what this scene's last steps left in the three blocks.
   ResetFrameLightBlocks();
-  SceneLightingOf(GetSceneRenderSystems())->UnbindStageMaterials();
   // The stage's stand-alone model list, the post-effect record's shared
   // resource and the draw manager's pass textures are released with those
   // systems.

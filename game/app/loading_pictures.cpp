@@ -9,13 +9,16 @@
 #include "game/app/game_system.h"
 #include "game/app/main_window.h"
 #include "game/app/menu_background_cycle.h"
+#include "game/app/device_lost_resolver.h"
 #include "game/app/texture_quality.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/state/wallpaper_record.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/prim.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/resource_slots.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/tiled_background.h"
 
@@ -65,13 +68,52 @@ constexpr uint32_t kLoadingClearAll = 63;
 // Frames presented after the picture is drawn before the caller goes on.
 constexpr int32_t kLoadingPictureFrames = 2;
 
-// Clears the back buffer, draws the tiles into it and presents it; nothing
-// while the device is lost or another scene is open. The picture is
-// presented here: blank frames presented after it would clear the back
-// buffer first, and the picture would never be seen. The flush draws from
-// the live list whatever thread calls it, so the entry pushed here is drawn
-// and removed before the tiles go out of scope.
-void DrawPictureTiles(CPrimSprt* tiles) {
+LoadingRecord* g_loadingRecord = nullptr;
+
+// The tiles' layout, in layout units: the backing over the whole column,
+// the portrait square at its top, the name plate under the portrait.
+constexpr float kTileHeight = 720.0f;
+constexpr float kTilePortraitSide = 210.0f;
+constexpr float kTilePlateHeight = 60.0f;
+constexpr int32_t kLastOfficerKind = 82;
+
+void PlaceTileSprite(CPrimSprt* sprite, const hxgl::S_DX9_GD_TEX_SLOT* texture, float x, float y, float height) {
+  CPrimSprt& s = *sprite;
+  s.texture = texture;
+  s.u0 = 0.0f;
+  s.v0 = 0.0f;
+  s.u1 = 1.0f;
+  s.v1 = 1.0f;
+  s.x0 = x;
+  s.y0 = y;
+  s.x1 = x + kLoadingTileStride;
+  s.y1 = y + height;
+  s.header = WithScaleMode(s.header, 0);
+  // A part without a texture is left out rather than drawn with whatever
+  // the draw list bound last.
+  s.SetHidden(texture == nullptr);
+}
+
+// Whether the tiles may draw into the frame: not while the device is lost
+// or a reset is pending.
+bool CanTilesDraw(const hxgl::CDX9GraphicsDevice* device) {
+  if (device->ResetFailed()) return false;
+  const CDeviceLostResolver* context = GetDeviceContext();
+  return context == nullptr || context->resetPending == 0;
+}
+
+// One frame of sprites straight into the back buffer, presented: under the
+// render lock, nothing while another scene is open; the scene begun with
+// the whole target cleared black, the colour targets cleared, each range of
+// `perRange` sprites queued on the live list and flushed (the flush draws
+// from the live list whatever thread calls it, so no entry is left
+// pointing at the caller's sprites once it returns); the scene ended and
+// presented. The picture skips the whole frame while the device is lost;
+// the tiles show a black frame then, and also while a reset is pending.
+// Presented here: blank frames presented after it would clear the back
+// buffer first, and the sprites would never be seen.
+enum class LoadingFrame { kPicture, kTiles };
+void DrawLoadingFrame(CPrimSprt* sprites, int32_t ranges, int32_t perRange, LoadingFrame kind) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return;
   const Scoped2DFlushSource live(Flush2DSource::kLiveList);
@@ -79,10 +121,14 @@ void DrawPictureTiles(CPrimSprt* tiles) {
   hxgl::S_DX9_GD_TARGET_SET* defaults = device->GetDefaultTargets();
   hxgl::CDX9Surface* back = defaults != nullptr ? defaults->Color(0) : nullptr;
   const hxgl::S_DX9_GD_COLOR black{0, 0, 0, 255};
-  if (back != nullptr && !device->ResetFailed() && !device->InScene() &&
+  const bool tiles = kind == LoadingFrame::kTiles;
+  if (back != nullptr && (tiles || !device->ResetFailed()) && !device->InScene() &&
       device->BeginScene(kLoadingClearAll, black, 1.0f, 0)) {
-    if (device->SetColorTargets(1, &back, hxgl::kClearColorTargets, black)) {
-      if (!Is2DDrawListFull()) PushDrawEntry(&tiles[0], &tiles[kTiledBackgroundTiles], kLoadingPictureLayer);
+    if ((!tiles || CanTilesDraw(device)) && device->SetColorTargets(1, &back, hxgl::kClearColorTargets, black)) {
+      for (int32_t i = 0; i < ranges; ++i) {
+        CPrimSprt* first = &sprites[i * perRange];
+        if (!Is2DDrawListFull()) PushDrawEntry(first, first + perRange, kLoadingPictureLayer);
+      }
       Flush2DDrawList(kLoadingPictureLayer);
       device->PopRenderTargets();
     }
@@ -93,6 +139,9 @@ void DrawPictureTiles(CPrimSprt* tiles) {
 }
 
 }  // namespace
+
+LoadingRecord* GetLoadingRecord() { return g_loadingRecord; }
+void SetLoadingRecord(LoadingRecord* record) { g_loadingRecord = record; }
 
 int32_t CollectLoadingTipCandidates(int32_t* out) {
   const WallpaperTable* table = GetWallpaperTable();
@@ -138,7 +187,7 @@ void DrawLoadingPicture() {
     texture = LoadTextureFromMemory(kDefaultLoadingPicture);
     if (texture == nullptr) return;
   }
-  // On the stack: DrawPictureTiles flushes its entry from the live list, so
+  // On the stack: DrawLoadingFrame flushes its entry from the live list, so
   // none is left pointing at them once it returns.
   CPrimSprt tiles[kTiledBackgroundTiles];
   SetTiledBackground(tiles, texture);
@@ -149,9 +198,53 @@ void DrawLoadingPicture() {
   for (int32_t frame = 0; frame < kLoadingPictureFrames; ++frame) {
     const GameSystem* system = GetGameSystem();
     if (system != nullptr && system->IsQuitting()) break;
-    DrawPictureTiles(tiles);
+    DrawLoadingFrame(tiles, 1, kTiledBackgroundTiles, LoadingFrame::kPicture);
     PumpMessages();
   }
   SetTiledBackground(tiles, nullptr);
   hxgl::HoldTexContext(&texture, nullptr);
+}
+
+void DrawLoadingTiles(LoadingRecord* record) {
+  if (record == nullptr || record->sheet == nullptr) return;
+  const int32_t tiles = record->kindCount < 0                   ? 0
+                        : record->kindCount > kLoadingTileKinds ? kLoadingTileKinds
+                                                                : record->kindCount;
+  hxgl::CDX9TexContext* pictures[kLoadingTileKinds] = {};
+  bool loaded = true;
+  for (int32_t i = 0; i < tiles && loaded; ++i) {
+    const int32_t kind = record->kinds[i];
+    if (kind < 0 || kind > kLastOfficerKind) continue;
+    pictures[i] = LoadTextureFromMemory(GetOfficerKindResourceId(kind));
+    loaded = pictures[i] != nullptr;
+  }
+  if (loaded) {
+    // On the stack: every frame flushes its entries from the live list.
+    CPrimSprt sprites[kLoadingTileKinds * kLoadingTileSprites];
+    const hxgl::CDX9TexContext* sheet = record->sheet;
+    for (int32_t i = 0; i < tiles; ++i) {
+      const float x = kLoadingTileStride * static_cast<float>(i);
+      CPrimSprt* tile = &sprites[i * kLoadingTileSprites];
+      PlaceTileSprite(&tile[0], sheet->GetSlotCount() > 0 ? sheet->GetSlot(0) : nullptr, x, 0.0f, kTileHeight);
+      PlaceTileSprite(&tile[1], pictures[i] != nullptr ? pictures[i]->GetSlot(0) : nullptr, x, 0.0f,
+                      kTilePortraitSide);
+      PlaceTileSprite(&tile[2], sheet->GetSlotCount() > 1 ? sheet->GetSlot(1) : nullptr, x, kTilePortraitSide,
+                      kTilePlateHeight);
+    }
+    // As the picture: each frame drawn and presented, then a message pass;
+    // a quit found set stops before the next frame.
+    for (int32_t frame = 0; frame < kLoadingPictureFrames; ++frame) {
+      const GameSystem* system = GetGameSystem();
+      if (system != nullptr && system->IsQuitting()) break;
+      DrawLoadingFrame(sprites, tiles, kLoadingTileSprites, LoadingFrame::kTiles);
+      PumpMessages();
+    }
+  }
+  for (hxgl::CDX9TexContext*& picture : pictures) hxgl::HoldTexContext(&picture, nullptr);
+  hxgl::HoldTexContext(&record->sheet, nullptr);
+}
+
+void DrawLoadingScreen(LoadingRecord* record) {
+  DrawLoadingPicture();
+  DrawLoadingTiles(record);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class CFrame;
+struct CModelDispMgr;
 
 // The screens the modes create.
 enum SCREEN_ID : int32_t {
@@ -88,6 +89,59 @@ struct ModeServices {
   // The window lost: the running demo event pauses behind its skip
   // question. Production: the event scenes.
   void (*pauseDemoEvent)() = [] {};
+
+  // The menu model scene's refresh (RefreshMenuModelScene): the model the
+  // viewer context of the record shows refreshed, and the model-display
+  // record's model rebuilt from its first valid id. Production: the
+  // character and emblem designers.
+  void (*refreshViewerModel)(CModelDispMgr* record) = [](CModelDispMgr*) {};
+  void (*updateModelDisplay)(CModelDispMgr* record) = [](CModelDispMgr*) {};
+
+  // A 3D scene's release (CSceneMain::ReleaseCommon), after the deferred
+  // lighting: the event scene's shared objects, the battle effect objects
+  // and the effect root's per-scene resources, each only when it exists.
+  // Production: the event scenes and the game effect managers.
+  void (*releaseEventSceneShared)() = [] {};
+  void (*destroyBattleFxObjects)() = [] {};
+  void (*releaseEffectRootSceneResources)() = [] {};
+
+  // A running 3D scene's view preparation (CSceneMain::PrepareViews), per
+  // view after the stage's: the battle effect records' step and the event
+  // scene's updates (each only while its system runs); after the actors'
+  // lists, the effect root's effect lists of the view (only while the demo
+  // kind is neither 13 nor -1 and the game mode allows it). Production:
+  // the game effect managers and the event scenes.
+  void (*stepBattleFxView)(int32_t view) = [](int32_t) {};
+  void (*updateEventSceneView)(int32_t view) = [](int32_t) {};
+  void (*queueEffectRootView)(int32_t view) = [](int32_t) {};
+  // A scene's flush (CSceneMain::FlushCommon), first: the demo system's
+  // flush. Production: the event scenes.
+  void (*flushDemoSystem)() = [] {};
+
+  // The menu model scene's step, first and also while its record is
+  // inactive: the picture request step, then the portrait camera step,
+  // for the render queue's block being written. Production: the front end.
+  void (*stepPictureRequests)(uint32_t block) = [](uint32_t) {};
+  void (*stepPortraitCamera)(uint32_t block) = [](uint32_t) {};
+  // The menu model scene's release, after the stage: the battle work and
+  // the battle data tables the shown models used, released and freed.
+  // Production: the battle scene (ReleaseBattleSystems).
+  void (*releaseMenuBattleWork)() = [] {};
+
+  // A scene's render resources (CSceneMain::BuildRenderResources), after
+  // the actors': the battle objects prepared for drawing (the battle
+  // scene), then the current effect shader given its source texture (the
+  // scene's main colour target) and the deferred lighting's lighting
+  // resource (the game effect managers).
+  void (*prepareBattleObjects)() = [] {};
+  void (*bindEffectShaderSources)() = [] {};
+
+  // The residence's begin step (CSceneMain::BeginResidenceScene): the
+  // front end's work area allocated once, after InitScene (the front end);
+  // the battle notice counters reset (three counters 0, two ids -1, two
+  // flags 0) once the scene runs (the battle HUD).
+  void (*allocFrontWorkArea)() = [] {};
+  void (*resetBattleNotices)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -14,6 +14,7 @@
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/edit_picture_requests.h"
 #include "game/app/edit_unit_models.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -97,14 +98,13 @@ void CSceneMain::StartCommon() {
     // set up again for the battle's targets.
     if (CPostEffectManager* postEffects = GetPostEffectManager()) PostEffectMgr::Setup(postEffects);
   }
-  // The refresh of the stage's shared texture set waits for that set,
-  // which is not built yet.
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  if (systems->stage != nullptr) systems->stage->RefreshSharedTextures();
   if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
   // Only asked: a set still loading is finished by the loader's steps.
   (void)IsActorRscSetLoaded(GetActorRscSet());
-  SceneRenderSystems* systems = GetSceneRenderSystems();
   if (systems->stage != nullptr) systems->stage->AddModelsToScene();
-  // The deferred lighting manager's start slot comes with that system.
+  SceneLightingOf(systems)->BindStageMaterials();
   PreloadEditUnitModels(GetCountedIdTable());
   UpdateCollisionWorld();
 }
@@ -115,16 +115,17 @@ void CSceneMain::PrepareViews() {
   const uint32_t block = queue != nullptr ? queue->GetWriteIndex() : 0;
   const int32_t views = systems->drawMgr != nullptr && systems->drawMgr->IsSecondViewPrepared() ? 2 : 1;
   ActorManager* manager = GetActorManager();
+  const ModeServices& services = GetModeServices();
   for (int32_t view = 0; view < views; ++view) {
     if (systems->stage != nullptr) systems->stage->PrepareView(view, block);
-    // The battle effect records' and the event scene's per-view steps wait
-    // for those systems.
+    services.stepBattleFxView(view);
+    services.updateEventSceneView(view);
     if (systems->drawMgr != nullptr) systems->drawMgr->PrepareView(view);
     // The sorted lists reach the render queue's block with the frame's
     // submission at the step's end (EndFrameBlock); their nodes may go back
     // to the command buffer now, the sorted entries stay in the lists.
     if (manager != nullptr) DrawActorsForView(manager, view);
-    // The effect root's per-view effect lists wait for the effect root.
+    services.queueEffectRootView(view);
     if (systems->drawMgr != nullptr) systems->drawMgr->FinishView(view);
   }
   QueueEmblemLabel(GetPictureRequests(), block);

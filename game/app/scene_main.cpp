@@ -3,16 +3,24 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/render_lock.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/collision/collision_world_context.h"
 #include "game/actor/collision/physics_body_table.h"
+#include "game/app/game_system.h"
+#include "game/app/input_maps.h"
+#include "game/app/loading_pictures.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_frame_submission.h"
+#include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_settings.h"
+#include "pf/os/interlocked.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -27,6 +35,18 @@ std::atomic<uint8_t> g_scenePending{0};
 // flags is set.
 constexpr uint32_t kWorldHookBlockA = 0x44180008u;
 constexpr uint32_t kWorldHookBlockB = 0x800u;
+
+// The residence's battle request and the game-mode flags its begin step
+// sets: the residence scene is set up (0x1000), then it runs (0x100).
+constexpr int16_t kResidenceRequestKind = 1;
+constexpr int16_t kResidenceStage = 74;
+constexpr uint32_t kResidenceSeedRange = 10000;
+constexpr uint32_t kModeResidenceSetUp = 0x1000u;
+constexpr uint32_t kModeSceneRunning = 0x100u;
+
+void SetModeFlags(uint32_t bits) {
+  if (GameModeState* state = GetGameModeState()) state->flagsA.fetch_or(bits, std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -97,6 +117,13 @@ void CSceneMain::OnPictureShown() {
   if (RenderQueue* queue = GetRenderQueue()) queue->ReleasePicture();
 }
 
+void CSceneMain::OnSyncResume() {
+  // The effect root's lock the wait is meant to run under comes with the
+  // effect root; until then no thread adds an effect list here: the worker
+  // is idle when RunFrame takes the scene back.
+  if (RenderQueue* queue = GetRenderQueue()) queue->WaitBuffersIdle();
+}
+
 void CSceneMain::OnSyncEnd() {
   if (RenderQueue* queue = GetRenderQueue()) queue->ResyncForWorker();
 }
@@ -134,15 +161,95 @@ bool CSceneMain::CreateSceneLock() {
   return made;
 }
 
+void CSceneMain::BeginResidenceScene(SceneControlBlock* block) {
+  BattleRequest* request = GetBattleRequest();
+  request->requestKind = kResidenceRequestKind;
+  request->playerCount = 1;
+  request->battleId = -1;
+  request->stageId = kResidenceStage;
+  request->pendingFlag = 0;
+  request->seed = static_cast<int32_t>(RandomInt(kResidenceSeedRange));
+  SetModeFlags(kModeResidenceSetUp);
+  InitScene(block);
+  const ModeServices& services = GetModeServices();
+  services.allocFrontWorkArea();
+  // The loading screen stays up while the set-up loads on the main thread.
+  if (LoadingRecord* record = GetLoadingRecord()) DrawLoadingScreen(record);
+  SceneSetUp();
+  // Quitting: no lock and no worker; the first step ends the scene.
+  if (const GameSystem* system = GetGameSystem(); system != nullptr && system->IsQuitting()) return;
+  CreateSceneLock();
+  stageWorker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName);
+  ClearChannels();
+  SetSceneState(kSceneStateLoading);
+  SetWorkerSceneState(kSceneStateLoading);
+  SetModeFlags(kModeSceneRunning);
+  services.resetBattleNotices();
+  // The maps are made on first use; the scene's input reads them.
+  (void)GetInputMap(0);
+}
+
 void CSceneMain::EndFrameBlock() { SubmitSceneFrameFor(this); }
 
 void CSceneMain::LoadStage() {
+  // Cameras without a current one, whose angle field names a stage
+  // (0..179), start from camera 0 with the stage's camera record reset.
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  if (ISceneCameraViewSet* viewSet = systems->viewSet; viewSet != nullptr && viewSet->HasViewSet()) {
+    const int32_t current = viewSet->GetCurrentCameraIndex();
+    const int32_t angle = viewSet->GetAngleField();
+    if (viewSet->GetCameraCount() > 0 && (current < 0 || current > 3) && angle >= 0 && angle < kStageNumberCount) {
+      if (systems->stage != nullptr) systems->stage->ResetCameraRecord();
+      viewSet->SelectCamera(0);
+    }
+  }
   // A stage that fails to load leaves the scene running on what loaded:
   // the set stays active and its queries answer from it.
   if (StageRoot* root = GetStageRoot()) (void)root->LoadSet(GetBattleRequest()->stageId, 0);
 }
 
-void ThreadRegisterStg() {}
+namespace {
+
+// The camera view set's entry the stage registers for: the camera recorded
+// for the block being written when it is one of the four, else the set's
+// current camera; -1 (the stand-alone camera and view) without a set.
+int32_t ChooseRegistrationEntry(ISceneCameraViewSet* viewSet, uint32_t block) {
+  if (!viewSet->HasViewSet()) return -1;
+  const int32_t recorded = viewSet->GetBlockCameraIndex(block);
+  return recorded >= 0 && recorded <= 3 ? recorded : viewSet->GetCurrentCameraIndex();
+}
+
+// A settings writer with work pending holds the record's lock (or the
+// global one) while it hands it over; taking it once lets it finish, so
+// the registration does not overtake it.
+void WaitForStageSettingsWriter() {
+  StageSettings* settings = GetCurStageSetSlot4();
+  if (settings == nullptr || pf::os::Load(settings->requestFlags) == 0) return;
+  EnterLockOrGlobal(settings->envLock);
+  LeaveLockOrGlobal(settings->envLock);
+}
+
+}  // namespace
+
+void ThreadRegisterStg() {
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems);
+  const int32_t passes = drawMgr != nullptr && drawMgr->IsSecondViewPrepared() ? 2 : 1;
+  // Read without the queue's lock: it only picks a camera, and a block
+  // that moves on meanwhile picks the same or the next step's camera.
+  const RenderQueue* queue = GetRenderQueue();
+  const uint32_t block = queue != nullptr ? queue->GetWriteIndex() : 0;
+  for (int32_t pass = 0; pass < passes; ++pass) {
+    IStageViewDraws* stage = systems->stage;
+    ISceneCameraViewSet* viewSet = systems->viewSet;
+    if (stage != nullptr && viewSet != nullptr) {
+      const int32_t entry = ChooseRegistrationEntry(viewSet, block);
+      if (const hxgl::CCamera* camera = viewSet->GetCamera(entry)) stage->SetCullingCamera(camera);
+      stage->RegisterVisibleObjects(pass, viewSet->GetView(entry));
+    }
+    WaitForStageSettingsWriter();
+  }
+}
 
 // ------------------------------------------------------- the current scene ---
 

@@ -80,7 +80,9 @@ class CSceneMain : public CFrame {
   bool IsPictureReady() override;
   void OnPictureShown() override;
   void AfterPresent() override {}
-  void OnSyncResume() override {}
+  // Main-thread stepping resumes: every effect list the worker wrote is
+  // waited for, so none is half written when the main thread steps.
+  void OnSyncResume() override;
   // P = W, R = D = W + 2: no picture until the worker ends its first block.
   void OnSyncEnd() override;
   // Block R's one-shot byte.
@@ -118,9 +120,10 @@ class CSceneMain : public CFrame {
   virtual void Hook47() {}
   virtual void Hook48() {}
   virtual void Hook49() {}
-  // 50: loads the battle request's stage into stage set 0 (nothing
-  // without a stage root). The camera view set's fallback to camera 0 is
-  // not built (no camera view set exists yet).
+  // 50: when the camera view set has cameras but no current one (outside
+  // 0..3) and its angle field is 0..179, the stage's camera record reset
+  // and camera 0 selected; then the battle request's stage loaded into
+  // stage set 0 (nothing without a stage root).
   virtual void LoadStage();
   virtual int32_t GetSceneKind() { return kSceneKindBase; }  // 51
   virtual void Hook52(int32_t) {}
@@ -135,6 +138,17 @@ class CSceneMain : public CFrame {
   // message state reset, nothing built, no lock, channels cleared; the
   // process-wide scene-ready byte cleared and scene-pending set.
   void InitScene(SceneControlBlock* block);
+  // The residence scene's begin step, on the main thread: the battle
+  // request made the residence's (kind 1, one player, no battle, stage 74,
+  // not pending, a new seed 0..9,999 from the shared generator); game-mode
+  // flag 0x1000; InitScene; the front end's work area; the loading screen
+  // when a loading record exists; SceneSetUp; then, unless the program is
+  // quitting, the scene lock, the stage worker started idle, the channels
+  // cleared, both scene states 2 (loading on the main thread), game-mode
+  // flag 0x100, the battle notices reset and the input maps made. The pad
+  // block's scene byte and its pads' pending bytes wait for the pad block
+  // to carry them.
+  void BeginResidenceScene(SceneControlBlock* block);
   // The scene lock (engine system allocator) and ended 0. False when no
   // lock could be made; the ended flag then falls back on the global lock.
   bool CreateSceneLock();
@@ -154,28 +168,36 @@ class CSceneMain : public CFrame {
 
   // Once per start (nothing while built): the render queue's frame
   // buffers, the stage objects reset, the actor work buffers and the actor
-  // draw command buffer; render resources built set (scene_resources.cpp).
+  // draw command buffer, the battle objects prepared and the effect
+  // shader's sources bound (their owners'); render resources built set
+  // (scene_resources.cpp).
   void BuildRenderResources();
   // While built: the actor draw command buffer, view and work buffers, the
   // stage objects and the render queue's frame buffers released; built
   // cleared.
   void ReleaseSceneBuffers();
-  // The shared part of SceneUnload: the scene buffers released.
+  // The shared part of SceneUnload: the scene buffers released, the three
+  // frame light blocks back to the default lights, the stage's materials
+  // unbound from the deferred lighting's shader set.
   void UnloadCommon();
-  // The shared part of SceneFlush: the render queue's effect lists waited
-  // for, then the actor system flushed.
+  // The shared part of SceneFlush: the demo system flushed, the render
+  // queue's effect lists waited for, the actor system flushed, the camera
+  // view set reset, the deferred lighting's shader set released.
   void FlushCommon();
   // The shared part of SceneStart, before BuildRenderResources: game-mode
   // flag 0x8000 cleared; under flag 1 the post effects set up again; the
   // actors' render states; the actor resource set asked whether it is
-  // loaded; the stage's models added to the scene; the edit soldiers' and
-  // horses' preview models cached and posed. The refresh of the stage's
-  // shared texture set waits for that set (scene_common.cpp).
+  // loaded; the stage's shared textures refreshed and its models added to
+  // the scene; the stage's materials bound into the deferred lighting's
+  // shader set; the edit soldiers' and horses' preview models cached and
+  // posed; the collision world updated once (scene_common.cpp).
   void StartCommon();
   // The shared body of the running scenes' PrepareDraw: for view 0, and
   // view 1 when the draw manager prepares it, the stage's view of the
-  // block being written, the draw manager's view start, the actors' lists
-  // of the view (filled and sorted), the draw manager's view finish
+  // block being written, the battle effects' and the event scene's view
+  // steps, the draw manager's view start, the actors' lists of the view
+  // (filled and sorted), the effect root's lists of the view, the draw
+  // manager's view finish
   // (scene_common.cpp). The lists are not put into the render queue's
   // block here: the frame's submission at the step's end does that
   // (EndFrameBlock, SubmitSceneFrame).
@@ -217,9 +239,15 @@ class CSceneMain : public CFrame {
 };
 
 // The stage worker's body, one run per kick (the world step kicks it once
-// a step): the stage's visible objects registered for each view's camera.
-// The registration waits for the stage root's culling and object
-// registration; until then a kick runs nothing.
+// a step), for registration pass 0 and, when the scene draw manager
+// prepares view 1, pass 1: the camera chosen from the camera view set (the
+// one recorded for the render queue's block being written, else the set's
+// current one; the stand-alone camera without a set) becomes the stage's
+// culling camera and the stage's visible objects of the pass are
+// registered for its view record; then a stage-settings writer with work
+// pending is let finish (its lock taken and released once). Nothing is
+// registered while the scene has no stage draws or no camera view set
+// (SceneRenderSystems).
 void ThreadRegisterStg();
 
 // ------------------------------------------------------- the current scene ---

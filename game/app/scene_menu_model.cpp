@@ -4,6 +4,8 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_lead_links.h"
@@ -13,6 +15,7 @@
 #include "game/actor/resource/actor_rsc_release.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/edit_picture_requests.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/frame/frame_submission.h"
@@ -21,6 +24,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_gallery.h"
+#include "game/render/view/view_module_slots.h"
 #include "game/stage/stage_lighting.h"
 
 namespace {
@@ -58,6 +62,13 @@ CModelDispMgr* CreateModelDispMgr() {
 }
 
 void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
+  // The picture system steps for the block being written whether or not a
+  // model is shown: the screens' portraits and emblems still come.
+  if (const RenderQueue* queue = GetRenderQueue()) {
+    const ModeServices& services = GetModeServices();
+    services.stepPictureRequests(queue->GetWriteIndex());
+    services.stepPortraitCamera(queue->GetWriteIndex());
+  }
   if (record == nullptr || record->active == 0) return;
   IStageViewDraws* stage = systems != nullptr && StageLoaded(record) ? systems->stage : nullptr;
   UpdateActorsAction();
@@ -72,6 +83,9 @@ void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
   UpdateActorsModel();
   if (stage != nullptr) stage->Update(kMenuStepSeconds);
   UpdateActorsPrePhysics();
+  // The collision world's released ids go and last frame's rays are
+  // forgotten before the actors' collision phase, as in a scene's step.
+  BeginCollisionWorldUpdate();
   UpdateActorsPostCollision();
   if (stage != nullptr) stage->UpdateObjects();
   UpdateActorsFinish();
@@ -139,8 +153,34 @@ void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device,
   record->picturePending = 0;
 }
 
+void RefreshMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
+  if (record == nullptr) return;
+  const ModeServices& services = GetModeServices();
+  IStageViewDraws* stage = systems != nullptr && StageLoaded(record) ? systems->stage : nullptr;
+  services.refreshViewerModel(record);
+  // The shown state reset: no picture request of the old models is served,
+  // and the stage's display models start again.
+  ClearPictureRequests(GetPictureRequests());
+  if (stage != nullptr) stage->ResetDisplayModels();
+  if (stage != nullptr) {
+    stage->ReapplyShownObject();
+    stage->AddModelsToScene();
+  }
+  services.updateModelDisplay(record);
+  // A viewer (kind 4 or 12) goes back to its preset angles and distance,
+  // with its hold off, so the changed model is seen from the start.
+  UpdateGalleryAngles(true, false);
+}
+
 void ReleaseMenuModelScene(SceneRenderSystems* systems) {
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
+  const ModeServices& services = GetModeServices();
+  services.destroyBattleFxObjects();
+  // The physics bodies are bound to the collision world's scene and go
+  // first; then the world and the camera slots.
+  DestroyPhysicsBodyTable();
+  DestroyCollisionWorldContext();
+  DestroyViewModuleSlots();
   if (GetActorManager() != nullptr) {
     // The manager's own destruction gives back its view buffers and stops
     // its work buffers.
@@ -155,6 +195,9 @@ void ReleaseMenuModelScene(SceneRenderSystems* systems) {
       systems->stage->Destroy();
       systems->stage = nullptr;
     }
+  }
+  services.releaseMenuBattleWork();
+  if (systems != nullptr) {
     ReleaseSceneLighting(systems);
     ReleaseScenePostEffects(systems);
     if (ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems)) drawMgr->Release();

@@ -9,12 +9,12 @@
 // The scene's state lives in the one CModelDispMgr record, made once from
 // the program heap. Main thread only.
 //
-// Not built yet (their owners are not): the update's first step (picture
-// requests and the portrait camera, run even while inactive) and the
-// collision world's update begin; the prepare step's emblem label (run
-// even while inactive), stage lighting and camera capture;
-// RefreshMenuModelScene; in the release, the picture requests, the view
-// modules and the collision world.
+// Not built yet (their owners are not): in the release, the deferred
+// lighting's stage-set resources and the stand-alone scene block. The
+// update's picture request and portrait camera steps, the refresh's viewer
+// and model display, and the release's battle effects are ModeServices
+// members that do nothing until their owners install them (the battle
+// scene installs the release's battle work).
 
 #include <cstdint>
 
@@ -42,8 +42,11 @@ CModelDispMgr* GetModelDispMgr();
 // is too small); a newly made record sets up the scene's render queue with
 // its buffers, also one a 3D scene's release left without them.
 CModelDispMgr* CreateModelDispMgr();
-// While active: actor phases 1 and 2 around the opening of a block, the
-// stage stepped by 1/60 s when loaded, phases 3 and 5, the stage objects,
+// First, with or without a record, the front end's picture request and
+// portrait camera steps for the block being written (nothing without a
+// render queue). While active: actor phases 1 and 2 around the opening of a block, the
+// stage stepped by 1/60 s when loaded, phase 3, the collision world marked
+// updating, phase 5, the stage objects,
 // phase 6, the freeze of a held camera, the picture pending.
 void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems);
 // While active: the actors' view 0 lists drawn; into the block the step's
@@ -56,9 +59,20 @@ void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* system
 // With a picture pending: the newest block taken under the queue's lock,
 // the picture passes, the one view, the block given back; pending cleared.
 void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems);
+// The shown models changed (the edit mode's flag selection): in order the
+// viewer model refreshed; the shown state reset (the picture requests
+// cleared, the loaded stage's display models reset); with a stage loaded,
+// the stage object of the active set's slot-5 record applied again and the
+// stage's models added to the scene; the
+// model display updated; a viewer of kind 4 or 12 in the first view slot
+// put back to its preset angles (degrees x 0.017453292), its hold off and
+// its distance the preset's, unconverted. Nothing without a record.
+void RefreshMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems);
 // Every 3D system the scene used torn down in order: the device's bound
-// objects, the actor system (flushed, reset and destroyed; its view and
-// work buffers go with the manager), the stage's objects then the stage,
+// objects, the battle effect objects (their owner's), the collision world,
+// the view module slots, the actor system (flushed, reset and destroyed;
+// its view and work buffers go with the manager), the stage's objects then
+// the stage, the battle work (its owner's),
 // the deferred lighting, the post effects (each manager also when it has
 // no member in the record), the scene draw manager and the render queue; then the record
 // goes back to the heap (the next screen's enter makes it again).

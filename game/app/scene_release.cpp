@@ -6,6 +6,7 @@
 #include "game/actor/collision/physics_body_table.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/app/edit_picture_requests.h"
+#include "game/app/mode_services.h"
 #include "game/app/portrait_camera.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
@@ -44,7 +45,11 @@ void CSceneMain::ReleaseCommon() {
   // 2. The deferred lighting manager.
   ReleaseSceneLighting(systems);
   // 3. The event scene's shared objects, the battle effects and the
-  // effect root's per-scene resources: not built yet.
+  // effect root's per-scene resources, through their owners.
+  const ModeServices& services = GetModeServices();
+  services.releaseEventSceneShared();
+  services.destroyBattleFxObjects();
+  services.releaseEffectRootSceneResources();
   // 4. The battle sound manager: its sounds fade out but the system
   // sounds, its channels stop, the option volumes return and the officer
   // banks go; then it is deleted.

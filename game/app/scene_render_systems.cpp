@@ -53,6 +53,9 @@ class DeferredLightingManagerPasses final : public IDeferredLighting {
   // draw of its own inside the transparent pass.
   void DrawLightVolumes(int32_t) override {}
   void ApplyPendingRenderStates() override { DeferredResetPendingRenderStates(); }
+  void BindStageMaterials() override { DeferredBindStageMaterials(); }
+  void UnbindStageMaterials() override { DeferredUnbindStageMaterials(); }
+  void ReleaseShaders() override { DeferredReleaseShaders(); }
   void Release() override { DestroyDeferredLightingMgr(); }
 
  private:

@@ -32,8 +32,13 @@
 struct StageSetSelector;
 
 namespace hxgl {
+class CCamera;
 class CDX9Surface;
 }  // namespace hxgl
+
+// A view record of the camera view set (or the stand-alone scene view);
+// its owner completes the type.
+struct SceneViewRecord;
 
 // The scene draw manager and the camera view set: shadow maps, the light
 // sets and cameras of a block, the final pass of a view's draw object.
@@ -114,6 +119,52 @@ class IStageViewDraws {
   // StageRoot::AddModelsToScene (the stand-alone model list when the stage
   // has no terrain), run when a scene starts.
   virtual void AddModelsToScene() = 0;
+  // The stage worker's registration (ThreadRegisterStg), on that worker:
+  // the camera the stage culls with, then the stage's visible objects of
+  // registration pass 0 or 1 registered for a view record (null: the
+  // stand-alone view).
+  virtual void SetCullingCamera(const hxgl::CCamera* camera) = 0;
+  virtual void RegisterVisibleObjects(int32_t pass, const SceneViewRecord* view) = 0;
+  // The menu model scene's refresh: the loaded stage's display models
+  // reset; and the stage object named by the active set's slot-5 record
+  // applied again (ReapplyStageObject) unless flag value 8 is set in its
+  // description's flag word (nothing when no such object exists).
+  virtual void ResetDisplayModels() = 0;
+  virtual void ReapplyShownObject() = 0;
+  // The active stage set's slot-7 (camera) record reset, before a scene
+  // whose cameras have no current one loads its stage (LoadStage).
+  virtual void ResetCameraRecord() = 0;
+  // A scene's start (StartCommon): the stage's shared texture set
+  // refreshed for the scene's targets.
+  virtual void RefreshSharedTextures() = 0;
+};
+
+// The camera view set of the scene draw manager (its current camera, the
+// camera recorded for each render-queue block, the entries' cameras and
+// view records) and the stand-alone scene camera and view, as the stage
+// worker picks them. Read on the stage worker.
+class ISceneCameraViewSet {
+ public:
+  virtual ~ISceneCameraViewSet() = default;
+  // False while no view set exists: the stand-alone camera and view stand
+  // in (entry -1).
+  virtual bool HasViewSet() = 0;
+  // The camera index recorded for render-queue block `block` (0..2); any
+  // value outside 0..3 means none was recorded.
+  virtual int32_t GetBlockCameraIndex(uint32_t block) = 0;
+  virtual int32_t GetCurrentCameraIndex() = 0;
+  // Entry 0..3 of the set, or -1 for the stand-alone camera and view; null
+  // when there is none.
+  virtual const hxgl::CCamera* GetCamera(int32_t entry) = 0;
+  virtual const SceneViewRecord* GetView(int32_t entry) = 0;
+  // LoadStage's fallback: the set's camera count and angle field, and the
+  // current camera chosen.
+  virtual int32_t GetCameraCount() = 0;
+  virtual int32_t GetAngleField() = 0;
+  virtual void SelectCamera(int32_t entry) = 0;
+  // A scene's flush (FlushCommon): the view set back to its state before
+  // the scene's cameras were made.
+  virtual void Reset() = 0;
 };
 
 // The deferred lighting manager. Per drawn view: the geometry (shadow)
@@ -131,6 +182,12 @@ class IDeferredLighting {
   virtual void DrawLightVolumes(int32_t view) = 0;
   // The render states the deferred renderer left pending.
   virtual void ApplyPendingRenderStates() = 0;
+  // A scene's start binds the stage's materials into the shader set
+  // (StartCommon), its unload undoes that (UnloadCommon) and its flush
+  // releases the shader set (FlushCommon).
+  virtual void BindStageMaterials() = 0;
+  virtual void UnbindStageMaterials() = 0;
+  virtual void ReleaseShaders() = 0;
   // Its release operation, then its deleting destructor.
   virtual void Release() = 0;
 };
@@ -203,6 +260,11 @@ struct SceneRenderSystems {
   // The stage root's stage-set selector; without it the frame's views are
   // lit with the default light set.
   const StageSetSelector* stageSets = nullptr;
+  // The camera view set and the stand-alone camera the stage worker
+  // registers the stage for (and LoadStage's camera fallback); null
+  // (nothing registered, no fallback) until the scene draw manager's view
+  // set and the scene camera are built.
+  ISceneCameraViewSet* viewSet = nullptr;
   // The actor system's draws over the global actor manager (nothing while
   // it does not exist); tests put recorders here.
   IActorViewDraws* actors = GetDefaultActorViewDraws();

@@ -5,8 +5,10 @@
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_work_memory.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/shadow_views.h"
 
@@ -24,8 +26,9 @@ void CSceneMain::BuildRenderResources() {
     // started again after its buffers were released makes it here.
     if (manager->drawSet.lists.commands.base == nullptr) CreateActorCommandBuffer(&manager->drawSet);
   }
-  // The battle objects' preparation, the effect shader's source texture and
-  // the deferred lighting's lighting resource come with those systems.
+  const ModeServices& services = GetModeServices();
+  services.prepareBattleObjects();
+  services.bindEffectShaderSources();
   renderResourcesBuilt = 1;
 }
 
@@ -43,13 +46,18 @@ void CSceneMain::ReleaseSceneBuffers() {
 }
 
 void CSceneMain::UnloadCommon() {
-  // The deferred lighting's slot 6, the stage's stand-alone model list, the
-  // post-effect record's shared resource, the queue's light sets and the
-  // draw manager's pass textures are released with those systems.
   ReleaseSceneBuffers();
+  SceneLightingOf(GetSceneRenderSystems())->UnbindStageMaterials();
+  // The next scene's first pictures are lit by the default lights, not by
+  // what this scene's last steps left in the three blocks.
+  ResetFrameLightBlocks();
+  // The stage's stand-alone model list, the post-effect record's shared
+  // resource and the draw manager's pass textures are released with those
+  // systems.
 }
 
 void CSceneMain::FlushCommon() {
+  GetModeServices().flushDemoSystem();
   // The worker has stopped: no effect list is being written any more, but
   // one written last may still be drawn from; wait for it before the
   // actors that own what it points at are flushed. The effect root's lock
@@ -57,4 +65,7 @@ void CSceneMain::FlushCommon() {
   // thread adds a list while it waits.
   if (RenderQueue* queue = GetRenderQueue()) queue->WaitBuffersIdle();
   if (GetActorManager() != nullptr) FlushActorSystem();
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  if (ISceneCameraViewSet* viewSet = systems->viewSet) viewSet->Reset();
+  SceneLightingOf(systems)->ReleaseShaders();
 }

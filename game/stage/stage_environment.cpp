@@ -1,6 +1,7 @@
 #include "game/stage/stage_environment.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -23,6 +24,15 @@
 #include "engine/scene/nature/grass_wind.h"
 
 namespace {
+
+// The request word is also read by the scene's stage worker without the
+// lock (it only asks whether work is pending), so it changes atomically.
+void ClearEnvRequest(StageSettings* settings, uint32_t bit) {
+  std::atomic_ref<uint32_t>(settings->requestFlags).fetch_and(~bit, std::memory_order_relaxed);
+}
+void SetEnvRequest(StageSettings* settings, uint32_t bit) {
+  std::atomic_ref<uint32_t>(settings->requestFlags).fetch_or(bit, std::memory_order_relaxed);
+}
 
 // Ambient kinds the loader clears and the lightning runs on.
 constexpr int32_t kAmbientSpecial = 15;
@@ -278,28 +288,28 @@ void StepStageEnvControllers(StageSettings* settings, float step) {
   }
   if (a && (settings->requestFlags & kEnvRequestTime) != 0) {
     if (time != nullptr && time->BeginPending() && time->targetId == 3) SetSkyNightFlag(settings, 1);
-    settings->requestFlags &= ~kEnvRequestTime;
+    ClearEnvRequest(settings, kEnvRequestTime);
     settings->phase = 1;
   }
   if (b && (settings->requestFlags & kEnvRequestWeather) != 0) {
     if (weather != nullptr) weather->BeginPending();
-    settings->requestFlags &= ~kEnvRequestWeather;
+    ClearEnvRequest(settings, kEnvRequestWeather);
     settings->phase = 2;
   }
   if (c) {
     if ((settings->requestFlags & kEnvRequestLocation) != 0) {
       for (int32_t v = 0; v < views; ++v) BeginCtrl(settings->views[v].location);
-      settings->requestFlags &= ~kEnvRequestLocation;
+      ClearEnvRequest(settings, kEnvRequestLocation);
       settings->phase = 3;
     } else if ((settings->requestFlags & kEnvRequestSpecialArea) != 0) {
       for (int32_t v = 0; v < views; ++v) BeginCtrl(settings->views[v].specialArea);
-      settings->requestFlags &= ~kEnvRequestSpecialArea;
+      ClearEnvRequest(settings, kEnvRequestSpecialArea);
       settings->phase = 4;
     }
   }
   if ((settings->requestFlags & kEnvRequestSysDmgZone) != 0) {
     for (int32_t v = 0; v < views; ++v) BeginCtrl(settings->views[v].sysDmgZone);
-    settings->requestFlags &= ~kEnvRequestSysDmgZone;
+    ClearEnvRequest(settings, kEnvRequestSysDmgZone);
     settings->phase = 5;
   }
 }
@@ -431,7 +441,7 @@ bool StepTimeOfDay(StageSettings* settings, float step) {
       time->remaining -= step;
       if (time->remaining < 0.0f) {
         const auto next = static_cast<STG_TIME_ID>((time->currentId + 1) % 4);
-        if (time->Request(next, false)) settings->requestFlags |= kEnvRequestTime;
+        if (time->Request(next, false)) SetEnvRequest(settings, kEnvRequestTime);
       }
     }
     return true;

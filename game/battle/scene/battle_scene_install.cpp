@@ -204,6 +204,9 @@ void InstallBattleScene() {
   g_services.startOnlineBattle = &StartOnlineBattle;
   g_services.endBattleScene = &EndBattleScene;
   g_services.runEditBattleScene = &RunEditBattleScene;
+  // The menu model scene shows battle units: leaving it gives back their
+  // battle work and data tables as a battle's release does.
+  g_services.releaseMenuBattleWork = &ReleaseBattleSystems;
   InstallModeServices(&g_services);
   g_simServices.isPlayerGroup = &IsPlayerGroup;
   g_simServices.playerCount = &BattlePlayerCount;

@@ -263,6 +263,7 @@ void CDeferredRenderingBase::DropTargets() {
 CDeferredLightingMgr::~CDeferredLightingMgr() { CDeferredLightingMgr::ReleaseShaders(); }
 
 void CDeferredLightingMgr::ReleaseShaders() {
+  UnbindStageMaterials();
   UnbindTargetInputs();
   for (hxgl::CShader*& shader : shaders) ReleaseAndClear(&shader);
   CDeferredRenderingBase::ReleaseShaders();
@@ -361,7 +362,7 @@ CRainShader* CDeferredLightingMgr::GetRainShader() const {
   return static_cast<CRainShader*>(shaders[kDeferredRainShader]);
 }
 
-void CDeferredLightingMgr::BindOverlayShaderInputs() {
+void CDeferredLightingMgr::BindStageMaterials() {
   CRainShader* rain = GetRainShader();
   if (rain == nullptr) return;
   rain->BindStageTexture(depthTarget, kDeferredStageSamplerNumber);
@@ -369,7 +370,7 @@ void CDeferredLightingMgr::BindOverlayShaderInputs() {
   rain->SetAnimatedTextures(effectTextures);
 }
 
-void CDeferredLightingMgr::UnbindOverlayShaderInputs() {
+void CDeferredLightingMgr::UnbindStageMaterials() {
   CRainShader* rain = GetRainShader();
   if (rain == nullptr) return;
   for (uint32_t id = kLightShaderFirstId; id < kLightShaderFirstId + kRainTextureSlots; ++id) {
@@ -379,10 +380,10 @@ void CDeferredLightingMgr::UnbindOverlayShaderInputs() {
 }
 
 void CDeferredLightingMgr::ReleaseTargets() {
-  UnbindTargetInputs();
   // The overlay shader must not keep the default-pool targets alive across
   // the reset either.
-  UnbindOverlayShaderInputs();
+  UnbindStageMaterials();
+  UnbindTargetInputs();
   DropTargets();
 }
 
@@ -391,6 +392,7 @@ bool CDeferredLightingMgr::RecreateTargets() {
   GetRenderFrameServices().renderSize(&width, &height);
   const bool made = CreateTargets(width, height);
   BindTargetInputs();
+  BindStageMaterials();
   return made;
 }
 
@@ -525,6 +527,14 @@ bool DeferredLoadShaders() { return g_manager != nullptr && g_manager->LoadShade
 
 void DeferredReleaseShaders() {
   if (g_manager != nullptr) g_manager->ReleaseShaders();
+}
+
+void DeferredBindStageMaterials() {
+  if (g_manager != nullptr) g_manager->BindStageMaterials();
+}
+
+void DeferredUnbindStageMaterials() {
+  if (g_manager != nullptr) g_manager->UnbindStageMaterials();
 }
 
 void DeferredSetPatternFrame(float frame) {

@@ -193,17 +193,17 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // Shaders 100 and 103 as their classes; null when not loaded.
   CLightPassShader* GetLightPassShader() const;
   CRainShader* GetRainShader() const;
-  // The overlay shader's part of the stage material binding: the depth
-  // target as id 128 with the stage-sampler number, the geometry target as
-  // id 129 and the effect textures to step through; and its undoing (ids
-  // 128..131, then sampler 6). Nothing without shader 103.
-  // NOT BUILT: their caller, the stage's material binding
-  // (BindStageMaterials / UnbindStageMaterials), does not exist yet, so in
-  // the product the rain shader gets no depth, geometry or flip-book inputs;
-  // only ReleaseTargets undoes them. The light-pass shader's
-  // BindContextTexture (id 135) waits for the same caller.
-  void BindOverlayShaderInputs();
-  void UnbindOverlayShaderInputs();
+  // The stage's material binding, run by a scene's start, and its undoing,
+  // run by the scene's unload, the shader set's release and a lost device.
+  // Bound: the overlay shader's depth target as id 128 with the
+  // stage-sampler number, its geometry target as id 129 and the effect
+  // textures to step through; undone: ids 128..131, then sampler 6. Nothing
+  // without shader 103. The stage set's texture context and pattern record
+  // that the other shaders take here (and the render context's shader
+  // entries the undoing empties) are not built: those shaders get no stage
+  // textures, pattern maps or ambient-specular maps yet.
+  void BindStageMaterials();
+  void UnbindStageMaterials();
   // The light target as id 135 and, unless game-mode flag 0x1000 is set,
   // the overlay target as id 134; a null target binds nothing.
   void BindLightInputs(hxgl::CShader* shader);
@@ -213,11 +213,13 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // Undoes what BindTargetInputs bound (the unbound-only ids 130/131
   // stay as they are).
   void UnbindTargetInputs();
-  // Device lost: the shader bindings of the targets are undone (the overlay
-  // shader's too), the borrowed targets forgotten and the owned ones released.
+  // Device lost: the stage's material binding and the shader bindings of
+  // the targets are undone, the borrowed targets forgotten and the owned
+  // ones released.
   void ReleaseTargets();
   // After the reset: the targets at the current render size, bound again
-  // as at load. False when an owned target cannot be made.
+  // as at load, and the stage's materials bound again. False when an owned
+  // target cannot be made.
   bool RecreateTargets();
   // The geometry pass of view `view`: opaque states, every geometry
   // shader's rim colour white, the geometry target cleared (view 0 only),
@@ -260,6 +262,8 @@ hxgl::CDX9Texture* GetDeferredDepthTarget();
 // Forwarders to the global manager: nothing, null or false without one.
 bool DeferredLoadShaders();
 void DeferredReleaseShaders();
+void DeferredBindStageMaterials();
+void DeferredUnbindStageMaterials();
 void DeferredSetPatternFrame(float frame);
 void DeferredSetSnowCoverParams(const void* block);
 void DeferredSetOverlayParams(const float values[4], uint32_t firstWord, uint32_t secondWord);

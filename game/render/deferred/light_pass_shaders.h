@@ -78,8 +78,9 @@ class CLightPassShader : public hxgl::CShader {
   void SetIntensityOn(uint8_t flag, float intensity);
   void SetFirstWord(uint32_t value) { words[0] = value; }
   // Binds texture i of `context` as id 135 (none for i out of range).
-  // NOT BUILT: its caller, the stage's material binding (BindStageMaterials),
-  // does not exist yet, so the stage's light texture is never bound here.
+  // Not called yet: the stage's material binding (BindStageMaterials) binds
+  // the stage's light texture here once the stage set's pattern record
+  // exists.
   void BindContextTexture(uint32_t id, hxgl::CDX9TexContext* context, uint32_t i);
   // Binds `texture` as id 128 and sets the stage-sampler number.
   void BindStageTexture(hxgl::CDX9Texture* texture, uint32_t number);

@@ -245,7 +245,8 @@ void RenderQueue::ReleaseAll() {
     for (TextureOverrideRing& ring : block) ring = TextureOverrideRing{};
   }
   ResetFrameLightBlocks();
-  writeIndex_ = readIndex_ = latestIndex_ = 2;
+  readIndex_ = latestIndex_ = 2;
+  pf::os::Store(writeIndex_, 2u);
   keptIndex_ = -1;
 }
 
@@ -328,7 +329,7 @@ bool RenderQueue::BeginFrameBuffer() {
   // Held by the drawer.
   if (busy_[candidate] != 0) return false;
   keptIndex_ = -1;
-  writeIndex_ = candidate;
+  pf::os::Store(writeIndex_, candidate);
   busy_[candidate] = 1;
   EmptyWriteBlock();
   frameOpen_ = 1;
@@ -407,7 +408,7 @@ void CopyCamera(hxgl::CCamera* dst, const hxgl::CCamera* src) {
 
 void RenderQueue::RewindWriter() {
   QueueGuard guard(lock_);
-  writeIndex_ = readIndex_;
+  pf::os::Store(writeIndex_, readIndex_);
   keptIndex_ = -1;
 }
 

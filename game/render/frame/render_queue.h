@@ -31,6 +31,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/scene/camera.h"
+#include "pf/os/interlocked.h"
 #include "game/render/frame/display_list.h"
 #include "game/render/frame/frame_arena.h"
 #include "game/render/frame/overlay_prim.h"
@@ -291,7 +292,9 @@ class RenderQueue {
   // Plain reads for the side that owns them (R for the drawer, W for the
   // stepper).
   uint32_t GetReadIndex() const { return readIndex_ % kRenderQueueBlocks; }
-  uint32_t GetWriteIndex() const { return writeIndex_ % kRenderQueueBlocks; }
+  // Also read without the lock by the stage worker, which only picks a
+  // camera with it: the word is stored and loaded relaxed.
+  uint32_t GetWriteIndex() const { return pf::os::Load(writeIndex_) % kRenderQueueBlocks; }
   bool IsBlockBusy(uint32_t block) const { return busy_[block % kRenderQueueBlocks] != 0; }
   void ClearDrawItemCount(uint32_t block) { drawItemCount_[block % kRenderQueueBlocks] = 0; }
   uint32_t GetDrawItemCount(uint32_t block) const { return drawItemCount_[block % kRenderQueueBlocks]; }

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/memory/render_lock.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/display_modes.h"
+#include "game/app/game_settings.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/app/input_devices.h"
@@ -19,11 +22,13 @@
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/text_tables.h"
+#include "game/ui/render_target_table.h"
 #include "pf/com.h"
 #include "pf/input.h"
 #include "platform/testkit/input_script.h"
 #include "platform/testkit/sandbox.h"
 #include "platform/testkit/window_script.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
 
 namespace wnd = pf::wnd;
 
@@ -275,6 +280,50 @@ TEST_F(MainWindowTest, ARunningCopyIsRestoredAndBroughtToTheFront) {
   ASSERT_TRUE(script_.State(script_.OtherInstanceWindow(), &state));
   EXPECT_EQ(state.restoreCalls, 1u);
   EXPECT_GE(state.foregroundCalls, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The window procedure's focus loss on a real (recording) device: under
+// game-mode flag 0x100 (a paused scene) the render targets are saved, as
+// the device is about to be lost; otherwise nothing is kept.
+class WindowFocusTargetsTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    InitSettingsDefaults(GetGameSettings());
+    context_ = GetDeviceContext();
+    InitDeviceContext(context_);
+    context_->window = window_;
+    ASSERT_EQ(CreateD3DDevice(context_), pf::S_OK);
+    param_.reset.resolver = context_;
+    ASSERT_NE(MakeDevice(), nullptr);
+    context_->creation = device_->GetCreateParam();
+    context_->creation.d3d = device_->GetD3D();
+    CreateRenderLock();
+    ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  }
+  void TearDown() override {
+    ReleaseRenderTargetTable();
+    ReleaseSavedTargets(context_);
+    InitDeviceContext(context_);
+    DestroyRenderLock();
+    InitGameModeState();
+    GfxDeviceTest::TearDown();
+  }
+  CDeviceLostResolver* context_ = nullptr;
+};
+
+TEST_F(WindowFocusTargetsTest, LosingTheFocusWhilePausedSavesTheTargets) {
+  for (const uint32_t modeFlags : {0x100u, 0x0u, 0x80u}) {
+    SCOPED_TRACE(modeFlags);
+    InitGameModeState()->flagsA.store(modeFlags);
+    ReleaseSavedTargets(context_);
+    WndProc(pf::wnd::HWnd{}, pf::wnd::kWmKillFocus, 0, 0);
+    EXPECT_EQ(context_->savedTargets[0] != nullptr, modeFlags == 0x100u);
+  }
 }
 
 }  // namespace

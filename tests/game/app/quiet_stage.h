@@ -27,4 +27,10 @@ class QuietStage : public IStageViewDraws {
   void SetUpPass(int32_t) override {}
   void Destroy() override {}
   void AddModelsToScene() override {}
+  void SetCullingCamera(const hxgl::CCamera*) override {}
+  void RegisterVisibleObjects(int32_t, const SceneViewRecord*) override {}
+  void ResetDisplayModels() override {}
+  void ReapplyShownObject() override {}
+  void ResetCameraRecord() override {}
+  void RefreshSharedTextures() override {}
 };

@@ -10,6 +10,10 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/app/game_system.h"
+#include "engine/scene/camera.h"
+#include "engine/core/threads/worker_thread.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/collision/collision_world_context.h"
 #include "game/actor/collision/physics_body_table.h"
 #include "engine/physics/rigid/phys_entity.h"
@@ -24,6 +28,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_unit_models.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
 #include "tests/support/scoped_battle_data.h"
@@ -344,6 +349,9 @@ class MemberRecorder final : public IDeferredLighting, public IPostEffects {
   void LightingPass(int32_t) override {}
   void DrawLightVolumes(int32_t) override {}
   void ApplyPendingRenderStates() override {}
+  void BindStageMaterials() override { trace += "bindStage "; }
+  void UnbindStageMaterials() override { trace += "unbindStage "; }
+  void ReleaseShaders() override { trace += "shadersReleased "; }
   bool IsEnabled() override { return false; }
   bool SetupViewPass(int32_t) override { return false; }
   void RenderTechnique(int32_t) override {}
@@ -390,6 +398,7 @@ class ViewRecorder final : public QuietStage, public ISceneDrawMgr {
   }
   void Destroy() override { trace += "destroy "; }
   void AddModelsToScene() override { trace += "models "; }
+  void RefreshSharedTextures() override { trace += "sharedTextures "; }
   // ISceneDrawMgr
   void PrepareViewShadows(int32_t, uint32_t) override {}
   void RenderShadowCasters(int32_t) override {}
@@ -405,6 +414,228 @@ class ViewRecorder final : public QuietStage, public ISceneDrawMgr {
   void FinishView(int32_t view) override { trace += "finish" + std::to_string(view) + " "; }
   void SubmitViewDisplayLists(int32_t view) override { trace += "lists" + std::to_string(view) + " "; }
 };
+
+// The stage worker's view of the scene: a stage that records its culling
+// camera and registrations, a draw manager that may prepare view 1, and a
+// camera view set with four entries and the stand-alone camera (-1).
+class RegistrationRecorder final : public QuietStage, public ISceneCameraViewSet {
+ public:
+  std::string trace;
+  bool hasSet = true;
+  int32_t blockCamera[3] = {-1, -1, -1};
+  int32_t current = 2;
+  hxgl::CCamera* cameras[5] = {};  // [0] the stand-alone camera, [1 + k] entry k
+  void SetCullingCamera(const hxgl::CCamera* camera) override { trace += "cull" + Entry(camera) + " "; }
+  void RegisterVisibleObjects(int32_t pass, const SceneViewRecord* view) override {
+    const auto* tag = reinterpret_cast<const char*>(view);
+    trace += "register" + std::to_string(pass) + "@" + (tag != nullptr ? std::string(1, *tag) : "-") + " ";
+  }
+  bool HasViewSet() override { return hasSet; }
+  int32_t GetBlockCameraIndex(uint32_t block) override { return blockCamera[block % 3]; }
+  int32_t GetCurrentCameraIndex() override { return current; }
+  const hxgl::CCamera* GetCamera(int32_t entry) override {
+    return entry >= -1 && entry <= 3 ? cameras[entry + 1] : nullptr;
+  }
+  const SceneViewRecord* GetView(int32_t entry) override {
+    static const char kViews[] = "S0123";
+    return entry >= -1 && entry <= 3 ? reinterpret_cast<const SceneViewRecord*>(&kViews[entry + 1]) : nullptr;
+  }
+  int32_t cameraCount = 2;
+  int32_t angle = 0;
+  int32_t GetCameraCount() override { return cameraCount; }
+  int32_t GetAngleField() override { return angle; }
+  void SelectCamera(int32_t entry) override { trace += "select" + std::to_string(entry) + " "; }
+  void Reset() override { trace += "viewSetReset "; }
+  void ResetCameraRecord() override { trace += "cameraReset "; }
+
+ private:
+  std::string Entry(const hxgl::CCamera* camera) const {
+    for (int32_t i = 0; i < 5; ++i) {
+      if (cameras[i] == camera) return i == 0 ? "S" : std::to_string(i - 1);
+    }
+    return "?";
+  }
+};
+
+// The worker picks the camera recorded for the block being written, else
+// the set's current one, else (no set) the stand-alone camera; the
+// registration runs a second pass only when the draw manager prepares
+// view 1, and nothing is registered without a view set record.
+TEST_F(SceneCommonTest, TheStageWorkerRegistersTheStageForTheChosenCamera) {
+  alignas(hxgl::CCamera) static uint8_t cameraBytes[5][sizeof(hxgl::CCamera)];
+  RegistrationRecorder stage;
+  for (int32_t i = 0; i < 5; ++i) stage.cameras[i] = reinterpret_cast<hxgl::CCamera*>(cameraBytes[i]);
+  ViewRecorder drawMgr;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &stage;
+  systems->viewSet = &stage;
+  systems->drawMgr = &drawMgr;
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  const uint32_t block = queue->GetWriteIndex();
+  struct Case {
+    const char* name;
+    bool hasSet;
+    int32_t recorded;
+    bool secondView;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"recorded camera", true, 1, false, "cull1 register0@1 "},
+      {"recorded outside 0..3: the current one", true, 4, false, "cull2 register0@2 "},
+      {"none recorded: the current one", true, -1, true, "cull2 register0@2 cull2 register1@2 "},
+      {"no view set: the stand-alone camera", false, 3, false, "cullS register0@S "},
+  };
+  for (const Case& c : cases) {
+    stage.trace.clear();
+    stage.hasSet = c.hasSet;
+    stage.blockCamera[block] = c.recorded;
+    drawMgr.secondView = c.secondView;
+    ThreadRegisterStg();
+    EXPECT_EQ(stage.trace, c.trace) << c.name;
+  }
+  // Without a camera view set record the stage is not registered at all.
+  stage.trace.clear();
+  systems->viewSet = nullptr;
+  ThreadRegisterStg();
+  EXPECT_EQ(stage.trace, "");
+  DestroyRenderQueue();
+  *systems = SceneRenderSystems{};
+}
+
+// The worker reads the write index without the queue's lock while the
+// scene opens and closes blocks (a race the thread sanitizer reports
+// unless the index is read and written atomically).
+TEST_F(SceneCommonTest, TheStageWorkerRunsBesideTheSteppingThread) {
+  RegistrationRecorder stage;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &stage;
+  systems->viewSet = &stage;
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->Init();
+  CWorkerThread worker;
+  ASSERT_TRUE(worker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName));
+  for (int32_t step = 0; step < 200; ++step) {
+    worker.Kick();
+    if (queue->BeginFrameBuffer()) queue->EndFrameBuffer();
+    worker.WaitIdle();
+  }
+  EXPECT_NE(stage.trace.find("register0@2"), std::string::npos);
+  worker.Stop();
+  DestroyRenderQueue();
+  *systems = SceneRenderSystems{};
+}
+
+// The residence's begin step: the battle request and flags of the
+// residence, the scene initialised and set up, the lock and the stage
+// worker made, both states loading; quitting stops after the set-up.
+TEST_F(SceneCommonTest, TheResidenceBeginsLoadingOnTheMainThread) {
+  struct ResidenceScene : CommonScene {
+    int32_t setUps = 0;
+    void SceneSetUp() override { ++setUps; }
+  };
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  services->allocFrontWorkArea = [] { g_commonTrace += "workArea "; };
+  services->resetBattleNotices = [] { g_commonTrace += "notices "; };
+  for (const bool quitting : {false, true}) {
+    SCOPED_TRACE(quitting);
+    g_commonTrace.clear();
+    InitGameSystem(GetGameSystem());
+    if (quitting) GetGameSystem()->RequestQuit();
+    ClearModeFlags();
+    ResidenceScene scene;
+    SceneControlBlock block{{7, 7, 7}};
+    SetRandomSeed(4321);
+    const uint32_t seed = (4321u * 1103515245u + 12345u) >> 16;
+    scene.BeginResidenceScene(&block);
+    const BattleRequest* request = GetBattleRequest();
+    EXPECT_EQ(request->requestKind, 1);
+    EXPECT_EQ(request->playerCount, 1);
+    EXPECT_EQ(request->battleId, -1);
+    EXPECT_EQ(request->stageId, 74);
+    EXPECT_EQ(request->pendingFlag, 0);
+    EXPECT_EQ(request->seed, static_cast<int32_t>(seed % 10000));
+    EXPECT_EQ(block.startBytes[0] | block.startBytes[1] | block.startBytes[2], 0);
+    EXPECT_EQ(scene.flags, kSceneFrameFlags);
+    EXPECT_EQ(scene.setUps, 1);
+    EXPECT_TRUE(TestGameModeFlags(0x1000, 0));
+    EXPECT_EQ(TestGameModeFlags(0x100, 0), !quitting);
+    EXPECT_EQ(scene.GetSceneLock() != nullptr, !quitting);
+    EXPECT_EQ(scene.GetSceneState(), quitting ? 0 : kSceneStateLoading);
+    EXPECT_EQ(scene.GetWorkerSceneState(), quitting ? 0 : kSceneStateLoading);
+    EXPECT_EQ(g_commonTrace, quitting ? "workArea " : "workArea notices ");
+  }
+  InitGameSystem(GetGameSystem());
+  ClearModeFlags();
+}
+
+// Cameras without a current one whose angle field names a stage start
+// from camera 0, the stage's camera record reset first; a valid current
+// camera, no cameras or an angle outside 0..179 keep what they have.
+TEST_F(SceneCommonTest, LoadStageFallsBackToCameraZeroOnlyWithoutACurrentCamera) {
+  RegistrationRecorder views;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &views;
+  systems->viewSet = &views;
+  struct Case {
+    const char* name;
+    bool hasSet;
+    int32_t count, current, angle;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"no current camera", true, 2, -1, 179, "cameraReset select0 "},
+      {"current camera 4 is none", true, 1, 4, 0, "cameraReset select0 "},
+      {"a current camera", true, 2, 3, 10, ""},
+      {"no cameras", true, 0, -1, 10, ""},
+      {"angle outside the stages", true, 2, -1, 180, ""},
+      {"negative angle", true, 2, -1, -1, ""},
+      {"no view set", false, 2, -1, 10, ""},
+  };
+  CommonScene scene;
+  for (const Case& c : cases) {
+    views.trace.clear();
+    views.hasSet = c.hasSet;
+    views.cameraCount = c.count;
+    views.current = c.current;
+    views.angle = c.angle;
+    scene.LoadStage();
+    EXPECT_EQ(views.trace, c.trace) << c.name;
+  }
+  *systems = SceneRenderSystems{};
+}
+
+std::string* g_viewStepTrace = nullptr;
+
+// Each view's preparation runs the owners' steps of that view: the battle
+// effects and the event scene after the stage's view, the effect root's
+// lists after the actors'; the flush starts with the demo system's and
+// ends with the camera view set reset.
+TEST_F(SceneCommonTest, PrepareViewsAndTheFlushRunTheOwnersStepsInTheirPlace) {
+  CommonScene scene;
+  ViewRecorder recorder;
+  recorder.secondView = true;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &recorder;
+  systems->drawMgr = &recorder;
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  g_viewStepTrace = &recorder.trace;
+  services->stepBattleFxView = [](int32_t v) { *g_viewStepTrace += "fx" + std::to_string(v) + " "; };
+  services->updateEventSceneView = [](int32_t v) { *g_viewStepTrace += "event" + std::to_string(v) + " "; };
+  services->queueEffectRootView = [](int32_t v) { *g_viewStepTrace += "effects" + std::to_string(v) + " "; };
+  services->flushDemoSystem = [] { *g_viewStepTrace += "demoFlush "; };
+  scene.PrepareViews();
+  EXPECT_EQ(recorder.trace,
+            "stage0/0 fx0 event0 begin0 effects0 finish0 stage1/0 fx1 event1 begin1 effects1 finish1 ");
+  RegistrationRecorder views;
+  systems->viewSet = &views;
+  recorder.trace.clear();
+  scene.FlushCommon();
+  EXPECT_EQ(recorder.trace, "demoFlush ");
+  EXPECT_EQ(views.trace, "viewSetReset ");
+  *systems = SceneRenderSystems{};
+}
 
 TEST_F(SceneCommonTest, PrepareViewsRunsViewOneOnlyWhenTheDrawManagerAsks) {
   CommonScene scene;
@@ -674,7 +905,7 @@ TEST_F(SceneCommonTest, StartCommonClearsTheLoadingFlagAddsTheStageAndCachesTheU
   GetGameModeState()->flagsA.store(0x8000 | 0x4);
   scene.StartCommon();
   EXPECT_EQ(GetGameModeState()->flagsA.load(), 0x4u);
-  EXPECT_EQ(stage.trace, "models ");
+  EXPECT_EQ(stage.trace, "sharedTextures models ");
   EXPECT_EQ(CachedIds(kCountedIdSoldiers), "40x1 41x1 ");
   EXPECT_EQ(CachedIds(kCountedIdHorses), "40x1 41x1 ");
   GetSceneRenderSystems()->stage = nullptr;
@@ -702,6 +933,33 @@ TEST_F(SceneCommonTest, StartCommonSetsThePostEffectsUpAgainOnlyForABattle) {
     EXPECT_EQ(post->workBlock != nullptr, c.setUp) << c.flags;
     EXPECT_EQ(GetGameModeState()->flagsA.load(), c.flags & ~0x8000u);
   }
+  FreeAllCountedIds();
+}
+
+// The deferred lighting's shader set follows the scene: the stage's
+// materials bound at the start (after the stage's models), unbound at the
+// unload, the shaders released at the flush (after the view set reset).
+TEST_F(SceneCommonTest, TheDeferredLightingFollowsTheScenesStartUnloadAndFlush) {
+  CommonScene scene;
+  ViewRecorder stage;
+  RegistrationRecorder views;
+  MemberRecorder lighting("lighting");
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &stage;
+  systems->viewSet = &views;
+  systems->lighting = &lighting;
+  stage.trace.clear();
+  scene.StartCommon();
+  EXPECT_EQ(stage.trace, "sharedTextures models ");
+  EXPECT_EQ(lighting.trace, "bindStage ");
+  lighting.trace.clear();
+  scene.UnloadCommon();
+  EXPECT_EQ(lighting.trace, "unbindStage ");
+  lighting.trace.clear();
+  scene.FlushCommon();
+  EXPECT_EQ(views.trace, "viewSetReset ");
+  EXPECT_EQ(lighting.trace, "shadersReleased ");
+  *systems = SceneRenderSystems{};
   FreeAllCountedIds();
 }
 

@@ -13,11 +13,13 @@
 #include "game/actor/core/actor_work_memory.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/stage/stage_lighting.h"
@@ -25,6 +27,7 @@
 #include "tests/engine/core/memory/system_fixture.h"
 #include "game/data/state/info_menu_shared.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -88,6 +91,9 @@ class ReleaseRecorder final : public QuietStage, public IDeferredLighting, publi
   void LightingPass(int32_t) override {}
   void DrawLightVolumes(int32_t) override {}
   void ApplyPendingRenderStates() override {}
+  void BindStageMaterials() override {}
+  void UnbindStageMaterials() override {}
+  void ReleaseShaders() override {}
   bool IsEnabled() override { return true; }
   bool SetupViewPass(int32_t) override { return false; }
   void RenderTechnique(int32_t) override {}
@@ -95,6 +101,8 @@ class ReleaseRecorder final : public QuietStage, public IDeferredLighting, publi
   // which one ran.
   void Release() override { trace += "release "; }
 };
+
+std::string* g_releaseTrace = nullptr;
 
 TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   constexpr uint32_t kBytes = 16u << 20;
@@ -108,6 +116,13 @@ TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   ASSERT_LT(heap.GetFreeBytes(), empty);
 
   ReleaseRecorder recorder;
+  // The event scene's and the effects' owners release between the
+  // lighting and the battle sound.
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  g_releaseTrace = &recorder.trace;
+  services->releaseEventSceneShared = [] { *g_releaseTrace += "event "; };
+  services->destroyBattleFxObjects = [] { *g_releaseTrace += "fx "; };
+  services->releaseEffectRootSceneResources = [] { *g_releaseTrace += "effects "; };
   SceneRenderSystems* systems = GetSceneRenderSystems();
   systems->lighting = &recorder;
   systems->stage = &recorder;
@@ -125,8 +140,9 @@ TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   CSceneMain::ReleaseCommon();
   EXPECT_EQ(lights->GetPointLight(light)->active, 0);
   DestroyLightManager();
-  // Lighting, then the actors before the stage, then the post effects.
-  EXPECT_EQ(recorder.trace, "release stage(actors gone) release ");
+  // Lighting, the event scene and the effects, then the actors before the
+  // stage, then the post effects.
+  EXPECT_EQ(recorder.trace, "release event fx effects stage(actors gone) release ");
   EXPECT_EQ(systems->lighting, nullptr);
   EXPECT_EQ(systems->stage, nullptr);
   EXPECT_EQ(systems->stageSets, nullptr) << "the stage root's selector goes with the stage";
@@ -134,9 +150,11 @@ TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   EXPECT_EQ(GetActorManager(), nullptr);
   EXPECT_EQ(heap.GetFreeBytes(), empty);
   EXPECT_EQ(GetInfoMenuShared().words[4], 3229);
-  // A second release finds nothing left.
+  // A second release finds nothing left of the shell's own systems; the
+  // owners are asked again and find nothing of theirs.
+  recorder.trace.clear();
   CSceneMain::ReleaseCommon();
-  EXPECT_EQ(recorder.trace, "release stage(actors gone) release ");
+  EXPECT_EQ(recorder.trace, "event fx effects ");
   ResetActorSystem();
 }
 
@@ -181,6 +199,13 @@ TEST(SceneRelease, RenderResourcesAreBuiltOnceAndTheirReleaseGivesEveryByteBack)
   ReleaseRecorder stage;
   GetSceneRenderSystems()->stage = &stage;
 
+  // The battle objects and the effect shader follow the actors' buffers,
+  // once per start.
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  g_releaseTrace = &stage.trace;
+  services->prepareBattleObjects = [] { *g_releaseTrace += "battleObjects "; };
+  services->bindEffectShaderSources = [] { *g_releaseTrace += "effectShader "; };
+
   hxgl::CExclusiveSafeMemoryAllocator* work = GetProgramHeap().slot.allocator;
   // The actor set-up made the first command buffer; the first start keeps
   // it, and every start after a release makes it again.
@@ -202,8 +227,14 @@ TEST(SceneRelease, RenderResourcesAreBuiltOnceAndTheirReleaseGivesEveryByteBack)
     scene->BuildRenderResources();  // once per start
     EXPECT_EQ(work->GetUsedSize(), built);
 
+    // The scene's last lights are left in the blocks; the unload puts
+    // every block back to the default lights.
+    for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) GetFrameLightBlock(b)->ambient[0][0] = 9.0f;
     scene->FlushCommon();
     scene->UnloadCommon();
+    for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+      EXPECT_EQ(GetFrameLightBlock(b)->ambient[0][0], 0.4f) << start << " block " << b;
+    }
     EXPECT_EQ(scene->renderResourcesBuilt, 0);
     EXPECT_EQ(work->GetUsedSize(), workUsed) << start;
     EXPECT_EQ(heap.GetFreeBytes(), heapFree) << start;
@@ -213,7 +244,9 @@ TEST(SceneRelease, RenderResourcesAreBuiltOnceAndTheirReleaseGivesEveryByteBack)
   }
   scene->ReleaseSceneBuffers();  // nothing built: nothing released
   EXPECT_EQ(work->GetUsedSize(), workUsed);
-  EXPECT_EQ(stage.trace, "resetObjects releaseObjects resetObjects releaseObjects resetObjects releaseObjects ");
+  EXPECT_EQ(stage.trace,
+            "resetObjects battleObjects effectShader releaseObjects resetObjects battleObjects effectShader "
+            "releaseObjects resetObjects battleObjects effectShader releaseObjects ");
 
   GetSceneRenderSystems()->stage = nullptr;
   scene.reset();

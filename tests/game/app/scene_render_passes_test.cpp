@@ -18,7 +18,9 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/scene/camera.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/app/edit_picture_requests.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
@@ -115,6 +117,12 @@ class PassRecorder final : public ISceneDrawMgr,
   void SetUpPass(int32_t pass) override { Note("stagePass" + std::to_string(pass)); }
   void Destroy() override { Note("stageDestroy"); }
   void AddModelsToScene() override { Note("stageModels"); }
+  void SetCullingCamera(const hxgl::CCamera*) override {}
+  void RegisterVisibleObjects(int32_t, const SceneViewRecord*) override {}
+  void ResetDisplayModels() override { Note("stageDisplayReset"); }
+  void ReapplyShownObject() override { Note("stageReapply"); }
+  void ResetCameraRecord() override { Note("stageCameraReset"); }
+  void RefreshSharedTextures() override { Note("stageSharedTextures"); }
 
   // IDeferredLighting (its Release is the draw manager's name too: the
   // test gives each system its own recorder where release matters)
@@ -128,6 +136,9 @@ class PassRecorder final : public ISceneDrawMgr,
   void DrawLightVolumes(int32_t view) override { Note("volumes", view); }
   // The deferred renderer's pending states: a depth compare no other call
   // sets, so a draw can tell whether it runs under them.
+  void BindStageMaterials() override {}
+  void UnbindStageMaterials() override {}
+  void ReleaseShaders() override {}
   void ApplyPendingRenderStates() override {
     Note("pendingStates");
     device_->SetDepthFunc(hxgl::COMPARE_GREATER_EQUAL);
@@ -194,6 +205,9 @@ class PassRecorder final : public ISceneDrawMgr,
   hxgl::CDX9Surface* finalDepth = nullptr;
   uint32_t finalStackDepth = 0;
   std::vector<std::string> viewports;
+  // A call of a system outside the record (an owner's service), traced as
+  // it is.
+  void Mark(const std::string& name) { trace_.push_back(name); }
 
  private:
   void Note(const std::string& name, int32_t view = -1, int64_t block = -1) {
@@ -695,11 +709,20 @@ TEST_F(MenuModelSceneTest, ANewRecordSetsUpAQueueAThreeDSceneReleased) {
   EXPECT_EQ(queue->GetScratchLarge(0).base, scratch.base);
 }
 
+std::string g_pictureStepTrace;
+
 TEST_F(MenuModelSceneTest, AnInactiveRecordDrawsNothingAndLeavesTheQueueAlone) {
+  // The picture system still steps, for the block being written.
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  services->stepPictureRequests = [](uint32_t b) { g_pictureStepTrace += "requests" + std::to_string(b) + " "; };
+  services->stepPortraitCamera = [](uint32_t b) { g_pictureStepTrace += "portrait" + std::to_string(b) + " "; };
+  g_pictureStepTrace.clear();
   const RenderQueueIndices before = GetRenderQueue()->GetIndices();
   recorder_->Start();
   Step();
   Step();
+  const std::string w = std::to_string(before.write % kRenderQueueBlocks);
+  EXPECT_EQ(g_pictureStepTrace, "requests" + w + " portrait" + w + " requests" + w + " portrait" + w + " ");
   const RenderQueueIndices after = GetRenderQueue()->GetIndices();
   EXPECT_EQ(after.write, before.write);
   EXPECT_EQ(after.read, before.read);
@@ -917,12 +940,81 @@ TEST_F(MenuModelSceneTest, AHeldViewerOfKind4Or12FreezesTheModel) {
   DestroyRenderMgr();
 }
 
+std::string g_refreshTrace;
+
+// A refresh shows the changed models at once: the viewer model and the
+// model display through their owners, the stage's display models, shown
+// object and models only with a stage loaded; a viewer of kind 4 or 12 is
+// put back to its presets (kind 12 the next record's angles, kind 4 the
+// current record's), its hold off and its distance the preset's.
+TEST_F(MenuModelSceneTest, ARefreshShowsTheChangedModelsAndPutsTheViewerBackToItsPresets) {
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  services->refreshViewerModel = [](CModelDispMgr*) { g_refreshTrace += "viewer "; };
+  services->updateModelDisplay = [](CModelDispMgr*) { g_refreshTrace += "display "; };
+  // The old models' picture requests are not served any more.
+  ASSERT_TRUE(CreatePictureRequests());
+  PictureRequests* pictures = GetPictureRequests();
+  for (const bool stage : {true, false}) {
+    record_->stageState = stage ? kMenuStageLoaded : 0;
+    g_refreshTrace.clear();
+    recorder_->Clear();
+    pictures->clothQueues[1].count = 1;
+    pictures->faceQueues[2].head = 1;
+    pictures->faceDone[0][0] = 1;
+    RefreshMenuModelScene(record_, &systems_);
+    EXPECT_EQ(g_refreshTrace, "viewer display ") << stage;
+    EXPECT_EQ(recorder_->Trace(), stage ? "stageDisplayReset\nstageReapply\nstageModels\n" : "") << stage;
+    EXPECT_EQ(pictures->clothQueues[1].count, 0u) << stage;
+    EXPECT_EQ(pictures->faceQueues[2].head, 0u) << stage;
+    EXPECT_EQ(pictures->faceDone[0][0], 0) << stage;
+  }
+  DestroyPictureRequests();
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  slots->AllocateStorage();
+  record_->active = 1;
+  struct Case {
+    int32_t kind;
+    float yawDegrees, pitchDegrees;
+  };
+  for (const Case& c : {Case{12, 30.0f, -10.0f}, Case{4, 45.0f, 20.0f}}) {
+    RequestViewModule(slots, 0, c.kind, 1);
+    Step();
+    auto* viewer = dynamic_cast<CViewModuleGallery*>(slots->active[0]);
+    ASSERT_NE(viewer, nullptr) << c.kind;
+    viewer->next.yawDegrees = 30.0f;
+    viewer->next.pitchDegrees = -10.0f;
+    viewer->current.yawDegrees = 45.0f;
+    viewer->current.pitchDegrees = 20.0f;
+    viewer->current.defaultDistance = 1234.5f;
+    viewer->yaw = viewer->pitch = viewer->distance = 0.0f;
+    viewer->fixedDistance = 1;
+    RefreshMenuModelScene(record_, &systems_);
+    EXPECT_EQ(viewer->yaw, c.yawDegrees * 0.017453292f) << c.kind;
+    EXPECT_EQ(viewer->pitch, c.pitchDegrees * 0.017453292f) << c.kind;
+    EXPECT_EQ(viewer->distance, 1234.5f) << c.kind;
+    EXPECT_EQ(viewer->fixedDistance, 0) << c.kind;
+  }
+  DestroyViewModuleSlots();
+  DestroyRenderMgr();
+}
+
+PassRecorder* g_releaseRecorder = nullptr;
+
 TEST_F(MenuModelSceneTest, ReleaseTearsDownTheSystemsTheQueueAndTheRecord) {
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  g_releaseRecorder = recorder_.get();
+  services->destroyBattleFxObjects = [] { g_releaseRecorder->Mark("battleFx"); };
+  services->releaseMenuBattleWork = [] { g_releaseRecorder->Mark("battleWork"); };
   recorder_->Start();
   const uint32_t free = GetProgramHeap().heap.GetFreeBytes();
   ReleaseMenuModelScene(&systems_);
-  // Stage objects, stage, lighting, post, draw manager.
-  EXPECT_EQ(recorder_->Trace(), "stageReleaseObjects *\nstageDestroy\nrelease\nrelease\nrelease\n");
+  // The battle effects, stage objects, stage, the battle work, lighting,
+  // post, draw manager.
+  EXPECT_EQ(recorder_->Trace(),
+            "battleFx\nstageReleaseObjects *\nstageDestroy\nbattleWork\nrelease\nrelease\nrelease\n");
   EXPECT_EQ(systems_.stage, nullptr);
   EXPECT_EQ(systems_.lighting, nullptr);
   EXPECT_EQ(systems_.postEffects, nullptr);

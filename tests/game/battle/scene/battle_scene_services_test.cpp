@@ -1,14 +1,17 @@
 // The battle scene's services as production has them without an owner's
 // installation: the realm settlement's parameters come from the game
-// parameter file; and the battle AI's tuning parameters, which the battle
-// scene installs from the battle's parameter file.
+// parameter file; the battle AI's tuning parameters, which the battle
+// scene installs from the battle's parameter file; and the menu model
+// scene's release of the battle data, which it installs too.
 
 #include "game/battle/scene/battle_scene_services.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
@@ -81,6 +84,25 @@ TEST_F(BattleSceneServicesTest, TheBattleAiReadsItsTuningParametersFromTheBattle
     EXPECT_FALSE(GetBattleAiServices().tuningParameter(entry, &value)) << entry;
     EXPECT_EQ(value, 7) << entry;
   }
+}
+
+// Leaving the menu model scene gives back the battle work and data tables
+// through the battle scene's installation, as a battle's release does.
+TEST_F(BattleSceneServicesTest, TheMenuModelScenesReleaseFreesTheBattleData) {
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  InstallBattleScene();
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  ASSERT_NE(AllocBattleData(), nullptr);
+  ASSERT_NE(GetBattleDataBlock(), nullptr);
+  GetModeServices().releaseMenuBattleWork();
+  EXPECT_EQ(GetBattleDataBlock(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+  // Nothing left to release: a second leave does nothing.
+  GetModeServices().releaseMenuBattleWork();
+  EXPECT_EQ(GetBattleDataBlock(), nullptr);
 }
 
 }  // namespace

@@ -299,6 +299,8 @@ TEST_F(DeferredLightingMgrTest, WithoutAManagerEveryEntryPointDoesNothing) {
   EXPECT_TRUE(RecreateDeferredLightingTargets());
   EXPECT_FALSE(DeferredLoadShaders());
   DeferredReleaseShaders();
+  DeferredBindStageMaterials();
+  DeferredUnbindStageMaterials();
   DeferredSetPatternFrame(1.0f);
   DeferredSetSnowCoverParams(nullptr);
   const float overlay[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -361,15 +363,16 @@ TEST_F(DeferredLightingMgrTest, TheShaderSetLoadsWholeWithTheLightPassShaderBoun
   EXPECT_EQ(light->slots[1].record, &manager->geometryTarget->slot);
   // The overlay shader's inputs come with the stage's material binding.
   ASSERT_NE(manager->GetRainShader(), nullptr);
+  DeferredUnbindStageMaterials();
   EXPECT_EQ(manager->GetRainShader()->slots[0].record, nullptr);
-  manager->BindOverlayShaderInputs();
+  DeferredBindStageMaterials();
   EXPECT_EQ(manager->GetRainShader()->slots[1].record, &manager->geometryTarget->slot);
   EXPECT_EQ(manager->GetRainShader()->stageSamplerNumber, kDeferredStageSamplerNumber);
-  manager->UnbindOverlayShaderInputs();
+  manager->UnbindStageMaterials();
   EXPECT_EQ(manager->GetRainShader()->slots[1].record, nullptr);
   // A lost device undoes them too: the overlay shader keeps no default-pool
   // target through the reset.
-  manager->BindOverlayShaderInputs();
+  manager->BindStageMaterials();
   ASSERT_EQ(manager->GetRainShader()->slots[0].texture, manager->depthTarget);
   hxgl::CDX9Texture* const geometry = manager->geometryTarget;
   geometry->AddRef();  // kept alive to count what is still held after the release
@@ -379,7 +382,11 @@ TEST_F(DeferredLightingMgrTest, TheShaderSetLoadsWholeWithTheLightPassShaderBoun
   // Only this test's own reference is left.
   EXPECT_EQ(geometry->GetRefCount(), 1);
   geometry->Release();
+  // The restore binds the stage's materials again: the overlay shader reads
+  // the new targets, not nothing.
   ASSERT_TRUE(manager->RecreateTargets());
+  EXPECT_EQ(manager->GetRainShader()->slots[0].texture, manager->depthTarget);
+  EXPECT_EQ(manager->GetRainShader()->slots[1].record, &manager->geometryTarget->slot);
   EXPECT_EQ(DeferredGetGeometryTarget(), manager->geometryTarget);
   EXPECT_EQ(GetDeferredGrassGeometryShader(), manager->shaders[101]);
   EXPECT_EQ(GetDeferredGrassMaterialShader(), manager->shaders[102]);

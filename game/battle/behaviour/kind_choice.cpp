@@ -17,6 +17,7 @@
 #include "game/battle/behaviour/target_validity.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_step.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -129,6 +130,10 @@ KindChoiceOps MakeKindChoiceOps() {
   KindChoiceOps ops{};
   ops.isNodeNear = &IsNodeNear;
   ops.queryActorStatus = &IsActorStatus65OrGone;
+  // A rider's mount is the partner of its riding pair (pair kind 6) while
+  // its actor is in the riding state.
+  ops.getRiddenActor = &GetActorType6Partner;
+  ops.isCellInState5Area = &IsCellInState5Area;
   ops.canEngageNow = &CanUnitEngageNow;
   ops.isUnitNearGround = &IsRecordNearGround;
   ops.groundHeightUnder = &GroundHeightUnder;
@@ -150,10 +155,9 @@ KindChoiceOps MakeKindChoiceOps() {
 }  // namespace
 
 const KindChoiceOps& GetKindChoiceOps() {
-  // Joined when their owners exist: the actor's ridden actor and status
-  // value; the state-5 area test; the garrison base's areas; the nearest
-  // spawn spot search; the mounts' readiness and attack rate; the weapon class
-  // state.
+  // Joined when their owners exist: the actor's status value; the
+  // garrison base's areas; the nearest spawn spot search; the mounts'
+  // readiness and attack rate; the weapon class state.
   static const KindChoiceOps ops = MakeKindChoiceOps();
   return ops;
 }

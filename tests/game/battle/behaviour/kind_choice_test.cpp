@@ -669,8 +669,29 @@ TEST_F(KindChoiceTest, KindEightyNineAsksTheJoinedAffinityAndRelation) {
   }
 }
 
+TEST_F(KindChoiceTest, KindTwentyFiveAsksTheJoinedClosedAreaTest) {
+  // Area 9 is the second area of the unit's grid cell and has its
+  // reference point there; with stage surfaces on, a closed area 9 sends
+  // the unit off the cell.
+  Cell().routeNodes[1] = 9;
+  data_->routeNodes[9].position[0] = unit_->position.x;
+  data_->routeNodes[9].position[2] = unit_->position.z;
+  data_->routeNodes[9].state = 5;
+  GetGameModeState()->flagsA.store(0x4000u);
+  EXPECT_EQ(ChooseLeaderActionKind(context_), 25);
+  data_->routeNodes[9].state = 0;
+  SetRandomSeed(QuietSeed());
+  EXPECT_EQ(ChooseLeaderActionKind(context_), 137) << "an open area";
+  data_->routeNodes[9].state = 5;
+  GetGameModeState()->flagsA.store(0);
+  SetRandomSeed(QuietSeed());
+  EXPECT_EQ(ChooseLeaderActionKind(context_), 137) << "without stage surfaces";
+}
+
 TEST_F(KindChoiceTest, TheChoiceJoinsTheServicesBuiltBesideIt) {
   const KindChoiceOps& ops = GetKindChoiceOps();
+  ASSERT_NE(ops.getRiddenActor, nullptr);
+  EXPECT_EQ(ops.getRiddenActor(kChoiceUnit), -1) << "a unit without an actor rides nothing";
   ASSERT_NE(ops.isUnitNearGround, nullptr);
   ASSERT_NE(ops.groundHeightUnder, nullptr);
   ASSERT_NE(ops.canEngageNow, nullptr);

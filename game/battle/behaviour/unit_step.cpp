@@ -11,13 +11,20 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/actor/core/actor_services.h"
 #include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/group_follow_actions.h"
+#include "game/battle/behaviour/kind_choice.h"
+#include "game/battle/behaviour/target_validity.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/route_table_build.h"
 #include "game/data/state/character_record.h"
 
 namespace {
@@ -542,6 +549,76 @@ void UpdateUnitDestinationFlags(BehaviourContext* context) {
   }
 }
 
+void CheckUnitMountLink(BehaviourContext* context) {
+  constexpr int32_t kRidingEvent = 15;
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || UnitAccepts(record, kRidingEvent)) return;
+  MountRecord* mount = record->mount < kUnitNoMount ? GetMountRecord(record->mount) : nullptr;
+  if (mount != nullptr && (mount->flags & kMountMayTakeOwner) != 0) {
+    if (mount->ownerUnit == kSimNoUnit) mount->ownerUnit = record->unit;
+    if (mount->ownerUnit == record->unit) return;
+  }
+  record->mount = kUnitNoMount;
+}
+
+void UpdateUnitSurfaceFlag(BehaviourContext* context) {
+  constexpr uint32_t kStageSurfaces = 0x4000u;
+  constexpr float kProbeHeight = 30000.0f;
+  constexpr float kStepUp = 200.0f;
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  record->flags &= ~kUnitOnSurface;
+  if (!TestGameModeFlags(kStageSurfaces, 0)) return;
+  const hxgl::S_VECTOR4 probe{record->position.x, kProbeHeight, record->position.z, 1.0f};
+  // Below 0: the probe met no deployment surface.
+  const float height = GetActorServices().deployHeightAt(&probe);
+  if (height >= 0.0f && record->position.y + kStepUp >= height) record->flags |= kUnitOnSurface;
+}
+
+bool HasWayTowardArea(int32_t area, int32_t next) {
+  constexpr uint16_t kUnreachable = 0xFFFF;
+  if (next < 0 || next >= kBattleRouteNodes) return false;
+  if (area == next) return true;
+  BattleDataBlock* data = GetBattleDataBlock();
+  const BattleRouteNodeRecord* from = area >= 0 && area < kBattleRouteNodes ? GetRouteNodeRecord(area) : nullptr;
+  if (data == nullptr || from == nullptr) return false;
+  for (const uint8_t* link : from->links) {
+    if (link[0] >= kBattleRouteNodes) break;
+    if (link[0] == next && link[kRouteLinkOpenByte] != 0) return true;
+  }
+  RouteTableState* routes = GetBattleSimServices().routeTableState();
+  const uint16_t distance = ReadSecondRouteTableEntry(data, routes, next, from, true);
+  if (distance == kUnreachable) return false;
+  for (const uint8_t* link : from->links) {
+    if (link[0] >= kBattleRouteNodes) break;
+    if (link[kRouteLinkOpenByte] == 0) continue;
+    // Where several neighbours are nearer, the one the unit would take
+    // does not matter here: only whether there is one.
+    if (ReadSecondRouteTableEntry(data, routes, next, GetRouteNodeRecord(link[0]), true) < distance) return true;
+  }
+  return false;
+}
+
+void UpdateUnitRouteFlags(BehaviourContext* context) {
+  constexpr uint32_t kKeepRetreatFlags = 4u;
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  const GroupAiRecord* group = record->group;
+  if (group != nullptr && !IsNodeNear(group->node, record->destinationArea)) {
+    record->flags |= kChoiceOffGroupRoute;
+  } else {
+    record->flags &= ~kChoiceOffGroupRoute;
+  }
+  record->flags &= ~kUnitNoNextArea;
+  if (TestGameModeFlags(kKeepRetreatFlags, 0) || GetUnitArmyOrder(record) != kArmyOrderRetreat) return;
+  // Only a unit that follows its group's route retreats with it (kind 6),
+  // and only while it has a way on toward the group's next node.
+  if ((record->flags2 & kUnitFollowsRoute) == 0 || group == nullptr ||
+      !HasWayTowardArea(record->destinationArea, group->stepNode)) {
+    record->flags |= kUnitNoNextArea;
+  }
+}
+
 int32_t FindNearestPlayerUnit(const UnitRuntimeRecord& record, float* distance) {
   const BattleSimServices& services = GetBattleSimServices();
   int32_t nearest = kSimNoUnit;
@@ -564,6 +641,9 @@ int32_t FindNearestPlayerUnit(const UnitRuntimeRecord& record, float* distance) 
 void UpkeepUnitController1(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return;
+  CheckUnitMountLink(context);
+  UpdateUnitSurfaceFlag(context);
+  UpdateUnitRouteFlags(context);
   UpdateUnitDestinationFlags(context);
   CheckUnitEscort(context);
   UpdateUnitRival(context);
@@ -573,6 +653,7 @@ void UpkeepUnitController1(BehaviourContext* context) {
 void UpkeepUnitController2(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return;
+  UpdateUnitSurfaceFlag(context);
   UpdateUnitRival(context);
   record->nearestPlayerUnit = FindNearestPlayerUnit(*record);
 }

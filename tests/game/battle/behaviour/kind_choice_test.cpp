@@ -726,6 +726,8 @@ TEST_F(KindChoiceTest, AComputerUnitChoosesItsKindInTheSimulationPhase) {
   unit_->flags2 |= 1u << 18;
   unit_->kind = 0;
   unit_->waitTimer = 0;
+  // The group stands in the unit's area: the unit is on its route.
+  Cell().routeNodes[1] = kChoiceArea;
   UpdateSimulationMainThread(block_, 1, GetSimulationStepOps());
   EXPECT_EQ(unit_->kind, 10);
   EXPECT_EQ(unit_->waitTimer, 36u) << "the step went on to the wait";

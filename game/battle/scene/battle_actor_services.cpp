@@ -1,5 +1,6 @@
 #include "game/battle/scene/battle_actor_services.h"
 
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/behaviour/unit_hits.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -84,6 +85,8 @@ void InstallBattleActorServices() {
     services.reportUnit = [](int32_t unit) { ReportBattleUnit(unit); };
     services.unitBattleStateBits = &GetUnitStatusBits;
     services.recordFirstEngagement = &RecordArmyFirstHit;
+    // The mount a player's actor rides is the partner of its riding pair.
+    services.riddenActorIndex = &GetActorType6Partner;
   });
 }
 

@@ -609,7 +609,7 @@ void UpdateUnitRouteFlags(BehaviourContext* context) {
   } else {
     record->flags &= ~kChoiceOffGroupRoute;
   }
-  record->flags &= ~kUnitNoNextArea;
+  record->flags &= ~(kUnitNoNextArea | kUnitEngageAnyway);
   if (TestGameModeFlags(kKeepRetreatFlags, 0) || GetUnitArmyOrder(record) != kArmyOrderRetreat) return;
   // Only a unit that follows its group's route retreats with it (kind 6),
   // and only while it has a way on toward the group's next node.

@@ -240,7 +240,8 @@ void UpdateUnitSurfaceFlag(BehaviourContext* context);
 // next area): cleared; then, unless game-mode flag 4, for a unit of a
 // retreating army (order 9) set when the unit does not follow the group's
 // route (second flag bit 17) or has no way toward the group's next node
-// (HasWayTowardArea).
+// (HasWayTowardArea). Flag bit 22 (engage anyway) is cleared; setting it
+// for an army in AI state 4 waits for the army's area choice.
 void UpdateUnitRouteFlags(BehaviourContext* context);
 // Whether a unit in area `area` can move on toward area `next`: it is
 // there already, a link of `area` toward `next` is open, or an open link

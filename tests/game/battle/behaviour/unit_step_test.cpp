@@ -11,6 +11,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/group_follow_actions.h"
 #include "game/battle/behaviour/kind_choice.h"
 #include "game/battle/behaviour/leader_action_choice.h"
@@ -696,6 +697,19 @@ TEST_F(UnitRouteFlagsTest, ARetreatingUnitHasANextAreaOnlyWhileItFollowsTheRoute
   SetModeFlags(0, 0);
   block_->armies[3].order = 0;
   EXPECT_FALSE(Flag(kUnitNoNextArea));
+}
+
+TEST_F(UnitRouteFlagsTest, TheEngageAnywayFlagDoesNotOutliveTheRefresh) {
+  // Whatever the army does, the refresh starts the flag afresh; a stale
+  // flag would let the unit of an army in state 4 engage.
+  for (const int32_t order : {0, kArmyOrderRetreat}) {
+    block_->armies[3].order = order;
+    record_->flags |= kUnitEngageAnyway;
+    EXPECT_FALSE(Flag(kUnitEngageAnyway)) << "army order " << order;
+  }
+  record_->flags |= kUnitEngageAnyway;
+  UpkeepUnitController1(Context(*record_));
+  EXPECT_EQ(record_->flags & kUnitEngageAnyway, 0u) << "in the computer units' refresh";
 }
 
 TEST_F(UnitRouteFlagsTest, TheRouteFlagsDecideTheRetreatAndTheGroupCellKinds) {

@@ -24,6 +24,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/data/state/character_record.h"
 
@@ -576,27 +577,17 @@ void UpdateUnitSurfaceFlag(BehaviourContext* context) {
 }
 
 bool HasWayTowardArea(int32_t area, int32_t next) {
-  constexpr uint16_t kUnreachable = 0xFFFF;
-  if (next < 0 || next >= kBattleRouteNodes) return false;
-  if (area == next) return true;
   BattleDataBlock* data = GetBattleDataBlock();
-  const BattleRouteNodeRecord* from = area >= 0 && area < kBattleRouteNodes ? GetRouteNodeRecord(area) : nullptr;
-  if (data == nullptr || from == nullptr) return false;
-  for (const uint8_t* link : from->links) {
-    if (link[0] >= kBattleRouteNodes) break;
-    if (link[0] == next && link[kRouteLinkOpenByte] != 0) return true;
-  }
   RouteTableState* routes = GetBattleSimServices().routeTableState();
-  const uint16_t distance = ReadSecondRouteTableEntry(data, routes, next, from, true);
-  if (distance == kUnreachable) return false;
-  for (const uint8_t* link : from->links) {
-    if (link[0] >= kBattleRouteNodes) break;
-    if (link[kRouteLinkOpenByte] == 0) continue;
-    // Where several neighbours are nearer, the one the unit would take
-    // does not matter here: only whether there is one.
-    if (ReadSecondRouteTableEntry(data, routes, next, GetRouteNodeRecord(link[0]), true) < distance) return true;
-  }
-  return false;
+  // The next area over open links (table B, its column made ready first):
+  // the area itself, `next` when linked to it, else a neighbour nearer to
+  // it; 128 when there is none.
+  const int32_t step = NextAreaToward(data, routes, area, next, kRouteTableB, true);
+  if (step < 0 || step >= kBattleRouteNodes) return false;
+  if (step == next) return true;
+  // A neighbour nearer over a one-way link is still no way to an area the
+  // unit's own area cannot reach.
+  return ReadSecondRouteTableEntry(data, routes, next, GetRouteNodeRecord(area), true) != kRouteUnreachable;
 }
 
 void UpdateUnitRouteFlags(BehaviourContext* context) {

@@ -171,8 +171,10 @@ KindChoiceOps MakeKindChoiceOps() {
 }  // namespace
 
 const KindChoiceOps& GetKindChoiceOps() {
-  // Joined when their owners exist: the mounts' readiness and attack
-  // rate; the weapon class state.
+  // Joined when their owners exist: the readiness test and attack rate,
+  // and the weapon class state. The readiness and rate send units to kind
+  // 79, whose transition is not built yet: a unit sent there would keep
+  // the kind for good.
   static const KindChoiceOps ops = MakeKindChoiceOps();
   return ops;
 }

@@ -837,7 +837,8 @@ struct ActorServices {
   // to date from the player's unit. Awaits the battle data.
   void (*syncPlayerCharaRecord)(int32_t player) = [](int32_t) {};
   // The actor a player's actor rides (its type-6 pair partner, while its
-  // action test 16 holds); -1 when none. Awaits the actions and pairs.
+  // action test 16 holds); -1 when none. Production: the battle installs
+  // GetActorType6Partner.
   int32_t (*riddenActorIndex)(int32_t actor) = [](int32_t) -> int32_t { return -1; };
   // The drop record index 0..82 a dropped-weapon actor holds; -1 for none.
   // And the status module's reload notification. Awaits the status kinds.

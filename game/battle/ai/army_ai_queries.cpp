@@ -231,13 +231,28 @@ bool IsBackToStrength(const ArmyAiRecord& record) {
   return inPlay >= kBackToStrengthGroups || inPlay >= army->groupCount;
 }
 
+void GetBaseOfGarrisonArmy(int32_t army, int32_t* retreatNode, int32_t* baseNode) {
+  int32_t retreat = kBattleNoRouteNode;
+  int32_t own = kBattleNoRouteNode;
+  const int32_t garrison = army - kFirstGarrisonArmy;
+  const BattleBaseRecord* base =
+      garrison >= 0 && garrison < 2 * kGarrisonArmiesPerSide ? GetBaseRecord(garrison % kGarrisonArmiesPerSide) : nullptr;
+  if (base != nullptr) {
+    retreat = RetreatNodeOf(*base);
+    own = IsNode(base->routeNode) ? base->routeNode : kBattleNoRouteNode;
+  }
+  if (retreatNode != nullptr) *retreatNode = retreat;
+  if (baseNode != nullptr) *baseNode = own;
+}
+
 bool IsAtHoldingPoint(const ArmyAiRecord& record, int32_t node) {
-  const int32_t garrison = record.army - kFirstGarrisonArmy;
   // A node outside the nodes is no retreat node: 128 is also what a base
   // without a retreat slot or a node of its own reads as.
-  if (garrison >= 0 && garrison < 2 * kGarrisonArmiesPerSide && IsNode(node)) {
-    const BattleBaseRecord* base = GetBaseRecord(garrison % kGarrisonArmiesPerSide);
-    if (base != nullptr && (node == RetreatNodeOf(*base) || node == base->routeNode)) return true;
+  if (IsNode(node)) {
+    int32_t retreat = kBattleNoRouteNode;
+    int32_t own = kBattleNoRouteNode;
+    GetBaseOfGarrisonArmy(record.army, &retreat, &own);
+    if (node == retreat || node == own) return true;
   }
   const BattleBaseRecord* base = GetBaseRecord(BaseOfNode(node));
   const int32_t side = SideOf(record);

@@ -59,6 +59,12 @@ float ArmyStrengthRatio(const ArmyAiRecord& record);
 // At least 0.6 of its strength and at least 2 groups in play (or all of
 // its groups).
 bool IsBackToStrength(const ArmyAiRecord& record);
+// The two route nodes of the base that garrison army `army` (142..181)
+// guards: its retreat node into `retreatNode` and the base's own node into
+// `baseNode`, each 128 where the base has none; both 128 for any other
+// army. It only reads, so the units' kind choice on the main thread asks
+// it as well.
+void GetBaseOfGarrisonArmy(int32_t army, int32_t* retreatNode, int32_t* baseNode);
 // A garrison army (142..181) at its base's retreat node or the base's own
 // node; or any army on the node of a base of its side that stands in the
 // battle world and is not lost.

@@ -612,6 +612,10 @@ bool IsEscortWaiting(const GroupAiRecord& record) {
 }
 
 int32_t FindNearestSpawnSpot(GroupAiContext& context, int32_t node, const GroupAiRecord& record) {
+  return FindNearestSpawnSpotFrom(context.routes, node, record.position);
+}
+
+int32_t FindNearestSpawnSpotFrom(const RouteTableState* routes, int32_t node, const hxgl::S_VECTOR4& point) {
   const BattleSimBlock* sim = GetBattleSimBlock();
   if (sim == nullptr) return kSimSpawnSpots;
   int32_t best = kSimSpawnSpots;
@@ -622,9 +626,9 @@ int32_t FindNearestSpawnSpot(GroupAiContext& context, int32_t node, const GroupA
     // The stage objects' states are not kept yet: a spot belonging to an
     // object (0..63) counts as standing.
     if (spot.area >= kBattleNoRouteNode || spot.stageObject < 0 || spot.stageObject >= kSimSpawnSpots) continue;
-    const uint16_t cost = GroupRouteCost(context.routes, kRouteTableB, node, spot.area);
+    const uint16_t cost = GroupRouteCost(routes, kRouteTableB, node, spot.area);
     if (cost == kRouteUnreachable || cost > bestCost) continue;
-    const float distance = HorizontalDistance(spot.position, record.position);
+    const float distance = HorizontalDistance(spot.position, point);
     if (best == kSimSpawnSpots || distance < bestDistance) {
       best = i;
       bestCost = cost;

@@ -38,7 +38,6 @@ constexpr uint32_t kModeNoCloseReactions = 0x2000000;
 // Flag bits of the unit runtime record.
 constexpr uint32_t kUnitSpreadOff = 1u << 2;
 constexpr uint32_t kUnitMarked = 1u << 3;
-constexpr uint32_t kUnitEngageAnyway = 1u << 22;
 // Second flag word bits.
 constexpr uint32_t kUnitSecondEngagesAny = 1u << 4;
 constexpr uint32_t kUnitSecondAlwaysEngaged = 1u << 6;

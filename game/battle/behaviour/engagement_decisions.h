@@ -41,6 +41,9 @@ float GetUnitSpreadRadius(const UnitRuntimeRecord* record);
 // flag bit 23 clear, role 23, the actor holding action event 0, the
 // unit's cell uncrowded in its own area.
 bool IsUnitFreeToEngage(const UnitRuntimeRecord* record);
+// Flag bit 22 of UnitRuntimeRecord::flags: the unit engages even while
+// its army is in state 4 (the unit step's route flags keep it).
+inline constexpr uint32_t kUnitEngageAnyway = 1u << 22;
 // IsUnitFreeToEngage, army AI flag bit 7 clear, and army order 9, an army
 // state other than 4, or flag bit 22.
 bool CanEngageNow(const UnitRuntimeRecord* record);

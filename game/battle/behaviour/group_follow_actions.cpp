@@ -26,6 +26,8 @@
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
+static_assert(kUnitHoldRequest == kUnitOnSurface, "the hold request is the on-surface flag");
+
 // Sections: the services, the shared points, the handlers, the table's
 // entries.
 

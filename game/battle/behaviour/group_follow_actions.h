@@ -22,7 +22,11 @@ struct UnitRuntimeRecord;
 
 // Flag word bits the handlers read or write.
 inline constexpr uint32_t kUnitNoFreeNodePoint = 0x2000000u;  // kind 7 found no free point
-inline constexpr uint32_t kUnitHoldRequest = 0x10000u;        // bit 16
+// Bit 16 is the unit step's on-surface flag (kUnitOnSurface, set by
+// UpdateUnitSurfaceFlag and by nothing else): a unit standing on a stage
+// surface is the one asked to hold its place, so the formation kinds read
+// the same bit as their hold request.
+inline constexpr uint32_t kUnitHoldRequest = 1u << 16;
 // Second flag word bits (UnitRuntimeRecord::flags2).
 inline constexpr uint32_t kUnitLeadsGroup = 0x1u;        // bit 0
 inline constexpr uint32_t kUnitRejoinCell = 0x20u;       // bit 5: kind 9 goes to the group's cell

@@ -8,7 +8,9 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/ai/army_ai_queries.h"
 #include "game/battle/ai/army_services.h"
+#include "game/battle/ai/group_ai.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/idle_decision.h"
@@ -17,6 +19,7 @@
 #include "game/battle/behaviour/target_validity.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_step.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -57,8 +60,10 @@ UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullpt
 bool IsActiveTarget(const UnitRuntimeRecord& record) {
   return IsActiveUnit(record.target);
 }
-// Game-mode flag 2 lets a unit bound to an actor choose as any other; the
-// tests that a bound unit must not take stop here.
+
+// Game-mode flag 2 sends an active unit bound to an actor through the
+// whole choice like any other unit; the tests of kinds 10, 11 and 35 must
+// still refuse it, and ask this first.
 bool IsBoundUnderFreeActors(const UnitRuntimeRecord& record) {
   return TestGameModeFlags(kChoiceModeActorsFree, 0) && IsActiveUnit(&record) && IsUnitActorBound(&record);
 }
@@ -129,6 +134,13 @@ KindChoiceOps MakeKindChoiceOps() {
   KindChoiceOps ops{};
   ops.isNodeNear = &IsNodeNear;
   ops.queryActorStatus = &IsActorStatus65OrGone;
+  // The Status module's value where the actor's status applies it, 0 for
+  // no actor or a status without it.
+  ops.getActorStatusValue = &GetActorStatusValue50;
+  // A rider's mount is the partner of its riding pair (pair kind 6) while
+  // its actor is in the riding state.
+  ops.getRiddenActor = &GetActorType6Partner;
+  ops.isCellInState5Area = &IsCellInState5Area;
   ops.canEngageNow = &CanUnitEngageNow;
   ops.isUnitNearGround = &IsRecordNearGround;
   ops.groundHeightUnder = &GroundHeightUnder;
@@ -140,6 +152,15 @@ KindChoiceOps MakeKindChoiceOps() {
   ops.getMapSlotStandPoint = [](int32_t slot, hxgl::S_VECTOR4* point) {
     return GetMapSlotStandPoint(slot, point, nullptr, nullptr);
   };
+  ops.getBaseOfGarrisonArmy = &GetBaseOfGarrisonArmy;
+  // The spot cheapest to reach from the unit's area, nearest the unit
+  // among equals; its stage object becomes the unit's gimmick.
+  ops.findNearestSpawnSpot = [](const UnitRuntimeRecord& record) -> int32_t {
+    const BattleSimBlock* block = GetBattleSimBlock();
+    const int32_t spot =
+        FindNearestSpawnSpotFrom(GetBattleSimServices().routeTableState(), record.destinationArea, record.position);
+    return block != nullptr && spot >= 0 && spot < kSimSpawnSpots ? block->spawnSpots[spot].stageObject : -1;
+  };
   ops.findLiveEntryByIndex = [](int32_t index) {
     const BattleSimBlock* block = GetBattleSimBlock();
     return block != nullptr && FindLiveEntryByIndex(block->spawnSpots, index) != nullptr;
@@ -150,10 +171,10 @@ KindChoiceOps MakeKindChoiceOps() {
 }  // namespace
 
 const KindChoiceOps& GetKindChoiceOps() {
-  // Joined when their owners exist: the actor's ridden actor and status
-  // value; the state-5 area test; the garrison base's areas; the nearest
-  // spawn spot search; the mounts' readiness and attack rate; the weapon class
-  // state.
+  // Joined when their owners exist: the readiness test and attack rate,
+  // and the weapon class state. The readiness and rate send units to kind
+  // 79, whose transition is not built yet: a unit sent there would keep
+  // the kind for good.
   static const KindChoiceOps ops = MakeKindChoiceOps();
   return ops;
 }

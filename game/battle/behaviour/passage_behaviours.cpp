@@ -9,6 +9,7 @@
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_movers.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -287,7 +288,6 @@ constexpr float kSpotReach = 1000.0f;
 constexpr float kTargetTooClose = 500.0f;
 // Second flag word bit 7: the unit walks on the ground.
 constexpr uint32_t kUnitGroundWalker = 0x80u;
-constexpr uint32_t kUnitOnSurfaceFlag = 0x10000u;
 constexpr int32_t kOpenAreaStateA = 3;
 constexpr int32_t kOpenAreaStateB = 4;
 
@@ -333,7 +333,7 @@ bool AbortFlaggedGimmick(UnitRuntimeRecord* const* range) {
   const SpawnSpot* spot = FindSpot(unit, SpotLookup::kFlagged);
   if (spot == nullptr) return true;
   if (HorizontalDistance(unit->position, spot->position) > kSpotReach && IsUnitNearGround(unit) &&
-      (unit->flags & kUnitOnSurfaceFlag) == 0) {
+      (unit->flags & kUnitOnSurface) == 0) {
     return true;
   }
   return HasLiveTarget(unit) && HorizontalDistance(unit->position, unit->target->position) < kTargetTooClose;

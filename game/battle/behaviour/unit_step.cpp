@@ -10,14 +10,22 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/group_follow_actions.h"
+#include "game/battle/behaviour/kind_choice.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/target_validity.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/route_node_steps.h"
+#include "game/battle/sim/route_table_build.h"
 #include "game/data/state/character_record.h"
 
 namespace {
@@ -542,6 +550,66 @@ void UpdateUnitDestinationFlags(BehaviourContext* context) {
   }
 }
 
+void CheckUnitMountLink(BehaviourContext* context) {
+  constexpr int32_t kRidingEvent = 15;
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || UnitAccepts(record, kRidingEvent)) return;
+  MountRecord* mount = record->mount < kUnitNoMount ? GetMountRecord(record->mount) : nullptr;
+  if (mount != nullptr && (mount->flags & kMountMayTakeOwner) != 0) {
+    if (mount->ownerUnit == kSimNoUnit) mount->ownerUnit = record->unit;
+    if (mount->ownerUnit == record->unit) return;
+  }
+  record->mount = kUnitNoMount;
+}
+
+void UpdateUnitSurfaceFlag(BehaviourContext* context) {
+  constexpr uint32_t kStageSurfaces = 0x4000u;
+  constexpr float kProbeHeight = 30000.0f;
+  constexpr float kStepUp = 200.0f;
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  record->flags &= ~kUnitOnSurface;
+  if (!TestGameModeFlags(kStageSurfaces, 0)) return;
+  const hxgl::S_VECTOR4 probe{record->position.x, kProbeHeight, record->position.z, 1.0f};
+  // Below 0: the probe met no deployment surface.
+  const float height = GetActorServices().deployHeightAt(&probe);
+  if (height >= 0.0f && record->position.y + kStepUp >= height) record->flags |= kUnitOnSurface;
+}
+
+bool HasWayTowardArea(int32_t area, int32_t next) {
+  BattleDataBlock* data = GetBattleDataBlock();
+  RouteTableState* routes = GetBattleSimServices().routeTableState();
+  // The next area over open links (table B, its column made ready first):
+  // the area itself, `next` when linked to it, else a neighbour nearer to
+  // it; 128 when there is none.
+  const int32_t step = NextAreaToward(data, routes, area, next, kRouteTableB, true);
+  if (step < 0 || step >= kBattleRouteNodes) return false;
+  if (step == next) return true;
+  // A neighbour nearer over a one-way link is still no way to an area the
+  // unit's own area cannot reach.
+  return ReadSecondRouteTableEntry(data, routes, next, GetRouteNodeRecord(area), true) != kRouteUnreachable;
+}
+
+void UpdateUnitRouteFlags(BehaviourContext* context) {
+  constexpr uint32_t kKeepRetreatFlags = 4u;
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  const GroupAiRecord* group = record->group;
+  if (group != nullptr && !IsNodeNear(group->node, record->destinationArea)) {
+    record->flags |= kChoiceOffGroupRoute;
+  } else {
+    record->flags &= ~kChoiceOffGroupRoute;
+  }
+  record->flags &= ~(kUnitNoNextArea | kUnitEngageAnyway);
+  if (TestGameModeFlags(kKeepRetreatFlags, 0) || GetUnitArmyOrder(record) != kArmyOrderRetreat) return;
+  // Only a unit that follows its group's route retreats with it (kind 6),
+  // and only while it has a way on toward the group's next node.
+  if ((record->flags2 & kUnitFollowsRoute) == 0 || group == nullptr ||
+      !HasWayTowardArea(record->destinationArea, group->stepNode)) {
+    record->flags |= kUnitNoNextArea;
+  }
+}
+
 int32_t FindNearestPlayerUnit(const UnitRuntimeRecord& record, float* distance) {
   const BattleSimServices& services = GetBattleSimServices();
   int32_t nearest = kSimNoUnit;
@@ -564,6 +632,9 @@ int32_t FindNearestPlayerUnit(const UnitRuntimeRecord& record, float* distance) 
 void UpkeepUnitController1(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return;
+  CheckUnitMountLink(context);
+  UpdateUnitSurfaceFlag(context);
+  UpdateUnitRouteFlags(context);
   UpdateUnitDestinationFlags(context);
   CheckUnitEscort(context);
   UpdateUnitRival(context);
@@ -573,6 +644,7 @@ void UpkeepUnitController1(BehaviourContext* context) {
 void UpkeepUnitController2(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return;
+  UpdateUnitSurfaceFlag(context);
   UpdateUnitRival(context);
   record->nearestPlayerUnit = FindNearestPlayerUnit(*record);
 }

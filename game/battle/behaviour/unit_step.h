@@ -12,10 +12,11 @@
 // Every service works on the context's current record, which the step
 // sets first.
 //
-// Not built here (the upkeep runs without them): the mount link check,
-// the on-surface flag (the stage's deployment heights), the route flags
-// (route-node distances and the army's area choice), and the unit's
-// removal from the battle, which the step reaches through UnitStepOps.
+// Not built here (the upkeep runs without them): the route flags' crowd
+// test of the next area (no route-node record keeps that counter) and the
+// near-player engage flag (bit 22) of an army in AI state 4, which needs
+// the army's area choice; the unit's removal from the battle is reached
+// through UnitStepOps.
 // The side value word the AI level reads comes through the simulation's
 // services.
 //
@@ -225,11 +226,36 @@ void CheckUnitEscort(BehaviourContext* context);
 // the 250-unit coarse cell, whose grid cell is read as 0 on an axis past
 // the grid.
 void UpdateUnitDestinationFlags(BehaviourContext* context);
+// The unit's mount link: while the unit's actor is not riding (action
+// event 15), a mount that may take an owner (flag 0x8000) and has none
+// becomes the unit's; one owned by the unit stays; any other link (or
+// one to no mount record) becomes 150.
+void CheckUnitMountLink(BehaviourContext* context);
+// Flag bit 16 (on a stage surface): cleared; with stage surfaces (game-
+// mode flag 0x4000) set again when the deployment height under the unit
+// (probed from 30,000) is found and the unit's y + 200 reaches it.
+void UpdateUnitSurfaceFlag(BehaviourContext* context);
+// Flag bit 7 (off the group's route): set when the group AI record's node
+// is not near the unit's area (IsNodeNear), else cleared. Flag bit 23 (no
+// next area): cleared; then, unless game-mode flag 4, for a unit of a
+// retreating army (order 9) set when the unit does not follow the group's
+// route (second flag bit 17) or has no way toward the group's next node
+// (HasWayTowardArea). Flag bit 22 (engage anyway) is cleared; setting it
+// for an army in AI state 4 waits for the army's area choice.
+void UpdateUnitRouteFlags(BehaviourContext* context);
+// Whether a unit in area `area` can move on toward area `next`: it is
+// there already, a link of `area` toward `next` is open, or an open link
+// leads to an area nearer to `next` in route table B (the column of
+// `next` made ready while the tables are being built). False for `next`
+// 128 or more, for `area` off the nodes, and when `next` cannot be
+// reached from `area`.
+bool HasWayTowardArea(int32_t area, int32_t next);
 // The unit index of the player whose actor is nearest on the x/z plane
 // (150 when no player has a unit), with its distance in `distance` when
 // given (a large value without one).
 int32_t FindNearestPlayerUnit(const UnitRuntimeRecord& record, float* distance = nullptr);
-// Controller 1: the destination flags, the escort, the rival and the
-// nearest player. Controller 2: the rival and the nearest player.
+// Controller 1: the mount link, the surface, route and destination
+// flags, the escort, the rival and the nearest player. Controller 2: the
+// surface flag, the rival and the nearest player.
 void UpkeepUnitController1(BehaviourContext* context);
 void UpkeepUnitController2(BehaviourContext* context);

@@ -22,6 +22,8 @@ struct UnitRuntimeRecord;
 // Flag bits of UnitRuntimeRecord::flags the steering reads or writes
 // (bits 3 and 4, the fine and coarse destinations, are the unit step's).
 inline constexpr uint32_t kUnitNoWayFound = 1u << 6;
+// Set by the unit step while the unit stands on a stage surface
+// (UpdateUnitSurfaceFlag); the formation kinds read it as their hold request.
 inline constexpr uint32_t kUnitOnSurface = 1u << 16;
 inline constexpr uint32_t kUnitPassingSpot = 1u << 30;
 // Second flag word: the unit takes no spawn spot on its way.

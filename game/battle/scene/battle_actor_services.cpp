@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/unit_hits.h"
@@ -138,6 +139,8 @@ void InstallBattleActorServices() {
     services.playerCount = &PlayerCount;
     services.playerCountersEqual = &PlayerCountersEqual;
     services.sideRelationValue = &GetSideRelationValue;
+    // The mount a player's actor rides is the partner of its riding pair.
+    services.riddenActorIndex = &GetActorType6Partner;
   });
 }
 

@@ -317,6 +317,45 @@ TEST_F(ArmyAiQueriesTest, AHoldingPointIsAnOwnBaseOrAGarrisonsRetreat) {
   EXPECT_FALSE(IsAtHoldingPoint(*Army(10, 0, 1), 2)) << "a base off the map";
 }
 
+TEST_F(ArmyAiQueriesTest, AGarrisonsBaseGivesItsRetreatNodeAndItsOwnNode) {
+  // Base 0's retreat slot 3 names node 4, base 1's slot 6 node 1, base
+  // 19's slot 7 node 3 (base 19 stands on node 6); base 2 has neither node.
+  data_->bases[0].area = 3;
+  data_->areas[3].code = 4;
+  data_->bases[1].area = 6;
+  data_->areas[6].code = 1;
+  data_->bases[19].area = 7;
+  data_->areas[7].code = 3;
+  data_->bases[19].routeNode = 6;
+  data_->bases[2].area = 5;
+  data_->areas[5].code = 0x80;
+  data_->bases[2].routeNode = kBattleNoRouteNode;
+  struct Case {
+    const char* name;
+    int32_t army;
+    int32_t retreat;
+    int32_t own;
+  };
+  const Case cases[] = {
+      {"base 0's side-0 garrison", 142, 4, 2},
+      {"base 0's side-1 garrison", 162, 4, 2},
+      {"base 1's side-1 garrison", 163, 1, 5},
+      {"a base without either node", 144, kBattleNoRouteNode, kBattleNoRouteNode},
+      {"a regular army", 10, kBattleNoRouteNode, kBattleNoRouteNode},
+      {"the last garrison", 181, 3, 6},
+      {"past the garrisons", 182, kBattleNoRouteNode, kBattleNoRouteNode},
+      {"a negative army", -1, kBattleNoRouteNode, kBattleNoRouteNode},
+  };
+  for (const Case& c : cases) {
+    int32_t retreat = 0;
+    int32_t own = 0;
+    GetBaseOfGarrisonArmy(c.army, &retreat, &own);
+    EXPECT_EQ(retreat, c.retreat) << c.name;
+    EXPECT_EQ(own, c.own) << c.name;
+  }
+  GetBaseOfGarrisonArmy(142, nullptr, nullptr);  // either output may be left out
+}
+
 TEST_F(ArmyAiQueriesTest, OnlyARegularComputerArmyOnAFreeTaskMayBreakOff) {
   struct Case {
     const char* name;

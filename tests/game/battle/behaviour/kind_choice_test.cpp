@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/shared_random.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/leader_action_choice.h"
 #include "game/battle/behaviour/simulation_step.h"
@@ -669,8 +670,29 @@ TEST_F(KindChoiceTest, KindEightyNineAsksTheJoinedAffinityAndRelation) {
   }
 }
 
+TEST_F(KindChoiceTest, KindTwentyFiveAsksTheJoinedClosedAreaTest) {
+  // Area 9 is the second area of the unit's grid cell and has its
+  // reference point there; with stage surfaces on, a closed area 9 sends
+  // the unit off the cell.
+  Cell().routeNodes[1] = 9;
+  data_->routeNodes[9].position[0] = unit_->position.x;
+  data_->routeNodes[9].position[2] = unit_->position.z;
+  data_->routeNodes[9].state = 5;
+  GetGameModeState()->flagsA.store(0x4000u);
+  EXPECT_EQ(ChooseLeaderActionKind(context_), 25);
+  data_->routeNodes[9].state = 0;
+  SetRandomSeed(QuietSeed());
+  EXPECT_EQ(ChooseLeaderActionKind(context_), 137) << "an open area";
+  data_->routeNodes[9].state = 5;
+  GetGameModeState()->flagsA.store(0);
+  SetRandomSeed(QuietSeed());
+  EXPECT_EQ(ChooseLeaderActionKind(context_), 137) << "without stage surfaces";
+}
+
 TEST_F(KindChoiceTest, TheChoiceJoinsTheServicesBuiltBesideIt) {
   const KindChoiceOps& ops = GetKindChoiceOps();
+  ASSERT_NE(ops.getRiddenActor, nullptr);
+  EXPECT_EQ(ops.getRiddenActor(kChoiceUnit), -1) << "a unit without an actor rides nothing";
   ASSERT_NE(ops.isUnitNearGround, nullptr);
   ASSERT_NE(ops.groundHeightUnder, nullptr);
   ASSERT_NE(ops.canEngageNow, nullptr);
@@ -697,6 +719,48 @@ TEST_F(KindChoiceTest, TheChoiceJoinsTheServicesBuiltBesideIt) {
   EXPECT_FALSE(ops.canEngageNow(*unit_));
 }
 
+TEST_F(KindChoiceTest, TheJoinedGarrisonSpawnSpotAndStatusServicesAnswerForTheUnit) {
+  const KindChoiceOps& ops = GetKindChoiceOps();
+  ASSERT_NE(ops.getActorStatusValue, nullptr);
+  EXPECT_EQ(ops.getActorStatusValue, &GetActorStatusValue50) << "the Status module's value";
+  EXPECT_EQ(ops.getActorStatusValue(kChoiceUnit), 0) << "no actor has no value";
+
+  // Base 0 stands on node 2 and its retreat slot 3 names node 4.
+  ASSERT_NE(ops.getBaseOfGarrisonArmy, nullptr);
+  data_->bases[0].routeNode = 2;
+  data_->bases[0].area = 3;
+  data_->areas[3].code = 4;
+  int32_t areas[2] = {0, 0};
+  ops.getBaseOfGarrisonArmy(162, &areas[0], &areas[1]);
+  EXPECT_EQ(areas[0], 4);
+  EXPECT_EQ(areas[1], 2);
+  ops.getBaseOfGarrisonArmy(kChoiceArmy, &areas[0], &areas[1]);
+  EXPECT_EQ(areas[0], 128) << "not a garrison";
+  EXPECT_EQ(areas[1], 128);
+
+  // Two live spots in the unit's area: the nearer one's stage object is
+  // the answer; a spot of no stage object and a spot off the areas never.
+  ASSERT_NE(ops.findNearestSpawnSpot, nullptr);
+  for (SpawnSpot& spot : block_->spawnSpots) spot.area = 128;
+  EXPECT_EQ(ops.findNearestSpawnSpot(*unit_), -1) << "no spot";
+  // The unit's area reaches itself at no cost in table B.
+  unit_->destinationArea = kChoiceArea;
+  data_->routeNodes[kChoiceArea].rows[1][kChoiceArea] = 0;
+  data_->routeNodes[kChoiceArea].backupRows[1][kChoiceArea] = 0;
+  const auto place = [&](int32_t index, float dx, int32_t object, uint8_t area) {
+    SpawnSpot& spot = block_->spawnSpots[index];
+    spot.position = unit_->position;
+    spot.position.x += dx;
+    spot.stageObject = object;
+    spot.area = area;
+  };
+  place(1, 3000.0f, 11, kChoiceArea);
+  place(2, 800.0f, -1, kChoiceArea);
+  place(3, 1500.0f, 12, kChoiceArea);
+  place(4, 100.0f, 13, 128);
+  EXPECT_EQ(ops.findNearestSpawnSpot(*unit_), 12);
+}
+
 // ------------------------------------------------------- in the product step
 
 TEST_F(KindChoiceTest, AComputerUnitChoosesItsKindInTheSimulationPhase) {
@@ -705,6 +769,8 @@ TEST_F(KindChoiceTest, AComputerUnitChoosesItsKindInTheSimulationPhase) {
   unit_->flags2 |= 1u << 18;
   unit_->kind = 0;
   unit_->waitTimer = 0;
+  // The group stands in the unit's area: the unit is on its route.
+  Cell().routeNodes[1] = kChoiceArea;
   UpdateSimulationMainThread(block_, 1, GetSimulationStepOps());
   EXPECT_EQ(unit_->kind, 10);
   EXPECT_EQ(unit_->waitTimer, 36u) << "the step went on to the wait";

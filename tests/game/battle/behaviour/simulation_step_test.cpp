@@ -315,6 +315,8 @@ TEST_F(SimulationPhaseTest, TheProductStepTakesTheBehaviourKindsTransitions) {
   Group(3, 10);
   UnitRuntimeRecord& unit = Unit(2, 10, kUnitControllerComputer);
   unit.destinationArea = 3;  // a usable area: no choice test holds
+  // The group stands in the unit's area: the unit is on its route.
+  data_->grid[10 * kBattleGridSide + 10].routeNodes[1] = 3;
   unit.kind = 23;
   unit.waitTimer = 0;
   UpdateSimulationMainThread(block_, 1, GetSimulationStepOps());

@@ -11,6 +11,15 @@
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/group_follow_actions.h"
+#include "game/battle/behaviour/kind_choice.h"
+#include "game/battle/behaviour/leader_action_choice.h"
+#include "game/battle/behaviour/target_validity.h"
+#include "game/battle/behaviour/waypoint_steering.h"
+#include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/route_table_build.h"
+#include "tests/support/battle_route_map.h"
 #include "tests/support/battle_unit_step_fixture.h"
 
 namespace {
@@ -581,6 +590,178 @@ TEST_F(UnitStepTest, TheAiLevelAndReactionIntervalFollowTheModeGradeAndSide) {
   mode->modeNumber.store(saved[0]);
   mode->effectiveMode.store(saved[1]);
   mode->modeLevel.store(saved[2]);
+}
+
+// ------------------------------------------------------- surface, route, mount
+
+TEST_F(UnitStepTest, TheSurfaceFlagFollowsTheDeploymentHeightUnderStageSurfaces) {
+  static float deploy = 0.0f;
+  static hxgl::S_VECTOR4 probe{};
+  actorServices_->deployHeightAt = [](const hxgl::S_VECTOR4* point) {
+    probe = *point;
+    return deploy;
+  };
+  UnitRuntimeRecord& record = Unit(5, 10, kUnitControllerAttached);
+  record.position.y = 300.0f;
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    float height;
+    bool onSurface;
+  };
+  const Case cases[] = {
+      {"stage surfaces off", 0, 100.0f, false},
+      {"a surface below the unit", 0x4000u, 100.0f, true},
+      {"a surface the unit steps up to", 0x4000u, 500.0f, true},
+      {"a surface out of the unit's step", 0x4000u, 501.0f, false},
+      {"no surface under the unit", 0x4000u, -1.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetModeFlags(c.mode, 0);
+    deploy = c.height;
+    record.flags |= kUnitOnSurface;
+    UpdateUnitSurfaceFlag(Context(record));
+    EXPECT_EQ((record.flags & kUnitOnSurface) != 0, c.onSurface);
+  }
+  EXPECT_EQ(probe.x, record.position.x);
+  EXPECT_EQ(probe.y, 30000.0f) << "probed from above the stage";
+  EXPECT_EQ(probe.z, record.position.z);
+  // Both controllers' surroundings refresh it.
+  record.flags |= kUnitOnSurface;
+  SetModeFlags(0, 0);
+  UpkeepUnitController2(Context(record));
+  EXPECT_EQ(record.flags & kUnitOnSurface, 0u);
+}
+
+// Areas 3, 5 and 6 in a row, linked 3-5-6: 5 next to 3, 6 far beyond it;
+// area 7 stands apart with no link.
+class UnitRouteFlagsTest : public UnitStepTest {
+ protected:
+  void SetUp() override {
+    UnitStepTest::SetUp();
+    BattleRouteMap(data_.get()).Node(3, 10, 10).Node(5, 12, 10).Node(6, 60, 10).Node(7, 40, 40).Chain({3, 5, 6});
+    RebuildRouteTables(data_.get(), &Routes());
+    simServices_->routeTableState = [] { return &Routes(); };
+    record_ = &Unit(5, 10, kUnitControllerComputer);
+    record_->destinationArea = 3;
+    group_ = &block_->groups[10];
+    group_->node = 3;
+  }
+  static RouteTableState& Routes() {
+    static RouteTableState routes{};
+    return routes;
+  }
+  bool Flag(uint32_t bit) {
+    UpdateUnitRouteFlags(Context(*record_));
+    return (record_->flags & bit) != 0;
+  }
+  UnitRuntimeRecord* record_ = nullptr;
+  GroupAiRecord* group_ = nullptr;
+};
+
+TEST_F(UnitRouteFlagsTest, AUnitIsOffItsGroupsRouteWhenTheGroupsNodeIsNotNear) {
+  struct Case {
+    int32_t groupNode;
+    bool off;
+  };
+  for (const Case c : {Case{3, false}, Case{5, false}, Case{6, true}, Case{7, true}, Case{128, true}}) {
+    group_->node = static_cast<uint8_t>(c.groupNode);
+    record_->flags ^= kChoiceOffGroupRoute;  // the old value does not count
+    EXPECT_EQ(Flag(kChoiceOffGroupRoute), c.off) << "group node " << c.groupNode;
+  }
+}
+
+TEST_F(UnitRouteFlagsTest, ARetreatingUnitHasANextAreaOnlyWhileItFollowsTheRouteAndHasAWayOn) {
+  block_->armies[3].order = kArmyOrderRetreat;
+  record_->flags |= kUnitNoNextArea;
+  EXPECT_TRUE(Flag(kUnitNoNextArea)) << "a unit that does not follow its group's route";
+  record_->flags2 |= kUnitFollowsRoute;
+  struct Case {
+    int32_t next;
+    bool none;
+  };
+  const Case cases[] = {{3, false}, {5, false}, {6, false}, {7, true}, {128, true}};
+  for (const Case& c : cases) {
+    group_->stepNode = static_cast<uint8_t>(c.next);
+    EXPECT_EQ(Flag(kUnitNoNextArea), c.none) << "next node " << c.next;
+  }
+  // A closed link on is no way on, unless another link leads nearer.
+  data_->routeNodes[3].links[0][kRouteLinkOpenByte] = 0;
+  group_->stepNode = 5;
+  EXPECT_TRUE(Flag(kUnitNoNextArea));
+  // Only a retreat sets it, and never under game-mode flag 4.
+  group_->stepNode = 7;
+  SetModeFlags(0x4u, 0);
+  EXPECT_FALSE(Flag(kUnitNoNextArea));
+  SetModeFlags(0, 0);
+  block_->armies[3].order = 0;
+  EXPECT_FALSE(Flag(kUnitNoNextArea));
+}
+
+TEST_F(UnitRouteFlagsTest, TheEngageAnywayFlagDoesNotOutliveTheRefresh) {
+  // Whatever the army does, the refresh starts the flag afresh; a stale
+  // flag would let the unit of an army in state 4 engage.
+  for (const int32_t order : {0, kArmyOrderRetreat}) {
+    block_->armies[3].order = order;
+    record_->flags |= kUnitEngageAnyway;
+    EXPECT_FALSE(Flag(kUnitEngageAnyway)) << "army order " << order;
+  }
+  record_->flags |= kUnitEngageAnyway;
+  UpkeepUnitController1(Context(*record_));
+  EXPECT_EQ(record_->flags & kUnitEngageAnyway, 0u) << "in the computer units' refresh";
+}
+
+TEST_F(UnitRouteFlagsTest, TheRouteFlagsDecideTheRetreatAndTheGroupCellKinds) {
+  // In the computer units' refresh: a unit that cannot go on with its
+  // retreating army does not take the retreat kind 6, and one off its
+  // group's route takes kind 9 to rejoin it.
+  block_->armies[3].order = kArmyOrderRetreat;
+  record_->flags2 |= kUnitFollowsRoute;
+  group_->stepNode = 5;
+  UpkeepUnitController1(Context(*record_));
+  EXPECT_TRUE(IsArmyKind9Engage(record_));
+  group_->stepNode = 7;
+  UpkeepUnitController1(Context(*record_));
+  EXPECT_FALSE(IsArmyKind9Engage(record_));
+  block_->armies[3].order = 0;
+  group_->node = 6;
+  UpkeepUnitController1(Context(*record_));
+  EXPECT_TRUE(WantsKind9(Context(*record_), KindChoiceOps{}));
+}
+
+TEST_F(UnitStepTest, AMountLinkHoldsOnlyOnAMountTheUnitMayOwn) {
+  UnitRuntimeRecord& record = Unit(5, 10, kUnitControllerComputer);
+  MountRecord& mount = block_->mounts[2];
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    int32_t owner;
+    bool riding;
+    uint8_t mountAfter;
+    int32_t ownerAfter;
+  };
+  const Case cases[] = {
+      {"a free mount is taken", kMountMayTakeOwner, 150, false, 2, 5},
+      {"the unit's own mount", kMountMayTakeOwner, 5, false, 2, 5},
+      {"another unit's mount", kMountMayTakeOwner, 7, false, kUnitNoMount, 7},
+      {"a mount that takes no owner", 0, 150, false, kUnitNoMount, 150},
+      {"a riding unit keeps its link", 0, 7, true, 2, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mount.flags = c.flags;
+    mount.ownerUnit = c.owner;
+    record.mount = 2;
+    Action(5).events = c.riding ? uint64_t{1} << 15 : 0;
+    CheckUnitMountLink(Context(record));
+    EXPECT_EQ(record.mount, c.mountAfter);
+    EXPECT_EQ(mount.ownerUnit, c.ownerAfter);
+  }
+  record.mount = 200;  // past the mount records
+  Action(5).events = 0;
+  CheckUnitMountLink(Context(record));
+  EXPECT_EQ(record.mount, kUnitNoMount);
 }
 
 }  // namespace

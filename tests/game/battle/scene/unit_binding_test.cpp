@@ -148,6 +148,13 @@ class UnitBindingTest : public ActorCoreTest {
 
 // ---------------------------------------------------------------- the binding
 
+TEST_F(UnitBindingTest, TheBattleTellsTheActorsWhichMountAPlayerRides) {
+  // The riding pair's partner: the battle's own query, not the default
+  // that answers none for every actor.
+  EXPECT_EQ(GetActorServices().riddenActorIndex, &GetActorType6Partner);
+  EXPECT_EQ(GetActorServices().riddenActorIndex(3), -1) << "an actor that rides nothing";
+}
+
 TEST_F(UnitBindingTest, GroupResultsBindRequestedSlotsAndCutTheirStrengthFromThePool) {
   BattleGroupRecord& group = MakeGroup(4, 20, 4);
   // Slots 0..2 asked for; slot 3 is occupied but not asked.

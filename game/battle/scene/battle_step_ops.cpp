@@ -13,7 +13,9 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/route_preparation.h"
+#include "game/battle/scene/side_steps.h"
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -22,6 +24,7 @@
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/stratagem_effect_record.h"
 
 namespace {
@@ -636,3 +639,237 @@ bool PostStandardLine(int32_t army, int32_t kind) {
       return false;
   }
 }
+
+// ------------------------------------------------- reinforcements and relief
+
+namespace {
+
+constexpr uint32_t kArmyWaiting = 0x1u;
+constexpr uint32_t kArmyFallen = 0x4u;
+constexpr uint32_t kArmyKeptBack = 0x10000u;
+constexpr int32_t kMostCountedArmies = 10;
+constexpr int32_t kWaveArmies = 10;
+constexpr int32_t kNoBattleKind = 255;
+constexpr int32_t kReliefFreeBattleKind = 11;
+
+// The side the players fight on: the first player's, side 0 without one.
+int32_t PlayersSide() {
+  const BattlePlayerRecord* player = Player(0);
+  return player != nullptr && IsSide(player->side) ? player->side : 0;
+}
+
+// The first army of a side's wave range (11..20, 31..40) and of its relief
+// pair (9 and 10, 29 and 30).
+int32_t FirstWaveArmy(int32_t side) { return side == 0 ? 11 : 31; }
+int32_t FirstReliefArmy(int32_t side) { return side == 0 ? 9 : 29; }
+bool InWaveRange(int32_t army) { return (army >= 11 && army <= 20) || (army >= 31 && army <= 40); }
+
+// Waiting to be called: a side and first flag 0x1.
+bool IsWaiting(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyWaiting) != 0; }
+
+// Whether set-up army `army` is still present or may yet come.
+bool IsStillToCome(const BattleDataBlock& block, int32_t army) {
+  if (army < 0 || army >= kSetupArmies) return false;
+  const BattleArmyRecord& record = block.armies[army];
+  if (!IsSide(record.side)) return false;
+  if (InPlay(record)) return true;
+  if ((record.flags & kArmyFallen) != 0 && block.sideSetup[army].followUp == 0) return true;
+  return (record.flags & kArmyWaiting) != 0 && !InWaveRange(army);
+}
+
+int32_t ReinforcementValue(const BattleDataBlock& block, int32_t side, int32_t playersSide) {
+  int32_t count = 0;
+  ForEachListedArmy(side, [&](int32_t army) {
+    if (IsStillToCome(block, army)) ++count;
+    return count >= kMostCountedArmies;
+  });
+  return count * 2 + (side == playersSide ? 1 : 0);
+}
+
+// Run-time events are held: nothing about armies is told.
+bool RunTimeEventsHeld() {
+  const BattleEventSystem* system = GetBattleEventSystem();
+  return system != nullptr && system->script != nullptr &&
+         (system->script->flagWord & kEventFlagSkipLowScriptEvents) != 0;
+}
+
+}  // namespace
+
+bool SideReliefWaitPassed(int32_t side) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || !IsSide(side)) return false;
+  const int64_t wait = TuningParameter(kReliefWaitParameter) / 1000 +
+                       static_cast<int64_t>(block->requestSetup.levelBands[side]) * kFramesPerSecond;
+  return static_cast<int64_t>(GetModeFrameSeconds()) >= wait;
+}
+
+bool CallReinforcementWave(int32_t side) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || !IsSide(side)) return false;
+  for (int32_t army = FirstWaveArmy(side); army < FirstWaveArmy(side) + kWaveArmies; ++army) {
+    if (!IsWaiting(block->armies[army])) continue;
+    PostArmyEvent(GetBattleEventSystem(), army, kBattleNoArmy);
+    SetGameFlags(kReinforcementWaveFlag, 0);
+    block->sides[side].reliefCounter = 0;
+    return true;
+  }
+  return false;
+}
+
+bool StepReinforcements() {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return false;
+  const int32_t playersSide = PlayersSide();
+  const int32_t values[2] = {ReinforcementValue(*block, 0, playersSide), ReinforcementValue(*block, 1, playersSide)};
+  const int32_t first = values[0] < values[1] ? 0 : 1;
+  for (const int32_t side : {first, 1 - first}) {
+    if (block->sides[side].reliefCounter < kReliefCounterFull || !SideReliefWaitPassed(side) ||
+        values[side] >= kReinforcementValueLimit) {
+      continue;
+    }
+    if (CallReinforcementWave(side)) return true;
+  }
+  return false;
+}
+
+void StepSideRelief() {
+  const BattleSetup* setup = GetBattleSetup();
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || setup == nullptr || setup->params.battleType == kNoBattleKind ||
+      setup->params.battleType == kReliefFreeBattleKind) {
+    return;
+  }
+  for (BattleSideRecord& side : block->sides) {
+    if (side.reliefCounter < kReliefCounterFull) side.reliefCounter += kReliefCounterStep;
+  }
+  if (RunTimeEventsHeld()) return;
+  const int32_t playersSide = PlayersSide();
+  for (const int32_t side : {playersSide, 1 - playersSide}) {
+    if (block->sides[side].reliefCounter < kReliefCounterFull || !SideReliefWaitPassed(side)) continue;
+    int32_t called[2] = {kBattleNoArmy, kBattleNoArmy};
+    int32_t count = 0;
+    for (int32_t army = FirstReliefArmy(side); army < FirstReliefArmy(side) + 2; ++army) {
+      if (!IsWaiting(block->armies[army])) continue;
+      block->sides[side].reliefCounter = 0;
+      called[count++] = army;
+    }
+    if (count == 0) continue;
+    block->sides[1 - side].reliefCounter = 0;
+    PostArmyEvent(GetBattleEventSystem(), called[0], called[1]);
+    return;
+  }
+  StepReinforcements();
+}
+
+// ------------------------------------------------------------------- sides
+
+void StepSides(BattleDataBlock* block) {
+  constexpr int32_t kMostQuietBaseCount = 4;
+  constexpr int32_t kFirstBaseEvent = 3;
+  if (block == nullptr) return;
+  StepBattleSides(block);
+  const auto raise = GetBattleSceneServices().raiseSideEvent;
+  if (raise == nullptr) return;
+  for (int32_t kind = 0; kind < 3; ++kind) {
+    if (block->sides[0].baseKindCounts[kind] > kMostQuietBaseCount) raise(1, 0, kFirstBaseEvent + kind, 1);
+  }
+}
+
+bool SideHasWaitingEntryArmy(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (record == nullptr || block == nullptr || !IsSide(record->side)) return false;
+  bool found = false;
+  ForEachListedArmy(record->side, [&](int32_t candidate) {
+    if (candidate < 0 || candidate >= kSetupArmies) return false;
+    const uint32_t flags = block->armies[candidate].flags;
+    found = (flags & kArmyFallen) != 0 && (flags & kArmyKeptBack) == 0 && block->sideSetup[candidate].followUp == 0;
+    return found;
+  });
+  return found;
+}
+
+void WalkSideArmyLists(int32_t side, void (*visit)(int32_t army, int32_t value), int32_t value, uint32_t mask) {
+  const BattleSideRecord* record = GetSideRecord(side);
+  if (record == nullptr || visit == nullptr) return;
+  const auto walk = [&](const uint8_t* entries, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      const BattleArmyRecord* army = GetArmyRecord(entries[i]);
+      if (army == nullptr || (army->flags & kArmyOutOfPlay) != 0) continue;
+      visit(entries[i], value);
+    }
+  };
+  // The order of the bits is the walk's order: 0x1, 0x2, 0x8, then the
+  // lists the record does not hold.
+  if ((mask & kWalkRegularList) != 0) walk(record->regularArmies.entries, record->regularArmies.Size());
+  if ((mask & kWalkSpecialList) != 0) walk(record->specialArmies.entries, record->specialArmies.Size());
+  if ((mask & kWalkSecondList) != 0) walk(record->secondArmies.entries, record->secondArmies.Size());
+}
+
+// ---------------------------------------------------------- armies and groups
+
+bool SetArmyHold(int32_t army, bool on) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || (record->flags & kArmyOutOfPlay) != 0) return false;
+  BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (group == nullptr) return false;
+  group->flags = static_cast<uint8_t>(on ? group->flags | kGroupHeld : group->flags & ~kGroupHeld);
+  return true;
+}
+
+bool SkipBlockedGroup(int32_t army) {
+  BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || (record->flags & kArmySkipsBlockedGroups) == 0) return false;
+  const BattleGroupRecord* current = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (current == nullptr || (current->flags & kGroupEmpty) == 0) return false;
+  const int32_t count =
+      record->groupCount < 0 ? 0 : (record->groupCount > kArmyGroupListCapacity ? kArmyGroupListCapacity : record->groupCount);
+  for (int32_t i = 0; i < count; ++i) {
+    const BattleGroupRecord* group = GetGroupRecord(record->groupList[i]);
+    if (group == nullptr || (group->flags & kGroupEmpty) != 0) continue;
+    record->groupPosition = i;
+    for (int32_t k = 0; k < 4; ++k) record->position[k] = group->position[k];
+    return true;
+  }
+  return false;
+}
+
+int32_t UpdateGroupStrengthPermille(int32_t group) {
+  constexpr int32_t kFull = 1000;
+  BattleGroupRecord* record = GetGroupRecord(group);
+  const BattleUnitRecord* leader = record != nullptr ? GetUnitRecord(record->unit) : nullptr;
+  if (leader == nullptr) return 0;
+  if ((leader->flags & kUnitFlagFixed) != 0 && leader->strength == 0.0f) return record->strengthPermille;
+  int32_t permille = 0;
+  if (leader->maximumStrength > 0.0f) {
+    const float ratio = leader->strength / leader->maximumStrength * static_cast<float>(kFull);
+    permille = ratio >= static_cast<float>(kFull) ? kFull : (ratio > 0.0f ? static_cast<int32_t>(ratio) : 0);
+  }
+  record->strengthPermille = permille;
+  return permille;
+}
+
+bool RestorePlayerUnit(int32_t player) {
+  BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (players == nullptr || block == nullptr || player < 0 || player >= kBattlePlayerCount) return false;
+  BattlePlayerRecord& record = players->players[player];
+  BattleUnitRecord* unit = GetUnitRecord(record.unit);
+  if (unit == nullptr) return false;
+  unit->strength = unit->maximumStrength;
+  BattleArmyRecord* army = GetArmyRecord(record.army);
+  if (army != nullptr && record.army < kSetupArmies) {
+    SideSetupEntry& entry = block->sideSetup[record.army];
+    const int64_t cost = TuningParameter(kRetryCostParameter) / 1000;
+    int64_t pool = static_cast<int64_t>(entry.pool) - cost;
+    if (pool > entry.poolMax) pool = entry.poolMax;
+    if (pool < 0) pool = 0;
+    entry.pool = static_cast<int32_t>(pool);
+    entry.followUp = -1;
+  }
+  if (army != nullptr) army->followUp = -1;
+  record.flagWord = static_cast<uint16_t>(record.flagWord | kPlayerRetried);
+  return true;
+}
+
+int32_t RestorePlayerUnitForRetry(int32_t player) { return RestorePlayerUnit(player) ? kRetryAnswer : 0; }

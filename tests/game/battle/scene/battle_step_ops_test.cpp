@@ -17,16 +17,21 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/runtime_battle_events.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/route_table_build.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "tests/support/army_ai_fixture.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/queued_events.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -789,6 +794,296 @@ TEST_F(BattleStepOpsTest, StandardLinesPostTheirLineOfTheArmysOfficer) {
   }
   EXPECT_TRUE(PostStandardLine(5, 1));
   ReleaseBattleEventSystem();
+}
+
+// ------------------------------------------------- reinforcements and relief
+
+class BattleReliefTest : public BattleStepOpsTest {
+ protected:
+  void SetUp() override {
+    BattleStepOpsTest::SetUp();
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+    GetBattleSetup()->params.battleType = 0;
+    ASSERT_NE(AllocBattleEventSystem(), nullptr);
+    GetGameModeState()->setRequestA.store(0);
+  }
+  void TearDown() override {
+    ReleaseBattleEventSystem();
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    GetGameModeState()->setRequestA.store(0);
+    BattleStepOpsTest::TearDown();
+  }
+  // Army `army` of side `side` waiting to be called (first flag 0x1).
+  void Waiting(int32_t army, int32_t side) {
+    Army(army, side, 1, 0.0f, 0.0f).flags = 0x1u;
+    battle_->armies[army].masterRow = 300;
+  }
+  // The armies the army events queued release, in order.
+  std::vector<int32_t> Released() const {
+    constexpr int32_t kReleaseArmy = 390;
+    std::vector<int32_t> armies;
+    for (const std::vector<int32_t>& words : QueuedEventCommands(GetBattleEventSystem(), kArmyEventId)) {
+      for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == kReleaseArmy && words[i + 1] >= 0 && words[i + 1] < kBattleArmies) armies.push_back(words[i + 1]);
+      }
+    }
+    return armies;
+  }
+};
+
+TEST_F(BattleReliefTest, ReliefCountersClimbOnlyInBattlesThatHaveRelief) {
+  struct Case {
+    int32_t battleKind;
+    bool setup;
+    int32_t counter;
+  };
+  const Case cases[] = {{0, true, 3}, {11, true, 0}, {255, true, 0}, {0, false, 0}};
+  for (const Case& c : cases) {
+    battle_->sides[0].reliefCounter = 0;
+    battle_->sides[1].reliefCounter = 59;
+    if (c.setup) {
+      if (GetBattleSetup() == nullptr) {
+        ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+      }
+      GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.battleKind);
+    } else {
+      ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    }
+    StepSideRelief();
+    EXPECT_EQ(battle_->sides[0].reliefCounter, c.counter) << c.battleKind;
+    // A counter is not raised past the top once it stands at 60 or more.
+    EXPECT_EQ(battle_->sides[1].reliefCounter, c.counter == 0 ? 59 : 62) << c.battleKind;
+  }
+}
+
+TEST_F(BattleReliefTest, AFullSideCallsItsWaitingReliefArmiesAndClearsBothCounters) {
+  Waiting(9, 0);
+  Waiting(10, 0);
+  Waiting(29, 1);
+  battle_->sides[0].reliefCounter = kReliefCounterFull;
+  battle_->sides[1].reliefCounter = kReliefCounterFull;
+  players_->players[0].side = 1;  // the players' side is looked at first
+  StepSideRelief();
+  EXPECT_EQ(Released(), (std::vector<int32_t>{29}));
+  EXPECT_EQ(battle_->sides[0].reliefCounter, 0);
+  EXPECT_EQ(battle_->sides[1].reliefCounter, 0);
+  // Next time round side 0 is the players': both its relief armies come.
+  ReleaseBattleEventSystem();
+  ASSERT_NE(AllocBattleEventSystem(), nullptr);
+  players_->players[0].side = 0;
+  battle_->sides[0].reliefCounter = kReliefCounterFull;
+  StepSideRelief();
+  EXPECT_EQ(Released(), (std::vector<int32_t>{9, 10}));
+  EXPECT_EQ(battle_->sides[0].reliefCounter, 0);
+}
+
+TEST_F(BattleReliefTest, ReliefWaitsForTheClockAndForHeldEvents) {
+  Waiting(9, 0);
+  battle_->sides[0].reliefCounter = kReliefCounterFull;
+  // Parameter 72 (the first wait, 30 seconds here) plus a minute per level
+  // band.
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    *out = entry == kReliefWaitParameter ? 30000 : 0;
+    return true;
+  };
+  battle_->requestSetup.levelBands[0] = 1;
+  GetGameModeState()->frameCounter.store(89 * 60);
+  StepSideRelief();
+  EXPECT_TRUE(Released().empty());
+  EXPECT_FALSE(SideReliefWaitPassed(0));
+  GetGameModeState()->frameCounter.store(90 * 60);
+  EXPECT_TRUE(SideReliefWaitPassed(0));
+  GetBattleEventSystem()->script->flagWord |= kEventFlagSkipLowScriptEvents;
+  StepSideRelief();
+  EXPECT_TRUE(Released().empty());
+  EXPECT_EQ(battle_->sides[0].reliefCounter, kReliefCounterFull);
+  GetBattleEventSystem()->script->flagWord &= ~kEventFlagSkipLowScriptEvents;
+  StepSideRelief();
+  EXPECT_EQ(Released(), (std::vector<int32_t>{9}));
+}
+
+TEST_F(BattleReliefTest, WithoutReliefArmiesTheSideWithFewerArmiesCallsAWave) {
+  // Side 0: two armies in play (value 2 x 2 + 1 for the players' side);
+  // side 1: three (value 6). Both counters full: side 0 is tried first.
+  for (int32_t army : {0, 1}) Army(army, 0, 1, 0.0f, 0.0f);
+  for (int32_t army : {21, 22, 23}) Army(army, 1, 1, 0.0f, 0.0f);
+  Waiting(12, 0);
+  Waiting(13, 0);
+  Waiting(31, 1);
+  battle_->sides[0].reliefCounter = kReliefCounterFull;
+  battle_->sides[1].reliefCounter = kReliefCounterFull;
+  StepSideRelief();
+  EXPECT_EQ(Released(), (std::vector<int32_t>{12}));
+  EXPECT_EQ(battle_->sides[0].reliefCounter, 0);
+  EXPECT_EQ(battle_->sides[1].reliefCounter, kReliefCounterFull);
+  EXPECT_NE(GetGameModeState()->setRequestA.load() & kReinforcementWaveFlag, 0u);
+  // Side 0's counter is empty now: side 1 calls its wave.
+  EXPECT_TRUE(StepReinforcements());
+  EXPECT_EQ(Released(), (std::vector<int32_t>{12, 31}));
+  // No side ready: nothing.
+  EXPECT_FALSE(StepReinforcements());
+}
+
+TEST_F(BattleReliefTest, ArmiesStillToComeKeepASideFromCallingAWave) {
+  // Ten armies still to come on side 1 (value 20): no wave, whatever the
+  // counter. In play, fallen without a follow-up, waiting outside the wave
+  // range all count; a fallen army with a follow-up does not.
+  for (int32_t army = 21; army < 29; ++army) Army(army, 1, 1, 0.0f, 0.0f);
+  Army(29, 1, 1, 0.0f, 0.0f).flags = 0x4u;
+  Waiting(30, 1);
+  Waiting(31, 1);
+  battle_->sides[1].reliefCounter = kReliefCounterFull;
+  players_->players[0].side = 0;
+  // 29 and 30 are relief armies too: keep the relief step out of it.
+  EXPECT_FALSE(StepReinforcements());
+  battle_->sideSetup[29].followUp = 5;
+  EXPECT_TRUE(StepReinforcements());
+  EXPECT_EQ(Released(), (std::vector<int32_t>{31}));
+  EXPECT_FALSE(CallReinforcementWave(2));
+  EXPECT_FALSE(CallReinforcementWave(0));  // side 0 has no army waiting
+}
+
+TEST_F(BattleReliefTest, SideEventsForManyHeldBasesOfAState) {
+  static std::vector<std::vector<int32_t>> raised;
+  raised.clear();
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  scene->raiseSideEvent = [](int32_t kind, int32_t side, int32_t event, int32_t value) {
+    raised.push_back({kind, side, event, value});
+  };
+  battle_->sides[0].baseKindCounts[0] = 5;
+  battle_->sides[0].baseKindCounts[1] = 4;
+  battle_->sides[0].baseKindCounts[2] = 7;
+  battle_->sides[1].baseKindCounts[1] = 9;
+  StepSides(battle_.get());
+  EXPECT_EQ(raised, (std::vector<std::vector<int32_t>>{{1, 0, 3, 1}, {1, 0, 5, 1}}));
+  StepSides(nullptr);
+  EXPECT_EQ(raised.size(), 2u);
+}
+
+// ---------------------------------------------------------- armies and groups
+
+TEST_F(BattleStepOpsTest, WaitingEntryArmyIsAFallenSetupArmyWithoutFollowUp) {
+  Army(3, 0, 1, 0.0f, 0.0f);
+  Army(4, 0, 1, 0.0f, 0.0f).flags = 0x4u;
+  EXPECT_TRUE(SideHasWaitingEntryArmy(3));
+  battle_->sideSetup[4].followUp = 7;
+  EXPECT_FALSE(SideHasWaitingEntryArmy(3));
+  battle_->sideSetup[4].followUp = 0;
+  battle_->armies[4].flags |= 0x10000u;
+  EXPECT_FALSE(SideHasWaitingEntryArmy(3));
+  battle_->armies[4].flags = 0x4u;
+  EXPECT_FALSE(SideHasWaitingEntryArmy(250));
+  Army(50, 1, 1, 0.0f, 0.0f).flags = 0x4u;  // not a set-up army
+  EXPECT_FALSE(SideHasWaitingEntryArmy(50));
+}
+
+TEST_F(BattleStepOpsTest, SideArmyListsAreWalkedByMaskSkippingArmiesOutOfPlay) {
+  static std::vector<int32_t> seen;
+  seen.clear();
+  Army(1, 0, 1, 0.0f, 0.0f);
+  Army(2, 0, 1, 0.0f, 0.0f).flags = 0x2u;
+  Army(3, 0, 1, 0.0f, 0.0f);
+  battle_->sides[0].specialArmies.Add(105);
+  Army(105, 0, 1, 0.0f, 0.0f);
+  battle_->sides[0].regularArmies.Remove(105);
+  battle_->sides[0].secondArmies.Add(140);
+  battle_->sides[0].regularArmies.Add(250);  // an entry naming no army
+  const auto visit = [](int32_t army, int32_t value) { seen.push_back(army * 10 + value); };
+  WalkSideArmyLists(0, visit, 7, kWalkRegularList | kWalkSpecialList | kWalkSecondList | 0x4u);
+  EXPECT_EQ(seen, (std::vector<int32_t>{17, 37, 1057, 1407}));
+  seen.clear();
+  WalkSideArmyLists(0, visit, 1, kWalkSpecialList);
+  EXPECT_EQ(seen, (std::vector<int32_t>{1051}));
+  seen.clear();
+  WalkSideArmyLists(2, visit, 1, 0xFFFFFFFFu);
+  WalkSideArmyLists(0, nullptr, 1, 0xFFFFFFFFu);
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(BattleStepOpsTest, ArmyHoldMarksTheCurrentGroupOfAnArmyInPlay) {
+  Army(6, 0, 1, 0.0f, 0.0f);
+  EXPECT_TRUE(SetArmyHold(6, true));
+  EXPECT_NE(battle_->groups[6].flags & kGroupHeld, 0);
+  EXPECT_TRUE(SetArmyHold(6, false));
+  EXPECT_EQ(battle_->groups[6].flags & kGroupHeld, 0);
+  battle_->armies[6].flags = 0x4u;
+  EXPECT_FALSE(SetArmyHold(6, true));
+  EXPECT_EQ(battle_->groups[6].flags & kGroupHeld, 0);
+  EXPECT_FALSE(SetArmyHold(250, true));
+}
+
+TEST_F(BattleStepOpsTest, BlockedGroupIsSkippedForTheNextGroupWithMembers) {
+  BattleArmyRecord& army = Army(8, 0, 1, 100.0f, 100.0f);
+  AddGroup(8, 20);
+  AddGroup(8, 21);
+  battle_->groups[8].flags = kGroupEmpty;
+  battle_->groups[20].flags = kGroupEmpty;
+  battle_->groups[21].position[0] = 4000.0f;
+  battle_->groups[21].position[2] = 5000.0f;
+  EXPECT_FALSE(SkipBlockedGroup(8));  // without the army's flag 0x10
+  army.flags = kArmySkipsBlockedGroups;
+  ASSERT_TRUE(SkipBlockedGroup(8));
+  EXPECT_EQ(army.groupPosition, 2);
+  EXPECT_EQ(army.position[0], 4000.0f);
+  EXPECT_EQ(army.position[2], 5000.0f);
+  // The current group has members now: nothing moves.
+  EXPECT_FALSE(SkipBlockedGroup(8));
+  battle_->groups[21].flags = kGroupEmpty;
+  EXPECT_FALSE(SkipBlockedGroup(8));
+  EXPECT_EQ(army.groupPosition, 2);
+}
+
+TEST_F(BattleStepOpsTest, GroupStrengthPermilleFollowsTheLeader) {
+  struct Case {
+    float strength, maximum;
+    uint8_t flags;
+    int32_t permille;
+  };
+  const Case cases[] = {
+      {50.0f, 200.0f, 0, 250}, {300.0f, 200.0f, 0, 1000}, {10.0f, 0.0f, 0, 0},
+      {0.0f, 200.0f, 0, 0},    {199.9f, 200.0f, 0, 999},  {0.0f, 200.0f, kUnitFlagFixed, 999},
+  };
+  battle_->groups[30].unit = 12;
+  for (const Case& c : cases) {
+    battle_->units[12].strength = c.strength;
+    battle_->units[12].maximumStrength = c.maximum;
+    battle_->units[12].flags = c.flags;
+    EXPECT_EQ(UpdateGroupStrengthPermille(30), c.permille) << c.strength;
+    EXPECT_EQ(battle_->groups[30].strengthPermille, c.permille) << c.strength;
+  }
+  battle_->groups[30].unit = kBattleNoUnit;
+  EXPECT_EQ(UpdateGroupStrengthPermille(30), 0);
+  EXPECT_EQ(battle_->groups[30].strengthPermille, 999);
+  EXPECT_EQ(UpdateGroupStrengthPermille(600), 0);
+}
+
+TEST_F(BattleStepOpsTest, PlayerRetryRestoresTheUnitAndPaysFromThePool) {
+  players_->players[0].unit = 5;
+  players_->players[0].army = 2;
+  Army(2, 0, 1, 0.0f, 0.0f);
+  battle_->units[5].strength = 10.0f;
+  battle_->units[5].maximumStrength = 400.0f;
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    *out = entry == kRetryCostParameter ? 30000 : 0;
+    return true;
+  };
+  struct Case {
+    int32_t pool, poolMax, after;
+  };
+  const Case cases[] = {{100, 200, 70}, {20, 200, 0}, {500, 200, 200}};
+  for (const Case& c : cases) {
+    battle_->sideSetup[2].pool = c.pool;
+    battle_->sideSetup[2].poolMax = c.poolMax;
+    ASSERT_EQ(RestorePlayerUnitForRetry(0), kRetryAnswer);
+    EXPECT_EQ(battle_->sideSetup[2].pool, c.after) << c.pool;
+  }
+  EXPECT_EQ(battle_->units[5].strength, 400.0f);
+  EXPECT_EQ(battle_->sideSetup[2].followUp, -1);
+  EXPECT_EQ(battle_->armies[2].followUp, -1);
+  EXPECT_NE(players_->players[0].flagWord & kPlayerRetried, 0);
+  players_->players[1].unit = kBattleNoUnit;
+  EXPECT_FALSE(RestorePlayerUnit(1));
+  EXPECT_EQ(RestorePlayerUnitForRetry(2), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_sound_services.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/scene/side_steps.h"
 #include "game/battle/script/battle_event_script.h"
@@ -873,3 +874,19 @@ bool RestorePlayerUnit(int32_t player) {
 }
 
 int32_t RestorePlayerUnitForRetry(int32_t player) { return RestorePlayerUnit(player) ? kRetryAnswer : 0; }
+
+// ---------------------------------------------------------- stratagem casts
+
+int32_t CreatePlayerStratagemInstance(int32_t player, int32_t stratagem, const float point[4]) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  if (record == nullptr || GetUnitRecord(record->unit) == nullptr) return -1;
+  float at[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  if (point != nullptr) {
+    for (int32_t i = 0; i < 4; ++i) at[i] = point[i];
+  } else if (!GetBattlePlayerActorPosition(player, at)) {
+    at[0] = at[1] = at[2] = 0.0f;
+    at[3] = 1.0f;
+  }
+  const hxgl::S_VECTOR4 aim{at[0], at[1], at[2], at[3]};
+  return CreateStratagemInstanceForUnit(GetStratagemBoard(), stratagem, record->unit, &aim);
+}

@@ -6,7 +6,7 @@
 //
 // Sections: queries, requests, the players' orders, mission targets,
 // route tables, the stage, bases and sides, lines, reinforcements and
-// relief, armies and groups, announcements.
+// relief, armies and groups, stratagem casts.
 //
 // Everything runs on the thread that steps the battle, while the algorithm
 // worker is idle. An index out of range gives the neutral answer of its
@@ -320,3 +320,12 @@ bool RestorePlayerUnit(int32_t player);
 // The second form: the same, answering 4 (a retry) once done, else 0.
 inline constexpr int32_t kRetryAnswer = 4;
 int32_t RestorePlayerUnitForRetry(int32_t player);
+
+// ---------------------------------------------------------- stratagem casts
+
+// Starts stratagem `stratagem` on the battle's board cast by player
+// `player`'s unit (CreateStratagemInstanceForUnit): aimed at `point`, or
+// with `point` null at the player's actor's position ((0, 0, 0, 1) when
+// the player has no actor). -1 when nothing was started, for a player that
+// takes no part or has no unit.
+int32_t CreatePlayerStratagemInstance(int32_t player, int32_t stratagem, const float point[4]);

@@ -24,6 +24,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/route_table_build.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -1084,6 +1085,32 @@ TEST_F(BattleStepOpsTest, PlayerRetryRestoresTheUnitAndPaysFromThePool) {
   players_->players[1].unit = kBattleNoUnit;
   EXPECT_FALSE(RestorePlayerUnit(1));
   EXPECT_EQ(RestorePlayerUnitForRetry(2), 0);
+}
+
+// ---------------------------------------------------------- stratagem casts
+
+TEST_F(BattleStepOpsTest, PlayerCastsFromItsUnitAtAPointOrWhereItsActorStands) {
+  EXPECT_EQ(CreatePlayerStratagemInstance(0, 40, nullptr), -1);  // no unit
+  Army(2, 0, 1, 0.0f, 0.0f);
+  battle_->units[5].group = 2;
+  players_->players[0].unit = 5;
+  EXPECT_EQ(CreatePlayerStratagemInstance(0, 40, nullptr), -1);  // no board
+  StratagemBoard* board = AllocStratagemBoard();
+  ASSERT_NE(board, nullptr);
+  const float point[4] = {100.0f, 5.0f, 200.0f, 1.0f};
+  ASSERT_EQ(CreatePlayerStratagemInstance(0, 40, point), 0);
+  EXPECT_EQ(board->records[0].caster, 2);
+  EXPECT_EQ(board->records[0].unit, 5);
+  EXPECT_EQ(board->records[0].point.z, 200.0f);
+  // No actor: the zero point.
+  ASSERT_EQ(CreatePlayerStratagemInstance(0, 41, nullptr), 1);
+  EXPECT_EQ(board->records[1].point.x, 0.0f);
+  EXPECT_EQ(board->records[1].point.w, 1.0f);
+  // Player 1 takes no part.
+  players_->players[1].unit = 5;
+  EXPECT_EQ(CreatePlayerStratagemInstance(1, 40, point), -1);
+  EXPECT_EQ(CreatePlayerStratagemInstance(2, 40, point), -1);
+  ReleaseStratagemBoard();
 }
 
 }  // namespace

@@ -890,3 +890,81 @@ int32_t CreatePlayerStratagemInstance(int32_t player, int32_t stratagem, const f
   const hxgl::S_VECTOR4 aim{at[0], at[1], at[2], at[3]};
   return CreateStratagemInstanceForUnit(GetStratagemBoard(), stratagem, record->unit, &aim);
 }
+
+// ------------------------------------------------------------ announcements
+
+namespace {
+
+// The grid cell of a world point, or none (-1) for a point outside.
+void PointCell(const float* point, int32_t* x, int32_t* z) {
+  *x = *z = -1;
+  if (point == nullptr || !IsInsideBattleWorld(point)) return;
+  *x = static_cast<int32_t>(point[0] / 1000.0f);
+  *z = static_cast<int32_t>(point[2] / 1000.0f);
+}
+
+}  // namespace
+
+bool PostBattleAnnouncement(int32_t kind) {
+  constexpr int32_t kModeTag = 8;
+  constexpr int32_t kPlainTag = 10;
+  BattleEventSystem* system = GetBattleEventSystem();
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (system == nullptr || block == nullptr) return false;
+  const int32_t code = kAnnouncementFirstText + kind;
+  int32_t cellX = -1;
+  int32_t cellZ = -1;
+  switch (kind) {
+    case 0:
+    case 1:
+      return PostBattleAnnouncement(system, kBattleNoSide, code, kModeTag,
+                                    GetGameModeState()->situation.load(std::memory_order_relaxed), -1, -1);
+    case 2:
+    case 8:
+    case 9:
+      return PostBattleAnnouncement(system, kBattleNoSide, code, kPlainTag, 0, -1, -1);
+    case 6: {
+      const BattleSideRecord* side = GetSideRecord(PlayersSide());
+      const BattleBaseRecord* base = side != nullptr ? GetBaseRecord(side->homeBase) : nullptr;
+      if (base == nullptr) return false;
+      PointCell(base->position, &cellX, &cellZ);
+      return PostBattleAnnouncement(system, kBattleNoSide, code, 0, 0, cellX, cellZ);
+    }
+    case 7: {
+      const BattlePlayerRecord* player = Player(0);
+      const BattleArmyRecord* army = player != nullptr ? GetArmyRecord(player->army) : nullptr;
+      if (army == nullptr) return false;
+      PointCell(army->position, &cellX, &cellZ);
+      return PostBattleAnnouncement(system, army->side, code, 0, 0, cellX, cellZ);
+    }
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------- game-mode tests
+
+bool IsModeOutcomeFlagSet() { return GetGameModeState()->outcomeFlag.load(std::memory_order_relaxed) != 0; }
+
+bool IsBattleClockStarting() { return GetModeFrameCounter() < static_cast<uint32_t>(kFramesPerSecond); }
+
+bool BattleModeHasPlacedBase() {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return false;
+  switch (GetGameModeState()->situation.load(std::memory_order_relaxed)) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 12:
+    case 18:
+    case 20:
+      break;
+    default:
+      return false;
+  }
+  for (const BattleBaseRecord& base : block->bases) {
+    if (IsBaseValid(base) && base.startSide != -1) return true;
+  }
+  return false;
+}

@@ -6,7 +6,8 @@
 //
 // Sections: queries, requests, the players' orders, mission targets,
 // route tables, the stage, bases and sides, lines, reinforcements and
-// relief, armies and groups, stratagem casts.
+// relief, armies and groups, stratagem casts, announcements, game-mode
+// tests.
 //
 // Everything runs on the thread that steps the battle, while the algorithm
 // worker is idle. An index out of range gives the neutral answer of its
@@ -329,3 +330,29 @@ int32_t RestorePlayerUnitForRetry(int32_t player);
 // the player has no actor). -1 when nothing was started, for a player that
 // takes no part or has no unit.
 int32_t CreatePlayerStratagemInstance(int32_t player, int32_t stratagem, const float point[4]);
+
+// ------------------------------------------------------------ announcements
+
+// The common text of announcement kind k is 64 + k.
+inline constexpr int32_t kAnnouncementFirstText = 64;
+// Announcement `kind` (0..9) through PostBattleAnnouncement, without a
+// side's colour but for kind 7: kinds 0 and 1 with tag kind 8 and the
+// battle mode (game-mode word 22) as tag value; kinds 2, 8 and 9 with tag
+// kind 10; kind 6 pinged at the main base of the first player's side;
+// kind 7 in the colour of the first player's army's side, pinged where
+// the army stands. False when nothing was posted: kinds 3 (the scene
+// kind's announcement), 4 (at the battle's target base) and 5 (its own
+// step) wait for their owners, other kinds do nothing, and a kind 6 or 7
+// without its base or army posts nothing.
+bool PostBattleAnnouncement(int32_t kind);
+
+// ---------------------------------------------------------- game-mode tests
+
+// The game-mode state's flag word 21 is set.
+bool IsModeOutcomeFlagSet();
+// The battle clock (game-mode word 17) is still in its first second.
+bool IsBattleClockStarting();
+// In the battle modes (word 22) 1, 2, 4, 5, 12, 18 and 20: some base
+// stands in the battle world with a start side the layout gave it (not
+// -1). False in other modes and without a battle.
+bool BattleModeHasPlacedBase();

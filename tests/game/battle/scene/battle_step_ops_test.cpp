@@ -1113,4 +1113,81 @@ TEST_F(BattleStepOpsTest, PlayerCastsFromItsUnitAtAPointOrWhereItsActorStands) {
   ReleaseStratagemBoard();
 }
 
+// ------------------------------------------------------------ announcements
+
+TEST_F(BattleStepOpsTest, AnnouncementsByKindPostTheirTextTagsAndPing) {
+  constexpr int32_t kCommonText = 50000;
+  constexpr int32_t kPingCell = 70;
+  EXPECT_FALSE(PostBattleAnnouncement(0));  // no event system
+  ASSERT_NE(AllocBattleEventSystem(), nullptr);
+  GetGameModeState()->situation.store(12);
+  Army(1, 1, 1, 5500.0f, 7200.0f);
+  players_->players[0].army = 1;
+  players_->players[0].side = 1;
+  BattleRouteMap(battle_.get()).Base(4, 3, 9, 1, 0, {2});
+  battle_->sides[1].homeBase = 4;
+  struct Case {
+    int32_t kind;
+    std::vector<int32_t> words;
+  };
+  const Case cases[] = {
+      {0, {kCommonText, 64, 8, 10, 10, 12, 0, 0, 3, 3, 3}},
+      {1, {kCommonText, 65, 8, 10, 10, 12, 0, 0, 3, 3, 3}},
+      {2, {kCommonText, 66, 10, 10, 10, 0, 0, 0, 3, 3, 3}},
+      {8, {kCommonText, 72, 10, 10, 10, 0, 0, 0, 3, 3, 3}},
+      {9, {kCommonText, 73, 10, 10, 10, 0, 0, 0, 3, 3, 3}},
+      {6, {kPingCell, 3, 9, kCommonText, 70, 0, 10, 10, 0, 0, 0, 3, 3, 3}},
+      {7, {kPingCell, 5, 7, kCommonText, 71, 0, 10, 10, 0, 0, 0, 1, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PostBattleAnnouncement(c.kind)) << c.kind;
+    const std::vector<std::vector<int32_t>> posted = QueuedEventCommands(GetBattleEventSystem(), 0);
+    ASSERT_FALSE(posted.empty());
+    const std::vector<int32_t>& words = posted.back();
+    EXPECT_NE(std::search(words.begin(), words.end(), c.words.begin(), c.words.end()), words.end()) << c.kind;
+  }
+  for (int32_t kind : {3, 4, 5, 10, -1}) EXPECT_FALSE(PostBattleAnnouncement(kind)) << kind;
+  battle_->sides[1].homeBase = kBattleNoBase;
+  players_->players[0].army = kBattleNoArmy;
+  EXPECT_FALSE(PostBattleAnnouncement(6));
+  EXPECT_FALSE(PostBattleAnnouncement(7));
+  GetGameModeState()->situation.store(0);
+  ReleaseBattleEventSystem();
+}
+
+// ---------------------------------------------------------- game-mode tests
+
+TEST_F(BattleStepOpsTest, GameModeTests) {
+  GameModeState* state = GetGameModeState();
+  state->outcomeFlag.store(0);
+  EXPECT_FALSE(IsModeOutcomeFlagSet());
+  state->outcomeFlag.store(1);
+  EXPECT_TRUE(IsModeOutcomeFlagSet());
+  state->outcomeFlag.store(0);
+  state->frameCounter.store(59);
+  EXPECT_TRUE(IsBattleClockStarting());
+  state->frameCounter.store(60);
+  EXPECT_FALSE(IsBattleClockStarting());
+
+  BattleRouteMap(battle_.get()).Base(2, 10, 10, 0, 0, {1});
+  struct Case {
+    int32_t mode;
+    int32_t startSide;
+    bool placed;
+  };
+  const Case cases[] = {{1, 0, true},  {20, 1, true},  {12, 0, true}, {18, 1, true},
+                        {3, 0, false}, {0, 0, false}, {4, -1, false}};
+  for (const Case& c : cases) {
+    state->situation.store(c.mode);
+    battle_->bases[2].startSide = c.startSide;
+    EXPECT_EQ(BattleModeHasPlacedBase(), c.placed) << c.mode;
+  }
+  // A base outside the world does not count.
+  state->situation.store(1);
+  battle_->bases[2].startSide = 0;
+  battle_->bases[2].position[0] = 128000.0f;
+  EXPECT_FALSE(BattleModeHasPlacedBase());
+  state->situation.store(0);
+}
+
 }  // namespace

@@ -539,6 +539,43 @@ void SyncBaseAiRecords(BattleDataBlock* block) {
   }
 }
 
+int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase) {
+  constexpr uint8_t kMostClaim = 1;
+  if (outBase != nullptr) *outBase = kBattleNoBase;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  const BattleSideRecord* record = GetSideRecord(side);
+  if (block == nullptr || record == nullptr || node < 0 || node >= kBattleRouteNodes) return kBattleNoRouteNode;
+  const RouteTableState* routes = GetRouteTableState();
+  int32_t area = kBattleNoRouteNode;
+  int32_t chosen = kBattleNoBase;
+  uint32_t best = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (base.owner != side || !IsBaseValid(base) || (base.baseFlags & kBaseFlagInWorld) == 0 ||
+        (base.baseFlags & kBaseFlagsInactive) != 0 || base.area >= kBattleAreas) {
+      continue;
+    }
+    const BattleAreaEntry& entry = block->areas[base.area];
+    if (entry.bytes[side] > kMostClaim || entry.code >= kBattleRouteNodes) continue;
+    const uint32_t distance = GetRouteNodeTableEntry(block, routes, node, entry.code);
+    if (chosen == kBattleNoBase || distance < best) {
+      chosen = b;
+      area = entry.code;
+      best = distance;
+    }
+  }
+  if (record->homeArea >= 0 && record->homeArea < kBattleAreas) {
+    const BattleAreaEntry& own = block->areas[record->homeArea];
+    if (own.code < kBattleRouteNodes &&
+        (chosen == kBattleNoBase || GetRouteNodeTableEntry(block, routes, node, own.code) < best)) {
+      area = own.code;
+      chosen = own.base < kBattleBases ? own.base : kBattleNoBase;
+    }
+  }
+  if (outBase != nullptr) *outBase = chosen;
+  return area;
+}
+
 void SumSideStratagemTotals(int32_t side) {
   constexpr int32_t kMostTotal = 30000;
   constexpr int32_t kStratagemRows = 112;

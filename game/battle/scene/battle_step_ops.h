@@ -190,6 +190,17 @@ inline constexpr uint32_t kBaseFlagEntryPoint = 0x200u;
 // How far in front of a base (along its facing) an entry point lies.
 inline constexpr float kEntryPointReach = 500.0f;
 
+// The base flags that keep a base from being active: it is active with
+// the in-world flag 0x2 and neither 0x4 nor the closed flag 0x8.
+inline constexpr uint32_t kBaseFlagsInactive = 0x4u | 0x8u;
+// Among the active bases of side `side` inside the battle world whose area
+// entry (0..23) the side may claim (the entry's byte for the side 0 or 1),
+// the one whose area node lies nearest to route node `node` by route
+// distance; the side's own area (its home area entry) is taken instead
+// when its node lies strictly nearer. Returns that area's node (128 none)
+// and writes its base (20 none: no base qualified, or the own area has
+// none) to `outBase` when given.
+int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase);
 // Clears the in-world flag of every base that stands outside the world.
 void ClearOutOfWorldBases(BattleDataBlock* block);
 // Each base AI record of a base inside the world takes the base's first

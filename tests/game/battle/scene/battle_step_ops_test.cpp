@@ -522,6 +522,56 @@ TEST_F(BattleStepOpsTest, OfficerMissionTargetsTheNearestNamedEnemyByRoute) {
   EXPECT_FALSE(MissionTargetOfficer(0, nullptr));
 }
 
+TEST_F(BattleStepOpsTest, NearestBaseOfSideTakesClaimableActiveBasesOrTheOwnArea) {
+  // Bases 1, 2, 3 of side 0 on areas 4, 5, 6 (area nodes 40, 50, 60);
+  // the side's own area 7 (node 70, base 9).
+  BattleRouteMap map(battle_.get());
+  for (int32_t b : {1, 2, 3}) {
+    map.Base(b, 10 * b, 10, 0, 0, {b});
+    battle_->bases[b].baseFlags = kBaseFlagInWorld;
+    battle_->bases[b].area = static_cast<uint8_t>(b + 3);
+    battle_->areas[b + 3] = BattleAreaEntry{static_cast<uint8_t>(10 * b + 30), static_cast<uint8_t>(b), {0, 0}};
+  }
+  battle_->areas[7] = BattleAreaEntry{70, 9, {0, 0}};
+  battle_->sides[0].homeArea = 7;
+  Distance(5, 40, 900);
+  Distance(5, 50, 400);
+  Distance(5, 60, 600);
+  Distance(5, 70, 500);
+  struct Case {
+    const char* what;
+    int32_t base2Flags;
+    uint8_t base2Claim;
+    int32_t area, base;
+  };
+  const Case cases[] = {
+      {"nearest claimable base", kBaseFlagInWorld, 0, 50, 2},
+      {"claim 1 is claimable too", kBaseFlagInWorld, 1, 50, 2},
+      {"claim 2 is not: the own area is nearer", kBaseFlagInWorld, 2, 70, 9},
+      {"inactive (0x4): the own area", kBaseFlagInWorld | 0x4, 0, 70, 9},
+      {"closed (0x8): the own area", kBaseFlagInWorld | 0x8, 0, 70, 9},
+      {"not stepped: the own area", 0, 0, 70, 9},
+  };
+  for (const Case& c : cases) {
+    battle_->bases[2].baseFlags = static_cast<uint32_t>(c.base2Flags);
+    battle_->areas[5].bytes[0] = c.base2Claim;
+    int32_t base = -1;
+    EXPECT_EQ(NearestBaseOfSide(0, 5, &base), c.area) << c.what;
+    EXPECT_EQ(base, c.base) << c.what;
+  }
+  // Without an own area the nearest qualifying base stays.
+  battle_->sides[0].homeArea = 24;
+  int32_t base = -1;
+  EXPECT_EQ(NearestBaseOfSide(0, 5, &base), 60);
+  EXPECT_EQ(base, 3);
+  // Out of range: none.
+  EXPECT_EQ(NearestBaseOfSide(2, 5, &base), kBattleNoRouteNode);
+  EXPECT_EQ(base, kBattleNoBase);
+  EXPECT_EQ(NearestBaseOfSide(0, 128, nullptr), kBattleNoRouteNode);
+  EXPECT_EQ(NearestBaseOfSide(1, 5, &base), kBattleNoRouteNode);
+  EXPECT_EQ(base, kBattleNoBase);
+}
+
 // ------------------------------------------------------------- route tables
 
 TEST_F(BattleStepOpsTest, RouteBuildRecordsEachNodesFourNearestBases) {

@@ -245,7 +245,8 @@ inline constexpr int32_t kReinforcementValueLimit = 20;
 // The battle tuning parameter (thousandths of seconds) of the wait before
 // a side's first relief, to which its level band adds a minute a band.
 inline constexpr int32_t kReliefWaitParameter = 72;
-// The game-mode flag a reinforcement wave sets.
+// The game-mode flag a reinforcement wave sets: the event-scene flag, so
+// the battle shows the wave's arrival as an event scene.
 inline constexpr uint32_t kReinforcementWaveFlag = 0x80000u;
 
 // Whether side `side`'s relief wait has passed: the battle clock in whole

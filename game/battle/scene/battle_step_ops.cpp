@@ -827,6 +827,15 @@ bool SideHasWaitingEntryArmy(int32_t army) {
   return found;
 }
 
+void WalkSideArmies(int32_t side, const float position[4], int32_t value,
+                    void (*visit)(int32_t army, const float position[4], int32_t value)) {
+  if (visit == nullptr) return;
+  ForEachListedArmy(side, [&](int32_t army) {
+    if (GetArmyRecord(army) != nullptr) visit(army, position, value);
+    return false;
+  });
+}
+
 void WalkSideArmyLists(int32_t side, void (*visit)(int32_t army, int32_t value), int32_t value, uint32_t mask) {
   const BattleSideRecord* record = GetSideRecord(side);
   if (record == nullptr || visit == nullptr) return;
@@ -1004,4 +1013,18 @@ bool BattleModeHasPlacedBase() {
     if (IsBaseValid(base) && base.startSide != -1) return true;
   }
   return false;
+}
+
+int32_t BaseCaptureProgress(int32_t entry, int32_t slot) {
+  constexpr int64_t kFull = 100;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || entry < 0 || entry >= kSetupArmies || slot < 0 || slot >= kSideSetupItemSlots) {
+    return static_cast<int32_t>(kFull);
+  }
+  const SideSetupEntry::ItemSlotState& state = block->sideSetup[entry].itemStates[slot];
+  const int64_t start = state.useFrame;
+  const int64_t end = state.readyFrame;
+  if (start == 0 || start == end) return static_cast<int32_t>(kFull);
+  const int64_t progress = (static_cast<int64_t>(GetModeFrameCounter()) - start) * kFull / (end - start);
+  return progress >= 0 && progress <= kFull ? static_cast<int32_t>(progress) : static_cast<int32_t>(kFull);
 }

@@ -295,6 +295,10 @@ bool SideHasWaitingEntryArmy(int32_t army);
 inline constexpr uint32_t kWalkRegularList = 0x1u;
 inline constexpr uint32_t kWalkSpecialList = 0x2u;
 inline constexpr uint32_t kWalkSecondList = 0x8u;
+// Calls `visit` (army, position, value) for each army of side `side`'s
+// regular list, in its order, entries naming no army passed over.
+void WalkSideArmies(int32_t side, const float position[4], int32_t value,
+                    void (*visit)(int32_t army, const float position[4], int32_t value));
 // Calls `visit` (army, user value) for each army of side `side`'s lists
 // that `mask` selects, each list in its order, passing over entries that
 // name no army and armies with any of the first flags 0x1, 0x2, 0x4.
@@ -335,6 +339,14 @@ inline constexpr int32_t kRetryAnswer = 4;
 int32_t RestorePlayerUnitForRetry(int32_t player);
 
 // ---------------------------------------------------------- stratagem casts
+
+// How far (percent) item slot `slot` (0..5) of set-up entry `entry`
+// (0..41) has come back since its last use: 100 when its last-use frame
+// is 0 or equals its ready frame; else (now - use) x 100 / (ready - use)
+// with now the battle clock, 100 when that falls outside 0..100 (a slot
+// that can no longer be used reads 100). 100 for an entry or slot out of
+// range.
+int32_t BaseCaptureProgress(int32_t entry, int32_t slot);
 
 // Starts stratagem `stratagem` on the battle's board cast by player
 // `player`'s unit (CreateStratagemInstanceForUnit): aimed at `point`, or

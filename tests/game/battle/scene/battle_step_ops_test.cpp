@@ -1137,6 +1137,47 @@ TEST_F(BattleStepOpsTest, PlayerRetryRestoresTheUnitAndPaysFromThePool) {
   EXPECT_EQ(RestorePlayerUnitForRetry(2), 0);
 }
 
+TEST_F(BattleStepOpsTest, SlotProgressRunsFromItsLastUseToItsReadyFrame) {
+  struct Case {
+    int32_t use, ready;
+    uint32_t now;
+    int32_t progress;
+  };
+  const Case cases[] = {
+      {0, 600, 300, 100},     // never used
+      {600, 600, 300, 100},   // ready at once
+      {600, 1200, 900, 50},   {600, 1200, 600, 0}, {600, 1200, 1199, 99},
+      {600, 1200, 1300, 100}, // past its ready frame
+      {600, 1200, 500, 100},  // before its use: out of range
+      {600, -1, 900, 100},    // never again
+  };
+  for (const Case& c : cases) {
+    battle_->sideSetup[7].itemStates[2].useFrame = c.use;
+    battle_->sideSetup[7].itemStates[2].readyFrame = c.ready;
+    GetGameModeState()->frameCounter.store(c.now);
+    EXPECT_EQ(BaseCaptureProgress(7, 2), c.progress) << c.use << " " << c.ready << " " << c.now;
+  }
+  EXPECT_EQ(BaseCaptureProgress(42, 2), 100);
+  EXPECT_EQ(BaseCaptureProgress(7, 6), 100);
+  EXPECT_EQ(BaseCaptureProgress(-1, 0), 100);
+}
+
+TEST_F(BattleStepOpsTest, SideArmiesGetThePositionAndValue) {
+  static std::vector<int32_t> seen;
+  seen.clear();
+  Army(4, 1, 1, 0.0f, 0.0f);
+  Army(6, 1, 1, 0.0f, 0.0f).flags = 0x4u;  // out of play still counts
+  battle_->sides[1].regularArmies.Add(250);
+  const float point[4] = {3.0f, 0.0f, 5.0f, 1.0f};
+  WalkSideArmies(1, point, 9, [](int32_t army, const float position[4], int32_t value) {
+    seen.push_back(army * 100 + static_cast<int32_t>(position[2]) * 10 + value);
+  });
+  EXPECT_EQ(seen, (std::vector<int32_t>{459, 659}));
+  WalkSideArmies(1, point, 9, nullptr);
+  WalkSideArmies(2, point, 9, [](int32_t, const float*, int32_t) { seen.push_back(-1); });
+  EXPECT_EQ(seen.size(), 2u);
+}
+
 // ---------------------------------------------------------- stratagem casts
 
 TEST_F(BattleStepOpsTest, PlayerCastsFromItsUnitAtAPointOrWhereItsActorStands) {

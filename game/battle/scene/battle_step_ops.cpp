@@ -896,6 +896,20 @@ int32_t UpdateGroupStrengthPermille(int32_t group) {
   return permille;
 }
 
+int32_t RandomStrengthValue(int32_t army) {
+  constexpr int32_t kHighBelowParameter = 500;
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  const BattleSideRecord* side = record != nullptr ? GetSideRecord(record->side) : nullptr;
+  if (side == nullptr) return 0;
+  const int32_t s = TuningParameter(kStrengthValueParameter) / 1000;
+  const int32_t troops = static_cast<int32_t>(side->troops / 100u);
+  const int32_t low = s < troops ? s : troops;
+  const int32_t high = s - kHighBelowParameter;
+  if (high < low) return high;
+  if (high - low < 2) return low;
+  return low + static_cast<int32_t>(RandomInt(static_cast<uint32_t>(high - low)));
+}
+
 bool RestorePlayerUnit(int32_t player) {
   BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
   BattleDataBlock* block = GetBattleDataBlock();

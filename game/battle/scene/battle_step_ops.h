@@ -324,6 +324,14 @@ bool SkipBlockedGroup(int32_t army);
 // Returns the stored value (0 for a group outside 0..599 or without a
 // leader, which stores nothing).
 int32_t UpdateGroupStrengthPermille(int32_t group);
+// The battle tuning parameter (thousandths) the random strength value is
+// drawn against.
+inline constexpr int32_t kStrengthValueParameter = 16;
+// A strength value for army `army` from S = parameter 16 / 1000 and its
+// side's troops t: low = min(S, t / 100), high = S - 500; high when high
+// is below low, low when high - low is below 2, else low + a draw of the
+// shared generator modulo (high - low). 0 for an army without a side.
+int32_t RandomStrengthValue(int32_t army);
 // The battle tuning parameter (thousandths) of a player's retry cost.
 inline constexpr int32_t kRetryCostParameter = 9;
 // The player record flag a retry sets.

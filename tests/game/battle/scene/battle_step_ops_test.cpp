@@ -1108,6 +1108,43 @@ TEST_F(BattleStepOpsTest, GroupStrengthPermilleFollowsTheLeader) {
   EXPECT_EQ(UpdateGroupStrengthPermille(600), 0);
 }
 
+TEST_F(BattleStepOpsTest, RandomStrengthValueLiesBetweenTheSidesTroopsAndTheParameter) {
+  Army(3, 0, 1, 0.0f, 0.0f);
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    *out = entry == kStrengthValueParameter ? 2000000 : 0;  // S = 2,000
+    return true;
+  };
+  struct Case {
+    uint32_t troops;
+    int32_t low, high;  // the value's range, high excluded unless equal
+  };
+  const Case cases[] = {
+      {100000, 1000, 1500},  // low 1,000, high 1,500: drawn
+      {149900, 1499, 1499},  // high - low = 1: low
+      {160000, 1500, 1500},  // high - low = 0: low
+      {300000, 1500, 1500},  // low 2,000 above high: high
+  };
+  for (const Case& c : cases) {
+    battle_->sides[0].troops = c.troops;
+    for (int32_t i = 0; i < 20; ++i) {
+      const int32_t value = RandomStrengthValue(3);
+      EXPECT_GE(value, c.low) << c.troops;
+      if (c.low == c.high) {
+        EXPECT_EQ(value, c.low) << c.troops;
+      } else {
+        EXPECT_LT(value, c.high) << c.troops;
+      }
+    }
+  }
+  // The draw comes from the shared generator: the same state, the same value.
+  battle_->sides[0].troops = 100000;
+  const uint32_t state = GetRandomSeed();
+  const int32_t first = RandomStrengthValue(3);
+  SetRandomSeed(state);
+  EXPECT_EQ(RandomStrengthValue(3), first);
+  EXPECT_EQ(RandomStrengthValue(250), 0);
+}
+
 TEST_F(BattleStepOpsTest, PlayerRetryRestoresTheUnitAndPaysFromThePool) {
   players_->players[0].unit = 5;
   players_->players[0].army = 2;

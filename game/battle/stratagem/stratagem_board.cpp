@@ -83,9 +83,8 @@ void ResetActiveStratagem(ActiveStratagem* record) {
   record->point = {0.0f, 0.0f, 0.0f, 1.0f};
   record->itemSlot = -1;
   record->stratagem = -1;
-  record->spareWord = -1;
+  record->unit = -1;
   record->caster = kNoArmy;
-  record->unit = kBattleNoUnit;
   record->targetArmy = kNoArmy;
   record->base = kBattleNoBase;
   record->thirdArmy = kNoArmy;

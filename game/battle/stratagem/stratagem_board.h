@@ -84,9 +84,8 @@ struct ActiveStratagem {
   hxgl::S_VECTOR4 point;
   int32_t itemSlot;   // 0..5 of the caster's set-up entry; -1 none
   int32_t stratagem;  // 0..127; -1 none
-  int32_t spareWord;
+  int32_t unit;        // the casting unit; 150 none (-1 while free)
   int32_t caster;      // 250 none
-  int32_t unit;        // the casting unit; 150 none
   int32_t targetArmy;  // named by the general notice; 250 none
   int32_t base;        // used by an effect; 20 none
   int32_t thirdArmy;   // 250 none

@@ -8,6 +8,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_activation.h"
+#include "game/battle/stratagem/stratagem_board_save.h"
 #include "game/battle/stratagem/stratagem_runner.h"
 #include "tests/support/stratagem_fixture.h"
 
@@ -128,6 +129,21 @@ TEST_F(StratagemBoardTest, InstanceByUnitIsCastByTheArmyOfItsGroup) {
   data_->units[13].group = kBattleNoGroup;
   EXPECT_EQ(CreateStratagemInstanceForUnit(&board_, 40, 13, nullptr), -1);
   EXPECT_EQ(CreateStratagemInstanceForUnit(&board_, 40, 150, nullptr), -1);
+}
+
+TEST_F(StratagemBoardTest, TheCastingUnitIsKeptInTheBoardsSave) {
+  FieldArmy(3, 0, 0.0f, 0.0f);
+  GiveSlot(3, 0, 40);
+  ASSERT_EQ(CreateStratagemInstance(3, &board_, 40, 17, nullptr), 0);
+  EXPECT_EQ(board_.records[1].unit, -1) << "a free record has no unit";
+  uint8_t region[kStratagemBoardSaveBytes] = {};
+  ASSERT_TRUE(WriteStratagemBoardRegion(region, sizeof(region), board_));
+  StratagemBoard restored{};
+  ConstructStratagemBoard(&restored);
+  ASSERT_TRUE(ReadStratagemBoardRegion(region, sizeof(region), &restored));
+  EXPECT_EQ(restored.records[0].unit, 17);
+  EXPECT_EQ(restored.records[0].caster, 3);
+  EXPECT_EQ(restored.records[1].unit, -1);
 }
 
 TEST_F(StratagemBoardTest, TimerIndexAndItsInverse) {

@@ -128,8 +128,10 @@ void UpdateBattleData(BattleDataBlock* block) {
   }();
   UpdatePlayers(GetCurrentBattlePlayerBlock(), players, kPlayerOps);
   //  6a. The sides: level band, income, troop sums, counters and timed
-  //      effects, then side 0's held-base events.
+  //      effects, then side 0's held-base events; then their relief
+  //      counters, which call relief armies or reinforcement waves.
   StepSides(block);
+  StepSideRelief();
   //  7. On the map record: the map step (the battle map rules) and
   //     UpdateMapObjectives (the objective pages of the map record), then
   //     the missions.

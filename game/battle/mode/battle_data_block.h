@@ -365,9 +365,6 @@ struct BattleGroupRecord {
   int32_t reserveCount;
   int32_t leaderFactor;
   int32_t weaponClass;
-  // The group's strength in thousandths of its leader's maximum
-  // (UpdateGroupStrengthPermille); 0 from construction. Not saved.
-  int32_t strengthPermille;
   // The deployment's fields: the heading the group faces at its target,
   // its slot in its army's group list and its cost word.
   float heading;

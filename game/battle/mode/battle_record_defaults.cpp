@@ -109,7 +109,6 @@ void ResetGroupRecord(BattleGroupRecord* group, int32_t index) {
   group->size = group->unitCount = group->reserveCount = 0;
   group->leaderFactor = 0;
   group->weaponClass = 0;
-  group->strengthPermille = 0;
   group->heading = 0.0f;
   group->slot = 0;
   group->cost = 0;

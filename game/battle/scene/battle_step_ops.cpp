@@ -886,13 +886,13 @@ int32_t UpdateGroupStrengthPermille(int32_t group) {
   BattleGroupRecord* record = GetGroupRecord(group);
   const BattleUnitRecord* leader = record != nullptr ? GetUnitRecord(record->unit) : nullptr;
   if (leader == nullptr) return 0;
-  if ((leader->flags & kUnitFlagFixed) != 0 && leader->strength == 0.0f) return record->strengthPermille;
+  if ((leader->flags & kUnitFlagFixed) != 0 && leader->strength == 0.0f) return record->leaderFactor;
   int32_t permille = 0;
   if (leader->maximumStrength > 0.0f) {
     const float ratio = leader->strength / leader->maximumStrength * static_cast<float>(kFull);
     permille = ratio >= static_cast<float>(kFull) ? kFull : (ratio > 0.0f ? static_cast<int32_t>(ratio) : 0);
   }
-  record->strengthPermille = permille;
+  record->leaderFactor = permille;
   return permille;
 }
 

@@ -318,7 +318,8 @@ bool SetArmyHold(int32_t army, bool on);
 // 0x4): its list position moves to the first group of its list that is
 // not, and the army takes that group's position. False when nothing moved.
 bool SkipBlockedGroup(int32_t army);
-// The group's strength in thousandths from its leader unit (0..149):
+// The group's strength per mille (`leaderFactor`, the value the army AI
+// reads for a group's strength) from its leader unit (0..149):
 // current / maximum x 1,000, at most 1,000, 0 for a maximum of 0; kept as
 // it is while the leader is a player's unit (flag 0x8) at strength 0.
 // Returns the stored value (0 for a group outside 0..599 or without a

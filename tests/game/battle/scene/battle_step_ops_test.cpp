@@ -1100,11 +1100,11 @@ TEST_F(BattleStepOpsTest, GroupStrengthPermilleFollowsTheLeader) {
     battle_->units[12].maximumStrength = c.maximum;
     battle_->units[12].flags = c.flags;
     EXPECT_EQ(UpdateGroupStrengthPermille(30), c.permille) << c.strength;
-    EXPECT_EQ(battle_->groups[30].strengthPermille, c.permille) << c.strength;
+    EXPECT_EQ(battle_->groups[30].leaderFactor, c.permille) << c.strength;
   }
   battle_->groups[30].unit = kBattleNoUnit;
   EXPECT_EQ(UpdateGroupStrengthPermille(30), 0);
-  EXPECT_EQ(battle_->groups[30].strengthPermille, 999);
+  EXPECT_EQ(battle_->groups[30].leaderFactor, 999);
   EXPECT_EQ(UpdateGroupStrengthPermille(600), 0);
 }
 

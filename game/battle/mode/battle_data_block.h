@@ -206,6 +206,10 @@ struct BattleSideRecord {
   // does not keep them.
   int32_t colourIndex;
   BattleByteList<kSideSecondListCapacity> secondArmies;
+  // The relief counter: it climbs by 3 a frame towards 60, and a side at
+  // 60 may call its relief armies or its next reinforcement wave, which
+  // clears it (StepSideRelief). 0 from construction; not saved.
+  int32_t reliefCounter;
 };
 // No counter value pays income at it (it is not 30 x side mod 60).
 inline constexpr uint32_t kSideNotPaidFrame = 0xFFFFFFFFu;
@@ -309,6 +313,9 @@ struct BattleArmyRecord {
   // The two groups of the army's last recruit (the refilled group and the
   // group whose missing members it took; 600 none).
   int32_t recruitGroups[2];
+  // The follow-up word: 0 while no army follows this one up, -1 once a
+  // player's retry gave up its follow-up (RestorePlayerUnit). Not saved.
+  int32_t followUp;
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -563,6 +570,10 @@ struct SideSetupEntry {
   int32_t strength;
   int32_t strengthMax;
   int32_t busy;
+  // The follow-up word: 0 while no army follows the entry's army up (a
+  // fallen set-up army with none still counts towards its side's
+  // reinforcements), -1 once a player's retry gave it up. Not saved.
+  int32_t followUp;
 };
 
 inline constexpr int32_t kRouteNodeLinks = 8;

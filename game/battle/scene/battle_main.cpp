@@ -384,6 +384,18 @@ bool CBattleMain::PollTransition() {
   return GetPhase() == PhaseWord(BattlePhase::Running) && latched != PhaseWord(BattlePhase::Running);
 }
 
+bool CBattleMain::EndBattleUnlessHeld() {
+  if (TestGameModeFlags(kModeMenuExitHold, 0)) return false;
+  resultCode.store(kFrameQuit);
+  return true;
+}
+
+bool CBattleMain::RequestPauseFlags() {
+  if (GetBattleSceneServices().infoMenuActive() || TestGameModeFlags(kModeMenuExitHold, 0)) return false;
+  SetGameFlags(kModeMenuRequest, 0);
+  return true;
+}
+
 void CBattleMain::UpdatePads() {
   if (TestGameModeFlags(kModeDemoBattle, 0)) return;
   if (PadStateBlock* pads = GetPadStateBlock()) {

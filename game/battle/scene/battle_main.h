@@ -121,6 +121,12 @@ class CBattleMain : public CSceneMain {
   // The named operations behind the slots.
   void LateUpdate();
   bool PollTransition();
+  // The frame ends with the quit code (5) unless the battle is held
+  // (game-mode flag 0x80000000). False when held.
+  bool EndBattleUnlessHeld();
+  // Asks for the pause (game-mode flags 0x60) unless the info menu is open
+  // or the battle is held (0x80000000). False when nothing was asked.
+  bool RequestPauseFlags();
   // The common scene set-up (SetupSceneCommon), the officers' name glyphs
   // (RefreshEditNameGlyphCache), the battle systems (the
   // battle data block, the static player block made current, the actors'

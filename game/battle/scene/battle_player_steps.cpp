@@ -139,16 +139,25 @@ void CountPursuers(BattlePlayerBlock* players) {
   }
 }
 
-void MarkPlayerUnitHurt(BattlePlayerRecord* player) {
-  if (player == nullptr || (player->flagWord & kPlayerFlagUnitHurt) != 0) return;
-  const BattleUnitRecord* unit = GetLiveUnitRecord(player->unit);
-  if (unit == nullptr) return;
+bool PlayerStrengthLimits(const BattlePlayerRecord* player, float* maximum, float* cap) {
+  const BattleUnitRecord* unit = player != nullptr ? GetLiveUnitRecord(player->unit) : nullptr;
+  if (unit == nullptr) return false;
   const BattleGroupRecord* group = GetGroupRecord(unit->group);
   const BattleArmyRecord* army = group != nullptr ? GetArmyRecord(group->army) : nullptr;
   const float percent = army != nullptr ? static_cast<float>(army->capPercent) : 0.0f;
-  const float maximum = unit->maximumStrength;
-  const float cap = std::max(maximum - maximum * percent / 100.0f, 1.0f);
-  if (unit->strength != cap) player->flagWord = static_cast<uint16_t>(player->flagWord | kPlayerFlagUnitHurt);
+  const float m = unit->maximumStrength;
+  if (maximum != nullptr) *maximum = m;
+  if (cap != nullptr) *cap = std::max(m - m * percent / 100.0f, 1.0f);
+  return true;
+}
+
+void MarkPlayerUnitHurt(BattlePlayerRecord* player) {
+  if (player == nullptr || (player->flagWord & kPlayerFlagUnitHurt) != 0) return;
+  float cap = 0.0f;
+  if (!PlayerStrengthLimits(player, nullptr, &cap)) return;
+  if (GetLiveUnitRecord(player->unit)->strength != cap) {
+    player->flagWord = static_cast<uint16_t>(player->flagWord | kPlayerFlagUnitHurt);
+  }
 }
 
 void StepPlayerOrder(BattlePlayerRecord* player, const PlayerStepFrame& frame, const PlayerStepOps& ops) {

@@ -101,6 +101,13 @@ struct PlayerStepOps {
 // and whose target is the player's unit. Written only when it changed.
 void CountPursuers(BattlePlayerBlock* players);
 
+// The player's strength limits: the maximum m of the player's unit and
+// its cap m - m x p / 100, at least 1, with p the strength-cap percentage
+// of the army of the unit's group (0 without one), the same cap as a
+// capped unit's (unit_strength.h). False, nothing written, without the
+// player's unit.
+bool PlayerStrengthLimits(const BattlePlayerRecord* player, float* maximum, float* cap);
+
 // Flag word bit: the player's unit has once been off its strength cap.
 inline constexpr uint16_t kPlayerFlagUnitHurt = 0x4;
 // Sets kPlayerFlagUnitHurt once the unit's strength differs from its cap

@@ -319,6 +319,34 @@ void NumberRequestOfficersFree(const BattleDataBlock* block, BattleSetup* reques
   }
 }
 
+namespace {
+
+// Entries first..last of each side (side 0 the first range) take the
+// officer of the side's first slot numbered for them.
+void AssignNumberedOfficers(BattleDataBlock* block, const BattleSetup* request, const int32_t (&first)[kBattleSides],
+                            const int32_t (&last)[kBattleSides]) {
+  if (block == nullptr || request == nullptr) return;
+  for (int32_t s = 0; s < kBattleSides; ++s) {
+    for (int32_t e = first[s]; e <= last[s]; ++e) {
+      for (const BattleSlot& slot : request->sides[s].slots) {
+        if (!IsOfficer(slot.officer) || slot.positionKey != e) continue;
+        *OrderEntryWordAt(&block->sideOrder.orders[e], kOrderWordOfficer) = slot.officer;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void SetupArmySlots(BattleDataBlock* block, const BattleSetup* request) {
+  AssignNumberedOfficers(block, request, {2, 21}, {20, 40});
+}
+
+void SetupArmySlotsFree(BattleDataBlock* block, const BattleSetup* request) {
+  AssignNumberedOfficers(block, request, {2, 11}, {10, 20});
+}
+
 void SetSideShares(BattleDataBlock* block, const BattleSetup* request) {
   if (block == nullptr || request == nullptr) return;
   uint32_t counts[kBattleSides] = {};

@@ -117,6 +117,14 @@ void NumberRequestOfficers(BattleSetup* request);
 // Kind 12: each side's non-player officers take the next usable entry
 // (2..10 side 0, 11..20 side 1), 250 when none is left.
 void NumberRequestOfficersFree(const BattleDataBlock* block, BattleSetup* request);
+// The numbered officers given to the army order entries they name: for
+// entry e of side 0's range 2..20 (side 1's 21..40) the first officer
+// (0..2102) of the side whose entry number is e becomes the entry's
+// officer word; an entry no officer names keeps its own. The kind-12 form
+// fills the entries 2..10 from side 0 and 11..20 from side 1. Nothing
+// without a block or a request.
+void SetupArmySlots(BattleDataBlock* block, const BattleSetup* request);
+void SetupArmySlotsFree(BattleDataBlock* block, const BattleSetup* request);
 // Each side's share value by its officer count and its side byte.
 void SetSideShares(BattleDataBlock* block, const BattleSetup* request);
 

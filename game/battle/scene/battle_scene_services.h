@@ -106,6 +106,11 @@ struct BattleSceneServices {
   // it runs in battle mode 20. Awaits the battle AI's remaining-time step;
   // absent: nothing is told.
   void (*sideRemainingTime)(int32_t frames) = nullptr;
+  // Raises side event `event` (3, 4 or 5: side 0 holds more than four
+  // bases of state 3, 4 or 5) with the battle AI's side-event operation,
+  // called as (1, 0, event, 1) each frame it holds (StepSides). Awaits the
+  // battle AI's side events; absent: nothing is raised.
+  void (*raiseSideEvent)(int32_t kind, int32_t side, int32_t event, int32_t value) = nullptr;
 
   // ---- the realm battle's settlement (battle_settlement.h)
   // A game parameter (thousandths) by its row: the game parameter file's

@@ -13,7 +13,10 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_sound_services.h"
 #include "game/battle/scene/route_preparation.h"
+#include "game/battle/scene/side_steps.h"
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -22,6 +25,7 @@
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/stratagem_effect_record.h"
 
 namespace {
@@ -535,6 +539,43 @@ void SyncBaseAiRecords(BattleDataBlock* block) {
   }
 }
 
+int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase) {
+  constexpr uint8_t kMostClaim = 1;
+  if (outBase != nullptr) *outBase = kBattleNoBase;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  const BattleSideRecord* record = GetSideRecord(side);
+  if (block == nullptr || record == nullptr || node < 0 || node >= kBattleRouteNodes) return kBattleNoRouteNode;
+  const RouteTableState* routes = GetRouteTableState();
+  int32_t area = kBattleNoRouteNode;
+  int32_t chosen = kBattleNoBase;
+  uint32_t best = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (base.owner != side || !IsBaseValid(base) || (base.baseFlags & kBaseFlagInWorld) == 0 ||
+        (base.baseFlags & kBaseFlagsInactive) != 0 || base.area >= kBattleAreas) {
+      continue;
+    }
+    const BattleAreaEntry& entry = block->areas[base.area];
+    if (entry.bytes[side] > kMostClaim || entry.code >= kBattleRouteNodes) continue;
+    const uint32_t distance = GetRouteNodeTableEntry(block, routes, node, entry.code);
+    if (chosen == kBattleNoBase || distance < best) {
+      chosen = b;
+      area = entry.code;
+      best = distance;
+    }
+  }
+  if (record->homeArea >= 0 && record->homeArea < kBattleAreas) {
+    const BattleAreaEntry& own = block->areas[record->homeArea];
+    if (own.code < kBattleRouteNodes &&
+        (chosen == kBattleNoBase || GetRouteNodeTableEntry(block, routes, node, own.code) < best)) {
+      area = own.code;
+      chosen = own.base < kBattleBases ? own.base : kBattleNoBase;
+    }
+  }
+  if (outBase != nullptr) *outBase = chosen;
+  return area;
+}
+
 void SumSideStratagemTotals(int32_t side) {
   constexpr int32_t kMostTotal = 30000;
   constexpr int32_t kStratagemRows = 112;
@@ -635,4 +676,369 @@ bool PostStandardLine(int32_t army, int32_t kind) {
     default:
       return false;
   }
+}
+
+// ------------------------------------------------- reinforcements and relief
+
+namespace {
+
+constexpr uint32_t kArmyWaiting = 0x1u;
+constexpr uint32_t kArmyFallen = 0x4u;
+constexpr uint32_t kArmyKeptBack = 0x10000u;
+constexpr int32_t kMostCountedArmies = 10;
+constexpr int32_t kWaveArmies = 10;
+constexpr int32_t kNoBattleKind = 255;
+constexpr int32_t kReliefFreeBattleKind = 11;
+
+// The side the players fight on: the first player's, side 0 without one.
+int32_t PlayersSide() {
+  const BattlePlayerRecord* player = Player(0);
+  return player != nullptr && IsSide(player->side) ? player->side : 0;
+}
+
+// The first army of a side's wave range (11..20, 31..40) and of its relief
+// pair (9 and 10, 29 and 30).
+int32_t FirstWaveArmy(int32_t side) { return side == 0 ? 11 : 31; }
+int32_t FirstReliefArmy(int32_t side) { return side == 0 ? 9 : 29; }
+bool InWaveRange(int32_t army) { return (army >= 11 && army <= 20) || (army >= 31 && army <= 40); }
+
+// Waiting to be called: a side and first flag 0x1.
+bool IsWaiting(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyWaiting) != 0; }
+
+// Whether set-up army `army` is still present or may yet come.
+bool IsStillToCome(const BattleDataBlock& block, int32_t army) {
+  if (army < 0 || army >= kSetupArmies) return false;
+  const BattleArmyRecord& record = block.armies[army];
+  if (!IsSide(record.side)) return false;
+  if (InPlay(record)) return true;
+  if ((record.flags & kArmyFallen) != 0 && block.sideSetup[army].followUp == 0) return true;
+  return (record.flags & kArmyWaiting) != 0 && !InWaveRange(army);
+}
+
+int32_t ReinforcementValue(const BattleDataBlock& block, int32_t side, int32_t playersSide) {
+  int32_t count = 0;
+  ForEachListedArmy(side, [&](int32_t army) {
+    if (IsStillToCome(block, army)) ++count;
+    return count >= kMostCountedArmies;
+  });
+  return count * 2 + (side == playersSide ? 1 : 0);
+}
+
+// Run-time events are held: nothing about armies is told.
+bool RunTimeEventsHeld() {
+  const BattleEventSystem* system = GetBattleEventSystem();
+  return system != nullptr && system->script != nullptr &&
+         (system->script->flagWord & kEventFlagSkipLowScriptEvents) != 0;
+}
+
+}  // namespace
+
+bool SideReliefWaitPassed(int32_t side) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || !IsSide(side)) return false;
+  const int64_t wait = TuningParameter(kReliefWaitParameter) / 1000 +
+                       static_cast<int64_t>(block->requestSetup.levelBands[side]) * kFramesPerSecond;
+  return static_cast<int64_t>(GetModeFrameSeconds()) >= wait;
+}
+
+bool CallReinforcementWave(int32_t side) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || !IsSide(side)) return false;
+  for (int32_t army = FirstWaveArmy(side); army < FirstWaveArmy(side) + kWaveArmies; ++army) {
+    if (!IsWaiting(block->armies[army])) continue;
+    PostArmyEvent(GetBattleEventSystem(), army, kBattleNoArmy);
+    SetGameFlags(kReinforcementWaveFlag, 0);
+    block->sides[side].reliefCounter = 0;
+    return true;
+  }
+  return false;
+}
+
+bool StepReinforcements() {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return false;
+  const int32_t playersSide = PlayersSide();
+  const int32_t values[2] = {ReinforcementValue(*block, 0, playersSide), ReinforcementValue(*block, 1, playersSide)};
+  const int32_t first = values[0] < values[1] ? 0 : 1;
+  for (const int32_t side : {first, 1 - first}) {
+    if (block->sides[side].reliefCounter < kReliefCounterFull || !SideReliefWaitPassed(side) ||
+        values[side] >= kReinforcementValueLimit) {
+      continue;
+    }
+    if (CallReinforcementWave(side)) return true;
+  }
+  return false;
+}
+
+void StepSideRelief() {
+  const BattleSetup* setup = GetBattleSetup();
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || setup == nullptr || setup->params.battleType == kNoBattleKind ||
+      setup->params.battleType == kReliefFreeBattleKind) {
+    return;
+  }
+  for (BattleSideRecord& side : block->sides) {
+    if (side.reliefCounter < kReliefCounterFull) side.reliefCounter += kReliefCounterStep;
+  }
+  if (RunTimeEventsHeld()) return;
+  const int32_t playersSide = PlayersSide();
+  for (const int32_t side : {playersSide, 1 - playersSide}) {
+    if (block->sides[side].reliefCounter < kReliefCounterFull || !SideReliefWaitPassed(side)) continue;
+    int32_t called[2] = {kBattleNoArmy, kBattleNoArmy};
+    int32_t count = 0;
+    for (int32_t army = FirstReliefArmy(side); army < FirstReliefArmy(side) + 2; ++army) {
+      if (!IsWaiting(block->armies[army])) continue;
+      block->sides[side].reliefCounter = 0;
+      called[count++] = army;
+    }
+    if (count == 0) continue;
+    block->sides[1 - side].reliefCounter = 0;
+    PostArmyEvent(GetBattleEventSystem(), called[0], called[1]);
+    return;
+  }
+  StepReinforcements();
+}
+
+// ------------------------------------------------------------------- sides
+
+void StepSides(BattleDataBlock* block) {
+  constexpr int32_t kMostQuietBaseCount = 4;
+  constexpr int32_t kFirstBaseEvent = 3;
+  if (block == nullptr) return;
+  StepBattleSides(block);
+  const auto raise = GetBattleSceneServices().raiseSideEvent;
+  if (raise == nullptr) return;
+  for (int32_t kind = 0; kind < 3; ++kind) {
+    if (block->sides[0].baseKindCounts[kind] > kMostQuietBaseCount) raise(1, 0, kFirstBaseEvent + kind, 1);
+  }
+}
+
+bool SideHasWaitingEntryArmy(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (record == nullptr || block == nullptr || !IsSide(record->side)) return false;
+  bool found = false;
+  ForEachListedArmy(record->side, [&](int32_t candidate) {
+    if (candidate < 0 || candidate >= kSetupArmies) return false;
+    const uint32_t flags = block->armies[candidate].flags;
+    found = (flags & kArmyFallen) != 0 && (flags & kArmyKeptBack) == 0 && block->sideSetup[candidate].followUp == 0;
+    return found;
+  });
+  return found;
+}
+
+void WalkSideArmies(int32_t side, const float position[4], int32_t value,
+                    void (*visit)(int32_t army, const float position[4], int32_t value)) {
+  if (visit == nullptr) return;
+  ForEachListedArmy(side, [&](int32_t army) {
+    if (GetArmyRecord(army) != nullptr) visit(army, position, value);
+    return false;
+  });
+}
+
+void WalkSideArmyLists(int32_t side, void (*visit)(int32_t army, int32_t value), int32_t value, uint32_t mask) {
+  const BattleSideRecord* record = GetSideRecord(side);
+  if (record == nullptr || visit == nullptr) return;
+  const auto walk = [&](const uint8_t* entries, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      const BattleArmyRecord* army = GetArmyRecord(entries[i]);
+      if (army == nullptr || (army->flags & kArmyOutOfPlay) != 0) continue;
+      visit(entries[i], value);
+    }
+  };
+  // The order of the bits is the walk's order: 0x1, 0x2, 0x8, then the
+  // lists the record does not hold.
+  if ((mask & kWalkRegularList) != 0) walk(record->regularArmies.entries, record->regularArmies.Size());
+  if ((mask & kWalkSpecialList) != 0) walk(record->specialArmies.entries, record->specialArmies.Size());
+  if ((mask & kWalkSecondList) != 0) walk(record->secondArmies.entries, record->secondArmies.Size());
+}
+
+// ---------------------------------------------------------- armies and groups
+
+bool SetArmyHold(int32_t army, bool on) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || (record->flags & kArmyOutOfPlay) != 0) return false;
+  BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (group == nullptr) return false;
+  group->flags = static_cast<uint8_t>(on ? group->flags | kGroupHeld : group->flags & ~kGroupHeld);
+  return true;
+}
+
+bool SkipBlockedGroup(int32_t army) {
+  BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || (record->flags & kArmySkipsBlockedGroups) == 0) return false;
+  const BattleGroupRecord* current = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (current == nullptr || (current->flags & kGroupEmpty) == 0) return false;
+  const int32_t count =
+      record->groupCount < 0 ? 0 : (record->groupCount > kArmyGroupListCapacity ? kArmyGroupListCapacity : record->groupCount);
+  for (int32_t i = 0; i < count; ++i) {
+    const BattleGroupRecord* group = GetGroupRecord(record->groupList[i]);
+    if (group == nullptr || (group->flags & kGroupEmpty) != 0) continue;
+    record->groupPosition = i;
+    for (int32_t k = 0; k < 4; ++k) record->position[k] = group->position[k];
+    return true;
+  }
+  return false;
+}
+
+int32_t UpdateGroupStrengthPermille(int32_t group) {
+  constexpr int32_t kFull = 1000;
+  BattleGroupRecord* record = GetGroupRecord(group);
+  const BattleUnitRecord* leader = record != nullptr ? GetUnitRecord(record->unit) : nullptr;
+  if (leader == nullptr) return 0;
+  if ((leader->flags & kUnitFlagFixed) != 0 && leader->strength == 0.0f) return record->leaderFactor;
+  int32_t permille = 0;
+  if (leader->maximumStrength > 0.0f) {
+    const float ratio = leader->strength / leader->maximumStrength * static_cast<float>(kFull);
+    permille = ratio >= static_cast<float>(kFull) ? kFull : (ratio > 0.0f ? static_cast<int32_t>(ratio) : 0);
+  }
+  record->leaderFactor = permille;
+  return permille;
+}
+
+int32_t RandomStrengthValue(int32_t army) {
+  constexpr int32_t kHighBelowParameter = 500;
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  const BattleSideRecord* side = record != nullptr ? GetSideRecord(record->side) : nullptr;
+  if (side == nullptr) return 0;
+  const int32_t s = TuningParameter(kStrengthValueParameter) / 1000;
+  const int32_t troops = static_cast<int32_t>(side->troops / 100u);
+  const int32_t low = s < troops ? s : troops;
+  const int32_t high = s - kHighBelowParameter;
+  if (high < low) return high;
+  if (high - low < 2) return low;
+  return low + static_cast<int32_t>(RandomInt(static_cast<uint32_t>(high - low)));
+}
+
+bool RestorePlayerUnit(int32_t player) {
+  BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (players == nullptr || block == nullptr || player < 0 || player >= kBattlePlayerCount) return false;
+  BattlePlayerRecord& record = players->players[player];
+  BattleUnitRecord* unit = GetUnitRecord(record.unit);
+  if (unit == nullptr) return false;
+  unit->strength = unit->maximumStrength;
+  BattleArmyRecord* army = GetArmyRecord(record.army);
+  if (army != nullptr && record.army < kSetupArmies) {
+    SideSetupEntry& entry = block->sideSetup[record.army];
+    const int64_t cost = TuningParameter(kRetryCostParameter) / 1000;
+    int64_t pool = static_cast<int64_t>(entry.pool) - cost;
+    if (pool > entry.poolMax) pool = entry.poolMax;
+    if (pool < 0) pool = 0;
+    entry.pool = static_cast<int32_t>(pool);
+    entry.followUp = -1;
+  }
+  if (army != nullptr) army->followUp = -1;
+  record.flagWord = static_cast<uint16_t>(record.flagWord | kPlayerRetried);
+  return true;
+}
+
+int32_t RestorePlayerUnitForRetry(int32_t player) { return RestorePlayerUnit(player) ? kRetryAnswer : 0; }
+
+// ---------------------------------------------------------- stratagem casts
+
+int32_t CreatePlayerStratagemInstance(int32_t player, int32_t stratagem, const float point[4]) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  if (record == nullptr || GetUnitRecord(record->unit) == nullptr) return -1;
+  float at[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  if (point != nullptr) {
+    for (int32_t i = 0; i < 4; ++i) at[i] = point[i];
+  } else if (!GetBattlePlayerActorPosition(player, at)) {
+    at[0] = at[1] = at[2] = 0.0f;
+    at[3] = 1.0f;
+  }
+  const hxgl::S_VECTOR4 aim{at[0], at[1], at[2], at[3]};
+  return CreateStratagemInstanceForUnit(GetStratagemBoard(), stratagem, record->unit, &aim);
+}
+
+// ------------------------------------------------------------ announcements
+
+namespace {
+
+// The grid cell of a world point, or none (-1) for a point outside.
+void PointCell(const float* point, int32_t* x, int32_t* z) {
+  *x = *z = -1;
+  if (point == nullptr || !IsInsideBattleWorld(point)) return;
+  *x = static_cast<int32_t>(point[0] / 1000.0f);
+  *z = static_cast<int32_t>(point[2] / 1000.0f);
+}
+
+}  // namespace
+
+bool PostBattleAnnouncement(int32_t kind) {
+  constexpr int32_t kModeTag = 8;
+  constexpr int32_t kPlainTag = 10;
+  BattleEventSystem* system = GetBattleEventSystem();
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (system == nullptr || block == nullptr) return false;
+  const int32_t code = kAnnouncementFirstText + kind;
+  int32_t cellX = -1;
+  int32_t cellZ = -1;
+  switch (kind) {
+    case 0:
+    case 1:
+      return PostBattleAnnouncement(system, kBattleNoSide, code, kModeTag,
+                                    GetGameModeState()->situation.load(std::memory_order_relaxed), -1, -1);
+    case 2:
+    case 8:
+    case 9:
+      return PostBattleAnnouncement(system, kBattleNoSide, code, kPlainTag, 0, -1, -1);
+    case 6: {
+      const BattleSideRecord* side = GetSideRecord(PlayersSide());
+      const BattleBaseRecord* base = side != nullptr ? GetBaseRecord(side->homeBase) : nullptr;
+      if (base == nullptr) return false;
+      PointCell(base->position, &cellX, &cellZ);
+      return PostBattleAnnouncement(system, kBattleNoSide, code, 0, 0, cellX, cellZ);
+    }
+    case 7: {
+      const BattlePlayerRecord* player = Player(0);
+      const BattleArmyRecord* army = player != nullptr ? GetArmyRecord(player->army) : nullptr;
+      if (army == nullptr) return false;
+      PointCell(army->position, &cellX, &cellZ);
+      return PostBattleAnnouncement(system, army->side, code, 0, 0, cellX, cellZ);
+    }
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------- game-mode tests
+
+bool IsModeOutcomeFlagSet() { return GetGameModeState()->outcomeFlag.load(std::memory_order_relaxed) != 0; }
+
+bool IsBattleClockStarting() { return GetModeFrameCounter() < static_cast<uint32_t>(kFramesPerSecond); }
+
+bool BattleModeHasPlacedBase() {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return false;
+  switch (GetGameModeState()->situation.load(std::memory_order_relaxed)) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 12:
+    case 18:
+    case 20:
+      break;
+    default:
+      return false;
+  }
+  for (const BattleBaseRecord& base : block->bases) {
+    if (IsBaseValid(base) && base.startSide != -1) return true;
+  }
+  return false;
+}
+
+int32_t BaseCaptureProgress(int32_t entry, int32_t slot) {
+  constexpr int64_t kFull = 100;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || entry < 0 || entry >= kSetupArmies || slot < 0 || slot >= kSideSetupItemSlots) {
+    return static_cast<int32_t>(kFull);
+  }
+  const SideSetupEntry::ItemSlotState& state = block->sideSetup[entry].itemStates[slot];
+  const int64_t start = state.useFrame;
+  const int64_t end = state.readyFrame;
+  if (start == 0 || start == end) return static_cast<int32_t>(kFull);
+  const int64_t progress = (static_cast<int64_t>(GetModeFrameCounter()) - start) * kFull / (end - start);
+  return progress >= 0 && progress <= kFull ? static_cast<int32_t>(progress) : static_cast<int32_t>(kFull);
 }

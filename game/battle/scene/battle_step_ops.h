@@ -5,7 +5,9 @@
 // the full build of the route tables and the stage number of the battle.
 //
 // Sections: queries, requests, the players' orders, mission targets,
-// route tables, the stage, bases and sides, lines.
+// route tables, the stage, bases and sides, lines, reinforcements and
+// relief, armies and groups, stratagem casts, announcements, game-mode
+// tests.
 //
 // Everything runs on the thread that steps the battle, while the algorithm
 // worker is idle. An index out of range gives the neutral answer of its
@@ -188,6 +190,17 @@ inline constexpr uint32_t kBaseFlagEntryPoint = 0x200u;
 // How far in front of a base (along its facing) an entry point lies.
 inline constexpr float kEntryPointReach = 500.0f;
 
+// The base flags that keep a base from being active: it is active with
+// the in-world flag 0x2 and neither 0x4 nor the closed flag 0x8.
+inline constexpr uint32_t kBaseFlagsInactive = 0x4u | 0x8u;
+// Among the active bases of side `side` inside the battle world whose area
+// entry (0..23) the side may claim (the entry's byte for the side 0 or 1),
+// the one whose area node lies nearest to route node `node` by route
+// distance; the side's own area (its home area entry) is taken instead
+// when its node lies strictly nearer. Returns that area's node (128 none)
+// and writes its base (20 none: no base qualified, or the own area has
+// none) to `outBase` when given.
+int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase);
 // Clears the in-world flag of every base that stands outside the world.
 void ClearOutOfWorldBases(BattleDataBlock* block);
 // Each base AI record of a base inside the world takes the base's first
@@ -220,3 +233,159 @@ inline constexpr int32_t kStandardLineEventId = 1000;
 // 2 line 30, 3 line 32. Nothing (false) while run-time events are held
 // (the event flag word's 0x10) or for another kind.
 bool PostStandardLine(int32_t army, int32_t kind);
+
+// ------------------------------------------------- reinforcements and relief
+
+// The relief counter's full value, and what it climbs by each frame.
+inline constexpr int32_t kReliefCounterFull = 60;
+inline constexpr int32_t kReliefCounterStep = 3;
+// A side with this value or more (twice its armies still to come, plus 1
+// for the players' side) calls no reinforcement wave.
+inline constexpr int32_t kReinforcementValueLimit = 20;
+// The battle tuning parameter (thousandths of seconds) of the wait before
+// a side's first relief, to which its level band adds a minute a band.
+inline constexpr int32_t kReliefWaitParameter = 72;
+// The game-mode flag a reinforcement wave sets: the event-scene flag, so
+// the battle shows the wave's arrival as an event scene.
+inline constexpr uint32_t kReinforcementWaveFlag = 0x80000u;
+
+// Whether side `side`'s relief wait has passed: the battle clock in whole
+// seconds has reached parameter 72 / 1000 + the side's level band x 60.
+bool SideReliefWaitPassed(int32_t side);
+// Calls side `side`'s next reinforcement wave: the first of its armies
+// 11..20 (side 0) or 31..40 (side 1) that has a side and still waits
+// (first flag 0x1) is announced (PostArmyEvent with no second army), the
+// wave's game-mode flag 0x80000 is requested and the side's relief counter
+// cleared. False, nothing done, when no army waits or for another side.
+bool CallReinforcementWave(int32_t side);
+// Per side, the armies of its list (at most 10 counted) still present or
+// yet to come: set-up armies (0..41) with a side that are in play, fallen
+// (flag 0x4) with no follow-up on their set-up entry, or waiting (0x1)
+// outside the wave ranges 11..20 and 31..40; the side's value is twice
+// the count, plus 1 for the first player's side. The side of the smaller
+// value is tried first (side 1 on equal values): a full relief counter
+// (above 59), a passed wait and a value below 20 call its wave. The first
+// wave called ends the step; returns whether one was.
+bool StepReinforcements();
+// Once a frame: nothing without a battle set-up, with no battle kind
+// (255) or in a kind-11 battle. Each side's relief counter below 60 climbs
+// by 3. Then, unless run-time events are held (the event flag word's
+// 0x10): the first player's side, then the other, whose counter is full
+// and whose wait has passed, calls its waiting relief armies (9 and 10 for
+// side 0, 29 and 30 for side 1; first flag 0x1 and a side); the first side
+// that calls one ends the search, has both sides' counters cleared and
+// posts PostArmyEvent naming the called armies (the second 250 when only
+// one). When no side calls one, StepReinforcements runs instead.
+void StepSideRelief();
+
+// ------------------------------------------------------------------- sides
+
+// The side steps for both sides (StepBattleSides), then for each of side
+// 0's counts of held bases of states 3, 4 and 5 above 4, side event 3, 4
+// or 5 (BattleSceneServices::raiseSideEvent). Nothing without a block.
+void StepSides(BattleDataBlock* block);
+// Whether an army of army `army`'s side list, fallen (first flag 0x4) but
+// not kept back (0x10000 clear), is a set-up army (0..41) whose set-up
+// entry has no follow-up (its follow-up word 0).
+bool SideHasWaitingEntryArmy(int32_t army);
+// The list bits of WalkSideArmyLists, walked in this order: the regular
+// list (0x1) and the special list (0x2) are the side record's; the side's
+// second list answers 0x8. The other bits (0x4, 0x10, 0x80, 0x100, 0x200)
+// name lists the side record does not hold yet and select nothing.
+inline constexpr uint32_t kWalkRegularList = 0x1u;
+inline constexpr uint32_t kWalkSpecialList = 0x2u;
+inline constexpr uint32_t kWalkSecondList = 0x8u;
+// Calls `visit` (army, position, value) for each army of side `side`'s
+// regular list, in its order, entries naming no army passed over.
+void WalkSideArmies(int32_t side, const float position[4], int32_t value,
+                    void (*visit)(int32_t army, const float position[4], int32_t value));
+// Calls `visit` (army, user value) for each army of side `side`'s lists
+// that `mask` selects, each list in its order, passing over entries that
+// name no army and armies with any of the first flags 0x1, 0x2, 0x4.
+void WalkSideArmyLists(int32_t side, void (*visit)(int32_t army, int32_t value), int32_t value, uint32_t mask);
+
+// ---------------------------------------------------------- armies and groups
+
+// The army flag with which SkipBlockedGroup moves on, and the group flag
+// SetArmyHold sets.
+inline constexpr uint32_t kArmySkipsBlockedGroups = 0x10u;
+inline constexpr uint8_t kGroupHeld = 0x8u;
+// Unless army `army` is out of play (first flags 0x1, 0x2, 0x4): sets (or
+// with `on` false clears) the held flag 0x8 of its current group. False
+// when nothing was changed.
+bool SetArmyHold(int32_t army, bool on);
+// For an army with flag 0x10 whose current group is empty (group flag
+// 0x4): its list position moves to the first group of its list that is
+// not, and the army takes that group's position. False when nothing moved.
+bool SkipBlockedGroup(int32_t army);
+// The group's strength per mille (`leaderFactor`, the value the army AI
+// reads for a group's strength) from its leader unit (0..149):
+// current / maximum x 1,000, at most 1,000, 0 for a maximum of 0; kept as
+// it is while the leader is a player's unit (flag 0x8) at strength 0.
+// Returns the stored value (0 for a group outside 0..599 or without a
+// leader, which stores nothing).
+int32_t UpdateGroupStrengthPermille(int32_t group);
+// The battle tuning parameter (thousandths) the random strength value is
+// drawn against.
+inline constexpr int32_t kStrengthValueParameter = 16;
+// A strength value for army `army` from S = parameter 16 / 1000 and its
+// side's troops t: low = min(S, t / 100), high = S - 500; high when high
+// is below low, low when high - low is below 2, else low + a draw of the
+// shared generator modulo (high - low). 0 for an army without a side.
+int32_t RandomStrengthValue(int32_t army);
+// The battle tuning parameter (thousandths) of a player's retry cost.
+inline constexpr int32_t kRetryCostParameter = 9;
+// The player record flag a retry sets.
+inline constexpr uint16_t kPlayerRetried = 0x4000u;
+// Player `player`'s unit back at its maximum strength; its army's set-up
+// entry (armies 0..41) pays the retry cost (parameter 9 / 1000) from its
+// pool, held within 0..its maximum; the entry's and the army's follow-up
+// words become -1 and the player record's flag 0x4000 is set. False,
+// nothing done, without the player's unit.
+bool RestorePlayerUnit(int32_t player);
+// The second form: the same, answering 4 (a retry) once done, else 0.
+inline constexpr int32_t kRetryAnswer = 4;
+int32_t RestorePlayerUnitForRetry(int32_t player);
+
+// ---------------------------------------------------------- stratagem casts
+
+// How far (percent) item slot `slot` (0..5) of set-up entry `entry`
+// (0..41) has come back since its last use: 100 when its last-use frame
+// is 0 or equals its ready frame; else (now - use) x 100 / (ready - use)
+// with now the battle clock, 100 when that falls outside 0..100 (a slot
+// that can no longer be used reads 100). 100 for an entry or slot out of
+// range.
+int32_t BaseCaptureProgress(int32_t entry, int32_t slot);
+
+// Starts stratagem `stratagem` on the battle's board cast by player
+// `player`'s unit (CreateStratagemInstanceForUnit): aimed at `point`, or
+// with `point` null at the player's actor's position ((0, 0, 0, 1) when
+// the player has no actor). -1 when nothing was started, for a player that
+// takes no part or has no unit.
+int32_t CreatePlayerStratagemInstance(int32_t player, int32_t stratagem, const float point[4]);
+
+// ------------------------------------------------------------ announcements
+
+// The common text of announcement kind k is 64 + k.
+inline constexpr int32_t kAnnouncementFirstText = 64;
+// Announcement `kind` (0..9) through PostBattleAnnouncement, without a
+// side's colour but for kind 7: kinds 0 and 1 with tag kind 8 and the
+// battle mode (game-mode word 22) as tag value; kinds 2, 8 and 9 with tag
+// kind 10; kind 6 pinged at the main base of the first player's side;
+// kind 7 in the colour of the first player's army's side, pinged where
+// the army stands. False when nothing was posted: kinds 3 (the scene
+// kind's announcement), 4 (at the battle's target base) and 5 (its own
+// step) wait for their owners, other kinds do nothing, and a kind 6 or 7
+// without its base or army posts nothing.
+bool PostBattleAnnouncement(int32_t kind);
+
+// ---------------------------------------------------------- game-mode tests
+
+// The game-mode state's flag word 21 is set.
+bool IsModeOutcomeFlagSet();
+// The battle clock (game-mode word 17) is still in its first second.
+bool IsBattleClockStarting();
+// In the battle modes (word 22) 1, 2, 4, 5, 12, 18 and 20: some base
+// stands in the battle world with a start side the layout gave it (not
+// -1). False in other modes and without a battle.
+bool BattleModeHasPlacedBase();

@@ -18,6 +18,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/battle_player_steps.h"
+#include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/side_steps.h"
@@ -127,8 +128,10 @@ void UpdateBattleData(BattleDataBlock* block) {
   }();
   UpdatePlayers(GetCurrentBattlePlayerBlock(), players, kPlayerOps);
   //  6a. The sides: level band, income, troop sums, counters and timed
-  //      effects.
-  StepBattleSides(block);
+  //      effects, then side 0's held-base events; then their relief
+  //      counters, which call relief armies or reinforcement waves.
+  StepSides(block);
+  StepSideRelief();
   //  7. On the map record: the map step (the battle map rules) and
   //     UpdateMapObjectives (the objective pages of the map record), then
   //     the missions.

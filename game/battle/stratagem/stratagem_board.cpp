@@ -83,7 +83,7 @@ void ResetActiveStratagem(ActiveStratagem* record) {
   record->point = {0.0f, 0.0f, 0.0f, 1.0f};
   record->itemSlot = -1;
   record->stratagem = -1;
-  record->spareWord = -1;
+  record->unit = -1;
   record->caster = kNoArmy;
   record->targetArmy = kNoArmy;
   record->base = kBattleNoBase;
@@ -125,6 +125,45 @@ ActiveStratagem* GetActiveStratagem(StratagemBoard* board, int32_t index) {
 
 // ----------------------------------------------------------- starting a record
 
+namespace {
+
+// The record a cast of `stratagem` by a caster of side `side` takes: a
+// side-wide stratagem its side's own record, others the first free one. -1
+// when none is free.
+int32_t TakeStratagemRecord(const StratagemBoard& board, int32_t stratagem, int32_t side) {
+  if (StratagemHasEffectKind(GetStratagemRow(stratagem), kSideOwnRecordKind)) {
+    // A side-wide stratagem has its side's record. Taking it from a
+    // stratagem still running there would leave that one's fire, weather,
+    // marks and withdrawn armies with nothing to conclude them, so the cast
+    // waits until the record is free.
+    if (side != 0 && side != 1) return -1;
+    const int32_t state = board.records[side].state;
+    return state < 0 || state >= kStratagemReusableState ? side : -1;
+  }
+  for (int32_t i = 0; i < kStratagemRecords; ++i) {
+    const int32_t state = board.records[i].state;
+    if (state < 0 || state >= kStratagemReusableState) return i;
+  }
+  return -1;
+}
+
+// Record `index` started for `stratagem` from item slot `slot` by `caster`.
+int32_t StartStratagemRecord(StratagemBoard* board, int32_t index, int32_t stratagem, int32_t slot, int32_t caster,
+                             int32_t side, int32_t unit, const hxgl::S_VECTOR4* point) {
+  ActiveStratagem& record = board->records[index];
+  ResetActiveStratagem(&record);
+  record.itemSlot = slot;
+  record.stratagem = stratagem;
+  record.caster = caster;
+  record.unit = unit >= 0 && unit < kBattleUnits ? unit : kBattleNoUnit;
+  record.side = side == 0 || side == 1 ? side : kBattleNoSide;
+  if (point != nullptr) record.point = *point;
+  record.state = kStratagemNew;
+  return index;
+}
+
+}  // namespace
+
 int32_t AllocStratagemRecord(int32_t army, StratagemBoard* board, int32_t slot, const hxgl::S_VECTOR4* point) {
   BattleDataBlock* block = GetBattleDataBlock();
   if (board == nullptr || block == nullptr || army < 0 || army > kLastSetupArmy || slot < 0 ||
@@ -134,37 +173,38 @@ int32_t AllocStratagemRecord(int32_t army, StratagemBoard* board, int32_t slot, 
   const int32_t stratagem = block->sideSetup[army].itemSlots[slot];
   if (stratagem < 0 || stratagem >= kStratagemIds) return -1;
   const int32_t side = block->armies[army].side;
-
-  int32_t index = -1;
-  if (StratagemHasEffectKind(GetStratagemRow(stratagem), kSideOwnRecordKind)) {
-    // A side-wide stratagem has its side's record. Taking it from a
-    // stratagem still running there would leave that one's fire, weather,
-    // marks and withdrawn armies with nothing to conclude them, so the cast
-    // waits until the record is free.
-    if (side == 0 || side == 1) {
-      const int32_t state = board->records[side].state;
-      if (state < 0 || state >= kStratagemReusableState) index = side;
-    }
-  } else {
-    for (int32_t i = 0; i < kStratagemRecords; ++i) {
-      const int32_t state = board->records[i].state;
-      if (state < 0 || state >= kStratagemReusableState) {
-        index = i;
-        break;
-      }
-    }
-  }
+  const int32_t index = TakeStratagemRecord(*board, stratagem, side);
   if (index < 0) return -1;
+  return StartStratagemRecord(board, index, stratagem, slot, army, side, kBattleNoUnit, point);
+}
 
-  ActiveStratagem& record = board->records[index];
-  ResetActiveStratagem(&record);
-  record.itemSlot = slot;
-  record.stratagem = stratagem;
-  record.caster = army;
-  record.side = side == 0 || side == 1 ? side : kBattleNoSide;
-  if (point != nullptr) record.point = *point;
-  record.state = kStratagemNew;
-  return index;
+int32_t FindStratagemItemSlot(int32_t army, int32_t stratagem) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || army < 0 || army > kLastSetupArmy || stratagem < 0 || stratagem >= kStratagemIds) {
+    return kNoStratagemItemSlot;
+  }
+  for (int32_t slot = 0; slot < kSideSetupItemSlots; ++slot) {
+    if (block->sideSetup[army].itemSlots[slot] == stratagem) return slot;
+  }
+  return kNoStratagemItemSlot;
+}
+
+int32_t CreateStratagemInstance(int32_t caster, StratagemBoard* board, int32_t stratagem, int32_t unit,
+                                const hxgl::S_VECTOR4* point) {
+  const BattleArmyRecord* army = GetArmyRecord(caster);
+  if (board == nullptr || army == nullptr || stratagem < 0 || stratagem >= kStratagemIds) return -1;
+  const int32_t index = TakeStratagemRecord(*board, stratagem, army->side);
+  if (index < 0) return -1;
+  return StartStratagemRecord(board, index, stratagem, FindStratagemItemSlot(caster, stratagem), caster, army->side,
+                              unit, point);
+}
+
+int32_t CreateStratagemInstanceForUnit(StratagemBoard* board, int32_t stratagem, int32_t unit,
+                                       const hxgl::S_VECTOR4* point) {
+  const BattleUnitRecord* record = GetUnitRecord(unit);
+  const BattleGroupRecord* group = record != nullptr ? GetGroupRecord(record->group) : nullptr;
+  if (group == nullptr || GetArmyRecord(group->army) == nullptr) return -1;
+  return CreateStratagemInstance(group->army, board, stratagem, unit, point);
 }
 
 // ------------------------------------------------------- army timers and bonus

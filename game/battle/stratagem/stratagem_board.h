@@ -84,7 +84,7 @@ struct ActiveStratagem {
   hxgl::S_VECTOR4 point;
   int32_t itemSlot;   // 0..5 of the caster's set-up entry; -1 none
   int32_t stratagem;  // 0..127; -1 none
-  int32_t spareWord;
+  int32_t unit;        // the casting unit; 150 none (-1 while free)
   int32_t caster;      // 250 none
   int32_t targetArmy;  // named by the general notice; 250 none
   int32_t base;        // used by an effect; 20 none
@@ -135,6 +135,24 @@ ActiveStratagem* GetActiveStratagem(StratagemBoard* board, int32_t index);
 // holds no stratagem, or the army, slot or board are not valid.
 inline constexpr int32_t kSideOwnRecordKind = 31;
 int32_t AllocStratagemRecord(int32_t army, StratagemBoard* board, int32_t slot, const hxgl::S_VECTOR4* point);
+// The place (0..5) of stratagem `stratagem` among the six item slots of
+// army `army`'s set-up entry (armies 0..41), the first one holding it;
+// kNoStratagemItemSlot when none does or for another army.
+inline constexpr int32_t kNoStratagemItemSlot = 6;
+int32_t FindStratagemItemSlot(int32_t army, int32_t stratagem);
+// Starts stratagem `stratagem` (0..127) cast by army `caster` (0..249)
+// with its unit `unit` (150 none) at `point` (null: (0, 0, 0, 1)): the
+// record is taken as AllocStratagemRecord takes it, and gets the
+// stratagem's item slot in the caster's set-up entry (6 when the entry
+// holds none), the caster's side, no target army and timer 0. Returns the
+// record index; -1 when no record is free or the stratagem, caster or
+// board are not valid.
+int32_t CreateStratagemInstance(int32_t caster, StratagemBoard* board, int32_t stratagem, int32_t unit,
+                                const hxgl::S_VECTOR4* point);
+// The form by unit: the caster is the army of unit `unit`'s group (-1 for
+// a unit without a group in an army).
+int32_t CreateStratagemInstanceForUnit(StratagemBoard* board, int32_t stratagem, int32_t unit,
+                                       const hxgl::S_VECTOR4* point);
 
 // ------------------------------------------------------- army timers and bonus
 inline constexpr int32_t kNoStratagemTimer = 26;

@@ -21,7 +21,7 @@ void MoveRecord(Io& io, R& r) {
   io.F32(r.point.w);
   io.I8(r.itemSlot);
   io.I16(r.stratagem);
-  io.I32(r.spareWord);
+  io.I32(r.unit);
   io.U8(r.caster);
   io.U8(r.targetArmy);
   io.U8(r.base);

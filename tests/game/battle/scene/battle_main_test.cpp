@@ -650,6 +650,27 @@ TEST_F(BattleSceneTest, StartAsksForTheMenuFromTheFirstPadThatMayPause) {
   EXPECT_EQ(scene.pausePad, -1);
 }
 
+TEST_F(BattleSceneTest, TheBattleEndsAndPausesOnlyWhenNotHeld) {
+  CBattleMain scene;
+  ClearBattleModeFlags();
+  GetGameModeState()->flagsA.store(0x80000000u);
+  EXPECT_FALSE(scene.EndBattleUnlessHeld());
+  EXPECT_EQ(scene.resultCode.load(), kFrameRunning);
+  EXPECT_FALSE(scene.RequestPauseFlags());
+  EXPECT_EQ(GetGameModeState()->setRequestA.load(), 0u);
+  GetGameModeState()->flagsA.store(0);
+  EXPECT_TRUE(scene.RequestPauseFlags());
+  EXPECT_EQ(GetGameModeState()->setRequestA.load(), 0x60u);
+  EXPECT_TRUE(scene.EndBattleUnlessHeld());
+  EXPECT_EQ(scene.resultCode.load(), kFrameQuit);
+  // The info menu open: no pause asked for.
+  ClearBattleModeFlags();
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->infoMenuActive = [] { return true; };
+  EXPECT_FALSE(scene.RequestPauseFlags());
+  EXPECT_EQ(GetGameModeState()->setRequestA.load(), 0u);
+}
+
 TEST_F(BattleSceneTest, ThePhaseChangesRunTheirRowsOnlyOnAChange) {
   CBattleMain scene;
   // A request equal to the current phase does nothing; a change with no

@@ -210,6 +210,35 @@ TEST_F(PlayerStepsTest, UnitHurtFlagSetsOnceOffTheCapAndStays) {
   EXPECT_NE(Player(0).flagWord & kPlayerFlagUnitHurt, 0) << "healing keeps it";
 }
 
+TEST_F(PlayerStepsTest, StrengthLimitsAreTheMaximumAndTheArmysCap) {
+  BattleUnitRecord& unit = PlaceCompanionUnit(6, 0, 0.0f, 0.0f, 3);
+  battle_->groups[3].army = 9;
+  struct Case {
+    uint32_t percent;
+    float maximum;
+    float cap;
+  };
+  const Case cases[] = {{20, 1000.0f, 800.0f}, {0, 1000.0f, 1000.0f}, {100, 1000.0f, 1.0f}, {50, 1.0f, 1.0f}};
+  Player(0).unit = 6;
+  for (const Case& c : cases) {
+    battle_->armies[9].capPercent = c.percent;
+    unit.maximumStrength = c.maximum;
+    float maximum = 0.0f;
+    float cap = 0.0f;
+    ASSERT_TRUE(PlayerStrengthLimits(&Player(0), &maximum, &cap)) << c.percent;
+    EXPECT_EQ(maximum, c.maximum) << c.percent;
+    EXPECT_EQ(cap, c.cap) << c.percent;
+  }
+  // A unit whose group has no army has no reduction.
+  battle_->groups[3].army = kBattleNoArmy;
+  float cap = 0.0f;
+  ASSERT_TRUE(PlayerStrengthLimits(&Player(0), nullptr, &cap));
+  EXPECT_EQ(cap, 1.0f);
+  Player(1).unit = kBattleNoUnit;
+  EXPECT_FALSE(PlayerStrengthLimits(&Player(1), &cap, &cap));
+  EXPECT_FALSE(PlayerStrengthLimits(nullptr, &cap, &cap));
+}
+
 // -------------------------------------------------------------- timed orders
 
 TEST_F(PlayerStepsTest, TimedOrderEndsAtItsEndTickByKind) {

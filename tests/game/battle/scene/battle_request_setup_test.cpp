@@ -307,6 +307,39 @@ TEST_F(RequestSetupTest, OfficersNumberedByRoleMarkAndSlot) {
   EXPECT_EQ(free->sides[1].slots[0].positionKey, 11);
 }
 
+TEST_F(RequestSetupTest, NumberedOfficersBecomeTheirEntriesOfficers) {
+  auto request = std::make_unique<BattleSetup>(*request_);
+  for (BattleSide& side : request->sides) {
+    for (BattleSlot& slot : side.slots) slot.officer = -1;
+  }
+  const auto give = [&](int32_t side, int32_t slot, int32_t officer, int32_t number) {
+    request->sides[side].slots[slot].officer = static_cast<int16_t>(officer);
+    request->sides[side].slots[slot].positionKey = static_cast<uint8_t>(number);
+  };
+  give(0, 0, 100, 2);
+  give(0, 1, 101, 2);    // a second officer for entry 2: the first wins
+  give(0, 2, 102, 20);
+  give(0, 3, 2103, 5);   // not an officer
+  give(0, 4, 104, 21);   // side 0 names no entry of side 1's range
+  give(1, 0, 200, 21);
+  give(1, 1, 201, 40);
+  give(1, 2, 202, 11);   // in side 0's range: only the kind-12 form takes it
+  for (int32_t e = 0; e < 42; ++e) *OrderEntryWordAt(&block_->sideOrder.orders[e], kOrderWordOfficer) = -7;
+  const auto officer = [&](int32_t e) { return *OrderEntryWordAt(&block_->sideOrder.orders[e], kOrderWordOfficer); };
+  SetupArmySlots(block_.get(), request.get());
+  EXPECT_EQ(officer(2), 100);
+  EXPECT_EQ(officer(20), 102);
+  EXPECT_EQ(officer(5), -7);
+  EXPECT_EQ(officer(21), 200);
+  EXPECT_EQ(officer(40), 201);
+  EXPECT_EQ(officer(11), -7);
+  EXPECT_EQ(officer(41), -7);
+  SetupArmySlotsFree(block_.get(), request.get());
+  EXPECT_EQ(officer(11), 202);
+  SetupArmySlots(nullptr, request.get());
+  SetupArmySlots(block_.get(), nullptr);
+}
+
 TEST_F(RequestSetupTest, SideSharesByOfficerCount) {
   g_params[15] = 100000;
   g_params[13] = 5000;

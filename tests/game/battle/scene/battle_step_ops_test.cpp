@@ -17,16 +17,22 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/runtime_battle_events.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/route_table_build.h"
+#include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "tests/support/army_ai_fixture.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/queued_events.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -516,6 +522,56 @@ TEST_F(BattleStepOpsTest, OfficerMissionTargetsTheNearestNamedEnemyByRoute) {
   EXPECT_FALSE(MissionTargetOfficer(0, nullptr));
 }
 
+TEST_F(BattleStepOpsTest, NearestBaseOfSideTakesClaimableActiveBasesOrTheOwnArea) {
+  // Bases 1, 2, 3 of side 0 on areas 4, 5, 6 (area nodes 40, 50, 60);
+  // the side's own area 7 (node 70, base 9).
+  BattleRouteMap map(battle_.get());
+  for (int32_t b : {1, 2, 3}) {
+    map.Base(b, 10 * b, 10, 0, 0, {b});
+    battle_->bases[b].baseFlags = kBaseFlagInWorld;
+    battle_->bases[b].area = static_cast<uint8_t>(b + 3);
+    battle_->areas[b + 3] = BattleAreaEntry{static_cast<uint8_t>(10 * b + 30), static_cast<uint8_t>(b), {0, 0}};
+  }
+  battle_->areas[7] = BattleAreaEntry{70, 9, {0, 0}};
+  battle_->sides[0].homeArea = 7;
+  Distance(5, 40, 900);
+  Distance(5, 50, 400);
+  Distance(5, 60, 600);
+  Distance(5, 70, 500);
+  struct Case {
+    const char* what;
+    int32_t base2Flags;
+    uint8_t base2Claim;
+    int32_t area, base;
+  };
+  const Case cases[] = {
+      {"nearest claimable base", kBaseFlagInWorld, 0, 50, 2},
+      {"claim 1 is claimable too", kBaseFlagInWorld, 1, 50, 2},
+      {"claim 2 is not: the own area is nearer", kBaseFlagInWorld, 2, 70, 9},
+      {"inactive (0x4): the own area", kBaseFlagInWorld | 0x4, 0, 70, 9},
+      {"closed (0x8): the own area", kBaseFlagInWorld | 0x8, 0, 70, 9},
+      {"not stepped: the own area", 0, 0, 70, 9},
+  };
+  for (const Case& c : cases) {
+    battle_->bases[2].baseFlags = static_cast<uint32_t>(c.base2Flags);
+    battle_->areas[5].bytes[0] = c.base2Claim;
+    int32_t base = -1;
+    EXPECT_EQ(NearestBaseOfSide(0, 5, &base), c.area) << c.what;
+    EXPECT_EQ(base, c.base) << c.what;
+  }
+  // Without an own area the nearest qualifying base stays.
+  battle_->sides[0].homeArea = 24;
+  int32_t base = -1;
+  EXPECT_EQ(NearestBaseOfSide(0, 5, &base), 60);
+  EXPECT_EQ(base, 3);
+  // Out of range: none.
+  EXPECT_EQ(NearestBaseOfSide(2, 5, &base), kBattleNoRouteNode);
+  EXPECT_EQ(base, kBattleNoBase);
+  EXPECT_EQ(NearestBaseOfSide(0, 128, nullptr), kBattleNoRouteNode);
+  EXPECT_EQ(NearestBaseOfSide(1, 5, &base), kBattleNoRouteNode);
+  EXPECT_EQ(base, kBattleNoBase);
+}
+
 // ------------------------------------------------------------- route tables
 
 TEST_F(BattleStepOpsTest, RouteBuildRecordsEachNodesFourNearestBases) {
@@ -789,6 +845,477 @@ TEST_F(BattleStepOpsTest, StandardLinesPostTheirLineOfTheArmysOfficer) {
   }
   EXPECT_TRUE(PostStandardLine(5, 1));
   ReleaseBattleEventSystem();
+}
+
+// ------------------------------------------------- reinforcements and relief
+
+class BattleReliefTest : public BattleStepOpsTest {
+ protected:
+  void SetUp() override {
+    BattleStepOpsTest::SetUp();
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+    GetBattleSetup()->params.battleType = 0;
+    ASSERT_NE(AllocBattleEventSystem(), nullptr);
+    GetGameModeState()->setRequestA.store(0);
+  }
+  void TearDown() override {
+    ReleaseBattleEventSystem();
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    GetGameModeState()->setRequestA.store(0);
+    BattleStepOpsTest::TearDown();
+  }
+  // Army `army` of side `side` waiting to be called (first flag 0x1).
+  void Waiting(int32_t army, int32_t side) {
+    Army(army, side, 1, 0.0f, 0.0f).flags = 0x1u;
+    battle_->armies[army].masterRow = 300;
+  }
+  // The armies the army events queued release, in order.
+  std::vector<int32_t> Released() const {
+    constexpr int32_t kReleaseArmy = 390;
+    std::vector<int32_t> armies;
+    for (const std::vector<int32_t>& words : QueuedEventCommands(GetBattleEventSystem(), kArmyEventId)) {
+      for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == kReleaseArmy && words[i + 1] >= 0 && words[i + 1] < kBattleArmies) armies.push_back(words[i + 1]);
+      }
+    }
+    return armies;
+  }
+};
+
+TEST_F(BattleReliefTest, ReliefCountersClimbOnlyInBattlesThatHaveRelief) {
+  struct Case {
+    int32_t battleKind;
+    bool setup;
+    int32_t counter;
+  };
+  const Case cases[] = {{0, true, 3}, {11, true, 0}, {255, true, 0}, {0, false, 0}};
+  for (const Case& c : cases) {
+    battle_->sides[0].reliefCounter = 0;
+    battle_->sides[1].reliefCounter = 59;
+    if (c.setup) {
+      if (GetBattleSetup() == nullptr) {
+        ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+      }
+      GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.battleKind);
+    } else {
+      ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    }
+    StepSideRelief();
+    EXPECT_EQ(battle_->sides[0].reliefCounter, c.counter) << c.battleKind;
+    // A counter is not raised past the top once it stands at 60 or more.
+    EXPECT_EQ(battle_->sides[1].reliefCounter, c.counter == 0 ? 59 : 62) << c.battleKind;
+  }
+}
+
+TEST_F(BattleReliefTest, AFullSideCallsItsWaitingReliefArmiesAndClearsBothCounters) {
+  Waiting(9, 0);
+  Waiting(10, 0);
+  Waiting(29, 1);
+  battle_->sides[0].reliefCounter = kReliefCounterFull;
+  battle_->sides[1].reliefCounter = kReliefCounterFull;
+  players_->players[0].side = 1;  // the players' side is looked at first
+  StepSideRelief();
+  EXPECT_EQ(Released(), (std::vector<int32_t>{29}));
+  EXPECT_EQ(battle_->sides[0].reliefCounter, 0);
+  EXPECT_EQ(battle_->sides[1].reliefCounter, 0);
+  // Next time round side 0 is the players': both its relief armies come.
+  ReleaseBattleEventSystem();
+  ASSERT_NE(AllocBattleEventSystem(), nullptr);
+  players_->players[0].side = 0;
+  battle_->sides[0].reliefCounter = kReliefCounterFull;
+  StepSideRelief();
+  EXPECT_EQ(Released(), (std::vector<int32_t>{9, 10}));
+  EXPECT_EQ(battle_->sides[0].reliefCounter, 0);
+}
+
+TEST_F(BattleReliefTest, ReliefWaitsForTheClockAndForHeldEvents) {
+  Waiting(9, 0);
+  battle_->sides[0].reliefCounter = kReliefCounterFull;
+  // Parameter 72 (the first wait, 30 seconds here) plus a minute per level
+  // band.
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    *out = entry == kReliefWaitParameter ? 30000 : 0;
+    return true;
+  };
+  battle_->requestSetup.levelBands[0] = 1;
+  GetGameModeState()->frameCounter.store(89 * 60);
+  StepSideRelief();
+  EXPECT_TRUE(Released().empty());
+  EXPECT_FALSE(SideReliefWaitPassed(0));
+  GetGameModeState()->frameCounter.store(90 * 60);
+  EXPECT_TRUE(SideReliefWaitPassed(0));
+  GetBattleEventSystem()->script->flagWord |= kEventFlagSkipLowScriptEvents;
+  StepSideRelief();
+  EXPECT_TRUE(Released().empty());
+  EXPECT_EQ(battle_->sides[0].reliefCounter, kReliefCounterFull);
+  GetBattleEventSystem()->script->flagWord &= ~kEventFlagSkipLowScriptEvents;
+  StepSideRelief();
+  EXPECT_EQ(Released(), (std::vector<int32_t>{9}));
+}
+
+TEST_F(BattleReliefTest, WithoutReliefArmiesTheSideWithFewerArmiesCallsAWave) {
+  // Side 0: two armies in play (value 2 x 2 + 1 for the players' side);
+  // side 1: three (value 6). Both counters full: side 0 is tried first.
+  for (int32_t army : {0, 1}) Army(army, 0, 1, 0.0f, 0.0f);
+  for (int32_t army : {21, 22, 23}) Army(army, 1, 1, 0.0f, 0.0f);
+  Waiting(12, 0);
+  Waiting(13, 0);
+  Waiting(31, 1);
+  battle_->sides[0].reliefCounter = kReliefCounterFull;
+  battle_->sides[1].reliefCounter = kReliefCounterFull;
+  StepSideRelief();
+  EXPECT_EQ(Released(), (std::vector<int32_t>{12}));
+  EXPECT_EQ(battle_->sides[0].reliefCounter, 0);
+  EXPECT_EQ(battle_->sides[1].reliefCounter, kReliefCounterFull);
+  EXPECT_NE(GetGameModeState()->setRequestA.load() & kReinforcementWaveFlag, 0u);
+  // Side 0's counter is empty now: side 1 calls its wave.
+  EXPECT_TRUE(StepReinforcements());
+  EXPECT_EQ(Released(), (std::vector<int32_t>{12, 31}));
+  // No side ready: nothing.
+  EXPECT_FALSE(StepReinforcements());
+}
+
+TEST_F(BattleReliefTest, ArmiesStillToComeKeepASideFromCallingAWave) {
+  // Ten armies still to come on side 1 (value 20): no wave, whatever the
+  // counter. In play, fallen without a follow-up, waiting outside the wave
+  // range all count; a fallen army with a follow-up does not.
+  for (int32_t army = 21; army < 29; ++army) Army(army, 1, 1, 0.0f, 0.0f);
+  Army(29, 1, 1, 0.0f, 0.0f).flags = 0x4u;
+  Waiting(30, 1);
+  Waiting(31, 1);
+  battle_->sides[1].reliefCounter = kReliefCounterFull;
+  players_->players[0].side = 0;
+  // 29 and 30 are relief armies too: keep the relief step out of it.
+  EXPECT_FALSE(StepReinforcements());
+  battle_->sideSetup[29].followUp = 5;
+  EXPECT_TRUE(StepReinforcements());
+  EXPECT_EQ(Released(), (std::vector<int32_t>{31}));
+  EXPECT_FALSE(CallReinforcementWave(2));
+  EXPECT_FALSE(CallReinforcementWave(0));  // side 0 has no army waiting
+}
+
+TEST_F(BattleReliefTest, SideEventsForManyHeldBasesOfAState) {
+  static std::vector<std::vector<int32_t>> raised;
+  raised.clear();
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  scene->raiseSideEvent = [](int32_t kind, int32_t side, int32_t event, int32_t value) {
+    raised.push_back({kind, side, event, value});
+  };
+  battle_->sides[0].baseKindCounts[0] = 5;
+  battle_->sides[0].baseKindCounts[1] = 4;
+  battle_->sides[0].baseKindCounts[2] = 7;
+  battle_->sides[1].baseKindCounts[1] = 9;
+  StepSides(battle_.get());
+  EXPECT_EQ(raised, (std::vector<std::vector<int32_t>>{{1, 0, 3, 1}, {1, 0, 5, 1}}));
+  StepSides(nullptr);
+  EXPECT_EQ(raised.size(), 2u);
+}
+
+// ---------------------------------------------------------- armies and groups
+
+TEST_F(BattleStepOpsTest, WaitingEntryArmyIsAFallenSetupArmyWithoutFollowUp) {
+  Army(3, 0, 1, 0.0f, 0.0f);
+  Army(4, 0, 1, 0.0f, 0.0f).flags = 0x4u;
+  EXPECT_TRUE(SideHasWaitingEntryArmy(3));
+  battle_->sideSetup[4].followUp = 7;
+  EXPECT_FALSE(SideHasWaitingEntryArmy(3));
+  battle_->sideSetup[4].followUp = 0;
+  battle_->armies[4].flags |= 0x10000u;
+  EXPECT_FALSE(SideHasWaitingEntryArmy(3));
+  battle_->armies[4].flags = 0x4u;
+  EXPECT_FALSE(SideHasWaitingEntryArmy(250));
+  Army(50, 1, 1, 0.0f, 0.0f).flags = 0x4u;  // not a set-up army
+  EXPECT_FALSE(SideHasWaitingEntryArmy(50));
+}
+
+TEST_F(BattleStepOpsTest, SideArmyListsAreWalkedByMaskSkippingArmiesOutOfPlay) {
+  static std::vector<int32_t> seen;
+  seen.clear();
+  Army(1, 0, 1, 0.0f, 0.0f);
+  Army(2, 0, 1, 0.0f, 0.0f).flags = 0x2u;
+  Army(3, 0, 1, 0.0f, 0.0f);
+  battle_->sides[0].specialArmies.Add(105);
+  Army(105, 0, 1, 0.0f, 0.0f);
+  battle_->sides[0].regularArmies.Remove(105);
+  battle_->sides[0].secondArmies.Add(140);
+  battle_->sides[0].regularArmies.Add(250);  // an entry naming no army
+  const auto visit = [](int32_t army, int32_t value) { seen.push_back(army * 10 + value); };
+  WalkSideArmyLists(0, visit, 7, kWalkRegularList | kWalkSpecialList | kWalkSecondList | 0x4u);
+  EXPECT_EQ(seen, (std::vector<int32_t>{17, 37, 1057, 1407}));
+  seen.clear();
+  WalkSideArmyLists(0, visit, 1, kWalkSpecialList);
+  EXPECT_EQ(seen, (std::vector<int32_t>{1051}));
+  seen.clear();
+  WalkSideArmyLists(2, visit, 1, 0xFFFFFFFFu);
+  WalkSideArmyLists(0, nullptr, 1, 0xFFFFFFFFu);
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(BattleStepOpsTest, ArmyHoldMarksTheCurrentGroupOfAnArmyInPlay) {
+  Army(6, 0, 1, 0.0f, 0.0f);
+  EXPECT_TRUE(SetArmyHold(6, true));
+  EXPECT_NE(battle_->groups[6].flags & kGroupHeld, 0);
+  EXPECT_TRUE(SetArmyHold(6, false));
+  EXPECT_EQ(battle_->groups[6].flags & kGroupHeld, 0);
+  battle_->armies[6].flags = 0x4u;
+  EXPECT_FALSE(SetArmyHold(6, true));
+  EXPECT_EQ(battle_->groups[6].flags & kGroupHeld, 0);
+  EXPECT_FALSE(SetArmyHold(250, true));
+}
+
+TEST_F(BattleStepOpsTest, BlockedGroupIsSkippedForTheNextGroupWithMembers) {
+  BattleArmyRecord& army = Army(8, 0, 1, 100.0f, 100.0f);
+  AddGroup(8, 20);
+  AddGroup(8, 21);
+  battle_->groups[8].flags = kGroupEmpty;
+  battle_->groups[20].flags = kGroupEmpty;
+  battle_->groups[21].position[0] = 4000.0f;
+  battle_->groups[21].position[2] = 5000.0f;
+  EXPECT_FALSE(SkipBlockedGroup(8));  // without the army's flag 0x10
+  army.flags = kArmySkipsBlockedGroups;
+  ASSERT_TRUE(SkipBlockedGroup(8));
+  EXPECT_EQ(army.groupPosition, 2);
+  EXPECT_EQ(army.position[0], 4000.0f);
+  EXPECT_EQ(army.position[2], 5000.0f);
+  // The current group has members now: nothing moves.
+  EXPECT_FALSE(SkipBlockedGroup(8));
+  battle_->groups[21].flags = kGroupEmpty;
+  EXPECT_FALSE(SkipBlockedGroup(8));
+  EXPECT_EQ(army.groupPosition, 2);
+}
+
+TEST_F(BattleStepOpsTest, GroupStrengthPermilleFollowsTheLeader) {
+  struct Case {
+    float strength, maximum;
+    uint8_t flags;
+    int32_t permille;
+  };
+  const Case cases[] = {
+      {50.0f, 200.0f, 0, 250}, {300.0f, 200.0f, 0, 1000}, {10.0f, 0.0f, 0, 0},
+      {0.0f, 200.0f, 0, 0},    {199.9f, 200.0f, 0, 999},  {0.0f, 200.0f, kUnitFlagFixed, 999},
+  };
+  battle_->groups[30].unit = 12;
+  for (const Case& c : cases) {
+    battle_->units[12].strength = c.strength;
+    battle_->units[12].maximumStrength = c.maximum;
+    battle_->units[12].flags = c.flags;
+    EXPECT_EQ(UpdateGroupStrengthPermille(30), c.permille) << c.strength;
+    EXPECT_EQ(battle_->groups[30].leaderFactor, c.permille) << c.strength;
+  }
+  battle_->groups[30].unit = kBattleNoUnit;
+  EXPECT_EQ(UpdateGroupStrengthPermille(30), 0);
+  EXPECT_EQ(battle_->groups[30].leaderFactor, 999);
+  EXPECT_EQ(UpdateGroupStrengthPermille(600), 0);
+}
+
+TEST_F(BattleStepOpsTest, RandomStrengthValueLiesBetweenTheSidesTroopsAndTheParameter) {
+  Army(3, 0, 1, 0.0f, 0.0f);
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    *out = entry == kStrengthValueParameter ? 2000000 : 0;  // S = 2,000
+    return true;
+  };
+  struct Case {
+    uint32_t troops;
+    int32_t low, high;  // the value's range, high excluded unless equal
+  };
+  const Case cases[] = {
+      {100000, 1000, 1500},  // low 1,000, high 1,500: drawn
+      {149900, 1499, 1499},  // high - low = 1: low
+      {160000, 1500, 1500},  // high - low = 0: low
+      {300000, 1500, 1500},  // low 2,000 above high: high
+  };
+  for (const Case& c : cases) {
+    battle_->sides[0].troops = c.troops;
+    for (int32_t i = 0; i < 20; ++i) {
+      const int32_t value = RandomStrengthValue(3);
+      EXPECT_GE(value, c.low) << c.troops;
+      if (c.low == c.high) {
+        EXPECT_EQ(value, c.low) << c.troops;
+      } else {
+        EXPECT_LT(value, c.high) << c.troops;
+      }
+    }
+  }
+  // The draw comes from the shared generator: the same state, the same value.
+  battle_->sides[0].troops = 100000;
+  const uint32_t state = GetRandomSeed();
+  const int32_t first = RandomStrengthValue(3);
+  SetRandomSeed(state);
+  EXPECT_EQ(RandomStrengthValue(3), first);
+  EXPECT_EQ(RandomStrengthValue(250), 0);
+}
+
+TEST_F(BattleStepOpsTest, PlayerRetryRestoresTheUnitAndPaysFromThePool) {
+  players_->players[0].unit = 5;
+  players_->players[0].army = 2;
+  Army(2, 0, 1, 0.0f, 0.0f);
+  battle_->units[5].strength = 10.0f;
+  battle_->units[5].maximumStrength = 400.0f;
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    *out = entry == kRetryCostParameter ? 30000 : 0;
+    return true;
+  };
+  struct Case {
+    int32_t pool, poolMax, after;
+  };
+  const Case cases[] = {{100, 200, 70}, {20, 200, 0}, {500, 200, 200}};
+  for (const Case& c : cases) {
+    battle_->sideSetup[2].pool = c.pool;
+    battle_->sideSetup[2].poolMax = c.poolMax;
+    ASSERT_EQ(RestorePlayerUnitForRetry(0), kRetryAnswer);
+    EXPECT_EQ(battle_->sideSetup[2].pool, c.after) << c.pool;
+  }
+  EXPECT_EQ(battle_->units[5].strength, 400.0f);
+  EXPECT_EQ(battle_->sideSetup[2].followUp, -1);
+  EXPECT_EQ(battle_->armies[2].followUp, -1);
+  EXPECT_NE(players_->players[0].flagWord & kPlayerRetried, 0);
+  players_->players[1].unit = kBattleNoUnit;
+  EXPECT_FALSE(RestorePlayerUnit(1));
+  EXPECT_EQ(RestorePlayerUnitForRetry(2), 0);
+}
+
+TEST_F(BattleStepOpsTest, SlotProgressRunsFromItsLastUseToItsReadyFrame) {
+  struct Case {
+    int32_t use, ready;
+    uint32_t now;
+    int32_t progress;
+  };
+  const Case cases[] = {
+      {0, 600, 300, 100},     // never used
+      {600, 600, 300, 100},   // ready at once
+      {600, 1200, 900, 50},   {600, 1200, 600, 0}, {600, 1200, 1199, 99},
+      {600, 1200, 1300, 100}, // past its ready frame
+      {600, 1200, 500, 100},  // before its use: out of range
+      {600, -1, 900, 100},    // never again
+  };
+  for (const Case& c : cases) {
+    battle_->sideSetup[7].itemStates[2].useFrame = c.use;
+    battle_->sideSetup[7].itemStates[2].readyFrame = c.ready;
+    GetGameModeState()->frameCounter.store(c.now);
+    EXPECT_EQ(BaseCaptureProgress(7, 2), c.progress) << c.use << " " << c.ready << " " << c.now;
+  }
+  EXPECT_EQ(BaseCaptureProgress(42, 2), 100);
+  EXPECT_EQ(BaseCaptureProgress(7, 6), 100);
+  EXPECT_EQ(BaseCaptureProgress(-1, 0), 100);
+}
+
+TEST_F(BattleStepOpsTest, SideArmiesGetThePositionAndValue) {
+  static std::vector<int32_t> seen;
+  seen.clear();
+  Army(4, 1, 1, 0.0f, 0.0f);
+  Army(6, 1, 1, 0.0f, 0.0f).flags = 0x4u;  // out of play still counts
+  battle_->sides[1].regularArmies.Add(250);
+  const float point[4] = {3.0f, 0.0f, 5.0f, 1.0f};
+  WalkSideArmies(1, point, 9, [](int32_t army, const float position[4], int32_t value) {
+    seen.push_back(army * 100 + static_cast<int32_t>(position[2]) * 10 + value);
+  });
+  EXPECT_EQ(seen, (std::vector<int32_t>{459, 659}));
+  WalkSideArmies(1, point, 9, nullptr);
+  WalkSideArmies(2, point, 9, [](int32_t, const float*, int32_t) { seen.push_back(-1); });
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+// ---------------------------------------------------------- stratagem casts
+
+TEST_F(BattleStepOpsTest, PlayerCastsFromItsUnitAtAPointOrWhereItsActorStands) {
+  EXPECT_EQ(CreatePlayerStratagemInstance(0, 40, nullptr), -1);  // no unit
+  Army(2, 0, 1, 0.0f, 0.0f);
+  battle_->units[5].group = 2;
+  players_->players[0].unit = 5;
+  EXPECT_EQ(CreatePlayerStratagemInstance(0, 40, nullptr), -1);  // no board
+  StratagemBoard* board = AllocStratagemBoard();
+  ASSERT_NE(board, nullptr);
+  const float point[4] = {100.0f, 5.0f, 200.0f, 1.0f};
+  ASSERT_EQ(CreatePlayerStratagemInstance(0, 40, point), 0);
+  EXPECT_EQ(board->records[0].caster, 2);
+  EXPECT_EQ(board->records[0].unit, 5);
+  EXPECT_EQ(board->records[0].point.z, 200.0f);
+  // No actor: the zero point.
+  ASSERT_EQ(CreatePlayerStratagemInstance(0, 41, nullptr), 1);
+  EXPECT_EQ(board->records[1].point.x, 0.0f);
+  EXPECT_EQ(board->records[1].point.w, 1.0f);
+  // Player 1 takes no part.
+  players_->players[1].unit = 5;
+  EXPECT_EQ(CreatePlayerStratagemInstance(1, 40, point), -1);
+  EXPECT_EQ(CreatePlayerStratagemInstance(2, 40, point), -1);
+  ReleaseStratagemBoard();
+}
+
+// ------------------------------------------------------------ announcements
+
+TEST_F(BattleStepOpsTest, AnnouncementsByKindPostTheirTextTagsAndPing) {
+  constexpr int32_t kCommonText = 50000;
+  constexpr int32_t kPingCell = 70;
+  EXPECT_FALSE(PostBattleAnnouncement(0));  // no event system
+  ASSERT_NE(AllocBattleEventSystem(), nullptr);
+  GetGameModeState()->situation.store(12);
+  Army(1, 1, 1, 5500.0f, 7200.0f);
+  players_->players[0].army = 1;
+  players_->players[0].side = 1;
+  BattleRouteMap(battle_.get()).Base(4, 3, 9, 1, 0, {2});
+  battle_->sides[1].homeBase = 4;
+  struct Case {
+    int32_t kind;
+    std::vector<int32_t> words;
+  };
+  const Case cases[] = {
+      {0, {kCommonText, 64, 8, 10, 10, 12, 0, 0, 3, 3, 3}},
+      {1, {kCommonText, 65, 8, 10, 10, 12, 0, 0, 3, 3, 3}},
+      {2, {kCommonText, 66, 10, 10, 10, 0, 0, 0, 3, 3, 3}},
+      {8, {kCommonText, 72, 10, 10, 10, 0, 0, 0, 3, 3, 3}},
+      {9, {kCommonText, 73, 10, 10, 10, 0, 0, 0, 3, 3, 3}},
+      {6, {kPingCell, 3, 9, kCommonText, 70, 0, 10, 10, 0, 0, 0, 3, 3, 3}},
+      {7, {kPingCell, 5, 7, kCommonText, 71, 0, 10, 10, 0, 0, 0, 1, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PostBattleAnnouncement(c.kind)) << c.kind;
+    const std::vector<std::vector<int32_t>> posted = QueuedEventCommands(GetBattleEventSystem(), 0);
+    ASSERT_FALSE(posted.empty());
+    const std::vector<int32_t>& words = posted.back();
+    EXPECT_NE(std::search(words.begin(), words.end(), c.words.begin(), c.words.end()), words.end()) << c.kind;
+  }
+  for (int32_t kind : {3, 4, 5, 10, -1}) EXPECT_FALSE(PostBattleAnnouncement(kind)) << kind;
+  battle_->sides[1].homeBase = kBattleNoBase;
+  players_->players[0].army = kBattleNoArmy;
+  EXPECT_FALSE(PostBattleAnnouncement(6));
+  EXPECT_FALSE(PostBattleAnnouncement(7));
+  GetGameModeState()->situation.store(0);
+  ReleaseBattleEventSystem();
+}
+
+// ---------------------------------------------------------- game-mode tests
+
+TEST_F(BattleStepOpsTest, GameModeTests) {
+  GameModeState* state = GetGameModeState();
+  state->outcomeFlag.store(0);
+  EXPECT_FALSE(IsModeOutcomeFlagSet());
+  state->outcomeFlag.store(1);
+  EXPECT_TRUE(IsModeOutcomeFlagSet());
+  state->outcomeFlag.store(0);
+  state->frameCounter.store(59);
+  EXPECT_TRUE(IsBattleClockStarting());
+  state->frameCounter.store(60);
+  EXPECT_FALSE(IsBattleClockStarting());
+
+  BattleRouteMap(battle_.get()).Base(2, 10, 10, 0, 0, {1});
+  struct Case {
+    int32_t mode;
+    int32_t startSide;
+    bool placed;
+  };
+  const Case cases[] = {{1, 0, true},  {20, 1, true},  {12, 0, true}, {18, 1, true},
+                        {3, 0, false}, {0, 0, false}, {4, -1, false}};
+  for (const Case& c : cases) {
+    state->situation.store(c.mode);
+    battle_->bases[2].startSide = c.startSide;
+    EXPECT_EQ(BattleModeHasPlacedBase(), c.placed) << c.mode;
+  }
+  // A base outside the world does not count.
+  state->situation.store(1);
+  battle_->bases[2].startSide = 0;
+  battle_->bases[2].position[0] = 128000.0f;
+  EXPECT_FALSE(BattleModeHasPlacedBase());
+  state->situation.store(0);
 }
 
 }  // namespace

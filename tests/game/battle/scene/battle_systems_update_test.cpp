@@ -28,6 +28,8 @@
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/strength_rules.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_base.h"
@@ -295,6 +297,22 @@ TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepRunsTheEventQueues) {
   ReleaseBattleEventSystem();
   EXPECT_EQ(GetBattleEventSystem(), nullptr);
   UpdateBattleData(battle.get());  // no event system: nothing to run
+}
+
+// The records' step times the sides' relief once a frame: each side's
+// relief counter climbs by 3, and not while a hold flag is set.
+TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepRaisesTheSidesReliefCounters) {
+  ScopedBattleData battle;
+  ASSERT_TRUE(GetBattleSetup() != nullptr || CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 0;
+  GetGameModeState()->flagsA.store(0x100000u);
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(battle->sides[0].reliefCounter, 0);
+  ClearSystemsModeFlags();
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(battle->sides[0].reliefCounter, 3);
+  EXPECT_EQ(battle->sides[1].reliefCounter, 3);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 TEST_F(BattleSystemsUpdateTest, ARunningFrameStepsTheBattlesVisionMarkersUnderEveryFlag) {

@@ -8,6 +8,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_activation.h"
+#include "game/battle/stratagem/stratagem_board_save.h"
 #include "game/battle/stratagem/stratagem_runner.h"
 #include "tests/support/stratagem_fixture.h"
 
@@ -74,6 +75,75 @@ TEST_F(StratagemBoardTest, SideOwnStratagemTakesTheRecordOfItsSideOnceItIsFree) 
   // Without a side there is no own record.
   data_->armies[4].side = 2;
   EXPECT_EQ(AllocStratagemRecord(4, &board_, 0, nullptr), -1);
+}
+
+TEST_F(StratagemBoardTest, InstanceByStratagemFindsItsSlotAndKeepsTheUnit) {
+  FieldArmy(3, 1, 0.0f, 0.0f);
+  GiveSlot(3, 1, 40);
+  GiveSlot(3, 4, 40);
+  board_.records[0].state = kStratagemTimed;
+  const hxgl::S_VECTOR4 point{700.0f, 0.0f, 800.0f, 1.0f};
+  ASSERT_EQ(CreateStratagemInstance(3, &board_, 40, 17, &point), 1);
+  const ActiveStratagem& record = board_.records[1];
+  EXPECT_EQ(record.state, kStratagemNew);
+  EXPECT_EQ(record.itemSlot, 1);  // the first slot holding it
+  EXPECT_EQ(record.stratagem, 40);
+  EXPECT_EQ(record.caster, 3);
+  EXPECT_EQ(record.unit, 17);
+  EXPECT_EQ(record.side, 1);
+  EXPECT_EQ(record.timer, 0);
+  EXPECT_EQ(record.targetArmy, 250);
+  EXPECT_EQ(record.point.z, 800.0f);
+  // A stratagem the entry does not hold, and a caster past the set-up
+  // armies, take slot 6; a unit out of range is kept as none.
+  FieldArmy(130, 0, 0.0f, 0.0f);
+  ASSERT_EQ(CreateStratagemInstance(3, &board_, 41, 150, nullptr), 2);
+  EXPECT_EQ(board_.records[2].itemSlot, kNoStratagemItemSlot);
+  EXPECT_EQ(board_.records[2].unit, 150);
+  EXPECT_EQ(board_.records[2].point.w, 1.0f);
+  ASSERT_EQ(CreateStratagemInstance(130, &board_, 40, 999, nullptr), 3);
+  EXPECT_EQ(board_.records[3].itemSlot, kNoStratagemItemSlot);
+  EXPECT_EQ(board_.records[3].unit, 150);
+  EXPECT_EQ(board_.records[3].side, 0);
+  // Refused: no board, a stratagem or caster out of range.
+  EXPECT_EQ(CreateStratagemInstance(3, nullptr, 40, 0, nullptr), -1);
+  EXPECT_EQ(CreateStratagemInstance(3, &board_, 128, 0, nullptr), -1);
+  EXPECT_EQ(CreateStratagemInstance(3, &board_, -1, 0, nullptr), -1);
+  EXPECT_EQ(CreateStratagemInstance(250, &board_, 40, 0, nullptr), -1);
+  EXPECT_EQ(FindStratagemItemSlot(3, 40), 1);
+  EXPECT_EQ(FindStratagemItemSlot(42, 40), kNoStratagemItemSlot);
+}
+
+TEST_F(StratagemBoardTest, InstanceByUnitIsCastByTheArmyOfItsGroup) {
+  Effect(50, 1, kSideOwnRecordKind);
+  FieldArmy(4, 1, 0.0f, 0.0f);
+  GiveSlot(4, 3, 50);
+  data_->groups[9].army = 4;
+  data_->units[12].group = 9;
+  // A side-wide stratagem takes its side's own record.
+  ASSERT_EQ(CreateStratagemInstanceForUnit(&board_, 50, 12, nullptr), 1);
+  EXPECT_EQ(board_.records[1].caster, 4);
+  EXPECT_EQ(board_.records[1].unit, 12);
+  EXPECT_EQ(board_.records[1].itemSlot, 3);
+  EXPECT_EQ(CreateStratagemInstanceForUnit(&board_, 50, 12, nullptr), -1);  // still running
+  data_->units[13].group = kBattleNoGroup;
+  EXPECT_EQ(CreateStratagemInstanceForUnit(&board_, 40, 13, nullptr), -1);
+  EXPECT_EQ(CreateStratagemInstanceForUnit(&board_, 40, 150, nullptr), -1);
+}
+
+TEST_F(StratagemBoardTest, TheCastingUnitIsKeptInTheBoardsSave) {
+  FieldArmy(3, 0, 0.0f, 0.0f);
+  GiveSlot(3, 0, 40);
+  ASSERT_EQ(CreateStratagemInstance(3, &board_, 40, 17, nullptr), 0);
+  EXPECT_EQ(board_.records[1].unit, -1) << "a free record has no unit";
+  uint8_t region[kStratagemBoardSaveBytes] = {};
+  ASSERT_TRUE(WriteStratagemBoardRegion(region, sizeof(region), board_));
+  StratagemBoard restored{};
+  ConstructStratagemBoard(&restored);
+  ASSERT_TRUE(ReadStratagemBoardRegion(region, sizeof(region), &restored));
+  EXPECT_EQ(restored.records[0].unit, 17);
+  EXPECT_EQ(restored.records[0].caster, 3);
+  EXPECT_EQ(restored.records[1].unit, -1);
 }
 
 TEST_F(StratagemBoardTest, TimerIndexAndItsInverse) {

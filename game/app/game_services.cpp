@@ -55,6 +55,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_services.h"
+#include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_ground_sounds.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_heights.h"
@@ -517,6 +518,9 @@ void InstallGameServices(GameSystem* system) {
   g_stage.restartGimmicks = [] { StartStageGimmicks(GetCurStageSetSlot7()); };
   g_stage.updateGimmickSet = &UpdateGimmickSet;
   g_stage.releaseGimmickSet = &ReleaseStageGimmicks;
+  // The banner officer's design on the flag-bearing objects is the
+  // gimmick library's (its base flags carry the colours).
+  g_stage.applyObjectFlagDesign = &ApplyObjectFlagDesign;
   // The layout's occluder sets follow the render manager's camera slots.
   g_stage.viewCamera = [](int32_t view) -> const hxgl::S_CAMERA* {
     const CView* slot = CameraSlot(view);

@@ -20,6 +20,7 @@
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_water_surface.h"
 #include "game/stage/stage_wind.h"
 #include "engine/scene/nature/grass_wind.h"
 
@@ -210,11 +211,11 @@ bool PrepareStageSettings(StageSettings* settings) {
 
 void ReleaseStageSettings(StageSettings* settings) {
   if (settings == nullptr || settings->arena == nullptr) return;
-  // TO WIRE (water surface, stage_water_surface.h): the settings' resources
-  // go first (ReleaseStageSettingsResources): the texture context, the
-  // water texture pair's two textures and its surface
-  //   ReleaseWaterSurface(<the settings' water texture pair>);
-  // and the sky record, once the settings hold them.
+  // The ocean goes first: the drawing thread may still hold it, and its
+  // record lives on the heap freed below. The texture context, the water
+  // textures and the sky record join it once the settings hold them.
+  ReleaseWaterSurface(settings->waterPair);
+  settings->waterPair = nullptr;
   // A flash held by the last stage's lightning goes back to the light
   // manager's pool; the next stage starts with none.
   for (StageLightning& lightning : settings->lightning) {

@@ -10,10 +10,10 @@
 // (slot 4), the model set (slot 5, its heap and swappable models so far),
 // the object set (slot 6) and the gimmick set (slot 7); the terrain
 // texture and water records (slots 2 and 3) have no types yet and stay
-// null. Beside the root the life cycle makes the stage job queue and, on a
-// preview screen, the preview model and object sets and the default
-// gimmick set; the stage shader set and the area-effect table wait for
-// their owners. The gimmicks
+// null. Beside the root the life cycle makes the stage job queue, the
+// area-effect table and, on a preview screen, the preview model and object
+// sets and the default gimmick set; the stage shader set waits for its
+// owner. The gimmicks
 // live in the gimmick library above the stage: the sets reach them through
 // StageServices (update, restart, release, saved states).
 
@@ -23,6 +23,8 @@
 #include "engine/scene/occluder.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/stage/stage_area_effects.h"
+#include "game/stage/stage_env_ctrl.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_gimmick_set.h"
@@ -35,6 +37,7 @@
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_terrain.h"
+#include "game/stage/stage_water_surface.h"
 
 namespace {
 
@@ -251,10 +254,10 @@ void StageRoot::Create(int32_t setCount) {
   if (root == nullptr) return;
   // A second Create keeps the root but builds its sets afresh.
   root->BuildSets(setCount);
-  // TO WIRE (area effects, stage_area_effects.h): a fresh table for every
-  // non-preview Create, emptied at once:
-  //   ResetAreaEffects(CreateStageAreaEffects());
-  // The stage shader set (StageShaderSet::Rebuild) follows it once its
+  // Every battle starts with no area effect running, even when the last
+  // stage's table survived (a Create without a Destroy).
+  ResetAreaEffects(CreateStageAreaEffects());
+  // The stage shader set (StageShaderSet::Rebuild) follows once its
   // readers exist.
 }
 
@@ -264,10 +267,10 @@ void StageRoot::Destroy() {
     FreePreviewModelSet();
     FreeDefaultGimmickSet();
   } else {
-    // TO WIRE (area effects, stage_area_effects.h): every effect of the
-    // table stops and the table goes first:
-    //   DestroyStageAreaEffects();
-    // then the stage shader set (FreeStageShaderSet) once it exists.
+    // The effects stop before the sets go: their lights and effect objects
+    // are handed back while the stage they stand on still exists. The
+    // stage shader set (FreeStageShaderSet) follows once it exists.
+    DestroyStageAreaEffects();
     DestroyStageRoot();
   }
   DestroyStageJobQueue();
@@ -413,8 +416,9 @@ void StageRoot::Update(float dt) {
   // filled from other storage) has no environment to move.
   UpdateStageEnvironment(GetCurStageSetSlot4(), dt);
   StepStageObjects(GetCurStageSetSlot6(), GetCurStageSetSlot7(), dt);
-  // TO WIRE (area effects, stage_area_effects.h): the table's step, last:
-  //   UpdateAreaEffects(GetStageAreaEffects(), dt);
+  // Last: the sub-effects stand on the ground and drift with the gimmicks
+  // just stepped.
+  UpdateAreaEffects(GetStageAreaEffects(), dt);
 }
 
 void StageRoot::UpdateObjects() {
@@ -446,10 +450,13 @@ void StageRoot::ResetObjects() {
     const StageSet& set = root->sets[i];
     if (set.state[kStageSetBuiltByte] == 0 || !IsStageNumber(root->stageNumber[i])) continue;
     ResetStageObjectSet(set.objectSet);
-    // TO WIRE (water surface, stage_water_surface.h): when the active
-    // layout's water word (header byte 40) is set and this set's settings
-    // hold a water texture pair, the ocean is made again:
-    //   BuildWaterSurface(<set.settings' water texture pair>);
+    // The ocean is made again with the objects: its waves and the maps it
+    // shares start afresh. A surface the engine cannot make leaves the
+    // record without one; the stage then shows no water.
+    StageSettings* settings = set.settings;
+    if (GetActiveLayoutHeaderWord(kLayoutWaterWord) != 0 && settings != nullptr && settings->waterPair != nullptr) {
+      (void)BuildWaterSurface(settings->waterPair);
+    }
   }
 }
 
@@ -468,9 +475,13 @@ void ReleaseStageSetsData() {
 }
 
 void ReleaseStageWorld() {
-  // TO WIRE (area effects, stage_area_effects.h): first the area effects
-  // are cleared and the table's two definitions reset:
-  //   ResetAreaEffects(GetStageAreaEffects());  (and the definitions)
-  // then the stage shader entries are released once they exist.
+  // The area effects go first, with the two definitions: the next world's
+  // stage reads its own environment tables, and an effect placed before
+  // then must find nothing to spawn from. The stage shader entries follow
+  // once they exist.
+  if (StageAreaEffectTable* effects = GetStageAreaEffects()) {
+    ResetAreaEffects(effects);
+    for (StageAreaEffectDefinition& definition : effects->definitions) definition = StageAreaEffectDefinition{};
+  }
   ReleaseStageSetsData();
 }

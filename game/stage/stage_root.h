@@ -73,12 +73,14 @@ struct StageRoot {
   // screen that shows models without a stage (flag 0x40), the preview
   // model and object sets (made when absent, prepared) and the default
   // gimmick set, and nothing else; otherwise the root (when none is
-  // installed) with `setCount` sets (1..4), installed. What the program
-  // heap has no room for stays absent; the scene then runs without it. The
-  // stage shader set and the area-effect table wait for their owners.
+  // installed) with `setCount` sets (1..4), installed, and the area-effect
+  // table (made when absent) emptied. What the program heap has no room
+  // for stays absent; the scene then runs without it. The stage shader set
+  // waits for its owner.
   static void Create(int32_t setCount);
   // The scenes' release: on a preview screen the preview sets (their
-  // gimmicks first), otherwise the root with its sets; then the job queue.
+  // gimmicks first), otherwise the area-effect table (its effects stopped)
+  // and the root with its sets; then the job queue.
   // Nothing for what does not exist.
   static void Destroy();
   // Releases the sets, then builds sets 0..setCount-1 (count clamped to
@@ -96,8 +98,8 @@ struct StageRoot {
   // (SelectFrameStageSet), its settings' environment advanced
   // (UpdateStageEnvironment), and then its objects stepped: the gimmick
   // set (StageServices::updateGimmickSet), the sixteen timed object slots
-  // and the level-of-detail timer. The area effects' step waits for the
-  // area-effect table.
+  // and the level-of-detail timer; last the area effects
+  // (UpdateAreaEffects).
   static void Update(float dt);
   // The second stage step of a frame, after the actors' post-collision
   // phase: nothing while paused; outside preview the active layout's two
@@ -109,8 +111,9 @@ struct StageRoot {
   // Every loaded set's objects back to their loaded state
   // (ResetStageObjectSet: the active gimmick set started again, then the
   // level-of-detail pass): in preview the preview object set, else every
-  // built set 0..setCount-1 holding a stage 0..179. The water surface's
-  // rebuild waits for the area effects' owner.
+  // built set 0..setCount-1 holding a stage 0..179, each set's ocean
+  // built again (BuildWaterSurface) when the active layout has water and
+  // the set's settings hold water textures.
   static void ResetObjects();
 };
 
@@ -197,9 +200,9 @@ StageGimmickSet* GetCurStageSetSlot7();
 // At the end of a world scene: every loaded set's model set released, its
 // objects detached and its gimmicks released, its terrain data dropped
 // and its layout emptied (ReleaseStageSetsData); the sets stay built, with
-// their stage numbers, and load again through their preparation. The area
-// effects, the stage shaders and the settings' sky and water resources
-// wait for their owners.
+// their stage numbers, and load again through their preparation. First
+// the area effects are cleared and their two definitions emptied. The stage
+// shaders and the settings' sky and water resources wait for their owners.
 void ReleaseStageWorld();
 void ReleaseStageSetsData();
 

@@ -84,8 +84,9 @@ struct StageServices {
   // Awaits the gimmick part services. Default: none made.
   bool (*createPartCollision)(StageObjectEntry* part) = [](StageObjectEntry*) { return false; };
   void (*releasePartCollision)(StageObjectEntry* part) = [](StageObjectEntry*) {};
-  // The object's flag design after the level-of-detail pass. Awaits the
-  // banner code. Default: nothing.
+  // The object's flag design after the level-of-detail pass. Installed by
+  // the shell from the gimmick library (ApplyObjectFlagDesign). Default:
+  // nothing.
   void (*applyObjectFlagDesign)(StageObjectGroup* group) = [](StageObjectGroup*) {};
   // Every placed gimmick of the active set started again. Installed by
   // the shell from the gimmick library (StartStageGimmicks on slot 7).

@@ -91,6 +91,7 @@ struct StageLightning {
 };
 
 struct StageWind;
+struct StageWaterTexturePair;
 
 // Bytes of the settings' own heap, taken from the program heap when a set
 // load prepares the record (PrepareStageSettings).
@@ -104,6 +105,10 @@ struct StageSettings {
   hxgl::CMemoryAllocator allocator;
   StageWater* water = nullptr;
   StageSky* sky = nullptr;
+  // The water textures and the ocean built from them
+  // (stage_water_surface.h); null until the shared settings file is read,
+  // which is not built yet, so no stage has an ocean so far.
+  StageWaterTexturePair* waterPair = nullptr;
   StageWind* wind = nullptr;  // the views' winds (stage_wind.h); null when none
   CTimeEnvCtrl* time = nullptr;
   CWeatherEnvCtrl* weather = nullptr;

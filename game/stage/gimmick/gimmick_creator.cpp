@@ -37,6 +37,7 @@
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
 #include "game/stage/gimmick/gimmick_step_break.h"
 #include "game/stage/gimmick/gimmick_water.h"
+#include "game/stage/gimmick/stage_flags.h"
 
 namespace {
 
@@ -224,11 +225,10 @@ void UpdateStageGimmicks(StageGimmickSet* set, float dt) {
 
 void UpdateGimmickSet(StageGimmickSet* set, float dt) {
   UpdateStageGimmicks(set, dt);
-  // TO WIRE (flags and banners, game/stage/gimmick/stage_flags.h): the
-  // flag placement follows the gimmicks' step:
-  //   UpdateStageFlags(set);
-  // The set's sixteen linked-gimmick records join before it once they are
-  // built.
+  // The flags are placed after the gimmicks' step, on the ground as the
+  // gimmicks just left it. The set's sixteen linked-gimmick records join
+  // before it once they are built.
+  UpdateStageFlags(set);
 }
 
 int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate) {

@@ -81,9 +81,9 @@ void StartStageGimmicks(StageGimmickSet* set);
 void UpdateStageGimmicks(StageGimmickSet* set, float dt);
 // The gimmick set's step in the stage's first step of a frame (the stage
 // reaches it through StageServices::updateGimmickSet): every placed
-// gimmick's update with dt and the ship ramps' join (UpdateStageGimmicks).
-// The set's sixteen linked-gimmick records and the flag placement join
-// this step when the set has them.
+// gimmick's update with dt and the ship ramps' join (UpdateStageGimmicks),
+// then the flags' placement (UpdateStageFlags). The set's sixteen
+// linked-gimmick records join this step once the set has them.
 void UpdateGimmickSet(StageGimmickSet* set, float dt);
 
 // The gate index of a gate (kinds 0..4) in the set (its owner's object

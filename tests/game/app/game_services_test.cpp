@@ -27,6 +27,7 @@
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_services.h"
+#include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_ground_sounds.h"
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_object_set.h"
@@ -335,6 +336,12 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   EXPECT_NE(stage.screenFrameCount, stageDefaults.screenFrameCount);
   EXPECT_EQ(stage.restoreSavedGimmicks, stageDefaults.restoreSavedGimmicks) << "waits for the battle save's block";
   stage.restartGimmicks();  // no stage: nothing to start
+  // The banner officer's design reaches the flag-bearing objects through
+  // the gimmick library; an object without a flag, or none, is passed by.
+  EXPECT_EQ(stage.applyObjectFlagDesign, &ApplyObjectFlagDesign);
+  StageObjectGroup plain;
+  stage.applyObjectFlagDesign(&plain);
+  stage.applyObjectFlagDesign(nullptr);
 
   const GimmickServices& gimmick = GetGimmickServices();
   const GimmickServices defaults{};
@@ -405,6 +412,7 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   RemoveGameServices();
   EXPECT_EQ(GetGimmickServices().cameraPosition, defaults.cameraPosition) << "the defaults are back";
   EXPECT_EQ(GetStageServices().updateGimmickSet, stageDefaults.updateGimmickSet);
+  EXPECT_EQ(GetStageServices().applyObjectFlagDesign, stageDefaults.applyObjectFlagDesign);
 }
 
 TEST(GameServices, TheScreensPicturesGoThroughTheRenderQueueOnlyWhileItStepsAsynchronously) {

@@ -14,6 +14,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/stage/stage_area_effects.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_job_queue.h"
@@ -597,6 +598,102 @@ TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt
   InstallStageRoot(root);
 }
 
+// The area effects' fake effect objects: how many run and how many were
+// started and stopped.
+struct AreaEffectCalls {
+  int32_t started = 0;
+  int32_t stopped = 0;
+  int32_t running = 0;
+};
+AreaEffectCalls g_areaCalls;
+
+// Effect objects that start and stop, and one player 2,000 from the
+// effects' centre, so the table's sub-effects are seen and run.
+void RunAreaEffects(ScopedStageServices& services) {
+  g_areaCalls = AreaEffectCalls{};
+  services->startEffectObject = [](int32_t, const float*, bool) {
+    ++g_areaCalls.running;
+    return g_areaCalls.started++;
+  };
+  services->effectObjectExists = [](int32_t) { return g_areaCalls.running > 0; };
+  services->stopEffectObject = [](int32_t) {
+    ++g_areaCalls.stopped;
+    --g_areaCalls.running;
+  };
+  services->playerActorPosition = [](int32_t, float out[4]) {
+    const float player[4] = {5000.0f, 0.0f, 7000.0f, 1.0f};
+    std::copy(std::begin(player), std::end(player), out);
+    return true;
+  };
+}
+
+// An entry that the frame step runs (without a render queue the write
+// block is 0, so entries 0, 3, 6, ...), spawning from a one-row definition.
+int32_t PlaceSteppedAreaEffect(StageAreaEffectTable* table) {
+  StageAreaEffectDefinition& definition = table->definitions[0];
+  definition.rows[0] = {7, 10.0f, 0.0f, 17, 17, 0.0f, 0.0f, 0, 1};
+  definition.rowCount = 1;
+  definition.weightSum = 1;
+  table->last = 2;
+  const hxgl::S_VECTOR4 centre{5000.0f, 0.0f, 5000.0f, 1.0f};
+  return PlaceAreaEffect(table, &centre);
+}
+
+TEST_F(StageLifeCycleTest, TheAreaEffectsAreMadeWithTheStageSteppedLastAndStoppedWithIt) {
+  ScopedStageServices services;
+  RunAreaEffects(services);
+  EXPECT_EQ(GetStageAreaEffects(), nullptr);
+  StageRoot::Create(1);
+  StageAreaEffectTable* table = GetStageAreaEffects();
+  ASSERT_NE(table, nullptr);
+  for (const StageAreaEffectEntry& entry : table->entries) EXPECT_EQ(entry.definition, nullptr);
+  ASSERT_EQ(PlaceSteppedAreaEffect(table), 3);
+
+  // The stage's first step runs the entry's eight sub-effects.
+  StageRoot::Update(0.1f);
+  EXPECT_EQ(g_areaCalls.running, kAreaSubEffectSlots);
+  EXPECT_FLOAT_EQ(table->entries[3].slots[0].duration, 10.0f);
+
+  // A second Create keeps the table but stops what ran in it.
+  StageRoot::Create(1);
+  EXPECT_EQ(GetStageAreaEffects(), table);
+  EXPECT_EQ(table->entries[3].definition, nullptr);
+  EXPECT_EQ(g_areaCalls.running, 0);
+
+  // Destroy stops the running effects and frees the table (the fixture
+  // checks the heap).
+  ASSERT_EQ(PlaceSteppedAreaEffect(table), 3);
+  StageRoot::Update(0.1f);
+  ASSERT_EQ(g_areaCalls.running, kAreaSubEffectSlots);
+  StageRoot::Destroy();
+  EXPECT_EQ(GetStageAreaEffects(), nullptr);
+  EXPECT_EQ(g_areaCalls.running, 0);
+  StageRoot::Update(0.1f);  // no stage, no table: nothing
+}
+
+TEST_F(StageLifeCycleTest, TheWorldsReleaseStopsTheAreaEffectsAndEmptiesTheirDefinitions) {
+  ScopedStageServices services;
+  RunAreaEffects(services);
+  StageRoot::Create(1);
+  StageAreaEffectTable* table = GetStageAreaEffects();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(PlaceSteppedAreaEffect(table), 3);
+  StageRoot::Update(0.1f);
+  ASSERT_EQ(g_areaCalls.running, kAreaSubEffectSlots);
+  ReleaseStageWorld();
+  EXPECT_EQ(g_areaCalls.running, 0);
+  EXPECT_EQ(table->entries[3].definition, nullptr);
+  EXPECT_EQ(table->definitions[0].rowCount, 0);
+  EXPECT_EQ(table->definitions[0].weightSum, 0u);
+  // An effect placed before the next stage's tables are read spawns
+  // nothing.
+  const hxgl::S_VECTOR4 centre{5000.0f, 0.0f, 5000.0f, 1.0f};
+  table->last = 2;
+  ASSERT_EQ(PlaceAreaEffect(table, &centre), 3);
+  StageRoot::Update(0.1f);
+  EXPECT_EQ(g_areaCalls.started, kAreaSubEffectSlots);
+}
+
 TEST_F(StageLifeCycleTest, CreateMakesTheJobQueueAndDestroyFreesIt) {
   StageRoot::Create(1);
   StageJobQueue* queue = GetStageJobQueue();
@@ -621,6 +718,7 @@ TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   g_lifeCycleScreenFlags = 0x40;
   StageRoot::Create(2);
   EXPECT_EQ(GetStageRoot(), nullptr) << "no root on a preview screen";
+  EXPECT_EQ(GetStageAreaEffects(), nullptr) << "nor area effects";
   StageObjectSet* objects = GetPreviewStageObjectSet();
   ASSERT_NE(objects, nullptr);
   EXPECT_NE(objects->arena, nullptr) << "prepared";

@@ -7,9 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/nature/choppy_water_tile.h"
 #include "engine/scene/nature/statistical_ocean.h"
+#include "game/stage/stage_env_ctrl.h"
+#include "game/stage/stage_environment.h"
+#include "game/stage/stage_layout.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_settings.h"
 #include "game/stage/stage_services.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -164,6 +173,59 @@ TEST_F(StageWaterSurfaceTest, TheRecordGetsTheSurfaceOnlyOnceItIsSetUp) {
   EXPECT_EQ(g_water.areaCalls, 2);
   EXPECT_FALSE(g_water.publishedEarly);
   EXPECT_NE(record_.surface, nullptr);
+}
+
+// The stage's object reset makes the ocean of every set holding a stage
+// while the active layout has water, and the settings' release takes it
+// down with them.
+TEST_F(StageWaterSurfaceTest, TheStagesObjectResetBuildsTheOceanAndTheSettingsReleaseTakesItDown) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  MakeTextures();
+  constexpr uint32_t kHeapBytes = 4u << 20;
+  std::vector<uint8_t> arena(kHeapBytes);
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena.data(), kHeapBytes));
+  StageSettings settings;
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  settings.waterPair = &record_;
+  StageLayout layout;
+  StageRoot root;
+  root.setCount = 1;
+  root.stageNumber[0] = 7;
+  root.defaultSet = 0;
+  root.sets[0].state[kStageSetBuiltByte] = 1;
+  root.sets[0].layout = &layout;
+  root.sets[0].settings = &settings;
+  InstallStageRoot(&root);
+
+  struct Case {
+    uint16_t waterWord;
+    int32_t stage;
+    bool ocean;
+    const char* name;
+  };
+  const Case cases[] = {
+      {1, 7, true, "a stage with water"},
+      {0, 7, false, "no water in the layout"},
+      {1, -1, false, "a set holding no stage"},
+  };
+  for (const Case& c : cases) {
+    ReleaseWaterSurface(&record_);
+    std::memcpy(layout.header + kLayoutWaterWord, &c.waterWord, sizeof(c.waterWord));
+    root.stageNumber[0] = c.stage;
+    StageRoot::ResetObjects();
+    EXPECT_EQ(record_.surface != nullptr, c.ocean) << c.name;
+  }
+  root.stageNumber[0] = 7;
+  StageRoot::ResetObjects();
+  ASSERT_NE(record_.surface, nullptr);
+
+  ReleaseStageSettings(&settings);
+  EXPECT_EQ(record_.surface, nullptr) << "released with the settings";
+  EXPECT_EQ(settings.waterPair, nullptr);
+  EXPECT_EQ(record_.textures[0], textures_[0]) << "the textures are the record's";
+  root.sets[0] = StageSet{};
+  InstallStageRoot(nullptr);
+  GetProgramHeap().heap.Init(nullptr, 0);
 }
 
 TEST_F(StageWaterSurfaceTest, WithoutADeviceTheRecordIsLeftWithoutSurface) {

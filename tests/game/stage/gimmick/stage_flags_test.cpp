@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "game/stage/gimmick/gimmick_base_flag.h"
+#include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_root.h"
 #include "tests/support/gimmick_fixture.h"
@@ -241,6 +242,19 @@ TEST_F(StageFlagsTest, AFieldFlagIsRecolouredAndItsDesignRaisedAgainWhenPlaced) 
   EXPECT_FLOAT_EQ(Cloth().x, 0.7f);
   EXPECT_EQ(flag_.design, 1);
   EXPECT_EQ(parts_[1].flags & kStagePartHidden, 0u) << "design 1's part shown again";
+}
+
+// The gimmick set's frame step places the flags after its gimmicks.
+TEST_F(StageFlagsTest, TheGimmickSetsStepPlacesTheWaitingFlags) {
+  ASSERT_TRUE(SetFieldFlag(table_, 21, 0, 0, 1, 0));
+  table_->groupWords = nullptr;
+  UpdateGimmickSet(&set_, 1.0f / 60.0f);
+  EXPECT_EQ(Field().state, kStageFlagWaiting) << "no swappable list";
+  table_->groupWords = words_;
+  UpdateGimmickSet(&set_, 1.0f / 60.0f);
+  EXPECT_EQ(Field().state, kStageFlagPlaced);
+  EXPECT_FLOAT_EQ(owner_.position.x, 5000.0f) << "under its spot";
+  UpdateGimmickSet(nullptr, 1.0f / 60.0f);  // no set: nothing
 }
 
 TEST_F(StageFlagsTest, TheModelDisplaysBannerRaisesDesignOneOrStandsAtTheDisplaysPoint) {

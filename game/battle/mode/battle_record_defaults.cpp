@@ -249,3 +249,14 @@ void ConstructMapRecord(BattleDataBlock* block) {
   ResetRequestSetupRecords(&block->requestSetup);
   ResetMapRecord(block);
 }
+
+void ConstructEntryBlock(BattleUnitIndexQueues* queues, int32_t unitLimit) {
+  if (queues == nullptr) return;
+  *queues = BattleUnitIndexQueues{};
+  if (unitLimit <= 0 || unitLimit > kBattleUnits) unitLimit = kBattleUnits;
+  BattleUnitIndexQueues::Ring& ring = queues->rings[kUnitQueueRing];
+  for (int32_t i = 0; i < unitLimit; ++i) ring.entries[i] = static_cast<uint8_t>(i);
+  ring.head = 0;
+  ring.count = unitLimit;
+  ring.capacity = unitLimit;
+}

@@ -52,3 +52,8 @@ void ResetMapRecord(BattleDataBlock* block);
 void ConstructMapRecord(BattleDataBlock* block);
 // The set-up part of the map record alone (battle_setup_records.h).
 void ResetRequestSetupRecords(BattleRequestSetupRecords* records);
+// The entry block (the six index rings): every ring emptied and not set
+// up, then the free unit-index queue (ring 0) filled with the unit indices
+// 0 .. unitLimit - 1 in order, its capacity the limit. A limit outside
+// 1..150 (the battle request names none) fills all 150.
+void ConstructEntryBlock(BattleUnitIndexQueues* queues, int32_t unitLimit);

@@ -96,7 +96,7 @@ const std::vector<RecordFieldCase>& RecordFieldCases() {
       {"side soldier words", [](BattleDataBlock& b) { b.sides[1].soldiers[0] = 12; },
        [](const BattleDataBlock& b) { return int64_t{b.sides[1].soldiers[0]}; }, -1, kRecordKept},
       {"free units", [](BattleDataBlock& b) { PopUnitRing(&b.unitQueues); },
-       [](const BattleDataBlock& b) { return int64_t{CountFreeUnits(&b.unitQueues)}; }, 0, 150},
+       [](const BattleDataBlock& b) { return int64_t{CountFreeUnits(&b.unitQueues)}; }, 150, 150},
       {"free groups", [](BattleDataBlock& b) { b.freeGroups.Pop(); },
        [](const BattleDataBlock& b) { return int64_t{b.freeGroups.count}; }, 0, 600},
       {"tallies id", [](BattleDataBlock& b) { b.tallies.id = 4; },

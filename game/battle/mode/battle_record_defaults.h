@@ -16,8 +16,8 @@
 inline constexpr int32_t kKeepSideId = 2;
 
 // A side record back to its defaults: no main base, no key armies, empty
-// lists, factor 1.0, unit words and the set-up's id pairs -1. `id` becomes the side's id word unless
-// it is kKeepSideId.
+// lists, factor 1.0, unit words and the set-up's id pairs -1. `id` becomes
+// the side's id word unless it is kKeepSideId.
 void ResetSideRecord(BattleSideRecord* side, int32_t id);
 // A cleared side record, reset, with the id word 2 (no side).
 void ConstructSideRecord(BattleSideRecord* side);

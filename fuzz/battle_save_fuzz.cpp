@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AllocEmplacementTable();
     AllocVisionMarkerPool();
     if (BattleEventSystem* events = AllocBattleEventSystem()) ResetBattleEventSystem(events);
-    ConstructStratagemBoard(AllocStratagemBoard());
+    ConstructStratagemInstanceSet(AllocStratagemBoard());
 
     RestoreBattleFromResumeRecord(block);
     for (int32_t u = 0; u < kBattleUnits; ++u) {

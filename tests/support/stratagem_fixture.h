@@ -38,7 +38,7 @@ class StratagemFixture : public ::testing::Test {
     // Every row empty: no effects, fire at once, no notice.
     for (StratagemEffectRecord& row : GetStratagemEffectTable()->records) std::memset(&row, 0, sizeof row);
     for (int32_t id = 0; id < kStratagemEffectCount; ++id) Row(id, 36, -1);
-    ConstructStratagemBoard(&board_);
+    ConstructStratagemInstanceSet(&board_);
     GameModeState* mode = InitGameModeState();
     flagsA_ = mode->flagsA.exchange(0);
     flagsB_ = mode->flagsB.exchange(0);

@@ -91,7 +91,8 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   }
   for (BattleUnitRecord& unit : block->units) SetupBattleUnitRecord(&unit, kBattleNoUnit);
   ConstructSideOrderArea(&block->sideOrder);
-  block->unitQueues = BattleUnitIndexQueues{};
+  // Every unit index free until the set-up queues the battle's limit.
+  ConstructEntryBlock(&block->unitQueues, kBattleUnits);
   ResetSideSetupEntries(block);
   for (BattleRouteNodeRecord& node : block->routeNodes) ConstructRouteNode(&node);
   for (BattleGridCell& cell : block->grid) ConstructGridCell(&cell);

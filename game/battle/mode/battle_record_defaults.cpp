@@ -45,6 +45,9 @@ void ResetSideRecord(BattleSideRecord* side, int32_t id) {
   side->secondSpeedFactor = 1.0f;
   side->effectEnds[0] = side->effectEnds[1] = -1;
   side->incomePaidFrame = kSideNotPaidFrame;
+  // The set-up's three id pairs: none until the battle set-up copies its
+  // side header's.
+  for (int16_t& id : side->setupValues) id = -1;
   for (int32_t i = 0; i < kBattleDataUnitWords; ++i) {
     side->soldiers[i] = -1;
     side->horses[i] = -1;
@@ -149,6 +152,10 @@ void ConstructBaseRecord(BattleBaseRecord* base) {
 void ConstructRouteNode(BattleRouteNodeRecord* node) {
   *node = BattleRouteNodeRecord{};
   node->base = kBattleNoBase;
+  // No side holds a node until the battle's start gives it its base's
+  // owner: side 0 here would make every base node no step reaches read as
+  // side 0's ground, blocking side 1's routes through it.
+  node->owner = kBattleNoSide;
   for (auto& row : node->rows) {
     for (int16_t& entry : row) entry = -1;
   }
@@ -248,4 +255,15 @@ void ConstructMapRecord(BattleDataBlock* block) {
   block->map = BattleMapRecord{};
   ResetRequestSetupRecords(&block->requestSetup);
   ResetMapRecord(block);
+}
+
+void ConstructEntryBlock(BattleUnitIndexQueues* queues, int32_t unitLimit) {
+  if (queues == nullptr) return;
+  *queues = BattleUnitIndexQueues{};
+  if (unitLimit <= 0 || unitLimit > kBattleUnits) unitLimit = kBattleUnits;
+  BattleUnitIndexQueues::Ring& ring = queues->rings[kUnitQueueRing];
+  for (int32_t i = 0; i < unitLimit; ++i) ring.entries[i] = static_cast<uint8_t>(i);
+  ring.head = 0;
+  ring.count = unitLimit;
+  ring.capacity = unitLimit;
 }

@@ -16,8 +16,8 @@
 inline constexpr int32_t kKeepSideId = 2;
 
 // A side record back to its defaults: no main base, no key armies, empty
-// lists, factor 1.0, unit words -1. `id` becomes the side's id word unless
-// it is kKeepSideId.
+// lists, factor 1.0, unit words and the set-up's id pairs -1. `id` becomes
+// the side's id word unless it is kKeepSideId.
 void ResetSideRecord(BattleSideRecord* side, int32_t id);
 // A cleared side record, reset, with the id word 2 (no side).
 void ConstructSideRecord(BattleSideRecord* side);
@@ -52,3 +52,8 @@ void ResetMapRecord(BattleDataBlock* block);
 void ConstructMapRecord(BattleDataBlock* block);
 // The set-up part of the map record alone (battle_setup_records.h).
 void ResetRequestSetupRecords(BattleRequestSetupRecords* records);
+// The entry block (the six index rings): every ring emptied and not set
+// up, then the free unit-index queue (ring 0) filled with the unit indices
+// 0 .. unitLimit - 1 in order, its capacity the limit. A limit outside
+// 1..150 (the battle request names none) fills all 150.
+void ConstructEntryBlock(BattleUnitIndexQueues* queues, int32_t unitLimit);

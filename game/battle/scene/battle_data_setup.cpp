@@ -7,6 +7,7 @@
 #include "game/battle/ai/ai_messages.h"
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_slot_table.h"
 #include "game/battle/mode/battle_record_housekeeping.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/stage_sub_data_request.h"
@@ -148,7 +149,7 @@ void AllocBattleSystems() {
   // do nothing and its lists stay empty.
   if (GetSortGroupUnitWork() == nullptr) {
     if (auto* work = NewOnProgramHeap<SortGroupUnitWork>()) {
-      ConstructSortWorkerBlock(work);
+      ConstructPositionTables(work);
       InitSortGroupUnitWorker(work);
       SetSortGroupUnitWork(work);
     }
@@ -158,10 +159,12 @@ void AllocBattleSystems() {
   AllocEmplacementTable();
   AllocReinforcementTable();
   AllocVisionMarkerPool();
-  ConstructStratagemBoard(AllocStratagemBoard());
+  ConstructStratagemInstanceSet(AllocStratagemBoard());
+  ConstructEventSlotTable(AllocEventSlotTable());
 }
 
 void ReleaseBattleSystems() {
+  ReleaseEventSlotTable();
   ReleaseStratagemBoard();
   ReleaseMarkerPool();
   ReleaseReinforcementTable();
@@ -171,7 +174,7 @@ void ReleaseBattleSystems() {
   BattleDataBlock* block = GetBattleDataBlock();
   if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
     // The worker reads the record until its thread has ended.
-    StopSortWorker(work);
+    StopAndResetPositionTables(work);
     SetSortGroupUnitWork(nullptr);
     DeleteOnProgramHeap(work);
   }

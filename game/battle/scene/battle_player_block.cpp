@@ -12,10 +12,16 @@ std::atomic<BattlePlayerBlock*> g_currentPlayerBlock{nullptr};
 
 }  // namespace
 
+void ConstructPlayerRecord(BattlePlayerRecord* record) {
+  if (record != nullptr) *record = BattlePlayerRecord{};
+}
+
+void ResetPlayerRecord(BattlePlayerRecord* record) { ConstructPlayerRecord(record); }
+
 void ResetBattlePlayerRecords(BattlePlayerBlock* block, bool keepFlagBit8) {
   for (BattlePlayerRecord& record : block->players) {
     const uint16_t kept = keepFlagBit8 ? static_cast<uint16_t>(record.flagWord & 0x100u) : 0;
-    record = BattlePlayerRecord{};
+    ResetPlayerRecord(&record);
     record.flagWord = kept;
   }
   block->playerCount = 0;

@@ -151,6 +151,15 @@ struct BattlePlayerBlock {
   int32_t playerCount = 0;
 };
 
+// A player record with its defaults: no side (2), group 600, units 150,
+// army 250, ids -1, both delays 1800, scale 1.0, no order (kind -1, armies
+// 250, base 20, entry -1, end tick 0), stratagem slots and mount choice
+// -1, every counter 0.
+void ConstructPlayerRecord(BattlePlayerRecord* record);
+// A record in use back to the same defaults (nothing kept: the block's
+// reset keeps what a battle carries over).
+void ResetPlayerRecord(BattlePlayerRecord* record);
+
 // Both records back to their defaults, the player count 0. Bit 8 of each
 // record's flag word is kept when `keepFlagBit8` is set.
 void ResetBattlePlayerRecords(BattlePlayerBlock* block, bool keepFlagBit8);

@@ -574,7 +574,7 @@ bool ReadBattleDataSection(const uint8_t* section, uint32_t bytes, BattleDataBlo
   // The board is checked here, read into one of its own; the resume reads
   // it into the battle's.
   StratagemBoard board;
-  ConstructStratagemBoard(&board);
+  ConstructStratagemInstanceSet(&board);
   return ReadStratagemBoardRegion(section + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard,
                                   &board);
 }

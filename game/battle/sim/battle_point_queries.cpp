@@ -6,6 +6,7 @@
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/mode/battle_record_defaults.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
 
@@ -210,12 +211,8 @@ bool ValidateSpawnPoint(float point[4], int32_t node, bool keepPosition, int32_t
 
 void QueueUnitIndices(BattleUnitIndexQueues* queues, int32_t count) {
   if (queues == nullptr) return;
-  if (count <= 0 || count > kBattleUnits) count = kBattleUnits;
-  BattleUnitIndexQueues::Ring& ring = queues->rings[kUnitQueueRing];
-  for (int32_t i = 0; i < count; ++i) ring.entries[i] = static_cast<uint8_t>(i);
-  ring.head = 0;
-  ring.count = count;
-  ring.capacity = count;
+  // The unit queue full (the other rings emptied first).
+  ConstructEntryBlock(queues, count);
   // The army rings, each full in index order.
   constexpr int32_t kArmyRings[3][2] = {
       {kFirstArmyRing, 120}, {kSideZeroDetachmentRing, 182}, {kSideOneDetachmentRing, 202}};

@@ -48,8 +48,14 @@ float WholeUnits(float v) { return std::isfinite(v) ? std::trunc(v) : v; }
 
 // ------------------------------------------------------------ the record's life
 
-void ConstructSortWorkerBlock(SortGroupUnitWork* work) {
+void ConstructPositionTables(SortGroupUnitWork* work) { ResetPositionTables(work); }
+
+void ResetPositionTables(SortGroupUnitWork* work) {
   if (work == nullptr) return;
+  for (SortViewRecord& view : work->views) view = SortViewRecord{};
+  for (auto& point : work->playerPoints) {
+    for (float& word : point) word = 0.0f;
+  }
   for (int32_t g = 0; g < kBattleGroups; ++g) {
     work->groups[g] = SortGroupEntry{};
     work->groups[g].position[3] = 1.0f;
@@ -61,7 +67,19 @@ void ConstructSortWorkerBlock(SortGroupUnitWork* work) {
     work->units[u].groupIndex = static_cast<uint16_t>(kBattleNoGroup);
     work->units[u].memberSlot = static_cast<uint16_t>(kUnitNoSlot);
   }
+  for (uint8_t& threshold : work->thresholds) threshold = 0;
+  work->period = 0;
+  work->playerCount = 0;
+  work->viewCount = 0;
+  work->scratch = SortScratch{};
   ClearSortResults(work);
+}
+
+void StopAndResetPositionTables(SortGroupUnitWork* work) {
+  if (work == nullptr) return;
+  work->worker.WaitIdle();
+  work->worker.Stop();
+  ResetPositionTables(work);
 }
 
 void ClearSortResults(SortGroupUnitWork* work) {

@@ -162,9 +162,20 @@ struct SortGroupUnitWork {
 
 // ------------------------------------------------------ life and the worker ---
 
-// Entries' indexes 0..599 and 0..149, slot states and masks 0, both result
-// lists empty.
-void ConstructSortWorkerBlock(SortGroupUnitWork* work);
+// The group and unit position tables: views and player points zero, the
+// group entries their indexes 0..599, the unit entries in no group (600,
+// slot 30), every position (0, 0, 0, 1), slot states and masks 0, the
+// thresholds, period and counts 0, the scratch cleared and both result
+// lists empty. The worker thread object is not touched.
+void ConstructPositionTables(SortGroupUnitWork* work);
+// The same values written over a record in use, for a new battle. The
+// caller makes sure the worker is not in a round (the worker reads the
+// entries while it sorts).
+void ResetPositionTables(SortGroupUnitWork* work);
+// Waits until the worker's round has finished, ends its thread, then
+// resets the tables: the form the battle's release uses, since the worker
+// must not read entries being rewritten.
+void StopAndResetPositionTables(SortGroupUnitWork* work);
 // Both lists' first word -1.
 void ClearSortResults(SortGroupUnitWork* work);
 

@@ -94,7 +94,7 @@ void ResetActiveStratagem(ActiveStratagem* record) {
   record->lastWord = -1;
 }
 
-void ConstructStratagemBoard(StratagemBoard* board) {
+void ConstructStratagemInstanceSet(StratagemBoard* board) {
   if (board == nullptr) return;
   board->noticePosted = 0;
   for (ActiveStratagem& record : board->records) ResetActiveStratagem(&record);
@@ -105,7 +105,7 @@ void ConstructStratagemBoard(StratagemBoard* board) {
 StratagemBoard* AllocStratagemBoard() {
   if (g_board == nullptr) {
     g_board = NewOnProgramHeap<StratagemBoard>();
-    ConstructStratagemBoard(g_board);
+    ConstructStratagemInstanceSet(g_board);
   }
   return g_board;
 }

@@ -116,7 +116,7 @@ struct StratagemBoard {
 // A record back to its empty values.
 void ResetActiveStratagem(ActiveStratagem* record);
 // Every record empty, no fire, no remaining seconds.
-void ConstructStratagemBoard(StratagemBoard* board);
+void ConstructStratagemInstanceSet(StratagemBoard* board);
 // The battle's board (made once, kept until released); null outside a
 // battle scene.
 StratagemBoard* AllocStratagemBoard();

@@ -47,6 +47,7 @@ TEST(BattleRecordDefaultsTest, ConstructorsGiveTheNoneValues) {
       {"side key army", side->keyArmies[4], kBattleNoArmy},
       {"side regular list", side->regularArmies.count, 0},
       {"side factor", side->speedFactor, 1.0},
+      {"side set-up id", side->setupValues[5], -1},
       {"army index", army->index, kBattleNoArmy},
       {"army officer", army->officer, -1},
       {"army side", army->side, kBattleNoSide},
@@ -75,6 +76,7 @@ TEST(BattleRecordDefaultsTest, ConstructorsGiveTheNoneValues) {
       {"node link", node->links[7][0], kBattleNoRouteNode},
       {"node distance", node->rows[1][127], -1},
       {"node map byte", node->mapByte, 255},
+      {"node owner", node->owner, kBattleNoSide},
       {"entry army", entry->army, kBattleNoArmy},
       {"entry deadline", entry->deadline, -1},
       {"entry target", entry->target, kBattleNoBase},
@@ -83,6 +85,32 @@ TEST(BattleRecordDefaultsTest, ConstructorsGiveTheNoneValues) {
       {"entry pool", entry->pool, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.value, c.expected) << c.field;
+  // Outside the world: no base choice or neighbour test takes it.
+  EXPECT_FALSE(IsBaseValid(*base));
+}
+
+TEST(BattleRecordDefaultsTest, EntryBlockQueuesTheUnitLimit) {
+  struct LimitCase {
+    int32_t limit;
+    int32_t queued;
+  };
+  const LimitCase cases[] = {{150, 150}, {100, 100}, {50, 50}, {1, 1}, {0, 150}, {-3, 150}, {151, 150}};
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.limit);
+    auto queues = Dirty<BattleUnitIndexQueues>();
+    ConstructEntryBlock(queues.get(), c.limit);
+    EXPECT_EQ(CountFreeUnits(queues.get()), c.queued);
+    // The other rings are emptied and not set up: they hand out nothing.
+    for (int32_t ring = 1; ring < kUnitIndexQueues; ++ring) {
+      EXPECT_EQ(PopIndexRing(queues.get(), ring, -7), -7) << ring;
+    }
+    for (int32_t i = 0; i < c.queued; ++i) ASSERT_EQ(PopUnitRing(queues.get()), i);
+    EXPECT_EQ(PopUnitRing(queues.get()), kBattleNoUnit);
+    // A unit given back goes to the tail; a full queue takes no more.
+    PushUnitRing(queues.get(), c.queued - 1);
+    EXPECT_EQ(CountFreeUnits(queues.get()), 1);
+  }
+  ConstructEntryBlock(nullptr, 150);
 }
 
 TEST(BattleRecordDefaultsTest, ResetsKeepWhatTheirArgumentKeeps) {

@@ -201,4 +201,58 @@ TEST_F(PlayerBlockTest, TheStaticBlockIsReusedAndItsResetKeepsBit8OnRequest) {
   EXPECT_EQ(second->players[0].flagWord, 0);
 }
 
+// A used record back to the defaults the player steps test for: no side,
+// group, unit or army, no order, no stratagem or mount choice, both delays
+// running from 1800 and the scale 1.0.
+TEST(PlayerRecordTest, ResetGivesTheNoneValuesOverAUsedRecord) {
+  BattlePlayerRecord record;
+  record.side = 0;
+  record.group = 5;
+  record.unit = 7;
+  record.mount = 8;
+  record.lockedUnit = 9;
+  record.army = 140;
+  record.officer = 12;
+  record.orderKind = 2;
+  record.orderArmy = 3;
+  record.targetArmy = 4;
+  record.targetBase = 6;
+  record.orderWord = 1;
+  record.orderEndTick = 99;
+  record.delays[0] = 5;
+  record.scale = 2.0f;
+  record.stratagemSlots[5] = 11;
+  record.mountChoice = 45;
+  record.killCount = 30;
+  ResetPlayerRecord(&record);
+  struct Field {
+    const char* name;
+    double value;
+    double expected;
+  };
+  const Field fields[] = {
+      {"side", static_cast<double>(record.side), kBattleNoSide},
+      {"group", static_cast<double>(record.group), kBattleNoGroup},
+      {"unit", static_cast<double>(record.unit), kBattleNoUnit},
+      {"mount", static_cast<double>(record.mount), kBattleNoUnit},
+      {"locked unit", static_cast<double>(record.lockedUnit), kBattleNoUnit},
+      {"army", static_cast<double>(record.army), kBattleNoArmy},
+      {"officer", static_cast<double>(record.officer), -1},
+      {"order kind", static_cast<double>(record.orderKind), -1},
+      {"order army", static_cast<double>(record.orderArmy), kBattleNoArmy},
+      {"target army", static_cast<double>(record.targetArmy), kBattleNoArmy},
+      {"target base", static_cast<double>(record.targetBase), kBattleNoBase},
+      {"order entry", static_cast<double>(record.orderWord), -1},
+      {"order end", static_cast<double>(record.orderEndTick), 0},
+      {"delay", static_cast<double>(record.delays[0]), kBattlePlayerDelayTicks},
+      {"scale", static_cast<double>(record.scale), 1.0},
+      {"stratagem slot", static_cast<double>(record.stratagemSlots[5]), -1},
+      {"mount choice", static_cast<double>(record.mountChoice), -1},
+      {"kills", static_cast<double>(record.killCount), 0},
+  };
+  for (const Field& f : fields) EXPECT_EQ(f.value, f.expected) << f.name;
+  ConstructPlayerRecord(nullptr);
+  ResetPlayerRecord(nullptr);
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_slot_table.h"
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_sheets.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -96,7 +97,7 @@ const std::vector<RecordFieldCase>& RecordFieldCases() {
       {"side soldier words", [](BattleDataBlock& b) { b.sides[1].soldiers[0] = 12; },
        [](const BattleDataBlock& b) { return int64_t{b.sides[1].soldiers[0]}; }, -1, kRecordKept},
       {"free units", [](BattleDataBlock& b) { PopUnitRing(&b.unitQueues); },
-       [](const BattleDataBlock& b) { return int64_t{CountFreeUnits(&b.unitQueues)}; }, 0, 150},
+       [](const BattleDataBlock& b) { return int64_t{CountFreeUnits(&b.unitQueues)}; }, 150, 150},
       {"free groups", [](BattleDataBlock& b) { b.freeGroups.Pop(); },
        [](const BattleDataBlock& b) { return int64_t{b.freeGroups.count}; }, 0, 600},
       {"tallies id", [](BattleDataBlock& b) { b.tallies.id = 4; },
@@ -561,6 +562,25 @@ TEST_F(BattleRecordsSetupTest, ABattleWhoseFilesDidNotLoadIsNotSetUpAgain) {
   SetupBattleRecords(block);
   EXPECT_EQ(GetGameModeState()->flagsA.load() & kModeRecordsReady, kModeRecordsReady);
   EXPECT_EQ(block->armies[0].side, 0);
+}
+
+// The event commands' slot table comes with the battle's systems, every
+// slot free, and goes back with them: a battle never starts from the slots
+// an earlier battle's commands wrote, and no table outlives its battle.
+TEST_F(BattleRecordsSetupTest, TheBattlesSystemsBringAFreeEventSlotTableAndTakeItBack) {
+  ASSERT_EQ(GetEventSlotTable(), nullptr);
+  AllocBattleSystems();
+  EventSlotTable* table = GetEventSlotTable();
+  ASSERT_NE(table, nullptr);
+  for (const EventSlot& slot : table->slots) {
+    ASSERT_EQ(slot.value, kEventSlotFree);
+    ASSERT_EQ(slot.pair[0], 0xFF);
+    ASSERT_EQ(slot.bytes[0], 0xFF);
+  }
+  for (int32_t word : table->words) ASSERT_EQ(word, 0);
+  table->slots[7].value = 12;
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetEventSlotTable(), nullptr);
 }
 
 }  // namespace

@@ -309,7 +309,7 @@ TEST_F(BattleResumeTest, WithoutARecordTheRestoreTouchesNothing) {
 TEST_F(BattleResumeTest, RunningStratagemsComeBackOnTheBoard) {
   StratagemBoard* board = AllocStratagemBoard();
   ASSERT_NE(board, nullptr);
-  ConstructStratagemBoard(board);
+  ConstructStratagemInstanceSet(board);
   ActiveStratagem& running = board->records[3];
   running.state = kStratagemTimed;
   running.point = {1500.0f, 20.0f, 2500.0f, 1.0f};
@@ -330,7 +330,7 @@ TEST_F(BattleResumeTest, RunningStratagemsComeBackOnTheBoard) {
   ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
   ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
 
-  ConstructStratagemBoard(board);
+  ConstructStratagemInstanceSet(board);
   ScopedBattleData fresh;
   PrepareFresh(fresh.get());
   RestoreBattleFromResumeRecord(fresh.get());
@@ -363,7 +363,7 @@ TEST_F(BattleResumeTest, RunningStratagemsComeBackOnTheBoard) {
   ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
   board = AllocStratagemBoard();
   ASSERT_NE(board, nullptr);
-  ConstructStratagemBoard(board);
+  ConstructStratagemInstanceSet(board);
   board->records[0].state = kStratagemWaiting;
   PrepareFresh(fresh.get());
   RestoreBattleFromResumeRecord(fresh.get());

@@ -63,7 +63,7 @@ class UnitBindingTest : public ActorCoreTest {
     savedA_ = GetGameModeState()->flagsA.exchange(0);
     savedB_ = GetGameModeState()->flagsB.exchange(0);
     QueueUnitIndices(&data_->unitQueues, kBattleUnits);
-    ConstructSortWorkerBlock(work_.get());
+    ConstructPositionTables(work_.get());
     players_ = UseStaticPlayerBlock();
     ResetBattlePlayerRecords(players_, false);
     // An open field: cells (5..14, 5..14) on route node 3.

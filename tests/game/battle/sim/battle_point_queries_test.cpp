@@ -81,6 +81,7 @@ TEST(BattlePointQueriesTest, PlacementNeedsTheBattleBoundsAndARoutedCell) {
 TEST(BattlePointQueriesTest, TheUnitQueueHandsOutAndTakesBackIndicesInRingOrder) {
   ScopedBattleData data;
   BattleUnitIndexQueues* queues = &data->unitQueues;
+  *queues = BattleUnitIndexQueues{};
   EXPECT_EQ(PopUnitRing(queues), kBattleNoUnit) << "not set up";
   PushUnitRing(queues, 3);
   EXPECT_EQ(CountFreeUnits(queues), 0);
@@ -171,7 +172,7 @@ TEST(SortGroupUnitWorkTest, ConstructionIndexesTheEntriesAndEmptiesTheLists) {
   auto work = std::make_unique<SortGroupUnitWork>();
   work->groupResults[0] = 5;
   work->unitResults[0] = 5;
-  ConstructSortWorkerBlock(work.get());
+  ConstructPositionTables(work.get());
   EXPECT_EQ(work->groups[599].groupIndex, 599);
   EXPECT_EQ(work->groups[0].slotState, 0);
   EXPECT_EQ(work->units[149].groupIndex, kBattleNoGroup);

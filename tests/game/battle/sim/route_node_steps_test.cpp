@@ -281,6 +281,19 @@ TEST_F(RouteNodeStepsTest, AWayIsBlockedByAHostileBaseAClosedPassageOrNoWay) {
   EXPECT_FALSE(IsRouteBlocked(nullptr, &state_, 0, 1, 4, 0));
 }
 
+// A base node whose owner no step of the battle's start gave (its base
+// outside the world, say) holds no side: side 1's way through it is open,
+// as side 0's is.
+TEST_F(RouteNodeStepsTest, ABaseNodeNoStepGaveAnOwnerBlocksNeitherSide) {
+  data_->sides[0].relationMask = 0x2;
+  data_->sides[1].relationMask = 0x1;
+  data_->routeNodes[3].base = 6;
+  RebuildRouteTables(data_.get(), &state_);
+  EXPECT_EQ(data_->routeNodes[3].owner, kBattleNoSide);
+  EXPECT_FALSE(IsRouteBlocked(data_.get(), &state_, 1, 1, 4, 0));
+  EXPECT_FALSE(IsRouteBlocked(data_.get(), &state_, 0, 1, 4, 0));
+}
+
 TEST_F(RouteNodeStepsTest, AWayEntersAnEnemyBaseOnlyThroughItsClosedGate) {
   // The crossing 2 -> 3 passes the gate of map slot 5, which stands at base
   // 6 on node 3.

@@ -29,7 +29,7 @@ constexpr float kSortTestNaN = std::numeric_limits<float>::quiet_NaN();
 // both views seeing everything and no entry valid.
 std::unique_ptr<SortGroupUnitWork> MakeSortWork() {
   auto work = std::make_unique<SortGroupUnitWork>();
-  ConstructSortWorkerBlock(work.get());
+  ConstructPositionTables(work.get());
   const uint8_t thresholds[4] = {4, 11, 11, 128};
   for (int32_t i = 0; i < 4; ++i) work->thresholds[i] = thresholds[i];
   work->period = 60;
@@ -611,6 +611,33 @@ TEST_F(SortWorkerTest, StoppingRightAfterAKickFinishesTheRoundFirst) {
     StopSortWorker(work_.get());
     EXPECT_EQ(work_->unitResults[0], kSortResultEnd);
     ASSERT_TRUE(StartSortGroupUnitThread(work_.get()));
+  }
+}
+
+// The release form: a round kicked just before still finishes (it wrote
+// the results it sorted), the thread ends, and only then are the tables
+// written back, so no round reads half-reset entries.
+TEST_F(SortWorkerTest, StopAndResetFinishesTheRoundThenResetsTheTables) {
+  for (int32_t round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    work_->units[3].groupIndex = 12;
+    work_->units[3].position[0] = 4000.0f;
+    work_->groups[7].groupIndex = 99;
+    work_->groups[7].memberCount = 5;
+    work_->unitResults[0] = 77;
+    KickSortGroupUnit(work_.get());
+    StopAndResetPositionTables(work_.get());
+    EXPECT_TRUE(work_->worker.IsIdle());
+    EXPECT_EQ(work_->units[3].groupIndex, kBattleNoGroup);
+    EXPECT_EQ(work_->units[3].memberSlot, kUnitNoSlot);
+    EXPECT_EQ(work_->units[3].position[0], 0.0f);
+    EXPECT_EQ(work_->units[3].position[3], 1.0f);
+    EXPECT_EQ(work_->groups[7].groupIndex, 7);
+    EXPECT_EQ(work_->groups[7].memberCount, 0);
+    EXPECT_EQ(work_->unitResults[0], kSortResultEnd);
+    EXPECT_EQ(work_->groupResults[0], kSortResultEnd);
+    // The thread was ended: a new one can be started on the same record.
+    ASSERT_TRUE(InitSortGroupUnitWorker(work_.get()));
   }
 }
 

@@ -22,6 +22,43 @@ class StratagemBoardTest : public StratagemFixture {
   }
 };
 
+// A set built over a used one: every instance free (no stratagem, caster,
+// target or side), no notice shown, no side's gathering running, no fire
+// on any base; so a new battle never steps the last battle's instances.
+TEST(StratagemInstanceSetTest, ConstructionFreesEveryInstance) {
+  StratagemBoard board{};
+  board.noticePosted = 1;
+  for (ActiveStratagem& record : board.records) {
+    record.state = kStratagemTimed;
+    record.stratagem = 12;
+    record.caster = 4;
+    record.side = 1;
+    record.chosen[0] = 7;
+    record.point = {5.0f, 6.0f, 7.0f, 0.0f};
+  }
+  board.remainingSeconds[1] = 30;
+  board.fireIds[19] = 8;
+  ConstructStratagemInstanceSet(&board);
+  EXPECT_EQ(board.noticePosted, 0);
+  for (const ActiveStratagem& record : board.records) {
+    EXPECT_EQ(record.state, kStratagemEmpty);
+    EXPECT_EQ(record.stratagem, -1);
+    EXPECT_EQ(record.itemSlot, -1);
+    EXPECT_EQ(record.caster, 250);
+    EXPECT_EQ(record.targetArmy, 250);
+    EXPECT_EQ(record.base, 20);
+    EXPECT_EQ(record.side, 2);
+    EXPECT_EQ(record.chosen[0], 250);
+    EXPECT_EQ(record.point.w, 1.0f);
+    EXPECT_EQ(record.point.x, 0.0f);
+    EXPECT_EQ(record.lastWord, -1);
+  }
+  EXPECT_EQ(board.remainingSeconds[0], -1);
+  EXPECT_EQ(board.remainingSeconds[1], -1);
+  EXPECT_EQ(board.fireIds[19], -1);
+  ConstructStratagemInstanceSet(nullptr);
+}
+
 TEST_F(StratagemBoardTest, RecordTakesTheCastersSlotAndTheFirstFreeOrReusableRecord) {
   FieldArmy(3, 1, 100.0f, 200.0f);
   GiveSlot(3, 2, 40);

@@ -47,7 +47,7 @@ class StratagemChoiceTest : public StratagemFixture {
     RowOf(kId, 10, kAlways, 30000);
     RowOf(kOtherId, 10, kAlways, 30000);
     ASSERT_NE(AllocStratagemBoard(), nullptr);
-    ConstructStratagemBoard(GetStratagemBoard());
+    ConstructStratagemInstanceSet(GetStratagemBoard());
   }
   void TearDown() override {
     ReleaseStratagemBoard();
@@ -85,7 +85,7 @@ class StratagemChoiceTest : public StratagemFixture {
     RowOf(kId, 10, kAlways, 30000);
     RowOf(kOtherId, 10, kAlways, 30000);
     InitSimBlock();
-    ConstructStratagemBoard(GetStratagemBoard());
+    ConstructStratagemInstanceSet(GetStratagemBoard());
     strat_->hasStratagemTarget = [](int32_t, int32_t, const hxgl::S_VECTOR4*) { return true; };
   }
   static SideRequestRecord* Requests(int32_t side) { return &GetBattleSimBlock()->sideRequests[side]; }

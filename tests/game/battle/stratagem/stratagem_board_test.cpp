@@ -176,7 +176,7 @@ TEST_F(StratagemBoardTest, TheCastingUnitIsKeptInTheBoardsSave) {
   uint8_t region[kStratagemBoardSaveBytes] = {};
   ASSERT_TRUE(WriteStratagemBoardRegion(region, sizeof(region), board_));
   StratagemBoard restored{};
-  ConstructStratagemBoard(&restored);
+  ConstructStratagemInstanceSet(&restored);
   ASSERT_TRUE(ReadStratagemBoardRegion(region, sizeof(region), &restored));
   EXPECT_EQ(restored.records[0].unit, 17);
   EXPECT_EQ(restored.records[0].caster, 3);

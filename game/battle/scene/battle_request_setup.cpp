@@ -255,22 +255,25 @@ void AssignBaseGuards(BattleDataBlock* block) {
   }
 }
 
+void RebuildSideBaseList(BattleDataBlock* block, int32_t s) {
+  if (block == nullptr || !IsSide(s)) return;
+  BattleSideBaseList& list = block->requestSetup.sideBases[s];
+  list.count = 0;
+  // The side's main base first, then its other bases in index order.
+  const int32_t home = block->sides[s].homeBase;
+  const bool homeListed = home >= 0 && home < kBattleBases && IsBaseValid(block->bases[home]) &&
+                          block->bases[home].owner == s;
+  if (homeListed) list.entries[list.count++] = static_cast<uint8_t>(home);
+  for (int32_t b = 0; b < kBattleBases && list.count < kSideBaseListCapacity; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (!IsBaseValid(base) || base.owner != s || (homeListed && b == home)) continue;
+    list.entries[list.count++] = static_cast<uint8_t>(b);
+  }
+}
+
 void CollectSideBases(BattleDataBlock* block) {
   if (block == nullptr) return;
-  for (int32_t s = 0; s < kBattleDataSides; ++s) {
-    BattleSideBaseList& list = block->requestSetup.sideBases[s];
-    list.count = 0;
-    // The side's main base first, then its other bases in index order.
-    const int32_t home = block->sides[s].homeBase;
-    const bool homeListed = home >= 0 && home < kBattleBases && IsBaseValid(block->bases[home]) &&
-                            block->bases[home].owner == s;
-    if (homeListed) list.entries[list.count++] = static_cast<uint8_t>(home);
-    for (int32_t b = 0; b < kBattleBases && list.count < kSideBaseListCapacity; ++b) {
-      const BattleBaseRecord& base = block->bases[b];
-      if (!IsBaseValid(base) || base.owner != s || (homeListed && b == home)) continue;
-      list.entries[list.count++] = static_cast<uint8_t>(b);
-    }
-  }
+  for (int32_t s = 0; s < kBattleDataSides; ++s) RebuildSideBaseList(block, s);
 }
 
 // -------------------------------------------------- officer numbers, shares

@@ -110,6 +110,9 @@ int32_t GetSideLevelBand(int32_t value, int32_t mode);
 // The sides' base lists (requestSetup.sideBases): the bases in the world
 // each side owns, its main base first, the others in index order.
 void CollectSideBases(BattleDataBlock* block);
+// Side `side`'s base list made again the same way, after a base changed
+// hands. Nothing for a side outside 0..1 or without a block.
+void RebuildSideBaseList(BattleDataBlock* block, int32_t side);
 
 // Entry numbers for the request's officers (battle kinds): the players 0
 // and 1, the sides' commanders 2 and 21, the others by slot.

@@ -481,6 +481,8 @@ TEST_F(BaseCaptureTest, SideBaseListsFollowTheChangeOfHands) {
     return std::vector<int32_t>(l.entries, l.entries + l.count);
   };
   BuildLine(1);
+  data_->bases[0].kind = kBaseClassHeadquarters;
+  data_->bases[2].kind = kBaseClassHeadquarters;
   CollectSideBases(data_.get());
   ASSERT_EQ(list(1), (std::vector<int32_t>{2, 1}));
   CaptureBase(1, 0, false);

@@ -125,6 +125,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->officerDefeatCount = 0;
   block->keyBaseTally = 0;
   block->completedBaseCommands = 0;
+  block->keyBase = kBattleNoBase;
   block->playerBaseCaptures = 0;
   ResetBattleMessageLog(&block->messageLog);
   for (auto& set : block->officerBits) {

@@ -999,6 +999,11 @@ struct BattleDataBlock {
   // raise, and the players' base commands completed (0..9999).
   int32_t keyBaseTally;
   int32_t completedBaseCommands;
+  // The battle's key base (20 none): while side 0 holds one of the bases
+  // it guards (its neighbour slots) joined to its lines, a base changing
+  // hands in the key battles raises the rear-threat event. No set-up
+  // writes it yet, and the battle save does not keep it.
+  int32_t keyBase;
   // The bases the players took (0..9999).
   int32_t playerBaseCaptures;
   BattleMessageLog messageLog;

@@ -6,9 +6,11 @@
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -56,8 +58,14 @@ void AddClampedTally(BattleDataBlock& block, int32_t delta) {
 }
 
 // The taken base's strength: the class's base strength and its step by
-// level; without the kind table, restored to its maximum.
+// level, from `kinds` or else the scene's base kind table (the one the
+// battle's set-up gave the bases their strengths from); without either,
+// restored to its maximum.
 void SetCapturedStrength(BattleBaseRecord& record, const BaseKindRow* kinds) {
+  if (kinds == nullptr) {
+    const BattleSceneServices& services = GetBattleSceneServices();
+    if (services.baseKindRows != nullptr) kinds = services.baseKindRows();
+  }
   if (kinds != nullptr && record.kind >= 0 && record.kind < kBaseKinds) {
     record.strength = record.strengthMax =
         kinds[record.kind].strengthBase + kBaseKindMultipliers[record.kind] * record.level;
@@ -86,12 +94,47 @@ void GiveUpClaim(BattleDataBlock& block, BattleBaseRecord& record, int32_t base)
 // already: raising an army in play again would leave its groups behind.
 // One still on the field that was told to leave when its side lost the
 // base goes first, so the base is not left to a garrison that keeps
-// leaving.
-void RaiseNewHoldersGarrison(BattleDataBlock& block, int32_t base, int32_t side) {
+// leaving. A base changing hands outside the step gathers it where the
+// base's garrison always gathers (RaiseBaseGarrison: its gathering slot's
+// node, else its own); the step raises it on the base's node.
+void RaiseNewHoldersGarrison(BattleDataBlock& block, int32_t base, int32_t side, bool atGathering) {
   const int32_t army = GarrisonArmyOf(base, side);
   const BattleArmyRecord& garrison = block.armies[army];
   if ((garrison.flags & kArmyOutOfPlay) == 0 && (garrison.flags & kArmyReplaced) != 0) DisbandArmy(block, army);
-  if ((garrison.flags & kArmyGone) != 0) DeployBaseGarrison(kBattleNoRouteNode, base, side != 0 ? 1 : 0, nullptr);
+  if ((garrison.flags & kArmyGone) == 0) return;
+  if (atGathering) {
+    RaiseBaseGarrison(base);
+  } else {
+    DeployBaseGarrison(kBattleNoRouteNode, base, side != 0 ? 1 : 0, nullptr);
+  }
+}
+
+// Battle types 0, 2, .., 10: the battles whose key bases carry events.
+bool IsEvenKeyBattle(int32_t type) { return type >= 0 && type <= 10 && type % 2 == 0; }
+
+// The sides' held-base lists follow every change of hands: the side-base
+// point pickers read them.
+void RebuildBothSideBaseLists(BattleDataBlock& block) {
+  RebuildSideBaseList(&block, 0);
+  RebuildSideBaseList(&block, 1);
+}
+
+// The key-base event: in the even key battles fought from one side (the
+// scene record's side byte 0 or 1) and with the battle's event bit 0 set,
+// the first base guarded by the key base (its neighbour slots) that side 0
+// holds joined to its lines raises the rear threat. Without a scene record
+// (`sideByte` null) nothing is raised.
+void QueueKeyBaseEventIfDue(BattleEventSystem* system, const BattleDataBlock& block, int32_t (*sideByte)()) {
+  if (sideByte == nullptr || !IsEvenKeyBattle(GetBattleSetupKind()) || !IsSide(sideByte())) return;
+  if ((block.eventBits & 1u) == 0 || block.keyBase < 0 || block.keyBase >= kBattleBases) return;
+  for (uint8_t guarded : block.bases[block.keyBase].neighbours) {
+    if (guarded >= kBattleBases) continue;
+    const BattleBaseRecord& base = block.bases[guarded];
+    if (base.owner == 0 && base.connected != 0) {
+      PostRearThreatEvent(system);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -131,7 +174,7 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
 
   GiveUpClaim(*block, record, base);
 
-  if (IsSide(newOwner)) RaiseNewHoldersGarrison(*block, base, newOwner);
+  if (IsSide(newOwner)) RaiseNewHoldersGarrison(*block, base, newOwner, true);
 
   const int32_t defenders = record.guardArmy;
   if (defenders >= 0 && defenders < kBattleArmies && IsSide(block->armies[defenders].side) &&
@@ -146,9 +189,9 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
   }
 
   // Every base's links again: the change can cut off or join bases far
-  // from this one. The side base lists' rebuild and the base-change marker
-  // join here with their owners.
+  // from this one; then both sides' base lists.
   RefreshBaseOwnershipFlags();
+  RebuildBothSideBaseLists(*block);
 
   // The held-base counters of types 3..5 follow the base from its old
   // holder to its new one.
@@ -177,20 +220,25 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
   } else if (IsSide(newOwner) && block->sides[newOwner].homeBase == base) {
     record.kind = kBaseClassHeadquarters;
   }
+  QueueKeyBaseEventIfDue(system, *block, GetBattleSceneServices().sceneSideByte);
   return boundStratagem;
 }
 
-// The first taking-part player of `side` whose current group stands on
-// the base; -1 none.
-int32_t CapturingPlayer(const BattleDataBlock& block, int32_t base, int32_t side) {
+}  // namespace
+
+int32_t FindCapturingPlayer(int32_t base, int32_t side) {
+  const BattleDataBlock* data = GetBattleDataBlock();
   const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
-  if (players == nullptr) return -1;
+  if (data == nullptr || players == nullptr || base < 0 || base >= kBattleBases) return -1;
+  const BattleDataBlock& block = *data;
   for (int32_t p = 0; p < std::min(players->playerCount, kBattlePlayerCount); ++p) {
     const BattlePlayerRecord& player = players->players[p];
     if (player.side == side && BaseUnderGroup(block, player.group) == base) return p;
   }
   return -1;
 }
+
+namespace {
 
 // The army credited with the capture: the player's, else the first army of
 // the side in play with an officer whose current group stands on the base.
@@ -240,9 +288,6 @@ constexpr uint32_t kMarkFrontBaseTaken = 100;
 constexpr uint32_t kMarkSpecialBaseTaken = 117;
 constexpr int32_t kObjectiveTakenByPlayer = 1;
 constexpr int32_t kObjectiveTakenBySide = 2;
-
-// Battle types 0, 2, .., 10: the battles whose key bases carry events.
-bool IsEvenKeyBattle(int32_t type) { return type >= 0 && type <= 10 && type % 2 == 0; }
 
 // A headquarters is only taken from a linked base the taker holds and
 // keeps joined to its lines.
@@ -295,7 +340,7 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
   // Only a base taken from side 1 looks for the player who took it.
   int32_t player = -1;
   if (old == 1) {
-    player = CapturingPlayer(*block, base, taker);
+    player = FindCapturingPlayer(base, taker);
     BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
     if (player < 0 || players == nullptr) {
       player = -1;
@@ -318,7 +363,7 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
   ReleasePlayerBaseCommands(system, base);
 
   GiveUpClaim(*block, record, base);
-  RaiseNewHoldersGarrison(*block, base, taker);
+  RaiseNewHoldersGarrison(*block, base, taker, false);
   if (ops.setBaseBanner != nullptr) ops.setBaseBanner(base, taker == 0 ? 0 : 2);
 
   const int32_t defenders = record.guardArmy;
@@ -329,6 +374,7 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
     record.guardArmy = kBattleNoArmy;
   }
   RefreshBaseOwnershipFlags();
+  RebuildBothSideBaseLists(*block);
 
   const int32_t type = record.state - kFirstCountedBaseType;
   if (type >= 0 && type < kCountedBaseTypes) {
@@ -383,6 +429,7 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
   } else if (block->sides[taker].homeBase == base) {
     record.kind = kBaseClassHeadquarters;
   }
+  QueueKeyBaseEventIfDue(system, *block, ops.sceneSideByte);
   return taker;
 }
 

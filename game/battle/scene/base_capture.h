@@ -18,9 +18,14 @@
 // that changed hands, naming its kind and side 0's new count
 // (PostHeldBaseCountNotice).
 //
-// Not built here, their calls left for their owners: the stage's
-// banner, the side base lists' rebuild with the base-change marker and
-// the key-base event.
+// After the links, both sides' base lists are rebuilt
+// (RebuildSideBaseList); last, the key-base event: in the even key battles
+// fought from one side with the battle's event bit 0, a base guarded by
+// the key base that side 0 holds joined to its lines raises the rear
+// threat (PostRearThreatEvent).
+//
+// Not built here, their calls left for their owners: the stage's banner
+// and the base-change marker.
 
 #include <cstdint>
 
@@ -41,6 +46,10 @@ inline constexpr int32_t kBattleTypeTallyRaised = 10;
 
 // The garrison army of base `base` for holder `side`.
 int32_t GarrisonArmyOf(int32_t base, int32_t side);
+// The first taking-part player (0 or 1, in the player block's order) of
+// `side` whose current group stands on one of base `base`'s route nodes;
+// -1 when none, without players or for a bad base.
+int32_t FindCapturingPlayer(int32_t base, int32_t side);
 // Every army of `side` assigned to `base` (its target base) is assigned to
 // none (20).
 void ClearArmyBaseAssignments(int32_t side, int32_t base);
@@ -58,19 +67,23 @@ bool PostHeldBaseCountNotice(BattleEventSystem* system, int32_t base, int32_t si
 // With `releaseDefenders` the base's defending army is disbanded and the
 // base left without one; without it the army stays and goes over to the
 // new holder. The new strength (current and maximum) is the class's base
-// strength and step by level from `kinds` (the base kind table's rows);
-// without the table the base is restored to its maximum. A special base's
-// fall is told through the running battle's event system.
+// strength and step by level from `kinds` (the base kind table's rows),
+// else from the scene's table (BattleSceneServices::baseKindRows); without
+// either the base is restored to its maximum. A special base's fall and
+// the key-base event (the scene record's side byte from the scene
+// services) are told through the running battle's event system.
 bool CaptureBase(int32_t base, int32_t side, bool releaseDefenders, const BaseKindRow* kinds = nullptr);
 
 // What the capture resolution reaches outside the battle records. A null
 // member is skipped as its comment says.
 struct BaseCaptureOps {
-  // The base kind table's rows (kBaseKinds). Null: a taken base is
+  // The base kind table's rows (kBaseKinds). Null: the scene's table
+  // (BattleSceneServices::baseKindRows), and without it a taken base is
   // restored to its maximum.
   const BaseKindRow* kinds = nullptr;
   // The battle scene record's side byte. Null: no record, so a fallen
-  // headquarters always settles the battle.
+  // headquarters always settles the battle and no key-base event is
+  // raised (the step's scope installs BattleSceneServices::sceneSideByte).
   int32_t (*sceneSideByte)() = nullptr;
   // The players' captures added up past 9: the battle notice record's flag
   // 0x20 unless a player's slot is busy. Null: not noted.
@@ -85,7 +98,8 @@ struct BaseCaptureOps {
   // A player whose army is its side's key army took a base. Null: nothing.
   void (*playerCapturedKeyBase)(int32_t player) = nullptr;
   // Side `side`'s held bases counted again after a player's capture (the
-  // taking side). Null: nothing.
+  // taking side). Null: nothing (the step's scope installs
+  // CountSideBaseKinds).
   void (*recountSideBases)(int32_t side) = nullptr;
 };
 

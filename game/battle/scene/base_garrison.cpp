@@ -20,6 +20,8 @@
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/base_decision_chain.h"
 #include "game/battle/scene/base_ownership.h"
+#include "game/battle/scene/battle_layout_loading.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_deployment.h"
@@ -181,6 +183,8 @@ BaseStepScope CurrentBaseStepScope() {
   scope.ops.capture.postBaseCountNotice = [](int32_t base, int32_t side, int32_t type, int32_t reached) {
     PostHeldBaseCountNotice(GetBattleEventSystem(), base, side, type, reached);
   };
+  scope.ops.capture.sceneSideByte = GetBattleSceneServices().sceneSideByte;
+  scope.ops.capture.recountSideBases = [](int32_t side) { CountSideBaseKinds(GetBattleDataBlock(), side); };
   return scope;
 }
 

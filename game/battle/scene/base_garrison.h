@@ -131,10 +131,12 @@ struct BaseStepScope {
 
 // The scope of the running battle: its event system, the defeat scope,
 // the side services' army walk (officer and second lists), message poster
-// and pools, the army services' reserve entry and AI record sync. The
-// disarm frame and notice, the stage's item spawn point, the item-mode
-// byte and the capture's operations (BaseCaptureOps) have no owner yet and
-// stay null.
+// and pools, the army services' reserve entry and AI record sync, and of
+// the capture's operations the held-base count notice, the side recount
+// (CountSideBaseKinds) and the scene record's side byte (the scene
+// services' member). The disarm frame and notice, the stage's item spawn
+// point, the item-mode byte and the capture's other operations have no
+// owner yet and stay null.
 BaseStepScope CurrentBaseStepScope();
 
 // ------------------------------------------------------------ the step

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -255,22 +256,29 @@ void AssignBaseGuards(BattleDataBlock* block) {
   }
 }
 
+void RebuildSideBaseList(BattleDataBlock* block, int32_t s) {
+  if (block == nullptr || !IsSide(s)) return;
+  BattleSideBaseList& list = block->requestSetup.sideBases[s];
+  std::fill(std::begin(list.entries), std::end(list.entries), static_cast<uint8_t>(kBattleNoBase));
+  list.count = 0;
+  // The side's main bases (kind 1) go to the front as they are found, so
+  // the last found leads; the others follow in index order.
+  for (int32_t b = 0; b < kBattleBases && list.count < kSideBaseListCapacity; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (!IsBaseValid(base) || base.owner != s) continue;
+    if (base.kind == kMainBaseKind) {
+      std::copy_backward(list.entries, list.entries + list.count, list.entries + list.count + 1);
+      list.entries[0] = static_cast<uint8_t>(b);
+    } else {
+      list.entries[list.count] = static_cast<uint8_t>(b);
+    }
+    ++list.count;
+  }
+}
+
 void CollectSideBases(BattleDataBlock* block) {
   if (block == nullptr) return;
-  for (int32_t s = 0; s < kBattleDataSides; ++s) {
-    BattleSideBaseList& list = block->requestSetup.sideBases[s];
-    list.count = 0;
-    // The side's main base first, then its other bases in index order.
-    const int32_t home = block->sides[s].homeBase;
-    const bool homeListed = home >= 0 && home < kBattleBases && IsBaseValid(block->bases[home]) &&
-                            block->bases[home].owner == s;
-    if (homeListed) list.entries[list.count++] = static_cast<uint8_t>(home);
-    for (int32_t b = 0; b < kBattleBases && list.count < kSideBaseListCapacity; ++b) {
-      const BattleBaseRecord& base = block->bases[b];
-      if (!IsBaseValid(base) || base.owner != s || (homeListed && b == home)) continue;
-      list.entries[list.count++] = static_cast<uint8_t>(b);
-    }
-  }
+  for (int32_t s = 0; s < kBattleDataSides; ++s) RebuildSideBaseList(block, s);
 }
 
 // -------------------------------------------------- officer numbers, shares

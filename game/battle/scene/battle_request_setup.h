@@ -107,9 +107,15 @@ void AssignBaseGuards(BattleDataBlock* block);
 // parameters; a negative mode steps the shared generator once when the
 // band step is above 1.
 int32_t GetSideLevelBand(int32_t value, int32_t mode);
-// The sides' base lists (requestSetup.sideBases): the bases in the world
-// each side owns, its main base first, the others in index order.
+// The sides' base lists (requestSetup.sideBases), side 0 then side 1
+// (RebuildSideBaseList).
 void CollectSideBases(BattleDataBlock* block);
+// Side `side`'s base list (requestSetup.sideBases) made anew from the
+// bases in the world it owns: its main bases (kind 1) first, the last
+// found leading, then the others in index order; unused entries 20. Run at
+// set-up and whenever a base changes hands. Nothing for a side outside
+// 0..1 or without a block.
+void RebuildSideBaseList(BattleDataBlock* block, int32_t side);
 
 // Entry numbers for the request's officers (battle kinds): the players 0
 // and 1, the sides' commanders 2 and 21, the others by slot.

@@ -11,6 +11,7 @@
 #include "game/battle/mode/save_entry_io.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
@@ -456,7 +457,10 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
       }
     }
   }
-  // 13. The sides' steps, and the route tables reset.
+  // 13. The sides' steps, the route tables reset and the sides' base
+  // lists made from the bases' saved holders (the preparation made them
+  // from the opening ones).
   for (uint32_t side = 0; side < static_cast<uint32_t>(kBattleDataSides); ++side) SideTask(side);
   ResetRouteTables(block, GetRouteTableState());
+  CollectSideBases(block);
 }

@@ -179,6 +179,12 @@ struct BattleSceneServices {
   // SetupBaseValues reads; null leaves the base values as they are.
   // Awaits the status table's kind rows.
   const BaseKindRow* (*baseKindRows)() = nullptr;
+  // The battle mode record's side byte (0 or 1: the battle is fought from
+  // that side), -1 without a record. The key-base rules of a base changing
+  // hands read it. Awaits the battle scene record; absent: no record, so a
+  // fallen headquarters always settles the battle and no key-base event is
+  // raised.
+  int32_t (*sceneSideByte)() = nullptr;
   // The stage's object for base `base` (0 or -1: none), and a new one
   // registered for it with the stage's next number. Await the stage's
   // object registry; absent: no object is registered.

@@ -15,12 +15,15 @@
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_layout_loading.h"
+#include "game/battle/scene/battle_request_setup.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "tests/support/base_ownership_fixture.h"
 #include "tests/support/queued_events.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -447,6 +450,116 @@ TEST_F(BaseCaptureTest, BadBaseIndexIsRefused) {
   }
   EXPECT_EQ(ResolveBaseCapture(events_.system(), 1, nullptr), -1);
   EXPECT_EQ(data_->bases[1].owner, 1);
+}
+
+// Without a table from the caller (a stratagem's seizure, an event's hand-
+// over, the step's scope) the taken base still gets its class's strength,
+// from the table the battle's set-up used, rather than its old maximum.
+TEST_F(BaseCaptureTest, StrengthFromTheScenesKindTableWhenTheCallerGivesNone) {
+  static BaseKindRow kinds[kBaseKinds] = {};
+  kinds[0].strengthBase = 300;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->baseKindRows = [] { return static_cast<const BaseKindRow*>(kinds); };
+  BuildLine(1);
+  data_->bases[1].level = 2;
+  data_->bases[1].strengthMax = 900;
+  CaptureBase(1, 0, false);
+  EXPECT_EQ(data_->bases[1].strength, 380);
+  EXPECT_EQ(data_->bases[1].strengthMax, 380);
+
+  data_->bases[1].strength = 0;
+  const int32_t counts[2] = {0, 1};
+  ASSERT_EQ(ResolveBaseCapture(events_.system(), 1, counts), 1);
+  EXPECT_EQ(data_->bases[1].strengthMax, 380);
+}
+
+// The sides' base lists, which the side-base point pickers draw from,
+// follow the base on either path of a change of hands.
+TEST_F(BaseCaptureTest, SideBaseListsFollowTheChangeOfHands) {
+  const auto list = [&](int32_t side) {
+    const BattleSideBaseList& l = data_->requestSetup.sideBases[side];
+    return std::vector<int32_t>(l.entries, l.entries + l.count);
+  };
+  BuildLine(1);
+  data_->bases[0].kind = kBaseClassHeadquarters;
+  data_->bases[2].kind = kBaseClassHeadquarters;
+  CollectSideBases(data_.get());
+  ASSERT_EQ(list(1), (std::vector<int32_t>{2, 1}));
+  CaptureBase(1, 0, false);
+  EXPECT_EQ(list(0), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(list(1), (std::vector<int32_t>{2}));
+
+  data_->bases[1].strength = 0;
+  const int32_t counts[2] = {0, 1};
+  ASSERT_EQ(ResolveBaseCapture(events_.system(), 1, counts), 1);
+  EXPECT_EQ(list(0), (std::vector<int32_t>{0}));
+  EXPECT_EQ(list(1), (std::vector<int32_t>{2, 1}));
+}
+
+// Base 1 taken by side 0 is one of the bases the key base 2 guards: the
+// rear threat is raised only in the even key battles fought from one side
+// with the battle's event bit 0, and only for a guarded base side 0 keeps
+// joined to its lines.
+TEST_F(BaseCaptureTest, KeyBaseEventTable) {
+  struct Case {
+    const char* name;
+    int32_t battleType;
+    int32_t sideByte;  // -2: no scene record
+    uint32_t eventBits;
+    int32_t keyBase;
+    bool cutOff;
+    bool raised;
+  };
+  const Case cases[] = {
+      {"raised", 4, 0, 0x1u, 2, false, true},
+      {"fought from side 1", 10, 1, 0x3u, 2, false, true},
+      {"no scene record", 4, -2, 0x1u, 2, false, false},
+      {"scene side byte of no side", 4, 2, 0x1u, 2, false, false},
+      {"odd battle type", 3, 0, 0x1u, 2, false, false},
+      {"battle type 11", 11, 0, 0x1u, 2, false, false},
+      {"event bit 0 clear", 4, 0, 0x2u, 2, false, false},
+      {"no key base", 4, 0, 0x1u, kBattleNoBase, false, false},
+      {"guarded base cut off", 4, 0, 0x1u, 2, true, false},
+  };
+  static int32_t g_sideByte = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleEventFixture events;
+    BuildLine(1);
+    FieldArmy(21, 1, 50);
+    GetBattleSetup()->params.battleType = c.battleType;
+    data_->eventBits = c.eventBits;
+    data_->keyBase = c.keyBase;
+    // Base 1 cut off from side 0's main base.
+    if (c.cutOff) {
+      data_->bases[0].neighbours[0] = kBattleNoBase;
+      data_->bases[1].neighbours[0] = kBattleNoBase;
+    }
+    data_->bases[1].strength = 0;
+    g_sideByte = c.sideByte;
+    BaseCaptureOps ops;
+    if (c.sideByte != -2) ops.sceneSideByte = [] { return g_sideByte; };
+    const int32_t counts[2] = {1, 0};
+    ASSERT_EQ(ResolveBaseCapture(events.system(), 1, counts, ops), 0);
+    const std::vector<int32_t> ids = events.QueueIds(int32_t(EventQueueOfId(uint32_t(kNoticeIdRearThreat))));
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kNoticeIdRearThreat), c.raised ? 1 : 0);
+    for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
+  }
+}
+
+// CaptureBase reads the scene record's side byte from the scene services.
+TEST_F(BaseCaptureTest, KeyBaseEventOfAChangeOutsideTheStep) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  BuildLine(1);
+  FieldArmy(21, 1, 50);
+  data_->eventBits = 0x1u;
+  data_->keyBase = 2;
+  ASSERT_TRUE(ChangeBaseOwner(events_.system(), 1, 0));
+  EXPECT_TRUE(QueuedIds(kNoticeIdRearThreat).empty());  // no scene record
+  services->sceneSideByte = [] { return 0; };
+  ASSERT_TRUE(ChangeBaseOwner(events_.system(), 1, 1));
+  ASSERT_TRUE(ChangeBaseOwner(events_.system(), 1, 0));
+  EXPECT_EQ(QueuedIds(kNoticeIdRearThreat), (std::vector<int32_t>{kNoticeIdRearThreat}));
 }
 
 }  // namespace

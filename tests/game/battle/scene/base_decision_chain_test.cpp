@@ -366,6 +366,11 @@ TEST_F(BaseDecisionChainTest, RetakenBaseRaisesAFreshGarrison) {
   }
   *OrderEntryWordAt(&entry, kOrderWordFirstGroup) = 100;
   *OrderEntryWordAt(&entry, kOrderWordFirstGroup + 1) = 1;
+  // The base gathers its garrison at the node of its gathering slot 3.
+  constexpr int32_t kGatherNode = 61;
+  data_->bases[kBase].area = 3;
+  data_->areas[3].code = kGatherNode;
+  data_->routeNodes[kGatherNode].base = kBase;
   for (const bool handedOver : {false, true}) {
     SCOPED_TRACE(handedOver);
     data_->bases[kBase].owner = 1;
@@ -384,7 +389,10 @@ TEST_F(BaseDecisionChainTest, RetakenBaseRaisesAFreshGarrison) {
     const BattleArmyRecord& garrison = data_->armies[kOwnGarrison];
     EXPECT_EQ(garrison.flags & 0xFu, 0u);
     EXPECT_EQ(garrison.side, 0);
-    EXPECT_EQ(garrison.groupCount, 1);
+    ASSERT_EQ(garrison.groupCount, 1);
+    // The step raises it on the base's node; a hand-over where the base's
+    // garrison gathers.
+    EXPECT_EQ(data_->groups[garrison.groupList[0]].node, handedOver ? kGatherNode : kBaseNode);
   }
 }
 

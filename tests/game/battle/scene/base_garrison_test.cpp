@@ -18,6 +18,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/scene/base_capture.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
@@ -243,6 +244,22 @@ TEST_F(BaseGarrisonTest, TheRunningBattlesScopeCountsTheSidesListedArmies) {
   EXPECT_EQ(counts[0], 1);
   EXPECT_EQ(counts[1], 1);
   EXPECT_EQ(data_->armies[3].currentBase, kBase);
+}
+
+// The running battle's scope hands the capture the scene record's side
+// byte the scene services give, and a side recount over the held bases.
+TEST_F(BaseGarrisonTest, TheRunningBattlesScopeGivesTheCaptureItsSideByteAndRecount) {
+  EXPECT_EQ(CurrentBaseStepScope().ops.capture.sceneSideByte, nullptr);  // no scene record
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->sceneSideByte = [] { return 1; };
+  const BaseStepScope scope = CurrentBaseStepScope();
+  ASSERT_NE(scope.ops.capture.sceneSideByte, nullptr);
+  EXPECT_EQ(scope.ops.capture.sceneSideByte(), 1);
+  ASSERT_NE(scope.ops.capture.recountSideBases, nullptr);
+  data_->bases[kBase].state = 4;  // counted type 1, held by side 0
+  data_->sides[0].baseKindCounts[1] = 7;
+  scope.ops.capture.recountSideBases(0);
+  EXPECT_EQ(data_->sides[0].baseKindCounts[1], 1);
 }
 
 TEST_F(BaseGarrisonTest, ArrivalsAreToldOnlyAtAnAttackedBaseWithThePlayerThere) {

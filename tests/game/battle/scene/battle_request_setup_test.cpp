@@ -67,6 +67,7 @@ TEST(BattleRequestSetupTest, TheFirstBaseInIndexOrderWinsItsArea) {
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
@@ -467,6 +468,40 @@ TEST_F(RequestSetupTest, FirstEntriesOfEachSide) {
   FindSideFirstEntries(block_.get());
   EXPECT_EQ(block_->requestSetup.firstEntries[0], kBattleNoArmy);
   EXPECT_EQ(block_->requestSetup.firstEntries[1], 9);
+}
+
+// A side's base list: its main bases (kind 1) lead, the last found first,
+// the others follow in index order; bases of the other side, of nobody or
+// out of the world are left out and the unused entries read 20, also where
+// a longer list stood before.
+TEST_F(RequestSetupTest, SideBaseListsLeadWithTheMainBasesLastFoundFirst) {
+  const auto list = [&](int32_t side) {
+    const BattleSideBaseList& l = block_->requestSetup.sideBases[side];
+    return std::vector<int32_t>(l.entries, l.entries + l.count);
+  };
+  for (int32_t b = 0; b < 8; ++b) Base(b, 0, 0, b, 0);
+  block_->bases[2].kind = 1;
+  block_->bases[5].kind = 1;
+  block_->bases[3].owner = 1;
+  block_->bases[6].owner = 2;
+  block_->bases[7].position[1] = -1.0f;
+  block_->sides[0].homeBase = 2;
+  CollectSideBases(block_.get());
+  EXPECT_EQ(list(0), (std::vector<int32_t>{5, 2, 0, 1, 4}));
+  EXPECT_EQ(list(1), (std::vector<int32_t>{3}));
+
+  block_->bases[0].owner = 1;
+  block_->bases[1].owner = 1;
+  RebuildSideBaseList(block_.get(), 0);
+  EXPECT_EQ(list(0), (std::vector<int32_t>{5, 2, 4}));
+  const BattleSideBaseList& zero = block_->requestSetup.sideBases[0];
+  for (int32_t i = zero.count; i < kSideBaseListCapacity; ++i) EXPECT_EQ(zero.entries[i], kBattleNoBase) << i;
+  // Side 1's list is left as it was until it is rebuilt.
+  EXPECT_EQ(list(1), (std::vector<int32_t>{3}));
+  RebuildSideBaseList(block_.get(), 1);
+  EXPECT_EQ(list(1), (std::vector<int32_t>{0, 1, 3}));
+  RebuildSideBaseList(block_.get(), 2);  // no side: nothing
+  RebuildSideBaseList(nullptr, 0);
 }
 
 TEST_F(RequestSetupTest, OfficerRowBitsRebuildOnlyTheFirstSet) {

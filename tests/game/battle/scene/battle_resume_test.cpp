@@ -132,6 +132,16 @@ TEST_F(BattleResumeTest, SavedBattleComesBackInAFreshPreparation) {
   EXPECT_EQ(fresh->armies[3].officer, 203);
   EXPECT_EQ(fresh->groups[7].army, 3);
   EXPECT_EQ(fresh->bases[4].guardArmy, 146);
+  // The sides' base lists follow the saved holders: side 0 the even bases,
+  // its main bases (kind 1: 6 and 16) first; side 1 the odd ones.
+  const BattleSideBaseList& zero = fresh->requestSetup.sideBases[0];
+  const BattleSideBaseList& one = fresh->requestSetup.sideBases[1];
+  ASSERT_EQ(zero.count, kBattleBases / 2);
+  ASSERT_EQ(one.count, kBattleBases / 2);
+  EXPECT_EQ(zero.entries[0], 16);
+  EXPECT_EQ(zero.entries[1], 6);
+  EXPECT_EQ(one.entries[0], 11);
+  for (int32_t i = 0; i < one.count; ++i) EXPECT_EQ(one.entries[i] % 2, 1) << i;
   EXPECT_EQ(fresh->pendingMusicTrack, 321);
   EXPECT_EQ(fresh->messageLog.entries[0].row, 40);
   // The unused group is back in its construction values, on the free

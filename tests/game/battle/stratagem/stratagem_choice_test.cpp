@@ -372,6 +372,53 @@ TEST_F(StratagemChoiceTest, SideRequestSkipsPlayersLateArmiesAndHeldBackClasses)
   GetGameModeState()->situation.store(0);
 }
 
+TEST_F(StratagemChoiceTest, SideRequestShufflesTheArmiesOnTheFieldOnly) {
+  constexpr int32_t kOutOfPlayId = 22;
+  RowOf(kId, 10, kStratagemSideEarly, 0);
+  RowOf(kOtherId, 10, kStratagemSideEarly, 0);
+  RowOf(kOutOfPlayId, 10, kStratagemSideEarly, 0);
+  g_parameters[kSideRequestLateEntry] = 1000000;
+  Officer(3, 0, kId, 50);
+  Officer(5, 0, kOtherId, 50);
+  Officer(7, 0, kOutOfPlayId, 50);
+  data_->armies[7].flags |= 0x2u;  // out of action: not a candidate
+  // With the two armies 3 and 5 the shuffle draws once: a draw of 0 puts
+  // army 5 first. Counting army 7 would draw twice and change the pick.
+  for (uint32_t start = 1; start <= 12; ++start) {
+    SideRequestRecord* requests = Requests(0);
+    SetupPlayerSlots(GetBattleSimBlock());
+    SetRandomSeed(start);
+    uint32_t seed = start;
+    const int32_t expected = Step(&seed) % 2u == 0 ? kOtherId : kId;
+    RequestSideStratagem(requests);
+    ASSERT_EQ(requests->activeCount, 1) << start;
+    EXPECT_EQ(requests->entries[requests->active[0]].stratagem, expected) << start;
+    EXPECT_EQ(GetRandomSeed(), seed) << start;
+  }
+}
+
+TEST_F(StratagemChoiceTest, SideLevelBeyondTheLastRowCountsAsZero) {
+  RowOf(kId, 10, kStratagemSideEarly, 0);
+  g_parameters[kSideRequestLateEntry] = 1000000;
+  Officer(kArmy, 0, kId, 50);
+  g_rowLevel = 5;
+  data_->sides[0].stratagemLevels[20] = 9;
+  struct Case {
+    int32_t situation;
+    int16_t levelFive;
+    bool requested;
+  } cases[] = {{21, 1, true}, {21, 0, false}, {20, 1, false}, {20, 10, true}};
+  for (const Case& c : cases) {
+    SideRequestRecord* requests = Requests(0);
+    SetupPlayerSlots(GetBattleSimBlock());
+    GetGameModeState()->situation.store(c.situation);
+    data_->sides[0].stratagemLevels[5] = c.levelFive;
+    RequestSideStratagem(requests);
+    EXPECT_EQ(requests->activeCount, c.requested ? 1 : 0) << c.situation << " " << c.levelFive;
+  }
+  GetGameModeState()->situation.store(0);
+}
+
 TEST_F(StratagemChoiceTest, EnqueueTakesTheRingsNextIndexAndStopsWhenEmpty) {
   SideRequestRecord* requests = Requests(1);
   SideRequestEntry request{};

@@ -141,7 +141,7 @@ void AgeRequest(AiRequestRecord* request) {
 
 // ------------------------------------------------------------------ the tick
 
-void UpdateAlgoTick(BattleSimBlock* block, RouteTableState* routes, int32_t ticksPerFrame) {
+void UpdateAlgoTick(BattleSimBlock* block, RouteBuildState* routes, int32_t ticksPerFrame) {
   if (block == nullptr) return;
   const bool suspended = IsSuspended();
   if (!suspended) {
@@ -180,7 +180,7 @@ void UpdateAlgoTick(BattleSimBlock* block, RouteTableState* routes, int32_t tick
   block->tick = block->tick - block->tick % m + m;
 }
 
-void UpdateAlgoTick(BattleSimBlock* block, RouteTableState* routes) {
+void UpdateAlgoTick(BattleSimBlock* block, RouteBuildState* routes) {
   UpdateAlgoTick(block, routes, GetCurrentTicksPerFrame());
 }
 
@@ -253,7 +253,7 @@ void ScanBaseThreat(BaseAiRecord* record) {
 
 // ------------------------------------------------------------ node side masks
 
-void UpdateNodeSideMask(BattleSimBlock* block, const RouteTableState* routes, int32_t node) {
+void UpdateNodeSideMask(BattleSimBlock* block, const RouteBuildState* routes, int32_t node) {
   const BattleDataBlock* data = GetBattleDataBlock();
   if (block == nullptr || data == nullptr || node < 0 || node >= kSimRouteNodes) return;
   if (data->routeNodes[node].state >= kClosedNodeState) return;

@@ -50,8 +50,9 @@ uint32_t StepTicks(int32_t ticksPerFrame) { return ticksPerFrame < 2 ? 1u : stat
 
 // The base of the node the army stands in: the cell under its battle
 // record's position names up to two nodes; the AI record's node picks the
-// cell's base byte of the same place. 20 for a node outside 1..127 or
-// another node.
+// cell's base of the same part (`pair`, which the opening deployment
+// fills; bytes 2 and 3 are the parts' link masks, not bases). 20 for a
+// node outside 1..127 or another node.
 int32_t ArmyNodeBase(const BattleArmyRecord& army, const ArmyAiRecord& ai) {
   if (ai.node < 1 || ai.node >= kBattleNoRouteNode) return kBattleNoBase;
   const BattleGridCell* cell = GetGridCellAt(army.position);
@@ -60,8 +61,8 @@ int32_t ArmyNodeBase(const BattleArmyRecord& army, const ArmyAiRecord& ai) {
     cell = GetGridCell(0, 0);
     if (cell == nullptr) return kBattleNoBase;
   }
-  if (ai.node == cell->routeNodes[1]) return cell->baseBytes[1];
-  if (ai.node == cell->routeNodes[0]) return cell->baseBytes[0];
+  if (ai.node == cell->routeNodes[1]) return cell->pair[1];
+  if (ai.node == cell->routeNodes[0]) return cell->pair[0];
   return kBattleNoBase;
 }
 

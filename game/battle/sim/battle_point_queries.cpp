@@ -62,6 +62,8 @@ constexpr float kSpawnCellSize = 100.0f;
 constexpr float kSpawnProbeHeight = 30000.0f;
 constexpr uint32_t kModeSpecialSpawnNodes = 0x4000u;
 constexpr int32_t kSpawnSpecialNodeState = 5;
+// The zone byte is the index of the node's zone (gate) record; the nodes of
+// zone 3 never take a spawn, whatever that record's state.
 constexpr uint8_t kClosedZone = 3;
 constexpr uint8_t kOpenLinkState = 2;
 constexpr int32_t kWalkMapCollision = 0;

@@ -14,6 +14,7 @@
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
+#include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
 
@@ -27,14 +28,6 @@ BattleGridCell SplitCell(uint8_t kind) {
   cell.routeNodes[1] = 4;  // the second: the rest, or the whole cell
   cell.kind = kind;
   return cell;
-}
-
-// Cell (x, z) of the block names `byte0` and `byte1`, unsplit.
-void BattleRouteMapCell(BattleDataBlock* block, int32_t x, int32_t z, int32_t byte0, int32_t byte1) {
-  BattleGridCell& cell = block->grid[z * kBattleGridSide + x];
-  cell.routeNodes[0] = static_cast<uint8_t>(byte0);
-  cell.routeNodes[1] = static_cast<uint8_t>(byte1);
-  cell.kind = 0;
 }
 
 TEST(BattleGridQueriesTest, APositionReadsItsPartOfASplitCell) {
@@ -248,10 +241,10 @@ TEST_F(GridSurfaceTest, SplitInfoTellsTheKindAndThePartOnlyInsideTheWorld) {
 
 TEST(BattleGridQueriesTest, ACellsKindsAndCoarseCellsReadTheCellOfTheirIndexes) {
   ScopedBattleData battle;
-  BattleRouteMapCell(battle.get(), 3, 5, 9, 4);
-  BattleRouteMapCell(battle.get(), 127, 127, 11, 12);
-  BattleRouteMapCell(battle.get(), 0, 127, 13, 14);
-  BattleRouteMapCell(battle.get(), 0, 0, 15, 16);
+  BattleRouteMap(battle.get()).Cell(3, 5, 9, 4);
+  BattleRouteMap(battle.get()).Cell(127, 127, 11, 12);
+  BattleRouteMap(battle.get()).Cell(0, 127, 13, 14);
+  BattleRouteMap(battle.get()).Cell(0, 0, 15, 16);
   int32_t byte1 = -1;
   int32_t byte0 = -1;
   GetGridCellKinds(3, 5, &byte1, &byte0);
@@ -329,13 +322,13 @@ TEST(BattleGridQueriesTest, AClosedGateBlocksTheCellsThatNameItsNodeButTheExcuse
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BattleRouteMapCell(battle.get(), 40, 41, c.byte0, c.byte1);
+    BattleRouteMap(battle.get()).Cell(40, 41, c.byte0, c.byte1);
     EXPECT_EQ(IsGridCellRegionBlocked(40, 41, c.node), c.blocked);
   }
   battle->routeNodes[0].zone = 2;
-  BattleRouteMapCell(battle.get(), 0, 0, 0, 0);
+  BattleRouteMap(battle.get()).Cell(0, 0, 0, 0);
   EXPECT_FALSE(IsGridCellRegionBlocked(0, 0, 128)) << "node 0 is never a cell's node";
-  BattleRouteMapCell(battle.get(), 0, 0, 21, 20);
+  BattleRouteMap(battle.get()).Cell(0, 0, 21, 20);
   EXPECT_TRUE(IsGridCellRegionBlocked(-1, 300, 128)) << "indexes past the grid read cell (0, 0)";
   SetBattleDataBlock(nullptr);
   EXPECT_FALSE(IsGridCellRegionBlocked(0, 0, 128));

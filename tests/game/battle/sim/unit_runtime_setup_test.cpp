@@ -226,6 +226,10 @@ TEST_F(UnitRuntimeSetupTest, TheNodeUnderAUnitIsTheNodeUnderItsActor) {
   // zero point, in cell (0, 0).
   data_->units[7].index = 7;
   data_->units[8].index = kBattleUnits;
+  CActDataBase* mount = PlaceTestActor(manager_, 0, kBattleUnits);
+  ASSERT_NE(mount, nullptr);
+  hxgl::S_VECTOR4 mountAt{3500.0f, 20.0f, 7499.0f, 1.0f};
+  mount->GetPosition()->SetPositionFromVector(&mountAt);
   EXPECT_EQ(TestGridCellAtActor(&data_->units[7]), 9);
   EXPECT_EQ(TestGridCellAtActor(&data_->units[8]), 9);
   EXPECT_EQ(GetActorPositionOf(&data_->units[8]).w, 1.0f);

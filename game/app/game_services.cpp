@@ -423,9 +423,14 @@ void InstallGameServices(GameSystem* system) {
   };
   InstallBattleSoundQueries(&g_sound.battle);
 
-  // The game mode's set waits for its owner (the battle scene); it is in
-  // place so that the owner only fills members.
+  // The game mode's set: the stage's collision surfaces; the rest waits for
+  // its owner (the battle scene), which only fills members.
   g_gameMode = GameModeServices{};
+  g_gameMode.collisionHitGroupAt = [](const hxgl::S_VECTOR4* point) {
+    int32_t group = kStageNoHitGroup;
+    GetCollisionHeightAt(point, nullptr, &group);
+    return group;
+  };
   g_renderFrame = RenderFrameServices{};
   g_renderFrame.overlay = GetDrawList();
   g_renderFrame.float16Targets = [] { return IsFloat16TargetSupported(GetDeviceContext()); };

@@ -29,7 +29,7 @@ class ArmyAiFixture : public ::testing::Test {
     InitSimBlock();
     sim_ = GetBattleSimBlock();
     ClearArmyAiModeState();
-    routes_ = RouteTableState{};
+    routes_ = RouteBuildState{};
     routes_.row = routes_.column = kBattleRouteNodes;
     routes_.recomputed = 1;
     Routes() = &routes_;
@@ -59,8 +59,8 @@ class ArmyAiFixture : public ::testing::Test {
     s->flagsB.store(0);
     s->frameCounter.store(0);
   }
-  static RouteTableState*& Routes() {
-    static RouteTableState* routes = nullptr;
+  static RouteBuildState*& Routes() {
+    static RouteBuildState* routes = nullptr;
     return routes;
   }
   static int32_t* PlayerArmies() {
@@ -105,6 +105,6 @@ class ArmyAiFixture : public ::testing::Test {
   ScopedBattleData battle_;
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services_;
   BattleSimBlock* sim_ = nullptr;
-  RouteTableState routes_{};
+  RouteBuildState routes_{};
   void* arena_ = nullptr;
 };

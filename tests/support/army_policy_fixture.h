@@ -32,7 +32,7 @@ class ArmyPolicyFixture : public ArmyAiFixture {
     for (int32_t n = 1; n <= 6; ++n) map.Node(n, 10 + n, 10).Cell(10 + n, 10, kBattleNoRouteNode, n);
     map.Node(7, 40, 40).Cell(40, 40, kBattleNoRouteNode, 7);
     map.Chain({1, 2, 3, 4, 5, 6});
-    routes_ = RouteTableState{};
+    routes_ = RouteBuildState{};
     routes_.columnStart = kBattleRouteNodes;
     RebuildRouteTables(battle_.get(), &routes_);
     battle_->sides[0].relationMask = 0x2;

@@ -40,7 +40,7 @@ class BattleWaypointTest : public BattleBehaviourTest {
     CellList(2, {{19, 11}, {15, 11}});
     CellList(3, {{20, 11}});
     RebuildRouteTables(data_.get(), &Routes());
-    simServices_->routeTableState = []() -> RouteTableState* { return &Routes(); };
+    simServices_->routeTableState = []() -> RouteBuildState* { return &Routes(); };
     // The scene's area cell search, as the scene installs it.
     simServices_->findAreaCellNear = [](const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t area,
                                         int32_t fromArea, int32_t x, int32_t z, int32_t x2, int32_t z2, bool strict) {
@@ -52,8 +52,8 @@ class BattleWaypointTest : public BattleBehaviourTest {
     context_.current = unit_;
   }
 
-  static RouteTableState& Routes() {
-    static RouteTableState state{};
+  static RouteBuildState& Routes() {
+    static RouteBuildState state{};
     return state;
   }
   // Cell (x, z) crosses link slot `slot` of its area.

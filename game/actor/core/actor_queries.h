@@ -17,6 +17,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 #include "game/actor/core/actor_link.h"
+#include "game/battle/mode/battle_world_bounds.h"
 
 class CActDataBase;
 class CActModuleActionBase;
@@ -45,15 +46,8 @@ bool MakeSpanTransform(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, f
 // A record's percentage as the factor it applies: 20 -> 1.2, -50 -> 0.5.
 inline float PercentFactor(float percent) { return percent / 100.0f + 1.0f; }
 
-// The battle world's ground square is 128000 across on x and z, from 0.
-inline constexpr float kBattleWorldExtent = 128000.0f;
-// Inside the battle world: x and z in [0, 128000), y at or above 0 and
-// below `ceiling`. A NaN coordinate is outside.
-inline bool IsInBattleWorldBounds(const hxgl::S_VECTOR4& p,
-                                  float ceiling = std::numeric_limits<float>::infinity()) {
-  return p.x >= 0.0f && p.x < kBattleWorldExtent && p.z >= 0.0f && p.z < kBattleWorldExtent && p.y >= 0.0f &&
-         p.y < ceiling;
-}
+// The battle world's bounds (IsInBattleWorldBounds) belong to the battle
+// data: game/battle/mode/battle_world_bounds.h, included above.
 
 // The ground-plane facing of a yaw: (0, 0, 1) turned about y.
 hxgl::S_VECTOR4 FacingOfYaw(float yaw);

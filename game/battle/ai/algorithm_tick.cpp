@@ -50,8 +50,9 @@ uint32_t StepTicks(int32_t ticksPerFrame) { return ticksPerFrame < 2 ? 1u : stat
 
 // The base of the node the army stands in: the cell under its battle
 // record's position names up to two nodes; the AI record's node picks the
-// cell's base byte of the same place. 20 for a node outside 1..127 or
-// another node.
+// cell's base of the same part (`pair`, which the opening deployment
+// fills; bytes 2 and 3 are the parts' link masks, not bases). 20 for a
+// node outside 1..127 or another node.
 int32_t ArmyNodeBase(const BattleArmyRecord& army, const ArmyAiRecord& ai) {
   if (ai.node < 1 || ai.node >= kBattleNoRouteNode) return kBattleNoBase;
   const BattleGridCell* cell = GetGridCellAt(army.position);
@@ -60,8 +61,8 @@ int32_t ArmyNodeBase(const BattleArmyRecord& army, const ArmyAiRecord& ai) {
     cell = GetGridCell(0, 0);
     if (cell == nullptr) return kBattleNoBase;
   }
-  if (ai.node == cell->routeNodes[1]) return cell->baseBytes[1];
-  if (ai.node == cell->routeNodes[0]) return cell->baseBytes[0];
+  if (ai.node == cell->routeNodes[1]) return cell->pair[1];
+  if (ai.node == cell->routeNodes[0]) return cell->pair[0];
   return kBattleNoBase;
 }
 
@@ -141,7 +142,7 @@ void AgeRequest(AiRequestRecord* request) {
 
 // ------------------------------------------------------------------ the tick
 
-void UpdateAlgoTick(BattleSimBlock* block, RouteTableState* routes, int32_t ticksPerFrame) {
+void UpdateAlgoTick(BattleSimBlock* block, RouteBuildState* routes, int32_t ticksPerFrame) {
   if (block == nullptr) return;
   const bool suspended = IsSuspended();
   if (!suspended) {
@@ -180,7 +181,7 @@ void UpdateAlgoTick(BattleSimBlock* block, RouteTableState* routes, int32_t tick
   block->tick = block->tick - block->tick % m + m;
 }
 
-void UpdateAlgoTick(BattleSimBlock* block, RouteTableState* routes) {
+void UpdateAlgoTick(BattleSimBlock* block, RouteBuildState* routes) {
   UpdateAlgoTick(block, routes, GetCurrentTicksPerFrame());
 }
 
@@ -253,7 +254,7 @@ void ScanBaseThreat(BaseAiRecord* record) {
 
 // ------------------------------------------------------------ node side masks
 
-void UpdateNodeSideMask(BattleSimBlock* block, const RouteTableState* routes, int32_t node) {
+void UpdateNodeSideMask(BattleSimBlock* block, const RouteBuildState* routes, int32_t node) {
   const BattleDataBlock* data = GetBattleDataBlock();
   if (block == nullptr || data == nullptr || node < 0 || node >= kSimRouteNodes) return;
   if (data->routeNodes[node].state >= kClosedNodeState) return;

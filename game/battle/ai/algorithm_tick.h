@@ -32,7 +32,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/route_node_steps.h"
 
-struct RouteTableState;
+struct RouteBuildState;
 struct BattleDataBlock;
 
 // The most ticks one step accounts for; more read as this.
@@ -80,9 +80,9 @@ inline constexpr uint8_t kBasePresencePlayer = 0x4;
 //  4. always: the tick counter rounded down to a multiple of the ticks per
 //     frame, then advanced by them.
 // Nothing without a block.
-void UpdateAlgoTick(BattleSimBlock* block, RouteTableState* routes, int32_t ticksPerFrame);
+void UpdateAlgoTick(BattleSimBlock* block, RouteBuildState* routes, int32_t ticksPerFrame);
 // The same with the frame timer's current ticks per frame.
-void UpdateAlgoTick(BattleSimBlock* block, RouteTableState* routes);
+void UpdateAlgoTick(BattleSimBlock* block, RouteBuildState* routes);
 
 // ---------------------------------------------------------- cadence helpers
 
@@ -117,7 +117,7 @@ int32_t CollectSideArmyList(int32_t side, int32_t list, uint8_t* out, int32_t ca
 // Route node `node`'s side mask rebuilt from the active groups and units
 // standing in a node near it (IsNodeNear), skipping those whose army is in
 // order 9; nothing for a closed node (state 6 or more) or without a block.
-void UpdateNodeSideMask(BattleSimBlock* block, const RouteTableState* routes, int32_t node);
+void UpdateNodeSideMask(BattleSimBlock* block, const RouteBuildState* routes, int32_t node);
 // The node-near test itself (IsNodeNear) is the battle AI's shared one,
 // route_node_steps.h.
 

@@ -145,7 +145,7 @@ int32_t OwnerOfBase(int32_t base) {
 
 // ------------------------------------------------------------- routes ---
 
-RouteTableState* RouteState() { return GetBattleSimServices().routeTableState(); }
+RouteBuildState* RouteState() { return GetBattleSimServices().routeTableState(); }
 
 int32_t NextHop(int32_t from, int32_t to, int32_t table) {
   return NextAreaToward(GetBattleDataBlock(), RouteState(), from, to, table, false);
@@ -569,7 +569,7 @@ int32_t GetBaseApproachNode(int32_t army, const BaseAiRecord* base) {
   if (record == nullptr || baseRecord == nullptr || block == nullptr) return 0;
   const int32_t target = baseRecord->routeNode;
   if (!IsNode(target)) return 0;
-  RouteTableState* state = RouteState();
+  RouteBuildState* state = RouteState();
   const BattleRouteNodeRecord* from = NodeRecord(record->node);
   if (ReadSecondRouteTableEntry(block, state, target, from, true) == kRouteUnreachable) return 0;
   const int32_t otherSide = SideOf(*record) == 0 ? 1 : 0;

@@ -174,7 +174,7 @@ int32_t RouteNodeState(int32_t node) {
   return record != nullptr ? record->state : kRouteNodeUnusableState;
 }
 
-uint16_t GroupRouteCost(const RouteTableState* routes, int32_t table, int32_t from, int32_t to) {
+uint16_t GroupRouteCost(const RouteBuildState* routes, int32_t table, int32_t from, int32_t to) {
   if (!IsNode(from) || !IsNode(to)) return kRouteUnreachable;
   return GetRouteNodeTableEntryIn(GetBattleDataBlock(), routes, table, from, to);
 }
@@ -194,7 +194,7 @@ bool AreNodesJoined(int32_t a, int32_t b) {
   return a == b || FindGroupRouteLink(a, b) != nullptr;
 }
 
-int32_t NextGroupRouteHop(const RouteTableState* routes, int32_t from, int32_t to) {
+int32_t NextGroupRouteHop(const RouteBuildState* routes, int32_t from, int32_t to) {
   if (!IsNode(from) || !IsNode(to)) return kBattleNoRouteNode;
   if (from == to) return to;
   const BattleRouteNodeRecord* record = NodeRecord(from);

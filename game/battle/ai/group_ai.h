@@ -22,7 +22,7 @@
 struct BattleArmyRecord;
 struct BattleGroupRecord;
 struct GroupTypeRow;
-struct RouteTableState;
+struct RouteBuildState;
 
 // ------------------------------------------------ states, flags, contacts
 inline constexpr int32_t kGroupStateIdle = 0;
@@ -213,7 +213,7 @@ int32_t RouteNodeState(int32_t node);
 // backups while the build is not complete; 0xFFFF for nodes out of range.
 // The shared reader's entry `to` of node `from`'s row
 // (GetRouteNodeTableEntryIn), the direction every route reader keeps.
-uint16_t GroupRouteCost(const RouteTableState* routes, int32_t table, int32_t from, int32_t to);
+uint16_t GroupRouteCost(const RouteBuildState* routes, int32_t table, int32_t from, int32_t to);
 // The link slot of node `from` toward `to`; null when none.
 const uint8_t* FindGroupRouteLink(int32_t from, int32_t to);
 // The nodes are equal or linked.
@@ -224,7 +224,7 @@ bool AreNodesJoined(int32_t a, int32_t b);
 // kind bytes set: `to` itself when equal or so linked, else the linked
 // node cheapest to reach `to` from, when cheaper than `from` itself; 128
 // when none.
-int32_t NextGroupRouteHop(const RouteTableState* routes, int32_t from, int32_t to);
+int32_t NextGroupRouteHop(const RouteBuildState* routes, int32_t from, int32_t to);
 // The point stands in a narrow cell (width byte below 24) whose second
 // area is `node`.
 bool IsInNarrowCell(const hxgl::S_VECTOR4& point, int32_t node);

@@ -130,6 +130,30 @@ bool TestOccupancyBit(const uint8_t* workArea, int32_t x, int32_t z) {
   return ((workArea[z * kOccupancyRowBytes + x / 8] >> (x % 8)) & 1u) != 0;
 }
 
+void ClearOccupancyBit(uint8_t* workArea, int32_t r, int32_t c) {
+  if (workArea == nullptr || r < 0 || c < 0 || r >= kSimOccupancySide || c >= kSimOccupancySide) return;
+  workArea[r * kOccupancyRowBytes + c / 8] &= static_cast<uint8_t>(~(1u << (c % 8)));
+}
+
+void ThinOccupancyBlock(BattleSimBlock* block, int32_t c, int32_t r) {
+  // A 4 x 4 block of coarse cells is one grid cell; one mostly taken
+  // (13 of 16 or more) counts as taken on the grid.
+  constexpr int32_t kBlockSide = 4;
+  constexpr int32_t kTakenAbove = 12;
+  if (block == nullptr || r < 0 || c < 0 || r >= kSimOccupancySide || c >= kSimOccupancySide) return;
+  const int32_t c0 = c - c % kBlockSide;
+  const int32_t r0 = r - r % kBlockSide;
+  int32_t taken = 0;
+  for (int32_t row = r0; row < r0 + kBlockSide; ++row) {
+    for (int32_t column = c0; column < c0 + kBlockSide; ++column) {
+      if (TestOccupancyBit(block->workArea, column, row)) ++taken;
+    }
+  }
+  if (taken <= kTakenAbove) return;
+  const int32_t n = (r / kBlockSide) * kSimGridSide + c / kBlockSide;
+  block->cellSets[1][n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+}
+
 void ClearMountCells(BattleSimBlock* block) { SetMountCells(block, false); }
 void MarkMountCells(BattleSimBlock* block) { SetMountCells(block, true); }
 

@@ -32,6 +32,15 @@ void MarkOccupancyRect(uint8_t* workArea, int32_t x0, int32_t z0, int32_t x1, in
 void ClearOccupancyRect(uint8_t* workArea, int32_t x0, int32_t z0, int32_t x1, int32_t z1);
 // The bit of coarse cell (x, z); false outside 0..511.
 bool TestOccupancyBit(const uint8_t* workArea, int32_t x, int32_t z);
+// Bit (r, c) (row r along z, column c along x, both 0..511) cleared; a
+// row or column outside 0..511 clears nothing.
+void ClearOccupancyBit(uint8_t* workArea, int32_t r, int32_t c);
+// Coarse cell (c, r) (0..511 each; others do nothing) thinned into the
+// grid: when more than 12 of the 16 bits of its aligned 4 x 4 block (rows
+// r - r mod 4 .. +3, columns c - c mod 4 .. +3) are set, the bit of its
+// grid cell (z index r / 4, x index c / 4) is set in the block's second
+// 128 x 128 cell plane. Nothing is cleared.
+void ThinOccupancyBlock(BattleSimBlock* block, int32_t c, int32_t r);
 // The coarse cell of every listed mount cleared from (marked in) the
 // block's occupancy bitmap.
 void ClearMountCells(BattleSimBlock* block);

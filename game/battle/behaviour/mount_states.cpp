@@ -374,7 +374,7 @@ bool TakeAreaPoint(int32_t area, int32_t* outArea, hxgl::S_VECTOR4* outPoint) {
 
 bool FindCrowdedAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoint) {
   const BattleDataBlock* data = GetBattleDataBlock();
-  const RouteTableState* routes = GetBattleSimServices().routeTableState();
+  const RouteBuildState* routes = GetBattleSimServices().routeTableState();
   const int32_t best = LeastCostArea(
       [](const BattleRouteNodeRecord& node) {
         return node.state < kRouteNodeUnusableState && node.area >= kMountCrowdLimit;
@@ -385,7 +385,7 @@ bool FindCrowdedAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* out
 
 bool FindOpenAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoint) {
   const BattleDataBlock* data = GetBattleDataBlock();
-  const RouteTableState* routes = GetBattleSimServices().routeTableState();
+  const RouteBuildState* routes = GetBattleSimServices().routeTableState();
   const int32_t best = LeastCostArea(
       [](const BattleRouteNodeRecord& node) {
         return node.state < kRouteNodeGateState;
@@ -397,7 +397,7 @@ bool FindOpenAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoi
 int32_t NearestBaseToArea(int32_t area) {
   const BattleDataBlock* data = GetBattleDataBlock();
   if (data == nullptr) return kSimBases;
-  const RouteTableState* routes = GetBattleSimServices().routeTableState();
+  const RouteBuildState* routes = GetBattleSimServices().routeTableState();
   int32_t best = kSimBases;
   uint32_t bestCost = 0;
   for (int32_t b = 0; b < kSimBases; ++b) {
@@ -418,7 +418,7 @@ void ChooseExitArea(int32_t from, const hxgl::S_VECTOR4& defaultPoint, hxgl::S_V
   *outArea = from;
   BattleDataBlock* data = GetBattleDataBlock();
   if (data == nullptr) return;
-  RouteTableState* routes = GetBattleSimServices().routeTableState();
+  RouteBuildState* routes = GetBattleSimServices().routeTableState();
   const int32_t f = from >= 0 && from < kMountNoArea ? from : 0;
   constexpr uint32_t kNoRoute = 0xFFFFu;
   int32_t choice[2] = {kMountNoArea, kMountNoArea};

@@ -39,11 +39,6 @@ bool GridCellNamesArea(int32_t x, int32_t z, int32_t area) {
   return cell != nullptr && (cell->routeNodes[0] == area || cell->routeNodes[1] == area);
 }
 
-bool TestGridCellKindCoarse(int32_t c, int32_t r, int32_t area) {
-  const auto toGrid = [](int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) * 250u / 1000u); };
-  return GridCellNamesArea(WaypointGridAxis(toGrid(c)), WaypointGridAxis(toGrid(r)), area);
-}
-
 hxgl::S_VECTOR4 CutCellPoint(int32_t x, int32_t z, int32_t kind, bool firstSide) {
   const float cx = static_cast<float>(x * 1000 + 500);
   const float cz = static_cast<float>(z * 1000 + 500);

@@ -16,6 +16,7 @@
 
 #include "engine/core/math/vector4.h"
 #include "game/battle/behaviour/mount_states.h"
+#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/sim/crossing_cell_cache.h"
 
 struct GridStepCell;
@@ -23,10 +24,8 @@ struct GridStepCell;
 // Grid cell (x, z) names `area` as one of its two areas; false outside the
 // grid or without a battle.
 bool GridCellNamesArea(int32_t x, int32_t z, int32_t area);
-// Coarse cell (c, r) lies in a grid cell naming `area` as one of its two
-// areas (the grid cell is (c * 250 / 1000, r * 250 / 1000) read unsigned,
-// an index of 128 or more reading 0).
-bool TestGridCellKindCoarse(int32_t c, int32_t r, int32_t area);
+// Whether coarse cell (c, r) lies in a grid cell naming an area is the
+// battle grid's TestGridCellKindCoarse (battle_grid_queries.h).
 // The stand point of a cut grid cell (kinds 1..4), 250 into the part of its
 // first area (`firstSide`) or of its second along the diagonal; any other
 // kind gives the centre. y 0, w 1.

@@ -266,7 +266,7 @@ int32_t ChooseApproachArea(const hxgl::S_VECTOR4& point, const BattleRouteNodeRe
   if (block == nullptr || node == nullptr) return kBattleNoRouteNode;
   if (!IsInBattleWorldBounds(point)) return kBattleNoRouteNode;
   const CellAreas areas = GetCellAreasAt(point);
-  RouteTableState* routes = GetBattleSimServices().routeTableState();
+  RouteBuildState* routes = GetBattleSimServices().routeTableState();
   const bool building = !IsRouteTableBuildComplete(routes);
   // While the build runs the node's row is read only once the columns of
   // the areas compared are done.

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 struct BattleMessage;
-struct RouteTableState;
+struct RouteBuildState;
 struct AiRequestRecord;
 
 struct BattleEventServices {
@@ -232,7 +232,7 @@ struct BattleEventServices {
   // The route tables' build state, restarted when a link opens or closes.
   // The battle scene installs GetRouteTableState; without it the links
   // change and no build restarts.
-  RouteTableState* (*routeTableState)() = [] { return static_cast<RouteTableState*>(nullptr); };
+  RouteBuildState* (*routeTableState)() = [] { return static_cast<RouteBuildState*>(nullptr); };
   // Entry (current row, column) of the battle parameters' 25-column
   // environment transition table; -1 none. Awaits the battle parameter
   // block's transition table: no relative change applies.

@@ -644,11 +644,17 @@ struct BattleRouteNodeRecord {
 
 struct BattleGridCell {
   uint8_t routeNodes[2];  // 128 none
-  uint8_t baseBytes[2];   // the bases given to the cell
-  uint8_t kind;           // 6: outside the route network
-  uint8_t value;          // 24
-  uint8_t pair[2];        // 20, 20
-  uint8_t spread[4];      // 20
+  // Per part (byte 0's, byte 1's) the link mask: bit k set = the part
+  // opens onto link slot k of its route node.
+  uint8_t baseBytes[2];
+  uint8_t kind;    // 6: outside the route network
+  uint8_t value;   // 24
+  // Per part (byte 0's, byte 1's) the base whose ground the cell is (the
+  // opening deployment's nearest base of the node); 20 none.
+  uint8_t pair[2];
+  // Per part and side (byte 0's side 0, side 1, then byte 1's) the base
+  // whose area the cell lies in; 20 none.
+  uint8_t spread[4];
 };
 static_assert(sizeof(BattleGridCell) == 12);
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 // Writes the result byte of the battle scene's result record, when that
 // record exists.
 using BattleResultWriter = void (*)(uint8_t resultByte);
@@ -37,6 +39,12 @@ struct GameModeServices {
   // The battle's holders of the map image set refreshed after a load
   // (PollStageSubData). Awaits the battle scene: nothing is refreshed.
   void (*refreshSubDataHolders)() = [] {};
+  // The hit group of the walkable stage surface the collision height query
+  // finds under the point, -1 when it finds none (the stage's
+  // GetCollisionHeightAt). The battle grid's surface-split cells ask it
+  // (HasCollisionSurfaceAt). The shell installs the stage's query. Default:
+  // no surface anywhere.
+  int32_t (*collisionHitGroupAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return -1; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -63,3 +63,29 @@ void GetRouteNodeCell(int32_t node, int32_t* outX, int32_t* outZ) {
   if (outX != nullptr) *outX = cell % kBattleGridSide;
   if (outZ != nullptr) *outZ = cell / kBattleGridSide;
 }
+
+bool IsRouteNodeGateClosed(int32_t node) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  const BattleRouteNodeRecord* record = NodeRecord(node);
+  if (block == nullptr || record == nullptr || record->zone >= kBattleRouteZones) return false;
+  const RouteZoneList& gate = block->routeZones[record->zone];
+  return gate.active == 1 && gate.value < kRouteNodeNoAttrition;
+}
+
+namespace {
+
+bool IsClosedGateOf(int32_t candidate, int32_t node) {
+  return candidate >= 1 && candidate < kBattleRouteNodes && candidate != node && IsRouteNodeGateClosed(candidate);
+}
+
+int32_t GridAxisIndex(int32_t v) { return v >= 0 && v < kBattleGridSide ? v : 0; }
+
+}  // namespace
+
+bool IsGridCellRegionBlocked(int32_t x, int32_t z, int32_t node) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return false;
+  const BattleGridCell& cell = block->grid[GridAxisIndex(z) * kBattleGridSide + GridAxisIndex(x)];
+  if (IsClosedGateOf(cell.routeNodes[1], node)) return true;
+  return cell.routeNodes[0] != cell.routeNodes[1] && IsClosedGateOf(cell.routeNodes[0], node);
+}

@@ -47,3 +47,13 @@ bool IsRouteNodeUsable(int32_t node);
 // The grid cell (x index, z index) of the node's reference point; an axis
 // outside the grid reads index 0.
 void GetRouteNodeCell(int32_t node, int32_t* outX, int32_t* outZ);
+
+// Whether the node's gate is closed: its zone byte (0..4; 5 or more names
+// none) names one of the block's five zone records that is active (1) with
+// a level below 3 (hostile ground). A node of 128 or more reads as node 0.
+bool IsRouteNodeGateClosed(int32_t node);
+// Whether grid cell (x, z) (an index outside 0..127 reads 0) names a route
+// node 1..127 other than `node` whose gate is closed: its byte 1, or its
+// byte 0 when that differs from byte 1. `node` 128 matches no node, so it
+// tests both parts. False without a battle.
+bool IsGridCellRegionBlocked(int32_t x, int32_t z, int32_t node);

@@ -562,7 +562,7 @@ int32_t ChooseLinkedBaseTowardEnemy(int32_t base, int32_t full) {
   if (record == nullptr || !MayDispatch(*block, *record, full)) return kBattleNoBase;
   const int32_t from = MainNode(*record);
   if (from >= kBattleRouteNodes) return kBattleNoBase;
-  RouteTableState* state = GetBattleSimServices().routeTableState();
+  RouteBuildState* state = GetBattleSimServices().routeTableState();
   // The route distance from the base's main node to node `to`: the main
   // node's own row, as every route reader takes it (the way back may cost
   // otherwise).

@@ -131,5 +131,5 @@ void BeginBattleStep() {
   }
   if (services.battleBeginCommon != nullptr) services.battleBeginCommon();
   // The base control spread may run on the route tables from now on.
-  if (RouteTableState* routes = GetRouteTableState()) routes->active = 1;
+  if (RouteBuildState* routes = GetRouteTableState()) routes->active = 1;
 }

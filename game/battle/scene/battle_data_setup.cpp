@@ -33,7 +33,7 @@ static_assert(kBattleWorkBufferBytes[2] >= kBattleContainerMax);
 
 namespace {
 
-RouteTableState* g_routeTableState = nullptr;
+RouteBuildState* g_routeTableState = nullptr;
 BaseRouteWork* g_baseRouteWork = nullptr;
 void* g_battleWorkBlock = nullptr;
 void* g_playerScratch = nullptr;
@@ -123,8 +123,8 @@ void ReleaseBattleWork(BattleDataBlock* block) {
 
 bool CreateRouteBuildState() {
   if (g_routeTableState == nullptr) {
-    void* memory = TakeAligned(sizeof(RouteTableState));
-    if (memory != nullptr) g_routeTableState = new (memory) RouteTableState{};
+    void* memory = TakeAligned(sizeof(RouteBuildState));
+    if (memory != nullptr) g_routeTableState = new (memory) RouteBuildState{};
   }
   return g_routeTableState != nullptr;
 }
@@ -184,7 +184,7 @@ void ReleaseBattleSystems() {
   DeleteOnProgramHeap(block);
 }
 
-RouteTableState* GetRouteTableState() { return g_routeTableState; }
+RouteBuildState* GetRouteTableState() { return g_routeTableState; }
 BaseRouteWork* GetBaseRouteWork() { return g_baseRouteWork; }
 void* GetBattleWorkBlock() { return g_battleWorkBlock; }
 void* GetPlayerScratch() { return g_playerScratch; }

@@ -66,7 +66,7 @@ void ReleaseBattleSystems();
 
 // The route-table state (route_table_build.h), the base hop and distance
 // tables and the 32-byte work block; null outside a set-up.
-RouteTableState* GetRouteTableState();
+RouteBuildState* GetRouteTableState();
 BaseRouteWork* GetBaseRouteWork();
 void* GetBattleWorkBlock();
 

@@ -9,11 +9,14 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_distances.h"
+#include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/stage/stage_root.h"
 
 namespace {
 
@@ -110,6 +113,35 @@ int32_t GetPlayerRouteNode(const BattlePlayerBlock* players, int32_t p) {
   if (PlaceHeld() || player == nullptr || player->unit < 0 || player->unit >= kBattleUnits) return 0;
   const hxgl::S_VECTOR4* position = GetActorPosition(player->unit);
   return position != nullptr ? GetGridCellInfluence(*position) : 0;
+}
+
+int32_t TestPlayerUnitCellBlocked(const BattlePlayerBlock* players, int32_t p) {
+  constexpr int32_t kOwnCellBlocked = 2;
+  constexpr int32_t kNeighbourBlocked = 1;
+  const BattlePlayerRecord* player = TakingPart(players, p);
+  if (PlaceHeld() || player == nullptr || player->unit < 0 || player->unit >= kBattleUnits) return 0;
+  const BattleUnitRecord* unit = GetUnitRecord(player->unit);
+  if (unit == nullptr || unit->group < 0 || unit->group >= kBattleGroups || unit->side < 0 ||
+      unit->side >= kBattleDataSides) {
+    return 0;
+  }
+  int32_t i = 0;
+  int32_t j = 0;
+  WorldToGridCell(GetActorPositionOf(unit), &i, &j);
+  // Node 128 matches no node: a closed gate on either part of the unit's
+  // own cell counts.
+  if (IsGridCellRegionBlocked(i, j, kBattleNoRouteNode)) return kOwnCellBlocked;
+  // On stages 110..139 the unit's own node is not excused.
+  const int32_t own = IsCurStageId110To139() ? 0 : TestGridCellAtActor(unit);
+  for (int32_t dz = -1; dz <= 1; ++dz) {
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      const int32_t x = i + dx;
+      const int32_t z = j + dz;
+      if ((dx == 0 && dz == 0) || x < 0 || z < 0 || x >= kBattleGridSide || z >= kBattleGridSide) continue;
+      if (IsGridCellRegionBlocked(x, z, own)) return kNeighbourBlocked;
+    }
+  }
+  return 0;
 }
 
 int32_t GetPlayerOfficerTextId(const BattlePlayerBlock* players, int32_t p, const PlayerRecordOps& ops) {

@@ -67,6 +67,17 @@ bool IsPlayerArmyInBaseArea(const BattlePlayerBlock* players, int32_t p, int32_t
 // The route node under player p's unit's actor; 0 under the same flags,
 // for a player not taking part, or without a unit.
 int32_t GetPlayerRouteNode(const BattlePlayerBlock* players, int32_t p);
+// Whether player p's unit stands in or beside a closed gate (the stage asks
+// it about closed passages): 2 when its own cell names a node whose gate
+// is closed (IsGridCellRegionBlocked with node 128, so either part counts),
+// 1 when one of the eight cells around it (z offsets -1, 0, +1, each x
+// offsets -1, 0, +1, those off the grid skipped) names such a node other
+// than the unit's own route node (0 on stages 110..139, else the node under
+// its actor), else 0. Also 0 while game-mode flags 0x1000 (first word) or
+// 0x102 (second word) are set, for a player not taking part, or when the
+// player's unit is 150 or more, its group 600 or more or its side 2 or
+// more.
+int32_t TestPlayerUnitCellBlocked(const BattlePlayerBlock* players, int32_t p);
 // Player 0's text id: 2308 for officers 0..1699, 1700 and 1702..2007 (the
 // officer voice table's own value for officers 0..99), else 0; player 1's
 // 2309; 0 for another index.

@@ -73,7 +73,7 @@ int32_t BaseNode(const BattleBaseRecord& base) {
 // The distance from node `from` to node `to` on every link (table B, 16
 // bits, 0xFFFF unreachable). While the route build runs, the column of
 // `from` is built first: the table itself may still be empty.
-int32_t NodeDistance(BattleDataBlock* block, RouteTableState* routes, int32_t from, int32_t to) {
+int32_t NodeDistance(BattleDataBlock* block, RouteBuildState* routes, int32_t from, int32_t to) {
   if (from < 0 || from >= kBattleRouteNodes || to < 0 || to >= kBattleRouteNodes) return kRouteUnreachable;
   return ReadSecondRouteTableEntry(block, routes, from, &block->routeNodes[to], true);
 }
@@ -162,7 +162,7 @@ void ChooseMainBases(BattleDataBlock* block, int32_t kind) {
   ChooseMainBase(block, kind, 1);
 }
 
-void ChooseForwardBase(BattleDataBlock* block, int32_t kind, int32_t side, int32_t enemy, RouteTableState* routes) {
+void ChooseForwardBase(BattleDataBlock* block, int32_t kind, int32_t side, int32_t enemy, RouteBuildState* routes) {
   if (block == nullptr || !IsSide(side) || !IsSide(enemy)) return;
   if (kind != 0 && kind != 1 && kind != kKindForced) return;
   if (kind != kKindForced) {

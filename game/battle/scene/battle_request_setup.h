@@ -44,7 +44,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/state/battle_setup.h"
 
-struct RouteTableState;
+struct RouteBuildState;
 
 // What the set-up asks of owners not built yet; each null member gives the
 // answer named beside it.
@@ -99,7 +99,7 @@ void ChooseMainBases(BattleDataBlock* block, int32_t kind);
 // a source's column built first while the build given by `routes` runs
 // (null: the table as it stands).
 void ChooseForwardBase(BattleDataBlock* block, int32_t kind, int32_t side, int32_t enemy,
-                       RouteTableState* routes = nullptr);
+                       RouteBuildState* routes = nullptr);
 // The bases outside kinds 1, 3 and 4: undefended ones guarded (kind 2),
 // the others by their side's level band a share guarded, the rest kind 0.
 void AssignBaseGuards(BattleDataBlock* block);

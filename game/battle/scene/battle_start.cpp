@@ -84,7 +84,7 @@ void SpreadOverLinkedNodes(BattleDataBlock* block) {
 
 }  // namespace
 
-void SetupRouteNodesAndBases(BattleDataBlock* block, RouteTableState* state) {
+void SetupRouteNodesAndBases(BattleDataBlock* block, RouteBuildState* state) {
   if (block == nullptr) return;
   for (BattleRouteNodeRecord& node : block->routeNodes) {
     node.attrition[0] = node.attrition[1] = kRouteNodeNoAttrition;
@@ -110,7 +110,7 @@ void SetupRouteNodesAndBases(BattleDataBlock* block, RouteTableState* state) {
   ResetRouteTables(block, state);
 }
 
-void SpreadBaseControl(BattleDataBlock* block, RouteTableState* state) {
+void SpreadBaseControl(BattleDataBlock* block, RouteBuildState* state) {
   if (block == nullptr || state == nullptr) return;
   // The step that finishes the build sets the active byte.
   if (!IsRouteTableBuildComplete(state)) {
@@ -137,7 +137,7 @@ void PrepareBattleStart() {
   // their owners.
   if (GetBattleSetupKind() == kBattleKindOwnPath) return;
   BattleDataBlock* block = GetBattleDataBlock();
-  RouteTableState* state = GetRouteTableState();
+  RouteBuildState* state = GetRouteTableState();
   // The preparation's recomputation has finished by now, so the first call
   // spreads. A build restarted since (a link change) takes far more steps
   // than these calls; its spread then waits for the worker's steps. The

@@ -44,13 +44,13 @@ inline constexpr int32_t kBattleKindOwnPath = 12;
 // its garrison army (when it has one) the out-of-play flag and its
 // periodic task; then the bases linked to their nodes and the route tables
 // reset. Nothing without a block.
-void SetupRouteNodesAndBases(BattleDataBlock* block, RouteTableState* state);
+void SetupRouteNodesAndBases(BattleDataBlock* block, RouteBuildState* state);
 
 // One spread of base control (see above) on `block`. While the route
 // tables' build is under way one step of it runs and the call ends unless
 // that step finished it; the spread itself runs only while the state's
 // active byte is set, and clears it. Nothing without a block or a state.
-void SpreadBaseControl(BattleDataBlock* block, RouteTableState* state);
+void SpreadBaseControl(BattleDataBlock* block, RouteBuildState* state);
 
 // Slot 44's work: the opening events' start run and, outside kind-12
 // battles, the base control spread 32 times.

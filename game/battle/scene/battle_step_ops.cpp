@@ -398,7 +398,7 @@ bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
   if (out == nullptr || block == nullptr || own == nullptr || !IsSide(own->side)) return false;
   const int32_t from = ArmyNode(*own);
   if (from == kBattleNoRouteNode) return false;
-  const RouteTableState* routes = GetRouteTableState();
+  const RouteBuildState* routes = GetRouteTableState();
   int32_t chosen = kBattleNoArmy;
   uint32_t best = 0;
   ForEachListedArmy(1 - own->side, [&](int32_t army) {
@@ -424,7 +424,7 @@ bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
 
 // ------------------------------------------------------------- route tables
 
-void BuildRouteTablesNow(BattleDataBlock* block, RouteTableState* state) {
+void BuildRouteTablesNow(BattleDataBlock* block, RouteBuildState* state) {
   if (block == nullptr || state == nullptr) return;
   // Builds both tables from a cleared record, copies them for the readers,
   // marks them built and makes the base hop and distance tables.

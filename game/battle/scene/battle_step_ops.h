@@ -16,7 +16,7 @@
 #include <cstdint>
 
 struct BattleDataBlock;
-struct RouteTableState;
+struct RouteBuildState;
 
 // ------------------------------------------------------------------ queries
 
@@ -155,7 +155,7 @@ inline constexpr int32_t kNodeNearestBases = 4;
 // bases by route distance from the node to the base's own node (the lower
 // index first among equals; 20 past the last reachable one); the tables
 // are marked as built. Nothing without a block or a state.
-void BuildRouteTablesNow(BattleDataBlock* block, RouteTableState* state);
+void BuildRouteTablesNow(BattleDataBlock* block, RouteBuildState* state);
 // Copies each link slot's layout bytes (4 and 5) into its open and kind
 // bytes (2 and 3) for all 128 nodes.
 void CopyNodeLinkBytes(BattleDataBlock* block);

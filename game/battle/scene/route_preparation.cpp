@@ -104,7 +104,7 @@ void BuildRouteCellLists(BattleDataBlock* block) {
   if (!TestGameModeFlags(kModeKeepRouteTables | kModeResume, 0)) ResetRouteTables(block, GetRouteTableState());
 }
 
-void ResetRouteTables(BattleDataBlock* block, RouteTableState* state) {
+void ResetRouteTables(BattleDataBlock* block, RouteBuildState* state) {
   if (block == nullptr || state == nullptr) return;
   state->row = 0;
   state->column = 0;
@@ -127,7 +127,7 @@ void ResetRouteTables(BattleDataBlock* block, RouteTableState* state) {
   ScheduleRouteRecompute(state);
 }
 
-void ScheduleRouteRecompute(RouteTableState* state) {
+void ScheduleRouteRecompute(RouteBuildState* state) {
   if (state == nullptr || IsKindTwelveBattle()) return;
   // The route task: the base control spread once a second from the first
   // frame; a finished recomputation lets its next run spread.
@@ -159,7 +159,7 @@ void LinkAreasToRouteNodes(BattleDataBlock* block) {
   if (!TestGameModeFlags(kModeResume, 0)) BuildRouteTablesNow(block, GetRouteTableState());
 }
 
-void RebuildBattleRoutes(BattleDataBlock* block, RouteTableState* state) {
+void RebuildBattleRoutes(BattleDataBlock* block, RouteBuildState* state) {
   if (block == nullptr || state == nullptr) return;
   RebuildRouteTables(block, state);
   BuildBaseHopTables(GetBaseRouteWork(), *block, state);

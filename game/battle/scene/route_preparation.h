@@ -44,12 +44,12 @@ void BuildRouteCellLists(BattleDataBlock* block);
 // Counters and arrays cleared, column start 128, both tables' entries
 // reset and backed up, then ScheduleRouteRecompute. Nothing without a
 // state.
-void ResetRouteTables(BattleDataBlock* block, RouteTableState* state);
+void ResetRouteTables(BattleDataBlock* block, RouteBuildState* state);
 // Outside kind-12 battles: the route task (the base control spread,
 // battle_start.h) added to the battle task schedule at countdown 0 and
 // period 60, the route tables rebuilt at once unless the battle resumes,
 // and the pending recompute word cleared.
-void ScheduleRouteRecompute(RouteTableState* state);
+void ScheduleRouteRecompute(RouteBuildState* state);
 // Areas into their nodes' area bytes, bases into the base bytes of the
 // nodes their nodes link to, then LinkBasesToRouteNodes and, unless the
 // battle resumes, the route tables rebuilt (BuildRouteTablesNow,
@@ -59,7 +59,7 @@ void LinkAreasToRouteNodes(BattleDataBlock* block);
 // hop and distance tables from them. Nothing without a block or a state.
 // The battle's own rebuilds go through BuildRouteTablesNow, which adds the
 // nodes' nearest bases.
-void RebuildBattleRoutes(BattleDataBlock* block, RouteTableState* state);
+void RebuildBattleRoutes(BattleDataBlock* block, RouteBuildState* state);
 // Each valid base's node under its position moved to the front of its
 // node list.
 void LinkBasesToRouteNodes(BattleDataBlock* block);

@@ -22,14 +22,14 @@ bool HasOtherSideNeighbour(const BattleDataBlock& block, const BattleBaseRecord&
   return false;
 }
 
-uint16_t Distance(BattleDataBlock* block, RouteTableState* routes, int32_t from, int32_t to) {
+uint16_t Distance(BattleDataBlock* block, RouteBuildState* routes, int32_t from, int32_t to) {
   if (from < 0 || from >= kBattleRouteNodes) return kRouteUnreachable;
   return ReadFirstRouteTableEntry(block, routes, &block->routeNodes[from], to, true);
 }
 
 }  // namespace
 
-int32_t ChooseBaseNearPosition(RouteTableState* routes, const BaseChoiceQuery& query, uint16_t* outDistance) {
+int32_t ChooseBaseNearPosition(RouteBuildState* routes, const BaseChoiceQuery& query, uint16_t* outDistance) {
   if (outDistance != nullptr) *outDistance = kRouteUnreachable;
   BattleDataBlock* block = GetBattleDataBlock();
   const int32_t side = query.side;

@@ -15,7 +15,7 @@
 
 #include "engine/core/math/vector4.h"
 
-struct RouteTableState;
+struct RouteBuildState;
 
 struct BaseChoiceQuery {
   int32_t side;                 // 0 or 1; other sides choose nothing
@@ -37,4 +37,4 @@ struct BaseChoiceQuery {
 // shortcut a main base owned by another side is the answer at once. 20
 // when none; `outDistance` (when given) gets the route distance from the
 // point's node to the answer's node, 0xFFFF for none.
-int32_t ChooseBaseNearPosition(RouteTableState* routes, const BaseChoiceQuery& query, uint16_t* outDistance);
+int32_t ChooseBaseNearPosition(RouteBuildState* routes, const BaseChoiceQuery& query, uint16_t* outDistance);

@@ -110,7 +110,7 @@ int32_t FindBaseHops(BaseRouteWork* work, const BattleDataBlock& block, int32_t 
   return CountHops(*work, start, goal);
 }
 
-void BuildBaseHopTables(BaseRouteWork* work, const BattleDataBlock& block, const RouteTableState* routes) {
+void BuildBaseHopTables(BaseRouteWork* work, const BattleDataBlock& block, const RouteBuildState* routes) {
   if (work == nullptr) return;
   for (int32_t i = 0; i < kBattleBases; ++i) {
     for (int32_t k = 0; k < kBattleBases; ++k) work->distance[i][k] = work->hops[i][k] = 0;

@@ -39,7 +39,7 @@ struct BaseRouteWork {
 // bases inside the world. A pair whose goal the search does not reach
 // keeps 0 hops. The distances read the route table in use (`routes` may be
 // null: the copies are read).
-void BuildBaseHopTables(BaseRouteWork* work, const BattleDataBlock& block, const RouteTableState* routes);
+void BuildBaseHopTables(BaseRouteWork* work, const BattleDataBlock& block, const RouteBuildState* routes);
 // The search from base `start` to base `goal`; leaves `previous`
 // describing the tree it grew. Nothing for indices outside the bases.
 void FindBaseRoute(BaseRouteWork* work, const BattleDataBlock& block, int32_t start, int32_t goal);

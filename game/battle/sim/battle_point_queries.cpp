@@ -5,8 +5,10 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/battle_record_defaults.h"
+#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
 
@@ -19,6 +21,20 @@ void GetPointRouteNodes(const float point[4], int32_t* second, int32_t* first) {
   }
   if (second != nullptr) *second = a;
   if (first != nullptr) *first = b;
+}
+
+hxgl::S_VECTOR4 GetActorPositionOf(const BattleUnitRecord* unit) {
+  // A record that names no unit (150) has no actor: actor 150 is the first
+  // mount's, never the unit's.
+  if (unit == nullptr || unit->index < 0 || unit->index >= kBattleUnits) return *ActorZeroPoint();
+  return *GetActorPosition(unit->index);
+}
+
+uint8_t TestGridCellAtActor(const BattleUnitRecord* unit) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || unit == nullptr) return kBattleNoRouteNode;
+  const hxgl::S_VECTOR4 position = GetActorPositionOf(unit);
+  return TestGridCellAt(position, block->grid[GridCellNumberAt(position)]);
 }
 
 bool TestPointPlacement(const float point[4], int32_t* node, float adjusted[4]) {
@@ -47,6 +63,8 @@ constexpr float kSpawnCellSize = 100.0f;
 constexpr float kSpawnProbeHeight = 30000.0f;
 constexpr uint32_t kModeSpecialSpawnNodes = 0x4000u;
 constexpr int32_t kSpawnSpecialNodeState = 5;
+// The zone byte is the index of the node's zone (gate) record; the nodes of
+// zone 3 never take a spawn, whatever that record's state.
 constexpr uint8_t kClosedZone = 3;
 constexpr uint8_t kOpenLinkState = 2;
 constexpr int32_t kWalkMapCollision = 0;

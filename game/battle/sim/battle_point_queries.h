@@ -1,16 +1,26 @@
 #pragma once
 // Point queries of the battle simulation over the battle data block: the
-// route nodes under a point, the placement test, and the unit queue's
-// filling at a battle's set-up.
+// route nodes under a point and under a unit's actor, the placement test,
+// and the unit queue's filling at a battle's set-up.
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
 #include "game/battle/mode/battle_data_block.h"
 
 // The point's route nodes from its grid cell: `second` = the cell's second
 // route node byte, `first` = its first when the point lies in the cell's
 // half, else 128. Both 128 outside the grid.
 void GetPointRouteNodes(const float point[4], int32_t* second, int32_t* first);
+
+// The position of a unit's actor: the record's first word is its actor
+// index. The zero point (0, 0, 0, 1) for a null record, a record naming no
+// unit (its index outside 0..149) or an empty actor slot.
+hxgl::S_VECTOR4 GetActorPositionOf(const BattleUnitRecord* unit);
+// The route node byte under a unit's actor: TestGridCellAt on the cell of
+// the actor's position, at its own height. 128 without a battle or for a
+// null record.
+uint8_t TestGridCellAtActor(const BattleUnitRecord* unit);
 
 // Whether a point may take an army or a unit: inside the battle bounds, on
 // a grid cell of the route network (kind 6 is outside it) whose route node

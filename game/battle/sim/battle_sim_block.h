@@ -31,7 +31,7 @@
 #include "game/battle/sim/sim_list.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
-struct RouteTableState;
+struct RouteBuildState;
 
 // ------------------------------------------------------- counts and none values
 inline constexpr int32_t kSimArmies = 250;
@@ -216,7 +216,7 @@ struct ArmyAiContext {
 // tick sets them; null tables read as an unfinished build).
 struct GroupAiContext {
   GroupAiRecord* record;
-  RouteTableState* routes;
+  RouteBuildState* routes;
 };
 
 // A side's request record (player slot) of the battle scene, one per

@@ -10,7 +10,7 @@
 #include "engine/core/math/vector4.h"
 
 struct BattleSimBlock;
-struct RouteTableState;
+struct RouteBuildState;
 struct SideRequestRecord;
 
 // What a player's companion units read of the player's battle record
@@ -84,7 +84,7 @@ struct BattleSimServices {
   bool (*sharesPlayerAffinity)() = [] { return false; };
   // The route-table build's state, to read the route distances (its copy
   // while a build runs). Default: none (the copies are read).
-  RouteTableState* (*routeTableState)() = []() -> RouteTableState* { return nullptr; };
+  RouteBuildState* (*routeTableState)() = []() -> RouteBuildState* { return nullptr; };
   // Battle object `object` (0..39) into `out`; false for another index.
   // Awaits the battle object table: no battle objects.
   bool (*battleObject)(int32_t object, SimBattleObject* out) = [](int32_t, SimBattleObject*) { return false; };

@@ -33,7 +33,7 @@ uint16_t Cost(const BattleRouteNodeRecord& node, int32_t table, int32_t source) 
   return static_cast<uint16_t>(node.rows[table][source]);
 }
 
-bool IsColumnDone(const RouteTableState* state, int32_t table, int32_t column) {
+bool IsColumnDone(const RouteBuildState* state, int32_t table, int32_t column) {
   if (state == nullptr) return true;
   return (table == kRouteTableA ? state->rows : state->columns)[column] != 0;
 }
@@ -67,7 +67,7 @@ bool AreAreasLinked(int32_t a, int32_t b) {
          link[kRouteLinkKindByte] == kRouteLinkTypeShared;
 }
 
-bool IsNodeNear(const BattleDataBlock* data, const RouteTableState* routes, int32_t n, int32_t m) {
+bool IsNodeNear(const BattleDataBlock* data, const RouteBuildState* routes, int32_t n, int32_t m) {
   // Indices outside the nodes skip the identity and link tests and go
   // straight to the distance test.
   if (IsNode(m) && IsNode(n)) {
@@ -83,7 +83,7 @@ bool IsNodeNear(const BattleDataBlock* data, const RouteTableState* routes, int3
   return GetRouteNodeTableEntry(data, routes, m, n) < kNodeNearRouteCost;
 }
 
-int32_t NextAreaToward(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t g, int32_t table,
+int32_t NextAreaToward(BattleDataBlock* block, RouteBuildState* state, int32_t a, int32_t g, int32_t table,
                        bool noBuild) {
   if (a == g) return a;
   if (block == nullptr || !IsNode(a) || !IsNode(g)) return kBattleNoRouteNode;
@@ -121,7 +121,7 @@ int32_t NextAreaToward(BattleDataBlock* block, RouteTableState* state, int32_t a
   return first != kBattleNoRouteNode ? first : second;
 }
 
-bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t b, int32_t table) {
+bool RouteCrossesOpenLink(BattleDataBlock* block, RouteBuildState* state, int32_t a, int32_t b, int32_t table) {
   if (block == nullptr || a == 0 || b == 0 || a == b || !IsNode(a) || !IsNode(b)) return false;
   int32_t current = a;
   for (int32_t hop = 0; hop < kMostHops; ++hop) {
@@ -135,7 +135,7 @@ bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_
   return false;
 }
 
-bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side, int32_t a, int32_t b,
+bool IsRouteBlocked(BattleDataBlock* block, RouteBuildState* state, int32_t side, int32_t a, int32_t b,
                     int32_t mode) {
   if (block == nullptr || a == 0 || b == 0 || a == b) return false;
   if (!IsNode(a) || !IsNode(b)) return true;
@@ -158,7 +158,7 @@ bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side
   return false;
 }
 
-bool RouteEntersEnemyBase(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t b, int32_t side) {
+bool RouteEntersEnemyBase(BattleDataBlock* block, RouteBuildState* state, int32_t a, int32_t b, int32_t side) {
   if (block == nullptr || a == 0 || b == 0 || a == b || !IsNode(a) || !IsNode(b)) return false;
   const uint32_t hostile = GetSideHostileMask(side);
   int32_t current = a;
@@ -201,7 +201,7 @@ bool IsRetreatEntryOpen(const BattleDataBlock& block, const BattleAreaEntry& ent
 
 }  // namespace
 
-bool ChooseRetreatNode(BattleDataBlock* block, RouteTableState* state, int32_t side,
+bool ChooseRetreatNode(BattleDataBlock* block, RouteBuildState* state, int32_t side,
                        const hxgl::S_VECTOR4& fallback, int32_t node, hxgl::S_VECTOR4* outPoint,
                        int32_t* outNode) {
   *outPoint = fallback;

@@ -40,7 +40,7 @@ bool AreAreasLinked(int32_t a, int32_t b);
 // from m to n (GetRouteNodeTableEntry (m, n), indices of 128 or more
 // reading node 0) is below 1500. Without a block only the identity test
 // can pass.
-bool IsNodeNear(const BattleDataBlock* data, const RouteTableState* routes, int32_t n, int32_t m);
+bool IsNodeNear(const BattleDataBlock* data, const RouteBuildState* routes, int32_t n, int32_t m);
 inline constexpr uint16_t kNodeNearRouteCost = 1500;
 
 // The next node on the cheapest way from a to goal g in table A
@@ -52,21 +52,21 @@ inline constexpr uint16_t kNodeNearRouteCost = 1500;
 // is taken only when no other qualifies while game-mode flag 0x4000 is
 // set; 128 when none. Unless `noBuild` is set, 128 as well while the
 // build has not finished g's column.
-int32_t NextAreaToward(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t g, int32_t table,
+int32_t NextAreaToward(BattleDataBlock* block, RouteBuildState* state, int32_t a, int32_t g, int32_t table,
                        bool noBuild);
 
 // Whether the way from a to b (next nodes by NextAreaToward in `table`,
 // at most 128 of them) passes a link whose open byte is 1 (a closed
 // passage). False when a or b is 0, when they are equal and when the way
 // ends without reaching b.
-bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t b, int32_t table);
+bool RouteCrossesOpenLink(BattleDataBlock* block, RouteBuildState* state, int32_t a, int32_t b, int32_t table);
 
 // Whether the way from a to b (next nodes by NextAreaToward in table A for
 // `mode` 0, table B for 1, at most 128 of them) is barred for side `side`:
 // a next node of 128 (no way), a next node holding a base whose owner is a
 // side in `side`'s hostility mask, or a closed passage (link open byte 1)
 // into a node without a base. False when a or b is 0, or they are equal.
-bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side, int32_t a, int32_t b,
+bool IsRouteBlocked(BattleDataBlock* block, RouteBuildState* state, int32_t side, int32_t a, int32_t b,
                     int32_t mode);
 
 // Whether the way from a to b (next nodes by NextAreaToward in table A, at
@@ -75,7 +75,7 @@ bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side
 // hostility mask. False when a or b is 0, when they are equal, when the
 // way ends (no next node, or no link slot toward it) and for a side without
 // a hostility mask.
-bool RouteEntersEnemyBase(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t b, int32_t side);
+bool RouteEntersEnemyBase(BattleDataBlock* block, RouteBuildState* state, int32_t a, int32_t b, int32_t side);
 
 // Where side `side` falls back to from node `node`: of the 24 retreat-node
 // table entries that name a node, whose use byte for the side is 0 or 2
@@ -85,6 +85,6 @@ bool RouteEntersEnemyBase(BattleDataBlock* block, RouteTableState* state, int32_
 // (IsRouteBlocked in table B) only when no other is reachable. Writes that
 // node's reference point and the node; with none, `fallback` and `node`.
 // False in that case.
-bool ChooseRetreatNode(BattleDataBlock* block, RouteTableState* state, int32_t side,
+bool ChooseRetreatNode(BattleDataBlock* block, RouteBuildState* state, int32_t side,
                        const hxgl::S_VECTOR4& fallback, int32_t node, hxgl::S_VECTOR4* outPoint,
                        int32_t* outNode);

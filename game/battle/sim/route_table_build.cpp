@@ -21,8 +21,7 @@ constexpr int32_t kLinkNode = 0;
 constexpr int32_t kLinkOpen = 2;
 constexpr int32_t kLinkKind = 3;
 constexpr uint8_t kNoLinkEdit = 255;
-// The cost of entering a node by its state 0..5.
-constexpr uint32_t kRouteStateWeight[kClosedState] = {10, 10, 15, 50, 40, 10};
+static_assert(sizeof(RouteStateWeight) / sizeof(RouteStateWeight[0]) == kClosedState);
 
 bool IsOpen(const BattleRouteNodeRecord& node) { return node.state >= 0 && node.state < kClosedState; }
 
@@ -34,11 +33,11 @@ void SetEntry(BattleRouteNodeRecord* node, int32_t table, int32_t source, uint32
   node->rows[table][source] = static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-uint8_t* DoneFlags(RouteTableState* state, int32_t table) {
+uint8_t* DoneFlags(RouteBuildState* state, int32_t table) {
   return table == kRouteTableA ? state->rows : state->columns;
 }
 
-int32_t* Cursor(RouteTableState* state, int32_t table) {
+uint8_t* Cursor(RouteBuildState* state, int32_t table) {
   return table == kRouteTableA ? &state->row : &state->column;
 }
 
@@ -58,15 +57,18 @@ uint32_t LinkCost(const BattleRouteNodeRecord& from, const BattleRouteNodeRecord
   const float distance = std::sqrt(dx * dx + dz * dz);
   // Positions inside the world keep the distance far below 2^32.
   const uint32_t units = distance < 4294967040.0f ? static_cast<uint32_t>(distance) : 0xFFFFFFFFu;
-  return units / 100u * kRouteStateWeight[to.state];
+  return units / 100u * RouteStateWeight[to.state];
 }
 
-void RelaxRouteLinks(BattleDataBlock* block, RouteTableState* state, int32_t table, int32_t source) {
+void RelaxRouteLinks(BattleDataBlock* block, RouteBuildState* state, int32_t table, int32_t source) {
   if (state->exhausted != 0) return;
   for (int32_t u = 0; u < kNodes; ++u) {
     const BattleRouteNodeRecord& from = block->routeNodes[u];
     if (!IsOpen(from) || state->markers[u] == 0) continue;
     const uint32_t base = Entry(from, table, source);
+    // A settled node always has a cost; one without (a marker set by a
+    // caller outside the search) offers nothing.
+    if (base >= kRouteUnreachable) continue;
     for (const uint8_t* link : from.links) {
       const int32_t v = link[kLinkNode];
       if (v >= kNodes || state->markers[v] != 0) continue;
@@ -81,7 +83,7 @@ void RelaxRouteLinks(BattleDataBlock* block, RouteTableState* state, int32_t tab
 
 // Settles the open, unsettled node nearest to the source (the lowest index
 // among equals); false when no reached node is left.
-bool SettleRouteNode(BattleDataBlock* block, RouteTableState* state, int32_t table, int32_t source) {
+bool SettleRouteNode(BattleDataBlock* block, RouteBuildState* state, int32_t table, int32_t source) {
   if (state->exhausted != 0) return false;
   int32_t chosen = -1;
   uint32_t best = kRouteUnreachable;
@@ -102,7 +104,7 @@ bool SettleRouteNode(BattleDataBlock* block, RouteTableState* state, int32_t tab
   return true;
 }
 
-bool BuildRouteColumn(BattleDataBlock* block, RouteTableState* state, int32_t table, int32_t source) {
+bool BuildRouteColumn(BattleDataBlock* block, RouteBuildState* state, int32_t table, int32_t source) {
   if (source < 0 || source >= kNodes) {
     state->columnStart = kNodes;
     return true;
@@ -135,17 +137,16 @@ bool BuildRouteColumn(BattleDataBlock* block, RouteTableState* state, int32_t ta
 
 // Advances the pass's cursor past finished sources and works on the next;
 // false when the pass was already through.
-bool StepPass(BattleDataBlock* block, RouteTableState* state, int32_t table) {
-  int32_t* cursor = Cursor(state, table);
+bool StepPass(BattleDataBlock* block, RouteBuildState* state, int32_t table) {
+  uint8_t* cursor = Cursor(state, table);
   const uint8_t* done = DoneFlags(state, table);
-  if (*cursor < 0) *cursor = 0;
   while (*cursor < kNodes && done[*cursor] != 0) ++*cursor;
   if (*cursor >= kNodes) return false;
   if (BuildRouteColumn(block, state, table, *cursor)) ++*cursor;
   return true;
 }
 
-void ClearBuild(RouteTableState* state) {
+void ClearBuild(RouteBuildState* state) {
   state->row = 0;
   state->column = 0;
   for (uint8_t& flag : state->rows) flag = 0;
@@ -164,17 +165,37 @@ void DropCachedRoutes() {
 
 }  // namespace
 
-bool BuildRouteColumnA(BattleDataBlock* block, RouteTableState* state, int32_t source) {
+void RelaxRouteLinksA(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
+  if (block == nullptr || state == nullptr || source < 0 || source >= kNodes) return;
+  RelaxRouteLinks(block, state, kRouteTableA, source);
+}
+
+void RelaxRouteLinksB(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
+  if (block == nullptr || state == nullptr || source < 0 || source >= kNodes) return;
+  RelaxRouteLinks(block, state, kRouteTableB, source);
+}
+
+bool SettleRouteNodeA(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
+  if (block == nullptr || state == nullptr || source < 0 || source >= kNodes) return false;
+  return SettleRouteNode(block, state, kRouteTableA, source);
+}
+
+bool SettleRouteNodeB(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
+  if (block == nullptr || state == nullptr || source < 0 || source >= kNodes) return false;
+  return SettleRouteNode(block, state, kRouteTableB, source);
+}
+
+bool BuildRouteColumnA(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
   if (block == nullptr || state == nullptr) return true;
   return BuildRouteColumn(block, state, kRouteTableA, source);
 }
 
-bool BuildRouteColumnB(BattleDataBlock* block, RouteTableState* state, int32_t source) {
+bool BuildRouteColumnB(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
   if (block == nullptr || state == nullptr) return true;
   return BuildRouteColumn(block, state, kRouteTableB, source);
 }
 
-void StepRouteTableBuild(BattleDataBlock* block, RouteTableState* state) {
+void StepRouteTableBuild(BattleDataBlock* block, RouteBuildState* state) {
   if (block == nullptr || state == nullptr) return;
   if (StepPass(block, state, kRouteTableA)) return;
   if (StepPass(block, state, kRouteTableB)) return;
@@ -187,7 +208,7 @@ void StepRouteTableBuild(BattleDataBlock* block, RouteTableState* state) {
   DropCachedRoutes();
 }
 
-void RestartRouteTableBuild(RouteTableState* state) {
+void RestartRouteTableBuild(RouteBuildState* state) {
   if (state == nullptr) return;
   ClearBuild(state);
   ++state->pendingStep;
@@ -203,11 +224,11 @@ void BackupRouteNodeTables(BattleDataBlock* block) {
   }
 }
 
-void RebuildRouteTables(BattleDataBlock* block, RouteTableState* state) {
+void RebuildRouteTables(BattleDataBlock* block, RouteBuildState* state) {
   if (block == nullptr || state == nullptr) return;
   ClearBuild(state);
   for (int32_t table = kRouteTableA; table <= kRouteTableB; ++table) {
-    int32_t* cursor = Cursor(state, table);
+    uint8_t* cursor = Cursor(state, table);
     for (*cursor = 0; *cursor < kNodes; ++*cursor) {
       while (!BuildRouteColumn(block, state, table, *cursor)) {
       }
@@ -218,11 +239,11 @@ void RebuildRouteTables(BattleDataBlock* block, RouteTableState* state) {
   DropCachedRoutes();
 }
 
-bool IsRouteTableBuildComplete(const RouteTableState* state) {
+bool IsRouteTableBuildComplete(const RouteBuildState* state) {
   return state != nullptr && state->row >= kNodes && state->column >= kNodes && state->recomputed != 0;
 }
 
-uint16_t GetRouteNodeTableEntryIn(const BattleDataBlock* block, const RouteTableState* state, int32_t table,
+uint16_t GetRouteNodeTableEntryIn(const BattleDataBlock* block, const RouteBuildState* state, int32_t table,
                                   int32_t a, int32_t b) {
   if (block == nullptr || (table != kRouteTableA && table != kRouteTableB)) return kRouteUnreachable;
   const BattleRouteNodeRecord& node = block->routeNodes[NodeIndex(a)];
@@ -231,14 +252,14 @@ uint16_t GetRouteNodeTableEntryIn(const BattleDataBlock* block, const RouteTable
   return static_cast<uint16_t>(value);
 }
 
-uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteTableState* state, int32_t a,
+uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteBuildState* state, int32_t a,
                                 int32_t b) {
   return GetRouteNodeTableEntryIn(block, state, kRouteTableA, a, b);
 }
 
 namespace {
 
-void ResetColumn(BattleDataBlock* block, RouteTableState* state, int32_t table, int32_t column) {
+void ResetColumn(BattleDataBlock* block, RouteBuildState* state, int32_t table, int32_t column) {
   if (block == nullptr || state == nullptr || column < 0 || column >= kNodes) return;
   if (IsRouteTableBuildComplete(state) || DoneFlags(state, table)[column] != 0) return;
   // The search under way shares the settled flags and the step counter;
@@ -260,23 +281,23 @@ void ResetColumn(BattleDataBlock* block, RouteTableState* state, int32_t table, 
     return;
   }
   std::copy(std::begin(markers), std::end(markers), state->markers);
-  state->columnStart = steps;
+  state->columnStart = static_cast<uint8_t>(steps);
   state->exhausted = exhausted;
 }
 
 }  // namespace
 
-void ResetRouteNodeColumn(BattleDataBlock* block, RouteTableState* state, int32_t column) {
+void ResetRouteNodeColumn(BattleDataBlock* block, RouteBuildState* state, int32_t column) {
   ResetColumn(block, state, kRouteTableA, column);
 }
 
-void ResetRouteNodeColumnB(BattleDataBlock* block, RouteTableState* state, int32_t column) {
+void ResetRouteNodeColumnB(BattleDataBlock* block, RouteBuildState* state, int32_t column) {
   ResetColumn(block, state, kRouteTableB, column);
 }
 
 namespace {
 
-uint16_t ReadRouteTableEntry(BattleDataBlock* block, RouteTableState* state, const BattleRouteNodeRecord* record,
+uint16_t ReadRouteTableEntry(BattleDataBlock* block, RouteBuildState* state, const BattleRouteNodeRecord* record,
                              int32_t table, int32_t to, bool reset) {
   if (record == nullptr) return kRouteUnreachable;
   const int32_t entry = NodeIndex(to);
@@ -288,17 +309,17 @@ uint16_t ReadRouteTableEntry(BattleDataBlock* block, RouteTableState* state, con
 
 }  // namespace
 
-uint16_t ReadFirstRouteTableEntry(BattleDataBlock* block, RouteTableState* state,
+uint16_t ReadFirstRouteTableEntry(BattleDataBlock* block, RouteBuildState* state,
                                   const BattleRouteNodeRecord* record, int32_t to, bool reset) {
   return ReadRouteTableEntry(block, state, record, kRouteTableA, to, reset);
 }
 
-uint16_t ReadSecondRouteTableEntry(BattleDataBlock* block, RouteTableState* state, int32_t to,
+uint16_t ReadSecondRouteTableEntry(BattleDataBlock* block, RouteBuildState* state, int32_t to,
                                    const BattleRouteNodeRecord* record, bool reset) {
   return ReadRouteTableEntry(block, state, record, kRouteTableB, to, reset);
 }
 
-int32_t FindNearestBaseByRoute(BattleDataBlock* block, RouteTableState* state, int32_t node) {
+int32_t FindNearestBaseByRoute(BattleDataBlock* block, RouteBuildState* state, int32_t node) {
   if (block == nullptr) return kBattleNoBase;
   const BattleRouteNodeRecord& target = block->routeNodes[NodeIndex(node)];
   int32_t nearest = kBattleNoBase;
@@ -348,7 +369,7 @@ bool SetRouteLinkFlags(BattleDataBlock* block, int32_t a, int32_t b, uint8_t c, 
   return changed;
 }
 
-bool ApplyRouteLinkEdits(BattleDataBlock* block, RouteTableState* state, const RouteLinkEdit* edits,
+bool ApplyRouteLinkEdits(BattleDataBlock* block, RouteBuildState* state, const RouteLinkEdit* edits,
                          int32_t count) {
   if (block == nullptr || edits == nullptr) return false;
   bool changed = false;
@@ -361,7 +382,7 @@ bool ApplyRouteLinkEdits(BattleDataBlock* block, RouteTableState* state, const R
   return changed;
 }
 
-bool ApplyStageObjectSwitch(const StageObjectTableEntry& entry, BattleDataBlock* block, RouteTableState* state) {
+bool ApplyStageObjectSwitch(const StageObjectTableEntry& entry, BattleDataBlock* block, RouteBuildState* state) {
   if (block == nullptr) return false;
   if (entry.eventBit != kNoEventBit) {
     const uint32_t bit = 1u << (entry.eventBit % kBattleEventBits);

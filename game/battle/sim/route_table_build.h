@@ -30,31 +30,36 @@
 
 // The working state of the route tables' build, one per battle (taken from
 // the program heap at the battle's set-up, returned with its work objects).
-struct RouteTableState {
-  // Pass A cursor: the next source of table A; 128 once pass A is through.
-  int32_t row;
-  // Pass B cursor, the same for table B.
-  int32_t column;
+// The battle scene's set-up knows it by the accessor GetRouteTableState.
+struct RouteBuildState {
   // The sources whose column of table A (rows) and table B (columns) the
   // current build has finished.
   uint8_t rows[128];
   uint8_t columns[128];
-  // The nodes settled so far for the source under way (shared by both
-  // passes).
-  uint8_t markers[128];
-  // Steps taken for the source under way; 128: no source under way.
-  int32_t columnStart;
   // The build generation, raised by each restart; a recomputation that
   // takes the new tables up clears it again.
   int32_t pendingStep;
   // 1 from a finished build (incremental or the preparation's
   // recomputation) until the base control spread has run on its tables.
   uint8_t active;
+  // Pass A cursor: the next source of table A; 128 once pass A is through.
+  uint8_t row;
+  // Pass B cursor, the same for table B.
+  uint8_t column;
+  // Steps taken for the source under way; 128: no source under way.
+  uint8_t columnStart;
   // 1 once the current build's tables have been copied for the readers.
   uint8_t recomputed;
+  // The nodes settled so far for the source under way (shared by both
+  // passes).
+  uint8_t markers[128];
   // 1 when the source under way has no further node to settle.
   uint8_t exhausted;
 };
+
+// The cost weight of entering a route node, by its state 0..5 (6 and above
+// are closed and never entered).
+inline constexpr uint32_t RouteStateWeight[6] = {10, 10, 15, 50, 40, 10};
 
 inline constexpr int32_t kRouteTableA = 0;
 inline constexpr int32_t kRouteTableB = 1;
@@ -70,17 +75,30 @@ inline constexpr int32_t kRouteBuildStepsPerCall = 16;
 // through, the tables copied for the readers, the spread's active byte
 // set and the simulation's route cache emptied (once). Nothing without a
 // block or a state.
-void StepRouteTableBuild(BattleDataBlock* block, RouteTableState* state);
+void StepRouteTableBuild(BattleDataBlock* block, RouteBuildState* state);
 // Up to 16 steps of the search from source `source` into table A (B);
 // true when the source is finished (also when its node is closed, which
 // leaves its column as it was and its done flag clear).
-bool BuildRouteColumnA(BattleDataBlock* block, RouteTableState* state, int32_t source);
-bool BuildRouteColumnB(BattleDataBlock* block, RouteTableState* state, int32_t source);
+bool BuildRouteColumnA(BattleDataBlock* block, RouteBuildState* state, int32_t source);
+bool BuildRouteColumnB(BattleDataBlock* block, RouteBuildState* state, int32_t source);
+// One relax step of the search from `source` in table A (B): every settled
+// open node offers each of its links into an unsettled, open, unbarred node
+// that its table takes (A: an open or plain link, or any link into a node
+// of state 3; B: every existing link); the entry of the node entered falls
+// to the offered cost (capped at 0xFFFE) when that is lower. Nothing once
+// the source is exhausted.
+void RelaxRouteLinksA(BattleDataBlock* block, RouteBuildState* state, int32_t source);
+void RelaxRouteLinksB(BattleDataBlock* block, RouteBuildState* state, int32_t source);
+// One settle step: the open, unsettled node with the lowest entry below
+// 0xFFFF (the lowest index among equals) is marked settled; false, and the
+// source exhausted, when there is none.
+bool SettleRouteNodeA(BattleDataBlock* block, RouteBuildState* state, int32_t source);
+bool SettleRouteNodeB(BattleDataBlock* block, RouteBuildState* state, int32_t source);
 // A link change: both cursors and done flags back to the start, no source
 // under way, not complete, the generation raised, the simulation's route
 // cache emptied. The running build's partial work is dropped; the copies
 // keep the last complete build.
-void RestartRouteTableBuild(RouteTableState* state);
+void RestartRouteTableBuild(RouteBuildState* state);
 // Each node's two rows copied into their backups.
 void BackupRouteNodeTables(BattleDataBlock* block);
 
@@ -88,10 +106,10 @@ void BackupRouteNodeTables(BattleDataBlock* block);
 
 // Both tables built at once from a fresh start, copied for the readers and
 // marked complete.
-void RebuildRouteTables(BattleDataBlock* block, RouteTableState* state);
+void RebuildRouteTables(BattleDataBlock* block, RouteBuildState* state);
 // Whether the tables themselves are complete (both passes through and
 // copied); readers use the copies otherwise.
-bool IsRouteTableBuildComplete(const RouteTableState* state);
+bool IsRouteTableBuildComplete(const RouteBuildState* state);
 
 // --------------------------------------------------------------- readers ---
 
@@ -105,11 +123,11 @@ bool IsRouteTableBuildComplete(const RouteTableState* state);
 // The entry is the search from source b, so over a link open one way only
 // it is the cost of the way that runs from b to a. Readers keep this one
 // direction so that their answers agree with each other.
-uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteTableState* state, int32_t a,
+uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteBuildState* state, int32_t a,
                                 int32_t b);
 // The same read in table A or B (`table` kRouteTableA or kRouteTableB);
 // 0xFFFF for any other table.
-uint16_t GetRouteNodeTableEntryIn(const BattleDataBlock* block, const RouteTableState* state, int32_t table,
+uint16_t GetRouteNodeTableEntryIn(const BattleDataBlock* block, const RouteBuildState* state, int32_t table,
                                   int32_t a, int32_t b);
 
 // Column `column` of table A (B) made ready for reading the table itself
@@ -117,22 +135,22 @@ uint16_t GetRouteNodeTableEntryIn(const BattleDataBlock* block, const RouteTable
 // once and marked done, so the build skips it. The search under way for
 // another source is kept and goes on where it stood. Nothing once the
 // build is complete or for a node outside the nodes.
-void ResetRouteNodeColumn(BattleDataBlock* block, RouteTableState* state, int32_t column);
-void ResetRouteNodeColumnB(BattleDataBlock* block, RouteTableState* state, int32_t column);
+void ResetRouteNodeColumn(BattleDataBlock* block, RouteBuildState* state, int32_t column);
+void ResetRouteNodeColumnB(BattleDataBlock* block, RouteBuildState* state, int32_t column);
 // Entry `to` of `record`'s table A (First) or table B (Second): of the
 // table itself when the build is complete; while it is not, of the copy,
 // or with `reset` of the table itself after column `to` was made ready
 // (ResetRouteNodeColumn, ResetRouteNodeColumnB). `to` of 128 or more reads
 // as node 0; 0xFFFF without a record.
-uint16_t ReadFirstRouteTableEntry(BattleDataBlock* block, RouteTableState* state,
+uint16_t ReadFirstRouteTableEntry(BattleDataBlock* block, RouteBuildState* state,
                                   const BattleRouteNodeRecord* record, int32_t to, bool reset);
-uint16_t ReadSecondRouteTableEntry(BattleDataBlock* block, RouteTableState* state, int32_t to,
+uint16_t ReadSecondRouteTableEntry(BattleDataBlock* block, RouteBuildState* state, int32_t to,
                                    const BattleRouteNodeRecord* record, bool reset);
 // The valid base (0..19) whose own route node is cheapest to reach `node`
 // from in table A, the lower index among equals; 20 when no base reaches
 // it. While a build runs the bases' columns are made ready first
 // (ResetRouteNodeColumn) and the table itself is read.
-int32_t FindNearestBaseByRoute(BattleDataBlock* block, RouteTableState* state, int32_t node);
+int32_t FindNearestBaseByRoute(BattleDataBlock* block, RouteBuildState* state, int32_t node);
 
 // ------------------------------------------------------------ link edits ---
 
@@ -150,9 +168,9 @@ struct RouteLinkEdit {
 };
 // SetRouteLinkFlags for each edit; when any changed a link, the build
 // restarts (on `state` when there is one). True when one did.
-bool ApplyRouteLinkEdits(BattleDataBlock* block, RouteTableState* state, const RouteLinkEdit* edits,
+bool ApplyRouteLinkEdits(BattleDataBlock* block, RouteBuildState* state, const RouteLinkEdit* edits,
                          int32_t count);
 // What a stage object table entry switches in the battle data: its event
 // bit (modulo 32) set or cleared, then its route links (ApplyRouteLinkEdits
 // on `state`). True when a link changed; false without a block.
-bool ApplyStageObjectSwitch(const StageObjectTableEntry& entry, BattleDataBlock* block, RouteTableState* state);
+bool ApplyStageObjectSwitch(const StageObjectTableEntry& entry, BattleDataBlock* block, RouteBuildState* state);

@@ -469,6 +469,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"ui.playSystemSe", Differs(ui.playSystemSe, uiNone.playSystemSe), nullptr},
       {"ui.screenSize", Differs(ui.screenSize, uiNone.screenSize), nullptr},
       {"gameMode.battleResult", Differs(gameMode.battleResult, gameModeNone.battleResult), "the battle scene"},
+      {"gameMode.collisionHitGroupAt", Differs(gameMode.collisionHitGroupAt, gameModeNone.collisionHitGroupAt),
+       nullptr},
       {"renderFrame.overlay", Differs(renderFrame.overlay, renderFrameNone.overlay), nullptr},
       {"renderFrame.float16Targets", Differs(renderFrame.float16Targets, renderFrameNone.float16Targets), nullptr},
       {"renderFrame.postEffectLevel", Differs(renderFrame.postEffectLevel, renderFrameNone.postEffectLevel), nullptr},

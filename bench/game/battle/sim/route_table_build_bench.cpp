@@ -40,7 +40,7 @@ std::unique_ptr<BattleDataBlock> MakeFullMap() {
 
 void BM_RouteBuildStep(benchmark::State& state) {
   auto block = MakeFullMap();
-  RouteTableState routes{};
+  RouteBuildState routes{};
   RestartRouteTableBuild(&routes);
   for (auto _ : state) {
     if (IsRouteTableBuildComplete(&routes)) RestartRouteTableBuild(&routes);
@@ -52,7 +52,7 @@ BENCHMARK(BM_RouteBuildStep);
 
 void BM_RouteFullBuild(benchmark::State& state) {
   auto block = MakeFullMap();
-  RouteTableState routes{};
+  RouteBuildState routes{};
   for (auto _ : state) {
     RebuildRouteTables(block.get(), &routes);
     benchmark::DoNotOptimize(block->routeNodes[0].rows[0][127]);

@@ -80,11 +80,13 @@ class AlgoTickTest : public ::testing::Test {
     ai.node = static_cast<uint8_t>(node);
   }
   // The fixture's base: cell (10, 10) names nodes (128, 3) with bases
-  // (20, 7); base AI record 7 watches node 3.
+  // (20, 7) and link masks (0, 0); base AI record 7 watches node 3.
   void MakeBase() {
     BattleRouteMap(data_.get()).Cell(10, 10, kBattleNoRouteNode, kTickNode);
-    data_->grid[10 * kBattleGridSide + 10].baseBytes[0] = kBattleNoBase;
-    data_->grid[10 * kBattleGridSide + 10].baseBytes[1] = kTickBase;
+    BattleGridCell& cell = data_->grid[10 * kBattleGridSide + 10];
+    cell.baseBytes[0] = cell.baseBytes[1] = 0;
+    cell.pair[0] = kBattleNoBase;
+    cell.pair[1] = kTickBase;
     sim_->bases[kTickBase].base = kTickBase;
     sim_->bases[kTickBase].node = kTickNode;
   }
@@ -253,6 +255,23 @@ TEST_F(AlgoTickTest, PresenceScanFindsSummonedArmiesOfTheSide) {
   PlaceArmy(244, 1);
   ScanBasePresence(&sim_->bases[kTickBase]);
   EXPECT_EQ(sim_->bases[kTickBase].presenceMask, 0x2);
+}
+
+TEST_F(AlgoTickTest, TheBaseOfAnArmysNodeIsTheCellsBaseOfThatPartNotItsLinkMask) {
+  // The link masks of a cell are small bit sets that look like base
+  // numbers; only the parts' base bytes say which base the ground is.
+  BattleRouteMap(data_.get()).Cell(10, 10, kTickNode - 1, kTickNode, 1);
+  BattleGridCell& cell = data_->grid[10 * kBattleGridSide + 10];
+  cell.baseBytes[0] = 0;
+  cell.baseBytes[1] = kTickBase;
+  cell.pair[0] = kTickBase;
+  cell.pair[1] = kBattleNoBase;
+  sim_->bases[kTickBase].base = kTickBase;
+  PlaceArmy(5, 0);
+  const uint8_t list[] = {5};
+  EXPECT_FALSE(FindArmyAtBase(&sim_->bases[kTickBase], list, 1)) << "node 3's part has no base";
+  sim_->armies[5].node = kTickNode - 1;
+  EXPECT_TRUE(FindArmyAtBase(&sim_->bases[kTickBase], list, 1)) << "node 2's part lies in base 7";
 }
 
 TEST_F(AlgoTickTest, ArmiesThatDoNotStandAtTheBaseAreNotFound) {

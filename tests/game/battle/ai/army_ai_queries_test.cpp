@@ -29,7 +29,7 @@ constexpr int32_t kQueryLoneNode = 7;
 // Each hop of the line costs 100 in the route tables.
 constexpr float kQueryCell = 1000.0f;
 
-RouteTableState g_queryRoutes{};
+RouteBuildState g_queryRoutes{};
 AiPlayerRecord g_queryPlayers[2];
 int32_t g_queryPlayerCount = 0;
 bool g_queryHasReach = false;
@@ -72,7 +72,7 @@ class ArmyAiQueriesTest : public ::testing::Test {
     PlaceBase(2, kQueryLoneNode, 0);
     data_->sides[0].relationMask = 0x2;
     data_->sides[1].relationMask = 0x1;
-    g_queryRoutes = RouteTableState{};
+    g_queryRoutes = RouteBuildState{};
     g_queryRoutes.columnStart = kBattleRouteNodes;
     RebuildRouteTables(data_.get(), &g_queryRoutes);
     for (AiPlayerRecord& player : g_queryPlayers) player = AiPlayerRecord{kBattleNoArmy, kBattleNoSide, kBattleNoUnit};

@@ -107,7 +107,7 @@ class GroupAiTest : public ::testing::Test {
       }
     }
     BackupRouteNodeTables(data_.get());
-    routes_ = RouteTableState{};
+    routes_ = RouteBuildState{};
     routes_.row = 128;
     routes_.column = 128;
     routes_.recomputed = 1;
@@ -156,7 +156,7 @@ class GroupAiTest : public ::testing::Test {
 
   ScopedBattleData data_;
   BattleSimBlock* sim_ = nullptr;
-  RouteTableState routes_{};
+  RouteBuildState routes_{};
   GroupAiContext context_{};
   GroupTypeRow savedTypes_[2];
 };

@@ -156,6 +156,39 @@ TEST_F(HeadingPlaceTest, RaysReachTheStageTraceUnclamped) {
   EXPECT_TRUE(IsRayBlocked(p, hxgl::kPi, 1000.0f));
 }
 
+// The ground under a point is the highest of the collision surface (only
+// above 0), the terrain and the stage's height objects, never below 0;
+// outside the battle world it is 0 whatever lies there.
+TEST_F(HeadingPlaceTest, TheGroundHeightIsTheHighestOfTheStagesHeights) {
+  struct Case {
+    const char* name;
+    float collision, terrain, stage;
+    hxgl::S_VECTOR4 point;
+    float height;
+  };
+  const hxgl::S_VECTOR4 inside{500.0f, 10.0f, 500.0f, 1.0f};
+  const Case cases[] = {
+      {"the terrain", 0.0f, 120.0f, 0.0f, inside, 120.0f},
+      {"a deck over the terrain", 300.0f, 120.0f, 0.0f, inside, 300.0f},
+      {"a height object over both", 300.0f, 120.0f, 450.0f, inside, 450.0f},
+      {"all below 0", -50.0f, -20.0f, -5.0f, inside, 0.0f},
+      {"a negative collision answer is no surface", -50.0f, 30.0f, 0.0f, inside, 30.0f},
+      {"below the world's floor", 300.0f, 120.0f, 450.0f, {500.0f, -1.0f, 500.0f, 1.0f}, 0.0f},
+      {"past the world's end", 300.0f, 120.0f, 450.0f, {128000.0f, 10.0f, 500.0f, 1.0f}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    static float collision, terrain, stage;
+    collision = c.collision;
+    terrain = c.terrain;
+    stage = c.stage;
+    actorServices_->collisionHeightAt = [](const hxgl::S_VECTOR4*) { return collision; };
+    actorServices_->terrainHeightAt = [](const hxgl::S_VECTOR4*) { return terrain; };
+    actorServices_->stageGridHeightAt = [](const hxgl::S_VECTOR4*) { return stage; };
+    EXPECT_EQ(GetBattleGroundHeight(c.point), c.height);
+  }
+}
+
 TEST_F(HeadingPlaceTest, HeightReachMargins) {
   block_->categories.categories[kCategory].words[0] = 1000;
   unit_->position.y = 100.0f;

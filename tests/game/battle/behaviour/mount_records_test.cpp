@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/simulation_step.h"
@@ -66,6 +69,57 @@ TEST(MountOccupancyTest, BitLayoutAndOutOfRangeTests) {
   ClearOccupancyRect(work.data(), 0, 0, 511, 511);
   EXPECT_EQ(CountOccupancyBits(work.data()), 0);
   MarkOccupancyRect(nullptr, 0, 0, 1, 1);  // nothing, no fault
+}
+
+TEST(MountOccupancyTest, OneBitClearsAndOutOfRangeClearsNothing) {
+  std::vector<uint8_t> work(kSimOccupancyBytes, 0xFF);
+  ClearOccupancyBit(work.data(), 2, 9);  // row 2 (z), column 9 (x)
+  EXPECT_EQ(work[2 * 64 + 1], 0xFD);
+  EXPECT_FALSE(TestOccupancyBit(work.data(), 9, 2));
+  ClearOccupancyBit(work.data(), 511, 511);
+  EXPECT_EQ(work[kSimOccupancyBytes - 1], 0x7F);
+  // Past the bitmap (the cell planes follow it in the block) nothing is
+  // touched.
+  for (const auto& [r, c] : {std::pair{512, 0}, {0, 512}, {-1, 3}, {3, -1}}) ClearOccupancyBit(work.data(), r, c);
+  EXPECT_EQ(CountOccupancyBits(work.data()), kSimOccupancyBytes * 8 - 2);
+  ClearOccupancyBit(nullptr, 0, 0);
+}
+
+// A coarse cell's aligned 4 x 4 block marks its grid cell in the second
+// cell plane once more than 12 of its bits are set.
+TEST(MountOccupancyTest, AMostlyTakenBlockMarksItsGridCell) {
+  struct Case {
+    const char* name;
+    int32_t setBits;  // of the block of coarse cells (40..43, 20..23)
+    int32_t c, r;     // the cell asked
+    bool marked;
+  };
+  const Case cases[] = {
+      {"12 of 16 set: nothing", 12, 41, 22, false},
+      {"13 of 16 set", 13, 41, 22, true},
+      {"all 16, asked at the block's corner", 16, 40, 20, true},
+      {"all 16, asked at the far corner", 16, 43, 23, true},
+      {"all set, but a cell of the next block asked", 16, 44, 22, false},
+      {"out of the bitmap", 16, 512, 22, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto block = std::make_unique<BattleSimBlock>();
+    std::memset(block->workArea, 0, sizeof(block->workArea));
+    std::memset(block->cellSets, 0, sizeof(block->cellSets));
+    for (int32_t i = 0; i < c.setBits; ++i) MarkOccupancyRect(block->workArea, 40 + i % 4, 20 + i / 4, 40 + i % 4, 20 + i / 4);
+    ThinOccupancyBlock(block.get(), c.c, c.r);
+    // Grid cell (x 10, z 5): bit 5 * 128 + 10 of the second plane.
+    const int32_t n = 5 * 128 + 10;
+    EXPECT_EQ((block->cellSets[1][n / 8] >> (n % 8) & 1) != 0, c.marked);
+    int32_t planeBits = 0;
+    for (const auto& plane : block->cellSets) {
+      for (uint8_t byte : plane) planeBits += __builtin_popcount(byte);
+    }
+    EXPECT_EQ(planeBits, c.marked ? 1 : 0) << "only that bit, only in the second plane";
+    EXPECT_EQ(CountOccupancyBits(block->workArea), c.setBits) << "the bitmap itself is left";
+  }
+  ThinOccupancyBlock(nullptr, 0, 0);
 }
 
 class MountRecordsTest : public BattleMountTest {};

@@ -201,9 +201,9 @@ TEST_F(TargetValidityTest, AcrossUnconnectedAreasOnlyANearActorBoundCandidateWit
   // Areas 3 and 5 joined through a long way 3-6-5 (far apart), so neither
   // is near the other.
   BattleRouteMap(data_.get()).Node(3, 10, 10).Node(6, 60, 10).Node(5, 10, 11).Chain({3, 6, 5});
-  RouteTableState routes{};
+  RouteBuildState routes{};
   RebuildRouteTables(data_.get(), &routes);
-  static RouteTableState* built = nullptr;
+  static RouteBuildState* built = nullptr;
   built = &routes;
   simServices_->routeTableState = [] { return built; };
   unit_->flags2 |= kUnitIgnoresRoutes;  // CanAttackUnit does not ask for a link
@@ -323,9 +323,9 @@ TEST_F(TargetValidityTest, TheApproachAreaIsTheCheaperAreaOfTheCellJoinedToTheNo
   // and 3 (main).
   BattleRouteMap(data_.get()).Node(3, 29, 30).Node(4, 31, 30).Node(5, 33, 30).Chain({3, 4, 5});
   BattleRouteMap(data_.get()).Cell(30, 30, 4, 3, 5);  // shared by both
-  RouteTableState routes{};
+  RouteBuildState routes{};
   RebuildRouteTables(data_.get(), &routes);
-  static RouteTableState* built = nullptr;
+  static RouteBuildState* built = nullptr;
   built = &routes;
   simServices_->routeTableState = [] { return built; };
   const hxgl::S_VECTOR4 point{30500.0f, 0.0f, 30500.0f, 1.0f};

@@ -1,5 +1,7 @@
 // The battle grid's queries: which cell a position reads, which part of a
-// split cell it lies in, and which base a cell gives one of its nodes.
+// split cell it lies in (by diagonal or by a surface under it), the cell's
+// two nodes and split, the coarse-cell test, the gate tests around a cell,
+// and which base a cell gives one of its nodes.
 
 #include "game/battle/mode/battle_grid_queries.h"
 
@@ -7,8 +9,14 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "game/battle/mode/game_mode_services.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
+#include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -40,7 +48,7 @@ TEST(BattleGridQueriesTest, APositionReadsItsPartOfASplitCell) {
       {"kind 4 on x = z", 4, 5300.0f, 7300.0f, 4},
       {"kind 4 with x below z", 4, 5200.0f, 7300.0f, 9},
       {"kind 0 is whole", 0, 5999.0f, 7999.0f, 4},
-      {"kind 5 without a surface probe", 5, 5999.0f, 7999.0f, 4},
+      {"kind 5 outside surface mode", 5, 5999.0f, 7999.0f, 4},
       {"kind 6 is whole", 6, 5100.0f, 7900.0f, 4},
       {"a fraction is cut before the test", 1, 5500.9f, 7499.9f, 4},
   };
@@ -123,6 +131,208 @@ TEST(BattleGridQueriesTest, TheGridValueIsTheNodeOfThePartUnderThePosition) {
   }
   SetBattleDataBlock(nullptr);
   EXPECT_EQ(GetGridCellInfluence(hxgl::S_VECTOR4{2600.0f, 0.0f, 3400.0f, 1.0f}), kBattleNoRouteNode);
+}
+
+// ----------------------------------------------- surface-split cells (kind 5)
+
+// A stage whose only walkable surface lies over x of 5,000 and more (a
+// deck), seen through the game-mode services; the height each probe came
+// from is kept.
+class GridSurfaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    probes_.clear();
+    services_->collisionHitGroupAt = [](const hxgl::S_VECTOR4* point) {
+      probes_.push_back(point->y);
+      return point->x >= 5000.0f ? 7 : -1;
+    };
+    saved_ = GetGameModeState()->flagsA.load();
+  }
+  void TearDown() override { GetGameModeState()->flagsA.store(saved_); }
+  static void SetSurfaceMode(bool on) {
+    GameModeState* state = GetGameModeState();
+    state->flagsA.store(on ? state->flagsA.load() | 0x10000u : state->flagsA.load() & ~0x10000u);
+  }
+  static inline std::vector<float> probes_;
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services_;
+  ScopedBattleData battle_;
+  uint32_t saved_ = 0;
+};
+
+TEST_F(GridSurfaceTest, ASurfaceSplitCellGivesTheSurfaceToByteZeroOnlyInSurfaceMode) {
+  const BattleGridCell cell = SplitCell(5);
+  const hxgl::S_VECTOR4 onDeck{5500.0f, 120.0f, 7500.0f, 1.0f};
+  const hxgl::S_VECTOR4 offDeck{4500.0f, 120.0f, 7500.0f, 1.0f};
+  SetSurfaceMode(false);
+  EXPECT_FALSE(HasCollisionSurfaceAt(onDeck));
+  EXPECT_EQ(TestGridCellAt(onDeck, cell), 4) << "without the mode nothing is probed";
+  EXPECT_TRUE(probes_.empty());
+  SetSurfaceMode(true);
+  EXPECT_TRUE(HasCollisionSurfaceAt(onDeck));
+  EXPECT_EQ(TestGridCellAt(onDeck, cell), 9) << "over the surface: byte 0";
+  EXPECT_EQ(TestGridCellAt(offDeck, cell), 4) << "no surface under it: byte 1";
+  ASSERT_FALSE(probes_.empty());
+  EXPECT_EQ(probes_.back(), 120.0f) << "probed at the position's own height";
+  // Other kinds never probe.
+  probes_.clear();
+  EXPECT_EQ(TestGridCellAt(onDeck, SplitCell(1)), 9);
+  EXPECT_EQ(TestGridCellAt(onDeck, SplitCell(6)), 4);
+  EXPECT_TRUE(probes_.empty());
+}
+
+TEST_F(GridSurfaceTest, PointAndOptionalQueriesProbeFromAbove) {
+  SetSurfaceMode(true);
+  battle_->grid[7 * kBattleGridSide + 5] = SplitCell(5);
+  battle_->grid[7 * kBattleGridSide + 4] = SplitCell(5);
+  const hxgl::S_VECTOR4 onDeck{5500.0f, 0.0f, 7500.0f, 1.0f};
+  EXPECT_EQ(TestGridCellAtPoint(onDeck), 9);
+  EXPECT_EQ(probes_.back(), kGridProbeHeight);
+  EXPECT_EQ(TestGridCellAtPoint(hxgl::S_VECTOR4{4500.0f, 0.0f, 7500.0f, 1.0f}), 4);
+  // The optional test: without the test byte 1 and no probe.
+  probes_.clear();
+  EXPECT_EQ(TestGridCellAtOptional(onDeck, SplitCell(5), false), 4);
+  EXPECT_TRUE(probes_.empty());
+  EXPECT_EQ(TestGridCellAtOptional(onDeck, SplitCell(5), true), 9);
+  EXPECT_EQ(probes_.back(), kGridProbeHeight);
+  SetBattleDataBlock(nullptr);
+  EXPECT_EQ(TestGridCellAtPoint(onDeck), kBattleNoRouteNode);
+}
+
+TEST_F(GridSurfaceTest, SplitInfoTellsTheKindAndThePartOnlyInsideTheWorld) {
+  SetSurfaceMode(true);
+  battle_->grid[7 * kBattleGridSide + 5] = SplitCell(5);
+  battle_->grid[7 * kBattleGridSide + 2] = SplitCell(1);
+  struct Case {
+    const char* name;
+    hxgl::S_VECTOR4 position;
+    bool result;
+    bool kind5;
+    bool second;
+  };
+  const Case cases[] = {
+      {"over the surface", {5500.0f, 10.0f, 7500.0f, 1.0f}, true, true, false},
+      {"a diagonal cell, byte 1's half", {2100.0f, 0.0f, 7100.0f, 1.0f}, true, false, true},
+      {"a diagonal cell, byte 0's half", {2900.0f, 0.0f, 7900.0f, 1.0f}, true, false, false},
+      {"below the ground", {5500.0f, -1.0f, 7500.0f, 1.0f}, false, true, true},
+      {"past the world's end", {128000.0f, 0.0f, 7500.0f, 1.0f}, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Untouched outputs keep the opposite of what a write would give.
+    bool kind5 = !c.kind5;
+    bool second = !c.second;
+    EXPECT_EQ(GetGridCellSplitInfo(c.position, &kind5, &second), c.result);
+    if (c.result) {
+      EXPECT_EQ(kind5, c.kind5);
+      EXPECT_EQ(second, c.second);
+    } else {
+      EXPECT_EQ(kind5, !c.kind5);
+      EXPECT_EQ(second, !c.second);
+    }
+  }
+  // Either output may be absent.
+  bool kind5 = false;
+  EXPECT_TRUE(GetGridCellSplitInfo(hxgl::S_VECTOR4{5500.0f, 0.0f, 7500.0f, 1.0f}, &kind5, nullptr));
+  EXPECT_TRUE(kind5);
+  EXPECT_TRUE(GetGridCellSplitInfo(hxgl::S_VECTOR4{5500.0f, 0.0f, 7500.0f, 1.0f}, nullptr, nullptr));
+}
+
+// ------------------------------------------------- a cell's nodes and cells
+
+TEST(BattleGridQueriesTest, ACellsKindsAndCoarseCellsReadTheCellOfTheirIndexes) {
+  ScopedBattleData battle;
+  BattleRouteMap(battle.get()).Cell(3, 5, 9, 4);
+  BattleRouteMap(battle.get()).Cell(127, 127, 11, 12);
+  BattleRouteMap(battle.get()).Cell(0, 127, 13, 14);
+  BattleRouteMap(battle.get()).Cell(0, 0, 15, 16);
+  int32_t byte1 = -1;
+  int32_t byte0 = -1;
+  GetGridCellKinds(3, 5, &byte1, &byte0);
+  EXPECT_EQ(byte1, 4);
+  EXPECT_EQ(byte0, 9);
+  GetGridCellKinds(128, -1, &byte1, &byte0);
+  EXPECT_EQ(byte1, 16) << "indexes past the grid read cell (0, 0)";
+  EXPECT_EQ(byte0, 15);
+  struct Case {
+    int32_t c;
+    int32_t r;
+    int32_t node;
+    bool named;
+  };
+  const Case cases[] = {
+      {12, 20, 4, true},     {15, 23, 9, true},  {16, 20, 4, false},  // x index 4 is another cell
+      {511, 511, 12, true},  {511, 511, 11, true},
+      {512, 511, 14, true},  // c = 512 reads x index 0
+      {512, 511, 12, false}, {-4, 0, 16, true},  // a wrapped negative index reads 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.c << "," << c.r << " node " << c.node);
+    EXPECT_EQ(TestGridCellKindCoarse(c.c, c.r, c.node), c.named);
+  }
+  int32_t x = -1;
+  int32_t z = -1;
+  WorldToGridCell(hxgl::S_VECTOR4{5999.0f, 0.0f, 127999.0f, 1.0f}, &x, &z);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(z, 127);
+  WorldToGridCell(hxgl::S_VECTOR4{-1.0f, 0.0f, 128000.0f, 1.0f}, &x, &z);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(z, 0);
+  SetBattleDataBlock(nullptr);
+  GetGridCellKinds(3, 5, &byte1, &byte0);
+  EXPECT_EQ(byte1, 0);
+  EXPECT_EQ(byte0, 0);
+  EXPECT_FALSE(TestGridCellKindCoarse(12, 20, 4));
+}
+
+// Node 20's gate record (zone 2) is active with a hostile level; node 21's
+// (zone 3) is active with level 3 (none); node 22's zone byte 5 names no
+// record.
+TEST(BattleGridQueriesTest, AClosedGateBlocksTheCellsThatNameItsNodeButTheExcusedOne) {
+  ScopedBattleData battle;
+  battle->routeZones[2].active = 1;
+  battle->routeZones[2].value = 1;
+  battle->routeZones[3].active = 1;
+  battle->routeZones[3].value = 3;
+  battle->routeNodes[20].zone = 2;
+  battle->routeNodes[21].zone = 3;
+  battle->routeNodes[22].zone = 5;
+  battle->routeNodes[23].zone = 2;
+  EXPECT_TRUE(IsRouteNodeGateClosed(20));
+  EXPECT_FALSE(IsRouteNodeGateClosed(21));
+  EXPECT_FALSE(IsRouteNodeGateClosed(22));
+  battle->routeZones[2].active = 0;
+  EXPECT_FALSE(IsRouteNodeGateClosed(20)) << "an inactive record closes nothing";
+  battle->routeZones[2].active = 1;
+  struct Case {
+    const char* name;
+    int32_t byte0;
+    int32_t byte1;
+    int32_t node;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"byte 1 closed", 21, 20, 128, true},
+      {"byte 0 closed", 20, 21, 128, true},
+      {"the excused node", 21, 20, 20, false},
+      {"excused on byte 0", 20, 21, 20, false},
+      {"both closed, one excused", 23, 20, 20, true},
+      {"one node named twice, excused", 20, 20, 20, false},
+      {"no closed gate", 21, 22, 128, false},
+      {"node 0 is no node", 0, 0, 128, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleRouteMap(battle.get()).Cell(40, 41, c.byte0, c.byte1);
+    EXPECT_EQ(IsGridCellRegionBlocked(40, 41, c.node), c.blocked);
+  }
+  battle->routeNodes[0].zone = 2;
+  BattleRouteMap(battle.get()).Cell(0, 0, 0, 0);
+  EXPECT_FALSE(IsGridCellRegionBlocked(0, 0, 128)) << "node 0 is never a cell's node";
+  BattleRouteMap(battle.get()).Cell(0, 0, 21, 20);
+  EXPECT_TRUE(IsGridCellRegionBlocked(-1, 300, 128)) << "indexes past the grid read cell (0, 0)";
+  SetBattleDataBlock(nullptr);
+  EXPECT_FALSE(IsGridCellRegionBlocked(0, 0, 128));
+  EXPECT_FALSE(IsRouteNodeGateClosed(20));
 }
 
 }  // namespace

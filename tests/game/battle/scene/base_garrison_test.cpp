@@ -486,11 +486,11 @@ TEST_F(BaseGarrisonTest, TargetChoosers) {
 // is toward the enemy when the way to it from here is shorter than the way
 // from here to the enemy's main base, whatever the ways back cost.
 TEST_F(BaseGarrisonTest, LinkedBaseTowardTheEnemyWeighsTheWaysFromTheBase) {
-  static RouteTableState routes;
-  routes = RouteTableState{};
+  static RouteBuildState routes;
+  routes = RouteBuildState{};
   routes.row = routes.column = kBattleRouteNodes;
   routes.recomputed = 1;
-  sim_->routeTableState = []() -> RouteTableState* { return &routes; };
+  sim_->routeTableState = []() -> RouteBuildState* { return &routes; };
   constexpr int32_t kOwnBase = 3;
   constexpr int32_t kOwnNode = 30;
   PlaceBase(kOwnBase, 0, 0x3);

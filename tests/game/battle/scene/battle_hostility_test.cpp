@@ -290,7 +290,7 @@ TEST_F(BattleHostilityTest, TheNearestBaseAlongTheRoutesReadsTheBattlesTables) {
   ScopedBattleData battle;
   BattleRouteMap map(battle.get());
   map.Node(1, 1, 0).Node(2, 2, 0).Link(1, 2).Base(0, 1, 0, 0, 0, {1});
-  RouteTableState routes{};
+  RouteBuildState routes{};
   RebuildRouteTables(battle.get(), &routes);
   EXPECT_EQ(GetActorServices().nearestBaseByRoute(2), kBattleNoBase);
   InstallBattleActorServices();

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/mount_record.h"
 #include "tests/support/battle_companion_fixture.h"
@@ -305,6 +306,73 @@ TEST_F(PlayerRecordsTest, StatusBitsReadTheArmyAndOnlyALeaderGetsItsTimers) {
   battle_->groups[30].flags = 0x8u;
   EXPECT_EQ(GetUnitStatusBits(20), (1u << 1) | (1u << 3) | (1u << 2) | (1u << 6) | (uint64_t{1} << 10));
   EXPECT_EQ(GetUnitStatusBits(kBattleNoUnit), 0u);
+}
+
+// ------------------------------------------------------ closed passages
+
+// Player 0's unit 10 has no actor here, so it stands at (0, 0, 0): grid
+// cell (0, 0), the corner, where the grid has no -1 neighbours. Node 20's
+// gate is closed (zone 2 active on hostile ground), node 21's open.
+TEST_F(PlayerRecordsTest, AUnitInOrBesideAClosedGateIsBlocked) {
+  battle_->routeZones[2].active = 1;
+  battle_->routeZones[2].value = 0;
+  battle_->routeNodes[20].zone = 2;
+  battle_->routeNodes[21].zone = 4;
+  BattleUnitRecord& unit = battle_->units[10];
+  unit.index = 10;
+  unit.group = 5;
+  unit.side = 0;
+  struct Case {
+    const char* name;
+    int32_t x, z;  // the cell naming node 20 (byte 0; byte 1 is 21)
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"its own cell", 0, 0, 2},          {"the cell beside it", 1, 0, 1}, {"the cell ahead", 0, 1, 1},
+      {"the diagonal cell", 1, 1, 1},     {"two cells away", 2, 0, 0},
+      {"the grid's far edge, no wrap", 127, 0, 0},
+      {"the grid's far corner, no wrap", 127, 127, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (BattleGridCell& cell : battle_->grid) {
+      cell.routeNodes[0] = cell.routeNodes[1] = 21;
+      cell.kind = 0;
+    }
+    battle_->grid[c.z * kBattleGridSide + c.x].routeNodes[0] = 20;
+    EXPECT_EQ(TestPlayerUnitCellBlocked(players_, 0), c.result);
+  }
+  // A closed gate on the unit's own cell, in any case 0 where the players'
+  // place is not read or the unit is not in play.
+  battle_->grid[0].routeNodes[1] = 20;
+  ASSERT_EQ(TestPlayerUnitCellBlocked(players_, 0), 2);
+  struct Refusal {
+    const char* name;
+    void (*apply)(BattlePlayerBlock* players, BattleDataBlock* battle);
+  };
+  const Refusal refusals[] = {
+      {"flag 0x1000", [](BattlePlayerBlock*, BattleDataBlock*) { GetGameModeState()->flagsA.store(0x1000u); }},
+      {"flag 0x100 of the second word",
+       [](BattlePlayerBlock*, BattleDataBlock*) { GetGameModeState()->flagsB.store(0x100u); }},
+      {"one player only", [](BattlePlayerBlock* players, BattleDataBlock*) { players->playerCount = 0; }},
+      {"no unit", [](BattlePlayerBlock* players, BattleDataBlock*) { players->players[0].unit = kBattleUnits; }},
+      {"no group", [](BattlePlayerBlock*, BattleDataBlock* battle) { battle->units[10].group = kBattleGroups; }},
+      {"no side", [](BattlePlayerBlock*, BattleDataBlock* battle) { battle->units[10].side = 2; }},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    r.apply(players_, battle_.get());
+    EXPECT_EQ(TestPlayerUnitCellBlocked(players_, 0), 0);
+    GetGameModeState()->flagsA.store(0);
+    GetGameModeState()->flagsB.store(0);
+    players_->playerCount = 2;
+    players_->players[0].unit = 10;
+    unit.group = 5;
+    unit.side = 0;
+    ASSERT_EQ(TestPlayerUnitCellBlocked(players_, 0), 2);
+  }
+  EXPECT_EQ(TestPlayerUnitCellBlocked(players_, 2), 0);
+  EXPECT_EQ(TestPlayerUnitCellBlocked(nullptr, 0), 0);
 }
 
 }  // namespace

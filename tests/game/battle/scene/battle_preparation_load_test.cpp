@@ -351,7 +351,7 @@ TEST_F(PreparationLoadTest, TheBattleWorkObjectsAreMadeOnceAndFreedOnce) {
   ASSERT_TRUE(CreateRouteBuildState());
   ASSERT_TRUE(CreateSmallScratch());
   ASSERT_TRUE(CreatePlayerScratch());
-  RouteTableState* state = GetRouteTableState();
+  RouteBuildState* state = GetRouteTableState();
   void* small = GetBattleWorkBlock();
   void* player = GetPlayerScratch();
   EXPECT_TRUE(CreateRouteBuildState());

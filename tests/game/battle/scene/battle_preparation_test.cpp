@@ -93,7 +93,7 @@ TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByt
   for (void* buffer : block->workBuffers) EXPECT_NE(buffer, nullptr);
   EXPECT_NE(block->smallWork, nullptr);
   // The route-table state is taken once and reused.
-  RouteTableState* state = GetRouteTableState();
+  RouteBuildState* state = GetRouteTableState();
   ASSERT_NE(state, nullptr);
   BaseRouteWork* hops = GetBaseRouteWork();
   ASSERT_NE(hops, nullptr);

@@ -241,7 +241,7 @@ TEST_F(RequestSetupTest, ForwardBaseBuildsTheRouteColumnsItReads) {
   block_->bases[0].kind = block_->bases[5].kind = 1;
   block_->sides[0].homeBase = 0;
   block_->sides[1].homeBase = 5;
-  RouteTableState routes{};
+  RouteBuildState routes{};
   routes.columnStart = kBattleRouteNodes;
   ChooseForwardBase(block_.get(), 10, 0, 1, &routes);
   EXPECT_EQ(block_->bases[2].kind, 3);

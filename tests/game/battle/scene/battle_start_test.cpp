@@ -48,8 +48,8 @@ void PlaceStartBase(BattleDataBlock* block, int32_t b, int32_t owner, bool activ
 
 // A state whose tables are complete and whose last recomputation has not
 // been spread yet.
-RouteTableState SpreadReadyState(BattleDataBlock* block) {
-  RouteTableState state{};
+RouteBuildState SpreadReadyState(BattleDataBlock* block) {
+  RouteBuildState state{};
   RebuildRouteTables(block, &state);
   state.active = 1;
   return state;
@@ -102,7 +102,7 @@ TEST_F(BaseControlSpreadTest, EachBasesOwnNodeTakesItsSideAndControl) {
       data->bases[0].neighbours[i] = static_cast<uint8_t>(i + 1);
     }
     data->routeNodes[10].control = 77;
-    RouteTableState state = SpreadReadyState(data.get());
+    RouteBuildState state = SpreadReadyState(data.get());
     SpreadBaseControl(data.get(), &state);
     EXPECT_EQ(data->routeNodes[10].control, c.control);
     EXPECT_EQ(data->routeNodes[10].owner, c.owner);
@@ -119,7 +119,7 @@ TEST_F(BaseControlSpreadTest, ABaseOutsideTheWorldTakesNoPart) {
   data_->bases[0].neighbours[0] = 1;
   data_->routeNodes[11].control = 42;
   data_->routeNodes[11].owner = 7;
-  RouteTableState state = SpreadReadyState(data_.get());
+  RouteBuildState state = SpreadReadyState(data_.get());
   SpreadBaseControl(data_.get(), &state);
   EXPECT_EQ(data_->routeNodes[11].control, 42);
   EXPECT_EQ(data_->routeNodes[11].owner, 7);
@@ -171,7 +171,7 @@ TEST_F(BaseControlSpreadTest, LinkedNodesAverageTheirBasesControlAndTakeASideByS
   // a linked one, and keeps the base's values.
   data_->routeNodes[10].linkedBases[0] = 0;
   data_->routeNodes[10].linkedBases[1] = 1;
-  RouteTableState state = SpreadReadyState(data_.get());
+  RouteBuildState state = SpreadReadyState(data_.get());
   SpreadBaseControl(data_.get(), &state);
   for (const LinkedCase& c : cases) {
     SCOPED_TRACE(c.node);
@@ -193,7 +193,7 @@ TEST_F(BaseControlSpreadTest, LinkedNodesAverageTheirBasesControlAndTakeASideByS
 // not again until the next recomputation.
 TEST_F(BaseControlSpreadTest, TheSpreadWaitsForTheRecomputationAndRunsOncePerBuild) {
   PlaceStartBase(data_.get(), 0, 1, true);
-  RouteTableState state = SpreadReadyState(data_.get());
+  RouteBuildState state = SpreadReadyState(data_.get());
   state.active = 0;
   SpreadBaseControl(data_.get(), &state);
   EXPECT_EQ(data_->routeNodes[10].control, 0) << "no recomputation finished since the last spread";
@@ -220,7 +220,7 @@ TEST_F(BaseControlSpreadTest, TheSpreadWaitsForTheRecomputationAndRunsOncePerBui
 // tables, not only when the spread's own call happened to finish them.
 TEST_F(BaseControlSpreadTest, ABuildFinishedByTheWorkersStepsLetsTheNextSpreadRun) {
   PlaceStartBase(data_.get(), 0, 1, true);
-  RouteTableState state = SpreadReadyState(data_.get());
+  RouteBuildState state = SpreadReadyState(data_.get());
   SpreadBaseControl(data_.get(), &state);
   ASSERT_EQ(state.active, 0);
   data_->routeNodes[10].control = 3;
@@ -270,7 +270,7 @@ TEST_F(RouteNodesAndBasesSetupTest, TheRecordsTakeTheirResetValues) {
   data_->bases[1].position[0] = 128000.0f;
   data_->bases[1].guardArmy = 161;
   data_->bases[1].resetWords[0] = 4;
-  RouteTableState state{};
+  RouteBuildState state{};
 
   SetupRouteNodesAndBases(data_.get(), &state);
 

@@ -592,7 +592,7 @@ TEST_F(BattleStepOpsTest, RouteBuildRecordsEachNodesFourNearestBases) {
   EXPECT_EQ(battle_->routeNodes[0].links[0][2], 1);
   EXPECT_EQ(battle_->routeNodes[0].links[0][3], 1);
 
-  RouteTableState state{};
+  RouteBuildState state{};
   BuildRouteTablesNow(battle_.get(), &state);
   EXPECT_TRUE(IsRouteTableBuildComplete(&state));
   const auto Nearest = [&](int32_t node) {

@@ -158,7 +158,7 @@ class RouteTableResetTest : public ::testing::Test {
   }
   void Scribble() {
     for (BattleRouteNodeRecord& node : block_->routeNodes) node.rows[0][5] = node.rows[1][9] = 42;
-    RouteTableState* state = GetRouteTableState();
+    RouteBuildState* state = GetRouteTableState();
     state->pendingStep = 3;
     state->columnStart = 0;
     state->recomputed = 1;
@@ -189,7 +189,7 @@ TEST_F(RouteTableResetTest, TheTablesAreResetAndBackedUpUnlessKeptOrResumed) {
     ResetBattleTaskSchedule(GetBattleTaskSchedule());
     Scribble();
     BuildRouteCellLists(block_);
-    const RouteTableState* state = GetRouteTableState();
+    const RouteBuildState* state = GetRouteTableState();
     const BattleRouteNodeRecord& node = block_->routeNodes[17];
     EXPECT_EQ(node.rows[0][5], c.reset ? -1 : 42);
     EXPECT_EQ(node.rows[1][9], c.reset ? -1 : 42);

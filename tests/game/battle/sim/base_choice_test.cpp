@@ -53,7 +53,7 @@ class BaseChoiceTest : public ::testing::Test {
   }
 
   ScopedBattleData data_;
-  RouteTableState state_{};
+  RouteBuildState state_{};
   uint32_t savedFlags_ = 0;
   uint32_t savedSeed_ = 0;
 };

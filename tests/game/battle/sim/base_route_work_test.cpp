@@ -23,7 +23,7 @@ class BaseRouteWorkTest : public ::testing::Test {
   }
   void Build() { BuildBaseHopTables(work_.get(), *data_.get(), &routes_); }
   ScopedBattleData data_;
-  RouteTableState routes_{};
+  RouteBuildState routes_{};
   std::unique_ptr<BaseRouteWork> work_ = std::make_unique<BaseRouteWork>();
 };
 

@@ -40,7 +40,7 @@ class RouteNodeStepsTest : public ::testing::Test {
   }
 
   ScopedBattleData data_;
-  RouteTableState state_{};
+  RouteBuildState state_{};
   uint32_t savedFlags_ = 0;
 };
 

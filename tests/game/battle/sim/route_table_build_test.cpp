@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
@@ -55,7 +56,7 @@ class RouteTableBuildTest : public ::testing::Test {
     record.state = state;
   }
   ScopedBattleData data_;
-  RouteTableState state_{};
+  RouteBuildState state_{};
 };
 
 // ------------------------------------------------------- one link's cost
@@ -144,7 +145,7 @@ TEST_F(RouteTableBuildTest, ANegativeNodeStateIsClosed) {
     BattleRouteMap map(data.get());
     map.Node(1, 0, 0).Node(2, 1, 0, closed).Node(3, 2, 0);
     map.Chain({1, 2, 3});
-    RouteTableState state{};
+    RouteBuildState state{};
     RebuildRouteTables(data.get(), &state);
     EXPECT_EQ(TableEntry(*data.get(), kRouteTableA, 1, 2), kNoRoute);
     EXPECT_EQ(TableEntry(*data.get(), kRouteTableA, 1, 3), kNoRoute);
@@ -174,6 +175,55 @@ TEST_F(RouteTableBuildTest, NodesAtEqualCostAreSettledInIndexOrder) {
   }
   EXPECT_EQ(state_.rows[50], 1);
   EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 50, 29), 1000);
+}
+
+// The two halves of one search step on their own: node 1 the source, node 2
+// behind a closed link (table B only), node 3 behind an open one, node 4
+// of state 4 behind node 3.
+TEST_F(RouteTableBuildTest, RelaxAndSettleStepsWorkTheirOwnTable) {
+  BattleRouteMap map(data_.get());
+  map.Node(1, 10, 10).Node(2, 12, 10).Node(3, 10, 13).Node(4, 10, 14);
+  map.Link(1, 2).Link(1, 3).Link(3, 4);
+  data_->routeNodes[4].state = 4;
+  // Node 1's link to node 2 closed (open byte 0, kind 2).
+  const int32_t slot = FindSlotByKindByte(&data_->routeNodes[1], 2);
+  ASSERT_LT(slot, kRouteNoLinkSlot);
+  data_->routeNodes[1].links[slot][2] = 0;
+  data_->routeNodes[1].links[slot][3] = 2;
+  for (BattleRouteNodeRecord& node : data_->routeNodes) {
+    node.rows[kRouteTableA][1] = node.rows[kRouteTableB][1] = -1;
+  }
+  data_->routeNodes[1].rows[kRouteTableA][1] = data_->routeNodes[1].rows[kRouteTableB][1] = 0;
+
+  // Nothing is settled yet: a relax offers nothing.
+  RelaxRouteLinksA(data_.get(), &state_, 1);
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 1, 3), kNoRoute);
+  ASSERT_TRUE(SettleRouteNodeA(data_.get(), &state_, 1));
+  EXPECT_EQ(state_.markers[1], 1) << "the source, at cost 0, first";
+  RelaxRouteLinksA(data_.get(), &state_, 1);
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 1, 3), 300);
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 1, 2), kNoRoute) << "a closed link carries nothing in A";
+  RelaxRouteLinksB(data_.get(), &state_, 1);
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableB, 1, 2), 200) << "but does in B";
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 1, 2), kNoRoute) << "B's relax leaves table A";
+
+  ASSERT_TRUE(SettleRouteNodeA(data_.get(), &state_, 1));
+  EXPECT_EQ(state_.markers[3], 1);
+  RelaxRouteLinksA(data_.get(), &state_, 1);
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 1, 4), 300 + 10 * RouteStateWeight[4]);
+  ASSERT_TRUE(SettleRouteNodeA(data_.get(), &state_, 1));
+  // Node 2 has no cost in table A: it is never settled, and the source is
+  // exhausted; from then on neither step does anything.
+  EXPECT_FALSE(SettleRouteNodeA(data_.get(), &state_, 1));
+  EXPECT_EQ(state_.markers[2], 0);
+  EXPECT_EQ(state_.exhausted, 1);
+  data_->routeNodes[4].rows[kRouteTableA][1] = 5000;
+  RelaxRouteLinksA(data_.get(), &state_, 1);
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 1, 4), 5000);
+  // Out-of-range sources and missing records are refused.
+  EXPECT_FALSE(SettleRouteNodeA(data_.get(), &state_, 128));
+  EXPECT_FALSE(SettleRouteNodeB(nullptr, &state_, 1));
+  RelaxRouteLinksA(data_.get(), nullptr, 1);
 }
 
 // ------------------------------------------------------ incremental build

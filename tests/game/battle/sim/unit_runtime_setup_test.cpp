@@ -12,6 +12,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/unit_runtime_setup.h"
 #include "game/data/state/character_record.h"
@@ -199,6 +200,40 @@ TEST_F(UnitRuntimeSetupTest, AMountTargetBindsTheMountOnceAndOtherTargetsBindNot
   // A unit outside the records: nothing, no crash.
   InitUnitRuntimeWithTarget(150, 157, 12, 2);
   InitUnitRuntimeWithTarget(-1, 157, 12, 2);
+}
+
+// The route node under a unit's actor reads the actor the record's first
+// word names, at the actor's own place; a record naming no unit has no
+// actor (actor 150 is the first mount's).
+TEST_F(UnitRuntimeSetupTest, TheNodeUnderAUnitIsTheNodeUnderItsActor) {
+  // Cell (3, 7) split along its diagonal: node 44 below it, 45 above.
+  BattleGridCell& cell = data_->grid[7 * 128 + 3];
+  cell.routeNodes[0] = 45;
+  cell.routeNodes[1] = 44;
+  cell.kind = 1;
+  data_->grid[0].routeNodes[1] = 9;
+  data_->grid[0].kind = 0;
+  PlaceUnit(5, {3500.0f, 20.0f, 7499.0f, 1.0f}, 0.0f, -1, 0);
+  PlaceUnit(6, {3500.0f, 20.0f, 7500.0f, 1.0f}, 0.0f, -1, 0);
+  data_->units[5].index = 5;
+  data_->units[6].index = 6;
+  EXPECT_EQ(TestGridCellAtActor(&data_->units[5]), 44);
+  EXPECT_EQ(TestGridCellAtActor(&data_->units[6]), 45);
+  const hxgl::S_VECTOR4 at = GetActorPositionOf(&data_->units[5]);
+  EXPECT_EQ(at.x, 3500.0f);
+  EXPECT_EQ(at.y, 20.0f);
+  // Unit 7's record names an empty actor slot, unit 8's no unit at all: the
+  // zero point, in cell (0, 0).
+  data_->units[7].index = 7;
+  data_->units[8].index = kBattleUnits;
+  CActDataBase* mount = PlaceTestActor(manager_, 0, kBattleUnits);
+  ASSERT_NE(mount, nullptr);
+  hxgl::S_VECTOR4 mountAt{3500.0f, 20.0f, 7499.0f, 1.0f};
+  mount->GetPosition()->SetPositionFromVector(&mountAt);
+  EXPECT_EQ(TestGridCellAtActor(&data_->units[7]), 9);
+  EXPECT_EQ(TestGridCellAtActor(&data_->units[8]), 9);
+  EXPECT_EQ(GetActorPositionOf(&data_->units[8]).w, 1.0f);
+  EXPECT_EQ(TestGridCellAtActor(nullptr), kBattleNoRouteNode);
 }
 
 }  // namespace

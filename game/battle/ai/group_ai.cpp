@@ -615,7 +615,7 @@ int32_t FindNearestSpawnSpot(GroupAiContext& context, int32_t node, const GroupA
   return FindNearestSpawnSpotFrom(context.routes, node, record.position);
 }
 
-int32_t FindNearestSpawnSpotFrom(const RouteTableState* routes, int32_t node, const hxgl::S_VECTOR4& point) {
+int32_t FindNearestSpawnSpotFrom(const RouteBuildState* routes, int32_t node, const hxgl::S_VECTOR4& point) {
   const BattleSimBlock* sim = GetBattleSimBlock();
   if (sim == nullptr) return kSimSpawnSpots;
   int32_t best = kSimSpawnSpots;

@@ -135,7 +135,7 @@ bool HasNoTarget(const GroupAiRecord& record);
 int32_t FindNearestSpawnSpot(GroupAiContext& context, int32_t node, const GroupAiRecord& record);
 // The same search for any point (the units' kind choice asks it for a
 // unit's area and position); null tables read as an unfinished build.
-int32_t FindNearestSpawnSpotFrom(const RouteTableState* routes, int32_t node, const hxgl::S_VECTOR4& point);
+int32_t FindNearestSpawnSpotFrom(const RouteBuildState* routes, int32_t node, const hxgl::S_VECTOR4& point);
 
 // ------------------------------------------------------------- upkeep
 void UpdateGroupFormationGoal(GroupAiContext& context);

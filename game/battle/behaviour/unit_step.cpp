@@ -578,7 +578,7 @@ void UpdateUnitSurfaceFlag(BehaviourContext* context) {
 
 bool HasWayTowardArea(int32_t area, int32_t next) {
   BattleDataBlock* data = GetBattleDataBlock();
-  RouteTableState* routes = GetBattleSimServices().routeTableState();
+  RouteBuildState* routes = GetBattleSimServices().routeTableState();
   // The next area over open links (table B, its column made ready first):
   // the area itself, `next` when linked to it, else a neighbour nearer to
   // it; 128 when there is none.

@@ -545,7 +545,7 @@ int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase) {
   const BattleDataBlock* block = GetBattleDataBlock();
   const BattleSideRecord* record = GetSideRecord(side);
   if (block == nullptr || record == nullptr || node < 0 || node >= kBattleRouteNodes) return kBattleNoRouteNode;
-  const RouteTableState* routes = GetRouteTableState();
+  const RouteBuildState* routes = GetRouteTableState();
   int32_t area = kBattleNoRouteNode;
   int32_t chosen = kBattleNoBase;
   uint32_t best = 0;

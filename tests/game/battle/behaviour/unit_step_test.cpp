@@ -648,8 +648,8 @@ class UnitRouteFlagsTest : public UnitStepTest {
     group_ = &block_->groups[10];
     group_->node = 3;
   }
-  static RouteTableState& Routes() {
-    static RouteTableState routes{};
+  static RouteBuildState& Routes() {
+    static RouteBuildState routes{};
     return routes;
   }
   bool Flag(uint32_t bit) {

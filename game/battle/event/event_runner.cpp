@@ -118,9 +118,11 @@ bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* 
 }
 
 bool IsEventPaused(const BattleEventSystem& system) {
+  const BattleEventServices& services = GetBattleEventServices();
   const BattleTalkEntry& talk = system.talk[system.talkIndex == 1 ? 1 : 0];
-  return system.busyCountdown > 0 || talk.busy != 0 || GetBattleEventServices().presentationBusy() ||
-         TestGameModeFlags(kModeScriptHeldA, kModeScriptHeldB);
+  return system.busyCountdown > 0 || services.messageWindowBusy() || talk.busy != 0 ||
+         TestGameModeFlags(kModeScriptHeldA, kModeScriptHeldB) || services.demoType12OrKind014() ||
+         services.fadeRunning();
 }
 
 // ------------------------------------------------------------ the command lists

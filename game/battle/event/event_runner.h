@@ -34,10 +34,10 @@ void CheckEventReady(BattleEventSystem* system, int32_t* state, uint32_t* result
 // the queue the cursor is cleared and the answer is true.
 bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* queue, EventRunState* out);
 
-// True while the script waits: the busy countdown runs, the current talk
-// entry is busy, the presentation is busy (message windows, talk window,
-// demo scenes, fades) or game-mode
-// flags 0x180000 (A) or 0x1000 (B) hold.
+// True while the script waits, asked in this order: the busy countdown
+// (the wait word) runs, the battle message window is busy, the current
+// talk entry is busy, game-mode flags 0x180000 (A) or 0x1000 (B) hold, a
+// demo of type 1 or 2 or kind 0, 1 or 4 runs, or a fade runs.
 bool IsEventPaused(const BattleEventSystem& system);
 
 // Runs `run`'s commands from its index. On an event's first call (index

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/battle/event/battle_event_services.h"
@@ -113,6 +114,93 @@ TEST(FetchNextEventTest, ModeFlag4LeavesOnlySomeRuntimeEventsAndTheCacheDecidesW
   EXPECT_EQ(taken, (std::vector<int32_t>{5000, 4000, 3500, 2999, 0}));
 }
 
+// The holds outside the event system, answered from statics (the
+// services take plain function pointers) and noted as they are asked.
+struct PauseHolds {
+  bool window = false;
+  bool demo = false;
+  bool fade = false;
+  std::vector<std::string> asked;
+};
+PauseHolds g_holds;
+
+void InstallPauseHolds(EventServices& services) {
+  g_holds = PauseHolds{};
+  services->messageWindowBusy = [] { return g_holds.asked.push_back("window"), g_holds.window; };
+  services->demoType12OrKind014 = [] { return g_holds.asked.push_back("demo"), g_holds.demo; };
+  services->fadeRunning = [] { return g_holds.asked.push_back("fade"), g_holds.fade; };
+}
+
+TEST(IsEventPausedTest, EachHoldAloneMakesTheScriptWait) {
+  struct Case {
+    const char* name;
+    int32_t waitWord;
+    int32_t talkIndex;
+    int32_t busyTalk;  // the talk entry made busy, -1 none
+    uint32_t modeA;
+    uint32_t modeB;
+    bool window, demo, fade;
+    bool paused;
+  };
+  const Case cases[] = {
+      {"nothing holds", 0, 0, -1, 0, 0, false, false, false, false},
+      {"wait word", 3, 0, -1, 0, 0, false, false, false, true},
+      {"wait word run down", -1, 0, -1, 0, 0, false, false, false, false},
+      {"message window", 0, 0, -1, 0, 0, true, false, false, true},
+      {"current talk entry", 0, 0, 0, 0, 0, false, false, false, true},
+      {"second talk entry while the first is current", 0, 0, 1, 0, 0, false, false, false, false},
+      {"second talk entry current", 0, 1, 1, 0, 0, false, false, false, true},
+      {"mode flag 0x100000", 0, 0, -1, 0x100000, 0, false, false, false, true},
+      {"mode flag 0x80000", 0, 0, -1, 0x80000, 0, false, false, false, true},
+      {"mode flag 0x40000 does not hold", 0, 0, -1, 0x40000, 0, false, false, false, false},
+      {"second mode word 0x1000", 0, 0, -1, 0, 0x1000, false, false, false, true},
+      {"demo of type 1 or 2 or kind 0, 1 or 4", 0, 0, -1, 0, 0, false, true, false, true},
+      {"fade running", 0, 0, -1, 0, 0, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    BattleEventFixture fixture;
+    EventServices services;
+    InstallPauseHolds(services);
+    g_holds.window = c.window;
+    g_holds.demo = c.demo;
+    g_holds.fade = c.fade;
+    BattleEventSystem* system = fixture.system();
+    system->busyCountdown = c.waitWord;
+    system->talkIndex = c.talkIndex;
+    if (c.busyTalk >= 0) system->talk[c.busyTalk].busy = 1;
+    BattleEventFixture::SetModeFlags(c.modeA, c.modeB);
+    EXPECT_EQ(IsEventPaused(*system), c.paused) << c.name;
+  }
+}
+
+TEST(IsEventPausedTest, TheHoldsAreAskedInOrderUntilOneHolds) {
+  BattleEventFixture fixture;
+  EventServices services;
+  InstallPauseHolds(services);
+  BattleEventSystem* system = fixture.system();
+
+  system->busyCountdown = 1;  // the wait word answers before any service
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_TRUE(g_holds.asked.empty());
+
+  system->busyCountdown = 0;
+  g_holds.window = true;
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window"}));
+
+  // A busy talk entry or a mode flag stops the walk before the demo test.
+  g_holds = PauseHolds{};
+  system->talk[0].busy = 1;
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window"}));
+  system->talk[0].busy = 0;
+
+  g_holds = PauseHolds{};
+  g_holds.fade = true;
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window", "demo", "fade"}));
+}
+
 TEST(RunEventCommandListTest, APausedListGoesOnAtTheSameCommandWithoutTestingAgain) {
   static BattleEventSystem* watched = nullptr;
   static bool released = false;
@@ -122,7 +210,7 @@ TEST(RunEventCommandListTest, APausedListGoesOnAtTheSameCommandWithoutTestingAga
   released = false;
   EventServices services;
   // Busy once the second command started counter 2.
-  services->presentationBusy = [] { return !released && watched->clock.runFlags[2] != 0; };
+  services->messageWindowBusy = [] { return !released && watched->clock.runFlags[2] != 0; };
   const EventWords startIfZero = {20, 0, 0, 0, 2};  // variable 0 == 0
   ASSERT_TRUE(fixture.LoadScript(
       {{{ScriptEventSpec(100, 7, startIfZero, {SetVariable(0, 1), {190, 2}, {190, 3}, {190, 4}, {190, 5}})}}}));

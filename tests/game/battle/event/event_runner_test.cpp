@@ -101,7 +101,7 @@ TEST(FetchNextEventTest, ModeFlag4LeavesOnlySomeRuntimeEventsAndTheCacheDecidesW
   BattleEventFixture::SetModeFlags(0x4, 0);
   std::vector<int32_t> taken;
   main.cursor = FirstEventNode(main.lists);
-  EventRunState run;
+  BattleEventRunner run;
   while (!FetchNextEvent(system, false, &main, &run)) taken.push_back(ReadEventHeader(run.event).eventId);
   EXPECT_EQ(taken, (std::vector<int32_t>{5000, 3500, 0}));
   EXPECT_EQ(main.cursor, kEventListNone);
@@ -214,8 +214,8 @@ TEST(RunEventCommandListTest, APausedListGoesOnAtTheSameCommandWithoutTestingAga
   const EventWords startIfZero = {20, 0, 0, 0, 2};  // variable 0 == 0
   ASSERT_TRUE(fixture.LoadScript(
       {{{ScriptEventSpec(100, 7, startIfZero, {SetVariable(0, 1), {190, 2}, {190, 3}, {190, 4}, {190, 5}})}}}));
-  EventRunState run;
-  StartEventRun(system, &run, LookupScriptEvent(*system, 0), 0, 1);
+  BattleEventRunner run;
+  StartEventRunner(system, &run, LookupScriptEvent(*system, 0), 0, 1);
   EXPECT_TRUE(RunEventCommandList(system, &run));
   EXPECT_EQ(run.index, 2);
   EXPECT_EQ(system->clock.runFlags[3], 0);
@@ -227,9 +227,32 @@ TEST(RunEventCommandListTest, APausedListGoesOnAtTheSameCommandWithoutTestingAga
 
   // Started again from the top, the start test now refuses it and its
   // flag is cleared.
-  StartEventRun(system, &run, LookupScriptEvent(*system, 0), 0, 1);
+  StartEventRunner(system, &run, LookupScriptEvent(*system, 0), 0, 1);
   EXPECT_FALSE(RunEventCommandList(system, &run));
   EXPECT_FALSE(TestEventFlag(system->clock, 7));
+}
+
+TEST(RunEventCommandListTest, AScriptEventWithBitThirtyKeepsItsFlagInSetB) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  const EventWords startIfZero = {20, 0, 0, 0, 2};  // variable 0 == 0
+  const uint32_t flag = 0x40000000u | 37;
+  ASSERT_TRUE(fixture.LoadScript({{{ScriptEventSpec(100, flag, startIfZero, {SetVariable(0, 1)})}}}));
+  BattleEventRunner run;
+  StartEventRunner(system, &run, LookupScriptEvent(*system, 0), 0, 1);
+  EXPECT_EQ(system->clock.flagSets[1][1], 1u << 5);
+  EXPECT_EQ(system->clock.flagSets[0][1], 0u);
+  EXPECT_TRUE(RunEventCommandList(system, &run));
+  EXPECT_TRUE(TestEventFlag(system->clock, static_cast<int32_t>(flag)));
+  EXPECT_FALSE(TestEventFlag(system->clock, 37));
+
+  // Refused on its next start (variable 0 is now 1): set B's bit is
+  // cleared, set A was never touched.
+  system->clock.flagSets[0][1] = 1u << 5;
+  StartEventRunner(system, &run, LookupScriptEvent(*system, 0), 0, 1);
+  EXPECT_FALSE(RunEventCommandList(system, &run));
+  EXPECT_EQ(system->clock.flagSets[1][1], 0u);
+  EXPECT_EQ(system->clock.flagSets[0][1], 1u << 5);
 }
 
 TEST(RunEventCommandListTest, WhichIdsWaitForABusySystem) {
@@ -243,8 +266,8 @@ TEST(RunEventCommandListTest, WhichIdsWaitForABusySystem) {
     BattleEventSystem* system = fixture.system();
     system->busyCountdown = 1;
     const std::vector<uint8_t> record = RuntimeEventBytes(c.id, {{190, 2}, {190, 3}});
-    EventRunState run;
-    StartEventRun(system, &run, record.data(), 0, 1);
+    BattleEventRunner run;
+    StartEventRunner(system, &run, record.data(), 0, 1);
     EXPECT_TRUE(RunEventCommandList(system, &run)) << c.id;
     EXPECT_EQ(run.index, c.ranCommands) << c.id;
   }
@@ -254,9 +277,9 @@ TEST(RunEventCommandListTest, HeldRuntimeEventsAndListsOutsideTheirRecord) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();
   const std::vector<uint8_t> record = RuntimeEventBytes(3000, {{190, 2}, {190, 3}});
-  EventRunState run;
+  BattleEventRunner run;
   fixture.block().flagWord = kEventPostedHeld;
-  StartEventRun(system, &run, record.data(), 0, 1);
+  StartEventRunner(system, &run, record.data(), 0, 1);
   run.index = 1;  // past the start test
   EXPECT_FALSE(RunEventCommandList(system, &run));
   EXPECT_EQ(system->clock.runFlags[3], 0);
@@ -265,7 +288,7 @@ TEST(RunEventCommandListTest, HeldRuntimeEventsAndListsOutsideTheirRecord) {
   fixture.block().flagWord = 0;
   std::vector<uint8_t> longer = record;
   longer[32] = 40;  // 40 commands announced, 2 there
-  StartEventRun(system, &run, longer.data(), 0, 1);
+  StartEventRunner(system, &run, longer.data(), 0, 1);
   EXPECT_TRUE(RunEventCommandList(system, &run));
   EXPECT_EQ(run.index, run.count);
   EXPECT_NE(system->clock.runFlags[3], 0);

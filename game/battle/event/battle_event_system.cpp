@@ -107,10 +107,7 @@ void ClearBattleEventSystem(BattleEventSystem* system) {
 
 void ClearBattleEventsForBattle(BattleEventSystem* system) {
   ClearBattleEventSystem(system);
-  const int32_t active = system->script->phase;
-  if (system->script->script == nullptr) return;
-  QueueScriptGroup(system, 0);
-  if (active > 0 && active < kEventScriptGroups) QueueScriptGroup(system, active);
+  QueueScriptEvents(system);
 }
 
 // -------------------------------------------------------------- event records

@@ -196,6 +196,22 @@ TEST(IsEventPausedTest, TheHoldsAreAskedInOrderUntilOneHolds) {
   system->talk[0].busy = 0;
 
   g_holds = PauseHolds{};
+  BattleEventFixture::SetModeFlags(0, 0x1000);
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window"}));
+  BattleEventFixture::SetModeFlags(0, 0);
+
+  // With nothing holding, every outside hold is asked once, in order.
+  g_holds = PauseHolds{};
+  EXPECT_FALSE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window", "demo", "fade"}));
+
+  g_holds = PauseHolds{};
+  g_holds.demo = true;
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window", "demo"}));
+
+  g_holds = PauseHolds{};
   g_holds.fade = true;
   EXPECT_TRUE(IsEventPaused(*system));
   EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window", "demo", "fade"}));

@@ -28,9 +28,6 @@ struct BattleEventServices {
   // The shared fade object exists and a fade still has ticks to run. The
   // battle scene installs the fade record's test.
   bool (*fadeRunning)() = [] { return false; };
-  // The message sequence of the current side is in state 2 (queue C then
-  // takes no event). Awaits the message sequence.
-  bool (*messageSequenceHeld)() = [] { return false; };
   // The message sequence's step, then the talk system's step (the talk
   // line of the current side and, unless game-mode flag 0x400000, the unit
   // voices). Awaits the message sequence and the talk system.

@@ -115,8 +115,11 @@ struct EventTimerBlock {
 };
 
 // A talk entry: an officer's voice line waiting for the talk window. While
-// the current one is busy the script waits.
+// the current one is busy the script waits; while either one plays (busy
+// word kTalkEntryPlaying, set by the talk step that took it; 1 is queued)
+// queue C takes no event.
 inline constexpr int32_t kBattleTalkEntries = 2;
+inline constexpr int32_t kTalkEntryPlaying = 2;
 inline constexpr int32_t kBattleTalkTextBytes = 130;
 struct BattleTalkEntry {
   int32_t busy;

@@ -225,7 +225,9 @@ void UpdateBattleEvents(BattleEventSystem* system) {
   DrainQueue(system, &system->queues[kEventQueueB], (system->script->flagWord & kEventUseCache) != 0, false);
 
   BattleEventQueue& queueC = system->queues[kEventQueueC];
-  if (!services.messageSequenceHeld() && !TestGameModeFlags(kModeScriptHeldA, kModeScriptHeldB)) {
+  const bool talkPlays =
+      system->talk[0].busy == kTalkEntryPlaying || system->talk[1].busy == kTalkEntryPlaying;
+  if (!talkPlays && !TestGameModeFlags(kModeScriptHeldA, kModeScriptHeldB)) {
     queueC.cursor = FirstEventNode(queueC.lists);
     BattleEventRunner run;
     if (!FetchNextEvent(system, false, &queueC, &run) && RunEventCommandList(system, &run)) {

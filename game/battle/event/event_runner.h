@@ -98,7 +98,7 @@ void ContinueRunningEvent(BattleEventSystem* system);
 void RunMainEvents(BattleEventSystem* system);
 // Once a frame (nothing under game-mode flag 0x8): queue B drained (an
 // event leaving when it ran; the cache switch from flag 0x10), at most one
-// event of queue C unless the message sequence or game-mode flags 0x180000
+// event of queue C unless a talk entry plays or game-mode flags 0x180000
 // (A) / 0x1000 (B) hold it (one that ran starts a busy countdown of 1), the
 // main queue, the message and talk steps, the script clock
 // (StepEventTimers), and the busy countdown down by one.

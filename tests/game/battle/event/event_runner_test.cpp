@@ -461,25 +461,52 @@ TEST(UpdateBattleEventsTest, QueueCRunsOneEventAFrameAndTheMainQueueRunsUntilBus
   EXPECT_EQ(system->clock.timers[0], 3u);  // the clock stepped each frame it ran
 }
 
-TEST(UpdateBattleEventsTest, TheMessageSequenceHoldsQueueCAndRuntimeMainEventsLeaveWhenDone) {
-  static bool held = true;
-  EventServices services;
-  services->messageSequenceHeld = [] { return held; };
+TEST(UpdateBattleEventsTest, APlayingTalkEntryHoldsQueueCAndRuntimeMainEventsLeaveWhenDone) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();
   ASSERT_TRUE(fixture.LoadScript({{{ScriptEventSpec(6100, 0, kHolds, {SetVariable(0, 1)})}}}));
   QueueScriptEvents(system);
   const std::vector<uint8_t> record = RuntimeEventBytes(3000, {SetVariable(1, 1)});
   ASSERT_TRUE(PostBattleEvent(system, record.data(), uint32_t(record.size())));
+  // The second entry plays; the current one is free, so the main queue
+  // does not wait.
+  system->talk[1].busy = kTalkEntryPlaying;
   UpdateBattleEvents(system);
   EXPECT_EQ(system->clock.variables[0], 0);
   EXPECT_EQ(system->clock.variables[1], 1);
   EXPECT_TRUE(fixture.QueueIds(kEventQueueMain).empty());
   EXPECT_EQ(system->allocator.GetUsedBlockCount(), 0);
-  held = false;
+  system->talk[1].busy = 0;
   UpdateBattleEvents(system);
   EXPECT_EQ(system->clock.variables[0], 1);
-  held = true;
+}
+
+TEST(UpdateBattleEventsTest, EitherTalkEntryPlayingHoldsQueueCButAQueuedOneDoesNot) {
+  struct Case {
+    int32_t talkIndex;
+    int32_t entry;
+    int32_t busy;
+    bool held;
+  };
+  const Case cases[] = {
+      {0, 0, kTalkEntryPlaying, true},
+      {0, 1, kTalkEntryPlaying, true},
+      {1, 0, kTalkEntryPlaying, true},
+      {1, 1, kTalkEntryPlaying, true},
+      {0, 0, 1, false},
+      {0, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    BattleEventFixture fixture;
+    BattleEventSystem* system = fixture.system();
+    ASSERT_TRUE(fixture.LoadScript({{{ScriptEventSpec(6100, 0, kHolds, {SetVariable(0, 1)})}}}));
+    QueueScriptEvents(system);
+    system->talkIndex = c.talkIndex;
+    system->talk[c.entry].busy = c.busy;
+    UpdateBattleEvents(system);
+    EXPECT_EQ(system->clock.variables[0], c.held ? 0 : 1) << c.talkIndex << " " << c.entry << " " << c.busy;
+    EXPECT_EQ(fixture.QueueIds(kEventQueueC).empty(), !c.held) << c.talkIndex << " " << c.entry << " " << c.busy;
+  }
 }
 
 }  // namespace

@@ -199,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3:
       PostBattleEvent(system.get(), bytes, length);
       // Group switches drop the events keyed with the group they leave.
-      SetEventPhase(system.get(), 2);
-      SetEventPhase(system.get(), 0);
+      SwitchEventPhase(system.get(), 2);
+      SwitchEventPhase(system.get(), 0);
       RunOpeningEventsForBegin(system.get());
       RunBeginEventsMarked(system.get());
       RunFrames(system.get(), 3);
@@ -220,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int32_t group = 1; group < kEventScriptGroups; ++group) {
         RunFrames(system.get(), 2);
         ClearEventRun(&system->running);
-        SetEventPhase(system.get(), group);
+        SwitchEventPhase(system.get(), group);
       }
       RunFrames(system.get(), 2);
       break;

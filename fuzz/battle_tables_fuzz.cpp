@@ -93,12 +93,12 @@ void LoadScript(const uint8_t* data, uint32_t size) {
   block.phase = size % 6;
   block.flagWord = size % 2 != 0 ? kEventFlagSkipLowScriptEvents : 0;
   const bool loaded = LoadEventScript(&block, data, size);
-  if (!loaded && (block.script != nullptr || ForEachEventToPost(block, [](uint32_t, const BattleEventHeader&) {}) != 0)) {
+  if (!loaded && (block.script != nullptr || ForEachEventToPost(block, [](uint32_t, const BattleEvent&) {}) != 0)) {
     Fail("a refused script left events");
   }
   for (int32_t g = 0; loaded && g < kEventScriptGroups; ++g) {
     for (int32_t i = 0; i < block.groupCounts[g]; ++i) {
-      BattleEventHeader event;
+      BattleEvent event;
       uint32_t offset = 0;
       if (!GetScriptEvent(block, g, i, &event, &offset)) Fail("an event of a loaded script cannot be read");
       if (event.listCount0 > 0 && ResolveScriptOffset(block, event.list0, 4) == nullptr) Fail("list 0 outside");
@@ -194,7 +194,7 @@ void WholeLoad(World* w, const uint8_t* data, size_t size) {
         Fail("a message row without a text");
       }
     }
-    ForEachEventToPost(GetBattleEventBlock(), [](uint32_t, const BattleEventHeader&) {});
+    ForEachEventToPost(GetBattleEventBlock(), [](uint32_t, const BattleEvent&) {});
   }
   // The same map container read alone, as a stage's sub-data.
   LoadStageSubData(block, kWholeLoadMap);

@@ -14,13 +14,20 @@ struct RouteBuildState;
 struct AiRequestRecord;
 
 struct BattleEventServices {
-  // A message window, the talk window, a demo scene or a fade holds the
-  // script (a busy talk entry of the event system holds it too). Awaits
-  // the message windows, talk window and fades: nothing holds it.
-  bool (*presentationBusy)() = [] { return false; };
-  // The message sequence of the current side is in state 2 (queue C then
-  // takes no event). Awaits the message sequence.
-  bool (*messageSequenceHeld)() = [] { return false; };
+  // The three holds of the script that lie outside the event system, in
+  // the order the pause test asks them (its own wait word, talk entry and
+  // the game-mode flags sit between them).
+  //
+  // The battle message window's busy word is non-zero (a message shows).
+  // Awaits the battle HUD's message window: never busy.
+  bool (*messageWindowBusy)() = [] { return false; };
+  // The demo layer's IsDemoType12OrKind014 (a demo or event scene of type
+  // 1 or 2, or a demo request of kind 0, 1 or 4). Awaits the demo scenes:
+  // false.
+  bool (*demoType12OrKind014)() = [] { return false; };
+  // The shared fade object exists and a fade still has ticks to run. The
+  // battle scene installs the fade record's test.
+  bool (*fadeRunning)() = [] { return false; };
   // The message sequence's step, then the talk system's step (the talk
   // line of the current side and, unless game-mode flag 0x400000, the unit
   // voices). Awaits the message sequence and the talk system.

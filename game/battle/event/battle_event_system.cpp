@@ -21,14 +21,14 @@ void EmptyQueue(BattleEventQueue* queue) {
   queue->cursor = kEventListNone;
 }
 
-bool QueuedByGroupSwitch(const BattleEventBlock& block, const BattleEventHeader& event) {
+bool QueuedByGroupSwitch(const BattleEventBlock& block, const BattleEvent& event) {
   return (block.flagWord & kEventFlagSkipLowScriptEvents) == 0 || event.eventId >= kFirstUnskippedScriptEventId;
 }
 
 void QueueScriptGroup(BattleEventSystem* system, int32_t group) {
   const BattleEventBlock& block = *system->script;
   for (int32_t i = 0; i < block.groupCounts[group]; ++i) {
-    BattleEventHeader event;
+    BattleEvent event;
     uint32_t offset = 0;
     if (GetScriptEvent(block, group, i, &event, &offset) && QueuedByGroupSwitch(block, event)) {
       QueueBattleEvent(block.script + offset, system);
@@ -107,18 +107,15 @@ void ClearBattleEventSystem(BattleEventSystem* system) {
 
 void ClearBattleEventsForBattle(BattleEventSystem* system) {
   ClearBattleEventSystem(system);
-  const int32_t active = system->script->phase;
-  if (system->script->script == nullptr) return;
-  QueueScriptGroup(system, 0);
-  if (active > 0 && active < kEventScriptGroups) QueueScriptGroup(system, active);
+  QueueScriptEvents(system);
 }
 
 // -------------------------------------------------------------- event records
 
 bool IsRuntimeEvent(const uint8_t* event) { return event != nullptr && (LoadLe32(event) & kEventPostedBit) != 0; }
 
-BattleEventHeader ReadEventHeader(const uint8_t* event) {
-  BattleEventHeader header;
+BattleEvent ReadEventHeader(const uint8_t* event) {
+  BattleEvent header;
   std::memcpy(&header, event, sizeof header);
   return header;
 }
@@ -140,7 +137,7 @@ const uint8_t* ResolveEventField(const BattleEventSystem& system, const uint8_t*
 
 uint8_t* CopyRuntimeEvent(BattleEventSystem* system, const uint8_t* bytes, uint32_t size) {
   if (bytes == nullptr || size < kBattleEventHeaderBytes || size > kEventSizeMask) return nullptr;
-  const BattleEventHeader header = ReadEventHeader(bytes);
+  const BattleEvent header = ReadEventHeader(bytes);
   if (header.flagWord != (kEventPostedBit | size) || !EventFieldsInside(header, size)) return nullptr;
   void* record = system->allocator.Alloc(size, kGameWorkTag);
   if (record == nullptr) return nullptr;
@@ -188,13 +185,13 @@ bool PostBattleEvent(BattleEventSystem* system, const uint8_t* bytes, uint32_t s
 int32_t QueueScriptEvents(BattleEventSystem* system) {
   const BattleEventBlock& block = *system->script;
   int32_t queued = 0;
-  ForEachEventToPost(block, [&](uint32_t offset, const BattleEventHeader&) {
+  ForEachEventToPost(block, [&](uint32_t offset, const BattleEvent&) {
     if (QueueBattleEvent(block.script + offset, system) != kEventListNone) ++queued;
   });
   return queued;
 }
 
-void SetEventPhase(BattleEventSystem* system, int32_t phase) {
+void SwitchEventPhase(BattleEventSystem* system, int32_t phase) {
   if (phase < 0 || phase >= kEventPhaseCount || system->running.event != nullptr) return;
   BattleEventBlock& block = *system->script;
   const int32_t current = block.phase;
@@ -214,7 +211,7 @@ void SetEventPhase(BattleEventSystem* system, int32_t phase) {
 }
 
 void ApplyRequestedEventGroup(BattleEventSystem* system) {
-  if (system->script->requestedPhase != system->script->phase) SetEventPhase(system, system->script->requestedPhase);
+  if (system->script->requestedPhase != system->script->phase) SwitchEventPhase(system, system->script->requestedPhase);
 }
 
 // ---------------------------------------------- the deferred queue and timers
@@ -260,7 +257,7 @@ const uint8_t* LookupScriptEvent(const BattleEventSystem& system, int32_t index)
     index -= block.groupCounts[0];
     group = block.phase;
   }
-  BattleEventHeader event;
+  BattleEvent event;
   uint32_t offset = 0;
   return GetScriptEvent(block, group, index, &event, &offset) ? block.script + offset : nullptr;
 }
@@ -286,11 +283,11 @@ void StepEventTimers(BattleEventSystem* system) {
 
 // ------------------------------------------------ active lists and restore
 
-void ClearEventRun(EventRunState* run) { *run = EventRunState{}; }
+void ClearEventRun(BattleEventRunner* run) { *run = BattleEventRunner{}; }
 
-void StartEventRun(BattleEventSystem* system, EventRunState* run, const uint8_t* event, int32_t selector,
+void StartEventRunner(BattleEventSystem* system, BattleEventRunner* run, const uint8_t* event, int32_t selector,
                    uint32_t mask) {
-  const BattleEventHeader header = ReadEventHeader(event);
+  const BattleEvent header = ReadEventHeader(event);
   run->event = event;
   run->selector = selector == 1 ? 1 : 0;
   run->count = run->selector == 1 ? header.listCount1 : header.listCount0;
@@ -356,7 +353,7 @@ int32_t RestoreActiveEvents(BattleEventSystem* system, ActiveEventLists* lists, 
   return appended;
 }
 
-bool RestoreEventRun(BattleEventSystem* system, EventRunState* run, const StoredEventRun& stored) {
+bool RestoreEventRun(BattleEventSystem* system, BattleEventRunner* run, const StoredEventRun& stored) {
   ClearEventRun(run);
   if (stored.present == 0 || (stored.selector != 0 && stored.selector != 1)) return false;
   const ActiveEventLists& main = system->queues[kEventQueueMain].lists;
@@ -370,7 +367,7 @@ bool RestoreEventRun(BattleEventSystem* system, EventRunState* run, const Stored
     if (event != nullptr) node = FindEventNode(main, event);
   }
   if (event == nullptr) return false;
-  const BattleEventHeader header = ReadEventHeader(event);
+  const BattleEvent header = ReadEventHeader(event);
   const int32_t count = stored.selector == 1 ? header.listCount1 : header.listCount0;
   const uint32_t list = stored.selector == 1 ? header.list1 : header.list0;
   if (stored.count != count || stored.index < 0 || stored.index > count || stored.commandOffset % 4 != 0) {

@@ -86,7 +86,7 @@ void RemoveQueueNode(BattleEventQueue* queue, int32_t node);
 // offset (from the record's base) of the next command, the record's node in
 // its queue and the player the run speaks for (the lowest bit of its start
 // result; -1 none).
-struct EventRunState {
+struct BattleEventRunner {
   const uint8_t* event = nullptr;
   int32_t selector = 2;
   int32_t count = 0;
@@ -115,8 +115,11 @@ struct EventTimerBlock {
 };
 
 // A talk entry: an officer's voice line waiting for the talk window. While
-// the current one is busy the script waits.
+// the current one is busy the script waits; while either one plays (busy
+// word kTalkEntryPlaying, set by the talk step that took it; 1 is queued)
+// queue C takes no event.
 inline constexpr int32_t kBattleTalkEntries = 2;
+inline constexpr int32_t kTalkEntryPlaying = 2;
 inline constexpr int32_t kBattleTalkTextBytes = 130;
 struct BattleTalkEntry {
   int32_t busy;
@@ -131,7 +134,7 @@ static_assert(sizeof(BattleTalkEntry) == 152);
 
 struct BattleEventSystem {
   BattleEventBlock* script = nullptr;  // flag word, groups and the script
-  EventRunState running;
+  BattleEventRunner running;
   BattleEventQueue queues[kBattleEventQueues];
   EventTimerBlock clock;
   // Frames during which the script waits (the busy countdown).
@@ -174,7 +177,7 @@ void ClearBattleEventsForBattle(BattleEventSystem* system);
 // -------------------------------------------------------------- event records
 
 bool IsRuntimeEvent(const uint8_t* event);
-BattleEventHeader ReadEventHeader(const uint8_t* event);
+BattleEvent ReadEventHeader(const uint8_t* event);
 // The address of the `bytes` bytes at pointer field offset `offset` of
 // `event`, with the end of the memory the record's fields may address;
 // null for offset 0 or a range outside the record (run-time) or the script.
@@ -206,8 +209,8 @@ int32_t QueueScriptEvents(BattleEventSystem* system);
 // enter them (ids under 9000 only while flag 0x10 is clear); it becomes the
 // current and the requested phase. Nothing for a phase outside 0..5 or
 // while an event runs its command list.
-void SetEventPhase(BattleEventSystem* system, int32_t phase);
-// SetEventPhase with the requested phase when it differs from the current
+void SwitchEventPhase(BattleEventSystem* system, int32_t phase);
+// SwitchEventPhase with the requested phase when it differs from the current
 // one.
 void ApplyRequestedEventGroup(BattleEventSystem* system);
 
@@ -235,10 +238,10 @@ const uint8_t* LookupScriptEvent(const BattleEventSystem& system, int32_t index)
 
 // Fills `run` for `event` on list `selector` (0 or 1) with start result
 // `mask`, and sets the script event's flag.
-void StartEventRun(BattleEventSystem* system, EventRunState* run, const uint8_t* event, int32_t selector,
+void StartEventRunner(BattleEventSystem* system, BattleEventRunner* run, const uint8_t* event, int32_t selector,
                    uint32_t mask);
 // The none form: no record, list 2, counts 0, player -1.
-void ClearEventRun(EventRunState* run);
+void ClearEventRun(BattleEventRunner* run);
 // Removes every record whose flag is clear in the flag sets (a run-time
 // record's first word read without bit 31 names its flag); a removed
 // run-time record is returned to the allocator.
@@ -273,4 +276,4 @@ struct StoredEventRun {
 // The running event from its stored form; the none form when it is not
 // present, its event is missing, or its list, count, index or offset do
 // not fit the event's command list. Returns whether an event was restored.
-bool RestoreEventRun(BattleEventSystem* system, EventRunState* run, const StoredEventRun& stored);
+bool RestoreEventRun(BattleEventSystem* system, BattleEventRunner* run, const StoredEventRun& stored);

@@ -24,7 +24,7 @@ bool PostBuiltEvent(BattleEventSystem* system, int32_t eventId, const int32_t* c
   const uint32_t commandBytes = static_cast<uint32_t>(commandWords) * 4;
   const uint32_t conditionsAt = kBattleEventHeaderBytes + commandBytes;
   const uint32_t size = conditionsAt + static_cast<uint32_t>(conditionWords) * 4;
-  BattleEventHeader header{};
+  BattleEvent header{};
   header.flagWord = kEventPostedBit | size;
   header.eventId = eventId;
   header.postedCapacity = static_cast<int32_t>(kEventFlagsPerSet);

@@ -38,7 +38,7 @@ uint32_t EvaluateList(BattleEventSystem* system, const uint8_t* event, uint32_t 
   return result;
 }
 
-void RemoveFromQueue(BattleEventSystem* system, BattleEventQueue* queue, const EventRunState& run) {
+void RemoveFromQueue(BattleEventSystem* system, BattleEventQueue* queue, const BattleEventRunner& run) {
   RemoveQueueNode(queue, run.node);
   FreeRuntimeEvent(system, run.event);
 }
@@ -47,7 +47,7 @@ void RemoveFromQueue(BattleEventSystem* system, BattleEventQueue* queue, const E
 // or when it ran.
 void DrainQueue(BattleEventSystem* system, BattleEventQueue* queue, bool useCache, bool removeAlways) {
   queue->cursor = FirstEventNode(queue->lists);
-  EventRunState run;
+  BattleEventRunner run;
   while (!FetchNextEvent(system, useCache, queue, &run)) {
     const bool ran = RunEventCommandList(system, &run);
     if (removeAlways || ran) RemoveFromQueue(system, queue, run);
@@ -69,7 +69,7 @@ void CheckEventReady(BattleEventSystem* system, int32_t* state, uint32_t* result
   *state = kEventStartSkip;
   *result = 0;
   if (event == nullptr) return;
-  const BattleEventHeader header = ReadEventHeader(event);
+  const BattleEvent header = ReadEventHeader(event);
   const bool runtime = IsRuntimeEvent(event);
   BattleEventBlock& block = *system->script;
   if ((header.neverStarts & 0x3) != 0) return;
@@ -90,7 +90,7 @@ void CheckEventReady(BattleEventSystem* system, int32_t* state, uint32_t* result
   *result = both != 0 ? both : first;
 }
 
-bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* queue, EventRunState* out) {
+bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* queue, BattleEventRunner* out) {
   const ActiveEventLists& lists = queue->lists;
   for (int32_t node = queue->cursor; IsEventNodeListed(lists, node); node = NextEventNode(lists, node)) {
     const uint8_t* event = lists.activeList[node];
@@ -108,7 +108,7 @@ bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* 
       CheckEventReady(system, &state, &result, event);
     }
     if (state == kEventStartSkip) continue;
-    StartEventRun(system, out, event, state, result);
+    StartEventRunner(system, out, event, state, result);
     out->node = node;
     queue->cursor = NextEventNode(lists, node);
     return false;
@@ -118,17 +118,19 @@ bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* 
 }
 
 bool IsEventPaused(const BattleEventSystem& system) {
+  const BattleEventServices& services = GetBattleEventServices();
   const BattleTalkEntry& talk = system.talk[system.talkIndex == 1 ? 1 : 0];
-  return system.busyCountdown > 0 || talk.busy != 0 || GetBattleEventServices().presentationBusy() ||
-         TestGameModeFlags(kModeScriptHeldA, kModeScriptHeldB);
+  return system.busyCountdown > 0 || services.messageWindowBusy() || talk.busy != 0 ||
+         TestGameModeFlags(kModeScriptHeldA, kModeScriptHeldB) || services.demoType12OrKind014() ||
+         services.fadeRunning();
 }
 
 // ------------------------------------------------------------ the command lists
 
-bool RunEventCommandList(BattleEventSystem* system, EventRunState* run) {
+bool RunEventCommandList(BattleEventSystem* system, BattleEventRunner* run) {
   if (run->event == nullptr) return false;
   const uint8_t* event = run->event;
-  const BattleEventHeader header = ReadEventHeader(event);
+  const BattleEvent header = ReadEventHeader(event);
   const bool runtime = IsRuntimeEvent(event);
   BattleEventBlock& block = *system->script;
   if (run->index == 0 && ((block.flagWord & kEventFlagSkipLowScriptEvents) == 0 || runtime)) {
@@ -193,7 +195,7 @@ void RunBeginEventsMarked(BattleEventSystem* system) { WithFlag(system, kEventBe
 // ------------------------------------------------ the running event and the frame
 
 void ContinueRunningEvent(BattleEventSystem* system) {
-  EventRunState& run = system->running;
+  BattleEventRunner& run = system->running;
   if (run.event == nullptr) return;
   const bool ran = RunEventCommandList(system, &run);
   const bool runtime = IsRuntimeEvent(run.event);
@@ -211,7 +213,7 @@ void RunMainEvents(BattleEventSystem* system) {
       ContinueRunningEvent(system);
       if (system->running.event != nullptr) return;
     }
-    EventRunState next;
+    BattleEventRunner next;
     if (FetchNextEvent(system, false, &main, &next)) return;
     system->running = next;
   }
@@ -223,9 +225,11 @@ void UpdateBattleEvents(BattleEventSystem* system) {
   DrainQueue(system, &system->queues[kEventQueueB], (system->script->flagWord & kEventUseCache) != 0, false);
 
   BattleEventQueue& queueC = system->queues[kEventQueueC];
-  if (!services.messageSequenceHeld() && !TestGameModeFlags(kModeScriptHeldA, kModeScriptHeldB)) {
+  const bool talkPlays =
+      system->talk[0].busy == kTalkEntryPlaying || system->talk[1].busy == kTalkEntryPlaying;
+  if (!talkPlays && !TestGameModeFlags(kModeScriptHeldA, kModeScriptHeldB)) {
     queueC.cursor = FirstEventNode(queueC.lists);
-    EventRunState run;
+    BattleEventRunner run;
     if (!FetchNextEvent(system, false, &queueC, &run) && RunEventCommandList(system, &run)) {
       RemoveFromQueue(system, &queueC, run);
       if (system->busyCountdown == 0) system->busyCountdown = 1;

@@ -29,15 +29,15 @@ void CheckEventReady(BattleEventSystem* system, int32_t* state, uint32_t* result
 // Walks `queue` from its cursor: under game-mode flag 0x4 only run-time
 // events of ids 0, 3000..3999 and 5000..5999 are tried; with `useCache` a
 // script event's cached start result decides, else CheckEventReady. The
-// first event that may start is handed to `out` (StartEventRun, its node
+// first event that may start is handed to `out` (StartEventRunner, its node
 // noted), the cursor moves past it and the answer is false; at the end of
 // the queue the cursor is cleared and the answer is true.
-bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* queue, EventRunState* out);
+bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* queue, BattleEventRunner* out);
 
-// True while the script waits: the busy countdown runs, the current talk
-// entry is busy, the presentation is busy (message windows, talk window,
-// demo scenes, fades) or game-mode
-// flags 0x180000 (A) or 0x1000 (B) hold.
+// True while the script waits, asked in this order: the busy countdown
+// (the wait word) runs, the battle message window is busy, the current
+// talk entry is busy, game-mode flags 0x180000 (A) or 0x1000 (B) hold, a
+// demo of type 1 or 2 or kind 0, 1 or 4 runs, or a fade runs.
 bool IsEventPaused(const BattleEventSystem& system);
 
 // Runs `run`'s commands from its index. On an event's first call (index
@@ -47,7 +47,7 @@ bool IsEventPaused(const BattleEventSystem& system);
 // they are held. Events below id 6000 and 8000..8999 stop, answering true,
 // while the system is busy, and go on at the same command next time. A
 // list that runs past its memory ends the run there.
-bool RunEventCommandList(BattleEventSystem* system, EventRunState* run);
+bool RunEventCommandList(BattleEventSystem* system, BattleEventRunner* run);
 
 // The size in bytes of command `kind` (kind word included); 0 for a kind
 // that is not a command.
@@ -98,7 +98,7 @@ void ContinueRunningEvent(BattleEventSystem* system);
 void RunMainEvents(BattleEventSystem* system);
 // Once a frame (nothing under game-mode flag 0x8): queue B drained (an
 // event leaving when it ran; the cache switch from flag 0x10), at most one
-// event of queue C unless the message sequence or game-mode flags 0x180000
+// event of queue C unless a talk entry plays or game-mode flags 0x180000
 // (A) / 0x1000 (B) hold it (one that ran starts a busy countdown of 1), the
 // main queue, the message and talk steps, the script clock
 // (StepEventTimers), and the busy countdown down by one.

@@ -136,6 +136,7 @@ void InstallSceneEventServices() {
       return StratagemActivationMode(GetStratagemRow(stratagem));
     };
     services.startFade = &StartEventFade;
+    services.fadeRunning = [] { return !IsFadeDone(); };
     services.playerFlagWord = &EventPlayerFlagWord;
     services.changePlayerFlags = &ChangeEventPlayerFlags;
     services.armyNearPlayer = &ArmyNearPlayer;

@@ -136,7 +136,7 @@ bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
   head.At(kEventGroupOffset);
   head.I32(system.script != nullptr ? system.script->phase : 0);
   StoredEventRun run{};
-  const EventRunState& running = system.running;
+  const BattleEventRunner& running = system.running;
   if (running.event != nullptr && (running.selector == 0 || running.selector == 1)) {
     run.present = 1;
     run.selector = running.selector;
@@ -144,7 +144,7 @@ bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
     run.index = running.index;
     run.playerSlot = running.playerSlot;
     // The stored offset counts from the start of the running list.
-    const BattleEventHeader header = ReadEventHeader(running.event);
+    const BattleEvent header = ReadEventHeader(running.event);
     const uint32_t list = running.selector == 1 ? header.list1 : header.list0;
     run.commandOffset = running.command >= list ? running.command - list : 0;
     const ActiveEventLists& main = system.queues[kEventQueueMain].lists;
@@ -320,7 +320,7 @@ bool RestoreEventSystem(BattleEventSystem* system) {
   // The active group first: its script events take their places in the
   // queues (queue B's ids 7000..7999 among them); the main queue and
   // queue C then take what they held.
-  SetEventPhase(system, group);
+  SwitchEventPhase(system, group);
   for (const int32_t queue : {kEventQueueMain, kEventQueueC}) {
     DestroyActiveEvents(system, &system->queues[queue].lists);
     system->queues[queue].cursor = kEventListNone;

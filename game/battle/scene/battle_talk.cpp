@@ -9,13 +9,6 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/ui/ui_state.h"
 
-namespace {
-
-// A talk entry's busy word while the talk system plays it (1: queued).
-constexpr int32_t kTalkEntryTaken = 2;
-
-}  // namespace
-
 void StepBattleTalk() {
   BattleEventSystem* system = GetBattleEventSystem();
   TalkSystem& talk = GetTalkSystem();
@@ -27,7 +20,7 @@ void StepBattleTalk() {
       talk.fromQueue[side] = StartTalkLine(&talk, side, entry.officer, entry.picture, entry.colour, entry.voiceId,
                                        entry.text, entry.army);
       // Taken: only the entry a line took is freed when that line ends.
-      if (talk.fromQueue[side] != 0) entry.busy = kTalkEntryTaken;
+      if (talk.fromQueue[side] != 0) entry.busy = kTalkEntryPlaying;
     }
   }
   StepTalkSystem(&talk);
@@ -36,7 +29,7 @@ void StepBattleTalk() {
   // meanwhile is not the line's and waits for its own.
   if (talk.fromQueue[side] != 0 && talk.lines[side].state == TALK_LINE_IDLE) {
     talk.fromQueue[side] = 0;
-    if (system != nullptr && system->talk[side].busy == kTalkEntryTaken) system->talk[side].busy = 0;
+    if (system != nullptr && system->talk[side].busy == kTalkEntryPlaying) system->talk[side].busy = 0;
   }
   // The subtitle windows step with the HUD's per-frame update.
 }

@@ -23,7 +23,7 @@ bool ListInside(int32_t count, uint32_t first, uint32_t size) {
 
 bool EventInside(const uint8_t* script, uint32_t size, uint32_t offset) {
   if (offset < kEventScriptHeaderBytes || !RangeInside(offset, kBattleEventHeaderBytes, size)) return false;
-  BattleEventHeader event;
+  BattleEvent event;
   std::memcpy(&event, script + offset, sizeof event);
   // Bit 31 would make the runner take the event for a posted one and free
   // it; a flag number past the sets would index outside them.
@@ -35,7 +35,7 @@ bool EventInside(const uint8_t* script, uint32_t size, uint32_t offset) {
 
 }  // namespace
 
-bool EventFieldsInside(const BattleEventHeader& event, uint32_t size) {
+bool EventFieldsInside(const BattleEvent& event, uint32_t size) {
   return FieldInside(event.conditions, size) && FieldInside(event.conditionsB, size) &&
          ListInside(event.listCount0, event.list0, size) && ListInside(event.listCount1, event.list1, size);
 }
@@ -92,7 +92,7 @@ const uint8_t* ResolveScriptOffset(const BattleEventBlock& block, uint32_t offse
   return block.script + offset;
 }
 
-bool GetScriptEvent(const BattleEventBlock& block, int32_t group, int32_t index, BattleEventHeader* event,
+bool GetScriptEvent(const BattleEventBlock& block, int32_t group, int32_t index, BattleEvent* event,
                     uint32_t* offset) {
   if (block.script == nullptr || group < 0 || group >= kEventScriptGroups || index < 0 ||
       index >= block.groupCounts[group]) {

@@ -6,7 +6,7 @@
 // Script layout (little-endian): six int32 group counts, six int32 offsets
 // of the groups' tables, then from byte 48 the tables, one int32 event
 // offset per entry, the six groups one after another. An event is a
-// 48-byte header (BattleEventHeader) whose pointer fields (+24, +28, +36,
+// 48-byte header (BattleEvent) whose pointer fields (+24, +28, +36,
 // +44) are offsets from the script's start, 0 for none. Group 0 is always
 // active; group k (1..5) belongs to phase k.
 //
@@ -36,7 +36,7 @@ inline constexpr uint32_t kEventFlagNumberMask = 0x3FFFFFFFu;
 inline constexpr uint32_t kEventFlagsPerSet = 1536;
 
 // The event header as it lies in the script (and in posted events).
-struct BattleEventHeader {
+struct BattleEvent {
   uint32_t flagWord;      // bit 31 clear: script event; bits 0-29 its flag, bit 30 set B
   int32_t phaseOwner;     // non-zero: the event may start only in this phase
   int32_t eventId;        // selects the queue
@@ -50,11 +50,11 @@ struct BattleEventHeader {
   int32_t listCount1;
   uint32_t list1;
 };
-static_assert(sizeof(BattleEventHeader) == kBattleEventHeaderBytes);
-static_assert(offsetof(BattleEventHeader, conditions) == 24);
-static_assert(offsetof(BattleEventHeader, conditionsB) == 28);
-static_assert(offsetof(BattleEventHeader, list0) == 36);
-static_assert(offsetof(BattleEventHeader, list1) == 44);
+static_assert(sizeof(BattleEvent) == kBattleEventHeaderBytes);
+static_assert(offsetof(BattleEvent, conditions) == 24);
+static_assert(offsetof(BattleEvent, conditionsB) == 28);
+static_assert(offsetof(BattleEvent, list0) == 36);
+static_assert(offsetof(BattleEvent, list1) == 44);
 
 // The script part of the running battle's event block.
 struct BattleEventBlock {
@@ -88,7 +88,7 @@ bool LoadEventScript(BattleEventBlock* block, const uint8_t* script, uint32_t si
 // `size` bytes past the 48-byte header (0 meaning none), and every command
 // list with records has a first record inside with room for each record's
 // kind word.
-bool EventFieldsInside(const BattleEventHeader& event, uint32_t size);
+bool EventFieldsInside(const BattleEvent& event, uint32_t size);
 // Forgets the script (its bytes belong to the battle container's buffer).
 void ClearEventScript(BattleEventBlock* block);
 // The block as a new battle's work has it: no script, phase 0, no phase
@@ -100,7 +100,7 @@ void ResetBattleEventBlock(BattleEventBlock* block);
 const uint8_t* ResolveScriptOffset(const BattleEventBlock& block, uint32_t offset, uint32_t bytes);
 // Event `index` of group `group`, copied out; false out of range or
 // without a script.
-bool GetScriptEvent(const BattleEventBlock& block, int32_t group, int32_t index, BattleEventHeader* event,
+bool GetScriptEvent(const BattleEventBlock& block, int32_t group, int32_t index, BattleEvent* event,
                     uint32_t* offset = nullptr);
 // Calls `visit(offset, header)` for each event that the load posts: group
 // 0's events, then those of the current phase's group (phases 1..5), in
@@ -113,7 +113,7 @@ int32_t ForEachEventToPost(const BattleEventBlock& block, Visit visit) {
   for (int32_t group : groups) {
     if (group < 0) continue;
     for (int32_t i = 0; i < (block.script != nullptr ? block.groupCounts[group] : 0); ++i) {
-      BattleEventHeader event;
+      BattleEvent event;
       uint32_t offset = 0;
       if (!GetScriptEvent(block, group, i, &event, &offset)) continue;
       if ((block.flagWord & kEventFlagSkipLowScriptEvents) != 0 && event.eventId < kFirstUnskippedScriptEventId) {

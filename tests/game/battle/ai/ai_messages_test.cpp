@@ -80,7 +80,7 @@ class AiMessagesTest : public ::testing::Test {
     const ActiveEventLists& lists = system->queues[kEventQueueMain].lists;
     for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
       const uint8_t* event = lists.activeList[node];
-      const BattleEventHeader header = ReadEventHeader(event);
+      const BattleEvent header = ReadEventHeader(event);
       const uint32_t size = header.flagWord & 0x3FFFFFFFu;
       std::vector<int32_t> words(size / 4);
       std::memcpy(words.data(), event, size);

@@ -89,11 +89,11 @@ TEST(BattleEventQueueTest, TheScriptsEventsReachTheirQueuesThroughTheGroups) {
   EXPECT_EQ(fixture.QueueIds(kEventQueueD), std::vector<int32_t>{9100});
   EXPECT_EQ(fixture.QueueIds(kEventQueueE), std::vector<int32_t>{10001});
 
-  SetEventPhase(system, 1);
+  SwitchEventPhase(system, 1);
   EXPECT_EQ(fixture.QueueIds(kEventQueueC), std::vector<int32_t>{6100});
   // Group 2 replaces group 1; with flag 0x10 only its ids from 9000 come.
   fixture.block().flagWord |= kEventFlagSkipLowScriptEvents;
-  SetEventPhase(system, 2);
+  SwitchEventPhase(system, 2);
   EXPECT_TRUE(fixture.QueueIds(kEventQueueC).empty());
   EXPECT_TRUE(fixture.QueueIds(kEventQueueB).empty());
   EXPECT_EQ(fixture.QueueIds(kEventQueueD), (std::vector<int32_t>{9200, 9100}));
@@ -102,10 +102,10 @@ TEST(BattleEventQueueTest, TheScriptsEventsReachTheirQueuesThroughTheGroups) {
 
   // Not while an event runs, nor for a group above 5.
   system->running.event = LookupScriptEvent(*system, 0);
-  SetEventPhase(system, 0);
+  SwitchEventPhase(system, 0);
   EXPECT_EQ(fixture.block().phase, 2);
   system->running.event = nullptr;
-  SetEventPhase(system, 6);
+  SwitchEventPhase(system, 6);
   EXPECT_EQ(fixture.block().phase, 2);
 
   // A battle's reset puts back group 0's and the active group's events.
@@ -120,7 +120,7 @@ TEST(BattleEventQueueTest, AGroupSwitchReturnsTheRuntimeRecordsItRemoves) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();
   ASSERT_TRUE(fixture.LoadScript({}));
-  SetEventPhase(system, 2);
+  SwitchEventPhase(system, 2);
   // 3000 and 2000 keyed with group 2, 1000 with none; the queue's next
   // walk was to start at 3000.
   for (const int32_t id : {3000, 2000, 1000}) {
@@ -130,7 +130,7 @@ TEST(BattleEventQueueTest, AGroupSwitchReturnsTheRuntimeRecordsItRemoves) {
   }
   BattleEventQueue& queue = system->queues[kEventQueueMain];
   queue.cursor = FirstEventNode(queue.lists);
-  SetEventPhase(system, 3);
+  SwitchEventPhase(system, 3);
   EXPECT_EQ(fixture.QueueIds(kEventQueueMain), std::vector<int32_t>{1000});
   EXPECT_EQ(system->allocator.GetUsedBlockCount(), 1);
   // The walk starts past the records that left, at the one that stayed.
@@ -337,7 +337,7 @@ TEST(EventRunRestoreTest, AStoredRunIsRestoredAndACorruptOneGivesTheNoneForm) {
   const std::vector<uint8_t> record = RuntimeEventBytes(3000, {{190, 2}, {190, 3}});
   ASSERT_TRUE(PostBattleEvent(system, record.data(), uint32_t(record.size())));
 
-  EventRunState run;
+  BattleEventRunner run;
   const StoredEventRun script{1, 0, 0, 0, 3, 1, 8, 1};
   ASSERT_TRUE(RestoreEventRun(system, &run, script));
   EXPECT_EQ(run.event, LookupScriptEvent(*system, 0));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/battle/event/battle_event_services.h"
@@ -100,7 +101,7 @@ TEST(FetchNextEventTest, ModeFlag4LeavesOnlySomeRuntimeEventsAndTheCacheDecidesW
   BattleEventFixture::SetModeFlags(0x4, 0);
   std::vector<int32_t> taken;
   main.cursor = FirstEventNode(main.lists);
-  EventRunState run;
+  BattleEventRunner run;
   while (!FetchNextEvent(system, false, &main, &run)) taken.push_back(ReadEventHeader(run.event).eventId);
   EXPECT_EQ(taken, (std::vector<int32_t>{5000, 3500, 0}));
   EXPECT_EQ(main.cursor, kEventListNone);
@@ -113,6 +114,109 @@ TEST(FetchNextEventTest, ModeFlag4LeavesOnlySomeRuntimeEventsAndTheCacheDecidesW
   EXPECT_EQ(taken, (std::vector<int32_t>{5000, 4000, 3500, 2999, 0}));
 }
 
+// The holds outside the event system, answered from statics (the
+// services take plain function pointers) and noted as they are asked.
+struct PauseHolds {
+  bool window = false;
+  bool demo = false;
+  bool fade = false;
+  std::vector<std::string> asked;
+};
+PauseHolds g_holds;
+
+void InstallPauseHolds(EventServices& services) {
+  g_holds = PauseHolds{};
+  services->messageWindowBusy = [] { return g_holds.asked.push_back("window"), g_holds.window; };
+  services->demoType12OrKind014 = [] { return g_holds.asked.push_back("demo"), g_holds.demo; };
+  services->fadeRunning = [] { return g_holds.asked.push_back("fade"), g_holds.fade; };
+}
+
+TEST(IsEventPausedTest, EachHoldAloneMakesTheScriptWait) {
+  struct Case {
+    const char* name;
+    int32_t waitWord;
+    int32_t talkIndex;
+    int32_t busyTalk;  // the talk entry made busy, -1 none
+    uint32_t modeA;
+    uint32_t modeB;
+    bool window, demo, fade;
+    bool paused;
+  };
+  const Case cases[] = {
+      {"nothing holds", 0, 0, -1, 0, 0, false, false, false, false},
+      {"wait word", 3, 0, -1, 0, 0, false, false, false, true},
+      {"wait word run down", -1, 0, -1, 0, 0, false, false, false, false},
+      {"message window", 0, 0, -1, 0, 0, true, false, false, true},
+      {"current talk entry", 0, 0, 0, 0, 0, false, false, false, true},
+      {"second talk entry while the first is current", 0, 0, 1, 0, 0, false, false, false, false},
+      {"second talk entry current", 0, 1, 1, 0, 0, false, false, false, true},
+      {"mode flag 0x100000", 0, 0, -1, 0x100000, 0, false, false, false, true},
+      {"mode flag 0x80000", 0, 0, -1, 0x80000, 0, false, false, false, true},
+      {"mode flag 0x40000 does not hold", 0, 0, -1, 0x40000, 0, false, false, false, false},
+      {"second mode word 0x1000", 0, 0, -1, 0, 0x1000, false, false, false, true},
+      {"demo of type 1 or 2 or kind 0, 1 or 4", 0, 0, -1, 0, 0, false, true, false, true},
+      {"fade running", 0, 0, -1, 0, 0, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    BattleEventFixture fixture;
+    EventServices services;
+    InstallPauseHolds(services);
+    g_holds.window = c.window;
+    g_holds.demo = c.demo;
+    g_holds.fade = c.fade;
+    BattleEventSystem* system = fixture.system();
+    system->busyCountdown = c.waitWord;
+    system->talkIndex = c.talkIndex;
+    if (c.busyTalk >= 0) system->talk[c.busyTalk].busy = 1;
+    BattleEventFixture::SetModeFlags(c.modeA, c.modeB);
+    EXPECT_EQ(IsEventPaused(*system), c.paused) << c.name;
+  }
+}
+
+TEST(IsEventPausedTest, TheHoldsAreAskedInOrderUntilOneHolds) {
+  BattleEventFixture fixture;
+  EventServices services;
+  InstallPauseHolds(services);
+  BattleEventSystem* system = fixture.system();
+
+  system->busyCountdown = 1;  // the wait word answers before any service
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_TRUE(g_holds.asked.empty());
+
+  system->busyCountdown = 0;
+  g_holds.window = true;
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window"}));
+
+  // A busy talk entry or a mode flag stops the walk before the demo test.
+  g_holds = PauseHolds{};
+  system->talk[0].busy = 1;
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window"}));
+  system->talk[0].busy = 0;
+
+  g_holds = PauseHolds{};
+  BattleEventFixture::SetModeFlags(0, 0x1000);
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window"}));
+  BattleEventFixture::SetModeFlags(0, 0);
+
+  // With nothing holding, every outside hold is asked once, in order.
+  g_holds = PauseHolds{};
+  EXPECT_FALSE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window", "demo", "fade"}));
+
+  g_holds = PauseHolds{};
+  g_holds.demo = true;
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window", "demo"}));
+
+  g_holds = PauseHolds{};
+  g_holds.fade = true;
+  EXPECT_TRUE(IsEventPaused(*system));
+  EXPECT_EQ(g_holds.asked, (std::vector<std::string>{"window", "demo", "fade"}));
+}
+
 TEST(RunEventCommandListTest, APausedListGoesOnAtTheSameCommandWithoutTestingAgain) {
   static BattleEventSystem* watched = nullptr;
   static bool released = false;
@@ -122,12 +226,12 @@ TEST(RunEventCommandListTest, APausedListGoesOnAtTheSameCommandWithoutTestingAga
   released = false;
   EventServices services;
   // Busy once the second command started counter 2.
-  services->presentationBusy = [] { return !released && watched->clock.runFlags[2] != 0; };
+  services->messageWindowBusy = [] { return !released && watched->clock.runFlags[2] != 0; };
   const EventWords startIfZero = {20, 0, 0, 0, 2};  // variable 0 == 0
   ASSERT_TRUE(fixture.LoadScript(
       {{{ScriptEventSpec(100, 7, startIfZero, {SetVariable(0, 1), {190, 2}, {190, 3}, {190, 4}, {190, 5}})}}}));
-  EventRunState run;
-  StartEventRun(system, &run, LookupScriptEvent(*system, 0), 0, 1);
+  BattleEventRunner run;
+  StartEventRunner(system, &run, LookupScriptEvent(*system, 0), 0, 1);
   EXPECT_TRUE(RunEventCommandList(system, &run));
   EXPECT_EQ(run.index, 2);
   EXPECT_EQ(system->clock.runFlags[3], 0);
@@ -139,9 +243,32 @@ TEST(RunEventCommandListTest, APausedListGoesOnAtTheSameCommandWithoutTestingAga
 
   // Started again from the top, the start test now refuses it and its
   // flag is cleared.
-  StartEventRun(system, &run, LookupScriptEvent(*system, 0), 0, 1);
+  StartEventRunner(system, &run, LookupScriptEvent(*system, 0), 0, 1);
   EXPECT_FALSE(RunEventCommandList(system, &run));
   EXPECT_FALSE(TestEventFlag(system->clock, 7));
+}
+
+TEST(RunEventCommandListTest, AScriptEventWithBitThirtyKeepsItsFlagInSetB) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  const EventWords startIfZero = {20, 0, 0, 0, 2};  // variable 0 == 0
+  const uint32_t flag = 0x40000000u | 37;
+  ASSERT_TRUE(fixture.LoadScript({{{ScriptEventSpec(100, flag, startIfZero, {SetVariable(0, 1)})}}}));
+  BattleEventRunner run;
+  StartEventRunner(system, &run, LookupScriptEvent(*system, 0), 0, 1);
+  EXPECT_EQ(system->clock.flagSets[1][1], 1u << 5);
+  EXPECT_EQ(system->clock.flagSets[0][1], 0u);
+  EXPECT_TRUE(RunEventCommandList(system, &run));
+  EXPECT_TRUE(TestEventFlag(system->clock, static_cast<int32_t>(flag)));
+  EXPECT_FALSE(TestEventFlag(system->clock, 37));
+
+  // Refused on its next start (variable 0 is now 1): set B's bit is
+  // cleared, set A was never touched.
+  system->clock.flagSets[0][1] = 1u << 5;
+  StartEventRunner(system, &run, LookupScriptEvent(*system, 0), 0, 1);
+  EXPECT_FALSE(RunEventCommandList(system, &run));
+  EXPECT_EQ(system->clock.flagSets[1][1], 0u);
+  EXPECT_EQ(system->clock.flagSets[0][1], 1u << 5);
 }
 
 TEST(RunEventCommandListTest, WhichIdsWaitForABusySystem) {
@@ -155,8 +282,8 @@ TEST(RunEventCommandListTest, WhichIdsWaitForABusySystem) {
     BattleEventSystem* system = fixture.system();
     system->busyCountdown = 1;
     const std::vector<uint8_t> record = RuntimeEventBytes(c.id, {{190, 2}, {190, 3}});
-    EventRunState run;
-    StartEventRun(system, &run, record.data(), 0, 1);
+    BattleEventRunner run;
+    StartEventRunner(system, &run, record.data(), 0, 1);
     EXPECT_TRUE(RunEventCommandList(system, &run)) << c.id;
     EXPECT_EQ(run.index, c.ranCommands) << c.id;
   }
@@ -166,9 +293,9 @@ TEST(RunEventCommandListTest, HeldRuntimeEventsAndListsOutsideTheirRecord) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();
   const std::vector<uint8_t> record = RuntimeEventBytes(3000, {{190, 2}, {190, 3}});
-  EventRunState run;
+  BattleEventRunner run;
   fixture.block().flagWord = kEventPostedHeld;
-  StartEventRun(system, &run, record.data(), 0, 1);
+  StartEventRunner(system, &run, record.data(), 0, 1);
   run.index = 1;  // past the start test
   EXPECT_FALSE(RunEventCommandList(system, &run));
   EXPECT_EQ(system->clock.runFlags[3], 0);
@@ -177,7 +304,7 @@ TEST(RunEventCommandListTest, HeldRuntimeEventsAndListsOutsideTheirRecord) {
   fixture.block().flagWord = 0;
   std::vector<uint8_t> longer = record;
   longer[32] = 40;  // 40 commands announced, 2 there
-  StartEventRun(system, &run, longer.data(), 0, 1);
+  StartEventRunner(system, &run, longer.data(), 0, 1);
   EXPECT_TRUE(RunEventCommandList(system, &run));
   EXPECT_EQ(run.index, run.count);
   EXPECT_NE(system->clock.runFlags[3], 0);
@@ -334,25 +461,52 @@ TEST(UpdateBattleEventsTest, QueueCRunsOneEventAFrameAndTheMainQueueRunsUntilBus
   EXPECT_EQ(system->clock.timers[0], 3u);  // the clock stepped each frame it ran
 }
 
-TEST(UpdateBattleEventsTest, TheMessageSequenceHoldsQueueCAndRuntimeMainEventsLeaveWhenDone) {
-  static bool held = true;
-  EventServices services;
-  services->messageSequenceHeld = [] { return held; };
+TEST(UpdateBattleEventsTest, APlayingTalkEntryHoldsQueueCAndRuntimeMainEventsLeaveWhenDone) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();
   ASSERT_TRUE(fixture.LoadScript({{{ScriptEventSpec(6100, 0, kHolds, {SetVariable(0, 1)})}}}));
   QueueScriptEvents(system);
   const std::vector<uint8_t> record = RuntimeEventBytes(3000, {SetVariable(1, 1)});
   ASSERT_TRUE(PostBattleEvent(system, record.data(), uint32_t(record.size())));
+  // The second entry plays; the current one is free, so the main queue
+  // does not wait.
+  system->talk[1].busy = kTalkEntryPlaying;
   UpdateBattleEvents(system);
   EXPECT_EQ(system->clock.variables[0], 0);
   EXPECT_EQ(system->clock.variables[1], 1);
   EXPECT_TRUE(fixture.QueueIds(kEventQueueMain).empty());
   EXPECT_EQ(system->allocator.GetUsedBlockCount(), 0);
-  held = false;
+  system->talk[1].busy = 0;
   UpdateBattleEvents(system);
   EXPECT_EQ(system->clock.variables[0], 1);
-  held = true;
+}
+
+TEST(UpdateBattleEventsTest, EitherTalkEntryPlayingHoldsQueueCButAQueuedOneDoesNot) {
+  struct Case {
+    int32_t talkIndex;
+    int32_t entry;
+    int32_t busy;
+    bool held;
+  };
+  const Case cases[] = {
+      {0, 0, kTalkEntryPlaying, true},
+      {0, 1, kTalkEntryPlaying, true},
+      {1, 0, kTalkEntryPlaying, true},
+      {1, 1, kTalkEntryPlaying, true},
+      {0, 0, 1, false},
+      {0, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    BattleEventFixture fixture;
+    BattleEventSystem* system = fixture.system();
+    ASSERT_TRUE(fixture.LoadScript({{{ScriptEventSpec(6100, 0, kHolds, {SetVariable(0, 1)})}}}));
+    QueueScriptEvents(system);
+    system->talkIndex = c.talkIndex;
+    system->talk[c.entry].busy = c.busy;
+    UpdateBattleEvents(system);
+    EXPECT_EQ(system->clock.variables[0], c.held ? 0 : 1) << c.talkIndex << " " << c.entry << " " << c.busy;
+    EXPECT_EQ(fixture.QueueIds(kEventQueueC).empty(), !c.held) << c.talkIndex << " " << c.entry << " " << c.busy;
+  }
 }
 
 }  // namespace

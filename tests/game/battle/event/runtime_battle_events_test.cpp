@@ -40,7 +40,7 @@ BuiltEvent FrontEvent(BattleEventSystem* system, int32_t id) {
   const int32_t node = FirstEventNode(lists);
   if (node == kEventListNone) return built;
   const uint8_t* event = lists.activeList[node];
-  const BattleEventHeader header = ReadEventHeader(event);
+  const BattleEvent header = ReadEventHeader(event);
   const uint32_t size = header.flagWord & kEventFlagNumberMask;
   const uint32_t commandsEnd = header.conditions != 0 ? header.conditions : size;
   built.id = header.eventId;

@@ -13,6 +13,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/ui/shared_ui_records.h"
 
 namespace {
 
@@ -139,6 +140,21 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
   EXPECT_EQ(services.playerFlagWord(0), 0u);
   RestoreSceneEventServices();
   mode->flagsA.store(flagsA);
+}
+
+TEST(SceneEventServicesTest, TheScriptWaitsWhileTheSharedFadeRuns) {
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  ReleaseFadeRecord();
+  EXPECT_FALSE(services.fadeRunning());  // no fade object
+  ASSERT_TRUE(CreateFadeRecord());
+  EXPECT_FALSE(services.fadeRunning());
+  services.startFade(1);  // the script's quarter-second fade-out
+  EXPECT_TRUE(services.fadeRunning());
+  GetFadeRecord()->Update(15);
+  EXPECT_FALSE(services.fadeRunning());  // black stays, but nothing runs
+  ReleaseFadeRecord();
+  RestoreSceneEventServices();
 }
 
 TEST_F(PlayerBlockTest, TheEventConditionsSeeThePlayersDefeatedArmiesAndTheStratagemBoard) {

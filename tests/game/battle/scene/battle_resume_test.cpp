@@ -94,7 +94,7 @@ TEST_F(BattleResumeTest, SavedBattleComesBackInAFreshPreparation) {
   events_->clock.variables[3] = 5;
   // The main queue's event is the one running.
   const ActiveEventLists& mainQueue = events_->queues[kEventQueueMain].lists;
-  StartEventRun(events_, &events_->running, mainQueue.activeList[FirstEventNode(mainQueue)], 0, 0);
+  StartEventRunner(events_, &events_->running, mainQueue.activeList[FirstEventNode(mainQueue)], 0, 0);
   // An army off the sides names no officer in its master row.
   battle_->armies[6].side = kBattleNoSide;
   battle_->armies[6].masterRow = 106;

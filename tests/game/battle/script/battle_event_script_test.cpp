@@ -37,7 +37,7 @@ Bytes SampleScript() {
 
 std::vector<int32_t> PostedIds(const BattleEventBlock& block) {
   std::vector<int32_t> ids;
-  ForEachEventToPost(block, [&](uint32_t, const BattleEventHeader& event) { ids.push_back(event.eventId); });
+  ForEachEventToPost(block, [&](uint32_t, const BattleEvent& event) { ids.push_back(event.eventId); });
   return ids;
 }
 
@@ -48,7 +48,7 @@ TEST(EventScriptTest, AValidScriptKeepsItsGroupsAndResolvesItsOffsetsInside) {
   EXPECT_EQ(block.groupCounts[0], 2);
   EXPECT_EQ(block.groupCounts[1], 0);
   EXPECT_EQ(block.groupCounts[2], 1);
-  BattleEventHeader event;
+  BattleEvent event;
   uint32_t offset = 0;
   ASSERT_TRUE(GetScriptEvent(block, 2, 0, &event, &offset));
   EXPECT_EQ(event.eventId, 6500);

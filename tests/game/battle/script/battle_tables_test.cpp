@@ -183,7 +183,7 @@ TEST_F(BattleTablesTest, AWholeLoadFillsTheBlockTheTextsTheScriptAndTheStageObje
   EXPECT_STREQ(GetBattleMessageText(holder.tableB, 3), "");
   EXPECT_STREQ(GetBattleMessageText(holder.tableB, 130), "");
 
-  BattleEventHeader event;
+  BattleEvent event;
   ASSERT_TRUE(GetScriptEvent(GetBattleEventBlock(), 0, 0, &event));
   EXPECT_EQ(event.eventId, 9100);
 

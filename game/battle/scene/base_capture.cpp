@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kArmyGone = 0x5u;     // flag bits 0 and 2
-constexpr uint32_t kArmyReplaced = 0x8u;
 constexpr int32_t kSetupArmies = kBattleSideSetupEntries;
 // Side 0 is told when it comes to hold this many bases of a counted type,
 // and when it falls back below it.
@@ -34,10 +32,10 @@ constexpr int32_t kHeldBaseNoticeCount = 5;
 // Every group of `army` released with its member units, in list order,
 // until the army has one of the `stop` bits (by default: until it is
 // gone). Nothing for an army already gone.
-void DisbandArmy(BattleDataBlock& block, int32_t army, uint32_t stop = kArmyGone) {
+void DisbandArmy(BattleDataBlock& block, int32_t army, uint32_t stop = kArmyFlagsGone) {
   if (army < 0 || army >= kBattleArmies) return;
   BattleArmyRecord& record = block.armies[army];
-  if ((record.flags & kArmyGone) != 0) return;
+  if ((record.flags & kArmyFlagsGone) != 0) return;
   int32_t groups[kArmyGroupListCapacity];
   const int32_t count = std::clamp(record.groupCount, 0, kArmyGroupListCapacity);
   std::copy(record.groupList, record.groupList + count, groups);
@@ -100,8 +98,8 @@ void GiveUpClaim(BattleDataBlock& block, BattleBaseRecord& record, int32_t base)
 void RaiseNewHoldersGarrison(BattleDataBlock& block, int32_t base, int32_t side, bool atGathering) {
   const int32_t army = GarrisonArmyOf(base, side);
   const BattleArmyRecord& garrison = block.armies[army];
-  if ((garrison.flags & kArmyOutOfPlay) == 0 && (garrison.flags & kArmyReplaced) != 0) DisbandArmy(block, army);
-  if ((garrison.flags & kArmyGone) == 0) return;
+  if ((garrison.flags & kArmyOutOfPlay) == 0 && (garrison.flags & kArmyFlagReplaced) != 0) DisbandArmy(block, army);
+  if ((garrison.flags & kArmyFlagsGone) == 0) return;
   if (atGathering) {
     RaiseBaseGarrison(base);
   } else {
@@ -324,8 +322,8 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
     ClearArmyBaseAssignments(old, base);
     // The old garrison is told to leave rather than dropped on the spot.
     BattleArmyRecord& garrison = block->armies[GarrisonArmyOf(base, old)];
-    if ((garrison.flags & kArmyOutOfPlay) == 0 && (garrison.flags & kArmyReplaced) == 0) {
-      garrison.flags |= kArmyReplaced;
+    if ((garrison.flags & kArmyOutOfPlay) == 0 && (garrison.flags & kArmyFlagReplaced) == 0) {
+      garrison.flags |= kArmyFlagReplaced;
       if (ArmyAiRecord* ai = GetArmyAiRecord(GarrisonArmyOf(base, old))) ai->stepCountdown = kGarrisonLeaveCountdown;
     }
   }

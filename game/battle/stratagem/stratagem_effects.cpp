@@ -1018,6 +1018,7 @@ bool AmbushReinforceEffect(StratagemBoard* board, int32_t index, int32_t entry) 
     return false;
   }
   const int32_t seconds = StratagemDuration(c.row);
+  const uint8_t heldSeconds = static_cast<uint8_t>(std::clamp(seconds, 0, 255));
   const int32_t loss = c.Parameter(2);
   const StratagemServices& services = GetStratagemServices();
   for (int32_t i = 0; i < count; ++i) {
@@ -1029,7 +1030,13 @@ bool AmbushReinforceEffect(StratagemBoard* board, int32_t index, int32_t entry) 
       for (int32_t g = 0; g < std::clamp(army.groupCount, 0, kArmyGroupListCapacity); ++g) {
         const int32_t group = army.groupList[g];
         if (group < 0 || group >= kBattleGroups || (c.block->groups[group].flags & kGroupLeft) != 0) continue;
-        if (GroupAiRecord* ai = GetGroupAiRecord(group)) ai->flags |= kGroupAiAmbushed;
+        // The groups stand still while their lock counter, counted down
+        // every 60 ticks under the ambush flag, lasts: a longer lock
+        // already running is kept.
+        if (GroupAiRecord* ai = GetGroupAiRecord(group)) {
+          ai->flags |= kGroupAiAmbushed;
+          ai->combatLockCounter = std::max(ai->combatLockCounter, heldSeconds);
+        }
       }
       if (ArmyAiRecord* ai = GetArmyAiRecord(a)) {
         ai->flags |= kArmyAiHoldFlag;

@@ -137,7 +137,8 @@ bool AssaultBasesEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // group stands on a node joined to the point's are caught. When one of
 // them is alert the ambush is reported as noticed and nobody is held;
 // otherwise each is held for the duration (a player's through its
-// player, another's groups and AI record) and, unless flagged 2, its
+// player, another's groups, whose lock counter lasts at least the
+// duration in seconds, and AI record) and, unless flagged 2, its
 // officer unit loses parameter 2 strength (a group without one as much
 // morale), never below 1. The first caught
 // army becomes the record's target army (250 none).

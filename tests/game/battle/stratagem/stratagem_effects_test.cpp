@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -663,6 +664,45 @@ TEST_F(StratagemEffectsTest, GarrisonRevivalRestoresTheLeftGroupOfTheCurrentBase
   EXPECT_TRUE(g_fxCalls.empty());
 }
 
+// A choice with a single candidate takes it without drawing: the shared
+// generator's next value is the one it would give had the effect not run.
+TEST_F(StratagemEffectsTest, SingleCandidateChoicesLeaveTheGeneratorAlone) {
+  services_->restoreGroup = [](int32_t group) { g_fxCalls.push_back(group); };
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  // The garrison revival: the current base's defenders have one group,
+  // which has left.
+  PlaceBase(6, 0, 6000.0f, 6000.0f);
+  StandOnBase(2, 10, 5, 6);
+  BattleArmyRecord& defenders = data_->armies[126];
+  defenders.side = 0;
+  defenders.groupList[0] = 31;
+  defenders.groupCount = 1;
+  data_->groups[31].flags = 0x4u;
+  // The frontier move: one enemy front base (3) beside an own one (2).
+  PlaceBase(2, 0, 2500.0f, 9500.0f);
+  PlaceBase(3, 1, 3500.0f, 9500.0f);
+  data_->bases[2].baseFlags = data_->bases[3].baseFlags = 0x200u;
+  data_->bases[3].neighbours[0] = 2;
+  data_->bases[3].routeNode = 3;
+  data_->routeNodes[3].position[0] = 3500.0f;
+  data_->routeNodes[3].position[2] = 9500.0f;
+  GetGridCell(9, 3)->routeNodes[1] = 3;
+  Cast(9, 2, 0);
+
+  struct Case {
+    int32_t kind;
+  };
+  for (const Case& k : {Case{35}, Case{19}}) {
+    SetRandomSeed(77);
+    const uint32_t expected = RandomInt(1u << 30);
+    SetRandomSeed(77);
+    Run(k.kind);
+    EXPECT_EQ(RandomInt(1u << 30), expected) << k.kind;
+  }
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{31}));
+  EXPECT_EQ(data_->armies[2].position[0], 3500.0f);
+}
+
 TEST_F(StratagemEffectsTest, ReinforcementOfOneBaseAsksForItsPick) {
   services_->pickStratagemBase = [](int32_t kind, int32_t side) {
     g_fxCalls.push_back(kind * 10 + side);
@@ -1048,6 +1088,8 @@ TEST_F(StratagemAllyEffectsTest, AmbushHoldsCaughtEnemiesUnlessOneIsAlert) {
   }
   data_->armies[5].flagsB |= kPlayersArmy;
   data_->groups[25].leaderFactor = 4;  // army 5 has no officer unit: its morale falls to 1
+  // Army 4's group is already locked longer than the ambush holds.
+  GetGroupAiRecord(24)->combatLockCounter = 9;
   Effect(9, 0, 31, 3, 10);
   Row(9, 4, 5);     // 5 seconds
   Row(9, 52, 1000);  // radius: 3000 with the reach
@@ -1060,6 +1102,10 @@ TEST_F(StratagemAllyEffectsTest, AmbushHoldsCaughtEnemiesUnlessOneIsAlert) {
     EXPECT_EQ(GetArmyAiRecord(a)->minuteCountdown, 60) << a;
     EXPECT_NE(GetGroupAiRecord(20 + a)->flags & 0x2000u, 0u) << a;
   }
+  // The groups' lock lasts at least the duration (5 seconds).
+  EXPECT_EQ(GetGroupAiRecord(23)->combatLockCounter, 5);
+  EXPECT_EQ(GetGroupAiRecord(24)->combatLockCounter, 9);
+  EXPECT_EQ(GetGroupAiRecord(26)->combatLockCounter, 0);
   for (const int32_t a : {6, 7}) EXPECT_EQ(AiFlags(a) & 0x8u, 0u) << a;
   EXPECT_EQ(data_->groups[25].leaderFactor, 1);
   EXPECT_EQ(data_->groups[26].leaderFactor, 1000);

@@ -709,7 +709,7 @@ bool ReviveBaseGarrisonEffect(StratagemBoard* board, int32_t index, int32_t entr
   for (int32_t i = 0; i < count; ++i) {
     const int32_t group = army.groupList[(start + i) % count];
     if (group < 0 || group >= kBattleGroups || (c.block->groups[group].flags & kGroupLeft) == 0) continue;
-    GetStratagemServices().restoreGroup(group);
+    RefillGroup(group);
     break;
   }
   return false;

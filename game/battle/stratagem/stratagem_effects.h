@@ -90,7 +90,7 @@ bool ReturnToBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);
 bool ReinforceBasesEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // Kind 35: the defending army of the caster's current base (held by the
 // casting side) is rebuilt when it has left, else its first left group
-// from a random one on is restored.
+// from a random one on is refilled (full strength, every member back).
 bool ReviveBaseGarrisonEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // Kinds 59 and 60: the base picked for the casting side is captured at
 // once, its defenders disbanded (59) or going over (60); it becomes the

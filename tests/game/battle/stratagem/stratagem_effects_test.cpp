@@ -637,7 +637,6 @@ TEST_F(StratagemEffectsTest, SeizingCapturesThePickedBaseAndTellsAPlayersCancel)
 }
 
 TEST_F(StratagemEffectsTest, GarrisonRevivalRestoresTheLeftGroupOfTheCurrentBasesDefenders) {
-  services_->restoreGroup = [](int32_t group) { g_fxCalls.push_back(group); };
   FieldArmy(2, 0, 0.0f, 0.0f);
   PlaceBase(6, 0, 6000.0f, 6000.0f);
   StandOnBase(2, 10, 5, 6);
@@ -647,27 +646,37 @@ TEST_F(StratagemEffectsTest, GarrisonRevivalRestoresTheLeftGroupOfTheCurrentBase
   defenders.groupList[1] = 31;
   defenders.groupList[2] = 32;
   defenders.groupCount = 3;
-  data_->groups[31].flags = 0x4u;
+  const auto leave = [&](int32_t group) {
+    data_->groups[group].flags = 0x4u;
+    data_->groups[group].strength = 10;
+    data_->groups[group].strengthMax = 400;
+  };
   Cast(9, 2, 0);
+  // Whatever group the search starts at, the one left group comes back at
+  // full strength and the others are not touched.
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    leave(31);
+    data_->groups[30].strength = data_->groups[32].strength = 7;
     SetRandomSeed(seed);
     Run(35);
+    EXPECT_EQ(data_->groups[31].flags & 0x7u, 0u) << seed;
+    EXPECT_EQ(data_->groups[31].strength, 400) << seed;
+    EXPECT_EQ(data_->groups[30].strength, 7) << seed;
+    EXPECT_EQ(data_->groups[32].strength, 7) << seed;
   }
-  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{31, 31, 31, 31}));
   // An enemy-held base, or defenders without a side: nothing.
-  g_fxCalls.clear();
+  leave(31);
   data_->bases[6].owner = 1;
   Run(35);
   data_->bases[6].owner = 0;
   defenders.side = kBattleNoSide;
   Run(35);
-  EXPECT_TRUE(g_fxCalls.empty());
+  EXPECT_EQ(data_->groups[31].flags, 0x4u);
 }
 
 // A choice with a single candidate takes it without drawing: the shared
 // generator's next value is the one it would give had the effect not run.
 TEST_F(StratagemEffectsTest, SingleCandidateChoicesLeaveTheGeneratorAlone) {
-  services_->restoreGroup = [](int32_t group) { g_fxCalls.push_back(group); };
   FieldArmy(2, 0, 0.0f, 0.0f);
   // The garrison revival: the current base's defenders have one group,
   // which has left.
@@ -699,7 +708,7 @@ TEST_F(StratagemEffectsTest, SingleCandidateChoicesLeaveTheGeneratorAlone) {
     Run(k.kind);
     EXPECT_EQ(RandomInt(1u << 30), expected) << k.kind;
   }
-  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{31}));
+  EXPECT_EQ(data_->groups[31].flags, 0u);
   EXPECT_EQ(data_->armies[2].position[0], 3500.0f);
 }
 

@@ -1138,6 +1138,31 @@ TEST_F(StratagemAllyEffectsTest, AmbushHoldsCaughtEnemiesUnlessOneIsAlert) {
   EXPECT_EQ(board_.records[0].targetArmy, kBattleNoArmy);
 }
 
+// The lock of the caught groups: a group that has left and the groups of a
+// player's army are not locked, and a hold longer than the byte can count
+// locks for as long as it can (255), not for the wrapped remainder.
+TEST_F(StratagemAllyEffectsTest, AmbushLocksOnlyGroupsInPlayOfComputerArmies) {
+  FieldArmy(3, 1, 4600.0f, 6500.0f, 23, 5);
+  BattleArmyRecord& army = data_->armies[3];
+  army.groupList[1] = 33;
+  army.groupCount = 2;
+  data_->groups[33].army = 3;
+  data_->groups[33].flags = 0x4u;  // left
+  FieldArmy(5, 1, 4700.0f, 6500.0f, 25, 5);
+  data_->armies[5].flagsB |= kPlayersArmy;
+  Effect(9, 0, 31, 3, 0);
+  Row(9, 4, 300);  // 300 seconds
+  Row(9, 52, 1000);
+  Cast(9, 2, 0, 4500.0f, 6500.0f);
+  Run(31);
+  EXPECT_NE(GetGroupAiRecord(23)->flags & 0x2000u, 0u);
+  EXPECT_EQ(GetGroupAiRecord(23)->combatLockCounter, 255);
+  for (const int32_t g : {33, 25}) {
+    EXPECT_EQ(GetGroupAiRecord(g)->flags & 0x2000u, 0u) << g;
+    EXPECT_EQ(GetGroupAiRecord(g)->combatLockCounter, 0) << g;
+  }
+}
+
 TEST_F(StratagemAllyEffectsTest, RestoreStrengthByScope) {
   services_->applyStratagemToUnit = [](int32_t unit, int32_t stratagem) { g_fxCalls.push_back(unit * 1000 + stratagem); };
   services_->playGameEffect = [](int32_t effect, const float*) { g_fxCalls.push_back(-effect); };

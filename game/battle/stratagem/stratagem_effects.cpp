@@ -11,6 +11,7 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/ai/group_ai.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -790,7 +791,6 @@ bool SummonArmyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
 namespace {
 
 constexpr uint8_t kAmbushCountdown = 60;
-constexpr uint32_t kGroupAiAmbushed = 0x2000u;
 constexpr int32_t kAssaultOrder = 4;
 constexpr int32_t kAssaultOneTicks = 3600;
 constexpr int32_t kAssaultsPerBase = 3;
@@ -1030,11 +1030,11 @@ bool AmbushReinforceEffect(StratagemBoard* board, int32_t index, int32_t entry) 
       for (int32_t g = 0; g < std::clamp(army.groupCount, 0, kArmyGroupListCapacity); ++g) {
         const int32_t group = army.groupList[g];
         if (group < 0 || group >= kBattleGroups || (c.block->groups[group].flags & kGroupLeft) != 0) continue;
-        // The groups stand still while their lock counter, counted down
-        // every 60 ticks under the ambush flag, lasts: a longer lock
-        // already running is kept.
+        // The groups stand still while their lock counter, counted down at
+        // each of their 60-tick phases under the lock flag, lasts: a
+        // longer lock already running is kept.
         if (GroupAiRecord* ai = GetGroupAiRecord(group)) {
-          ai->flags |= kGroupAiAmbushed;
+          ai->flags |= kGroupAiCombatLock;
           ai->combatLockCounter = std::max(ai->combatLockCounter, heldSeconds);
         }
       }

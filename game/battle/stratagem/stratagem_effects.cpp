@@ -11,6 +11,7 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/ai/group_ai.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -709,7 +710,7 @@ bool ReviveBaseGarrisonEffect(StratagemBoard* board, int32_t index, int32_t entr
   for (int32_t i = 0; i < count; ++i) {
     const int32_t group = army.groupList[(start + i) % count];
     if (group < 0 || group >= kBattleGroups || (c.block->groups[group].flags & kGroupLeft) == 0) continue;
-    GetStratagemServices().restoreGroup(group);
+    RefillGroup(group);
     break;
   }
   return false;
@@ -790,7 +791,6 @@ bool SummonArmyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
 namespace {
 
 constexpr uint8_t kAmbushCountdown = 60;
-constexpr uint32_t kGroupAiAmbushed = 0x2000u;
 constexpr int32_t kAssaultOrder = 4;
 constexpr int32_t kAssaultOneTicks = 3600;
 constexpr int32_t kAssaultsPerBase = 3;
@@ -1018,6 +1018,7 @@ bool AmbushReinforceEffect(StratagemBoard* board, int32_t index, int32_t entry) 
     return false;
   }
   const int32_t seconds = StratagemDuration(c.row);
+  const uint8_t heldSeconds = static_cast<uint8_t>(std::clamp(seconds, 0, 255));
   const int32_t loss = c.Parameter(2);
   const StratagemServices& services = GetStratagemServices();
   for (int32_t i = 0; i < count; ++i) {
@@ -1029,7 +1030,13 @@ bool AmbushReinforceEffect(StratagemBoard* board, int32_t index, int32_t entry) 
       for (int32_t g = 0; g < std::clamp(army.groupCount, 0, kArmyGroupListCapacity); ++g) {
         const int32_t group = army.groupList[g];
         if (group < 0 || group >= kBattleGroups || (c.block->groups[group].flags & kGroupLeft) != 0) continue;
-        if (GroupAiRecord* ai = GetGroupAiRecord(group)) ai->flags |= kGroupAiAmbushed;
+        // The groups stand still while their lock counter, counted down at
+        // each of their 60-tick phases under the lock flag, lasts: a
+        // longer lock already running is kept.
+        if (GroupAiRecord* ai = GetGroupAiRecord(group)) {
+          ai->flags |= kGroupAiCombatLock;
+          ai->combatLockCounter = std::max(ai->combatLockCounter, heldSeconds);
+        }
       }
       if (ArmyAiRecord* ai = GetArmyAiRecord(a)) {
         ai->flags |= kArmyAiHoldFlag;

@@ -90,7 +90,7 @@ bool ReturnToBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);
 bool ReinforceBasesEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // Kind 35: the defending army of the caster's current base (held by the
 // casting side) is rebuilt when it has left, else its first left group
-// from a random one on is restored.
+// from a random one on is refilled (full strength, every member back).
 bool ReviveBaseGarrisonEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // Kinds 59 and 60: the base picked for the casting side is captured at
 // once, its defenders disbanded (59) or going over (60); it becomes the
@@ -137,7 +137,8 @@ bool AssaultBasesEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // group stands on a node joined to the point's are caught. When one of
 // them is alert the ambush is reported as noticed and nobody is held;
 // otherwise each is held for the duration (a player's through its
-// player, another's groups and AI record) and, unless flagged 2, its
+// player, another's groups, whose lock counter lasts at least the
+// duration in seconds, and AI record) and, unless flagged 2, its
 // officer unit loses parameter 2 strength (a group without one as much
 // morale), never below 1. The first caught
 // army becomes the record's target army (250 none).

@@ -101,9 +101,6 @@ struct StratagemServices {
   // stratagem seized it for `side`. The battle scene installs its
   // settlement. Default: no players, nothing settled.
   void (*settleSeizedBase)(int32_t base, int32_t side, int32_t caster) = [](int32_t, int32_t, int32_t) {};
-  // Group `group` of a base's defending army restored. Awaits the group
-  // restore: nothing restored.
-  void (*restoreGroup)(int32_t group) = [](int32_t) {};
   // Whether item slot `slot`'s stratagem of army `army` can be used now,
   // aimed at `point` (null: wherever it finds its target): the battle
   // scene's test of the stratagem's levels, army counts and targets. The

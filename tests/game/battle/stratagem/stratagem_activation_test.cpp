@@ -227,6 +227,31 @@ TEST_F(StratagemActivationTest, TrapWithoutRadiusNeverSpringsNorEnds) {
   EXPECT_EQ(board_.records[0].state, kStratagemWaiting);
 }
 
+// A waiting trap is watched in the frame after it starts waiting and then
+// once every 60 ticks: its timer is reloaded with 60 after each watch that
+// left it waiting, and a two-tick frame counts two.
+TEST_F(StratagemActivationTest, WaitingTrapIsWatchedEverySixtyTicks) {
+  Row(70, 36, 1);
+  Row(70, 52, 0);  // no radius: every watch waits
+  FieldArmy(1, 0, 0.0f, 0.0f);
+  ASSERT_EQ(Start(1, 70), 0);
+  const ActiveStratagem& record = board_.records[0];
+  StepStratagemInstances(&board_, 1);  // new -> waiting
+  EXPECT_EQ(record.state, kStratagemWaiting);
+  EXPECT_EQ(record.timer, 0);
+  StepStratagemInstances(&board_, 1);  // the first watch
+  EXPECT_EQ(record.timer, kStratagemWatchTicks);
+  for (int32_t frame = 1; frame < kStratagemWatchTicks; ++frame) StepStratagemInstances(&board_, 1);
+  EXPECT_EQ(record.timer, 1);
+  StepStratagemInstances(&board_, 1);  // the next watch, 60 ticks on
+  EXPECT_EQ(record.timer, kStratagemWatchTicks);
+  for (int32_t frame = 0; frame < kStratagemWatchTicks / 2 - 1; ++frame) StepStratagemInstances(&board_, 2);
+  EXPECT_EQ(record.timer, 2);
+  StepStratagemInstances(&board_, 2);
+  EXPECT_EQ(record.timer, kStratagemWatchTicks);
+  EXPECT_EQ(record.state, kStratagemWaiting);
+}
+
 TEST_F(StratagemActivationTest, TrapSpringsOnAnEnemyNearItsPointAndEndsWithoutItsObject) {
   Row(71, 36, 1);
   Row(71, 52, 2000);

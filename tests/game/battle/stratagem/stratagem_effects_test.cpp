@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -636,7 +637,6 @@ TEST_F(StratagemEffectsTest, SeizingCapturesThePickedBaseAndTellsAPlayersCancel)
 }
 
 TEST_F(StratagemEffectsTest, GarrisonRevivalRestoresTheLeftGroupOfTheCurrentBasesDefenders) {
-  services_->restoreGroup = [](int32_t group) { g_fxCalls.push_back(group); };
   FieldArmy(2, 0, 0.0f, 0.0f);
   PlaceBase(6, 0, 6000.0f, 6000.0f);
   StandOnBase(2, 10, 5, 6);
@@ -646,21 +646,70 @@ TEST_F(StratagemEffectsTest, GarrisonRevivalRestoresTheLeftGroupOfTheCurrentBase
   defenders.groupList[1] = 31;
   defenders.groupList[2] = 32;
   defenders.groupCount = 3;
-  data_->groups[31].flags = 0x4u;
+  const auto leave = [&](int32_t group) {
+    data_->groups[group].flags = 0x4u;
+    data_->groups[group].strength = 10;
+    data_->groups[group].strengthMax = 400;
+  };
   Cast(9, 2, 0);
+  // Whatever group the search starts at, the one left group comes back at
+  // full strength and the others are not touched.
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    leave(31);
+    data_->groups[30].strength = data_->groups[32].strength = 7;
     SetRandomSeed(seed);
     Run(35);
+    EXPECT_EQ(data_->groups[31].flags & 0x7u, 0u) << seed;
+    EXPECT_EQ(data_->groups[31].strength, 400) << seed;
+    EXPECT_EQ(data_->groups[30].strength, 7) << seed;
+    EXPECT_EQ(data_->groups[32].strength, 7) << seed;
   }
-  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{31, 31, 31, 31}));
   // An enemy-held base, or defenders without a side: nothing.
-  g_fxCalls.clear();
+  leave(31);
   data_->bases[6].owner = 1;
   Run(35);
   data_->bases[6].owner = 0;
   defenders.side = kBattleNoSide;
   Run(35);
-  EXPECT_TRUE(g_fxCalls.empty());
+  EXPECT_EQ(data_->groups[31].flags, 0x4u);
+}
+
+// A choice with a single candidate takes it without drawing: the shared
+// generator's next value is the one it would give had the effect not run.
+TEST_F(StratagemEffectsTest, SingleCandidateChoicesLeaveTheGeneratorAlone) {
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  // The garrison revival: the current base's defenders have one group,
+  // which has left.
+  PlaceBase(6, 0, 6000.0f, 6000.0f);
+  StandOnBase(2, 10, 5, 6);
+  BattleArmyRecord& defenders = data_->armies[126];
+  defenders.side = 0;
+  defenders.groupList[0] = 31;
+  defenders.groupCount = 1;
+  data_->groups[31].flags = 0x4u;
+  // The frontier move: one enemy front base (3) beside an own one (2).
+  PlaceBase(2, 0, 2500.0f, 9500.0f);
+  PlaceBase(3, 1, 3500.0f, 9500.0f);
+  data_->bases[2].baseFlags = data_->bases[3].baseFlags = 0x200u;
+  data_->bases[3].neighbours[0] = 2;
+  data_->bases[3].routeNode = 3;
+  data_->routeNodes[3].position[0] = 3500.0f;
+  data_->routeNodes[3].position[2] = 9500.0f;
+  GetGridCell(9, 3)->routeNodes[1] = 3;
+  Cast(9, 2, 0);
+
+  struct Case {
+    int32_t kind;
+  };
+  for (const Case& k : {Case{35}, Case{19}}) {
+    SetRandomSeed(77);
+    const uint32_t expected = RandomInt(1u << 30);
+    SetRandomSeed(77);
+    Run(k.kind);
+    EXPECT_EQ(RandomInt(1u << 30), expected) << k.kind;
+  }
+  EXPECT_EQ(data_->groups[31].flags, 0u);
+  EXPECT_EQ(data_->armies[2].position[0], 3500.0f);
 }
 
 TEST_F(StratagemEffectsTest, ReinforcementOfOneBaseAsksForItsPick) {
@@ -1048,6 +1097,8 @@ TEST_F(StratagemAllyEffectsTest, AmbushHoldsCaughtEnemiesUnlessOneIsAlert) {
   }
   data_->armies[5].flagsB |= kPlayersArmy;
   data_->groups[25].leaderFactor = 4;  // army 5 has no officer unit: its morale falls to 1
+  // Army 4's group is already locked longer than the ambush holds.
+  GetGroupAiRecord(24)->combatLockCounter = 9;
   Effect(9, 0, 31, 3, 10);
   Row(9, 4, 5);     // 5 seconds
   Row(9, 52, 1000);  // radius: 3000 with the reach
@@ -1060,6 +1111,10 @@ TEST_F(StratagemAllyEffectsTest, AmbushHoldsCaughtEnemiesUnlessOneIsAlert) {
     EXPECT_EQ(GetArmyAiRecord(a)->minuteCountdown, 60) << a;
     EXPECT_NE(GetGroupAiRecord(20 + a)->flags & 0x2000u, 0u) << a;
   }
+  // The groups' lock lasts at least the duration (5 seconds).
+  EXPECT_EQ(GetGroupAiRecord(23)->combatLockCounter, 5);
+  EXPECT_EQ(GetGroupAiRecord(24)->combatLockCounter, 9);
+  EXPECT_EQ(GetGroupAiRecord(26)->combatLockCounter, 0);
   for (const int32_t a : {6, 7}) EXPECT_EQ(AiFlags(a) & 0x8u, 0u) << a;
   EXPECT_EQ(data_->groups[25].leaderFactor, 1);
   EXPECT_EQ(data_->groups[26].leaderFactor, 1000);
@@ -1081,6 +1136,31 @@ TEST_F(StratagemAllyEffectsTest, AmbushHoldsCaughtEnemiesUnlessOneIsAlert) {
   board_.records[0].targetArmy = 3;
   Run(31);
   EXPECT_EQ(board_.records[0].targetArmy, kBattleNoArmy);
+}
+
+// The lock of the caught groups: a group that has left and the groups of a
+// player's army are not locked, and a hold longer than the byte can count
+// locks for as long as it can (255), not for the wrapped remainder.
+TEST_F(StratagemAllyEffectsTest, AmbushLocksOnlyGroupsInPlayOfComputerArmies) {
+  FieldArmy(3, 1, 4600.0f, 6500.0f, 23, 5);
+  BattleArmyRecord& army = data_->armies[3];
+  army.groupList[1] = 33;
+  army.groupCount = 2;
+  data_->groups[33].army = 3;
+  data_->groups[33].flags = 0x4u;  // left
+  FieldArmy(5, 1, 4700.0f, 6500.0f, 25, 5);
+  data_->armies[5].flagsB |= kPlayersArmy;
+  Effect(9, 0, 31, 3, 0);
+  Row(9, 4, 300);  // 300 seconds
+  Row(9, 52, 1000);
+  Cast(9, 2, 0, 4500.0f, 6500.0f);
+  Run(31);
+  EXPECT_NE(GetGroupAiRecord(23)->flags & 0x2000u, 0u);
+  EXPECT_EQ(GetGroupAiRecord(23)->combatLockCounter, 255);
+  for (const int32_t g : {33, 25}) {
+    EXPECT_EQ(GetGroupAiRecord(g)->flags & 0x2000u, 0u) << g;
+    EXPECT_EQ(GetGroupAiRecord(g)->combatLockCounter, 0) << g;
+  }
 }
 
 TEST_F(StratagemAllyEffectsTest, RestoreStrengthByScope) {

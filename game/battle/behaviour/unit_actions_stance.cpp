@@ -3,6 +3,7 @@
 #include "engine/core/math/math_constants.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/ai/group_ai.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/target_actions.h"
@@ -43,10 +44,6 @@ constexpr uint32_t kRoleChangeRequest = 0x8000010u;
 
 // Unit runtime flag bits only these kinds touch.
 constexpr uint32_t kUnitFacedFocus = 1u << 19;
-// Group AI flags: no target found for a while (the idle hold), the combat
-// lock that extends a timed facing by the lock counter.
-constexpr uint32_t kGroupAiNoTargetFound = 0x1000u;
-constexpr uint32_t kGroupAiCombatLock = 0x2000u;
 // A mount record called by its owner.
 constexpr uint32_t kMountCalled = 1u << 9;
 
@@ -125,7 +122,7 @@ void GuardStanceFacing(UnitRuntimeRecord* record, float angle) {
 
 void HoldInputIdle(UnitRuntimeRecord* record) {
   if (record == nullptr) return;
-  if (record->group == nullptr || (record->group->flags & kGroupAiNoTargetFound) == 0) {
+  if (record->group == nullptr || (record->group->flags & kGroupAiNothingToFight) == 0) {
     ResetBehaviourState(record);
     return;
   }

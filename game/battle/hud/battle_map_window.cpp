@@ -8,6 +8,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/battle/hud/hud_draw_push.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/radar.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
@@ -237,6 +238,155 @@ CInfoMap::CInfoMap() {
   pictureTransformEnd.enable = 0;
   HideSprites(&baseSprite, 1);
   HideSprites(tileSprites, kInfoMapTiles);
+  SetupViewSprites(this);
+}
+
+// ------------------------------------------------------- the view's icon layers ---
+
+namespace {
+
+constexpr int32_t kInfoMapMarks = 1;  // the mark store's view of this window
+constexpr int32_t kEchoFrames = 15;
+constexpr float kPingHalf = 40.0f;
+constexpr float kAlertHalf = 32.0f;
+constexpr float kOfficerIconHalf = 8.0f;
+constexpr float kIconHalf = 6.0f;
+constexpr int32_t kLeaderColourOffset = 3;
+constexpr int32_t kSpecialColourOffset = 6;
+constexpr int32_t kNoGroup = 600;
+constexpr PrimColor kPingGrey{224, 224, 224, 255};
+constexpr PrimColor kAlertRed{255, 64, 64, 255};
+
+void PlaceIcon(CPrimSprt& sprite, MapPoint p, float half, PrimColor colour) {
+  sprite.x0 = p.x - half;
+  sprite.y0 = p.y - half;
+  sprite.x1 = p.x + half;
+  sprite.y1 = p.y + half;
+  sprite.colour = colour;
+  sprite.SetHidden(false);
+}
+
+bool ArmyHidden(const CInfoMap& window, int32_t army) {
+  return army >= 0 && army < kInfoMapNoArmy && (window.armyHidden[army / 32] & (1u << (army % 32))) != 0;
+}
+
+// The square and its echo 15 frames behind, for each age still shown.
+void PlacePulse(CPrimSprt* pool, int32_t capacity, int32_t* count, MapPoint p, int32_t age, float full,
+                PrimColor colour) {
+  for (const int32_t a : {age, age - kEchoFrames}) {
+    float half = 0.0f;
+    uint8_t alpha = 0;
+    if (*count >= capacity || !RadarPulseSquare(a, full, &half, &alpha)) continue;
+    colour.a = alpha;
+    PlaceIcon(pool[(*count)++], p, half, colour);
+  }
+}
+
+void ClearViewIcons(CInfoMap* window) {
+  window->groupIconCount = 0;
+  window->leaderIconCount = 0;
+  window->officerIconCount = 0;
+  window->specialIconCount = 0;
+  window->pingSpriteCount = 0;
+  window->alertSpriteCount = 0;
+}
+
+void PushPool(CPrimSprt* first, int32_t count) {
+  if (count > 0) PushHudPrims(first, first + count);
+}
+
+}  // namespace
+
+void SetupViewSprites(CInfoMap* window) {
+  if (window == nullptr) return;
+  HideSprites(window->groupIcons, kInfoMapGroupIcons);
+  HideSprites(window->leaderIcons, kInfoMapLeaderIcons);
+  HideSprites(window->officerIcons, kInfoMapOfficerIcons);
+  HideSprites(window->specialIcons, kInfoMapSpecialIcons);
+  HideSprites(window->pingSprites, kInfoMapPingSprites);
+  HideSprites(window->alertSprites, kInfoMapAlertSprites);
+  for (CPrimSprt& sprite : window->pingSprites) sprite.colour = kPingGrey;
+  ClearViewIcons(window);
+}
+
+void UpdateGroupIcons(CInfoMap* window) {
+  if (window == nullptr) return;
+  window->groupIconCount = 0;
+  window->leaderIconCount = 0;
+  window->officerIconCount = 0;
+  window->specialIconCount = 0;
+  HideSprites(window->groupIcons, kInfoMapGroupIcons);
+  HideSprites(window->leaderIcons, kInfoMapLeaderIcons);
+  HideSprites(window->officerIcons, kInfoMapOfficerIcons);
+  HideSprites(window->specialIcons, kInfoMapSpecialIcons);
+  const auto playerGroup = GetHudServices().playerGroup;
+  const int32_t own[2] = {playerGroup != nullptr ? playerGroup(0) : kNoGroup,
+                          playerGroup != nullptr ? playerGroup(1) : kNoGroup};
+  for (int32_t g = 0; g < kBattleGroups; ++g) {
+    if (g == own[0] || g == own[1]) continue;
+    const BattleArmyRecord* army = nullptr;
+    const int32_t kind = ClassifyMapGroup(g, &army);
+    if (kind < 0) continue;
+    const BattleGroupRecord* group = GetGroupRecord(g);
+    if (ArmyHidden(*window, group->army)) continue;
+    CPrimSprt* sprite = nullptr;
+    float half = kIconHalf;
+    int32_t offset = 0;
+    switch (kind) {
+      case kMapGroupOfficer:
+        if (window->officerIconCount >= kInfoMapOfficerIcons) continue;
+        sprite = &window->officerIcons[window->officerIconCount++];
+        half = kOfficerIconHalf;
+        offset = kLeaderColourOffset;
+        break;
+      case kMapGroupLeader:
+        if (window->leaderIconCount >= kInfoMapLeaderIcons) continue;
+        sprite = &window->leaderIcons[window->leaderIconCount++];
+        offset = kLeaderColourOffset;
+        break;
+      case kMapGroupSpecial:
+        if (window->specialIconCount >= kInfoMapSpecialIcons) continue;
+        sprite = &window->specialIcons[window->specialIconCount++];
+        offset = kSpecialColourOffset;
+        break;
+      default:
+        if (window->groupIconCount >= kInfoMapGroupIcons) continue;
+        sprite = &window->groupIcons[window->groupIconCount++];
+        break;
+    }
+    const PrimColor colour = GetBattleColour(kBattleSideColours, MapSideColourIndex(army->side) + offset);
+    PlaceIcon(*sprite, WorldToMap(window->view, group->position[0], group->position[2]), half, colour);
+  }
+}
+
+void UpdatePings(CInfoMap* window) {
+  if (window == nullptr) return;
+  window->pingSpriteCount = 0;
+  HideSprites(window->pingSprites, kInfoMapPingSprites);
+  const BattleMapMarkState* marks = GetPublishedBattleMapView(kInfoMapMarks);
+  if (marks == nullptr) return;
+  const int32_t start = marks->pingStart >= 0 && marks->pingStart < kMapPingSlots ? marks->pingStart : 0;
+  const int32_t count = marks->pingCount < 0 ? 0 : (marks->pingCount > kMapPingSlots ? kMapPingSlots : marks->pingCount);
+  for (int32_t i = 0; i < count; ++i) {
+    const BattleMapPing& ping = marks->pings[(start + i) % kMapPingSlots];
+    PlacePulse(window->pingSprites, kInfoMapPingSprites, &window->pingSpriteCount,
+               WorldToMap(window->view, ping.x, ping.z), ping.frames, kPingHalf, kPingGrey);
+  }
+}
+
+void UpdateMapAlerts(CInfoMap* window) {
+  if (window == nullptr) return;
+  window->alertSpriteCount = 0;
+  HideSprites(window->alertSprites, kInfoMapAlertSprites);
+  const BattleMapMarkState* marks = GetPublishedBattleMapView(kInfoMapMarks);
+  if (marks == nullptr) return;
+  for (const BattleMapMarker& marker : marks->markers) {
+    float x = 0.0f;
+    float z = 0.0f;
+    if (!MapMarkPoint(marker, &x, &z)) continue;
+    PlacePulse(window->alertSprites, kInfoMapAlertSprites, &window->alertSpriteCount, WorldToMap(window->view, x, z),
+               marker.blink, kAlertHalf, kAlertRed);
+  }
 }
 
 bool CInfoMap::IsBlocked() const {
@@ -372,7 +522,16 @@ void DrawInfoMapBody(CInfoMap* window) {
   const bool markers = IsInfoMapMarkerLayout(window->layout);
   const auto modeOne = GetHudServices().battleMapModeOne;
   const bool mapModeOne = modeOne != nullptr && modeOne();
-  if (!mapModeOne && settled && ops.fillMarkerLayers != nullptr) ops.fillMarkerLayers(window, markers);
+  if (!mapModeOne && settled) {
+    if (markers) {
+      UpdateGroupIcons(window);
+      UpdatePings(window);
+      UpdateMapAlerts(window);
+    } else {
+      ClearViewIcons(window);
+    }
+    if (ops.fillMarkerLayers != nullptr) ops.fillMarkerLayers(window, markers);
+  }
   const bool header = !Flag(kModeHeaderOff);
   if (header) DrawInfoMapHeader(window);
 
@@ -385,7 +544,19 @@ void DrawInfoMapBody(CInfoMap* window) {
 
   if (window->targetFlag == 0) {
     PushHudPrims(window->frames);
-    if (settled && ops.pushMarkerLayers != nullptr) ops.pushMarkerLayers(window, window->nodeState != 0);
+    if (settled) {
+      // A player on a state-2 node keeps the icon lists back; the pings
+      // and alerts still show.
+      if (window->nodeState == 0) {
+        PushPool(window->groupIcons, window->groupIconCount);
+        PushPool(window->leaderIcons, window->leaderIconCount);
+        PushPool(window->officerIcons, window->officerIconCount);
+        PushPool(window->specialIcons, window->specialIconCount);
+      }
+      if (ops.pushMarkerLayers != nullptr) ops.pushMarkerLayers(window, window->nodeState != 0);
+      PushPool(window->pingSprites, window->pingSpriteCount);
+      PushPool(window->alertSprites, window->alertSpriteCount);
+    }
     PushHudPrims(&window->baseSprite, window->tileSprites + kInfoMapTiles);
     PushHudPrims(&window->pictureTransform, &window->pictureTransformEnd + 1);
   }

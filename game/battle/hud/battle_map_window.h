@@ -163,6 +163,18 @@ inline constexpr uint32_t kTileModeBase = 5;
 inline constexpr uint32_t kTileModeSingle = 10;
 inline constexpr uint32_t kTileModeShared = 0;
 
+// The view's icon pools: groups, generic leaders (an army's leading group
+// whose person is past the officers), officers, special units, the ping
+// squares (two per ping) and the alert squares (two per placed mark).
+inline constexpr int32_t kInfoMapGroupIcons = 600;
+inline constexpr int32_t kInfoMapLeaderIcons = 100;
+inline constexpr int32_t kInfoMapOfficerIcons = 100;
+inline constexpr int32_t kInfoMapSpecialIcons = 80;
+inline constexpr int32_t kInfoMapPingSprites = 16;
+inline constexpr int32_t kInfoMapAlertSprites = 20;
+// A bit per army 0..249.
+inline constexpr int32_t kInfoMapArmyWords = (kInfoMapNoArmy + 31) / 32;
+
 class CInfoMap : public CPartWindow {
  public:
   CInfoMap();
@@ -224,6 +236,23 @@ class CInfoMap : public CPartWindow {
   // group layer leaves those armies out. Cleared by every body draw.
   uint32_t objectiveArmies[kMiniMapObjectiveArmyWords] = {};
 
+  // The view's icon layers, rebuilt by each body draw of a marker layout
+  // once the layout has settled. A set bit of `armyHidden` (army 0..249)
+  // keeps that army's icons off the map.
+  uint32_t armyHidden[kInfoMapArmyWords] = {};
+  CPrimSprt groupIcons[kInfoMapGroupIcons];
+  int32_t groupIconCount = 0;
+  CPrimSprt leaderIcons[kInfoMapLeaderIcons];
+  int32_t leaderIconCount = 0;
+  CPrimSprt officerIcons[kInfoMapOfficerIcons];
+  int32_t officerIconCount = 0;
+  CPrimSprt specialIcons[kInfoMapSpecialIcons];
+  int32_t specialIconCount = 0;
+  CPrimSprt pingSprites[kInfoMapPingSprites];
+  int32_t pingSpriteCount = 0;
+  CPrimSprt alertSprites[kInfoMapAlertSprites];
+  int32_t alertSpriteCount = 0;
+
   // The base cursor's two frames and their pulse phase.
   CPrimStretch9 cursorFrames[2];
   int32_t cursorPhase = 0;  // 0..59
@@ -248,6 +277,23 @@ void ResetInfoMap(CInfoMap* window, bool full);
 // position get mode 0.
 void BuildInfoMapTiles(CInfoMap* window, const InfoMapTileTable& table);
 void DrawInfoMapBody(CInfoMap* window);
+
+// The view's pools hidden and counted empty, the ping squares in their
+// grey (224, 224, 224). Run by the constructor.
+void SetupViewSprites(CInfoMap* window);
+// One icon per group of the battle that the map shows (ClassifyMapGroup),
+// except the players' own groups and armies marked in `armyHidden`: an
+// officer icon (half size 8, colour k + 3), a generic-leader icon (6,
+// k + 3), a special-unit icon (6, k + 6) or a group icon (6, k), k the
+// side's colour index into the battle colour table (opaque black without
+// it). A full pool skips further icons of its kind.
+void UpdateGroupIcons(CInfoMap* window);
+// Two squares per ping of the info map's marks (ages f and f - 15, half
+// size 40 x s) at the ping's map position, walked from the ring's start.
+void UpdatePings(CInfoMap* window);
+// Two squares per placed mark of the info map's marks (half size 32 x s,
+// the mark's counter as the age), at its point or its army's position.
+void UpdateMapAlerts(CInfoMap* window);
 void DrawInfoMapHeader(CInfoMap* window);
 void UpdateInfoMapPlayers(CInfoMap* window);
 // The 48 x 48 cursor centred on the base under it (0..19), queued; nothing

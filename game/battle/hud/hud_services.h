@@ -31,6 +31,7 @@ struct InfoMapTileTable;
 struct MiniMapObjectiveLayer;
 struct PrimColor;
 struct RadarViewValues;
+struct MovingObjectList;
 
 // A member of a side set-up entry as the portrait load reads it.
 struct HudTeamMember {
@@ -110,11 +111,13 @@ struct InfoMapOps {
   void (*refreshLayers)(CInfoMap* window) = nullptr;
   // The base layer refreshed (every body draw).
   void (*refreshBaseLayer)(CInfoMap* window) = nullptr;
-  // The objective, group and player layers filled for a marker layout, or
-  // (`markers` false) their counts cleared.
+  // The objective and player layers filled for a marker layout, or
+  // (`markers` false) their counts cleared. The window fills its own group
+  // icons, pings and alerts first.
   void (*fillMarkerLayers)(CInfoMap* window, bool markers) = nullptr;
-  // The marker, text, legend and pair layers pushed for the window's
-  // layout; `nodeState` keeps the marker lists back.
+  // The objective, label, text, legend and pair layers pushed for the
+  // window's layout, after the window's own icon lists and before its pings
+  // and alerts; `nodeState` keeps the marker lists back.
   void (*pushMarkerLayers)(CInfoMap* window, bool nodeState) = nullptr;
   // Officer `officer`'s name (null when the officer has no person).
   const char* (*officerName)(int32_t officer) = &InfoMapOfficerName;
@@ -238,6 +241,11 @@ struct HudUpdateOps {
   bool (*armyCondition)(int32_t kind, int32_t army, const float position[3]) = nullptr;
 };
 
+// The sets of the battle colour table (HudServices::battleColour).
+inline constexpr int32_t kBattleSideColours = 0;
+inline constexpr int32_t kBattlePlayerColours = 1;
+inline constexpr int32_t kBattleRouteNodeColours = 2;
+
 struct HudServices {
   // Camera slot `slot` (0 or 1) holds the circling view module (view kind
   // 8); such a view gets no HUD.
@@ -269,6 +277,13 @@ struct HudServices {
   // of gauge bar colour i); false without the table. Awaits the battle
   // scene's colour table: callers use their own defaults.
   bool (*hudColour)(int32_t index, PrimColor* out) = nullptr;
+  // The battle colour table: in set kBattleSideColours entry `index` is a
+  // side colour (by the side's colour index; + 3 for army leaders, + 6 for
+  // special units), in kBattlePlayerColours the colour of player `index`,
+  // in kBattleRouteNodeColours control colour A..D (0..3). False without
+  // the table: the maps and the radar then use opaque black. Awaits the
+  // battle scene's colour table.
+  bool (*battleColour)(int32_t set, int32_t index, PrimColor* out) = nullptr;
   // The HUD colour generator's next colour. Awaits its owner: opaque
   // white.
   bool (*nextHudColour)(PrimColor* out) = nullptr;
@@ -283,6 +298,10 @@ struct HudServices {
   // radar stays where it was without the player's marker. Null leaves the
   // radar as it was.
   bool (*radarView)(int32_t player, RadarViewValues* out) = nullptr;
+  // The battle's moving-object list 0 (the radar's turned marks) or 1 (its
+  // squares); null none. Awaits the battle scene's moving objects: no
+  // moving object on the radar.
+  const MovingObjectList* (*movingObjects)(int32_t list) = nullptr;
   // The battle's mode byte (1 lets a held radar go). Awaits the battle
   // mode record: 0.
   int32_t (*battleModeByte)() = nullptr;

@@ -21,6 +21,10 @@ inline constexpr int32_t kRadarAlertSprites = 20;
 inline constexpr int32_t kRadarBaseIcons = 20;
 // Eight links from each of the 20 bases; a link shows from both ends.
 inline constexpr int32_t kRadarBaseLinks = 160;
+// The moving objects' marks: squares for the second list, turned squares
+// for the first.
+inline constexpr int32_t kRadarObjectSquares = 20;
+inline constexpr int32_t kRadarObjectQuads = 40;
 inline constexpr float kRadarRadius = 128.0f;
 inline constexpr float kRadarScale = 0.032f;
 
@@ -74,7 +78,45 @@ struct Radar {
   CPrimLine baseLinks[kRadarBaseLinks];
   int32_t baseLinkCode[kRadarBaseLinks] = {};
   int32_t baseLinkCount = 0;
+  CPrimSprt objectSquares[kRadarObjectSquares];
+  int32_t objectSquareCount = 0;
+  CPrimQuad objectQuads[kRadarObjectQuads];
+  int32_t objectQuadCount = 0;
 };
+
+// ------------------------------------------------------------ moving objects ---
+
+// A moving object as the battle scene keeps it in its two lists: its path
+// from `start` to `end` (x, y, z, w), how far along it is (`step` of
+// `length`), the frames before it shows, and the side and kind words that
+// pick its mark's colours (side colours for kinds 0 and 1 only).
+struct MovingObjectRecord {
+  float start[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float end[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  uint16_t step = 0;
+  uint16_t length = 0;
+  int32_t delay = 0;
+  int32_t side = 2;
+  int32_t kind = 0;
+};
+// One list: the objects shown are 0..indexCount-1, object i being record
+// indexMap[i].
+struct MovingObjectList {
+  const int32_t* indexMap = nullptr;
+  int32_t indexCount = 0;
+  const MovingObjectRecord* records = nullptr;
+  int32_t recordCount = 0;
+};
+// Object `i` of `list`: i goes through the index map (record 0 when i is
+// not below its count). False while the object waits out its delay, and
+// for a record the list does not hold, with (0, 0, 0, 1) in `out`;
+// otherwise the point t = step / length of the way from start to end (the
+// start's w), t 0 for a path of no length.
+bool MovingObjectPosition(const MovingObjectList& list, int32_t i, float out[4]);
+// The heading of an object's path on the map: pi for a path straight
+// towards +z, else atan(dz / dx) + pi/2, less pi when dx is negative; 0
+// for a path of no length.
+float MovingObjectHeading(const MovingObjectRecord& object);
 
 // ------------------------------------------------ placement and projection ---
 
@@ -94,6 +136,9 @@ void RadarMapPosition(const Radar& radar, float x, float z, float out[2]);
 // mini-map): shown for 1..239, its half size `full` times s = (age mod 60
 // + 1) / 60, opaque up to s = 0.8 and fading after; false when not shown.
 bool RadarPulseSquare(int32_t age, float full, float* half, uint8_t* alpha);
+// Entry `index` of set `set` of the battle colour table (HudServices::
+// battleColour); opaque black without the table or the entry.
+PrimColor GetBattleColour(int32_t set, int32_t index);
 // Where a map shows a placed mark (the radar and the mini-map): its point,
 // or its army's position while the army has a side and is neither removed
 // nor hidden; false for a free slot or an army not shown.
@@ -105,6 +150,18 @@ void UpdateRadarPings(Radar* radar, const RadarRenderer& renderer);
 void UpdateRadarAlerts(Radar* radar, const RadarRenderer& renderer);
 // The player's 16 x 16 square while it is shown.
 void UpdatePlayerMarker(Radar* radar);
+// A square of corner radius 8 per shown object of the first list, turned
+// to its heading + pi/4 (less the camera's angle in radar mode), its
+// corners in the side colour of the battle colour table for kinds 0 and 1
+// and the set-up brown otherwise.
+void UpdateMovingObjectMarkers(Radar* radar, const MovingObjectList* list);
+// A 16 x 16 square per shown object of the second list.
+void UpdateMovingObjectSquares(Radar* radar, const MovingObjectList* list);
+// Once, after the radar is made: every pool hidden; pings grey (224, 224,
+// 224), the moving objects' marks brown (185, 122, 87), alerts in the
+// first player colour and the player marker in its player's colour
+// (opaque black without the battle colour table).
+void SetupRadarSprites(Radar* radar);
 // An icon per base with a valid position (half size 9.0 for a home base,
 // 7.5 otherwise) and a line to each of its neighbours with a valid
 // position.

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "engine/core/pad_state_block.h"
+#include "game/battle/event/battle_map_marks.h"
+#include "game/data/state/character_record.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -628,6 +630,138 @@ TEST_F(InfoMapWindow, TwoViewsDrawsLeaveTheClocksToTheOnceAFrameStep) {
   w.state = 0;
   w.StepLayers();
   EXPECT_EQ(w.layoutCounter, 1);
+}
+
+// The view's own layers in a marker layout: one icon per shown group by
+// its kind and side colour (the players' groups and hidden armies left
+// out, full pools skipping), the info map's pings and placed marks as
+// pulsing squares; a legend layout clears them and a state-2 node keeps
+// only the icons back.
+TEST_F(InfoMapWindow, ViewLayersShowGroupsPingsAndMarksOfTheInfoMap) {
+  ScopedBattleData data;
+  ASSERT_TRUE(AllocateCharacterTable());
+  services_->battleColour = [](int32_t set, int32_t index, PrimColor* out) {
+    *out = PrimColor{static_cast<uint8_t>(index), static_cast<uint8_t>(set), 0, 9};
+    return true;
+  };
+  services_->playerGroup = [](int32_t player) { return player == 0 ? 7 : 600; };
+  const auto row = [](int32_t r, int32_t person, int32_t type) {
+    CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), r);
+    record->person = static_cast<int16_t>(person);
+    record->typeCode = static_cast<int16_t>(type);
+    record->flags = 0x2u;
+    record->marker = 0;
+  };
+  const auto army = [&](int32_t a, int32_t side, int32_t g, float x, float z, int32_t r) {
+    BattleArmyRecord& rec = data->armies[a];
+    rec.side = side;
+    rec.flags = 0x10;
+    rec.flagsB = 0;
+    rec.masterRow = r;
+    rec.position[0] = x;
+    rec.position[2] = z;
+    rec.groupList[0] = g;
+    rec.groupCount = 1;
+    rec.groupPosition = 0;
+    BattleGroupRecord& group = data->groups[g];
+    group.army = a;
+    group.flags = 0;
+    group.entryCount = 8;
+    group.position[0] = x;
+    group.position[2] = z;
+  };
+  data->sides[1].colourIndex = 1;
+  row(1, 10, 0);    // an officer
+  row(2, 2200, 0);  // a leader past the officers' persons
+  row(3, 50, 190);  // a special unit's kind
+  army(1, 1, 1, 10000.0f, 20000.0f, 1);
+  army(2, 0, 2, 30000.0f, 20000.0f, 2);
+  army(100, 1, 3, 40000.0f, 20000.0f, 3);
+  army(101, 0, 4, 50000.0f, 20000.0f, -1);  // plain
+  army(5, 0, 7, 60000.0f, 20000.0f, -1);    // player 1's own group
+  army(6, 1, 8, 70000.0f, 20000.0f, -1);    // hidden by the window
+  CInfoMap& w = *window_;
+  w.armyHidden[0] = 1u << 6;
+  BattleMapView views[kBattleMapViews];
+  SetBattleMapViews(views, nullptr, nullptr);
+  PingMapMarks(&views[1], 12000.0f, 34000.0f);
+  PingMapMarks(&views[0], 1.0f, 1.0f);  // the mini-map's: not this window's
+  AddPositionMapMarker(&views[1], 56000.0f, 78000.0f);
+  StepMapMarks(&views[1], 30);
+  SetViewGeometry(&w.view, InfoMapPictureSize{256, 256, 0, 0, 1.0f, 1.0f});
+  w.view.mode = 1;
+  StepViewTransition(&w.view, kInfoMapSettledFrames);
+  w.layout = 1;
+  w.layoutCounter = kInfoMapSettledFrames;
+
+  Reset2DDrawList();
+  DrawInfoMapBody(&w);
+  const auto centre = [](const CPrimSprt& s) { return MapPoint{(s.x0 + s.x1) / 2.0f, (s.y0 + s.y1) / 2.0f}; };
+  const auto expectAt = [&](const CPrimSprt& s, float x, float z, float half) {
+    const MapPoint at = WorldToMap(w.view, x, z);
+    EXPECT_NEAR(centre(s).x, at.x, 1e-3f);
+    EXPECT_NEAR(centre(s).y, at.y, 1e-3f);
+    EXPECT_NEAR(s.x1 - s.x0, 2.0f * half, 1e-3f);
+    EXPECT_FALSE(s.IsHidden());
+  };
+  ASSERT_EQ(w.officerIconCount, 1);
+  expectAt(w.officerIcons[0], 10000.0f, 20000.0f, 8.0f);
+  EXPECT_EQ(w.officerIcons[0].colour.r, 1 + 3);
+  EXPECT_EQ(w.officerIcons[0].colour.g, kBattleSideColours);
+  ASSERT_EQ(w.leaderIconCount, 1);
+  expectAt(w.leaderIcons[0], 30000.0f, 20000.0f, 6.0f);
+  EXPECT_EQ(w.leaderIcons[0].colour.r, 0 + 3);
+  ASSERT_EQ(w.specialIconCount, 1);
+  EXPECT_EQ(w.specialIcons[0].colour.r, 1 + 6);
+  ASSERT_EQ(w.groupIconCount, 1) << "own group and hidden army left out";
+  expectAt(w.groupIcons[0], 50000.0f, 20000.0f, 6.0f);
+  EXPECT_EQ(w.groupIcons[0].colour.r, 0);
+  // The ping at 225 frames and its echo at 210; the mark at 30 and 15.
+  ASSERT_EQ(w.pingSpriteCount, 2);
+  expectAt(w.pingSprites[0], 12000.0f, 34000.0f, 40.0f * (225 % 60 + 1) / 60.0f);
+  EXPECT_EQ(w.pingSprites[0].colour.r, 224);
+  ASSERT_EQ(w.alertSpriteCount, 2);
+  expectAt(w.alertSprites[1], 56000.0f, 78000.0f, 32.0f * 16.0f / 60.0f);
+  // Frames, the four icon lists, the owner's layers, pings, marks, tiles,
+  // picture, header.
+  const auto pushed = [](const void* first) {
+    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) {
+      if (Get2DDrawEntry(i)->first == first) return i;
+    }
+    return -1;
+  };
+  EXPECT_EQ(Get2DDrawListCount(), 4 + 6);
+  EXPECT_LT(pushed(&w.groupIcons[0]), pushed(&w.officerIcons[0]));
+  EXPECT_LT(pushed(&w.specialIcons[0]), pushed(&w.pingSprites[0]));
+  EXPECT_LT(pushed(&w.alertSprites[0]), pushed(&w.baseSprite));
+
+  // A player on a state-2 node: pings and marks only.
+  w.nodeState = 1;
+  Reset2DDrawList();
+  DrawInfoMapBody(&w);
+  EXPECT_EQ(pushed(&w.groupIcons[0]), -1);
+  EXPECT_GE(pushed(&w.pingSprites[0]), 0);
+  // The legend layout: nothing of the view's layers.
+  w.nodeState = 0;
+  w.layout = 2;
+  Reset2DDrawList();
+  DrawInfoMapBody(&w);
+  EXPECT_EQ(w.groupIconCount + w.officerIconCount + w.pingSpriteCount + w.alertSpriteCount, 0);
+  EXPECT_EQ(Get2DDrawListCount(), 4);
+
+  // Without the battle colour table the icons are opaque black; the
+  // officers' pool holds 100 and skips the rest without ending the walk.
+  services_->battleColour = nullptr;
+  for (int32_t a = 142; a < 222; ++a) army(a, 0, a + 200, 10.0f, 10.0f, 1);
+  for (int32_t a = 10; a < 40; ++a) army(a, 0, a + 450, 10.0f, 10.0f, 1);
+  army(230, 1, 590, 10.0f, 10.0f, -1);  // a plain group after the full pool
+  UpdateGroupIcons(&w);
+  EXPECT_EQ(w.officerIconCount, 100);
+  EXPECT_EQ(w.groupIconCount, 2) << "groups after the full pool still count";
+  EXPECT_EQ(w.groupIcons[0].colour.r + w.groupIcons[0].colour.g + w.groupIcons[0].colour.b, 0);
+  EXPECT_EQ(w.groupIcons[0].colour.a, 255);
+  SetBattleMapViews(nullptr, nullptr, nullptr);
+  ReleaseCharacterTable();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ struct MiniMapObjectiveLayer;
 struct PrimColor;
 struct RadarViewValues;
 struct MovingObjectList;
+struct RadarObjective;
 
 // A member of a side set-up entry as the portrait load reads it.
 struct HudTeamMember {
@@ -302,6 +303,10 @@ struct HudServices {
   // squares); null none. Awaits the battle scene's moving objects: no
   // moving object on the radar.
   const MovingObjectList* (*movingObjects)(int32_t list) = nullptr;
+  // Player 0 or 1's current mission as its radar draws the area (with the
+  // battle's area sizes, radius setting and picture scale); false none.
+  // Awaits the player missions' owner: no objective area.
+  bool (*radarObjective)(int32_t player, RadarObjective* out) = nullptr;
   // The battle's mode byte (1 lets a held radar go). Awaits the battle
   // mode record: 0.
   int32_t (*battleModeByte)() = nullptr;

@@ -264,11 +264,42 @@ void UpdateMovingObjectSquares(Radar* radar, const MovingObjectList* list) {
   }
 }
 
+// ------------------------------------------------------------ objective area ---
+
+float ObjectiveAreaRadius(const RadarObjective& objective) {
+  const float a = objective.pictureScale;
+  const int32_t kind = objective.kind;
+  if (kind == 34 || kind == 35) return static_cast<float>(objective.radiusSetting) / 1000.0f * a * 0.001f;
+  // Kinds 28..33 read rows 2, 3, 4, 5, 0, 1; kinds 36..39 row 6.
+  static constexpr int32_t kRows[6] = {2, 3, 4, 5, 0, 1};
+  int32_t row = -1;
+  if (kind >= 28 && kind <= 33) row = kRows[kind - 28];
+  if (kind >= 36 && kind <= 39) row = 6;
+  if (row < 0) return -1.0f;
+  return static_cast<float>(objective.areaSizes[row]) * 100.0f * 0.001f * a;
+}
+
+void UpdateObjectiveArea(Radar* radar, const RadarObjective* objective) {
+  if (radar == nullptr) return;
+  radar->objectiveArea.SetHidden(true);
+  if (objective == nullptr || objective->areaFlag == 0) return;
+  const float radius = ObjectiveAreaRadius(*objective);
+  if (radius < 0.0f) return;
+  float p[2] = {0.0f, 0.0f};
+  const int32_t shown = Locate(*radar, objective->x, objective->z, p);
+  if (shown == 0) return;
+  PrimColor colour = radar->objectiveArea.colour;
+  colour.a = static_cast<uint8_t>(shown);
+  Square(radar->objectiveArea, p, radius, colour);
+}
+
 void SetupRadarSprites(Radar* radar) {
   if (radar == nullptr) return;
   HideSprites(radar->pings, kRadarPingSprites);
   HideSprites(radar->alerts, kRadarAlertSprites);
   HideSprites(&radar->playerMarker, 1);
+  HideSprites(&radar->objectiveArea, 1);
+  radar->objectiveArea.colour = PrimColor{255, 255, 255, 255};
   HideSprites(radar->baseIcons, kRadarBaseIcons);
   HideSprites(radar->objectSquares, kRadarObjectSquares);
   for (CPrimLine& line : radar->baseLinks) line.SetHidden(true);
@@ -387,6 +418,10 @@ void UpdateRadarLayers(Radar* radar, const RadarRenderer& renderer) {
   UpdateMovingObjectMarkers(radar, lists != nullptr ? lists(0) : nullptr);
   UpdateMovingObjectSquares(radar, lists != nullptr ? lists(1) : nullptr);
   UpdatePlayerMarker(radar);
+  const auto mission = GetHudServices().radarObjective;
+  RadarObjective objective;
+  const bool hasMission = mission != nullptr && mission(radar->player == 1 ? 1 : 0, &objective);
+  UpdateObjectiveArea(radar, hasMission ? &objective : nullptr);
   UpdateRadarBaseLinks(radar);
 }
 

@@ -82,6 +82,8 @@ struct Radar {
   int32_t objectSquareCount = 0;
   CPrimQuad objectQuads[kRadarObjectQuads];
   int32_t objectQuadCount = 0;
+  // The area of the player's current mission.
+  CPrimSprt objectiveArea;
 };
 
 // ------------------------------------------------------------ moving objects ---
@@ -157,6 +159,27 @@ void UpdatePlayerMarker(Radar* radar);
 void UpdateMovingObjectMarkers(Radar* radar, const MovingObjectList* list);
 // A 16 x 16 square per shown object of the second list.
 void UpdateMovingObjectSquares(Radar* radar, const MovingObjectList* list);
+// What the radar draws of a player's current mission: its kind, the area
+// flag and the position (world x, z), with what sizes its area: the battle
+// setting of kinds 34 and 35, the battle's area-size table (seven rows)
+// and the map picture's scale a.
+inline constexpr int32_t kRadarAreaSizeRows = 7;
+struct RadarObjective {
+  int32_t kind = -1;
+  uint8_t areaFlag = 0;
+  float x = 0.0f, z = 0.0f;
+  int32_t radiusSetting = 0;
+  int32_t areaSizes[kRadarAreaSizeRows] = {};
+  float pictureScale = 1.0f;
+};
+// The radius of a mission's area: kinds 34 and 35 the setting / 1000 x a x
+// 0.001; kinds 28..33 rows 2, 3, 4, 5, 0, 1 and kinds 36..39 row 6 of the
+// area sizes, as size x 100 x 0.001 x a; -1 for any other kind (no area).
+float ObjectiveAreaRadius(const RadarObjective& objective);
+// The objective area's sprite: centred on the mission's position with its
+// radius while the area flag is set and the kind has an area, hidden
+// otherwise (and without a mission).
+void UpdateObjectiveArea(Radar* radar, const RadarObjective* objective);
 // Once, after the radar is made: every pool hidden; pings grey (224, 224,
 // 224), the moving objects' marks brown (185, 122, 87), alerts in the
 // first player colour and the player marker in its player's colour

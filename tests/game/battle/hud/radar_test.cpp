@@ -350,4 +350,44 @@ TEST(RadarMovingObjects, MarksTakeTheirListsColoursAndRange) {
   EXPECT_TRUE(radar.objectSquares[0].IsHidden());
 }
 
+// A mission's area shows on the radar only with its area flag and a kind
+// that has one, sized by the battle setting or the area-size table.
+TEST(RadarObjectiveArea, KindPicksTheRadiusAndTheFlagShowsIt) {
+  RadarObjective objective;
+  for (int32_t row = 0; row < kRadarAreaSizeRows; ++row) objective.areaSizes[row] = 10 * (row + 1);
+  objective.radiusSetting = 500000;
+  objective.pictureScale = 2.0f;
+  struct Case {
+    int32_t kind;
+    float radius;
+  } const cases[] = {
+      {28, 30.0f * 0.2f}, {31, 60.0f * 0.2f}, {32, 10.0f * 0.2f}, {33, 20.0f * 0.2f}, {36, 70.0f * 0.2f},
+      {39, 70.0f * 0.2f}, {34, 1.0f},         {35, 1.0f},         {27, -1.0f},        {40, -1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    objective.kind = c.kind;
+    EXPECT_NEAR(ObjectiveAreaRadius(objective), c.radius, 1e-5f);
+  }
+  Radar radar;
+  SetupRadarSprites(&radar);
+  objective.kind = 28;
+  objective.x = 300.0f;
+  objective.z = 400.0f;
+  UpdateObjectiveArea(&radar, &objective);
+  EXPECT_TRUE(radar.objectiveArea.IsHidden()) << "no area flag";
+  objective.areaFlag = 1;
+  UpdateObjectiveArea(&radar, &objective);
+  ASSERT_FALSE(radar.objectiveArea.IsHidden());
+  EXPECT_NEAR(radar.objectiveArea.x1 - radar.objectiveArea.x0, 2.0f * 6.0f, 1e-4f);
+  EXPECT_NEAR((radar.objectiveArea.y0 + radar.objectiveArea.y1) / 2.0f, 400.0f, 1e-4f);
+  objective.kind = 20;
+  UpdateObjectiveArea(&radar, &objective);
+  EXPECT_TRUE(radar.objectiveArea.IsHidden());
+  objective.kind = 28;
+  UpdateObjectiveArea(&radar, &objective);
+  UpdateObjectiveArea(&radar, nullptr);
+  EXPECT_TRUE(radar.objectiveArea.IsHidden());
+}
+
 }  // namespace

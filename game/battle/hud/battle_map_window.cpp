@@ -3,6 +3,7 @@
 // Sections: view geometry, base cursor, the window
 // (set-up, step, draw, header, players, pad).
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/pad_state_block.h"
@@ -297,6 +298,82 @@ void PushPool(CPrimSprt* first, int32_t count) {
 
 }  // namespace
 
+// -------------------------------------------------------- the map texture pass ---
+
+void UpdateMarkerVisibility(CInfoMap* window) {
+  if (window == nullptr) return;
+  const auto shown = Ops().markerShown;
+  for (int32_t i = 0; i < kInfoMapMarkers; ++i) {
+    window->markerSprites[0][i].SetHidden(true);
+    bool active = false;
+    const bool visible = shown != nullptr && shown(i, &active) && active;
+    window->markerSprites[1][i].SetHidden(!visible);
+  }
+}
+
+void UpdateObjectIcons(CInfoMap* window, int32_t count) {
+  if (window == nullptr) return;
+  const auto object = Ops().rotatedObject;
+  for (int32_t i = 0; i < kInfoMapObjectIcons; ++i) {
+    CPrimQuad& icon = window->objectIcons[i];
+    float x = 0.0f;
+    float z = 0.0f;
+    float heading = 0.0f;
+    if (i >= count || object == nullptr || !object(i, &x, &z, &heading)) {
+      icon.SetColour(PrimColor{255, 255, 255, 0});
+      icon.SetHidden(true);
+      continue;
+    }
+    const float cx = (kMapPixelsPerWorldUnit * x - window->origin[0]) * window->pictureScale;
+    const float cy = (kMapPixelsPerWorldUnit * z - window->origin[1]) * window->pictureScale;
+    const float hw = window->objectIconSize[i][0] * 0.5f;
+    const float hh = window->objectIconSize[i][1] * 0.5f;
+    const float s = std::sin(heading);
+    const float c = std::cos(heading);
+    // Corners top-left, top-right, bottom-left, bottom-right. The icon's top
+    // points along the heading on the map (x right, z down): forward is
+    // (sin, cos) and the icon's right (-cos, sin), so heading pi (towards
+    // -z, up the map) leaves it upright.
+    const float offsets[CPrimQuad::kCorners][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+    for (int32_t k = 0; k < CPrimQuad::kCorners; ++k) {
+      const float ox = offsets[k][0];
+      const float oy = offsets[k][1];
+      icon.positions[k] = Point2D{cx - ox * c - oy * s, cy + ox * s - oy * c};
+    }
+    for (PrimColor& corner : icon.colours) corner.a = 255;
+    icon.SetHidden(false);
+  }
+}
+
+void RenderMapTexture(CInfoMap* window) {
+  if (window == nullptr || Ops().mapTexture == nullptr) return;
+  InfoMapTexturePass pass;
+  if (!Ops().mapTexture(&pass)) return;
+  const int32_t regions = std::clamp(pass.regionCount, 0, kInfoMapRegions);
+  const int32_t objects = std::clamp(pass.objectCount, 0, kInfoMapObjectIcons);
+  for (int32_t i = 0; i < regions; ++i) {
+    // Only 32 overlays have a bit; any further one stays hidden.
+    const bool shown = i < 32 && (window->regionMask & (1u << i)) != 0;
+    window->regionSprites[i].SetHidden(!shown);
+  }
+  if (objects > 0) UpdateObjectIcons(window, objects);
+  UpdateMarkerVisibility(window);
+  window->textureBegin.target = pass.target;
+  window->textureBegin.clearFlags = 15;
+  window->textureBegin.clearColour = PrimColor{0, 0, 0, 0};
+  window->textureBegin.pushFlag = 1;
+  PushHudPrims(&window->textureBegin, &window->textureBegin + 1);
+  PushHudPrims(&window->mapPicture, &window->mapPicture + 1);
+  if (regions > 0) PushHudPrims(window->regionSprites, window->regionSprites + regions);
+  const int32_t markers = std::clamp(window->markerCount, 0, kInfoMapMarkers);
+  if (markers > 0) {
+    PushHudPrims(window->markerSprites[0], window->markerSprites[0] + markers);
+    PushHudPrims(window->markerSprites[1], window->markerSprites[1] + markers);
+  }
+  if (objects > 0) PushHudPrims(window->objectIcons, window->objectIcons + objects);
+  PushHudPrims(&window->textureEnd, &window->textureEnd + 1);
+}
+
 void SetupViewSprites(CInfoMap* window) {
   if (window == nullptr) return;
   HideSprites(window->groupIcons, kInfoMapGroupIcons);
@@ -305,6 +382,10 @@ void SetupViewSprites(CInfoMap* window) {
   HideSprites(window->specialIcons, kInfoMapSpecialIcons);
   HideSprites(window->pingSprites, kInfoMapPingSprites);
   HideSprites(window->alertSprites, kInfoMapAlertSprites);
+  HideSprites(window->regionSprites, kInfoMapRegions);
+  HideSprites(window->markerSprites[0], kInfoMapMarkers);
+  HideSprites(window->markerSprites[1], kInfoMapMarkers);
+  for (CPrimQuad& icon : window->objectIcons) icon.SetHidden(true);
   for (CPrimSprt& sprite : window->pingSprites) sprite.colour = kPingGrey;
   ClearViewIcons(window);
 }
@@ -417,6 +498,7 @@ void CInfoMap::Update() {
 
 void CInfoMap::Step() {
   if (Ops().layoutWord != nullptr) SetLayout(Ops().layoutWord());
+  regionMask = Ops().regionMask != nullptr ? Ops().regionMask() : 0u;
   if (Ops().refreshLayers != nullptr) Ops().refreshLayers(this);
   UpdateInfoMapPlayers(this);
 }
@@ -440,6 +522,7 @@ void CInfoMap::StepLayers() {
 
 void CInfoMap::Draw() {
   if (!Drawable(*this)) return;
+  RenderMapTexture(this);
   DrawInfoMapBody(this);
   CPartWindow::Draw();
   // The cursor waits for the layout's move: it would point at the old

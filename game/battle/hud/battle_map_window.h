@@ -20,6 +20,8 @@
 
 #include "game/battle/hud/battle_timer_window.h"
 #include "game/battle/hud/mini_map.h"
+#include "game/ui/prim_quad.h"
+#include "game/ui/prim_scene.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
 #include "game/ui/window.h"
@@ -175,6 +177,19 @@ inline constexpr int32_t kInfoMapAlertSprites = 20;
 // A bit per army 0..249.
 inline constexpr int32_t kInfoMapArmyWords = (kInfoMapNoArmy + 31) / 32;
 
+// The map texture pass: the picture with its region overlays, two layers
+// of marker sprites and the rotated object icons, drawn into the map
+// texture between a begin- and an end-scene marker.
+inline constexpr int32_t kInfoMapRegions = 50;
+inline constexpr int32_t kInfoMapMarkers = 64;
+inline constexpr int32_t kInfoMapObjectIcons = 30;
+// What the pass takes of the map record (InfoMapOps::mapTexture).
+struct InfoMapTexturePass {
+  int32_t regionCount = 0;  // at most 50 are drawn
+  int32_t objectCount = 0;  // at most 30
+  hxgl::CDX9Surface* target = nullptr;
+};
+
 class CInfoMap : public CPartWindow {
  public:
   CInfoMap();
@@ -236,6 +251,21 @@ class CInfoMap : public CPartWindow {
   // group layer leaves those armies out. Cleared by every body draw.
   uint32_t objectiveArmies[kMiniMapObjectiveArmyWords] = {};
 
+  // The map texture pass.
+  CPrimSprt mapPicture;
+  CPrimSprt regionSprites[kInfoMapRegions];
+  int32_t markerCount = 0;
+  CPrimSprt markerSprites[2][kInfoMapMarkers];  // icons, then overlays
+  CPrimQuad objectIcons[kInfoMapObjectIcons];
+  // Each icon's size (the sprite's width and height) as set up.
+  float objectIconSize[kInfoMapObjectIcons][2] = {};
+  CPrimBeginScene textureBegin;
+  CPrimEndScene textureEnd;
+  // The picture origin and scale the object icons are placed with.
+  float origin[2] = {0.0f, 0.0f};
+  float pictureScale = 1.0f;
+  uint32_t regionMask = 0;
+
   // The view's icon layers, rebuilt by each body draw of a marker layout
   // once the layout has settled. A set bit of `armyHidden` (army 0..249)
   // keeps that army's icons off the map.
@@ -278,6 +308,21 @@ void ResetInfoMap(CInfoMap* window, bool full);
 void BuildInfoMapTiles(CInfoMap* window, const InfoMapTileTable& table);
 void DrawInfoMapBody(CInfoMap* window);
 
+// Once a frame before the view draws: region overlay i (below the map
+// record's count) shown by bit i of `regionMask`, the object icons and the
+// markers' visibility refreshed, then the begin-scene marker (the map
+// texture, clear flags 15, colour 0), the picture, the overlays, both
+// marker layers (while `markerCount` is not 0), the object icons and the
+// end-scene marker queued. Nothing without the map record's pass values.
+void RenderMapTexture(CInfoMap* window);
+// Every marker's icon hidden; its overlay shown only while the marker is
+// active and its bound object is shown this frame.
+void UpdateMarkerVisibility(CInfoMap* window);
+// Icons 0..count-1 of the scene's rotated objects: a rectangle of the
+// icon's size centred on (0.002 x (x, z) - origin) x pictureScale, turned
+// so that its top points along the object's heading, opaque and shown;
+// absent objects and icons past the count hidden with alpha 0.
+void UpdateObjectIcons(CInfoMap* window, int32_t count);
 // The view's pools hidden and counted empty, the ping squares in their
 // grey (224, 224, 224). Run by the constructor.
 void SetupViewSprites(CInfoMap* window);

@@ -28,6 +28,7 @@ class CSceneMain;
 struct SpriteSheetRecord;
 struct InfoMapPlayerMarker;
 struct InfoMapTileTable;
+struct InfoMapTexturePass;
 struct MiniMapObjectiveLayer;
 struct PrimColor;
 struct RadarViewValues;
@@ -120,6 +121,20 @@ struct InfoMapOps {
   // window's layout, after the window's own icon lists and before its pings
   // and alerts; `nodeState` keeps the marker lists back.
   void (*pushMarkerLayers)(CInfoMap* window, bool nodeState) = nullptr;
+  // What the map texture pass takes of the battle's map record: its region
+  // overlay and rotated-object counts and the map texture's colour target.
+  // False without a map record or map texture: no pass.
+  bool (*mapTexture)(InfoMapTexturePass* out) = nullptr;
+  // The battle's region mask (bit i shows region overlay i); the window's
+  // step copies it. Null: no overlay shown.
+  uint32_t (*regionMask)() = nullptr;
+  // Map marker `marker` (0..63): whether it is active, and whether its
+  // bound object is in this frame's object table and answers its
+  // visibility test (asked with 2). False for neither.
+  bool (*markerShown)(int32_t marker, bool* active) = nullptr;
+  // Object `object` of the scene's object list when it exists and is not
+  // hidden: its position (x, z) and heading. False otherwise.
+  bool (*rotatedObject)(int32_t object, float* x, float* z, float* heading) = nullptr;
   // Officer `officer`'s name (null when the officer has no person).
   const char* (*officerName)(int32_t officer) = &InfoMapOfficerName;
   // Player 0 or 1's marker: with `armyMarker` from the player record's

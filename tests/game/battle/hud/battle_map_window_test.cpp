@@ -764,4 +764,89 @@ TEST_F(InfoMapWindow, ViewLayersShowGroupsPingsAndMarksOfTheInfoMap) {
   ReleaseCharacterTable();
 }
 
+// The texture pass: the overlays the region mask shows (only the map
+// record's count of them), the markers whose objects are shown, the object
+// icons turned to their headings, all between the scene markers; nothing
+// without the map record.
+TEST_F(InfoMapWindow, TexturePassShowsRegionsMarkersAndTurnedIcons) {
+  static InfoMapTexturePass pass;
+  static uint32_t mask = 0;
+  pass = InfoMapTexturePass{};
+  InfoMapOps& ops = services_->infoMap;
+  CInfoMap& w = *window_;
+  Reset2DDrawList();
+  RenderMapTexture(&w);
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "no map record";
+
+  ops.mapTexture = [](InfoMapTexturePass* out) {
+    *out = pass;
+    return true;
+  };
+  ops.regionMask = [] { return mask; };
+  ops.markerShown = [](int32_t marker, bool* active) {
+    *active = marker != 3;
+    return marker == 2 || marker == 3;  // 3's object is shown but it is not active
+  };
+  ops.rotatedObject = [](int32_t object, float* x, float* z, float* heading) {
+    if (object != 0) return false;
+    *x = 50000.0f;
+    *z = 25000.0f;
+    *heading = 1.5707964f;  // towards +x
+    return true;
+  };
+  struct Case {
+    const char* name;
+    int32_t regions;
+    uint32_t mask;
+    int32_t objects;
+    int32_t markers;
+    int32_t entries;
+  } const cases[] = {
+      {"nothing but the picture", 0, 0xFFFFFFFFu, 0, 0, 3},
+      {"overlays, markers and icons", 40, 0x80000005u, 2, 64, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pass.regionCount = c.regions;
+    pass.objectCount = c.objects;
+    mask = c.mask;
+    w.Step();
+    EXPECT_EQ(w.regionMask, c.mask) << "the step copies the mask";
+    w.markerCount = c.markers;
+    Reset2DDrawList();
+    RenderMapTexture(&w);
+    ASSERT_EQ(Get2DDrawListCount(), c.entries);
+    EXPECT_EQ(Get2DDrawEntry(0)->first, &w.textureBegin);
+    EXPECT_EQ(Get2DDrawEntry(1)->first, &w.mapPicture);
+    EXPECT_EQ(Get2DDrawEntry(c.entries - 1)->first, &w.textureEnd);
+    EXPECT_EQ(w.textureBegin.clearFlags, 15u);
+  }
+  EXPECT_FALSE(w.regionSprites[0].IsHidden());
+  EXPECT_TRUE(w.regionSprites[1].IsHidden());
+  EXPECT_FALSE(w.regionSprites[31].IsHidden()) << "bit 31 shows overlay 31";
+  EXPECT_TRUE(w.regionSprites[32].IsHidden()) << "no bit past 31";
+  EXPECT_EQ(Get2DDrawEntry(2)->end, &w.regionSprites[40]);
+  EXPECT_TRUE(w.markerSprites[0][2].IsHidden());
+  EXPECT_FALSE(w.markerSprites[1][2].IsHidden());
+  EXPECT_TRUE(w.markerSprites[1][3].IsHidden()) << "not active";
+  EXPECT_TRUE(w.markerSprites[1][4].IsHidden()) << "object not shown";
+  // Icon 0 turned to face +x: its top edge (corners 0 and 1) is on the
+  // right. A 20 x 10 icon at (100, 50) less the origin.
+  EXPECT_TRUE(w.objectIcons[1].IsHidden()) << "object 1 absent";
+  EXPECT_EQ(w.objectIcons[1].colours[0].a, 0);
+  w.objectIconSize[0][0] = 20.0f;
+  w.objectIconSize[0][1] = 10.0f;
+  w.origin[0] = 10.0f;
+  w.pictureScale = 2.0f;
+  UpdateObjectIcons(&w, 1);
+  ASSERT_FALSE(w.objectIcons[0].IsHidden());
+  EXPECT_EQ(w.objectIcons[0].colours[3].a, 255);
+  const Point2D* p = w.objectIcons[0].positions;
+  EXPECT_NEAR(p[0].x, 180.0f + 5.0f, 1e-3f);
+  EXPECT_NEAR(p[1].x, 180.0f + 5.0f, 1e-3f);
+  EXPECT_NEAR(p[2].x, 180.0f - 5.0f, 1e-3f);
+  EXPECT_NEAR(p[0].y - p[1].y, -20.0f, 1e-3f);
+  EXPECT_NEAR((p[0].y + p[3].y) / 2.0f, 100.0f, 1e-3f);
+}
+
 }  // namespace

@@ -300,22 +300,22 @@ void PushPool(CPrimSprt* first, int32_t count) {
 
 // -------------------------------------------------------- the map texture pass ---
 
-void UpdateMarkerVisibility(CInfoMap* window) {
-  if (window == nullptr) return;
+void UpdateMarkerVisibility(MapTextureLayers* layers) {
+  if (layers == nullptr) return;
   const auto shown = Ops().markerShown;
   for (int32_t i = 0; i < kInfoMapMarkers; ++i) {
-    window->markerSprites[0][i].SetHidden(true);
+    layers->markerSprites[0][i].SetHidden(true);
     bool active = false;
     const bool visible = shown != nullptr && shown(i, &active) && active;
-    window->markerSprites[1][i].SetHidden(!visible);
+    layers->markerSprites[1][i].SetHidden(!visible);
   }
 }
 
-void UpdateObjectIcons(CInfoMap* window, int32_t count) {
-  if (window == nullptr) return;
+void UpdateObjectIcons(MapTextureLayers* layers, int32_t count) {
+  if (layers == nullptr) return;
   const auto object = Ops().rotatedObject;
   for (int32_t i = 0; i < kInfoMapObjectIcons; ++i) {
-    CPrimQuad& icon = window->objectIcons[i];
+    CPrimQuad& icon = layers->objectIcons[i];
     float x = 0.0f;
     float z = 0.0f;
     float heading = 0.0f;
@@ -324,10 +324,10 @@ void UpdateObjectIcons(CInfoMap* window, int32_t count) {
       icon.SetHidden(true);
       continue;
     }
-    const float cx = (kMapPixelsPerWorldUnit * x - window->origin[0]) * window->pictureScale;
-    const float cy = (kMapPixelsPerWorldUnit * z - window->origin[1]) * window->pictureScale;
-    const float hw = window->objectIconSize[i][0] * 0.5f;
-    const float hh = window->objectIconSize[i][1] * 0.5f;
+    const float cx = (kMapPixelsPerWorldUnit * x - layers->origin[0]) * layers->pictureScale;
+    const float cy = (kMapPixelsPerWorldUnit * z - layers->origin[1]) * layers->pictureScale;
+    const float hw = layers->objectIconSize[i][0] * 0.5f;
+    const float hh = layers->objectIconSize[i][1] * 0.5f;
     const float s = std::sin(heading);
     const float c = std::cos(heading);
     // Corners top-left, top-right, bottom-left, bottom-right. The icon's top
@@ -345,33 +345,55 @@ void UpdateObjectIcons(CInfoMap* window, int32_t count) {
   }
 }
 
-void RenderMapTexture(CInfoMap* window) {
-  if (window == nullptr || Ops().mapTexture == nullptr) return;
-  InfoMapTexturePass pass;
-  if (!Ops().mapTexture(&pass)) return;
-  const int32_t regions = std::clamp(pass.regionCount, 0, kInfoMapRegions);
-  const int32_t objects = std::clamp(pass.objectCount, 0, kInfoMapObjectIcons);
-  for (int32_t i = 0; i < regions; ++i) {
+MapTextureLayers::MapTextureLayers() {
+  HideSprites(regionSprites, kInfoMapRegions);
+  HideSprites(markerSprites[0], kInfoMapMarkers);
+  HideSprites(markerSprites[1], kInfoMapMarkers);
+  for (CPrimQuad& icon : objectIcons) icon.SetHidden(true);
+}
+
+bool PrepareMapTexture(MapTextureLayers* layers, InfoMapTexturePass* pass) {
+  if (layers == nullptr || pass == nullptr || Ops().mapTexture == nullptr) return false;
+  *pass = InfoMapTexturePass{};
+  if (!Ops().mapTexture(pass)) return false;
+  pass->regionCount = std::clamp(pass->regionCount, 0, kInfoMapRegions);
+  pass->objectCount = std::clamp(pass->objectCount, 0, kInfoMapObjectIcons);
+  for (int32_t i = 0; i < pass->regionCount; ++i) {
     // Only 32 overlays have a bit; any further one stays hidden.
-    const bool shown = i < 32 && (window->regionMask & (1u << i)) != 0;
-    window->regionSprites[i].SetHidden(!shown);
+    const bool shown = i < 32 && (layers->regionMask & (1u << i)) != 0;
+    layers->regionSprites[i].SetHidden(!shown);
   }
-  if (objects > 0) UpdateObjectIcons(window, objects);
-  UpdateMarkerVisibility(window);
-  window->textureBegin.target = pass.target;
-  window->textureBegin.clearFlags = 15;
-  window->textureBegin.clearColour = PrimColor{0, 0, 0, 0};
-  window->textureBegin.pushFlag = 1;
-  PushHudPrims(&window->textureBegin, &window->textureBegin + 1);
-  PushHudPrims(&window->mapPicture, &window->mapPicture + 1);
-  if (regions > 0) PushHudPrims(window->regionSprites, window->regionSprites + regions);
-  const int32_t markers = std::clamp(window->markerCount, 0, kInfoMapMarkers);
+  if (pass->objectCount > 0) UpdateObjectIcons(layers, pass->objectCount);
+  UpdateMarkerVisibility(layers);
+  return true;
+}
+
+void PushMapTexture(MapTextureLayers* layers, const InfoMapTexturePass& pass, const CPrim* extra,
+                    const void* extraEnd) {
+  if (layers == nullptr) return;
+  layers->textureBegin.target = pass.target;
+  layers->textureBegin.clearFlags = 15;
+  layers->textureBegin.clearColour = PrimColor{0, 0, 0, 0};
+  layers->textureBegin.pushFlag = 1;
+  PushHudPrims(&layers->textureBegin, &layers->textureBegin + 1);
+  PushHudPrims(&layers->mapPicture, &layers->mapPicture + 1);
+  const int32_t regions = std::clamp(pass.regionCount, 0, kInfoMapRegions);
+  if (regions > 0) PushHudPrims(layers->regionSprites, layers->regionSprites + regions);
+  const int32_t markers = std::clamp(layers->markerCount, 0, kInfoMapMarkers);
   if (markers > 0) {
-    PushHudPrims(window->markerSprites[0], window->markerSprites[0] + markers);
-    PushHudPrims(window->markerSprites[1], window->markerSprites[1] + markers);
+    PushHudPrims(layers->markerSprites[0], layers->markerSprites[0] + markers);
+    PushHudPrims(layers->markerSprites[1], layers->markerSprites[1] + markers);
   }
-  if (objects > 0) PushHudPrims(window->objectIcons, window->objectIcons + objects);
-  PushHudPrims(&window->textureEnd, &window->textureEnd + 1);
+  const int32_t objects = std::clamp(pass.objectCount, 0, kInfoMapObjectIcons);
+  if (objects > 0) PushHudPrims(layers->objectIcons, layers->objectIcons + objects);
+  if (extra != nullptr && static_cast<const void*>(extra) != extraEnd) PushHudPrims(extra, extraEnd);
+  PushHudPrims(&layers->textureEnd, &layers->textureEnd + 1);
+}
+
+void RenderMapTexture(CInfoMap* window) {
+  if (window == nullptr) return;
+  InfoMapTexturePass pass;
+  if (PrepareMapTexture(&window->texture, &pass)) PushMapTexture(&window->texture, pass);
 }
 
 void SetupViewSprites(CInfoMap* window) {
@@ -382,10 +404,6 @@ void SetupViewSprites(CInfoMap* window) {
   HideSprites(window->specialIcons, kInfoMapSpecialIcons);
   HideSprites(window->pingSprites, kInfoMapPingSprites);
   HideSprites(window->alertSprites, kInfoMapAlertSprites);
-  HideSprites(window->regionSprites, kInfoMapRegions);
-  HideSprites(window->markerSprites[0], kInfoMapMarkers);
-  HideSprites(window->markerSprites[1], kInfoMapMarkers);
-  for (CPrimQuad& icon : window->objectIcons) icon.SetHidden(true);
   for (CPrimSprt& sprite : window->pingSprites) sprite.colour = kPingGrey;
   ClearViewIcons(window);
 }
@@ -498,7 +516,7 @@ void CInfoMap::Update() {
 
 void CInfoMap::Step() {
   if (Ops().layoutWord != nullptr) SetLayout(Ops().layoutWord());
-  regionMask = Ops().regionMask != nullptr ? Ops().regionMask() : 0u;
+  texture.regionMask = Ops().regionMask != nullptr ? Ops().regionMask() : 0u;
   if (Ops().refreshLayers != nullptr) Ops().refreshLayers(this);
   UpdateInfoMapPlayers(this);
 }

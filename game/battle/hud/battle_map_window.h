@@ -190,6 +190,36 @@ struct InfoMapTexturePass {
   hxgl::CDX9Surface* target = nullptr;
 };
 
+// The primitives of a map texture pass, shared by the battle map window and
+// the radars' renderer.
+struct MapTextureLayers {
+  CPrimSprt mapPicture;
+  CPrimSprt regionSprites[kInfoMapRegions];
+  int32_t markerCount = 0;
+  CPrimSprt markerSprites[2][kInfoMapMarkers];  // icons, then overlays
+  CPrimQuad objectIcons[kInfoMapObjectIcons];
+  // Each icon's size (the sprite's width and height) as set up.
+  float objectIconSize[kInfoMapObjectIcons][2] = {};
+  CPrimBeginScene textureBegin;
+  CPrimEndScene textureEnd;
+  // The picture origin and scale the object icons are placed with.
+  float origin[2] = {0.0f, 0.0f};
+  float pictureScale = 1.0f;
+  uint32_t regionMask = 0;
+
+  MapTextureLayers();
+};
+// Steps 1 to 3 of a pass: the overlays by the region mask, the object
+// icons (when the record has rotated objects) and the markers' visibility;
+// false (nothing done) without the map record's pass values, which land in
+// `pass`.
+bool PrepareMapTexture(MapTextureLayers* layers, InfoMapTexturePass* pass);
+// The begin-scene marker armed and queued, then the picture, the overlays,
+// both marker layers, the object icons, the range [extra, extraEnd) when
+// not empty, and the end-scene marker.
+void PushMapTexture(MapTextureLayers* layers, const InfoMapTexturePass& pass, const CPrim* extra = nullptr,
+                    const void* extraEnd = nullptr);
+
 class CInfoMap : public CPartWindow {
  public:
   CInfoMap();
@@ -252,19 +282,7 @@ class CInfoMap : public CPartWindow {
   uint32_t objectiveArmies[kMiniMapObjectiveArmyWords] = {};
 
   // The map texture pass.
-  CPrimSprt mapPicture;
-  CPrimSprt regionSprites[kInfoMapRegions];
-  int32_t markerCount = 0;
-  CPrimSprt markerSprites[2][kInfoMapMarkers];  // icons, then overlays
-  CPrimQuad objectIcons[kInfoMapObjectIcons];
-  // Each icon's size (the sprite's width and height) as set up.
-  float objectIconSize[kInfoMapObjectIcons][2] = {};
-  CPrimBeginScene textureBegin;
-  CPrimEndScene textureEnd;
-  // The picture origin and scale the object icons are placed with.
-  float origin[2] = {0.0f, 0.0f};
-  float pictureScale = 1.0f;
-  uint32_t regionMask = 0;
+  MapTextureLayers texture;
 
   // The view's icon layers, rebuilt by each body draw of a marker layout
   // once the layout has settled. A set bit of `armyHidden` (army 0..249)
@@ -317,12 +335,12 @@ void DrawInfoMapBody(CInfoMap* window);
 void RenderMapTexture(CInfoMap* window);
 // Every marker's icon hidden; its overlay shown only while the marker is
 // active and its bound object is shown this frame.
-void UpdateMarkerVisibility(CInfoMap* window);
+void UpdateMarkerVisibility(MapTextureLayers* layers);
 // Icons 0..count-1 of the scene's rotated objects: a rectangle of the
 // icon's size centred on (0.002 x (x, z) - origin) x pictureScale, turned
 // so that its top points along the object's heading, opaque and shown;
 // absent objects and icons past the count hidden with alpha 0.
-void UpdateObjectIcons(CInfoMap* window, int32_t count);
+void UpdateObjectIcons(MapTextureLayers* layers, int32_t count);
 // The view's pools hidden and counted empty, the ping squares in their
 // grey (224, 224, 224). Run by the constructor.
 void SetupViewSprites(CInfoMap* window);

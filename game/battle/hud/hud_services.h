@@ -322,6 +322,10 @@ struct HudServices {
   // battle's area sizes, radius setting and picture scale); false none.
   // Awaits the player missions' owner: no objective area.
   bool (*radarObjective)(int32_t player, RadarObjective* out) = nullptr;
+  // Side 0 or 1 has an influence number 0..48 and a side kind below 3: its
+  // route nodes show their control on the radar. Awaits the sides'
+  // influence and kind words: no route node drawn.
+  bool (*radarSideShown)(int32_t side) = nullptr;
   // The battle's mode byte (1 lets a held radar go). Awaits the battle
   // mode record: 0.
   int32_t (*battleModeByte)() = nullptr;

@@ -440,6 +440,36 @@ bool RadarDrawsRouteNodes(int32_t battleKind, int32_t battleId) {
   return kind && (battleId < 40 || battleId > 119);
 }
 
+void UpdateRouteNodeSprites(RadarRenderer* renderer) {
+  if (renderer == nullptr) return;
+  const auto sideShown = GetHudServices().radarSideShown;
+  for (int32_t k = 0; k < kRadarRouteNodeSprites; ++k) {
+    CPrimSprt& sprite = renderer->routeNodes[k];
+    sprite.SetHidden(true);
+    const BattleRouteNodeRecord* node = GetRouteNodeRecord(k + 1);
+    if (node == nullptr) continue;
+    const int32_t side = node->owner;
+    const bool sideValid = (side == 0 || side == 1) && sideShown != nullptr && sideShown(side);
+    const int32_t colour = RouteNodeColour(node->state, sideValid, node->control);
+    if (colour < 0) continue;
+    sprite.colour = GetBattleColour(kBattleRouteNodeColours, colour);
+    sprite.SetHidden(false);
+  }
+}
+
+void RenderRadarTexture(RadarRenderer* renderer, int32_t battleId) {
+  if (renderer == nullptr) return;
+  InfoMapTexturePass pass;
+  if (!PrepareMapTexture(&renderer->texture, &pass)) return;
+  const bool nodes = RadarDrawsRouteNodes(renderer->battleKind, battleId);
+  if (!nodes) {
+    PushMapTexture(&renderer->texture, pass);
+    return;
+  }
+  UpdateRouteNodeSprites(renderer);
+  PushMapTexture(&renderer->texture, pass, renderer->routeNodes, renderer->routeNodes + kRadarRouteNodeSprites);
+}
+
 // ---------------------------------------------------------------------- timers ---
 
 void StepRadarMarkers(RadarRenderer* renderer, Radar* const* radars, int32_t radarCount, int32_t ticks,

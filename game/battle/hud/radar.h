@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "game/battle/hud/battle_map_window.h"
 #include "game/battle/mode/battle_map_views.h"
 #include "game/ui/prim.h"
 #include "game/ui/prim_line.h"
@@ -31,10 +32,18 @@ inline constexpr float kRadarScale = 0.032f;
 // What every radar shares: the mark store's record it shows (the mini-map's
 // marks), the hold timer of the alerts and the battle kind word that picks
 // whether route nodes are drawn.
+// Route node k + 1 (k = 0..126) has sprite k; node 0 has none.
+inline constexpr int32_t kRadarRouteNodeSprites = 127;
 struct RadarRenderer {
   const BattleMapMarkState* marks = nullptr;
   int32_t alertHold = 0;
   int32_t battleKind = -1;
+  // The map texture the radars show, rendered as the battle map window's
+  // with the route nodes' control colours on top.
+  MapTextureLayers texture;
+  CPrimSprt routeNodes[kRadarRouteNodeSprites];
+
+  RadarRenderer() { HideSprites(routeNodes, kRadarRouteNodeSprites); }
 };
 
 struct Radar {
@@ -195,6 +204,14 @@ int32_t RouteNodeColour(int32_t state, bool sideValid, int32_t control);
 // Route nodes are drawn in battle kinds 0..32 and 140..149, unless the
 // battle id lies in 40..119.
 bool RadarDrawsRouteNodes(int32_t battleKind, int32_t battleId);
+// Each route node's sprite shown in its control colour (the battle colour
+// table's route-node set) while RouteNodeColour gives one, its side being
+// 0 or 1 and passing HudServices::radarSideShown; hidden otherwise.
+void UpdateRouteNodeSprites(RadarRenderer* renderer);
+// Once a frame: the map texture pass of the battle map window on the
+// renderer's own layers, with the route-node sprites before the end-scene
+// marker in the battles that draw them (`battleId` the request's).
+void RenderRadarTexture(RadarRenderer* renderer, int32_t battleId);
 
 // What the battle scene gives each radar once a frame: the player's place
 // (the radar's centre), the camera's yaw, the map scroll, whether the

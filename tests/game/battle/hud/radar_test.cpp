@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <cmath>
 #include <vector>
 
 #include "game/battle/event/battle_map_marks.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/ui/draw_list_2d.h"
+#include "tests/game/battle/hud/hud_timer_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/scoped_battle_data.h"
 
@@ -388,6 +391,68 @@ TEST(RadarObjectiveArea, KindPicksTheRadiusAndTheFlagShowsIt) {
   UpdateObjectiveArea(&radar, &objective);
   UpdateObjectiveArea(&radar, nullptr);
   EXPECT_TRUE(radar.objectiveArea.IsHidden());
+}
+
+// The shared renderer's pass is the map window's, with the route nodes'
+// control colours before the end-scene marker in the battles that draw
+// them; a node shows only with a shown side and a control outside the dead
+// band.
+class RadarTexture : public HudTimerTest {};
+
+TEST_F(RadarTexture, RouteNodesJoinThePassOnlyWhereTheBattleDrawsThem) {
+  ScopedBattleData data;
+  ScopedServices<&GetHudServices, &InstallHudServices> hud;
+  static InfoMapTexturePass pass;
+  pass = InfoMapTexturePass{};
+  hud->infoMap.mapTexture = [](InfoMapTexturePass* out) {
+    *out = pass;
+    return true;
+  };
+  hud->radarSideShown = [](int32_t side) { return side == 1; };
+  hud->battleColour = [](int32_t set, int32_t index, PrimColor* out) {
+    *out = PrimColor{static_cast<uint8_t>(index), static_cast<uint8_t>(set), 0, 255};
+    return true;
+  };
+  for (int32_t n = 0; n < kBattleRouteNodes; ++n) data->routeNodes[n].state = 9;  // closed: hidden
+  const auto node = [&](int32_t n, int32_t owner, int32_t control) {
+    data->routeNodes[n].state = 2;
+    data->routeNodes[n].owner = static_cast<uint8_t>(owner);
+    data->routeNodes[n].control = control;
+  };
+  node(0, 1, 100);  // node 0 has no sprite
+  node(1, 1, 100);
+  node(2, 1, -20);
+  node(3, 0, 100);  // its side not shown
+  node(4, 1, 19);   // inside the dead band
+  auto renderer = std::make_unique<RadarRenderer>();
+  renderer->battleKind = 5;
+  Reset2DDrawList();
+  RenderRadarTexture(renderer.get(), 10);
+  ASSERT_EQ(Get2DDrawListCount(), 4);  // begin, picture, route nodes, end
+  EXPECT_EQ(Get2DDrawEntry(2)->first, &renderer->routeNodes[0]);
+  EXPECT_EQ(Get2DDrawEntry(3)->first, &renderer->texture.textureEnd);
+  EXPECT_FALSE(renderer->routeNodes[0].IsHidden());
+  EXPECT_EQ(renderer->routeNodes[0].colour.r, 3);  // colour D
+  EXPECT_EQ(renderer->routeNodes[0].colour.g, kBattleRouteNodeColours);
+  EXPECT_EQ(renderer->routeNodes[1].colour.r, 1);  // colour B
+  EXPECT_TRUE(renderer->routeNodes[2].IsHidden());
+  EXPECT_TRUE(renderer->routeNodes[3].IsHidden());
+  EXPECT_TRUE(renderer->routeNodes[4].IsHidden());
+
+  struct Case {
+    int32_t kind, battleId, entries;
+  } const cases[] = {{5, 40, 3}, {5, 119, 3}, {5, 120, 4}, {33, 10, 3}, {145, 0, 4}, {-1, 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.battleId);
+    renderer->battleKind = c.kind;
+    Reset2DDrawList();
+    RenderRadarTexture(renderer.get(), c.battleId);
+    EXPECT_EQ(Get2DDrawListCount(), c.entries);
+  }
+  hud->infoMap.mapTexture = nullptr;
+  Reset2DDrawList();
+  RenderRadarTexture(renderer.get(), 10);
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "no map record";
 }
 
 }  // namespace

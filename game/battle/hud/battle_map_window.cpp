@@ -290,6 +290,8 @@ void ClearViewIcons(CInfoMap* window) {
   window->specialIconCount = 0;
   window->pingSpriteCount = 0;
   window->alertSpriteCount = 0;
+  window->baseIconCount = 0;
+  window->baseLinkCount = 0;
 }
 
 void PushPool(CPrimSprt* first, int32_t count) {
@@ -404,6 +406,8 @@ void SetupViewSprites(CInfoMap* window) {
   HideSprites(window->specialIcons, kInfoMapSpecialIcons);
   HideSprites(window->pingSprites, kInfoMapPingSprites);
   HideSprites(window->alertSprites, kInfoMapAlertSprites);
+  HideSprites(window->baseIcons, kInfoMapBaseIcons);
+  for (CPrimLine& line : window->baseLinks) line.SetHidden(true);
   for (CPrimSprt& sprite : window->pingSprites) sprite.colour = kPingGrey;
   ClearViewIcons(window);
 }
@@ -470,6 +474,44 @@ void UpdatePings(CInfoMap* window) {
     const BattleMapPing& ping = marks->pings[(start + i) % kMapPingSlots];
     PlacePulse(window->pingSprites, kInfoMapPingSprites, &window->pingSpriteCount,
                WorldToMap(window->view, ping.x, ping.z), ping.frames, kPingHalf, kPingGrey);
+  }
+}
+
+void UpdateMapBases(CInfoMap* window) {
+  if (window == nullptr) return;
+  window->baseIconCount = 0;
+  window->baseLinkCount = 0;
+  HideSprites(window->baseIcons, kInfoMapBaseIcons);
+  for (CPrimLine& line : window->baseLinks) line.SetHidden(true);
+  constexpr int32_t kHomeBaseKind = 1;
+  constexpr int32_t kLastBaseKind = 4;
+  const auto standing = [](int32_t b) -> const BattleBaseRecord* {
+    const BattleBaseRecord* base = b >= 0 && b < kBattleBases ? GetBaseRecord(b) : nullptr;
+    return base != nullptr && IsBaseValid(*base) ? base : nullptr;
+  };
+  const auto ownerOf = [](const BattleBaseRecord& base) { return std::clamp(base.owner, 0, 2); };
+  for (int32_t b = 0; b < kBattleBases && window->baseIconCount < kInfoMapBaseIcons; ++b) {
+    const BattleBaseRecord* base = standing(b);
+    if (base == nullptr || base->kind > kLastBaseKind) continue;
+    const MapPoint p = WorldToMap(window->view, base->position[0], base->position[2]);
+    const int32_t owner = ownerOf(*base);
+    window->baseOwner[window->baseIconCount] = owner;
+    PlaceIcon(window->baseIcons[window->baseIconCount++], p, base->kind == kHomeBaseKind ? 15.0f : 12.0f,
+              PrimColor{255, 255, 255, 255});
+    for (const uint8_t n : base->neighbours) {
+      const BattleBaseRecord* other = standing(n);
+      if (other == nullptr || other == base || window->baseLinkCount >= kInfoMapBaseLinks) continue;
+      const MapPoint q = WorldToMap(window->view, other->position[0], other->position[2]);
+      const int32_t otherOwner = ownerOf(*other);
+      CPrimLine& line = window->baseLinks[window->baseLinkCount];
+      line.x0 = p.x;
+      line.y0 = p.y;
+      line.x1 = q.x;
+      line.y1 = q.y;
+      line.SetHidden(false);
+      window->baseLinkCode[window->baseLinkCount++] =
+          owner == 0 && otherOwner == 0 ? 3 : (owner == 1 && otherOwner == 1 ? 10 : 1);
+    }
   }
 }
 
@@ -628,6 +670,7 @@ void DrawInfoMapBody(CInfoMap* window) {
       UpdateGroupIcons(window);
       UpdatePings(window);
       UpdateMapAlerts(window);
+      UpdateMapBases(window);
     } else {
       ClearViewIcons(window);
     }
@@ -648,6 +691,8 @@ void DrawInfoMapBody(CInfoMap* window) {
     if (settled) {
       // A player on a state-2 node keeps the icon lists back; the pings
       // and alerts still show.
+      if (window->baseLinkCount > 0) PushHudPrims(window->baseLinks, window->baseLinks + window->baseLinkCount);
+      PushPool(window->baseIcons, window->baseIconCount);
       if (window->nodeState == 0) {
         PushPool(window->groupIcons, window->groupIconCount);
         PushPool(window->leaderIcons, window->leaderIconCount);

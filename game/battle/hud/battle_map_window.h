@@ -20,6 +20,7 @@
 
 #include "game/battle/hud/battle_timer_window.h"
 #include "game/battle/hud/mini_map.h"
+#include "game/ui/prim_line.h"
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_scene.h"
 #include "game/ui/prim_sprt.h"
@@ -174,6 +175,10 @@ inline constexpr int32_t kInfoMapOfficerIcons = 100;
 inline constexpr int32_t kInfoMapSpecialIcons = 80;
 inline constexpr int32_t kInfoMapPingSprites = 16;
 inline constexpr int32_t kInfoMapAlertSprites = 20;
+// The bases on the view and the links between them (one line per link, a
+// link seen from both of its bases).
+inline constexpr int32_t kInfoMapBaseIcons = 20;
+inline constexpr int32_t kInfoMapBaseLinks = 160;
 // A bit per army 0..249.
 inline constexpr int32_t kInfoMapArmyWords = (kInfoMapNoArmy + 31) / 32;
 
@@ -300,6 +305,15 @@ class CInfoMap : public CPartWindow {
   int32_t pingSpriteCount = 0;
   CPrimSprt alertSprites[kInfoMapAlertSprites];
   int32_t alertSpriteCount = 0;
+  // The owner (0, 1, 2) of each base icon and the colour code of each link
+  // (3 both owners 0, 10 both 1, 1 otherwise) pick the battle colour
+  // table's entries, as on the radar.
+  CPrimSprt baseIcons[kInfoMapBaseIcons];
+  int32_t baseOwner[kInfoMapBaseIcons] = {};
+  int32_t baseIconCount = 0;
+  CPrimLine baseLinks[kInfoMapBaseLinks];
+  int32_t baseLinkCode[kInfoMapBaseLinks] = {};
+  int32_t baseLinkCount = 0;
 
   // The base cursor's two frames and their pulse phase.
   CPrimStretch9 cursorFrames[2];
@@ -354,6 +368,10 @@ void UpdateGroupIcons(CInfoMap* window);
 // Two squares per ping of the info map's marks (ages f and f - 15, half
 // size 40 x s) at the ping's map position, walked from the ring's start.
 void UpdatePings(CInfoMap* window);
+// An icon per base standing in the battle world (half size 15.0 for a home
+// base, 12.0 otherwise; kinds above 4 skipped) at its map position, and a
+// line to each linked base that stands in the world too.
+void UpdateMapBases(CInfoMap* window);
 // Two squares per placed mark of the info map's marks (half size 32 x s,
 // the mark's counter as the age), at its point or its army's position.
 void UpdateMapAlerts(CInfoMap* window);

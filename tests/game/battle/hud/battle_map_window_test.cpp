@@ -849,4 +849,59 @@ TEST_F(InfoMapWindow, TexturePassShowsRegionsMarkersAndTurnedIcons) {
   EXPECT_NEAR((p[0].y + p[3].y) / 2.0f, 100.0f, 1e-3f);
 }
 
+// The view's bases: those standing in the world and of kind 0..4, sized by
+// kind, with a line per link to another standing base, coloured by owners;
+// drawn in the marker layouts under the group icons.
+TEST_F(InfoMapWindow, BasesShowOnTheViewWithTheirLinks) {
+  ScopedBattleData data;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    data->bases[b].position[0] = -1.0f;  // off the world
+    for (uint8_t& n : data->bases[b].neighbours) n = 20;
+  }
+  struct Base {
+    int32_t index;
+    float x;
+    int32_t kind, owner;
+    uint8_t links[2];
+  } const bases[] = {
+      {0, 1000.0f, 1, 0, {1, 5}},  // base 5 is off the world
+      {1, 2000.0f, 0, 0, {0, 2}},
+      {2, 3000.0f, 5, 1, {0, 1}},   // a kind past 4: no icon, still linked to
+      {3, 4000.0f, 2, 9, {2, 20}},  // an owner past 2 counts as 2
+  };
+  for (const Base& b : bases) {
+    BattleBaseRecord& r = data->bases[b.index];
+    r.position[0] = b.x;
+    r.position[1] = 0.0f;
+    r.position[2] = 500.0f;
+    r.kind = b.kind;
+    r.owner = b.owner;
+    r.neighbours[0] = b.links[0];
+    r.neighbours[1] = b.links[1];
+  }
+  CInfoMap& w = *window_;
+  SetViewGeometry(&w.view, InfoMapPictureSize{256, 256, 0, 0, 1.0f, 1.0f});
+  w.view.mode = 2;
+  StepViewTransition(&w.view, kInfoMapSettledFrames);
+  UpdateMapBases(&w);
+  ASSERT_EQ(w.baseIconCount, 3);
+  EXPECT_EQ(w.baseIcons[0].x1 - w.baseIcons[0].x0, 30.0f) << "a home base";
+  EXPECT_EQ(w.baseIcons[1].x1 - w.baseIcons[1].x0, 24.0f);
+  EXPECT_EQ(w.baseOwner[2], 2);
+  const int32_t codes[] = {3, 3, 1, 1};  // 0-1, 1-0, 1-2, 3-2
+  ASSERT_EQ(w.baseLinkCount, 4);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(w.baseLinkCode[i], codes[i]) << i;
+  const MapPoint to = WorldToMap(w.view, 3000.0f, 500.0f);
+  EXPECT_FLOAT_EQ(w.baseLinks[2].x1, to.x);
+  EXPECT_FLOAT_EQ(w.baseLinks[2].y1, to.y);
+
+  w.layout = 3;
+  w.layoutCounter = kInfoMapSettledFrames;
+  Reset2DDrawList();
+  DrawInfoMapBody(&w);
+  EXPECT_EQ(Get2DDrawEntry(1)->first, &w.baseLinks[0]);
+  EXPECT_EQ(Get2DDrawEntry(2)->first, &w.baseIcons[0]);
+  EXPECT_EQ(Get2DDrawEntry(2)->end, &w.baseIcons[3]);
+}
+
 }  // namespace

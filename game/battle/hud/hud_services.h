@@ -322,6 +322,10 @@ struct HudServices {
   // battle's area sizes, radius setting and picture scale); false none.
   // Awaits the player missions' owner: no objective area.
   bool (*radarObjective)(int32_t player, RadarObjective* out) = nullptr;
+  // Entry `i` of list 0 or 1 of the battle's marker table: its position
+  // (world x, z); false past the list's end. Awaits the marker table's
+  // owner: no other markers on the radar.
+  bool (*radarMarker)(int32_t list, int32_t i, float* x, float* z) = nullptr;
   // Side 0 or 1 has an influence number 0..48 and a side kind below 3: its
   // route nodes show their control on the radar. Awaits the sides'
   // influence and kind words: no route node drawn.

@@ -293,12 +293,40 @@ void UpdateObjectiveArea(Radar* radar, const RadarObjective* objective) {
   Square(radar->objectiveArea, p, radius, colour);
 }
 
+void UpdateOtherMarkers(Radar* radar) {
+  if (radar == nullptr) return;
+  radar->otherMarkerCount = 0;
+  HideSprites(radar->otherMarkers, kRadarOtherMarkers);
+  const auto marker = GetHudServices().radarMarker;
+  if (marker == nullptr) return;
+  constexpr float kOtherMarkerHalf = 4.5f;
+  for (int32_t list = 0; list < 2; ++list) {
+    // Each list is asked for at most the pool's size: a list that never
+    // ends cannot hold the frame.
+    for (int32_t i = 0; i < kRadarOtherMarkers && radar->otherMarkerCount < kRadarOtherMarkers; ++i) {
+      float x = 0.0f;
+      float z = 0.0f;
+      if (!marker(list, i, &x, &z)) break;
+      float p[2] = {0.0f, 0.0f};
+      const int32_t shown = Locate(*radar, x, z, p);
+      if (shown == 0) continue;
+      CPrimSprt& sprite = radar->otherMarkers[radar->otherMarkerCount++];
+      PrimColor colour = sprite.colour;
+      colour.a = static_cast<uint8_t>(shown);
+      Square(sprite, p, kOtherMarkerHalf, colour);
+    }
+  }
+}
+
 void SetupRadarSprites(Radar* radar) {
   if (radar == nullptr) return;
   HideSprites(radar->pings, kRadarPingSprites);
   HideSprites(radar->alerts, kRadarAlertSprites);
   HideSprites(&radar->playerMarker, 1);
   HideSprites(&radar->objectiveArea, 1);
+  HideSprites(radar->otherMarkers, kRadarOtherMarkers);
+  for (CPrimSprt& sprite : radar->otherMarkers) sprite.colour = PrimColor{255, 255, 255, 255};
+  radar->otherMarkerCount = 0;
   radar->objectiveArea.colour = PrimColor{255, 255, 255, 255};
   HideSprites(radar->baseIcons, kRadarBaseIcons);
   HideSprites(radar->objectSquares, kRadarObjectSquares);
@@ -422,6 +450,7 @@ void UpdateRadarLayers(Radar* radar, const RadarRenderer& renderer) {
   RadarObjective objective;
   const bool hasMission = mission != nullptr && mission(radar->player == 1 ? 1 : 0, &objective);
   UpdateObjectiveArea(radar, hasMission ? &objective : nullptr);
+  UpdateOtherMarkers(radar);
   UpdateRadarBaseLinks(radar);
 }
 

@@ -26,6 +26,7 @@ inline constexpr int32_t kRadarBaseLinks = 160;
 // for the first.
 inline constexpr int32_t kRadarObjectSquares = 20;
 inline constexpr int32_t kRadarObjectQuads = 40;
+inline constexpr int32_t kRadarOtherMarkers = 40;
 inline constexpr float kRadarRadius = 128.0f;
 inline constexpr float kRadarScale = 0.032f;
 
@@ -93,6 +94,9 @@ struct Radar {
   int32_t objectQuadCount = 0;
   // The area of the player's current mission.
   CPrimSprt objectiveArea;
+  // The markers of the battle's marker table.
+  CPrimSprt otherMarkers[kRadarOtherMarkers];
+  int32_t otherMarkerCount = 0;
 };
 
 // ------------------------------------------------------------ moving objects ---
@@ -189,6 +193,10 @@ float ObjectiveAreaRadius(const RadarObjective& objective);
 // radius while the area flag is set and the kind has an area, hidden
 // otherwise (and without a mission).
 void UpdateObjectiveArea(Radar* radar, const RadarObjective* objective);
+// A marker (half size 4.5) at each entry of the battle marker table's two
+// lists (HudServices::radarMarker), list 0 first, at most 40 in all and
+// at most 40 asked of each list.
+void UpdateOtherMarkers(Radar* radar);
 // Once, after the radar is made: every pool hidden; pings grey (224, 224,
 // 224), the moving objects' marks brown (185, 122, 87), alerts in the
 // first player colour and the player marker in its player's colour

@@ -455,4 +455,35 @@ TEST_F(RadarTexture, RouteNodesJoinThePassOnlyWhereTheBattleDrawsThem) {
   EXPECT_EQ(Get2DDrawListCount(), 0) << "no map record";
 }
 
+// The battle marker table's two lists give small markers, list 0 first,
+// at most 40 in all; a list that never ends is asked 40 times only.
+TEST(RadarOtherMarkers, BothListsFillOnePoolOfForty) {
+  ScopedServices<&GetHudServices, &InstallHudServices> hud;
+  static int32_t asked = 0;
+  asked = 0;
+  hud->radarMarker = [](int32_t list, int32_t i, float* x, float* z) {
+    ++asked;
+    if (list == 0 && i >= 3) return false;
+    *x = 100.0f * static_cast<float>(list + 1);
+    *z = static_cast<float>(i);
+    return true;
+  };
+  Radar radar;
+  SetupRadarSprites(&radar);
+  UpdateOtherMarkers(&radar);
+  ASSERT_EQ(radar.otherMarkerCount, kRadarOtherMarkers);
+  EXPECT_EQ(asked, 4 + 37);
+  EXPECT_EQ((radar.otherMarkers[0].x0 + radar.otherMarkers[0].x1) / 2.0f, 100.0f);
+  EXPECT_EQ((radar.otherMarkers[3].x0 + radar.otherMarkers[3].x1) / 2.0f, 200.0f);
+  EXPECT_EQ(radar.otherMarkers[3].x1 - radar.otherMarkers[3].x0, 9.0f);
+  // Radar mode: all out of range, none shown, and the walk still ends.
+  radar.rotating = 1;
+  radar.centre[0] = 100000.0f;
+  asked = 0;
+  UpdateOtherMarkers(&radar);
+  EXPECT_EQ(radar.otherMarkerCount, 0);
+  EXPECT_EQ(asked, 4 + 40);
+  EXPECT_TRUE(radar.otherMarkers[0].IsHidden());
+}
+
 }  // namespace

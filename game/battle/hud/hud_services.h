@@ -123,17 +123,22 @@ struct InfoMapOps {
   void (*pushMarkerLayers)(CInfoMap* window, bool nodeState) = nullptr;
   // What the map texture pass takes of the battle's map record: its region
   // overlay and rotated-object counts and the map texture's colour target.
-  // False without a map record or map texture: no pass.
+  // False without a map record or map texture: no pass. Awaits the battle
+  // maps' owner (the map record and its texture): no texture pass.
   bool (*mapTexture)(InfoMapTexturePass* out) = nullptr;
   // The battle's region mask (bit i shows region overlay i); the window's
-  // step copies it. Null: no overlay shown.
+  // step copies it. Awaits the battle data's region mask: no overlay
+  // shown.
   uint32_t (*regionMask)() = nullptr;
   // Map marker `marker` (0..63): whether it is active, and whether its
   // bound object is in this frame's object table and answers its
-  // visibility test (asked with 2). False for neither.
+  // visibility test (asked with 2). False for neither. Awaits the battle
+  // data's marker records and the frame block's object table: no marker
+  // overlay shown.
   bool (*markerShown)(int32_t marker, bool* active) = nullptr;
   // Object `object` of the scene's object list when it exists and is not
-  // hidden: its position (x, z) and heading. False otherwise.
+  // hidden: its position (x, z) and heading. False otherwise. Awaits the
+  // battle scene's object list: no object icon shown.
   bool (*rotatedObject)(int32_t object, float* x, float* z, float* heading) = nullptr;
   // Officer `officer`'s name (null when the officer has no person).
   const char* (*officerName)(int32_t officer) = &InfoMapOfficerName;

@@ -462,8 +462,9 @@ TEST(RadarOtherMarkers, BothListsFillOnePoolOfForty) {
   static int32_t asked = 0;
   asked = 0;
   hud->radarMarker = [](int32_t list, int32_t i, float* x, float* z) {
-    ++asked;
-    if (list == 0 && i >= 3) return false;
+    // A list that never ends; the bound here only keeps a faulty walk from
+    // hanging the test.
+    if (++asked > 1000 || (list == 0 && i >= 3)) return false;
     *x = 100.0f * static_cast<float>(list + 1);
     *z = static_cast<float>(i);
     return true;

@@ -256,7 +256,6 @@ constexpr int32_t kLeaderColourOffset = 3;
 constexpr int32_t kSpecialColourOffset = 6;
 constexpr int32_t kNoGroup = 600;
 constexpr PrimColor kPingGrey{224, 224, 224, 255};
-constexpr PrimColor kAlertRed{255, 64, 64, 255};
 
 void PlaceIcon(CPrimSprt& sprite, MapPoint p, float half, PrimColor colour) {
   sprite.x0 = p.x - half;
@@ -409,6 +408,9 @@ void SetupViewSprites(CInfoMap* window) {
   HideSprites(window->baseIcons, kInfoMapBaseIcons);
   for (CPrimLine& line : window->baseLinks) line.SetHidden(true);
   for (CPrimSprt& sprite : window->pingSprites) sprite.colour = kPingGrey;
+  // The alerts take the first player's colour, as on the radar.
+  const PrimColor alert = GetBattleColour(kBattlePlayerColours, 0);
+  for (CPrimSprt& sprite : window->alertSprites) sprite.colour = alert;
   ClearViewIcons(window);
 }
 
@@ -521,12 +523,13 @@ void UpdateMapAlerts(CInfoMap* window) {
   HideSprites(window->alertSprites, kInfoMapAlertSprites);
   const BattleMapMarkState* marks = GetPublishedBattleMapView(kInfoMapMarks);
   if (marks == nullptr) return;
+  const PrimColor colour = window->alertSprites[0].colour;
   for (const BattleMapMarker& marker : marks->markers) {
     float x = 0.0f;
     float z = 0.0f;
     if (!MapMarkPoint(marker, &x, &z)) continue;
     PlacePulse(window->alertSprites, kInfoMapAlertSprites, &window->alertSpriteCount, WorldToMap(window->view, x, z),
-               marker.blink, kAlertHalf, kAlertRed);
+               marker.blink, kAlertHalf, colour);
   }
 }
 

@@ -356,7 +356,9 @@ void UpdateMarkerVisibility(MapTextureLayers* layers);
 // absent objects and icons past the count hidden with alpha 0.
 void UpdateObjectIcons(MapTextureLayers* layers, int32_t count);
 // The view's pools hidden and counted empty, the ping squares in their
-// grey (224, 224, 224). Run by the constructor.
+// grey (224, 224, 224), the alert squares in the first player's colour of
+// the battle colour table (opaque black without it). Run by the
+// constructor.
 void SetupViewSprites(CInfoMap* window);
 // One icon per group of the battle that the map shows (ClassifyMapGroup),
 // except the players' own groups and armies marked in `armyHidden`: an

@@ -681,6 +681,7 @@ TEST_F(InfoMapWindow, ViewLayersShowGroupsPingsAndMarksOfTheInfoMap) {
   army(5, 0, 7, 60000.0f, 20000.0f, -1);    // player 1's own group
   army(6, 1, 8, 70000.0f, 20000.0f, -1);    // hidden by the window
   CInfoMap& w = *window_;
+  SetupViewSprites(&w);
   w.armyHidden[0] = 1u << 6;
   BattleMapView views[kBattleMapViews];
   SetBattleMapViews(views, nullptr, nullptr);
@@ -722,6 +723,8 @@ TEST_F(InfoMapWindow, ViewLayersShowGroupsPingsAndMarksOfTheInfoMap) {
   EXPECT_EQ(w.pingSprites[0].colour.r, 224);
   ASSERT_EQ(w.alertSpriteCount, 2);
   expectAt(w.alertSprites[1], 56000.0f, 78000.0f, 32.0f * 16.0f / 60.0f);
+  EXPECT_EQ(w.alertSprites[1].colour.g, kBattlePlayerColours) << "the first player's colour";
+  EXPECT_EQ(w.alertSprites[1].colour.r, 0);
   // Frames, the four icon lists, the owner's layers, pings, marks, tiles,
   // picture, header.
   const auto pushed = [](const void* first) {

@@ -3,11 +3,13 @@
 // Sections: view geometry, base cursor, the window
 // (set-up, step, draw, header, players, pad).
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/pad_state_block.h"
 #include "game/battle/hud/hud_draw_push.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/radar.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
@@ -237,6 +239,298 @@ CInfoMap::CInfoMap() {
   pictureTransformEnd.enable = 0;
   HideSprites(&baseSprite, 1);
   HideSprites(tileSprites, kInfoMapTiles);
+  SetupViewSprites(this);
+}
+
+// ------------------------------------------------------- the view's icon layers ---
+
+namespace {
+
+constexpr int32_t kInfoMapMarks = 1;  // the mark store's view of this window
+constexpr int32_t kEchoFrames = 15;
+constexpr float kPingHalf = 40.0f;
+constexpr float kAlertHalf = 32.0f;
+constexpr float kOfficerIconHalf = 8.0f;
+constexpr float kIconHalf = 6.0f;
+constexpr int32_t kLeaderColourOffset = 3;
+constexpr int32_t kSpecialColourOffset = 6;
+constexpr int32_t kNoGroup = 600;
+constexpr PrimColor kPingGrey{224, 224, 224, 255};
+
+void PlaceIcon(CPrimSprt& sprite, MapPoint p, float half, PrimColor colour) {
+  sprite.x0 = p.x - half;
+  sprite.y0 = p.y - half;
+  sprite.x1 = p.x + half;
+  sprite.y1 = p.y + half;
+  sprite.colour = colour;
+  sprite.SetHidden(false);
+}
+
+bool ArmyHidden(const CInfoMap& window, int32_t army) {
+  return army >= 0 && army < kInfoMapNoArmy && (window.armyHidden[army / 32] & (1u << (army % 32))) != 0;
+}
+
+// The square and its echo 15 frames behind, for each age still shown.
+void PlacePulse(CPrimSprt* pool, int32_t capacity, int32_t* count, MapPoint p, int32_t age, float full,
+                PrimColor colour) {
+  for (const int32_t a : {age, age - kEchoFrames}) {
+    float half = 0.0f;
+    uint8_t alpha = 0;
+    if (*count >= capacity || !RadarPulseSquare(a, full, &half, &alpha)) continue;
+    colour.a = alpha;
+    PlaceIcon(pool[(*count)++], p, half, colour);
+  }
+}
+
+void ClearViewIcons(CInfoMap* window) {
+  window->groupIconCount = 0;
+  window->leaderIconCount = 0;
+  window->officerIconCount = 0;
+  window->specialIconCount = 0;
+  window->pingSpriteCount = 0;
+  window->alertSpriteCount = 0;
+  window->baseIconCount = 0;
+  window->baseLinkCount = 0;
+}
+
+void PushPool(CPrimSprt* first, int32_t count) {
+  if (count > 0) PushHudPrims(first, first + count);
+}
+
+}  // namespace
+
+// -------------------------------------------------------- the map texture pass ---
+
+void UpdateMarkerVisibility(MapTextureLayers* layers) {
+  if (layers == nullptr) return;
+  const auto shown = Ops().markerShown;
+  for (int32_t i = 0; i < kInfoMapMarkers; ++i) {
+    layers->markerSprites[0][i].SetHidden(true);
+    bool active = false;
+    const bool visible = shown != nullptr && shown(i, &active) && active;
+    layers->markerSprites[1][i].SetHidden(!visible);
+  }
+}
+
+void UpdateObjectIcons(MapTextureLayers* layers, int32_t count) {
+  if (layers == nullptr) return;
+  const auto object = Ops().rotatedObject;
+  for (int32_t i = 0; i < kInfoMapObjectIcons; ++i) {
+    CPrimQuad& icon = layers->objectIcons[i];
+    float x = 0.0f;
+    float z = 0.0f;
+    float heading = 0.0f;
+    if (i >= count || object == nullptr || !object(i, &x, &z, &heading)) {
+      icon.SetColour(PrimColor{255, 255, 255, 0});
+      icon.SetHidden(true);
+      continue;
+    }
+    const float cx = (kMapPixelsPerWorldUnit * x - layers->origin[0]) * layers->pictureScale;
+    const float cy = (kMapPixelsPerWorldUnit * z - layers->origin[1]) * layers->pictureScale;
+    const float hw = layers->objectIconSize[i][0] * 0.5f;
+    const float hh = layers->objectIconSize[i][1] * 0.5f;
+    const float s = std::sin(heading);
+    const float c = std::cos(heading);
+    // Corners top-left, top-right, bottom-left, bottom-right. The icon's top
+    // points along the heading on the map (x right, z down): forward is
+    // (sin, cos) and the icon's right (-cos, sin), so heading pi (towards
+    // -z, up the map) leaves it upright.
+    const float offsets[CPrimQuad::kCorners][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+    for (int32_t k = 0; k < CPrimQuad::kCorners; ++k) {
+      const float ox = offsets[k][0];
+      const float oy = offsets[k][1];
+      icon.positions[k] = Point2D{cx - ox * c - oy * s, cy + ox * s - oy * c};
+    }
+    for (PrimColor& corner : icon.colours) corner.a = 255;
+    icon.SetHidden(false);
+  }
+}
+
+MapTextureLayers::MapTextureLayers() {
+  HideSprites(regionSprites, kInfoMapRegions);
+  HideSprites(markerSprites[0], kInfoMapMarkers);
+  HideSprites(markerSprites[1], kInfoMapMarkers);
+  for (CPrimQuad& icon : objectIcons) icon.SetHidden(true);
+}
+
+bool PrepareMapTexture(MapTextureLayers* layers, InfoMapTexturePass* pass) {
+  if (layers == nullptr || pass == nullptr || Ops().mapTexture == nullptr) return false;
+  *pass = InfoMapTexturePass{};
+  if (!Ops().mapTexture(pass)) return false;
+  pass->regionCount = std::clamp(pass->regionCount, 0, kInfoMapRegions);
+  pass->objectCount = std::clamp(pass->objectCount, 0, kInfoMapObjectIcons);
+  for (int32_t i = 0; i < pass->regionCount; ++i) {
+    // Only 32 overlays have a bit; any further one stays hidden.
+    const bool shown = i < 32 && (layers->regionMask & (1u << i)) != 0;
+    layers->regionSprites[i].SetHidden(!shown);
+  }
+  if (pass->objectCount > 0) UpdateObjectIcons(layers, pass->objectCount);
+  UpdateMarkerVisibility(layers);
+  return true;
+}
+
+void PushMapTexture(MapTextureLayers* layers, const InfoMapTexturePass& pass, const CPrim* extra,
+                    const void* extraEnd) {
+  if (layers == nullptr) return;
+  layers->textureBegin.target = pass.target;
+  layers->textureBegin.clearFlags = 15;
+  layers->textureBegin.clearColour = PrimColor{0, 0, 0, 0};
+  layers->textureBegin.pushFlag = 1;
+  PushHudPrims(&layers->textureBegin, &layers->textureBegin + 1);
+  PushHudPrims(&layers->mapPicture, &layers->mapPicture + 1);
+  const int32_t regions = std::clamp(pass.regionCount, 0, kInfoMapRegions);
+  if (regions > 0) PushHudPrims(layers->regionSprites, layers->regionSprites + regions);
+  const int32_t markers = std::clamp(layers->markerCount, 0, kInfoMapMarkers);
+  if (markers > 0) {
+    PushHudPrims(layers->markerSprites[0], layers->markerSprites[0] + markers);
+    PushHudPrims(layers->markerSprites[1], layers->markerSprites[1] + markers);
+  }
+  const int32_t objects = std::clamp(pass.objectCount, 0, kInfoMapObjectIcons);
+  if (objects > 0) PushHudPrims(layers->objectIcons, layers->objectIcons + objects);
+  if (extra != nullptr && static_cast<const void*>(extra) != extraEnd) PushHudPrims(extra, extraEnd);
+  PushHudPrims(&layers->textureEnd, &layers->textureEnd + 1);
+}
+
+void RenderMapTexture(CInfoMap* window) {
+  if (window == nullptr) return;
+  InfoMapTexturePass pass;
+  if (PrepareMapTexture(&window->texture, &pass)) PushMapTexture(&window->texture, pass);
+}
+
+void SetupViewSprites(CInfoMap* window) {
+  if (window == nullptr) return;
+  HideSprites(window->groupIcons, kInfoMapGroupIcons);
+  HideSprites(window->leaderIcons, kInfoMapLeaderIcons);
+  HideSprites(window->officerIcons, kInfoMapOfficerIcons);
+  HideSprites(window->specialIcons, kInfoMapSpecialIcons);
+  HideSprites(window->pingSprites, kInfoMapPingSprites);
+  HideSprites(window->alertSprites, kInfoMapAlertSprites);
+  HideSprites(window->baseIcons, kInfoMapBaseIcons);
+  for (CPrimLine& line : window->baseLinks) line.SetHidden(true);
+  for (CPrimSprt& sprite : window->pingSprites) sprite.colour = kPingGrey;
+  // The alerts take the first player's colour, as on the radar.
+  const PrimColor alert = GetBattleColour(kBattlePlayerColours, 0);
+  for (CPrimSprt& sprite : window->alertSprites) sprite.colour = alert;
+  ClearViewIcons(window);
+}
+
+void UpdateGroupIcons(CInfoMap* window) {
+  if (window == nullptr) return;
+  window->groupIconCount = 0;
+  window->leaderIconCount = 0;
+  window->officerIconCount = 0;
+  window->specialIconCount = 0;
+  HideSprites(window->groupIcons, kInfoMapGroupIcons);
+  HideSprites(window->leaderIcons, kInfoMapLeaderIcons);
+  HideSprites(window->officerIcons, kInfoMapOfficerIcons);
+  HideSprites(window->specialIcons, kInfoMapSpecialIcons);
+  const auto playerGroup = GetHudServices().playerGroup;
+  const int32_t own[2] = {playerGroup != nullptr ? playerGroup(0) : kNoGroup,
+                          playerGroup != nullptr ? playerGroup(1) : kNoGroup};
+  for (int32_t g = 0; g < kBattleGroups; ++g) {
+    if (g == own[0] || g == own[1]) continue;
+    const BattleArmyRecord* army = nullptr;
+    const int32_t kind = ClassifyMapGroup(g, &army);
+    if (kind < 0) continue;
+    const BattleGroupRecord* group = GetGroupRecord(g);
+    if (ArmyHidden(*window, group->army)) continue;
+    CPrimSprt* sprite = nullptr;
+    float half = kIconHalf;
+    int32_t offset = 0;
+    switch (kind) {
+      case kMapGroupOfficer:
+        if (window->officerIconCount >= kInfoMapOfficerIcons) continue;
+        sprite = &window->officerIcons[window->officerIconCount++];
+        half = kOfficerIconHalf;
+        offset = kLeaderColourOffset;
+        break;
+      case kMapGroupLeader:
+        if (window->leaderIconCount >= kInfoMapLeaderIcons) continue;
+        sprite = &window->leaderIcons[window->leaderIconCount++];
+        offset = kLeaderColourOffset;
+        break;
+      case kMapGroupSpecial:
+        if (window->specialIconCount >= kInfoMapSpecialIcons) continue;
+        sprite = &window->specialIcons[window->specialIconCount++];
+        offset = kSpecialColourOffset;
+        break;
+      default:
+        if (window->groupIconCount >= kInfoMapGroupIcons) continue;
+        sprite = &window->groupIcons[window->groupIconCount++];
+        break;
+    }
+    const PrimColor colour = GetBattleColour(kBattleSideColours, MapSideColourIndex(army->side) + offset);
+    PlaceIcon(*sprite, WorldToMap(window->view, group->position[0], group->position[2]), half, colour);
+  }
+}
+
+void UpdatePings(CInfoMap* window) {
+  if (window == nullptr) return;
+  window->pingSpriteCount = 0;
+  HideSprites(window->pingSprites, kInfoMapPingSprites);
+  const BattleMapMarkState* marks = GetPublishedBattleMapView(kInfoMapMarks);
+  if (marks == nullptr) return;
+  const int32_t start = marks->pingStart >= 0 && marks->pingStart < kMapPingSlots ? marks->pingStart : 0;
+  const int32_t count = marks->pingCount < 0 ? 0 : (marks->pingCount > kMapPingSlots ? kMapPingSlots : marks->pingCount);
+  for (int32_t i = 0; i < count; ++i) {
+    const BattleMapPing& ping = marks->pings[(start + i) % kMapPingSlots];
+    PlacePulse(window->pingSprites, kInfoMapPingSprites, &window->pingSpriteCount,
+               WorldToMap(window->view, ping.x, ping.z), ping.frames, kPingHalf, kPingGrey);
+  }
+}
+
+void UpdateMapBases(CInfoMap* window) {
+  if (window == nullptr) return;
+  window->baseIconCount = 0;
+  window->baseLinkCount = 0;
+  HideSprites(window->baseIcons, kInfoMapBaseIcons);
+  for (CPrimLine& line : window->baseLinks) line.SetHidden(true);
+  constexpr int32_t kHomeBaseKind = 1;
+  constexpr int32_t kLastBaseKind = 4;
+  const auto standing = [](int32_t b) -> const BattleBaseRecord* {
+    const BattleBaseRecord* base = b >= 0 && b < kBattleBases ? GetBaseRecord(b) : nullptr;
+    return base != nullptr && IsBaseValid(*base) ? base : nullptr;
+  };
+  const auto ownerOf = [](const BattleBaseRecord& base) { return std::clamp(base.owner, 0, 2); };
+  for (int32_t b = 0; b < kBattleBases && window->baseIconCount < kInfoMapBaseIcons; ++b) {
+    const BattleBaseRecord* base = standing(b);
+    if (base == nullptr || base->kind > kLastBaseKind) continue;
+    const MapPoint p = WorldToMap(window->view, base->position[0], base->position[2]);
+    const int32_t owner = ownerOf(*base);
+    window->baseOwner[window->baseIconCount] = owner;
+    PlaceIcon(window->baseIcons[window->baseIconCount++], p, base->kind == kHomeBaseKind ? 15.0f : 12.0f,
+              PrimColor{255, 255, 255, 255});
+    for (const uint8_t n : base->neighbours) {
+      const BattleBaseRecord* other = standing(n);
+      if (other == nullptr || other == base || window->baseLinkCount >= kInfoMapBaseLinks) continue;
+      const MapPoint q = WorldToMap(window->view, other->position[0], other->position[2]);
+      const int32_t otherOwner = ownerOf(*other);
+      CPrimLine& line = window->baseLinks[window->baseLinkCount];
+      line.x0 = p.x;
+      line.y0 = p.y;
+      line.x1 = q.x;
+      line.y1 = q.y;
+      line.SetHidden(false);
+      window->baseLinkCode[window->baseLinkCount++] =
+          owner == 0 && otherOwner == 0 ? 3 : (owner == 1 && otherOwner == 1 ? 10 : 1);
+    }
+  }
+}
+
+void UpdateMapAlerts(CInfoMap* window) {
+  if (window == nullptr) return;
+  window->alertSpriteCount = 0;
+  HideSprites(window->alertSprites, kInfoMapAlertSprites);
+  const BattleMapMarkState* marks = GetPublishedBattleMapView(kInfoMapMarks);
+  if (marks == nullptr) return;
+  const PrimColor colour = window->alertSprites[0].colour;
+  for (const BattleMapMarker& marker : marks->markers) {
+    float x = 0.0f;
+    float z = 0.0f;
+    if (!MapMarkPoint(marker, &x, &z)) continue;
+    PlacePulse(window->alertSprites, kInfoMapAlertSprites, &window->alertSpriteCount, WorldToMap(window->view, x, z),
+               marker.blink, kAlertHalf, colour);
+  }
 }
 
 bool CInfoMap::IsBlocked() const {
@@ -267,6 +561,7 @@ void CInfoMap::Update() {
 
 void CInfoMap::Step() {
   if (Ops().layoutWord != nullptr) SetLayout(Ops().layoutWord());
+  texture.regionMask = Ops().regionMask != nullptr ? Ops().regionMask() : 0u;
   if (Ops().refreshLayers != nullptr) Ops().refreshLayers(this);
   UpdateInfoMapPlayers(this);
 }
@@ -290,6 +585,7 @@ void CInfoMap::StepLayers() {
 
 void CInfoMap::Draw() {
   if (!Drawable(*this)) return;
+  RenderMapTexture(this);
   DrawInfoMapBody(this);
   CPartWindow::Draw();
   // The cursor waits for the layout's move: it would point at the old
@@ -372,7 +668,17 @@ void DrawInfoMapBody(CInfoMap* window) {
   const bool markers = IsInfoMapMarkerLayout(window->layout);
   const auto modeOne = GetHudServices().battleMapModeOne;
   const bool mapModeOne = modeOne != nullptr && modeOne();
-  if (!mapModeOne && settled && ops.fillMarkerLayers != nullptr) ops.fillMarkerLayers(window, markers);
+  if (!mapModeOne && settled) {
+    if (markers) {
+      UpdateGroupIcons(window);
+      UpdatePings(window);
+      UpdateMapAlerts(window);
+      UpdateMapBases(window);
+    } else {
+      ClearViewIcons(window);
+    }
+    if (ops.fillMarkerLayers != nullptr) ops.fillMarkerLayers(window, markers);
+  }
   const bool header = !Flag(kModeHeaderOff);
   if (header) DrawInfoMapHeader(window);
 
@@ -385,7 +691,21 @@ void DrawInfoMapBody(CInfoMap* window) {
 
   if (window->targetFlag == 0) {
     PushHudPrims(window->frames);
-    if (settled && ops.pushMarkerLayers != nullptr) ops.pushMarkerLayers(window, window->nodeState != 0);
+    if (settled) {
+      // A player on a state-2 node keeps the icon lists back; the pings
+      // and alerts still show.
+      if (window->baseLinkCount > 0) PushHudPrims(window->baseLinks, window->baseLinks + window->baseLinkCount);
+      PushPool(window->baseIcons, window->baseIconCount);
+      if (window->nodeState == 0) {
+        PushPool(window->groupIcons, window->groupIconCount);
+        PushPool(window->leaderIcons, window->leaderIconCount);
+        PushPool(window->officerIcons, window->officerIconCount);
+        PushPool(window->specialIcons, window->specialIconCount);
+      }
+      if (ops.pushMarkerLayers != nullptr) ops.pushMarkerLayers(window, window->nodeState != 0);
+      PushPool(window->pingSprites, window->pingSpriteCount);
+      PushPool(window->alertSprites, window->alertSpriteCount);
+    }
     PushHudPrims(&window->baseSprite, window->tileSprites + kInfoMapTiles);
     PushHudPrims(&window->pictureTransform, &window->pictureTransformEnd + 1);
   }

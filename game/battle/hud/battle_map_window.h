@@ -20,6 +20,9 @@
 
 #include "game/battle/hud/battle_timer_window.h"
 #include "game/battle/hud/mini_map.h"
+#include "game/ui/prim_line.h"
+#include "game/ui/prim_quad.h"
+#include "game/ui/prim_scene.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
 #include "game/ui/window.h"
@@ -163,6 +166,65 @@ inline constexpr uint32_t kTileModeBase = 5;
 inline constexpr uint32_t kTileModeSingle = 10;
 inline constexpr uint32_t kTileModeShared = 0;
 
+// The view's icon pools: groups, generic leaders (an army's leading group
+// whose person is past the officers), officers, special units, the ping
+// squares (two per ping) and the alert squares (two per placed mark).
+inline constexpr int32_t kInfoMapGroupIcons = 600;
+inline constexpr int32_t kInfoMapLeaderIcons = 100;
+inline constexpr int32_t kInfoMapOfficerIcons = 100;
+inline constexpr int32_t kInfoMapSpecialIcons = 80;
+inline constexpr int32_t kInfoMapPingSprites = 16;
+inline constexpr int32_t kInfoMapAlertSprites = 20;
+// The bases on the view and the links between them (one line per link, a
+// link seen from both of its bases).
+inline constexpr int32_t kInfoMapBaseIcons = 20;
+inline constexpr int32_t kInfoMapBaseLinks = 160;
+// A bit per army 0..249.
+inline constexpr int32_t kInfoMapArmyWords = (kInfoMapNoArmy + 31) / 32;
+
+// The map texture pass: the picture with its region overlays, two layers
+// of marker sprites and the rotated object icons, drawn into the map
+// texture between a begin- and an end-scene marker.
+inline constexpr int32_t kInfoMapRegions = 50;
+inline constexpr int32_t kInfoMapMarkers = 64;
+inline constexpr int32_t kInfoMapObjectIcons = 30;
+// What the pass takes of the map record (InfoMapOps::mapTexture).
+struct InfoMapTexturePass {
+  int32_t regionCount = 0;  // at most 50 are drawn
+  int32_t objectCount = 0;  // at most 30
+  hxgl::CDX9Surface* target = nullptr;
+};
+
+// The primitives of a map texture pass, shared by the battle map window and
+// the radars' renderer.
+struct MapTextureLayers {
+  CPrimSprt mapPicture;
+  CPrimSprt regionSprites[kInfoMapRegions];
+  int32_t markerCount = 0;
+  CPrimSprt markerSprites[2][kInfoMapMarkers];  // icons, then overlays
+  CPrimQuad objectIcons[kInfoMapObjectIcons];
+  // Each icon's size (the sprite's width and height) as set up.
+  float objectIconSize[kInfoMapObjectIcons][2] = {};
+  CPrimBeginScene textureBegin;
+  CPrimEndScene textureEnd;
+  // The picture origin and scale the object icons are placed with.
+  float origin[2] = {0.0f, 0.0f};
+  float pictureScale = 1.0f;
+  uint32_t regionMask = 0;
+
+  MapTextureLayers();
+};
+// Steps 1 to 3 of a pass: the overlays by the region mask, the object
+// icons (when the record has rotated objects) and the markers' visibility;
+// false (nothing done) without the map record's pass values, which land in
+// `pass`.
+bool PrepareMapTexture(MapTextureLayers* layers, InfoMapTexturePass* pass);
+// The begin-scene marker armed and queued, then the picture, the overlays,
+// both marker layers, the object icons, the range [extra, extraEnd) when
+// not empty, and the end-scene marker.
+void PushMapTexture(MapTextureLayers* layers, const InfoMapTexturePass& pass, const CPrim* extra = nullptr,
+                    const void* extraEnd = nullptr);
+
 class CInfoMap : public CPartWindow {
  public:
   CInfoMap();
@@ -224,6 +286,35 @@ class CInfoMap : public CPartWindow {
   // group layer leaves those armies out. Cleared by every body draw.
   uint32_t objectiveArmies[kMiniMapObjectiveArmyWords] = {};
 
+  // The map texture pass.
+  MapTextureLayers texture;
+
+  // The view's icon layers, rebuilt by each body draw of a marker layout
+  // once the layout has settled. A set bit of `armyHidden` (army 0..249)
+  // keeps that army's icons off the map.
+  uint32_t armyHidden[kInfoMapArmyWords] = {};
+  CPrimSprt groupIcons[kInfoMapGroupIcons];
+  int32_t groupIconCount = 0;
+  CPrimSprt leaderIcons[kInfoMapLeaderIcons];
+  int32_t leaderIconCount = 0;
+  CPrimSprt officerIcons[kInfoMapOfficerIcons];
+  int32_t officerIconCount = 0;
+  CPrimSprt specialIcons[kInfoMapSpecialIcons];
+  int32_t specialIconCount = 0;
+  CPrimSprt pingSprites[kInfoMapPingSprites];
+  int32_t pingSpriteCount = 0;
+  CPrimSprt alertSprites[kInfoMapAlertSprites];
+  int32_t alertSpriteCount = 0;
+  // The owner (0, 1, 2) of each base icon and the colour code of each link
+  // (3 both owners 0, 10 both 1, 1 otherwise) pick the battle colour
+  // table's entries, as on the radar.
+  CPrimSprt baseIcons[kInfoMapBaseIcons];
+  int32_t baseOwner[kInfoMapBaseIcons] = {};
+  int32_t baseIconCount = 0;
+  CPrimLine baseLinks[kInfoMapBaseLinks];
+  int32_t baseLinkCode[kInfoMapBaseLinks] = {};
+  int32_t baseLinkCount = 0;
+
   // The base cursor's two frames and their pulse phase.
   CPrimStretch9 cursorFrames[2];
   int32_t cursorPhase = 0;  // 0..59
@@ -248,6 +339,44 @@ void ResetInfoMap(CInfoMap* window, bool full);
 // position get mode 0.
 void BuildInfoMapTiles(CInfoMap* window, const InfoMapTileTable& table);
 void DrawInfoMapBody(CInfoMap* window);
+
+// Once a frame before the view draws: region overlay i (below the map
+// record's count) shown by bit i of `regionMask`, the object icons and the
+// markers' visibility refreshed, then the begin-scene marker (the map
+// texture, clear flags 15, colour 0), the picture, the overlays, both
+// marker layers (while `markerCount` is not 0), the object icons and the
+// end-scene marker queued. Nothing without the map record's pass values.
+void RenderMapTexture(CInfoMap* window);
+// Every marker's icon hidden; its overlay shown only while the marker is
+// active and its bound object is shown this frame.
+void UpdateMarkerVisibility(MapTextureLayers* layers);
+// Icons 0..count-1 of the scene's rotated objects: a rectangle of the
+// icon's size centred on (0.002 x (x, z) - origin) x pictureScale, turned
+// so that its top points along the object's heading, opaque and shown;
+// absent objects and icons past the count hidden with alpha 0.
+void UpdateObjectIcons(MapTextureLayers* layers, int32_t count);
+// The view's pools hidden and counted empty, the ping squares in their
+// grey (224, 224, 224), the alert squares in the first player's colour of
+// the battle colour table (opaque black without it). Run by the
+// constructor.
+void SetupViewSprites(CInfoMap* window);
+// One icon per group of the battle that the map shows (ClassifyMapGroup),
+// except the players' own groups and armies marked in `armyHidden`: an
+// officer icon (half size 8, colour k + 3), a generic-leader icon (6,
+// k + 3), a special-unit icon (6, k + 6) or a group icon (6, k), k the
+// side's colour index into the battle colour table (opaque black without
+// it). A full pool skips further icons of its kind.
+void UpdateGroupIcons(CInfoMap* window);
+// Two squares per ping of the info map's marks (ages f and f - 15, half
+// size 40 x s) at the ping's map position, walked from the ring's start.
+void UpdatePings(CInfoMap* window);
+// An icon per base standing in the battle world (half size 15.0 for a home
+// base, 12.0 otherwise; kinds above 4 skipped) at its map position, and a
+// line to each linked base that stands in the world too.
+void UpdateMapBases(CInfoMap* window);
+// Two squares per placed mark of the info map's marks (half size 32 x s,
+// the mark's counter as the age), at its point or its army's position.
+void UpdateMapAlerts(CInfoMap* window);
 void DrawInfoMapHeader(CInfoMap* window);
 void UpdateInfoMapPlayers(CInfoMap* window);
 // The 48 x 48 cursor centred on the base under it (0..19), queued; nothing

@@ -112,6 +112,7 @@ bool AllocHudParts() {
     if (t.radars[player] != nullptr) {
       t.radars[player]->player = player;
       t.radars[player]->otherPlayer = 1 - player;
+      SetupRadarSprites(t.radars[player]);
     }
   }
   return true;

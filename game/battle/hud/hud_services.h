@@ -28,9 +28,12 @@ class CSceneMain;
 struct SpriteSheetRecord;
 struct InfoMapPlayerMarker;
 struct InfoMapTileTable;
+struct InfoMapTexturePass;
 struct MiniMapObjectiveLayer;
 struct PrimColor;
 struct RadarViewValues;
+struct MovingObjectList;
+struct RadarObjective;
 
 // A member of a side set-up entry as the portrait load reads it.
 struct HudTeamMember {
@@ -110,12 +113,33 @@ struct InfoMapOps {
   void (*refreshLayers)(CInfoMap* window) = nullptr;
   // The base layer refreshed (every body draw).
   void (*refreshBaseLayer)(CInfoMap* window) = nullptr;
-  // The objective, group and player layers filled for a marker layout, or
-  // (`markers` false) their counts cleared.
+  // The objective and player layers filled for a marker layout, or
+  // (`markers` false) their counts cleared. The window fills its own group
+  // icons, pings and alerts first.
   void (*fillMarkerLayers)(CInfoMap* window, bool markers) = nullptr;
-  // The marker, text, legend and pair layers pushed for the window's
-  // layout; `nodeState` keeps the marker lists back.
+  // The objective, label, text, legend and pair layers pushed for the
+  // window's layout, after the window's own icon lists and before its pings
+  // and alerts; `nodeState` keeps the marker lists back.
   void (*pushMarkerLayers)(CInfoMap* window, bool nodeState) = nullptr;
+  // What the map texture pass takes of the battle's map record: its region
+  // overlay and rotated-object counts and the map texture's colour target.
+  // False without a map record or map texture: no pass. Awaits the battle
+  // maps' owner (the map record and its texture): no texture pass.
+  bool (*mapTexture)(InfoMapTexturePass* out) = nullptr;
+  // The battle's region mask (bit i shows region overlay i); the window's
+  // step copies it. Awaits the battle data's region mask: no overlay
+  // shown.
+  uint32_t (*regionMask)() = nullptr;
+  // Map marker `marker` (0..63): whether it is active, and whether its
+  // bound object is in this frame's object table and answers its
+  // visibility test (asked with 2). False for neither. Awaits the battle
+  // data's marker records and the frame block's object table: no marker
+  // overlay shown.
+  bool (*markerShown)(int32_t marker, bool* active) = nullptr;
+  // Object `object` of the scene's object list when it exists and is not
+  // hidden: its position (x, z) and heading. False otherwise. Awaits the
+  // battle scene's object list: no object icon shown.
+  bool (*rotatedObject)(int32_t object, float* x, float* z, float* heading) = nullptr;
   // Officer `officer`'s name (null when the officer has no person).
   const char* (*officerName)(int32_t officer) = &InfoMapOfficerName;
   // Player 0 or 1's marker: with `armyMarker` from the player record's
@@ -238,6 +262,11 @@ struct HudUpdateOps {
   bool (*armyCondition)(int32_t kind, int32_t army, const float position[3]) = nullptr;
 };
 
+// The sets of the battle colour table (HudServices::battleColour).
+inline constexpr int32_t kBattleSideColours = 0;
+inline constexpr int32_t kBattlePlayerColours = 1;
+inline constexpr int32_t kBattleRouteNodeColours = 2;
+
 struct HudServices {
   // Camera slot `slot` (0 or 1) holds the circling view module (view kind
   // 8); such a view gets no HUD.
@@ -269,6 +298,13 @@ struct HudServices {
   // of gauge bar colour i); false without the table. Awaits the battle
   // scene's colour table: callers use their own defaults.
   bool (*hudColour)(int32_t index, PrimColor* out) = nullptr;
+  // The battle colour table: in set kBattleSideColours entry `index` is a
+  // side colour (by the side's colour index; + 3 for army leaders, + 6 for
+  // special units), in kBattlePlayerColours the colour of player `index`,
+  // in kBattleRouteNodeColours control colour A..D (0..3). False without
+  // the table: the maps and the radar then use opaque black. Awaits the
+  // battle scene's colour table.
+  bool (*battleColour)(int32_t set, int32_t index, PrimColor* out) = nullptr;
   // The HUD colour generator's next colour. Awaits its owner: opaque
   // white.
   bool (*nextHudColour)(PrimColor* out) = nullptr;
@@ -283,6 +319,22 @@ struct HudServices {
   // radar stays where it was without the player's marker. Null leaves the
   // radar as it was.
   bool (*radarView)(int32_t player, RadarViewValues* out) = nullptr;
+  // The battle's moving-object list 0 (the radar's turned marks) or 1 (its
+  // squares); null none. Awaits the battle scene's moving objects: no
+  // moving object on the radar.
+  const MovingObjectList* (*movingObjects)(int32_t list) = nullptr;
+  // Player 0 or 1's current mission as its radar draws the area (with the
+  // battle's area sizes, radius setting and picture scale); false none.
+  // Awaits the player missions' owner: no objective area.
+  bool (*radarObjective)(int32_t player, RadarObjective* out) = nullptr;
+  // Entry `i` of list 0 or 1 of the battle's marker table: its position
+  // (world x, z); false past the list's end. Awaits the marker table's
+  // owner: no other markers on the radar.
+  bool (*radarMarker)(int32_t list, int32_t i, float* x, float* z) = nullptr;
+  // Side 0 or 1 has an influence number 0..48 and a side kind below 3: its
+  // route nodes show their control on the radar. Awaits the sides'
+  // influence and kind words: no route node drawn.
+  bool (*radarSideShown)(int32_t side) = nullptr;
   // The battle's mode byte (1 lets a held radar go). Awaits the battle
   // mode record: 0.
   int32_t (*battleModeByte)() = nullptr;

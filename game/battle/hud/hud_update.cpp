@@ -96,6 +96,7 @@ void UpdateRadars(HudObjectTable& t, int32_t views) {
     }
     UpdateRadarLayers(radar, *t.radarRenderer);
   }
+  RenderRadarTexture(t.radarRenderer, GetGameModeState()->battleId.load());
 }
 
 }  // namespace

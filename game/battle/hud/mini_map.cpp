@@ -188,6 +188,28 @@ void BuildObjectiveMarkers(MiniMap* map) {
   }
 }
 
+int32_t ClassifyMapGroup(int32_t g, const BattleArmyRecord** armyOut) {
+  const BattleGroupRecord* group = GetGroupRecord(g);
+  if (group == nullptr || group->army < 0 || group->army >= kNoArmy || (group->flags & kGroupOffMap) != 0) return -1;
+  const BattleArmyRecord* army = GetArmyRecord(group->army);
+  if (army == nullptr || (army->flagsB & kArmyHiddenB) != 0) return -1;
+  if (armyOut != nullptr) *armyOut = army;
+  int32_t person = -1;
+  if (IsOfficerArmy(group->army) && (army->flags & kArmyOutOfPlay) == 0 && GetArmyCurrentGroup(*army) == g &&
+      ArmyShownRow(*army, &person)) {
+    return person <= kLastOfficerPerson ? kMapGroupOfficer : kMapGroupLeader;
+  }
+  if (group->army >= kSpecialArmyFirst && group->army <= kSpecialArmyLast) {
+    const CharacterRecord* row = ArmyCharacter(*army);
+    if (row != nullptr && row->typeCode >= kSpecialTypeFirst && row->typeCode <= kSpecialTypeLast) {
+      return kMapGroupSpecial;
+    }
+  }
+  return group->entryCount < kGroupSmall ? kMapGroupSmall : kMapGroupPlain;
+}
+
+int32_t MapSideColourIndex(int32_t side) { return SideColourIndex(side); }
+
 void BuildGroupMarkers(MiniMap* map, int32_t blinkCounter) {
   if (map == nullptr) return;
   map->groupCount = 0;
@@ -206,40 +228,32 @@ void BuildGroupMarkers(MiniMap* map, int32_t blinkCounter) {
   bool officersFull = false;
   for (int32_t g = 0; g < kBattleGroups && !officersFull; ++g) {
     if (g == ownGroups[0] || g == ownGroups[1]) continue;
+    const BattleArmyRecord* army = nullptr;
+    const int32_t kind = ClassifyMapGroup(g, &army);
+    if (kind < 0) continue;
     const BattleGroupRecord* group = GetGroupRecord(g);
-    if (group == nullptr || group->army < 0 || group->army >= kNoArmy || (group->flags & kGroupOffMap) != 0) continue;
-    const BattleArmyRecord* army = GetArmyRecord(group->army);
-    if (army == nullptr || (army->flagsB & kArmyHiddenB) != 0 || HasBit(map->objectiveArmies, group->army)) continue;
-    int32_t person = -1;
-    int32_t kind = group->entryCount < kGroupSmall ? 2 : 1;
-    if (IsOfficerArmy(group->army) && (army->flags & kArmyOutOfPlay) == 0 && GetArmyCurrentGroup(*army) == g &&
-        ArmyShownRow(*army, &person)) {
-      kind = person <= kLastOfficerPerson ? 0 : 4;
-    } else if (group->army >= kSpecialArmyFirst && group->army <= kSpecialArmyLast) {
-      const CharacterRecord* row = ArmyCharacter(*army);
-      if (row != nullptr && row->typeCode >= kSpecialTypeFirst && row->typeCode <= kSpecialTypeLast) kind = 3;
-    }
+    if (HasBit(map->objectiveArmies, group->army)) continue;
     CPrimSprt* sprite = nullptr;
     int32_t offset = 0;
-    if (kind == 0) {
+    if (kind == kMapGroupOfficer) {
       if (map->officerCount >= kMiniMapOfficerMarkers) {
         officersFull = true;
         continue;
       }
       sprite = &map->officerMarkers[map->officerCount++];
       offset = kOfficerColourOffset;
-    } else if (kind == 3) {
+    } else if (kind == kMapGroupSpecial) {
       if (map->specialCount >= kMiniMapSpecialMarkers) continue;
       sprite = &map->specialMarkers[map->specialCount++];
       offset = kSpecialColourOffset;
     } else {
       if (map->groupCount >= kMiniMapGroupMarkers) continue;
       sprite = &map->groupMarkers[map->groupCount++];
-      offset = kind == 4 ? kOfficerColourOffset : 0;
+      offset = kind == kMapGroupLeader ? kOfficerColourOffset : 0;
     }
     PrimColor colour = UiColour(SideColourIndex(army->side) + offset);
     colour.a = 255;
-    if (kind != 0 && services.groupBlinking != nullptr && services.groupBlinking(g)) {
+    if (kind != kMapGroupOfficer && services.groupBlinking != nullptr && services.groupBlinking(g)) {
       colour = BlinkMarkerColour(colour, UiColour(kBlinkColourIndex), phase);
     }
     const MiniMapPoint p = ProjectToMiniMap(map->transform, group->position[0], group->position[2]);

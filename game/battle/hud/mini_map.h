@@ -16,6 +16,8 @@
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
 
+struct BattleArmyRecord;
+
 // ----------------------------------------------------------------- records ---
 
 inline constexpr int32_t kMiniMapGroupView = 0;
@@ -166,6 +168,22 @@ void BuildObjectiveTargets(const MiniMapObjectiveLayer& layer, ObjectiveTargetLi
 // Group view: the objective markers of both layers (at most 12), each
 // objective army noted so it is not drawn again as a group dot.
 void BuildObjectiveMarkers(MiniMap* map);
+// How a map shows group `g` (the mini-map's group view and the battle map
+// window share the rule): -1 not at all (no army, the group removed or
+// empty, its army hidden); an officer (an officer army led by this group,
+// on the field, whose character row is shown, with a person of an officer);
+// a leader (the same with a person past the officers); a special unit (an
+// army 100..139 whose row's unit kind is 184..197); otherwise a plain group,
+// small below five entries. `army` receives the group's army when shown.
+inline constexpr int32_t kMapGroupOfficer = 0;
+inline constexpr int32_t kMapGroupPlain = 1;
+inline constexpr int32_t kMapGroupSmall = 2;
+inline constexpr int32_t kMapGroupSpecial = 3;
+inline constexpr int32_t kMapGroupLeader = 4;
+int32_t ClassifyMapGroup(int32_t g, const BattleArmyRecord** army);
+// The colour index of side `side` (the installed query, else the side
+// record's own; 0 for no side).
+int32_t MapSideColourIndex(int32_t side);
 // Group view: a dot per group of the battle that is on the field, except
 // the players' own and the objective armies: officers (at most 100),
 // special armies (at most 80), the rest plain; the blink phase from the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/mini_map.h"
 #include "game/battle/mode/battle_data_block.h"
 
 namespace {
@@ -15,6 +17,7 @@ constexpr int32_t kPingShownFrames = 240;
 constexpr float kPingHalf = 40.0f;
 constexpr float kAlertHalf = 32.0f;
 constexpr float kPlayerHalf = 8.0f;
+constexpr float kEighthTurnAngle = 0.7853982f;
 
 void Square(CPrimSprt& sprite, const float p[2], float half, PrimColor colour) {
   sprite.x0 = p[0] - half;
@@ -47,6 +50,13 @@ const BattleBaseRecord* ValidBase(int32_t b) {
 int32_t OwnerIndex(const BattleBaseRecord& base) { return std::clamp(base.owner, 0, 2); }
 
 }  // namespace
+
+PrimColor GetBattleColour(int32_t set, int32_t index) {
+  PrimColor colour{0, 0, 0, 255};
+  const auto query = GetHudServices().battleColour;
+  if (query == nullptr || !query(set, index, &colour)) colour = PrimColor{0, 0, 0, 255};
+  return colour;
+}
 
 bool MapMarkPoint(const BattleMapMarker& marker, float* x, float* z) {
   if (marker.state == kMapMarkPosition) {
@@ -149,7 +159,10 @@ void UpdateRadarAlerts(Radar* radar, const RadarRenderer& renderer) {
       uint8_t alpha = 0;
       if (!RadarPulseSquare(age, kAlertHalf, &half, &alpha) || radar->alertCount >= kRadarAlertSprites) continue;
       const uint8_t a = static_cast<uint8_t>(std::min<int32_t>(alpha, shown));
-      Square(radar->alerts[radar->alertCount++], p, half, PrimColor{255, 64, 64, a});
+      CPrimSprt& sprite = radar->alerts[radar->alertCount++];
+      PrimColor colour = sprite.colour;
+      colour.a = a;
+      Square(sprite, p, half, colour);
     }
   }
 }
@@ -164,6 +177,175 @@ void UpdatePlayerMarker(Radar* radar) {
   PrimColor colour = radar->playerMarker.colour;
   colour.a = static_cast<uint8_t>(shown);
   Square(radar->playerMarker, p, kPlayerHalf, colour);
+}
+
+// ------------------------------------------------------------ moving objects ---
+
+namespace {
+constexpr float kObjectCornerRadius = 8.0f;
+constexpr float kObjectSquareHalf = 8.0f;
+constexpr float kVerticalPath = 0.0000119f;
+constexpr PrimColor kObjectBrown{185, 122, 87, 255};
+constexpr PrimColor kPingGrey{224, 224, 224, 255};
+}  // namespace
+
+bool MovingObjectPosition(const MovingObjectList& list, int32_t i, float out[4]) {
+  out[0] = out[1] = out[2] = 0.0f;
+  out[3] = 1.0f;
+  const int32_t index = i >= 0 && i < list.indexCount && list.indexMap != nullptr ? list.indexMap[i] : 0;
+  if (list.records == nullptr || index < 0 || index >= list.recordCount) return false;
+  const MovingObjectRecord& object = list.records[index];
+  if (object.delay > 0) return false;
+  // A path of no length has not begun: dividing by it would place the
+  // object nowhere.
+  const float t = object.length == 0 ? 0.0f : static_cast<float>(object.step) / static_cast<float>(object.length);
+  for (int32_t k = 0; k < 3; ++k) out[k] = (1.0f - t) * object.start[k] + t * object.end[k];
+  out[3] = object.start[3];
+  return true;
+}
+
+float MovingObjectHeading(const MovingObjectRecord& object) {
+  constexpr float kPi = 3.14159265f;
+  const float dx = object.end[0] - object.start[0];
+  const float dz = object.end[2] - object.start[2];
+  if (std::fabs(dx) <= kVerticalPath) {
+    if (dz > 0.0f) return kPi;
+    // Straight towards -z the rule below gives 0; no path gives no heading
+    // rather than a 0 / 0.
+    if (dz == 0.0f || dx == 0.0f) return 0.0f;
+  }
+  float heading = std::atan(dz / dx) + kPi / 2.0f;
+  if (dx < 0.0f) heading -= kPi;
+  return heading;
+}
+
+void UpdateMovingObjectMarkers(Radar* radar, const MovingObjectList* list) {
+  if (radar == nullptr) return;
+  radar->objectQuadCount = 0;
+  for (CPrimQuad& quad : radar->objectQuads) quad.SetHidden(true);
+  if (list == nullptr) return;
+  for (int32_t i = 0; i < list->indexCount && radar->objectQuadCount < kRadarObjectQuads; ++i) {
+    float position[4];
+    if (!MovingObjectPosition(*list, i, position)) continue;
+    float p[2] = {0.0f, 0.0f};
+    const int32_t shown = Locate(*radar, position[0], position[2], p);
+    if (shown == 0) continue;
+    const MovingObjectRecord& object = list->records[list->indexMap != nullptr ? list->indexMap[i] : 0];
+    float heading = MovingObjectHeading(object) + kEighthTurnAngle;
+    if (radar->rotating != 0) heading -= radar->cameraAngle;
+    CPrimQuad& quad = radar->objectQuads[radar->objectQuadCount++];
+    for (int32_t k = 0; k < CPrimQuad::kCorners; ++k) {
+      quad.positions[k] = TurnedSquareCorner(p[0], p[1], kObjectCornerRadius, heading, k);
+    }
+    PrimColor colour = object.kind == 0 || object.kind == 1
+                           ? GetBattleColour(kBattleSideColours, MapSideColourIndex(object.side))
+                           : kObjectBrown;
+    colour.a = static_cast<uint8_t>(shown);
+    quad.SetColour(colour);
+    quad.SetHidden(false);
+  }
+}
+
+void UpdateMovingObjectSquares(Radar* radar, const MovingObjectList* list) {
+  if (radar == nullptr) return;
+  radar->objectSquareCount = 0;
+  HideSprites(radar->objectSquares, kRadarObjectSquares);
+  if (list == nullptr) return;
+  for (int32_t i = 0; i < list->indexCount && radar->objectSquareCount < kRadarObjectSquares; ++i) {
+    float position[4];
+    if (!MovingObjectPosition(*list, i, position)) continue;
+    float p[2] = {0.0f, 0.0f};
+    const int32_t shown = Locate(*radar, position[0], position[2], p);
+    if (shown == 0) continue;
+    CPrimSprt& sprite = radar->objectSquares[radar->objectSquareCount++];
+    PrimColor colour = sprite.colour;
+    colour.a = static_cast<uint8_t>(shown);
+    Square(sprite, p, kObjectSquareHalf, colour);
+  }
+}
+
+// ------------------------------------------------------------ objective area ---
+
+float ObjectiveAreaRadius(const RadarObjective& objective) {
+  const float a = objective.pictureScale;
+  const int32_t kind = objective.kind;
+  if (kind == 34 || kind == 35) return static_cast<float>(objective.radiusSetting) / 1000.0f * a * 0.001f;
+  // Kinds 28..33 read rows 2, 3, 4, 5, 0, 1; kinds 36..39 row 6.
+  static constexpr int32_t kRows[6] = {2, 3, 4, 5, 0, 1};
+  int32_t row = -1;
+  if (kind >= 28 && kind <= 33) row = kRows[kind - 28];
+  if (kind >= 36 && kind <= 39) row = 6;
+  if (row < 0) return -1.0f;
+  return static_cast<float>(objective.areaSizes[row]) * 100.0f * 0.001f * a;
+}
+
+void UpdateObjectiveArea(Radar* radar, const RadarObjective* objective) {
+  if (radar == nullptr) return;
+  radar->objectiveArea.SetHidden(true);
+  if (objective == nullptr || objective->areaFlag == 0) return;
+  const float radius = ObjectiveAreaRadius(*objective);
+  if (radius < 0.0f) return;
+  float p[2] = {0.0f, 0.0f};
+  const int32_t shown = Locate(*radar, objective->x, objective->z, p);
+  if (shown == 0) return;
+  PrimColor colour = radar->objectiveArea.colour;
+  colour.a = static_cast<uint8_t>(shown);
+  Square(radar->objectiveArea, p, radius, colour);
+}
+
+void UpdateOtherMarkers(Radar* radar) {
+  if (radar == nullptr) return;
+  radar->otherMarkerCount = 0;
+  HideSprites(radar->otherMarkers, kRadarOtherMarkers);
+  const auto marker = GetHudServices().radarMarker;
+  if (marker == nullptr) return;
+  constexpr float kOtherMarkerHalf = 4.5f;
+  for (int32_t list = 0; list < 2; ++list) {
+    // Each list is asked for at most the pool's size: a list that never
+    // ends cannot hold the frame.
+    for (int32_t i = 0; i < kRadarOtherMarkers && radar->otherMarkerCount < kRadarOtherMarkers; ++i) {
+      float x = 0.0f;
+      float z = 0.0f;
+      if (!marker(list, i, &x, &z)) break;
+      float p[2] = {0.0f, 0.0f};
+      const int32_t shown = Locate(*radar, x, z, p);
+      if (shown == 0) continue;
+      CPrimSprt& sprite = radar->otherMarkers[radar->otherMarkerCount++];
+      PrimColor colour = sprite.colour;
+      colour.a = static_cast<uint8_t>(shown);
+      Square(sprite, p, kOtherMarkerHalf, colour);
+    }
+  }
+}
+
+void SetupRadarSprites(Radar* radar) {
+  if (radar == nullptr) return;
+  HideSprites(radar->pings, kRadarPingSprites);
+  HideSprites(radar->alerts, kRadarAlertSprites);
+  HideSprites(&radar->playerMarker, 1);
+  HideSprites(&radar->objectiveArea, 1);
+  HideSprites(radar->otherMarkers, kRadarOtherMarkers);
+  for (CPrimSprt& sprite : radar->otherMarkers) sprite.colour = PrimColor{255, 255, 255, 255};
+  radar->otherMarkerCount = 0;
+  radar->objectiveArea.colour = PrimColor{255, 255, 255, 255};
+  HideSprites(radar->baseIcons, kRadarBaseIcons);
+  HideSprites(radar->objectSquares, kRadarObjectSquares);
+  for (CPrimLine& line : radar->baseLinks) line.SetHidden(true);
+  for (CPrimSprt& sprite : radar->pings) sprite.colour = kPingGrey;
+  for (CPrimSprt& sprite : radar->objectSquares) sprite.colour = kObjectBrown;
+  for (CPrimQuad& quad : radar->objectQuads) {
+    quad.SetColour(kObjectBrown);
+    quad.SetHidden(true);
+  }
+  const PrimColor alert = GetBattleColour(kBattlePlayerColours, 0);
+  for (CPrimSprt& sprite : radar->alerts) sprite.colour = alert;
+  radar->playerMarker.colour = GetBattleColour(kBattlePlayerColours, radar->player == 1 ? 1 : 0);
+  radar->pingCount = 0;
+  radar->alertCount = 0;
+  radar->baseCount = 0;
+  radar->baseLinkCount = 0;
+  radar->objectSquareCount = 0;
+  radar->objectQuadCount = 0;
 }
 
 void UpdateRadarBaseLinks(Radar* radar) {
@@ -260,7 +442,15 @@ int32_t PlaceBaseCornerQuads(CPrimQuad* quads, int32_t capacity, const MapBasePo
 void UpdateRadarLayers(Radar* radar, const RadarRenderer& renderer) {
   UpdateRadarPings(radar, renderer);
   UpdateRadarAlerts(radar, renderer);
+  const auto lists = GetHudServices().movingObjects;
+  UpdateMovingObjectMarkers(radar, lists != nullptr ? lists(0) : nullptr);
+  UpdateMovingObjectSquares(radar, lists != nullptr ? lists(1) : nullptr);
   UpdatePlayerMarker(radar);
+  const auto mission = GetHudServices().radarObjective;
+  RadarObjective objective;
+  const bool hasMission = mission != nullptr && mission(radar->player == 1 ? 1 : 0, &objective);
+  UpdateObjectiveArea(radar, hasMission ? &objective : nullptr);
+  UpdateOtherMarkers(radar);
   UpdateRadarBaseLinks(radar);
 }
 
@@ -277,6 +467,36 @@ int32_t RouteNodeColour(int32_t state, bool sideValid, int32_t control) {
 bool RadarDrawsRouteNodes(int32_t battleKind, int32_t battleId) {
   const bool kind = (battleKind >= 0 && battleKind <= 32) || (battleKind >= 140 && battleKind <= 149);
   return kind && (battleId < 40 || battleId > 119);
+}
+
+void UpdateRouteNodeSprites(RadarRenderer* renderer) {
+  if (renderer == nullptr) return;
+  const auto sideShown = GetHudServices().radarSideShown;
+  for (int32_t k = 0; k < kRadarRouteNodeSprites; ++k) {
+    CPrimSprt& sprite = renderer->routeNodes[k];
+    sprite.SetHidden(true);
+    const BattleRouteNodeRecord* node = GetRouteNodeRecord(k + 1);
+    if (node == nullptr) continue;
+    const int32_t side = node->owner;
+    const bool sideValid = (side == 0 || side == 1) && sideShown != nullptr && sideShown(side);
+    const int32_t colour = RouteNodeColour(node->state, sideValid, node->control);
+    if (colour < 0) continue;
+    sprite.colour = GetBattleColour(kBattleRouteNodeColours, colour);
+    sprite.SetHidden(false);
+  }
+}
+
+void RenderRadarTexture(RadarRenderer* renderer, int32_t battleId) {
+  if (renderer == nullptr) return;
+  InfoMapTexturePass pass;
+  if (!PrepareMapTexture(&renderer->texture, &pass)) return;
+  const bool nodes = RadarDrawsRouteNodes(renderer->battleKind, battleId);
+  if (!nodes) {
+    PushMapTexture(&renderer->texture, pass);
+    return;
+  }
+  UpdateRouteNodeSprites(renderer);
+  PushMapTexture(&renderer->texture, pass, renderer->routeNodes, renderer->routeNodes + kRadarRouteNodeSprites);
 }
 
 // ---------------------------------------------------------------------- timers ---

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "game/battle/hud/battle_map_window.h"
 #include "game/battle/mode/battle_map_views.h"
 #include "game/ui/prim.h"
 #include "game/ui/prim_line.h"
@@ -21,16 +22,29 @@ inline constexpr int32_t kRadarAlertSprites = 20;
 inline constexpr int32_t kRadarBaseIcons = 20;
 // Eight links from each of the 20 bases; a link shows from both ends.
 inline constexpr int32_t kRadarBaseLinks = 160;
+// The moving objects' marks: squares for the second list, turned squares
+// for the first.
+inline constexpr int32_t kRadarObjectSquares = 20;
+inline constexpr int32_t kRadarObjectQuads = 40;
+inline constexpr int32_t kRadarOtherMarkers = 40;
 inline constexpr float kRadarRadius = 128.0f;
 inline constexpr float kRadarScale = 0.032f;
 
 // What every radar shares: the mark store's record it shows (the mini-map's
 // marks), the hold timer of the alerts and the battle kind word that picks
 // whether route nodes are drawn.
+// Route node k + 1 (k = 0..126) has sprite k; node 0 has none.
+inline constexpr int32_t kRadarRouteNodeSprites = 127;
 struct RadarRenderer {
   const BattleMapMarkState* marks = nullptr;
   int32_t alertHold = 0;
   int32_t battleKind = -1;
+  // The map texture the radars show, rendered as the battle map window's
+  // with the route nodes' control colours on top.
+  MapTextureLayers texture;
+  CPrimSprt routeNodes[kRadarRouteNodeSprites];
+
+  RadarRenderer() { HideSprites(routeNodes, kRadarRouteNodeSprites); }
 };
 
 struct Radar {
@@ -74,7 +88,50 @@ struct Radar {
   CPrimLine baseLinks[kRadarBaseLinks];
   int32_t baseLinkCode[kRadarBaseLinks] = {};
   int32_t baseLinkCount = 0;
+  CPrimSprt objectSquares[kRadarObjectSquares];
+  int32_t objectSquareCount = 0;
+  CPrimQuad objectQuads[kRadarObjectQuads];
+  int32_t objectQuadCount = 0;
+  // The area of the player's current mission.
+  CPrimSprt objectiveArea;
+  // The markers of the battle's marker table.
+  CPrimSprt otherMarkers[kRadarOtherMarkers];
+  int32_t otherMarkerCount = 0;
 };
+
+// ------------------------------------------------------------ moving objects ---
+
+// A moving object as the battle scene keeps it in its two lists: its path
+// from `start` to `end` (x, y, z, w), how far along it is (`step` of
+// `length`), the frames before it shows, and the side and kind words that
+// pick its mark's colours (side colours for kinds 0 and 1 only).
+struct MovingObjectRecord {
+  float start[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float end[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  uint16_t step = 0;
+  uint16_t length = 0;
+  int32_t delay = 0;
+  int32_t side = 2;
+  int32_t kind = 0;
+};
+// One list: the objects shown are 0..indexCount-1, object i being record
+// indexMap[i].
+struct MovingObjectList {
+  const int32_t* indexMap = nullptr;
+  int32_t indexCount = 0;
+  const MovingObjectRecord* records = nullptr;
+  int32_t recordCount = 0;
+};
+// Object `i` of `list`: i goes through the index map (record 0 when i is
+// not below its count). False while the object waits out its delay, and
+// for a record the list does not hold, with (0, 0, 0, 1) in `out`;
+// otherwise the point t = step / length of the way from start to end (the
+// start's w), t 0 for a path of no length.
+bool MovingObjectPosition(const MovingObjectList& list, int32_t i, float out[4]);
+// The heading of an object's path on the map: pi for a path straight
+// towards +z, else atan(dz / dx) + pi/2, less pi when dx is negative; 0
+// for a path of no length.
+float MovingObjectHeading(const MovingObjectRecord& object);
 
 // ------------------------------------------------ placement and projection ---
 
@@ -94,6 +151,9 @@ void RadarMapPosition(const Radar& radar, float x, float z, float out[2]);
 // mini-map): shown for 1..239, its half size `full` times s = (age mod 60
 // + 1) / 60, opaque up to s = 0.8 and fading after; false when not shown.
 bool RadarPulseSquare(int32_t age, float full, float* half, uint8_t* alpha);
+// Entry `index` of set `set` of the battle colour table (HudServices::
+// battleColour); opaque black without the table or the entry.
+PrimColor GetBattleColour(int32_t set, int32_t index);
 // Where a map shows a placed mark (the radar and the mini-map): its point,
 // or its army's position while the army has a side and is neither removed
 // nor hidden; false for a free slot or an army not shown.
@@ -105,6 +165,43 @@ void UpdateRadarPings(Radar* radar, const RadarRenderer& renderer);
 void UpdateRadarAlerts(Radar* radar, const RadarRenderer& renderer);
 // The player's 16 x 16 square while it is shown.
 void UpdatePlayerMarker(Radar* radar);
+// A square of corner radius 8 per shown object of the first list, turned
+// to its heading + pi/4 (less the camera's angle in radar mode), its
+// corners in the side colour of the battle colour table for kinds 0 and 1
+// and the set-up brown otherwise.
+void UpdateMovingObjectMarkers(Radar* radar, const MovingObjectList* list);
+// A 16 x 16 square per shown object of the second list.
+void UpdateMovingObjectSquares(Radar* radar, const MovingObjectList* list);
+// What the radar draws of a player's current mission: its kind, the area
+// flag and the position (world x, z), with what sizes its area: the battle
+// setting of kinds 34 and 35, the battle's area-size table (seven rows)
+// and the map picture's scale a.
+inline constexpr int32_t kRadarAreaSizeRows = 7;
+struct RadarObjective {
+  int32_t kind = -1;
+  uint8_t areaFlag = 0;
+  float x = 0.0f, z = 0.0f;
+  int32_t radiusSetting = 0;
+  int32_t areaSizes[kRadarAreaSizeRows] = {};
+  float pictureScale = 1.0f;
+};
+// The radius of a mission's area: kinds 34 and 35 the setting / 1000 x a x
+// 0.001; kinds 28..33 rows 2, 3, 4, 5, 0, 1 and kinds 36..39 row 6 of the
+// area sizes, as size x 100 x 0.001 x a; -1 for any other kind (no area).
+float ObjectiveAreaRadius(const RadarObjective& objective);
+// The objective area's sprite: centred on the mission's position with its
+// radius while the area flag is set and the kind has an area, hidden
+// otherwise (and without a mission).
+void UpdateObjectiveArea(Radar* radar, const RadarObjective* objective);
+// A marker (half size 4.5) at each entry of the battle marker table's two
+// lists (HudServices::radarMarker), list 0 first, at most 40 in all and
+// at most 40 asked of each list.
+void UpdateOtherMarkers(Radar* radar);
+// Once, after the radar is made: every pool hidden; pings grey (224, 224,
+// 224), the moving objects' marks brown (185, 122, 87), alerts in the
+// first player colour and the player marker in its player's colour
+// (opaque black without the battle colour table).
+void SetupRadarSprites(Radar* radar);
 // An icon per base with a valid position (half size 9.0 for a home base,
 // 7.5 otherwise) and a line to each of its neighbours with a valid
 // position.
@@ -115,6 +212,14 @@ int32_t RouteNodeColour(int32_t state, bool sideValid, int32_t control);
 // Route nodes are drawn in battle kinds 0..32 and 140..149, unless the
 // battle id lies in 40..119.
 bool RadarDrawsRouteNodes(int32_t battleKind, int32_t battleId);
+// Each route node's sprite shown in its control colour (the battle colour
+// table's route-node set) while RouteNodeColour gives one, its side being
+// 0 or 1 and passing HudServices::radarSideShown; hidden otherwise.
+void UpdateRouteNodeSprites(RadarRenderer* renderer);
+// Once a frame: the map texture pass of the battle map window on the
+// renderer's own layers, with the route-node sprites before the end-scene
+// marker in the battles that draw them (`battleId` the request's).
+void RenderRadarTexture(RadarRenderer* renderer, int32_t battleId);
 
 // What the battle scene gives each radar once a frame: the player's place
 // (the radar's centre), the camera's yaw, the map scroll, whether the

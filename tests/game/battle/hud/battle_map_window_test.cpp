@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "engine/core/pad_state_block.h"
+#include "game/battle/event/battle_map_marks.h"
+#include "game/data/state/character_record.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -628,6 +630,281 @@ TEST_F(InfoMapWindow, TwoViewsDrawsLeaveTheClocksToTheOnceAFrameStep) {
   w.state = 0;
   w.StepLayers();
   EXPECT_EQ(w.layoutCounter, 1);
+}
+
+// The view's own layers in a marker layout: one icon per shown group by
+// its kind and side colour (the players' groups and hidden armies left
+// out, full pools skipping), the info map's pings and placed marks as
+// pulsing squares; a legend layout clears them and a state-2 node keeps
+// only the icons back.
+TEST_F(InfoMapWindow, ViewLayersShowGroupsPingsAndMarksOfTheInfoMap) {
+  ScopedBattleData data;
+  ASSERT_TRUE(AllocateCharacterTable());
+  services_->battleColour = [](int32_t set, int32_t index, PrimColor* out) {
+    *out = PrimColor{static_cast<uint8_t>(index), static_cast<uint8_t>(set), 0, 9};
+    return true;
+  };
+  services_->playerGroup = [](int32_t player) { return player == 0 ? 7 : 600; };
+  const auto row = [](int32_t r, int32_t person, int32_t type) {
+    CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), r);
+    record->person = static_cast<int16_t>(person);
+    record->typeCode = static_cast<int16_t>(type);
+    record->flags = 0x2u;
+    record->marker = 0;
+  };
+  const auto army = [&](int32_t a, int32_t side, int32_t g, float x, float z, int32_t r) {
+    BattleArmyRecord& rec = data->armies[a];
+    rec.side = side;
+    rec.flags = 0x10;
+    rec.flagsB = 0;
+    rec.masterRow = r;
+    rec.position[0] = x;
+    rec.position[2] = z;
+    rec.groupList[0] = g;
+    rec.groupCount = 1;
+    rec.groupPosition = 0;
+    BattleGroupRecord& group = data->groups[g];
+    group.army = a;
+    group.flags = 0;
+    group.entryCount = 8;
+    group.position[0] = x;
+    group.position[2] = z;
+  };
+  data->sides[1].colourIndex = 1;
+  row(1, 10, 0);    // an officer
+  row(2, 2200, 0);  // a leader past the officers' persons
+  row(3, 50, 190);  // a special unit's kind
+  army(1, 1, 1, 10000.0f, 20000.0f, 1);
+  army(2, 0, 2, 30000.0f, 20000.0f, 2);
+  army(100, 1, 3, 40000.0f, 20000.0f, 3);
+  army(101, 0, 4, 50000.0f, 20000.0f, -1);  // plain
+  army(5, 0, 7, 60000.0f, 20000.0f, -1);    // player 1's own group
+  army(6, 1, 8, 70000.0f, 20000.0f, -1);    // hidden by the window
+  CInfoMap& w = *window_;
+  SetupViewSprites(&w);
+  w.armyHidden[0] = 1u << 6;
+  BattleMapView views[kBattleMapViews];
+  SetBattleMapViews(views, nullptr, nullptr);
+  PingMapMarks(&views[1], 12000.0f, 34000.0f);
+  PingMapMarks(&views[0], 1.0f, 1.0f);  // the mini-map's: not this window's
+  AddPositionMapMarker(&views[1], 56000.0f, 78000.0f);
+  StepMapMarks(&views[1], 30);
+  SetViewGeometry(&w.view, InfoMapPictureSize{256, 256, 0, 0, 1.0f, 1.0f});
+  w.view.mode = 1;
+  StepViewTransition(&w.view, kInfoMapSettledFrames);
+  w.layout = 1;
+  w.layoutCounter = kInfoMapSettledFrames;
+
+  Reset2DDrawList();
+  DrawInfoMapBody(&w);
+  const auto centre = [](const CPrimSprt& s) { return MapPoint{(s.x0 + s.x1) / 2.0f, (s.y0 + s.y1) / 2.0f}; };
+  const auto expectAt = [&](const CPrimSprt& s, float x, float z, float half) {
+    const MapPoint at = WorldToMap(w.view, x, z);
+    EXPECT_NEAR(centre(s).x, at.x, 1e-3f);
+    EXPECT_NEAR(centre(s).y, at.y, 1e-3f);
+    EXPECT_NEAR(s.x1 - s.x0, 2.0f * half, 1e-3f);
+    EXPECT_FALSE(s.IsHidden());
+  };
+  ASSERT_EQ(w.officerIconCount, 1);
+  expectAt(w.officerIcons[0], 10000.0f, 20000.0f, 8.0f);
+  EXPECT_EQ(w.officerIcons[0].colour.r, 1 + 3);
+  EXPECT_EQ(w.officerIcons[0].colour.g, kBattleSideColours);
+  ASSERT_EQ(w.leaderIconCount, 1);
+  expectAt(w.leaderIcons[0], 30000.0f, 20000.0f, 6.0f);
+  EXPECT_EQ(w.leaderIcons[0].colour.r, 0 + 3);
+  ASSERT_EQ(w.specialIconCount, 1);
+  EXPECT_EQ(w.specialIcons[0].colour.r, 1 + 6);
+  ASSERT_EQ(w.groupIconCount, 1) << "own group and hidden army left out";
+  expectAt(w.groupIcons[0], 50000.0f, 20000.0f, 6.0f);
+  EXPECT_EQ(w.groupIcons[0].colour.r, 0);
+  // The ping at 225 frames and its echo at 210; the mark at 30 and 15.
+  ASSERT_EQ(w.pingSpriteCount, 2);
+  expectAt(w.pingSprites[0], 12000.0f, 34000.0f, 40.0f * (225 % 60 + 1) / 60.0f);
+  EXPECT_EQ(w.pingSprites[0].colour.r, 224);
+  ASSERT_EQ(w.alertSpriteCount, 2);
+  expectAt(w.alertSprites[1], 56000.0f, 78000.0f, 32.0f * 16.0f / 60.0f);
+  EXPECT_EQ(w.alertSprites[1].colour.g, kBattlePlayerColours) << "the first player's colour";
+  EXPECT_EQ(w.alertSprites[1].colour.r, 0);
+  // Frames, the four icon lists, the owner's layers, pings, marks, tiles,
+  // picture, header.
+  const auto pushed = [](const void* first) {
+    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) {
+      if (Get2DDrawEntry(i)->first == first) return i;
+    }
+    return -1;
+  };
+  EXPECT_EQ(Get2DDrawListCount(), 4 + 6);
+  EXPECT_LT(pushed(&w.groupIcons[0]), pushed(&w.officerIcons[0]));
+  EXPECT_LT(pushed(&w.specialIcons[0]), pushed(&w.pingSprites[0]));
+  EXPECT_LT(pushed(&w.alertSprites[0]), pushed(&w.baseSprite));
+
+  // A player on a state-2 node: pings and marks only.
+  w.nodeState = 1;
+  Reset2DDrawList();
+  DrawInfoMapBody(&w);
+  EXPECT_EQ(pushed(&w.groupIcons[0]), -1);
+  EXPECT_GE(pushed(&w.pingSprites[0]), 0);
+  // The legend layout: nothing of the view's layers.
+  w.nodeState = 0;
+  w.layout = 2;
+  Reset2DDrawList();
+  DrawInfoMapBody(&w);
+  EXPECT_EQ(w.groupIconCount + w.officerIconCount + w.pingSpriteCount + w.alertSpriteCount, 0);
+  EXPECT_EQ(Get2DDrawListCount(), 4);
+
+  // Without the battle colour table the icons are opaque black; the
+  // officers' pool holds 100 and skips the rest without ending the walk.
+  services_->battleColour = nullptr;
+  for (int32_t a = 142; a < 222; ++a) army(a, 0, a + 200, 10.0f, 10.0f, 1);
+  for (int32_t a = 10; a < 40; ++a) army(a, 0, a + 450, 10.0f, 10.0f, 1);
+  army(230, 1, 590, 10.0f, 10.0f, -1);  // a plain group after the full pool
+  UpdateGroupIcons(&w);
+  EXPECT_EQ(w.officerIconCount, 100);
+  EXPECT_EQ(w.groupIconCount, 2) << "groups after the full pool still count";
+  EXPECT_EQ(w.groupIcons[0].colour.r + w.groupIcons[0].colour.g + w.groupIcons[0].colour.b, 0);
+  EXPECT_EQ(w.groupIcons[0].colour.a, 255);
+  SetBattleMapViews(nullptr, nullptr, nullptr);
+  ReleaseCharacterTable();
+}
+
+// The texture pass: the overlays the region mask shows (only the map
+// record's count of them), the markers whose objects are shown, the object
+// icons turned to their headings, all between the scene markers; nothing
+// without the map record.
+TEST_F(InfoMapWindow, TexturePassShowsRegionsMarkersAndTurnedIcons) {
+  static InfoMapTexturePass pass;
+  static uint32_t mask = 0;
+  pass = InfoMapTexturePass{};
+  InfoMapOps& ops = services_->infoMap;
+  CInfoMap& w = *window_;
+  Reset2DDrawList();
+  RenderMapTexture(&w);
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "no map record";
+
+  ops.mapTexture = [](InfoMapTexturePass* out) {
+    *out = pass;
+    return true;
+  };
+  ops.regionMask = [] { return mask; };
+  ops.markerShown = [](int32_t marker, bool* active) {
+    *active = marker != 3;
+    return marker == 2 || marker == 3;  // 3's object is shown but it is not active
+  };
+  ops.rotatedObject = [](int32_t object, float* x, float* z, float* heading) {
+    if (object != 0) return false;
+    *x = 50000.0f;
+    *z = 25000.0f;
+    *heading = 1.5707964f;  // towards +x
+    return true;
+  };
+  struct Case {
+    const char* name;
+    int32_t regions;
+    uint32_t mask;
+    int32_t objects;
+    int32_t markers;
+    int32_t entries;
+  } const cases[] = {
+      {"nothing but the picture", 0, 0xFFFFFFFFu, 0, 0, 3},
+      {"overlays, markers and icons", 40, 0x80000005u, 2, 64, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pass.regionCount = c.regions;
+    pass.objectCount = c.objects;
+    mask = c.mask;
+    w.Step();
+    EXPECT_EQ(w.texture.regionMask, c.mask) << "the step copies the mask";
+    w.texture.markerCount = c.markers;
+    Reset2DDrawList();
+    RenderMapTexture(&w);
+    ASSERT_EQ(Get2DDrawListCount(), c.entries);
+    EXPECT_EQ(Get2DDrawEntry(0)->first, &w.texture.textureBegin);
+    EXPECT_EQ(Get2DDrawEntry(1)->first, &w.texture.mapPicture);
+    EXPECT_EQ(Get2DDrawEntry(c.entries - 1)->first, &w.texture.textureEnd);
+    EXPECT_EQ(w.texture.textureBegin.clearFlags, 15u);
+  }
+  EXPECT_FALSE(w.texture.regionSprites[0].IsHidden());
+  EXPECT_TRUE(w.texture.regionSprites[1].IsHidden());
+  EXPECT_FALSE(w.texture.regionSprites[31].IsHidden()) << "bit 31 shows overlay 31";
+  EXPECT_TRUE(w.texture.regionSprites[32].IsHidden()) << "no bit past 31";
+  EXPECT_EQ(Get2DDrawEntry(2)->end, &w.texture.regionSprites[40]);
+  EXPECT_TRUE(w.texture.markerSprites[0][2].IsHidden());
+  EXPECT_FALSE(w.texture.markerSprites[1][2].IsHidden());
+  EXPECT_TRUE(w.texture.markerSprites[1][3].IsHidden()) << "not active";
+  EXPECT_TRUE(w.texture.markerSprites[1][4].IsHidden()) << "object not shown";
+  // Icon 0 turned to face +x: its top edge (corners 0 and 1) is on the
+  // right. A 20 x 10 icon at (100, 50) less the origin.
+  EXPECT_TRUE(w.texture.objectIcons[1].IsHidden()) << "object 1 absent";
+  EXPECT_EQ(w.texture.objectIcons[1].colours[0].a, 0);
+  w.texture.objectIconSize[0][0] = 20.0f;
+  w.texture.objectIconSize[0][1] = 10.0f;
+  w.texture.origin[0] = 10.0f;
+  w.texture.pictureScale = 2.0f;
+  UpdateObjectIcons(&w.texture, 1);
+  ASSERT_FALSE(w.texture.objectIcons[0].IsHidden());
+  EXPECT_EQ(w.texture.objectIcons[0].colours[3].a, 255);
+  const Point2D* p = w.texture.objectIcons[0].positions;
+  EXPECT_NEAR(p[0].x, 180.0f + 5.0f, 1e-3f);
+  EXPECT_NEAR(p[1].x, 180.0f + 5.0f, 1e-3f);
+  EXPECT_NEAR(p[2].x, 180.0f - 5.0f, 1e-3f);
+  EXPECT_NEAR(p[0].y - p[1].y, -20.0f, 1e-3f);
+  EXPECT_NEAR((p[0].y + p[3].y) / 2.0f, 100.0f, 1e-3f);
+}
+
+// The view's bases: those standing in the world and of kind 0..4, sized by
+// kind, with a line per link to another standing base, coloured by owners;
+// drawn in the marker layouts under the group icons.
+TEST_F(InfoMapWindow, BasesShowOnTheViewWithTheirLinks) {
+  ScopedBattleData data;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    data->bases[b].position[0] = -1.0f;  // off the world
+    for (uint8_t& n : data->bases[b].neighbours) n = 20;
+  }
+  struct Base {
+    int32_t index;
+    float x;
+    int32_t kind, owner;
+    uint8_t links[2];
+  } const bases[] = {
+      {0, 1000.0f, 1, 0, {1, 5}},  // base 5 is off the world
+      {1, 2000.0f, 0, 0, {0, 2}},
+      {2, 3000.0f, 5, 1, {0, 1}},   // a kind past 4: no icon, still linked to
+      {3, 4000.0f, 2, 9, {2, 20}},  // an owner past 2 counts as 2
+  };
+  for (const Base& b : bases) {
+    BattleBaseRecord& r = data->bases[b.index];
+    r.position[0] = b.x;
+    r.position[1] = 0.0f;
+    r.position[2] = 500.0f;
+    r.kind = b.kind;
+    r.owner = b.owner;
+    r.neighbours[0] = b.links[0];
+    r.neighbours[1] = b.links[1];
+  }
+  CInfoMap& w = *window_;
+  SetViewGeometry(&w.view, InfoMapPictureSize{256, 256, 0, 0, 1.0f, 1.0f});
+  w.view.mode = 2;
+  StepViewTransition(&w.view, kInfoMapSettledFrames);
+  UpdateMapBases(&w);
+  ASSERT_EQ(w.baseIconCount, 3);
+  EXPECT_EQ(w.baseIcons[0].x1 - w.baseIcons[0].x0, 30.0f) << "a home base";
+  EXPECT_EQ(w.baseIcons[1].x1 - w.baseIcons[1].x0, 24.0f);
+  EXPECT_EQ(w.baseOwner[2], 2);
+  const int32_t codes[] = {3, 3, 1, 1};  // 0-1, 1-0, 1-2, 3-2
+  ASSERT_EQ(w.baseLinkCount, 4);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(w.baseLinkCode[i], codes[i]) << i;
+  const MapPoint to = WorldToMap(w.view, 3000.0f, 500.0f);
+  EXPECT_FLOAT_EQ(w.baseLinks[2].x1, to.x);
+  EXPECT_FLOAT_EQ(w.baseLinks[2].y1, to.y);
+
+  w.layout = 3;
+  w.layoutCounter = kInfoMapSettledFrames;
+  Reset2DDrawList();
+  DrawInfoMapBody(&w);
+  EXPECT_EQ(Get2DDrawEntry(1)->first, &w.baseLinks[0]);
+  EXPECT_EQ(Get2DDrawEntry(2)->first, &w.baseIcons[0]);
+  EXPECT_EQ(Get2DDrawEntry(2)->end, &w.baseIcons[3]);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include "game/actor/collision/act_collide_damage.h"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "engine/core/math/vector4.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/battle_values.h"
@@ -21,6 +23,7 @@
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/item_record.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -46,6 +49,16 @@ struct DefeatTrace {
   std::vector<int32_t> notices;
   int32_t missionEnds = 0;
   bool modeHold = false;
+  // Item drops spawned: item, owner, angle; the item row each table item
+  // reads.
+  struct Drop {
+    int32_t item;
+    int32_t owner;
+    float angle;
+  };
+  std::vector<Drop> drops;
+  ItemRecord itemRow{};
+  hxgl::S_VECTOR4 actorAt{1000.0f, 0.0f, 2000.0f, 1.0f};
   std::array<UnitRuntimeRecord, kBattleUnits> runtime{};
 };
 DefeatTrace* g_defeatTrace = nullptr;
@@ -67,6 +80,11 @@ class UnitDefeatTest : public ::testing::Test {
     scope_.ops.postPlayerDefeated = [](int32_t player) { g_defeatTrace->playersDefeated.push_back(player); };
     scope_.ops.cancelArmyStratagems = [](int32_t army) { g_defeatTrace->stratagemsCancelled.push_back(army); };
     scope_.ops.modeFlags = [](uint32_t mask) { return g_defeatTrace->modeHold && (mask & kModeArmyDefeatHeld) != 0; };
+    scope_.ops.actorPosition = [](int32_t) -> const hxgl::S_VECTOR4* { return &g_defeatTrace->actorAt; };
+    scope_.ops.itemRow = [](int32_t) -> const ItemRecord* { return &g_defeatTrace->itemRow; };
+    scope_.ops.spawnDroppedItem = [](int32_t item, const hxgl::S_VECTOR4&, float angle, int32_t owner) {
+      g_defeatTrace->drops.push_back({item, owner, angle});
+    };
 
     BattleArmyRecord& army = data_->armies[kDefeatArmy];
     army.index = kDefeatArmy;
@@ -324,6 +342,24 @@ TEST_F(UnitDefeatTest, APlayerWhoBeatsTheArmyItFollowsEndsTheFollowSuccessfully)
   EXPECT_EQ(data_->completedBaseCommands, 1);
 }
 
+// The kill counts as an event kill only when the player's actor takes
+// action event 15.
+TEST_F(UnitDefeatTest, AKillThePlayersActorAnswersCountsAsAnEventKill) {
+  static bool takes = false;
+  static std::vector<int32_t> offered;
+  offered.clear();
+  scope_.ops.postActorActionEvent = [](int32_t actor, int32_t event) {
+    offered.push_back(actor * 100 + event);
+    return takes;
+  };
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(players_.players[0].eventCounters[0], 0);
+  takes = true;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(players_.players[0].eventCounters[0], 1);
+  EXPECT_EQ(offered, (std::vector<int32_t>{kPlayerUnit * 100 + 15, kPlayerUnit * 100 + 15}));
+}
+
 TEST_F(UnitDefeatTest, HundredthKillIsTold) {
   players_.players[0].killCount = 99;
   ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
@@ -372,6 +408,30 @@ TEST_F(UnitDefeatTest, PlayersOwnUnitOnlyCountsThePlayersDefeat) {
   EXPECT_TRUE(trace_.despawned.empty());
 }
 
+// In battles 40..119 the player's fall only ends the battle; the battles
+// around them count it and cancel the army's stratagems first.
+TEST_F(UnitDefeatTest, APlayersFallInBattles40To119OnlyPostsTheDefeat) {
+  players_.players[0].army = kPlayerArmy;
+  static int32_t battle = 0;
+  scope_.ops.battleNumber = [] { return battle; };
+  struct Case {
+    int32_t battle;
+    int32_t counted;
+  };
+  for (const Case& c : {Case{39, 1}, Case{40, 0}, Case{50, 0}, Case{119, 0}, Case{120, 1}, Case{-1, 1}}) {
+    SCOPED_TRACE(c.battle);
+    battle = c.battle;
+    players_.players[0].unitFell = 0;
+    data_->playerDefeatCount = 0;
+    trace_.playersDefeated.clear();
+    trace_.stratagemsCancelled.clear();
+    ASSERT_TRUE(HandleUnitDefeat(scope_, kPlayerUnit, kDefeatLeader, nullptr, false));
+    EXPECT_EQ(trace_.playersDefeated, std::vector<int32_t>{0});
+    EXPECT_EQ(data_->playerDefeatCount, c.counted);
+    EXPECT_EQ(trace_.stratagemsCancelled.size(), static_cast<size_t>(c.counted));
+  }
+}
+
 TEST_F(UnitDefeatTest, KillsWithoutAPlayerDefeaterCreditNobody) {
   struct Case {
     const char* name;
@@ -400,6 +460,110 @@ TEST_F(UnitDefeatTest, ReleaseDefeatsQuietlyThenRemoves) {
   EXPECT_EQ(data_->groups[kDefeatGroup].occupiedMask & 1u, 0u);
   EXPECT_EQ(data_->groups[kDefeatGroup].boundMask, 0x2u);
   EXPECT_EQ(trace_.despawned, std::vector<int32_t>{kDefeatLeader});
+}
+
+// A unit taken out drops its two items: the first for the player its
+// flag bits name, the second for anyone; a lone item takes a full turn.
+TEST_F(UnitDefeatTest, ATakenOutUnitDropsItsItemsByItsFlagsAndTheItemRows) {
+  constexpr float kTurn = 6.2831855f;
+  struct Case {
+    const char* name;
+    int32_t items[2];
+    uint8_t flags;
+    int32_t rowIndex;
+    int16_t rowEffect;
+    bool modeHold;
+    std::vector<DefeatTrace::Drop> expected;
+  };
+  const Case cases[] = {
+      {"an item beyond 82 is none", {5, 90}, kUnitFlagDropForPlayer0, 60, 3, false, {{5, 0, kTurn}}},
+      {"two items lie half a turn apart", {5, 7}, 0, 60, 3, false, {{5, -1, 0.0f}, {7, -1, kTurn / 2}}},
+      {"the second item is anyone's", {-1, 7}, kUnitFlagDropForPlayer1, 60, 3, false, {{7, -1, kTurn}}},
+      {"player 0's mark wins over player 1's", {9, -1}, kUnitFlagDropForPlayer0 | kUnitFlagDropForPlayer1, 60, 3,
+       false, {{9, 0, kTurn}}},
+      {"a table item with a defined row", {60, -1}, kUnitFlagDropForPlayer1, 60, 3, false, {{60, 1, kTurn}}},
+      {"a row whose first word is 83", {60, -1}, 0, 83, 3, false, {}},
+      {"an unloaded row", {60, -1}, 0, -1, 3, false, {}},
+      {"a row whose effect kind is 24", {60, -1}, 0, 60, 24, false, {}},
+      {"game-mode flag 4 drops nothing", {5, 7}, 0, 60, 3, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    players_ = BattlePlayerBlock{};
+    trace_ = DefeatTrace{};
+    SetUp();
+    BattleUnitRecord& unit = data_->units[kDefeatSoldier];
+    unit.itemSlots[0] = c.items[0];
+    unit.itemSlots[1] = c.items[1];
+    unit.flags = c.flags;
+    trace_.itemRow.index = c.rowIndex;
+    trace_.itemRow.effectKind = c.rowEffect;
+    trace_.modeHold = c.modeHold;
+    ASSERT_TRUE(DropUnitItems(scope_, kDefeatSoldier));
+    ASSERT_EQ(trace_.drops.size(), c.expected.size());
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(trace_.drops[i].item, c.expected[i].item);
+      EXPECT_EQ(trace_.drops[i].owner, c.expected[i].owner);
+      EXPECT_FLOAT_EQ(trace_.drops[i].angle, c.expected[i].angle);
+    }
+    // The unit is out of the battle either way.
+    EXPECT_EQ(data_->units[kDefeatSoldier].group, kBattleNoGroup);
+  }
+}
+
+TEST_F(UnitDefeatTest, ItemDropTurnIsKeptToOneTurnAndBadItemsAreRefused) {
+  const hxgl::S_VECTOR4 at{0.0f, 0.0f, 0.0f, 1.0f};
+  trace_.itemRow.index = 60;
+  EXPECT_TRUE(SpawnItemDrop(scope_, 5, at, -1, 3.0f));
+  EXPECT_TRUE(SpawnItemDrop(scope_, 5, at, -1, -2.0f));
+  EXPECT_TRUE(SpawnItemDrop(scope_, 5, at, -1, std::nanf("")));
+  EXPECT_FALSE(SpawnItemDrop(scope_, 83, at, -1, 1.0f));
+  EXPECT_FALSE(SpawnItemDrop(scope_, -1, at, -1, 1.0f));
+  ASSERT_EQ(trace_.drops.size(), 3u);
+  EXPECT_FLOAT_EQ(trace_.drops[0].angle, 6.2831855f);
+  EXPECT_FLOAT_EQ(trace_.drops[1].angle, 0.0f);
+  EXPECT_FLOAT_EQ(trace_.drops[2].angle, 0.0f);
+}
+
+TEST_F(UnitDefeatTest, AReleasedUnitLeavesNoItemsBehind) {
+  data_->units[kDefeatSoldier].itemSlots[0] = 5;
+  data_->units[kDefeatSoldier].itemSlots[1] = 7;
+  ASSERT_TRUE(ReleaseUnitAssignment(scope_, kDefeatSoldier));
+  EXPECT_TRUE(trace_.drops.empty());
+  EXPECT_EQ(data_->units[kDefeatSoldier].group, kBattleNoGroup);
+}
+
+// A listed army that falls before it was tested costs its side morale:
+// 25 with an officer row at its head, else 10, never below 0.
+TEST_F(UnitDefeatTest, AFallenArmyCostsItsSideMorale) {
+  struct Case {
+    const char* name;
+    int32_t masterRow;
+    uint32_t flags;
+    uint32_t flagsB;
+    int32_t rating;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"an officer's army", 100, 0, kArmyListRegular, 500, 475},
+      {"an army without an officer row", -1, 0, kArmyListRegular, 500, 490},
+      {"morale stops at 0", 100, 0, kArmyListRegular, 20, 0},
+      {"a tested army", 100, kArmyFlagHeld, kArmyListRegular, 500, 500},
+      {"an army off the regular list", 100, 0, 0, 500, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleArmyRecord& army = data_->armies[kDefeatArmy];
+    army.masterRow = c.masterRow;
+    army.flags = c.flags;
+    army.flagsB = c.flagsB;
+    data_->sides[1].rating = c.rating;
+    data_->sides[0].rating = 300;
+    HandleArmyDefeat(scope_, kDefeatArmy, kBattleNoArmy);
+    EXPECT_EQ(data_->sides[1].rating, c.expected);
+    EXPECT_EQ(data_->sides[0].rating, 300);
+  }
 }
 
 TEST_F(UnitDefeatTest, ArmyKeptOutOfDefeatHandlingKeepsItsGroupLed) {

@@ -171,14 +171,23 @@ void ReleaseBattleSystems() {
   ReleaseEmplacementTable();
   ReleaseVisionMapSet();
   ReleaseNodeActionTable();
-  BattleDataBlock* block = GetBattleDataBlock();
   if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
     // The worker reads the record until its thread has ended.
     StopAndResetPositionTables(work);
     SetSortGroupUnitWork(nullptr);
     DeleteOnProgramHeap(work);
   }
-  ReleaseBattleWork(block);
+  ReleaseBattleDataBlock(true);
+}
+
+void ReleaseBattleDataBlock(bool withWork) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (withWork) {
+    ReleaseBattleWork(block);
+  } else if (block != nullptr) {
+    // The text tables and the event script point into the block's buffers.
+    ReleaseBattleTables(block);
+  }
   if (block == nullptr) return;
   SetBattleDataBlock(nullptr);
   DeleteOnProgramHeap(block);

@@ -378,4 +378,21 @@ TEST_F(PreparationLoadTest, TheBattleWorkObjectsAreMadeOnceAndFreedOnce) {
   EXPECT_EQ(GetRouteTableState(), nullptr);
 }
 
+// The block alone goes back to the heap once; a second release finds none.
+TEST_F(PreparationLoadTest, TheBattleDataBlockIsFreedOnceWithOrWithoutItsWork) {
+  CBlockHeap& heap = Heap();
+  for (const bool withWork : {false, true}) {
+    SCOPED_TRACE(withWork);
+    const uint32_t before = heap.GetFreeBytes();
+    ASSERT_NE(AllocBattleData(), nullptr);
+    ASSERT_NE(GetBattleDataBlock(), nullptr);
+    EXPECT_LT(heap.GetFreeBytes(), before);
+    ReleaseBattleDataBlock(withWork);
+    EXPECT_EQ(GetBattleDataBlock(), nullptr);
+    EXPECT_EQ(heap.GetFreeBytes(), before);
+    ReleaseBattleDataBlock(withWork);
+    EXPECT_EQ(heap.GetFreeBytes(), before);
+  }
+}
+
 }  // namespace

@@ -60,6 +60,15 @@ int32_t PlayerOfBattleUnit(const BattlePlayerBlock* players, int32_t unit) {
   return -1;
 }
 
+// The player (0 or 1) whose own group `group` is; -1 for any other.
+int32_t PlayerOfBattleGroup(const BattlePlayerBlock* players, int32_t group) {
+  if (players == nullptr || group < 0 || group >= kBattleGroups) return -1;
+  for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
+    if (players->players[p].group == group) return p;
+  }
+  return -1;
+}
+
 void StepAfterLoss(const UnitDefeatScope& scope, int32_t group) {
   if (scope.ops.stepGroupAfterLoss != nullptr) scope.ops.stepGroupAfterLoss(group);
 }
@@ -273,14 +282,17 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
   if ((armyRecord->flagsB & kArmyExcluded) == 0) {
     group->flags |= kGroupLeaderless;
     group->unit = kBattleNoUnit;
-    // The officer's respawn and the defeating player's call wait for their
-    // owners; the notices are told here.
+    // The officer's respawn waits for the side set-up entries' revive
+    // points; the notices and the defeating player's call are made here.
     if (!quiet) {
       const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), group->masterRow);
       const bool officer = group->masterRow >= 0 && row != nullptr && row->officer >= 0 &&
                            row->officer <= kLastOfficerRow;
-      if (officer && scope.ops.postGroupDefeatNotice != nullptr) {
-        scope.ops.postGroupDefeatNotice(groupIndex, defeaterGroup);
+      if (officer) {
+        if (scope.ops.postGroupDefeatNotice != nullptr) scope.ops.postGroupDefeatNotice(groupIndex, defeaterGroup);
+        // A player whose own group beat an officer's may be called on.
+        const int32_t caller = PlayerOfBattleGroup(scope.players, defeaterGroup);
+        if (caller >= 0) TryPlayerCall(scope.players, caller, scope.ops.kills.records);
       } else if (!officer && army >= kFirstNoticedReinforcementArmy && army <= kLastNoticedReinforcementArmy &&
                  scope.ops.postReinforcementDefeat != nullptr) {
         scope.ops.postReinforcementDefeat(groupIndex);
@@ -321,6 +333,12 @@ void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeat
     if (group == nullptr || (group->flags & kGroupEmpty) != 0) continue;
     DropReserveMembers(scope, g, true, true);
     StepAfterLoss(scope, g);
+  }
+  // An army that returns to its route sends its AI back to the route's
+  // start, unless it is already out or withdrawn.
+  if ((record->flagsB & kArmyReturnsToRoute) != 0 && (record->flags & (kArmyFlagOut | kArmyFlagWithdrawn)) == 0 &&
+      scope.ops.resetArmyRouteState != nullptr) {
+    scope.ops.resetArmyRouteState(record, army, kArmyRouteStart);
   }
 }
 
@@ -506,6 +524,7 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   };
   scope.ops.modeFlags = [](uint32_t mask) { return TestGameModeFlags(mask, 0); };
   scope.ops.actorPosition = &GetActorPosition;
+  scope.ops.resetArmyRouteState = &ResetArmyRouteState;
   scope.ops.battleNumber = [] { return static_cast<int32_t>(GetBattleRequest()->battleId); };
   scope.ops.itemRow = [](int32_t item) -> const ItemRecord* { return GetItemRecord(GetItemTable(), item); };
   scope.ops.spawnDroppedItem = [](int32_t item, const hxgl::S_VECTOR4& position, float angle, int32_t owner) {

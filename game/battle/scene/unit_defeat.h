@@ -71,6 +71,10 @@ inline constexpr int32_t kFirstPlayerEndsBattle = 40;
 inline constexpr int32_t kLastPlayerEndsBattle = 119;
 // The action event a defeating player's actor is offered for each kill.
 inline constexpr int32_t kKillActionEvent = 15;
+// Army record `flagsB` bit 6: a fallen army's AI goes back to the start
+// of its route (route word 24).
+inline constexpr uint32_t kArmyReturnsToRoute = 0x40u;
+inline constexpr int32_t kArmyRouteStart = 24;
 // The counters' caps.
 inline constexpr int32_t kKillCountCap = 9999;
 inline constexpr int32_t kOfficerKillCap = 100;
@@ -100,6 +104,9 @@ struct UnitDefeatOps {
   // Posts action event `event` to actor `actor`: true when the actor takes
   // it. Waits for the actors' action events: null, no actor takes it.
   bool (*postActorActionEvent)(int32_t actor, int32_t event) = nullptr;
+  // Marks army `army`'s route reset (record flag 0x8) and stores `value`
+  // in its AI record's route word (ResetArmyRouteState).
+  void (*resetArmyRouteState)(BattleArmyRecord* record, int32_t army, int32_t value) = nullptr;
   // The battle request's battle number (-1 none).
   int32_t (*battleNumber)() = nullptr;
   // The position of unit `unit`'s actor; null without one.
@@ -158,7 +165,8 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t group, int32_t defe
 // Army `army` off the field, defeated by `defeaterArmy` (250 none): a
 // listed army not yet tested (army flag 0x8) costs its side 25 morale with
 // an officer row, else 10; the soldiers still in reserve in its groups are
-// dropped.
+// dropped; an army with flagsB bit 6 that is neither out (0x1) nor
+// withdrawn (0x4) has its route reset to 24.
 void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeaterArmy);
 // The group's soldiers that hold a slot without being a unit are dropped;
 // a leader among them defeats the group. True when one was dropped.

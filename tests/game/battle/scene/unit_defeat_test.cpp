@@ -320,6 +320,71 @@ TEST_F(UnitDefeatTest, GroupDefeatNoticesAndTheMissionsEnd) {
   ReleaseCharacterTable();
 }
 
+// A player whose own group beats an officer's group is offered a call;
+// another defeater, or a group without an officer, calls nobody.
+TEST_F(UnitDefeatTest, APlayerGroupThatBeatsAnOfficerIsCalledOn) {
+  constexpr uint32_t kHeapBytes = 4u << 20;
+  std::unique_ptr<void, decltype(&std::free)> arena(std::calloc(1, kHeapBytes), &std::free);
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena.get(), kHeapBytes, true));
+  ASSERT_TRUE(AllocateCharacterTable());
+  constexpr int32_t kOfficerRow = 60;
+  constexpr int32_t kSoldierRow = 61;
+  GetCharacterRecord(GetCharacterTable(), kOfficerRow)->officer = 500;
+  GetCharacterRecord(GetCharacterTable(), kSoldierRow)->officer = -1;
+  static std::vector<int32_t> calls;
+  scope_.ops.kills.records.tryOfficerCall = [](int32_t player) { calls.push_back(player); };
+  players_.playerCount = 1;
+  players_.players[0].group = kPlayerGroup;
+  players_.players[0].shownSide = players_.players[0].side;
+  struct Case {
+    const char* name;
+    int32_t row;
+    int32_t defeaterGroup;
+    bool quiet;
+    size_t calls;
+  };
+  const Case cases[] = {
+      {"beaten by the player's group", kOfficerRow, kPlayerGroup, false, 1},
+      {"a quiet defeat", kOfficerRow, kPlayerGroup, true, 0},
+      {"beaten by another group", kOfficerRow, kDefeatSecondGroup, false, 0},
+      {"a group without an officer", kSoldierRow, kPlayerGroup, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    data_->groups[kDefeatGroup].flags = 0;
+    data_->groups[kDefeatGroup].masterRow = c.row;
+    HandleGroupDefeat(scope_, kDefeatGroup, c.defeaterGroup, c.quiet);
+    EXPECT_EQ(calls.size(), c.calls);
+  }
+  ReleaseCharacterTable();
+}
+
+// A fallen army with flagsB bit 6 sends its AI back to the route's start,
+// unless it is already out or withdrawn.
+TEST_F(UnitDefeatTest, AFallenArmyReturningToItsRouteHasItsRouteReset) {
+  static std::vector<int32_t> resets;
+  scope_.ops.resetArmyRouteState = [](BattleArmyRecord* record, int32_t army, int32_t value) {
+    record->flags |= 0x8u;
+    resets.push_back(army * 100 + value);
+  };
+  struct Case {
+    uint32_t flags;
+    uint32_t flagsB;
+    bool reset;
+  };
+  for (const Case& c : {Case{0, kArmyReturnsToRoute, true}, Case{0, 0, false},
+                        Case{kArmyFlagOut, kArmyReturnsToRoute, false},
+                        Case{kArmyFlagWithdrawn, kArmyReturnsToRoute, false}}) {
+    SCOPED_TRACE(c.flags * 1000 + c.flagsB);
+    resets.clear();
+    data_->armies[kDefeatArmy].flags = c.flags;
+    data_->armies[kDefeatArmy].flagsB = c.flagsB;
+    HandleArmyDefeat(scope_, kDefeatArmy, kBattleNoArmy);
+    EXPECT_EQ(resets, c.reset ? std::vector<int32_t>{kDefeatArmy * 100 + 24} : std::vector<int32_t>{});
+  }
+}
+
 TEST_F(UnitDefeatTest, AnArmyTakenOffTheFieldEndsThePlayersOrderWithIt) {
   players_.playerCount = 1;
   BattlePlayerRecord& player = players_.players[0];

@@ -237,7 +237,12 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
       (block->sides[playerSide].relationMask & (1u << defeaterSide)) != 0) {
     return true;
   }
-  const int32_t p = PlayerOfBattleUnit(scope.players, defeater);
+  // A defeater linked to another actor (a vehicle and its driver) credits
+  // the linked actor's player instead.
+  int32_t credited = defeater;
+  int32_t linked = -1;
+  if (scope.ops.actorLinkedIndex != nullptr && scope.ops.actorLinkedIndex(defeater, &linked)) credited = linked;
+  const int32_t p = PlayerOfBattleUnit(scope.players, credited);
   if (p < 0) {
     ReleasePlayerFollowers(scope.players, army, p, scope.ops.kills.records);
     return true;
@@ -524,6 +529,7 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   };
   scope.ops.modeFlags = [](uint32_t mask) { return TestGameModeFlags(mask, 0); };
   scope.ops.actorPosition = &GetActorPosition;
+  scope.ops.actorLinkedIndex = &GetActorLinkedIndex;
   scope.ops.resetArmyRouteState = &ResetArmyRouteState;
   scope.ops.battleNumber = [] { return static_cast<int32_t>(GetBattleRequest()->battleId); };
   scope.ops.itemRow = [](int32_t item) -> const ItemRecord* { return GetItemRecord(GetItemTable(), item); };

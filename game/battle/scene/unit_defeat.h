@@ -107,6 +107,9 @@ struct UnitDefeatOps {
   // Marks army `army`'s route reset (record flag 0x8) and stores `value`
   // in its AI record's route word (ResetArmyRouteState).
   void (*resetArmyRouteState)(BattleArmyRecord* record, int32_t army, int32_t value) = nullptr;
+  // The actor that actor `actor` is linked to (0..149): true with *out
+  // set when there is one.
+  bool (*actorLinkedIndex)(int32_t actor, int32_t* out) = nullptr;
   // The battle request's battle number (-1 none).
   int32_t (*battleNumber)() = nullptr;
   // The position of unit `unit`'s actor; null without one.

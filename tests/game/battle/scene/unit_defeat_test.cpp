@@ -425,6 +425,24 @@ TEST_F(UnitDefeatTest, AKillThePlayersActorAnswersCountsAsAnEventKill) {
   EXPECT_EQ(offered, (std::vector<int32_t>{kPlayerUnit * 100 + 15, kPlayerUnit * 100 + 15}));
 }
 
+// A defeater linked to another actor credits that actor's player: the
+// player's own unit counts the kill, any other unit nobody.
+TEST_F(UnitDefeatTest, ALinkedDefeaterCreditsTheLinkedActorsPlayer) {
+  static int32_t link = -1;
+  scope_.ops.actorLinkedIndex = [](int32_t, int32_t* out) {
+    *out = link;
+    return link >= 0;
+  };
+  constexpr int32_t kVehicle = 30;
+  Bind(kVehicle, kDefeatSecondGroup, 1, 0, 2300);
+  link = kPlayerUnit;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kVehicle, nullptr, false));
+  EXPECT_EQ(players_.players[0].killCount, 1);
+  link = kDefeatSoldier;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(players_.players[0].killCount, 1);
+}
+
 TEST_F(UnitDefeatTest, HundredthKillIsTold) {
   players_.players[0].killCount = 99;
   ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));

@@ -179,6 +179,17 @@ int32_t CountPlayerKill(BattlePlayerRecord* player) {
   return hundreds != old / kKillMilestoneStep ? hundreds * kKillMilestoneStep : 0;
 }
 
+bool HasStratagemOnArmy(const StratagemBoard* board, int32_t army) {
+  if (board == nullptr || army < 0 || army >= kBattleArmies) return false;
+  for (const ActiveStratagem& record : board->records) {
+    if (record.state == kStratagemWaiting && record.stratagem >= 0 && record.stratagem < kStratagemIds &&
+        record.caster == army) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeater, const DamageKillRecord* info,
                       bool quiet) {
   BattleDataBlock* block = scope.block;
@@ -261,6 +272,13 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     CountEventKindKill(&player);
   }
   if (info != nullptr && info->victimSpecial != 0) RaiseCapped(&player.infoKills, kKillCountCap);
+  // Player 0 beating an officer whose army has a stratagem of its own
+  // waiting to act.
+  if (p == 0 && record.masterRow >= 0 && record.masterRow <= kLastOfficerRow &&
+      scope.ops.stratagemOnArmy != nullptr && scope.ops.stratagemOnArmy(army) &&
+      scope.ops.unlockAchievement != nullptr) {
+    scope.ops.unlockAchievement(kAchievementOfficerMidStratagem);
+  }
   if (row != nullptr && row->officer >= 0 && row->officer < kLowOfficerRowLimit) {
     RaiseCapped(&player.lowOfficerKills, kOfficerKillCap);
   } else if (row != nullptr && IsPlayableOfficerRow(*row)) {
@@ -529,6 +547,10 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   };
   scope.ops.modeFlags = [](uint32_t mask) { return TestGameModeFlags(mask, 0); };
   scope.ops.actorPosition = &GetActorPosition;
+  scope.ops.stratagemOnArmy = [](int32_t army) { return HasStratagemOnArmy(GetStratagemBoard(), army); };
+  scope.ops.unlockAchievement = [](int32_t achievement) {
+    if (const auto unlock = GetBattleSceneServices().unlockAchievement) unlock(achievement);
+  };
   scope.ops.actorLinkedIndex = &GetActorLinkedIndex;
   scope.ops.resetArmyRouteState = &ResetArmyRouteState;
   scope.ops.battleNumber = [] { return static_cast<int32_t>(GetBattleRequest()->battleId); };

@@ -25,6 +25,7 @@
 #include "game/battle/scene/unit_drops.h"
 
 struct DamageKillRecord;
+struct StratagemBoard;
 struct ItemRecord;
 struct UnitRuntimeRecord;
 
@@ -75,6 +76,9 @@ inline constexpr int32_t kKillActionEvent = 15;
 // of its route (route word 24).
 inline constexpr uint32_t kArmyReturnsToRoute = 0x40u;
 inline constexpr int32_t kArmyRouteStart = 24;
+// The achievement player 0 earns by beating an officer whose army's
+// stratagem waits to act.
+inline constexpr int32_t kAchievementOfficerMidStratagem = 36;
 // The counters' caps.
 inline constexpr int32_t kKillCountCap = 9999;
 inline constexpr int32_t kOfficerKillCap = 100;
@@ -110,6 +114,11 @@ struct UnitDefeatOps {
   // The actor that actor `actor` is linked to (0..149): true with *out
   // set when there is one.
   bool (*actorLinkedIndex)(int32_t actor, int32_t* out) = nullptr;
+  // Whether army `army` cast a stratagem still waiting to act
+  // (HasStratagemOnArmy on the battle's board).
+  bool (*stratagemOnArmy)(int32_t army) = nullptr;
+  // Unlocks achievement flag `achievement`.
+  void (*unlockAchievement)(int32_t achievement) = nullptr;
   // The battle request's battle number (-1 none).
   int32_t (*battleNumber)() = nullptr;
   // The position of unit `unit`'s actor; null without one.
@@ -226,6 +235,10 @@ bool SpawnItemDrop(const UnitDefeatScope& scope, int32_t item, const hxgl::S_VEC
 // half a turn apart, one alone takes a full turn. Then RemoveUnitFromBattle;
 // its result is returned.
 bool DropUnitItems(const UnitDefeatScope& scope, int32_t unit);
+// Whether the board holds a stratagem (0..127) cast by army `army` that is
+// waiting to act (state 1). False without a board or for an army outside
+// 0..249.
+bool HasStratagemOnArmy(const StratagemBoard* board, int32_t army);
 // One kill for the player record, kept in 0..9999; the new count when it
 // crossed a hundred (100, 200, ...), else 0.
 int32_t CountPlayerKill(BattlePlayerRecord* player);

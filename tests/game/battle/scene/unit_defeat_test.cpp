@@ -22,6 +22,7 @@
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 #include "tests/support/scoped_battle_data.h"
@@ -441,6 +442,48 @@ TEST_F(UnitDefeatTest, ALinkedDefeaterCreditsTheLinkedActorsPlayer) {
   link = kDefeatSoldier;
   ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
   EXPECT_EQ(players_.players[0].killCount, 1);
+}
+
+// Only a waiting stratagem (state 1, id 0..127) cast by the army counts.
+TEST(UnitDefeatStratagemTest, OnlyAWaitingStratagemOfTheArmyCounts) {
+  auto board = std::make_unique<StratagemBoard>();
+  ConstructStratagemInstanceSet(board.get());
+  EXPECT_FALSE(HasStratagemOnArmy(board.get(), 3));
+  ActiveStratagem& record = board->records[7];
+  record.state = kStratagemWaiting;
+  record.stratagem = 127;
+  record.caster = 3;
+  EXPECT_TRUE(HasStratagemOnArmy(board.get(), 3));
+  EXPECT_FALSE(HasStratagemOnArmy(board.get(), 4));
+  record.stratagem = 128;
+  EXPECT_FALSE(HasStratagemOnArmy(board.get(), 3));
+  record.stratagem = 5;
+  record.state = kStratagemTimed;
+  EXPECT_FALSE(HasStratagemOnArmy(board.get(), 3));
+  EXPECT_FALSE(HasStratagemOnArmy(nullptr, 3));
+  EXPECT_FALSE(HasStratagemOnArmy(board.get(), kBattleNoArmy));
+}
+
+// Player 0 beating an officer while the officer's army has a stratagem
+// waiting unlocks achievement 36; a soldier, or no stratagem, does not.
+TEST_F(UnitDefeatTest, BeatingAnOfficerMidStratagemUnlocksItsAchievement) {
+  static bool waiting = false;
+  static std::vector<int32_t> unlocked;
+  unlocked.clear();
+  scope_.ops.stratagemOnArmy = [](int32_t army) { return waiting && army == kDefeatArmy; };
+  scope_.ops.unlockAchievement = [](int32_t achievement) { unlocked.push_back(achievement); };
+  // Unit 21 stands on soldier row 2300, unit 20 on officer row 100.
+  waiting = true;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_TRUE(unlocked.empty());
+  waiting = false;
+  data_->units[kDefeatSoldier].flags = 0;
+  data_->units[kDefeatSoldier].masterRow = 100;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_TRUE(unlocked.empty());
+  waiting = true;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(unlocked, std::vector<int32_t>{36});
 }
 
 TEST_F(UnitDefeatTest, HundredthKillIsTold) {

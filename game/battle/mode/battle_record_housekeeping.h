@@ -12,8 +12,6 @@
 
 #include <cstdint>
 
-#include "game/battle/mode/game_mode_state.h"
-
 struct BattleDataBlock;
 
 // Frees one buffer through the allocator that made it.
@@ -90,10 +88,6 @@ void ReleaseHeapGlobal(void** global);
 // ------------------------------------------------------- game-mode questions
 
 bool IsGameModeFlag2();       // first word 0x2: a second scene shows the battle
-// First word 0x800000, under the name the battle's records ask it by.
-inline bool IsGameModeFlag0x800000() { return IsGameModeBit23Set(); }
-// The game-mode state (made on first use), as the battle's records reach it.
-inline GameModeState* GetGameModeStateB() { return GetGameModeState(); }
 bool IsGameModeFlag1024B();   // second word 0x400: the edit test battle
 // The battle's clocks stand still: first word 0x180000 (an event scene)
 // or second word 0x1000.
@@ -109,11 +103,3 @@ void StepSceneTimer(int32_t* timer, uint32_t step);
 void AdvanceClock(uint32_t* clock, uint32_t step);
 // AdvanceClock unless the battle stands still (IsBattleTimeHeld).
 void TickRecordClock(uint32_t* clock, uint32_t step);
-
-// ------------------------------------------------------- table slot fillers
-
-// The do-nothing, constant and equality entries the battle's operation
-// tables hold where a record has nothing of its own to do.
-inline void NoOperation() {}
-inline int32_t ReturnMinusOne() { return -1; }
-inline bool IsSameWord(int32_t word, int32_t value) { return word == value; }

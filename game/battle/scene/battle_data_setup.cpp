@@ -103,6 +103,20 @@ void SetupBattleData(BattleDataBlock* block) {
   if (TestGameModeFlags(kModeResume, 0)) RestoreSimBlock();
 }
 
+namespace {
+
+// The block's tables, then the buffers it owns; nothing without a block.
+void ReleaseBlockTablesAndBuffers(BattleDataBlock* block) {
+  if (block == nullptr) return;
+  // The text tables and the event script point into the work buffers.
+  ReleaseBattleTables(block);
+  for (int32_t i = 2; i >= 0; --i) ReleaseHeapGlobal(&block->workBuffers[i]);
+  ReleaseHeapGlobal(&block->smallWork);
+  ReleaseBattleWorkBuffer(block);
+}
+
+}  // namespace
+
 void ReleaseBattleWork(BattleDataBlock* block) {
   FreeSimBlock();
   ReleaseSmallScratch();
@@ -113,12 +127,7 @@ void ReleaseBattleWork(BattleDataBlock* block) {
   ReleaseHeapGlobal(&hops);
   ClearCurrentBattlePlayerBlock();
   ReleaseBattleEventSystem();
-  if (block == nullptr) return;
-  // The text tables and the event script point into the work buffers.
-  ReleaseBattleTables(block);
-  for (int32_t i = 2; i >= 0; --i) ReleaseHeapGlobal(&block->workBuffers[i]);
-  ReleaseHeapGlobal(&block->smallWork);
-  ReleaseBattleWorkBuffer(block);
+  ReleaseBlockTablesAndBuffers(block);
 }
 
 bool CreateRouteBuildState() {
@@ -184,9 +193,10 @@ void ReleaseBattleDataBlock(bool withWork) {
   BattleDataBlock* block = GetBattleDataBlock();
   if (withWork) {
     ReleaseBattleWork(block);
-  } else if (block != nullptr) {
-    // The text tables and the event script point into the block's buffers.
-    ReleaseBattleTables(block);
+  } else {
+    // The block holds the only pointers to its buffers: freeing it alone
+    // would lose them.
+    ReleaseBlockTablesAndBuffers(block);
   }
   if (block == nullptr) return;
   SetBattleDataBlock(nullptr);

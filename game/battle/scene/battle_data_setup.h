@@ -63,9 +63,9 @@ void AllocBattleSystems();
 // stopped and its record freed, then ReleaseBattleDataBlock(true).
 void ReleaseBattleSystems();
 // The battle data block freed on the program heap and its pointer cleared,
-// its tables released first; with `withWork`, ReleaseBattleWork runs first
-// instead (it releases the tables too). Nothing without a block, but
-// ReleaseBattleWork still runs.
+// its tables and its own buffers released first; with `withWork`,
+// ReleaseBattleWork runs first instead (it releases them too). Nothing
+// without a block, but ReleaseBattleWork still runs.
 void ReleaseBattleDataBlock(bool withWork);
 
 // The route-table state (route_table_build.h), the base hop and distance

@@ -75,13 +75,6 @@ void StepAfterLoss(const UnitDefeatScope& scope, int32_t group) {
 
 uint32_t LowSlotMask(int32_t slots) { return slots >= 32 ? ~0u : (1u << slots) - 1u; }
 
-// The side's morale (its rating word) moved by `delta`, kept in 0..999.
-void AddSideMorale(BattleDataBlock* block, int32_t side, int32_t delta) {
-  if (block == nullptr || side < 0 || side >= kBattleDataSides) return;
-  BattleSideRecord& record = block->sides[side];
-  record.rating = static_cast<int32_t>(std::clamp<int64_t>(int64_t{record.rating} + delta, 0, kSideMoraleCap));
-}
-
 // Drops the group's reserve soldiers (a slot held without a unit). With
 // `armyFalls` a dropped leader only marks the group leaderless, as the
 // army it would take off the field is already falling.
@@ -347,7 +340,9 @@ void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeat
   // officer led it.
   if ((record->flags & kArmyFlagHeld) == 0 && (record->flagsB & kArmyListRegular) != 0) {
     const bool officer = record->masterRow >= 0 && record->masterRow < kCharacterCount;
-    AddSideMorale(scope.block, record->side, officer ? -kArmyLossMoraleOfficer : -kArmyLossMorale);
+    if (record->side >= 0 && record->side < kBattleDataSides) {
+      AddSideMorale(&scope.block->sides[record->side], officer ? -kArmyLossMoraleOfficer : -kArmyLossMorale);
+    }
   }
   const int32_t count = std::clamp(record->groupCount, 0, kArmyGroupListCapacity);
   for (int32_t i = 0; i < count; ++i) {

@@ -292,8 +292,8 @@ struct BattleEventServices {
   // (GetBattleGroundHeight). The battle scene installs it; without it 0.
   float (*groundHeight)(float x, float z, float fromHeight) = [](float, float, float) { return 0.0f; };
   // Releases the unit assignments of group `group` (ReleaseUnitAssignment
-  // of its units). Awaits the unit defeat's release with its scope: the
-  // units stay assigned.
+  // of its units). The battle scene installs it; without it the units stay
+  // assigned.
   void (*releaseGroupUnits)(int32_t group) = [](int32_t) {};
   // Knocks out the leader of army `army`'s current group: an actor leader
   // takes a 1,000-point hit and, felled, is defeated with no attacker
@@ -308,8 +308,8 @@ struct BattleEventServices {
   // module (QueryActorActionState). Awaits the actors' action modules.
   void (*passItemToLeader)(int32_t unit, int32_t item) = [](int32_t, int32_t) {};
   // Spawns an item object of kind `item` at the point for any player,
-  // turn fraction 1.0 (SpawnItemDrop). Awaits the item drops' spawn: no
-  // item appears.
+  // turn fraction 1.0 (SpawnItemDrop). The battle scene installs it;
+  // without it no item appears.
   void (*spawnItemDrop)(int32_t item, const float point[4]) = [](int32_t, const float*) {};
   // Adds a 300-frame guide from world point (x, z) to army `army` with
   // `style` and `value` to the HUD's guide list. Awaits the HUD's guides.

@@ -109,7 +109,6 @@ constexpr uint32_t kArmyFixed = 0x100;
 constexpr uint32_t kArmyCommand1410Bit = 0x40000;    // first flag word
 constexpr uint32_t kArmyCommand1450Bit = 0x20000000;  // second flag word
 constexpr uint32_t kPlayerMountLock = 0x2;
-constexpr uint32_t kArmyRouteReset = 0x8;
 constexpr int32_t kNoRetreatSlot = 24;
 constexpr uint32_t kUnitCommand1260Bit = 0x100000;
 // Bit 0 of the switch word turned on in scenario 16 unlocks this store
@@ -118,14 +117,6 @@ constexpr int32_t kSwitchAchievementScenario = 16;
 constexpr int32_t kSwitchAchievement = 39;
 
 void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
-
-// Marks the army's route as reset (first flag word bit 3) and stores
-// `value` in the 16-bit route word of its AI record.
-void SetArmyRouteWord(int32_t army, BattleArmyRecord* record, int32_t value) {
-  record->flags |= kArmyRouteReset;
-  BattleSimBlock* sim = GetBattleSimBlock();
-  if (sim != nullptr && army >= 0 && army < kSimArmies) sim->armies[army].retreatSlot = static_cast<int16_t>(value);
-}
 
 // The word of officer bit set `set` holding row `officer`'s bit.
 uint32_t* OfficerBitWord(int32_t set, int32_t officer) {
@@ -242,7 +233,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
       BattleArmyRecord* record = GetEventFieldArmy(army);
       if (record == nullptr || (record->flags & kArmyOutOfPlay) != 0) break;
-      SetArmyRouteWord(army, record, kind == 1150 ? Operand(r, 2) : kNoRetreatSlot);
+      ResetArmyRouteState(record, army, kind == 1150 ? Operand(r, 2) : kNoRetreatSlot);
       if (kind != 420) break;
       const int32_t count = record->groupCount < 0 ? 0 : std::min(record->groupCount, kArmyGroupListCapacity);
       for (int32_t i = 0; i < count; ++i) {

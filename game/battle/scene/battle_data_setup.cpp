@@ -103,6 +103,20 @@ void SetupBattleData(BattleDataBlock* block) {
   if (TestGameModeFlags(kModeResume, 0)) RestoreSimBlock();
 }
 
+namespace {
+
+// The block's tables, then the buffers it owns; nothing without a block.
+void ReleaseBlockTablesAndBuffers(BattleDataBlock* block) {
+  if (block == nullptr) return;
+  // The text tables and the event script point into the work buffers.
+  ReleaseBattleTables(block);
+  for (int32_t i = 2; i >= 0; --i) ReleaseHeapGlobal(&block->workBuffers[i]);
+  ReleaseHeapGlobal(&block->smallWork);
+  ReleaseBattleWorkBuffer(block);
+}
+
+}  // namespace
+
 void ReleaseBattleWork(BattleDataBlock* block) {
   FreeSimBlock();
   ReleaseSmallScratch();
@@ -113,12 +127,7 @@ void ReleaseBattleWork(BattleDataBlock* block) {
   ReleaseHeapGlobal(&hops);
   ClearCurrentBattlePlayerBlock();
   ReleaseBattleEventSystem();
-  if (block == nullptr) return;
-  // The text tables and the event script point into the work buffers.
-  ReleaseBattleTables(block);
-  for (int32_t i = 2; i >= 0; --i) ReleaseHeapGlobal(&block->workBuffers[i]);
-  ReleaseHeapGlobal(&block->smallWork);
-  ReleaseBattleWorkBuffer(block);
+  ReleaseBlockTablesAndBuffers(block);
 }
 
 bool CreateRouteBuildState() {
@@ -171,14 +180,24 @@ void ReleaseBattleSystems() {
   ReleaseEmplacementTable();
   ReleaseVisionMapSet();
   ReleaseNodeActionTable();
-  BattleDataBlock* block = GetBattleDataBlock();
   if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
     // The worker reads the record until its thread has ended.
     StopAndResetPositionTables(work);
     SetSortGroupUnitWork(nullptr);
     DeleteOnProgramHeap(work);
   }
-  ReleaseBattleWork(block);
+  ReleaseBattleDataBlock(true);
+}
+
+void ReleaseBattleDataBlock(bool withWork) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (withWork) {
+    ReleaseBattleWork(block);
+  } else {
+    // The block holds the only pointers to its buffers: freeing it alone
+    // would lose them.
+    ReleaseBlockTablesAndBuffers(block);
+  }
   if (block == nullptr) return;
   SetBattleDataBlock(nullptr);
   DeleteOnProgramHeap(block);

@@ -60,9 +60,13 @@ void ReleaseBattleWork(BattleDataBlock* block);
 void AllocBattleSystems();
 // The vision marker pool, the reinforcement and emplacement tables, the
 // vision map set and the node action table released, the sort worker
-// stopped and its record freed, ReleaseBattleWork, then the block freed
-// and the pointer cleared.
+// stopped and its record freed, then ReleaseBattleDataBlock(true).
 void ReleaseBattleSystems();
+// The battle data block freed on the program heap and its pointer cleared,
+// its tables and its own buffers released first; with `withWork`,
+// ReleaseBattleWork runs first instead (it releases them too). Nothing
+// without a block, but ReleaseBattleWork still runs.
+void ReleaseBattleDataBlock(bool withWork);
 
 // The route-table state (route_table_build.h), the base hop and distance
 // tables and the 32-byte work block; null outside a set-up.

@@ -17,6 +17,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/services_overlay.h"
+#include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_board.h"
@@ -180,6 +181,16 @@ void InstallSceneEventServices() {
       return GetBattleGroundHeight(hxgl::S_VECTOR4{x, fromHeight, z, 1.0f});
     };
     services.setUnitStrength = &SetUnitStrength;
+    services.spawnItemDrop = [](int32_t item, const float point[4]) { SpawnBattleItemDrop(item, point); };
+    services.releaseGroupUnits = [](int32_t group) {
+      // Units in index order; a released leader may defeat the group, which
+      // leaves its other units assigned until their own release.
+      const BattleDataBlock* block = GetBattleDataBlock();
+      if (block == nullptr || group < 0 || group >= kBattleGroups) return;
+      for (int32_t u = 0; u < kBattleUnits; ++u) {
+        if (block->units[u].group == group) ReleaseBattleUnit(u);
+      }
+    };
     services.startItemStratagem = [](int32_t army, int32_t slot, const float point[4]) {
       const hxgl::S_VECTOR4 at{point[0], point[1], point[2], 1.0f};
       return AllocStratagemRecord(army, GetStratagemBoard(), slot, &at);

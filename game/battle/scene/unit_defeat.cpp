@@ -7,6 +7,7 @@
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_spawn_objects.h"
 #include "game/battle/ai/group_results_contact.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/event/battle_event_system.h"
@@ -21,8 +22,10 @@
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/item_record.h"
 
 namespace {
 
@@ -32,6 +35,9 @@ constexpr int32_t kSpecialRowFirstType = 184;
 constexpr int32_t kSpecialRowLastType = 197;
 // Rows whose officer index is below this are the low officers.
 constexpr int32_t kLowOfficerRowLimit = 100;
+
+// A full turn in radians, as the item drops take it.
+constexpr float kFullTurn = 6.2831855f;
 
 bool IsBattleUnit(int32_t unit) { return unit >= 0 && unit < kBattleUnits; }
 
@@ -50,6 +56,15 @@ int32_t PlayerOfBattleUnit(const BattlePlayerBlock* players, int32_t unit) {
   if (players == nullptr || !IsBattleUnit(unit)) return -1;
   for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
     if (players->players[p].unit == unit) return p;
+  }
+  return -1;
+}
+
+// The player (0 or 1) whose own group `group` is; -1 for any other.
+int32_t PlayerOfBattleGroup(const BattlePlayerBlock* players, int32_t group) {
+  if (players == nullptr || group < 0 || group >= kBattleGroups) return -1;
+  for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
+    if (players->players[p].group == group) return p;
   }
   return -1;
 }
@@ -157,6 +172,17 @@ int32_t CountPlayerKill(BattlePlayerRecord* player) {
   return hundreds != old / kKillMilestoneStep ? hundreds * kKillMilestoneStep : 0;
 }
 
+bool HasStratagemOnArmy(const StratagemBoard* board, int32_t army) {
+  if (board == nullptr || army < 0 || army >= kBattleArmies) return false;
+  for (const ActiveStratagem& record : board->records) {
+    if (record.state == kStratagemWaiting && record.stratagem >= 0 && record.stratagem < kStratagemIds &&
+        record.caster == army) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeater, const DamageKillRecord* info,
                       bool quiet) {
   BattleDataBlock* block = scope.block;
@@ -173,6 +199,13 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     BattlePlayerRecord& fallen = scope.players->players[fallenPlayer];
     if (fallen.unitFell != 0) return false;
     fallen.unitFell = 1;
+    // In the battles whose player may not fall the battle ends at once:
+    // nothing is counted and the player's stratagems run on.
+    const int32_t battle = scope.ops.battleNumber != nullptr ? scope.ops.battleNumber() : -1;
+    if (battle >= kFirstPlayerEndsBattle && battle <= kLastPlayerEndsBattle) {
+      if (scope.ops.postPlayerDefeated != nullptr) scope.ops.postPlayerDefeated(fallenPlayer);
+      return true;
+    }
     RaiseCapped(&block->playerDefeatCount, kKillCountCap);
     if (scope.ops.cancelArmyStratagems != nullptr) scope.ops.cancelArmyStratagems(fallen.army);
     if (scope.ops.postPlayerDefeated != nullptr) scope.ops.postPlayerDefeated(fallenPlayer);
@@ -208,7 +241,12 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
       (block->sides[playerSide].relationMask & (1u << defeaterSide)) != 0) {
     return true;
   }
-  const int32_t p = PlayerOfBattleUnit(scope.players, defeater);
+  // A defeater linked to another actor (a vehicle and its driver) credits
+  // the linked actor's player instead.
+  int32_t credited = defeater;
+  int32_t linked = -1;
+  if (scope.ops.actorLinkedIndex != nullptr && scope.ops.actorLinkedIndex(defeater, &linked)) credited = linked;
+  const int32_t p = PlayerOfBattleUnit(scope.players, credited);
   if (p < 0) {
     ReleasePlayerFollowers(scope.players, army, p, scope.ops.kills.records);
     return true;
@@ -221,7 +259,19 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   if (row != nullptr && row->typeCode >= kSpecialRowFirstType && row->typeCode <= kSpecialRowLastType) {
     CountSpecialRowKill(&player);
   }
+  // A kill the player's own actor answers (its action event 15) counts
+  // apart.
+  if (scope.ops.postActorActionEvent != nullptr && scope.ops.postActorActionEvent(player.unit, kKillActionEvent)) {
+    CountEventKindKill(&player);
+  }
   if (info != nullptr && info->victimSpecial != 0) RaiseCapped(&player.infoKills, kKillCountCap);
+  // Player 0 beating an officer whose army has a stratagem of its own
+  // waiting to act.
+  if (p == 0 && record.masterRow >= 0 && record.masterRow <= kLastOfficerRow &&
+      scope.ops.stratagemOnArmy != nullptr && scope.ops.stratagemOnArmy(army) &&
+      scope.ops.unlockAchievement != nullptr) {
+    scope.ops.unlockAchievement(kAchievementOfficerMidStratagem);
+  }
   if (row != nullptr && row->officer >= 0 && row->officer < kLowOfficerRowLimit) {
     RaiseCapped(&player.lowOfficerKills, kOfficerKillCap);
   } else if (row != nullptr && IsPlayableOfficerRow(*row)) {
@@ -248,14 +298,17 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
   if ((armyRecord->flagsB & kArmyExcluded) == 0) {
     group->flags |= kGroupLeaderless;
     group->unit = kBattleNoUnit;
-    // The officer's respawn and the defeating player's call wait for their
-    // owners; the notices are told here.
+    // The officer's respawn waits for the side set-up entries' revive
+    // points; the notices and the defeating player's call are made here.
     if (!quiet) {
       const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), group->masterRow);
       const bool officer = group->masterRow >= 0 && row != nullptr && row->officer >= 0 &&
                            row->officer <= kLastOfficerRow;
-      if (officer && scope.ops.postGroupDefeatNotice != nullptr) {
-        scope.ops.postGroupDefeatNotice(groupIndex, defeaterGroup);
+      if (officer) {
+        if (scope.ops.postGroupDefeatNotice != nullptr) scope.ops.postGroupDefeatNotice(groupIndex, defeaterGroup);
+        // A player whose own group beat an officer's may be called on.
+        const int32_t caller = PlayerOfBattleGroup(scope.players, defeaterGroup);
+        if (caller >= 0) TryPlayerCall(scope.players, caller, scope.ops.kills.records);
       } else if (!officer && army >= kFirstNoticedReinforcementArmy && army <= kLastNoticedReinforcementArmy &&
                  scope.ops.postReinforcementDefeat != nullptr) {
         scope.ops.postReinforcementDefeat(groupIndex);
@@ -283,6 +336,14 @@ void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeat
   if (scope.ops.modeFlags != nullptr && scope.ops.modeFlags(kModeArmyDefeatHeld)) return;
   record->flags |= kArmyFlagDefeatedOut;
   record->defeatingArmy = defeaterArmy;
+  // A listed army that falls untested costs its side morale, more when an
+  // officer led it.
+  if ((record->flags & kArmyFlagHeld) == 0 && (record->flagsB & kArmyListRegular) != 0) {
+    const bool officer = record->masterRow >= 0 && record->masterRow < kCharacterCount;
+    if (record->side >= 0 && record->side < kBattleDataSides) {
+      AddSideMorale(&scope.block->sides[record->side], officer ? -kArmyLossMoraleOfficer : -kArmyLossMorale);
+    }
+  }
   const int32_t count = std::clamp(record->groupCount, 0, kArmyGroupListCapacity);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t g = record->groupList[i];
@@ -290,6 +351,12 @@ void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeat
     if (group == nullptr || (group->flags & kGroupEmpty) != 0) continue;
     DropReserveMembers(scope, g, true, true);
     StepAfterLoss(scope, g);
+  }
+  // An army that returns to its route sends its AI back to the route's
+  // start, unless it is already out or withdrawn.
+  if ((record->flagsB & kArmyReturnsToRoute) != 0 && (record->flags & (kArmyFlagOut | kArmyFlagWithdrawn)) == 0 &&
+      scope.ops.resetArmyRouteState != nullptr) {
+    scope.ops.resetArmyRouteState(record, army, kArmyRouteStart);
   }
 }
 
@@ -395,11 +462,60 @@ void DetachUnit(const UnitDefeatScope& scope, int32_t unit) {
 
 bool ReleaseUnitAssignment(const UnitDefeatScope& scope, int32_t unit) {
   if (scope.block == nullptr || !IsBattleUnit(unit)) return false;
-  const BattleUnitRecord& record = scope.block->units[unit];
+  BattleUnitRecord& record = scope.block->units[unit];
   if ((record.flags & kUnitFlagFixed) != 0) return false;
   if ((record.flags & kUnitFlagDefeated) == 0) HandleUnitDefeat(scope, unit, kBattleNoUnit, nullptr, true);
   if (scope.ops.runtimeRecord != nullptr && scope.ops.releaseRuntimeTargets != nullptr) {
     if (UnitRuntimeRecord* runtime = scope.ops.runtimeRecord(unit)) scope.ops.releaseRuntimeTargets(runtime);
+  }
+  // A unit taken out without a fight leaves nothing on the ground.
+  record.itemSlots[0] = -1;
+  record.itemSlots[1] = -1;
+  return DropUnitItems(scope, unit);
+}
+
+bool SpawnItemDrop(const UnitDefeatScope& scope, int32_t item, const hxgl::S_VECTOR4& position, int32_t owner,
+                   float turn) {
+  if (item < 0 || item > kMostDropItem || scope.ops.spawnDroppedItem == nullptr) return false;
+  if (item >= kFirstTableDropItem) {
+    // The row is read as unsigned words: an unloaded row (-1) is not defined.
+    const ItemRecord* row = scope.ops.itemRow != nullptr ? scope.ops.itemRow(item) : nullptr;
+    if (row == nullptr || static_cast<uint32_t>(row->index) > static_cast<uint32_t>(kMostDropItem) ||
+        static_cast<uint16_t>(row->effectKind) > kMostDropItemEffectKind) {
+      return false;
+    }
+  }
+  // A NaN turn reads as none.
+  const float kept = turn > 0.0f ? std::min(turn, 1.0f) : 0.0f;
+  scope.ops.spawnDroppedItem(item, position, kept * kFullTurn, owner);
+  return true;
+}
+
+bool DropUnitItems(const UnitDefeatScope& scope, int32_t unit) {
+  if (scope.block == nullptr || !IsBattleUnit(unit)) return false;
+  const BattleUnitRecord& record = scope.block->units[unit];
+  if (scope.ops.modeFlags == nullptr || !scope.ops.modeFlags(kModeArmyDefeatHeld)) {
+    const int32_t owner = (record.flags & kUnitFlagDropForPlayer0) != 0   ? 0
+                          : (record.flags & kUnitFlagDropForPlayer1) != 0 ? 1
+                                                                          : -1;
+    const int32_t first = record.itemSlots[0];
+    const int32_t second = record.itemSlots[1];
+    const bool hasFirst = first >= 0 && first <= kMostDropItem;
+    const bool hasSecond = second >= 0 && second <= kMostDropItem;
+    // The position is read anew for each drop: a spawn may move the actor
+    // lists the position comes from.
+    const auto dropAt = [&](int32_t item, int32_t forPlayer, float turn) {
+      const hxgl::S_VECTOR4* at = scope.ops.actorPosition != nullptr ? scope.ops.actorPosition(unit) : nullptr;
+      if (at != nullptr) SpawnItemDrop(scope, item, *at, forPlayer, turn);
+    };
+    if (hasFirst && hasSecond) {
+      dropAt(first, owner, 0.0f);
+      dropAt(second, -1, 0.5f);
+    } else if (hasFirst) {
+      dropAt(first, owner, 1.0f);
+    } else if (hasSecond) {
+      dropAt(second, -1, 1.0f);
+    }
   }
   return RemoveUnitFromBattle(scope, unit);
 }
@@ -425,6 +541,18 @@ UnitDefeatScope CurrentUnitDefeatScope() {
     if (at != nullptr && play != nullptr) play(kind, *at);
   };
   scope.ops.modeFlags = [](uint32_t mask) { return TestGameModeFlags(mask, 0); };
+  scope.ops.actorPosition = &GetActorPosition;
+  scope.ops.stratagemOnArmy = [](int32_t army) { return HasStratagemOnArmy(GetStratagemBoard(), army); };
+  scope.ops.unlockAchievement = [](int32_t achievement) {
+    if (const auto unlock = GetBattleSceneServices().unlockAchievement) unlock(achievement);
+  };
+  scope.ops.actorLinkedIndex = &GetActorLinkedIndex;
+  scope.ops.resetArmyRouteState = &ResetArmyRouteState;
+  scope.ops.battleNumber = [] { return static_cast<int32_t>(GetBattleRequest()->battleId); };
+  scope.ops.itemRow = [](int32_t item) -> const ItemRecord* { return GetItemRecord(GetItemTable(), item); };
+  scope.ops.spawnDroppedItem = [](int32_t item, const hxgl::S_VECTOR4& position, float angle, int32_t owner) {
+    SpawnDroppedItem(item, &position, angle, owner, 0);
+  };
   scope.ops.masterRowClass = [](int32_t row) -> int32_t {
     const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);
     return record != nullptr && record->byte32 >= 0 && record->byte32 <= kMostMasterRowClass ? record->byte32 : -1;
@@ -475,6 +603,12 @@ bool DefeatBattleUnit(int32_t unit, int32_t defeater, const DamageKillRecord* in
 bool RemoveBattleUnit(int32_t unit) { return RemoveUnitFromBattle(CurrentUnitDefeatScope(), unit); }
 
 bool ReleaseBattleUnit(int32_t unit) { return ReleaseUnitAssignment(CurrentUnitDefeatScope(), unit); }
+
+bool SpawnBattleItemDrop(int32_t item, const float point[4]) {
+  if (point == nullptr) return false;
+  const hxgl::S_VECTOR4 at{point[0], point[1], point[2], point[3]};
+  return SpawnItemDrop(CurrentUnitDefeatScope(), item, at, -1, 1.0f);
+}
 
 bool ReportUnitOutOfPlay(const UnitDefeatScope& scope, int32_t unit) {
   if (scope.block == nullptr || !IsBattleUnit(unit)) return false;

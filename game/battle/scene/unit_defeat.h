@@ -12,18 +12,21 @@
 //
 // What has no owner yet waits and is not called: the officers' retreat,
 // withdrawal and respawn (the side set-up entries carry no revive points),
-// the players' respawn request, the players' calls, the side morale loss of a
-// fallen army and the defeat statistics. A player's fall cancels the
+// the players' respawn request, the players' calls and the defeat
+// statistics. A player's fall cancels the
 // stratagems its army cast.
 
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/unit_drops.h"
 
 struct DamageKillRecord;
+struct StratagemBoard;
+struct ItemRecord;
 struct UnitRuntimeRecord;
 
 // A unit record's slot 0 is its group's leader slot.
@@ -50,7 +53,8 @@ inline constexpr uint32_t kArmyClearedOnDefeat = 0x8000000u;
 inline constexpr uint32_t kArmyAiDropsRemovedUnits = 0x2000000u;
 // Unit runtime record flag word: the kind choice stops for a defeated unit.
 inline constexpr uint32_t kUnitRuntimeDefeated = 0x20000u;
-// Game-mode flag (word A) under which an army is not taken off the field.
+// Game-mode flag (word A) under which an army is not taken off the field
+// and a unit taken out of the battle drops nothing.
 inline constexpr uint32_t kModeArmyDefeatHeld = 0x4u;
 // A garrison army's base: armies 142.. and 162.. name bases 0..19, whose
 // durability a fallen guard of classes 20 and 21 lowers by 9.
@@ -58,6 +62,23 @@ inline constexpr int32_t kGuardLossDurability = 9;
 inline constexpr int32_t kMostMasterRowClass = 23;
 // A master row's person field names an officer below this.
 inline constexpr int32_t kNoticeOfficerLimit = 2270;
+// The morale a side loses when a listed army of it falls: more with an
+// officer at its head.
+inline constexpr int32_t kArmyLossMoraleOfficer = 25;
+inline constexpr int32_t kArmyLossMorale = 10;
+// The battles (by request battle number) whose player's fall only ends
+// the battle.
+inline constexpr int32_t kFirstPlayerEndsBattle = 40;
+inline constexpr int32_t kLastPlayerEndsBattle = 119;
+// The action event a defeating player's actor is offered for each kill.
+inline constexpr int32_t kKillActionEvent = 15;
+// Army record `flagsB` bit 6: a fallen army's AI goes back to the start
+// of its route (route word 24).
+inline constexpr uint32_t kArmyReturnsToRoute = 0x40u;
+inline constexpr int32_t kArmyRouteStart = 24;
+// The achievement player 0 earns by beating an officer whose army's
+// stratagem waits to act.
+inline constexpr int32_t kAchievementOfficerMidStratagem = 36;
 // The counters' caps.
 inline constexpr int32_t kKillCountCap = 9999;
 inline constexpr int32_t kOfficerKillCap = 100;
@@ -84,6 +105,29 @@ struct UnitDefeatOps {
   void (*playRemovalEffect)(int32_t kind, int32_t unit) = nullptr;
   // Whether the game-mode flags of word A in `mask` are set.
   bool (*modeFlags)(uint32_t mask) = nullptr;
+  // Posts action event `event` to actor `actor`: true when the actor takes
+  // it. Waits for the actors' action events: null, no actor takes it.
+  bool (*postActorActionEvent)(int32_t actor, int32_t event) = nullptr;
+  // Marks army `army`'s route reset (record flag 0x8) and stores `value`
+  // in its AI record's route word (ResetArmyRouteState).
+  void (*resetArmyRouteState)(BattleArmyRecord* record, int32_t army, int32_t value) = nullptr;
+  // The actor that actor `actor` is linked to (0..149): true with *out
+  // set when there is one.
+  bool (*actorLinkedIndex)(int32_t actor, int32_t* out) = nullptr;
+  // Whether army `army` cast a stratagem still waiting to act
+  // (HasStratagemOnArmy on the battle's board).
+  bool (*stratagemOnArmy)(int32_t army) = nullptr;
+  // Unlocks achievement flag `achievement`.
+  void (*unlockAchievement)(int32_t achievement) = nullptr;
+  // The battle request's battle number (-1 none).
+  int32_t (*battleNumber)() = nullptr;
+  // The position of unit `unit`'s actor; null without one.
+  const hxgl::S_VECTOR4* (*actorPosition)(int32_t unit) = nullptr;
+  // The item table's row of item `item` (0..82); null without the table.
+  const ItemRecord* (*itemRow)(int32_t item) = nullptr;
+  // Spawns item `item` lying at `position`, turned by `angle` (radians),
+  // for player `owner` (-1 any): the actor factory's item drop.
+  void (*spawnDroppedItem)(int32_t item, const hxgl::S_VECTOR4& position, float angle, int32_t owner) = nullptr;
   // The class byte of master row `row` (values above 23 read as -1); -1
   // without the row.
   int32_t (*masterRowClass)(int32_t row) = nullptr;
@@ -118,10 +162,11 @@ struct UnitDefeatScope {
 // the kill record of a player master's kill or null. False, nothing done,
 // for a unit outside 0..149, one without a group or one already defeated,
 // or a player's unit whose fall was already counted (a unit is counted
-// once). A player's own unit counts the players'
-// defeat and posts the player's defeat (the player cannot respawn while
-// the side set-up entries carry no revive points); its records are left
-// to the player's death sequence.
+// once). A player's own unit posts the player's defeat; outside battles
+// 40..119 it also counts the players' defeat and cancels its army's
+// stratagems first (the player cannot respawn while the side set-up
+// entries carry no revive points); its records are left to the player's
+// death sequence.
 bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeater, const DamageKillRecord* info,
                       bool quiet);
 // Group `group` defeated by defeater group `defeaterGroup` (600 none):
@@ -129,8 +174,11 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
 // active group. Nothing for a group already out, leaderless or empty, or
 // in an army kept out of defeat handling.
 void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t group, int32_t defeaterGroup, bool quiet);
-// Army `army` off the field, defeated by `defeaterArmy` (250 none): the
-// soldiers still in reserve in its groups are dropped.
+// Army `army` off the field, defeated by `defeaterArmy` (250 none): a
+// listed army not yet tested (army flag 0x8) costs its side 25 morale with
+// an officer row, else 10; the soldiers still in reserve in its groups are
+// dropped; an army with flagsB bit 6 that is neither out (0x1) nor
+// withdrawn (0x4) has its route reset to 24.
 void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeaterArmy);
 // The group's soldiers that hold a slot without being a unit are dropped;
 // a leader among them defeats the group. True when one was dropped.
@@ -166,8 +214,31 @@ void DetachUnit(const UnitDefeatScope& scope, int32_t unit);
 inline constexpr int32_t kMostRemovalEffectKind = 82;
 
 // Removal without a defeater: false, nothing done, for a fixed unit; an
-// undefeated unit is defeated quietly first.
+// undefeated unit is defeated quietly first, its links are let go and its
+// item slots emptied, then DropUnitItems takes it out (dropping nothing).
 bool ReleaseUnitAssignment(const UnitDefeatScope& scope, int32_t unit);
+
+// The items a unit carries: 0..82 (-1 or above 82 empty). Items from 53
+// on are the table's own and drop only with a defined row.
+inline constexpr int32_t kMostDropItem = 82;
+inline constexpr int32_t kFirstTableDropItem = 53;
+inline constexpr int32_t kMostDropItemEffectKind = 23;
+// One item drop at `position` for player `owner` (0, 1; -1 any), turned
+// by `turn` of a full turn (kept in 0..1). False, nothing spawned, for an
+// item outside 0..82 or a table item (53..82) whose row is not defined
+// (its index above 82 or its effect kind above 23).
+bool SpawnItemDrop(const UnitDefeatScope& scope, int32_t item, const hxgl::S_VECTOR4& position, int32_t owner,
+                   float turn);
+// The unit's two items drop at its actor (unless game-mode flag 4 is set):
+// the first for the player its flag bits reserve it for (bit 6 player 0,
+// else bit 7 player 1, else any), the second for any player; two items lie
+// half a turn apart, one alone takes a full turn. Then RemoveUnitFromBattle;
+// its result is returned.
+bool DropUnitItems(const UnitDefeatScope& scope, int32_t unit);
+// Whether the board holds a stratagem (0..127) cast by army `army` that is
+// waiting to act (state 1). False without a board or for an army outside
+// 0..249.
+bool HasStratagemOnArmy(const StratagemBoard* board, int32_t army);
 // One kill for the player record, kept in 0..9999; the new count when it
 // crossed a hundred (100, 200, ...), else 0.
 int32_t CountPlayerKill(BattlePlayerRecord* player);
@@ -179,6 +250,9 @@ UnitDefeatScope CurrentUnitDefeatScope();
 bool DefeatBattleUnit(int32_t unit, int32_t defeater, const DamageKillRecord* info);
 bool RemoveBattleUnit(int32_t unit);
 bool ReleaseBattleUnit(int32_t unit);
+// An item drop for any player at `point` with a full turn (the event
+// script's item command).
+bool SpawnBattleItemDrop(int32_t item, const float point[4]);
 // The actors' unit report: an undefeated unit is defeated without a
 // defeater (its actor's strength ran out); a defeated one has left play
 // and is taken out of the battle. False when neither was done.

@@ -108,9 +108,7 @@ int32_t CountPlayerKillOf(BattlePlayerBlock* players, int32_t p, const KillCount
     TryPlayerCall(players, p, ops.records);
     if (hundreds == kFirstGreatKillHundreds && ops.postGreatKill != nullptr) ops.postGreatKill(p, 0);
     if (hundreds == kSecondGreatKillHundreds && ops.postGreatKill != nullptr) ops.postGreatKill(p, 1);
-    if (BattleSideRecord* side = GetSideRecord(player.side)) {
-      side->rating = std::clamp(side->rating + kKillMoraleGain, 0, kSideMoraleCap);
-    }
+    AddSideMorale(GetSideRecord(player.side), kKillMoraleGain);
   }
   if (player.killCount / kKillSkillStep != old / kKillSkillStep && ops.applyKillSkills != nullptr) {
     ops.applyKillSkills(p);

@@ -52,6 +52,13 @@ inline constexpr int32_t kPlayerCounterCap = 9999;
 // record may hold) still counts this one, one at the cap stays there.
 inline void RaiseCapped(int32_t* counter, int32_t cap) { *counter = std::clamp(*counter, 0, cap - 1) + 1; }
 inline constexpr int32_t kSideMoraleCap = 999;
+// The side's morale (its rating word) moved by `delta`, kept in 0..999;
+// nothing without a side.
+inline void AddSideMorale(BattleSideRecord* side, int32_t delta) {
+  if (side != nullptr) {
+    side->rating = static_cast<int32_t>(std::clamp<int64_t>(int64_t{side->rating} + delta, 0, kSideMoraleCap));
+  }
+}
 inline constexpr int32_t kKillMoraleGain = 10;
 inline constexpr int32_t kKillSkillStep = 50;
 // One kill for player p of the block (0 or 1): the count (kept at most

@@ -293,6 +293,12 @@ void ResetUnitRuntimeList(BattleSimBlock* block) {
   for (UnitBucketNode& head : block->buckets.heads) head = UnitBucketNode{};
 }
 
+void ResetArmyRouteState(BattleArmyRecord* record, int32_t army, int32_t value) {
+  if (record == nullptr) return;
+  record->flags |= kArmyRouteReset;
+  if (ArmyAiRecord* ai = GetArmyAiRecord(army)) ai->retreatSlot = static_cast<int16_t>(value);
+}
+
 ArmyAiRecord* GetArmyAiRecord(int32_t army) {
   BattleSimBlock* block = GetBattleSimBlock();
   return block == nullptr || army < 0 || army >= kSimArmies ? nullptr : &block->armies[army];

@@ -31,6 +31,7 @@
 #include "game/battle/sim/sim_list.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
+struct BattleArmyRecord;
 struct RouteBuildState;
 
 // ------------------------------------------------------- counts and none values
@@ -379,6 +380,12 @@ bool IsStratagemRequested(const SideRequestRecord* record, int32_t stratagem);
 // The unit bucket table's nodes given back their 150 unit runtime records,
 // every link cleared.
 void ResetUnitRuntimeList(BattleSimBlock* block);
+// Army `army`'s route marked reset on its battle record `record` (first
+// flag word bit 3) and `value` stored in the 16-bit route word of its AI
+// record (the retreat slot, 24 none); without a simulation block or for an
+// army outside 0..249 only the mark. Nothing without a record.
+inline constexpr uint32_t kArmyRouteReset = 0x8u;
+void ResetArmyRouteState(BattleArmyRecord* record, int32_t army, int32_t value);
 // Records by index in the current block; null without a block or out of
 // range.
 ArmyAiRecord* GetArmyAiRecord(int32_t army);

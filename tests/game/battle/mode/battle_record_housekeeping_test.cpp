@@ -203,6 +203,12 @@ TEST_F(BattleRecordHousekeepingTest, TimersFallByTheStepUnlessTheBattleStandsSti
   s->flagsB.store(0x400);
   EXPECT_TRUE(IsGameModeFlag2());
   EXPECT_TRUE(IsGameModeFlag1024B());
+  // Each question reads its own word: the same bits in the other word
+  // answer nothing.
+  s->flagsA.store(0x800400);
+  s->flagsB.store(0x2);
+  EXPECT_FALSE(IsGameModeFlag2());
+  EXPECT_FALSE(IsGameModeFlag1024B());
   s->flagsA.store(0);
   s->flagsB.store(0);
   EXPECT_FALSE(IsGameModeFlag2());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/mode/battle_record_housekeeping.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -376,6 +377,29 @@ TEST_F(PreparationLoadTest, TheBattleWorkObjectsAreMadeOnceAndFreedOnce) {
   ReleaseBattleSystems();
   EXPECT_EQ(GetPlayerScratch(), nullptr);
   EXPECT_EQ(GetRouteTableState(), nullptr);
+}
+
+// The block goes back to the heap once with the buffers it owns; a second
+// release finds none.
+TEST_F(PreparationLoadTest, TheBattleDataBlockIsFreedOnceWithOrWithoutItsWork) {
+  CBlockHeap& heap = Heap();
+  for (const bool withWork : {false, true}) {
+    SCOPED_TRACE(withWork);
+    const uint32_t before = heap.GetFreeBytes();
+    BattleDataBlock* block = AllocBattleData();
+    ASSERT_NE(block, nullptr);
+    const uint32_t blockOnly = heap.GetFreeBytes();
+    EXPECT_LT(blockOnly, before);
+    // Buffers the block alone points to.
+    ASSERT_TRUE(CreateHeapGlobal(&block->workBuffers[0], 256));
+    ASSERT_TRUE(CreateHeapGlobal(&block->smallWork, 64));
+    EXPECT_LT(heap.GetFreeBytes(), blockOnly);
+    ReleaseBattleDataBlock(withWork);
+    EXPECT_EQ(GetBattleDataBlock(), nullptr);
+    EXPECT_EQ(heap.GetFreeBytes(), before);
+    ReleaseBattleDataBlock(withWork);
+    EXPECT_EQ(heap.GetFreeBytes(), before);
+  }
 }
 
 }  // namespace

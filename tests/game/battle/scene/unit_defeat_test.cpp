@@ -10,17 +10,21 @@
 #include "game/actor/collision/act_collide_damage.h"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "engine/core/math/vector4.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/item_record.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -46,6 +50,16 @@ struct DefeatTrace {
   std::vector<int32_t> notices;
   int32_t missionEnds = 0;
   bool modeHold = false;
+  // Item drops spawned: item, owner, angle; the item row each table item
+  // reads.
+  struct Drop {
+    int32_t item;
+    int32_t owner;
+    float angle;
+  };
+  std::vector<Drop> drops;
+  ItemRecord itemRow{};
+  hxgl::S_VECTOR4 actorAt{1000.0f, 0.0f, 2000.0f, 1.0f};
   std::array<UnitRuntimeRecord, kBattleUnits> runtime{};
 };
 DefeatTrace* g_defeatTrace = nullptr;
@@ -67,6 +81,11 @@ class UnitDefeatTest : public ::testing::Test {
     scope_.ops.postPlayerDefeated = [](int32_t player) { g_defeatTrace->playersDefeated.push_back(player); };
     scope_.ops.cancelArmyStratagems = [](int32_t army) { g_defeatTrace->stratagemsCancelled.push_back(army); };
     scope_.ops.modeFlags = [](uint32_t mask) { return g_defeatTrace->modeHold && (mask & kModeArmyDefeatHeld) != 0; };
+    scope_.ops.actorPosition = [](int32_t) -> const hxgl::S_VECTOR4* { return &g_defeatTrace->actorAt; };
+    scope_.ops.itemRow = [](int32_t) -> const ItemRecord* { return &g_defeatTrace->itemRow; };
+    scope_.ops.spawnDroppedItem = [](int32_t item, const hxgl::S_VECTOR4&, float angle, int32_t owner) {
+      g_defeatTrace->drops.push_back({item, owner, angle});
+    };
 
     BattleArmyRecord& army = data_->armies[kDefeatArmy];
     army.index = kDefeatArmy;
@@ -302,6 +321,71 @@ TEST_F(UnitDefeatTest, GroupDefeatNoticesAndTheMissionsEnd) {
   ReleaseCharacterTable();
 }
 
+// A player whose own group beats an officer's group is offered a call;
+// another defeater, or a group without an officer, calls nobody.
+TEST_F(UnitDefeatTest, APlayerGroupThatBeatsAnOfficerIsCalledOn) {
+  constexpr uint32_t kHeapBytes = 4u << 20;
+  std::unique_ptr<void, decltype(&std::free)> arena(std::calloc(1, kHeapBytes), &std::free);
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena.get(), kHeapBytes, true));
+  ASSERT_TRUE(AllocateCharacterTable());
+  constexpr int32_t kOfficerRow = 60;
+  constexpr int32_t kSoldierRow = 61;
+  GetCharacterRecord(GetCharacterTable(), kOfficerRow)->officer = 500;
+  GetCharacterRecord(GetCharacterTable(), kSoldierRow)->officer = -1;
+  static std::vector<int32_t> calls;
+  scope_.ops.kills.records.tryOfficerCall = [](int32_t player) { calls.push_back(player); };
+  players_.playerCount = 1;
+  players_.players[0].group = kPlayerGroup;
+  players_.players[0].shownSide = players_.players[0].side;
+  struct Case {
+    const char* name;
+    int32_t row;
+    int32_t defeaterGroup;
+    bool quiet;
+    size_t calls;
+  };
+  const Case cases[] = {
+      {"beaten by the player's group", kOfficerRow, kPlayerGroup, false, 1},
+      {"a quiet defeat", kOfficerRow, kPlayerGroup, true, 0},
+      {"beaten by another group", kOfficerRow, kDefeatSecondGroup, false, 0},
+      {"a group without an officer", kSoldierRow, kPlayerGroup, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    data_->groups[kDefeatGroup].flags = 0;
+    data_->groups[kDefeatGroup].masterRow = c.row;
+    HandleGroupDefeat(scope_, kDefeatGroup, c.defeaterGroup, c.quiet);
+    EXPECT_EQ(calls.size(), c.calls);
+  }
+  ReleaseCharacterTable();
+}
+
+// A fallen army with flagsB bit 6 sends its AI back to the route's start,
+// unless it is already out or withdrawn.
+TEST_F(UnitDefeatTest, AFallenArmyReturningToItsRouteHasItsRouteReset) {
+  static std::vector<int32_t> resets;
+  scope_.ops.resetArmyRouteState = [](BattleArmyRecord* record, int32_t army, int32_t value) {
+    record->flags |= 0x8u;
+    resets.push_back(army * 100 + value);
+  };
+  struct Case {
+    uint32_t flags;
+    uint32_t flagsB;
+    bool reset;
+  };
+  for (const Case& c : {Case{0, kArmyReturnsToRoute, true}, Case{0, 0, false},
+                        Case{kArmyFlagOut, kArmyReturnsToRoute, false},
+                        Case{kArmyFlagWithdrawn, kArmyReturnsToRoute, false}}) {
+    SCOPED_TRACE(c.flags * 1000 + c.flagsB);
+    resets.clear();
+    data_->armies[kDefeatArmy].flags = c.flags;
+    data_->armies[kDefeatArmy].flagsB = c.flagsB;
+    HandleArmyDefeat(scope_, kDefeatArmy, kBattleNoArmy);
+    EXPECT_EQ(resets, c.reset ? std::vector<int32_t>{kDefeatArmy * 100 + 24} : std::vector<int32_t>{});
+  }
+}
+
 TEST_F(UnitDefeatTest, AnArmyTakenOffTheFieldEndsThePlayersOrderWithIt) {
   players_.playerCount = 1;
   BattlePlayerRecord& player = players_.players[0];
@@ -322,6 +406,84 @@ TEST_F(UnitDefeatTest, APlayerWhoBeatsTheArmyItFollowsEndsTheFollowSuccessfully)
   EXPECT_EQ(player.orderKind, -1);
   EXPECT_EQ(player.targetArmy, kBattleNoArmy);
   EXPECT_EQ(data_->completedBaseCommands, 1);
+}
+
+// The kill counts as an event kill only when the player's actor takes
+// action event 15.
+TEST_F(UnitDefeatTest, AKillThePlayersActorAnswersCountsAsAnEventKill) {
+  static bool takes = false;
+  static std::vector<int32_t> offered;
+  offered.clear();
+  scope_.ops.postActorActionEvent = [](int32_t actor, int32_t event) {
+    offered.push_back(actor * 100 + event);
+    return takes;
+  };
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(players_.players[0].eventCounters[0], 0);
+  takes = true;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(players_.players[0].eventCounters[0], 1);
+  EXPECT_EQ(offered, (std::vector<int32_t>{kPlayerUnit * 100 + 15, kPlayerUnit * 100 + 15}));
+}
+
+// A defeater linked to another actor credits that actor's player: the
+// player's own unit counts the kill, any other unit nobody.
+TEST_F(UnitDefeatTest, ALinkedDefeaterCreditsTheLinkedActorsPlayer) {
+  static int32_t link = -1;
+  scope_.ops.actorLinkedIndex = [](int32_t, int32_t* out) {
+    *out = link;
+    return link >= 0;
+  };
+  constexpr int32_t kVehicle = 30;
+  Bind(kVehicle, kDefeatSecondGroup, 1, 0, 2300);
+  link = kPlayerUnit;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kVehicle, nullptr, false));
+  EXPECT_EQ(players_.players[0].killCount, 1);
+  link = kDefeatSoldier;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(players_.players[0].killCount, 1);
+}
+
+// Only a waiting stratagem (state 1, id 0..127) cast by the army counts.
+TEST(UnitDefeatStratagemTest, OnlyAWaitingStratagemOfTheArmyCounts) {
+  auto board = std::make_unique<StratagemBoard>();
+  ConstructStratagemInstanceSet(board.get());
+  EXPECT_FALSE(HasStratagemOnArmy(board.get(), 3));
+  ActiveStratagem& record = board->records[7];
+  record.state = kStratagemWaiting;
+  record.stratagem = 127;
+  record.caster = 3;
+  EXPECT_TRUE(HasStratagemOnArmy(board.get(), 3));
+  EXPECT_FALSE(HasStratagemOnArmy(board.get(), 4));
+  record.stratagem = 128;
+  EXPECT_FALSE(HasStratagemOnArmy(board.get(), 3));
+  record.stratagem = 5;
+  record.state = kStratagemTimed;
+  EXPECT_FALSE(HasStratagemOnArmy(board.get(), 3));
+  EXPECT_FALSE(HasStratagemOnArmy(nullptr, 3));
+  EXPECT_FALSE(HasStratagemOnArmy(board.get(), kBattleNoArmy));
+}
+
+// Player 0 beating an officer while the officer's army has a stratagem
+// waiting unlocks achievement 36; a soldier, or no stratagem, does not.
+TEST_F(UnitDefeatTest, BeatingAnOfficerMidStratagemUnlocksItsAchievement) {
+  static bool waiting = false;
+  static std::vector<int32_t> unlocked;
+  unlocked.clear();
+  scope_.ops.stratagemOnArmy = [](int32_t army) { return waiting && army == kDefeatArmy; };
+  scope_.ops.unlockAchievement = [](int32_t achievement) { unlocked.push_back(achievement); };
+  // Unit 21 stands on soldier row 2300, unit 20 on officer row 100.
+  waiting = true;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_TRUE(unlocked.empty());
+  waiting = false;
+  data_->units[kDefeatSoldier].flags = 0;
+  data_->units[kDefeatSoldier].masterRow = 100;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_TRUE(unlocked.empty());
+  waiting = true;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(unlocked, std::vector<int32_t>{36});
 }
 
 TEST_F(UnitDefeatTest, HundredthKillIsTold) {
@@ -372,6 +534,30 @@ TEST_F(UnitDefeatTest, PlayersOwnUnitOnlyCountsThePlayersDefeat) {
   EXPECT_TRUE(trace_.despawned.empty());
 }
 
+// In battles 40..119 the player's fall only ends the battle; the battles
+// around them count it and cancel the army's stratagems first.
+TEST_F(UnitDefeatTest, APlayersFallInBattles40To119OnlyPostsTheDefeat) {
+  players_.players[0].army = kPlayerArmy;
+  static int32_t battle = 0;
+  scope_.ops.battleNumber = [] { return battle; };
+  struct Case {
+    int32_t battle;
+    int32_t counted;
+  };
+  for (const Case& c : {Case{39, 1}, Case{40, 0}, Case{50, 0}, Case{119, 0}, Case{120, 1}, Case{-1, 1}}) {
+    SCOPED_TRACE(c.battle);
+    battle = c.battle;
+    players_.players[0].unitFell = 0;
+    data_->playerDefeatCount = 0;
+    trace_.playersDefeated.clear();
+    trace_.stratagemsCancelled.clear();
+    ASSERT_TRUE(HandleUnitDefeat(scope_, kPlayerUnit, kDefeatLeader, nullptr, false));
+    EXPECT_EQ(trace_.playersDefeated, std::vector<int32_t>{0});
+    EXPECT_EQ(data_->playerDefeatCount, c.counted);
+    EXPECT_EQ(trace_.stratagemsCancelled.size(), static_cast<size_t>(c.counted));
+  }
+}
+
 TEST_F(UnitDefeatTest, KillsWithoutAPlayerDefeaterCreditNobody) {
   struct Case {
     const char* name;
@@ -400,6 +586,110 @@ TEST_F(UnitDefeatTest, ReleaseDefeatsQuietlyThenRemoves) {
   EXPECT_EQ(data_->groups[kDefeatGroup].occupiedMask & 1u, 0u);
   EXPECT_EQ(data_->groups[kDefeatGroup].boundMask, 0x2u);
   EXPECT_EQ(trace_.despawned, std::vector<int32_t>{kDefeatLeader});
+}
+
+// A unit taken out drops its two items: the first for the player its
+// flag bits name, the second for anyone; a lone item takes a full turn.
+TEST_F(UnitDefeatTest, ATakenOutUnitDropsItsItemsByItsFlagsAndTheItemRows) {
+  constexpr float kTurn = 6.2831855f;
+  struct Case {
+    const char* name;
+    int32_t items[2];
+    uint8_t flags;
+    int32_t rowIndex;
+    int16_t rowEffect;
+    bool modeHold;
+    std::vector<DefeatTrace::Drop> expected;
+  };
+  const Case cases[] = {
+      {"an item beyond 82 is none", {5, 90}, kUnitFlagDropForPlayer0, 60, 3, false, {{5, 0, kTurn}}},
+      {"two items lie half a turn apart", {5, 7}, 0, 60, 3, false, {{5, -1, 0.0f}, {7, -1, kTurn / 2}}},
+      {"the second item is anyone's", {-1, 7}, kUnitFlagDropForPlayer1, 60, 3, false, {{7, -1, kTurn}}},
+      {"player 0's mark wins over player 1's", {9, -1}, kUnitFlagDropForPlayer0 | kUnitFlagDropForPlayer1, 60, 3,
+       false, {{9, 0, kTurn}}},
+      {"a table item with a defined row", {60, -1}, kUnitFlagDropForPlayer1, 60, 3, false, {{60, 1, kTurn}}},
+      {"a row whose first word is 83", {60, -1}, 0, 83, 3, false, {}},
+      {"an unloaded row", {60, -1}, 0, -1, 3, false, {}},
+      {"a row whose effect kind is 24", {60, -1}, 0, 60, 24, false, {}},
+      {"game-mode flag 4 drops nothing", {5, 7}, 0, 60, 3, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    players_ = BattlePlayerBlock{};
+    trace_ = DefeatTrace{};
+    SetUp();
+    BattleUnitRecord& unit = data_->units[kDefeatSoldier];
+    unit.itemSlots[0] = c.items[0];
+    unit.itemSlots[1] = c.items[1];
+    unit.flags = c.flags;
+    trace_.itemRow.index = c.rowIndex;
+    trace_.itemRow.effectKind = c.rowEffect;
+    trace_.modeHold = c.modeHold;
+    ASSERT_TRUE(DropUnitItems(scope_, kDefeatSoldier));
+    ASSERT_EQ(trace_.drops.size(), c.expected.size());
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(trace_.drops[i].item, c.expected[i].item);
+      EXPECT_EQ(trace_.drops[i].owner, c.expected[i].owner);
+      EXPECT_FLOAT_EQ(trace_.drops[i].angle, c.expected[i].angle);
+    }
+    // The unit is out of the battle either way.
+    EXPECT_EQ(data_->units[kDefeatSoldier].group, kBattleNoGroup);
+  }
+}
+
+TEST_F(UnitDefeatTest, ItemDropTurnIsKeptToOneTurnAndBadItemsAreRefused) {
+  const hxgl::S_VECTOR4 at{0.0f, 0.0f, 0.0f, 1.0f};
+  trace_.itemRow.index = 60;
+  EXPECT_TRUE(SpawnItemDrop(scope_, 5, at, -1, 3.0f));
+  EXPECT_TRUE(SpawnItemDrop(scope_, 5, at, -1, -2.0f));
+  EXPECT_TRUE(SpawnItemDrop(scope_, 5, at, -1, std::nanf("")));
+  EXPECT_FALSE(SpawnItemDrop(scope_, 83, at, -1, 1.0f));
+  EXPECT_FALSE(SpawnItemDrop(scope_, -1, at, -1, 1.0f));
+  ASSERT_EQ(trace_.drops.size(), 3u);
+  EXPECT_FLOAT_EQ(trace_.drops[0].angle, 6.2831855f);
+  EXPECT_FLOAT_EQ(trace_.drops[1].angle, 0.0f);
+  EXPECT_FLOAT_EQ(trace_.drops[2].angle, 0.0f);
+}
+
+TEST_F(UnitDefeatTest, AReleasedUnitLeavesNoItemsBehind) {
+  data_->units[kDefeatSoldier].itemSlots[0] = 5;
+  data_->units[kDefeatSoldier].itemSlots[1] = 7;
+  ASSERT_TRUE(ReleaseUnitAssignment(scope_, kDefeatSoldier));
+  EXPECT_TRUE(trace_.drops.empty());
+  EXPECT_EQ(data_->units[kDefeatSoldier].group, kBattleNoGroup);
+}
+
+// A listed army that falls before it was tested costs its side morale:
+// 25 with an officer row at its head, else 10, never below 0.
+TEST_F(UnitDefeatTest, AFallenArmyCostsItsSideMorale) {
+  struct Case {
+    const char* name;
+    int32_t masterRow;
+    uint32_t flags;
+    uint32_t flagsB;
+    int32_t rating;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"an officer's army", 100, 0, kArmyListRegular, 500, 475},
+      {"an army without an officer row", -1, 0, kArmyListRegular, 500, 490},
+      {"morale stops at 0", 100, 0, kArmyListRegular, 20, 0},
+      {"a tested army", 100, kArmyFlagHeld, kArmyListRegular, 500, 500},
+      {"an army off the regular list", 100, 0, 0, 500, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleArmyRecord& army = data_->armies[kDefeatArmy];
+    army.masterRow = c.masterRow;
+    army.flags = c.flags;
+    army.flagsB = c.flagsB;
+    data_->sides[1].rating = c.rating;
+    data_->sides[0].rating = 300;
+    HandleArmyDefeat(scope_, kDefeatArmy, kBattleNoArmy);
+    EXPECT_EQ(data_->sides[1].rating, c.expected);
+    EXPECT_EQ(data_->sides[0].rating, 300);
+  }
 }
 
 TEST_F(UnitDefeatTest, ArmyKeptOutOfDefeatHandlingKeepsItsGroupLed) {

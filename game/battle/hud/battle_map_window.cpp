@@ -255,7 +255,6 @@ constexpr float kIconHalf = 6.0f;
 constexpr int32_t kLeaderColourOffset = 3;
 constexpr int32_t kSpecialColourOffset = 6;
 constexpr int32_t kNoGroup = 600;
-constexpr PrimColor kPingGrey{224, 224, 224, 255};
 
 void PlaceIcon(CPrimSprt& sprite, MapPoint p, float half, PrimColor colour) {
   sprite.x0 = p.x - half;

@@ -36,15 +36,11 @@ int32_t Locate(const Radar& radar, float x, float z, float out[2]) {
 }
 
 constexpr int32_t kHomeBase = 1;
-constexpr float kWorldEdge = 128000.0f;
 
 const BattleBaseRecord* ValidBase(int32_t b) {
   if (b < 0 || b >= kBattleBases) return nullptr;
   const BattleBaseRecord* base = GetBaseRecord(b);
-  if (base == nullptr) return nullptr;
-  const float* p = base->position;
-  const bool inside = p[0] >= 0.0f && p[0] < kWorldEdge && p[2] >= 0.0f && p[2] < kWorldEdge && p[1] >= 0.0f;
-  return inside ? base : nullptr;
+  return base != nullptr && IsBaseValid(*base) ? base : nullptr;
 }
 
 int32_t OwnerIndex(const BattleBaseRecord& base) { return std::clamp(base.owner, 0, 2); }
@@ -186,7 +182,6 @@ constexpr float kObjectCornerRadius = 8.0f;
 constexpr float kObjectSquareHalf = 8.0f;
 constexpr float kVerticalPath = 0.0000119f;
 constexpr PrimColor kObjectBrown{185, 122, 87, 255};
-constexpr PrimColor kPingGrey{224, 224, 224, 255};
 }  // namespace
 
 bool MovingObjectPosition(const MovingObjectList& list, int32_t i, float out[4]) {

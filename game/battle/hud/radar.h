@@ -29,6 +29,8 @@ inline constexpr int32_t kRadarObjectQuads = 40;
 inline constexpr int32_t kRadarOtherMarkers = 40;
 inline constexpr float kRadarRadius = 128.0f;
 inline constexpr float kRadarScale = 0.032f;
+// The pings' colour on both maps.
+inline constexpr PrimColor kPingGrey{224, 224, 224, 255};
 
 // What every radar shares: the mark store's record it shows (the mini-map's
 // marks), the hold timer of the alerts and the battle kind word that picks

@@ -2,7 +2,8 @@
 // outside bytes: a short record refused with its battle record untouched,
 // a copied one leaving every index inside its table or at its none value.
 //
-// Input: a kind byte (0 route node, 1 base, 2 army; others modulo 3), then
+// Input: a kind byte (0 route node, 1 base, 2 army, 3 group; others modulo
+// 4), then
 // the record's bytes.
 
 #include <cstdint>
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConstructBattleData(block.get());
   const uint8_t* record = data + 1;
   const auto bytes = static_cast<uint32_t>(size - 1);
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0:
       if (const BattleRouteNodeRecord* node = LoadChecked(&block->routeNodes[3], &LoadRouteNode, record, bytes)) {
         for (const auto& link : node->links) {
@@ -57,6 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (base->defenceCount < 0 || base->defenceCount > 255) Fail("a defence count out of its byte");
       }
       CountSideBaseKinds(block.get(), 0);
+      break;
+    case 3:
+      if (const BattleGroupRecord* group = LoadChecked(&block->groups[3], &LoadGroup, record, bytes)) {
+        if (group->indexCount < 0 || group->indexCount > kGroupPoolEntries) Fail("a unit count out of range");
+        if (group->entryCount != group->indexCount) Fail("the pool and its index disagree");
+        for (int32_t i = 0; i < group->indexCount; ++i) {
+          const int32_t entry = group->indexEntries[i];
+          if (entry < 0 || entry >= kGroupPoolEntries) Fail("an index entry outside the pool");
+          const int32_t unit = group->entries[entry].words[0];
+          if (unit < 0 || unit >= kBattleNoUnit) Fail("a listed unit out of range");
+        }
+      }
       break;
     default:
       if (const BattleArmyRecord* army = LoadChecked(&block->armies[3], &LoadArmy, record, bytes)) {

@@ -992,8 +992,9 @@ Seeds AiParametersSeeds() {
 }
 
 // The battle layout's records, each behind its kind byte (0 route node, 1
-// base, 2 army): valid ones, an army with a full group list and values
-// out of range, and a route node cut short.
+// base, 2 army, 3 group): valid ones, an army with a full group list and
+// values out of range, a group with a full unit list, and a route node cut
+// short.
 Seeds BattleLayoutSeeds() {
   const auto withKind = [](uint8_t kind, Bytes record) {
     record.insert(record.begin(), kind);
@@ -1026,6 +1027,11 @@ Seeds BattleLayoutSeeds() {
   seeds["base"] = withKind(1, datawriters::BuildLayoutBase(base));
   seeds["army"] = withKind(2, datawriters::BuildLayoutArmy(army));
   seeds["army-out-of-range"] = withKind(2, datawriters::BuildLayoutArmy(damaged));
+  datawriters::LayoutGroupSpec group;
+  for (uint16_t u = 0; u < 30; ++u) group.units.push_back(static_cast<uint16_t>(100 + u));
+  group.afterUnits = 3;
+  seeds["group-full"] = withKind(3, datawriters::BuildLayoutGroup(group));
+  seeds["group-out-of-range"] = withKind(3, datawriters::BuildLayoutGroup({{5, 6, 4000, 7}, 150}));
   Bytes cut = withKind(0, datawriters::BuildLayoutRouteNode(node));
   cut.resize(cut.size() - 1);
   seeds["route-node-cut"] = cut;

@@ -44,4 +44,11 @@ std::vector<uint8_t> BuildLayoutArmy(const LayoutArmySpec& spec) {
   return out;
 }
 
+std::vector<uint8_t> BuildLayoutGroup(const LayoutGroupSpec& spec) {
+  std::vector<uint8_t> out(kLayoutGroupBytes);
+  for (size_t i = 0; i < 30; ++i) PutLe(&out, 34 + 2 * i, i < spec.units.size() ? spec.units[i] : 150, 2);
+  PutLe(&out, 94, spec.afterUnits, 2);
+  return out;
+}
+
 }  // namespace datawriters

@@ -6,7 +6,8 @@
 // flag word first, the owning side, garrison army, defence limit, defence
 // count, kind and state bytes at 180..185) and an army record (216 bytes: the
 // position at 8, the second and first flag words at 28 and 32, the caps
-// at 166..175, six group indices at 176, the nineteen bytes from 194).
+// at 166..175, six group indices at 176, the nineteen bytes from 194)
+// and a group record (102 bytes: thirty unit indices at 34, 150 ends them).
 // All little-endian; every field starts at its none value.
 //
 //   datawriters::LayoutArmySpec army;
@@ -48,12 +49,21 @@ struct LayoutArmySpec {
   uint8_t kind = 0, index = 250, base = 20, node = 128, officer = 255, side = 2, listPosition = 0;
 };
 
+struct LayoutGroupSpec {
+  // Up to thirty; 150 ends the list. Slots past the vector hold 150; the
+  // 16-bit word after the thirty slots (94) is `afterUnits`.
+  std::vector<uint16_t> units;
+  uint16_t afterUnits = 150;
+};
+
 inline constexpr uint32_t kLayoutRouteNodeBytes = 24;
 inline constexpr uint32_t kLayoutBaseBytes = 192;
 inline constexpr uint32_t kLayoutArmyBytes = 216;
+inline constexpr uint32_t kLayoutGroupBytes = 102;
 
 std::vector<uint8_t> BuildLayoutRouteNode(const LayoutRouteNodeSpec& spec);
 std::vector<uint8_t> BuildLayoutBase(const LayoutBaseSpec& spec);
 std::vector<uint8_t> BuildLayoutArmy(const LayoutArmySpec& spec);
+std::vector<uint8_t> BuildLayoutGroup(const LayoutGroupSpec& spec);
 
 }  // namespace datawriters

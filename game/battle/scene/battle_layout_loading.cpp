@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/files/le_bytes.h"
+#include "game/battle/mode/battle_record_defaults.h"
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/route_preparation.h"
 
@@ -37,6 +38,7 @@ constexpr uint32_t kArmyBase = 196;
 constexpr uint32_t kArmyNode = 197;
 constexpr uint32_t kArmySide = 199;
 constexpr uint32_t kArmyListPosition = 200;
+constexpr uint32_t kGroupUnits = 34;
 
 // The base's flag bit that lets the layout fill it.
 constexpr uint32_t kBaseTakesLayout = 0x1u;
@@ -100,6 +102,24 @@ LayoutCopyResult LoadArmy(BattleArmyRecord* army, const uint8_t* layout, uint32_
   army->targetNode = IndexOrNone(layout[kArmyNode], kBattleNoRouteNode);
   army->side = SideOrNone(layout[kArmySide]);
   army->groupPosition = count == 0 ? 0 : std::min<int32_t>(layout[kArmyListPosition], count - 1);
+  return LayoutCopyResult::kCopied;
+}
+
+LayoutCopyResult LoadGroup(BattleGroupRecord* group, const uint8_t* layout, uint32_t size) {
+  if (group == nullptr || layout == nullptr || size < kLayoutGroupRecordBytes) return LayoutCopyResult::kRefused;
+  EmptyGroupPool(group);
+  // The thirty slots fill the pool's thirty entries in order, so the free
+  // list never runs dry; the bytes after the slots are not a thirty-first.
+  for (int32_t i = 0; i < kGroupPoolEntries; ++i) {
+    const uint16_t unit = LoadLe16(layout + kGroupUnits + 2 * i);
+    if (unit >= kBattleNoUnit) break;
+    const int32_t entry = group->freeHead;
+    group->freeHead = group->next[entry];
+    group->next[entry] = -1;
+    group->entries[entry].words[0] = unit;
+    group->indexEntries[group->indexCount++] = entry;
+    ++group->entryCount;
+  }
   return LayoutCopyResult::kCopied;
 }
 

@@ -11,13 +11,14 @@
 // garrison army, defence count, kind (byte 184) and state (byte 185)
 // (LoadBase); an army's position, flag words, cap, group list and its
 // bytes that the battle records hold (index, target base and route node,
-// side, list position; LoadArmy). A value out of its range becomes its
-// none value. Not built, so not copied: the layout's words that the battle
-// records do not hold yet (a base's ids and other words, its value, whose
-// per-kind tables the stage layout data does not bring here; an army's
-// other ids, counts and words, its kind and officer bytes), and the
-// group, side, path and map records, whose fields and tables the battle
-// records do not hold.
+// side, list position; LoadArmy); a group's unit list (LoadGroup). A
+// value out of its range becomes its none value. Not built, so not copied:
+// the layout's words that the battle records do not hold yet (a base's ids
+// and other words, its value, whose per-kind tables the stage layout data
+// does not bring here; an army's other ids, counts and words, its kind and
+// officer bytes; a group's id, words and bytes, whose places in the group
+// record are not laid out), and the side, path and map records, whose
+// layouts (offsets) are not known here.
 
 #include <cstdint>
 
@@ -27,6 +28,7 @@
 inline constexpr uint32_t kLayoutRouteNodeRecordBytes = 24;
 inline constexpr uint32_t kLayoutBaseRecordBytes = 192;
 inline constexpr uint32_t kLayoutArmyRecordBytes = 216;
+inline constexpr uint32_t kLayoutGroupRecordBytes = 102;
 
 enum class LayoutCopyResult : int32_t {
   kCopied = 0,
@@ -53,6 +55,11 @@ LayoutCopyResult LoadBase(BattleBaseRecord* base, const uint8_t* layout, uint32_
 // above: none), target base and route node, side (0, 1; else 2) and list
 // position (cut into the list).
 LayoutCopyResult LoadArmy(BattleArmyRecord* army, const uint8_t* layout, uint32_t size);
+// The group's unit list (its inline pool: entry words[0] the unit,
+// listed through `indexEntries`, the walk the unit targeting makes)
+// emptied and refilled from the layout's thirty 16-bit slots (byte 34)
+// up to the first index of 150 or above.
+LayoutCopyResult LoadGroup(BattleGroupRecord* group, const uint8_t* layout, uint32_t size);
 // The side's three counters of held base types: its bases in the battle
 // world whose state is 3, 4 or 5, the types a capture moves between the
 // sides (base_capture.h). Nothing for a side outside 0..1 or without a

@@ -38,6 +38,9 @@ std::vector<LayoutKindCase> LayoutKindCases() {
       {"army", datawriters::BuildLayoutArmy({}),
        [](BattleDataBlock& b, const uint8_t* at, uint32_t n) { return LoadArmy(&b.armies[4], at, n); },
        [](const BattleDataBlock& b) -> const void* { return &b.armies[4]; }, sizeof(BattleArmyRecord)},
+      {"group", datawriters::BuildLayoutGroup({}),
+       [](BattleDataBlock& b, const uint8_t* at, uint32_t n) { return LoadGroup(&b.groups[4], at, n); },
+       [](const BattleDataBlock& b) -> const void* { return &b.groups[4]; }, sizeof(BattleGroupRecord)},
   };
 }
 
@@ -239,3 +242,44 @@ TEST(BattleLayoutLoadingTest, ABaseReadsItsPartItsCountedTypeAndItsDefenceFromTh
 }
 
 }  // namespace
+
+// The group's unit list as the unit targeting walks it: index entry i
+// names a pool entry whose first word is the unit. A reload replaces the
+// list instead of adding to it; the word after the thirty slots is not a
+// thirty-first unit.
+TEST(BattleLayoutLoadingTest, AGroupRebuildsItsUnitListUpToThirtyAndItsEndMark) {
+  ScopedBattleData block;
+  std::vector<uint16_t> thirty;
+  for (uint16_t u = 0; u < 30; ++u) thirty.push_back(static_cast<uint16_t>(100 + u));
+  const struct Case {
+    const char* name;
+    std::vector<uint16_t> units;
+    std::vector<int32_t> expected;
+  } cases[] = {
+      {"thirty and a word after them", thirty, std::vector<int32_t>(thirty.begin(), thirty.end())},
+      {"ended by 150", {7, 150, 8}, {7}},
+      {"ended by a damaged index", {7, 9, 4000, 8}, {7, 9}},
+      {"empty", {}, {}},
+  };
+  BattleGroupRecord& group = block->groups[5];
+  for (const Case& c : cases) {
+    // A list left over from a first load.
+    const std::vector<uint8_t> first = datawriters::BuildLayoutGroup({{1, 2, 3, 4}, 150});
+    ASSERT_EQ(LoadGroup(&group, first.data(), kLayoutGroupRecordBytes), LayoutCopyResult::kCopied) << c.name;
+    const std::vector<uint8_t> bytes = datawriters::BuildLayoutGroup({c.units, 3});
+    ASSERT_EQ(LoadGroup(&group, bytes.data(), static_cast<uint32_t>(bytes.size())), LayoutCopyResult::kCopied)
+        << c.name;
+    ASSERT_EQ(group.indexCount, static_cast<int32_t>(c.expected.size())) << c.name;
+    EXPECT_EQ(group.entryCount, group.indexCount) << c.name;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      const int32_t entry = group.indexEntries[i];
+      ASSERT_GE(entry, 0) << c.name;
+      ASSERT_LT(entry, kGroupPoolEntries) << c.name;
+      EXPECT_EQ(group.entries[entry].words[0], c.expected[i]) << c.name;
+    }
+    // The pool's free entries are the ones left: a full list leaves none.
+    int32_t free = 0;
+    for (int32_t e = group.freeHead; e >= 0 && free <= kGroupPoolEntries; e = group.next[e]) ++free;
+    EXPECT_EQ(free, kGroupPoolEntries - group.indexCount) << c.name;
+  }
+}

@@ -296,6 +296,29 @@ int32_t GetStageSubDataFileId(int32_t number) {
   return kMapContainerFile + number;
 }
 
+bool ResolveMapImageSetFiles(int32_t set, int32_t* container, int32_t* image, int32_t* shown) {
+  // Sets 0..32 have files of their own, 140..149 come with additional
+  // content, 150..299 have none; the rest show set 0.
+  constexpr int32_t kLastOwnSet = 32;
+  constexpr int32_t kFirstDlcSet = 140;
+  constexpr int32_t kLastDlcSet = 149;
+  if (set < 0 || set >= kBattleMapImageSets || container == nullptr || image == nullptr || shown == nullptr) return false;
+  *shown = set;
+  if (set > kLastDlcSet) return false;
+  if (set <= kLastOwnSet) {
+    *container = kMapImageSetContainerFile + set;
+    *image = kMapImageSetImageFile + set;
+  } else if (set >= kFirstDlcSet && ItemHeld(set + kDlcMapItemBase)) {
+    *container = kDlcMapImageSetContainerFile + set;
+    *image = kDlcMapImageSetImageFile + set;
+  } else {
+    *container = kMapImageSetContainerFile;
+    *image = kMapImageSetImageFile;
+    *shown = 0;
+  }
+  return true;
+}
+
 bool LoadRouteNodeData(BattleDataBlock* block, const uint8_t* nodes, uint32_t nodesSize, const uint8_t* links,
                        uint32_t linksSize) {
   // The two route-node sub-files' layout is not fixed: they are taken as

@@ -50,6 +50,11 @@ inline constexpr int32_t kStageObjectTableFile = 25306;
 inline constexpr int32_t kDlcStageObjectTableFile = 71596;
 inline constexpr int32_t kEditArmyIndexFile = 25272;
 inline constexpr int32_t kEditArmyFile = 25273;
+inline constexpr int32_t kMapImageSetContainerFile = 25453;
+inline constexpr int32_t kMapImageSetImageFile = 25633;
+inline constexpr int32_t kDlcMapImageSetContainerFile = 73802;
+inline constexpr int32_t kDlcMapImageSetImageFile = 71646;
+inline constexpr int32_t kBattleMapImageSets = 300;
 
 inline constexpr uint32_t kCommonBattleTextsMax = 10240;
 inline constexpr uint32_t kBattleContainerMax = 204800;
@@ -137,6 +142,15 @@ int32_t GetBattleMapContainerId(int32_t mapNumber);
 // The container of stage sub-data `number`: 25133 + number, and 25133 for
 // the additional maps 140..179; -1 outside 0..255.
 int32_t GetStageSubDataFileId(int32_t number);
+// The files of battle map image set `set` (its container of five tables
+// and its image file) and the set number the maps then show: sets 0..32
+// their own (25453 + set, 25633 + set); 33..139 set 0's, shown as 0;
+// 140..149 their additional content (73802 + set, 71646 + set) while the
+// registry holds item set + 6469, else set 0's, shown as 0. False for sets
+// 150..299, which load nothing and stay shown under their own number, and
+// for a set outside 0..299, which leaves `shown` alone; `container` and
+// `image` are written only on true.
+bool ResolveMapImageSetFiles(int32_t set, int32_t* container, int32_t* image, int32_t* shown);
 // The base table of map `mapNumber`; -1 when it cannot be had.
 int32_t GetBattleBaseTableId(int32_t mapNumber);
 // The stage object table of battle `battleNumber`; -1: none is loaded.

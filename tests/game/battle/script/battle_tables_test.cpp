@@ -248,6 +248,42 @@ TEST(BattleFileIdsTest, MapsBattlesAndStageObjectTablesNameTheirFiles) {
   }
 }
 
+// The map image sets: own files up to 32, set 0's for the gap and for
+// additional content the registry does not hold, nothing past 149.
+TEST_F(BattleTablesTest, MapImageSetsNameTheirFilesAndTheSetShown) {
+  const struct Case {
+    int32_t set;
+    bool loads;
+    int32_t container, image, shown;
+  } cases[] = {
+      {0, true, 25453, 25633, 0},      {32, true, 25485, 25665, 32},  {33, true, 25453, 25633, 0},
+      {50, true, 25453, 25633, 0},     {139, true, 25453, 25633, 0},  {145, true, 25453, 25633, 0},
+      {150, false, -7, -7, 150},       {200, false, -7, -7, 200},     {299, false, -7, -7, 299},
+      {300, false, -7, -7, -7},        {-1, false, -7, -7, -7},       {INT32_MAX, false, -7, -7, -7},
+  };
+  for (const Case& c : cases) {
+    int32_t container = -7, image = -7, shown = -7;
+    EXPECT_EQ(ResolveMapImageSetFiles(c.set, &container, &image, &shown), c.loads) << c.set;
+    EXPECT_EQ(container, c.container) << c.set;
+    EXPECT_EQ(image, c.image) << c.set;
+    EXPECT_EQ(shown, c.shown) << c.set;
+  }
+  int32_t container = 0, image = 0;
+  EXPECT_FALSE(ResolveMapImageSetFiles(0, &container, &image, nullptr));
+  {
+    HeldDlcItems held({145 + 6469});
+    ASSERT_TRUE(held.Held(1));
+    int32_t shown = -1;
+    ASSERT_TRUE(ResolveMapImageSetFiles(145, &container, &image, &shown));
+    EXPECT_EQ(container, 73802 + 145);
+    EXPECT_EQ(image, 71646 + 145);
+    EXPECT_EQ(shown, 145);
+    ASSERT_TRUE(ResolveMapImageSetFiles(146, &container, &image, &shown));
+    EXPECT_EQ(container, 25453);
+    EXPECT_EQ(shown, 0);
+  }
+}
+
 // With the registry holding the items, battles 120..255 and the tables of
 // maps and battles 140..179 come from their additional-content ids, and a
 // whole battle written there loads.

@@ -13,6 +13,7 @@
 #include "game/app/mode_services.h"
 #include "game/app/scene_frame_submission.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_queue.h"
@@ -41,7 +42,6 @@ constexpr uint32_t kWorldHookBlockB = 0x800u;
 constexpr int16_t kResidenceRequestKind = 1;
 constexpr int16_t kResidenceStage = 74;
 constexpr uint32_t kResidenceSeedRange = 10000;
-constexpr uint32_t kModeResidenceSetUp = 0x1000u;
 constexpr uint32_t kModeSceneRunning = 0x100u;
 
 void SetModeFlags(uint32_t bits) {
@@ -169,7 +169,7 @@ void CSceneMain::BeginResidenceScene(SceneControlBlock* block) {
   request->stageId = kResidenceStage;
   request->pendingFlag = 0;
   request->seed = static_cast<int32_t>(RandomInt(kResidenceSeedRange));
-  SetModeFlags(kModeResidenceSetUp);
+  SetModeFlags(kModeRequestKind1);
   InitScene(block);
   const ModeServices& services = GetModeServices();
   services.allocFrontWorkArea();

@@ -369,7 +369,7 @@ void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
   if (type == kItemKindRaise) raise = row->amount;
   if (type == kItemKindFullRaise) raise = kFullRaise;
   if (raise == 0) return;
-  const float bound = std::min(GroupValueBound(*record), static_cast<float>(kGroupValueMost));
+  const float bound = GroupValueBound(*record);
   group->value = std::min(group->value + static_cast<float>(raise), bound);
 }
 

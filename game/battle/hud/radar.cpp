@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/mini_map.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -200,17 +201,16 @@ bool MovingObjectPosition(const MovingObjectList& list, int32_t i, float out[4])
 }
 
 float MovingObjectHeading(const MovingObjectRecord& object) {
-  constexpr float kPi = 3.14159265f;
   const float dx = object.end[0] - object.start[0];
   const float dz = object.end[2] - object.start[2];
   if (std::fabs(dx) <= kVerticalPath) {
-    if (dz > 0.0f) return kPi;
+    if (dz > 0.0f) return hxgl::kPi;
     // Straight towards -z the rule below gives 0; no path gives no heading
     // rather than a 0 / 0.
     if (dz == 0.0f || dx == 0.0f) return 0.0f;
   }
-  float heading = std::atan(dz / dx) + kPi / 2.0f;
-  if (dx < 0.0f) heading -= kPi;
+  float heading = std::atan(dz / dx) + hxgl::kPi / 2.0f;
+  if (dx < 0.0f) heading -= hxgl::kPi;
   return heading;
 }
 
@@ -393,7 +393,6 @@ void ApplyRadarView(Radar* radar, const RadarViewValues& values) {
 }
 
 namespace {
-constexpr float kEighthTurn = 0.7853982f;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kViewReach = 4000.0f * 1.4142135f;
 constexpr float kMapTexels = 0.001953125f;  // 1 / 512
@@ -412,7 +411,7 @@ void SetRadarViewTexCoords(Radar* radar, const float mapPosition[2], float hudSc
                            (mapPosition[1] * hudScale - radar->scroll[1]) * radar->zoom};
   const float reach = kViewReach * hudScale * radar->zoom;
   for (int32_t k = 0; k < CPrimQuad::kCorners; ++k) {
-    const Point2D corner = TurnedSquareCorner(centre[0], centre[1], reach, radar->cameraAngle + kEighthTurn, k);
+    const Point2D corner = TurnedSquareCorner(centre[0], centre[1], reach, radar->cameraAngle + kEighthTurnAngle, k);
     radar->mapQuad.texcoords[k] = Point2D{corner.x * kMapTexels, corner.y * kMapTexels};
   }
   radar->mapQuad.texture = mapTexture;
@@ -428,7 +427,7 @@ int32_t PlaceBaseCornerQuads(CPrimQuad* quads, int32_t capacity, const MapBasePo
     const float centre[2] = {scale * base.x + offset[0], scale * base.z + offset[1]};
     CPrimQuad& quad = quads[placed++];
     for (int32_t k = 0; k < CPrimQuad::kCorners; ++k) {
-      quad.positions[k] = TurnedSquareCorner(centre[0], centre[1], kBaseCornerReach, base.angle + kEighthTurn, k);
+      quad.positions[k] = TurnedSquareCorner(centre[0], centre[1], kBaseCornerReach, base.angle + kEighthTurnAngle, k);
     }
   }
   return placed;

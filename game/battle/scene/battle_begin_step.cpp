@@ -85,7 +85,8 @@ void RestoreUnitActors() {
     for (int32_t unit = 0; unit < kBattleUnits; ++unit) services.restoreSavedUnit(unit);
   }
   if (services.restoreActorManager != nullptr) services.restoreActorManager();
-  for (int32_t unit = 0; unit < kBattleUnits; ++unit) RemoveUnitIfDefeated(unit);
+  const UnitDefeatScope scope = CurrentUnitDefeatScope();
+  for (int32_t unit = 0; unit < kBattleUnits; ++unit) RemoveUnitIfDefeated(scope, unit);
 }
 
 void RestoreMessageTable(int32_t* entries, int32_t count, const SavedMessageRow* rows) {

@@ -66,11 +66,7 @@ bool OfficerRowListed(const BattleArmyRecord& army) {
 const BattleBaseRecord* ListedBase(int32_t item) {
   if (item < kBattleListFirstBase || item >= kBattleListFirstBase + kBaseListItems) return nullptr;
   const BattleBaseRecord* base = GetBaseRecord(item - kBattleListFirstBase);
-  if (base == nullptr) return nullptr;
-  const float* p = base->position;
-  const bool inWorld = p[0] >= 0.0f && p[0] < kBattleRecordWorldExtent && p[2] >= 0.0f &&
-                       p[2] < kBattleRecordWorldExtent && p[1] >= 0.0f;
-  return inWorld ? base : nullptr;
+  return base != nullptr && IsBaseValid(*base) ? base : nullptr;
 }
 
 bool SideEntryItem(int32_t item, int32_t side) {

@@ -98,7 +98,6 @@ struct DrawItemKind {
   void (*destroy)(void* item);
 };
 
-// The indices and flags as one consistent reading.
 // A texture change of a flag's cloth that waits in a block's ring until
 // the drawing side draws that block (it may be reading the context now).
 // Seven words: the change's kind, the context, the two values, the first
@@ -123,6 +122,7 @@ struct TextureOverrideRing {
   int32_t count = 0;
 };
 
+// The indices and flags as one consistent reading.
 struct RenderQueueIndices {
   uint32_t write, read, latest;
   int32_t shown;

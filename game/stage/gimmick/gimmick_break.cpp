@@ -27,6 +27,13 @@ void StartPlainEffects(CGimmickBasic* gimmick) {
   }
 }
 
+// A barricade stands intact with every part that can break shown.
+void ShowBreakableParts(CGimmickBasic* gimmick) {
+  for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(gimmick, i); ++i) {
+    if (HasGimmickDebrisDefinition(p)) ShowGimmickPart(gimmick, i);
+  }
+}
+
 }  // namespace
 
 bool SetBreakTargetByIndex(StageGimmickSet* set, int32_t objectIndex, int32_t value) {
@@ -65,9 +72,7 @@ void CGimmickBreak::Attach(StageObjectRecord* newOwner) {
   content = kContentNone;
   if (kind == kKindBarricade) {
     // Intact from the start: the breakable parts standing with collision.
-    for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
-      if (HasGimmickDebrisDefinition(p)) ShowGimmickPart(this, i);
-    }
+    ShowBreakableParts(this);
     state = kIntact;
   } else {
     // A crate waits for its content before it shows.
@@ -131,9 +136,7 @@ bool CGimmickBreak::SetState(int32_t newState) {
       if (IsCrate() && breakPart < 0) return false;
       Repair();
       if (kind == kKindBarricade) {
-        for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
-          if (HasGimmickDebrisDefinition(p)) ShowGimmickPart(this, i);
-        }
+        ShowBreakableParts(this);
       } else if (breakPart >= 0) {
         ShowGimmickPart(this, breakPart);
       }

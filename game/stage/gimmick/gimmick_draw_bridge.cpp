@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/easing.h"
 #include "engine/core/math/math_constants.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_parts.h"
@@ -127,7 +128,7 @@ bool CGimmickDrawBridge::ApplyRequest(int32_t request) {
 void CGimmickDrawBridge::PoseDeck(float x) {
   if (deck == nullptr) return;
   const float r = std::clamp(x, 0.0f, 1.0f);
-  const float angle = -(1.0f - std::cos(r * hxgl::kHalfPi)) * kLoweredAngle;
+  const float angle = -EaseOutFactor(r) * kLoweredAngle;
   deck->rotation = TurnAboutLocalX(deckRestRotation, angle);
   RebuildPartMatrix(deck);
   UpdatePartBounds(deck);

@@ -3,25 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/files/le_bytes.h"
+#include "engine/core/math/math_constants.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDefaultFloat = 1000.0f;
-
-uint32_t ReadU32(const uint8_t* at) {
-  uint32_t value;
-  std::memcpy(&value, at, sizeof(value));
-  return value;
-}
-
-uint16_t ReadU16(const uint8_t* at) {
-  uint16_t value;
-  std::memcpy(&value, at, sizeof(value));
-  return value;
-}
 
 uint32_t EntriesOffset(const GimmickParamFile& file) { return kGimmickParamHeaderSize + 4u * file.wordCount; }
 uint32_t DataOffset(const GimmickParamFile& file) {
@@ -49,8 +38,8 @@ bool Holds(const GimmickTrackKey& key) { return (key.flags & 2) != 0; }
 void PutPose(const GimmickTrackKey& key, hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) {
   if (position != nullptr) *position = {key.position[0], key.position[1], key.position[2], 1.0f};
   if (rotation != nullptr) {
-    *rotation = {key.anglesDeg[0] * kDegreesToRadians, key.anglesDeg[1] * kDegreesToRadians,
-                 key.anglesDeg[2] * kDegreesToRadians, 0.0f};
+    *rotation = {key.anglesDeg[0] * hxgl::kDegToRad, key.anglesDeg[1] * hxgl::kDegToRad,
+                 key.anglesDeg[2] * hxgl::kDegToRad, 0.0f};
   }
 }
 
@@ -92,10 +81,10 @@ GimmickParamError_ID LoadGimmickParamFile(GimmickParamFile* file, const uint8_t*
   if (file == nullptr || allocator == nullptr || (bytes == nullptr && size != 0)) return GIMMICK_PARAM_BAD_ARGUMENTS;
   if (size < kGimmickParamHeaderSize) return GIMMICK_PARAM_TRUNCATED;
   if (std::memcmp(bytes, kGimmickParamMagic, 4) != 0) return GIMMICK_PARAM_BAD_MAGIC;
-  if (ReadU32(bytes + 4) != kGimmickParamVersion) return GIMMICK_PARAM_BAD_VERSION;
+  if (LoadLe32(bytes + 4) != kGimmickParamVersion) return GIMMICK_PARAM_BAD_VERSION;
   GimmickParamFile loaded;
-  loaded.wordCount = ReadU16(bytes + 8);
-  loaded.entryCount = ReadU16(bytes + 10);
+  loaded.wordCount = LoadLe16(bytes + 8);
+  loaded.entryCount = LoadLe16(bytes + 10);
   const uint32_t dataOffset = DataOffset(loaded);  // at most 16 + 4 x 65535 + 16 x 65535: no overflow
   if (size < dataOffset) return GIMMICK_PARAM_TRUNCATED;
   // The data area is as long as the entries' sizes together; every value
@@ -138,13 +127,13 @@ GimmickParamValue FindGimmickParam(const GimmickParamFile* file, uint32_t key, u
 
 int32_t GetGimmickParamWord(const GimmickParamFile* file, uint32_t i) {
   if (!IsGimmickParamFileValid(file) || i >= file->wordCount) return kGimmickParamNoWord;
-  return static_cast<int32_t>(ReadU32(file->image + kGimmickParamHeaderSize + 4u * i));
+  return static_cast<int32_t>(LoadLe32(file->image + kGimmickParamHeaderSize + 4u * i));
 }
 
 int32_t GetGimmickParamInt(const GimmickParamFile* file, uint32_t key, uint32_t i) {
   const GimmickParamValue value = FindGimmickParam(file, key, GIMMICK_PARAM_INTS);
   if (value.data == nullptr || i >= value.size / 4) return -1;
-  return static_cast<int32_t>(ReadU32(value.data + 4u * i));
+  return static_cast<int32_t>(LoadLe32(value.data + 4u * i));
 }
 
 float GetGimmickParamFloat(const GimmickParamFile* file, uint32_t key) {

@@ -24,7 +24,6 @@ constexpr uint8_t kFlagBearing = 0x8;
 // The flag whose design is cleared before it is raised again, and the
 // plain dynamic object whose parts take their own collision group.
 constexpr GimmickKind kKindStageFlag = 58;
-constexpr GimmickKind kKindPlainDynamic = 55;
 constexpr int32_t kDesignKept = 3;
 // The part whose colours the flag's cloth is drawn with.
 constexpr int32_t kClothPart = 1;
@@ -356,7 +355,7 @@ void RebuildFlagParts(CGimmickBaseFlag* flag, const StageObjectGroup* record) {
   if (object == nullptr || object->firstEntry == nullptr) return;
   if (record != object) object->definition = record->definition;
   const int32_t count = record->firstEntry != nullptr ? std::min(object->entryCount, record->entryCount) : 0;
-  const int32_t group = flag->kind == kKindPlainDynamic ? kGimmickCollisionGroupPlainDynamic : kGimmickCollisionGroup;
+  const int32_t group = flag->kind == kGimmickKindDynamicPlain ? kGimmickCollisionGroupPlainDynamic : kGimmickCollisionGroup;
   for (int32_t i = 0; i < count; ++i) {
     StageObjectPart* part = &object->firstEntry[i];
     const StageObjectPart& source = record->firstEntry[i];

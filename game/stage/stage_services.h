@@ -109,6 +109,15 @@ struct StageServices {
   // (RestoreGimmickStates). Awaits the battle save that keeps the block.
   // Default: nothing restored.
   void (*restoreSavedGimmicks)(StageGimmickSet* set) = [](StageGimmickSet*) {};
+  // The gimmick parameter file ("DMIG", the object file's second
+  // sub-file) loaded into the set's parameter record from `allocator` (the
+  // object set's heap, which the set's gimmicks also come from); false
+  // when the file is refused, the record then as it was. Installed by the
+  // shell from the gimmick library (LoadGimmickParamFile). Default: every
+  // file refused.
+  bool (*loadGimmickParams)(StageGimmickSet* set, const uint8_t* bytes, uint32_t size,
+                            hxgl::IMemoryAllocator* allocator) = [](StageGimmickSet*, const uint8_t*, uint32_t,
+                                                                    hxgl::IMemoryAllocator*) { return false; };
   // The current screen's frame count, which dates the swappable models'
   // last use. Installed by the shell. Default: 0.
   uint32_t (*screenFrameCount)() = [] { return 0u; };

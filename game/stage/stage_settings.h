@@ -92,6 +92,7 @@ struct StageLightning {
 
 struct StageWind;
 struct StageWaterTexturePair;
+struct StageEnvResources;
 
 // Bytes of the settings' own heap, taken from the program heap when a set
 // load prepares the record (PrepareStageSettings).
@@ -110,6 +111,11 @@ struct StageSettings {
   // which is not built yet, so no stage has an ocean so far.
   StageWaterTexturePair* waterPair = nullptr;
   StageWind* wind = nullptr;  // the views' winds (stage_wind.h); null when none
+  // The water's drawing record (stage_env_requests.h), from the settings'
+  // heap; null while the stage's drawing set-up has made none.
+  StageEnvResources* envResources = nullptr;
+  // Row 0..9 of the ships' rocking table.
+  int32_t seaDirectionIndex = 0;
   CTimeEnvCtrl* time = nullptr;
   CWeatherEnvCtrl* weather = nullptr;
   // Null: the engine system object's resource lock stands in.

@@ -58,6 +58,7 @@ void ClearViews(StageWind* wind) {
       for (int32_t& word : block) word = 0;
     }
     for (float& scale : wind->scales[v]) scale = 1.0f;
+    wind->gusts[v] = StageWindGust{};
   }
   wind->time = 0.0f;
 }

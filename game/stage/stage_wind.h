@@ -28,6 +28,27 @@ inline constexpr int32_t kStageWindNoPreset = 5;
 inline constexpr int32_t kStageWindNoDirection = 9;
 inline constexpr int32_t kStageTreeWindParams = 26;
 
+// A view's own gusts and turns on top of its preset (stage_wind_update.h):
+// the strength eases from the last gust's target to the new one, the
+// direction from the last heading to a jittered new one.
+struct StageWindGust {
+  float gustTime = 0.0f;
+  float gustDuration = 0.0f;
+  float gustFade = 0.0f;  // the strength holds the previous target this long
+  float directionTime = 0.0f;
+  float directionPeriod = 0.0f;
+  float directionFade = 0.0f;
+  float previousStrength = 0.0f;
+  float targetStrength = 0.0f;
+  float strength = 0.0f;  // this frame's
+  hxgl::S_VECTOR4 previousDirection{0.0f, 0.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 currentDirection{0.0f, 0.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 direction{0.0f, 0.0f, 1.0f, 0.0f};  // this frame's
+  // Direction times strength, w the direction's: what the grass and the
+  // sky's scroll read.
+  hxgl::S_VECTOR4 windVector{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 struct StageWind {
   WindGustState gust[kStageWindViews];
   hxgl::grass::CWind* grassWind[kStageWindViews] = {};
@@ -39,6 +60,7 @@ struct StageWind {
   int32_t blocks[kStageWindViews][2][4] = {};
   float scales[kStageWindViews][6] = {{1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}};
   float time = 0.0f;
+  StageWindGust gusts[kStageWindViews];
 };
 
 // A record from `allocator` (aligned 16, game work tag), constructed: no

@@ -32,7 +32,9 @@
 #include "game/stage/stage_wind.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "game/stage/stage_env_tables.h"
 #include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/stage_env_tables_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
 #include "tools/data_writers/stage_object_data_writer.h"
 
@@ -78,6 +80,16 @@ std::vector<uint8_t> LifeCycleSettings(float mark) {
   return file.Build();
 }
 
+// The environment tables: definition 0 of two rows, definition 1 of one,
+// the damage zones marked 60, 61 and 62.
+std::vector<uint8_t> LifeCycleEnvTables() {
+  datawriters::StageEnvTables tables;
+  tables.definitions[0] = {{7, 10.0f, 0.0f, 17, 17, 0.0f, 0.0f, 0, 3}, {8, 4.0f, 1.0f, 2, 2, 10.0f, 90.0f, 1, 5}};
+  tables.definitions[1] = {{9, 1.0f, 0.0f, 17, 17, 0.0f, 0.0f, 0, 1}};
+  tables.zoneMark = 60.0f;
+  return datawriters::BuildStageEnvTables(tables);
+}
+
 std::vector<uint8_t> LifeCycleLayout(uint32_t cellsX, uint32_t cellsZ) {
   datawriters::StageLayoutFile file;
   file.cellsX = cellsX;
@@ -107,6 +119,13 @@ class StageLifeCycleTest : public ArchiveFixture {
     // The object files of stages 150 and 3.
     archive.AddStored(71635, LifeCycleObjects(EmptyObjectList()));
     archive.AddStored(518, LifeCycleObjects(EmptyObjectList()));
+    // Stage 7: an object file whose second sub-file holds gimmick
+    // parameters.
+    archive.AddStored(102, LifeCycleLayout(3, 2));
+    archive.AddStored(242, LifeCycleSettings(30.0f));
+    archive.AddStored(522, datawriters::LinkDataContainerWriter(0).Add(EmptyObjectList()).Add("DMIG-params").Build());
+    // The environment tables every stage shares.
+    archive.AddStored(kStageEnvironmentTablesFile, LifeCycleEnvTables());
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     InstallStageRoot(nullptr);
@@ -692,6 +711,75 @@ TEST_F(StageLifeCycleTest, TheWorldsReleaseStopsTheAreaEffectsAndEmptiesTheirDef
   ASSERT_EQ(PlaceAreaEffect(table, &centre), 3);
   StageRoot::Update(0.1f);
   EXPECT_EQ(g_areaCalls.started, kAreaSubEffectSlots);
+}
+
+TEST_F(StageLifeCycleTest, ALoadFillsTheAreaEffectDefinitionsAndTheDamageZoneSets) {
+  ScopedStageServices services;
+  RunAreaEffects(services);
+  StageRoot::Create(1);
+  StageAreaEffectTable* table = GetStageAreaEffects();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(PlaceSteppedAreaEffect(table), 3);
+  StageRoot::Update(0.1f);
+  ASSERT_EQ(g_areaCalls.running, kAreaSubEffectSlots);
+  StageRoot* root = GetStageRoot();
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(g_areaCalls.running, 0) << "what ran before the load is stopped";
+  EXPECT_EQ(table->entries[3].definition, nullptr);
+  EXPECT_EQ(table->definitions[0].rowCount, 2);
+  EXPECT_EQ(table->definitions[0].weightSum, 8u);
+  EXPECT_EQ(table->definitions[0].rows[1].effectId, 8);
+  EXPECT_EQ(table->definitions[1].rows[0].effectId, 9);
+  const StageSettings* settings = root->sets[0].settings;
+  EXPECT_FLOAT_EQ(settings->paramSets[29].hdr[8], 60.0f);
+  EXPECT_FLOAT_EQ(settings->paramSets[31].hdr[8], 62.0f);
+  // A place the battle asks for now spawns from the file's definition
+  // (inside the loaded 3,000 x 2,500 stage, 1,500 from the player).
+  services->playerActorPosition = [](int32_t, float out[4]) {
+    const float player[4] = {2500.0f, 0.0f, 1000.0f, 1.0f};
+    std::copy(std::begin(player), std::end(player), out);
+    return true;
+  };
+  table->last = 2;
+  const hxgl::S_VECTOR4 centre{1000.0f, 0.0f, 1000.0f, 1.0f};
+  ASSERT_EQ(PlaceAreaEffect(table, &centre), 3);
+  StageRoot::Update(0.1f);
+  EXPECT_EQ(g_areaCalls.running, kAreaSubEffectSlots);
+}
+
+// What the gimmick parameter loader was handed.
+struct GimmickParamCall {
+  int32_t calls = 0;
+  StageGimmickSet* set = nullptr;
+  uint32_t size = 0;
+  hxgl::IMemoryAllocator* allocator = nullptr;
+  bool answer = true;
+};
+GimmickParamCall g_paramCall;
+
+TEST_F(StageLifeCycleTest, TheObjectFilesSecondSubFileGoesToTheGimmickParameterLoader) {
+  ScopedStageServices services;
+  g_paramCall = GimmickParamCall{};
+  services->loadGimmickParams = [](StageGimmickSet* set, const uint8_t* bytes, uint32_t size,
+                                   hxgl::IMemoryAllocator* allocator) {
+    ++g_paramCall.calls;
+    g_paramCall.set = set;
+    g_paramCall.size = bytes != nullptr && bytes[0] == 'D' ? size : 0;
+    g_paramCall.allocator = allocator;
+    return g_paramCall.answer;
+  };
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(g_paramCall.calls, 0) << "an empty sub-file: no parameter file";
+  ASSERT_TRUE(root->LoadSet(7, 1));
+  EXPECT_EQ(g_paramCall.calls, 1);
+  EXPECT_EQ(g_paramCall.set, root->sets[1].gimmickSet) << "the gimmick set of the set being loaded";
+  EXPECT_EQ(g_paramCall.size, 11u);
+  EXPECT_EQ(g_paramCall.allocator, root->sets[1].objectSet->allocator);
+  g_paramCall.answer = false;
+  EXPECT_FALSE(root->LoadSet(7, 1)) << "a refused parameter file fails the load";
+  EXPECT_EQ(root->sets[1].state[kStageSetLoadedByte], 1) << "the loaded flag keeps the last answer";
 }
 
 TEST_F(StageLifeCycleTest, CreateMakesTheJobQueueAndDestroyFreesIt) {

@@ -21,6 +21,7 @@
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_shared_settings.h"
 #include "game/stage/stage_water_surface.h"
 #include "game/stage/stage_wind.h"
 #include "game/stage/stage_wind_update.h"
@@ -156,9 +157,15 @@ bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings
 
 bool LoadStageSettings(int32_t stageNumber, StageSettings* settings, int32_t variant) {
   if (settings == nullptr || settings->arena == nullptr) return false;
-  WholeLinkDataFile file(StageFileId(kStageSettingsFiles, stageNumber));
-  if (file.data() == nullptr) return false;
-  return LoadStageSettingsImage(settings, file.data(), file.size(), variant);
+  // The shared file first: the sky record it makes is what the light-set
+  // load sets the night on.
+  if (!LoadSharedStageSettings(settings)) return false;
+  {
+    WholeLinkDataFile file(StageFileId(kStageSettingsFiles, stageNumber));
+    if (file.data() == nullptr) return false;
+    if (!LoadStageSettingsImage(settings, file.data(), file.size(), variant)) return false;
+  }
+  return LoadStageEnvParams(stageNumber, settings);
 }
 
 bool LoadStageSettingsImage(StageSettings* settings, const uint8_t* image, uint32_t size, int32_t variant) {
@@ -209,11 +216,10 @@ bool PrepareStageSettings(StageSettings* settings) {
 
 void ReleaseStageSettings(StageSettings* settings) {
   if (settings == nullptr || settings->arena == nullptr) return;
-  // The ocean goes first: the drawing thread may still hold it, and its
-  // record lives on the heap freed below. The texture context, the water
-  // textures and the sky record join it once the settings hold them.
-  ReleaseWaterSurface(settings->waterPair);
-  settings->waterPair = nullptr;
+  // The ocean goes first (the drawing thread may still hold it), with the
+  // water textures, the texture context and the sky record, whose records
+  // live on the heap freed below.
+  ReleaseStageSettingsResources(settings);
   ReleaseSettingsEnvResources(settings);
   // A flash held by the last stage's lightning goes back to the light
   // manager's pool; the next stage starts with none.

@@ -18,6 +18,7 @@ struct S_CAMERA;
 
 struct StageGimmickSet;
 struct StageObjectEntry;
+struct StageSettings;
 struct StageObjectGroup;
 struct StageTimedObjectSlot;
 namespace hxgl {
@@ -148,6 +149,21 @@ struct StageServices {
   // frame): true with the offset in `out`. Awaits the gimmick library's
   // drift query (game/stage/gimmick/). Default: nothing drifts.
   bool (*gimmickDriftAt)(const float position[4], float out[4]) = [](const float*, float*) { return false; };
+
+  // ---- the shared settings file (stage_shared_settings.h)
+  // A texture context made from a texture container image (one reference,
+  // the caller's); null when it cannot be made. Installed by the shell
+  // (CreateFilteredTexContext, which applies the texture quality).
+  // Default: none.
+  hxgl::CDX9TexContext* (*createTexContext)(const void* data, uint32_t size) =
+      [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
+
+  // The stage's environment parameter records (`count` of them in `bytes`
+  // bytes) taken into the settings: converted into the stage's light
+  // records and registered with the light manager. Awaits the records'
+  // reader (their layout). Default: nothing taken.
+  void (*applyEnvParamRecords)(StageSettings* settings, const uint8_t* records, uint32_t count, uint32_t bytes) =
+      [](StageSettings*, const uint8_t*, uint32_t, uint32_t) {};
 
   // ---- the water surface (stage_water_surface.h)
   // The render side's two maps a water surface shares: the scene's

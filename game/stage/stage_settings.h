@@ -18,11 +18,13 @@
 
 namespace hxgl {
 class CDX9CriticalSection;
+class CDX9TexContext;
 class IMemoryAllocator;
 }  // namespace hxgl
 
 // Flag word bits: the stage has a sky, water, and height objects (placed
-// models whose tops are walkable).
+// models whose tops are walkable); 0x80..0x400 are further feature
+// switches copied from the layout header (stage_shared_settings.h).
 inline constexpr uint32_t kStageSettingsSky = 0x20;
 inline constexpr uint32_t kStageSettingsWater = 0x40;
 inline constexpr uint32_t kStageSettingsHeightObjects = 0x800;
@@ -114,6 +116,9 @@ struct StageSettings {
   // The water's drawing record (stage_env_requests.h), from the settings'
   // heap; null while the stage's drawing set-up has made none.
   StageEnvResources* envResources = nullptr;
+  // The shared settings file's texture context (one reference); null when
+  // none was made.
+  hxgl::CDX9TexContext* textureContext = nullptr;
   // Row 0..9 of the ships' rocking table.
   int32_t seaDirectionIndex = 0;
   CTimeEnvCtrl* time = nullptr;

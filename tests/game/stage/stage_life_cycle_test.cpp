@@ -33,6 +33,8 @@
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "game/stage/stage_env_tables.h"
+#include "game/stage/stage_files.h"
+#include "game/stage/stage_shared_settings.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/stage_env_tables_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
@@ -90,6 +92,19 @@ std::vector<uint8_t> LifeCycleEnvTables() {
   return datawriters::BuildStageEnvTables(tables);
 }
 
+// The shared settings: a nine-part sky, two water texture images and a
+// texture image (no textures are made without the shell's texture
+// service, so the stages have no ocean here).
+std::vector<uint8_t> LifeCycleSharedSettings() {
+  datawriters::LinkDataContainerWriter sky(0);
+  for (uint32_t i = 0; i < kStageSkyParts; ++i) sky.Add({1, 2, 3, 4});
+  const std::vector<uint8_t> water = datawriters::LinkDataContainerWriter(0).Add({5, 6}).Add({7, 8}).Build();
+  return datawriters::LinkDataContainerWriter(0).Add(sky.Build()).Add(water).Add({9, 9, 9, 9}).Build();
+}
+
+// An environment parameter file of no records.
+std::vector<uint8_t> LifeCycleEnvParams() { return std::vector<uint8_t>(kStageEnvParamHeaderBytes, 0); }
+
 std::vector<uint8_t> LifeCycleLayout(uint32_t cellsX, uint32_t cellsZ) {
   datawriters::StageLayoutFile file;
   file.cellsX = cellsX;
@@ -124,8 +139,13 @@ class StageLifeCycleTest : public ArchiveFixture {
     archive.AddStored(102, LifeCycleLayout(3, 2));
     archive.AddStored(242, LifeCycleSettings(30.0f));
     archive.AddStored(522, datawriters::LinkDataContainerWriter(0).Add(EmptyObjectList()).Add("DMIG-params").Build());
-    // The environment tables every stage shares.
+    // The environment tables and the settings every stage shares, and
+    // the environment parameter files of stages 150, 3, 6 and 7.
     archive.AddStored(kStageEnvironmentTablesFile, LifeCycleEnvTables());
+    archive.AddStored(kStageSharedSettingsFile, LifeCycleSharedSettings());
+    for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
+      archive.AddStored(StageFileId(kStageEnvParamFiles, stage), LifeCycleEnvParams());
+    }
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     InstallStageRoot(nullptr);

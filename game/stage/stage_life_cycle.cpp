@@ -37,6 +37,7 @@
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_shared_settings.h"
 #include "game/stage/stage_terrain.h"
 #include "game/stage/stage_water_surface.h"
 
@@ -474,6 +475,8 @@ void ReleaseStageSetsData() {
     ReleaseStageModelSet(set.modelSet);
     ReleaseSetObjects(&set);
     ReleaseStageTerrainData(set.terrain);
+    // The ocean with its textures, the texture context and the sky record.
+    ReleaseStageSettingsResources(set.settings);
     EmptyLoadedLayout(set.layout);
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/memory/dx9_system.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
@@ -32,6 +33,7 @@
 #include "game/stage/stage_wind.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 #include "game/stage/stage_env_tables.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_shared_settings.h"
@@ -613,13 +615,23 @@ TEST_F(StageLifeCycleTest, TheObjectFileMustHoldExactlyTheObjectAndGimmickLists)
   EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
 }
 
+TestAllocator* g_worldContexts = nullptr;
+
 TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt) {
   ScopedStageServices services;
   CountGimmickCalls(services);
+  // The shared settings' textures are real contexts here, so their release
+  // shows.
+  TestAllocator contexts;
+  g_worldContexts = &contexts;
+  services->createTexContext = [](const void*, uint32_t) { return hxgl::CDX9TexContext::Create(g_worldContexts, 1); };
   StageRoot::Create(2);
   StageRoot* root = GetStageRoot();
   ASSERT_NE(root, nullptr);
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  ASSERT_NE(root->sets[0].settings->waterPair, nullptr);
+  ASSERT_NE(root->sets[0].settings->textureContext, nullptr);
+  EXPECT_EQ(contexts.LiveBlocks(), 3);
   const int32_t releasesAfterLoad = g_gimmickCalls.releases;
   ReleaseStageWorld();
   EXPECT_EQ(g_gimmickCalls.releases, releasesAfterLoad + 1) << "only the loaded set's gimmicks";
@@ -629,12 +641,18 @@ TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt
   EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 0u);
   EXPECT_EQ(root->sets[0].modelSet->arena, nullptr) << "the model set's heap went back";
   EXPECT_EQ(root->sets[0].terrain->physicsBody, -1);
+  EXPECT_EQ(root->sets[0].settings->waterPair, nullptr) << "the ocean's textures went back";
+  EXPECT_EQ(root->sets[0].settings->textureContext, nullptr);
+  EXPECT_EQ(contexts.LiveBlocks(), 0);
   // The set loads again as before.
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
   EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 6u);
   InstallStageRoot(nullptr);
   ReleaseStageWorld();  // nothing without a root
   InstallStageRoot(root);
+  StageRoot::Destroy();
+  EXPECT_EQ(contexts.LiveBlocks(), 0) << "the second load's textures went with the stage";
+  g_worldContexts = nullptr;
 }
 
 // The area effects' fake effect objects: how many run and how many were

@@ -24,6 +24,7 @@
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
 #include "game/stage/stage_object_set.h"
+#include "game/stage/stage_restart.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
@@ -818,6 +819,53 @@ TEST_F(StageLifeCycleTest, TheObjectFilesSecondSubFileGoesToTheGimmickParameterL
   g_paramCall.answer = false;
   EXPECT_FALSE(root->LoadSet(7, 1)) << "a refused parameter file fails the load";
   EXPECT_EQ(root->sets[1].state[kStageSetLoadedByte], 1) << "the loaded flag keeps the last answer";
+}
+
+int32_t g_restarts = 0;
+
+TEST_F(StageLifeCycleTest, ARestartResetsEveryLoadedObjectSetAndEmptiesTheAreaEffects) {
+  ScopedStageServices services;
+  RunAreaEffects(services);
+  g_restarts = 0;
+  services->restartGimmicks = [] { ++g_restarts; };
+  StageRoot::Create(3);
+  StageRoot* root = GetStageRoot();
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 1));
+  // An effect inside the active 3,000 x 2,500 stage (set 1's), 1,500
+  // from the player, spawning from the loaded definition.
+  services->playerActorPosition = [](int32_t, float out[4]) {
+    const float player[4] = {2500.0f, 0.0f, 1000.0f, 1.0f};
+    std::copy(std::begin(player), std::end(player), out);
+    return true;
+  };
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 1));
+  StageAreaEffectTable* table = GetStageAreaEffects();
+  table->last = 2;
+  const hxgl::S_VECTOR4 centre{1000.0f, 0.0f, 1000.0f, 1.0f};
+  ASSERT_EQ(PlaceAreaEffect(table, &centre), 3);
+  StageRoot::Update(0.1f);
+  ASSERT_EQ(g_areaCalls.running, kAreaSubEffectSlots);
+  for (int32_t i = 0; i < 3; ++i) root->sets[i].objectSet->lodTimer = 5.0f;
+  RestartStage();
+  EXPECT_EQ(g_restarts, 2) << "sets 0 and 1 hold stages; set 2 none";
+  EXPECT_FLOAT_EQ(root->sets[0].objectSet->lodTimer, 1.0f) << "the pass ran at once";
+  EXPECT_FLOAT_EQ(root->sets[1].objectSet->lodTimer, 1.0f);
+  EXPECT_FLOAT_EQ(root->sets[2].objectSet->lodTimer, 5.0f);
+  EXPECT_EQ(g_areaCalls.running, 0);
+  EXPECT_EQ(table->entries[3].definition, nullptr);
+  EXPECT_EQ(table->definitions[0].rowCount, 2) << "the stage's tables stay loaded";
+  root->sets[0].objectSet->lodTimer = 0.0f;
+  root->sets[1].objectSet->lodTimer = 0.5f;
+  UpdateStageObjectSetsLevelOfDetail();
+  EXPECT_FLOAT_EQ(root->sets[0].objectSet->lodTimer, 1.0f);
+  EXPECT_FLOAT_EQ(root->sets[1].objectSet->lodTimer, 0.5f) << "its timer has not run out";
+  ResetStageObjectSets();
+  EXPECT_EQ(g_restarts, 4);
+  InstallStageRoot(nullptr);
+  RestartStage();  // nothing without a root
+  EXPECT_EQ(g_restarts, 4);
+  InstallStageRoot(root);
 }
 
 TEST_F(StageLifeCycleTest, CreateMakesTheJobQueueAndDestroyFreesIt) {

@@ -313,9 +313,10 @@ constexpr uint32_t kGameModeResumed = 0x20000;
 //      its swappable models when the stage has them);
 //   3. the layout (LoadStageLayout);
 //   4. the stage shaders (not built yet);
-//   5. the settings with the stage variant (LoadStageSettings: the light
-//      sets and the winds; the shared settings file with the sky and water
-//      records and the environment parameter file are not read yet);
+//   5. the settings with the stage variant (LoadStageSettings: the shared
+//      settings file's sky record, water textures, texture context and
+//      feature bits, the light sets and the winds, then the environment
+//      parameter file, whose records wait for their reader);
 //   6. and 7. the terrain and the model set (not built yet);
 //   8. the object set (LoadStageObjectSet: the gimmick parameter file
 //      into the gimmick set, then the object list);

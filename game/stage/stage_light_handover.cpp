@@ -1,5 +1,8 @@
 #include "game/stage/stage_light_handover.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/core/math/vector4.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/light_param_set.h"
@@ -36,8 +39,12 @@ void ApplyLightSetToLightManager(const LightParamSet& set, int32_t view) {
   const LightParamDirectional* sources[3] = {&set.light0, &set.light1, &set.light2};
   for (uint32_t i = 0; i < 3; ++i) SetSlot(lights->GetDirectionalSlot(v, i), *sources[i], kSlotIntensity[i]);
   if (ViewLightRecord* record = lights->GetViewLightRecord(v, 0)) {
+    // The first four values fill the record's leading words, the kind
+    // word follows, then the last two values.
+    for (int32_t i = 0; i < 4; ++i) record->words[i] = std::bit_cast<uint32_t>(set.viewRecord0[i]);
     record->words[4] = kViewRecordSetKind;
-    for (int32_t i = 0; i < 6; ++i) record->values[i] = set.viewRecord0[i];
+    record->values[0] = set.viewRecord0[4];
+    record->values[1] = set.viewRecord0[5];
   }
   if (ViewLightRecord* record = lights->GetViewLightRecord(v, 2)) {
     const float* s = set.sky;

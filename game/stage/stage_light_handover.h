@@ -7,7 +7,8 @@
 //     the two secondary lights the manager's defaults register at 0.4 and
 //     0.2): each direction from the set's light's yaw and pitch (degrees),
 //     its colour, and intensities 1.0, 0.4 and 0.2;
-//   view light record 0 (kind 1): the set's six view-record values;
+//   view light record 0 (kind 1): the set's view-record values 0..3 in
+//     words 0..3 (their float bits), values 4 and 5 after the kind word;
 //   view light record 2 (kind 4): the sky's light values (values 0, 1 the
 //     sky's 22 and 23, value 2 zero, 3..5 its 4..6, 6 its 20, 7..9 its
 //     8..10, 10 its 21).

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/math/vector4.h"
 #include "game/render/frame/frame_light_sets.h"
@@ -60,8 +62,10 @@ TEST_F(StageLightHandoverTest, TheViewsAmbientSlotsAndRecordsTakeTheSet) {
   }
   EXPECT_EQ(lights_->GetDirectionalSlot(1, 3)->active, 0) << "an unregistered slot stays free";
   const ViewLightRecord* first = lights_->GetViewLightRecord(1, 0);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(first->words[i], std::bit_cast<uint32_t>(set_.viewRecord0[i])) << i;
   EXPECT_EQ(first->words[4], kViewRecordSetKind);
-  EXPECT_FLOAT_EQ(first->values[5], 15.0f);
+  EXPECT_FLOAT_EQ(first->values[0], 14.0f);
+  EXPECT_FLOAT_EQ(first->values[1], 15.0f);
   const ViewLightRecord* sky = lights_->GetViewLightRecord(1, 2);
   EXPECT_EQ(sky->words[4], kViewRecordSkyKind);
   const float expected[11] = {122.0f, 123.0f, 0.0f, 104.0f, 105.0f, 106.0f, 120.0f, 108.0f, 109.0f, 110.0f, 121.0f};

@@ -47,18 +47,19 @@ bool IsView(int32_t view) { return view >= 0 && view < kStageViewCount; }
 
 template <typename Ctrl>
 void SetOneFrameBlend(Ctrl* ctrl) {
-  ctrl->total = kStageEnvIdDuration;
-  ctrl->remaining = kStageEnvIdDuration;
+  ctrl->total = kStageEnvTransitionTime;
+  ctrl->remaining = kStageEnvTransitionTime;
 }
 
-// The time id put in force at once: blend length, night flag for time 3,
-// the sky's blend weight, both views refreshed.
+// The time id put in force at once: blend length, the night flag (set for
+// time 3, cleared for any other: no blend runs that would clear it), the
+// sky's blend weight, both views refreshed.
 bool TakeTimeAtOnce(StageSettings* settings, int32_t id) {
   if (settings->time == nullptr || !settings->time->Request(static_cast<STG_TIME_ID>(id), true)) return false;
   SetOneFrameBlend(settings->time);
-  if (id == 3) SetSkyNightFlag(settings, 1);
   if (settings->sky != nullptr) {
     SettingsLock lock(settings);
+    settings->sky->nightFlag = id == 3 ? 1 : 0;
     settings->sky->blendWeight = 1.0f;
   }
   RefreshStageViews(settings, true);

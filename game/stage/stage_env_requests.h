@@ -24,9 +24,6 @@ class CDX9TexContext;
 class IMemoryAllocator;
 }  // namespace hxgl
 
-// Blend length set on a time or weather id put in force at once: one frame
-// at 60 a second.
-inline constexpr float kStageEnvIdDuration = 0.01667f;
 inline constexpr int32_t kStageTimeWeatherRows = 12;
 inline constexpr int32_t kStageWeatherModes = 21;
 // The (time, weather) pairs of rows 0..11, which the sky and the effects

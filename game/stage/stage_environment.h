@@ -28,7 +28,8 @@ class IMemoryAllocator;
 // weather sets, 608 bytes each, in that order (sets 0..28).
 inline constexpr int32_t kStageFileLightSets = 29;
 inline constexpr uint32_t kStageLightSetFileBytes = kStageFileLightSets * sizeof(LightParamSet);
-// Time and weather transition times set on a load: one frame at 60 a second.
+// Time and weather transition times set on a load and whenever an id is
+// put in force at once: one frame at 60 a second.
 inline constexpr float kStageEnvTransitionTime = 0.01667f;
 
 // --- loading ---

@@ -101,8 +101,8 @@ TEST_F(StageEnvRequestsTest, ATimeWeatherRowPutsItsPairInForceAtOnce) {
   SetStageTimeWeatherRow(8, &settings_);  // time 3, weather 2
   EXPECT_EQ(time_.currentId, 3);
   EXPECT_EQ(weather_.currentId, 2);
-  EXPECT_FLOAT_EQ(time_.total, kStageEnvIdDuration);
-  EXPECT_FLOAT_EQ(weather_.remaining, kStageEnvIdDuration);
+  EXPECT_FLOAT_EQ(time_.total, kStageEnvTransitionTime);
+  EXPECT_FLOAT_EQ(weather_.remaining, kStageEnvTransitionTime);
   EXPECT_EQ(sky_.nightFlag, 1);
   EXPECT_FLOAT_EQ(sky_.blendWeight, 1.0f);
   EXPECT_TRUE(IsStageWeatherId1Or2());
@@ -112,6 +112,7 @@ TEST_F(StageEnvRequestsTest, ATimeWeatherRowPutsItsPairInForceAtOnce) {
   SetStageTimeWeatherRow(12, &settings_);  // row 0: time 1, weather 0
   EXPECT_EQ(time_.currentId, 1);
   EXPECT_EQ(weather_.currentId, 0);
+  EXPECT_EQ(sky_.nightFlag, 0) << "a day row put in force at once leaves no night sky";
   EXPECT_EQ(settings_.requestFlags, 0u) << "nothing left pending";
   ApplyStageTimeWeatherRow(5);  // time 1, weather 2, mode 4
   EXPECT_EQ(weather_.currentId, 2);
@@ -126,7 +127,7 @@ TEST_F(StageEnvRequestsTest, DeferredRequestsSetTheirPendingFlagsAndRefusalsChan
   EXPECT_EQ(settings_.requestFlags, kEnvRequestTime | kEnvRequestWeather);
   EXPECT_TRUE(RequestStageTime(&settings_, 3, true));
   EXPECT_EQ(time_.currentId, 3);
-  EXPECT_FLOAT_EQ(time_.remaining, kStageEnvIdDuration);
+  EXPECT_FLOAT_EQ(time_.remaining, kStageEnvTransitionTime);
   settings_.weather = nullptr;
   settings_.requestFlags = 0;
   EXPECT_FALSE(RequestStageWeather(&settings_, 1, false));

@@ -84,6 +84,18 @@ void ReleaseStageWind(StageWind* wind);
 void ApplyWindPreset(StageWind* wind, int32_t view, int32_t preset, int32_t direction);
 // Direction (d mod 9) times the strength of preset (p mod 5), w 0.
 hxgl::S_VECTOR4 GetStageWindVector(int32_t preset, int32_t direction);
+// A preset's wind level: strength, variation in percent and change
+// interval in seconds, which the gusts of stage_wind_update.h draw from.
+struct StageWindLevel {
+  float strength;
+  float variation;
+  float interval;
+};
+const StageWindLevel& GetStageWindLevel(int32_t preset);  // preset mod 5
+// Direction d mod 9 as a unit vector, w 0.
+hxgl::S_VECTOR4 GetStageWindDirection(int32_t direction);
+// The jitter of direction d mod 9: 0 for directions 0..7, 100 for 8.
+float GetStageWindJitter(int32_t direction);
 // The 26 tree wind parameters (the same for every preset).
 const float* GetStageTreeWindParams();
 // The view's grass wind; null without a wind record or for another view.

@@ -11,17 +11,6 @@
 
 namespace {
 
-constexpr StageWindLevel kLevels[kStageWindPresets] = {
-    {0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 20.0f}, {300.0f, 0.0f, 20.0f}, {1000.0f, 0.0f, 20.0f}, {1000.0f, 90.0f, 5.0f},
-};
-
-constexpr float kDiagonal = 0.7071068f;
-constexpr float kRows[kStageWindDirections][4] = {
-    {0.0f, 0.0f, 1.0f, 0.0f},   {kDiagonal, 0.0f, kDiagonal, 0.0f},   {1.0f, 0.0f, 0.0f, 0.0f},
-    {kDiagonal, 0.0f, -kDiagonal, 0.0f}, {0.0f, 0.0f, -1.0f, 0.0f}, {-kDiagonal, 0.0f, -kDiagonal, 0.0f},
-    {-1.0f, 0.0f, 0.0f, 0.0f},  {-kDiagonal, 0.0f, kDiagonal, 0.0f},  {0.0f, 0.0f, 1.0f, 0.0f},
-};
-
 // Game-mode flags under which every gust and turn is short and fixed.
 constexpr uint32_t kModeFixedWind = 0x20 | 0x40;
 
@@ -30,8 +19,6 @@ constexpr int32_t kStrongLevel = 4;
 constexpr int32_t kStrongRow = 2;
 constexpr int32_t kCalmLevel = 0;
 constexpr int32_t kCalmRow = 8;
-
-int32_t Wrap(int32_t value, int32_t count) { return ((value % count) + count) % count; }
 
 bool IsStrongWeather(int32_t mode) { return mode == 5 || mode == 12 || mode == 18 || mode == 20; }
 
@@ -45,10 +32,10 @@ void DrawPeriod(float interval, float* duration, float* fade) {
 }
 
 hxgl::S_VECTOR4 TurnRow(int32_t row, float t) {
-  const float* d = kRows[row];
-  float x = d[0];
-  float y = d[1];
-  float z = d[2];
+  const hxgl::S_VECTOR4 d = GetStageWindDirection(row);
+  float x = d.x;
+  float y = d.y;
+  float z = d.z;
   // About x by a tenth, about y by the whole turn, about z by a tenth.
   const float a = 0.1f * t;
   float ny = y * std::cos(a) - z * std::sin(a);
@@ -61,19 +48,14 @@ hxgl::S_VECTOR4 TurnRow(int32_t row, float t) {
   z = nz;
   nx = x * std::cos(a) - y * std::sin(a);
   ny = x * std::sin(a) + y * std::cos(a);
-  return hxgl::S_VECTOR4{nx, ny, z, d[3]};
+  return hxgl::S_VECTOR4{nx, ny, z, d.w};
 }
 
 }  // namespace
 
-const StageWindLevel& GetStageWindLevel(int32_t level) { return kLevels[Wrap(level, kStageWindPresets)]; }
-
-float GetStageWindJitter(int32_t row) { return Wrap(row, kStageWindDirections) == 8 ? 100.0f : 0.0f; }
-
 void StepStageWindGust(StageWindGust* gust, int32_t level, int32_t row, float step) {
   if (gust == nullptr) return;
   const StageWindLevel& params = GetStageWindLevel(level);
-  const int32_t r = Wrap(row, kStageWindDirections);
   const bool fixed = (GetStageServices().gameModeFlags() & kModeFixedWind) != 0;
   gust->gustTime += step;
   gust->directionTime += step;
@@ -97,10 +79,10 @@ void StepStageWindGust(StageWindGust* gust, int32_t level, int32_t row, float st
   }
 
   if (gust->directionPeriod <= gust->directionTime) {
-    const float jitter = GetStageWindJitter(r);
+    const float jitter = GetStageWindJitter(row);
     const float t = fixed ? jitter * hxgl::kPi / 200.0f : RandomFloatSigned(jitter / 100.0f) * hxgl::kPi;
     gust->previousDirection = gust->currentDirection;
-    gust->currentDirection = TurnRow(r, t);
+    gust->currentDirection = TurnRow(row, t);
     gust->directionTime = 0.0f;
     gust->directionPeriod = 0.05f;
     gust->directionFade = 0.015f;

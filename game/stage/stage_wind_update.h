@@ -14,7 +14,8 @@
 // change interval. While game-mode flag 0x20 or 0x40 is set (the scenes
 // that must look the same every time) gusts and turns are short and fixed.
 //
-// All draws come from the shared random generator, on the stepping thread.
+// The levels, directions and jitters are the presets' (stage_wind.h). All
+// draws come from the shared random generator, on the stepping thread.
 
 #include <cstdint>
 
@@ -22,17 +23,6 @@
 
 struct StageWind;
 struct StageWindGust;
-
-// The wind levels (the presets 0..4): strength, variation in percent and
-// change interval in seconds.
-struct StageWindLevel {
-  float strength;
-  float variation;
-  float interval;
-};
-const StageWindLevel& GetStageWindLevel(int32_t level);  // level mod 5
-// The jitter of direction row (row mod 9): 0 for rows 0..7, 100 for row 8.
-float GetStageWindJitter(int32_t row);
 
 // Once per stage update: the record's clock grows by `step`; view 0, and
 // view 1 while split view is on, take their weather mode's preset (the

@@ -39,7 +39,8 @@ struct FeatureBit {
   uint32_t headerOffset;
   uint32_t bit;
 };
-constexpr FeatureBit kFeatureBits[] = {{28, 0x20}, {40, 0x40}, {42, 0x80}, {44, 0x100}, {34, 0x200}, {36, 0x400}};
+constexpr FeatureBit kFeatureBits[] = {{kLayoutSkyBlendWord, kStageSettingsSky}, {kLayoutWaterWord, kStageSettingsWater},
+                                       {42, 0x80}, {44, 0x100}, {34, 0x200}, {36, 0x400}};
 
 bool SubFile(const LinkDataContainer& file, const uint8_t* image, uint32_t n, const uint8_t** at, uint32_t* bytes) {
   uint32_t offset = 0;

@@ -50,17 +50,6 @@ constexpr uint32_t kModeSecondViewUnsplit = 0x800000;
 constexpr int32_t kTimeWeatherPairs[12][2] = {{1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2},
                                               {3, 0}, {3, 1}, {3, 2}, {3, 0}, {3, 1}, {3, 2}};
 
-class EnvLock {
- public:
-  explicit EnvLock(StageSettings* settings) : lock_(settings->envLock) { EnterLockOrGlobal(lock_); }
-  ~EnvLock() { LeaveLockOrGlobal(lock_); }
-  EnvLock(const EnvLock&) = delete;
-  EnvLock& operator=(const EnvLock&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
-};
-
 int32_t ActiveViewCount() { return GetStageServices().secondViewActive() ? 2 : 1; }
 
 bool IsWeatherWet(int32_t id) { return id == 1 || id == 2; }
@@ -129,7 +118,7 @@ bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings
     settings->time->total = kStageEnvTransitionTime;
     settings->time->remaining = kStageEnvTransitionTime;
     if (settings->sky != nullptr) {
-      EnvLock lock(settings);
+      LockOrGlobalScope lock(settings->envLock);
       settings->sky->nightFlag = settings->time->currentId == 3 ? 1 : 0;
       settings->sky->blendWeight = 1.0f;
     }
@@ -242,7 +231,7 @@ void UpdateStageEnvironment(StageSettings* settings, float dt) {
   if (settings->wind != nullptr) {
     // The drawing side reads the winds; the gusts and the grass winds they
     // drive move under the lock.
-    EnvLock lock(settings);
+    LockOrGlobalScope lock(settings->envLock);
     StageWind* wind = settings->wind;
     wind->time += dt;
     for (int32_t v = 0; v < kStageWindViews; ++v) {
@@ -251,11 +240,11 @@ void UpdateStageEnvironment(StageSettings* settings, float dt) {
     }
   }
   if (settings->sky != nullptr) {
-    EnvLock lock(settings);
+    LockOrGlobalScope lock(settings->envLock);
     settings->sky->time[WriteBlock()] += dt;
   }
   if (GetActiveLayoutHeaderWord(kLayoutWaterWord) != 0 && settings->water != nullptr) {
-    EnvLock lock(settings);
+    LockOrGlobalScope lock(settings->envLock);
     settings->water->waveTime += dt;
   }
   UpdateStageLightning(settings, dt);
@@ -453,7 +442,7 @@ bool StepTimeOfDay(StageSettings* settings, float step) {
   if (!time->Update(step)) {
     if (leaving == 3 && settings->sky != nullptr) {
       const float fade = EaseOutLerp(1.0f, 0.0f, time->GetBlendProgress());
-      EnvLock lock(settings);
+      LockOrGlobalScope lock(settings->envLock);
       settings->sky->nightFade = fade;
     }
     return false;
@@ -632,13 +621,13 @@ const LightParamSet& GetStageBaseLightSet(const StageSettings* settings) {
 
 void SetSkyNightFlag(StageSettings* settings, uint8_t value) {
   if (settings == nullptr || settings->sky == nullptr) return;
-  EnvLock lock(settings);
+  LockOrGlobalScope lock(settings->envLock);
   settings->sky->nightFlag = value;
 }
 
 void SyncEnvironmentLock(StageSettings* settings) {
   if (settings == nullptr || settings->sky == nullptr) return;
-  EnvLock lock(settings);
+  LockOrGlobalScope lock(settings->envLock);
 }
 
 int32_t FindTimeWeatherPair(const StageSettings* settings) {
@@ -677,7 +666,7 @@ int32_t TrackArea(const hxgl::S_VECTOR4* position, int32_t previous) {
 
 float GetWaterBaseHeight(StageSettings* settings) {
   if (settings == nullptr) return 0.0f;
-  EnvLock lock(settings);
+  LockOrGlobalScope lock(settings->envLock);
   if (GetActiveLayoutHeaderWord(kLayoutWaterWord) == 0 || settings->water == nullptr) return 0.0f;
   return settings->water->baseHeight;
 }

@@ -82,8 +82,13 @@ void FreeCtrl(hxgl::IMemoryAllocator* allocator, Ctrl** ctrl) {
   *ctrl = nullptr;
 }
 
+// A view's light set follows the chosen source (time, or wet weather).
+void AssignViewBaseSet(const StageSettings* settings, StageViewEnvironment* view) {
+  AssignLightParamSet(&view->baseSet, GetStageBaseLightSet(settings));
+}
+
 void StartViewsFromBaseSet(StageSettings* settings) {
-  for (StageViewEnvironment& view : settings->views) AssignLightParamSet(&view.baseSet, GetStageBaseLightSet(settings));
+  for (StageViewEnvironment& view : settings->views) AssignViewBaseSet(settings, &view);
 }
 
 int32_t WriteBlock() {
@@ -133,11 +138,11 @@ bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings
   for (int32_t v = 0; v < kStageViewCount; ++v) {
     StageViewEnvironment& view = settings->views[v];
     if (view.sysDmgZone != nullptr) view.sysDmgZone->Request(STG_SYSDMGZONE_NONE, true);
-    AssignLightParamSet(&view.baseSet, GetStageBaseLightSet(settings));
+    AssignViewBaseSet(settings, &view);
     if (view.location != nullptr) view.location->Request(-1, true);
-    AssignLightParamSet(&view.baseSet, GetStageBaseLightSet(settings));
+    AssignViewBaseSet(settings, &view);
     if (view.specialArea != nullptr) view.specialArea->Request(-1, true);
-    AssignLightParamSet(&view.baseSet, GetStageBaseLightSet(settings));
+    AssignViewBaseSet(settings, &view);
     services.stopAmbientEffects(v, kAmbientSpecial);
     services.stopAmbientEffects(v, kAmbientSpecialSecond);
   }
@@ -274,7 +279,7 @@ void StepStageEnvControllers(StageSettings* settings, float step) {
   if (a && b && c) {
     settings->phase = 0;
   } else {
-    for (int32_t v = 0; v < views; ++v) AssignLightParamSet(&settings->views[v].baseSet, GetStageBaseLightSet(settings));
+    for (int32_t v = 0; v < views; ++v) AssignViewBaseSet(settings, &settings->views[v]);
   }
   if (a && (settings->requestFlags & kEnvRequestTime) != 0) {
     if (time != nullptr && time->BeginPending() && time->targetId == 3) SetSkyNightFlag(settings, 1);
@@ -601,7 +606,7 @@ void TearDownViewEnvironment(StageViewEnvironment* view) {
 
 bool RefreshViewBaseSet(const StageSettings* settings, StageViewEnvironment* view) {
   if (view == nullptr) return false;
-  AssignLightParamSet(&view->baseSet, GetStageBaseLightSet(settings));
+  AssignViewBaseSet(settings, view);
   return view->location != nullptr && view->location->IsReady();
 }
 

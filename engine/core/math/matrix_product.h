@@ -18,4 +18,18 @@ inline void MatrixProduct(S_MATRIX44* out, const S_MATRIX44* a, const S_MATRIX44
   std::memcpy(out, &r, sizeof r);
 }
 
+// The same product and the affine inverse (matrix44.h) as values, for
+// chains of placements.
+inline S_MATRIX44 MatrixProductOf(const S_MATRIX44& a, const S_MATRIX44& b) {
+  S_MATRIX44 out;
+  MatrixProduct(&out, &a, &b);
+  return out;
+}
+
+inline S_MATRIX44 MatrixInverseAffineOf(const S_MATRIX44& m) {
+  S_MATRIX44 out;
+  MatrixInverseAffine(&m, &out);
+  return out;
+}
+
 }  // namespace hxgl

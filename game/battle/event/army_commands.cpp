@@ -569,11 +569,17 @@ void AddDispatchRequest(const uint8_t* r) {
 
 }  // namespace
 
-int32_t EventCellArea(int32_t x, int32_t z, int32_t layer) {
+bool EventCellAreaByte(int32_t x, int32_t z, int32_t layer, uint8_t* out) {
   const auto index = [](int32_t i) { return i >= 0 && i < kBattleGridSide ? i : 0; };
   const BattleGridCell* cell = GetGridCell(index(z), index(x));
-  if (cell == nullptr) return kBattleNoRouteNode;
-  return layer == 1 && cell->kind == 5 ? cell->routeNodes[0] : cell->routeNodes[1];
+  if (cell == nullptr) return false;
+  *out = layer == 1 && cell->kind == 5 ? cell->routeNodes[0] : cell->routeNodes[1];
+  return true;
+}
+
+int32_t EventCellArea(int32_t x, int32_t z, int32_t layer) {
+  uint8_t area = 0;
+  return EventCellAreaByte(x, z, layer, &area) ? area : kBattleNoRouteNode;
 }
 
 bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind, const uint8_t* r) {

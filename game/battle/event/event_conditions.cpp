@@ -8,6 +8,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/event/army_commands.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -353,17 +354,11 @@ bool ArmyInCellRect(int32_t army, float cellUnits, int32_t x0, int32_t z0, int32
   return invert == 1 ? !inside : inside;
 }
 
-// The region of grid cell (row, column), each index outside the grid read
-// as 0: the cell's second route-node byte, or its first with the special
-// option (1) on a cell of kind 5; signed, so a cell without one (128) is
-// negative.
-constexpr uint8_t kGridCellSpecial = 5;
-
+// The region of grid cell (row, column): the event commands' cell area,
+// signed, so a cell without one (128) is negative; -1 without a battle.
 int32_t CellRegion(int32_t row, int32_t column, int32_t special) {
-  const auto index = [](int32_t i) { return i >= 0 && i < kBattleGridSide ? i : 0; };
-  const BattleGridCell* cell = GetGridCell(index(row), index(column));
-  if (cell == nullptr) return -1;
-  const uint8_t byte = special == 1 && cell->kind == kGridCellSpecial ? cell->routeNodes[0] : cell->routeNodes[1];
+  uint8_t byte = 0;
+  if (!EventCellAreaByte(column, row, special, &byte)) return -1;
   return static_cast<int8_t>(byte);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_operands.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_values.h"
@@ -26,12 +27,6 @@
 namespace {
 
 // ---------------------------------------------------- operands and constants
-
-int32_t Operand(const uint8_t* record, int32_t index) {
-  return static_cast<int32_t>(LoadLe32(record + 4 * static_cast<size_t>(index)));
-}
-
-bool OnOperand(const uint8_t* record, int32_t index) { return (Operand(record, index) & 0xFF) != 0; }
 
 // The first flag word's state bits: held at the deployment point, and in
 // reserve (not yet deployed).

@@ -77,7 +77,7 @@ void TriggerStageObjectEntry(int32_t index) {
   if (entry == nullptr) return;
   StageObjectTable& table = GetBattleTables().stageObjects;
   if (TestGameModeFlags(kModePreparing, 0)) {
-    table.pending[index / 8] |= uint64_t{1} << (index % 8);
+    MarkStageObjectPending(&table, index);
     return;
   }
   const BattleEventServices& services = GetBattleEventServices();

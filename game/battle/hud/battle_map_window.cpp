@@ -257,12 +257,7 @@ constexpr int32_t kSpecialColourOffset = 6;
 constexpr int32_t kNoGroup = 600;
 
 void PlaceIcon(CPrimSprt& sprite, MapPoint p, float half, PrimColor colour) {
-  sprite.x0 = p.x - half;
-  sprite.y0 = p.y - half;
-  sprite.x1 = p.x + half;
-  sprite.y1 = p.y + half;
-  sprite.colour = colour;
-  sprite.SetHidden(false);
+  PlaceMapSquare(sprite, p.x, p.y, half, colour);
 }
 
 bool ArmyHidden(const CInfoMap& window, int32_t army) {

@@ -21,12 +21,7 @@ constexpr float kPlayerHalf = 8.0f;
 constexpr float kEighthTurnAngle = 0.7853982f;
 
 void Square(CPrimSprt& sprite, const float p[2], float half, PrimColor colour) {
-  sprite.x0 = p[0] - half;
-  sprite.y0 = p[1] - half;
-  sprite.x1 = p[0] + half;
-  sprite.y1 = p[1] + half;
-  sprite.colour = colour;
-  sprite.SetHidden(false);
+  PlaceMapSquare(sprite, p[0], p[1], half, colour);
 }
 
 // Where the radar shows a world point and with which alpha; 0: not shown.

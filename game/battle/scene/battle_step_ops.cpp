@@ -959,8 +959,8 @@ namespace {
 void PointCell(const float* point, int32_t* x, int32_t* z) {
   *x = *z = -1;
   if (point == nullptr || !IsInsideBattleWorld(point)) return;
-  *x = static_cast<int32_t>(point[0] / 1000.0f);
-  *z = static_cast<int32_t>(point[2] / 1000.0f);
+  *x = BattleGridIndexOf(point[0]);
+  *z = BattleGridIndexOf(point[2]);
 }
 
 }  // namespace

@@ -177,12 +177,8 @@ bool LoadStageSettingsImage(StageSettings* settings, const uint8_t* image, uint3
 bool PrepareStageSettings(StageSettings* settings) {
   if (settings == nullptr) return false;
   ReleaseStageSettings(settings);
-  void* arena = GetProgramHeap().heap.AllocAligned(kStageSettingsHeapBytes, 16);
+  void* arena = TakeArenaOnProgramHeap(&settings->allocator, kStageSettingsHeapBytes);
   if (arena == nullptr) return false;
-  if (!settings->allocator.InitOver(arena, kStageSettingsHeapBytes)) {
-    GetProgramHeap().heap.Free(arena);
-    return false;
-  }
   settings->arena = arena;
   hxgl::IMemoryAllocator* heap = &settings->allocator;
   settings->wind = CreateStageWind(heap);

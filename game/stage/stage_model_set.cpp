@@ -49,12 +49,8 @@ void DestroySwappableModels(SwappableModelRecord* records, hxgl::IMemoryAllocato
 bool PrepareStageModelSet(StageModelSet* set) {
   if (set == nullptr) return false;
   ReleaseStageModelSet(set);
-  void* arena = GetProgramHeap().heap.AllocAligned(kStageModelHeapBytes, 16);
+  void* arena = TakeArenaOnProgramHeap(&set->heap, kStageModelHeapBytes);
   if (arena == nullptr) return false;
-  if (!set->heap.InitOver(arena, kStageModelHeapBytes)) {
-    GetProgramHeap().heap.Free(arena);
-    return false;
-  }
   set->arena = arena;
   if (!WantsSwappableModels()) return true;
   void* memory = set->heap.AllocAligned(static_cast<uint32_t>(sizeof(SwappableModelList)), 16, kGameWorkTag);

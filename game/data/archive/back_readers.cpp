@@ -19,9 +19,6 @@ BackReader* FindReader(int32_t reader) {
   return reader >= 0 && reader < kBackReaderCount ? &g_backReaders[reader] : nullptr;
 }
 
-// A reader's lock (LockOrGlobalScope) is re-entrant: notify functions
-// request and cancel while the poll holds it.
-
 // Slots are rearranged on the main thread under the lock while other
 // threads may look at state and job without it; relaxed is enough for
 // those looks, which are snapshots anyway.
@@ -301,6 +298,8 @@ uint32_t CountBusyReaders() {
 
 void PollBackReaders() {
   for (BackReader& reader : g_backReaders) {
+    // The reader's lock is re-entrant: notify functions request and cancel
+    // while the poll holds it.
     LockOrGlobalScope hold(reader.lock);
     AdvanceReader(&reader);
     NotifyReader(&reader);

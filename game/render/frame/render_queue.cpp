@@ -35,9 +35,6 @@ bool InRange(const IOverlayPrim* p, const IOverlayPrim* end) {
   return p != nullptr && reinterpret_cast<uintptr_t>(p) < reinterpret_cast<uintptr_t>(end);
 }
 
-// The queue's lock guards take the global resource lock while the queue has
-// none (before Init, after ReleaseAll).
-
 hxgl::IMemoryAllocator* WorkAllocator() { return GetProgramHeap().slot.allocator; }
 
 // A scratch arena: the block heap's singleton pattern (size + 32 bytes
@@ -569,6 +566,8 @@ void RenderQueue::DrawOverlay(int32_t layer, hxgl::CDX9GraphicsDevice* device) {
 
 // ---------------------------------------------------------------- accessors
 
+// The queue's lock, here and in the scoped guards, is the global resource
+// lock while the queue has none (before Init, after ReleaseAll).
 void RenderQueue::Lock() { EnterLockOrGlobal(lock_); }
 void RenderQueue::Unlock() { LeaveLockOrGlobal(lock_); }
 

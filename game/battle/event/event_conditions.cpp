@@ -11,6 +11,7 @@
 #include "game/battle/event/army_commands.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_operands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -51,7 +52,8 @@ constexpr int32_t kLastBattleKind = 11;
 constexpr uint32_t kModeBasesDecidedB = 0x200;  // kind 550, flag word B
 constexpr int32_t kBaseStateTaken = 3;
 
-int32_t Word(const uint8_t* record, int32_t index) { return static_cast<int32_t>(LoadLe32(record + 4 * index)); }
+// The conditions call their record operands words.
+int32_t Word(const uint8_t* record, int32_t index) { return Operand(record, index); }
 
 uint32_t Holds(bool holds) { return holds ? 3u : 0u; }
 

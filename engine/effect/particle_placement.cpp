@@ -64,11 +64,6 @@ void* OwnerOfParticle(const ParticleGroup* g, Particle* p) {
   return owner;
 }
 
-S_MATRIX44 Product(const S_MATRIX44& a, const S_MATRIX44& b) {
-  S_MATRIX44 r;
-  MatrixProduct(&r, &a, &b);
-  return r;
-}
 S_VECTOR4 Transform(const S_VECTOR4& v, const S_MATRIX44& m) {
   S_VECTOR4 r;
   Vec4Transform(&r, &m, &v);
@@ -403,9 +398,9 @@ void PlaceRotated(ParticleGroup* g, Particle* particle, const S_MATRIX44& r, con
   if (g->SlotOffset[SLOT_ORIENTATION] >= 0 && g->SlotOffset[SLOT_ORIENTATION] != g->SlotOffset[SLOT_PLACED_ORIENTATION]) {
     SetSlotMatrix(g, particle, SLOT_ORIENTATION, r);
   }
-  S_MATRIX44 world = WithTranslation(Product(r, m), p);
+  S_MATRIX44 world = WithTranslation(MatrixProductOf(r, m), p);
   S_MATRIX44 mo;
-  if (OwnerMatrix(owner, &mo)) world = Product(world, mo);
+  if (OwnerMatrix(owner, &mo)) world = MatrixProductOf(world, mo);
   SetSlotMatrix(g, particle, SLOT_PLACED_ORIENTATION, world);
 }
 
@@ -426,8 +421,8 @@ void InitPlacement(ParticleGroup* g, Particle* particle, const SpawnContext* c, 
       return;
     case 8:
     case 9: {
-      const S_MATRIX44 local = WithTranslation(Product(SpawnRotation(SpawnerOf(c)), m), p);
-      const S_MATRIX44 placed = hasOwner ? Product(local, mo) : local;
+      const S_MATRIX44 local = WithTranslation(MatrixProductOf(SpawnRotation(SpawnerOf(c)), m), p);
+      const S_MATRIX44 placed = hasOwner ? MatrixProductOf(local, mo) : local;
       SetSlotMatrix(g, particle, SLOT_ORIENTATION, placement == 8 ? placed : local);
       SetSlotMatrix(g, particle, SLOT_PLACED_ORIENTATION, placed);
       return;
@@ -454,7 +449,7 @@ void InitPlacement(ParticleGroup* g, Particle* particle, const SpawnContext* c, 
     if (variant == 2) frame = WithTranslation(m, origin);
     SetSlotVector(g, particle, SLOT_MOTION_POSITION, Transform(p, OrthonormalInverse(frame)));
   }
-  if (frameByOwner) frame = Product(frame, mo);
+  if (frameByOwner) frame = MatrixProductOf(frame, mo);
   SetSlotMatrix(g, particle, SLOT_PARENT_FRAME, frame);
 }
 
@@ -475,12 +470,12 @@ void ReleasePlacement(ParticleGroup* g, Particle* particle, int16_t placement) {
     SetSlotVector(g, particle, SLOT_PLACED_POSITION, world);
   } else if (placement == 9) {
     if (hasOwner && GetMatrix(g, particle, SLOT_ORIENTATION, &local)) {
-      SetSlotMatrix(g, particle, SLOT_PLACED_ORIENTATION, Product(local, mo));
+      SetSlotMatrix(g, particle, SLOT_PLACED_ORIENTATION, MatrixProductOf(local, mo));
     }
   } else if (placement >= 10 && placement <= 15) {
     if (!GetMatrix(g, particle, SLOT_ORIENTATION, &local) || !GetMatrix(g, particle, SLOT_PARENT_FRAME, &frame)) return;
-    S_MATRIX44 world = Product(local, frame);
-    if (placement >= 13 && hasOwner) world = Product(world, mo);
+    S_MATRIX44 world = MatrixProductOf(local, frame);
+    if (placement >= 13 && hasOwner) world = MatrixProductOf(world, mo);
     SetSlotMatrix(g, particle, SLOT_PLACED_ORIENTATION, world);
   }
 }
@@ -632,7 +627,7 @@ void InitLevelFromSpawner(ParticleGroup* g, Particle* particle, const SpawnConte
 void InitInverseRotation(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t operand) {
   S_MATRIX44 r = NormalisedFrame(LoadMatrix(c->matrix));
   S_MATRIX44 mo;
-  if (operand == 0 && OwnerMatrix(c->owner, &mo)) r = Product(r, NormalisedFrame(mo));
+  if (operand == 0 && OwnerMatrix(c->owner, &mo)) r = MatrixProductOf(r, NormalisedFrame(mo));
   S_MATRIX44 t = kEffectIdentity;
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) t.m[i][j] = r.m[j][i];

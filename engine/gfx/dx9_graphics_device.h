@@ -701,18 +701,10 @@ CDX9GraphicsDevice* GetGraphicsDevice();
 // The device's lock held for one scope (the global lock without a device):
 // the creation of streams, textures, figures and targets from outside the
 // render thread goes under it.
-class CDX9DeviceLockScope {
+class CDX9DeviceLockScope : public ::LockOrGlobalScope {
  public:
   explicit CDX9DeviceLockScope(CDX9GraphicsDevice* device)
-      : lock_(device != nullptr ? device->GetLock() : nullptr) {
-    EnterLockOrGlobal(lock_);
-  }
-  ~CDX9DeviceLockScope() { LeaveLockOrGlobal(lock_); }
-  CDX9DeviceLockScope(const CDX9DeviceLockScope&) = delete;
-  CDX9DeviceLockScope& operator=(const CDX9DeviceLockScope&) = delete;
-
- private:
-  CDX9CriticalSection* lock_;
+      : LockOrGlobalScope(device != nullptr ? device->GetLock() : nullptr) {}
 };
 
 // Takes `node` out of the list at *head (linked through `next`) under the

@@ -42,12 +42,6 @@ void NormaliseRows(S_MATRIX44* m, float lengths[3]) {
   }
 }
 
-S_MATRIX44 Product(const S_MATRIX44& a, const S_MATRIX44& b) {
-  S_MATRIX44 out;
-  MatrixProduct(&out, &a, &b);
-  return out;
-}
-
 S_MATRIX44 LocalFromRecord(const S_POSE_RECORD& record, bool scaled) {
   S_MATRIX44 m;
   if (scaled) {
@@ -299,7 +293,7 @@ void ChainBone(const WorldPass& pass, uint32_t b, const S_MATRIX44& parentWorld,
   for (int r = 0; r < 3; ++r) local.m[r][3] = 0.0f;
   S_MATRIX44 parentUnit = parentWorld;
   for (int r = 0; r < 3; ++r) parentUnit.m[r][3] = 0.0f;
-  S_MATRIX44 world = Product(local, parentUnit);
+  S_MATRIX44 world = MatrixProductOf(local, parentUnit);
   world.m[0][3] = lengths[0] * parentScale.x;
   world.m[1][3] = lengths[1] * parentScale.y;
   world.m[2][3] = lengths[2] * parentScale.z;

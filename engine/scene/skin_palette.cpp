@@ -22,12 +22,6 @@ constexpr uint32_t kParentBit = 0x80000000u;
 
 // --- 1. Matrix helpers ---
 
-S_MATRIX44 Multiply(const S_MATRIX44& a, const S_MATRIX44& b) {
-  S_MATRIX44 out;
-  MatrixProduct(&out, &a, &b);
-  return out;
-}
-
 S_VECTOR4 RotationOf(const S_MATRIX44& m) {
   pf::dx::Matrix d;
   std::memcpy(&d, &m, sizeof(d));
@@ -114,7 +108,7 @@ bool WriteEntry(const CModelObject& object, const S_BONE_PALETTE_ENTRY& entry, F
   if (worldA == nullptr || worldB == nullptr || (!same && bind == nullptr)) return false;
 
   if (form != Form::kDualQuatScaled) {
-    const S_MATRIX44 palette = same ? *worldA : Multiply(*bind, *worldB);
+    const S_MATRIX44 palette = same ? *worldA : MatrixProductOf(*bind, *worldB);
     if (form == Form::kMatrices) {
       PutTransposedRows(out, palette);
     } else {
@@ -136,9 +130,9 @@ bool WriteEntry(const CModelObject& object, const S_BONE_PALETTE_ENTRY& entry, F
     const S_MATRIX44 unit = UnitRows(*worldB, &lengths);
     S_MATRIX44 bindInverse;
     MatrixInverseOrthonormal(&bindInverse, bind);
-    scaleMatrix = Multiply(Multiply(*bind, Diagonal(lengths)), bindInverse);
+    scaleMatrix = MatrixProductOf(MatrixProductOf(*bind, Diagonal(lengths)), bindInverse);
     S_VECTOR4 ignored;
-    rigid = UnitRows(Multiply(*bind, unit), &ignored);
+    rigid = UnitRows(MatrixProductOf(*bind, unit), &ignored);
   }
   PutDualQuat(out, rigid);
   PutTransposedRows(out + 8, scaleMatrix);

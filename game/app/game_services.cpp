@@ -148,6 +148,26 @@ const CView* CameraSlot(int64_t slot) {
   return &manager->cameraSlots[slot];
 }
 
+// A camera slot's eye; false without the slot.
+bool CameraSlotEye(int32_t slot, hxgl::S_VECTOR4* out) {
+  const CView* view = CameraSlot(slot);
+  if (view == nullptr || out == nullptr) return false;
+  *out = view->params.eye;
+  return true;
+}
+
+// The same eye as floats: x, y, z, and w = 1 when `count` is 4.
+bool CameraSlotEyeFloats(int64_t slot, float* out, int32_t count) {
+  const CView* view = CameraSlot(slot);
+  if (view == nullptr || out == nullptr) return false;
+  const hxgl::S_VECTOR4& eye = view->params.eye;
+  out[0] = eye.x;
+  out[1] = eye.y;
+  out[2] = eye.z;
+  if (count == 4) out[3] = 1.0f;
+  return true;
+}
+
 // An actor's point as the sound layer takes it.
 hxsl::Vec4 SoundPoint(const hxgl::S_VECTOR4& point) { return hxsl::Vec4{point.x, point.y, point.z, point.w}; }
 
@@ -165,12 +185,7 @@ GimmickServices g_gimmick;
 // (gimmick_services.h).
 void InstallGimmickServicesOfShell() {
   g_gimmick = GimmickServices{};
-  g_gimmick.cameraPosition = [](int32_t camera, hxgl::S_VECTOR4* out) {
-    const CView* slot = CameraSlot(camera);
-    if (slot == nullptr || out == nullptr) return false;
-    *out = slot->params.eye;
-    return true;
-  };
+  g_gimmick.cameraPosition = &CameraSlotEye;
   g_gimmick.secondCameraInUse = [] { return IsSplitViewActive(1); };
   g_gimmick.drawDistance = [](int32_t lodClass) {
     const StageObjectSet* set = GetCurStageSetSlot6();
@@ -503,16 +518,7 @@ void InstallGameServices(GameSystem* system) {
     const GameModeState* state = GetGameModeState();
     return state != nullptr ? state->flagsA.load(std::memory_order_relaxed) : 0u;
   };
-  g_stage.viewCameraPosition = [](int32_t view, float out[4]) {
-    const CView* slot = CameraSlot(view);
-    if (slot == nullptr || out == nullptr) return false;
-    const hxgl::S_VECTOR4& eye = slot->params.eye;
-    out[0] = eye.x;
-    out[1] = eye.y;
-    out[2] = eye.z;
-    out[3] = 1.0f;
-    return true;
-  };
+  g_stage.viewCameraPosition = [](int32_t view, float out[4]) { return CameraSlotEyeFloats(view, out, 4); };
   g_stage.setOceanAreaTexture = [](hxgl::COcean* ocean, hxgl::CDX9TexContext* context, int32_t index,
                                    const float values[4]) {
     if (values == nullptr) return;
@@ -553,15 +559,7 @@ void InstallGameServices(GameSystem* system) {
   // reads the render manager's camera slots as they stand.
   g_light = LightServices{};
   g_light.splitViewActive = [] { return IsSplitViewActive(1); };
-  g_light.viewEye = [](uint32_t view, float out[3]) {
-    const CView* slot = CameraSlot(view);
-    if (slot == nullptr) return false;
-    const hxgl::S_VECTOR4& eye = slot->params.eye;
-    out[0] = eye.x;
-    out[1] = eye.y;
-    out[2] = eye.z;
-    return true;
-  };
+  g_light.viewEye = [](uint32_t view, float out[3]) { return CameraSlotEyeFloats(view, out, 3); };
   g_light.viewCameraMatrix = [](uint32_t view, hxgl::S_MATRIX44* out) {
     const CView* slot = CameraSlot(view);
     if (slot == nullptr) return false;
@@ -762,12 +760,7 @@ void InstallGameServices(GameSystem* system) {
   g_actor.motionViewState = [](int32_t view) { return IsMotionViewActive(view) ? GetViewModuleSubKind(view) : -1; };
   g_actor.viewTargetId = &GetViewModuleSubKind;
   g_actor.isGalleryViewActive = [] { return IsGalleryViewActive(); };
-  g_actor.cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
-    const CView* view = CameraSlot(slot);
-    if (view == nullptr || out == nullptr) return false;
-    *out = view->params.eye;
-    return true;
-  };
+  g_actor.cameraEye = &CameraSlotEye;
   g_actor.cameraTarget = [](int32_t slot, hxgl::S_VECTOR4* out) {
     const CView* view = CameraSlot(slot);
     if (view == nullptr || out == nullptr) return false;

@@ -49,17 +49,6 @@ constexpr uint32_t kModeTwoPlayers = 0x1;
 constexpr uint32_t kModeViewsFollowCameras = 0x1000;
 constexpr uint32_t kModeSecondViewUnsplit = 0x800000;
 
-class EnvLock {
- public:
-  explicit EnvLock(StageSettings* settings) : lock_(settings->envLock) { EnterLockOrGlobal(lock_); }
-  ~EnvLock() { LeaveLockOrGlobal(lock_); }
-  EnvLock(const EnvLock&) = delete;
-  EnvLock& operator=(const EnvLock&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
-};
-
 int32_t ActiveViewCount() { return GetStageServices().secondViewActive() ? 2 : 1; }
 
 bool IsWeatherWet(int32_t id) { return id == 1 || id == 2; }
@@ -92,8 +81,13 @@ void FreeCtrl(hxgl::IMemoryAllocator* allocator, Ctrl** ctrl) {
   *ctrl = nullptr;
 }
 
+// A view's light set follows the chosen source (time, or wet weather).
+void AssignViewBaseSet(const StageSettings* settings, StageViewEnvironment* view) {
+  AssignLightParamSet(&view->baseSet, GetStageBaseLightSet(settings));
+}
+
 void StartViewsFromBaseSet(StageSettings* settings) {
-  for (StageViewEnvironment& view : settings->views) AssignLightParamSet(&view.baseSet, GetStageBaseLightSet(settings));
+  for (StageViewEnvironment& view : settings->views) AssignViewBaseSet(settings, &view);
 }
 
 int32_t WriteBlock() {
@@ -128,7 +122,7 @@ bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings
     settings->time->total = kStageEnvTransitionTime;
     settings->time->remaining = kStageEnvTransitionTime;
     if (settings->sky != nullptr) {
-      EnvLock lock(settings);
+      LockOrGlobalScope lock(settings->envLock);
       settings->sky->nightFlag = settings->time->currentId == 3 ? 1 : 0;
       settings->sky->blendWeight = 1.0f;
     }
@@ -143,11 +137,11 @@ bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings
   for (int32_t v = 0; v < kStageViewCount; ++v) {
     StageViewEnvironment& view = settings->views[v];
     if (view.sysDmgZone != nullptr) view.sysDmgZone->Request(STG_SYSDMGZONE_NONE, true);
-    AssignLightParamSet(&view.baseSet, GetStageBaseLightSet(settings));
+    AssignViewBaseSet(settings, &view);
     if (view.location != nullptr) view.location->Request(-1, true);
-    AssignLightParamSet(&view.baseSet, GetStageBaseLightSet(settings));
+    AssignViewBaseSet(settings, &view);
     if (view.specialArea != nullptr) view.specialArea->Request(-1, true);
-    AssignLightParamSet(&view.baseSet, GetStageBaseLightSet(settings));
+    AssignViewBaseSet(settings, &view);
     services.stopAmbientEffects(v, kAmbientSpecial);
     services.stopAmbientEffects(v, kAmbientSpecialSecond);
   }
@@ -188,12 +182,8 @@ bool LoadStageSettingsImage(StageSettings* settings, const uint8_t* image, uint3
 bool PrepareStageSettings(StageSettings* settings) {
   if (settings == nullptr) return false;
   ReleaseStageSettings(settings);
-  void* arena = GetProgramHeap().heap.AllocAligned(kStageSettingsHeapBytes, 16);
+  void* arena = TakeArenaOnProgramHeap(&settings->allocator, kStageSettingsHeapBytes);
   if (arena == nullptr) return false;
-  if (!settings->allocator.InitOver(arena, kStageSettingsHeapBytes)) {
-    GetProgramHeap().heap.Free(arena);
-    return false;
-  }
   settings->arena = arena;
   hxgl::IMemoryAllocator* heap = &settings->allocator;
   settings->wind = CreateStageWind(heap);
@@ -247,7 +237,7 @@ void UpdateStageEnvironment(StageSettings* settings, float dt) {
   if (settings->wind != nullptr) {
     // The drawing side reads the winds; the gusts and the grass winds they
     // drive move under the lock.
-    EnvLock lock(settings);
+    LockOrGlobalScope lock(settings->envLock);
     StageWind* wind = settings->wind;
     // The views' presets follow their weather, then their gusts and turns
     // move; the record's clock grows with it.
@@ -258,11 +248,11 @@ void UpdateStageEnvironment(StageSettings* settings, float dt) {
     }
   }
   if (settings->sky != nullptr) {
-    EnvLock lock(settings);
+    LockOrGlobalScope lock(settings->envLock);
     settings->sky->time[WriteBlock()] += dt;
   }
   if (GetActiveLayoutHeaderWord(kLayoutWaterWord) != 0 && settings->water != nullptr) {
-    EnvLock lock(settings);
+    LockOrGlobalScope lock(settings->envLock);
     settings->water->waveTime += dt;
   }
   UpdateStageLightning(settings, dt);
@@ -292,7 +282,7 @@ void StepStageEnvControllers(StageSettings* settings, float step) {
   if (a && b && c) {
     settings->phase = 0;
   } else {
-    for (int32_t v = 0; v < views; ++v) AssignLightParamSet(&settings->views[v].baseSet, GetStageBaseLightSet(settings));
+    for (int32_t v = 0; v < views; ++v) AssignViewBaseSet(settings, &settings->views[v]);
   }
   if (a && (settings->requestFlags & kEnvRequestTime) != 0) {
     if (time != nullptr && time->BeginPending() && time->targetId == 3) SetSkyNightFlag(settings, 1);
@@ -460,7 +450,7 @@ bool StepTimeOfDay(StageSettings* settings, float step) {
   if (!time->Update(step)) {
     if (leaving == 3 && settings->sky != nullptr) {
       const float fade = EaseOutLerp(1.0f, 0.0f, time->GetBlendProgress());
-      EnvLock lock(settings);
+      LockOrGlobalScope lock(settings->envLock);
       settings->sky->nightFade = fade;
     }
     return false;
@@ -619,7 +609,7 @@ void TearDownViewEnvironment(StageViewEnvironment* view) {
 
 bool RefreshViewBaseSet(const StageSettings* settings, StageViewEnvironment* view) {
   if (view == nullptr) return false;
-  AssignLightParamSet(&view->baseSet, GetStageBaseLightSet(settings));
+  AssignViewBaseSet(settings, view);
   return view->location != nullptr && view->location->IsReady();
 }
 
@@ -639,13 +629,13 @@ const LightParamSet& GetStageBaseLightSet(const StageSettings* settings) {
 
 void SetSkyNightFlag(StageSettings* settings, uint8_t value) {
   if (settings == nullptr || settings->sky == nullptr) return;
-  EnvLock lock(settings);
+  LockOrGlobalScope lock(settings->envLock);
   settings->sky->nightFlag = value;
 }
 
 void SyncEnvironmentLock(StageSettings* settings) {
   if (settings == nullptr || settings->sky == nullptr) return;
-  EnvLock lock(settings);
+  LockOrGlobalScope lock(settings->envLock);
 }
 
 int32_t FindTimeWeatherPair(const StageSettings* settings) {
@@ -686,7 +676,7 @@ int32_t TrackArea(const hxgl::S_VECTOR4* position, int32_t previous) {
 
 float GetWaterBaseHeight(StageSettings* settings) {
   if (settings == nullptr) return 0.0f;
-  EnvLock lock(settings);
+  LockOrGlobalScope lock(settings->envLock);
   if (GetActiveLayoutHeaderWord(kLayoutWaterWord) == 0 || settings->water == nullptr) return 0.0f;
   return settings->water->baseHeight;
 }

@@ -7,17 +7,6 @@ namespace {
 
 StageJobQueue* g_stageJobQueue = nullptr;
 
-class StageLock {
- public:
-  explicit StageLock(StageJobQueue* queue) : lock_(queue->lock) { EnterLockOrGlobal(lock_); }
-  ~StageLock() { LeaveLockOrGlobal(lock_); }
-  StageLock(const StageLock&) = delete;
-  StageLock& operator=(const StageLock&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
-};
-
 }  // namespace
 
 void InitStageJobQueue(StageJobQueue* queue) {
@@ -42,7 +31,7 @@ StageJobQueue* CreateStageJobQueue() {
     (void)EnsureLock(&made->lock);
     g_stageJobQueue = made;
   }
-  StageLock hold(g_stageJobQueue);
+  LockOrGlobalScope hold(g_stageJobQueue->lock);
   g_stageJobQueue->current = StageJob{};
   return g_stageJobQueue;
 }
@@ -62,7 +51,7 @@ StageJobQueue* GetStageJobQueue() { return g_stageJobQueue; }
 uint32_t QueueStageJob(int32_t kind, int32_t value) {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr) return kStageJobNone;
-  StageLock hold(queue);
+  LockOrGlobalScope hold(queue->lock);
   const int32_t index = queue->freeHead;
   if (index < 0 || index >= kStageJobCount) return kStageJobNone;
   StageJob& job = queue->jobs[index];
@@ -84,7 +73,7 @@ uint32_t QueueStageJob(int32_t kind, int32_t value) {
 bool IsStageJobPending(uint32_t handle) {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr || handle >= kStageJobNone) return false;
-  StageLock hold(queue);
+  LockOrGlobalScope hold(queue->lock);
   if (queue->current.handle == handle) return true;
   for (int32_t i = queue->queuedHead; i >= 0 && i < kStageJobCount; i = queue->jobs[i].next) {
     if (queue->jobs[i].handle == handle) return true;
@@ -95,7 +84,7 @@ bool IsStageJobPending(uint32_t handle) {
 bool TakeNextStageJob(StageJob* out) {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr) return false;
-  StageLock hold(queue);
+  LockOrGlobalScope hold(queue->lock);
   const int32_t index = queue->queuedHead;
   if (queue->current.handle != kStageJobNone || index < 0 || index >= kStageJobCount) return false;
   StageJob& job = queue->jobs[index];
@@ -113,7 +102,7 @@ bool TakeNextStageJob(StageJob* out) {
 void FinishCurrentStageJob() {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr) return;
-  StageLock hold(queue);
+  LockOrGlobalScope hold(queue->lock);
   queue->current = StageJob{};
 }
 

@@ -18,8 +18,6 @@ using hxgl::S_VECTOR4;
 
 namespace {
 
-constexpr uint32_t kArenaAlignment = 16;
-
 constexpr StageCell MakeDefaultCell() {
   StageCell cell{};
   cell.wallShape = -1;
@@ -123,12 +121,8 @@ bool CopyLayoutBitMaps(uint8_t* block, const uint8_t* image, uint32_t imageSize)
 bool ResetStageLayout(StageLayout* layout) {
   if (layout == nullptr) return false;
   ReleaseStageLayout(layout);
-  void* arena = GetProgramHeap().heap.AllocAligned(kStageLayoutArenaBytes, kArenaAlignment);
+  void* arena = TakeArenaOnProgramHeap(&layout->allocator, kStageLayoutArenaBytes);
   if (arena == nullptr) return false;
-  if (!layout->allocator.InitOver(arena, kStageLayoutArenaBytes)) {
-    GetProgramHeap().heap.Free(arena);
-    return false;
-  }
   layout->arena = arena;
   if (void* block = layout->allocator.AllocAligned(sizeof(StageWallIndex), 16, kGameWorkTag)) {
     layout->wallIndex = new (block) StageWallIndex;

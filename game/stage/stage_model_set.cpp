@@ -23,20 +23,11 @@ bool WantsSwappableModels() {
   return IsBattleStage() || IsPreviewScreen() || (GetStageServices().gameModeFlags() & kGameModeBanner) != 0;
 }
 
-// The stage lock for a walk over the records; the global resource lock
-// without a queue.
-class StageLock {
- public:
-  StageLock() : lock_(GetStageJobQueue() != nullptr ? GetStageJobQueue()->lock : nullptr) {
-    EnterLockOrGlobal(lock_);
-  }
-  ~StageLock() { LeaveLockOrGlobal(lock_); }
-  StageLock(const StageLock&) = delete;
-  StageLock& operator=(const StageLock&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
-};
+// The stage lock for a walk over the records; null (the global resource
+// lock) without a queue.
+hxgl::CDX9CriticalSection* StageLockOrNull() {
+  return GetStageJobQueue() != nullptr ? GetStageJobQueue()->lock : nullptr;
+}
 
 }  // namespace
 
@@ -58,12 +49,8 @@ void DestroySwappableModels(SwappableModelRecord* records, hxgl::IMemoryAllocato
 bool PrepareStageModelSet(StageModelSet* set) {
   if (set == nullptr) return false;
   ReleaseStageModelSet(set);
-  void* arena = GetProgramHeap().heap.AllocAligned(kStageModelHeapBytes, 16);
+  void* arena = TakeArenaOnProgramHeap(&set->heap, kStageModelHeapBytes);
   if (arena == nullptr) return false;
-  if (!set->heap.InitOver(arena, kStageModelHeapBytes)) {
-    GetProgramHeap().heap.Free(arena);
-    return false;
-  }
   set->arena = arena;
   if (!WantsSwappableModels()) return true;
   void* memory = set->heap.AllocAligned(static_cast<uint32_t>(sizeof(SwappableModelList)), 16, kGameWorkTag);
@@ -108,7 +95,7 @@ bool QueueSwappableReload(SwappableModelList* list, int32_t entry) {
 }
 
 bool RefreshStageObjectOwners(StageModelSet* set) {
-  StageLock hold;
+  LockOrGlobalScope hold(StageLockOrNull());
   if (set == nullptr || set->swappable == nullptr || set->swappable->records == nullptr) return true;
   if (!IsBattleStage() && !IsPreviewScreen()) return true;
   const uint32_t now = GetStageServices().screenFrameCount();

@@ -14,17 +14,6 @@ using hxgl::S_VECTOR4;
 
 namespace {
 
-class SlotLock {
- public:
-  explicit SlotLock(StageTimedObjectSlots* slots) : lock_(slots->lock) { EnterLockOrGlobal(lock_); }
-  ~SlotLock() { LeaveLockOrGlobal(lock_); }
-  SlotLock(const SlotLock&) = delete;
-  SlotLock& operator=(const SlotLock&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
-};
-
 float HorizontalDistance(const S_VECTOR4& a, const S_VECTOR4& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;
@@ -44,7 +33,7 @@ void InitTimedObjectSlots(StageTimedObjectSlots* slots) {
 int32_t AcquireTimedObjectSlot(StageTimedObjectSlots* slots, const S_VECTOR4* position, const S_VECTOR4* angles,
                                const uint8_t* payload, float duration, float delay) {
   if (slots == nullptr || position == nullptr || angles == nullptr) return kStageTimedAcquireFailed;
-  SlotLock hold(slots);
+  LockOrGlobalScope hold(slots->lock);
   for (StageTimedObjectSlot& slot : slots->slots) {
     if (slot.handle <= kStageTimedHandleLimit) continue;
     slot.position = *position;
@@ -74,7 +63,7 @@ int32_t AcquireTimedObjectSlotActive(const S_VECTOR4* position, const S_VECTOR4*
 
 void StepTimedObjectSlots(StageTimedObjectSlots* slots, float dt) {
   if (slots == nullptr) return;
-  SlotLock hold(slots);
+  LockOrGlobalScope hold(slots->lock);
   for (StageTimedObjectSlot& slot : slots->slots) {
     if (slot.handle > kStageTimedHandleLimit) continue;
     slot.elapsed += dt;

@@ -147,12 +147,8 @@ bool PrepareStageObjectSet(StageObjectSet* set) {
   if (set == nullptr) return false;
   ReleaseStageObjectSet(set);
   const uint32_t heapBytes = IsBattleStage() ? kStageObjectHeapBytesLarge : kStageObjectHeapBytes;
-  void* arena = GetProgramHeap().heap.AllocAligned(heapBytes, 16);
+  void* arena = TakeArenaOnProgramHeap(&set->heap, heapBytes);
   if (arena == nullptr) return false;
-  if (!set->heap.InitOver(arena, heapBytes)) {
-    GetProgramHeap().heap.Free(arena);
-    return false;
-  }
   set->arena = arena;
   set->allocator = &set->heap;
   set->objectData = NewInSetHeap<StageObjectData>(set);

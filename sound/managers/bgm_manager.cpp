@@ -42,18 +42,6 @@ constexpr const char* kTemplatePath = "./RES/B00000.bin";
 // announce receiver, hence atomic.
 std::atomic<CBGMManager*> g_manager{nullptr};
 
-// Holds a manager lock (or the global resource lock without one).
-class Hold {
- public:
-  explicit Hold(hxgl::CDX9CriticalSection* lock) : lock_(lock) { EnterLockOrGlobal(lock_); }
-  ~Hold() { LeaveLockOrGlobal(lock_); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
-};
-
 void PlayStartMain() {
   if (CBGMManager* manager = GetBgmManager()) manager->RunStartJob();
 }
@@ -134,7 +122,7 @@ void CBGMManager::Release() {
   ReleaseAndClear(&second_);
   ResetBgmRequest(&main_.newest);
   {
-    Hold hold(lock_);
+    LockOrGlobalScope hold(lock_);
     ReleaseAndClear(&currentSet_);
     for (hxgl::CSoundStreamset*& kept : kept_) ReleaseAndClear(&kept);
   }
@@ -192,12 +180,12 @@ void CBGMManager::RebuildOrderIndex() {
 int32_t CBGMManager::GetByOrder(int32_t i) const { return i >= 0 && i < kBgmTrackCount ? order_[i] : -1; }
 
 void CBGMManager::AddFileRead(int32_t delta) {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   fileReads_ += delta;
 }
 
 int32_t CBGMManager::GetFileReadCount() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   return fileReads_;
 }
 
@@ -235,7 +223,7 @@ void CBGMManager::Play(const BgmPlayParams* params, int32_t n, uint8_t loop, flo
     p.volume = volume;
   }
   if (auto mark = GetSoundManagersServices().markBgmHeard) mark(n);
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   if (paused_ != 0) {
     ApplyMasterFader(0.0f);
     Resume();
@@ -278,7 +266,7 @@ void CBGMManager::PlaySecondTrack(const BgmPlayParams* params, int32_t n, int32_
   } else {
     p.volume = volume;
   }
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   if (paused_ != 0) {
     second_->SetVolume(0, 0.0f);
     faders_.current[0] = 0.0f;
@@ -314,7 +302,7 @@ void CBGMManager::StopPlayer(int32_t track, uint32_t fadeMs) {
 }
 
 void CBGMManager::Stop(uint32_t fadeMs) {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   if (paused_ != 0) {
     ApplyMasterFader(0.0f);
     Resume();
@@ -330,7 +318,7 @@ void CBGMManager::Stop(uint32_t fadeMs) {
 
 void CBGMManager::StopSecondTrack(uint32_t fadeMs) {
   if (second_ == nullptr) return;
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   if (paused_ != 0) {
     second_->SetVolume(0, 0.0f);
     faders_.current[0] = 0.0f;
@@ -346,7 +334,7 @@ void CBGMManager::StopSecondTrack(uint32_t fadeMs) {
 }
 
 void CBGMManager::Pause() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   if (paused_ != 0 || !IsMainBusy()) return;
   mainPlayer_->Pause();
   CommitSound();
@@ -354,7 +342,7 @@ void CBGMManager::Pause() {
 }
 
 void CBGMManager::Resume() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   if (paused_ == 0) return;
   if (mainPlayer_ != nullptr) mainPlayer_->Resume();
   CommitSound();
@@ -362,7 +350,7 @@ void CBGMManager::Resume() {
 }
 
 void CBGMManager::PauseSecondTrack() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   if (second_ == nullptr || paused_ != 0 || !IsSecondBusy()) return;
   second_->Pause();
   CommitSound();
@@ -370,7 +358,7 @@ void CBGMManager::PauseSecondTrack() {
 }
 
 void CBGMManager::ResumeSecondTrack() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   if (second_ == nullptr || paused_ == 0) return;
   second_->Resume();
   CommitSound();
@@ -380,21 +368,21 @@ void CBGMManager::ResumeSecondTrack() {
 // ------------------------------------------------------------ volumes and faders ---
 
 void CBGMManager::ApplyMasterFader(float x) {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   const float base = IsMainBusy() ? main_.current.volume : 0.5f;
   if (mainPlayer_ != nullptr) mainPlayer_->SetVolume(0, base * x);
   faders_.current[0] = x;
 }
 
 void CBGMManager::SetTrackVolume(float x) {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   if (!IsMainBusy() || x == main_.current.volume) return;
   main_.current.volume = x;
   mainPlayer_->SetVolume(kTrackVolumeFadeMs, x * main_.current.volumeScale);
 }
 
 void CBGMManager::SetVolume(float x) {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   volumeSetting_ = x;
   for (hxgl::CSoundATStreamPlayer* player : {mainPlayer_, second_}) {
     if (player == nullptr || player->GetState() == hxgl::kPlayerShutDown) continue;
@@ -404,7 +392,7 @@ void CBGMManager::SetVolume(float x) {
 
 void CBGMManager::SetFader(int32_t i, uint32_t frames, float start, float target) {
   if (i < 0 || i > 2) return;
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   faders_.start[i] = start < 0.0f ? faders_.current[i] : start;
   faders_.target[i] = target;
   faders_.duration[i] = frames == 0 ? 1 : frames;
@@ -439,7 +427,7 @@ void CBGMManager::PromoteAndKick(int32_t track) {
 void CBGMManager::Update() { Update(static_cast<uint32_t>(std::max(1, GetCurrentTicksPerFrame()))); }
 
 void CBGMManager::Update(uint32_t ticks) {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   if (paused_ != 0) return;
   StepTrackStop(1, ticks);
   StepTrackStop(0, ticks);
@@ -479,13 +467,13 @@ void CBGMManager::RunStartJob() {
     BgmRequest request;
     uint32_t stops;
     {
-      Hold hold(lock_);
+      LockOrGlobalScope hold(lock_);
       request = TrackOf(track).pending;
       stops = TrackOf(track).stops;
     }
     if (request.number == -1) continue;
     if (PlayerOf(track) != nullptr) StartRequest(request, track, stops);
-    Hold hold(lock_);
+    LockOrGlobalScope hold(lock_);
     // A stop while the file opened has already cleared the track's requests
     // (and may have taken a newer one since).
     if (TrackOf(track).stops != stops) continue;
@@ -513,7 +501,7 @@ void CBGMManager::StartRequest(const BgmRequest& request, int32_t track, uint32_
   hxgl::CSoundStreamset* set;
   hxgl::CSoundATStreamPlayer* player;
   {
-    Hold hold(lock_);
+    LockOrGlobalScope hold(lock_);
     player = PlayerOf(track);
     set = currentSet_;
     if (set != nullptr) set->AddRef();
@@ -525,11 +513,11 @@ void CBGMManager::StartRequest(const BgmRequest& request, int32_t track, uint32_
   {
     // A stop posted to the still idle player before this play was cleared
     // by it: post it again.
-    Hold hold(lock_);
+    LockOrGlobalScope hold(lock_);
     if (player != nullptr && TrackOf(track).stops != stops) player->Stop(0, 0);
   }
   CommitSound();
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   ResetBgmFaders(&faders_);
   faders_.start[0] = faders_.current[0];
   faders_.target[0] = request.volumeScale;
@@ -546,7 +534,7 @@ void CBGMManager::ReleaseStreamset(hxgl::CSoundStreamset* set) {
 }
 
 void CBGMManager::ReleaseCurrentStreamset() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   if (currentSet_ == nullptr) return;
   for (hxgl::CSoundStreamset* kept : kept_) {
     if (kept == currentSet_) {
@@ -569,12 +557,12 @@ void CBGMManager::ReleaseCurrentStreamset() {
 }
 
 hxgl::CSoundStreamset* CBGMManager::GetCurrentStreamset() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   return currentSet_;
 }
 
 int32_t CBGMManager::KeptStreamsetCount() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   int32_t count = 0;
   for (const hxgl::CSoundStreamset* kept : kept_) count += kept != nullptr ? 1 : 0;
   return count;
@@ -612,7 +600,7 @@ bool CBGMManager::OpenMusic(int32_t n) {
   input.Open(header, kTemplateBytes);
   hxgl::CSoundStreamset* set =
       poolAllocator_ != nullptr ? hxgl::CreateStreamset(0, device_, &input, path, 0, poolAllocator_) : nullptr;
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   ReleaseAndClear(&currentSet_);
   currentSet_ = set;
   return set != nullptr;
@@ -643,32 +631,32 @@ bool IsBgmDlcNumber(int32_t n) { return (n >= 150 && n <= 399) || (n >= 450 && n
 // ---------------------------------------------------------- queries and tracks ---
 
 int32_t CBGMManager::GetNumber() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   return main_.current.number;
 }
 
 int32_t CBGMManager::GetNumberToPlay() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   return main_.pending.number != -1 ? main_.pending.number : main_.current.number;
 }
 
 float CBGMManager::GetTrackVolume() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   return IsMainBusy() ? main_.current.volume : 0.5f;
 }
 
 float CBGMManager::GetMasterFader() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   return faders_.current[0];
 }
 
 BgmTrack CBGMManager::GetTrack(int32_t track) {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   return TrackOf(track);
 }
 
 BgmFaders CBGMManager::GetFaders() {
-  Hold hold(lock_);
+  LockOrGlobalScope hold(lock_);
   return faders_;
 }
 

@@ -18,4 +18,19 @@ inline void MatrixProduct(S_MATRIX44* out, const S_MATRIX44* a, const S_MATRIX44
   std::memcpy(out, &r, sizeof r);
 }
 
+// The same product as a value, for chains of placements.
+inline S_MATRIX44 MatrixProductOf(const S_MATRIX44& a, const S_MATRIX44& b) {
+  S_MATRIX44 out;
+  MatrixProduct(&out, &a, &b);
+  return out;
+}
+
+// The affine inverse (matrix44.h) as a value; the identity for a singular
+// 3x3, so that a chain never carries an unset matrix on.
+inline S_MATRIX44 MatrixInverseAffineOf(const S_MATRIX44& m) {
+  S_MATRIX44 out = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  MatrixInverseAffine(&m, &out);
+  return out;
+}
+
 }  // namespace hxgl

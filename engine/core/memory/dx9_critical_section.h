@@ -43,3 +43,15 @@ bool EnsureLock(hxgl::CDX9CriticalSection** lock);
 // lock when there is one and the global resource lock otherwise.
 void EnterLockOrGlobal(hxgl::CDX9CriticalSection* lock);
 void LeaveLockOrGlobal(hxgl::CDX9CriticalSection* lock);
+
+// Holds `lock` (the global resource lock when it is null) for one scope.
+class LockOrGlobalScope {
+ public:
+  explicit LockOrGlobalScope(hxgl::CDX9CriticalSection* lock) : lock_(lock) { EnterLockOrGlobal(lock_); }
+  ~LockOrGlobalScope() { LeaveLockOrGlobal(lock_); }
+  LockOrGlobalScope(const LockOrGlobalScope&) = delete;
+  LockOrGlobalScope& operator=(const LockOrGlobalScope&) = delete;
+
+ private:
+  hxgl::CDX9CriticalSection* lock_;
+};

@@ -31,6 +31,20 @@ T* NewOnProgramHeap(Args&&... args) {
   return new (memory) T(std::forward<Args>(args)...);
 }
 
+// A 16-aligned block of `bytes` from the program heap with `allocator` laid
+// over it; null, the block given back, when the heap has no room or the
+// allocator refuses it. The owner returns the block to the heap when done.
+template <typename Allocator>
+void* TakeArenaOnProgramHeap(Allocator* allocator, uint32_t bytes) {
+  void* arena = GetProgramHeap().heap.AllocAligned(bytes, 16);
+  if (arena == nullptr) return nullptr;
+  if (!allocator->InitOver(arena, bytes)) {
+    GetProgramHeap().heap.Free(arena);
+    return nullptr;
+  }
+  return arena;
+}
+
 // Destroys an object made by NewOnProgramHeap and returns its block.
 template <typename T>
 void DeleteOnProgramHeap(T* object) {

@@ -9,6 +9,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_operands.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_values.h"
@@ -26,12 +27,6 @@
 namespace {
 
 // ---------------------------------------------------- operands and constants
-
-int32_t Operand(const uint8_t* record, int32_t index) {
-  return static_cast<int32_t>(LoadLe32(record + 4 * static_cast<size_t>(index)));
-}
-
-bool OnOperand(const uint8_t* record, int32_t index) { return (Operand(record, index) & 0xFF) != 0; }
 
 // The first flag word's state bits: held at the deployment point, and in
 // reserve (not yet deployed).
@@ -569,11 +564,17 @@ void AddDispatchRequest(const uint8_t* r) {
 
 }  // namespace
 
-int32_t EventCellArea(int32_t x, int32_t z, int32_t layer) {
+bool EventCellAreaByte(int32_t x, int32_t z, int32_t layer, uint8_t* out) {
   const auto index = [](int32_t i) { return i >= 0 && i < kBattleGridSide ? i : 0; };
   const BattleGridCell* cell = GetGridCell(index(z), index(x));
-  if (cell == nullptr) return kBattleNoRouteNode;
-  return layer == 1 && cell->kind == 5 ? cell->routeNodes[0] : cell->routeNodes[1];
+  if (cell == nullptr) return false;
+  *out = layer == 1 && cell->kind == 5 ? cell->routeNodes[0] : cell->routeNodes[1];
+  return true;
+}
+
+int32_t EventCellArea(int32_t x, int32_t z, int32_t layer) {
+  uint8_t area = 0;
+  return EventCellAreaByte(x, z, layer, &area) ? area : kBattleNoRouteNode;
 }
 
 bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind, const uint8_t* r) {

@@ -22,6 +22,8 @@ struct BattleEventSystem;
 // route-node byte, or its first when `layer` is 1 on a cell of kind 5; 128
 // without a battle.
 int32_t EventCellArea(int32_t x, int32_t z, int32_t layer);
+// The same byte in *out; false (out untouched) without a battle.
+bool EventCellAreaByte(int32_t x, int32_t z, int32_t layer, uint8_t* out);
 
 // Runs army command `kind` from `record` (its operands lie after the kind
 // word; the decoder checked the record's size) for `playerSlot`. False for

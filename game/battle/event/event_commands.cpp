@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/army_commands.h"
 #include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/event_operands.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/event/flow_commands.h"
 #include "game/battle/event/presentation_commands.h"
@@ -82,12 +83,6 @@ EventCommandContext& GetEventCommandContext() {
   static EventCommandContext context;
   return context;
 }
-
-int32_t Operand(const uint8_t* record, int32_t index) {
-  return static_cast<int32_t>(LoadLe32(record + 4 * static_cast<size_t>(index)));
-}
-
-bool OnOperand(const uint8_t* record, int32_t index) { return (Operand(record, index) & 0xFF) != 0; }
 
 // Counter n (0..15) or, for 16..63, the word that follows the counters.
 int32_t* CounterRunWord(EventTimerBlock* clock, int32_t counter) {

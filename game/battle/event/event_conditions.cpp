@@ -8,8 +8,10 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/event/army_commands.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_operands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -50,7 +52,8 @@ constexpr int32_t kLastBattleKind = 11;
 constexpr uint32_t kModeBasesDecidedB = 0x200;  // kind 550, flag word B
 constexpr int32_t kBaseStateTaken = 3;
 
-int32_t Word(const uint8_t* record, int32_t index) { return static_cast<int32_t>(LoadLe32(record + 4 * index)); }
+// The conditions call their record operands words.
+int32_t Word(const uint8_t* record, int32_t index) { return Operand(record, index); }
 
 uint32_t Holds(bool holds) { return holds ? 3u : 0u; }
 
@@ -353,17 +356,11 @@ bool ArmyInCellRect(int32_t army, float cellUnits, int32_t x0, int32_t z0, int32
   return invert == 1 ? !inside : inside;
 }
 
-// The region of grid cell (row, column), each index outside the grid read
-// as 0: the cell's second route-node byte, or its first with the special
-// option (1) on a cell of kind 5; signed, so a cell without one (128) is
-// negative.
-constexpr uint8_t kGridCellSpecial = 5;
-
+// The region of grid cell (row, column): the event commands' cell area,
+// signed, so a cell without one (128) is negative; -1 without a battle.
 int32_t CellRegion(int32_t row, int32_t column, int32_t special) {
-  const auto index = [](int32_t i) { return i >= 0 && i < kBattleGridSide ? i : 0; };
-  const BattleGridCell* cell = GetGridCell(index(row), index(column));
-  if (cell == nullptr) return -1;
-  const uint8_t byte = special == 1 && cell->kind == kGridCellSpecial ? cell->routeNodes[0] : cell->routeNodes[1];
+  uint8_t byte = 0;
+  if (!EventCellAreaByte(column, row, special, &byte)) return -1;
   return static_cast<int8_t>(byte);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/files/le_bytes.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_operands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_tables.h"
@@ -16,10 +17,6 @@
 namespace {
 
 // ---------------------------------------------------- operands and constants
-
-int32_t Operand(const uint8_t* record, int32_t index) {
-  return static_cast<int32_t>(LoadLe32(record + 4 * static_cast<size_t>(index)));
-}
 
 constexpr int32_t kPlayers = 2;
 constexpr int32_t kMostSettingWord = 2;
@@ -80,7 +77,7 @@ void TriggerStageObjectEntry(int32_t index) {
   if (entry == nullptr) return;
   StageObjectTable& table = GetBattleTables().stageObjects;
   if (TestGameModeFlags(kModePreparing, 0)) {
-    table.pending[index / 8] |= uint64_t{1} << (index % 8);
+    MarkStageObjectPending(&table, index);
     return;
   }
   const BattleEventServices& services = GetBattleEventServices();

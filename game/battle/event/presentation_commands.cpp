@@ -7,6 +7,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_map_marks.h"
 #include "game/battle/event/event_conditions.h"
+#include "game/battle/event/event_operands.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -53,12 +54,6 @@ constexpr int32_t kEventCameraWait = 1;
 
 // The sound effects of sound selectors 0..4.
 constexpr int32_t kMessageSe[] = {11, 10, 12, 13, 9};
-
-int32_t Op(const uint8_t* record, int32_t index) {
-  return static_cast<int32_t>(LoadLe32(record + 4 * static_cast<uint32_t>(index)));
-}
-
-bool OnOp(const uint8_t* record, int32_t index) { return (Op(record, index) & 0xFF) != 0; }
 
 // ------------------------------------------------------------------ armies
 
@@ -145,10 +140,10 @@ struct MessageParts {
 MessageParts PartsFromOperands(const uint8_t* record, int32_t firstKind, int32_t firstValue, int32_t firstColour) {
   MessageParts parts;
   for (int32_t i = 0; i < 3; ++i) {
-    const int32_t kind = Op(record, firstKind + i);
+    const int32_t kind = Operand(record, firstKind + i);
     parts.kinds[i] = kind >= 0 && kind < kMessageTagNone ? kind : kMessageTagNone;
-    parts.values[i] = Op(record, firstValue + i);
-    parts.colours[i] = Op(record, firstColour + i);
+    parts.values[i] = Operand(record, firstValue + i);
+    parts.colours[i] = Operand(record, firstColour + i);
   }
   return parts;
 }
@@ -243,10 +238,10 @@ void PlayArmyOfficerLine(BattleEventSystem* system, int32_t armyIndex, int32_t s
 // Kinds 50002..50007: officer `officer`'s line of a set, in colour
 // `colour`, with no army; `lines` bounds the line.
 void PlayOfficerLine(BattleEventSystem* system, const uint8_t* r, int32_t set, int32_t lines) {
-  int32_t line = Op(r, 1);
-  const int32_t colour = Op(r, 2);
-  const int32_t officer = Op(r, 3);
-  const int32_t group = set == kVoiceSetGroup || set == kVoiceSetThirdGroup ? Op(r, 4) : 0;
+  int32_t line = Operand(r, 1);
+  const int32_t colour = Operand(r, 2);
+  const int32_t officer = Operand(r, 3);
+  const int32_t group = set == kVoiceSetGroup || set == kVoiceSetThirdGroup ? Operand(r, 4) : 0;
   if (line < 0) return;
   if (line >= lines) {
     // Situation lines past the set read as its last line.
@@ -324,12 +319,12 @@ void StartCamera(BattleEventSystem* system, const uint8_t* r) {
   if (TestGameModeFlags(kModeCameraHeld, 0)) return;
   float points[4][3];
   for (int32_t p = 0; p < 4; ++p) {
-    for (int32_t c = 0; c < 3; ++c) points[p][c] = static_cast<float>(Op(r, 1 + 3 * p + c));
+    for (int32_t c = 0; c < 3; ++c) points[p][c] = static_cast<float>(Operand(r, 1 + 3 * p + c));
   }
-  const auto complete = [&](int32_t p) { return Op(r, 1 + 3 * p) != 0 && Op(r, 2 + 3 * p) != 0 && Op(r, 3 + 3 * p) != 0; };
+  const auto complete = [&](int32_t p) { return Operand(r, 1 + 3 * p) != 0 && Operand(r, 2 + 3 * p) != 0 && Operand(r, 3 + 3 * p) != 0; };
   const bool useA = complete(2);
   const bool useB = useA && complete(3);
-  GetBattleEventServices().startEventCamera(points[0], points[1], Op(r, 13), useA ? points[2] : nullptr,
+  GetBattleEventServices().startEventCamera(points[0], points[1], Operand(r, 13), useA ? points[2] : nullptr,
                                             useB ? points[3] : nullptr);
   SetGameFlags(kModeEventCamera, 0);
   system->busyCountdown = kEventCameraWait;
@@ -446,80 +441,80 @@ bool RunPresentationCommand(BattleEventSystem* system, int32_t playerSlot, int32
   float x = 0.0f;
   float z = 0.0f;
   switch (kind) {
-    case 0: ShowArmyMessage(Op(r, 1), nullptr, 0, playerSlot); return true;
+    case 0: ShowArmyMessage(Operand(r, 1), nullptr, 0, playerSlot); return true;
     case 10:
     case 20:
     case 30: {
-      const int32_t armies[3] = {Op(r, 2), kind >= 20 ? Op(r, 3) : 0, kind == 30 ? Op(r, 4) : 0};
-      ShowArmyMessage(Op(r, 1), armies, kind / 10, playerSlot);
+      const int32_t armies[3] = {Operand(r, 2), kind >= 20 ? Operand(r, 3) : 0, kind == 30 ? Operand(r, 4) : 0};
+      ShowArmyMessage(Operand(r, 1), armies, kind / 10, playerSlot);
       return true;
     }
     case 50000: {
-      const int32_t row = Op(r, 1);
+      const int32_t row = Operand(r, 1);
       if (row < 0 || row >= static_cast<int32_t>(kBattleMessageRows)) return true;
       ShowMessageRow(kMessageTableA, row, PartsFromOperands(r, 2, 5, 8));
       return true;
     }
     case 50009: {
-      const int32_t row = Op(r, 1);
+      const int32_t row = Operand(r, 1);
       const CXLSBinary& rows = MessageTable(kMessageTableA);
       BattleDataBlock* data = GetBattleDataBlock();
       if (data == nullptr || row < 0 || static_cast<uint32_t>(row) >= rows.GetRowCount() ||
           RowCode(rows, kBattleMessageColumnLog, static_cast<uint32_t>(row)) == 0) {
         return true;
       }
-      if (CellCentre(Op(r, 2), Op(r, 3), &x, &z)) NoteLastPosition(x, z);
+      if (CellCentre(Operand(r, 2), Operand(r, 3), &x, &z)) NoteLastPosition(x, z);
       int32_t values[kBattleMessageLogValues];
       PartsFromOperands(r, 4, 7, 10).LogValues(values);
       AddMessageLog(&data->messageLog, kMessageTableA, row, values, true);
       return true;
     }
     case 480: {
-      BattleArmyRecord* army = FieldArmy(ResolveArmy(Op(r, 1), playerSlot));
-      if (army != nullptr) SetArmyLevel(army, Op(r, 2), OnOp(r, 3));
+      BattleArmyRecord* army = FieldArmy(ResolveArmy(Operand(r, 1), playerSlot));
+      if (army != nullptr) SetArmyLevel(army, Operand(r, 2), OnOperand(r, 3));
       return true;
     }
     case 490: {
-      BattleArmyRecord* army = FieldArmy(ResolveArmy(Op(r, 1), playerSlot));
+      BattleArmyRecord* army = FieldArmy(ResolveArmy(Operand(r, 1), playerSlot));
       if (army == nullptr) return true;
-      const int32_t delta = Op(r, 3);
-      const int32_t low = Op(r, 2) == 1 ? 1 : 0;
-      const int32_t high = Op(r, 2) == 1 ? 3 : 4;
+      const int32_t delta = Operand(r, 3);
+      const int32_t low = Operand(r, 2) == 1 ? 1 : 0;
+      const int32_t high = Operand(r, 2) == 1 ? 3 : 4;
       const int64_t sum = int64_t{army->level} + delta;
       const int32_t level = static_cast<int32_t>(sum < low ? low : (sum > high ? high : sum));
       // A clamp that moves the level against the change is refused.
       if ((delta > 0 && level < army->level) || (delta < 0 && level > army->level)) return true;
-      SetArmyLevel(army, level, OnOp(r, 4));
+      SetArmyLevel(army, level, OnOperand(r, 4));
       return true;
     }
     case 630: {
-      BattleSideRecord* side = Op(r, 1) == 0 || Op(r, 1) == 1 ? GetSideRecord(Op(r, 1)) : nullptr;
+      BattleSideRecord* side = Operand(r, 1) == 0 || Operand(r, 1) == 1 ? GetSideRecord(Operand(r, 1)) : nullptr;
       if (side == nullptr) return true;
       const int32_t before = side->rating;
-      const int64_t sum = int64_t{before} + Op(r, 2);
+      const int64_t sum = int64_t{before} + Operand(r, 2);
       side->rating = static_cast<int32_t>(sum < 0 ? 0 : (sum > kSidePointsMax ? kSidePointsMax : sum));
-      if (OnOp(r, 3) && side->rating != before) {
-        Announce(side->rating > before ? kPointsUpRow : kPointsDownRow, kTagSideLeaderName, Op(r, 1), Op(r, 1));
+      if (OnOperand(r, 3) && side->rating != before) {
+        Announce(side->rating > before ? kPointsUpRow : kPointsDownRow, kTagSideLeaderName, Operand(r, 1), Operand(r, 1));
       }
       return true;
     }
-    case 40: PlayArmyFixedVoice(system, ResolveArmy(Op(r, 1), playerSlot), Op(r, 2)); return true;
+    case 40: PlayArmyFixedVoice(system, ResolveArmy(Operand(r, 1), playerSlot), Operand(r, 2)); return true;
     case 1010:
-      PlayArmyFixedVoice(system, ArmyOrPlayerArmyOfOfficer(ResolveArmy(Op(r, 1), playerSlot), Op(r, 2)), Op(r, 5));
+      PlayArmyFixedVoice(system, ArmyOrPlayerArmyOfOfficer(ResolveArmy(Operand(r, 1), playerSlot), Operand(r, 2)), Operand(r, 5));
       return true;
     case 50: {
-      const int32_t voice = Op(r, 4);
+      const int32_t voice = Operand(r, 4);
       if (voice < 0 || voice >= kFixedVoices || !IsVoiceAllowed(voice)) return true;
-      PlayVoiceText(system, kBattleNoArmy, Op(r, 1), ColourOfSide(Op(r, 3)), Op(r, 2), kFixedVoiceFirstText + voice,
+      PlayVoiceText(system, kBattleNoArmy, Operand(r, 1), ColourOfSide(Operand(r, 3)), Operand(r, 2), kFixedVoiceFirstText + voice,
                     kFixedVoiceLastText);
       return true;
     }
-    case 710: PlayArmyOfficerLine(system, ResolveArmy(Op(r, 2), playerSlot), kVoiceSetOwn, Op(r, 1)); return true;
+    case 710: PlayArmyOfficerLine(system, ResolveArmy(Operand(r, 2), playerSlot), kVoiceSetOwn, Operand(r, 1)); return true;
     case 1030:
-      if (FieldArmy(ResolveArmy(Op(r, 3), playerSlot)) == nullptr) return true;
-      PlayArmyOfficerLine(system, ResolveArmy(Op(r, 2), playerSlot), kVoiceSetSecond, Op(r, 1));
+      if (FieldArmy(ResolveArmy(Operand(r, 3), playerSlot)) == nullptr) return true;
+      PlayArmyOfficerLine(system, ResolveArmy(Operand(r, 2), playerSlot), kVoiceSetSecond, Operand(r, 1));
       return true;
-    case 1360: PlayArmyOfficerLine(system, ResolveArmy(Op(r, 2), playerSlot), kVoiceSetThird, Op(r, 1)); return true;
+    case 1360: PlayArmyOfficerLine(system, ResolveArmy(Operand(r, 2), playerSlot), kVoiceSetThird, Operand(r, 1)); return true;
     case 50002: PlayOfficerLine(system, r, kVoiceSetSituation, 33); return true;
     case 50003: PlayOfficerLine(system, r, kVoiceSetGroup, 19); return true;
     case 50004: PlayOfficerLine(system, r, kVoiceSetThirdGroup, 7); return true;
@@ -527,47 +522,47 @@ bool RunPresentationCommand(BattleEventSystem* system, int32_t playerSlot, int32
     case 160: {
       BattleDataBlock* data = GetBattleDataBlock();
       if (TestGameModeFlags(kModePreparing, 0)) {
-        if (data != nullptr) data->pendingMusicTrack = Op(r, 1);
+        if (data != nullptr) data->pendingMusicTrack = Operand(r, 1);
         return true;
       }
-      PlayBattleMusic(Op(r, 1), 0, 0);
+      PlayBattleMusic(Operand(r, 1), 0, 0);
       return true;
     }
-    case 170: PlayBattleMusic(Op(r, 1), Op(r, 3), Op(r, 4)); return true;
-    case 180: services.fadeMusic(Op(r, 1), Op(r, 4), FadeInSeconds(Op(r, 2)), FadeOutSeconds(Op(r, 3))); return true;
-    case 1040: services.stopMusic(Op(r, 1) < 0 ? kMusicStopDefaultMs : static_cast<uint32_t>(Op(r, 1))); return true;
-    case 60: PingArmy(ResolveArmy(Op(r, 1), playerSlot), Op(r, 2) != 0); return true;
+    case 170: PlayBattleMusic(Operand(r, 1), Operand(r, 3), Operand(r, 4)); return true;
+    case 180: services.fadeMusic(Operand(r, 1), Operand(r, 4), FadeInSeconds(Operand(r, 2)), FadeOutSeconds(Operand(r, 3))); return true;
+    case 1040: services.stopMusic(Operand(r, 1) < 0 ? kMusicStopDefaultMs : static_cast<uint32_t>(Operand(r, 1))); return true;
+    case 60: PingArmy(ResolveArmy(Operand(r, 1), playerSlot), Operand(r, 2) != 0); return true;
     case 990:
-      PingArmy(ArmyOrPlayerArmyOfOfficer(ResolveArmy(Op(r, 1), playerSlot), Op(r, 2)), Op(r, 3) != 0);
+      PingArmy(ArmyOrPlayerArmyOfOfficer(ResolveArmy(Operand(r, 1), playerSlot), Operand(r, 2)), Operand(r, 3) != 0);
       return true;
-    case 50008: PingArmy(Op(r, 1), Op(r, 2) != 0); return true;
+    case 50008: PingArmy(Operand(r, 1), Operand(r, 2) != 0); return true;
     case 70:
-      if (CellCentre(Op(r, 1), Op(r, 2), &x, &z)) Ping(x, z);
+      if (CellCentre(Operand(r, 1), Operand(r, 2), &x, &z)) Ping(x, z);
       return true;
     case 80:
-      if (const BattleBaseRecord* base = Op(r, 1) >= 0 && Op(r, 1) < kBattleBases ? GetBaseRecord(Op(r, 1)) : nullptr) {
+      if (const BattleBaseRecord* base = Operand(r, 1) >= 0 && Operand(r, 1) < kBattleBases ? GetBaseRecord(Operand(r, 1)) : nullptr) {
         Ping(base->position[0], base->position[2]);
       }
       return true;
     case 90:
     case 1000: {
-      int32_t army = ResolveArmy(Op(r, 1), playerSlot);
-      if (kind == 1000) army = ArmyOrPlayerArmyOfOfficer(army, Op(r, 2));
+      int32_t army = ResolveArmy(Operand(r, 1), playerSlot);
+      if (kind == 1000) army = ArmyOrPlayerArmyOfOfficer(army, Operand(r, 2));
       if (FieldArmy(army) != nullptr) services.addArmyMarker(army);
       return true;
     }
     case 100:
-      if (CellCentre(Op(r, 1), Op(r, 2), &x, &z)) services.addPositionMarker(x, z);
+      if (CellCentre(Operand(r, 1), Operand(r, 2), &x, &z)) services.addPositionMarker(x, z);
       return true;
     case 110: services.removeMarkersOfKind(kMapMarkArmy); return true;
     case 130: services.removeMarkersOfKind(kMapMarkPosition); return true;
     case 120: {
-      const int32_t army = ResolveArmy(Op(r, 1), playerSlot);
+      const int32_t army = ResolveArmy(Operand(r, 1), playerSlot);
       if (army != kBattleNoArmy) services.releaseMarkersOfId(army);
       return true;
     }
     case 140:
-      if (CellCentre(Op(r, 1), Op(r, 2), &x, &z)) services.removePositionMarkers(x, z);
+      if (CellCentre(Operand(r, 1), Operand(r, 2), &x, &z)) services.removePositionMarkers(x, z);
       return true;
     case 150: StartCamera(system, r); return true;
     default: return false;

@@ -257,12 +257,7 @@ constexpr int32_t kSpecialColourOffset = 6;
 constexpr int32_t kNoGroup = 600;
 
 void PlaceIcon(CPrimSprt& sprite, MapPoint p, float half, PrimColor colour) {
-  sprite.x0 = p.x - half;
-  sprite.y0 = p.y - half;
-  sprite.x1 = p.x + half;
-  sprite.y1 = p.y + half;
-  sprite.colour = colour;
-  sprite.SetHidden(false);
+  PlaceMapSquare(sprite, p.x, p.y, half, colour);
 }
 
 bool ArmyHidden(const CInfoMap& window, int32_t army) {
@@ -486,32 +481,22 @@ void UpdateMapBases(CInfoMap* window) {
   for (CPrimLine& line : window->baseLinks) line.SetHidden(true);
   constexpr int32_t kHomeBaseKind = 1;
   constexpr int32_t kLastBaseKind = 4;
-  const auto standing = [](int32_t b) -> const BattleBaseRecord* {
-    const BattleBaseRecord* base = b >= 0 && b < kBattleBases ? GetBaseRecord(b) : nullptr;
-    return base != nullptr && IsBaseValid(*base) ? base : nullptr;
-  };
-  const auto ownerOf = [](const BattleBaseRecord& base) { return std::clamp(base.owner, 0, 2); };
   for (int32_t b = 0; b < kBattleBases && window->baseIconCount < kInfoMapBaseIcons; ++b) {
-    const BattleBaseRecord* base = standing(b);
+    const BattleBaseRecord* base = MapShownBase(b);
     if (base == nullptr || base->kind > kLastBaseKind) continue;
     const MapPoint p = WorldToMap(window->view, base->position[0], base->position[2]);
-    const int32_t owner = ownerOf(*base);
+    const int32_t owner = MapBaseOwner(*base);
     window->baseOwner[window->baseIconCount] = owner;
     PlaceIcon(window->baseIcons[window->baseIconCount++], p, base->kind == kHomeBaseKind ? 15.0f : 12.0f,
               PrimColor{255, 255, 255, 255});
     for (const uint8_t n : base->neighbours) {
-      const BattleBaseRecord* other = standing(n);
+      const BattleBaseRecord* other = MapShownBase(n);
       if (other == nullptr || other == base || window->baseLinkCount >= kInfoMapBaseLinks) continue;
       const MapPoint q = WorldToMap(window->view, other->position[0], other->position[2]);
-      const int32_t otherOwner = ownerOf(*other);
-      CPrimLine& line = window->baseLinks[window->baseLinkCount];
-      line.x0 = p.x;
-      line.y0 = p.y;
-      line.x1 = q.x;
-      line.y1 = q.y;
-      line.SetHidden(false);
-      window->baseLinkCode[window->baseLinkCount++] =
-          owner == 0 && otherOwner == 0 ? 3 : (owner == 1 && otherOwner == 1 ? 10 : 1);
+      const float from[2] = {p.x, p.y};
+      const float to[2] = {q.x, q.y};
+      AddMapBaseLink(window->baseLinks, window->baseLinkCode, &window->baseLinkCount, from, to, owner,
+                     MapBaseOwner(*other));
     }
   }
 }

@@ -25,12 +25,7 @@ constexpr int32_t kArrowRadiusUnit = 14;
 constexpr uint32_t kModeEventCamera = kHudModeEventCamera;
 
 void PlaceSquare(CPrimSprt& sprite, MiniMapPoint p, float half, PrimColor colour) {
-  sprite.x0 = p.x - half;
-  sprite.y0 = p.y - half;
-  sprite.x1 = p.x + half;
-  sprite.y1 = p.y + half;
-  sprite.colour = colour;
-  sprite.SetHidden(false);
+  PlaceMapSquare(sprite, p.x, p.y, half, colour);
 }
 
 bool PictureReady(bool twoViews, HudMiniMapLayout* layout) {
@@ -432,4 +427,13 @@ void PublishMiniMapMarks(MiniMapManager* manager) {
     const auto busy = GetHudServices().appBusy;
     return busy != nullptr && busy();
   });
+}
+
+void PlaceMapSquare(CPrimSprt& sprite, float x, float y, float half, PrimColor colour) {
+  sprite.x0 = x - half;
+  sprite.y0 = y - half;
+  sprite.x1 = x + half;
+  sprite.y1 = y + half;
+  sprite.colour = colour;
+  sprite.SetHidden(false);
 }

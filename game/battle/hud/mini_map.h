@@ -206,6 +206,10 @@ void DrawMiniMap(MiniMap* map, int32_t blinkCounter = 0);
 // not circle (two maps with a split view).
 void DrawMiniMapManager(MiniMapManager* manager);
 
+// A square sprite of half size `half` around (x, y), shown in `colour` (the
+// maps' marks: the mini-map, the map window and the radar).
+void PlaceMapSquare(CPrimSprt& sprite, float x, float y, float half, PrimColor colour);
+
 // ----------------------------------------------------------------- resets ---
 
 // The manager's blink, the mark store and every view back to the start;

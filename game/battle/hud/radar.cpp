@@ -21,12 +21,7 @@ constexpr float kPlayerHalf = 8.0f;
 constexpr float kEighthTurnAngle = 0.7853982f;
 
 void Square(CPrimSprt& sprite, const float p[2], float half, PrimColor colour) {
-  sprite.x0 = p[0] - half;
-  sprite.y0 = p[1] - half;
-  sprite.x1 = p[0] + half;
-  sprite.y1 = p[1] + half;
-  sprite.colour = colour;
-  sprite.SetHidden(false);
+  PlaceMapSquare(sprite, p[0], p[1], half, colour);
 }
 
 // Where the radar shows a world point and with which alpha; 0: not shown.
@@ -38,15 +33,26 @@ int32_t Locate(const Radar& radar, float x, float z, float out[2]) {
 
 constexpr int32_t kHomeBase = 1;
 
-const BattleBaseRecord* ValidBase(int32_t b) {
+}  // namespace
+
+const BattleBaseRecord* MapShownBase(int32_t b) {
   if (b < 0 || b >= kBattleBases) return nullptr;
   const BattleBaseRecord* base = GetBaseRecord(b);
   return base != nullptr && IsBaseValid(*base) ? base : nullptr;
 }
 
-int32_t OwnerIndex(const BattleBaseRecord& base) { return std::clamp(base.owner, 0, 2); }
+int32_t MapBaseOwner(const BattleBaseRecord& base) { return std::clamp(base.owner, 0, 2); }
 
-}  // namespace
+void AddMapBaseLink(CPrimLine* lines, int32_t* codes, int32_t* count, const float p[2], const float q[2],
+                    int32_t owner, int32_t otherOwner) {
+  CPrimLine& line = lines[*count];
+  line.x0 = p[0];
+  line.y0 = p[1];
+  line.x1 = q[0];
+  line.y1 = q[1];
+  line.SetHidden(false);
+  codes[(*count)++] = owner == 0 && otherOwner == 0 ? 3 : owner == 1 && otherOwner == 1 ? 10 : 1;
+}
 
 PrimColor GetBattleColour(int32_t set, int32_t index) {
   PrimColor colour{0, 0, 0, 255};
@@ -350,29 +356,22 @@ void UpdateRadarBaseLinks(Radar* radar) {
   HideSprites(radar->baseIcons, kRadarBaseIcons);
   for (CPrimLine& line : radar->baseLinks) line.SetHidden(true);
   for (int32_t b = 0; b < kBattleBases; ++b) {
-    const BattleBaseRecord* base = ValidBase(b);
+    const BattleBaseRecord* base = MapShownBase(b);
     if (base == nullptr) continue;
     float p[2] = {0.0f, 0.0f};
     const int32_t shown = Locate(*radar, base->position[0], base->position[2], p);
     if (shown == 0) continue;
-    const int32_t owner = OwnerIndex(*base);
+    const int32_t owner = MapBaseOwner(*base);
     radar->baseOwner[radar->baseCount] = owner;
     Square(radar->baseIcons[radar->baseCount++], p, base->kind == kHomeBase ? 9.0f : 7.5f,
            PrimColor{255, 255, 255, static_cast<uint8_t>(shown)});
     for (const uint8_t n : base->neighbours) {
-      const BattleBaseRecord* other = ValidBase(n);
+      const BattleBaseRecord* other = MapShownBase(n);
       if (other == nullptr || other == base || radar->baseLinkCount >= kRadarBaseLinks) continue;
       float q[2] = {0.0f, 0.0f};
       if (Locate(*radar, other->position[0], other->position[2], q) == 0) continue;
-      const int32_t otherOwner = OwnerIndex(*other);
-      const int32_t code = owner == 0 && otherOwner == 0 ? 3 : owner == 1 && otherOwner == 1 ? 10 : 1;
-      CPrimLine& line = radar->baseLinks[radar->baseLinkCount];
-      line.x0 = p[0];
-      line.y0 = p[1];
-      line.x1 = q[0];
-      line.y1 = q[1];
-      line.SetHidden(false);
-      radar->baseLinkCode[radar->baseLinkCount++] = code;
+      AddMapBaseLink(radar->baseLinks, radar->baseLinkCode, &radar->baseLinkCount, p, q, owner,
+                     MapBaseOwner(*other));
     }
   }
 }

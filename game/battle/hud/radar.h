@@ -15,6 +15,8 @@
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
 
+struct BattleBaseRecord;
+
 // ----------------------------------------------------------------- records ---
 
 inline constexpr int32_t kRadarPingSprites = 16;
@@ -160,6 +162,16 @@ PrimColor GetBattleColour(int32_t set, int32_t index);
 // or its army's position while the army has a side and is neither removed
 // nor hidden; false for a free slot or an army not shown.
 bool MapMarkPoint(const BattleMapMarker& marker, float* x, float* z);
+// A base the maps draw (the radar and the map window): a valid record of
+// index 0..kBattleBases - 1; null otherwise.
+const BattleBaseRecord* MapShownBase(int32_t base);
+// The owner the maps colour a base by: 0..2.
+int32_t MapBaseOwner(const BattleBaseRecord& base);
+// Shows the next of `lines` from p to q and gives it the code of its ends'
+// owners: 3 between two bases of side 0, 10 between two of side 1, 1
+// otherwise. The caller checks the room.
+void AddMapBaseLink(CPrimLine* lines, int32_t* codes, int32_t* count, const float p[2], const float q[2],
+                    int32_t owner, int32_t otherOwner);
 // Two squares per ping of the renderer's marks (age f and f - 15).
 void UpdateRadarPings(Radar* radar, const RadarRenderer& renderer);
 // Two squares per placed mark (a fixed point, or an army that is on the

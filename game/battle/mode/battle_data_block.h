@@ -51,6 +51,11 @@ inline constexpr int32_t kBattleNoBase = 20;
 inline constexpr int32_t kBattleNoRouteNode = 128;
 // The battle world's extent on x and z (cells of 1,000 x 1,000 units).
 inline constexpr float kBattleRecordWorldExtent = 128000.0f;
+// The grid column (x) or row (z) a world coordinate falls in, truncated
+// toward zero; the caller bounds it as its use needs.
+inline int32_t BattleGridIndexOf(float coordinate) {
+  return static_cast<int32_t>(coordinate / (kBattleRecordWorldExtent / kBattleGridSide));
+}
 // The side lists' capacities: the regular list holds armies 0..99, the
 // special list armies 100..119.
 inline constexpr int32_t kSideRegularListCapacity = 100;

@@ -96,11 +96,6 @@ int32_t LastGroup(const BattleArmyRecord& army) {
 
 bool CanArmyAct(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
 
-int32_t BaseCellOf(const BattleBaseRecord& base, int32_t* z) {
-  *z = static_cast<int32_t>(base.position[2] / 1000.0f);
-  return static_cast<int32_t>(base.position[0] / 1000.0f);
-}
-
 // The master row names an officer: a row of the table whose officer id is
 // 0..2102.
 bool IsOfficerRow(int32_t row) {
@@ -314,7 +309,8 @@ void FireBaseBoundStratagem(const BaseStepScope& scope, int32_t base) {
                                        2 + (1 - owner));
   if (scope.ops.postSideMessage != nullptr) {
     int32_t cell[2];
-    cell[0] = BaseCellOf(*record, &cell[1]);
+    cell[0] = BattleGridIndexOf(record->position[0]);
+    cell[1] = BattleGridIndexOf(record->position[2]);
     scope.ops.postSideMessage(owner, owner, kBaseBoundFireText, kBaseNoticeEventId, kSideMessageTagBase, base,
                               kNoticeTagNumber, stratagem, cell, kSideMessageTagNone, 0);
   }

@@ -5,6 +5,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_task_schedule.h"
@@ -55,10 +56,8 @@ int32_t BaseNodeControl(const BattleDataBlock& block, const BattleBaseRecord& ba
   return 0;
 }
 
-int32_t FirstPlayerSide() {
-  const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
-  return players != nullptr ? players->players[0].side : 0;
-}
+// The first player's side as its record holds it; 0 without a player block.
+int32_t FirstPlayerSide() { return GetCurrentBattlePlayerBlock() != nullptr ? GetBattleEventPlayerSide(0) : 0; }
 
 void SpreadOverLinkedNodes(BattleDataBlock* block) {
   const int32_t playerSide = FirstPlayerSide();

@@ -12,6 +12,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
@@ -692,8 +693,8 @@ constexpr int32_t kReliefFreeBattleKind = 11;
 
 // The side the players fight on: the first player's, side 0 without one.
 int32_t PlayersSide() {
-  const BattlePlayerRecord* player = Player(0);
-  return player != nullptr && IsSide(player->side) ? player->side : 0;
+  const int32_t side = GetBattleEventPlayerSide(0);
+  return IsSide(side) ? side : 0;
 }
 
 // The first army of a side's wave range (11..20, 31..40) and of its relief
@@ -959,8 +960,8 @@ namespace {
 void PointCell(const float* point, int32_t* x, int32_t* z) {
   *x = *z = -1;
   if (point == nullptr || !IsInsideBattleWorld(point)) return;
-  *x = static_cast<int32_t>(point[0] / 1000.0f);
-  *z = static_cast<int32_t>(point[2] / 1000.0f);
+  *x = BattleGridIndexOf(point[0]);
+  *z = BattleGridIndexOf(point[2]);
 }
 
 }  // namespace

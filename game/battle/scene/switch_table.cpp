@@ -52,7 +52,7 @@ void SyncSwitchStates(StageObjectTable* table, BattleDataBlock* block) {
     const StageObjectTableEntry& entry = table->entries[0][n];
     if (entry.byte1 != kSwitchSyncedAtBegin) continue;
     if (deferred) {
-      table->pending[n / 8] |= uint64_t{1} << (n % 8);
+      MarkStageObjectPending(table, n);
     } else {
       ApplySwitch(entry, block);
     }

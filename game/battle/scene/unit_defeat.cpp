@@ -564,9 +564,8 @@ UnitDefeatScope CurrentUnitDefeatScope() {
     const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), unit->masterRow);
     const int32_t officer = row != nullptr && row->person < kNoticeOfficerLimit ? row->person : -1;
     const hxgl::S_VECTOR4* at = GetActorPosition(players->players[player].unit);
-    const float cell = static_cast<float>(kBattleRecordWorldExtent) / kBattleGridSide;
-    const auto cellOf = [cell](float v) {
-      return std::isfinite(v) ? std::clamp(static_cast<int32_t>(v / cell), 0, kBattleGridSide - 1) : 0;
+    const auto cellOf = [](float v) {
+      return std::isfinite(v) ? std::clamp(BattleGridIndexOf(v), 0, kBattleGridSide - 1) : 0;
     };
     const int32_t x = at != nullptr ? cellOf(at->x) : 0;
     const int32_t z = at != nullptr ? cellOf(at->z) : 0;

@@ -93,6 +93,13 @@ struct StageObjectTable {
   uint64_t pending[kStageObjectEntries / 8];
 };
 
+// Marks entry e (0..199) of the first group pending, for the route
+// preparation to apply; nothing for another entry.
+inline void MarkStageObjectPending(StageObjectTable* table, int32_t entry) {
+  if (entry < 0 || entry >= kStageObjectEntries) return;
+  table->pending[entry / 8] |= uint64_t{1} << (entry % 8);
+}
+
 // ---------------------------------------------------------- common tables ---
 // Sub-file 0: 39 (int32, offset) pairs, each row 96 int32 (level, A, flag A,
 // flag B, B, C, D, 60 small values, 29 officer rows).

@@ -19,19 +19,6 @@ BackReader* FindReader(int32_t reader) {
   return reader >= 0 && reader < kBackReaderCount ? &g_backReaders[reader] : nullptr;
 }
 
-// Holds a reader's lock for a scope. Re-entrant: notify functions request
-// and cancel while the poll holds it.
-class ReaderLock {
- public:
-  explicit ReaderLock(BackReader* reader) : lock_(reader->lock) { EnterLockOrGlobal(lock_); }
-  ~ReaderLock() { LeaveLockOrGlobal(lock_); }
-  ReaderLock(const ReaderLock&) = delete;
-  ReaderLock& operator=(const ReaderLock&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
-};
-
 // Slots are rearranged on the main thread under the lock while other
 // threads may look at state and job without it; relaxed is enough for
 // those looks, which are snapshots anyway.
@@ -202,7 +189,7 @@ bool StartBackReaders() {
       return false;
     }
     {
-      ReaderLock hold(&reader);
+      LockOrGlobalScope hold(reader.lock);
       ClearReader(&reader);
     }
   }
@@ -228,7 +215,7 @@ void ShutdownBackReaders() {
   for (BackReader& reader : g_backReaders) reader.worker.Stop();
   for (BackReader& reader : g_backReaders) {
     {
-      ReaderLock hold(&reader);
+      LockOrGlobalScope hold(reader.lock);
       ClearReader(&reader);
     }
     ReleaseAndClear(&reader.lock);
@@ -240,7 +227,7 @@ void ShutdownBackReaders() {
 bool RequestBackRead(int32_t index, BackReadJob job, BackReadNotify notify, uint32_t priority) {
   BackReader* reader = FindReader(index);
   if (reader == nullptr || job == nullptr) return false;
-  ReaderLock hold(reader);
+  LockOrGlobalScope hold(reader->lock);
   reader->stop.store(0, std::memory_order_release);
   reader->hold.store(0, std::memory_order_relaxed);
 
@@ -264,7 +251,7 @@ bool RequestBackRead(int32_t index, BackReadJob job, BackReadNotify notify, uint
 void CancelBackRead(int32_t index, BackReadJob job) {
   BackReader* reader = FindReader(index);
   if (reader == nullptr || job == nullptr) return;
-  ReaderLock hold(reader);
+  LockOrGlobalScope hold(reader->lock);
   BackReadSlot* slot = FindSlot(reader, job);
   if (slot != nullptr && slot->state.load(std::memory_order_relaxed) != kBackReadRunning) ResetSlot(slot);
   SortBackReadSlots(reader);
@@ -282,7 +269,7 @@ uint32_t GetBackReadResult(int32_t index, BackReadJob job) {
 uint32_t GetBackReadResultLocked(int32_t index, BackReadJob job) {
   BackReader* reader = FindReader(index);
   if (reader == nullptr || job == nullptr) return kBackReadFree;
-  ReaderLock hold(reader);
+  LockOrGlobalScope hold(reader->lock);
   const BackReadSlot* slot = FindSlot(reader, job);
   return slot != nullptr ? slot->state.load(std::memory_order_relaxed) : kBackReadFree;
 }
@@ -311,7 +298,9 @@ uint32_t CountBusyReaders() {
 
 void PollBackReaders() {
   for (BackReader& reader : g_backReaders) {
-    ReaderLock hold(&reader);
+    // The reader's lock is re-entrant: notify functions request and cancel
+    // while the poll holds it.
+    LockOrGlobalScope hold(reader.lock);
     AdvanceReader(&reader);
     NotifyReader(&reader);
   }
@@ -319,7 +308,7 @@ void PollBackReaders() {
 
 void StopBackReaders() {
   for (BackReader& reader : g_backReaders) {
-    ReaderLock hold(&reader);
+    LockOrGlobalScope hold(reader.lock);
     if (reader.busy.load(std::memory_order_relaxed) != 0) {
       reader.stop.store(1, std::memory_order_release);
       reader.hold.store(1, std::memory_order_relaxed);

@@ -77,18 +77,6 @@ bool IsEditDataType(int32_t type) {
 
 int32_t PayloadKindOf(int32_t type) { return type >= 0 && type < kSaveTypeCount ? type : 1; }
 
-// ---------------------------------------------------------------- locking
-class ManagerLock {
- public:
-  explicit ManagerLock(SaveManager* manager) : lock_(manager->lock) { EnterLockOrGlobal(lock_); }
-  ~ManagerLock() { LeaveLockOrGlobal(lock_); }
-  ManagerLock(const ManagerLock&) = delete;
-  ManagerLock& operator=(const ManagerLock&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
-};
-
 void CopyText(char* field, const char* text) {
   std::memset(field, 0, kSaveTextBytes);
   std::strncpy(field, text, kSaveTextBytes - 1);
@@ -255,7 +243,7 @@ void BeginOperation(SaveManager* manager, int32_t kind, int32_t type, uint8_t ca
 
   std::memset(manager->resultWords, 0, sizeof(manager->resultWords));
   {
-    ManagerLock guard(manager);
+    LockOrGlobalScope guard(manager->lock);
     manager->busy = true;
     if (kind >= 4 && kind <= 7) manager->writeInProgress = true;
   }
@@ -353,7 +341,7 @@ void Poll(SaveManager* manager) {
   }
   ApplyResult(manager, kind, result);
   {
-    ManagerLock guard(manager);
+    LockOrGlobalScope guard(manager->lock);
     manager->writeInProgress = false;
     manager->busy = false;
   }
@@ -402,25 +390,25 @@ void ClearSecondSlotInUse() { SetSlotInUse(1, false); }
 
 void ClearWriteInProgress(SaveManager* manager) {
   if (manager == nullptr) return;
-  ManagerLock guard(manager);
+  LockOrGlobalScope guard(manager->lock);
   manager->writeInProgress = false;
 }
 
 void ClearBusy(SaveManager* manager) {
   if (manager == nullptr) return;
-  ManagerLock guard(manager);
+  LockOrGlobalScope guard(manager->lock);
   manager->busy = false;
 }
 
 bool ReadBusy(SaveManager* manager) {
   if (manager == nullptr) return false;
-  ManagerLock guard(manager);
+  LockOrGlobalScope guard(manager->lock);
   return manager->busy;
 }
 
 bool ReadWriteInProgress(SaveManager* manager) {
   if (manager == nullptr) return false;
-  ManagerLock guard(manager);
+  LockOrGlobalScope guard(manager->lock);
   return manager->writeInProgress;
 }
 

@@ -35,19 +35,6 @@ bool InRange(const IOverlayPrim* p, const IOverlayPrim* end) {
   return p != nullptr && reinterpret_cast<uintptr_t>(p) < reinterpret_cast<uintptr_t>(end);
 }
 
-// The render-queue lock for one scope; the global resource lock while the
-// queue has none (before Init, after ReleaseAll).
-class QueueGuard {
- public:
-  explicit QueueGuard(hxgl::CDX9CriticalSection* lock) : lock_(lock) { EnterLockOrGlobal(lock_); }
-  ~QueueGuard() { LeaveLockOrGlobal(lock_); }
-  QueueGuard(const QueueGuard&) = delete;
-  QueueGuard& operator=(const QueueGuard&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
-};
-
 hxgl::IMemoryAllocator* WorkAllocator() { return GetProgramHeap().slot.allocator; }
 
 // A scratch arena: the block heap's singleton pattern (size + 32 bytes
@@ -320,7 +307,7 @@ uint32_t RenderQueue::NextWriteBlock() const {
 }
 
 bool RenderQueue::BeginFrameBuffer() {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   if (frameOpen_ != 0) return true;
   const uint32_t candidate = NextWriteBlock();
   // Moving on, P becomes the block just written; rewriting it, P is the
@@ -337,7 +324,7 @@ bool RenderQueue::BeginFrameBuffer() {
 }
 
 bool RenderQueue::PeekNextFrameBuffer(uint32_t* block) {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   if (frameOpen_ != 0) {
     *block = writeIndex_;
     return true;
@@ -368,7 +355,7 @@ void RenderQueue::EmptyWriteBlock() {
 }
 
 void RenderQueue::EndFrameBuffer(const ModeSnapshot* snapshot) {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   if (snapshot != nullptr) modeSnapshot_[writeIndex_] = *snapshot;
   busy_[writeIndex_] = 0;
   frameOpen_ = 0;
@@ -407,25 +394,25 @@ void CopyCamera(hxgl::CCamera* dst, const hxgl::CCamera* src) {
 }
 
 void RenderQueue::RewindWriter() {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   pf::os::Store(writeIndex_, readIndex_);
   keptIndex_ = -1;
 }
 
 uint32_t RenderQueue::MarkOverlayCopies() {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   // With no block open, the next one opened may still capture what the
   // live list held before the mark: it counts as holding such copies.
   return frameStampCounter_ + (frameOpen_ != 0 ? 0 : 1);
 }
 
 bool RenderQueue::IsPictureHeldByAnotherThread() {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   return pictureReady_ != 0 && pictureHolder_ != std::this_thread::get_id();
 }
 
 bool RenderQueue::HoldsOverlayCopiesFrom(uint32_t mark) {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
     // A block emptied after the mark holds only copies taken after it.
     if (overlayEntryCount_[b] != 0 && static_cast<int32_t>(frameMemory_[b].stamp - mark) <= 0) return true;
@@ -434,7 +421,7 @@ bool RenderQueue::HoldsOverlayCopiesFrom(uint32_t mark) {
 }
 
 void RenderQueue::DropIdleOverlayCopies() {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
     if (busy_[b] == 0) DropOverlay(b);
   }
@@ -463,7 +450,7 @@ void RenderQueue::CaptureOverlay() {
   const uint32_t b = GetWriteIndex();
   {
     // Under the lock: another thread may ask which copies the blocks hold.
-    QueueGuard guard(lock_);
+    LockOrGlobalScope guard(lock_);
     DropOverlay(b);
   }
 
@@ -501,7 +488,7 @@ void RenderQueue::CaptureOverlay() {
       copy.end = last != nullptr ? last->Next() : copy.first;
       new (&copies[i]) OverlayEntry(copy);
     }
-    QueueGuard guard(lock_);
+    LockOrGlobalScope guard(lock_);
     overlayData_[b] = data;
     overlayEntries_[b] = copies;
     overlayEntryCount_[b] = entryCount;
@@ -522,7 +509,7 @@ bool RenderQueue::LatestTakeable() const {
 }
 
 bool RenderQueue::TryAcquirePicture() {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   // A poll while a picture is held keeps it: taking a newer block then
   // would leave the held one busy for good.
   if (pictureReady_ == 0 && readIndex_ != latestIndex_ && LatestTakeable()) {
@@ -535,7 +522,7 @@ bool RenderQueue::TryAcquirePicture() {
 }
 
 bool RenderQueue::AcquirePicture() {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   if (pictureReady_ != 0 && readIndex_ == latestIndex_) return true;
   if (!LatestTakeable()) return pictureReady_ != 0;
   // The held picture goes back before the newer one is taken; kept, its
@@ -552,7 +539,7 @@ bool RenderQueue::AcquirePicture() {
 }
 
 void RenderQueue::ReleasePicture() {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   if (pictureReady_ == 0) return;
   pictureReady_ = 0;
   busy_[readIndex_] = 0;
@@ -560,7 +547,7 @@ void RenderQueue::ReleasePicture() {
 }
 
 void RenderQueue::ResyncForWorker() {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   latestIndex_ = writeIndex_;
   readIndex_ = Previous(writeIndex_);
   shownIndex_ = static_cast<int32_t>(readIndex_);
@@ -579,11 +566,13 @@ void RenderQueue::DrawOverlay(int32_t layer, hxgl::CDX9GraphicsDevice* device) {
 
 // ---------------------------------------------------------------- accessors
 
+// The queue's lock, here and in the scoped guards, is the global resource
+// lock while the queue has none (before Init, after ReleaseAll).
 void RenderQueue::Lock() { EnterLockOrGlobal(lock_); }
 void RenderQueue::Unlock() { LeaveLockOrGlobal(lock_); }
 
 RenderQueueIndices RenderQueue::GetIndices() {
-  QueueGuard guard(lock_);
+  LockOrGlobalScope guard(lock_);
   return RenderQueueIndices{writeIndex_, readIndex_, latestIndex_, shownIndex_,
                             {busy_[0], busy_[1], busy_[2]}, frameOpen_, pictureReady_};
 }

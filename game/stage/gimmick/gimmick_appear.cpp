@@ -6,8 +6,6 @@ namespace {
 
 using A = CGimmickAppear;
 
-constexpr GimmickKind kKindStartsHidden = 54;
-
 constexpr GimmickRequest kAppearRequests[] = {
     {A::kShown, A::kShown},
     {A::kHidden, A::kHidden},
@@ -23,7 +21,7 @@ void CGimmickAppear::Attach(StageObjectRecord* newOwner) {
 }
 
 void CGimmickAppear::Start() {
-  if (kind == kKindStartsHidden) {
+  if (kind == kGimmickKindStartsHidden) {
     HideGimmickPart(this, kGimmickAllParts, true);
     state = kHidden;
   } else {

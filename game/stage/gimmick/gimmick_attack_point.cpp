@@ -8,8 +8,6 @@ namespace {
 
 using A = CGimmickAttackPoint;
 
-constexpr GimmickKind kKindDestructible = 31;
-
 constexpr GimmickRequest kAttackPointRequests[] = {
     {A::kIdle, A::kIdle},         {A::kLaunching, A::kLaunching}, {A::kDestroyed, A::kRemoved},
     {A::kRemoved, A::kRemoved},   {A::kDisabled, A::kDisabled},
@@ -17,7 +15,7 @@ constexpr GimmickRequest kAttackPointRequests[] = {
 
 }  // namespace
 
-bool CGimmickAttackPoint::IsDestructible() const { return kind == kKindDestructible; }
+bool CGimmickAttackPoint::IsDestructible() const { return kind == kGimmickKindDestructibleAttackPoint; }
 
 void CGimmickAttackPoint::Attach(StageObjectRecord* newOwner) {
   CGimmickBasic::Attach(newOwner);

@@ -4,10 +4,6 @@
 
 namespace {
 
-// The flag whose design is cleared before each change and when it is
-// taken down.
-constexpr GimmickKind kKindClearsDesign = 58;
-
 bool IsDesign(int32_t design) { return design >= 0 && design < CGimmickBaseFlag::kDesigns; }
 
 }  // namespace
@@ -32,6 +28,10 @@ bool CGimmickBaseFlag::SetBaseFlagDesign(int32_t newDesign) {
   return true;
 }
 
+void CGimmickBaseFlag::ClearStageFlagDesign() {
+  if (kind == kGimmickKindStageFlag) design = kNoDesign;
+}
+
 bool CGimmickBaseFlag::ApplyRequest(int32_t request) {
   switch (request) {
     case 1:
@@ -41,7 +41,7 @@ bool CGimmickBaseFlag::ApplyRequest(int32_t request) {
     case 0:
     case 4:
       if (IsDesign(design)) HideGimmickPart(this, kGimmickAllParts, true);
-      if (kind == kKindClearsDesign) design = kNoDesign;
+      ClearStageFlagDesign();
       return true;
     default:
       return false;

@@ -19,6 +19,9 @@ class CGimmickBaseFlag : public IGimmickDynamicBase {
   // `SetBaseFlagDesign`: the current design's part hidden quietly, the new
   // design's shown; false for a design outside 0..3.
   bool SetBaseFlagDesign(int32_t design);
+  // The stage flag (kind 58) forgets its design (-1), so that the next
+  // raise hides nothing first; other kinds keep theirs.
+  void ClearStageFlagDesign();
 
   int32_t design = kNoDesign;
   // The banner this flag shows: the side slot and group word of the flag

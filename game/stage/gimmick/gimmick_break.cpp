@@ -8,8 +8,6 @@ namespace {
 
 using hxgl::S_VECTOR4;
 
-constexpr GimmickKind kKindBarricade = 18;
-
 constexpr GimmickRequest kBreakRequests[] = {
     {CGimmickBreak::kIntact, CGimmickBreak::kIntact},
     {CGimmickBreak::kBreaking, CGimmickBreak::kBroken},
@@ -70,7 +68,7 @@ void CGimmickBreak::Attach(StageObjectRecord* newOwner) {
   effects.suspended = 1;
   opened = 0;
   content = kContentNone;
-  if (kind == kKindBarricade) {
+  if (kind == kGimmickKindBarricade) {
     // Intact from the start: the breakable parts standing with collision.
     ShowBreakableParts(this);
     state = kIntact;
@@ -100,7 +98,7 @@ void CGimmickBreak::StopPlainPartEffects() {
 
 void CGimmickBreak::BreakParts(bool quiet) {
   if (owner == nullptr) return;
-  if (kind == kKindBarricade) {
+  if (kind == kGimmickKindBarricade) {
     bool obstacle = false;
     for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
       if (!HasGimmickDebrisDefinition(p)) continue;
@@ -135,7 +133,7 @@ bool CGimmickBreak::SetState(int32_t newState) {
       const int32_t breakPart = GetBreakPart();
       if (IsCrate() && breakPart < 0) return false;
       Repair();
-      if (kind == kKindBarricade) {
+      if (kind == kGimmickKindBarricade) {
         ShowBreakableParts(this);
       } else if (breakPart >= 0) {
         ShowGimmickPart(this, breakPart);
@@ -175,12 +173,12 @@ void CGimmickBreak::Update(float) {
     SetState(kBreaking);
     return;
   }
-  if (kind == kKindBarricade) StepGimmickEffectGate(this, &effects, StartPlainEffects);
+  if (kind == kGimmickKindBarricade) StepGimmickEffectGate(this, &effects, StartPlainEffects);
 }
 
 void CGimmickBreak::OnHit(int32_t hit, int32_t part) {
   if (state != kIntact) return;
-  if (kind == kKindBarricade) {
+  if (kind == kGimmickKindBarricade) {
     S_VECTOR4 impulse{};
     if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
     for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {

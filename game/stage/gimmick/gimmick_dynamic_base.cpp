@@ -40,7 +40,10 @@ void IGimmickDynamicBase::Attach(StageObjectRecord* newOwner) {
 void IGimmickDynamicBase::Update(float dt) {
   if (owner == nullptr) return;
   CGimmickBasic* carried = owner->gimmick;
-  if (carried != nullptr && carried != this && (carried->kind == 8 || carried->kind == 9)) carried->Update(dt);
+  const bool carriesEffect =
+      carried != nullptr && carried != this &&
+      (carried->kind == kGimmickKindEffectWaiting || carried->kind == kGimmickKindEffectSwitched);
+  if (carriesEffect) carried->Update(dt);
 }
 
 // --- CGimmickDynamicBase ---

@@ -11,9 +11,15 @@ constexpr GimmickRequest kEffectRequests[] = {
     {E::kWaiting, E::kWaiting},
 };
 
+bool IsShipEffectKind(GimmickKind kind) {
+  return kind == kGimmickKindShipEffectWaiting || kind == kGimmickKindShipEffectSwitched;
+}
+
 }  // namespace
 
-bool CGimmickEffect::TakesRequests() const { return kind != 8 && kind != 50; }
+bool CGimmickEffect::TakesRequests() const {
+  return kind != kGimmickKindEffectWaiting && kind != kGimmickKindShipEffectWaiting;
+}
 
 void CGimmickEffect::Attach(StageObjectRecord* newOwner) {
   CGimmickBasic::Attach(newOwner);
@@ -41,7 +47,7 @@ bool CGimmickEffect::SetState(int32_t newState) {
     case kRunning:
       if (state != kOff && state != kWaiting) return false;
       // The ship riders' effects take the parts' ids so they move along.
-      StartGimmickEffect(this, kGimmickAllParts, kind == 50 || kind == 51, kGimmickAllSlots);
+      StartGimmickEffect(this, kGimmickAllParts, IsShipEffectKind(kind), kGimmickAllSlots);
       break;
     case kWaiting:
       if (state == kRunning) {

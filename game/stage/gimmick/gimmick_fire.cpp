@@ -9,9 +9,6 @@ namespace {
 
 using F = CGimmickFire;
 
-constexpr GimmickKind kKindBurntModel = 14;
-constexpr GimmickKind kKindShipFire = 49;
-
 // Request code -> state; done in either of two states.
 struct FireRequest {
   int32_t setState;
@@ -27,7 +24,9 @@ constexpr FireRequest kFireRequests[] = {
 
 }  // namespace
 
-bool CGimmickFire::IsFlickerFireKind() const { return kind == 41 || kind == kKindShipFire; }
+bool CGimmickFire::IsFlickerFireKind() const {
+  return kind == kGimmickKindFlickerFire || kind == kGimmickKindShipFire;
+}
 
 void CGimmickFire::Attach(StageObjectRecord* newOwner) {
   CGimmickBasic::Attach(newOwner);
@@ -52,7 +51,7 @@ void CGimmickFire::SetBurnt(bool burnt) {
 }
 
 void CGimmickFire::Extinguish() {
-  if (kind == kKindBurntModel) {
+  if (kind == kGimmickKindBurntModel) {
     SetBurnt(false);
   } else {
     SetIntensity(0.0f);
@@ -63,7 +62,7 @@ void CGimmickFire::StopEffects() { StopGimmickEffect(this, kGimmickAllSlots, kGi
 
 bool CGimmickFire::SetState(int32_t newState) {
   if (newState == state) return true;
-  const bool burntModel = kind == kKindBurntModel;
+  const bool burntModel = kind == kGimmickKindBurntModel;
   switch (newState) {
     case kOut:
       if (state == kIgniting || state == kBurning) {
@@ -103,7 +102,7 @@ bool CGimmickFire::SetState(int32_t newState) {
     case kDyingDown:
       if (state == kBurning) {
         StopEffects();
-        if (kind == 41) {
+        if (kind == kGimmickKindFlickerFire) {
           timer = kCatchSeconds;
         } else {
           Extinguish();
@@ -148,7 +147,7 @@ bool CGimmickFire::SetState(int32_t newState) {
 void CGimmickFire::Update(float dt) {
   switch (state) {
     case kIgniting:
-      if (kind == kKindBurntModel) {
+      if (kind == kGimmickKindBurntModel) {
         SetState(kBurning);
       } else if (CountDownGimmickTimer(this, dt)) {
         SetState(kBurning);
@@ -165,7 +164,7 @@ void CGimmickFire::Update(float dt) {
       } else if (!suppressed && effects.suspended != 0) {
         // The ship's fire gives its effects the parts' ids, so they ride
         // with the ship.
-        StartGimmickEffect(this, kGimmickAllParts, kind == kKindShipFire, kGimmickAllSlots);
+        StartGimmickEffect(this, kGimmickAllParts, kind == kGimmickKindShipFire, kGimmickAllSlots);
         effects.suspended = 0;
       }
       break;

@@ -14,19 +14,33 @@ inline constexpr int32_t kGimmickKindCount = 59;
 // Kinds 0..4 are the gates and doors the gate table holds.
 inline constexpr bool IsGateKind(GimmickKind kind) { return kind >= 0 && kind <= 4; }
 
-// The kinds the common code tells apart.
+// The kinds the common code tells apart, and those a shared class tests
+// its kind word for.
+inline constexpr GimmickKind kGimmickKindEffectWaiting = 8;   // starts waiting, takes no requests
+inline constexpr GimmickKind kGimmickKindEffectSwitched = 9;  // starts off, switched by requests
 inline constexpr GimmickKind kGimmickKindCrate = 10;
 inline constexpr GimmickKind kGimmickKindLadder = 11;
 inline constexpr GimmickKind kGimmickKindLadderB = 12;
+inline constexpr GimmickKind kGimmickKindBurntModel = 14;
 inline constexpr GimmickKind kGimmickKindActionSequence = 17;
+inline constexpr GimmickKind kGimmickKindBarricade = 18;
 inline constexpr GimmickKind kGimmickKindChainShip = 25;
 inline constexpr GimmickKind kGimmickKindMoveShip = 26;
 inline constexpr GimmickKind kGimmickKindDummyShip = 27;
+inline constexpr GimmickKind kGimmickKindDestructibleAttackPoint = 31;
 inline constexpr GimmickKind kGimmickKindHarbor = 35;
 inline constexpr GimmickKind kGimmickKindShipCrate = 40;
+inline constexpr GimmickKind kGimmickKindFlickerFire = 41;
 inline constexpr GimmickKind kGimmickKindGust = 43;
 inline constexpr GimmickKind kGimmickKindCrateInOrder = 45;
+inline constexpr GimmickKind kGimmickKindShipFire = 49;
+inline constexpr GimmickKind kGimmickKindShipEffectWaiting = 50;   // as kind 8, on a ship
+inline constexpr GimmickKind kGimmickKindShipEffectSwitched = 51;  // as kind 9, on a ship
+inline constexpr GimmickKind kGimmickKindStartsHidden = 54;
 inline constexpr GimmickKind kGimmickKindDynamicPlain = 55;
+// The base flag of the stage flag table: its design is cleared before it
+// is raised again and when it is taken down.
+inline constexpr GimmickKind kGimmickKindStageFlag = 58;
 
 enum GimmickClass_ID : int32_t {
   GIMMICK_CLASS_NONE = -1,

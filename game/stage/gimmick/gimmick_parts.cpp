@@ -139,6 +139,14 @@ void SyncPartCollision(StageObjectPart* part, const S_MATRIX44* matrix) {
   }
 }
 
+void PlacePartAt(StageObjectPart* part, const S_MATRIX44& world) {
+  part->worldMatrix = world;
+  part->position = S_VECTOR4{world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
+  hxgl::MatrixToQuat(&part->rotation, &part->worldMatrix);
+  UpdatePartBounds(part);
+  SyncPartCollision(part, &part->worldMatrix);
+}
+
 // --- 2. Show and hide ---
 
 bool ShowGimmickPart(CGimmickBasic* gimmick, int32_t part) {

@@ -46,6 +46,9 @@ int32_t ReleasePartCollision(StageObjectPart* part);
 // Places every collision object of the part at its local matrix times
 // `matrix`; nothing for a part without collision.
 void SyncPartCollision(StageObjectPart* part, const hxgl::S_MATRIX44* matrix);
+// Puts the part at `world`: its matrix, position and rotation follow, then
+// its bounds and its collision objects.
+void PlacePartAt(StageObjectPart* part, const hxgl::S_MATRIX44& world);
 
 // --- 2. Show and hide ---
 

@@ -7,23 +7,13 @@
 
 namespace {
 
+using hxgl::MatrixInverseAffineOf;
+using hxgl::MatrixProductOf;
 using hxgl::S_MATRIX44;
 using hxgl::S_VECTOR4;
 
 // The carrier ray starts this far above the owner's centre.
 constexpr float kCarrierRayLift = 50.0f;
-
-S_MATRIX44 Product(const S_MATRIX44& a, const S_MATRIX44& b) {
-  S_MATRIX44 out;
-  hxgl::MatrixProduct(&out, &a, &b);
-  return out;
-}
-
-S_MATRIX44 Inverse(const S_MATRIX44& m) {
-  S_MATRIX44 out;
-  hxgl::MatrixInverseAffine(&m, &out);
-  return out;
-}
 
 S_VECTOR4 Translation(const S_MATRIX44& m) { return S_VECTOR4{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
 
@@ -39,25 +29,21 @@ CGimmickShipBasic* FindCarryingShip(const StageObjectRecord* owner) {
 }
 
 S_MATRIX44 GetPlacementOnShip(const StageObjectRecord* owner, const CGimmickShipBasic* ship) {
-  return Product(owner->worldMatrix, Inverse(ship->HullMatrix()));
+  return MatrixProductOf(owner->worldMatrix, MatrixInverseAffineOf(ship->HullMatrix()));
 }
 
 void FollowCarryingShip(StageObjectRecord* owner, const CGimmickShipBasic* ship, const S_MATRIX44& relative) {
   if (owner == nullptr || ship == nullptr) return;
-  const S_MATRIX44 placed = Product(relative, ship->HullMatrix());
+  const S_MATRIX44 placed = MatrixProductOf(relative, ship->HullMatrix());
   // Every part moves by the owner's own motion, so the parts keep where
   // they stand on the object.
-  const S_MATRIX44 motion = Product(Inverse(owner->worldMatrix), placed);
+  const S_MATRIX44 motion = MatrixProductOf(MatrixInverseAffineOf(owner->worldMatrix), placed);
   owner->worldMatrix = placed;
   owner->position = Translation(placed);
   hxgl::MatrixToQuat(&owner->rotation, &placed);
   for (int32_t i = 0; owner->firstEntry != nullptr && i < owner->entryCount; ++i) {
     StageObjectPart* part = &owner->firstEntry[i];
-    part->worldMatrix = Product(part->worldMatrix, motion);
-    part->position = Translation(part->worldMatrix);
-    hxgl::MatrixToQuat(&part->rotation, &part->worldMatrix);
-    UpdatePartBounds(part);
-    SyncPartCollision(part, &part->worldMatrix);
+    PlacePartAt(part, MatrixProductOf(part->worldMatrix, motion));
   }
   UpdateObjectBounds(owner);
 }

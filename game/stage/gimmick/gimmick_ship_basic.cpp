@@ -14,6 +14,8 @@
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_services.h"
 
+using hxgl::MatrixInverseAffineOf;
+using hxgl::MatrixProductOf;
 using hxgl::S_MATRIX44;
 using hxgl::S_VECTOR4;
 
@@ -25,18 +27,6 @@ constexpr float kMaxDistance = 3.4028235e38f;
 constexpr float kFireDistance = 3000.0f;
 // A time past the end of any recorded path.
 constexpr float kPathEnd = 1.0e9f;
-
-S_MATRIX44 Inverse(const S_MATRIX44& m) {
-  S_MATRIX44 out;
-  hxgl::MatrixInverseAffine(&m, &out);
-  return out;
-}
-
-S_MATRIX44 Product(const S_MATRIX44& a, const S_MATRIX44& b) {
-  S_MATRIX44 out;
-  hxgl::MatrixProduct(&out, &a, &b);
-  return out;
-}
 
 S_MATRIX44 Placement(const S_VECTOR4& rotation, const S_VECTOR4& position) {
   S_MATRIX44 out;
@@ -51,18 +41,15 @@ S_MATRIX44 Placement(const S_VECTOR4& rotation, const S_VECTOR4& position) {
 void AttachPartToOwner(const StageObjectRecord* owner, const StageObjectPart* part, S_VECTOR4* localPosition,
                        S_VECTOR4* localRotation) {
   const S_MATRIX44 ownerMatrix = Placement(owner->rotation, owner->position);
-  const S_MATRIX44 local = Product(Placement(part->rotation, part->position), Inverse(ownerMatrix));
+  const S_MATRIX44 local =
+      MatrixProductOf(Placement(part->rotation, part->position), MatrixInverseAffineOf(ownerMatrix));
   *localPosition = S_VECTOR4{local.m[3][0], local.m[3][1], local.m[3][2], 1.0f};
   hxgl::MatrixToQuat(localRotation, &local);
 }
 
 void PlacePartUnder(StageObjectPart* part, const S_VECTOR4& localPosition, const S_VECTOR4& localRotation,
                     const S_MATRIX44& matrix) {
-  part->worldMatrix = Product(Placement(localRotation, localPosition), matrix);
-  part->position = S_VECTOR4{part->worldMatrix.m[3][0], part->worldMatrix.m[3][1], part->worldMatrix.m[3][2], 1.0f};
-  hxgl::MatrixToQuat(&part->rotation, &part->worldMatrix);
-  UpdatePartBounds(part);
-  SyncPartCollision(part, &part->worldMatrix);
+  PlacePartAt(part, MatrixProductOf(Placement(localRotation, localPosition), matrix));
 }
 
 float ShipRockingDegrees(int32_t seaDirectionIndex) {
@@ -104,7 +91,7 @@ S_MATRIX44 CGimmickShipBasic::HullMatrix() const {
 }
 
 void CGimmickShipBasic::ResetHullMotion() {
-  inverseHull = placedHullInverse_ = Inverse(HullMatrix());
+  inverseHull = placedHullInverse_ = MatrixInverseAffineOf(HullMatrix());
   hullMotion = kIdentity;
 }
 
@@ -197,8 +184,8 @@ void CGimmickShipBasic::Update(float dt) {
   if (ramps_ != nullptr) UpdateRamps(dt);
   if (chain_ != nullptr && IsBroken() && chain_->state == kChainIntact) SetChainState(kChainBreaking);
   const S_MATRIX44 hull = HullMatrix();
-  hullMotion = Product(inverseHull, hull);
-  inverseHull = Inverse(hull);
+  hullMotion = MatrixProductOf(inverseHull, hull);
+  inverseHull = MatrixInverseAffineOf(hull);
 }
 
 void CGimmickShipBasic::PlaceParts(bool withRamps) {
@@ -215,14 +202,10 @@ void CGimmickShipBasic::PlaceParts(bool withRamps) {
       // Beyond the kept placements the part rides with the hull's motion
       // since the last placing (a frame may place the parts twice: on the
       // path, then rocking).
-      part->worldMatrix = Product(Product(part->worldMatrix, placedHullInverse_), HullMatrix());
-      part->position = S_VECTOR4{part->worldMatrix.m[3][0], part->worldMatrix.m[3][1], part->worldMatrix.m[3][2], 1.0f};
-      hxgl::MatrixToQuat(&part->rotation, &part->worldMatrix);
-      UpdatePartBounds(part);
-      SyncPartCollision(part, &part->worldMatrix);
+      PlacePartAt(part, MatrixProductOf(MatrixProductOf(part->worldMatrix, placedHullInverse_), HullMatrix()));
     }
   }
-  placedHullInverse_ = Inverse(HullMatrix());
+  placedHullInverse_ = MatrixInverseAffineOf(HullMatrix());
   if (withRamps && ramps_ != nullptr) {
     for (int32_t i = 0; i < kShipRampCount; ++i) PoseShipRamp(i);
   }
@@ -590,8 +573,8 @@ void CGimmickShipBasic::PoseShipRamp(int32_t i) {
   const int32_t n = kShipFirstRampPart + i;
   if (part == nullptr || n >= placedParts_) return;
   PlacePartUnder(part, localPosition_[n], TurnAboutLocalX(ramp.restRotation, ramp.angle), objectMatrix_);
-  ramp.matrix = Product(ramp.inverse, part->worldMatrix);
-  ramp.inverse = Inverse(part->worldMatrix);
+  ramp.matrix = MatrixProductOf(ramp.inverse, part->worldMatrix);
+  ramp.inverse = MatrixInverseAffineOf(part->worldMatrix);
   ramp.moved = 1;
 }
 

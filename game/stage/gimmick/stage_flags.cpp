@@ -21,9 +21,7 @@ constexpr int32_t kPoleGroupWord = 4;
 constexpr int32_t kFieldGroupWord = 5;
 // Bit 3 of an object's flags: it bears a flag.
 constexpr uint8_t kFlagBearing = 0x8;
-// The flag whose design is cleared before it is raised again, and the
-// plain dynamic object whose parts take their own collision group.
-constexpr GimmickKind kKindStageFlag = 58;
+// The design an officer's banner design does not replace.
 constexpr int32_t kDesignKept = 3;
 // The part whose colours the flag's cloth is drawn with.
 constexpr int32_t kClothPart = 1;
@@ -120,7 +118,7 @@ void PlaceEntry(StageFlagEntry* entry, bool field) {
   if (field) {
     ApplyBaseFlagColours(flag);
     const int32_t design = flag->design;
-    if (flag->kind == kKindStageFlag) flag->design = CGimmickBaseFlag::kNoDesign;
+    flag->ClearStageFlagDesign();
     flag->SetBaseFlagDesign(design);
   }
   entry->state = kStageFlagPlaced;
@@ -322,7 +320,7 @@ void UpdateStageFlags(StageGimmickSet* set) {
 // --- 4. An officer's banner on the stage objects ---
 
 void ApplyObjectFlagDesign(StageObjectGroup* object) {
-  if (object == nullptr || object->gimmick == nullptr || object->gimmick->kind != kKindStageFlag) return;
+  if (object == nullptr || object->gimmick == nullptr || object->gimmick->kind != kGimmickKindStageFlag) return;
   auto* flag = static_cast<CGimmickBaseFlag*>(object->gimmick);
   const StageRoot* root = GetStageRoot();
   if (root == nullptr || root->defaultSet < 0 || root->defaultSet >= kStageSetCount) return;
@@ -379,7 +377,7 @@ void RebuildFlagParts(CGimmickBaseFlag* flag, const StageObjectGroup* record) {
 
 void ShowBaseFlagParts(CGimmickBaseFlag* flag) {
   if (flag == nullptr || flag->owner == nullptr) return;
-  if (flag->kind != kKindStageFlag) {
+  if (flag->kind != kGimmickKindStageFlag) {
     if (flag->design >= 0 && flag->design < CGimmickBaseFlag::kDesigns) ShowGimmickPart(flag, flag->design);
     return;
   }

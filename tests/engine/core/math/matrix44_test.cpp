@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/math/matrix_product.h"
 #include "engine/core/math/quaternion.h"
 #include "tests/engine/core/math/math_test_util.h"
 
@@ -313,6 +314,19 @@ TEST(MatrixInverse, SingularInputLeavesTheOutputUntouched) {
   // Nearly singular is still inverted: no tolerance.
   singular.m[2][2] = 1e-30f;
   EXPECT_NE(nullptr, hxgl::MatrixInverse3x3(&singular, &out));
+}
+
+TEST(MatrixInverse, ValueFormGivesTheIdentityForASingularMatrix) {
+  // The value form has no output to leave untouched: a singular matrix
+  // must not hand back whatever its result held before (a placement chain
+  // would carry it on).
+  const S_MATRIX44 regular = Translated(Euler(0.4f, 0.1f, -0.6f), 5, 6, 7);
+  S_MATRIX44 expected;
+  ASSERT_NE(nullptr, hxgl::MatrixInverseAffine(&regular, &expected));
+  ExpectMatrixNear(expected, hxgl::MatrixInverseAffineOf(regular), 0.0f);
+  S_MATRIX44 singular = regular;
+  for (float& f : singular.m[1]) f = 0.0f;
+  ExpectMatrixNear(kIdentity, hxgl::MatrixInverseAffineOf(singular), 0.0f);
 }
 
 TEST(MatrixInverse, RigidAndScaledRigidInverses) {

@@ -337,6 +337,38 @@ TEST(LockObjects, WithoutALockObjectTheGlobalResourceLockIsTaken) {
   own->Release();
 }
 
+TEST(LockObjects, ScopedGuardHoldsTheChosenLockOnlyForItsScope) {
+  SystemArena system;
+  CDX9CriticalSection* own = CDX9CriticalSection::Create(system.system());
+  ASSERT_NE(own, nullptr);
+  // Whether another thread can take `lock` (the global resource lock for
+  // null) at this moment.
+  const auto freeElsewhere = [](CDX9CriticalSection* lock) {
+    std::atomic<bool> free{false};
+    std::thread probe([&] {
+      if (lock != nullptr) {
+        free = lock->TryEnter();
+        if (free) lock->Leave();
+      } else {
+        pf::os::CCriticalSection& global = hxgl::GetGlobalResourceLock();
+        free = global.TryEnter();
+        if (free) global.Leave();
+      }
+    });
+    probe.join();
+    return free.load();
+  };
+  for (CDX9CriticalSection* lock : {static_cast<CDX9CriticalSection*>(nullptr), own}) {
+    {
+      LockOrGlobalScope hold(lock);
+      EXPECT_FALSE(freeElsewhere(lock)) << (lock == nullptr ? "global" : "own");
+      EXPECT_EQ(freeElsewhere(nullptr), lock != nullptr) << "the other lock stays free";
+    }
+    EXPECT_TRUE(freeElsewhere(lock)) << "left at the end of the scope";
+  }
+  own->Release();
+}
+
 // ----------------------------------------------------------- render lock ---
 
 TEST(RenderLock, DoesNothingWhileItDoesNotExist) {

@@ -311,6 +311,7 @@ constexpr int32_t kMostItemKind = 23;
 constexpr int32_t kItemKindRaise = 0;
 constexpr int32_t kItemKindFullRaise = 3;
 constexpr int32_t kFullRaise = 1000;
+constexpr int32_t kMostLeaderLevel = 3;
 
 // The most a leaderless group's value may reach while its army carries
 // `damage` percent: 1,000 less ten per cent point, at least 1.
@@ -368,9 +369,62 @@ void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
   int32_t raise = 0;
   if (type == kItemKindRaise) raise = row->amount;
   if (type == kItemKindFullRaise) raise = kFullRaise;
-  if (raise == 0) return;
-  const float bound = GroupValueBound(*record);
-  group->value = std::min(group->value + static_cast<float>(raise), bound);
+  if (raise != 0) {
+    const float bound = GroupValueBound(*record);
+    group->value = std::min(group->value + static_cast<float>(raise), bound);
+  }
+}
+
+// Kind 50006 with its revive operand: the group's absent member slots come
+// back as reserve soldiers (occupied, not bound), each with its share of
+// the pool's maximum, the present and reserve counts raised with them.
+// One share is the maximum over the slots beside the leader's; a group of
+// one slot takes the whole maximum.
+void ReviveAbsentMembers(BattleGroupRecord* group) {
+  const int32_t slots = std::clamp(group->size, 0, 32);
+  const int32_t share = std::max(group->strengthMax, 0) / std::max(slots - 1, 1);
+  for (int32_t i = 0; i < slots; ++i) {
+    const uint32_t bit = 1u << i;
+    if ((group->occupiedMask & bit) != 0) continue;
+    group->occupiedMask |= bit;
+    group->boundMask &= ~bit;
+    group->strength = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{group->strength} + share, std::max(group->strengthMax, 0)));
+    group->unitCount = std::min(group->unitCount + 1, slots);
+    group->reserveCount = std::min(group->reserveCount + 1, kGroupMostReserve);
+  }
+}
+
+void ApplyGroupItemCommand(int32_t kind, const uint8_t* r, int32_t slot) {
+  ApplyGroupItem(kind, r, slot);
+  if (kind != 50006 || Operand(r, 3) == 0) return;
+  const int32_t item = Operand(r, 2);
+  ItemTable* table = GetItemTable();
+  const ItemRecord* row = item >= 0 && item <= kMostItem && table != nullptr ? GetItemRecord(table, item) : nullptr;
+  const BattleArmyRecord* record = GetEventFieldArmy(Operand(r, 1));
+  if (row == nullptr || record == nullptr || row->index < 0 || row->index > kMostItem) return;
+  if (row->effectKind != kItemKindRaise && row->effectKind != kItemKindFullRaise) return;
+  BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (group != nullptr && (group->flags & kGroupItemRefused) == 0) ReviveAbsentMembers(group);
+}
+
+// Kind 590: the level (at most 3) of the leader of the army's current
+// group: a player's unit sets that player's current level byte; another
+// unit's runtime timer byte waits for its field.
+void SetLeaderLevel(const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  const BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  if (record == nullptr || !IsActive(*record)) return;
+  const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (group == nullptr || group->unit < 0 || group->unit >= kBattleUnits) return;
+  const int32_t level = std::min(Operand(r, 2), kMostLeaderLevel);
+  const BattleEventServices& services = GetBattleEventServices();
+  for (int32_t p = 0; p < 2; ++p) {
+    if (services.playerUnit(p) == group->unit) {
+      services.setPlayerLevel(p, level);
+      return;
+    }
+  }
 }
 
 // Kinds 530 and 1220: army 120 is the player army nearer to the point.
@@ -672,7 +726,8 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 580:
     case 1180: SetLeaderStrength(kind, r, playerSlot); return true;
     case 550:
-    case 50006: ApplyGroupItem(kind, r, playerSlot); return true;
+    case 50006: ApplyGroupItemCommand(kind, r, playerSlot); return true;
+    case 590: SetLeaderLevel(r, playerSlot); return true;
     case 610: {
       const int32_t item = Operand(r, 1);
       if (item < 0 || item > kMostItem) return true;

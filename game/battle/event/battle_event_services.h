@@ -304,6 +304,10 @@ struct BattleEventServices {
   // Sets unit `unit`'s strength (SetUnitStrength). The battle scene
   // installs the unit strength operations; without it nothing changes.
   void (*setUnitStrength)(int32_t unit, float value) = [](int32_t, float) {};
+  // Player record 0 or 1's current level byte = min(its stored level
+  // byte, `level`) (a level below 0 reads 0). The battle scene installs
+  // its player records' level bytes.
+  void (*setPlayerLevel)(int32_t player, int32_t level) = [](int32_t, int32_t) {};
   // Hands item `item` (of effect kind 4..6) to unit `unit`'s actor's action
   // module (QueryActorActionState). Awaits the actors' action modules.
   void (*passItemToLeader)(int32_t unit, int32_t item) = [](int32_t, int32_t) {};
@@ -339,6 +343,23 @@ struct BattleEventServices {
                                                                                         const float*) {
     return int32_t{-1};
   };
+
+  // The conditions on the stage, the music and the battle set-up
+  // (event_conditions.h).
+  //
+  // TestStageObject for entry `entry` of the stage object table (the
+  // script's operand, unchecked): the first object of the stage set with
+  // the entry's id answers its test with the entry's value. Awaits the
+  // stage set's objects: false.
+  bool (*testStageObject)(int32_t entry) = [](int32_t) { return false; };
+  // The music the BGM manager plays or is about to play (the requested
+  // track, else the playing one); false without a manager. The battle
+  // scene installs the BGM manager's.
+  bool (*currentMusic)(int32_t* track) = [](int32_t*) { return false; };
+  // The realm battle set-up's first flag byte (`which` 0) and its second
+  // byte (1) as the script tests them. Awaits the realm battle set-up's
+  // bytes: 0.
+  int32_t (*battleSetupByte)(int32_t which) = [](int32_t) { return int32_t{0}; };
 
   // Record `index` (0..39) of the battle's target table: its world x and
   // z and its type; false when it names none. Awaits the battle objects.

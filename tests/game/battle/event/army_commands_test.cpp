@@ -697,3 +697,190 @@ TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArmyCommandTest, SideValueAreaBytesRouteZonesAndTheArmyTable) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+
+  // 640: the side's value word, at most 48; below 0 reads as none.
+  for (const auto& [value, stored] : std::vector<std::pair<int32_t, int32_t>>{{100, 48}, {7, 7}, {-5, -1}}) {
+    RunArmy(system, {640, 1, value});
+    EXPECT_EQ(data->sides[1].commanderArmy, stored) << value;
+  }
+  RunArmy(system, {640, 2, 9});
+  EXPECT_EQ(data->sides[0].commanderArmy, -1) << "no side 2";
+
+  // 1160: area entry op1's byte of side op2 clamped 0..3; not for an unused
+  // entry, the side's home area or a side or entry out of range.
+  data->areas[5].code = 12;
+  data->areas[6].code = 0x80;
+  data->sides[0].homeArea = 7;
+  data->areas[7].code = 13;
+  RunArmy(system, {1160, 5, 1, 9});
+  RunArmy(system, {1160, 5, 0, -4});
+  RunArmy(system, {1160, 6, 0, 2});
+  RunArmy(system, {1160, 7, 0, 2});
+  RunArmy(system, {1160, 7, 1, 2});
+  RunArmy(system, {1160, 24, 0, 2});
+  RunArmy(system, {1160, 5, 2, 2});
+  EXPECT_EQ(data->areas[5].bytes[0], 0);
+  EXPECT_EQ(data->areas[5].bytes[1], 3);
+  EXPECT_EQ(data->areas[6].bytes[0], 0);
+  EXPECT_EQ(data->areas[7].bytes[0], 0);
+  EXPECT_EQ(data->areas[7].bytes[1], 2);
+
+  // 1460: the army's word of the map record's table (armies 0..119).
+  RunArmy(system, {1460, 3, 0, 1});
+  RunArmy(system, {1460, 3, 1, 1});
+  RunArmy(system, {1460, 3, 0, 0});
+  RunArmy(system, {1460, 3, 2, 1});
+  RunArmy(system, {1460, 120, 1, 1});  // player 0's army
+  RunArmy(system, {1460, 130, 1, 1});  // none
+  EXPECT_EQ(data->map.armyFlags[3], 0x200u);
+  EXPECT_EQ(data->map.armyFlags[0], 0x200u);
+}
+
+TEST(ArmyCommandTest, ARouteZoneTakesItsModeAndItsNodesTheLevelPair) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  BattleEventSystem* system = fixture.system();
+  // Nodes 10 and 11 in zone 2, node 12 in zone 2 but closed, node 13 in
+  // zone 1.
+  for (int32_t n : {10, 11, 12, 13}) {
+    data->routeNodes[n].zone = n == 13 ? 1 : 2;
+    data->routeNodes[n].state = n == 12 ? 6 : 0;
+    data->routeNodes[n].attrition[0] = data->routeNodes[n].attrition[1] = 9;
+  }
+  struct Case {
+    int32_t mode;
+    uint8_t bits;
+    int32_t value;
+    uint8_t pair[2];
+  };
+  const Case cases[] = {
+      {0, 0x0, 3, {3, 3}}, {1, 0x1, 1, {1, 3}}, {2, 0x2, 1, {3, 1}},
+      {3, 0x0, 1, {3, 3}}, {4, 0x3, 1, {1, 1}}, {9, 0x3, 1, {3, 3}},  // another mode keeps the bits
+  };
+  for (const Case& c : cases) {
+    RunArmy(system, {730, 2, c.mode, 1, 1});
+    const RouteZoneList& zone = data->routeZones[2];
+    EXPECT_EQ(zone.nodeFlag & 0x3, c.bits) << c.mode;
+    EXPECT_EQ(zone.value, c.value) << c.mode;
+    EXPECT_EQ(zone.active, 1) << c.mode;
+    for (int32_t n : {10, 11}) {
+      EXPECT_EQ(data->routeNodes[n].attrition[0], c.pair[0]) << c.mode << " node " << n;
+      EXPECT_EQ(data->routeNodes[n].attrition[1], c.pair[1]) << c.mode << " node " << n;
+    }
+    EXPECT_EQ(data->routeNodes[12].attrition[0], 9) << "a closed node keeps its pair";
+    EXPECT_EQ(data->routeNodes[13].attrition[0], 9) << "another zone's node keeps its pair";
+  }
+  RunArmy(system, {730, 2, 1, 0, 0});
+  EXPECT_EQ(data->routeZones[2].active, 0) << "the value word";
+  RunArmy(system, {730, 5, 1, 0, 1});
+  RunArmy(system, {730, -1, 1, 0, 1});
+  EXPECT_EQ(data->routeZones[4].active, 0);
+  EXPECT_EQ(data->routeZones[0].active, 0);
+}
+
+TEST(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
+  EventServices services;
+  InstallArmyServices(services);
+  static std::vector<std::string> levels;
+  levels.clear();
+  services->playerUnit = [](int32_t p) { return p == 1 ? int32_t{9} : int32_t{150}; };
+  services->setPlayerLevel = [](int32_t p, int32_t level) {
+    levels.push_back(std::to_string(p) + ":" + std::to_string(level));
+  };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  for (int32_t a : {3, 4}) {
+    data->armies[a].groupList[0] = a * 10;
+    data->armies[a].groupCount = 1;
+    data->armies[a].groupPosition = 0;
+  }
+  data->groups[30].unit = 9;   // player 1's unit
+  data->groups[40].unit = 12;  // no player's
+
+  // 590: the level capped at 3 for a player's leader; an army out of play
+  // (bits 0..2) or a leader that is no player's sets no player's level.
+  RunArmy(system, {590, 3, 7});
+  RunArmy(system, {590, 3, 2});
+  RunArmy(system, {590, 4, 2});
+  data->armies[3].flags = 0x4;
+  RunArmy(system, {590, 3, 1});
+  EXPECT_EQ(levels, (std::vector<std::string>{"1:3", "1:2"}));
+
+  // 50006 with revive: the absent slots of a four-slot group come back as
+  // reserve soldiers, each with a third of the pool's maximum.
+  constexpr uint32_t kArenaBytes = 4u << 20;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_TRUE(AllocateItemTable());
+  for (int32_t item : {5, 6, 7}) {
+    ItemRecord* row = GetItemRecord(GetItemTable(), item);
+    row->index = item;
+    row->effectKind = item == 5 ? 0 : (item == 6 ? 3 : 2);
+  }
+  BattleGroupRecord& group = data->groups[40];
+  const auto reset = [&] {
+    group.unit = kBattleNoUnit;
+    group.flags = 0;
+    group.size = 4;
+    group.occupiedMask = 0x5;  // slots 0 and 2
+    group.boundMask = 0xF;
+    group.strength = 100;
+    group.strengthMax = 900;
+    group.unitCount = 2;
+    group.reserveCount = 28;
+  };
+  reset();
+  RunArmy(system, {50006, 4, 5, 1});
+  EXPECT_EQ(group.occupiedMask, 0xFu);
+  EXPECT_EQ(group.boundMask, 0x5u);
+  EXPECT_EQ(group.strength, 700);
+  EXPECT_EQ(group.unitCount, 4);
+  EXPECT_EQ(group.reserveCount, 29);
+  reset();
+  group.strength = 800;
+  RunArmy(system, {50006, 4, 6, 1});
+  EXPECT_EQ(group.strength, 900) << "capped at the maximum";
+  struct Unchanged {
+    const char* name;
+    EventWords command;
+    uint8_t flags;
+  };
+  const Unchanged unchanged[] = {
+      {"no revive", {50006, 4, 5, 0}, 0},
+      {"an item of another kind", {50006, 4, 7, 1}, 0},
+      {"550 brings nobody back", {550, 4, 5}, 0},
+      {"an empty group", {50006, 4, 5, 1}, 0x4},
+  };
+  for (const Unchanged& c : unchanged) {
+    reset();
+    group.flags = c.flags;
+    RunArmy(system, c.command);
+    EXPECT_EQ(group.occupiedMask, 0x5u) << c.name;
+    EXPECT_EQ(group.strength, 100) << c.name;
+  }
+  // A group of one slot takes the whole maximum rather than dividing by 0.
+  reset();
+  group.size = 1;
+  group.occupiedMask = 0;
+  RunArmy(system, {50006, 4, 5, 1});
+  EXPECT_EQ(group.occupiedMask, 0x1u);
+  EXPECT_EQ(group.strength, 900);
+  EXPECT_EQ(group.unitCount, 1);
+  ReleaseItemTable();
+}
+
+}  // namespace

@@ -728,6 +728,15 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 550:
     case 50006: ApplyGroupItemCommand(kind, r, playerSlot); return true;
     case 590: SetLeaderLevel(r, playerSlot); return true;
+    case 1060:
+      // Each voice word only from a voice 0..61.
+      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army)) {
+        for (int32_t i = 0; i < 2; ++i) {
+          const int32_t voice = Operand(r, 2 + i);
+          if (voice >= 0 && voice < kArmyNoLineVoice) record->lineWords[i] = voice;
+        }
+      }
+      return true;
     case 610: {
       const int32_t item = Operand(r, 1);
       if (item < 0 || item > kMostItem) return true;

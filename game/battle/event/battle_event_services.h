@@ -164,9 +164,6 @@ struct BattleEventServices {
   // Officer row `officer`'s bit in the battle's officer mark set. Awaits
   // the officer mark set: clear.
   bool (*officerMarked)(int32_t officer) = [](int32_t) { return false; };
-  // Line word 0 or 1 of `army` (a voice 0..61, above that none). Awaits
-  // the armies' line words: none (62).
-  int32_t (*armyLineWord)(int32_t army, int32_t which) = [](int32_t, int32_t) { return int32_t{62}; };
   // `army` stands near a player. The scene installs ArmyNearPlayer;
   // without it: never.
   bool (*armyNearPlayer)(int32_t army) = [](int32_t) { return false; };

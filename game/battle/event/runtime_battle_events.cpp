@@ -160,10 +160,10 @@ bool PostArmyLine(BattleEventSystem* system, int32_t, int32_t, int32_t c, int32_
   if (services.officerMarked(army->masterRow)) {
     code = 33;
   } else if (mode == 3) {
-    voice = services.armyLineWord(c, 1);
+    voice = army->lineWords[1];
     code = 5;
   } else if (mode == 2) {
-    voice = services.armyLineWord(c, 0);
+    voice = army->lineWords[0];
     code = 4;
   }
   EventWords event;

@@ -820,6 +820,14 @@ TEST(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
   RunArmy(system, {590, 3, 1});
   EXPECT_EQ(levels, (std::vector<std::string>{"1:3", "1:2"}));
 
+  // 1060: the army's voice words, each only from a voice 0..61.
+  EXPECT_EQ(data->armies[4].lineWords[0], kArmyNoLineVoice);
+  RunArmy(system, {1060, 4, 12, 62});
+  RunArmy(system, {1060, 4, -1, 61});
+  RunArmy(system, {1060, 130, 1, 1});  // no army
+  EXPECT_EQ(data->armies[4].lineWords[0], 12);
+  EXPECT_EQ(data->armies[4].lineWords[1], 61);
+
   // 50006 with revive: the absent slots of a four-slot group come back as
   // reserve soldiers, each with a third of the pool's maximum.
   constexpr uint32_t kArenaBytes = 4u << 20;

@@ -79,7 +79,8 @@ class RuntimeEventTest : public ::testing::Test {
 using Words = std::vector<int32_t>;
 
 TEST_F(RuntimeEventTest, WhatEachBuilderWrites) {
-  fake_.services().armyLineWord = [](int32_t, int32_t which) { return which == 1 ? int32_t{7} : int32_t{80}; };
+  data_->armies[4].lineWords[0] = 80;  // above 61: none
+  data_->armies[4].lineWords[1] = 7;
   fake_.services().targetRecord = [](int32_t index, float* x, float* z, int32_t* type) {
     *x = 2500.0f;
     *z = 9999.0f;

@@ -64,6 +64,9 @@ constexpr int32_t kMostSpeed = 150;
 constexpr int32_t kLeastSpeed = 50;
 constexpr int32_t kMostItem = 82;
 constexpr int32_t kMostOfficerRow = 2269;
+constexpr int32_t kLastOfficerId = 2102;
+// The officer bit set whose rows' situation voices are not played.
+constexpr int32_t kMutedVoiceSet = 3;
 constexpr int32_t kMostFormation = 2;
 constexpr int32_t kMostEntryLevel = 9;
 constexpr uint32_t kModePreparing = 0x8000;
@@ -766,7 +769,12 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 320:
     case 330: AddMapRecordEntry(kind, r); return true;
     case 380:
-      if (CommandArmy(r, 1, playerSlot, &army) != nullptr) GetBattleEventServices().mapRecordOfficer(army, Operand(r, 2));
+      // The fourth officer bit set (the muted situation voices) at the
+      // army's master row, for an officer's army that is not fixed.
+      if (const BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+          record != nullptr && !IsFixed(*record) && record->officer >= 0 && record->officer <= kLastOfficerId) {
+        SetEventOfficerBit(kMutedVoiceSet, record->masterRow, OnOperand(r, 2));
+      }
       return true;
     case 1310:
       GetBattleEventServices().mapRecordArea(Operand(r, 1), Operand(r, 2),

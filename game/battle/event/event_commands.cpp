@@ -408,6 +408,10 @@ bool TestEventOfficerBit(int32_t set, int32_t officer) {
   return word != nullptr && (*word & (1u << (officer % 32))) != 0;
 }
 
+void SetEventOfficerBit(int32_t set, int32_t officer, bool on) {
+  if (uint32_t* word = OfficerBitWord(set, officer)) SetBits(word, 1u << (officer % 32), on);
+}
+
 int32_t ResolveEventCommandArmy(int32_t army, int32_t playerSlot) {
   if (army == kPlayerSlotArmy) return GetBattleEventServices().playerArmy(playerSlot);
   if (army < 0 || army >= kBattleArmies || (army > kPlayerSlotArmy && army <= 216)) return kBattleNoArmy;

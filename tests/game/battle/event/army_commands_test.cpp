@@ -744,6 +744,23 @@ TEST(ArmyCommandTest, SideValueAreaBytesRouteZonesAndTheArmyTable) {
   RunArmy(system, {1460, 130, 1, 1});  // none
   EXPECT_EQ(data->map.armyFlags[3], 0x200u);
   EXPECT_EQ(data->map.armyFlags[0], 0x200u);
+
+  // 380: the fourth officer bit set (muted situation voices) at the army's
+  // master row, for an officer's army (id 0..2102) that is not fixed.
+  data->armies[3].officer = 100;
+  data->armies[3].masterRow = 700;
+  data->armies[4].officer = 2103;
+  data->armies[4].masterRow = 701;
+  data->armies[5].officer = 5;
+  data->armies[5].masterRow = 702;
+  data->armies[5].flagsB = 0x100;
+  for (int32_t army : {3, 4, 5}) RunArmy(system, {380, army, 1});
+  EXPECT_TRUE(TestEventOfficerBit(3, 700));
+  EXPECT_FALSE(TestEventOfficerBit(3, 701));
+  EXPECT_FALSE(TestEventOfficerBit(3, 702));
+  EXPECT_FALSE(TestEventOfficerBit(0, 700)) << "only the fourth set";
+  RunArmy(system, {380, 3, 0x100});  // low byte 0: off
+  EXPECT_FALSE(TestEventOfficerBit(3, 700));
 }
 
 TEST(ArmyCommandTest, ARouteZoneTakesItsModeAndItsNodesTheLevelPair) {

@@ -7,6 +7,7 @@
 #include "engine/core/files/le_bytes.h"
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
@@ -580,6 +581,81 @@ void HoldAtDeploymentPoint(BattleEventSystem* system, const uint8_t* r, int32_t 
   entry->holdFlag = Operand(r, 2) & 0xFF;
 }
 
+// Kinds 430 and 440: what a clearing takes, an area (430; with `layer`
+// the cells' first area byte, else their second) or a cell rectangle of
+// one side or both (440).
+struct ClearedGround {
+  bool byArea;
+  int32_t area;
+  int32_t layer;
+  int32_t x0, z0, x1, z1;
+  int32_t side;  // 2 both
+};
+
+bool StandsOn(const ClearedGround& ground, const float point[4], int32_t side) {
+  int32_t index = 0;
+  const BattleGridCell* cell = GetGridCellAt(point, &index);
+  if (cell == nullptr) return false;
+  if (ground.byArea) return (ground.layer != 0 ? cell->routeNodes[0] : cell->routeNodes[1]) == ground.area;
+  const int32_t x = index % kBattleGridSide;
+  const int32_t z = index / kBattleGridSide;
+  return x >= ground.x0 && x <= ground.x1 && z >= ground.z0 && z <= ground.z1 &&
+         (ground.side == 2 || ground.side == side);
+}
+
+// The units standing there (on a group, on the field, not a player's) are
+// released from their assignments, then the active armies whose current
+// group stands there lose its leader (as 570). The runtime actors without
+// a unit standing there (removed, a player's moved out) wait for the
+// simulation's actor list.
+void ClearGround(const ClearedGround& ground) {
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr) return;
+  const BattleEventServices& services = GetBattleEventServices();
+  for (int32_t u = 0; u < kBattleUnits; ++u) {
+    const BattleUnitRecord& unit = data->units[u];
+    if (unit.group < 0 || unit.group >= kBattleGroups || (unit.side != 0 && unit.side != 1) ||
+        (unit.flags & kUnitFlagPlayer) != 0) {
+      continue;
+    }
+    const hxgl::S_VECTOR4* at = GetActorPosition(u);
+    if (at == nullptr) continue;
+    const float point[4] = {at->x, at->y, at->z, 1.0f};
+    if (StandsOn(ground, point, unit.side)) services.releaseUnit(u);
+  }
+  for (int32_t a = 0; a < kBattleArmies; ++a) {
+    const BattleArmyRecord* army = GetEventFieldArmy(a);
+    if (army == nullptr || !IsActive(*army)) continue;
+    const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*army));
+    if (group != nullptr && StandsOn(ground, group->position, army->side)) services.knockOutLeader(a);
+  }
+}
+
+void ClearArea(const uint8_t* r) {
+  // Indexes past the grid read cell 0, as the script's other cells do.
+  const auto index = [](int32_t i) { return i >= 0 && i < kBattleGridSide ? i : 0; };
+  const BattleGridCell* cell = GetGridCell(index(Operand(r, 2)), index(Operand(r, 1)));
+  if (cell == nullptr) return;
+  ClearedGround ground{};
+  ground.byArea = true;
+  ground.layer = Operand(r, 3);
+  ground.area = ground.layer != 0 ? cell->routeNodes[0] : cell->routeNodes[1];
+  // An area byte with bit 7 set names no area.
+  if (ground.area >= kBattleRouteNodes) return;
+  ClearGround(ground);
+}
+
+void ClearRectangle(const uint8_t* r) {
+  ClearedGround ground{};
+  ground.x0 = Operand(r, 1);
+  ground.z0 = Operand(r, 2);
+  ground.x1 = Operand(r, 3);
+  ground.z1 = Operand(r, 4);
+  ground.side = Operand(r, 5);
+  if (ground.side < 0 || ground.side > 2) return;
+  ClearGround(ground);
+}
+
 // Kind 1380: a dispatch request on side op1's list, due now: one army
 // holding stratagem op2 sent with order kind 0, at target army op3 (mode
 // 1), target base op4 (mode 2) or the centre of cell (op5, op6) with its
@@ -731,6 +807,8 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 550:
     case 50006: ApplyGroupItemCommand(kind, r, playerSlot); return true;
     case 590: SetLeaderLevel(r, playerSlot); return true;
+    case 430: ClearArea(r); return true;
+    case 440: ClearRectangle(r); return true;
     case 1060:
       // Each voice word only from a voice 0..61.
       if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army)) {

@@ -292,6 +292,9 @@ struct BattleEventServices {
   // of its units). The battle scene installs it; without it the units stay
   // assigned.
   void (*releaseGroupUnits)(int32_t group) = [](int32_t) {};
+  // Releases unit `unit` from its assignment (ReleaseUnitAssignment).
+  // The battle scene installs it; without it the unit stays assigned.
+  void (*releaseUnit)(int32_t unit) = [](int32_t) {};
   // Knocks out the leader of army `army`'s current group: an actor leader
   // takes a 1,000-point hit and, felled, is defeated with no attacker
   // (HandleUnitDefeat) and marked fallen; any other leader's group drops

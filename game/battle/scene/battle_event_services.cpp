@@ -194,6 +194,7 @@ void InstallSceneEventServices() {
     };
     services.setUnitStrength = &SetUnitStrength;
     services.spawnItemDrop = [](int32_t item, const float point[4]) { SpawnBattleItemDrop(item, point); };
+    services.releaseUnit = [](int32_t unit) { ReleaseBattleUnit(unit); };
     services.releaseGroupUnits = [](int32_t group) {
       // Units in index order; a released leader may defeat the group, which
       // leaves its other units assigned until their own release.

@@ -18,6 +18,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/item_record.h"
+#include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
@@ -906,6 +907,75 @@ TEST(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
   EXPECT_EQ(group.strength, 900);
   EXPECT_EQ(group.unitCount, 1);
   ReleaseItemTable();
+}
+
+}  // namespace
+
+namespace {
+
+// Units and the armies' current groups standing on cells of areas 7, 8
+// and 9.
+class ClearGroundTest : public ScriptedActorTest {};
+
+TEST_F(ClearGroundTest, AreaAndRectangleClearingsReleaseUnitsAndKnockOutLeaders) {
+  EventServices services;
+  InstallArmyServices(services);
+  services->releaseUnit = [](int32_t unit) { g_armyCalls.push_back("release unit " + std::to_string(unit)); };
+  services->knockOutLeader = [](int32_t army) { g_armyCalls.push_back("knock out " + std::to_string(army)); };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  // Cell (10, 20): second byte 7, first 9; cell (11, 20): second 8, first 9.
+  data->grid[20 * kBattleGridSide + 10].routeNodes[1] = 7;
+  data->grid[20 * kBattleGridSide + 10].routeNodes[0] = 9;
+  data->grid[20 * kBattleGridSide + 11].routeNodes[1] = 8;
+  data->grid[20 * kBattleGridSide + 11].routeNodes[0] = 9;
+  // Unit 1 (side 0) and unit 2 (a player's) on cell (10, 20), unit 3
+  // (side 1) on (11, 20), unit 4 on (10, 20) without a group.
+  struct Placed {
+    int32_t unit, group, side;
+    uint8_t flags;
+    float x;
+  };
+  for (const Placed& p : {Placed{1, 5, 0, 0, 10500.0f}, Placed{2, 5, 0, kUnitFlagPlayer, 10500.0f},
+                          Placed{3, 6, 1, 0, 11500.0f}, Placed{4, kBattleNoGroup, 0, 0, 10500.0f}}) {
+    data->units[p.unit].group = p.group;
+    data->units[p.unit].side = p.side;
+    data->units[p.unit].flags = p.flags;
+    Put(p.unit, 20, p.x, 20500.0f);
+  }
+  // Army 6 (active) and army 7 (held) with their current groups on cell
+  // (10, 20); army 8 (side 1) on (11, 20).
+  for (int32_t a : {6, 7, 8}) {
+    data->armies[a].groupList[0] = a * 10;
+    data->armies[a].groupCount = 1;
+    data->armies[a].groupPosition = 0;
+    data->groups[a * 10].position[0] = a == 8 ? 11500.0f : 10500.0f;
+    data->groups[a * 10].position[2] = 20500.0f;
+  }
+  data->armies[7].flags = 0x1;
+  data->armies[8].side = 1;
+  struct Case {
+    const char* name;
+    EventWords command;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"430 area 7", {430, 10, 20, 0}, {"release unit 1", "knock out 6"}},
+      {"430 area 9 by the first byte", {430, 10, 20, 1}, {"release unit 1", "release unit 3", "knock out 6", "knock out 8"}},
+      {"430 area 8", {430, 11, 20, 0}, {"release unit 3", "knock out 8"}},
+      {"440 side 1", {440, 10, 20, 11, 20, 1}, {"release unit 3", "knock out 8"}},
+      {"440 side 0, bounds inclusive", {440, 10, 20, 10, 20, 0}, {"release unit 1", "knock out 6"}},
+      {"440 both sides", {440, 0, 0, 127, 127, 2}, {"release unit 1", "release unit 3", "knock out 6", "knock out 8"}},
+      {"440 past the cells", {440, 12, 20, 20, 30, 2}, {}},
+      {"440 no such side", {440, 0, 0, 127, 127, 3}, {}},
+  };
+  for (const Case& c : cases) {
+    g_armyCalls.clear();
+    RunArmy(system, c.command);
+    EXPECT_EQ(g_armyCalls, c.calls) << c.name;
+  }
 }
 
 }  // namespace

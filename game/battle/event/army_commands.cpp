@@ -79,6 +79,7 @@ constexpr uint8_t kSideFlagsOf890[] = {0x10, 0x2, 0x20};
 constexpr uint8_t kSideFlagOf900 = 0x4;
 constexpr uint32_t kArmyStanceBits = 0x400 | 0x800 | 0x1000;
 constexpr uint32_t kArmyStanceOf890 = 0x800;
+constexpr uint32_t kSideAllArmiesOut = 0x1;
 
 // --------------------------------------------------------------- army lookups
 
@@ -132,9 +133,10 @@ void RunPlacement(int32_t kind, const uint8_t* r, int32_t playerSlot) {
   float point[4];
   switch (kind) {
     case 390:
-      // The side's visibility bit 0 that the release clears has no field
-      // yet.
       PlaceOrRedeploy(army, *record, nullptr, 0.0f, 1);
+      // The side has an army on the field again: bit 0 of its list flags
+      // (every listed army out, the side hidden from the lists) is cleared.
+      if (BattleSideRecord* side = GetSideRecord(record->side)) side->listFlags &= ~kSideAllArmiesOut;
       break;
     case 400:
       if (!IsHeldOrReserve(*record)) return;

@@ -115,6 +115,13 @@ TEST(ArmyCommandTest, PlacementsPlaceRedeployOrMoveTheArmy) {
     EXPECT_EQ(g_armyCalls, c.calls) << c.name;
   }
   BattleEventFixture::SetModeFlags(0, 0);
+  // 390 clears bit 0 of the army's side's list flags (every army out).
+  data->armies[3].flags = 0;
+  data->sides[0].listFlags = 0x3;
+  data->sides[1].listFlags = 0x1;
+  RunArmy(system, {390, 3});
+  EXPECT_EQ(data->sides[0].listFlags, 0x2u);
+  EXPECT_EQ(data->sides[1].listFlags, 0x1u);
   data->armies[3].side = 2;
   g_armyCalls.clear();
   RunArmy(system, {410, 3, 2, 7});

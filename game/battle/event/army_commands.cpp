@@ -18,6 +18,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/battle_item_effects.h"
 
@@ -66,6 +67,10 @@ constexpr int32_t kLeastSpeed = 50;
 constexpr int32_t kMostItem = 82;
 constexpr int32_t kMostOfficerRow = 2269;
 constexpr int32_t kLastOfficerId = 2102;
+constexpr int32_t kLastMasterRow = 2359;
+// Officers from this id on are not low officers.
+constexpr int32_t kFirstHighOfficer = 100;
+constexpr int32_t kFirstNonPerson = 2270;
 // The officer bit set whose rows' situation voices are not played.
 constexpr int32_t kMutedVoiceSet = 3;
 constexpr int32_t kMostFormation = 2;
@@ -658,6 +663,46 @@ void ClearRectangle(const uint8_t* r) {
   ClearGround(ground);
 }
 
+// The master row (0..2359) of the character table; null without it.
+const CharacterRecord* MasterRow(int32_t row) {
+  const CharacterTable* table = GetCharacterTable();
+  return table != nullptr ? GetCharacterRecord(table, row) : nullptr;
+}
+
+// Kind 800: the officer of the army's deployment entry (its first
+// template group's master row, and the officer word beside it) becomes
+// master row op2 (0..2359) when that differs from the entry's present row.
+// While the battle begins (event block flag 8) only an entry whose row's
+// officer id is below 100 changes (none without the character table), and the deployed army follows at once:
+// its officer and master row, its current group's row, and the character
+// resources of the old and the new officer.
+void ReplaceEntryOfficer(BattleEventSystem* system, const uint8_t* r, int32_t slot) {
+  const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
+  BattleOrderEntry* entry = DeploymentEntryOf(army);
+  const int32_t row = Operand(r, 2);
+  if (entry == nullptr || row < 0 || row > kLastMasterRow) return;
+  int32_t* rowWord = OrderEntryWordAt(entry, kOrderWordFirstGroup);
+  const int32_t present = std::clamp(*rowWord, 0, kLastMasterRow);
+  if (present == row) return;
+  const bool following = (system->script->flagWord & kEventBeginRun) != 0;
+  if (following) {
+    const CharacterRecord* presentRow = MasterRow(present);
+    if (presentRow == nullptr || presentRow->officer >= kFirstHighOfficer) return;
+  }
+  *rowWord = row;
+  // The row's officer word; none (-1) from the person ids' end on.
+  const CharacterRecord* newRow = MasterRow(row);
+  const int32_t officer = newRow != nullptr && newRow->officer < kFirstNonPerson ? newRow->officer : -1;
+  *OrderEntryWordAt(entry, kOrderWordOfficer) = officer;
+  BattleArmyRecord* record = following ? GetArmyRecord(army) : nullptr;
+  if (record == nullptr) return;
+  const int32_t oldRow = record->masterRow;
+  record->officer = officer;
+  record->masterRow = row;
+  if (BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record))) group->masterRow = row;
+  GetBattleEventServices().swapOfficerResources(army, oldRow, row);
+}
+
 // Kind 1380: a dispatch request on side op1's list, due now: one army
 // holding stratagem op2 sent with order kind 0, at target army op3 (mode
 // 1), target base op4 (mode 2) or the centre of cell (op5, op6) with its
@@ -810,6 +855,7 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 50006: ApplyGroupItemCommand(kind, r, playerSlot); return true;
     case 590: SetLeaderLevel(r, playerSlot); return true;
     case 430: ClearArea(r); return true;
+    case 800: ReplaceEntryOfficer(system, r, playerSlot); return true;
     case 440: ClearRectangle(r); return true;
     case 1060:
       // Each voice word only from a voice 0..61.

@@ -292,6 +292,13 @@ struct BattleEventServices {
   // of its units). The battle scene installs it; without it the units stay
   // assigned.
   void (*releaseGroupUnits)(int32_t group) = [](int32_t) {};
+  // Army `army`'s officer changed from master row `oldRow` to `newRow`
+  // while the battle begins: the character resources held for the old
+  // officer and the army are released and the new officer's requested
+  // (RequestCharaRsc, with the army's level value and the class byte of
+  // the officer's model group). Awaits the actors' character resources:
+  // the old officer's resources stay and the new one's are not loaded.
+  void (*swapOfficerResources)(int32_t army, int32_t oldRow, int32_t newRow) = [](int32_t, int32_t, int32_t) {};
   // Releases unit `unit` from its assignment (ReleaseUnitAssignment).
   // The battle scene installs it; without it the unit stays assigned.
   void (*releaseUnit)(int32_t unit) = [](int32_t) {};

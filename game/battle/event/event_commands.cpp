@@ -35,12 +35,14 @@
 // and camera) presentation_commands.cpp's, the placements, AI requests,
 // army switches and words, deployment points and side flags, the leader's
 // strength and level, items (with 50006's revive of absent members),
-// drops, guides, map record entries, area links, stratagem casts and
-// dispatch requests army_commands.cpp's. Every other command steps over
-// its record until its fields or owner exist: the area clearings (430,
-// 440), the region weakening (740), the officer changes (800, 1110, 1230,
-// 1250, 1300), the deployment entry's stance level and formation pair
-// (840, 850), the voice words (1060) and the mode-gated flag (1350).
+// drops, guides, map record entries, area links, stratagem casts, dispatch
+// requests, the area clearings (430, 440), an entry's officer (800), the
+// voice words (1060) and the muted-voice officer bit (380)
+// army_commands.cpp's. Every other command steps over
+// its record until its fields or owner exist: the region weakening (740),
+// the officer changes 1110, 1230, 1250 and 1300, the deployment entry's
+// stance level and formation pair (840, 850) and the mode-gated flag
+// (1350).
 
 namespace {
 

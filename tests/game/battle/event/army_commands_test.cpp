@@ -17,6 +17,7 @@
 #include "game/battle/event/event_runner.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 #include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/battle_event_fixture.h"
@@ -983,6 +984,88 @@ TEST_F(ClearGroundTest, AreaAndRectangleClearingsReleaseUnitsAndKnockOutLeaders)
     RunArmy(system, c.command);
     EXPECT_EQ(g_armyCalls, c.calls) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArmyCommandTest, AnEntrysOfficerIsReplacedAndWhileTheBattleBeginsTheArmyFollows) {
+  EventServices services;
+  InstallArmyServices(services);
+  static std::vector<std::string> swaps;
+  swaps.clear();
+  services->swapOfficerResources = [](int32_t army, int32_t oldRow, int32_t newRow) {
+    swaps.push_back(ArmyCallArgs({float(army), float(oldRow), float(newRow)}));
+  };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kArenaBytes = 1u << 20;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_TRUE(AllocateCharacterTable());
+  // Rows 300 (officer 50), 301 (officer 700), 302 (officer 2300: no
+  // person's id).
+  GetCharacterRecord(GetCharacterTable(), 300)->officer = 50;
+  GetCharacterRecord(GetCharacterTable(), 301)->officer = 700;
+  GetCharacterRecord(GetCharacterTable(), 302)->officer = 2300;
+  BattleOrderEntry& entry = data->sideOrder.orders[3];
+  const auto reset = [&](int32_t row) {
+    entry.side = 0;
+    *OrderEntryWordAt(&entry, kOrderWordFirstGroup) = row;
+    *OrderEntryWordAt(&entry, kOrderWordOfficer) = 9;
+    data->armies[3].officer = 9;
+    data->armies[3].masterRow = row;
+    data->armies[3].groupList[0] = 30;
+    data->armies[3].groupCount = 1;
+    data->armies[3].groupPosition = 0;
+    data->groups[30].masterRow = row;
+  };
+
+  // Preparing (flag 8 clear): only the entry changes.
+  reset(300);
+  RunArmy(system, {800, 3, 301});
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 301);
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordOfficer), 700);
+  EXPECT_EQ(data->armies[3].masterRow, 300);
+  EXPECT_TRUE(swaps.empty());
+  RunArmy(system, {800, 3, 302});
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordOfficer), -1) << "an officer word from 2270 on is none";
+
+  // Beginning: the army follows when its entry's row has a low officer.
+  system->script->flagWord |= kEventBeginRun;
+  reset(300);
+  RunArmy(system, {800, 3, 301});
+  EXPECT_EQ(data->armies[3].officer, 700);
+  EXPECT_EQ(data->armies[3].masterRow, 301);
+  EXPECT_EQ(data->groups[30].masterRow, 301);
+  EXPECT_EQ(swaps, std::vector<std::string>{"3,300,301"});
+  swaps.clear();
+  reset(301);  // officer 700 is not a low officer
+  RunArmy(system, {800, 3, 300});
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 301);
+  EXPECT_EQ(data->armies[3].masterRow, 301);
+  struct Case {
+    const char* name;
+    EventWords command;
+  };
+  const Case unchanged[] = {
+      {"the same row", {800, 3, 300}}, {"a row past the table", {800, 3, 2360}}, {"a negative row", {800, 3, -1}},
+      {"no army", {800, 130, 301}},
+  };
+  for (const Case& c : unchanged) {
+    reset(300);
+    RunArmy(system, c.command);
+    EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 300) << c.name;
+    EXPECT_EQ(data->armies[3].masterRow, 300) << c.name;
+  }
+  entry.side = -1;  // not in use
+  RunArmy(system, {800, 3, 301});
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 300);
+  EXPECT_TRUE(swaps.empty());
+  ReleaseCharacterTable();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/battle_item_effects.h"
@@ -283,8 +284,45 @@ constexpr uint8_t kUnitSwitchFlag = 0x2;
 
 void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
 
-// Kind 560. Switch 16 (the boost) waits for the groups' boost bytes and the
-// army's charge word.
+// Switch 16, on only: the army goes into combat as a group engagement
+// starts one (the group AI's combat lock and lock counter raised by 30 on
+// each of its groups that is not empty, the AI record's engaged flag 8 and
+// its engagement timer of 60, the army's flag 0x200); not for a fixed army,
+// one with flag word 2 bit 1, nor one whose officer row's model group is
+// 198..204 or 208..217. The army's charge word, at most 30, waits for its
+// field.
+constexpr int32_t kSwitchBoost = 16;
+constexpr uint32_t kGroupAiCombatLock = 0x2000;  // the group AI's combat lock
+constexpr int32_t kBoostLockSeconds = 30;
+constexpr uint32_t kAiEngaged = 0x8;
+constexpr uint8_t kEngagementCountdown = 60;
+constexpr uint32_t kArmyEngaged = 0x200;
+
+bool IsBoostExemptModel(int32_t model) { return (model >= 198 && model <= 204) || (model >= 208 && model <= 217); }
+
+void BoostArmy(int32_t army, BattleArmyRecord* record) {
+  if (IsFixed(*record) || (record->flagsB & 0x2) != 0) return;
+  const CharacterTable* table = GetCharacterTable();
+  const CharacterRecord* row = table != nullptr && record->masterRow >= 0 && record->masterRow < kCharacterCount
+                                   ? GetCharacterRecord(table, record->masterRow)
+                                   : nullptr;
+  if (row != nullptr && IsBoostExemptModel(row->model)) return;
+  const int32_t count = std::clamp(record->groupCount, 0, kArmyGroupListCapacity);
+  for (int32_t i = 0; i < count; ++i) {
+    const BattleGroupRecord* group = GetGroupRecord(record->groupList[i]);
+    GroupAiRecord* ai = group != nullptr && (group->flags & kGroupEmpty) == 0 ? GetGroupAiRecord(record->groupList[i]) : nullptr;
+    if (ai == nullptr) continue;
+    ai->flags |= kGroupAiCombatLock;
+    ai->combatLockCounter = static_cast<uint8_t>(std::min(ai->combatLockCounter + kBoostLockSeconds, 255));
+  }
+  if (ArmyAiRecord* ai = AiRecordOf(army)) {
+    ai->flags |= kAiEngaged;
+    ai->minuteCountdown = kEngagementCountdown;
+  }
+  record->flags |= kArmyEngaged;
+}
+
+// Kind 560.
 void SetArmySwitch(const uint8_t* r, int32_t playerSlot) {
   int32_t army = kBattleNoArmy;
   BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
@@ -292,6 +330,10 @@ void SetArmySwitch(const uint8_t* r, int32_t playerSlot) {
   if (record == nullptr || index < 0 || index >= static_cast<int32_t>(std::size(kArmySwitches))) return;
   const ArmySwitch& change = kArmySwitches[index];
   const bool on = Operand(r, 3) != 0;
+  if (index == kSwitchBoost) {
+    if (on) BoostArmy(army, record);
+    return;
+  }
   if (change.tutorialOnly != 0 && !TestGameModeFlags(kModeTutorial, 0)) return;
   // AI-only bits are only ever set on an army no player leads.
   if (change.aiOnly != 0 && on && IsPlayerArmy(army)) return;

@@ -17,6 +17,7 @@
 #include "game/battle/event/event_runner.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 #include "tests/game/actor/core/scripted_actor.h"
@@ -1066,6 +1067,57 @@ TEST(ArmyCommandTest, AnEntrysOfficerIsReplacedAndWhileTheBattleBeginsTheArmyFol
   EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 300);
   EXPECT_TRUE(swaps.empty());
   ReleaseCharacterTable();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArmyCommandTest, TheBoostSwitchEngagesTheArmyAndLocksItsGroups) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  ASSERT_TRUE(AllocateCharacterTable());
+  GetCharacterRecord(GetCharacterTable(), 400)->model = 200;  // exempt
+  GetCharacterRecord(GetCharacterTable(), 401)->model = 205;
+  // Army 3 (row 401) with groups 30 and 31 (empty); army 4 fixed; army 5
+  // of an exempt model; army 6 with flag word 2 bit 1.
+  for (int32_t a : {3, 4, 5, 6}) {
+    data->armies[a].masterRow = a == 5 ? 400 : 401;
+    data->armies[a].groupList[0] = a * 10;
+    data->armies[a].groupList[1] = a * 10 + 1;
+    data->armies[a].groupCount = 2;
+  }
+  data->groups[31].flags = 0x4;
+  data->armies[4].flagsB = 0x100;
+  data->armies[6].flagsB = 0x2;
+  GetGroupAiRecord(30)->combatLockCounter = 240;
+  for (int32_t a : {3, 4, 5, 6}) RunArmy(system, {560, a, 16, 1});
+  EXPECT_EQ(GetGroupAiRecord(30)->flags & 0x2000u, 0x2000u);
+  EXPECT_EQ(GetGroupAiRecord(30)->combatLockCounter, 255) << "at most 255";
+  EXPECT_EQ(GetGroupAiRecord(31)->flags & 0x2000u, 0u) << "an empty group";
+  EXPECT_EQ(GetArmyAiRecord(3)->flags & 0x8u, 0x8u);
+  EXPECT_EQ(GetArmyAiRecord(3)->minuteCountdown, 60);
+  EXPECT_EQ(data->armies[3].flags & 0x200u, 0x200u);
+  for (int32_t a : {4, 5, 6}) {
+    EXPECT_EQ(GetGroupAiRecord(a * 10)->flags & 0x2000u, 0u) << a;
+    EXPECT_EQ(GetArmyAiRecord(a)->minuteCountdown, 0) << a;
+    EXPECT_EQ(data->armies[a].flags & 0x200u, 0u) << a;
+  }
+  // Off does nothing.
+  GetArmyAiRecord(3)->minuteCountdown = 0;
+  RunArmy(system, {560, 3, 16, 0});
+  EXPECT_EQ(GetArmyAiRecord(3)->minuteCountdown, 0);
+  EXPECT_EQ(data->armies[3].flags & 0x200u, 0x200u);
+  ReleaseCharacterTable();
+  FreeSimBlock();
 }
 
 }  // namespace

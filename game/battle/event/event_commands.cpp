@@ -153,15 +153,18 @@ void RestartRoutes() {
 // (3 none) and its value word, then the level pair on each of its walkable
 // route nodes: mode 0 clears both bits (3, 3); 1 sets 0x1 (value, 3); 2 sets
 // 0x2 (3, value); 3 clears both (3, 3); 4 sets both (value, value); another
-// mode keeps the bits (3, 3).
+// mode keeps the bits (3, 3). A level outside 0..3 reads as none (3): the
+// nodes' level bytes and the zone's level are states 0..2 or none, and a
+// saved battle holding another value is refused on resume.
 void SetRouteZoneMode(const uint8_t* r) {
   BattleDataBlock* data = GetBattleDataBlock();
   const int32_t zone = Operand(r, 1);
   if (data == nullptr || zone < 0 || zone >= kBattleRouteZones) return;
   RouteZoneList& record = data->routeZones[zone];
   const int32_t mode = Operand(r, 2);
-  const int32_t value = Operand(r, 3);
-  const uint8_t level = static_cast<uint8_t>(std::clamp(value, 0, 255));
+  const int32_t value = Operand(r, 3) >= 0 && Operand(r, 3) <= kRouteNodeNoAttrition ? Operand(r, 3)
+                                                                                     : kRouteNodeNoAttrition;
+  const uint8_t level = static_cast<uint8_t>(value);
   uint8_t pair[2] = {kRouteNodeNoAttrition, kRouteNodeNoAttrition};
   const auto setBits = [&](uint32_t bits) { record.nodeFlag = static_cast<uint8_t>((record.nodeFlag & ~0x3u) | bits); };
   switch (mode) {
@@ -173,8 +176,10 @@ void SetRouteZoneMode(const uint8_t* r) {
     default: break;
   }
   record.value = mode == 0 ? kRouteNodeNoAttrition : value;
-  // The zone's value word: 1 lets a level below 3 close its nodes as a gate.
-  record.active = static_cast<uint8_t>(std::clamp(Operand(r, 4), 0, 255));
+  // The zone's value word, of which only "is 1" is ever asked (1 lets a
+  // level below 3 close the zone's nodes as a gate); the zone record keeps
+  // it in its active byte, which a save holds as 0 or 1.
+  record.active = Operand(r, 4) == 1 ? 1 : 0;
   for (BattleRouteNodeRecord& node : data->routeNodes) {
     if (node.state >= kRouteNodeClosedState || node.zone != zone) continue;
     node.attrition[0] = pair[0];

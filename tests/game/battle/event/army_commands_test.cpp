@@ -15,6 +15,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/mode/battle_save_entries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
@@ -811,6 +812,29 @@ TEST(ArmyCommandTest, ARouteZoneTakesItsModeAndItsNodesTheLevelPair) {
   }
   RunArmy(system, {730, 2, 1, 0, 0});
   EXPECT_EQ(data->routeZones[2].active, 0) << "the value word";
+
+  // Levels outside 0..3 read as none and a value word other than 1 as 0, so
+  // that the saved zone and nodes are taken back on resume.
+  struct Stored {
+    int32_t value, zoneValue;
+    uint8_t level, active;
+  };
+  for (const Stored& c : {Stored{7, 2, 3, 0}, Stored{-1, 1, 3, 1}, Stored{2, 255, 2, 0}, Stored{0, 1, 0, 1}}) {
+    RunArmy(system, {730, 2, 4, c.value, c.zoneValue});
+    const RouteZoneList& zone = data->routeZones[2];
+    EXPECT_EQ(zone.value, c.level) << c.value;
+    EXPECT_EQ(zone.active, c.active) << c.zoneValue;
+    EXPECT_EQ(data->routeNodes[10].attrition[0], c.level) << c.value;
+    EXPECT_EQ(data->routeNodes[10].attrition[1], c.level) << c.value;
+    uint8_t zoneEntry[kRouteZoneEntryBytes] = {};
+    uint8_t nodeEntry[kRouteNodeEntryBytes] = {};
+    ASSERT_TRUE(WriteRouteZoneEntry(zoneEntry, zone));
+    ASSERT_TRUE(WriteRouteNodeEntry(nodeEntry, data->routeNodes[10]));
+    RouteZoneList readZone{};
+    BattleRouteNodeRecord readNode = data->routeNodes[10];
+    EXPECT_TRUE(ReadRouteZoneEntry(zoneEntry, &readZone)) << c.value << " " << c.zoneValue;
+    EXPECT_TRUE(ReadRouteNodeEntry(nodeEntry, &readNode)) << c.value;
+  }
   RunArmy(system, {730, 5, 1, 0, 1});
   RunArmy(system, {730, -1, 1, 0, 1});
   EXPECT_EQ(data->routeZones[4].active, 0);

@@ -390,9 +390,30 @@ void SetLeaderStrength(int32_t kind, const uint8_t* r, int32_t slot) {
   group->value = std::min(group->value, GroupValueBound(*record));
 }
 
-// Kinds 550 and 50006: item `item` applied to the army's current group.
-// The leader's runtime timer byte that item kinds 1..3 set, and the
-// absent members that 50006 brings back, wait for their fields.
+// Kind 50006 with its revive operand: the group's absent member slots come
+// back as reserve soldiers (occupied, not bound), each with its share of
+// the pool's maximum, the present and reserve counts raised with them.
+// One share is the maximum over the slots beside the leader's; a group of
+// one slot takes the whole maximum.
+void ReviveAbsentMembers(BattleGroupRecord* group) {
+  const int32_t slots = std::clamp(group->size, 0, 32);
+  const int32_t share = std::max(group->strengthMax, 0) / std::max(slots - 1, 1);
+  for (int32_t i = 0; i < slots; ++i) {
+    const uint32_t bit = 1u << i;
+    if ((group->occupiedMask & bit) != 0) continue;
+    group->occupiedMask |= bit;
+    group->boundMask &= ~bit;
+    group->strength = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{group->strength} + share, std::max(group->strengthMax, 0)));
+    group->unitCount = std::min(group->unitCount + 1, slots);
+    group->reserveCount = std::min(group->reserveCount + 1, kGroupMostReserve);
+  }
+}
+
+// Kinds 550 and 50006: item `item` applied to the army's current group;
+// 50006 with its revive operand then brings back the group's absent
+// members for a raising item (kinds 0 and 3). The leader's runtime timer
+// byte that item kinds 1..3 set waits for its field.
 void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
   int32_t army = kBattleNoArmy;
   BattleArmyRecord* record = nullptr;
@@ -417,48 +438,18 @@ void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
     } else {
       ApplyItemEffect(item, group->unit);
     }
-    return;
+  } else {
+    int32_t raise = 0;
+    if (type == kItemKindRaise) raise = row->amount;
+    if (type == kItemKindFullRaise) raise = kFullRaise;
+    if (raise != 0) {
+      const float bound = GroupValueBound(*record);
+      group->value = std::min(group->value + static_cast<float>(raise), bound);
+    }
   }
-  int32_t raise = 0;
-  if (type == kItemKindRaise) raise = row->amount;
-  if (type == kItemKindFullRaise) raise = kFullRaise;
-  if (raise != 0) {
-    const float bound = GroupValueBound(*record);
-    group->value = std::min(group->value + static_cast<float>(raise), bound);
+  if (kind == 50006 && Operand(r, 3) != 0 && (type == kItemKindRaise || type == kItemKindFullRaise)) {
+    ReviveAbsentMembers(group);
   }
-}
-
-// Kind 50006 with its revive operand: the group's absent member slots come
-// back as reserve soldiers (occupied, not bound), each with its share of
-// the pool's maximum, the present and reserve counts raised with them.
-// One share is the maximum over the slots beside the leader's; a group of
-// one slot takes the whole maximum.
-void ReviveAbsentMembers(BattleGroupRecord* group) {
-  const int32_t slots = std::clamp(group->size, 0, 32);
-  const int32_t share = std::max(group->strengthMax, 0) / std::max(slots - 1, 1);
-  for (int32_t i = 0; i < slots; ++i) {
-    const uint32_t bit = 1u << i;
-    if ((group->occupiedMask & bit) != 0) continue;
-    group->occupiedMask |= bit;
-    group->boundMask &= ~bit;
-    group->strength = static_cast<int32_t>(
-        std::min<int64_t>(int64_t{group->strength} + share, std::max(group->strengthMax, 0)));
-    group->unitCount = std::min(group->unitCount + 1, slots);
-    group->reserveCount = std::min(group->reserveCount + 1, kGroupMostReserve);
-  }
-}
-
-void ApplyGroupItemCommand(int32_t kind, const uint8_t* r, int32_t slot) {
-  ApplyGroupItem(kind, r, slot);
-  if (kind != 50006 || Operand(r, 3) == 0) return;
-  const int32_t item = Operand(r, 2);
-  ItemTable* table = GetItemTable();
-  const ItemRecord* row = item >= 0 && item <= kMostItem && table != nullptr ? GetItemRecord(table, item) : nullptr;
-  const BattleArmyRecord* record = GetEventFieldArmy(Operand(r, 1));
-  if (row == nullptr || record == nullptr || row->index < 0 || row->index > kMostItem) return;
-  if (row->effectKind != kItemKindRaise && row->effectKind != kItemKindFullRaise) return;
-  BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
-  if (group != nullptr && (group->flags & kGroupItemRefused) == 0) ReviveAbsentMembers(group);
 }
 
 // Kind 590: the level (at most 3) of the leader of the army's current
@@ -894,7 +885,7 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 580:
     case 1180: SetLeaderStrength(kind, r, playerSlot); return true;
     case 550:
-    case 50006: ApplyGroupItemCommand(kind, r, playerSlot); return true;
+    case 50006: ApplyGroupItem(kind, r, playerSlot); return true;
     case 590: SetLeaderLevel(r, playerSlot); return true;
     case 430: ClearArea(r); return true;
     case 800: ReplaceEntryOfficer(system, r, playerSlot); return true;

@@ -67,8 +67,6 @@ constexpr int32_t kMostSpeed = 150;
 constexpr int32_t kLeastSpeed = 50;
 constexpr int32_t kMostItem = 82;
 constexpr int32_t kMostOfficerRow = 2269;
-constexpr int32_t kLastOfficerId = 2102;
-constexpr int32_t kLastMasterRow = 2359;
 // Officers from this id on are not low officers.
 constexpr int32_t kFirstHighOfficer = 100;
 constexpr int32_t kFirstNonPerson = 2270;
@@ -713,9 +711,9 @@ void ReplaceEntryOfficer(BattleEventSystem* system, const uint8_t* r, int32_t sl
   const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
   BattleOrderEntry* entry = DeploymentEntryOf(army);
   const int32_t row = Operand(r, 2);
-  if (entry == nullptr || row < 0 || row > kLastMasterRow) return;
+  if (entry == nullptr || row < 0 || row > kArmyMostMasterRow) return;
   int32_t* rowWord = OrderEntryWordAt(entry, kOrderWordFirstGroup);
-  const int32_t present = std::clamp(*rowWord, 0, kLastMasterRow);
+  const int32_t present = std::clamp(*rowWord, 0, kArmyMostMasterRow);
   if (present == row) return;
   const bool following = (system->script->flagWord & kEventBeginRun) != 0;
   if (following) {
@@ -931,7 +929,7 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       // The fourth officer bit set (the muted situation voices) at the
       // army's master row, for an officer's army that is not fixed.
       if (const BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
-          record != nullptr && !IsFixed(*record) && record->officer >= 0 && record->officer <= kLastOfficerId) {
+          record != nullptr && !IsFixed(*record) && ArmyHasOfficer(*record)) {
         SetEventOfficerBit(kMutedVoiceSet, record->masterRow, OnOperand(r, 2));
       }
       return true;

@@ -22,8 +22,9 @@
 // bits), 1290 (fade), 1330 (mode flag), the officer bit sets (340..370),
 // the army flag commands 600 (stance), 1410 and 1450, the AI route word
 // (470, 1150; 420 with the release of its groups' unit assignments),
-// the leader's runtime bit (1260), the route groups' node states (910)
-// and the route zones' modes (730), both restarting the route build, a
+// the leader's runtime bit (1260), the route groups' node states (910,
+// restarting the route build), the route zones' modes and their nodes'
+// level pairs (730; the route costs do not read them), a
 // side's value word (640), an area entry's side byte (1160), an army's
 // word of the map record's table (1460), the players' mount lock (1170).
 // An army changes side (520) here; the end-of-battle bookkeeping (300)

@@ -296,14 +296,15 @@ constexpr uint32_t kAiEngaged = 0x8;
 constexpr uint8_t kEngagementCountdown = 60;
 constexpr uint32_t kArmyEngaged = 0x200;
 
+// The master row (0..2359) of the character table; null out of range or
+// without the table.
+const CharacterRecord* MasterRow(int32_t row) { return GetCharacterRecord(GetCharacterTable(), row); }
+
 bool IsBoostExemptModel(int32_t model) { return (model >= 198 && model <= 204) || (model >= 208 && model <= 217); }
 
 void BoostArmy(int32_t army, BattleArmyRecord* record) {
   if (IsFixed(*record) || (record->flagsB & 0x2) != 0) return;
-  const CharacterTable* table = GetCharacterTable();
-  const CharacterRecord* row = table != nullptr && record->masterRow >= 0 && record->masterRow < kCharacterCount
-                                   ? GetCharacterRecord(table, record->masterRow)
-                                   : nullptr;
+  const CharacterRecord* row = MasterRow(record->masterRow);
   if (row != nullptr && IsBoostExemptModel(row->model)) return;
   const int32_t count = std::clamp(record->groupCount, 0, kArmyGroupListCapacity);
   for (int32_t i = 0; i < count; ++i) {
@@ -692,12 +693,6 @@ void ClearRectangle(const uint8_t* r) {
   ground.side = Operand(r, 5);
   if (ground.side < 0 || ground.side > 2) return;
   ClearGround(ground);
-}
-
-// The master row (0..2359) of the character table; null without it.
-const CharacterRecord* MasterRow(int32_t row) {
-  const CharacterTable* table = GetCharacterTable();
-  return table != nullptr ? GetCharacterRecord(table, row) : nullptr;
 }
 
 // Kind 800: the officer of the army's deployment entry (its first

@@ -913,6 +913,13 @@ TEST(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
   group.strength = 800;
   RunArmy(system, {50006, 4, 6, 1});
   EXPECT_EQ(group.strength, 900) << "capped at the maximum";
+  // A group with a leader takes the item through its leader and then its
+  // members back all the same.
+  reset();
+  group.unit = 12;
+  RunArmy(system, {50006, 4, 5, 1});
+  EXPECT_EQ(group.occupiedMask, 0xFu);
+  EXPECT_EQ(group.strength, 700);
   struct Unchanged {
     const char* name;
     EventWords command;

@@ -2518,7 +2518,9 @@ Bytes BattleEventScriptSeed() {
 // gimmicks and their slots, environment, event scene, tutorial, special
 // entries); a list of the army commands (placements, requests, route
 // word, switches, words, deployment point, side flags, strength, items,
-// drops, guides, map record entries, area links).
+// drops, guides, map record entries, area links); a list of the side,
+// area, route zone and army table commands; a run of the condition kinds
+// on side words, stage objects, music, set-up bytes and step timers.
 Seeds BattleEventsSeeds() {
   const auto words = [](std::initializer_list<int32_t> values) {
     Bytes bytes;
@@ -2574,7 +2576,21 @@ Seeds BattleEventsSeeds() {
                                                1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 330, 1, 121, 216, 5, 6, 7, 8, 9,
                                                10, 11, 380, 1, 2, 1310, 1, 2, 3, 4, 1, 1, 720, 1, 1, 0, 200,
                                                2, 1, 3, 4, 820, 3, 12, 830, 3, 1, 830, 0, 0, 830, 120, 1,
-                                               1430, 0, 5, 3, 3, 1380, 1, 40, 0, 0, 5, 6, 3}))}};
+                                               1430, 0, 5, 3, 3, 1380, 1, 40, 0, 0, 5, 6, 3}))},
+          // The side, area, zone and army table commands, the leader's
+          // level, a revive, a route group, the clearings, an entry's
+          // officer, the boost switch and the voice words, operands past
+          // their tables.
+          {"side-commands", Prefixed(5, words({640, 1, 100, 640, 2, 3, 1160, 5, 1, 9, 1160, 24, 0, 2, 1460, 3, 0,
+                                               1, 1460, 120, 1, 1, 1460, 249, 1, 1, 730, 2, 4, 1, 1, 730, 5, 1, 0,
+                                               1, 590, 0, 7, 590, 120, 2, 50006, 3, 5, 1, 910, 2, 1, 910, 9, 2,
+                                               430, 10, 20, 1, 440, 0, 0, 127, 127, 2, 800, 3, 301, 560, 3, 16,
+                                               1, 1060, 3, 5, 6, 380, 3, 1}))},
+          // The side word, stage object, music, set-up byte, step timer
+          // and balance kinds.
+          {"condition-side-kinds", Prefixed(2, words({330, 0, 0, 7, 2, 370, 0, 4, 1, 400, 0, 31, 470, 0, 3, 470, 0,
+                                                      249, 500, 0, 1, 520, 1, 9, 530, 0, 5, 2, 330, 0, 2, 0,
+                                                      3}))}};
 }
 
 const std::map<std::string, std::function<Seeds()>>& Writers() {

@@ -7,6 +7,7 @@
 #include "engine/core/files/le_bytes.h"
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_operands.h"
@@ -18,6 +19,8 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/battle_item_effects.h"
 
@@ -59,6 +62,11 @@ constexpr int32_t kMostSpeed = 150;
 constexpr int32_t kLeastSpeed = 50;
 constexpr int32_t kMostItem = 82;
 constexpr int32_t kMostOfficerRow = 2269;
+// Officers from this id on are not low officers.
+constexpr int32_t kFirstHighOfficer = 100;
+constexpr int32_t kFirstNonPerson = 2270;
+// The officer bit set whose rows' situation voices are not played.
+constexpr int32_t kMutedVoiceSet = 3;
 constexpr int32_t kMostFormation = 2;
 constexpr int32_t kMostEntryLevel = 9;
 constexpr uint32_t kModePreparing = 0x8000;
@@ -70,6 +78,7 @@ constexpr uint8_t kSideFlagsOf890[] = {0x10, 0x2, 0x20};
 constexpr uint8_t kSideFlagOf900 = 0x4;
 constexpr uint32_t kArmyStanceBits = 0x400 | 0x800 | 0x1000;
 constexpr uint32_t kArmyStanceOf890 = 0x800;
+constexpr uint32_t kSideAllArmiesOut = 0x1;
 
 // --------------------------------------------------------------- army lookups
 
@@ -123,9 +132,10 @@ void RunPlacement(int32_t kind, const uint8_t* r, int32_t playerSlot) {
   float point[4];
   switch (kind) {
     case 390:
-      // The side's visibility bit 0 that the release clears has no field
-      // yet.
       PlaceOrRedeploy(army, *record, nullptr, 0.0f, 1);
+      // The side has an army on the field again: bit 0 of its list flags
+      // (every listed army out, the side hidden from the lists) is cleared.
+      if (BattleSideRecord* side = GetSideRecord(record->side)) side->listFlags &= ~kSideAllArmiesOut;
       break;
     case 400:
       if (!IsHeldOrReserve(*record)) return;
@@ -267,8 +277,46 @@ constexpr uint8_t kUnitSwitchFlag = 0x2;
 
 void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
 
-// Kind 560. Switch 16 (the boost) waits for the groups' boost bytes and the
-// army's charge word.
+// Switch 16, on only: the army goes into combat as a group engagement
+// starts one (the group AI's combat lock and lock counter raised by 30 on
+// each of its groups that is not empty, the AI record's engaged flag 8 and
+// its engagement timer of 60, the army's flag 0x200); not for a fixed army,
+// one with flag word 2 bit 1, nor one whose officer row's model group is
+// 198..204 or 208..217. The army's charge word, at most 30, waits for its
+// field.
+constexpr int32_t kSwitchBoost = 16;
+constexpr uint32_t kGroupAiCombatLock = 0x2000;  // the group AI's combat lock
+constexpr int32_t kBoostLockSeconds = 30;
+constexpr uint32_t kAiEngaged = 0x8;
+constexpr uint8_t kEngagementCountdown = 60;
+constexpr uint32_t kArmyEngaged = 0x200;
+
+// The master row (0..2359) of the character table; null out of range or
+// without the table.
+const CharacterRecord* MasterRow(int32_t row) { return GetCharacterRecord(GetCharacterTable(), row); }
+
+bool IsBoostExemptModel(int32_t model) { return (model >= 198 && model <= 204) || (model >= 208 && model <= 217); }
+
+void BoostArmy(int32_t army, BattleArmyRecord* record) {
+  if (IsFixed(*record) || (record->flagsB & 0x2) != 0) return;
+  const CharacterRecord* row = MasterRow(record->masterRow);
+  if (row != nullptr && IsBoostExemptModel(row->model)) return;
+  const int32_t count = std::clamp(record->groupCount, 0, kArmyGroupListCapacity);
+  for (int32_t i = 0; i < count; ++i) {
+    const BattleGroupRecord* group = GetGroupRecord(record->groupList[i]);
+    GroupAiRecord* ai = group != nullptr && (group->flags & kGroupEmpty) == 0 ? GetGroupAiRecord(record->groupList[i]) : nullptr;
+    if (ai == nullptr) continue;
+    ai->flags |= kGroupAiCombatLock;
+    ai->combatLockCounter = static_cast<uint8_t>(std::min(ai->combatLockCounter + kBoostLockSeconds, 255));
+  }
+  if (ArmyAiRecord* ai = AiRecordOf(army)) {
+    ai->flags |= kAiEngaged;
+    ai->minuteCountdown = kEngagementCountdown;
+  }
+  record->flags |= kArmyEngaged;
+}
+
+// Kind 560.
 void SetArmySwitch(const uint8_t* r, int32_t playerSlot) {
   int32_t army = kBattleNoArmy;
   BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
@@ -276,6 +324,10 @@ void SetArmySwitch(const uint8_t* r, int32_t playerSlot) {
   if (record == nullptr || index < 0 || index >= static_cast<int32_t>(std::size(kArmySwitches))) return;
   const ArmySwitch& change = kArmySwitches[index];
   const bool on = Operand(r, 3) != 0;
+  if (index == kSwitchBoost) {
+    if (on) BoostArmy(army, record);
+    return;
+  }
   if (change.tutorialOnly != 0 && !TestGameModeFlags(kModeTutorial, 0)) return;
   // AI-only bits are only ever set on an army no player leads.
   if (change.aiOnly != 0 && on && IsPlayerArmy(army)) return;
@@ -306,6 +358,7 @@ constexpr int32_t kMostItemKind = 23;
 constexpr int32_t kItemKindRaise = 0;
 constexpr int32_t kItemKindFullRaise = 3;
 constexpr int32_t kFullRaise = 1000;
+constexpr int32_t kMostLeaderLevel = 3;
 
 // The most a leaderless group's value may reach while its army carries
 // `damage` percent: 1,000 less ten per cent point, at least 1.
@@ -331,9 +384,30 @@ void SetLeaderStrength(int32_t kind, const uint8_t* r, int32_t slot) {
   group->value = std::min(group->value, GroupValueBound(*record));
 }
 
-// Kinds 550 and 50006: item `item` applied to the army's current group.
-// The leader's runtime timer byte that item kinds 1..3 set, and the
-// absent members that 50006 brings back, wait for their fields.
+// Kind 50006 with its revive operand: the group's absent member slots come
+// back as reserve soldiers (occupied, not bound), each with its share of
+// the pool's maximum, the present and reserve counts raised with them.
+// One share is the maximum over the slots beside the leader's; a group of
+// one slot takes the whole maximum.
+void ReviveAbsentMembers(BattleGroupRecord* group) {
+  const int32_t slots = std::clamp(group->size, 0, 32);
+  const int32_t share = std::max(group->strengthMax, 0) / std::max(slots - 1, 1);
+  for (int32_t i = 0; i < slots; ++i) {
+    const uint32_t bit = 1u << i;
+    if ((group->occupiedMask & bit) != 0) continue;
+    group->occupiedMask |= bit;
+    group->boundMask &= ~bit;
+    group->strength = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{group->strength} + share, std::max(group->strengthMax, 0)));
+    group->unitCount = std::min(group->unitCount + 1, slots);
+    group->reserveCount = std::min(group->reserveCount + 1, kGroupMostReserve);
+  }
+}
+
+// Kinds 550 and 50006: item `item` applied to the army's current group;
+// 50006 with its revive operand then brings back the group's absent
+// members for a raising item (kinds 0 and 3). The leader's runtime timer
+// byte that item kinds 1..3 set waits for its field.
 void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
   int32_t army = kBattleNoArmy;
   BattleArmyRecord* record = nullptr;
@@ -358,14 +432,37 @@ void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
     } else {
       ApplyItemEffect(item, group->unit);
     }
-    return;
+  } else {
+    int32_t raise = 0;
+    if (type == kItemKindRaise) raise = row->amount;
+    if (type == kItemKindFullRaise) raise = kFullRaise;
+    if (raise != 0) {
+      const float bound = GroupValueBound(*record);
+      group->value = std::min(group->value + static_cast<float>(raise), bound);
+    }
   }
-  int32_t raise = 0;
-  if (type == kItemKindRaise) raise = row->amount;
-  if (type == kItemKindFullRaise) raise = kFullRaise;
-  if (raise == 0) return;
-  const float bound = GroupValueBound(*record);
-  group->value = std::min(group->value + static_cast<float>(raise), bound);
+  if (kind == 50006 && Operand(r, 3) != 0 && (type == kItemKindRaise || type == kItemKindFullRaise)) {
+    ReviveAbsentMembers(group);
+  }
+}
+
+// Kind 590: the level (at most 3) of the leader of the army's current
+// group: a player's unit sets that player's current level byte; another
+// unit's runtime timer byte waits for its field.
+void SetLeaderLevel(const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  const BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  if (record == nullptr || !IsActive(*record)) return;
+  const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (group == nullptr || group->unit < 0 || group->unit >= kBattleUnits) return;
+  const int32_t level = std::min(Operand(r, 2), kMostLeaderLevel);
+  const BattleEventServices& services = GetBattleEventServices();
+  for (int32_t p = 0; p < 2; ++p) {
+    if (services.playerUnit(p) == group->unit) {
+      services.setPlayerLevel(p, level);
+      return;
+    }
+  }
 }
 
 // Kinds 530 and 1220: army 120 is the player army nearer to the point.
@@ -516,6 +613,115 @@ void HoldAtDeploymentPoint(BattleEventSystem* system, const uint8_t* r, int32_t 
     services.placeArmy(army, nullptr, 0.0f, 1);
   }
   entry->holdFlag = Operand(r, 2) & 0xFF;
+}
+
+// Kinds 430 and 440: what a clearing takes, an area (430; with `layer`
+// the cells' first area byte, else their second) or a cell rectangle of
+// one side or both (440).
+struct ClearedGround {
+  bool byArea;
+  int32_t area;
+  int32_t layer;
+  int32_t x0, z0, x1, z1;
+  int32_t side;  // 2 both
+};
+
+bool StandsOn(const ClearedGround& ground, const float point[4], int32_t side) {
+  int32_t index = 0;
+  const BattleGridCell* cell = GetGridCellAt(point, &index);
+  if (cell == nullptr) return false;
+  if (ground.byArea) return (ground.layer != 0 ? cell->routeNodes[0] : cell->routeNodes[1]) == ground.area;
+  const int32_t x = index % kBattleGridSide;
+  const int32_t z = index / kBattleGridSide;
+  return x >= ground.x0 && x <= ground.x1 && z >= ground.z0 && z <= ground.z1 &&
+         (ground.side == 2 || ground.side == side);
+}
+
+// The units standing there (on a group, on the field, not a player's) are
+// released from their assignments, then the active armies whose current
+// group stands there lose its leader (as 570). The runtime actors without
+// a unit standing there (removed, a player's moved out) wait for the
+// simulation's actor list.
+void ClearGround(const ClearedGround& ground) {
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr) return;
+  const BattleEventServices& services = GetBattleEventServices();
+  for (int32_t u = 0; u < kBattleUnits; ++u) {
+    const BattleUnitRecord& unit = data->units[u];
+    if (unit.group < 0 || unit.group >= kBattleGroups || (unit.side != 0 && unit.side != 1) ||
+        (unit.flags & kUnitFlagPlayer) != 0) {
+      continue;
+    }
+    const hxgl::S_VECTOR4* at = GetActorPosition(u);
+    if (at == nullptr) continue;
+    const float point[4] = {at->x, at->y, at->z, 1.0f};
+    if (StandsOn(ground, point, unit.side)) services.releaseUnit(u);
+  }
+  for (int32_t a = 0; a < kBattleArmies; ++a) {
+    const BattleArmyRecord* army = GetEventFieldArmy(a);
+    if (army == nullptr || !IsActive(*army)) continue;
+    const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*army));
+    if (group != nullptr && StandsOn(ground, group->position, army->side)) services.knockOutLeader(a);
+  }
+}
+
+void ClearArea(const uint8_t* r) {
+  // Indexes past the grid read cell 0, as the script's other cells do.
+  const auto index = [](int32_t i) { return i >= 0 && i < kBattleGridSide ? i : 0; };
+  const BattleGridCell* cell = GetGridCell(index(Operand(r, 2)), index(Operand(r, 1)));
+  if (cell == nullptr) return;
+  ClearedGround ground{};
+  ground.byArea = true;
+  ground.layer = Operand(r, 3);
+  ground.area = ground.layer != 0 ? cell->routeNodes[0] : cell->routeNodes[1];
+  // An area byte with bit 7 set names no area.
+  if (ground.area >= kBattleRouteNodes) return;
+  ClearGround(ground);
+}
+
+void ClearRectangle(const uint8_t* r) {
+  ClearedGround ground{};
+  ground.x0 = Operand(r, 1);
+  ground.z0 = Operand(r, 2);
+  ground.x1 = Operand(r, 3);
+  ground.z1 = Operand(r, 4);
+  ground.side = Operand(r, 5);
+  if (ground.side < 0 || ground.side > 2) return;
+  ClearGround(ground);
+}
+
+// Kind 800: the officer of the army's deployment entry (its first
+// template group's master row, and the officer word beside it) becomes
+// master row op2 (0..2359) when that differs from the entry's present row.
+// While the battle begins (event block flag 8) only an entry whose row's
+// officer id is below 100 changes (none without the character table), and the deployed army follows at once:
+// its officer and master row, its current group's row, and the character
+// resources of the old and the new officer.
+void ReplaceEntryOfficer(BattleEventSystem* system, const uint8_t* r, int32_t slot) {
+  const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
+  BattleOrderEntry* entry = DeploymentEntryOf(army);
+  const int32_t row = Operand(r, 2);
+  if (entry == nullptr || row < 0 || row > kArmyMostMasterRow) return;
+  int32_t* rowWord = OrderEntryWordAt(entry, kOrderWordFirstGroup);
+  const int32_t present = std::clamp(*rowWord, 0, kArmyMostMasterRow);
+  if (present == row) return;
+  const bool following = (system->script->flagWord & kEventBeginRun) != 0;
+  if (following) {
+    const CharacterRecord* presentRow = MasterRow(present);
+    if (presentRow == nullptr || presentRow->officer >= kFirstHighOfficer) return;
+  }
+  *rowWord = row;
+  // The row's officer word; none (-1) from the person ids' end on.
+  const CharacterRecord* newRow = MasterRow(row);
+  const int32_t officer = newRow != nullptr && newRow->officer < kFirstNonPerson ? newRow->officer : -1;
+  *OrderEntryWordAt(entry, kOrderWordOfficer) = officer;
+  BattleArmyRecord* record = following ? GetArmyRecord(army) : nullptr;
+  if (record == nullptr) return;
+  const int32_t oldRow = record->masterRow;
+  record->officer = officer;
+  record->masterRow = row;
+  if (BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record))) group->masterRow = row;
+  GetBattleEventServices().swapOfficerResources(army, oldRow, row);
 }
 
 // Kind 1380: a dispatch request on side op1's list, due now: one army
@@ -674,6 +880,19 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 1180: SetLeaderStrength(kind, r, playerSlot); return true;
     case 550:
     case 50006: ApplyGroupItem(kind, r, playerSlot); return true;
+    case 590: SetLeaderLevel(r, playerSlot); return true;
+    case 430: ClearArea(r); return true;
+    case 800: ReplaceEntryOfficer(system, r, playerSlot); return true;
+    case 440: ClearRectangle(r); return true;
+    case 1060:
+      // Each voice word only from a voice 0..61.
+      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army)) {
+        for (int32_t i = 0; i < 2; ++i) {
+          const int32_t voice = Operand(r, 2 + i);
+          if (voice >= 0 && voice < kArmyNoLineVoice) record->lineWords[i] = voice;
+        }
+      }
+      return true;
     case 610: {
       const int32_t item = Operand(r, 1);
       if (item < 0 || item > kMostItem) return true;
@@ -703,7 +922,12 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 320:
     case 330: AddMapRecordEntry(kind, r); return true;
     case 380:
-      if (CommandArmy(r, 1, playerSlot, &army) != nullptr) GetBattleEventServices().mapRecordOfficer(army, Operand(r, 2));
+      // The fourth officer bit set (the muted situation voices) at the
+      // army's master row, for an officer's army that is not fixed.
+      if (const BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+          record != nullptr && !IsFixed(*record) && ArmyHasOfficer(*record)) {
+        SetEventOfficerBit(kMutedVoiceSet, record->masterRow, OnOperand(r, 2));
+      }
       return true;
     case 1310:
       GetBattleEventServices().mapRecordArea(Operand(r, 1), Operand(r, 2),

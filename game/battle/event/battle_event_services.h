@@ -164,9 +164,6 @@ struct BattleEventServices {
   // Officer row `officer`'s bit in the battle's officer mark set. Awaits
   // the officer mark set: clear.
   bool (*officerMarked)(int32_t officer) = [](int32_t) { return false; };
-  // Line word 0 or 1 of `army` (a voice 0..61, above that none). Awaits
-  // the armies' line words: none (62).
-  int32_t (*armyLineWord)(int32_t army, int32_t which) = [](int32_t, int32_t) { return int32_t{62}; };
   // `army` stands near a player. The scene installs ArmyNearPlayer;
   // without it: never.
   bool (*armyNearPlayer)(int32_t army) = [](int32_t) { return false; };
@@ -295,6 +292,16 @@ struct BattleEventServices {
   // of its units). The battle scene installs it; without it the units stay
   // assigned.
   void (*releaseGroupUnits)(int32_t group) = [](int32_t) {};
+  // Army `army`'s officer changed from master row `oldRow` to `newRow`
+  // while the battle begins: the character resources held for the old
+  // officer and the army are released and the new officer's requested
+  // (RequestCharaRsc, with the army's level value and the class byte of
+  // the officer's model group). Awaits the actors' character resources:
+  // the old officer's resources stay and the new one's are not loaded.
+  void (*swapOfficerResources)(int32_t army, int32_t oldRow, int32_t newRow) = [](int32_t, int32_t, int32_t) {};
+  // Releases unit `unit` from its assignment (ReleaseUnitAssignment).
+  // The battle scene installs it; without it the unit stays assigned.
+  void (*releaseUnit)(int32_t unit) = [](int32_t) {};
   // Knocks out the leader of army `army`'s current group: an actor leader
   // takes a 1,000-point hit and, felled, is defeated with no attacker
   // (HandleUnitDefeat) and marked fallen; any other leader's group drops
@@ -304,6 +311,10 @@ struct BattleEventServices {
   // Sets unit `unit`'s strength (SetUnitStrength). The battle scene
   // installs the unit strength operations; without it nothing changes.
   void (*setUnitStrength)(int32_t unit, float value) = [](int32_t, float) {};
+  // Player record 0 or 1's current level byte = min(its stored level
+  // byte, `level`) (a level below 0 reads 0). The battle scene installs
+  // its player records' level bytes.
+  void (*setPlayerLevel)(int32_t player, int32_t level) = [](int32_t, int32_t) {};
   // Hands item `item` (of effect kind 4..6) to unit `unit`'s actor's action
   // module (QueryActorActionState). Awaits the actors' action modules.
   void (*passItemToLeader)(int32_t unit, int32_t item) = [](int32_t, int32_t) {};
@@ -315,11 +326,9 @@ struct BattleEventServices {
   // `style` and `value` to the HUD's guide list. Awaits the HUD's guides.
   void (*addGuide)(float x, float z, int32_t army, int32_t style, int32_t value) =
       [](float, float, int32_t, int32_t, int32_t) {};
-  // The battle map record's operations: an entry of ten words, an
-  // officer's entry (army `army`'s officer with `value`) and an area's
-  // (a, b, area, on). Awaits the map record's operations.
+  // The battle map record's operations: an entry of ten words and an
+  // area's (a, b, area, on). Awaits the map record's operations.
   void (*addMapRecordEntry)(const int32_t words[10]) = [](const int32_t*) {};
-  void (*mapRecordOfficer)(int32_t army, int32_t value) = [](int32_t, int32_t) {};
   void (*mapRecordArea)(int32_t a, int32_t b, int32_t area, bool on) = [](int32_t, int32_t, int32_t, bool) {};
   // Links area `from` with area `to` with the link values (LinkAreas);
   // false when nothing was linked. Awaits the battle data's area links.
@@ -339,6 +348,23 @@ struct BattleEventServices {
                                                                                         const float*) {
     return int32_t{-1};
   };
+
+  // The conditions on the stage, the music and the battle set-up
+  // (event_conditions.h).
+  //
+  // TestStageObject for entry `entry` of the stage object table (the
+  // script's operand, unchecked): the first object of the stage set with
+  // the entry's id answers its test with the entry's value. Awaits the
+  // stage set's objects: false.
+  bool (*testStageObject)(int32_t entry) = [](int32_t) { return false; };
+  // The music the BGM manager plays or is about to play (the requested
+  // track, else the playing one); false without a manager. The battle
+  // scene installs the BGM manager's.
+  bool (*currentMusic)(int32_t* track) = [](int32_t*) { return false; };
+  // The realm battle set-up's first flag byte (`which` 0) and its second
+  // byte (1) as the script tests them. Awaits the realm battle set-up's
+  // bytes: 0.
+  int32_t (*battleSetupByte)(int32_t which) = [](int32_t) { return int32_t{0}; };
 
   // Record `index` (0..39) of the battle's target table: its world x and
   // z and its type; false when it names none. Awaits the battle objects.

@@ -1,5 +1,6 @@
 #include "game/battle/event/battle_event_system.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/files/le_bytes.h"
@@ -246,6 +247,16 @@ bool DeferEventReference(EventTimerBlock* block, int32_t reference) {
   block->deferred[(block->deferredHead + block->deferredCount) % block->deferredCapacity] = reference;
   ++block->deferredCount;
   return true;
+}
+
+void CountItemUse(BattleEventSystem* system, int32_t itemKind) {
+  constexpr int32_t kFirstCountedItem = 53;
+  constexpr int32_t kLastCountedItem = 82;
+  constexpr int32_t kItemVariableOffset = 37;
+  if (system == nullptr || itemKind < kFirstCountedItem || itemKind > kLastCountedItem) return;
+  int32_t& count = system->clock.variables[itemKind - kItemVariableOffset];
+  if (count != INT32_MAX) ++count;
+  if (count < 0) count = 0;
 }
 
 const uint8_t* LookupScriptEvent(const BattleEventSystem& system, int32_t index) {

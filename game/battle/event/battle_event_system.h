@@ -230,6 +230,10 @@ bool DeferEventReference(EventTimerBlock* block, int32_t reference);
 // dropped), then, unless game-mode flag 0x4 is set, advances each running
 // timer by the frame's ticks.
 void StepEventTimers(BattleEventSystem* system);
+// An item of kind 53..82 taken up in the battle: script variable (kind -
+// 37), 16..45, counts it (a result below 0 reads 0). Nothing for other
+// kinds or without a system.
+void CountItemUse(BattleEventSystem* system, int32_t itemKind);
 // The script event of table index `index`: group 0's events first, then
 // the active group's; null out of range.
 const uint8_t* LookupScriptEvent(const BattleEventSystem& system, int32_t index);

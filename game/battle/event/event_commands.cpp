@@ -14,6 +14,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_side_change.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/route_table_build.h"
 
 // Commands run here: 190, 200, 210 (timers and the words after them), 220,
 // 230, 240 (variables), 260 (switch word, with the achievement of bit 0),
@@ -22,20 +23,28 @@
 // bits), 1290 (fade), 1330 (mode flag), the officer bit sets (340..370),
 // the army flag commands 600 (stance), 1410 and 1450, the AI route word
 // (470, 1150; 420 with the release of its groups' unit assignments),
-// the leader's runtime bit (1260), the route groups' node states (910),
-// the players' mount lock (1170). An army changes side (520) here; the
-// end-of-battle bookkeeping (300) and a base's new holder (650) go through
-// the event services to the battle rules above. The other script state and
-// flow commands (the tally, setting word, map image set, stage objects,
-// gimmicks, environment, event scene, tutorial and special entries) are
-// flow_commands.cpp's, the presentation commands (messages, announcements,
-// voices, music, map marks and camera) presentation_commands.cpp's, the
-// placements, AI requests, army switches and words, deployment points and
-// side flags, the leader's strength, items, drops, guides, map record
-// entries, area links, stratagem casts and dispatch requests
-// army_commands.cpp's. Every other command steps over its record until its
-// owner exists: the remaining army, unit, side and base commands (the
-// battle rules).
+// the leader's runtime bit (1260), the route groups' node states (910,
+// restarting the route build), the route zones' modes and their nodes'
+// level pairs (730; the route costs do not read them), a
+// side's value word (640), an area entry's side byte (1160), an army's
+// word of the map record's table (1460), the players' mount lock (1170).
+// An army changes side (520) here; the end-of-battle bookkeeping (300)
+// and a base's new holder (650) go through the event services to the
+// battle rules above. The other script state and flow commands (the tally,
+// setting word, map image set, stage objects, gimmicks, environment, event
+// scene, tutorial and special entries) are flow_commands.cpp's, the
+// presentation commands (messages, announcements, voices, music, map marks
+// and camera) presentation_commands.cpp's, the placements, AI requests,
+// army switches and words, deployment points and side flags, the leader's
+// strength and level, items (with 50006's revive of absent members),
+// drops, guides, map record entries, area links, stratagem casts, dispatch
+// requests, the area clearings (430, 440), an entry's officer (800), the
+// voice words (1060) and the muted-voice officer bit (380)
+// army_commands.cpp's. Every other command steps over
+// its record until its fields or owner exist: the region weakening (740),
+// the officer changes 1110, 1230, 1250 and 1300, the deployment entry's
+// stance level and formation pair (840, 850) and the mode-gated flag
+// (1350).
 
 namespace {
 
@@ -106,6 +115,12 @@ constexpr uint32_t kArmyCommand1450Bit = 0x20000000;  // second flag word
 constexpr uint32_t kPlayerMountLock = 0x2;
 constexpr int32_t kNoRetreatSlot = 24;
 constexpr uint32_t kUnitCommand1260Bit = 0x100000;
+// A side's value word (commanderArmy) runs 0..48.
+constexpr int32_t kMostSideValue = 48;
+constexpr uint8_t kAreaUnused = 0x80;
+constexpr int32_t kMostAreaSideByte = 3;
+// Route nodes from this state on are closed to every walk.
+constexpr int32_t kRouteNodeClosedState = 6;
 // Bit 0 of the switch word turned on in scenario 16 unlocks this store
 // achievement.
 constexpr int32_t kSwitchAchievementScenario = 16;
@@ -118,6 +133,54 @@ uint32_t* OfficerBitWord(int32_t set, int32_t officer) {
   BattleDataBlock* data = GetBattleDataBlock();
   if (data == nullptr || set < 0 || set >= kOfficerBitSets || officer < 0 || officer >= kOfficerBitRows) return nullptr;
   return &data->officerBits[set][officer / 32];
+}
+
+// A node or zone change: the route tables are built again (which empties
+// the simulation's route cache); without the build state only the cache.
+void RestartRoutes() {
+  if (RouteBuildState* state = GetBattleEventServices().routeTableState()) {
+    RestartRouteTableBuild(state);
+  } else if (BattleSimBlock* sim = GetBattleSimBlock()) {
+    ResetRouteCache(&sim->routeCache);
+  }
+}
+
+// Kind 730: route zone op1's bits (0x1 and 0x2 of its flag byte), its level
+// (3 none) and its value word, then the level pair on each of its walkable
+// route nodes: mode 0 clears both bits (3, 3); 1 sets 0x1 (value, 3); 2 sets
+// 0x2 (3, value); 3 clears both (3, 3); 4 sets both (value, value); another
+// mode keeps the bits (3, 3). A level outside 0..3 reads as none (3): the
+// nodes' level bytes and the zone's level are states 0..2 or none, and a
+// saved battle holding another value is refused on resume.
+void SetRouteZoneMode(const uint8_t* r) {
+  BattleDataBlock* data = GetBattleDataBlock();
+  const int32_t zone = Operand(r, 1);
+  if (data == nullptr || zone < 0 || zone >= kBattleRouteZones) return;
+  RouteZoneList& record = data->routeZones[zone];
+  const int32_t mode = Operand(r, 2);
+  const int32_t value = Operand(r, 3) >= 0 && Operand(r, 3) <= kRouteNodeNoAttrition ? Operand(r, 3)
+                                                                                     : kRouteNodeNoAttrition;
+  const uint8_t level = static_cast<uint8_t>(value);
+  uint8_t pair[2] = {kRouteNodeNoAttrition, kRouteNodeNoAttrition};
+  const auto setBits = [&](uint32_t bits) { record.nodeFlag = static_cast<uint8_t>((record.nodeFlag & ~0x3u) | bits); };
+  switch (mode) {
+    case 0:
+    case 3: setBits(0); break;
+    case 1: setBits(0x1); pair[0] = level; break;
+    case 2: setBits(0x2); pair[1] = level; break;
+    case 4: setBits(0x3); pair[0] = pair[1] = level; break;
+    default: break;
+  }
+  record.value = mode == 0 ? kRouteNodeNoAttrition : value;
+  // The zone's value word, of which only "is 1" is ever asked (1 lets a
+  // level below 3 close the zone's nodes as a gate); the zone record keeps
+  // it in its active byte, which a save holds as 0 or 1.
+  record.active = Operand(r, 4) == 1 ? 1 : 0;
+  for (BattleRouteNodeRecord& node : data->routeNodes) {
+    if (node.state >= kRouteNodeClosedState || node.zone != zone) continue;
+    node.attrition[0] = pair[0];
+    node.attrition[1] = pair[1];
+  }
 }
 
 void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
@@ -250,7 +313,37 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       for (int32_t i = 0; i < count; ++i) {
         if (BattleRouteNodeRecord* node = GetRouteNodeRecord(zone.list[i])) node->state = mode == 1 ? 4 : 0;
       }
-      if (BattleSimBlock* sim = GetBattleSimBlock()) ResetRouteCache(&sim->routeCache);
+      RestartRoutes();
+      break;
+    }
+    case 640:
+      // The side's value word of 0..48 (-1 none); a negative operand reads
+      // as none.
+      if (BattleSideRecord* side = GetSideRecord(Operand(r, 1))) {
+        side->commanderArmy = std::clamp(Operand(r, 2), -1, kMostSideValue);
+      }
+      break;
+    case 730: SetRouteZoneMode(r); break;
+    case 1160: {
+      // Area entry op1's byte of side op2, unless the entry is unused or is
+      // the side's home area.
+      BattleDataBlock* data = GetBattleDataBlock();
+      const int32_t area = Operand(r, 1);
+      const int32_t side = Operand(r, 2);
+      if (data == nullptr || area < 0 || area >= kBattleAreas || side < 0 || side >= kBattleDataSides) break;
+      BattleAreaEntry& entry = data->areas[area];
+      if ((entry.code & kAreaUnused) != 0 || data->sides[side].homeArea == area) break;
+      entry.bytes[side] = static_cast<uint8_t>(std::clamp(Operand(r, 3), 0, kMostAreaSideByte));
+      break;
+    }
+    case 1460: {
+      // The army's word of the map record's table, which the deployment
+      // adds to its second flag word: which 0 is 0x20000, which 1 is 0x200.
+      BattleDataBlock* data = GetBattleDataBlock();
+      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
+      const int32_t which = Operand(r, 2);
+      if (data == nullptr || army < 0 || army >= kBattleOrderEntries || which < 0 || which > 1) break;
+      SetBits(&data->map.armyFlags[army], which == 0 ? 0x20000u : 0x200u, Operand(r, 3) != 0);
       break;
     }
     case 1260: {
@@ -316,6 +409,10 @@ BattleArmyRecord* GetEventFieldArmy(int32_t army) {
 bool TestEventOfficerBit(int32_t set, int32_t officer) {
   const uint32_t* word = OfficerBitWord(set, officer);
   return word != nullptr && (*word & (1u << (officer % 32))) != 0;
+}
+
+void SetEventOfficerBit(int32_t set, int32_t officer, bool on) {
+  if (uint32_t* word = OfficerBitWord(set, officer)) SetBits(word, 1u << (officer % 32), on);
 }
 
 int32_t ResolveEventCommandArmy(int32_t army, int32_t playerSlot) {

@@ -22,8 +22,8 @@
 // Kinds whose inputs still answer their defaults (BattleEventServices
 // names what each waits for): 120, 130, 140 and 10003 read the players'
 // counters A and B, which read 0; 220 reads the army's counter, which reads
-// 0. Kinds 330, 370, 400, 470, 500, 520 and 530 answer 0: their tests are
-// not known yet.
+// 0; 370 asks the stage set's objects and 500 and 520 the realm battle
+// set-up's two bytes, which answer false and 0.
 
 namespace {
 
@@ -282,6 +282,18 @@ bool ArmyReady(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   if (record == nullptr || !IsSide(record->side)) return false;
   return GetBattleEventServices().armyCharactersReady(army);
+}
+
+// Kind 470: the army stands on a side, is not removed (flag 0x10) and its
+// AI record's step timer still runs.
+bool ArmyAiActive(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  const BattleSimBlock* sim = GetBattleSimBlock();
+  if (record == nullptr || sim == nullptr || army >= kSimArmies || !IsSide(record->side) ||
+      (record->flags & 0x10) != 0) {
+    return false;
+  }
+  return sim->armies[army].stepTimer != 0;
 }
 
 // Kinds 10000 and 10002: the army is in play on side `side`.
@@ -769,6 +781,32 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 360: {
       const BattleBaseRecord* base = GetBaseRecord(Word(r, 2));
       return Holds(base != nullptr && base->owner == Word(r, 3));
+    }
+    case 330: {
+      // The side's home area entry, the word the script compares.
+      const BattleSideRecord* side = GetSideRecord(Word(r, 2));
+      return Holds(side != nullptr && CompareEventValue(side->homeArea, Word(r, 3), Word(r, 4)));
+    }
+    case 370: {
+      const bool set = GetBattleEventServices().testStageObject(Word(r, 2));
+      return Holds(set ? Word(r, 3) != 0 : Word(r, 3) == 0);
+    }
+    case 400: {
+      int32_t music = -1;
+      return Holds(GetBattleEventServices().currentMusic(&music) && music == Word(r, 2));
+    }
+    case 470: return Holds(ArmyAiActive(ArmyParameter(Word(r, 2))));
+    case 500: {
+      const bool set = GetBattleEventServices().battleSetupByte(0) != 0;
+      return Holds(set ? Word(r, 2) != 0 : Word(r, 2) == 0);
+    }
+    case 520: return Holds(GetBattleEventServices().battleSetupByte(1) == Word(r, 2));
+    case 530: {
+      // Side 0's balance against side 1's plus the offset.
+      const BattleSideRecord* side0 = GetSideRecord(0);
+      const BattleSideRecord* side1 = GetSideRecord(1);
+      return Holds(side0 != nullptr && side1 != nullptr &&
+                   CompareEventValue(side0->rating, int64_t{side1->rating} + Word(r, 2), Word(r, 3)));
     }
     case 380: return Holds(CompareEventValue(mode->modeLevel.load(std::memory_order_relaxed), Word(r, 2), Word(r, 3)));
     case 390: return Holds(CompareEventValue(mode->modeNumber.load(std::memory_order_relaxed), Word(r, 2), Word(r, 3)));

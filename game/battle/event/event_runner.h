@@ -69,6 +69,8 @@ BattleArmyRecord* GetEventFieldArmy(int32_t army);
 // Officer row `officer`'s bit in the battle's officer bit set `set`
 // (0..3); clear without a battle or out of range.
 bool TestEventOfficerBit(int32_t set, int32_t officer);
+// Sets or clears that bit; nothing without a battle or out of range.
+void SetEventOfficerBit(int32_t set, int32_t officer, bool on);
 
 // Drains queue E (the opening events) with flag 0x2 set meanwhile, and
 // queue D (the battle-begin events) with flag 0x1: every ready event runs

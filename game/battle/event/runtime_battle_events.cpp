@@ -26,6 +26,13 @@ constexpr int32_t kGroupLine = 50003;
 constexpr int32_t kThirdGroupLine = 50004;
 constexpr int32_t kApplyItem = 50006;
 constexpr int32_t kFourthSetLine = 50007;
+constexpr int32_t kZoneMode = 730;
+constexpr int32_t kThirdSetVoice = 1360;
+// The follow army's message: common text 82 with the officer's name
+// (tag kind 0) and the third-set voice line 4.
+constexpr int32_t kFollowReachedText = 82;
+constexpr int32_t kFollowReachedLine = 4;
+constexpr int32_t kNoTag = 10;
 
 constexpr int32_t kFirstRawArmy = 120;
 constexpr int32_t kOfficerRows = 2360;
@@ -153,10 +160,10 @@ bool PostArmyLine(BattleEventSystem* system, int32_t, int32_t, int32_t c, int32_
   if (services.officerMarked(army->masterRow)) {
     code = 33;
   } else if (mode == 3) {
-    voice = services.armyLineWord(c, 1);
+    voice = army->lineWords[1];
     code = 5;
   } else if (mode == 2) {
-    voice = services.armyLineWord(c, 0);
+    voice = army->lineWords[0];
     code = 4;
   }
   EventWords event;
@@ -347,4 +354,21 @@ bool PostBattleOpeningLine(BattleEventSystem* system, int32_t setupType, int64_t
                            int32_t b) {
   const int32_t line = BattleOpeningLine(setupType, sideTotal0, sideTotal1);
   return line >= 0 && PostLineEvent(system, line, kArmyEventId, b, true, true);
+}
+
+bool QueueSideOwnerEvent(BattleEventSystem* system, int32_t ownerCode, int32_t value, int32_t secondValue) {
+  const int32_t mode = ownerCode == 0 ? 2 : (ownerCode == 1 ? 1 : 0);
+  EventWords event;
+  event.Command({kZoneMode, 0, mode, value, secondValue});
+  return event.Post(system, kArmyEventId);
+}
+
+bool QueuePlayerArmyEvent(BattleEventSystem* system, int32_t a) {
+  const BattleArmyRecord* record = a >= 0 && a < kBattleArmies ? ArmyOf(a) : nullptr;
+  const int32_t person = record != nullptr ? record->officer : 0;
+  EventWords event;
+  event.Command({kCommonText, kFollowReachedText, 0, kNoTag, kNoTag, person, 0, 0, 0, 3, 3});
+  event.Command({a >= kFirstRawArmy ? kPingArmyRaw : kPingArmy, a, 0});
+  event.Command({kThirdSetVoice, kFollowReachedLine, a});
+  return event.Post(system, kArmyEventId);
 }

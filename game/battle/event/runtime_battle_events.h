@@ -74,6 +74,16 @@ bool PostOpenLinksEvent(BattleEventSystem* system);
 // Event 1000.
 bool PostArmyNoticeEvent(BattleEventSystem* system, int32_t a);
 
+// The route zone command for a side's owner: kind 730 on zone 0 with mode 2
+// (owner code 0), 1 (owner code 1) or 0 (any other code), `value` and
+// `secondValue`; no start condition. Event 3000 (68 bytes).
+bool QueueSideOwnerEvent(BattleEventSystem* system, int32_t ownerCode, int32_t value, int32_t secondValue);
+// A player's follow army reached: common text 82 naming army a's officer
+// (0 for an army of 250 or more), a ping of the army (kind 60, or 50008
+// from army 120 on) and its officer's third-set voice line 4. No start
+// condition. Event 3000 (116 bytes).
+bool QueuePlayerArmyEvent(BattleEventSystem* system, int32_t a);
+
 // The opening line of a battle by its set-up type and the two sides'
 // totals: types 8 and 9 line 11, type 10 line 15, type 11 none; other
 // types line 24 when side 1's total exceeds side 0's by more than 20,000,

@@ -321,7 +321,12 @@ struct BattleArmyRecord {
   // The follow-up word: 0 while no army follows this one up, -1 once a
   // player's retry gave up its follow-up (RestorePlayerUnit). Not saved.
   int32_t followUp;
+  // The army's two voice words (a voice 0..61; 62 none), the lines its
+  // officer speaks in the army line events; the script sets them. Not
+  // saved.
+  int32_t lineWords[2];
 };
+inline constexpr int32_t kArmyNoLineVoice = 62;
 
 // One entry of a group's inline pool and the pool's free list.
 struct BattleGroupPoolEntry {

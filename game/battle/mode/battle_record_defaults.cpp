@@ -30,6 +30,7 @@ void WriteArmyDefaults(BattleArmyRecord* army) {
   army->recruitGroups[0] = army->recruitGroups[1] = kBattleNoGroup;
   army->firstHitFrame = -1;
   army->reservedItem = -1;
+  army->lineWords[0] = army->lineWords[1] = kArmyNoLineVoice;
 }
 
 }  // namespace

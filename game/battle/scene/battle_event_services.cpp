@@ -1,5 +1,6 @@
 #include "game/battle/scene/battle_event_services.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "game/battle/event/battle_event_services.h"
@@ -140,6 +141,11 @@ void InstallSceneEventServices() {
     services.fadeRunning = [] { return !IsFadeDone(); };
     services.playerFlagWord = &EventPlayerFlagWord;
     services.changePlayerFlags = &ChangeEventPlayerFlags;
+    services.setPlayerLevel = [](int32_t player, int32_t level) {
+      if (BattlePlayerRecord* record = PlayerRecordOf(player)) {
+        record->levels[0] = static_cast<uint8_t>(std::min<int32_t>(record->levels[1], std::max(level, 0)));
+      }
+    };
     services.armyNearPlayer = &ArmyNearPlayer;
     services.bookBattleEnd = [](bool defeat) { BookBattleEnd(defeat); };
     services.changeBaseOwner = [](int32_t base, int32_t side) {
@@ -147,6 +153,12 @@ void InstallSceneEventServices() {
     };
     services.playSe = &PlayEventSe;
     services.musicTrackAvailable = &IsBgmTrackAvailable;
+    services.currentMusic = [](int32_t* track) {
+      CBGMManager* manager = GetBgmManager();
+      if (manager == nullptr) return false;
+      *track = manager->GetNumberToPlay();
+      return true;
+    };
     services.playMusic = &PlayEventMusic;
     services.stopMusic = &StopEventMusic;
     services.pingMap = [](float x, float z) { MarkBothMaps([&](BattleMapMarkState* m) { PingMapMarks(m, x, z); }); };
@@ -182,6 +194,7 @@ void InstallSceneEventServices() {
     };
     services.setUnitStrength = &SetUnitStrength;
     services.spawnItemDrop = [](int32_t item, const float point[4]) { SpawnBattleItemDrop(item, point); };
+    services.releaseUnit = [](int32_t unit) { ReleaseBattleUnit(unit); };
     services.releaseGroupUnits = [](int32_t group) {
       // Units in index order; a released leader may defeat the group, which
       // leaves its other units assigned until their own release.

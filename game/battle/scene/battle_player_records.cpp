@@ -6,6 +6,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
+#include "game/battle/event/runtime_battle_events.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -335,6 +336,7 @@ const PlayerRecordOps& GetPlayerRecordOps() {
   static const PlayerRecordOps ops = [] {
     PlayerRecordOps joined;
     joined.postArmyWithdrawMessage = [](int32_t army) { PostArmyWithdrawMessage(GetBattleEventSystem(), army); };
+    joined.postFollowSuccessMessage = [](int32_t army) { QueuePlayerArmyEvent(GetBattleEventSystem(), army); };
     return joined;
   }();
   return ops;

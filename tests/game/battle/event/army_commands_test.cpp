@@ -15,9 +15,13 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/mode/battle_save_entries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
+#include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
@@ -114,6 +118,13 @@ TEST(ArmyCommandTest, PlacementsPlaceRedeployOrMoveTheArmy) {
     EXPECT_EQ(g_armyCalls, c.calls) << c.name;
   }
   BattleEventFixture::SetModeFlags(0, 0);
+  // 390 clears bit 0 of the army's side's list flags (every army out).
+  data->armies[3].flags = 0;
+  data->sides[0].listFlags = 0x3;
+  data->sides[1].listFlags = 0x1;
+  RunArmy(system, {390, 3});
+  EXPECT_EQ(data->sides[0].listFlags, 0x2u);
+  EXPECT_EQ(data->sides[1].listFlags, 0x1u);
   data->armies[3].side = 2;
   g_armyCalls.clear();
   RunArmy(system, {410, 3, 2, 7});
@@ -693,6 +704,450 @@ TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
     EXPECT_EQ(added.targetArmy, 250) << c.stratagem;
     EXPECT_EQ(added.targetBase, kBattleNoBase) << c.stratagem;
   }
+  FreeSimBlock();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArmyCommandTest, SideValueAreaBytesRouteZonesAndTheArmyTable) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+
+  // 640: the side's value word, at most 48; below 0 reads as none.
+  for (const auto& [value, stored] : std::vector<std::pair<int32_t, int32_t>>{{100, 48}, {7, 7}, {-5, -1}}) {
+    RunArmy(system, {640, 1, value});
+    EXPECT_EQ(data->sides[1].commanderArmy, stored) << value;
+  }
+  RunArmy(system, {640, 2, 9});
+  EXPECT_EQ(data->sides[0].commanderArmy, -1) << "no side 2";
+
+  // 1160: area entry op1's byte of side op2 clamped 0..3; not for an unused
+  // entry, the side's home area or a side or entry out of range.
+  data->areas[5].code = 12;
+  data->areas[6].code = 0x80;
+  data->sides[0].homeArea = 7;
+  data->areas[7].code = 13;
+  RunArmy(system, {1160, 5, 1, 9});
+  RunArmy(system, {1160, 5, 0, -4});
+  RunArmy(system, {1160, 6, 0, 2});
+  RunArmy(system, {1160, 7, 0, 2});
+  RunArmy(system, {1160, 7, 1, 2});
+  RunArmy(system, {1160, 24, 0, 2});
+  RunArmy(system, {1160, 5, 2, 2});
+  EXPECT_EQ(data->areas[5].bytes[0], 0);
+  EXPECT_EQ(data->areas[5].bytes[1], 3);
+  EXPECT_EQ(data->areas[6].bytes[0], 0);
+  EXPECT_EQ(data->areas[7].bytes[0], 0);
+  EXPECT_EQ(data->areas[7].bytes[1], 2);
+
+  // 1460: the army's word of the map record's table (armies 0..119).
+  RunArmy(system, {1460, 3, 0, 1});
+  RunArmy(system, {1460, 3, 1, 1});
+  RunArmy(system, {1460, 3, 0, 0});
+  RunArmy(system, {1460, 3, 2, 1});
+  RunArmy(system, {1460, 120, 1, 1});  // player 0's army
+  RunArmy(system, {1460, 130, 1, 1});  // none
+  EXPECT_EQ(data->map.armyFlags[3], 0x200u);
+  EXPECT_EQ(data->map.armyFlags[0], 0x200u);
+
+  // 380: the fourth officer bit set (muted situation voices) at the army's
+  // master row, for an officer's army (id 0..2102) that is not fixed.
+  data->armies[3].officer = 100;
+  data->armies[3].masterRow = 700;
+  data->armies[4].officer = 2103;
+  data->armies[4].masterRow = 701;
+  data->armies[5].officer = 5;
+  data->armies[5].masterRow = 702;
+  data->armies[5].flagsB = 0x100;
+  for (int32_t army : {3, 4, 5}) RunArmy(system, {380, army, 1});
+  EXPECT_TRUE(TestEventOfficerBit(3, 700));
+  EXPECT_FALSE(TestEventOfficerBit(3, 701));
+  EXPECT_FALSE(TestEventOfficerBit(3, 702));
+  EXPECT_FALSE(TestEventOfficerBit(0, 700)) << "only the fourth set";
+  RunArmy(system, {380, 3, 0x100});  // low byte 0: off
+  EXPECT_FALSE(TestEventOfficerBit(3, 700));
+}
+
+TEST(ArmyCommandTest, ARouteZoneTakesItsModeAndItsNodesTheLevelPair) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  BattleEventSystem* system = fixture.system();
+  // Nodes 10 and 11 in zone 2, node 12 in zone 2 but closed, node 13 in
+  // zone 1.
+  for (int32_t n : {10, 11, 12, 13}) {
+    data->routeNodes[n].zone = n == 13 ? 1 : 2;
+    data->routeNodes[n].state = n == 12 ? 6 : 0;
+    data->routeNodes[n].attrition[0] = data->routeNodes[n].attrition[1] = 9;
+  }
+  struct Case {
+    int32_t mode;
+    uint8_t bits;
+    int32_t value;
+    uint8_t pair[2];
+  };
+  const Case cases[] = {
+      {0, 0x0, 3, {3, 3}}, {1, 0x1, 1, {1, 3}}, {2, 0x2, 1, {3, 1}},
+      {3, 0x0, 1, {3, 3}}, {4, 0x3, 1, {1, 1}}, {9, 0x3, 1, {3, 3}},  // another mode keeps the bits
+  };
+  for (const Case& c : cases) {
+    RunArmy(system, {730, 2, c.mode, 1, 1});
+    const RouteZoneList& zone = data->routeZones[2];
+    EXPECT_EQ(zone.nodeFlag & 0x3, c.bits) << c.mode;
+    EXPECT_EQ(zone.value, c.value) << c.mode;
+    EXPECT_EQ(zone.active, 1) << c.mode;
+    for (int32_t n : {10, 11}) {
+      EXPECT_EQ(data->routeNodes[n].attrition[0], c.pair[0]) << c.mode << " node " << n;
+      EXPECT_EQ(data->routeNodes[n].attrition[1], c.pair[1]) << c.mode << " node " << n;
+    }
+    EXPECT_EQ(data->routeNodes[12].attrition[0], 9) << "a closed node keeps its pair";
+    EXPECT_EQ(data->routeNodes[13].attrition[0], 9) << "another zone's node keeps its pair";
+  }
+  RunArmy(system, {730, 2, 1, 0, 0});
+  EXPECT_EQ(data->routeZones[2].active, 0) << "the value word";
+
+  // Levels outside 0..3 read as none and a value word other than 1 as 0, so
+  // that the saved zone and nodes are taken back on resume.
+  struct Stored {
+    int32_t value, zoneValue;
+    uint8_t level, active;
+  };
+  for (const Stored& c : {Stored{7, 2, 3, 0}, Stored{-1, 1, 3, 1}, Stored{2, 255, 2, 0}, Stored{0, 1, 0, 1}}) {
+    RunArmy(system, {730, 2, 4, c.value, c.zoneValue});
+    const RouteZoneList& zone = data->routeZones[2];
+    EXPECT_EQ(zone.value, c.level) << c.value;
+    EXPECT_EQ(zone.active, c.active) << c.zoneValue;
+    EXPECT_EQ(data->routeNodes[10].attrition[0], c.level) << c.value;
+    EXPECT_EQ(data->routeNodes[10].attrition[1], c.level) << c.value;
+    uint8_t zoneEntry[kRouteZoneEntryBytes] = {};
+    uint8_t nodeEntry[kRouteNodeEntryBytes] = {};
+    ASSERT_TRUE(WriteRouteZoneEntry(zoneEntry, zone));
+    ASSERT_TRUE(WriteRouteNodeEntry(nodeEntry, data->routeNodes[10]));
+    RouteZoneList readZone{};
+    BattleRouteNodeRecord readNode = data->routeNodes[10];
+    EXPECT_TRUE(ReadRouteZoneEntry(zoneEntry, &readZone)) << c.value << " " << c.zoneValue;
+    EXPECT_TRUE(ReadRouteNodeEntry(nodeEntry, &readNode)) << c.value;
+  }
+  RunArmy(system, {730, 5, 1, 0, 1});
+  RunArmy(system, {730, -1, 1, 0, 1});
+  EXPECT_EQ(data->routeZones[4].active, 0);
+  EXPECT_EQ(data->routeZones[0].active, 0);
+}
+
+TEST(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
+  EventServices services;
+  InstallArmyServices(services);
+  static std::vector<std::string> levels;
+  levels.clear();
+  services->playerUnit = [](int32_t p) { return p == 1 ? int32_t{9} : int32_t{150}; };
+  services->setPlayerLevel = [](int32_t p, int32_t level) {
+    levels.push_back(std::to_string(p) + ":" + std::to_string(level));
+  };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  for (int32_t a : {3, 4}) {
+    data->armies[a].groupList[0] = a * 10;
+    data->armies[a].groupCount = 1;
+    data->armies[a].groupPosition = 0;
+  }
+  data->groups[30].unit = 9;   // player 1's unit
+  data->groups[40].unit = 12;  // no player's
+
+  // 590: the level capped at 3 for a player's leader; an army out of play
+  // (bits 0..2) or a leader that is no player's sets no player's level.
+  RunArmy(system, {590, 3, 7});
+  RunArmy(system, {590, 3, 2});
+  RunArmy(system, {590, 4, 2});
+  data->armies[3].flags = 0x4;
+  RunArmy(system, {590, 3, 1});
+  EXPECT_EQ(levels, (std::vector<std::string>{"1:3", "1:2"}));
+
+  // 1060: the army's voice words, each only from a voice 0..61.
+  EXPECT_EQ(data->armies[4].lineWords[0], kArmyNoLineVoice);
+  RunArmy(system, {1060, 4, 12, 62});
+  RunArmy(system, {1060, 4, -1, 61});
+  RunArmy(system, {1060, 130, 1, 1});  // no army
+  EXPECT_EQ(data->armies[4].lineWords[0], 12);
+  EXPECT_EQ(data->armies[4].lineWords[1], 61);
+
+  // 50006 with revive: the absent slots of a four-slot group come back as
+  // reserve soldiers, each with a third of the pool's maximum.
+  constexpr uint32_t kArenaBytes = 4u << 20;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_TRUE(AllocateItemTable());
+  for (int32_t item : {5, 6, 7}) {
+    ItemRecord* row = GetItemRecord(GetItemTable(), item);
+    row->index = item;
+    row->effectKind = item == 5 ? 0 : (item == 6 ? 3 : 2);
+  }
+  BattleGroupRecord& group = data->groups[40];
+  const auto reset = [&] {
+    group.unit = kBattleNoUnit;
+    group.flags = 0;
+    group.size = 4;
+    group.occupiedMask = 0x5;  // slots 0 and 2
+    group.boundMask = 0xF;
+    group.strength = 100;
+    group.strengthMax = 900;
+    group.unitCount = 2;
+    group.reserveCount = 28;
+  };
+  reset();
+  RunArmy(system, {50006, 4, 5, 1});
+  EXPECT_EQ(group.occupiedMask, 0xFu);
+  EXPECT_EQ(group.boundMask, 0x5u);
+  EXPECT_EQ(group.strength, 700);
+  EXPECT_EQ(group.unitCount, 4);
+  EXPECT_EQ(group.reserveCount, 29);
+  reset();
+  group.strength = 800;
+  RunArmy(system, {50006, 4, 6, 1});
+  EXPECT_EQ(group.strength, 900) << "capped at the maximum";
+  // A group with a leader takes the item through its leader and then its
+  // members back all the same.
+  reset();
+  group.unit = 12;
+  RunArmy(system, {50006, 4, 5, 1});
+  EXPECT_EQ(group.occupiedMask, 0xFu);
+  EXPECT_EQ(group.strength, 700);
+  struct Unchanged {
+    const char* name;
+    EventWords command;
+    uint8_t flags;
+  };
+  const Unchanged unchanged[] = {
+      {"no revive", {50006, 4, 5, 0}, 0},
+      {"an item of another kind", {50006, 4, 7, 1}, 0},
+      {"550 brings nobody back", {550, 4, 5}, 0},
+      {"an empty group", {50006, 4, 5, 1}, 0x4},
+  };
+  for (const Unchanged& c : unchanged) {
+    reset();
+    group.flags = c.flags;
+    RunArmy(system, c.command);
+    EXPECT_EQ(group.occupiedMask, 0x5u) << c.name;
+    EXPECT_EQ(group.strength, 100) << c.name;
+  }
+  // A group of one slot takes the whole maximum rather than dividing by 0.
+  reset();
+  group.size = 1;
+  group.occupiedMask = 0;
+  RunArmy(system, {50006, 4, 5, 1});
+  EXPECT_EQ(group.occupiedMask, 0x1u);
+  EXPECT_EQ(group.strength, 900);
+  EXPECT_EQ(group.unitCount, 1);
+  ReleaseItemTable();
+}
+
+}  // namespace
+
+namespace {
+
+// Units and the armies' current groups standing on cells of areas 7, 8
+// and 9.
+class ClearGroundTest : public ScriptedActorTest {};
+
+TEST_F(ClearGroundTest, AreaAndRectangleClearingsReleaseUnitsAndKnockOutLeaders) {
+  EventServices services;
+  InstallArmyServices(services);
+  services->releaseUnit = [](int32_t unit) { g_armyCalls.push_back("release unit " + std::to_string(unit)); };
+  services->knockOutLeader = [](int32_t army) { g_armyCalls.push_back("knock out " + std::to_string(army)); };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  // Cell (10, 20): second byte 7, first 9; cell (11, 20): second 8, first 9.
+  data->grid[20 * kBattleGridSide + 10].routeNodes[1] = 7;
+  data->grid[20 * kBattleGridSide + 10].routeNodes[0] = 9;
+  data->grid[20 * kBattleGridSide + 11].routeNodes[1] = 8;
+  data->grid[20 * kBattleGridSide + 11].routeNodes[0] = 9;
+  // Unit 1 (side 0) and unit 2 (a player's) on cell (10, 20), unit 3
+  // (side 1) on (11, 20), unit 4 on (10, 20) without a group.
+  struct Placed {
+    int32_t unit, group, side;
+    uint8_t flags;
+    float x;
+  };
+  for (const Placed& p : {Placed{1, 5, 0, 0, 10500.0f}, Placed{2, 5, 0, kUnitFlagPlayer, 10500.0f},
+                          Placed{3, 6, 1, 0, 11500.0f}, Placed{4, kBattleNoGroup, 0, 0, 10500.0f}}) {
+    data->units[p.unit].group = p.group;
+    data->units[p.unit].side = p.side;
+    data->units[p.unit].flags = p.flags;
+    Put(p.unit, 20, p.x, 20500.0f);
+  }
+  // Army 6 (active) and army 7 (held) with their current groups on cell
+  // (10, 20); army 8 (side 1) on (11, 20).
+  for (int32_t a : {6, 7, 8}) {
+    data->armies[a].groupList[0] = a * 10;
+    data->armies[a].groupCount = 1;
+    data->armies[a].groupPosition = 0;
+    data->groups[a * 10].position[0] = a == 8 ? 11500.0f : 10500.0f;
+    data->groups[a * 10].position[2] = 20500.0f;
+  }
+  data->armies[7].flags = 0x1;
+  data->armies[8].side = 1;
+  struct Case {
+    const char* name;
+    EventWords command;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"430 area 7", {430, 10, 20, 0}, {"release unit 1", "knock out 6"}},
+      {"430 area 9 by the first byte", {430, 10, 20, 1}, {"release unit 1", "release unit 3", "knock out 6", "knock out 8"}},
+      {"430 area 8", {430, 11, 20, 0}, {"release unit 3", "knock out 8"}},
+      {"440 side 1", {440, 10, 20, 11, 20, 1}, {"release unit 3", "knock out 8"}},
+      {"440 side 0, bounds inclusive", {440, 10, 20, 10, 20, 0}, {"release unit 1", "knock out 6"}},
+      {"440 both sides", {440, 0, 0, 127, 127, 2}, {"release unit 1", "release unit 3", "knock out 6", "knock out 8"}},
+      {"440 past the cells", {440, 12, 20, 20, 30, 2}, {}},
+      {"440 no such side", {440, 0, 0, 127, 127, 3}, {}},
+  };
+  for (const Case& c : cases) {
+    g_armyCalls.clear();
+    RunArmy(system, c.command);
+    EXPECT_EQ(g_armyCalls, c.calls) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArmyCommandTest, AnEntrysOfficerIsReplacedAndWhileTheBattleBeginsTheArmyFollows) {
+  EventServices services;
+  InstallArmyServices(services);
+  static std::vector<std::string> swaps;
+  swaps.clear();
+  services->swapOfficerResources = [](int32_t army, int32_t oldRow, int32_t newRow) {
+    swaps.push_back(ArmyCallArgs({float(army), float(oldRow), float(newRow)}));
+  };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kArenaBytes = 1u << 20;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_TRUE(AllocateCharacterTable());
+  // Rows 300 (officer 50), 301 (officer 700), 302 (officer 2300: no
+  // person's id).
+  GetCharacterRecord(GetCharacterTable(), 300)->officer = 50;
+  GetCharacterRecord(GetCharacterTable(), 301)->officer = 700;
+  GetCharacterRecord(GetCharacterTable(), 302)->officer = 2300;
+  BattleOrderEntry& entry = data->sideOrder.orders[3];
+  const auto reset = [&](int32_t row) {
+    entry.side = 0;
+    *OrderEntryWordAt(&entry, kOrderWordFirstGroup) = row;
+    *OrderEntryWordAt(&entry, kOrderWordOfficer) = 9;
+    data->armies[3].officer = 9;
+    data->armies[3].masterRow = row;
+    data->armies[3].groupList[0] = 30;
+    data->armies[3].groupCount = 1;
+    data->armies[3].groupPosition = 0;
+    data->groups[30].masterRow = row;
+  };
+
+  // Preparing (flag 8 clear): only the entry changes.
+  reset(300);
+  RunArmy(system, {800, 3, 301});
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 301);
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordOfficer), 700);
+  EXPECT_EQ(data->armies[3].masterRow, 300);
+  EXPECT_TRUE(swaps.empty());
+  RunArmy(system, {800, 3, 302});
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordOfficer), -1) << "an officer word from 2270 on is none";
+
+  // Beginning: the army follows when its entry's row has a low officer.
+  system->script->flagWord |= kEventBeginRun;
+  reset(300);
+  RunArmy(system, {800, 3, 301});
+  EXPECT_EQ(data->armies[3].officer, 700);
+  EXPECT_EQ(data->armies[3].masterRow, 301);
+  EXPECT_EQ(data->groups[30].masterRow, 301);
+  EXPECT_EQ(swaps, std::vector<std::string>{"3,300,301"});
+  swaps.clear();
+  reset(301);  // officer 700 is not a low officer
+  RunArmy(system, {800, 3, 300});
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 301);
+  EXPECT_EQ(data->armies[3].masterRow, 301);
+  struct Case {
+    const char* name;
+    EventWords command;
+  };
+  const Case unchanged[] = {
+      {"the same row", {800, 3, 300}}, {"a row past the table", {800, 3, 2360}}, {"a negative row", {800, 3, -1}},
+      {"no army", {800, 130, 301}},
+  };
+  for (const Case& c : unchanged) {
+    reset(300);
+    RunArmy(system, c.command);
+    EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 300) << c.name;
+    EXPECT_EQ(data->armies[3].masterRow, 300) << c.name;
+  }
+  entry.side = -1;  // not in use
+  RunArmy(system, {800, 3, 301});
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 300);
+  EXPECT_TRUE(swaps.empty());
+  ReleaseCharacterTable();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArmyCommandTest, TheBoostSwitchEngagesTheArmyAndLocksItsGroups) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  ASSERT_TRUE(AllocateCharacterTable());
+  GetCharacterRecord(GetCharacterTable(), 400)->model = 200;  // exempt
+  GetCharacterRecord(GetCharacterTable(), 401)->model = 205;
+  // Army 3 (row 401) with groups 30 and 31 (empty); army 4 fixed; army 5
+  // of an exempt model; army 6 with flag word 2 bit 1.
+  for (int32_t a : {3, 4, 5, 6}) {
+    data->armies[a].masterRow = a == 5 ? 400 : 401;
+    data->armies[a].groupList[0] = a * 10;
+    data->armies[a].groupList[1] = a * 10 + 1;
+    data->armies[a].groupCount = 2;
+  }
+  data->groups[31].flags = 0x4;
+  data->armies[4].flagsB = 0x100;
+  data->armies[6].flagsB = 0x2;
+  GetGroupAiRecord(30)->combatLockCounter = 240;
+  for (int32_t a : {3, 4, 5, 6}) RunArmy(system, {560, a, 16, 1});
+  EXPECT_EQ(GetGroupAiRecord(30)->flags & 0x2000u, 0x2000u);
+  EXPECT_EQ(GetGroupAiRecord(30)->combatLockCounter, 255) << "at most 255";
+  EXPECT_EQ(GetGroupAiRecord(31)->flags & 0x2000u, 0u) << "an empty group";
+  EXPECT_EQ(GetArmyAiRecord(3)->flags & 0x8u, 0x8u);
+  EXPECT_EQ(GetArmyAiRecord(3)->minuteCountdown, 60);
+  EXPECT_EQ(data->armies[3].flags & 0x200u, 0x200u);
+  for (int32_t a : {4, 5, 6}) {
+    EXPECT_EQ(GetGroupAiRecord(a * 10)->flags & 0x2000u, 0u) << a;
+    EXPECT_EQ(GetArmyAiRecord(a)->minuteCountdown, 0) << a;
+    EXPECT_EQ(data->armies[a].flags & 0x200u, 0u) << a;
+  }
+  // Off does nothing.
+  GetArmyAiRecord(3)->minuteCountdown = 0;
+  RunArmy(system, {560, 3, 16, 0});
+  EXPECT_EQ(GetArmyAiRecord(3)->minuteCountdown, 0);
+  EXPECT_EQ(data->armies[3].flags & 0x200u, 0x200u);
+  ReleaseCharacterTable();
   FreeSimBlock();
 }
 

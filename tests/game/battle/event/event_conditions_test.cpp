@@ -1036,3 +1036,56 @@ TEST(EventConditionTest, UnknownKindsAbsentRecordsAndDamagedRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConditionRecordsTest, SideWordsStageMusicSetupBytesAndTheArmysStepTimer) {
+  // 330: the side's home area entry; 530: side 0's balance against side 1's
+  // plus the offset. Comparison codes past 4 never hold.
+  data->sides[0].homeArea = 7;
+  data->sides[0].rating = 405;
+  data->sides[1].rating = 400;
+  ExpectConditions(system, {
+                               {{330, 0, 0, 7, 2}, 3},
+                               {{330, 0, 0, 7, 0}, 0},
+                               {{330, 0, 0, 8, 0}, 3},
+                               {{330, 0, 0, 7, 5}, 0},
+                               {{330, 0, 2, 0, 3}, 0},  // no side record
+                               {{530, 0, 5, 2}, 3},
+                               {{530, 0, 6, 0}, 3},
+                               {{530, 0, 5, 4}, 0},
+                               {{530, 0, -10, 4}, 3},
+                               {{530, 0, 0, 9}, 0},
+                           });
+
+  // 370, 400, 500, 520 through the services; their defaults answer none.
+  ExpectConditions(system, {{{370, 0, 4, 0}, 3}, {{370, 0, 4, 1}, 0}, {{400, 0, -1}, 0}, {{400, 0, 0}, 0},
+                            {{500, 0, 0}, 3}, {{500, 0, 1}, 0}, {{520, 0, 0}, 3}});
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->testStageObject = [](int32_t entry) { return entry == 4; };
+  services->currentMusic = [](int32_t* track) {
+    *track = 31;
+    return true;
+  };
+  services->battleSetupByte = [](int32_t which) { return which == 0 ? int32_t{2} : int32_t{9}; };
+  ExpectConditions(system, {{{370, 0, 4, 1}, 3}, {{370, 0, 4, 0}, 0}, {{370, 0, 5, 0}, 3}, {{400, 0, 31}, 3},
+                            {{400, 0, 30}, 0}, {{500, 0, 1}, 3}, {{500, 0, 0}, 0}, {{520, 0, 9}, 3},
+                            {{520, 0, 2}, 0}});
+
+  // 470: an army on a side, not removed, whose AI record's step timer runs;
+  // without the simulation block nothing holds.
+  PlaceArmies(data.get(), {{3, 0}, {4, 1, 0x10}, {5, 2}});
+  EXPECT_EQ(Evaluate(system, {470, 0, 3}).result, 0u);
+  constexpr uint32_t kSimArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  for (int32_t army : {3, 4, 5}) GetArmyAiRecord(army)->stepTimer = 12;
+  ExpectConditions(system, {{{470, 0, 3}, 3}, {{470, 0, 4}, 0}, {{470, 0, 5}, 0}, {{470, 0, 130}, 0},
+                            {{470, 0, 250}, 0}, {{470, 0, -1}, 0}});
+  GetArmyAiRecord(3)->stepTimer = 0;
+  EXPECT_EQ(Evaluate(system, {470, 0, 3}).result, 0u);
+  FreeSimBlock();
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/script/battle_text_holder.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/route_table_build.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/battle_presentation_fake.h"
 #include "tests/support/scoped_battle_data.h"
@@ -714,6 +715,15 @@ TEST_F(PresentationTest, RouteWordsLeaderBitsAndRouteGroups) {
   EXPECT_EQ(data_->routeNodes[9].state, 4);
   ASSERT_TRUE(Run({910, 2, 2}));
   EXPECT_EQ(data_->routeNodes[9].state, 0);
+  // With the route tables' build state the build starts again, which
+  // empties the cache too.
+  static RouteBuildState build{};
+  build.pendingStep = 4;
+  fake_.services().routeTableState = [] { return &build; };
+  sim->routeCache.lists[0].count = 3;
+  ASSERT_TRUE(Run({910, 2, 1}));
+  EXPECT_EQ(build.pendingStep, 5);
+  EXPECT_EQ(sim->routeCache.lists[0].count, 0);
   zone.list = nullptr;
   zone.count = zone.capacity = 0;
   FreeSimBlock();

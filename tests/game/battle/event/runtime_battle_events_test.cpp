@@ -79,7 +79,8 @@ class RuntimeEventTest : public ::testing::Test {
 using Words = std::vector<int32_t>;
 
 TEST_F(RuntimeEventTest, WhatEachBuilderWrites) {
-  fake_.services().armyLineWord = [](int32_t, int32_t which) { return which == 1 ? int32_t{7} : int32_t{80}; };
+  data_->armies[4].lineWords[0] = 80;  // above 61: none
+  data_->armies[4].lineWords[1] = 7;
   fake_.services().targetRecord = [](int32_t index, float* x, float* z, int32_t* type) {
     *x = 2500.0f;
     *z = 9999.0f;
@@ -282,6 +283,65 @@ TEST_F(RuntimeEventTest, TheOpeningLineBySetUpTypeAndTheSidesTotals) {
   ASSERT_TRUE(PostBattleOpeningLine(system(), 10, 0, 0, 4));
   const BuiltEvent built = FrontEvent(system(), 3000);
   EXPECT_EQ(built.commands, (Words{60, 4, 0, 50002, 15, 1, 400}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RuntimeEventTest, SideOwnerAndPlayerArmyEventsWriteTheirCommandLists) {
+  struct OwnerCase {
+    int32_t ownerCode;
+    int32_t mode;
+  };
+  for (const OwnerCase& c : {OwnerCase{0, 2}, OwnerCase{1, 1}, OwnerCase{5, 0}}) {
+    ASSERT_TRUE(QueueSideOwnerEvent(system(), c.ownerCode, 40, 7));
+    const BuiltEvent built = FrontEvent(system(), kArmyEventId);
+    EXPECT_EQ(built.id, 3000);
+    EXPECT_TRUE(built.conditions.empty());
+    EXPECT_EQ(built.commandCount, 1);
+    EXPECT_EQ(built.commands, (Words{730, 0, c.mode, 40, 7})) << c.ownerCode;
+    ClearBattleEventSystem(system());
+  }
+
+  // Army 4 (below 120) is pinged by kind 60, army 130 by 50008; an army of
+  // 250 or more names person 0.
+  struct ArmyCase {
+    int32_t army;
+    int32_t person;
+    int32_t ping;
+  };
+  for (const ArmyCase& c : {ArmyCase{4, 400, 60}, ArmyCase{130, 130, 50008}, ArmyCase{250, 0, 50008}}) {
+    ASSERT_TRUE(QueuePlayerArmyEvent(system(), c.army));
+    const ActiveEventLists& lists = system()->queues[EventQueueOfId(3000)].lists;
+    const uint8_t* event = lists.activeList[FirstEventNode(lists)];
+    EXPECT_EQ(ReadEventHeader(event).flagWord, 0x80000074u) << "116 bytes";
+    const BuiltEvent built = FrontEvent(system(), kArmyEventId);
+    EXPECT_EQ(built.commandCount, 3);
+    EXPECT_EQ(built.commands, (Words{50000, 82, 0, 10, 10, c.person, 0, 0, 0, 3, 3, c.ping, c.army, 0, 1360, 4, c.army}))
+        << c.army;
+    ClearBattleEventSystem(system());
+  }
+}
+
+TEST(BattleEventSystemItemTest, ItemsOfKinds53To82CountInVariables16To45) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  CountItemUse(system, 53);
+  CountItemUse(system, 53);
+  CountItemUse(system, 82);
+  CountItemUse(system, 52);
+  CountItemUse(system, 83);
+  CountItemUse(nullptr, 60);
+  EXPECT_EQ(system->clock.variables[16], 2);
+  EXPECT_EQ(system->clock.variables[45], 1);
+  EXPECT_EQ(system->clock.variables[15], 0);
+  system->clock.variables[20] = -5;
+  CountItemUse(system, 57);
+  EXPECT_EQ(system->clock.variables[20], 0) << "a result below 0 reads 0";
+  system->clock.variables[21] = INT32_MAX;
+  CountItemUse(system, 58);
+  EXPECT_EQ(system->clock.variables[21], INT32_MAX);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/mount_record.h"
@@ -373,6 +374,29 @@ TEST_F(PlayerRecordsTest, AUnitInOrBesideAClosedGateIsBlocked) {
   }
   EXPECT_EQ(TestPlayerUnitCellBlocked(players_, 2), 0);
   EXPECT_EQ(TestPlayerUnitCellBlocked(nullptr, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The product's operations end a successful follow with the follow army's
+// event: its message, ping and voice line (116 bytes, event 3000).
+TEST_F(PlayerRecordsTest, TheProductsFollowSuccessPostsTheFollowArmysEvent) {
+  BattleEventSystem* events = AllocBattleEventSystem();
+  ASSERT_NE(events, nullptr);
+  ResetBattleEventSystem(events);
+  Follow(0, 0, 4, 7);
+  EndPlayerFollow(players_, 0, true, GetPlayerRecordOps());
+  const ActiveEventLists& lists = events->queues[EventQueueOfId(3000)].lists;
+  const int32_t node = FirstEventNode(lists);
+  ASSERT_NE(node, kEventListNone);
+  const BattleEvent header = ReadEventHeader(lists.activeList[node]);
+  EXPECT_EQ(header.flagWord, 0x80000074u);
+  EXPECT_EQ(header.eventId, 3000);
+  EXPECT_EQ(header.listCount0, 3);
+  EXPECT_TRUE(FollowIsReset(players_->players[0]));
+  ReleaseBattleEventSystem();
 }
 
 }  // namespace

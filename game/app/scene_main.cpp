@@ -182,9 +182,9 @@ void CSceneMain::BeginResidenceScene(SceneControlBlock* block) {
   CreateSceneLock();
   stageWorker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName);
   ClearChannels();
-  // The scene's pads read the right stick as direction buttons again; a
-  // pad whose buttons change meaning by that is set up anew before its
-  // next read.
+  // The scene's pads read the right stick as direction buttons again; when
+  // that changes, both pads' devices are marked for a new set-up (the pad
+  // devices decide what that takes).
   SetStickAsButtons(GetPadStateBlock(), 1);
   SetSceneState(kSceneStateLoading);
   SetWorkerSceneState(kSceneStateLoading);

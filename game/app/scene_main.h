@@ -189,12 +189,12 @@ class CSceneMain : public CFrame {
   void FlushCommon();
   // The shared part of SceneStart, before BuildRenderResources: game-mode
   // flag 0x8000 cleared; under flag 1 (two players on one screen) the post
-  // effects set up again; the
-  // actors' render states; the actor resource set asked whether it is
-  // loaded; the stage's shared textures refreshed and its models added to
-  // the scene; the stage's materials bound into the deferred lighting's
-  // shader set; the edit soldiers' and horses' preview models cached and
-  // posed; the collision world updated once (scene_common.cpp).
+  // effects set up again; the actors' render states; the actor resource
+  // set asked whether it is loaded; the stage's shared textures refreshed
+  // and its models added to the scene; the stage's materials bound into
+  // the deferred lighting's shader set; the edit soldiers' and horses'
+  // preview models cached and posed; the collision world updated once
+  // (scene_common.cpp).
   void StartCommon();
   // The shared body of the running scenes' PrepareDraw: for view 0, and
   // view 1 when the draw manager prepares it, the stage's view of the

@@ -30,8 +30,9 @@ namespace {
 
 // Cleared when a scene starts: the flag marks a scene still loading.
 constexpr uint32_t kModeSceneLoading = 0x8000;
-// The battle flag: the scene's textures and post effects are refreshed.
-constexpr uint32_t kModeBattle = 0x1;
+// Two players on one screen: the post effects are set up again for the
+// two views.
+constexpr uint32_t kModeTwoPlayers = 0x1;
 
 bool SetUpSceneActors() {
   // A scene left without its release still holds its actors; their pools
@@ -93,9 +94,10 @@ void CSceneMain::StartCommon() {
   if (GameModeState* state = GetGameModeState()) {
     state->flagsA.fetch_and(~kModeSceneLoading, std::memory_order_relaxed);
   }
-  if (TestGameModeFlags(kModeBattle, 0)) {
-    // The render queue's textures are not built yet; the post effects are
-    // set up again for the battle's targets.
+  if (TestGameModeFlags(kModeTwoPlayers, 0)) {
+    // The render queue's textures would be refreshed here too; the queue
+    // has no texture of its own to refresh yet (its blocks' shadow-map
+    // targets are attached by BuildRenderResources).
     if (CPostEffectManager* postEffects = GetPostEffectManager()) PostEffectMgr::Setup(postEffects);
   }
   SceneRenderSystems* systems = GetSceneRenderSystems();
@@ -113,20 +115,23 @@ void CSceneMain::PrepareViews() {
   SceneRenderSystems* systems = GetSceneRenderSystems();
   RenderQueue* queue = GetRenderQueue();
   const uint32_t block = queue != nullptr ? queue->GetWriteIndex() : 0;
-  const int32_t views = systems->drawMgr != nullptr && systems->drawMgr->IsSecondViewPrepared() ? 2 : 1;
+  // The record's draw manager, else the process-wide one the set-up made:
+  // its view steps prepare the view's shadow casters.
+  ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems);
+  const int32_t views = drawMgr != nullptr && drawMgr->IsSecondViewPrepared() ? 2 : 1;
   ActorManager* manager = GetActorManager();
   const ModeServices& services = GetModeServices();
   for (int32_t view = 0; view < views; ++view) {
     if (systems->stage != nullptr) systems->stage->PrepareView(view, block);
     services.stepBattleFxView(view);
     services.updateEventSceneView(view);
-    if (systems->drawMgr != nullptr) systems->drawMgr->PrepareView(view);
+    if (drawMgr != nullptr) drawMgr->PrepareView(view);
     // The sorted lists reach the render queue's block with the frame's
     // submission at the step's end (EndFrameBlock); their nodes may go back
     // to the command buffer now, the sorted entries stay in the lists.
     if (manager != nullptr) DrawActorsForView(manager, view);
     services.queueEffectRootView(view);
-    if (systems->drawMgr != nullptr) systems->drawMgr->FinishView(view);
+    if (drawMgr != nullptr) drawMgr->FinishView(view);
   }
   QueueEmblemLabel(GetPictureRequests(), block);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/render_lock.h"
+#include "engine/core/pad_state_block.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/collision/collision_world_context.h"
@@ -181,6 +182,10 @@ void CSceneMain::BeginResidenceScene(SceneControlBlock* block) {
   CreateSceneLock();
   stageWorker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName);
   ClearChannels();
+  // The scene's pads read the right stick as direction buttons again; when
+  // that changes, both pads' devices are marked for a new set-up (the pad
+  // devices decide what that takes).
+  SetStickAsButtons(GetPadStateBlock(), 1);
   SetSceneState(kSceneStateLoading);
   SetWorkerSceneState(kSceneStateLoading);
   SetModeFlags(kModeSceneRunning);

@@ -144,10 +144,10 @@ class CSceneMain : public CFrame {
   // flag 0x1000; InitScene; the front end's work area; the loading screen
   // when a loading record exists; SceneSetUp; then, unless the program is
   // quitting, the scene lock, the stage worker started idle, the channels
-  // cleared, both scene states 2 (loading on the main thread), game-mode
-  // flag 0x100, the battle notices reset and the input maps made. The pad
-  // block's scene byte and its pads' pending bytes wait for the pad block
-  // to carry them.
+  // cleared, the pad block's right stick back to direction buttons (each
+  // pad marked for a device set-up when that changes), both scene states 2
+  // (loading on the main thread), game-mode flag 0x100, the battle notices
+  // reset and the input maps made.
   void BeginResidenceScene(SceneControlBlock* block);
   // The scene lock (engine system allocator) and ended 0. False when no
   // lock could be made; the ended flag then falls back on the global lock.
@@ -176,21 +176,25 @@ class CSceneMain : public CFrame {
   // stage objects and the render queue's frame buffers released; built
   // cleared.
   void ReleaseSceneBuffers();
-  // The shared part of SceneUnload: the scene buffers released, the three
-  // frame light blocks back to the default lights, the stage's materials
-  // unbound from the deferred lighting's shader set.
+  // The shared part of SceneUnload: the scene buffers released, the stage's
+  // materials unbound from the deferred lighting's shader set, the post
+  // effects' reference on the screen's scene target dropped, the three
+  // frame light blocks back to the default lights, the draw manager's pass
+  // textures (the shadow-map targets) released. The stage's stand-alone
+  // model list waits for its owner.
   void UnloadCommon();
   // The shared part of SceneFlush: the demo system flushed, the render
   // queue's effect lists waited for, the actor system flushed, the camera
   // view set reset, the deferred lighting's shader set released.
   void FlushCommon();
   // The shared part of SceneStart, before BuildRenderResources: game-mode
-  // flag 0x8000 cleared; under flag 1 the post effects set up again; the
-  // actors' render states; the actor resource set asked whether it is
-  // loaded; the stage's shared textures refreshed and its models added to
-  // the scene; the stage's materials bound into the deferred lighting's
-  // shader set; the edit soldiers' and horses' preview models cached and
-  // posed; the collision world updated once (scene_common.cpp).
+  // flag 0x8000 cleared; under flag 1 (two players on one screen) the post
+  // effects set up again; the actors' render states; the actor resource
+  // set asked whether it is loaded; the stage's shared textures refreshed
+  // and its models added to the scene; the stage's materials bound into
+  // the deferred lighting's shader set; the edit soldiers' and horses'
+  // preview models cached and posed; the collision world updated once
+  // (scene_common.cpp).
   void StartCommon();
   // The shared body of the running scenes' PrepareDraw: for view 0, and
   // view 1 when the draw manager prepares it, the stage's view of the

@@ -9,6 +9,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/scene_draw_mgr.h"
 #include "game/render/manager/shadow_casters.h"
+#include "game/render/manager/shadow_views.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/posteffect/post_effect_manager.h"
@@ -81,6 +82,9 @@ class PostEffectManagerPasses final : public IPostEffects {
     if (manager == nullptr || view < 0 || static_cast<uint32_t>(view) >= kPostEffectViews) return;
     PostEffectMgr::RenderTechniqueIfEnabled(manager, static_cast<uint32_t>(view));
   }
+  void ReleaseSceneTarget() override {
+    if (CPostEffectManager* manager = GetPostEffectManager()) manager->pfx.ReleaseSceneTarget();
+  }
   void Release() override { DestroyPostEffectManager(); }
 };
 
@@ -120,6 +124,7 @@ class SceneDrawManagerPasses final : public ISceneDrawMgr {
   // The process-wide manager belongs to the render-system set-up, which
   // alone tears it down; a scene letting go of its adapter keeps it.
   void Release() override {}
+  void ReleasePassTextures() override { ReleaseShadowTargets(GetSceneDrawMgr()); }
   bool IsSecondViewPrepared() override { return false; }
   // The view's shadow camera and casters go to the shadow channel when
   // the view is prepared; the channel's cascade lists are collected into

@@ -66,6 +66,10 @@ class ISceneDrawMgr {
   virtual uint32_t GetFinalPassTargets(hxgl::CDX9Surface* colors[4], hxgl::CDX9Surface** depth) = 0;
   // Releases the manager (its object is gone afterwards).
   virtual void Release() = 0;
+  // A scene's unload (UnloadCommon): the pass textures (the shadow-map
+  // targets the frame blocks' mappers draw into, and the manager's texture
+  // sets) detached and released; the next start attaches them again.
+  virtual void ReleasePassTextures() = 0;
   // The scene's view preparation (PrepareViews): whether view 1 is
   // prepared too (the second registration pass is on and the first view is
   // not skipped), and the manager's per-view start and finish.
@@ -201,6 +205,9 @@ class IPostEffects {
   // the technique runs, and pops, only after a true.
   virtual bool SetupViewPass(int32_t view) = 0;
   virtual void RenderTechnique(int32_t view) = 0;
+  // A scene's unload (UnloadCommon): the reference on the shared scene
+  // target dropped and cleared; the next set-up takes it again.
+  virtual void ReleaseSceneTarget() = 0;
   // PostEffectMgr::Release, then its deleting destructor.
   virtual void Release() = 0;
 };
@@ -291,8 +298,10 @@ IScenePicturePasses* ScenePicturesOf(const SceneRenderSystems* systems);
 // channel and collect its cascade lists into the shadow coordinators, and
 // the display-list submission fills them into list kinds 9 + c and 11 + c;
 // ApplyCameraViewport sets view 0's viewport the block copied with its
-// camera; Release keeps the manager, which the render-system set-up owns
-// and tears down. The final pass waits for its owners.
+// camera; ReleasePassTextures gives back the shadow-map targets and texture
+// sets (ReleaseShadowTargets); Release keeps the manager, which the
+// render-system set-up owns and tears down. The final pass waits for its
+// owners.
 ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems);
 
 // The camera slots member, or, when null, an adapter over the process-wide

@@ -15,8 +15,8 @@
 void CSceneMain::BuildRenderResources() {
   if (renderResourcesBuilt != 0) return;
   if (RenderQueue* queue = GetRenderQueue()) queue->AllocBuffers();
-  // The shadow-map targets, attached to the blocks' mappers; the draw
-  // manager's release gives them back.
+  // The shadow-map targets, attached to the blocks' mappers; the unload
+  // (or the draw manager's release) gives them back.
   RestoreShadowTargets();
   SceneRenderSystems* systems = GetSceneRenderSystems();
   if (systems->stage != nullptr) systems->stage->ResetObjects();
@@ -47,13 +47,17 @@ void CSceneMain::ReleaseSceneBuffers() {
 
 void CSceneMain::UnloadCommon() {
   ReleaseSceneBuffers();
-  SceneLightingOf(GetSceneRenderSystems())->UnbindStageMaterials();
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  SceneLightingOf(systems)->UnbindStageMaterials();
+  // The post effects let go of the screen's scene target they borrowed;
+  // the next set-up takes it again.
+  ScenePostEffectsOf(systems)->ReleaseSceneTarget();
   // The next scene's first pictures are lit by the default lights, not by
   // what this scene's last steps left in the three blocks.
   ResetFrameLightBlocks();
-  // The stage's stand-alone model list, the post-effect record's shared
-  // resource and the draw manager's pass textures are released with those
-  // systems.
+  // Last, the shadow-map targets leave the blocks' mappers and go back;
+  // nothing draws shadows between the unload and the next start.
+  if (ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems)) drawMgr->ReleasePassTextures();
 }
 
 void CSceneMain::FlushCommon() {

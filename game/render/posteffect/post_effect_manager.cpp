@@ -125,10 +125,14 @@ void CHXGLPfxManager::ReleaseAll() {
       ReleaseAndClear(&techniques[view][kind]);
     }
   }
-  ReleaseAndClear(&sceneTarget);
-  sceneTargetHeld = 0;
+  ReleaseSceneTarget();
   ReleaseAndClear(&system);
   ReleaseAndClear(&textureCreator);
+}
+
+void CHXGLPfxManager::ReleaseSceneTarget() {
+  ReleaseAndClear(&sceneTarget);
+  sceneTargetHeld = 0;
 }
 
 bool CHXGLPfxManager::Build() {

@@ -51,6 +51,12 @@ class CHXGLPfxManager {
 
   // Drops every reference the manager holds and clears each pointer.
   void ReleaseAll();
+  // Drops the reference on the scene target (the screen's shared render
+  // target the build borrowed) and clears it and its held byte. A 3D
+  // scene's unload lets go of it, so the target can be made again before
+  // the next set-up takes it; until then no view draws into the post
+  // effects (SetupViewPass finds no target and pushes nothing).
+  void ReleaseSceneTarget();
   // ReleaseAll, then the system, the texture creator, the scene target, the
   // techniques of files 1915..1917 for both views, the texture container of
   // file 1918 and the 4 x 3 luminance target, all through `allocator`

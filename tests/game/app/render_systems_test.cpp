@@ -8,11 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "engine/core/memory/heap_arenas.h"
+#include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/shadow_mapper.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_context.h"
+#include "game/app/scene_main.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
@@ -24,6 +30,7 @@
 #include "game/render/frame/shader_slot_table.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/scene_draw_mgr.h"
+#include "game/render/manager/shadow_views.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
@@ -275,6 +282,79 @@ TEST_F(RenderSystemsTest, ASetUpOverALiveFormAndAnEarlyRenderManagerReleaseGiveE
   ReleaseSceneRenderSystems();
   EXPECT_EQ(GetSceneDrawMgr(), nullptr);
   EXPECT_EQ(Heap().GetFreeBytes(), heapFree_);
+}
+
+// A scene's render resources attach the shadow-map targets to the blocks'
+// mappers through the process-wide draw manager; its unload detaches and
+// gives them back, and the next start attaches them anew.
+TEST_F(RenderSystemsTest, AScenesUnloadGivesTheShadowTargetsBackAndItsNextStartAttachesThemAgain) {
+  struct UnloadScene : CSceneMain {
+    void Update() override {}
+    void PrepareDraw() override {}
+    bool IsDone() override { return false; }
+    void Draw() override {}
+  };
+  // The blocks' mappers live in the queue's arena from the work allocator.
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &Heap()));
+  struct Systems {
+    Systems() {
+      *GetSceneRenderSystems() = SceneRenderSystems{};
+      CreateSceneRenderSystems(0);
+    }
+    ~Systems() {
+      ReleaseSceneRenderSystems();
+      DestroyDeferredLightingMgr();
+      DropShadowTargets();
+      GetProgramHeap().slot.Release();
+    }
+  } systems;
+  RenderQueue* queue = GetRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  ASSERT_NE(queue->GetShadowMapper(0), nullptr);
+  ShadowTargets& targets = GetShadowTargets();
+  auto scene = std::make_unique<UnloadScene>();
+  for (int32_t start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    scene->BuildRenderResources();
+    hxgl::CDX9Texture* map = targets.maps[0];
+    ASSERT_NE(map, nullptr);
+    for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) EXPECT_EQ(queue->GetShadowMapper(b)->shadowTexture, map);
+    map->AddRef();  // kept alive to see the unload's drop
+    scene->UnloadCommon();
+    for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) EXPECT_EQ(queue->GetShadowMapper(b)->shadowTexture, nullptr);
+    for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
+      EXPECT_EQ(targets.maps[c], nullptr);
+      EXPECT_EQ(targets.depths[c], nullptr);
+    }
+    // Ours was the last reference left.
+    EXPECT_EQ(map->Release(), 0);
+  }
+}
+
+// Without a draw manager of its own a running scene's view preparation
+// reaches the process-wide one, which prepares the view's shadow casters.
+TEST_F(RenderSystemsTest, AScenesViewPreparationReachesTheProcessWideDrawManager) {
+  struct ViewScene : CSceneMain {
+    void Update() override {}
+    void PrepareDraw() override {}
+    bool IsDone() override { return false; }
+    void Draw() override {}
+  };
+  *GetSceneRenderSystems() = SceneRenderSystems{};
+  CreateSceneRenderSystems(0);
+  SceneDrawMgr* manager = GetSceneDrawMgr();
+  if (manager == nullptr) ReleaseSceneRenderSystems();
+  ASSERT_NE(manager, nullptr);
+  manager->drawCount = 7;
+  manager->scratch[0] = 0x5A;
+  auto scene = std::make_unique<ViewScene>();
+  scene->PrepareViews();
+  EXPECT_EQ(manager->drawCount, 0u);
+  EXPECT_EQ(manager->scratch[0], 0);
+  scene.reset();
+  ReleaseSceneRenderSystems();
+  DestroyDeferredLightingMgr();
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/collision/collision_object.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/pad_state_block.h"
 #include "game/app/game_system.h"
 #include "engine/scene/camera.h"
 #include "engine/core/threads/worker_thread.h"
@@ -48,6 +50,7 @@
 #include "sound/front_end/sound_device.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "tests/game/app/quiet_stage.h"
+#include "tests/engine/core/fake_pad_devices.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/draw_model_fake.h"
 #include "tests/support/scoped_services.h"
@@ -355,6 +358,7 @@ class MemberRecorder final : public IDeferredLighting, public IPostEffects {
   bool IsEnabled() override { return false; }
   bool SetupViewPass(int32_t) override { return false; }
   void RenderTechnique(int32_t) override {}
+  void ReleaseSceneTarget() override { trace += "sceneTarget "; }
   void Release() override { trace += std::string(name_) + " released [" + SceneSystemsNow() + "] "; }
 
  private:
@@ -409,6 +413,7 @@ class ViewRecorder final : public QuietStage, public ISceneDrawMgr {
   void GetViewportRect(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }
   uint32_t GetFinalPassTargets(hxgl::CDX9Surface**, hxgl::CDX9Surface**) override { return 0; }
   void Release() override {}
+  void ReleasePassTextures() override { trace += "passTextures "; }
   bool IsSecondViewPrepared() override { return secondView; }
   void PrepareView(int32_t view) override { trace += "begin" + std::to_string(view) + " "; }
   void FinishView(int32_t view) override { trace += "finish" + std::to_string(view) + " "; }
@@ -567,6 +572,32 @@ TEST_F(SceneCommonTest, TheResidenceBeginsLoadingOnTheMainThread) {
     EXPECT_EQ(g_commonTrace, quitting ? "workArea " : "workArea notices ");
   }
   InitGameSystem(GetGameSystem());
+  ClearModeFlags();
+}
+
+// The residence's pads read the right stick as direction buttons again;
+// only a pad whose reading changes by that is marked for a device set-up,
+// and a program without a pad block begins all the same.
+TEST_F(SceneCommonTest, TheResidencesBeginTurnsTheRightStickBackIntoDirectionButtons) {
+  InitGameSystem(GetGameSystem());
+  for (const uint8_t before : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(before);
+    FakePadDevices pads;
+    PadStateBlock* pad = CreatePadStateBlock();
+    ASSERT_NE(pad, nullptr);
+    pad->stickAsButtons = before;
+    CommonScene scene;
+    SceneControlBlock block{};
+    scene.BeginResidenceScene(&block);
+    EXPECT_EQ(pad->stickAsButtons, 1);
+    const std::vector<int32_t> marked = before == 0 ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{};
+    EXPECT_EQ(pads.resetMarks, marked);
+    DestroyPadStateBlock();
+  }
+  CommonScene scene;
+  SceneControlBlock block{};
+  scene.BeginResidenceScene(&block);
+  EXPECT_EQ(scene.GetSceneState(), kSceneStateLoading);
   ClearModeFlags();
 }
 
@@ -913,7 +944,7 @@ TEST_F(SceneCommonTest, StartCommonClearsTheLoadingFlagAddsTheStageAndCachesTheU
   FreeAllCountedIds();
 }
 
-TEST_F(SceneCommonTest, StartCommonSetsThePostEffectsUpAgainOnlyForABattle) {
+TEST_F(SceneCommonTest, StartCommonSetsThePostEffectsUpAgainOnlyForTwoPlayersOnOneScreen) {
   CommonScene scene;
   ASSERT_TRUE(SetupSceneCommon(&scene));
   CPostEffectManager* post = GetPostEffectManager();
@@ -924,8 +955,8 @@ TEST_F(SceneCommonTest, StartCommonSetsThePostEffectsUpAgainOnlyForABattle) {
   };
   const Case cases[] = {{0x8000 | 0x4, false}, {0x8000 | 0x1, true}};
   for (const Case& c : cases) {
-    // Released, as a lost device leaves it; only a battle's start sets it
-    // up again.
+    // Released, as a lost device leaves it; only a start with two players
+    // on one screen sets it up again.
     PostEffectMgr::Release(post);
     ASSERT_EQ(post->workBlock, nullptr);
     GetGameModeState()->flagsA.store(c.flags);
@@ -961,6 +992,24 @@ TEST_F(SceneCommonTest, TheDeferredLightingFollowsTheScenesStartUnloadAndFlush) 
   EXPECT_EQ(lighting.trace, "shadersReleased ");
   *systems = SceneRenderSystems{};
   FreeAllCountedIds();
+}
+
+// The unload lets go of what the next start takes again: the stage's
+// materials, then the post effects' borrowed scene target; the draw
+// manager's pass textures go with it. Without the systems it does nothing.
+TEST_F(SceneCommonTest, TheUnloadLetsGoOfTheSceneTargetAndThePassTextures) {
+  CommonScene scene;
+  ViewRecorder drawMgr;
+  MemberRecorder shared("shared");
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  scene.UnloadCommon();
+  systems->drawMgr = &drawMgr;
+  systems->lighting = &shared;
+  systems->postEffects = &shared;
+  scene.UnloadCommon();
+  EXPECT_EQ(shared.trace, "unbindStage sceneTarget ");
+  EXPECT_EQ(drawMgr.trace, "passTextures ");
+  *systems = SceneRenderSystems{};
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ class SubmissionRecorder final : public ISceneCameraSlots, public ISceneDrawMgr,
   void GetViewportRect(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }
   uint32_t GetFinalPassTargets(hxgl::CDX9Surface**, hxgl::CDX9Surface**) override { return 0; }
   void Release() override {}
+  void ReleasePassTextures() override {}
   bool IsSecondViewPrepared() override { return true; }
   void PrepareView(int32_t) override {}
   void FinishView(int32_t) override {}

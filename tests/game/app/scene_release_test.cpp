@@ -97,6 +97,7 @@ class ReleaseRecorder final : public QuietStage, public IDeferredLighting, publi
   bool IsEnabled() override { return true; }
   bool SetupViewPass(int32_t) override { return false; }
   void RenderTechnique(int32_t) override {}
+  void ReleaseSceneTarget() override { trace += "sceneTarget "; }
   // Lighting and post effects share the name; the release order tells
   // which one ran.
   void Release() override { trace += "release "; }

@@ -91,6 +91,8 @@ class PassRecorder final : public ISceneDrawMgr,
     rect[3] = 180.0f;
   }
   void Release() override { Note("release"); }
+  void ReleasePassTextures() override { Note("passTextures"); }
+  void ReleaseSceneTarget() override { Note("sceneTarget"); }
   // The scene's view preparation; the passes never call it.
   bool IsSecondViewPrepared() override { return false; }
   void PrepareView(int32_t view) override { Note("drawMgrPrepare", view); }

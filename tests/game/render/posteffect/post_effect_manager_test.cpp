@@ -11,6 +11,7 @@
 
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/tone_map_accessory.h"
 #include "engine/scene/posteffect/post_effect_system.h"
 #include "game/render/frame/render_frame_services.h"
@@ -124,6 +125,52 @@ TEST_F(PostEffectManagerTest, TheDeviceLossPairReleasesAnUnbuiltManagerAndRebuil
   EXPECT_EQ(manager->pfx.system, nullptr);
   EXPECT_EQ(manager->pfx.enabled, 0);
   DestroyPostEffectManager();
+  ExpectNothingHeld();
+}
+
+// A scene's unload lets go of the borrowed scene target alone: the
+// reference goes back once, however often it is asked, and a view pass
+// then pushes nothing; the next set-up takes the target again.
+TEST_F(PostEffectManagerTest, ReleasingTheSceneTargetGivesItsReferenceBackOnce) {
+  CPostEffectManager* manager = CreatePostEffectManager();
+  ASSERT_NE(manager, nullptr);
+  hxgl::CDX9Texture* scene = GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture;
+  ASSERT_NE(scene, nullptr);
+  const int32_t tableCount = scene->GetRefCount();
+  PostEffectMgr::Setup(manager);
+  ASSERT_EQ(manager->pfx.sceneTarget, scene);
+  ASSERT_EQ(manager->pfx.sceneTargetHeld, 1);
+  const int32_t heldCount = scene->GetRefCount();
+  ASSERT_GT(heldCount, tableCount);
+  hxgl::CPostEffectSystem* system = manager->pfx.system;
+
+  manager->pfx.ReleaseSceneTarget();
+  EXPECT_EQ(manager->pfx.sceneTarget, nullptr);
+  EXPECT_EQ(manager->pfx.sceneTargetHeld, 0);
+  EXPECT_EQ(scene->GetRefCount(), heldCount - 1);
+  // The rest of the build stays until the release.
+  EXPECT_EQ(manager->pfx.system, system);
+  manager->pfx.ReleaseSceneTarget();
+  EXPECT_EQ(scene->GetRefCount(), heldCount - 1);
+  // The release takes the texture creator's reference with the creator,
+  // and ours no second time: the table keeps its own.
+  manager->pfx.ReleaseAll();
+  EXPECT_EQ(scene->GetRefCount(), tableCount);
+
+  // Even with the path on, a view without the target draws straight on.
+  manager->pfx.enabled = 1;
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t depth = device_->GetTargetStackDepth();
+  EXPECT_FALSE(PostEffectMgr::SetupViewPass(&manager->pfx, 0));
+  EXPECT_EQ(manager->pfx.viewPushed[0], 0);
+  EXPECT_EQ(device_->GetTargetStackDepth(), depth);
+  device_->EndScene();
+
+  PostEffectMgr::Setup(manager);
+  EXPECT_EQ(manager->pfx.sceneTarget, scene);
+  EXPECT_EQ(scene->GetRefCount(), heldCount);
+  DestroyPostEffectManager();
+  EXPECT_EQ(scene->GetRefCount(), tableCount);
   ExpectNothingHeld();
 }
 

@@ -167,6 +167,12 @@ struct StageServices {
   // stage). Default: nothing.
   void (*clearTerrainDeferredInputs)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
   void (*bindTerrainDeferredInputs)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
+
+  // ---- the object submission (stage_object_submit.h)
+  // The wind force (x, y, z) at a point, which a cloth part's set takes as
+  // its external force; false for no wind. Awaits the stage's wind lookup
+  // by position. Default: no wind.
+  bool (*windForceAt)(const float position[4], float out[3]) = [](const float*, float*) { return false; };
 };
 
 const StageServices& GetStageServices();

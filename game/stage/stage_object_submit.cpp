@@ -22,9 +22,6 @@ constexpr uint32_t kScreenPreview = 0x40;
 // Game-mode flag of a screen that shows one stage model (the model display).
 constexpr uint32_t kGameModeModelDisplay = 0x1000;
 
-// The queue the stage's item kind was handed to.
-RenderQueue* g_kindQueue = nullptr;
-
 bool IsPreviewScreen() { return GetRenderFrameServices().currentScreenFlag(kScreenPreview); }
 
 bool IsModelDisplay() { return (GetStageServices().gameModeFlags() & kGameModeModelDisplay) != 0; }
@@ -147,7 +144,12 @@ void CloseLists(StageObjectDrawLists* lists, int32_t view) {
 }
 
 bool BeginViewPass(StageObjectDrawLists* lists, int32_t view) {
-  if (view == 0) lists->frameItems = 0;
+  if (view == 0) {
+    // The frame's items start again with view 0: block W's and the count
+    // the passes keep to 1,024.
+    lists->frameItems = 0;
+    if (RenderQueue* queue = GetRenderQueue()) queue->ClearDrawItemCount(queue->GetWriteIndex());
+  }
   lists->viewItems[view] = 0;
   lists->submittedCount[view] = 0;
   if (OpenLists(lists, view)) return true;
@@ -173,9 +175,9 @@ DrawItemKind GetStageDrawItemKind() {
 
 StageDrawItem* TakeStageDrawItem(RenderQueue* queue) {
   if (queue == nullptr) return nullptr;
-  if (queue != g_kindQueue) {
-    if (!queue->SetDrawItemKind(GetStageDrawItemKind())) return nullptr;
-    g_kindQueue = queue;
+  if (queue->GetDrawItemKind().construct != &ConstructItem &&
+      !queue->SetDrawItemKind(GetStageDrawItemKind())) {
+    return nullptr;
   }
   return static_cast<StageDrawItem*>(queue->TakeDrawItem());
 }

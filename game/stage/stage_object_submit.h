@@ -120,9 +120,9 @@ inline constexpr uint32_t kStageDrawItemFlags = 0x0101;
 // The render queue's draw item kind for stage draw items.
 DrawItemKind GetStageDrawItemKind();
 // The next stage draw item of the queue's block W, or null (past 1,024
-// items, or without a queue). The first take from a queue hands it the
-// stage's item kind: before that the queue holds no items a list could
-// point at.
+// items, or without a queue). A queue whose items are of another kind
+// (none, before the first take) is handed the stage's kind first: until
+// then it holds no stage item a list could point at.
 StageDrawItem* TakeStageDrawItem(RenderQueue* queue);
 
 // A view's chain of visible objects: object indices linked per view, -1

@@ -14,6 +14,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/shadow_caster_list.h"
 #include "game/stage/stage_object_set.h"
+#include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 
 namespace {
@@ -304,6 +305,24 @@ void RegisterStageVisibleObjects(StageObjectSet* set, int32_t view, const hxgl::
     chain.next[n] = -1;
     tail = &chain.next[n];
   }
+}
+
+// The stage worker's culling camera: written and read on that worker only.
+namespace {
+hxgl::S_CAMERA g_cullingCamera{};
+bool g_hasCullingCamera = false;
+}  // namespace
+
+void SetStageCullingCamera(const hxgl::S_CAMERA* camera) {
+  g_hasCullingCamera = camera != nullptr;
+  if (camera != nullptr) g_cullingCamera = *camera;
+}
+
+void RegisterStageViewObjects(int32_t view) {
+  StageObjectSet* set = GetCurStageSetSlot6();
+  if (!g_hasCullingCamera || set == nullptr || set->drawLists == nullptr || !ValidView(view)) return;
+  RegisterStageVisibleObjects(set, view, &g_cullingCamera);
+  SubmitStageObjectsForView(view, set);
 }
 
 // ---------------------------------------------------------------- the passes

@@ -177,6 +177,14 @@ void DestroyStageObjectDrawLists(StageObjectSet* set);
 // the camera's frustum, in index order. Nothing without lists or a chain.
 void RegisterStageVisibleObjects(StageObjectSet* set, int32_t view, const hxgl::S_CAMERA* camera);
 
+// The stage worker's registration ("ThreadRegisterStg"), on that worker:
+// the camera the stage culls with (copied; null forgets it), then, for
+// view 0 or 1, the active object set's visible chain rebuilt with it and
+// the view's objects submitted (SubmitStageObjectsForView). Nothing
+// without a culling camera, an active object set or its draw lists.
+void SetStageCullingCamera(const hxgl::S_CAMERA* camera);
+void RegisterStageViewObjects(int32_t view);
+
 // ---------------------------------------------------------------- the passes
 
 // The per-view pass: on view 0 the frame's item count is cleared, then the

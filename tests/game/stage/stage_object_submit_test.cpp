@@ -14,6 +14,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shadow_caster_list.h"
 #include "game/stage/stage_object_set.h"
+#include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/engine/gfx/recording_test_device.h"
@@ -236,6 +237,35 @@ TEST_F(StageObjectSubmitTest, ShadowItemsFollowTheSubmittedPartsAndBuildNodes) {
   EXPECT_EQ(shadow.entries[0].record->modelObject, &item->object);
   EXPECT_EQ(item->object.modelData, model_);
   shadow.Release();
+}
+
+// The stage worker's registration: the culling camera it set and the
+// active object set (here the preview set, with no root) decide the view's
+// chain and items.
+TEST_F(StageObjectSubmitTest, TheWorkersRegistrationCullsWithItsCameraAndSubmitsTheView) {
+  InstallPreviewStageObjectSet(&set_);
+  SetStageCullingCamera(nullptr);
+  lists_->visible[0].head = -1;
+  RegisterStageViewObjects(0);
+  EXPECT_EQ(lists_->visible[0].head, -1) << "no culling camera: nothing registered";
+
+  // A camera turned round: the object behind the views' camera is the one
+  // in its frustum.
+  hxgl::CCamera back;
+  back.Setup({0, 0, 0, 1}, {0, 0, -1, 1}, {0, 1, 0, 0}, 0.0f, 1.0f, 1.0f, 200000.0f, 1.0f, 0.0f);
+  SetStageCullingCamera(&back.params);
+  RegisterStageViewObjects(0);
+  EXPECT_EQ(lists_->visible[0].head, 2);
+  EXPECT_EQ(lists_->visible[0].next[2], -1);
+  // The view's camera still tests the frustum: the object is behind it.
+  EXPECT_EQ(Opaque(0, kStageListNear), 0u);
+
+  SetStageCullingCamera(&g_submitCamera.params);
+  RegisterStageViewObjects(0);
+  EXPECT_EQ(Opaque(0, kStageListNear), 2u);
+  RegisterStageViewObjects(2);  // no such view
+  SetStageCullingCamera(nullptr);
+  InstallPreviewStageObjectSet(nullptr);
 }
 
 }  // namespace

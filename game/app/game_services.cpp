@@ -458,8 +458,10 @@ void InstallGameServices(GameSystem* system) {
   // waits for the actor model, so their casters add nothing yet.
   g_renderFrame.addShadowCasterNode = [](CSceneCoordinatorTemplate* coordinator, const ShadowSubmission& caster,
                                          uint32_t) {
+    // A stage item outside the shadow classes the map takes is submitted
+    // with skip set and drawn into no map.
     const int32_t kind = caster.Kind();
-    return (kind == kShadowCasterStage || kind == kShadowCasterStageCloth) &&
+    return (kind == kShadowCasterStage || kind == kShadowCasterStageCloth) && caster.skip == 0 &&
            AddStageObject(coordinator, caster.caster, kind);
   };
   // The stage objects' shader values before their meshes are drawn.

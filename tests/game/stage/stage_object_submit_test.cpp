@@ -130,6 +130,20 @@ TEST_F(StageObjectSubmitTest, NearObjectsAreDrawnAndFarOnesOnlyWhenAlwaysDrawn) 
   EXPECT_EQ(lists_->scratch->used, 0u);
 }
 
+TEST_F(StageObjectSubmitTest, TheMainPassWalksEveryObjectAndTheViewPassOnlyItsChain) {
+  lists_->visible[0].head = -1;
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(Opaque(0, kStageListNear), 0u);
+  // Every object, still tested against its range and the view's frustum.
+  ASSERT_TRUE(SubmitStageObjectsMain(&set_));
+  EXPECT_EQ(Opaque(0, kStageListNear), 2u);
+  // A chain whose link runs outside the set ends there.
+  lists_->visible[0].head = 3;
+  lists_->visible[0].next[3] = 1000;
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(Opaque(0, kStageListNear), 1u);
+}
+
 TEST_F(StageObjectSubmitTest, PartsGoToTheListOfTheirKind) {
   struct Case {
     const char* name;

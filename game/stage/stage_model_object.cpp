@@ -51,6 +51,11 @@ void CStageModelObject::ReleaseResources() {
   modelValue = nullptr;
   textureRequestId = kStageTextureRequestNone;
   textureRequestSlot = kStageTextureRequestNone;
+  // The bone matrices and palette were sized for the model let go; a
+  // larger model bound next would read past them.
+  SetBoneMatrices(nullptr, 0);
+  SetPaletteBuffer({});
+  rootMatrix = nullptr;
 }
 
 CStageClothModelObject::CStageClothModelObject() = default;

@@ -48,7 +48,8 @@ class CStageModelObject : public hxgl::CModelObject {
 
   // Slot 6: forgets the model data, the instance context, the texture
   // context and the model value (the stage model set holds their
-  // references) and clears the texture request.
+  // references), clears the texture request, and lets go of the bone
+  // matrices and palette (sized for the model it held).
   void ReleaseResources() override;
 
   // ---- draw settings (after the engine part)

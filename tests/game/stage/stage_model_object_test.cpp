@@ -103,7 +103,12 @@ TEST(StageModelObjectTest, BindingAndReleaseLeaveTheModelSetsReferences) {
   EXPECT_EQ(object.modelValue, &value);
   EXPECT_EQ(object.stencilValue, 255);
   object.textureRequestId = 9;
+  hxgl::S_MATRIX44 bones[3];
+  object.SetBoneMatrices(bones, 2);
   object.ReleaseResources();
+  // The bones were the old model's: a larger one must not be posed there.
+  EXPECT_EQ(object.GetBoneMatrices(), nullptr);
+  EXPECT_EQ(object.GetBoneCount(), 0);
   EXPECT_EQ(object.textureSet, nullptr);
   EXPECT_EQ(object.modelValue, nullptr);
   EXPECT_EQ(object.textureRequestId, -1);

@@ -15,12 +15,15 @@
 #include "engine/gfx/dx9_tex_slot.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/shader_family.h"
+#include "engine/gfx/material_accessories.h"
+#include "game/render/accessory/lighting_accessories.h"
 #include "game/stage/stage_maps.h"
 #include "game/stage/stage_model_object.h"
 #include "game/stage/stage_services.h"
 #include "platform/testkit/gfx_capture.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/engine/gfx/accessory_fixture.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
@@ -196,6 +199,86 @@ TEST(StageObjectShadingTest, TextureRequestsAskForBothKindsInOrderAndNoneForMinu
   cloth.textureRequestSlot = 0;
   ShadeStageClothObject(&cloth, nullptr);
   EXPECT_EQ(g_stageShadingRequests.size(), 2u);
+}
+
+// A decorated shader with the stage's accessories: the maps go to their
+// accessories, and a drawn object's colour controller and override reach
+// the shader and its textures.
+class StageShaderAccessoryTest : public hxgl::test::AccessoryFixture {
+ protected:
+  StageShaderAccessoryTest() { RegisterLightingAccessoryCreators(); }
+  void SetUp() override {
+    shader_ = Build({{"PatternMap", 0, {{"MapType", 0}}},
+                     {"EnvMap", 0, {{"MapType", 0}, {"Reflection", 0}, {"Transform", 0}, {"RGBS", 0}}},
+                     {"ColorController", 0, {}}});
+    ASSERT_NE(shader_, nullptr);
+    textures_ = hxgl::CDX9TexContext::Create(&allocator_, 3);
+    model_ = hxgl::CDX9TexContext::Create(&allocator_, 1);
+    ASSERT_NE(textures_, nullptr);
+    ASSERT_NE(model_, nullptr);
+    for (uint32_t i = 0; i < 3; ++i) textures_->SetSlot(i, &slots_[i]);
+    model_->SetSlot(0, &slots_[3]);
+  }
+  void TearDown() override {
+    if (shader_ != nullptr) ClearStageEnvMap(&entry_);
+    if (textures_ != nullptr) textures_->Destroy();
+    if (model_ != nullptr) model_->Destroy();
+  }
+  template <typename T>
+  T* Accessory(const char* name) {
+    return static_cast<T*>(shader_->FindAccessory(name));
+  }
+
+  TestAllocator allocator_;
+  hxgl::CShader* shader_ = nullptr;
+  hxgl::S_DX9_GD_TEX_SLOT slots_[4];
+  hxgl::CDX9TexContext* textures_ = nullptr;
+  hxgl::CDX9TexContext* model_ = nullptr;
+  StageShader entry_{};
+};
+
+TEST_F(StageShaderAccessoryTest, TheMapsGoToTheirAccessoriesAndComeBack) {
+  entry_ = StageShader{shader_, 9};
+  EXPECT_TRUE(UsesStageEnvMap(&entry_)) << "a kind with an environment-map accessory";
+  const StageEnvMap env{textures_, nullptr};
+  ApplyStageEnvMapFrom(&env, 1, &entry_);
+  EXPECT_EQ(Accessory<hxgl::CEnvMapAccessory>("EnvMap")->Texture().handle, &slots_[1]);
+
+  StagePatternMap pattern{textures_, {}};
+  pattern.worldToPattern[0] = 2.0f;
+  pattern.worldToPattern[12] = 7.0f;
+  SetPatternMapParams(2.5f, &pattern, 9, shader_);  // past the last texture: the last
+  auto* patternAccessory = Accessory<hxgl::CPatternMapAccessory>("PatternMap");
+  EXPECT_EQ(patternAccessory->Texture().handle, &slots_[2]);
+  EXPECT_EQ(Vec(shader_->ownBlock, patternAccessory->Index(hxgl::CPatternMapAccessory::fPtn))[0], 2.5f);
+  EXPECT_EQ(patternAccessory->worldToPattern[0], 2.0f);
+  EXPECT_EQ(patternAccessory->worldToPattern[12], 7.0f);
+
+  ClearStageEnvMap(&entry_);
+  EXPECT_EQ(Accessory<hxgl::CEnvMapAccessory>("EnvMap")->Texture().handle, nullptr);
+  EXPECT_EQ(patternAccessory->Texture().handle, nullptr);
+}
+
+TEST_F(StageShaderAccessoryTest, ADrawnObjectsColourAndOverrideReachTheShader) {
+  CStageModelObject object;
+  object.textureSet = model_;
+  object.controllerColour[0] = 0.25f;
+  object.controllerColour[1] = 0.5f;
+  object.controllerColour[2] = 0.75f;
+  object.overrideList = textures_;
+  object.overrideIndex = 2;
+  ShadeStageModelObject(&object, nullptr, shader_);
+  auto* controller = Accessory<hxgl::CCCRAcc>("ColorController");
+  EXPECT_EQ(controller->colour[0], 0.25f);
+  EXPECT_EQ(controller->colour[1], 0.5f);
+  EXPECT_EQ(controller->colour[2], 0.75f);
+  EXPECT_EQ(model_->GetSlot(0), &slots_[2]) << "the model's first texture replaced";
+  // An index outside the list replaces nothing.
+  model_->SetSlot(0, &slots_[3]);
+  object.overrideIndex = 3;
+  ShadeStageModelObject(&object, nullptr, shader_);
+  EXPECT_EQ(model_->GetSlot(0), &slots_[3]);
+  object.textureSet = nullptr;
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ bool SubmitModelPart(StageObjectSet* set, StageObjectEntry* part, int32_t view, 
   if (lists == nullptr || part == nullptr || !ValidView(view)) return false;
   const StagePartDraw* draw = part->draw;
   CStageModelObject* model = PartModel(draw);
-  if (model == nullptr) return false;
+  // A part without a mesh table has nothing to draw: it takes no item.
+  if (model == nullptr || draw->meshes == nullptr || draw->meshCount == 0) return false;
   CStageCoordinatorBase* target = &lists->lists[view][list];
   if (!target->IsOpen() || lists->frameItems >= kStageDrawItemLimit) return false;
   if (!ReserveCoordinatorSlot(target)) return false;
@@ -480,7 +481,10 @@ void SubmitViewShadowItems(StageObjectSet* set, int32_t view, ShadowSubmissionBl
   for (uint32_t i = 0; i < lists->submittedCount[view] && lists->shadowItems < kStageShadowItemLimit; ++i) {
     StageObjectEntry* part = lists->submitted[view][i];
     const StagePartDraw* draw = part != nullptr ? part->draw : nullptr;
-    if (draw == nullptr || PartModel(draw) == nullptr || block->count >= kShadowSubmissionCapacity) continue;
+    if (draw == nullptr || PartModel(draw) == nullptr || draw->meshes == nullptr || draw->meshCount == 0 ||
+        block->count >= kShadowSubmissionCapacity) {
+      continue;
+    }
     const bool cloth = (draw->submitFlags & kStagePartSubmitCloth) != 0;
     const void* caster = part;
     if (!cloth) {

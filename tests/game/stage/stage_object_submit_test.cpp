@@ -162,6 +162,7 @@ TEST_F(StageObjectSubmitTest, PartsGoToTheListOfTheirKind) {
       {"alternate without a model", kStagePartSubmitAlternate, 0, 5, 0, -1},
       {"skipped in the view", 0, 0, 5, kStagePartViewSkipped, -1},
       {"fading", 0, 0, 5, kStagePartViewFadedB, -1},
+      {"fading the other way", 0, 0, 5, kStagePartViewFadedA, -1},
   };
   for (const Case& c : cases) {
     draws_[0].submitFlags = c.flags;
@@ -175,6 +176,14 @@ TEST_F(StageObjectSubmitTest, PartsGoToTheListOfTheirKind) {
       EXPECT_EQ(Opaque(0, list), expected) << c.name << " list " << list;
     }
   }
+}
+
+TEST_F(StageObjectSubmitTest, APartWithoutAMeshTableTakesNoItem) {
+  draws_[0].meshes = nullptr;
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(Opaque(0, kStageListNear), 1u);
+  EXPECT_EQ(lists_->frameItems, 1u);
+  EXPECT_EQ(GetRenderQueue()->GetDrawItemCount(GetRenderQueue()->GetWriteIndex()), 1u);
 }
 
 TEST_F(StageObjectSubmitTest, APartBeyondItsCheckDistanceIsReportedAndStillDrawn) {

@@ -260,6 +260,12 @@ bool IsScenePending() { return g_scenePending.load(std::memory_order_relaxed) !=
 // --------------------------------------------------------- the world step ---
 
 bool SceneWorldStep(CSceneMain* scene) {
+  // The stage worker kicked last step reads the cameras and the block index
+  // this step moves and writes block W's stage items. The views'
+  // preparation waits for it; a step after which no views were prepared
+  // waits here, before anything it reads changes. An idle worker, or a
+  // scene without one, does not hold the step.
+  scene->stageWorker.WaitIdle();
   const float dt = 1.0f / GetCurrentFramesPerSecondF();
   if (!TestGameModeFlags(kWorldHookBlockA, kWorldHookBlockB)) scene->StepHook32();
   scene->StepHook35();
@@ -275,9 +281,6 @@ bool SceneWorldStep(CSceneMain* scene) {
   UpdateViewModulesFrame();
   SetViewModule();
   scene->StepHook33();
-  // The stage worker kicked last step writes block W's stage items: it
-  // ends before the writer moves to another block.
-  scene->stageWorker.WaitIdle();
   // The drawer may hold every block the writer could move to; the step
   // waits for one rather than overwrite a picture being drawn.
   if (RenderQueue* queue = GetRenderQueue()) {

@@ -507,7 +507,7 @@ void SubmitViewShadowItems(StageObjectSet* set, int32_t view, ShadowSubmissionBl
     block->matrices[n] = part->worldMatrix;
     block->entries[n] = ShadowSubmission{};
     block->entries[n].caster = caster;
-    block->entries[n].kind = cloth ? kStageShadowCloth : kStageShadowItem;
+    block->entries[n].kind = cloth ? kShadowCasterStageCloth : kShadowCasterStage;
     const uint8_t shadowClass = draw->shadowClass;
     const bool intoMap = (shadowClass >= 1 && shadowClass <= 3) || (shadowClass >= 7 && shadowClass <= 9);
     block->entries[n].skip = intoMap ? 0 : 1;
@@ -518,10 +518,10 @@ void SubmitViewShadowItems(StageObjectSet* set, int32_t view, ShadowSubmissionBl
 bool AddStageObject(CSceneCoordinatorTemplate* coordinator, const void* caster, int32_t kind) {
   if (coordinator == nullptr || caster == nullptr) return false;
   PrimSetNode* node = nullptr;
-  if (kind == kStageShadowItem) {
+  if (kind == kShadowCasterStage) {
     auto* item = static_cast<StageDrawItem*>(const_cast<void*>(caster));
     node = BuildNode(coordinator, item->draw, &item->object, item->colour);
-  } else if (kind == kStageShadowCloth) {
+  } else if (kind == kShadowCasterStageCloth) {
     const auto* part = static_cast<const StageObjectEntry*>(caster);
     if (part->draw == nullptr || part->draw->cloth == nullptr) return false;
     node = BuildNode(coordinator, part->draw, part->draw->cloth, part->draw->cloth->materialColour);

@@ -56,9 +56,6 @@ inline constexpr int32_t kStageObjectLists = 3;
 // Draw items a frame block takes at most; shadow items a view gives.
 inline constexpr uint32_t kStageDrawItemLimit = 1024;
 inline constexpr uint32_t kStageShadowItemLimit = 512;
-// Shadow kinds of a stage item (shadow_caster_list.h).
-inline constexpr int32_t kStageShadowItem = 4;
-inline constexpr int32_t kStageShadowCloth = 5;
 // The far draw distance while a demo event of type 6 runs, or with
 // game-mode flag 0x800 or 0x200.
 inline constexpr float kStageDrawCutOff = 10000.0f;
@@ -235,12 +232,13 @@ bool BindClothInstance(StageObjectSet* set, StageObjectEntry* part);
 // -------------------------------------------------------------- shadow items
 
 // The view's submitted parts with a model into the shadow submission block
-// (kind 5 for cloth, 4 otherwise, each with its world matrix) while fewer
-// than 512 shadow items were given; only parts of shadow classes 1..3 and
-// 7..9 are drawn into the map (the others are submitted with skip set).
+// (kShadowCasterStageCloth for cloth, kShadowCasterStage otherwise, each
+// with its world matrix) while fewer than 512 shadow items were given; only
+// parts of shadow classes 1..3 and 7..9 are drawn into the map (the others
+// are submitted with skip set).
 void SubmitViewShadowItems(StageObjectSet* set, int32_t view, ShadowSubmissionBlock* block);
 // The shadow coordinators' node builder for a stage caster: a node of the
 // coordinator's scratch stack, in bucket 0, from the caster: a stage draw
-// item (kind 4) or the part whose cloth object is drawn (kind 5). False
-// when nothing was added.
+// item (kShadowCasterStage) or the part whose cloth object is drawn
+// (kShadowCasterStageCloth). False when nothing was added.
 bool AddStageObject(CSceneCoordinatorTemplate* coordinator, const void* caster, int32_t kind);

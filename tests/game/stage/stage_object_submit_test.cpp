@@ -240,7 +240,7 @@ TEST_F(StageObjectSubmitTest, ShadowItemsFollowTheSubmittedPartsAndBuildNodes) {
   auto block = std::make_unique<ShadowSubmissionBlock>();
   SubmitViewShadowItems(&set_, 0, block.get());
   ASSERT_EQ(block->count, 2u);
-  EXPECT_EQ(block->entries[0].kind, kStageShadowItem);
+  EXPECT_EQ(block->entries[0].kind, kShadowCasterStage);
   EXPECT_EQ(block->entries[0].skip, 0);  // class 2 is drawn into the map
   EXPECT_EQ(block->entries[1].skip, 1);  // class 5 is not
   EXPECT_EQ(lists_->shadowItems, 2u);
@@ -250,8 +250,8 @@ TEST_F(StageObjectSubmitTest, ShadowItemsFollowTheSubmittedPartsAndBuildNodes) {
   std::vector<uint32_t> words(1024);
   DrawScratchStack stack{words.data(), 0, static_cast<uint32_t>(words.size())};
   shadow.Reset(&stack);
-  EXPECT_TRUE(AddStageObject(&shadow, block->entries[0].caster, kStageShadowItem));
-  EXPECT_FALSE(AddStageObject(&shadow, nullptr, kStageShadowItem));
+  EXPECT_TRUE(AddStageObject(&shadow, block->entries[0].caster, kShadowCasterStage));
+  EXPECT_FALSE(AddStageObject(&shadow, nullptr, kShadowCasterStage));
   EXPECT_FALSE(AddStageObject(&shadow, block->entries[0].caster, 3));
   DepthBucketSortDisplayList(&shadow);
   ASSERT_EQ(shadow.OpaqueWindow(), 1u);

@@ -7,6 +7,7 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/scene/model_instance_context.h"
 #include "game/stage/stage_object_set.h"
+#include "game/stage/stage_object_submit.h"
 
 namespace {
 
@@ -194,6 +195,9 @@ void ReleaseEntryClothObject(StageObjectSet* set, StageObjectEntry* entry) {
     if (object->modelData != nullptr || object->clothSet != nullptr) ReleaseStageClothObject(object);
   }
   entry->clothObject = -1;
+  // The object is free for another part now: the part's draw state lets go
+  // of it too, and the part binds a free one when it is drawn next.
+  if (entry->draw != nullptr) entry->draw->cloth = nullptr;
 }
 
 // ---------------------------------------------------- instance-context tables

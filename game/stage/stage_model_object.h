@@ -172,7 +172,8 @@ bool AllocateModelDrawBuffers(StageDrawArena* arena, CStageModelObject* object, 
 void ReleaseStageClothObject(CStageClothModelObject* object);
 // The entry's cloth object (its pool index, -1 none) released when it is
 // in use (it holds model data or a cloth set); the entry's index becomes
-// -1. Nothing for an index of -1, out of the pool, or without pools.
+// -1 and its draw state names no cloth object. Nothing for an index of -1;
+// an index out of the pool, or without pools, is only forgotten.
 void ReleaseEntryClothObject(StageObjectSet* set, StageObjectEntry* entry);
 
 // ---------------------------------------------------- instance-context tables

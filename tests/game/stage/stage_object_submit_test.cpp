@@ -17,6 +17,7 @@
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "platform/testkit/sandbox.h"
+#include "tests/engine/physics/cloth/cloth_test_support.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/engine/scene/model_test_support.h"
 #include "tests/game/render/frame/render_queue_fixture.h"
@@ -231,6 +232,44 @@ TEST_F(StageObjectSubmitTest, ClothPartsNeedAFreeClothObject) {
   EXPECT_EQ(pools.cloths[0].modelData, nullptr);
   set_.modelObjects = nullptr;
   DestroyStageClothObjectPool(pools.cloths, &poolAllocator);
+}
+
+// A part whose cloth object was released (the object set gives it back)
+// names it no more: the object may go to another part, and the part binds
+// a free one of its own when it is drawn again.
+TEST_F(StageObjectSubmitTest, APartsReleasedClothObjectIsNotSharedWithTheNextPart) {
+  cloth_test::ClothModelSpec spec;
+  spec.verlets = 1;
+  hxgl::CModelData* clothModel = cloth_test::LoadClothModel(spec, &allocator_);
+  ASSERT_NE(clothModel, nullptr);
+  TestAllocator poolAllocator;
+  StageModelObjectPools pools;
+  pools.cloths = CreateStageClothObjectPool(&poolAllocator);
+  ASSERT_NE(pools.cloths, nullptr);
+  set_.modelObjects = &pools;
+  for (const int32_t g : {0, 3}) {
+    BindStageModelObject(&models_[g], clothModel, nullptr, nullptr);
+    draws_[g].submitFlags = kStagePartSubmitCloth;
+  }
+  ASSERT_TRUE(BindClothInstance(&set_, &parts_[0]));
+  EXPECT_EQ(parts_[0].clothObject, 0);
+  EXPECT_EQ(draws_[0].cloth, &pools.cloths[0]);
+
+  ReleaseEntryClothObject(&set_, &parts_[0]);
+  EXPECT_EQ(parts_[0].clothObject, -1);
+  EXPECT_EQ(draws_[0].cloth, nullptr);
+  // Object 0 is free again: the next part takes it, and the first part's
+  // next draw binds another.
+  ASSERT_TRUE(BindClothInstance(&set_, &parts_[3]));
+  EXPECT_EQ(draws_[3].cloth, &pools.cloths[0]);
+  EXPECT_TRUE(UpdateClothPart(&set_, &parts_[0]));
+  EXPECT_EQ(parts_[0].clothObject, 1);
+  EXPECT_EQ(draws_[0].cloth, &pools.cloths[1]);
+
+  set_.modelObjects = nullptr;
+  DestroyStageClothObjectPool(pools.cloths, &poolAllocator);
+  for (const int32_t g : {0, 3}) models_[g].ReleaseResources();
+  clothModel->Release();
 }
 
 TEST_F(StageObjectSubmitTest, ShadowItemsFollowTheSubmittedPartsAndBuildNodes) {

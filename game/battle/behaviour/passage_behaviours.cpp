@@ -102,7 +102,7 @@ void FaceUnitHeading(UnitRuntimeRecord* unit, float angle) {
   if (AngleDifference(unit->heading, angle) > kSixteenthPi) {
     TurnUnitTo(unit, angle);
   } else {
-    ResetBehaviourState(unit, kRequestFaceAndPress);
+    BeginBehaviour2(unit);
   }
 }
 

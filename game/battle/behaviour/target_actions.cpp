@@ -119,7 +119,7 @@ void StepGrabCarry(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point) {
       return;
     }
     if (UnitAccepts(unit, kActorEventRelease)) {
-      ResetBehaviourState(unit, kRequestSpecial, 0);
+      ResetBehaviourStateE(unit);
       MarkBehaviourDone(unit, ToKind(K::StrikePause));
     }
     return;
@@ -166,8 +166,13 @@ void OfficerSpecialAttack(UnitRuntimeRecord* const* range) {
     return FinishBehaviourKind(unit);
   }
   if (!CanEngageTarget(unit, ResolveTargetRecord(unit))) return FinishBehaviourKind(unit);
-  StartBehaviourTurn(unit, AngleToUnitTarget(unit), unit->kindParameter == 0 ? kRequestSpecial : kRequestSpecialCharged,
-                     0);
+  // The special attack (behaviour 3), charged with behaviour 4 once the
+  // kind's parameter is set; kept while it runs.
+  if (unit->kindParameter == 0) {
+    TurnKeepBehaviour3(unit, AngleToUnitTarget(unit));
+  } else {
+    TurnKeepBehaviour3And4(unit, AngleToUnitTarget(unit));
+  }
 }
 
 void HoldGuard(UnitRuntimeRecord* const* range) { StepHoldGuard(RangeRecord(range)); }
@@ -235,7 +240,7 @@ void HoldFormationSlot(UnitRuntimeRecord* const* range) {
     return;
   }
   GetBattleSimServices().requestActorFacePosition(unit->unit, unit->target->position);
-  ResetBehaviourState(unit, kRequestFormationFace, kParameterAim);
+  BeginBehaviour1And5And14(unit);
 }
 
 // --------------------------------------------------- facing and reacting
@@ -266,7 +271,7 @@ void FacePlayerUnit(UnitRuntimeRecord* const* range) {
     return FinishBehaviourKind(unit);
   }
   if (TurnUnitToward(unit, HorizontalAngleTo(other->position, unit->position), kEighthPi)) return;
-  ResetBehaviourState(unit, kRequestTurn, 0);
+  ResetBehaviourStateH(unit);
   MarkBehaviourDone(unit, ToKind(K::StrikePause));
 }
 
@@ -351,7 +356,7 @@ void FaceStrikeTurn(UnitRuntimeRecord* const* range) {
     return;
   }
   if (TurnUnitToward(unit, angle, kSixteenthPi)) return;
-  StartBehaviourTurn(unit, angle, kRequestTurn, 0);
+  StartBehaviourTurn(unit, angle);
   unit->flags |= kBehaviourPhase2;
   MarkBehaviourDone(unit);
 }
@@ -371,7 +376,7 @@ void AimedShotClass15(UnitRuntimeRecord* const* range) {
   SetActorInputParam(unit->unit, AngleToUnitTarget(unit));
   constexpr float kShotReach = 1000.0f;
   if (DistanceToTarget(*unit) < kShotReach) {
-    ResetBehaviourState(unit, kRequestAim15, kParameterAim);
+    BeginBehaviour1And14(unit);
     MarkBehaviourDone(unit, ToKind(K::StrikePause));
   }
 }
@@ -381,7 +386,7 @@ void AimedShot(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   if (!HasLiveTarget(unit)) return FinishBehaviourKind(unit);
   if (HasPhase(unit) && UnitAccepts(unit, kActorEventDrawn)) {
-    ResetBehaviourState(unit, kRequestRelease, kParameterAim);
+    BeginBehaviour0And14(unit);
     MarkBehaviourDone(unit);
     return;
   }
@@ -455,7 +460,7 @@ void GrabThrow(UnitRuntimeRecord* const* range) {
     const float toCarry = HorizontalAngleTo(unit->carryPoint, unit->position);
     if (AngleDifference(GetActorAimDirection(unit->unit), toCarry) <= kSixteenthPi &&
         UnitAccepts(unit, kActorEventRelease)) {
-      ResetBehaviourState(unit, kRequestSpecial, 0);
+      ResetBehaviourStateE(unit);
       MarkBehaviourDone(unit);
     }
     return;
@@ -519,7 +524,7 @@ void AimedShotAtPoint(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   if (IsTargetPointSettled(unit)) return FinishBehaviourKind(unit);
   if (HasPhase(unit) && UnitAccepts(unit, kActorEventDrawn)) {
-    ResetBehaviourState(unit, kRequestRelease, kParameterAim);
+    BeginBehaviour0And14(unit);
     MarkBehaviourDone(unit);
     return;
   }

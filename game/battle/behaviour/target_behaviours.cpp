@@ -356,7 +356,7 @@ void BackOffOrAssist(UnitRuntimeRecord* const* range) {
     const bool facing = AngleDifference(unit->heading, HorizontalAngleTo(resolved->position, unit->position)) <= kQuarterPi;
     const bool free = ops.inFiveActionStates == nullptr || !ops.inFiveActionStates(resolved->unit);
     if (facing && free && ops.modeChance != nullptr && ops.modeChance()) {
-      ResetBehaviourState(unit, kRequestStrike);
+      ResetBehaviourStateB(unit);
     } else {
       Release(unit);
     }
@@ -375,7 +375,7 @@ void ApproachTarget(UnitRuntimeRecord* const* range) {
   if (ops.moveUnitToward == nullptr) return ReleaseAndFinish(unit);
   const float stop = (TypeOf(unit) == 14 || TypeOf(unit) == 15) ? 600.0f : 400.0f;
   if (Move(ops, unit, resolved->position, resolved->node, stop, false)) return;
-  ResetBehaviourState(unit, kRequestStrike);
+  ResetBehaviourStateB(unit);
   MarkBehaviourDone(unit);
 }
 
@@ -589,7 +589,7 @@ void TurnToTarget(UnitRuntimeRecord* const* range) {
   SidePointOfTarget(unit, &node, &side);
   if (DistanceToTarget(*unit) <= 1000.0f &&
       AngleDifference(unit->heading, HorizontalAngleTo(side, unit->position)) <= hxgl::kHalfPi) {
-    ResetBehaviourState(unit, kRequestStrike);
+    ResetBehaviourStateB(unit);
     unit->flags |= kUnitSpotChosen;
     return;
   }
@@ -600,7 +600,7 @@ void StrafeTarget(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   if (!StrafeUntilReady(unit)) return;
-  StartBehaviourTurn(unit, AngleToUnitTarget(unit), kRequestTurn);
+  StartBehaviourTurn(unit, AngleToUnitTarget(unit));
   MarkBehaviourDone(unit);
 }
 
@@ -614,7 +614,7 @@ void StrafeOfficer(UnitRuntimeRecord* const* range) {
   if (DistanceToTarget(*unit) > 200.0f) {
     if (ops.startTurningRun != nullptr) ops.startTurningRun(unit, AngleToUnitTarget(unit));
   } else {
-    ResetBehaviourState(unit, kRequestStrike);
+    ResetBehaviourStateB(unit);
   }
   MarkBehaviourDone(unit);
 }

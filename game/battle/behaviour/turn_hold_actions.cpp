@@ -86,7 +86,7 @@ void TurnAside(UnitRuntimeRecord* const* range) {
       return;
     }
     if (!UnitAccepts(unit, kActorStateBusy)) {
-      StartBehaviourTurn(unit, unit->heading, kTurnRequest);
+      StartBehaviourTurn(unit, unit->heading);
       return;
     }
   }

@@ -58,7 +58,7 @@ bool StepAlong(UnitRuntimeRecord* unit, float angle, bool straight) {
         unit->flags |= kUnitMoverStopped;
         return false;
       }
-      StartBehaviourTurn(unit, angle, kTurnStepRequest);
+      StartBehaviourTurn(unit, angle);
     } else {
       TurnUnitTo(unit, angle);
     }

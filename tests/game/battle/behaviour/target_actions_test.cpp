@@ -341,9 +341,15 @@ TEST_F(TargetActionsTest, OfficerSpecialAttackTurnsWithItsRequest) {
   EXPECT_NEAR(unit_->turnLimit, hxgl::kHalfPi, 1e-5f);
   EXPECT_TRUE(Turning());
   EXPECT_FALSE(Done());
+  // The charged form is kept too: while the special (behaviour 3) is
+  // active it is left alone, once it is over the charge starts.
   unit_->kindParameter = 1;
   Step(BehaviourKind::OfficerSpecialAttack);
+  EXPECT_EQ(Request(), 0x4000008u);
+  ResetBehaviourState(unit_);
+  Step(BehaviourKind::OfficerSpecialAttack);
   EXPECT_EQ(Request(), 0xc000018u);
+  EXPECT_TRUE(Turning());
   // Past 180 ticks, or a row that fails the officer check: finished.
   SetElapsed(181);
   Step(BehaviourKind::OfficerSpecialAttack);

@@ -706,11 +706,12 @@ TEST_F(TargetStepAwayTest, CrossingAheadNeedsAWayBackOrFirmGround) {
 }
 
 TEST_F(TargetStepAwayTest, SteeringTakesTheTurnValueUnlessABarredStepIsFaced) {
-  // Free ahead and nearly facing: the turn value alone, the pad words stay.
+  // Free ahead and nearly facing: the turn value alone, with an empty
+  // behaviour word.
   unit_->padWords[0] = 0x55u;
   unit_->flags |= kBehaviourKeepRequest;
   SteerUnitToward(unit_, 0.3f);
-  EXPECT_EQ(unit_->padWords[0], 0x55u);
+  EXPECT_EQ(unit_->padWords[0], 0u);
   EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
   EXPECT_EQ(unit_->flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning);
   // A drop ahead met head-on: the barred step's own request, turning.

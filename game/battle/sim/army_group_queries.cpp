@@ -109,6 +109,11 @@ bool IsBaseFlagForSide(const BattleBaseRecord* base, int32_t side) {
          (base->baseFlags & kBaseFlagged) != 0;
 }
 
+bool BaseAiCountsNonZero(const BaseAiRecord* record, int32_t mode) {
+  static_cast<void>(mode);
+  return record != nullptr && record->firstArmies.count != 0 && record->secondArmies.count != 0;
+}
+
 bool HasActiveGroupLeader(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   if (record == nullptr || !HasSide(*record) || (record->flags & (kArmyFirstOut | kArmyThirdOut)) != 0) {

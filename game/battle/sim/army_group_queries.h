@@ -18,6 +18,7 @@
 #include <cstdint>
 
 struct ArmyAiRecord;
+struct BaseAiRecord;
 struct BattleArmyRecord;
 struct BattleBaseRecord;
 struct BattleGroupRecord;
@@ -42,6 +43,9 @@ bool CheckArmyFlag2Mode(const BattleArmyRecord* army);
 bool IsGarrisonArmyReady(int32_t base);
 // The base's kind is not 5, `side` owns it and bit 0 of its flags is set.
 bool IsBaseFlagForSide(const BattleBaseRecord* base, int32_t side);
+// Both army lists of the base AI record (its two base counters) hold an
+// army; `mode` does not change the answer.
+bool BaseAiCountsNonZero(const BaseAiRecord* record, int32_t mode);
 // An army with a side and without flags 0x1 and 0x4 whose active group's
 // lead unit is below 150.
 bool HasActiveGroupLeader(int32_t army);

@@ -134,6 +134,15 @@ TEST_F(ArmyGroupQueriesTest, GarrisonAndBaseFlags) {
   base.kind = 5;
   EXPECT_FALSE(IsBaseFlagForSide(&base, 1));
   EXPECT_FALSE(IsBaseFlagForSide(nullptr, 1));
+
+  BaseAiRecord ai{};
+  EXPECT_FALSE(BaseAiCountsNonZero(&ai, 0));
+  ai.firstArmies.count = 2;
+  EXPECT_FALSE(BaseAiCountsNonZero(&ai, 1));
+  ai.secondArmies.count = 1;
+  EXPECT_TRUE(BaseAiCountsNonZero(&ai, 0));
+  EXPECT_TRUE(BaseAiCountsNonZero(&ai, 7)) << "the mode does not matter";
+  EXPECT_FALSE(BaseAiCountsNonZero(nullptr, 0));
 }
 
 TEST_F(ArmyGroupQueriesTest, StateClassesAndSideMatches) {

@@ -22,15 +22,9 @@ namespace {
 
 // The pad requests of these kinds.
 constexpr uint32_t kRequestSpecial = 0x4000008u;
-constexpr uint32_t kRequestSpecialCharged = 0xc000018u;
-constexpr uint32_t kRequestAim15 = 0x1004002u;
 constexpr uint32_t kRequestTeamCheck = 0x8004010u;
-constexpr uint32_t kRequestTurn = 0x1000002u;
 constexpr uint32_t kRequestStrike = 0x800001u;
-constexpr uint32_t kRequestDraw = 0x4000u;
-constexpr uint32_t kRequestRelease = 0x804001u;
 constexpr uint32_t kRequestFormationHold = 0x10004020u;
-constexpr uint32_t kRequestFormationFace = 0x11004022u;
 constexpr uint32_t kParameterAim = 0x20u;
 
 constexpr float kEighthPi = hxgl::kPi / 8.0f;
@@ -64,10 +58,7 @@ void GuardSideStep(UnitRuntimeRecord* unit, float angle) { SideStep(unit, angle,
 // The drawing phase of the aimed shots: the aim angle with a spread in
 // degrees, the draw request kept up.
 void KeepDrawing(UnitRuntimeRecord* unit, float angle, int32_t spreadDegrees) {
-  unit->turnLimit = WrapAngleOnce(angle + static_cast<float>(spreadDegrees) * hxgl::kDegToRad);
-  unit->flags &= ~kBehaviourTurning;
-  unit->turnStep = 0;
-  if ((unit->padWords[1] & kParameterAim) == 0) PressBehaviourRequest(unit, kRequestDraw, kParameterAim);
+  KeepBehaviour14WithAngle(unit, WrapAngleOnce(angle + static_cast<float>(spreadDegrees) * hxgl::kDegToRad));
 }
 
 // The reaction choice that the engaging kinds share: the unit may strike
@@ -438,8 +429,7 @@ void GrabHold(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   constexpr uint32_t kHoldTicks = 120;
   if (HasLiveTarget(unit) && GetKindElapsedTicks(unit) <= kHoldTicks) {
-    DropBehaviourTurn(unit);
-    if ((unit->padWords[1] & kParameterAim) == 0) PressBehaviourRequest(unit, kRequestDraw, kParameterAim);
+    KeepBehaviour14(unit);
     // The hold lasts until the actor may release its catch.
     if (!UnitAccepts(unit, kActorEventRelease)) return;
     unit->padWords[0] = kRequestSpecial;

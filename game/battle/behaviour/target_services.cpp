@@ -30,7 +30,6 @@ namespace {
 
 constexpr uint32_t kPadHoldRequest = 0x10000020u;
 constexpr uint32_t kPadHoldBit = 0x10000000u;
-constexpr uint32_t kPadStrikeRequest = 0x800001u;
 constexpr int32_t kGuardModel = 192;
 constexpr int32_t kLastGarrisonArmyIndex = 181;
 constexpr float kQuarterPi = hxgl::kPi / 4.0f;

@@ -20,7 +20,6 @@ constexpr uint32_t kHoldHeadingTicks = 30;
 constexpr uint32_t kBriefHoldTicks = 60;
 constexpr uint32_t kAsideTicks = 60;
 constexpr uint32_t kAsideTicksStored = 120;
-constexpr uint32_t kTurnRequest = 0x1000002u;
 
 // The unit stands on a coarse cell it may not stay on for its node.
 bool StandsOnClosedCell(const UnitRuntimeRecord* unit) {

@@ -32,13 +32,8 @@ namespace {
 
 constexpr float kFineFacingTolerance = 0.04908738657832146f;  // pi/64
 constexpr float kArrivalRange = 500.0f;
-constexpr uint32_t kTurnRequest = 0x1000002u;
-constexpr uint32_t kReleaseRequest = 0x4000008u;
 constexpr uint32_t kDrawRequest = 0x4000u;
 constexpr uint32_t kDrawParameter = 0x20u;
-constexpr uint32_t kLeaveRequest = 0x8000010u;
-constexpr uint32_t kEscortArrivedRequest = 0x40000u;
-constexpr uint32_t kEscortArrivedParameter = 0x200u;
 
 hxgl::S_VECTOR4& DestinationOf(UnitRuntimeRecord* record) { return record->points[0]; }
 

@@ -27,19 +27,8 @@
 
 namespace {
 
-constexpr uint32_t kGuardRequest = 0x10000020u;
 constexpr uint32_t kGuardTaken = 0x10000000u;
-constexpr uint32_t kBlockRequest = 0x20000u;
-constexpr uint32_t kBlockParameter = 0x100u;
-constexpr uint32_t kSecondStanceRequest = 0x2000u;
-constexpr uint32_t kSecondStanceParameter = 0x10u;
-constexpr uint32_t kIdleHoldRequest = 0x8000u;
-constexpr uint32_t kIdleHoldParameter = 0x40u;
 constexpr uint32_t kStrikeRequest = 0x2000004u;
-constexpr uint32_t kTurnRequest = 0x1000002u;
-constexpr uint32_t kAttackRequest = 0x800001u;
-constexpr uint32_t kChallengeRequest = 0x10000u;
-constexpr uint32_t kChallengeParameter = 128u;
 constexpr uint32_t kRoleChangeRequest = 0x8000010u;
 
 // Unit runtime flag bits only these kinds touch.
@@ -409,9 +398,7 @@ void ActionHoldAction2(UnitRuntimeRecord* const* range) {
     record->pendingKind = ToKind(BehaviourKind::StrikePause);
     return;
   }
-  DropBehaviourTurn(record);
-  constexpr uint32_t kStrikeBit = 1u << 25;
-  if ((record->padWords[0] & kStrikeBit) == 0) PressBehaviourRequest(record, kStrikeRequest, 0);
+  KeepBehaviour2(record);
 }
 
 // ------------------------------------------------------ role and item kinds

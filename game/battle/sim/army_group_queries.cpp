@@ -180,6 +180,22 @@ bool ArmyStateMatches(int32_t army, int32_t code) {
   }
 }
 
+void CountArmyByStateClass(const BattleArmyRecord* army, ArmyStateCounter* counter) {
+  constexpr int16_t kUncountedRowKind = 2050;
+  if (army == nullptr || counter == nullptr || (army->flagsB & kArmy2Special) != 0) return;
+  const CharacterRecord* row = RowOf(*army);
+  if (row != nullptr && row->kind == kUncountedRowKind) return;
+  int32_t stateClass = 0;
+  if ((army->flags & 0x1u) != 0) {
+    stateClass = 1;
+  } else if ((army->flags & 0x2u) != 0) {
+    stateClass = 2;
+  } else if ((army->flags & 0x4u) != 0) {
+    stateClass = 3;
+  }
+  if (stateClass == counter->code) ++counter->count;
+}
+
 bool IsArmyFlag2Pair(const BattleGroupRecord* group) {
   const BattleArmyRecord* army = ArmyOfGroup(group);
   return army != nullptr && (army->flagsB & kArmy2Pair) == kArmy2Pair;

@@ -66,6 +66,15 @@ int32_t FindSideArmyByMasterRow(int32_t side, int32_t row);
 // 2 and 3; else 0 none of flags 0x7, 1 flag 0x1, 2 flag 0x2, 3 flag 0x4.
 // False for a missing army or any other code.
 bool ArmyStateMatches(int32_t army, int32_t code);
+// Callback over armies: counts the army when its state class is the
+// counter's code: 0 none of flags 0x7, else 1, 2 or 3 by the first of
+// flags 0x1, 0x2, 0x4 set. Armies with second flag 0x2 and armies whose
+// master row's kind is 2050 are not counted.
+struct ArmyStateCounter {
+  int32_t code;
+  int32_t count;
+};
+void CountArmyByStateClass(const BattleArmyRecord* army, ArmyStateCounter* counter);
 // Second flags of the group's army: both 0x40000 and 0x2 (pair), or one of
 // 0x10000 and 0x20000 (band).
 bool IsArmyFlag2Pair(const BattleGroupRecord* group);

@@ -180,6 +180,32 @@ TEST_F(ArmyGroupQueriesTest, StateClassesAndSideMatches) {
   EXPECT_FALSE(IsArmySideMatchB(30, 1));
 }
 
+TEST_F(ArmyGroupQueriesTest, StateClassCounter) {
+  BattleArmyRecord& army = data_->armies[30];
+  struct Case {
+    uint32_t flags;
+    int32_t stateClass;
+  } const cases[] = {{0, 0}, {0x1u, 1}, {0x3u, 1}, {0x2u, 2}, {0x6u, 2}, {0x4u, 3}, {0x8u, 0}};
+  for (const Case& c : cases) {
+    army.flags = c.flags;
+    for (int32_t code = 0; code < 4; ++code) {
+      ArmyStateCounter counter{code, 5};
+      CountArmyByStateClass(&army, &counter);
+      EXPECT_EQ(counter.count, code == c.stateClass ? 6 : 5) << std::hex << c.flags << " code " << code;
+    }
+  }
+  army.flags = 0;
+  ArmyStateCounter counter{0, 0};
+  army.flagsB = 0x2u;
+  CountArmyByStateClass(&army, &counter);
+  army.flagsB = 0;
+  Row(100)->kind = 2050;
+  CountArmyByStateClass(&army, &counter);
+  EXPECT_EQ(counter.count, 0);
+  CountArmyByStateClass(nullptr, &counter);
+  CountArmyByStateClass(&army, nullptr);
+}
+
 TEST_F(ArmyGroupQueriesTest, SideListsAndOfficers) {
   data_->armies[30].side = 1;
   data_->sides[1].regularArmies.Add(30);

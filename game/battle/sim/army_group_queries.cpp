@@ -91,7 +91,7 @@ bool CheckArmyFlag2Mode(const BattleArmyRecord* army) {
   if (ai == nullptr) return false;
   if ((ai->flags & kArmyAiStationary) != 0) return true;
   if ((army->flagsB & kArmy2SideZeroHeld) != 0 && army->side == 0) return false;
-  if (ai->order == 16 || ai->order == 17 || ai->policy == 17) return true;
+  if (ai->order == 16 || ai->order == 17 || ai->state == 17) return true;
   return army->index >= 120 && army->index <= 139;
 }
 

@@ -36,7 +36,7 @@ bool IsArmyAvailableForSide(int32_t side, int32_t army);
 // True for an army without a side or with flag 0x1 or 0x4. Otherwise false
 // without second flag 0x2; then, with its AI record: true with AI flag
 // 0x1000; false with second flag 0x40000 on side 0; true with AI order 16
-// or 17 or policy 17; else true for armies 120..139.
+// or 17 or AI state 17; else true for armies 120..139.
 bool CheckArmyFlag2Mode(const BattleArmyRecord* army);
 // Base `base` (0..19) has an owner, a garrison army below 250 without
 // flags 0x7, and that army's AI record has flag 0x2.

@@ -203,12 +203,6 @@ void TurnUnitTo(UnitRuntimeRecord* record, float angle) {
   WriteWord(record, 0);
 }
 
-bool IsTurnWithinHalfCircle(const UnitRuntimeRecord* record) {
-  if (record == nullptr) return false;
-  return record->turnLimit >= -hxgl::kPi && record->turnLimit <= hxgl::kPi &&
-         (record->flags & kBehaviourHalfCircleFlag) != 0;
-}
-
 // ------------------------------------------------- the step's end and host
 
 void ResetWaitingPad(UnitRuntimeRecord* record) {

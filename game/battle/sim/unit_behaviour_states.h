@@ -39,8 +39,6 @@ inline constexpr uint32_t kBehaviourActorSpecialMode = 1u << 13;
 inline constexpr uint32_t kBehaviourHoldsTurn = 0x100u;
 // The destination flags the host change clears.
 inline constexpr uint32_t kBehaviourHostClearedFlags = 0x8u | 0x10u;
-// The flag bit the tests of IsTurnWithinHalfCircle read.
-inline constexpr uint32_t kBehaviourHalfCircleFlag = 0x20u;
 
 // The word of behaviour set `v` (bits 0..22): v | (v << 23).
 constexpr uint64_t BehaviourWord(uint64_t v) { return v | (v << 23); }
@@ -126,8 +124,6 @@ bool TurnToStoredAngle(UnitRuntimeRecord* record);
 // `angle`, both markers set, the word only bit 36 (high half 0x10). Any
 // other: turn target `angle`, both markers cleared, the word 0.
 void TurnUnitTo(UnitRuntimeRecord* record, float angle);
-// The turn target lies in [-pi, pi] and the flag word has 0x20.
-bool IsTurnWithinHalfCircle(const UnitRuntimeRecord* record);
 
 // ------------------------------------------------- the step's end and host
 

@@ -10,12 +10,8 @@
 
 namespace {
 
-// The army AI record's flags these queries read.
+// The army AI record's flag the alternate rules read.
 constexpr uint32_t kArmyAiHoldsGuard = 0x800000u;
-constexpr uint32_t kArmyAiNodeFree = 0x2000000u;
-// The unit's own flag IsType9Unflagged reads.
-constexpr uint32_t kUnitRuntimeType9Mark = 0x800000u;
-constexpr int32_t kRouteNodeNoArea = 24;
 constexpr int32_t kFirstSlotArmy = 100;
 constexpr int32_t kSlotArmies = 40;
 constexpr int32_t kSlotFull = 100;
@@ -85,39 +81,6 @@ int32_t ArmyOfUnit(const UnitRuntimeRecord* record) {
 }
 
 }  // namespace
-
-// ------------------------------------------------------------ target and host
-
-int32_t GetTargetRoleCode(const UnitRuntimeRecord* record) {
-  if (record == nullptr || !IsActive(record->target)) return 0;
-  switch (record->role) {
-    case 0:
-    case 5:
-    case 8:
-    case 10:
-    case 11:
-      return 72;
-    case 1:
-    case 4:
-      return 93;
-    case 7:
-    case 12:
-      return 101;
-    default:
-      return 0;
-  }
-}
-
-bool IsHostGroupArmyActive(const UnitRuntimeRecord* record) {
-  if (record == nullptr) return false;
-  if (!IsActive(record)) return true;
-  const GroupAiRecord* host = record->group;
-  if (host == nullptr || (host->flags & kGroupAiActive) == 0) return false;
-  const BattleGroupRecord* group = GetGroupRecord(host->group);
-  if (group == nullptr || GetArmyRecord(group->army) == nullptr) return false;
-  if ((group->flags & (kGroupOut | kGroupEmpty)) != 0) return false;
-  return host->army != nullptr && (host->army->flags & kArmyAiActive) != 0;
-}
 
 // --------------------------------------------------------------- unit records
 
@@ -224,20 +187,6 @@ bool IsRoleWithArmyType17(const UnitRuntimeRecord* record) {
 bool IsRoleInSetWhenFlagged(const UnitRuntimeRecord* record) {
   const ArmyAiRecord* ai = ArmyAiOf(record);
   return ai != nullptr && (ai->flags & kArmyAiHoldsGuard) != 0 && RoleIn(record, {0, 7, 11, 12});
-}
-
-bool IsType9Unflagged(const UnitRuntimeRecord* record) {
-  return ArmyOrderOf(record) == 9 && (record->flags & kUnitRuntimeType9Mark) == 0;
-}
-
-bool IsNodeStrongAndFree(const UnitRuntimeRecord* record) {
-  const ArmyAiRecord* ai = ArmyAiOf(record);
-  if (ai == nullptr) return false;
-  const BattleRouteNodeRecord* node = GetRouteNodeRecord(record->node < kBattleRouteNodes ? record->node : 0);
-  if (node == nullptr || node->area >= kRouteNodeNoArea) return false;
-  const UnitRuntimeRecord* target = record->target;
-  if (IsActive(target) && (target->flags & kUnitRuntimeActorBound) != 0) return false;
-  return ai->order != 9 && (ai->flags & kArmyAiNodeFree) == 0;
 }
 
 // ------------------------------------------------------- army slots, planes

@@ -1,13 +1,11 @@
 #pragma once
 // The small questions the unit behaviours and the AI ask about a unit, its
-// target and their battle records: the target's role code, the host
-// group's army, the unit record's side, value and class parameters, the
-// players a unit aims at, the master row's type codes, the action-kind
-// sets, the army tests by role and the army slot (escort) entries, and the
-// visibility planes.
+// target and their battle records: the unit record's side, value and
+// class parameters, the players a unit aims at, the master row's type
+// codes, the action-kind sets, the army tests by role and the army slot
+// (escort) entries, and the visibility planes.
 //
-// Sections: target and host, unit records, action kinds and roles, army
-// slots and planes.
+// Sections: unit records, action kinds and roles, army slots and planes.
 //
 // Every query answers the none value (false, 0, 0.0, -1) for a null
 // record, a unit outside 0..149 or a missing battle record.
@@ -20,17 +18,6 @@
 struct BattleSimBlock;
 struct EscortTable;
 struct UnitRuntimeRecord;
-
-// ------------------------------------------------------------ target and host
-
-// For an active target: 72 for role bytes 0, 5, 8, 10, 11; 93 for 1 and 4;
-// 101 for 7 and 12; otherwise (and without an active target) 0.
-int32_t GetTargetRoleCode(const UnitRuntimeRecord* record);
-// True for an inactive record. An active one whose host group record is
-// active (flag 0x1) passes when the host's group (below 600) belongs to an
-// army below 250, the group's flag byte has none of 0x5 and the host's
-// army AI record is active; anything else fails.
-bool IsHostGroupArmyActive(const UnitRuntimeRecord* record);
 
 // --------------------------------------------------------------- unit records
 
@@ -88,13 +75,6 @@ bool IsRoleWithArmyType16(const UnitRuntimeRecord* record);
 bool IsRoleWithArmyType17(const UnitRuntimeRecord* record);
 // The army AI's hold-guard flag (0x800000) and role byte 0, 7, 11 or 12.
 bool IsRoleInSetWhenFlagged(const UnitRuntimeRecord* record);
-// The army AI order is 9 and the unit's flag word lacks 0x800000.
-bool IsType9Unflagged(const UnitRuntimeRecord* record);
-// The unit's route node (128 or more reads node 0) lies in an area (its
-// area byte below 24), its target is not an active actor-bound record,
-// its army AI order is not 9 and the army AI lacks flag 0x2000000.
-bool IsNodeStrongAndFree(const UnitRuntimeRecord* record);
-
 // ------------------------------------------------------- army slots, planes
 
 // The army slot of armies 100..139 is their escort record (record army -

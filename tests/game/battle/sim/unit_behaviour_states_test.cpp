@@ -258,16 +258,8 @@ TEST(UnitBehaviourStatesTest, TurnUnitToHoldsOnlyForAnActiveHoldingUnit) {
   EXPECT_EQ(inactive.turnLimit, 0.5f);
 }
 
-TEST(UnitBehaviourStatesTest, HalfCircleTurnAndStoredAngle) {
+TEST(UnitBehaviourStatesTest, TurnToStoredAngleNeedsTheActorsAnswer) {
   UnitRuntimeRecord record = Record();
-  record.turnLimit = hxgl::kPi;
-  EXPECT_FALSE(IsTurnWithinHalfCircle(&record));
-  record.flags |= kBehaviourHalfCircleFlag;
-  EXPECT_TRUE(IsTurnWithinHalfCircle(&record));
-  record.turnLimit = hxgl::kTwoPi;
-  EXPECT_FALSE(IsTurnWithinHalfCircle(&record));
-  EXPECT_FALSE(IsTurnWithinHalfCircle(nullptr));
-
   // No actor answers the event: nothing changes.
   SetWord(&record, 9, 9);
   EXPECT_FALSE(TurnToStoredAngle(&record));

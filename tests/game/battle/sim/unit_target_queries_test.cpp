@@ -1,7 +1,7 @@
-// The unit and target queries: role codes, the host's army, class
-// parameters, the players a unit aims at, type codes from the master row,
-// the action-kind sets, the role tests against the army AI, the army slot
-// entries and the visibility planes, with records and indices out of range.
+// The unit and target queries: class parameters, the players a unit aims
+// at, type codes from the master row, the action-kind sets, the role tests
+// against the army AI, the army slot entries and the visibility planes,
+// with records and indices out of range.
 
 #include "game/battle/sim/unit_target_queries.h"
 
@@ -59,45 +59,6 @@ class UnitTargetQueriesTest : public ::testing::Test {
   GroupAiRecord group_{};
   UnitRuntimeRecord* unit_ = nullptr;
 };
-
-TEST_F(UnitTargetQueriesTest, RoleCodeNeedsAnActiveTarget) {
-  struct Case {
-    uint8_t role;
-    int32_t code;
-  } const cases[] = {{0, 72}, {5, 72}, {11, 72}, {1, 93}, {4, 93}, {7, 101}, {12, 101}, {2, 0}, {22, 0}};
-  UnitRuntimeRecord* target = GetUnitRuntimeRecord(9);
-  for (const Case& c : cases) {
-    unit_->role = c.role;
-    unit_->target = nullptr;
-    EXPECT_EQ(GetTargetRoleCode(unit_), 0) << int(c.role);
-    unit_->target = target;
-    target->flags = 0;
-    EXPECT_EQ(GetTargetRoleCode(unit_), 0) << "inactive target, role " << int(c.role);
-    target->flags = kUnitRuntimeActive;
-    EXPECT_EQ(GetTargetRoleCode(unit_), c.code) << int(c.role);
-  }
-  EXPECT_EQ(GetTargetRoleCode(nullptr), 0);
-}
-
-TEST_F(UnitTargetQueriesTest, HostGroupArmyActiveFollowsGroupAndArmy) {
-  data_->groups[7].army = 120;
-  EXPECT_TRUE(IsHostGroupArmyActive(unit_));
-  data_->groups[7].flags = kGroupEmpty;
-  EXPECT_FALSE(IsHostGroupArmyActive(unit_));
-  data_->groups[7].flags = kGroupLeaderless;
-  EXPECT_TRUE(IsHostGroupArmyActive(unit_));
-  data_->groups[7].army = kBattleNoArmy;
-  EXPECT_FALSE(IsHostGroupArmyActive(unit_));
-  data_->groups[7].army = 120;
-  army_.flags = 0;
-  EXPECT_FALSE(IsHostGroupArmyActive(unit_));
-  group_.group = 600;  // a group out of range reads as no group
-  army_.flags = kArmyAiActive;
-  EXPECT_FALSE(IsHostGroupArmyActive(unit_));
-  unit_->flags = 0;
-  EXPECT_TRUE(IsHostGroupArmyActive(unit_)) << "an inactive record passes";
-  EXPECT_FALSE(IsHostGroupArmyActive(nullptr));
-}
 
 TEST_F(UnitTargetQueriesTest, UnitRecordValuesAndStrengthFloor) {
   data_->units[4].word30 = 12;
@@ -239,35 +200,7 @@ TEST_F(UnitTargetQueriesTest, RolesAgainstTheArmyAi) {
   EXPECT_FALSE(IsRoleInSetWhenFlagged(unit_));
   army_.flags |= 0x800000u;
   EXPECT_TRUE(IsRoleInSetWhenFlagged(unit_));
-  army_.order = 9;
-  EXPECT_TRUE(IsType9Unflagged(unit_));
-  unit_->flags |= 0x800000u;
-  EXPECT_FALSE(IsType9Unflagged(unit_));
-  EXPECT_FALSE(IsType9Unflagged(nullptr));
   EXPECT_EQ(RoleCodeForAction(nullptr), 137);
-}
-
-TEST_F(UnitTargetQueriesTest, NodeStrongAndFree) {
-  unit_->node = 3;
-  data_->routeNodes[3].area = 5;
-  army_.order = 0;
-  EXPECT_TRUE(IsNodeStrongAndFree(unit_));
-  army_.flags |= 0x2000000u;
-  EXPECT_FALSE(IsNodeStrongAndFree(unit_));
-  army_.flags &= ~0x2000000u;
-  army_.order = 9;
-  EXPECT_FALSE(IsNodeStrongAndFree(unit_));
-  army_.order = 0;
-  UnitRuntimeRecord* target = GetUnitRuntimeRecord(9);
-  target->flags = kUnitRuntimeActive | kUnitRuntimeActorBound;
-  unit_->target = target;
-  EXPECT_FALSE(IsNodeStrongAndFree(unit_));
-  unit_->target = nullptr;
-  unit_->node = 200;  // reads node 0
-  data_->routeNodes[0].area = 24;
-  EXPECT_FALSE(IsNodeStrongAndFree(unit_));
-  data_->routeNodes[0].area = 0;
-  EXPECT_TRUE(IsNodeStrongAndFree(unit_));
 }
 
 TEST_F(UnitTargetQueriesTest, ArmySlotsOfArmies100To139) {

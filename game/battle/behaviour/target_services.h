@@ -23,8 +23,8 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
-#include "game/battle/sim/unit_behaviour_states.h"
 #include "game/battle/sim/battle_distances.h"
+#include "game/battle/sim/unit_behaviour_states.h"
 
 struct GatherSlot;
 struct UnitCategoryTable;

@@ -238,6 +238,12 @@ int32_t GetGroupArmySide(const BattleGroupRecord* group) {
   return record != nullptr && HasSide(*record) ? record->side : kBattleNoSide;
 }
 
+int32_t GetArmySideFirstValue(const BattleArmyRecord* army) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || army == nullptr || !HasSide(*army)) return kBattleNoSide;
+  return block->sides[army->side].sideIndex;
+}
+
 // ------------------------------------------------------------ the active group
 
 int32_t GetActiveGroupLeadUnit(const BattleArmyRecord* army) {
@@ -275,6 +281,17 @@ void AppendArmyIfGroupAtNode(const BattleArmyRecord* army, ArmyNodeList* list) {
   if (army == nullptr || list == nullptr || list->armies == nullptr) return;
   if (GetActiveGroupRouteNode(army) != list->node || list->count < 0 || list->count >= list->capacity) return;
   list->armies[list->count++] = army->index;
+}
+
+void AppendGroupIfNodeListed(const BattleGroupRecord* group, GroupNodeList* list) {
+  if (group == nullptr || list == nullptr || list->nodes == nullptr || list->groups == nullptr) return;
+  if ((group->flags & (kGroupOut | kGroupEmpty)) != 0) return;
+  for (int32_t i = 0; i < list->nodeCount; ++i) {
+    if (list->nodes[i] != group->node) continue;
+    if (list->count < 0 || list->count >= list->capacity) return;
+    list->groups[list->count++] = static_cast<int16_t>(group->index);
+    return;
+  }
 }
 
 // ---------------------------------------------------------------- groups

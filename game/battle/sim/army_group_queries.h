@@ -92,6 +92,9 @@ bool IsArmyMasterType185(const GroupAiRecord* group);
 // The side of the record's army; 2 when it has none.
 int32_t GetAiArmySide(const ArmyAiRecord* army);
 int32_t GetGroupArmySide(const BattleGroupRecord* group);
+// The first value (index word) of the army's side record; 2 for an army
+// without a side.
+int32_t GetArmySideFirstValue(const BattleArmyRecord* army);
 
 // ------------------------------------------------------------ the active group
 
@@ -121,6 +124,16 @@ struct ArmyNodeList {
   int32_t* armies;
 };
 void AppendArmyIfGroupAtNode(const BattleArmyRecord* army, ArmyNodeList* list);
+// Callback over groups: a group in play (none of flags 0x5) whose route
+// node is one of the list's nodes is appended, unless the list is full.
+struct GroupNodeList {
+  const uint8_t* nodes;
+  int32_t nodeCount;
+  int16_t* groups;
+  int32_t count;
+  int32_t capacity;
+};
+void AppendGroupIfNodeListed(const BattleGroupRecord* group, GroupNodeList* list);
 
 // ---------------------------------------------------------------- groups
 

@@ -171,6 +171,7 @@ TEST_F(ArmyGroupQueriesTest, StateClassesAndSideMatches) {
   data_->armies[30].flags = 0x8u;
   data_->armies[30].side = 1;
   data_->sides[1].sideIndex = 1;
+  EXPECT_EQ(GetArmySideFirstValue(&data_->armies[30]), 1);
   EXPECT_TRUE(IsArmySideMatchA(30, 1));
   EXPECT_FALSE(IsArmySideMatchA(30, 0));
   EXPECT_TRUE(IsArmySideMatchA(30, 3));
@@ -260,6 +261,22 @@ TEST_F(ArmyGroupQueriesTest, NodeCallbacks) {
   CountGroupsAtNodeBase(&data_->groups[40], &counter);
   EXPECT_EQ(counter.count, 2);
   data_->groups[40].node = 9;
+
+  const uint8_t nodes[2] = {4, 9};
+  int16_t groups[1] = {-1};
+  GroupNodeList groupList{nodes, 2, groups, 0, 1};
+  data_->groups[40].flags = kGroupOut;
+  AppendGroupIfNodeListed(&data_->groups[40], &groupList);
+  EXPECT_EQ(groupList.count, 0) << "a group out of play";
+  data_->groups[40].flags = 0;
+  AppendGroupIfNodeListed(&data_->groups[40], &groupList);
+  AppendGroupIfNodeListed(&data_->groups[40], &groupList);  // full
+  EXPECT_EQ(groupList.count, 1);
+  EXPECT_EQ(groups[0], 40);
+  data_->groups[41].node = 5;
+  groupList.count = 0;
+  AppendGroupIfNodeListed(&data_->groups[41], &groupList);
+  EXPECT_EQ(groupList.count, 0) << "a node not listed";
 
   int32_t storage[1] = {-1};
   ArmyNodeList list{9, 0, 1, storage};

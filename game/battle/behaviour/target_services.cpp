@@ -315,7 +315,7 @@ void SteerUnitToward(UnitRuntimeRecord* unit, float angle) {
   } else if (IsMountHoldWanted(unit)) {
     unit->flags |= kUnitHoldsMount;
   } else {
-    StartBehaviourTurn(unit, angle);
+    StartBehaviourTurnB(unit, angle);
   }
 }
 

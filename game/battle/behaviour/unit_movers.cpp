@@ -56,7 +56,7 @@ bool StepAlong(UnitRuntimeRecord* unit, float angle, bool straight) {
         unit->flags |= kUnitMoverStopped;
         return false;
       }
-      StartBehaviourTurn(unit, angle);
+      StartBehaviourTurnB(unit, angle);
     } else {
       TurnUnitTo(unit, angle);
     }

@@ -746,8 +746,10 @@ TEST_F(TargetStepAwayTest, SteeringTakesTheTurnValueUnlessABarredStepIsFaced) {
   EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
   unit_->position.y = 500.0f;
   SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 <= 79; }));
+  simServices_->actorMode = [](int32_t) { return int32_t{2}; };
   SteerUnitToward(unit_, 0.3f);
   EXPECT_EQ(unit_->padWords[0], 0x1000002u);
+  EXPECT_EQ(unit_->flags & kBehaviourActorSpecialMode, 0u) << "the plain turn start, whatever the actor's mode";
   unit_->position.y = 0.0f;
   SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 > 79; }));
   unit_->padWords[0] = 0x55u;

@@ -132,6 +132,19 @@ TEST_F(BlockedMoverTest, ABlockedWayTurnsInPlaceOrStopsForTheSimpleMover) {
   }
 }
 
+// The mounted unit's turning step is the plain turn start: it does not
+// take the actor's special mode over into the unit's flags, which the
+// strike kinds read as their charge turn.
+TEST_F(BlockedMoverTest, AMountedTurningStepLeavesTheActorsModeAlone) {
+  simServices_->actorMode = [](int32_t) { return int32_t{2}; };
+  unit_->heading = 0.2f;
+  unit_->flags = kUnitRuntimeActive;
+  Action(kUnit).events = uint64_t{1} << kActorEventMounted;
+  EXPECT_TRUE(MoveUnitToward(unit_, kAhead, 3, 120.0f, false));
+  EXPECT_EQ(unit_->padWords[0], 0x1000002u);
+  EXPECT_EQ(unit_->flags & kBehaviourActorSpecialMode, 0u);
+}
+
 TEST_F(UnitMoversTest, AWallAheadWithoutADropLeavesTheWayFree) {
   // The stage's wall trace stops every ray, but no step ahead drops or
   // crosses a closed link: the heading is requested with an empty word.

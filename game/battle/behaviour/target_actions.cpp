@@ -347,8 +347,7 @@ void FaceStrikeTurn(UnitRuntimeRecord* const* range) {
     return;
   }
   if (TurnUnitToward(unit, angle, kSixteenthPi)) return;
-  StartBehaviourTurn(unit, angle);
-  unit->flags |= kBehaviourPhase2;
+  StartBehaviourTurnMarked(unit, angle);
   MarkBehaviourDone(unit);
 }
 

@@ -312,9 +312,14 @@ bool HasFreeMemberSlot(const BattleGroupRecord* group) {
 
 void ReduceGroupValues(BattleGroupRecord* group, int32_t percent) {
   if (group == nullptr) return;
+  // Wide arithmetic: the percentage comes from the event script's data and
+  // may be any 32-bit value.
   if (group->leaderFactor > 0) {
-    const int32_t candidate = std::max(group->leaderFactor - percent * 1000 / 100, kLeaderFactorFloor);
-    if (candidate < group->leaderFactor) group->leaderFactor = std::min(candidate, kLeaderFactorCeiling);
+    const int64_t cut = int64_t{percent} * 1000 / 100;
+    const int64_t candidate = std::max<int64_t>(group->leaderFactor - cut, kLeaderFactorFloor);
+    if (candidate < group->leaderFactor) {
+      group->leaderFactor = static_cast<int32_t>(std::min<int64_t>(candidate, kLeaderFactorCeiling));
+    }
   }
   if (group->strength > 0) {
     const int64_t cut = static_cast<int64_t>(percent) * std::max(group->strengthMax, 0) / 100;

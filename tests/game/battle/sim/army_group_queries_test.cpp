@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 
 #include "engine/core/memory/program_heap.h"
@@ -305,6 +306,16 @@ TEST_F(ArmyGroupQueriesTest, GroupReductionsNeverRaise) {
   EXPECT_EQ(group.strength, 10) << "a negative percent raises nothing";
   EXPECT_EQ(group.leaderFactor, 500);
   ReduceGroupValues(nullptr, 10);
+
+  // Percentages at the ends of the 32-bit range: the floors, or nothing.
+  group.leaderFactor = 900;
+  group.strength = 800;
+  ReduceGroupValues(&group, INT32_MIN);
+  EXPECT_EQ(group.leaderFactor, 900);
+  EXPECT_EQ(group.strength, 800);
+  ReduceGroupValues(&group, INT32_MAX);
+  EXPECT_EQ(group.leaderFactor, 500);
+  EXPECT_EQ(group.strength, 10);
 
   group.size = 3;
   group.occupiedMask = 0x7u;

@@ -22,10 +22,6 @@ namespace {
 
 // The pad requests of these kinds.
 constexpr uint32_t kRequestSpecial = 0x4000008u;
-constexpr uint32_t kRequestTeamCheck = 0x8004010u;
-constexpr uint32_t kRequestStrike = 0x800001u;
-constexpr uint32_t kRequestFormationHold = 0x10004020u;
-constexpr uint32_t kParameterAim = 0x20u;
 
 constexpr float kEighthPi = hxgl::kPi / 8.0f;
 constexpr float kSixteenthPi = hxgl::kPi / 16.0f;
@@ -227,7 +223,7 @@ void HoldFormationSlot(UnitRuntimeRecord* const* range) {
     return FinishBehaviourKind(unit);
   }
   if (slot->started == 0) {
-    ResetBehaviourState(unit, kRequestFormationHold, kParameterAim);
+    KeepBehaviour5And14(unit);
     return;
   }
   GetBattleSimServices().requestActorFacePosition(unit->unit, unit->target->position);
@@ -242,7 +238,7 @@ void TeamCheckRequest(UnitRuntimeRecord* const* range) {
   if (HasLiveTarget(unit) && IsActiveWithFlag2(unit, kUnitTeamCheck)) {
     const int32_t affinity = GetUnitAffinityClass(GetUnitRecord(unit->unit));
     if (affinity >= 0 && affinity <= 2) {
-      ResetBehaviourState(unit, kRequestTeamCheck, kParameterAim);
+      KeepBehaviour4And14(unit);
       return MarkBehaviourDone(unit, ToKind(K::StrikePause));
     }
   }
@@ -342,7 +338,11 @@ void FaceStrikeTurn(UnitRuntimeRecord* const* range) {
   if (target->destinationArea == unit->destinationArea && DistanceToTarget(*unit) <= reach) {
     // In reach: a strike when facing, the special request when it is
     // still turned away; no turn in the same step.
-    ResetBehaviourState(unit, AngleDifference(unit->heading, angle) >= kEighthPi ? kRequestSpecial : kRequestStrike, 0);
+    if (AngleDifference(unit->heading, angle) >= kEighthPi) {
+      ResetBehaviourStateE(unit);
+    } else {
+      ResetBehaviourStateB(unit);
+    }
     MarkBehaviourDone(unit);
     return;
   }

@@ -318,6 +318,11 @@ TEST_F(TargetActionsTest, FormationSlotHoldsAroundItsAnchor) {
   EXPECT_EQ(Request(), 0x10004020u);
   EXPECT_EQ(Parameter(), 0x20u);
   EXPECT_FALSE(Done());
+  // The hold is kept, not started again, while the slot waits.
+  ResetWaitingPad(unit_);
+  Step(BehaviourKind::HoldFormationSlot);
+  EXPECT_EQ(Request(), 0x10000000u);
+  EXPECT_EQ(Parameter(), 0x20u);
   slot.started = 1;
   Step(BehaviourKind::HoldFormationSlot);
   EXPECT_EQ(Request(), 0x11004022u);

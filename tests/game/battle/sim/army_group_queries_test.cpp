@@ -13,6 +13,8 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/character_record.h"
 #include "tests/support/scoped_battle_data.h"
 
@@ -327,4 +329,74 @@ TEST_F(ArmyGroupQueriesTest, GroupReductionsNeverRaise) {
   EXPECT_FALSE(HasFreeMemberSlot(&group));
 }
 
+
+TEST_F(ArmyGroupQueriesTest, FlagsAndSidesReadThroughTheGroupAndAiRecords) {
+  BattleArmyRecord& army = data_->armies[30];
+  ArmyAiRecord* ai = GetArmyAiRecord(30);
+  GroupAiRecord* groupAi = GetGroupAiRecord(40);
+  ASSERT_NE(groupAi, nullptr);
+  groupAi->group = 40;
+  groupAi->army = ai;
+  UnitRuntimeRecord* unit = GetUnitRuntimeRecord(5);
+  ASSERT_NE(unit, nullptr);
+  unit->group = groupAi;
+  const BattleGroupRecord* group = &data_->groups[40];
+
+  // The second flag word through the group's army.
+  army.flagsB = 0x40000u;
+  EXPECT_FALSE(IsArmyFlag2Pair(group));
+  army.flagsB = 0x40002u;
+  EXPECT_TRUE(IsArmyFlag2Pair(group));
+  EXPECT_FALSE(IsArmyFlag2Band(group));
+  army.flagsB = 0x20000u;
+  EXPECT_TRUE(IsArmyFlag2Band(group));
+  // The army record through its AI record and through a unit's host.
+  army.countWord = 63;
+  EXPECT_TRUE(IsArmyCountBelow64(ai));
+  army.countWord = 64;
+  EXPECT_FALSE(IsArmyCountBelow64(ai));
+  EXPECT_FALSE(IsArmyFlag8(ai));
+  EXPECT_FALSE(IsUnitArmyFlagBit1(unit));
+  army.flags = 0x8u | 0x2u;
+  EXPECT_TRUE(IsArmyFlag8(ai));
+  EXPECT_TRUE(IsUnitArmyFlagBit1(unit));
+  EXPECT_EQ(GetAiArmySide(ai), 0);
+  army.side = 1;
+  EXPECT_EQ(GetGroupArmySide(group), 1);
+  army.side = kBattleNoSide;
+  EXPECT_EQ(GetAiArmySide(ai), kBattleNoSide);
+  army.side = 0;
+
+  // The master row's type code, only with second flag 0x2.
+  struct Case {
+    int16_t code;
+    bool is191Or192;
+    bool is189;
+    bool is185;
+  } const cases[] = {{191, true, false, false}, {192, true, false, false}, {189, false, true, false},
+                     {185, false, false, true}, {190, false, false, false}};
+  for (const Case& c : cases) {
+    Row(100)->typeCode = c.code;
+    army.flagsB = 0x2u;
+    EXPECT_EQ(IsArmyMasterType191Or192(groupAi), c.is191Or192) << c.code;
+    EXPECT_EQ(IsArmyMasterType189(groupAi), c.is189) << c.code;
+    EXPECT_EQ(IsArmyMasterType185(groupAi), c.is185) << c.code;
+    army.flagsB = 0;
+    EXPECT_FALSE(IsArmyMasterType191Or192(groupAi) || IsArmyMasterType189(groupAi) || IsArmyMasterType185(groupAi))
+        << c.code;
+  }
+
+  EXPECT_FALSE(IsGroupFlag4(groupAi));
+  data_->groups[40].flags = kGroupEmpty;
+  EXPECT_TRUE(IsGroupFlag4(groupAi));
+
+  // Missing records answer the none values.
+  EXPECT_FALSE(IsArmyFlag2Pair(nullptr));
+  EXPECT_FALSE(IsArmyCountBelow64(nullptr));
+  EXPECT_FALSE(IsUnitArmyFlagBit1(nullptr));
+  EXPECT_FALSE(IsArmyMasterType189(nullptr));
+  EXPECT_FALSE(IsGroupFlag4(nullptr));
+  EXPECT_EQ(GetAiArmySide(nullptr), kBattleNoSide);
+  EXPECT_EQ(GetGroupArmySide(nullptr), kBattleNoSide);
+}
 }  // namespace

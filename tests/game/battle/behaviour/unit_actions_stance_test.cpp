@@ -163,6 +163,25 @@ TEST_F(StanceActionTest, TurnStartSetsTheTurnRequestAndOnlyTheTurningBit) {
   EXPECT_FALSE(KeepsRequest()) << "the turn start is not a kept request";
 }
 
+TEST_F(StanceActionTest, TurnToStoredAngleTakesTheHeadingOnceTheActorAnswers) {
+  unit_->heading = 1.25f;
+  unit_->turnLimit = 0.5f;
+  unit_->turnStep = 3;
+  unit_->padWords[0] = 0x10000020u;
+  unit_->flags |= kBehaviourKeepRequest;
+  EXPECT_FALSE(TurnToStoredAngle(unit_)) << "the actor does not answer event 7";
+  EXPECT_EQ(Request(), 0x10000020u);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 0.5f);
+  Accept(kUnitIndex, 7);
+  EXPECT_TRUE(TurnToStoredAngle(unit_));
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 1.25f);
+  EXPECT_EQ(unit_->turnStep, 0);
+  EXPECT_EQ(Request(), 0u);
+  EXPECT_EQ(Parameter(), 0u);
+  EXPECT_TRUE(Turning());
+  EXPECT_FALSE(KeepsRequest());
+}
+
 TEST_F(StanceActionTest, NullRecordsAreIgnored) {
   HoldGuardStance(nullptr, 0.0f);
   HoldBlockStance(nullptr);

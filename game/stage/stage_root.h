@@ -190,6 +190,9 @@ StageLayout* GetCurStageSetSlot0();
 // object set fall back to the preview records without a root; the
 // settings have no preview record (null).
 StageTerrain* GetCurStageSetSlot1();
+// Slots 2 and 3, the env map and the pattern map; null without a root.
+StageEnvMap* GetCurStageSetSlot2();
+StagePatternMap* GetCurStageSetSlot3();
 StageSettings* GetCurStageSetSlot4();
 // Slot 5, the model set; the preview model set without a root.
 StageModelSet* GetCurStageSetSlot5();

@@ -24,6 +24,7 @@ namespace hxgl {
 class CDX9TexContext;
 class CDX9Texture;
 class COcean;
+class CShader;
 }  // namespace hxgl
 
 struct StageServices {
@@ -152,6 +153,14 @@ struct StageServices {
   void (*setOceanAreaTexture)(hxgl::COcean* ocean, hxgl::CDX9TexContext* context, int32_t index,
                               const float values[4]) = [](hxgl::COcean*, hxgl::CDX9TexContext*, int32_t,
                                                           const float*) {};
+
+  // ---- the stage's drawing (stage_shader.h, stage_draw_passes.h)
+  // The game's height-fog shader (CHeightFogShaderEx) from an "LHSQ"
+  // library blob, reference count 1; null for another blob. Awaits the
+  // game rendering's sky and fog shaders. Default: none, so a stage has
+  // no height fog.
+  hxgl::CShader* (*createHeightFogShader)(const void* bytes, uint32_t size) =
+      [](const void*, uint32_t) -> hxgl::CShader* { return nullptr; };
 };
 
 const StageServices& GetStageServices();

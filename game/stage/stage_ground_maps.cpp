@@ -1,0 +1,172 @@
+#include "game/stage/stage_ground_maps.h"
+
+#include "engine/core/memory/i_memory_allocator.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/shader_family.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/stage/stage_layout.h"
+#include "game/stage/stage_root.h"
+
+namespace {
+
+// The map camera sees the stage's heights, which are clamped to this.
+constexpr float kMapCameraFar = 30000.0f;
+
+// The context read from the bytes, or null (an empty stream reads none).
+hxgl::CDX9TexContext* ReadContext(uint32_t count, const void* bytes) {
+  return bytes != nullptr ? hxgl::LoadTexContextFromMemory(bytes, count) : nullptr;
+}
+
+// Takes over the reference `fresh` came with, dropping the held one.
+void TakeContext(hxgl::CDX9TexContext** held, hxgl::CDX9TexContext* fresh) {
+  hxgl::CDX9TexContext* old = *held;
+  *held = fresh;
+  if (old != nullptr && old->DropRef() == 1) old->Destroy();
+}
+
+void Identity(hxgl::S_MATRIX44* m) {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) m->m[r][c] = r == c ? 1.0f : 0.0f;
+  }
+}
+
+void Multiply(hxgl::S_MATRIX44* out, const hxgl::S_MATRIX44& a, const hxgl::S_MATRIX44& b) {
+  hxgl::S_MATRIX44 r{};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = sum;
+    }
+  }
+  *out = r;
+}
+
+}  // namespace
+
+StageEnvMap* GetCurStageEnvMap() { return GetCurStageSetSlot2(); }
+
+StagePatternMap* GetCurStagePatternMap() { return GetCurStageSetSlot3(); }
+
+bool LoadStageEnvMap(uint32_t count, const void* bytes, StageEnvMap* envMap) {
+  if (count == 0 || envMap == nullptr) return false;
+  TakeContext(&envMap->context, ReadContext(count, bytes));
+  envMap->textureCount = envMap->context != nullptr ? envMap->context->GetSlotCount() : 0;
+  return true;
+}
+
+bool LoadStagePatternMap(uint32_t count, const void* bytes, StagePatternMap* patternMap) {
+  if (count == 0 || patternMap == nullptr) return false;
+  TakeContext(&patternMap->context, ReadContext(count, bytes));
+  FitPatternMapToStage(patternMap);
+  return true;
+}
+
+bool LoadSecondPairTexture(uint32_t count, const void* bytes, StageTexturePair* pair) {
+  if (count == 0 || pair == nullptr) return false;
+  TakeContext(&pair->second, ReadContext(count, bytes));
+  return pair->second != nullptr;
+}
+
+void SetUpMapCamera(StagePatternMap* map, float width, float depth) {
+  if (map == nullptr) return;
+  map->width = width;
+  map->depth = depth;
+  // Right-handed look-at from the ground centre straight up with -z as up:
+  // view z = eye - target = (0, -1, 0), x = up x z = (-1, 0, 0), y = z x x
+  // = (0, 0, -1), in columns; row 3 is -(axis . eye), eye (ex, 0, ez).
+  const float ex = width * 0.5f, ez = depth * 0.5f;
+  hxgl::S_MATRIX44& v = map->view;
+  Identity(&v);
+  v.m[0][0] = -1.0f; v.m[0][1] = 0.0f;  v.m[0][2] = 0.0f;
+  v.m[1][0] = 0.0f;  v.m[1][1] = 0.0f;  v.m[1][2] = -1.0f;
+  v.m[2][0] = 0.0f;  v.m[2][1] = -1.0f; v.m[2][2] = 0.0f;
+  v.m[3][0] = ex;
+  v.m[3][1] = ez;
+  v.m[3][2] = 0.0f;
+  // Right-handed orthographic projection of width x depth, depth 0..far.
+  hxgl::S_MATRIX44& p = map->projection;
+  Identity(&p);
+  p.m[0][0] = width != 0.0f ? 2.0f / width : 0.0f;
+  p.m[1][1] = depth != 0.0f ? 2.0f / depth : 0.0f;
+  p.m[2][2] = 1.0f / (0.0f - kMapCameraFar);
+  p.m[3][2] = 0.0f;
+  Multiply(&map->worldToPattern, map->view, map->projection);
+}
+
+void FitPatternMapToStage(StagePatternMap* patternMap) {
+  float x = 0.0f, z = 0.0f;
+  GetStageExtent(&x, &z);
+  const float e = x > z ? x : z;
+  SetUpMapCamera(patternMap, e, e);
+}
+
+void GetPatternMapMatrix(hxgl::S_MATRIX44* out) {
+  if (out == nullptr) return;
+  const StagePatternMap* map = GetCurStagePatternMap();
+  if (map != nullptr) {
+    *out = map->worldToPattern;
+  } else {
+    Identity(out);
+  }
+}
+
+int32_t MapTextureIndex(uint32_t textureCount) {
+  return textureCount == 1 || textureCount == 2 ? static_cast<int32_t>(textureCount) - 1 : 1;
+}
+
+void BindMapTexture(const StagePatternMap* map, hxgl::CShader* shader) {
+  if (map == nullptr || shader == nullptr || map->context == nullptr) return;
+  hxgl::SetShaderTextureFromContext(map->context, MapTextureIndex(map->context->GetSlotCount()), shader);
+}
+
+void BindStageEnvMap(hxgl::CShader* shader) {
+  const StageEnvMap* envMap = GetCurStageEnvMap();
+  if (envMap == nullptr || shader == nullptr || envMap->context == nullptr) return;
+  hxgl::SetShaderTextureFromContext(envMap->context, 0, shader);
+}
+
+void BindStageEnvMapPbr(const StageEnvMap* envMap, hxgl::CShader* shader) {
+  if (envMap == nullptr || shader == nullptr || envMap->context == nullptr) return;
+  hxgl::SetShaderTextureFromContext(envMap->context, MapTextureIndex(envMap->context->GetSlotCount()), shader);
+}
+
+void ReleaseStageEnvMap(StageEnvMap* envMap) {
+  if (envMap == nullptr) return;
+  TakeContext(&envMap->context, nullptr);
+  envMap->word = 0;
+  envMap->textureCount = 0;
+}
+
+void ReleaseStagePatternMap(StagePatternMap* patternMap) {
+  if (patternMap != nullptr) TakeContext(&patternMap->context, nullptr);
+}
+
+void ClearStageTexturePair(StageTexturePair* pair) {
+  if (pair == nullptr) return;
+  TakeContext(&pair->first, nullptr);
+  TakeContext(&pair->second, nullptr);
+  pair->owner = nullptr;
+}
+
+void ResetStageTexturePair(StageTexturePair* pair, hxgl::IMemoryAllocator* owner) {
+  if (pair == nullptr) return;
+  ClearStageTexturePair(pair);
+  pair->owner = owner;
+}
+
+void ReleaseStageTexturePair(StageTexturePair* pair, hxgl::IMemoryAllocator* allocator) {
+  if (pair == nullptr) return;
+  ClearStageTexturePair(pair);
+  if (allocator != nullptr) allocator->Free(pair);
+}
+
+bool TestDetailSettingRange(float limit, float a, float b) {
+  // The detail option follows the "Fog" quality, whose far-plane scale
+  // the render frame services answer: 1.0 at 0, 0.5 at 1, 0.25 at 2.
+  const float scale = GetRenderFrameServices().resolutionScale();
+  if (scale >= 1.0f) return false;
+  if (scale <= 0.25f) return true;
+  return a + b <= limit;
+}

@@ -290,6 +290,8 @@ namespace hxgl {
 class IMemoryAllocator;
 }
 
+struct StageObjectDrawLists;
+
 struct StageObjectSet {
   StageObjectGroup* groups = nullptr;
   StageObjectEntry* entries = nullptr;
@@ -325,6 +327,9 @@ struct StageObjectSet {
   // set's allocator. A set filled from other storage leaves them empty.
   void* arena = nullptr;
   hxgl::CMemoryAllocator heap;
+  // The draw lists the set's objects are submitted into each frame
+  // (stage_draw_lists.h); null while none are made.
+  StageObjectDrawLists* drawLists = nullptr;
 
   // Releases every entry (collision arrays included) and group, keeps the
   // object data record but releases its buffers.

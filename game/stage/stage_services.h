@@ -17,6 +17,7 @@ struct S_CAMERA;
 }  // namespace hxgl
 
 struct StageGimmickSet;
+struct StageHeightFogValues;
 struct StageObjectEntry;
 struct StageObjectGroup;
 struct StageTimedObjectSlot;
@@ -161,6 +162,11 @@ struct StageServices {
   // no height fog.
   hxgl::CShader* (*createHeightFogShader)(const void* bytes, uint32_t size) =
       [](const void*, uint32_t) -> hxgl::CShader* { return nullptr; };
+  // One height-fog pass's values and the deferred depth target set on
+  // that shader (its fog distances, range, colour and mode, and the depth
+  // as its texture). The same owner. Default: nothing set.
+  void (*setHeightFogValues)(hxgl::CShader* shader, const StageHeightFogValues& values, hxgl::CDX9Texture* depth) =
+      [](hxgl::CShader*, const StageHeightFogValues&, hxgl::CDX9Texture*) {};
 };
 
 const StageServices& GetStageServices();

@@ -1,0 +1,237 @@
+#include "game/stage/draw/stage_draw_passes.h"
+
+#include <cmath>
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/figure.h"
+#include "engine/gfx/shader.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/nature/ocean_shader.h"
+#include "engine/scene/nature/statistical_ocean.h"
+#include "engine/scene/scene.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/stage/draw/stage_draw_states.h"
+#include "game/stage/stage_environment.h"
+#include "game/stage/stage_object_set.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
+#include "game/stage/stage_shader_set.h"
+#include "game/stage/stage_water_surface.h"
+
+// Sections: cameras, scene attachment, lit objects, objects, water, fog.
+
+// ---------------------------------------------------------------- cameras
+
+bool TestCameraChanged(const hxgl::S_CAMERA& camera, StageCameraCache* cache) {
+  if (cache == nullptr) return false;
+  float d[3] = {camera.target.x - camera.eye.x, camera.target.y - camera.eye.y, camera.target.z - camera.eye.z};
+  const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (length > 0.0f) {
+    for (float& c : d) c /= length;
+  }
+  const float dot = d[0] * cache->direction[0] + d[1] * cache->direction[1] + d[2] * cache->direction[2];
+  const float m[3] = {camera.eye.x - cache->eye[0], camera.eye.y - cache->eye[1], camera.eye.z - cache->eye[2]};
+  const float moved = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+  const bool changed = dot < kStageCameraTurnLimit || moved > kStageCameraMoveLimit;
+  cache->changed = changed ? 1 : 0;
+  if (changed) {
+    cache->eye[0] = camera.eye.x;
+    cache->eye[1] = camera.eye.y;
+    cache->eye[2] = camera.eye.z;
+    cache->eye[3] = camera.eye.w;
+    for (int c = 0; c < 3; ++c) cache->direction[c] = d[c];
+    cache->direction[3] = 0.0f;
+    cache->fieldOfView = camera.fieldOfView;
+  }
+  return changed;
+}
+
+void UpdateStageCameras(hxgl::CCamera* const cameras[2]) {
+  const RenderMgr* manager = GetRenderMgr();
+  if (manager == nullptr || cameras == nullptr) return;
+  if (cameras[0] != nullptr) CopyCamera(cameras[0], &manager->cameraSlots[0]);
+  if (manager->splitView != 0 && cameras[1] != nullptr) CopyCamera(cameras[1], &manager->cameraSlots[1]);
+}
+
+// --------------------------------------------------------- scene attachment
+
+namespace {
+
+// What a pass draws with; `ok` false when something is missing.
+struct PassTargets {
+  hxgl::CDX9GraphicsDevice* device = nullptr;
+  RenderQueue* queue = nullptr;
+  RenderMgr* manager = nullptr;
+  uint32_t block = 0;
+  bool ok = false;
+};
+
+PassTargets FindTargets(int32_t view) {
+  PassTargets t;
+  t.device = hxgl::GetGraphicsDevice();
+  t.queue = GetRenderQueue();
+  t.manager = GetRenderMgr();
+  t.ok = view >= 0 && view < static_cast<int32_t>(kRenderQueueViews) && t.device != nullptr && t.queue != nullptr &&
+         t.manager != nullptr && t.manager->scene != nullptr && t.manager->sceneContext != nullptr;
+  if (t.queue != nullptr) t.block = t.queue->GetReadIndex();
+  return t;
+}
+
+bool Attach(const PassTargets& t, const hxgl::S_CAMERA& camera) {
+  return hxgl::AttachSceneContext(t.manager->scene, &camera, nullptr, t.manager->sceneContext);
+}
+
+void Detach(const PassTargets& t) { hxgl::DetachSceneContext(t.manager->scene); }
+
+const hxgl::S_CAMERA& ViewCamera(const PassTargets& t, int32_t view) {
+  return t.queue->GetCamera(t.block, static_cast<uint32_t>(view)).params;
+}
+
+void DrawList(const PassTargets& t, int32_t view, uint32_t slot, const PrimDrawContext& context) {
+  if (const SDisplayList* list = t.queue->GetDisplayList(static_cast<uint32_t>(view), slot)) {
+    list->DrawOpaqueAndTranslucent(t.block, context);
+  }
+}
+
+void SetAlphaReference(hxgl::CDX9GraphicsDevice* device, uint32_t reference) {
+  hxgl::S_DX9_GD_RENDER_STATE_SET states;
+  device->GetRenderStateSet(&states);
+  device->SetAlphaFunc(states.alphaFunc, reference);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ lit objects
+
+bool DrawStageLitObjectsForView(int32_t view, const PrimDrawContext& context) {
+  const PassTargets t = FindTargets(view);
+  if (!t.ok) return false;
+  ApplyLightSetToRenderer(static_cast<uint32_t>(view), t.block);
+  t.device->SetAlphaBlendEnable(0, true);
+  t.device->SetBlendState(hxgl::kDefaultBlendWord);
+  t.device->SetScissorEnable(false);
+  t.device->SetAlphaTestCached(true);
+  SetAlphaReference(t.device, 0);
+  BindStageShaders(GetStageShaderSet());
+
+  const hxgl::S_CAMERA& camera = ViewCamera(t, view);
+  if (Attach(t, camera)) {
+    t.device->SetCullMode(2);
+    t.device->SetZWriteEnable(false);
+    DrawList(t, view, kStageListTranslucent, context);
+    Detach(t);
+  }
+  if (!Attach(t, camera)) return false;
+  t.device->SetCullMode(1);
+  t.device->SetZWriteEnable(true);
+  SetAlphaReference(t.device, 100);
+  DrawList(t, view, kStageListOpaque, context);
+  DrawList(t, view, kStageListCutout, context);
+  Detach(t);
+  return true;
+}
+
+bool DrawStageLitObjectsForViewSaved(int32_t view, const PrimDrawContext& context) {
+  StageRenderStateScope scope;
+  return DrawStageLitObjectsForView(view, context);
+}
+
+// ---------------------------------------------------------------- objects
+
+bool DrawStageObjectsPass(int32_t view, const PrimDrawContext& context) {
+  const PassTargets t = FindTargets(view);
+  if (!t.ok) return false;
+  StageRenderStateScope scope;
+  t.device->SetCullMode(2);
+  SubmitViewLightToDeferred(view, 1.0f);
+  const hxgl::CCamera& viewCamera = t.queue->GetCamera(t.block, static_cast<uint32_t>(view));
+  if (!Attach(t, viewCamera.params)) return false;
+  DrawList(t, view, kStageListOpaque, context);
+  Detach(t);
+
+  // The cut-out kind only out to the objects' drawing distance.
+  const StageObjectSet* set = GetCurStageSetSlot6();
+  const float far = set != nullptr ? set->distances[kStageDistanceObjects] : viewCamera.params.farPlane;
+  hxgl::CCamera nearCamera;
+  CopyCamera(&nearCamera, &viewCamera);
+  nearCamera.params.farPlane = far * GetRenderFrameServices().resolutionScale();
+  DeriveCapturedCamera(&nearCamera);
+  if (Attach(t, nearCamera.params)) {
+    DrawList(t, view, kStageListCutout, context);
+    Detach(t);
+  }
+  return true;
+}
+
+// ------------------------------------------------------------------ water
+
+bool DrawStageWater(StageWaterTexturePair* water, int32_t view) {
+  const StageShaderSet* shaders = GetStageShaderSet();
+  const StageShader* entry = shaders != nullptr ? shaders->Entry(kStageOceanShaderEntry) : nullptr;
+  if (water == nullptr || water->surface == nullptr || entry == nullptr || entry->shader == nullptr ||
+      entry->kind != kStageShaderKindOcean) {
+    return false;
+  }
+  const PassTargets t = FindTargets(view);
+  if (!t.ok) return false;
+  auto* shader = static_cast<hxgl::COceanShader*>(entry->shader);
+  t.device->SetDefaultStates();
+  t.device->SetAlphaBlendEnable(0, true);
+  t.device->SetCullMode(2);
+  t.device->SetStencilEnable(true);
+  const hxgl::S_CAMERA& camera = ViewCamera(t, view);
+  bool drawn = false;
+  if (Attach(t, camera)) {
+    drawn = water->surface->Draw(shader, camera);
+    Detach(t);
+  }
+  t.device->SetStencilEnable(false);
+  return drawn;
+}
+
+// -------------------------------------------------------------------- fog
+
+bool DrawHeightFog(const StageHeightFog& fog, int32_t view) {
+  if (!IsHeightFogDrawn(fog)) return false;
+  const StageShaderSet* shaders = GetStageShaderSet();
+  const StageShader* entry = shaders != nullptr ? shaders->Entry(kStageHeightFogShaderEntry) : nullptr;
+  CDeferredLightingMgr* deferred = GetDeferredLightingMgr();
+  if (entry == nullptr || entry->shader == nullptr || entry->kind != kStageShaderKindHeightFog ||
+      deferred == nullptr || deferred->plane == nullptr) {
+    return false;
+  }
+  const PassTargets t = FindTargets(view);
+  if (!t.ok) return false;
+  StageRenderStateScope scope;
+  hxgl::CShader* shader = entry->shader;
+  const hxgl::S_CAMERA& camera = ViewCamera(t, view);
+  if (!Attach(t, camera)) return false;
+  bool drawn = false;
+  if (shader->ApplyRenderStates()) {
+    t.device->SetDefaultStates();
+    t.device->SetZEnable(true);
+    t.device->SetAlphaBlendEnable(0, true);
+    t.device->SetBlendState(hxgl::kDefaultBlendWord);
+    t.device->SetStencilEnable(true);
+    t.device->SetStencilWriteMask(0);
+    t.device->SetStencilFunc(hxgl::COMPARE_LESS_EQUAL, 1, 3);
+    t.device->SetStencilOps(hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP);
+    const StageHeightFogValues values = ComputeHeightFogValues(fog, camera.nearPlane);
+    const uint32_t passes = shader->Begin();
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+      if (!shader->BeginPass(static_cast<int32_t>(pass))) continue;
+      GetStageServices().setHeightFogValues(shader, values, GetDeferredDepthTarget());
+      shader->CommitChanges();
+      drawn = deferred->plane->Draw(t.device) || drawn;
+      shader->EndPass();
+    }
+    shader->End();
+    shader->ReleaseRenderStates();
+  }
+  Detach(t);
+  return drawn;
+}

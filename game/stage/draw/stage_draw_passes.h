@@ -1,0 +1,92 @@
+#pragma once
+// The stage's draw passes of one view of the frame block being drawn
+// (block R): the lit objects, the objects with the far camera, the water
+// surface and the height fog; and on the stepping side the camera change
+// test that decides when the stage's visibility must be refreshed, and the
+// stage cameras taken from the render manager's camera slots.
+//
+// Every pass runs between a save and a restore of the device's render
+// states (StageRenderStateScope), attaches the render manager's scene
+// context with the view's camera of block R, draws, and detaches. Without
+// a device, render queue, render manager or scene a pass draws nothing.
+
+#include <cstdint>
+
+#include "game/render/frame/display_list.h"
+#include "game/stage/stage_height_fog.h"
+
+namespace hxgl {
+class CCamera;
+struct S_CAMERA;
+}  // namespace hxgl
+struct StageWaterTexturePair;
+
+// ------------------------------------------------------------ cameras
+
+// The camera a view last refreshed the stage's visibility for.
+struct StageCameraCache {
+  float eye[4] = {};
+  float direction[4] = {};
+  float fieldOfView = 0.0f;
+  uint8_t changed = 0;
+};
+
+// Moving more than this far from the cached eye, or turning the viewing
+// direction to a dot product below the limit (about 18 degrees), counts
+// as a change.
+inline constexpr float kStageCameraMoveLimit = 500.0f;
+inline constexpr float kStageCameraTurnLimit = 0.95f;
+
+// direction = normalised (target - eye); the flag stored in the cache and
+// returned; when changed, the cache takes the eye, direction and field of
+// view.
+bool TestCameraChanged(const hxgl::S_CAMERA& camera, StageCameraCache* cache);
+// cameras[0] from the render manager's camera slot 0, and cameras[1] from
+// slot 1 in split view; a null entry is skipped. Nothing without a render
+// manager.
+void UpdateStageCameras(hxgl::CCamera* const cameras[2]);
+
+// ----------------------------------------------------------- the passes
+
+// Display lists of a view the stage fills (the render queue's stage
+// slots): the objects' opaque and cut-out kinds, their translucent kind
+// and their cloth.
+inline constexpr uint32_t kStageListOpaque = 5;
+inline constexpr uint32_t kStageListCutout = 6;
+inline constexpr uint32_t kStageListTranslucent = 7;
+inline constexpr uint32_t kStageListCloth = 8;
+
+// The lit objects of a view (block R): the view's directional lights and
+// ambient colour into the renderer's light record (capped at its
+// capacity), the blended-drawing states with the scissor test off, alpha
+// testing on and the alpha reference 0, the stage-wide shaders bound into
+// their slots; first pass (cull clockwise, no depth writing) the
+// translucent list; second pass (no culling, depth writing, alpha
+// reference 100) the opaque and cut-out lists. `context` carries the
+// stage's draw runs. True when the second pass ran.
+bool DrawStageLitObjectsForView(int32_t view, const PrimDrawContext& context);
+// The same between a save and a restore of the render states.
+bool DrawStageLitObjectsForViewSaved(int32_t view, const PrimDrawContext& context);
+
+// The objects of a view with the view's light handed to the deferred
+// lighting: cull clockwise; the opaque list with the view's camera, then
+// the cut-out list with a copy of it whose far distance is the object
+// set's farthest drawing distance times the resolution scale. True when
+// the scene context could be attached.
+bool DrawStageObjectsPass(int32_t view, const PrimDrawContext& context);
+
+// The water surface of a view with the stage-wide ocean shader (entry
+// 43): device defaults, alpha blending on, cull clockwise, the stencil on;
+// the surface drawn with the view's camera of block R; the stencil off.
+// False when nothing was drawn.
+bool DrawStageWater(StageWaterTexturePair* water, int32_t view);
+
+// The height fog of a view with the stage-wide height-fog shader (entry
+// 44), between a save and a restore of the render states: skipped as
+// IsHeightFogDrawn says; the shader must apply its states; depth test on,
+// alpha blending (source alpha, inverse source alpha), stencil test on
+// with write mask 0, function less-or-equal, reference 1, mask 3, keep;
+// every pass of the shader over the deferred lighting's full-screen plane
+// with the pass values (StageServices::setHeightFogValues) and the
+// deferred depth target. False when nothing was drawn.
+bool DrawHeightFog(const StageHeightFog& fog, int32_t view);

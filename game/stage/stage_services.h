@@ -156,6 +156,11 @@ struct StageServices {
                                                           const float*) {};
 
   // ---- the stage's drawing (stage_shader.h, stage_draw_passes.h)
+  // A texture context from a "GT1G" container image with the texture
+  // quality settings applied (CreateFilteredTexContext), reference count
+  // 1; null for a bad image. Installed by the shell. Default: none.
+  hxgl::CDX9TexContext* (*createFilteredTexContext)(const void* bytes, uint32_t size) =
+      [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
   // The game's height-fog shader (CHeightFogShaderEx) from an "LHSQ"
   // library blob, reference count 1; null for another blob. Awaits the
   // game rendering's sky and fog shaders. Default: none, so a stage has

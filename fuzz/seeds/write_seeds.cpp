@@ -2143,6 +2143,24 @@ Seeds StageSettingsFileSeeds() {
 
 // A single patch in the old form with every optional block; a depth-2
 // quadtree; one with inner nodes that only hold children.
+// A stage terrain container: two "GT1G" textures, the "QFTQ" terrain, an
+// empty env map and pattern map, three "LHSQ" terrain shaders.
+Seeds StageTerrainResourcesSeeds() {
+  datawriters::Gt1gTexture texture;
+  texture.log2Width = texture.log2Height = 1;
+  const Bytes textures = datawriters::Gt1gWriter("0600").Add(texture).Build();
+  const Bytes terrain = datawriters::BuildTerrainFile(datawriters::QuadtreeTerrain(1, 16.0f, true));
+  const Bytes shader = datawriters::BuildLhsq({});
+  auto container = [&](const Bytes& first, const Bytes& ground) {
+    return LinkDataContainerWriter(0)
+        .Add(first).Add(ground).Add(Bytes{}).Add(Bytes{}).Add(textures).Add(shader).Add(shader).Add(shader)
+        .Build();
+  };
+  return {{"whole", container(textures, terrain)},
+          {"no-terrain", container(textures, Text("QFTQ"))},
+          {"no-texture", container(Bytes{}, terrain)}};
+}
+
 Seeds TerrainFileSeeds() {
   datawriters::TerrainFile old = datawriters::QuadtreeTerrain(0, 8.0f, true);
   old.version = "0420";
@@ -2580,6 +2598,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"stage_light_sets", StageLightSetsSeeds},
       {"stage_settings_file", StageSettingsFileSeeds},
       {"terrain_file", TerrainFileSeeds},
+      {"stage_terrain_resources", StageTerrainResourcesSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},
       {"chara_rsc_files", CharaRscFilesSeeds},

@@ -2161,6 +2161,15 @@ Seeds StageTerrainResourcesSeeds() {
           {"no-texture", container(Bytes{}, terrain)}};
 }
 
+// The sky's star part: a container of star files.
+Seeds StageSkyObjectsSeeds() {
+  const Bytes stars = datawriters::BuildStarFile({{0.0f, 100.0f, 0.0f, 2.0f, 0xFFFFFFFFu},
+                                                  {-50.5f, 20.0f, 30.0f, 1.5f, 0x80C0FF40u}});
+  return {{"two-fields", LinkDataContainerWriter(0).Add(stars).Add(datawriters::BuildStarFile({})).Build()},
+          {"one-field", LinkDataContainerWriter(0).Add(stars).Build()},
+          {"no-field", LinkDataContainerWriter(0).Build()}};
+}
+
 Seeds TerrainFileSeeds() {
   datawriters::TerrainFile old = datawriters::QuadtreeTerrain(0, 8.0f, true);
   old.version = "0420";
@@ -2599,6 +2608,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"stage_settings_file", StageSettingsFileSeeds},
       {"terrain_file", TerrainFileSeeds},
       {"stage_terrain_resources", StageTerrainResourcesSeeds},
+      {"stage_sky_objects", StageSkyObjectsSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},
       {"chara_rsc_files", CharaRscFilesSeeds},

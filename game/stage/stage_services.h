@@ -22,10 +22,12 @@ struct StageObjectEntry;
 struct StageObjectGroup;
 struct StageTimedObjectSlot;
 namespace hxgl {
+class CCloudPlane;
 class CDX9TexContext;
 class CDX9Texture;
 class COcean;
 class CShader;
+struct S_MATRIX44;
 }  // namespace hxgl
 
 struct StageServices {
@@ -172,6 +174,16 @@ struct StageServices {
   // as its texture). The same owner. Default: nothing set.
   void (*setHeightFogValues)(hxgl::CShader* shader, const StageHeightFogValues& values, hxgl::CDX9Texture* depth) =
       [](hxgl::CShader*, const StageHeightFogValues&, hxgl::CDX9Texture*) {};
+  // The sky's rotation for angles a, b, c (ComputeSunRotation): a tilt,
+  // an hour of the day and a fraction of a turn. The same owner.
+  // Default: the matrix left as it is.
+  void (*computeSunRotation)(hxgl::S_MATRIX44* out, float a, float b, float c) =
+      [](hxgl::S_MATRIX44*, float, float, float) {};
+  // A cloud plane's grid centred on the point with its altitude and fade
+  // (PlaceCloudPlane). The same owner. Default: the plane keeps the origin
+  // it was built with.
+  void (*placeCloudPlane)(hxgl::CCloudPlane* plane, const float centre[4]) =
+      [](hxgl::CCloudPlane*, const float*) {};
 };
 
 const StageServices& GetStageServices();

@@ -8,6 +8,7 @@
 #include "engine/gfx/shader.h"
 #include "engine/scene/nature/cloud_plane.h"
 #include "engine/scene/nature/cloud_plane_shader.h"
+#include "engine/scene/nature/sky_plane.h"
 #include "engine/scene/nature/sky_shader_terms.h"
 #include "engine/scene/nature/star_field.h"
 #include "engine/scene/nature/star_shader.h"
@@ -122,6 +123,15 @@ bool BuildStarObjects(const void* textureBlob, uint32_t textureSize, StageSkyObj
   return sky->starShader != nullptr;
 }
 
+bool BuildSkyDome(const void* shaderBlob, uint32_t shaderSize, StageSkyObjects* sky) {
+  if (sky == nullptr) return false;
+  DropShader(&sky->skyShader);
+  if (shaderBlob != nullptr && shaderSize != 0) {
+    sky->skyShader = hxgl::CreateSkyPlane(shaderBlob, shaderSize, hxgl::GetGraphicsDevice(), false);
+  }
+  return sky->skyShader != nullptr;
+}
+
 bool LoadWaterTexturePair(const StageTextureBlobs& description, StageWaterTexturePair* record) {
   if (record == nullptr || description.kind != kStageTextureBlobsPair) return false;
   for (int32_t i = 0; i < 2; ++i) {
@@ -146,6 +156,7 @@ void ReleaseStageSkyObjects(StageSkyObjects* sky) {
   }
   DropShader(&sky->cloudShader);
   DropShader(&sky->starShader);
+  DropShader(&sky->skyShader);
   TakeContext(&sky->cloudTextures, nullptr);
   TakeContext(&sky->deviceTextures, nullptr);
   TakeContext(&sky->starTextures, nullptr);

@@ -46,6 +46,17 @@ struct StageSkyObjects {
   hxgl::CShader* starShader = nullptr;                     // referenced
   // 0 or 1: the pair of planes drawn this frame.
   uint32_t cloudPhase = 0;
+  // The sky dome's shader (an engine sky plane), referenced; none: no dome.
+  hxgl::CShader* skyShader = nullptr;
+  // Per pair: the planes' height above the eye, colour and opacity, which
+  // the sky draw copies onto the pair every frame.
+  float cloudHeight[2] = {};
+  float cloudColour[2][4] = {{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+  float cloudOpacity[2] = {1.0f, 1.0f};
+  // Added to the frame block's cloud time when the planes advance.
+  float cloudTimeOffset = 0.0f;
+  // The cull mode the sky is drawn with (Direct3D value).
+  uint32_t cullMode = 1;
 };
 
 // ---------------------------------------------------------------- building
@@ -66,6 +77,10 @@ bool BuildCloudLayers(const void* textureBlob, uint32_t textureSize, StageSkyObj
 // made (a container naming no star file included).
 bool BuildStarObjects(const void* textureBlob, uint32_t textureSize, StageSkyObjects* sky, const void* objectBlob,
                       uint32_t objectSize, const void* shaderBlob, uint32_t shaderSize);
+
+// The sky dome's shader from an "LHSQ" blob (an engine sky plane); false
+// when none can be made.
+bool BuildSkyDome(const void* shaderBlob, uint32_t shaderSize, StageSkyObjects* sky);
 
 // The water textures of the shared settings: a description of kind 2 with
 // two "GT1G" blobs. The record's two textures are dropped, then made from

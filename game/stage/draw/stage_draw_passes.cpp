@@ -6,7 +6,13 @@
 #include "engine/gfx/figure.h"
 #include "engine/gfx/shader.h"
 #include "engine/scene/camera.h"
+#include "engine/core/memory/dx9_critical_section.h"
+#include "engine/scene/nature/cloud_plane.h"
+#include "engine/scene/nature/cloud_plane_shader.h"
 #include "engine/scene/nature/ocean_shader.h"
+#include "engine/scene/nature/sky_plane.h"
+#include "engine/scene/nature/star_field.h"
+#include "engine/scene/nature/star_shader.h"
 #include "engine/scene/nature/statistical_ocean.h"
 #include "engine/scene/scene.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
@@ -18,11 +24,14 @@
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_settings.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_shader_set.h"
+#include "game/stage/stage_sky_objects.h"
 #include "game/stage/stage_water_surface.h"
 
-// Sections: cameras, scene attachment, lit objects, objects, water, fog.
+// Sections: cameras, scene attachment, lit objects, objects, water, fog,
+// sky.
 
 // ---------------------------------------------------------------- cameras
 
@@ -233,5 +242,91 @@ bool DrawHeightFog(const StageHeightFog& fog, int32_t view) {
     shader->ReleaseRenderStates();
   }
   Detach(t);
+  return drawn;
+}
+
+// -------------------------------------------------------------------- sky
+
+bool DrawSky(int32_t view, StageSkyObjects* sky, float cloudTime) {
+  if (sky == nullptr) return false;
+  const PassTargets t = FindTargets(view);
+  if (!t.ok) return false;
+  const hxgl::CCamera& viewCamera = t.queue->GetCamera(t.block, static_cast<uint32_t>(view));
+  const hxgl::S_VECTOR4 eye = viewCamera.params.eye;
+  // The sky is drawn around the eye: the camera at the origin keeps the
+  // far dome and the planes' precision.
+  hxgl::CCamera skyCamera;
+  CopyCamera(&skyCamera, &viewCamera);
+  skyCamera.params.eye = {0.0f, 0.0f, 0.0f, 1.0f};
+  skyCamera.params.target = {viewCamera.params.target.x - eye.x, viewCamera.params.target.y - eye.y,
+                             viewCamera.params.target.z - eye.z, 1.0f};
+  DeriveCapturedCamera(&skyCamera);
+
+  const uint32_t pair = view == 0 ? AdvanceCloudPhase(sky, view) : sky->cloudPhase;
+  if (view == 0) {
+    const uint32_t requests = t.queue->GetViewports(t.block).count;
+    for (uint32_t r = 0; r < requests && r < 2; ++r) {
+      hxgl::CCloudPlane* plane = sky->cloudPlanes[pair * 2 + r];
+      if (plane == nullptr) continue;
+      const float centre[4] = {eye.x, eye.y + sky->cloudHeight[pair], eye.z, 1.0f};
+      GetStageServices().placeCloudPlane(plane, centre);
+      for (int c = 0; c < 4; ++c) plane->colour[c] = sky->cloudColour[pair][c];
+      plane->opacity = plane->targetOpacity = sky->cloudOpacity[pair];
+      plane->Update(cloudTime + sky->cloudTimeOffset);
+    }
+  }
+
+  StageRenderStateScope scope;
+  t.device->SetDefaultStates();
+  t.device->SetDepthFunc(hxgl::COMPARE_LESS_EQUAL);
+  t.device->SetZEnable(true);
+  t.device->SetZWriteEnable(false);
+  t.device->SetAlphaTestCached(false);
+  t.device->SetAlphaFunc(hxgl::COMPARE_GREATER, 0);
+  t.device->SetAlphaBlendEnable(0, true);
+  t.device->SetCullMode(sky->cullMode);
+  t.device->SetStencilEnable(false);
+
+  bool drawn = false;
+  if (sky->skyShader != nullptr && Attach(t, skyCamera.params)) {
+    drawn = static_cast<hxgl::CSkyPlane*>(sky->skyShader)->Draw(skyCamera.params);
+    Detach(t);
+  }
+  if (Attach(t, skyCamera.params)) {
+    if (sky->starShader != nullptr) {
+      auto* stars = static_cast<hxgl::CStarShader*>(sky->starShader);
+      for (const hxgl::StarField* field : sky->stars) {
+        if (field == nullptr) continue;
+        stars->DrawStars(*field, skyCamera.params);
+        drawn = true;
+      }
+    }
+    if (sky->cloudShader != nullptr) {
+      auto* clouds = static_cast<hxgl::CCloudPlaneShader*>(sky->cloudShader);
+      if (clouds->BeginPlanes()) {
+        for (uint32_t k = 0; k < 2; ++k) {
+          if (const hxgl::CCloudPlane* plane = sky->cloudPlanes[pair * 2 + k]) {
+            clouds->DrawPlane(*plane);
+            drawn = true;
+          }
+        }
+        clouds->EndPlanes();
+      }
+    }
+    Detach(t);
+  }
+  return drawn;
+}
+
+bool DrawStageSky(StageSettings* settings, int32_t view) {
+  if (settings == nullptr) return false;
+  EnterLockOrGlobal(settings->envLock);
+  bool drawn = false;
+  if (settings->sky != nullptr && settings->sky->objects != nullptr) {
+    const RenderQueue* queue = GetRenderQueue();
+    const uint32_t block = queue != nullptr ? queue->GetReadIndex() : 0;
+    drawn = DrawSky(view, settings->sky->objects, settings->sky->time[block]);
+  }
+  LeaveLockOrGlobal(settings->envLock);
   return drawn;
 }

@@ -19,6 +19,8 @@ namespace hxgl {
 class CCamera;
 struct S_CAMERA;
 }  // namespace hxgl
+struct StageSettings;
+struct StageSkyObjects;
 struct StageWaterTexturePair;
 
 // ------------------------------------------------------------ cameras
@@ -80,6 +82,23 @@ bool DrawStageObjectsPass(int32_t view, const PrimDrawContext& context);
 // the surface drawn with the view's camera of block R; the stencil off.
 // False when nothing was drawn.
 bool DrawStageWater(StageWaterTexturePair* water, int32_t view);
+
+// The sky of a view: block R's camera moved to the origin (its target by
+// the same offset) with its matrices rebuilt; on view 0 the cloud phase
+// flips and, for each viewport the block asks for, one plane of the
+// current pair is centred above the real eye at the pair's height
+// (StageServices::placeCloudPlane), takes the pair's colour and opacity
+// and advances by the block's cloud time plus the record's offset. Then,
+// between a save and a restore of the render states: depth test on with
+// less-or-equal and no writing, alpha test off (greater, reference 0),
+// alpha blending on, the record's cull mode, no stencil; the dome drawn
+// with the sky camera; the star fields, then the current pair's planes.
+// False when nothing was drawn.
+bool DrawSky(int32_t view, StageSkyObjects* sky, float cloudTime);
+// DrawSky with the settings' sky under the settings' lock (the global
+// resource lock without one), with the sky time of block R; nothing when
+// the settings hold no sky objects.
+bool DrawStageSky(StageSettings* settings, int32_t view);
 
 // The height fog of a view with the stage-wide height-fog shader (entry
 // 44), between a save and a restore of the render states: skipped as

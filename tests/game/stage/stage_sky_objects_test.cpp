@@ -154,6 +154,15 @@ TEST_F(StageSkyObjectsTest, TheWaterPairNeedsKindTwoAndBothTextures) {
   }
 }
 
+TEST_F(StageSkyObjectsTest, TheSkyDomeIsASkyPlaneFromItsLibrary) {
+  EXPECT_TRUE(BuildSkyDome(shader_.data(), static_cast<uint32_t>(shader_.size()), &sky_));
+  EXPECT_NE(sky_.skyShader, nullptr);
+  std::vector<uint8_t> foreign = shader_;
+  foreign[0] ^= 0xFF;
+  EXPECT_FALSE(BuildSkyDome(foreign.data(), static_cast<uint32_t>(foreign.size()), &sky_));
+  EXPECT_EQ(sky_.skyShader, nullptr);
+}
+
 TEST(StageCloudPhaseTest, OnlyDrawingViewZeroFlipsThePhase) {
   StageSkyObjects sky;
   EXPECT_EQ(AdvanceCloudPhase(&sky, 1), 0u);

@@ -16,6 +16,8 @@
 #include "game/stage/draw/stage_draw_passes.h"
 #include "game/stage/draw/stage_draw_states.h"
 #include "game/stage/stage_height_fog.h"
+#include "game/stage/stage_settings.h"
+#include "game/stage/stage_sky_objects.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 
 namespace {
@@ -135,6 +137,19 @@ TEST(StageDrawPassesTest, PassesDrawNothingWithoutWhatTheyDrawWith) {
   fog.colour[0] = fog.colour[3] = 1.0f;
   fog.fogEnd = 100.0f;
   EXPECT_FALSE(DrawHeightFog(fog, 0));  // no stage shaders, no deferred lighting
+
+  // Without a block to draw the sky is not drawn and its phase stays.
+  StageSkyObjects sky;
+  EXPECT_FALSE(DrawSky(0, &sky, 1.0f));
+  EXPECT_EQ(sky.cloudPhase, 0u);
+  EXPECT_FALSE(DrawSky(0, nullptr, 1.0f));
+  StageSettings settings;
+  EXPECT_FALSE(DrawStageSky(&settings, 0));  // no sky record
+  StageSky record;
+  record.objects = &sky;
+  settings.sky = &record;
+  EXPECT_FALSE(DrawStageSky(&settings, 0));
+  EXPECT_FALSE(DrawStageSky(nullptr, 0));
 }
 
 class StageDrawStatesTest : public hxgl::test::GfxDeviceTest {};

@@ -9,6 +9,11 @@
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/scene/nature/cloud_plane.h"
 #include "engine/scene/nature/cloud_plane_shader.h"
+#include "engine/scene/nature/grass_block.h"
+#include "engine/scene/nature/grass_scene.h"
+#include "engine/scene/nature/grass_shader.h"
+#include "engine/scene/nature/grass_wind.h"
+#include "engine/gfx/shader_register_block.h"
 #include "engine/scene/nature/ocean_shader.h"
 #include "engine/scene/nature/sky_plane.h"
 #include "engine/scene/nature/star_field.h"
@@ -29,9 +34,10 @@
 #include "game/stage/stage_shader_set.h"
 #include "game/stage/stage_sky_objects.h"
 #include "game/stage/stage_water_surface.h"
+#include "game/stage/stage_wind.h"
 
 // Sections: cameras, scene attachment, lit objects, objects, water, fog,
-// sky.
+// sky, grass.
 
 // ---------------------------------------------------------------- cameras
 
@@ -329,4 +335,68 @@ bool DrawStageSky(StageSettings* settings, int32_t view) {
   }
   LeaveLockOrGlobal(settings->envLock);
   return drawn;
+}
+
+// ------------------------------------------------------------------ grass
+
+bool SetGrassShaderView(hxgl::CGrassShader* shader, const hxgl::S_CAMERA& camera, float viewDistance) {
+  if (shader == nullptr || shader->ownBlock == nullptr) return false;
+  const float eye[4] = {camera.eye.x, camera.eye.y, camera.eye.z, camera.eye.w};
+  bool changed = hxgl::SetCachedVec4(shader->ownBlock, hxgl::GRASS_EYE_POSITION, eye);
+  changed = hxgl::SetCachedFloat(shader->ownBlock, hxgl::GRASS_FAR_CLIP_BEGIN, viewDistance * 0.8f) || changed;
+  changed = hxgl::SetCachedFloat(shader->ownBlock, hxgl::GRASS_FAR_CLIP_END, viewDistance) || changed;
+  changed = hxgl::SetCachedFloat(shader->ownBlock, hxgl::GRASS_NEAR_CLIP, 64.0f) || changed;
+  return changed;
+}
+
+void SetGrassShaderWind(hxgl::CGrassShader* shader, const hxgl::grass::CWind& wind) {
+  if (shader == nullptr) return;
+  hxgl::S_GRASS_WIND_VALUES values{};
+  values.power = wind.strength;
+  values.direction = wind.direction;
+  values.attribute = {wind.amplitudeCalm, wind.amplitudeFull, wind.frequencyCalm, wind.frequencyFull};
+  values.phase = wind.phase;
+  hxgl::CGrassShader::SetWind(values, shader);
+}
+
+void DrawGrassPatches(hxgl::grass::CBlock* const* blocks, uint32_t count, hxgl::CDX9VertexDeclaration* declaration,
+                      hxgl::CDX9IndexStream* indices, hxgl::CShader* shader, hxgl::CDX9GraphicsDevice* device) {
+  if (shader == nullptr || device == nullptr || declaration == nullptr) return;
+  constexpr uint32_t kGrassVertexStride = 64;
+  constexpr uint32_t kTriangleList = 3;
+  const uint32_t passes = shader->Begin();
+  for (uint32_t pass = 0; pass < passes; ++pass) {
+    if (!shader->BeginPass(static_cast<int32_t>(pass))) continue;
+    device->SetVertexDeclaration(declaration);
+    device->UpdateSoftwareVertexProcessing();
+    device->SetIndices(indices);
+    shader->CommitChanges();
+    for (uint32_t i = 0; blocks != nullptr && i < count; ++i) {
+      const hxgl::grass::CBlock* block = blocks[i];
+      if (block == nullptr || block->poolRecord == nullptr || block->poolRecord->stream == nullptr ||
+          block->quadCount == 0) {
+        continue;
+      }
+      const uint32_t n = block->quadCount;
+      device->SetStreamSource(0, block->poolRecord->stream, kGrassVertexStride, 0);
+      device->DrawIndexedPrimitive(kTriangleList, 6 * n, 0, 4 * n, 0);
+    }
+    shader->EndPass();
+  }
+  shader->End();
+}
+
+bool DrawStageGrassPass(int32_t view, const hxgl::grass::CScene* grass, hxgl::CGrassShader* shader) {
+  if (grass == nullptr || shader == nullptr || grass->blockCount == 0) return false;
+  const PassTargets t = FindTargets(view);
+  if (!t.ok) return false;
+  if (const hxgl::grass::CWind* wind = GetGrassWind(GetCurStageSetSlot4(), view)) SetGrassShaderWind(shader, *wind);
+  const hxgl::S_CAMERA& camera = ViewCamera(t, view);
+  SetGrassShaderView(shader, camera, grass->viewDistance);
+  SubmitViewLightToDeferred(view, 0.15f);
+  t.device->SetCullMode(1);
+  if (!Attach(t, camera)) return false;
+  DrawGrassPatches(grass->blocks, grass->blockCount, grass->declaration, grass->indices, shader, t.device);
+  Detach(t);
+  return true;
 }

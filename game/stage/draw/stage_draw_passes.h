@@ -17,7 +17,17 @@
 
 namespace hxgl {
 class CCamera;
+class CDX9GraphicsDevice;
+class CDX9IndexStream;
+class CDX9VertexDeclaration;
+class CGrassShader;
+class CShader;
 struct S_CAMERA;
+namespace grass {
+class CBlock;
+class CScene;
+class CWind;
+}  // namespace grass
 }  // namespace hxgl
 struct StageSettings;
 struct StageSkyObjects;
@@ -99,6 +109,31 @@ bool DrawSky(int32_t view, StageSkyObjects* sky, float cloudTime);
 // resource lock without one), with the sky time of block R; nothing when
 // the settings hold no sky objects.
 bool DrawStageSky(StageSettings* settings, int32_t view);
+
+// The grass shader's view values: entry 2 the eye, 3 0.8 x the grass
+// view distance v, 4 v and 5 64; each only written when it changes. True
+// when one changed.
+bool SetGrassShaderView(hxgl::CGrassShader* shader, const hxgl::S_CAMERA& camera, float viewDistance);
+// The view's grass wind handed to the grass shader: its strength as the
+// power, its direction, its calm and full amplitudes and frequencies as
+// the attribute, its phase.
+void SetGrassShaderWind(hxgl::CGrassShader* shader, const hxgl::grass::CWind& wind);
+// The grass blocks drawn with the begun passes of the shader: per pass the
+// vertex processing updated, the declaration and index stream bound, then
+// every block with a pool stream and n > 0 quads bound at stream 0 with
+// stride 64 and drawn as an indexed triangle list of 4n vertices and 2n
+// triangles; the pass ended, and the shader at the end. The shader's
+// material and option groups and fog constants wait for the grass
+// material. Nothing without a shader, device or declaration.
+void DrawGrassPatches(hxgl::grass::CBlock* const* blocks, uint32_t count, hxgl::CDX9VertexDeclaration* declaration,
+                      hxgl::CDX9IndexStream* indices, hxgl::CShader* shader, hxgl::CDX9GraphicsDevice* device);
+// The grass of a view (the stage's grass scene): when it has
+// blocks, the shader takes the view's grass wind (GetGrassWind of the
+// active settings) and its view values, the view's light goes to the
+// deferred lighting with scale 0.15, no culling, and the blocks are drawn
+// with the view's camera of block R attached. False when nothing was
+// attached.
+bool DrawStageGrassPass(int32_t view, const hxgl::grass::CScene* grass, hxgl::CGrassShader* shader);
 
 // The height fog of a view with the stage-wide height-fog shader (entry
 // 44), between a save and a restore of the render states: skipped as

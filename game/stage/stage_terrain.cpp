@@ -9,6 +9,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/terrain/terrain.h"
+#include "game/render/frame/render_queue.h"
 #include "game/stage/stage_ground_maps.h"
 #include "game/stage/stage_shader.h"
 
@@ -45,6 +46,10 @@ void ReleaseStageTerrainData(StageTerrain* terrain) {
   terrain->texturePair = nullptr;
   ReleaseStageEnvMap(GetCurStageEnvMap());
   ReleaseStagePatternMap(GetCurStagePatternMap());
+  // The render queue's terrain lists point into the terrain's nodes.
+  if (terrain->terrain != nullptr) {
+    if (RenderQueue* queue = GetRenderQueue()) queue->ReleaseTerrainLists();
+  }
   ReleaseAndClear(&terrain->terrain);
   for (hxgl::CDX9TexContext** texture : {&terrain->textureA, &terrain->textureB}) {
     if (*texture != nullptr && (*texture)->DropRef() == 1) (*texture)->Destroy();

@@ -53,7 +53,8 @@ struct StageTerrain {
 bool PrepareStageTerrain(StageTerrain* terrain);
 // What a load put in the record: the texture pair cleared and given back
 // to the terrain's allocator, the active set's env map and pattern map
-// texture released, the terrain object and the two textures lose their
+// texture released, the render queue's terrain lists dropped (they point
+// into the terrain), the terrain object and the two textures lose their
 // references; no physics body. The prepared heap and records stay.
 // Nothing for null.
 void ReleaseStageTerrainData(StageTerrain* terrain);

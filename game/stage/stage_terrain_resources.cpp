@@ -6,12 +6,16 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/terrain/blend_map_terrain.h"
 #include "game/data/archive/linkdata_container.h"
+#include "game/render/frame/render_queue.h"
 #include "game/stage/stage_ground_maps.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_shader.h"
 #include "game/stage/stage_terrain.h"
 
 namespace {
+
+// The morph start of the terrain's lists (clamped to 1 by the queue).
+constexpr float kTerrainListBlend = 10.0f;
 
 // Takes over the reference `fresh` came with, dropping the held one.
 void TakeContext(hxgl::CDX9TexContext** held, hxgl::CDX9TexContext* fresh) {
@@ -65,6 +69,11 @@ bool LoadSteps(StageTerrain* record, const LinkDataContainer& container) {
     }
   }
 
+  // The lists the terrain is drawn through, per view and block; a stage
+  // loaded without a render queue (a tool, a test) draws nothing.
+  if (RenderQueue* queue = GetRenderQueue()) {
+    if (!queue->CreateTerrainLists(terrain, kTerrainListBlend)) return false;
+  }
   hxgl::HoldTexContext(&terrain->layerTextures, record->textureA);
   hxgl::HoldTexContext(&terrain->secondTextures, record->textureB);
   if (record->shaders != nullptr) terrain->SetShader(record->shaders[0].shader);

@@ -29,8 +29,10 @@ inline constexpr int32_t kTerrainShaderIndex = 139;
 //  2. sub-file 1 becomes the record's terrain, read under the device lock;
 //  3. with shader records, sub-files 5, 6 and 7 become shaders of kind 4
 //     (blend-map terrain) in records 0..2;
-//  4. the terrain takes references on both texture contexts and record
-//     0's shader as its main shader;
+//  4. the render queue's six terrain display lists made for the terrain
+//     (morph start 10, clamped to 1; none without a queue), then the
+//     terrain takes references on both texture contexts and record 0's
+//     shader as its main shader;
 //  5. sub-files 2 and 3 fill the active set's env map and pattern map when
 //     the set has those records.
 // Whatever was made stays in the record for its release. The container is

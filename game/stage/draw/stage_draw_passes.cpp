@@ -20,6 +20,8 @@
 #include "engine/scene/nature/star_shader.h"
 #include "engine/scene/nature/statistical_ocean.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/terrain/blend_map_terrain.h"
+#include "engine/scene/terrain/terrain_display_list.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
@@ -33,11 +35,12 @@
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_shader_set.h"
 #include "game/stage/stage_sky_objects.h"
+#include "game/stage/stage_terrain.h"
 #include "game/stage/stage_water_surface.h"
 #include "game/stage/stage_wind.h"
 
 // Sections: cameras, scene attachment, lit objects, objects, water, fog,
-// sky, grass.
+// sky, grass, terrain.
 
 // ---------------------------------------------------------------- cameras
 
@@ -399,4 +402,90 @@ bool DrawStageGrassPass(int32_t view, const hxgl::grass::CScene* grass, hxgl::CG
   DrawGrassPatches(grass->blocks, grass->blockCount, grass->declaration, grass->indices, shader, t.device);
   Detach(t);
   return true;
+}
+
+// ---------------------------------------------------------------- terrain
+
+namespace {
+
+// The level of detail reaches this far (x the detail factor) off the
+// battle stages.
+constexpr float kTerrainLodRange = 80000.0f;
+
+// The stencil tag a stage surface writes: always passes with reference
+// `value`, replaced on pass, every bit written.
+void WriteStencilTag(hxgl::CDX9GraphicsDevice* device, uint32_t value) {
+  device->SetStencilFunc(hxgl::COMPARE_ALWAYS, value, 255);
+  device->SetStencilOps(hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_REPLACE);
+  device->SetStencilWriteMask(255);
+  device->SetStencilEnable(true);
+}
+
+}  // namespace
+
+bool SubmitStageTerrainForView(StageTerrain* terrain, int32_t view, uint32_t block) {
+  RenderQueue* queue = GetRenderQueue();
+  if (terrain == nullptr || terrain->terrain == nullptr || queue == nullptr || view < 0 ||
+      view >= static_cast<int32_t>(kRenderQueueViews)) {
+    return false;
+  }
+  hxgl::CTerrainDisplayList* list = queue->GetTerrainList(static_cast<uint32_t>(view), block);
+  if (list == nullptr) return false;
+  hxgl::CCamera camera;
+  CopyCamera(&camera, &queue->GetCamera(block, static_cast<uint32_t>(view)));
+  camera.params.farPlane = terrain->farValue;
+  DeriveCapturedCamera(&camera);
+  const hxgl::S_MATRIX44 world = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  float lodScale = 0.0f;  // the whole terrain at full detail
+  if (!IsCurStageIdIn0To32Or140To149()) {
+    // The scale at which the engine's level-of-detail range is the wanted
+    // reach.
+    const hxgl::CTerrain& t = *terrain->terrain;
+    const float range = kTerrainLodRange * GetRenderFrameServices().resolutionScale();
+    const float perScale = std::ldexp(1.0f, static_cast<int32_t>(t.parameters.depth) - 1) *
+                           t.parameters.leafPatchSize / (std::tan(camera.params.fieldOfView * 0.5f) * 2.0f);
+    lodScale = range > 0.0f ? perScale / range : 0.0f;
+  }
+  return hxgl::CTerrain::BuildDisplayList(&world, list, terrain->terrain, &camera.params, lodScale);
+}
+
+bool SubmitActiveStageTerrainForView(int32_t view) {
+  const RenderQueue* queue = GetRenderQueue();
+  if (queue == nullptr) return false;
+  return SubmitStageTerrainForView(GetCurStageSetSlot1(), view, queue->GetWriteIndex());
+}
+
+bool DrawStageTerrainPass(int32_t view, StageTerrain* terrain) {
+  if (terrain == nullptr || terrain->terrain == nullptr) return false;
+  auto* blendMap = dynamic_cast<hxgl::CBlendMapTerrain*>(terrain->terrain);
+  if (blendMap == nullptr || blendMap->shader == nullptr) return false;
+  const PassTargets t = FindTargets(view);
+  if (!t.ok) return false;
+  const hxgl::CTerrainDisplayList* list = t.queue->GetTerrainList(static_cast<uint32_t>(view), t.block);
+  if (list == nullptr) return false;
+  t.device->SetCullMode(2);
+  t.device->SetAlphaBlendEnable(0, false);
+  t.device->SetAlphaTestCached(false);
+  SubmitViewLightToDeferred(view, 1.0f);
+  WriteStencilTag(t.device, 1);
+  if (!Attach(t, ViewCamera(t, view))) return false;
+  blendMap->Draw(t.device, list, nullptr, nullptr);
+  Detach(t);
+  return true;
+}
+
+bool DrawStageTerrainView(int32_t view) {
+  StageRenderStateScope scope;
+  return DrawStageTerrainPass(view, GetCurStageSetSlot1());
+}
+
+bool DrawStageTerrainStencil(int32_t view) {
+  StageRenderStateScope scope;
+  if (scope.device() != nullptr) WriteStencilTag(scope.device(), 1);
+  return DrawStageTerrainPass(view, GetCurStageSetSlot1());
+}
+
+bool DrawStageObjectsView0(bool withShadowCamera, const PrimDrawContext& context) {
+  (void)withShadowCamera;
+  return DrawStageObjectsPass(0, context);
 }

@@ -30,6 +30,7 @@ class CWind;
 }  // namespace grass
 }  // namespace hxgl
 struct StageSettings;
+struct StageTerrain;
 struct StageSkyObjects;
 struct StageWaterTexturePair;
 
@@ -134,6 +135,30 @@ void DrawGrassPatches(hxgl::grass::CBlock* const* blocks, uint32_t count, hxgl::
 // with the view's camera of block R attached. False when nothing was
 // attached.
 bool DrawStageGrassPass(int32_t view, const hxgl::grass::CScene* grass, hxgl::CGrassShader* shader);
+
+// The terrain of a view into the render queue's terrain list of (view,
+// block `block`): nothing without a terrain or a list. The list is built
+// for the view's camera of that block with the record's far value: on the
+// battle stages the whole terrain at full detail, elsewhere with the
+// level of detail reaching 80,000 x the detail factor (the resolution
+// scale: 1, 0.5 or 0.25). The layout occluder's test set-up waits for the
+// occluder transforms. False when nothing was built.
+bool SubmitStageTerrainForView(StageTerrain* terrain, int32_t view, uint32_t block);
+// The same for the active set's terrain and block W.
+bool SubmitActiveStageTerrainForView(int32_t view);
+// The terrain of a view (block R) when it has a shader: cull clockwise,
+// alpha blending and testing off, the view's sun light to the deferred
+// lighting, the stencil tag 1 written, and the terrain drawn through its
+// list of the view with the view's camera attached. The caller's bracket
+// restores the states. False when nothing was drawn.
+bool DrawStageTerrainPass(int32_t view, StageTerrain* terrain);
+// DrawStageTerrainPass of the active terrain between a save and a restore
+// of the render states; the stencil form writes the tag before the pass.
+bool DrawStageTerrainView(int32_t view);
+bool DrawStageTerrainStencil(int32_t view);
+// DrawStageObjectsPass for view 0; the shadow camera block the flag asks
+// for waits for the shadow views' camera blocks.
+bool DrawStageObjectsView0(bool withShadowCamera, const PrimDrawContext& context);
 
 // The height fog of a view with the stage-wide height-fog shader (entry
 // 44), between a save and a restore of the render states: skipped as

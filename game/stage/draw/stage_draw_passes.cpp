@@ -187,7 +187,7 @@ bool DrawStageObjectsPass(int32_t view, const PrimDrawContext& context) {
 
 // ------------------------------------------------------------------ water
 
-bool DrawStageWater(StageWaterTexturePair* water, int32_t view) {
+bool DrawStageWater(StageWaterTexturePair* water, int32_t view, float* pendingTime) {
   const StageShaderSet* shaders = GetStageShaderSet();
   const StageShader* entry = shaders != nullptr ? shaders->Entry(kStageOceanShaderEntry) : nullptr;
   if (water == nullptr || water->surface == nullptr || entry == nullptr || entry->shader == nullptr ||
@@ -197,6 +197,10 @@ bool DrawStageWater(StageWaterTexturePair* water, int32_t view) {
   const PassTargets t = FindTargets(view);
   if (!t.ok) return false;
   auto* shader = static_cast<hxgl::COceanShader*>(entry->shader);
+  if (view == 0 && pendingTime != nullptr) {
+    water->surface->Update(*pendingTime);
+    *pendingTime = 0.0f;
+  }
   t.device->SetDefaultStates();
   t.device->SetAlphaBlendEnable(0, true);
   t.device->SetCullMode(2);
@@ -488,4 +492,12 @@ bool DrawStageTerrainStencil(int32_t view) {
 bool DrawStageObjectsView0(bool withShadowCamera, const PrimDrawContext& context) {
   (void)withShadowCamera;
   return DrawStageObjectsPass(0, context);
+}
+
+bool DrawStageSkySaved(int32_t view) {
+  StageRenderStateScope scope;
+  const RenderQueue* queue = GetRenderQueue();
+  if (queue == nullptr || view < 0 || view >= static_cast<int32_t>(kRenderQueueViews)) return false;
+  ApplyLightSetToRenderer(static_cast<uint32_t>(view), queue->GetReadIndex());
+  return DrawStageSky(GetCurStageSetSlot4(), view);
 }

@@ -89,10 +89,17 @@ bool DrawStageLitObjectsForViewSaved(int32_t view, const PrimDrawContext& contex
 bool DrawStageObjectsPass(int32_t view, const PrimDrawContext& context);
 
 // The water surface of a view with the stage-wide ocean shader (entry
-// 43): device defaults, alpha blending on, cull clockwise, the stencil on;
-// the surface drawn with the view's camera of block R; the stencil off.
-// False when nothing was drawn.
-bool DrawStageWater(StageWaterTexturePair* water, int32_t view);
+// 43): on view 0 the surface first advances by the time gathered in
+// `pendingTime` (when given), which is cleared; device defaults, alpha
+// blending on, cull clockwise, the stencil on; the surface drawn with the
+// view's camera of block R; the stencil off. The ocean shader's technique
+// choice for split-screen play waits for a technique selection of the
+// engine shader. False when nothing was drawn.
+bool DrawStageWater(StageWaterTexturePair* water, int32_t view, float* pendingTime = nullptr);
+// The sky pass of a view as the scene frame runs it: between a save and a
+// restore of the render states, the view's light set of block R into the
+// renderer's light record, then DrawStageSky of the active settings.
+bool DrawStageSkySaved(int32_t view);
 
 // The sky of a view: block R's camera moved to the origin (its target by
 // the same offset) with its matrices rebuilt; on view 0 the cloud phase

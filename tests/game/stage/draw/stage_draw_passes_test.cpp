@@ -150,6 +150,10 @@ TEST(StageDrawPassesTest, PassesDrawNothingWithoutWhatTheyDrawWith) {
   settings.sky = &record;
   EXPECT_FALSE(DrawStageSky(&settings, 0));
   EXPECT_FALSE(DrawStageSky(nullptr, 0));
+  EXPECT_FALSE(DrawStageSkySaved(0));
+  float pending = 0.5f;
+  EXPECT_FALSE(DrawStageWater(nullptr, 0, &pending));
+  EXPECT_EQ(pending, 0.5f);  // nothing drawn: the time stays gathered
 }
 
 class StageDrawStatesTest : public hxgl::test::GfxDeviceTest {};

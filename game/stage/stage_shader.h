@@ -32,10 +32,6 @@ struct StageShader {
 // without a shader leaves its slot looking free, and another shader may
 // have taken it since) is left to its new holder. Nothing for null.
 void EmptyStageShader(StageShader* record);
-// The same (the name the stage loading and the terrain use).
-inline void ReleaseStageShaderRecord(StageShader* record) { EmptyStageShader(record); }
-// Emptied, whatever it held.
-inline void InitStageShaderRecord(StageShader* record) { EmptyStageShader(record); }
 // A registered record's shader put back into the scene's entry of its
 // index (the scene drew another shader there meanwhile). Nothing when the
 // record is not registered or its slot went to another shader.

@@ -44,6 +44,7 @@
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/deferred/ocean_area_texture.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
@@ -57,6 +58,8 @@
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_ground_sounds.h"
+#include "game/stage/stage_material_shading.h"
+#include "game/stage/stage_object_submit.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_layout.h"
@@ -448,7 +451,22 @@ void InstallGameServices(GameSystem* system) {
   // the light it fits the cascades to, the view's first directional light.
   g_renderFrame.collectShadowCasters = [](uint32_t view, ShadowSubmissionBlock* block) {
     if (block == &GetSceneShadowSubmissionBlock()) SubmitActorShadowCasters(GetActorManager(), static_cast<int32_t>(view));
+    // Then the stage's shadow items of the parts the view submitted.
+    SubmitViewShadowItems(GetCurStageSetSlot6(), static_cast<int32_t>(view), block);
   };
+  // The stage casters' nodes are the stage's; the actors' node builder
+  // waits for the actor model, so their casters add nothing yet.
+  g_renderFrame.addShadowCasterNode = [](CSceneCoordinatorTemplate* coordinator, const ShadowSubmission& caster,
+                                         uint32_t) {
+    // A stage item outside the shadow classes the map takes is submitted
+    // with skip set and drawn into no map.
+    const int32_t kind = caster.Kind();
+    return (kind == kShadowCasterStage || kind == kShadowCasterStageCloth) && caster.skip == 0 &&
+           AddStageObject(coordinator, caster.caster, kind);
+  };
+  // The stage objects' shader values before their meshes are drawn.
+  g_renderFrame.applyStageObjectShaderValues = &ApplyStageObjectShaderValues;
+  g_renderFrame.applyStageClothShaderValues = &ApplyStageClothShaderValues;
   g_renderFrame.dropSceneShadowMapper = &DropRenderSceneShadowMapper;
   g_renderFrame.shadowLightDirection = [](uint32_t view, float out[4]) {
     const LightManager* lights = GetLightManager();
@@ -511,6 +529,12 @@ void InstallGameServices(GameSystem* system) {
     out[2] = eye.z;
     out[3] = 1.0f;
     return true;
+  };
+  // A terrain's third shader takes the deferred lighting's light inputs
+  // once its pattern maps are bound; clearing them again waits for the
+  // manager's single-shader undo.
+  g_stage.bindTerrainDeferredInputs = [](hxgl::CShader* shader) {
+    if (CDeferredLightingMgr* manager = GetDeferredLightingMgr()) manager->BindLightInputs(shader);
   };
   g_stage.setOceanAreaTexture = [](hxgl::COcean* ocean, hxgl::CDX9TexContext* context, int32_t index,
                                    const float values[4]) {

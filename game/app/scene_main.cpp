@@ -275,6 +275,9 @@ bool SceneWorldStep(CSceneMain* scene) {
   UpdateViewModulesFrame();
   SetViewModule();
   scene->StepHook33();
+  // The stage worker kicked last step writes block W's stage items: it
+  // ends before the writer moves to another block.
+  scene->stageWorker.WaitIdle();
   // The drawer may hold every block the writer could move to; the step
   // waits for one rather than overwrite a picture being drawn.
   if (RenderQueue* queue = GetRenderQueue()) {

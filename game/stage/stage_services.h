@@ -184,6 +184,25 @@ struct StageServices {
   // it was built with.
   void (*placeCloudPlane)(hxgl::CCloudPlane* plane, const float centre[4]) =
       [](hxgl::CCloudPlane*, const float*) {};
+  // ---- the material shading (stage_material_shading.h)
+  // A texture request of the stage objects (kind 6, then 3, with the
+  // request id and slot) for the frame block being written: queued in the
+  // texture-triple request ring, or the slot's resident entry refreshed at
+  // once. Awaits the render side's texture request ring. Default: dropped.
+  void (*requestTexture)(int32_t kind, int32_t id, int32_t slot) = [](int32_t, int32_t, int32_t) {};
+  // The deferred lighting's inputs of a terrain's first shader cleared
+  // (stages 134 and 135) before its maps are; and bound to its third
+  // shader after its pattern maps are. Nothing without a deferred lighting
+  // manager. Awaits the installer (the deferred lighting sits above the
+  // stage). Default: nothing.
+  void (*clearTerrainDeferredInputs)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
+  void (*bindTerrainDeferredInputs)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
+
+  // ---- the object submission (stage_object_submit.h)
+  // The wind force (x, y, z) at a point, which a cloth part's set takes as
+  // its external force; false for no wind. Awaits the stage's wind lookup
+  // by position. Default: no wind.
+  bool (*windForceAt)(const float position[4], float out[3]) = [](const float*, float*) { return false; };
 };
 
 const StageServices& GetStageServices();

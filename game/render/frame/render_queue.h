@@ -200,6 +200,8 @@ class RenderQueue {
   // slots from the program heap. False (and no items: TakeDrawItem answers
   // null) when the slots cannot be had or the kind is unusable.
   bool SetDrawItemKind(const DrawItemKind& kind);
+  // The kind the draw items were made of (all zero while there are none).
+  const DrawItemKind& GetDrawItemKind() const { return drawItemKind_; }
 
   // --- stepping side
 

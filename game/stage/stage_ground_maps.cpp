@@ -45,10 +45,6 @@ void Multiply(hxgl::S_MATRIX44* out, const hxgl::S_MATRIX44& a, const hxgl::S_MA
 
 }  // namespace
 
-StageEnvMap* GetCurStageEnvMap() { return GetCurStageSetSlot2(); }
-
-StagePatternMap* GetCurStagePatternMap() { return GetCurStageSetSlot3(); }
-
 bool LoadStageEnvMap(uint32_t count, const void* bytes, StageEnvMap* envMap) {
   if (count == 0 || envMap == nullptr) return false;
   TakeContext(&envMap->context, ReadContext(count, bytes));
@@ -104,7 +100,7 @@ void FitPatternMapToStage(StagePatternMap* patternMap) {
 
 void GetPatternMapMatrix(hxgl::S_MATRIX44* out) {
   if (out == nullptr) return;
-  const StagePatternMap* map = GetCurStagePatternMap();
+  const StagePatternMap* map = GetCurStageSetSlot3();
   if (map != nullptr) {
     *out = map->worldToPattern;
   } else {
@@ -122,7 +118,7 @@ void BindMapTexture(const StagePatternMap* map, hxgl::CShader* shader) {
 }
 
 void BindStageEnvMap(hxgl::CShader* shader) {
-  const StageEnvMap* envMap = GetCurStageEnvMap();
+  const StageEnvMap* envMap = GetCurStageSetSlot2();
   if (envMap == nullptr || shader == nullptr || envMap->context == nullptr) return;
   hxgl::SetShaderTextureFromContext(envMap->context, 0, shader);
 }

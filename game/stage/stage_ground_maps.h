@@ -1,54 +1,19 @@
 #pragma once
-// The textures that lie on a stage's ground: the environment map (slot 2
-// of a stage set), the pattern map with its top-down map camera (slot 3),
-// and the terrain's texture pair. Each is read from a "GT1G" texture
-// container held in memory; the records hold one reference on each
-// texture context they name.
-//
-// Sections: the records, loading, the map camera, binding to shaders,
-// release.
+// The ground textures' records (stage_maps.h: the environment map of slot
+// 2 of a stage set, the pattern map with its top-down map camera of slot
+// 3, and the terrain's texture pair): loading, each from a "GT1G" texture
+// container held in memory, the map camera, binding to shaders, release.
+// The active set's records are GetCurStageSetSlot2 and 3 (stage_root.h).
 
 #include <cstdint>
 
 #include "engine/core/math/matrix44.h"
+#include "game/stage/stage_maps.h"
 
 namespace hxgl {
-class CDX9TexContext;
 class CShader;
 class IMemoryAllocator;
 }  // namespace hxgl
-
-// ------------------------------------------------------------------ records
-
-struct StageEnvMap {
-  hxgl::CDX9TexContext* context = nullptr;  // referenced
-  int32_t word = 0;
-  uint32_t textureCount = 0;  // the context's, once read
-};
-
-// The pattern map and its map camera: an orthographic view straight down
-// (the camera looks along +y from the ground, -z up) over width x depth
-// units of the stage, so that a pattern texture lies over the whole stage.
-struct StagePatternMap {
-  hxgl::CDX9TexContext* context = nullptr;  // referenced
-  float width = 0.0f;
-  float depth = 0.0f;
-  hxgl::S_MATRIX44 view{};
-  hxgl::S_MATRIX44 projection{};
-  // view x projection: world positions to the map's clip space.
-  hxgl::S_MATRIX44 worldToPattern{};
-};
-
-struct StageTexturePair {
-  hxgl::CDX9TexContext* first = nullptr;   // referenced
-  hxgl::CDX9TexContext* second = nullptr;  // referenced
-  hxgl::IMemoryAllocator* owner = nullptr;  // the allocator the record came from
-};
-
-// The active set's slot 2 and 3 records; null without a root, or when the
-// active set has none.
-StageEnvMap* GetCurStageEnvMap();
-StagePatternMap* GetCurStagePatternMap();
 
 // ------------------------------------------------------------------ loading
 

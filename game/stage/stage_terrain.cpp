@@ -12,6 +12,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_ground_maps.h"
 #include "game/stage/stage_shader.h"
+#include "game/stage/stage_root.h"
 
 bool PrepareStageTerrain(StageTerrain* terrain) {
   if (terrain == nullptr) return false;
@@ -44,8 +45,8 @@ void ReleaseStageTerrainData(StageTerrain* terrain) {
   // set's env map and pattern map texture lose their contexts with it.
   ReleaseStageTexturePair(terrain->texturePair, terrain->allocator);
   terrain->texturePair = nullptr;
-  ReleaseStageEnvMap(GetCurStageEnvMap());
-  ReleaseStagePatternMap(GetCurStagePatternMap());
+  ReleaseStageEnvMap(GetCurStageSetSlot2());
+  ReleaseStagePatternMap(GetCurStageSetSlot3());
   // The render queue's terrain lists point into the terrain's nodes.
   if (terrain->terrain != nullptr) {
     if (RenderQueue* queue = GetRenderQueue()) queue->ReleaseTerrainLists();

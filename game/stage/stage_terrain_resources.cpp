@@ -9,6 +9,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_ground_maps.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_root.h"
 #include "game/stage/stage_shader.h"
 #include "game/stage/stage_terrain.h"
 
@@ -78,13 +79,13 @@ bool LoadSteps(StageTerrain* record, const LinkDataContainer& container) {
   hxgl::HoldTexContext(&terrain->secondTextures, record->textureB);
   if (record->shaders != nullptr) terrain->SetShader(record->shaders[0].shader);
 
-  if (StageEnvMap* envMap = GetCurStageEnvMap()) {
+  if (StageEnvMap* envMap = GetCurStageSetSlot2()) {
     if (!LoadStageEnvMap(container.GetSubFileSize(kTerrainSubFileEnvMap), container.GetSubFile(kTerrainSubFileEnvMap),
                          envMap)) {
       return false;
     }
   }
-  if (StagePatternMap* patternMap = GetCurStagePatternMap()) {
+  if (StagePatternMap* patternMap = GetCurStageSetSlot3()) {
     if (!LoadStagePatternMap(container.GetSubFileSize(kTerrainSubFilePatternMap),
                              container.GetSubFile(kTerrainSubFilePatternMap), patternMap)) {
       return false;

@@ -1,100 +1,98 @@
 #pragma once
-// StageObjectDrawLists: the draw lists of a stage object set: four scene
-// coordinators (three for the stage objects' draw kinds, one for their
-// cloth) collecting the visible objects of one view every frame, and the
-// word stack their nodes come from.
+// StageObjectDrawLists: the draw lists of a stage object set. Per view,
+// four scene coordinators (stage_coordinators.h): the near, far and
+// instanced lists of the objects' parts and the list of their cloth; a
+// scratch word stack their frame marks and nodes come from; each view's
+// chain of visible objects and the parts submitted in it (for its shadow
+// items); and the frame's item counters.
 //
-// Every frame, on the stepping thread, SubmitStageObjectSet opens the four
-// coordinators, lets the object submission add each object record's
-// nodes, and closes them again: each is depth-sorted and the stack words
-// its nodes took are given back. The display-list fill then copies the
-// sorted windows into frame block W, where the drawing thread reads them.
-//
-// What the lists do with an object (its model, level of detail, nodes) is
-// the object submission's; the lists take its operations when they are
-// made.
+// Every frame, on the stepping thread (or the stage worker for a view),
+// a view's four lists are opened in order with the model set's frame,
+// the object submission (stage_object_submit.h) adds the parts' nodes, and
+// the lists are closed again in reverse order: each is depth-sorted and
+// the stack words it took are given back. The display-list fill then
+// copies the sorted windows into frame block W, where the drawing thread
+// reads them.
 
 #include <cstdint>
 
 #include "game/render/frame/display_list.h"
+#include "game/stage/stage_coordinators.h"
 
-namespace hxgl {
-class IMemoryAllocator;
-}
-struct StageModelSet;
-struct StageObjectGroup;
 struct StageObjectSet;
-struct StageObjectDrawLists;
+struct StageObjectEntry;
 
-inline constexpr int32_t kStageDrawCoordinators = 4;
-// Coordinators 0..2 hold the objects' draw kinds, 3 their cloth.
-inline constexpr int32_t kStageClothCoordinator = 3;
+inline constexpr int32_t kStageDrawViews = 2;
+// The view's three object lists.
+inline constexpr int32_t kStageListNear = 0;
+inline constexpr int32_t kStageListFar = 1;
+inline constexpr int32_t kStageListInstanced = 2;
+inline constexpr int32_t kStageObjectLists = 3;
 
-// What the object submission does for the lists.
-struct StageObjectSubmitOps {
-  // Begins the model set's frame for block W; false ends the submission
-  // before any list opens. Null: always begun.
-  bool (*beginModelFrame)(StageModelSet* models) = nullptr;
-  // One object record's nodes into the open coordinators, for the view,
-  // with the far distance and the set's flag byte. Null: nothing added.
-  void (*submitObject)(StageObjectDrawLists* lists, StageObjectGroup* object, int32_t view, float farDistance,
-                       uint8_t flags) = nullptr;
-  // Ends the model set's frame. Null: nothing.
-  void (*endModelFrame)(StageModelSet* models) = nullptr;
+// A view's chain of visible objects: object indices linked per view, -1
+// ends.
+struct StageVisibleChain {
+  int32_t head = -1;
+  int32_t* next = nullptr;  // one link per object of the set
+  int32_t capacity = 0;
 };
 
+// The object set's draw lists (StageObjectSet::drawLists).
 struct StageObjectDrawLists {
-  CSceneCoordinatorTemplate coordinators[kStageDrawCoordinators];
-  DrawScratchStack scratch;
-  // The stack's used count when each coordinator opened this frame.
-  uint32_t openMarks[kStageDrawCoordinators] = {};
-  StageObjectSubmitOps ops;
-  // The far distance of this frame's submission: 10,000 while a demo
-  // event of type 6 runs, else 0.
-  float farDistance = 0.0f;
-  // Two counters the submission keeps per frame; cleared when it starts.
-  uint32_t counters[2] = {};
-  uint8_t flags = 0;  // the set's flag byte handed to each object
-  // The allocator of the stack and, when CreateStageObjectSetLists made
-  // it, of this record.
-  hxgl::IMemoryAllocator* allocator = nullptr;
-  uint8_t ownsRecord = 0;
+  CStageObjectCoordinator lists[kStageDrawViews][kStageObjectLists];
+  CStageClothCoordinator cloth[kStageDrawViews];
+  DrawScratchStack* scratch = nullptr;
+  StageVisibleChain visible[kStageDrawViews];
+  // The parts submitted in a view this frame, for its shadow items.
+  StageObjectEntry** submitted[kStageDrawViews] = {};
+  uint32_t submittedCount[kStageDrawViews] = {};
+  uint32_t submittedCapacity = 0;
+  // The draw items of the frame (at most 1,024) and each view's: the
+  // counters a view's opening clears.
+  uint32_t frameItems = 0;
+  uint32_t viewItems[kStageDrawViews] = {};
+  // The items the object set took in all, and the parts it was told lay
+  // beyond their check distance.
+  uint32_t setItems = 0;
+  uint32_t reportedParts = 0;
+  // Whether a view's parts fade with their distance.
+  uint8_t fadeFlag[kStageDrawViews] = {};
+  // The shadow items given this frame (at most 512).
+  uint32_t shadowItems = 0;
 };
 
-// The lists of a set: each coordinator's block (`entryCapacity` entries,
-// one bucket, `recordCapacity` records) and a stack of `scratchWords`
-// words from `allocator`, with the submission's operations. False, with
-// nothing held, when a block cannot be had.
-bool InitStageObjectDrawLists(StageObjectDrawLists* lists, hxgl::IMemoryAllocator* allocator,
-                              uint32_t entryCapacity, uint32_t recordCapacity, uint32_t scratchWords,
-                              const StageObjectSubmitOps& ops);
+// The lists' storage for a set, from the set's allocator: per view the
+// near, far and instanced lists and the cloth list, reserving the set's
+// list sizes 0, 1, 2 and 3 (the shadow items take size 4), 1,024 buckets
+// each, eight mesh entries and one draw record per reservation; depth
+// factors 1 / the class-9 drawing distance (the cloth list: 1 / the near
+// radius); the visible chains and submitted-part lists of the set's groups
+// and entries; a scratch stack of one node per reservation and the lists'
+// frame marks. False, with nothing held, when the set has no allocator or
+// it has no room; a set's earlier lists are released first.
+bool CreateStageObjectDrawLists(StageObjectSet* set);
 
-// The set's lists made from the set's allocator and initialised as above
-// (a set holding lists keeps them). False, with nothing held, when the
-// set has no allocator or there is no room.
-bool CreateStageObjectSetLists(StageObjectSet* set, uint32_t entryCapacity, uint32_t recordCapacity,
-                               uint32_t scratchWords, const StageObjectSubmitOps& ops);
-// The coordinators' blocks and the stack freed; the record stays.
-void ReleaseStageObjectDrawLists(StageObjectDrawLists* lists);
-
-// Opens the four coordinators in order over the stack, each remembering
-// where the stack stood. False when a coordinator has no block: those
-// already opened are closed again and nothing stays open.
-bool OpenStageObjectDrawLists(StageObjectDrawLists* lists);
-// Closes the open coordinators in reverse order (the fourth first): each
+// A view's frame of the lists: the counters cleared (on view 0 also the
+// frame's items and block W's draw item count), the model set's frame
+// begun (StageServices::beginModelSetFrame; refused: nothing opens), then
+// the view's three object lists and its cloth list opened in order on the
+// scratch stack. A list that cannot open (no block, no room for its mark)
+// closes the ones opened and ends the model set's frame. False when
+// nothing is open; nothing for a set without lists or a view outside 0..1.
+bool OpenStageObjectDrawLists(StageObjectSet* set, int32_t view);
+// Closes the view's lists in reverse order (the cloth list first): each
 // is depth-sorted and the stack words taken since it opened are given
-// back.
-void CloseStageObjectDrawLists(StageObjectDrawLists* lists);
+// back; then the model set's frame is ended.
+void CloseStageObjectDrawLists(StageObjectSet* set, int32_t view);
 
-// One view's submission of the set's objects: the far distance and the
-// counters set, the model set's frame begun (false ends here), the lists
-// opened (a failure ends the model frame and here), every object record of
-// the set submitted, the lists closed and the model frame ended. False
-// when nothing was submitted. Nothing for a set without lists.
-bool SubmitStageObjectSet(int32_t view, StageObjectSet* set, StageModelSet* models);
+// One view's submission of every object of the set: the lists opened
+// (false ends here), each object submitted (SubmitStageObject, with the
+// drawing bias and the view's fade flag) while the frame has fewer than
+// 1,024 items, the lists closed. False when nothing could be opened.
+bool SubmitStageObjectSet(int32_t view, StageObjectSet* set);
 
-// The set's coordinators destroyed (each block freed through the
-// allocator that made it), the stack freed, the lists record freed when
-// CreateStageObjectSetLists made it, and the set's pointer cleared.
-// Nothing for a set without lists.
+// The set's coordinators destroyed (each frame's stack words given back,
+// each block freed through the allocator that made it), the chains, the
+// submitted-part lists, the stack and the lists record freed, and the
+// set's pointer cleared. Nothing for a set without lists.
 void ReleaseStageObjectSetLists(StageObjectSet* set);

@@ -297,8 +297,6 @@ namespace hxgl {
 class IMemoryAllocator;
 }
 
-struct StageObjectDrawLists;
-
 struct StageObjectSet {
   StageObjectGroup* groups = nullptr;
   StageObjectEntry* entries = nullptr;
@@ -329,7 +327,7 @@ struct StageObjectSet {
   // The sixteen timed object slots (stage_object_lod.h); null: none.
   StageTimedObjectSlots* timedSlots = nullptr;
   // The stage model and cloth object pools (stage_model_object.h) and the
-  // per-view draw lists the submission fills (stage_object_submit.h); null:
+  // per-view draw lists the submission fills (stage_draw_lists.h); null:
   // none made.
   StageModelObjectPools* modelObjects = nullptr;
   StageObjectDrawLists* drawLists = nullptr;
@@ -339,9 +337,6 @@ struct StageObjectSet {
   // set's allocator. A set filled from other storage leaves them empty.
   void* arena = nullptr;
   hxgl::CMemoryAllocator heap;
-  // The draw lists the set's objects are submitted into each frame
-  // (stage_draw_lists.h); null while none are made.
-  StageObjectDrawLists* drawLists = nullptr;
 
   // Releases every entry (collision arrays included) and group, keeps the
   // object data record but releases its buffers.

@@ -198,6 +198,14 @@ struct StageServices {
   void (*clearTerrainDeferredInputs)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
   void (*bindTerrainDeferredInputs)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
 
+  // ---- the object set's draw lists (stage_draw_lists.h)
+  // The model set's frame of a view's submission into frame block `block`
+  // begun (false: nothing is submitted in that view this frame) and
+  // ended. Awaits the model set's per-frame state. Default: always begun,
+  // nothing to end.
+  bool (*beginModelSetFrame)(int32_t view, uint32_t block) = [](int32_t, uint32_t) { return true; };
+  void (*endModelSetFrame)() = [] {};
+
   // ---- the object submission (stage_object_submit.h)
   // The wind force (x, y, z) at a point, which a cloth part's set takes as
   // its external force; false for no wind. Awaits the stage's wind lookup

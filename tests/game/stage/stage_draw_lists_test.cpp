@@ -1,15 +1,18 @@
-// The object set's draw lists around one frame's submission: what the
-// object submission sees open, the stack given back when they close, the
-// far distance of a type-6 demo event, a refused model frame, a list
-// without a block, and the release that returns every block.
+// The object set's draw lists around one view's frame: the view's four
+// lists open in order with the model set's frame and close giving back the
+// stack words they took, a refused model frame, a list without a block,
+// the frame's counters, and the release that returns every block (also
+// after a refused allocation at any step of the making).
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "game/render/frame/render_queue.h"
 #include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_services.h"
+#include "tests/game/render/frame/render_queue_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 
@@ -18,111 +21,150 @@ namespace {
 using DrawListsServices = ScopedServices<&GetStageServices, &InstallStageServices>;
 
 struct Seen {
-  int32_t begins = 0;
+  std::vector<int32_t> beginViews;
+  std::vector<uint32_t> beginBlocks;
   int32_t ends = 0;
   bool beginAnswer = true;
-  std::vector<const StageObjectGroup*> objects;
-  std::vector<float> far;
-  std::vector<int32_t> views;
-  bool allOpen = true;
-  uint32_t wordsPerObject = 8;
 };
 Seen g_seen;
-
-StageObjectSubmitOps RecordingOps() {
-  StageObjectSubmitOps ops;
-  ops.beginModelFrame = [](StageModelSet*) {
-    ++g_seen.begins;
-    return g_seen.beginAnswer;
-  };
-  ops.submitObject = [](StageObjectDrawLists* lists, StageObjectGroup* object, int32_t view, float far, uint8_t) {
-    g_seen.objects.push_back(object);
-    g_seen.far.push_back(far);
-    g_seen.views.push_back(view);
-    for (const CSceneCoordinatorTemplate& c : lists->coordinators) g_seen.allOpen = g_seen.allOpen && c.IsOpen();
-    // The nodes an object would add.
-    lists->scratch.Take(g_seen.wordsPerObject);
-  };
-  ops.endModelFrame = [](StageModelSet*) { ++g_seen.ends; };
-  return ops;
-}
 
 class StageDrawListsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_seen = Seen{};
-    groups_.resize(3);
-    for (StageObjectGroup& g : groups_) InitStageObjectGroup(&g);
-    set_.groups = groups_.data();
-    set_.groupCount = 3;
+    services_->beginModelSetFrame = [](int32_t view, uint32_t block) {
+      g_seen.beginViews.push_back(view);
+      g_seen.beginBlocks.push_back(block);
+      return g_seen.beginAnswer;
+    };
+    services_->endModelSetFrame = [] { ++g_seen.ends; };
     set_.allocator = &allocator_;
-    ASSERT_TRUE(CreateStageObjectSetLists(&set_, 64, 32, 1024, RecordingOps()));
+    InitStageObjectSetDistances(&set_);
+    for (int32_t& size : set_.listSizes) size = 4;
+    set_.groupCapacity = 3;
+    set_.entryCount = 3;
+    ASSERT_TRUE(CreateStageObjectDrawLists(&set_));
+    lists_ = set_.drawLists;
+    // Words another user holds below the lists.
+    ASSERT_NE(lists_->scratch->Take(16), nullptr);
   }
   void TearDown() override {
     ReleaseStageObjectSetLists(&set_);
     EXPECT_EQ(allocator_.LiveBlocks(), 0);
-    set_.groups = nullptr;
   }
 
+  // Whether each of the view's four lists is open: near, far, instanced,
+  // cloth.
+  std::vector<bool> Open(int32_t view) const {
+    std::vector<bool> open;
+    for (const CStageObjectCoordinator& list : lists_->lists[view]) open.push_back(list.IsOpen());
+    open.push_back(lists_->cloth[view].IsOpen());
+    return open;
+  }
+
+  DrawListsServices services_;
   TestAllocator allocator_;
-  std::vector<StageObjectGroup> groups_;
   StageObjectSet set_;
+  StageObjectDrawLists* lists_ = nullptr;
 };
 
-TEST_F(StageDrawListsTest, EveryObjectIsSubmittedIntoOpenListsWhichCloseAndGiveTheirWordsBack) {
-  DrawListsServices services;
-  ASSERT_TRUE(SubmitStageObjectSet(1, &set_, nullptr));
-  EXPECT_EQ(g_seen.begins, 1);
-  EXPECT_EQ(g_seen.ends, 1);
-  ASSERT_EQ(g_seen.objects.size(), 3u);
-  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(g_seen.objects[i], &groups_[i]);
-  EXPECT_EQ(g_seen.views, (std::vector<int32_t>{1, 1, 1}));
-  EXPECT_EQ(g_seen.far, (std::vector<float>{0.0f, 0.0f, 0.0f}));
-  EXPECT_TRUE(g_seen.allOpen);
-  for (const CSceneCoordinatorTemplate& c : set_.drawLists->coordinators) EXPECT_FALSE(c.IsOpen());
-  EXPECT_EQ(set_.drawLists->scratch.used, 0u);
+const std::vector<bool> kAllOpen{true, true, true, true};
+const std::vector<bool> kNoneOpen{false, false, false, false};
 
-  // The next frame starts from an empty stack again; a type-6 demo event
-  // pushes the far distance out.
-  services->isDemoEventType6 = [] { return true; };
-  ASSERT_TRUE(SubmitStageObjectSet(0, &set_, nullptr));
-  EXPECT_EQ(g_seen.far.back(), 10000.0f);
-  EXPECT_EQ(set_.drawLists->scratch.used, 0u);
+TEST_F(StageDrawListsTest, AViewsListsOpenWithTheModelFrameAndCloseGivingTheirWordsBack) {
+  ASSERT_TRUE(OpenStageObjectDrawLists(&set_, 1));
+  EXPECT_EQ(Open(1), kAllOpen);
+  EXPECT_EQ(Open(0), kNoneOpen);
+  EXPECT_EQ(g_seen.beginViews, (std::vector<int32_t>{1}));
+  EXPECT_EQ(g_seen.ends, 0);
+  EXPECT_GT(lists_->scratch->used, 16u);
+  ASSERT_NE(lists_->scratch->Take(8), nullptr);  // the nodes the submission would add
+
+  CloseStageObjectDrawLists(&set_, 1);
+  EXPECT_EQ(Open(1), kNoneOpen);
+  EXPECT_EQ(lists_->scratch->used, 16u);
+  EXPECT_EQ(g_seen.ends, 1);
+}
+
+TEST_F(StageDrawListsTest, ViewZeroStartsTheFramesCountsAgainAndEveryViewItsOwn) {
+  render_frame_test::ProgramHeapWorld world;
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  RenderQueue* queue = GetRenderQueue();
+  lists_->frameItems = 5;
+  lists_->viewItems[0] = lists_->viewItems[1] = 3;
+  lists_->submittedCount[1] = 2;
+  ASSERT_TRUE(OpenStageObjectDrawLists(&set_, 1));
+  CloseStageObjectDrawLists(&set_, 1);
+  EXPECT_EQ(lists_->frameItems, 5u);
+  EXPECT_EQ(lists_->viewItems[1], 0u);
+  EXPECT_EQ(lists_->submittedCount[1], 0u);
+  EXPECT_EQ(lists_->viewItems[0], 3u);
+  ASSERT_TRUE(OpenStageObjectDrawLists(&set_, 0));
+  CloseStageObjectDrawLists(&set_, 0);
+  EXPECT_EQ(lists_->frameItems, 0u);
+  EXPECT_EQ(lists_->viewItems[0], 0u);
+  EXPECT_EQ(g_seen.beginBlocks, (std::vector<uint32_t>{queue->GetWriteIndex(), queue->GetWriteIndex()}));
+  DestroyRenderQueue();
 }
 
 TEST_F(StageDrawListsTest, ARefusedModelFrameOpensNothing) {
   g_seen.beginAnswer = false;
-  EXPECT_FALSE(SubmitStageObjectSet(0, &set_, nullptr));
-  EXPECT_TRUE(g_seen.objects.empty());
+  EXPECT_FALSE(OpenStageObjectDrawLists(&set_, 0));
+  EXPECT_FALSE(SubmitStageObjectSet(0, &set_));
+  EXPECT_EQ(Open(0), kNoneOpen);
   EXPECT_EQ(g_seen.ends, 0);
-  for (const CSceneCoordinatorTemplate& c : set_.drawLists->coordinators) EXPECT_FALSE(c.IsOpen());
+  EXPECT_EQ(lists_->scratch->used, 16u);
 }
 
 TEST_F(StageDrawListsTest, AListWithoutABlockClosesTheOpenedOnesAndEndsTheModelFrame) {
-  StageObjectDrawLists* lists = set_.drawLists;
-  lists->scratch.Take(16);  // words another user holds below the lists
-  lists->coordinators[2].Release();
-  EXPECT_FALSE(SubmitStageObjectSet(0, &set_, nullptr));
-  EXPECT_TRUE(g_seen.objects.empty());
-  EXPECT_EQ(g_seen.begins, 1);
+  lists_->lists[0][kStageListInstanced].Release();
+  EXPECT_FALSE(SubmitStageObjectSet(0, &set_));
+  EXPECT_EQ(g_seen.beginViews.size(), 1u);
   EXPECT_EQ(g_seen.ends, 1);
-  for (const CSceneCoordinatorTemplate& c : lists->coordinators) EXPECT_FALSE(c.IsOpen());
-  EXPECT_EQ(lists->scratch.used, 16u);
+  EXPECT_EQ(Open(0), kNoneOpen);
+  EXPECT_EQ(lists_->scratch->used, 16u);
+}
+
+TEST_F(StageDrawListsTest, TheWholeSetsPassRunsInsideTheViewsFrame) {
+  // No objects: the frame is still opened and closed for the view.
+  ASSERT_TRUE(SubmitStageObjectSet(1, &set_));
+  EXPECT_EQ(g_seen.beginViews, (std::vector<int32_t>{1}));
+  EXPECT_EQ(g_seen.ends, 1);
+  EXPECT_EQ(Open(1), kNoneOpen);
+  EXPECT_EQ(lists_->scratch->used, 16u);
+  // A view outside the two, or a set without lists, opens nothing.
+  for (int32_t view : {-1, 2}) {
+    EXPECT_FALSE(OpenStageObjectDrawLists(&set_, view)) << view;
+    EXPECT_FALSE(SubmitStageObjectSet(view, &set_)) << view;
+    CloseStageObjectDrawLists(&set_, view);
+  }
+  EXPECT_EQ(g_seen.beginViews.size(), 1u);
+  EXPECT_EQ(g_seen.ends, 1);
 }
 
 TEST_F(StageDrawListsTest, ReleasingTheListsFreesEveryBlockAndASetWithoutListsIsLeftAlone) {
   ReleaseStageObjectSetLists(&set_);
   EXPECT_EQ(set_.drawLists, nullptr);
   EXPECT_EQ(allocator_.LiveBlocks(), 0);
-  EXPECT_FALSE(SubmitStageObjectSet(0, &set_, nullptr));
+  EXPECT_FALSE(SubmitStageObjectSet(0, &set_));
+  EXPECT_FALSE(OpenStageObjectDrawLists(&set_, 0));
+  CloseStageObjectDrawLists(&set_, 0);
   ReleaseStageObjectSetLists(&set_);
   ReleaseStageObjectSetLists(nullptr);
+  EXPECT_TRUE(g_seen.beginViews.empty());
 
-  // A refused block leaves nothing behind.
-  allocator_.RefuseAllocation(3);
-  EXPECT_FALSE(CreateStageObjectSetLists(&set_, 64, 32, 1024, RecordingOps()));
-  EXPECT_EQ(set_.drawLists, nullptr);
-  EXPECT_EQ(allocator_.LiveBlocks(), 0);
+  // A refused block at any step of the making leaves nothing behind.
+  int32_t refused = 1;
+  for (; refused < 64; ++refused) {
+    allocator_.RefuseAllocation(refused);
+    const bool made = CreateStageObjectDrawLists(&set_);
+    allocator_.RefuseAllocation(0);
+    if (made) break;
+    EXPECT_EQ(set_.drawLists, nullptr) << refused;
+    EXPECT_EQ(allocator_.LiveBlocks(), 0) << refused;
+  }
+  EXPECT_GT(refused, 10) << "every list, chain and the stack take a block";
+  EXPECT_LT(refused, 64);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/stage/stage_ground_maps.h"
 
+#include "engine/core/math/matrix_product.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/shader.h"
@@ -18,50 +19,31 @@ hxgl::CDX9TexContext* ReadContext(uint32_t count, const void* bytes) {
   return bytes != nullptr ? hxgl::LoadTexContextFromMemory(bytes, count) : nullptr;
 }
 
-// Takes over the reference `fresh` came with, dropping the held one.
-void TakeContext(hxgl::CDX9TexContext** held, hxgl::CDX9TexContext* fresh) {
-  hxgl::CDX9TexContext* old = *held;
-  *held = fresh;
-  if (old != nullptr && old->DropRef() == 1) old->Destroy();
-}
-
 void Identity(hxgl::S_MATRIX44* m) {
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) m->m[r][c] = r == c ? 1.0f : 0.0f;
   }
 }
 
-void Multiply(hxgl::S_MATRIX44* out, const hxgl::S_MATRIX44& a, const hxgl::S_MATRIX44& b) {
-  hxgl::S_MATRIX44 r{};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = sum;
-    }
-  }
-  *out = r;
-}
-
 }  // namespace
 
 bool LoadStageEnvMap(uint32_t count, const void* bytes, StageEnvMap* envMap) {
   if (count == 0 || envMap == nullptr) return false;
-  TakeContext(&envMap->context, ReadContext(count, bytes));
+  hxgl::AdoptTexContext(&envMap->context, ReadContext(count, bytes));
   envMap->textureCount = envMap->context != nullptr ? envMap->context->GetSlotCount() : 0;
   return true;
 }
 
 bool LoadStagePatternMap(uint32_t count, const void* bytes, StagePatternMap* patternMap) {
   if (count == 0 || patternMap == nullptr) return false;
-  TakeContext(&patternMap->context, ReadContext(count, bytes));
+  hxgl::AdoptTexContext(&patternMap->context, ReadContext(count, bytes));
   FitPatternMapToStage(patternMap);
   return true;
 }
 
 bool LoadSecondPairTexture(uint32_t count, const void* bytes, StageTexturePair* pair) {
   if (count == 0 || pair == nullptr) return false;
-  TakeContext(&pair->second, ReadContext(count, bytes));
+  hxgl::AdoptTexContext(&pair->second, ReadContext(count, bytes));
   return pair->second != nullptr;
 }
 
@@ -88,7 +70,7 @@ void SetUpMapCamera(StagePatternMap* map, float width, float depth) {
   p.m[1][1] = depth != 0.0f ? 2.0f / depth : 0.0f;
   p.m[2][2] = 1.0f / (0.0f - kMapCameraFar);
   p.m[3][2] = 0.0f;
-  Multiply(&map->worldToPattern, map->view, map->projection);
+  hxgl::MatrixProduct(&map->worldToPattern, &map->view, &map->projection);
 }
 
 void FitPatternMapToStage(StagePatternMap* patternMap) {
@@ -130,19 +112,19 @@ void BindStageEnvMapPbr(const StageEnvMap* envMap, hxgl::CShader* shader) {
 
 void ReleaseStageEnvMap(StageEnvMap* envMap) {
   if (envMap == nullptr) return;
-  TakeContext(&envMap->context, nullptr);
+  hxgl::AdoptTexContext(&envMap->context, nullptr);
   envMap->word = 0;
   envMap->textureCount = 0;
 }
 
 void ReleaseStagePatternMap(StagePatternMap* patternMap) {
-  if (patternMap != nullptr) TakeContext(&patternMap->context, nullptr);
+  if (patternMap != nullptr) hxgl::AdoptTexContext(&patternMap->context, nullptr);
 }
 
 void ClearStageTexturePair(StageTexturePair* pair) {
   if (pair == nullptr) return;
-  TakeContext(&pair->first, nullptr);
-  TakeContext(&pair->second, nullptr);
+  hxgl::AdoptTexContext(&pair->first, nullptr);
+  hxgl::AdoptTexContext(&pair->second, nullptr);
   pair->owner = nullptr;
 }
 

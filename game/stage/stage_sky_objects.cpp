@@ -18,13 +18,6 @@
 
 namespace {
 
-// Takes over the reference `fresh` came with, dropping the held one.
-void TakeContext(hxgl::CDX9TexContext** held, hxgl::CDX9TexContext* fresh) {
-  hxgl::CDX9TexContext* old = *held;
-  *held = fresh;
-  if (old != nullptr && old->DropRef() == 1) old->Destroy();
-}
-
 hxgl::CDX9TexContext* ReadTextures(const void* blob, uint32_t size) {
   if (blob == nullptr || size == 0) return nullptr;
   return GetStageServices().createFilteredTexContext(blob, size);
@@ -64,9 +57,9 @@ bool MakePlane(StageSkyObjects* sky, int32_t i, float size, hxgl::CDX9GraphicsDe
 bool BuildCloudLayers(const void* textureBlob, uint32_t textureSize, StageSkyObjects* sky, const void* shaderBlob,
                       uint32_t shaderSize, float renderScale) {
   if (sky == nullptr) return false;
-  TakeContext(&sky->cloudTextures, ReadTextures(textureBlob, textureSize));
+  hxgl::AdoptTexContext(&sky->cloudTextures, ReadTextures(textureBlob, textureSize));
   if (sky->cloudTextures == nullptr) return false;
-  TakeContext(&sky->deviceTextures, hxgl::CDX9TexContext::Create(hxgl::GetSystemAllocator(), 2));
+  hxgl::AdoptTexContext(&sky->deviceTextures, hxgl::CDX9TexContext::Create(hxgl::GetSystemAllocator(), 2));
   if (sky->deviceTextures == nullptr) return false;
   for (uint32_t s = 0; s < 2; ++s) sky->deviceTextures->SetSlot(s, sky->cloudTextures->GetSlot(s));
 
@@ -89,7 +82,7 @@ bool BuildCloudLayers(const void* textureBlob, uint32_t textureSize, StageSkyObj
 bool BuildStarObjects(const void* textureBlob, uint32_t textureSize, StageSkyObjects* sky, const void* objectBlob,
                       uint32_t objectSize, const void* shaderBlob, uint32_t shaderSize) {
   if (sky == nullptr) return false;
-  TakeContext(&sky->starTextures, ReadTextures(textureBlob, textureSize));
+  hxgl::AdoptTexContext(&sky->starTextures, ReadTextures(textureBlob, textureSize));
   if (sky->starTextures == nullptr) return false;
 
   for (hxgl::StarField*& field : sky->stars) {
@@ -135,7 +128,7 @@ bool BuildSkyDome(const void* shaderBlob, uint32_t shaderSize, StageSkyObjects* 
 bool LoadWaterTexturePair(const StageTextureBlobs& description, StageWaterTexturePair* record) {
   if (record == nullptr || description.kind != kStageTextureBlobsPair) return false;
   for (int32_t i = 0; i < 2; ++i) {
-    TakeContext(&record->textures[i], nullptr);
+    hxgl::AdoptTexContext(&record->textures[i], nullptr);
     record->textures[i] = ReadTextures(description.blobs[i], description.sizes[i]);
   }
   return record->textures[0] != nullptr && record->textures[1] != nullptr;
@@ -143,6 +136,8 @@ bool LoadWaterTexturePair(const StageTextureBlobs& description, StageWaterTextur
 
 uint32_t AdvanceCloudPhase(StageSkyObjects* sky, int32_t view) {
   if (sky == nullptr) return 0;
+  // Only 0 or 1 ever names a pair of planes.
+  sky->cloudPhase &= 1u;
   if (view == 0) sky->cloudPhase ^= 1u;
   return sky->cloudPhase;
 }
@@ -157,8 +152,8 @@ void ReleaseStageSkyObjects(StageSkyObjects* sky) {
   DropShader(&sky->cloudShader);
   DropShader(&sky->starShader);
   DropShader(&sky->skyShader);
-  TakeContext(&sky->cloudTextures, nullptr);
-  TakeContext(&sky->deviceTextures, nullptr);
-  TakeContext(&sky->starTextures, nullptr);
+  hxgl::AdoptTexContext(&sky->cloudTextures, nullptr);
+  hxgl::AdoptTexContext(&sky->deviceTextures, nullptr);
+  hxgl::AdoptTexContext(&sky->starTextures, nullptr);
   sky->cloudPhase = 0;
 }

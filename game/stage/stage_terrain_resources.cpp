@@ -18,13 +18,6 @@ namespace {
 // The morph start of the terrain's lists (clamped to 1 by the queue).
 constexpr float kTerrainListBlend = 10.0f;
 
-// Takes over the reference `fresh` came with, dropping the held one.
-void TakeContext(hxgl::CDX9TexContext** held, hxgl::CDX9TexContext* fresh) {
-  hxgl::CDX9TexContext* old = *held;
-  *held = fresh;
-  if (old != nullptr && old->DropRef() == 1) old->Destroy();
-}
-
 hxgl::CDX9TexContext* ReadTexture(const LinkDataContainer& container, uint32_t n) {
   const void* bytes = container.GetSubFile(n);
   const uint32_t size = container.GetSubFileSize(n);
@@ -48,10 +41,10 @@ hxgl::CBlendMapTerrain* ReadTerrain(const LinkDataContainer& container, hxgl::IM
 
 bool LoadSteps(StageTerrain* record, const LinkDataContainer& container) {
   hxgl::CDX9TexContext* a = ReadTexture(container, kTerrainSubFileTextureA);
-  TakeContext(&record->textureA, a);
+  hxgl::AdoptTexContext(&record->textureA, a);
   if (a == nullptr) return false;
   hxgl::CDX9TexContext* b = ReadTexture(container, kTerrainSubFileTextureB);
-  TakeContext(&record->textureB, b);
+  hxgl::AdoptTexContext(&record->textureB, b);
   if (b == nullptr) return false;
 
   hxgl::CBlendMapTerrain* terrain = ReadTerrain(container, record->allocator);

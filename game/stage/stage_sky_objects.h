@@ -97,7 +97,7 @@ bool LoadWaterTexturePair(const StageTextureBlobs& description, StageWaterTextur
 // ----------------------------------------------------------- cloud phase
 
 // Drawing view 0 flips the phase (a frame draws the other pair); other
-// views leave it. The phase afterwards.
+// views leave it. The phase afterwards, always 0 or 1.
 uint32_t AdvanceCloudPhase(StageSkyObjects* sky, int32_t view);
 
 // ----------------------------------------------------------------- release

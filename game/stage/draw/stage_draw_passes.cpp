@@ -29,6 +29,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/draw/stage_draw_states.h"
 #include "game/stage/stage_environment.h"
+#include "game/stage/stage_material_shading.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_settings.h"
@@ -275,7 +276,7 @@ bool DrawSky(int32_t view, StageSkyObjects* sky, float cloudTime) {
                              viewCamera.params.target.z - eye.z, 1.0f};
   DeriveCapturedCamera(&skyCamera);
 
-  const uint32_t pair = view == 0 ? AdvanceCloudPhase(sky, view) : sky->cloudPhase;
+  const uint32_t pair = (view == 0 ? AdvanceCloudPhase(sky, view) : sky->cloudPhase) & 1u;
   if (view == 0) {
     const uint32_t requests = t.queue->GetViewports(t.block).count;
     for (uint32_t r = 0; r < requests && r < 2; ++r) {
@@ -416,15 +417,6 @@ namespace {
 // battle stages.
 constexpr float kTerrainLodRange = 80000.0f;
 
-// The stencil tag a stage surface writes: always passes with reference
-// `value`, replaced on pass, every bit written.
-void WriteStencilTag(hxgl::CDX9GraphicsDevice* device, uint32_t value) {
-  device->SetStencilFunc(hxgl::COMPARE_ALWAYS, value, 255);
-  device->SetStencilOps(hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_REPLACE);
-  device->SetStencilWriteMask(255);
-  device->SetStencilEnable(true);
-}
-
 }  // namespace
 
 bool SubmitStageTerrainForView(StageTerrain* terrain, int32_t view, uint32_t block) {
@@ -471,7 +463,7 @@ bool DrawStageTerrainPass(int32_t view, StageTerrain* terrain) {
   t.device->SetAlphaBlendEnable(0, false);
   t.device->SetAlphaTestCached(false);
   SubmitViewLightToDeferred(view, 1.0f);
-  WriteStencilTag(t.device, 1);
+  SetStencilTag(1, true, t.device);
   if (!Attach(t, ViewCamera(t, view))) return false;
   blendMap->Draw(t.device, list, nullptr, nullptr);
   Detach(t);
@@ -485,7 +477,7 @@ bool DrawStageTerrainView(int32_t view) {
 
 bool DrawStageTerrainStencil(int32_t view) {
   StageRenderStateScope scope;
-  if (scope.device() != nullptr) WriteStencilTag(scope.device(), 1);
+  if (scope.device() != nullptr) SetStencilTag(1, true, scope.device());
   return DrawStageTerrainPass(view, GetCurStageSetSlot1());
 }
 

@@ -170,6 +170,11 @@ TEST(StageCloudPhaseTest, OnlyDrawingViewZeroFlipsThePhase) {
   EXPECT_EQ(AdvanceCloudPhase(&sky, 1), 1u);
   EXPECT_EQ(AdvanceCloudPhase(&sky, 0), 0u);
   EXPECT_EQ(AdvanceCloudPhase(nullptr, 0), 0u);
+  // A damaged phase still names one of the two pairs of planes.
+  sky.cloudPhase = 7;
+  EXPECT_EQ(AdvanceCloudPhase(&sky, 1), 1u);
+  sky.cloudPhase = 6;
+  EXPECT_EQ(AdvanceCloudPhase(&sky, 0), 1u);
 }
 
 }  // namespace

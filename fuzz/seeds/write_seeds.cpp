@@ -2141,8 +2141,6 @@ Seeds StageSettingsFileSeeds() {
   return {{"variants", variants}, {"sub-file-0-only", single}, {"short-variant", shortVariant}};
 }
 
-// A single patch in the old form with every optional block; a depth-2
-// quadtree; one with inner nodes that only hold children.
 // A stage terrain container: two "GT1G" textures, the "QFTQ" terrain, an
 // empty env map and pattern map, three "LHSQ" terrain shaders.
 Seeds StageTerrainResourcesSeeds() {
@@ -2170,6 +2168,8 @@ Seeds StageSkyObjectsSeeds() {
           {"no-field", LinkDataContainerWriter(0).Build()}};
 }
 
+// A single patch in the old form with every optional block; a depth-2
+// quadtree; one with inner nodes that only hold children.
 Seeds TerrainFileSeeds() {
   datawriters::TerrainFile old = datawriters::QuadtreeTerrain(0, 8.0f, true);
   old.version = "0420";

@@ -167,4 +167,16 @@ TEST_F(StageDrawListsTest, ReleasingTheListsFreesEveryBlockAndASetWithoutListsIs
   EXPECT_LT(refused, 64);
 }
 
+TEST(StageDrawListsReleaseTest, ASetsReleaseTakesItsListsWithIt) {
+  render_frame_test::ProgramHeapWorld world;
+  StageObjectSet set;
+  ASSERT_TRUE(PrepareStageObjectSet(&set));
+  for (int32_t& size : set.listSizes) size = 4;
+  const int32_t before = set.allocator->GetUsedBlockCount();
+  ASSERT_TRUE(CreateStageObjectDrawLists(&set));
+  EXPECT_GT(set.allocator->GetUsedBlockCount(), before);
+  ReleaseStageObjectSet(&set);
+  EXPECT_EQ(set.drawLists, nullptr);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/stage/stage_ground_maps.h"
 
+#include <cstring>
+
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_tex_context.h"
@@ -8,6 +10,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
+#include "pf/dx.h"
 
 namespace {
 
@@ -51,18 +54,14 @@ void SetUpMapCamera(StagePatternMap* map, float width, float depth) {
   if (map == nullptr) return;
   map->width = width;
   map->depth = depth;
-  // Right-handed look-at from the ground centre straight up with -z as up:
-  // view z = eye - target = (0, -1, 0), x = up x z = (-1, 0, 0), y = z x x
-  // = (0, 0, -1), in columns; row 3 is -(axis . eye), eye (ex, 0, ez).
-  const float ex = width * 0.5f, ez = depth * 0.5f;
-  hxgl::S_MATRIX44& v = map->view;
-  Identity(&v);
-  v.m[0][0] = -1.0f; v.m[0][1] = 0.0f;  v.m[0][2] = 0.0f;
-  v.m[1][0] = 0.0f;  v.m[1][1] = 0.0f;  v.m[1][2] = -1.0f;
-  v.m[2][0] = 0.0f;  v.m[2][1] = -1.0f; v.m[2][2] = 0.0f;
-  v.m[3][0] = ex;
-  v.m[3][1] = ez;
-  v.m[3][2] = 0.0f;
+  // Looking straight up from the ground's centre, -z up.
+  const pf::dx::Vector3 eye{width * 0.5f, 0.0f, depth * 0.5f};
+  const pf::dx::Vector3 at{width * 0.5f, 1.0f, depth * 0.5f};
+  const pf::dx::Vector3 up{0.0f, 0.0f, -1.0f};
+  pf::dx::Matrix view;
+  pf::dx::MatrixLookAtRH(&view, &eye, &at, &up);
+  static_assert(sizeof(view) == sizeof(map->view));
+  std::memcpy(&map->view, &view, sizeof view);
   // Right-handed orthographic projection of width x depth, depth 0..far.
   hxgl::S_MATRIX44& p = map->projection;
   Identity(&p);

@@ -33,7 +33,7 @@ StageShaderSet* GetStageShaderSet() { return g_set; }
 
 StageShaderSet* CreateStageShaderSet() {
   if (g_set == nullptr) g_set = NewOnProgramHeap<StageShaderSet>();
-  if (g_set != nullptr) g_set->Rebuild();
+  if (g_set == nullptr || g_set->Rebuild() == nullptr) return nullptr;
   return g_set;
 }
 

@@ -36,7 +36,7 @@ struct StageShaderSet {
 StageShaderSet* GetStageShaderSet();
 // The holder from the program heap with its records rebuilt, installed;
 // an installed holder is rebuilt instead. Null when the heap has no room
-// for the holder.
+// for the holder or its records (a holder made stays installed, empty).
 StageShaderSet* CreateStageShaderSet();
 // Releases the records, frees the holder and uninstalls it; nothing when
 // none is installed.

@@ -209,4 +209,16 @@ TEST_F(StageShaderTest, DestroyingTheSetGivesItsBlocksBackToTheProgramHeap) {
   DestroyStageShaderSet();
 }
 
+TEST_F(StageShaderTest, ASetWithoutRoomForItsRecordsIsNotReportedMade) {
+  // Room for the holder, not for the 45 records.
+  alignas(16) static uint8_t small[512];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(small, sizeof small));
+  EXPECT_EQ(CreateStageShaderSet(), nullptr);
+  ASSERT_NE(GetStageShaderSet(), nullptr) << "the holder fits";
+  EXPECT_EQ(GetStageShaderSet()->entries, nullptr);
+  EXPECT_EQ(GetStageShaderSet()->Entry(0), nullptr);
+  DestroyStageShaderSet();
+  EXPECT_EQ(GetStageShaderSet(), nullptr);
+}
+
 }  // namespace

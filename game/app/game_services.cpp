@@ -552,6 +552,9 @@ void InstallGameServices(GameSystem* system) {
   // restarts and releases them through it; the saved gimmick states wait
   // for the battle save that keeps their block.
   g_stage.restartGimmicks = [] { StartStageGimmicks(GetCurStageSetSlot7()); };
+  g_stage.createFilteredTexContext = [](const void* bytes, uint32_t size) {
+    return CreateFilteredTexContext(bytes, size);
+  };
   g_stage.updateGimmickSet = &UpdateGimmickSet;
   g_stage.releaseGimmickSet = &ReleaseStageGimmicks;
   // The shared stage settings' textures get the texture quality of every

@@ -179,11 +179,11 @@ bool UsesStageEnvMap(const StageShader* entry) {
 }
 
 void ApplyStageEnvMapFrom(const StageEnvMap* map, int32_t index, StageShader* entry) {
-  if (map == nullptr || map->textures == nullptr || entry == nullptr || entry->shader == nullptr ||
+  if (map == nullptr || map->context == nullptr || entry == nullptr || entry->shader == nullptr ||
       !UsesStageEnvMap(entry)) {
     return;
   }
-  hxgl::CDX9TexContext* context = map->textures;
+  hxgl::CDX9TexContext* context = map->context;
   if (entry->kind == kStageShaderOwnEnvMap) {
     entry->shader->SetResourceEx(hxgl::kShaderResourceContextTexture, ClampedTexture(context, index), context);
   } else if (IsPhysicallyBased(entry->kind)) {
@@ -247,12 +247,13 @@ void ClearStageShading(StageShader* shared) {
 // ----------------------------------------------------------- pattern maps
 
 void SetPatternMapParams(float frame, const StagePatternMap* map, int32_t index, hxgl::CShader* shader) {
-  if (shader == nullptr || map == nullptr || map->textures == nullptr) return;
+  if (shader == nullptr || map == nullptr || map->context == nullptr) return;
   auto* pattern = static_cast<hxgl::CPatternMapAccessory*>(shader->FindAccessory("PatternMap"));
   if (pattern == nullptr) return;
-  BindStageTexture(shader, kStagePatternStage, ClampedTexture(map->textures, index), map->textures);
+  BindStageTexture(shader, kStagePatternStage, ClampedTexture(map->context, index), map->context);
   // "mW2Pt" is bound to the accessory's matrix; "fPtn" is a plain value.
-  std::memcpy(pattern->worldToPattern, map->worldToPattern, sizeof(pattern->worldToPattern));
+  static_assert(sizeof(pattern->worldToPattern) == sizeof(map->worldToPattern));
+  std::memcpy(pattern->worldToPattern, map->worldToPattern.m, sizeof(pattern->worldToPattern));
   hxgl::SetCachedFloat(shader->ownBlock, pattern->Index(hxgl::CPatternMapAccessory::fPtn), frame);
 }
 

@@ -327,7 +327,7 @@ struct StageObjectSet {
   // The sixteen timed object slots (stage_object_lod.h); null: none.
   StageTimedObjectSlots* timedSlots = nullptr;
   // The stage model and cloth object pools (stage_model_object.h) and the
-  // per-view draw lists the submission fills (stage_object_submit.h); null:
+  // per-view draw lists the submission fills (stage_draw_lists.h); null:
   // none made.
   StageModelObjectPools* modelObjects = nullptr;
   StageObjectDrawLists* drawLists = nullptr;

@@ -8,8 +8,9 @@
 // cloth parts to the cloth list. The view's shadow items go to the frame's
 // shadow submission block.
 //
-// Sections: records (the parts' draw state, the draw items, the draw
-// lists), the visible chain, the passes, parts by kind, shadow items.
+// Sections: records (the parts' draw state, the draw items), the visible
+// chain, the passes, parts by kind, shadow items. The draw lists, their
+// opening and closing are stage_draw_lists.h.
 //
 // Runs on the stepping thread (or the stage worker for the per-view pass)
 // and writes only block W's draw items and the lists; the drawing side
@@ -21,6 +22,7 @@
 #include "game/render/frame/display_list.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_coordinators.h"
+#include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_model_object.h"
 
 namespace hxgl {
@@ -47,12 +49,6 @@ inline constexpr uint8_t kStagePartViewFadedB = 3;
 // From this level-of-detail class on a skinned part goes to the far list.
 inline constexpr int32_t kStageFarListClass = 9;
 
-inline constexpr int32_t kStageDrawViews = 2;
-// The view's three object lists.
-inline constexpr int32_t kStageListNear = 0;
-inline constexpr int32_t kStageListFar = 1;
-inline constexpr int32_t kStageListInstanced = 2;
-inline constexpr int32_t kStageObjectLists = 3;
 // Draw items a frame block takes at most; shadow items a view gives.
 inline constexpr uint32_t kStageDrawItemLimit = 1024;
 inline constexpr uint32_t kStageShadowItemLimit = 512;
@@ -122,52 +118,6 @@ DrawItemKind GetStageDrawItemKind();
 // then it holds no stage item a list could point at.
 StageDrawItem* TakeStageDrawItem(RenderQueue* queue);
 
-// A view's chain of visible objects: object indices linked per view, -1
-// ends.
-struct StageVisibleChain {
-  int32_t head = -1;
-  int32_t* next = nullptr;  // one link per object of the set
-  int32_t capacity = 0;
-};
-
-// The object set's draw lists (StageObjectSet::drawLists).
-struct StageObjectDrawLists {
-  CStageObjectCoordinator lists[kStageDrawViews][kStageObjectLists];
-  CStageClothCoordinator cloth[kStageDrawViews];
-  DrawScratchStack* scratch = nullptr;
-  StageVisibleChain visible[kStageDrawViews];
-  // The parts submitted in a view this frame, for its shadow items.
-  StageObjectEntry** submitted[kStageDrawViews] = {};
-  uint32_t submittedCount[kStageDrawViews] = {};
-  uint32_t submittedCapacity = 0;
-  // The draw items of the frame (at most 1,024) and each view's.
-  uint32_t frameItems = 0;
-  uint32_t viewItems[kStageDrawViews] = {};
-  // The items the object set took in all, and the parts it was told lay
-  // beyond their check distance.
-  uint32_t setItems = 0;
-  uint32_t reportedParts = 0;
-  // Whether a view's parts fade with their distance.
-  uint8_t fadeFlag[kStageDrawViews] = {};
-  // The shadow items given this frame (at most 512).
-  uint32_t shadowItems = 0;
-};
-
-// The lists' storage for a set, from the set's allocator (tag 7 for the
-// lists, 41 for the rest): per view the near, far and instanced lists and
-// the cloth list, reserving the set's list sizes 0, 1, 2 and 3 (the
-// shadow items take size 4), 1,024 buckets each, eight mesh entries and
-// one draw record per reservation; depth factors 1 / the class-9 drawing
-// distance (the cloth list: 1 / the near radius); the visible chains and
-// submitted-part lists of the set's groups and entries; a scratch stack
-// of one node per reservation. False, with nothing held, when the set has
-// no allocator or it has no room; a set's earlier lists are destroyed
-// first.
-bool CreateStageObjectDrawLists(StageObjectSet* set);
-// Everything CreateStageObjectDrawLists made given back; the set has no
-// lists. Nothing without lists.
-void DestroyStageObjectDrawLists(StageObjectSet* set);
-
 // ---------------------------------------------------------- the visible chain
 
 // Rebuilds view v's chain from the object set's groups whose sphere lies in
@@ -184,15 +134,14 @@ void RegisterStageViewObjects(int32_t view);
 
 // ---------------------------------------------------------------- the passes
 
-// The per-view pass: on view 0 the frame's item count is cleared, then the
-// view's; the view's lists are opened on the scratch stack (a list that
-// cannot open stops the pass); each object of the view's visible chain is
+// The per-view pass: the view's lists opened (OpenStageObjectDrawLists:
+// the counters cleared, the model set's frame begun; a list that cannot
+// open stops the pass); each object of the view's visible chain is
 // submitted (SubmitStageObject with the drawing bias and the view's fade
 // flag) while the frame has fewer than 1,024 items; then the lists are
-// sorted and closed. False when nothing could be opened.
+// sorted and closed. False when nothing could be opened. The pass over
+// every object of the set is SubmitStageObjectSet (stage_draw_lists.h).
 bool SubmitStageObjectsForView(int32_t view, StageObjectSet* set);
-// The same for every object of the set into view 0's lists.
-bool SubmitStageObjectsMain(StageObjectSet* set);
 // An object outside its drawing range (IsStageObjectBeyondDrawRange; not
 // on a preview screen) or outside the view's frustum is skipped; otherwise
 // each of its parts is submitted.

@@ -341,6 +341,12 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   EXPECT_NE(stage.viewCamera, stageDefaults.viewCamera);
   EXPECT_NE(stage.screenFrameCount, stageDefaults.screenFrameCount);
   EXPECT_EQ(stage.restoreSavedGimmicks, stageDefaults.restoreSavedGimmicks) << "waits for the battle save's block";
+  // The stage's textures pass through the texture-quality filter; the
+  // game rendering's sky and fog pieces are not built yet.
+  EXPECT_NE(stage.createFilteredTexContext, stageDefaults.createFilteredTexContext);
+  EXPECT_EQ(stage.createFilteredTexContext(nullptr, 0), nullptr);
+  EXPECT_EQ(stage.createHeightFogShader, stageDefaults.createHeightFogShader) << "waits for the game's height fog";
+  EXPECT_EQ(stage.placeCloudPlane, stageDefaults.placeCloudPlane) << "waits for the game's cloud placement";
   // The stage objects' draws take their shader values from the stage, and
   // the shadow coordinators build the stage casters' nodes there.
   const RenderFrameServices& frame = GetRenderFrameServices();

@@ -88,7 +88,7 @@ TEST_F(StageEnvMapTest, WhichEntriesUseTheMap) {
 TEST_F(StageEnvMapTest, PhysicallyBasedKindsTakeTheSecondTextureOrNone) {
   StagePbShader shader;
   StageShader entry{&shader, kStageShaderPbStandard};
-  StageEnvMap map{three_, nullptr};
+  StageEnvMap map{three_};
   ApplyStageEnvMapFrom(&map, 0, &entry);
   EXPECT_EQ(shader.maps[0], &slots_[2]);
   EXPECT_FLOAT_EQ(shader.weights[0], 1.0f);
@@ -102,14 +102,14 @@ TEST_F(StageEnvMapTest, PhysicallyBasedKindsTakeTheSecondTextureOrNone) {
   three_->AddRef();
 
   // A context of one texture gives no ambient-specular map.
-  StageEnvMap single{one_, nullptr};
+  StageEnvMap single{one_};
   ApplyStageEnvMapFrom(&single, 0, &entry);
   EXPECT_EQ(shader.maps[0], nullptr);
   EXPECT_FLOAT_EQ(shader.weights[0], 1.0f);
 }
 
 TEST_F(StageEnvMapTest, OtherKindsTakeTheClampedTextureAndAKindWithoutTheMapIsLeftAlone) {
-  StageEnvMap map{three_, nullptr};
+  StageEnvMap map{three_};
   StageResourceShader stage6;
   StageShader entry{&stage6, kStageShaderEnvStage};
   ApplyStageEnvMapFrom(&map, 7, &entry);  // past the last texture: the last one
@@ -240,13 +240,14 @@ class StageShaderAccessoryTest : public hxgl::test::AccessoryFixture {
 TEST_F(StageShaderAccessoryTest, TheMapsGoToTheirAccessoriesAndComeBack) {
   entry_ = StageShader{shader_, 9};
   EXPECT_TRUE(UsesStageEnvMap(&entry_)) << "a kind with an environment-map accessory";
-  const StageEnvMap env{textures_, nullptr};
+  const StageEnvMap env{textures_};
   ApplyStageEnvMapFrom(&env, 1, &entry_);
   EXPECT_EQ(Accessory<hxgl::CEnvMapAccessory>("EnvMap")->Texture().handle, &slots_[1]);
 
-  StagePatternMap pattern{textures_, {}};
-  pattern.worldToPattern[0] = 2.0f;
-  pattern.worldToPattern[12] = 7.0f;
+  StagePatternMap pattern;
+  pattern.context = textures_;
+  pattern.worldToPattern.m[0][0] = 2.0f;
+  pattern.worldToPattern.m[3][0] = 7.0f;
   SetPatternMapParams(2.5f, &pattern, 9, shader_);  // past the last texture: the last
   auto* patternAccessory = Accessory<hxgl::CPatternMapAccessory>("PatternMap");
   EXPECT_EQ(patternAccessory->Texture().handle, &slots_[2]);

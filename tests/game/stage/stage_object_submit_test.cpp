@@ -84,7 +84,7 @@ class StageObjectSubmitTest : public ::testing::Test {
     RegisterStageVisibleObjects(&set_, 1, &g_submitCamera.params);
   }
   void TearDown() override {
-    DestroyStageObjectDrawLists(&set_);
+    ReleaseStageObjectSetLists(&set_);
     for (CStageModelObject& model : models_) model.ReleaseResources();
     DestroyRenderQueue();
     if (model_ != nullptr) model_->Release();
@@ -136,7 +136,7 @@ TEST_F(StageObjectSubmitTest, TheMainPassWalksEveryObjectAndTheViewPassOnlyItsCh
   ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
   EXPECT_EQ(Opaque(0, kStageListNear), 0u);
   // Every object, still tested against its range and the view's frustum.
-  ASSERT_TRUE(SubmitStageObjectsMain(&set_));
+  ASSERT_TRUE(SubmitStageObjectSet(0, &set_));
   EXPECT_EQ(Opaque(0, kStageListNear), 2u);
   // A chain whose link runs outside the set ends there.
   lists_->visible[0].head = 3;

@@ -557,9 +557,6 @@ void InstallGameServices(GameSystem* system) {
   };
   g_stage.updateGimmickSet = &UpdateGimmickSet;
   g_stage.releaseGimmickSet = &ReleaseStageGimmicks;
-  // The shared stage settings' textures get the texture quality of every
-  // other texture the game loads.
-  g_stage.createTexContext = [](const void* data, uint32_t size) { return CreateFilteredTexContext(data, size); };
   g_stage.loadGimmickParams = [](StageGimmickSet* set, const uint8_t* bytes, uint32_t size,
                                  hxgl::IMemoryAllocator* allocator) {
     return set != nullptr && LoadGimmickParamFile(&set->paramFile, bytes, size, allocator) == GIMMICK_PARAM_OK;

@@ -154,14 +154,6 @@ struct StageServices {
   // drift query (game/stage/gimmick/). Default: nothing drifts.
   bool (*gimmickDriftAt)(const float position[4], float out[4]) = [](const float*, float*) { return false; };
 
-  // ---- the shared settings file (stage_shared_settings.h)
-  // A texture context made from a texture container image (one reference,
-  // the caller's); null when it cannot be made. Installed by the shell
-  // (CreateFilteredTexContext, which applies the texture quality).
-  // Default: none.
-  hxgl::CDX9TexContext* (*createTexContext)(const void* data, uint32_t size) =
-      [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
-
   // The stage's environment parameter records (`count` of them in `bytes`
   // bytes) taken into the settings: converted into the stage's light
   // records and registered with the light manager. Awaits the records'
@@ -182,10 +174,12 @@ struct StageServices {
                               const float values[4]) = [](hxgl::COcean*, hxgl::CDX9TexContext*, int32_t,
                                                           const float*) {};
 
-  // ---- the stage's drawing (stage_shader.h, stage_draw_passes.h)
+  // ---- the stage's drawing and shared settings (stage_shader.h,
+  // stage_draw_passes.h, stage_shared_settings.h)
   // A texture context from a "GT1G" container image with the texture
-  // quality settings applied (CreateFilteredTexContext), reference count
-  // 1; null for a bad image. Installed by the shell. Default: none.
+  // quality settings every other game texture gets
+  // (CreateFilteredTexContext), reference count 1, the caller's; null for
+  // a bad image. Installed by the shell. Default: none.
   hxgl::CDX9TexContext* (*createFilteredTexContext)(const void* bytes, uint32_t size) =
       [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
   // The game's height-fog shader (CHeightFogShaderEx) from an "LHSQ"

@@ -367,8 +367,6 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   StageObjectGroup plain;
   stage.applyObjectFlagDesign(&plain);
   stage.applyObjectFlagDesign(nullptr);
-  EXPECT_NE(stage.createTexContext, stageDefaults.createTexContext) << "the shared settings' textures";
-  EXPECT_EQ(stage.createTexContext(nullptr, 0), nullptr);
   // The object file's gimmick parameters are read by the gimmick library's
   // loader into the set's record; a damaged file or no set is refused.
   {

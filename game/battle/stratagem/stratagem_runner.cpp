@@ -1,5 +1,6 @@
 #include "game/battle/stratagem/stratagem_runner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/battle/mode/battle_data_block.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int32_t kTicksPerSecond = 60;
 constexpr uint32_t kPlayersArmyFlag = 0x100u;
+constexpr int32_t kMostPlayerStratagemCasts = 9999;
 // Army timers 22..24 are set for the whole casting side; timer 19 by no
 // firing.
 constexpr int32_t kFirstSideTimer = 22;
@@ -203,8 +205,11 @@ void ExecuteStratagem(StratagemBoard* board, int32_t index) {
   }
 
   if (caster != nullptr && (caster->flagsB & kPlayersArmyFlag) != 0) {
-    services.countPlayerStratagem(record->caster, record->stratagem,
-                                  StratagemActivationMode(row) == kActivateGathering);
+    const bool gathering = StratagemActivationMode(row) == kActivateGathering;
+    if (gathering && block != nullptr) {
+      block->playerStratagemCasts = std::clamp(block->playerStratagemCasts + 1, 0, kMostPlayerStratagemCasts);
+    }
+    services.countPlayerStratagem(record->caster, record->stratagem, gathering);
   }
 
   PostEnemyReactionMessage(record->stratagem, record->caster);

@@ -794,6 +794,32 @@ TEST_F(StratagemEffectsTest, FiringShowsTheCastAndCountsAPlayersUse) {
   EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{-2009, 102091}));
 }
 
+// The battle's tally counts the players' gathering casts only and stops at
+// 9999.
+TEST_F(StratagemEffectsTest, ThePlayersGatheringCastsAreTalliedUpTo9999) {
+  FieldArmy(2, 0, 0.0f, 0.0f, 10);
+  FieldArmy(3, 0, 0.0f, 0.0f, 11);
+  data_->armies[2].flagsB |= kPlayersArmy;
+  struct Case {
+    int32_t caster;
+    int16_t mode;
+    int32_t before, after;
+  } cases[] = {
+      {2, 0, 0, 1},        // a player's gathering
+      {2, -1, 5, 5},       // a player's immediate cast
+      {3, 0, 5, 5},        // a computer army's gathering
+      {2, 0, 9998, 9999},
+      {2, 0, 9999, 9999},  // the cap
+  };
+  for (const Case& c : cases) {
+    Row(9, 36, c.mode);
+    data_->playerStratagemCasts = c.before;
+    Cast(9, c.caster, 0);
+    ExecuteStratagem(&board_, 0);
+    EXPECT_EQ(data_->playerStratagemCasts, c.after) << c.caster << " mode " << c.mode << " from " << c.before;
+  }
+}
+
 TEST_F(StratagemEffectsTest, ARunningRecordWithoutAStratagemIsNotStepped) {
   ActiveStratagem& record = board_.records[5];
   record.state = kStratagemTimed;

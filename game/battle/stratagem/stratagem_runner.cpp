@@ -9,6 +9,8 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_effects.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/realm_player_record.h"
 
 namespace {
 
@@ -210,6 +212,13 @@ void ExecuteStratagem(StratagemBoard* board, int32_t index) {
       block->playerStratagemCasts = std::clamp(block->playerStratagemCasts + 1, 0, kMostPlayerStratagemCasts);
     }
     services.countPlayerStratagem(record->caster, record->stratagem, gathering);
+    // The realm player's own use count of the stratagem (saturating at
+    // 255) goes up when the set-up slot of the casting player's role (the
+    // first player's for army 0, the second's otherwise) holds the realm
+    // player's officer.
+    if (IsPlayerInKindSlot(record->caster == 0 ? 0 : 1, GetBattleSetup())) {
+      IncrementCounter128(GetRealmPlayerRecord(), record->stratagem);
+    }
   }
 
   PostEnemyReactionMessage(record->stratagem, record->caster);

@@ -80,10 +80,10 @@ struct StratagemServices {
   void (*playStratagemOnOfficer)(int32_t unit, int32_t stratagem) = [](int32_t, int32_t) {};
   void (*playStratagemAtArmy)(int32_t stratagem, int32_t army) = [](int32_t, int32_t) {};
   // A player's army cast `stratagem` (`gathering`: a gathering row; the
-  // runner has counted it in the battle data block's tally already): the
-  // realm's cast count, the notice record's flag and the player's use
-  // count of the stratagem go up. Awaits the realm side's counts and the
-  // player's use counts: nothing more is counted.
+  // runner counts the battle data block's tally and the realm player's use
+  // count itself): for caster 0 the realm's cast count and the notice
+  // record's flag go up. Awaits the realm side's cast count and the notice
+  // record: nothing more is counted.
   void (*countPlayerStratagem)(int32_t caster, int32_t stratagem, bool gathering) = [](int32_t, int32_t, bool) {};
   // Player `player`'s army is warped to `point` (the player's warp request
   // in the game-mode state). Awaits the players' warp: nothing moves.

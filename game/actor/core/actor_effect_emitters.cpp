@@ -189,3 +189,8 @@ void StartStratagemEmitters(const StratagemEffectRecord* stratagem, int32_t army
 void StartStratagemEmittersForArmy(int32_t army, const StratagemEffectRecord* stratagem) {
   StartStratagemEmitters(stratagem, army);
 }
+
+void PlayStratagemAtArmy(int32_t stratagem, int32_t army) {
+  const StratagemEffectRecord* row = GetStratagemEffectRecord(GetStratagemEffectTable(), stratagem);
+  if (row != nullptr) StartStratagemEmitters(row, army);
+}

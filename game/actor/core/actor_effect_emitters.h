@@ -77,3 +77,7 @@ void StartRecordAreaEntry(CActDataBase* actor, const StratagemEffectRecord* reco
 // below starts nothing). Without a manager nothing starts.
 void StartStratagemEmitters(const StratagemEffectRecord* stratagem, int32_t army);
 void StartStratagemEmittersForArmy(int32_t army, const StratagemEffectRecord* stratagem);
+// The cast of stratagem `stratagem` (its row of the effect record table)
+// shown at army `army` whose current group has no unit on the field: the
+// row's emitters started for the army. An id without a row starts nothing.
+void PlayStratagemAtArmy(int32_t stratagem, int32_t army);

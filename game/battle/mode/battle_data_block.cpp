@@ -127,6 +127,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->completedBaseCommands = 0;
   block->keyBase = kBattleNoBase;
   block->playerBaseCaptures = 0;
+  block->playerStratagemCasts = 0;
   ResetBattleMessageLog(&block->messageLog);
   for (auto& set : block->officerBits) {
     for (uint32_t& word : set) word = 0;

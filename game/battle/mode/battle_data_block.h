@@ -1022,6 +1022,9 @@ struct BattleDataBlock {
   int32_t keyBase;
   // The bases the players took (0..9999).
   int32_t playerBaseCaptures;
+  // The gathering stratagems the players' armies cast (0..9999). Like the
+  // captures above, the battle save does not keep it.
+  int32_t playerStratagemCasts;
   BattleMessageLog messageLog;
   // The map record's four officer bit sets: a bit per character row
   // (kOfficerBitRows), set and cleared by the event script.

@@ -10,6 +10,7 @@
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/record_sync.h"
+#include "game/actor/core/actor_effect_emitters.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
@@ -38,6 +39,7 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_env_requests.h"
 
 namespace {
 
@@ -259,9 +261,9 @@ void InstallBattleScene() {
   g_aiServices.spendStratagemPoints = &SpendStratagemPoints;
   g_aiServices.refreshArmyStratagemBonus = &RefreshArmyStratagemBonus;
   InstallBattleAiServices(&g_aiServices);
-  // The stage's fires and weather, the weather table, the demo scenes and
-  // the players' gauges have no owner yet: their members keep the
-  // defaults. The gathering's requests go to the AI's request table.
+  // The stage's fires, the weather table, the demo scenes and the players'
+  // gauges have no owner yet: their members keep the defaults. The
+  // gathering's requests go to the AI's request table.
   g_stratagemServices.playerArmy = &BattlePlayerArmy;
   g_stratagemServices.unlockAchievement = &UnlockAchievementFlag;
   g_stratagemServices.storeAiRequest = [](const AiRequestRecord& request) {
@@ -287,6 +289,14 @@ void InstallBattleScene() {
   // An ambush hurts the officer units it catches through the units' own
   // strength bounds.
   g_stratagemServices.addUnitStrength = [](int32_t unit, float amount) { AddUnitStrength(unit, amount); };
+  // A cast is shown on its officer's actor (a unit slot holding a unit
+  // kind), or by the row's emitters at an army that has no unit on the
+  // field; a strength restore hands the stratagem to each unit's actor the
+  // same way. A new weather goes to the stage environment's presets.
+  g_stratagemServices.playStratagemOnOfficer = &RunUnitActorAction;
+  g_stratagemServices.applyStratagemToUnit = &RunUnitActorAction;
+  g_stratagemServices.playStratagemAtArmy = &PlayStratagemAtArmy;
+  g_stratagemServices.setStageWeather = &RequestStageWeatherMode;
   InstallStratagemServices(&g_stratagemServices);
   // The escorts read the item slot their player's record links them to;
   // the records' other escort fields wait for their owners.

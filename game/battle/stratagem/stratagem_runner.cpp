@@ -1,5 +1,6 @@
 #include "game/battle/stratagem/stratagem_runner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/battle/mode/battle_data_block.h"
@@ -8,11 +9,14 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_effects.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/realm_player_record.h"
 
 namespace {
 
 constexpr int32_t kTicksPerSecond = 60;
 constexpr uint32_t kPlayersArmyFlag = 0x100u;
+constexpr int32_t kMostPlayerStratagemCasts = 9999;
 // Army timers 22..24 are set for the whole casting side; timer 19 by no
 // firing.
 constexpr int32_t kFirstSideTimer = 22;
@@ -203,8 +207,18 @@ void ExecuteStratagem(StratagemBoard* board, int32_t index) {
   }
 
   if (caster != nullptr && (caster->flagsB & kPlayersArmyFlag) != 0) {
-    services.countPlayerStratagem(record->caster, record->stratagem,
-                                  StratagemActivationMode(row) == kActivateGathering);
+    const bool gathering = StratagemActivationMode(row) == kActivateGathering;
+    if (gathering && block != nullptr) {
+      block->playerStratagemCasts = std::clamp(block->playerStratagemCasts + 1, 0, kMostPlayerStratagemCasts);
+    }
+    services.countPlayerStratagem(record->caster, record->stratagem, gathering);
+    // The realm player's own use count of the stratagem (saturating at
+    // 255) goes up when the set-up slot of the casting player's role (the
+    // first player's for army 0, the second's otherwise) holds the realm
+    // player's officer.
+    if (IsPlayerInKindSlot(record->caster == 0 ? 0 : 1, GetBattleSetup())) {
+      IncrementCounter128(GetRealmPlayerRecord(), record->stratagem);
+    }
   }
 
   PostEnemyReactionMessage(record->stratagem, record->caster);

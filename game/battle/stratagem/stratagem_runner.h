@@ -33,7 +33,11 @@ inline constexpr int32_t kStratagemWatchTicks = 60;
 void StepStratagemInstances(StratagemBoard* board, int32_t frameTicks);
 // One watch of waiting record `record` by its row's activation mode.
 void TriggerStratagem(StratagemBoard* board, int32_t record);
-// Fires record `record`.
+// Fires record `record`. A gathering stratagem of a player's army counts
+// in the battle data block's playerStratagemCasts (kept at 9999 or less);
+// any stratagem of a player's army counts in the realm player record's use
+// count of that stratagem when the player's set-up slot holds the realm
+// player's officer.
 void ExecuteStratagem(StratagemBoard* board, int32_t record);
 // The armies whose army timer record `record`'s firing sets (index order,
 // at most `capacity`); their count. Timers 22..24: every army of the

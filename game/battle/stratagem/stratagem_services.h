@@ -34,8 +34,8 @@ struct StratagemServices {
   int32_t (*placeFire)(const float point[4]) = [](const float*) { return int32_t{-1}; };
   void (*stopFire)(int32_t entry) = [](int32_t) {};
   void (*stopAllFires)() = [] {};
-  // The stage environment takes weather `weather` (0..20). Default: no
-  // stage.
+  // The stage environment takes weather `weather` (0..20). The battle
+  // scene installs the stage's RequestStageWeatherMode. Default: no stage.
   void (*setStageWeather)(int32_t weather) = [](int32_t) {};
   // The weather transition table's entry for (current, requested); -1
   // without the table. Default: no table (a change through it changes
@@ -75,13 +75,15 @@ struct StratagemServices {
   void (*setPlayerStratagemGauge)(int32_t player, int32_t value) = [](int32_t, int32_t) {};
   // The cast shown as it fires: on the officer unit `unit`'s actor (when
   // its status kind is 0..46), or at army `army` when its current group
-  // has no unit. Default: nothing shown.
+  // has no unit. The battle scene installs the actors' RunUnitActorAction
+  // and PlayStratagemAtArmy. Default: nothing shown.
   void (*playStratagemOnOfficer)(int32_t unit, int32_t stratagem) = [](int32_t, int32_t) {};
   void (*playStratagemAtArmy)(int32_t stratagem, int32_t army) = [](int32_t, int32_t) {};
-  // A player's army cast `stratagem` (`gathering`: a gathering row): the
-  // battle's stratagem tally, the realm's cast count and the player's use
-  // count of the stratagem go up. Awaits the player records and tallies:
-  // nothing is counted.
+  // A player's army cast `stratagem` (`gathering`: a gathering row; the
+  // runner counts the battle data block's tally and the realm player's use
+  // count itself): for caster 0 the realm's cast count and the notice
+  // record's flag go up. Awaits the realm side's cast count and the notice
+  // record: nothing more is counted.
   void (*countPlayerStratagem)(int32_t caster, int32_t stratagem, bool gathering) = [](int32_t, int32_t, bool) {};
   // Player `player`'s army is warped to `point` (the player's warp request
   // in the game-mode state). Awaits the players' warp: nothing moves.
@@ -139,8 +141,8 @@ struct StratagemServices {
   // battle scene installs its AddUnitStrength. Default: no change.
   void (*addUnitStrength)(int32_t unit, float amount) = [](int32_t, float) {};
   // Stratagem `stratagem` handed to unit `unit`'s actor (when its status
-  // kind is 0..46) and shown on it. Awaits the unit binding's actors:
-  // nothing applied.
+  // kind is 0..46) and shown on it. The battle scene installs the actors'
+  // RunUnitActorAction. Default: nothing applied.
   void (*applyStratagemToUnit)(int32_t unit, int32_t stratagem) = [](int32_t, int32_t) {};
   // Game effect `effect` played at `point`. Awaits the game effect
   // managers: nothing played.

@@ -189,4 +189,29 @@ TEST_F(ActorEffectEmittersTest, StratagemEntriesStartByTypeAndBonus) {
   for (int32_t i = 0; i < kTimedEffectCount; ++i) EXPECT_EQ(e[i].remaining, 0.0f);
 }
 
+// A cast shown at an army takes the stratagem's own row of the effect
+// record table; ids without a row start nothing.
+TEST_F(ActorEffectEmittersTest, CastAtAnArmyStartsTheRowOfItsStratagem) {
+  const bool hadTable = GetStratagemEffectTable() != nullptr;
+  ASSERT_TRUE(hadTable || AllocateStratagemEffectTable());
+  StratagemEffectRecord* row = GetStratagemEffectRecord(GetStratagemEffectTable(), 9);
+  ASSERT_NE(row, nullptr);
+  const StratagemEffectRecord saved = *row;
+  *row = StratagemEffectRecord{};
+  row->pair[0] = 3;
+  row->values18[8] = -1;
+  row->groups[0][0] = 1;
+  row->groups[0][1] = 21;
+  const TimedEffectEmitter* e = Effects()->emitters;
+  for (const int32_t id : {-1, 112, 127}) {
+    PlayStratagemAtArmy(id, 7);
+    EXPECT_EQ(e[0].remaining, 0.0f) << id;
+  }
+  PlayStratagemAtArmy(9, 7);
+  EXPECT_EQ(e[0].effectEntry, 21);
+  EXPECT_EQ(e[0].remaining, 180.0f);
+  *row = saved;
+  if (!hadTable) ReleaseStratagemEffectTable();
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/core/actor_effect_emitters.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -16,6 +18,7 @@
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/state/master_data_load.h"
+#include "game/stage/stage_env_requests.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/master_archive_writer.h"
@@ -84,6 +87,21 @@ TEST_F(BattleSceneServicesTest, TheBattleAiReadsItsTuningParametersFromTheBattle
     EXPECT_FALSE(GetBattleAiServices().tuningParameter(entry, &value)) << entry;
     EXPECT_EQ(value, 7) << entry;
   }
+}
+
+// The casts are shown and the weather handed on through their owners:
+// the actors' effect records and emitters and the stage environment.
+TEST_F(BattleSceneServicesTest, StratagemCastsAndWeatherReachTheActorsAndTheStage) {
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  InstallBattleScene();
+  const StratagemServices& services = GetStratagemServices();
+  EXPECT_EQ(services.playStratagemOnOfficer, &RunUnitActorAction);
+  EXPECT_EQ(services.applyStratagemToUnit, &RunUnitActorAction);
+  EXPECT_EQ(services.playStratagemAtArmy, &PlayStratagemAtArmy);
+  EXPECT_EQ(services.setStageWeather, &RequestStageWeatherMode);
 }
 
 // Leaving the menu model scene gives back the battle work and data tables

@@ -20,7 +20,10 @@
 #include "game/battle/stratagem/stratagem_effects.h"
 #include "game/battle/stratagem/stratagem_runner.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_singletons.h"
+#include "game/data/state/realm_player_record.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stratagem_fixture.h"
 
@@ -792,6 +795,80 @@ TEST_F(StratagemEffectsTest, FiringShowsTheCastAndCountsAPlayersUse) {
   Cast(9, 2, 0);
   ExecuteStratagem(&board_, 0);
   EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{-2009, 102091}));
+}
+
+// The battle's tally counts the players' gathering casts only and stops at
+// 9999.
+TEST_F(StratagemEffectsTest, ThePlayersGatheringCastsAreTalliedUpTo9999) {
+  FieldArmy(2, 0, 0.0f, 0.0f, 10);
+  FieldArmy(3, 0, 0.0f, 0.0f, 11);
+  data_->armies[2].flagsB |= kPlayersArmy;
+  struct Case {
+    int32_t caster;
+    int16_t mode;
+    int32_t before, after;
+  } cases[] = {
+      {2, 0, 0, 1},        // a player's gathering
+      {2, -1, 5, 5},       // a player's immediate cast
+      {3, 0, 5, 5},        // a computer army's gathering
+      {2, 0, 9998, 9999},
+      {2, 0, 9999, 9999},  // the cap
+  };
+  for (const Case& c : cases) {
+    Row(9, 36, c.mode);
+    data_->playerStratagemCasts = c.before;
+    Cast(9, c.caster, 0);
+    ExecuteStratagem(&board_, 0);
+    EXPECT_EQ(data_->playerStratagemCasts, c.after) << c.caster << " mode " << c.mode << " from " << c.before;
+  }
+}
+
+// Any cast of a player's army counts in the realm player's use count of
+// the stratagem when the set-up slot of the caster's role (the first
+// player's for army 0, the second's otherwise) holds the realm player's
+// officer; the count stops at 255.
+TEST_F(StratagemEffectsTest, APlayersCastCountsInTheRealmPlayersUseCount) {
+  constexpr int16_t kRealmOfficer = 12;
+  constexpr int16_t kOtherOfficer = 40;
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD));
+  BattleSetup* setup = GetBattleSetup();
+  RealmPlayerRecord* realm = GetRealmPlayerRecord();
+  SetRealmPlayerOfficer(realm, kRealmOfficer);
+  SetSlotKind(setup, 0, 3, 1);
+  SetSlotKind(setup, 0, 5, 2);
+  FieldArmy(0, 0, 0.0f, 0.0f, 10);
+  FieldArmy(2, 0, 0.0f, 0.0f, 11);
+  data_->armies[0].flagsB |= kPlayersArmy;
+  struct Case {
+    int32_t caster;
+    bool players;
+    int16_t firstSlot, secondSlot;  // the officers of the kind-1 and kind-2 slots
+    int32_t before, after;
+  } const cases[] = {
+      {0, true, kRealmOfficer, kOtherOfficer, 0, 1},
+      {0, true, kOtherOfficer, kRealmOfficer, 5, 5},
+      {2, true, kOtherOfficer, kRealmOfficer, 5, 6},
+      {2, true, kRealmOfficer, kOtherOfficer, 5, 5},
+      {2, false, kRealmOfficer, kRealmOfficer, 5, 5},  // a computer army
+      {0, true, kRealmOfficer, kOtherOfficer, 255, 255},
+  };
+  for (const Case& c : cases) {
+    SetSlotOfficer(setup, 0, 3, c.firstSlot);
+    SetSlotOfficer(setup, 0, 5, c.secondSlot);
+    data_->armies[2].flagsB = c.players ? (data_->armies[2].flagsB | kPlayersArmy) : (data_->armies[2].flagsB & ~kPlayersArmy);
+    SetCounter128(realm, 9, c.before);
+    Cast(9, c.caster, 0);
+    ExecuteStratagem(&board_, 0);
+    EXPECT_EQ(GetCounter128(realm, 9), c.after) << "caster " << c.caster << " from " << c.before;
+    EXPECT_EQ(GetCounter128(realm, 8), 0);
+  }
+  // Without the realm player record nothing is counted.
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+  SetSlotOfficer(setup, 0, 3, -1);
+  Cast(9, 0, 0);
+  ExecuteStratagem(&board_, 0);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 TEST_F(StratagemEffectsTest, ARunningRecordWithoutAStratagemIsNotStepped) {

@@ -346,3 +346,47 @@ TEST_F(TableReadersTest, TruncatedOversizedAndMisplacedSubFilesAreRefused) {
 }
 
 }  // namespace
+
+#include "game/battle/script/battle_parameter_tables.h"
+#include "game/data/archive/linkdata_container.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+
+namespace {
+
+TEST(BattleParameterTablesTest, ARefusedSubFileLeavesTheTablesAsTheyWere) {
+  datawriters::BattleFilesWriter files;
+  std::vector<uint8_t> good = files.Parameters();
+  LinkDataContainer container;
+  ASSERT_TRUE(container.Attach(0, good.data(), static_cast<uint32_t>(good.size())));
+  static BattleParameterTables tables;
+  ASSERT_TRUE(ReadBattleParameterTables(container, &tables));
+  EXPECT_EQ(tables.table21x25[0][1], 0xD1);  // 2001 = 0x7D1: its low byte
+  EXPECT_EQ(tables.shorts24[0], 4000);
+  container.Release();
+
+  struct Case {
+    uint32_t subFile;
+    uint32_t size;
+  } cases[] = {{0, 250}, {1, 86}, {2, 1049}, {3, 0}, {5, 46}, {6, 212}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subFile);
+    files.parameterBase = 7;
+    files.resize = {{{datawriters::BattleFilesWriter::File::kParameters, c.subFile}, c.size}};
+    std::vector<uint8_t> bad = files.Parameters();
+    LinkDataContainer damaged;
+    ASSERT_TRUE(damaged.Attach(0, bad.data(), static_cast<uint32_t>(bad.size())));
+    EXPECT_FALSE(ReadBattleParameterTables(damaged, &tables));
+    EXPECT_EQ(tables.shorts24[0], 4000);
+    damaged.Release();
+  }
+  // A container with fewer than seven sub-files.
+  datawriters::LinkDataContainerWriter six(0);
+  for (int32_t n = 0; n < 6; ++n) six.Add(std::vector<uint8_t>(84, 1));
+  std::vector<uint8_t> short6 = six.Build();
+  LinkDataContainer sixFiles;
+  ASSERT_TRUE(sixFiles.Attach(0, short6.data(), static_cast<uint32_t>(short6.size())));
+  EXPECT_FALSE(ReadBattleParameterTables(sixFiles, &tables));
+  sixFiles.Release();
+}
+
+}  // namespace

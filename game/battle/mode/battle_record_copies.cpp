@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/data/state/battle_purpose_record.h"
+#include "game/data/state/slot_setting_hook.h"
 
 namespace {
 
@@ -14,6 +16,21 @@ int32_t ToWorld(int32_t stored) {
 }
 
 }  // namespace
+
+bool CopyCheckedSlotSetting(const int32_t* source, int32_t* destination) {
+  if (source == nullptr || destination == nullptr) return false;
+  const auto within = [](int32_t v, int32_t last) { return v == -1 || (v >= 0 && v <= last); };
+  if (within(source[0], 99)) destination[0] = source[0];
+  if (within(source[1], 2)) destination[1] = source[1];
+  if (within(source[2], 2102)) destination[2] = source[2];
+  for (int32_t k = 3; k < kSlotSettingValues; ++k) destination[k] = source[k];
+  const int32_t purpose = destination[0];
+  if (purpose >= 0 && purpose <= 99) {
+    const BattlePurposeRecord* record = GetBattlePurposeRecord(GetBattlePurposeTable(), purpose);
+    if (record != nullptr && record->words[1] == 2) destination[5] = destination[4];
+  }
+  return true;
+}
 
 void SetByteEntriesFromLayout(BattleDataBlock* block, const uint8_t layout[24]) {
   if (block == nullptr || layout == nullptr) return;

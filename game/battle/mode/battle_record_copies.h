@@ -1,11 +1,21 @@
 #pragma once
-// Copies that move loaded set-up data into battle records: the area byte
-// entries from a stage layout's 24 bytes, and the set-up rows converted
-// into placement records (the process-wide placement table of 16).
+// Copies that move loaded set-up data into battle records: the checked
+// copy of a slot setting, the area byte entries from a stage layout's 24
+// bytes, and the set-up rows converted into placement records (the
+// process-wide placement table of 16).
 
 #include <cstdint>
 
 struct BattleDataBlock;
+
+// A slot setting of nine values: 0 a battle purpose (0..99; -1 none), 1 a
+// mode (0..2; -1), 2 an officer (0..2102; -1); the others copy always.
+// Each of the three checked values is copied only inside its range, the
+// destination keeping its own otherwise. Then, when the destination's
+// purpose is 0..99 and that purpose's kind (its second word) is 2, value 5
+// takes value 4. The game data's StateServices::slotSettingCopy; true once
+// copied, false for a null pointer.
+bool CopyCheckedSlotSetting(const int32_t* source, int32_t* destination);
 
 // Area entry i (0..23) takes layout byte i as its code and clears its two
 // trailing bytes; its base stays.

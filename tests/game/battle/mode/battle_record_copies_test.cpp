@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/data/state/battle_purpose_record.h"
+#include "tests/engine/core/program_heap_arena.h"
 
 namespace {
 
@@ -53,6 +55,31 @@ TEST(BattleRecordCopiesTest, LayoutBytesBecomeTheAreaCodes) {
   EXPECT_EQ(block->areas[3].code, 4);
   EXPECT_EQ(block->areas[3].base, 7);
   EXPECT_EQ(block->areas[3].bytes[1], 0);
+}
+
+class SlotSettingCopyTest : public ProgramHeapArenaTest {};
+
+TEST_F(SlotSettingCopyTest, CopiesCheckedValuesOnly) {
+  ASSERT_TRUE(AllocateBattlePurposeTable());
+  GetBattlePurposeRecord(GetBattlePurposeTable(), 7)->words[1] = 2;
+  struct Case {
+    int32_t source[9];
+    int32_t want[9];
+  } cases[] = {
+      // In range: copied; purpose 7 has kind 2, so value 5 takes value 4.
+      {{7, 2, 2102, 3, 44, 55, 6, 7, 8}, {7, 2, 2102, 3, 44, 44, 6, 7, 8}},
+      // Out of range: the destination keeps its own id, mode and officer.
+      {{100, 3, 2103, 3, 44, 55, 6, 7, 8}, {1, 1, 1, 3, 44, 55, 6, 7, 8}},
+      {{-1, -1, -1, 0, 0, 0, 0, 0, 0}, {-1, -1, -1, 0, 0, 0, 0, 0, 0}},
+      {{-2, -2, -2, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    int32_t destination[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_TRUE(CopyCheckedSlotSetting(c.source, destination));
+    for (int32_t k = 0; k < 9; ++k) EXPECT_EQ(destination[k], c.want[k]) << k;
+  }
+  EXPECT_FALSE(CopyCheckedSlotSetting(nullptr, cases[0].want));
+  ReleaseBattlePurposeTable();
 }
 
 }  // namespace

@@ -101,7 +101,11 @@ int32_t RingPopIntOrNone(PointerArray<int32_t>* ring) {
 // ------------------------------------------------------------ pooled lists ---
 void InsertByPriorityPair(PooledList* items, PooledList* tags, PooledList::Value item, PooledList::Value tag,
                           int32_t (*priority)(PooledList::Value)) {
-  if (items == nullptr || tags == nullptr || priority == nullptr || items->count >= items->capacity) return;
+  // A full tag list would leave the two lists out of step: refused as well.
+  if (items == nullptr || tags == nullptr || priority == nullptr || items->count >= items->capacity ||
+      tags->count >= tags->capacity) {
+    return;
+  }
   const int32_t own = priority(item);
   PooledListNode* itemAt = items->sentinel.next;
   PooledListNode* tagAt = tags->sentinel.next;

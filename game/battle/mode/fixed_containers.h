@@ -122,7 +122,8 @@ int32_t RingPopIntOrNone(PointerArray<int32_t>* ring);
 // ------------------------------------------------------------ pooled lists ---
 // Inserts `item` into `items` and `tag` into `tags` before the first node
 // whose item has a lower priority (equal priorities keep their arrival
-// order); at the tails when there is none. Nothing when `items` is full.
+// order); at the tails when there is none. Nothing when either list is
+// full, so the two stay in step.
 // `priority` reads an item's priority word.
 void InsertByPriorityPair(PooledList* items, PooledList* tags, PooledList::Value item, PooledList::Value tag,
                           int32_t (*priority)(PooledList::Value));

@@ -99,6 +99,14 @@ TEST(FixedContainersTest, PriorityPairKeepsArrivalOrderForEqualPriorities) {
   EXPECT_EQ(tags.GetAt(2), 3u);
   InsertByPriorityPair(&items, &tags, 99, 5, PriorityOf);  // full
   EXPECT_EQ(tags.count, 4u);
+
+  // A full tag list beside a list with room: nothing is inserted.
+  PooledListNode n3[5];
+  uint32_t r3[5];
+  PooledList roomy;
+  roomy.Init(n3, r3, 5);
+  InsertByPriorityPair(&roomy, &tags, 40, 6, PriorityOf);
+  EXPECT_EQ(roomy.count, 0u);
 }
 
 TEST(FixedContainersTest, ShuffleOfOneRecordDrawsNothing) {

@@ -191,7 +191,7 @@ void SetFixed100(Fixed100Value* value, float a) {
 
 float GetFixed100(const Fixed100Value* value) {
   if (value == nullptr) return 0.0f;
-  return static_cast<float>(value->hundredths / 100u);
+  return static_cast<float>(value->hundredths) / 100.0f;
 }
 
 // -------------------------------------------------- countdown and timers ---
@@ -294,11 +294,6 @@ bool TestLowBitOfPair(uint8_t field, int32_t b) { return (b == 0 || b == 1) && (
 bool IsKind17OrFlaggedOrState4(uint32_t flags, int32_t kind, int32_t state) {
   if ((flags & 0x80u) != 0 || kind == 17) return true;
   return state == 4;
-}
-
-float GetRangeAtLeast600(const uint16_t* table, int32_t entries, int32_t i) {
-  if (table == nullptr || i < 0 || i >= entries) return 600.0f;
-  return static_cast<float>(std::max<uint16_t>(table[i * 4 + 1], 600));
 }
 
 int32_t GetByteTableEntry(int32_t a, int32_t i, const uint8_t* data) {

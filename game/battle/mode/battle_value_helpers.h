@@ -188,9 +188,6 @@ int32_t PickLowestValuedItem(const uint8_t* items, int32_t count, const uint32_t
 bool TestLowBitOfPair(uint8_t field, int32_t b);
 // Flag 0x80 set or kind 17: true; otherwise whether the state is 4.
 bool IsKind17OrFlaggedOrState4(uint32_t flags, int32_t kind, int32_t state);
-// The second 16-bit word of entry i (four 16-bit words each) of a table of
-// `entries` entries, raised to 600; 600 for i outside the table.
-float GetRangeAtLeast600(const uint16_t* table, int32_t entries, int32_t i);
 // Byte a x 16 + i of a 125 x 16 byte table for a 0..124 and i 0..8; 2
 // otherwise.
 int32_t GetByteTableEntry(int32_t a, int32_t i, const uint8_t* data);

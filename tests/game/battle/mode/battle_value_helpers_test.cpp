@@ -128,7 +128,10 @@ TEST(BattleValueHelpersTest, HundredthsAndCountdown) {
   SetFixed100(&v, 2.5f);
   EXPECT_EQ(v.cleared, 0u);
   EXPECT_EQ(v.hundredths, 250u);
-  EXPECT_EQ(GetFixed100(&v), 2.0f);
+  // The value comes back with its hundredths, not cut to a whole number.
+  EXPECT_EQ(GetFixed100(&v), 2.5f);
+  SetFixed100(&v, 0.07f);
+  EXPECT_FLOAT_EQ(GetFixed100(&v), 0.07f);
 
   EXPECT_EQ(SetCountdownSeconds(3.0f), 0);  // no countdown record
   SceneCountdown countdown{0, 9, 9, 4, 5};
@@ -189,10 +192,6 @@ TEST(BattleValueHelpersTest, SmallLookups) {
   uint8_t bad[1] = {200};
   EXPECT_EQ(PickLowestValuedItem(bad, 1, itemValues, 3), 20);
 
-  uint16_t ranges[8] = {0, 100, 0, 0, 0, 900, 0, 0};
-  EXPECT_EQ(GetRangeAtLeast600(ranges, 2, 0), 600.0f);
-  EXPECT_EQ(GetRangeAtLeast600(ranges, 2, 1), 900.0f);
-  EXPECT_EQ(GetRangeAtLeast600(ranges, 2, 2), 600.0f);
   EXPECT_EQ(GetByteTableEntry(125, 0, nullptr), 2);
   EXPECT_EQ(GetAveragePerStep(10, 1), 0u);
   EXPECT_EQ(GetAveragePerStep(10, 3), 5u);

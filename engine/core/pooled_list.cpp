@@ -50,23 +50,9 @@ void FreeLinkedPool(PooledList* list) {
   list->Init(nullptr, nullptr, 0);
 }
 
-PooledList::Value PooledList::PopFront() {
-  if (count == 0 || nodes == nullptr) return 0;
-  PooledListNode* node = sentinel.next;
-  const Value value = node->value;
-  node->previous->next = node->next;
-  node->next->previous = node->previous;
-  if (cursor == node) cursor = node->next;
-  --count;
-  if (count == 0) cursor = nullptr;
-  const uint32_t index = static_cast<uint32_t>(node - nodes);
-  *node = PooledListNode{0, nullptr, nullptr};
-  if (freeRing.buffer != nullptr && freeRing.capacity != 0 && freeRing.size < freeRing.capacity) {
-    freeRing.buffer[(freeRing.head + freeRing.size) % freeRing.capacity] = index;
-    ++freeRing.size;
-  }
-  return value;
-}
+// The first node's removal: its cursor rule (the next node, null once the
+// list is empty) is Remove's for a node at the head.
+PooledList::Value PooledList::PopFront() { return count == 0 ? 0 : Remove(sentinel.next); }
 
 PooledListNode* PooledList::PushBack(Value value) {
   if (count >= capacity || nodes == nullptr || sentinel.previous == nullptr) {

@@ -53,10 +53,18 @@ bool ReadBattleParameterTables(const LinkDataContainer& container, BattleParamet
   // Read aside first: a refused file leaves the tables the battle has.
   BattleParameterTables read;
   const bool ok = CopyTable21x6(data[0], sizes[0], read.table21x6) && CopyShorts42(data[1], sizes[1], read.shorts42) &&
-                  NarrowTable21x25(data[2], sizes[2], read.table21x25) &&
+                  NarrowTable21x25(data[2], sizes[2], read.parameterRows) &&
                   CopyShorts21(data[3], sizes[3], read.shorts21) && CopyShorts24(data[4], sizes[4], read.shorts24) &&
                   CopyShorts24(data[5], sizes[5], read.shorts24b) && CopyTable6x9(data[6], sizes[6], read.table6x9);
   if (!ok) return false;
   *tables = read;
   return true;
+}
+
+int32_t ParameterRowLevel(const BattleParameterTables& tables, int32_t row, int32_t stratagemClass) {
+  if (row < 0 || row >= kParameterRows || stratagemClass < 0 ||
+      stratagemClass >= kParameterRowBytes - kParameterRowFirstClassLevel) {
+    return -1;
+  }
+  return static_cast<int8_t>(tables.parameterRows[row][kParameterRowFirstClassLevel + stratagemClass]);
 }

@@ -13,10 +13,17 @@ class LinkDataContainer;
 
 inline constexpr int32_t kParameterTableSubFiles = 7;
 
+// Sub-file 2 holds the parameter rows: the game-mode state's parameter-row
+// index picks one, and its byte 4 + c is the level index (a signed byte)
+// of stratagem class c.
+inline constexpr int32_t kParameterRows = 21;
+inline constexpr int32_t kParameterRowBytes = 25;
+inline constexpr int32_t kParameterRowFirstClassLevel = 4;
+
 struct BattleParameterTables {
   int16_t table21x6[21][6];
   int16_t shorts42[42];
-  uint8_t table21x25[21][25];
+  uint8_t parameterRows[kParameterRows][kParameterRowBytes];
   int16_t shorts21[21];
   int16_t shorts24[24];
   int16_t shorts24b[24];
@@ -32,6 +39,10 @@ bool NarrowTable21x25(const uint8_t* data, uint32_t size, uint8_t out[21][25]);
 bool CopyShorts21(const uint8_t* data, uint32_t size, int16_t out[21]);
 bool CopyShorts24(const uint8_t* data, uint32_t size, int16_t out[24]);
 bool CopyTable6x9(const uint8_t* data, uint32_t size, int32_t out[6][9]);
+
+// The level index that parameter row `row` gives stratagem class
+// `stratagemClass`; -1 for a row outside 0..20 or a class past the row.
+int32_t ParameterRowLevel(const BattleParameterTables& tables, int32_t row, int32_t stratagemClass);
 
 // All seven tables from the parameter file's container. The tables change
 // only when every sub-file reads; false otherwise.

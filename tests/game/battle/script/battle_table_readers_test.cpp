@@ -12,8 +12,11 @@
 #include <memory>
 #include <vector>
 
+#include "game/battle/script/battle_parameter_tables.h"
+#include "game/data/archive/linkdata_container.h"
 #include "tools/data_writers/battle_files_writer.h"
 #include "tools/data_writers/le_bytes.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
 
@@ -345,14 +348,6 @@ TEST_F(TableReadersTest, TruncatedOversizedAndMisplacedSubFilesAreRefused) {
   EXPECT_FALSE(ReadStageObjectTable(nullptr, 0, tables.get()));
 }
 
-}  // namespace
-
-#include "game/battle/script/battle_parameter_tables.h"
-#include "game/data/archive/linkdata_container.h"
-#include "tools/data_writers/linkdata_container_writer.h"
-
-namespace {
-
 TEST(BattleParameterTablesTest, ARefusedSubFileLeavesTheTablesAsTheyWere) {
   datawriters::BattleFilesWriter files;
   std::vector<uint8_t> good = files.Parameters();
@@ -360,7 +355,7 @@ TEST(BattleParameterTablesTest, ARefusedSubFileLeavesTheTablesAsTheyWere) {
   ASSERT_TRUE(container.Attach(0, good.data(), static_cast<uint32_t>(good.size())));
   static BattleParameterTables tables;
   ASSERT_TRUE(ReadBattleParameterTables(container, &tables));
-  EXPECT_EQ(tables.table21x25[0][1], 0xD1);  // 2001 = 0x7D1: its low byte
+  EXPECT_EQ(tables.parameterRows[0][1], 0xD1);  // 2001 = 0x7D1: its low byte
   EXPECT_EQ(tables.shorts24[0], 4000);
   container.Release();
 
@@ -387,6 +382,34 @@ TEST(BattleParameterTablesTest, ARefusedSubFileLeavesTheTablesAsTheyWere) {
   ASSERT_TRUE(sixFiles.Attach(0, short6.data(), static_cast<uint32_t>(short6.size())));
   EXPECT_FALSE(ReadBattleParameterTables(sixFiles, &tables));
   sixFiles.Release();
+}
+
+// A parameter row's byte 4 + class is the class's level index, a signed
+// byte; rows past 20 and classes past the row have none.
+TEST(BattleParameterTablesTest, ParameterRowsGiveEachClassItsSignedLevel) {
+  datawriters::BattleFilesWriter files;
+  // Stored value row x 25 + byte + 2000 + 100: row 3's byte 6 is 2181,
+  // whose low byte 0x85 reads as -123.
+  files.parameterBase = 100;
+  std::vector<uint8_t> image = files.Parameters();
+  LinkDataContainer container;
+  ASSERT_TRUE(container.Attach(0, image.data(), static_cast<uint32_t>(image.size())));
+  static BattleParameterTables tables;
+  ASSERT_TRUE(ReadBattleParameterTables(container, &tables));
+  container.Release();
+  struct Case {
+    int32_t row;
+    int32_t stratagemClass;
+    int32_t level;
+  } cases[] = {
+      {3, 2, -123},                                         // 2181 = 0x885
+      {0, 0, static_cast<int8_t>((2100 + 4) & 0xFF)},       // the first class byte
+      {20, 20, static_cast<int8_t>((2100 + 524) & 0xFF)},   // the row's last byte
+      {21, 0, -1}, {-1, 0, -1}, {0, 21, -1}, {0, -1, -1},   // outside the rows
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParameterRowLevel(tables, c.row, c.stratagemClass), c.level) << c.row << " " << c.stratagemClass;
+  }
 }
 
 }  // namespace

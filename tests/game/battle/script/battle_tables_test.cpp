@@ -161,7 +161,7 @@ TEST_F(BattleTablesTest, AWholeLoadFillsTheBlockTheTextsTheScriptAndTheStageObje
   const BattleParameterTables& parameters = GetBattleTables().parameters;
   EXPECT_EQ(parameters.table21x6[1][0], 6);
   EXPECT_EQ(parameters.shorts42[41], 1041);
-  EXPECT_EQ(parameters.table21x25[20][24], static_cast<uint8_t>(2000 + 524));
+  EXPECT_EQ(parameters.parameterRows[20][24], static_cast<uint8_t>(2000 + 524));
   EXPECT_EQ(parameters.shorts21[20], 3020);
   EXPECT_EQ(parameters.shorts24b[23], 5023);
   EXPECT_EQ(parameters.table6x9[5][8], 6053);

@@ -95,11 +95,6 @@ void InitTargetWorkRecordB(TargetWorkRecordB* record) {
   for (int32_t& w : record->words) w = 0;
 }
 
-void InitSoundFadeParams(SoundFadeParams* params) {
-  if (params == nullptr) return;
-  *params = SoundFadeParams{1.0f, {0, 0, 0}, 500, 1.0f, 1.0f, 0.5f};
-}
-
 void InitTargetListRecord(TargetListRecord* record) {
   if (record == nullptr) return;
   record->id = -1;
@@ -159,28 +154,6 @@ void PackSixteenToBytes(PackedSixteen* dst, const int32_t src[16], int32_t v) {
   if (dst == nullptr || src == nullptr) return;
   dst->word = v;
   for (int32_t i = 0; i < 16; ++i) dst->bytes[i] = static_cast<uint8_t>(src[i]);
-}
-
-void LoadEditSlotBlock(const uint8_t* a, EditSlotBlock* record, const uint8_t* b, const uint8_t* c) {
-  if (record == nullptr) return;
-  if (a != nullptr) std::memcpy(record->pairs, a, sizeof(record->pairs));
-  if (b != nullptr) std::memcpy(record->entries, b, sizeof(record->entries));
-  if (c != nullptr) std::memcpy(record->extra, c, sizeof(record->extra));
-  static constexpr uint8_t kFreshSubEntry[12] = {0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0};
-  for (int32_t i = kFirstSettableEditSlot; i <= kLastSettableEditSlot; ++i) {
-    for (int32_t s = 0; s < 4; ++s) std::memcpy(&record->entries[i][s * 16], kFreshSubEntry, sizeof(kFreshSubEntry));
-  }
-  const uint16_t words[2] = {9999, 2000};
-  std::memcpy(&record->pairs[9][0], words, sizeof(words));
-}
-
-void SetEditSlot(int32_t i, const int32_t pair[2], EditSlotBlock* record, const uint8_t bytes64[64]) {
-  if (record == nullptr || i < kFirstSettableEditSlot || i > kLastSettableEditSlot) return;
-  if (pair != nullptr) {
-    record->pairs[i][0] = pair[0];
-    record->pairs[i][1] = pair[1];
-  }
-  if (bytes64 != nullptr) std::memcpy(record->entries[i], bytes64, 64);
 }
 
 void ConvertEntryRef(EntryRefSource* source, EntryRef* out) {

@@ -6,8 +6,11 @@
 //
 // Sections: the records and their defaults, the builders.
 //
-// A battle unit record's defaults are SetupBattleUnitRecord's
-// (battle_data_block.h).
+// Defaults kept elsewhere: a battle unit record's are SetupBattleUnitRecord's
+// (battle_data_block.h), the music's fade parameters are BgmPlayParams'
+// member defaults (sound/managers/bgm_manager.h), and the unit category
+// table's load with its fixed rows is ParseAiParameters
+// (game/battle/sim/ai_parameters.h).
 
 #include <cstdint>
 
@@ -87,17 +90,6 @@ struct TargetWorkRecordB {
 };
 void InitTargetWorkRecordB(TargetWorkRecordB* record);
 
-// A fade parameter record of the sound managers.
-struct SoundFadeParams {
-  float volume;
-  int32_t words[3];
-  int32_t fadeMilliseconds;
-  float scaleA;
-  float scaleB;
-  float half;
-};
-void InitSoundFadeParams(SoundFadeParams* params);
-
 // A list record of the battle scene.
 struct TargetListRecord {
   int32_t id;
@@ -168,26 +160,6 @@ struct PackedSixteen {
   uint8_t bytes[16];
 };
 void PackSixteenToBytes(PackedSixteen* dst, const int32_t src[16], int32_t v);
-
-// The edit mode's slot block: 400 bytes of 50 two-word entries, 3,200 bytes
-// of 50 64-byte entries, and 2,000 bytes more.
-inline constexpr int32_t kEditSlots = 50;
-inline constexpr int32_t kFirstSettableEditSlot = 31;
-inline constexpr int32_t kLastSettableEditSlot = 49;
-struct EditSlotBlock {
-  int32_t pairs[kEditSlots][2];
-  uint8_t entries[kEditSlots][64];
-  uint8_t extra[2000];
-};
-static_assert(sizeof(EditSlotBlock) == 400 + 3200 + 2000);
-// Copies the three parts in, resets the four 16-byte sub-entries of entries
-// 31..49 of the second part (bytes 0, 0, 0, 0, 1, 0, 1, 0, then zeros), and
-// stores 9999 and 2000 as the first two 16-bit words of entry 9 of the
-// first. A null source leaves its part as it is.
-void LoadEditSlotBlock(const uint8_t* a, EditSlotBlock* record, const uint8_t* b, const uint8_t* c);
-// For i in 31..49 only: pair into entry i of the first part and 64 bytes
-// into entry i of the second.
-void SetEditSlot(int32_t i, const int32_t pair[2], EditSlotBlock* record, const uint8_t bytes64[64]);
 
 // A reference to an entry: a kind (negative: none), a pointer, a person id
 // and two indices.

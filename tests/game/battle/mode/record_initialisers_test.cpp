@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -20,10 +19,6 @@ TEST(RecordInitialisersTest, DefaultsStartAtTheirNoneValues) {
   InitUnitSlotsRecord(&slots);
   EXPECT_EQ(slots.entries[8][2], 250);
   EXPECT_EQ(slots.entries[8][3], 2);
-  SoundFadeParams fade;
-  InitSoundFadeParams(&fade);
-  EXPECT_EQ(fade.fadeMilliseconds, 500);
-  EXPECT_EQ(fade.half, 0.5f);
   EightEntryTableEntry eight[8];
   InitEightEntryTable(eight);
   EXPECT_EQ(eight[7].kind, 19);
@@ -39,31 +34,6 @@ TEST(RecordInitialisersTest, DefaultsStartAtTheirNoneValues) {
   InitSixEntryTable(&six);
   EXPECT_STREQ(six.name, "");
   EXPECT_EQ(six.entries[5][2], -1);
-}
-
-TEST(RecordInitialisersTest, EditSlotsOnlyTakeTheSettableRange) {
-  static EditSlotBlock block;
-  std::vector<uint8_t> a(400, 0), b(3200, 0xEE), c(2000, 1);
-  LoadEditSlotBlock(a.data(), &block, b.data(), c.data());
-  uint16_t first[2];
-  std::memcpy(first, &block.pairs[9][0], sizeof(first));
-  EXPECT_EQ(first[0], 9999);
-  EXPECT_EQ(first[1], 2000);
-  EXPECT_EQ(block.entries[30][4], 0xEE);  // below the reset range
-  EXPECT_EQ(block.entries[31][4], 1);
-  EXPECT_EQ(block.entries[49][48 + 6], 1);
-  EXPECT_EQ(block.entries[49][48 + 12], 0xEE);  // past the 12 reset bytes
-
-  const int32_t pair[2] = {7, 8};
-  uint8_t bytes[64];
-  std::memset(bytes, 3, sizeof(bytes));
-  for (int32_t i : {30, 50, -1}) {
-    SetEditSlot(i, pair, &block, bytes);
-  }
-  EXPECT_NE(block.pairs[30][0], 7);
-  SetEditSlot(31, pair, &block, bytes);
-  EXPECT_EQ(block.pairs[31][1], 8);
-  EXPECT_EQ(block.entries[31][63], 3);
 }
 
 TEST(RecordInitialisersTest, EntryRefChecksItsIds) {

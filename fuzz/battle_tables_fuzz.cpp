@@ -6,7 +6,8 @@
 // (selector 18) a whole load from an archive: the single-file containers of
 // the texts and messages, the text tables' attach, the edit army's index
 // and row copy and every step after them, then the map container read
-// again as the stage sub-data of its map.
+// again as the stage sub-data of its map; or (selector 19) the battle
+// parameter file as a container of its seven tables.
 //
 // Input: a selector byte, then the sub-file (or container). Selector 18:
 // parts (fuzz_world.h) of an options word (bit 0: an edit battle; byte 1:
@@ -23,6 +24,7 @@
 #include "fuzz/support/fuzz_world.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_event_script.h"
+#include "game/battle/script/battle_parameter_tables.h"
 #include "game/battle/script/battle_table_readers.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/script/battle_text_holder.h"
@@ -52,6 +54,7 @@ enum Selector : uint8_t {
   kEventScript,
   kBattleContainer,
   kWholeLoad,
+  kParameterTables,
   kSelectorCount,
 };
 
@@ -215,6 +218,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact copy, so that a read past the sub-file's end is seen.
   std::vector<uint8_t> bytes(data + 1, data + size);
   const uint32_t length = static_cast<uint32_t>(bytes.size());
+  if (selector == kParameterTables) {
+    // The battle parameter file as a container of its seven tables: a
+    // refused one leaves the tables as they were.
+    LinkDataContainer parameters;
+    if (!parameters.Attach(0, bytes.data(), length)) return 0;
+    static BattleParameterTables tables;
+    static BattleParameterTables before;
+    before = tables;
+    if (!ReadBattleParameterTables(parameters, &tables) && std::memcmp(&before, &tables, sizeof(tables)) != 0) {
+      Fail("refused parameter tables changed");
+    }
+    parameters.Release();
+    return 0;
+  }
   if (selector != kBattleContainer) {
     ReadOne(&world, selector, bytes.data(), length);
     return 0;

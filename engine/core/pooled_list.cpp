@@ -50,23 +50,9 @@ void FreeLinkedPool(PooledList* list) {
   list->Init(nullptr, nullptr, 0);
 }
 
-PooledList::Value PooledList::PopFront() {
-  if (count == 0 || nodes == nullptr) return 0;
-  PooledListNode* node = sentinel.next;
-  const Value value = node->value;
-  node->previous->next = node->next;
-  node->next->previous = node->previous;
-  if (cursor == node) cursor = node->next;
-  --count;
-  if (count == 0) cursor = nullptr;
-  const uint32_t index = static_cast<uint32_t>(node - nodes);
-  *node = PooledListNode{0, nullptr, nullptr};
-  if (freeRing.buffer != nullptr && freeRing.capacity != 0 && freeRing.size < freeRing.capacity) {
-    freeRing.buffer[(freeRing.head + freeRing.size) % freeRing.capacity] = index;
-    ++freeRing.size;
-  }
-  return value;
-}
+// The first node's removal: its cursor rule (the next node, null once the
+// list is empty) is Remove's for a node at the head.
+PooledList::Value PooledList::PopFront() { return count == 0 ? 0 : Remove(sentinel.next); }
 
 PooledListNode* PooledList::PushBack(Value value) {
   if (count >= capacity || nodes == nullptr || sentinel.previous == nullptr) {
@@ -95,4 +81,67 @@ PooledListNode* PooledList::PushBack(Value value) {
   ++count;
   if (wasEmpty) cursor = sentinel.next;
   return node;
+}
+
+namespace {
+
+// A node of this list's pool that is linked: inside the pool and with both
+// links set (a free node's links are cleared).
+bool IsLinkedNode(const PooledList& list, const PooledListNode* node) {
+  if (node == nullptr || list.nodes == nullptr || node < list.nodes || node >= list.nodes + list.capacity) {
+    return false;
+  }
+  return node->previous != nullptr && node->next != nullptr;
+}
+
+}  // namespace
+
+PooledListNode* PooledList::InsertBefore(PooledListNode* position, Value value) {
+  if (position == nullptr || (position != &sentinel && !IsLinkedNode(*this, position))) return nullptr;
+  if (position == &sentinel) return PushBack(value);
+  PooledListNode* node = PushBack(value);
+  if (node == nullptr) return nullptr;
+  // Taken off the tail again and linked in front of `position`.
+  node->previous->next = &sentinel;
+  sentinel.previous = node->previous;
+  node->previous = position->previous;
+  node->next = position;
+  position->previous->next = node;
+  position->previous = node;
+  if (cursor == nullptr) cursor = sentinel.next;
+  return node;
+}
+
+PooledList::Value PooledList::Remove(PooledListNode* node) {
+  if (count == 0 || !IsLinkedNode(*this, node)) return 0;
+  const Value value = node->value;
+  if (cursor == node) cursor = node->next == &sentinel ? sentinel.next : node->next;
+  node->previous->next = node->next;
+  node->next->previous = node->previous;
+  --count;
+  if (count == 0) cursor = nullptr;
+  else if (cursor == node) cursor = sentinel.next;
+  const uint32_t index = static_cast<uint32_t>(node - nodes);
+  *node = PooledListNode{0, nullptr, nullptr};
+  if (freeRing.buffer != nullptr && freeRing.capacity != 0 && freeRing.size < freeRing.capacity) {
+    freeRing.buffer[(freeRing.head + freeRing.size) % freeRing.capacity] = index;
+    ++freeRing.size;
+  }
+  return value;
+}
+
+PooledList::Value PooledList::GetAt(uint32_t n) const {
+  const PooledListNode* node = sentinel.next;
+  for (uint32_t k = 0; k < count && node != nullptr && node != &sentinel; ++k, node = node->next) {
+    if (k == n) return node->value;
+  }
+  return 0;
+}
+
+uint32_t PooledList::IndexOf(Value value) const {
+  const PooledListNode* node = sentinel.next;
+  for (uint32_t k = 0; k < count && node != nullptr && node != &sentinel; ++k, node = node->next) {
+    if (node->value == value) return k;
+  }
+  return 0;
 }

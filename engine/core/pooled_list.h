@@ -42,6 +42,22 @@ class PooledList {
   // unless the ring is full.
   Value PopFront();
 
+  // Links a node holding `value` just before `position` (a linked node or
+  // the sentinel, which means the tail). Null, nothing changed, as for
+  // PushBack, or when `position` is null.
+  PooledListNode* InsertBefore(PooledListNode* position, Value value);
+
+  // Unlinks `node` and returns its value; 0 for a null node or one that is
+  // not linked in this list. A cursor on the node moves to its next, or to
+  // the first node when the next is the sentinel (null once the list is
+  // empty). The node's index goes back to the free ring unless it is full.
+  Value Remove(PooledListNode* node);
+
+  // The value of the n-th node from the head; 0 past the end.
+  Value GetAt(uint32_t n) const;
+  // The position of the first node holding `value`; 0 also when none does.
+  uint32_t IndexOf(Value value) const;
+
   // Null for an empty list.
   PooledListNode* Front() const { return count == 0 ? nullptr : sentinel.next; }
   PooledListNode* Tail() const { return count == 0 ? nullptr : sentinel.previous; }

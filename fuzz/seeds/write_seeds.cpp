@@ -2481,6 +2481,10 @@ Seeds BattleTablesSeeds() {
   files.editArmyTables = 2;
   seeds["whole-load-edit-battle"] = wholeLoad(1u | 5u << 8);
   seeds["whole-load"] = wholeLoad(255u << 8);
+  // The parameter file (selector 19), whole and with table 2 one byte short.
+  seeds["parameter-tables"] = Prefixed(static_cast<uint8_t>(subFiles.size() + 1), files.Parameters());
+  files.resize[{datawriters::BattleFilesWriter::File::kParameters, 2}] = 1049;
+  seeds["parameter-tables-short"] = Prefixed(static_cast<uint8_t>(subFiles.size() + 1), files.Parameters());
   return seeds;
 }
 

@@ -54,6 +54,7 @@
 #include "game/render/view/view_module_slots.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_record_copies.h"
 #include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_services.h"
@@ -401,6 +402,7 @@ void InstallGameServices(GameSystem* system) {
   // it is built here, on the main thread, before any worker starts.
   GetGameModeState();
   g_state.gameModeFlags = &TestGameModeFlags;
+  g_state.slotSettingCopy = &CopyCheckedSlotSetting;
   // The actor core fills its part of a new battle snapshot in its empty
   // state (no objects, no added states, records reset).
   g_state.battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR] = &InitActorSnapshotPart;

@@ -172,9 +172,24 @@ std::vector<uint8_t> BattleFilesWriter::CommonTables() const {
 }
 
 std::vector<uint8_t> BattleFilesWriter::Parameters() const {
+  // Value i of table t is parameterBase + t x 1000 + i, in the stored
+  // widths: 16-bit values in tables 0..5, 32-bit words in table 6.
+  static constexpr uint32_t kCounts[7] = {21 * 6, 42, 21 * 25, 21, 24, 24, 6 * 9};
   std::vector<Bytes> tables;
-  for (int32_t t = 0; t < 7; ++t) tables.emplace_back(16, static_cast<uint8_t>(t));
-  return BuildContainer(tables);
+  for (uint32_t t = 0; t < 7; ++t) {
+    Bytes table;
+    for (uint32_t i = 0; i < kCounts[t]; ++i) {
+      const int32_t v = parameterBase + static_cast<int32_t>(t * 1000 + i);
+      if (t == 6) {
+        Put32(&table, v);
+      } else {
+        table.push_back(static_cast<uint8_t>(v));
+        table.push_back(static_cast<uint8_t>(v >> 8));
+      }
+    }
+    tables.push_back(std::move(table));
+  }
+  return Container(File::kParameters, tables);
 }
 
 std::vector<std::vector<uint8_t>> BattleFilesWriter::BattleContainerSubFiles() const {

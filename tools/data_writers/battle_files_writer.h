@@ -127,6 +127,8 @@ class BattleFilesWriter {
 
   BattleFilesWriter();
 
+  // The battle parameter tables' values start here (see Parameters()).
+  int32_t parameterBase = 0;
   std::vector<std::string> commonTexts{"common"};
   std::vector<std::string> messages{"message"};
   std::array<BattleGroupTypeSpec, 39> groupTypes{};
@@ -178,7 +180,7 @@ class BattleFilesWriter {
   std::vector<uint8_t> EditArmies() const;
 
   // Sub-file sizes forced: key (file id kind, sub-file), value size.
-  enum class File { kCommonTables, kBattleContainer, kMapContainer, kBaseTable, kStageObjects };
+  enum class File { kCommonTables, kBattleContainer, kMapContainer, kBaseTable, kStageObjects, kParameters };
   std::map<std::pair<File, uint32_t>, uint32_t> resize;
 
   // The sub-files one by one (before any resize).

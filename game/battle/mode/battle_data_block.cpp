@@ -1,6 +1,7 @@
 #include "game/battle/mode/battle_data_block.h"
 
 #include "game/battle/mode/battle_record_defaults.h"
+#include "game/battle/mode/battle_value_helpers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -269,14 +270,7 @@ bool IsPointInCellHalf(const float point[4], const BattleGridCell& cell) {
   if (point == nullptr) return false;
   const int32_t x = static_cast<int32_t>(point[0]) % 1000;
   const int32_t z = static_cast<int32_t>(point[2]) % 1000;
-  switch (cell.kind) {
-    case 1: return x + z >= 1000;
-    case 2: return x >= z;
-    case 3: return x + z < 1000;
-    case 4: return x < z;
-    case 5: return true;
-    default: return false;
-  }
+  return TestThresholdByKind(x, cell.kind, z);
 }
 
 int32_t PopIndexRing(BattleUnitIndexQueues* queues, int32_t ring, int32_t none) {

@@ -24,6 +24,7 @@
 #include "game/battle/ai/army_ai_queries.h"
 #include "game/data/state/battle_setup.h"
 #include "game/battle/scene/base_capture.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
@@ -282,6 +283,11 @@ void InstallBattleScene() {
       return false;
     }
     return GetStratagemRow(block->sideSetup[army].itemSlots[slot]) != nullptr;
+  };
+  // The side's stratagem requests hold a class back by the level index
+  // its parameter row gives, from the battle parameter file's rows.
+  g_stratagemServices.parameterRowLevel = [](int32_t row, int32_t stratagemClass) {
+    return ParameterRowLevel(GetBattleTables().parameters, row, stratagemClass);
   };
   g_stratagemServices.settleSeizedBase = [](int32_t base, int32_t side, int32_t caster) {
     SettleSeizedBaseCommands(base, side, caster);

@@ -103,11 +103,12 @@ bool LoadCommonTables(BattleDataBlock* block, BattleTables* tables) {
   common.Release();
   if (!read) return false;
   if (withMusic) tables->musicTrack = tables->musicTracks[land];
-  // The seven tables of the battle parameter block: their layout is not
-  // fixed; checked for presence only, the block's records stay constructed.
+  // The seven tables of the battle parameters, each copied into its kept
+  // form; a sub-file of the wrong size refuses the battle.
   LinkDataContainer parameters;
   if (!parameters.Load(kBattleParametersFile, kContainerKind)) return false;
-  const bool present = HasSubFiles(parameters, kBattleParameterTables);
+  const bool present = HasSubFiles(parameters, kBattleParameterTables) &&
+                       ReadBattleParameterTables(parameters, &tables->parameters);
   parameters.Release();
   return present;
 }

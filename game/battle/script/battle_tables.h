@@ -20,8 +20,7 @@
 //
 // What the load checks for presence only, its records staying as
 // constructed (their record layout is not fixed): common tables sub-files
-// 1 and 2 (and sub-file 1 into the battle parameter block), the seven
-// tables of the battle parameters, map container sub-files 0, 1 (route
+// 1 and 2 (and sub-file 1 into the battle parameter block), map container sub-files 0, 1 (route
 // nodes) and 3 (base owners), and the battle container's sub-file 5 (map
 // names). Not done by the load: telling the text tables the battle number,
 // posting the script's events (ForEachEventToPost names them) and
@@ -30,6 +29,7 @@
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/script/battle_parameter_tables.h"
 #include "game/battle/script/battle_table_readers.h"
 
 // ---------------------------------------------------------------- file ids ---
@@ -111,6 +111,8 @@ struct BattleTables {
   // and sets no gates.
   BattleItemPlacement itemPlacements[kBattleItemPlacements];
   int16_t baseGateStates[kBattleBases];
+  // The battle parameter file's seven tables, as the last load read them.
+  BattleParameterTables parameters;
 };
 BattleTables& GetBattleTables();
 

@@ -56,6 +56,13 @@ bool ParseAiParameters(const uint8_t* data, uint32_t size, UnitCategoryTable* ta
   return true;
 }
 
+void SetEditSlot(int32_t i, const uint8_t row[8], UnitCategoryTable* table, const uint8_t reactions[64]) {
+  if (table == nullptr || i < kFirstEditCategory || i > kLastEditCategory) return;
+  static_assert(sizeof(UnitCategoryRow) == 8 && sizeof(ReactionRow) * kReactionBands == 64);
+  if (row != nullptr) std::memcpy(&table->categories[i], row, sizeof(UnitCategoryRow));
+  if (reactions != nullptr) std::memcpy(&table->reactions[i * kReactionBands], reactions, 64);
+}
+
 bool LoadAiParameters(BattleSimBlock* block) {
   if (block == nullptr) return false;
   WholeLinkDataFile file(kAiParameterFileId);

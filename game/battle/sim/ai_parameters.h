@@ -61,6 +61,14 @@ bool ParseAiParameters(const uint8_t* data, uint32_t size, UnitCategoryTable* ta
 // frees the file buffer. False, the block untouched, when the file cannot
 // be read or parsed.
 bool LoadAiParameters(BattleSimBlock* block);
+// The edit mode's own officer categories, 31..49, whose rows and reaction
+// rows an edited officer's extra file sets.
+inline constexpr int32_t kFirstEditCategory = 31;
+inline constexpr int32_t kLastEditCategory = 49;
+// For category i of 31..49 only: its row takes the eight bytes of `row`
+// and its four reaction rows the 64 bytes of `reactions`; any other i
+// changes nothing. A null source leaves its part as it is.
+void SetEditSlot(int32_t i, const uint8_t row[8], UnitCategoryTable* table, const uint8_t reactions[64]);
 // A category's engage range, never below 600; 600 for a category outside
 // 0..49.
 uint16_t GetEngageRange(const UnitCategoryTable& table, int32_t category);

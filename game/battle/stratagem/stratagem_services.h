@@ -116,10 +116,9 @@ struct StratagemServices {
   bool (*isStratagemBlocked)(int32_t stratagem) = [](int32_t) { return false; };
   // The level index (a signed byte) that parameter row `row` (0..20) of
   // the master data gives stratagem class `stratagemClass`; -1 when it
-  // gives none. Awaits the parameter rows (the battle parameter file's
-  // table of 21 rows of 25 values kept by their low bytes, which the
-  // battle tables load so far only checks for presence): -1, so the
-  // side's levels never hold a stratagem back.
+  // gives none. The battle scene installs the battle parameter file's
+  // rows (ParameterRowLevel). Default: -1, so the side's levels never hold
+  // a stratagem back.
   int32_t (*parameterRowLevel)(int32_t row, int32_t stratagemClass) = [](int32_t, int32_t) { return int32_t{-1}; };
   // The bases the side's assaults may aim at, at most `capacity` into
   // `out`; their count. Awaits the army AI's base picks: none.

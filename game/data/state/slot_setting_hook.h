@@ -3,7 +3,8 @@
 // record holds four of them. Copying one into place is a battle-data rule
 // (it range-checks the id, officer and index words and reads the battle
 // purpose table), and battle data sits above this library; its checked copy
-// is the StateServices member `slotSettingCopy` (state_services.h). Without
+// is the StateServices member `slotSettingCopy` (state_services.h), which
+// the shell fills with CopyCheckedSlotSetting (game/battle/mode). Without
 // it nothing can be copied: SetBattleParamGroup then reports failure
 // instead of storing values that were never checked.
 

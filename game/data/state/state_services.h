@@ -84,8 +84,8 @@ struct StateServices {
   // The game-mode state's flag words. Production: TestGameModeFlags.
   // Default: no flag set.
   GameModeFlagsTest gameModeFlags = [](uint32_t, uint32_t) { return false; };
-  // The checked copy of a slot setting. Awaits the battle data. Default:
-  // nothing can be copied.
+  // The checked copy of a slot setting. Production: the battle data's
+  // CopyCheckedSlotSetting. Default: nothing can be copied.
   SlotSettingCopyHook slotSettingCopy = [](const int32_t*, int32_t*) { return false; };
   // A battle unit's equipment item. Awaits the battle data. Default: no
   // units.

@@ -136,6 +136,45 @@ TEST(PooledListTest, PopFrontUnlinksTheHeadAndReturnsItsIndexToTheRing) {
   EXPECT_EQ(f.list.freeRing.size, kCapacity);
 }
 
+TEST(PooledListTest, RemoveMovesTheCursorAndFreesTheIndex) {
+  ListFixture f;
+  PooledListNode* a = f.list.PushBack(10);
+  f.list.PushBack(11);
+  PooledListNode* c = f.list.PushBack(12);
+  // The cursor on the last node wraps to the first.
+  f.list.cursor = c;
+  EXPECT_EQ(f.list.Remove(c), 12u);
+  EXPECT_EQ(f.list.cursor, a);
+  EXPECT_EQ(f.Values(), (std::vector<uintptr_t>{10, 11}));
+  EXPECT_EQ(f.list.freeRing.size, 2u);
+  // A node not linked (already removed, or foreign) is refused.
+  EXPECT_EQ(f.list.Remove(c), 0u);
+  PooledListNode foreign{5, nullptr, nullptr};
+  EXPECT_EQ(f.list.Remove(&foreign), 0u);
+  EXPECT_EQ(f.list.Remove(nullptr), 0u);
+  EXPECT_EQ(f.list.count, 2u);
+  f.list.Remove(f.list.Front());
+  f.list.Remove(f.list.Front());
+  EXPECT_EQ(f.list.cursor, nullptr);
+  EXPECT_EQ(f.list.count, 0u);
+}
+
+TEST(PooledListTest, GetAtIndexOfAndInsertBefore) {
+  ListFixture f;
+  EXPECT_EQ(f.list.GetAt(0), 0u);
+  EXPECT_EQ(f.list.IndexOf(3), 0u);
+  PooledListNode* a = f.list.PushBack(1);
+  f.list.PushBack(3);
+  ASSERT_NE(f.list.InsertBefore(f.list.Front()->next, 2), nullptr);
+  ASSERT_NE(f.list.InsertBefore(a, 0), nullptr);
+  EXPECT_EQ(f.Values(), (std::vector<uintptr_t>{0, 1, 2, 3}));
+  EXPECT_EQ(f.list.GetAt(2), 2u);
+  EXPECT_EQ(f.list.GetAt(4), 0u);
+  EXPECT_EQ(f.list.IndexOf(3), 3u);
+  EXPECT_EQ(f.list.IndexOf(0), 0u);  // the first node and "none" read alike
+  EXPECT_EQ(f.list.InsertBefore(a, 9), nullptr);  // full
+}
+
 TEST(PooledListTest, ResetLinkedPoolRefillsTheRingInNodeOrder) {
   ListFixture f;
   for (uintptr_t v = 1; v <= 3; ++v) f.list.PushBack(v);

@@ -385,7 +385,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"state.battleData", Differs(state.battleData, stateNone.battleData), "the battle"},
       {"state.battleRequest", Differs(state.battleRequest, stateNone.battleRequest), "the battle data"},
       {"state.gameModeFlags", Differs(state.gameModeFlags, stateNone.gameModeFlags), nullptr},
-      {"state.slotSettingCopy", Differs(state.slotSettingCopy, stateNone.slotSettingCopy), "the battle data"},
+      {"state.slotSettingCopy", Differs(state.slotSettingCopy, stateNone.slotSettingCopy), nullptr},
       {"state.battleUnitEquip", Differs(state.battleUnitEquip, stateNone.battleUnitEquip), "the battle data"},
       {"state.positionValue", Differs(state.positionValue, stateNone.positionValue), "the battle preparation"},
       {"state.noticeList", Differs(state.noticeList, stateNone.noticeList), "the battle HUD"},

@@ -2,11 +2,14 @@
 // installation: the realm settlement's parameters come from the game
 // parameter file; the battle AI's tuning parameters, which the battle
 // scene installs from the battle's parameter file; and the menu model
-// scene's release of the battle data, which it installs too.
+// scene's release of the battle data, which it installs too; the parameter
+// rows' stratagem levels, read from the battle parameter file.
 
 #include "game/battle/scene/battle_scene_services.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_effect_emitters.h"
@@ -15,12 +18,15 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_scene_install.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/archive/linkdata_container.h"
 #include "game/data/state/master_data_load.h"
 #include "game/stage/stage_env_requests.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "tools/data_writers/battle_files_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
 
 namespace {
@@ -121,6 +127,33 @@ TEST_F(BattleSceneServicesTest, TheMenuModelScenesReleaseFreesTheBattleData) {
   // Nothing left to release: a second leave does nothing.
   GetModeServices().releaseMenuBattleWork();
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
+}
+
+// The side's stratagem requests read a class's level index from the
+// parameter rows the battle tables last loaded: byte 4 + class of the row,
+// a signed byte.
+TEST_F(BattleSceneServicesTest, StratagemLevelsComeFromTheBattleParameterRows) {
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  InstallBattleScene();
+  datawriters::BattleFilesWriter files;
+  files.parameterBase = 100;  // row 3's byte 6 is stored as 2181 = 0x885
+  std::vector<uint8_t> image = files.Parameters();
+  LinkDataContainer container;
+  ASSERT_TRUE(container.Attach(0, image.data(), static_cast<uint32_t>(image.size())));
+  BattleParameterTables& loaded = GetBattleTables().parameters;
+  const BattleParameterTables before = loaded;
+  ASSERT_TRUE(ReadBattleParameterTables(container, &loaded));
+  container.Release();
+  const StratagemServices& services = GetStratagemServices();
+  EXPECT_EQ(services.parameterRowLevel(3, 2), -123);
+  EXPECT_EQ(services.parameterRowLevel(21, 2), -1) << "no such row";
+  EXPECT_EQ(services.parameterRowLevel(3, 21), -1) << "past the row";
+  loaded.parameterRows[5][4 + 7] = 12;
+  EXPECT_EQ(services.parameterRowLevel(5, 7), 12);
+  loaded = before;
 }
 
 }  // namespace

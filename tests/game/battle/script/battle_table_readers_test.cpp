@@ -12,8 +12,11 @@
 #include <memory>
 #include <vector>
 
+#include "game/battle/script/battle_parameter_tables.h"
+#include "game/data/archive/linkdata_container.h"
 #include "tools/data_writers/battle_files_writer.h"
 #include "tools/data_writers/le_bytes.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
 
@@ -343,6 +346,70 @@ TEST_F(TableReadersTest, TruncatedOversizedAndMisplacedSubFilesAreRefused) {
   over.resize(over.size() + 44);
   EXPECT_FALSE(ReadStageObjectTable(over.data(), uint32_t(over.size()), tables.get()));
   EXPECT_FALSE(ReadStageObjectTable(nullptr, 0, tables.get()));
+}
+
+TEST(BattleParameterTablesTest, ARefusedSubFileLeavesTheTablesAsTheyWere) {
+  datawriters::BattleFilesWriter files;
+  std::vector<uint8_t> good = files.Parameters();
+  LinkDataContainer container;
+  ASSERT_TRUE(container.Attach(0, good.data(), static_cast<uint32_t>(good.size())));
+  static BattleParameterTables tables;
+  ASSERT_TRUE(ReadBattleParameterTables(container, &tables));
+  EXPECT_EQ(tables.parameterRows[0][1], 0xD1);  // 2001 = 0x7D1: its low byte
+  EXPECT_EQ(tables.shorts24[0], 4000);
+  container.Release();
+
+  struct Case {
+    uint32_t subFile;
+    uint32_t size;
+  } cases[] = {{0, 250}, {1, 86}, {2, 1049}, {3, 0}, {5, 46}, {6, 212}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subFile);
+    files.parameterBase = 7;
+    files.resize = {{{datawriters::BattleFilesWriter::File::kParameters, c.subFile}, c.size}};
+    std::vector<uint8_t> bad = files.Parameters();
+    LinkDataContainer damaged;
+    ASSERT_TRUE(damaged.Attach(0, bad.data(), static_cast<uint32_t>(bad.size())));
+    EXPECT_FALSE(ReadBattleParameterTables(damaged, &tables));
+    EXPECT_EQ(tables.shorts24[0], 4000);
+    damaged.Release();
+  }
+  // A container with fewer than seven sub-files.
+  datawriters::LinkDataContainerWriter six(0);
+  for (int32_t n = 0; n < 6; ++n) six.Add(std::vector<uint8_t>(84, 1));
+  std::vector<uint8_t> short6 = six.Build();
+  LinkDataContainer sixFiles;
+  ASSERT_TRUE(sixFiles.Attach(0, short6.data(), static_cast<uint32_t>(short6.size())));
+  EXPECT_FALSE(ReadBattleParameterTables(sixFiles, &tables));
+  sixFiles.Release();
+}
+
+// A parameter row's byte 4 + class is the class's level index, a signed
+// byte; rows past 20 and classes past the row have none.
+TEST(BattleParameterTablesTest, ParameterRowsGiveEachClassItsSignedLevel) {
+  datawriters::BattleFilesWriter files;
+  // Stored value row x 25 + byte + 2000 + 100: row 3's byte 6 is 2181,
+  // whose low byte 0x85 reads as -123.
+  files.parameterBase = 100;
+  std::vector<uint8_t> image = files.Parameters();
+  LinkDataContainer container;
+  ASSERT_TRUE(container.Attach(0, image.data(), static_cast<uint32_t>(image.size())));
+  static BattleParameterTables tables;
+  ASSERT_TRUE(ReadBattleParameterTables(container, &tables));
+  container.Release();
+  struct Case {
+    int32_t row;
+    int32_t stratagemClass;
+    int32_t level;
+  } cases[] = {
+      {3, 2, -123},                                         // 2181 = 0x885
+      {0, 0, static_cast<int8_t>((2100 + 4) & 0xFF)},       // the first class byte
+      {20, 20, static_cast<int8_t>((2100 + 524) & 0xFF)},   // the row's last byte
+      {21, 0, -1}, {-1, 0, -1}, {0, 21, -1}, {0, -1, -1},   // outside the rows
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParameterRowLevel(tables, c.row, c.stratagemClass), c.level) << c.row << " " << c.stratagemClass;
+  }
 }
 
 }  // namespace

@@ -157,6 +157,14 @@ TEST_F(BattleTablesTest, AWholeLoadFillsTheBlockTheTextsTheScriptAndTheStageObje
   EXPECT_EQ(area.orders[1].placement[kOrderWordDirection - 4], -90);
   EXPECT_EQ(area.orders[2].side, -1);
   EXPECT_EQ(block_->deployment.slotRecords[1][1], 0x77);
+  // The parameter tables in their kept forms: table 2 narrowed to bytes.
+  const BattleParameterTables& parameters = GetBattleTables().parameters;
+  EXPECT_EQ(parameters.table21x6[1][0], 6);
+  EXPECT_EQ(parameters.shorts42[41], 1041);
+  EXPECT_EQ(parameters.parameterRows[20][24], static_cast<uint8_t>(2000 + 524));
+  EXPECT_EQ(parameters.shorts21[20], 3020);
+  EXPECT_EQ(parameters.shorts24b[23], 5023);
+  EXPECT_EQ(parameters.table6x9[5][8], 6053);
   EXPECT_EQ(block_->deployment.block[1111], 0x66);
   EXPECT_EQ(block_->grid[0].routeNodes[1], 8);
   EXPECT_EQ(block_->grid[0].kind, 5);
@@ -476,6 +484,8 @@ TEST_F(BattleTablesTest, MissingOversizedAndDamagedFilesFailAndKeepWhatCameBefor
       {"common tables without sub-file 1's bytes", [](Files* f) { f->resize[{F::kCommonTables, 1}] = 0; }, {}, true,
        false},
       {"battle parameters missing", {}, drop(24180), true, false},
+      {"battle parameter table 2 truncated", [](Files* f) { f->resize[{F::kParameters, 2}] = 1049; }, {}, true, false},
+      {"battle parameter table 6 oversized", [](Files* f) { f->resize[{F::kParameters, 6}] = 220; }, {}, true, false},
       {"map container missing", {}, drop(25133 + kMap), true, false},
       {"grid truncated", [](Files* f) { f->resize[{F::kMapContainer, 2}] = 196607; }, {}, true, false},
       {"base owners empty", [](Files* f) { f->resize[{F::kMapContainer, 3}] = 0; }, {}, true, false},

@@ -57,6 +57,30 @@ TEST(AiParameterParseTest, AGoodFileFillsTheTableAndTheFixedRulesApply) {
   EXPECT_EQ(GetEngageRange(table, -1), 600);
 }
 
+// Only the edit mode's categories 31..49 take an edited officer's rows.
+TEST(AiParameterParseTest, EditSlotsOnlyTakeTheEditCategories) {
+  static UnitCategoryTable table;
+  std::memset(&table, 0xEE, sizeof(table));
+  uint8_t row[8];
+  uint8_t reactions[64];
+  std::memset(row, 7, sizeof(row));
+  std::memset(reactions, 3, sizeof(reactions));
+  for (const int32_t i : {30, 50, -1, 1000}) SetEditSlot(i, row, &table, reactions);
+  for (const int32_t i : {30, 0, 49}) {
+    EXPECT_EQ(table.categories[i].words[0], 0xEEEE) << i;
+    EXPECT_EQ(table.reactions[i * 4].bytes[0], 0xEE) << i;
+  }
+  SetEditSlot(31, row, &table, reactions);
+  SetEditSlot(49, row, &table, reactions);
+  for (const int32_t i : {31, 49}) {
+    EXPECT_EQ(table.categories[i].words[3], 0x0707) << i;
+    EXPECT_EQ(table.reactions[i * 4].bytes[0], 3) << i;
+    EXPECT_EQ(table.reactions[i * 4 + 3].bytes[15], 3) << i;
+  }
+  EXPECT_EQ(table.reactions[32 * 4].bytes[0], 0xEE) << "the next category's rows stay";
+  EXPECT_EQ(table.reactions[31 * 4 - 1].bytes[15], 0xEE) << "the category before stays";
+}
+
 TEST(AiParameterParseTest, ShortAndLongSubFilesArePaddedAndCut) {
   datawriters::AiParameterFileWriter file = SampleParameters();
   file.extra.assign(3000, 0x11);

@@ -1,0 +1,183 @@
+#pragma once
+// The defaults of the battle's small work records and the initialisers
+// that build a record from other data. Identifiers start at their none
+// values (-1, army 250, group 600, unit 150), states at their first
+// values, scale factors at 1.0.
+//
+// Sections: the records and their defaults, the builders.
+//
+// Defaults kept elsewhere: a battle unit record's are SetupBattleUnitRecord's
+// (battle_data_block.h), the music's fade parameters are BgmPlayParams'
+// member defaults (sound/managers/bgm_manager.h), and the unit category
+// table's load with its fixed rows is ParseAiParameters
+// (game/battle/sim/ai_parameters.h).
+
+#include <cstdint>
+
+// ------------------------------------------------- records and defaults ---
+// A table of the battle's XL holders: six entries of five words, then the
+// name (a pointer to the empty text until one is given).
+struct SixEntryTable {
+  int32_t entries[6][5];
+  uint8_t tail;
+  const char* name;
+};
+void InitSixEntryTable(SixEntryTable* table);
+
+// A map record of the mini-map and the info menu: six markers, two words
+// and 129 bytes.
+struct SixMarkerRecord {
+  int32_t markers[6][8];
+  int32_t first;
+  int32_t second;
+  uint8_t bytes[129];
+};
+void InitSixMarkerRecord(SixMarkerRecord* record);
+
+// A unit-slot record of the info menu and the battle.
+struct UnitSlotsRecord {
+  int32_t heads[3];
+  int32_t slots[15];
+  int32_t army;
+  int32_t side;
+  int32_t entries[9][4];
+  int32_t count;
+  uint8_t bytes[120];
+};
+void InitUnitSlotsRecord(UnitSlotsRecord* record);
+
+// A six-slot record of the battle data.
+struct SixSlotRecord {
+  int32_t slots[6];
+  uint8_t bytesA[6];
+  uint8_t bytesB[6];
+  int32_t words[6];
+  int32_t count;
+  int32_t first;
+  int32_t second;
+  int32_t kept;  // not reset
+  uint16_t half;
+  uint8_t byte;
+};
+void InitSixSlotRecord(SixSlotRecord* record);
+
+// The two target work records of the simulation and the HUD.
+struct TargetWorkRecordA {
+  int32_t id;
+  int32_t side;
+  int32_t army;
+  int32_t unit;
+  int32_t group;
+  int32_t kept0;  // not reset
+  float point[4];
+  float direction[4];
+  int32_t kept1[4];  // not reset
+  uint8_t flag;
+};
+void InitTargetWorkRecordA(TargetWorkRecordA* record);
+struct TargetWorkRecordB {
+  int32_t id;
+  int32_t side;
+  int32_t ids[3];
+  int32_t kept[4];  // not reset
+  int32_t count;
+  float point[4];
+  float direction[4];
+  uint16_t half;
+  uint8_t flag;
+  int32_t references[2];
+  int32_t words[3];
+};
+void InitTargetWorkRecordB(TargetWorkRecordB* record);
+
+// A list record of the battle scene.
+struct TargetListRecord {
+  int32_t id;
+  float points[2][4];
+  int16_t values[3];
+  int16_t side;
+};
+void InitTargetListRecord(TargetListRecord* record);
+
+// An XL holder's settings record.
+struct ThreeStateRecord {
+  int32_t states[3];
+  int32_t id;
+  int32_t words[2];
+  uint8_t flag;
+};
+void InitThreeStateRecord(ThreeStateRecord* record);
+
+// A record inside the battle data block.
+struct BattleBlockPart {
+  int32_t count;
+  int32_t id;
+  uint8_t bytes[116];
+};
+void InitBattleBlockPart(BattleBlockPart* part);
+
+// The battle set-up's packed formation settings, and their 32-bit form.
+struct FormationDefaults {
+  int32_t word;
+  uint16_t half;
+  uint16_t halves[3];
+  uint8_t spacing[3];  // 10
+  uint8_t ranks[3];    // 3
+  uint8_t slots[16];   // 0x80
+  uint8_t gap[2];      // not written
+  uint8_t kinds[10];   // 2
+  uint8_t kind;        // 2
+};
+void InitFormationDefaults(FormationDefaults* record);
+struct FormationDefaultsWide {
+  int32_t slots[16];  // 128
+  int32_t gap[2];     // not written
+  int32_t kinds[10];  // 2
+};
+void InitFormationDefaultsWide(FormationDefaultsWide* record);
+
+// An eight-entry table of the battle set-up.
+struct EightEntryTableEntry {
+  uint8_t kind;     // 19
+  uint8_t armyA;    // 250
+  uint8_t armyB;    // 250
+  uint8_t slot;     // 255
+  int32_t id;       // -1
+  int32_t value;    // 0
+};
+void InitEightEntryTable(EightEntryTableEntry table[8]);
+
+// --------------------------------------------------------------- builders ---
+// Ten pairs and ten values packed into bytes, after a word.
+struct PackedPairs {
+  int32_t word;
+  uint8_t pairBytes[20];
+  uint8_t valueBytes[10];
+};
+void PackPairsToBytes(PackedPairs* record, const int32_t pairs[10][2], const int32_t values[10], int32_t v);
+struct PackedSixteen {
+  int32_t word;
+  uint8_t bytes[16];
+};
+void PackSixteenToBytes(PackedSixteen* dst, const int32_t src[16], int32_t v);
+
+// A reference to an entry: a kind (negative: none), a pointer, a person id
+// and two indices.
+struct EntryRefSource {
+  int32_t kind;
+  const void* pointer;
+  int32_t personId;
+  int32_t indexA;
+  int32_t indexB;
+};
+struct EntryRef {
+  int32_t kind;
+  const void* pointer;
+  int32_t personId;
+  int32_t indexA;
+  int32_t indexB;
+};
+// Out takes the kind (3 for a negative one, and nothing else); the pointer
+// for kinds 0 and 1; the person id when 0..2269, else -1; for kind 2 the
+// two indices, each reset to 0 in the source first when outside 0..127.
+void ConvertEntryRef(EntryRefSource* source, EntryRef* out);

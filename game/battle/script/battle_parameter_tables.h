@@ -1,0 +1,49 @@
+#pragma once
+// The battle parameter tables: the seven sub-files of the battle parameter
+// file (24180), copied into their kept form when a battle's files load.
+//
+// Stored forms (little-endian): 0: 21 records of six 16-bit values; 1: 42
+// 16-bit values; 2: 21 records of 25 16-bit values, kept as their low
+// bytes; 3: 21 16-bit values; 4 and 5: 24 16-bit values each; 6: six
+// records of nine 32-bit values. A sub-file of another size is refused.
+
+#include <cstdint>
+
+class LinkDataContainer;
+
+inline constexpr int32_t kParameterTableSubFiles = 7;
+
+// Sub-file 2 holds the parameter rows: the game-mode state's parameter-row
+// index picks one, and its byte 4 + c is the level index (a signed byte)
+// of stratagem class c.
+inline constexpr int32_t kParameterRows = 21;
+inline constexpr int32_t kParameterRowBytes = 25;
+inline constexpr int32_t kParameterRowFirstClassLevel = 4;
+
+struct BattleParameterTables {
+  int16_t table21x6[21][6];
+  int16_t shorts42[42];
+  uint8_t parameterRows[kParameterRows][kParameterRowBytes];
+  int16_t shorts21[21];
+  int16_t shorts24[24];
+  int16_t shorts24b[24];
+  int32_t table6x9[6][9];
+};
+
+// Each copy takes one stored sub-file; false, the destination untouched,
+// when `size` is not the table's stored size.
+bool CopyTable21x6(const uint8_t* data, uint32_t size, int16_t out[21][6]);
+bool CopyShorts42(const uint8_t* data, uint32_t size, int16_t out[42]);
+// Keeps the low byte of each stored 16-bit value.
+bool NarrowTable21x25(const uint8_t* data, uint32_t size, uint8_t out[21][25]);
+bool CopyShorts21(const uint8_t* data, uint32_t size, int16_t out[21]);
+bool CopyShorts24(const uint8_t* data, uint32_t size, int16_t out[24]);
+bool CopyTable6x9(const uint8_t* data, uint32_t size, int32_t out[6][9]);
+
+// The level index that parameter row `row` gives stratagem class
+// `stratagemClass`; -1 for a row outside 0..20 or a class past the row.
+int32_t ParameterRowLevel(const BattleParameterTables& tables, int32_t row, int32_t stratagemClass);
+
+// All seven tables from the parameter file's container. The tables change
+// only when every sub-file reads; false otherwise.
+bool ReadBattleParameterTables(const LinkDataContainer& container, BattleParameterTables* tables);

@@ -1,0 +1,71 @@
+#include "game/battle/mode/record_initialisers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(RecordInitialisersTest, DefaultsStartAtTheirNoneValues) {
+  TargetWorkRecordA a;
+  std::memset(&a, 0x5A, sizeof(a));
+  InitTargetWorkRecordA(&a);
+  EXPECT_EQ(a.army, 250);
+  EXPECT_EQ(a.group, 600);
+  EXPECT_EQ(a.point[3], 1.0f);
+  EXPECT_EQ(a.direction[2], 1.0f);
+  EXPECT_EQ(a.kept0, 0x5A5A5A5A);  // words the initialiser does not own stay
+  UnitSlotsRecord slots;
+  InitUnitSlotsRecord(&slots);
+  EXPECT_EQ(slots.entries[8][2], 250);
+  EXPECT_EQ(slots.entries[8][3], 2);
+  EightEntryTableEntry eight[8];
+  InitEightEntryTable(eight);
+  EXPECT_EQ(eight[7].kind, 19);
+  EXPECT_EQ(eight[7].slot, 255);
+  EXPECT_EQ(eight[7].id, -1);
+  FormationDefaults f;
+  std::memset(&f, 0, sizeof(f));
+  InitFormationDefaults(&f);
+  EXPECT_EQ(f.slots[15], 0x80);
+  EXPECT_EQ(f.gap[0], 0);
+  EXPECT_EQ(f.kind, 2);
+  SixEntryTable six;
+  InitSixEntryTable(&six);
+  EXPECT_STREQ(six.name, "");
+  EXPECT_EQ(six.entries[5][2], -1);
+}
+
+TEST(RecordInitialisersTest, EntryRefChecksItsIds) {
+  int32_t thing = 0;
+  EntryRefSource source{2, &thing, 3000, 200, 5};
+  EntryRef out{};
+  ConvertEntryRef(&source, &out);
+  EXPECT_EQ(out.kind, 2);
+  EXPECT_EQ(out.pointer, nullptr);
+  EXPECT_EQ(out.personId, -1);
+  EXPECT_EQ(out.indexA, 0);
+  EXPECT_EQ(source.indexA, 0);
+  EXPECT_EQ(out.indexB, 5);
+  source = {1, &thing, 12, 9, 9};
+  ConvertEntryRef(&source, &out);
+  EXPECT_EQ(out.pointer, &thing);
+  EXPECT_EQ(out.personId, 12);
+  EXPECT_EQ(out.indexA, 0);
+  source.kind = -1;
+  out.personId = 77;
+  ConvertEntryRef(&source, &out);
+  EXPECT_EQ(out.kind, 3);
+  EXPECT_EQ(out.personId, 77);
+
+  int32_t pairs[10][2] = {{0x101, 2}};
+  int32_t values[10] = {0x1FF};
+  PackedPairs packed{};
+  PackPairsToBytes(&packed, pairs, values, 4);
+  EXPECT_EQ(packed.word, 4);
+  EXPECT_EQ(packed.pairBytes[0], 1);
+  EXPECT_EQ(packed.pairBytes[1], 2);
+  EXPECT_EQ(packed.valueBytes[0], 0xFF);
+}
+
+}  // namespace

@@ -434,6 +434,10 @@ class CDX9GraphicsDevice : public CSafeResource {
   // word rides along for hooks that want it. Null on failure.
   CDX9Texture* CreateTexture(uint32_t width, uint32_t height, uint32_t formatCode,
                              uint32_t extra = 0);
+  // A managed 2D texture of `levels` levels (1..15) made through the
+  // texture hook; null on failure or for a level count outside that range.
+  CDX9Texture* CreateMipTexture(uint32_t width, uint32_t height, uint32_t levels,
+                                uint32_t formatCode);
   // A render-target texture with one engine surface per level, listed for
   // resets. sRGB flag 1 reads and renders as sRGB. Null on failure.
   CDX9Texture* CreateSurfaceTexture(uint32_t width, uint32_t height, uint32_t levels,

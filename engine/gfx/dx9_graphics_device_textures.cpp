@@ -79,6 +79,21 @@ CDX9Texture* CDX9GraphicsDevice::CreateTexture(uint32_t width, uint32_t height,
   return new (block) CDX9Texture(allocator_, texture, width, height, 1, formatCode);
 }
 
+CDX9Texture* CDX9GraphicsDevice::CreateMipTexture(uint32_t width, uint32_t height,
+                                                 uint32_t levels, uint32_t formatCode) {
+  if (d3dDevice_ == nullptr || levels == 0 || levels > 15) return nullptr;
+  void* block = allocator_->AllocAlignedZeroed(sizeof(CDX9Texture), 16, kTextureTag);
+  if (block == nullptr) return nullptr;
+  g::CTexture9* texture = nullptr;
+  if (hooks_.texture(&texture, d3dDevice_, width, height, levels, formatCode, hooks_.user[3]) !=
+          0 ||
+      texture == nullptr) {
+    allocator_->Free(block);
+    return nullptr;
+  }
+  return new (block) CDX9Texture(allocator_, texture, width, height, levels, formatCode);
+}
+
 namespace {
 
 g::CSurface9* PlainLevel(g::CBaseTexture9* texture, uint32_t i) {

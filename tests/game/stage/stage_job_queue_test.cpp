@@ -51,8 +51,8 @@ TEST_F(StageJobQueueTest, SixteenJobsQueueInOrderAndTheSeventeenthIsRefused) {
   EXPECT_FALSE(IsStageJobPending(16));
   EXPECT_FALSE(IsStageJobPending(kStageJobNone));
 
-  // The first job becomes the current one and its record is free again;
-  // no second job starts while one is current.
+  // The first job becomes the current one; its record stays taken until
+  // the job is over, and no second job starts while one is current.
   StageJob job;
   ASSERT_TRUE(TakeNextStageJob(&job));
   EXPECT_EQ(job.handle, 0u);
@@ -60,21 +60,24 @@ TEST_F(StageJobQueueTest, SixteenJobsQueueInOrderAndTheSeventeenthIsRefused) {
   EXPECT_EQ(job.value, 100);
   EXPECT_TRUE(IsStageJobPending(0)) << "the current job is still pending";
   EXPECT_FALSE(TakeNextStageJob(&job));
-  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 7), 16u);
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 7), kStageJobNone) << "the current job holds its record";
   FinishCurrentStageJob();
   EXPECT_FALSE(IsStageJobPending(0));
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 7), 16u);
   ASSERT_TRUE(TakeNextStageJob(&job));
   EXPECT_EQ(job.handle, 1u);
   EXPECT_EQ(job.value, 101);
 }
 
-TEST_F(StageJobQueueTest, TheSerialWrapsAfter65535) {
+// Handles run 0..65,534: 65,535 is never handed out and never pending.
+TEST_F(StageJobQueueTest, TheSerialWrapsFrom65534To0) {
   StageJobQueue* queue = CreateStageJobQueue();
   ASSERT_NE(queue, nullptr);
-  queue->serial = 0xFFFF;
-  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 0), 0xFFFFu);
+  queue->serial = 65534;
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 0), 65534u);
   EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 0), 0u);
-  EXPECT_TRUE(IsStageJobPending(0xFFFF));
+  EXPECT_TRUE(IsStageJobPending(65534));
+  EXPECT_FALSE(IsStageJobPending(65535));
 }
 
 TEST_F(StageJobQueueTest, AFrameStampIsOldAfterFiveFrames) {

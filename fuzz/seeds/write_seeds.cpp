@@ -77,6 +77,7 @@
 #include "tools/data_writers/gimmick_param_writer.h"
 #include "tools/data_writers/gimmick_state_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
+#include "tools/data_writers/stage_model_files_writer.h"
 #include "tools/data_writers/stage_object_data_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
 #include "tools/data_writers/xf1g_mesh_group_writer.h"
@@ -1999,6 +2000,34 @@ Seeds OccluderFileSeeds() {
 // Stage layout files with shared bit maps (half the size of a full one): a
 // small grid with walls of every kind, both lists with marked tails and an
 // occluder quad; a single cell with nothing else; a file cut in its cells.
+// Stage texture blocks: two textures (32-bit colour and block-compressed
+// with its mips), one whose level data is cut short, and one whose entry
+// asks for a reserved type.
+Seeds StageTextureBlockSeeds() {
+  datawriters::StageTextureBlock two;
+  two.textures.push_back({datawriters::StageTexturePacked(1, 1, 2, 2), 0x11, 3, {}});
+  two.textures.push_back({datawriters::StageTexturePacked(3, 6, 4, 4), 0x22, 4, {}});
+  datawriters::StageTextureBlock cut = two;
+  cut.dataSize = 8;
+  datawriters::StageTextureBlock reserved;
+  reserved.textures.push_back({datawriters::StageTexturePacked(1, 1, 2, 2) | 1u, 0, 0, {}});
+  return {{"two-textures", datawriters::BuildStageTextureBlock(two)},
+          {"short-levels", datawriters::BuildStageTextureBlock(cut)},
+          {"reserved-type", datawriters::BuildStageTextureBlock(reserved)}};
+}
+
+// Containers of stage model lists: two lists of sample models, an empty
+// container, and one whose second list claims a model it does not hold.
+Seeds StageModelListsSeeds() {
+  const Bytes model = datawriters::BuildM1g(datawriters::SampleM1g());
+  const Bytes one = datawriters::BuildStageModelList({model});
+  const Bytes two = datawriters::BuildStageModelList({model, model});
+  const Bytes claims = datawriters::BuildStageModelList({model}, 2);
+  return {{"two-lists", datawriters::BuildStageModelLists({one, two})},
+          {"empty", datawriters::BuildStageModelLists({})},
+          {"missing-model", datawriters::BuildStageModelLists({one, claims})}};
+}
+
 Seeds StageLayoutFileSeeds() {
   datawriters::StageLayoutFile walled;
   walled.cellsX = 5;
@@ -2575,6 +2604,8 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"stage_layout_file", StageLayoutFileSeeds},
       {"stage_object_data", StageObjectDataSeeds},
       {"stage_object_file", StageObjectFileSeeds},
+      {"stage_texture_block", StageTextureBlockSeeds},
+      {"stage_model_lists", StageModelListsSeeds},
       {"gimmick_state_block", GimmickStateBlockSeeds},
       {"gimmick_param_file", GimmickParamFileSeeds},
       {"stage_light_sets", StageLightSetsSeeds},

@@ -1,5 +1,6 @@
 #include "game/stage/stage_texture_pool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -115,8 +116,11 @@ bool CreatePoolSlotTexture(int32_t size, StageTexturePoolSlot* slot) {
   int32_t edge = size / QualityDivisor();
   if (edge < kStagePoolMinEdge) edge = kStagePoolMinEdge;
   hxgl::CDX9DeviceLockScope hold(device);
-  slot->texture = device->CreateMipTexture(static_cast<uint32_t>(edge), static_cast<uint32_t>(edge),
-                                           kStagePoolMipLevels, kStagePoolTextureFormat);
+  // Eight levels, or as many as the edge has (a 32 texel texture has six):
+  // the device refuses a longer chain.
+  const uint32_t levels = std::min<uint32_t>(kStagePoolMipLevels, static_cast<uint32_t>(Log2(static_cast<uint32_t>(edge))) + 1);
+  slot->texture = device->CreateMipTexture(static_cast<uint32_t>(edge), static_cast<uint32_t>(edge), levels,
+                                           kStagePoolTextureFormat);
   if (slot->texture == nullptr) return false;
   slot->context = MakeOneEntryContext(slot->texture);
   if (slot->context == nullptr) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/data/archive/back_readers.h"
 #include "tests/engine/core/memory/system_fixture.h"
 
 namespace {
@@ -112,6 +113,116 @@ TEST_F(StageJobQueueTest, WithoutRoomForTheQueueThereIsNone) {
   EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 0), kStageJobNone);
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, sizeof(arena_)));
   freeBefore_ = GetProgramHeap().heap.GetFreeBytes();
+}
+
+}  // namespace
+
+// ------------------------------------------------- the reader hand-over
+
+namespace {
+
+struct JobStepLog {
+  std::vector<int32_t> steps;
+  std::vector<int32_t> done;
+};
+JobStepLog g_jobStepLog;
+
+void LogJobStep(int32_t, int32_t value) { g_jobStepLog.steps.push_back(value); }
+void LogJobDone(int32_t, int32_t value) { g_jobStepLog.done.push_back(value); }
+
+class StageJobHandOverTest : public StageJobQueueTest {
+ protected:
+  void SetUp() override {
+    StageJobQueueTest::SetUp();
+    g_jobStepLog = {};
+    ASSERT_NE(CreateStageJobQueue(), nullptr);
+  }
+  void TearDown() override {
+    RemoveStageReaderStep();
+    StageJobQueueTest::TearDown();
+  }
+  static bool StepRequested() { return HasBackReadRequest(kStageJobReader, &RunStageJobStep); }
+  // What the reader does with a request: the step on its thread, then
+  // "done" to the notify.
+  static void ReaderRunsTheStep() {
+    RunStageJobStep();
+    OnStageJobStep(kBackReadDone, 0);
+  }
+};
+
+TEST_F(StageJobHandOverTest, SeventeenSubmissionsWithoutAnUpdateRefuseTheLast) {
+  for (int32_t i = 0; i < kStageJobCount; ++i) EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, i), uint32_t(i));
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 16), kStageJobNone);
+}
+
+// Delay 0: current at the next update and handed to reader 0; the
+// completion runs after the last of its steps, then the record is free.
+TEST_F(StageJobHandOverTest, ADueJobRunsItsStepsThenItsCompletion) {
+  const uint32_t id = QueueStageJobWith(2, 41, &LogJobStep, &LogJobDone, 0.0f, 2);
+  ASSERT_EQ(id, 0u);
+  EXPECT_FALSE(StepRequested());
+  UpdateStageJobQueue(1.0f / 60);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, id);
+  EXPECT_TRUE(StepRequested());
+  ReaderRunsTheStep();
+  EXPECT_EQ(g_jobStepLog.steps, (std::vector<int32_t>{41}));
+  EXPECT_TRUE(g_jobStepLog.done.empty()) << "one step remains";
+  EXPECT_TRUE(StepRequested()) << "requested again for its second step";
+  ReaderRunsTheStep();
+  EXPECT_EQ(g_jobStepLog.steps, (std::vector<int32_t>{41, 41}));
+  EXPECT_EQ(g_jobStepLog.done, (std::vector<int32_t>{41}));
+  EXPECT_FALSE(IsStageJobPending(id));
+  EXPECT_FALSE(StepRequested());
+  EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone);
+}
+
+TEST_F(StageJobHandOverTest, DelaysCountDownAndTheFirstDueJobIsChosen) {
+  const uint32_t late = QueueStageJobWith(2, 1, &LogJobStep, &LogJobDone, 0.5f, 1);
+  const uint32_t soon = QueueStageJobWith(2, 2, &LogJobStep, &LogJobDone, 0.1f, 1);
+  UpdateStageJobQueue(0.25f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, soon) << "the older job is not due yet";
+  ReaderRunsTheStep();
+  UpdateStageJobQueue(0.2f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone) << "0.05 s left";
+  UpdateStageJobQueue(0.1f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, late);
+}
+
+TEST_F(StageJobHandOverTest, CancellingFollowsWhetherTheReaderStartedTheJob) {
+  EXPECT_FALSE(CancelStageJob(7)) << "not queued";
+  EXPECT_FALSE(CancelStageJob(kStageJobNone));
+  const uint32_t first = QueueStageJobWith(2, 1, &LogJobStep, &LogJobDone, 0.0f, 2);
+  const uint32_t second = QueueStageJobWith(2, 2, &LogJobStep, &LogJobDone, 0.0f, 1);
+  EXPECT_TRUE(CancelStageJob(second)) << "a waiting job";
+  EXPECT_FALSE(IsStageJobPending(second));
+  UpdateStageJobQueue(0.0f);
+  ASSERT_EQ(GetStageJobQueue()->current.handle, first);
+  // The reader holds it queued, no step ran yet: it can still go.
+  EXPECT_TRUE(CancelStageJob(first));
+  EXPECT_FALSE(StepRequested());
+  EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone);
+  // Once a step ran the job is waited for.
+  const uint32_t third = QueueStageJobWith(2, 3, &LogJobStep, &LogJobDone, 0.0f, 2);
+  UpdateStageJobQueue(0.0f);
+  ReaderRunsTheStep();
+  EXPECT_FALSE(CancelStageJob(third));
+  EXPECT_TRUE(IsStageJobPending(third));
+  // All sixteen records are free again once it completes.
+  ReaderRunsTheStep();
+  for (int32_t i = 0; i < kStageJobCount; ++i) EXPECT_NE(QueueStageJob(2, i), kStageJobNone);
+}
+
+// A stop of the readers aborts the step: the job ends without its
+// completion instead of holding the queue for ever.
+TEST_F(StageJobHandOverTest, AnAbortedStepEndsTheJobWithoutItsCompletion) {
+  const uint32_t id = QueueStageJobWith(2, 5, &LogJobStep, &LogJobDone, 0.0f, 1);
+  UpdateStageJobQueue(0.0f);
+  OnStageJobStep(kBackReadAborted, 0);
+  EXPECT_TRUE(g_jobStepLog.done.empty());
+  EXPECT_FALSE(IsStageJobPending(id));
+  const uint32_t next = QueueStageJobWith(2, 6, &LogJobStep, &LogJobDone, 0.0f, 1);
+  UpdateStageJobQueue(0.0f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, next);
 }
 
 }  // namespace

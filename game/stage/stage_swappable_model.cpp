@@ -105,8 +105,10 @@ uint8_t* InflateToNewBlock(uint8_t* packed, uint32_t packedSize, uint32_t* unpac
   if (packed == nullptr) return nullptr;
   uint8_t* block = nullptr;
   uint32_t total = 0;
-  if (packedSize >= 8) {
-    std::memcpy(&total, packed + 4, sizeof(total));
+  if (packedSize >= kLinkDataHeaderFixedBytes) {
+    // The entry header's total unpacked size (after the block size and
+    // the block count).
+    std::memcpy(&total, packed + 8, sizeof(total));
     if (total != 0) block = static_cast<uint8_t*>(GetProgramHeap().heap.AllocAligned(total, 16));
     if (block != nullptr && !InflateLinkDataEntry(packed, packedSize, block, total)) {
       FreeProgramHeap(block);

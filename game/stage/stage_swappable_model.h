@@ -61,10 +61,11 @@ void ReleaseSwappableMotions(SwappableModelRecord* record);
 // is set. False for a null model, another sub-file count, a sub-file
 // outside the model, or the first step that fails.
 bool ParseSwappableModel(const uint8_t* model, uint32_t size, SwappableModelRecord* record);
-// A packed block (its second word the unpacked size) unpacked into a new
-// program-heap block (alignment 16), which the caller frees; the packed
-// block is freed in every case. Null for a null block, fewer than 8 bytes,
-// no room or a block that does not unpack.
+// A packed block (a compressed archive entry, whose header gives the
+// unpacked size) unpacked into a new program-heap block (alignment 16),
+// which the caller frees; the packed block is freed in every case. Null
+// for a null block, a cut header, no room or a block that does not
+// unpack.
 uint8_t* InflateToNewBlock(uint8_t* packed, uint32_t packedSize, uint32_t* unpackedSize);
 // Model a (0..5) of the list: its sub-file read from the archive through
 // the list's container, unpacked, parsed into record a and freed. False,

@@ -469,9 +469,10 @@ class CDX9GraphicsDevice : public CSafeResource {
   // context is released and null returned.
   CDX9TexContext* ReloadTexContext(IInputStream* stream, CDX9TexContext* context);
   // Makes texture `index` of a loaded context anew from texture `source`
-  // of a container image held whole in memory (RecreateTextureInSet).
+  // of a container image held whole in memory (RecreateTextureInSet),
+  // dropping up to `dropLevels` top levels as a load at that quality does.
   bool RecreateTextureInSet(CDX9TexContext* set, const void* data, uint32_t size, uint32_t index,
-                            uint32_t source);
+                            uint32_t source, uint32_t dropLevels = 0);
 
  private:
   enum LoadMode : uint32_t { kLoadCreate = 1, kLoadFill = 2, kLoadBoth = 3 };

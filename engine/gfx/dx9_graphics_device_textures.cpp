@@ -309,7 +309,7 @@ CDX9TexContext* CDX9GraphicsDevice::ReloadTexContext(IInputStream* stream,
 }
 
 bool CDX9GraphicsDevice::RecreateTextureInSet(CDX9TexContext* set, const void* data, uint32_t size,
-                                              uint32_t index, uint32_t source) {
+                                              uint32_t index, uint32_t source, uint32_t dropLevels) {
   if (set == nullptr || data == nullptr) return false;
   S_DX9_GD_TEX_CTX_LIST* node = set->GetListNode();
   if (node == nullptr || index >= node->textureCount || index >= set->GetSlotCount()) return false;
@@ -335,7 +335,7 @@ bool CDX9GraphicsDevice::RecreateTextureInSet(CDX9TexContext* set, const void* d
     at += gt1g::kExtensionBytes;
   }
   S_DX9_GD_TEX_SLOT fresh;
-  if (!CreateContainerTexture(&fresh, w.word0, w.word1, extension, 0)) return false;
+  if (!CreateContainerTexture(&fresh, w.word0, w.word1, extension, dropLevels)) return false;
   CByteArrayInputStream stream;
   if (!stream.Open(bytes + at, static_cast<uint32_t>(size - at)) ||
       !FillContainerTexture(&stream, &fresh, w.word0)) {

@@ -396,6 +396,30 @@ void ResetActiveSingleModel() {
   if (set != nullptr && set->table != nullptr && set->table->single != nullptr) set->table->single->ResetRenderState();
 }
 
+void FinishStageModels(StageModelTable* table) {
+  if (table == nullptr) return;
+  const StageServices& services = GetStageServices();
+  if (UsesSingleModel()) {
+    if (table->single != nullptr) services.finishStageModel(table->single);
+    return;
+  }
+  for (int32_t i = 0; table->models != nullptr && i < table->modelCount; ++i) services.finishStageModel(&table->models[i]);
+}
+
+void AddStageModelSetToScene(StageModelSet* set) {
+  if (set == nullptr) return;
+  const StageServices& services = GetStageServices();
+  for (int32_t list = 0; set->models != nullptr && list < kStageModelLists; ++list) {
+    for (int32_t i = 0; i < set->listCounts[list]; ++i) {
+      const int32_t at = set->listStarts[list] + i;
+      if (at >= 0 && at < kStageModelEntryCapacity && set->models[at].model != nullptr) {
+        services.addSceneModel(set->models[at].model);
+      }
+    }
+  }
+  if (IsBattleStage() || UsesSingleModel()) FinishStageModels(set->table);
+}
+
 // -------------------------------------------------------------- the lookups
 
 hxgl::CDX9TexContext* GetStageModelTextures(int32_t n, const StageModelSet* set) {

@@ -213,6 +213,14 @@ StageModel* GetStageModelOfSet(const StageModelSet* set, int32_t n);
 void ResetStageModelByIndex(StageModelTable* table, int32_t n);
 void ResetActiveSingleModel();
 
+// Every model of the four lists handed to the scene draw manager; then,
+// on large stages, on a preview screen or in banner mode, the stage
+// models finished (FinishStageModels).
+void AddStageModelSetToScene(StageModelSet* set);
+// Outside preview and banner mode every model of the table finished
+// (StageServices::finishStageModel), else the single model.
+void FinishStageModels(StageModelTable* table);
+
 // -------------------------------------------------------------- the lookups ---
 // Outside preview and banner mode model n of the set's table, else the
 // single model: its texture context when it is not empty, has a model and

@@ -26,6 +26,7 @@ struct StageTimedObjectSlot;
 namespace hxgl {
 class CDX9TexContext;
 class CDX9Texture;
+class CModelData;
 class COcean;
 }  // namespace hxgl
 
@@ -152,6 +153,10 @@ struct StageServices {
   // (FinishStageModelTextures). Awaits the stage support operations.
   // Default: nothing.
   void (*finishStageModel)(StageModel* model) = [](StageModel*) {};
+  // Hands an engine model of the model set's lists to the scene draw
+  // manager. Awaits the scene draw manager's model registration.
+  // Default: nothing is handed over.
+  void (*addSceneModel)(hxgl::CModelData* model) = [](hxgl::CModelData*) {};
   // The swappable model's sub-file readers (stage_swappable_model.h): the
   // model data block (64-byte header, then 512-byte texture blocks), the
   // dynamic model description, the model body, the part list (second word

@@ -15,6 +15,7 @@
 #include "engine/scene/model_data.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_model.h"
+#include "game/stage/stage_services.h"
 #include "game/stage/stage_texture_block.h"
 #include "pf/gfx.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -251,6 +252,35 @@ TEST_F(StageModelLookupTest, TheModelTableReadsItsModels) {
   EXPECT_FALSE(LoadStageModelTable(static_cast<uint32_t>(table.size()), table.data(), set_.table)) << "above 4";
   table[8] = 3;
   EXPECT_FALSE(LoadStageModelTable(static_cast<uint32_t>(table.size()), table.data(), set_.table)) << "one missing";
+}
+
+struct SceneHandOver {
+  std::vector<const hxgl::CModelData*> added;
+  std::vector<const StageModel*> finished;
+};
+SceneHandOver g_sceneHandOver;
+
+// Every model of the lists goes to the scene; the stage models are
+// finished only on large stages, preview screens and in banner mode (the
+// single model then).
+TEST_F(StageModelLookupTest, TheListsGoToTheSceneAndPreviewFinishesTheSingleModel) {
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  g_sceneHandOver = {};
+  stage->addSceneModel = [](hxgl::CModelData* m) { g_sceneHandOver.added.push_back(m); };
+  stage->finishStageModel = [](StageModel* m) { g_sceneHandOver.finished.push_back(m); };
+  const Bytes model = SampleModel();
+  ASSERT_TRUE(Load(datawriters::BuildStageModelLists(
+      {datawriters::BuildStageModelList({model}), datawriters::BuildStageModelList({model, model})})));
+  AddStageModelSetToScene(&set_);
+  EXPECT_EQ(g_sceneHandOver.added,
+            (std::vector<const hxgl::CModelData*>{set_.models[0].model, set_.models[1].model, set_.models[2].model}));
+  EXPECT_TRUE(g_sceneHandOver.finished.empty()) << "an ordinary stage finishes its models later";
+  FinishStageModels(set_.table);
+  EXPECT_EQ(g_sceneHandOver.finished.size(), 4u) << "every model of the table";
+  g_sceneHandOver = {};
+  frame_->currentScreenFlag = [](uint32_t bits) { return (bits & 0x40) != 0; };
+  AddStageModelSetToScene(&set_);
+  EXPECT_EQ(g_sceneHandOver.finished, (std::vector<const StageModel*>{set_.table->single}));
 }
 
 // ------------------------------------------------------ the texture block

@@ -2028,6 +2028,21 @@ Seeds StageModelListsSeeds() {
           {"missing-model", datawriters::BuildStageModelLists({one, claims})}};
 }
 
+// Swappable models: an unpacked model of five sub-files, the same packed
+// as an archive entry, and a model of four sub-files.
+Seeds StageSwappableModelSeeds() {
+  datawriters::LinkDataContainerWriter five(0);
+  datawriters::LinkDataContainerWriter four(0);
+  for (uint8_t i = 0; i < 5; ++i) {
+    five.Add(Bytes(24, static_cast<uint8_t>(i + 1)));
+    if (i < 4) four.Add(Bytes(24, static_cast<uint8_t>(i + 1)));
+  }
+  const Bytes unpacked = five.Build();
+  return {{"unpacked-five", unpacked},
+          {"packed-five", datawriters::BuildCompressedEntry(unpacked, 0x8000)},
+          {"unpacked-four", four.Build()}};
+}
+
 Seeds StageLayoutFileSeeds() {
   datawriters::StageLayoutFile walled;
   walled.cellsX = 5;
@@ -2606,6 +2621,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"stage_object_file", StageObjectFileSeeds},
       {"stage_texture_block", StageTextureBlockSeeds},
       {"stage_model_lists", StageModelListsSeeds},
+      {"stage_swappable_model", StageSwappableModelSeeds},
       {"gimmick_state_block", GimmickStateBlockSeeds},
       {"gimmick_param_file", GimmickParamFileSeeds},
       {"stage_light_sets", StageLightSetsSeeds},

@@ -15,7 +15,7 @@ namespace {
 StageJobQueue* g_stageJobQueue = nullptr;
 
 // The order of the two locks is fixed: background reader 0's lock before
-// the stage lock, as the reader's notify (OnStageJobStep) takes them.
+// the stage lock, as the reader's notify (OnStageRequestStep) takes them.
 class ReaderLock {
  public:
   ReaderLock() : lock_(GetBackReader(kStageJobReader).lock) { EnterLockOrGlobal(lock_); }
@@ -64,7 +64,7 @@ void RequestCurrentStep(StageJobQueue* queue) {
   g_runningStep.step.store(queue->current.step);
   g_runningStep.kind.store(queue->current.kind);
   g_runningStep.value.store(queue->current.value);
-  (void)RequestBackRead(kStageJobReader, &RunStageJobStep, &OnStageJobStep, kStageJobReadPriority);
+  (void)RequestBackRead(kStageJobReader, &RunStageJobStep, &OnStageRequestStep, kStageJobReadPriority);
 }
 
 class StageLock {
@@ -152,7 +152,11 @@ uint32_t QueueStageJobWith(int32_t kind, int32_t value, StageJobStep step, Stage
   return job.handle;
 }
 
-StageJob* FindStageJob(StageJobQueue* queue, uint32_t handle) {
+void LockStageLoadQueue() { EnterLockOrGlobal(g_stageJobQueue != nullptr ? g_stageJobQueue->lock : nullptr); }
+
+void UnlockStageLoadQueue() { LeaveLockOrGlobal(g_stageJobQueue != nullptr ? g_stageJobQueue->lock : nullptr); }
+
+StageJob* FindLoadRequestById(StageJobQueue* queue, uint32_t handle) {
   if (queue == nullptr || handle >= kStageJobSerialWrap) return nullptr;
   for (StageJob& job : queue->jobs) {
     if (job.kind != -1 && job.handle == handle) return &job;
@@ -171,12 +175,12 @@ bool IsStageJobPending(uint32_t handle) {
   return false;
 }
 
-bool CancelStageJob(uint32_t handle) {
+bool CancelStageLoadRequest(uint32_t handle) {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr || handle >= kStageJobSerialWrap) return false;
   ReaderLock reader;
   StageLock hold(queue);
-  StageJob* job = FindStageJob(queue, handle);
+  StageJob* job = FindLoadRequestById(queue, handle);
   if (job == nullptr) return false;
   if (queue->current.handle != handle) {
     UnlinkQueued(queue, static_cast<int32_t>(job - queue->jobs));
@@ -207,14 +211,14 @@ void FinishCurrentStageJob() {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr) return;
   StageLock hold(queue);
-  StageJob* job = FindStageJob(queue, queue->current.handle);
+  StageJob* job = FindLoadRequestById(queue, queue->current.handle);
   if (job != nullptr) FreeRecord(queue, job);
   queue->current = StageJob{};
 }
 
 // ---------------------------------------------------- the per-frame hand-over
 
-void UpdateStageJobQueue(float dt) {
+void UpdateStageLoadQueue(float dt) {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr) return;
   ReaderLock reader;
@@ -237,7 +241,7 @@ void RunStageJobStep() {
   if (step != nullptr) step(g_runningStep.kind.load(), g_runningStep.value.load());
 }
 
-void OnStageJobStep(uint32_t state, uint32_t /*waited*/) {
+void OnStageRequestStep(uint32_t state, uint32_t /*waited*/) {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr || (state != kBackReadDone && state != kBackReadAborted)) return;
   StageJob finished;
@@ -250,7 +254,7 @@ void OnStageJobStep(uint32_t state, uint32_t /*waited*/) {
       return;
     }
     finished = queue->current;
-    StageJob* job = FindStageJob(queue, finished.handle);
+    StageJob* job = FindLoadRequestById(queue, finished.handle);
     if (job != nullptr) FreeRecord(queue, job);
     queue->current = StageJob{};
   }

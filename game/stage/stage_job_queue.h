@@ -12,7 +12,7 @@
 // absence (nothing queued, nothing pending).
 //
 // Threads: queued on the stepping thread, counted down and handed to the
-// background reader by UpdateStageJobQueue; the steps run on the reader's
+// background reader by UpdateStageLoadQueue; the steps run on the reader's
 // thread, their completions on the thread that polls the readers; every
 // operation takes the stage lock (the global resource lock when the engine
 // could not make one).
@@ -95,9 +95,14 @@ bool IsStageJobPending(uint32_t handle);
 // job is dropped only before its first step ran and while the reader has
 // not started it (its reader slot free or queued): the reader's slot is
 // removed too. False otherwise, and for a handle no job carries.
-bool CancelStageJob(uint32_t handle);
+bool CancelStageLoadRequest(uint32_t handle);
+// The stage lock held by a caller that reads or writes job handles kept
+// in the stage's records (the global resource lock without a queue).
+// Re-entrant; every lock needs its unlock on the same thread.
+void LockStageLoadQueue();
+void UnlockStageLoadQueue();
 // The record holding `handle`, or null.
-StageJob* FindStageJob(StageJobQueue* queue, uint32_t handle);
+StageJob* FindLoadRequestById(StageJobQueue* queue, uint32_t handle);
 // Under the stage lock: the first queued job becomes the current one (its
 // record stays taken until the job completes); false, with nothing
 // changed, when a job is current already or none is queued.
@@ -110,15 +115,15 @@ void FinishCurrentStageJob();
 // Once per frame on the stepping thread, `dt` in seconds: every queued
 // job's delay is lowered by dt (not below 0), oldest first; while no job
 // is current the first whose delay is 0 becomes current and its step is
-// requested on background reader 0 (priority 32), with OnStageJobStep as
+// requested on background reader 0 (priority 32), with OnStageRequestStep as
 // the reader's notify. Nothing without a queue.
-void UpdateStageJobQueue(float dt);
+void UpdateStageLoadQueue(float dt);
 // The reader's notify for the stage's step (on the polling thread): on
 // "done" one more step counts; while steps remain the step is requested
 // again; after the last the completion runs and the job is over. A step
 // the reader aborted (a stop of the readers) ends the job without its
 // completion, so the queue does not wait for it for ever.
-void OnStageJobStep(uint32_t state, uint32_t waited);
+void OnStageRequestStep(uint32_t state, uint32_t waited);
 // The job background reader 0 runs for the stage: the current job's step.
 void RunStageJobStep();
 // Takes the stage's step off background reader 0 when it holds it (and

@@ -29,7 +29,7 @@ void StageModel::ResetRenderState() {
 
 bool RetargetModelRequest(StageModel* model, int32_t index, uint64_t now) {
   if (model == nullptr || (model->flags & kStageModelHasModel) != 0) return false;
-  if (IsStageJobPending(model->requestId)) (void)CancelStageJob(model->requestId);
+  if (IsStageJobPending(model->requestId)) (void)CancelStageLoadRequest(model->requestId);
   if (index != model->pendingIndex) {
     model->pendingIndex = index;
     model->flags &= ~kStageModelHasModel;

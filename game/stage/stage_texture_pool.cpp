@@ -181,6 +181,19 @@ bool CreateStageTexturePool(StageTexturePool* pool, hxgl::IMemoryAllocator* allo
   return true;
 }
 
+void ClearStageTexturePool(StageTexturePool* pool) {
+  if (pool == nullptr) return;
+  {
+    hxgl::CDX9DeviceLockScope hold(hxgl::GetGraphicsDevice());
+    DropContext(&pool->defaultContext);
+    DropTexture(&pool->defaultTexture);
+  }
+  for (int32_t i = 0; pool->slots != nullptr && i < pool->slotCount; ++i) {
+    ReleasePoolSlot(&pool->slots[i]);
+    pool->slots[i].immediateKinds = 0;
+  }
+}
+
 void ClearPoolSlotFlags(StageTexturePoolSlot* slot) {
   if (slot == nullptr) return;
   slot->texture = nullptr;

@@ -83,6 +83,9 @@ void ReleasePoolSlot(StageTexturePoolSlot* slot);
 // The default entry and every slot released and the slot array returned
 // to its allocator; nothing for a pool never built.
 void ReleaseStageTexturePool(StageTexturePool* pool);
+// The default entry and every slot's texture and context released and
+// every slot record cleared; the slot array stays for the next build.
+void ClearStageTexturePool(StageTexturePool* pool);
 // Every slot record's texture, context, size and flag cleared without
 // releasing anything (after the owner released them another way).
 void ClearPoolFlags(StageTexturePool* pool);

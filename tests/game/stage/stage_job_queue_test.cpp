@@ -146,7 +146,7 @@ class StageJobHandOverTest : public StageJobQueueTest {
   // "done" to the notify.
   static void ReaderRunsTheStep() {
     RunStageJobStep();
-    OnStageJobStep(kBackReadDone, 0);
+    OnStageRequestStep(kBackReadDone, 0);
   }
 };
 
@@ -161,7 +161,7 @@ TEST_F(StageJobHandOverTest, ADueJobRunsItsStepsThenItsCompletion) {
   const uint32_t id = QueueStageJobWith(2, 41, &LogJobStep, &LogJobDone, 0.0f, 2);
   ASSERT_EQ(id, 0u);
   EXPECT_FALSE(StepRequested());
-  UpdateStageJobQueue(1.0f / 60);
+  UpdateStageLoadQueue(1.0f / 60);
   EXPECT_EQ(GetStageJobQueue()->current.handle, id);
   EXPECT_TRUE(StepRequested());
   ReaderRunsTheStep();
@@ -179,33 +179,33 @@ TEST_F(StageJobHandOverTest, ADueJobRunsItsStepsThenItsCompletion) {
 TEST_F(StageJobHandOverTest, DelaysCountDownAndTheFirstDueJobIsChosen) {
   const uint32_t late = QueueStageJobWith(2, 1, &LogJobStep, &LogJobDone, 0.5f, 1);
   const uint32_t soon = QueueStageJobWith(2, 2, &LogJobStep, &LogJobDone, 0.1f, 1);
-  UpdateStageJobQueue(0.25f);
+  UpdateStageLoadQueue(0.25f);
   EXPECT_EQ(GetStageJobQueue()->current.handle, soon) << "the older job is not due yet";
   ReaderRunsTheStep();
-  UpdateStageJobQueue(0.2f);
+  UpdateStageLoadQueue(0.2f);
   EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone) << "0.05 s left";
-  UpdateStageJobQueue(0.1f);
+  UpdateStageLoadQueue(0.1f);
   EXPECT_EQ(GetStageJobQueue()->current.handle, late);
 }
 
 TEST_F(StageJobHandOverTest, CancellingFollowsWhetherTheReaderStartedTheJob) {
-  EXPECT_FALSE(CancelStageJob(7)) << "not queued";
-  EXPECT_FALSE(CancelStageJob(kStageJobNone));
+  EXPECT_FALSE(CancelStageLoadRequest(7)) << "not queued";
+  EXPECT_FALSE(CancelStageLoadRequest(kStageJobNone));
   const uint32_t first = QueueStageJobWith(2, 1, &LogJobStep, &LogJobDone, 0.0f, 2);
   const uint32_t second = QueueStageJobWith(2, 2, &LogJobStep, &LogJobDone, 0.0f, 1);
-  EXPECT_TRUE(CancelStageJob(second)) << "a waiting job";
+  EXPECT_TRUE(CancelStageLoadRequest(second)) << "a waiting job";
   EXPECT_FALSE(IsStageJobPending(second));
-  UpdateStageJobQueue(0.0f);
+  UpdateStageLoadQueue(0.0f);
   ASSERT_EQ(GetStageJobQueue()->current.handle, first);
   // The reader holds it queued, no step ran yet: it can still go.
-  EXPECT_TRUE(CancelStageJob(first));
+  EXPECT_TRUE(CancelStageLoadRequest(first));
   EXPECT_FALSE(StepRequested());
   EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone);
   // Once a step ran the job is waited for.
   const uint32_t third = QueueStageJobWith(2, 3, &LogJobStep, &LogJobDone, 0.0f, 2);
-  UpdateStageJobQueue(0.0f);
+  UpdateStageLoadQueue(0.0f);
   ReaderRunsTheStep();
-  EXPECT_FALSE(CancelStageJob(third));
+  EXPECT_FALSE(CancelStageLoadRequest(third));
   EXPECT_TRUE(IsStageJobPending(third));
   // All sixteen records are free again once it completes.
   ReaderRunsTheStep();
@@ -216,12 +216,12 @@ TEST_F(StageJobHandOverTest, CancellingFollowsWhetherTheReaderStartedTheJob) {
 // completion instead of holding the queue for ever.
 TEST_F(StageJobHandOverTest, AnAbortedStepEndsTheJobWithoutItsCompletion) {
   const uint32_t id = QueueStageJobWith(2, 5, &LogJobStep, &LogJobDone, 0.0f, 1);
-  UpdateStageJobQueue(0.0f);
-  OnStageJobStep(kBackReadAborted, 0);
+  UpdateStageLoadQueue(0.0f);
+  OnStageRequestStep(kBackReadAborted, 0);
   EXPECT_TRUE(g_jobStepLog.done.empty());
   EXPECT_FALSE(IsStageJobPending(id));
   const uint32_t next = QueueStageJobWith(2, 6, &LogJobStep, &LogJobDone, 0.0f, 1);
-  UpdateStageJobQueue(0.0f);
+  UpdateStageLoadQueue(0.0f);
   EXPECT_EQ(GetStageJobQueue()->current.handle, next);
 }
 

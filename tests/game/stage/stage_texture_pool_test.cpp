@@ -175,6 +175,26 @@ TEST_F(StageTexturePoolTest, TheQualityDivisorShrinksTheSlotTextures) {
   ASSERT_EQ(SlotIndex(PlaceTextureInPool(image.data(), static_cast<uint32_t>(image.size()), &pool_)), 0);
 }
 
+// Clearing lets every texture go but keeps the slot array; a pool built
+// again over it takes a fresh array.
+TEST_F(StageTexturePoolTest, ClearingReleasesTheTexturesAndKeepsTheSlots) {
+  ASSERT_TRUE(CreateStageTexturePool(&pool_, &allocator_));
+  pool_.slots[3].inUse = 1;
+  ClearStageTexturePool(&pool_);
+  ASSERT_NE(pool_.slots, nullptr);
+  EXPECT_EQ(pool_.slotCount, kStageTexturePoolSmallSlots);
+  EXPECT_EQ(pool_.defaultTexture, nullptr);
+  for (int32_t i : {0, 3, 183}) {
+    EXPECT_EQ(pool_.slots[i].texture, nullptr) << i;
+    EXPECT_EQ(pool_.slots[i].context, nullptr) << i;
+    EXPECT_EQ(pool_.slots[i].size, 0) << i;
+    EXPECT_EQ(pool_.slots[i].inUse, 0) << i;
+  }
+  EXPECT_EQ(FindFreePoolSlot(&pool_, 64), nullptr) << "no slot has a texture";
+  ASSERT_TRUE(CreateStageTexturePool(&pool_, &allocator_));
+  EXPECT_NE(FindFreePoolSlot(&pool_, 64), nullptr);
+}
+
 TEST_F(StageTexturePoolTest, WithoutADeviceNoPoolIsMade) {
   while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
   EXPECT_FALSE(CreateStageTexturePool(&pool_, &allocator_));

@@ -76,6 +76,7 @@
 #include "tools/data_writers/occluder_file_writer.h"
 #include "tools/data_writers/gimmick_param_writer.h"
 #include "tools/data_writers/gimmick_state_writer.h"
+#include "tools/data_writers/stage_env_tables_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
 #include "tools/data_writers/stage_model_files_writer.h"
 #include "tools/data_writers/stage_object_data_writer.h"
@@ -2185,6 +2186,43 @@ Seeds StageSettingsFileSeeds() {
   return {{"variants", variants}, {"sub-file-0-only", single}, {"short-variant", shortVariant}};
 }
 
+// Two definitions and the three zone rows; definitions past ten rows with
+// out-of-range weights; a zone table of two rows (refused).
+Seeds StageEnvTablesSeeds() {
+  datawriters::StageEnvTables good;
+  good.definitions[0] = {{705, 2.0f, 1.0f, 3, 4, 100.0f, 600.0f, 1, 10},
+                         {706, 5.0f, 0.0f, 17, 17, 0.0f, 50.0f, 0, 30}};
+  good.definitions[1] = {{800, 1.0f, 0.5f, 0, 0, 10.0f, 20.0f, 0, 7}};
+  good.zoneMark = 1.0f;
+  datawriters::StageEnvTables crowded;
+  for (int32_t i = 0; i < 12; ++i) {
+    crowded.definitions[0].push_back({i, 1.0f, 3.0f, i, 16 - i, -50.0f, 50.0f, i & 1, i == 0 ? -3 : 70000});
+  }
+  datawriters::StageEnvTables twoZones = good;
+  twoZones.zoneRows = 2;
+  return {{"good", datawriters::BuildStageEnvTables(good)},
+          {"crowded", datawriters::BuildStageEnvTables(crowded)},
+          {"two-zone-rows", datawriters::BuildStageEnvTables(twoZones)}};
+}
+
+// A nine-part sky, two water images and a texture image; the same with an
+// eight-part sky (refused while a sky is asked for); two sub-files only
+// (refused); an environment parameter header of three records.
+Seeds StageSharedSettingsSeeds() {
+  auto sky = [](int parts) {
+    datawriters::LinkDataContainerWriter writer(0);
+    for (int i = 0; i < parts; ++i) writer.Add({1, 2, 3, 4});
+    return writer.Build();
+  };
+  const Bytes water = datawriters::LinkDataContainerWriter(0).Add({5, 6}).Add({7, 8}).Build();
+  const Bytes good = datawriters::LinkDataContainerWriter(0).Add(sky(9)).Add(water).Add({9, 9, 9, 9}).Build();
+  const Bytes eight = datawriters::LinkDataContainerWriter(0).Add(sky(8)).Add(water).Add({9}).Build();
+  const Bytes two = datawriters::LinkDataContainerWriter(0).Add(sky(9)).Add(water).Build();
+  Bytes params(16 + 3 * 8, 0);
+  params[8] = 3;
+  return {{"good", good}, {"eight-part-sky", eight}, {"two-sub-files", two}, {"env-params", params}};
+}
+
 // A single patch in the old form with every optional block; a depth-2
 // quadtree; one with inner nodes that only hold children.
 Seeds TerrainFileSeeds() {
@@ -2626,6 +2664,8 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"gimmick_param_file", GimmickParamFileSeeds},
       {"stage_light_sets", StageLightSetsSeeds},
       {"stage_settings_file", StageSettingsFileSeeds},
+      {"stage_env_tables", StageEnvTablesSeeds},
+      {"stage_shared_settings", StageSharedSettingsSeeds},
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},

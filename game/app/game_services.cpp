@@ -54,6 +54,7 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_ground_sounds.h"
@@ -523,6 +524,13 @@ void InstallGameServices(GameSystem* system) {
   g_stage.restartGimmicks = [] { StartStageGimmicks(GetCurStageSetSlot7()); };
   g_stage.updateGimmickSet = &UpdateGimmickSet;
   g_stage.releaseGimmickSet = &ReleaseStageGimmicks;
+  // The shared stage settings' textures get the texture quality of every
+  // other texture the game loads.
+  g_stage.createTexContext = [](const void* data, uint32_t size) { return CreateFilteredTexContext(data, size); };
+  g_stage.loadGimmickParams = [](StageGimmickSet* set, const uint8_t* bytes, uint32_t size,
+                                 hxgl::IMemoryAllocator* allocator) {
+    return set != nullptr && LoadGimmickParamFile(&set->paramFile, bytes, size, allocator) == GIMMICK_PARAM_OK;
+  };
   // The banner officer's design on the flag-bearing objects is the
   // gimmick library's (its base flags carry the colours).
   g_stage.applyObjectFlagDesign = &ApplyObjectFlagDesign;

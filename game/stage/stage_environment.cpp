@@ -16,12 +16,15 @@
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
+#include "game/stage/stage_env_requests.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_shared_settings.h"
 #include "game/stage/stage_water_surface.h"
 #include "game/stage/stage_wind.h"
+#include "game/stage/stage_wind_update.h"
 #include "engine/scene/nature/grass_wind.h"
 
 namespace {
@@ -45,10 +48,6 @@ constexpr int32_t kThunderSound = 866;
 constexpr uint32_t kModeTwoPlayers = 0x1;
 constexpr uint32_t kModeViewsFollowCameras = 0x1000;
 constexpr uint32_t kModeSecondViewUnsplit = 0x800000;
-
-// (time, weather) rows the sky and the effects look their variants up by.
-constexpr int32_t kTimeWeatherPairs[12][2] = {{1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2},
-                                              {3, 0}, {3, 1}, {3, 2}, {3, 0}, {3, 1}, {3, 2}};
 
 class EnvLock {
  public:
@@ -158,9 +157,15 @@ bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings
 
 bool LoadStageSettings(int32_t stageNumber, StageSettings* settings, int32_t variant) {
   if (settings == nullptr || settings->arena == nullptr) return false;
-  WholeLinkDataFile file(StageFileId(kStageSettingsFiles, stageNumber));
-  if (file.data() == nullptr) return false;
-  return LoadStageSettingsImage(settings, file.data(), file.size(), variant);
+  // The shared file first: the sky record it makes is what the light-set
+  // load sets the night on.
+  if (!LoadSharedStageSettings(settings)) return false;
+  {
+    WholeLinkDataFile file(StageFileId(kStageSettingsFiles, stageNumber));
+    if (file.data() == nullptr) return false;
+    if (!LoadStageSettingsImage(settings, file.data(), file.size(), variant)) return false;
+  }
+  return LoadStageEnvParams(stageNumber, settings);
 }
 
 bool LoadStageSettingsImage(StageSettings* settings, const uint8_t* image, uint32_t size, int32_t variant) {
@@ -211,11 +216,11 @@ bool PrepareStageSettings(StageSettings* settings) {
 
 void ReleaseStageSettings(StageSettings* settings) {
   if (settings == nullptr || settings->arena == nullptr) return;
-  // The ocean goes first: the drawing thread may still hold it, and its
-  // record lives on the heap freed below. The texture context, the water
-  // textures and the sky record join it once the settings hold them.
-  ReleaseWaterSurface(settings->waterPair);
-  settings->waterPair = nullptr;
+  // The ocean goes first (the drawing thread may still hold it), with the
+  // water textures, the texture context and the sky record, whose records
+  // live on the heap freed below.
+  ReleaseStageSettingsResources(settings);
+  ReleaseSettingsEnvResources(settings);
   // A flash held by the last stage's lightning goes back to the light
   // manager's pool; the next stage starts with none.
   for (StageLightning& lightning : settings->lightning) {
@@ -244,7 +249,9 @@ void UpdateStageEnvironment(StageSettings* settings, float dt) {
     // drive move under the lock.
     EnvLock lock(settings);
     StageWind* wind = settings->wind;
-    wind->time += dt;
+    // The views' presets follow their weather, then their gusts and turns
+    // move; the record's clock grows with it.
+    UpdateStageWind(wind, dt);
     for (int32_t v = 0; v < kStageWindViews; ++v) {
       wind->gust[v].Update(dt);
       if (wind->grassWind[v] != nullptr) wind->grassWind[v]->Update(wind->gust[v]);
@@ -651,8 +658,10 @@ int32_t FindTimeWeatherPair(const StageSettings* settings) {
       GetActiveLayoutHeaderWord(kLayoutTimeCycleWord) != 0) {
     timeId = time->targetId;
   }
-  for (int32_t row = 0; row < 12; ++row) {
-    if (kTimeWeatherPairs[row][0] == timeId && kTimeWeatherPairs[row][1] == settings->weather->currentId) return row;
+  for (int32_t row = 0; row < kStageTimeWeatherRows; ++row) {
+    if (kStageTimeWeatherPairs[row][0] == timeId && kStageTimeWeatherPairs[row][1] == settings->weather->currentId) {
+      return row;
+    }
   }
   return -1;
 }

@@ -28,7 +28,8 @@ class IMemoryAllocator;
 // weather sets, 608 bytes each, in that order (sets 0..28).
 inline constexpr int32_t kStageFileLightSets = 29;
 inline constexpr uint32_t kStageLightSetFileBytes = kStageFileLightSets * sizeof(LightParamSet);
-// Time and weather transition times set on a load: one frame at 60 a second.
+// Time and weather transition times set on a load and whenever an id is
+// put in force at once: one frame at 60 a second.
 inline constexpr float kStageEnvTransitionTime = 0.01667f;
 
 // --- loading ---
@@ -40,10 +41,12 @@ inline constexpr float kStageEnvTransitionTime = 0.01667f;
 // 29 sets (nothing changed).
 bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings);
 
-// The settings step of a set load: stage `stageNumber`'s settings file
-// read whole (LoadStageSettingsImage on it). False for a missing file or
-// whatever the image load refuses; the file goes back to the program heap
-// either way.
+// The settings step of a set load: the shared settings file (sky, water
+// textures, texture context and feature bits, stage_shared_settings.h),
+// then stage `stageNumber`'s settings file read whole
+// (LoadStageSettingsImage on it), then its environment parameter file
+// (LoadStageEnvParams). False for a missing file or whatever a step
+// refuses; each file goes back to the program heap either way.
 bool LoadStageSettings(int32_t stageNumber, StageSettings* settings, int32_t variant);
 // The settings file is a container: sub-file variant + 1 holds the light
 // sets of that variant (0..3), sub-file 0 those of every other variant and

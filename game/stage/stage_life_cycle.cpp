@@ -25,6 +25,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_area_effects.h"
 #include "game/stage/stage_env_ctrl.h"
+#include "game/stage/stage_env_tables.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_gimmick_set.h"
@@ -36,6 +37,7 @@
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_shared_settings.h"
 #include "game/stage/stage_terrain.h"
 #include "game/stage/stage_water_surface.h"
 
@@ -311,14 +313,17 @@ constexpr uint32_t kGameModeResumed = 0x20000;
 //      its swappable models when the stage has them);
 //   3. the layout (LoadStageLayout);
 //   4. the stage shaders (not built yet);
-//   5. the settings with the stage variant (LoadStageSettings: the light
-//      sets and the winds; the shared settings file with the sky and water
-//      records and the environment parameter file are not read yet);
+//   5. the settings with the stage variant (LoadStageSettings: the shared
+//      settings file's sky record, water textures, texture context and
+//      feature bits, the light sets and the winds, then the environment
+//      parameter file, whose records wait for their reader);
 //   6. and 7. the terrain and the model set (not built yet);
-//   8. the object set (LoadStageObjectSet: the object list; the gimmick
-//      placement list is not read yet, so no gimmick is placed);
-//   9. to 11. the object textures, the environment tables and the
-//      layout's environment row (not built yet);
+//   8. the object set (LoadStageObjectSet: the gimmick parameter file
+//      into the gimmick set, then the object list);
+//   9. the object textures (not built yet);
+//   10. the environment tables (LoadStageEnvironmentTables: the area
+//      effects' two definitions and the damage zones' light sets);
+//   11. the layout's environment row (not built yet);
 //   12. in a battle resumed from a save, the gimmicks' saved states
 //      (StageServices::restoreSavedGimmicks);
 //   13. the loaded flag.
@@ -334,6 +339,7 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
   if (!LoadStageLayout(number, target.layout)) return false;
   if (!LoadStageSettings(number, target.settings, GetStageVariant())) return false;
   if (!LoadStageObjectSet(number, target.objectSet)) return false;
+  if (!LoadStageEnvironmentTables(GetStageAreaEffects())) return false;
   const StageServices& services = GetStageServices();
   if ((services.gameModeFlags() & kGameModeResumed) != 0) services.restoreSavedGimmicks(target.gimmickSet);
   target.state[kStageSetLoadedByte] = 1;
@@ -470,6 +476,8 @@ void ReleaseStageSetsData() {
     ReleaseStageModelSet(set.modelSet);
     ReleaseSetObjects(&set);
     ReleaseStageTerrainData(set.terrain);
+    // The ocean with its textures, the texture context and the sky record.
+    ReleaseStageSettingsResources(set.settings);
     EmptyLoadedLayout(set.layout);
   }
 }

@@ -438,6 +438,7 @@ namespace {
 
 constexpr uint32_t kStageObjectFileSubFiles = 2;
 constexpr uint32_t kStageObjectListSubFile = 0;
+constexpr uint32_t kStageGimmickParamSubFile = 1;
 
 }  // namespace
 
@@ -461,6 +462,16 @@ bool LoadStageObjectSetImage(StageObjectSet* set, const uint8_t* image, uint32_t
   if (file.GetSubFileCount() != kStageObjectFileSubFiles) return false;
   uint32_t at = 0;
   uint32_t bytes = 0;
+  // The gimmick parameter file goes to the gimmick set of the set being
+  // loaded (the active one); an empty sub-file is a stage without one.
+  uint32_t paramAt = 0;
+  uint32_t paramBytes = 0;
+  if (!file.GetSubFileRange(kStageGimmickParamSubFile, &paramAt, &paramBytes)) return false;
+  StageGimmickSet* gimmicks = GetCurStageSetSlot7();
+  if (paramBytes != 0 && gimmicks != nullptr &&
+      !GetStageServices().loadGimmickParams(gimmicks, image + paramAt, paramBytes, set->allocator)) {
+    return false;
+  }
   if (!file.GetSubFileRange(kStageObjectListSubFile, &at, &bytes)) return false;
   const int32_t loaded = LoadStageObjects(set, image + at, bytes);
   if (loaded == OBJECT_DATA_RECORDS_UNREAD) return true;

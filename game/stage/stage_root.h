@@ -198,11 +198,12 @@ StageObjectSet* GetCurStageSetSlot6();
 StageGimmickSet* GetCurStageSetSlot7();
 
 // At the end of a world scene: every loaded set's model set released, its
-// objects detached and its gimmicks released, its terrain data dropped
+// objects detached and its gimmicks released, its terrain data dropped,
+// its settings' sky, ocean, water textures and texture context released
 // and its layout emptied (ReleaseStageSetsData); the sets stay built, with
 // their stage numbers, and load again through their preparation. First
 // the area effects are cleared and their two definitions emptied. The stage
-// shaders and the settings' sky and water resources wait for their owners.
+// shaders wait for their owner. The battle scene's release calls it.
 void ReleaseStageWorld();
 void ReleaseStageSetsData();
 

@@ -21,6 +21,7 @@ struct StageModel;
 struct StageResourceListReader;
 struct SwappableModelRecord;
 struct StageObjectEntry;
+struct StageSettings;
 struct StageObjectGroup;
 struct StageTimedObjectSlot;
 namespace hxgl {
@@ -113,6 +114,15 @@ struct StageServices {
   // (RestoreGimmickStates). Awaits the battle save that keeps the block.
   // Default: nothing restored.
   void (*restoreSavedGimmicks)(StageGimmickSet* set) = [](StageGimmickSet*) {};
+  // The gimmick parameter file ("DMIG", the object file's second
+  // sub-file) loaded into the set's parameter record from `allocator` (the
+  // object set's heap, which the set's gimmicks also come from); false
+  // when the file is refused, the record then as it was. Installed by the
+  // shell from the gimmick library (LoadGimmickParamFile). Default: every
+  // file refused.
+  bool (*loadGimmickParams)(StageGimmickSet* set, const uint8_t* bytes, uint32_t size,
+                            hxgl::IMemoryAllocator* allocator) = [](StageGimmickSet*, const uint8_t*, uint32_t,
+                                                                    hxgl::IMemoryAllocator*) { return false; };
   // The current screen's frame count, which dates the swappable models'
   // last use. Installed by the shell. Default: 0.
   uint32_t (*screenFrameCount)() = [] { return 0u; };
@@ -175,6 +185,21 @@ struct StageServices {
   // stream from which TakeResource hands out each motion. Default: refused.
   bool (*openMotionList)(const uint8_t* data, uint32_t size, StageResourceListReader* reader) =
       [](const uint8_t*, uint32_t, StageResourceListReader*) { return false; };
+
+  // ---- the shared settings file (stage_shared_settings.h)
+  // A texture context made from a texture container image (one reference,
+  // the caller's); null when it cannot be made. Installed by the shell
+  // (CreateFilteredTexContext, which applies the texture quality).
+  // Default: none.
+  hxgl::CDX9TexContext* (*createTexContext)(const void* data, uint32_t size) =
+      [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
+
+  // The stage's environment parameter records (`count` of them in `bytes`
+  // bytes) taken into the settings: converted into the stage's light
+  // records and registered with the light manager. Awaits the records'
+  // reader (their layout). Default: nothing taken.
+  void (*applyEnvParamRecords)(StageSettings* settings, const uint8_t* records, uint32_t count, uint32_t bytes) =
+      [](StageSettings*, const uint8_t*, uint32_t, uint32_t) {};
 
   // ---- the water surface (stage_water_surface.h)
   // The render side's two maps a water surface shares: the scene's

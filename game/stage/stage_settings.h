@@ -18,11 +18,13 @@
 
 namespace hxgl {
 class CDX9CriticalSection;
+class CDX9TexContext;
 class IMemoryAllocator;
 }  // namespace hxgl
 
 // Flag word bits: the stage has a sky, water, and height objects (placed
-// models whose tops are walkable).
+// models whose tops are walkable); 0x80..0x400 are further feature
+// switches copied from the layout header (stage_shared_settings.h).
 inline constexpr uint32_t kStageSettingsSky = 0x20;
 inline constexpr uint32_t kStageSettingsWater = 0x40;
 inline constexpr uint32_t kStageSettingsHeightObjects = 0x800;
@@ -92,6 +94,7 @@ struct StageLightning {
 
 struct StageWind;
 struct StageWaterTexturePair;
+struct StageEnvResources;
 
 // Bytes of the settings' own heap, taken from the program heap when a set
 // load prepares the record (PrepareStageSettings).
@@ -110,6 +113,14 @@ struct StageSettings {
   // which is not built yet, so no stage has an ocean so far.
   StageWaterTexturePair* waterPair = nullptr;
   StageWind* wind = nullptr;  // the views' winds (stage_wind.h); null when none
+  // The water's drawing record (stage_env_requests.h), from the settings'
+  // heap; null while the stage's drawing set-up has made none.
+  StageEnvResources* envResources = nullptr;
+  // The shared settings file's texture context (one reference); null when
+  // none was made.
+  hxgl::CDX9TexContext* textureContext = nullptr;
+  // Row 0..9 of the ships' rocking table.
+  int32_t seaDirectionIndex = 0;
   CTimeEnvCtrl* time = nullptr;
   CWeatherEnvCtrl* weather = nullptr;
   // Null: the engine system object's resource lock stands in.

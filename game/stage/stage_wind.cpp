@@ -12,18 +12,16 @@
 namespace {
 
 struct WindPreset {
-  float strength;
-  float valueB;
-  float valueC;
+  StageWindLevel level;
   float gust[8];
 };
 
 constexpr WindPreset kPresets[kStageWindPresets] = {
-    {0.0f, 0.0f, 0.0f, {0.5f, 0.2f, 3.0f, 5.0f, 5.0f, 0.5f, 8.0f, 3.0f}},
-    {100.0f, 0.0f, 20.0f, {1.5f, 0.2f, 3.0f, 5.0f, 5.0f, 0.5f, 8.0f, 3.0f}},
-    {300.0f, 0.0f, 20.0f, {1.5f, 0.2f, 3.0f, 5.0f, 5.0f, 0.5f, 8.0f, 3.0f}},
-    {1000.0f, 0.0f, 20.0f, {1.5f, 0.2f, 3.0f, 5.0f, 5.0f, 0.5f, 8.0f, 3.0f}},
-    {1000.0f, 90.0f, 5.0f, {1.5f, 0.2f, 3.0f, 5.0f, 5.0f, 0.5f, 8.0f, 3.0f}},
+    {{0.0f, 0.0f, 0.0f}, {0.5f, 0.2f, 3.0f, 5.0f, 5.0f, 0.5f, 8.0f, 3.0f}},
+    {{100.0f, 0.0f, 20.0f}, {1.5f, 0.2f, 3.0f, 5.0f, 5.0f, 0.5f, 8.0f, 3.0f}},
+    {{300.0f, 0.0f, 20.0f}, {1.5f, 0.2f, 3.0f, 5.0f, 5.0f, 0.5f, 8.0f, 3.0f}},
+    {{1000.0f, 0.0f, 20.0f}, {1.5f, 0.2f, 3.0f, 5.0f, 5.0f, 0.5f, 8.0f, 3.0f}},
+    {{1000.0f, 90.0f, 5.0f}, {1.5f, 0.2f, 3.0f, 5.0f, 5.0f, 0.5f, 8.0f, 3.0f}},
 };
 
 constexpr float kDiagonal = 0.7071068f;
@@ -34,6 +32,12 @@ constexpr float kDirections[kStageWindDirections][3] = {
     {kDiagonal, 0.0f, -kDiagonal}, {0.0f, 0.0f, -1.0f}, {-kDiagonal, 0.0f, -kDiagonal},
     {-1.0f, 0.0f, 0.0f},  {-kDiagonal, 0.0f, kDiagonal},  {0.0f, 0.0f, 1.0f},
 };
+
+// The turn a direction's gusts may take (its jitter): only direction 8 has
+// one.
+constexpr float kJitter[kStageWindDirections] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 100.0f};
+
+int32_t Wrap(int32_t value, int32_t count) { return ((value % count) + count) % count; }
 
 constexpr float kTreeParams[kStageTreeWindParams] = {1.0f, 0.0f, 0.0f, 100.0f, 1.0f, 0.8f, 1.2f, 0.8f, 1.0f,
                                                      0.6f, 1.5f, 10.0f, 0.2f, 1.0f, 10.0f, 20.0f, 1.0f, 0.7f,
@@ -58,6 +62,7 @@ void ClearViews(StageWind* wind) {
       for (int32_t& word : block) word = 0;
     }
     for (float& scale : wind->scales[v]) scale = 1.0f;
+    wind->gusts[v] = StageWindGust{};
   }
   wind->time = 0.0f;
 }
@@ -100,12 +105,20 @@ void ReleaseStageWind(StageWind* wind) {
 }
 
 hxgl::S_VECTOR4 GetStageWindVector(int32_t preset, int32_t direction) {
-  // Negative indices wrap into the tables rather than reading before them.
-  const int32_t d = ((direction % kStageWindDirections) + kStageWindDirections) % kStageWindDirections;
-  const int32_t p = ((preset % kStageWindPresets) + kStageWindPresets) % kStageWindPresets;
-  const float s = kPresets[p].strength;
-  return hxgl::S_VECTOR4{kDirections[d][0] * s, kDirections[d][1] * s, kDirections[d][2] * s, 0.0f};
+  const hxgl::S_VECTOR4 d = GetStageWindDirection(direction);
+  const float s = GetStageWindLevel(preset).strength;
+  return hxgl::S_VECTOR4{d.x * s, d.y * s, d.z * s, 0.0f};
 }
+
+// Negative indices wrap into the tables rather than reading before them.
+const StageWindLevel& GetStageWindLevel(int32_t preset) { return kPresets[Wrap(preset, kStageWindPresets)].level; }
+
+hxgl::S_VECTOR4 GetStageWindDirection(int32_t direction) {
+  const float* d = kDirections[Wrap(direction, kStageWindDirections)];
+  return hxgl::S_VECTOR4{d[0], d[1], d[2], 0.0f};
+}
+
+float GetStageWindJitter(int32_t direction) { return kJitter[Wrap(direction, kStageWindDirections)]; }
 
 void ApplyWindPreset(StageWind* wind, int32_t view, int32_t preset, int32_t direction) {
   if (wind == nullptr || view < 0 || view >= kStageWindViews) return;

@@ -28,6 +28,27 @@ inline constexpr int32_t kStageWindNoPreset = 5;
 inline constexpr int32_t kStageWindNoDirection = 9;
 inline constexpr int32_t kStageTreeWindParams = 26;
 
+// A view's own gusts and turns on top of its preset (stage_wind_update.h):
+// the strength eases from the last gust's target to the new one, the
+// direction from the last heading to a jittered new one.
+struct StageWindGust {
+  float gustTime = 0.0f;
+  float gustDuration = 0.0f;
+  float gustFade = 0.0f;  // the strength holds the previous target this long
+  float directionTime = 0.0f;
+  float directionPeriod = 0.0f;
+  float directionFade = 0.0f;
+  float previousStrength = 0.0f;
+  float targetStrength = 0.0f;
+  float strength = 0.0f;  // this frame's
+  hxgl::S_VECTOR4 previousDirection{0.0f, 0.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 currentDirection{0.0f, 0.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 direction{0.0f, 0.0f, 1.0f, 0.0f};  // this frame's
+  // Direction times strength, w the direction's: what the grass and the
+  // sky's scroll read.
+  hxgl::S_VECTOR4 windVector{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 struct StageWind {
   WindGustState gust[kStageWindViews];
   hxgl::grass::CWind* grassWind[kStageWindViews] = {};
@@ -39,6 +60,7 @@ struct StageWind {
   int32_t blocks[kStageWindViews][2][4] = {};
   float scales[kStageWindViews][6] = {{1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}};
   float time = 0.0f;
+  StageWindGust gusts[kStageWindViews];
 };
 
 // A record from `allocator` (aligned 16, game work tag), constructed: no
@@ -62,6 +84,18 @@ void ReleaseStageWind(StageWind* wind);
 void ApplyWindPreset(StageWind* wind, int32_t view, int32_t preset, int32_t direction);
 // Direction (d mod 9) times the strength of preset (p mod 5), w 0.
 hxgl::S_VECTOR4 GetStageWindVector(int32_t preset, int32_t direction);
+// A preset's wind level: strength, variation in percent and change
+// interval in seconds, which the gusts of stage_wind_update.h draw from.
+struct StageWindLevel {
+  float strength;
+  float variation;
+  float interval;
+};
+const StageWindLevel& GetStageWindLevel(int32_t preset);  // preset mod 5
+// Direction d mod 9 as a unit vector, w 0.
+hxgl::S_VECTOR4 GetStageWindDirection(int32_t direction);
+// The jitter of direction d mod 9: 0 for directions 0..7, 100 for 8.
+float GetStageWindJitter(int32_t direction);
 // The 26 tree wind parameters (the same for every preset).
 const float* GetStageTreeWindParams();
 // The view's grass wind; null without a wind record or for another view.

@@ -475,6 +475,11 @@ void CBattleMain::OnSceneLeave() {
   if (HudObjectTable* hud = GetHudObjectTable()) ReleaseHudSheets(hud->portraitSlots);
   ReleaseHudParts();
   RestoreBattleHudServices();
+  // The world's stage goes before the battle's work: its area effects and
+  // their definitions, then every loaded set's models, objects, terrain
+  // and layout, while the records they point into still exist. The sets
+  // themselves go with the stage root in the common release.
+  ReleaseStageWorld();
   // The block's work, the current player block and the block itself.
   ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();

@@ -26,6 +26,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_ground_sounds.h"
@@ -40,6 +41,8 @@
 #include "sound/managers/sound_manager.h"
 #include "tests/sound/managers/sound_device_fixture.h"
 #include "tests/support/stage_layout_fixture.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/gimmick_param_writer.h"
 
 namespace {
 
@@ -342,6 +345,22 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   StageObjectGroup plain;
   stage.applyObjectFlagDesign(&plain);
   stage.applyObjectFlagDesign(nullptr);
+  EXPECT_NE(stage.createTexContext, stageDefaults.createTexContext) << "the shared settings' textures";
+  EXPECT_EQ(stage.createTexContext(nullptr, 0), nullptr);
+  // The object file's gimmick parameters are read by the gimmick library's
+  // loader into the set's record; a damaged file or no set is refused.
+  {
+    TestAllocator allocator;
+    StageGimmickSet set;
+    datawriters::GimmickParamFile params;
+    params.AddFloat(12, 5.0f);
+    const std::vector<uint8_t> bytes = datawriters::BuildGimmickParamFile(params);
+    ASSERT_TRUE(stage.loadGimmickParams(&set, bytes.data(), static_cast<uint32_t>(bytes.size()), &allocator));
+    EXPECT_TRUE(IsGimmickParamFileValid(&set.paramFile));
+    EXPECT_FALSE(stage.loadGimmickParams(&set, bytes.data(), 8, &allocator)) << "truncated";
+    EXPECT_FALSE(stage.loadGimmickParams(nullptr, bytes.data(), static_cast<uint32_t>(bytes.size()), &allocator));
+    ReleaseGimmickParamFile(&set.paramFile, &allocator);
+  }
 
   const GimmickServices& gimmick = GetGimmickServices();
   const GimmickServices defaults{};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/memory/dx9_system.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
@@ -23,6 +24,7 @@
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
 #include "game/stage/stage_object_set.h"
+#include "game/stage/stage_restart.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
@@ -32,7 +34,12 @@
 #include "game/stage/stage_wind.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
+#include "game/stage/stage_env_tables.h"
+#include "game/stage/stage_files.h"
+#include "game/stage/stage_shared_settings.h"
 #include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/stage_env_tables_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
 #include "tools/data_writers/stage_object_data_writer.h"
 
@@ -78,6 +85,29 @@ std::vector<uint8_t> LifeCycleSettings(float mark) {
   return file.Build();
 }
 
+// The environment tables: definition 0 of two rows, definition 1 of one,
+// the damage zones marked 60, 61 and 62.
+std::vector<uint8_t> LifeCycleEnvTables() {
+  datawriters::StageEnvTables tables;
+  tables.definitions[0] = {{7, 10.0f, 0.0f, 17, 17, 0.0f, 0.0f, 0, 3}, {8, 4.0f, 1.0f, 2, 2, 10.0f, 90.0f, 1, 5}};
+  tables.definitions[1] = {{9, 1.0f, 0.0f, 17, 17, 0.0f, 0.0f, 0, 1}};
+  tables.zoneMark = 60.0f;
+  return datawriters::BuildStageEnvTables(tables);
+}
+
+// The shared settings: a nine-part sky, two water texture images and a
+// texture image (no textures are made without the shell's texture
+// service, so the stages have no ocean here).
+std::vector<uint8_t> LifeCycleSharedSettings() {
+  datawriters::LinkDataContainerWriter sky(0);
+  for (uint32_t i = 0; i < kStageSkyParts; ++i) sky.Add({1, 2, 3, 4});
+  const std::vector<uint8_t> water = datawriters::LinkDataContainerWriter(0).Add({5, 6}).Add({7, 8}).Build();
+  return datawriters::LinkDataContainerWriter(0).Add(sky.Build()).Add(water).Add({9, 9, 9, 9}).Build();
+}
+
+// An environment parameter file of no records.
+std::vector<uint8_t> LifeCycleEnvParams() { return std::vector<uint8_t>(kStageEnvParamHeaderBytes, 0); }
+
 std::vector<uint8_t> LifeCycleLayout(uint32_t cellsX, uint32_t cellsZ) {
   datawriters::StageLayoutFile file;
   file.cellsX = cellsX;
@@ -107,6 +137,18 @@ class StageLifeCycleTest : public ArchiveFixture {
     // The object files of stages 150 and 3.
     archive.AddStored(71635, LifeCycleObjects(EmptyObjectList()));
     archive.AddStored(518, LifeCycleObjects(EmptyObjectList()));
+    // Stage 7: an object file whose second sub-file holds gimmick
+    // parameters.
+    archive.AddStored(102, LifeCycleLayout(3, 2));
+    archive.AddStored(242, LifeCycleSettings(30.0f));
+    archive.AddStored(522, datawriters::LinkDataContainerWriter(0).Add(EmptyObjectList()).Add("DMIG-params").Build());
+    // The environment tables and the settings every stage shares, and
+    // the environment parameter files of stages 150, 3, 6 and 7.
+    archive.AddStored(kStageEnvironmentTablesFile, LifeCycleEnvTables());
+    archive.AddStored(kStageSharedSettingsFile, LifeCycleSharedSettings());
+    for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
+      archive.AddStored(StageFileId(kStageEnvParamFiles, stage), LifeCycleEnvParams());
+    }
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     InstallStageRoot(nullptr);
@@ -574,13 +616,23 @@ TEST_F(StageLifeCycleTest, TheObjectFileMustHoldExactlyTheObjectAndGimmickLists)
   EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
 }
 
+TestAllocator* g_worldContexts = nullptr;
+
 TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt) {
   ScopedStageServices services;
   CountGimmickCalls(services);
+  // The shared settings' textures are real contexts here, so their release
+  // shows.
+  TestAllocator contexts;
+  g_worldContexts = &contexts;
+  services->createTexContext = [](const void*, uint32_t) { return hxgl::CDX9TexContext::Create(g_worldContexts, 1); };
   StageRoot::Create(2);
   StageRoot* root = GetStageRoot();
   ASSERT_NE(root, nullptr);
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  ASSERT_NE(root->sets[0].settings->waterPair, nullptr);
+  ASSERT_NE(root->sets[0].settings->textureContext, nullptr);
+  EXPECT_EQ(contexts.LiveBlocks(), 3);
   const int32_t releasesAfterLoad = g_gimmickCalls.releases;
   ReleaseStageWorld();
   EXPECT_EQ(g_gimmickCalls.releases, releasesAfterLoad + 1) << "only the loaded set's gimmicks";
@@ -590,12 +642,18 @@ TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt
   EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 0u);
   EXPECT_EQ(root->sets[0].modelSet->arena, nullptr) << "the model set's heap went back";
   EXPECT_EQ(root->sets[0].terrain->physicsBody, -1);
+  EXPECT_EQ(root->sets[0].settings->waterPair, nullptr) << "the ocean's textures went back";
+  EXPECT_EQ(root->sets[0].settings->textureContext, nullptr);
+  EXPECT_EQ(contexts.LiveBlocks(), 0);
   // The set loads again as before.
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
   EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 6u);
   InstallStageRoot(nullptr);
   ReleaseStageWorld();  // nothing without a root
   InstallStageRoot(root);
+  StageRoot::Destroy();
+  EXPECT_EQ(contexts.LiveBlocks(), 0) << "the second load's textures went with the stage";
+  g_worldContexts = nullptr;
 }
 
 // The area effects' fake effect objects: how many run and how many were
@@ -692,6 +750,122 @@ TEST_F(StageLifeCycleTest, TheWorldsReleaseStopsTheAreaEffectsAndEmptiesTheirDef
   ASSERT_EQ(PlaceAreaEffect(table, &centre), 3);
   StageRoot::Update(0.1f);
   EXPECT_EQ(g_areaCalls.started, kAreaSubEffectSlots);
+}
+
+TEST_F(StageLifeCycleTest, ALoadFillsTheAreaEffectDefinitionsAndTheDamageZoneSets) {
+  ScopedStageServices services;
+  RunAreaEffects(services);
+  StageRoot::Create(1);
+  StageAreaEffectTable* table = GetStageAreaEffects();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(PlaceSteppedAreaEffect(table), 3);
+  StageRoot::Update(0.1f);
+  ASSERT_EQ(g_areaCalls.running, kAreaSubEffectSlots);
+  StageRoot* root = GetStageRoot();
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(g_areaCalls.running, 0) << "what ran before the load is stopped";
+  EXPECT_EQ(table->entries[3].definition, nullptr);
+  EXPECT_EQ(table->definitions[0].rowCount, 2);
+  EXPECT_EQ(table->definitions[0].weightSum, 8u);
+  EXPECT_EQ(table->definitions[0].rows[1].effectId, 8);
+  EXPECT_EQ(table->definitions[1].rows[0].effectId, 9);
+  const StageSettings* settings = root->sets[0].settings;
+  EXPECT_FLOAT_EQ(settings->paramSets[29].hdr[8], 60.0f);
+  EXPECT_FLOAT_EQ(settings->paramSets[31].hdr[8], 62.0f);
+  // A place the battle asks for now spawns from the file's definition
+  // (inside the loaded 3,000 x 2,500 stage, 1,500 from the player).
+  services->playerActorPosition = [](int32_t, float out[4]) {
+    const float player[4] = {2500.0f, 0.0f, 1000.0f, 1.0f};
+    std::copy(std::begin(player), std::end(player), out);
+    return true;
+  };
+  table->last = 2;
+  const hxgl::S_VECTOR4 centre{1000.0f, 0.0f, 1000.0f, 1.0f};
+  ASSERT_EQ(PlaceAreaEffect(table, &centre), 3);
+  StageRoot::Update(0.1f);
+  EXPECT_EQ(g_areaCalls.running, kAreaSubEffectSlots);
+}
+
+// What the gimmick parameter loader was handed.
+struct GimmickParamCall {
+  int32_t calls = 0;
+  StageGimmickSet* set = nullptr;
+  uint32_t size = 0;
+  hxgl::IMemoryAllocator* allocator = nullptr;
+  bool answer = true;
+};
+GimmickParamCall g_paramCall;
+
+TEST_F(StageLifeCycleTest, TheObjectFilesSecondSubFileGoesToTheGimmickParameterLoader) {
+  ScopedStageServices services;
+  g_paramCall = GimmickParamCall{};
+  services->loadGimmickParams = [](StageGimmickSet* set, const uint8_t* bytes, uint32_t size,
+                                   hxgl::IMemoryAllocator* allocator) {
+    ++g_paramCall.calls;
+    g_paramCall.set = set;
+    g_paramCall.size = bytes != nullptr && bytes[0] == 'D' ? size : 0;
+    g_paramCall.allocator = allocator;
+    return g_paramCall.answer;
+  };
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(g_paramCall.calls, 0) << "an empty sub-file: no parameter file";
+  ASSERT_TRUE(root->LoadSet(7, 1));
+  EXPECT_EQ(g_paramCall.calls, 1);
+  EXPECT_EQ(g_paramCall.set, root->sets[1].gimmickSet) << "the gimmick set of the set being loaded";
+  EXPECT_EQ(g_paramCall.size, 11u);
+  EXPECT_EQ(g_paramCall.allocator, root->sets[1].objectSet->allocator);
+  g_paramCall.answer = false;
+  EXPECT_FALSE(root->LoadSet(7, 1)) << "a refused parameter file fails the load";
+  EXPECT_EQ(root->sets[1].state[kStageSetLoadedByte], 1) << "the loaded flag keeps the last answer";
+}
+
+int32_t g_restarts = 0;
+
+TEST_F(StageLifeCycleTest, ARestartResetsEveryLoadedObjectSetAndEmptiesTheAreaEffects) {
+  ScopedStageServices services;
+  RunAreaEffects(services);
+  g_restarts = 0;
+  services->restartGimmicks = [] { ++g_restarts; };
+  StageRoot::Create(3);
+  StageRoot* root = GetStageRoot();
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 1));
+  // An effect inside the active 3,000 x 2,500 stage (set 1's), 1,500
+  // from the player, spawning from the loaded definition.
+  services->playerActorPosition = [](int32_t, float out[4]) {
+    const float player[4] = {2500.0f, 0.0f, 1000.0f, 1.0f};
+    std::copy(std::begin(player), std::end(player), out);
+    return true;
+  };
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 1));
+  StageAreaEffectTable* table = GetStageAreaEffects();
+  table->last = 2;
+  const hxgl::S_VECTOR4 centre{1000.0f, 0.0f, 1000.0f, 1.0f};
+  ASSERT_EQ(PlaceAreaEffect(table, &centre), 3);
+  StageRoot::Update(0.1f);
+  ASSERT_EQ(g_areaCalls.running, kAreaSubEffectSlots);
+  for (int32_t i = 0; i < 3; ++i) root->sets[i].objectSet->lodTimer = 5.0f;
+  RestartStage();
+  EXPECT_EQ(g_restarts, 2) << "sets 0 and 1 hold stages; set 2 none";
+  EXPECT_FLOAT_EQ(root->sets[0].objectSet->lodTimer, 1.0f) << "the pass ran at once";
+  EXPECT_FLOAT_EQ(root->sets[1].objectSet->lodTimer, 1.0f);
+  EXPECT_FLOAT_EQ(root->sets[2].objectSet->lodTimer, 5.0f);
+  EXPECT_EQ(g_areaCalls.running, 0);
+  EXPECT_EQ(table->entries[3].definition, nullptr);
+  EXPECT_EQ(table->definitions[0].rowCount, 2) << "the stage's tables stay loaded";
+  root->sets[0].objectSet->lodTimer = 0.0f;
+  root->sets[1].objectSet->lodTimer = 0.5f;
+  UpdateStageObjectSetsLevelOfDetail();
+  EXPECT_FLOAT_EQ(root->sets[0].objectSet->lodTimer, 1.0f);
+  EXPECT_FLOAT_EQ(root->sets[1].objectSet->lodTimer, 0.5f) << "its timer has not run out";
+  ResetStageObjectSets();
+  EXPECT_EQ(g_restarts, 4);
+  InstallStageRoot(nullptr);
+  RestartStage();  // nothing without a root
+  EXPECT_EQ(g_restarts, 4);
+  InstallStageRoot(root);
 }
 
 TEST_F(StageLifeCycleTest, CreateMakesTheJobQueueAndDestroyFreesIt) {

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/nature/choppy_water_tile.h"
@@ -186,7 +188,16 @@ TEST_F(StageWaterSurfaceTest, TheStagesObjectResetBuildsTheOceanAndTheSettingsRe
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena.data(), kHeapBytes));
   StageSettings settings;
   ASSERT_TRUE(PrepareStageSettings(&settings));
-  settings.waterPair = &record_;
+  // The settings own their pair (on their heap) and a reference to each
+  // texture, as the shared settings load leaves them.
+  void* memory = settings.allocator.AllocAlignedZeroed(sizeof(StageWaterTexturePair), 16, kGameWorkTag);
+  ASSERT_NE(memory, nullptr);
+  StageWaterTexturePair* pair = new (memory) StageWaterTexturePair();
+  for (int32_t i = 0; i < 2; ++i) {
+    textures_[i]->AddRef();
+    pair->textures[i] = textures_[i];
+  }
+  settings.waterPair = pair;
   StageLayout layout;
   StageRoot root;
   root.setCount = 1;
@@ -209,20 +220,23 @@ TEST_F(StageWaterSurfaceTest, TheStagesObjectResetBuildsTheOceanAndTheSettingsRe
       {1, -1, false, "a set holding no stage"},
   };
   for (const Case& c : cases) {
-    ReleaseWaterSurface(&record_);
+    ReleaseWaterSurface(pair);
     std::memcpy(layout.header + kLayoutWaterWord, &c.waterWord, sizeof(c.waterWord));
     root.stageNumber[0] = c.stage;
     StageRoot::ResetObjects();
-    EXPECT_EQ(record_.surface != nullptr, c.ocean) << c.name;
+    EXPECT_EQ(pair->surface != nullptr, c.ocean) << c.name;
   }
   root.stageNumber[0] = 7;
   StageRoot::ResetObjects();
-  ASSERT_NE(record_.surface, nullptr);
+  ASSERT_NE(pair->surface, nullptr);
 
+  // The ocean, the textures' references and the pair go with the settings.
   ReleaseStageSettings(&settings);
-  EXPECT_EQ(record_.surface, nullptr) << "released with the settings";
   EXPECT_EQ(settings.waterPair, nullptr);
-  EXPECT_EQ(record_.textures[0], textures_[0]) << "the textures are the record's";
+  for (hxgl::CDX9TexContext* texture : textures_) {
+    EXPECT_EQ(texture->AddRef(), 2) << "only the test's own reference was left";
+    texture->DropRef();
+  }
   root.sets[0] = StageSet{};
   InstallStageRoot(nullptr);
   GetProgramHeap().heap.Init(nullptr, 0);

@@ -59,12 +59,13 @@ void FreeRecord(StageJobQueue* queue, StageJob* job) {
   queue->freeHead = index;
 }
 
-// Hands the current job's next step to the reader.
-void RequestCurrentStep(StageJobQueue* queue) {
+// Hands the current job's next step to the reader: false when the reader
+// has no free slot for it.
+bool RequestCurrentStep(StageJobQueue* queue) {
   g_runningStep.step.store(queue->current.step);
   g_runningStep.kind.store(queue->current.kind);
   g_runningStep.value.store(queue->current.value);
-  (void)RequestBackRead(kStageJobReader, &RunStageJobStep, &OnStageRequestStep, kStageJobReadPriority);
+  return RequestBackRead(kStageJobReader, &RunStageJobStep, &OnStageRequestStep, kStageJobReadPriority);
 }
 
 class StageLock {
@@ -231,9 +232,15 @@ void UpdateStageLoadQueue(float dt) {
     if (chosen < 0 && job.delay == 0.0f) chosen = i;
   }
   if (queue->current.handle != kStageJobNone || chosen < 0) return;
-  UnlinkQueued(queue, chosen);
   queue->current = queue->jobs[chosen];
-  RequestCurrentStep(queue);
+  // With every reader slot taken the job stays queued and is tried again
+  // next frame; made current without a step it would hold the queue for
+  // ever. The reader's lock keeps its poll away until the job is unlinked.
+  if (!RequestCurrentStep(queue)) {
+    queue->current = StageJob{};
+    return;
+  }
+  UnlinkQueued(queue, chosen);
 }
 
 void RunStageJobStep() {
@@ -242,15 +249,22 @@ void RunStageJobStep() {
 }
 
 void OnStageRequestStep(uint32_t state, uint32_t /*waited*/) {
+  if (state != kBackReadDone && state != kBackReadAborted) return;
   StageJobQueue* queue = g_stageJobQueue;
-  if (queue == nullptr || (state != kBackReadDone && state != kBackReadAborted)) return;
+  // A step that ends after its stage (or its job) is gone still gives its
+  // reader slot back: a done slot stays taken until someone frees it.
+  if (queue == nullptr) {
+    CancelBackRead(kStageJobReader, &RunStageJobStep);
+    return;
+  }
   StageJob finished;
   {
     StageLock hold(queue);
-    if (queue->current.handle == kStageJobNone) return;
     CancelBackRead(kStageJobReader, &RunStageJobStep);
+    if (queue->current.handle == kStageJobNone) return;
     if (state == kBackReadDone && ++queue->current.stepsDone < queue->current.stepCount) {
-      RequestCurrentStep(queue);
+      // The slot just freed takes it: the notify holds the reader's lock.
+      (void)RequestCurrentStep(queue);
       return;
     }
     finished = queue->current;

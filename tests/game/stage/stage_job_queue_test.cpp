@@ -225,4 +225,49 @@ TEST_F(StageJobHandOverTest, AnAbortedStepEndsTheJobWithoutItsCompletion) {
   EXPECT_EQ(GetStageJobQueue()->current.handle, next);
 }
 
+// Other users of reader 0, eight of them: enough to take every slot.
+template <int N>
+void OtherReaderJob() {}
+constexpr BackReadJob kOtherJobs[kBackReadSlotCount] = {
+    &OtherReaderJob<0>, &OtherReaderJob<1>, &OtherReaderJob<2>, &OtherReaderJob<3>,
+    &OtherReaderJob<4>, &OtherReaderJob<5>, &OtherReaderJob<6>, &OtherReaderJob<7>};
+
+// A job that finds every reader slot taken stays queued and goes once a
+// slot is free, instead of becoming current without a step.
+TEST_F(StageJobHandOverTest, AJobWaitsForAFreeReaderSlot) {
+  for (BackReadJob job : kOtherJobs) ASSERT_TRUE(RequestBackRead(kStageJobReader, job, nullptr, 1));
+  const uint32_t id = QueueStageJobWith(2, 8, &LogJobStep, &LogJobDone, 0.0f, 1);
+  UpdateStageLoadQueue(0.0f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone);
+  EXPECT_FALSE(StepRequested());
+  EXPECT_TRUE(IsStageJobPending(id));
+  CancelBackRead(kStageJobReader, kOtherJobs[3]);
+  UpdateStageLoadQueue(0.0f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, id);
+  EXPECT_TRUE(StepRequested());
+  ReaderRunsTheStep();
+  EXPECT_EQ(g_jobStepLog.done, (std::vector<int32_t>{8}));
+  for (BackReadJob job : kOtherJobs) CancelBackRead(kStageJobReader, job);
+}
+
+// The stage went away while its step ran: the step's "done" still frees
+// the reader slot, which would otherwise stay taken (and be reported to
+// the notify every frame).
+TEST_F(StageJobHandOverTest, AStepThatOutlivesItsStageGivesItsReaderSlotBack) {
+  (void)QueueStageJobWith(2, 9, &LogJobStep, &LogJobDone, 0.0f, 1);
+  UpdateStageLoadQueue(0.0f);
+  BackReadSlot* slot = nullptr;
+  for (BackReadSlot& s : GetBackReader(kStageJobReader).slots) {
+    if (s.job.load() == &RunStageJobStep) slot = &s;
+  }
+  ASSERT_NE(slot, nullptr);
+  slot->state.store(kBackReadRunning);
+  DestroyStageJobQueue();
+  EXPECT_TRUE(StepRequested()) << "a running step is not taken off";
+  slot->state.store(kBackReadDone);
+  OnStageRequestStep(kBackReadDone, 0);
+  EXPECT_FALSE(StepRequested());
+  EXPECT_TRUE(g_jobStepLog.done.empty());
+}
+
 }  // namespace

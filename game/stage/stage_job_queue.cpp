@@ -196,27 +196,6 @@ bool CancelStageLoadRequest(uint32_t handle) {
   return true;
 }
 
-bool TakeNextStageJob(StageJob* out) {
-  StageJobQueue* queue = g_stageJobQueue;
-  if (queue == nullptr) return false;
-  StageLock hold(queue);
-  const int32_t index = queue->queuedHead;
-  if (queue->current.handle != kStageJobNone || index < 0 || index >= kStageJobCount) return false;
-  UnlinkQueued(queue, index);
-  queue->current = queue->jobs[index];
-  if (out != nullptr) *out = queue->current;
-  return true;
-}
-
-void FinishCurrentStageJob() {
-  StageJobQueue* queue = g_stageJobQueue;
-  if (queue == nullptr) return;
-  StageLock hold(queue);
-  StageJob* job = FindLoadRequestById(queue, queue->current.handle);
-  if (job != nullptr) FreeRecord(queue, job);
-  queue->current = StageJob{};
-}
-
 // ---------------------------------------------------- the per-frame hand-over
 
 void UpdateStageLoadQueue(float dt) {

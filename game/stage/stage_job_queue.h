@@ -103,13 +103,6 @@ void LockStageLoadQueue();
 void UnlockStageLoadQueue();
 // The record holding `handle`, or null.
 StageJob* FindLoadRequestById(StageJobQueue* queue, uint32_t handle);
-// Under the stage lock: the first queued job becomes the current one (its
-// record stays taken until the job completes); false, with nothing
-// changed, when a job is current already or none is queued.
-bool TakeNextStageJob(StageJob* out);
-// The current job is over: its record goes back to the free list and no
-// job is current.
-void FinishCurrentStageJob();
 
 // ---------------------------------------------------- the per-frame hand-over
 // Once per frame on the stepping thread, `dt` in seconds: every queued

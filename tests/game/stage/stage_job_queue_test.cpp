@@ -33,9 +33,8 @@ class StageJobQueueTest : public ::testing::Test {
 TEST_F(StageJobQueueTest, WithoutAQueueNothingIsQueuedOrPending) {
   EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 3), kStageJobNone);
   EXPECT_FALSE(IsStageJobPending(0));
-  StageJob job;
-  EXPECT_FALSE(TakeNextStageJob(&job));
-  FinishCurrentStageJob();
+  EXPECT_FALSE(CancelStageLoadRequest(0));
+  UpdateStageLoadQueue(1.0f);
   DestroyStageJobQueue();
 }
 
@@ -54,18 +53,21 @@ TEST_F(StageJobQueueTest, SixteenJobsQueueInOrderAndTheSeventeenthIsRefused) {
 
   // The first job becomes the current one; its record stays taken until
   // the job is over, and no second job starts while one is current.
-  StageJob job;
-  ASSERT_TRUE(TakeNextStageJob(&job));
+  UpdateStageLoadQueue(0.0f);
+  const StageJob& job = queue->current;
   EXPECT_EQ(job.handle, 0u);
   EXPECT_EQ(job.kind, kStageJobSwappableReload);
   EXPECT_EQ(job.value, 100);
+  EXPECT_EQ(job.stepCount, 1);
+  EXPECT_EQ(job.done, &OnStageModelLoaded);
   EXPECT_TRUE(IsStageJobPending(0)) << "the current job is still pending";
-  EXPECT_FALSE(TakeNextStageJob(&job));
+  UpdateStageLoadQueue(0.0f);
+  EXPECT_EQ(job.handle, 0u) << "no second job while one is current";
   EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 7), kStageJobNone) << "the current job holds its record";
-  FinishCurrentStageJob();
+  ASSERT_TRUE(CancelStageLoadRequest(0)) << "not started by the reader yet";
   EXPECT_FALSE(IsStageJobPending(0));
   EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 7), 16u);
-  ASSERT_TRUE(TakeNextStageJob(&job));
+  UpdateStageLoadQueue(0.0f);
   EXPECT_EQ(job.handle, 1u);
   EXPECT_EQ(job.value, 101);
 }

@@ -256,7 +256,19 @@ void OnStageRequestStep(uint32_t state, uint32_t /*waited*/) {
 }
 
 void RemoveStageReaderStep() {
-  if (HasBackReadRequest(kStageJobReader, &RunStageJobStep)) CancelBackRead(kStageJobReader, &RunStageJobStep);
+  ReaderLock reader;
+  const uint32_t state = GetBackReadResultLocked(kStageJobReader, &RunStageJobStep);
+  if (state == kBackReadRunning) return;  // its notify ends the job
+  if (state != kBackReadFree) CancelBackRead(kStageJobReader, &RunStageJobStep);
+  // The job whose step was taken off would stay current for ever, and no
+  // later job could start: it ends, without its completion.
+  StageJobQueue* queue = g_stageJobQueue;
+  if (queue == nullptr) return;
+  StageLock hold(queue);
+  if (queue->current.handle == kStageJobNone) return;
+  StageJob* job = FindLoadRequestById(queue, queue->current.handle);
+  if (job != nullptr) FreeRecord(queue, job);
+  queue->current = StageJob{};
 }
 
 void RunStageModelStep(int32_t /*kind*/, int32_t value) { (void)GetStageServices().loadStageModel(value); }

@@ -119,8 +119,9 @@ void UpdateStageLoadQueue(float dt);
 void OnStageRequestStep(uint32_t state, uint32_t waited);
 // The job background reader 0 runs for the stage: the current job's step.
 void RunStageJobStep();
-// Takes the stage's step off background reader 0 when it holds it (and
-// it is not running).
+// Takes the stage's step off background reader 0 when it holds it and it
+// is not running; the current job then ends without its completion. A
+// running step is left to finish (its notify ends the job).
 void RemoveStageReaderStep();
 // The step of a model load: the stage model `value` read through the
 // stage's services (StageServices::loadStageModel).

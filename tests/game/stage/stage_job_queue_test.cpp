@@ -234,6 +234,22 @@ constexpr BackReadJob kOtherJobs[kBackReadSlotCount] = {
     &OtherReaderJob<0>, &OtherReaderJob<1>, &OtherReaderJob<2>, &OtherReaderJob<3>,
     &OtherReaderJob<4>, &OtherReaderJob<5>, &OtherReaderJob<6>, &OtherReaderJob<7>};
 
+// The model set's release takes the stage's step off the reader: the job
+// it belonged to ends with it, so the next job can start.
+TEST_F(StageJobHandOverTest, TakingTheStepOffTheReaderEndsItsJob) {
+  const uint32_t first = QueueStageJobWith(2, 1, &LogJobStep, &LogJobDone, 0.0f, 1);
+  const uint32_t second = QueueStageJobWith(2, 2, &LogJobStep, &LogJobDone, 0.0f, 1);
+  UpdateStageLoadQueue(0.0f);
+  ASSERT_EQ(GetStageJobQueue()->current.handle, first);
+  RemoveStageReaderStep();
+  EXPECT_FALSE(StepRequested());
+  EXPECT_FALSE(IsStageJobPending(first));
+  EXPECT_TRUE(g_jobStepLog.done.empty());
+  UpdateStageLoadQueue(0.0f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, second);
+  EXPECT_TRUE(StepRequested());
+}
+
 // A job that finds every reader slot taken stays queued and goes once a
 // slot is free, instead of becoming current without a step.
 TEST_F(StageJobHandOverTest, AJobWaitsForAFreeReaderSlot) {

@@ -409,6 +409,9 @@ void StepStageObjects(StageObjectSet* objects, StageGimmickSet* gimmicks, float 
 
 void StageRoot::Update(float dt) {
   if (IsCurrentScreen(kScreenPaused)) return;
+  // The stage's background loads move once a frame, before anything reads
+  // the models they fill; a preview screen's swappable models load too.
+  UpdateStageLoadQueue(dt);
   // A preview screen has no root: only its preview sets move (the slot
   // accessors answer them while no root exists).
   if (IsCurrentScreen(kScreenPreview)) {

@@ -13,6 +13,7 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_area_effects.h"
@@ -883,6 +884,34 @@ TEST_F(StageLifeCycleTest, CreateMakesTheJobQueueAndDestroyFreesIt) {
 }
 
 uint32_t g_lifeCycleScreenFlags = 0;
+
+void NoLoadStep(int32_t, int32_t) {}
+
+// The stage's first step of a frame runs its load queue: a due request
+// goes to background reader 0 (on a preview screen too), a paused screen
+// leaves it waiting.
+TEST_F(StageLifeCycleTest, TheStagesFirstStepHandsADueLoadRequestToTheReader) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  frame->currentScreenFlag = [](uint32_t bits) { return (g_lifeCycleScreenFlags & bits) != 0; };
+  for (uint32_t screen : {0u, 0x40u}) {
+    g_lifeCycleScreenFlags = screen;
+    StageRoot::Create(1);
+    const uint32_t id = QueueStageJobWith(2, 3, &NoLoadStep, nullptr, 0.25f, 1);
+    ASSERT_NE(id, kStageJobNone);
+    g_lifeCycleScreenFlags = screen | 0x20;
+    StageRoot::Update(0.5f);
+    EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone) << "paused: its delay does not run";
+    g_lifeCycleScreenFlags = screen;
+    StageRoot::Update(0.125f);
+    EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone) << "0.125 s left";
+    StageRoot::Update(0.125f);
+    EXPECT_EQ(GetStageJobQueue()->current.handle, id);
+    EXPECT_TRUE(HasBackReadRequest(kStageJobReader, &RunStageJobStep));
+    StageRoot::Destroy();
+    EXPECT_FALSE(HasBackReadRequest(kStageJobReader, &RunStageJobStep));
+  }
+  g_lifeCycleScreenFlags = 0;
+}
 
 TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;

@@ -2029,6 +2029,23 @@ Seeds StageModelListsSeeds() {
           {"missing-model", datawriters::BuildStageModelLists({one, claims})}};
 }
 
+// The model set step's files: a texture list of two textures, one whose
+// count word claims 1,024, and a model set file of one model list.
+Seeds StageModelSetFileSeeds() {
+  datawriters::Gt1gWriter writer("0600");
+  datawriters::Gt1gTexture texture;
+  texture.log2Width = texture.log2Height = 2;
+  const Bytes list = writer.Add(texture).Add(texture).Build();
+  Bytes claims = list;
+  const uint32_t many = 1024;
+  std::memcpy(claims.data() + 16, &many, sizeof(many));
+  const Bytes model = datawriters::BuildM1g(datawriters::SampleM1g());
+  const Bytes lists = datawriters::BuildStageModelLists({datawriters::BuildStageModelList({model})});
+  return {{"texture-list", list},
+          {"texture-list-1024", claims},
+          {"model-set-file", datawriters::LinkDataContainerWriter(0).Add(lists).Add(Bytes{}).Build()}};
+}
+
 // Swappable models: an unpacked model of five sub-files, the same packed
 // as an archive entry, and a model of four sub-files.
 Seeds StageSwappableModelSeeds() {
@@ -2659,6 +2676,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"stage_object_file", StageObjectFileSeeds},
       {"stage_texture_block", StageTextureBlockSeeds},
       {"stage_model_lists", StageModelListsSeeds},
+      {"stage_model_set_file", StageModelSetFileSeeds},
       {"stage_swappable_model", StageSwappableModelSeeds},
       {"gimmick_state_block", GimmickStateBlockSeeds},
       {"gimmick_param_file", GimmickParamFileSeeds},

@@ -15,6 +15,7 @@
 
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "fuzz/support/fuzz_world.h"
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_model_set_load.h"
@@ -24,9 +25,11 @@ namespace {
 
 constexpr size_t kLargestFile = 1u << 20;
 
+// As the shell's texture service: an image whose levels its bytes do not
+// hold is refused before any texture is made.
 hxgl::CDX9TexContext* LoadContext(const void* data, uint32_t size) {
   hxgl::CByteArrayInputStream stream;
-  if (data == nullptr || !stream.Open(data, size)) return nullptr;
+  if (data == nullptr || !hxgl::MeasureTexContainer(data, size) || !stream.Open(data, size)) return nullptr;
   return hxgl::GetGraphicsDevice()->LoadTexContext(&stream, 0);
 }
 

@@ -438,6 +438,10 @@ class CDX9GraphicsDevice : public CSafeResource {
   // word rides along for hooks that want it. Null on failure.
   CDX9Texture* CreateTexture(uint32_t width, uint32_t height, uint32_t formatCode,
                              uint32_t extra = 0);
+  // A managed 2D texture of `levels` levels (1..15) made through the
+  // texture hook; null on failure or for a level count outside that range.
+  CDX9Texture* CreateMipTexture(uint32_t width, uint32_t height, uint32_t levels,
+                                uint32_t formatCode);
   // A render-target texture with one engine surface per level, listed for
   // resets. sRGB flag 1 reads and renders as sRGB. Null on failure.
   CDX9Texture* CreateSurfaceTexture(uint32_t width, uint32_t height, uint32_t levels,
@@ -469,9 +473,10 @@ class CDX9GraphicsDevice : public CSafeResource {
   // context is released and null returned.
   CDX9TexContext* ReloadTexContext(IInputStream* stream, CDX9TexContext* context);
   // Makes texture `index` of a loaded context anew from texture `source`
-  // of a container image held whole in memory (RecreateTextureInSet).
+  // of a container image held whole in memory (RecreateTextureInSet),
+  // dropping up to `dropLevels` top levels as a load at that quality does.
   bool RecreateTextureInSet(CDX9TexContext* set, const void* data, uint32_t size, uint32_t index,
-                            uint32_t source);
+                            uint32_t source, uint32_t dropLevels = 0);
 
  private:
   enum LoadMode : uint32_t { kLoadCreate = 1, kLoadFill = 2, kLoadBoth = 3 };

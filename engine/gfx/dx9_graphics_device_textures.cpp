@@ -79,6 +79,21 @@ CDX9Texture* CDX9GraphicsDevice::CreateTexture(uint32_t width, uint32_t height,
   return new (block) CDX9Texture(allocator_, texture, width, height, 1, formatCode);
 }
 
+CDX9Texture* CDX9GraphicsDevice::CreateMipTexture(uint32_t width, uint32_t height,
+                                                 uint32_t levels, uint32_t formatCode) {
+  if (d3dDevice_ == nullptr || levels == 0 || levels > 15) return nullptr;
+  void* block = allocator_->AllocAlignedZeroed(sizeof(CDX9Texture), 16, kTextureTag);
+  if (block == nullptr) return nullptr;
+  g::CTexture9* texture = nullptr;
+  if (hooks_.texture(&texture, d3dDevice_, width, height, levels, formatCode, hooks_.user[3]) !=
+          0 ||
+      texture == nullptr) {
+    allocator_->Free(block);
+    return nullptr;
+  }
+  return new (block) CDX9Texture(allocator_, texture, width, height, levels, formatCode);
+}
+
 namespace {
 
 g::CSurface9* PlainLevel(g::CBaseTexture9* texture, uint32_t i) {
@@ -294,7 +309,7 @@ CDX9TexContext* CDX9GraphicsDevice::ReloadTexContext(IInputStream* stream,
 }
 
 bool CDX9GraphicsDevice::RecreateTextureInSet(CDX9TexContext* set, const void* data, uint32_t size,
-                                              uint32_t index, uint32_t source) {
+                                              uint32_t index, uint32_t source, uint32_t dropLevels) {
   if (set == nullptr || data == nullptr) return false;
   S_DX9_GD_TEX_CTX_LIST* node = set->GetListNode();
   if (node == nullptr || index >= node->textureCount || index >= set->GetSlotCount()) return false;
@@ -320,7 +335,7 @@ bool CDX9GraphicsDevice::RecreateTextureInSet(CDX9TexContext* set, const void* d
     at += gt1g::kExtensionBytes;
   }
   S_DX9_GD_TEX_SLOT fresh;
-  if (!CreateContainerTexture(&fresh, w.word0, w.word1, extension, 0)) return false;
+  if (!CreateContainerTexture(&fresh, w.word0, w.word1, extension, dropLevels)) return false;
   CByteArrayInputStream stream;
   if (!stream.Open(bytes + at, static_cast<uint32_t>(size - at)) ||
       !FillContainerTexture(&stream, &fresh, w.word0)) {

@@ -78,6 +78,7 @@
 #include "tools/data_writers/gimmick_state_writer.h"
 #include "tools/data_writers/stage_env_tables_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
+#include "tools/data_writers/stage_model_files_writer.h"
 #include "tools/data_writers/stage_object_data_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
 #include "tools/data_writers/xf1g_mesh_group_writer.h"
@@ -2000,6 +2001,66 @@ Seeds OccluderFileSeeds() {
 // Stage layout files with shared bit maps (half the size of a full one): a
 // small grid with walls of every kind, both lists with marked tails and an
 // occluder quad; a single cell with nothing else; a file cut in its cells.
+// Stage texture blocks: two textures (32-bit colour and block-compressed
+// with its mips), one whose level data is cut short, and one whose entry
+// asks for a reserved type.
+Seeds StageTextureBlockSeeds() {
+  datawriters::StageTextureBlock two;
+  two.textures.push_back({datawriters::StageTexturePacked(1, 1, 2, 2), 0x11, 3, {}});
+  two.textures.push_back({datawriters::StageTexturePacked(3, 6, 4, 4), 0x22, 4, {}});
+  datawriters::StageTextureBlock cut = two;
+  cut.dataSize = 8;
+  datawriters::StageTextureBlock reserved;
+  reserved.textures.push_back({datawriters::StageTexturePacked(1, 1, 2, 2) | 1u, 0, 0, {}});
+  return {{"two-textures", datawriters::BuildStageTextureBlock(two)},
+          {"short-levels", datawriters::BuildStageTextureBlock(cut)},
+          {"reserved-type", datawriters::BuildStageTextureBlock(reserved)}};
+}
+
+// Containers of stage model lists: two lists of sample models, an empty
+// container, and one whose second list claims a model it does not hold.
+Seeds StageModelListsSeeds() {
+  const Bytes model = datawriters::BuildM1g(datawriters::SampleM1g());
+  const Bytes one = datawriters::BuildStageModelList({model});
+  const Bytes two = datawriters::BuildStageModelList({model, model});
+  const Bytes claims = datawriters::BuildStageModelList({model}, 2);
+  return {{"two-lists", datawriters::BuildStageModelLists({one, two})},
+          {"empty", datawriters::BuildStageModelLists({})},
+          {"missing-model", datawriters::BuildStageModelLists({one, claims})}};
+}
+
+// The model set step's files: a texture list of two textures, one whose
+// count word claims 1,024, and a model set file of one model list.
+Seeds StageModelSetFileSeeds() {
+  datawriters::Gt1gWriter writer("0600");
+  datawriters::Gt1gTexture texture;
+  texture.log2Width = texture.log2Height = 2;
+  const Bytes list = writer.Add(texture).Add(texture).Build();
+  Bytes claims = list;
+  const uint32_t many = 1024;
+  std::memcpy(claims.data() + 16, &many, sizeof(many));
+  const Bytes model = datawriters::BuildM1g(datawriters::SampleM1g());
+  const Bytes lists = datawriters::BuildStageModelLists({datawriters::BuildStageModelList({model})});
+  return {{"texture-list", list},
+          {"texture-list-1024", claims},
+          {"model-set-file", datawriters::LinkDataContainerWriter(0).Add(lists).Add(Bytes{}).Build()}};
+}
+
+// Swappable models: an unpacked model of five sub-files, the same packed
+// as an archive entry, and a model of four sub-files.
+Seeds StageSwappableModelSeeds() {
+  datawriters::LinkDataContainerWriter five(0);
+  datawriters::LinkDataContainerWriter four(0);
+  for (uint8_t i = 0; i < 5; ++i) {
+    five.Add(Bytes(24, static_cast<uint8_t>(i + 1)));
+    if (i < 4) four.Add(Bytes(24, static_cast<uint8_t>(i + 1)));
+  }
+  const Bytes unpacked = five.Build();
+  return {{"unpacked-five", unpacked},
+          {"packed-five", datawriters::BuildCompressedEntry(unpacked, 0x8000)},
+          {"unpacked-four", four.Build()}};
+}
+
 Seeds StageLayoutFileSeeds() {
   datawriters::StageLayoutFile walled;
   walled.cellsX = 5;
@@ -2660,6 +2721,10 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"stage_layout_file", StageLayoutFileSeeds},
       {"stage_object_data", StageObjectDataSeeds},
       {"stage_object_file", StageObjectFileSeeds},
+      {"stage_texture_block", StageTextureBlockSeeds},
+      {"stage_model_lists", StageModelListsSeeds},
+      {"stage_model_set_file", StageModelSetFileSeeds},
+      {"stage_swappable_model", StageSwappableModelSeeds},
       {"gimmick_state_block", GimmickStateBlockSeeds},
       {"gimmick_param_file", GimmickParamFileSeeds},
       {"stage_light_sets", StageLightSetsSeeds},

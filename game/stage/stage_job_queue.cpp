@@ -1,11 +1,63 @@
 #include "game/stage/stage_job_queue.h"
 
+#include <atomic>
+
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/data/archive/back_readers.h"
+#include "game/stage/stage_model.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
 
 namespace {
 
 StageJobQueue* g_stageJobQueue = nullptr;
+
+// The order of the two locks is fixed wherever both are held: background
+// reader 0's lock before the stage lock, as the reader's notify
+// (OnStageRequestStep) takes them.
+
+// What the reader's thread runs: a copy made on the polling side before
+// the step is requested, so a step never reads the queue, which the
+// stage may free while the step runs.
+struct RunningStep {
+  std::atomic<StageJobStep> step{nullptr};
+  std::atomic<int32_t> kind{-1};
+  std::atomic<int32_t> value{-1};
+};
+RunningStep g_runningStep;
+
+void UnlinkQueued(StageJobQueue* queue, int32_t index) {
+  int32_t previous = -1;
+  for (int32_t i = queue->queuedHead; i >= 0 && i < kStageJobCount; previous = i, i = queue->jobs[i].next) {
+    if (i != index) continue;
+    if (previous >= 0) {
+      queue->jobs[previous].next = queue->jobs[i].next;
+    } else {
+      queue->queuedHead = queue->jobs[i].next;
+    }
+    if (queue->queuedTail == i) queue->queuedTail = previous;
+    queue->jobs[i].next = -1;
+    return;
+  }
+}
+
+void FreeRecord(StageJobQueue* queue, StageJob* job) {
+  const auto index = static_cast<int32_t>(job - queue->jobs);
+  *job = StageJob{};
+  job->next = queue->freeHead;
+  queue->freeHead = index;
+}
+
+// Hands the current job's next step to the reader: false when the reader
+// has no free slot for it.
+bool RequestCurrentStep(StageJobQueue* queue) {
+  g_runningStep.step.store(queue->current.step);
+  g_runningStep.kind.store(queue->current.kind);
+  g_runningStep.value.store(queue->current.value);
+  return RequestBackRead(kStageJobReader, &RunStageJobStep, &OnStageRequestStep, kStageJobReadPriority);
+}
 
 }  // namespace
 
@@ -39,8 +91,9 @@ StageJobQueue* CreateStageJobQueue() {
 void DestroyStageJobQueue() {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr) return;
-  // The background reader's job would be cancelled here; no scene step
-  // hands jobs to it yet, so none can be running.
+  // A step the reader runs right now finishes on its copy; its notify then
+  // finds no queue and does nothing.
+  RemoveStageReaderStep();
   g_stageJobQueue = nullptr;
   ReleaseAndClear(&queue->lock);
   DeleteOnProgramHeap(queue);
@@ -49,6 +102,11 @@ void DestroyStageJobQueue() {
 StageJobQueue* GetStageJobQueue() { return g_stageJobQueue; }
 
 uint32_t QueueStageJob(int32_t kind, int32_t value) {
+  return QueueStageJobWith(kind, value, &RunStageModelStep, &OnStageModelLoaded, 0.0f, 1);
+}
+
+uint32_t QueueStageJobWith(int32_t kind, int32_t value, StageJobStep step, StageJobDone done, float delay,
+                           int32_t stepCount) {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr) return kStageJobNone;
   LockOrGlobalScope hold(queue->lock);
@@ -57,10 +115,15 @@ uint32_t QueueStageJob(int32_t kind, int32_t value) {
   StageJob& job = queue->jobs[index];
   queue->freeHead = job.next;
   job.kind = kind;
+  job.step = step;
+  job.done = done;
+  job.delay = delay > 0.0f ? delay : 0.0f;
   job.value = value;
+  job.stepCount = stepCount;
+  job.stepsDone = 0;
   job.handle = queue->serial;
   job.next = -1;
-  queue->serial = (queue->serial + 1) & 0xFFFFu;
+  queue->serial = (queue->serial + 1) % kStageJobSerialWrap;
   if (queue->queuedTail >= 0) {
     queue->jobs[queue->queuedTail].next = index;
   } else {
@@ -70,9 +133,21 @@ uint32_t QueueStageJob(int32_t kind, int32_t value) {
   return job.handle;
 }
 
+void LockStageLoadQueue() { EnterLockOrGlobal(g_stageJobQueue != nullptr ? g_stageJobQueue->lock : nullptr); }
+
+void UnlockStageLoadQueue() { LeaveLockOrGlobal(g_stageJobQueue != nullptr ? g_stageJobQueue->lock : nullptr); }
+
+StageJob* FindLoadRequestById(StageJobQueue* queue, uint32_t handle) {
+  if (queue == nullptr || handle >= kStageJobSerialWrap) return nullptr;
+  for (StageJob& job : queue->jobs) {
+    if (job.kind != -1 && job.handle == handle) return &job;
+  }
+  return nullptr;
+}
+
 bool IsStageJobPending(uint32_t handle) {
   StageJobQueue* queue = g_stageJobQueue;
-  if (queue == nullptr || handle >= kStageJobNone) return false;
+  if (queue == nullptr || handle >= kStageJobSerialWrap) return false;
   LockOrGlobalScope hold(queue->lock);
   if (queue->current.handle == handle) return true;
   for (int32_t i = queue->queuedHead; i >= 0 && i < kStageJobCount; i = queue->jobs[i].next) {
@@ -81,29 +156,107 @@ bool IsStageJobPending(uint32_t handle) {
   return false;
 }
 
-bool TakeNextStageJob(StageJob* out) {
+bool CancelStageLoadRequest(uint32_t handle) {
   StageJobQueue* queue = g_stageJobQueue;
-  if (queue == nullptr) return false;
+  if (queue == nullptr || handle >= kStageJobSerialWrap) return false;
+  LockOrGlobalScope reader(GetBackReader(kStageJobReader).lock);
   LockOrGlobalScope hold(queue->lock);
-  const int32_t index = queue->queuedHead;
-  if (queue->current.handle != kStageJobNone || index < 0 || index >= kStageJobCount) return false;
-  StageJob& job = queue->jobs[index];
-  queue->queuedHead = job.next;
-  if (queue->queuedHead < 0) queue->queuedTail = -1;
-  queue->current = job;
-  queue->current.next = -1;
-  job = StageJob{};
-  job.next = queue->freeHead;
-  queue->freeHead = index;
-  if (out != nullptr) *out = queue->current;
+  StageJob* job = FindLoadRequestById(queue, handle);
+  if (job == nullptr) return false;
+  if (queue->current.handle != handle) {
+    UnlinkQueued(queue, static_cast<int32_t>(job - queue->jobs));
+    FreeRecord(queue, job);
+    return true;
+  }
+  const uint32_t state = GetBackReadResultLocked(kStageJobReader, &RunStageJobStep);
+  if (queue->current.stepsDone != 0 || (state != kBackReadFree && state != kBackReadQueued)) return false;
+  CancelBackRead(kStageJobReader, &RunStageJobStep);
+  FreeRecord(queue, job);
+  queue->current = StageJob{};
   return true;
 }
 
-void FinishCurrentStageJob() {
+// ---------------------------------------------------- the per-frame hand-over
+
+void UpdateStageLoadQueue(float dt) {
+  StageJobQueue* queue = g_stageJobQueue;
+  if (queue == nullptr) return;
+  LockOrGlobalScope reader(GetBackReader(kStageJobReader).lock);
+  LockOrGlobalScope hold(queue->lock);
+  int32_t chosen = -1;
+  for (int32_t i = queue->queuedHead; i >= 0 && i < kStageJobCount; i = queue->jobs[i].next) {
+    StageJob& job = queue->jobs[i];
+    job.delay -= dt;
+    if (!(job.delay > 0.0f)) job.delay = 0.0f;
+    if (chosen < 0 && job.delay == 0.0f) chosen = i;
+  }
+  if (queue->current.handle != kStageJobNone || chosen < 0) return;
+  queue->current = queue->jobs[chosen];
+  // With every reader slot taken the job stays queued and is tried again
+  // next frame; made current without a step it would hold the queue for
+  // ever. The reader's lock keeps its poll away until the job is unlinked.
+  if (!RequestCurrentStep(queue)) {
+    queue->current = StageJob{};
+    return;
+  }
+  UnlinkQueued(queue, chosen);
+}
+
+void RunStageJobStep() {
+  const StageJobStep step = g_runningStep.step.load();
+  if (step != nullptr) step(g_runningStep.kind.load(), g_runningStep.value.load());
+}
+
+void OnStageRequestStep(uint32_t state, uint32_t /*waited*/) {
+  if (state != kBackReadDone && state != kBackReadAborted) return;
+  StageJobQueue* queue = g_stageJobQueue;
+  // A step that ends after its stage (or its job) is gone still gives its
+  // reader slot back: a done slot stays taken until someone frees it.
+  if (queue == nullptr) {
+    CancelBackRead(kStageJobReader, &RunStageJobStep);
+    return;
+  }
+  StageJob finished;
+  {
+    LockOrGlobalScope hold(queue->lock);
+    CancelBackRead(kStageJobReader, &RunStageJobStep);
+    if (queue->current.handle == kStageJobNone) return;
+    if (state == kBackReadDone && ++queue->current.stepsDone < queue->current.stepCount) {
+      // The slot just freed takes it: the notify holds the reader's lock.
+      (void)RequestCurrentStep(queue);
+      return;
+    }
+    finished = queue->current;
+    StageJob* job = FindLoadRequestById(queue, finished.handle);
+    if (job != nullptr) FreeRecord(queue, job);
+    queue->current = StageJob{};
+  }
+  // Outside the stage lock: the completion may queue the next load.
+  if (state == kBackReadDone && finished.done != nullptr) finished.done(finished.kind, finished.value);
+}
+
+void RemoveStageReaderStep() {
+  LockOrGlobalScope reader(GetBackReader(kStageJobReader).lock);
+  const uint32_t state = GetBackReadResultLocked(kStageJobReader, &RunStageJobStep);
+  if (state == kBackReadRunning) return;  // its notify ends the job
+  if (state != kBackReadFree) CancelBackRead(kStageJobReader, &RunStageJobStep);
+  // The job whose step was taken off would stay current for ever, and no
+  // later job could start: it ends, without its completion.
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr) return;
   LockOrGlobalScope hold(queue->lock);
+  if (queue->current.handle == kStageJobNone) return;
+  StageJob* job = FindLoadRequestById(queue, queue->current.handle);
+  if (job != nullptr) FreeRecord(queue, job);
   queue->current = StageJob{};
+}
+
+void RunStageModelStep(int32_t /*kind*/, int32_t value) { (void)GetStageServices().loadStageModel(value); }
+
+void OnStageModelLoaded(int32_t /*kind*/, int32_t value) {
+  StageModel* model = GetActiveStageModel(value);
+  if (model == nullptr || (model->flags & kStageModelEmpty) != 0) return;
+  GetStageServices().finishStageModel(model);
 }
 
 bool IsFrameStampOld(uint32_t stamp, uint32_t now) { return now - stamp >= kStageJobFrameDelay; }

@@ -33,6 +33,7 @@
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_layout_load.h"
 #include "game/stage/stage_model_set.h"
+#include "game/stage/stage_model_set_load.h"
 #include "game/stage/stage_object_lod.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
@@ -317,7 +318,10 @@ constexpr uint32_t kGameModeResumed = 0x20000;
 //      settings file's sky record, water textures, texture context and
 //      feature bits, the light sets and the winds, then the environment
 //      parameter file, whose records wait for their reader);
-//   6. and 7. the terrain and the model set (not built yet);
+//   6. the terrain (not built yet);
+//   7. the model set (LoadStageModelSet: the texture list, the model
+//      lists, the texture pool; the model table's descriptions and the
+//      swappable models wait for their readers);
 //   8. the object set (LoadStageObjectSet: the gimmick parameter file
 //      into the gimmick set, then the object list);
 //   9. the object textures (not built yet);
@@ -338,6 +342,7 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
   if (!target.Reset()) return false;
   if (!LoadStageLayout(number, target.layout)) return false;
   if (!LoadStageSettings(number, target.settings, GetStageVariant())) return false;
+  if (!LoadStageModelSet(target.modelSet, number)) return false;
   if (!LoadStageObjectSet(number, target.objectSet)) return false;
   if (!LoadStageEnvironmentTables(GetStageAreaEffects())) return false;
   const StageServices& services = GetStageServices();
@@ -409,6 +414,9 @@ void StepStageObjects(StageObjectSet* objects, StageGimmickSet* gimmicks, float 
 
 void StageRoot::Update(float dt) {
   if (IsCurrentScreen(kScreenPaused)) return;
+  // The stage's background loads move once a frame, before anything reads
+  // the models they fill; a preview screen's swappable models load too.
+  UpdateStageLoadQueue(dt);
   // A preview screen has no root: only its preview sets move (the slot
   // accessors answer them while no root exists).
   if (IsCurrentScreen(kScreenPreview)) {

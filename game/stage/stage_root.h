@@ -92,8 +92,10 @@ struct StageRoot {
   // the steps and the ones not built yet). True when every step succeeded.
   bool LoadSet(int32_t stageNumber, int32_t set);
   // The first stage step of a frame (dt in seconds): nothing while the
-  // current screen is paused (flag 0x20). A screen that shows models
-  // without a stage (0x40) steps only the preview sets' objects (below).
+  // current screen is paused (flag 0x20). Then the stage's load requests
+  // count their delays and the due one goes to the background reader
+  // (UpdateStageLoadQueue), on preview screens too. A screen that shows
+  // models without a stage (0x40) steps only the preview sets' objects.
   // Otherwise the set of the frame block being written is selected
   // (SelectFrameStageSet), its settings' environment advanced
   // (UpdateStageEnvironment), and then its objects stepped: the gimmick

@@ -18,6 +18,9 @@ struct S_CAMERA;
 
 struct StageGimmickSet;
 struct StageHeightFogValues;
+struct StageModel;
+struct StageResourceListReader;
+struct SwappableModelRecord;
 struct StageObjectEntry;
 struct StageSettings;
 struct StageObjectGroup;
@@ -26,6 +29,7 @@ namespace hxgl {
 class CCloudPlane;
 class CDX9TexContext;
 class CDX9Texture;
+class CModelData;
 class COcean;
 class CShader;
 struct S_MATRIX44;
@@ -153,6 +157,38 @@ struct StageServices {
   // frame): true with the offset in `out`. Awaits the gimmick library's
   // drift query (game/stage/gimmick/). Default: nothing drifts.
   bool (*gimmickDriftAt)(const float position[4], float out[4]) = [](const float*, float*) { return false; };
+
+  // ---- the stage models (stage_model_set.h, stage_job_queue.h)
+  // The read step of a stage model's background load: model `index` of the
+  // active set's model table read from the stage archive. Awaits the
+  // stage model loading's owner. Default: nothing read (false).
+  bool (*loadStageModel)(int32_t index) = [](int32_t) { return false; };
+  // A loaded stage model's textures bound again and the model finished
+  // (FinishStageModelTextures). Awaits the stage support operations.
+  // Default: nothing.
+  void (*finishStageModel)(StageModel* model) = [](StageModel*) {};
+  // Hands an engine model of the model set's lists to the scene draw
+  // manager. Awaits the scene draw manager's model registration.
+  // Default: nothing is handed over.
+  void (*addSceneModel)(hxgl::CModelData* model) = [](hxgl::CModelData*) {};
+  // The swappable model's sub-file readers (stage_swappable_model.h): the
+  // model data block (64-byte header, then 512-byte texture blocks), the
+  // dynamic model description, the model body, the part list (second word
+  // 0x30303630, at most 40 entries) and the motion resource list. Await
+  // the stage model readers. Default: refused (false), so no swappable
+  // model is ever marked parsed.
+  bool (*readStageModelData)(const uint8_t* data, uint32_t size, SwappableModelRecord* record) =
+      [](const uint8_t*, uint32_t, SwappableModelRecord*) { return false; };
+  bool (*readDynamicModel)(const uint8_t* data, uint32_t size, SwappableModelRecord* record) =
+      [](const uint8_t*, uint32_t, SwappableModelRecord*) { return false; };
+  bool (*readModelBody)(const uint8_t* data, uint32_t size, SwappableModelRecord* record) =
+      [](const uint8_t*, uint32_t, SwappableModelRecord*) { return false; };
+  bool (*readPartList)(const uint8_t* data, uint32_t size, SwappableModelRecord* record) =
+      [](const uint8_t*, uint32_t, SwappableModelRecord*) { return false; };
+  // Opens the motion resource list in `data` on `reader`: its count and the
+  // stream from which TakeResource hands out each motion. Default: refused.
+  bool (*openMotionList)(const uint8_t* data, uint32_t size, StageResourceListReader* reader) =
+      [](const uint8_t*, uint32_t, StageResourceListReader*) { return false; };
 
   // The stage's environment parameter records (`count` of them in `bytes`
   // bytes) taken into the settings: converted into the stage's light

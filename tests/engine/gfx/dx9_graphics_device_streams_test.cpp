@@ -322,8 +322,19 @@ TEST_F(StreamsTest, RenderTargetTexturesCarryLevelSurfaces) {
   EXPECT_NE(bits, nullptr);
   plain->Unlock();
 
+  // A managed texture with a mip chain; a level count of 0 or above 15
+  // makes none.
+  CDX9Texture* mipped = device_->CreateMipTexture(32, 32, 6, 6);
+  ASSERT_NE(mipped, nullptr);
+  EXPECT_EQ(mipped->slot.LevelCount(), 6u);
+  EXPECT_EQ(mipped->slot.FormatCode(), 6u);
+  EXPECT_EQ(mipped->slot.sampler.filter, 0x211) << "linear mip filtering with several levels";
+  EXPECT_EQ(device_->CreateMipTexture(32, 32, 0, 6), nullptr);
+  EXPECT_EQ(device_->CreateMipTexture(32, 32, 16, 6), nullptr);
+
   target->Release();
   plain->Release();
+  mipped->Release();
   EXPECT_EQ(device_->RenderTargetTextures(), nullptr);
   ExpectNothingLeft();
 }

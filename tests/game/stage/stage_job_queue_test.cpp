@@ -10,6 +10,7 @@
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/data/archive/back_readers.h"
 #include "tests/engine/core/memory/system_fixture.h"
 
 namespace {
@@ -32,9 +33,8 @@ class StageJobQueueTest : public ::testing::Test {
 TEST_F(StageJobQueueTest, WithoutAQueueNothingIsQueuedOrPending) {
   EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 3), kStageJobNone);
   EXPECT_FALSE(IsStageJobPending(0));
-  StageJob job;
-  EXPECT_FALSE(TakeNextStageJob(&job));
-  FinishCurrentStageJob();
+  EXPECT_FALSE(CancelStageLoadRequest(0));
+  UpdateStageLoadQueue(1.0f);
   DestroyStageJobQueue();
 }
 
@@ -51,30 +51,36 @@ TEST_F(StageJobQueueTest, SixteenJobsQueueInOrderAndTheSeventeenthIsRefused) {
   EXPECT_FALSE(IsStageJobPending(16));
   EXPECT_FALSE(IsStageJobPending(kStageJobNone));
 
-  // The first job becomes the current one and its record is free again;
-  // no second job starts while one is current.
-  StageJob job;
-  ASSERT_TRUE(TakeNextStageJob(&job));
+  // The first job becomes the current one; its record stays taken until
+  // the job is over, and no second job starts while one is current.
+  UpdateStageLoadQueue(0.0f);
+  const StageJob& job = queue->current;
   EXPECT_EQ(job.handle, 0u);
   EXPECT_EQ(job.kind, kStageJobSwappableReload);
   EXPECT_EQ(job.value, 100);
+  EXPECT_EQ(job.stepCount, 1);
+  EXPECT_EQ(job.done, &OnStageModelLoaded);
   EXPECT_TRUE(IsStageJobPending(0)) << "the current job is still pending";
-  EXPECT_FALSE(TakeNextStageJob(&job));
-  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 7), 16u);
-  FinishCurrentStageJob();
+  UpdateStageLoadQueue(0.0f);
+  EXPECT_EQ(job.handle, 0u) << "no second job while one is current";
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 7), kStageJobNone) << "the current job holds its record";
+  ASSERT_TRUE(CancelStageLoadRequest(0)) << "not started by the reader yet";
   EXPECT_FALSE(IsStageJobPending(0));
-  ASSERT_TRUE(TakeNextStageJob(&job));
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 7), 16u);
+  UpdateStageLoadQueue(0.0f);
   EXPECT_EQ(job.handle, 1u);
   EXPECT_EQ(job.value, 101);
 }
 
-TEST_F(StageJobQueueTest, TheSerialWrapsAfter65535) {
+// Handles run 0..65,534: 65,535 is never handed out and never pending.
+TEST_F(StageJobQueueTest, TheSerialWrapsFrom65534To0) {
   StageJobQueue* queue = CreateStageJobQueue();
   ASSERT_NE(queue, nullptr);
-  queue->serial = 0xFFFF;
-  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 0), 0xFFFFu);
+  queue->serial = 65534;
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 0), 65534u);
   EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 0), 0u);
-  EXPECT_TRUE(IsStageJobPending(0xFFFF));
+  EXPECT_TRUE(IsStageJobPending(65534));
+  EXPECT_FALSE(IsStageJobPending(65535));
 }
 
 TEST_F(StageJobQueueTest, AFrameStampIsOldAfterFiveFrames) {
@@ -109,6 +115,177 @@ TEST_F(StageJobQueueTest, WithoutRoomForTheQueueThereIsNone) {
   EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 0), kStageJobNone);
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, sizeof(arena_)));
   freeBefore_ = GetProgramHeap().heap.GetFreeBytes();
+}
+
+}  // namespace
+
+// ------------------------------------------------- the reader hand-over
+
+namespace {
+
+struct JobStepLog {
+  std::vector<int32_t> steps;
+  std::vector<int32_t> done;
+};
+JobStepLog g_jobStepLog;
+
+void LogJobStep(int32_t, int32_t value) { g_jobStepLog.steps.push_back(value); }
+void LogJobDone(int32_t, int32_t value) { g_jobStepLog.done.push_back(value); }
+
+class StageJobHandOverTest : public StageJobQueueTest {
+ protected:
+  void SetUp() override {
+    StageJobQueueTest::SetUp();
+    g_jobStepLog = {};
+    ASSERT_NE(CreateStageJobQueue(), nullptr);
+  }
+  void TearDown() override {
+    RemoveStageReaderStep();
+    StageJobQueueTest::TearDown();
+  }
+  static bool StepRequested() { return HasBackReadRequest(kStageJobReader, &RunStageJobStep); }
+  // What the reader does with a request: the step on its thread, then
+  // "done" to the notify.
+  static void ReaderRunsTheStep() {
+    RunStageJobStep();
+    OnStageRequestStep(kBackReadDone, 0);
+  }
+};
+
+TEST_F(StageJobHandOverTest, SeventeenSubmissionsWithoutAnUpdateRefuseTheLast) {
+  for (int32_t i = 0; i < kStageJobCount; ++i) EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, i), uint32_t(i));
+  EXPECT_EQ(QueueStageJob(kStageJobSwappableReload, 16), kStageJobNone);
+}
+
+// Delay 0: current at the next update and handed to reader 0; the
+// completion runs after the last of its steps, then the record is free.
+TEST_F(StageJobHandOverTest, ADueJobRunsItsStepsThenItsCompletion) {
+  const uint32_t id = QueueStageJobWith(2, 41, &LogJobStep, &LogJobDone, 0.0f, 2);
+  ASSERT_EQ(id, 0u);
+  EXPECT_FALSE(StepRequested());
+  UpdateStageLoadQueue(1.0f / 60);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, id);
+  EXPECT_TRUE(StepRequested());
+  ReaderRunsTheStep();
+  EXPECT_EQ(g_jobStepLog.steps, (std::vector<int32_t>{41}));
+  EXPECT_TRUE(g_jobStepLog.done.empty()) << "one step remains";
+  EXPECT_TRUE(StepRequested()) << "requested again for its second step";
+  ReaderRunsTheStep();
+  EXPECT_EQ(g_jobStepLog.steps, (std::vector<int32_t>{41, 41}));
+  EXPECT_EQ(g_jobStepLog.done, (std::vector<int32_t>{41}));
+  EXPECT_FALSE(IsStageJobPending(id));
+  EXPECT_FALSE(StepRequested());
+  EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone);
+}
+
+TEST_F(StageJobHandOverTest, DelaysCountDownAndTheFirstDueJobIsChosen) {
+  const uint32_t late = QueueStageJobWith(2, 1, &LogJobStep, &LogJobDone, 0.5f, 1);
+  const uint32_t soon = QueueStageJobWith(2, 2, &LogJobStep, &LogJobDone, 0.1f, 1);
+  UpdateStageLoadQueue(0.25f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, soon) << "the older job is not due yet";
+  ReaderRunsTheStep();
+  UpdateStageLoadQueue(0.2f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone) << "0.05 s left";
+  UpdateStageLoadQueue(0.1f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, late);
+}
+
+TEST_F(StageJobHandOverTest, CancellingFollowsWhetherTheReaderStartedTheJob) {
+  EXPECT_FALSE(CancelStageLoadRequest(7)) << "not queued";
+  EXPECT_FALSE(CancelStageLoadRequest(kStageJobNone));
+  const uint32_t first = QueueStageJobWith(2, 1, &LogJobStep, &LogJobDone, 0.0f, 2);
+  const uint32_t second = QueueStageJobWith(2, 2, &LogJobStep, &LogJobDone, 0.0f, 1);
+  EXPECT_TRUE(CancelStageLoadRequest(second)) << "a waiting job";
+  EXPECT_FALSE(IsStageJobPending(second));
+  UpdateStageLoadQueue(0.0f);
+  ASSERT_EQ(GetStageJobQueue()->current.handle, first);
+  // The reader holds it queued, no step ran yet: it can still go.
+  EXPECT_TRUE(CancelStageLoadRequest(first));
+  EXPECT_FALSE(StepRequested());
+  EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone);
+  // Once a step ran the job is waited for.
+  const uint32_t third = QueueStageJobWith(2, 3, &LogJobStep, &LogJobDone, 0.0f, 2);
+  UpdateStageLoadQueue(0.0f);
+  ReaderRunsTheStep();
+  EXPECT_FALSE(CancelStageLoadRequest(third));
+  EXPECT_TRUE(IsStageJobPending(third));
+  // All sixteen records are free again once it completes.
+  ReaderRunsTheStep();
+  for (int32_t i = 0; i < kStageJobCount; ++i) EXPECT_NE(QueueStageJob(2, i), kStageJobNone);
+}
+
+// A stop of the readers aborts the step: the job ends without its
+// completion instead of holding the queue for ever.
+TEST_F(StageJobHandOverTest, AnAbortedStepEndsTheJobWithoutItsCompletion) {
+  const uint32_t id = QueueStageJobWith(2, 5, &LogJobStep, &LogJobDone, 0.0f, 1);
+  UpdateStageLoadQueue(0.0f);
+  OnStageRequestStep(kBackReadAborted, 0);
+  EXPECT_TRUE(g_jobStepLog.done.empty());
+  EXPECT_FALSE(IsStageJobPending(id));
+  const uint32_t next = QueueStageJobWith(2, 6, &LogJobStep, &LogJobDone, 0.0f, 1);
+  UpdateStageLoadQueue(0.0f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, next);
+}
+
+// Other users of reader 0, eight of them: enough to take every slot.
+template <int N>
+void OtherReaderJob() {}
+constexpr BackReadJob kOtherJobs[kBackReadSlotCount] = {
+    &OtherReaderJob<0>, &OtherReaderJob<1>, &OtherReaderJob<2>, &OtherReaderJob<3>,
+    &OtherReaderJob<4>, &OtherReaderJob<5>, &OtherReaderJob<6>, &OtherReaderJob<7>};
+
+// The model set's release takes the stage's step off the reader: the job
+// it belonged to ends with it, so the next job can start.
+TEST_F(StageJobHandOverTest, TakingTheStepOffTheReaderEndsItsJob) {
+  const uint32_t first = QueueStageJobWith(2, 1, &LogJobStep, &LogJobDone, 0.0f, 1);
+  const uint32_t second = QueueStageJobWith(2, 2, &LogJobStep, &LogJobDone, 0.0f, 1);
+  UpdateStageLoadQueue(0.0f);
+  ASSERT_EQ(GetStageJobQueue()->current.handle, first);
+  RemoveStageReaderStep();
+  EXPECT_FALSE(StepRequested());
+  EXPECT_FALSE(IsStageJobPending(first));
+  EXPECT_TRUE(g_jobStepLog.done.empty());
+  UpdateStageLoadQueue(0.0f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, second);
+  EXPECT_TRUE(StepRequested());
+}
+
+// A job that finds every reader slot taken stays queued and goes once a
+// slot is free, instead of becoming current without a step.
+TEST_F(StageJobHandOverTest, AJobWaitsForAFreeReaderSlot) {
+  for (BackReadJob job : kOtherJobs) ASSERT_TRUE(RequestBackRead(kStageJobReader, job, nullptr, 1));
+  const uint32_t id = QueueStageJobWith(2, 8, &LogJobStep, &LogJobDone, 0.0f, 1);
+  UpdateStageLoadQueue(0.0f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone);
+  EXPECT_FALSE(StepRequested());
+  EXPECT_TRUE(IsStageJobPending(id));
+  CancelBackRead(kStageJobReader, kOtherJobs[3]);
+  UpdateStageLoadQueue(0.0f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, id);
+  EXPECT_TRUE(StepRequested());
+  ReaderRunsTheStep();
+  EXPECT_EQ(g_jobStepLog.done, (std::vector<int32_t>{8}));
+  for (BackReadJob job : kOtherJobs) CancelBackRead(kStageJobReader, job);
+}
+
+// The stage went away while its step ran: the step's "done" still frees
+// the reader slot, which would otherwise stay taken (and be reported to
+// the notify every frame).
+TEST_F(StageJobHandOverTest, AStepThatOutlivesItsStageGivesItsReaderSlotBack) {
+  (void)QueueStageJobWith(2, 9, &LogJobStep, &LogJobDone, 0.0f, 1);
+  UpdateStageLoadQueue(0.0f);
+  BackReadSlot* slot = nullptr;
+  for (BackReadSlot& s : GetBackReader(kStageJobReader).slots) {
+    if (s.job.load() == &RunStageJobStep) slot = &s;
+  }
+  ASSERT_NE(slot, nullptr);
+  slot->state.store(kBackReadRunning);
+  DestroyStageJobQueue();
+  EXPECT_TRUE(StepRequested()) << "a running step is not taken off";
+  slot->state.store(kBackReadDone);
+  OnStageRequestStep(kBackReadDone, 0);
+  EXPECT_FALSE(StepRequested());
+  EXPECT_TRUE(g_jobStepLog.done.empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_area_effects.h"
@@ -21,6 +22,7 @@
 #include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_model_set.h"
+#include "game/stage/stage_model_set_load.h"
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
 #include "game/stage/stage_object_set.h"
@@ -38,9 +40,11 @@
 #include "game/stage/stage_env_tables.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_shared_settings.h"
+#include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/stage_env_tables_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
+#include "tools/data_writers/stage_model_files_writer.h"
 #include "tools/data_writers/stage_object_data_writer.h"
 
 namespace {
@@ -105,6 +109,24 @@ std::vector<uint8_t> LifeCycleSharedSettings() {
   return datawriters::LinkDataContainerWriter(0).Add(sky.Build()).Add(water).Add({9, 9, 9, 9}).Build();
 }
 
+// A texture list of two textures.
+std::vector<uint8_t> LifeCycleTextureList() {
+  datawriters::Gt1gWriter writer("0600");
+  datawriters::Gt1gTexture texture;
+  texture.log2Width = texture.log2Height = 2;
+  writer.Add(texture).Add(texture);
+  return writer.Build();
+}
+
+// A model set file: model data of no model lists, and an empty second
+// sub-file.
+std::vector<uint8_t> LifeCycleModelSetFile() {
+  return datawriters::LinkDataContainerWriter(0)
+      .Add(datawriters::BuildStageModelLists({}))
+      .Add(std::vector<uint8_t>{})
+      .Build();
+}
+
 // An environment parameter file of no records.
 std::vector<uint8_t> LifeCycleEnvParams() { return std::vector<uint8_t>(kStageEnvParamHeaderBytes, 0); }
 
@@ -148,6 +170,11 @@ class StageLifeCycleTest : public ArchiveFixture {
     archive.AddStored(kStageSharedSettingsFile, LifeCycleSharedSettings());
     for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
       archive.AddStored(StageFileId(kStageEnvParamFiles, stage), LifeCycleEnvParams());
+    }
+    // Their texture lists and model set files.
+    for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
+      archive.AddStored(StageFileId(kStageTextureListFiles, stage), LifeCycleTextureList());
+      archive.AddStored(StageFileId(kStageModelSetFiles, stage), LifeCycleModelSetFile());
     }
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
@@ -616,6 +643,21 @@ TEST_F(StageLifeCycleTest, TheObjectFileMustHoldExactlyTheObjectAndGimmickLists)
   EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
 }
 
+// The model set step reads the stage's texture list and model set file;
+// without a graphics device no texture pool is made and the load goes on.
+TEST_F(StageLifeCycleTest, TheModelSetStepReadsTheTextureListAndTheModelData) {
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  StageModelSet* models = root->sets[0].modelSet;
+  EXPECT_EQ(models->modelCount, 0);
+  EXPECT_EQ(models->texturePool.slots, nullptr);
+  EXPECT_TRUE(LoadStageModelSet(models, kGoodStage));
+  EXPECT_FALSE(LoadStageModelSet(models, kMissingStage)) << "no texture list";
+  EXPECT_FALSE(LoadStageModelData(models, kMissingStage)) << "no model set file";
+}
+
 TestAllocator* g_worldContexts = nullptr;
 
 TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt) {
@@ -632,7 +674,8 @@ TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
   ASSERT_NE(root->sets[0].settings->waterPair, nullptr);
   ASSERT_NE(root->sets[0].settings->textureContext, nullptr);
-  EXPECT_EQ(contexts.LiveBlocks(), 3);
+  ASSERT_NE(root->sets[0].modelSet->textureContext, nullptr);
+  EXPECT_EQ(contexts.LiveBlocks(), 4) << "the shared settings' three and the texture list's";
   const int32_t releasesAfterLoad = g_gimmickCalls.releases;
   ReleaseStageWorld();
   EXPECT_EQ(g_gimmickCalls.releases, releasesAfterLoad + 1) << "only the loaded set's gimmicks";
@@ -883,6 +926,34 @@ TEST_F(StageLifeCycleTest, CreateMakesTheJobQueueAndDestroyFreesIt) {
 }
 
 uint32_t g_lifeCycleScreenFlags = 0;
+
+void NoLoadStep(int32_t, int32_t) {}
+
+// The stage's first step of a frame runs its load queue: a due request
+// goes to background reader 0 (on a preview screen too), a paused screen
+// leaves it waiting.
+TEST_F(StageLifeCycleTest, TheStagesFirstStepHandsADueLoadRequestToTheReader) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  frame->currentScreenFlag = [](uint32_t bits) { return (g_lifeCycleScreenFlags & bits) != 0; };
+  for (uint32_t screen : {0u, 0x40u}) {
+    g_lifeCycleScreenFlags = screen;
+    StageRoot::Create(1);
+    const uint32_t id = QueueStageJobWith(2, 3, &NoLoadStep, nullptr, 0.25f, 1);
+    ASSERT_NE(id, kStageJobNone);
+    g_lifeCycleScreenFlags = screen | 0x20;
+    StageRoot::Update(0.5f);
+    EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone) << "paused: its delay does not run";
+    g_lifeCycleScreenFlags = screen;
+    StageRoot::Update(0.125f);
+    EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone) << "0.125 s left";
+    StageRoot::Update(0.125f);
+    EXPECT_EQ(GetStageJobQueue()->current.handle, id);
+    EXPECT_TRUE(HasBackReadRequest(kStageJobReader, &RunStageJobStep));
+    StageRoot::Destroy();
+    EXPECT_FALSE(HasBackReadRequest(kStageJobReader, &RunStageJobStep));
+  }
+  g_lifeCycleScreenFlags = 0;
+}
 
 TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;

@@ -1,0 +1,43 @@
+#pragma once
+// Small stage operations beside the gimmicks: the wind lookups by a view's
+// strength and direction index, and the rebuild of a texture set at the
+// configured texture quality.
+//
+// Wind tables, indexed by the view's strength index (its preset) modulo 5
+// and direction index modulo 9; direction 8 is direction 0 again with the
+// word 100:
+//
+//   direction vectors   (0,0,1) (.7071,0,.7071) (1,0,0) (.7071,0,-.7071)
+//                       (0,0,-1) (-.7071,0,-.7071) (-1,0,0)
+//                       (-.7071,0,.7071) (0,0,1)
+//   direction words     0 x 8, then 100
+//   strength A          0, 100, 300, 1000, 1000
+//   strength B          0, 0, 0, 0, 90
+//   strength C          0, 20, 20, 20, 5
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+namespace hxgl {
+class CDX9TexContext;
+}  // namespace hxgl
+
+struct StageWind;
+
+// The table entries for view `view` (0 or 1) of the wind record; a null
+// record or another view reads index 0 of each table.
+hxgl::S_VECTOR4 GetWindDirection(const StageWind* wind, int32_t view);
+int32_t GetWindDirectionWord(const StageWind* wind, int32_t view);
+int32_t GetWindStrengthA(const StageWind* wind, int32_t view);
+int32_t GetWindStrengthB(const StageWind* wind, int32_t view);
+float GetWindStrengthC(const StageWind* wind, int32_t view);
+
+// False when the "GT1G" block's texture count differs from the set's
+// (also for a null set or a bad block). Otherwise every texture whose
+// width and height (bits 16..19 and 20..23 of its format word) both give
+// sizes above 4 is made anew from the block (RecreateTextureInSet) with
+// as many top levels dropped as the "Texture" setting's level
+// (hxgl::CurrentTextureQuality: 0, 1 or 2); true.
+// Textures of 4 x 4 or smaller are never rebuilt.
+bool ApplyStageTextureQuality(hxgl::CDX9TexContext* set, const uint8_t* block, uint32_t size);

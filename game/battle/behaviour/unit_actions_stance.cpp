@@ -221,7 +221,7 @@ void ActionTimedAction5Or41(UnitRuntimeRecord* const* range) {
     if (!UnitAccepts(record, 38)) FinishBehaviourKind(record);
     return;
   }
-  if (elapsed >= 60 && (UnitAccepts(record, 5) || UnitAccepts(record, 41))) {
+  if (elapsed >= 60 && PostUnitEvents5Or41(record)) {
     ResetBehaviourState(record, kChallengeRequest, kChallengeParameter);
     record->flags |= kBehaviourPhase;
     return;
@@ -367,7 +367,7 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
     if (!TurnUnitToward(record, angle, kUnitFacingTolerance)) ResetBehaviourState(record);
     return;
   }
-  if (UnitAccepts(record, 5) || UnitAccepts(record, 41)) {
+  if (PostUnitEvents5Or41(record)) {
     ResetBehaviourState(record, kChallengeRequest, kChallengeParameter);
     record->flags |= kBehaviourPhase;
     return;

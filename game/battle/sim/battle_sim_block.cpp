@@ -219,6 +219,17 @@ void ResetEscortRecord(EscortTable* table, int32_t record) {
   escort.progress = 0;
 }
 
+void ResetGroupSlotTriple(EscortTable* table, int32_t record, int32_t value, int32_t group) {
+  if (table == nullptr || record < 0 || record >= kSimEscortRecords) return;
+  for (EscortSlot& slot : table->records[record].slots) {
+    if (slot.group != group || slot.value != value) continue;
+    slot.group = static_cast<uint16_t>(kSimNoGroup);
+    slot.unit = static_cast<uint16_t>(kSimNoUnit);
+    slot.value = static_cast<uint16_t>(kSimNoGatherValue);
+    return;
+  }
+}
+
 void StartEscortRecord(EscortTable* table, int32_t record) {
   if (table == nullptr || record < 0 || record >= kSimEscortRecords) return;
   EscortRecord& escort = table->records[record];

@@ -285,6 +285,24 @@ TEST(SimRecordHelpersTest, EscortResetKeepsTheArmyAndStartWords) {
   EXPECT_EQ(table.records[5].slots[1].value, 30);
 }
 
+TEST(SimRecordHelpersTest, ASlotTripleIsFreedByGroupAndValue) {
+  EscortTable table{};
+  EscortRecord& record = table.records[7];
+  record.slots[0] = EscortSlot{12, 4, 3};
+  record.slots[1] = EscortSlot{12, 5, 9};
+  record.slots[2] = EscortSlot{12, 6, 9};
+  record.slots[3] = EscortSlot{13, 7, 9};
+  ResetGroupSlotTriple(&table, 7, 9, 12);
+  EXPECT_EQ(record.slots[0].unit, 4) << "another value";
+  EXPECT_EQ(record.slots[1].group, 600) << "the first match";
+  EXPECT_EQ(record.slots[1].unit, 150);
+  EXPECT_EQ(record.slots[1].value, 30);
+  EXPECT_EQ(record.slots[2].unit, 6) << "only the first";
+  EXPECT_EQ(record.slots[3].unit, 7) << "another group";
+  ResetGroupSlotTriple(&table, 40, 9, 12);  // out of range: nothing
+  ResetGroupSlotTriple(nullptr, 7, 9, 12);
+}
+
 TEST(SimRecordHelpersTest, ListsAddRemoveTheFirstMatchAndRefuseWhenFull) {
   int32_t storage[3];
   SimList list{};

@@ -1,0 +1,68 @@
+#pragma once
+// Battle services between the battle data and the screen: the side and
+// colour escapes of battle messages, the side-relative kind remaps, a byte
+// cell of an XL table, and a player's item-effect slots.
+//
+// Message text is CP950 bytes: lead bytes 0xA1..0xFA take one trail byte,
+// escapes are ESC (0x1B), a code letter and an argument byte (ESC R is two
+// bytes), and "%s" is a placeholder. Main thread only.
+
+#include <cstdint>
+
+class CXLSBinary;
+
+// ------------------------------------------------------------------ messages
+
+inline constexpr int32_t kBattleMessageBytes = 160;
+inline constexpr int32_t kBattleSideValues = 4;
+// The side code (1, 2, 3 or 0 by the side's first value) of the first side
+// (0, then 1) whose commander army value S1 is `value`; 0 when neither
+// names it or without a battle data block.
+int32_t SideCodeForValue(int32_t value);
+// Copies `text` (at most 159 bytes) into `buffer` (160 bytes), then
+// rewrites its escapes in place: ESC I x names a side by base-62 value x
+// and becomes ESC C with that side's code digit ('0' for a value of 49 or
+// more); ESC A c becomes ESC C with a colour digit (for c '0' from
+// `values`, by how many "%s" came before it, at most the fourth). A null or
+// empty text gives the empty buffer. Nothing for a null buffer; null
+// values read as 0.
+void ExpandSideEscapes(char* buffer, const int32_t* values, const char* text);
+
+// ------------------------------------------------------------- kind remaps
+
+// Kinds 5 and 6 relative to viewer code 0..3 (the first word of the
+// viewer record) as absolute kinds; kinds below 5 as they are; 0 for other
+// kinds and viewer codes.
+int32_t RemapSideKindA(int32_t viewer, int32_t kind);
+// Kinds 5..8 relative to viewer code 0..3; kinds 0..4 as they are; -1 for
+// other kinds and viewer codes.
+int32_t RemapSideKindB(int32_t viewer, int32_t kind);
+
+// ------------------------------------------------------------ tables, items
+
+// The byte of row `row`'s first column when the holder has a table, the
+// row is below its row count and that column is one byte wide (kind 3);
+// otherwise 0.
+uint8_t GetXlByteCell(int32_t row, const CXLSBinary* holder);
+
+// A player's item-effect slots: six in a ring with the next one's index.
+inline constexpr int32_t kItemEffectSlots = 6;
+inline constexpr uint8_t kItemEffectNoByte = 255;
+struct ItemEffectSlot {
+  uint16_t effect;
+  uint16_t duration;  // ticks
+  int16_t value;
+  uint8_t kind;  // 0..23; 255 none
+  uint8_t inUse;
+};
+struct ItemEffectSlots {
+  ItemEffectSlot slots[kItemEffectSlots];
+  int32_t next;
+};
+// Item `item`'s effect `effect` pushed into the next slot: its duration is
+// 88 ticks, or 22 more than the longest in-use slot of the same effect
+// (other than the next slot) when that is above 65; the item's amount and
+// second kind come along. Nothing for an item outside 0..82, an item whose
+// kind is outside 0..82 or whose second kind is outside 0..23, or without
+// the item table.
+void PushItemEffect(int32_t item, ItemEffectSlots* slots, int32_t effect);

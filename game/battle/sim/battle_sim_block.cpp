@@ -146,6 +146,10 @@ void ResetBattleSimBlock(BattleSimBlock* block) {
   ResetCrossingCellCache(&block->crossingCells);
   for (GatherSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
   ResetUnitRuntimeList(block);
+  // The count grid and the node side masks are refreshed a node at a time
+  // by the AI tick; a new battle must not read the last battle's until then.
+  std::fill(std::begin(block->groupCountGrid), std::end(block->groupCountGrid), uint8_t{0});
+  std::fill(std::begin(block->nodeSideMasks), std::end(block->nodeSideMasks), uint8_t{0});
   UseSimListStorage(&block->mountList, block->mountListStorage, kSimMounts);
   UseSimListStorage(&block->secondList, block->secondListStorage, kSimUnits);
   SetupPlayerSlots(block);

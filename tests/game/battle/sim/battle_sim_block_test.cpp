@@ -127,7 +127,11 @@ TEST_F(SimBlockLifeTest, ANewBattleStartsFromItsInitialValues) {
   block->requests.firstSecondary[99].status = 0;
   block->bases[4].owner = 1;
   block->spawnSpots[2].area = 7;
+  block->nodeSideMasks[40] = 3;
+  block->groupCountGrid[5000] = 9;
   InitSimBlock();
+  EXPECT_EQ(block->nodeSideMasks[40], 0) << "no side is near a node of the new battle yet";
+  EXPECT_EQ(block->groupCountGrid[5000], 0);
 
   EXPECT_EQ(block->tick, 0u);
   EXPECT_EQ(block->groups[37].stepCountdown, 1);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/item_record.h"
 #include "game/data/tables/xls_binary.h"
 
@@ -141,6 +142,12 @@ int32_t RemapSideKindB(int32_t viewer, int32_t kind) {
 }
 
 // ------------------------------------------------------------ tables, items
+
+bool IsBattleSetupUnitKind() {
+  constexpr int32_t kFirstOtherType = 12;
+  const int32_t type = GetBattleSetupKind();
+  return type >= 0 && type < kFirstOtherType;
+}
 
 uint8_t GetXlByteCell(int32_t row, const CXLSBinary* holder) {
   if (holder == nullptr || row < 0 || static_cast<uint32_t>(row) >= holder->GetRowCount()) return 0;

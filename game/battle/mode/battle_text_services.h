@@ -40,6 +40,11 @@ int32_t RemapSideKindB(int32_t viewer, int32_t kind);
 
 // ------------------------------------------------------------ tables, items
 
+// A battle set-up exists and its battle type byte is below 12 (the types
+// whose units come from the set-up's slots); false without one or for the
+// none type (255).
+bool IsBattleSetupUnitKind();
+
 // The byte of row `row`'s first column when the holder has a table, the
 // row is below its row count and that column is one byte wide (kind 3);
 // otherwise 0.

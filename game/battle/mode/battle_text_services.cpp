@@ -1,11 +1,13 @@
 #include "game/battle/mode/battle_text_services.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/item_record.h"
+#include "game/data/state/weapon_record.h"
 #include "game/data/tables/xls_binary.h"
 
 namespace {
@@ -53,6 +55,32 @@ int32_t ColourOf(uint8_t c, const int32_t* values, int32_t placeholders) {
     default:
       return 0;
   }
+}
+
+constexpr int32_t kWeaponTypes = 125;
+
+// The weapon row of the item at `position` of the equipment list; null
+// without equipment, past the list, for an id outside the table or
+// without the table.
+const WeaponRecord* WeaponAt(const PlayerEquipment& equipment, int32_t position) {
+  if (equipment.items == nullptr || position < 0 || position >= equipment.count) return nullptr;
+  const int32_t id = equipment.items[position];
+  if (id < 0 || id >= kWeaponCount) return nullptr;
+  return GetWeaponRecord(GetWeaponTable(), id);
+}
+
+// Slot 26 for an odd slot number, 27 for an even one.
+int32_t ChosenWeaponPosition(const PlayerEquipment& equipment) {
+  return kEquipmentFirstWeapon + ((equipment.weaponSlot & 1) != 0 ? 0 : 1);
+}
+
+int32_t ClassOf(const WeaponRecord* row) {
+  if (row == nullptr) return -1;
+  const auto bits = static_cast<uint8_t>(row->grade);
+  if ((bits & 0x1u) != 0) return 0;
+  if ((bits & 0x2u) != 0) return 1;
+  if ((bits & 0x4u) != 0) return 2;
+  return 0;
 }
 
 bool IsLeadByte(uint8_t c) { return c >= 0xA1 && c <= 0xFA; }
@@ -176,4 +204,24 @@ void PushItemEffect(int32_t item, ItemEffectSlots* slots, int32_t effect) {
   slot.kind = static_cast<uint8_t>(row->secondKind);
   slot.inUse = 1;
   slots->next = (next + 1) % kItemEffectSlots;
+}
+
+// ------------------------------------------------------------------- weapons
+
+int32_t GetWeaponClass(const PlayerEquipment& equipment) {
+  return ClassOf(WeaponAt(equipment, ChosenWeaponPosition(equipment)));
+}
+
+int32_t GetWeaponClassBySlot(const PlayerEquipment& equipment) {
+  const int64_t position = int64_t{kEquipmentFirstWeapon} + equipment.weaponSlot;
+  if (position < 0 || position > INT32_MAX) return -1;
+  return ClassOf(WeaponAt(equipment, static_cast<int32_t>(position)));
+}
+
+int32_t GetWeaponClassDirect(const PlayerEquipment& equipment) { return GetWeaponClassBySlot(equipment); }
+
+int32_t GetWeaponType(const PlayerEquipment& equipment) {
+  const WeaponRecord* row = WeaponAt(equipment, ChosenWeaponPosition(equipment));
+  if (row == nullptr || row->type < 0 || row->type >= kWeaponTypes) return -1;
+  return row->type;
 }

@@ -71,3 +71,28 @@ struct ItemEffectSlots {
 // kind is outside 0..82 or whose second kind is outside 0..23, or without
 // the item table.
 void PushItemEffect(int32_t item, ItemEffectSlots* slots, int32_t effect);
+
+// ------------------------------------------------------------------- weapons
+
+// A player's equipment as the weapon queries read it: the equipment list
+// (16-bit item ids; positions 26 and 27 are the two weapon slots; null
+// without equipment) with its length, and the current weapon slot number.
+inline constexpr int32_t kEquipmentFirstWeapon = 26;
+struct PlayerEquipment {
+  const int16_t* items = nullptr;
+  int32_t count = 0;
+  int32_t weaponSlot = 0;
+};
+// The class of the weapon in slot 26 (odd slot number) or 27 (even): 0
+// when the weapon row's class byte has bit 0, 1 for bit 1, 2 for bit 2,
+// else 0; -1 without equipment or for a weapon id outside 0..4943 (or
+// without the weapon table).
+int32_t GetWeaponClass(const PlayerEquipment& equipment);
+// The same rule for the weapon at position 26 + the slot number; -1 also
+// for a position past the list. GetWeaponClassDirect is the same query for
+// the callers that know the player has equipment.
+int32_t GetWeaponClassBySlot(const PlayerEquipment& equipment);
+int32_t GetWeaponClassDirect(const PlayerEquipment& equipment);
+// The weapon type (below 125) of the weapon GetWeaponClass chooses; -1
+// otherwise.
+int32_t GetWeaponType(const PlayerEquipment& equipment);

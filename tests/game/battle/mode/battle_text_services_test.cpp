@@ -9,6 +9,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/item_record.h"
+#include "game/data/state/weapon_record.h"
 #include "game/data/tables/xls_binary.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tools/data_writers/xl_table_writer.h"
@@ -164,6 +165,57 @@ TEST_F(ItemEffectTest, TheRingWrapsAndBadItemsChangeNothing) {
   GetItemTable()->records[kItem].effectKind = -1;
   PushItemEffect(kItem, &slots_, 2);
   EXPECT_EQ(std::memcmp(&before, &slots_, sizeof(slots_)), 0);
+}
+
+class WeaponQueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    alignas(16) static uint8_t arena[1u << 20];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof(arena)));
+    ASSERT_TRUE(AllocateWeaponTable());
+    for (int16_t& item : items_) item = -1;
+    items_[26] = 100;
+    items_[27] = 4943;
+    items_[28] = 7;
+    Weapon(100, 30, 0x2);
+    Weapon(4943, 124, 0x5);
+    Weapon(7, 125, 0x4);
+  }
+  void TearDown() override { ReleaseWeaponTable(); }
+  static void Weapon(int32_t id, int16_t type, int8_t classBits) {
+    WeaponRecord* row = GetWeaponRecord(GetWeaponTable(), id);
+    row->type = type;
+    row->grade = classBits;
+  }
+  PlayerEquipment With(int32_t slot) { return PlayerEquipment{items_, 29, slot}; }
+  int16_t items_[29];
+};
+
+TEST_F(WeaponQueryTest, TheSlotNumberChoosesTheWeapon) {
+  EXPECT_EQ(GetWeaponClass(With(1)), 1) << "odd: slot 26, class bit 1";
+  EXPECT_EQ(GetWeaponType(With(1)), 30);
+  EXPECT_EQ(GetWeaponClass(With(0)), 0) << "even: slot 27, bit 0 comes first";
+  EXPECT_EQ(GetWeaponType(With(0)), 124);
+  EXPECT_EQ(GetWeaponClassBySlot(With(0)), 1) << "position 26";
+  EXPECT_EQ(GetWeaponClassBySlot(With(2)), 2) << "position 28, class bit 2";
+  EXPECT_EQ(GetWeaponClassDirect(With(1)), 0) << "position 27";
+  items_[27] = 7;
+  EXPECT_EQ(GetWeaponType(With(0)), -1) << "type 125 is past the types";
+}
+
+TEST_F(WeaponQueryTest, NoEquipmentOrBadIdsAnswerMinus1) {
+  EXPECT_EQ(GetWeaponClass(PlayerEquipment{}), -1);
+  EXPECT_EQ(GetWeaponType(PlayerEquipment{}), -1);
+  EXPECT_EQ(GetWeaponClassBySlot(With(3)), -1) << "position 29 is past the list";
+  EXPECT_EQ(GetWeaponClassBySlot(With(-30)), -1);
+  EXPECT_EQ(GetWeaponClassBySlot(With(INT32_MAX)), -1);
+  items_[26] = 4944;
+  EXPECT_EQ(GetWeaponClass(With(1)), -1);
+  items_[26] = -1;
+  EXPECT_EQ(GetWeaponClass(With(1)), -1);
+  ReleaseWeaponTable();
+  EXPECT_EQ(GetWeaponClass(With(0)), -1) << "no weapon table";
+  ASSERT_TRUE(AllocateWeaponTable());
 }
 
 }  // namespace

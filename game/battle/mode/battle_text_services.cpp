@@ -85,11 +85,10 @@ int32_t ClassOf(const WeaponRecord* row) {
 
 bool IsLeadByte(uint8_t c) { return c >= 0xA1 && c <= 0xFA; }
 
-}  // namespace
-
-// ------------------------------------------------------------------ messages
-
-int32_t SideCodeForValue(int32_t value) {
+// The side code of the first side (0, then 1) whose commander value S1 is
+// `value`: 1, 2, 3 or 0 by the side's first value; 0 when neither names it
+// or without a battle data block.
+int32_t SideCodeOfValue(int32_t value) {
   static constexpr int32_t kSideCodes[4] = {1, 2, 3, 0};
   for (int32_t side = 0; side < 2; ++side) {
     const BattleSideRecord* record = GetSideRecord(side);
@@ -101,6 +100,10 @@ int32_t SideCodeForValue(int32_t value) {
   }
   return 0;
 }
+
+}  // namespace
+
+// ------------------------------------------------------------------ messages
 
 void ExpandSideEscapes(char* buffer, const int32_t* values, const char* text) {
   if (buffer == nullptr) return;
@@ -128,7 +131,7 @@ void ExpandSideEscapes(char* buffer, const int32_t* values, const char* text) {
       if (code == 'I') {
         const int32_t n = Base62Digit(b[i + 2]);
         b[i + 1] = 'C';
-        b[i + 2] = static_cast<uint8_t>(n > kMostSideValue ? '0' : HexDigit(SideCodeForValue(n)));
+        b[i + 2] = static_cast<uint8_t>(n > kMostSideValue ? '0' : HexDigit(SideCodeOfValue(n)));
       } else if (code == 'A') {
         b[i + 1] = 'C';
         b[i + 2] = static_cast<uint8_t>(HexDigit(ColourOf(b[i + 2], values, placeholders)));

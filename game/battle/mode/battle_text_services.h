@@ -15,14 +15,11 @@ class CXLSBinary;
 
 inline constexpr int32_t kBattleMessageBytes = 160;
 inline constexpr int32_t kBattleSideValues = 4;
-// The side code (1, 2, 3 or 0 by the side's first value) of the first side
-// (0, then 1) whose commander army value S1 is `value`; 0 when neither
-// names it or without a battle data block.
-int32_t SideCodeForValue(int32_t value);
 // Copies `text` (at most 159 bytes) into `buffer` (160 bytes), then
 // rewrites its escapes in place: ESC I x names a side by base-62 value x
-// and becomes ESC C with that side's code digit ('0' for a value of 49 or
-// more); ESC A c becomes ESC C with a colour digit (for c '0' from
+// and becomes ESC C with that side's code digit (1, 2, 3 or 0 by the first
+// value of the first side, 0 then 1, whose commander value S1 is x; '0'
+// when none is or for a value of 49 or more); ESC A c becomes ESC C with a colour digit (for c '0' from
 // `values`, by how many "%s" came before it, at most the fourth). A null or
 // empty text gives the empty buffer. Nothing for a null buffer; null
 // values read as 0.

@@ -41,7 +41,8 @@ TEST_F(SideEscapesTest, SideEscapesNameTheSidesCode) {
   EXPECT_EQ(Expand("\x1bI5"), "\x1b" "C0") << "no side matches";
   data_->sides[1].commanderArmy = 49;
   EXPECT_EQ(Expand("\x1bIn"), "\x1b" "C0") << "49 is past the sides' values";
-  EXPECT_EQ(SideCodeForValue(49), 0) << "an S1 past 48 never matches";
+  data_->sides[0].commanderArmy = 61;
+  EXPECT_EQ(Expand("\x1bIz"), "\x1b" "C0") << "an S1 past 48 never matches";
 }
 
 TEST_F(SideEscapesTest, ColourEscapesFollowThePlaceholders) {

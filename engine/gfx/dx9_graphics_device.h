@@ -276,6 +276,10 @@ class CDX9GraphicsDevice : public CSafeResource {
   // Cull mode (Direct3D value: 1 none, 2 clockwise, 3 counter-clockwise);
   // draws the pending batch before a change.
   void SetCullMode(uint32_t mode);
+  // Fill mode (Direct3D value: 1 point, 2 wireframe, 3 solid) and shade
+  // mode (1 flat, 2 Gouraud), the same way.
+  void SetFillMode(uint32_t mode);
+  void SetShadeMode(uint32_t mode);
   // Point sprites on or off; draws the pending batch before a change.
   void SetPointSpriteEnable(bool enable);
   bool PointSpriteEnabled() const { return cache_.pointSprite != 0; }

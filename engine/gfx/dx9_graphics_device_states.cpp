@@ -294,6 +294,20 @@ void CDX9GraphicsDevice::SetCullMode(uint32_t mode) {
   d3dDevice_->SetRenderState(g::kRsCullMode, mode);
 }
 
+void CDX9GraphicsDevice::SetFillMode(uint32_t mode) {
+  if (mode == cache_.fill || d3dDevice_ == nullptr) return;
+  if (BatchPending()) FlushBatch();
+  cache_.fill = mode;
+  d3dDevice_->SetRenderState(g::kRsFillMode, mode);
+}
+
+void CDX9GraphicsDevice::SetShadeMode(uint32_t mode) {
+  if (mode == cache_.shade || d3dDevice_ == nullptr) return;
+  if (BatchPending()) FlushBatch();
+  cache_.shade = mode;
+  d3dDevice_->SetRenderState(g::kRsShadeMode, mode);
+}
+
 void CDX9GraphicsDevice::SetPointSpriteEnable(bool enable) {
   const uint32_t value = enable ? 1 : 0;
   if (value == cache_.pointSprite || d3dDevice_ == nullptr) return;

@@ -133,4 +133,10 @@ void HoldTexContext(CDX9TexContext** held, CDX9TexContext* context) {
   *held = context;
 }
 
+void AdoptTexContext(CDX9TexContext** held, CDX9TexContext* context) {
+  CDX9TexContext* old = *held;
+  *held = context;
+  if (old != nullptr && old->DropRef() == 1) old->Destroy();
+}
+
 }  // namespace hxgl

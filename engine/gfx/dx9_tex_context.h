@@ -92,6 +92,9 @@ class CDX9TexContext : public CResource {
 // drops the reference on the context held before, destroying it when that
 // was the last.
 void HoldTexContext(CDX9TexContext** held, CDX9TexContext* context);
+// The same, but *held takes over the reference the caller holds on
+// `context` (a context just made or read) instead of taking its own.
+void AdoptTexContext(CDX9TexContext** held, CDX9TexContext* context);
 
 // Builds a context from a "GT1G" container image through the process-wide
 // graphics device. The image is measured first (header, offsets, extra

@@ -2179,6 +2179,33 @@ Seeds StageSharedSettingsSeeds() {
   return {{"good", good}, {"eight-part-sky", eight}, {"two-sub-files", two}, {"env-params", params}};
 }
 
+// A stage terrain container: two "GT1G" textures, the "QFTQ" terrain, an
+// empty env map and pattern map, three "LHSQ" terrain shaders.
+Seeds StageTerrainResourcesSeeds() {
+  datawriters::Gt1gTexture texture;
+  texture.log2Width = texture.log2Height = 1;
+  const Bytes textures = datawriters::Gt1gWriter("0600").Add(texture).Build();
+  const Bytes terrain = datawriters::BuildTerrainFile(datawriters::QuadtreeTerrain(1, 16.0f, true));
+  const Bytes shader = datawriters::BuildLhsq({});
+  auto container = [&](const Bytes& first, const Bytes& ground) {
+    return LinkDataContainerWriter(0)
+        .Add(first).Add(ground).Add(Bytes{}).Add(Bytes{}).Add(textures).Add(shader).Add(shader).Add(shader)
+        .Build();
+  };
+  return {{"whole", container(textures, terrain)},
+          {"no-terrain", container(textures, Text("QFTQ"))},
+          {"no-texture", container(Bytes{}, terrain)}};
+}
+
+// The sky's star part: a container of star files.
+Seeds StageSkyObjectsSeeds() {
+  const Bytes stars = datawriters::BuildStarFile({{0.0f, 100.0f, 0.0f, 2.0f, 0xFFFFFFFFu},
+                                                  {-50.5f, 20.0f, 30.0f, 1.5f, 0x80C0FF40u}});
+  return {{"two-fields", LinkDataContainerWriter(0).Add(stars).Add(datawriters::BuildStarFile({})).Build()},
+          {"one-field", LinkDataContainerWriter(0).Add(stars).Build()},
+          {"no-field", LinkDataContainerWriter(0).Build()}};
+}
+
 // A single patch in the old form with every optional block; a depth-2
 // quadtree; one with inner nodes that only hold children.
 Seeds TerrainFileSeeds() {
@@ -2647,6 +2674,8 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"stage_env_tables", StageEnvTablesSeeds},
       {"stage_shared_settings", StageSharedSettingsSeeds},
       {"terrain_file", TerrainFileSeeds},
+      {"stage_terrain_resources", StageTerrainResourcesSeeds},
+      {"stage_sky_objects", StageSkyObjectsSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},
       {"chara_rsc_files", CharaRscFilesSeeds},

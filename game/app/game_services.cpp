@@ -44,6 +44,7 @@
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/deferred/ocean_area_texture.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
@@ -58,6 +59,8 @@
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_ground_sounds.h"
+#include "game/stage/stage_material_shading.h"
+#include "game/stage/stage_object_submit.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_layout.h"
@@ -464,7 +467,22 @@ void InstallGameServices(GameSystem* system) {
   // the light it fits the cascades to, the view's first directional light.
   g_renderFrame.collectShadowCasters = [](uint32_t view, ShadowSubmissionBlock* block) {
     if (block == &GetSceneShadowSubmissionBlock()) SubmitActorShadowCasters(GetActorManager(), static_cast<int32_t>(view));
+    // Then the stage's shadow items of the parts the view submitted.
+    SubmitViewShadowItems(GetCurStageSetSlot6(), static_cast<int32_t>(view), block);
   };
+  // The stage casters' nodes are the stage's; the actors' node builder
+  // waits for the actor model, so their casters add nothing yet.
+  g_renderFrame.addShadowCasterNode = [](CSceneCoordinatorTemplate* coordinator, const ShadowSubmission& caster,
+                                         uint32_t) {
+    // A stage item outside the shadow classes the map takes is submitted
+    // with skip set and drawn into no map.
+    const int32_t kind = caster.Kind();
+    return (kind == kShadowCasterStage || kind == kShadowCasterStageCloth) && caster.skip == 0 &&
+           AddStageObject(coordinator, caster.caster, kind);
+  };
+  // The stage objects' shader values before their meshes are drawn.
+  g_renderFrame.applyStageObjectShaderValues = &ApplyStageObjectShaderValues;
+  g_renderFrame.applyStageClothShaderValues = &ApplyStageClothShaderValues;
   g_renderFrame.dropSceneShadowMapper = &DropRenderSceneShadowMapper;
   g_renderFrame.shadowLightDirection = [](uint32_t view, float out[4]) {
     const LightManager* lights = GetLightManager();
@@ -519,6 +537,12 @@ void InstallGameServices(GameSystem* system) {
     return state != nullptr ? state->flagsA.load(std::memory_order_relaxed) : 0u;
   };
   g_stage.viewCameraPosition = [](int32_t view, float out[4]) { return CameraSlotEyeFloats(view, out, 4); };
+  // A terrain's third shader takes the deferred lighting's light inputs
+  // once its pattern maps are bound; clearing them again waits for the
+  // manager's single-shader undo.
+  g_stage.bindTerrainDeferredInputs = [](hxgl::CShader* shader) {
+    if (CDeferredLightingMgr* manager = GetDeferredLightingMgr()) manager->BindLightInputs(shader);
+  };
   g_stage.setOceanAreaTexture = [](hxgl::COcean* ocean, hxgl::CDX9TexContext* context, int32_t index,
                                    const float values[4]) {
     if (values == nullptr) return;
@@ -528,11 +552,11 @@ void InstallGameServices(GameSystem* system) {
   // restarts and releases them through it; the saved gimmick states wait
   // for the battle save that keeps their block.
   g_stage.restartGimmicks = [] { StartStageGimmicks(GetCurStageSetSlot7()); };
+  g_stage.createFilteredTexContext = [](const void* bytes, uint32_t size) {
+    return CreateFilteredTexContext(bytes, size);
+  };
   g_stage.updateGimmickSet = &UpdateGimmickSet;
   g_stage.releaseGimmickSet = &ReleaseStageGimmicks;
-  // The shared stage settings' textures get the texture quality of every
-  // other texture the game loads.
-  g_stage.createTexContext = [](const void* data, uint32_t size) { return CreateFilteredTexContext(data, size); };
   g_stage.loadGimmickParams = [](StageGimmickSet* set, const uint8_t* bytes, uint32_t size,
                                  hxgl::IMemoryAllocator* allocator) {
     return set != nullptr && LoadGimmickParamFile(&set->paramFile, bytes, size, allocator) == GIMMICK_PARAM_OK;

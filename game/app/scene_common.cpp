@@ -17,6 +17,7 @@
 #include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
+#include "game/app/stage_view_draws.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
@@ -79,6 +80,9 @@ bool SetupSceneCommon(CSceneMain* scene) {
   // or two, the residence three). Without room the scene runs without a
   // stage: its queries answer "no stage" and the cameras meet no wall.
   StageRoot::Create(kStageSetCount);
+  // The scene reaches the stage through the record's member: the product's
+  // stage side unless one is in place.
+  if (systems->stage == nullptr) systems->stage = GetStageViewDraws();
   // Without a sound device (or room on it) the scene runs silent.
   CreateBattleSoundManager();
   // The earlier lighting goes the way the release takes it (the record's
@@ -112,6 +116,9 @@ void CSceneMain::StartCommon() {
 }
 
 void CSceneMain::PrepareViews() {
+  // The stage worker kicked this step fills the stage's lists of block W,
+  // which the views' shadow casters read.
+  stageWorker.WaitIdle();
   SceneRenderSystems* systems = GetSceneRenderSystems();
   RenderQueue* queue = GetRenderQueue();
   const uint32_t block = queue != nullptr ? queue->GetWriteIndex() : 0;

@@ -265,6 +265,12 @@ bool IsScenePending() { return g_scenePending.load(std::memory_order_relaxed) !=
 // --------------------------------------------------------- the world step ---
 
 bool SceneWorldStep(CSceneMain* scene) {
+  // The stage worker kicked last step reads the cameras and the block index
+  // this step moves and writes block W's stage items. The views'
+  // preparation waits for it; a step after which no views were prepared
+  // waits here, before anything it reads changes. An idle worker, or a
+  // scene without one, does not hold the step.
+  scene->stageWorker.WaitIdle();
   const float dt = 1.0f / GetCurrentFramesPerSecondF();
   if (!TestGameModeFlags(kWorldHookBlockA, kWorldHookBlockB)) scene->StepHook32();
   scene->StepHook35();

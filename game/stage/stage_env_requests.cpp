@@ -25,17 +25,6 @@ constexpr int32_t kRowModes[kStageTimeWeatherRows] = {0, 1, 4, 0, 1, 4, 0, 1, 4,
 
 constexpr int32_t kNoAreaLocation = 255;
 
-class SettingsLock {
- public:
-  explicit SettingsLock(StageSettings* settings) : lock_(settings->envLock) { EnterLockOrGlobal(lock_); }
-  ~SettingsLock() { LeaveLockOrGlobal(lock_); }
-  SettingsLock(const SettingsLock&) = delete;
-  SettingsLock& operator=(const SettingsLock&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
-};
-
 void SetRequestFlag(StageSettings* settings, uint32_t bit) {
   // The scene's stage worker reads the word without the lock.
   std::atomic_ref<uint32_t>(settings->requestFlags).fetch_or(bit, std::memory_order_relaxed);
@@ -58,7 +47,7 @@ bool TakeTimeAtOnce(StageSettings* settings, int32_t id) {
   if (settings->time == nullptr || !settings->time->Request(static_cast<STG_TIME_ID>(id), true)) return false;
   SetOneFrameBlend(settings->time);
   if (settings->sky != nullptr) {
-    SettingsLock lock(settings);
+    LockOrGlobalScope lock(settings->envLock);
     settings->sky->nightFlag = id == 3 ? 1 : 0;
     settings->sky->blendWeight = 1.0f;
   }

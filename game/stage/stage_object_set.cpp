@@ -21,6 +21,7 @@
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
+#include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
@@ -171,6 +172,8 @@ bool PrepareStageObjectSet(StageObjectSet* set) {
 
 void ReleaseStageObjectSet(StageObjectSet* set) {
   if (set == nullptr || set->arena == nullptr) return;
+  // The lists' blocks come from the set's heap, which goes below.
+  ReleaseStageObjectSetLists(set);
   set->DetachObjects();
   if (set->timedSlots != nullptr) ReleaseAndClear(&set->timedSlots->lock);
   DeleteInSetHeap(set, &set->timedSlots);

@@ -28,6 +28,7 @@
 #include "engine/core/memory/memory_allocator.h"
 
 struct StageLayout;
+struct StagePartDraw;
 class CGimmickBasic;
 namespace hxgl {
 class S_CE_OBJECT;
@@ -188,6 +189,10 @@ struct StageObjectEntry {
   int32_t clothSubDesign = 0;
   // The part was rebuilt as a flag part from a flag object's record.
   uint8_t flagPart = 0;
+  // The part's stage cloth object (an index into the set's cloth pool, -1
+  // none) and its draw state (stage_object_submit.h; null: not drawn).
+  int32_t clothObject = -1;
+  StagePartDraw* draw = nullptr;
 };
 using StageObjectPart = StageObjectEntry;
 
@@ -286,6 +291,8 @@ inline constexpr int32_t kStageListSizeCount = 5;
 
 struct StageObjectData;
 struct StageTimedObjectSlots;
+struct StageModelObjectPools;
+struct StageObjectDrawLists;
 namespace hxgl {
 class IMemoryAllocator;
 }
@@ -319,6 +326,11 @@ struct StageObjectSet {
   float lodTimer = -1.0f;
   // The sixteen timed object slots (stage_object_lod.h); null: none.
   StageTimedObjectSlots* timedSlots = nullptr;
+  // The stage model and cloth object pools (stage_model_object.h) and the
+  // per-view draw lists the submission fills (stage_draw_lists.h); null:
+  // none made.
+  StageModelObjectPools* modelObjects = nullptr;
+  StageObjectDrawLists* drawLists = nullptr;
   // The set's own program-heap block (null while not prepared) and the
   // binned heap over it, from which PrepareStageObjectSet makes the object
   // data record, the area index and the timed slots, and which then is the

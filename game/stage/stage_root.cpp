@@ -95,6 +95,10 @@ StageLayout* GetCurStageSetSlot0() { return ActiveSlot(&StageSet::layout, GetPre
 
 StageTerrain* GetCurStageSetSlot1() { return ActiveSlot(&StageSet::terrain, GetPreviewStageTerrain()); }
 
+StageEnvMap* GetCurStageSetSlot2() { return ActiveSlot<StageEnvMap>(&StageSet::envMap, nullptr); }
+
+StagePatternMap* GetCurStageSetSlot3() { return ActiveSlot<StagePatternMap>(&StageSet::patternMap, nullptr); }
+
 StageSettings* GetCurStageSetSlot4() { return ActiveSlot<StageSettings>(&StageSet::settings, nullptr); }
 
 StageModelSet* GetCurStageSetSlot5() { return ActiveSlot(&StageSet::modelSet, GetPreviewStageModelSet()); }

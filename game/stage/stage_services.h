@@ -17,14 +17,18 @@ struct S_CAMERA;
 }  // namespace hxgl
 
 struct StageGimmickSet;
+struct StageHeightFogValues;
 struct StageObjectEntry;
 struct StageSettings;
 struct StageObjectGroup;
 struct StageTimedObjectSlot;
 namespace hxgl {
+class CCloudPlane;
 class CDX9TexContext;
 class CDX9Texture;
 class COcean;
+class CShader;
+struct S_MATRIX44;
 }  // namespace hxgl
 
 struct StageServices {
@@ -150,14 +154,6 @@ struct StageServices {
   // drift query (game/stage/gimmick/). Default: nothing drifts.
   bool (*gimmickDriftAt)(const float position[4], float out[4]) = [](const float*, float*) { return false; };
 
-  // ---- the shared settings file (stage_shared_settings.h)
-  // A texture context made from a texture container image (one reference,
-  // the caller's); null when it cannot be made. Installed by the shell
-  // (CreateFilteredTexContext, which applies the texture quality).
-  // Default: none.
-  hxgl::CDX9TexContext* (*createTexContext)(const void* data, uint32_t size) =
-      [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
-
   // The stage's environment parameter records (`count` of them in `bytes`
   // bytes) taken into the settings: converted into the stage's light
   // records and registered with the light manager. Awaits the records'
@@ -177,6 +173,63 @@ struct StageServices {
   void (*setOceanAreaTexture)(hxgl::COcean* ocean, hxgl::CDX9TexContext* context, int32_t index,
                               const float values[4]) = [](hxgl::COcean*, hxgl::CDX9TexContext*, int32_t,
                                                           const float*) {};
+
+  // ---- the stage's drawing and shared settings (stage_shader.h,
+  // stage_draw_passes.h, stage_shared_settings.h)
+  // A texture context from a "GT1G" container image with the texture
+  // quality settings every other game texture gets
+  // (CreateFilteredTexContext), reference count 1, the caller's; null for
+  // a bad image. Installed by the shell. Default: none.
+  hxgl::CDX9TexContext* (*createFilteredTexContext)(const void* bytes, uint32_t size) =
+      [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
+  // The game's height-fog shader (CHeightFogShaderEx) from an "LHSQ"
+  // library blob, reference count 1; null for another blob. Awaits the
+  // game rendering's sky and fog shaders. Default: none, so a stage has
+  // no height fog.
+  hxgl::CShader* (*createHeightFogShader)(const void* bytes, uint32_t size) =
+      [](const void*, uint32_t) -> hxgl::CShader* { return nullptr; };
+  // One height-fog pass's values and the deferred depth target set on
+  // that shader (its fog distances, range, colour and mode, and the depth
+  // as its texture). The same owner. Default: nothing set.
+  void (*setHeightFogValues)(hxgl::CShader* shader, const StageHeightFogValues& values, hxgl::CDX9Texture* depth) =
+      [](hxgl::CShader*, const StageHeightFogValues&, hxgl::CDX9Texture*) {};
+  // The sky's rotation for angles a, b, c (ComputeSunRotation): a tilt,
+  // an hour of the day and a fraction of a turn. The same owner.
+  // Default: the matrix left as it is.
+  void (*computeSunRotation)(hxgl::S_MATRIX44* out, float a, float b, float c) =
+      [](hxgl::S_MATRIX44*, float, float, float) {};
+  // A cloud plane's grid centred on the point with its altitude and fade
+  // (PlaceCloudPlane). The same owner. Default: the plane keeps the origin
+  // it was built with.
+  void (*placeCloudPlane)(hxgl::CCloudPlane* plane, const float centre[4]) =
+      [](hxgl::CCloudPlane*, const float*) {};
+  // ---- the material shading (stage_material_shading.h)
+  // A texture request of the stage objects (kind 6, then 3, with the
+  // request id and slot) for the frame block being written: queued in the
+  // texture-triple request ring, or the slot's resident entry refreshed at
+  // once. Awaits the render side's texture request ring. Default: dropped.
+  void (*requestTexture)(int32_t kind, int32_t id, int32_t slot) = [](int32_t, int32_t, int32_t) {};
+  // The deferred lighting's inputs of a terrain's first shader cleared
+  // (stages 134 and 135) before its maps are; and bound to its third
+  // shader after its pattern maps are. Nothing without a deferred lighting
+  // manager. Awaits the installer (the deferred lighting sits above the
+  // stage). Default: nothing.
+  void (*clearTerrainDeferredInputs)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
+  void (*bindTerrainDeferredInputs)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
+
+  // ---- the object set's draw lists (stage_draw_lists.h)
+  // The model set's frame of a view's submission into frame block `block`
+  // begun (false: nothing is submitted in that view this frame) and
+  // ended. Awaits the model set's per-frame state. Default: always begun,
+  // nothing to end.
+  bool (*beginModelSetFrame)(int32_t view, uint32_t block) = [](int32_t, uint32_t) { return true; };
+  void (*endModelSetFrame)() = [] {};
+
+  // ---- the object submission (stage_object_submit.h)
+  // The wind force (x, y, z) at a point, which a cloth part's set takes as
+  // its external force; false for no wind. Awaits the stage's wind lookup
+  // by position. Default: no wind.
+  bool (*windForceAt)(const float position[4], float out[3]) = [](const float*, float*) { return false; };
 };
 
 const StageServices& GetStageServices();

@@ -46,6 +46,8 @@ inline constexpr uint32_t kEnvRequestLocation = 0x4;
 inline constexpr uint32_t kEnvRequestSpecialArea = 0x8;
 inline constexpr uint32_t kEnvRequestSysDmgZone = 0x1000;
 
+struct StageSkyObjects;
+
 // The sky as the drawing side reads it; written under the settings'
 // environment lock.
 struct StageSky {
@@ -55,6 +57,8 @@ struct StageSky {
   // Seconds of sky time, one per frame block, so the block being drawn
   // keeps its own value.
   float time[3] = {};
+  // The sky's engine objects (stage_sky_objects.h); null: nothing drawn.
+  StageSkyObjects* objects = nullptr;
 };
 
 // The water surface's values the environment step advances.

@@ -58,7 +58,7 @@ bool LoadWaterTextures(StageWaterTexturePair* pair, const uint8_t* image, uint32
   for (uint32_t i = 0; i < kStageWaterTextureImages; ++i) {
     const uint8_t* at = nullptr;
     uint32_t bytes = 0;
-    if (SubFile(file, image, i, &at, &bytes) && bytes != 0) pair->textures[i] = services.createTexContext(at, bytes);
+    if (SubFile(file, image, i, &at, &bytes) && bytes != 0) pair->textures[i] = services.createFilteredTexContext(at, bytes);
   }
   if (pair->textures[0] != nullptr && pair->textures[1] != nullptr) return true;
   for (hxgl::CDX9TexContext*& texture : pair->textures) DropContext(&texture);
@@ -127,7 +127,7 @@ bool LoadSharedStageSettingsImage(StageSettings* settings, const uint8_t* image,
   }
 
   if (SubFile(file, image, 2, &at, &bytes) && bytes != 0) {
-    settings->textureContext = GetStageServices().createTexContext(at, bytes);
+    settings->textureContext = GetStageServices().createFilteredTexContext(at, bytes);
   }
 
   for (const FeatureBit& feature : kFeatureBits) {

@@ -16,7 +16,7 @@
 // The sky record made here is the least one the environment step writes
 // (night flag, fades, clocks); its cloud layers, stars and shaders are
 // the stage drawing set-up's to build from the nine parts.
-// Texture images become contexts through StageServices::createTexContext.
+// Texture images become contexts through StageServices::createFilteredTexContext.
 
 #include <cstdint>
 

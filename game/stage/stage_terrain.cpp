@@ -9,7 +9,10 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/terrain/terrain.h"
+#include "game/render/frame/render_queue.h"
+#include "game/stage/stage_ground_maps.h"
 #include "game/stage/stage_shader.h"
+#include "game/stage/stage_root.h"
 
 bool PrepareStageTerrain(StageTerrain* terrain) {
   if (terrain == nullptr) return false;
@@ -38,6 +41,16 @@ bool PrepareStageTerrain(StageTerrain* terrain) {
 
 void ReleaseStageTerrainData(StageTerrain* terrain) {
   if (terrain == nullptr) return;
+  // The texture pair goes back to the terrain's allocator; the active
+  // set's env map and pattern map texture lose their contexts with it.
+  ReleaseStageTexturePair(terrain->texturePair, terrain->allocator);
+  terrain->texturePair = nullptr;
+  ReleaseStageEnvMap(GetCurStageSetSlot2());
+  ReleaseStagePatternMap(GetCurStageSetSlot3());
+  // The render queue's terrain lists point into the terrain's nodes.
+  if (terrain->terrain != nullptr) {
+    if (RenderQueue* queue = GetRenderQueue()) queue->ReleaseTerrainLists();
+  }
   ReleaseAndClear(&terrain->terrain);
   for (hxgl::CDX9TexContext** texture : {&terrain->textureA, &terrain->textureB}) {
     if (*texture != nullptr && (*texture)->DropRef() == 1) (*texture)->Destroy();
@@ -64,8 +77,6 @@ void ReleaseStageTerrain(StageTerrain* terrain) {
   if (terrain->arena != nullptr) GetProgramHeap().heap.Free(terrain->arena);
   terrain->arena = nullptr;
   ReleaseAndClear(&terrain->resourceLock);
-  // The water and terrain texture records of the active set are released
-  // here once they exist.
   *terrain = StageTerrain{};
   terrain->farValue = kStageTerrainFarValue;
 }

@@ -51,9 +51,12 @@ struct StageTerrain {
 // block has no room. The engine's height-map creation callback that the
 // lock carries waits for its owner.
 bool PrepareStageTerrain(StageTerrain* terrain);
-// What a load put in the record: the terrain object and the two textures
-// lose their references; no physics body. The prepared heap and records
-// stay. Nothing for null.
+// What a load put in the record: the texture pair cleared and given back
+// to the terrain's allocator, the active set's env map and pattern map
+// texture released, the render queue's terrain lists dropped (they point
+// into the terrain), the terrain object and the two textures lose their
+// references; no physics body. The prepared heap and records stay.
+// Nothing for null.
 void ReleaseStageTerrainData(StageTerrain* terrain);
 // The terrain's data dropped (ReleaseStageTerrainData), the shader records
 // emptied and freed, the heap

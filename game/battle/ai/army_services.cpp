@@ -438,3 +438,9 @@ int32_t PopTimedIndexB(SpawnSpot* entry, uint32_t now) {
   if (entry == nullptr) return -1;
   return PopQueueTicket(entry, now, &entry->secondRequestCount, &entry->secondRequestValue);
 }
+
+int32_t StampTick(SpawnSpot* entry, uint32_t now) {
+  constexpr int32_t kStampWait = 50;
+  if (entry != nullptr) entry->workWord = static_cast<int32_t>(now);
+  return kStampWait;
+}

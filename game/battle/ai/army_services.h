@@ -177,3 +177,6 @@ const SpawnSpot* FindLiveEntryByIndexC(const SpawnSpot* entries, int32_t key);
 // null spot.
 int32_t PopTimedIndexA(SpawnSpot* entry, uint32_t now);
 int32_t PopTimedIndexB(SpawnSpot* entry, uint32_t now);
+// Stamps the tick `now` into the spot's word and answers 50 (the wait
+// before the spot is asked again); 50 for a null spot too.
+int32_t StampTick(SpawnSpot* entry, uint32_t now);

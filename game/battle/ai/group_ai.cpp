@@ -18,6 +18,7 @@
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
+#include "game/battle/sim/unit_target_queries.h"
 #include "engine/core/frame_timer.h"
 
 namespace {
@@ -65,10 +66,8 @@ bool CellListsNode(const BattleGridCell& cell, int32_t node) {
 // A cell is open when neither cell set of the simulation block marks it.
 bool IsCellOpen(int32_t x, int32_t z) {
   const BattleSimBlock* sim = GetBattleSimBlock();
-  if (sim == nullptr) return false;
-  const int32_t index = z * kSimGridSide + x;
-  const uint8_t bit = static_cast<uint8_t>(1u << (index & 7));
-  return (sim->cellSets[0][index >> 3] & bit) == 0 && (sim->cellSets[1][index >> 3] & bit) == 0;
+  if (sim == nullptr || x < 0 || z < 0 || x >= kSimGridSide || z >= kSimGridSide) return false;
+  return !TestVisibilityBit(z, x, *sim);
 }
 
 uint8_t* GroupCountAt(int32_t x, int32_t z) {

@@ -12,6 +12,7 @@
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
+#include "game/battle/sim/unit_target_queries.h"
 
 namespace {
 
@@ -79,9 +80,7 @@ bool IsCellBlocked(const hxgl::S_VECTOR4& point) {
   if (sim == nullptr) return false;
   int32_t xz[2];
   GroupCellOf(point, xz);
-  const int32_t cell = xz[1] * kSimGridSide + xz[0];
-  const uint8_t bit = static_cast<uint8_t>(1u << (cell & 7));
-  return (sim->cellSets[0][cell >> 3] & bit) != 0 || (sim->cellSets[1][cell >> 3] & bit) != 0;
+  return TestVisibilityBit(xz[1], xz[0], *sim);
 }
 
 bool IsEngagedInGarrisonArea(const GroupAiRecord& record) {

@@ -146,14 +146,14 @@ void StrikeTarget(UnitRuntimeRecord* const* range) {
   if (!HasLiveTarget(unit)) return FinishBehaviourKind(unit);
   const AttackApproachOps& ops = GetAttackApproachOps();
   const float angle = AngleToUnitTarget(unit);
-  const auto startTurn = [](UnitRuntimeRecord* u, float a) { StartBehaviourTurn(u, a, kRequestTurnStrike); };
+  const auto startTurn = [](UnitRuntimeRecord* u, float a) { StartBehaviourTurn(u, a); };
   if (KeepChargeTurn(unit, angle, startTurn)) return;
   if (!UnitAccepts(unit, kActorStateReady)) return FinishBehaviourKind(unit);
   if ((GetUnitArmyAiFlags(unit) & kArmyAiNoCharge) != 0) {
     if (ops.officerReady != nullptr && ops.officerReady(unit)) {
-      StartBehaviourTurn(unit, angle, kRequestTurnStrike);
+      StartBehaviourTurn(unit, angle);
     } else {
-      ResetBehaviourState(unit, kRequestGuard);
+      BeginBehaviour5(unit);
     }
     return;
   }
@@ -165,7 +165,7 @@ void StrikeTarget(UnitRuntimeRecord* const* range) {
       return MarkBehaviourDone(unit, ToKind(K::OfficerCharge));
     }
     if (RandomInt(100) < 50) {
-      StartBehaviourTurn(unit, angle, kRequestTurnStrike);
+      StartBehaviourTurn(unit, angle);
       acted = true;
     } else {
       acted = ops.performStrike != nullptr && ops.performStrike(unit, angle);
@@ -223,7 +223,7 @@ void AttackOrGuard(UnitRuntimeRecord* const* range) {
   const float angle = AngleToUnitTarget(unit);
   if (FaceTarget(unit, angle)) return;
   SetActorInputParam(unit->unit, angle);
-  ResetBehaviourState(unit, kRequestAttack);
+  BeginBehaviour2(unit);
 }
 
 void ReturnToGroup(UnitRuntimeRecord* const* range) {

@@ -129,15 +129,6 @@ int32_t ChooseStrikeFollowUp(const UnitRuntimeRecord* record) {
   }
 }
 
-void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request, uint32_t parameter) {
-  if (record == nullptr) return;
-  record->turnLimit = hxgl::kTwoPi;
-  record->turnStep = 0;
-  record->flags &= ~(kBehaviourTurning | kBehaviourKeepRequest);
-  record->padWords[0] = request;
-  record->padWords[1] = parameter;
-}
-
 void DropBehaviourTurn(UnitRuntimeRecord* record) {
   record->turnLimit = hxgl::kTwoPi;
   record->turnStep = 0;
@@ -154,13 +145,6 @@ void PressBehaviourRequest(UnitRuntimeRecord* record, uint32_t request, uint32_t
   record->padWords[0] = request;
   record->padWords[1] = parameter;
   record->flags |= kBehaviourKeepRequest;
-}
-
-void TurnWithEmptyPad(UnitRuntimeRecord* record, float angle) {
-  KeepBehaviourTurning(record, angle);
-  record->padWords[0] = 0;
-  record->padWords[1] = 0;
-  record->flags &= ~kBehaviourKeepRequest;
 }
 
 namespace {

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "game/battle/sim/unit_behaviour_states.h"
+
 struct UnitRuntimeRecord;
 struct ArmyAiRecord;
 struct BattleArmyRecord;
@@ -173,9 +175,8 @@ inline constexpr int32_t kBehaviourNoKind = 137;
 
 constexpr int32_t ToKind(BehaviourKind kind) { return static_cast<int32_t>(kind); }
 
-// Flag word bits of the unit runtime record that the kinds share.
-inline constexpr uint32_t kBehaviourTurning = 1u << 9;       // keep the turn limit while waiting
-inline constexpr uint32_t kBehaviourKeepRequest = 1u << 10;  // keep the high request bits while waiting
+// Flag word bits of the unit runtime record that the kinds share (the
+// turning and keep-request bits come with the behaviour states).
 inline constexpr uint32_t kBehaviourDone = 1u << 11;         // the kind has run its course
 inline constexpr uint32_t kBehaviourPhase = 1u << 12;
 inline constexpr uint32_t kBehaviourPhase2 = 1u << 13;
@@ -268,15 +269,6 @@ bool IsOfficerUnitRow(const UnitRuntimeRecord* record);
 // Kind 32's follow-up by role: roles 0, 5, 8, 10, 11 give 72; roles 1 and 4
 // give 93; roles 7 and 12 give 101; other roles, or no live target, give 0.
 int32_t ChooseStrikeFollowUp(const UnitRuntimeRecord* record);
-// Pad reset: turn limit none (2 pi), turn step 0, turning and keep-request
-// bits cleared, request and parameter words as given (0 and 0 unless said
-// otherwise).
-void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request = 0, uint32_t parameter = 0);
-// The variants that leave a fixed request: B the strike (0x800001), C the
-// hand-over (0x10000 with parameter 128), H the turn (0x1000002).
-inline void ResetBehaviourStateB(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0x800001u); }
-inline void ResetBehaviourStateC(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0x10000u, 128u); }
-inline void ResetBehaviourStateH(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0x1000002u); }
 // The pad's turn dropped: turn limit none (2 pi), turn step 0, turning bit
 // off; the request words stay as they are.
 void DropBehaviourTurn(UnitRuntimeRecord* record);
@@ -285,5 +277,3 @@ void DropBehaviourTurn(UnitRuntimeRecord* record);
 void KeepBehaviourTurning(UnitRuntimeRecord* record, float angle);
 // The pad's request and parameter words set, kept while the unit waits.
 void PressBehaviourRequest(UnitRuntimeRecord* record, uint32_t request, uint32_t parameter);
-// The pad turning to `angle` with no request: both words 0, not kept.
-void TurnWithEmptyPad(UnitRuntimeRecord* record, float angle);

@@ -104,7 +104,8 @@ bool IsNodeNear(int32_t b, int32_t a);
 
 // ------------------------------------------------------------------ gather slots
 
-// The first free slot (group 600); null when all are held.
+// The first free slot (group 600) that has stood free for 60 ticks or
+// more (its timer); null when there is none.
 GatherSlot* FindFreeGatherSlot();
 // Adds unit `unit` to the slot at its nearest free place; false when the
 // slot has started or is full, or for a unit of another side or group.

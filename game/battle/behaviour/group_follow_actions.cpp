@@ -66,7 +66,7 @@ GroupFollowOps g_installed = JoinedGroupFollowOps();
 
 UnitRuntimeRecord* UnitOf(UnitRuntimeRecord* const* range) { return range != nullptr ? *range : nullptr; }
 
-void Release(UnitRuntimeRecord* unit) { ResetBehaviourState(unit, 0, 0); }
+void Release(UnitRuntimeRecord* unit) { ResetBehaviourState(unit); }
 
 void ReleaseAndFinish(UnitRuntimeRecord* unit) { FinishBehaviourKind(unit); }
 

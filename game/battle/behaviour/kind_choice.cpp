@@ -25,6 +25,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
+#include "game/battle/sim/unit_target_queries.h"
 #include "game/data/state/character_record.h"
 #include "game/stage/stage_heights.h"
 
@@ -247,11 +248,7 @@ bool WantsKind38(BehaviourContext* context) {
   if (record == nullptr) return false;
   const CharacterRecord* row = GetUnitMasterRow(*record);
   if (row == nullptr || (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & 0x8u) == 0) return false;
-  const int32_t army = GetUnitArmyIndex(record);
-  const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || army < kSimEscortFirstArmy || army >= kSimEscortFirstArmy + kSimEscortRecords) return false;
-  const EscortRecord& escort = block->escorts.records[army - kSimEscortFirstArmy];
-  return escort.kind != 0 && escort.progress < 100;
+  return !IsArmySlotClosed(record);
 }
 
 bool WantsKind52(BehaviourContext* context) {

@@ -1,7 +1,5 @@
 #include "game/battle/behaviour/leader_action_choice.h"
 
-#include <initializer_list>
-
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/kind_choice.h"
@@ -12,6 +10,7 @@
 #include "game/battle/behaviour/unit_targeting.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/unit_target_queries.h"
 
 namespace {
 
@@ -38,24 +37,11 @@ constexpr float kHoldUnboundShort = 500.0f;
 
 UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
 
-bool KindIn(int32_t kind, std::initializer_list<int32_t> kinds) {
-  for (int32_t k : kinds) {
-    if (k == kind) return true;
-  }
-  return false;
-}
-
-bool RoleIn(int32_t role, std::initializer_list<int32_t> roles) { return KindIn(role, roles); }
-
 bool IsBoundTarget(const UnitRuntimeRecord& unit) { return IsActorBoundUnit(unit.target); }
 
 // The kind of rule 30 for a marching army's special roles; 137 otherwise.
 int32_t MarchingRoleKind(const UnitRuntimeRecord& unit) {
-  if (GetUnitArmyOrder(&unit) != kArmyOrderAimAtGoal || !RoleIn(unit.role, {13, 14, 15, 16, 18, 19, 22})) {
-    return kChoiceNone;
-  }
-  if (unit.role == 13) return 43;
-  return unit.role == 22 ? 45 : 44;
+  return IsRoleWithArmyType16(&unit) ? RoleCodeForAction(&unit) : kChoiceNone;
 }
 
 }  // namespace
@@ -123,20 +109,17 @@ int32_t ChooseLeaderActionKind(BehaviourContext* context, const KindChoiceOps& k
   if (UnitAccepts(unit, kStateThrown)) return 5;                                                // 6
   if (WantsKind13(context, kinds)) return 13;                                                   // 7
   if (WantsKind38(context)) return 38;                                                          // 8
-  if (KindIn(kind, {33, 34, 46, 52, 56})) return kChoiceNone;                                   // 9
+  if (IsActionKindSetE(unit)) return kChoiceNone;                                               // 9
   if (IsUnitHeldBack(context)) return 0;                                                        // 10
   if (ConsumeUnitStopRequest(context)) return 56;                                               // 11
   if (WantsKind52(context)) return 52;                                                          // 12
   if (WantsKind34(context)) return 34;                                                          // 13
   if (IsFacingFlagged(unit)) return 33;                                                         // 14
-  if (KindIn(kind, {8, 20, 21, 22, 25, 26, 27, 32, 40, 41, 42, 53, 54, 55, 60, 79, 80, 89}) ||   // 15
-      ((armyFlags & kArmyAiAlternateRules) != 0 && KindIn(kind, {83, 84, 107, 108}))) {
-    return kChoiceNone;
-  }
+  if (IsActionKindSetF(unit)) return kChoiceNone;                                   // 15
   if (UnitAccepts(unit, kStateCarried)) return 8;                                    // 16
-  if (role >= 13 && role <= 22 && order == kArmyOrderHalt) return 36;                // 17
+  if (IsRoleWithArmyType17(unit)) return 36;                                         // 17
   if (order == kArmyOrderTakePosition) return 53;                                    // 18
-  if ((armyFlags & kArmyAiAlternateRules) != 0 && RoleIn(role, {0, 7, 11, 12})) {    // 19
+  if (IsRoleInSetWhenFlagged(unit)) {                                                // 19
     return UnitAccepts(unit, kStateMounted) ? 107 : 83;
   }
   if (WantsKind26(context)) return 26;                                               // 20
@@ -146,7 +129,7 @@ int32_t ChooseLeaderActionKind(BehaviourContext* context, const KindChoiceOps& k
   if ((armyFlags & kArmyAiFixed) != 0) return 60;                                    // 24
   if (kind == 6) return kChoiceNone;                                                 // 25
   if (IsArmyKind9Engage(unit)) return 6;                                             // 26
-  if (KindIn(kind, {14, 15, 16, 37, 43, 44, 45, 57, 58, 59})) return kChoiceNone;    // 27
+  if (IsActionKindSetD(unit)) return kChoiceNone;                                    // 27
   if (WantsKind14(context, kinds)) return 14;                                        // 28
   if (IsRole3Ready(unit)) return 37;                                                 // 29
   if (const int32_t marching = MarchingRoleKind(*unit); marching != kChoiceNone) {   // 30
@@ -155,17 +138,17 @@ int32_t ChooseLeaderActionKind(BehaviourContext* context, const KindChoiceOps& k
   if (WantsKind57(context, kinds)) return 57;                                        // 31
   if (WantsKind79A(context, kinds) || WantsKind79B(context, kinds)) return 79;       // 32
   if (WantsKind89(context, kinds)) return 89;                                        // 33
-  if (kind == 7 || kind == 136) return kChoiceNone;                                  // 34
+  if (IsActionKindSetC(unit)) return kChoiceNone;                                    // 34
   if (WantsKind66(context)) return 66;                                               // 35
   if (WantsKind9(context, kinds)) return 9;                                          // 36
   if (UnitAccepts(unit, kStateIdle)) return 7;                                       // 37
   if (extraRules) {
-    if (KindIn(kind, {10, 11, 12, 35})) return kChoiceNone;                          // 38
+    if (IsActionKindSetB(unit)) return kChoiceNone;                                  // 38
     if (WantsKind10(context)) return 10;                                             // 39
     if (WantsKind35(context)) return 35;                                             // 40
     if (WantsKind11(context)) return 11;                                             // 41
   }
-  if (KindIn(kind, {17, 18, 19, 30, 39, 47, 48, 64, 65, 85})) return kChoiceNone;    // 42
+  if (IsActionKindSetA(unit)) return kChoiceNone;                                    // 42
   if (IsTargetBeyondHoldRange(context, targets)) return 39;                          // 43
   // Never chosen, but its draw is part of the battle's random sequence.
   if (WantsKind85(context, kinds)) return 85;

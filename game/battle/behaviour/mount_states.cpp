@@ -23,6 +23,7 @@
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/unit_runtime_setup.h"
+#include "game/battle/sim/unit_target_queries.h"
 #include "game/data/state/animal_record.h"
 
 namespace {
@@ -61,10 +62,7 @@ const BattleGridCell* MountCellAt(int32_t x, int32_t z) { return GetGridCell(z, 
 // Bit z * 128 + x of the first cell plane, or else of the second: the
 // cells the stage hides from view.
 bool TestMountVisibilityBit(const BattleSimBlock& block, int32_t x, int32_t z) {
-  if (x < 0 || z < 0 || x >= kSimGridSide || z >= kSimGridSide) return false;
-  const int32_t n = z * kSimGridSide + x;
-  const uint8_t mask = static_cast<uint8_t>(1u << (n % 8));
-  return (block.cellSets[0][n / 8] & mask) != 0 || (block.cellSets[1][n / 8] & mask) != 0;
+  return TestVisibilityBit(z, x, block);
 }
 bool MountCellInState5Area(int32_t x, int32_t z, const MountStepOps& ops) {
   return ops.isCellInState5Area != nullptr && ops.isCellInState5Area(x, z);
@@ -290,9 +288,7 @@ bool FindFreeCellNear(const BattleSimBlock& block, int32_t i, int32_t j, int32_t
     const int32_t x = i + offset[0];
     const int32_t z = j + offset[1];
     if (x < 0 || z < 0 || x >= kSimGridSide || z >= kSimGridSide) continue;
-    const int32_t n = z * kSimGridSide + x;
-    const uint8_t mask = static_cast<uint8_t>(1u << (n % 8));
-    if ((block.cellSets[0][n / 8] & mask) != 0 || (block.cellSets[1][n / 8] & mask) != 0) continue;
+    if (TestVisibilityBit(z, x, block)) continue;
     if (MountCellInState5Area(x, z, ops)) continue;
     const BattleGridCell* cell = MountCellAt(x, z);
     if (cell == nullptr || (!IsMountGateOrWallArea(cell->routeNodes[0]) && !IsMountGateOrWallArea(cell->routeNodes[1]))) {

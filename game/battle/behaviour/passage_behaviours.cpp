@@ -97,12 +97,11 @@ bool IsGimmickIdle(const SpawnSpot& entry) { return GetBattleSimServices().isSta
 
 // Turns while the facing is more than pi/16 off `angle`; then the pad
 // stands the unit facing the gimmick and presses it.
-constexpr uint32_t kRequestFaceAndPress = 0x2000004u;
 void FaceUnitHeading(UnitRuntimeRecord* unit, float angle) {
   if (AngleDifference(unit->heading, angle) > kSixteenthPi) {
     TurnUnitTo(unit, angle);
   } else {
-    ResetBehaviourState(unit, kRequestFaceAndPress);
+    BeginBehaviour2(unit);
   }
 }
 

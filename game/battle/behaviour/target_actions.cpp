@@ -22,16 +22,6 @@ namespace {
 
 // The pad requests of these kinds.
 constexpr uint32_t kRequestSpecial = 0x4000008u;
-constexpr uint32_t kRequestSpecialCharged = 0xc000018u;
-constexpr uint32_t kRequestAim15 = 0x1004002u;
-constexpr uint32_t kRequestTeamCheck = 0x8004010u;
-constexpr uint32_t kRequestTurn = 0x1000002u;
-constexpr uint32_t kRequestStrike = 0x800001u;
-constexpr uint32_t kRequestDraw = 0x4000u;
-constexpr uint32_t kRequestRelease = 0x804001u;
-constexpr uint32_t kRequestFormationHold = 0x10004020u;
-constexpr uint32_t kRequestFormationFace = 0x11004022u;
-constexpr uint32_t kParameterAim = 0x20u;
 
 constexpr float kEighthPi = hxgl::kPi / 8.0f;
 constexpr float kSixteenthPi = hxgl::kPi / 16.0f;
@@ -64,10 +54,7 @@ void GuardSideStep(UnitRuntimeRecord* unit, float angle) { SideStep(unit, angle,
 // The drawing phase of the aimed shots: the aim angle with a spread in
 // degrees, the draw request kept up.
 void KeepDrawing(UnitRuntimeRecord* unit, float angle, int32_t spreadDegrees) {
-  unit->turnLimit = WrapAngleOnce(angle + static_cast<float>(spreadDegrees) * hxgl::kDegToRad);
-  unit->flags &= ~kBehaviourTurning;
-  unit->turnStep = 0;
-  if ((unit->padWords[1] & kParameterAim) == 0) PressBehaviourRequest(unit, kRequestDraw, kParameterAim);
+  KeepBehaviour14WithAngle(unit, WrapAngleOnce(angle + static_cast<float>(spreadDegrees) * hxgl::kDegToRad));
 }
 
 // The reaction choice that the engaging kinds share: the unit may strike
@@ -119,7 +106,7 @@ void StepGrabCarry(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point) {
       return;
     }
     if (UnitAccepts(unit, kActorEventRelease)) {
-      ResetBehaviourState(unit, kRequestSpecial, 0);
+      ResetBehaviourStateE(unit);
       MarkBehaviourDone(unit, ToKind(K::StrikePause));
     }
     return;
@@ -166,8 +153,13 @@ void OfficerSpecialAttack(UnitRuntimeRecord* const* range) {
     return FinishBehaviourKind(unit);
   }
   if (!CanEngageTarget(unit, ResolveTargetRecord(unit))) return FinishBehaviourKind(unit);
-  StartBehaviourTurn(unit, AngleToUnitTarget(unit), unit->kindParameter == 0 ? kRequestSpecial : kRequestSpecialCharged,
-                     0);
+  // The special attack (behaviour 3), charged with behaviour 4 once the
+  // kind's parameter is set; kept while it runs.
+  if (unit->kindParameter == 0) {
+    TurnKeepBehaviour3(unit, AngleToUnitTarget(unit));
+  } else {
+    TurnKeepBehaviour3And4(unit, AngleToUnitTarget(unit));
+  }
 }
 
 void HoldGuard(UnitRuntimeRecord* const* range) { StepHoldGuard(RangeRecord(range)); }
@@ -231,11 +223,11 @@ void HoldFormationSlot(UnitRuntimeRecord* const* range) {
     return FinishBehaviourKind(unit);
   }
   if (slot->started == 0) {
-    ResetBehaviourState(unit, kRequestFormationHold, kParameterAim);
+    KeepBehaviour5And14(unit);
     return;
   }
   GetBattleSimServices().requestActorFacePosition(unit->unit, unit->target->position);
-  ResetBehaviourState(unit, kRequestFormationFace, kParameterAim);
+  BeginBehaviour1And5And14(unit);
 }
 
 // --------------------------------------------------- facing and reacting
@@ -246,7 +238,7 @@ void TeamCheckRequest(UnitRuntimeRecord* const* range) {
   if (HasLiveTarget(unit) && IsActiveWithFlag2(unit, kUnitTeamCheck)) {
     const int32_t affinity = GetUnitAffinityClass(GetUnitRecord(unit->unit));
     if (affinity >= 0 && affinity <= 2) {
-      ResetBehaviourState(unit, kRequestTeamCheck, kParameterAim);
+      KeepBehaviour4And14(unit);
       return MarkBehaviourDone(unit, ToKind(K::StrikePause));
     }
   }
@@ -266,7 +258,7 @@ void FacePlayerUnit(UnitRuntimeRecord* const* range) {
     return FinishBehaviourKind(unit);
   }
   if (TurnUnitToward(unit, HorizontalAngleTo(other->position, unit->position), kEighthPi)) return;
-  ResetBehaviourState(unit, kRequestTurn, 0);
+  ResetBehaviourStateH(unit);
   MarkBehaviourDone(unit, ToKind(K::StrikePause));
 }
 
@@ -346,13 +338,16 @@ void FaceStrikeTurn(UnitRuntimeRecord* const* range) {
   if (target->destinationArea == unit->destinationArea && DistanceToTarget(*unit) <= reach) {
     // In reach: a strike when facing, the special request when it is
     // still turned away; no turn in the same step.
-    ResetBehaviourState(unit, AngleDifference(unit->heading, angle) >= kEighthPi ? kRequestSpecial : kRequestStrike, 0);
+    if (AngleDifference(unit->heading, angle) >= kEighthPi) {
+      ResetBehaviourStateE(unit);
+    } else {
+      ResetBehaviourStateB(unit);
+    }
     MarkBehaviourDone(unit);
     return;
   }
   if (TurnUnitToward(unit, angle, kSixteenthPi)) return;
-  StartBehaviourTurn(unit, angle, kRequestTurn, 0);
-  unit->flags |= kBehaviourPhase2;
+  StartBehaviourTurnMarked(unit, angle);
   MarkBehaviourDone(unit);
 }
 
@@ -371,7 +366,7 @@ void AimedShotClass15(UnitRuntimeRecord* const* range) {
   SetActorInputParam(unit->unit, AngleToUnitTarget(unit));
   constexpr float kShotReach = 1000.0f;
   if (DistanceToTarget(*unit) < kShotReach) {
-    ResetBehaviourState(unit, kRequestAim15, kParameterAim);
+    BeginBehaviour1And14(unit);
     MarkBehaviourDone(unit, ToKind(K::StrikePause));
   }
 }
@@ -381,7 +376,7 @@ void AimedShot(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   if (!HasLiveTarget(unit)) return FinishBehaviourKind(unit);
   if (HasPhase(unit) && UnitAccepts(unit, kActorEventDrawn)) {
-    ResetBehaviourState(unit, kRequestRelease, kParameterAim);
+    BeginBehaviour0And14(unit);
     MarkBehaviourDone(unit);
     return;
   }
@@ -433,8 +428,7 @@ void GrabHold(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   constexpr uint32_t kHoldTicks = 120;
   if (HasLiveTarget(unit) && GetKindElapsedTicks(unit) <= kHoldTicks) {
-    DropBehaviourTurn(unit);
-    if ((unit->padWords[1] & kParameterAim) == 0) PressBehaviourRequest(unit, kRequestDraw, kParameterAim);
+    KeepBehaviour14(unit);
     // The hold lasts until the actor may release its catch.
     if (!UnitAccepts(unit, kActorEventRelease)) return;
     unit->padWords[0] = kRequestSpecial;
@@ -455,7 +449,7 @@ void GrabThrow(UnitRuntimeRecord* const* range) {
     const float toCarry = HorizontalAngleTo(unit->carryPoint, unit->position);
     if (AngleDifference(GetActorAimDirection(unit->unit), toCarry) <= kSixteenthPi &&
         UnitAccepts(unit, kActorEventRelease)) {
-      ResetBehaviourState(unit, kRequestSpecial, 0);
+      ResetBehaviourStateE(unit);
       MarkBehaviourDone(unit);
     }
     return;
@@ -519,7 +513,7 @@ void AimedShotAtPoint(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   if (IsTargetPointSettled(unit)) return FinishBehaviourKind(unit);
   if (HasPhase(unit) && UnitAccepts(unit, kActorEventDrawn)) {
-    ResetBehaviourState(unit, kRequestRelease, kParameterAim);
+    BeginBehaviour0And14(unit);
     MarkBehaviourDone(unit);
     return;
   }

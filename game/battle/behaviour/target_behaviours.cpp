@@ -32,8 +32,6 @@ constexpr float kSixteenthPi = hxgl::kPi / 16.0f;
 constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 constexpr float kThirdPi = hxgl::kPi / 3.0f;
 constexpr float kSixthPi = hxgl::kPi / 6.0f;
-constexpr uint32_t kRequestStrike = 0x800001u;
-constexpr uint32_t kRequestTurn = 0x1000002u;
 constexpr int32_t kNoUnit = 150;
 constexpr int32_t kNoNode = 128;
 constexpr int32_t kSquadAttackState = 1;
@@ -356,7 +354,7 @@ void BackOffOrAssist(UnitRuntimeRecord* const* range) {
     const bool facing = AngleDifference(unit->heading, HorizontalAngleTo(resolved->position, unit->position)) <= kQuarterPi;
     const bool free = ops.inFiveActionStates == nullptr || !ops.inFiveActionStates(resolved->unit);
     if (facing && free && ops.modeChance != nullptr && ops.modeChance()) {
-      ResetBehaviourState(unit, kRequestStrike);
+      ResetBehaviourStateB(unit);
     } else {
       Release(unit);
     }
@@ -375,7 +373,7 @@ void ApproachTarget(UnitRuntimeRecord* const* range) {
   if (ops.moveUnitToward == nullptr) return ReleaseAndFinish(unit);
   const float stop = (TypeOf(unit) == 14 || TypeOf(unit) == 15) ? 600.0f : 400.0f;
   if (Move(ops, unit, resolved->position, resolved->node, stop, false)) return;
-  ResetBehaviourState(unit, kRequestStrike);
+  ResetBehaviourStateB(unit);
   MarkBehaviourDone(unit);
 }
 
@@ -589,7 +587,7 @@ void TurnToTarget(UnitRuntimeRecord* const* range) {
   SidePointOfTarget(unit, &node, &side);
   if (DistanceToTarget(*unit) <= 1000.0f &&
       AngleDifference(unit->heading, HorizontalAngleTo(side, unit->position)) <= hxgl::kHalfPi) {
-    ResetBehaviourState(unit, kRequestStrike);
+    ResetBehaviourStateB(unit);
     unit->flags |= kUnitSpotChosen;
     return;
   }
@@ -600,7 +598,7 @@ void StrafeTarget(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   if (!StrafeUntilReady(unit)) return;
-  StartBehaviourTurn(unit, AngleToUnitTarget(unit), kRequestTurn);
+  StartBehaviourTurn(unit, AngleToUnitTarget(unit));
   MarkBehaviourDone(unit);
 }
 
@@ -614,7 +612,7 @@ void StrafeOfficer(UnitRuntimeRecord* const* range) {
   if (DistanceToTarget(*unit) > 200.0f) {
     if (ops.startTurningRun != nullptr) ops.startTurningRun(unit, AngleToUnitTarget(unit));
   } else {
-    ResetBehaviourState(unit, kRequestStrike);
+    ResetBehaviourStateB(unit);
   }
   MarkBehaviourDone(unit);
 }

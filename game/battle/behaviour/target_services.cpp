@@ -30,10 +30,6 @@ namespace {
 
 constexpr uint32_t kPadHoldRequest = 0x10000020u;
 constexpr uint32_t kPadHoldBit = 0x10000000u;
-constexpr uint32_t kPadStepRequest = 0x2000u;
-constexpr uint32_t kPadStepParameter = 0x10u;
-constexpr uint32_t kPadStrikeRequest = 0x800001u;
-constexpr uint32_t kPadTurnRequest = 0x1000002u;
 constexpr int32_t kGuardModel = 192;
 constexpr int32_t kLastGarrisonArmyIndex = 181;
 constexpr float kQuarterPi = hxgl::kPi / 4.0f;
@@ -59,31 +55,11 @@ float HorizontalAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) 
   return std::atan2(dx, dz);
 }
 
-void StartBehaviourTurn(UnitRuntimeRecord* unit, float angle, uint32_t request, uint32_t parameter) {
-  if (unit == nullptr) return;
-  unit->turnLimit = angle;
-  unit->turnStep = 0;
-  unit->flags |= kBehaviourTurning | kBehaviourKeepRequest;
-  unit->padWords[0] = request;
-  unit->padWords[1] = parameter;
-}
-
 void SetHoldRequest(UnitRuntimeRecord* unit) {
   if (unit == nullptr) return;
+  // Behaviour 5 kept: the request starts only while it is not active yet.
   DropBehaviourTurn(unit);
-  if ((unit->padWords[0] & kPadHoldBit) == 0) PressBehaviourRequest(unit, kPadHoldRequest, 0);
-}
-
-void TurnUnitTo(UnitRuntimeRecord* unit, float angle) {
-  if (unit == nullptr) return;
-  unit->turnLimit = angle;
-  unit->turnStep = 0;
-  unit->padWords[0] = 0;
-  unit->padWords[1] = 0;
-  if ((unit->flags2 & kUnitGuard) != 0) {
-    unit->padWords[1] = kPadStepParameter;
-    unit->flags |= kBehaviourTurning | kBehaviourKeepRequest;
-  }
+  SetBehaviourCode(unit, 0x20u, true);
 }
 
 void MarkBehaviourDone(UnitRuntimeRecord* unit, int32_t pending) {
@@ -315,23 +291,14 @@ void HoldPosition(UnitRuntimeRecord* unit) {
     SetHoldRequest(unit);
     return;
   }
-  DropBehaviourTurn(unit);
-  if ((unit->padWords[1] & kPadStepParameter) == 0) PressBehaviourRequest(unit, kPadStepRequest, kPadStepParameter);
-}
-
-void SetBehaviourTurnValue(UnitRuntimeRecord* unit, float angle) {
-  if (unit == nullptr) return;
-  unit->turnLimit = angle;
-  unit->turnStep = 0;
-  unit->flags |= kBehaviourTurning;
-  unit->flags &= ~kBehaviourKeepRequest;
+  KeepBehaviour13(unit);
 }
 
 void SteerUnitToward(UnitRuntimeRecord* unit, float angle) {
   if (unit == nullptr || IsActiveWithFlag2(unit, kUnitNoTurning)) return;
   if (UnitAccepts(unit, kActorEventMounted) && MaybeTurnInPlace(unit, angle)) return;
   if (unit->kind == ToKind(BehaviourKind::Action15RandomTurn)) {
-    TurnWithEmptyPad(unit, angle);
+    SetBehaviourTurnValue(unit, angle);
     return;
   }
   const bool mounted = UnitAccepts(unit, kActorEventMounted);
@@ -344,14 +311,13 @@ void SteerUnitToward(UnitRuntimeRecord* unit, float angle) {
     SetBehaviourTurnValue(unit, angle);
     return;
   }
-  constexpr uint32_t kPadBarredStepRequest = 0x2000004u;
   constexpr uint32_t kUnitHoldsMount = 1u << 21;
   if (!mounted) {
-    StartBehaviourTurn(unit, angle, kPadBarredStepRequest, 0);
+    TurnHoldBehaviour2(unit, angle);
   } else if (IsMountHoldWanted(unit)) {
     unit->flags |= kUnitHoldsMount;
   } else {
-    StartBehaviourTurn(unit, angle, kPadTurnRequest, 0);
+    StartBehaviourTurnB(unit, angle);
   }
 }
 
@@ -365,11 +331,11 @@ bool ChooseStrikeOrTurn(UnitRuntimeRecord* unit, float angle, uint32_t strike, u
   if (unit == nullptr) return false;
   const uint32_t r = NextRandom() % 100u;
   if (r < strike) {
-    ResetBehaviourState(unit, kPadStrikeRequest, 0);
+    ResetBehaviourStateB(unit);
     return true;
   }
   if (r < strike + turn) {
-    StartBehaviourTurn(unit, angle, kPadTurnRequest, 0);
+    StartBehaviourTurn(unit, angle);
     return true;
   }
   return false;

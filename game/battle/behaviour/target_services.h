@@ -24,6 +24,7 @@
 
 #include "engine/core/math/vector4.h"
 #include "game/battle/sim/battle_distances.h"
+#include "game/battle/sim/unit_behaviour_states.h"
 
 struct GatherSlot;
 struct UnitCategoryTable;
@@ -69,17 +70,12 @@ bool IsActiveWithFlag2(const UnitRuntimeRecord* unit, uint32_t bits);
 float HorizontalAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from);
 // |a - b| wrapped into [0, pi] is the distances' AngleDifference.
 
-// The turning form: turn limit `angle`, turn step 0, the turning and
-// keep-request bits set, the pad words as given.
-void StartBehaviourTurn(UnitRuntimeRecord* unit, float angle, uint32_t request, uint32_t parameter = 0);
+// The turns and fixed behaviours (StartBehaviourTurn, SetBehaviourTurnValue,
+// the Keep forms) are the behaviour states' (unit_behaviour_states.h).
 // The hold request: turn limit none, turn step 0, turning cleared; unless
 // the request word already has 0x10000000, request 0x10000020/0 with the
 // keep-request bit.
 void SetHoldRequest(UnitRuntimeRecord* unit);
-// The turn limit `angle` with both pad words 0; a guard unit (second
-// flag bit 8) also gets parameter 0x10 with the turning and keep-request
-// bits.
-void TurnUnitTo(UnitRuntimeRecord* unit, float angle);
 // The done flag, and the pending kind when `pending` is below 137.
 void MarkBehaviourDone(UnitRuntimeRecord* unit, int32_t pending = 137);
 
@@ -166,9 +162,6 @@ void HoldPosition(UnitRuntimeRecord* unit);
 // step test ahead: a free step or a wide turn takes the turn value alone,
 // a barred step met head-on its own request or the mount hold).
 void SteerUnitToward(UnitRuntimeRecord* unit, float angle);
-// The turn value: turn limit `angle`, turn step 0, turning set and
-// keep-request cleared; the pad words stay.
-void SetBehaviourTurnValue(UnitRuntimeRecord* unit, float angle);
 // One draw: below 50 the guard stance (HoldGuardStance) toward the angle +
 // pi/2, else toward the angle - pi/2 (wrapped).
 void SideStepHalf(UnitRuntimeRecord* unit, float angle);

@@ -20,7 +20,6 @@ constexpr uint32_t kHoldHeadingTicks = 30;
 constexpr uint32_t kBriefHoldTicks = 60;
 constexpr uint32_t kAsideTicks = 60;
 constexpr uint32_t kAsideTicksStored = 120;
-constexpr uint32_t kTurnRequest = 0x1000002u;
 
 // The unit stands on a coarse cell it may not stay on for its node.
 bool StandsOnClosedCell(const UnitRuntimeRecord* unit) {
@@ -86,7 +85,7 @@ void TurnAside(UnitRuntimeRecord* const* range) {
       return;
     }
     if (!UnitAccepts(unit, kActorStateBusy)) {
-      StartBehaviourTurn(unit, unit->heading, kTurnRequest);
+      StartBehaviourTurn(unit, unit->heading);
       return;
     }
   }

@@ -32,13 +32,8 @@ namespace {
 
 constexpr float kFineFacingTolerance = 0.04908738657832146f;  // pi/64
 constexpr float kArrivalRange = 500.0f;
-constexpr uint32_t kTurnRequest = 0x1000002u;
-constexpr uint32_t kReleaseRequest = 0x4000008u;
 constexpr uint32_t kDrawRequest = 0x4000u;
 constexpr uint32_t kDrawParameter = 0x20u;
-constexpr uint32_t kLeaveRequest = 0x8000010u;
-constexpr uint32_t kEscortArrivedRequest = 0x40000u;
-constexpr uint32_t kEscortArrivedParameter = 0x200u;
 
 hxgl::S_VECTOR4& DestinationOf(UnitRuntimeRecord* record) { return record->points[0]; }
 
@@ -75,7 +70,7 @@ void WalkWhileAble(UnitRuntimeRecord* record, float angle) {
     return;
   }
   if (TurnAwayFromBehind(record, angle)) return;
-  TurnWithEmptyPad(record, angle);
+  SetBehaviourTurnValue(record, angle);
 }
 
 float GroundHeightUnder(const hxgl::S_VECTOR4& point) {
@@ -111,7 +106,7 @@ void ActionWaitEscortProgress(UnitRuntimeRecord* const* range) {
   if (escort < 0 || escort >= kSimEscortRecords) return;
   constexpr int32_t kEscortComplete = 100;
   if (block->escorts.records[escort].progress < kEscortComplete) return;
-  ResetBehaviourState(record, kEscortArrivedRequest, kEscortArrivedParameter);
+  BeginBehaviour18(record);
   ResetEscortRecord(&block->escorts, escort);
   MarkBehaviourDone(record);
 }
@@ -134,7 +129,7 @@ void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
         ResetBehaviourState(record);
       }
     } else {
-      ResetBehaviourState(record, kTurnRequest, 0);
+      ResetBehaviourStateH(record);
       record->kindParameter = 1;
     }
     return;
@@ -176,7 +171,7 @@ void ActionArmyLeavesField(UnitRuntimeRecord* const* range) {
     constexpr uint32_t kArmyAiCalledAway = 0x80u | 0x200u;
     if (!IsBattlePlayerArmy(army->army)) army->flags |= kArmyAiCalledAway;
   }
-  ResetBehaviourState(record, kLeaveRequest, 0);
+  BeginBehaviour4(record);
   MarkBehaviourDone(record, ToKind(BehaviourKind::HaltArmy));
 }
 
@@ -240,7 +235,7 @@ void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if (IsKindPhaseSet(record)) {
     if (UnitAccepts(record, 42)) {
-      ResetBehaviourState(record, kReleaseRequest, 0);
+      ResetBehaviourStateE(record);
       record->flags &= ~kBehaviourPhase;
     } else {
       PressDraw(record);
@@ -298,7 +293,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
     shot.y = GetBattleGroundHeight(shot);
     PostKind43BehaviorEvent(record->unit, &shot);
   }
-  ResetBehaviourState(record, kReleaseRequest, 0);
+  ResetBehaviourStateE(record);
   record->flags &= ~kBehaviourPhase;
 }
 
@@ -331,7 +326,7 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
     }
     if (TurnUnitToward(record, AngleFromUnitTo(record, goal->position), kUnitFacingTolerance)) return;
     if (!UnitAccepts(record, 42)) return;
-    ResetBehaviourState(record, kReleaseRequest, 0);
+    ResetBehaviourStateE(record);
     record->flags &= ~kBehaviourPhase;
     if (const BattleSimBlock* block = GetBattleSimBlock()) record->kindEnteredAt = block->tick;
     return;

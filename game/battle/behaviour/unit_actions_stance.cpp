@@ -27,19 +27,8 @@
 
 namespace {
 
-constexpr uint32_t kGuardRequest = 0x10000020u;
 constexpr uint32_t kGuardTaken = 0x10000000u;
-constexpr uint32_t kBlockRequest = 0x20000u;
-constexpr uint32_t kBlockParameter = 0x100u;
-constexpr uint32_t kSecondStanceRequest = 0x2000u;
-constexpr uint32_t kSecondStanceParameter = 0x10u;
-constexpr uint32_t kIdleHoldRequest = 0x8000u;
-constexpr uint32_t kIdleHoldParameter = 0x40u;
 constexpr uint32_t kStrikeRequest = 0x2000004u;
-constexpr uint32_t kTurnRequest = 0x1000002u;
-constexpr uint32_t kAttackRequest = 0x800001u;
-constexpr uint32_t kChallengeRequest = 0x10000u;
-constexpr uint32_t kChallengeParameter = 128u;
 constexpr uint32_t kRoleChangeRequest = 0x8000010u;
 
 // Unit runtime flag bits only these kinds touch.
@@ -93,14 +82,12 @@ void HoldGuardStance(UnitRuntimeRecord* record, float angle) {
 
 void HoldBlockStance(UnitRuntimeRecord* record) {
   if (record == nullptr) return;
-  if ((record->padWords[1] & kBlockParameter) == 0) PressBehaviourRequest(record, kBlockRequest, kBlockParameter);
-  DropBehaviourTurn(record);
+  KeepBehaviour17(record);
 }
 
 void HoldBlockFacing(UnitRuntimeRecord* record, float angle) {
   if (record == nullptr) return;
-  if ((record->padWords[1] & kBlockParameter) == 0) PressBehaviourRequest(record, kBlockRequest, kBlockParameter);
-  KeepBehaviourTurning(record, angle);
+  TurnKeepBehaviour17(record, angle);
 }
 
 void GuardStanceFacing(UnitRuntimeRecord* record, float angle) {
@@ -110,14 +97,7 @@ void GuardStanceFacing(UnitRuntimeRecord* record, float angle) {
     HoldGuardStance(record, angle);
     return;
   }
-  if (record->padWords[0] == 0 && record->padWords[1] == kSecondStanceParameter) {
-    KeepBehaviourTurning(record, angle);
-    return;
-  }
-  DropBehaviourTurn(record);
-  if ((record->padWords[1] & kSecondStanceParameter) == 0) {
-    PressBehaviourRequest(record, kSecondStanceRequest, kSecondStanceParameter);
-  }
+  KeepBehaviour13UnlessHeld(record, angle);
 }
 
 void HoldInputIdle(UnitRuntimeRecord* record) {
@@ -126,10 +106,7 @@ void HoldInputIdle(UnitRuntimeRecord* record) {
     ResetBehaviourState(record);
     return;
   }
-  DropBehaviourTurn(record);
-  if ((record->padWords[1] & kIdleHoldParameter) == 0) {
-    PressBehaviourRequest(record, kIdleHoldRequest, kIdleHoldParameter);
-  }
+  KeepBehaviour15(record);
 }
 
 // ------------------------------------------------------------- the idle kind
@@ -196,14 +173,14 @@ void ActionHoldAction7Facing(UnitRuntimeRecord* const* range) {
     FinishBehaviourKind(record);
     return;
   }
-  TurnWithEmptyPad(record, record->heading);
+  SetBehaviourTurnValue(record, record->heading);
 }
 
 void ActionHoldAction37(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (UnitAccepts(record, 37)) {
-    ResetBehaviourState(record, kAttackRequest, 0);
+    ResetBehaviourStateB(record);
   } else {
     FinishBehaviourKind(record);
   }
@@ -222,7 +199,7 @@ void ActionTimedAction5Or41(UnitRuntimeRecord* const* range) {
     return;
   }
   if (elapsed >= 60 && PostUnitEvents5Or41(record)) {
-    ResetBehaviourState(record, kChallengeRequest, kChallengeParameter);
+    ResetBehaviourStateC(record);
     record->flags |= kBehaviourPhase;
     return;
   }
@@ -233,7 +210,7 @@ void ActionHoldAction15(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (UnitAccepts(record, 15)) {
-    ResetBehaviourState(record, kStrikeRequest, 0);
+    BeginBehaviour2(record);
     return;
   }
   const bool aiSteersActor = TestGameModeFlags(kModeAiPlayers, 0) && (record->flags & kUnitRuntimeActive) != 0 &&
@@ -335,7 +312,7 @@ void ActionFaceCloseTarget(UnitRuntimeRecord* const* range) {
   if (record == nullptr) return;
   constexpr float kCloseRange = 500.0f;
   if (HasLiveTarget(record) && !(HorizontalDistance(record->position, record->target->position) > kCloseRange)) {
-    StartBehaviourTurn(record, AngleFromUnitTo(record, record->target->position), kTurnRequest);
+    StartBehaviourTurn(record, AngleFromUnitTo(record, record->target->position));
     MarkBehaviourDone(record);
     return;
   }
@@ -368,7 +345,7 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
     return;
   }
   if (PostUnitEvents5Or41(record)) {
-    ResetBehaviourState(record, kChallengeRequest, kChallengeParameter);
+    ResetBehaviourStateC(record);
     record->flags |= kBehaviourPhase;
     return;
   }
@@ -404,7 +381,7 @@ void ActionHoldOrderPosition(UnitRuntimeRecord* const* range) {
 void ActionHoldRequest(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  ResetBehaviourState(record, kGuardRequest, 0);
+  BeginBehaviour5(record);
   MarkBehaviourDone(record);
 }
 
@@ -421,9 +398,7 @@ void ActionHoldAction2(UnitRuntimeRecord* const* range) {
     record->pendingKind = ToKind(BehaviourKind::StrikePause);
     return;
   }
-  DropBehaviourTurn(record);
-  constexpr uint32_t kStrikeBit = 1u << 25;
-  if ((record->padWords[0] & kStrikeBit) == 0) PressBehaviourRequest(record, kStrikeRequest, 0);
+  KeepBehaviour2(record);
 }
 
 // ------------------------------------------------------ role and item kinds

@@ -15,8 +15,6 @@ namespace {
 
 // A turn wider than this is made in place rather than on the move.
 constexpr float kWideTurn = 0.7853982f;
-// The request of a mounted unit's turning step.
-constexpr uint32_t kTurnStepRequest = 0x1000002u;
 
 // The next waypoint toward the goal, planned for `unit` as the steered
 // unit of the block's behaviour context (put back afterwards, so a
@@ -58,7 +56,7 @@ bool StepAlong(UnitRuntimeRecord* unit, float angle, bool straight) {
         unit->flags |= kUnitMoverStopped;
         return false;
       }
-      StartBehaviourTurn(unit, angle, kTurnStepRequest);
+      StartBehaviourTurnB(unit, angle);
     } else {
       TurnUnitTo(unit, angle);
     }

@@ -236,19 +236,6 @@ void SetUnitWaitAfterAction(BehaviourContext* context) {
   record->waitTimer = wait;
 }
 
-void ResetWaitingPad(UnitRuntimeRecord* record) {
-  if (record == nullptr || (record->flags & kUnitPadTurnHeld) != 0) return;
-  record->turnStep = 0;
-  record->turnLimit = hxgl::kTwoPi;
-  if ((record->flags & kUnitPadKeepButtons) != 0) {
-    record->padWords[0] &= 0xFF800000u;
-    record->padWords[1] &= 0x3FFu;
-  } else {
-    record->padWords[0] = 0;
-    record->padWords[1] = 0;
-  }
-}
-
 // ---------------------------------------------------------------- the pad
 
 void PushUnitPadState(BehaviourContext* context) {

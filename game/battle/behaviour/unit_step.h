@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "game/battle/sim/battle_distances.h"
+#include "game/battle/sim/unit_behaviour_states.h"
 
 struct BehaviourContext;
 struct CharacterRecord;
@@ -39,8 +40,8 @@ inline constexpr int32_t kUnitControllerComputer = 1;
 // Flag bits of UnitRuntimeRecord::flags used by the step.
 inline constexpr uint32_t kUnitKindDestinationFine = 0x8u;
 inline constexpr uint32_t kUnitKindDestinationCoarse = 0x10u;
-inline constexpr uint32_t kUnitPadTurnHeld = 0x200u;
-inline constexpr uint32_t kUnitPadKeepButtons = 0x400u;
+inline constexpr uint32_t kUnitPadTurnHeld = kBehaviourTurning;
+inline constexpr uint32_t kUnitPadKeepButtons = kBehaviourKeepRequest;
 inline constexpr uint32_t kUnitKindDone = 0x800u;
 inline constexpr uint32_t kUnitKindBits = 0x1000u | 0x2000u;
 inline constexpr uint32_t kUnitChoiceBlockedA = 0x20000u;
@@ -129,11 +130,8 @@ void SetUnitActionKind(BehaviourContext* context, int32_t kind);
 // below id 100.
 void SetUnitWaitAfterAction(BehaviourContext* context);
 
-// The pad reset while a unit waits: unless flag 0x200 holds its turn, the
-// turn step becomes 0 and the turn limit 2 pi; with flag 0x400 the pad
-// keeps bits 23..31 of its first word and 0..9 of its second, else both
-// words become 0.
-void ResetWaitingPad(UnitRuntimeRecord* record);
+// The pad reset while a unit waits is ResetWaitingPad of the behaviour
+// states.
 
 // ---------------------------------------------------------------- the pad
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/side_base_queries.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/weapon_record.h"
@@ -85,22 +86,6 @@ int32_t ClassOf(const WeaponRecord* row) {
 
 bool IsLeadByte(uint8_t c) { return c >= 0xA1 && c <= 0xFA; }
 
-// The side code of the first side (0, then 1) whose commander value S1 is
-// `value`: 1, 2, 3 or 0 by the side's first value; 0 when neither names it
-// or without a battle data block.
-int32_t SideCodeOfValue(int32_t value) {
-  static constexpr int32_t kSideCodes[4] = {1, 2, 3, 0};
-  for (int32_t side = 0; side < 2; ++side) {
-    const BattleSideRecord* record = GetSideRecord(side);
-    if (record == nullptr) continue;
-    const int32_t s1 = record->commanderArmy;
-    if (s1 < 0 || s1 > kMostSideValue || s1 != value) continue;
-    const int32_t first = record->sideIndex;
-    return first >= 0 && first < 4 ? kSideCodes[first] : 0;
-  }
-  return 0;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ messages
@@ -131,7 +116,7 @@ void ExpandSideEscapes(char* buffer, const int32_t* values, const char* text) {
       if (code == 'I') {
         const int32_t n = Base62Digit(b[i + 2]);
         b[i + 1] = 'C';
-        b[i + 2] = static_cast<uint8_t>(n > kMostSideValue ? '0' : HexDigit(SideCodeOfValue(n)));
+        b[i + 2] = static_cast<uint8_t>(n > kMostSideValue ? '0' : HexDigit(SideCodeForValue(n)));
       } else if (code == 'A') {
         b[i + 1] = 'C';
         b[i + 2] = static_cast<uint8_t>(HexDigit(ColourOf(b[i + 2], values, placeholders)));

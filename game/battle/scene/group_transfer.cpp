@@ -16,6 +16,7 @@
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/unit_behaviour_states.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/character_record.h"
 
@@ -134,7 +135,9 @@ bool MoveMember(int32_t source, int32_t unit, int32_t target, int32_t targetSlot
   b->unitCount = CountAdd(*b, 1);
   const GroupAiRecord* ai = GetGroupAiRecord(target);
   if (ai != nullptr && (ai->flags & kGroupAiActive) == 0) ResetGroupAiRecord(target);
-  if (UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(unit)) runtime->group = GetGroupAiRecord(target);
+  // The host change also restarts the unit's standing check and drops
+  // the destination it had in its old group.
+  SetUnitHost(GetUnitRuntimeRecord(unit), GetGroupAiRecord(target));
   // The unit's own record names its group and slot too: the defeat and
   // the strength rules find the member through it.
   if (BattleUnitRecord* record = GetUnitRecord(unit)) {

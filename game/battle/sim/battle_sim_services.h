@@ -173,6 +173,10 @@ struct BattleSimServices {
   // (production: RequestSideStratagem of the stratagems). Default: no
   // request is made.
   void (*requestSideStratagem)(SideRequestRecord* record) = [](SideRequestRecord*) {};
+  // The mode word of actor `actor`'s object (StartBehaviourTurn marks a
+  // unit whose actor is in mode 2). Awaits the actor core's mode word;
+  // default: mode 0.
+  int32_t (*actorMode)(int32_t actor) = [](int32_t) { return int32_t{0}; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -289,3 +289,10 @@ void DrawStagePrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState
       break;
   }
 }
+
+void DrawStageClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState,
+                             hxgl::CDX9GraphicsDevice* device, hxgl::CShader* shader) {
+  if (entry == nullptr || entry->record == nullptr || entry->mesh == nullptr || drawState == nullptr) return;
+  GetRenderFrameServices().applyStageClothShaderValues(entry->record, shader);
+  DrawClothEntry(entry, drawState, device, shader, false);
+}

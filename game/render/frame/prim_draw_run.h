@@ -112,3 +112,9 @@ void DrawClothSnapshotPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* d
 // own palette from the object's bones when none can be).
 void DrawStagePrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
                         hxgl::CShader* shader);
+// Stage cloth (CStageClothModelObject): the stage cloth object's shader
+// values first (RenderFrameServices::applyStageClothShaderValues: alpha
+// reference, colour controller, texture request, stencil tag), then drawn
+// as actor cloth is.
+void DrawStageClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState,
+                             hxgl::CDX9GraphicsDevice* device, hxgl::CShader* shader);

@@ -98,6 +98,12 @@ struct RenderFrameServices {
   // Awaits the stage objects. Default: nothing set.
   void (*applyStageObjectShaderValues)(const PrimDrawRecord* record, hxgl::CShader* shader) =
       [](const PrimDrawRecord*, hxgl::CShader*) {};
+  // The same for a stage cloth object (ApplyStageClothShaderValues: its
+  // alpha reference, colour controller, texture request and stencil tag),
+  // set before each of its meshes is drawn. Awaits the stage objects.
+  // Default: nothing set.
+  void (*applyStageClothShaderValues)(const PrimDrawRecord* record, hxgl::CShader* shader) =
+      [](const PrimDrawRecord*, hxgl::CShader*) {};
 };
 
 // The set in place: the installed one, else the defaults.

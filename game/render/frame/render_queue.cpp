@@ -19,6 +19,8 @@
 #include "engine/core/math/matrix_product.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/shadow_mapper.h"
+#include "engine/scene/terrain/terrain.h"
+#include "engine/scene/terrain/terrain_display_list.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/frame_light_sets.h"
 
@@ -115,10 +117,37 @@ void RenderQueue::ReleaseWorkResources() {
   GetRenderFrameServices().dropSceneShadowMapper();
   for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) SetShadowMapper(b, nullptr);
   ReleaseEffectBuffers();
+  ReleaseTerrainLists();
   if (frameAllocator_.IsSetUp()) frameAllocator_.Detach();
   if (arena_ != nullptr) {
     if (hxgl::IMemoryAllocator* work = WorkAllocator()) work->Free(arena_);
     arena_ = nullptr;
+  }
+}
+
+// ----------------------------------------------------------- terrain lists
+
+bool RenderQueue::CreateTerrainLists(const hxgl::CTerrain* terrain, float blend) {
+  ReleaseTerrainLists();
+  if (terrain == nullptr) return false;
+  for (uint32_t view = 0; view < kRenderQueueViews; ++view) {
+    for (uint32_t block = 0; block < kRenderQueueBlocks; ++block) {
+      hxgl::CTerrainDisplayList* list =
+          hxgl::CTerrainDisplayList::Create(&frameAllocator_, terrain->counts.leafNodes);
+      if (list == nullptr) return false;
+      list->SetMorphStartFraction(blend);
+      terrainLists_[view][block] = list;
+    }
+  }
+  return true;
+}
+
+void RenderQueue::ReleaseTerrainLists() {
+  for (auto& view : terrainLists_) {
+    for (hxgl::CTerrainDisplayList*& list : view) {
+      if (list != nullptr) list->Release();
+      list = nullptr;
+    }
   }
 }
 

@@ -45,6 +45,8 @@ class CDX9EffectDisplayList;
 class CDX9GraphicsDevice;
 class CShadowMapChannelResult;
 class CShadowMapper;
+class CTerrain;
+class CTerrainDisplayList;
 struct CascadeShadowMapperOps;
 }  // namespace hxgl
 
@@ -183,10 +185,23 @@ class RenderQueue {
   // Drops the lists' references and forgets them. The work resources'
   // release runs it first: the lists live in the frame allocator's arena.
   void ReleaseEffectBuffers();
+  // The stage terrain's display lists, one per view and block, from the
+  // frame allocator with room for the terrain's leaf nodes and the morph
+  // start `blend` (clamped to 0..1); those held before are dropped first.
+  // False as soon as one cannot be made (those made stay). The work
+  // resources' release drops them too.
+  bool CreateTerrainLists(const hxgl::CTerrain* terrain, float blend);
+  void ReleaseTerrainLists();
+  // Null outside 2 views, or where no list was made.
+  hxgl::CTerrainDisplayList* GetTerrainList(uint32_t view, uint32_t block) const {
+    return view < kRenderQueueViews ? terrainLists_[view][block % kRenderQueueBlocks] : nullptr;
+  }
   // Replaces the draw items by 3 x 1,024 of `kind`, each constructed, in
   // slots from the program heap. False (and no items: TakeDrawItem answers
   // null) when the slots cannot be had or the kind is unusable.
   bool SetDrawItemKind(const DrawItemKind& kind);
+  // The kind the draw items were made of (all zero while there are none).
+  const DrawItemKind& GetDrawItemKind() const { return drawItemKind_; }
 
   // --- stepping side
 
@@ -447,6 +462,7 @@ class RenderQueue {
   // Written by the stepping side for its block, read and set by the drawer.
   std::atomic<uint8_t> effectSynced_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks];
   SDisplayList displayLists_[kRenderQueueViews][kRenderQueueListSlots];
+  hxgl::CTerrainDisplayList* terrainLists_[kRenderQueueViews][kRenderQueueBlocks] = {};
   const SkinPaletteRecord* paletteChain_[kRenderQueueBlocks] = {};
   hxgl::CShadowMapper* shadowMappers_[kRenderQueueBlocks] = {};
   hxgl::CCascadeLSPShadowMapChannel* shadowChannel_ = nullptr;

@@ -115,6 +115,28 @@ TEST_F(StateCacheTest, CullModeIsSentOnceAfterThePendingBatch) {
   EXPECT_EQ(device_->GetCachedCullMode(), 3u);
 }
 
+// Fill and shade modes: the same, each under its own render state.
+TEST_F(StateCacheTest, FillAndShadeModesAreSentOnceAfterThePendingBatch) {
+  MakeDevice();
+  device_->SetFillMode(3);
+  device_->SetShadeMode(2);
+  StartWithPendingBatch();
+  device_->SetFillMode(3);
+  device_->SetShadeMode(2);
+  EXPECT_TRUE(Calls("SetRenderState").empty());
+  EXPECT_TRUE(device_->BatchPending());
+  device_->SetFillMode(2);
+  const auto calls = Calls();
+  EXPECT_LT(IndexOf(calls, "DrawIndexedPrimitive"), IndexOf(calls, "SetRenderState"));
+  device_->SetShadeMode(1);
+  device_->SetShadeMode(1);
+  EXPECT_EQ(Calls("SetRenderState"), (std::vector<std::string>{Rs(8, 2), Rs(9, 1)}));
+  S_DX9_GD_RENDER_STATE_SET set;
+  device_->GetRenderStateSet(&set);
+  EXPECT_EQ(set.fill, 2u);
+  EXPECT_EQ(set.shade, 1u);
+}
+
 TEST_F(StateCacheTest, DepthTestUnderADepthlessTargetWaitsForOneWithDepth) {
   MakeDevice();
   ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));

@@ -67,6 +67,35 @@ TEST(TexContext, DropRefReportsTheCountItHad) {
   EXPECT_EQ(h.heap.GetUsedBlockCount(), 0);
 }
 
+TEST(TexContext, AHolderAdoptsTheCallersReferenceAndDropsTheOneItHad) {
+  SmallHeap h;
+  CDX9TexContext* held = nullptr;
+  CDX9TexContext* first = CDX9TexContext::Create(&h.heap, 1);
+  ASSERT_NE(first, nullptr);
+  hxgl::AdoptTexContext(&held, first);
+  EXPECT_EQ(held, first);
+  EXPECT_EQ(first->GetRefCount(), 1);
+  // Adopting the held context again with a reference of the caller's
+  // leaves one reference.
+  first->AddRef();
+  hxgl::AdoptTexContext(&held, first);
+  EXPECT_EQ(held, first);
+  EXPECT_EQ(first->GetRefCount(), 1);
+  // A shared context loses the holder's reference only.
+  first->AddRef();
+  CDX9TexContext* second = CDX9TexContext::Create(&h.heap, 1);
+  ASSERT_NE(second, nullptr);
+  hxgl::AdoptTexContext(&held, second);
+  EXPECT_EQ(held, second);
+  EXPECT_EQ(first->GetRefCount(), 1);
+  EXPECT_EQ(second->GetRefCount(), 1);
+  first->Destroy();
+  // The last reference goes with the context.
+  hxgl::AdoptTexContext(&held, nullptr);
+  EXPECT_EQ(held, nullptr);
+  EXPECT_EQ(h.heap.GetUsedBlockCount(), 0);
+}
+
 TEST(TexContext, CreationFailsCleanly) {
   SmallHeap h;
   EXPECT_EQ(CDX9TexContext::Create(nullptr, 1), nullptr);

@@ -33,6 +33,9 @@
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
+#include "game/render/frame/shadow_caster_list.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/stage/stage_material_shading.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/ui/ui_services.h"
@@ -338,6 +341,25 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   EXPECT_NE(stage.viewCamera, stageDefaults.viewCamera);
   EXPECT_NE(stage.screenFrameCount, stageDefaults.screenFrameCount);
   EXPECT_EQ(stage.restoreSavedGimmicks, stageDefaults.restoreSavedGimmicks) << "waits for the battle save's block";
+  // The stage's textures pass through the texture-quality filter; the
+  // game rendering's sky and fog pieces are not built yet.
+  EXPECT_NE(stage.createFilteredTexContext, stageDefaults.createFilteredTexContext);
+  EXPECT_EQ(stage.createFilteredTexContext(nullptr, 0), nullptr);
+  EXPECT_EQ(stage.createHeightFogShader, stageDefaults.createHeightFogShader) << "waits for the game's height fog";
+  EXPECT_EQ(stage.placeCloudPlane, stageDefaults.placeCloudPlane) << "waits for the game's cloud placement";
+  // The stage objects' draws take their shader values from the stage, and
+  // the shadow coordinators build the stage casters' nodes there.
+  const RenderFrameServices& frame = GetRenderFrameServices();
+  EXPECT_EQ(frame.applyStageObjectShaderValues, &ApplyStageObjectShaderValues);
+  EXPECT_EQ(frame.applyStageClothShaderValues, &ApplyStageClothShaderValues);
+  ShadowSubmission caster;
+  caster.kind = 0;
+  EXPECT_FALSE(frame.addShadowCasterNode(nullptr, caster, 0)) << "the actors' nodes wait";
+  caster.kind = kShadowCasterStage;
+  EXPECT_FALSE(frame.addShadowCasterNode(nullptr, caster, 0)) << "no coordinator";
+  EXPECT_NE(stage.bindTerrainDeferredInputs, stageDefaults.bindTerrainDeferredInputs);
+  stage.bindTerrainDeferredInputs(nullptr);  // no manager: nothing bound
+  EXPECT_EQ(stage.requestTexture, stageDefaults.requestTexture) << "waits for the texture request ring";
   stage.restartGimmicks();  // no stage: nothing to start
   // The banner officer's design reaches the flag-bearing objects through
   // the gimmick library; an object without a flag, or none, is passed by.
@@ -345,8 +367,6 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   StageObjectGroup plain;
   stage.applyObjectFlagDesign(&plain);
   stage.applyObjectFlagDesign(nullptr);
-  EXPECT_NE(stage.createTexContext, stageDefaults.createTexContext) << "the shared settings' textures";
-  EXPECT_EQ(stage.createTexContext(nullptr, 0), nullptr);
   // The object file's gimmick parameters are read by the gimmick library's
   // loader into the set's record; a damaged file or no set is refused.
   {

@@ -33,6 +33,7 @@
 #include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
+#include "game/app/stage_view_draws.h"
 #include "tests/support/scoped_battle_data.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
@@ -169,6 +170,27 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
     EXPECT_EQ(SceneSystemsNow(), "");
     EXPECT_EQ(heap.GetFreeBytes(), before) << run;
   }
+}
+
+// The scenes reach the stage through the record's member: the common
+// set-up puts the product's stage side there unless a stage side is in
+// place, and the release takes it away.
+TEST_F(SceneCommonTest, TheCommonSetUpPutsTheProductsStageSideInPlace) {
+  CommonScene scene;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  EXPECT_EQ(systems->stage, GetStageViewDraws());
+  // Without a culling camera or draw lists its registration does nothing.
+  systems->stage->RegisterVisibleObjects(0, nullptr);
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(systems->stage, nullptr);
+  EXPECT_EQ(GetStageRoot(), nullptr);
+
+  QuietStage quiet;
+  systems->stage = &quiet;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  EXPECT_EQ(systems->stage, &quiet);
+  CSceneMain::ReleaseCommon();
 }
 
 // The world step runs the physics step after the collision step, over one

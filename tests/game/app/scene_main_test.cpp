@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "engine/core/memory/render_lock.h"
+#include "engine/core/threads/worker_thread.h"
+#include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_slots.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/game/app/quiet_stage.h"
 
 namespace {
 
@@ -381,6 +384,133 @@ TEST_F(SceneMainTest, StepperAndDrawerOnTwoThreadsNeverShareOrRepeatAPicture) {
   ASSERT_FALSE(drawn.empty());
   for (size_t i = 1; i < drawn.size(); ++i) EXPECT_LT(drawn[i - 1], drawn[i]) << i;
   EXPECT_LE(drawn.back(), kSteps);
+}
+
+// ------------------------------------------------------- the stage worker ---
+
+// A stage whose registration round holds on, for a bounded number of
+// yields, until the stepping thread reaches the point the round must have
+// ended before: a step that does not wait for the worker there meets the
+// round unfinished (or not yet begun), and the round sees it reached.
+class SlowRegistration final : public QuietStage, public ISceneCameraViewSet {
+ public:
+  static constexpr int32_t kPatience = 20000;
+  std::atomic<int32_t> rounds{0};
+  std::atomic<int32_t> reached{0};
+  std::atomic<int32_t> overtaken{0};
+  // The rounds ended when view 0 was prepared, per step.
+  std::vector<int32_t> roundsAtViews;
+
+  void RegisterVisibleObjects(int32_t, const SceneViewRecord*) override {
+    for (int32_t i = 0; i < kPatience && reached.load() == 0; ++i) std::this_thread::yield();
+    if (reached.load() != 0) overtaken.fetch_add(1);
+    rounds.fetch_add(1);
+  }
+  void PrepareView(int32_t view, uint32_t) override {
+    if (view != 0) return;
+    roundsAtViews.push_back(rounds.load());
+    reached.store(1);
+  }
+  bool HasViewSet() override { return false; }
+  int32_t GetBlockCameraIndex(uint32_t) override { return -1; }
+  int32_t GetCurrentCameraIndex() override { return -1; }
+  const hxgl::CCamera* GetCamera(int32_t) override { return nullptr; }
+  const SceneViewRecord* GetView(int32_t) override { return nullptr; }
+  int32_t GetCameraCount() override { return 0; }
+  int32_t GetAngleField() override { return -1; }
+  void SelectCamera(int32_t) override {}
+  void Reset() override {}
+};
+
+// A scene that marks, when asked, its step's first hooks (32 and 35 come
+// before the cameras move) as the point the last round must have ended
+// before; hook 34, before the kick, starts the next round's watch.
+class RegisteringScene : public CSceneMain {
+ public:
+  explicit RegisteringScene(SlowRegistration* stage) : stage_(stage) {}
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+  void StepHook32() override { Reach(); }
+  void StepHook35() override { Reach(); }
+  void StepHook34() override {
+    if (watchNextStep) stage_->reached.store(0);
+  }
+  bool watchNextStep = false;
+
+ private:
+  void Reach() {
+    if (watchNextStep) stage_->reached.store(1);
+  }
+  SlowRegistration* stage_;
+};
+
+class SceneStageWorkerTest : public SceneMainTest {
+ protected:
+  void SetUp() override {
+    SceneMainTest::SetUp();
+    *GetSceneRenderSystems() = SceneRenderSystems{};
+    ASSERT_NE(CreateRenderQueue(), nullptr);
+  }
+  void TearDown() override {
+    *GetSceneRenderSystems() = SceneRenderSystems{};
+    SceneMainTest::TearDown();
+  }
+  static void StartWorker(CSceneMain* scene) {
+    ASSERT_TRUE(
+        scene->stageWorker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName));
+  }
+  static constexpr int32_t kSteps = 24;
+};
+
+// The round kicked by a step has ended before that step's views are
+// prepared (they read the stage's lists of the block the round filled);
+// without a worker, or with one never kicked, neither the step nor the
+// views wait.
+TEST_F(SceneStageWorkerTest, TheViewsArePreparedOnlyAfterTheStepsRegistrationRound) {
+  SlowRegistration stage;
+  RegisteringScene scene(&stage);
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &stage;
+  systems->viewSet = &stage;
+  SceneWorldStep(&scene);
+  scene.PrepareViews();
+  GetRenderQueue()->EndFrameBuffer();
+  StartWorker(&scene);
+  scene.PrepareViews();
+  EXPECT_EQ(stage.roundsAtViews, (std::vector<int32_t>{0, 0}));
+  stage.roundsAtViews.clear();
+  for (int32_t step = 1; step <= kSteps; ++step) {
+    stage.reached.store(0);
+    SceneWorldStep(&scene);
+    scene.PrepareViews();
+    GetRenderQueue()->EndFrameBuffer();
+  }
+  scene.stageWorker.Stop();
+  ASSERT_EQ(stage.roundsAtViews.size(), static_cast<size_t>(kSteps));
+  for (int32_t step = 1; step <= kSteps; ++step) EXPECT_EQ(stage.roundsAtViews[step - 1], step) << step;
+  EXPECT_EQ(stage.overtaken.load(), 0);
+}
+
+// Steps that prepare no views: the next step waits for the last round
+// before its first hook, so the cameras and the block the round reads do
+// not move under it, and every kick gets its round.
+TEST_F(SceneStageWorkerTest, TheNextStepWaitsForTheLastRoundBeforeItMovesAnything) {
+  SlowRegistration stage;
+  RegisteringScene scene(&stage);
+  scene.watchNextStep = true;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &stage;
+  systems->viewSet = &stage;
+  StartWorker(&scene);
+  for (int32_t step = 1; step <= kSteps; ++step) {
+    SceneWorldStep(&scene);
+    GetRenderQueue()->EndFrameBuffer();
+  }
+  scene.stageWorker.Stop();
+  EXPECT_EQ(stage.rounds.load(), kSteps);
+  EXPECT_EQ(stage.overtaken.load(), 0);
 }
 
 }  // namespace

@@ -625,7 +625,7 @@ TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt
   // shows.
   TestAllocator contexts;
   g_worldContexts = &contexts;
-  services->createTexContext = [](const void*, uint32_t) { return hxgl::CDX9TexContext::Create(g_worldContexts, 1); };
+  services->createFilteredTexContext = [](const void*, uint32_t) { return hxgl::CDX9TexContext::Create(g_worldContexts, 1); };
   StageRoot::Create(2);
   StageRoot* root = GetStageRoot();
   ASSERT_NE(root, nullptr);

@@ -35,7 +35,7 @@ class StageSharedSettingsTest : public ::testing::Test {
   void SetUp() override {
     g_contextAllocator = &contexts_;
     g_contextsAsked = 0;
-    services_->createTexContext = [](const void* data, uint32_t size) -> hxgl::CDX9TexContext* {
+    services_->createFilteredTexContext = [](const void* data, uint32_t size) -> hxgl::CDX9TexContext* {
       ++g_contextsAsked;
       if (size == 0 || static_cast<const uint8_t*>(data)[0] == 0xBD) return nullptr;
       return hxgl::CDX9TexContext::Create(g_contextAllocator, 1);

@@ -387,6 +387,12 @@ TEST(SpawnSpotTickets, QueuesHandOutTheirNumbersUntilEmptyAndStampTheTick) {
   EXPECT_EQ(PopTimedIndexB(&spot, 73), -1);
   EXPECT_EQ(spot.secondRequestValue, 60);
   EXPECT_EQ(PopTimedIndexB(nullptr, 73), -1);
+  // The plain stamp touches neither queue and asks for a wait of 50.
+  EXPECT_EQ(StampTick(&spot, 90), 50);
+  EXPECT_EQ(spot.workWord, 90);
+  EXPECT_EQ(spot.firstRequestCount, 0);
+  EXPECT_EQ(spot.secondRequestValue, 60);
+  EXPECT_EQ(StampTick(nullptr, 91), 50);
 }
 
 TEST_F(ArmyServicesTest, LiveSpawnSpotsAreFoundByTheirObjectWithTheirFlag) {

@@ -866,6 +866,28 @@ TEST_F(GroupAiTest, TheGoalCellSearchSkipsCellsTwoGroupsAimAt) {
   EXPECT_EQ(node, 1);
 }
 
+TEST_F(GroupAiTest, TheGoalCellSearchAtTheGridsEdgeSkipsCellsOffTheGrid) {
+  hxgl::S_VECTOR4 goal{};
+  int32_t node = 0;
+  // The corner cell (0, 0), closed in the second cell set: the search
+  // takes the next offset (0, 1).
+  const auto close = [this](int32_t x, int32_t z) {
+    const int32_t bit = z * 128 + x;
+    sim_->cellSets[1][bit >> 3] |= static_cast<uint8_t>(1u << (bit & 7));
+  };
+  close(0, 0);
+  EXPECT_TRUE(FindGroupGoalCell(At(300, 200), 1, false, &goal, &node));
+  EXPECT_EQ(goal.x, 500.0f);
+  EXPECT_EQ(goal.z, 1500.0f);
+  EXPECT_EQ(node, 1);
+  // (0, 1) closed too: the offsets (-1, 0) and (0, -1) lie off the grid
+  // and are passed over; (1, 0) is taken.
+  close(0, 1);
+  EXPECT_TRUE(FindGroupGoalCell(At(300, 200), 1, false, &goal, &node));
+  EXPECT_EQ(goal.x, 1500.0f);
+  EXPECT_EQ(goal.z, 500.0f);
+}
+
 TEST_F(GroupAiTest, AGoalKeepsItsPointWhenItsCellDoesNotListTheNode) {
   hxgl::S_VECTOR4 goal{};
   int32_t node = 0;

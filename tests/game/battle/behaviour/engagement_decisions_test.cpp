@@ -43,6 +43,8 @@ class EngagementTest : public DecisionTest {
     Row()->officer = 500;
     SetModeWords(2, 0);
     SetRandomSeed(777u);
+    // The battle has run a while: every free gather slot has rested.
+    for (GatherSlot& slot : context_->gatherSlots) slot.timer = 60;
   }
 
   void SetRanges(uint16_t engage, uint16_t hold, uint16_t close) {
@@ -491,6 +493,15 @@ TEST_F(EngagementTest, OpenGatherSlotFillsTheSlotOrResetsAHeldOne) {
   EXPECT_FALSE(OpenGatherSlot(nullptr, kUnit, kTargetUnit, 0));
 }
 
+TEST_F(EngagementTest, AReleasedGatherSlotRestsBeforeItIsTakenAgain) {
+  for (GatherSlot& slot : context_->gatherSlots) ResetGatherSlot(&slot);
+  EXPECT_EQ(FindFreeGatherSlot(), nullptr) << "every slot was just released";
+  StepGatherSlot(&context_->gatherSlots[3], 59);
+  EXPECT_EQ(FindFreeGatherSlot(), nullptr);
+  StepGatherSlot(&context_->gatherSlots[3], 1);
+  EXPECT_EQ(FindFreeGatherSlot(), &context_->gatherSlots[3]);
+}
+
 TEST_F(EngagementTest, JoinGatherSlotChecksStateSideGroupAndCapacity) {
   GatherSlot* slot = FindFreeGatherSlot();
   ASSERT_TRUE(OpenGatherSlot(slot, kUnit, kTargetUnit, 0));
@@ -705,7 +716,10 @@ TEST_F(EngagementTest, FormationAttackOpensASlotThenLetsMembersJoin) {
       {"no passage", 1000, false, hxgl::kPi, false}, {"out of view", 1000, true, 0.0f, false},
   };
   for (const Case& c : cases) {
-    for (GatherSlot& s : context_->gatherSlots) ResetGatherSlot(&s);
+    for (GatherSlot& s : context_->gatherSlots) {
+      ResetGatherSlot(&s);
+      s.timer = 60;
+    }
     TargetAt(c.distance);
     Answers().freePassage = c.passage;
     target_->heading = c.heading;

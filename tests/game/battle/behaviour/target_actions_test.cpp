@@ -318,6 +318,11 @@ TEST_F(TargetActionsTest, FormationSlotHoldsAroundItsAnchor) {
   EXPECT_EQ(Request(), 0x10004020u);
   EXPECT_EQ(Parameter(), 0x20u);
   EXPECT_FALSE(Done());
+  // The hold is kept, not started again, while the slot waits.
+  ResetWaitingPad(unit_);
+  Step(BehaviourKind::HoldFormationSlot);
+  EXPECT_EQ(Request(), 0x10000000u);
+  EXPECT_EQ(Parameter(), 0x20u);
   slot.started = 1;
   Step(BehaviourKind::HoldFormationSlot);
   EXPECT_EQ(Request(), 0x11004022u);
@@ -341,9 +346,15 @@ TEST_F(TargetActionsTest, OfficerSpecialAttackTurnsWithItsRequest) {
   EXPECT_NEAR(unit_->turnLimit, hxgl::kHalfPi, 1e-5f);
   EXPECT_TRUE(Turning());
   EXPECT_FALSE(Done());
+  // The charged form is kept too: while the special (behaviour 3) is
+  // active it is left alone, once it is over the charge starts.
   unit_->kindParameter = 1;
   Step(BehaviourKind::OfficerSpecialAttack);
+  EXPECT_EQ(Request(), 0x4000008u);
+  ResetBehaviourState(unit_);
+  Step(BehaviourKind::OfficerSpecialAttack);
   EXPECT_EQ(Request(), 0xc000018u);
+  EXPECT_TRUE(Turning());
   // Past 180 ticks, or a row that fails the officer check: finished.
   SetElapsed(181);
   Step(BehaviourKind::OfficerSpecialAttack);

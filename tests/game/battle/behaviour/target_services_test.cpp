@@ -706,11 +706,12 @@ TEST_F(TargetStepAwayTest, CrossingAheadNeedsAWayBackOrFirmGround) {
 }
 
 TEST_F(TargetStepAwayTest, SteeringTakesTheTurnValueUnlessABarredStepIsFaced) {
-  // Free ahead and nearly facing: the turn value alone, the pad words stay.
+  // Free ahead and nearly facing: the turn value alone, with an empty
+  // behaviour word.
   unit_->padWords[0] = 0x55u;
   unit_->flags |= kBehaviourKeepRequest;
   SteerUnitToward(unit_, 0.3f);
-  EXPECT_EQ(unit_->padWords[0], 0x55u);
+  EXPECT_EQ(unit_->padWords[0], 0u);
   EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
   EXPECT_EQ(unit_->flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning);
   // A drop ahead met head-on: the barred step's own request, turning.
@@ -745,8 +746,10 @@ TEST_F(TargetStepAwayTest, SteeringTakesTheTurnValueUnlessABarredStepIsFaced) {
   EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
   unit_->position.y = 500.0f;
   SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 <= 79; }));
+  simServices_->actorMode = [](int32_t) { return int32_t{2}; };
   SteerUnitToward(unit_, 0.3f);
   EXPECT_EQ(unit_->padWords[0], 0x1000002u);
+  EXPECT_EQ(unit_->flags & kBehaviourActorSpecialMode, 0u) << "the plain turn start, whatever the actor's mode";
   unit_->position.y = 0.0f;
   SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 > 79; }));
   unit_->padWords[0] = 0x55u;

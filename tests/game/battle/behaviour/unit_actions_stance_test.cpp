@@ -151,15 +151,35 @@ TEST_F(StanceActionTest, IdleHoldPressesItsRequestOnlyForAGroupThatFoundNoTarget
   EXPECT_EQ(Parameter(), 0u) << "no group: the pad reset";
 }
 
-TEST_F(StanceActionTest, TurnStartSetsBothPadBitsAndTheTurn) {
+TEST_F(StanceActionTest, TurnStartSetsTheTurnRequestAndOnlyTheTurningBit) {
   unit_->turnStep = 3;
-  StartBehaviourTurn(unit_, 2.5f, 0x1000002u);
+  unit_->flags |= kBehaviourKeepRequest;
+  StartBehaviourTurn(unit_, 2.5f);
   EXPECT_EQ(Request(), 0x1000002u);
   EXPECT_EQ(Parameter(), 0u);
   EXPECT_FLOAT_EQ(unit_->turnLimit, 2.5f);
   EXPECT_EQ(unit_->turnStep, 0);
   EXPECT_TRUE(Turning());
-  EXPECT_TRUE(KeepsRequest());
+  EXPECT_FALSE(KeepsRequest()) << "the turn start is not a kept request";
+}
+
+TEST_F(StanceActionTest, TurnToStoredAngleTakesTheHeadingOnceTheActorAnswers) {
+  unit_->heading = 1.25f;
+  unit_->turnLimit = 0.5f;
+  unit_->turnStep = 3;
+  unit_->padWords[0] = 0x10000020u;
+  unit_->flags |= kBehaviourKeepRequest;
+  EXPECT_FALSE(TurnToStoredAngle(unit_)) << "the actor does not answer event 7";
+  EXPECT_EQ(Request(), 0x10000020u);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 0.5f);
+  Accept(kUnitIndex, 7);
+  EXPECT_TRUE(TurnToStoredAngle(unit_));
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 1.25f);
+  EXPECT_EQ(unit_->turnStep, 0);
+  EXPECT_EQ(Request(), 0u);
+  EXPECT_EQ(Parameter(), 0u);
+  EXPECT_TRUE(Turning());
+  EXPECT_FALSE(KeepsRequest());
 }
 
 TEST_F(StanceActionTest, NullRecordsAreIgnored) {
@@ -168,7 +188,7 @@ TEST_F(StanceActionTest, NullRecordsAreIgnored) {
   HoldBlockFacing(nullptr, 0.0f);
   GuardStanceFacing(nullptr, 0.0f);
   HoldInputIdle(nullptr);
-  StartBehaviourTurn(nullptr, 0.0f, 1);
+  StartBehaviourTurn(nullptr, 0.0f);
   FinishBehaviourKind(nullptr);
   EXPECT_FALSE(UnitAccepts(nullptr, 5));
   EXPECT_EQ(GetUnitWeaponType(nullptr), -1);

@@ -110,9 +110,9 @@ TEST_F(BlockedMoverTest, ABlockedWayTurnsInPlaceOrStopsForTheSimpleMover) {
     bool stopped;        // flag word 0x200000
   };
   const Case cases[] = {
-      {"a wide turn is made in place, the pad kept", hxgl::kHalfPi, false, false, true, 0x55u, false, false},
+      {"a wide turn is made in place, the word emptied", hxgl::kHalfPi, false, false, true, 0u, false, false},
       {"a narrow turn on foot takes the plain turn", 0.2f, false, false, true, 0u, false, false},
-      {"a mounted unit starts a turning step", 0.2f, true, false, true, 0x1000002u, true, false},
+      {"a mounted unit starts a turning step", 0.2f, true, false, true, 0x1000002u, false, false},
       {"a mounted unit that needs the simple mover stops", 0.2f, true, true, false, 0x55u, false, true},
   };
   for (const Case& c : cases) {
@@ -132,9 +132,22 @@ TEST_F(BlockedMoverTest, ABlockedWayTurnsInPlaceOrStopsForTheSimpleMover) {
   }
 }
 
+// The mounted unit's turning step is the plain turn start: it does not
+// take the actor's special mode over into the unit's flags, which the
+// strike kinds read as their charge turn.
+TEST_F(BlockedMoverTest, AMountedTurningStepLeavesTheActorsModeAlone) {
+  simServices_->actorMode = [](int32_t) { return int32_t{2}; };
+  unit_->heading = 0.2f;
+  unit_->flags = kUnitRuntimeActive;
+  Action(kUnit).events = uint64_t{1} << kActorEventMounted;
+  EXPECT_TRUE(MoveUnitToward(unit_, kAhead, 3, 120.0f, false));
+  EXPECT_EQ(unit_->padWords[0], 0x1000002u);
+  EXPECT_EQ(unit_->flags & kBehaviourActorSpecialMode, 0u);
+}
+
 TEST_F(UnitMoversTest, AWallAheadWithoutADropLeavesTheWayFree) {
   // The stage's wall trace stops every ray, but no step ahead drops or
-  // crosses a closed link: the heading is requested, the pad kept.
+  // crosses a closed link: the heading is requested with an empty word.
   actorServices_->stageGridSegmentBlocked = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, int32_t,
                                                float) { return true; };
   StandOnArea3();
@@ -143,7 +156,7 @@ TEST_F(UnitMoversTest, AWallAheadWithoutADropLeavesTheWayFree) {
   unit_->padWords[0] = 0x55u;
   const hxgl::S_VECTOR4 ahead{10000.0f, 0.0f, 11000.0f, 1.0f};
   EXPECT_TRUE(MoveUnitToward(unit_, ahead, 3, 120.0f, false));
-  EXPECT_EQ(unit_->padWords[0], 0x55u);
+  EXPECT_EQ(unit_->padWords[0], 0u);
   EXPECT_NE(unit_->flags & kBehaviourTurning, 0u);
   EXPECT_LT(std::fabs(unit_->turnLimit), 0.5f);
 }

@@ -147,8 +147,11 @@ TEST_F(UnitStepTest, TheWaitingPadKeepsAHeldTurnAndClearsOtherwise) {
   unit.turnLimit = 0.5f;
   unit.flags |= kUnitPadTurnHeld;
   ResetWaitingPad(&unit);
+  // The held turn stays; the word goes with it unless it is kept.
   EXPECT_EQ(unit.turnLimit, 0.5f);
-  EXPECT_EQ(unit.padWords[0], 5u);
+  EXPECT_EQ(unit.padWords[0], 0u);
+  unit.padWords[0] = 5;
+  unit.padWords[1] = 6;
   unit.flags &= ~kUnitPadTurnHeld;
   ResetWaitingPad(&unit);
   EXPECT_EQ(unit.padWords[0], 0u);

@@ -87,6 +87,10 @@ TEST_F(GroupTransferTest, MoveMemberCarriesEntryUnitAndRuntimeAndKeepsCountsInRa
     if (c.targetAfter == 4) data_->groups[kTarget].unitCount = 4;
     UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(7);
     ASSERT_NE(runtime, nullptr);
+    runtime->group = GetGroupAiRecord(kSource);
+    runtime->position = {1500.0f, 0.0f, 2500.0f, 1.0f};
+    runtime->lastPosition = {};
+    runtime->flags |= 0x8u | 0x10u;  // a destination in the old group
 
     ASSERT_TRUE(MoveMember(kSource, 7, kTarget, 3, 2));
     const BattleGroupRecord& a = data_->groups[kSource];
@@ -103,6 +107,11 @@ TEST_F(GroupTransferTest, MoveMemberCarriesEntryUnitAndRuntimeAndKeepsCountsInRa
     EXPECT_EQ(data_->units[7].group, kTarget);
     EXPECT_EQ(data_->units[7].word30, 3);
     EXPECT_EQ(runtime->group, GetGroupAiRecord(kTarget));
+    // The host change restarts the standing check and drops the old
+    // group's destination.
+    EXPECT_EQ(runtime->flags & (0x8u | 0x10u), 0u);
+    EXPECT_EQ(runtime->lastPosition.x, 1500.0f);
+    EXPECT_EQ(runtime->lastPosition.z, 2500.0f);
     // The target's AI record was made anew: active for a group of an army.
     EXPECT_NE(GetGroupAiRecord(kTarget)->flags & kGroupAiActive, 0u);
   }

@@ -597,6 +597,49 @@ TEST_F(PrimDrawRunTest, StageEntriesTakeTheirShaderValuesOrTheirModelsPalette) {
   model->Release();
 }
 
+int gStageClothValues = 0;
+
+// Stage cloth: the cloth object's shader values before every mesh it draws,
+// then the cloth draw.
+TEST_F(PrimDrawRunTest, StageClothEntriesTakeTheirShaderValuesBeforeEachDraw) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> services;
+  services->applyStageClothShaderValues = [](const PrimDrawRecord*, hxgl::CShader*) { ++gStageClothValues; };
+  TestAllocator allocator;
+  hxgl::CModelData* model = hxgl::test::LoadTestModel(datawriters::FullM1g(), device_, &allocator);
+  ASSERT_NE(model, nullptr);
+  std::vector<hxgl::S_MATRIX44> bones = {hxgl::test::TestTranslation(0, 0, 0), hxgl::test::TestTranslation(1, 2, 3),
+                                         hxgl::test::TestTranslation(4, 0, 0)};
+  hxgl::CModelObject object;
+  object.SetModelData(model);
+  object.SetBoneMatrices(bones.data(), 2);
+  Entries({1});
+  records_[0].modelObject = &object;
+  records_[0].state.boneMatrices[0] = object.GetBoneMatrices();
+  records_[0].state.paletteRows = 3;
+  mesh_.named = model->meshGroups->groups[0].meshes;
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  for (int16_t kind : {0, 1, 2}) {
+    mesh_.kind = kind;
+    gStageClothValues = 0;
+    capture_.ClearCalls();
+    hxgl::S_SG_PRIMSET drawState{};
+    DrawStageClothPrimEntry(&entries_[0], &drawState, device_, &a_);
+    EXPECT_EQ(gStageClothValues, 1) << kind;
+    EXPECT_EQ(capture_.Calls("DrawIndexedPrimitive").size(), 2u) << kind;
+  }
+  gStageClothValues = 0;
+  hxgl::S_SG_PRIMSET drawState{};
+  DrawStageClothPrimEntry(nullptr, &drawState, device_, &a_);
+  Entries({-1});
+  DrawStageClothPrimEntry(&entries_[0], &drawState, device_, &a_);
+  EXPECT_EQ(gStageClothValues, 0);
+  device_->EndScene();
+  device_->ReleaseBoundObjects();
+  mesh_ = PrimMesh{};
+  object.ReleaseResources();
+  model->Release();
+}
+
 TEST_F(PrimDrawRunTest, AChangedSceneEntryEndsTheBegunShader) {
   Entries({1});
   Run();

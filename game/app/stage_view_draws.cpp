@@ -1,0 +1,47 @@
+#include "game/app/stage_view_draws.h"
+
+#include "engine/scene/camera.h"
+#include "game/stage/stage_object_submit.h"
+#include "game/stage/stage_root.h"
+
+namespace {
+
+class CStageViewDraws final : public IStageViewDraws {
+ public:
+  void Update(float dt) override { StageRoot::Update(dt); }
+  void UpdateObjects() override { StageRoot::UpdateObjects(); }
+  void ResetObjects() override { StageRoot::ResetObjects(); }
+  void ReleaseObjects() override {}
+  void PrepareView(int32_t, uint32_t) override {}
+  void DrawSkyAndBackground(int32_t) override {}
+  void DrawShadowCasters(int32_t) override {}
+  void DrawStandAloneModels(int32_t) override {}
+  void DrawOpaque(int32_t) override {}
+  void DrawDepthOffset(int32_t) override {}
+  void DrawWaterAndTransparent(int32_t) override {}
+  void DrawDecals(int32_t) override {}
+  void DrawObjectList(int32_t) override {}
+  void DrawSkyObjects(int32_t) override {}
+  void DrawAlphaObjects(int32_t) override {}
+  void DrawAdditional(int32_t) override {}
+  void SetUpPass(int32_t) override {}
+  void Destroy() override { StageRoot::Destroy(); }
+  void AddModelsToScene() override {}
+  void SetCullingCamera(const hxgl::CCamera* camera) override {
+    SetStageCullingCamera(camera != nullptr ? &camera->params : nullptr);
+  }
+  // Pass 0 registers view 0, pass 1 view 1; the view record picks nothing
+  // the stage's lists keep apart.
+  void RegisterVisibleObjects(int32_t pass, const SceneViewRecord*) override { RegisterStageViewObjects(pass); }
+  void ResetDisplayModels() override {}
+  void ReapplyShownObject() override {}
+  void ResetCameraRecord() override {}
+  void RefreshSharedTextures() override {}
+};
+
+}  // namespace
+
+IStageViewDraws* GetStageViewDraws() {
+  static CStageViewDraws draws;
+  return &draws;
+}

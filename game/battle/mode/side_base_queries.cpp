@@ -1,0 +1,129 @@
+#include "game/battle/mode/side_base_queries.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "game/battle/mode/battle_data_block.h"
+
+namespace {
+
+constexpr int32_t kMainBaseKind = 1;
+constexpr int32_t kMostCommanderValue = 48;
+constexpr uint32_t kSideMaskBits = 0x3u;
+constexpr uint32_t kArmyFirstOut = 0x1u;
+constexpr uint8_t kWeightyState = 3;
+
+BattleSideRecord* SideOf(int32_t side) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr && IsSide(side) ? &block->sides[side] : nullptr;
+}
+
+int32_t EntryWeight(const BattleDataBlock& block, int32_t entry, int32_t preferred) {
+  int32_t weight = 0;
+  if (entry >= 0 && entry < kBattleSideSetupEntries && block.sideSetup[entry].state == kWeightyState) weight = 6;
+  if (entry == preferred) ++weight;
+  return weight;
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------- sides
+
+int32_t SideCodeForValue(int32_t value) {
+  static constexpr int32_t kCodes[4] = {1, 2, 3, 0};
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    const BattleSideRecord* side = SideOf(s);
+    if (side == nullptr) return 0;
+    if (side->commanderArmy < 0 || side->commanderArmy > kMostCommanderValue || side->commanderArmy != value) continue;
+    // The first value reads 0..2 (2 no side); anything else has no code.
+    return side->sideIndex >= 0 && side->sideIndex < 4 ? kCodes[side->sideIndex] : 0;
+  }
+  return 0;
+}
+
+bool SideMaskMatches(int32_t side, const uint8_t* bytes, int32_t position) {
+  const BattleSideRecord* record = SideOf(side);
+  if (record == nullptr || bytes == nullptr || position < 0) return false;
+  return (record->relationMask & bytes[position] & kSideMaskBits) != 0;
+}
+
+bool SideHasBasesNotKind1(int32_t side, int32_t count) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || !IsSide(side)) return false;
+  const BattleSideBaseList& list = block->requestSetup.sideBases[side];
+  const int32_t size = std::clamp(list.count, 0, kSideBaseListCapacity);
+  if (size < count) return false;
+  int32_t others = 0;
+  for (int32_t i = 0; i < size; ++i) {
+    const BattleBaseRecord* base = GetBaseRecord(list.entries[i]);
+    if (base != nullptr && base->kind != kMainBaseKind) ++others;
+  }
+  return others >= count;
+}
+
+int32_t SideSetupPercent(int32_t side) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || !IsSide(side)) return 0;
+  const auto& list = block->sides[side].regularArmies;
+  int64_t values = 0;
+  int64_t totals = 0;
+  for (int32_t i = 0; i < list.Size(); ++i) {
+    const int32_t army = list.entries[i];
+    const BattleArmyRecord* record = GetArmyRecord(army);
+    if (record == nullptr || !IsSide(record->side) || (record->flags & kArmyFirstOut) != 0) continue;
+    if (army >= kBattleSideSetupEntries) continue;
+    values += block->sideSetup[army].words[kSetupValueWord];
+    totals += block->sideSetup[army].words[kSetupTotalWord];
+  }
+  if (totals == 0) return 0;
+  return static_cast<int32_t>(std::clamp<int64_t>(values * 100 / totals, INT32_MIN, INT32_MAX));
+}
+
+void AddSideBalance(int32_t side, int32_t delta) {
+  BattleSideRecord* record = SideOf(side);
+  if (record == nullptr) return;
+  const int64_t moved = int64_t{record->rating} + delta;
+  record->rating = static_cast<int32_t>(std::clamp<int64_t>(moved, 0, kSideBalanceMost));
+}
+
+void NudgeSideBalance(int32_t side, int32_t referenceSide) {
+  const BattleSideRecord* record = SideOf(side);
+  const BattleSideRecord* reference = SideOf(referenceSide);
+  if (record == nullptr || reference == nullptr || side == referenceSide) return;
+  const int32_t d = record->rating - reference->rating;
+  if (d > 200) return;
+  AddSideBalance(side, d < -199 ? 2 : 1);
+}
+
+// -------------------------------------------------------------------- bases
+
+int32_t GetBaseOwnerOf(int32_t base) {
+  const BattleBaseRecord* record = GetBaseRecord(base);
+  return record != nullptr ? record->owner : kBattleNoSide;
+}
+
+int32_t GarrisonArmyOfBase(int32_t base) {
+  const BattleBaseRecord* record = GetBaseRecord(base);
+  if (record == nullptr) return kBattleNoArmy;
+  return (record->owner == 0 ? kFirstGarrisonArmy : kSecondGarrisonArmy) + base;
+}
+
+// ---------------------------------------------------------- set-up entries
+
+void SortSetupEntriesByWeight(int32_t* entries, int32_t count, int32_t preferred) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || entries == nullptr) return;
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    int32_t best = i;
+    int32_t bestWeight = EntryWeight(*block, entries[i], preferred);
+    for (int32_t j = i + 1; j < count; ++j) {
+      const int32_t weight = EntryWeight(*block, entries[j], preferred);
+      if (weight > bestWeight) {
+        best = j;
+        bestWeight = weight;
+      }
+    }
+    if (best != i) std::swap(entries[i], entries[best]);
+  }
+}

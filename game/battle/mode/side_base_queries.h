@@ -1,0 +1,61 @@
+#pragma once
+// The battle's questions about its two sides, its twenty bases and the
+// side set-up entries: a side's code for a commander value, its mask
+// bits, the bases it holds, its set-up percentage, the balance between
+// the sides, a base's owner and garrison army, and the set-up entries'
+// weights.
+//
+// Sections: sides, bases, set-up entries.
+//
+// Sides, bases and entries are tested against their tables (2, 20, 42);
+// an index out of range or a missing block answers false, 0, the none
+// value or nothing.
+//
+// Threads: the AI thread and the thread that steps the frame, without
+// locks.
+
+#include <cstdint>
+
+// -------------------------------------------------------------------- sides
+
+// For side 0, then side 1: when the side's commander value (0..48) equals
+// `value`, the code {1, 2, 3, 0} by the side's first value (its index
+// word, 0..3); 0 when neither matches.
+int32_t SideCodeForValue(int32_t value);
+// One of bits 0 and 1 is set both in the side's relation mask and in
+// `bytes[position]`; false for a null array or a side outside 0..1.
+bool SideMaskMatches(int32_t side, const uint8_t* bytes, int32_t position);
+// At least `count` of the side's listed bases are not main bases (kind 1);
+// false when the list is shorter than `count`.
+bool SideHasBasesNotKind1(int32_t side, int32_t count);
+// Over the side's regular armies (below 42, with a side and without flag
+// 0x1): the sum of their set-up entries' values x 100 / the sum of their
+// totals; 0 when the totals sum to 0.
+int32_t SideSetupPercent(int32_t side);
+// The highest balance a side reaches.
+inline constexpr int32_t kSideBalanceMost = 999;
+// The side's balance (its rating) moved by `delta`, kept within 0..999.
+void AddSideBalance(int32_t side, int32_t delta);
+// A side behind the reference side (player 0's) catches up: a balance more
+// than 199 below it gains 2, one within -199..200 of it gains 1, one more
+// than 200 above gains nothing; nothing for the reference side itself.
+void NudgeSideBalance(int32_t side, int32_t referenceSide);
+
+// -------------------------------------------------------------------- bases
+
+// The owning side of base `base`; 2 for a base outside 0..19.
+int32_t GetBaseOwnerOf(int32_t base);
+// The garrison army of base `base`: 142 + base when side 0 owns it, else
+// 162 + base; 250 for a base outside 0..19.
+int32_t GarrisonArmyOfBase(int32_t base);
+
+// ---------------------------------------------------------- set-up entries
+
+// The side set-up entry's total (word 1) and value (word 2).
+inline constexpr int32_t kSetupTotalWord = 0;
+inline constexpr int32_t kSetupValueWord = 1;
+// Sorts `entries` (count of them) by descending weight: 6 for an entry
+// whose state is 3, plus 1 for `preferred`; a selection sort that swaps
+// only on a strictly greater weight. Entries outside 0..41 weigh 0 (or 1
+// when preferred).
+void SortSetupEntriesByWeight(int32_t* entries, int32_t count, int32_t preferred);

@@ -1,0 +1,68 @@
+#include "game/battle/scene/battle_player_queries.h"
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/battle_player_block.h"
+
+namespace {
+
+const BattleRouteNodeRecord* PlayerNodeRecord(int32_t player) {
+  const int32_t node = GetPlayerNode(player);
+  return node != kBattleNoRouteNode ? GetRouteNodeRecord(node) : nullptr;
+}
+
+int32_t PlayerCount() {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  return block != nullptr ? block->playerCount : 0;
+}
+
+}  // namespace
+
+int32_t GetPlayerNode(int32_t player) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  const BattleGroupRecord* group = record != nullptr ? GetGroupRecord(record->group) : nullptr;
+  if (group == nullptr || group->node < 0 || group->node >= kBattleRouteNodes) return kBattleNoRouteNode;
+  return group->node;
+}
+
+int32_t GetPlayerNodeBase(int32_t player) {
+  const BattleRouteNodeRecord* node = PlayerNodeRecord(player);
+  return node != nullptr ? node->base : kBattleNoBase;
+}
+
+int32_t FindPlayerAtNode(int32_t side, int32_t node) {
+  if (node < 0 || node >= kBattleRouteNodes) return -1;
+  for (int32_t p = 0; p < PlayerCount(); ++p) {
+    const BattlePlayerRecord* record = GetTakingPartPlayerRecord(p);
+    if (record != nullptr && record->side == side && GetPlayerNode(p) == node) return p;
+  }
+  return -1;
+}
+
+bool AnyPlayerAtBase(int32_t base) {
+  const BattleBaseRecord* record = GetBaseRecord(base);
+  if (record == nullptr || record->routeNode >= kBattleRouteNodes) return false;
+  for (int32_t p = 0; p < PlayerCount(); ++p) {
+    if (GetPlayerNode(p) == record->routeNode) return true;
+  }
+  return false;
+}
+
+bool GetPlayerBasePosition(int32_t player, float out[4]) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (record == nullptr || block == nullptr || out == nullptr || !IsSide(record->side)) return false;
+  const BattleBaseRecord* base = GetBaseRecord(block->sides[record->side].homeBase);
+  if (base == nullptr) return false;
+  out[0] = base->position[0];
+  out[1] = base->position[1];
+  out[2] = base->position[2];
+  out[3] = 1.0f;
+  return true;
+}
+
+bool TestPlayerSideBit(int32_t player, int32_t bit) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (record == nullptr || block == nullptr || !IsSide(record->side) || bit < 0 || bit > 31) return false;
+  return (block->sides[record->side].relationMask & (1u << bit)) != 0;
+}

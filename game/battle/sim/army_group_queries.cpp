@@ -1,0 +1,331 @@
+#include "game/battle/sim/army_group_queries.h"
+
+#include <algorithm>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/army_act_check.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/character_record.h"
+
+namespace {
+
+constexpr uint32_t kArmyOffField = 0x7u;
+constexpr uint32_t kArmyFirstOut = 0x1u;
+constexpr uint32_t kArmyThirdOut = 0x4u;
+constexpr uint32_t kArmyMarked = 0x8u;
+constexpr uint32_t kArmyStateShift = 0x10u;
+constexpr uint32_t kArmyBlocked = 0x40000u;
+// Second flag word bits.
+constexpr uint32_t kArmy2Special = 0x2u;
+constexpr uint32_t kArmy2Unavailable = 0x10000u | 0x200u | 0x100u;
+constexpr uint32_t kArmy2Pair = 0x40000u | 0x2u;
+constexpr uint32_t kArmy2Band = 0x10000u | 0x20000u;
+constexpr uint32_t kArmy2SideZeroHeld = 0x40000u;
+// Bit 1 of the master row's first flag byte: the officer may join a side.
+constexpr uint32_t kRowJoins = 0x2u;
+constexpr int32_t kLastOfficer = 2102;
+constexpr int32_t kNoBaseKind = 5;
+constexpr uint32_t kBaseFlagged = 0x1u;
+constexpr int32_t kFormationCount = 64;
+constexpr int32_t kLeaderFactorFloor = 500;
+constexpr int32_t kLeaderFactorCeiling = 1000;
+constexpr int32_t kGroupSlotBits = 32;
+
+const CharacterRecord* RowOf(const BattleArmyRecord& army) {
+  return GetCharacterRecord(GetCharacterTable(), army.masterRow);
+}
+
+int32_t OrderOf(int32_t army) {
+  const ArmyAiRecord* ai = GetArmyAiRecord(army);
+  return ai != nullptr ? ai->order : 0;
+}
+
+bool HasSide(const BattleArmyRecord& army) { return IsSide(army.side); }
+
+const BattleGroupRecord* ActiveGroupOf(const BattleArmyRecord* army) {
+  return army != nullptr ? GetGroupRecord(GetArmyCurrentGroup(*army)) : nullptr;
+}
+
+const BattleArmyRecord* ArmyOfGroup(const BattleGroupRecord* group) {
+  return group != nullptr ? GetArmyRecord(group->army) : nullptr;
+}
+
+const BattleArmyRecord* ArmyOfAi(const ArmyAiRecord* army) {
+  return army != nullptr ? GetArmyRecord(army->army) : nullptr;
+}
+
+bool SideMatches(const BattleArmyRecord& army, int32_t sideValue) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr && (sideValue > 2 || sideValue == block->sides[army.side].sideIndex);
+}
+
+bool ArmyMasterTypeIn(const GroupAiRecord* group, int16_t low, int16_t high) {
+  const BattleArmyRecord* army = group != nullptr ? ArmyOfAi(group->army) : nullptr;
+  if (army == nullptr || (army->flagsB & kArmy2Special) == 0) return false;
+  const CharacterRecord* row = RowOf(*army);
+  return row != nullptr && row->typeCode >= low && row->typeCode <= high;
+}
+
+}  // namespace
+
+// --------------------------------------------------------- army availability
+
+bool IsArmyAvailableForSide(int32_t side, int32_t army) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (block == nullptr || record == nullptr || (record->flags & kArmyOffField) != 0) return false;
+  const CharacterRecord* row = RowOf(*record);
+  if (row == nullptr || (GetCharacterFlagByte(row, CHARACTER_CLASS_FLAGS) & kRowJoins) == 0) return false;
+  if ((record->flagsB & kArmy2Unavailable) != 0) return false;
+  if (IsSide(side) && IsSideKeyArmy(block->sides[side], army)) return false;
+  const int32_t order = OrderOf(army);
+  if ((order >= 13 && order <= 17) || order == 20) return false;
+  return (record->flags & kArmyBlocked) == 0;
+}
+
+bool CheckArmyFlag2Mode(const BattleArmyRecord* army) {
+  if (army == nullptr) return false;
+  if (!HasSide(*army) || (army->flags & (kArmyFirstOut | kArmyThirdOut)) != 0) return true;
+  if ((army->flagsB & kArmy2Special) == 0) return false;
+  const ArmyAiRecord* ai = GetArmyAiRecord(army->index);
+  if (ai == nullptr) return false;
+  if ((ai->flags & kArmyAiStationary) != 0) return true;
+  if ((army->flagsB & kArmy2SideZeroHeld) != 0 && army->side == 0) return false;
+  if (ai->order == 16 || ai->order == 17 || ai->state == 17) return true;
+  return army->index >= 120 && army->index <= 139;
+}
+
+bool IsGarrisonArmyReady(int32_t base) {
+  const BattleBaseRecord* record = GetBaseRecord(base);
+  if (record == nullptr || !IsSide(record->owner)) return false;
+  const BattleArmyRecord* army = GetArmyRecord(record->guardArmy);
+  if (army == nullptr || (army->flags & kArmyOffField) != 0) return false;
+  const ArmyAiRecord* ai = GetArmyAiRecord(record->guardArmy);
+  return ai != nullptr && (ai->flags & kArmyAiEngaged) != 0;
+}
+
+bool IsBaseFlagForSide(const BattleBaseRecord* base, int32_t side) {
+  return base != nullptr && base->kind != kNoBaseKind && IsSide(side) && base->owner == side &&
+         (base->baseFlags & kBaseFlagged) != 0;
+}
+
+bool BaseAiCountsNonZero(const BaseAiRecord* record, int32_t mode) {
+  static_cast<void>(mode);
+  return record != nullptr && record->firstArmies.count != 0 && record->secondArmies.count != 0;
+}
+
+bool HasActiveGroupLeader(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || !HasSide(*record) || (record->flags & (kArmyFirstOut | kArmyThirdOut)) != 0) {
+    return false;
+  }
+  const BattleGroupRecord* group = ActiveGroupOf(record);
+  return group != nullptr && group->unit >= 0 && group->unit < kBattleUnits;
+}
+
+bool IsArmySideMatchA(int32_t army, int32_t sideValue) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  return record != nullptr && HasSide(*record) && (record->flags & kArmyMarked) != 0 && SideMatches(*record, sideValue);
+}
+
+bool IsArmySideMatchB(int32_t army, int32_t sideValue) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  return record != nullptr && HasSide(*record) && (record->flags & kArmyOffField) == 0 &&
+         SideMatches(*record, sideValue);
+}
+
+int32_t CountSecondSideOfficers() {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return 0;
+  const auto& list = block->sides[1].regularArmies;
+  int32_t count = 0;
+  for (int32_t i = 0; i < list.Size(); ++i) {
+    const BattleArmyRecord* army = GetArmyRecord(list.entries[i]);
+    if (army == nullptr || !HasSide(*army) || (army->flags & kArmyOffField) != 0) continue;
+    const CharacterRecord* row = RowOf(*army);
+    if (row != nullptr && row->officer >= 0 && row->officer <= kLastOfficer) ++count;
+  }
+  return count;
+}
+
+int32_t FindSideArmyByMasterRow(int32_t side, int32_t row) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || !IsSide(side)) return kBattleNoArmy;
+  const auto& list = block->sides[side].regularArmies;
+  for (int32_t i = 0; i < list.Size(); ++i) {
+    const BattleArmyRecord* army = GetArmyRecord(list.entries[i]);
+    if (army != nullptr && army->masterRow == row) return list.entries[i];
+  }
+  return kBattleNoArmy;
+}
+
+// ------------------------------------------------------- army state and side
+
+bool ArmyStateMatches(int32_t army, int32_t code) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr) return false;
+  if (!HasSide(*record)) return code == 4;
+  if ((record->flags & kArmyStateShift) != 0) return code == 2 || code == 3;
+  switch (code) {
+    case 0:
+      return (record->flags & kArmyOffField) == 0;
+    case 1:
+      return (record->flags & 0x1u) != 0;
+    case 2:
+      return (record->flags & 0x2u) != 0;
+    case 3:
+      return (record->flags & 0x4u) != 0;
+    default:
+      return false;
+  }
+}
+
+void CountArmyByStateClass(const BattleArmyRecord* army, ArmyStateCounter* counter) {
+  constexpr int16_t kUncountedRowKind = 2050;
+  if (army == nullptr || counter == nullptr || (army->flagsB & kArmy2Special) != 0) return;
+  const CharacterRecord* row = RowOf(*army);
+  if (row != nullptr && row->kind == kUncountedRowKind) return;
+  int32_t stateClass = 0;
+  if ((army->flags & 0x1u) != 0) {
+    stateClass = 1;
+  } else if ((army->flags & 0x2u) != 0) {
+    stateClass = 2;
+  } else if ((army->flags & 0x4u) != 0) {
+    stateClass = 3;
+  }
+  if (stateClass == counter->code) ++counter->count;
+}
+
+bool IsArmyFlag2Pair(const BattleGroupRecord* group) {
+  const BattleArmyRecord* army = ArmyOfGroup(group);
+  return army != nullptr && (army->flagsB & kArmy2Pair) == kArmy2Pair;
+}
+
+bool IsArmyFlag2Band(const BattleGroupRecord* group) {
+  const BattleArmyRecord* army = ArmyOfGroup(group);
+  return army != nullptr && (army->flagsB & kArmy2Band) != 0;
+}
+
+bool IsArmyCountBelow64(const ArmyAiRecord* army) {
+  const BattleArmyRecord* record = ArmyOfAi(army);
+  return record != nullptr && record->countWord < kFormationCount;
+}
+
+bool IsArmyFlag8(const ArmyAiRecord* army) {
+  const BattleArmyRecord* record = ArmyOfAi(army);
+  return record != nullptr && (record->flags & kArmyMarked) != 0;
+}
+
+bool IsUnitArmyFlagBit1(const UnitRuntimeRecord* record) {
+  const BattleArmyRecord* army =
+      record != nullptr && record->group != nullptr ? ArmyOfAi(record->group->army) : nullptr;
+  return army != nullptr && (army->flags & 0x2u) != 0;
+}
+
+bool IsArmyMasterType191Or192(const GroupAiRecord* group) { return ArmyMasterTypeIn(group, 191, 192); }
+
+bool IsArmyMasterType189(const GroupAiRecord* group) { return ArmyMasterTypeIn(group, 189, 189); }
+
+bool IsArmyMasterType185(const GroupAiRecord* group) { return ArmyMasterTypeIn(group, 185, 185); }
+
+int32_t GetAiArmySide(const ArmyAiRecord* army) {
+  const BattleArmyRecord* record = ArmyOfAi(army);
+  return record != nullptr && HasSide(*record) ? record->side : kBattleNoSide;
+}
+
+int32_t GetGroupArmySide(const BattleGroupRecord* group) {
+  const BattleArmyRecord* record = ArmyOfGroup(group);
+  return record != nullptr && HasSide(*record) ? record->side : kBattleNoSide;
+}
+
+int32_t GetArmySideFirstValue(const BattleArmyRecord* army) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || army == nullptr || !HasSide(*army)) return kBattleNoSide;
+  return block->sides[army->side].sideIndex;
+}
+
+// ------------------------------------------------------------ the active group
+
+int32_t GetActiveGroupLeadUnit(const BattleArmyRecord* army) {
+  const BattleGroupRecord* group = ActiveGroupOf(army);
+  return group != nullptr ? group->unit : kBattleNoUnit;
+}
+
+int32_t GetActiveGroupRouteNode(const BattleArmyRecord* army) {
+  const BattleGroupRecord* group = ActiveGroupOf(army);
+  return group != nullptr ? group->node : kBattleNoRouteNode;
+}
+
+float GetActiveGroupScaledValue(const BattleArmyRecord* army) {
+  const BattleGroupRecord* group = ActiveGroupOf(army);
+  return group != nullptr ? static_cast<float>(group->leaderFactor) / 1000.0f : 0.0f;
+}
+
+bool IsArmysActiveGroup(const BattleGroupRecord* group) {
+  const BattleArmyRecord* army = ArmyOfGroup(group);
+  if (army == nullptr || (army->flags & kArmyThirdOut) != 0) return false;
+  // A list position past the list's end names no group (600), so it
+  // matches none.
+  return GetArmyCurrentGroup(*army) == group->index;
+}
+
+int32_t GetGroupArmyIndex(const BattleGroupRecord* group) { return group != nullptr ? group->army : kBattleNoArmy; }
+
+void CountGroupsAtNodeBase(const BattleGroupRecord* group, GroupBaseCounter* counter) {
+  if (group == nullptr || counter == nullptr) return;
+  const BattleRouteNodeRecord* node = GetRouteNodeRecord(group->node >= 0 && group->node < kBattleRouteNodes ? group->node : 0);
+  if (node != nullptr && node->base == counter->base) ++counter->count;
+}
+
+void AppendArmyIfGroupAtNode(const BattleArmyRecord* army, ArmyNodeList* list) {
+  if (army == nullptr || list == nullptr || list->armies == nullptr) return;
+  if (GetActiveGroupRouteNode(army) != list->node || list->count < 0 || list->count >= list->capacity) return;
+  list->armies[list->count++] = army->index;
+}
+
+void AppendGroupIfNodeListed(const BattleGroupRecord* group, GroupNodeList* list) {
+  if (group == nullptr || list == nullptr || list->nodes == nullptr || list->groups == nullptr) return;
+  if ((group->flags & (kGroupOut | kGroupEmpty)) != 0) return;
+  for (int32_t i = 0; i < list->nodeCount; ++i) {
+    if (list->nodes[i] != group->node) continue;
+    if (list->count < 0 || list->count >= list->capacity) return;
+    list->groups[list->count++] = static_cast<int16_t>(group->index);
+    return;
+  }
+}
+
+// ---------------------------------------------------------------- groups
+
+bool IsGroupFlag4(const GroupAiRecord* group) {
+  const BattleGroupRecord* record = group != nullptr ? GetGroupRecord(group->group) : nullptr;
+  return record != nullptr && (record->flags & kGroupEmpty) != 0;
+}
+
+bool HasFreeMemberSlot(const BattleGroupRecord* group) {
+  if (group == nullptr) return false;
+  const int32_t slots = std::clamp(group->size, 0, kGroupSlotBits);
+  for (int32_t i = 0; i < slots; ++i) {
+    if ((group->occupiedMask & (1u << i)) == 0) return true;
+  }
+  return false;
+}
+
+void ReduceGroupValues(BattleGroupRecord* group, int32_t percent) {
+  if (group == nullptr) return;
+  // Wide arithmetic: the percentage comes from the event script's data and
+  // may be any 32-bit value.
+  if (group->leaderFactor > 0) {
+    const int64_t cut = int64_t{percent} * 1000 / 100;
+    const int64_t candidate = std::max<int64_t>(group->leaderFactor - cut, kLeaderFactorFloor);
+    if (candidate < group->leaderFactor) {
+      group->leaderFactor = static_cast<int32_t>(std::min<int64_t>(candidate, kLeaderFactorCeiling));
+    }
+  }
+  if (group->strength > 0) {
+    const int64_t cut = static_cast<int64_t>(percent) * std::max(group->strengthMax, 0) / 100;
+    const int64_t candidate = std::max<int64_t>(group->strength - cut, group->size);
+    if (candidate < group->strength) {
+      group->strength = static_cast<int32_t>(std::min<int64_t>(candidate, group->strengthMax));
+    }
+  }
+}

@@ -1,0 +1,229 @@
+#include "game/battle/sim/unit_target_queries.h"
+
+#include <initializer_list>
+
+#include "engine/core/math/math_constants.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/data/state/character_record.h"
+
+namespace {
+
+// The army AI record's flag the alternate rules read.
+constexpr uint32_t kArmyAiHoldsGuard = 0x800000u;
+constexpr int32_t kFirstSlotArmy = 100;
+constexpr int32_t kSlotArmies = 40;
+constexpr int32_t kSlotFull = 100;
+// Bit 3 of the master row's first flag byte keeps an army's slot from
+// opening full.
+constexpr uint32_t kRowSlotHeld = 0x8u;
+
+bool IsActive(const UnitRuntimeRecord* record) {
+  return record != nullptr && (record->flags & kUnitRuntimeActive) != 0;
+}
+
+const BattleUnitRecord* UnitRecordOf(const UnitRuntimeRecord* record) {
+  return record != nullptr ? GetUnitRecord(record->unit) : nullptr;
+}
+
+const ArmyAiRecord* ArmyAiOf(const UnitRuntimeRecord* record) {
+  return record != nullptr && record->group != nullptr ? record->group->army : nullptr;
+}
+
+int32_t ArmyOrderOf(const UnitRuntimeRecord* record) {
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  return ai != nullptr ? ai->order : -1;
+}
+
+bool KindIn(const UnitRuntimeRecord* record, std::initializer_list<int32_t> kinds) {
+  if (record == nullptr) return false;
+  for (const int32_t kind : kinds) {
+    if (record->kind == kind) return true;
+  }
+  return false;
+}
+
+bool RoleIn(const UnitRuntimeRecord* record, std::initializer_list<int32_t> roles) {
+  if (record == nullptr) return false;
+  for (const int32_t role : roles) {
+    if (record->role == role) return true;
+  }
+  return false;
+}
+
+int32_t UnitTypeCode(int32_t unit) {
+  const BattleUnitRecord* record = GetUnitRecord(unit);
+  if (record == nullptr) return -1;
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record->masterRow);
+  if (row == nullptr || row->typeCode < 0 || row->typeCode > 254) return -1;
+  return row->typeCode;
+}
+
+float ArcOrNone(const UnitRuntimeRecord* record, std::initializer_list<int32_t> classes, float arc) {
+  if (record == nullptr) return hxgl::kTwoPi;
+  for (const int32_t c : classes) {
+    if (record->kindByte == c) return arc;
+  }
+  return hxgl::kTwoPi;
+}
+
+// The escort record that is army `army`'s slot; null outside 100..139.
+const EscortRecord* ArmySlotOf(int32_t army) {
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr || army < kFirstSlotArmy || army >= kFirstSlotArmy + kSlotArmies) return nullptr;
+  return &block->escorts.records[army - kFirstSlotArmy];
+}
+
+int32_t ArmyOfUnit(const UnitRuntimeRecord* record) {
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  return ai != nullptr ? ai->army : kBattleNoArmy;
+}
+
+}  // namespace
+
+// --------------------------------------------------------------- unit records
+
+int32_t GetTargetUnitValue(const UnitRuntimeRecord* record) {
+  const BattleUnitRecord* unit = UnitRecordOf(record);
+  return unit != nullptr ? unit->word30 : 0;
+}
+
+bool UnitSideDiffers(const UnitRuntimeRecord* a, const UnitRuntimeRecord* b) {
+  const BattleUnitRecord* first = UnitRecordOf(a);
+  const BattleUnitRecord* second = UnitRecordOf(b);
+  return first != nullptr && second != nullptr && first->side != second->side;
+}
+
+void SetUnitMaxStrength(int32_t unit, float value) {
+  BattleUnitRecord* record = GetUnitRecord(unit);
+  if (record == nullptr) return;
+  // A maximum below 1 (or not a number) would divide the strength ratios
+  // by zero.
+  record->maximumStrength = value >= 1.0f ? value : 1.0f;
+}
+
+float GetUnitRangeParam(const UnitRuntimeRecord* record) {
+  constexpr int32_t kLongReachClass = 5;
+  return record != nullptr && record->kindByte == kLongReachClass ? 2000.0f : -1.0f;
+}
+
+float GetUnitArcParamA(const UnitRuntimeRecord* record) { return ArcOrNone(record, {1, 7, 8}, -0.7853982f); }
+
+float GetUnitArcParamB(const UnitRuntimeRecord* record) { return ArcOrNone(record, {1, 7, 8, 20}, 0.47123888f); }
+
+bool IsUnitTargetingPlayer(int32_t unit, int32_t player) {
+  const BattleSimServices& services = GetBattleSimServices();
+  if (player < 0 || player >= services.playerCount()) return false;
+  const BattleUnitRecord* record = GetUnitRecord(unit);
+  if (record == nullptr || !InRange(record->group, 0, kBattleGroups - 1) || !IsSide(record->side) ||
+      (record->flags & kUnitFlagDefeated) != 0) {
+    return false;
+  }
+  const UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(unit);
+  if (runtime == nullptr || runtime->target == nullptr) return false;
+  const int32_t character = services.playerUnit(player);
+  return InRange(character, 0, kBattleUnits - 1) && runtime->target->unit == character;
+}
+
+void MarkUnitRuntime80000(int32_t unit) {
+  UnitRuntimeRecord* record = GetUnitRuntimeRecord(unit);
+  if (IsActive(record)) record->flags |= kUnitRuntimeMarked;
+}
+
+bool IsUnitTypeCode184To197(int32_t unit) {
+  const int32_t code = UnitTypeCode(unit);
+  return code >= 184 && code <= 197;
+}
+
+bool IsUnitTypeCode198To204Or208To217(int32_t unit) {
+  const int32_t code = UnitTypeCode(unit);
+  return (code >= 198 && code <= 204) || (code >= 208 && code <= 217);
+}
+
+bool IsUnitTypeCode205(int32_t unit) { return UnitTypeCode(unit) == 205; }
+
+bool IsUnitTypeCode183(int32_t unit) { return UnitTypeCode(unit) == 183; }
+
+// --------------------------------------------------------- action kinds, roles
+
+bool IsActionKindSetA(const UnitRuntimeRecord* record) {
+  return KindIn(record, {17, 18, 19, 30, 39, 47, 48, 64, 65, 85});
+}
+
+bool IsActionKindSetB(const UnitRuntimeRecord* record) { return KindIn(record, {10, 11, 12, 35}); }
+
+bool IsActionKindSetC(const UnitRuntimeRecord* record) { return KindIn(record, {7, 136}); }
+
+bool IsActionKindSetD(const UnitRuntimeRecord* record) {
+  return KindIn(record, {14, 15, 16, 37, 43, 44, 45, 57, 58, 59});
+}
+
+bool IsActionKindSetE(const UnitRuntimeRecord* record) { return KindIn(record, {33, 34, 46, 52, 56}); }
+
+bool IsActionKindSetF(const UnitRuntimeRecord* record) {
+  if (KindIn(record, {8, 20, 21, 22, 25, 26, 27, 32, 40, 41, 42, 53, 54, 55, 60, 79, 80, 89})) return true;
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  return ai != nullptr && (ai->flags & kArmyAiHoldsGuard) != 0 && KindIn(record, {83, 84, 107, 108});
+}
+
+int32_t RoleCodeForAction(const UnitRuntimeRecord* record) {
+  constexpr int32_t kNoKind = 137;
+  if (record == nullptr) return kNoKind;
+  if (record->role == 13) return 43;
+  if (RoleIn(record, {14, 15, 16, 18, 19})) return 44;
+  if (record->role == 22) return 45;
+  return kNoKind;
+}
+
+bool IsRoleWithArmyType16(const UnitRuntimeRecord* record) {
+  return RoleIn(record, {13, 14, 15, 16, 18, 19, 22}) && ArmyOrderOf(record) == 16;
+}
+
+bool IsRoleWithArmyType17(const UnitRuntimeRecord* record) {
+  return record != nullptr && record->role >= 13 && record->role <= 22 && ArmyOrderOf(record) == 17;
+}
+
+bool IsRoleInSetWhenFlagged(const UnitRuntimeRecord* record) {
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  return ai != nullptr && (ai->flags & kArmyAiHoldsGuard) != 0 && RoleIn(record, {0, 7, 11, 12});
+}
+
+// ------------------------------------------------------- army slots, planes
+
+bool IsArmySlotClosed(const UnitRuntimeRecord* record) {
+  const EscortRecord* slot = ArmySlotOf(ArmyOfUnit(record));
+  return slot == nullptr || slot->kind == 0 || slot->progress >= kSlotFull;
+}
+
+bool IsArmySlotOpenOr17(const UnitRuntimeRecord* record) {
+  const EscortRecord* slot = ArmySlotOf(ArmyOfUnit(record));
+  if (slot == nullptr) return false;
+  if (slot->kind != 0 && slot->progress < kSlotFull) return true;
+  return ArmyOrderOf(record) == 17;
+}
+
+void SetArmySlotEntry(int32_t army, EscortTable* table, bool force) {
+  if (table == nullptr || army < kFirstSlotArmy || army >= kFirstSlotArmy + kSlotArmies) return;
+  EscortRecord& slot = table->records[army - kFirstSlotArmy];
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  const CharacterRecord* row =
+      record != nullptr ? GetCharacterRecord(GetCharacterTable(), record->masterRow) : nullptr;
+  const bool held = row != nullptr && (GetCharacterFlagByte(row, CHARACTER_CLASS_FLAGS) & kRowSlotHeld) != 0;
+  if (force || !held) {
+    slot.kind = 2;
+    slot.progress = kSlotFull;
+  } else {
+    slot.kind = 1;
+    slot.progress = 0;
+  }
+  slot.startWord = 0;
+  slot.army = army;
+}
+
+bool TestVisibilityBit(int32_t row, int32_t column, const BattleSimBlock& block) {
+  if (!InRange(row, 0, kBattleGridSide - 1) || !InRange(column, 0, kBattleGridSide - 1)) return false;
+  const int32_t n = row * kBattleGridSide + column;
+  const uint8_t mask = static_cast<uint8_t>(1u << (n % 8));
+  return (block.cellSets[0][n / 8] & mask) != 0 || (block.cellSets[1][n / 8] & mask) != 0;
+}

@@ -1,0 +1,132 @@
+// The side, base and set-up entry queries: commander codes, mask bits, the
+// listed bases, the set-up percentage, the balance and its nudge, a base's
+// owner and garrison army, and the weighted sort, with indices out of
+// range.
+
+#include "game/battle/mode/side_base_queries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+TEST(SideBaseQueriesTest, SideCodeForACommanderValue) {
+  ScopedBattleData data;
+  data->sides[0].commanderArmy = 7;
+  data->sides[0].sideIndex = 0;
+  data->sides[1].commanderArmy = 9;
+  data->sides[1].sideIndex = 1;
+  EXPECT_EQ(SideCodeForValue(7), 1);
+  EXPECT_EQ(SideCodeForValue(9), 2);
+  EXPECT_EQ(SideCodeForValue(8), 0);
+  data->sides[1].sideIndex = 2;
+  EXPECT_EQ(SideCodeForValue(9), 3);
+  data->sides[1].sideIndex = 3;
+  EXPECT_EQ(SideCodeForValue(9), 0);
+  data->sides[1].sideIndex = 70;  // a corrupt first value has no code
+  EXPECT_EQ(SideCodeForValue(9), 0);
+  data->sides[0].commanderArmy = -1;
+  EXPECT_EQ(SideCodeForValue(-1), 0) << "no commander matches nothing";
+}
+
+TEST(SideBaseQueriesTest, MaskBitsAndListedBases) {
+  ScopedBattleData data;
+  data->sides[1].relationMask = 0x1u;
+  const uint8_t bytes[3] = {0x2u, 0x1u, 0x4u};
+  EXPECT_FALSE(SideMaskMatches(1, bytes, 0));
+  EXPECT_TRUE(SideMaskMatches(1, bytes, 1));
+  EXPECT_FALSE(SideMaskMatches(1, bytes, 2));
+  EXPECT_FALSE(SideMaskMatches(2, bytes, 1));
+  EXPECT_FALSE(SideMaskMatches(1, nullptr, 1));
+
+  BattleSideBaseList& list = data->requestSetup.sideBases[0];
+  list.entries[0] = 2;
+  list.entries[1] = 3;
+  list.entries[2] = 4;
+  list.count = 3;
+  data->bases[2].kind = 1;
+  EXPECT_TRUE(SideHasBasesNotKind1(0, 2));
+  EXPECT_FALSE(SideHasBasesNotKind1(0, 3));
+  EXPECT_FALSE(SideHasBasesNotKind1(0, 4)) << "the list is shorter";
+  EXPECT_FALSE(SideHasBasesNotKind1(2, 0));
+  list.count = 1000;  // a corrupt count is cut to the list
+  EXPECT_FALSE(SideHasBasesNotKind1(0, 21));
+}
+
+TEST(SideBaseQueriesTest, SetupPercentOverTheSidesArmies) {
+  ScopedBattleData data;
+  for (const int32_t army : {3, 5, 60}) {
+    data->sides[0].regularArmies.Add(army);
+    data->armies[army].side = 0;
+  }
+  data->sideSetup[3].words[kSetupTotalWord] = 200;
+  data->sideSetup[3].words[kSetupValueWord] = 50;
+  data->sideSetup[5].words[kSetupTotalWord] = 200;
+  data->sideSetup[5].words[kSetupValueWord] = 100;
+  EXPECT_EQ(SideSetupPercent(0), 37);  // 150 x 100 / 400
+  data->armies[5].flags = 0x1u;
+  EXPECT_EQ(SideSetupPercent(0), 25);
+  data->sideSetup[3].words[kSetupTotalWord] = 0;
+  EXPECT_EQ(SideSetupPercent(0), 0);
+  EXPECT_EQ(SideSetupPercent(1), 0);
+  EXPECT_EQ(SideSetupPercent(7), 0);
+}
+
+TEST(SideBaseQueriesTest, BalanceAndItsNudge) {
+  ScopedBattleData data;
+  struct Case {
+    int32_t side;
+    int32_t player;
+    int32_t after;
+  } const cases[] = {{100, 400, 102}, {500, 400, 501}, {700, 400, 700}, {999, 400, 999}, {201, 400, 202},
+                     {200, 400, 202}, {600, 400, 601}, {601, 400, 601}};
+  for (const Case& c : cases) {
+    data->sides[1].rating = c.side;
+    data->sides[0].rating = c.player;
+    NudgeSideBalance(1, 0);
+    EXPECT_EQ(data->sides[1].rating, c.after) << c.side;
+  }
+  data->sides[0].rating = 5;
+  NudgeSideBalance(0, 0);
+  EXPECT_EQ(data->sides[0].rating, 5) << "the player's own side is left";
+  NudgeSideBalance(2, 0);
+  AddSideBalance(0, -100);
+  EXPECT_EQ(data->sides[0].rating, 0);
+  AddSideBalance(0, 2000000000);
+  EXPECT_EQ(data->sides[0].rating, 999);
+  AddSideBalance(-1, 5);
+}
+
+TEST(SideBaseQueriesTest, BaseOwnerAndGarrisonArmy) {
+  ScopedBattleData data;
+  data->bases[3].owner = 0;
+  EXPECT_EQ(GarrisonArmyOfBase(3), 145);
+  EXPECT_EQ(GetBaseOwnerOf(3), 0);
+  data->bases[3].owner = 1;
+  EXPECT_EQ(GarrisonArmyOfBase(3), 165);
+  data->bases[3].owner = kBattleNoSide;
+  EXPECT_EQ(GarrisonArmyOfBase(3), 165);
+  EXPECT_EQ(GarrisonArmyOfBase(20), kBattleNoArmy);
+  EXPECT_EQ(GetBaseOwnerOf(20), kBattleNoSide);
+  EXPECT_EQ(GetBaseOwnerOf(-1), kBattleNoSide);
+}
+
+TEST(SideBaseQueriesTest, SetupEntriesSortByWeight) {
+  ScopedBattleData data;
+  data->sideSetup[4].state = 3;
+  data->sideSetup[9].state = 3;
+  std::vector<int32_t> entries = {1, 4, 2, 9, 77};
+  SortSetupEntriesByWeight(entries.data(), static_cast<int32_t>(entries.size()), 9);
+  EXPECT_EQ(entries, (std::vector<int32_t>{9, 4, 2, 1, 77}));
+  std::vector<int32_t> equal = {5, 6, 7};
+  SortSetupEntriesByWeight(equal.data(), 3, -1);
+  EXPECT_EQ(equal, (std::vector<int32_t>{5, 6, 7}));
+  SortSetupEntriesByWeight(nullptr, 3, 0);
+}
+
+}  // namespace

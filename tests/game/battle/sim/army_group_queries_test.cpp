@@ -1,0 +1,402 @@
+// The army and group queries: availability to a side, the flag-2 mode,
+// the garrison and base tests, the state classes, sides through other
+// records, the active group's values and the group reductions, with
+// indices out of range.
+
+#include "game/battle/sim/army_group_queries.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/unit_runtime_record.h"
+#include "game/data/state/character_record.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+class ArmyGroupQueriesTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    ASSERT_TRUE(AllocateCharacterTable());
+    ASSERT_NE(AllocSimBlock(), nullptr);
+    InitSimBlock();
+    // Army 30 of side 0 leads with group 40 (lead unit 5, node 9).
+    BattleArmyRecord& army = data_->armies[30];
+    army.index = 30;
+    army.side = 0;
+    army.masterRow = 100;
+    army.groupList[0] = 41;
+    army.groupList[1] = 40;
+    army.groupCount = 2;
+    army.groupPosition = 1;
+    BattleGroupRecord& group = data_->groups[40];
+    group.index = 40;
+    group.army = 30;
+    group.unit = 5;
+    group.node = 9;
+    group.leaderFactor = 800;
+    Row(100)->flags = 0x2u;  // may join a side
+    GetArmyAiRecord(30)->army = 30;
+  }
+
+  void TearDown() override {
+    FreeSimBlock();
+    ReleaseCharacterTable();
+  }
+
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+
+  static CharacterRecord* Row(int32_t row) { return GetCharacterRecord(GetCharacterTable(), row); }
+
+  ScopedBattleData data_;
+};
+
+TEST_F(ArmyGroupQueriesTest, AvailabilityForASide) {
+  EXPECT_TRUE(IsArmyAvailableForSide(0, 30));
+  struct Case {
+    const char* what;
+    void (*spoil)(BattleDataBlock*, ArmyAiRecord*);
+  } const cases[] = {
+      {"off the field", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].flags = 0x2u; }},
+      {"blocked", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].flags = 0x40000u; }},
+      {"a player's army", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].flagsB = 0x100u; }},
+      {"second flag 0x10000", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].flagsB = 0x10000u; }},
+      {"a leader of the side", [](BattleDataBlock* b, ArmyAiRecord*) { b->sides[0].keyArmies[2] = 30; }},
+      {"busy with order 20", [](BattleDataBlock*, ArmyAiRecord* ai) { ai->order = 20; }},
+      {"busy with order 13", [](BattleDataBlock*, ArmyAiRecord* ai) { ai->order = 13; }},
+      {"a row that may not join", [](BattleDataBlock*, ArmyAiRecord*) { Row(100)->flags = 0; }},
+      {"no row", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].masterRow = -1; }},
+  };
+  for (const Case& c : cases) {
+    BattleArmyRecord& army = data_->armies[30];
+    army.flags = 0;
+    army.flagsB = 0;
+    army.masterRow = 100;
+    for (int32_t& key : data_->sides[0].keyArmies) key = kBattleNoArmy;
+    GetArmyAiRecord(30)->order = 0;
+    Row(100)->flags = 0x2u;
+    ASSERT_TRUE(IsArmyAvailableForSide(0, 30)) << c.what;
+    c.spoil(data_.get(), GetArmyAiRecord(30));
+    EXPECT_FALSE(IsArmyAvailableForSide(0, 30)) << c.what;
+  }
+  EXPECT_FALSE(IsArmyAvailableForSide(0, 250));
+  EXPECT_FALSE(IsArmyAvailableForSide(0, -1));
+}
+
+TEST_F(ArmyGroupQueriesTest, Flag2ModeByTheAiRecord) {
+  BattleArmyRecord& army = data_->armies[30];
+  ArmyAiRecord* ai = GetArmyAiRecord(30);
+  EXPECT_FALSE(CheckArmyFlag2Mode(&army)) << "without second flag 0x2";
+  army.flagsB = 0x2u;
+  EXPECT_FALSE(CheckArmyFlag2Mode(&army)) << "army 30 is outside 120..139";
+  ai->order = 16;
+  EXPECT_TRUE(CheckArmyFlag2Mode(&army));
+  army.flagsB |= 0x40000u;
+  EXPECT_FALSE(CheckArmyFlag2Mode(&army)) << "held on side 0";
+  ai->flags |= kArmyAiStationary;
+  EXPECT_TRUE(CheckArmyFlag2Mode(&army));
+  army.side = kBattleNoSide;
+  EXPECT_TRUE(CheckArmyFlag2Mode(&army)) << "no side";
+  EXPECT_FALSE(CheckArmyFlag2Mode(nullptr));
+}
+
+TEST_F(ArmyGroupQueriesTest, GarrisonAndBaseFlags) {
+  BattleBaseRecord& base = data_->bases[3];
+  base.owner = 1;
+  base.guardArmy = 30;
+  EXPECT_FALSE(IsGarrisonArmyReady(3));
+  GetArmyAiRecord(30)->flags |= kArmyAiEngaged;
+  EXPECT_TRUE(IsGarrisonArmyReady(3));
+  data_->armies[30].flags = 0x4u;
+  EXPECT_FALSE(IsGarrisonArmyReady(3));
+  data_->armies[30].flags = 0;
+  base.guardArmy = kBattleNoArmy;
+  EXPECT_FALSE(IsGarrisonArmyReady(3));
+  base.guardArmy = 30;
+  base.owner = kBattleNoSide;
+  EXPECT_FALSE(IsGarrisonArmyReady(3));
+  EXPECT_FALSE(IsGarrisonArmyReady(20));
+
+  base.owner = 1;
+  base.kind = 1;
+  base.baseFlags = 0x1u;
+  EXPECT_TRUE(IsBaseFlagForSide(&base, 1));
+  EXPECT_FALSE(IsBaseFlagForSide(&base, 0));
+  base.kind = 5;
+  EXPECT_FALSE(IsBaseFlagForSide(&base, 1));
+  EXPECT_FALSE(IsBaseFlagForSide(nullptr, 1));
+
+  BaseAiRecord ai{};
+  EXPECT_FALSE(BaseAiCountsNonZero(&ai, 0));
+  ai.firstArmies.count = 2;
+  EXPECT_FALSE(BaseAiCountsNonZero(&ai, 1));
+  ai.secondArmies.count = 1;
+  EXPECT_TRUE(BaseAiCountsNonZero(&ai, 0));
+  EXPECT_TRUE(BaseAiCountsNonZero(&ai, 7)) << "the mode does not matter";
+  EXPECT_FALSE(BaseAiCountsNonZero(nullptr, 0));
+}
+
+TEST_F(ArmyGroupQueriesTest, StateClassesAndSideMatches) {
+  struct Case {
+    uint32_t flags;
+    int32_t side;
+    bool codes[5];
+  } const cases[] = {
+      {0, 0, {true, false, false, false, false}},
+      {0x1u, 0, {false, true, false, false, false}},
+      {0x2u, 1, {false, false, true, false, false}},
+      {0x4u, 0, {false, false, false, true, false}},
+      {0x10u, 0, {false, false, true, true, false}},
+      {0, kBattleNoSide, {false, false, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    data_->armies[30].flags = c.flags;
+    data_->armies[30].side = c.side;
+    for (int32_t code = 0; code < 5; ++code) {
+      EXPECT_EQ(ArmyStateMatches(30, code), c.codes[code]) << std::hex << c.flags << " code " << code;
+    }
+    EXPECT_FALSE(ArmyStateMatches(30, 5));
+  }
+  EXPECT_FALSE(ArmyStateMatches(250, 4));
+
+  data_->armies[30].flags = 0x8u;
+  data_->armies[30].side = 1;
+  data_->sides[1].sideIndex = 1;
+  EXPECT_EQ(GetArmySideFirstValue(&data_->armies[30]), 1);
+  EXPECT_TRUE(IsArmySideMatchA(30, 1));
+  EXPECT_FALSE(IsArmySideMatchA(30, 0));
+  EXPECT_TRUE(IsArmySideMatchA(30, 3));
+  EXPECT_TRUE(IsArmySideMatchB(30, 1));
+  data_->armies[30].flags = 0x1u;
+  EXPECT_FALSE(IsArmySideMatchA(30, 1));
+  EXPECT_FALSE(IsArmySideMatchB(30, 1));
+}
+
+TEST_F(ArmyGroupQueriesTest, StateClassCounter) {
+  BattleArmyRecord& army = data_->armies[30];
+  struct Case {
+    uint32_t flags;
+    int32_t stateClass;
+  } const cases[] = {{0, 0}, {0x1u, 1}, {0x3u, 1}, {0x2u, 2}, {0x6u, 2}, {0x4u, 3}, {0x8u, 0}};
+  for (const Case& c : cases) {
+    army.flags = c.flags;
+    for (int32_t code = 0; code < 4; ++code) {
+      ArmyStateCounter counter{code, 5};
+      CountArmyByStateClass(&army, &counter);
+      EXPECT_EQ(counter.count, code == c.stateClass ? 6 : 5) << std::hex << c.flags << " code " << code;
+    }
+  }
+  army.flags = 0;
+  ArmyStateCounter counter{0, 0};
+  army.flagsB = 0x2u;
+  CountArmyByStateClass(&army, &counter);
+  army.flagsB = 0;
+  Row(100)->kind = 2050;
+  CountArmyByStateClass(&army, &counter);
+  EXPECT_EQ(counter.count, 0);
+  CountArmyByStateClass(nullptr, &counter);
+  CountArmyByStateClass(&army, nullptr);
+}
+
+TEST_F(ArmyGroupQueriesTest, SideListsAndOfficers) {
+  data_->armies[30].side = 1;
+  data_->sides[1].regularArmies.Add(30);
+  data_->sides[1].regularArmies.Add(31);
+  data_->armies[31].side = 1;
+  data_->armies[31].masterRow = 101;
+  Row(100)->officer = 12;
+  Row(101)->officer = -1;
+  EXPECT_EQ(CountSecondSideOfficers(), 1);
+  EXPECT_EQ(FindSideArmyByMasterRow(1, 101), 31);
+  EXPECT_EQ(FindSideArmyByMasterRow(1, 102), kBattleNoArmy);
+  EXPECT_EQ(FindSideArmyByMasterRow(2, 101), kBattleNoArmy);
+  data_->sides[1].regularArmies.count = 500;  // a count out of range is cut
+  EXPECT_EQ(CountSecondSideOfficers(), 1);
+}
+
+TEST_F(ArmyGroupQueriesTest, ActiveGroupValues) {
+  const BattleArmyRecord& army = data_->armies[30];
+  EXPECT_EQ(GetActiveGroupLeadUnit(&army), 5);
+  EXPECT_EQ(GetActiveGroupRouteNode(&army), 9);
+  EXPECT_FLOAT_EQ(GetActiveGroupScaledValue(&army), 0.8f);
+  EXPECT_TRUE(HasActiveGroupLeader(30));
+  EXPECT_TRUE(IsArmysActiveGroup(&data_->groups[40]));
+  data_->groups[41].index = 41;
+  data_->groups[41].army = 30;
+  EXPECT_FALSE(IsArmysActiveGroup(&data_->groups[41]));
+  data_->armies[30].groupPosition = 6;  // past the list: no active group
+  EXPECT_EQ(GetActiveGroupLeadUnit(&army), kBattleNoUnit);
+  EXPECT_EQ(GetActiveGroupRouteNode(&army), kBattleNoRouteNode);
+  EXPECT_FALSE(HasActiveGroupLeader(30));
+  EXPECT_FALSE(IsArmysActiveGroup(&data_->groups[40]));
+  data_->armies[30].groupPosition = 1;
+  data_->armies[30].flags = 0x4u;
+  EXPECT_FALSE(IsArmysActiveGroup(&data_->groups[40]));
+  EXPECT_FALSE(HasActiveGroupLeader(30));
+  EXPECT_FALSE(HasActiveGroupLeader(250));
+  EXPECT_EQ(GetActiveGroupLeadUnit(nullptr), kBattleNoUnit);
+  EXPECT_EQ(GetGroupArmyIndex(&data_->groups[40]), 30);
+  EXPECT_EQ(GetGroupArmySide(&data_->groups[40]), 0);
+  data_->groups[40].army = 600;
+  EXPECT_EQ(GetGroupArmySide(&data_->groups[40]), kBattleNoSide);
+}
+
+TEST_F(ArmyGroupQueriesTest, NodeCallbacks) {
+  data_->routeNodes[9].base = 4;
+  data_->routeNodes[0].base = 7;
+  GroupBaseCounter counter{0, 4};
+  CountGroupsAtNodeBase(&data_->groups[40], &counter);
+  EXPECT_EQ(counter.count, 1);
+  data_->groups[40].node = 128;  // reads node 0
+  counter.base = 7;
+  CountGroupsAtNodeBase(&data_->groups[40], &counter);
+  EXPECT_EQ(counter.count, 2);
+  data_->groups[40].node = 9;
+
+  const uint8_t nodes[2] = {4, 9};
+  int16_t groups[1] = {-1};
+  GroupNodeList groupList{nodes, 2, groups, 0, 1};
+  data_->groups[40].flags = kGroupOut;
+  AppendGroupIfNodeListed(&data_->groups[40], &groupList);
+  EXPECT_EQ(groupList.count, 0) << "a group out of play";
+  data_->groups[40].flags = 0;
+  AppendGroupIfNodeListed(&data_->groups[40], &groupList);
+  AppendGroupIfNodeListed(&data_->groups[40], &groupList);  // full
+  EXPECT_EQ(groupList.count, 1);
+  EXPECT_EQ(groups[0], 40);
+  data_->groups[41].node = 5;
+  groupList.count = 0;
+  AppendGroupIfNodeListed(&data_->groups[41], &groupList);
+  EXPECT_EQ(groupList.count, 0) << "a node not listed";
+
+  int32_t storage[1] = {-1};
+  ArmyNodeList list{9, 0, 1, storage};
+  AppendArmyIfGroupAtNode(&data_->armies[30], &list);
+  AppendArmyIfGroupAtNode(&data_->armies[30], &list);  // full: not added
+  EXPECT_EQ(list.count, 1);
+  EXPECT_EQ(storage[0], 30);
+}
+
+TEST_F(ArmyGroupQueriesTest, GroupReductionsNeverRaise) {
+  BattleGroupRecord& group = data_->groups[40];
+  group.leaderFactor = 600;
+  group.strength = 900;
+  group.strengthMax = 1000;
+  group.size = 10;
+  ReduceGroupValues(&group, 20);
+  EXPECT_EQ(group.leaderFactor, 500);
+  EXPECT_EQ(group.strength, 700);
+  group.leaderFactor = 500;
+  ReduceGroupValues(&group, 20);
+  EXPECT_EQ(group.leaderFactor, 500);
+  EXPECT_EQ(group.strength, 500);
+  ReduceGroupValues(&group, 100);
+  EXPECT_EQ(group.strength, 10) << "the group's size is the floor";
+  ReduceGroupValues(&group, -50);
+  EXPECT_EQ(group.strength, 10) << "a negative percent raises nothing";
+  EXPECT_EQ(group.leaderFactor, 500);
+  ReduceGroupValues(nullptr, 10);
+
+  // Percentages at the ends of the 32-bit range: the floors, or nothing.
+  group.leaderFactor = 900;
+  group.strength = 800;
+  ReduceGroupValues(&group, INT32_MIN);
+  EXPECT_EQ(group.leaderFactor, 900);
+  EXPECT_EQ(group.strength, 800);
+  ReduceGroupValues(&group, INT32_MAX);
+  EXPECT_EQ(group.leaderFactor, 500);
+  EXPECT_EQ(group.strength, 10);
+
+  group.size = 3;
+  group.occupiedMask = 0x7u;
+  EXPECT_FALSE(HasFreeMemberSlot(&group));
+  group.occupiedMask = 0x5u;
+  EXPECT_TRUE(HasFreeMemberSlot(&group));
+  group.size = 64;  // more slots than bits: 32 are read
+  group.occupiedMask = 0xFFFFFFFFu;
+  EXPECT_FALSE(HasFreeMemberSlot(&group));
+}
+
+
+TEST_F(ArmyGroupQueriesTest, FlagsAndSidesReadThroughTheGroupAndAiRecords) {
+  BattleArmyRecord& army = data_->armies[30];
+  ArmyAiRecord* ai = GetArmyAiRecord(30);
+  GroupAiRecord* groupAi = GetGroupAiRecord(40);
+  ASSERT_NE(groupAi, nullptr);
+  groupAi->group = 40;
+  groupAi->army = ai;
+  UnitRuntimeRecord* unit = GetUnitRuntimeRecord(5);
+  ASSERT_NE(unit, nullptr);
+  unit->group = groupAi;
+  const BattleGroupRecord* group = &data_->groups[40];
+
+  // The second flag word through the group's army.
+  army.flagsB = 0x40000u;
+  EXPECT_FALSE(IsArmyFlag2Pair(group));
+  army.flagsB = 0x40002u;
+  EXPECT_TRUE(IsArmyFlag2Pair(group));
+  EXPECT_FALSE(IsArmyFlag2Band(group));
+  army.flagsB = 0x20000u;
+  EXPECT_TRUE(IsArmyFlag2Band(group));
+  // The army record through its AI record and through a unit's host.
+  army.countWord = 63;
+  EXPECT_TRUE(IsArmyCountBelow64(ai));
+  army.countWord = 64;
+  EXPECT_FALSE(IsArmyCountBelow64(ai));
+  EXPECT_FALSE(IsArmyFlag8(ai));
+  EXPECT_FALSE(IsUnitArmyFlagBit1(unit));
+  army.flags = 0x8u | 0x2u;
+  EXPECT_TRUE(IsArmyFlag8(ai));
+  EXPECT_TRUE(IsUnitArmyFlagBit1(unit));
+  EXPECT_EQ(GetAiArmySide(ai), 0);
+  army.side = 1;
+  EXPECT_EQ(GetGroupArmySide(group), 1);
+  army.side = kBattleNoSide;
+  EXPECT_EQ(GetAiArmySide(ai), kBattleNoSide);
+  army.side = 0;
+
+  // The master row's type code, only with second flag 0x2.
+  struct Case {
+    int16_t code;
+    bool is191Or192;
+    bool is189;
+    bool is185;
+  } const cases[] = {{191, true, false, false}, {192, true, false, false}, {189, false, true, false},
+                     {185, false, false, true}, {190, false, false, false}};
+  for (const Case& c : cases) {
+    Row(100)->typeCode = c.code;
+    army.flagsB = 0x2u;
+    EXPECT_EQ(IsArmyMasterType191Or192(groupAi), c.is191Or192) << c.code;
+    EXPECT_EQ(IsArmyMasterType189(groupAi), c.is189) << c.code;
+    EXPECT_EQ(IsArmyMasterType185(groupAi), c.is185) << c.code;
+    army.flagsB = 0;
+    EXPECT_FALSE(IsArmyMasterType191Or192(groupAi) || IsArmyMasterType189(groupAi) || IsArmyMasterType185(groupAi))
+        << c.code;
+  }
+
+  EXPECT_FALSE(IsGroupFlag4(groupAi));
+  data_->groups[40].flags = kGroupEmpty;
+  EXPECT_TRUE(IsGroupFlag4(groupAi));
+
+  // Missing records answer the none values.
+  EXPECT_FALSE(IsArmyFlag2Pair(nullptr));
+  EXPECT_FALSE(IsArmyCountBelow64(nullptr));
+  EXPECT_FALSE(IsUnitArmyFlagBit1(nullptr));
+  EXPECT_FALSE(IsArmyMasterType189(nullptr));
+  EXPECT_FALSE(IsGroupFlag4(nullptr));
+  EXPECT_EQ(GetAiArmySide(nullptr), kBattleNoSide);
+  EXPECT_EQ(GetGroupArmySide(nullptr), kBattleNoSide);
+}
+}  // namespace

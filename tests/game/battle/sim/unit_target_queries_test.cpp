@@ -1,0 +1,251 @@
+// The unit and target queries: class parameters, the players a unit aims
+// at, type codes from the master row, the action-kind sets, the role tests
+// against the army AI, the army slot entries and the visibility planes,
+// with records and indices out of range.
+
+#include "game/battle/sim/unit_target_queries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/data/state/character_record.h"
+#include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+class UnitTargetQueriesTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    ASSERT_TRUE(AllocateCharacterTable());
+    block_ = AllocSimBlock();
+    ASSERT_NE(block_, nullptr);
+    InitSimBlock();
+    ResetArmyAiRecord(&army_, 120);
+    army_.army = 120;
+    army_.flags = kArmyAiActive;
+    InitGroupAiRecord(&group_, 7);
+    group_.army = &army_;
+    group_.flags = kGroupAiActive;
+    unit_ = GetUnitRuntimeRecord(4);
+    unit_->group = &group_;
+    unit_->flags = kUnitRuntimeActive;
+  }
+
+  void TearDown() override {
+    FreeSimBlock();
+    ReleaseCharacterTable();
+  }
+
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simServices_;
+  ScopedBattleData data_;
+  BattleSimBlock* block_ = nullptr;
+  ArmyAiRecord army_{};
+  GroupAiRecord group_{};
+  UnitRuntimeRecord* unit_ = nullptr;
+};
+
+TEST_F(UnitTargetQueriesTest, UnitRecordValuesAndStrengthFloor) {
+  data_->units[4].word30 = 12;
+  data_->units[4].side = 0;
+  data_->units[9].side = 1;
+  EXPECT_EQ(GetTargetUnitValue(unit_), 12);
+  EXPECT_TRUE(UnitSideDiffers(unit_, GetUnitRuntimeRecord(9)));
+  data_->units[9].side = 0;
+  EXPECT_FALSE(UnitSideDiffers(unit_, GetUnitRuntimeRecord(9)));
+  EXPECT_FALSE(UnitSideDiffers(unit_, nullptr));
+  UnitRuntimeRecord stray{};
+  stray.unit = 150;
+  EXPECT_EQ(GetTargetUnitValue(&stray), 0);
+
+  SetUnitMaxStrength(4, 0.4f);
+  EXPECT_EQ(data_->units[4].maximumStrength, 1.0f);
+  SetUnitMaxStrength(4, 250.0f);
+  EXPECT_EQ(data_->units[4].maximumStrength, 250.0f);
+  SetUnitMaxStrength(4, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(data_->units[4].maximumStrength, 1.0f);
+  SetUnitMaxStrength(150, 5.0f);
+  SetUnitMaxStrength(-1, 5.0f);
+}
+
+TEST_F(UnitTargetQueriesTest, ClassParameters) {
+  struct Case {
+    uint8_t classByte;
+    float range;
+    float arcA;
+    float arcB;
+  } const cases[] = {
+      {5, 2000.0f, hxgl::kTwoPi, hxgl::kTwoPi},
+      {1, -1.0f, -0.7853982f, 0.47123888f},
+      {8, -1.0f, -0.7853982f, 0.47123888f},
+      {20, -1.0f, hxgl::kTwoPi, 0.47123888f},
+      {2, -1.0f, hxgl::kTwoPi, hxgl::kTwoPi},
+      {kUnitNoKindByte, -1.0f, hxgl::kTwoPi, hxgl::kTwoPi},
+  };
+  for (const Case& c : cases) {
+    unit_->kindByte = c.classByte;
+    EXPECT_EQ(GetUnitRangeParam(unit_), c.range) << int(c.classByte);
+    EXPECT_EQ(GetUnitArcParamA(unit_), c.arcA) << int(c.classByte);
+    EXPECT_EQ(GetUnitArcParamB(unit_), c.arcB) << int(c.classByte);
+  }
+  EXPECT_EQ(GetUnitArcParamB(nullptr), hxgl::kTwoPi);
+}
+
+TEST_F(UnitTargetQueriesTest, TargetingAPlayerNeedsAUnitInPlayAndAKnownPlayer) {
+  simServices_->playerCount = [] { return int32_t{1}; };
+  simServices_->playerUnit = [](int32_t player) { return player == 0 ? int32_t{9} : int32_t{150}; };
+  data_->units[4].group = 7;
+  data_->units[4].side = 1;
+  unit_->target = GetUnitRuntimeRecord(9);
+  EXPECT_TRUE(IsUnitTargetingPlayer(4, 0));
+  EXPECT_FALSE(IsUnitTargetingPlayer(4, 1)) << "beyond the player count";
+  EXPECT_FALSE(IsUnitTargetingPlayer(4, -1));
+  data_->units[4].flags = kUnitFlagDefeated;
+  EXPECT_FALSE(IsUnitTargetingPlayer(4, 0));
+  data_->units[4].flags = 0;
+  data_->units[4].side = kBattleNoSide;
+  EXPECT_FALSE(IsUnitTargetingPlayer(4, 0));
+  EXPECT_FALSE(IsUnitTargetingPlayer(150, 0));
+
+  MarkUnitRuntime80000(4);
+  EXPECT_NE(unit_->flags & kUnitRuntimeMarked, 0u);
+  GetUnitRuntimeRecord(5)->flags = 0;
+  MarkUnitRuntime80000(5);
+  EXPECT_EQ(GetUnitRuntimeRecord(5)->flags, 0u);
+  MarkUnitRuntime80000(150);
+}
+
+TEST_F(UnitTargetQueriesTest, TypeCodesComeFromTheMasterRow) {
+  struct Case {
+    int16_t code;
+    bool a184;
+    bool b198;
+    bool c205;
+    bool d183;
+  } const cases[] = {
+      {183, false, false, false, true}, {184, true, false, false, false}, {197, true, false, false, false},
+      {198, false, true, false, false}, {204, false, true, false, false}, {205, false, false, true, false},
+      {207, false, false, false, false}, {217, false, true, false, false}, {300, false, false, false, false},
+  };
+  data_->units[4].masterRow = 40;
+  for (const Case& c : cases) {
+    GetCharacterRecord(GetCharacterTable(), 40)->typeCode = c.code;
+    EXPECT_EQ(IsUnitTypeCode184To197(4), c.a184) << c.code;
+    EXPECT_EQ(IsUnitTypeCode198To204Or208To217(4), c.b198) << c.code;
+    EXPECT_EQ(IsUnitTypeCode205(4), c.c205) << c.code;
+    EXPECT_EQ(IsUnitTypeCode183(4), c.d183) << c.code;
+  }
+  data_->units[4].masterRow = 2360;
+  EXPECT_FALSE(IsUnitTypeCode183(4));
+  EXPECT_FALSE(IsUnitTypeCode205(150));
+}
+
+TEST_F(UnitTargetQueriesTest, ActionKindSets) {
+  unit_->kind = 136;
+  EXPECT_TRUE(IsActionKindSetC(unit_));
+  unit_->kind = 135;
+  EXPECT_FALSE(IsActionKindSetC(unit_));
+  unit_->kind = 85;
+  EXPECT_TRUE(IsActionKindSetA(unit_));
+  unit_->kind = 35;
+  EXPECT_TRUE(IsActionKindSetB(unit_));
+  unit_->kind = 59;
+  EXPECT_TRUE(IsActionKindSetD(unit_));
+  unit_->kind = 56;
+  EXPECT_TRUE(IsActionKindSetE(unit_));
+  unit_->kind = 89;
+  EXPECT_TRUE(IsActionKindSetF(unit_));
+  unit_->kind = 107;
+  EXPECT_FALSE(IsActionKindSetF(unit_));
+  army_.flags |= 0x800000u;
+  EXPECT_TRUE(IsActionKindSetF(unit_)) << "the hold-guard army adds 83, 84, 107, 108";
+  unit_->group = nullptr;
+  EXPECT_FALSE(IsActionKindSetF(unit_));
+  EXPECT_FALSE(IsActionKindSetA(nullptr));
+}
+
+TEST_F(UnitTargetQueriesTest, RolesAgainstTheArmyAi) {
+  struct Case {
+    uint8_t role;
+    int32_t kind;
+  } const cases[] = {{13, 43}, {14, 44}, {19, 44}, {17, 137}, {22, 45}, {0, 137}};
+  for (const Case& c : cases) {
+    unit_->role = c.role;
+    EXPECT_EQ(RoleCodeForAction(unit_), c.kind) << int(c.role);
+  }
+  unit_->role = 17;
+  army_.order = 16;
+  EXPECT_FALSE(IsRoleWithArmyType16(unit_));
+  army_.order = 17;
+  EXPECT_TRUE(IsRoleWithArmyType17(unit_));
+  unit_->role = 22;
+  army_.order = 16;
+  EXPECT_TRUE(IsRoleWithArmyType16(unit_));
+  unit_->role = 7;
+  EXPECT_FALSE(IsRoleInSetWhenFlagged(unit_));
+  army_.flags |= 0x800000u;
+  EXPECT_TRUE(IsRoleInSetWhenFlagged(unit_));
+  EXPECT_EQ(RoleCodeForAction(nullptr), 137);
+}
+
+TEST_F(UnitTargetQueriesTest, ArmySlotsOfArmies100To139) {
+  EXPECT_TRUE(IsArmySlotClosed(unit_)) << "the slot starts inactive";
+  EXPECT_FALSE(IsArmySlotOpenOr17(unit_));
+  army_.order = 17;
+  EXPECT_TRUE(IsArmySlotOpenOr17(unit_));
+  army_.order = 0;
+
+  SetArmySlotEntry(120, &block_->escorts, false);  // no master row: opens full
+  const EscortRecord& slot = block_->escorts.records[20];
+  EXPECT_EQ(slot.kind, 2);
+  EXPECT_EQ(slot.progress, 100);
+  EXPECT_EQ(slot.army, 120);
+  EXPECT_TRUE(IsArmySlotClosed(unit_)) << "a count of 100 closes it";
+
+  data_->armies[120].masterRow = 30;
+  GetCharacterRecord(GetCharacterTable(), 30)->flags = 0x8u;
+  SetArmySlotEntry(120, &block_->escorts, false);
+  EXPECT_EQ(slot.kind, 1);
+  EXPECT_EQ(slot.progress, 0);
+  EXPECT_FALSE(IsArmySlotClosed(unit_));
+  EXPECT_TRUE(IsArmySlotOpenOr17(unit_));
+  SetArmySlotEntry(120, &block_->escorts, true);
+  EXPECT_EQ(slot.kind, 2);
+
+  // Armies outside 100..139 have no slot.
+  SetArmySlotEntry(140, &block_->escorts, true);
+  SetArmySlotEntry(99, &block_->escorts, true);
+  SetArmySlotEntry(120, nullptr, true);
+  army_.army = 140;
+  EXPECT_TRUE(IsArmySlotClosed(unit_));
+  army_.order = 17;
+  EXPECT_FALSE(IsArmySlotOpenOr17(unit_));
+}
+
+TEST_F(UnitTargetQueriesTest, VisibilityBitReadsEitherPlane) {
+  const int32_t n = 5 * 128 + 9;
+  block_->cellSets[1][n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+  EXPECT_TRUE(TestVisibilityBit(5, 9, *block_));
+  EXPECT_FALSE(TestVisibilityBit(9, 5, *block_));
+  block_->cellSets[0][0] = 1;
+  EXPECT_TRUE(TestVisibilityBit(0, 0, *block_));
+  EXPECT_FALSE(TestVisibilityBit(-1, 0, *block_));
+  EXPECT_FALSE(TestVisibilityBit(0, 128, *block_));
+}
+
+}  // namespace

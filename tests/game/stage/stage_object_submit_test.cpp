@@ -1,0 +1,333 @@
+// The stage objects' draw submission: which objects and parts of a view
+// become draw items of block W and into which list they go, the frame's
+// 1,024-item cap, the cloth objects running out, and the view's shadow
+// items with the stage caster node builder.
+
+#include "game/stage/stage_object_submit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/scene/camera.h"
+#include "engine/scene/model_data.h"
+#include "game/render/frame/render_queue.h"
+#include "game/render/frame/shadow_caster_list.h"
+#include "game/stage/stage_object_set.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
+#include "platform/testkit/sandbox.h"
+#include "tests/engine/physics/cloth/cloth_test_support.h"
+#include "tests/engine/gfx/recording_test_device.h"
+#include "tests/engine/scene/model_test_support.h"
+#include "tests/game/render/frame/render_queue_fixture.h"
+#include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/m1g_writer.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+constexpr int32_t kSubmitObjects = 4;
+// The objects: in front and near, in front beyond its class distance,
+// behind the camera, in front and near (a second part kind per test).
+const float kSubmitObjectZ[kSubmitObjects] = {1000.0f, 50000.0f, -1000.0f, 2000.0f};
+
+hxgl::CCamera g_submitCamera;
+
+class StageObjectSubmitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device_ = MakeRecordingTestDevice("StageObjectSubmitTest", 64, 64);
+    ASSERT_NE(device_, nullptr);
+    model_ = hxgl::test::LoadTestModel(datawriters::SampleM1g(), device_, &allocator_);
+    ASSERT_NE(model_, nullptr);
+    ASSERT_NE(CreateRenderQueue(), nullptr);
+
+    g_submitCamera.Setup({0, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 0}, 0.0f, 1.0f, 1.0f, 200000.0f, 1.0f, 0.0f);
+    services_->viewCamera = [](int32_t) -> const hxgl::S_CAMERA* { return &g_submitCamera.params; };
+
+    set_.allocator = &allocator_;
+    InitStageObjectSetDistances(&set_);
+    for (int32_t g = 0; g < kSubmitObjects; ++g) {
+      const float z = kSubmitObjectZ[g];
+      StageObjectGroup& group = groups_[g];
+      group.boxMin = {-50, -50, z - 50, 1};
+      group.boxMax = {50, 50, z + 50, 1};
+      group.centre = {0, 0, z, 1};
+      group.position = group.centre;
+      group.firstEntry = &parts_[g];
+      group.entryCount = 1;
+      group.largestEntryClass = 5;
+      StageObjectEntry& part = parts_[g];
+      part.centre = group.centre;
+      part.radius = 80.0f;
+      part.owner = &group;
+      definitions_[g].lodClass = 5;
+      part.definition = &definitions_[g];
+      BindStageModelObject(&models_[g], model_, nullptr, nullptr);
+      draws_[g].model = &models_[g];
+      draws_[g].meshes = &mesh_;
+      draws_[g].meshCount = 1;
+      draws_[g].opaqueCount = 1;
+      part.draw = &draws_[g];
+    }
+    set_.groups = groups_;
+    set_.groupCount = kSubmitObjects;
+    set_.groupCapacity = kSubmitObjects;
+    set_.entries = parts_;
+    set_.entryCount = kSubmitObjects;
+    ASSERT_TRUE(CreateStageObjectDrawLists(&set_));
+    lists_ = set_.drawLists;
+    RegisterStageVisibleObjects(&set_, 0, &g_submitCamera.params);
+    RegisterStageVisibleObjects(&set_, 1, &g_submitCamera.params);
+  }
+  void TearDown() override {
+    ReleaseStageObjectSetLists(&set_);
+    for (CStageModelObject& model : models_) model.ReleaseResources();
+    DestroyRenderQueue();
+    if (model_ != nullptr) model_->Release();
+    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
+  }
+
+  uint32_t Opaque(int32_t view, int32_t list) const { return lists_->lists[view][list].OpaqueWindow(); }
+
+  pf::testkit::Sandbox sandbox_;
+  render_frame_test::ProgramHeapWorld world_;
+  TestAllocator allocator_;
+  ScopedServices<&GetStageServices, &InstallStageServices> services_;
+  hxgl::CDX9GraphicsDevice* device_ = nullptr;
+  hxgl::CModelData* model_ = nullptr;
+  StageObjectSet set_;
+  StageObjectGroup groups_[kSubmitObjects];
+  StageObjectEntry parts_[kSubmitObjects];
+  StagePartDefinition definitions_[kSubmitObjects];
+  CStageModelObject models_[kSubmitObjects];
+  StagePartDraw draws_[kSubmitObjects];
+  PrimMesh mesh_;
+  StageObjectDrawLists* lists_ = nullptr;
+};
+
+TEST_F(StageObjectSubmitTest, TheVisibleChainLeavesOutWhatIsBehindTheCamera) {
+  std::vector<int32_t> chain;
+  for (int32_t n = lists_->visible[0].head; n >= 0; n = lists_->visible[0].next[n]) chain.push_back(n);
+  EXPECT_EQ(chain, (std::vector<int32_t>{0, 1, 3}));
+}
+
+TEST_F(StageObjectSubmitTest, NearObjectsAreDrawnAndFarOnesOnlyWhenAlwaysDrawn) {
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(Opaque(0, kStageListNear), 2u);  // objects 0 and 3
+  EXPECT_EQ(lists_->frameItems, 2u);
+  EXPECT_EQ(GetRenderQueue()->GetDrawItemCount(GetRenderQueue()->GetWriteIndex()), 2u);
+  EXPECT_FALSE(lists_->lists[0][kStageListNear].IsOpen());
+
+  groups_[1].flags |= kStageGroupList1;
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(Opaque(0, kStageListNear), 3u);
+  // The count started again with view 0.
+  EXPECT_EQ(lists_->frameItems, 3u);
+  // The scratch stack is given back whole once the lists are sorted.
+  EXPECT_EQ(lists_->scratch->used, 0u);
+}
+
+TEST_F(StageObjectSubmitTest, TheMainPassWalksEveryObjectAndTheViewPassOnlyItsChain) {
+  lists_->visible[0].head = -1;
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(Opaque(0, kStageListNear), 0u);
+  // Every object, still tested against its range and the view's frustum.
+  ASSERT_TRUE(SubmitStageObjectSet(0, &set_));
+  EXPECT_EQ(Opaque(0, kStageListNear), 2u);
+  // A chain whose link runs outside the set ends there.
+  lists_->visible[0].head = 3;
+  lists_->visible[0].next[3] = 1000;
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(Opaque(0, kStageListNear), 1u);
+}
+
+TEST_F(StageObjectSubmitTest, PartsGoToTheListOfTheirKind) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    uint8_t materialKind;
+    int8_t lodClass;
+    uint8_t viewState;
+    int32_t list;  // -1: not drawn
+  };
+  const Case cases[] = {
+      {"skinned", 0, 0, 5, 0, kStageListNear},
+      {"far class", 0, 0, 9, 0, kStageListFar},
+      {"instanced", 0, kStageMaterialInstanced, 5, 0, kStageListInstanced},
+      {"hidden", kStagePartSubmitHidden, 0, 5, 0, -1},
+      {"disabled", kStagePartSubmitDisabled, 0, 5, 0, -1},
+      {"alternate without a model", kStagePartSubmitAlternate, 0, 5, 0, -1},
+      {"skipped in the view", 0, 0, 5, kStagePartViewSkipped, -1},
+      {"fading", 0, 0, 5, kStagePartViewFadedB, -1},
+      {"fading the other way", 0, 0, 5, kStagePartViewFadedA, -1},
+  };
+  for (const Case& c : cases) {
+    draws_[0].submitFlags = c.flags;
+    draws_[0].materialKind = c.materialKind;
+    draws_[0].viewState[0] = c.viewState;
+    definitions_[0].lodClass = c.lodClass;
+    ASSERT_TRUE(SubmitStageObjectsForView(0, &set_)) << c.name;
+    for (int32_t list = 0; list < kStageObjectLists; ++list) {
+      // Object 3 always lands in the near list.
+      const uint32_t expected = (list == c.list ? 1u : 0u) + (list == kStageListNear ? 1u : 0u);
+      EXPECT_EQ(Opaque(0, list), expected) << c.name << " list " << list;
+    }
+  }
+}
+
+TEST_F(StageObjectSubmitTest, APartWithoutAMeshTableTakesNoItem) {
+  draws_[0].meshes = nullptr;
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(Opaque(0, kStageListNear), 1u);
+  EXPECT_EQ(lists_->frameItems, 1u);
+  EXPECT_EQ(GetRenderQueue()->GetDrawItemCount(GetRenderQueue()->GetWriteIndex()), 1u);
+}
+
+TEST_F(StageObjectSubmitTest, APartBeyondItsCheckDistanceIsReportedAndStillDrawn) {
+  draws_[0].checkDistance = 500.0f;
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(draws_[0].beyondCheck, 1);
+  EXPECT_EQ(lists_->reportedParts, 1u);
+  EXPECT_FLOAT_EQ(draws_[0].viewDistance[0], 1000.0f);
+  EXPECT_EQ(Opaque(0, kStageListNear), 2u);
+}
+
+TEST_F(StageObjectSubmitTest, AFrameOf1024ItemsDrawsNothingMore) {
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  lists_->frameItems = kStageDrawItemLimit - 1;
+  ASSERT_TRUE(SubmitStageObjectsForView(1, &set_));
+  EXPECT_EQ(Opaque(1, kStageListNear), 1u);
+  EXPECT_EQ(lists_->frameItems, kStageDrawItemLimit);
+  ASSERT_TRUE(SubmitStageObjectsForView(1, &set_));
+  EXPECT_EQ(Opaque(1, kStageListNear), 0u);
+}
+
+TEST_F(StageObjectSubmitTest, AListStopsAtItsReservations) {
+  // The near list reserves its size less one: two objects need three.
+  lists_->lists[0][kStageListNear].reservationLimit = 2;
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(Opaque(0, kStageListNear), 1u);
+}
+
+TEST_F(StageObjectSubmitTest, ClothPartsNeedAFreeClothObject) {
+  TestAllocator poolAllocator;
+  StageModelObjectPools pools;
+  pools.cloths = CreateStageClothObjectPool(&poolAllocator);
+  ASSERT_NE(pools.cloths, nullptr);
+  set_.modelObjects = &pools;
+  // Every cloth object taken: the part is not drawn.
+  for (int32_t i = 0; i < kStageClothObjectCount; ++i) pools.cloths[i].modelData = model_;
+  draws_[0].submitFlags = kStagePartSubmitCloth;
+  EXPECT_FALSE(BindClothInstance(&set_, &parts_[0]));
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(lists_->cloth[0].OpaqueWindow(), 0u);
+  EXPECT_EQ(parts_[0].clothObject, -1);
+  for (int32_t i = 0; i < kStageClothObjectCount; ++i) pools.cloths[i].modelData = nullptr;
+  // A free object whose model has no cloth stays free.
+  EXPECT_FALSE(BindClothInstance(&set_, &parts_[0]));
+  EXPECT_EQ(pools.cloths[0].modelData, nullptr);
+  set_.modelObjects = nullptr;
+  DestroyStageClothObjectPool(pools.cloths, &poolAllocator);
+}
+
+// A part whose cloth object was released (the object set gives it back)
+// names it no more: the object may go to another part, and the part binds
+// a free one of its own when it is drawn again.
+TEST_F(StageObjectSubmitTest, APartsReleasedClothObjectIsNotSharedWithTheNextPart) {
+  cloth_test::ClothModelSpec spec;
+  spec.verlets = 1;
+  hxgl::CModelData* clothModel = cloth_test::LoadClothModel(spec, &allocator_);
+  ASSERT_NE(clothModel, nullptr);
+  TestAllocator poolAllocator;
+  StageModelObjectPools pools;
+  pools.cloths = CreateStageClothObjectPool(&poolAllocator);
+  ASSERT_NE(pools.cloths, nullptr);
+  set_.modelObjects = &pools;
+  for (const int32_t g : {0, 3}) {
+    BindStageModelObject(&models_[g], clothModel, nullptr, nullptr);
+    draws_[g].submitFlags = kStagePartSubmitCloth;
+  }
+  ASSERT_TRUE(BindClothInstance(&set_, &parts_[0]));
+  EXPECT_EQ(parts_[0].clothObject, 0);
+  EXPECT_EQ(draws_[0].cloth, &pools.cloths[0]);
+
+  ReleaseEntryClothObject(&set_, &parts_[0]);
+  EXPECT_EQ(parts_[0].clothObject, -1);
+  EXPECT_EQ(draws_[0].cloth, nullptr);
+  // Object 0 is free again: the next part takes it, and the first part's
+  // next draw binds another.
+  ASSERT_TRUE(BindClothInstance(&set_, &parts_[3]));
+  EXPECT_EQ(draws_[3].cloth, &pools.cloths[0]);
+  EXPECT_TRUE(UpdateClothPart(&set_, &parts_[0]));
+  EXPECT_EQ(parts_[0].clothObject, 1);
+  EXPECT_EQ(draws_[0].cloth, &pools.cloths[1]);
+
+  set_.modelObjects = nullptr;
+  DestroyStageClothObjectPool(pools.cloths, &poolAllocator);
+  for (const int32_t g : {0, 3}) models_[g].ReleaseResources();
+  clothModel->Release();
+}
+
+TEST_F(StageObjectSubmitTest, ShadowItemsFollowTheSubmittedPartsAndBuildNodes) {
+  draws_[0].shadowClass = 2;
+  draws_[3].shadowClass = 5;
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  auto block = std::make_unique<ShadowSubmissionBlock>();
+  SubmitViewShadowItems(&set_, 0, block.get());
+  ASSERT_EQ(block->count, 2u);
+  EXPECT_EQ(block->entries[0].kind, kShadowCasterStage);
+  EXPECT_EQ(block->entries[0].skip, 0);  // class 2 is drawn into the map
+  EXPECT_EQ(block->entries[1].skip, 1);  // class 5 is not
+  EXPECT_EQ(lists_->shadowItems, 2u);
+
+  CStageObjectCoordinator shadow;
+  ASSERT_TRUE(shadow.InitList(16, &allocator_, 1, 4));
+  std::vector<uint32_t> words(1024);
+  DrawScratchStack stack{words.data(), 0, static_cast<uint32_t>(words.size())};
+  shadow.Reset(&stack);
+  EXPECT_TRUE(AddStageObject(&shadow, block->entries[0].caster, kShadowCasterStage));
+  EXPECT_FALSE(AddStageObject(&shadow, nullptr, kShadowCasterStage));
+  EXPECT_FALSE(AddStageObject(&shadow, block->entries[0].caster, 3));
+  DepthBucketSortDisplayList(&shadow);
+  ASSERT_EQ(shadow.OpaqueWindow(), 1u);
+  // The item's copy of the model object, placed by the part.
+  const auto* item = static_cast<const StageDrawItem*>(block->entries[0].caster);
+  EXPECT_EQ(shadow.entries[0].record->modelObject, &item->object);
+  EXPECT_EQ(item->object.modelData, model_);
+  shadow.Release();
+}
+
+// The stage worker's registration: the culling camera it set and the
+// active object set (here the preview set, with no root) decide the view's
+// chain and items.
+TEST_F(StageObjectSubmitTest, TheWorkersRegistrationCullsWithItsCameraAndSubmitsTheView) {
+  InstallPreviewStageObjectSet(&set_);
+  SetStageCullingCamera(nullptr);
+  lists_->visible[0].head = -1;
+  RegisterStageViewObjects(0);
+  EXPECT_EQ(lists_->visible[0].head, -1) << "no culling camera: nothing registered";
+
+  // A camera turned round: the object behind the views' camera is the one
+  // in its frustum.
+  hxgl::CCamera back;
+  back.Setup({0, 0, 0, 1}, {0, 0, -1, 1}, {0, 1, 0, 0}, 0.0f, 1.0f, 1.0f, 200000.0f, 1.0f, 0.0f);
+  SetStageCullingCamera(&back.params);
+  RegisterStageViewObjects(0);
+  EXPECT_EQ(lists_->visible[0].head, 2);
+  EXPECT_EQ(lists_->visible[0].next[2], -1);
+  // The view's camera still tests the frustum: the object is behind it.
+  EXPECT_EQ(Opaque(0, kStageListNear), 0u);
+
+  SetStageCullingCamera(&g_submitCamera.params);
+  RegisterStageViewObjects(0);
+  EXPECT_EQ(Opaque(0, kStageListNear), 2u);
+  RegisterStageViewObjects(2);  // no such view
+  SetStageCullingCamera(nullptr);
+  InstallPreviewStageObjectSet(nullptr);
+}
+
+}  // namespace

@@ -21,12 +21,14 @@ constexpr int32_t kEscortStartWord = 10;
 // In battles of this kind the side request records' period counter is -1.
 constexpr int32_t kBattleKindNoSideRequests = 11;
 
+void EmptyEscortSlot(EscortSlot* slot) {
+  slot->group = static_cast<uint16_t>(kSimNoGroup);
+  slot->unit = static_cast<uint16_t>(kSimNoUnit);
+  slot->value = static_cast<uint16_t>(kSimNoGatherValue);
+}
+
 void EmptyEscortSlots(EscortRecord* record) {
-  for (EscortSlot& slot : record->slots) {
-    slot.group = static_cast<uint16_t>(kSimNoGroup);
-    slot.unit = static_cast<uint16_t>(kSimNoUnit);
-    slot.value = static_cast<uint16_t>(kSimNoGatherValue);
-  }
+  for (EscortSlot& slot : record->slots) EmptyEscortSlot(&slot);
 }
 
 void ResetSpawnSpot(SpawnSpot* spot) {
@@ -227,9 +229,7 @@ void ResetGroupSlotTriple(EscortTable* table, int32_t record, int32_t value, int
   if (table == nullptr || record < 0 || record >= kSimEscortRecords) return;
   for (EscortSlot& slot : table->records[record].slots) {
     if (slot.group != group || slot.value != value) continue;
-    slot.group = static_cast<uint16_t>(kSimNoGroup);
-    slot.unit = static_cast<uint16_t>(kSimNoUnit);
-    slot.value = static_cast<uint16_t>(kSimNoGatherValue);
+    EmptyEscortSlot(&slot);
     return;
   }
 }

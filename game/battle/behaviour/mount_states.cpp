@@ -135,6 +135,16 @@ bool PostLinkEventsQuiet(const MountRecord& mount) {
   return false;
 }
 
+bool IsPlayerLinkedTo(int32_t player, int32_t actor) {
+  constexpr int32_t kEventLinked = 14;
+  const BattleSimServices& services = GetBattleSimServices();
+  if (player < 0 || player >= services.playerCount()) return false;
+  const int32_t character = services.playerUnit(player);
+  if (character < 0 || character >= kSimUnits || !QueryActorActionState(character, kEventLinked)) return false;
+  int32_t linked = -1;
+  return GetActorLinkedIndex(actor, &linked) && linked == character;
+}
+
 void SetMountState(MountRecord* mount, int32_t state) {
   if (mount == nullptr) return;
   if (state != mount->state || (mount->flags & kMountStateDone) != 0) {

@@ -87,6 +87,10 @@ bool IsLinkFlag10OrNoArmy(const MountRecord& mount);
 // the same offers and answers false whatever they gave.
 bool PostLinkEvents(const MountRecord& mount);
 bool PostLinkEventsQuiet(const MountRecord& mount);
+// Player `player`'s character takes action event 14 and actor `actor`'s
+// linked actor (the rider or operator it reports) is that character; false
+// for a player outside the player count or without a character.
+bool IsPlayerLinkedTo(int32_t player, int32_t actor);
 // Mount type `type` keeps fleeing longer (bit 0x40 of its type row's flag
 // byte); false for a type outside the table.
 bool IsMountLongLastingType(int32_t type);

@@ -176,6 +176,27 @@ TEST_F(MountStatesTest, LinkEventsAreOfferedUntilOneIsTaken) {
   EXPECT_FALSE(PostLinkEventsQuiet(mount)) << "the quiet form answers false";
 }
 
+TEST_F(MountStatesTest, APlayerIsLinkedToTheVehicleItsCharacterRides) {
+  CActDataBase* character = PlaceTestActor(manager_, 0, 4);
+  ASSERT_NE(character, nullptr);
+  CActDataBase* vehicle = PlaceTestActor(manager_, 46, 150 + 22);  // a vehicle kind reports its rider
+  ASSERT_NE(vehicle, nullptr);
+  static_cast<FakeStatus*>(vehicle->GetStatus())->rider = character;
+  SetPlayers(4);
+  EXPECT_FALSE(IsPlayerLinkedTo(0, 150 + 22)) << "the character does not take event 14";
+  Accept(4, 14);
+  EXPECT_TRUE(IsPlayerLinkedTo(0, 150 + 22));
+  EXPECT_FALSE(IsPlayerLinkedTo(1, 150 + 22)) << "past the player count";
+  EXPECT_FALSE(IsPlayerLinkedTo(-1, 150 + 22));
+  EXPECT_FALSE(IsPlayerLinkedTo(0, 150 + 23)) << "no actor there";
+  SetPlayers(150);
+  EXPECT_FALSE(IsPlayerLinkedTo(0, 150 + 22)) << "no character";
+  SetPlayers(5);
+  ASSERT_NE(PlaceTestActor(manager_, 0, 5), nullptr);
+  Accept(5, 14);
+  EXPECT_FALSE(IsPlayerLinkedTo(0, 150 + 22)) << "the vehicle carries another unit";
+}
+
 // ------------------------------------------------------------ turns, steering
 
 TEST_F(MountStatesTest, OnlyABarredStepFacedWithinAQuarterTurnStartsATurn) {

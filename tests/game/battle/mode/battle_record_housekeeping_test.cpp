@@ -2,7 +2,6 @@
 // records, heap globals on a full heap, and the frame timers.
 
 #include "game/battle/mode/battle_record_housekeeping.h"
-#include "game/battle/mode/battle_text_services.h"
 
 #include <gtest/gtest.h>
 
@@ -229,21 +228,6 @@ TEST_F(BattleRecordHousekeepingTest, EditBattleTestNeedsASetUpOfKind12) {
   GetBattleSetup()->params.battleType = 11;
   EXPECT_FALSE(IsBattleType12(false));
   GetGameModeState()->flagsB.store(0);
-  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
-}
-
-TEST_F(BattleRecordHousekeepingTest, SetupUnitKindsAreTheTypesBelow12) {
-  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
-  EXPECT_FALSE(IsBattleSetupUnitKind()) << "no set-up";
-  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
-  const struct {
-    uint8_t type;
-    bool expected;
-  } cases[] = {{0, true}, {11, true}, {12, false}, {255, false}};
-  for (const auto& c : cases) {
-    GetBattleSetup()->params.battleType = c.type;
-    EXPECT_EQ(IsBattleSetupUnitKind(), c.expected) << int{c.type};
-  }
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/tables/xls_binary.h"
@@ -115,6 +117,23 @@ TEST(XlByteCellTest, OnlyAOneByteFirstColumnInRange) {
   EXPECT_EQ(GetXlByteCell(0, nullptr), 0);
   table.Detach();
   other.Detach();
+}
+
+TEST(BattleSetupUnitKindTest, SetupUnitKindsAreTheTypesBelow12) {
+  alignas(16) static uint8_t arena[64 * 1024];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof(arena)));
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  EXPECT_FALSE(IsBattleSetupUnitKind()) << "no set-up";
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  const struct {
+    uint8_t type;
+    bool expected;
+  } cases[] = {{0, true}, {11, true}, {12, false}, {255, false}};
+  for (const auto& c : cases) {
+    GetBattleSetup()->params.battleType = c.type;
+    EXPECT_EQ(IsBattleSetupUnitKind(), c.expected) << int{c.type};
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 class ItemEffectTest : public ::testing::Test {

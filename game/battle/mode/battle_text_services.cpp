@@ -14,7 +14,6 @@
 namespace {
 
 constexpr char kEsc = 0x1B;
-constexpr int32_t kMostSideValue = 48;
 constexpr int32_t kMostPlaceholder = 3;
 constexpr int32_t kMostItemKind = 82;
 constexpr int32_t kMostItemByte = 23;
@@ -116,7 +115,8 @@ void ExpandSideEscapes(char* buffer, const int32_t* values, const char* text) {
       if (code == 'I') {
         const int32_t n = Base62Digit(b[i + 2]);
         b[i + 1] = 'C';
-        b[i + 2] = static_cast<uint8_t>(n > kMostSideValue ? '0' : HexDigit(SideCodeForValue(n)));
+        // No side's commander value is above 48, so a larger one reads '0'.
+        b[i + 2] = static_cast<uint8_t>(HexDigit(SideCodeForValue(n)));
       } else if (code == 'A') {
         b[i + 1] = 'C';
         b[i + 2] = static_cast<uint8_t>(HexDigit(ColourOf(b[i + 2], values, placeholders)));

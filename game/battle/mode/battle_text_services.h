@@ -18,7 +18,8 @@ inline constexpr int32_t kBattleSideValues = 4;
 // Copies `text` (at most 159 bytes) into `buffer` (160 bytes), then
 // rewrites its escapes in place: ESC I x names a side by base-62 value x
 // and becomes ESC C with the digit of SideCodeForValue(x)
-// (side_base_queries.h; '0' for a value of 49 or more); ESC A c becomes
+// (side_base_queries.h; '0' for a value of 49 or more, which no side
+// has); ESC A c becomes
 // ESC C with a colour digit (for c '0' from `values`, by how many "%s"
 // came before it, at most the fourth). A null or
 // empty text gives the empty buffer. Nothing for a null buffer; null

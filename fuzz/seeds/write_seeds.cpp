@@ -2409,6 +2409,17 @@ Seeds TableFormatSeeds() {
           {"greedy-format", Text("%s%d%*s%.*s%x%c%w%s%s%%%-999999s")}};
 }
 
+// Battle messages with side and colour escapes: sides 0 and 1 with S1 5
+// and 9, a text naming both with placeholders and colours, and one cut by
+// the 159-byte limit in the middle of an escape after a lead byte.
+Seeds BattleMessageSeeds() {
+  const std::string sides("\x05\x00\x09\x01", 4);
+  std::string cut(156, 'a');
+  cut += "\xA4\x40\x1b" "A0";
+  return {{"side-escapes", Text(sides + "%s\x1bI5 \xA4\x40 %s\x1b" "A0\x1bR\x1b" "A5\x1bI9")},
+          {"cut-escape", Text(sides + cut)}};
+}
+
 // The save sections of a battle in progress: a filled battle's and a
 // battle's just set up, both whole, and patches over the filled one (an
 // army entry naming another army, a group naming a unit past the table, a
@@ -2758,6 +2769,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"actor_rsc_tables", ActorRscTableSeeds},
       {"glyph_text", GlyphTextSeeds},
       {"table_format", TableFormatSeeds},
+      {"battle_message", BattleMessageSeeds},
       {"actor_snapshot", ActorSnapshotSeeds},
       {"battle_save", BattleSaveSeeds},
   };

@@ -11,6 +11,7 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/mount_states.h"
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -36,8 +37,6 @@ constexpr uint32_t kMountAlignPeriod = 30;
 constexpr uint32_t kMountRestlessTicks = 600;
 constexpr int32_t kMountStrainLimit = 3;
 constexpr int32_t kMountEventReady = 0;
-constexpr int32_t kMountEventTurn = 6;
-constexpr int32_t kMountEventThird = 12;
 constexpr int32_t kMountEventStrained = 43;
 // The keep-pad form of a reset: the first word keeps bits 23..31, the
 // second bits 0..9.
@@ -222,7 +221,7 @@ void SyncMountRecord(BattleSimBlock* block, int32_t index) {
     mount.settledTurnTarget = hxgl::kTwoPi;
     mount.lastPosition = mount.position;
     if (mount.padWords[0] == 0 && mount.padWords[1] == 0 &&
-        (IsMountEventAccepted(mount, kMountEventReady) || IsMountEventAccepted(mount, kMountEventTurn) || IsMountEventAccepted(mount, kMountEventThird)) &&
+        PostLinkEvents(mount) &&
         AngleDifference(mount.turnTarget, mount.facing) < kMountSettleAngle) {
       mount.settledTurnTarget = mount.turnTarget;
     }
@@ -273,15 +272,13 @@ int32_t ChooseMountState(MountRecord* mount, const MountStepOps& ops) {
   if (mount->strain >= kMountStrainLimit) return 11;
   // The actor is offered the ready, turn and third events in turn until one
   // is taken; the choice goes on either way.
-  for (const int32_t event : {kMountEventReady, kMountEventTurn, kMountEventThird}) {
-    if (IsMountEventAccepted(*mount, event)) break;
-  }
+  PostLinkEventsQuiet(*mount);
   if (IsMountInBlockedCell(*mount, ops)) return 10;
   if (state == 2 || state == 3) return kMountKeepState;
   if ((mount->flags & kMountRequestState2) != 0) return 2;
   if ((mount->flags & kMountRequestState3) != 0) return 3;
   if (state == 8) return kMountKeepState;
-  if (mount->ownerArmy >= kSimNoArmy || (mount->flags & kMountRequestState8) != 0) return 8;
+  if (IsLinkFlag10OrNoArmy(*mount)) return 8;
   if (state == 5) return kMountKeepState;
   if (IsMountRestless(*mount)) return 5;
   return kMountKeepState;

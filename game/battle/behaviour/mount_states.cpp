@@ -110,6 +110,41 @@ bool IsMountLongLastingType(int32_t type) {
   return row != nullptr && (row->flags & kMountLongLasting) != 0;
 }
 
+void StartLinkTurn(MountRecord* mount, float angle) {
+  if (mount == nullptr) return;
+  mount->turnTarget = angle;
+  mount->padWords[0] = kMountTurnStartWord;
+  mount->padWords[1] = 0;
+  mount->flags = (mount->flags | kMountKeepTurnTarget) & ~kMountKeepPadBits;
+}
+
+bool IsLinkFlag10OrNoArmy(const MountRecord& mount) {
+  return mount.ownerArmy >= kSimNoArmy || (mount.flags & kMountRequestState8) != 0;
+}
+
+bool PostLinkEvents(const MountRecord& mount) {
+  constexpr int32_t kLinkEvents[] = {kMountEventReady, 6, 12};
+  for (const int32_t event : kLinkEvents) {
+    if (IsMountEventAccepted(mount, event)) return true;
+  }
+  return false;
+}
+
+bool PostLinkEventsQuiet(const MountRecord& mount) {
+  PostLinkEvents(mount);
+  return false;
+}
+
+bool IsPlayerLinkedTo(int32_t player, int32_t actor) {
+  constexpr int32_t kEventLinked = 14;
+  const BattleSimServices& services = GetBattleSimServices();
+  if (player < 0 || player >= services.playerCount()) return false;
+  const int32_t character = services.playerUnit(player);
+  if (character < 0 || character >= kSimUnits || !QueryActorActionState(character, kEventLinked)) return false;
+  int32_t linked = -1;
+  return GetActorLinkedIndex(actor, &linked) && linked == character;
+}
+
 void SetMountState(MountRecord* mount, int32_t state) {
   if (mount == nullptr) return;
   if (state != mount->state || (mount->flags & kMountStateDone) != 0) {
@@ -507,10 +542,7 @@ void MountCalledEntry(MountRecord* mount, const MountStepOps& ops) {
       return;
     }
     if (NextRandom() % 100u < 20u) {
-      mount->turnTarget = mount->facing;
-      mount->padWords[0] = kMountTurnStartWord;
-      mount->padWords[1] = 0;
-      mount->flags = (mount->flags | kMountKeepTurnTarget) & ~kMountKeepPadBits;
+      StartLinkTurn(mount, mount->facing);
       return;
     }
     float turn = static_cast<float>(NextRandom() % 45u + 90u) * hxgl::kDegToRad;

@@ -76,6 +76,21 @@ void ClearMountRequest(MountRecord* mount);
 void RequestMountRun(MountRecord* mount, float angle);
 // The mount's actor takes action event `event` now.
 bool IsMountEventAccepted(const MountRecord& mount, int32_t event);
+// The turn start along `angle`: turn target = angle, pad words
+// (0x1000002, 0), keep-pad cleared and keep-turn set.
+void StartLinkTurn(MountRecord* mount, float angle);
+// The mount steers itself: no owner army (250 or more) or a pending
+// request for state 8 (flag bit 10).
+bool IsLinkFlag10OrNoArmy(const MountRecord& mount);
+// The mount's actor is offered the ready, turn and third events (0, 6,
+// 12) in turn until one is taken; true when one was. The quiet form makes
+// the same offers and answers false whatever they gave.
+bool PostLinkEvents(const MountRecord& mount);
+bool PostLinkEventsQuiet(const MountRecord& mount);
+// Player `player`'s character takes action event 14 and actor `actor`'s
+// linked actor (the rider or operator it reports) is that character; false
+// for a player outside the player count or without a character.
+bool IsPlayerLinkedTo(int32_t player, int32_t actor);
 // Mount type `type` keeps fleeing longer (bit 0x40 of its type row's flag
 // byte); false for a type outside the table.
 bool IsMountLongLastingType(int32_t type);

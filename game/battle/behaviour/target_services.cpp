@@ -82,6 +82,8 @@ bool UnitAccepts(const UnitRuntimeRecord* unit, int32_t event) {
   return unit != nullptr && QueryActorActionState(unit->unit, event);
 }
 
+bool PostUnitEvents5Or41(const UnitRuntimeRecord* unit) { return UnitAccepts(unit, 5) || UnitAccepts(unit, 41); }
+
 namespace {
 
 bool ReadTargetPoint(const UnitRuntimeRecord* unit, SimBattleObject* out) {

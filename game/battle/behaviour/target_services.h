@@ -88,6 +88,9 @@ UnitRuntimeRecord* ResolveTargetRecord(const UnitRuntimeRecord* unit);
 bool IsActorBoundUnit(const UnitRuntimeRecord* unit);
 // Whether the unit's actor accepts action event `event`.
 bool UnitAccepts(const UnitRuntimeRecord* unit, int32_t event);
+// The unit's actor is offered the challenge events 5, then 41; true when
+// one was taken.
+bool PostUnitEvents5Or41(const UnitRuntimeRecord* unit);
 // The position of the unit's target point; false without one (40 or
 // more) or while the battle object table does not give it.
 bool GetTargetPointPosition(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* out);

@@ -198,7 +198,7 @@ void ActionTimedAction5Or41(UnitRuntimeRecord* const* range) {
     if (!UnitAccepts(record, 38)) FinishBehaviourKind(record);
     return;
   }
-  if (elapsed >= 60 && (UnitAccepts(record, 5) || UnitAccepts(record, 41))) {
+  if (elapsed >= 60 && PostUnitEvents5Or41(record)) {
     ResetBehaviourStateC(record);
     record->flags |= kBehaviourPhase;
     return;
@@ -344,7 +344,7 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
     if (!TurnUnitToward(record, angle, kUnitFacingTolerance)) ResetBehaviourState(record);
     return;
   }
-  if (UnitAccepts(record, 5) || UnitAccepts(record, 41)) {
+  if (PostUnitEvents5Or41(record)) {
     ResetBehaviourStateC(record);
     record->flags |= kBehaviourPhase;
     return;

@@ -21,12 +21,14 @@ constexpr int32_t kEscortStartWord = 10;
 // In battles of this kind the side request records' period counter is -1.
 constexpr int32_t kBattleKindNoSideRequests = 11;
 
+void EmptyEscortSlot(EscortSlot* slot) {
+  slot->group = static_cast<uint16_t>(kSimNoGroup);
+  slot->unit = static_cast<uint16_t>(kSimNoUnit);
+  slot->value = static_cast<uint16_t>(kSimNoGatherValue);
+}
+
 void EmptyEscortSlots(EscortRecord* record) {
-  for (EscortSlot& slot : record->slots) {
-    slot.group = static_cast<uint16_t>(kSimNoGroup);
-    slot.unit = static_cast<uint16_t>(kSimNoUnit);
-    slot.value = static_cast<uint16_t>(kSimNoGatherValue);
-  }
+  for (EscortSlot& slot : record->slots) EmptyEscortSlot(&slot);
 }
 
 void ResetSpawnSpot(SpawnSpot* spot) {
@@ -146,6 +148,10 @@ void ResetBattleSimBlock(BattleSimBlock* block) {
   ResetCrossingCellCache(&block->crossingCells);
   for (GatherSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
   ResetUnitRuntimeList(block);
+  // The count grid and the node side masks are refreshed a node at a time
+  // by the AI tick; a new battle must not read the last battle's until then.
+  std::fill(std::begin(block->groupCountGrid), std::end(block->groupCountGrid), uint8_t{0});
+  std::fill(std::begin(block->nodeSideMasks), std::end(block->nodeSideMasks), uint8_t{0});
   UseSimListStorage(&block->mountList, block->mountListStorage, kSimMounts);
   UseSimListStorage(&block->secondList, block->secondListStorage, kSimUnits);
   SetupPlayerSlots(block);
@@ -217,6 +223,15 @@ void ResetEscortRecord(EscortTable* table, int32_t record) {
   EmptyEscortSlots(&escort);
   escort.kind = 0;
   escort.progress = 0;
+}
+
+void ResetGroupSlotTriple(EscortTable* table, int32_t record, int32_t value, int32_t group) {
+  if (table == nullptr || record < 0 || record >= kSimEscortRecords) return;
+  for (EscortSlot& slot : table->records[record].slots) {
+    if (slot.group != group || slot.value != value) continue;
+    EmptyEscortSlot(&slot);
+    return;
+  }
 }
 
 void StartEscortRecord(EscortTable* table, int32_t record) {

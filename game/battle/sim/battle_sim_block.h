@@ -344,6 +344,10 @@ void ResetEscortRecord(EscortTable* table, int32_t record);
 // Four empty slots, kind 1 (starting), start word 10; the army word and
 // the progress are left.
 void StartEscortRecord(EscortTable* table, int32_t record);
+// In escort record `record`, the first slot naming `group` with member
+// value `value` freed (group 600, unit 150, value 30). Nothing when no slot
+// names them or for a record outside 0..39.
+void ResetGroupSlotTriple(EscortTable* table, int32_t record, int32_t value, int32_t group);
 // The army followed by escort record `record`: the army of the group of
 // its first slot that names a group (below 600); 250 when none does, for
 // a record outside 0..39 and without a battle data block.

@@ -126,6 +126,11 @@ bool IsUnitTargetingPlayer(int32_t unit, int32_t player) {
   return InRange(character, 0, kBattleUnits - 1) && runtime->target->unit == character;
 }
 
+bool IsUnitActorModeAtLeast(const UnitRuntimeRecord* record, uint32_t n) {
+  if (record == nullptr || !InRange(record->unit, 0, kSimUnits - 1)) return false;
+  return static_cast<uint32_t>(GetBattleSimServices().actorMode(record->unit)) >= n;
+}
+
 void MarkUnitRuntime80000(int32_t unit) {
   UnitRuntimeRecord* record = GetUnitRuntimeRecord(unit);
   if (IsActive(record)) record->flags |= kUnitRuntimeMarked;

@@ -40,6 +40,10 @@ float GetUnitArcParamB(const UnitRuntimeRecord* record);
 // 600, side 0 or 1, not defeated): the unit's target is that player's
 // character.
 bool IsUnitTargetingPlayer(int32_t unit, int32_t player);
+// The mode word of the unit's actor object (BattleSimServices::actorMode)
+// is at least `n`, both read unsigned; false for a null record or a unit
+// outside 0..149.
+bool IsUnitActorModeAtLeast(const UnitRuntimeRecord* record, uint32_t n);
 // An active runtime record of a unit below 150 gains flag 0x80000.
 inline constexpr uint32_t kUnitRuntimeMarked = 0x80000u;
 void MarkUnitRuntime80000(int32_t unit);

@@ -149,6 +149,54 @@ TEST_F(MountStatesTest, RunRequests) {
   EXPECT_EQ(mount.flags & kMountKeepTurnTarget, 0u);
 }
 
+TEST_F(MountStatesTest, LinkTurnsAndTheSelfSteeringTest) {
+  MountRecord& mount = Mount(5);
+  mount.flags = kMountKeepPadBits | kMountRequestState2;
+  StartLinkTurn(&mount, -1.25f);
+  EXPECT_FLOAT_EQ(mount.turnTarget, -1.25f);
+  EXPECT_EQ(mount.padWords[0], 0x1000002u);
+  EXPECT_EQ(mount.padWords[1], 0u);
+  EXPECT_EQ(mount.flags, kMountKeepTurnTarget | kMountRequestState2);
+
+  mount.ownerArmy = 12;
+  mount.flags = 0;
+  EXPECT_FALSE(IsLinkFlag10OrNoArmy(mount));
+  mount.flags = kMountRequestState8;
+  EXPECT_TRUE(IsLinkFlag10OrNoArmy(mount));
+  mount.flags = 0;
+  mount.ownerArmy = 250;
+  EXPECT_TRUE(IsLinkFlag10OrNoArmy(mount)) << "no owner army";
+}
+
+TEST_F(MountStatesTest, LinkEventsAreOfferedUntilOneIsTaken) {
+  const MountRecord& mount = Mount(6);
+  EXPECT_FALSE(PostLinkEvents(mount)) << "the actor takes none of 0, 6, 12";
+  MountAccepts(6, 12);
+  EXPECT_TRUE(PostLinkEvents(mount));
+  EXPECT_FALSE(PostLinkEventsQuiet(mount)) << "the quiet form answers false";
+}
+
+TEST_F(MountStatesTest, APlayerIsLinkedToTheVehicleItsCharacterRides) {
+  CActDataBase* character = PlaceTestActor(manager_, 0, 4);
+  ASSERT_NE(character, nullptr);
+  CActDataBase* vehicle = PlaceTestActor(manager_, 46, 150 + 22);  // a vehicle kind reports its rider
+  ASSERT_NE(vehicle, nullptr);
+  static_cast<FakeStatus*>(vehicle->GetStatus())->rider = character;
+  SetPlayers(4);
+  EXPECT_FALSE(IsPlayerLinkedTo(0, 150 + 22)) << "the character does not take event 14";
+  Accept(4, 14);
+  EXPECT_TRUE(IsPlayerLinkedTo(0, 150 + 22));
+  EXPECT_FALSE(IsPlayerLinkedTo(1, 150 + 22)) << "past the player count";
+  EXPECT_FALSE(IsPlayerLinkedTo(-1, 150 + 22));
+  EXPECT_FALSE(IsPlayerLinkedTo(0, 150 + 23)) << "no actor there";
+  SetPlayers(150);
+  EXPECT_FALSE(IsPlayerLinkedTo(0, 150 + 22)) << "no character";
+  SetPlayers(5);
+  ASSERT_NE(PlaceTestActor(manager_, 0, 5), nullptr);
+  Accept(5, 14);
+  EXPECT_FALSE(IsPlayerLinkedTo(0, 150 + 22)) << "the vehicle carries another unit";
+}
+
 // ------------------------------------------------------------ turns, steering
 
 TEST_F(MountStatesTest, OnlyABarredStepFacedWithinAQuarterTurnStartsATurn) {

@@ -127,7 +127,11 @@ TEST_F(SimBlockLifeTest, ANewBattleStartsFromItsInitialValues) {
   block->requests.firstSecondary[99].status = 0;
   block->bases[4].owner = 1;
   block->spawnSpots[2].area = 7;
+  block->nodeSideMasks[40] = 3;
+  block->groupCountGrid[5000] = 9;
   InitSimBlock();
+  EXPECT_EQ(block->nodeSideMasks[40], 0) << "no side is near a node of the new battle yet";
+  EXPECT_EQ(block->groupCountGrid[5000], 0);
 
   EXPECT_EQ(block->tick, 0u);
   EXPECT_EQ(block->groups[37].stepCountdown, 1);
@@ -283,6 +287,24 @@ TEST(SimRecordHelpersTest, EscortResetKeepsTheArmyAndStartWords) {
   EXPECT_EQ(table.records[5].slots[1].group, 600);
   EXPECT_EQ(table.records[5].slots[1].unit, 150);
   EXPECT_EQ(table.records[5].slots[1].value, 30);
+}
+
+TEST(SimRecordHelpersTest, ASlotTripleIsFreedByGroupAndValue) {
+  EscortTable table{};
+  EscortRecord& record = table.records[7];
+  record.slots[0] = EscortSlot{12, 4, 3};
+  record.slots[1] = EscortSlot{12, 5, 9};
+  record.slots[2] = EscortSlot{12, 6, 9};
+  record.slots[3] = EscortSlot{13, 7, 9};
+  ResetGroupSlotTriple(&table, 7, 9, 12);
+  EXPECT_EQ(record.slots[0].unit, 4) << "another value";
+  EXPECT_EQ(record.slots[1].group, 600) << "the first match";
+  EXPECT_EQ(record.slots[1].unit, 150);
+  EXPECT_EQ(record.slots[1].value, 30);
+  EXPECT_EQ(record.slots[2].unit, 6) << "only the first";
+  EXPECT_EQ(record.slots[3].unit, 7) << "another group";
+  ResetGroupSlotTriple(&table, 40, 9, 12);  // out of range: nothing
+  ResetGroupSlotTriple(nullptr, 7, 9, 12);
 }
 
 TEST(SimRecordHelpersTest, ListsAddRemoveTheFirstMatchAndRefuseWhenFull) {

@@ -83,6 +83,17 @@ TEST_F(UnitTargetQueriesTest, UnitRecordValuesAndStrengthFloor) {
   SetUnitMaxStrength(-1, 5.0f);
 }
 
+TEST_F(UnitTargetQueriesTest, ActorModeIsComparedUnsigned) {
+  simServices_->actorMode = [](int32_t actor) { return actor == 4 ? 2 : -1; };
+  EXPECT_TRUE(IsUnitActorModeAtLeast(unit_, 2));
+  EXPECT_FALSE(IsUnitActorModeAtLeast(unit_, 3));
+  unit_->unit = 9;
+  EXPECT_TRUE(IsUnitActorModeAtLeast(unit_, 0x80000000u)) << "mode -1 reads as the largest word";
+  unit_->unit = 150;
+  EXPECT_FALSE(IsUnitActorModeAtLeast(unit_, 0)) << "no unit";
+  EXPECT_FALSE(IsUnitActorModeAtLeast(nullptr, 0));
+}
+
 TEST_F(UnitTargetQueriesTest, ClassParameters) {
   struct Case {
     uint8_t classByte;

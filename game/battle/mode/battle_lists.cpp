@@ -1,0 +1,168 @@
+#include "game/battle/mode/battle_lists.h"
+
+#include <algorithm>
+
+#include "game/data/state/table35_record.h"
+
+namespace {
+
+constexpr int32_t kNoUnit = 150;
+constexpr int32_t kHistoryKind2 = 2;
+constexpr int32_t kCellSize = 1000;
+constexpr int32_t kSlotValueLimit = 100;
+constexpr float kTicksPerSecond = 60.0f;
+constexpr int32_t kExcludedIdFlagBit = 1;
+constexpr int32_t kEnvelopeEdgeTicks = 7;
+constexpr int32_t kEnvelopeHoldTicks = 128;
+
+bool IsEmptyIdSlot(int32_t slot) { return slot < 0 || slot >= kSortedIdCount; }
+
+int32_t SecondsToTicks(float seconds) {
+  // Truncated toward zero like the float-to-int conversion it stands for;
+  // a time that does not fit reads as no time.
+  const float ticks = seconds * kTicksPerSecond;
+  if (!(ticks > -2147483648.0f && ticks < 2147483648.0f)) return 0;
+  return static_cast<int32_t>(ticks);
+}
+
+uint32_t CellOf(float v) {
+  // Out-of-range or NaN coordinates give the none cell rather than an
+  // undefined conversion.
+  if (!(v > -2147483648.0f && v < 2147483648.0f)) return static_cast<uint32_t>(kPositionCellFree);
+  return static_cast<uint32_t>(static_cast<int32_t>(v)) / static_cast<uint32_t>(kCellSize);
+}
+
+}  // namespace
+
+// ------------------------------------------------------ lists, slots and cells
+
+bool AddShortKeyUnique(ShortList* list, int32_t key) {
+  if (list == nullptr || list->items == nullptr) return false;
+  const int32_t count = std::clamp(list->count, 0, std::max(list->capacity, 0));
+  const uint16_t item = static_cast<uint16_t>(key);
+  for (int32_t i = 0; i < count; ++i) {
+    if (list->items[i] == item) return false;
+  }
+  if (count >= list->capacity) return false;
+  list->items[count] = item;
+  list->count = count + 1;
+  return true;
+}
+
+int32_t IndexOfUnitInList(const ShortList* list, int32_t unit) {
+  if (list == nullptr || list->items == nullptr || unit < 0 || unit >= kNoUnit) return -1;
+  const int32_t count = std::clamp(list->count, 0, std::max(list->capacity, 0));
+  for (int32_t i = 0; i < count; ++i) {
+    if (list->items[i] == static_cast<uint16_t>(unit)) return i;
+  }
+  return -1;
+}
+
+void InsertSortedId4(int32_t* slots, int32_t id) {
+  if (slots == nullptr || IsEmptyIdSlot(id)) return;
+  if (const Table35Record* row = GetTable35Record(GetTable35Table(), id);
+      row != nullptr && TestTable35Flag(row, kExcludedIdFlagBit)) {
+    return;
+  }
+  for (int32_t i = 0; i < kSortedIdSlots; ++i) {
+    if (IsEmptyIdSlot(slots[i])) {
+      slots[i] = id;
+      return;
+    }
+    if (slots[i] == id) return;
+    if (slots[i] > id) {
+      for (int32_t j = kSortedIdSlots - 1; j > i; --j) slots[j] = slots[j - 1];
+      slots[i] = id;
+      return;
+    }
+  }
+}
+
+int32_t StepsSinceKind2(const int32_t* kinds, uint8_t position) {
+  if (kinds == nullptr) return kHistoryRingEntries;
+  // The entry just before the position is 0 steps back.
+  for (int32_t steps = 0; steps < kHistoryRingEntries; ++steps) {
+    const int32_t index = ((position - 1 - steps) % kHistoryRingEntries + kHistoryRingEntries) % kHistoryRingEntries;
+    if (kinds[index] == kHistoryKind2) return steps;
+  }
+  return kHistoryRingEntries;
+}
+
+void AddPositionCell(PositionCellPairs* pairs, const hxgl::S_VECTOR4& point) {
+  if (pairs == nullptr) return;
+  for (auto& pair : pairs->cells) {
+    if (pair[0] != kPositionCellFree) continue;
+    pair[0] = static_cast<int32_t>(CellOf(point.x));
+    pair[1] = static_cast<int32_t>(CellOf(point.z));
+    return;
+  }
+}
+
+int32_t CountValidSlotValues(const int32_t* slots) {
+  if (slots == nullptr) return 0;
+  int32_t n = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    if (slots[i] >= 0 && slots[i] < kSlotValueLimit) ++n;
+  }
+  return n;
+}
+
+// ------------------------------------------------------------------- timers
+
+void StartRepeatTimer(BattleTimer* timer, float seconds) {
+  if (timer == nullptr) return;
+  const int32_t ticks = SecondsToTicks(seconds);
+  timer->running = 1;
+  timer->repeat = 1;
+  timer->remaining = ticks;
+  timer->reload = ticks == 0 ? 1 : ticks;
+}
+
+void StartOneShotTimer(BattleTimer* timer, float seconds) {
+  if (timer == nullptr) return;
+  const int32_t ticks = SecondsToTicks(seconds);
+  timer->running = ticks == 0 ? 0 : 1;
+  timer->repeat = 0;
+  timer->remaining = ticks;
+  timer->reload = ticks == 0 ? 1 : ticks;
+}
+
+void RunTimerList(TimerList* list, int32_t step) {
+  if (list == nullptr || list->entries == nullptr) return;
+  const int32_t count = std::clamp(list->count, 0, std::max(list->capacity, 0));
+  for (int32_t i = 0; i < count; ++i) {
+    TimerListEntry& entry = list->entries[i];
+    if (entry.remaining == 0) {
+      if (entry.callback != nullptr) entry.callback(entry.argument, entry.argument);
+      entry.remaining = entry.reload;
+    }
+    entry.remaining = entry.remaining > step ? entry.remaining - step : 0;
+  }
+}
+
+void StepEnvelope(Envelope* envelope, int32_t step) {
+  if (envelope == nullptr || envelope->state == 0) return;
+  envelope->counter += step;
+  switch (envelope->state) {
+    case 1:
+      if (envelope->counter > kEnvelopeEdgeTicks) {
+        envelope->state = 2;
+        envelope->counter = 0;
+      }
+      break;
+    case 2:
+      if (envelope->counter >= kEnvelopeHoldTicks) {
+        envelope->state = 3;
+        envelope->counter = 0;
+      }
+      break;
+    case 3:
+      if (envelope->counter > kEnvelopeEdgeTicks) {
+        envelope->state = 0;
+        envelope->counter = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}

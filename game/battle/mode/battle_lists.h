@@ -1,0 +1,108 @@
+#pragma once
+// The small fixed-capacity structures embedded in the battle's AI and scene
+// records whose rules are their own: short id lists, the four sorted id
+// slots, the history ring's kind search, the position cell pairs, the slot
+// word count, and the frame-driven timers (repeat and one-shot timer
+// records, timer lists, envelopes).
+//
+// Sections: lists, slots and cells; timers.
+//
+// Timers count 60 Hz ticks; every call advances them by the frame step the
+// caller passes (GetCurrentTicksPerFrame of engine/core/frame_timer.h in
+// the product). Nothing here locks: the AI worker owns the lists of the
+// simulation block, the main thread the scene's timers.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+// ------------------------------------------------------ lists, slots and cells
+
+// A short list: 16-bit items over caller storage, a count and a capacity.
+struct ShortList {
+  uint16_t* items;
+  int32_t count;
+  int32_t capacity;
+};
+// False when `key` is listed already or the list is full (or has no
+// storage); otherwise `key` is appended (its low 16 bits) and true.
+bool AddShortKeyUnique(ShortList* list, int32_t key);
+// The index of the first item equal to `unit` as a 16-bit value; -1 for a
+// unit of 150 or more, when none is equal, or for a null list.
+int32_t IndexOfUnitInList(const ShortList* list, int32_t unit);
+
+// Four id slots holding ids 0..34 in ascending order; a slot outside 0..34
+// is empty.
+inline constexpr int32_t kSortedIdSlots = 4;
+inline constexpr int32_t kSortedIdCount = 35;
+// Inserts `id` in order: nothing for an id outside 0..34 or one whose row
+// of the 35-row table has flag bit 1 (0x2), or once a slot equal to it is
+// met. An empty slot takes the id; a larger slot moves up with the ones
+// after it (the last is dropped) to make room.
+void InsertSortedId4(int32_t* slots, int32_t id);
+
+// The number of steps back from the entry before `position` (that entry
+// is 0 steps back; indices mod 64) to the first entry whose kind is 2; 64
+// when none is. `kinds` holds
+// the 64 entries' kind words.
+inline constexpr int32_t kHistoryRingEntries = 64;
+int32_t StepsSinceKind2(const int32_t* kinds, uint8_t position);
+
+// Eight (x cell, z cell) pairs of 1,000-unit cells; an x cell of 128 marks
+// a free pair.
+inline constexpr int32_t kPositionCellPairs = 8;
+inline constexpr int32_t kPositionCellFree = 128;
+struct PositionCellPairs {
+  int32_t cells[kPositionCellPairs][2];
+};
+// The first free pair takes the point's cell (trunc(x) / 1000, trunc(z) /
+// 1000, divided as unsigned, so a negative coordinate gives a huge cell);
+// nothing when every pair is used.
+void AddPositionCell(PositionCellPairs* pairs, const hxgl::S_VECTOR4& point);
+// How many of the four words are 0..99.
+int32_t CountValidSlotValues(const int32_t* slots);
+
+// ------------------------------------------------------------------- timers
+
+// A timer record of the battle scene.
+struct BattleTimer {
+  int32_t running;
+  int32_t repeat;
+  int32_t remaining;  // ticks
+  int32_t reload;     // ticks
+};
+// Running and repeating, remaining = reload = trunc(seconds x 60); a time
+// under one tick gives remaining 0 and reload 1.
+void StartRepeatTimer(BattleTimer* timer, float seconds);
+// Running once, remaining = reload = trunc(seconds x 60); a time under one
+// tick leaves the timer stopped with remaining 0 and reload 1.
+void StartOneShotTimer(BattleTimer* timer, float seconds);
+
+// A timer list: entries that call their callback whenever their remaining
+// ticks reach 0.
+using TimerCallback = void (*)(void* argument, void* argumentAgain);
+struct TimerListEntry {
+  int32_t remaining;
+  int32_t reload;
+  TimerCallback callback;
+  void* argument;
+};
+struct TimerList {
+  TimerListEntry* entries;
+  int32_t capacity;
+  int32_t count;
+};
+// For each entry in order: at 0 ticks its callback runs (the argument
+// passed twice; a null callback is skipped) and remaining reloads; then
+// remaining drops by `step`, stopping at 0.
+void RunTimerList(TimerList* list, int32_t step);
+
+// An envelope: idle (0), rising (1), holding (2), falling (3).
+struct Envelope {
+  int32_t state;
+  int32_t counter;
+};
+// Idle does nothing; otherwise the counter grows by `step`: state 1 moves
+// to 2 once above 7, state 2 to 3 once it reaches 128, state 3 to idle once
+// above 7, each move restarting the counter at 0.
+void StepEnvelope(Envelope* envelope, int32_t step);

@@ -139,6 +139,15 @@ void ResetAreaEffects(StageAreaEffectTable* table) {
   table->last = 0;
 }
 
+void EmptyAreaEffectTable(StageAreaEffectTable* table) {
+  if (table == nullptr) return;
+  ResetAreaEffects(table);
+  // Copied from one empty record: g++ 12 fails to compile the assignment
+  // of a value-initialised temporary in this loop under ThreadSanitizer.
+  static const StageAreaEffectDefinition kEmpty{};
+  for (StageAreaEffectDefinition& definition : table->definitions) definition = kEmpty;
+}
+
 void UpdateAreaEffects(StageAreaEffectTable* table, float dt) {
   if (table == nullptr) return;
   const RenderQueue* queue = GetRenderQueue();

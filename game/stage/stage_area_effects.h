@@ -107,6 +107,9 @@ int32_t PlaceAreaEffect(StageAreaEffectTable* table, const hxgl::S_VECTOR4* cent
 void StopAreaEffect(StageAreaEffectTable* table, int32_t index, bool gradual);
 // Every entry cleared at once and the hand-out index back to 0.
 void ResetAreaEffects(StageAreaEffectTable* table);
+// ResetAreaEffects, then both definitions emptied: an effect placed before
+// the next environment tables are read finds nothing to spawn from.
+void EmptyAreaEffectTable(StageAreaEffectTable* table);
 // One step of the stage: the entries whose index mod 3 is the frame block
 // being written advance by 3 dt, so each entry runs every third step.
 void UpdateAreaEffects(StageAreaEffectTable* table, float dt);

@@ -43,14 +43,6 @@ int32_t IntegerAt(const CXLSBinary& table, uint32_t column, uint32_t row) {
   return static_cast<int32_t>(value);
 }
 
-// No entry running and both definitions empty: an effect placed before
-// the tables are read finds nothing to spawn from.
-void EmptyTable(StageAreaEffectTable* table) {
-  if (table == nullptr) return;
-  ResetAreaEffects(table);
-  for (StageAreaEffectDefinition& definition : table->definitions) definition = StageAreaEffectDefinition{};
-}
-
 }  // namespace
 
 void ReadAreaEffectDefinition(const CXLSBinary& table, StageAreaEffectDefinition* out) {
@@ -74,14 +66,14 @@ void ReadAreaEffectDefinition(const CXLSBinary& table, StageAreaEffectDefinition
 }
 
 bool LoadStageEnvironmentTables(StageAreaEffectTable* table) {
-  EmptyTable(table);
+  EmptyAreaEffectTable(table);
   WholeLinkDataFile file(kStageEnvironmentTablesFile);
   if (file.data() == nullptr) return false;
   return LoadStageEnvironmentTablesImage(table, file.data(), file.size());
 }
 
 bool LoadStageEnvironmentTablesImage(StageAreaEffectTable* table, const uint8_t* image, uint32_t size) {
-  EmptyTable(table);
+  EmptyAreaEffectTable(table);
   if (image == nullptr) return false;
   LinkDataContainer file;
   if (!file.Attach(0, const_cast<uint8_t*>(image), size)) return false;

@@ -495,9 +495,6 @@ void ReleaseStageWorld() {
   // stage reads its own environment tables, and an effect placed before
   // then must find nothing to spawn from. The stage shader entries follow
   // once they exist.
-  if (StageAreaEffectTable* effects = GetStageAreaEffects()) {
-    ResetAreaEffects(effects);
-    for (StageAreaEffectDefinition& definition : effects->definitions) definition = StageAreaEffectDefinition{};
-  }
+  EmptyAreaEffectTable(GetStageAreaEffects());
   ReleaseStageSetsData();
 }

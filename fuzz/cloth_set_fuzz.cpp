@@ -19,17 +19,10 @@
 #include "engine/scene/model_attachment.h"
 #include "engine/scene/model_data.h"
 #include "engine/scene/model_object.h"
+#include "fuzz/support/capped_allocator.h"
 #include "fuzz/support/fuzz_world.h"
-#include "tests/support/test_allocator.h"
 
 namespace {
-
-class CappedClothAllocator : public TestAllocator {
- public:
-  void* AllocAligned(uint32_t size, uint32_t alignment, AllocTag tag) override {
-    return size > (16u << 20) ? nullptr : TestAllocator::AllocAligned(size, alignment, tag);
-  }
-};
 
 // Every node at one matrix the harness moves.
 class SwayingNodes : public hxgl::IModelAttachment {
@@ -49,7 +42,7 @@ class SwayingNodes : public hxgl::IModelAttachment {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
   hxgl::CDX9GraphicsDevice& device = fuzz::GraphicsDevice("FuzzClothSet");
-  CappedClothAllocator allocator;
+  fuzz::CappedAllocator allocator;
   hxgl::CByteArrayInputStream stream;
   stream.Open(data, static_cast<uint32_t>(size));
   hxgl::CModelData* model = hxgl::CModelData::CreateFromStream(&stream, &device, &allocator, nullptr);

@@ -14,20 +14,10 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/scene/model_data.h"
+#include "fuzz/support/capped_allocator.h"
 #include "fuzz/support/fuzz_world.h"
-#include "tests/support/test_allocator.h"
 
 namespace {
-
-// The counts size the block before anything is read: a few bytes can ask
-// for gigabytes, which the fuzzer's memory limit would report. Such blocks
-// are refused here as an allocator refuses them.
-class CappedAllocator : public TestAllocator {
- public:
-  void* AllocAligned(uint32_t size, uint32_t alignment, AllocTag tag) override {
-    return size > (16u << 20) ? nullptr : TestAllocator::AllocAligned(size, alignment, tag);
-  }
-};
 
 uint64_t Walk(const hxgl::CModelData& m) {
   uint64_t sum = 0;
@@ -73,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
   hxgl::CDX9GraphicsDevice& device = fuzz::GraphicsDevice("FuzzModelData");
   const int32_t blocksBefore = device.GetAllocator()->GetUsedBlockCount();
-  CappedAllocator allocator;
+  fuzz::CappedAllocator allocator;
   hxgl::CByteArrayInputStream stream;
   stream.Open(data, static_cast<uint32_t>(size));
   hxgl::CModelData* model = hxgl::CModelData::CreateFromStream(&stream, &device, &allocator, nullptr);

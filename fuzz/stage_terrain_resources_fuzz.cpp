@@ -17,23 +17,15 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/terrain/terrain_services.h"
+#include "fuzz/support/capped_allocator.h"
 #include "fuzz/support/fuzz_world.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_shader.h"
 #include "game/stage/stage_terrain.h"
 #include "game/stage/stage_terrain_resources.h"
-#include "tests/support/test_allocator.h"
 
 namespace {
-
-// Blocks a real stage never needs are refused as an allocator refuses them.
-class CappedAllocator : public TestAllocator {
- public:
-  void* AllocAligned(uint32_t size, uint32_t alignment, AllocTag tag) override {
-    return size > (16u << 20) ? nullptr : TestAllocator::AllocAligned(size, alignment, tag);
-  }
-};
 
 hxgl::CHeightFieldResource* ReadMap(hxgl::IInputStream* stream, hxgl::IMemoryAllocator* allocator) {
   return hxgl::LoadHeightField(stream, allocator);
@@ -56,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The container refers to its own bytes; a copy keeps the input intact.
   std::vector<uint8_t> image(data, data + size);
-  CappedAllocator allocator;
+  fuzz::CappedAllocator allocator;
   StageShader shaders[kStageTerrainShaderCount];
   StageTerrain record;
   record.shaders = shaders;

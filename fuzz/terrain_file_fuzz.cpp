@@ -20,19 +20,10 @@
 #include "engine/scene/terrain/blend_map_terrain.h"
 #include "engine/scene/terrain/terrain_display_list.h"
 #include "engine/scene/terrain/terrain_services.h"
+#include "fuzz/support/capped_allocator.h"
 #include "fuzz/support/fuzz_world.h"
-#include "tests/support/test_allocator.h"
 
 namespace {
-
-// The counts size the block before anything is read; blocks a real stage
-// never needs are refused here as an allocator refuses them.
-class TerrainCappedAllocator : public TestAllocator {
- public:
-  void* AllocAligned(uint32_t size, uint32_t alignment, AllocTag tag) override {
-    return size > (16u << 20) ? nullptr : TestAllocator::AllocAligned(size, alignment, tag);
-  }
-};
 
 hxgl::CHeightFieldResource* ReadMap(hxgl::IInputStream* stream, hxgl::IMemoryAllocator* allocator) {
   return hxgl::LoadHeightField(stream, allocator);
@@ -46,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const hxgl::TerrainServices services{&ReadMap};
   hxgl::InstallTerrainServices(&services);
   const int32_t blocksBefore = device.GetAllocator()->GetUsedBlockCount();
-  TerrainCappedAllocator allocator;
+  fuzz::CappedAllocator allocator;
   hxgl::CByteArrayInputStream stream;
   stream.Open(data, static_cast<uint32_t>(size));
   hxgl::CBlendMapTerrain* terrain = hxgl::CBlendMapTerrain::CreateFromStream(&stream, &device, &allocator);

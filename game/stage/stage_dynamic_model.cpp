@@ -27,6 +27,21 @@ T* AllocArray(hxgl::IMemoryAllocator* allocator, uint32_t count) {
   return items;
 }
 
+// Reads `bytes` of `input` into the shared stream at byte `offset`; on a
+// whole read the stream gains the reference the model's buffer holds.
+template <typename Stream>
+bool ReadIntoSharedStream(Stream* target, uint64_t offset, uint64_t bytes, hxgl::IInputStream* input,
+                          uint32_t* bytesRead) {
+  void* base = nullptr;
+  target->Lock(&base);
+  if (base == nullptr) return false;
+  *bytesRead = input->Read(static_cast<uint8_t*>(base) + offset, 0, static_cast<uint32_t>(bytes));
+  target->Unlock();
+  if (*bytesRead != bytes) return false;
+  target->AddRef();
+  return true;
+}
+
 void ReleaseOverrides(CStageDynamicModel* pool) {
   for (uint32_t i = 0; pool->overrides != nullptr && i < pool->overrideCount; ++i) {
     hxgl::HoldTexContext(&pool->overrides[i].texture, nullptr);
@@ -48,13 +63,7 @@ bool CStageDynamicModel::CreateVertexStream(hxgl::S_MODEL_VERTEX_BUFFER* out, ui
   if (vertexStream == nullptr || header == nullptr || stream == nullptr) return false;
   const uint64_t bytes = uint64_t{header->vertexCount} * header->stride;
   if (bytes == 0 || uint64_t{vertexBytesUsed} + bytes > vertexCapacity) return false;
-  void* base = nullptr;
-  vertexStream->Lock(&base);
-  if (base == nullptr) return false;
-  *bytesRead = stream->Read(static_cast<uint8_t*>(base) + vertexBytesUsed, 0, static_cast<uint32_t>(bytes));
-  vertexStream->Unlock();
-  if (*bytesRead != bytes) return false;
-  vertexStream->AddRef();
+  if (!ReadIntoSharedStream(vertexStream, vertexBytesUsed, bytes, stream, bytesRead)) return false;
   *out = {header->stride, vertexBytesUsed, vertexStream};
   vertexBytesUsed += *bytesRead;
   return true;
@@ -70,13 +79,7 @@ bool CStageDynamicModel::CreateIndexStream(hxgl::S_MODEL_INDEX_BUFFER* out, uint
   const uint64_t bytes = uint64_t{header->indexCount} * width;
   const uint64_t offset = uint64_t{width} * indicesUsed;
   if (bytes == 0 || offset + bytes > indexCapacity) return false;
-  void* base = nullptr;
-  indexStream->Lock(&base);
-  if (base == nullptr) return false;
-  *bytesRead = stream->Read(static_cast<uint8_t*>(base) + offset, 0, static_cast<uint32_t>(bytes));
-  indexStream->Unlock();
-  if (*bytesRead != bytes) return false;
-  indexStream->AddRef();
+  if (!ReadIntoSharedStream(indexStream, offset, bytes, stream, bytesRead)) return false;
   *out = {indicesUsed, indexStream};
   indicesUsed += header->indexCount;
   return true;

@@ -167,7 +167,7 @@ bool UsesStageEnvMap(const StageShader* entry) {
   if (entry == nullptr) return false;
   switch (entry->kind) {
     case kStageShaderOwnEnvMap:
-    case kStageShaderEnvStage:
+    case kStageShaderKindOcean:
     case kStageShaderPbTerrain:
     case kStageShaderPbStandard:
     case kStageShaderPbTree:
@@ -213,7 +213,7 @@ void ClearStageEnvMap(StageShader* entry) {
 
 void ClearStageEnvMaps(StageShader* entries) {
   if (entries == nullptr) return;
-  for (int32_t i = 0; i < kStageSharedShaderCount; ++i) ClearStageEnvMap(&entries[i]);
+  for (int32_t i = 0; i < kStageShaderSetEntries; ++i) ClearStageEnvMap(&entries[i]);
 }
 
 void ClearTerrainEnvMaps(StageTerrain* terrain) {

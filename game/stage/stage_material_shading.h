@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "game/stage/stage_shader.h"
+#include "game/stage/stage_shader_set.h"
 
 namespace hxgl {
 class CDX9GraphicsDevice;
@@ -29,15 +30,13 @@ struct PrimDrawRecord;
 class CStageModelObject;
 class CStageClothModelObject;
 
-// Shader kinds of a material entry that the maps treat apart.
+// Shader kinds of a material entry that the maps treat apart (the ocean,
+// kStageShaderKindOcean, always takes the map, through stage 6).
 inline constexpr int32_t kStageShaderOwnEnvMap = 6;   // its own environment-map slot
-inline constexpr int32_t kStageShaderEnvStage = 8;    // always the map, through stage 6
 inline constexpr int32_t kStageShaderPbTerrain = 12;  // physically based blend-map terrain
 inline constexpr int32_t kStageShaderPbStandard = 14;
 inline constexpr int32_t kStageShaderPbTree = 15;
 inline constexpr int32_t kStageShaderPbGrass = 16;
-// The stage shader set's material entries.
-inline constexpr int32_t kStageSharedShaderCount = 45;
 
 // ------------------------------------------------------- environment maps
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/allocator_objects.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
@@ -124,26 +125,6 @@ void FreeRecords(void* block, hxgl::IMemoryAllocator* allocator) {
 
 // --- memory ---
 
-namespace {
-
-// A record constructed in the set's heap (game work tag, 16-aligned); null
-// when the heap has no room.
-template <typename T>
-T* NewInSetHeap(StageObjectSet* set) {
-  void* memory = set->heap.AllocAligned(static_cast<uint32_t>(sizeof(T)), 16, kGameWorkTag);
-  return memory != nullptr ? new (memory) T() : nullptr;
-}
-
-template <typename T>
-void DeleteInSetHeap(StageObjectSet* set, T** record) {
-  if (*record == nullptr) return;
-  (*record)->~T();
-  set->heap.Free(*record);
-  *record = nullptr;
-}
-
-}  // namespace
-
 bool PrepareStageObjectSet(StageObjectSet* set) {
   if (set == nullptr) return false;
   ReleaseStageObjectSet(set);
@@ -152,9 +133,9 @@ bool PrepareStageObjectSet(StageObjectSet* set) {
   if (arena == nullptr) return false;
   set->arena = arena;
   set->allocator = &set->heap;
-  set->objectData = NewInSetHeap<StageObjectData>(set);
-  set->areaIndex = NewInSetHeap<StageAreaIndex>(set);
-  set->timedSlots = NewInSetHeap<StageTimedObjectSlots>(set);
+  set->objectData = NewOnAllocator<StageObjectData>(&set->heap, kGameWorkTag);
+  set->areaIndex = NewOnAllocator<StageAreaIndex>(&set->heap, kGameWorkTag);
+  set->timedSlots = NewOnAllocator<StageTimedObjectSlots>(&set->heap, kGameWorkTag);
   if (set->objectData == nullptr || set->areaIndex == nullptr || set->timedSlots == nullptr) {
     ReleaseStageObjectSet(set);
     return false;
@@ -176,10 +157,10 @@ void ReleaseStageObjectSet(StageObjectSet* set) {
   ReleaseStageObjectSetLists(set);
   set->DetachObjects();
   if (set->timedSlots != nullptr) ReleaseAndClear(&set->timedSlots->lock);
-  DeleteInSetHeap(set, &set->timedSlots);
-  DeleteInSetHeap(set, &set->areaIndex);
+  DeleteOnAllocator(&set->heap, &set->timedSlots);
+  DeleteOnAllocator(&set->heap, &set->areaIndex);
   if (set->objectData != nullptr) ReleaseObjectDataRecord(set->objectData);
-  DeleteInSetHeap(set, &set->objectData);
+  DeleteOnAllocator(&set->heap, &set->objectData);
   set->allocator = nullptr;
   set->heap.Detach();
   GetProgramHeap().heap.Free(set->arena);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/allocator_objects.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/data/archive/linkdata_container.h"
@@ -18,20 +19,6 @@ namespace {
 void DropContext(hxgl::CDX9TexContext** context) {
   if (*context != nullptr && (*context)->DropRef() == 1) (*context)->Destroy();
   *context = nullptr;
-}
-
-template <typename T>
-T* MakeOnHeap(StageSettings* settings) {
-  void* memory = settings->allocator.AllocAlignedZeroed(static_cast<uint32_t>(sizeof(T)), 16, kGameWorkTag);
-  return memory != nullptr ? new (memory) T() : nullptr;
-}
-
-template <typename T>
-void FreeOnHeap(StageSettings* settings, T** record) {
-  if (*record == nullptr) return;
-  (*record)->~T();
-  settings->allocator.Free(*record);
-  *record = nullptr;
 }
 
 // Layout header words and the settings bits they switch.
@@ -75,14 +62,14 @@ void ReleaseStageSettingsResources(StageSettings* settings) {
     ReleaseWaterSurface(settings->waterPair);
     for (hxgl::CDX9TexContext*& texture : settings->waterPair->textures) DropContext(&texture);
     if (settings->arena != nullptr) {
-      FreeOnHeap(settings, &settings->waterPair);
+      DeleteOnAllocator(&settings->allocator, &settings->waterPair);
     } else {
       settings->waterPair = nullptr;
     }
   }
   if (settings->sky != nullptr) {
     if (settings->arena != nullptr) {
-      FreeOnHeap(settings, &settings->sky);
+      DeleteOnAllocator(&settings->allocator, &settings->sky);
     } else {
       settings->sky = nullptr;
     }
@@ -112,18 +99,18 @@ bool LoadSharedStageSettingsImage(StageSettings* settings, const uint8_t* image,
         sky.GetSubFileCount() != kStageSkyParts) {
       return false;
     }
-    settings->sky = MakeOnHeap<StageSky>(settings);
+    settings->sky = NewOnAllocator<StageSky>(&settings->allocator, kGameWorkTag, true);
     if (settings->sky == nullptr) return false;
   }
 
-  settings->waterPair = MakeOnHeap<StageWaterTexturePair>(settings);
+  settings->waterPair = NewOnAllocator<StageWaterTexturePair>(&settings->allocator, kGameWorkTag, true);
   if (settings->waterPair == nullptr) {
     ReleaseStageSettingsResources(settings);
     return false;
   }
   if (!SubFile(file, image, 1, &at, &bytes) || !LoadWaterTextures(settings->waterPair, at, bytes)) {
     // No pair of textures: no ocean on this stage.
-    FreeOnHeap(settings, &settings->waterPair);
+    DeleteOnAllocator(&settings->allocator, &settings->waterPair);
   }
 
   if (SubFile(file, image, 2, &at, &bytes) && bytes != 0) {

@@ -75,6 +75,14 @@ hxgl::CDX9TexContext* MakeOneEntryContext(hxgl::CDX9Texture* texture) {
   return context;
 }
 
+// The pool's default texture and its context dropped, under the device's
+// lock.
+void DropDefaultTexture(StageTexturePool* pool) {
+  hxgl::CDX9DeviceLockScope hold(hxgl::GetGraphicsDevice());
+  DropContext(&pool->defaultContext);
+  DropTexture(&pool->defaultTexture);
+}
+
 }  // namespace
 
 // --------------------------------------------------- building, releasing ---
@@ -133,11 +141,7 @@ bool CreatePoolSlotTexture(int32_t size, StageTexturePoolSlot* slot) {
 
 void ReleaseStageTexturePool(StageTexturePool* pool) {
   if (pool == nullptr) return;
-  {
-    hxgl::CDX9DeviceLockScope hold(hxgl::GetGraphicsDevice());
-    DropContext(&pool->defaultContext);
-    DropTexture(&pool->defaultTexture);
-  }
+  DropDefaultTexture(pool);
   if (pool->allocator == nullptr) return;  // the slot array is the caller's
   if (pool->slots != nullptr) {
     for (int32_t i = 0; i < pool->slotCount; ++i) ReleasePoolSlot(&pool->slots[i]);
@@ -183,11 +187,7 @@ bool CreateStageTexturePool(StageTexturePool* pool, hxgl::IMemoryAllocator* allo
 
 void ClearStageTexturePool(StageTexturePool* pool) {
   if (pool == nullptr) return;
-  {
-    hxgl::CDX9DeviceLockScope hold(hxgl::GetGraphicsDevice());
-    DropContext(&pool->defaultContext);
-    DropTexture(&pool->defaultTexture);
-  }
+  DropDefaultTexture(pool);
   for (int32_t i = 0; pool->slots != nullptr && i < pool->slotCount; ++i) {
     ReleasePoolSlot(&pool->slots[i]);
     pool->slots[i].immediateKinds = 0;

@@ -31,6 +31,22 @@ void DrawPeriod(float interval, float* duration, float* fade) {
   *fade = *duration * RandomFloat(0.6f);
 }
 
+// A period started again: time 0, and a duration of 0.05 s with a fade of
+// 0.015 s in the fixed modes, else drawn (DrawPeriod).
+void StartPeriod(bool fixed, float interval, float* time, float* duration, float* fade) {
+  *time = 0.0f;
+  *duration = 0.05f;
+  *fade = 0.015f;
+  if (!fixed) DrawPeriod(interval, duration, fade);
+}
+
+// How far a change has blended in at `time`: 0 until the fade is over,
+// then rising to 1 at the period's end (1 when the fade fills the period).
+float BlendProgress(float time, float fade, float duration) {
+  const float span = duration - fade;
+  return span > 0.0f ? std::clamp((time - fade) / span, 0.0f, 1.0f) : 1.0f;
+}
+
 hxgl::S_VECTOR4 TurnRow(int32_t row, float t) {
   const hxgl::S_VECTOR4 d = GetStageWindDirection(row);
   float x = d.x;
@@ -64,16 +80,12 @@ void StepStageWindGust(StageWindGust* gust, int32_t level, int32_t row, float st
     const float multiplier = fixed ? 0.01f : 1.0f + RandomFloatSigned(params.variation) / 100.0f;
     gust->previousStrength = gust->targetStrength;
     gust->targetStrength = params.strength * multiplier;
-    gust->gustTime = 0.0f;
-    gust->gustDuration = 0.05f;
-    gust->gustFade = 0.015f;
-    if (!fixed) DrawPeriod(params.interval, &gust->gustDuration, &gust->gustFade);
+    StartPeriod(fixed, params.interval, &gust->gustTime, &gust->gustDuration, &gust->gustFade);
     gust->strength = gust->previousStrength;
   } else if (gust->gustTime < gust->gustFade) {
     gust->strength = gust->previousStrength;
   } else {
-    const float span = gust->gustDuration - gust->gustFade;
-    const float t = span > 0.0f ? std::clamp((gust->gustTime - gust->gustFade) / span, 0.0f, 1.0f) : 1.0f;
+    const float t = BlendProgress(gust->gustTime, gust->gustFade, gust->gustDuration);
     const float ease = (1.0f - std::cos(hxgl::kPi * t)) * 0.5f;
     gust->strength = gust->previousStrength + ease * (gust->targetStrength - gust->previousStrength);
   }
@@ -83,16 +95,12 @@ void StepStageWindGust(StageWindGust* gust, int32_t level, int32_t row, float st
     const float t = fixed ? jitter * hxgl::kPi / 200.0f : RandomFloatSigned(jitter / 100.0f) * hxgl::kPi;
     gust->previousDirection = gust->currentDirection;
     gust->currentDirection = TurnRow(row, t);
-    gust->directionTime = 0.0f;
-    gust->directionPeriod = 0.05f;
-    gust->directionFade = 0.015f;
-    if (!fixed) DrawPeriod(params.interval, &gust->directionPeriod, &gust->directionFade);
+    StartPeriod(fixed, params.interval, &gust->directionTime, &gust->directionPeriod, &gust->directionFade);
     gust->direction = gust->previousDirection;
   } else if (gust->directionTime < gust->directionFade) {
     gust->direction = gust->previousDirection;
   } else {
-    const float span = gust->directionPeriod - gust->directionFade;
-    const float t = span > 0.0f ? std::clamp((gust->directionTime - gust->directionFade) / span, 0.0f, 1.0f) : 1.0f;
+    const float t = BlendProgress(gust->directionTime, gust->directionFade, gust->directionPeriod);
     const hxgl::S_VECTOR4& a = gust->previousDirection;
     const hxgl::S_VECTOR4& b = gust->currentDirection;
     gust->direction = hxgl::S_VECTOR4{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,

@@ -36,27 +36,9 @@ CharaRscLoader* g_loader = nullptr;
 
 // Holds the loader's lock, or the global resource lock while the loader has
 // none (before its first start).
-class LoaderLock {
+class LoaderLock : public LockOrGlobalScope {
  public:
-  explicit LoaderLock(CharaRscLoader* loader) : lock_(loader->lock) {
-    if (lock_ != nullptr) {
-      lock_->Enter();
-    } else {
-      hxgl::GetGlobalResourceLock().Enter();
-    }
-  }
-  ~LoaderLock() {
-    if (lock_ != nullptr) {
-      lock_->Leave();
-    } else {
-      hxgl::GetGlobalResourceLock().Leave();
-    }
-  }
-  LoaderLock(const LoaderLock&) = delete;
-  LoaderLock& operator=(const LoaderLock&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
+  explicit LoaderLock(CharaRscLoader* loader) : LockOrGlobalScope(loader->lock) {}
 };
 
 uint8_t ReadGuarded(CharaRscLoader* loader, uint8_t CharaRscLoader::*field) {

@@ -103,10 +103,13 @@ int32_t GetBaseOwnerOf(int32_t base) {
   return record != nullptr ? record->owner : kBattleNoSide;
 }
 
+int32_t GarrisonArmyOf(int32_t base, int32_t side) {
+  return (side == 0 ? kFirstGarrisonArmy : kSecondGarrisonArmy) + std::clamp(base, 0, kBattleBases - 1);
+}
+
 int32_t GarrisonArmyOfBase(int32_t base) {
   const BattleBaseRecord* record = GetBaseRecord(base);
-  if (record == nullptr) return kBattleNoArmy;
-  return (record->owner == 0 ? kFirstGarrisonArmy : kSecondGarrisonArmy) + base;
+  return record != nullptr ? GarrisonArmyOf(base, record->owner) : kBattleNoArmy;
 }
 
 // ---------------------------------------------------------- set-up entries

@@ -45,8 +45,11 @@ void NudgeSideBalance(int32_t side, int32_t referenceSide);
 
 // The owning side of base `base`; 2 for a base outside 0..19.
 int32_t GetBaseOwnerOf(int32_t base);
-// The garrison army of base `base`: 142 + base when side 0 owns it, else
-// 162 + base; 250 for a base outside 0..19.
+// The garrison army of base `base` (clamped to 0..19) for holder `side`:
+// 142 + base for side 0, else 162 + base.
+int32_t GarrisonArmyOf(int32_t base, int32_t side);
+// The garrison army of base `base` for its owner (GarrisonArmyOf); 250 for
+// a base outside 0..19.
 int32_t GarrisonArmyOfBase(int32_t base);
 
 // ---------------------------------------------------------- set-up entries

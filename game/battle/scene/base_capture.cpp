@@ -263,10 +263,6 @@ void ClearArmyBaseAssignments(int32_t side, int32_t base) {
   }
 }
 
-int32_t GarrisonArmyOf(int32_t base, int32_t side) {
-  return (side == 0 ? kFirstGarrisonArmy : kSecondGarrisonArmy) + std::clamp(base, 0, kBattleBases - 1);
-}
-
 bool CaptureBase(int32_t base, int32_t side, bool releaseDefenders, const BaseKindRow* kinds) {
   return CaptureBaseWith(GetBattleEventSystem(), base, side, releaseDefenders, kinds);
 }

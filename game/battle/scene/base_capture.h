@@ -29,6 +29,8 @@
 
 #include <cstdint>
 
+#include "game/battle/mode/side_base_queries.h"  // GarrisonArmyOf
+
 struct BattleEventSystem;
 struct BaseKindRow;
 
@@ -44,8 +46,6 @@ inline constexpr int32_t kMostKeyBaseTally = 3;
 inline constexpr int32_t kBattleTypeTallyKept = 11;
 inline constexpr int32_t kBattleTypeTallyRaised = 10;
 
-// The garrison army of base `base` for holder `side`.
-int32_t GarrisonArmyOf(int32_t base, int32_t side);
 // The first taking-part player (0 or 1, in the player block's order) of
 // `side` whose current group stands on one of base `base`'s route nodes;
 // -1 when none, without players or for a bad base.

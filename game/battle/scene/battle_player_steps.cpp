@@ -14,6 +14,7 @@
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/route_table_build.h"
+#include "game/battle/sim/unit_target_queries.h"
 
 namespace {
 
@@ -128,10 +129,8 @@ void CountPursuers(BattlePlayerBlock* players) {
     if (record->side != 1 || (record->flags & kUnitFlagFixed) != 0) continue;
     const GroupAiRecord* group = runtime->group;
     if (group == nullptr || (group->flags & kGroupAiActive) == 0 || (group->flags & kGroupAiUnitBound) == 0) continue;
-    if (runtime->target == nullptr) continue;
     for (int32_t p = 0; p < PlayerCount(*players); ++p) {
-      const int32_t playerUnit = players->players[p].unit;
-      if (playerUnit >= 0 && playerUnit < kBattleUnits && runtime->target->unit == playerUnit) ++counts[p];
+      if (IsUnitTargetingUnit(runtime, players->players[p].unit)) ++counts[p];
     }
   }
   for (int32_t p = 0; p < PlayerCount(*players); ++p) {

@@ -25,21 +25,19 @@ void WriteWord(UnitRuntimeRecord* record, uint64_t word) {
   record->padWords[1] = static_cast<uint32_t>(word >> 32);
 }
 
-void Begin(UnitRuntimeRecord* record, uint64_t v) {
+// The turn given up (no step, no limit), then SetBehaviourCode with
+// `keep`.
+void SetCodeUnturned(UnitRuntimeRecord* record, uint64_t v, bool keep) {
   if (record == nullptr) return;
   record->turnStep = 0;
   record->turnLimit = hxgl::kTwoPi;
   record->flags &= ~kBehaviourTurning;
-  SetBehaviourCode(record, v, false);
+  SetBehaviourCode(record, v, keep);
 }
 
-void Keep(UnitRuntimeRecord* record, uint64_t v) {
-  if (record == nullptr) return;
-  record->turnStep = 0;
-  record->turnLimit = hxgl::kTwoPi;
-  record->flags &= ~kBehaviourTurning;
-  SetBehaviourCode(record, v, true);
-}
+void Begin(UnitRuntimeRecord* record, uint64_t v) { SetCodeUnturned(record, v, false); }
+
+void Keep(UnitRuntimeRecord* record, uint64_t v) { SetCodeUnturned(record, v, true); }
 
 void KeepClearingScratch(UnitRuntimeRecord* record, uint64_t v) {
   if (record == nullptr) return;

@@ -122,8 +122,12 @@ bool IsUnitTargetingPlayer(int32_t unit, int32_t player) {
   }
   const UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(unit);
   if (runtime == nullptr || runtime->target == nullptr) return false;
-  const int32_t character = services.playerUnit(player);
-  return InRange(character, 0, kBattleUnits - 1) && runtime->target->unit == character;
+  return IsUnitTargetingUnit(runtime, services.playerUnit(player));
+}
+
+bool IsUnitTargetingUnit(const UnitRuntimeRecord* record, int32_t unit) {
+  return record != nullptr && record->target != nullptr && InRange(unit, 0, kBattleUnits - 1) &&
+         record->target->unit == unit;
 }
 
 bool IsUnitActorModeAtLeast(const UnitRuntimeRecord* record, uint32_t n) {

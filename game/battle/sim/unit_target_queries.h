@@ -40,6 +40,9 @@ float GetUnitArcParamB(const UnitRuntimeRecord* record);
 // 600, side 0 or 1, not defeated): the unit's target is that player's
 // character.
 bool IsUnitTargetingPlayer(int32_t unit, int32_t player);
+// The record's target is battle unit `unit`; false for a null record, no
+// target or a unit outside 0..149.
+bool IsUnitTargetingUnit(const UnitRuntimeRecord* record, int32_t unit);
 // The mode word of the unit's actor object (BattleSimServices::actorMode)
 // is at least `n`, both read unsigned; false for a null record or a unit
 // outside 0..149.

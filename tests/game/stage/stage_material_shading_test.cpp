@@ -111,7 +111,7 @@ TEST_F(StageEnvMapTest, PhysicallyBasedKindsTakeTheSecondTextureOrNone) {
 TEST_F(StageEnvMapTest, OtherKindsTakeTheClampedTextureAndAKindWithoutTheMapIsLeftAlone) {
   StageEnvMap map{three_};
   StageResourceShader stage6;
-  StageShader entry{&stage6, kStageShaderEnvStage};
+  StageShader entry{&stage6, kStageShaderKindOcean};
   ApplyStageEnvMapFrom(&map, 7, &entry);  // past the last texture: the last one
   ASSERT_EQ(stage6.seen.size(), 1u);
   EXPECT_EQ(stage6.seen[0].first, 6u);
@@ -128,7 +128,7 @@ TEST_F(StageEnvMapTest, OtherKindsTakeTheClampedTextureAndAKindWithoutTheMapIsLe
 
   // Without a map nothing is bound.
   StageResourceShader other;
-  StageShader eight{&other, kStageShaderEnvStage};
+  StageShader eight{&other, kStageShaderKindOcean};
   ApplyStageEnvMapFrom(nullptr, 0, &eight);
   StageEnvMap empty{};
   ApplyStageEnvMapFrom(&empty, 0, &eight);

@@ -29,6 +29,7 @@
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
 #include "game/stage/stage_shader.h"
+#include "game/stage/stage_shader_set.h"
 #include "game/stage/stage_terrain.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "game/stage/stage_wind.h"
@@ -38,6 +39,7 @@
 #include "game/stage/stage_env_tables.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_shared_settings.h"
+#include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/stage_env_tables_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
@@ -105,6 +107,13 @@ std::vector<uint8_t> LifeCycleSharedSettings() {
   return datawriters::LinkDataContainerWriter(0).Add(sky.Build()).Add(water).Add({9, 9, 9, 9}).Build();
 }
 
+// The stage shader file: one library per entry.
+std::vector<uint8_t> LifeCycleShaders() {
+  datawriters::LinkDataContainerWriter file(0);
+  for (int32_t i = 0; i < kStageShaderSetEntries; ++i) file.Add(datawriters::BuildLhsq({}));
+  return file.Build();
+}
+
 // An environment parameter file of no records.
 std::vector<uint8_t> LifeCycleEnvParams() { return std::vector<uint8_t>(kStageEnvParamHeaderBytes, 0); }
 
@@ -146,6 +155,7 @@ class StageLifeCycleTest : public ArchiveFixture {
     // the environment parameter files of stages 150, 3, 6 and 7.
     archive.AddStored(kStageEnvironmentTablesFile, LifeCycleEnvTables());
     archive.AddStored(kStageSharedSettingsFile, LifeCycleSharedSettings());
+    archive.AddStored(kStageShaderFile, LifeCycleShaders());
     for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
       archive.AddStored(StageFileId(kStageEnvParamFiles, stage), LifeCycleEnvParams());
     }
@@ -922,6 +932,52 @@ TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   EXPECT_EQ(GetStageJobQueue(), nullptr);
   EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
   g_lifeCycleScreenFlags = 0;
+}
+
+TEST_F(StageLifeCycleTest, TheStageShadersAreMadeWithTheStageFilledByEachLoadAndFreedWithIt) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  frame->currentScreenFlag = [](uint32_t bits) { return (g_lifeCycleScreenFlags & bits) != 0; };
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  for (uint32_t screen : {0u, 0x40u}) {
+    SCOPED_TRACE(screen);
+    g_lifeCycleScreenFlags = screen;
+    StageRoot::Create(1);
+    StageShaderSet* shaders = GetStageShaderSet();
+    ASSERT_NE(shaders, nullptr);
+    ASSERT_NE(shaders->entries, nullptr);
+    EXPECT_EQ(shaders->entries[0].kind, -1) << "empty until a set loads";
+    StageRoot::AddModelsToScene();  // nothing registered to bind yet
+    StageRoot::Destroy();
+    EXPECT_EQ(GetStageShaderSet(), nullptr);
+    EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+  }
+  g_lifeCycleScreenFlags = 0;
+
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  StageShaderSet* shaders = GetStageShaderSet();
+  ASSERT_NE(shaders, nullptr);
+  for (int32_t i = 0; i < kStageShaderSetEntries; ++i) {
+    EXPECT_EQ(shaders->entries[i].kind, kStageShaderTable[i].kind) << i;
+    EXPECT_EQ(shaders->entries[i].shaderIndex, kStageShaderTable[i].shaderIndex) << i;
+  }
+  EXPECT_NE(shaders->entries[kStageOceanShaderEntry].shader, nullptr);
+  // A second set's load reads the shared shaders again rather than
+  // refusing entries that hold shaders.
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 1));
+  EXPECT_EQ(shaders->entries[0].kind, 0);
+  // The world's release empties them and keeps the holder for the next
+  // world.
+  ReleaseStageWorld();
+  EXPECT_EQ(GetStageShaderSet(), shaders);
+  for (int32_t i = 0; i < kStageShaderSetEntries; ++i) EXPECT_EQ(shaders->entries[i].shader, nullptr) << i;
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(shaders->entries[0].kind, 0);
+  StageRoot::Destroy();
+  EXPECT_EQ(GetStageShaderSet(), nullptr);
 }
 
 TEST_F(StageLifeCycleTest, APreviewDestroyLeavesARootAndForeignPreviewRecordsAlone) {

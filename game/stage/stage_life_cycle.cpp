@@ -40,6 +40,7 @@
 #include "game/stage/stage_shader_set.h"
 #include "game/stage/stage_shared_settings.h"
 #include "game/stage/stage_terrain.h"
+#include "game/stage/stage_terrain_resources.h"
 #include "game/stage/stage_water_surface.h"
 
 namespace {
@@ -331,7 +332,10 @@ constexpr uint32_t kGameModeResumed = 0x20000;
 //      settings file's sky record, water textures, texture context and
 //      feature bits, the light sets and the winds, then the environment
 //      parameter file, whose records wait for their reader);
-//   6. and 7. the terrain and the model set (not built yet);
+//   6. the terrain with the stage variant (LoadStageTerrain: the variant's
+//      block-compressed terrain container read by
+//      LoadStageTerrainResources);
+//   7. the model set (not built yet);
 //   8. the object set (LoadStageObjectSet: the gimmick parameter file
 //      into the gimmick set, then the object list);
 //   9. the object textures (not built yet);
@@ -353,6 +357,7 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
   if (!LoadStageLayout(number, target.layout)) return false;
   if (!LoadStageShaderSetStep()) return false;
   if (!LoadStageSettings(number, target.settings, GetStageVariant())) return false;
+  if (!LoadStageTerrain(number, target.terrain, GetStageVariant())) return false;
   if (!LoadStageObjectSet(number, target.objectSet)) return false;
   if (!LoadStageEnvironmentTables(GetStageAreaEffects())) return false;
   const StageServices& services = GetStageServices();

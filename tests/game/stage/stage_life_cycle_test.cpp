@@ -16,7 +16,9 @@
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_area_effects.h"
+#include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_environment.h"
+#include "game/stage/stage_model_object.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
@@ -525,6 +527,21 @@ TEST_F(StageLifeCycleTest, ASetBuildsItsTerrainObjectAndGimmickRecordsAndGivesTh
   // engine system object, and give them back.
   EXPECT_NE(root->sets[0].settings->envLock, nullptr);
   EXPECT_NE(root->sets[0].objectSet->timedSlots->lock, nullptr);
+  // The object set comes with its model and cloth object pools, and the
+  // load made its draw lists from its heap.
+  StageObjectSet* objects = root->sets[0].objectSet;
+  ASSERT_NE(objects->modelObjects, nullptr);
+  EXPECT_NE(objects->modelObjects->models, nullptr);
+  EXPECT_NE(objects->modelObjects->cloths, nullptr);
+  ASSERT_NE(objects->drawLists, nullptr);
+  EXPECT_NE(objects->drawLists->scratch, nullptr);
+  // A second load of the set makes them afresh on the new heap.
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  EXPECT_NE(objects->modelObjects, nullptr);
+  EXPECT_NE(objects->drawLists, nullptr);
+  ReleaseStageObjectSet(objects);
+  EXPECT_EQ(objects->modelObjects, nullptr);
+  EXPECT_EQ(objects->drawLists, nullptr);
   StageRoot::Destroy();
   EXPECT_EQ(systemAllocator->GetUsedSize(), systemUsed);
 }

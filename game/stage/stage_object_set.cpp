@@ -404,6 +404,9 @@ bool RebuildHeightChains(StageObjectSet* set) {
 }
 
 void StageObjectSet::DetachObjects() {
+  // The draw lists are sized by the objects and chain them: they go first,
+  // and the next load makes them for its own objects.
+  ReleaseStageObjectSetLists(this);
   if (entries != nullptr) {
     for (int32_t i = 0; i < entryCount; ++i) ReleaseStageObjectEntry(&entries[i]);
   }

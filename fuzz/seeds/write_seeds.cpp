@@ -56,6 +56,7 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_shader_set.h"
 #include "pf/pf.h"
 #include "platform/store/local_files.h"
 #include "platform/testkit/shader_blob_writer.h"
@@ -2258,6 +2259,20 @@ Seeds StageTerrainResourcesSeeds() {
           {"no-texture", container(Bytes{}, terrain)}};
 }
 
+// The stage shader file: 45 "LHSQ" libraries; one short of 45 (refused);
+// 45 sub-files of another kind (no shaders, accepted).
+Seeds StageShaderFileSeeds() {
+  auto file = [](const Bytes& library, int32_t count) {
+    LinkDataContainerWriter writer(0);
+    for (int32_t i = 0; i < count; ++i) writer.Add(library);
+    return writer.Build();
+  };
+  const Bytes library = datawriters::BuildLhsq({});
+  return {{"whole", file(library, kStageShaderSetEntries)},
+          {"short", file(library, kStageShaderSetEntries - 1)},
+          {"foreign", file(Text("NOPE"), kStageShaderSetEntries)}};
+}
+
 // The sky's star part: a container of star files.
 Seeds StageSkyObjectsSeeds() {
   const Bytes stars = datawriters::BuildStarFile({{0.0f, 100.0f, 0.0f, 2.0f, 0xFFFFFFFFu},
@@ -2745,6 +2760,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"terrain_file", TerrainFileSeeds},
       {"stage_terrain_resources", StageTerrainResourcesSeeds},
       {"stage_sky_objects", StageSkyObjectsSeeds},
+      {"stage_shader_file", StageShaderFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},
       {"chara_rsc_files", CharaRscFilesSeeds},

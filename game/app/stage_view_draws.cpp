@@ -26,7 +26,7 @@ class CStageViewDraws final : public IStageViewDraws {
   void DrawAdditional(int32_t) override {}
   void SetUpPass(int32_t) override {}
   void Destroy() override { StageRoot::Destroy(); }
-  void AddModelsToScene() override {}
+  void AddModelsToScene() override { StageRoot::AddModelsToScene(); }
   void SetCullingCamera(const hxgl::CCamera* camera) override {
     SetStageCullingCamera(camera != nullptr ? &camera->params : nullptr);
   }

@@ -1,11 +1,13 @@
 #pragma once
 // The stage's side of a 3D scene (IStageViewDraws) in the product: the
-// stage root's steps, reset and destruction, and the stage worker's
-// culling camera and visible-object registration, which the stage object
-// submission answers (game/stage/stage_object_submit.h). The stage's view
-// preparation and draw passes, its models' hand-over to the scene, the
-// display-model reset, the shown object's re-apply, the camera record's
-// reset and the shared texture set wait for their owners and do nothing.
+// stage root's steps, reset and destruction, the stage-wide shaders put
+// back into their scene entries (StageRoot::AddModelsToScene), and the
+// stage worker's culling camera and visible-object registration, which the
+// stage object submission answers (game/stage/stage_object_submit.h). The
+// stage's view preparation and draw passes, the model sets' hand-over to
+// the scene, the display-model reset, the shown object's re-apply, the
+// camera record's reset and the shared texture set wait for their owners
+// and do nothing.
 
 #include "game/app/scene_render_systems.h"
 

@@ -12,8 +12,8 @@
 // texture and water records (slots 2 and 3) have no types yet and stay
 // null. Beside the root the life cycle makes the stage job queue, the
 // area-effect table and, on a preview screen, the preview model and object
-// sets and the default gimmick set; the stage shader set waits for its
-// owner. The gimmicks
+// sets and the default gimmick set, and the stage shader set (made with
+// the stage, filled by each set load). The gimmicks
 // live in the gimmick library above the stage: the sets reach them through
 // StageServices (update, restart, release, saved states).
 
@@ -38,8 +38,10 @@
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_shader_set.h"
 #include "game/stage/stage_shared_settings.h"
 #include "game/stage/stage_terrain.h"
+#include "game/stage/stage_terrain_resources.h"
 #include "game/stage/stage_water_surface.h"
 
 namespace {
@@ -249,7 +251,10 @@ void StageRoot::Create(int32_t setCount) {
   // A heap too short for the queue leaves the stage without background
   // jobs; every job call then answers "none".
   (void)CreateStageJobQueue();
+  // Both kinds of screen share the stage-wide shaders; a heap too short
+  // for them leaves the holder empty, and a set load then fails.
   if (IsCurrentScreen(kScreenPreview)) {
+    (void)CreateStageShaderSet();
     CreatePreviewSets();
     return;
   }
@@ -257,11 +262,10 @@ void StageRoot::Create(int32_t setCount) {
   if (root == nullptr) return;
   // A second Create keeps the root but builds its sets afresh.
   root->BuildSets(setCount);
+  (void)CreateStageShaderSet();
   // Every battle starts with no area effect running, even when the last
   // stage's table survived (a Create without a Destroy).
   ResetAreaEffects(CreateStageAreaEffects());
-  // The stage shader set (StageShaderSet::Rebuild) follows once its
-  // readers exist.
 }
 
 void StageRoot::Destroy() {
@@ -269,11 +273,14 @@ void StageRoot::Destroy() {
     FreePreviewObjectSet();
     FreePreviewModelSet();
     FreeDefaultGimmickSet();
+    DestroyStageShaderSet();
   } else {
     // The effects stop before the sets go: their lights and effect objects
-    // are handed back while the stage they stand on still exists. The
-    // stage shader set (FreeStageShaderSet) follows once it exists.
+    // are handed back while the stage they stand on still exists.
     DestroyStageAreaEffects();
+    // Registered shaders leave their slots before the sets' models that
+    // drew with them go.
+    DestroyStageShaderSet();
     DestroyStageRoot();
   }
   DestroyStageJobQueue();
@@ -299,6 +306,14 @@ void StageRoot::ReleaseSets() {
 
 namespace {
 
+// Step 4: the stage-wide shaders, shared by every set, read again with
+// each set's load. A stage without the holder (the heap had no room when
+// it was created) cannot draw and does not load.
+bool LoadStageShaderSetStep() {
+  StageShaderSet* shaders = GetStageShaderSet();
+  return shaders != nullptr && shaders->Load();
+}
+
 // Game-mode flag word A: the battle was resumed from a save.
 constexpr uint32_t kGameModeResumed = 0x20000;
 
@@ -313,12 +328,14 @@ constexpr uint32_t kGameModeResumed = 0x20000;
 //      heap by stage kind, the terrain, the settings, the model set with
 //      its swappable models when the stage has them);
 //   3. the layout (LoadStageLayout);
-//   4. the stage shaders (not built yet);
+//   4. the stage-wide shaders (StageShaderSet::Load, file 90);
 //   5. the settings with the stage variant (LoadStageSettings: the shared
 //      settings file's sky record, water textures, texture context and
 //      feature bits, the light sets and the winds, then the environment
 //      parameter file, whose records wait for their reader);
-//   6. the terrain (not built yet);
+//   6. the terrain with the stage variant (LoadStageTerrain: the variant's
+//      block-compressed terrain container read by
+//      LoadStageTerrainResources);
 //   7. the model set (LoadStageModelSet: the texture list, the model
 //      lists, the texture pool; the model table's descriptions and the
 //      swappable models wait for their readers);
@@ -341,7 +358,9 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
   // the earlier steps loaded; its loaded flag keeps the last answer.
   if (!target.Reset()) return false;
   if (!LoadStageLayout(number, target.layout)) return false;
+  if (!LoadStageShaderSetStep()) return false;
   if (!LoadStageSettings(number, target.settings, GetStageVariant())) return false;
+  if (!LoadStageTerrain(number, target.terrain, GetStageVariant())) return false;
   if (!LoadStageModelSet(target.modelSet, number)) return false;
   if (!LoadStageObjectSet(number, target.objectSet)) return false;
   if (!LoadStageEnvironmentTables(GetStageAreaEffects())) return false;
@@ -474,6 +493,15 @@ void StageRoot::ResetObjects() {
   }
 }
 
+// --- the scene's models ---
+
+void StageRoot::AddModelsToScene() {
+  // Other screens' shaders may have taken the scene entries the stage's
+  // registered shaders fill; they go back before the stage is drawn.
+  BindStageShaders(GetStageShaderSet());
+  // The model sets' hand-over to the scene follows with their loader.
+}
+
 // --- the world's release ---
 
 void ReleaseStageSetsData() {
@@ -493,8 +521,10 @@ void ReleaseStageSetsData() {
 void ReleaseStageWorld() {
   // The area effects go first, with the two definitions: the next world's
   // stage reads its own environment tables, and an effect placed before
-  // then must find nothing to spawn from. The stage shader entries follow
-  // once they exist.
+  // then must find nothing to spawn from. Then the stage-wide shaders are
+  // emptied (registered ones leave their slots); the holder stays for the
+  // next world's load.
   EmptyAreaEffectTable(GetStageAreaEffects());
+  ReleaseStageShaders(GetStageShaderSet());
   ReleaseStageSetsData();
 }

@@ -81,6 +81,34 @@ void DestroyStageClothObjectPool(CStageClothModelObject* pool, hxgl::IMemoryAllo
   DestroyPool(pool, allocator, kStageClothObjectCount);
 }
 
+bool CreateStageObjectSetPools(StageObjectSet* set) {
+  if (set == nullptr) return false;
+  ReleaseStageObjectSetPools(set);
+  hxgl::IMemoryAllocator* allocator = set->allocator;
+  if (allocator == nullptr) return false;
+  void* memory = allocator->AllocAlignedZeroed(static_cast<uint32_t>(sizeof(StageModelObjectPools)), 16, kGameWorkTag);
+  if (memory == nullptr) return false;
+  auto* pools = new (memory) StageModelObjectPools();
+  pools->models = CreateStageModelObjectPool(allocator);
+  pools->cloths = CreateStageClothObjectPool(allocator);
+  set->modelObjects = pools;
+  if (pools->models == nullptr || pools->cloths == nullptr) {
+    ReleaseStageObjectSetPools(set);
+    return false;
+  }
+  return true;
+}
+
+void ReleaseStageObjectSetPools(StageObjectSet* set) {
+  if (set == nullptr || set->modelObjects == nullptr) return;
+  StageModelObjectPools* pools = set->modelObjects;
+  set->modelObjects = nullptr;
+  DestroyStageClothObjectPool(pools->cloths, set->allocator);
+  DestroyStageModelObjectPool(pools->models, set->allocator);
+  pools->~StageModelObjectPools();
+  if (set->allocator != nullptr) set->allocator->Free(pools);
+}
+
 // ------------------------------------------------------ binding and settings
 
 void ResetStageModelObject(CStageModelObject* object) {

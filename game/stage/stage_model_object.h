@@ -121,6 +121,14 @@ struct StageModelObjectPools {
   CStageClothModelObject* cloths = nullptr;  // kStageClothObjectCount
 };
 
+// The set's pools record and both pools from the set's allocator (a set
+// prepared earlier gives its pools back first). False, with nothing held,
+// when the set has no allocator or it has no room.
+bool CreateStageObjectSetPools(StageObjectSet* set);
+// Both pools destroyed and the record freed through the set's allocator;
+// the set's pointer cleared. Nothing for a set without pools.
+void ReleaseStageObjectSetPools(StageObjectSet* set);
+
 // ------------------------------------------------------ binding and settings
 
 // SetModelData with no model (the instance goes), then the binding

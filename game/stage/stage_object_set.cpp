@@ -20,6 +20,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_model_object.h"
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
 #include "game/stage/stage_draw_lists.h"
@@ -146,6 +147,11 @@ bool PrepareStageObjectSet(StageObjectSet* set) {
   // Without an engine system object the slots take the global resource
   // lock instead, so a missing lock is not a failure.
   (void)EnsureLock(&set->timedSlots->lock);
+  // The model and cloth objects the parts draw through come with the set.
+  if (!CreateStageObjectSetPools(set)) {
+    ReleaseStageObjectSet(set);
+    return false;
+  }
   InitStageObjectSetDistances(set);
   set->lodTimer = -1.0f;
   return true;
@@ -156,6 +162,8 @@ void ReleaseStageObjectSet(StageObjectSet* set) {
   // The lists' blocks come from the set's heap, which goes below.
   ReleaseStageObjectSetLists(set);
   set->DetachObjects();
+  // After the objects: their parts give their cloth objects back first.
+  ReleaseStageObjectSetPools(set);
   if (set->timedSlots != nullptr) ReleaseAndClear(&set->timedSlots->lock);
   DeleteOnAllocator(&set->heap, &set->timedSlots);
   DeleteOnAllocator(&set->heap, &set->areaIndex);
@@ -377,6 +385,9 @@ bool RebuildHeightChains(StageObjectSet* set) {
 }
 
 void StageObjectSet::DetachObjects() {
+  // The draw lists are sized by the objects and chain them: they go first,
+  // and the next load makes them for its own objects.
+  ReleaseStageObjectSetLists(this);
   if (entries != nullptr) {
     for (int32_t i = 0; i < entryCount; ++i) ReleaseStageObjectEntry(&entries[i]);
   }
@@ -454,12 +465,14 @@ bool LoadStageObjectSetImage(StageObjectSet* set, const uint8_t* image, uint32_t
   }
   if (!file.GetSubFileRange(kStageObjectListSubFile, &at, &bytes)) return false;
   const int32_t loaded = LoadStageObjects(set, image + at, bytes);
-  if (loaded == OBJECT_DATA_RECORDS_UNREAD) return true;
-  if (loaded != OBJECT_DATA_OK) return false;
+  if (loaded != OBJECT_DATA_OK && loaded != OBJECT_DATA_RECORDS_UNREAD) return false;
   // A set without an index (filled from other storage) has nothing to
   // file its groups on. A group the index has no node left for is still
   // an object of the stage; only the height walk misses it.
-  if (set->areaIndex != nullptr) (void)RebuildHeightChains(set);
+  if (loaded == OBJECT_DATA_OK && set->areaIndex != nullptr) (void)RebuildHeightChains(set);
+  // The draw lists are sized by the objects just built, so they come last;
+  // a set without its own heap (filled from other storage) has none.
+  if (set->arena != nullptr && !CreateStageObjectDrawLists(set)) return false;
   return true;
 }
 

@@ -338,8 +338,9 @@ struct StageObjectSet {
   void* arena = nullptr;
   hxgl::CMemoryAllocator heap;
 
-  // Releases every entry (collision arrays included) and group, keeps the
-  // object data record but releases its buffers.
+  // Releases the draw lists (ReleaseStageObjectSetLists; a load makes them
+  // for its objects), every entry (collision arrays included) and group,
+  // keeps the object data record but releases its buffers.
   void DetachObjects();
 };
 

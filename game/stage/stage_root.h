@@ -117,6 +117,10 @@ struct StageRoot {
   // built again (BuildWaterSurface) when the active layout has water and
   // the set's settings hold water textures.
   static void ResetObjects();
+  // The scene's update step, every frame: the stage-wide shaders
+  // registered in the shader slot table put back into their scene entries
+  // (BindStageShaders); preview screens too.
+  static void AddModelsToScene();
 };
 
 inline constexpr uint32_t kStageSetBuiltByte = 0;

@@ -30,7 +30,28 @@ struct StageShaderSet {
   void Release();
   // Entry i, or null outside 0..44 or without records.
   StageShader* Entry(int32_t i) const;
+  // The records emptied, then filled from the stage shader file: entry i
+  // from sub-file i with its kind and scene shader index
+  // (kStageShaderTable). False, with the entries made so far kept for the
+  // release, when the set has no records, the file is missing or is not a
+  // container of 45 sub-files, or an entry cannot take its shader
+  // (CreateStageShader refuses it). A blob that makes no shader is not a
+  // failure: a registered entry then holds its slot empty.
+  bool Load();
+  // The same over a file image already in memory (the image is only read).
+  bool LoadImage(const uint8_t* image, uint32_t size);
 };
+
+// The stage shader file: a container of one shader library per entry.
+inline constexpr int32_t kStageShaderFile = 90;
+
+// Entry i's shader kind and the scene shader index it is registered under
+// (kShaderSlotFreeIndex: none).
+struct StageShaderTableEntry {
+  int32_t kind;
+  int32_t shaderIndex;
+};
+extern const StageShaderTableEntry kStageShaderTable[kStageShaderSetEntries];
 
 // The process's holder; null while no stage exists.
 StageShaderSet* GetStageShaderSet();

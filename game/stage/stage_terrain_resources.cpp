@@ -1,5 +1,11 @@
 #include "game/stage/stage_terrain_resources.h"
 
+#include <cstring>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/data/archive/linkdata_archive.h"
+#include "game/data/archive/linkdata_compressed_entry.h"
+#include "game/stage/stage_files.h"
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/gfx/dx9_graphics_device.h"
@@ -94,4 +100,100 @@ bool LoadStageTerrainResources(StageTerrain* terrain, LinkDataContainer* contain
   const bool loaded = terrain != nullptr && LoadSteps(terrain, *container);
   container->Release();
   return loaded;
+}
+
+// ------------------------------------------------- the terrain file
+
+const StageFileBases kStageTerrainFiles = {935, 71655, 73440};
+
+namespace {
+
+// The count word, then an offset and a size per sub-file.
+constexpr uint32_t kTableHeaderBytes = 4;
+constexpr uint32_t kTableEntryBytes = 8;
+// The compressed entry's header: block size, block count, unpacked total.
+constexpr uint32_t kEntryTotalOffset = 8;
+constexpr uint32_t kEntryHeaderBytes = 12;
+
+uint32_t Word(const uint8_t* at) {
+  uint32_t word = 0;
+  std::memcpy(&word, at, sizeof(word));
+  return word;
+}
+
+// A program-heap block freed when the holder goes.
+struct HeapBlock {
+  void* data = nullptr;
+  ~HeapBlock() {
+    if (data != nullptr) GetProgramHeap().heap.Free(data);
+  }
+};
+
+bool ListedEntry(const uint8_t* table, uint32_t tableBytes, uint32_t n, uint32_t* offset, uint32_t* size) {
+  const uint32_t count = Word(table);
+  if (n >= count) return false;
+  const uint64_t at = kTableHeaderBytes + uint64_t{n} * kTableEntryBytes;
+  if (at + kTableEntryBytes > tableBytes) return false;
+  *offset = Word(table + at);
+  *size = Word(table + at + 4);
+  return true;
+}
+
+}  // namespace
+
+bool PickStageTerrainSubFile(const uint8_t* table, uint32_t tableBytes, int32_t variant, uint32_t* offset,
+                             uint32_t* size) {
+  if (table == nullptr || tableBytes < kTableHeaderBytes || offset == nullptr || size == nullptr) return false;
+  if (variant >= 0 && variant < kStageVariantCount &&
+      ListedEntry(table, tableBytes, static_cast<uint32_t>(variant) + 1, offset, size) && *size != 0) {
+    return true;
+  }
+  return ListedEntry(table, tableBytes, 0, offset, size) && *size != 0;
+}
+
+bool LoadStageTerrain(int32_t stageNumber, StageTerrain* terrain, int32_t variant) {
+  if (terrain == nullptr) return false;
+  ReleaseStageTerrainData(terrain);
+  // The shaders too: a record that still holds one refuses the new one.
+  if (terrain->shaders != nullptr) {
+    for (int32_t k = 0; k < kStageTerrainShaderCount; ++k) EmptyStageShader(&terrain->shaders[k]);
+  }
+  const int32_t id = StageFileId(kStageTerrainFiles, stageNumber);
+  const uint32_t fileSize = GetLinkDataFileSize(id);
+  if (fileSize < kTableHeaderBytes) return false;
+  uint8_t countBytes[kTableHeaderBytes] = {};
+  if (LoadLinkDataFile(id, countBytes, 0, kTableHeaderBytes) == nullptr) return false;
+  const uint32_t count = Word(countBytes);
+  const uint64_t tableBytes = kTableHeaderBytes + uint64_t{count} * kTableEntryBytes;
+  if (count == 0 || tableBytes > fileSize) return false;
+
+  HeapBlock table;
+  table.data = LoadLinkDataFile(id, nullptr, 0, static_cast<uint32_t>(tableBytes));
+  if (table.data == nullptr) return false;
+  uint32_t offset = 0;
+  uint32_t stored = 0;
+  if (!PickStageTerrainSubFile(static_cast<const uint8_t*>(table.data), static_cast<uint32_t>(tableBytes), variant,
+                               &offset, &stored)) {
+    return false;
+  }
+  // An offset at or past the end would read from byte 0; a range leaving
+  // the file is refused here instead.
+  if (stored < kEntryHeaderBytes || offset >= fileSize || stored > fileSize - offset) return false;
+
+  HeapBlock packed;
+  packed.data = LoadLinkDataFile(id, nullptr, offset, stored);
+  if (packed.data == nullptr) return false;
+  const uint32_t unpackedSize = Word(static_cast<const uint8_t*>(packed.data) + kEntryTotalOffset);
+  if (unpackedSize == 0) return false;
+  HeapBlock unpacked;
+  unpacked.data = GetProgramHeap().heap.AllocAligned(unpackedSize, 16);
+  if (unpacked.data == nullptr) return false;
+  if (!InflateLinkDataEntry(packed.data, stored, unpacked.data, unpackedSize)) return false;
+  // The packed bytes go before the terrain is built from the unpacked ones.
+  GetProgramHeap().heap.Free(packed.data);
+  packed.data = nullptr;
+
+  LinkDataContainer container;
+  if (!container.Attach(0, unpacked.data, unpackedSize)) return false;
+  return LoadStageTerrainResources(terrain, &container);
 }

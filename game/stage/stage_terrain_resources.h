@@ -38,3 +38,28 @@ inline constexpr int32_t kTerrainShaderIndex = 139;
 // Whatever was made stays in the record for its release. The container is
 // released either way. False for a null record or container.
 bool LoadStageTerrainResources(StageTerrain* terrain, LinkDataContainer* container);
+
+// ------------------------------------------------- the terrain file
+
+// The terrain file of a stage: a container of the terrain sub-file 0 and
+// its variants 1..4, each a block-compressed terrain container.
+struct StageFileBases;
+extern const StageFileBases kStageTerrainFiles;
+
+// The sub-file a set load reads from the terrain file's offset table
+// (`table`: the count word, then an offset and a size per sub-file,
+// `tableBytes` long): sub-file variant + 1 when the variant is 0..3 and
+// that sub-file is listed with a size, else sub-file 0. False when the
+// table does not hold the entry picked or its size is 0.
+bool PickStageTerrainSubFile(const uint8_t* table, uint32_t tableBytes, int32_t variant, uint32_t* offset,
+                             uint32_t* size);
+
+// A set load's terrain: the terrain's previous data released
+// (ReleaseStageTerrainData, and its shader records emptied), the file's sub-file count read (0: false),
+// then its offset table, then only the sub-file the variant picks, which
+// is unpacked into a program-heap buffer of its unpacked size and read by
+// LoadStageTerrainResources. Both buffers are freed either way; the
+// terrain reader's answer is the result. False for a null record, a
+// missing file, a table or sub-file the file does not hold, or an entry
+// that does not unpack.
+bool LoadStageTerrain(int32_t stageNumber, StageTerrain* terrain, int32_t variant);

@@ -34,6 +34,11 @@
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
 #include "game/app/stage_view_draws.h"
+#include "game/render/frame/shader_slot_table.h"
+#include "game/stage/stage_shader.h"
+#include "game/stage/stage_shader_set.h"
+#include "engine/scene/scene.h"
+#include "tools/data_writers/lhsq_writer.h"
 #include "tests/support/scoped_battle_data.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
@@ -191,6 +196,30 @@ TEST_F(SceneCommonTest, TheCommonSetUpPutsTheProductsStageSideInPlace) {
   ASSERT_TRUE(SetupSceneCommon(&scene));
   EXPECT_EQ(systems->stage, &quiet);
   CSceneMain::ReleaseCommon();
+}
+
+TEST_F(SceneCommonTest, TheProductsStageSidePutsTheStageShadersBackIntoTheirSceneEntries) {
+  hxgl::CScene* shaderScene = hxgl::CScene::Create(nullptr, nullptr);
+  ASSERT_NE(shaderScene, nullptr);
+  GetShaderSlotTable().Init(shaderScene);
+  CommonScene scene;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  StageShaderSet* shaders = GetStageShaderSet();
+  ASSERT_NE(shaders, nullptr) << "the set-up's stage makes the stage-wide shaders";
+  const std::vector<uint8_t> library = datawriters::BuildLhsq({});
+  ASSERT_TRUE(CreateStageShader(shaders->Entry(0), 0, 20, library.data(), static_cast<uint32_t>(library.size())));
+  hxgl::CShader* shader = shaders->entries[0].shader;
+  ASSERT_NE(shader, nullptr);
+  // Another screen's shader took the entry meanwhile.
+  hxgl::SetSceneNodeObject(shaderScene, nullptr, 20);
+  systems->stage->AddModelsToScene();
+  EXPECT_EQ(shaderScene->nodeObjects[20], shader);
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(GetStageShaderSet(), nullptr) << "gone with the stage";
+  GetShaderSlotTable().Clear();
+  GetShaderSlotTable().Reset();
+  shaderScene->Release();
 }
 
 // The world step runs the physics step after the collision step, over one

@@ -17,7 +17,9 @@
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_area_effects.h"
+#include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_environment.h"
+#include "game/stage/stage_model_object.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
@@ -31,6 +33,7 @@
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
 #include "game/stage/stage_shader.h"
+#include "game/stage/stage_shader_set.h"
 #include "game/stage/stage_terrain.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "game/stage/stage_wind.h"
@@ -40,7 +43,13 @@
 #include "game/stage/stage_env_tables.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_shared_settings.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/stage/stage_terrain_resources.h"
+#include "platform/testkit/window_script.h"
 #include "tools/data_writers/gt1g_writer.h"
+#include "tools/data_writers/lhsq_writer.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
+#include "tools/data_writers/terrain_file_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/stage_env_tables_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
@@ -127,6 +136,30 @@ std::vector<uint8_t> LifeCycleModelSetFile() {
       .Build();
 }
 
+// The stage shader file: one library per entry.
+std::vector<uint8_t> LifeCycleShaders() {
+  datawriters::LinkDataContainerWriter file(0);
+  for (int32_t i = 0; i < kStageShaderSetEntries; ++i) file.Add(datawriters::BuildLhsq({}));
+  return file.Build();
+}
+
+// A terrain file: sub-file 0 a block-compressed terrain container (two
+// "TEX!" textures, the terrain, no maps, three terrain shaders).
+std::vector<uint8_t> LifeCycleTerrain() {
+  const std::vector<uint8_t> shader = datawriters::BuildLhsq({});
+  const std::vector<uint8_t> inner = datawriters::LinkDataContainerWriter(0)
+                                         .Add({'T', 'E', 'X', '!'})
+                                         .Add(datawriters::BuildTerrainFile(datawriters::TerrainFile{}))
+                                         .Add(std::vector<uint8_t>{})
+                                         .Add(std::vector<uint8_t>{})
+                                         .Add({'T', 'E', 'X', '!'})
+                                         .Add(shader)
+                                         .Add(shader)
+                                         .Add(shader)
+                                         .Build();
+  return datawriters::LinkDataContainerWriter(0).Add(datawriters::BuildCompressedEntry(inner, 0x8000)).Build();
+}
+
 // An environment parameter file of no records.
 std::vector<uint8_t> LifeCycleEnvParams() { return std::vector<uint8_t>(kStageEnvParamHeaderBytes, 0); }
 
@@ -168,6 +201,20 @@ class StageLifeCycleTest : public ArchiveFixture {
     // the environment parameter files of stages 150, 3, 6 and 7.
     archive.AddStored(kStageEnvironmentTablesFile, LifeCycleEnvTables());
     archive.AddStored(kStageSharedSettingsFile, LifeCycleSharedSettings());
+    archive.AddStored(kStageShaderFile, LifeCycleShaders());
+    // Stages 8 and 9: whole but for the terrain, which 8 lacks and whose
+    // file 9 lists no sub-file.
+    for (int32_t stage : {8, 9}) {
+      archive.AddStored(StageFileId(kStageLayoutFiles, stage), LifeCycleLayout(3, 2));
+      archive.AddStored(StageFileId(kStageSettingsFiles, stage), LifeCycleSettings(30.0f));
+      archive.AddStored(StageFileId(kStageObjectFiles, stage), LifeCycleObjects(EmptyObjectList()));
+      archive.AddStored(StageFileId(kStageEnvParamFiles, stage), LifeCycleEnvParams());
+    }
+    archive.AddStored(StageFileId(kStageTerrainFiles, 9), std::vector<uint8_t>(4, 0));
+    // The terrain files of the stages that get past their settings.
+    for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
+      archive.AddStored(StageFileId(kStageTerrainFiles, stage), LifeCycleTerrain());
+    }
     for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
       archive.AddStored(StageFileId(kStageEnvParamFiles, stage), LifeCycleEnvParams());
     }
@@ -178,6 +225,23 @@ class StageLifeCycleTest : public ArchiveFixture {
     }
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
+    // The terrain is read on the graphics device (the recording device);
+    // its "TEX!" textures are contexts of their own allocator.
+    window_ = pf::testkit::MakeTestWindow("StageLifeCycle", 800, 600);
+    ASSERT_TRUE(window_);
+    hxgl::S_DX9_GD_CREATE_PARAM param;
+    param.focusWindow = window_;
+    param.reset.deviceWindow = window_;
+    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing | pf::gfx::kCreateMultithreaded;
+    hxgl::CDX9GraphicsDevice* device = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    ASSERT_NE(device, nullptr);
+    const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
+    ASSERT_TRUE(device->Reset(&mode, true));
+    g_terrainTextures = &terrainTextures_;
+    stageServices_->createFilteredTexContext = [](const void* bytes, uint32_t size) -> hxgl::CDX9TexContext* {
+      if (size < 4 || std::memcmp(bytes, "TEX!", 4) != 0) return nullptr;
+      return hxgl::CDX9TexContext::Create(g_terrainTextures, 1);
+    };
     InstallStageRoot(nullptr);
     freeBefore_ = Heap().GetFreeBytes();
   }
@@ -186,7 +250,13 @@ class StageLifeCycleTest : public ArchiveFixture {
     EXPECT_EQ(GetStageRoot(), nullptr);
     EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
     EXPECT_TRUE(Heap().Verify());
+    EXPECT_EQ(terrainTextures_.LiveBlocks(), 0);
+    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
   }
+  static inline TestAllocator* g_terrainTextures = nullptr;
+  ScopedServices<&GetStageServices, &InstallStageServices> stageServices_;
+  TestAllocator terrainTextures_;
+  pf::wnd::HWnd window_;
   uint32_t freeBefore_ = 0;
 };
 
@@ -484,6 +554,21 @@ TEST_F(StageLifeCycleTest, ASetBuildsItsTerrainObjectAndGimmickRecordsAndGivesTh
   // engine system object, and give them back.
   EXPECT_NE(root->sets[0].settings->envLock, nullptr);
   EXPECT_NE(root->sets[0].objectSet->timedSlots->lock, nullptr);
+  // The object set comes with its model and cloth object pools, and the
+  // load made its draw lists from its heap.
+  StageObjectSet* objects = root->sets[0].objectSet;
+  ASSERT_NE(objects->modelObjects, nullptr);
+  EXPECT_NE(objects->modelObjects->models, nullptr);
+  EXPECT_NE(objects->modelObjects->cloths, nullptr);
+  ASSERT_NE(objects->drawLists, nullptr);
+  EXPECT_NE(objects->drawLists->scratch, nullptr);
+  // A second load of the set makes them afresh on the new heap.
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  EXPECT_NE(objects->modelObjects, nullptr);
+  EXPECT_NE(objects->drawLists, nullptr);
+  ReleaseStageObjectSet(objects);
+  EXPECT_EQ(objects->modelObjects, nullptr);
+  EXPECT_EQ(objects->drawLists, nullptr);
   StageRoot::Destroy();
   EXPECT_EQ(systemAllocator->GetUsedSize(), systemUsed);
 }
@@ -499,12 +584,29 @@ TEST_F(StageLifeCycleTest, TheTerrainIsPreparedOnItsOwnHeapAndReturnsToItsBuiltS
   EXPECT_EQ(terrain->allocator, terrain->heap);
   EXPECT_NE(terrain->resourceLock, nullptr);
   EXPECT_EQ(terrain->heap->GetLock(), terrain->resourceLock) << "the allocator is bound to the terrain's lock";
+  // The load read the stage's terrain file into the record: the terrain,
+  // its two textures and its three blend-map shaders, none registered.
+  ASSERT_NE(terrain->terrain, nullptr);
+  EXPECT_NE(terrain->textureA, nullptr);
+  EXPECT_NE(terrain->textureB, nullptr);
+  EXPECT_EQ(terrainTextures_.LiveBlocks(), 2);
   ASSERT_NE(terrain->shaders, nullptr);
+  for (int32_t i = 0; i < kStageTerrainShaderCount; ++i) {
+    EXPECT_NE(terrain->shaders[i].shader, nullptr);
+    EXPECT_EQ(terrain->shaders[i].kind, kStageShaderKindTerrain);
+    EXPECT_EQ(terrain->shaders[i].slot, -1);
+    EXPECT_EQ(terrain->shaders[i].shaderIndex, kShaderSlotFreeIndex);
+  }
+  // Loading the set again reads the terrain afresh over the last one.
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_NE(terrain->terrain, nullptr);
+  EXPECT_EQ(terrainTextures_.LiveBlocks(), 2);
+  ASSERT_TRUE(PrepareStageTerrain(terrain));
+  EXPECT_EQ(terrain->terrain, nullptr) << "preparing drops what the load read";
+  EXPECT_EQ(terrainTextures_.LiveBlocks(), 0);
   for (int32_t i = 0; i < kStageTerrainShaderCount; ++i) {
     EXPECT_EQ(terrain->shaders[i].shader, nullptr);
     EXPECT_EQ(terrain->shaders[i].kind, -1);
-    EXPECT_EQ(terrain->shaders[i].slot, -1);
-    EXPECT_EQ(terrain->shaders[i].shaderIndex, kShaderSlotFreeIndex);
   }
   const uint32_t freeOnce = Heap().GetFreeBytes();
   ASSERT_TRUE(PrepareStageTerrain(terrain));
@@ -643,8 +745,8 @@ TEST_F(StageLifeCycleTest, TheObjectFileMustHoldExactlyTheObjectAndGimmickLists)
   EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
 }
 
-// The model set step reads the stage's texture list and model set file;
-// without a graphics device no texture pool is made and the load goes on.
+// The model set step reads the stage's texture list and model set file and
+// makes the texture pool on the fixture's graphics device.
 TEST_F(StageLifeCycleTest, TheModelSetStepReadsTheTextureListAndTheModelData) {
   StageRoot::Create(1);
   StageRoot* root = GetStageRoot();
@@ -652,7 +754,7 @@ TEST_F(StageLifeCycleTest, TheModelSetStepReadsTheTextureListAndTheModelData) {
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
   StageModelSet* models = root->sets[0].modelSet;
   EXPECT_EQ(models->modelCount, 0);
-  EXPECT_EQ(models->texturePool.slots, nullptr);
+  EXPECT_NE(models->texturePool.slots, nullptr);
   EXPECT_TRUE(LoadStageModelSet(models, kGoodStage));
   EXPECT_FALSE(LoadStageModelSet(models, kMissingStage)) << "no texture list";
   EXPECT_FALSE(LoadStageModelData(models, kMissingStage)) << "no model set file";
@@ -675,7 +777,8 @@ TEST_F(StageLifeCycleTest, TheWorldsReleaseEmptiesTheLoadedSetsButKeepsThemBuilt
   ASSERT_NE(root->sets[0].settings->waterPair, nullptr);
   ASSERT_NE(root->sets[0].settings->textureContext, nullptr);
   ASSERT_NE(root->sets[0].modelSet->textureContext, nullptr);
-  EXPECT_EQ(contexts.LiveBlocks(), 4) << "the shared settings' three and the texture list's";
+  EXPECT_EQ(contexts.LiveBlocks(), 6)
+      << "two water textures, the shared texture context, the texture list's and the terrain's two";
   const int32_t releasesAfterLoad = g_gimmickCalls.releases;
   ReleaseStageWorld();
   EXPECT_EQ(g_gimmickCalls.releases, releasesAfterLoad + 1) << "only the loaded set's gimmicks";
@@ -993,6 +1096,67 @@ TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   EXPECT_EQ(GetStageJobQueue(), nullptr);
   EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
   g_lifeCycleScreenFlags = 0;
+}
+
+TEST_F(StageLifeCycleTest, TheStageShadersAreMadeWithTheStageFilledByEachLoadAndFreedWithIt) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  frame->currentScreenFlag = [](uint32_t bits) { return (g_lifeCycleScreenFlags & bits) != 0; };
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  for (uint32_t screen : {0u, 0x40u}) {
+    SCOPED_TRACE(screen);
+    g_lifeCycleScreenFlags = screen;
+    StageRoot::Create(1);
+    StageShaderSet* shaders = GetStageShaderSet();
+    ASSERT_NE(shaders, nullptr);
+    ASSERT_NE(shaders->entries, nullptr);
+    EXPECT_EQ(shaders->entries[0].kind, -1) << "empty until a set loads";
+    StageRoot::AddModelsToScene();  // nothing registered to bind yet
+    StageRoot::Destroy();
+    EXPECT_EQ(GetStageShaderSet(), nullptr);
+    EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+  }
+  g_lifeCycleScreenFlags = 0;
+
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  StageShaderSet* shaders = GetStageShaderSet();
+  ASSERT_NE(shaders, nullptr);
+  for (int32_t i = 0; i < kStageShaderSetEntries; ++i) {
+    EXPECT_EQ(shaders->entries[i].kind, kStageShaderTable[i].kind) << i;
+    EXPECT_EQ(shaders->entries[i].shaderIndex, kStageShaderTable[i].shaderIndex) << i;
+  }
+  EXPECT_NE(shaders->entries[kStageOceanShaderEntry].shader, nullptr);
+  // A second set's load reads the shared shaders again rather than
+  // refusing entries that hold shaders.
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 1));
+  EXPECT_EQ(shaders->entries[0].kind, 0);
+  // The world's release empties them and keeps the holder for the next
+  // world.
+  ReleaseStageWorld();
+  EXPECT_EQ(GetStageShaderSet(), shaders);
+  for (int32_t i = 0; i < kStageShaderSetEntries; ++i) EXPECT_EQ(shaders->entries[i].shader, nullptr) << i;
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(shaders->entries[0].kind, 0);
+  StageRoot::Destroy();
+  EXPECT_EQ(GetStageShaderSet(), nullptr);
+}
+
+TEST_F(StageLifeCycleTest, AStageWhoseTerrainCannotBeReadDoesNotLoad) {
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  for (int32_t stage : {8, 9}) {
+    SCOPED_TRACE(stage);
+    EXPECT_FALSE(root->LoadSet(stage, 0));
+    EXPECT_EQ(root->sets[0].terrain->terrain, nullptr);
+    EXPECT_EQ(root->sets[0].state[kStageSetLoadedByte], 0);
+    EXPECT_EQ(GetCurStageId(), stage) << "the set stays active with its new number";
+  }
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_NE(root->sets[0].terrain->terrain, nullptr);
 }
 
 TEST_F(StageLifeCycleTest, APreviewDestroyLeavesARootAndForeignPreviewRecordsAlone) {

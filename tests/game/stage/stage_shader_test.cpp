@@ -19,6 +19,7 @@
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/lhsq_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
 
@@ -219,6 +220,71 @@ TEST_F(StageShaderTest, ASetWithoutRoomForItsRecordsIsNotReportedMade) {
   EXPECT_EQ(GetStageShaderSet()->Entry(0), nullptr);
   DestroyStageShaderSet();
   EXPECT_EQ(GetStageShaderSet(), nullptr);
+}
+
+// The stage shader file: one library per entry, `count` entries.
+std::vector<uint8_t> ShaderFile(const std::vector<uint8_t>& library, int32_t count = kStageShaderSetEntries) {
+  datawriters::LinkDataContainerWriter file(0);
+  for (int32_t i = 0; i < count; ++i) file.Add(library);
+  return file.Build();
+}
+
+TEST_F(StageShaderTest, TheSetLoadsEachEntryWithItsKindAndRegistersTheSlottedOnes) {
+  StageServicesScope services;
+  services->createHeightFogShader = [](const void* bytes, uint32_t size) {
+    return LoadStageGeneralShader(bytes, size);
+  };
+  StageShaderSet* set = CreateStageShaderSet();
+  ASSERT_NE(set, nullptr);
+  const std::vector<uint8_t> file = ShaderFile(library_);
+  ASSERT_TRUE(set->LoadImage(file.data(), static_cast<uint32_t>(file.size())));
+  struct Case {
+    int32_t entry, kind, shaderIndex;
+    bool slotted;
+  };
+  const Case cases[] = {{0, 0, 0, true},      {3, 0, 10, true},    {8, 0, 45, true},    {21, 0, 64, true},
+                        {22, 9, 116, true},   {26, 0, 120, true},  {41, 9, 135, true},  {42, 6, 136, true},
+                        {43, 8, 139, false},  {44, 11, 139, false}};
+  for (const Case& c : cases) {
+    const StageShader& record = set->entries[c.entry];
+    EXPECT_EQ(record.kind, c.kind) << c.entry;
+    EXPECT_EQ(record.shaderIndex, c.shaderIndex) << c.entry;
+    EXPECT_NE(record.shader, nullptr) << c.entry;
+    EXPECT_EQ(record.slot >= 0, c.slotted) << c.entry;
+    if (c.slotted) {
+      EXPECT_EQ(GetShaderSlotTable().GetShader(record.slot), record.shader) << c.entry;
+    }
+  }
+  // A second load empties the entries first rather than refusing the
+  // entries that already hold shaders.
+  ASSERT_TRUE(set->LoadImage(file.data(), static_cast<uint32_t>(file.size())));
+  EXPECT_NE(set->entries[0].shader, nullptr);
+  EXPECT_EQ(GetShaderSlotTable().GetShader(set->entries[0].slot), set->entries[0].shader);
+  ReleaseStageShaders(set);
+  for (int32_t s = 0; s < kShaderSlotCount; ++s) EXPECT_EQ(GetShaderSlotTable().GetShader(s), nullptr);
+}
+
+TEST_F(StageShaderTest, AShortOrDamagedShaderFileIsRefusedAndAForeignBlobLeavesItsEntryEmpty) {
+  StageShaderSet* set = CreateStageShaderSet();
+  ASSERT_NE(set, nullptr);
+  const std::vector<uint8_t> shortFile = ShaderFile(library_, kStageShaderSetEntries - 1);
+  EXPECT_FALSE(set->LoadImage(shortFile.data(), static_cast<uint32_t>(shortFile.size())));
+  const uint8_t junk[3] = {1, 2, 3};
+  EXPECT_FALSE(set->LoadImage(junk, sizeof junk));
+  EXPECT_FALSE(set->LoadImage(nullptr, 0));
+
+  // Blobs of another kind make no shader; the registered entries keep
+  // their slots empty and the load goes on.
+  const std::vector<uint8_t> foreign = ShaderFile({'N', 'O', 'P', 'E', 0, 0, 0, 0});
+  ASSERT_TRUE(set->LoadImage(foreign.data(), static_cast<uint32_t>(foreign.size())));
+  EXPECT_EQ(set->entries[0].shader, nullptr);
+  EXPECT_EQ(set->entries[0].kind, 0);
+  EXPECT_EQ(set->entries[44].kind, kStageShaderKindHeightFog);
+
+  // A set whose records the heap could not make loads nothing.
+  StageShaderSet empty;
+  const std::vector<uint8_t> file = ShaderFile(library_);
+  EXPECT_FALSE(empty.LoadImage(file.data(), static_cast<uint32_t>(file.size())));
 }
 
 }  // namespace

@@ -138,4 +138,41 @@ TEST_F(StageTerrainResourcesTest, AnEmptySubFileIsNotHandedToTheTextureReader) {
   EXPECT_EQ(g_textureReads, 0);
 }
 
+TEST(StageTerrainFileTest, TheVariantPicksItsSubFileAndAnEmptyOrMissingOneFallsBackToSubFileZero) {
+  // Sub-files 0..4 at offsets 100.. with sizes 10, 11, 0, 13, 14.
+  std::vector<uint8_t> table(4 + 8 * 5);
+  const uint32_t count = 5;
+  std::memcpy(table.data(), &count, 4);
+  const uint32_t sizes[5] = {10, 11, 0, 13, 14};
+  for (uint32_t i = 0; i < 5; ++i) {
+    const uint32_t offset = 100 + i;
+    std::memcpy(table.data() + 4 + 8 * i, &offset, 4);
+    std::memcpy(table.data() + 8 + 8 * i, &sizes[i], 4);
+  }
+  struct Case {
+    int32_t variant;
+    uint32_t offset, size;
+  };
+  const Case cases[] = {{0, 101, 11}, {1, 100, 10}, {2, 103, 13}, {3, 104, 14}, {4, 100, 10}, {-1, 100, 10}};
+  const uint32_t bytes = static_cast<uint32_t>(table.size());
+  for (const Case& c : cases) {
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    ASSERT_TRUE(PickStageTerrainSubFile(table.data(), bytes, c.variant, &offset, &size)) << c.variant;
+    EXPECT_EQ(offset, c.offset) << c.variant;
+    EXPECT_EQ(size, c.size) << c.variant;
+  }
+  // A table cut short of the variant's entry falls back; one cut short of
+  // entry 0, or whose entry 0 is empty, gives nothing.
+  uint32_t offset = 0;
+  uint32_t size = 0;
+  ASSERT_TRUE(PickStageTerrainSubFile(table.data(), 4 + 8 * 2, 3, &offset, &size));
+  EXPECT_EQ(offset, 100u);
+  EXPECT_FALSE(PickStageTerrainSubFile(table.data(), 8, 0, &offset, &size));
+  const uint32_t none = 0;
+  std::memcpy(table.data() + 8, &none, 4);
+  EXPECT_FALSE(PickStageTerrainSubFile(table.data(), bytes, 1, &offset, &size));
+  EXPECT_FALSE(PickStageTerrainSubFile(nullptr, 0, 0, &offset, &size));
+}
+
 }  // namespace

@@ -52,7 +52,6 @@ StageRoot* g_createdStageRoot = nullptr;
 
 // Flags of the current screen's flag word the stage step reads.
 constexpr uint32_t kScreenPaused = 0x20;
-constexpr uint32_t kScreenPreview = 0x40;
 
 bool IsCurrentScreen(uint32_t flag) { return GetRenderFrameServices().currentScreenFlag(flag); }
 
@@ -253,7 +252,7 @@ void StageRoot::Create(int32_t setCount) {
   (void)CreateStageJobQueue();
   // Both kinds of screen share the stage-wide shaders; a heap too short
   // for them leaves the holder empty, and a set load then fails.
-  if (IsCurrentScreen(kScreenPreview)) {
+  if (IsCurrentScreen(kStageScreenPreview)) {
     (void)CreateStageShaderSet();
     CreatePreviewSets();
     return;
@@ -269,7 +268,7 @@ void StageRoot::Create(int32_t setCount) {
 }
 
 void StageRoot::Destroy() {
-  if (IsCurrentScreen(kScreenPreview)) {
+  if (IsCurrentScreen(kStageScreenPreview)) {
     FreePreviewObjectSet();
     FreePreviewModelSet();
     FreeDefaultGimmickSet();
@@ -438,7 +437,7 @@ void StageRoot::Update(float dt) {
   UpdateStageLoadQueue(dt);
   // A preview screen has no root: only its preview sets move (the slot
   // accessors answer them while no root exists).
-  if (IsCurrentScreen(kScreenPreview)) {
+  if (IsCurrentScreen(kStageScreenPreview)) {
     StepStageObjects(GetCurStageSetSlot6(), GetCurStageSetSlot7(), dt);
     return;
   }
@@ -456,7 +455,7 @@ void StageRoot::Update(float dt) {
 
 void StageRoot::UpdateObjects() {
   if (IsCurrentScreen(kScreenPaused)) return;
-  if (!IsCurrentScreen(kScreenPreview)) {
+  if (!IsCurrentScreen(kStageScreenPreview)) {
     StageLayout* layout = GetCurStageSetSlot0();
     const StageServices& services = GetStageServices();
     if (layout != nullptr && layout->occluders != nullptr) {
@@ -472,7 +471,7 @@ void StageRoot::UpdateObjects() {
 }
 
 void StageRoot::ResetObjects() {
-  if (IsCurrentScreen(kScreenPreview)) {
+  if (IsCurrentScreen(kStageScreenPreview)) {
     ResetStageObjectSet(GetPreviewStageObjectSet());
     return;
   }
@@ -492,6 +491,8 @@ void StageRoot::ResetObjects() {
     }
   }
 }
+
+bool IsStagePreviewScreen() { return IsCurrentScreen(kStageScreenPreview); }
 
 // --- the scene's models ---
 

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kScreenPreview = 0x40;
 // Texture stages (sampler kinds) the stage binds.
 constexpr uint32_t kStageEnvStage = 6;
 constexpr uint32_t kStagePatternStage = 7;
@@ -235,7 +234,7 @@ void ClearAllStageSetEnvMaps(StageRoot* root) {
 void ClearStageShading(StageShader* shared) {
   if (shared == nullptr) return;
   if (StageTerrain* active = GetCurStageSetSlot1()) {
-    if (GetRenderFrameServices().currentScreenFlag(kScreenPreview)) {
+    if (IsStagePreviewScreen()) {
       ClearTerrainEnvMaps(active);
     } else {
       ClearAllStageSetEnvMaps(GetStageRoot());

@@ -4,9 +4,11 @@
 #include <new>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "engine/core/files/le_bytes.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/resource.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/model_data.h"
@@ -17,35 +19,20 @@
 
 namespace {
 
-// The current screen's flag: it shows models without a stage.
-constexpr uint32_t kScreenPreview = 0x40;
 // Game-mode flag word A: the banner battle, whose single banner model is
 // the list's first record.
 constexpr uint32_t kGameModeBanner = 0x1000;
 
-bool IsPreviewScreen() { return GetRenderFrameServices().currentScreenFlag(kScreenPreview); }
-
 // Preview screens and banner battles draw the table's single model.
 bool UsesSingleModel() {
-  return IsPreviewScreen() || (GetStageServices().gameModeFlags() & kGameModeBanner) != 0;
-}
-
-uint32_t ReadWord(const uint8_t* p) {
-  uint32_t v = 0;
-  std::memcpy(&v, p, sizeof(v));
-  return v;
+  return IsStagePreviewScreen() || (GetStageServices().gameModeFlags() & kGameModeBanner) != 0;
 }
 
 uint32_t AlignUp16(uint32_t v) { return (v + 15u) & ~15u; }
 
-void DropModel(hxgl::CModelData** model) {
-  if (*model != nullptr) (*model)->Release();
-  *model = nullptr;
-}
-
 void ReleaseTableModel(StageModel* model) {
   model->ResetRenderState();
-  DropModel(&model->modelData);
+  ReleaseAndClear(&model->modelData);
   model->ready = 0;
   model->flags = 0;
 }
@@ -62,7 +49,7 @@ void DestroyStageModelTable(StageModelSet* set) {
 }
 
 bool WantsSwappableModels() {
-  return IsBattleStage() || IsPreviewScreen() || (GetStageServices().gameModeFlags() & kGameModeBanner) != 0;
+  return IsBattleStage() || IsStagePreviewScreen() || (GetStageServices().gameModeFlags() & kGameModeBanner) != 0;
 }
 
 // The stage lock for a walk over the records; null (the global resource
@@ -127,7 +114,7 @@ void ReleaseStageModelEntries(StageModelSet* set) {
   if (set->models != nullptr) {
     hxgl::CDX9DeviceLockScope hold(hxgl::GetGraphicsDevice());
     for (int32_t i = 0; i < kStageModelEntryCapacity; ++i) {
-      DropModel(&set->models[i].model);
+      ReleaseAndClear(&set->models[i].model);
       set->models[i].index = -1;
       set->models[i].word = 0;
     }
@@ -186,7 +173,7 @@ bool QueueSwappableReload(SwappableModelList* list, int32_t entry) {
 bool RefreshStageObjectOwners(StageModelSet* set) {
   LockOrGlobalScope hold(StageLockOrNull());
   if (set == nullptr || set->swappable == nullptr || set->swappable->records == nullptr) return true;
-  if (!IsBattleStage() && !IsPreviewScreen()) return true;
+  if (!IsBattleStage() && !IsStagePreviewScreen()) return true;
   const uint32_t now = GetStageServices().screenFrameCount();
   SwappableModelList* list = set->swappable;
   for (int32_t i = 0; i < list->count; ++i) {
@@ -265,13 +252,13 @@ bool LoadStageModelList(StageModelSet* set, int32_t list, const uint8_t* data, u
 bool LoadStageModelLists(StageModelSet* set, const uint8_t* data, uint32_t size) {
   if (set == nullptr || data == nullptr || size < 4) return false;
   ReleaseStageModelEntries(set);
-  const uint32_t count = ReadWord(data);
+  const uint32_t count = LoadLe32(data);
   if (count == 0) return true;
   if (count > static_cast<uint32_t>(kStageModelLists)) return false;
   if (4u + 4u * count > size) return false;
   uint64_t at = AlignUp16(4u + 4u * count);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t bytes = ReadWord(data + 4 + 4 * i);
+    const uint32_t bytes = LoadLe32(data + 4 + 4 * i);
     if (at + bytes > size) return false;
     if (!LoadStageModelList(set, static_cast<int32_t>(i), data + at, bytes)) return false;
     at = AlignUp16(static_cast<uint32_t>(at + bytes));
@@ -348,7 +335,7 @@ bool ReadStageModels(int32_t count, StageModelTable* table, hxgl::IInputStream* 
     if (model == nullptr) return false;
     StageModel& target = table->models[i];
     model->AddRef();
-    DropModel(&target.modelData);
+    ReleaseAndClear(&target.modelData);
     target.modelData = model;
     target.flags &= ~kStageModelEmpty;
     // The reader's reference: the stage model holds its own.

@@ -19,11 +19,8 @@
 
 namespace {
 
-constexpr uint32_t kScreenPreview = 0x40;
 // Game-mode flag of a screen that shows one stage model (the model display).
 constexpr uint32_t kGameModeModelDisplay = 0x1000;
-
-bool IsPreviewScreen() { return GetRenderFrameServices().currentScreenFlag(kScreenPreview); }
 
 bool IsModelDisplay() { return (GetStageServices().gameModeFlags() & kGameModeModelDisplay) != 0; }
 
@@ -222,7 +219,7 @@ void SubmitStageObject(StageObjectSet* set, StageObjectGroup* group, int32_t vie
   const hxgl::S_CAMERA* camera = GetStageServices().viewCamera(view);
   if (camera == nullptr) return;
   const float distance = Distance(camera->eye, group->centre);
-  if (!IsPreviewScreen() && !IsModelDisplay() && IsStageObjectBeyondDrawRange(set, group, distance, bias)) return;
+  if (!IsStagePreviewScreen() && !IsModelDisplay() && IsStageObjectBeyondDrawRange(set, group, distance, bias)) return;
   ViewFrustumPlanes planes;
   ExtractFrustumPlanes(&camera->viewProjection, &planes);
   const float radius = Distance(group->boxMax, group->boxMin) * 0.5f;
@@ -304,7 +301,7 @@ bool UpdateClothPart(StageObjectSet* set, StageObjectEntry* part) {
   CStageClothModelObject* cloth = part->draw->cloth;
   if (cloth == nullptr || cloth->clothSet == nullptr) return false;
   float wind[3] = {0.0f, 0.0f, 0.0f};
-  if (!IsPreviewScreen() && !IsModelDisplay() && part->owner != nullptr) {
+  if (!IsStagePreviewScreen() && !IsModelDisplay() && part->owner != nullptr) {
     const float at[4] = {part->owner->position.x, part->owner->position.y, part->owner->position.z, 1.0f};
     if (!GetStageServices().windForceAt(at, wind)) wind[0] = wind[1] = wind[2] = 0.0f;
   }

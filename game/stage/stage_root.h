@@ -226,3 +226,7 @@ bool IsCurStageId110To139();
 bool IsCurStageIdIn0To32Or140To149();
 // The same test under the name the object set and the loaders use.
 inline bool IsBattleStage() { return IsCurStageIdIn0To32Or140To149(); }
+// The current screen is a preview screen (screen flag 0x40): its stage
+// has only the preview model and object sets.
+inline constexpr uint32_t kStageScreenPreview = 0x40;
+bool IsStagePreviewScreen();

@@ -16,11 +16,6 @@
 
 namespace {
 
-void DropContext(hxgl::CDX9TexContext** context) {
-  if (*context != nullptr && (*context)->DropRef() == 1) (*context)->Destroy();
-  *context = nullptr;
-}
-
 // Layout header words and the settings bits they switch.
 struct FeatureBit {
   uint32_t headerOffset;
@@ -48,7 +43,7 @@ bool LoadWaterTextures(StageWaterTexturePair* pair, const uint8_t* image, uint32
     if (SubFile(file, image, i, &at, &bytes) && bytes != 0) pair->textures[i] = services.createFilteredTexContext(at, bytes);
   }
   if (pair->textures[0] != nullptr && pair->textures[1] != nullptr) return true;
-  for (hxgl::CDX9TexContext*& texture : pair->textures) DropContext(&texture);
+  for (hxgl::CDX9TexContext*& texture : pair->textures) hxgl::HoldTexContext(&texture, nullptr);
   return false;
 }
 
@@ -56,11 +51,11 @@ bool LoadWaterTextures(StageWaterTexturePair* pair, const uint8_t* image, uint32
 
 void ReleaseStageSettingsResources(StageSettings* settings) {
   if (settings == nullptr) return;
-  DropContext(&settings->textureContext);
+  hxgl::HoldTexContext(&settings->textureContext, nullptr);
   if (settings->waterPair != nullptr) {
     // The ocean first: the drawing thread may still hold it.
     ReleaseWaterSurface(settings->waterPair);
-    for (hxgl::CDX9TexContext*& texture : settings->waterPair->textures) DropContext(&texture);
+    for (hxgl::CDX9TexContext*& texture : settings->waterPair->textures) hxgl::HoldTexContext(&texture, nullptr);
     if (settings->arena != nullptr) {
       DeleteOnAllocator(&settings->allocator, &settings->waterPair);
     } else {

@@ -23,11 +23,6 @@ hxgl::CDX9TexContext* ReadTextures(const void* blob, uint32_t size) {
   return GetStageServices().createFilteredTexContext(blob, size);
 }
 
-void DropShader(hxgl::CShader** shader) {
-  if (*shader != nullptr) (*shader)->Release();
-  *shader = nullptr;
-}
-
 bool MakePlane(StageSkyObjects* sky, int32_t i, float size, hxgl::CDX9GraphicsDevice* device) {
   hxgl::CCloudPlane* plane = hxgl::CCloudPlane::Create(hxgl::GetSystemAllocator(), hxgl::CCloudPlane::kMaxLayers);
   if (plane == nullptr) return false;
@@ -64,7 +59,7 @@ bool BuildCloudLayers(const void* textureBlob, uint32_t textureSize, StageSkyObj
   for (uint32_t s = 0; s < 2; ++s) sky->deviceTextures->SetSlot(s, sky->cloudTextures->GetSlot(s));
 
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
-  DropShader(&sky->cloudShader);
+  ReleaseAndClear(&sky->cloudShader);
   if (shaderBlob != nullptr && shaderSize != 0) {
     sky->cloudShader = hxgl::CreateCloudPlaneShader(shaderBlob, shaderSize, device, false);
   }
@@ -108,7 +103,7 @@ bool BuildStarObjects(const void* textureBlob, uint32_t textureSize, StageSkyObj
     sky->stars[i] = field;
   }
 
-  DropShader(&sky->starShader);
+  ReleaseAndClear(&sky->starShader);
   if (shaderBlob != nullptr && shaderSize != 0) {
     sky->starShader = hxgl::CreateStarShader(shaderBlob, shaderSize, device, false, hxgl::kSkyPlanetRadius,
                                              hxgl::kSkyAtmosphereThickness);
@@ -118,7 +113,7 @@ bool BuildStarObjects(const void* textureBlob, uint32_t textureSize, StageSkyObj
 
 bool BuildSkyDome(const void* shaderBlob, uint32_t shaderSize, StageSkyObjects* sky) {
   if (sky == nullptr) return false;
-  DropShader(&sky->skyShader);
+  ReleaseAndClear(&sky->skyShader);
   if (shaderBlob != nullptr && shaderSize != 0) {
     sky->skyShader = hxgl::CreateSkyPlane(shaderBlob, shaderSize, hxgl::GetGraphicsDevice(), false);
   }
@@ -149,9 +144,9 @@ void ReleaseStageSkyObjects(StageSkyObjects* sky) {
     hxgl::ReleaseStarField(field);
     field = nullptr;
   }
-  DropShader(&sky->cloudShader);
-  DropShader(&sky->starShader);
-  DropShader(&sky->skyShader);
+  ReleaseAndClear(&sky->cloudShader);
+  ReleaseAndClear(&sky->starShader);
+  ReleaseAndClear(&sky->skyShader);
   hxgl::AdoptTexContext(&sky->cloudTextures, nullptr);
   hxgl::AdoptTexContext(&sky->deviceTextures, nullptr);
   hxgl::AdoptTexContext(&sky->starTextures, nullptr);

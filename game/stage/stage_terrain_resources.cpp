@@ -5,6 +5,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_compressed_entry.h"
+#include "game/render/frame/shader_slot_table.h"
 #include "game/stage/stage_files.h"
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/memory/dx9_critical_section.h"
@@ -61,7 +62,7 @@ bool LoadSteps(StageTerrain* record, const LinkDataContainer& container) {
   if (record->shaders != nullptr) {
     for (int32_t k = 0; k < kStageTerrainShaderCount; ++k) {
       const uint32_t n = kTerrainSubFileFirstShader + static_cast<uint32_t>(k);
-      if (!CreateStageShader(&record->shaders[k], kStageShaderKindTerrain, kTerrainShaderIndex,
+      if (!CreateStageShader(&record->shaders[k], kStageShaderKindTerrain, kShaderSlotFreeIndex,
                              container.GetSubFile(n), container.GetSubFileSize(n)) ||
           record->shaders[k].shader == nullptr) {
         return false;

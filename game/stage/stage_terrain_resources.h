@@ -20,8 +20,6 @@ inline constexpr uint32_t kTerrainSubFilePatternMap = 3;
 inline constexpr uint32_t kTerrainSubFileTextureB = 4;
 inline constexpr uint32_t kTerrainSubFileFirstShader = 5;
 inline constexpr uint32_t kTerrainSubFileGrass = 8;
-// The scene shader index a terrain shader record is made under (none).
-inline constexpr int32_t kTerrainShaderIndex = 139;
 
 // In order, each step's failure ending the load with false:
 //  1. sub-files 0 and 4 become the record's textures A and B (through the

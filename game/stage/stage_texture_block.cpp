@@ -2,18 +2,13 @@
 
 #include <cstring>
 
+#include "engine/core/files/le_bytes.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/texture_level_helpers.h"
 #include "pf/gfx.h"
 
 namespace {
-
-uint32_t Word(const uint8_t* block, uint32_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, block + at, sizeof(v));
-  return v;
-}
 
 struct BlockShape {
   uint32_t table = 0;
@@ -24,9 +19,9 @@ struct BlockShape {
 
 bool ReadShape(const uint8_t* block, uint32_t size, BlockShape* shape) {
   if (block == nullptr || size < kStageTextureBlockHeaderBytes) return false;
-  shape->table = Word(block, 12);
-  shape->count = Word(block, 16);
-  shape->dataSize = Word(block, 24);
+  shape->table = LoadLe32(block + 12);
+  shape->count = LoadLe32(block + 16);
+  shape->dataSize = LoadLe32(block + 24);
   const uint64_t dataStart = uint64_t{shape->table} + 4ull * shape->count;
   if (dataStart + shape->dataSize > size) return false;
   shape->dataStart = static_cast<uint32_t>(dataStart);
@@ -38,7 +33,7 @@ bool EntryAt(const uint8_t* block, uint32_t size, const BlockShape& shape, uint3
   if (i >= shape.count) return false;
   // 32-bit arithmetic, as the block's offsets wrap: entries may lie before
   // the table as well as after the level data.
-  const uint64_t entry = static_cast<uint32_t>(shape.table + Word(block, shape.table + 4 * i));
+  const uint64_t entry = static_cast<uint32_t>(shape.table + LoadLe32(block + shape.table + 4 * i));
   if (entry + kStageTextureEntryBytes > size) return false;
   *at = static_cast<uint32_t>(entry);
   return true;
@@ -73,7 +68,7 @@ bool CreateStageTextureFromBlock(uint32_t i, StageTextureLoader* loader, const u
   uint32_t at = 0;
   if (loader == nullptr || loader->objects == nullptr || i >= loader->capacity) return false;
   if (!ReadShape(block, size, &shape) || !EntryAt(block, size, shape, i, &at)) return false;
-  const uint32_t format = Word(block, at);
+  const uint32_t format = LoadLe32(block + at);
   if ((format & 0xF) != 0) return false;
   if (loader->created == nullptr || loader->createdCount >= loader->createdCapacity) return false;
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
@@ -88,7 +83,7 @@ bool CreateStageTextureFromBlock(uint32_t i, StageTextureLoader* loader, const u
   loader->created[loader->createdCount++] = texture;
   StageTextureObject& object = loader->objects[i];
   object.texture = texture;
-  object.sampling = static_cast<uint8_t>(Word(block, at + 4) & 0xFF);
+  object.sampling = static_cast<uint8_t>(LoadLe32(block + at + 4) & 0xFF);
   object.extra = block[at + 19];
   return true;
 }
@@ -105,7 +100,7 @@ bool LoadStageTextureBlock(const uint8_t* block, uint32_t size, StageTextureLoad
     if (!CreateStageTextureFromBlock(i, loader, block, size)) return false;
     uint32_t at = 0;
     (void)EntryAt(block, size, shape, i, &at);
-    const uint32_t words[2] = {Word(block, at), Word(block, at + 4)};
+    const uint32_t words[2] = {LoadLe32(block + at), LoadLe32(block + at + 4)};
     const uint64_t bytes = StageTextureLevelBytes(words[0]);
     if (position + bytes > shape.dataSize) return false;
     auto* d3d = static_cast<pf::gfx::CTexture9*>(loader->objects[i].texture->slot.texture);

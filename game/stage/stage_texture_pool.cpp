@@ -6,6 +6,7 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
+#include "engine/core/memory/resource.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
@@ -62,13 +63,6 @@ hxgl::CDX9Texture* MakeDefaultTexture(hxgl::CDX9GraphicsDevice* device) {
   return texture;
 }
 
-void DropContext(hxgl::CDX9TexContext** context) { hxgl::HoldTexContext(context, nullptr); }
-
-void DropTexture(hxgl::CDX9Texture** texture) {
-  if (*texture != nullptr) (*texture)->Release();
-  *texture = nullptr;
-}
-
 hxgl::CDX9TexContext* MakeOneEntryContext(hxgl::CDX9Texture* texture) {
   hxgl::CDX9TexContext* context = hxgl::CDX9TexContext::Create(hxgl::GetSystemAllocator(), 1);
   if (context != nullptr) context->SetSlot(0, &texture->slot);
@@ -79,8 +73,8 @@ hxgl::CDX9TexContext* MakeOneEntryContext(hxgl::CDX9Texture* texture) {
 // lock.
 void DropDefaultTexture(StageTexturePool* pool) {
   hxgl::CDX9DeviceLockScope hold(hxgl::GetGraphicsDevice());
-  DropContext(&pool->defaultContext);
-  DropTexture(&pool->defaultTexture);
+  hxgl::HoldTexContext(&pool->defaultContext, nullptr);
+  ReleaseAndClear(&pool->defaultTexture);
 }
 
 }  // namespace
@@ -108,8 +102,8 @@ void ReleasePoolSlot(StageTexturePoolSlot* slot) {
   if (slot == nullptr) return;
   {
     hxgl::CDX9DeviceLockScope hold(hxgl::GetGraphicsDevice());
-    DropContext(&slot->context);
-    DropTexture(&slot->texture);
+    hxgl::HoldTexContext(&slot->context, nullptr);
+    ReleaseAndClear(&slot->texture);
   }
   slot->inUse = 0;
   slot->size = 0;
@@ -132,7 +126,7 @@ bool CreatePoolSlotTexture(int32_t size, StageTexturePoolSlot* slot) {
   if (slot->texture == nullptr) return false;
   slot->context = MakeOneEntryContext(slot->texture);
   if (slot->context == nullptr) {
-    DropTexture(&slot->texture);
+    ReleaseAndClear(&slot->texture);
     return false;
   }
   slot->inUse = 0;

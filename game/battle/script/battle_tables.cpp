@@ -107,7 +107,7 @@ bool LoadCommonTables(BattleDataBlock* block, BattleTables* tables) {
   // form; a sub-file of the wrong size refuses the battle.
   LinkDataContainer parameters;
   if (!parameters.Load(kBattleParametersFile, kContainerKind)) return false;
-  const bool present = HasSubFiles(parameters, kBattleParameterTables) &&
+  const bool present = HasSubFiles(parameters, kParameterTableSubFiles) &&
                        ReadBattleParameterTables(parameters, &tables->parameters);
   parameters.Release();
   return present;

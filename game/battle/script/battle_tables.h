@@ -59,7 +59,6 @@ inline constexpr int32_t kBattleMapImageSets = 300;
 inline constexpr uint32_t kCommonBattleTextsMax = 10240;
 inline constexpr uint32_t kBattleContainerMax = 204800;
 inline constexpr uint32_t kBattleMessagesMax = 30720;
-inline constexpr int32_t kBattleParameterTables = 7;
 inline constexpr int32_t kCommonBattleTableCount = 7;
 inline constexpr int32_t kMapContainerSubFiles = 5;
 inline constexpr int32_t kEditBattleKind = 12;

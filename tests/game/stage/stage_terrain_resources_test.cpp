@@ -11,6 +11,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/terrain/terrain.h"
 #include "game/data/archive/linkdata_container.h"
+#include "game/render/frame/shader_slot_table.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_shader.h"
@@ -101,7 +102,7 @@ TEST_F(StageTerrainResourcesTest, AWholeContainerFillsTheRecordAndTheTerrainHold
   for (const StageShader& s : shaders_) {
     EXPECT_NE(s.shader, nullptr);
     EXPECT_EQ(s.kind, kStageShaderKindTerrain);
-    EXPECT_EQ(s.shaderIndex, kTerrainShaderIndex);
+    EXPECT_EQ(s.shaderIndex, kShaderSlotFreeIndex);
     EXPECT_EQ(s.slot, -1);
   }
 }

@@ -1,6 +1,6 @@
 // A battle message from the text tables through the side and colour escape
 // expansion: whatever the text holds (cut escapes, lead bytes at the end,
-// many placeholders), the output stays inside its 160-byte buffer, ends
+// many "%s" arguments), the output stays inside its 160-byte buffer, ends
 // with a zero within it, and keeps the text's length up to 159 bytes.
 //
 // Input: four bytes (the two sides' S1 values and first values), then the

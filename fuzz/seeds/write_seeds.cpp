@@ -2425,7 +2425,7 @@ Seeds TableFormatSeeds() {
 }
 
 // Battle messages with side and colour escapes: sides 0 and 1 with S1 5
-// and 9, a text naming both with placeholders and colours, and one cut by
+// and 9, a text naming both with "%s" arguments and colours, and one cut by
 // the 159-byte limit in the middle of an escape after a lead byte.
 Seeds BattleMessageSeeds() {
   const std::string sides("\x05\x00\x09\x01", 4);

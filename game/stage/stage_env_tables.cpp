@@ -66,9 +66,9 @@ void ReadAreaEffectDefinition(const CXLSBinary& table, StageAreaEffectDefinition
 }
 
 bool LoadStageEnvironmentTables(StageAreaEffectTable* table) {
-  EmptyAreaEffectTable(table);
+  // A missing file reaches the image load as no image: the table is
+  // emptied there all the same.
   WholeLinkDataFile file(kStageEnvironmentTablesFile);
-  if (file.data() == nullptr) return false;
   return LoadStageEnvironmentTablesImage(table, file.data(), file.size());
 }
 

@@ -159,8 +159,8 @@ bool PrepareStageObjectSet(StageObjectSet* set) {
 
 void ReleaseStageObjectSet(StageObjectSet* set) {
   if (set == nullptr || set->arena == nullptr) return;
-  // The lists' blocks come from the set's heap, which goes below.
-  ReleaseStageObjectSetLists(set);
+  // DetachObjects gives the draw lists back first: their blocks come from
+  // the set's heap, which goes below.
   set->DetachObjects();
   // After the objects: their parts give their cloth objects back first.
   ReleaseStageObjectSetPools(set);

@@ -72,10 +72,9 @@ void ReleaseStageSettingsResources(StageSettings* settings) {
 }
 
 bool LoadSharedStageSettings(StageSettings* settings) {
-  if (settings == nullptr || settings->arena == nullptr) return false;
-  ReleaseStageSettingsResources(settings);
+  // A missing file reaches the image load as no image: the settings'
+  // resources are released there all the same.
   WholeLinkDataFile file(kStageSharedSettingsFile);
-  if (file.data() == nullptr) return false;
   return LoadSharedStageSettingsImage(settings, file.data(), file.size());
 }
 

@@ -111,7 +111,7 @@ int32_t DecideIdleKind(UnitRuntimeRecord* const* range) {
 int32_t ReconsiderUnitKind(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   if (TestGameModeFlags(kModeNoReactions, 0)) return kBehaviourNoKind;
-  if ((record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kUnitGuard) != 0) return kBehaviourNoKind;
+  if ((record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kBehaviourHoldsTurn) != 0) return kBehaviourNoKind;
 
   if (HasLiveTarget(record)) {
     const UnitRuntimeRecord* t = record->target;

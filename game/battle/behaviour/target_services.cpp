@@ -236,7 +236,7 @@ float GetHeightReach(const UnitRuntimeRecord* unit, float targetY) {
 
 bool TurnUnitToward(UnitRuntimeRecord* unit, float angle, float tolerance) {
   if (unit == nullptr) return false;
-  const bool guard = IsActiveWithFlag2(unit, kUnitGuard);
+  const bool guard = IsActiveWithFlag2(unit, kBehaviourHoldsTurn);
   if (AngleDifference(unit->heading, angle) <= tolerance) {
     if (guard) ResetBehaviourState(unit);
     return false;

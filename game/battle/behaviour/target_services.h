@@ -48,7 +48,7 @@ inline constexpr uint32_t kUnitElite = 0x4u;           // bit 2
 inline constexpr uint32_t kUnitTeamCheck = 0x8u;       // bit 3
 inline constexpr uint32_t kUnitGarrisonBound = 0x20u;  // bit 5
 inline constexpr uint32_t kUnitGroundCheck = 0x80u;    // bit 7
-inline constexpr uint32_t kUnitGuard = 0x100u;         // bit 8
+// Bit 8 is kBehaviourHoldsTurn (unit_behaviour_states.h).
 inline constexpr uint32_t kUnitNoTurning = 0x200u;     // bit 9
 inline constexpr uint32_t kUnitLongReach = 0x400u;     // bit 10
 inline constexpr uint32_t kUnitNoSideStep = 0x4000u;   // bit 14

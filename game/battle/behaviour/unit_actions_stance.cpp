@@ -118,7 +118,7 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
     ResetBehaviourState(record);
     return;
   }
-  if (IsActiveWithFlag2(record, kUnitGuard) || record->role == 21) return;
+  if (IsActiveWithFlag2(record, kBehaviourHoldsTurn) || record->role == 21) return;
   record->gimmickIndex = -1;
   record->timedEntryIndex = -1;
   if (const UnitRuntimeRecord* player = GetUnitRuntimeRecord(record->nearestPlayerUnit)) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/side_base_queries.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/item_record.h"
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr char kEsc = 0x1B;
-constexpr int32_t kMostPlaceholder = 3;
+constexpr int32_t kMostTextArguments = 3;
 constexpr int32_t kMostItemKind = 82;
 constexpr int32_t kMostItemByte = 23;
 constexpr int32_t kEffectTicks = 88;
@@ -28,19 +29,13 @@ int32_t Base62Digit(uint8_t c) {
   return 0;
 }
 
-char HexDigit(int32_t v) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return kDigits[static_cast<uint32_t>(v) & 0xFu];
-}
+char HexDigit(int32_t v) { return static_cast<char>(HexDigitChar(static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFu))); }
 
-// The colour of ESC A c; `placeholders` counts the "%s" before it.
-int32_t ColourOf(uint8_t c, const int32_t* values, int32_t placeholders) {
-  static constexpr int32_t kSideColours[4] = {1, 2, 3, 0};
+// The colour of ESC A c; `arguments` counts the "%s" before it.
+int32_t ColourOf(uint8_t c, const int32_t* values, int32_t arguments) {
   switch (c) {
-    case '0': {
-      const int32_t v = values != nullptr ? values[placeholders] : 0;
-      return v >= 0 && v < 4 ? kSideColours[v] : 0;
-    }
+    case '0':
+      return SideColourCode(values != nullptr ? values[arguments] : 0);
     case '1':
       return 1;
     case '2':
@@ -97,7 +92,7 @@ void ExpandSideEscapes(char* buffer, const int32_t* values, const char* text) {
   std::memcpy(buffer, text, length);
   buffer[length] = '\0';
   auto* b = reinterpret_cast<uint8_t*>(buffer);
-  int32_t placeholders = 0;
+  int32_t arguments = 0;
   // Every step looks at the bytes it rewrites or skips only while they lie
   // before the terminator, so a sequence cut by the 159-byte limit is left
   // as it is and the scan never passes the end.
@@ -119,13 +114,13 @@ void ExpandSideEscapes(char* buffer, const int32_t* values, const char* text) {
         b[i + 2] = static_cast<uint8_t>(HexDigit(SideCodeForValue(n)));
       } else if (code == 'A') {
         b[i + 1] = 'C';
-        b[i + 2] = static_cast<uint8_t>(HexDigit(ColourOf(b[i + 2], values, placeholders)));
+        b[i + 2] = static_cast<uint8_t>(HexDigit(ColourOf(b[i + 2], values, arguments)));
       }
       i += 3;
     } else if (IsLeadByte(c)) {
       i += 2;
     } else if (c == '%') {
-      if (i + 1 < length && b[i + 1] == 's' && placeholders < kMostPlaceholder) ++placeholders;
+      if (i + 1 < length && b[i + 1] == 's' && arguments < kMostTextArguments) ++arguments;
       i += 2;
     } else {
       ++i;
@@ -166,9 +161,7 @@ bool IsBattleSetupUnitKind() {
 }
 
 uint8_t GetXlByteCell(int32_t row, const CXLSBinary* holder) {
-  if (holder == nullptr || row < 0 || static_cast<uint32_t>(row) >= holder->GetRowCount()) return 0;
-  if (holder->GetColumnKind(0) != XL_KIND_INT8) return 0;
-  return static_cast<uint8_t>(holder->GetInt8(0, static_cast<uint32_t>(row)));
+  return row < 0 ? 0 : static_cast<uint8_t>(XlByteColumn(static_cast<uint32_t>(row), holder, 0));
 }
 
 void PushItemEffect(int32_t item, ItemEffectSlots* slots, int32_t effect) {

@@ -5,7 +5,7 @@
 //
 // Message text is CP950 bytes: lead bytes 0xA1..0xFA take one trail byte,
 // escapes are ESC (0x1B), a code letter and an argument byte (ESC R is two
-// bytes), and "%s" is a placeholder. Main thread only.
+// bytes), and "%s" stands for a text argument. Main thread only.
 
 #include <cstdint>
 

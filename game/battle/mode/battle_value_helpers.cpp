@@ -334,12 +334,10 @@ void CopyPoseParams(PoseParams* record, const float source[4], int32_t value, fl
   record->f = f;
 }
 
-namespace {
 int32_t XlByteColumn(uint32_t row, const CXLSBinary* table, uint32_t column) {
   if (table == nullptr || row >= table->GetRowCount() || table->GetColumnKind(column) != XL_KIND_INT8) return 0;
   return table->GetInt8(column, row);
 }
-}  // namespace
 
 int32_t GetXlByteColumn1(uint32_t row, const CXLSBinary* table) { return XlByteColumn(row, table, 1); }
 int32_t GetXlByteColumn2(uint32_t row, const CXLSBinary* table) { return XlByteColumn(row, table, 2); }

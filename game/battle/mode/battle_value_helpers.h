@@ -206,7 +206,9 @@ struct PoseParams {
   float f;
 };
 void CopyPoseParams(PoseParams* record, const float source[4], int32_t value, float f);
-// The signed byte cell of column 1 (or 2) of `row` when that column is of
-// kind 3; 0 without a table, past the rows or for another kind.
+// The signed byte cell of `column` of `row` when that column is of kind 3;
+// 0 without a table, past the rows or for another kind.
+int32_t XlByteColumn(uint32_t row, const CXLSBinary* table, uint32_t column);
+// The same for column 1 (or 2).
 int32_t GetXlByteColumn1(uint32_t row, const CXLSBinary* table);
 int32_t GetXlByteColumn2(uint32_t row, const CXLSBinary* table);

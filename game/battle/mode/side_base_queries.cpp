@@ -30,14 +30,18 @@ int32_t EntryWeight(const BattleDataBlock& block, int32_t entry, int32_t preferr
 
 // -------------------------------------------------------------------- sides
 
-int32_t SideCodeForValue(int32_t value) {
+int32_t SideColourCode(int32_t index) {
   static constexpr int32_t kCodes[4] = {1, 2, 3, 0};
+  return index >= 0 && index < 4 ? kCodes[index] : 0;
+}
+
+int32_t SideCodeForValue(int32_t value) {
   for (int32_t s = 0; s < kBattleDataSides; ++s) {
     const BattleSideRecord* side = SideOf(s);
     if (side == nullptr) return 0;
     if (side->commanderArmy < 0 || side->commanderArmy > kMostCommanderValue || side->commanderArmy != value) continue;
     // The first value reads 0..2 (2 no side); anything else has no code.
-    return side->sideIndex >= 0 && side->sideIndex < 4 ? kCodes[side->sideIndex] : 0;
+    return SideColourCode(side->sideIndex);
   }
   return 0;
 }

@@ -22,6 +22,8 @@
 // `value`, the code {1, 2, 3, 0} by the side's first value (its index
 // word, 0..3); 0 when neither matches.
 int32_t SideCodeForValue(int32_t value);
+// The colour code {1, 2, 3, 0} of a side index word 0..3; 0 for another.
+int32_t SideColourCode(int32_t index);
 // One of bits 0 and 1 is set both in the side's relation mask and in
 // `bytes[position]`; false for a null array or a side outside 0..1.
 bool SideMaskMatches(int32_t side, const uint8_t* bytes, int32_t position);

@@ -93,11 +93,6 @@ int32_t PlayerActorIndex(int32_t player) {
   return record != nullptr ? record->actor : -1;
 }
 
-int32_t PlayerCount() {
-  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
-  return block != nullptr ? std::clamp(block->playerCount, 0, kBattlePlayerCount) : 0;
-}
-
 bool PlayerCountersEqual(int32_t player) {
   const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
   return record != nullptr && record->counters[0] == record->counters[1];
@@ -136,7 +131,7 @@ void InstallBattleActorServices() {
     services.basePlace = &ReadBasePlace;
     services.routeNodeCellCount = &RouteNodeCellCount;
     services.playerActorIndex = &PlayerActorIndex;
-    services.playerCount = &PlayerCount;
+    services.playerCount = &CurrentBattlePlayerCount;
     services.playerCountersEqual = &PlayerCountersEqual;
     services.sideRelationValue = &GetSideRelationValue;
     // The mount a player's actor rides is the partner of its riding pair.

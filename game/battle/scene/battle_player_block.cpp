@@ -37,6 +37,13 @@ BattlePlayerBlock* UseStaticPlayerBlock() {
 
 BattlePlayerBlock* GetCurrentBattlePlayerBlock() { return g_currentPlayerBlock.load(std::memory_order_acquire); }
 
+int32_t PlayerCountOf(const BattlePlayerBlock& block) { return std::clamp(block.playerCount, 0, kBattlePlayerCount); }
+
+int32_t CurrentBattlePlayerCount() {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  return block != nullptr ? PlayerCountOf(*block) : 0;
+}
+
 void ClearCurrentBattlePlayerBlock() { g_currentPlayerBlock.store(nullptr, std::memory_order_release); }
 
 const BattlePlayerRecord* GetTakingPartPlayerRecord(int32_t player) {

@@ -167,6 +167,11 @@ void ResetBattlePlayerRecords(BattlePlayerBlock* block, bool keepFlagBit8);
 BattlePlayerBlock* UseStaticPlayerBlock();
 // The current block, or null outside a battle's set-up .. release.
 BattlePlayerBlock* GetCurrentBattlePlayerBlock();
+// The block's player count kept within 0..2 (a damaged count names no
+// record past the block).
+int32_t PlayerCountOf(const BattlePlayerBlock& block);
+// The current block's player count within 0..2; 0 without a block.
+int32_t CurrentBattlePlayerCount();
 // The block stays; only the current pointer is dropped.
 void ClearCurrentBattlePlayerBlock();
 // Player 0 or 1's record in the current block while it takes part (index

@@ -10,11 +10,6 @@ const BattleRouteNodeRecord* PlayerNodeRecord(int32_t player) {
   return node != kBattleNoRouteNode ? GetRouteNodeRecord(node) : nullptr;
 }
 
-int32_t PlayerCount() {
-  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
-  return block != nullptr ? block->playerCount : 0;
-}
-
 }  // namespace
 
 int32_t GetPlayerNode(int32_t player) {
@@ -31,7 +26,7 @@ int32_t GetPlayerNodeBase(int32_t player) {
 
 int32_t FindPlayerAtNode(int32_t side, int32_t node) {
   if (node < 0 || node >= kBattleRouteNodes) return -1;
-  for (int32_t p = 0; p < PlayerCount(); ++p) {
+  for (int32_t p = 0; p < CurrentBattlePlayerCount(); ++p) {
     const BattlePlayerRecord* record = GetTakingPartPlayerRecord(p);
     if (record != nullptr && record->side == side && GetPlayerNode(p) == node) return p;
   }
@@ -41,7 +36,7 @@ int32_t FindPlayerAtNode(int32_t side, int32_t node) {
 bool AnyPlayerAtBase(int32_t base) {
   const BattleBaseRecord* record = GetBaseRecord(base);
   if (record == nullptr || record->routeNode >= kBattleRouteNodes) return false;
-  for (int32_t p = 0; p < PlayerCount(); ++p) {
+  for (int32_t p = 0; p < CurrentBattlePlayerCount(); ++p) {
     if (GetPlayerNode(p) == record->routeNode) return true;
   }
   return false;

@@ -29,8 +29,6 @@ constexpr uint32_t kEventBaseGuarded = 114;
 constexpr uint32_t kEventBaseKind3 = 116;
 constexpr int32_t kBaseKindThree = 3;
 
-int32_t PlayerCount(const BattlePlayerBlock& players) { return std::clamp(players.playerCount, 0, kBattlePlayerCount); }
-
 // The battle kinds in which a base of kind 3 raises its event bit.
 bool BaseKind3Counts(int32_t battleKind) {
   switch (battleKind) {
@@ -129,11 +127,11 @@ void CountPursuers(BattlePlayerBlock* players) {
     if (record->side != 1 || (record->flags & kUnitFlagFixed) != 0) continue;
     const GroupAiRecord* group = runtime->group;
     if (group == nullptr || (group->flags & kGroupAiActive) == 0 || (group->flags & kGroupAiUnitBound) == 0) continue;
-    for (int32_t p = 0; p < PlayerCount(*players); ++p) {
+    for (int32_t p = 0; p < PlayerCountOf(*players); ++p) {
       if (IsUnitTargetingUnit(runtime, players->players[p].unit)) ++counts[p];
     }
   }
-  for (int32_t p = 0; p < PlayerCount(*players); ++p) {
+  for (int32_t p = 0; p < PlayerCountOf(*players); ++p) {
     if (players->players[p].pursuerCount != counts[p]) players->players[p].pursuerCount = counts[p];
   }
 }
@@ -227,7 +225,7 @@ void UpdatePlayerEventBits(const BattlePlayerRecord& player, const PlayerStepFra
 
 void UpdatePlayers(BattlePlayerBlock* players, const PlayerStepFrame& frame, const PlayerStepOps& ops) {
   if (players == nullptr) return;
-  const int32_t count = PlayerCount(*players);
+  const int32_t count = PlayerCountOf(*players);
   const bool held = TestGameModeFlags(kPlayerStepsHoldFlag, 0);
   for (int32_t p = 0; p < count; ++p) {
     BattlePlayerRecord& player = players->players[p];
@@ -510,7 +508,7 @@ void ChooseArmyOrderTarget(BattlePlayerRecord* player, const EmplacementTable* t
 namespace {
 
 bool IsPlayersArmy(const BattlePlayerBlock& players, int32_t army) {
-  for (int32_t p = 0; p < PlayerCount(players); ++p) {
+  for (int32_t p = 0; p < PlayerCountOf(players); ++p) {
     if (players.players[p].army == army) return true;
   }
   return false;
@@ -574,7 +572,7 @@ int32_t StepDeathSequence(int32_t p, int32_t step, std::atomic<int32_t>* countdo
 void UpdatePlayerDeathStates(GameModeState* state, const BattlePlayerBlock* players, int32_t frameTicks,
                              const DeathStateOps& ops) {
   if (state == nullptr || players == nullptr || TestGameModeFlags(kDeathStatesHoldFlags, 0)) return;
-  for (int32_t p = 0; p < PlayerCount(*players) && p < kGameModeSideCount; ++p) {
+  for (int32_t p = 0; p < PlayerCountOf(*players) && p < kGameModeSideCount; ++p) {
     SideCueRecord& cue = state->sideCue[p];
     const int32_t step = cue.state.load(std::memory_order_relaxed);
     if (step < 1 || step > 6) continue;
@@ -624,14 +622,14 @@ namespace {
 bool PlayerArmyInEnemyHome(const BattlePlayerBlock& players, const HintConditionOps& ops) {
   const BattleSideRecord* enemy = GetSideRecord(1);
   if (enemy == nullptr || ops.homeBaseChecks == nullptr) return false;
-  for (int32_t p = 0; p < PlayerCount(players); ++p) {
+  for (int32_t p = 0; p < PlayerCountOf(players); ++p) {
     if (ArmyInBaseNodes(players.players[p].army, enemy->homeBase) && ops.homeBaseChecks(enemy->homeBase)) return true;
   }
   return false;
 }
 
 bool OwnArmyInOwnHome(const BattlePlayerBlock& players) {
-  if (PlayerCount(players) < 1) return false;
+  if (PlayerCountOf(players) < 1) return false;
   const BattleSideRecord* side = GetSideRecord(players.players[0].side);
   if (side == nullptr) return false;
   for (int32_t n = 0; n < side->regularArmies.Size(); ++n) {
@@ -661,7 +659,7 @@ bool HintConditionHolds(int32_t type, const BattlePlayerBlock* players, const Hi
     case 7:
     case 8:
     case 9:
-      for (int32_t p = 0; p < PlayerCount(*players); ++p) {
+      for (int32_t p = 0; p < PlayerCountOf(*players); ++p) {
         if (ops.armyAiTest == nullptr || !ops.armyAiTest(players->players[p].army)) continue;
         if (player != nullptr) *player = p;
         return true;

@@ -198,7 +198,7 @@ TEST_F(IdleDecisionTest, ReCheckIsOffUnderModeFlag2AndForActiveGuards) {
   SetModeFlags(0x2);
   EXPECT_EQ(ReconsiderUnitKind(Range()), kBehaviourNoKind);
   SetModeFlags(0);
-  unit_->flags2 |= kUnitGuard;
+  unit_->flags2 |= kBehaviourHoldsTurn;
   EXPECT_EQ(ReconsiderUnitKind(Range()), kBehaviourNoKind);
 }
 

@@ -173,7 +173,7 @@ TEST_F(TargetServicesTest, TurningTowardAnAngle) {
   EXPECT_FALSE(TurnUnitToward(unit_, 1.0f, hxgl::kPi / 8.0f));
   // A guard turns by its side: a target to its right (positive angle)
   // turns it a quarter to the right.
-  unit_->flags2 = kUnitGuard;
+  unit_->flags2 = kBehaviourHoldsTurn;
   EXPECT_TRUE(TurnUnitToward(unit_, 1.0f, hxgl::kPi / 8.0f));
   EXPECT_FLOAT_EQ(unit_->turnLimit, hxgl::kHalfPi);
   EXPECT_EQ(unit_->padWords[1], 0x10u);

@@ -47,7 +47,7 @@ TEST_F(SideEscapesTest, SideEscapesNameTheSidesCode) {
   EXPECT_EQ(Expand("\x1bIz"), "\x1b" "C0") << "an S1 past 48 never matches";
 }
 
-TEST_F(SideEscapesTest, ColourEscapesFollowThePlaceholders) {
+TEST_F(SideEscapesTest, ColourEscapesFollowTheTextArguments) {
   const int32_t values[4] = {0, 1, 2, 3};
   struct Case {
     const char* name;
@@ -56,7 +56,7 @@ TEST_F(SideEscapesTest, ColourEscapesFollowThePlaceholders) {
   };
   const Case cases[] = {
       {"values[0]", "\x1b" "A0", "\x1b" "C1"},
-      {"values[2] after two placeholders", "%s%s\x1b" "A0", "%s%s\x1b" "C3"},
+      {"values[2] after two text arguments", "%s%s\x1b" "A0", "%s%s\x1b" "C3"},
       {"at most values[3]", "%s%s%s%s%s\x1b" "A0", "%s%s%s%s%s\x1b" "C0"},
       {"a percent sign before another byte skips it", "%d\x1b" "A0", "%d\x1b" "C1"},
       {"fixed colours", "\x1b" "A5\x1b" "A6\x1b" "A3\x1b" "Az", "\x1b" "C5\x1b" "C4\x1b" "C2\x1b" "C0"},

@@ -734,5 +734,5 @@ void UpdateObjectBounds(StageObjectGroup* group) {
   group->boxMin = lo;
   group->boxMax = hi;
   group->centre = S_VECTOR4{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f};
-  group->largestEntryClass = static_cast<uint8_t>(std::clamp(largest, 0, 255));
+  group->largestEntryClass = static_cast<uint8_t>(std::clamp(largest, 0, kStageLodClassCount - 1));
 }

@@ -73,6 +73,9 @@ struct StagePartDefinition {
   // The part's position in its object's frame, as the stage data places it
   // (gates move their leaves from here).
   hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  // Its turn (radians about x, then y, then z) and scale there.
+  hxgl::S_VECTOR4 angles{0.0f, 0.0f, 0.0f, 0.0f};
+  hxgl::S_VECTOR4 scale{1.0f, 1.0f, 1.0f, 1.0f};
   int8_t collisionOption = 0;  // positive: the collision mask loses 0x10
   uint8_t material = 0;        // 0..15, the gimmick material table
   int8_t lodClass = 0;         // 0..9

@@ -1,5 +1,6 @@
 #include "game/stage/gimmick/gimmick_entry_motion.h"
 
+#include "engine/core/math/matrix_product.h"
 #include "engine/core/math/quaternion.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/gimmick/gimmick_parts.h"
@@ -26,6 +27,22 @@ void SyncEntryCollisionFromPose(StageObjectPart* entry, const S_VECTOR4& positio
   S_MATRIX44 matrix;
   hxgl::MatrixFromQuatTrans(&matrix, &rotation, &position);
   SyncPartCollision(entry, &matrix);
+}
+
+void PlaceEntryFromGroup(const StageObjectRecord* group, StageObjectPart* entry) {
+  if (group == nullptr || entry == nullptr || entry->definition == nullptr) return;
+  const StagePartDefinition& definition = *entry->definition;
+  S_MATRIX44 local;
+  hxgl::MatrixFromEulerPos(&local, &definition.position, &definition.angles, &definition.scale);
+  hxgl::MatrixProduct(&entry->worldMatrix, &local, &group->worldMatrix);
+  // The rotation is the matrix's with its scale divided out.
+  S_VECTOR4 translation;
+  S_VECTOR4 scale;
+  hxgl::MatrixDecomposeToTransform(&translation, &entry->rotation, &scale, &entry->worldMatrix);
+  hxgl::Vec4NormalizeInPlace(&entry->rotation);
+  entry->position = S_VECTOR4{translation.x, translation.y, translation.z, 1.0f};
+  UpdatePartBounds(entry);
+  SyncPartCollision(entry, &entry->worldMatrix);
 }
 
 void TransformEntryLocalPose(const StageObjectPart* entry, const S_VECTOR4& localPosition,

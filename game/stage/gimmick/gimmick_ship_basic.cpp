@@ -311,8 +311,9 @@ void CGimmickShipBasic::SetFireEffects(bool on) {
   for (int32_t i = 0; i < owner->entryCount && owner->firstEntry != nullptr; ++i) {
     if (kind == kGimmickKindMoveShip && i == kShipHullPart) continue;
     if (kind == kGimmickKindChainShip && i == kShipChainPart) continue;
+    // Attached to their parts, so the fire sails and rocks with the ship.
     if (on) {
-      StartPartEffects(&owner->firstEntry[i], false);
+      StartPartEffects(&owner->firstEntry[i], true);
     } else {
       StopPartEffects(&owner->firstEntry[i]);
     }

@@ -171,6 +171,40 @@ TEST_F(EntryMotionTest, CollisionFollowsAPoseWhileThePartStays) {
   SyncEntryCollisionFromPose(nullptr, before, QuarterTurnY());  // nothing
 }
 
+TEST_F(EntryMotionTest, APartIsPlacedBackWhereTheStageDataPutsItOnItsObject) {
+  const S_VECTOR4 turn = QuarterTurnY();
+  const S_VECTOR4 at{1000.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::MatrixFromQuatTrans(&owner_.worldMatrix, &turn, &at);
+  StagePartDefinition& definition = partDefinitions_[0];
+  definition.position = S_VECTOR4{10.0f, 0.0f, 0.0f, 1.0f};
+  definition.scale = S_VECTOR4{2.0f, 2.0f, 2.0f, 1.0f};
+  StageObjectPart& p = parts_[0];
+  p.localMin = S_VECTOR4{-1.0f, -1.0f, -1.0f, 1.0f};
+  p.localMax = S_VECTOR4{1.0f, 1.0f, 1.0f, 1.0f};
+  ASSERT_TRUE(CreatePartCollision(&p));
+  PlaceEntryFromGroup(&owner_, &p);
+  EXPECT_NEAR(p.position.x, 1000.0f, kNear);
+  EXPECT_NEAR(p.position.z, -10.0f, kNear);
+  EXPECT_FLOAT_EQ(p.position.w, 1.0f);
+  EXPECT_NEAR(std::fabs(p.rotation.y), std::fabs(turn.y), kTurnNear) << "the object's turn, without the scale";
+  EXPECT_NEAR(std::fabs(p.rotation.w), std::fabs(turn.w), kTurnNear);
+  EXPECT_NEAR(p.worldMax.x - p.worldMin.x, 4.0f, kNear) << "the bounds take the scale";
+  // The first shape, (1, 2, 3) off the part, scaled and turned with it.
+  S_MATRIX44 world;
+  GetCollisionTransform(p.collisionIds[0], &world);
+  EXPECT_NEAR(world.m[3][0], 1006.0f, kNear);
+  EXPECT_NEAR(world.m[3][1], 4.0f, kNear);
+  EXPECT_NEAR(world.m[3][2], -12.0f, kNear);
+
+  // A part without definition stays.
+  StageObjectPart& q = parts_[2];
+  q.definition = nullptr;
+  const S_VECTOR4 kept = q.position;
+  PlaceEntryFromGroup(&owner_, &q);
+  EXPECT_FLOAT_EQ(q.position.x, kept.x);
+  PlaceEntryFromGroup(nullptr, &p);
+}
+
 TEST_F(EntryMotionTest, TheOwnersPoseIsItsPositionAndRotation) {
   owner_.position = S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f};
   owner_.rotation = QuarterTurnY();

@@ -34,15 +34,22 @@ void PlaceEntryFromGroup(const StageObjectRecord* group, StageObjectPart* entry)
   const StagePartDefinition& definition = *entry->definition;
   S_MATRIX44 local;
   hxgl::MatrixFromEulerPos(&local, &definition.position, &definition.angles, &definition.scale);
-  hxgl::MatrixProduct(&entry->worldMatrix, &local, &group->worldMatrix);
-  // The rotation is the matrix's with its scale divided out.
+  S_MATRIX44 world;
+  hxgl::MatrixProduct(&world, &local, &group->worldMatrix);
+  const S_VECTOR4 kept = entry->rotation;
+  PlacePartAt(entry, world);
+  // The turn is read without the part's scale: a part squashed flat or
+  // mirrored would otherwise give a NaN or a reflection. One that still
+  // yields none keeps its rotation.
+  S_MATRIX44 turnLocal;
+  hxgl::MatrixFromEulerPosUnscaled(&turnLocal, &definition.position, &definition.angles);
+  S_MATRIX44 turned;
+  hxgl::MatrixProduct(&turned, &turnLocal, &group->worldMatrix);
   S_VECTOR4 translation;
+  S_VECTOR4 rotation;
   S_VECTOR4 scale;
-  hxgl::MatrixDecomposeToTransform(&translation, &entry->rotation, &scale, &entry->worldMatrix);
-  hxgl::Vec4NormalizeInPlace(&entry->rotation);
-  entry->position = S_VECTOR4{translation.x, translation.y, translation.z, 1.0f};
-  UpdatePartBounds(entry);
-  SyncPartCollision(entry, &entry->worldMatrix);
+  hxgl::MatrixDecomposeToTransform(&translation, &rotation, &scale, &turned);
+  if (!hxgl::Vec4SafeNormalize(&rotation, &entry->rotation)) entry->rotation = kept;
 }
 
 void TransformEntryLocalPose(const StageObjectPart* entry, const S_VECTOR4& localPosition,

@@ -32,10 +32,10 @@ class CGimmickBasic;
 void SyncEntryCollisionFromPose(StageObjectPart* entry, const hxgl::S_VECTOR4& position,
                                 const hxgl::S_VECTOR4& rotation);
 // The part put back where the stage data places it on its object: its
-// definition's position, turn and scale, then the object's world matrix;
-// its position and rotation follow the new matrix, then its bounds and its
-// collision. Nothing for a null object or part, or a part without
-// definition.
+// definition's position, turn and scale, then the object's world matrix
+// (PlacePartAt); its rotation is that matrix's turn without the part's
+// scale, so a flat or mirrored part still turns truly. Nothing for a null
+// object or part, or a part without definition.
 void PlaceEntryFromGroup(const StageObjectRecord* group, StageObjectPart* entry);
 // A pose in the part's frame carried into the world: the position through
 // the part's world matrix (w 1), the rotation as the part's rotation times

@@ -54,7 +54,7 @@ class EntryMotionTest : public GimmickFixture {
     placements_[0].position = S_VECTOR4{10.0f, 0.0f, 0.0f, 1.0f};
     placements_[1].position = S_VECTOR4{0.0f, 5.0f, 0.0f, 1.0f};
     effects_.placements = placements_;
-    // Part 1 stands at x = 100, turned a quarter about y.
+    // parts_[1] stands at x = 100, turned a quarter about y.
     StageObjectPart& p = parts_[1];
     p.rotation = QuarterTurnY();
     RebuildPartMatrix(&p);
@@ -203,6 +203,25 @@ TEST_F(EntryMotionTest, APartIsPlacedBackWhereTheStageDataPutsItOnItsObject) {
   PlaceEntryFromGroup(&owner_, &q);
   EXPECT_FLOAT_EQ(q.position.x, kept.x);
   PlaceEntryFromGroup(nullptr, &p);
+}
+
+// A part squashed flat or mirrored by its scale still takes a true turn:
+// the object's, never NaN or a reflection.
+TEST_F(EntryMotionTest, APartsTurnIgnoresAFlatOrMirroredScale) {
+  const S_VECTOR4 turn = QuarterTurnY();
+  const S_VECTOR4 at{1000.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::MatrixFromQuatTrans(&owner_.worldMatrix, &turn, &at);
+  const S_VECTOR4 scales[] = {
+      {0.0f, 2.0f, 2.0f, 1.0f}, {2.0f, 0.0f, 2.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {-1.0f, 1.0f, 1.0f, 1.0f}};
+  for (const S_VECTOR4& scale : scales) {
+    partDefinitions_[0].scale = scale;
+    StageObjectPart& p = parts_[0];
+    p.rotation = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+    PlaceEntryFromGroup(&owner_, &p);
+    const float dot = p.rotation.x * turn.x + p.rotation.y * turn.y + p.rotation.z * turn.z + p.rotation.w * turn.w;
+    EXPECT_NEAR(std::fabs(dot), 1.0f, kTurnNear) << scale.x << " " << scale.y << " " << scale.z;
+    EXPECT_NEAR(p.position.x, 1000.0f, kNear);
+  }
 }
 
 TEST_F(EntryMotionTest, TheOwnersPoseIsItsPositionAndRotation) {

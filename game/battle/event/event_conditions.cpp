@@ -13,6 +13,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_operands.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
@@ -632,9 +633,7 @@ int32_t Variable(const EventTimerBlock& clock, int32_t index, int32_t limit) {
 
 int32_t CurrentTally() {
   const BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr) return 0;
-  const int32_t index = block->tallies.id;
-  return index >= 0 && index < kBattleTallyCounters ? block->tallies.counters[index] : 0;
+  return block != nullptr ? GetTallyOfCurrent(&block->tallies) : 0;
 }
 
 const uint8_t* Evaluate(BattleEventSystem* system, const uint8_t* record, const uint8_t* end, uint32_t* result,

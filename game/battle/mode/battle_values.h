@@ -30,3 +30,11 @@ inline constexpr uint32_t kPlayersArmy = 0x100u;
 inline constexpr int32_t kFirstGarrisonArmy = 142;
 inline constexpr int32_t kSecondGarrisonArmy = 162;
 inline constexpr int32_t kFirstGarrisonArmies[2] = {kFirstGarrisonArmy, kSecondGarrisonArmy};
+// The garrison armies of one side: one per base.
+inline constexpr int32_t kGarrisonArmiesPerSide = 20;
+// The base whose garrison army `army` is, for either side (142..161 and
+// 162..181 both give 0..19); 20 (no base) for any other army.
+inline constexpr int32_t BaseIndexFromArmy(int32_t army) {
+  const int32_t index = army - kFirstGarrisonArmy;
+  return index >= 0 && index < 2 * kGarrisonArmiesPerSide ? index % kGarrisonArmiesPerSide : kGarrisonArmiesPerSide;
+}

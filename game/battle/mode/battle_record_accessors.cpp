@@ -37,6 +37,16 @@ void ClearSideListFlag(BattleSideRecord* side, int32_t bit) {
 
 // ----------------------------------------------------------------- armies
 
+void SetArmyFlagBits(uint32_t* table, int32_t army, uint32_t bits, bool on) {
+  if (table == nullptr || static_cast<uint32_t>(army) >= static_cast<uint32_t>(kBattleArmies)) return;
+  table[army] = on ? table[army] | bits : table[army] & ~bits;
+}
+
+uint32_t GetArmyFlagWord(const uint32_t* table, int32_t army) {
+  if (table == nullptr || static_cast<uint32_t>(army) >= static_cast<uint32_t>(kBattleArmies)) return 0;
+  return table[army];
+}
+
 void SetArmySideClamped(BattleArmyRecord* army, int32_t side) {
   if (army == nullptr) return;
   army->side = side == 0 ? 0 : 1;
@@ -91,4 +101,10 @@ int32_t GetExtraArmyValue(const TargetWorkRecordA* table, int32_t army) {
   const int32_t entry = army - kFirstExtraArmy;
   if (table == nullptr || static_cast<uint32_t>(entry) >= static_cast<uint32_t>(kExtraArmies)) return -1;
   return table[entry].unit;
+}
+
+// -------------------------------------------------------- base references
+
+void ClearBaseRefIfMatches(int32_t* baseRef, const int32_t* other) {
+  if (baseRef != nullptr && other != nullptr && *baseRef == *other) *baseRef = kBattleNoBase;
 }

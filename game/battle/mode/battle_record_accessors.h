@@ -5,7 +5,7 @@
 // counter, the extra armies' work-record table, and the checked setters
 // that keep a field within the values its readers expect.
 //
-// Sections: sides, armies, units, tallies, extra armies.
+// Sections: sides, armies, units, tallies, extra armies, base references.
 //
 // Every operation takes the record it acts on; a null record or an index
 // out of range gives the stated none value and writes nothing. They hold
@@ -41,6 +41,12 @@ void SetSideCommanderClamped(BattleSideRecord* side, int32_t army);
 void ClearSideListFlag(BattleSideRecord* side, int32_t bit);
 
 // ----------------------------------------------------------------- armies
+// A per-army flag table (kBattleArmies words, one per army) kept by the
+// record that owns it: or in or clear `bits` of army `army`'s word
+// (nothing for an army outside 0..249 or no table), and read the word (0
+// outside or without a table).
+void SetArmyFlagBits(uint32_t* table, int32_t army, uint32_t bits, bool on);
+uint32_t GetArmyFlagWord(const uint32_t* table, int32_t army);
 // The army's side: 0 or 1, larger values stored as 1 (negatives too);
 // the reset stores 2, which means no side.
 void SetArmySideClamped(BattleArmyRecord* army, int32_t side);
@@ -79,3 +85,10 @@ inline constexpr int32_t kExtraArmies = 8;
 // The fourth word of army `army`'s entry of `table` (kExtraArmies
 // entries); -1 for any other army or no table.
 int32_t GetExtraArmyValue(const TargetWorkRecordA* table, int32_t army);
+
+// -------------------------------------------------------- base references
+// A record's base reference set to 20 (no base) when it names the base
+// whose record `other` is (a base index in its first 32-bit word); run over
+// the records that refer to a base when that base goes. Nothing for a null
+// reference or record.
+void ClearBaseRefIfMatches(int32_t* baseRef, const int32_t* other);

@@ -208,6 +208,26 @@ TEST(ArmyClampedSettersTest, KeepTheirBounds) {
   EXPECT_EQ(army.lineWords[1], 0);
 }
 
+TEST(ArmyFlagTableTest, BitsChangeOnlyForArmiesOfTheTable) {
+  uint32_t table[kBattleArmies + 1] = {};
+  table[kBattleArmies] = 0xA5u;  // the word past the table: never touched
+  SetArmyFlagBits(table, 0, 0x3u, true);
+  SetArmyFlagBits(table, 249, 0x10u, true);
+  SetArmyFlagBits(table, 249, 0x30u, true);
+  SetArmyFlagBits(table, 249, 0x10u, false);
+  SetArmyFlagBits(table, 250, 0xFFu, true);
+  SetArmyFlagBits(table, -1, 0xFFu, true);
+  SetArmyFlagBits(nullptr, 0, 0x1u, true);
+  struct Case {
+    int32_t army;
+    uint32_t word;
+  };
+  const Case cases[] = {{0, 0x3u}, {1, 0u}, {249, 0x20u}, {250, 0u}, {-1, 0u}};
+  for (const Case& c : cases) EXPECT_EQ(GetArmyFlagWord(table, c.army), c.word) << c.army;
+  EXPECT_EQ(table[kBattleArmies], 0xA5u);
+  EXPECT_EQ(GetArmyFlagWord(nullptr, 0), 0u);
+}
+
 // ------------------------------------------------------------------ units
 
 TEST(UnitAssignmentTest, NeedsASideAndAGroup) {
@@ -288,6 +308,22 @@ TEST(BaseIndexFromArmyTest, GarrisonArmiesOfBothSidesNameTheirBase) {
   const Case cases[] = {{141, 20}, {142, 0}, {161, 19}, {162, 0}, {181, 19}, {182, 20}, {0, 20}, {-1, 20},
                         {kBattleNoArmy, 20}};
   for (const Case& c : cases) EXPECT_EQ(BaseIndexFromArmy(c.army), c.base) << c.army;
+}
+
+TEST(BaseReferenceTest, ClearsOnlyAReferenceToTheGoneBase) {
+  struct Case {
+    int32_t reference;
+    int32_t gone;
+    int32_t after;
+  };
+  const Case cases[] = {{4, 4, kBattleNoBase}, {4, 5, 4}, {kBattleNoBase, kBattleNoBase, kBattleNoBase}, {0, 0, kBattleNoBase}};
+  for (const Case& c : cases) {
+    int32_t reference = c.reference;
+    const int32_t base[2] = {c.gone, 99};
+    ClearBaseRefIfMatches(&reference, base);
+    EXPECT_EQ(reference, c.after) << c.reference << " / " << c.gone;
+  }
+  ClearBaseRefIfMatches(nullptr, nullptr);
 }
 
 }  // namespace

@@ -274,9 +274,7 @@ TEST(PlayerRecordTest, ResetGivesTheNoneValuesOverAUsedRecord) {
 TEST(PlayerFinderTest, EachIdFindsThePlayerHoldingItAndNoneValuesNeverMatch) {
   BattlePlayerBlock block;
   for (BattlePlayerRecord& record : block.players) ConstructPlayerRecord(&record);
-  // Player 1 only is bound; player 0 keeps every none value. Both hold
-  // group 9 so the first one found wins.
-  block.players[0].group = 9;
+  // Player 1 only is bound; player 0 keeps every none value.
   block.players[1].officer = 2102;
   block.players[1].group = 9;
   block.players[1].unit = 149;
@@ -291,7 +289,7 @@ TEST(PlayerFinderTest, EachIdFindsThePlayerHoldingItAndNoneValuesNeverMatch) {
   };
   const Case cases[] = {
       {"0", 0, 1, -1, -1, false},
-      {"9", 9, -1, 0, -1, false},
+      {"9", 9, -1, 1, -1, false},
       {"149", 149, -1, -1, 1, false},
       {"2102", 2102, -1, -1, -1, true},
       // The records' none values: -1 (officer, actor), 600 (group), 150 (unit).
@@ -307,6 +305,9 @@ TEST(PlayerFinderTest, EachIdFindsThePlayerHoldingItAndNoneValuesNeverMatch) {
     EXPECT_EQ(IsPlayerThirdRef(c.id, &block), c.byUnit >= 0) << c.name;
     EXPECT_EQ(IsPlayerFirstRef(c.id, &block), c.officer) << c.name;
   }
+  // Both holding an id: player 0 is found first.
+  block.players[0].group = 9;
+  EXPECT_EQ(FindPlayerIndexBySecondRef(9, &block), 0);
   EXPECT_EQ(FindPlayerIndexByActor(0, nullptr), -1);
   EXPECT_FALSE(IsPlayerFirstRef(2102, nullptr));
 }

@@ -98,8 +98,9 @@ int32_t GetTallyOfCurrent(const BattleTallies* tallies) {
 // ------------------------------------------------------------ extra armies
 
 int32_t GetExtraArmyValue(const TargetWorkRecordA* table, int32_t army) {
-  const int32_t entry = army - kFirstExtraArmy;
-  if (table == nullptr || static_cast<uint32_t>(entry) >= static_cast<uint32_t>(kExtraArmies)) return -1;
+  // Counted unsigned, so an army far below 242 cannot wrap into the table.
+  const uint32_t entry = static_cast<uint32_t>(army) - static_cast<uint32_t>(kFirstExtraArmy);
+  if (table == nullptr || entry >= static_cast<uint32_t>(kExtraArmies)) return -1;
   return table[entry].unit;
 }
 

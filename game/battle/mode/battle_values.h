@@ -34,7 +34,9 @@ inline constexpr int32_t kFirstGarrisonArmies[2] = {kFirstGarrisonArmy, kSecondG
 inline constexpr int32_t kGarrisonArmiesPerSide = 20;
 // The base whose garrison army `army` is, for either side (142..161 and
 // 162..181 both give 0..19); 20 (no base) for any other army.
+// Counted unsigned, so an army far below 142 cannot wrap into the range.
 inline constexpr int32_t BaseIndexFromArmy(int32_t army) {
-  const int32_t index = army - kFirstGarrisonArmy;
-  return index >= 0 && index < 2 * kGarrisonArmiesPerSide ? index % kGarrisonArmiesPerSide : kGarrisonArmiesPerSide;
+  const uint32_t index = static_cast<uint32_t>(army) - static_cast<uint32_t>(kFirstGarrisonArmy);
+  return index < 2u * kGarrisonArmiesPerSide ? static_cast<int32_t>(index % kGarrisonArmiesPerSide)
+                                             : kGarrisonArmiesPerSide;
 }

@@ -293,7 +293,8 @@ TEST(ExtraArmyValueTest, ReadsTheFourthWordOfArmies242To249Only) {
     int32_t army;
     int32_t value;
   };
-  const Case cases[] = {{242, 10}, {249, 17}, {245, -1}, {241, -1}, {250, -1}, {-1, -1}};
+  const Case cases[] = {{242, 10}, {249, 17}, {245, -1}, {241, -1}, {250, -1}, {-1, -1}, {INT32_MIN, -1},
+                        {INT32_MIN + 242, -1}, {INT32_MAX, -1}};
   for (const Case& c : cases) EXPECT_EQ(GetExtraArmyValue(table, c.army), c.value) << c.army;
   EXPECT_EQ(GetExtraArmyValue(nullptr, 242), -1);
 }
@@ -306,7 +307,7 @@ TEST(BaseIndexFromArmyTest, GarrisonArmiesOfBothSidesNameTheirBase) {
     int32_t base;
   };
   const Case cases[] = {{141, 20}, {142, 0}, {161, 19}, {162, 0}, {181, 19}, {182, 20}, {0, 20}, {-1, 20},
-                        {kBattleNoArmy, 20}};
+                        {kBattleNoArmy, 20}, {INT32_MIN, 20}, {INT32_MIN + 142, 20}, {INT32_MAX, 20}};
   for (const Case& c : cases) EXPECT_EQ(BaseIndexFromArmy(c.army), c.base) << c.army;
 }
 

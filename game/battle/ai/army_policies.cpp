@@ -76,7 +76,6 @@ void HoldInPlace(ArmyAiRecord* record) {
 // The policy kept, its target dropped.
 void DropPolicyTarget(ArmyAiRecord* record) { InitArmyAiRecord(record, record->policy); }
 
-
 // -------------------------------------------------------------- policy 1
 
 // Attack in a campaign battle: a base to take on the way to the policy

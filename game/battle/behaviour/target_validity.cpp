@@ -58,7 +58,6 @@ bool IsBaseMainArea(int32_t area, int32_t base) {
   return record != nullptr && IsNodeIndex(record->routeNode) && record->routeNode == area;
 }
 
-
 // The army index of a unit's battle army record: the one its battle unit's
 // group belongs to; 250 none.
 int32_t BattleArmyOfUnit(const UnitRuntimeRecord* unit) { return GetUnitArmyIndex(unit); }

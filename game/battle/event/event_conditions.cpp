@@ -106,8 +106,7 @@ bool ArmyInPlay(int32_t army) {
   const BattleGroupRecord* group = GetGroupRecord(record->group);
   if (group == nullptr || group->army < 0 || group->army >= kBattleArmies || (group->flags & 0x5) != 0) return false;
   const BattleUnitRecord* leader = GetUnitRecord(group->unit);
-  return leader != nullptr && leader->group >= 0 && leader->group < kBattleGroups && leader->side >= 0 &&
-         leader->side < kBattleDataSides && (leader->flags & 0x1) == 0;
+  return IsUnitAssigned(leader) && (leader->flags & 0x1) == 0;
 }
 
 // Kind 550: whether side A's bases are decided and owned. Mode 0: owned

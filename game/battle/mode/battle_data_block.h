@@ -1112,10 +1112,26 @@ bool ArmyHasOfficer(const BattleArmyRecord& army);
 // The group at the army's list position; 600 when the position lies
 // outside its list (at or past its count, or past the list's capacity).
 int32_t GetArmyCurrentGroup(const BattleArmyRecord& army);
+// The group at list position `i` of the army's group list; 600 at or past
+// its count (compared unsigned, so a negative position is past it too) or
+// past the list's capacity.
+int32_t GetArmyGroupIdAt(const BattleArmyRecord& army, int32_t i);
 BattleBaseRecord* GetBaseRecord(int32_t base);
 BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node);
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot);
 BattleGridCell* GetGridCell(int32_t row, int32_t column);
+// Side set-up entry `entry` (0..41) of the current block; null outside.
+SideSetupEntry* GetSideSetupEntry(int32_t entry);
+// The same lookups in a given block (the AI thread and the save code hold
+// a block of their own); null for a null block or an index outside its
+// table, like the forms above. Route nodes and grid cells answer null for
+// an index out of range too, since their callers pass 128 as "no node".
+BattleArmyRecord* GetArmyRecordOf(BattleDataBlock* block, int32_t army);
+BattleGroupRecord* GetGroupRecordOf(BattleDataBlock* block, int32_t group);
+BattleUnitRecord* GetUnitRecordOf(BattleDataBlock* block, int32_t unit);
+BattleBaseRecord* GetBaseRecordOf(BattleDataBlock* block, int32_t base);
+BattleRouteNodeRecord* GetRouteNodeRecordOf(BattleDataBlock* block, int32_t node);
+BattleGridCell* GetGridCellOf(BattleDataBlock* block, int32_t row, int32_t column);
 
 // The unit queue (ring 0 of the unit index queues): the next free unit
 // index, 150 when the queue is empty or not set up; a unit index given

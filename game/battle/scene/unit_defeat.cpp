@@ -51,24 +51,6 @@ BattleArmyRecord* DefeatArmy(const UnitDefeatScope& scope, int32_t army) {
   return &scope.block->armies[army];
 }
 
-// The player (0 or 1) whose own unit `unit` is; -1 for any other.
-int32_t PlayerOfBattleUnit(const BattlePlayerBlock* players, int32_t unit) {
-  if (players == nullptr || !IsBattleUnit(unit)) return -1;
-  for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
-    if (players->players[p].unit == unit) return p;
-  }
-  return -1;
-}
-
-// The player (0 or 1) whose own group `group` is; -1 for any other.
-int32_t PlayerOfBattleGroup(const BattlePlayerBlock* players, int32_t group) {
-  if (players == nullptr || group < 0 || group >= kBattleGroups) return -1;
-  for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
-    if (players->players[p].group == group) return p;
-  }
-  return -1;
-}
-
 void StepAfterLoss(const UnitDefeatScope& scope, int32_t group) {
   if (scope.ops.stepGroupAfterLoss != nullptr) scope.ops.stepGroupAfterLoss(group);
 }
@@ -107,10 +89,8 @@ bool DropReserveMembers(const UnitDefeatScope& scope, int32_t groupIndex, bool a
 // A garrison's fallen guard wears its base down, while the base stands in
 // the battle world and is held by the guard's side.
 void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleUnitRecord& unit) {
-  int32_t b = -1;
-  if (army >= kFirstGarrisonArmy && army < kFirstGarrisonArmy + kBattleBases) b = army - kFirstGarrisonArmy;
-  if (army >= kSecondGarrisonArmy && army < kSecondGarrisonArmy + kBattleBases) b = army - kSecondGarrisonArmy;
-  if (b < 0 || scope.ops.masterRowClass == nullptr) return;
+  const int32_t b = BaseIndexFromArmy(army);
+  if (b == kBattleNoBase || scope.ops.masterRowClass == nullptr) return;
   BattleBaseRecord& base = scope.block->bases[b];
   const bool inWorld = base.position[0] >= 0.0f && base.position[0] < kBattleRecordWorldExtent &&
                        base.position[2] >= 0.0f && base.position[2] < kBattleRecordWorldExtent &&
@@ -194,7 +174,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   // A player's own unit: its records are left to the player's death
   // sequence. Without revive points the player's army cannot respawn, so
   // the player is beaten.
-  const int32_t fallenPlayer = PlayerOfBattleUnit(scope.players, unit);
+  const int32_t fallenPlayer = FindPlayerIndexByThirdRef(unit, scope.players);
   if (fallenPlayer >= 0) {
     BattlePlayerRecord& fallen = scope.players->players[fallenPlayer];
     if (fallen.unitFell != 0) return false;
@@ -246,7 +226,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   int32_t credited = defeater;
   int32_t linked = -1;
   if (scope.ops.actorLinkedIndex != nullptr && scope.ops.actorLinkedIndex(defeater, &linked)) credited = linked;
-  const int32_t p = PlayerOfBattleUnit(scope.players, credited);
+  const int32_t p = FindPlayerIndexByThirdRef(credited, scope.players);
   if (p < 0) {
     ReleasePlayerFollowers(scope.players, army, p, scope.ops.kills.records);
     return true;
@@ -307,7 +287,7 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
       if (officer) {
         if (scope.ops.postGroupDefeatNotice != nullptr) scope.ops.postGroupDefeatNotice(groupIndex, defeaterGroup);
         // A player whose own group beat an officer's may be called on.
-        const int32_t caller = PlayerOfBattleGroup(scope.players, defeaterGroup);
+        const int32_t caller = FindPlayerIndexBySecondRef(defeaterGroup, scope.players);
         if (caller >= 0) TryPlayerCall(scope.players, caller, scope.ops.kills.records);
       } else if (!officer && army >= kFirstNoticedReinforcementArmy && army <= kLastNoticedReinforcementArmy &&
                  scope.ops.postReinforcementDefeat != nullptr) {

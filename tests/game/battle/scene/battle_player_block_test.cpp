@@ -271,4 +271,45 @@ TEST(PlayerRecordTest, ResetGivesTheNoneValuesOverAUsedRecord) {
   ResetPlayerRecord(nullptr);
 }
 
+TEST(PlayerFinderTest, EachIdFindsThePlayerHoldingItAndNoneValuesNeverMatch) {
+  BattlePlayerBlock block;
+  for (BattlePlayerRecord& record : block.players) ConstructPlayerRecord(&record);
+  // Player 1 only is bound; player 0 keeps every none value.
+  block.players[1].officer = 2102;
+  block.players[1].group = 9;
+  block.players[1].unit = 149;
+  block.players[1].actor = 0;
+  struct Case {
+    const char* name;
+    int32_t id;
+    int32_t byActor;
+    int32_t byGroup;
+    int32_t byUnit;
+    bool officer;
+  };
+  const Case cases[] = {
+      {"0", 0, 1, -1, -1, false},
+      {"9", 9, -1, 1, -1, false},
+      {"149", 149, -1, -1, 1, false},
+      {"2102", 2102, -1, -1, -1, true},
+      // The records' none values: -1 (officer, actor), 600 (group), 150 (unit).
+      {"-1", -1, -1, -1, -1, false},
+      {"no group", kBattleNoGroup, -1, -1, -1, false},
+      {"no unit", kBattleNoUnit, -1, -1, -1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindPlayerIndexByActor(c.id, &block), c.byActor) << c.name;
+    EXPECT_EQ(FindPlayerIndexBySecondRef(c.id, &block), c.byGroup) << c.name;
+    EXPECT_EQ(FindPlayerIndexByThirdRef(c.id, &block), c.byUnit) << c.name;
+    EXPECT_EQ(IsPlayerSecondRef(c.id, &block), c.byGroup >= 0) << c.name;
+    EXPECT_EQ(IsPlayerThirdRef(c.id, &block), c.byUnit >= 0) << c.name;
+    EXPECT_EQ(IsPlayerFirstRef(c.id, &block), c.officer) << c.name;
+  }
+  // Both holding an id: player 0 is found first.
+  block.players[0].group = 9;
+  EXPECT_EQ(FindPlayerIndexBySecondRef(9, &block), 0);
+  EXPECT_EQ(FindPlayerIndexByActor(0, nullptr), -1);
+  EXPECT_FALSE(IsPlayerFirstRef(2102, nullptr));
+}
+
 }  // namespace

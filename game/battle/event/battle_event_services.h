@@ -128,7 +128,9 @@ struct BattleEventServices {
   // additional track is registered (false without a music manager); play
   // (loop, volume and the two play parameters), the manager's record of
   // the track, the fade call and the stop. Installed by the battle scene
-  // over the music manager.
+  // over the music manager. The fade call ramps the manager's fader
+  // `track` (0..2) over `value` frames from the first level (negative: its
+  // current level) to the second.
   int32_t (*storedMusicTrack)() = [] { return int32_t{850}; };
   bool (*musicTrackAvailable)(int32_t track) = [](int32_t) { return false; };
   void (*playMusic)(int32_t track, int32_t loop, float volume, int32_t a, int32_t b) =
@@ -261,10 +263,11 @@ struct BattleEventServices {
   void (*fillPlayerGauge)(int32_t player) = [](int32_t) {};
   void (*emptyPlayerGauge)(int32_t player) = [](int32_t) {};
   void (*keepPlayerMeter)(int32_t player, bool on) = [](int32_t, bool) {};
-  // The realm battle set-up's kind (-1 none) and its special entries:
-  // their two words and their done word (the script's entry operand,
-  // unchecked: an entry the set-up does not have changes nothing). Awaits
-  // the realm battle set-up.
+  // The realm battle set-up's kind (-1 none; the battle scene installs
+  // the set-up's battle type) and its special entries: their two words and
+  // their done word (the script's entry operand, unchecked: an entry the
+  // set-up does not have changes nothing; these two await the special
+  // entries' records).
   int32_t (*realmBattleKind)() = [] { return int32_t{-1}; };
   void (*setSpecialEntryWords)(int32_t entry, int32_t a, int32_t b) = [](int32_t, int32_t, int32_t) {};
   void (*markSpecialEntryDone)(int32_t entry) = [](int32_t) {};
@@ -362,8 +365,8 @@ struct BattleEventServices {
   // scene installs the BGM manager's.
   bool (*currentMusic)(int32_t* track) = [](int32_t*) { return false; };
   // The realm battle set-up's first flag byte (`which` 0) and its second
-  // byte (1) as the script tests them. Awaits the realm battle set-up's
-  // bytes: 0.
+  // byte (1), read unsigned; 0 without a set-up or for another `which`.
+  // The battle scene installs the set-up's two parameter bytes.
   int32_t (*battleSetupByte)(int32_t which) = [](int32_t) { return int32_t{0}; };
 
   // Record `index` (0..39) of the battle's target table: its world x and

@@ -13,6 +13,8 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "game/ui/shared_ui_records.h"
 
 namespace {
@@ -140,6 +142,29 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
   EXPECT_EQ(services.playerFlagWord(0), 0u);
   RestoreSceneEventServices();
   mode->flagsA.store(flagsA);
+}
+
+TEST(SceneEventServicesTest, TheScriptReadsTheRealmBattleSetupsKindAndTwoBytes) {
+  alignas(16) static uint8_t arena[1u << 16];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof arena));
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  EXPECT_EQ(services.realmBattleKind(), -1);  // no set-up
+  EXPECT_EQ(services.battleSetupByte(0), 0);
+  EXPECT_EQ(services.battleSetupByte(1), 0);
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSetup* setup = GetBattleSetup();
+  setup->params.battleType = 11;
+  setup->params.twoBytes[0] = 1;
+  setup->params.twoBytes[1] = static_cast<int8_t>(200);  // read as stored, not -56
+  EXPECT_EQ(services.realmBattleKind(), 11);
+  EXPECT_EQ(services.battleSetupByte(0), 1);
+  EXPECT_EQ(services.battleSetupByte(1), 200);
+  EXPECT_EQ(services.battleSetupByte(2), 0);
+  EXPECT_EQ(services.battleSetupByte(-1), 0);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  RestoreSceneEventServices();
 }
 
 TEST(SceneEventServicesTest, TheScriptWaitsWhileTheSharedFadeRuns) {

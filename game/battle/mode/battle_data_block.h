@@ -325,6 +325,13 @@ struct BattleArmyRecord {
   // officer speaks in the army line events; the script sets them. Not
   // saved.
   int32_t lineWords[2];
+  // The army's mode word (0..2), deployed from its entry's mode word (2
+  // for an army redeployed from a copy of its entry); the script's officer
+  // and flag commands leave an army of mode 1 or 2 as it is. Not saved.
+  int32_t modeWord;
+  // The person the army's officer word replaced when the script first gave
+  // it another person (ApplyPersonToArmy; -1 none). Not saved.
+  int32_t basePerson;
 };
 inline constexpr int32_t kArmyNoLineVoice = 62;
 
@@ -483,8 +490,12 @@ enum OrderEntryWord : int32_t {
   kOrderWordMode = 24,
   kOrderWordRule = 25,
   kOrderWordState = 26,
-  kOrderWordSpare = 27,
+  // The script's words for the deployed army (no file word; 0 after the
+  // load): its behaviour kind (4, 5 or 6, set with the formation word as a
+  // pair) and its stance level (0..4).
+  kOrderWordBehaviourKind = 27,
   kOrderWordIndex = 28,
+  kOrderWordStanceLevel = 29,
 };
 // Word `word` (0..29) of an order entry; out-of-range words are not kept.
 int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word);

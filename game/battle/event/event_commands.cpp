@@ -357,9 +357,10 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       break;
     }
     case 1170: {
-      // Player 2 or more: every player.
+      // Player 2 or more: every player; only players taking part.
       const int32_t player = Operand(r, 1);
-      for (int32_t p = 0; p < 2; ++p) {
+      const int32_t players = std::min(GetBattleEventServices().playerCount(), int32_t{2});
+      for (int32_t p = 0; p < players; ++p) {
         if (player == p || player >= 2) GetBattleEventServices().changePlayerFlags(p, kPlayerMountLock, OnOperand(r, 2));
       }
       break;

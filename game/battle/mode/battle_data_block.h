@@ -326,14 +326,19 @@ struct BattleArmyRecord {
   // saved.
   int32_t lineWords[2];
   // The army's mode word (0..2), deployed from its entry's mode word (2
-  // for an army redeployed from a copy of its entry); the script's officer
-  // and flag commands leave an army of mode 1 or 2 as it is. Not saved.
+  // for an army redeployed from a copy of its entry); the script's person
+  // command leaves an army of mode 1 as it is, its gated flag command
+  // changes only an army of mode 0.
   int32_t modeWord;
-  // The person the army's officer word replaced when the script first gave
-  // it another person (ApplyPersonToArmy; -1 none). Not saved.
+  // The person (0..2269) the army's master row named when a person was
+  // first given to the army (ApplyPersonToArmy; -1 none). The script's
+  // person command writes the row first, so this is the first person the
+  // script gave.
   int32_t basePerson;
 };
 inline constexpr int32_t kArmyNoLineVoice = 62;
+inline constexpr int32_t kArmyMostModeWord = 2;
+inline constexpr int32_t kArmyMostPerson = 2269;
 
 // One entry of a group's inline pool and the pool's free list.
 struct BattleGroupPoolEntry {

@@ -28,7 +28,6 @@ constexpr int32_t kRecalledAiLevel = 1;
 constexpr int32_t kDefenderAiLevel = 4;
 constexpr uint32_t kAiStationary = 0x1000u;
 constexpr int32_t kRedeployMode = 2;
-constexpr int32_t kMostArmyMode = 2;
 constexpr int32_t kLastCommanderArmy = 48;
 constexpr int32_t kMostSideValue = 999;
 constexpr int32_t kArmiesWithTemplate = kBattleOrderEntries;
@@ -113,7 +112,7 @@ void SetupArmyFromTemplate(int32_t side, int32_t army, const BattleOrderEntry& e
     record->levelWords[1] = LevelOrSide(Word(entry, kOrderWordLevelB), kMostLevelB, own.sideParamB);
   }
   record->formation = std::clamp(Word(entry, kOrderWordFormation), 0, kFormationKinds - 1);
-  record->modeWord = std::clamp(Word(entry, kOrderWordMode), 0, kMostArmyMode);
+  record->modeWord = std::clamp(Word(entry, kOrderWordMode), 0, kArmyMostModeWord);
   record->level = std::clamp(entry.level, 0, kMostAiLevel);
   if (entry.holdFlag != 0) record->flags |= kDeployArmyHeld;
   const float place[4] = {static_cast<float>(Word(entry, kOrderWordX)), 0.0f,

@@ -332,8 +332,7 @@ void ReduceGroupValues(BattleGroupRecord* group, int32_t percent) {
 
 void ApplyPersonToArmy(BattleArmyRecord* army, int32_t person) {
   if (army == nullptr) return;
-  constexpr int32_t kPersons = 2270;
-  const auto isPerson = [](int32_t value) { return value >= 0 && value < kPersons; };
+  const auto isPerson = [](int32_t value) { return value >= 0 && value <= kArmyMostPerson; };
   if (isPerson(person) && !isPerson(army->basePerson)) {
     const int32_t rowPerson = GetCharacterField(GetCharacterRecord(GetCharacterTable(), army->masterRow), CHARACTER_PERSON);
     army->basePerson = isPerson(rowPerson) ? rowPerson : -1;

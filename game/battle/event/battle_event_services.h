@@ -129,14 +129,14 @@ struct BattleEventServices {
   // (loop, volume and the two play parameters), the manager's record of
   // the track, the fade call and the stop. Installed by the battle scene
   // over the music manager. The fade call ramps the manager's fader
-  // `track` (0..2) over `value` frames from the first level (negative: its
-  // current level) to the second.
+  // `track` (0..2) over `frames` frames from the start level (negative:
+  // its current level) to the target level.
   int32_t (*storedMusicTrack)() = [] { return int32_t{850}; };
   bool (*musicTrackAvailable)(int32_t track) = [](int32_t) { return false; };
   void (*playMusic)(int32_t track, int32_t loop, float volume, int32_t a, int32_t b) =
       [](int32_t, int32_t, float, int32_t, int32_t) {};
   void (*recordMusicTrack)(int32_t track) = [](int32_t) {};
-  void (*fadeMusic)(int32_t track, int32_t value, float fadeInSeconds, float fadeOutSeconds) =
+  void (*fadeMusic)(int32_t track, int32_t frames, float startLevel, float targetLevel) =
       [](int32_t, int32_t, float, float) {};
   void (*stopMusic)(uint32_t fadeMs) = [](uint32_t) {};
 
@@ -222,12 +222,12 @@ struct BattleEventServices {
   void (*stageObjectValue)(int32_t object, float value) = [](int32_t, float) {};
   void (*stageObjectState)(int32_t object, int32_t state) = [](int32_t, int32_t) {};
   void (*triggerStageObject)(int32_t object) = [](int32_t) {};
-  // Gimmick `gimmick` of the current stage set (the script's operand,
-  // unchecked: a gimmick the set does not have is in state -1): its state
-  // (-1 none) and a call of its slot 14 with `value`. Awaits the stage
-  // gimmicks.
+  // Gimmick `gimmick` (its table slot) of the current stage set (the
+  // script's operand, unchecked: a gimmick the set does not have is in
+  // state -1): its state (-1 none) and its request `request`. The battle
+  // scene installs the active stage's gimmick table.
   int32_t (*stageGimmickState)(int32_t gimmick) = [](int32_t) { return int32_t{-1}; };
-  void (*callStageGimmick)(int32_t gimmick, int32_t value) = [](int32_t, int32_t) {};
+  void (*callStageGimmick)(int32_t gimmick, int32_t request) = [](int32_t, int32_t) {};
   // The gimmick slots (0..63) of the battle data: CloseGimmickSlot (state
   // 1 to 2; `flag` picks the stage object's (1, 1) call over (3, 3)) and
   // OpenGimmickSlot (state 2 to 1), with the slot's route link and the

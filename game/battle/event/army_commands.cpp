@@ -23,6 +23,7 @@
 #include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/battle_item_effects.h"
 
 // Sections: operands and constants, army lookups, placements, AI
@@ -72,7 +73,6 @@ constexpr int32_t kMostFormation = 2;
 constexpr int32_t kMostEntryLevel = 9;
 constexpr int32_t kMostStanceLevel = 4;
 constexpr int32_t kFirstBehaviourKind = 4;
-constexpr int32_t kMostOfficerId = 2102;
 // An army deployed in mode 1 keeps its person when the script changes it.
 constexpr int32_t kArmyModeKeepsPerson = 1;
 constexpr uint32_t kArmyCommand1350BitB = 0x8000000;
@@ -306,6 +306,9 @@ constexpr uint32_t kArmyEngaged = 0x200;
 // The master row (0..2359) of the character table; null out of range or
 // without the table.
 const CharacterRecord* MasterRow(int32_t row) { return GetCharacterRecord(GetCharacterTable(), row); }
+
+// The master row names an officer (0..2102); false for no row.
+bool RowNamesOfficer(const CharacterRecord* row) { return IsOfficer(GetCharacterField(row, CHARACTER_OFFICER)); }
 
 bool IsBoostExemptModel(int32_t model) { return (model >= 198 && model <= 204) || (model >= 208 && model <= 217); }
 
@@ -615,8 +618,7 @@ void GiveArmyMasterPerson(const uint8_t* r, int32_t slot) {
   const int32_t person = Operand(r, 2);
   if (record == nullptr || person < 0 || person > kMostOfficerRow) return;
   CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record->masterRow);
-  const int32_t officer = GetCharacterField(row, CHARACTER_OFFICER);
-  if (row == nullptr || officer < 0 || officer > kMostOfficerId || record->modeWord == kArmyModeKeepsPerson) return;
+  if (!RowNamesOfficer(row) || record->modeWord == kArmyModeKeepsPerson) return;
   SetCharacterField(row, CHARACTER_PERSON, person);
   ApplyPersonToArmy(record, person);
 }
@@ -864,9 +866,7 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
       if (record == nullptr || mode < 0 || mode > kMostFormation) return true;
       const CharacterRecord* row = MasterRow(record->masterRow);
-      const int32_t officer = GetCharacterField(row, CHARACTER_OFFICER);
-      const bool officerRow = row != nullptr && officer >= 0 && officer <= kMostOfficerId;
-      if (!officerRow && (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & kRowFormationFlag) == 0) return true;
+      if (!RowNamesOfficer(row) && (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & kRowFormationFlag) == 0) return true;
       record->formation = mode;
       if ((record->flags & kArmyStateBits) != 0) return true;
       const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));

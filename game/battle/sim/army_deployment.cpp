@@ -111,6 +111,7 @@ void SetupArmyFromTemplate(int32_t side, int32_t army, const BattleOrderEntry& e
     record->levelWords[1] = LevelOrSide(Word(entry, kOrderWordLevelB), kMostLevelB, own.sideParamB);
   }
   SetArmyFormationClamped(record, Word(entry, kOrderWordFormation));
+  record->modeWord = std::clamp(Word(entry, kOrderWordMode), 0, kArmyMostModeWord);
   record->level = std::clamp(entry.level, 0, kMostAiLevel);
   if (entry.holdFlag != 0) record->flags |= kDeployArmyHeld;
   const float place[4] = {static_cast<float>(Word(entry, kOrderWordX)), 0.0f,

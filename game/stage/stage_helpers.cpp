@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/math/matrix_product.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_object_set.h"
@@ -105,8 +106,10 @@ bool IsMainGameModeOnly() {
 
 int32_t MapBaseNumber(int32_t n) {
   if (n < 0 || n > kBaseNumberLast) return kStageNoBaseNumber;
-  int32_t mapped = n;
-  return GetStageServices().baseNumberOf(n, &mapped) ? mapped : n;
+  // A mount or arms actor (150..299) stands for the unit its status links
+  // to; anything else stands for itself.
+  int32_t linked = -1;
+  return GetActorLinkedIndex(n, &linked) ? linked : n;
 }
 
 bool IsArmySlotActive(int32_t a) {

@@ -3,8 +3,8 @@
 //   1. plane geometry (horizontal distance and length) and the clip-volume
 //      test of a box;
 //   2. the views' positions and the game-state questions the stage asks
-//      (game mode, base numbers, army slots), through StageServices where
-//      the owner sits above the stage;
+//      (game mode, base numbers, army slots), the army slots through
+//      StageServices, whose owner sits above the stage;
 //   3. the stage set shortcuts (the active object set's entry count, a
 //      set's models into the scene);
 //   4. record helpers: a 65,536-bit map, array elements of 16 bytes, table
@@ -56,8 +56,8 @@ float GetViewCameraDistance(int32_t view, const hxgl::S_VECTOR4& point);
 bool IsMainGameModeOnly();
 
 // The base number that stands for n: 150 (no base) for n below 0 or above
-// 299; otherwise the actor core's mapping of n, or n itself when it maps
-// none.
+// 299; otherwise the unit (0..149) the actor core links actor n to
+// (GetActorLinkedIndex), or n itself when it links none.
 inline constexpr int32_t kStageNoBaseNumber = 150;
 int32_t MapBaseNumber(int32_t n);
 // Army slot a (0..4) is in use: the battle data's word for it is 1..6.

@@ -72,10 +72,7 @@ struct StageServices {
     return false;
   };
 
-  // ---- bases and army slots (stage_helpers.h)
-  // The base number the actor core maps n (0..299) to; false when it maps
-  // none. Awaits the actor core's base link table. Default: none mapped.
-  bool (*baseNumberOf)(int32_t n, int32_t* out) = [](int32_t, int32_t*) { return false; };
+  // ---- army slots (stage_helpers.h)
   // The battle data's word of army slot a (0..4; 1..6 is a slot in use).
   // Awaits the battle data's installer. Default: 0 (no slot in use).
   int32_t (*armySlotWord)(int32_t slot) = [](int32_t) { return 0; };

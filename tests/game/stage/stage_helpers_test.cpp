@@ -95,7 +95,6 @@ struct ViewFakes {
   S_VECTOR4 players[2] = {{-1, 0, -1, 1}, {-2, 0, -2, 1}};
   bool hasCamera[2] = {true, true};
   bool hasPlayer[2] = {true, false};
-  int32_t baseMap[300] = {};
   int32_t armyWords[8] = {};
   std::vector<int32_t> armyAsked;
 };
@@ -105,7 +104,6 @@ class StageHelpersGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_fakes = ViewFakes{};
-    for (int32_t n = 0; n < 300; ++n) g_fakes.baseMap[n] = -1;
     GetGameModeState()->flagsA.store(0);
     GetGameModeState()->flagsB.store(0);
     services_->viewCameraPosition = [](int32_t v, float out[4]) {
@@ -117,11 +115,6 @@ class StageHelpersGameTest : public ::testing::Test {
       const S_VECTOR4& p = g_fakes.players[v];
       out[0] = p.x, out[1] = p.y, out[2] = p.z, out[3] = p.w;
       return g_fakes.hasPlayer[v];
-    };
-    services_->baseNumberOf = [](int32_t n, int32_t* out) {
-      if (g_fakes.baseMap[n] < 0) return false;
-      *out = g_fakes.baseMap[n];
-      return true;
     };
     services_->armySlotWord = [](int32_t a) {
       g_fakes.armyAsked.push_back(a);
@@ -176,12 +169,12 @@ TEST_F(StageHelpersGameTest, MainGameModeOnlyNeedsTwoPlayersWithTheViewSplit) {
   }
 }
 
+// With no actor linking them (the actor core's own tests cover the links),
+// numbers in range stand for themselves; outside 0..299 there is no base.
 TEST_F(StageHelpersGameTest, BaseNumbersOutsideTheirRangeAreNoBase) {
-  g_fakes.baseMap[160] = 12;
-  g_fakes.baseMap[0] = 149;
   const struct {
     int32_t n, base;
-  } cases[] = {{-5, 150}, {-1, 150}, {300, 150}, {100000, 150}, {160, 12}, {0, 149}, {299, 299}, {42, 42}};
+  } cases[] = {{-5, 150}, {-1, 150}, {300, 150}, {100000, 150}, {160, 160}, {0, 0}, {299, 299}, {42, 42}};
   for (const auto& c : cases) EXPECT_EQ(MapBaseNumber(c.n), c.base) << c.n;
 }
 

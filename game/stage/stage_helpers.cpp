@@ -118,6 +118,13 @@ bool IsArmySlotActive(int32_t a) {
   return word >= kArmySlotFirstInUse && word <= kArmySlotLastInUse;
 }
 
+void ForwardStageEffectVector(int32_t word, const float vector[4]) {
+  if (vector == nullptr) return;
+  GetStageServices().handBattleSceneVector(vector, word);
+}
+
+int32_t TestBattleSceneState(int32_t number) { return GetStageServices().battleSceneState(number) ? 0 : -1; }
+
 // ------------------------------------------------------ stage set shortcuts
 
 int32_t GetActiveObjectEntryCount() {

@@ -64,6 +64,12 @@ int32_t MapBaseNumber(int32_t n);
 // False for any other slot.
 bool IsArmySlotActive(int32_t a);
 
+// Hands the vector's four values and `word` to the battle scene; nothing
+// for a null vector.
+void ForwardStageEffectVector(int32_t word, const float vector[4]);
+// 0 when the battle scene answers true for state `number`, else -1.
+int32_t TestBattleSceneState(int32_t number);
+
 // ------------------------------------------------------ stage set shortcuts
 
 // The entry count of the active object set (slot 6); 0 without one.

@@ -190,6 +190,23 @@ TEST_F(StageHelpersGameTest, ArmySlotsAreActiveForWordsOneToSixInSlotsZeroToFour
   EXPECT_TRUE(g_fakes.armyAsked.empty()) << "no slot outside 0..4 is read";
 }
 
+TEST_F(StageHelpersGameTest, TheBattleSceneTakesVectorsAndAnswersStates) {
+  static float handed[5];
+  services_->handBattleSceneVector = [](const float v[4], int32_t word) {
+    for (int32_t k = 0; k < 4; ++k) handed[k] = v[k];
+    handed[4] = static_cast<float>(word);
+  };
+  services_->battleSceneState = [](int32_t n) { return n == 3; };
+  const float vector[4] = {1, 2, 3, 4};
+  ForwardStageEffectVector(9, vector);
+  EXPECT_EQ(std::vector<float>(handed, handed + 5), (std::vector<float>{1, 2, 3, 4, 9}));
+  handed[0] = -1;
+  ForwardStageEffectVector(9, nullptr);
+  EXPECT_EQ(handed[0], -1.0f) << "a null vector is not handed on";
+  EXPECT_EQ(TestBattleSceneState(3), 0);
+  EXPECT_EQ(TestBattleSceneState(4), -1);
+}
+
 // ------------------------------------------------------ stage set shortcuts
 
 TEST(StageHelpersSets, TheActiveObjectEntryCountFollowsTheActiveSet) {

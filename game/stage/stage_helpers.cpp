@@ -16,8 +16,6 @@ using hxgl::S_VECTOR4;
 
 namespace {
 
-constexpr uint32_t kModeTwoPlayers = 0x1;
-constexpr uint32_t kModeSecondViewUnsplit = 0x800000;
 constexpr int32_t kStageViews = 2;
 constexpr int32_t kBaseNumberLast = 299;
 constexpr int32_t kArmySlots = 5;
@@ -101,7 +99,7 @@ float GetViewCameraDistance(int32_t view, const S_VECTOR4& point) {
 }
 
 bool IsMainGameModeOnly() {
-  return TestGameModeFlags(kModeTwoPlayers, 0) && !TestGameModeFlags(kModeSecondViewUnsplit, 0);
+  return TestGameModeFlags(kGameModeSplitScreen, 0) && !TestGameModeFlags(kGameModeSplitScreenOff, 0);
 }
 
 int32_t MapBaseNumber(int32_t n) {

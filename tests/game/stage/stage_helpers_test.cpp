@@ -15,6 +15,7 @@
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
+#include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -81,6 +82,13 @@ TEST(StageHelpersGeometry, TheCornersGoThroughBThenA) {
   EXPECT_FALSE(IsBoxOutsideClipVolume(&back, &away, &lo, &hi));
   EXPECT_TRUE(IsBoxOutsideClipVolume(&kIdentity, &away, &lo, &hi));
   EXPECT_TRUE(IsBoxOutsideClipVolume(&away, &kIdentity, &lo, &hi));
+  // Translations commute, so the order shows only with a scale: moved by
+  // 10 then shrunk to a tenth, x runs 0.95..1.05 and straddles the +x
+  // plane; shrunk first and then moved, the box lies beyond it.
+  S_MATRIX44 tenth = kIdentity;
+  tenth.m[0][0] = 0.1f;
+  EXPECT_FALSE(IsBoxOutsideClipVolume(&tenth, &away, &lo, &hi)) << "b, then a";
+  EXPECT_TRUE(IsBoxOutsideClipVolume(&away, &tenth, &lo, &hi)) << "a, then b";
   // A scale in a only (b identity) must act: a shrunken far box comes in.
   S_MATRIX44 shrink = kIdentity;
   shrink.m[0][0] = 0.1f;
@@ -175,6 +183,24 @@ TEST_F(StageHelpersGameTest, BaseNumbersOutsideTheirRangeAreNoBase) {
   const struct {
     int32_t n, base;
   } cases[] = {{-5, 150}, {-1, 150}, {300, 150}, {100000, 150}, {160, 160}, {0, 0}, {299, 299}, {42, 42}};
+  for (const auto& c : cases) EXPECT_EQ(MapBaseNumber(c.n), c.base) << c.n;
+}
+
+// A mount or arms actor stands for the unit that rides or works it; one
+// without a rider, or with a rider outside the units, stands for itself.
+class StageHelpersBaseTest : public ScriptedActorTest {};
+
+TEST_F(StageHelpersBaseTest, ALinkedActorMapsToItsUnit) {
+  ScriptedActor* unit = Put(7, 5);
+  ScriptedActor* stranger = Put(200, 20);
+  ScriptedActor* mount = Put(160, 47);
+  ScriptedActor* arms = Put(170, 44);
+  Put(180, 47);  // no rider
+  mount->status.rider = unit;
+  arms->status.rider = stranger;
+  const struct {
+    int32_t n, base;
+  } cases[] = {{160, 7}, {170, 170}, {180, 180}, {190, 190}, {7, 7}, {300, 150}, {-5, 150}};
   for (const auto& c : cases) EXPECT_EQ(MapBaseNumber(c.n), c.base) << c.n;
 }
 

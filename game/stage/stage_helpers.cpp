@@ -98,6 +98,11 @@ float GetViewCameraDistance(int32_t view, const S_VECTOR4& point) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+bool IsRenderKindEnabled(int32_t kind) {
+  if (kind == 0) return true;
+  return kind == 1 && GetStageServices().secondViewActive();
+}
+
 bool IsMainGameModeOnly() {
   return TestGameModeFlags(kGameModeSplitScreen, 0) && !TestGameModeFlags(kGameModeSplitScreenOff, 0);
 }

@@ -51,6 +51,11 @@ bool GetViewCameraPosition(int32_t view, hxgl::S_VECTOR4* out);
 // camera is infinitely far (FLT_MAX), so no range test passes for it.
 float GetViewCameraDistance(int32_t view, const hxgl::S_VECTOR4& point);
 
+// Whether a render kind is drawn this frame: kind 0 (the first view)
+// always, kind 1 (the second view) while the render manager shows it (its
+// second-view byte set and its hide byte clear), any other kind never.
+bool IsRenderKindEnabled(int32_t kind);
+
 // Game-mode flag 0x1 set and 0x800000 clear: two players on a split
 // screen.
 bool IsMainGameModeOnly();

@@ -84,7 +84,7 @@ void UpdateObjectLevelOfDetail(StageObjectSet* set) {
   bool hasView[2] = {false, false};
   for (int32_t v = 0; v < 2; ++v) {
     float eye[4] = {};
-    if ((v == 0 || services.secondViewActive()) && services.viewCameraPosition(v, eye)) {
+    if (IsRenderKindEnabled(v) && services.viewCameraPosition(v, eye)) {
       views[v] = S_VECTOR4{eye[0], 0.0f, eye[2], 1.0f};
       hasView[v] = true;
     }

@@ -166,6 +166,20 @@ TEST_F(StageHelpersGameTest, CameraDistanceIsThreeDimensionalAndFarWithoutACamer
   EXPECT_EQ(GetViewCameraDistance(-1, {0, 0, 0, 1}), FLT_MAX);
 }
 
+TEST_F(StageHelpersGameTest, OnlyTheFirstViewAndAShownSecondViewAreRenderKinds) {
+  static bool shown;
+  services_->secondViewActive = [] { return shown; };
+  const struct {
+    int32_t kind;
+    bool shown, enabled;
+  } cases[] = {{0, false, true}, {0, true, true},  {1, false, false}, {1, true, true},
+               {2, true, false}, {-1, true, false}, {1 << 20, true, false}};
+  for (const auto& c : cases) {
+    shown = c.shown;
+    EXPECT_EQ(IsRenderKindEnabled(c.kind), c.enabled) << c.kind << " shown " << c.shown;
+  }
+}
+
 TEST_F(StageHelpersGameTest, MainGameModeOnlyNeedsTwoPlayersWithTheViewSplit) {
   const struct {
     uint32_t a;

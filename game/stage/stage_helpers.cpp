@@ -43,11 +43,6 @@ uint32_t Outcode(const S_MATRIX44& m, float x, float y, float z) {
   return code;
 }
 
-constexpr float kDefaultScaleAngles[8] = {1, 1, 1, 0, 0, 0, 0, 0};
-constexpr float kZeroVector[4] = {0, 0, 0, 0};
-constexpr float kDefaultPlacement[16] = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1};
-constexpr float kDefaultRotation[8] = {0, 0, 0, 0, 0, 0, 0, 1};
-
 }  // namespace
 
 // ---------------------------------------------------------------- geometry
@@ -172,8 +167,3 @@ void ClearVectorRecord(float* vector) {
   if (vector == nullptr) return;
   for (int32_t k = 0; k < 4; ++k) vector[k] = 0.0f;
 }
-
-const float* GetDefaultScaleAnglesRecord() { return kDefaultScaleAngles; }
-const float* GetZeroVectorRecord() { return kZeroVector; }
-const float* GetDefaultPlacementRecord() { return kDefaultPlacement; }
-const float* GetDefaultRotationRecord() { return kDefaultRotation; }

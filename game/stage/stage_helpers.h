@@ -8,7 +8,7 @@
 //   3. the stage set shortcuts (the active object set's entry count, a
 //      set's models into the scene);
 //   4. record helpers: a 65,536-bit map, array elements of 16 bytes, table
-//      words, the moving-state fold and the constant default records.
+//      words and the moving-state fold.
 // Every index is checked: an id outside its range gives the documented
 // failure answer (false, -1, 0, null or the default), never a read outside
 // a table.
@@ -104,12 +104,3 @@ int32_t GetWordAt(const int32_t* table, int32_t count, int32_t n);
 int32_t FoldMovingState(int32_t state);
 // Zeroes the four-float vector a record points to; nothing for null.
 void ClearVectorRecord(float* vector);
-
-// The constant default records: a scale and angles (1, 1, 1, 0, 0, 0, 0,
-// 0); a zero vector; a placement of scale (1, 1, 1, 0), angles 0, an
-// identity rotation (0, 0, 0, 1) and the origin (0, 0, 0, 1); angles 0 and
-// an identity rotation (0, 0, 0, 0, 0, 0, 0, 1).
-const float* GetDefaultScaleAnglesRecord();   // 8 floats
-const float* GetZeroVectorRecord();           // 4 floats
-const float* GetDefaultPlacementRecord();     // 16 floats
-const float* GetDefaultRotationRecord();      // 8 floats

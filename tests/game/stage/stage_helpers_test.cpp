@@ -320,14 +320,4 @@ TEST(StageHelpersRecords, ElementsWordsAndFolds) {
   ClearVectorRecord(nullptr);
 }
 
-TEST(StageHelpersRecords, TheDefaultRecordsHoldTheirConstants) {
-  EXPECT_EQ(std::vector<float>(GetDefaultScaleAnglesRecord(), GetDefaultScaleAnglesRecord() + 8),
-            (std::vector<float>{1, 1, 1, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(std::vector<float>(GetZeroVectorRecord(), GetZeroVectorRecord() + 4), (std::vector<float>{0, 0, 0, 0}));
-  EXPECT_EQ(std::vector<float>(GetDefaultPlacementRecord(), GetDefaultPlacementRecord() + 16),
-            (std::vector<float>{1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}));
-  EXPECT_EQ(std::vector<float>(GetDefaultRotationRecord(), GetDefaultRotationRecord() + 8),
-            (std::vector<float>{0, 0, 0, 0, 0, 0, 0, 1}));
-}
-
 }  // namespace

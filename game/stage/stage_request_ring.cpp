@@ -1,7 +1,6 @@
 #include "game/stage/stage_request_ring.h"
 
 #include <atomic>
-#include <new>
 
 #include "engine/core/memory/program_heap.h"
 
@@ -47,24 +46,23 @@ void ResetStageRequestRing(StageRequestRing* ring) {
 
 StageRequestRing* CreateStageRequestRing() {
   if (StageRequestRing* ring = g_ring.load(std::memory_order_acquire)) return ring;
-  void* block = GetProgramHeap().heap.AllocAligned(static_cast<uint32_t>(sizeof(StageRequestRing)), 16);
-  if (block == nullptr) return nullptr;
-  StageRequestRing* ring = new (block) StageRequestRing;
+  StageRequestRing* ring = NewOnProgramHeap<StageRequestRing>();
+  if (ring == nullptr) return nullptr;
   for (StageRequestRecord& record : ring->records) InitStageRequestRecord(&record);
   for (StageRequestRecord& record : ring->templates) InitStageRequestRecord(&record);
   ResetStageRequestRing(ring);
-  g_ring.store(ring, std::memory_order_release);
+  // Two threads making the ring at once keep the first one published.
+  StageRequestRing* expected = nullptr;
+  if (!g_ring.compare_exchange_strong(expected, ring, std::memory_order_acq_rel)) {
+    DeleteOnProgramHeap(ring);
+    return expected;
+  }
   return ring;
 }
 
 StageRequestRing* GetStageRequestRing() { return g_ring.load(std::memory_order_acquire); }
 
-void DestroyStageRequestRing() {
-  StageRequestRing* ring = g_ring.exchange(nullptr, std::memory_order_acq_rel);
-  if (ring == nullptr) return;
-  ring->~StageRequestRing();
-  GetProgramHeap().heap.Free(ring);
-}
+void DestroyStageRequestRing() { DeleteOnProgramHeap(g_ring.exchange(nullptr, std::memory_order_acq_rel)); }
 
 StageRequestRecord* TakeStageRequestRecord(StageRequestRing* ring) {
   if (ring == nullptr || ring->index < 0 || ring->index >= kStageRequestRecords) return nullptr;

@@ -1,5 +1,6 @@
 #include "game/battle/mode/battle_grid_queries.h"
 
+#include "game/battle/mode/battle_geometry.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 
@@ -14,12 +15,10 @@ constexpr int32_t kNoHitGroup = -1;
 // The coarse cells of the occupancy bitmap are 250 units across.
 constexpr uint32_t kCoarseCellSize = 250;
 
-// The coordinate truncated toward zero; values an int32 cannot hold (and
-// NaN) read 0, which lands in cell index 0 like any out-of-world value.
-int32_t TruncateCoordinate(float v) {
-  if (!(v > -2147483520.0f && v < 2147483520.0f)) return 0;
-  return static_cast<int32_t>(v);
-}
+// The coordinate truncated toward zero (TruncateBattleCoordinate); values
+// an int32 cannot hold (and NaN) read 0, which lands in cell index 0 like
+// any out-of-world value.
+int32_t TruncateCoordinate(float v) { return TruncateBattleCoordinate(v); }
 
 int32_t GridIndex(uint32_t index) {
   return index < static_cast<uint32_t>(kBattleGridSide) ? static_cast<int32_t>(index) : 0;

@@ -64,7 +64,7 @@ constexpr uint32_t kRandomRowLastClass = 2;
 // ------------------------------------------------------- coordinates and cells
 
 int32_t TruncateBattleCoordinate(float v) {
-  if (!(v > -2147483520.0f && v < 2147483520.0f)) return 0;
+  if (!(v > -2147483520.0f && v < 2147483520.0f)) return kUnheldCoordinate;
   return static_cast<int32_t>(v);
 }
 

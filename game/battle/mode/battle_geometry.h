@@ -29,8 +29,11 @@
 
 // ------------------------------------------------------- coordinates and cells
 
-// A coordinate truncated toward zero as the conversions read it; a value
-// an int32 cannot hold (and NaN) reads 0.
+// A coordinate truncated toward zero as the conversions read it. A value
+// an int32 cannot hold (and NaN) reads INT32_MIN, what a 32-bit truncation
+// gives on x86: read unsigned it lies past every grid, like a negative
+// coordinate, so no point off the field ever reads as a cell on it.
+inline constexpr int32_t kUnheldCoordinate = INT32_MIN;
 int32_t TruncateBattleCoordinate(float v);
 
 // World to cell: each coordinate truncated toward zero, its low 32 bits

@@ -40,8 +40,10 @@ TEST(BattleGeometryTest, CellConversionsTruncateThenDivideUnsigned) {
       {-0.5f, 3999.0f, {0, 3}, {0, 15}, {0, 0}, {0, 7}},
       // A negative coordinate wraps to a large unsigned index.
       {-1.0f, 4000.0f, {4294967, 4}, {17179869, 16}, {1073741, 1}, {8589934, 8}},
-      // NaN reads as 0.
-      {kNaN, 250.0f, {0, 0}, {0, 1}, {0, 0}, {0, 0}},
+      // NaN and a value no int32 holds read as INT32_MIN: far past every
+      // grid, never the field's corner cell.
+      {kNaN, 250.0f, {2147483, 0}, {8589934, 1}, {536870, 0}, {4294967, 0}},
+      {3.0e9f, -3.0e9f, {2147483, 2147483}, {8589934, 8589934}, {536870, 536870}, {4294967, 4294967}},
   };
   for (const Case& c : cases) {
     int32_t x = -1;

@@ -27,11 +27,10 @@ bool TypeCodeIn(int32_t row, int32_t lo, int32_t hi) {
   return code >= lo && code <= hi;
 }
 
-// The kind word is the row's own index word: 0..2359, else -1.
-int32_t KindWord(int32_t row) {
-  const CharacterRecord* record = Row(row);
-  return record != nullptr ? GetCharacterIndex(record) : -1;
-}
+// Selectors of IsLinkedSpecialCharacter: kind word 2308, 2309, or either.
+constexpr int32_t kSpecialFirst = 0;
+constexpr int32_t kSpecialSecond = 1;
+constexpr int32_t kSpecialEither = 2;
 
 bool FlagByteBit(int32_t row, CHARACTER_FLAG_BYTE_ID id, uint32_t bit) {
   const CharacterRecord* record = Row(row);
@@ -51,13 +50,13 @@ bool IsPlayableOfficerRow(int32_t row) { return OfficerIn(row, 100, 837) || Offi
 
 bool IsLowOfficerIdRow(int32_t row) { return OfficerIn(row, 0, kLastLowOfficerId); }
 
-bool IsSpecialOfficerRow(int32_t row) { return IsKind2308OfficerRow(row) || IsKind2309OfficerRow(row); }
+// The kind word is the row's own index word (0..2359, else none); the
+// record predicates test it the same way.
+bool IsSpecialOfficerRow(int32_t row) { return Character::IsLinkedSpecialCharacter(Row(row), kSpecialEither); }
+bool IsKind2308OfficerRow(int32_t row) { return Character::IsLinkedSpecialCharacter(Row(row), kSpecialFirst); }
+bool IsKind2309OfficerRow(int32_t row) { return Character::IsLinkedSpecialCharacter(Row(row), kSpecialSecond); }
 
-bool IsKind2308OfficerRow(int32_t row) { return KindWord(row) == kMasterRowKindSpecialA && IsOfficerRow(row); }
-
-bool IsKind2309OfficerRow(int32_t row) { return KindWord(row) == kMasterRowKindSpecialB && IsOfficerRow(row); }
-
-bool IsMasterRowKind2050(int32_t row) { return KindWord(row) == kMasterRowKind2050; }
+bool IsMasterRowKind2050(int32_t row) { return Character::IsIndex2050(Row(row)); }
 
 bool IsMasterRowType16(int32_t row) { return TypeCodeIn(row, 16, 16); }
 bool IsMasterRowType189(int32_t row) { return TypeCodeIn(row, 189, 189); }

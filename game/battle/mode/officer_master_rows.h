@@ -26,10 +26,6 @@
 // (generic) officers; 100..837 and 2053..2102 the playable ones.
 inline constexpr int32_t kMasterRowLastOfficer = 2102;
 inline constexpr int32_t kLastLowOfficerId = 99;
-// The kind words the battle tests by name.
-inline constexpr int32_t kMasterRowKindSpecialA = 2308;
-inline constexpr int32_t kMasterRowKindSpecialB = 2309;
-inline constexpr int32_t kMasterRowKind2050 = 2050;
 
 // ------------------------------------------------------------- value getters
 // -1 for a row out of range or a stored value outside the range named.

@@ -128,6 +128,15 @@ TEST_F(OfficerMasterRowsTest, KindWordsAndSpecialOfficers) {
   EXPECT_TRUE(IsKind2309OfficerRow(2309));
   Row(2309)->officer = -1;
   EXPECT_FALSE(IsSpecialOfficerRow(2309));
+  // The kind word decides, not the row number.
+  CharacterRecord* other = Row(100);
+  other->index = 2309;
+  other->officer = 7;
+  EXPECT_TRUE(IsKind2309OfficerRow(100));
+  EXPECT_TRUE(IsSpecialOfficerRow(100));
+  EXPECT_FALSE(IsKind2308OfficerRow(100));
+  GetCharacterRecord(GetCharacterTable(), 2308)->index = 2050;
+  EXPECT_FALSE(IsSpecialOfficerRow(2308));
   Row(2050);
   EXPECT_TRUE(IsMasterRowKind2050(2050));
   // A stored kind word outside 0..2359 is none, not "above 2050".

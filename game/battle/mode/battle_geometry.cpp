@@ -75,7 +75,7 @@ void WorldToCoarseCell(const hxgl::S_VECTOR4& position, int32_t* outX, int32_t* 
 }
 
 void WorldToCell4000(const hxgl::S_VECTOR4& position, int32_t out[2]) {
-  CellPair(position.x, position.z, kRegionCellSize, &out[0], &out[1]);
+  if (out != nullptr) CellPair(position.x, position.z, kRegionCellSize, &out[0], &out[1]);
 }
 
 void WorldXZToCell500(float x, float z, int32_t* outX, int32_t* outZ) { CellPair(x, z, kHalfCellSize, outX, outZ); }

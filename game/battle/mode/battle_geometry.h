@@ -40,7 +40,7 @@ int32_t TruncateBattleCoordinate(float v);
 // taken as unsigned and divided by the cell size, so a negative coordinate
 // gives a large index (4,294,967 for x = -1 with 1,000-unit cells) that
 // callers either fold (the battle grid accessors) or avoid by testing the
-// world bounds first. Out-arguments may be null.
+// world bounds first. Out-arguments (and the pair) may be null.
 void WorldXZToGridCell(float x, float z, int32_t* outX, int32_t* outZ);          // 1,000-unit cells
 void WorldToCoarseCell(const hxgl::S_VECTOR4& position, int32_t* outX, int32_t* outZ);  // 250
 void WorldToCell4000(const hxgl::S_VECTOR4& position, int32_t out[2]);          // 4,000, x first

@@ -64,6 +64,7 @@ TEST(BattleGeometryTest, CellConversionsTruncateThenDivideUnsigned) {
   }
   // Null out-arguments are skipped.
   WorldXZToGridCell(5.0f, 5.0f, nullptr, nullptr);
+  WorldToCell4000(At(5.0f, 0.0f, 5.0f), nullptr);
 }
 
 TEST(BattleGeometryTest, CellCentres) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/render/frame/prim_draw_run.h"
 #include "game/stage/draw/stage_draw_runs.h"
 #include "game/stage/draw/stage_view_passes.h"
 #include "tests/game/stage/draw/stage_view_fixture.h"
@@ -106,10 +107,10 @@ TEST_F(StageViewPassesTest, TheSkyComesFromTheSettingsOfTheBlockBeingDrawn) {
   root_.sets[1].settings = nullptr;
 }
 
-// The fog pass reads the view's record of the drawn settings: a record
-// that asks for no fog draws nothing, and neither does one without the
-// stage's fog shader.
-TEST_F(StageViewPassesTest, TheHeightFogOfAViewComesFromTheDrawnSettings) {
+// The fog pass of a view: a record that asks for no fog draws nothing, and
+// neither does one without the stage's fog shader; a view outside 0..1 is
+// refused.
+TEST_F(StageViewPassesTest, AViewsFogWithoutARecordOrAFogShaderDrawsNothing) {
   root_.sets[0].state[1] = 1;
   InstallStageRoot(&root_);
   capture_.ClearCalls();

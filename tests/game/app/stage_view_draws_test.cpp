@@ -59,9 +59,11 @@ TEST_F(StageViewDrawsTest, ASceneViewWithoutALoadedStageDrawsNothing) {
     EXPECT_EQ(Find(calls, kObjectsMarker), calls.size()) << c.name;
     // The residence's single view asks the stage's two pass set-ups.
     IStageViewDraws* stage = GetStageViewDraws();
+    capture_.ClearCalls();
     stage->SetUpPass(0);
     stage->SetUpPass(1);
     stage->DrawSkyObjects(1);
+    EXPECT_TRUE(Calls().empty()) << c.name;
   }
 }
 

@@ -174,6 +174,42 @@ TEST_F(StageRootTest, StagesOfTheSecondPartRangeKeepSetZerosSettings) {
   }
 }
 
+// The drawing accessor picks the read block's set, but its 110..139 test
+// reads the stage number of the write block's set.
+TEST_F(StageRootTest, TheDrawSettingsTestTheSecondPartRangeOnTheWriteBlocksStage) {
+  SystemArena system;
+  alignas(16) static uint8_t heapArena[16u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
+  StageRoot root;
+  StageSettings settings[kStageSetCount];
+  for (int32_t i = 0; i < kStageSetCount; ++i) root.sets[i].settings = &settings[i];
+  root.sets[1].state[1] = 1;
+  root.stageNumber[0] = 125;
+  root.stageNumber[1] = 125;
+  root.stageNumber[2] = 40;
+  InstallStageRoot(&root);
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  const uint32_t write = queue->GetWriteIndex();
+  const uint32_t read = queue->GetReadIndex();
+  ASSERT_NE(write, read);
+  struct Case {
+    int32_t writeSet, readSet;
+    StageSettings* expected;
+  };
+  const Case cases[] = {
+      {1, 2, &settings[0]},  // the write block's stage is 125: set 0's settings
+      {2, 1, &settings[1]},  // the write block's stage is 40: the read block's own
+  };
+  for (const Case& c : cases) {
+    root.activeSet[write] = c.writeSet;
+    root.activeSet[read] = c.readSet;
+    EXPECT_EQ(GetDrawStageSetSlot4(), c.expected) << c.writeSet << " " << c.readSet;
+  }
+  DestroyRenderQueue();
+}
+
 TEST_F(StageRootTest, StageNumberRangesIncludeTheirEnds) {
   StageRoot root;
   InstallStageRoot(&root);

@@ -35,6 +35,7 @@
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_model_set_load.h"
 #include "game/stage/stage_object_lod.h"
+#include "game/stage/stage_piece_groups.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -417,12 +418,13 @@ bool SetActiveStageSet(int32_t index, bool immediate) {
 
 namespace {
 
-// The objects' part of the first step: the gimmicks, then the timed
-// objects, then the level-of-detail timer (whose pass runs in the second
-// step).
+// The objects' part of the first step: the gimmicks, then the broken
+// objects' pieces, the timed objects, and the level-of-detail timer (whose
+// pass runs in the second step).
 void StepStageObjects(StageObjectSet* objects, StageGimmickSet* gimmicks, float dt) {
   if (gimmicks != nullptr) GetStageServices().updateGimmickSet(gimmicks, dt);
   if (objects != nullptr) {
+    TickPieceGroups(objects->pieceGroups, dt);
     StepTimedObjectSlots(objects->timedSlots, dt);
     StepObjectLevelOfDetailTimer(objects, dt);
   }

@@ -1,0 +1,174 @@
+#include "game/stage/stage_piece_groups.h"
+
+#include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/dx9_system.h"
+#include "game/actor/collision/collision_world_context.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_object_set.h"
+#include "game/stage/stage_root.h"
+
+namespace {
+
+struct PieceParameters {
+  float a;
+  float b;
+  float c;
+};
+
+constexpr PieceParameters kPieceParameters[kStagePieceParamCount] = {
+    {0.001f, 0.9f, 0.0f},   {0.003f, 0.9f, 0.05f},  {0.003f, 0.9f, 0.0f},   {0.003f, 0.8f, 0.0f},
+    {0.003f, 0.9f, 0.1f},   {0.0006f, 0.9f, 0.0f},  {0.0006f, 0.9f, 0.0f},  {0.0004f, 0.9f, 0.0f},
+    {0.0015f, 0.9f, 0.0f},  {0.0006f, 0.9f, 0.0f},  {0.0009f, 0.9f, 0.1f},  {0.0007f, 0.9f, 0.2f},
+    {0.0008f, 0.9f, 0.2f},  {0.003f, 0.9f, 0.05f},  {0.003f, 0.9f, 0.05f},  {0.001f, 0.9f, 0.05f},
+};
+
+// Collision ids beyond the world's table are never queued.
+constexpr int32_t kReleasableBodyIds = 1024;
+
+bool IsVariantModel(int32_t variant) { return variant >= 0 && variant < kStagePieceVariantCount; }
+
+}  // namespace
+
+// --- the pool ---
+
+void InitPieceGroupPool(StagePieceGroupPool* pool) {
+  if (pool == nullptr) return;
+  for (StagePieceGroup& group : pool->groups) InitPieceGroup(&group);
+  pool->serialCounter = 0;
+  pool->lock = nullptr;
+}
+
+void ResetPieceGroupPool(StagePieceGroupPool* pool) {
+  if (pool == nullptr) return;
+  for (StagePieceGroup& group : pool->groups) ResetPieceGroup(&group);
+  pool->serialCounter = 0;
+  pool->lock = nullptr;
+}
+
+void ReleasePieceGroupPool(StagePieceGroupPool* pool) {
+  if (pool == nullptr) return;
+  // The count drops under the global resource lock (CSafeResource), and
+  // the lock object is destroyed after it when this was the last holder.
+  ReleaseAndClear(&pool->lock);
+  ResetPieceGroupPool(pool);
+}
+
+void ReleaseObjectSetPieceGroups(StageObjectSet* set) {
+  if (set != nullptr) ReleasePieceGroupPool(set->pieceGroups);
+}
+
+void RecreatePieceGroupPoolLock(StagePieceGroupPool* pool) {
+  if (pool == nullptr) return;
+  ReleasePieceGroupPool(pool);
+  pool->lock = hxgl::CDX9CriticalSection::Create(hxgl::GetGlobalSystem());
+}
+
+void InitPieceGroup(StagePieceGroup* group) { ResetPieceGroup(group); }
+
+void ResetPieceGroup(StagePieceGroup* group) {
+  if (group == nullptr) return;
+  // The creator's word survives a reset; everything else goes back.
+  const int32_t word = group->creation.word;
+  group->position = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  for (hxgl::S_VECTOR4& centre : group->pieceCentres) centre = hxgl::S_VECTOR4{};
+  for (int32_t& id : group->bodyIds) id = -1;
+  group->creation = StagePieceCreation{};
+  group->creation.word = word;
+  group->serial = kStagePieceGroupFree;
+  group->descriptor = nullptr;
+  group->value = 0.0f;
+  group->life = 0.0f;
+  group->bodyCount = 0;
+  group->variant = kStagePieceVariantNone;
+}
+
+bool IsPieceGroupInUse(const StagePieceGroup* group) {
+  return group != nullptr && group->serial < kStagePieceGroupFree;
+}
+
+// --- a group's pieces ---
+
+int32_t GetPieceGroupPieceCount(const StagePieceGroup* group) {
+  if (group == nullptr) return 0;
+  return group->descriptor != nullptr ? group->descriptor->pieceCount : group->creation.pieceCount;
+}
+
+int32_t GetPieceGroupParamIndex(const StagePieceGroup* group) {
+  if (group == nullptr) return 0;
+  return group->descriptor != nullptr ? group->descriptor->paramIndex : group->creation.paramIndex;
+}
+
+void* GetPieceGroupPiece(int32_t index, const StagePieceGroup* group) {
+  if (group == nullptr || index < 0) return nullptr;
+  const StagePieceDescriptor* descriptor = group->descriptor;
+  if (descriptor == nullptr) return index < kStagePieceMax ? group->creation.pieces[index] : nullptr;
+  // A descriptor naming no pieces has nothing to wrap the index around.
+  if (descriptor->pieceCount <= 0) return nullptr;
+  const int64_t entry = static_cast<int64_t>(descriptor->firstPiece) + index % descriptor->pieceCount;
+  if (entry < 0 || entry > INT32_MAX) return nullptr;
+  const StageModelSet* set = GetCurStageSetSlot5();
+  if (IsVariantModel(group->variant)) {
+    const StageTextureEntry* texture = GetStageModelTexture(group->variant, set, static_cast<int32_t>(entry));
+    return texture != nullptr ? static_cast<void*>(texture->texture) : nullptr;
+  }
+  if (set == nullptr || set->models == nullptr || entry >= set->modelCount) return nullptr;
+  return set->models[entry].model;
+}
+
+hxgl::CDX9TexContext* GetPieceGroupTextures(const StagePieceGroup* group) {
+  if (group == nullptr) return nullptr;
+  if (group->descriptor == nullptr) return group->creation.textures;
+  const StageModelSet* set = GetCurStageSetSlot5();
+  if (IsVariantModel(group->variant)) return GetStageModelTextures(group->variant, set);
+  return set != nullptr ? set->textureContext : nullptr;
+}
+
+// --- the piece parameters ---
+
+float GetPieceParameterA(int32_t paramIndex) {
+  return paramIndex >= 0 && paramIndex < kStagePieceParamCount ? kPieceParameters[paramIndex].a : 0.0f;
+}
+
+float GetPieceParameterB(int32_t paramIndex) {
+  return paramIndex >= 0 && paramIndex < kStagePieceParamCount ? kPieceParameters[paramIndex].b : 0.0f;
+}
+
+float GetPieceParameterC(int32_t paramIndex) {
+  return paramIndex >= 0 && paramIndex < kStagePieceParamCount ? kPieceParameters[paramIndex].c : 0.0f;
+}
+
+// --- release and ticking ---
+
+void ReleasePieceGroup(StagePieceGroup* group) {
+  if (!IsPieceGroupInUse(group)) return;
+  // A count beyond the id table would read past it.
+  const int32_t count = group->bodyCount < 0 ? 0 : (group->bodyCount > kStagePieceMax ? kStagePieceMax : group->bodyCount);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t id = group->bodyIds[i];
+    if (id >= 0 && id < kReleasableBodyIds) QueueCollisionRelease(id);
+  }
+  ResetPieceGroup(group);
+}
+
+void ReleasePieceGroupsBySerial(StagePieceGroupPool* pool, int32_t serial) {
+  if (pool == nullptr) return;
+  LockOrGlobalScope hold(pool->lock);
+  for (StagePieceGroup& group : pool->groups) {
+    if (group.serial == serial) ReleasePieceGroup(&group);
+  }
+}
+
+void ReleaseActivePieceGroupsBySerial(int32_t serial) {
+  StageObjectSet* set = GetCurStageSetSlot6();
+  if (set != nullptr) ReleasePieceGroupsBySerial(set->pieceGroups, serial);
+}
+
+void TickPieceGroups(StagePieceGroupPool* pool, float step) {
+  if (pool == nullptr) return;
+  LockOrGlobalScope hold(pool->lock);
+  for (StagePieceGroup& group : pool->groups) {
+    if (!IsPieceGroupInUse(&group)) continue;
+    group.life -= step;
+    if (group.life <= 0.0f) ReleasePieceGroup(&group);
+  }
+}

@@ -1,0 +1,261 @@
+// The broken objects' piece groups: reset values, the parameter table, the
+// piece and texture lookups with and without a descriptor, the life count
+// down, release by serial, and the bodies handed to the collision world's
+// release list.
+
+#include "game/stage/stage_piece_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/collision/collision_world_context.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_object_set.h"
+#include "game/stage/stage_root.h"
+#include "tests/game/actor/collision/stage_collision_world.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+std::vector<int32_t> QueuedReleases() {
+  std::vector<int32_t> ids;
+  const CollisionWorldContext* context = GetCollisionWorldContext();
+  if (context == nullptr) return ids;
+  for (uint32_t i = 0; i < context->releaseCount; ++i) ids.push_back(context->releaseIds[i]);
+  return ids;
+}
+
+// A group in use as the stage code leaves it after creation.
+void UseGroup(StagePieceGroup* group, int32_t serial, float life, std::initializer_list<int32_t> bodies) {
+  group->serial = serial;
+  group->life = life;
+  group->bodyCount = 0;
+  for (int32_t id : bodies) group->bodyIds[group->bodyCount++] = id;
+}
+
+TEST(StagePieceGroupsTest, ResetGivesTheTableValuesAndKeepsTheCreatorsWord) {
+  StagePieceGroup group;
+  UseGroup(&group, 7, 3.0f, {1, 2});
+  group.position = {1, 2, 3, 0};
+  group.pieceCentres[4] = {5, 5, 5, 1};
+  group.creation.pieces[3] = &group;
+  group.creation.paramIndex = 4;
+  group.creation.pieceCount = 9;
+  group.creation.word = 0x1234;
+  group.value = 2.0f;
+  group.variant = 3;
+  static const StagePieceDescriptor descriptor{1, 2, 3};
+  group.descriptor = &descriptor;
+  ResetPieceGroup(&group);
+  EXPECT_FALSE(IsPieceGroupInUse(&group));
+  EXPECT_EQ(group.serial, kStagePieceGroupFree);
+  EXPECT_EQ(group.position.w, 1.0f);
+  EXPECT_EQ(group.position.x, 0.0f);
+  EXPECT_EQ(group.pieceCentres[4].x, 0.0f);
+  for (int32_t id : group.bodyIds) EXPECT_EQ(id, -1);
+  EXPECT_EQ(group.creation.pieces[3], nullptr);
+  EXPECT_EQ(group.creation.paramIndex, 0);
+  EXPECT_EQ(group.creation.pieceCount, 0);
+  EXPECT_EQ(group.creation.word, 0x1234) << "the creator's word is not reset";
+  EXPECT_EQ(group.descriptor, nullptr);
+  EXPECT_EQ(group.value, 0.0f);
+  EXPECT_EQ(group.life, 0.0f);
+  EXPECT_EQ(group.bodyCount, 0);
+  EXPECT_EQ(group.variant, -1);
+
+  StagePieceGroupPool pool;
+  pool.serialCounter = 99;
+  UseGroup(&pool.groups[5], 3, 1.0f, {});
+  InitPieceGroupPool(&pool);
+  EXPECT_EQ(pool.serialCounter, 0);
+  EXPECT_EQ(pool.lock, nullptr);
+  for (const StagePieceGroup& g : pool.groups) EXPECT_FALSE(IsPieceGroupInUse(&g));
+  // Serials 0 and 65535 are in use; 65536 is free.
+  group.serial = 0;
+  EXPECT_TRUE(IsPieceGroupInUse(&group));
+  group.serial = 0xFFFF;
+  EXPECT_TRUE(IsPieceGroupInUse(&group));
+  EXPECT_FALSE(IsPieceGroupInUse(nullptr));
+}
+
+TEST(StagePieceGroupsTest, ParameterTableRowsAndRowsOutsideIt) {
+  struct Case {
+    int32_t row;
+    float a, b, c;
+  };
+  const Case cases[] = {{0, 0.001f, 0.9f, 0.0f},   {1, 0.003f, 0.9f, 0.05f}, {3, 0.003f, 0.8f, 0.0f},
+                        {7, 0.0004f, 0.9f, 0.0f},  {11, 0.0007f, 0.9f, 0.2f}, {15, 0.001f, 0.9f, 0.05f},
+                        {-1, 0.0f, 0.0f, 0.0f},    {16, 0.0f, 0.0f, 0.0f}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(GetPieceParameterA(c.row), c.a) << c.row;
+    EXPECT_FLOAT_EQ(GetPieceParameterB(c.row), c.b) << c.row;
+    EXPECT_FLOAT_EQ(GetPieceParameterC(c.row), c.c) << c.row;
+  }
+}
+
+class StagePieceLookupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GetStageRoot(), nullptr);
+    for (int32_t i = 0; i < 4; ++i) {
+      models_[i].model = reinterpret_cast<hxgl::CModelData*>(&tags_[i]);
+      models_[i].index = i;
+    }
+    set_.models = models_;
+    set_.modelCount = 4;
+    set_.textureContext = reinterpret_cast<hxgl::CDX9TexContext*>(&tags_[9]);
+    InstallPreviewStageModelSet(&set_);
+  }
+  void TearDown() override { InstallPreviewStageModelSet(nullptr); }
+
+  int32_t tags_[10] = {};
+  StageModelEntry models_[4];
+  StageModelSet set_;
+};
+
+TEST_F(StagePieceLookupTest, WithoutDescriptorTheGroupsOwnPiecesUpTo32) {
+  StagePieceGroup group;
+  int32_t piece = 0;
+  group.creation.pieces[0] = &piece;
+  group.creation.pieces[31] = &tags_[1];
+  group.creation.pieceCount = 2;
+  group.creation.paramIndex = 6;
+  group.creation.textures = reinterpret_cast<hxgl::CDX9TexContext*>(&tags_[2]);
+  EXPECT_EQ(GetPieceGroupPiece(0, &group), &piece);
+  EXPECT_EQ(GetPieceGroupPiece(31, &group), &tags_[1]);
+  EXPECT_EQ(GetPieceGroupPiece(32, &group), nullptr);
+  EXPECT_EQ(GetPieceGroupPiece(-1, &group), nullptr);
+  EXPECT_EQ(GetPieceGroupPieceCount(&group), 2);
+  EXPECT_EQ(GetPieceGroupParamIndex(&group), 6);
+  EXPECT_EQ(GetPieceGroupTextures(&group), group.creation.textures);
+}
+
+TEST_F(StagePieceLookupTest, ADescriptorWrapsTheIndexOverTheModelSetsEntries) {
+  const StagePieceDescriptor descriptor{1, 2, 12};
+  StagePieceGroup group;
+  group.descriptor = &descriptor;
+  group.creation.pieceCount = 30;  // ignored with a descriptor
+  EXPECT_EQ(GetPieceGroupPieceCount(&group), 2);
+  EXPECT_EQ(GetPieceGroupParamIndex(&group), 12);
+  EXPECT_EQ(GetPieceGroupPiece(0, &group), &tags_[1]);
+  EXPECT_EQ(GetPieceGroupPiece(1, &group), &tags_[2]);
+  EXPECT_EQ(GetPieceGroupPiece(2, &group), &tags_[1]) << "index modulo the piece count";
+  EXPECT_EQ(GetPieceGroupPiece(40, &group), &tags_[1]);
+  EXPECT_EQ(GetPieceGroupTextures(&group), set_.textureContext);
+  // A run reaching past the model count gives null there.
+  const StagePieceDescriptor late{3, 2, 0};
+  group.descriptor = &late;
+  EXPECT_EQ(GetPieceGroupPiece(0, &group), &tags_[3]);
+  EXPECT_EQ(GetPieceGroupPiece(1, &group), nullptr);
+  const StagePieceDescriptor before{-2, 1, 0};
+  group.descriptor = &before;
+  EXPECT_EQ(GetPieceGroupPiece(0, &group), nullptr);
+  // A descriptor with no pieces has no index to wrap: null, not a fault.
+  const StagePieceDescriptor empty{0, 0, 0};
+  group.descriptor = &empty;
+  EXPECT_EQ(GetPieceGroupPiece(0, &group), nullptr);
+  // A variant stage model the set has no table for gives nothing.
+  group.descriptor = &descriptor;
+  group.variant = 2;
+  EXPECT_EQ(GetPieceGroupPiece(0, &group), nullptr);
+  EXPECT_EQ(GetPieceGroupTextures(&group), nullptr);
+  // Without a model set nothing is found either.
+  group.variant = -1;
+  InstallPreviewStageModelSet(nullptr);
+  EXPECT_EQ(GetPieceGroupPiece(0, &group), nullptr);
+  EXPECT_EQ(GetPieceGroupTextures(&group), nullptr);
+}
+
+class StagePieceReleaseTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 8u << 20;
+  void SetUp() override {
+    alignas(16) static uint8_t arena[kHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
+    world_ = std::make_unique<StageCollisionWorld>();
+    ASSERT_TRUE(world_->Ready());
+    for (int32_t& id : bodies_) {
+      id = world_->AddCameraWall({0, 0, 0, 1}, {10, 10, 10, 1});
+      ASSERT_GE(id, 0);
+    }
+    InitPieceGroupPool(&pool_);
+  }
+  void TearDown() override { world_.reset(); }
+
+  std::unique_ptr<StageCollisionWorld> world_;
+  int32_t bodies_[4] = {};
+  StagePieceGroupPool pool_;
+};
+
+TEST_F(StagePieceReleaseTest, LifeRunsDownAndTheEndHandsTheBodiesBack) {
+  UseGroup(&pool_.groups[2], 11, 0.5f, {bodies_[0], bodies_[1]});
+  UseGroup(&pool_.groups[9], 12, 10.0f, {bodies_[2]});
+  TickPieceGroups(&pool_, 0.25f);
+  EXPECT_TRUE(IsPieceGroupInUse(&pool_.groups[2])) << "life 0.5 survives one tick of 0.25";
+  EXPECT_FLOAT_EQ(pool_.groups[2].life, 0.25f);
+  EXPECT_TRUE(QueuedReleases().empty());
+  TickPieceGroups(&pool_, 0.25f);
+  EXPECT_FALSE(IsPieceGroupInUse(&pool_.groups[2])) << "released at exactly 0";
+  EXPECT_EQ(pool_.groups[2].bodyIds[0], -1);
+  EXPECT_EQ(QueuedReleases(), (std::vector<int32_t>{bodies_[0], bodies_[1]}));
+  EXPECT_TRUE(IsPieceGroupInUse(&pool_.groups[9]));
+  EXPECT_FLOAT_EQ(pool_.groups[9].life, 9.5f);
+  // Free groups are not ticked.
+  EXPECT_FLOAT_EQ(pool_.groups[0].life, 0.0f);
+}
+
+TEST_F(StagePieceReleaseTest, OnlyTheCountedBodiesInTheWorldsRangeAreQueued) {
+  StagePieceGroup* group = &pool_.groups[0];
+  UseGroup(group, 1, 1.0f, {bodies_[0], 1024, -1, 5000, bodies_[1]});
+  group->bodyIds[5] = bodies_[2];  // beyond the count: not this group's
+  ReleasePieceGroup(group);
+  EXPECT_EQ(QueuedReleases(), (std::vector<int32_t>{bodies_[0], bodies_[1]}));
+  EXPECT_FALSE(IsPieceGroupInUse(group));
+  // A free group has nothing to give back.
+  group->bodyIds[0] = bodies_[3];
+  group->bodyCount = 1;
+  ReleasePieceGroup(group);
+  EXPECT_EQ(QueuedReleases().size(), 2u);
+  // A count beyond the id table reads only the table.
+  UseGroup(group, 2, 1.0f, {bodies_[3]});
+  group->bodyCount = 1000;
+  ReleasePieceGroup(group);
+  EXPECT_EQ(QueuedReleases().back(), bodies_[3]);
+}
+
+TEST_F(StagePieceReleaseTest, ReleaseBySerialTakesEveryHolderAndNothingElse) {
+  UseGroup(&pool_.groups[1], 40, 5.0f, {bodies_[0]});
+  UseGroup(&pool_.groups[3], 40, 5.0f, {bodies_[1]});
+  UseGroup(&pool_.groups[4], 41, 5.0f, {bodies_[2]});
+  ReleasePieceGroupsBySerial(&pool_, 77);
+  ReleasePieceGroupsBySerial(&pool_, kStagePieceGroupFree);
+  EXPECT_TRUE(QueuedReleases().empty());
+  for (int32_t g : {1, 3, 4}) EXPECT_TRUE(IsPieceGroupInUse(&pool_.groups[g])) << g;
+  ReleasePieceGroupsBySerial(&pool_, 40);
+  EXPECT_FALSE(IsPieceGroupInUse(&pool_.groups[1]));
+  EXPECT_FALSE(IsPieceGroupInUse(&pool_.groups[3]));
+  EXPECT_TRUE(IsPieceGroupInUse(&pool_.groups[4]));
+  EXPECT_EQ(QueuedReleases(), (std::vector<int32_t>{bodies_[0], bodies_[1]}));
+}
+
+TEST_F(StagePieceReleaseTest, PoolReleaseDropsItsLockAndFreesEveryGroupWithoutQueueing) {
+  RecreatePieceGroupPoolLock(&pool_);
+  UseGroup(&pool_.groups[0], 3, 5.0f, {bodies_[0]});
+  pool_.serialCounter = 500;
+  // Ticking and releasing by serial work with or without a lock of its own.
+  TickPieceGroups(&pool_, 1.0f);
+  ReleasePieceGroupPool(&pool_);
+  EXPECT_EQ(pool_.lock, nullptr);
+  EXPECT_EQ(pool_.serialCounter, 0);
+  EXPECT_FALSE(IsPieceGroupInUse(&pool_.groups[0]));
+  EXPECT_TRUE(QueuedReleases().empty());
+  ReleasePieceGroupPool(nullptr);
+  TickPieceGroups(nullptr, 1.0f);
+  ReleasePieceGroupsBySerial(nullptr, 0);
+}
+
+}  // namespace

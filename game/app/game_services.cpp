@@ -67,6 +67,8 @@
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_env_requests.h"
+#include "game/stage/stage_support.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
@@ -595,6 +597,12 @@ void InstallGameServices(GameSystem* system) {
   g_light.rendererLightContext = [] {
     const RenderMgr* manager = GetRenderMgr();
     return manager != nullptr ? manager->sceneContext : nullptr;
+  };
+  // A light whose surroundings lie wholly outside the view's special area
+  // (a building's inside) is not drawn for that view.
+  g_light.stageObjectsAround = [](uint32_t view, const float position[3]) {
+    const hxgl::S_VECTOR4 point{position[0], position[1], position[2], 1.0f};
+    return FindStageObjectsAround(&point, GetStageViewEnvironment(static_cast<int32_t>(view)));
   };
   InstallLightServices(&g_light);
 

@@ -56,6 +56,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_record_copies.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_events.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
@@ -560,6 +561,7 @@ void InstallGameServices(GameSystem* system) {
     return CreateFilteredTexContext(bytes, size);
   };
   g_stage.updateGimmickSet = &UpdateGimmickSet;
+  g_stage.deliverGimmickEvents = &ClearGimmickQueues;
   g_stage.releaseGimmickSet = &ReleaseStageGimmicks;
   g_stage.loadGimmickParams = [](StageGimmickSet* set, const uint8_t* bytes, uint32_t size,
                                  hxgl::IMemoryAllocator* allocator) {
@@ -755,6 +757,8 @@ void InstallGameServices(GameSystem* system) {
   // open ground (the whole 128,000-unit square is inside, at height 0,
   // with no ceiling).
   g_actor.isInsideStageArea = &IsInsideStageArea;
+  g_actor.queueGimmickContact = &QueueFrameGimmickContact;
+  g_actor.queueGimmickTrigger = &QueueFrameGimmickTrigger;
   g_actor.terrainHeightAt = &GetTerrainHeightAt;
   g_actor.collisionHeightAt = [](const hxgl::S_VECTOR4* point) { return GetCollisionHeightAt(point, nullptr, nullptr); };
   g_actor.topCollisionHeightAt = &GetTopCollisionHeightAt;

@@ -28,6 +28,7 @@
 #include "game/stage/stage_env_tables.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_files.h"
+#include "game/stage/stage_gimmick_events.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
@@ -469,6 +470,9 @@ void StageRoot::UpdateObjects() {
       }
     }
   }
+  // The collision phase is over: what it noted for the gimmicks reaches
+  // them now, before the level-of-detail pass reads their objects.
+  if (StageGimmickEventQueue* events = GetFrameGimmickEventQueue()) GetStageServices().deliverGimmickEvents(events);
   UpdateObjectLevelOfDetail(GetCurStageSetSlot6());
 }
 

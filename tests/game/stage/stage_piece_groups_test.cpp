@@ -16,6 +16,7 @@
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "tests/game/actor/collision/stage_collision_world.h"
+#include "tests/game/render/frame/render_queue_fixture.h"
 
 namespace {
 
@@ -256,6 +257,25 @@ TEST_F(StagePieceReleaseTest, PoolReleaseDropsItsLockAndFreesEveryGroupWithoutQu
   ReleasePieceGroupPool(nullptr);
   TickPieceGroups(nullptr, 1.0f);
   ReleasePieceGroupsBySerial(nullptr, 0);
+}
+
+TEST(StagePieceGroupPoolTest, AnObjectSetMakesItsPoolWithALockAndGivesBothBack) {
+  render_frame_test::ProgramHeapWorld world;
+  StageObjectSet set;
+  ASSERT_TRUE(PrepareStageObjectSet(&set));
+  ASSERT_NE(set.pieceGroups, nullptr);
+  EXPECT_NE(set.pieceGroups->lock, nullptr) << "the engine system object makes the pool its own lock";
+  EXPECT_EQ(set.pieceGroups->serialCounter, 0);
+  for (const StagePieceGroup& group : set.pieceGroups->groups) EXPECT_FALSE(IsPieceGroupInUse(&group));
+  const int32_t blocks = set.allocator->GetUsedBlockCount();
+  // Preparing again starts from a fresh pool, not a second one.
+  set.pieceGroups->groups[0].serial = 5;
+  ASSERT_TRUE(PrepareStageObjectSet(&set));
+  EXPECT_FALSE(IsPieceGroupInUse(&set.pieceGroups->groups[0]));
+  EXPECT_EQ(set.allocator->GetUsedBlockCount(), blocks);
+  ReleaseStageObjectSet(&set);
+  EXPECT_EQ(set.pieceGroups, nullptr);
+  EXPECT_EQ(set.arena, nullptr);
 }
 
 }  // namespace

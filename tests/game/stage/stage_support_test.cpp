@@ -120,6 +120,7 @@ TEST_F(StageSupportLayoutTest, BlockingBitsAroundAPointInEitherFineMap) {
       {0, 0, true},         // the first map, squares clamped to 0
       {-500, -500, true},   // far below the map: clamped to square 0
       {300, 300, false},
+      {3e9f, -3e9f, false},  // far off the map: clamped before it becomes an index
   };
   for (const Case& c : cases) {
     const S_VECTOR4 p{c.x, 0, c.z, 1};

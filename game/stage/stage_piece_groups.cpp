@@ -6,6 +6,7 @@
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
 
 namespace {
 
@@ -135,6 +136,54 @@ float GetPieceParameterB(int32_t paramIndex) {
 
 float GetPieceParameterC(int32_t paramIndex) {
   return paramIndex >= 0 && paramIndex < kStagePieceParamCount ? kPieceParameters[paramIndex].c : 0.0f;
+}
+
+// --- creation ---
+
+int32_t CreatePieceGroup(StagePieceGroupPool* pool, const hxgl::S_VECTOR4* position,
+                         const StagePieceCreation* creation, const StagePieceDescriptor* descriptor, int32_t variant,
+                         float value, float life) {
+  if (pool == nullptr || position == nullptr || creation == nullptr) return kStagePieceGroupNone;
+  LockOrGlobalScope hold(pool->lock);
+  StagePieceGroup* group = nullptr;
+  for (StagePieceGroup& candidate : pool->groups) {
+    if (!IsPieceGroupInUse(&candidate)) {
+      group = &candidate;
+      break;
+    }
+  }
+  if (group == nullptr) return kStagePieceGroupNone;
+  group->position = *position;
+  group->value = value;
+  group->life = life;
+  // A counter damaged outside 0..65535 must still never hand out the free
+  // marker.
+  group->serial = pool->serialCounter & 0xFFFF;
+  pool->serialCounter = (group->serial + 1) & 0xFFFF;
+  group->bodyCount = 0;
+  group->creation = *creation;
+  group->descriptor = descriptor;
+  group->variant = variant;
+  const int32_t pieces = GetPieceGroupPieceCount(group);
+  const int32_t count = pieces < 0 ? 0 : (pieces > kStagePieceMax ? kStagePieceMax : pieces);
+  const int32_t row = GetPieceGroupParamIndex(group);
+  const StageServices& services = GetStageServices();
+  for (int32_t i = 0; i < count; ++i) {
+    void* piece = GetPieceGroupPiece(i, group);
+    if (piece == nullptr) continue;
+    hxgl::S_VECTOR4 centre{};
+    const int32_t id = services.createPieceBody(piece, &group->position, GetPieceParameterA(row),
+                                                GetPieceParameterB(row), GetPieceParameterC(row), &centre);
+    if (id < 0) continue;
+    group->bodyIds[group->bodyCount] = id;
+    group->pieceCentres[group->bodyCount] = centre;
+    ++group->bodyCount;
+  }
+  if (group->bodyCount == 0) {
+    ResetPieceGroup(group);
+    return kStagePieceGroupNone;
+  }
+  return group->serial;
 }
 
 // --- release and ticking ---

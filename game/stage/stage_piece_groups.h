@@ -131,6 +131,21 @@ float GetPieceParameterA(int32_t paramIndex);
 float GetPieceParameterB(int32_t paramIndex);
 float GetPieceParameterC(int32_t paramIndex);
 
+// ------------------------------------------------------------- creation ---
+
+// Under the pool lock: the first free group takes the break's position,
+// value and life, the pool's serial counter as its serial (the counter
+// then moves on, wrapping from 65535 to 0), no bodies, the descriptor (or
+// null) with `variant`, and the creation words; then one physics body per
+// piece, at most 32 (GetPieceGroupPiece, through
+// StageServices::createPieceBody with the group's parameter row),
+// recording each body's id and piece centre. The serial, or
+// kStagePieceGroupNone when no group is free or no body could be made (the
+// group is then free again).
+int32_t CreatePieceGroup(StagePieceGroupPool* pool, const hxgl::S_VECTOR4* position,
+                         const StagePieceCreation* creation, const StagePieceDescriptor* descriptor, int32_t variant,
+                         float value, float life);
+
 // -------------------------------------------------- release and ticking ---
 
 // Nothing for a free group; otherwise each of its first bodyCount body ids

@@ -15,6 +15,8 @@
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
+#include "tests/support/scoped_services.h"
 #include "tests/game/actor/collision/stage_collision_world.h"
 #include "tests/game/render/frame/render_queue_fixture.h"
 
@@ -257,6 +259,86 @@ TEST_F(StagePieceReleaseTest, PoolReleaseDropsItsLockAndFreesEveryGroupWithoutQu
   ReleasePieceGroupPool(nullptr);
   TickPieceGroups(nullptr, 1.0f);
   ReleasePieceGroupsBySerial(nullptr, 0);
+}
+
+struct BodyCall {
+  void* piece;
+  float a, b, c;
+};
+std::vector<BodyCall> g_bodyCalls;
+int32_t g_nextBody = 0;
+
+class StagePieceCreationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_bodyCalls.clear();
+    g_nextBody = 100;
+    services_->createPieceBody = [](void* piece, const S_VECTOR4* at, float a, float b, float c, S_VECTOR4* centre) {
+      g_bodyCalls.push_back({piece, a, b, c});
+      *centre = S_VECTOR4{at->x + 1.0f, at->y, at->z, 1.0f};
+      return g_nextBody < 0 ? -1 : g_nextBody++;
+    };
+    InitPieceGroupPool(&pool_);
+    creation_.pieces[0] = &pieces_[0];
+    creation_.pieces[1] = nullptr;  // a piece that is not there makes no body
+    creation_.pieces[2] = &pieces_[2];
+    creation_.pieceCount = 3;
+    creation_.paramIndex = 3;
+    creation_.word = 9;
+  }
+  ScopedServices<&GetStageServices, &InstallStageServices> services_;
+  StagePieceGroupPool pool_;
+  StagePieceCreation creation_;
+  int32_t pieces_[3] = {};
+  S_VECTOR4 at_{10, 20, 30, 1};
+};
+
+TEST_F(StagePieceCreationTest, TheFirstFreeGroupTakesTheBreakAndOneBodyPerPiece) {
+  pool_.groups[0].serial = 3;  // in use
+  const int32_t serial = CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 2.5f, 4.0f);
+  EXPECT_EQ(serial, 0);
+  EXPECT_EQ(pool_.serialCounter, 1);
+  const StagePieceGroup& group = pool_.groups[1];
+  EXPECT_EQ(group.serial, 0);
+  EXPECT_FLOAT_EQ(group.position.z, 30.0f);
+  EXPECT_FLOAT_EQ(group.value, 2.5f);
+  EXPECT_FLOAT_EQ(group.life, 4.0f);
+  EXPECT_EQ(group.creation.word, 9);
+  ASSERT_EQ(group.bodyCount, 2);
+  EXPECT_EQ(group.bodyIds[0], 100);
+  EXPECT_EQ(group.bodyIds[1], 101);
+  EXPECT_EQ(group.bodyIds[2], -1);
+  EXPECT_FLOAT_EQ(group.pieceCentres[1].x, 11.0f);
+  ASSERT_EQ(g_bodyCalls.size(), 2u);
+  EXPECT_EQ(g_bodyCalls[1].piece, &pieces_[2]);
+  EXPECT_FLOAT_EQ(g_bodyCalls[0].a, 0.003f);  // row 3
+  EXPECT_FLOAT_EQ(g_bodyCalls[0].b, 0.8f);
+}
+
+TEST_F(StagePieceCreationTest, SerialsWrapAndAFullPoolOrNoBodyGivesNone) {
+  pool_.serialCounter = 0xFFFF;
+  EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), 0xFFFF);
+  EXPECT_EQ(pool_.serialCounter, 0) << "the counter wraps from 65535 to 0";
+  EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), 0);
+  for (int32_t i = 2; i < kStagePieceGroupCount; ++i) {
+    const int32_t serial = CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f);
+    EXPECT_EQ(serial, i - 1);
+    EXPECT_NE(serial, kStagePieceGroupFree);
+  }
+  EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), kStagePieceGroupNone);
+
+  // No body made: the group is free again and nothing is handed out.
+  ReleasePieceGroup(&pool_.groups[4]);
+  g_nextBody = -1;
+  const int32_t counter = pool_.serialCounter;
+  EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), kStagePieceGroupNone);
+  EXPECT_FALSE(IsPieceGroupInUse(&pool_.groups[4]));
+  EXPECT_EQ(pool_.serialCounter, (counter + 1) & 0xFFFF);
+  // A damaged counter never hands out the free marker.
+  g_nextBody = 7;
+  pool_.serialCounter = 0x10000;
+  EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), 0);
+  EXPECT_EQ(CreatePieceGroup(nullptr, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), kStagePieceGroupNone);
 }
 
 TEST(StagePieceGroupPoolTest, AnObjectSetMakesItsPoolWithALockAndGivesBothBack) {

@@ -1,12 +1,15 @@
 #include "game/stage/stage_piece_groups.h"
 
+#include <algorithm>
+
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/dx9_system.h"
+#include "engine/scene/model_data.h"
 #include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
-#include "game/stage/stage_services.h"
 
 namespace {
 
@@ -26,7 +29,55 @@ constexpr PieceParameters kPieceParameters[kStagePieceParamCount] = {
 // Collision ids beyond the world's table are never queued.
 constexpr int32_t kReleasableBodyIds = 1024;
 
+// A piece's body is never thinner than this on any side.
+constexpr float kPieceMinHalfExtent = 5.0f;
+
 bool IsVariantModel(int32_t variant) { return variant >= 0 && variant < kStagePieceVariantCount; }
+
+// The index wrapped over the descriptor's run: the entry it names, or -1
+// for a run with no pieces or an entry outside 0..INT32_MAX.
+int32_t DescriptorEntry(const StagePieceDescriptor* descriptor, int32_t index) {
+  // A descriptor naming no pieces has nothing to wrap the index around.
+  if (descriptor->pieceCount <= 0) return -1;
+  const int64_t entry = static_cast<int64_t>(descriptor->firstPiece) + index % descriptor->pieceCount;
+  return entry < 0 || entry > INT32_MAX ? -1 : static_cast<int32_t>(entry);
+}
+
+// The model of piece `index` when the group's pieces are models (its own
+// or the model set's entries); null for a variant group, whose pieces are
+// a stage model's texture entries.
+hxgl::CModelData* PieceModel(int32_t index, const StagePieceGroup* group) {
+  if (index < 0) return nullptr;
+  const StagePieceDescriptor* descriptor = group->descriptor;
+  if (descriptor == nullptr) return index < kStagePieceMax ? group->creation.pieces[index] : nullptr;
+  if (IsVariantModel(group->variant)) return nullptr;
+  const int32_t entry = DescriptorEntry(descriptor, index);
+  const StageModelSet* set = GetCurStageSetSlot5();
+  if (entry < 0 || set == nullptr || set->models == nullptr || entry >= set->modelCount) return nullptr;
+  return set->models[entry].model;
+}
+
+// A dynamic box over the model's bounds (at least kPieceMinHalfExtent a
+// side), placed at the break offset by the bounds' middle, unturned, with
+// density A and the surface values B and C of the parameter row. Its
+// collision id, or -1 when the world refused it; the box's centre in
+// `outCentre`.
+int32_t MakePieceBody(const hxgl::CModelData& model, const hxgl::S_VECTOR4& at, int32_t row,
+                      hxgl::S_VECTOR4* outCentre) {
+  const hxgl::S_VECTOR4& lo = model.boundsMin;
+  const hxgl::S_VECTOR4& hi = model.boundsMax;
+  const hxgl::S_VECTOR4 half{std::max((hi.x - lo.x) * 0.5f, kPieceMinHalfExtent),
+                             std::max((hi.y - lo.y) * 0.5f, kPieceMinHalfExtent),
+                             std::max((hi.z - lo.z) * 0.5f, kPieceMinHalfExtent), 0.0f};
+  const hxgl::S_VECTOR4 centre{at.x + (lo.x + hi.x) * 0.5f, at.y + (lo.y + hi.y) * 0.5f,
+                               at.z + (lo.z + hi.z) * 0.5f, 1.0f};
+  const hxgl::S_VECTOR4 unturned{0.0f, 0.0f, 0.0f, 1.0f};
+  const int32_t id = AddPhysicsBox(&half, &unturned, &centre);
+  if (id < 0) return -1;
+  SetPhysicsMaterial(id, GetPieceParameterA(row), GetPieceParameterB(row), GetPieceParameterC(row));
+  *outCentre = centre;
+  return id;
+}
 
 }  // namespace
 
@@ -101,19 +152,11 @@ int32_t GetPieceGroupParamIndex(const StagePieceGroup* group) {
 
 void* GetPieceGroupPiece(int32_t index, const StagePieceGroup* group) {
   if (group == nullptr || index < 0) return nullptr;
-  const StagePieceDescriptor* descriptor = group->descriptor;
-  if (descriptor == nullptr) return index < kStagePieceMax ? group->creation.pieces[index] : nullptr;
-  // A descriptor naming no pieces has nothing to wrap the index around.
-  if (descriptor->pieceCount <= 0) return nullptr;
-  const int64_t entry = static_cast<int64_t>(descriptor->firstPiece) + index % descriptor->pieceCount;
-  if (entry < 0 || entry > INT32_MAX) return nullptr;
-  const StageModelSet* set = GetCurStageSetSlot5();
-  if (IsVariantModel(group->variant)) {
-    const StageTextureEntry* texture = GetStageModelTexture(group->variant, set, static_cast<int32_t>(entry));
-    return texture != nullptr ? static_cast<void*>(texture->texture) : nullptr;
-  }
-  if (set == nullptr || set->models == nullptr || entry >= set->modelCount) return nullptr;
-  return set->models[entry].model;
+  if (group->descriptor == nullptr || !IsVariantModel(group->variant)) return PieceModel(index, group);
+  const int32_t entry = DescriptorEntry(group->descriptor, index);
+  if (entry < 0) return nullptr;
+  const StageTextureEntry* texture = GetStageModelTexture(group->variant, GetCurStageSetSlot5(), entry);
+  return texture != nullptr ? static_cast<void*>(texture->texture) : nullptr;
 }
 
 hxgl::CDX9TexContext* GetPieceGroupTextures(const StagePieceGroup* group) {
@@ -167,13 +210,11 @@ int32_t CreatePieceGroup(StagePieceGroupPool* pool, const hxgl::S_VECTOR4* posit
   const int32_t pieces = GetPieceGroupPieceCount(group);
   const int32_t count = pieces < 0 ? 0 : (pieces > kStagePieceMax ? kStagePieceMax : pieces);
   const int32_t row = GetPieceGroupParamIndex(group);
-  const StageServices& services = GetStageServices();
   for (int32_t i = 0; i < count; ++i) {
-    void* piece = GetPieceGroupPiece(i, group);
-    if (piece == nullptr) continue;
+    const hxgl::CModelData* model = PieceModel(i, group);
+    if (model == nullptr) continue;
     hxgl::S_VECTOR4 centre{};
-    const int32_t id = services.createPieceBody(piece, &group->position, GetPieceParameterA(row),
-                                                GetPieceParameterB(row), GetPieceParameterC(row), &centre);
+    const int32_t id = MakePieceBody(*model, group->position, row, &centre);
     if (id < 0) continue;
     group->bodyIds[group->bodyCount] = id;
     group->pieceCentres[group->bodyCount] = centre;

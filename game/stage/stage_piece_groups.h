@@ -19,6 +19,7 @@
 namespace hxgl {
 class CDX9CriticalSection;
 class CDX9TexContext;
+class CModelData;
 }  // namespace hxgl
 
 struct StageObjectSet;
@@ -47,10 +48,10 @@ struct StagePieceDescriptor {
 };
 
 // What the creator copies into a new group whole: the pieces of a group
-// without descriptor (engine model resources), their texture context, the
+// without descriptor (engine models), their texture context, the
 // parameter row and the piece count, and one word the creator keeps.
 struct StagePieceCreation {
-  void* pieces[kStagePieceMax] = {};
+  hxgl::CModelData* pieces[kStagePieceMax] = {};
   hxgl::CDX9TexContext* textures = nullptr;
   int32_t paramIndex = 0;
   int32_t pieceCount = 0;
@@ -136,10 +137,13 @@ float GetPieceParameterC(int32_t paramIndex);
 // Under the pool lock: the first free group takes the break's position,
 // value and life, the pool's serial counter as its serial (the counter
 // then moves on, wrapping from 65535 to 0), no bodies, the descriptor (or
-// null) with `variant`, and the creation words; then one physics body per
-// piece, at most 32 (GetPieceGroupPiece, through
-// StageServices::createPieceBody with the group's parameter row),
-// recording each body's id and piece centre. The serial, or
+// null) with `variant`, and the creation words; then one dynamic physics
+// box per model piece, at most 32 (AddPhysicsBox over the model's bounds,
+// at least 5 a side, offset from the break by the bounds' middle; density
+// A and surface values B and C of the group's parameter row through
+// SetPhysicsMaterial), recording each body's id and centre. A variant
+// group's pieces are texture entries with no bounds: they make no body.
+// The serial, or
 // kStagePieceGroupNone when no group is free or no body could be made (the
 // group is then free again).
 int32_t CreatePieceGroup(StagePieceGroupPool* pool, const hxgl::S_VECTOR4* position,

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-#include "engine/core/math/vector4.h"
 #include "game/stage/stage_gimmick_events.h"
 
 namespace hxgl {
@@ -276,16 +275,6 @@ struct StageServices {
   // its external force; false for no wind. Awaits the stage's wind lookup
   // by position. Default: no wind.
   bool (*windForceAt)(const float position[4], float out[3]) = [](const float*, float*) { return false; };
-
-  // ---- the broken objects' piece groups (stage_piece_groups.h)
-  // One physics body for a piece (an engine model resource) of a group
-  // broken at `position`: a box of the piece's half extents (at least 5 a
-  // side) set up with body value A and the two further values B and C;
-  // its collision id (0..1023) and the piece's centre, or -1. Awaits the
-  // physics body set-up by piece. Default: no body (so no group is made).
-  int32_t (*createPieceBody)(void* piece, const hxgl::S_VECTOR4* position, float a, float b, float c,
-                             hxgl::S_VECTOR4* outCentre) =
-      [](void*, const hxgl::S_VECTOR4*, float, float, float, hxgl::S_VECTOR4*) { return -1; };
 };
 
 const StageServices& GetStageServices();

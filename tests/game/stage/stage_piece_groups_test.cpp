@@ -7,18 +7,25 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
+#include "engine/collision/collision_object.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/physics/rigid/phys_entity.h"
+#include "engine/scene/model_data.h"
 #include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
-#include "game/stage/stage_services.h"
-#include "tests/support/scoped_services.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/scene/model_test_support.h"
 #include "tests/game/actor/collision/stage_collision_world.h"
 #include "tests/game/render/frame/render_queue_fixture.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/m1g_writer.h"
 
 namespace {
 
@@ -45,7 +52,7 @@ TEST(StagePieceGroupsTest, ResetGivesTheTableValuesAndKeepsTheCreatorsWord) {
   UseGroup(&group, 7, 3.0f, {1, 2});
   group.position = {1, 2, 3, 0};
   group.pieceCentres[4] = {5, 5, 5, 1};
-  group.creation.pieces[3] = &group;
+  group.creation.pieces[3] = reinterpret_cast<hxgl::CModelData*>(&group);
   group.creation.paramIndex = 4;
   group.creation.pieceCount = 9;
   group.creation.word = 0x1234;
@@ -123,8 +130,8 @@ class StagePieceLookupTest : public ::testing::Test {
 TEST_F(StagePieceLookupTest, WithoutDescriptorTheGroupsOwnPiecesUpTo32) {
   StagePieceGroup group;
   int32_t piece = 0;
-  group.creation.pieces[0] = &piece;
-  group.creation.pieces[31] = &tags_[1];
+  group.creation.pieces[0] = reinterpret_cast<hxgl::CModelData*>(&piece);
+  group.creation.pieces[31] = reinterpret_cast<hxgl::CModelData*>(&tags_[1]);
   group.creation.pieceCount = 2;
   group.creation.paramIndex = 6;
   group.creation.textures = reinterpret_cast<hxgl::CDX9TexContext*>(&tags_[2]);
@@ -261,58 +268,97 @@ TEST_F(StagePieceReleaseTest, PoolReleaseDropsItsLockAndFreesEveryGroupWithoutQu
   ReleasePieceGroupsBySerial(nullptr, 0);
 }
 
-struct BodyCall {
-  void* piece;
-  float a, b, c;
-};
-std::vector<BodyCall> g_bodyCalls;
-int32_t g_nextBody = 0;
-
-class StagePieceCreationTest : public ::testing::Test {
+// Models with bounds as a model file gives them, bodies in a game collision
+// world with its physics scene.
+class StagePieceCreationTest : public hxgl::test::GfxDeviceTest {
  protected:
+  static constexpr uint32_t kHeapBytes = 12u << 20;
   void SetUp() override {
-    g_bodyCalls.clear();
-    g_nextBody = 100;
-    services_->createPieceBody = [](void* piece, const S_VECTOR4* at, float a, float b, float c, S_VECTOR4* centre) {
-      g_bodyCalls.push_back({piece, a, b, c});
-      *centre = S_VECTOR4{at->x + 1.0f, at->y, at->z, 1.0f};
-      return g_nextBody < 0 ? -1 : g_nextBody++;
-    };
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    alignas(16) static uint8_t arena[kHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
+    CreateCollisionWorldContext();
+    ASSERT_NE(GetCollisionWorld(), nullptr);
+    CreatePhysicsBodyTable();
+    ASSERT_NE(GetPhysicsBodyTable(), nullptr);
+    // A flat slab 2 x 0.5 x 40 (thinner than a body may be on two sides)
+    // around (1, 0, 0), and a 100-unit cube around the origin.
+    models_[0] = Model({0.0f, -0.25f, -20.0f, 2.0f, 0.25f, 20.0f});
+    models_[1] = Model({-50.0f, -50.0f, -50.0f, 50.0f, 50.0f, 50.0f});
+    ASSERT_NE(models_[0], nullptr);
+    ASSERT_NE(models_[1], nullptr);
     InitPieceGroupPool(&pool_);
-    creation_.pieces[0] = &pieces_[0];
+    creation_.pieces[0] = models_[0];
     creation_.pieces[1] = nullptr;  // a piece that is not there makes no body
-    creation_.pieces[2] = &pieces_[2];
+    creation_.pieces[2] = models_[1];
     creation_.pieceCount = 3;
     creation_.paramIndex = 3;
     creation_.word = 9;
   }
-  ScopedServices<&GetStageServices, &InstallStageServices> services_;
+  void TearDown() override {
+    DestroyPhysicsBodyTable();
+    DestroyCollisionWorldContext();
+    for (hxgl::CModelData* model : models_) {
+      if (model != nullptr) model->Release();
+    }
+    GfxDeviceTest::TearDown();
+  }
+  hxgl::CModelData* Model(const std::array<float, 6>& corners) {
+    datawriters::M1gFile file = datawriters::SampleM1g();
+    file.geometry->corners = corners;
+    return hxgl::test::LoadTestModel(file, device_, &allocator_);
+  }
+  // The half extents of body `id`'s box.
+  static S_VECTOR4 HalfExtents(int32_t id) {
+    S_VECTOR4 size{};
+    GetCollisionShapeSize(id, &size);
+    return size;
+  }
+
+  TestAllocator allocator_;
+  hxgl::CModelData* models_[2] = {};
   StagePieceGroupPool pool_;
   StagePieceCreation creation_;
-  int32_t pieces_[3] = {};
-  S_VECTOR4 at_{10, 20, 30, 1};
+  S_VECTOR4 at_{1000, 200, 3000, 1};
 };
 
-TEST_F(StagePieceCreationTest, TheFirstFreeGroupTakesTheBreakAndOneBodyPerPiece) {
+TEST_F(StagePieceCreationTest, TheFirstFreeGroupTakesTheBreakAndABodyPerModelPiece) {
   pool_.groups[0].serial = 3;  // in use
   const int32_t serial = CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 2.5f, 4.0f);
   EXPECT_EQ(serial, 0);
   EXPECT_EQ(pool_.serialCounter, 1);
   const StagePieceGroup& group = pool_.groups[1];
   EXPECT_EQ(group.serial, 0);
-  EXPECT_FLOAT_EQ(group.position.z, 30.0f);
+  EXPECT_FLOAT_EQ(group.position.z, 3000.0f);
   EXPECT_FLOAT_EQ(group.value, 2.5f);
   EXPECT_FLOAT_EQ(group.life, 4.0f);
   EXPECT_EQ(group.creation.word, 9);
   ASSERT_EQ(group.bodyCount, 2);
-  EXPECT_EQ(group.bodyIds[0], 100);
-  EXPECT_EQ(group.bodyIds[1], 101);
   EXPECT_EQ(group.bodyIds[2], -1);
-  EXPECT_FLOAT_EQ(group.pieceCentres[1].x, 11.0f);
-  ASSERT_EQ(g_bodyCalls.size(), 2u);
-  EXPECT_EQ(g_bodyCalls[1].piece, &pieces_[2]);
-  EXPECT_FLOAT_EQ(g_bodyCalls[0].a, 0.003f);  // row 3
-  EXPECT_FLOAT_EQ(g_bodyCalls[0].b, 0.8f);
+  // Each body is a dynamic box over its model's bounds, offset from the
+  // break by the bounds' middle, at least 5 a side.
+  const S_VECTOR4 slab = HalfExtents(group.bodyIds[0]);
+  EXPECT_FLOAT_EQ(slab.x, 5.0f);
+  EXPECT_FLOAT_EQ(slab.y, 5.0f);
+  EXPECT_FLOAT_EQ(slab.z, 20.0f);
+  EXPECT_FLOAT_EQ(group.pieceCentres[0].x, 1001.0f);
+  EXPECT_FLOAT_EQ(group.pieceCentres[0].y, 200.0f);
+  EXPECT_FLOAT_EQ(HalfExtents(group.bodyIds[1]).y, 50.0f);
+  EXPECT_FLOAT_EQ(group.pieceCentres[1].z, 3000.0f);
+  for (int32_t b = 0; b < 2; ++b) {
+    const int32_t id = group.bodyIds[b];
+    ASSERT_NE(GetPhysicsBody(id), nullptr) << b;
+    S_VECTOR4 centre{};
+    GetCollisionObject(id)->GetShapeCenter(&centre);
+    EXPECT_FLOAT_EQ(centre.x, group.pieceCentres[b].x) << b;
+    EXPECT_FLOAT_EQ(centre.z, group.pieceCentres[b].z) << b;
+  }
+  // Row 3: density 0.003 gives the cube's mass; surface values 0.8 and 0.
+  hxgl::CPhysEntity* cube = GetPhysicsBody(group.bodyIds[1]);
+  EXPECT_NEAR(GetPhysicsBodyMass(group.bodyIds[1]), 100.0f * 100.0f * 100.0f * 0.003f, 1.0f);
+  EXPECT_FLOAT_EQ(cube->friction, 0.8f);
+  EXPECT_FLOAT_EQ(cube->restitution, 0.0f);
 }
 
 TEST_F(StagePieceCreationTest, SerialsWrapAndAFullPoolOrNoBodyGivesNone) {
@@ -320,6 +366,8 @@ TEST_F(StagePieceCreationTest, SerialsWrapAndAFullPoolOrNoBodyGivesNone) {
   EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), 0xFFFF);
   EXPECT_EQ(pool_.serialCounter, 0) << "the counter wraps from 65535 to 0";
   EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), 0);
+  // One model piece a group from here on, so the scene's room lasts.
+  creation_.pieceCount = 1;
   for (int32_t i = 2; i < kStagePieceGroupCount; ++i) {
     const int32_t serial = CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f);
     EXPECT_EQ(serial, i - 1);
@@ -327,15 +375,19 @@ TEST_F(StagePieceCreationTest, SerialsWrapAndAFullPoolOrNoBodyGivesNone) {
   }
   EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), kStagePieceGroupNone);
 
-  // No body made: the group is free again and nothing is handed out.
+  // No body made (no model among the pieces): the group is free again and
+  // nothing is handed out.
   ReleasePieceGroup(&pool_.groups[4]);
-  g_nextBody = -1;
+  StagePieceCreation none = creation_;
+  none.pieces[0] = nullptr;
   const int32_t counter = pool_.serialCounter;
-  EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), kStagePieceGroupNone);
+  EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &none, nullptr, -1, 0.0f, 1.0f), kStagePieceGroupNone);
   EXPECT_FALSE(IsPieceGroupInUse(&pool_.groups[4]));
   EXPECT_EQ(pool_.serialCounter, (counter + 1) & 0xFFFF);
+  // A variant group's pieces are texture entries: no bounds, no body.
+  static const StagePieceDescriptor descriptor{0, 1, 0};
+  EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, &descriptor, 2, 0.0f, 1.0f), kStagePieceGroupNone);
   // A damaged counter never hands out the free marker.
-  g_nextBody = 7;
   pool_.serialCounter = 0x10000;
   EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), 0);
   EXPECT_EQ(CreatePieceGroup(nullptr, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), kStagePieceGroupNone);

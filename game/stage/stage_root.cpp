@@ -16,23 +16,30 @@ std::atomic<StageModelSet*> g_previewStageModelSet{nullptr};
 
 bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
 
-// The active index of a root: the write block's entry when it names a set,
-// else the default. The default is trusted as the life cycle wrote it.
+// The index of a root's set in frame block `block`: the block's entry when
+// it names a set, else the default. The default is trusted as the life
+// cycle wrote it.
+int32_t BlockSetIndex(const StageRoot& root, uint32_t block) {
+  const int32_t entry = root.activeSet[block % kStageFrameBuffers];
+  return IsSetIndex(entry) ? entry : root.defaultSet;
+}
+
+// The active index of a root: the write block's set; the default without
+// a queue.
 int32_t ActiveSetIndex(const StageRoot& root) {
-  if (const RenderQueue* queue = GetRenderQueue()) {
-    const int32_t entry = root.activeSet[queue->GetWriteIndex() % kStageFrameBuffers];
-    if (IsSetIndex(entry)) return entry;
-  }
+  if (const RenderQueue* queue = GetRenderQueue()) return BlockSetIndex(root, queue->GetWriteIndex());
+  return root.defaultSet;
+}
+
+// The drawing thread's index: the read block's set, a frame or two behind
+// the write block's.
+int32_t DrawSetIndex(const StageRoot& root) {
+  if (const RenderQueue* queue = GetRenderQueue()) return BlockSetIndex(root, queue->GetReadIndex());
   return root.defaultSet;
 }
 
 // The active stage number, -1 without a root or when the index is no set.
-int32_t ActiveStageNumber() {
-  const StageRoot* root = GetStageRoot();
-  if (root == nullptr) return -1;
-  const int32_t index = ActiveSetIndex(*root);
-  return IsSetIndex(index) ? root->stageNumber[index] : -1;
-}
+int32_t ActiveStageNumber() { return GetFrameStageNumber(GetStageRoot()); }
 
 // The active set of a root; a default outside 0..3 names no set: nothing
 // rather than a stray read.
@@ -65,6 +72,20 @@ void InstallPreviewStageLayout(StageLayout* layout) {
 int32_t GetCurStageSetIndex() {
   const StageRoot* root = GetStageRoot();
   return root != nullptr ? ActiveSetIndex(*root) : -1;
+}
+
+StageSet* GetFrameStageSet(StageRoot* root) { return root != nullptr ? ActiveSet(*root) : nullptr; }
+
+StageSet* GetDrawStageSet(StageRoot* root) {
+  if (root == nullptr) return nullptr;
+  const int32_t index = DrawSetIndex(*root);
+  return IsSetIndex(index) ? &root->sets[index] : nullptr;
+}
+
+int32_t GetFrameStageNumber(const StageRoot* root) {
+  if (root == nullptr) return -1;
+  const int32_t index = ActiveSetIndex(*root);
+  return IsSetIndex(index) ? root->stageNumber[index] : -1;
 }
 
 StageTerrain* GetPreviewStageTerrain() { return g_previewStageTerrain.load(std::memory_order_acquire); }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/data/dlc/dlc_registry.h"
-#include "game/render/frame/render_queue.h"
+#include "game/stage/stage_files.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
@@ -16,7 +16,6 @@ namespace {
 using hxgl::S_VECTOR4;
 
 constexpr int32_t kFirstContentStage = 140;
-constexpr int32_t kSecondContentStage = 170;
 constexpr int32_t kStageNumberEnd = 180;
 // Half the side of the box FindStageObjectsAround collects areas under.
 constexpr float kAroundReach = 500.0f;
@@ -24,17 +23,6 @@ constexpr float kBitSquare = 100.0f;
 constexpr int32_t kBitSquareMax = 1280;
 
 bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
-
-StageSet* SetOfBlock(StageRoot* root, uint32_t block) {
-  if (root == nullptr) return nullptr;
-  const int32_t recorded = root->activeSet[block % kStageFrameBuffers];
-  const int32_t index = IsSetIndex(recorded) ? recorded : root->defaultSet;
-  return IsSetIndex(index) ? &root->sets[index] : nullptr;
-}
-
-int32_t SetIndexOf(const StageRoot* root, const StageSet* set) {
-  return root != nullptr && set != nullptr ? static_cast<int32_t>(set - root->sets) : -1;
-}
 
 // The areas of the view's special area against the areas found.
 bool SharesNoArea(const uint32_t found[4], const StageViewEnvironment* view, const StageLayout* layout) {
@@ -51,13 +39,14 @@ bool SharesNoArea(const uint32_t found[4], const StageViewEnvironment* view, con
 // --- resource file numbering ---
 
 int32_t GetStageResourceFileId(int32_t base, int32_t stageNumber, int32_t contentBase) {
-  if (stageNumber >= 0 && stageNumber < kFirstContentStage) return base + stageNumber;
-  if (stageNumber < kFirstContentStage || stageNumber >= kStageNumberEnd) return base;
   // A content stage whose item is not registered has no files of its own
   // installed: stage 0's serve rather than a missing file.
-  if (!IsServedDlcItemRegistered(static_cast<uint32_t>(stageNumber + kStageContentItemBase))) return base;
-  const int32_t first = stageNumber < kSecondContentStage ? kFirstContentStage : kSecondContentStage;
-  return contentBase + stageNumber - first;
+  if (stageNumber >= kFirstContentStage && stageNumber < kStageNumberEnd &&
+      !IsServedDlcItemRegistered(static_cast<uint32_t>(stageNumber + kStageContentItemBase))) {
+    return base;
+  }
+  // The caller passes the range's content base, which serves either range.
+  return StageFileId(base, stageNumber, contentBase, contentBase);
 }
 
 // --- areas ---
@@ -67,11 +56,14 @@ void GetAreaMask(uint32_t out[4], int32_t areaId, const StageLayout* layout) {
     std::fill(out, out + 4, 0xFFFFFFFFu);
     return;
   }
-  std::fill(out, out + 4, 0u);
-  if (layout == nullptr) return;
   // Negative ids other than -1 wrap like the positive ones do.
   const uint32_t index = static_cast<uint32_t>(areaId) % kStageAreaCount;
-  std::memcpy(out, layout->areaRecords[index], sizeof(layout->areaRecords[index]));
+  const uint8_t* record = GetStageAreaRecord(static_cast<int32_t>(index), layout);
+  if (record == nullptr) {
+    std::fill(out, out + 4, 0u);
+    return;
+  }
+  std::memcpy(out, record, 4 * sizeof(uint32_t));
 }
 
 int32_t GetAreaSettingByte1(int32_t areaId) {
@@ -138,22 +130,7 @@ bool HasBlockingBitNear(const S_VECTOR4* point) {
   return false;
 }
 
-// --- frame sets ---
-
-StageSet* GetFrameStageSet(StageRoot* root) {
-  const RenderQueue* queue = GetRenderQueue();
-  return SetOfBlock(root, queue != nullptr ? queue->GetWriteIndex() : 0u);
-}
-
-StageSet* GetDrawStageSet(StageRoot* root) {
-  const RenderQueue* queue = GetRenderQueue();
-  return SetOfBlock(root, queue != nullptr ? queue->GetReadIndex() : 0u);
-}
-
-int32_t GetFrameStageNumber(StageRoot* root) {
-  const int32_t index = SetIndexOf(root, GetFrameStageSet(root));
-  return IsSetIndex(index) ? root->stageNumber[index] : -1;
-}
+// --- officer word ---
 
 void SetStageOfficerWord(StageRoot* root, int32_t set, int32_t value) {
   if (root != nullptr && IsSetIndex(set)) root->ownerOfficer[set] = value;

@@ -2,8 +2,9 @@
 // Small operations the stage code and its users call around the stage
 // records: the resource file numbering with the additional content's
 // test, the area masks and the special-area tests of lights and objects,
-// the cell helpers, the blocking-bit probe, the sets of the frame being
-// filled and drawn, the banner officer word and an entry's matrix.
+// the cell helpers, the blocking-bit probe, the banner officer word and an
+// entry's matrix (the sets of the frames being filled and drawn are the
+// stage root's: GetFrameStageSet, GetDrawStageSet).
 //
 // Read-only over records written while a set loads, except the officer
 // word; no lock.
@@ -15,7 +16,6 @@
 
 struct StageLayout;
 struct StageRoot;
-struct StageSet;
 struct StageViewEnvironment;
 
 // ------------------------------------------------- resource file numbering ---
@@ -65,15 +65,7 @@ void GetCellBox(const uint8_t cells[4], hxgl::S_VECTOR4* outMin, hxgl::S_VECTOR4
 // 1280 map or in the first, of the active layout.
 bool HasBlockingBitNear(const hxgl::S_VECTOR4* point);
 
-// ------------------------------------------------------------ frame sets ---
-
-// The set of the frame block being filled (or drawn): the block's recorded
-// set, the default set while it names none of 0..3; null without a root or
-// when the default names no set either.
-StageSet* GetFrameStageSet(StageRoot* root);
-StageSet* GetDrawStageSet(StageRoot* root);
-// The stage number of the filled block's set; -1 without one.
-int32_t GetFrameStageNumber(StageRoot* root);
+// ------------------------------------------------------------ officer word ---
 
 // The banner officer of set 0..3 (read by the banner gimmicks); nothing for
 // another set or without a root.

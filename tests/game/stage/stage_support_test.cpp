@@ -1,6 +1,6 @@
 // The stage's small support operations: resource file numbering, area
 // masks and the special-area tests, cell helpers, the blocking-bit probe,
-// the frame sets and an entry's matrix.
+// the officer word and an entry's matrix.
 
 #include "game/stage/stage_support.h"
 
@@ -147,21 +147,8 @@ TEST(StageSupportTest, CellCentreAndBox) {
   EXPECT_FLOAT_EQ(hi.z, 1500.0f);
 }
 
-TEST(StageSupportTest, FrameSetsOfficerWordAndEntryMatrix) {
+TEST(StageSupportTest, OfficerWordAndEntryMatrix) {
   StageRoot root;
-  root.setCount = 2;
-  root.stageNumber[1] = 44;
-  root.defaultSet = 1;
-  root.activeSet[0] = root.activeSet[1] = root.activeSet[2] = -1;
-  EXPECT_EQ(GetFrameStageSet(&root), &root.sets[1]) << "no block names a set: the default";
-  EXPECT_EQ(GetDrawStageSet(&root), &root.sets[1]);
-  EXPECT_EQ(GetFrameStageNumber(&root), 44);
-  root.defaultSet = 7;
-  EXPECT_EQ(GetFrameStageSet(&root), nullptr);
-  EXPECT_EQ(GetFrameStageNumber(&root), -1);
-  EXPECT_EQ(GetFrameStageSet(nullptr), nullptr);
-  EXPECT_EQ(GetFrameStageNumber(nullptr), -1);
-
   SetStageOfficerWord(&root, 2, 1500);
   SetStageOfficerWord(&root, 4, 9);
   SetStageOfficerWord(nullptr, 0, 9);

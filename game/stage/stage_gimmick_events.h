@@ -9,9 +9,11 @@
 //
 // One queue per frame block (StageGimmickSet::events); the collision
 // callbacks fill the block being written, and StageRoot::UpdateObjects
-// delivers and empties it in the same frame. Only the thread that runs the
-// collision step and the stepping thread touch a queue, one after the
-// other; no lock.
+// delivers and empties it in the same frame. StageRoot::Update, which runs
+// before the collision step, drops what an earlier step left (a paused
+// step notes but does not deliver), so a gimmick hears only the step it
+// moves in. The collision step's delivery pass runs on the stepping
+// thread, between the two: one thread, no lock.
 
 #include <cstdint>
 
@@ -51,3 +53,7 @@ struct StageGimmickEventQueue {
 // The queue of the frame block being written in the active gimmick set;
 // null without one.
 StageGimmickEventQueue* GetFrameGimmickEventQueue();
+// Every note dropped undelivered.
+inline void EmptyGimmickEventQueue(StageGimmickEventQueue* queue) {
+  if (queue != nullptr) queue->touchCount = queue->attackCount = 0;
+}

@@ -434,6 +434,10 @@ void StepStageObjects(StageObjectSet* objects, StageGimmickSet* gimmicks, float 
 }  // namespace
 
 void StageRoot::Update(float dt) {
+  // Before this step's collision phase notes anew: what a step left
+  // undelivered (paused, or without the objects' pass) would reach the
+  // gimmicks late and all at once.
+  EmptyGimmickEventQueue(GetFrameGimmickEventQueue());
   if (IsCurrentScreen(kScreenPaused)) return;
   // The stage's background loads move once a frame, before anything reads
   // the models they fill; a preview screen's swappable models load too.

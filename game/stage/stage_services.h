@@ -113,9 +113,7 @@ struct StageServices {
   // queue handed to their gimmicks, then the queue emptied
   // (ClearGimmickQueues). Installed by the shell from the gimmick library.
   // Default: the notes are dropped.
-  void (*deliverGimmickEvents)(StageGimmickEventQueue* queue) = [](StageGimmickEventQueue* queue) {
-    if (queue != nullptr) queue->touchCount = queue->attackCount = 0;
-  };
+  void (*deliverGimmickEvents)(StageGimmickEventQueue* queue) = &EmptyGimmickEventQueue;
   // Every gimmick of the set destroyed without reading its owner, its
   // block given back to `allocator` (the object set's heap it was made
   // from) and the set emptied (ReleaseStageGimmicks). Installed by the

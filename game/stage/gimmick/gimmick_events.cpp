@@ -77,8 +77,7 @@ void ClearGimmickQueues(StageGimmickEventQueue* queue) {
   if (queue == nullptr) return;
   DeliverGimmickTouches(queue);
   DeliverGimmickAttacks(queue);
-  queue->touchCount = 0;
-  queue->attackCount = 0;
+  EmptyGimmickEventQueue(queue);
 }
 
 void QueueFrameGimmickContact(int32_t entry, int32_t id, int32_t kindIndex, const hxgl::S_VECTOR4* vector) {

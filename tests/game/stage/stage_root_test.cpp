@@ -118,6 +118,26 @@ TEST_F(StageRootTest, TheWriteBlocksEntryPicksTheSetElseTheDefault) {
   DestroyRenderQueue();
 }
 
+TEST_F(StageRootTest, StageNumberRangesIncludeTheirEnds) {
+  StageRoot root;
+  InstallStageRoot(&root);
+  struct Case {
+    int32_t stage;
+    bool battle;      // 0..32 or 140..149
+    bool noGrid;      // 110..139
+  };
+  const Case cases[] = {
+      {0, true, false},    {32, true, false},   {33, false, false},  {109, false, false}, {110, false, true},
+      {139, false, true},  {140, true, false},  {149, true, false},  {150, false, false}, {-1, false, false},
+  };
+  for (const Case& c : cases) {
+    root.stageNumber[0] = c.stage;
+    EXPECT_EQ(GetCurStageId(), c.stage);
+    EXPECT_EQ(IsCurStageIdIn0To32Or140To149(), c.battle) << c.stage;
+    EXPECT_EQ(IsCurStageId110To139(), c.noGrid) << c.stage;
+  }
+}
+
 // The filled and drawn blocks each name their own set; both fall back to
 // the default like the slot accessors, with or without a render queue.
 TEST_F(StageRootTest, TheFilledAndDrawnBlocksSetsAndTheFilledStageNumber) {
@@ -160,26 +180,6 @@ TEST_F(StageRootTest, TheFilledAndDrawnBlocksSetsAndTheFilledStageNumber) {
   EXPECT_EQ(GetFrameStageNumber(&root), -1);
   InstallStageRoot(nullptr);
   DestroyRenderQueue();
-}
-
-TEST_F(StageRootTest, StageNumberRangesIncludeTheirEnds) {
-  StageRoot root;
-  InstallStageRoot(&root);
-  struct Case {
-    int32_t stage;
-    bool battle;      // 0..32 or 140..149
-    bool noGrid;      // 110..139
-  };
-  const Case cases[] = {
-      {0, true, false},    {32, true, false},   {33, false, false},  {109, false, false}, {110, false, true},
-      {139, false, true},  {140, true, false},  {149, true, false},  {150, false, false}, {-1, false, false},
-  };
-  for (const Case& c : cases) {
-    root.stageNumber[0] = c.stage;
-    EXPECT_EQ(GetCurStageId(), c.stage);
-    EXPECT_EQ(IsCurStageIdIn0To32Or140To149(), c.battle) << c.stage;
-    EXPECT_EQ(IsCurStageId110To139(), c.noGrid) << c.stage;
-  }
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
 
 // The areas of the view's special area against the areas found.
 bool SharesNoArea(const uint32_t found[4], const StageViewEnvironment* view, const StageLayout* layout) {
+  // A view in no special area touches every area, also where the cells
+  // name none (an empty mask would share no bit with anything).
+  if (view->specialAreaId == -1) return false;
   uint32_t special[4];
   GetAreaMask(special, view->specialAreaId, layout);
   for (int32_t i = 0; i < 4; ++i) {

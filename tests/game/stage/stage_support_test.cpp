@@ -98,6 +98,9 @@ TEST_F(StageSupportLayoutTest, SpecialAreaTestsOfPointsAndTheirSurroundings) {
   view.specialAreaId = -1;
   EXPECT_FALSE(IsPointOutsideViewArea(&far, &view));
   EXPECT_FALSE(FindStageObjectsAround(&far, &view));
+  // Also where the cells name no area at all.
+  EXPECT_FALSE(IsPointOutsideViewArea(&nextTo, &view));
+  EXPECT_FALSE(FindStageObjectsAround(&nextTo, &view));
   EXPECT_FALSE(FindStageObjectsAround(&far, nullptr));
 }
 

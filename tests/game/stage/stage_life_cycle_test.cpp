@@ -36,6 +36,7 @@
 #include "game/stage/stage_shader.h"
 #include "game/stage/stage_shader_set.h"
 #include "game/stage/stage_terrain.h"
+#include "game/stage/stage_walls.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "game/stage/stage_wind.h"
 #include "tests/game/data/archive/archive_fixture.h"

@@ -49,6 +49,7 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/posteffect/hdr_params.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_slots.h"
@@ -621,8 +622,8 @@ void InstallGameServices(GameSystem* system) {
   g_view.sweepCameraSphere = &SweepActiveStageCameraSphere;
   // The siege-weapon camera aims along the arms behaviour's target point;
   // the motion camera and the close-ups switch their view's post-effect
-  // technique while the post effects are built; the eye adaptation reset
-  // waits for the tone-map view operations.
+  // technique while the post effects are built and restart the view's eye
+  // adaptation when they leave it.
   g_view.weaponAimPoint = [](int32_t player) { return GetPlayerArmsTarget(player); };
   g_view.postEffectsBuilt = [] {
     const CPostEffectManager* manager = GetPostEffectManager();
@@ -638,6 +639,7 @@ void InstallGameServices(GameSystem* system) {
     if (manager == nullptr || view < 0 || view >= static_cast<int32_t>(kPostEffectViews)) return;
     manager->pfx.activeTechnique[view] = static_cast<uint32_t>(technique);
   };
+  g_view.resetViewAdaptation = &ResetViewAdaptation;
   InstallViewServices(&g_view);
 
   g_actor = ActorServices{};

@@ -101,6 +101,17 @@ StagePatternMap* GetCurStageSetSlot3() { return ActiveSlot<StagePatternMap>(&Sta
 
 StageSettings* GetCurStageSetSlot4() { return ActiveSlot<StageSettings>(&StageSet::settings, nullptr); }
 
+StageSettings* GetDrawStageSetSlot4() {
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return nullptr;
+  int32_t index = root->defaultSet;
+  if (const RenderQueue* queue = GetRenderQueue()) {
+    const int32_t entry = root->activeSet[queue->GetReadIndex() % kStageFrameBuffers];
+    if (IsSetIndex(entry)) index = entry;
+  }
+  return IsSetIndex(index) ? root->sets[index].settings : nullptr;
+}
+
 StageModelSet* GetCurStageSetSlot5() { return ActiveSlot(&StageSet::modelSet, GetPreviewStageModelSet()); }
 
 StageObjectSet* GetCurStageSetSlot6() { return ActiveSlot(&StageSet::objectSet, GetPreviewStageObjectSet()); }

@@ -201,6 +201,9 @@ StageTerrain* GetCurStageSetSlot1();
 StageEnvMap* GetCurStageSetSlot2();
 StagePatternMap* GetCurStageSetSlot3();
 StageSettings* GetCurStageSetSlot4();
+// The settings of the frame being drawn: as GetCurStageSetSlot4, with the
+// render queue's read block picking the activeSet entry.
+StageSettings* GetDrawStageSetSlot4();
 // Slot 5, the model set; the preview model set without a root.
 StageModelSet* GetCurStageSetSlot5();
 StageObjectSet* GetCurStageSetSlot6();

@@ -48,6 +48,8 @@ inline constexpr uint32_t kEnvRequestSysDmgZone = 0x1000;
 
 struct StageSkyObjects;
 
+inline constexpr int32_t kStageSkyVectors = 2 * kStageViewCount;
+
 // The sky as the drawing side reads it; written under the settings'
 // environment lock.
 struct StageSky {
@@ -59,6 +61,12 @@ struct StageSky {
   float time[3] = {};
   // The sky's engine objects (stage_sky_objects.h); null: nothing drawn.
   StageSkyObjects* objects = nullptr;
+  // The drawing side's per-view entries, written from the light set of the
+  // frame being drawn (stage_draw_environment.h): per view its sun entry
+  // (sky values 0..3, which GetStageSunRecord answers) and the (17, 18, 0,
+  // 0) entry, at 2 x view and 2 x view + 1; and the cloud cover, 0..1.
+  float vectors[kStageSkyVectors][4] = {};
+  float cover[kStageViewCount] = {};
 };
 
 // The water surface's values the environment step advances.

@@ -8,6 +8,7 @@
 
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/scene/terrain/terrain_services.h"
 #include "game/actor/action/action_services.h"
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/act_data.h"
@@ -49,6 +50,7 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/deferred/render_utilities.h"
 #include "game/render/posteffect/hdr_params.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_arms_operate.h"
@@ -355,6 +357,7 @@ SoundManagersServices g_sound;
 UiServices g_ui;
 GameModeServices g_gameMode;
 RenderFrameServices g_renderFrame;
+hxgl::TerrainServices g_terrain;
 LightServices g_light;
 ViewServices g_view;
 ActorServices g_actor;
@@ -526,6 +529,10 @@ void InstallGameServices(GameSystem* system) {
   InstallRealmServices(&g_realm);
   InstallGameModeServices(&g_gameMode);
   InstallRenderFrameServices(&g_renderFrame);
+  // A terrain file's height map is read into the engine's height field.
+  g_terrain = hxgl::TerrainServices{};
+  g_terrain.readHeightMap = &CreateHeightMapCallback;
+  hxgl::InstallTerrainServices(&g_terrain);
 
   // The stage's environment step reads the split view, the game-mode flag
   // word and the views' cameras, and the water surface's area texture
@@ -829,6 +836,7 @@ void RemoveGameServices() {
   InstallRealmServices(nullptr);
   InstallUiServices(nullptr);
   InstallRenderFrameServices(nullptr);
+  hxgl::InstallTerrainServices(nullptr);
   InstallGimmickServices(nullptr);
   InstallStageServices(nullptr);
   InstallGameModeServices(nullptr);

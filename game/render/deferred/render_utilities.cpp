@@ -3,17 +3,17 @@
 #include <cstring>
 
 #include "engine/collision/height_field.h"
+#include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/geometry_records.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 #include "engine/core/memory/dx9_system.h"
 
-void MakeBox(const hxgl::S_VECTOR4* first, const hxgl::S_VECTOR4* second, float box[8]) {
-  const float corners[8] = {first->x, first->y, first->z, 0.0f, second->x, second->y, second->z, 0.0f};
-  std::memcpy(box, corners, sizeof(corners));
-  for (int32_t axis = 0; axis < 3; ++axis) {
-    if (box[axis] == box[4 + axis]) box[4 + axis] -= hxgl::kCeEpsilon;
-  }
+hxgl::S_CE_AABB* MakeBox(const hxgl::S_VECTOR4* first, const hxgl::S_VECTOR4* second, hxgl::S_CE_AABB* box) {
+  if (first == nullptr || second == nullptr || box == nullptr) return nullptr;
+  // The engine's box keeps its maximum first and lowers the second corner.
+  *box = {{first->x, first->y, first->z, 0.0f}, {second->x, second->y, second->z, 0.0f}};
+  return hxgl::SeparateBoxCorners(box);
 }
 
 void ConvertStageLight(const StageLightDefinition* definition, StageLightRecord* record) {

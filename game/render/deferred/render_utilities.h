@@ -1,7 +1,7 @@
 #pragma once
 // Small operations of the rendering layer that the stage, the collision
 // world and the model code call:
-//   MakeBox: an 8-float box from two corners, flat axes opened;
+//   MakeBox: a box from two corners, flat axes opened;
 //   ConvertStageLight: a stage file's light definition into the record the
 //     light manager registers;
 //   CopyMatrix: a 4 x 4 float matrix copied;
@@ -14,14 +14,16 @@ namespace hxgl {
 class CHeightFieldResource;
 class IInputStream;
 class IMemoryAllocator;
+struct S_CE_AABB;
 struct S_MATRIX44;
 struct S_VECTOR4;
 }  // namespace hxgl
 
-// box = {first (x, y, z, 0), second (x, y, z, 0)}; on each axis where the
-// two are equal the second corner is lowered by 0.0011920929, so no box is
-// flat.
-void MakeBox(const hxgl::S_VECTOR4* first, const hxgl::S_VECTOR4* second, float box[8]);
+// box = {first (x, y, z, 0), second (x, y, z, 0)}, then the engine's
+// corner separation (hxgl::SeparateBoxCorners): on each axis where the two
+// are equal the second corner is lowered by 0.0011920929, so no box is
+// flat. Answers `box`; null, with nothing written, for a null argument.
+hxgl::S_CE_AABB* MakeBox(const hxgl::S_VECTOR4* first, const hxgl::S_VECTOR4* second, hxgl::S_CE_AABB* box);
 
 // A stage light as the stage files hold it: three vectors (x, y, z used)
 // and three factors.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/collision/height_field.h"
+#include "engine/collision/pairs/geometry_records.h"
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
@@ -30,10 +31,16 @@ TEST(RenderUtilitiesTest, MakeBoxOpensOnlyTheFlatAxesOnTheSecondCorner) {
       {{0, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 0, 1, 1, 1, 0}},
   };
   for (const Case& c : cases) {
-    float box[8];
-    MakeBox(&c.first, &c.second, box);
-    for (int32_t i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(box[i], c.expected[i]) << i;
+    hxgl::S_CE_AABB box;
+    ASSERT_EQ(MakeBox(&c.first, &c.second, &box), &box);
+    float got[8];
+    std::memcpy(got, &box, sizeof(got));
+    for (int32_t i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(got[i], c.expected[i]) << i;
   }
+  hxgl::S_CE_AABB box{};
+  EXPECT_EQ(MakeBox(nullptr, &cases[0].second, &box), nullptr);
+  EXPECT_EQ(MakeBox(&cases[0].first, nullptr, &box), nullptr);
+  EXPECT_EQ(box.max.x, 0.0f);
 }
 
 TEST(RenderUtilitiesTest, StageLightVectorsGoInTheOrderCAThenBWithTheFactors) {

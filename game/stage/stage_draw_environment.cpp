@@ -39,6 +39,7 @@ constexpr int32_t kHdrBloomWeight = 13;
 // The sky group's words the sky record takes.
 constexpr int32_t kSkySunEntry = 0;  // s0..s3
 constexpr int32_t kSkyCover = 12;
+constexpr int32_t kSkyFurther = 15;  // s15, s16
 constexpr int32_t kSkySecondEntryX = 17;
 constexpr int32_t kSkySecondEntryY = 18;
 
@@ -135,11 +136,14 @@ void ApplyStageEnvironmentToView(int32_t view, StageSettings* settings) {
 
   {
     LockOrGlobalScope lock(settings->envLock);
+    std::memcpy(settings->viewRecords[view], set->planeValues, sizeof(settings->viewRecords[view]));
     if (StageSky* sky = settings->sky) {
       SetEnvRecordVector(2 * view, set->sky + kSkySunEntry, sky);
       const float second[4] = {set->sky[kSkySecondEntryX], set->sky[kSkySecondEntryY], 0.0f, 0.0f};
       SetEnvRecordVector(2 * view + 1, second, sky);
       sky->cover[view] = std::clamp(set->sky[kSkyCover], 0.0f, 1.0f);
+      sky->further[view][0] = set->sky[kSkyFurther];
+      sky->further[view][1] = set->sky[kSkyFurther + 1];
     }
   }
 

@@ -6,8 +6,9 @@
 //     and, while view 0's ambient kind is 1, 2 or 20, the rain overlay;
 //   the light-map colours and the stage colours: colour 0 of the set's
 //     light-map pair becomes colour B, colour 1 colour A;
+//   the settings' view record: the set's plane values;
 //   the sky record: the view's sun entry and its second entry, the cloud
-//     cover;
+//     cover and two further values;
 //   the water's drawing record (on a stage with water): colour, heights and
 //     scroll;
 //   the post effects: the set's HDR group through the view setters.
@@ -23,8 +24,8 @@ struct StageSettings;
 struct StageSky;
 
 // The hand-over of view `view` (0 or 1) from the read block's light set:
-// ApplyStageDeferredLight, the colours, the sky's entries, the water and
-// ApplyStagePostEffects. Nothing for a null settings record, another view
+// ApplyStageDeferredLight, the colours, the view record, the sky's
+// entries, the water and ApplyStagePostEffects. Nothing for a null settings record, another view
 // or without a render queue.
 void ApplyStageEnvironmentToView(int32_t view, StageSettings* settings);
 // The same on the settings of the frame being drawn (GetDrawStageSetSlot4).

@@ -64,9 +64,11 @@ struct StageSky {
   // The drawing side's per-view entries, written from the light set of the
   // frame being drawn (stage_draw_environment.h): per view its sun entry
   // (sky values 0..3, which GetStageSunRecord answers) and the (17, 18, 0,
-  // 0) entry, at 2 x view and 2 x view + 1; and the cloud cover, 0..1.
+  // 0) entry, at 2 x view and 2 x view + 1; the cloud cover, 0..1; and the
+  // two further values (sky values 15 and 16).
   float vectors[kStageSkyVectors][4] = {};
   float cover[kStageViewCount] = {};
+  float further[kStageViewCount][2] = {};
 };
 
 // The water surface's values the environment step advances.
@@ -151,4 +153,7 @@ struct StageSettings {
   // elevation: 5 lowers it).
   int32_t viewAmbientKind[kStageViewCount] = {-1, -1};
   StageLightning lightning[kStageViewCount];
+  // Per view the plane values of the drawn frame's light set, copied by the
+  // drawing side's hand-over (stage_draw_environment.h) under envLock.
+  float viewRecords[kStageViewCount][8] = {};
 };

@@ -80,6 +80,7 @@ TEST_F(StageDrawEnvironmentTest, TheDrawnViewsSetReachesColoursSkyWaterSunAndPos
   for (int32_t i = 0; i < 8; ++i) set.lightMapColours[i] = 0.1f * static_cast<float>(i + 1);
   for (int32_t i = 0; i < 24; ++i) set.sky[i] = static_cast<float>(i);
   set.sky[12] = 3.0f;  // the cover keeps within 0..1
+  for (int32_t i = 0; i < 8; ++i) set.planeValues[i] = 40.0f + static_cast<float>(i);
   for (int32_t i = 0; i < 16; ++i) set.water.colours[i] = 0.5f + static_cast<float>(i);
   set.water.values[0] = 0.05f;  // the second height: at least 0.1
   set.water.values[1] = 250.0f;
@@ -102,6 +103,11 @@ TEST_F(StageDrawEnvironmentTest, TheDrawnViewsSetReachesColoursSkyWaterSunAndPos
   EXPECT_EQ(std::vector<float>(sky_.vectors[3], sky_.vectors[3] + 4), (std::vector<float>{17, 18, 0, 0}));
   EXPECT_EQ(sky_.vectors[0][1], 0.0f) << "view 0's entries are not this view's";
   EXPECT_EQ(sky_.cover[1], 1.0f);
+  EXPECT_EQ(sky_.further[1][0], 15.0f);
+  EXPECT_EQ(sky_.further[1][1], 16.0f);
+  EXPECT_EQ(std::vector<float>(settings_.viewRecords[1], settings_.viewRecords[1] + 8),
+            std::vector<float>(set.planeValues, set.planeValues + 8));
+  EXPECT_EQ(settings_.viewRecords[0][0], 0.0f) << "view 0's record is not this view's";
   float sun[4] = {-1, -1, -1, -1};
   ASSERT_TRUE(GetStageSunRecord(1, sun));
   EXPECT_EQ(std::vector<float>(sun, sun + 4), (std::vector<float>{0, 1, 2, 3}));

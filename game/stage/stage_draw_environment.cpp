@@ -73,7 +73,7 @@ void ApplyStageDeferredLight(const LightParamSet& set, const StageSettings* sett
   float sun[kSunLightRecordFloats];
   ConvertSunLight(set, sun);
   GetStageServices().submitSunLight(sun);
-  if (settings != nullptr && IsRainKind(settings->viewAmbientKind[0])) {
+  if (settings != nullptr && IsRainKind(LoadViewAmbientKind(*settings, 0))) {
     DeferredSetOverlayParams(set.rainOverlay, std::bit_cast<uint32_t>(set.rainOverlay[4]),
                              std::bit_cast<uint32_t>(set.rainOverlay[5]));
   }

@@ -373,7 +373,7 @@ void UpdateViewAmbient(StageSettings* settings, int32_t view) {
     if (old >= 0) services.stopAmbientEffects(v, old);
     if (candidate >= 0 && !services.hasAmbientEffect(v, candidate)) StartViewAmbientEffect(v, candidate);
   }
-  settings->viewAmbientKind[view] = candidate;
+  StoreViewAmbientKind(*settings, view, candidate);
 }
 
 void StartViewAmbientEffect(int32_t view, int32_t kind) {
@@ -686,7 +686,7 @@ void ConvertSunLight(const LightParamSet& set, float out[kSunLightRecordFloats])
   // starts in weather mode 5 keeps its lower sun for the whole run.
   static const float elevation = [] {
     const StageSettings* settings = GetCurStageSetSlot4();
-    return settings != nullptr && settings->viewAmbientKind[0] == 5 ? 50.0f : 70.0f;
+    return settings != nullptr && LoadViewAmbientKind(*settings, 0) == 5 ? 50.0f : 70.0f;
   }();
   hxgl::S_VECTOR4 direction;
   hxgl::DirFromAnglesDeg(&direction, -90.0f, elevation);

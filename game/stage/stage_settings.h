@@ -10,6 +10,7 @@
 // the stage's drawing set-up that makes them is not built yet, so a loaded
 // set has neither (their steps then do nothing).
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/memory/memory_allocator.h"
@@ -157,3 +158,13 @@ struct StageSettings {
   // drawing side's hand-over (stage_draw_environment.h) under envLock.
   float viewRecords[kStageViewCount][8] = {};
 };
+
+// A view's ambient kind as the drawing thread reads it while the stepping
+// thread may change it: both go through these (view 0..1).
+inline int32_t LoadViewAmbientKind(const StageSettings& settings, int32_t view) {
+  return std::atomic_ref<int32_t>(const_cast<int32_t&>(settings.viewAmbientKind[view]))
+      .load(std::memory_order_relaxed);
+}
+inline void StoreViewAmbientKind(StageSettings& settings, int32_t view, int32_t kind) {
+  std::atomic_ref<int32_t>(settings.viewAmbientKind[view]).store(kind, std::memory_order_relaxed);
+}

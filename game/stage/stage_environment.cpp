@@ -699,12 +699,20 @@ void ConvertSunLight(const LightParamSet& set, float out[kSunLightRecordFloats])
   std::memcpy(out, values, sizeof(values));
 }
 
-void SubmitViewLightToDeferred(int32_t view, float scale) {
+namespace {
+
+void SubmitBlockViewLight(bool drawn, int32_t view, float scale) {
   const RenderQueue* queue = GetRenderQueue();
   if (queue == nullptr || view < 0 || view >= static_cast<int32_t>(kFrameLightViews)) return;
-  const FrameLightBlock* block = GetFrameLightBlock(queue->GetWriteIndex());
+  const FrameLightBlock* block = GetFrameLightBlock(drawn ? queue->GetReadIndex() : queue->GetWriteIndex());
   float record[kSunLightRecordFloats];
   ConvertSunLight(block->lightParams[view], record);
   record[kSunLightRecordFloats - 1] *= scale;
   GetStageServices().submitSunLight(record);
 }
+
+}  // namespace
+
+void SubmitViewLightToDeferred(int32_t view, float scale) { SubmitBlockViewLight(false, view, scale); }
+
+void SubmitDrawnViewLightToDeferred(int32_t view, float scale) { SubmitBlockViewLight(true, view, scale); }

@@ -73,6 +73,9 @@ struct StagePartDefinition {
   // The part's position in its object's frame, as the stage data places it
   // (gates move their leaves from here).
   hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  // Its turn (radians about x, then y, then z) and scale there.
+  hxgl::S_VECTOR4 angles{0.0f, 0.0f, 0.0f, 0.0f};
+  hxgl::S_VECTOR4 scale{1.0f, 1.0f, 1.0f, 1.0f};
   int8_t collisionOption = 0;  // positive: the collision mask loses 0x10
   uint8_t material = 0;        // 0..15, the gimmick material table
   int8_t lodClass = 0;         // 0..9
@@ -83,15 +86,20 @@ struct StagePartDefinition {
   int8_t countByte = 0;        // IsStageObjectCountPositive
   // 1 or more: the part keeps its collision while no player is near.
   uint8_t farCollision = 0;
+  // Nonzero: the part's effects are not its gimmick's to switch (the
+  // group-wide starts and stops pass it by).
+  uint16_t effectControl = 0;
   const StagePartLocator* locators = nullptr;
   int32_t locatorCount = 0;
 };
 
 // Where an effect slot sits on its part: a position and a rotation
-// (quaternion) in the part's frame.
+// (quaternion) in the part's frame, and which effect it shows.
 struct StagePartEffectPlacement {
   hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
   hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};
+  // The effect the slot shows (read as unsigned 16 bits; valid below 512).
+  int16_t effectId = 0;
 };
 // A part's effects: its locators from firstLocator on, how many effect
 // slots it has, and where each slot sits (effectSlotCount placements; null:
@@ -488,7 +496,8 @@ void RebuildPartMatrix(StageObjectEntry* entry);
 // extent (half the wider of the box's x and z sizes).
 void UpdatePartBounds(StageObjectEntry* entry);
 // The object's box over its parts' world boxes, its centre, and its
-// largest level-of-detail class (a part without definition counts as 5).
+// largest level-of-detail class (a part without definition counts as 5,
+// a negative class as 0, one above 9 as 9).
 // Nothing for an object without parts.
 void UpdateObjectBounds(StageObjectGroup* group);
 // Forgets the running effect of every effect slot of every part (each slot

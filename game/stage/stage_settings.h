@@ -16,6 +16,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "game/render/frame/light_param_set.h"
 #include "game/stage/stage_env_ctrl.h"
+#include "game/stage/stage_height_fog.h"
 
 namespace hxgl {
 class CDX9CriticalSection;
@@ -157,6 +158,10 @@ struct StageSettings {
   // Per view the plane values of the drawn frame's light set, copied by the
   // drawing side's hand-over (stage_draw_environment.h) under envLock.
   float viewRecords[kStageViewCount][8] = {};
+  // Each view's height fog for the frame being drawn: written by the
+  // drawing side's environment hand-over, read by the fog pass on the
+  // same thread. All zero (no fog drawn) until a hand-over fills it.
+  StageHeightFog heightFog[kStageViewCount];
 };
 
 // A view's ambient kind as the drawing thread reads it while the stepping

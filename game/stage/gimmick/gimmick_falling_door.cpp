@@ -4,6 +4,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/quaternion.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 
 using hxgl::S_VECTOR4;
@@ -21,9 +22,7 @@ void CGimmickFallingDoor::Attach(StageObjectRecord* newOwner) {
     if (effects != nullptr && effects->placements != nullptr && effects->effectSlotCount > 0) {
       placement = effects->placements[0];
     }
-    const S_VECTOR4 local{placement.position.x, placement.position.y, placement.position.z, 1.0f};
-    hxgl::TransformPoint(&door->worldMatrix, &local, &effectPosition);
-    hxgl::QuatMul(&effectRotation, &door->rotation, &placement.rotation);
+    TransformEntryLocalPose(door, placement.position, placement.rotation, &effectPosition, &effectRotation);
   }
   SetClosure(0.0f, 0.0f);
 }

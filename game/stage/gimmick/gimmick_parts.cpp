@@ -7,6 +7,7 @@
 #include "game/actor/collision/physics_body_table.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/gimmick/gimmick_debris.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_materials.h"
 #include "game/stage/gimmick/gimmick_services.h"
 
@@ -220,6 +221,8 @@ bool StartPartEffect(StageObjectPart* part, int32_t slot, bool withId, const S_V
                      const S_VECTOR4* rotation) {
   if (part == nullptr || slot < 0 || slot >= EffectSlotCount(part)) return false;
   if (part->effectSlots[slot] != kStagePartNoEffect) return false;
+  // A slot whose effect id is none of the effects starts nothing.
+  if (!GetEntryEffectSpec(part, slot, nullptr, nullptr, nullptr, true)) return false;
   const int32_t handle =
       GetGimmickServices().startStageEffect(part, slot, withId ? part->objectId : -1, position, rotation);
   if (handle < 0 || handle >= kStagePartNoEffect) return false;
@@ -308,14 +311,21 @@ bool IsGimmickCulled(const CGimmickBasic* gimmick, float maxDistance, int32_t pa
   return true;
 }
 
-bool IsCameraNearParts(const StageObjectRecord* owner, float distance) {
+bool IsCameraNearParts(const StageObjectRecord* owner, float distance, int32_t part) {
   if (owner == nullptr || owner->firstEntry == nullptr) return false;
+  int32_t first = 0;
+  int32_t last = owner->entryCount;
+  if (part != kGimmickAllParts) {
+    if (part < 0 || part >= owner->entryCount) return false;
+    first = part;
+    last = part + 1;
+  }
   const GimmickServices& services = GetGimmickServices();
   const int32_t cameraCount = services.secondCameraInUse() ? 2 : 1;
   for (int32_t c = 0; c < cameraCount; ++c) {
     S_VECTOR4 camera{};
     if (!services.cameraPosition(c, &camera)) continue;
-    for (int32_t i = 0; i < owner->entryCount; ++i) {
+    for (int32_t i = first; i < last; ++i) {
       const StageObjectPart& p = owner->firstEntry[i];
       if ((p.flags & kStagePartHidden) != 0) continue;
       if (hxgl::Vec3Distance(&camera, &p.centre) < distance) return true;

@@ -73,7 +73,8 @@ void HideAllParts(StageObjectRecord* owner);
 // --- 3. Effects ---
 
 // Starts the effect of a free effect slot that the part's effect definition
-// has, through the stage effect table (position and rotation, when given,
+// has and whose effect id is an effect (GetEntryEffectSpec), through the
+// stage effect table (position and rotation, when given,
 // replace the slot's placement; withId makes the part's object id the
 // effect's owner); true when started.
 bool StartPartEffect(StageObjectPart* part, int32_t slot, bool withId = false,
@@ -100,8 +101,9 @@ bool StopGimmickEffect(CGimmickBasic* gimmick, int32_t slot, int32_t part);
 bool IsGimmickCulled(const CGimmickBasic* gimmick, float maxDistance, int32_t part);
 // `IsCameraNearParts`: camera 0, or camera 1 while it sees the stage too,
 // lies nearer than `distance` to the centre of one of the owner's parts
-// that is not hidden. False without an owner or parts.
-bool IsCameraNearParts(const StageObjectRecord* owner, float distance);
+// that is not hidden (part -1), or of the given part when it is not
+// hidden. False without an owner or parts, or for a part outside the list.
+bool IsCameraNearParts(const StageObjectRecord* owner, float distance, int32_t part = kGimmickAllParts);
 // The maxDistance that leaves the draw distance alone to decide.
 inline constexpr float kGimmickNoDistanceLimit = 3.4028235e38f;
 

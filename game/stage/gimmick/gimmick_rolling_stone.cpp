@@ -7,6 +7,7 @@
 #include "game/actor/collision/collision_queries.h"
 #include "game/actor/collision/collision_world_context.h"
 #include "game/actor/collision/physics_body_table.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_materials.h"
 #include "game/stage/gimmick/gimmick_parts.h"
@@ -51,6 +52,12 @@ void ReadPartFromBody(StageObjectPart* part) {
   if (body == nullptr) return;
   const S_VECTOR4 centre = body->GetBodyPosition();
   const S_VECTOR4 rotation = body->GetBodyOrientation();
+  // A body the solver blew up leaves the part where it was rather than
+  // carrying NaN into its matrix, bounds and collision.
+  const auto finite = [](const S_VECTOR4& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+  };
+  if (!finite(centre) || !finite(rotation)) return;
   // The shape sits at its offset in the part's frame; the part's origin is
   // the body's centre less that offset turned with the body.
   const S_VECTOR4 offset{part->collisionLocal[0].m[3][0], part->collisionLocal[0].m[3][1],
@@ -74,7 +81,7 @@ void CGimmickRollingStone::Attach(StageObjectRecord* newOwner) {
     startPosition = stone->position;
     startRotation = stone->rotation;
   }
-  soundHandle = -1;
+  soundHandle = 0;
   dustTimer = 0.0f;
   state = kStateWaiting;
 }
@@ -109,11 +116,7 @@ void CGimmickRollingStone::Update(float dt) {
   StepRollingStone(dt);
 }
 
-void CGimmickRollingStone::ReleaseRollingSound() {
-  if (soundHandle < 0) return;
-  GetGimmickServices().stopSound(soundHandle);
-  soundHandle = -1;
-}
+void CGimmickRollingStone::ReleaseRollingSound() { ReleaseGimmickSound(&soundHandle); }
 
 void CGimmickRollingStone::ReturnToStart() {
   StageObjectPart* stone = GetGimmickPart(this, 0);
@@ -197,9 +200,8 @@ void CGimmickRollingStone::StartRolling() {
   const S_VECTOR4 top{stone->centre.x, stone->centre.y + stone->radius * 0.5f, stone->centre.z, 1.0f};
   AddPhysicsForceAtPoint(id, &top, &force);
   ReleaseRollingSound();
-  // The service answers 0 when no sound started.
-  const int32_t handle = GetGimmickServices().playPositionalSe(kRollingSound, &stone->centre, 1.0f, 0);
-  soundHandle = handle != 0 ? handle : -1;
+  // The service answers 0 when no sound started, the word's "none".
+  soundHandle = GetGimmickServices().playPositionalSe(kRollingSound, &stone->centre, 1.0f, 0);
 }
 
 void CGimmickRollingStone::StepRollingStone(float dt) {
@@ -251,5 +253,5 @@ void CGimmickRollingStone::StepRollingStone(float dt) {
     }
   }
   stone->impulse = movement;
-  if (soundHandle >= 0) GetGimmickServices().setSoundPosition(soundHandle, &stone->centre);
+  if (soundHandle != 0) GetGimmickServices().setSoundPosition(soundHandle, &stone->centre);
 }

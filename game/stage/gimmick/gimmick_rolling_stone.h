@@ -61,7 +61,7 @@ class CGimmickRollingStone : public CGimmickBasic {
 
   hxgl::S_VECTOR4 startPosition{0.0f, 0.0f, 0.0f, 1.0f};
   hxgl::S_VECTOR4 startRotation{0.0f, 0.0f, 0.0f, 1.0f};
-  int32_t soundHandle = -1;
+  int32_t soundHandle = 0;  // the rolling sound; 0 none
   float dustTimer = 0.0f;
 
  private:
@@ -71,5 +71,6 @@ class CGimmickRollingStone : public CGimmickBasic {
 
 // The part takes the placement of its physics body (the body of its first
 // collision object): the body's orientation, and its position less the
-// shape's offset. Nothing for a part without a body.
+// shape's offset. Nothing for a part without a body, or whose body's
+// position or orientation is not finite.
 void ReadPartFromBody(StageObjectPart* part);

@@ -10,6 +10,7 @@
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/shared_random.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_services.h"
@@ -310,8 +311,9 @@ void CGimmickShipBasic::SetFireEffects(bool on) {
   for (int32_t i = 0; i < owner->entryCount && owner->firstEntry != nullptr; ++i) {
     if (kind == kGimmickKindMoveShip && i == kShipHullPart) continue;
     if (kind == kGimmickKindChainShip && i == kShipChainPart) continue;
+    // Attached to their parts, so the fire sails and rocks with the ship.
     if (on) {
-      StartPartEffects(&owner->firstEntry[i], false);
+      StartPartEffects(&owner->firstEntry[i], true);
     } else {
       StopPartEffects(&owner->firstEntry[i]);
     }
@@ -455,16 +457,14 @@ void CGimmickShipBasic::UpdateShipState(float dt) {
   const GimmickServices& services = GetGimmickServices();
   if (state == kShipDestroyed || state == kShipSinking) {
     // Nobody stands on a sunk ship: its onboard sound ends with it.
-    if (shipState_->onboardSound != 0) services.stopSound(shipState_->onboardSound);
-    shipState_->onboardSound = 0;
+    ReleaseGimmickSound(&shipState_->onboardSound);
     return;
   }
   const bool running = shipState_->onboardSound != 0 && services.isSoundPlaying(shipState_->onboardSound);
   if (IsPlayerAboard()) {
     if (!running) shipState_->onboardSound = services.playSe(kShipOnboardSound);
-  } else if (shipState_->onboardSound != 0) {
-    services.stopSound(shipState_->onboardSound);
-    shipState_->onboardSound = 0;
+  } else {
+    ReleaseGimmickSound(&shipState_->onboardSound);
   }
 }
 
@@ -735,10 +735,7 @@ bool CGimmickShipBasic::FollowShipPath(float time, bool withAttacks) {
 
 void CGimmickShipBasic::StopSailing() {
   StopPartEffect(parts[kShipHullPart], 0);
-  if (movement_->sailingSound != 0) {
-    GetGimmickServices().stopSound(movement_->sailingSound);
-    movement_->sailingSound = 0;
-  }
+  ReleaseGimmickSound(&movement_->sailingSound);
 }
 
 bool CGimmickShipBasic::SetMoveState(int32_t next) {

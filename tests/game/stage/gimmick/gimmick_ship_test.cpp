@@ -239,11 +239,14 @@ TEST_F(GimmickShipTest, FireBurnsForThreeSecondsThenSwitchesByVisibility) {
   EXPECT_EQ(ship->state, kShipCatchingFire);
   EXPECT_NEAR(shipParts_[0].burnValue, 0.5f, 0.02f);
   world_.startedEffects.clear();
+  world_.effectOwners.clear();
   SailStep(ship.get(), 1.5f + 1.0f / 60.0f);
   EXPECT_EQ(ship->state, kShipBurning);
   EXPECT_FLOAT_EQ(shipParts_[3].burnValue, 1.0f);
   SailStep(ship.get(), 1.0f / 60.0f);
   EXPECT_EQ(world_.startedEffects.size(), static_cast<size_t>(kShipParts * 8)) << "fire on every part, in view";
+  // The fire burns on the parts: it goes where the ship goes.
+  for (int32_t owner : world_.effectOwners) EXPECT_NE(owner, -1);
 
   world_.cameras[0] = S_VECTOR4{0.0f, 0.0f, 5000.0f, 1.0f};
   world_.stoppedHandles.clear();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/core/math/math_constants.h"
@@ -820,7 +822,7 @@ TEST_F(TrapTest, ARollingStoneGoneWithTheStageReleasesItsSound) {
     CGimmickRollingStone stone;
     AttachAs(&stone, 23);
     ASSERT_TRUE(stone.ApplyRequest(1));
-    ASSERT_NE(stone.soundHandle, -1);
+    ASSERT_NE(stone.soundHandle, 0);
   }
   ASSERT_EQ(trap_.released.size(), 1u);
   EXPECT_EQ(trap_.released[0], 901);
@@ -829,7 +831,7 @@ TEST_F(TrapTest, ARollingStoneGoneWithTheStageReleasesItsSound) {
   ASSERT_TRUE(reset.ApplyRequest(1));
   reset.Reset();
   EXPECT_EQ(trap_.released.size(), 2u);
-  EXPECT_EQ(reset.soundHandle, -1);
+  EXPECT_EQ(reset.soundHandle, 0);
 }
 
 TEST_F(TrapTest, ARollingStoneThatComesToRestBreaksOnTheNextFrame) {
@@ -902,6 +904,25 @@ TEST_F(TrapTest, ReadingAPartFromABodyItDoesNotHaveChangesNothing) {
   SetPhysicsBodyPosition(trapParts_[0].collisionIds[0], &at);
   ReadPartFromBody(&trapParts_[0]);
   EXPECT_NEAR(trapParts_[0].worldMatrix.m[3][0], 50.0f - trapParts_[0].collisionLocal[0].m[3][0], 1e-3f);
+}
+
+TEST_F(TrapTest, ABodyWithANonFinitePoseLeavesThePartWhereItWas) {
+  CGimmickRollingStone stone;
+  AttachAs(&stone, 23);
+  ASSERT_TRUE(stone.ApplyRequest(1));
+  const int32_t id = trapParts_[0].collisionIds[0];
+  ASSERT_NE(GetPhysicsBody(id), nullptr);
+  const S_VECTOR4 kept = trapParts_[0].position;
+  const hxgl::S_MATRIX44 keptMatrix = trapParts_[0].worldMatrix;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const S_VECTOR4& at : {S_VECTOR4{nan, 0.0f, 0.0f, 1.0f}, S_VECTOR4{0.0f, inf, 0.0f, 1.0f}}) {
+    SetPhysicsBodyPosition(id, &at);
+    ReadPartFromBody(&trapParts_[0]);
+    EXPECT_FLOAT_EQ(trapParts_[0].position.x, kept.x);
+    EXPECT_FLOAT_EQ(trapParts_[0].position.y, kept.y);
+    EXPECT_EQ(std::memcmp(&trapParts_[0].worldMatrix, &keptMatrix, sizeof keptMatrix), 0);
+  }
 }
 
 TEST_F(TrapTest, ARollingStoneBreaksWhenItsLifetimeEnds) {

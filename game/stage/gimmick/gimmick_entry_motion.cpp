@@ -1,0 +1,142 @@
+#include "game/stage/gimmick/gimmick_entry_motion.h"
+
+#include "engine/core/math/matrix_product.h"
+#include "engine/core/math/quaternion.h"
+#include "game/stage/gimmick/gimmick_basic.h"
+#include "game/stage/gimmick/gimmick_parts.h"
+#include "game/stage/gimmick/gimmick_services.h"
+
+using hxgl::S_MATRIX44;
+using hxgl::S_VECTOR4;
+
+namespace {
+
+// The id a slot the definition lacks reports.
+constexpr int32_t kNoEffectId = 255;
+
+bool OwnedByGimmick(const StageObjectPart& part) {
+  return part.definition == nullptr || part.definition->effectControl == 0;
+}
+
+}  // namespace
+
+// --- 1. Poses and collision ---
+
+void SyncEntryCollisionFromPose(StageObjectPart* entry, const S_VECTOR4& position, const S_VECTOR4& rotation) {
+  if (entry == nullptr) return;
+  S_MATRIX44 matrix;
+  hxgl::MatrixFromQuatTrans(&matrix, &rotation, &position);
+  SyncPartCollision(entry, &matrix);
+}
+
+void PlaceEntryFromGroup(const StageObjectRecord* group, StageObjectPart* entry) {
+  if (group == nullptr || entry == nullptr || entry->definition == nullptr) return;
+  const StagePartDefinition& definition = *entry->definition;
+  S_MATRIX44 local;
+  hxgl::MatrixFromEulerPos(&local, &definition.position, &definition.angles, &definition.scale);
+  S_MATRIX44 world;
+  hxgl::MatrixProduct(&world, &local, &group->worldMatrix);
+  const S_VECTOR4 kept = entry->rotation;
+  PlacePartAt(entry, world);
+  // The turn is read without the part's scale: a part squashed flat or
+  // mirrored would otherwise give a NaN or a reflection. One that still
+  // yields none keeps its rotation.
+  S_MATRIX44 turnLocal;
+  hxgl::MatrixFromEulerPosUnscaled(&turnLocal, &definition.position, &definition.angles);
+  S_MATRIX44 turned;
+  hxgl::MatrixProduct(&turned, &turnLocal, &group->worldMatrix);
+  S_VECTOR4 translation;
+  S_VECTOR4 rotation;
+  S_VECTOR4 scale;
+  hxgl::MatrixDecomposeToTransform(&translation, &rotation, &scale, &turned);
+  if (!hxgl::Vec4SafeNormalize(&rotation, &entry->rotation)) entry->rotation = kept;
+}
+
+void TransformEntryLocalPose(const StageObjectPart* entry, const S_VECTOR4& localPosition,
+                             const S_VECTOR4& localRotation, S_VECTOR4* outPosition, S_VECTOR4* outRotation) {
+  if (entry == nullptr) return;
+  if (outPosition != nullptr) {
+    const S_VECTOR4 point{localPosition.x, localPosition.y, localPosition.z, 1.0f};
+    hxgl::TransformPoint(&entry->worldMatrix, &point, outPosition);
+    outPosition->w = 1.0f;
+  }
+  if (outRotation != nullptr) hxgl::QuatMul(outRotation, &entry->rotation, &localRotation);
+}
+
+bool GetGimmickOwnerPose(const CGimmickBasic* gimmick, S_VECTOR4* outPosition, S_MATRIX44* outMatrix) {
+  if (gimmick == nullptr || gimmick->owner == nullptr) return false;
+  if (outPosition != nullptr) *outPosition = gimmick->owner->position;
+  if (outMatrix != nullptr) hxgl::QuatToMatrix(outMatrix, &gimmick->owner->rotation);
+  return true;
+}
+
+// --- 2. Effect slots ---
+
+bool GetEntryEffectSpec(const StageObjectPart* entry, int32_t i, int32_t* outId, S_VECTOR4* outPosition,
+                        S_VECTOR4* outRotation, bool local) {
+  const StagePartEffectDefinition* effects = entry != nullptr ? entry->effectDefinition : nullptr;
+  // The part's effect slots hold no more handles than kStagePartEffectSlots.
+  const int32_t count = effects != nullptr ? effects->effectSlotCount : 0;
+  if (i < 0 || i >= count || i >= kStagePartEffectSlots) {
+    if (outId != nullptr) *outId = kNoEffectId;
+    return false;
+  }
+  const StagePartEffectPlacement placement =
+      effects->placements != nullptr ? effects->placements[i] : StagePartEffectPlacement{};
+  const int32_t id = static_cast<uint16_t>(placement.effectId);
+  if (outId != nullptr) *outId = id;
+  if (local) {
+    if (outPosition != nullptr) *outPosition = placement.position;
+    if (outRotation != nullptr) *outRotation = placement.rotation;
+  } else {
+    TransformEntryLocalPose(entry, placement.position, placement.rotation, outPosition, outRotation);
+  }
+  return id < kGimmickEffectIdLimit;
+}
+
+// --- 3. Group-wide effects ---
+
+bool StopGroupEffectsOwnedByGimmick(CGimmickBasic* gimmick) {
+  if (gimmick == nullptr || gimmick->owner == nullptr) return false;
+  StageObjectRecord* owner = gimmick->owner;
+  for (int32_t i = 0; owner->firstEntry != nullptr && i < owner->entryCount; ++i) {
+    if (OwnedByGimmick(owner->firstEntry[i])) StopPartEffects(&owner->firstEntry[i]);
+  }
+  return true;
+}
+
+bool StartGroupEffectsOwnedByGimmick(CGimmickBasic* gimmick) {
+  if (gimmick == nullptr || gimmick->owner == nullptr) return false;
+  StageObjectRecord* owner = gimmick->owner;
+  bool any = false;
+  for (int32_t i = 0; owner->firstEntry != nullptr && i < owner->entryCount; ++i) {
+    if (OwnedByGimmick(owner->firstEntry[i])) any = StartPartEffects(&owner->firstEntry[i], false) || any;
+  }
+  return any;
+}
+
+// --- 4. Sounds ---
+
+void StopGimmickLoopSound(int32_t* handle) {
+  if (handle == nullptr) return;
+  const GimmickServices& services = GetGimmickServices();
+  if (*handle != 0 && services.isSoundPlaying(*handle)) services.stopSound(*handle);
+  *handle = 0;
+}
+
+void ReleaseGimmickSound(int32_t* handle) {
+  if (handle == nullptr) return;
+  // The sound service's stop gives the handle back once the stop took.
+  if (*handle != 0) GetGimmickServices().stopSound(*handle);
+  *handle = 0;
+}
+
+bool StopGimmickSoundSlot(std::span<int32_t> slots, int32_t slot) {
+  if (slot < 0 || static_cast<size_t>(slot) >= slots.size()) return false;
+  int32_t& handle = slots[static_cast<size_t>(slot)];
+  const GimmickServices& services = GetGimmickServices();
+  if (handle == -1 || !services.isSoundPlaying(handle)) return false;
+  services.stopSound(handle);
+  handle = -1;
+  return true;
+}

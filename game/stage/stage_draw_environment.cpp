@@ -158,4 +158,8 @@ void ApplyStageEnvironmentToView(int32_t view, StageSettings* settings) {
   ApplyStagePostEffects(view, *set);
 }
 
-void ApplyDrawStageEnvironment(int32_t view) { ApplyStageEnvironmentToView(view, GetDrawStageSetSlot4()); }
+void ApplyDrawStageEnvironment(int32_t view) {
+  // A set still loading belongs to the loader: its records are not whole.
+  if (!IsDrawStageSetLoaded()) return;
+  ApplyStageEnvironmentToView(view, GetDrawStageSetSlot4());
+}

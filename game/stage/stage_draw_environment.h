@@ -28,7 +28,8 @@ struct StageSky;
 // entries, the water and ApplyStagePostEffects. Nothing for a null settings record, another view
 // or without a render queue.
 void ApplyStageEnvironmentToView(int32_t view, StageSettings* settings);
-// The same on the settings of the frame being drawn (GetDrawStageSetSlot4).
+// The same on the settings of the frame being drawn (GetDrawStageSetSlot4);
+// nothing while that block's set has not loaded (IsDrawStageSetLoaded).
 void ApplyDrawStageEnvironment(int32_t view);
 // The view's sun-light record (ConvertSunLight of `set`) to the deferred
 // lighting, and the rain overlay's four values and two words while view

@@ -161,6 +161,9 @@ TEST_F(StageDrawEnvironmentTest, TheDrawnFramesSettingsArePickedByTheReadBlock) 
   EXPECT_EQ(GetDrawStageSetSlot4(), &other);
   ReadSet(0).sky[1] = 7.0f;
   ApplyDrawStageEnvironment(0);
+  EXPECT_EQ(otherSky.vectors[0][1], 0.0f) << "set 1 is still loading";
+  stage_.root.sets[1].state[1] = 1;
+  ApplyDrawStageEnvironment(0);
   EXPECT_EQ(otherSky.vectors[0][1], 7.0f);
   stage_.root.activeSet[read] = 9;  // no set: the default one
   EXPECT_EQ(GetDrawStageSetSlot4(), &settings_);

@@ -215,6 +215,9 @@ struct BattleSideRecord {
   // 60 may call its relief armies or its next reinforcement wave, which
   // clears it (StepSideRelief). 0 from construction; not saved.
   int32_t reliefCounter;
+  // The side's maximum word: the highest clock-stamped value handed to
+  // SideMaxValue. 0 from construction; not saved.
+  int32_t maximumWord;
 };
 // No counter value pays income at it (it is not 30 x side mod 60).
 inline constexpr uint32_t kSideNotPaidFrame = 0xFFFFFFFFu;
@@ -325,6 +328,9 @@ struct BattleArmyRecord {
   // officer speaks in the army line events; the script sets them. Not
   // saved.
   int32_t lineWords[2];
+  // The army's maximum word: the highest clock-stamped value handed to
+  // ArmyMaxValue. 0 from construction; not saved.
+  int32_t maximumWord;
 };
 inline constexpr int32_t kArmyNoLineVoice = 62;
 

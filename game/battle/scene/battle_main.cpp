@@ -407,7 +407,14 @@ void CBattleMain::UpdatePads() {
 // ----------------------------------------------------------------- the draw ---
 
 void CBattleMain::LateUpdate() {
-  if (GetPhase() != PhaseWord(BattlePhase::Running)) return;
+  const int32_t phase = GetPhase();
+  if (phase == PhaseWord(BattlePhase::Menu) || phase == PhaseWord(BattlePhase::Event)) {
+    SetupSuspendedSprites();
+    return;
+  }
+  // Phase 1's cover from the texture context's loading picture joins here
+  // with the loading picture's entry.
+  if (phase != PhaseWord(BattlePhase::Running)) return;
   // The HUD is queued before the frame's block takes the draw list's
   // ranges.
   BattleSceneLateStep(this);
@@ -432,14 +439,70 @@ void CBattleMain::Draw() {
       return;
     case BattlePhase::Menu:
     case BattlePhase::Event:
+      ApplyOverlayDeviceStates(device);
+      if (QueueSuspendedSprites()) Flush2DDrawList(kDrawLayerAll);
+      return;
     case BattlePhase::MenuExit:
-      // The cover and tint sprites of phases 6 and 7 join here with the
-      // HUD's sprites.
       ApplyOverlayDeviceStates(device);
       return;
     default:
       return;
   }
+}
+
+// ------------------------------------------------------- the screen sprites ---
+
+namespace {
+
+constexpr float kScreenWidth = 1280.0f;
+constexpr float kScreenHeight = 720.0f;
+// The cover's header: a sprite drawn with shader mode 2 and output preset
+// 5, at depth preset 0 and scale mode 0 (the picture fills the layout
+// screen as it is), not hidden.
+constexpr uint32_t kCoverSpriteHeader = 0x50200u;
+// The tint draws its vertex colour alone.
+constexpr uint8_t kTintAlpha = 128;
+
+void CoverScreen(CPrimSprt* sprite) {
+  sprite->x0 = 0.0f;
+  sprite->y0 = 0.0f;
+  sprite->x1 = kScreenWidth;
+  sprite->y1 = kScreenHeight;
+}
+
+}  // namespace
+
+void CBattleMain::SetupSuspendedSprites() {
+  const BattleSceneServices& services = GetBattleSceneServices();
+  const hxgl::S_DX9_GD_TEX_SLOT* picture =
+      services.capturedScenePicture != nullptr ? services.capturedScenePicture() : nullptr;
+  ScreenCoverSprite.header = kCoverSpriteHeader;
+  ScreenCoverSprite.texture = picture;
+  ScreenCoverSprite.u0 = 0.0f;
+  ScreenCoverSprite.v0 = 0.0f;
+  ScreenCoverSprite.u1 = 1.0f;
+  ScreenCoverSprite.v1 = 1.0f;
+  CoverScreen(&ScreenCoverSprite);
+  // Without the picture the cover would draw whatever texture was bound
+  // last over the battle.
+  ScreenCoverSprite.SetHidden(picture == nullptr);
+
+  const bool tinted = GetPhase() == PhaseWord(BattlePhase::Event) && TestGameModeFlags(kModeHudLayerHidden, 0);
+  if (tinted) {
+    CoverScreen(&ScreenTintSprite);
+    ScreenTintSprite.header = (ScreenTintSprite.header & ~(0xFFu << kPrimShaderModeShift)) |
+                              (kPrimShaderModeUntextured << kPrimShaderModeShift);
+    ScreenTintSprite.colour = ToLinearColor(0, 0, 0, kTintAlpha);
+  }
+  ScreenTintSprite.SetHidden(!tinted);
+  HudSprites[0].SetHidden(true);
+  if (services.stepDemoSprites != nullptr) services.stepDemoSprites();
+}
+
+bool CBattleMain::QueueSuspendedSprites() {
+  const bool cover = PushDrawEntry(&ScreenCoverSprite, &ScreenCoverSprite + 1, kDrawLayerAll);
+  const bool tint = PushDrawEntry(&ScreenTintSprite, HudSprites + kBattleHudSprites, kDrawLayerAll);
+  return cover || tint;
 }
 
 // -------------------------------------------------------- enter and leave ---

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -813,6 +814,96 @@ TEST_F(BattleSceneTest, TheHudLayerFlushTakesOnlyTheViewsLayerUnlessTheHudIsHidd
     if (c.flushedLayer >= 0) expected.erase(expected.begin() + c.flushedLayer);
     EXPECT_EQ(left, expected);
   }
+  Reset2DDrawList();
+}
+
+// Over the menu and an event scene the cover shows the captured battle
+// picture across the screen (hidden without one), and only an event scene
+// under flag 0x80000 darkens it with the tint; the first HUD sprite is
+// hidden and the demo layer's sprites step after them.
+TEST_F(BattleSceneTest, TheSuspendedPhasesCoverTheScreenAndTintOnlyAnEventScene) {
+  static const hxgl::S_DX9_GD_TEX_SLOT* picture = nullptr;
+  static int32_t demoSteps = 0;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene_services;
+  scene_services->capturedScenePicture = [] { return picture; };
+  scene_services->stepDemoSprites = [] { ++demoSteps; };
+  alignas(16) static uint8_t slotBytes[64] = {};
+  const auto* slot = reinterpret_cast<const hxgl::S_DX9_GD_TEX_SLOT*>(slotBytes);
+  struct Case {
+    const char* name;
+    BattlePhase phase;
+    uint32_t flagsA;
+    bool withPicture;
+    bool coverShown;
+    bool tintShown;
+  };
+  const Case cases[] = {
+      {"menu", BattlePhase::Menu, 0, true, true, false},
+      {"menu under the event flag", BattlePhase::Menu, 0x80000, true, true, false},
+      {"event without its flag", BattlePhase::Event, 0, true, true, false},
+      {"event scene", BattlePhase::Event, 0x80000, true, true, true},
+      {"no picture", BattlePhase::Event, 0x80000, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBattleMain scene;
+    scene.SetSceneState(PhaseWord(c.phase));
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    picture = c.withPicture ? slot : nullptr;
+    demoSteps = 0;
+    scene.PrepareDraw();
+    EXPECT_EQ(!scene.ScreenCoverSprite.IsHidden(), c.coverShown);
+    EXPECT_EQ(scene.ScreenCoverSprite.texture, picture);
+    EXPECT_EQ(scene.ScreenCoverSprite.header, c.coverShown ? 0x50200u : 0x50280u);
+    EXPECT_EQ(scene.ScreenCoverSprite.x1 - scene.ScreenCoverSprite.x0, 1280.0f);
+    EXPECT_EQ(scene.ScreenCoverSprite.y1 - scene.ScreenCoverSprite.y0, 720.0f);
+    EXPECT_EQ(!scene.ScreenTintSprite.IsHidden(), c.tintShown);
+    if (c.tintShown) {
+      const PrimColor black = ToLinearColor(0, 0, 0, 128);
+      EXPECT_EQ(std::memcmp(&scene.ScreenTintSprite.colour, &black, sizeof black), 0);
+      EXPECT_EQ((scene.ScreenTintSprite.header >> kPrimShaderModeShift) & 0xFFu, kPrimShaderModeUntextured);
+      EXPECT_EQ(scene.ScreenTintSprite.x1, 1280.0f);
+      EXPECT_EQ(scene.ScreenTintSprite.y1, 720.0f);
+    }
+    EXPECT_TRUE(scene.HudSprites[0].IsHidden());
+    EXPECT_FALSE(scene.HudSprites[1].IsHidden());
+    EXPECT_EQ(demoSteps, 1);
+  }
+  ClearBattleModeFlags();
+  // Other phases leave the sprites as they were built.
+  for (BattlePhase phase : {BattlePhase::LoadStart, BattlePhase::MenuExit, BattlePhase::Held}) {
+    CBattleMain scene;
+    scene.SetSceneState(PhaseWord(phase));
+    demoSteps = 0;
+    scene.PrepareDraw();
+    EXPECT_FALSE(scene.ScreenCoverSprite.IsHidden());
+    EXPECT_EQ(scene.ScreenCoverSprite.texture, nullptr);
+    EXPECT_FALSE(scene.HudSprites[0].IsHidden());
+    EXPECT_EQ(demoSteps, 0);
+  }
+}
+
+// The cover is one entry and the tint with the sixteen HUD sprites after it
+// another, both on the layer that is flushed at once.
+TEST_F(BattleSceneTest, TheSuspendedSpritesQueueAsTheCoverThenTheTintWithTheHudSprites) {
+  ASSERT_TRUE(CreateDrawList());
+  Reset2DDrawList();
+  CBattleMain scene;
+  ASSERT_TRUE(scene.QueueSuspendedSprites());
+  ASSERT_EQ(Get2DDrawListCount(), 2);
+  const DrawEntry2D* cover = Get2DDrawEntry(0);
+  const DrawEntry2D* tint = Get2DDrawEntry(1);
+  EXPECT_EQ(cover->first, &scene.ScreenCoverSprite);
+  EXPECT_EQ(cover->end, &scene.ScreenCoverSprite + 1);
+  EXPECT_EQ(tint->first, &scene.ScreenTintSprite);
+  EXPECT_EQ(tint->end, &scene.HudSprites[kBattleHudSprites]);
+  // The tint and the HUD sprites lie back to back, so the flush walks all
+  // seventeen.
+  EXPECT_EQ(static_cast<const CPrimSprt*>(tint->end) - static_cast<const CPrimSprt*>(tint->first), 17);
+  EXPECT_EQ(cover->layer, kDrawLayerAll);
+  EXPECT_EQ(tint->layer, kDrawLayerAll);
+  EXPECT_TRUE(cover->prims);
   Reset2DDrawList();
 }
 

@@ -22,6 +22,7 @@
 #include "game/battle/ai/algorithm_tick.h"
 #include "game/battle/ai/group_results_step.h"
 #include "game/battle/behaviour/simulation_step.h"
+#include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/hud/hud_draw.h"
@@ -32,6 +33,7 @@
 #include "game/battle/hud/hud_update.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_mode_state.h"
+#include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/stage_sub_data_request.h"
@@ -83,6 +85,8 @@ constexpr uint32_t kStartButton = 0x100u;
 constexpr uint32_t kDemoBattleFrames = 3599;
 constexpr float kDemoFadeSeconds = 0.25f;
 constexpr float kStageSwitchFadeSeconds = 0.25f;
+// The scene's countdown when the stage has loaded and when the battle opens.
+constexpr float kLoadingCountdownSeconds = 0.25f;
 constexpr uint32_t kDemoEndFlags = 0x4u | 0x8u | 0x10u;
 constexpr uint32_t kNoPauseFlags = 0x4u | 0x8u | 0x80000u | 0x400000u;
 constexpr uint32_t kGameFlag512 = 0x200u;
@@ -227,6 +231,9 @@ void CBattleMain::RunPhaseHandler() {
       if (DemoExitCheck()) return;
       if (!JobFinished(&StageLoadJob)) return;
       RequestPhase(BattlePhase::LoadStart);
+      // The loading fade's hand-over to state 2 and the scene's common
+      // overlays join here with the fade record's states.
+      SetCountdownSeconds(kLoadingCountdownSeconds);
       RequestBackRead(0, &ResourceLoadJob, nullptr, kBattleJobPriority);
       return;
     case BattlePhase::LoadStart:
@@ -251,6 +258,10 @@ void CBattleMain::RunPhaseHandler() {
       if (DemoExitCheck()) return;
       RequestClearGameModeFlags(kModeScenePrepared, 0);
       RequestPhase(BattlePhase::Running);
+      // A demo or event scene of type 1 or 2 (or a demo request of kind 0,
+      // 1 or 4) opens on its own fade, so the battle's countdown is stopped;
+      // the demo fade's start joins here with the demo layer.
+      SetCountdownSeconds(GetBattleEventServices().demoType12OrKind014() ? 0.0f : kLoadingCountdownSeconds);
       return;
     case BattlePhase::Running:
       SceneWorldStep(this);

@@ -36,6 +36,7 @@
 #include "game/battle/event/event_lists.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -905,6 +906,32 @@ TEST_F(BattleSceneTest, TheSuspendedSpritesQueueAsTheCoverThenTheTintWithTheHudS
   EXPECT_EQ(tint->layer, kDrawLayerAll);
   EXPECT_TRUE(cover->prims);
   Reset2DDrawList();
+}
+
+// The battle opens (phase 4) with the scene's countdown at a quarter
+// second, or stopped when a demo or event scene of type 1 or 2 opens it.
+TEST_F(BattleSceneTest, TheStartPhaseSetsTheCountdownUnlessADemoSceneOpensTheBattle) {
+  static bool demoScene = false;
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> events;
+  events->demoType12OrKind014 = [] { return demoScene; };
+  SceneCountdown countdown{};
+  AttachSceneCountdown(&countdown);
+  for (bool demo : {false, true}) {
+    SCOPED_TRACE(demo ? "demo scene" : "battle");
+    ClearBattleModeFlags();
+    demoScene = demo;
+    countdown = SceneCountdown{};
+    countdown.remaining = 99;
+    CBattleMain scene;
+    scene.SetSceneState(PhaseWord(BattlePhase::Start));
+    scene.SetWorkerSceneState(PhaseWord(BattlePhase::Start));
+    scene.Update();
+    EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Running));
+    EXPECT_EQ(countdown.remaining, demo ? 0 : 15);
+    EXPECT_EQ(countdown.total, demo ? 1 : 15);
+  }
+  AttachSceneCountdown(nullptr);
+  ClearBattleModeFlags();
 }
 
 // Every frame step ends with the info menu's close check; the event phase

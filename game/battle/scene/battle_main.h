@@ -28,8 +28,8 @@
 //
 // Not built yet, so their steps are skipped where the slots name them:
 // the battle characters' resource requests (43) and most of the battle's
-// start (44: battle_start.h), parts of the HUD's per-frame update (37), its
-// screen sprites and the battle map window's update and pad input (the
+// start (44: battle_start.h), parts of the HUD's per-frame update (37), the
+// captured picture its cover sprite shows, the battle map window's update and pad input (the
 // HUD table holds the window and each view's layer draws it), the algorithm worker's
 // tick before its route-table step and group results, the simulation
 // phase's handlers of the behaviour kinds, mounts and side requests (32,

@@ -28,6 +28,7 @@
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/stratagem_effect_record.h"
 
 namespace {
@@ -1137,5 +1138,20 @@ bool ApplyFieldObjectEffect(const FieldObjectSettings* settings, int32_t type, i
     default:
       break;
   }
+  return true;
+}
+
+// ------------------------------------------------------------ target marks
+
+bool ClearArmyTargetMark(int32_t* army) {
+  if (army == nullptr) return false;
+  const int32_t index = *army;
+  *army = kBattleNoArmy;
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || index < 0 || index >= kBattleArmies) return false;
+  BattleArmyRecord& record = block->armies[index];
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record.masterRow);
+  if (row == nullptr || (row->flags & kRowFlagClearsTargetMark) == 0) return false;
+  record.flagsB &= ~kArmyTargetMark;
   return true;
 }

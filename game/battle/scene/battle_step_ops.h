@@ -429,3 +429,15 @@ bool ApplyFieldObjectRate(const FieldObjectSettings* settings, int32_t type, int
 // values; true otherwise.
 bool ApplyFieldObjectEffect(const FieldObjectSettings* settings, int32_t type, int32_t objectSide,
                             int32_t values[kFieldObjectValues], int32_t side, bool exempt);
+
+// ------------------------------------------------------------ target marks
+
+// The character row flag of an officer whose army's target mark a cleared
+// record takes away, and the army's second flag that is the mark.
+inline constexpr uint32_t kRowFlagClearsTargetMark = 0x80u;
+inline constexpr uint32_t kArmyTargetMark = 0x400u;
+// A record's army word (`*army`) let go: when it names an army (0..249)
+// whose officer row (0..2359) has row flag 0x80, that army's target mark
+// (second flag 0x400) is cleared; the word becomes 250 either way. False
+// when no mark was cleared; nothing for a null word.
+bool ClearArmyTargetMark(int32_t* army);

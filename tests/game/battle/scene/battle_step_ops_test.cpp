@@ -28,6 +28,7 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "tests/support/army_ai_fixture.h"
@@ -1420,6 +1421,38 @@ TEST(BattleFieldObjectTest, EffectRaisesOwnSideLowersOthersAndCountsTypeSix) {
   EXPECT_TRUE(ApplyFieldObjectEffect(&settings, 6, 0, values, 0, false));
   EXPECT_EQ(values[2], INT32_MAX);
   EXPECT_FALSE(ApplyFieldObjectEffect(nullptr, 0, 0, values, 0, false));
+}
+
+TEST_F(BattleStepOpsTest, TargetMarkIsClearedOnlyForFlaggedOfficerRowsAndTheWordLetGo) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  constexpr int32_t kRow = 812;
+  struct Case {
+    const char* name;
+    int32_t army;
+    int32_t masterRow;
+    uint32_t rowFlags;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"flagged row", 30, kRow, 0x80u, true},
+      {"row with other flags", 30, kRow, 0x7Fu, false},
+      {"no officer row", 30, -1, 0x80u, false},
+      {"row past the table", 30, 2360, 0x80u, false},
+      {"no army", 250, kRow, 0x80u, false},
+      {"negative army", -1, kRow, 0x80u, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetCharacterRecord(GetCharacterTable(), kRow)->flags = c.rowFlags;
+    battle_->armies[30].masterRow = c.masterRow;
+    battle_->armies[30].flagsB = 0x401u;
+    int32_t word = c.army;
+    EXPECT_EQ(ClearArmyTargetMark(&word), c.cleared);
+    EXPECT_EQ(word, 250);
+    EXPECT_EQ(battle_->armies[30].flagsB, c.cleared ? 0x1u : 0x401u);
+  }
+  EXPECT_FALSE(ClearArmyTargetMark(nullptr));
+  ReleaseCharacterTable();
 }
 
 }  // namespace

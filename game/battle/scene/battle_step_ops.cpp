@@ -1110,9 +1110,9 @@ bool ApplyFieldObjectRate(const FieldObjectSettings* settings, int32_t type, int
   const int32_t scaled = WholeUnits(static_cast<double>(FieldObjectRate(settings, type)) * kFieldObjectFramesPerRate);
   int32_t drop = scaled / kFieldObjectRateDivisor;
   const int32_t chance = scaled % kFieldObjectRateDivisor;
-  // The draw is taken only when there is a chance, so a rate of whole
-  // units leaves the shared generator where it was.
-  if (chance > 0 && static_cast<int32_t>(RandomInt(kFieldObjectRateDivisor)) < chance) ++drop;
+  // The draw is taken for every wearing object, also without a chance,
+  // so the generator moves the same way whatever the rate.
+  if (static_cast<int32_t>(RandomInt(kFieldObjectRateDivisor)) < chance) ++drop;
   values[1] = SaturatedAdd(values[1], -drop);
   return true;
 }

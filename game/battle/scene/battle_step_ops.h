@@ -414,7 +414,8 @@ inline constexpr int32_t kFieldObjectValues = 3;
 // A field object of type `type` (owned by `objectSide`) wearing down a
 // unit of side `side`: types 4 and 5 take r x 60 / 6,000 from values[1]
 // (whole units) and one more with the chance (r x 60 mod 6,000) / 6,000,
-// drawn from the shared generator, r being the first rate of the type's
+// drawn from the shared generator (one draw for every such object, also
+// when the chance is 0), r being the first rate of the type's
 // settings entry (a negative rate takes nothing); an object of the unit's
 // own side, and every other type, leaves the values alone. False for no
 // object (-1) and without settings or values; true otherwise.

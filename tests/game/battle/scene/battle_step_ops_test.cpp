@@ -1348,16 +1348,17 @@ TEST(BattleFieldObjectTest, RateWearsDownOtherSidesByWholeUnitsAndAChance) {
     float rate;
     bool answer;
     int32_t wholeDrop;  // before the chance
-    int32_t chance;     // of 6,000; 0 no draw
+    int32_t chance;     // of 6,000
+    bool draws;
   };
   const Case cases[] = {
-      {4, 0, 1, 1.0f, true, 0, 60},        // 1% a frame
-      {5, 1, 0, 250.0f, true, 2, 3000},    // 15,000 / 6,000
-      {4, 1, 1, 100.0f, true, 0, 0},       // its own side: untouched
-      {5, 0, 1, 200.0f, true, 2, 0},       // whole units only: no draw
-      {4, 0, 1, -50.0f, true, 0, 0},       // a negative rate takes nothing
-      {3, 0, 1, 100.0f, true, 0, 0},       // another type: untouched
-      {-1, 0, 1, 100.0f, false, 0, 0},     // no object
+      {4, 0, 1, 1.0f, true, 0, 60, true},       // 1% a frame
+      {5, 1, 0, 250.0f, true, 2, 3000, true},   // 15,000 / 6,000
+      {4, 1, 1, 100.0f, true, 0, 0, false},     // its own side: untouched
+      {5, 0, 1, 200.0f, true, 2, 0, true},      // whole units: still one draw
+      {4, 0, 1, -50.0f, true, 0, 0, true},      // a negative rate takes nothing
+      {3, 0, 1, 100.0f, true, 0, 0, false},     // another type: untouched
+      {-1, 0, 1, 100.0f, false, 0, 0, false},   // no object
   };
   for (const Case& c : cases) {
     if (c.type >= 0) settings.types[c.type].rates[0] = c.rate;
@@ -1370,9 +1371,9 @@ TEST(BattleFieldObjectTest, RateWearsDownOtherSidesByWholeUnitsAndAChance) {
     EXPECT_EQ(values[1], 1000 - drop) << c.type << " " << c.rate;
     EXPECT_EQ(values[0], 10);
     EXPECT_EQ(values[2], 3);
-    // The generator moved only when there was a chance to draw.
+    // The generator moves by one draw for every wearing object.
     SetRandomSeed(77);
-    if (c.chance > 0) (void)RandomInt(6000);
+    if (c.draws) (void)RandomInt(6000);
     const uint32_t expectedNext = RandomInt(1u << 30);
     SetRandomSeed(77);
     values[1] = 1000;

@@ -328,11 +328,23 @@ struct BattleArmyRecord {
   // officer speaks in the army line events; the script sets them. Not
   // saved.
   int32_t lineWords[2];
+  // The army's mode word (0..2), deployed from its entry's mode word (2
+  // for an army redeployed from a copy of its entry); the script's person
+  // command leaves an army of mode 1 as it is, its gated flag command
+  // changes only an army of mode 0.
+  int32_t modeWord;
+  // The person (0..2269) the army's master row named when a person was
+  // first given to the army (ApplyPersonToArmy; -1 none). The script's
+  // person command writes the row first, so this is the first person the
+  // script gave.
+  int32_t basePerson;
   // The army's maximum word: the highest clock-stamped value handed to
   // ArmyMaxValue. 0 from construction; not saved.
   int32_t maximumWord;
 };
 inline constexpr int32_t kArmyNoLineVoice = 62;
+inline constexpr int32_t kArmyMostModeWord = 2;
+inline constexpr int32_t kArmyMostPerson = 2269;
 
 // One entry of a group's inline pool and the pool's free list.
 struct BattleGroupPoolEntry {
@@ -489,8 +501,12 @@ enum OrderEntryWord : int32_t {
   kOrderWordMode = 24,
   kOrderWordRule = 25,
   kOrderWordState = 26,
-  kOrderWordSpare = 27,
+  // The script's words for the deployed army (no file word; 0 after the
+  // load): its behaviour kind (4, 5 or 6, set with the formation word as a
+  // pair) and its stance level (0..4).
+  kOrderWordBehaviourKind = 27,
   kOrderWordIndex = 28,
+  kOrderWordStanceLevel = 29,
 };
 // Word `word` (0..29) of an order entry; out-of-range words are not kept.
 int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/event/battle_event_services.h"
@@ -13,6 +16,11 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
+#include "game/stage/gimmick/gimmick_basic.h"
+#include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
 
 namespace {
@@ -140,6 +148,63 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
   EXPECT_EQ(services.playerFlagWord(0), 0u);
   RestoreSceneEventServices();
   mode->flagsA.store(flagsA);
+}
+
+TEST(SceneEventServicesTest, TheScriptReadsTheRealmBattleSetupsKindAndTwoBytes) {
+  alignas(16) static uint8_t arena[1u << 16];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof arena));
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  EXPECT_EQ(services.realmBattleKind(), -1);  // no set-up
+  EXPECT_EQ(services.battleSetupByte(0), 0);
+  EXPECT_EQ(services.battleSetupByte(1), 0);
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSetup* setup = GetBattleSetup();
+  setup->params.battleType = 11;
+  setup->params.twoBytes[0] = 1;
+  setup->params.twoBytes[1] = static_cast<int8_t>(200);  // read as stored, not -56
+  EXPECT_EQ(services.realmBattleKind(), 11);
+  EXPECT_EQ(services.battleSetupByte(0), 1);
+  EXPECT_EQ(services.battleSetupByte(1), 200);
+  EXPECT_EQ(services.battleSetupByte(2), 0);
+  EXPECT_EQ(services.battleSetupByte(-1), 0);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  RestoreSceneEventServices();
+}
+
+// A gimmick that keeps the requests it is sent.
+class RequestLogGimmick : public CGimmickBasic {
+ public:
+  bool ApplyRequest(int32_t request) override {
+    requests.push_back(request);
+    return true;
+  }
+  std::vector<int32_t> requests;
+};
+
+// The script's stage switch (970) reaches the gimmick in the named slot of
+// the active stage's gimmick table; an empty or out-of-range slot is in no
+// state and takes nothing.
+TEST(SceneEventServicesTest, TheScriptsStageSwitchReachesTheActiveStagesGimmickSlot) {
+  StageGimmickSet* previous = GetDefaultStageGimmickSet();
+  auto set = std::make_unique<StageGimmickSet>();
+  RequestLogGimmick gimmick;
+  gimmick.state = 3;
+  set->table[7] = &gimmick;
+  InstallDefaultStageGimmickSet(set.get());
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  EXPECT_EQ(services.stageGimmickState(7), 3);
+  EXPECT_EQ(services.stageGimmickState(8), -1);    // empty slot
+  EXPECT_EQ(services.stageGimmickState(512), -1);  // past the table
+  EXPECT_EQ(services.stageGimmickState(-1), -1);
+  services.callStageGimmick(7, 1);
+  services.callStageGimmick(8, 0);
+  services.callStageGimmick(-3, 0);
+  EXPECT_EQ(gimmick.requests, std::vector<int32_t>{1});
+  RestoreSceneEventServices();
+  InstallDefaultStageGimmickSet(previous);
 }
 
 TEST(SceneEventServicesTest, TheScriptWaitsWhileTheSharedFadeRuns) {

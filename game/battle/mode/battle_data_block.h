@@ -216,7 +216,7 @@ struct BattleSideRecord {
   // clears it (StepSideRelief). 0 from construction; not saved.
   int32_t reliefCounter;
   // The side's maximum word: the highest clock-stamped value handed to
-  // SideMaxValue. 0 from construction; not saved.
+  // SideMaxValue. 0 from construction.
   int32_t maximumWord;
 };
 // No counter value pays income at it (it is not 30 x side mod 60).
@@ -339,7 +339,8 @@ struct BattleArmyRecord {
   // script gave.
   int32_t basePerson;
   // The army's maximum word: the highest clock-stamped value handed to
-  // ArmyMaxValue. 0 from construction; not saved.
+  // ArmyMaxValue. 0 from construction; a battle save keeps it with the
+  // game-mode state (its clock).
   int32_t maximumWord;
 };
 inline constexpr int32_t kArmyNoLineVoice = 62;

@@ -451,7 +451,10 @@ void CBattleMain::Draw() {
     case BattlePhase::Menu:
     case BattlePhase::Event:
       ApplyOverlayDeviceStates(device);
-      if (QueueSuspendedSprites()) Flush2DDrawList(kDrawLayerAll);
+      // Flushed even when the list took neither sprite, so a full list
+      // drains and the next frame's cover gets in.
+      QueueSuspendedSprites();
+      Flush2DDrawList(kDrawLayerAll);
       return;
     case BattlePhase::MenuExit:
       ApplyOverlayDeviceStates(device);

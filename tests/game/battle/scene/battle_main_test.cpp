@@ -535,13 +535,20 @@ TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroAct
     CBattleMain* scene = NewOnProgramHeap<SecondStageBattle>(c.second);
     ASSERT_NE(scene, nullptr);
     SceneControlBlock control{};
+    SceneCountdown countdown{};
+    AttachSceneCountdown(&countdown);
     StartBattleThreads(&control, scene);
     for (int32_t i = 0; i < 200000 && scene->GetRequestedPhase() == 0; ++i) {
       PollBackReaders();
       StepBattle(scene);
       SleepYield();
     }
+    AttachSceneCountdown(nullptr);
     ASSERT_EQ(scene->GetRequestedPhase(), 1);
+    // The finished stage load starts the scene's countdown at a quarter
+    // second.
+    EXPECT_EQ(countdown.running, 1);
+    EXPECT_EQ(countdown.remaining, 15);
     const StageRoot* root = GetStageRoot();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->stageNumber[0], 150);

@@ -13,6 +13,7 @@
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_end.h"
+#include "game/battle/scene/battle_event_stage_objects.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_talk.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -208,6 +209,8 @@ void InstallSceneEventServices() {
       const hxgl::S_VECTOR4 at{point[0], point[1], point[2], 1.0f};
       return AllocStratagemRecord(army, GetStratagemBoard(), slot, &at);
     };
+    // The script's stage objects and gimmicks (the current stage set's).
+    InstallStageObjectEventServices(services);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 
+#include "engine/collision/frustum.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/allocator_objects.h"
@@ -374,6 +375,13 @@ void ReleaseStageObjectEntry(StageObjectEntry* entry) {
   InitStageObjectEntry(entry);
 }
 
+void ReleaseStageObjectEntryArray(StageObjectEntry** entries, int32_t count, hxgl::IMemoryAllocator* allocator) {
+  if (entries == nullptr || *entries == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) ReleaseStageObjectEntry(&(*entries)[i]);
+  FreeRecords(*entries, allocator);
+  *entries = nullptr;
+}
+
 bool RebuildHeightChains(StageObjectSet* set) {
   if (set == nullptr || set->areaIndex == nullptr) return false;
   InitStageAreaIndex(set->areaIndex, set->groups, set->groupCount, GetCurStageSetSlot0());
@@ -651,6 +659,31 @@ bool UnfileStageObjectGroup(StageAreaIndex* index, const StageObjectGroup* group
     if (HasArea(areas, area) && !RemoveHeightNode(index, number, area)) found = false;
   }
   return found;
+}
+
+bool RefileStageObjectGroup(const StageObjectGroup* group) {
+  const StageObjectSet* set = GetCurStageSetSlot6();
+  if (set == nullptr || set->areaIndex == nullptr) return false;
+  // Both run even when the group was not filed before: it ends up filed
+  // once under its present box and flags.
+  const bool unfiled = UnfileStageObjectGroup(set->areaIndex, group);
+  return FileStageObjectGroup(group, set->areaIndex) && unfiled;
+}
+
+bool IsStageAreaCulled(const StageAreaIndex* index, const hxgl::Frustum* view, int32_t area) {
+  if (index == nullptr || view == nullptr || area < 0 || area >= kStageAreaIdCount || index->areaCulling == 0) {
+    return false;
+  }
+  const StageAreaBox& cells = index->areaBoxes[area];
+  // An area no cell carries has no box to test; it is left to the groups'
+  // own tests.
+  if (cells.minX > cells.maxX || cells.minZ > cells.maxZ) return false;
+  // The box covers its last cells whole: a cell index names the cell's
+  // near edge.
+  hxgl::S_CE_AABB box;
+  box.min = S_VECTOR4{cells.minX * kStageCellSize, 0.0f, cells.minZ * kStageCellSize, 1.0f};
+  box.max = S_VECTOR4{(cells.maxX + 1) * kStageCellSize, kStageAreaTop, (cells.maxZ + 1) * kStageCellSize, 1.0f};
+  return !view->TestBox(&box);
 }
 
 StageObjectGroup* GetAreaIndexGroup(int32_t n, const StageAreaIndex* index) {

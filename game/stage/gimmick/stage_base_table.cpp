@@ -1,9 +1,14 @@
 #include "game/stage/gimmick/stage_base_table.h"
 
+#include <new>
 #include <span>
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/i_memory_allocator.h"
 
 #include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/gimmick/gimmick_basic.h"
+#include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/stage_gimmick_queries.h"
 #include "game/stage/stage_gimmick_set.h"
 
@@ -114,4 +119,27 @@ void SetBasePartner(StageFlagTable* table, int32_t index, CGimmickBaseFlag* part
 
 void SetBaseFlagPartner(StageFlagTable* table, int32_t index, CGimmickBaseFlag* partner) {
   if (table != nullptr && index >= 0 && index < kStageFieldFlags) table->fields[index].partner = partner;
+}
+
+CGimmickBaseFlag* CreateExtraBaseFlag(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
+  if (set == nullptr || allocator == nullptr || set->flags.banner != nullptr) return nullptr;
+  if (set->placedCount >= kStageGimmickCapacity) return nullptr;
+  void* memory = allocator->AllocAligned(sizeof(CGimmickBaseFlag), 16, kGameWorkTag);
+  if (memory == nullptr) return nullptr;
+  auto* flag = new (memory) CGimmickBaseFlag();
+  if (!RegisterStageGimmick(set, flag)) {
+    flag->~CGimmickBaseFlag();
+    allocator->Free(memory);
+    return nullptr;
+  }
+  set->flags.banner = flag;
+  return flag;
+}
+
+bool AttachExtraBaseFlag(StageObjectGroup* group, StageGimmickSet* set) {
+  if (group == nullptr || set == nullptr || set->flags.banner == nullptr) return false;
+  CGimmickBaseFlag* flag = set->flags.banner;
+  flag->Attach(group);
+  flag->kind = kExtraBaseFlagKind;
+  return true;
 }

@@ -18,6 +18,11 @@
 
 class CGimmickBaseFlag;
 struct StageFlagTable;
+struct StageGimmickSet;
+struct StageObjectGroup;
+namespace hxgl {
+class IMemoryAllocator;
+}
 
 // How many bases of the first (pole) group / second (field) group are in
 // state 1, 2 or 5.
@@ -49,3 +54,14 @@ bool IsNearActiveBaseFlag(const StageFlagTable* table, const hxgl::S_VECTOR4* po
 // (0..39); nothing for another index.
 void SetBasePartner(StageFlagTable* table, int32_t index, CGimmickBaseFlag* partner);
 void SetBaseFlagPartner(StageFlagTable* table, int32_t index, CGimmickBaseFlag* partner);
+
+// The model display's banner (the flag table's single banner, the extra
+// base flag): a base flag made from the allocator (16-aligned, game work
+// tag) in the first free slot of the set's table, and stored as the
+// table's banner. Null, with nothing held, when the table is full, the set
+// has its banner already or the allocator has no room.
+CGimmickBaseFlag* CreateExtraBaseFlag(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator);
+// The banner, when the set has one, attaches to the group (its parts
+// hidden) and becomes a kind-57 flag. False without banner or group.
+inline constexpr int32_t kExtraBaseFlagKind = 57;
+bool AttachExtraBaseFlag(StageObjectGroup* group, StageGimmickSet* set);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/gimmick/gimmick_basic.h"
+#include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/stage_gimmick_set.h"
+#include "tests/support/gimmick_fixture.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -132,6 +136,55 @@ TEST_F(StageBaseTableTest, PartnersGoToTheEntryOfTheirIndex) {
   SetBasePartner(nullptr, 0, &flag);
   EXPECT_EQ(table_->fields[0].partner, nullptr);
   EXPECT_EQ(table_->poles[0].partner, nullptr);
+}
+
+// The model display's banner made in the set's table and attached to its
+// object.
+class ExtraBaseFlagTest : public GimmickFixture {};
+
+TEST_F(ExtraBaseFlagTest, TheBannerTakesTheFirstFreeSlotAndAttachesAsAKind57Flag) {
+  TestAllocator allocator;
+  auto set = std::make_unique<StageGimmickSet>();
+  CGimmickBasic taken;
+  ASSERT_TRUE(RegisterStageGimmick(set.get(), &taken));
+  EXPECT_FALSE(AttachExtraBaseFlag(&owner_, set.get())) << "no banner yet";
+  CGimmickBaseFlag* flag = CreateExtraBaseFlag(set.get(), &allocator);
+  ASSERT_NE(flag, nullptr);
+  EXPECT_EQ(set->flags.banner, flag);
+  EXPECT_EQ(flag->tableIndex, 1);
+  EXPECT_EQ(set->placedCount, 2);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(flag) % 16, 0u);
+  EXPECT_EQ(CreateExtraBaseFlag(set.get(), &allocator), nullptr) << "one banner";
+  EXPECT_EQ(allocator.LiveBlocks(), 1);
+
+  ASSERT_TRUE(AttachExtraBaseFlag(&owner_, set.get()));
+  EXPECT_EQ(flag->owner, &owner_);
+  EXPECT_EQ(flag->kind, kExtraBaseFlagKind);
+  EXPECT_EQ(flag->design, CGimmickBaseFlag::kNoDesign);
+  EXPECT_NE(parts_[0].flags & kStagePartHidden, 0u) << "its parts wait hidden for a design";
+  EXPECT_FALSE(AttachExtraBaseFlag(nullptr, set.get()));
+
+  set->table[0] = nullptr;  // the test's own gimmick
+  ReleaseStageGimmicks(set.get(), &allocator);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  EXPECT_EQ(set->flags.banner, nullptr);
+}
+
+TEST_F(ExtraBaseFlagTest, NoBannerWithoutRoom) {
+  TestAllocator allocator;
+  auto set = std::make_unique<StageGimmickSet>();
+  allocator.RefuseAllocation(1);
+  EXPECT_EQ(CreateExtraBaseFlag(set.get(), &allocator), nullptr);
+  EXPECT_EQ(set->placedCount, 0);
+  std::vector<std::unique_ptr<CGimmickBasic>> full;
+  for (int32_t i = 0; i < kStageGimmickCapacity; ++i) {
+    full.push_back(std::make_unique<CGimmickBasic>());
+    ASSERT_TRUE(RegisterStageGimmick(set.get(), full.back().get()));
+  }
+  EXPECT_EQ(CreateExtraBaseFlag(set.get(), &allocator), nullptr);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  EXPECT_EQ(CreateExtraBaseFlag(nullptr, &allocator), nullptr);
+  *set = StageGimmickSet{};
 }
 
 }  // namespace

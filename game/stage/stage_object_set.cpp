@@ -20,6 +20,7 @@
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/stage/stage_files.h"
+#include "game/stage/stage_helpers.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_model_object.h"
 #include "game/stage/stage_object_data.h"
@@ -104,10 +105,6 @@ constexpr float kStageDistanceTable[kStageDistanceCount] = {
 constexpr int32_t kListSizesLarge[kStageListSizeCount] = {768, 8, 256, 64, 256};
 constexpr int32_t kListSizesOther[kStageListSizeCount] = {384, 4, 128, 32, 128};
 
-bool IsSplitScreenPlay() {
-  return TestGameModeFlags(kGameModeSplitScreen, 0) && !TestGameModeFlags(kGameModeSplitScreenOff, 0);
-}
-
 template <typename T>
 T* AllocRecords(int32_t count, hxgl::IMemoryAllocator* allocator) {
   const uint64_t bytes = static_cast<uint64_t>(sizeof(T)) * static_cast<uint64_t>(count > 0 ? count : 0);
@@ -178,7 +175,7 @@ void ReleaseStageObjectSet(StageObjectSet* set) {
 
 void InitStageObjectSetDistances(StageObjectSet* set) {
   if (set == nullptr) return;
-  const bool halve = IsSplitScreenPlay();
+  const bool halve = IsMainGameModeOnly();
   for (int32_t i = 0; i < kStageDistanceCount; ++i) {
     const bool factor = i == kStageDistanceFactorA || i == kStageDistanceFactorB;
     set->distances[i] = halve && !factor ? kStageDistanceTable[i] * 0.5f : kStageDistanceTable[i];

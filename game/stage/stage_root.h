@@ -200,7 +200,17 @@ StageTerrain* GetCurStageSetSlot1();
 // preview record (null).
 StageEnvMap* GetCurStageSetSlot2();
 StagePatternMap* GetCurStageSetSlot3();
+// Slot 4 also answers set 0's settings on stages 110..139 once set 1 has
+// loaded (those stages keep one settings record in set 0).
 StageSettings* GetCurStageSetSlot4();
+// Slot 4 of the set of the frame block being drawn (the read block), for
+// the drawing thread, which runs a frame or two behind the write block; the
+// 110..139 rule as above, its stage number still read through the write
+// block. Null without a root.
+StageSettings* GetDrawStageSetSlot4();
+// The set of the frame block being drawn has loaded (every load step
+// succeeded); false without a root.
+bool IsDrawStageSetLoaded();
 // Slot 5, the model set; the preview model set without a root.
 StageModelSet* GetCurStageSetSlot5();
 StageObjectSet* GetCurStageSetSlot6();

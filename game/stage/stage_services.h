@@ -72,6 +72,17 @@ struct StageServices {
     return false;
   };
 
+  // ---- army slots and the battle scene (stage_helpers.h)
+  // The battle data's word of army slot a (0..4; 1..6 is a slot in use).
+  // Awaits the battle data's installer. Default: 0 (no slot in use).
+  int32_t (*armySlotWord)(int32_t slot) = [](int32_t) { return 0; };
+  // The battle scene's vector hand-over (the four values and a word) and
+  // its state query by number, which the stage's effect helpers use.
+  // Await the battle scene's installer. Defaults: dropped; every state
+  // false.
+  void (*handBattleSceneVector)(const float values[4], int32_t word) = [](const float*, int32_t) {};
+  bool (*battleSceneState)(int32_t number) = [](int32_t) { return false; };
+
   // ---- the lightning of ambient kind 20
   // A directional light slot from the light manager's row pool; 0xFF when
   // none is free. Awaits the light manager's installer. Default: none.

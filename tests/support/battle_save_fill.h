@@ -124,6 +124,8 @@ inline void FillBattleForSave(BattleDataBlock* b) {
     army.firstHitFrame = 4000 + a;
     army.bonusWord = 7 * a;
     army.gauges[2] = {30 + a, 60};
+    army.modeWord = a % 3;
+    army.basePerson = a == 3 ? 2269 : -1;
   }
   for (int32_t g = 0; g < kFilledGroups; ++g) {
     BattleGroupRecord& group = b->groups[g];

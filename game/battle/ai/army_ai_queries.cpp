@@ -40,8 +40,6 @@ constexpr int32_t kLeaderSlots = 5;
 // which has finished at progress 100.
 constexpr int32_t kEscortRunning = 2;
 constexpr int32_t kEscortFinished = 100;
-// Garrison armies: 142 + base for side 0, 162 + base for side 1.
-constexpr int32_t kGarrisonArmiesPerSide = kBattleBases;
 // Battle base flag word: lost (also read as under attack) and silent.
 constexpr uint32_t kBaseLost = 0x4u;
 constexpr uint32_t kBaseSilent = 0x20u;
@@ -234,9 +232,7 @@ bool IsBackToStrength(const ArmyAiRecord& record) {
 void GetBaseOfGarrisonArmy(int32_t army, int32_t* retreatNode, int32_t* baseNode) {
   int32_t retreat = kBattleNoRouteNode;
   int32_t own = kBattleNoRouteNode;
-  const int32_t garrison = army - kFirstGarrisonArmy;
-  const BattleBaseRecord* base =
-      garrison >= 0 && garrison < 2 * kGarrisonArmiesPerSide ? GetBaseRecord(garrison % kGarrisonArmiesPerSide) : nullptr;
+  const BattleBaseRecord* base = GetBaseRecord(BaseIndexFromArmy(army));
   if (base != nullptr) {
     retreat = RetreatNodeOf(*base);
     own = IsNode(base->routeNode) ? base->routeNode : kBattleNoRouteNode;

@@ -68,12 +68,9 @@ bool HasEnemyInBase(const ArmyAiRecord& record, int32_t base) {
 // ------------------------------------------------------- the stratagem cast
 
 int32_t ArmyItemSlotStratagem(const ArmyAiRecord& record) {
-  const BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr || record.itemSlot < 0 || record.itemSlot >= kItemSlots || record.army < 0 ||
-      record.army >= kBattleSideSetupEntries) {
-    return -1;
-  }
-  const int32_t stratagem = block->sideSetup[record.army].itemSlots[record.itemSlot];
+  const SideSetupEntry* entry = GetSideSetupEntry(record.army);
+  if (entry == nullptr || record.itemSlot < 0 || record.itemSlot >= kItemSlots) return -1;
+  const int32_t stratagem = entry->itemSlots[record.itemSlot];
   return stratagem >= 0 && stratagem <= kLastStratagem ? stratagem : -1;
 }
 

@@ -37,8 +37,6 @@ constexpr int32_t kAccompanyOrder = 11;
 constexpr int32_t kPursueArmyOrder = 18;
 constexpr int32_t kAttackPolicy = 1;
 constexpr int32_t kRegularArmies = 100;
-// Garrison armies: 142 + base for side 0's camp, 162 + base for side 1's.
-constexpr int32_t kGarrisonArmies = 2 * kBattleBases;
 // A player index of none, odd like player 1.
 constexpr int32_t kNoPlayerIndex = 255;
 
@@ -77,13 +75,6 @@ void HoldInPlace(ArmyAiRecord* record) {
 
 // The policy kept, its target dropped.
 void DropPolicyTarget(ArmyAiRecord* record) { InitArmyAiRecord(record, record->policy); }
-
-// The garrison army's base, 20 for any other army.
-int32_t GarrisonBaseOf(int32_t army) {
-  const int32_t index = army - kFirstGarrisonArmy;
-  if (index < 0 || index >= kGarrisonArmies) return kBattleNoBase;
-  return index % kBattleBases;
-}
 
 // -------------------------------------------------------------- policy 1
 
@@ -352,7 +343,7 @@ void RunMovePolicy(ArmyAiContext& context) {
 void RunGarrisonPolicy(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   if (record == nullptr) return;
-  const int32_t base = GarrisonBaseOf(record->army);
+  const int32_t base = BaseIndexFromArmy(record->army);
   if (base >= kBattleBases) {
     SetArmyOrder(0, record);
     return;

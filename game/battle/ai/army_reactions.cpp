@@ -43,7 +43,6 @@ constexpr int32_t kRetreatOrder = 9;
 constexpr int32_t kRetakeBaseOrder = 39;
 constexpr int32_t kRegularArmies = 100;
 constexpr int32_t kPlayers = 2;
-constexpr int32_t kArmiesWithSetupEntry = kBattleSideSetupEntries;
 
 constexpr float kRecoverRatio = 0.4f;
 constexpr float kChaseRatio = 0.7f;
@@ -161,9 +160,9 @@ int32_t ChooseScoredBase(int32_t side, int32_t from, int32_t referenceBase) {
 }
 
 int32_t ArmySetupHomeBase(int32_t army) {
-  const BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr || army < 0 || army >= kArmiesWithSetupEntry) return kBattleNoBase;
-  const uint8_t base = block->sideSetup[army].homeBase;
+  const SideSetupEntry* entry = GetSideSetupEntry(army);
+  if (entry == nullptr) return kBattleNoBase;
+  const uint8_t base = entry->homeBase;
   return base < kBattleBases ? base : kBattleNoBase;
 }
 

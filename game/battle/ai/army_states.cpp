@@ -275,13 +275,10 @@ bool TryStratagemAtDefenders(ArmyAiRecord* record, const BattleBaseRecord& baseR
 bool TryStratagemAtBase(ArmyAiRecord* record, const BattleBaseRecord& baseRecord, int32_t base, int32_t side) {
   const BattleAiServices& services = GetBattleAiServices();
   const int32_t slot = services.findUsableStratagemSlot(record->army, false);
-  const BattleDataBlock* block = GetBattleDataBlock();
-  if (slot < 0 || slot >= kNoStratagemSlot || block == nullptr || record->army < 0 ||
-      record->army >= kBattleSideSetupEntries) {
-    return false;
-  }
+  const SideSetupEntry* entry = GetSideSetupEntry(record->army);
+  if (slot < 0 || slot >= kNoStratagemSlot || entry == nullptr) return false;
   int32_t range = 0;
-  if (!services.stratagemRange(block->sideSetup[record->army].itemSlots[slot], &range)) range = 0;
+  if (!services.stratagemRange(entry->itemSlots[slot], &range)) range = 0;
   range = static_cast<int16_t>(range);
   const float heading = DrawnHeading(baseRecord.position, record->position);
   const hxgl::S_VECTOR4 point = PointAtHeading(baseRecord.position, heading, DrawnDistance(range));

@@ -866,9 +866,7 @@ void UpdateGroupFormationGoal(GroupAiContext& context) {
     SetGroupFormationGoal(context, point, node);
     return;
   }
-  const int32_t base = army->army < kSecondGarrisonArmy ? army->army - kFirstGarrisonArmy
-                                                         : army->army - kSecondGarrisonArmy;
-  const BattleBaseRecord* record2 = GetBaseRecord(base);
+  const BattleBaseRecord* record2 = GetBaseRecord(BaseIndexFromArmy(army->army));
   if (record2 == nullptr || !IsBaseValid(*record2)) {
     SetGroupFormationGoal(context, army->position, army->node);
   } else if (army->state == 0 || army->state == 9) {

@@ -58,13 +58,6 @@ bool IsBaseMainArea(int32_t area, int32_t base) {
   return record != nullptr && IsNodeIndex(record->routeNode) && record->routeNode == area;
 }
 
-// The base a garrison army guards; 20 for another army.
-int32_t GarrisonBaseOf(int32_t army) {
-  if (army >= kFirstGarrisonArmy && army < kSecondGarrisonArmy) return army - kFirstGarrisonArmy;
-  if (army >= kSecondGarrisonArmy && army < kGarrisonArmiesEnd) return army - kSecondGarrisonArmy;
-  return kBattleNoBase;
-}
-
 // The army index of a unit's battle army record: the one its battle unit's
 // group belongs to; 250 none.
 int32_t BattleArmyOfUnit(const UnitRuntimeRecord* unit) { return GetUnitArmyIndex(unit); }
@@ -150,7 +143,7 @@ bool IsValidUnitTarget(const UnitRuntimeRecord* unit, const UnitRuntimeRecord* c
   if (!PassesEscortBound(*unit, *candidate)) return false;
   const BattleArmyRecord* army = GetUnitBattleArmy(unit);
   if (army != nullptr && (army->flags & kArmyGarrison) != 0) {
-    const int32_t base = GarrisonBaseOf(army->index);
+    const int32_t base = BaseIndexFromArmy(army->index);
     if (!IsBaseMainArea(candidate->destinationArea, base)) return false;
   } else if (HoldsMapSlot(army)) {
     const BattleMapSlotRecord* slot = GetMapSlotRecord(army->mapSlot);
@@ -254,7 +247,7 @@ void GetGroupHoldPlace(const GroupAiRecord* group, hxgl::S_VECTOR4* outPoint, in
   if (outAngle == nullptr) return;
   *outAngle = group->heading;
   const int32_t army = group->army != nullptr ? group->army->army : kSimNoArmy;
-  const BattleBaseRecord* base = GetBaseRecord(GarrisonBaseOf(army));
+  const BattleBaseRecord* base = GetBaseRecord(BaseIndexFromArmy(army));
   const BattleGroupRecord* record = GetGroupRecord(group->group);
   if (base == nullptr || record == nullptr || record->slot < 0) return;
   const BattleGarrisonPlace& place = base->garrisonPlaces[record->slot % kBaseGarrisonPlaces];

@@ -33,8 +33,6 @@ inline constexpr uint32_t kUnitIgnoresRoutes = 1u << 11;
 inline constexpr uint32_t kUnitAimsAlongGroup = 1u << 12;
 // A player's unit with this many attackers takes no more role-0 ones.
 inline constexpr int32_t kPlayerAttackerLimit = 50;
-// Garrison armies: 142..161 for bases 0..19, 162..181 again.
-inline constexpr int32_t kGarrisonArmiesEnd = 182;
 // The tuning parameter (thousandths) that scales a player's gauge gains.
 inline constexpr int32_t kGaugeRateParameter = 90;
 

@@ -17,11 +17,13 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/army_group_queries.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/battle_item_effects.h"
 
 // Sections: operands and constants, army lookups, placements, AI
@@ -69,6 +71,16 @@ constexpr int32_t kFirstNonPerson = 2270;
 constexpr int32_t kMutedVoiceSet = 3;
 constexpr int32_t kMostFormation = 2;
 constexpr int32_t kMostEntryLevel = 9;
+constexpr int32_t kMostStanceLevel = 4;
+constexpr int32_t kFirstBehaviourKind = 4;
+// An army deployed in mode 1 keeps its person when the script changes it.
+constexpr int32_t kArmyModeKeepsPerson = 1;
+constexpr uint32_t kArmyCommand1350BitB = 0x8000000;
+// The master row's flag (its high flag byte) that lets an army without an
+// officer take the script's formation; the army's out, held and reserve
+// bits.
+constexpr uint32_t kRowFormationFlag = 0x40;
+constexpr uint32_t kArmyStateBits = 0x7;
 constexpr uint32_t kModePreparing = 0x8000;
 // A dispatch request whose point comes from its cell, not the side's list.
 constexpr int8_t kDispatchNoPointIndex = 40;
@@ -294,6 +306,9 @@ constexpr uint32_t kArmyEngaged = 0x200;
 // The master row (0..2359) of the character table; null out of range or
 // without the table.
 const CharacterRecord* MasterRow(int32_t row) { return GetCharacterRecord(GetCharacterTable(), row); }
+
+// The master row names an officer (0..2102); false for no row.
+bool RowNamesOfficer(const CharacterRecord* row) { return IsOfficer(GetCharacterField(row, CHARACTER_OFFICER)); }
 
 bool IsBoostExemptModel(int32_t model) { return (model >= 198 && model <= 204) || (model >= 208 && model <= 217); }
 
@@ -577,6 +592,37 @@ BattleOrderEntry* DeploymentEntryOf(int32_t army) {
   return entry.side != -1 ? &entry : nullptr;
 }
 
+// Kinds 840 and 850: the deployment entry's behaviour pair (kind 4, 5 or 6
+// with formation 0, 1 or 2; another operand changes nothing) and its
+// stance level (clamped to 0..4), which the army is given when it is
+// deployed from the entry.
+void SetDeploymentBehaviour(int32_t kind, const uint8_t* r, int32_t slot) {
+  BattleOrderEntry* entry = DeploymentEntryOf(ResolveEventCommandArmy(Operand(r, 1), slot));
+  if (entry == nullptr) return;
+  const int32_t value = Operand(r, 2);
+  if (kind == 850) {
+    *OrderEntryWordAt(entry, kOrderWordStanceLevel) = std::clamp(value, 0, kMostStanceLevel);
+    return;
+  }
+  if (value < 0 || value > kMostFormation) return;
+  *OrderEntryWordAt(entry, kOrderWordBehaviourKind) = kFirstBehaviourKind + value;
+  *OrderEntryWordAt(entry, kOrderWordFormation) = value;
+}
+
+// Kind 1230: an officer's army (its master row names an officer) takes
+// person op2 (0..2269) into its master row and its officer word, unless
+// the army was deployed in mode 1.
+void GiveArmyMasterPerson(const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  const int32_t person = Operand(r, 2);
+  if (record == nullptr || person < 0 || person > kMostOfficerRow) return;
+  CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record->masterRow);
+  if (!RowNamesOfficer(row) || record->modeWord == kArmyModeKeepsPerson) return;
+  SetCharacterField(row, CHARACTER_PERSON, person);
+  ApplyPersonToArmy(record, person);
+}
+
 // Kind 830: on holds the army at its deployment point, off releases a held
 // or reserve army where it stands; the entry's hold word takes the
 // operand's low byte either way, except for an army to hold that is off
@@ -813,10 +859,16 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       return true;
     }
     case 4040: {
+      // Only an officer's army or one whose master row carries the
+      // formation flag; its leader follows unless the army is out, held or
+      // in reserve.
       const int32_t mode = Operand(r, 2);
       BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
       if (record == nullptr || mode < 0 || mode > kMostFormation) return true;
+      const CharacterRecord* row = MasterRow(record->masterRow);
+      if (!RowNamesOfficer(row) && (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & kRowFormationFlag) == 0) return true;
       record->formation = mode;
+      if ((record->flags & kArmyStateBits) != 0) return true;
       const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
       if (BattleUnitRecord* unit = group != nullptr ? GetLiveUnitRecord(group->unit) : nullptr) {
         unit->formation = static_cast<uint8_t>(mode);
@@ -918,6 +970,16 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       }
       return true;
     case 830: HoldAtDeploymentPoint(system, r, playerSlot); return true;
+    case 840:
+    case 850: SetDeploymentBehaviour(kind, r, playerSlot); return true;
+    case 1230: GiveArmyMasterPerson(r, playerSlot); return true;
+    case 1350:
+      // The mode-gated flag: only an army deployed in mode 0.
+      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+          record != nullptr && !IsFixed(*record) && record->modeWord == 0) {
+        SetBits(&record->flagsB, kArmyCommand1350BitB, OnOperand(r, 2));
+      }
+      return true;
     case 1380: AddDispatchRequest(r); return true;
     case 320:
     case 330: AddMapRecordEntry(kind, r); return true;

@@ -128,13 +128,15 @@ struct BattleEventServices {
   // additional track is registered (false without a music manager); play
   // (loop, volume and the two play parameters), the manager's record of
   // the track, the fade call and the stop. Installed by the battle scene
-  // over the music manager.
+  // over the music manager. The fade call ramps the manager's fader
+  // `track` (0..2) over `frames` frames from the start level (negative:
+  // its current level) to the target level.
   int32_t (*storedMusicTrack)() = [] { return int32_t{850}; };
   bool (*musicTrackAvailable)(int32_t track) = [](int32_t) { return false; };
   void (*playMusic)(int32_t track, int32_t loop, float volume, int32_t a, int32_t b) =
       [](int32_t, int32_t, float, int32_t, int32_t) {};
   void (*recordMusicTrack)(int32_t track) = [](int32_t) {};
-  void (*fadeMusic)(int32_t track, int32_t value, float fadeInSeconds, float fadeOutSeconds) =
+  void (*fadeMusic)(int32_t track, int32_t frames, float startLevel, float targetLevel) =
       [](int32_t, int32_t, float, float) {};
   void (*stopMusic)(uint32_t fadeMs) = [](uint32_t) {};
 
@@ -224,13 +226,13 @@ struct BattleEventServices {
   void (*stageObjectValue)(int32_t object, float value) = [](int32_t, float) {};
   void (*stageObjectState)(int32_t object, int32_t state) = [](int32_t, int32_t) {};
   void (*triggerStageObject)(int32_t object) = [](int32_t) {};
-  // Gimmick `gimmick` of the current stage set (the script's operand,
-  // unchecked: a gimmick the set does not have is in state -1): its state
-  // (-1 none) and a call of its slot 14 (ApplyRequest) with `value`. The
-  // battle scene installs the gimmick table's slot `gimmick`; without it
-  // every gimmick is in state -1.
+  // Gimmick `gimmick` (its table slot) of the current stage set (the
+  // script's operand, unchecked: a gimmick the set does not have is in
+  // state -1): its state (-1 none) and its request `request` (slot 14,
+  // ApplyRequest). The battle scene installs the active stage's gimmick
+  // table; without it every gimmick is in state -1.
   int32_t (*stageGimmickState)(int32_t gimmick) = [](int32_t) { return int32_t{-1}; };
-  void (*callStageGimmick)(int32_t gimmick, int32_t value) = [](int32_t, int32_t) {};
+  void (*callStageGimmick)(int32_t gimmick, int32_t request) = [](int32_t, int32_t) {};
   // The gimmick slots (0..63) of the battle data: CloseGimmickSlot (state
   // 1 to 2; `flag` picks the stage object's (1, 1) call over (3, 3)) and
   // OpenGimmickSlot (state 2 to 1), with the slot's route link and the
@@ -266,10 +268,11 @@ struct BattleEventServices {
   void (*fillPlayerGauge)(int32_t player) = [](int32_t) {};
   void (*emptyPlayerGauge)(int32_t player) = [](int32_t) {};
   void (*keepPlayerMeter)(int32_t player, bool on) = [](int32_t, bool) {};
-  // The realm battle set-up's kind (-1 none) and its special entries:
-  // their two words and their done word (the script's entry operand,
-  // unchecked: an entry the set-up does not have changes nothing). Awaits
-  // the realm battle set-up.
+  // The realm battle set-up's kind (-1 none; the battle scene installs
+  // the set-up's battle type) and its special entries: their two words and
+  // their done word (the script's entry operand, unchecked: an entry the
+  // set-up does not have changes nothing; these two await the special
+  // entries' records).
   int32_t (*realmBattleKind)() = [] { return int32_t{-1}; };
   void (*setSpecialEntryWords)(int32_t entry, int32_t a, int32_t b) = [](int32_t, int32_t, int32_t) {};
   void (*markSpecialEntryDone)(int32_t entry) = [](int32_t) {};
@@ -368,8 +371,8 @@ struct BattleEventServices {
   // scene installs the BGM manager's.
   bool (*currentMusic)(int32_t* track) = [](int32_t*) { return false; };
   // The realm battle set-up's first flag byte (`which` 0) and its second
-  // byte (1) as the script tests them. Awaits the realm battle set-up's
-  // bytes: 0.
+  // byte (1), read unsigned; 0 without a set-up or for another `which`.
+  // The battle scene installs the set-up's two parameter bytes.
   int32_t (*battleSetupByte)(int32_t which) = [](int32_t) { return int32_t{0}; };
 
   // Record `index` (0..39) of the battle's target table: its world x and

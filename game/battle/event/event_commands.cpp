@@ -39,12 +39,12 @@
 // strength and level, items (with 50006's revive of absent members),
 // drops, guides, map record entries, area links, stratagem casts, dispatch
 // requests, the area clearings (430, 440), an entry's officer (800), the
-// voice words (1060) and the muted-voice officer bit (380)
+// voice words (1060), the muted-voice officer bit (380), the deployment
+// entry's behaviour pair and stance level (840, 850), an officer's army
+// given a person (1230) and the mode-gated flag (1350)
 // army_commands.cpp's. Every other command steps over
-// its record until its fields or owner exist: the region weakening (740),
-// the officer changes 1110, 1230, 1250 and 1300, the deployment entry's
-// stance level and formation pair (840, 850) and the mode-gated flag
-// (1350).
+// its record until its fields or owner exist: the region weakening (740)
+// and the officer changes 1110, 1250 and 1300.
 
 namespace {
 
@@ -357,9 +357,10 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       break;
     }
     case 1170: {
-      // Player 2 or more: every player.
+      // Player 2 or more: every player; only players taking part.
       const int32_t player = Operand(r, 1);
-      for (int32_t p = 0; p < 2; ++p) {
+      const int32_t players = std::min(GetBattleEventServices().playerCount(), int32_t{2});
+      for (int32_t p = 0; p < players; ++p) {
         if (player == p || player >= 2) GetBattleEventServices().changePlayerFlags(p, kPlayerMountLock, OnOperand(r, 2));
       }
       break;

@@ -13,6 +13,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_operands.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
@@ -105,8 +106,7 @@ bool ArmyInPlay(int32_t army) {
   const BattleGroupRecord* group = GetGroupRecord(record->group);
   if (group == nullptr || group->army < 0 || group->army >= kBattleArmies || (group->flags & 0x5) != 0) return false;
   const BattleUnitRecord* leader = GetUnitRecord(group->unit);
-  return leader != nullptr && leader->group >= 0 && leader->group < kBattleGroups && leader->side >= 0 &&
-         leader->side < kBattleDataSides && (leader->flags & 0x1) == 0;
+  return IsUnitAssigned(leader) && (leader->flags & 0x1) == 0;
 }
 
 // Kind 550: whether side A's bases are decided and owned. Mode 0: owned
@@ -632,9 +632,7 @@ int32_t Variable(const EventTimerBlock& clock, int32_t index, int32_t limit) {
 
 int32_t CurrentTally() {
   const BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr) return 0;
-  const int32_t index = block->tallies.id;
-  return index >= 0 && index < kBattleTallyCounters ? block->tallies.counters[index] : 0;
+  return block != nullptr ? GetTallyOfCurrent(&block->tallies) : 0;
 }
 
 const uint8_t* Evaluate(BattleEventSystem* system, const uint8_t* record, const uint8_t* end, uint32_t* result,

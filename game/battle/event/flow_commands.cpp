@@ -200,7 +200,8 @@ bool RunFlowCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
     case 760: {
       const StageObjectTableEntry* entry = StageObjectEntryAt(Operand(r, 1));
       if (entry != nullptr && entry->object < kNoStageObject) {
-        services.stageObjectValue(entry->object, static_cast<float>(Operand(r, 2)));
+        // The value word is unsigned: a script value of -1 is 4294967295.0.
+        services.stageObjectValue(entry->object, static_cast<float>(static_cast<uint32_t>(Operand(r, 2))));
       }
       return true;
     }

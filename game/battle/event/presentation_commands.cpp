@@ -274,11 +274,13 @@ void PlayBattleMusic(int32_t track, int32_t a, int32_t b) {
   services.recordMusicTrack(track);
 }
 
-// Kind 180's times: ms to seconds, 1000 or more one second; a negative
-// fade-in -1, a negative fade-out one second.
-float FadeInSeconds(int32_t ms) { return ms < 0 ? -1.0f : (ms >= 1000 ? 1.0f : static_cast<float>(ms) / 1000.0f); }
-float FadeOutSeconds(int32_t ms) {
-  return ms < 0 || ms >= 1000 ? 1.0f : static_cast<float>(ms) / 1000.0f;
+// Kind 180's levels in thousandths, 1000 or more full; a negative start
+// level -1 (the fader's current level), a negative target full.
+float FadeStartLevel(int32_t thousandths) {
+  return thousandths < 0 ? -1.0f : (thousandths >= 1000 ? 1.0f : static_cast<float>(thousandths) / 1000.0f);
+}
+float FadeTargetLevel(int32_t thousandths) {
+  return thousandths < 0 || thousandths >= 1000 ? 1.0f : static_cast<float>(thousandths) / 1000.0f;
 }
 
 // ---------------------------------------------------------------- map marks
@@ -529,7 +531,7 @@ bool RunPresentationCommand(BattleEventSystem* system, int32_t playerSlot, int32
       return true;
     }
     case 170: PlayBattleMusic(Operand(r, 1), Operand(r, 3), Operand(r, 4)); return true;
-    case 180: services.fadeMusic(Operand(r, 1), Operand(r, 4), FadeInSeconds(Operand(r, 2)), FadeOutSeconds(Operand(r, 3))); return true;
+    case 180: services.fadeMusic(Operand(r, 1), Operand(r, 4), FadeStartLevel(Operand(r, 2)), FadeTargetLevel(Operand(r, 3))); return true;
     case 1040: services.stopMusic(Operand(r, 1) < 0 ? kMusicStopDefaultMs : static_cast<uint32_t>(Operand(r, 1))); return true;
     case 60: PingArmy(ResolveArmy(Operand(r, 1), playerSlot), Operand(r, 2) != 0); return true;
     case 990:

@@ -322,13 +322,13 @@ void SetBattleDataBlock(BattleDataBlock* block) { g_battleData.store(block, std:
 
 namespace {
 
-// Record `index` of one of the current block's tables; null without a
-// block or outside the table.
+// Record `index` of one of a block's tables; null without a block or
+// outside the table. The index is compared unsigned, so a negative one is
+// outside too.
 template <auto Table>
-auto* CurrentRecord(int32_t index) {
+auto* RecordOf(BattleDataBlock* block, int32_t index) {
   using Record = std::remove_extent_t<std::remove_reference_t<decltype(std::declval<BattleDataBlock&>().*Table)>>;
-  BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr || index < 0 || index >= static_cast<int32_t>(std::size(block->*Table))) {
+  if (block == nullptr || static_cast<uint32_t>(index) >= std::size(block->*Table)) {
     return static_cast<Record*>(nullptr);
   }
   return &(block->*Table)[index];
@@ -336,10 +336,33 @@ auto* CurrentRecord(int32_t index) {
 
 }  // namespace
 
-BattleSideRecord* GetSideRecord(int32_t side) { return CurrentRecord<&BattleDataBlock::sides>(side); }
-BattleArmyRecord* GetArmyRecord(int32_t army) { return CurrentRecord<&BattleDataBlock::armies>(army); }
-BattleGroupRecord* GetGroupRecord(int32_t group) { return CurrentRecord<&BattleDataBlock::groups>(group); }
-BattleUnitRecord* GetUnitRecord(int32_t unit) { return CurrentRecord<&BattleDataBlock::units>(unit); }
+BattleArmyRecord* GetArmyRecordOf(BattleDataBlock* block, int32_t army) {
+  return RecordOf<&BattleDataBlock::armies>(block, army);
+}
+BattleGroupRecord* GetGroupRecordOf(BattleDataBlock* block, int32_t group) {
+  return RecordOf<&BattleDataBlock::groups>(block, group);
+}
+BattleUnitRecord* GetUnitRecordOf(BattleDataBlock* block, int32_t unit) {
+  return RecordOf<&BattleDataBlock::units>(block, unit);
+}
+BattleBaseRecord* GetBaseRecordOf(BattleDataBlock* block, int32_t base) {
+  return RecordOf<&BattleDataBlock::bases>(block, base);
+}
+BattleRouteNodeRecord* GetRouteNodeRecordOf(BattleDataBlock* block, int32_t node) {
+  return RecordOf<&BattleDataBlock::routeNodes>(block, node);
+}
+BattleGridCell* GetGridCellOf(BattleDataBlock* block, int32_t row, int32_t column) {
+  if (block == nullptr || static_cast<uint32_t>(row) >= static_cast<uint32_t>(kBattleGridSide) ||
+      static_cast<uint32_t>(column) >= static_cast<uint32_t>(kBattleGridSide)) {
+    return nullptr;
+  }
+  return &block->grid[row * kBattleGridSide + column];
+}
+
+BattleSideRecord* GetSideRecord(int32_t side) { return RecordOf<&BattleDataBlock::sides>(GetBattleDataBlock(), side); }
+BattleArmyRecord* GetArmyRecord(int32_t army) { return GetArmyRecordOf(GetBattleDataBlock(), army); }
+BattleGroupRecord* GetGroupRecord(int32_t group) { return GetGroupRecordOf(GetBattleDataBlock(), group); }
+BattleUnitRecord* GetUnitRecord(int32_t unit) { return GetUnitRecordOf(GetBattleDataBlock(), unit); }
 BattleUnitRecord* GetLiveUnitRecord(int32_t unit) {
   BattleUnitRecord* record = GetUnitRecord(unit);
   return record != nullptr && record->index != kBattleNoUnit ? record : nullptr;
@@ -355,15 +378,21 @@ int32_t GetArmyCurrentGroup(const BattleArmyRecord& army) {
   if (army.groupPosition < 0 || army.groupPosition >= count) return kBattleNoGroup;
   return army.groupList[army.groupPosition];
 }
-BattleBaseRecord* GetBaseRecord(int32_t base) { return CurrentRecord<&BattleDataBlock::bases>(base); }
-BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node) { return CurrentRecord<&BattleDataBlock::routeNodes>(node); }
-BattleMapSlotRecord* GetMapSlotRecord(int32_t slot) { return CurrentRecord<&BattleDataBlock::mapSlots>(slot); }
-BattleGridCell* GetGridCell(int32_t row, int32_t column) {
-  BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr || row < 0 || row >= kBattleGridSide || column < 0 || column >= kBattleGridSide) {
-    return nullptr;
-  }
-  return &block->grid[row * kBattleGridSide + column];
+
+int32_t GetArmyGroupIdAt(const BattleArmyRecord& army, int32_t i) {
+  const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
+  if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(count)) return kBattleNoGroup;
+  return army.groupList[i];
+}
+
+BattleBaseRecord* GetBaseRecord(int32_t base) { return GetBaseRecordOf(GetBattleDataBlock(), base); }
+BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node) { return GetRouteNodeRecordOf(GetBattleDataBlock(), node); }
+BattleMapSlotRecord* GetMapSlotRecord(int32_t slot) {
+  return RecordOf<&BattleDataBlock::mapSlots>(GetBattleDataBlock(), slot);
+}
+BattleGridCell* GetGridCell(int32_t row, int32_t column) { return GetGridCellOf(GetBattleDataBlock(), row, column); }
+SideSetupEntry* GetSideSetupEntry(int32_t entry) {
+  return RecordOf<&BattleDataBlock::sideSetup>(GetBattleDataBlock(), entry);
 }
 
 void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data) {

@@ -325,8 +325,20 @@ struct BattleArmyRecord {
   // officer speaks in the army line events; the script sets them. Not
   // saved.
   int32_t lineWords[2];
+  // The army's mode word (0..2), deployed from its entry's mode word (2
+  // for an army redeployed from a copy of its entry); the script's person
+  // command leaves an army of mode 1 as it is, its gated flag command
+  // changes only an army of mode 0.
+  int32_t modeWord;
+  // The person (0..2269) the army's master row named when a person was
+  // first given to the army (ApplyPersonToArmy; -1 none). The script's
+  // person command writes the row first, so this is the first person the
+  // script gave.
+  int32_t basePerson;
 };
 inline constexpr int32_t kArmyNoLineVoice = 62;
+inline constexpr int32_t kArmyMostModeWord = 2;
+inline constexpr int32_t kArmyMostPerson = 2269;
 
 // One entry of a group's inline pool and the pool's free list.
 struct BattleGroupPoolEntry {
@@ -483,8 +495,12 @@ enum OrderEntryWord : int32_t {
   kOrderWordMode = 24,
   kOrderWordRule = 25,
   kOrderWordState = 26,
-  kOrderWordSpare = 27,
+  // The script's words for the deployed army (no file word; 0 after the
+  // load): its behaviour kind (4, 5 or 6, set with the formation word as a
+  // pair) and its stance level (0..4).
+  kOrderWordBehaviourKind = 27,
   kOrderWordIndex = 28,
+  kOrderWordStanceLevel = 29,
 };
 // Word `word` (0..29) of an order entry; out-of-range words are not kept.
 int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word);
@@ -1112,10 +1128,26 @@ bool ArmyHasOfficer(const BattleArmyRecord& army);
 // The group at the army's list position; 600 when the position lies
 // outside its list (at or past its count, or past the list's capacity).
 int32_t GetArmyCurrentGroup(const BattleArmyRecord& army);
+// The group at list position `i` of the army's group list; 600 at or past
+// its count (compared unsigned, so a negative position is past it too) or
+// past the list's capacity.
+int32_t GetArmyGroupIdAt(const BattleArmyRecord& army, int32_t i);
 BattleBaseRecord* GetBaseRecord(int32_t base);
 BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node);
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot);
 BattleGridCell* GetGridCell(int32_t row, int32_t column);
+// Side set-up entry `entry` (0..41) of the current block; null outside.
+SideSetupEntry* GetSideSetupEntry(int32_t entry);
+// The same lookups in a given block (the AI thread and the save code hold
+// a block of their own); null for a null block or an index outside its
+// table, like the forms above. Route nodes and grid cells answer null for
+// an index out of range too, since their callers pass 128 as "no node".
+BattleArmyRecord* GetArmyRecordOf(BattleDataBlock* block, int32_t army);
+BattleGroupRecord* GetGroupRecordOf(BattleDataBlock* block, int32_t group);
+BattleUnitRecord* GetUnitRecordOf(BattleDataBlock* block, int32_t unit);
+BattleBaseRecord* GetBaseRecordOf(BattleDataBlock* block, int32_t base);
+BattleRouteNodeRecord* GetRouteNodeRecordOf(BattleDataBlock* block, int32_t node);
+BattleGridCell* GetGridCellOf(BattleDataBlock* block, int32_t row, int32_t column);
 
 // The unit queue (ring 0 of the unit index queues): the next free unit
 // index, 150 when the queue is empty or not set up; a unit index given

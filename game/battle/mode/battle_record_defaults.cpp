@@ -31,6 +31,8 @@ void WriteArmyDefaults(BattleArmyRecord* army) {
   army->firstHitFrame = -1;
   army->reservedItem = -1;
   army->lineWords[0] = army->lineWords[1] = kArmyNoLineVoice;
+  army->modeWord = 0;
+  army->basePerson = -1;
 }
 
 }  // namespace

@@ -244,6 +244,8 @@ void MoveArmy(Io& io, R& a) {
     io.I16(g.current);
     io.I16(g.maximum);
   }
+  io.U8(a.modeWord);
+  io.I16(a.basePerson);
 }
 
 template <typename Io, typename R>
@@ -406,7 +408,8 @@ bool ValidArmy(const BattleArmyRecord& a, int32_t index) {
          ValidGroupIndex(a.secondGroup) && InRange(a.formation, 0, kArmyFormationKinds - 1) &&
          ValidArmyIndex(a.defeatingArmy) && Finite(a.position, 3) && std::isfinite(a.angle) &&
          Finite(a.shownPosition, 3) && InRange(a.currentBase, 0, kBattleNoBase) && a.reservedItem >= -1 &&
-         InRange(a.retreatMode, 0, 3);
+         InRange(a.retreatMode, 0, 3) && InRange(a.modeWord, 0, kArmyMostModeWord) &&
+         InRange(a.basePerson, -1, kArmyMostPerson);
 }
 
 bool ValidGroup(const BattleGroupRecord& g, int32_t index) {

@@ -30,3 +30,13 @@ inline constexpr uint32_t kPlayersArmy = 0x100u;
 inline constexpr int32_t kFirstGarrisonArmy = 142;
 inline constexpr int32_t kSecondGarrisonArmy = 162;
 inline constexpr int32_t kFirstGarrisonArmies[2] = {kFirstGarrisonArmy, kSecondGarrisonArmy};
+// The garrison armies of one side: one per base.
+inline constexpr int32_t kGarrisonArmiesPerSide = 20;
+// The base whose garrison army `army` is, for either side (142..161 and
+// 162..181 both give 0..19); 20 (no base) for any other army.
+// Counted unsigned, so an army far below 142 cannot wrap into the range.
+inline constexpr int32_t BaseIndexFromArmy(int32_t army) {
+  const uint32_t index = static_cast<uint32_t>(army) - static_cast<uint32_t>(kFirstGarrisonArmy);
+  return index < 2u * kGarrisonArmiesPerSide ? static_cast<int32_t>(index % kGarrisonArmiesPerSide)
+                                             : kGarrisonArmiesPerSide;
+}

@@ -4,6 +4,7 @@
 
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_setup_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/notice_words.h"
@@ -47,7 +48,7 @@ int32_t SettleObjective(const BattleDataBlock& block, const BattleMissionEntry& 
     case 11:
       return doneIf(due >= int64_t{now} && !OutcomeHeld());
     case 13:
-      return doneIf(due < int64_t{now} && IsOddBattleType(GetBattleSetupKind()));
+      return doneIf(due < int64_t{now} && IsSceneRequestTypeOdd());
     default:
       return kObjectiveOpen;
   }

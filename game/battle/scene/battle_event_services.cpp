@@ -23,6 +23,7 @@
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/battle_setup.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
@@ -77,6 +78,15 @@ void ChangeEventPlayerFlags(int32_t player, uint32_t bits, bool on) {
   if (BattlePlayerRecord* record = PlayerRecordOf(player)) {
     const uint16_t mask = static_cast<uint16_t>(bits);
     record->flagWord = static_cast<uint16_t>(on ? record->flagWord | mask : record->flagWord & ~mask);
+  }
+}
+
+// The script's track fade: fader `track` (0..2) of the music manager from
+// `start` (negative: where it stands) to `target` over `frames` ticks (0 or
+// fewer: one).
+void FadeEventMusic(int32_t track, int32_t frames, float start, float target) {
+  if (CBGMManager* manager = GetBgmManager()) {
+    manager->SetFader(track, frames > 0 ? static_cast<uint32_t>(frames) : 1u, start, target);
   }
 }
 
@@ -161,6 +171,15 @@ void InstallSceneEventServices() {
       return true;
     };
     services.playMusic = &PlayEventMusic;
+    services.fadeMusic = &FadeEventMusic;
+    // The realm battle set-up: its kind and the two bytes the script tests
+    // (the second read as stored, 0..255, as the battle land is).
+    services.realmBattleKind = &GetBattleSetupKind;
+    services.battleSetupByte = [](int32_t which) {
+      const BattleSetup* setup = GetBattleSetup();
+      if (setup == nullptr || which < 0 || which > 1) return int32_t{0};
+      return int32_t{static_cast<uint8_t>(GetSetupParamByte(setup, which))};
+    };
     services.stopMusic = &StopEventMusic;
     services.pingMap = [](float x, float z) { MarkBothMaps([&](BattleMapMarkState* m) { PingMapMarks(m, x, z); }); };
     services.addArmyMarker = [](int32_t army) {

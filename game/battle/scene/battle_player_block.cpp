@@ -52,6 +52,38 @@ const BattlePlayerRecord* GetTakingPartPlayerRecord(int32_t player) {
   return &block->players[player];
 }
 
+namespace {
+
+// The first record whose field holds `id` while `id` lies in [0, limit).
+int32_t FindPlayerBy(int32_t BattlePlayerRecord::*field, int32_t id, int32_t limit, const BattlePlayerBlock* block) {
+  if (block == nullptr || id < 0 || id >= limit) return -1;
+  for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
+    if (block->players[p].*field == id) return p;
+  }
+  return -1;
+}
+
+constexpr int32_t kPlayerMostOfficer = 2102;
+
+}  // namespace
+
+int32_t FindPlayerIndexByActor(int32_t actor, const BattlePlayerBlock* block) {
+  return FindPlayerBy(&BattlePlayerRecord::actor, actor, INT32_MAX, block);
+}
+int32_t FindPlayerIndexBySecondRef(int32_t group, const BattlePlayerBlock* block) {
+  return FindPlayerBy(&BattlePlayerRecord::group, group, kBattleGroups, block);
+}
+int32_t FindPlayerIndexByThirdRef(int32_t unit, const BattlePlayerBlock* block) {
+  return FindPlayerBy(&BattlePlayerRecord::unit, unit, kBattleUnits, block);
+}
+bool IsPlayerFirstRef(int32_t officer, const BattlePlayerBlock* block) {
+  return FindPlayerBy(&BattlePlayerRecord::officer, officer, kPlayerMostOfficer + 1, block) >= 0;
+}
+bool IsPlayerSecondRef(int32_t group, const BattlePlayerBlock* block) {
+  return FindPlayerIndexBySecondRef(group, block) >= 0;
+}
+bool IsPlayerThirdRef(int32_t unit, const BattlePlayerBlock* block) { return FindPlayerIndexByThirdRef(unit, block) >= 0; }
+
 bool ReadActorBattlePlayerRecord(int32_t player, ActorBattlePlayerRecord* out) {
   const BattlePlayerRecord* taking = GetTakingPartPlayerRecord(player);
   if (taking == nullptr || out == nullptr) return false;

@@ -178,6 +178,20 @@ void ClearCurrentBattlePlayerBlock();
 // below the player count); null otherwise or without a current block.
 const BattlePlayerRecord* GetTakingPartPlayerRecord(int32_t player);
 
+// Which player's record holds an id, player 0 tested first: 0 or 1, -1
+// for neither, without a block, and for an id out of its range (so a
+// record's none value never matches). The records' reference ids are the
+// player's officer (first, 0..2102), group (second, 0..599) and own unit
+// (third, 0..149); the character actor is the actor index (0 and above).
+// Both records are searched whatever the player count.
+int32_t FindPlayerIndexByActor(int32_t actor, const BattlePlayerBlock* block);
+int32_t FindPlayerIndexBySecondRef(int32_t group, const BattlePlayerBlock* block);
+int32_t FindPlayerIndexByThirdRef(int32_t unit, const BattlePlayerBlock* block);
+// Whether either record holds the officer, group or unit.
+bool IsPlayerFirstRef(int32_t officer, const BattlePlayerBlock* block);
+bool IsPlayerSecondRef(int32_t group, const BattlePlayerBlock* block);
+bool IsPlayerThirdRef(int32_t unit, const BattlePlayerBlock* block);
+
 // The actors' view of player 0 or 1 (ActorServices::battlePlayerRecord):
 // false, `out` untouched, without a current block, for another player, or
 // when that player is not taking part (index at or above the player count).

@@ -1,5 +1,6 @@
 #include "game/battle/scene/battle_tallies.h"
 
+#include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/data/state/state_services.h"
@@ -18,8 +19,7 @@ bool TalliesCount() { return TestGameModeFlags(kModeTalliesCount, 0); }
 }  // namespace
 
 int32_t BattleTallyIndexOf(const BattleTallies* tallies, bool counting) {
-  if (tallies == nullptr || !counting || tallies->id < 0 || tallies->id >= kBattleTallyCounters) return -1;
-  return tallies->id;
+  return counting ? GetTallyCurrentIndex(tallies) : -1;
 }
 
 bool CountBattleTally(BattleTallies* tallies, bool counting) {

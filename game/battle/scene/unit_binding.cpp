@@ -188,12 +188,7 @@ void AddGroupMember(BattleGroupRecord* group, int32_t unit, int32_t groupIndex, 
 
 // Whether the group is one of the players' groups.
 bool IsPlayersGroup(int32_t group) {
-  const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
-  if (players == nullptr) return false;
-  for (const BattlePlayerRecord& player : players->players) {
-    if (player.group == group) return true;
-  }
-  return false;
+  return IsPlayerSecondRef(group, GetCurrentBattlePlayerBlock());
 }
 
 bool PlacementAt(const float point[4], float out[4], int32_t* node) {

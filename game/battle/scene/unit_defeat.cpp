@@ -14,6 +14,7 @@
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/strength_rules.h"
@@ -49,24 +50,6 @@ BattleGroupRecord* DefeatGroup(const UnitDefeatScope& scope, int32_t group) {
 BattleArmyRecord* DefeatArmy(const UnitDefeatScope& scope, int32_t army) {
   if (scope.block == nullptr || army < 0 || army >= kBattleArmies) return nullptr;
   return &scope.block->armies[army];
-}
-
-// The player (0 or 1) whose own unit `unit` is; -1 for any other.
-int32_t PlayerOfBattleUnit(const BattlePlayerBlock* players, int32_t unit) {
-  if (players == nullptr || !IsBattleUnit(unit)) return -1;
-  for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
-    if (players->players[p].unit == unit) return p;
-  }
-  return -1;
-}
-
-// The player (0 or 1) whose own group `group` is; -1 for any other.
-int32_t PlayerOfBattleGroup(const BattlePlayerBlock* players, int32_t group) {
-  if (players == nullptr || group < 0 || group >= kBattleGroups) return -1;
-  for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
-    if (players->players[p].group == group) return p;
-  }
-  return -1;
 }
 
 void StepAfterLoss(const UnitDefeatScope& scope, int32_t group) {
@@ -107,10 +90,8 @@ bool DropReserveMembers(const UnitDefeatScope& scope, int32_t groupIndex, bool a
 // A garrison's fallen guard wears its base down, while the base stands in
 // the battle world and is held by the guard's side.
 void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleUnitRecord& unit) {
-  int32_t b = -1;
-  if (army >= kFirstGarrisonArmy && army < kFirstGarrisonArmy + kBattleBases) b = army - kFirstGarrisonArmy;
-  if (army >= kSecondGarrisonArmy && army < kSecondGarrisonArmy + kBattleBases) b = army - kSecondGarrisonArmy;
-  if (b < 0 || scope.ops.masterRowClass == nullptr) return;
+  const int32_t b = BaseIndexFromArmy(army);
+  if (b == kBattleNoBase || scope.ops.masterRowClass == nullptr) return;
   BattleBaseRecord& base = scope.block->bases[b];
   const bool inWorld = base.position[0] >= 0.0f && base.position[0] < kBattleRecordWorldExtent &&
                        base.position[2] >= 0.0f && base.position[2] < kBattleRecordWorldExtent &&
@@ -194,7 +175,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   // A player's own unit: its records are left to the player's death
   // sequence. Without revive points the player's army cannot respawn, so
   // the player is beaten.
-  const int32_t fallenPlayer = PlayerOfBattleUnit(scope.players, unit);
+  const int32_t fallenPlayer = FindPlayerIndexByThirdRef(unit, scope.players);
   if (fallenPlayer >= 0) {
     BattlePlayerRecord& fallen = scope.players->players[fallenPlayer];
     if (fallen.unitFell != 0) return false;
@@ -246,7 +227,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   int32_t credited = defeater;
   int32_t linked = -1;
   if (scope.ops.actorLinkedIndex != nullptr && scope.ops.actorLinkedIndex(defeater, &linked)) credited = linked;
-  const int32_t p = PlayerOfBattleUnit(scope.players, credited);
+  const int32_t p = FindPlayerIndexByThirdRef(credited, scope.players);
   if (p < 0) {
     ReleasePlayerFollowers(scope.players, army, p, scope.ops.kills.records);
     return true;
@@ -301,13 +282,11 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
     // The officer's respawn waits for the side set-up entries' revive
     // points; the notices and the defeating player's call are made here.
     if (!quiet) {
-      const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), group->masterRow);
-      const bool officer = group->masterRow >= 0 && row != nullptr && row->officer >= 0 &&
-                           row->officer <= kLastOfficerRow;
+      const bool officer = IsOfficerRow(group->masterRow);
       if (officer) {
         if (scope.ops.postGroupDefeatNotice != nullptr) scope.ops.postGroupDefeatNotice(groupIndex, defeaterGroup);
         // A player whose own group beat an officer's may be called on.
-        const int32_t caller = PlayerOfBattleGroup(scope.players, defeaterGroup);
+        const int32_t caller = FindPlayerIndexBySecondRef(defeaterGroup, scope.players);
         if (caller >= 0) TryPlayerCall(scope.players, caller, scope.ops.kills.records);
       } else if (!officer && army >= kFirstNoticedReinforcementArmy && army <= kLastNoticedReinforcementArmy &&
                  scope.ops.postReinforcementDefeat != nullptr) {

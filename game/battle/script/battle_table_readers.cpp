@@ -165,7 +165,7 @@ bool ReadDeploymentRecords(const uint8_t* data, uint32_t size, BattleSideOrderAr
       *direction = degrees;
     }
     *OrderEntryWordAt(&entry, kOrderWordState) = 2;
-    *OrderEntryWordAt(&entry, kOrderWordSpare) = 0;
+    *OrderEntryWordAt(&entry, kOrderWordBehaviourKind) = 0;
     *OrderEntryWordAt(&entry, kOrderWordIndex) = -1;
   }
   return true;

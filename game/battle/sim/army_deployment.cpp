@@ -6,12 +6,13 @@
 #include <algorithm>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
-#include "game/data/state/character_record.h"
+#include "game/battle/mode/officer_master_rows.h"
 
 namespace {
 
@@ -19,10 +20,9 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int32_t kLastOfficerId = 2269;
-constexpr int32_t kMostLevelA = 12;
-constexpr int32_t kMostLevelB = 20;
+constexpr int32_t kMostLevelA = kArmyMostLevelA;
+constexpr int32_t kMostLevelB = kArmyMostLevelB;
 constexpr int32_t kMostAiLevel = 9;
-constexpr int32_t kFormationKinds = kArmyFormationKinds;
 constexpr int32_t kPlayerAiLevel = 1;
 constexpr int32_t kRecalledAiLevel = 1;
 constexpr int32_t kDefenderAiLevel = 4;
@@ -98,20 +98,18 @@ void SetupArmyFromTemplate(int32_t side, int32_t army, const BattleOrderEntry& e
     // No officer named: the lead row's own, when it has one.
     officer = -1;
     if (hasGroups) {
-      const int32_t rowOfficer =
-          GetCharacterField(GetCharacterRecord(GetCharacterTable(), record->masterRow), CHARACTER_OFFICER);
-      if (rowOfficer >= 0 && rowOfficer <= kLastOfficerId) officer = rowOfficer;
+      officer = GetCharacterOfficerIndex(record->masterRow);
     }
   }
   record->officer = officer;
   if (kind == 1) {
-    record->levelWords[0] = std::clamp(own.sideParamA, 0, kMostLevelA);
-    record->levelWords[1] = std::clamp(own.sideParamB, 0, kMostLevelB);
+    SetArmyLevelWordsClamped(record, own.sideParamA, own.sideParamB);
   } else {
     record->levelWords[0] = LevelOrSide(Word(entry, kOrderWordLevelA), kMostLevelA, own.sideParamA);
     record->levelWords[1] = LevelOrSide(Word(entry, kOrderWordLevelB), kMostLevelB, own.sideParamB);
   }
-  record->formation = std::clamp(Word(entry, kOrderWordFormation), 0, kFormationKinds - 1);
+  SetArmyFormationClamped(record, Word(entry, kOrderWordFormation));
+  record->modeWord = std::clamp(Word(entry, kOrderWordMode), 0, kArmyMostModeWord);
   record->level = std::clamp(entry.level, 0, kMostAiLevel);
   if (entry.holdFlag != 0) record->flags |= kDeployArmyHeld;
   const float place[4] = {static_cast<float>(Word(entry, kOrderWordX)), 0.0f,
@@ -404,8 +402,7 @@ void DeployGarrisonAtBase(int32_t keep, int32_t army, int32_t base, int32_t star
   const BattleSideRecord& side = block->sides[holder];
   record->side = holder;
   record->officer = kDefenderOfficer;
-  record->levelWords[0] = std::clamp(side.sideParamA, 0, kMostLevelA);
-  record->levelWords[1] = std::clamp(side.sideParamB, 0, kMostLevelB);
+  SetArmyLevelWordsClamped(record, side.sideParamA, side.sideParamB);
   record->flagsB |= 0x2u;
   const float heading = place->direction * kDegreesToRadians;
   for (int32_t i = 0; i < points && IsInsideBattleWorld(path.points[i]); ++i) {

@@ -329,3 +329,13 @@ void ReduceGroupValues(BattleGroupRecord* group, int32_t percent) {
     }
   }
 }
+
+void ApplyPersonToArmy(BattleArmyRecord* army, int32_t person) {
+  if (army == nullptr) return;
+  const auto isPerson = [](int32_t value) { return value >= 0 && value <= kArmyMostPerson; };
+  if (isPerson(person) && !isPerson(army->basePerson)) {
+    const int32_t rowPerson = GetCharacterField(GetCharacterRecord(GetCharacterTable(), army->masterRow), CHARACTER_PERSON);
+    army->basePerson = isPerson(rowPerson) ? rowPerson : -1;
+  }
+  army->officer = person;
+}

@@ -95,6 +95,12 @@ int32_t GetGroupArmySide(const BattleGroupRecord* group);
 // The first value (index word) of the army's side record; 2 for an army
 // without a side.
 int32_t GetArmySideFirstValue(const BattleArmyRecord* army);
+// Gives the army person `person` in its officer word (whatever the value).
+// For a person 0..2269, the army first keeps the person its master row
+// names now in `basePerson` (-1 when the row names none), unless that
+// already holds a person (0..2269): only the first change is kept. Nothing
+// for a null army.
+void ApplyPersonToArmy(BattleArmyRecord* army, int32_t person);
 
 // ------------------------------------------------------------ the active group
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -165,8 +166,7 @@ void PublishUnitForSort(SortGroupUnitWork* work, int32_t unit) {
     entry.slotState = 0;
     return;
   }
-  const bool valid = record->group >= 0 && record->group < kBattleGroups && (record->side == 0 || record->side == 1) &&
-                     (record->flags & kUnitFlagDefeated) == 0;
+  const bool valid = IsUnitAssigned(record) && (record->flags & kUnitFlagDefeated) == 0;
   entry.groupIndex = static_cast<uint16_t>(valid ? record->group : kBattleNoGroup);
   const bool slotted = record->word30 >= 0 && record->word30 < kGroupPoolEntries;
   entry.memberSlot = static_cast<uint16_t>(slotted ? record->word30 : kUnitNoSlot);

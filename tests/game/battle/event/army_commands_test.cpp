@@ -336,10 +336,7 @@ TEST(ArmyCommandTest, SwitchesWordsDeploymentPointsAndSides) {
   RunArmy(system, {1100, 3, 2269});
   RunArmy(system, {1100, 3, 2270});
   EXPECT_EQ(data->armies[3].officer, 2269);
-  RunArmy(system, {4040, 3, 2});
-  RunArmy(system, {4040, 3, 3});
-  EXPECT_EQ(data->armies[3].formation, 2);
-  EXPECT_EQ(data->units[9].formation, 2);
+  // The formation word (4040) has its own test below.
 
   RunArmy(system, {810, 3, 12, 2000, 5});
   const BattleOrderEntry& entry = data->sideOrder.orders[3];
@@ -1149,6 +1146,222 @@ TEST(ArmyCommandTest, TheBoostSwitchEngagesTheArmyAndLocksItsGroups) {
   EXPECT_EQ(data->armies[3].flags & 0x200u, 0x200u);
   ReleaseCharacterTable();
   FreeSimBlock();
+}
+
+}  // namespace
+
+namespace {
+
+// Kinds 840 and 850 on the deployment entry: the behaviour pair (kind and
+// formation) and the stance level.
+TEST(ArmyCommandTest, TheDeploymentEntryTakesItsBehaviourPairAndStanceLevel) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  BattleOrderEntry& entry = data->sideOrder.orders[3];
+  struct Case {
+    const char* name;
+    EventWords command;
+    int32_t kind, formation, stance;  // the entry's words after the command
+  };
+  // Each case starts from kind 9, formation 1, stance 2.
+  const Case cases[] = {
+      {"pair 0", {840, 3, 0}, 4, 0, 2},
+      {"pair 1", {840, 3, 1}, 5, 1, 2},
+      {"pair 2", {840, 3, 2}, 6, 2, 2},
+      {"pair 3 changes nothing", {840, 3, 3}, 9, 1, 2},
+      {"pair -1 changes nothing", {840, 3, -1}, 9, 1, 2},
+      {"stance 3", {850, 3, 3}, 9, 1, 3},
+      {"stance 9 is 4", {850, 3, 9}, 9, 1, 4},
+      {"stance -3 is 0", {850, 3, -3}, 9, 1, 0},
+      {"120 is the player's army (0), not 3", {850, 120, 4}, 9, 1, 2},
+      {"121 names no army", {840, 121, 0}, 9, 1, 2},
+  };
+  for (const Case& c : cases) {
+    entry.side = 0;
+    *OrderEntryWordAt(&entry, kOrderWordBehaviourKind) = 9;
+    *OrderEntryWordAt(&entry, kOrderWordFormation) = 1;
+    *OrderEntryWordAt(&entry, kOrderWordStanceLevel) = 2;
+    EXPECT_EQ(RunArmy(system, c.command), 12) << c.name;
+    EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordBehaviourKind), c.kind) << c.name;
+    EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFormation), c.formation) << c.name;
+    EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordStanceLevel), c.stance) << c.name;
+  }
+  // An entry not in use keeps its words.
+  entry.side = -1;
+  RunArmy(system, {850, 3, 0});
+  RunArmy(system, {840, 3, 0});
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordStanceLevel), 2);
+  EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordBehaviourKind), 9);
+}
+
+// Kind 1350: army flag word 2 bit 0x8000000 for an army on the field that
+// is not fixed and was deployed in mode 0.
+TEST(ArmyCommandTest, TheModeGatedFlagOnlyForAnArmyDeployedInModeZero) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  BattleArmyRecord& army = data->armies[3];
+  struct Case {
+    const char* name;
+    int32_t side;
+    uint32_t flagsB;
+    int32_t mode;
+    EventWords command;
+    uint32_t expectedB;
+  };
+  const Case cases[] = {
+      {"on", 0, 0x1, 0, {1350, 3, 1}, 0x8000001},
+      {"off", 1, 0x8000001, 0, {1350, 3, 0}, 0x1},
+      {"mode 1", 0, 0, 1, {1350, 3, 1}, 0},
+      {"mode 2", 0, 0x8000000, 2, {1350, 3, 0}, 0x8000000},
+      {"fixed", 0, 0x100, 0, {1350, 3, 1}, 0x100},
+      {"off the field", 2, 0, 0, {1350, 3, 1}, 0},
+      {"no army", 0, 0, 0, {1350, 200, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    army.side = c.side;
+    army.flagsB = c.flagsB;
+    army.modeWord = c.mode;
+    RunArmy(system, c.command);
+    EXPECT_EQ(army.flagsB, c.expectedB) << c.name;
+  }
+}
+
+// Kind 1230: an officer's army takes person op2 into its master row and
+// its officer word (ApplyPersonToArmy after the row).
+TEST(ArmyCommandTest, AnOfficersArmyTakesAPersonIntoItsMasterRow) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kArenaBytes = 1u << 20;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_TRUE(AllocateCharacterTable());
+  CharacterRecord* officerRow = GetCharacterRecord(GetCharacterTable(), 300);
+  CharacterRecord* soldierRow = GetCharacterRecord(GetCharacterTable(), 301);
+  BattleArmyRecord& army = data->armies[3];
+  struct Case {
+    const char* name;
+    int32_t side, masterRow, mode;
+    EventWords command;
+    int32_t rowPerson, armyPerson, basePerson;  // afterwards
+  };
+  // Row 300 is officer 50's with person 40, row 301 a soldier's (no
+  // officer) with person 41; the army's officer word starts 9.
+  const Case cases[] = {
+      {"officer's row", 0, 300, 0, {1230, 3, 1200}, 1200, 1200, 1200},
+      {"person 2269", 1, 300, 0, {1230, 3, 2269}, 2269, 2269, 2269},
+      {"person 2270", 0, 300, 0, {1230, 3, 2270}, 40, 9, -1},
+      {"negative person", 0, 300, 0, {1230, 3, -1}, 40, 9, -1},
+      {"a soldier's row", 0, 301, 0, {1230, 3, 1200}, 41, 9, -1},
+      {"deployed in mode 1", 0, 300, 1, {1230, 3, 1200}, 40, 9, -1},
+      {"deployed in mode 2", 0, 300, 2, {1230, 3, 1200}, 1200, 1200, 1200},
+      {"off the field", 2, 300, 0, {1230, 3, 1200}, 40, 9, -1},
+      {"no master row", 0, -1, 0, {1230, 3, 1200}, 40, 9, -1},
+  };
+  for (const Case& c : cases) {
+    officerRow->officer = 50;
+    officerRow->person = 40;
+    soldierRow->officer = -1;
+    soldierRow->person = 41;
+    army.side = c.side;
+    army.masterRow = c.masterRow;
+    army.modeWord = c.mode;
+    army.officer = 9;
+    army.basePerson = -1;
+    RunArmy(system, c.command);
+    const CharacterRecord* row = c.masterRow == 301 ? soldierRow : officerRow;
+    EXPECT_EQ(row->person, c.rowPerson) << c.name;
+    EXPECT_EQ(army.officer, c.armyPerson) << c.name;
+    EXPECT_EQ(army.basePerson, c.basePerson) << c.name;
+  }
+  // The row takes the person before the army does, so the army's kept
+  // person is the first one the script gave; a second change keeps it.
+  army.side = 0;
+  army.masterRow = 300;
+  army.modeWord = 0;
+  army.basePerson = -1;
+  officerRow->person = 40;
+  RunArmy(system, {1230, 3, 1200});
+  RunArmy(system, {1230, 3, 1300});
+  EXPECT_EQ(officerRow->person, 1300);
+  EXPECT_EQ(army.officer, 1300);
+  EXPECT_EQ(army.basePerson, 1200);
+  // A kept person that is no person (2270 or more) is taken again.
+  army.basePerson = 2270;
+  RunArmy(system, {1230, 3, 1400});
+  EXPECT_EQ(army.basePerson, 1400);
+  ReleaseCharacterTable();
+}
+
+}  // namespace
+
+namespace {
+
+// Kind 4040: the formation word of an officer's army, or of an army whose
+// master row has the formation flag, and its leader's, unless the army is
+// out, held or in reserve.
+TEST(ArmyCommandTest, TheFormationWordForAnOfficersOrAFlaggedArmyAndItsLeader) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kArenaBytes = 1u << 20;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_TRUE(AllocateCharacterTable());
+  // Row 300 an officer's, row 301 a soldier's with the flag (0x40 of the
+  // high flag byte), row 302 a soldier's without it.
+  GetCharacterRecord(GetCharacterTable(), 300)->officer = 50;
+  GetCharacterRecord(GetCharacterTable(), 301)->officer = -1;
+  GetCharacterRecord(GetCharacterTable(), 301)->flags = 0x40u << 24;
+  GetCharacterRecord(GetCharacterTable(), 302)->officer = -1;
+  BattleArmyRecord& army = data->armies[3];
+  army.groupList[0] = 30;
+  army.groupCount = 1;
+  army.groupPosition = 0;
+  data->groups[30].unit = 9;
+  data->units[9].index = 9;
+  data->units[9].group = 30;
+  struct Case {
+    const char* name;
+    int32_t masterRow;
+    uint32_t flags;
+    EventWords command;
+    int32_t armyFormation, unitFormation;  // afterwards, from 1 and 1
+  };
+  const Case cases[] = {
+      {"officer's army", 300, 0, {4040, 3, 2}, 2, 2},
+      {"flagged row", 301, 0, {4040, 3, 0}, 0, 0},
+      {"row without officer or flag", 302, 0, {4040, 3, 2}, 1, 1},
+      {"no master row", -1, 0, {4040, 3, 2}, 1, 1},
+      {"held: the leader keeps its own", 300, 0x1, {4040, 3, 2}, 2, 1},
+      {"reserve", 300, 0x4, {4040, 3, 0}, 0, 1},
+      {"formation 3 does nothing", 300, 0, {4040, 3, 3}, 1, 1},
+      {"formation -1 does nothing", 300, 0, {4040, 3, -1}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    army.masterRow = c.masterRow;
+    army.flags = c.flags;
+    army.formation = 1;
+    data->units[9].formation = 1;
+    RunArmy(system, c.command);
+    EXPECT_EQ(army.formation, c.armyFormation) << c.name;
+    EXPECT_EQ(data->units[9].formation, c.unitFormation) << c.name;
+  }
+  ReleaseCharacterTable();
 }
 
 }  // namespace

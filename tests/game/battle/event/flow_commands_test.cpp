@@ -159,6 +159,11 @@ TEST(FlowCommandTest, StageObjectEntriesObjectsAndGimmicks) {
   RunFlow(system, {970, 1, 0});
   RunFlow(system, {970, 2, 0});
   EXPECT_EQ(g_flowCalls, (std::vector<std::string>{"value 7,25", "state 7,99", "gimmick 3,1", "gimmick 1,0"}));
+  // The value word is unsigned: -1 reaches the object as 2^32 - 1.
+  static float lastValue = 0.0f;
+  services->stageObjectValue = [](int32_t, float v) { lastValue = v; };
+  RunFlow(system, {760, 3, -1});
+  EXPECT_FLOAT_EQ(lastValue, 4294967295.0f);
   ClearStageObjectTable(&table);
 }
 

@@ -653,11 +653,20 @@ TEST_F(PresentationTest, TheMountLockOfOnePlayerOrOfEvery) {
   fake_.services().changePlayerFlags = [](int32_t player, uint32_t bits, bool on) {
     changes.push_back(std::to_string(player) + ":" + std::to_string(bits) + (on ? "+" : "-"));
   };
+  static int32_t players = 2;
+  players = 2;
+  fake_.services().playerCount = [] { return players; };
   ASSERT_TRUE(Run({1170, 1, 1}));
   ASSERT_TRUE(Run({1170, 0, 0x100}));  // low byte 0: clears
   ASSERT_TRUE(Run({1170, 2, 1}));
   ASSERT_TRUE(Run({1170, -1, 1}));     // no player
   EXPECT_EQ(changes, (std::vector<std::string>{"1:2+", "0:2-", "0:2+", "1:2+"}));
+  // With one player taking part the second record is left alone.
+  changes.clear();
+  players = 1;
+  ASSERT_TRUE(Run({1170, 1, 1}));
+  ASSERT_TRUE(Run({1170, 5, 0}));
+  EXPECT_EQ(changes, (std::vector<std::string>{"0:2-"}));
 }
 
 TEST_F(PresentationTest, RouteWordsLeaderBitsAndRouteGroups) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/event/battle_event_services.h"
@@ -13,6 +16,11 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
+#include "game/stage/gimmick/gimmick_basic.h"
+#include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
 
 namespace {
@@ -142,6 +150,63 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
   mode->flagsA.store(flagsA);
 }
 
+TEST(SceneEventServicesTest, TheScriptReadsTheRealmBattleSetupsKindAndTwoBytes) {
+  alignas(16) static uint8_t arena[1u << 16];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof arena));
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  EXPECT_EQ(services.realmBattleKind(), -1);  // no set-up
+  EXPECT_EQ(services.battleSetupByte(0), 0);
+  EXPECT_EQ(services.battleSetupByte(1), 0);
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSetup* setup = GetBattleSetup();
+  setup->params.battleType = 11;
+  setup->params.twoBytes[0] = 1;
+  setup->params.twoBytes[1] = static_cast<int8_t>(200);  // read as stored, not -56
+  EXPECT_EQ(services.realmBattleKind(), 11);
+  EXPECT_EQ(services.battleSetupByte(0), 1);
+  EXPECT_EQ(services.battleSetupByte(1), 200);
+  EXPECT_EQ(services.battleSetupByte(2), 0);
+  EXPECT_EQ(services.battleSetupByte(-1), 0);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  RestoreSceneEventServices();
+}
+
+// A gimmick that keeps the requests it is sent.
+class RequestLogGimmick : public CGimmickBasic {
+ public:
+  bool ApplyRequest(int32_t request) override {
+    requests.push_back(request);
+    return true;
+  }
+  std::vector<int32_t> requests;
+};
+
+// The script's stage switch (970) reaches the gimmick in the named slot of
+// the active stage's gimmick table; an empty or out-of-range slot is in no
+// state and takes nothing.
+TEST(SceneEventServicesTest, TheScriptsStageSwitchReachesTheActiveStagesGimmickSlot) {
+  StageGimmickSet* previous = GetDefaultStageGimmickSet();
+  auto set = std::make_unique<StageGimmickSet>();
+  RequestLogGimmick gimmick;
+  gimmick.state = 3;
+  set->table[7] = &gimmick;
+  InstallDefaultStageGimmickSet(set.get());
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  EXPECT_EQ(services.stageGimmickState(7), 3);
+  EXPECT_EQ(services.stageGimmickState(8), -1);    // empty slot
+  EXPECT_EQ(services.stageGimmickState(512), -1);  // past the table
+  EXPECT_EQ(services.stageGimmickState(-1), -1);
+  services.callStageGimmick(7, 1);
+  services.callStageGimmick(8, 0);
+  services.callStageGimmick(-3, 0);
+  EXPECT_EQ(gimmick.requests, std::vector<int32_t>{1});
+  RestoreSceneEventServices();
+  InstallDefaultStageGimmickSet(previous);
+}
+
 TEST(SceneEventServicesTest, TheScriptWaitsWhileTheSharedFadeRuns) {
   InstallSceneEventServices();
   const BattleEventServices& services = GetBattleEventServices();
@@ -269,6 +334,47 @@ TEST(PlayerRecordTest, ResetGivesTheNoneValuesOverAUsedRecord) {
   for (const Field& f : fields) EXPECT_EQ(f.value, f.expected) << f.name;
   ConstructPlayerRecord(nullptr);
   ResetPlayerRecord(nullptr);
+}
+
+TEST(PlayerFinderTest, EachIdFindsThePlayerHoldingItAndNoneValuesNeverMatch) {
+  BattlePlayerBlock block;
+  for (BattlePlayerRecord& record : block.players) ConstructPlayerRecord(&record);
+  // Player 1 only is bound; player 0 keeps every none value.
+  block.players[1].officer = 2102;
+  block.players[1].group = 9;
+  block.players[1].unit = 149;
+  block.players[1].actor = 0;
+  struct Case {
+    const char* name;
+    int32_t id;
+    int32_t byActor;
+    int32_t byGroup;
+    int32_t byUnit;
+    bool officer;
+  };
+  const Case cases[] = {
+      {"0", 0, 1, -1, -1, false},
+      {"9", 9, -1, 1, -1, false},
+      {"149", 149, -1, -1, 1, false},
+      {"2102", 2102, -1, -1, -1, true},
+      // The records' none values: -1 (officer, actor), 600 (group), 150 (unit).
+      {"-1", -1, -1, -1, -1, false},
+      {"no group", kBattleNoGroup, -1, -1, -1, false},
+      {"no unit", kBattleNoUnit, -1, -1, -1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindPlayerIndexByActor(c.id, &block), c.byActor) << c.name;
+    EXPECT_EQ(FindPlayerIndexBySecondRef(c.id, &block), c.byGroup) << c.name;
+    EXPECT_EQ(FindPlayerIndexByThirdRef(c.id, &block), c.byUnit) << c.name;
+    EXPECT_EQ(IsPlayerSecondRef(c.id, &block), c.byGroup >= 0) << c.name;
+    EXPECT_EQ(IsPlayerThirdRef(c.id, &block), c.byUnit >= 0) << c.name;
+    EXPECT_EQ(IsPlayerFirstRef(c.id, &block), c.officer) << c.name;
+  }
+  // Both holding an id: player 0 is found first.
+  block.players[0].group = 9;
+  EXPECT_EQ(FindPlayerIndexBySecondRef(9, &block), 0);
+  EXPECT_EQ(FindPlayerIndexByActor(0, nullptr), -1);
+  EXPECT_FALSE(IsPlayerFirstRef(2102, nullptr));
 }
 
 }  // namespace

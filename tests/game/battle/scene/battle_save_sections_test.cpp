@@ -92,6 +92,9 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->armies[3].bonusWord, 21);
   EXPECT_EQ(fresh->armies[4].gauges[2].current, 34);
   EXPECT_EQ(fresh->armies[4].gauges[2].maximum, 60);
+  EXPECT_EQ(fresh->armies[2].modeWord, 2);  // the script's person and flag commands read it
+  EXPECT_EQ(fresh->armies[3].basePerson, 2269);
+  EXPECT_EQ(fresh->armies[4].basePerson, -1);
   EXPECT_EQ(fresh->armies[7].reservedItem, -1);  // an army not in play keeps its none values
   EXPECT_EQ(fresh->armies[7].firstHitFrame, -1);
   EXPECT_EQ(fresh->bases[5].strengthTotal, 905);
@@ -211,6 +214,8 @@ TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
       {"side index", kSectionSides + kSideEntryBytes, 0},
       {"army index", kSectionArmies + 3 * kArmyEntryBytes, 4},
       {"army group count", kSectionArmies + 3 * kArmyEntryBytes + 69, 9},
+      {"army mode word", kSectionArmies + 3 * kArmyEntryBytes + 213, 3},
+      {"army base person past the persons", kSectionArmies + 3 * kArmyEntryBytes + 215, 0x09},
       {"group unit", kSectionGroups + 2 * kGroupEntryBytes + 43, 151},
       {"unit colour", kSectionUnits + 1 * kUnitEntryBytes + 46, 7},
       {"unit slot", kSectionUnits + 1 * kUnitEntryBytes + 44, 31},

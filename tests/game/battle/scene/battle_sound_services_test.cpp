@@ -20,11 +20,14 @@
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/app/scene_main.h"
+#include "game/battle/mode/battle_geometry.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_sound_services.h"
+#include "game/battle/event/battle_event_services.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/stage_info_record.h"
@@ -33,6 +36,7 @@
 #include "game/render/view/view_module_slots.h"
 #include "game/stage/stage_layout.h"
 #include "sound/managers/battle_sound_manager.h"
+#include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/sound_manager.h"
 #include "tests/sound/managers/sound_device_fixture.h"
@@ -223,6 +227,40 @@ TEST_F(BattleSoundServicesTest, TheBattleFlagStageMusicAndUnsetMembersAnswerFrom
   EXPECT_EQ(Q().characterVoiceCue(0, 0), -1);
   float distance = 0.0f;
   EXPECT_FALSE(Q().targetDistance(&distance));
+}
+
+// The script's music fade ramps one of the music manager's three faders;
+// without a manager it does nothing.
+TEST_F(BattleSoundServicesTest, TheScriptsMusicFadeRampsTheManagersTrackFader) {
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  services.fadeMusic(1, 30, 0.25f, 0.75f);  // no manager
+  ASSERT_TRUE(CreateBgmManager());
+  struct Case {
+    int32_t track, frames;
+    float start, target;
+    uint32_t duration;  // of fader `track` afterwards
+  };
+  const Case cases[] = {{1, 30, 0.25f, 0.75f, 30}, {0, 0, 0.5f, 1.0f, 1}, {2, -5, 0.0f, 1.0f, 1}};
+  for (const Case& c : cases) {
+    services.fadeMusic(c.track, c.frames, c.start, c.target);
+    const BgmFaders faders = GetBgmManager()->GetFaders();
+    EXPECT_EQ(faders.duration[c.track], c.duration) << c.track;
+    EXPECT_FLOAT_EQ(faders.start[c.track], c.start) << c.track;
+    EXPECT_FLOAT_EQ(faders.target[c.track], c.target) << c.track;
+    EXPECT_EQ(faders.elapsed[c.track], 0u) << c.track;
+  }
+  // A negative start level starts where the fader stands; a fader past the
+  // three changes nothing.
+  const BgmFaders before = GetBgmManager()->GetFaders();
+  services.fadeMusic(1, 10, -1.0f, 0.5f);
+  services.fadeMusic(3, 10, 0.1f, 0.1f);
+  const BgmFaders after = GetBgmManager()->GetFaders();
+  EXPECT_FLOAT_EQ(after.start[1], before.current[1]);
+  EXPECT_EQ(after.duration[0], before.duration[0]);
+  EXPECT_EQ(after.duration[2], before.duration[2]);
+  DestroyBgmManager();
+  RestoreSceneEventServices();
 }
 
 // The active layout's sound points and the nearest sound line of a group,
@@ -420,12 +458,12 @@ TEST_F(BattleSoundServicesTest, FarOffPositionsAndExtremeCellsCountNothingWithou
   EXPECT_EQ(CountUnitsNearCell(INT32_MIN, INT32_MIN, 1), 0);
   EXPECT_EQ(CountUnitsNearCell(INT32_MAX, INT32_MAX, 1), 0);
   EXPECT_EQ(CountUnitsNearCell(INT32_MAX, INT32_MIN, 0), 0);
-  const float huge[4] = {1e30f, 0.0f, -1e30f, 1.0f};
+  // Such a position reads a coarse cell far past the field on both axes.
   int32_t x = 0;
   int32_t z = 0;
-  WorldToCoarseCell(huge, &x, &z);
+  WorldToCoarseCell(hxgl::S_VECTOR4{1e30f, 0.0f, -1e30f, 1.0f}, &x, &z);
   EXPECT_GT(x, 1000000);
-  EXPECT_LT(z, -1000000);
+  EXPECT_GT(z, 1000000);
   RestoreBattleSoundServices();
 }
 

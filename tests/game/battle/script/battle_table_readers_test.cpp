@@ -151,7 +151,7 @@ TEST_F(TableReadersTest, DeploymentRecordsConvertPlacedKindsOnlyAndGetTheirState
     EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordDirection), c.wantDirection);
     EXPECT_EQ(*OrderEntryWordAt(&entry, 23), 4242);
     EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordState), 2);
-    EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordSpare), 0);
+    EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordBehaviourKind), 0);
     EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordIndex), -1);
     EXPECT_EQ(block_->sideOrder.orders[10].side, -1);
   }

@@ -254,6 +254,18 @@ TEST_F(ArmyDeploymentTest, ALeadingGroupFollowsTheTemplatesGroupsEmpty) {
   EXPECT_EQ(data_->armies[14].flagsB & kDeployArmyBLeadingGroup, 0u);
 }
 
+TEST_F(ArmyDeploymentTest, TheArmyTakesItsEntrysModeWordClampedToTwo) {
+  struct ModeCase {
+    int32_t word, mode;
+  };
+  for (const ModeCase& c : {ModeCase{1, 1}, ModeCase{2, 2}, ModeCase{7, 2}, ModeCase{-4, 0}}) {
+    BattleOrderEntry entry = FieldTemplate(2);
+    *OrderEntryWordAt(&entry, kOrderWordMode) = c.word;
+    SetupArmyFromTemplate(0, 13, entry, 0);
+    EXPECT_EQ(data_->armies[13].modeWord, c.mode) << c.word;
+  }
+}
+
 TEST_F(ArmyDeploymentTest, OutOfRangeTemplateValuesAreClampedAndHeldArmiesStayOut) {
   data_->sides[1].sideParamA = 7;
   data_->sides[1].sideParamB = 15;

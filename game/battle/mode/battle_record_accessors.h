@@ -1,0 +1,94 @@
+#pragma once
+// Small reads and writes of single fields of the battle data block's
+// records, beside the lookups by index in battle_data_block.h: a side's
+// five leader-army slots, a unit's assignment, the tallies' current
+// counter, the extra armies' work-record table, and the checked setters
+// that keep a field within the values its readers expect.
+//
+// Sections: sides, armies, units, tallies, extra armies, base references.
+//
+// Every operation takes the record it acts on; a null record or an index
+// out of range gives the stated none value and writes nothing. They hold
+// no state and take no lock (the block is shared as battle_data_block.h
+// says).
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/record_initialisers.h"
+
+// ----------------------------------------------------------------- sides
+inline constexpr int32_t kSideArmySlots = 5;
+// The side's first value within 0..2 and its commander army within 0..48
+// (the setters store larger values as these bounds).
+inline constexpr int32_t kSideMostIndexValue = 2;
+inline constexpr int32_t kSideMostCommanderArmy = 48;
+// Only regular armies (below 100) ever match a leader slot.
+inline constexpr int32_t kSideSlotArmyLimit = 100;
+
+// The army in leader slot `slot` (0..4); 250 for another slot or no side.
+int32_t GetSideArmySlot(const BattleSideRecord* side, int32_t slot);
+// Stores `army` in leader slot `slot` (0..4); nothing for another slot.
+void SetSideArmySlot(BattleSideRecord* side, int32_t slot, int32_t army);
+// Whether `army` is a regular army (0..99) held in one of the five slots.
+bool ContainsInFiveSlots(const BattleSideRecord* side, int32_t army);
+// The side's index word (values above 2 stored as 2, negatives as 2) and
+// its commander army (above 48 stored as 48; -1 kept as none, other
+// negatives as -1).
+void SetSideIndexClamped(BattleSideRecord* side, int32_t value);
+void SetSideCommanderClamped(BattleSideRecord* side, int32_t army);
+// Clears bit `bit` (0..31) of the side's list flag word.
+void ClearSideListFlag(BattleSideRecord* side, int32_t bit);
+
+// ----------------------------------------------------------------- armies
+// A per-army flag table (kBattleArmies words, one per army) kept by the
+// record that owns it: or in or clear `bits` of army `army`'s word
+// (nothing for an army outside 0..249 or no table), and read the word (0
+// outside or without a table).
+void SetArmyFlagBits(uint32_t* table, int32_t army, uint32_t bits, bool on);
+uint32_t GetArmyFlagWord(const uint32_t* table, int32_t army);
+// The army's side: 0 or 1, larger values stored as 1 (negatives too);
+// the reset stores 2, which means no side.
+void SetArmySideClamped(BattleArmyRecord* army, int32_t side);
+void ResetArmySide(BattleArmyRecord* army);
+// The army's two level words, kept within 0..12 and 0..20, and its
+// formation kind within 0..2 (values above the bound stored as the bound,
+// negatives as 0).
+inline constexpr int32_t kArmyMostLevelA = 12;
+inline constexpr int32_t kArmyMostLevelB = 20;
+inline constexpr int32_t kArmyMostFormation = kArmyFormationKinds - 1;
+void SetArmyLevelWordsClamped(BattleArmyRecord* army, int32_t levelA, int32_t levelB);
+void SetArmyFormationClamped(BattleArmyRecord* army, int32_t formation);
+// One of the army's two line voices (`which` 0 or 1): 0..61 kept, any
+// other value stored as 62 (no voice).
+void SetArmyLineVoice(BattleArmyRecord* army, int32_t which, int32_t voice);
+
+// ------------------------------------------------------------------ units
+// The unit takes part: its side is 0 or 1 and it belongs to a group.
+bool IsUnitAssigned(const BattleUnitRecord* unit);
+// Sets or clears the unit flag bits `bits` (kUnitFlag...).
+void SetUnitFlagBits(BattleUnitRecord* unit, uint8_t bits, bool on);
+
+// ----------------------------------------------------------------- tallies
+// The tally being counted (the index word, 0..28); -1 outside.
+int32_t GetTallyCurrentIndex(const BattleTallies* tallies);
+// The counter of the tally being counted; 0 when the index word is
+// outside 0..28.
+int32_t GetTallyOfCurrent(const BattleTallies* tallies);
+
+// ------------------------------------------------------------ extra armies
+// Armies 242..249 each have a target work record (InitTargetWorkRecordA)
+// in an eight-entry table; the value kept for them is the record's fourth
+// word (`unit`, -1 from its initialiser).
+inline constexpr int32_t kFirstExtraArmy = 242;
+inline constexpr int32_t kExtraArmies = 8;
+// The fourth word of army `army`'s entry of `table` (kExtraArmies
+// entries); -1 for any other army or no table.
+int32_t GetExtraArmyValue(const TargetWorkRecordA* table, int32_t army);
+
+// -------------------------------------------------------- base references
+// A record's base reference set to 20 (no base) when it names the base
+// whose record `other` is (a base index in its first 32-bit word); run over
+// the records that refer to a base when that base goes. Nothing for a null
+// reference or record.
+void ClearBaseRefIfMatches(int32_t* baseRef, const int32_t* other);

@@ -1,0 +1,330 @@
+// The battle data block's lookups by index (current block and given
+// block), the group-list read by position, and the small field reads and
+// checked writes of the side, army, unit, tally and extra-army records.
+
+#include "game/battle/mode/battle_record_accessors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+// ------------------------------------------------------- lookups by index
+
+TEST(BattleRecordLookupTest, EveryTableAnswersNullOutsideItsBounds) {
+  ScopedBattleData battle;
+  BattleDataBlock* block = battle.get();
+  struct Case {
+    const char* name;
+    int32_t index;
+    bool found;
+  };
+  // The bounds of each table: the last index inside, the first past it and
+  // a negative index, which is compared unsigned.
+  const Case armies[] = {{"0", 0, true}, {"249", 249, true}, {"250", 250, false}, {"-1", -1, false}};
+  for (const Case& c : armies) {
+    EXPECT_EQ(GetArmyRecordOf(block, c.index) != nullptr, c.found) << "army " << c.name;
+    EXPECT_EQ(GetArmyRecord(c.index) != nullptr, c.found) << "army " << c.name;
+  }
+  const Case groups[] = {{"599", 599, true}, {"600", 600, false}, {"-1", -1, false}};
+  for (const Case& c : groups) {
+    EXPECT_EQ(GetGroupRecordOf(block, c.index) != nullptr, c.found) << "group " << c.name;
+    EXPECT_EQ(GetGroupRecord(c.index) != nullptr, c.found) << "group " << c.name;
+  }
+  const Case units[] = {{"149", 149, true}, {"150", 150, false}, {"-1", -1, false}};
+  for (const Case& c : units) {
+    EXPECT_EQ(GetUnitRecordOf(block, c.index) != nullptr, c.found) << "unit " << c.name;
+    EXPECT_EQ(GetUnitRecord(c.index) != nullptr, c.found) << "unit " << c.name;
+  }
+  const Case bases[] = {{"19", 19, true}, {"20", 20, false}, {"-1", -1, false}};
+  for (const Case& c : bases) {
+    EXPECT_EQ(GetBaseRecordOf(block, c.index) != nullptr, c.found) << "base " << c.name;
+    EXPECT_EQ(GetBaseRecord(c.index) != nullptr, c.found) << "base " << c.name;
+  }
+  const Case nodes[] = {{"127", 127, true}, {"128 (no node)", 128, false}, {"-1", -1, false}};
+  for (const Case& c : nodes) {
+    EXPECT_EQ(GetRouteNodeRecordOf(block, c.index) != nullptr, c.found) << "node " << c.name;
+    EXPECT_EQ(GetRouteNodeRecord(c.index) != nullptr, c.found) << "node " << c.name;
+  }
+  const Case entries[] = {{"41", 41, true}, {"42", 42, false}, {"-1", -1, false}};
+  for (const Case& c : entries) {
+    EXPECT_EQ(GetSideSetupEntry(c.index) != nullptr, c.found) << "set-up entry " << c.name;
+  }
+  const Case sides[] = {{"1", 1, true}, {"2 (no side)", 2, false}, {"-1", -1, false}};
+  for (const Case& c : sides) EXPECT_EQ(GetSideRecord(c.index) != nullptr, c.found) << "side " << c.name;
+  const Case slots[] = {{"63", 63, true}, {"64", 64, false}, {"-1", -1, false}};
+  for (const Case& c : slots) EXPECT_EQ(GetMapSlotRecord(c.index) != nullptr, c.found) << "map slot " << c.name;
+}
+
+TEST(BattleRecordLookupTest, TheGivenBlockFormsReadThatBlockAndNotTheCurrentOne) {
+  ScopedBattleData current;
+  ScopedBattleData held;  // published last; the test makes `current` current again
+  SetBattleDataBlock(current.get());
+  EXPECT_EQ(GetArmyRecordOf(held.get(), 7), &held->armies[7]);
+  EXPECT_EQ(GetGroupRecordOf(held.get(), 7), &held->groups[7]);
+  EXPECT_EQ(GetUnitRecordOf(held.get(), 7), &held->units[7]);
+  EXPECT_EQ(GetBaseRecordOf(held.get(), 7), &held->bases[7]);
+  EXPECT_EQ(GetRouteNodeRecordOf(held.get(), 7), &held->routeNodes[7]);
+  EXPECT_EQ(GetGridCellOf(held.get(), 3, 5), &held->grid[3 * kBattleGridSide + 5]);
+  EXPECT_EQ(GetArmyRecord(7), &current->armies[7]);
+  EXPECT_EQ(GetSideSetupEntry(41), &current->sideSetup[41]);
+  // No block: null, never a read.
+  EXPECT_EQ(GetArmyRecordOf(nullptr, 0), nullptr);
+  EXPECT_EQ(GetGridCellOf(nullptr, 0, 0), nullptr);
+}
+
+TEST(BattleRecordLookupTest, GridCellsOutsideEitherAxisAreNull) {
+  ScopedBattleData battle;
+  struct Case {
+    int32_t row;
+    int32_t column;
+    bool found;
+  };
+  const Case cases[] = {{0, 0, true}, {127, 127, true}, {128, 5, false}, {5, 128, false},
+                        {200, 5, false}, {-1, 0, false}, {0, -1, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetGridCellOf(battle.get(), c.row, c.column) != nullptr, c.found) << c.row << ", " << c.column;
+    EXPECT_EQ(GetGridCell(c.row, c.column) != nullptr, c.found) << c.row << ", " << c.column;
+  }
+}
+
+TEST(ArmyGroupIdAtTest, ReadsInsideTheCountOnly) {
+  struct Case {
+    const char* name;
+    int32_t count;
+    int32_t i;
+    int32_t group;
+  };
+  const Case cases[] = {
+      {"first", 3, 0, 40},
+      {"last inside the count", 3, 2, 42},
+      {"at the count", 3, 3, kBattleNoGroup},
+      {"negative position", 3, -1, kBattleNoGroup},
+      {"negative count", -1, 0, kBattleNoGroup},
+      {"count past the capacity", kArmyGroupListCapacity + 9, kArmyGroupListCapacity, kBattleNoGroup},
+  };
+  for (const Case& c : cases) {
+    BattleArmyRecord army{};
+    for (int32_t i = 0; i < kArmyGroupListCapacity; ++i) army.groupList[i] = 40 + i;
+    army.groupCount = c.count;
+    EXPECT_EQ(GetArmyGroupIdAt(army, c.i), c.group) << c.name;
+  }
+}
+
+// ------------------------------------------------------------------ sides
+
+TEST(SideArmySlotTest, SlotsOutsideFiveReadNoneAndTakeNoWrite) {
+  BattleSideRecord side{};
+  for (int32_t i = 0; i < kSideArmySlots; ++i) side.keyArmies[i] = kBattleNoArmy;
+  const int32_t before = side.homeArea;
+  SetSideArmySlot(&side, 4, 12);
+  SetSideArmySlot(&side, 5, 13);   // past the slots: the next field stays
+  SetSideArmySlot(&side, -1, 14);
+  EXPECT_EQ(side.homeArea, before);
+  struct Case {
+    int32_t slot;
+    int32_t army;
+  };
+  const Case cases[] = {{0, kBattleNoArmy}, {4, 12}, {5, kBattleNoArmy}, {-1, kBattleNoArmy}};
+  for (const Case& c : cases) EXPECT_EQ(GetSideArmySlot(&side, c.slot), c.army) << c.slot;
+  EXPECT_EQ(GetSideArmySlot(nullptr, 0), kBattleNoArmy);
+}
+
+TEST(SideArmySlotTest, OnlyRegularArmiesMatchTheFiveSlots) {
+  BattleSideRecord side{};
+  const int32_t held[kSideArmySlots] = {3, 99, 100, 150, kBattleNoArmy};
+  for (int32_t i = 0; i < kSideArmySlots; ++i) side.keyArmies[i] = held[i];
+  struct Case {
+    int32_t army;
+    bool contained;
+  };
+  const Case cases[] = {{3, true}, {99, true}, {100, false}, {150, false}, {kBattleNoArmy, false},
+                        {4, false}, {-1, false}};
+  for (const Case& c : cases) EXPECT_EQ(ContainsInFiveSlots(&side, c.army), c.contained) << c.army;
+  EXPECT_FALSE(ContainsInFiveSlots(nullptr, 3));
+}
+
+TEST(SideClampedSettersTest, KeepTheirBounds) {
+  struct Case {
+    int32_t value;
+    int32_t index;
+    int32_t commander;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {48, 2, 48}, {49, 2, 48}, {-1, 2, -1}, {-7, 2, -1}};
+  for (const Case& c : cases) {
+    BattleSideRecord side{};
+    SetSideIndexClamped(&side, c.value);
+    SetSideCommanderClamped(&side, c.value);
+    EXPECT_EQ(side.sideIndex, c.index) << c.value;
+    EXPECT_EQ(side.commanderArmy, c.commander) << c.value;
+  }
+  BattleSideRecord side{};
+  side.listFlags = 0xFFFFFFFFu;
+  ClearSideListFlag(&side, 0);
+  ClearSideListFlag(&side, 31);
+  ClearSideListFlag(&side, 32);  // no such bit: nothing
+  ClearSideListFlag(&side, -1);
+  EXPECT_EQ(side.listFlags, 0x7FFFFFFEu);
+}
+
+// ----------------------------------------------------------------- armies
+
+TEST(ArmyClampedSettersTest, KeepTheirBounds) {
+  struct Case {
+    int32_t value;
+    int32_t side;
+    int32_t levelA;
+    int32_t levelB;
+    int32_t formation;
+    int32_t voice;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 0},     {1, 1, 1, 1, 1, 1},    {2, 1, 2, 2, 2, 2},       {12, 1, 12, 12, 2, 12},
+      {13, 1, 12, 13, 2, 13}, {21, 1, 12, 20, 2, 21}, {61, 1, 12, 20, 2, 61},  {62, 1, 12, 20, 2, kArmyNoLineVoice},
+      {-1, 1, 0, 0, 0, kArmyNoLineVoice},
+  };
+  for (const Case& c : cases) {
+    BattleArmyRecord army{};
+    SetArmySideClamped(&army, c.value);
+    SetArmyLevelWordsClamped(&army, c.value, c.value);
+    SetArmyFormationClamped(&army, c.value);
+    SetArmyLineVoice(&army, 1, c.value);
+    EXPECT_EQ(army.side, c.side) << c.value;
+    EXPECT_EQ(army.levelWords[0], c.levelA) << c.value;
+    EXPECT_EQ(army.levelWords[1], c.levelB) << c.value;
+    EXPECT_EQ(army.formation, c.formation) << c.value;
+    EXPECT_EQ(army.lineWords[1], c.voice) << c.value;
+  }
+  BattleArmyRecord army{};
+  army.side = 1;
+  ResetArmySide(&army);
+  EXPECT_EQ(army.side, kBattleNoSide);
+  SetArmyLineVoice(&army, 2, 5);  // no third voice: nothing written
+  EXPECT_EQ(army.lineWords[0], 0);
+  EXPECT_EQ(army.lineWords[1], 0);
+}
+
+TEST(ArmyFlagTableTest, BitsChangeOnlyForArmiesOfTheTable) {
+  uint32_t table[kBattleArmies + 1] = {};
+  table[kBattleArmies] = 0xA5u;  // the word past the table: never touched
+  SetArmyFlagBits(table, 0, 0x3u, true);
+  SetArmyFlagBits(table, 249, 0x10u, true);
+  SetArmyFlagBits(table, 249, 0x30u, true);
+  SetArmyFlagBits(table, 249, 0x10u, false);
+  SetArmyFlagBits(table, 250, 0xFFu, true);
+  SetArmyFlagBits(table, -1, 0xFFu, true);
+  SetArmyFlagBits(nullptr, 0, 0x1u, true);
+  struct Case {
+    int32_t army;
+    uint32_t word;
+  };
+  const Case cases[] = {{0, 0x3u}, {1, 0u}, {249, 0x20u}, {250, 0u}, {-1, 0u}};
+  for (const Case& c : cases) EXPECT_EQ(GetArmyFlagWord(table, c.army), c.word) << c.army;
+  EXPECT_EQ(table[kBattleArmies], 0xA5u);
+  EXPECT_EQ(GetArmyFlagWord(nullptr, 0), 0u);
+}
+
+// ------------------------------------------------------------------ units
+
+TEST(UnitAssignmentTest, NeedsASideAndAGroup) {
+  struct Case {
+    const char* name;
+    int32_t side;
+    int32_t group;
+    bool assigned;
+  };
+  const Case cases[] = {
+      {"side 0, group 0", 0, 0, true},         {"side 1, group 599", 1, 599, true},
+      {"no side", kBattleNoSide, 4, false},    {"no group", 0, kBattleNoGroup, false},
+      {"negative side", -1, 4, false},         {"negative group", 1, -1, false},
+  };
+  for (const Case& c : cases) {
+    BattleUnitRecord unit{};
+    unit.side = c.side;
+    unit.group = c.group;
+    EXPECT_EQ(IsUnitAssigned(&unit), c.assigned) << c.name;
+  }
+  EXPECT_FALSE(IsUnitAssigned(nullptr));
+}
+
+TEST(UnitAssignmentTest, FlagBitsSetAndClearOnlyTheirBits) {
+  BattleUnitRecord unit{};
+  unit.flags = kUnitFlagDefeated;
+  SetUnitFlagBits(&unit, kUnitFlagCapped | kUnitFlagFixed, true);
+  EXPECT_EQ(unit.flags, kUnitFlagDefeated | kUnitFlagCapped | kUnitFlagFixed);
+  SetUnitFlagBits(&unit, kUnitFlagCapped | kUnitFlagDefeated, false);
+  EXPECT_EQ(unit.flags, kUnitFlagFixed);
+}
+
+// ---------------------------------------------------------------- tallies
+
+TEST(TallyOfCurrentTest, ReadsTheCounterOfAnIndexInsideTheTallies) {
+  struct Case {
+    int32_t index;
+    int32_t currentIndex;
+    int32_t value;
+  };
+  const Case cases[] = {{0, 0, 100}, {28, 28, 128}, {29, -1, 0}, {-1, -1, 0}, {1000, -1, 0}};
+  for (const Case& c : cases) {
+    BattleTallies tallies{};
+    for (int32_t i = 0; i < kBattleTallyCounters; ++i) tallies.counters[i] = 100 + i;
+    tallies.id = c.index;
+    EXPECT_EQ(GetTallyCurrentIndex(&tallies), c.currentIndex) << c.index;
+    EXPECT_EQ(GetTallyOfCurrent(&tallies), c.value) << c.index;
+  }
+  EXPECT_EQ(GetTallyCurrentIndex(nullptr), -1);
+  EXPECT_EQ(GetTallyOfCurrent(nullptr), 0);
+}
+
+// ----------------------------------------------------------- extra armies
+
+TEST(ExtraArmyValueTest, ReadsTheFourthWordOfArmies242To249Only) {
+  TargetWorkRecordA table[kExtraArmies];
+  for (int32_t i = 0; i < kExtraArmies; ++i) {
+    InitTargetWorkRecordA(&table[i]);
+    table[i].unit = 10 + i;
+  }
+  InitTargetWorkRecordA(&table[3]);
+  struct Case {
+    int32_t army;
+    int32_t value;
+  };
+  const Case cases[] = {{242, 10}, {249, 17}, {245, -1}, {241, -1}, {250, -1}, {-1, -1}, {INT32_MIN, -1},
+                        {INT32_MIN + 242, -1}, {INT32_MAX, -1}};
+  for (const Case& c : cases) EXPECT_EQ(GetExtraArmyValue(table, c.army), c.value) << c.army;
+  EXPECT_EQ(GetExtraArmyValue(nullptr, 242), -1);
+}
+
+// ----------------------------------------------------- garrison armies
+
+TEST(BaseIndexFromArmyTest, GarrisonArmiesOfBothSidesNameTheirBase) {
+  struct Case {
+    int32_t army;
+    int32_t base;
+  };
+  const Case cases[] = {{141, 20}, {142, 0}, {161, 19}, {162, 0}, {181, 19}, {182, 20}, {0, 20}, {-1, 20},
+                        {kBattleNoArmy, 20}, {INT32_MIN, 20}, {INT32_MIN + 142, 20}, {INT32_MAX, 20}};
+  for (const Case& c : cases) EXPECT_EQ(BaseIndexFromArmy(c.army), c.base) << c.army;
+}
+
+TEST(BaseReferenceTest, ClearsOnlyAReferenceToTheGoneBase) {
+  struct Case {
+    int32_t reference;
+    int32_t gone;
+    int32_t after;
+  };
+  const Case cases[] = {{4, 4, kBattleNoBase}, {4, 5, 4}, {kBattleNoBase, kBattleNoBase, kBattleNoBase}, {0, 0, kBattleNoBase}};
+  for (const Case& c : cases) {
+    int32_t reference = c.reference;
+    const int32_t base[2] = {c.gone, 99};
+    ClearBaseRefIfMatches(&reference, base);
+    EXPECT_EQ(reference, c.after) << c.reference << " / " << c.gone;
+  }
+  ClearBaseRefIfMatches(nullptr, nullptr);
+}
+
+}  // namespace

@@ -661,10 +661,18 @@ bool UnfileStageObjectGroup(StageAreaIndex* index, const StageObjectGroup* group
 bool RefileStageObjectGroup(const StageObjectGroup* group) {
   const StageObjectSet* set = GetCurStageSetSlot6();
   if (set == nullptr || set->areaIndex == nullptr) return false;
-  // Both run even when the group was not filed before: it ends up filed
-  // once under its present box and flags.
-  const bool unfiled = UnfileStageObjectGroup(set->areaIndex, group);
-  return FileStageObjectGroup(group, set->areaIndex) && unfiled;
+  const int32_t n = GroupNumber(set->areaIndex, group);
+  if (n < 0) return false;
+  // The group has usually moved or changed its flags since it was filed,
+  // so its present box and flags do not say where its nodes are: every
+  // list gives up the group's nodes, then it is filed where it now stands.
+  const auto number = static_cast<uint16_t>(n);
+  for (int32_t list = 0; list < kStageAreaListCount; ++list) {
+    if (list == kStageAreaListFree) continue;
+    while (RemoveHeightNode(set->areaIndex, number, list)) {
+    }
+  }
+  return FileStageObjectGroup(group, set->areaIndex);
 }
 
 bool IsStageAreaCulled(const StageAreaIndex* index, const hxgl::Frustum* view, int32_t area) {

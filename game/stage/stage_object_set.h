@@ -539,10 +539,11 @@ bool FileStageObjectGroup(const StageObjectGroup* group, StageAreaIndex* index);
 // Takes the group off every list it was filed on; false when a node is
 // missing (or the group is not one of the index's).
 bool UnfileStageObjectGroup(StageAreaIndex* index, const StageObjectGroup* group);
-// A group that moved or changed its flags: taken off the active object
-// set's index and filed again; false without an active index, or when a
-// node was missing or could not be had (the group is then filed as far as
-// the nodes went).
+// A group that moved or changed its flags: every node of it taken off
+// every list of the active object set's index (wherever it was filed
+// before), then filed under its present box and flags; false without an
+// active index, for a group not of the index, or when a node could not be
+// had (the group is then filed as far as the nodes went).
 bool RefileStageObjectGroup(const StageObjectGroup* group);
 // Area `area`'s box (its cells, 500 units each, from height 0 to 30000)
 // lies wholly outside the view volume. False for an area outside 0..127,

@@ -212,20 +212,29 @@ TEST_F(StageAreaIndexTest, ARefiledGroupMovesToTheListsOfItsNewPlace) {
   // Moved onto cell (3, 3), which carries area 7 alone.
   groups_[4].boxMin = {1600, 0, 1600, 1};
   groups_[4].boxMax = {1700, 100, 1700, 1};
-  // Unfiling reads the group's present box, so the old lists keep their
-  // nodes: the refile reports the miss and still files it anew.
-  EXPECT_FALSE(RefileStageObjectGroup(&groups_[4]));
+  // The old area's list gives up its node although the group's present
+  // box no longer covers that area.
+  EXPECT_TRUE(RefileStageObjectGroup(&groups_[4]));
+  EXPECT_TRUE(ListOf(*index_, 3).empty()) << "no stale node where the group stood";
   EXPECT_EQ(ListOf(*index_, 7), (std::vector<int32_t>{4}));
   // Filed where it stands, a refile takes it off and puts it back once.
   EXPECT_TRUE(RefileStageObjectGroup(&groups_[4]));
   EXPECT_EQ(ListOf(*index_, 7), (std::vector<int32_t>{4}));
-  // A flag change moves it from the area lists to its special list.
-  ASSERT_TRUE(UnfileStageObjectGroup(index_.get(), &groups_[4]));
-  groups_[4].flags = kStageGroupList1;
-  ASSERT_TRUE(FileStageObjectGroup(&groups_[4], index_.get()));
+  // A flag change alone moves it from the area lists to its special list
+  // and onto the height list.
+  groups_[4].flags = kStageGroupList1 | kStageGroupHeightObject;
   EXPECT_TRUE(RefileStageObjectGroup(&groups_[4]));
   EXPECT_EQ(ListOf(*index_, kStageAreaListFlag1), (std::vector<int32_t>{4}));
+  EXPECT_EQ(ListOf(*index_, kStageAreaListHeight), (std::vector<int32_t>{4}));
   EXPECT_TRUE(ListOf(*index_, 7).empty());
+  // Back to no flags: off both special lists, onto its area again.
+  groups_[4].flags = 0;
+  EXPECT_TRUE(RefileStageObjectGroup(&groups_[4]));
+  EXPECT_TRUE(ListOf(*index_, kStageAreaListFlag1).empty());
+  EXPECT_TRUE(ListOf(*index_, kStageAreaListHeight).empty());
+  EXPECT_EQ(ListOf(*index_, 7), (std::vector<int32_t>{4}));
+  StageObjectGroup stray;
+  EXPECT_FALSE(RefileStageObjectGroup(&stray)) << "not one of the index's groups";
   EXPECT_FALSE(RefileStageObjectGroup(nullptr));
   stage_.root.sets[0].objectSet = nullptr;
   EXPECT_FALSE(RefileStageObjectGroup(&groups_[4])) << "no active object set";

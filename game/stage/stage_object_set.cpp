@@ -393,16 +393,12 @@ void StageObjectSet::DetachObjects() {
   // The draw lists are sized by the objects and chain them: they go first,
   // and the next load makes them for its own objects.
   ReleaseStageObjectSetLists(this);
-  if (entries != nullptr) {
-    for (int32_t i = 0; i < entryCount; ++i) ReleaseStageObjectEntry(&entries[i]);
-  }
+  ReleaseStageObjectEntryArray(&entries, entryCount, allocator);
   // The index points at the groups freed here.
   if (areaIndex != nullptr) InitStageAreaIndex(areaIndex, nullptr, 0, nullptr);
-  FreeRecords(entries, allocator);
   FreeRecords(groups, allocator);
   FreeRecords(collisionIds, allocator);
   FreeRecords(collisionLocal, allocator);
-  entries = nullptr;
   groups = nullptr;
   collisionIds = nullptr;
   collisionLocal = nullptr;

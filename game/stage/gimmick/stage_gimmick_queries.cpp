@@ -11,10 +11,10 @@
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_gust.h"
 #include "game/stage/gimmick/gimmick_move_ship.h"
-#include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/gimmick_kind.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
+#include "game/stage/stage_helpers.h"
 #include "game/stage/stage_root.h"
 
 namespace {
@@ -300,7 +300,7 @@ bool IsViewCameraInGust(const CGimmickBasic* gimmick) {
   const auto* gust = static_cast<const CGimmickGust*>(gimmick);
   if (gust->state != CGimmickGust::kStateBlowing || gust->width <= 0.0f || gust->length <= 0.0f) return false;
   hxgl::S_VECTOR4 camera;
-  if (!GetGimmickServices().cameraPosition(0, &camera)) return false;
+  if (!GetViewCameraPosition(0, &camera)) return false;
   camera.w = 1.0f;
   hxgl::S_VECTOR4 local;
   hxgl::TransformPoint(&gust->inverseFrame, &camera, &local);

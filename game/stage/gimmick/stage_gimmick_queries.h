@@ -140,8 +140,9 @@ float GetStageObjectGroupMaxDurability(int32_t n);
 float GetGroupHeading(const StageObjectGroup* group);
 
 // View 0's camera stands in a blowing gust's box (kind 43 in state 1 with
-// its box from the gust table): the camera taken into the gust's frame
-// lies within half the width either side and between 0 and the length
-// ahead, bounds included. False for another gimmick, a gust without its
-// box, or without the camera.
+// its box from the gust table): view 0's reference position
+// (GetViewCameraPosition: the camera in the camera modes, else the view's
+// player) taken into the gust's frame lies within half the width either
+// side and between 0 and the length ahead, bounds included. False for
+// another gimmick, a gust without its box, or without the position.
 bool IsViewCameraInGust(const CGimmickBasic* gust);

@@ -8,13 +8,17 @@
 #include <memory>
 #include <vector>
 
+#include "game/battle/mode/game_mode_state.h"
 #include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_gate.h"
 #include "game/stage/gimmick/gimmick_gust.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
+#include "game/stage/stage_helpers.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
 #include "tests/support/gimmick_fixture.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/gimmick_param_writer.h"
 
@@ -307,7 +311,30 @@ TEST_F(StageGimmickQueriesTest, OnlyKindThreeGroupsHaveAHeading) {
   EXPECT_FLOAT_EQ(GetGroupHeading(&group), 0.0f);
 }
 
+// View 0's reference positions as the stage services give them.
+struct ViewReference {
+  hxgl::S_VECTOR4 player{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 camera{0.0f, 0.0f, 0.0f, 1.0f};
+  bool hasPlayer = true;
+};
+ViewReference g_view;
+
+bool ViewPosition(const hxgl::S_VECTOR4& p, bool has, float out[4]) {
+  out[0] = p.x, out[1] = p.y, out[2] = p.z, out[3] = p.w;
+  return has;
+}
+
 TEST_F(StageGimmickQueriesTest, TheViewCameraIsInABlowingGustsBoxBoundsIncluded) {
+  g_view = ViewReference{};
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  stage->playerActorPosition = [](int32_t v, float out[4]) {
+    return v == 0 && ViewPosition(g_view.player, g_view.hasPlayer, out);
+  };
+  stage->viewCameraPosition = [](int32_t v, float out[4]) {
+    return v == 0 && ViewPosition(g_view.camera, true, out);
+  };
+  GetGameModeState()->flagsA.store(0);
+  GetGameModeState()->flagsB.store(0);
   CGimmickGust gust;
   gust.kind = kGimmickKindGust;
   gust.state = CGimmickGust::kStateBlowing;
@@ -324,10 +351,10 @@ TEST_F(StageGimmickQueriesTest, TheViewCameraIsInABlowingGustsBoxBoundsIncluded)
       {1201.0f, 10.0f, false}, {1000.0f, -1.0f, false}, {1000.0f, 1001.0f, false},
   };
   for (const Case& c : cases) {
-    world_.cameras[0] = hxgl::S_VECTOR4{c.x, 50.0f, c.z, 1.0f};
+    g_view.player = hxgl::S_VECTOR4{c.x, 50.0f, c.z, 1.0f};
     EXPECT_EQ(IsViewCameraInGust(&gust), c.inside) << c.x << "," << c.z;
   }
-  world_.cameras[0] = hxgl::S_VECTOR4{1000.0f, 0.0f, 500.0f, 1.0f};
+  g_view.player = hxgl::S_VECTOR4{1000.0f, 0.0f, 500.0f, 1.0f};
   ASSERT_TRUE(IsViewCameraInGust(&gust));
   gust.state = CGimmickGust::kStateCalm;
   EXPECT_FALSE(IsViewCameraInGust(&gust)) << "a calm gust";
@@ -335,15 +362,22 @@ TEST_F(StageGimmickQueriesTest, TheViewCameraIsInABlowingGustsBoxBoundsIncluded)
   gust.width = 0.0f;
   EXPECT_FALSE(IsViewCameraInGust(&gust)) << "a gust without its box";
   gust.width = 400.0f;
-  world_.cameraExists[0] = false;
+  g_view.hasPlayer = false;
   EXPECT_FALSE(IsViewCameraInGust(&gust)) << "no camera";
-  world_.cameraExists[0] = true;
-  world_.cameras[0].x = std::numeric_limits<float>::quiet_NaN();
+  g_view.hasPlayer = true;
+  g_view.player.x = std::numeric_limits<float>::quiet_NaN();
   EXPECT_FALSE(IsViewCameraInGust(&gust)) << "a camera that is not a number";
   AnsweringGimmick* notGust = Answering(29);
   notGust->state = CGimmickGust::kStateBlowing;
   EXPECT_FALSE(IsViewCameraInGust(notGust));
   EXPECT_FALSE(IsViewCameraInGust(nullptr));
+  // In the camera modes the camera is asked, not the player.
+  g_view.player = hxgl::S_VECTOR4{5000.0f, 0.0f, 500.0f, 1.0f};
+  g_view.camera = hxgl::S_VECTOR4{1000.0f, 0.0f, 500.0f, 1.0f};
+  EXPECT_FALSE(IsViewCameraInGust(&gust)) << "the player stands outside";
+  GetGameModeState()->flagsA.store(kStageViewCameraModeA);
+  EXPECT_TRUE(IsViewCameraInGust(&gust)) << "the camera stands inside";
+  GetGameModeState()->flagsA.store(0);
 }
 
 }  // namespace

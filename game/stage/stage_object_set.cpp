@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 
+#include "engine/collision/frustum.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/allocator_objects.h"
@@ -378,6 +379,13 @@ void ReleaseStageObjectEntry(StageObjectEntry* entry) {
   InitStageObjectEntry(entry);
 }
 
+void ReleaseStageObjectEntryArray(StageObjectEntry** entries, int32_t count, hxgl::IMemoryAllocator* allocator) {
+  if (entries == nullptr || *entries == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) ReleaseStageObjectEntry(&(*entries)[i]);
+  FreeRecords(*entries, allocator);
+  *entries = nullptr;
+}
+
 bool RebuildHeightChains(StageObjectSet* set) {
   if (set == nullptr || set->areaIndex == nullptr) return false;
   InitStageAreaIndex(set->areaIndex, set->groups, set->groupCount, GetCurStageSetSlot0());
@@ -392,16 +400,12 @@ void StageObjectSet::DetachObjects() {
   // The draw lists are sized by the objects and chain them: they go first,
   // and the next load makes them for its own objects.
   ReleaseStageObjectSetLists(this);
-  if (entries != nullptr) {
-    for (int32_t i = 0; i < entryCount; ++i) ReleaseStageObjectEntry(&entries[i]);
-  }
+  ReleaseStageObjectEntryArray(&entries, entryCount, allocator);
   // The index points at the groups freed here.
   if (areaIndex != nullptr) InitStageAreaIndex(areaIndex, nullptr, 0, nullptr);
-  FreeRecords(entries, allocator);
   FreeRecords(groups, allocator);
   FreeRecords(collisionIds, allocator);
   FreeRecords(collisionLocal, allocator);
-  entries = nullptr;
   groups = nullptr;
   collisionIds = nullptr;
   collisionLocal = nullptr;
@@ -655,6 +659,39 @@ bool UnfileStageObjectGroup(StageAreaIndex* index, const StageObjectGroup* group
     if (HasArea(areas, area) && !RemoveHeightNode(index, number, area)) found = false;
   }
   return found;
+}
+
+bool RefileStageObjectGroup(const StageObjectGroup* group) {
+  const StageObjectSet* set = GetCurStageSetSlot6();
+  if (set == nullptr || set->areaIndex == nullptr) return false;
+  const int32_t n = GroupNumber(set->areaIndex, group);
+  if (n < 0) return false;
+  // The group has usually moved or changed its flags since it was filed,
+  // so its present box and flags do not say where its nodes are: every
+  // list gives up the group's nodes, then it is filed where it now stands.
+  const auto number = static_cast<uint16_t>(n);
+  for (int32_t list = 0; list < kStageAreaListCount; ++list) {
+    if (list == kStageAreaListFree) continue;
+    while (RemoveHeightNode(set->areaIndex, number, list)) {
+    }
+  }
+  return FileStageObjectGroup(group, set->areaIndex);
+}
+
+bool IsStageAreaCulled(const StageAreaIndex* index, const hxgl::Frustum* view, int32_t area) {
+  if (index == nullptr || view == nullptr || area < 0 || area >= kStageAreaIdCount || index->areaCulling == 0) {
+    return false;
+  }
+  const StageAreaBox& cells = index->areaBoxes[area];
+  // An area no cell carries has no box to test; it is left to the groups'
+  // own tests.
+  if (cells.minX > cells.maxX || cells.minZ > cells.maxZ) return false;
+  // The box covers its last cells whole: a cell index names the cell's
+  // near edge.
+  hxgl::S_CE_AABB box;
+  box.min = S_VECTOR4{cells.minX * kStageCellSize, 0.0f, cells.minZ * kStageCellSize, 1.0f};
+  box.max = S_VECTOR4{(cells.maxX + 1) * kStageCellSize, kStageAreaTop, (cells.maxZ + 1) * kStageCellSize, 1.0f};
+  return !view->TestBox(&box);
 }
 
 StageObjectGroup* GetAreaIndexGroup(int32_t n, const StageAreaIndex* index) {

@@ -32,6 +32,7 @@ struct StagePartDraw;
 class CGimmickBasic;
 namespace hxgl {
 class S_CE_OBJECT;
+struct Frustum;
 }
 
 // --- records ---
@@ -426,6 +427,9 @@ bool ReleaseEntryCollisionIds(StageObjectEntry* entry);
 // ReleaseEntryCollisionIds, then the entry back to its initial state (its
 // collision arrays belong to the set and are freed with it).
 void ReleaseStageObjectEntry(StageObjectEntry* entry);
+// ReleaseStageObjectEntry on each of `count` entries, then the array back
+// to the allocator and the pointer cleared; nothing for a null array.
+void ReleaseStageObjectEntryArray(StageObjectEntry** entries, int32_t count, hxgl::IMemoryAllocator* allocator);
 // Empties the set's area index (on the active layout) and files every
 // loaded group on it again; false when the set has no index or a group
 // could not be filed.
@@ -539,6 +543,19 @@ bool FileStageObjectGroup(const StageObjectGroup* group, StageAreaIndex* index);
 // Takes the group off every list it was filed on; false when a node is
 // missing (or the group is not one of the index's).
 bool UnfileStageObjectGroup(StageAreaIndex* index, const StageObjectGroup* group);
+// A group that moved or changed its flags: every node of it taken off
+// every list of the active object set's index (wherever it was filed
+// before), then filed under its present box and flags; false without an
+// active index, for a group not of the index, or when a node could not be
+// had (the group is then filed as far as the nodes went).
+bool RefileStageObjectGroup(const StageObjectGroup* group);
+// Area `area`'s box (its cells, 500 units each, from height 0 to 30000)
+// lies wholly outside the view volume. False for an area outside 0..127,
+// while area culling is off (stages 140..179), for an area no cell
+// carries, or without an index or view. The view's sign bits must be
+// prepared (hxgl::Frustum::PrepareSignBits).
+inline constexpr float kStageAreaTop = 30000.0f;
+bool IsStageAreaCulled(const StageAreaIndex* index, const hxgl::Frustum* view, int32_t area);
 // Group n of the index, null for n out of range (65535 included).
 StageObjectGroup* GetAreaIndexGroup(int32_t n, const StageAreaIndex* index);
 

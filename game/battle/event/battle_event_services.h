@@ -217,15 +217,20 @@ struct BattleEventServices {
   // read loads it. Awaits the battle map image sets: nothing is loaded.
   void (*requestMapImageSet)(int32_t set) = [](int32_t) {};
   // Stage object `object` (0..199) of the current stage set: its value
-  // call with a real, its state call (0..99) and its trigger. Awaits the
-  // stage set's objects: nothing happens.
+  // call with a real, its state call (0..99) and its trigger. The object
+  // is a word of the stage's gimmick parameter file (a gimmick number and
+  // a request); the battle scene installs the gimmick set's calls on it
+  // (the value becomes the gimmicks' three durabilities, the state their
+  // objects' battle word, the trigger applies the request). Without them
+  // nothing happens.
   void (*stageObjectValue)(int32_t object, float value) = [](int32_t, float) {};
   void (*stageObjectState)(int32_t object, int32_t state) = [](int32_t, int32_t) {};
   void (*triggerStageObject)(int32_t object) = [](int32_t) {};
   // Gimmick `gimmick` (its table slot) of the current stage set (the
   // script's operand, unchecked: a gimmick the set does not have is in
-  // state -1): its state (-1 none) and its request `request`. The battle
-  // scene installs the active stage's gimmick table.
+  // state -1): its state (-1 none) and its request `request` (slot 14,
+  // ApplyRequest). The battle scene installs the active stage's gimmick
+  // table; without it every gimmick is in state -1.
   int32_t (*stageGimmickState)(int32_t gimmick) = [](int32_t) { return int32_t{-1}; };
   void (*callStageGimmick)(int32_t gimmick, int32_t request) = [](int32_t, int32_t) {};
   // The gimmick slots (0..63) of the battle data: CloseGimmickSlot (state
@@ -357,8 +362,9 @@ struct BattleEventServices {
   //
   // TestStageObject for entry `entry` of the stage object table (the
   // script's operand, unchecked): the first object of the stage set with
-  // the entry's id answers its test with the entry's value. Awaits the
-  // stage set's objects: false.
+  // the entry's id answers its test with the entry's value. The entry is a
+  // word of the stage's gimmick parameter file; the battle scene installs
+  // the gimmick set's IsLinkedRequestReached. Without it: false.
   bool (*testStageObject)(int32_t entry) = [](int32_t) { return false; };
   // The music the BGM manager plays or is about to play (the requested
   // track, else the playing one); false without a manager. The battle

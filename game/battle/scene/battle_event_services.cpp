@@ -13,6 +13,7 @@
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_end.h"
+#include "game/battle/scene/battle_event_stage_objects.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_talk.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -23,8 +24,6 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_setup.h"
-#include "game/stage/gimmick/stage_gimmick_queries.h"
-#include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
@@ -182,15 +181,6 @@ void InstallSceneEventServices() {
       return int32_t{static_cast<uint8_t>(GetSetupParamByte(setup, which))};
     };
     services.stopMusic = &StopEventMusic;
-    // The script's stage switch reaches the gimmick in that slot of the
-    // active stage's gimmick table: its state and its request.
-    services.stageGimmickState = [](int32_t gimmick) {
-      const CGimmickBasic* entry = GetStageGimmick(GetCurStageSetSlot7(), gimmick);
-      return entry != nullptr ? entry->state : kGimmickStateNone;
-    };
-    services.callStageGimmick = [](int32_t gimmick, int32_t request) {
-      if (CGimmickBasic* entry = GetStageGimmick(GetCurStageSetSlot7(), gimmick)) entry->ApplyRequest(request);
-    };
     services.pingMap = [](float x, float z) { MarkBothMaps([&](BattleMapMarkState* m) { PingMapMarks(m, x, z); }); };
     services.addArmyMarker = [](int32_t army) {
       MarkBothMaps([&](BattleMapMarkState* m) { AddArmyMapMarker(m, army); });
@@ -238,6 +228,8 @@ void InstallSceneEventServices() {
       const hxgl::S_VECTOR4 at{point[0], point[1], point[2], 1.0f};
       return AllocStratagemRecord(army, GetStratagemBoard(), slot, &at);
     };
+    // The script's stage objects and gimmicks (the current stage set's).
+    InstallStageObjectEventServices(services);
   });
 }
 

@@ -191,6 +191,29 @@ CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, con
   return CreateGimmickWith(ProductGimmickCreators(), set, owner, placement, allocator);
 }
 
+int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObjectSet* objects, StageGimmickSet* set,
+                                hxgl::IMemoryAllocator* allocator) {
+  if (objects == nullptr || objects->groups == nullptr || set == nullptr) return 0;
+  int32_t made = 0;
+  for (int32_t g = 0; g < objects->groupCount; ++g) {
+    StageObjectGroup* group = &objects->groups[g];
+    if (group->definition == nullptr) continue;
+    GimmickPlacement placement;
+    if (const StageObjectPlacement* record = group->placement) {
+      placement.number = record->linkId;
+      placement.group = record->param1;
+      placement.member = record->param2;
+    }
+    if (CreateGimmickWith(creators, set, group, placement, allocator) != nullptr) ++made;
+  }
+  if (set->shipSlots != nullptr) MarkEmptyShipSlots(set->shipSlots);
+  return made;
+}
+
+int32_t AttachStageGimmicks(StageObjectSet* objects, StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
+  return AttachStageGimmicksWith(ProductGimmickCreators(), objects, set, allocator);
+}
+
 void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
   if (set == nullptr) return;
   for (CGimmickBasic*& gimmick : set->table) {

@@ -62,6 +62,18 @@ CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmi
 CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, const GimmickPlacement& placement,
                              hxgl::IMemoryAllocator* allocator);
 
+// The gimmicks of a loaded object set: every group 0..groupCount-1 that
+// has a definition gets the gimmick of its kind (CreateGimmickWith), with
+// the placement record's link id as its number and its two bytes as group
+// and member (no placement record: none of them); then, when the set has
+// ship slots, the slots no ship took are marked (MarkEmptyShipSlots). A
+// group whose kind makes no gimmick, or that finds the table full or the
+// allocator without room, is passed by. The number of gimmicks made.
+int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObjectSet* objects, StageGimmickSet* set,
+                                hxgl::IMemoryAllocator* allocator);
+// The same with the product's classes.
+int32_t AttachStageGimmicks(StageObjectSet* objects, StageGimmickSet* set, hxgl::IMemoryAllocator* allocator);
+
 // Enters a created gimmick in the set: the first free table slot (its
 // table index) and the lists of its kind. False, with nothing entered,
 // when the table is full.

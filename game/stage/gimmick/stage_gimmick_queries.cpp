@@ -5,11 +5,17 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/quaternion.h"
 #include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
+#include "game/stage/gimmick/gimmick_gust.h"
+#include "game/stage/gimmick/gimmick_move_ship.h"
 #include "game/stage/gimmick/gimmick_kind.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
+#include "game/stage/stage_helpers.h"
+#include "game/stage/stage_root.h"
 
 namespace {
 
@@ -102,6 +108,12 @@ bool HitTestStageShips(const StageGimmickSet* set, hxgl::S_VECTOR4* outForce, hx
 bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n) {
   CGimmickBasic* ship = FindMovingShipByObject(set, n);
   return ship != nullptr && !ship->IsRequestDone(3);
+}
+
+bool IsMoveShipSubState2(const StageGimmickSet* set, int32_t n) {
+  CGimmickBasic* ship = FindMovingShipByObject(set, n);
+  if (ship == nullptr || GimmickClassOfKind(ship->kind) != GIMMICK_CLASS_MOVE_SHIP) return false;
+  return static_cast<const CGimmickMoveShip*>(ship)->MoveState() == 2;
 }
 
 // --- 3. Gates ---
@@ -230,4 +242,68 @@ void ReduceDurability(CGimmickBasic* gimmick, float amount) {
   if (gimmick == nullptr) return;
   gimmick->previousDurability = gimmick->durability;
   gimmick->durability = std::max(gimmick->durability - amount, 0.0f);
+}
+
+// --- 6. The object set's groups and the gusts ---
+
+namespace {
+
+const CGimmickBasic* GroupGimmick(const StageObjectSet* set, int32_t n) {
+  if (set == nullptr || set->groups == nullptr || n < 0 || n >= set->groupCount) return nullptr;
+  return set->groups[n].gimmick;
+}
+
+// The gimmick kind whose groups have a heading.
+constexpr int32_t kHeadingGimmickKind = 3;
+
+}  // namespace
+
+float GetStageObjectGroupDurability(const StageObjectSet* set, int32_t n) {
+  const CGimmickBasic* gimmick = GroupGimmick(set, n);
+  return gimmick != nullptr ? gimmick->durability : 0.0f;
+}
+
+float GetStageObjectGroupPreviousDurability(const StageObjectSet* set, int32_t n) {
+  const CGimmickBasic* gimmick = GroupGimmick(set, n);
+  return gimmick != nullptr ? gimmick->previousDurability : 0.0f;
+}
+
+float GetStageObjectGroupMaxDurability(const StageObjectSet* set, int32_t n) {
+  const CGimmickBasic* gimmick = GroupGimmick(set, n);
+  return gimmick != nullptr ? gimmick->maximumDurability : 0.0f;
+}
+
+float GetStageObjectGroupDurability(int32_t n) { return GetStageObjectGroupDurability(GetCurStageSetSlot6(), n); }
+
+float GetStageObjectGroupPreviousDurability(int32_t n) {
+  return GetStageObjectGroupPreviousDurability(GetCurStageSetSlot6(), n);
+}
+
+float GetStageObjectGroupMaxDurability(int32_t n) {
+  return GetStageObjectGroupMaxDurability(GetCurStageSetSlot6(), n);
+}
+
+float GetGroupHeading(const StageObjectGroup* group) {
+  if (group == nullptr || group->definition == nullptr || group->definition->gimmickKind != kHeadingGimmickKind) {
+    return 0.0f;
+  }
+  // The group's forward axis (+Z carried by its rotation) seen from above.
+  const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 turned;
+  hxgl::QuatRotateVec3(&turned, &forward, &group->rotation);
+  if (!std::isfinite(turned.x) || !std::isfinite(turned.z)) return 0.0f;
+  return std::atan2(turned.x, turned.z);
+}
+
+bool IsViewCameraInGust(const CGimmickBasic* gimmick) {
+  if (gimmick == nullptr || gimmick->kind != kGimmickKindGust) return false;
+  const auto* gust = static_cast<const CGimmickGust*>(gimmick);
+  if (gust->state != CGimmickGust::kStateBlowing || gust->width <= 0.0f || gust->length <= 0.0f) return false;
+  hxgl::S_VECTOR4 camera;
+  if (!GetViewCameraPosition(0, &camera)) return false;
+  camera.w = 1.0f;
+  hxgl::S_VECTOR4 local;
+  hxgl::TransformPoint(&gust->inverseFrame, &camera, &local);
+  // Asked as "inside", so that a camera that is not a number is outside.
+  return std::fabs(local.x) <= gust->width * 0.5f && local.z >= 0.0f && local.z <= gust->length;
 }

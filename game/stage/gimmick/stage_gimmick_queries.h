@@ -9,7 +9,8 @@
 // here allocates.
 //
 // Sections: 1. table, ladders and action sequences; 2. ships; 3. gates;
-// 4. requests by number; 5. durability.
+// 4. requests by number; 5. durability; 6. the object set's groups and
+// the gusts.
 
 #include <cstdint>
 
@@ -56,6 +57,9 @@ bool HitTestStageShips(const StageGimmickSet* set, hxgl::S_VECTOR4* outForce, hx
 // The moving ship of object index n has not yet arrived where request 3
 // takes it (moving ships are named by object index, as gates are).
 bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n);
+// The moving ship of object index n is in movement state 2 (its voyage's
+// movement record; false without one).
+bool IsMoveShipSubState2(const StageGimmickSet* set, int32_t n);
 
 // --- 3. Gates (by gate index) ---
 
@@ -114,3 +118,31 @@ bool IsLinkedRequestReached(const StageGimmickSet* set, int32_t w);
 // The current durability becomes the previous one and falls by the amount,
 // not below 0.
 void ReduceDurability(CGimmickBasic* gimmick, float amount);
+
+// --- 6. The object set's groups and the gusts ---
+
+struct StageObjectSet;
+
+// The durability values of group n's gimmick (0 <= n < groupCount of the
+// set): current, previous and maximum; 0 for a group without gimmick, a
+// group out of range or no set. The forms without a set ask the active
+// object set (GetCurStageSetSlot6).
+float GetStageObjectGroupDurability(const StageObjectSet* set, int32_t n);
+float GetStageObjectGroupPreviousDurability(const StageObjectSet* set, int32_t n);
+float GetStageObjectGroupMaxDurability(const StageObjectSet* set, int32_t n);
+float GetStageObjectGroupDurability(int32_t n);
+float GetStageObjectGroupPreviousDurability(int32_t n);
+float GetStageObjectGroupMaxDurability(int32_t n);
+
+// The heading (radians about the vertical axis, 0 along +Z, in -pi..pi) of
+// a group whose definition names gimmick kind 3; 0 for any other group
+// (or none, or a rotation that is not a number).
+float GetGroupHeading(const StageObjectGroup* group);
+
+// View 0's camera stands in a blowing gust's box (kind 43 in state 1 with
+// its box from the gust table): view 0's reference position
+// (GetViewCameraPosition: the camera in the camera modes, else the view's
+// player) taken into the gust's frame lies within half the width either
+// side and between 0 and the length ahead, bounds included. False for
+// another gimmick, a gust without its box, or without the position.
+bool IsViewCameraInGust(const CGimmickBasic* gust);

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/collision/frustum.h"
 #include "tests/support/stage_layout_fixture.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -194,6 +196,93 @@ TEST(StageObjectBounds, PartsFollowTheirPlacementAndTheObjectSpansItsParts) {
   UpdateObjectBounds(nullptr);
   UpdatePartBounds(nullptr);
   EXPECT_EQ(empty.centre.x, 7.0f) << "an object without parts keeps its bounds";
+}
+
+TEST_F(StageAreaIndexTest, ARefiledGroupMovesToTheListsOfItsNewPlace) {
+  StageObjectSet objects;
+  objects.areaIndex = index_.get();
+  stage_.root.sets[0].objectSet = &objects;
+  for (int32_t z = 0; z < 4; ++z) {
+    for (int32_t x = 0; x < 4; ++x) {
+      if ((x != 1 && x != 2) || z != 1) stage_.Cell(x, z).areaFirst = 7;
+    }
+  }
+  ASSERT_TRUE(FileStageObjectGroup(Group(4, 0), index_.get()));
+  ASSERT_EQ(ListOf(*index_, 3), (std::vector<int32_t>{4}));
+  // Moved onto cell (3, 3), which carries area 7 alone.
+  groups_[4].boxMin = {1600, 0, 1600, 1};
+  groups_[4].boxMax = {1700, 100, 1700, 1};
+  // The old area's list gives up its node although the group's present
+  // box no longer covers that area.
+  EXPECT_TRUE(RefileStageObjectGroup(&groups_[4]));
+  EXPECT_TRUE(ListOf(*index_, 3).empty()) << "no stale node where the group stood";
+  EXPECT_EQ(ListOf(*index_, 7), (std::vector<int32_t>{4}));
+  // Filed where it stands, a refile takes it off and puts it back once.
+  EXPECT_TRUE(RefileStageObjectGroup(&groups_[4]));
+  EXPECT_EQ(ListOf(*index_, 7), (std::vector<int32_t>{4}));
+  // A flag change alone moves it from the area lists to its special list
+  // and onto the height list.
+  groups_[4].flags = kStageGroupList1 | kStageGroupHeightObject;
+  EXPECT_TRUE(RefileStageObjectGroup(&groups_[4]));
+  EXPECT_EQ(ListOf(*index_, kStageAreaListFlag1), (std::vector<int32_t>{4}));
+  EXPECT_EQ(ListOf(*index_, kStageAreaListHeight), (std::vector<int32_t>{4}));
+  EXPECT_TRUE(ListOf(*index_, 7).empty());
+  // Back to no flags: off both special lists, onto its area again.
+  groups_[4].flags = 0;
+  EXPECT_TRUE(RefileStageObjectGroup(&groups_[4]));
+  EXPECT_TRUE(ListOf(*index_, kStageAreaListFlag1).empty());
+  EXPECT_TRUE(ListOf(*index_, kStageAreaListHeight).empty());
+  EXPECT_EQ(ListOf(*index_, 7), (std::vector<int32_t>{4}));
+  StageObjectGroup stray;
+  EXPECT_FALSE(RefileStageObjectGroup(&stray)) << "not one of the index's groups";
+  EXPECT_FALSE(RefileStageObjectGroup(nullptr));
+  stage_.root.sets[0].objectSet = nullptr;
+  EXPECT_FALSE(RefileStageObjectGroup(&groups_[4])) << "no active object set";
+}
+
+// A view volume that keeps x within [minX, maxX] (every y and z).
+hxgl::Frustum SlabAlongX(float minX, float maxX) {
+  hxgl::Frustum view{};
+  constexpr float kFar = 1.0e6f;
+  view.planes[0] = S_VECTOR4{-1.0f, 0.0f, 0.0f, minX};
+  view.planes[1] = S_VECTOR4{1.0f, 0.0f, 0.0f, -maxX};
+  view.planes[2] = S_VECTOR4{0.0f, -1.0f, 0.0f, -kFar};
+  view.planes[3] = S_VECTOR4{0.0f, 1.0f, 0.0f, -kFar};
+  view.planes[4] = S_VECTOR4{0.0f, 0.0f, -1.0f, -kFar};
+  view.planes[5] = S_VECTOR4{0.0f, 0.0f, 1.0f, -kFar};
+  view.PrepareSignBits();
+  return view;
+}
+
+TEST_F(StageAreaIndexTest, AnAreaIsCulledWhenItsCellsLieOutsideTheView) {
+  // Area 5 is cell x 2 alone: x 1000..1500.
+  const hxgl::Frustum right = SlabAlongX(1100.0f, 2000.0f);
+  EXPECT_FALSE(IsStageAreaCulled(index_.get(), &right, 5)) << "the cell's far half is in view";
+  EXPECT_FALSE(IsStageAreaCulled(index_.get(), &right, 3));
+  const hxgl::Frustum farRight = SlabAlongX(1600.0f, 2000.0f);
+  EXPECT_TRUE(IsStageAreaCulled(index_.get(), &farRight, 5));
+  EXPECT_TRUE(IsStageAreaCulled(index_.get(), &farRight, 3));
+  // Areas outside 0..127, an area no cell carries, no index or view: never
+  // culled.
+  for (int32_t area : {128, -1, 4}) EXPECT_FALSE(IsStageAreaCulled(index_.get(), &farRight, area)) << area;
+  EXPECT_FALSE(IsStageAreaCulled(nullptr, &farRight, 5));
+  EXPECT_FALSE(IsStageAreaCulled(index_.get(), nullptr, 5));
+  // Stages 140..179 turn area culling off.
+  stage_.layout.stageNumber = 150;
+  InitStageAreaIndex(index_.get(), groups_, 8, &stage_.layout);
+  EXPECT_FALSE(IsStageAreaCulled(index_.get(), &farRight, 5));
+}
+
+TEST(StageObjectEntryArray, ReleasingAnArrayReleasesEveryEntryAndClearsThePointer) {
+  TestAllocator allocator;
+  StageObjectEntry* entries = AllocateStageObjectEntries(3, &allocator);
+  ASSERT_NE(entries, nullptr);
+  entries[2].displayIndex = 9;
+  ReleaseStageObjectEntryArray(&entries, 3, &allocator);
+  EXPECT_EQ(entries, nullptr);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  ReleaseStageObjectEntryArray(&entries, 3, &allocator);
+  ReleaseStageObjectEntryArray(nullptr, 3, &allocator);
 }
 
 }  // namespace

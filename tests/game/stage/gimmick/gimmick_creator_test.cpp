@@ -99,6 +99,44 @@ TEST_F(GimmickCreatorTest, RefusesBadKindsMissingDefinitionAndNoRoom) {
   EXPECT_EQ(allocator_.LiveBlocks(), 0);
 }
 
+TEST_F(GimmickCreatorTest, AnObjectSetsGroupsGetTheirGimmicksInGroupOrder) {
+  StageObjectGroup groups[4];
+  StageObjectDefinition lever;
+  lever.gimmickKind = 19;
+  StageObjectDefinition noClass;
+  noClass.gimmickKind = 6;
+  const StageObjectPlacement placed{7, 2, 9, -1};
+  groups[0].definition = &lever;
+  groups[0].placement = &placed;
+  groups[1].definition = &noClass;  // a kind without class: passed by
+  // groups[2] has no definition: passed by
+  groups[3].definition = &lever;    // no placement record
+  StageObjectSet objects;
+  objects.groups = groups;
+  objects.groupCount = 4;
+  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), &allocator_), 2);
+  ASSERT_NE(groups[0].gimmick, nullptr);
+  EXPECT_EQ(groups[0].gimmick->tableIndex, 0);
+  EXPECT_EQ(groups[0].gimmick->number, 7);
+  EXPECT_EQ(groups[0].gimmick->group, 2);
+  EXPECT_EQ(groups[0].gimmick->member, 9);
+  EXPECT_EQ(groups[1].gimmick, nullptr);
+  EXPECT_EQ(groups[2].gimmick, nullptr);
+  ASSERT_NE(groups[3].gimmick, nullptr);
+  EXPECT_EQ(groups[3].gimmick->tableIndex, 1);
+  EXPECT_EQ(groups[3].gimmick->number, -1);
+  EXPECT_EQ(groups[3].gimmick->group, -1);
+  EXPECT_EQ(set_->placedCount, 2);
+  // No room: the groups are passed by and nothing is held.
+  objects.groupCount = 1;
+  groups[0].gimmick = nullptr;
+  allocator_.RefuseAllocation(1);
+  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), &allocator_), 0);
+  EXPECT_EQ(allocator_.LiveBlocks(), 2);
+  EXPECT_EQ(AttachStageGimmicksWith(table_, nullptr, set_.get(), &allocator_), 0);
+  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, nullptr, &allocator_), 0);
+}
+
 TEST_F(GimmickCreatorTest, AFullStageCreatesNoMore) {
   for (int32_t i = 0; i < kStageGimmickCapacity; ++i) ASSERT_NE(Make(29), nullptr) << i;
   EXPECT_EQ(Make(29), nullptr);

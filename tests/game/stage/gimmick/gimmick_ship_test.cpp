@@ -11,6 +11,7 @@
 #include "game/stage/gimmick/gimmick_dummy_ship.h"
 #include "game/stage/gimmick/gimmick_harbor.h"
 #include "game/stage/gimmick/gimmick_move_ship.h"
+#include "game/stage/gimmick/stage_gimmick_queries.h"
 #include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "engine/core/shared_random.h"
@@ -283,6 +284,22 @@ TEST_F(GimmickShipTest, PartsBeyondTheKeptPlacementsSailWithTheHull) {
   ship.reset();
   owner_.firstEntry = shipParts_;
   owner_.entryCount = kShipParts;
+}
+
+TEST_F(GimmickShipTest, TheSetAnswersWhetherAMovingShipOfAnObjectIndexIsSailing) {
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  auto set = std::make_unique<StageGimmickSet>();
+  ASSERT_TRUE(RegisterStageGimmick(set.get(), ship.get()));
+  const int32_t object = owner_.id;
+  EXPECT_FALSE(IsMoveShipSubState2(set.get(), object)) << "at the start of its path";
+  ASSERT_TRUE(ship->ApplyRequest(25));
+  EXPECT_FALSE(IsMoveShipSubState2(set.get(), object)) << "waiting for its ramps";
+  SailStep(ship.get(), 2.0f);
+  ASSERT_EQ(ship->MoveState(), kMoveSailing);
+  EXPECT_TRUE(IsMoveShipSubState2(set.get(), object));
+  EXPECT_FALSE(IsMoveShipSubState2(set.get(), object + 1)) << "no moving ship of that object";
+  EXPECT_FALSE(IsMoveShipSubState2(nullptr, object));
+  *set = StageGimmickSet{};
 }
 
 TEST_F(GimmickShipTest, AMovingShipRaisesItsRampsBeforeItSailsAndArrives) {

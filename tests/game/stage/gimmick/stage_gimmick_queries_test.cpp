@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <memory>
 #include <vector>
 
+#include "game/battle/mode/game_mode_state.h"
 #include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_gate.h"
+#include "game/stage/gimmick/gimmick_gust.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
+#include "game/stage/stage_helpers.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
 #include "tests/support/gimmick_fixture.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/gimmick_param_writer.h"
 
@@ -247,6 +255,129 @@ TEST_F(StageGimmickQueriesTest, ReduceDurabilityStopsAtZero) {
   ReduceDurability(g, 3.0f);
   EXPECT_FLOAT_EQ(g->durability, 0.0f);
   ReduceDurability(nullptr, 1.0f);
+}
+
+TEST_F(StageGimmickQueriesTest, GroupDurabilitiesComeFromTheGroupsGimmicks) {
+  StageObjectGroup groups[2];
+  StageObjectSet objects;
+  objects.groups = groups;
+  objects.groupCount = 2;
+  AnsweringGimmick* g = Answering(10);
+  g->durability = 7.0f;
+  g->previousDurability = 9.0f;
+  g->maximumDurability = 20.0f;
+  groups[1].gimmick = g;
+  EXPECT_FLOAT_EQ(GetStageObjectGroupDurability(&objects, 1), 7.0f);
+  EXPECT_FLOAT_EQ(GetStageObjectGroupPreviousDurability(&objects, 1), 9.0f);
+  EXPECT_FLOAT_EQ(GetStageObjectGroupMaxDurability(&objects, 1), 20.0f);
+  // A group without gimmick, out of range or no set: 0.
+  for (int32_t n : {0, 2, -1}) {
+    EXPECT_FLOAT_EQ(GetStageObjectGroupDurability(&objects, n), 0.0f) << n;
+    EXPECT_FLOAT_EQ(GetStageObjectGroupMaxDurability(&objects, n), 0.0f) << n;
+  }
+  EXPECT_FLOAT_EQ(GetStageObjectGroupPreviousDurability(nullptr, 1), 0.0f);
+  // The active set's form asks slot 6 (the preview object set without a
+  // stage root).
+  ASSERT_EQ(GetStageRoot(), nullptr);
+  InstallPreviewStageObjectSet(&objects);
+  EXPECT_FLOAT_EQ(GetStageObjectGroupDurability(1), 7.0f);
+  InstallPreviewStageObjectSet(nullptr);
+  EXPECT_FLOAT_EQ(GetStageObjectGroupDurability(1), 0.0f);
+}
+
+TEST_F(StageGimmickQueriesTest, OnlyKindThreeGroupsHaveAHeading) {
+  StageObjectDefinition gate;
+  gate.gimmickKind = 3;
+  StageObjectDefinition other;
+  other.gimmickKind = 2;
+  StageObjectGroup group;
+  group.definition = &gate;
+  // A quarter turn to the right about y: forward becomes +X.
+  const float h = std::sqrt(0.5f);
+  group.rotation = hxgl::S_VECTOR4{0.0f, h, 0.0f, h};
+  EXPECT_NEAR(GetGroupHeading(&group), std::numbers::pi_v<float> / 2.0f, 1e-5f);
+  group.rotation = hxgl::S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f};  // half a turn
+  EXPECT_NEAR(std::fabs(GetGroupHeading(&group)), std::numbers::pi_v<float>, 1e-5f);
+  group.rotation = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  EXPECT_FLOAT_EQ(GetGroupHeading(&group), 0.0f);
+  group.rotation = hxgl::S_VECTOR4{0.0f, h, 0.0f, h};
+  group.definition = &other;
+  EXPECT_FLOAT_EQ(GetGroupHeading(&group), 0.0f);
+  group.definition = nullptr;
+  EXPECT_FLOAT_EQ(GetGroupHeading(&group), 0.0f);
+  EXPECT_FLOAT_EQ(GetGroupHeading(nullptr), 0.0f);
+  group.definition = &gate;
+  group.rotation.y = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FLOAT_EQ(GetGroupHeading(&group), 0.0f);
+}
+
+// View 0's reference positions as the stage services give them.
+struct ViewReference {
+  hxgl::S_VECTOR4 player{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 camera{0.0f, 0.0f, 0.0f, 1.0f};
+  bool hasPlayer = true;
+};
+ViewReference g_view;
+
+bool ViewPosition(const hxgl::S_VECTOR4& p, bool has, float out[4]) {
+  out[0] = p.x, out[1] = p.y, out[2] = p.z, out[3] = p.w;
+  return has;
+}
+
+TEST_F(StageGimmickQueriesTest, TheViewCameraIsInABlowingGustsBoxBoundsIncluded) {
+  g_view = ViewReference{};
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  stage->playerActorPosition = [](int32_t v, float out[4]) {
+    return v == 0 && ViewPosition(g_view.player, g_view.hasPlayer, out);
+  };
+  stage->viewCameraPosition = [](int32_t v, float out[4]) {
+    return v == 0 && ViewPosition(g_view.camera, true, out);
+  };
+  GetGameModeState()->flagsA.store(0);
+  GetGameModeState()->flagsB.store(0);
+  CGimmickGust gust;
+  gust.kind = kGimmickKindGust;
+  gust.state = CGimmickGust::kStateBlowing;
+  gust.width = 400.0f;
+  gust.length = 1000.0f;
+  // The gust's frame: placed at x 1000, so camera x 1000 is its axis.
+  gust.inverseFrame.m[3][0] = -1000.0f;
+  struct Case {
+    float x, z;
+    bool inside;
+  };
+  const Case cases[] = {
+      {1000.0f, 500.0f, true}, {1200.0f, 0.0f, true},   {800.0f, 1000.0f, true},
+      {1201.0f, 10.0f, false}, {1000.0f, -1.0f, false}, {1000.0f, 1001.0f, false},
+  };
+  for (const Case& c : cases) {
+    g_view.player = hxgl::S_VECTOR4{c.x, 50.0f, c.z, 1.0f};
+    EXPECT_EQ(IsViewCameraInGust(&gust), c.inside) << c.x << "," << c.z;
+  }
+  g_view.player = hxgl::S_VECTOR4{1000.0f, 0.0f, 500.0f, 1.0f};
+  ASSERT_TRUE(IsViewCameraInGust(&gust));
+  gust.state = CGimmickGust::kStateCalm;
+  EXPECT_FALSE(IsViewCameraInGust(&gust)) << "a calm gust";
+  gust.state = CGimmickGust::kStateBlowing;
+  gust.width = 0.0f;
+  EXPECT_FALSE(IsViewCameraInGust(&gust)) << "a gust without its box";
+  gust.width = 400.0f;
+  g_view.hasPlayer = false;
+  EXPECT_FALSE(IsViewCameraInGust(&gust)) << "no camera";
+  g_view.hasPlayer = true;
+  g_view.player.x = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(IsViewCameraInGust(&gust)) << "a camera that is not a number";
+  AnsweringGimmick* notGust = Answering(29);
+  notGust->state = CGimmickGust::kStateBlowing;
+  EXPECT_FALSE(IsViewCameraInGust(notGust));
+  EXPECT_FALSE(IsViewCameraInGust(nullptr));
+  // In the camera modes the camera is asked, not the player.
+  g_view.player = hxgl::S_VECTOR4{5000.0f, 0.0f, 500.0f, 1.0f};
+  g_view.camera = hxgl::S_VECTOR4{1000.0f, 0.0f, 500.0f, 1.0f};
+  EXPECT_FALSE(IsViewCameraInGust(&gust)) << "the player stands outside";
+  GetGameModeState()->flagsA.store(kStageViewCameraModeA);
+  EXPECT_TRUE(IsViewCameraInGust(&gust)) << "the camera stands inside";
+  GetGameModeState()->flagsA.store(0);
 }
 
 }  // namespace

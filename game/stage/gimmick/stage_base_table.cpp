@@ -1,0 +1,145 @@
+#include "game/stage/gimmick/stage_base_table.h"
+
+#include <new>
+#include <span>
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/i_memory_allocator.h"
+
+#include "game/stage/gimmick/gimmick_base_flag.h"
+#include "game/stage/gimmick/gimmick_basic.h"
+#include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/stage_gimmick_queries.h"
+#include "game/stage/stage_gimmick_set.h"
+
+using hxgl::S_VECTOR4;
+
+namespace {
+
+// How many entries IsBaseActive searches from the first group's start.
+constexpr int32_t kActiveSearchEntries = 40;
+
+const CGimmickBasic* BaseOf(const StageFlagEntry& entry) {
+  return entry.object != nullptr ? entry.object->gimmick : nullptr;
+}
+
+bool IsActiveState(int32_t state) { return state == 1 || state == 2 || state == 5; }
+bool IsEngagedState(int32_t state) { return state == 2 || state == 5; }
+
+int32_t CountActive(std::span<const StageFlagEntry> entries) {
+  int32_t count = 0;
+  for (const StageFlagEntry& entry : entries) {
+    const CGimmickBasic* base = BaseOf(entry);
+    if (base != nullptr && IsActiveState(base->state)) ++count;
+  }
+  return count;
+}
+
+// The entry of position i of the two groups read as one run (the pole
+// entries, then the field entries).
+const StageFlagEntry* EntryOfRun(const StageFlagTable* table, int32_t i) {
+  if (i < kStagePoleFlags) return &table->poles[i];
+  if (i < kStagePoleFlags + kStageFieldFlags) return &table->fields[i - kStagePoleFlags];
+  return nullptr;
+}
+
+bool FirstWithKeyEngaged(const StageFlagTable* table, int32_t first, int32_t count, int32_t key) {
+  for (int32_t i = first; i < first + count; ++i) {
+    const StageFlagEntry* entry = EntryOfRun(table, i);
+    if (entry == nullptr || entry->key != key) continue;
+    const CGimmickBasic* base = BaseOf(*entry);
+    return base != nullptr && IsEngagedState(base->state);
+  }
+  return false;
+}
+
+bool NearActive(std::span<const StageFlagEntry> entries, const S_VECTOR4* point, float range) {
+  if (point == nullptr) return false;
+  for (const StageFlagEntry& entry : entries) {
+    const CGimmickBasic* base = BaseOf(entry);
+    if (base == nullptr || !IsActiveState(base->state)) continue;
+    const S_VECTOR4& c = entry.object->centre;
+    const float dx = c.x - point->x;
+    const float dy = c.y - point->y;
+    const float dz = c.z - point->z;
+    if (dx * dx + dy * dy + dz * dz < range * range) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t CountActiveBases(const StageFlagTable* table) { return table != nullptr ? CountActive(table->poles) : 0; }
+
+int32_t CountActiveBaseFlags(const StageFlagTable* table) {
+  return table != nullptr ? CountActive(table->fields) : 0;
+}
+
+bool IsBaseActive(const StageFlagTable* table, int32_t key) {
+  return table != nullptr && FirstWithKeyEngaged(table, 0, kActiveSearchEntries, key);
+}
+
+bool IsBaseFlagActive(const StageFlagTable* table, int32_t key) {
+  return table != nullptr && FirstWithKeyEngaged(table, kStagePoleFlags, kStageFieldFlags, key);
+}
+
+bool DamageBaseFlags(StageFlagTable* table, int32_t key, float amount) {
+  if (table == nullptr) return false;
+  bool any = false;
+  for (StageFlagEntry& entry : table->fields) {
+    if (entry.key != key || entry.object == nullptr || entry.object->gimmick == nullptr) continue;
+    ReduceDurability(entry.object->gimmick, amount);
+    any = true;
+  }
+  return any;
+}
+
+bool GetBaseCentre(S_VECTOR4* out, const StageFlagTable* table, int32_t key) {
+  if (out == nullptr || table == nullptr) return false;
+  for (const StageFlagEntry& entry : table->poles) {
+    if (entry.key != key) continue;
+    if (BaseOf(entry) == nullptr) return false;
+    *out = entry.object->centre;
+    return true;
+  }
+  return false;
+}
+
+bool IsNearActiveBase(const StageFlagTable* table, const S_VECTOR4* point) {
+  return table != nullptr && NearActive(table->poles, point, kNearActiveBaseRange);
+}
+
+bool IsNearActiveBaseFlag(const StageFlagTable* table, const S_VECTOR4* point) {
+  return table != nullptr && NearActive(table->fields, point, kNearActiveBaseFlagRange);
+}
+
+void SetBasePartner(StageFlagTable* table, int32_t index, CGimmickBaseFlag* partner) {
+  if (table != nullptr && index >= 0 && index < kStagePoleFlags) table->poles[index].partner = partner;
+}
+
+void SetBaseFlagPartner(StageFlagTable* table, int32_t index, CGimmickBaseFlag* partner) {
+  if (table != nullptr && index >= 0 && index < kStageFieldFlags) table->fields[index].partner = partner;
+}
+
+CGimmickBaseFlag* CreateExtraBaseFlag(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
+  if (set == nullptr || allocator == nullptr || set->flags.banner != nullptr) return nullptr;
+  if (set->placedCount >= kStageGimmickCapacity) return nullptr;
+  void* memory = allocator->AllocAligned(sizeof(CGimmickBaseFlag), 16, kGameWorkTag);
+  if (memory == nullptr) return nullptr;
+  auto* flag = new (memory) CGimmickBaseFlag();
+  if (!RegisterStageGimmick(set, flag)) {
+    flag->~CGimmickBaseFlag();
+    allocator->Free(memory);
+    return nullptr;
+  }
+  set->flags.banner = flag;
+  return flag;
+}
+
+bool AttachExtraBaseFlag(StageObjectGroup* group, StageGimmickSet* set) {
+  if (group == nullptr || set == nullptr || set->flags.banner == nullptr) return false;
+  CGimmickBaseFlag* flag = set->flags.banner;
+  flag->Attach(group);
+  flag->kind = kExtraBaseFlagKind;
+  return true;
+}

@@ -1,0 +1,190 @@
+#include "game/stage/gimmick/stage_base_table.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/stage/gimmick/gimmick_base_flag.h"
+#include "game/stage/gimmick/gimmick_basic.h"
+#include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/stage_gimmick_set.h"
+#include "tests/support/gimmick_fixture.h"
+#include "tests/support/test_allocator.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+// A flag table whose pole entry i and field entry i each have an object
+// with a base of their own (states and keys set by the cases).
+class StageBaseTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int32_t i = 0; i < kStagePoleFlags; ++i) Bind(&table_->poles[i], &poleObjects_[i], &poleBases_[i]);
+    for (int32_t i = 0; i < kStageFieldFlags; ++i) Bind(&table_->fields[i], &fieldObjects_[i], &fieldBases_[i]);
+  }
+  static void Bind(StageFlagEntry* entry, StageObjectGroup* object, CGimmickBasic* base) {
+    object->gimmick = base;
+    base->owner = object;
+    base->state = 0;
+    entry->object = object;
+  }
+
+  std::unique_ptr<StageFlagTable> table_ = std::make_unique<StageFlagTable>();
+  StageObjectGroup poleObjects_[kStagePoleFlags];
+  StageObjectGroup fieldObjects_[kStageFieldFlags];
+  CGimmickBasic poleBases_[kStagePoleFlags];
+  CGimmickBasic fieldBases_[kStageFieldFlags];
+};
+
+TEST_F(StageBaseTableTest, ActiveBasesAreThoseInStatesOneTwoAndFive) {
+  const int32_t states[] = {0, 1, 2, 3, 4, 5, -1};
+  for (int32_t i = 0; i < 7; ++i) {
+    poleBases_[i].state = states[i];
+    fieldBases_[30 + i].state = states[i];
+  }
+  EXPECT_EQ(CountActiveBases(table_.get()), 3);
+  EXPECT_EQ(CountActiveBaseFlags(table_.get()), 3);
+  // An entry without object, or an object without base, counts as none.
+  table_->poles[1].object = nullptr;
+  poleObjects_[2].gimmick = nullptr;
+  EXPECT_EQ(CountActiveBases(table_.get()), 1);
+  EXPECT_EQ(CountActiveBases(nullptr), 0);
+  EXPECT_EQ(CountActiveBaseFlags(nullptr), 0);
+}
+
+TEST_F(StageBaseTableTest, ActiveByKeyAsksTheFirstEntryWithTheKey) {
+  table_->poles[3].key = 11;
+  poleBases_[3].state = 2;
+  table_->fields[5].key = 11;  // a later entry with the key is not asked
+  fieldBases_[5].state = 0;
+  EXPECT_TRUE(IsBaseActive(table_.get(), 11));
+  poleBases_[3].state = 1;
+  EXPECT_FALSE(IsBaseActive(table_.get(), 11)) << "state 1 is standing, not taking part";
+  // Forty entries from the first group's start: field entries 0..19 too,
+  // but not 20..39.
+  table_->fields[19].key = 12;
+  fieldBases_[19].state = 5;
+  table_->fields[20].key = 13;
+  fieldBases_[20].state = 5;
+  EXPECT_TRUE(IsBaseActive(table_.get(), 12));
+  EXPECT_FALSE(IsBaseActive(table_.get(), 13));
+  EXPECT_TRUE(IsBaseFlagActive(table_.get(), 13));
+  EXPECT_TRUE(IsBaseFlagActive(table_.get(), 12));
+  EXPECT_FALSE(IsBaseFlagActive(table_.get(), 11));
+  EXPECT_FALSE(IsBaseActive(table_.get(), 99));
+  EXPECT_FALSE(IsBaseActive(nullptr, 11));
+  EXPECT_FALSE(IsBaseFlagActive(nullptr, 13));
+}
+
+TEST_F(StageBaseTableTest, DamageReachesEveryFieldBaseOfTheKeyAndStopsAtZero) {
+  table_->fields[2].key = 4;
+  table_->fields[9].key = 4;
+  table_->poles[0].key = 4;  // pole bases take no damage here
+  fieldBases_[2].durability = 10.0f;
+  fieldBases_[9].durability = 3.0f;
+  poleBases_[0].durability = 10.0f;
+  EXPECT_TRUE(DamageBaseFlags(table_.get(), 4, 5.0f));
+  EXPECT_FLOAT_EQ(fieldBases_[2].durability, 5.0f);
+  EXPECT_FLOAT_EQ(fieldBases_[2].previousDurability, 10.0f);
+  EXPECT_FLOAT_EQ(fieldBases_[9].durability, 0.0f);
+  EXPECT_FLOAT_EQ(fieldBases_[9].previousDurability, 3.0f);
+  EXPECT_FLOAT_EQ(poleBases_[0].durability, 10.0f);
+  EXPECT_FALSE(DamageBaseFlags(table_.get(), 77, 1.0f));
+  EXPECT_FALSE(DamageBaseFlags(nullptr, 4, 1.0f));
+}
+
+TEST_F(StageBaseTableTest, CentresAndNearnessComeFromTheBasesObjects) {
+  table_->poles[6].key = 21;
+  poleObjects_[6].centre = S_VECTOR4{5000.0f, 0.0f, 5000.0f, 1.0f};
+  S_VECTOR4 out{-1.0f, -1.0f, -1.0f, -1.0f};
+  ASSERT_TRUE(GetBaseCentre(&out, table_.get(), 21));
+  EXPECT_FLOAT_EQ(out.x, 5000.0f);
+  out = S_VECTOR4{-1.0f, -1.0f, -1.0f, -1.0f};
+  EXPECT_FALSE(GetBaseCentre(&out, table_.get(), 22));
+  EXPECT_FLOAT_EQ(out.x, -1.0f) << "untouched without a match";
+  EXPECT_FALSE(GetBaseCentre(nullptr, table_.get(), 21));
+
+  // Nearness: only bases in state 1, 2 or 5; strictly closer than the
+  // range (1,000 pole bases, 2,000 field bases).
+  const S_VECTOR4 point{5999.0f, 0.0f, 5000.0f, 1.0f};
+  EXPECT_FALSE(IsNearActiveBase(table_.get(), &point)) << "the base is idle";
+  poleBases_[6].state = 1;
+  EXPECT_TRUE(IsNearActiveBase(table_.get(), &point));
+  const S_VECTOR4 edge{6000.0f, 0.0f, 5000.0f, 1.0f};
+  EXPECT_FALSE(IsNearActiveBase(table_.get(), &edge));
+  fieldObjects_[0].centre = S_VECTOR4{5000.0f, 0.0f, 5000.0f, 1.0f};
+  fieldBases_[0].state = 5;
+  EXPECT_TRUE(IsNearActiveBaseFlag(table_.get(), &edge));
+  const S_VECTOR4 far{7000.0f, 0.0f, 5000.0f, 1.0f};
+  EXPECT_FALSE(IsNearActiveBaseFlag(table_.get(), &far));
+  EXPECT_FALSE(IsNearActiveBase(table_.get(), nullptr));
+  EXPECT_FALSE(IsNearActiveBaseFlag(nullptr, &edge));
+}
+
+TEST_F(StageBaseTableTest, PartnersGoToTheEntryOfTheirIndex) {
+  CGimmickBaseFlag flag;
+  SetBasePartner(table_.get(), 19, &flag);
+  SetBaseFlagPartner(table_.get(), 39, &flag);
+  EXPECT_EQ(table_->poles[19].partner, &flag);
+  EXPECT_EQ(table_->fields[39].partner, &flag);
+  // Outside the groups nothing is written.
+  SetBasePartner(table_.get(), 20, &flag);
+  SetBasePartner(table_.get(), -1, &flag);
+  SetBaseFlagPartner(table_.get(), 40, &flag);
+  SetBasePartner(nullptr, 0, &flag);
+  EXPECT_EQ(table_->fields[0].partner, nullptr);
+  EXPECT_EQ(table_->poles[0].partner, nullptr);
+}
+
+// The model display's banner made in the set's table and attached to its
+// object.
+class ExtraBaseFlagTest : public GimmickFixture {};
+
+TEST_F(ExtraBaseFlagTest, TheBannerTakesTheFirstFreeSlotAndAttachesAsAKind57Flag) {
+  TestAllocator allocator;
+  auto set = std::make_unique<StageGimmickSet>();
+  CGimmickBasic taken;
+  ASSERT_TRUE(RegisterStageGimmick(set.get(), &taken));
+  EXPECT_FALSE(AttachExtraBaseFlag(&owner_, set.get())) << "no banner yet";
+  CGimmickBaseFlag* flag = CreateExtraBaseFlag(set.get(), &allocator);
+  ASSERT_NE(flag, nullptr);
+  EXPECT_EQ(set->flags.banner, flag);
+  EXPECT_EQ(flag->tableIndex, 1);
+  EXPECT_EQ(set->placedCount, 2);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(flag) % 16, 0u);
+  EXPECT_EQ(CreateExtraBaseFlag(set.get(), &allocator), nullptr) << "one banner";
+  EXPECT_EQ(allocator.LiveBlocks(), 1);
+
+  ASSERT_TRUE(AttachExtraBaseFlag(&owner_, set.get()));
+  EXPECT_EQ(flag->owner, &owner_);
+  EXPECT_EQ(flag->kind, kExtraBaseFlagKind);
+  EXPECT_EQ(flag->design, CGimmickBaseFlag::kNoDesign);
+  EXPECT_NE(parts_[0].flags & kStagePartHidden, 0u) << "its parts wait hidden for a design";
+  EXPECT_FALSE(AttachExtraBaseFlag(nullptr, set.get()));
+
+  set->table[0] = nullptr;  // the test's own gimmick
+  ReleaseStageGimmicks(set.get(), &allocator);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  EXPECT_EQ(set->flags.banner, nullptr);
+}
+
+TEST_F(ExtraBaseFlagTest, NoBannerWithoutRoom) {
+  TestAllocator allocator;
+  auto set = std::make_unique<StageGimmickSet>();
+  allocator.RefuseAllocation(1);
+  EXPECT_EQ(CreateExtraBaseFlag(set.get(), &allocator), nullptr);
+  EXPECT_EQ(set->placedCount, 0);
+  std::vector<std::unique_ptr<CGimmickBasic>> full;
+  for (int32_t i = 0; i < kStageGimmickCapacity; ++i) {
+    full.push_back(std::make_unique<CGimmickBasic>());
+    ASSERT_TRUE(RegisterStageGimmick(set.get(), full.back().get()));
+  }
+  EXPECT_EQ(CreateExtraBaseFlag(set.get(), &allocator), nullptr);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  EXPECT_EQ(CreateExtraBaseFlag(nullptr, &allocator), nullptr);
+  *set = StageGimmickSet{};
+}
+
+}  // namespace

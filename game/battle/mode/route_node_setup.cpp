@@ -6,7 +6,7 @@
 
 namespace {
 
-// Sections: start and layout; link and cell reads; the link at a position;
+// Sections: start and layout; link byte 1; the link at a position;
 // the cell link masks.
 
 constexpr int32_t kClosedNodeState = 6;
@@ -18,14 +18,12 @@ constexpr int32_t kLinkLayoutFlagB = 2;
 constexpr int32_t kLinkLayoutTriple = 3;
 constexpr int32_t kLinkLayoutFlagAKept = 4;
 constexpr int32_t kLinkLayoutFlagBKept = 5;
-constexpr uint8_t kCellKindSplit = 5;
 constexpr uint8_t kCellKindPlain = 0;
 constexpr uint8_t kNoCellBase = kBattleNoBase;
 constexpr float kCellSize = 1000.0f;
 constexpr float kCellMiddle = 500.0f;
 
 bool InGrid(int32_t v) { return v >= 0 && v < kBattleGridSide; }
-int32_t GridIndex(int32_t v) { return InGrid(v) ? v : 0; }
 
 }  // namespace
 
@@ -88,17 +86,11 @@ bool InitGridFromLayout(BattleDataBlock* block, const uint8_t* layout, uint32_t 
   return true;
 }
 
-// ---------------------------------------------------------- link and cell
+// ------------------------------------------------------------- link byte 1
 
 uint8_t GetLinkByte1(int32_t neighbour, const BattleRouteNodeRecord* record) {
   const int32_t slot = FindSlotByKindByte(record, neighbour);
   return slot < kRouteNoLinkSlot ? record->links[slot][kRouteLinkSlotByte] : kRouteLinkNoSlotByte;
-}
-
-uint8_t GetCellNodeByte(const BattleDataBlock* block, int32_t x, int32_t z, bool useKind5) {
-  if (block == nullptr) return kBattleNoRouteNode;
-  const BattleGridCell& cell = block->grid[GridIndex(z) * kBattleGridSide + GridIndex(x)];
-  return useKind5 && cell.kind == kCellKindSplit ? cell.routeNodes[0] : cell.routeNodes[1];
 }
 
 // ------------------------------------------------------ link at a position

@@ -4,7 +4,7 @@
 // (game/battle/sim/route_table_build.h) and the battle AI sit on.
 //
 // Sections: the route node's start values and the three layout fills;
-// link and cell reads; a link's flags set by a position; the grid cells'
+// link byte 1; a link's flags set by a position; the grid cells'
 // link masks with the map record's remembered edits.
 //
 // Every operation checks its indices and its layout's size: a node outside
@@ -52,17 +52,13 @@ bool InitRouteLinksFromLayout(BattleDataBlock* block, const uint8_t* layout, uin
 // kGridLayoutBytes bytes.
 bool InitGridFromLayout(BattleDataBlock* block, const uint8_t* layout, uint32_t size);
 
-// ---------------------------------------------------------- link and cell ---
+// ------------------------------------------------------------- link byte 1 ---
 
 // What GetLinkByte1 answers when no slot leads to the neighbour.
 inline constexpr uint8_t kRouteLinkNoSlotByte = 64;
 // Byte 1 of the first of the record's link slots whose neighbour byte is
 // `neighbour`; 64 when none does (or for a null record).
 uint8_t GetLinkByte1(int32_t neighbour, const BattleRouteNodeRecord* record);
-// The route-node byte of cell (x, z) (an index outside 0..127 reads 0):
-// with `useKind5` and a cell of kind 5 (split by the stage's surfaces) its
-// first byte, otherwise its second. 128 (no node) without a block.
-uint8_t GetCellNodeByte(const BattleDataBlock* block, int32_t x, int32_t z, bool useKind5);
 
 // ------------------------------------------------------ link at a position ---
 

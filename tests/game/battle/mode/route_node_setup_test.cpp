@@ -124,12 +124,11 @@ TEST_F(RouteNodeSetupTest, TheGridLayoutFillsCellsInGridOrderAndLeavesTheValueBy
   EXPECT_EQ(cell.value, 77);
   for (uint8_t base : cell.pair) EXPECT_EQ(base, kBattleNoBase);
   for (uint8_t base : cell.spread) EXPECT_EQ(base, kBattleNoBase);
-  EXPECT_EQ(GetCellNodeByte(data_.get(), 3, 2, true), 9);
 }
 
-// ---------------------------------------------------------- link and cell
+// ------------------------------------------------------------- link byte 1
 
-TEST_F(RouteNodeSetupTest, LinkByte1AndCellNodeBytes) {
+TEST_F(RouteNodeSetupTest, LinkByte1IsReadFromTheFirstSlotNamingTheNeighbour) {
   BattleRouteNodeRecord& node = data_->routeNodes[1];
   node.links[0][0] = 4;
   node.links[0][1] = 12;
@@ -139,21 +138,6 @@ TEST_F(RouteNodeSetupTest, LinkByte1AndCellNodeBytes) {
   EXPECT_EQ(GetLinkByte1(5, &node), 64);
   EXPECT_EQ(GetLinkByte1(4, nullptr), 64);
 
-  BattleRouteMap(data_.get()).Cell(0, 0, 2, 3, 5).Cell(1, 0, 6, 7, 1);
-  struct Case {
-    int32_t x;
-    int32_t z;
-    bool useKind5;
-    uint8_t node;
-  };
-  const Case cases[] = {
-      {0, 0, true, 2},   {0, 0, false, 3}, {1, 0, true, 7},
-      {128, 0, true, 2}, {-1, 0, true, 2}, {0, 500, false, 3},  // outside the grid reads index 0
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(GetCellNodeByte(data_.get(), c.x, c.z, c.useKind5), c.node) << c.x << "," << c.z << " " << c.useKind5;
-  }
-  EXPECT_EQ(GetCellNodeByte(nullptr, 0, 0, false), kBattleNoRouteNode);
 }
 
 // ------------------------------------------------------ link at a position

@@ -144,6 +144,26 @@ TEST_F(RouteGraphLayoutTest, AColumnAskedForDuringABuildIsBuiltAtOnce) {
   EXPECT_EQ(GetRouteNodeTableEntry(data_.get(), &state_, 3, 1), 600);
 }
 
+// A closed target's column: the search reports it finished at once, leaves
+// its column as it stood and its done flag clear, in both tables.
+TEST_F(RouteGraphLayoutTest, AClosedTargetsColumnIsLeftAsItStood) {
+  LayoutGraph graph;
+  graph.Node(1, 0, 0, 0).Node(2, 6, 1, 0).Link(1, 2, 2, 2);
+  graph.Load(data_.get());
+  data_->routeNodes[1].rows[kRouteTableA][2] = 77;
+  data_->routeNodes[1].rows[kRouteTableB][2] = 78;
+  RestartRouteTableBuild(&state_);
+  EXPECT_TRUE(BuildRouteColumnA(data_.get(), &state_, 2));
+  EXPECT_TRUE(BuildRouteColumnB(data_.get(), &state_, 2));
+  EXPECT_EQ(state_.rows[2], 0);
+  EXPECT_EQ(state_.columns[2], 0);
+  EXPECT_EQ(data_->routeNodes[1].rows[kRouteTableA][2], 77);
+  EXPECT_EQ(data_->routeNodes[1].rows[kRouteTableB][2], 78);
+  // Indices outside the nodes are finished with nothing done.
+  EXPECT_TRUE(BuildRouteColumnA(data_.get(), &state_, 128));
+  EXPECT_TRUE(BuildRouteColumnB(data_.get(), &state_, -1));
+}
+
 TEST(RoutePairedSlotTest, OnlyTheFirstSlotWithTheKeyIsExamined) {
   BattleRouteNodeRecord record{};
   for (auto& link : record.links) link[0] = kBattleNoRouteNode;

@@ -56,6 +56,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_record_copies.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_events.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
@@ -67,6 +68,8 @@
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_env_requests.h"
+#include "game/stage/stage_support.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
@@ -558,6 +561,7 @@ void InstallGameServices(GameSystem* system) {
     return CreateFilteredTexContext(bytes, size);
   };
   g_stage.updateGimmickSet = &UpdateGimmickSet;
+  g_stage.deliverGimmickEvents = &ClearGimmickQueues;
   g_stage.releaseGimmickSet = &ReleaseStageGimmicks;
   g_stage.loadGimmickParams = [](StageGimmickSet* set, const uint8_t* bytes, uint32_t size,
                                  hxgl::IMemoryAllocator* allocator) {
@@ -595,6 +599,12 @@ void InstallGameServices(GameSystem* system) {
   g_light.rendererLightContext = [] {
     const RenderMgr* manager = GetRenderMgr();
     return manager != nullptr ? manager->sceneContext : nullptr;
+  };
+  // A light whose surroundings lie wholly outside the view's special area
+  // (a building's inside) is not drawn for that view.
+  g_light.stageObjectsAround = [](uint32_t view, const float position[3]) {
+    const hxgl::S_VECTOR4 point{position[0], position[1], position[2], 1.0f};
+    return FindStageObjectsAround(&point, GetStageViewEnvironment(static_cast<int32_t>(view)));
   };
   InstallLightServices(&g_light);
 
@@ -747,6 +757,8 @@ void InstallGameServices(GameSystem* system) {
   // open ground (the whole 128,000-unit square is inside, at height 0,
   // with no ceiling).
   g_actor.isInsideStageArea = &IsInsideStageArea;
+  g_actor.queueGimmickContact = &QueueFrameGimmickContact;
+  g_actor.queueGimmickTrigger = &QueueFrameGimmickTrigger;
   g_actor.terrainHeightAt = &GetTerrainHeightAt;
   g_actor.collisionHeightAt = [](const hxgl::S_VECTOR4* point) { return GetCollisionHeightAt(point, nullptr, nullptr); };
   g_actor.topCollisionHeightAt = &GetTopCollisionHeightAt;

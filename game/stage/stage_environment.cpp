@@ -217,6 +217,8 @@ void ReleaseStageSettings(StageSettings* settings) {
     ReleaseFlash(&lightning);
     lightning = StageLightning{};
   }
+  // The next stage starts without the last one's fog.
+  for (StageHeightFog& fog : settings->heightFog) fog = StageHeightFog{};
   ReleaseAndClear(&settings->envLock);
   for (StageViewEnvironment& view : settings->views) TearDownViewEnvironment(&view);
   FreeCtrl(&settings->allocator, &settings->weather);

@@ -7,20 +7,11 @@
 
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/dx9_critical_section.h"
+#include "game/stage/stage_helpers.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 
 using hxgl::S_VECTOR4;
-
-namespace {
-
-float HorizontalDistance(const S_VECTOR4& a, const S_VECTOR4& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-}  // namespace
 
 // --- timed object slots ---
 
@@ -93,7 +84,7 @@ void UpdateObjectLevelOfDetail(StageObjectSet* set) {
   bool hasView[2] = {false, false};
   for (int32_t v = 0; v < 2; ++v) {
     float eye[4] = {};
-    if ((v == 0 || services.secondViewActive()) && services.viewCameraPosition(v, eye)) {
+    if (IsRenderKindEnabled(v) && services.viewCameraPosition(v, eye)) {
       views[v] = S_VECTOR4{eye[0], 0.0f, eye[2], 1.0f};
       hasView[v] = true;
     }
@@ -106,7 +97,7 @@ void UpdateObjectLevelOfDetail(StageObjectSet* set) {
     const float reach = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z) + nearRadius;
     bool nearView = false;
     for (int32_t v = 0; v < 2; ++v) {
-      if (hasView[v] && HorizontalDistance(group.centre, views[v]) < reach) nearView = true;
+      if (hasView[v] && GetHorizontalDistance(group.centre, views[v]) < reach) nearView = true;
     }
     for (int32_t i = 0; group.firstEntry != nullptr && i < group.entryCount; ++i) {
       StageObjectEntry& part = group.firstEntry[i];

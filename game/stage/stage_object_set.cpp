@@ -19,10 +19,12 @@
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/stage/stage_files.h"
+#include "game/stage/stage_helpers.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_model_object.h"
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
+#include "game/stage/stage_piece_groups.h"
 #include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -103,10 +105,6 @@ constexpr float kStageDistanceTable[kStageDistanceCount] = {
 constexpr int32_t kListSizesLarge[kStageListSizeCount] = {768, 8, 256, 64, 256};
 constexpr int32_t kListSizesOther[kStageListSizeCount] = {384, 4, 128, 32, 128};
 
-bool IsSplitScreenPlay() {
-  return TestGameModeFlags(kGameModeSplitScreen, 0) && !TestGameModeFlags(kGameModeSplitScreenOff, 0);
-}
-
 template <typename T>
 T* AllocRecords(int32_t count, hxgl::IMemoryAllocator* allocator) {
   const uint64_t bytes = static_cast<uint64_t>(sizeof(T)) * static_cast<uint64_t>(count > 0 ? count : 0);
@@ -137,7 +135,9 @@ bool PrepareStageObjectSet(StageObjectSet* set) {
   set->objectData = NewOnAllocator<StageObjectData>(&set->heap, kGameWorkTag);
   set->areaIndex = NewOnAllocator<StageAreaIndex>(&set->heap, kGameWorkTag);
   set->timedSlots = NewOnAllocator<StageTimedObjectSlots>(&set->heap, kGameWorkTag);
-  if (set->objectData == nullptr || set->areaIndex == nullptr || set->timedSlots == nullptr) {
+  set->pieceGroups = NewOnAllocator<StagePieceGroupPool>(&set->heap, kGameWorkTag);
+  if (set->objectData == nullptr || set->areaIndex == nullptr || set->timedSlots == nullptr ||
+      set->pieceGroups == nullptr) {
     ReleaseStageObjectSet(set);
     return false;
   }
@@ -147,6 +147,8 @@ bool PrepareStageObjectSet(StageObjectSet* set) {
   // Without an engine system object the slots take the global resource
   // lock instead, so a missing lock is not a failure.
   (void)EnsureLock(&set->timedSlots->lock);
+  InitPieceGroupPool(set->pieceGroups);
+  RecreatePieceGroupPoolLock(set->pieceGroups);
   // The model and cloth objects the parts draw through come with the set.
   if (!CreateStageObjectSetPools(set)) {
     ReleaseStageObjectSet(set);
@@ -165,6 +167,8 @@ void ReleaseStageObjectSet(StageObjectSet* set) {
   // After the objects: their parts give their cloth objects back first.
   ReleaseStageObjectSetPools(set);
   if (set->timedSlots != nullptr) ReleaseAndClear(&set->timedSlots->lock);
+  ReleaseObjectSetPieceGroups(set);
+  DeleteOnAllocator(&set->heap, &set->pieceGroups);
   DeleteOnAllocator(&set->heap, &set->timedSlots);
   DeleteOnAllocator(&set->heap, &set->areaIndex);
   if (set->objectData != nullptr) ReleaseObjectDataRecord(set->objectData);
@@ -177,7 +181,7 @@ void ReleaseStageObjectSet(StageObjectSet* set) {
 
 void InitStageObjectSetDistances(StageObjectSet* set) {
   if (set == nullptr) return;
-  const bool halve = IsSplitScreenPlay();
+  const bool halve = IsMainGameModeOnly();
   for (int32_t i = 0; i < kStageDistanceCount; ++i) {
     const bool factor = i == kStageDistanceFactorA || i == kStageDistanceFactorB;
     set->distances[i] = halve && !factor ? kStageDistanceTable[i] * 0.5f : kStageDistanceTable[i];

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "game/stage/stage_gimmick_events.h"
+
 namespace hxgl {
 class IMemoryAllocator;
 struct S_CAMERA;
@@ -72,6 +74,17 @@ struct StageServices {
     return false;
   };
 
+  // ---- army slots and the battle scene (stage_helpers.h)
+  // The battle data's word of army slot a (0..4; 1..6 is a slot in use).
+  // Awaits the battle data's installer. Default: 0 (no slot in use).
+  int32_t (*armySlotWord)(int32_t slot) = [](int32_t) { return 0; };
+  // The battle scene's vector hand-over (the four values and a word) and
+  // its state query by number, which the stage's effect helpers use.
+  // Await the battle scene's installer. Defaults: dropped; every state
+  // false.
+  void (*handBattleSceneVector)(const float values[4], int32_t word) = [](const float*, int32_t) {};
+  bool (*battleSceneState)(int32_t number) = [](int32_t) { return false; };
+
   // ---- the lightning of ambient kind 20
   // A directional light slot from the light manager's row pool; 0xFF when
   // none is free. Awaits the light manager's installer. Default: none.
@@ -107,6 +120,11 @@ struct StageServices {
   // The set's frame step with dt in seconds (UpdateGimmickSet). Installed
   // by the shell from the gimmick library. Default: nothing moves.
   void (*updateGimmickSet)(StageGimmickSet* set, float dt) = [](StageGimmickSet*, float) {};
+  // The touches and attacks the collision step noted in a frame block's
+  // queue handed to their gimmicks, then the queue emptied
+  // (ClearGimmickQueues). Installed by the shell from the gimmick library.
+  // Default: the notes are dropped.
+  void (*deliverGimmickEvents)(StageGimmickEventQueue* queue) = &EmptyGimmickEventQueue;
   // Every gimmick of the set destroyed without reading its owner, its
   // block given back to `allocator` (the object set's heap it was made
   // from) and the set emptied (ReleaseStageGimmicks). Installed by the

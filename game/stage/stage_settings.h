@@ -15,6 +15,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "game/render/frame/light_param_set.h"
 #include "game/stage/stage_env_ctrl.h"
+#include "game/stage/stage_height_fog.h"
 
 namespace hxgl {
 class CDX9CriticalSection;
@@ -143,4 +144,8 @@ struct StageSettings {
   // elevation: 5 lowers it).
   int32_t viewAmbientKind[kStageViewCount] = {-1, -1};
   StageLightning lightning[kStageViewCount];
+  // Each view's height fog for the frame being drawn: written by the
+  // drawing side's environment hand-over, read by the fog pass on the
+  // same thread. All zero (no fog drawn) until a hand-over fills it.
+  StageHeightFog heightFog[kStageViewCount];
 };

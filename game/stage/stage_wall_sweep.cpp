@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/stage/stage_helpers.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_walls.h"
@@ -25,8 +26,6 @@ struct SweepHit {
   int32_t attribute = 0;
   uint32_t wall = kStageWallNone;
 };
-
-float FlatLength(float dx, float dz) { return std::sqrt(dx * dx + dz * dz); }
 
 // The point of the wall nearest to (x, z).
 void NearestWallPoint(const StageWallSegment& wall, float x, float z, float* outX, float* outZ) {
@@ -87,13 +86,13 @@ void TestSweepWall(const StageWallSegment& wall, const S_VECTOR4& start, const S
     }
     const S_VECTOR4 stop{onMove.x + normal.x * std::max(radius, kSweepLeastPush), end.y,
                          onMove.z + normal.z * std::max(radius, kSweepLeastPush), end.w};
-    RecordHit(best, FlatLength(onMove.x - start.x, onMove.z - start.z), stop, normal, wall);
+    RecordHit(best, GetHorizontalDistance(onMove, start), stop, normal, wall);
     return;
   }
   float qx = 0.0f;
   float qz = 0.0f;
   NearestWallPoint(wall, end.x, end.z, &qx, &qz);
-  const float distance = FlatLength(end.x - qx, end.z - qz);
+  const float distance = GetHorizontalDistance(end, S_VECTOR4{qx, 0.0f, qz, 1.0f});
   if (distance >= radius) return;
   if (distance > kStageTraceTolerance) {
     normal = S_VECTOR4{(end.x - qx) / distance, 0.0f, (end.z - qz) / distance, 0.0f};
@@ -103,7 +102,7 @@ void TestSweepWall(const StageWallSegment& wall, const S_VECTOR4& start, const S
   }
   const float push = std::max(radius - distance, kSweepLeastPush);
   const S_VECTOR4 stop{end.x + normal.x * push, end.y, end.z + normal.z * push, end.w};
-  RecordHit(best, FlatLength(dx, dz), stop, normal, wall);
+  RecordHit(best, GetHorizontalDistance(end, start), stop, normal, wall);
 }
 
 SweepHit SweepOnce(const StageWallIndex& index, const S_VECTOR4& start, const S_VECTOR4& end, float radius,
@@ -135,7 +134,7 @@ S_VECTOR4 StopPosition(const SweepHit& hit, const S_VECTOR4& end) {
 }
 
 S_VECTOR4 StopNormal(const SweepHit& hit) {
-  const float length = FlatLength(hit.normalSum.x, hit.normalSum.z);
+  const float length = GetHorizontalLength(hit.normalSum);
   if (length <= kStageTraceTolerance) return S_VECTOR4{};
   return S_VECTOR4{hit.normalSum.x / length, 0.0f, hit.normalSum.z / length, 0.0f};
 }
@@ -161,7 +160,7 @@ bool SweepStageWalls(const StageWallIndex* index, const S_VECTOR4* start, const 
   int32_t kind = STAGE_WALL_NO_EDGE;
   int32_t type = 0;
   bool hit = false;
-  if (FlatLength(end->x - start->x, end->z - start->z) > 0.0f) {
+  if (GetHorizontalDistance(*end, *start) > 0.0f) {
     const SweepHit first = SweepOnce(*index, *start, *end, radius, mask, kStageWallNone);
     if (first.hit) {
       hit = true;
@@ -171,7 +170,7 @@ bool SweepStageWalls(const StageWallIndex* index, const S_VECTOR4* start, const 
       type = first.attribute;
       // The corrected move may run into a second wall (a corner): it is
       // checked once, without the wall that stopped the first.
-      if (FlatLength(position.x - start->x, position.z - start->z) > kStageTraceTolerance) {
+      if (GetHorizontalDistance(position, *start) > kStageTraceTolerance) {
         const SweepHit second = SweepOnce(*index, *start, position, radius, mask, first.wall);
         if (second.hit) {
           position = StopPosition(second, position);

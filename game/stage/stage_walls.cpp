@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "game/stage/stage_helpers.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 
@@ -69,8 +70,6 @@ void EmitLevelWalls(StageWallIndex* index, const StageLayout* layout, int32_t x,
 }
 
 bool KindIn(int32_t kind, int32_t a, int32_t b, int32_t c) { return kind == a || kind == b || kind == c; }
-
-float HorizontalLength(float dx, float dz) { return std::sqrt(dx * dx + dz * dz); }
 
 }  // namespace
 
@@ -232,9 +231,9 @@ bool IntersectStageWall(const S_VECTOR4* start, const S_VECTOR4* end, const Stag
   S_VECTOR4 onTrace{};
   S_VECTOR4 onWall{};
   if (!IntersectFlatSegments(&s0, &s1, &t0, &t1, &onTrace, &onWall, tolerance)) return false;
-  const float length = HorizontalLength(end->x - start->x, end->z - start->z);
+  const float length = GetHorizontalDistance(*end, *start);
   const float fraction =
-      length > 0.0f ? HorizontalLength(onTrace.x - start->x, onTrace.z - start->z) / length : 0.0f;
+      length > 0.0f ? GetHorizontalDistance(onTrace, *start) / length : 0.0f;
   *outHit = S_VECTOR4{start->x + (end->x - start->x) * fraction, start->y + (end->y - start->y) * fraction,
                       start->z + (end->z - start->z) * fraction, start->w};
   GetStageWallNormal(outNormal, segment);
@@ -248,7 +247,7 @@ bool TraceStageGridSegment(S_VECTOR4* outNormal, int32_t* outEdgeType, const Sta
                            float tolerance) {
   *outHit = *end;
   if (index == nullptr) return false;
-  if (HorizontalLength(end->x - start->x, end->z - start->z) <= tolerance) return false;
+  if (GetHorizontalDistance(*end, *start) <= tolerance) return false;
   // Truncation towards zero, as the cells are counted: a coordinate in
   // (-500, 0) still reads cell 0.
   const float xLowF = std::trunc(std::min(start->x, end->x) * kStageCellScale);
@@ -278,7 +277,7 @@ bool TraceStageGridSegment(S_VECTOR4* outNormal, int32_t* outEdgeType, const Sta
         S_VECTOR4 hit{};
         S_VECTOR4 normal{};
         if (!IntersectStageWall(start, end, &segment, &normal, &hit, tolerance)) continue;
-        const float distance = HorizontalLength(hit.x - start->x, hit.z - start->z);
+        const float distance = GetHorizontalDistance(hit, *start);
         if (distance < best) {
           best = distance;
           bestHit = hit;

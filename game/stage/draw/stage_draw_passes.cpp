@@ -398,7 +398,7 @@ bool DrawStageGrassPass(int32_t view, const hxgl::grass::CScene* grass, hxgl::CG
   if (grass == nullptr || shader == nullptr || grass->blockCount == 0) return false;
   const PassTargets t = FindTargets(view);
   if (!t.ok) return false;
-  if (const hxgl::grass::CWind* wind = GetGrassWind(GetCurStageSetSlot4(), view)) SetGrassShaderWind(shader, *wind);
+  if (const hxgl::grass::CWind* wind = GetGrassWind(GetDrawStageSetSlot4(), view)) SetGrassShaderWind(shader, *wind);
   const hxgl::S_CAMERA& camera = ViewCamera(t, view);
   SetGrassShaderView(shader, camera, grass->viewDistance);
   SubmitViewLightToDeferred(view, 0.15f);
@@ -491,5 +491,7 @@ bool DrawStageSkySaved(int32_t view) {
   const RenderQueue* queue = GetRenderQueue();
   if (queue == nullptr || view < 0 || view >= static_cast<int32_t>(kRenderQueueViews)) return false;
   ApplyLightSetToRenderer(static_cast<uint32_t>(view), queue->GetReadIndex());
-  return DrawStageSky(GetCurStageSetSlot4(), view);
+  // The drawing thread's settings: those of the block it draws, which the
+  // stepping side may already have moved past.
+  return DrawStageSky(GetDrawStageSetSlot4(), view);
 }

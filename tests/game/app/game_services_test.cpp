@@ -26,6 +26,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_events.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
@@ -336,6 +337,9 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   const StageServices& stage = GetStageServices();
   const StageServices stageDefaults{};
   EXPECT_EQ(stage.updateGimmickSet, &UpdateGimmickSet);
+  EXPECT_EQ(stage.deliverGimmickEvents, &ClearGimmickQueues) << "the collision step's notes reach the gimmicks";
+  EXPECT_EQ(GetActorServices().queueGimmickContact, &QueueFrameGimmickContact);
+  EXPECT_EQ(GetActorServices().queueGimmickTrigger, &QueueFrameGimmickTrigger);
   EXPECT_EQ(stage.releaseGimmickSet, &ReleaseStageGimmicks);
   EXPECT_NE(stage.restartGimmicks, stageDefaults.restartGimmicks);
   EXPECT_NE(stage.viewCamera, stageDefaults.viewCamera);

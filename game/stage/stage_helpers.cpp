@@ -1,0 +1,169 @@
+#include "game/stage/stage_helpers.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "engine/core/math/matrix_product.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_object_set.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
+
+using hxgl::S_MATRIX44;
+using hxgl::S_VECTOR4;
+
+namespace {
+
+constexpr int32_t kStageViews = 2;
+constexpr int32_t kBaseNumberLast = 299;
+constexpr int32_t kArmySlots = 5;
+constexpr int32_t kArmySlotFirstInUse = 1;
+constexpr int32_t kArmySlotLastInUse = 6;
+
+constexpr uint32_t kOutRight = 0x01;   // x > w
+constexpr uint32_t kOutLeft = 0x02;    // x < -w
+constexpr uint32_t kOutTop = 0x04;     // y > w
+constexpr uint32_t kOutBottom = 0x08;  // y < -w
+constexpr uint32_t kOutFar = 0x10;     // z > w
+constexpr uint32_t kOutNear = 0x20;    // z < 0
+
+uint32_t Outcode(const S_MATRIX44& m, float x, float y, float z) {
+  float c[4];
+  for (int32_t k = 0; k < 4; ++k) c[k] = x * m.m[0][k] + y * m.m[1][k] + z * m.m[2][k] + m.m[3][k];
+  const float w = c[3];
+  uint32_t code = 0;
+  if (c[0] > w) code |= kOutRight;
+  if (c[0] < -w) code |= kOutLeft;
+  if (c[1] > w) code |= kOutTop;
+  if (c[1] < -w) code |= kOutBottom;
+  if (c[2] > w) code |= kOutFar;
+  if (c[2] < 0.0f) code |= kOutNear;
+  return code;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- geometry
+
+float GetHorizontalDistance(const S_VECTOR4& a, const S_VECTOR4& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+float GetHorizontalLength(const S_VECTOR4& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+bool IsBoxOutsideClipVolume(const S_MATRIX44* a, const S_MATRIX44* b, const S_VECTOR4* boxMin,
+                            const S_VECTOR4* boxMax) {
+  if (a == nullptr || b == nullptr || boxMin == nullptr || boxMax == nullptr) return false;
+  const S_MATRIX44 m = hxgl::MatrixProductOf(*b, *a);
+  uint32_t shared = kOutRight | kOutLeft | kOutTop | kOutBottom | kOutFar | kOutNear;
+  for (int32_t corner = 0; corner < 8 && shared != 0; ++corner) {
+    const float x = (corner & 1) != 0 ? boxMax->x : boxMin->x;
+    const float y = (corner & 2) != 0 ? boxMax->y : boxMin->y;
+    const float z = (corner & 4) != 0 ? boxMax->z : boxMin->z;
+    shared &= Outcode(m, x, y, z);
+  }
+  return shared != 0;
+}
+
+// ---------------------------------------------------------- views and game
+
+bool GetViewCameraPosition(int32_t view, S_VECTOR4* out) {
+  if (view < 0 || view >= kStageViews || out == nullptr) return false;
+  const StageServices& services = GetStageServices();
+  float at[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  const bool found = TestGameModeFlags(kStageViewCameraModeA, kStageViewCameraModeB)
+                         ? services.viewCameraPosition(view, at)
+                         : services.playerActorPosition(view, at);
+  if (!found) return false;
+  *out = S_VECTOR4{at[0], at[1], at[2], at[3]};
+  return true;
+}
+
+float GetViewCameraDistance(int32_t view, const S_VECTOR4& point) {
+  if (view < 0 || view >= kStageViews) return FLT_MAX;
+  float eye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  if (!GetStageServices().viewCameraPosition(view, eye)) return FLT_MAX;
+  const float dx = point.x - eye[0];
+  const float dy = point.y - eye[1];
+  const float dz = point.z - eye[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool IsRenderKindEnabled(int32_t kind) {
+  if (kind == 0) return true;
+  return kind == 1 && GetStageServices().secondViewActive();
+}
+
+bool IsMainGameModeOnly() {
+  return TestGameModeFlags(kGameModeSplitScreen, 0) && !TestGameModeFlags(kGameModeSplitScreenOff, 0);
+}
+
+int32_t MapBaseNumber(int32_t n) {
+  if (n < 0 || n > kBaseNumberLast) return kStageNoBaseNumber;
+  // A mount or arms actor (150..299) stands for the unit its status links
+  // to; anything else stands for itself.
+  int32_t linked = -1;
+  return GetActorLinkedIndex(n, &linked) ? linked : n;
+}
+
+bool IsArmySlotActive(int32_t a) {
+  if (a < 0 || a >= kArmySlots) return false;
+  const int32_t word = GetStageServices().armySlotWord(a);
+  return word >= kArmySlotFirstInUse && word <= kArmySlotLastInUse;
+}
+
+void ForwardStageEffectVector(int32_t word, const float vector[4]) {
+  if (vector == nullptr) return;
+  GetStageServices().handBattleSceneVector(vector, word);
+}
+
+int32_t TestBattleSceneState(int32_t number) { return GetStageServices().battleSceneState(number) ? 0 : -1; }
+
+// ------------------------------------------------------ stage set shortcuts
+
+int32_t GetActiveObjectEntryCount() {
+  const StageObjectSet* set = GetCurStageSetSlot6();
+  return set != nullptr ? set->entryCount : 0;
+}
+
+void AddSetModelsToScene(StageSet* set) {
+  if (set == nullptr || set->modelSet == nullptr) return;
+  AddStageModelSetToScene(set->modelSet);
+}
+
+// ------------------------------------------------------------ record helpers
+
+bool TestBitInMap(int32_t n, const uint8_t* map) {
+  if (map == nullptr || n < 0 || n >= kStageFlagMapBits) return false;
+  return ((map[n >> 3] >> (n & 7)) & 1u) != 0;
+}
+
+void SetBitInMap(int32_t n, uint8_t* map) {
+  if (map == nullptr || n < 0 || n >= kStageFlagMapBits) return;
+  map[n >> 3] = static_cast<uint8_t>(map[n >> 3] | (1u << (n & 7)));
+}
+
+void* GetElementAddress(void* array, int32_t n) {
+  if (array == nullptr || n < 0) return nullptr;
+  return static_cast<uint8_t*>(array) + static_cast<size_t>(n) * 16u;
+}
+
+int32_t GetWordAt(const int32_t* table, int32_t count, int32_t n) {
+  if (table == nullptr || n < 0 || n >= count) return 0;
+  return table[n];
+}
+
+int32_t FoldMovingState(int32_t state) {
+  if (state == 2) return 0;
+  if (state == 3) return 1;
+  return state;
+}
+
+void ClearVectorRecord(float* vector) {
+  if (vector == nullptr) return;
+  for (int32_t k = 0; k < 4; ++k) vector[k] = 0.0f;
+}

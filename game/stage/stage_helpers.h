@@ -1,0 +1,106 @@
+#pragma once
+// Small answers the stage code shares, each one or two lines of behaviour:
+//   1. plane geometry (horizontal distance and length) and the clip-volume
+//      test of a box;
+//   2. the views' positions and the game-state questions the stage asks
+//      (game mode, base numbers, army slots), the army slots through
+//      StageServices, whose owner sits above the stage;
+//   3. the stage set shortcuts (the active object set's entry count, a
+//      set's models into the scene);
+//   4. record helpers: a 65,536-bit map, array elements of 16 bytes, table
+//      words and the moving-state fold.
+// Every index is checked: an id outside its range gives the documented
+// failure answer (false, -1, 0, null or the default), never a read outside
+// a table.
+
+#include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/vector4.h"
+
+struct StageSet;
+
+// ---------------------------------------------------------------- geometry
+
+// sqrt((ax - bx)^2 + (az - bz)^2): the distance over the ground plane.
+float GetHorizontalDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
+// sqrt(vx^2 + vz^2).
+float GetHorizontalLength(const hxgl::S_VECTOR4& v);
+
+// Whether the box lies wholly beyond one side of the clip volume: each of
+// its eight corners (w = 1) is taken through b x a (b applied first) and
+// given a six-bit outcode (x > w, x < -w, y > w, y < -w, z > w, z < 0);
+// true when all eight outcodes share a bit. Null inputs: false (nothing is
+// culled that cannot be tested).
+bool IsBoxOutsideClipVolume(const hxgl::S_MATRIX44* a, const hxgl::S_MATRIX44* b, const hxgl::S_VECTOR4* boxMin,
+                            const hxgl::S_VECTOR4* boxMax);
+
+// ---------------------------------------------------------- views and game
+
+// Game-mode flags that make the views follow their cameras rather than
+// their players (word A, word B).
+inline constexpr uint32_t kStageViewCameraModeA = 0x1000;
+inline constexpr uint32_t kStageViewCameraModeB = 0x102;
+
+// View v's reference position: its camera's while the game mode has
+// kStageViewCameraModeA or kStageViewCameraModeB, otherwise the position the
+// actor core reports for the view (the view's player). False, out left
+// alone, for a view other than 0 and 1 or when the source has none.
+bool GetViewCameraPosition(int32_t view, hxgl::S_VECTOR4* out);
+// The 3-D distance from the point to view v's camera; a view without a
+// camera is infinitely far (FLT_MAX), so no range test passes for it.
+float GetViewCameraDistance(int32_t view, const hxgl::S_VECTOR4& point);
+
+// Whether a render kind is drawn this frame: kind 0 (the first view)
+// always, kind 1 (the second view) while the render manager shows it (its
+// second-view byte set and its hide byte clear), any other kind never.
+bool IsRenderKindEnabled(int32_t kind);
+
+// Game-mode flag 0x1 set and 0x800000 clear: two players on a split
+// screen.
+bool IsMainGameModeOnly();
+
+// The base number that stands for n: 150 (no base) for n below 0 or above
+// 299; otherwise the unit (0..149) the actor core links actor n to
+// (GetActorLinkedIndex), or n itself when it links none.
+inline constexpr int32_t kStageNoBaseNumber = 150;
+int32_t MapBaseNumber(int32_t n);
+// Army slot a (0..4) is in use: the battle data's word for it is 1..6.
+// False for any other slot.
+bool IsArmySlotActive(int32_t a);
+
+// Hands the vector's four values and `word` to the battle scene; nothing
+// for a null vector.
+void ForwardStageEffectVector(int32_t word, const float vector[4]);
+// 0 when the battle scene answers true for state `number`, else -1.
+int32_t TestBattleSceneState(int32_t number);
+
+// ------------------------------------------------------ stage set shortcuts
+
+// The entry count of the active object set (slot 6); 0 without one.
+int32_t GetActiveObjectEntryCount();
+// AddStageModelSetToScene of the set's model set; nothing for a null set
+// or a set without one.
+void AddSetModelsToScene(StageSet* set);
+
+// ------------------------------------------------------------ record helpers
+
+// A map of 65,536 bits (8,192 bytes), bit n in byte n / 8, bit n % 8 (the
+// same bits as 32-bit little-endian words). An n outside 0..65,535 tests
+// false and sets nothing: the map has no bit for it.
+inline constexpr int32_t kStageFlagMapBits = 65536;
+inline constexpr int32_t kStageFlagMapBytes = kStageFlagMapBits / 8;
+bool TestBitInMap(int32_t n, const uint8_t* map);
+void SetBitInMap(int32_t n, uint8_t* map);
+
+// array + 16 n: element n of an array of 16-byte elements; null for a null
+// array or a negative n.
+void* GetElementAddress(void* array, int32_t n);
+// table[n] of a table of `count` words; 0 for a null table or n outside
+// 0..count - 1.
+int32_t GetWordAt(const int32_t* table, int32_t count, int32_t n);
+// A moving state folded to its resting side: 2 becomes 0, 3 becomes 1;
+// other values stay.
+int32_t FoldMovingState(int32_t state);
+// Zeroes the four-float vector a record points to; nothing for null.
+void ClearVectorRecord(float* vector);

@@ -1,0 +1,323 @@
+// The stage's small shared answers: plane geometry, the clip-volume test,
+// the views' reference positions under the game modes, base numbers and
+// army slots, the stage set shortcuts, the 65,536-bit map and the record
+// helpers, each with its out-of-range answers.
+
+#include "game/stage/stage_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "game/battle/mode/game_mode_state.h"
+#include "game/stage/stage_object_set.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
+#include "tests/game/actor/core/scripted_actor.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using hxgl::S_MATRIX44;
+using hxgl::S_VECTOR4;
+
+constexpr S_MATRIX44 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+S_MATRIX44 Translation(float x, float y, float z) {
+  S_MATRIX44 m = kIdentity;
+  m.m[3][0] = x;
+  m.m[3][1] = y;
+  m.m[3][2] = z;
+  return m;
+}
+
+// ---------------------------------------------------------------- geometry
+
+TEST(StageHelpersGeometry, HorizontalMeasuresIgnoreHeight) {
+  EXPECT_FLOAT_EQ(GetHorizontalDistance({0, 0, 0, 1}, {3, 900, 4, 1}), 5.0f);
+  EXPECT_FLOAT_EQ(GetHorizontalDistance({-3, 0, -4, 1}, {0, -50, 0, 1}), 5.0f);
+  EXPECT_FLOAT_EQ(GetHorizontalLength({6, 1000, 8, 0}), 10.0f);
+  EXPECT_FLOAT_EQ(GetHorizontalLength({0, 7, 0, 0}), 0.0f);
+}
+
+// Boxes against the unit clip volume (x, y in -1..1, z in 0..1 with w 1):
+// a box is culled only when every corner lies beyond the same plane; one
+// that straddles a plane, or lies beyond two different planes with
+// different corners, is kept.
+TEST(StageHelpersGeometry, BoxIsCulledOnlyWhenAllCornersShareAnOutsidePlane) {
+  struct Case {
+    const char* name;
+    S_VECTOR4 min, max;
+    bool outside;
+  };
+  const Case cases[] = {
+      {"inside", {-0.5f, -0.5f, 0.2f, 1}, {0.5f, 0.5f, 0.8f, 1}, false},
+      {"beyond +x", {1.5f, -0.5f, 0.2f, 1}, {2.0f, 0.5f, 0.8f, 1}, true},
+      {"beyond -x", {-3.0f, -0.5f, 0.2f, 1}, {-1.5f, 0.5f, 0.8f, 1}, true},
+      {"beyond +y", {-0.5f, 1.1f, 0.2f, 1}, {0.5f, 2.0f, 0.8f, 1}, true},
+      {"beyond -y", {-0.5f, -2.0f, 0.2f, 1}, {0.5f, -1.1f, 0.8f, 1}, true},
+      {"beyond far", {-0.5f, -0.5f, 1.5f, 1}, {0.5f, 0.5f, 2.0f, 1}, true},
+      {"behind near", {-0.5f, -0.5f, -2.0f, 1}, {0.5f, 0.5f, -0.1f, 1}, true},
+      {"straddles +x", {0.5f, -0.5f, 0.2f, 1}, {2.0f, 0.5f, 0.8f, 1}, false},
+      {"encloses the volume", {-5, -5, -5, 1}, {5, 5, 5, 1}, false},
+      // Every corner is outside, but x-beyond and y-beyond corners differ.
+      {"around a corner", {0.9f, 0.9f, 0.2f, 1}, {3.0f, 3.0f, 0.8f, 1}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsBoxOutsideClipVolume(&kIdentity, &kIdentity, &c.min, &c.max), c.outside) << c.name;
+  }
+  const S_VECTOR4 lo{-0.5f, -0.5f, 0.2f, 1}, hi{0.5f, 0.5f, 0.8f, 1};
+  EXPECT_FALSE(IsBoxOutsideClipVolume(nullptr, &kIdentity, &lo, &hi));
+  EXPECT_FALSE(IsBoxOutsideClipVolume(&kIdentity, &kIdentity, nullptr, &hi));
+}
+
+// The corners go through b first, then a: with b moving the box away by 10
+// and a moving it back, the box is inside; either alone puts it outside.
+TEST(StageHelpersGeometry, TheCornersGoThroughBThenA) {
+  const S_MATRIX44 away = Translation(10, 0, 0);
+  const S_MATRIX44 back = Translation(-10, 0, 0);
+  const S_VECTOR4 lo{-0.5f, -0.5f, 0.2f, 1}, hi{0.5f, 0.5f, 0.8f, 1};
+  EXPECT_FALSE(IsBoxOutsideClipVolume(&back, &away, &lo, &hi));
+  EXPECT_TRUE(IsBoxOutsideClipVolume(&kIdentity, &away, &lo, &hi));
+  EXPECT_TRUE(IsBoxOutsideClipVolume(&away, &kIdentity, &lo, &hi));
+  // Translations commute, so the order shows only with a scale: moved by
+  // 10 then shrunk to a tenth, x runs 0.95..1.05 and straddles the +x
+  // plane; shrunk first and then moved, the box lies beyond it.
+  S_MATRIX44 tenth = kIdentity;
+  tenth.m[0][0] = 0.1f;
+  EXPECT_FALSE(IsBoxOutsideClipVolume(&tenth, &away, &lo, &hi)) << "b, then a";
+  EXPECT_TRUE(IsBoxOutsideClipVolume(&away, &tenth, &lo, &hi)) << "a, then b";
+  // A scale in a only (b identity) must act: a shrunken far box comes in.
+  S_MATRIX44 shrink = kIdentity;
+  shrink.m[0][0] = 0.1f;
+  const S_VECTOR4 farLo{5, -0.5f, 0.2f, 1}, farHi{6, 0.5f, 0.8f, 1};
+  EXPECT_FALSE(IsBoxOutsideClipVolume(&shrink, &kIdentity, &farLo, &farHi));
+}
+
+// ------------------------------------------------------- views and game
+
+struct ViewFakes {
+  S_VECTOR4 cameras[2] = {{100, 10, 0, 1}, {200, 20, 0, 1}};
+  S_VECTOR4 players[2] = {{-1, 0, -1, 1}, {-2, 0, -2, 1}};
+  bool hasCamera[2] = {true, true};
+  bool hasPlayer[2] = {true, false};
+  int32_t armyWords[8] = {};
+  std::vector<int32_t> armyAsked;
+};
+ViewFakes g_fakes;
+
+class StageHelpersGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_fakes = ViewFakes{};
+    GetGameModeState()->flagsA.store(0);
+    GetGameModeState()->flagsB.store(0);
+    services_->viewCameraPosition = [](int32_t v, float out[4]) {
+      const S_VECTOR4& p = g_fakes.cameras[v];
+      out[0] = p.x, out[1] = p.y, out[2] = p.z, out[3] = p.w;
+      return g_fakes.hasCamera[v];
+    };
+    services_->playerActorPosition = [](int32_t v, float out[4]) {
+      const S_VECTOR4& p = g_fakes.players[v];
+      out[0] = p.x, out[1] = p.y, out[2] = p.z, out[3] = p.w;
+      return g_fakes.hasPlayer[v];
+    };
+    services_->armySlotWord = [](int32_t a) {
+      g_fakes.armyAsked.push_back(a);
+      return g_fakes.armyWords[a];
+    };
+  }
+  void TearDown() override {
+    GetGameModeState()->flagsA.store(0);
+    GetGameModeState()->flagsB.store(0);
+  }
+  ScopedServices<&GetStageServices, &InstallStageServices> services_;
+};
+
+// Either camera mode word picks the camera; otherwise the view's player.
+TEST_F(StageHelpersGameTest, TheViewPositionFollowsTheCameraOnlyInTheCameraModes) {
+  struct Case {
+    uint32_t a, b;
+    int32_t view;
+    bool found;
+    float x;
+  };
+  const Case cases[] = {
+      {0, 0, 0, true, -1},         {0x1000, 0, 0, true, 100}, {0, 0x2, 0, true, 100},
+      {0, 0x100, 1, true, 200},    {0, 0, 1, false, 0},       {0x800, 0x1, 0, true, -1},
+      {0x1000, 0, 2, false, 0},    {0x1000, 0, -1, false, 0},
+  };
+  for (const Case& c : cases) {
+    GetGameModeState()->flagsA.store(c.a);
+    GetGameModeState()->flagsB.store(c.b);
+    S_VECTOR4 out{7, 7, 7, 7};
+    EXPECT_EQ(GetViewCameraPosition(c.view, &out), c.found) << c.a << " " << c.b << " view " << c.view;
+    EXPECT_FLOAT_EQ(out.x, c.found ? c.x : 7.0f) << "a view without a source leaves out alone";
+  }
+}
+
+TEST_F(StageHelpersGameTest, CameraDistanceIsThreeDimensionalAndFarWithoutACamera) {
+  EXPECT_FLOAT_EQ(GetViewCameraDistance(0, {100, 13, 4, 1}), 5.0f);
+  g_fakes.hasCamera[1] = false;
+  EXPECT_EQ(GetViewCameraDistance(1, {200, 20, 0, 1}), FLT_MAX);
+  EXPECT_EQ(GetViewCameraDistance(2, {0, 0, 0, 1}), FLT_MAX);
+  EXPECT_EQ(GetViewCameraDistance(-1, {0, 0, 0, 1}), FLT_MAX);
+}
+
+TEST_F(StageHelpersGameTest, OnlyTheFirstViewAndAShownSecondViewAreRenderKinds) {
+  static bool shown;
+  services_->secondViewActive = [] { return shown; };
+  const struct {
+    int32_t kind;
+    bool shown, enabled;
+  } cases[] = {{0, false, true}, {0, true, true},  {1, false, false}, {1, true, true},
+               {2, true, false}, {-1, true, false}, {1 << 20, true, false}};
+  for (const auto& c : cases) {
+    shown = c.shown;
+    EXPECT_EQ(IsRenderKindEnabled(c.kind), c.enabled) << c.kind << " shown " << c.shown;
+  }
+}
+
+TEST_F(StageHelpersGameTest, MainGameModeOnlyNeedsTwoPlayersWithTheViewSplit) {
+  const struct {
+    uint32_t a;
+    bool main;
+  } cases[] = {{0, false}, {0x1, true}, {0x800001, false}, {0x800000, false}, {0x1001, true}};
+  for (const auto& c : cases) {
+    GetGameModeState()->flagsA.store(c.a);
+    EXPECT_EQ(IsMainGameModeOnly(), c.main) << std::hex << c.a;
+  }
+}
+
+// With no actor linking them (the actor core's own tests cover the links),
+// numbers in range stand for themselves; outside 0..299 there is no base.
+TEST_F(StageHelpersGameTest, BaseNumbersOutsideTheirRangeAreNoBase) {
+  const struct {
+    int32_t n, base;
+  } cases[] = {{-5, 150}, {-1, 150}, {300, 150}, {100000, 150}, {160, 160}, {0, 0}, {299, 299}, {42, 42}};
+  for (const auto& c : cases) EXPECT_EQ(MapBaseNumber(c.n), c.base) << c.n;
+}
+
+// A mount or arms actor stands for the unit that rides or works it; one
+// without a rider, or with a rider outside the units, stands for itself.
+class StageHelpersBaseTest : public ScriptedActorTest {};
+
+TEST_F(StageHelpersBaseTest, ALinkedActorMapsToItsUnit) {
+  ScriptedActor* unit = Put(7, 5);
+  ScriptedActor* stranger = Put(200, 20);
+  ScriptedActor* mount = Put(160, 47);
+  ScriptedActor* arms = Put(170, 44);
+  Put(180, 47);  // no rider
+  mount->status.rider = unit;
+  arms->status.rider = stranger;
+  const struct {
+    int32_t n, base;
+  } cases[] = {{160, 7}, {170, 170}, {180, 180}, {190, 190}, {7, 7}, {300, 150}, {-5, 150}};
+  for (const auto& c : cases) EXPECT_EQ(MapBaseNumber(c.n), c.base) << c.n;
+}
+
+TEST_F(StageHelpersGameTest, ArmySlotsAreActiveForWordsOneToSixInSlotsZeroToFour) {
+  const int32_t words[] = {0, 1, 6, 7, -1};
+  for (int32_t a = 0; a < 5; ++a) g_fakes.armyWords[a] = words[a];
+  const bool active[] = {false, true, true, false, false};
+  for (int32_t a = 0; a < 5; ++a) EXPECT_EQ(IsArmySlotActive(a), active[a]) << a;
+  g_fakes.armyWords[5] = 1;
+  g_fakes.armyAsked.clear();
+  EXPECT_FALSE(IsArmySlotActive(5)) << "slot 5 is never active whatever the data";
+  EXPECT_FALSE(IsArmySlotActive(-1));
+  EXPECT_TRUE(g_fakes.armyAsked.empty()) << "no slot outside 0..4 is read";
+}
+
+TEST_F(StageHelpersGameTest, TheBattleSceneTakesVectorsAndAnswersStates) {
+  static float handed[5];
+  services_->handBattleSceneVector = [](const float v[4], int32_t word) {
+    for (int32_t k = 0; k < 4; ++k) handed[k] = v[k];
+    handed[4] = static_cast<float>(word);
+  };
+  services_->battleSceneState = [](int32_t n) { return n == 3; };
+  const float vector[4] = {1, 2, 3, 4};
+  ForwardStageEffectVector(9, vector);
+  EXPECT_EQ(std::vector<float>(handed, handed + 5), (std::vector<float>{1, 2, 3, 4, 9}));
+  handed[0] = -1;
+  ForwardStageEffectVector(9, nullptr);
+  EXPECT_EQ(handed[0], -1.0f) << "a null vector is not handed on";
+  EXPECT_EQ(TestBattleSceneState(3), 0);
+  EXPECT_EQ(TestBattleSceneState(4), -1);
+}
+
+// ------------------------------------------------------ stage set shortcuts
+
+TEST(StageHelpersSets, TheActiveObjectEntryCountFollowsTheActiveSet) {
+  InstallStageRoot(nullptr);
+  InstallPreviewStageObjectSet(nullptr);
+  EXPECT_EQ(GetActiveObjectEntryCount(), 0) << "no set";
+  StageRoot root;
+  StageObjectSet objects[2];
+  objects[0].entryCount = 12;
+  objects[1].entryCount = 30;
+  root.sets[1].objectSet = &objects[1];
+  root.sets[3].objectSet = &objects[0];
+  root.defaultSet = 1;
+  InstallStageRoot(&root);
+  EXPECT_EQ(GetActiveObjectEntryCount(), 30);
+  root.defaultSet = 3;
+  EXPECT_EQ(GetActiveObjectEntryCount(), 12);
+  root.defaultSet = 2;
+  EXPECT_EQ(GetActiveObjectEntryCount(), 0) << "a set without objects";
+  InstallStageRoot(nullptr);
+  AddSetModelsToScene(nullptr);
+  AddSetModelsToScene(&root.sets[0]);  // no model set: nothing to add
+}
+
+// ------------------------------------------------------------ record helpers
+
+TEST(StageHelpersRecords, TheBitMapHasExactlyItsBitsAndRefusesOthers) {
+  // Guard bytes on both sides catch a write outside the map.
+  std::vector<uint8_t> bytes(kStageFlagMapBytes + 2, 0);
+  uint8_t* map = bytes.data() + 1;
+  const int32_t set[] = {0, 7, 8, 255, 256 * 17 + 3, 65535};
+  for (int32_t n : set) SetBitInMap(n, map);
+  for (int32_t n : set) EXPECT_TRUE(TestBitInMap(n, map)) << n;
+  const int32_t clear[] = {1, 6, 9, 254, 65534};
+  for (int32_t n : clear) EXPECT_FALSE(TestBitInMap(n, map)) << n;
+  EXPECT_EQ(map[0], 0x81);
+  EXPECT_EQ(map[kStageFlagMapBytes - 1], 0x80);
+  const int32_t outside[] = {65536, 65543, 1 << 30, -1, -65536};
+  for (int32_t n : outside) {
+    SetBitInMap(n, map);
+    EXPECT_FALSE(TestBitInMap(n, map)) << n;
+  }
+  EXPECT_EQ(bytes.front(), 0) << "nothing written before the map";
+  EXPECT_EQ(bytes.back(), 0) << "nothing written past the map";
+  EXPECT_FALSE(TestBitInMap(3, nullptr));
+  SetBitInMap(3, nullptr);
+}
+
+TEST(StageHelpersRecords, ElementsWordsAndFolds) {
+  alignas(16) uint8_t array[64] = {};
+  EXPECT_EQ(GetElementAddress(array, 0), array);
+  EXPECT_EQ(GetElementAddress(array, 3), array + 48);
+  EXPECT_EQ(GetElementAddress(nullptr, 3), nullptr);
+  EXPECT_EQ(GetElementAddress(array, -1), nullptr);
+
+  const int32_t table[] = {5, -6, 7};
+  const struct {
+    int32_t n, word;
+  } words[] = {{0, 5}, {1, -6}, {2, 7}, {3, 0}, {-1, 0}};
+  for (const auto& c : words) EXPECT_EQ(GetWordAt(table, 3, c.n), c.word) << c.n;
+  EXPECT_EQ(GetWordAt(nullptr, 3, 0), 0);
+
+  const struct {
+    int32_t in, out;
+  } folds[] = {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 4}, {-1, -1}};
+  for (const auto& c : folds) EXPECT_EQ(FoldMovingState(c.in), c.out) << c.in;
+
+  float vector[5] = {1, 2, 3, 4, 9};
+  ClearVectorRecord(vector);
+  EXPECT_EQ(std::vector<float>(vector, vector + 5), (std::vector<float>{0, 0, 0, 0, 9}));
+  ClearVectorRecord(nullptr);
+}
+
+}  // namespace

@@ -103,10 +103,11 @@ int32_t SetRouteLinkAtPosition(BattleDataBlock* block, int32_t node, const hxgl:
   WorldToGridCell(position, &x, &z);
   const BattleGridCell& cell = block->grid[z * kBattleGridSide + x];
   BattleRouteNodeRecord& record = block->routeNodes[node];
+  // A cell byte is asked only when it names a node: a byte with bit 7 set
+  // (no node) would match the first empty slot, set flags on it and answer
+  // a neighbour past the nodes.
   int32_t neighbour = cell.routeNodes[1];
-  int32_t slot = FindSlotByKindByte(&record, neighbour);
-  // The first byte is asked only when it names a node: an empty slot's
-  // byte (bit 7 set) would match the first empty slot.
+  int32_t slot = neighbour < kBattleNoRouteNode ? FindSlotByKindByte(&record, neighbour) : kRouteNoLinkSlot;
   if (slot >= kRouteNoLinkSlot && cell.routeNodes[0] < kBattleNoRouteNode) {
     neighbour = cell.routeNodes[0];
     slot = FindSlotByKindByte(&record, neighbour);
@@ -138,7 +139,11 @@ bool ToggleCellLinkBit(CellLinkEditRecord* edits, BattleDataBlock* block, int32_
   }
   const uint8_t second = cell.routeNodes[1];
   const BattleRouteNodeRecord& node = block->routeNodes[second < kBattleNoRouteNode ? second : 0];
-  const int32_t slot = FindSlotByKindByte(&node, neighbour);
+  // A neighbour outside the nodes (the script names a cell without a node
+  // as 128) leads through no slot: matched as a key it would find an empty
+  // slot and spend one of the four entries on a meaningless bit.
+  const bool isNode = neighbour >= 0 && neighbour < kBattleNoRouteNode;
+  const int32_t slot = isNode ? FindSlotByKindByte(&node, neighbour) : kRouteNoLinkSlot;
   if (entry == nullptr) {
     if (firstFree == nullptr) return false;
     if (second == 0 || second >= kBattleNoRouteNode || cell.kind != kCellKindPlain) return false;
@@ -155,4 +160,12 @@ bool ToggleCellLinkBit(CellLinkEditRecord* edits, BattleDataBlock* block, int32_
   entry->mask = static_cast<uint8_t>(mask);
   cell.baseBytes[1] = entry->mask;
   return true;
+}
+
+void ApplyCellLinkEdits(BattleDataBlock* block) {
+  if (block == nullptr) return;
+  for (const CellLinkEdit& e : block->map.linkEdits.entries) {
+    if (!InGrid(e.x) || !InGrid(e.z)) continue;
+    block->grid[e.z * kBattleGridSide + e.x].baseBytes[1] = e.mask;
+  }
 }

@@ -64,7 +64,7 @@ uint8_t GetLinkByte1(int32_t neighbour, const BattleRouteNodeRecord* record);
 
 // The link of node `node` that leads into the grid cell under `position`:
 // the slot naming the cell's second route node, else the one naming its
-// first (unless that byte has bit 7 set), gets flag A `flagA` and flag B
+// first (each byte only when bit 7 is clear: a node), gets flag A `flagA` and flag B
 // `flagB` (bytes 2 and 3; the layout's bytes 4 and 5 are kept). The
 // neighbour whose slot was set; 128 when no slot matched, for a node
 // outside 0..127 or without a block. Only `node`'s side of the link is
@@ -80,10 +80,15 @@ int32_t SetRouteLinkAtPosition(BattleDataBlock* block, int32_t node, const hxgl:
 // remembers it with its mask as it stood, in the first free of the four
 // entries; later edits of the cell change that entry. A cell that is not
 // remembered yet is taken only when its second node is 1..127, its kind is
-// 0, a slot of that node leads to `neighbour` and the mask has that slot's
-// bit; with the four entries taken by other cells nothing changes. Then
+// 0, a slot of that node leads to `neighbour` (0..127; other values lead
+// through no slot) and the mask has that slot's bit; with the four entries
+// taken by other cells nothing changes. Then
 // the slot's bit is set (`on`) or cleared in the entry's mask, which is
 // stored in the entry and in the cell. True when a mask was stored; false
 // for a cell outside the grid or without a block.
 bool ToggleCellLinkBit(CellLinkEditRecord* edits, BattleDataBlock* block, int32_t x, int32_t z, int32_t neighbour,
                        bool on);
+// Every cell the map record remembers gets its current mask in byte 3
+// again: a resumed battle's grid comes from the layout, its edits from the
+// save. Free entries are skipped; nothing without a block.
+void ApplyCellLinkEdits(BattleDataBlock* block);

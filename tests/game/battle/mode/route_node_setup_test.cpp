@@ -157,6 +157,8 @@ TEST_F(RouteNodeSetupTest, ALinkSetByAPositionPrefersTheCellsSecondNode) {
       {"first byte when the second has no slot", 4, 9, 1, 4, 2},
       {"no slot for either", 9, 10, 1, kBattleNoRouteNode, -1},
       {"an empty first byte never matches an empty slot", 0x80, 9, 1, kBattleNoRouteNode, -1},
+      {"an empty second byte never matches an empty slot", 9, 0x80, 1, kBattleNoRouteNode, -1},
+      {"an empty second byte falls back to the first", 4, 0xFF, 1, 4, 2},
       {"a node outside the nodes", 2, 3, 128, kBattleNoRouteNode, -1},
       {"a negative node", 2, 3, -1, kBattleNoRouteNode, -1},
   };
@@ -164,6 +166,9 @@ TEST_F(RouteNodeSetupTest, ALinkSetByAPositionPrefersTheCellsSecondNode) {
     SCOPED_TRACE(c.name);
     ConstructBattleData(data_.get());
     BattleRouteMap(data_.get()).Link(1, 2).Link(1, 3).Link(1, 4).Cell(5, 6, c.first, c.second);
+    // Empty slots carrying the bytes a cell without a node may hold.
+    data_->routeNodes[1].links[3][0] = 0x80;
+    data_->routeNodes[1].links[4][0] = 0xFF;
     const hxgl::S_VECTOR4 at{5999.0f, 100.0f, 6000.0f, 1.0f};
     EXPECT_EQ(SetRouteLinkAtPosition(data_.get(), c.node, at, 0, 7), c.result);
     for (int32_t s = 0; s < 3; ++s) {
@@ -174,6 +179,7 @@ TEST_F(RouteNodeSetupTest, ALinkSetByAPositionPrefersTheCellsSecondNode) {
       EXPECT_EQ(link[4], 2) << "the layout's flags are kept";
       EXPECT_EQ(link[5], 2) << "the layout's flags are kept";
     }
+    for (int32_t s = 3; s < 5; ++s) EXPECT_EQ(data_->routeNodes[1].links[s][3], 0) << "empty slot " << s;
     // Only the node's own side of the link is set.
     EXPECT_EQ(data_->routeNodes[3].links[0][3], 2);
   }
@@ -234,7 +240,13 @@ TEST_F(CellLinkMaskTest, ACellIsTakenOnlyWhenItsNodeAndMaskAllowTheEdit) {
       {"a cell of kind 1", 1, 1, 0x7, 2, false},
       {"no slot leads to the neighbour", 1, 0, 0x7, 9, false},
       {"the slot's bit is clear", 1, 0, 0x6, 2, true},
+      {"a neighbour of no node against an empty slot", 1, 0, 0xFF, 128, false},
+      {"a neighbour past the nodes against an empty slot", 1, 0, 0xFF, 0xFF, false},
+      {"a negative neighbour", 1, 0, 0xFF, -1, false},
   };
+  // Node 1's empty slots carry the bytes a cell without a node may hold.
+  data_->routeNodes[1].links[3][0] = 0x80;
+  data_->routeNodes[1].links[4][0] = 0xFF;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BattleGridCell& cell = data_->grid[10];

@@ -147,7 +147,7 @@ TEST_F(BattleResumeTest, SavedBattleComesBackInAFreshPreparation) {
   // The cells whose link mask the battle edited have their edited masks
   // again over the layout's.
   EXPECT_EQ(fresh->grid[4 * kBattleGridSide + 3].baseBytes[1], 0x05);
-  EXPECT_EQ(fresh->grid[9 * kBattleGridSide + 120].baseBytes[1], 0x10);
+  EXPECT_EQ(fresh->grid[9 * kBattleGridSide + 3].baseBytes[1], 0x10);
   // The unused group is back in its construction values, on the free
   // ring with every other unused group, in index order.
   EXPECT_EQ(fresh->groups[12].army, kBattleNoArmy);

@@ -147,7 +147,7 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->map.weaponDrops[3].shown, 1);
   // The remembered cell link edits: a resumed battle can still restore
   // a cell's mask from before its first edit.
-  EXPECT_EQ(fresh->map.linkEdits.entries[1].x, 120);
+  EXPECT_EQ(fresh->map.linkEdits.entries[1].x, 3);
   EXPECT_EQ(fresh->map.linkEdits.entries[1].z, 9);
   EXPECT_EQ(fresh->map.linkEdits.entries[1].mask, 0x10);
   EXPECT_EQ(fresh->map.linkEdits.entries[1].firstMask, 0x30);

@@ -994,6 +994,45 @@ Seeds AiParametersSeeds() {
   return seeds;
 }
 
+// The route layout's node and link tables: a chain of open nodes with
+// every kind of link (closed, plain, open, into a state-3 node, into a
+// node of type 3 by its state) and cell edits after it, every node open
+// and linked to its eight next nodes, and a node table cut short.
+Seeds RouteLayoutSeeds() {
+  constexpr int32_t kNodes = 128;
+  const auto graph = [](int32_t openNodes, int32_t linksPerNode) {
+    Bytes bytes(kNodes * 5 + kNodes * 24, 0);
+    for (int32_t n = 0; n < kNodes; ++n) {
+      uint8_t* entry = &bytes[n * 5];
+      entry[0] = n < openNodes ? static_cast<uint8_t>(n % 6) : 6;
+      entry[1] = static_cast<uint8_t>(n % 16);
+      entry[2] = static_cast<uint8_t>(n / 16);
+      uint8_t* record = &bytes[kNodes * 5 + n * 24];
+      for (int32_t slot = 0; slot < 8; ++slot) {
+        uint8_t* triple = record + slot * 3;
+        if (slot >= linksPerNode) {
+          triple[0] = 0x80;
+          continue;
+        }
+        triple[0] = static_cast<uint8_t>((n + 1 + slot) % kNodes);
+        triple[1] = static_cast<uint8_t>((n + slot) % 3);
+        triple[2] = static_cast<uint8_t>((n * 7 + slot) % 3);
+      }
+    }
+    return bytes;
+  };
+  Seeds seeds;
+  Bytes chain = graph(12, 2);
+  const uint8_t edits[] = {3, 4, 2, 0, 3, 4, 2, 1, 200, 7, 9, 1, 0, 0, 0, 0};
+  chain.insert(chain.end(), std::begin(edits), std::end(edits));
+  seeds["chain-with-edits"] = chain;
+  seeds["all-open"] = graph(kNodes, 8);
+  Bytes cut = graph(4, 1);
+  cut.resize(kNodes * 5 - 1);
+  seeds["cut-short"] = cut;
+  return seeds;
+}
+
 // The battle layout's records, each behind its kind byte (0 route node, 1
 // base, 2 army, 3 group): valid ones, an army with a full group list and
 // values out of range, a group with a full unit list, and a route node cut
@@ -2771,6 +2810,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"light_params", LightParamsSeeds},
       {"ai_parameters", AiParametersSeeds},
       {"battle_layout", BattleLayoutSeeds},
+      {"route_layout", RouteLayoutSeeds},
       {"layout_bit_maps", LayoutBitMapsSeeds},
       {"stream_wav_reader", StreamWavReaderSeeds},
       {"stream_vorbis_reader", StreamVorbisReaderSeeds},

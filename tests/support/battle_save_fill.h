@@ -85,6 +85,8 @@ inline void FillBattleForSave(BattleDataBlock* b) {
   b->map.relocations[2][0] = kRelocateCell;
   b->map.reportMode = 2;
   b->map.reportTime = 99;
+  b->map.linkEdits.entries[0] = {3, 4, 0x05, 0x07};
+  b->map.linkEdits.entries[1] = {3, 9, 0x10, 0x30};
   b->officerBits[2][10] = 0x80000001u;
   b->pendingMusicTrack = 321;
   for (int32_t s = 0; s < kBattleDataSides; ++s) {

@@ -334,8 +334,10 @@ struct BattleEventServices {
   // `style` and `value` to the HUD's guide list. Awaits the HUD's guides.
   void (*addGuide)(float x, float z, int32_t army, int32_t style, int32_t value) =
       [](float, float, int32_t, int32_t, int32_t) {};
-  // The battle map record's operations: an entry of ten words and an
-  // area's (a, b, area, on). Awaits the map record's operations.
+  // The battle map record's operations: an entry of ten words (awaits the
+  // map record's entry list), and the link mask of grid cell (a, b) opened
+  // (on) or closed toward route node `area` (ToggleCellLinkBit of
+  // game/battle/mode/route_node_setup.h, installed by the battle scene).
   void (*addMapRecordEntry)(const int32_t words[10]) = [](const int32_t*) {};
   void (*mapRecordArea)(int32_t a, int32_t b, int32_t area, bool on) = [](int32_t, int32_t, int32_t, bool) {};
   // Links area `from` with area `to` with the link values (LinkAreas);

@@ -202,6 +202,8 @@ bool ReleaseUnit(BattleDataBlock* block, int32_t unit) {
 
 void SetupBattleMapRecord(BattleMapRecord* map) {
   map->markedArmy = kBattleNoArmy;
+  // A battle set up again starts from its layout's masks: nothing edited.
+  map->linkEdits = CellLinkEditRecord{};
   for (BattleMissionEntry& mission : map->missions) {
     mission = BattleMissionEntry{};
     mission.kind = -1;

@@ -840,6 +840,22 @@ inline constexpr int32_t kBattleRelocationSlots = 10;
 inline constexpr uint8_t kRelocateNone = 0;
 inline constexpr uint8_t kRelocateRouteNode = 1;
 inline constexpr uint8_t kRelocateCell = 2;
+// The grid cells whose link mask (byte 3) a battle edited, remembered so
+// that the mask before the first edit is known (route_node_setup.h,
+// ToggleCellLinkBit): x cell, z cell, the current mask and the mask before
+// the first edit. An x or z byte with bit 7 set marks a free entry.
+inline constexpr int32_t kCellLinkEdits = 4;
+inline constexpr uint8_t kCellLinkEditFree = 0xFF;
+struct CellLinkEdit {
+  uint8_t x = kCellLinkEditFree;
+  uint8_t z = kCellLinkEditFree;
+  uint8_t mask = 0;
+  uint8_t firstMask = 0;
+};
+struct CellLinkEditRecord {
+  CellLinkEdit entries[kCellLinkEdits];
+};
+
 struct BattleMapRecord {
   uint8_t flag;
   uint8_t specialByte;
@@ -872,6 +888,8 @@ struct BattleMapRecord {
   // The battle's reward word, which the realm battle's settlement turns
   // into the set-up's reward byte. Nothing fills it yet: 0.
   int32_t rewardWord;
+  // The grid cells whose link mask the battle edited.
+  CellLinkEditRecord linkEdits;
 };
 
 // What the battle container's deployment sub-files bring beside the side

@@ -144,6 +144,36 @@ void MoveMapRecord(Io& io, R& block) {
     io.U8(drop.shown);
   }
   io.U8(block.weather);
+  // The grid cells whose link mask the battle edited, in the entry's room
+  // after the words above: the resume sets the masks again from them.
+  io.At(kMapRecordLinkEditsOffset);
+  for (auto& edit : m.linkEdits.entries) {
+    io.U8(edit.x);
+    io.U8(edit.z);
+    io.U8(edit.mask);
+    io.U8(edit.firstMask);
+  }
+}
+
+// The remembered cell edits as ToggleCellLinkBit leaves them: taken
+// entries first, each cell once, each with a mask before its first edit
+// that had the edited bit. A taken entry after a free one would never be
+// found again, and a cell twice would keep two masks. An entry of four
+// zero bytes is the cleared room of a save written before the edits were
+// kept: it reads as free.
+bool ValidLinkEdits(CellLinkEditRecord* edits) {
+  const auto isFree = [](const CellLinkEdit& e) { return e.x >= kBattleGridSide || e.z >= kBattleGridSide; };
+  for (int32_t i = 0; i < kCellLinkEdits; ++i) {
+    CellLinkEdit& e = edits->entries[i];
+    if (e.x == 0 && e.z == 0 && e.mask == 0 && e.firstMask == 0) e = CellLinkEdit{};
+    if (isFree(e)) continue;
+    if (e.firstMask == 0) return false;
+    for (int32_t j = 0; j < i; ++j) {
+      const CellLinkEdit& before = edits->entries[j];
+      if (isFree(before) || (before.x == e.x && before.z == e.z)) return false;
+    }
+  }
+  return true;
 }
 
 template <typename Io, typename R>
@@ -615,7 +645,7 @@ bool ReadMapRecordEntry(const uint8_t* entry, BattleDataBlock* block) {
   SaveEntryReader io(entry, kMapRecordEntryBytes);
   MoveMapRecord(io, holder);
   if (io.Overrun()) return false;
-  const BattleMapRecord& m = holder.map;
+  BattleMapRecord& m = holder.map;
   if (!InRange(m.markedArmy, 0, kBattleNoArmy) || !InRange(m.reportMode, 0, 2) || holder.pendingMusicTrack < 0 ||
       !InRange(holder.weather, 0, kLastWeather)) {
     return false;
@@ -623,6 +653,7 @@ bool ReadMapRecordEntry(const uint8_t* entry, BattleDataBlock* block) {
   for (const auto& slot : m.relocations) {
     if (slot[0] > kRelocateCell) return false;
   }
+  if (!ValidLinkEdits(&m.linkEdits)) return false;
   block->map = holder.map;
   std::memcpy(block->officerBits, holder.officerBits, sizeof block->officerBits);
   block->pendingMusicTrack = holder.pendingMusicTrack;

@@ -45,6 +45,10 @@ inline constexpr uint32_t kSideSetupSaveEntryBytes = 284;
 inline constexpr uint32_t kModeEntryImageOffset = 0;
 inline constexpr uint32_t kModeEntryMessageLogOffset = 80;
 inline constexpr uint32_t kModeEntryStratagemTimersOffset = 3328;
+// The map record entry: where its four remembered cell link edits (x cell,
+// z cell, current mask, mask before the first edit) lie, in the room after
+// the record's words.
+inline constexpr uint32_t kMapRecordLinkEditsOffset = 2097;
 inline constexpr uint32_t kStratagemTimerBytes = 3;
 inline constexpr uint32_t kStratagemTimerMostFrames = 0xFFFFFFu;
 static_assert(kModeEntryStratagemTimersOffset +
@@ -69,8 +73,8 @@ bool WriteMapSlotEntry(uint8_t* entry, const BattleMapSlotRecord& slot);
 bool WriteAreaEntry(uint8_t* entry, const BattleAreaEntry& area);
 // A route zone: its active byte, its side bits, its level and its count.
 bool WriteRouteZoneEntry(uint8_t* entry, const RouteZoneList& zone);
-// The map record's run-time part with the officer bit sets and the
-// pending music track.
+// The map record's run-time part with the officer bit sets, the pending
+// music track and the remembered cell link edits.
 bool WriteMapRecordEntry(uint8_t* entry, const BattleDataBlock& block);
 bool WriteSideEntry(uint8_t* entry, const BattleSideRecord& side);
 bool WriteArmyEntry(uint8_t* entry, const BattleArmyRecord& army);
@@ -91,6 +95,9 @@ bool ReadAreaEntry(const uint8_t* entry, BattleAreaEntry* area);
 // The zone's count is 0..128; the restore walks no further than the list
 // the preparation cut for the zone.
 bool ReadRouteZoneEntry(const uint8_t* entry, RouteZoneList* zone);
+// Refused: an army, report mode, track, weather or relocation out of
+// range, or cell link edits ToggleCellLinkBit cannot leave (a taken entry
+// after a free one, a cell remembered twice).
 bool ReadMapRecordEntry(const uint8_t* entry, BattleDataBlock* block);
 // `index` is the side's table position; the entry must name it.
 bool ReadSideEntry(const uint8_t* entry, int32_t index, BattleSideRecord* side);

@@ -10,6 +10,7 @@
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/route_node_setup.h"
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_end.h"
@@ -204,6 +205,9 @@ void InstallSceneEventServices() {
     };
     services.unlockAchievement = [](int32_t id) { GetBattleSceneServices().unlockAchievement(id); };
     services.routeTableState = &GetRouteTableState;
+    services.mapRecordArea = [](int32_t x, int32_t z, int32_t node, bool on) {
+      if (BattleDataBlock* block = GetBattleDataBlock()) ToggleCellLinkBit(&block->map.linkEdits, block, x, z, node, on);
+    };
     services.placeArmy = &PlaceArmy;
     services.storeAiRequest = [](const AiRequestRecord& request) {
       BattleSimBlock* sim = GetBattleSimBlock();

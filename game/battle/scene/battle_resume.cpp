@@ -8,6 +8,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_save_entries.h"
 #include "game/battle/mode/battle_values.h"
+#include "game/battle/mode/route_node_setup.h"
 #include "game/battle/mode/save_entry_io.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -400,6 +401,7 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
     return ReadGroupEntryArmy(e) >= kBattleArmies || ReadGroupEntry(e, i, &block->groups[i]);
   });
   ReadMapRecordEntry(s + kSectionMapRecord, block);
+  ApplyCellLinkEdits(block);
   ReadTallyArea(s + kSectionTallyArea, block);
   uint32_t image[kGameModeSavedWords];
   ReadGameModeStateEntry(s + kSectionModeState, image, block);

@@ -22,6 +22,8 @@
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
+#include "tests/support/battle_route_map.h"
+#include "tests/support/scoped_battle_data.h"
 
 namespace {
 
@@ -148,6 +150,29 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
   EXPECT_EQ(services.playerFlagWord(0), 0u);
   RestoreSceneEventServices();
   mode->flagsA.store(flagsA);
+}
+
+// The script's map-record area operation closes and opens a grid cell's
+// link toward a route node, remembering the cell's mask as it stood.
+TEST(SceneEventServicesTest, TheScriptsAreaOperationTogglesACellsLinkMask) {
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  {
+    ScopedBattleData data;
+    BattleRouteMap(data.get()).Link(1, 2).Link(1, 3).Cell(3, 4, 0, 1);
+    uint8_t& mask = data->grid[4 * kBattleGridSide + 3].baseBytes[1];
+    mask = 0x3;
+    services.mapRecordArea(3, 4, 3, false);
+    EXPECT_EQ(mask, 0x1);
+    EXPECT_EQ(data->map.linkEdits.entries[0].firstMask, 0x3);
+    services.mapRecordArea(3, 4, 3, true);
+    EXPECT_EQ(mask, 0x3);
+    services.mapRecordArea(300, 4, 2, false);  // outside the grid: nothing
+    EXPECT_EQ(mask, 0x3);
+  }
+  SetBattleDataBlock(nullptr);
+  services.mapRecordArea(3, 4, 3, false);  // no battle: nothing
+  RestoreSceneEventServices();
 }
 
 TEST(SceneEventServicesTest, TheScriptReadsTheRealmBattleSetupsKindAndTwoBytes) {

@@ -144,6 +144,10 @@ TEST_F(BattleResumeTest, SavedBattleComesBackInAFreshPreparation) {
   for (int32_t i = 0; i < one.count; ++i) EXPECT_EQ(one.entries[i] % 2, 1) << i;
   EXPECT_EQ(fresh->pendingMusicTrack, 321);
   EXPECT_EQ(fresh->messageLog.entries[0].row, 40);
+  // The cells whose link mask the battle edited have their edited masks
+  // again over the layout's.
+  EXPECT_EQ(fresh->grid[4 * kBattleGridSide + 3].baseBytes[1], 0x05);
+  EXPECT_EQ(fresh->grid[9 * kBattleGridSide + 3].baseBytes[1], 0x10);
   // The unused group is back in its construction values, on the free
   // ring with every other unused group, in index order.
   EXPECT_EQ(fresh->groups[12].army, kBattleNoArmy);

@@ -150,6 +150,13 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->map.weaponDrops[3].item, 12);
   EXPECT_EQ(fresh->map.weaponDrops[3].weapon, 501);
   EXPECT_EQ(fresh->map.weaponDrops[3].shown, 1);
+  // The remembered cell link edits: a resumed battle can still restore
+  // a cell's mask from before its first edit.
+  EXPECT_EQ(fresh->map.linkEdits.entries[1].x, 3);
+  EXPECT_EQ(fresh->map.linkEdits.entries[1].z, 9);
+  EXPECT_EQ(fresh->map.linkEdits.entries[1].mask, 0x10);
+  EXPECT_EQ(fresh->map.linkEdits.entries[1].firstMask, 0x30);
+  EXPECT_EQ(fresh->map.linkEdits.entries[2].x, kCellLinkEditFree);
   EXPECT_EQ(fresh->sides[1].camp, 1);
   EXPECT_EQ(fresh->sides[1].stratagemSet[2], 0x400u);
   EXPECT_EQ(fresh->sides[0].poolTotal, 250);
@@ -216,6 +223,9 @@ TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
       {"map slot base", kSectionMapSlots + 5 * kMapSlotEntryBytes, 21},
       {"zone count", kSectionRouteZones + 1 * kRouteZoneEntryBytes + 8, 200},
       {"marked army", kSectionMapRecord + 3, 251},
+      {"a cell edit after a free one", kSectionMapRecord + kMapRecordLinkEditsOffset, 0x80},
+      {"a cell edited twice", kSectionMapRecord + kMapRecordLinkEditsOffset + 4 + 1, 4},
+      {"a cell edit whose first mask had no bit", kSectionMapRecord + kMapRecordLinkEditsOffset + 3, 0},
       {"side index", kSectionSides + kSideEntryBytes, 0},
       {"army index", kSectionArmies + 3 * kArmyEntryBytes, 4},
       {"army group count", kSectionArmies + 3 * kArmyEntryBytes + 69, 9},
@@ -247,6 +257,18 @@ TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
   EXPECT_FALSE(CheckBattleDataSection(nullptr, kBattleDataSectionBytes));
   // The check leaves the running battle alone.
   EXPECT_EQ(battle_->armies[3].officer, 203);
+}
+
+// A save written before the cell link edits were kept has its cleared
+// room where they lie: the battle comes back with no edited cell.
+TEST_F(BattleSaveSectionsTest, ASaveWithClearedLinkEditRoomReadsAsNoEdits) {
+  std::vector<uint8_t> section = Section(kBattleDataSectionBytes);
+  ASSERT_TRUE(WriteBattleDataSection(section.data(), uint32_t(section.size())));
+  std::memset(section.data() + kSectionMapRecord + kMapRecordLinkEditsOffset, 0, 4 * kCellLinkEdits);
+  auto fresh = FreshBlock();
+  auto extras = std::make_unique<BattleSectionExtras>();
+  ASSERT_TRUE(ReadBattleDataSection(section.data(), uint32_t(section.size()), fresh.get(), extras.get()));
+  for (const CellLinkEdit& entry : fresh->map.linkEdits.entries) EXPECT_EQ(entry.x, kCellLinkEditFree);
 }
 
 // Values that read well one by one but would make the resumed battle hand

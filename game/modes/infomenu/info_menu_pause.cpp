@@ -124,6 +124,25 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
   menu->closing = 1;
 }
 
+int32_t CollectInfoMenuTutorialPages(int32_t kind, int32_t lord, bool (*seen)(int32_t page),
+                                     int32_t out[kInfoMenuTutorialPages]) {
+  if (out == nullptr) return 0;
+  int32_t count = 0;
+  const auto add = [&](int32_t page) {
+    if (count < kInfoMenuTutorialPages && (seen == nullptr || !seen(page))) out[count++] = page;
+  };
+  if (kind < 0 || kind > 11) return 0;
+  add(100);
+  if (kind == 10) add(108);
+  if (kind % 2 == 0 || kind == 11) {
+    add(101);
+    if (lord == 0 || lord == 1) add(105);
+  } else {
+    add(102);
+  }
+  return count;
+}
+
 // ----------------------------------------------------------------- the closes ---
 
 void CloseInfoMenu(CInfoMenuWin* menu, bool immediate) {

@@ -60,6 +60,15 @@ bool AreInfoMenuReloadsDone();
 void LoadInfoMenuCharaRsc();
 void ReleaseInfoMenuCharaRsc();
 
+// The tutorial pages the opening menu shows: the page ids the player has
+// not seen yet (`seen` answers per page id) for a battle of `kind` (0..12)
+// whose set-up lord byte is `lord`, in the order 100, 108, 101, 105, 102,
+// at most kInfoMenuTutorialPages of them; returns how many were written.
+// A kind-10 battle can qualify for four; the list keeps the first three.
+inline constexpr int32_t kInfoMenuTutorialPages = 3;
+int32_t CollectInfoMenuTutorialPages(int32_t kind, int32_t lord, bool (*seen)(int32_t page),
+                                     int32_t out[kInfoMenuTutorialPages]);
+
 // The battle scene's members this library answers, over the process-wide
 // window (GetInfoMenuWin): whether the menu is active, the pre-battle menu
 // and its end (closed with the start-battle command), the pause's open and

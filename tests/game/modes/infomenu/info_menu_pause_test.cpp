@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/pad_state_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -301,6 +303,36 @@ TEST_F(InfoMenuPauseTest, TheRestartClosesTheMenuAtOnce) {
   EXPECT_EQ(menu_->open, 0);
   EXPECT_EQ(PadLogicalInput(), 1);
   EXPECT_FALSE(GetBattleSceneServices().infoMenuActive());
+}
+
+TEST(InfoMenuTutorialPages, TheOpeningMenuListsTheUnseenPagesOfTheBattleKind) {
+  struct Case {
+    int32_t kind;
+    int32_t lord;
+    bool seen101;
+    std::vector<int32_t> pages;
+  };
+  const Case cases[] = {
+      {0, 0, false, {100, 101, 105}},
+      {0, 2, false, {100, 101}},
+      {3, 0, false, {100, 102}},
+      {11, 1, false, {100, 101, 105}},
+      // Four qualify; the list holds the first three.
+      {10, 1, false, {100, 108, 101}},
+      {10, 1, true, {100, 108, 105}},
+      {4, 1, true, {100, 105}},
+      {12, 0, false, {}},
+      {-1, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    int32_t out[kInfoMenuTutorialPages] = {-1, -1, -1};
+    bool (*seen)(int32_t) = c.seen101 ? +[](int32_t page) { return page == 101; } : +[](int32_t) { return false; };
+    const int32_t count = CollectInfoMenuTutorialPages(c.kind, c.lord, seen, out);
+    EXPECT_EQ(std::vector<int32_t>(out, out + count), c.pages) << c.kind << " " << c.lord;
+  }
+  // A player who has seen every page gets none.
+  int32_t out[kInfoMenuTutorialPages];
+  EXPECT_EQ(CollectInfoMenuTutorialPages(10, 0, [](int32_t) { return true; }, out), 0);
 }
 
 }  // namespace

@@ -52,6 +52,11 @@ void OnReleaseInfoMenuCharaRscDone(uint32_t state, uint32_t) {
   if (state == kBackReadDone || state == kBackReadAborted) CancelBackRead(0, &ReleaseInfoMenuCharaRsc);
 }
 
+// A close that does not wait ends a two-stage close still waiting for its
+// reloads (the jobs run on by themselves); left in place, the menu's next
+// Update would finish that close and shut the menu the battle opens next.
+void DropPendingClose(CInfoMenuWin* menu) { menu->closeStage = kInfoMenuCloseNone; }
+
 bool IsReloadPending(BackReadJob job) {
   const uint32_t state = GetBackReadResult(0, job);
   return state == kBackReadQueued || state == kBackReadRunning;
@@ -173,6 +178,7 @@ void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
   // close and the volume settings join here with their owners.
   menu->currentCommand = nullptr;
   menu->topMenu.chainLink = nullptr;
+  DropPendingClose(menu);
 }
 
 void OpenInfoMenuForPreparation(CInfoMenuWin* menu) {
@@ -190,6 +196,7 @@ void OpenInfoMenuForPause(CInfoMenuWin* menu) { OpenInfoMenuForPreparation(menu)
 void CloseInfoMenuForEvent(CInfoMenuWin* menu) {
   if (menu == nullptr || menu->open == 0) return;
   PresentInfoMenu(menu, false, true, true, true);
+  DropPendingClose(menu);
   SetPadLogicalInput(1);
 }
 

@@ -240,6 +240,35 @@ TEST_F(InfoMenuPauseTest, TheOfficerReloadIsNotQueuedInThePreparationOrAJoinable
   }
 }
 
+// A forced close in the middle of a two-stage close ends it: the menu the
+// next pause opens stays open when the old reloads finish.
+TEST_F(InfoMenuPauseTest, AMenuOpenedAfterAForcedCloseIsNotClosedByTheOldClose) {
+  struct Case {
+    void (*close)(CInfoMenuWin*);
+    const char* name;
+  };
+  const Case cases[] = {
+      {[](CInfoMenuWin* m) { ForceCloseInfoMenu(m, true); }, "forced close"},
+      {&CloseInfoMenuForEvent, "event close"},
+      {[](CInfoMenuWin*) { GetBattleSceneServices().closeInfoMenu(); }, "restart"},
+  };
+  for (const Case& c : cases) {
+    OpenInfoMenuForPause(menu_);
+    menu_->reloadC = 1;
+    CloseInfoMenu(menu_, false);
+    ASSERT_EQ(menu_->closeStage, kInfoMenuCloseWaiting) << c.name;
+    c.close(menu_);
+    EXPECT_EQ(menu_->open, 0) << c.name;
+    OpenInfoMenuForPause(menu_);
+    FinishQueuedReads();
+    RunMenu(3);
+    EXPECT_EQ(menu_->open, 1) << c.name;
+    EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone) << c.name;
+    ForceCloseInfoMenu(menu_, true);
+    StopBackReaders();
+  }
+}
+
 TEST_F(InfoMenuPauseTest, AStateThatForbidsTheMenuClosesItAtOnceAndGivesThePadsBack) {
   struct Case {
     uint32_t flagsA;

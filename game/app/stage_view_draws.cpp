@@ -2,6 +2,7 @@
 
 #include "engine/scene/camera.h"
 #include "game/stage/draw/stage_view_passes.h"
+#include "game/stage/stage_draw_environment.h"
 #include "game/stage/stage_object_submit.h"
 #include "game/stage/stage_root.h"
 
@@ -13,10 +14,12 @@ class CStageViewDraws final : public IStageViewDraws {
   void UpdateObjects() override { StageRoot::UpdateObjects(); }
   void ResetObjects() override { StageRoot::ResetObjects(); }
   void ReleaseObjects() override {}
-  // The view record's culling and preparation wait for the drawing side's
-  // environment hand-over; the sky is drawn with the sky objects, after
-  // the geometry (game/stage/draw/stage_view_passes.h says why).
-  void PrepareView(int32_t, uint32_t) override {}
+  // The drawn block's environment reaches the lighting, the sky, the water
+  // and the post effects before any pass of the view draws with it; the
+  // view record's culling and preparation wait. The sky is drawn with the
+  // sky objects, after the geometry (game/stage/draw/stage_view_passes.h
+  // says why).
+  void PrepareView(int32_t view, uint32_t) override { ApplyDrawStageEnvironment(view); }
   void DrawSkyAndBackground(int32_t) override {}
   // The deferred lighting's geometry pass: the terrain and the objects.
   void DrawShadowCasters(int32_t view) override { DrawStageViewGeometry(view); }

@@ -39,12 +39,7 @@ int32_t DrawSetIndex(const StageRoot& root) {
 }
 
 // The active stage number, -1 without a root or when the index is no set.
-int32_t ActiveStageNumber() {
-  const StageRoot* root = GetStageRoot();
-  if (root == nullptr) return -1;
-  const int32_t index = ActiveSetIndex(*root);
-  return IsSetIndex(index) ? root->stageNumber[index] : -1;
-}
+int32_t ActiveStageNumber() { return GetFrameStageNumber(GetStageRoot()); }
 
 // The active set of a root; a default outside 0..3 names no set: nothing
 // rather than a stray read.
@@ -77,6 +72,20 @@ void InstallPreviewStageLayout(StageLayout* layout) {
 int32_t GetCurStageSetIndex() {
   const StageRoot* root = GetStageRoot();
   return root != nullptr ? ActiveSetIndex(*root) : -1;
+}
+
+StageSet* GetFrameStageSet(StageRoot* root) { return root != nullptr ? ActiveSet(*root) : nullptr; }
+
+StageSet* GetDrawStageSet(StageRoot* root) {
+  if (root == nullptr) return nullptr;
+  const int32_t index = DrawSetIndex(*root);
+  return IsSetIndex(index) ? &root->sets[index] : nullptr;
+}
+
+int32_t GetFrameStageNumber(const StageRoot* root) {
+  if (root == nullptr) return -1;
+  const int32_t index = ActiveSetIndex(*root);
+  return IsSetIndex(index) ? root->stageNumber[index] : -1;
 }
 
 StageTerrain* GetPreviewStageTerrain() { return g_previewStageTerrain.load(std::memory_order_acquire); }

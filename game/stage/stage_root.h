@@ -188,6 +188,13 @@ void InstallDefaultStageGimmickSet(StageGimmickSet* gimmickSet);
 // queue's write block picks an activeSet entry; without a queue, or for an
 // entry outside 0..3, defaultSet. -1 without a root.
 int32_t GetCurStageSetIndex();
+// The set of the frame block being filled (the write block), or being drawn
+// (the read block, a frame or two behind), by the rule above: the block's
+// entry, else defaultSet; null without a root or when neither names a set.
+StageSet* GetFrameStageSet(StageRoot* root);
+StageSet* GetDrawStageSet(StageRoot* root);
+// The stage number of the filled block's set; -1 without one.
+int32_t GetFrameStageNumber(const StageRoot* root);
 
 // Slot 0 of the active set: the layout (the preview layout without a root).
 // Null when the active index names no set.

@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/render/accessory/lighting_accessories.h"
+#include "game/render/frame/frame_light_sets.h"
+#include "game/render/frame/light_param_set.h"
+#include "game/stage/stage_env_requests.h"
 #include "tests/game/stage/draw/stage_view_fixture.h"
 
 namespace {
@@ -65,6 +70,31 @@ TEST_F(StageViewDrawsTest, ASceneViewWithoutALoadedStageDrawsNothing) {
     stage->DrawSkyObjects(1);
     EXPECT_TRUE(Calls().empty()) << c.name;
   }
+}
+
+// The view's preparation, the first stage step of a picture, hands the
+// drawn block's light set on: here its stage colours and the sky's sun
+// entry; a set still loading is left to the loader.
+TEST_F(StageViewDrawsTest, PreparingAViewAppliesTheDrawnBlocksEnvironmentOnceTheSetHasLoaded) {
+  LightParamSet& set = GetFrameLightBlock(block_)->lightParams[0];
+  InitLightParamSet(&set);
+  for (int32_t i = 0; i < 8; ++i) set.lightMapColours[i] = 0.1f * static_cast<float>(i + 1);
+  for (int32_t i = 0; i < 4; ++i) set.sky[i] = static_cast<float>(i + 5);
+  InstallStageRoot(&root_);
+  root_.sets[0].state[1] = 0;
+  DrawSceneView();
+  EXPECT_EQ(sky_.vectors[0][0], 0.0f) << "a set that has not loaded";
+  root_.sets[0].state[1] = 1;
+  DrawSceneView();
+  EXPECT_EQ(std::vector<float>(sky_.vectors[0], sky_.vectors[0] + 4), (std::vector<float>{5, 6, 7, 8}));
+  float colour[4];
+  GetStageColourA(colour);
+  EXPECT_FLOAT_EQ(colour[0], 0.5f);
+  const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  SetStageColourA(white);
+  SetStageColourB(white);
+  std::memcpy(GetLightMapColourA(), white, sizeof(white));
+  std::memcpy(GetLightMapColourB(), white, sizeof(white));
 }
 
 }  // namespace

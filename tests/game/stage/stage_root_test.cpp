@@ -230,4 +230,48 @@ TEST_F(StageRootTest, StageNumberRangesIncludeTheirEnds) {
   }
 }
 
+// The filled and drawn blocks each name their own set; both fall back to
+// the default like the slot accessors, with or without a render queue.
+TEST_F(StageRootTest, TheFilledAndDrawnBlocksSetsAndTheFilledStageNumber) {
+  SystemArena system;
+  alignas(16) static uint8_t heapArena[16u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
+  StageRoot root;
+  for (int32_t i = 0; i < kStageSetCount; ++i) root.stageNumber[i] = 40 + i;
+  root.defaultSet = 1;
+  root.activeSet[0] = 3;  // no queue: no block is read, the default holds
+  EXPECT_EQ(GetFrameStageSet(&root), &root.sets[1]);
+  EXPECT_EQ(GetDrawStageSet(&root), &root.sets[1]);
+  EXPECT_EQ(GetFrameStageNumber(&root), 41);
+  EXPECT_EQ(GetFrameStageSet(nullptr), nullptr);
+  EXPECT_EQ(GetDrawStageSet(nullptr), nullptr);
+  EXPECT_EQ(GetFrameStageNumber(nullptr), -1);
+
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  const uint32_t write = queue->GetWriteIndex();
+  const uint32_t read = queue->GetReadIndex();
+  ASSERT_NE(write, read);
+  root.activeSet[write] = 2;
+  root.activeSet[read] = 0;
+  EXPECT_EQ(GetFrameStageSet(&root), &root.sets[2]);
+  EXPECT_EQ(GetDrawStageSet(&root), &root.sets[0]);
+  EXPECT_EQ(GetFrameStageNumber(&root), 42);
+  // The installed root's accessors answer the same set.
+  InstallStageRoot(&root);
+  EXPECT_EQ(GetCurStageId(), 42);
+  EXPECT_EQ(GetCurStageSetIndex(), 2);
+  // A block naming no set takes the default; a default naming none, null.
+  root.activeSet[read] = -1;
+  EXPECT_EQ(GetDrawStageSet(&root), &root.sets[1]);
+  root.activeSet[write] = 9;
+  root.defaultSet = 7;
+  EXPECT_EQ(GetFrameStageSet(&root), nullptr);
+  EXPECT_EQ(GetDrawStageSet(&root), nullptr);
+  EXPECT_EQ(GetFrameStageNumber(&root), -1);
+  InstallStageRoot(nullptr);
+  DestroyRenderQueue();
+}
+
 }  // namespace

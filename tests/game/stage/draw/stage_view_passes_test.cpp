@@ -11,10 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "game/render/frame/frame_light_sets.h"
+#include "game/render/frame/light_param_set.h"
 #include "game/render/frame/prim_draw_run.h"
+#include "game/stage/draw/stage_draw_passes.h"
 #include "game/stage/draw/stage_draw_runs.h"
 #include "game/stage/draw/stage_view_passes.h"
+#include "game/stage/stage_environment.h"
+#include "game/stage/stage_services.h"
 #include "tests/game/stage/draw/stage_view_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -131,6 +137,30 @@ TEST(StageDrawRunsTest, TheStageContextCarriesTheStageRunsAndTheSlotTable) {
   // Without the table's scene a run draws nothing and does not fail.
   RunStagePrims(&context, nullptr, 0, 0);
   RunStagePrimsDirect(nullptr, nullptr, 0, 0);
+}
+
+std::vector<float>* g_sunRecords = nullptr;
+
+// The terrain, object and grass passes run on the drawing thread: the sun
+// record they hand the deferred lighting is the drawn block's, not the one
+// the stepping thread is filling.
+TEST_F(StageViewPassesTest, TheTerrainPassHandsOnTheDrawnBlocksSunRecord) {
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  ASSERT_EQ(queue_->GetReadIndex(), block_);
+  ASSERT_NE(queue_->GetWriteIndex(), block_);
+  LightParamSet& drawn = GetFrameLightBlock(block_)->lightParams[0];
+  LightParamSet& filled = GetFrameLightBlock(queue_->GetWriteIndex())->lightParams[0];
+  InitLightParamSet(&drawn);
+  InitLightParamSet(&filled);
+  drawn.snowCover[12] = 0.25f;
+  filled.snowCover[12] = 0.75f;
+  std::vector<float> wetness;
+  g_sunRecords = &wetness;
+  ScopedServices<&GetStageServices, &InstallStageServices> services;
+  services->submitSunLight = [](const float* r) { g_sunRecords->push_back(r[kSunLightRecordFloats - 1]); };
+  DrawStageTerrainPass(0, &terrainRecord_);
+  g_sunRecords = nullptr;
+  EXPECT_EQ(wetness, (std::vector<float>{0.25f}));
 }
 
 }  // namespace

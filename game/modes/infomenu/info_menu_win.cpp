@@ -47,17 +47,22 @@ void CInfoMenuWin::Update() {
 // ---------------------------------------------------- the process-wide window ---
 
 namespace {
-CInfoMenuWin* g_infoMenu = nullptr;
+// Made and deleted on the main thread; the loader's thread asks for it.
+std::atomic<CInfoMenuWin*> g_infoMenu{nullptr};
 }  // namespace
 
 CInfoMenuWin* CreateInfoMenuWin() {
-  if (g_infoMenu == nullptr) g_infoMenu = NewOnProgramHeap<CInfoMenuWin>();
-  return g_infoMenu;
+  CInfoMenuWin* menu = g_infoMenu.load(std::memory_order_acquire);
+  if (menu == nullptr) {
+    menu = NewOnProgramHeap<CInfoMenuWin>();
+    g_infoMenu.store(menu, std::memory_order_release);
+  }
+  return menu;
 }
 
 void DeleteInfoMenuWin() {
-  DeleteOnProgramHeap(g_infoMenu);
-  g_infoMenu = nullptr;
+  // Withdrawn before it goes, so no new reader finds it.
+  DeleteOnProgramHeap(g_infoMenu.exchange(nullptr, std::memory_order_acq_rel));
 }
 
-CInfoMenuWin* GetInfoMenuWin() { return g_infoMenu; }
+CInfoMenuWin* GetInfoMenuWin() { return g_infoMenu.load(std::memory_order_acquire); }

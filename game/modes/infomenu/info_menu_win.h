@@ -8,6 +8,7 @@
 //
 // Sections: the top menu; the window; the process-wide window.
 
+#include <atomic>
 #include <cstdint>
 
 // ------------------------------------------------------------ the top menu ---
@@ -67,7 +68,9 @@ class CInfoMenuWin {
   // and the top menu's chain link forgotten.
   void FinishClose();
 
-  uint8_t open = 0;
+  // Read by the character-resource loader's thread (through the actors'
+  // isInfoMenuOpen) while the main thread opens and closes the menu.
+  std::atomic<uint8_t> open{0};
   // 1 from the start of a close until the next opening.
   int32_t closing = 0;
   int32_t closeStage = kInfoMenuCloseNone;

@@ -237,4 +237,25 @@ void FillInfoMenuBattleServices(BattleSceneServices* services) {
   services->openInfoMenu = [](bool) { OpenInfoMenuForPause(GetInfoMenuWin()); };
   services->closeInfoMenu = [] { CloseInfoMenuForRestart(GetInfoMenuWin()); };
   services->infoMenuCloseCheck = [] { CloseInfoMenuIfForbidden(GetInfoMenuWin()); };
+  services->createInfoMenu = [] { (void)CreateInfoMenuWin(); };
+  services->deleteInfoMenu = &DeleteInfoMenuWin;
+  services->closeInfoMenuForEvent = [] { CloseInfoMenuForEvent(GetInfoMenuWin()); };
+}
+
+namespace {
+BattleSceneServices g_installed;
+}  // namespace
+
+void InstallInfoMenu() {
+  g_installed = GetBattleSceneServices();
+  FillInfoMenuBattleServices(&g_installed);
+  // The top menu takes no input yet and has no command to start the battle
+  // or leave the menu: a menu opened now could never close, so the battle
+  // would wait at its load start, or in its pause, for ever. Until the
+  // menu can close itself the battle opens none; the window, its forced
+  // closes and the open question are in place.
+  g_installed.preparePreBattleMenu = nullptr;
+  g_installed.openInfoMenu = nullptr;
+  g_installed.preBattleMenuClosed = [] { return true; };
+  InstallBattleSceneServices(&g_installed);
 }

@@ -73,4 +73,9 @@ int32_t CollectInfoMenuTutorialPages(int32_t kind, int32_t lord, bool (*seen)(in
 // window (GetInfoMenuWin): whether the menu is active, the pre-battle menu
 // and its end (closed with the start-battle command), the pause's open and
 // the restart's close, and the per-frame forbidden check.
+// Also the window's life (made at the battle scene's entry, deleted at the
+// battle's teardown) and the event script's close.
 void FillInfoMenuBattleServices(BattleSceneServices* services);
+// Installs the menu's members over the battle scene's current set, once at
+// start-up. The opening members stay off while the menu cannot close itself.
+void InstallInfoMenu();

@@ -12,7 +12,11 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/pad_state_block.h"
+#include "game/actor/core/actor_services.h"
+#include "game/battle/event/battle_event_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -332,6 +336,57 @@ TEST_F(InfoMenuPauseTest, TheRestartClosesTheMenuAtOnce) {
   EXPECT_EQ(menu_->open, 0);
   EXPECT_EQ(PadLogicalInput(), 1);
   EXPECT_FALSE(GetBattleSceneServices().infoMenuActive());
+}
+
+// What the program installs: the window lives from the battle's scene
+// entry to its teardown, the event script and the actors reach the menu
+// through the battle scene, and no menu opens while it cannot close itself.
+TEST_F(InfoMenuPauseTest, TheInstalledMenuLivesWithTheBattleAndAnswersTheEventScriptAndTheActors) {
+  InstallInfoMenu();
+  const BattleSceneServices& services = GetBattleSceneServices();
+  DeleteInfoMenuWin();
+  ASSERT_NE(services.createInfoMenu, nullptr);
+  ASSERT_NE(services.deleteInfoMenu, nullptr);
+  services.createInfoMenu();
+  menu_ = GetInfoMenuWin();
+  ASSERT_NE(menu_, nullptr);
+  services.createInfoMenu();
+  EXPECT_EQ(GetInfoMenuWin(), menu_) << "one window per battle";
+
+  EXPECT_EQ(services.openInfoMenu, nullptr);
+  EXPECT_EQ(services.preparePreBattleMenu, nullptr);
+  EXPECT_TRUE(services.preBattleMenuClosed());
+
+  InstallSceneEventServices();
+  InstallBattleActorServices();
+  OpenInfoMenuForPause(menu_);
+  EXPECT_TRUE(GetActorServices().isInfoMenuOpen());
+  GetBattleEventServices().closeInfoMenu();
+  EXPECT_EQ(menu_->open, 0);
+  EXPECT_EQ(PadLogicalInput(), 1);
+  EXPECT_FALSE(GetActorServices().isInfoMenuOpen());
+  RestoreBattleActorServices();
+  RestoreSceneEventServices();
+
+  services.deleteInfoMenu();
+  EXPECT_EQ(GetInfoMenuWin(), nullptr);
+  menu_ = nullptr;
+}
+
+// With the installed set a pause opens no menu, so the battle's menu phase
+// lets play go on at once instead of holding it for ever.
+TEST_F(InfoMenuPauseTest, AnInstalledPauseWithoutAMenuReturnsToPlay) {
+  InstallInfoMenu();
+  CBattleMain scene;
+  scene.SetSceneState(PhaseWord(BattlePhase::Running));
+  SetGameFlags(0x60, 0);
+  scene.IsDone();
+  scene.Update();
+  ASSERT_EQ(scene.GetPhase(), PhaseWord(BattlePhase::Menu));
+  EXPECT_EQ(menu_->open, 0);
+  scene.Update();
+  scene.IsDone();
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Running));
 }
 
 TEST(InfoMenuTutorialPages, TheOpeningMenuListsTheUnseenPagesOfTheBattleKind) {

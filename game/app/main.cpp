@@ -1,13 +1,15 @@
 // Linux door to WinMain: configure the platform layer from the environment,
 // build the shell's statics (after pf, before everything of the game),
 // give the modes the screens and the battle scene of the libraries above
-// the shell, run the program, and leave through the platform's exit so its
-// teardown happens after the game's exit-time destructors.
+// the shell and the battle scene its info menu, run the program, and leave
+// through the platform's exit so its teardown happens after the game's
+// exit-time destructors.
 
 #include "game/app/shell_statics.h"
 #include "game/app/win_main.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/modes/front_end_screens.h"
+#include "game/modes/infomenu/info_menu_pause.h"
 #include "pf/os/system.h"
 #include "pf/pf.h"
 
@@ -16,5 +18,6 @@ int main() {
   InitShellStatics();
   InstallFrontEndScreens();
   InstallBattleScene();
+  InstallInfoMenu();
   pf::os::ExitProcess(static_cast<uint32_t>(WinMain(nullptr, nullptr, "", 0)));
 }

@@ -12,6 +12,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/scene/unit_defeat.h"
@@ -103,6 +104,7 @@ bool PlayerCountersEqual(int32_t player) {
 void InstallBattleActorServices() {
   g_battleActorServices.Install([](ActorServices& services) {
     services.battlePlayerRecord = &ReadActorBattlePlayerRecord;
+    services.isInfoMenuOpen = [] { return GetBattleSceneServices().infoMenuActive(); };
     services.sideHostileMask = &GetSideHostileMask;
     services.unitRecord = &ReadUnitRecord;
     services.setUnitCharacter = &WriteUnitCharacter;

@@ -140,6 +140,9 @@ bool ReadBattleEventStratagem(int32_t index, int32_t* state, int32_t* stratagem,
 void InstallSceneEventServices() {
   g_sceneEventServices.Install([](BattleEventServices& services) {
     services.stepMessages = &StepBattleTalk;
+    services.closeInfoMenu = [] {
+      if (auto close = GetBattleSceneServices().closeInfoMenuForEvent) close();
+    };
     services.playerArmy = &GetBattleEventPlayerArmy;
     services.playerSide = &GetBattleEventPlayerSide;
     services.playerUnit = &GetBattleEventPlayerUnit;

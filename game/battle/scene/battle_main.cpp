@@ -539,6 +539,9 @@ void CBattleMain::OnSceneEnter() {
   InstallBattleHudServices();
   // A HUD element the heap has no room for stays missing and is skipped.
   (void)AllocHudParts();
+  // The pause menu's window lives for the whole battle: the preparation
+  // phase opens it before the first play frame.
+  if (auto create = GetBattleSceneServices().createInfoMenu) create();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
 }
 
@@ -781,6 +784,8 @@ void FinishBattleScene(CBattleMain* scene) {
   // it stays idle from the wait above.
   scene->algorithmWorker.Stop();
   RestoreRealmRecordsAfterBattle();
+  // The battle's frame has ended: nothing steps or draws the menu now.
+  if (auto remove = GetBattleSceneServices().deleteInfoMenu) remove();
 }
 
 int32_t RunBattleSceneFrame() {

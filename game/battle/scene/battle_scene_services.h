@@ -1,9 +1,9 @@
 #pragma once
 // BattleSceneServices: what the battle scene asks of the screens above it
 // (the in-battle info menu, the event layer), and what its save and resume
-// ask of owners not built yet (named at their members). No owner installs a set
-// yet: the program runs on the defaults below until the info menu or the
-// event layer exists, whose owner installs its members at start-up; tests
+// ask of owners not built yet (named at their members). The info menu
+// installs its members at start-up (InstallInfoMenu, game/modes/infomenu);
+// the others run on the defaults below until their owners exist; tests
 // install fakes through ScopedServices (tests/support/scoped_services.h).
 // Every member starts as
 // the answer the scene meets while its owner does not exist; "awaits"
@@ -56,6 +56,14 @@ struct BattleSceneServices {
   // The info menu's per-frame close check, run after every phase's step.
   // Awaits the info menu.
   void (*infoMenuCloseCheck)() = nullptr;
+  // The info menu window made when the battle's scene is entered and
+  // deleted by the battle's teardown once its frame has ended. Absent: no
+  // window, and every menu member above answers "no menu".
+  void (*createInfoMenu)() = nullptr;
+  void (*deleteInfoMenu)() = nullptr;
+  // The event script's close of an open menu: the presentation closed at
+  // once and the pads given back to the battle. Absent: nothing to close.
+  void (*closeInfoMenuForEvent)() = nullptr;
   // The demo system's step while an event scene plays over the battle
   // (phase 7 under game-mode flag 0x80000). Awaits the event and demo
   // scenes; absent: the event phase only waits for its flags to change.

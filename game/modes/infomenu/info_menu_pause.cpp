@@ -1,0 +1,261 @@
+#include "game/modes/infomenu/info_menu_pause.h"
+
+#include "engine/core/pad_state_block.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/data/archive/back_readers.h"
+#include "game/modes/infomenu/info_menu_win.h"
+#include "pf/os/time.h"
+
+// Sections: the pads; the presentation; the closes; the reloads; the
+// battle scene's services.
+
+namespace {
+
+// Game-mode flags (first word unless named B).
+constexpr uint32_t kModeTwoPlayers = 0x1;
+constexpr uint32_t kModePreparation = 0x80;
+constexpr uint32_t kModeMenuAllowed = 0x100;
+constexpr uint32_t kModeJoinable = 0x100000;
+constexpr uint32_t kModeOnline = 0x800000;
+// The states in which the menu may not stay open (an event scene, the
+// battle's end, ...).
+constexpr uint32_t kMenuForbiddenA = 0x896e919eu;
+constexpr uint32_t kMenuForbiddenB = 0xffffd91fu;
+
+// The reload jobs' request value on reader 0.
+constexpr uint32_t kReloadJobPriority = 0x20;
+
+// ------------------------------------------------------------------ the pads ---
+
+// The pad block's three logical-input switches: the button bindings and the
+// two analog-axis bytes. 0 keeps the battle's pad words at rest.
+void SetPadLogicalInput(uint8_t value) {
+  PadStateBlock* pads = GetPadStateBlock();
+  SetBindingsEnabled(pads, value);
+  SetAnalogFlags(pads, value);
+}
+
+// ---------------------------------------------------------------- the reloads ---
+
+// The officers' resources reloaded: the character-resource loader refreshes
+// its players' resources on its next pass.
+void ReloadInfoMenuOfficerRsc() { RequestCharaRscPlayerRefresh(); }
+
+// The character-resource jobs' completion: only a finished or aborted job
+// (3, 4) gives its slot back; the other codes report progress.
+void OnLoadInfoMenuCharaRscDone(uint32_t state, uint32_t) {
+  if (state == kBackReadDone || state == kBackReadAborted) CancelBackRead(0, &LoadInfoMenuCharaRsc);
+}
+void OnReleaseInfoMenuCharaRscDone(uint32_t state, uint32_t) {
+  if (state == kBackReadDone || state == kBackReadAborted) CancelBackRead(0, &ReleaseInfoMenuCharaRsc);
+}
+
+// A close that does not wait ends a two-stage close still waiting for its
+// reloads (the jobs run on by themselves); left in place, the menu's next
+// Update would finish that close and shut the menu the battle opens next.
+void DropPendingClose(CInfoMenuWin* menu) { menu->closeStage = kInfoMenuCloseNone; }
+
+bool IsReloadPending(BackReadJob job) {
+  const uint32_t state = GetBackReadResult(0, job);
+  return state == kBackReadQueued || state == kBackReadRunning;
+}
+
+}  // namespace
+
+void LoadInfoMenuCharaRsc() {
+  // Lets the release queued beside it reach the loader first.
+  pf::os::Sleep(1);
+  RequestCharaRscPlayerRefresh();
+}
+
+void ReleaseInfoMenuCharaRsc() { RequestCharaRscPlayerRefresh(); }
+
+bool QueueInfoMenuReloads(CInfoMenuWin* menu) {
+  if (menu == nullptr) return false;
+  bool queued = false;
+  if (menu->reloadA != 0 && !TestGameModeFlags(kModePreparation, 0) &&
+      !(TestGameModeFlags(kModeJoinable, 0) && TestGameModeFlags(kModeOnline | kModeTwoPlayers, 0))) {
+    queued |= RequestBackRead(0, &ReloadInfoMenuOfficerRsc, nullptr, kReloadJobPriority);
+  }
+  if (menu->reloadB != 0) {
+    queued |= RequestBackRead(0, &ReleaseInfoMenuCharaRsc, &OnReleaseInfoMenuCharaRscDone, kReloadJobPriority);
+  }
+  if (menu->reloadC != 0) {
+    queued |= RequestBackRead(0, &LoadInfoMenuCharaRsc, &OnLoadInfoMenuCharaRscDone, kReloadJobPriority);
+  }
+  if (menu->reloadD != 0) queued |= RequestCharaRscPlayerRefresh();
+  menu->reloadA = menu->reloadB = menu->reloadC = menu->reloadD = 0;
+  return queued;
+}
+
+bool AreInfoMenuReloadsDone() {
+  if (IsReloadPending(&ReloadInfoMenuOfficerRsc) || IsReloadPending(&ReleaseInfoMenuCharaRsc) ||
+      IsReloadPending(&LoadInfoMenuCharaRsc)) {
+    return false;
+  }
+  // The officer job has no completion of its own: its finished slot is
+  // given back here, so the reader's eight slots do not fill up over the
+  // battle's pauses.
+  if (GetBackReadResult(0, &ReloadInfoMenuOfficerRsc) != kBackReadFree) {
+    CancelBackRead(0, &ReloadInfoMenuOfficerRsc);
+  }
+  return true;
+}
+
+// ----------------------------------------------------------- the presentation ---
+
+void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, bool focus) {
+  if (menu == nullptr) return;
+  // The battle map, the screen guide, the frame message and the tutorial
+  // pages join the presentation with their windows.
+  (void)guide;
+  if (open) {
+    menu->open = 1;
+    menu->currentCommand = nullptr;
+    menu->topMenu.Open();
+    menu->topMenu.SetCursorLook(true);
+    if (focus) menu->SetFocusWindow(true);
+    menu->closing = 0;
+    menu->reloadB = 0;
+    menu->reloadD = 0;
+    return;
+  }
+  menu->topMenu.Close();
+  menu->topMenu.SetCursorLook(false);
+  if (immediate) menu->open = 0;
+  if (focus) menu->SetFocusWindow(false);
+  menu->closing = 1;
+}
+
+int32_t CollectInfoMenuTutorialPages(int32_t kind, int32_t lord, bool (*seen)(int32_t page),
+                                     int32_t out[kInfoMenuTutorialPages]) {
+  if (out == nullptr) return 0;
+  int32_t count = 0;
+  const auto add = [&](int32_t page) {
+    if (count < kInfoMenuTutorialPages && (seen == nullptr || !seen(page))) out[count++] = page;
+  };
+  if (kind < 0 || kind > 11) return 0;
+  add(100);
+  if (kind == 10) add(108);
+  if (kind % 2 == 0 || kind == 11) {
+    add(101);
+    if (lord == 0 || lord == 1) add(105);
+  } else {
+    add(102);
+  }
+  return count;
+}
+
+// ----------------------------------------------------------------- the closes ---
+
+void CloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
+  if (menu == nullptr) return;
+  if (menu->closeStage == kInfoMenuCloseNone) {
+    // Nothing to close: a close asked of a menu that is not open must not
+    // queue reloads or hand the pads over a second time.
+    if (menu->open == 0) return;
+    QueueInfoMenuReloads(menu);
+    menu->closeStage = kInfoMenuCloseWaiting;
+    menu->topMenu.Close();
+    menu->topMenu.SetCursorLook(false);
+    if (immediate) menu->SetFocusWindow(false);
+    return;
+  }
+  // A second close while the reloads still run (a repeated cancel) keeps
+  // waiting: the battle must not resume before its resources are back.
+  if (menu->closeStage == kInfoMenuCloseWaiting && !AreInfoMenuReloadsDone()) return;
+  menu->closeStage = kInfoMenuCloseReloaded;
+  if (immediate) PresentInfoMenu(menu, false, false, true, true);
+  SetPadLogicalInput(1);
+}
+
+void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
+  if (menu == nullptr) return;
+  PresentInfoMenu(menu, false, true, false, immediate);
+  // The frame message, the screen guide, the current command window's own
+  // close and the volume settings join here with their owners.
+  menu->currentCommand = nullptr;
+  menu->topMenu.chainLink = nullptr;
+  DropPendingClose(menu);
+}
+
+void OpenInfoMenuForPreparation(CInfoMenuWin* menu) {
+  if (menu == nullptr) return;
+  menu->joinPending = 0;
+  menu->topMenu.Reset();
+  if (menu->open == 0) {
+    PresentInfoMenu(menu, true, false, true, true);
+    SetPadLogicalInput(0);
+  }
+}
+
+void OpenInfoMenuForPause(CInfoMenuWin* menu) { OpenInfoMenuForPreparation(menu); }
+
+void CloseInfoMenuForEvent(CInfoMenuWin* menu) {
+  if (menu == nullptr || menu->open == 0) return;
+  PresentInfoMenu(menu, false, true, true, true);
+  DropPendingClose(menu);
+  SetPadLogicalInput(1);
+}
+
+void CloseInfoMenuForRestart(CInfoMenuWin* menu) {
+  if (menu == nullptr) return;
+  menu->Update();
+  CloseInfoMenuForEvent(menu);
+  // The pads go back to the battle even when the menu had closed already.
+  SetPadLogicalInput(1);
+}
+
+void CloseInfoMenuIfForbidden(CInfoMenuWin* menu) {
+  if (menu == nullptr || menu->open == 0) return;
+  if (!TestGameModeFlags(kMenuForbiddenA, kMenuForbiddenB) || TestGameModeFlags(kModeMenuAllowed, 0)) return;
+  ForceCloseInfoMenu(menu, true);
+  SetPadLogicalInput(1);
+}
+
+// ------------------------------------------------- the battle scene's services ---
+
+void FillInfoMenuBattleServices(BattleSceneServices* services) {
+  if (services == nullptr) return;
+  services->infoMenuActive = [] {
+    const CInfoMenuWin* menu = GetInfoMenuWin();
+    return menu != nullptr && menu->open != 0;
+  };
+  // Without a window there is no pre-battle menu to wait for.
+  services->preBattleMenuClosed = [] {
+    const CInfoMenuWin* menu = GetInfoMenuWin();
+    return menu == nullptr || (menu->open == 0 && menu->lastCommand == kInfoComStartBattle);
+  };
+  services->preparePreBattleMenu = [](bool twoPlayers, bool open) {
+    CInfoMenuWin* menu = GetInfoMenuWin();
+    if (menu == nullptr) return;
+    menu->twoPads = twoPlayers ? 1 : 0;
+    if (open) OpenInfoMenuForPreparation(menu);
+  };
+  services->openInfoMenu = [](bool) { OpenInfoMenuForPause(GetInfoMenuWin()); };
+  services->closeInfoMenu = [] { CloseInfoMenuForRestart(GetInfoMenuWin()); };
+  services->infoMenuCloseCheck = [] { CloseInfoMenuIfForbidden(GetInfoMenuWin()); };
+  services->createInfoMenu = [] { (void)CreateInfoMenuWin(); };
+  services->deleteInfoMenu = &DeleteInfoMenuWin;
+  services->closeInfoMenuForEvent = [] { CloseInfoMenuForEvent(GetInfoMenuWin()); };
+}
+
+namespace {
+BattleSceneServices g_installed;
+}  // namespace
+
+void InstallInfoMenu() {
+  g_installed = GetBattleSceneServices();
+  FillInfoMenuBattleServices(&g_installed);
+  // The top menu takes no input yet and has no command to start the battle
+  // or leave the menu: a menu opened now could never close, so the battle
+  // would wait at its load start, or in its pause, for ever. Until the
+  // menu can close itself the battle opens none; the window, its forced
+  // closes and the open question are in place.
+  g_installed.preparePreBattleMenu = nullptr;
+  g_installed.openInfoMenu = nullptr;
+  g_installed.preBattleMenuClosed = [] { return true; };
+  InstallBattleSceneServices(&g_installed);
+}

@@ -1,0 +1,68 @@
+#include "game/modes/infomenu/info_menu_win.h"
+
+#include "engine/core/memory/program_heap.h"
+#include "game/modes/infomenu/info_menu_pause.h"
+
+// ------------------------------------------------------------ the top menu ---
+
+void CIMTopMenu::Reset() {
+  chainLink = nullptr;
+  ++resets;
+}
+
+void CIMTopMenu::SetCursorLook(bool active) {
+  if (active) {
+    cursorState = mode != 0 ? 11 : 1;
+    cursorColour = mode != 0 ? 0x0C0C : 0x0C00;
+    cursorShown = 1;
+  } else {
+    cursorState = mode != 0 ? 24 : 14;
+    cursorColour = mode != 0 ? 0x0008 : 0x0800;
+    cursorShown = mode != 0 ? 0 : 1;
+  }
+}
+
+// -------------------------------------------------------------- the window ---
+
+void CInfoMenuWin::FinishClose() {
+  open = 0;
+  currentCommand = nullptr;
+  topMenu.chainLink = nullptr;
+}
+
+void CInfoMenuWin::Update() {
+  if (closeStage == kInfoMenuCloseWaiting) {
+    // A reload that never finishes keeps the menu here: the battle stays
+    // paused rather than resume on half-loaded resources.
+    if (AreInfoMenuReloadsDone()) closeStage = kInfoMenuCloseReloaded;
+    return;
+  }
+  if (closeStage == kInfoMenuCloseReloaded) {
+    CloseInfoMenu(this, false);
+    closeStage = kInfoMenuCloseNone;
+    FinishClose();
+  }
+}
+
+// ---------------------------------------------------- the process-wide window ---
+
+namespace {
+// Made and deleted on the main thread; the loader's thread asks for it.
+std::atomic<CInfoMenuWin*> g_infoMenu{nullptr};
+}  // namespace
+
+CInfoMenuWin* CreateInfoMenuWin() {
+  CInfoMenuWin* menu = g_infoMenu.load(std::memory_order_acquire);
+  if (menu == nullptr) {
+    menu = NewOnProgramHeap<CInfoMenuWin>();
+    g_infoMenu.store(menu, std::memory_order_release);
+  }
+  return menu;
+}
+
+void DeleteInfoMenuWin() {
+  // Withdrawn before it goes, so no new reader finds it.
+  DeleteOnProgramHeap(g_infoMenu.exchange(nullptr, std::memory_order_acq_rel));
+}
+
+CInfoMenuWin* GetInfoMenuWin() { return g_infoMenu.load(std::memory_order_acquire); }

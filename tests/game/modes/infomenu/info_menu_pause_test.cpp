@@ -1,0 +1,422 @@
+// The info menu's hand-off with the battle scene: the real CBattleMain held
+// in its menu phase while the menu is open and let back to play once the
+// close has finished, repeated opens and closes of a menu in the wrong
+// state, the wait for the reload jobs, the forced closes and the
+// preparation phase's end.
+
+#include "game/modes/infomenu/info_menu_pause.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/pad_state_block.h"
+#include "game/actor/core/actor_services.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/scene/battle_event_services.h"
+#include "game/battle/scene/battle_main.h"
+#include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/data/archive/back_readers.h"
+#include "game/modes/infomenu/info_menu_win.h"
+#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using ScopedBattleSceneServices = ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices>;
+
+void ClearModeFlags() {
+  GameModeState* s = GetGameModeState();
+  for (auto* word : {&s->flagsA, &s->flagsB, &s->setRequestA, &s->setRequestB, &s->clearRequestA,
+                     &s->clearRequestB}) {
+    word->store(0);
+  }
+}
+
+// The pad block's three logical-input switches, as one value when they
+// agree, else -1.
+int32_t PadLogicalInput() {
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads->bindingsEnabled != pads->analogAxesEnabled || pads->analogAxesEnabled != pads->analogCompanion) {
+    return -1;
+  }
+  return pads->bindingsEnabled;
+}
+
+// The reader is not started in these tests: a queued job stays queued until
+// the test finishes it, the way the reader's poll would.
+int32_t FinishQueuedReads() {
+  int32_t finished = 0;
+  for (BackReadSlot& slot : GetBackReader(0).slots) {
+    if (slot.state.load() == kBackReadQueued || slot.state.load() == kBackReadRunning) {
+      slot.state.store(kBackReadDone);
+      ++finished;
+    }
+  }
+  return finished;
+}
+
+class InfoMenuPauseTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 1u << 20;
+
+  void SetUp() override {
+    ASSERT_TRUE(Heap().Init(Arena(), kHeapBytes));
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    // The battle's pads start with their logical input on.
+    SetBindingsEnabled(GetPadStateBlock(), 1);
+    SetAnalogFlags(GetPadStateBlock(), 1);
+    ClearModeFlags();
+    menu_ = CreateInfoMenuWin();
+    ASSERT_NE(menu_, nullptr);
+    FillInfoMenuBattleServices(&*services_);
+  }
+  void TearDown() override {
+    StopBackReaders();
+    DeleteInfoMenuWin();
+    DestroyPadStateBlock();
+    ClearModeFlags();
+  }
+
+  // Runs the menu's per-frame update `frames` times.
+  void RunMenu(int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) menu_->Update();
+  }
+
+  static CBlockHeap& Heap() { return GetProgramHeap().heap; }
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kHeapBytes];
+    return arena;
+  }
+
+  SystemArena system_;
+  ScopedBattleSceneServices services_;
+  CInfoMenuWin* menu_ = nullptr;
+};
+
+// The pause as the frame runs it: the update (phase change, phase step,
+// the menu's close check), then the transition poll. The battle's own step
+// is phase 5's; while the scene sits in phase 6 it does not run.
+TEST_F(InfoMenuPauseTest, TheBattleStaysInTheMenuPhaseWhileTheMenuIsOpenAndPlaysOnOnceItHasClosed) {
+  CBattleMain scene;
+  scene.SetSceneState(PhaseWord(BattlePhase::Running));
+  SetGameFlags(0x60, 0);
+  scene.IsDone();
+  ASSERT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Menu));
+  scene.Update();
+  ASSERT_EQ(scene.GetPhase(), PhaseWord(BattlePhase::Menu));
+  EXPECT_EQ(menu_->open, 1);
+  EXPECT_EQ(menu_->topMenu.state, CIMTopMenu::kOpen);
+  EXPECT_EQ(PadLogicalInput(), 0) << "the battle takes no pad input under the menu";
+
+  for (int32_t frame = 0; frame < 10; ++frame) {
+    scene.Update();
+    scene.IsDone();
+    menu_->Update();
+    ASSERT_EQ(scene.GetPhase(), PhaseWord(BattlePhase::Menu)) << frame;
+    ASSERT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Menu)) << frame;
+  }
+
+  // The player leaves the menu: the close runs over the menu's updates and
+  // the battle keeps waiting until it has finished.
+  menu_->lastCommand = kInfoComClose;
+  CloseInfoMenu(menu_, false);
+  scene.Update();
+  scene.IsDone();
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Menu)) << "the close has not finished yet";
+  RunMenu(2);
+  EXPECT_EQ(menu_->open, 0);
+  EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone);
+  EXPECT_EQ(PadLogicalInput(), 1);
+  scene.Update();
+  scene.IsDone();
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Running));
+  scene.Hook52(PhaseWord(BattlePhase::Running));
+  EXPECT_EQ(scene.GetPhase(), PhaseWord(BattlePhase::Running));
+  EXPECT_FALSE(TestGameModeFlags(0x60, 0));
+}
+
+TEST_F(InfoMenuPauseTest, OpeningAnOpenMenuAgainChangesNothing) {
+  GetBattleSceneServices().openInfoMenu(true);
+  ASSERT_EQ(menu_->open, 1);
+  // A command window asked for a release while the menu was open; a second
+  // open must not present the menu anew and drop the request.
+  menu_->reloadB = 1;
+  menu_->reloadD = 1;
+  GetBattleSceneServices().openInfoMenu(false);
+  OpenInfoMenuForPreparation(menu_);
+  EXPECT_EQ(menu_->open, 1);
+  EXPECT_EQ(menu_->closing, 0);
+  EXPECT_EQ(menu_->reloadB, 1);
+  EXPECT_EQ(menu_->reloadD, 1);
+  EXPECT_EQ(PadLogicalInput(), 0);
+  EXPECT_TRUE(GetBattleSceneServices().infoMenuActive());
+  // It still closes in one go.
+  menu_->reloadB = menu_->reloadD = 0;
+  CloseInfoMenu(menu_, false);
+  RunMenu(2);
+  EXPECT_EQ(menu_->open, 0);
+  EXPECT_FALSE(GetBattleSceneServices().infoMenuActive());
+}
+
+TEST_F(InfoMenuPauseTest, ClosingAMenuThatIsNotOpenChangesNothing) {
+  menu_->reloadC = 1;
+  struct Case {
+    void (*close)(CInfoMenuWin*);
+    const char* name;
+  };
+  const Case cases[] = {
+      {[](CInfoMenuWin* m) { CloseInfoMenu(m, false); }, "two-stage close"},
+      {[](CInfoMenuWin* m) { CloseInfoMenu(m, true); }, "immediate two-stage close"},
+      {&CloseInfoMenuForEvent, "event close"},
+      {[](CInfoMenuWin*) { GetBattleSceneServices().infoMenuCloseCheck(); }, "forbidden check"},
+  };
+  SetGameFlags(0x80000, 0);
+  CommitGameModeRequests();
+  for (const Case& c : cases) {
+    c.close(menu_);
+    RunMenu(3);
+    EXPECT_EQ(menu_->open, 0) << c.name;
+    EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone) << c.name;
+    EXPECT_EQ(menu_->reloadC, 1) << c.name << ": no reload is queued for a menu that was never open";
+    EXPECT_EQ(CountBusyReaders(), 0u) << c.name;
+    EXPECT_EQ(PadLogicalInput(), 1) << c.name;
+  }
+  // No window at all: every entry is a no-op.
+  CloseInfoMenu(nullptr, true);
+  ForceCloseInfoMenu(nullptr, true);
+  OpenInfoMenuForPreparation(nullptr);
+  EXPECT_FALSE(QueueInfoMenuReloads(nullptr));
+  DeleteInfoMenuWin();
+  menu_ = nullptr;
+  GetBattleSceneServices().closeInfoMenu();
+  GetBattleSceneServices().infoMenuCloseCheck();
+  EXPECT_FALSE(GetBattleSceneServices().infoMenuActive());
+  EXPECT_TRUE(GetBattleSceneServices().preBattleMenuClosed());
+}
+
+TEST_F(InfoMenuPauseTest, ACloseAfterAChangeWaitsForTheReloadsEvenWhenAskedAgain) {
+  OpenInfoMenuForPause(menu_);
+  menu_->reloadA = 1;
+  menu_->reloadC = 1;
+  CloseInfoMenu(menu_, false);
+  EXPECT_EQ(menu_->closeStage, kInfoMenuCloseWaiting);
+  EXPECT_EQ(CountBusyReaders(), 2u);
+  EXPECT_EQ(menu_->reloadA + menu_->reloadC, 0);
+  EXPECT_EQ(menu_->topMenu.state, CIMTopMenu::kClosed);
+  EXPECT_EQ(menu_->topMenu.cursorState, 24) << "the idle look of the top menu's mode";
+  RunMenu(5);
+  // A repeated cancel while the jobs run must not skip the wait.
+  CloseInfoMenu(menu_, true);
+  RunMenu(1);
+  EXPECT_EQ(menu_->closeStage, kInfoMenuCloseWaiting);
+  EXPECT_EQ(menu_->open, 1);
+  EXPECT_TRUE(GetBattleSceneServices().infoMenuActive());
+  EXPECT_EQ(PadLogicalInput(), 0);
+
+  EXPECT_EQ(FinishQueuedReads(), 2);
+  RunMenu(1);
+  EXPECT_EQ(menu_->closeStage, kInfoMenuCloseReloaded);
+  RunMenu(1);
+  EXPECT_EQ(menu_->open, 0);
+  EXPECT_EQ(PadLogicalInput(), 1);
+}
+
+TEST_F(InfoMenuPauseTest, TheOfficerReloadIsNotQueuedInThePreparationOrAJoinableOnlineBattle) {
+  struct Case {
+    uint32_t flagsA;
+    uint32_t busy;
+  };
+  const Case cases[] = {
+      {0, 1}, {0x80, 0}, {0x100000 | 0x800000, 0}, {0x100000 | 0x1, 0}, {0x100000, 1}, {0x800000, 1},
+  };
+  for (const Case& c : cases) {
+    StopBackReaders();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    menu_->reloadA = 1;
+    EXPECT_EQ(QueueInfoMenuReloads(menu_), c.busy != 0) << std::hex << c.flagsA;
+    EXPECT_EQ(CountBusyReaders(), c.busy) << std::hex << c.flagsA;
+    EXPECT_EQ(menu_->reloadA, 0);
+  }
+}
+
+// A forced close in the middle of a two-stage close ends it: the menu the
+// next pause opens stays open when the old reloads finish.
+TEST_F(InfoMenuPauseTest, AMenuOpenedAfterAForcedCloseIsNotClosedByTheOldClose) {
+  struct Case {
+    void (*close)(CInfoMenuWin*);
+    const char* name;
+  };
+  const Case cases[] = {
+      {[](CInfoMenuWin* m) { ForceCloseInfoMenu(m, true); }, "forced close"},
+      {&CloseInfoMenuForEvent, "event close"},
+      {[](CInfoMenuWin*) { GetBattleSceneServices().closeInfoMenu(); }, "restart"},
+  };
+  for (const Case& c : cases) {
+    OpenInfoMenuForPause(menu_);
+    menu_->reloadC = 1;
+    CloseInfoMenu(menu_, false);
+    ASSERT_EQ(menu_->closeStage, kInfoMenuCloseWaiting) << c.name;
+    c.close(menu_);
+    EXPECT_EQ(menu_->open, 0) << c.name;
+    OpenInfoMenuForPause(menu_);
+    FinishQueuedReads();
+    RunMenu(3);
+    EXPECT_EQ(menu_->open, 1) << c.name;
+    EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone) << c.name;
+    ForceCloseInfoMenu(menu_, true);
+    StopBackReaders();
+  }
+}
+
+TEST_F(InfoMenuPauseTest, AStateThatForbidsTheMenuClosesItAtOnceAndGivesThePadsBack) {
+  struct Case {
+    uint32_t flagsA;
+    uint32_t flagsB;
+    bool closes;
+  };
+  const Case cases[] = {
+      {0, 0, false},          {0x80000, 0, true},  {0x80000 | 0x100, 0, false},
+      {0, 0x1, true},         {0x60, 0, false},    {0x100000, 0, false},
+  };
+  for (const Case& c : cases) {
+    ClearModeFlags();
+    OpenInfoMenuForPause(menu_);
+    ASSERT_EQ(menu_->open, 1);
+    GetGameModeState()->flagsA.store(c.flagsA);
+    GetGameModeState()->flagsB.store(c.flagsB);
+    GetBattleSceneServices().infoMenuCloseCheck();
+    EXPECT_EQ(menu_->open, c.closes ? 0 : 1) << std::hex << c.flagsA << " " << c.flagsB;
+    EXPECT_EQ(PadLogicalInput(), c.closes ? 1 : 0) << std::hex << c.flagsA << " " << c.flagsB;
+    if (!c.closes) ForceCloseInfoMenu(menu_, true);
+    EXPECT_EQ(menu_->open, 0);
+    SetBindingsEnabled(GetPadStateBlock(), 1);
+    SetAnalogFlags(GetPadStateBlock(), 1);
+  }
+}
+
+TEST_F(InfoMenuPauseTest, ThePreparationEndsOnlyOnceTheMenuClosedWithTheStartCommand) {
+  EXPECT_FALSE(GetBattleSceneServices().preBattleMenuClosed());
+  GetBattleSceneServices().preparePreBattleMenu(true, true);
+  EXPECT_EQ(menu_->twoPads, 1);
+  EXPECT_EQ(menu_->open, 1);
+  EXPECT_EQ(PadLogicalInput(), 0);
+  EXPECT_FALSE(GetBattleSceneServices().preBattleMenuClosed());
+  // Start chosen, the close still running.
+  menu_->lastCommand = kInfoComStartBattle;
+  CloseInfoMenu(menu_, false);
+  RunMenu(1);
+  EXPECT_FALSE(GetBattleSceneServices().preBattleMenuClosed());
+  RunMenu(1);
+  EXPECT_TRUE(GetBattleSceneServices().preBattleMenuClosed());
+  // An ordinary close does not start the battle.
+  OpenInfoMenuForPreparation(menu_);
+  menu_->lastCommand = kInfoComClose;
+  CloseInfoMenu(menu_, false);
+  RunMenu(2);
+  EXPECT_FALSE(GetBattleSceneServices().preBattleMenuClosed());
+  // The resumed and attract battles prepare it closed.
+  GetBattleSceneServices().preparePreBattleMenu(false, false);
+  EXPECT_EQ(menu_->twoPads, 0);
+  EXPECT_EQ(menu_->open, 0);
+}
+
+// The restart from the menu (phase 10) closes an open menu at once and
+// gives the pads back, whatever stage its close had reached.
+TEST_F(InfoMenuPauseTest, TheRestartClosesTheMenuAtOnce) {
+  OpenInfoMenuForPause(menu_);
+  menu_->reloadC = 1;
+  CloseInfoMenu(menu_, false);
+  ASSERT_EQ(menu_->closeStage, kInfoMenuCloseWaiting);
+  GetBattleSceneServices().closeInfoMenu();
+  EXPECT_EQ(menu_->open, 0);
+  EXPECT_EQ(PadLogicalInput(), 1);
+  EXPECT_FALSE(GetBattleSceneServices().infoMenuActive());
+}
+
+// What the program installs: the window lives from the battle's scene
+// entry to its teardown, the event script and the actors reach the menu
+// through the battle scene, and no menu opens while it cannot close itself.
+TEST_F(InfoMenuPauseTest, TheInstalledMenuLivesWithTheBattleAndAnswersTheEventScriptAndTheActors) {
+  InstallInfoMenu();
+  const BattleSceneServices& services = GetBattleSceneServices();
+  DeleteInfoMenuWin();
+  ASSERT_NE(services.createInfoMenu, nullptr);
+  ASSERT_NE(services.deleteInfoMenu, nullptr);
+  services.createInfoMenu();
+  menu_ = GetInfoMenuWin();
+  ASSERT_NE(menu_, nullptr);
+  services.createInfoMenu();
+  EXPECT_EQ(GetInfoMenuWin(), menu_) << "one window per battle";
+
+  EXPECT_EQ(services.openInfoMenu, nullptr);
+  EXPECT_EQ(services.preparePreBattleMenu, nullptr);
+  EXPECT_TRUE(services.preBattleMenuClosed());
+
+  InstallSceneEventServices();
+  InstallBattleActorServices();
+  OpenInfoMenuForPause(menu_);
+  EXPECT_TRUE(GetActorServices().isInfoMenuOpen());
+  GetBattleEventServices().closeInfoMenu();
+  EXPECT_EQ(menu_->open, 0);
+  EXPECT_EQ(PadLogicalInput(), 1);
+  EXPECT_FALSE(GetActorServices().isInfoMenuOpen());
+  RestoreBattleActorServices();
+  RestoreSceneEventServices();
+
+  services.deleteInfoMenu();
+  EXPECT_EQ(GetInfoMenuWin(), nullptr);
+  menu_ = nullptr;
+}
+
+// With the installed set a pause opens no menu, so the battle's menu phase
+// lets play go on at once instead of holding it for ever.
+TEST_F(InfoMenuPauseTest, AnInstalledPauseWithoutAMenuReturnsToPlay) {
+  InstallInfoMenu();
+  CBattleMain scene;
+  scene.SetSceneState(PhaseWord(BattlePhase::Running));
+  SetGameFlags(0x60, 0);
+  scene.IsDone();
+  scene.Update();
+  ASSERT_EQ(scene.GetPhase(), PhaseWord(BattlePhase::Menu));
+  EXPECT_EQ(menu_->open, 0);
+  scene.Update();
+  scene.IsDone();
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Running));
+}
+
+TEST(InfoMenuTutorialPages, TheOpeningMenuListsTheUnseenPagesOfTheBattleKind) {
+  struct Case {
+    int32_t kind;
+    int32_t lord;
+    bool seen101;
+    std::vector<int32_t> pages;
+  };
+  const Case cases[] = {
+      {0, 0, false, {100, 101, 105}},
+      {0, 2, false, {100, 101}},
+      {3, 0, false, {100, 102}},
+      {11, 1, false, {100, 101, 105}},
+      // Four qualify; the list holds the first three.
+      {10, 1, false, {100, 108, 101}},
+      {10, 1, true, {100, 108, 105}},
+      {4, 1, true, {100, 105}},
+      {12, 0, false, {}},
+      {-1, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    int32_t out[kInfoMenuTutorialPages] = {-1, -1, -1};
+    bool (*seen)(int32_t) = c.seen101 ? +[](int32_t page) { return page == 101; } : +[](int32_t) { return false; };
+    const int32_t count = CollectInfoMenuTutorialPages(c.kind, c.lord, seen, out);
+    EXPECT_EQ(std::vector<int32_t>(out, out + count), c.pages) << c.kind << " " << c.lord;
+  }
+  // A player who has seen every page gets none.
+  int32_t out[kInfoMenuTutorialPages];
+  EXPECT_EQ(CollectInfoMenuTutorialPages(10, 0, [](int32_t) { return true; }, out), 0);
+}
+
+}  // namespace

@@ -465,6 +465,24 @@ TEST_F(BattleSceneTest, TheSceneStartsWithNoMapImageSetAndItsFinishWaitsForTheSw
   ResetStageSubDataRequest(&maps);
 }
 
+// While the scene lives the set switch loads into the battle maps' image
+// set (sets 150..299 read nothing but become the set shown); its leave
+// puts back the loader that was there before, which loads nothing.
+TEST_F(BattleSceneTest, TheSceneLoadsTheMapImageSetsWhileItLives) {
+  ASSERT_TRUE(StartBackReaders());
+  ASSERT_EQ(GetGameModeServices().loadMapImageSet(200), -1);
+  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+  ASSERT_NE(scene, nullptr);
+  SceneControlBlock control{};
+  StartBattleThreads(&control, scene);
+  EXPECT_EQ(GetGameModeServices().loadMapImageSet(200), 200);
+  EXPECT_EQ(GetGameModeServices().loadMapImageSet(300), -1);
+  PollBackReaders();
+  FinishBattleScene(scene);
+  DeleteOnProgramHeap(scene);
+  EXPECT_EQ(GetGameModeServices().loadMapImageSet(200), -1);
+}
+
 TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {
   ASSERT_TRUE(StartBackReaders());
   const uint32_t before = Heap().GetFreeBytes();

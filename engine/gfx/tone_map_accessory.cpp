@@ -95,23 +95,32 @@ void CToneMapParameter::Destroy() {
   allocator->Free(this);
 }
 
+float ToneMapCurveParam(int32_t t, float x) {
+  switch (t) {
+    case 1:
+    case 4:
+      return LimitedRecip(x);
+    case 2:
+      return FiniteDiv(0.30103f, std::log10(x + 1.0f));
+    case 3:
+      return LimitedRecip(x * x);
+    default:
+      return x;
+  }
+}
+
+float ToneMapCurveScale(int32_t t, float x) {
+  if (t == 2) return x + 1.0f;
+  if (t == 3) return x * x * 0.5f;
+  return x;
+}
+
 void UpdateToneMapBlock(CToneMapParameter* p) {
   S_TONE_MAP_STATE& state = GetToneMapState();
   ShaderRegisterBlock* block = state.sharedBlock;
   if (p == nullptr || state.toneType < 0 || !p->dirty || block == nullptr) return;
   const int32_t t = state.toneType;
-  const float c = p->curveValue;
-  float x = c, y = c;
-  if (t == 1 || t == 4) {
-    x = LimitedRecip(c);
-  } else if (t == 2) {
-    x = FiniteDiv(0.30103f, std::log10(c + 1.0f));
-    y = c + 1.0f;
-  } else if (t == 3) {
-    x = LimitedRecip(c * c);
-    y = c * c * 0.5f;
-  }
-  SetShaderRegFloat2(block, vToneMapParams, x, y);
+  SetShaderRegFloat2(block, vToneMapParams, ToneMapCurveParam(t, p->curveValue), ToneMapCurveScale(t, p->curveValue));
   float e = state.exposureMode == 1 ? p->fixedExposure : p->keyValue / (p->averageLuminance + 0.00001f);
   if (e >= p->maxExposure) {
     e = p->maxExposure;

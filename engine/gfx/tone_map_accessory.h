@@ -84,6 +84,9 @@ class CToneMapParameter final : public CResource {
   float averageLuminance = 0.18f;
   float minExposure = 0.0f;
   float maxExposure = 3.4028235e+38f;
+  // 1 / the filmic curve's white point, which the post effects' build
+  // stores beside the white level; the shared block does not read it.
+  float whiteScale = 1.0f;
   bool dirty = true;
 
  private:
@@ -93,6 +96,17 @@ class CToneMapParameter final : public CResource {
   IMemoryAllocator* allocator_;
   CDX9Texture* textures_[TONE_MAP_TEXTURES] = {};
 };
+
+// The two tone-curve values ("vToneMapParams", and the post effects'
+// "SIMHDR_PARAMS") of tone type `t` for white level `x`:
+//   param: 1 / x for types 1 and 4, 0.30103 / log10(x + 1) for 2, 1 / x^2
+//          for 3, x for 0 and any other type;
+//   scale: x + 1 for 2, x^2 / 2 for 3, x otherwise.
+// A reciprocal that would be infinite gives the largest float of its sign
+// (type 2's quotient gives 0), so a white level of 0 reaches no shader as
+// infinity.
+float ToneMapCurveParam(int32_t t, float x);
+float ToneMapCurveScale(int32_t t, float x);
 
 // Rewrites the shared block from `parameter` when the tone type is set and
 // the parameter is dirty; the parameter is then clean.

@@ -8,6 +8,7 @@
 
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/scene/terrain/terrain_services.h"
 #include "game/actor/action/action_services.h"
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/act_data.h"
@@ -49,6 +50,8 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/deferred/render_utilities.h"
+#include "game/render/posteffect/hdr_params.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_slots.h"
@@ -56,6 +59,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_record_copies.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_events.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
@@ -67,6 +71,8 @@
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_env_requests.h"
+#include "game/stage/stage_support.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
@@ -354,6 +360,7 @@ SoundManagersServices g_sound;
 UiServices g_ui;
 GameModeServices g_gameMode;
 RenderFrameServices g_renderFrame;
+hxgl::TerrainServices g_terrain;
 LightServices g_light;
 ViewServices g_view;
 ActorServices g_actor;
@@ -525,6 +532,10 @@ void InstallGameServices(GameSystem* system) {
   InstallRealmServices(&g_realm);
   InstallGameModeServices(&g_gameMode);
   InstallRenderFrameServices(&g_renderFrame);
+  // A terrain file's height map is read into the engine's height field.
+  g_terrain = hxgl::TerrainServices{};
+  g_terrain.readHeightMap = &CreateHeightMapCallback;
+  hxgl::InstallTerrainServices(&g_terrain);
 
   // The stage's environment step reads the split view, the game-mode flag
   // word and the views' cameras, and the water surface's area texture
@@ -558,6 +569,7 @@ void InstallGameServices(GameSystem* system) {
     return CreateFilteredTexContext(bytes, size);
   };
   g_stage.updateGimmickSet = &UpdateGimmickSet;
+  g_stage.deliverGimmickEvents = &ClearGimmickQueues;
   g_stage.releaseGimmickSet = &ReleaseStageGimmicks;
   g_stage.loadGimmickParams = [](StageGimmickSet* set, const uint8_t* bytes, uint32_t size,
                                  hxgl::IMemoryAllocator* allocator) {
@@ -596,6 +608,12 @@ void InstallGameServices(GameSystem* system) {
     const RenderMgr* manager = GetRenderMgr();
     return manager != nullptr ? manager->sceneContext : nullptr;
   };
+  // A light whose surroundings lie wholly outside the view's special area
+  // (a building's inside) is not drawn for that view.
+  g_light.stageObjectsAround = [](uint32_t view, const float position[3]) {
+    const hxgl::S_VECTOR4 point{position[0], position[1], position[2], 1.0f};
+    return FindStageObjectsAround(&point, GetStageViewEnvironment(static_cast<int32_t>(view)));
+  };
   InstallLightServices(&g_light);
 
   // The camera views read the followed character through the actor
@@ -621,8 +639,8 @@ void InstallGameServices(GameSystem* system) {
   g_view.sweepCameraSphere = &SweepActiveStageCameraSphere;
   // The siege-weapon camera aims along the arms behaviour's target point;
   // the motion camera and the close-ups switch their view's post-effect
-  // technique while the post effects are built; the eye adaptation reset
-  // waits for the tone-map view operations.
+  // technique while the post effects are built and restart the view's eye
+  // adaptation when they leave it.
   g_view.weaponAimPoint = [](int32_t player) { return GetPlayerArmsTarget(player); };
   g_view.postEffectsBuilt = [] {
     const CPostEffectManager* manager = GetPostEffectManager();
@@ -638,6 +656,7 @@ void InstallGameServices(GameSystem* system) {
     if (manager == nullptr || view < 0 || view >= static_cast<int32_t>(kPostEffectViews)) return;
     manager->pfx.activeTechnique[view] = static_cast<uint32_t>(technique);
   };
+  g_view.resetViewAdaptation = &ResetViewAdaptation;
   InstallViewServices(&g_view);
 
   g_actor = ActorServices{};
@@ -747,6 +766,8 @@ void InstallGameServices(GameSystem* system) {
   // open ground (the whole 128,000-unit square is inside, at height 0,
   // with no ceiling).
   g_actor.isInsideStageArea = &IsInsideStageArea;
+  g_actor.queueGimmickContact = &QueueFrameGimmickContact;
+  g_actor.queueGimmickTrigger = &QueueFrameGimmickTrigger;
   g_actor.terrainHeightAt = &GetTerrainHeightAt;
   g_actor.collisionHeightAt = [](const hxgl::S_VECTOR4* point) { return GetCollisionHeightAt(point, nullptr, nullptr); };
   g_actor.topCollisionHeightAt = &GetTopCollisionHeightAt;
@@ -827,6 +848,7 @@ void RemoveGameServices() {
   InstallRealmServices(nullptr);
   InstallUiServices(nullptr);
   InstallRenderFrameServices(nullptr);
+  hxgl::InstallTerrainServices(nullptr);
   InstallGimmickServices(nullptr);
   InstallStageServices(nullptr);
   InstallGameModeServices(nullptr);

@@ -22,6 +22,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/posteffect/hdr_params.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_gallery.h"
 #include "game/render/view/view_module_slots.h"
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr float kMenuStepSeconds = 1.0f / 60.0f;
+constexpr float kMenuMiddleGrey = 0.18f;
 
 CModelDispMgr* g_modelDispMgr = nullptr;
 
@@ -147,6 +149,10 @@ void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device,
   RenderQueue* queue = GetRenderQueue();
   if (queue != nullptr && TakeNewestPicture(queue)) {
     FlushRenderQueueItems(queue, systems);
+    // A model shown on a menu keeps a fixed exposure: no eye adaptation
+    // between the screens' pictures.
+    SetViewExposureRange(0, 1.0f, 1.0f);
+    SetViewMiddleGray(0, kMenuMiddleGrey);
     RenderSingleView(queue->GetReadIndex(), device, systems, StageLoaded(record));
     queue->ReleasePicture();
   }

@@ -8,9 +8,9 @@
 //
 // Each member is null while its system is not built; the passes then skip
 // what that system draws and draw the rest of the picture, and the release
-// skips its step. No scene set-up fills the record yet: production installs
-// only the actors' per-view draws; the stage, the effect root and the
-// battle overlays wait for their owners' set-up. The deferred lighting, the
+// skips its step. Production installs the actors' per-view draws and, in
+// the scenes' common set-up, the stage's (GetStageViewDraws); the effect
+// root and the battle overlays wait for their owners' set-up. The deferred lighting, the
 // post effects, the picture passes, the scene draw manager and the camera
 // slots are the exception: a null member there means the process-wide
 // object (GetDeferredLightingMgr, GetPostEffectManager, GetPortraitCamera

@@ -136,7 +136,7 @@ void RequestStageWeatherMode(int32_t mode) {
       settings->weather->Request(static_cast<ENV_STG_WEATHER_LIGHT>(id), false)) {
     SetRequestFlag(settings, kEnvRequestWeather);
   }
-  settings->viewAmbientKind[0] = mode;
+  StoreViewAmbientKind(*settings, 0, mode);
 }
 
 void SetStageTimeWeatherRow(int32_t row, StageSettings* settings) {

@@ -217,6 +217,8 @@ void ReleaseStageSettings(StageSettings* settings) {
     ReleaseFlash(&lightning);
     lightning = StageLightning{};
   }
+  // The next stage starts without the last one's fog.
+  for (StageHeightFog& fog : settings->heightFog) fog = StageHeightFog{};
   ReleaseAndClear(&settings->envLock);
   for (StageViewEnvironment& view : settings->views) TearDownViewEnvironment(&view);
   FreeCtrl(&settings->allocator, &settings->weather);
@@ -373,7 +375,7 @@ void UpdateViewAmbient(StageSettings* settings, int32_t view) {
     if (old >= 0) services.stopAmbientEffects(v, old);
     if (candidate >= 0 && !services.hasAmbientEffect(v, candidate)) StartViewAmbientEffect(v, candidate);
   }
-  settings->viewAmbientKind[view] = candidate;
+  StoreViewAmbientKind(*settings, view, candidate);
 }
 
 void StartViewAmbientEffect(int32_t view, int32_t kind) {
@@ -686,7 +688,7 @@ void ConvertSunLight(const LightParamSet& set, float out[kSunLightRecordFloats])
   // starts in weather mode 5 keeps its lower sun for the whole run.
   static const float elevation = [] {
     const StageSettings* settings = GetCurStageSetSlot4();
-    return settings != nullptr && settings->viewAmbientKind[0] == 5 ? 50.0f : 70.0f;
+    return settings != nullptr && LoadViewAmbientKind(*settings, 0) == 5 ? 50.0f : 70.0f;
   }();
   hxgl::S_VECTOR4 direction;
   hxgl::DirFromAnglesDeg(&direction, -90.0f, elevation);
@@ -699,12 +701,20 @@ void ConvertSunLight(const LightParamSet& set, float out[kSunLightRecordFloats])
   std::memcpy(out, values, sizeof(values));
 }
 
-void SubmitViewLightToDeferred(int32_t view, float scale) {
+namespace {
+
+void SubmitBlockViewLight(bool drawn, int32_t view, float scale) {
   const RenderQueue* queue = GetRenderQueue();
   if (queue == nullptr || view < 0 || view >= static_cast<int32_t>(kFrameLightViews)) return;
-  const FrameLightBlock* block = GetFrameLightBlock(queue->GetWriteIndex());
+  const FrameLightBlock* block = GetFrameLightBlock(drawn ? queue->GetReadIndex() : queue->GetWriteIndex());
   float record[kSunLightRecordFloats];
   ConvertSunLight(block->lightParams[view], record);
   record[kSunLightRecordFloats - 1] *= scale;
   GetStageServices().submitSunLight(record);
 }
+
+}  // namespace
+
+void SubmitViewLightToDeferred(int32_t view, float scale) { SubmitBlockViewLight(false, view, scale); }
+
+void SubmitDrawnViewLightToDeferred(int32_t view, float scale) { SubmitBlockViewLight(true, view, scale); }

@@ -185,3 +185,6 @@ void ConvertSunLight(const LightParamSet& set, float out[kSunLightRecordFloats])
 // hands the record to the deferred lighting. Nothing without a render
 // queue or for another view.
 void SubmitViewLightToDeferred(int32_t view, float scale);
+// The same from the frame block being drawn, for the drawing thread's
+// passes: the block being filled may already hold the next frame's light.
+void SubmitDrawnViewLightToDeferred(int32_t view, float scale);

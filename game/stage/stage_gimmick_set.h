@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "game/stage/stage_gimmick_events.h"
+
 class CGimmickBasic;
 struct ShipSlotRecord;
 
@@ -127,4 +129,7 @@ struct StageGimmickSet {
   // The sides' flags on the stage's poles and in its field, and the model
   // display's banner.
   StageFlagTable flags;
+  // The touches and attacks the collision step noted, per frame block
+  // (stage_gimmick_events.h).
+  StageGimmickEventQueue events[kGimmickEventBlocks];
 };

@@ -28,6 +28,7 @@
 #include "game/stage/stage_env_tables.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_files.h"
+#include "game/stage/stage_gimmick_events.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
@@ -35,6 +36,7 @@
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_model_set_load.h"
 #include "game/stage/stage_object_lod.h"
+#include "game/stage/stage_piece_groups.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -417,12 +419,13 @@ bool SetActiveStageSet(int32_t index, bool immediate) {
 
 namespace {
 
-// The objects' part of the first step: the gimmicks, then the timed
-// objects, then the level-of-detail timer (whose pass runs in the second
-// step).
+// The objects' part of the first step: the gimmicks, then the broken
+// objects' pieces, the timed objects, and the level-of-detail timer (whose
+// pass runs in the second step).
 void StepStageObjects(StageObjectSet* objects, StageGimmickSet* gimmicks, float dt) {
   if (gimmicks != nullptr) GetStageServices().updateGimmickSet(gimmicks, dt);
   if (objects != nullptr) {
+    TickPieceGroups(objects->pieceGroups, dt);
     StepTimedObjectSlots(objects->timedSlots, dt);
     StepObjectLevelOfDetailTimer(objects, dt);
   }
@@ -431,6 +434,10 @@ void StepStageObjects(StageObjectSet* objects, StageGimmickSet* gimmicks, float 
 }  // namespace
 
 void StageRoot::Update(float dt) {
+  // Before this step's collision phase notes anew: what a step left
+  // undelivered (paused, or without the objects' pass) would reach the
+  // gimmicks late and all at once.
+  EmptyGimmickEventQueue(GetFrameGimmickEventQueue());
   if (IsCurrentScreen(kScreenPaused)) return;
   // The stage's background loads move once a frame, before anything reads
   // the models they fill; a preview screen's swappable models load too.
@@ -467,6 +474,9 @@ void StageRoot::UpdateObjects() {
       }
     }
   }
+  // The collision phase is over: what it noted for the gimmicks reaches
+  // them now, before the level-of-detail pass reads their objects.
+  if (StageGimmickEventQueue* events = GetFrameGimmickEventQueue()) GetStageServices().deliverGimmickEvents(events);
   UpdateObjectLevelOfDetail(GetCurStageSetSlot6());
 }
 

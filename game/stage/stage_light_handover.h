@@ -14,9 +14,9 @@
 //     8..10, 10 its 21).
 // A slot the manager has not registered (inactive) is left alone.
 //
-// The drawing side's half (the deferred lighting, the sky and water
-// records' vectors, the height fog and the post effects of the frame being
-// drawn) waits for the stage drawing set-up.
+// The drawing side's half (the deferred lighting, the colours, the sky and
+// water records and the post effects of the frame being drawn) is
+// stage_draw_environment.h.
 
 #include <cstdint>
 

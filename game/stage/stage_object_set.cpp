@@ -24,6 +24,7 @@
 #include "game/stage/stage_model_object.h"
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
+#include "game/stage/stage_piece_groups.h"
 #include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -134,7 +135,9 @@ bool PrepareStageObjectSet(StageObjectSet* set) {
   set->objectData = NewOnAllocator<StageObjectData>(&set->heap, kGameWorkTag);
   set->areaIndex = NewOnAllocator<StageAreaIndex>(&set->heap, kGameWorkTag);
   set->timedSlots = NewOnAllocator<StageTimedObjectSlots>(&set->heap, kGameWorkTag);
-  if (set->objectData == nullptr || set->areaIndex == nullptr || set->timedSlots == nullptr) {
+  set->pieceGroups = NewOnAllocator<StagePieceGroupPool>(&set->heap, kGameWorkTag);
+  if (set->objectData == nullptr || set->areaIndex == nullptr || set->timedSlots == nullptr ||
+      set->pieceGroups == nullptr) {
     ReleaseStageObjectSet(set);
     return false;
   }
@@ -144,6 +147,8 @@ bool PrepareStageObjectSet(StageObjectSet* set) {
   // Without an engine system object the slots take the global resource
   // lock instead, so a missing lock is not a failure.
   (void)EnsureLock(&set->timedSlots->lock);
+  InitPieceGroupPool(set->pieceGroups);
+  RecreatePieceGroupPoolLock(set->pieceGroups);
   // The model and cloth objects the parts draw through come with the set.
   if (!CreateStageObjectSetPools(set)) {
     ReleaseStageObjectSet(set);
@@ -162,6 +167,8 @@ void ReleaseStageObjectSet(StageObjectSet* set) {
   // After the objects: their parts give their cloth objects back first.
   ReleaseStageObjectSetPools(set);
   if (set->timedSlots != nullptr) ReleaseAndClear(&set->timedSlots->lock);
+  ReleaseObjectSetPieceGroups(set);
+  DeleteOnAllocator(&set->heap, &set->pieceGroups);
   DeleteOnAllocator(&set->heap, &set->timedSlots);
   DeleteOnAllocator(&set->heap, &set->areaIndex);
   if (set->objectData != nullptr) ReleaseObjectDataRecord(set->objectData);

@@ -301,6 +301,7 @@ struct StageObjectData;
 struct StageTimedObjectSlots;
 struct StageModelObjectPools;
 struct StageObjectDrawLists;
+struct StagePieceGroupPool;
 namespace hxgl {
 class IMemoryAllocator;
 }
@@ -339,6 +340,9 @@ struct StageObjectSet {
   // none made.
   StageModelObjectPools* modelObjects = nullptr;
   StageObjectDrawLists* drawLists = nullptr;
+  // The sixteen groups of a broken object's flying pieces
+  // (stage_piece_groups.h), with their lock; null: none made.
+  StagePieceGroupPool* pieceGroups = nullptr;
   // The set's own program-heap block (null while not prepared) and the
   // binned heap over it, from which PrepareStageObjectSet makes the object
   // data record, the area index and the timed slots, and which then is the
@@ -362,9 +366,9 @@ inline constexpr uint32_t kStageObjectHeapBytes = 1536000;
 // Before a load: ReleaseStageObjectSet, then the set's block from the
 // program heap (the large heap on a battle stage, IsBattleStage) with a
 // binned heap over it, which becomes the set's allocator; from it the
-// object data record, the area index (empty) and the sixteen timed object
-// slots (free, with a lock of their own when the engine system object can
-// make one). False, with nothing held, when the program heap or the block
+// object data record, the area index (empty), the sixteen timed object
+// slots and the sixteen piece groups (free, each with a lock of its own
+// when the engine system object can make one). False, with nothing held, when the program heap or the block
 // has no room.
 bool PrepareStageObjectSet(StageObjectSet* set);
 // Every object detached (DetachObjects), then what PrepareStageObjectSet

@@ -16,23 +16,30 @@ std::atomic<StageModelSet*> g_previewStageModelSet{nullptr};
 
 bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
 
-// The active index of a root: the write block's entry when it names a set,
-// else the default. The default is trusted as the life cycle wrote it.
+// The index of a root's set in frame block `block`: the block's entry when
+// it names a set, else the default. The default is trusted as the life
+// cycle wrote it.
+int32_t BlockSetIndex(const StageRoot& root, uint32_t block) {
+  const int32_t entry = root.activeSet[block % kStageFrameBuffers];
+  return IsSetIndex(entry) ? entry : root.defaultSet;
+}
+
+// The active index of a root: the write block's set; the default without
+// a queue.
 int32_t ActiveSetIndex(const StageRoot& root) {
-  if (const RenderQueue* queue = GetRenderQueue()) {
-    const int32_t entry = root.activeSet[queue->GetWriteIndex() % kStageFrameBuffers];
-    if (IsSetIndex(entry)) return entry;
-  }
+  if (const RenderQueue* queue = GetRenderQueue()) return BlockSetIndex(root, queue->GetWriteIndex());
+  return root.defaultSet;
+}
+
+// The drawing thread's index: the read block's set, a frame or two behind
+// the write block's.
+int32_t DrawSetIndex(const StageRoot& root) {
+  if (const RenderQueue* queue = GetRenderQueue()) return BlockSetIndex(root, queue->GetReadIndex());
   return root.defaultSet;
 }
 
 // The active stage number, -1 without a root or when the index is no set.
-int32_t ActiveStageNumber() {
-  const StageRoot* root = GetStageRoot();
-  if (root == nullptr) return -1;
-  const int32_t index = ActiveSetIndex(*root);
-  return IsSetIndex(index) ? root->stageNumber[index] : -1;
-}
+int32_t ActiveStageNumber() { return GetFrameStageNumber(GetStageRoot()); }
 
 // The active set of a root; a default outside 0..3 names no set: nothing
 // rather than a stray read.
@@ -67,6 +74,20 @@ int32_t GetCurStageSetIndex() {
   return root != nullptr ? ActiveSetIndex(*root) : -1;
 }
 
+StageSet* GetFrameStageSet(StageRoot* root) { return root != nullptr ? ActiveSet(*root) : nullptr; }
+
+StageSet* GetDrawStageSet(StageRoot* root) {
+  if (root == nullptr) return nullptr;
+  const int32_t index = DrawSetIndex(*root);
+  return IsSetIndex(index) ? &root->sets[index] : nullptr;
+}
+
+int32_t GetFrameStageNumber(const StageRoot* root) {
+  if (root == nullptr) return -1;
+  const int32_t index = ActiveSetIndex(*root);
+  return IsSetIndex(index) ? root->stageNumber[index] : -1;
+}
+
 StageTerrain* GetPreviewStageTerrain() { return g_previewStageTerrain.load(std::memory_order_acquire); }
 
 void InstallPreviewStageTerrain(StageTerrain* terrain) {
@@ -99,7 +120,35 @@ StageEnvMap* GetCurStageSetSlot2() { return ActiveSlot<StageEnvMap>(&StageSet::e
 
 StagePatternMap* GetCurStageSetSlot3() { return ActiveSlot<StagePatternMap>(&StageSet::patternMap, nullptr); }
 
-StageSettings* GetCurStageSetSlot4() { return ActiveSlot<StageSettings>(&StageSet::settings, nullptr); }
+namespace {
+
+// Stages 110..139 keep their settings in set 0 while set 1 holds the
+// stage's second part: once set 1 has loaded, set 0's settings answer.
+// The stage number is read through the write block in both accessors.
+StageSettings* SettingsOfSet(StageRoot& root, int32_t index) {
+  const int32_t stage = ActiveStageNumber();
+  if (stage >= 110 && stage <= 139 && root.sets[1].state[1] != 0) return root.sets[0].settings;
+  return IsSetIndex(index) ? root.sets[index].settings : nullptr;
+}
+
+}  // namespace
+
+StageSettings* GetCurStageSetSlot4() {
+  StageRoot* root = GetStageRoot();
+  return root != nullptr ? SettingsOfSet(*root, ActiveSetIndex(*root)) : nullptr;
+}
+
+bool IsDrawStageSetLoaded() {
+  const StageRoot* root = GetStageRoot();
+  if (root == nullptr) return false;
+  const int32_t index = DrawSetIndex(*root);
+  return IsSetIndex(index) && root->sets[index].state[1] != 0;
+}
+
+StageSettings* GetDrawStageSetSlot4() {
+  StageRoot* root = GetStageRoot();
+  return root != nullptr ? SettingsOfSet(*root, DrawSetIndex(*root)) : nullptr;
+}
 
 StageModelSet* GetCurStageSetSlot5() { return ActiveSlot(&StageSet::modelSet, GetPreviewStageModelSet()); }
 

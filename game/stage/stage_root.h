@@ -188,6 +188,13 @@ void InstallDefaultStageGimmickSet(StageGimmickSet* gimmickSet);
 // queue's write block picks an activeSet entry; without a queue, or for an
 // entry outside 0..3, defaultSet. -1 without a root.
 int32_t GetCurStageSetIndex();
+// The set of the frame block being filled (the write block), or being drawn
+// (the read block, a frame or two behind), by the rule above: the block's
+// entry, else defaultSet; null without a root or when neither names a set.
+StageSet* GetFrameStageSet(StageRoot* root);
+StageSet* GetDrawStageSet(StageRoot* root);
+// The stage number of the filled block's set; -1 without one.
+int32_t GetFrameStageNumber(const StageRoot* root);
 
 // Slot 0 of the active set: the layout (the preview layout without a root).
 // Null when the active index names no set.
@@ -200,7 +207,17 @@ StageTerrain* GetCurStageSetSlot1();
 // preview record (null).
 StageEnvMap* GetCurStageSetSlot2();
 StagePatternMap* GetCurStageSetSlot3();
+// Slot 4 also answers set 0's settings on stages 110..139 once set 1 has
+// loaded (those stages keep one settings record in set 0).
 StageSettings* GetCurStageSetSlot4();
+// Slot 4 of the set of the frame block being drawn (the read block), for
+// the drawing thread, which runs a frame or two behind the write block; the
+// 110..139 rule as above, its stage number still read through the write
+// block. Null without a root.
+StageSettings* GetDrawStageSetSlot4();
+// The set of the frame block being drawn has loaded (every load step
+// succeeded); false without a root.
+bool IsDrawStageSetLoaded();
 // Slot 5, the model set; the preview model set without a root.
 StageModelSet* GetCurStageSetSlot5();
 StageObjectSet* GetCurStageSetSlot6();

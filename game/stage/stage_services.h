@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "game/stage/stage_gimmick_events.h"
+
 namespace hxgl {
 class IMemoryAllocator;
 struct S_CAMERA;
@@ -118,6 +120,11 @@ struct StageServices {
   // The set's frame step with dt in seconds (UpdateGimmickSet). Installed
   // by the shell from the gimmick library. Default: nothing moves.
   void (*updateGimmickSet)(StageGimmickSet* set, float dt) = [](StageGimmickSet*, float) {};
+  // The touches and attacks the collision step noted in a frame block's
+  // queue handed to their gimmicks, then the queue emptied
+  // (ClearGimmickQueues). Installed by the shell from the gimmick library.
+  // Default: the notes are dropped.
+  void (*deliverGimmickEvents)(StageGimmickEventQueue* queue) = &EmptyGimmickEventQueue;
   // Every gimmick of the set destroyed without reading its owner, its
   // block given back to `allocator` (the object set's heap it was made
   // from) and the set emptied (ReleaseStageGimmicks). Installed by the

@@ -10,11 +10,13 @@
 // the stage's drawing set-up that makes them is not built yet, so a loaded
 // set has neither (their steps then do nothing).
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/memory/memory_allocator.h"
 #include "game/render/frame/light_param_set.h"
 #include "game/stage/stage_env_ctrl.h"
+#include "game/stage/stage_height_fog.h"
 
 namespace hxgl {
 class CDX9CriticalSection;
@@ -48,6 +50,8 @@ inline constexpr uint32_t kEnvRequestSysDmgZone = 0x1000;
 
 struct StageSkyObjects;
 
+inline constexpr int32_t kStageSkyVectors = 2 * kStageViewCount;
+
 // The sky as the drawing side reads it; written under the settings'
 // environment lock.
 struct StageSky {
@@ -59,6 +63,14 @@ struct StageSky {
   float time[3] = {};
   // The sky's engine objects (stage_sky_objects.h); null: nothing drawn.
   StageSkyObjects* objects = nullptr;
+  // The drawing side's per-view entries, written from the light set of the
+  // frame being drawn (stage_draw_environment.h): per view its sun entry
+  // (sky values 0..3, which GetStageSunRecord answers) and the (17, 18, 0,
+  // 0) entry, at 2 x view and 2 x view + 1; the cloud cover, 0..1; and the
+  // two further values (sky values 15 and 16).
+  float vectors[kStageSkyVectors][4] = {};
+  float cover[kStageViewCount] = {};
+  float further[kStageViewCount][2] = {};
 };
 
 // The water surface's values the environment step advances.
@@ -143,4 +155,21 @@ struct StageSettings {
   // elevation: 5 lowers it).
   int32_t viewAmbientKind[kStageViewCount] = {-1, -1};
   StageLightning lightning[kStageViewCount];
+  // Per view the plane values of the drawn frame's light set, copied by the
+  // drawing side's hand-over (stage_draw_environment.h) under envLock.
+  float viewRecords[kStageViewCount][8] = {};
+  // Each view's height fog for the frame being drawn: written by the
+  // drawing side's environment hand-over, read by the fog pass on the
+  // same thread. All zero (no fog drawn) until a hand-over fills it.
+  StageHeightFog heightFog[kStageViewCount];
 };
+
+// A view's ambient kind as the drawing thread reads it while the stepping
+// thread may change it: both go through these (view 0..1).
+inline int32_t LoadViewAmbientKind(const StageSettings& settings, int32_t view) {
+  return std::atomic_ref<int32_t>(const_cast<int32_t&>(settings.viewAmbientKind[view]))
+      .load(std::memory_order_relaxed);
+}
+inline void StoreViewAmbientKind(StageSettings& settings, int32_t view, int32_t kind) {
+  std::atomic_ref<int32_t>(settings.viewAmbientKind[view]).store(kind, std::memory_order_relaxed);
+}

@@ -126,6 +126,7 @@ inline void FillBattleForSave(BattleDataBlock* b) {
     army.gauges[2] = {30 + a, 60};
     army.modeWord = a % 3;
     army.basePerson = a == 3 ? 2269 : -1;
+    army.maximumWord = a == 4 ? -7 : 50000 + a;
   }
   for (int32_t g = 0; g < kFilledGroups; ++g) {
     BattleGroupRecord& group = b->groups[g];
@@ -165,6 +166,7 @@ inline void FillBattleForSave(BattleDataBlock* b) {
   b->sides[1].camp = 1;
   b->sides[1].stratagemSet[2] = 0x400u;
   b->sides[0].poolTotal = 250;
+  b->sides[1].maximumWord = 123456;
   b->messageLog.entries[0].row = 40;
   b->messageLog.entries[0].values[3] = 9;
   b->messageLog.entries[0].time = 4321;

@@ -1,8 +1,7 @@
 #pragma once
 // hxgl::TerrainServices: what the terrain loader asks of the layers above
 // it: the reader of the height map that may follow a terrain file's
-// texture containers. The stage loader installs the set before it loads a
-// stage's terrain; tests install theirs through ScopedServices
+// texture containers. The shell installs the set at start-up; tests install theirs through ScopedServices
 // (tests/support/scoped_services.h).
 //
 // A member set to null counts as absent.
@@ -18,8 +17,8 @@ class IMemoryAllocator;
 using TerrainHeightMapReader = CHeightFieldResource* (*)(IInputStream* stream, IMemoryAllocator* allocator);
 
 struct TerrainServices {
-  // Production: the stage loader's reader of one "_MHQ" height map (awaits
-  // the stage loader). Default: absent; the terrain loader then leaves the
+  // Production: the rendering layer's reader of one "_MHQ" height map
+  // (CreateHeightMapCallback), installed by the shell. Default: absent; the terrain loader then leaves the
   // height-map block unread and goes on with what follows it.
   TerrainHeightMapReader readHeightMap = nullptr;
 };

@@ -215,6 +215,9 @@ struct BattleSideRecord {
   // 60 may call its relief armies or its next reinforcement wave, which
   // clears it (StepSideRelief). 0 from construction; not saved.
   int32_t reliefCounter;
+  // The side's maximum word: the highest clock-stamped value handed to
+  // SideMaxValue. 0 from construction.
+  int32_t maximumWord;
 };
 // No counter value pays income at it (it is not 30 x side mod 60).
 inline constexpr uint32_t kSideNotPaidFrame = 0xFFFFFFFFu;
@@ -335,6 +338,10 @@ struct BattleArmyRecord {
   // person command writes the row first, so this is the first person the
   // script gave.
   int32_t basePerson;
+  // The army's maximum word: the highest clock-stamped value handed to
+  // ArmyMaxValue. 0 from construction; a battle save keeps it with the
+  // game-mode state (its clock).
+  int32_t maximumWord;
 };
 inline constexpr int32_t kArmyNoLineVoice = 62;
 inline constexpr int32_t kArmyMostModeWord = 2;

@@ -1,5 +1,6 @@
 #include "game/battle/mode/battle_grid_queries.h"
 
+#include "game/battle/mode/battle_geometry.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 
@@ -14,18 +15,13 @@ constexpr int32_t kNoHitGroup = -1;
 // The coarse cells of the occupancy bitmap are 250 units across.
 constexpr uint32_t kCoarseCellSize = 250;
 
-// The coordinate truncated toward zero; values an int32 cannot hold (and
-// NaN) read 0, which lands in cell index 0 like any out-of-world value.
-int32_t TruncateCoordinate(float v) {
-  if (!(v > -2147483520.0f && v < 2147483520.0f)) return 0;
-  return static_cast<int32_t>(v);
-}
-
 int32_t GridIndex(uint32_t index) {
   return index < static_cast<uint32_t>(kBattleGridSide) ? static_cast<int32_t>(index) : 0;
 }
 
-int32_t AxisIndex(float v) { return GridIndex(static_cast<uint32_t>(TruncateCoordinate(v)) / kCellSize); }
+// A coordinate an int32 cannot hold (and NaN) truncates to a far index,
+// which folds to 0 like any out-of-world value.
+int32_t AxisIndex(float v) { return GridIndex(static_cast<uint32_t>(TruncateBattleCoordinate(v)) / kCellSize); }
 
 // Cell (x index i, z index j), each index of 128 or more (or negative)
 // reading 0.
@@ -59,8 +55,8 @@ bool HasCollisionSurfaceAt(const hxgl::S_VECTOR4& position) {
 }
 
 uint8_t TestGridCellAt(const hxgl::S_VECTOR4& position, const BattleGridCell& cell) {
-  const int32_t xm = TruncateCoordinate(position.x) % kCellSize;
-  const int32_t zm = TruncateCoordinate(position.z) % kCellSize;
+  const int32_t xm = TruncateBattleCoordinate(position.x) % kCellSize;
+  const int32_t zm = TruncateBattleCoordinate(position.z) % kCellSize;
   bool first = true;
   switch (cell.kind) {
     case 1: first = xm + zm < kCellSize; break;

@@ -185,6 +185,7 @@ void MoveSide(Io& io, R& s) {
   io.U8(s.camp);
   for (auto& v : s.stratagemSet) io.U32(v);
   io.I32(s.poolTotal);
+  io.I32(s.maximumWord);
 }
 
 template <typename Io, typename R>
@@ -476,6 +477,8 @@ bool WriteGameModeStateEntry(uint8_t* entry, const GameModeState& mode, const Ba
       for (uint32_t b = 0; b < kStratagemTimerBytes; ++b) io.U8(static_cast<uint8_t>(left >> (8 * b)));
     }
   }
+  io.At(kModeEntryArmyMaximumOffset);
+  for (const BattleArmyRecord& army : block.armies) io.I32(army.maximumWord);
   return io.Clean() && fits;
 }
 
@@ -556,6 +559,9 @@ bool ReadGameModeStateEntry(const uint8_t* entry, uint32_t image[kGameModeSavedW
       end = left == 0 ? 0 : (left > kGameModeFrameCounterMax - now ? kGameModeFrameCounterMax : now + left);
     }
   }
+  // Any word is a maximum some value stamped.
+  io.At(kModeEntryArmyMaximumOffset);
+  for (BattleArmyRecord& army : block->armies) io.I32(army.maximumWord);
   for (int32_t i = 0; i < kGameModeSavedWords; ++i) image[i] = words[i];
   block->messageLog = log;
   return true;

@@ -50,6 +50,13 @@ inline constexpr uint32_t kStratagemTimerMostFrames = 0xFFFFFFu;
 static_assert(kModeEntryStratagemTimersOffset +
                   kBattleArmies * kArmyStratagemTimers * kStratagemTimerBytes <=
               kGameModeStateEntryBytes);
+// The armies' maximum words (four bytes each, in army order) after the
+// timers: an army entry has no room left for them, and they are stamped
+// with the clock this entry keeps.
+inline constexpr uint32_t kModeEntryArmyMaximumOffset = 22080;
+static_assert(kModeEntryStratagemTimersOffset + kBattleArmies * kArmyStratagemTimers * kStratagemTimerBytes <=
+              kModeEntryArmyMaximumOffset);
+static_assert(kModeEntryArmyMaximumOffset + kBattleArmies * 4 <= kGameModeStateEntryBytes);
 
 // ------------------------------------------------------------------- writers
 // Each writes one entry of its size at `entry`, which the caller cleared.

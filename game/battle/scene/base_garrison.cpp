@@ -16,6 +16,7 @@
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/mode/side_level.h"
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/base_decision_chain.h"
@@ -95,14 +96,6 @@ int32_t LastGroup(const BattleArmyRecord& army) {
 }
 
 bool CanArmyAct(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
-
-// The master row names an officer: a row of the table whose officer id is
-// 0..2102.
-bool IsOfficerRow(int32_t row) {
-  if (row < 0 || row > kLastMasterRow) return false;
-  const int32_t officer = GetCharacterField(GetCharacterRecord(GetCharacterTable(), row), CHARACTER_OFFICER);
-  return officer >= 0 && officer <= kLastOfficerRow;
-}
 
 // Walks side `side`'s armies through the scope's army walk.
 template <typename Visit>

@@ -22,6 +22,7 @@
 #include "game/battle/ai/algorithm_tick.h"
 #include "game/battle/ai/group_results_step.h"
 #include "game/battle/behaviour/simulation_step.h"
+#include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/hud/battle_map_image_set.h"
@@ -33,6 +34,7 @@
 #include "game/battle/hud/hud_update.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_mode_state.h"
+#include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/stage_sub_data_request.h"
@@ -84,6 +86,8 @@ constexpr uint32_t kStartButton = 0x100u;
 constexpr uint32_t kDemoBattleFrames = 3599;
 constexpr float kDemoFadeSeconds = 0.25f;
 constexpr float kStageSwitchFadeSeconds = 0.25f;
+// The scene's countdown when the stage has loaded and when the battle opens.
+constexpr float kLoadingCountdownSeconds = 0.25f;
 constexpr uint32_t kDemoEndFlags = 0x4u | 0x8u | 0x10u;
 constexpr uint32_t kNoPauseFlags = 0x4u | 0x8u | 0x80000u | 0x400000u;
 constexpr uint32_t kGameFlag512 = 0x200u;
@@ -233,6 +237,9 @@ void CBattleMain::RunPhaseHandler() {
       if (DemoExitCheck()) return;
       if (!JobFinished(&StageLoadJob)) return;
       RequestPhase(BattlePhase::LoadStart);
+      // The loading fade's hand-over to state 2 and the scene's common
+      // overlays join here with the fade record's states.
+      SetCountdownSeconds(kLoadingCountdownSeconds);
       RequestBackRead(0, &ResourceLoadJob, nullptr, kBattleJobPriority);
       return;
     case BattlePhase::LoadStart:
@@ -257,6 +264,10 @@ void CBattleMain::RunPhaseHandler() {
       if (DemoExitCheck()) return;
       RequestClearGameModeFlags(kModeScenePrepared, 0);
       RequestPhase(BattlePhase::Running);
+      // A demo or event scene of type 1 or 2 (or a demo request of kind 0,
+      // 1 or 4) opens on its own fade, so the battle's countdown is stopped;
+      // the demo fade's start joins here with the demo layer.
+      SetCountdownSeconds(GetBattleEventServices().demoType12OrKind014() ? 0.0f : kLoadingCountdownSeconds);
       return;
     case BattlePhase::Running:
       SceneWorldStep(this);
@@ -413,7 +424,14 @@ void CBattleMain::UpdatePads() {
 // ----------------------------------------------------------------- the draw ---
 
 void CBattleMain::LateUpdate() {
-  if (GetPhase() != PhaseWord(BattlePhase::Running)) return;
+  const int32_t phase = GetPhase();
+  if (phase == PhaseWord(BattlePhase::Menu) || phase == PhaseWord(BattlePhase::Event)) {
+    SetupSuspendedSprites();
+    return;
+  }
+  // Phase 1's cover from the texture context's loading picture joins here
+  // with the loading picture's entry.
+  if (phase != PhaseWord(BattlePhase::Running)) return;
   // The HUD is queued before the frame's block takes the draw list's
   // ranges.
   BattleSceneLateStep(this);
@@ -438,14 +456,73 @@ void CBattleMain::Draw() {
       return;
     case BattlePhase::Menu:
     case BattlePhase::Event:
+      ApplyOverlayDeviceStates(device);
+      // Flushed even when the list took neither sprite, so a full list
+      // drains and the next frame's cover gets in.
+      QueueSuspendedSprites();
+      Flush2DDrawList(kDrawLayerAll);
+      return;
     case BattlePhase::MenuExit:
-      // The cover and tint sprites of phases 6 and 7 join here with the
-      // HUD's sprites.
       ApplyOverlayDeviceStates(device);
       return;
     default:
       return;
   }
+}
+
+// ------------------------------------------------------- the screen sprites ---
+
+namespace {
+
+constexpr float kScreenWidth = 1280.0f;
+constexpr float kScreenHeight = 720.0f;
+// The cover's header: a sprite drawn with shader mode 2 and output preset
+// 5, at depth preset 0 and scale mode 0 (the picture fills the layout
+// screen as it is), not hidden.
+constexpr uint32_t kCoverSpriteHeader = 0x50200u;
+// The tint draws its vertex colour alone.
+constexpr uint8_t kTintAlpha = 128;
+
+void CoverScreen(CPrimSprt* sprite) {
+  sprite->x0 = 0.0f;
+  sprite->y0 = 0.0f;
+  sprite->x1 = kScreenWidth;
+  sprite->y1 = kScreenHeight;
+}
+
+}  // namespace
+
+void CBattleMain::SetupSuspendedSprites() {
+  const BattleSceneServices& services = GetBattleSceneServices();
+  const hxgl::S_DX9_GD_TEX_SLOT* picture =
+      services.capturedScenePicture != nullptr ? services.capturedScenePicture() : nullptr;
+  ScreenCoverSprite.header = kCoverSpriteHeader;
+  ScreenCoverSprite.texture = picture;
+  ScreenCoverSprite.u0 = 0.0f;
+  ScreenCoverSprite.v0 = 0.0f;
+  ScreenCoverSprite.u1 = 1.0f;
+  ScreenCoverSprite.v1 = 1.0f;
+  CoverScreen(&ScreenCoverSprite);
+  // Without the picture the cover would draw whatever texture was bound
+  // last over the battle.
+  ScreenCoverSprite.SetHidden(picture == nullptr);
+
+  const bool tinted = GetPhase() == PhaseWord(BattlePhase::Event) && TestGameModeFlags(kModeHudLayerHidden, 0);
+  if (tinted) {
+    CoverScreen(&ScreenTintSprite);
+    ScreenTintSprite.header = (ScreenTintSprite.header & ~(0xFFu << kPrimShaderModeShift)) |
+                              (kPrimShaderModeUntextured << kPrimShaderModeShift);
+    ScreenTintSprite.colour = ToLinearColor(0, 0, 0, kTintAlpha);
+  }
+  ScreenTintSprite.SetHidden(!tinted);
+  HudSprites[0].SetHidden(true);
+  if (services.stepDemoSprites != nullptr) services.stepDemoSprites();
+}
+
+bool CBattleMain::QueueSuspendedSprites() {
+  const bool cover = PushDrawEntry(&ScreenCoverSprite, &ScreenCoverSprite + 1, kDrawLayerAll);
+  const bool tint = PushDrawEntry(&ScreenTintSprite, HudSprites + kBattleHudSprites, kDrawLayerAll);
+  return cover || tint;
 }
 
 // -------------------------------------------------------- enter and leave ---

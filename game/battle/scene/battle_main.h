@@ -28,8 +28,8 @@
 //
 // Not built yet, so their steps are skipped where the slots name them:
 // the battle characters' resource requests (43) and most of the battle's
-// start (44: battle_start.h), parts of the HUD's per-frame update (37), its
-// screen sprites and the battle map window's update and pad input (the
+// start (44: battle_start.h), parts of the HUD's per-frame update (37), the
+// captured picture its cover sprite shows, the battle map window's update and pad input (the
 // HUD table holds the window and each view's layer draws it), the algorithm worker's
 // tick before its route-table step and group results, the simulation
 // phase's handlers of the behaviour kinds, mounts and side requests (32,
@@ -58,9 +58,13 @@
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_start.h"
 #include "game/battle/scene/battle_systems_update.h"
+#include "game/ui/prim_sprt.h"
 
 struct BattlePlayerBlock;
 struct BattleRequest;
+
+// The HUD sprites drawn with the tint sprite over a suspended battle.
+inline constexpr int32_t kBattleHudSprites = 16;
 
 class CBattleMain : public CSceneMain {
  public:
@@ -212,6 +216,23 @@ class CBattleMain : public CSceneMain {
   BattleEndSequence endSequence;
   ResultBannerRecord resultBanner;
   void RunEndSequence();
+
+  // The full-screen sprites of the suspended phases (6 menu, 7 event): the
+  // cover shows the captured battle picture, the tint darkens it under an
+  // event scene; the tint and the HUD sprites after it are one draw-list
+  // entry, so they stay declared together in this order.
+  CPrimSprt ScreenCoverSprite;
+  CPrimSprt ScreenTintSprite;
+  CPrimSprt HudSprites[kBattleHudSprites];
+  // LateUpdate of phases 6 and 7: the cover over the whole screen with the
+  // captured picture (hidden without one), the tint shown black at half
+  // alpha only in phase 7 under game-mode flag 0x80000, the first HUD
+  // sprite hidden, then the demo layer's sprite step.
+  void SetupSuspendedSprites();
+  // Draw of phases 6 and 7: the cover, then the tint with the HUD sprites,
+  // as two entries of the layer that is flushed at once. False when the
+  // list took neither.
+  bool QueueSuspendedSprites();
 
  private:
   void RunPhaseHandler();

@@ -16,6 +16,7 @@
 
 namespace hxgl {
 struct S_VECTOR4;
+struct S_DX9_GD_TEX_SLOT;
 }  // namespace hxgl
 
 struct ArmyAiRecord;
@@ -59,6 +60,14 @@ struct BattleSceneServices {
   // (phase 7 under game-mode flag 0x80000). Awaits the event and demo
   // scenes; absent: the event phase only waits for its flags to change.
   void (*updateDemoSystem)() = nullptr;
+  // The captured picture of the battle (the texture of the scene's render
+  // target record) that the cover sprite shows while the menu or an event
+  // scene is over the battle, and the demo layer's sprite step after the
+  // screen sprites are set. Await the scene's render target record and the
+  // demo layer; absent: the cover sprite stays hidden and no demo sprite
+  // steps.
+  const hxgl::S_DX9_GD_TEX_SLOT* (*capturedScenePicture)() = nullptr;
+  void (*stepDemoSprites)() = nullptr;
   // The event layer allows a pause now. Awaits the event scenes: with no
   // event running, a pause is always allowed.
   bool (*eventAllowsPause)() = [] { return true; };

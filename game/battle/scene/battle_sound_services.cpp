@@ -1,11 +1,10 @@
 #include "game/battle/scene/battle_sound_services.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_geometry.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/data/state/character_record.h"
@@ -27,8 +26,15 @@ bool ActorPoint(int32_t actor, float out[4]) {
   return true;
 }
 
-constexpr float kCoarseCellSize = 250.0f;
+// The crowd is counted on the battle data's 250-unit coarse cells; a
+// position off the field (or not a number) reads a cell far past the
+// field, so it is never near one on it, and the cell distance is taken in
+// 64 bits.
 constexpr int32_t kCrowdCellReach = 10;
+
+hxgl::S_VECTOR4 ToVector(const float position[4]) {
+  return hxgl::S_VECTOR4{position[0], position[1], position[2], position[3]};
+}
 
 // Where unit `unit` stands while it is on the field: a player's unit at the
 // player's own actor, any other at the actor of its index while it holds
@@ -91,26 +97,6 @@ bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out) {
 
 namespace {
 
-// Far beyond any stage yet well inside int32, so that a position off the
-// field (or not a number) still gives a cell and a cell distance that
-// cannot overflow.
-constexpr float kCoarseCellLimit = 1.0e9f;
-
-int32_t CoarseCellOf(float coordinate) {
-  const float cell = std::trunc(coordinate / kCoarseCellSize);
-  if (std::isnan(cell)) return 0;
-  return static_cast<int32_t>(std::clamp(cell, -kCoarseCellLimit, kCoarseCellLimit));
-}
-
-}  // namespace
-
-void WorldToCoarseCell(const float position[4], int32_t* outX, int32_t* outZ) {
-  *outX = CoarseCellOf(position[0]);
-  *outZ = CoarseCellOf(position[2]);
-}
-
-namespace {
-
 // The units of the sides whose bits are set in `sides` (bit 0 side 0, bit 1
 // side 1) counted around the cell in one pass over the units.
 int32_t CountSidesNearCell(int32_t cellX, int32_t cellZ, uint32_t sides) {
@@ -125,7 +111,7 @@ int32_t CountSidesNearCell(int32_t cellX, int32_t cellZ, uint32_t sides) {
     if (!UnitFieldPosition(unit, *record, position)) continue;
     int32_t x = 0;
     int32_t z = 0;
-    WorldToCoarseCell(position, &x, &z);
+    WorldToCoarseCell(ToVector(position), &x, &z);
     if (std::llabs(int64_t{x} - cellX) <= kCrowdCellReach && std::llabs(int64_t{z} - cellZ) <= kCrowdCellReach) {
       ++count;
     }
@@ -145,7 +131,7 @@ int32_t CountUnitsNearPlayer(int32_t player) {
   if (!GetBattlePlayerActorPosition(player, position)) return 0;
   int32_t x = 0;
   int32_t z = 0;
-  WorldToCoarseCell(position, &x, &z);
+  WorldToCoarseCell(ToVector(position), &x, &z);
   return CountSidesNearCell(x, z, 0x3u);
 }
 

@@ -39,11 +39,9 @@ int32_t GetBattlePlayerUnit(int32_t player);
 bool GetBattlePlayerActorPosition(int32_t player, float out[4]);
 bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out);
 
-// The cell of 250 x 250 units a world point lies in: x / 250 and z / 250,
-// truncated, held within +-1e9 (a coordinate that is not a number gives 0).
-void WorldToCoarseCell(const float position[4], int32_t* outX, int32_t* outZ);
 // The units of side 0 or 1 on the field whose actors stand within 10
-// coarse cells of the cell along both axes (bounds included). A unit is on
+// coarse cells (WorldToCoarseCell of battle_geometry.h) of the cell along
+// both axes (bounds included). A unit is on
 // the field while its record names it, it is not defeated and it has an
 // actor: a player's unit the player's own actor, any other the actor of its
 // own index while the binding holds it in a group slot. 0 for another side.

@@ -10,6 +10,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/runtime_battle_events.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/field_object_settings.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
@@ -27,6 +28,7 @@
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/stratagem_effect_record.h"
 
 namespace {
@@ -1042,4 +1044,114 @@ int32_t BaseCaptureProgress(int32_t entry, int32_t slot) {
   if (start == 0 || start == end) return static_cast<int32_t>(kFull);
   const int64_t progress = (static_cast<int64_t>(GetModeFrameCounter()) - start) * kFull / (end - start);
   return progress >= 0 && progress <= kFull ? static_cast<int32_t>(progress) : static_cast<int32_t>(kFull);
+}
+
+// ------------------------------------------------------------ maximum words
+
+namespace {
+
+int32_t ClockStampedValue(int32_t value) {
+  const int64_t sum = static_cast<int64_t>(value) + static_cast<int64_t>(GetModeFrameCounter());
+  return sum > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(sum);
+}
+
+}  // namespace
+
+int32_t SideMaxValue(int32_t side, int32_t value) {
+  const int32_t sum = ClockStampedValue(value);
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block != nullptr && IsSide(side) && block->sides[side].maximumWord < sum) block->sides[side].maximumWord = sum;
+  return sum;
+}
+
+int32_t ArmyMaxValue(int32_t army, int32_t value) {
+  const int32_t sum = ClockStampedValue(value);
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block != nullptr && army >= 0 && army < kBattleArmies && block->armies[army].maximumWord < sum) {
+    block->armies[army].maximumWord = sum;
+  }
+  return sum;
+}
+
+// ------------------------------------------------------------ field objects
+
+namespace {
+
+constexpr int32_t kFieldObjectFramesPerRate = 60;
+
+// The first rate of type `type`'s settings entry; 0 for a type outside
+// the table.
+float FieldObjectRate(const FieldObjectSettings* settings, int32_t type) {
+  if (type < 0 || type >= kFieldObjectTypes) return 0.0f;
+  return settings->types[type].rates[0];
+}
+
+// A rate turned into whole units of the value it moves; a rate that is
+// negative, or not a number, moves nothing, and a huge one is held.
+int32_t WholeUnits(double amount) {
+  if (!(amount > 0.0)) return 0;
+  if (amount >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(amount);
+}
+
+int32_t SaturatedAdd(int32_t value, int32_t amount) {
+  const int64_t sum = static_cast<int64_t>(value) + amount;
+  if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(sum);
+}
+
+}  // namespace
+
+bool ApplyFieldObjectRate(const FieldObjectSettings* settings, int32_t type, int32_t objectSide, int32_t side,
+                          int32_t values[kFieldObjectValues]) {
+  if (type == kFieldObjectNoType || settings == nullptr || values == nullptr) return false;
+  if ((type != 4 && type != 5) || side == objectSide) return true;
+  const int32_t scaled = WholeUnits(static_cast<double>(FieldObjectRate(settings, type)) * kFieldObjectFramesPerRate);
+  int32_t drop = scaled / kFieldObjectRateDivisor;
+  const int32_t chance = scaled % kFieldObjectRateDivisor;
+  // The draw is taken for every wearing object, also without a chance,
+  // so the generator moves the same way whatever the rate.
+  if (static_cast<int32_t>(RandomInt(kFieldObjectRateDivisor)) < chance) ++drop;
+  values[1] = SaturatedAdd(values[1], -drop);
+  return true;
+}
+
+bool ApplyFieldObjectEffect(const FieldObjectSettings* settings, int32_t type, int32_t objectSide,
+                            int32_t values[kFieldObjectValues], int32_t side, bool exempt) {
+  if (type == kFieldObjectNoType || settings == nullptr || values == nullptr) return false;
+  const double rate = FieldObjectRate(settings, type);
+  switch (type) {
+    case 0:
+    case 1:
+      if (side == objectSide) values[0] = SaturatedAdd(values[0], WholeUnits(rate * values[1] / kFieldObjectRateDivisor));
+      break;
+    case 2:
+    case 3:
+      if (side != objectSide && !exempt) {
+        values[0] = SaturatedAdd(values[0], -WholeUnits(rate * values[1] / kFieldObjectRateDivisor));
+      }
+      break;
+    case 6:
+      values[2] = SaturatedAdd(values[2], WholeUnits(rate));
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// ------------------------------------------------------------ target marks
+
+bool ClearArmyTargetMark(int32_t* army) {
+  if (army == nullptr) return false;
+  const int32_t index = *army;
+  *army = kBattleNoArmy;
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || index < 0 || index >= kBattleArmies) return false;
+  BattleArmyRecord& record = block->armies[index];
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record.masterRow);
+  if (row == nullptr || (row->flags & kRowFlagClearsTargetMark) == 0) return false;
+  record.flagsB &= ~kArmyTargetMark;
+  return true;
 }

@@ -389,3 +389,56 @@ bool IsBattleClockStarting();
 // stands in the battle world with a start side the layout gave it (not
 // -1). False in other modes and without a battle.
 bool BattleModeHasPlacedBase();
+
+// ------------------------------------------------------------ maximum words
+
+// `value` plus the battle clock (game-mode word 17, the mode frame
+// counter); side `side`'s (army `army`'s) maximum word is raised to that
+// sum when it is below it. Answers the sum (held at the largest 32-bit
+// value), also for a side or army out of range, which stores nothing.
+int32_t SideMaxValue(int32_t side, int32_t value);
+int32_t ArmyMaxValue(int32_t army, int32_t value);
+
+// ------------------------------------------------------------ field objects
+
+struct FieldObjectSettings;
+
+// A field object's type that names no object, and the divisor of the
+// field-object rates (a rate is per 6,000 of a frame's worth).
+inline constexpr int32_t kFieldObjectNoType = -1;
+inline constexpr int32_t kFieldObjectRateDivisor = 6000;
+// The values a field object works on: the value, its base, the third
+// (count) value.
+inline constexpr int32_t kFieldObjectValues = 3;
+
+// A field object of type `type` (owned by `objectSide`) wearing down a
+// unit of side `side`: types 4 and 5 take r x 60 / 6,000 from values[1]
+// (whole units) and one more with the chance (r x 60 mod 6,000) / 6,000,
+// drawn from the shared generator (one draw for every such object, also
+// when the chance is 0), r being the first rate of the type's
+// settings entry (a negative rate takes nothing); an object of the unit's
+// own side, and every other type, leaves the values alone. False for no
+// object (-1) and without settings or values; true otherwise.
+bool ApplyFieldObjectRate(const FieldObjectSettings* settings, int32_t type, int32_t objectSide, int32_t side,
+                          int32_t values[kFieldObjectValues]);
+// A field object of type `type` (owned by `objectSide`) acting on the
+// values of side `side`: types 0 and 1 raise values[0] by
+// rate x values[1] / 6,000 for the object's own side; types 2 and 3 lower
+// it by as much for another side unless `exempt`; type 6 raises values[2]
+// by the type's rate (whole units). The rate is the first of the type's
+// settings entry. False for no object (-1) and without settings or
+// values; true otherwise.
+bool ApplyFieldObjectEffect(const FieldObjectSettings* settings, int32_t type, int32_t objectSide,
+                            int32_t values[kFieldObjectValues], int32_t side, bool exempt);
+
+// ------------------------------------------------------------ target marks
+
+// The character row flag of an officer whose army's target mark a cleared
+// record takes away, and the army's second flag that is the mark.
+inline constexpr uint32_t kRowFlagClearsTargetMark = 0x80u;
+inline constexpr uint32_t kArmyTargetMark = 0x400u;
+// A record's army word (`*army`) let go: when it names an army (0..249)
+// whose officer row (0..2359) has row flag 0x80, that army's target mark
+// (second flag 0x400) is cleared; the word becomes 250 either way. False
+// when no mark was cleared; nothing for a null word.
+bool ClearArmyTargetMark(int32_t* army);

@@ -14,6 +14,7 @@
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/strength_rules.h"
@@ -281,9 +282,7 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
     // The officer's respawn waits for the side set-up entries' revive
     // points; the notices and the defeating player's call are made here.
     if (!quiet) {
-      const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), group->masterRow);
-      const bool officer = group->masterRow >= 0 && row != nullptr && row->officer >= 0 &&
-                           row->officer <= kLastOfficerRow;
+      const bool officer = IsOfficerRow(group->masterRow);
       if (officer) {
         if (scope.ops.postGroupDefeatNotice != nullptr) scope.ops.postGroupDefeatNotice(groupIndex, defeaterGroup);
         // A player whose own group beat an officer's may be called on.

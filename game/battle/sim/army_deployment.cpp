@@ -12,7 +12,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
-#include "game/data/state/character_record.h"
+#include "game/battle/mode/officer_master_rows.h"
 
 namespace {
 
@@ -98,9 +98,7 @@ void SetupArmyFromTemplate(int32_t side, int32_t army, const BattleOrderEntry& e
     // No officer named: the lead row's own, when it has one.
     officer = -1;
     if (hasGroups) {
-      const int32_t rowOfficer =
-          GetCharacterField(GetCharacterRecord(GetCharacterTable(), record->masterRow), CHARACTER_OFFICER);
-      if (rowOfficer >= 0 && rowOfficer <= kLastOfficerId) officer = rowOfficer;
+      officer = GetCharacterOfficerIndex(record->masterRow);
     }
   }
   record->officer = officer;

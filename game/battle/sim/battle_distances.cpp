@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/core/math/math_constants.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_geometry.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 
@@ -16,15 +16,6 @@ constexpr float kNoDistance = std::numeric_limits<float>::infinity();
 constexpr uint32_t kArmyHeldBack = 0x2u;
 constexpr uint32_t kArmyRetreatingFlag = 0x8u;
 constexpr uint32_t kArmyFocusSilenced = 0x10u;
-
-float GroundDistance(float ax, float az, float bx, float bz) {
-  const float dx = ax - bx;
-  const float dz = az - bz;
-  // The sum is rounded to a float before the root (no contraction: the
-  // build keeps -ffp-contract=off).
-  const float sum = dx * dx + dz * dz;
-  return std::sqrt(sum);
-}
 
 // Within d, with a distance that is not a number counting as within.
 bool Within(float distance, float d) { return !(distance > d); }
@@ -56,18 +47,13 @@ void Append(ArmyIndexList* list, int32_t army) {
 
 // ----------------------------------------------------------------- distances
 
-float AngleDifference(float a, float b) {
-  const float d = b - a;
-  if (d > hxgl::kPi) return std::fabs(d - hxgl::kTwoPi);
-  if (d <= -hxgl::kPi) return std::fabs(d + hxgl::kTwoPi);
-  return std::fabs(d);
-}
+float AngleDifference(float a, float b) { return std::fabs(WrappedAngleDifference(a, b)); }
 
 float HorizontalDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  return GroundDistance(a.x, a.z, b.x, b.z);
+  return PlanarDistance(a.x, a.z, b.x, b.z);
 }
 
-float HorizontalDistance(const float a[4], const float b[4]) { return GroundDistance(a[0], a[2], b[0], b[2]); }
+float HorizontalDistance(const float a[4], const float b[4]) { return PlanarDistance(a[0], a[2], b[0], b[2]); }
 
 float ArmyDistance(int32_t a, int32_t b) {
   const BattleArmyRecord* first = GetArmyRecord(a);
@@ -167,13 +153,13 @@ bool IsTargetInRelation(const ArmyAiRecord& q) {
 
 void CollectArmiesInRadius(const BattleArmyRecord& army, ArmyRadiusQuery* query) {
   if (query == nullptr || (army.flags & (kArmyOutOfPlay | kArmyRetreatingFlag)) != 0) return;
-  if (!Within(GroundDistance(army.position[0], army.position[2], query->x, query->z), query->radius)) return;
+  if (!Within(PlanarDistance(army.position[0], army.position[2], query->x, query->z), query->radius)) return;
   Append(&query->list, army.index);
 }
 
 void FindNearestArmy(const BattleArmyRecord& army, NearestArmyQuery* query) {
   if (query == nullptr || army.index == query->excluded || (army.flags & kArmyRetreatingFlag) != 0) return;
-  const float distance = GroundDistance(army.position[0], army.position[2], query->x, query->z);
+  const float distance = PlanarDistance(army.position[0], army.position[2], query->x, query->z);
   if (distance < query->bestDistance) {
     query->best = army.index;
     query->bestDistance = distance;

@@ -5,7 +5,8 @@
 // Sections: distances, range tests, relations, army scans.
 //
 // Every distance is taken on x and z only: sqrt(dx * dx + dz * dz), the
-// sum of squares rounded to a 32-bit float before the root. A range test
+// sum of squares rounded to a 32-bit float before the root (the battle
+// data's PlanarDistance). A range test
 // "within d" is distance <= d, and a distance that is not a number (a
 // point with a NaN coordinate) counts as within. Records named by an index
 // outside their table read as none.

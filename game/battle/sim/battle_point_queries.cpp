@@ -30,6 +30,8 @@ hxgl::S_VECTOR4 GetActorPositionOf(const BattleUnitRecord* unit) {
   return *GetActorPosition(unit->index);
 }
 
+hxgl::S_VECTOR4 GetUnitActorPosition(int32_t unit) { return GetActorPositionOf(GetUnitRecord(unit)); }
+
 uint8_t TestGridCellAtActor(const BattleUnitRecord* unit) {
   const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || unit == nullptr) return kBattleNoRouteNode;

@@ -17,6 +17,9 @@ void GetPointRouteNodes(const float point[4], int32_t* second, int32_t* first);
 // index. The zero point (0, 0, 0, 1) for a null record, a record naming no
 // unit (its index outside 0..149) or an empty actor slot.
 hxgl::S_VECTOR4 GetActorPositionOf(const BattleUnitRecord* unit);
+// The same for unit `unit` (0..149) of the current battle data block; the
+// zero point for another index or without a block.
+hxgl::S_VECTOR4 GetUnitActorPosition(int32_t unit);
 // The route node byte under a unit's actor: TestGridCellAt on the cell of
 // the actor's position, at its own height. 128 without a battle or for a
 // null record.

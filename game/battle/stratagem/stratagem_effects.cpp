@@ -38,7 +38,7 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_message_words.h"
 #include "game/battle/stratagem/stratagem_services.h"
-#include "game/data/state/character_record.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/ui/list_sort/list_sort.h"
 
 namespace {
@@ -1070,13 +1070,6 @@ namespace {
 constexpr int32_t kRestoreGameEffect = 83;
 constexpr uint8_t kGroupSkippedByRestore = 0x7u;
 
-// Whether master row `row` names an officer (its officer link 0..2102):
-// the row number itself says nothing, soldiers' rows lie among officers'.
-bool RowNamesOfficer(int32_t row) {
-  const int32_t officer = GetCharacterField(GetCharacterRecord(GetCharacterTable(), row), CHARACTER_OFFICER);
-  return officer >= 0 && officer <= kArmyMostOfficer;
-}
-
 // Group `group`'s morale (the leader factor, 0..1000) moved by `amount`.
 void AddGroupMorale(BattleGroupRecord& group, int64_t amount) {
   group.leaderFactor = static_cast<int32_t>(std::clamp<int64_t>(int64_t{group.leaderFactor} + amount, 0,
@@ -1117,7 +1110,7 @@ bool RestoreStrengthEffect(StratagemBoard* board, int32_t index, int32_t entry) 
   for (int32_t u = 0; u < kBattleUnits; ++u) {
     const BattleUnitRecord& unit = c.block->units[u];
     if (u == casterUnit || unit.side != side || unit.group < 0 || unit.group >= kBattleGroups) continue;
-    if ((unit.flags & kUnitFlagFixed) != 0 || !RowNamesOfficer(unit.masterRow)) continue;
+    if ((unit.flags & kUnitFlagFixed) != 0 || !IsOfficerRow(unit.masterRow)) continue;
     const UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(u);
     if (runtime == nullptr) continue;
     const float at[4] = {runtime->position.x, runtime->position.y, runtime->position.z, 1.0f};

@@ -146,9 +146,8 @@ struct FrameLightBlock {
   hxgl::CDX9Texture* shadowTexture;
   // Per view, copied with that view's camera: the light manager's three
   // view light records, and the light parameter set. The drawer reads block
-  // R's through GetReadViewLightRecord and GetReadLightParams; nothing on
-  // the drawing side applies them yet (that waits for the stage
-  // environment's frame light step).
+  // R's through GetReadViewLightRecord and GetReadLightParams; the stage's
+  // drawing-side hand-over (stage_draw_environment.h) applies the set.
   ViewLightRecord viewLightRecords[kFrameLightViews][kViewLightRecords];
   LightParamSet lightParams[kFrameLightViews];
 };

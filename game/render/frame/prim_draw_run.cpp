@@ -10,6 +10,7 @@
 #include "engine/scene/scene.h"
 #include "game/render/frame/palette_snapshots.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/shader_slot_table.h"
 
 namespace {
 
@@ -295,4 +296,31 @@ void DrawStageClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* draw
   if (entry == nullptr || entry->record == nullptr || entry->mesh == nullptr || drawState == nullptr) return;
   GetRenderFrameServices().applyStageClothShaderValues(entry->record, shader);
   DrawClothEntry(entry, drawState, device, shader, false);
+}
+
+namespace {
+
+void RunStage(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count, uint32_t pass,
+              bool direct) {
+  if (context == nullptr || context->shaders == nullptr || context->shaders->scene == nullptr) return;
+  // One draw state per run call; the runs reset its work words per group.
+  hxgl::S_SG_PRIMSET drawState{};
+  drawState.pass = pass;
+  if (direct) {
+    CSceneCoordinatorTemplate::DrawRunDirect(context->shaders->scene, entries, count, &drawState,
+                                             &DrawStagePrimEntry);
+  } else {
+    CSceneCoordinatorTemplate::DrawRun(context->shaders->scene, entries, count, &drawState, &DrawStagePrimEntry);
+  }
+}
+
+}  // namespace
+
+void RunStagePrims(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count, uint32_t pass) {
+  RunStage(context, entries, count, pass, false);
+}
+
+void RunStagePrimsDirect(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count,
+                         uint32_t pass) {
+  RunStage(context, entries, count, pass, true);
 }

@@ -118,3 +118,12 @@ void DrawStagePrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState
 // as actor cloth is.
 void DrawStageClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState,
                              hxgl::CDX9GraphicsDevice* device, hxgl::CShader* shader);
+
+// The stage objects' two runs (a PrimDrawContext's strided and direct
+// runs): the entries grouped by shader from the scene's rows of the
+// context's shader slot table, or entry by entry with their direct
+// shaders, each drawn with DrawStagePrimEntry. Nothing without the
+// table's scene.
+void RunStagePrims(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count, uint32_t pass);
+void RunStagePrimsDirect(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count,
+                         uint32_t pass);

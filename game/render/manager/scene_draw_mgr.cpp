@@ -80,15 +80,6 @@ void RunClothShadowCasters(const PrimDrawContext* context, const PrimSetEntry* e
   CSceneCoordinatorTemplate::DrawRun(context->shaders->scene, entries, count, &drawState, &DrawClothSnapshotPrimEntry);
 }
 
-// The stage casters' strided run, with the stage objects' per-entry draw.
-void RunStageShadowCasters(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count,
-                           uint32_t pass) {
-  if (context == nullptr || context->shaders == nullptr || context->shaders->scene == nullptr) return;
-  hxgl::S_SG_PRIMSET drawState{};
-  drawState.pass = pass;
-  CSceneCoordinatorTemplate::DrawRun(context->shaders->scene, entries, count, &drawState, &DrawStagePrimEntry);
-}
-
 }  // namespace
 
 CActShadowSceneCoordinator::CActShadowSceneCoordinator() {
@@ -406,7 +397,7 @@ bool SceneDrawMgrOps::DrawShadowPass(SceneDrawMgr* manager, uint32_t view) {
     PrimDrawContext stageContext;
     stageContext.device = device;
     stageContext.shaders = &GetShaderSlotTable();
-    stageContext.stridedRun = &RunStageShadowCasters;
+    stageContext.stridedRun = &RunStagePrims;
     for (uint32_t c = 0; c < cascades; ++c) {
       if (!BeginShadowCascade(c, manager, mapper)) continue;
       if (castersOn) {

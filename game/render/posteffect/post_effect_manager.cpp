@@ -30,6 +30,7 @@
 #include "engine/scene/posteffect/post_effect_texture_creator.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/whole_link_data_file.h"
+#include "game/render/posteffect/hdr_params.h"
 #include "game/render/posteffect/post_effect_functor_set_vp.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
@@ -44,6 +45,7 @@ constexpr uint32_t kSceneClearMenuModel = 15;
 constexpr hxgl::S_DX9_GD_COLOR kOpaqueBlack{0, 0, 0, 0xFF};
 constexpr float kMinAccessoryExposure = 0.01f;
 constexpr float kBuiltWhiteLevel = 4.2f;
+constexpr float kBuiltInitAdaptedColor = 0.1f;
 
 CPostEffectManager* g_manager = nullptr;
 
@@ -52,14 +54,6 @@ CPostEffectManager* g_manager = nullptr;
 // scene-copy entry (the one a pause shows).
 hxgl::CDX9Surface* FirstSurface(hxgl::CDX9Texture* texture) {
   return texture != nullptr ? texture->LevelSurface(0) : nullptr;
-}
-
-// Puts `value` into *field and raises the parameter's changed flag when it
-// differs.
-void SetToneField(hxgl::CToneMapParameter* parameter, float* field, float value) {
-  if (parameter == nullptr || *field == value) return;
-  *field = value;
-  parameter->dirty = true;
 }
 
 hxgl::CToneMapParameter* CurrentToneMap() { return hxgl::GetToneMapState().current; }
@@ -164,6 +158,7 @@ bool CHXGLPfxManager::Build() {
   }
   LoadPostEffectTextures();
   BindInputScene();
+  WriteHdrParams(this);
   for (uint32_t view = 0; view < kPostEffectViews; ++view) {
     activeTechnique[view] = 0;
     for (uint32_t kind = 0; kind < kPostEffectTechniqueKinds; ++kind) {
@@ -171,7 +166,12 @@ bool CHXGLPfxManager::Build() {
       techniqueVariant[view][kind] =
           kind < kTechniqueKindPlain ? static_cast<uint32_t>(services.qualityValue(static_cast<int32_t>(kind), 0)) : 0;
     }
+    // Both HDR kinds start their eye adaptation from the same level.
+    for (int32_t kind = 0; kind < static_cast<int32_t>(kTechniqueKindPlain); ++kind) {
+      PfxSetInitAdaptedColor(this, kind, static_cast<int32_t>(view), kBuiltInitAdaptedColor);
+    }
   }
+  PfxSetFlareWeight(this, flareWeight);
   CreateLuminanceTarget();
   enabled = 1;
   return true;
@@ -269,7 +269,7 @@ void Setup(CPostEffectManager* manager) {
   manager->pfx.enabled = 1;
   manager->pfx.allocator = &manager->workHeap;
   if (manager->pfx.Build()) {
-    if (hxgl::CToneMapParameter* current = CurrentToneMap()) SetToneField(current, &current->curveValue, kBuiltWhiteLevel);
+    if (hxgl::CToneMapParameter* current = CurrentToneMap()) SetToneMapField(current, &current->curveValue, kBuiltWhiteLevel);
     manager->built = 1;
   }
 }
@@ -314,13 +314,9 @@ bool SetupViewPass(CHXGLPfxManager* pfx, uint32_t view) {
   if (kind != kTechniqueKindPlain) {
     const float e = pfx->accessoryExposure[view] > kMinAccessoryExposure ? pfx->accessoryExposure[view]
                                                                          : kMinAccessoryExposure;
-    if (hxgl::CToneMapParameter* current = CurrentToneMap()) SetToneField(current, &current->fixedExposure, e);
+    if (hxgl::CToneMapParameter* current = CurrentToneMap()) SetToneMapField(current, &current->fixedExposure, e);
   }
-  if (hxgl::CPostEffectParamContainer* container = pfx->containers[view][kind]) {
-    const float fps = GetBaseFramesPerSecondF();
-    const float frameTime = fps > 0.0f ? 1.0f / fps : 1.0f / 60.0f;
-    container->SetParam("fFrameTime", &frameTime, sizeof(frameTime));
-  }
+  PfxSetFrameTime(pfx, static_cast<int32_t>(view), static_cast<int32_t>(kind), GetBaseFramesPerSecondF());
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   bool result = true;
   pfx->viewPushed[view] = 0;
@@ -396,8 +392,8 @@ void ResetToneMapParameter(CPostEffectManager* manager) {
   if (manager == nullptr || manager->pfx.enabled != 0) return;
   hxgl::CToneMapParameter* current = CurrentToneMap();
   if (current == nullptr) return;
-  SetToneField(current, &current->curveValue, 1.0f);
-  SetToneField(current, &current->fixedExposure, 1.0f);
+  SetToneMapField(current, &current->curveValue, 1.0f);
+  SetToneMapField(current, &current->fixedExposure, 1.0f);
 }
 
 }  // namespace PostEffectMgr

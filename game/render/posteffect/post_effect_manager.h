@@ -42,6 +42,27 @@ inline constexpr uint32_t kLuminanceTargetHeight = 3;
 
 // ------------------------------------------------------ 1. CHXGLPfxManager ---
 
+// The HDR values one view's techniques take (hdr_params.h: the setters,
+// their clamps and the build's writing of them). Fourteen words in this
+// order, each with the shader parameter it feeds.
+struct PfxViewParams {
+  float middleGrey = 0.18f;     // "fMiddleGray"
+  float exposureMin = 0.1f;     // "vExposureRange" (x)
+  float exposureMax = 4.0f;     // "vExposureRange" (y)
+  float adaptedRate = 0.025f;   // "fAdaptedRate"
+  float threshold = 0.85f;      // "fThreshold" at a build, "fBloomThreshold" from its setter
+  float bloomWeight = 1.0f;     // "fBloomWeight"
+  int32_t starLines = 4;        // "nStarLines"
+  float starLength = 0.7f;      // "fStarLength"
+  float attenuation = 0.95f;    // "fAttenuation"
+  float inclination = 10.0f;    // "fInclination"
+  float starWeight = 1.0f;      // "fStarWeight"
+  float gamma = 2.2f / 2.2f;    // "fGamma": 2.2 over the gamma asked for
+  float flareSlot = 0.15f;      // view 0 uses the manager's flareWeight instead
+  float maxLuminance = 4.2f;    // "fMaxLum"; "fToneMapParam" = 1 / maxLuminance^2
+};
+static_assert(sizeof(PfxViewParams) == 14 * 4);
+
 class CHXGLPfxManager {
  public:
   CHXGLPfxManager();
@@ -81,6 +102,10 @@ class CHXGLPfxManager {
   hxgl::CDX9Texture* luminanceTarget = nullptr;
   uint8_t sceneTargetHeld = 0;
   hxgl::IMemoryAllocator* allocator = nullptr;
+  PfxViewParams viewParams[kPostEffectViews];
+  float flareWeight = 0.15f;  // "fFlareWeight" of view 0's active technique
+  // The filmic curve's white level; view 0's feeds the tone curve.
+  float whiteLevel[kPostEffectViews] = {4.2f, 4.2f};
   uint32_t activeTechnique[kPostEffectViews] = {};
   uint32_t techniqueVariant[kPostEffectViews][kPostEffectTechniqueKinds] = {};
   // The post-effect path is usable: set before a build, cleared by every

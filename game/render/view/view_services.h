@@ -157,9 +157,8 @@ struct ViewServices {
   // ---- the post effects (the motion view's adaptation technique).
   // The post-effect manager is built; view `view`'s active technique, read
   // and set; its eye adaptation reset (ResetViewAdaptation). Production:
-  // the post-effect manager's built byte and active techniques; the reset
-  // awaits the tone-map view operations and does nothing. Default: none
-  // built.
+  // the post-effect manager's built byte and active techniques, and
+  // ResetViewAdaptation. Default: none built.
   bool (*postEffectsBuilt)() = [] { return false; };
   int32_t (*viewActiveTechnique)(int32_t view) = [](int32_t) -> int32_t { return 0; };
   void (*setViewActiveTechnique)(int32_t view, int32_t technique) = [](int32_t, int32_t) {};

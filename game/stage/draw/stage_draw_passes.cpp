@@ -166,7 +166,7 @@ bool DrawStageObjectsPass(int32_t view, const PrimDrawContext& context) {
   if (!t.ok) return false;
   StageRenderStateScope scope;
   t.device->SetCullMode(2);
-  SubmitViewLightToDeferred(view, 1.0f);
+  SubmitDrawnViewLightToDeferred(view, 1.0f);
   const hxgl::CCamera& viewCamera = t.queue->GetCamera(t.block, static_cast<uint32_t>(view));
   if (!Attach(t, viewCamera.params)) return false;
   DrawList(t, view, kStageListOpaque, context);
@@ -398,10 +398,10 @@ bool DrawStageGrassPass(int32_t view, const hxgl::grass::CScene* grass, hxgl::CG
   if (grass == nullptr || shader == nullptr || grass->blockCount == 0) return false;
   const PassTargets t = FindTargets(view);
   if (!t.ok) return false;
-  if (const hxgl::grass::CWind* wind = GetGrassWind(GetCurStageSetSlot4(), view)) SetGrassShaderWind(shader, *wind);
+  if (const hxgl::grass::CWind* wind = GetGrassWind(GetDrawStageSetSlot4(), view)) SetGrassShaderWind(shader, *wind);
   const hxgl::S_CAMERA& camera = ViewCamera(t, view);
   SetGrassShaderView(shader, camera, grass->viewDistance);
-  SubmitViewLightToDeferred(view, 0.15f);
+  SubmitDrawnViewLightToDeferred(view, 0.15f);
   t.device->SetCullMode(1);
   if (!Attach(t, camera)) return false;
   DrawGrassPatches(grass->blocks, grass->blockCount, grass->declaration, grass->indices, shader, t.device);
@@ -462,7 +462,7 @@ bool DrawStageTerrainPass(int32_t view, StageTerrain* terrain) {
   t.device->SetCullMode(2);
   t.device->SetAlphaBlendEnable(0, false);
   t.device->SetAlphaTestCached(false);
-  SubmitViewLightToDeferred(view, 1.0f);
+  SubmitDrawnViewLightToDeferred(view, 1.0f);
   SetStencilTag(1, true, t.device);
   if (!Attach(t, ViewCamera(t, view))) return false;
   blendMap->Draw(t.device, list, nullptr, nullptr);
@@ -491,5 +491,7 @@ bool DrawStageSkySaved(int32_t view) {
   const RenderQueue* queue = GetRenderQueue();
   if (queue == nullptr || view < 0 || view >= static_cast<int32_t>(kRenderQueueViews)) return false;
   ApplyLightSetToRenderer(static_cast<uint32_t>(view), queue->GetReadIndex());
-  return DrawStageSky(GetCurStageSetSlot4(), view);
+  // The drawing thread's settings: those of the block it draws, which the
+  // stepping side may already have moved past.
+  return DrawStageSky(GetDrawStageSetSlot4(), view);
 }

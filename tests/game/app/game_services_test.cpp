@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/scene/terrain/terrain_services.h"
 #include "game/actor/action/effect_record.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
@@ -22,10 +23,13 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
+#include "game/render/deferred/render_utilities.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/posteffect/hdr_params.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_events.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
@@ -110,9 +114,12 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
       << "the gallery and edit screens choose their actor modes";
   EXPECT_EQ(GetViewServices().traceCameraWalls, &TraceActiveStageCameraWalls) << "cameras meet stage walls";
   EXPECT_EQ(GetViewServices().sweepCameraSphere, &SweepActiveStageCameraSphere);
+  EXPECT_EQ(GetViewServices().resetViewAdaptation, &ResetViewAdaptation) << "the close-ups restart the adaptation";
+  EXPECT_EQ(hxgl::GetTerrainServices().readHeightMap, &CreateHeightMapCallback) << "terrains keep their height maps";
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], &InitActorSnapshotPart)
       << "a new battle snapshot holds the actor part's empty records";
   RemoveGameServices();
+  EXPECT_EQ(hxgl::GetTerrainServices().readHeightMap, nullptr);
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], nullptr);
   EXPECT_EQ(GetActorServices().kindSize(0), 0u);
   EXPECT_EQ(GetActorServices().addedStateSize(), 0u);
@@ -336,6 +343,9 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   const StageServices& stage = GetStageServices();
   const StageServices stageDefaults{};
   EXPECT_EQ(stage.updateGimmickSet, &UpdateGimmickSet);
+  EXPECT_EQ(stage.deliverGimmickEvents, &ClearGimmickQueues) << "the collision step's notes reach the gimmicks";
+  EXPECT_EQ(GetActorServices().queueGimmickContact, &QueueFrameGimmickContact);
+  EXPECT_EQ(GetActorServices().queueGimmickTrigger, &QueueFrameGimmickTrigger);
   EXPECT_EQ(stage.releaseGimmickSet, &ReleaseStageGimmicks);
   EXPECT_NE(stage.restartGimmicks, stageDefaults.restartGimmicks);
   EXPECT_NE(stage.viewCamera, stageDefaults.viewCamera);

@@ -809,6 +809,19 @@ TEST_F(MenuModelSceneTest, AStepFillsDrawsAndGivesBackOneBlockWithOrWithoutAStag
   ResetFrameLightBlocks();
 }
 
+TEST_F(MenuModelSceneTest, ADrawnPictureHoldsViewZerosExposureFixed) {
+  CPostEffectManager* manager = CreatePostEffectManager();
+  ASSERT_NE(manager, nullptr);
+  manager->pfx.viewParams[0].middleGrey = 0.5f;
+  record_->active = 1;
+  Step();
+  EXPECT_EQ(manager->pfx.viewParams[0].exposureMin, 1.0f);
+  EXPECT_EQ(manager->pfx.viewParams[0].exposureMax, 1.0f);
+  EXPECT_EQ(manager->pfx.viewParams[0].middleGrey, 0.18f);
+  EXPECT_EQ(manager->pfx.viewParams[1].exposureMin, 0.1f);
+  DestroyPostEffectManager();
+}
+
 TEST_F(MenuModelSceneTest, AStepWithNoWritableBlockFillsNothingAndPromisesNoPicture) {
   RenderQueue* queue = GetRenderQueue();
   ASSERT_NE(queue, nullptr);

@@ -462,6 +462,35 @@ TEST(StageSunLightTest, TheViewsSunRecordOfTheBlockBeingFilledGoesToTheDeferredL
                                       0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.25f, 6.0f}));
 }
 
+TEST(StageSunLightTest, TheDrawingSidesSubmissionReadsTheBlockBeingDrawn) {
+  StageLayoutFixture stage;
+  ASSERT_TRUE(stage.Make(1, 1, 5));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  ASSERT_NE(queue->GetReadIndex(), queue->GetWriteIndex()) << "the fault shows only with two blocks";
+  std::vector<float> record;
+  g_sunRecord = &record;
+  ScopedStageServices services;
+  services->submitSunLight = [](const float* r) { g_sunRecord->assign(r, r + kSunLightRecordFloats); };
+  LightParamSet& drawn = GetFrameLightBlock(queue->GetReadIndex())->lightParams[0];
+  LightParamSet& filled = GetFrameLightBlock(queue->GetWriteIndex())->lightParams[0];
+  InitLightParamSet(&drawn);
+  InitLightParamSet(&filled);
+  drawn.snowCover[12] = 0.25f;
+  filled.snowCover[12] = 0.75f;
+  SubmitDrawnViewLightToDeferred(0, 2.0f);
+  ASSERT_EQ(record.size(), static_cast<size_t>(kSunLightRecordFloats));
+  EXPECT_FLOAT_EQ(record.back(), 0.5f) << "the drawn block's wetness, scaled";
+  SubmitViewLightToDeferred(0, 2.0f);
+  EXPECT_FLOAT_EQ(record.back(), 1.5f) << "the stepping side's: the block being filled";
+  record.clear();
+  SubmitDrawnViewLightToDeferred(2, 1.0f);
+  EXPECT_TRUE(record.empty());
+  DestroyRenderQueue();
+  g_sunRecord = nullptr;
+}
+
 TEST(StageAreaTrackingTest, TheAreaChangesOnlyWhenAllFourProbesAgree) {
   StageLayoutFixture stage;
   ASSERT_TRUE(stage.Make(4, 1, 5));

@@ -20,6 +20,7 @@
 #include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_model_object.h"
+#include "game/stage/stage_gimmick_events.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
@@ -35,6 +36,7 @@
 #include "game/stage/stage_shader.h"
 #include "game/stage/stage_shader_set.h"
 #include "game/stage/stage_terrain.h"
+#include "game/stage/stage_walls.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "game/stage/stage_wind.h"
 #include "tests/game/data/archive/archive_fixture.h"
@@ -1095,6 +1097,49 @@ TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   EXPECT_EQ(GetDefaultStageGimmickSet(), nullptr);
   EXPECT_EQ(GetStageJobQueue(), nullptr);
   EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+  g_lifeCycleScreenFlags = 0;
+}
+
+// The gimmicks' notes of a step's collision phase: the objects' pass hands
+// them over; a paused step's notes are not handed over then, and the next
+// step's first pass drops them rather than deliver them late and at once.
+int32_t g_deliveredTouches = 0;
+
+TEST_F(StageLifeCycleTest, GimmickNotesReachTheGimmicksInTheirOwnStepOnly) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  frame->currentScreenFlag = [](uint32_t bits) { return (g_lifeCycleScreenFlags & bits) != 0; };
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  g_deliveredTouches = 0;
+  services->deliverGimmickEvents = [](StageGimmickEventQueue* queue) {
+    g_deliveredTouches += queue->touchCount;
+    EmptyGimmickEventQueue(queue);
+  };
+  g_lifeCycleScreenFlags = 0x40;
+  StageRoot::Create(2);
+  StageGimmickEventQueue* queue = GetFrameGimmickEventQueue();
+  ASSERT_NE(queue, nullptr);
+  ASSERT_EQ(queue, &GetDefaultStageGimmickSet()->events[0]) << "no render queue: block 0";
+
+  StageRoot::Update(0.1f);
+  queue->touchCount = 2;  // noted by the collision phase
+  StageRoot::UpdateObjects();
+  EXPECT_EQ(g_deliveredTouches, 2);
+  EXPECT_EQ(queue->touchCount, 0);
+
+  g_lifeCycleScreenFlags = 0x40 | 0x20;
+  StageRoot::Update(0.1f);
+  queue->touchCount = 3;
+  queue->attackCount = 1;
+  StageRoot::UpdateObjects();
+  EXPECT_EQ(g_deliveredTouches, 2) << "a paused step delivers nothing";
+  g_lifeCycleScreenFlags = 0x40;
+  StageRoot::Update(0.1f);
+  EXPECT_EQ(queue->touchCount, 0) << "the paused step's notes are dropped";
+  EXPECT_EQ(queue->attackCount, 0);
+  StageRoot::UpdateObjects();
+  EXPECT_EQ(g_deliveredTouches, 2);
+  StageRoot::Destroy();
   g_lifeCycleScreenFlags = 0;
 }
 

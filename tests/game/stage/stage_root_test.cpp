@@ -118,6 +118,98 @@ TEST_F(StageRootTest, TheWriteBlocksEntryPicksTheSetElseTheDefault) {
   DestroyRenderQueue();
 }
 
+// The drawing thread reads the settings of the block it draws, which may
+// still name the set the stepping side has already left.
+TEST_F(StageRootTest, TheDrawSettingsFollowTheReadBlocksSet) {
+  SystemArena system;
+  alignas(16) static uint8_t heapArena[16u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
+  StageRoot root;
+  StageSettings settings[kStageSetCount];
+  for (int32_t i = 0; i < kStageSetCount; ++i) {
+    root.sets[i].settings = &settings[i];
+    root.stageNumber[i] = 40 + i;
+  }
+  root.defaultSet = 3;
+  EXPECT_EQ(GetDrawStageSetSlot4(), nullptr);  // no root
+  InstallStageRoot(&root);
+  EXPECT_EQ(GetDrawStageSetSlot4(), &settings[3]);  // no queue: the default
+
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  const uint32_t write = queue->GetWriteIndex();
+  const uint32_t read = queue->GetReadIndex();
+  ASSERT_NE(write, read);
+  root.activeSet[write] = 1;
+  root.activeSet[read] = 2;
+  EXPECT_EQ(GetCurStageSetSlot4(), &settings[1]);
+  EXPECT_EQ(GetDrawStageSetSlot4(), &settings[2]);
+  root.activeSet[read] = -1;  // no set named: the default
+  EXPECT_EQ(GetDrawStageSetSlot4(), &settings[3]);
+  DestroyRenderQueue();
+}
+
+// Stages 110..139 keep one settings record in set 0: once set 1 has loaded,
+// both accessors answer set 0's settings.
+TEST_F(StageRootTest, StagesOfTheSecondPartRangeKeepSetZerosSettings) {
+  StageRoot root;
+  StageSettings settings[2];
+  root.sets[0].settings = &settings[0];
+  root.sets[1].settings = &settings[1];
+  root.defaultSet = 1;
+  InstallStageRoot(&root);
+  struct Case {
+    int32_t stage;
+    uint8_t setOneLoaded;
+    StageSettings* expected;
+  };
+  const Case cases[] = {{110, 1, &settings[0]}, {139, 1, &settings[0]}, {125, 0, &settings[1]},
+                        {109, 1, &settings[1]}, {140, 1, &settings[1]}};
+  for (const Case& c : cases) {
+    root.stageNumber[1] = c.stage;
+    root.sets[1].state[1] = c.setOneLoaded;
+    EXPECT_EQ(GetCurStageSetSlot4(), c.expected) << c.stage;
+    EXPECT_EQ(GetDrawStageSetSlot4(), c.expected) << c.stage;
+  }
+}
+
+// The drawing accessor picks the read block's set, but its 110..139 test
+// reads the stage number of the write block's set.
+TEST_F(StageRootTest, TheDrawSettingsTestTheSecondPartRangeOnTheWriteBlocksStage) {
+  SystemArena system;
+  alignas(16) static uint8_t heapArena[16u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
+  StageRoot root;
+  StageSettings settings[kStageSetCount];
+  for (int32_t i = 0; i < kStageSetCount; ++i) root.sets[i].settings = &settings[i];
+  root.sets[1].state[1] = 1;
+  root.stageNumber[0] = 125;
+  root.stageNumber[1] = 125;
+  root.stageNumber[2] = 40;
+  InstallStageRoot(&root);
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  const uint32_t write = queue->GetWriteIndex();
+  const uint32_t read = queue->GetReadIndex();
+  ASSERT_NE(write, read);
+  struct Case {
+    int32_t writeSet, readSet;
+    StageSettings* expected;
+  };
+  const Case cases[] = {
+      {1, 2, &settings[0]},  // the write block's stage is 125: set 0's settings
+      {2, 1, &settings[1]},  // the write block's stage is 40: the read block's own
+  };
+  for (const Case& c : cases) {
+    root.activeSet[write] = c.writeSet;
+    root.activeSet[read] = c.readSet;
+    EXPECT_EQ(GetDrawStageSetSlot4(), c.expected) << c.writeSet << " " << c.readSet;
+  }
+  DestroyRenderQueue();
+}
+
 TEST_F(StageRootTest, StageNumberRangesIncludeTheirEnds) {
   StageRoot root;
   InstallStageRoot(&root);
@@ -136,6 +228,50 @@ TEST_F(StageRootTest, StageNumberRangesIncludeTheirEnds) {
     EXPECT_EQ(IsCurStageIdIn0To32Or140To149(), c.battle) << c.stage;
     EXPECT_EQ(IsCurStageId110To139(), c.noGrid) << c.stage;
   }
+}
+
+// The filled and drawn blocks each name their own set; both fall back to
+// the default like the slot accessors, with or without a render queue.
+TEST_F(StageRootTest, TheFilledAndDrawnBlocksSetsAndTheFilledStageNumber) {
+  SystemArena system;
+  alignas(16) static uint8_t heapArena[16u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
+  StageRoot root;
+  for (int32_t i = 0; i < kStageSetCount; ++i) root.stageNumber[i] = 40 + i;
+  root.defaultSet = 1;
+  root.activeSet[0] = 3;  // no queue: no block is read, the default holds
+  EXPECT_EQ(GetFrameStageSet(&root), &root.sets[1]);
+  EXPECT_EQ(GetDrawStageSet(&root), &root.sets[1]);
+  EXPECT_EQ(GetFrameStageNumber(&root), 41);
+  EXPECT_EQ(GetFrameStageSet(nullptr), nullptr);
+  EXPECT_EQ(GetDrawStageSet(nullptr), nullptr);
+  EXPECT_EQ(GetFrameStageNumber(nullptr), -1);
+
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  const uint32_t write = queue->GetWriteIndex();
+  const uint32_t read = queue->GetReadIndex();
+  ASSERT_NE(write, read);
+  root.activeSet[write] = 2;
+  root.activeSet[read] = 0;
+  EXPECT_EQ(GetFrameStageSet(&root), &root.sets[2]);
+  EXPECT_EQ(GetDrawStageSet(&root), &root.sets[0]);
+  EXPECT_EQ(GetFrameStageNumber(&root), 42);
+  // The installed root's accessors answer the same set.
+  InstallStageRoot(&root);
+  EXPECT_EQ(GetCurStageId(), 42);
+  EXPECT_EQ(GetCurStageSetIndex(), 2);
+  // A block naming no set takes the default; a default naming none, null.
+  root.activeSet[read] = -1;
+  EXPECT_EQ(GetDrawStageSet(&root), &root.sets[1]);
+  root.activeSet[write] = 9;
+  root.defaultSet = 7;
+  EXPECT_EQ(GetFrameStageSet(&root), nullptr);
+  EXPECT_EQ(GetDrawStageSet(&root), nullptr);
+  EXPECT_EQ(GetFrameStageNumber(&root), -1);
+  InstallStageRoot(nullptr);
+  DestroyRenderQueue();
 }
 
 }  // namespace

@@ -30,6 +30,19 @@ TEST(SideLevelTest, LevelBands) {
     EXPECT_GE(rolled, 3);
     EXPECT_LE(rolled, 4);
   }
+  // Bounds 0 and 30000: bands 0, 10, 20, 30 with one draw below 10 made
+  // even when the multiplier is 0.
+  struct Wide {
+    int32_t level;
+    int32_t expected;
+  };
+  const Wide wide[] = {{25, 3}, {-1, 0}, {0, 1}, {30, 4}, {19, 2}};
+  for (const Wide& c : wide) {
+    data->sides[1].sideLevel = c.level;
+    SetRandomSeed(11);
+    EXPECT_EQ(RollSideLevel(1, 0, 0, 30000), c.expected) << c.level;
+    EXPECT_EQ(GetRandomSeed(), 11u * 1103515245u + 12345u) << c.level;
+  }
   // A step below 2 draws nothing.
   const uint32_t seed = GetRandomSeed();
   EXPECT_EQ(RollSideLevel(0, -1, 0, 3000), 4);

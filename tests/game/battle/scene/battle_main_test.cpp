@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -35,6 +36,7 @@
 #include "game/battle/event/event_lists.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -551,13 +553,20 @@ TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroAct
     CBattleMain* scene = NewOnProgramHeap<SecondStageBattle>(c.second);
     ASSERT_NE(scene, nullptr);
     SceneControlBlock control{};
+    SceneCountdown countdown{};
+    AttachSceneCountdown(&countdown);
     StartBattleThreads(&control, scene);
     for (int32_t i = 0; i < 200000 && scene->GetRequestedPhase() == 0; ++i) {
       PollBackReaders();
       StepBattle(scene);
       SleepYield();
     }
+    AttachSceneCountdown(nullptr);
     ASSERT_EQ(scene->GetRequestedPhase(), 1);
+    // The finished stage load starts the scene's countdown at a quarter
+    // second.
+    EXPECT_EQ(countdown.running, 1);
+    EXPECT_EQ(countdown.remaining, 15);
     const StageRoot* root = GetStageRoot();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->stageNumber[0], 150);
@@ -832,6 +841,122 @@ TEST_F(BattleSceneTest, TheHudLayerFlushTakesOnlyTheViewsLayerUnlessTheHudIsHidd
     EXPECT_EQ(left, expected);
   }
   Reset2DDrawList();
+}
+
+// Over the menu and an event scene the cover shows the captured battle
+// picture across the screen (hidden without one), and only an event scene
+// under flag 0x80000 darkens it with the tint; the first HUD sprite is
+// hidden and the demo layer's sprites step after them.
+TEST_F(BattleSceneTest, TheSuspendedPhasesCoverTheScreenAndTintOnlyAnEventScene) {
+  static const hxgl::S_DX9_GD_TEX_SLOT* picture = nullptr;
+  static int32_t demoSteps = 0;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene_services;
+  scene_services->capturedScenePicture = [] { return picture; };
+  scene_services->stepDemoSprites = [] { ++demoSteps; };
+  alignas(16) static uint8_t slotBytes[64] = {};
+  const auto* slot = reinterpret_cast<const hxgl::S_DX9_GD_TEX_SLOT*>(slotBytes);
+  struct Case {
+    const char* name;
+    BattlePhase phase;
+    uint32_t flagsA;
+    bool withPicture;
+    bool coverShown;
+    bool tintShown;
+  };
+  const Case cases[] = {
+      {"menu", BattlePhase::Menu, 0, true, true, false},
+      {"menu under the event flag", BattlePhase::Menu, 0x80000, true, true, false},
+      {"event without its flag", BattlePhase::Event, 0, true, true, false},
+      {"event scene", BattlePhase::Event, 0x80000, true, true, true},
+      {"no picture", BattlePhase::Event, 0x80000, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBattleMain scene;
+    scene.SetSceneState(PhaseWord(c.phase));
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    picture = c.withPicture ? slot : nullptr;
+    demoSteps = 0;
+    scene.PrepareDraw();
+    EXPECT_EQ(!scene.ScreenCoverSprite.IsHidden(), c.coverShown);
+    EXPECT_EQ(scene.ScreenCoverSprite.texture, picture);
+    EXPECT_EQ(scene.ScreenCoverSprite.header, c.coverShown ? 0x50200u : 0x50280u);
+    EXPECT_EQ(scene.ScreenCoverSprite.x1 - scene.ScreenCoverSprite.x0, 1280.0f);
+    EXPECT_EQ(scene.ScreenCoverSprite.y1 - scene.ScreenCoverSprite.y0, 720.0f);
+    EXPECT_EQ(!scene.ScreenTintSprite.IsHidden(), c.tintShown);
+    if (c.tintShown) {
+      const PrimColor black = ToLinearColor(0, 0, 0, 128);
+      EXPECT_EQ(std::memcmp(&scene.ScreenTintSprite.colour, &black, sizeof black), 0);
+      EXPECT_EQ((scene.ScreenTintSprite.header >> kPrimShaderModeShift) & 0xFFu, kPrimShaderModeUntextured);
+      EXPECT_EQ(scene.ScreenTintSprite.x1, 1280.0f);
+      EXPECT_EQ(scene.ScreenTintSprite.y1, 720.0f);
+    }
+    EXPECT_TRUE(scene.HudSprites[0].IsHidden());
+    EXPECT_FALSE(scene.HudSprites[1].IsHidden());
+    EXPECT_EQ(demoSteps, 1);
+  }
+  ClearBattleModeFlags();
+  // Other phases leave the sprites as they were built.
+  for (BattlePhase phase : {BattlePhase::LoadStart, BattlePhase::MenuExit, BattlePhase::Held}) {
+    CBattleMain scene;
+    scene.SetSceneState(PhaseWord(phase));
+    demoSteps = 0;
+    scene.PrepareDraw();
+    EXPECT_FALSE(scene.ScreenCoverSprite.IsHidden());
+    EXPECT_EQ(scene.ScreenCoverSprite.texture, nullptr);
+    EXPECT_FALSE(scene.HudSprites[0].IsHidden());
+    EXPECT_EQ(demoSteps, 0);
+  }
+}
+
+// The cover is one entry and the tint with the sixteen HUD sprites after it
+// another, both on the layer that is flushed at once.
+TEST_F(BattleSceneTest, TheSuspendedSpritesQueueAsTheCoverThenTheTintWithTheHudSprites) {
+  ASSERT_TRUE(CreateDrawList());
+  Reset2DDrawList();
+  CBattleMain scene;
+  ASSERT_TRUE(scene.QueueSuspendedSprites());
+  ASSERT_EQ(Get2DDrawListCount(), 2);
+  const DrawEntry2D* cover = Get2DDrawEntry(0);
+  const DrawEntry2D* tint = Get2DDrawEntry(1);
+  EXPECT_EQ(cover->first, &scene.ScreenCoverSprite);
+  EXPECT_EQ(cover->end, &scene.ScreenCoverSprite + 1);
+  EXPECT_EQ(tint->first, &scene.ScreenTintSprite);
+  EXPECT_EQ(tint->end, &scene.HudSprites[kBattleHudSprites]);
+  // The tint and the HUD sprites lie back to back, so the flush walks all
+  // seventeen.
+  EXPECT_EQ(static_cast<const CPrimSprt*>(tint->end) - static_cast<const CPrimSprt*>(tint->first), 17);
+  EXPECT_EQ(cover->layer, kDrawLayerAll);
+  EXPECT_EQ(tint->layer, kDrawLayerAll);
+  EXPECT_TRUE(cover->prims);
+  Reset2DDrawList();
+}
+
+// The battle opens (phase 4) with the scene's countdown at a quarter
+// second, or stopped when a demo or event scene of type 1 or 2 opens it.
+TEST_F(BattleSceneTest, TheStartPhaseSetsTheCountdownUnlessADemoSceneOpensTheBattle) {
+  static bool demoScene = false;
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> events;
+  events->demoType12OrKind014 = [] { return demoScene; };
+  SceneCountdown countdown{};
+  AttachSceneCountdown(&countdown);
+  for (bool demo : {false, true}) {
+    SCOPED_TRACE(demo ? "demo scene" : "battle");
+    ClearBattleModeFlags();
+    demoScene = demo;
+    countdown = SceneCountdown{};
+    countdown.remaining = 99;
+    CBattleMain scene;
+    scene.SetSceneState(PhaseWord(BattlePhase::Start));
+    scene.SetWorkerSceneState(PhaseWord(BattlePhase::Start));
+    scene.Update();
+    EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Running));
+    EXPECT_EQ(countdown.remaining, demo ? 0 : 15);
+    EXPECT_EQ(countdown.total, demo ? 1 : 15);
+  }
+  AttachSceneCountdown(nullptr);
+  ClearBattleModeFlags();
 }
 
 // Every frame step ends with the info menu's close check; the event phase

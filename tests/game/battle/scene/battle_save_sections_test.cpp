@@ -95,6 +95,11 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->armies[2].modeWord, 2);  // the script's person and flag commands read it
   EXPECT_EQ(fresh->armies[3].basePerson, 2269);
   EXPECT_EQ(fresh->armies[4].basePerson, -1);
+  // The clock-stamped maximum words come back beside the clock.
+  EXPECT_EQ(fresh->armies[2].maximumWord, 50002);
+  EXPECT_EQ(fresh->armies[4].maximumWord, -7);
+  EXPECT_EQ(fresh->sides[1].maximumWord, 123456);
+  EXPECT_EQ(fresh->sides[0].maximumWord, 0);
   EXPECT_EQ(fresh->armies[7].reservedItem, -1);  // an army not in play keeps its none values
   EXPECT_EQ(fresh->armies[7].firstHitFrame, -1);
   EXPECT_EQ(fresh->bases[5].strengthTotal, 905);

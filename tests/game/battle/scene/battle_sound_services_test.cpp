@@ -20,6 +20,7 @@
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/app/scene_main.h"
+#include "game/battle/mode/battle_geometry.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
@@ -457,12 +458,12 @@ TEST_F(BattleSoundServicesTest, FarOffPositionsAndExtremeCellsCountNothingWithou
   EXPECT_EQ(CountUnitsNearCell(INT32_MIN, INT32_MIN, 1), 0);
   EXPECT_EQ(CountUnitsNearCell(INT32_MAX, INT32_MAX, 1), 0);
   EXPECT_EQ(CountUnitsNearCell(INT32_MAX, INT32_MIN, 0), 0);
-  const float huge[4] = {1e30f, 0.0f, -1e30f, 1.0f};
+  // Such a position reads a coarse cell far past the field on both axes.
   int32_t x = 0;
   int32_t z = 0;
-  WorldToCoarseCell(huge, &x, &z);
+  WorldToCoarseCell(hxgl::S_VECTOR4{1e30f, 0.0f, -1e30f, 1.0f}, &x, &z);
   EXPECT_GT(x, 1000000);
-  EXPECT_LT(z, -1000000);
+  EXPECT_GT(z, 1000000);
   RestoreBattleSoundServices();
 }
 

@@ -18,6 +18,7 @@
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/runtime_battle_events.h"
+#include "game/battle/mode/field_object_settings.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/script/battle_event_script.h"
@@ -27,6 +28,7 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "tests/support/army_ai_fixture.h"
@@ -1316,6 +1318,142 @@ TEST_F(BattleStepOpsTest, GameModeTests) {
   battle_->bases[2].position[0] = 128000.0f;
   EXPECT_FALSE(BattleModeHasPlacedBase());
   state->situation.store(0);
+}
+
+TEST_F(BattleStepOpsTest, MaximumWordsRiseToTheClockStampedValueOnly) {
+  GetGameModeState()->frameCounter.store(600);
+  EXPECT_EQ(SideMaxValue(1, 40), 640);
+  EXPECT_EQ(battle_->sides[1].maximumWord, 640);
+  // A smaller sum is answered but does not lower the word.
+  EXPECT_EQ(SideMaxValue(1, -100), 500);
+  EXPECT_EQ(battle_->sides[1].maximumWord, 640);
+  EXPECT_EQ(battle_->sides[0].maximumWord, 0);
+  EXPECT_EQ(ArmyMaxValue(17, 5), 605);
+  EXPECT_EQ(battle_->armies[17].maximumWord, 605);
+  // Out of range: the sum, nothing stored anywhere.
+  EXPECT_EQ(SideMaxValue(2, 1), 601);
+  EXPECT_EQ(ArmyMaxValue(250, 1), 601);
+  EXPECT_EQ(ArmyMaxValue(-1, 1), 601);
+  // The sum is held at the largest word rather than wrapping negative.
+  EXPECT_EQ(ArmyMaxValue(17, INT32_MAX), INT32_MAX);
+  EXPECT_EQ(battle_->armies[17].maximumWord, INT32_MAX);
+  GetGameModeState()->frameCounter.store(0);
+}
+
+TEST(BattleFieldObjectTest, RateWearsDownOtherSidesByWholeUnitsAndAChance) {
+  FieldObjectSettings settings;
+  ConstructFieldObjectSettings(&settings);
+  struct Case {
+    int32_t type, objectSide, side;
+    float rate;
+    bool answer;
+    int32_t wholeDrop;  // before the chance
+    int32_t chance;     // of 6,000
+    bool draws;
+  };
+  const Case cases[] = {
+      {4, 0, 1, 1.0f, true, 0, 60, true},       // 1% a frame
+      {5, 1, 0, 250.0f, true, 2, 3000, true},   // 15,000 / 6,000
+      {4, 1, 1, 100.0f, true, 0, 0, false},     // its own side: untouched
+      {5, 0, 1, 200.0f, true, 2, 0, true},      // whole units: still one draw
+      {4, 0, 1, -50.0f, true, 0, 0, true},      // a negative rate takes nothing
+      {3, 0, 1, 100.0f, true, 0, 0, false},     // another type: untouched
+      {-1, 0, 1, 100.0f, false, 0, 0, false},   // no object
+  };
+  for (const Case& c : cases) {
+    if (c.type >= 0) settings.types[c.type].rates[0] = c.rate;
+    SetRandomSeed(77);
+    const int32_t draw = static_cast<int32_t>(RandomInt(6000));
+    SetRandomSeed(77);
+    int32_t values[3] = {10, 1000, 3};
+    EXPECT_EQ(ApplyFieldObjectRate(&settings, c.type, c.objectSide, c.side, values), c.answer) << c.type;
+    const int32_t drop = c.wholeDrop + (c.chance > 0 && draw < c.chance ? 1 : 0);
+    EXPECT_EQ(values[1], 1000 - drop) << c.type << " " << c.rate;
+    EXPECT_EQ(values[0], 10);
+    EXPECT_EQ(values[2], 3);
+    // The generator moves by one draw for every wearing object.
+    SetRandomSeed(77);
+    if (c.draws) (void)RandomInt(6000);
+    const uint32_t expectedNext = RandomInt(1u << 30);
+    SetRandomSeed(77);
+    values[1] = 1000;
+    (void)ApplyFieldObjectRate(&settings, c.type, c.objectSide, c.side, values);
+    EXPECT_EQ(RandomInt(1u << 30), expectedNext) << c.type << " " << c.rate;
+  }
+  int32_t values[3] = {0, 0, 0};
+  EXPECT_FALSE(ApplyFieldObjectRate(nullptr, 4, 0, 1, values));
+  EXPECT_FALSE(ApplyFieldObjectRate(&settings, 4, 0, 1, nullptr));
+}
+
+TEST(BattleFieldObjectTest, EffectRaisesOwnSideLowersOthersAndCountsTypeSix) {
+  FieldObjectSettings settings;
+  ConstructFieldObjectSettings(&settings);
+  struct Case {
+    int32_t type, objectSide, side;
+    bool exempt;
+    float rate;
+    bool answer;
+    int32_t value, third;  // after, from {500, 12000, 7}
+  };
+  const Case cases[] = {
+      {0, 0, 0, false, 3.0f, true, 506, 7},    // 3 x 12,000 / 6,000
+      {1, 1, 1, true, 1.0f, true, 502, 7},     // exempt does not matter
+      {1, 1, 0, false, 1.0f, true, 500, 7},    // another side: untouched
+      {2, 0, 1, false, 5.0f, true, 490, 7},
+      {3, 0, 1, true, 5.0f, true, 500, 7},     // exempt
+      {3, 1, 1, false, 5.0f, true, 500, 7},    // its own side
+      {6, 0, 1, false, 4.0f, true, 500, 11},
+      {6, 0, 0, false, -4.0f, true, 500, 7},   // a negative rate adds nothing
+      {5, 0, 1, false, 9.0f, true, 500, 7},    // other types: untouched
+      {16, 0, 1, false, 0.0f, true, 500, 7},   // past the table
+      {-1, 0, 0, false, 0.0f, false, 500, 7},  // no object
+  };
+  for (const Case& c : cases) {
+    if (c.type >= 0 && c.type < kFieldObjectTypes) settings.types[c.type].rates[0] = c.rate;
+    int32_t values[3] = {500, 12000, 7};
+    EXPECT_EQ(ApplyFieldObjectEffect(&settings, c.type, c.objectSide, values, c.side, c.exempt), c.answer) << c.type;
+    EXPECT_EQ(values[0], c.value) << c.type << " " << c.side;
+    EXPECT_EQ(values[1], 12000);
+    EXPECT_EQ(values[2], c.third) << c.type;
+  }
+  // A huge rate saturates rather than wrapping the value around.
+  settings.types[6].rates[0] = 1.0e20f;
+  int32_t values[3] = {0, 0, 5};
+  EXPECT_TRUE(ApplyFieldObjectEffect(&settings, 6, 0, values, 0, false));
+  EXPECT_EQ(values[2], INT32_MAX);
+  EXPECT_FALSE(ApplyFieldObjectEffect(nullptr, 0, 0, values, 0, false));
+}
+
+TEST_F(BattleStepOpsTest, TargetMarkIsClearedOnlyForFlaggedOfficerRowsAndTheWordLetGo) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  constexpr int32_t kRow = 812;
+  struct Case {
+    const char* name;
+    int32_t army;
+    int32_t masterRow;
+    uint32_t rowFlags;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"flagged row", 30, kRow, 0x80u, true},
+      {"row with other flags", 30, kRow, 0x7Fu, false},
+      {"no officer row", 30, -1, 0x80u, false},
+      {"row past the table", 30, 2360, 0x80u, false},
+      {"no army", 250, kRow, 0x80u, false},
+      {"negative army", -1, kRow, 0x80u, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetCharacterRecord(GetCharacterTable(), kRow)->flags = c.rowFlags;
+    battle_->armies[30].masterRow = c.masterRow;
+    battle_->armies[30].flagsB = 0x401u;
+    int32_t word = c.army;
+    EXPECT_EQ(ClearArmyTargetMark(&word), c.cleared);
+    EXPECT_EQ(word, 250);
+    EXPECT_EQ(battle_->armies[30].flagsB, c.cleared ? 0x1u : 0x401u);
+  }
+  EXPECT_FALSE(ClearArmyTargetMark(nullptr));
+  ReleaseCharacterTable();
 }
 
 }  // namespace

@@ -233,6 +233,14 @@ TEST_F(UnitRuntimeSetupTest, TheNodeUnderAUnitIsTheNodeUnderItsActor) {
   EXPECT_EQ(TestGridCellAtActor(&data_->units[7]), 9);
   EXPECT_EQ(TestGridCellAtActor(&data_->units[8]), 9);
   EXPECT_EQ(GetActorPositionOf(&data_->units[8]).w, 1.0f);
+  // By unit index: the unit's record, so an index out of range has no actor.
+  EXPECT_EQ(GetUnitActorPosition(5).x, 3500.0f);
+  EXPECT_EQ(GetUnitActorPosition(5).y, 20.0f);
+  for (int32_t unit : {-1, kBattleUnits}) {
+    const hxgl::S_VECTOR4 none = GetUnitActorPosition(unit);
+    EXPECT_EQ(none.x, 0.0f);
+    EXPECT_EQ(none.w, 1.0f);
+  }
   EXPECT_EQ(TestGridCellAtActor(nullptr), kBattleNoRouteNode);
 }
 

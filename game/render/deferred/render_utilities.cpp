@@ -1,0 +1,41 @@
+#include "game/render/deferred/render_utilities.h"
+
+#include <cstring>
+
+#include "engine/collision/height_field.h"
+#include "engine/collision/pairs/geometry.h"
+#include "engine/collision/pairs/geometry_records.h"
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/vector4.h"
+#include "engine/core/memory/dx9_system.h"
+
+hxgl::S_CE_AABB* MakeBox(const hxgl::S_VECTOR4* first, const hxgl::S_VECTOR4* second, hxgl::S_CE_AABB* box) {
+  if (first == nullptr || second == nullptr || box == nullptr) return nullptr;
+  // The engine's box keeps its maximum first and lowers the second corner.
+  *box = {{first->x, first->y, first->z, 0.0f}, {second->x, second->y, second->z, 0.0f}};
+  return hxgl::SeparateBoxCorners(box);
+}
+
+void ConvertStageLight(const StageLightDefinition* definition, StageLightRecord* record) {
+  if (definition == nullptr || record == nullptr) return;
+  const float* sources[3] = {definition->c, definition->a, definition->b};
+  for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t k = 0; k < 3; ++k) record->vectors[i][k] = sources[i][k];
+    record->vectors[i][3] = 1.0f;
+  }
+  const float spread = definition->range * definition->scale;
+  record->factors[0] = 1.0f / (spread * spread);
+  record->factors[1] = 1.0f + definition->exponent;
+  record->factors[2] = 1.0f;
+  record->factors[3] = definition->range * definition->range;
+}
+
+void CopyMatrix(const hxgl::S_MATRIX44* source, hxgl::S_MATRIX44* destination) {
+  if (source == nullptr || destination == nullptr) return;
+  std::memcpy(destination, source, sizeof(*destination));
+}
+
+hxgl::CHeightFieldResource* CreateHeightMapCallback(hxgl::IInputStream* data, hxgl::IMemoryAllocator* allocator) {
+  if (data == nullptr) return nullptr;
+  return hxgl::LoadHeightField(data, allocator != nullptr ? allocator : hxgl::GetSystemAllocator());
+}

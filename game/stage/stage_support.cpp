@@ -1,0 +1,149 @@
+#include "game/stage/stage_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "game/data/dlc/dlc_registry.h"
+#include "game/stage/stage_files.h"
+#include "game/stage/stage_layout.h"
+#include "game/stage/stage_object_set.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_settings.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+constexpr int32_t kFirstContentStage = 140;
+constexpr int32_t kStageNumberEnd = 180;
+// Half the side of the box FindStageObjectsAround collects areas under.
+constexpr float kAroundReach = 500.0f;
+constexpr float kBitSquare = 100.0f;
+constexpr int32_t kBitSquareMax = 1280;
+
+bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
+
+// The areas of the view's special area against the areas found.
+bool SharesNoArea(const uint32_t found[4], const StageViewEnvironment* view, const StageLayout* layout) {
+  // A view in no special area touches every area, also where the cells
+  // name none (an empty mask would share no bit with anything).
+  if (view->specialAreaId == -1) return false;
+  uint32_t special[4];
+  GetAreaMask(special, view->specialAreaId, layout);
+  for (int32_t i = 0; i < 4; ++i) {
+    if ((found[i] & special[i]) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- resource file numbering ---
+
+int32_t GetStageResourceFileId(int32_t base, int32_t stageNumber, int32_t contentBase) {
+  // A content stage whose item is not registered has no files of its own
+  // installed: stage 0's serve rather than a missing file.
+  if (stageNumber >= kFirstContentStage && stageNumber < kStageNumberEnd &&
+      !IsServedDlcItemRegistered(static_cast<uint32_t>(stageNumber + kStageContentItemBase))) {
+    return base;
+  }
+  // The caller passes the range's content base, which serves either range.
+  return StageFileId(base, stageNumber, contentBase, contentBase);
+}
+
+// --- areas ---
+
+void GetAreaMask(uint32_t out[4], int32_t areaId, const StageLayout* layout) {
+  if (areaId == -1) {
+    std::fill(out, out + 4, 0xFFFFFFFFu);
+    return;
+  }
+  // Negative ids other than -1 wrap like the positive ones do.
+  const uint32_t index = static_cast<uint32_t>(areaId) % kStageAreaCount;
+  const uint8_t* record = GetStageAreaRecord(static_cast<int32_t>(index), layout);
+  if (record == nullptr) {
+    std::fill(out, out + 4, 0u);
+    return;
+  }
+  std::memcpy(out, record, 4 * sizeof(uint32_t));
+}
+
+int32_t GetAreaSettingByte1(int32_t areaId) {
+  const uint8_t* setting = areaId == -1 ? nullptr : GetStageAreaSetting(areaId, GetCurStageSetSlot0());
+  return setting != nullptr ? setting[1] : 0;
+}
+
+int32_t GetAreaSettingByte2(int32_t areaId) {
+  const uint8_t* setting = areaId == -1 ? nullptr : GetStageAreaSetting(areaId, GetCurStageSetSlot0());
+  return setting != nullptr ? setting[2] : -1;
+}
+
+bool FindStageObjectsAround(const S_VECTOR4* point, const StageViewEnvironment* view) {
+  const StageLayout* layout = GetCurStageSetSlot0();
+  if (point == nullptr || view == nullptr || layout == nullptr) return false;
+  const S_VECTOR4 lower{point->x - kAroundReach, point->y, point->z - kAroundReach, 1.0f};
+  const S_VECTOR4 upper{point->x + kAroundReach, point->y, point->z + kAroundReach, 1.0f};
+  uint32_t found[4];
+  CollectCellAreas(&lower, layout, found, &upper);
+  return SharesNoArea(found, view, layout);
+}
+
+bool IsPointOutsideViewArea(const S_VECTOR4* point, const StageViewEnvironment* view) {
+  const StageLayout* layout = GetCurStageSetSlot0();
+  if (point == nullptr || view == nullptr || layout == nullptr) return false;
+  uint32_t found[4];
+  CollectCellAreas(point, layout, found, point);
+  return SharesNoArea(found, view, layout);
+}
+
+// --- cells ---
+
+S_VECTOR4 GetCellCentre(int32_t cellX, int32_t cellZ) {
+  return S_VECTOR4{(static_cast<float>(cellX) + 0.5f) * kStageCellSize, 0.0f,
+                   (static_cast<float>(cellZ) + 0.5f) * kStageCellSize, 1.0f};
+}
+
+void GetCellBox(const uint8_t cells[4], S_VECTOR4* outMin, S_VECTOR4* outMax) {
+  const float x1 = static_cast<float>(cells[0]) * kStageCellSize;
+  const float z1 = static_cast<float>(cells[1]) * kStageCellSize;
+  const float x0 = static_cast<float>(cells[2]) * kStageCellSize;
+  const float z0 = static_cast<float>(cells[3]) * kStageCellSize;
+  *outMin = S_VECTOR4{std::min(x0, x1), 0.0f, std::min(z0, z1), 1.0f};
+  *outMax = S_VECTOR4{std::max(x0, x1), 30000.0f, std::max(z0, z1), 1.0f};
+}
+
+bool HasBlockingBitNear(const S_VECTOR4* point) {
+  if (point == nullptr) return false;
+  // round() of a coordinate far off the map is clamped before it becomes
+  // an index, so no conversion overflows.
+  const auto square = [](float c) {
+    const float r = std::round(c / kBitSquare);
+    return static_cast<int32_t>(std::clamp(r, 0.0f, static_cast<float>(kBitSquareMax)));
+  };
+  const int32_t i = square(point->x);
+  const int32_t j = square(point->z);
+  for (int32_t z = j - 1; z <= j; ++z) {
+    for (int32_t x = i - 1; x <= i; ++x) {
+      const int32_t cx = std::clamp(x, 0, kBitSquareMax);
+      const int32_t cz = std::clamp(z, 0, kBitSquareMax);
+      if (TestStageBitMap2(cz, cx) || TestStageBitMap1(cz, cx)) return true;
+    }
+  }
+  return false;
+}
+
+// --- officer word ---
+
+void SetStageOfficerWord(StageRoot* root, int32_t set, int32_t value) {
+  if (root != nullptr && IsSetIndex(set)) root->ownerOfficer[set] = value;
+}
+
+// --- entries ---
+
+bool CopyEntryMatrix(int32_t n, hxgl::S_MATRIX44* out) {
+  const StageObjectEntry* entry = GetStageObjectEntry(n);
+  if (entry == nullptr || out == nullptr) return false;
+  *out = entry->worldMatrix;
+  return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Small operations the stage code and its users call around the stage
+// records: the resource file numbering with the additional content's
+// test, the area masks and the special-area tests of lights and objects,
+// the cell helpers, the blocking-bit probe, the banner officer word and an
+// entry's matrix (the sets of the frames being filled and drawn are the
+// stage root's: GetFrameStageSet, GetDrawStageSet).
+//
+// Read-only over records written while a set loads, except the officer
+// word; no lock.
+
+#include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/vector4.h"
+
+struct StageLayout;
+struct StageRoot;
+struct StageViewEnvironment;
+
+// ------------------------------------------------- resource file numbering ---
+
+// Stages 140..179 came as additional content: stage s is content item
+// s + 6469.
+inline constexpr int32_t kStageContentItemBase = 6469;
+
+// The archive id of a per-stage resource: stage 0..139 base + stage;
+// 140..169 contentBase + stage - 140 and 170..179 contentBase + stage - 170
+// while the stage's content item is registered, else `base` (stage 0's
+// file); any other stage number `base`. Callers pass the second range's
+// base for stages 170..179 (StageFileBases holds both).
+int32_t GetStageResourceFileId(int32_t base, int32_t stageNumber, int32_t contentBase);
+
+// ------------------------------------------------------------------- areas ---
+
+// The 128-bit mask (four words) of area (id mod 128) from the layout's
+// area records; every bit set for id -1 (an area that touches all); all
+// clear without a layout.
+void GetAreaMask(uint32_t out[4], int32_t areaId, const StageLayout* layout);
+// Byte 1 (the area's location) of the active layout's area setting, 0 for
+// -1; byte 2, -1 for -1. The same answers without a layout or for an id
+// outside 0..127.
+int32_t GetAreaSettingByte1(int32_t areaId);
+int32_t GetAreaSettingByte2(int32_t areaId);
+
+// True when the areas under the box x +- 500, z +- 500 at the point's
+// height share no bit with the view's special area (false for a view in
+// no special area: id -1 touches every area). Without a view or a layout
+// nothing is outside: false.
+bool FindStageObjectsAround(const hxgl::S_VECTOR4* point, const StageViewEnvironment* view);
+// The same for the single point's cell.
+bool IsPointOutsideViewArea(const hxgl::S_VECTOR4* point, const StageViewEnvironment* view);
+
+// ------------------------------------------------------------------- cells ---
+
+// ((x + 0.5) * 500, 0, (z + 0.5) * 500, 1).
+hxgl::S_VECTOR4 GetCellCentre(int32_t cellX, int32_t cellZ);
+// The box of a cell rectangle given as four bytes x1, z1, x0, z0: from
+// (x0 * 500, 30000, z0 * 500) to (x1 * 500, 0, z1 * 500), then each axis
+// sorted so min <= max.
+void GetCellBox(const uint8_t cells[4], hxgl::S_VECTOR4* outMin, hxgl::S_VECTOR4* outMax);
+
+// With i = round(x / 100) and j = round(z / 100): whether one of the 2 x 2
+// squares i - 1..i by j - 1..j (clamped to 0..1280) is set in the second
+// 1280 map or in the first, of the active layout.
+bool HasBlockingBitNear(const hxgl::S_VECTOR4* point);
+
+// ------------------------------------------------------------ officer word ---
+
+// The banner officer of set 0..3 (read by the banner gimmicks); nothing for
+// another set or without a root.
+void SetStageOfficerWord(StageRoot* root, int32_t set, int32_t value);
+
+// ----------------------------------------------------------------- entries ---
+
+// The world matrix of entry n of the active object set; false (and `out`
+// untouched) when there is no such entry.
+bool CopyEntryMatrix(int32_t n, hxgl::S_MATRIX44* out);

@@ -1,0 +1,178 @@
+// The stage's small support operations: resource file numbering, area
+// masks and the special-area tests, cell helpers, the blocking-bit probe,
+// the officer word and an entry's matrix.
+
+#include "game/stage/stage_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/stage/stage_object_set.h"
+#include "game/stage/stage_settings.h"
+#include "tests/support/stage_layout_fixture.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+TEST(StageSupportTest, ResourceFileIdsByStageRange) {
+  // No content registry runs in the test: content stages fall back to the
+  // base file (stage 0's).
+  struct Case {
+    int32_t stage;
+    int32_t want;
+  };
+  const Case cases[] = {{0, 515},  {139, 654}, {140, 515}, {145, 515},
+                        {170, 515}, {179, 515}, {180, 515}, {-1, 515}};
+  for (const Case& c : cases) EXPECT_EQ(GetStageResourceFileId(515, c.stage, 71625), c.want) << c.stage;
+}
+
+void SetBit(uint8_t* map, uint32_t side, int32_t z, int32_t x) {
+  const uint32_t bit = static_cast<uint32_t>(z) * side + static_cast<uint32_t>(x);
+  map[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+}
+
+class StageSupportLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(stage_.Make(4, 4));
+    // Area 3 in cells (0, 0) and (1, 0), area 70 in cell (3, 3), no area
+    // elsewhere.
+    for (int32_t z = 0; z < 4; ++z) {
+      for (int32_t x = 0; x < 4; ++x) {
+        stage_.Cell(x, z).areaFirst = -1;
+        stage_.Cell(x, z).areaSecond = -1;
+      }
+    }
+    stage_.Cell(0, 0).areaFirst = 3;
+    stage_.Cell(1, 0).areaFirst = 3;
+    stage_.Cell(3, 3).areaFirst = 70;
+    // Area 3's record sees areas 3 and 40; area 70's sees 70.
+    const uint32_t three[4] = {1u << 3, 1u << 8, 0, 0};
+    const uint32_t seventy[4] = {0, 0, 1u << 6, 0};
+    std::memcpy(stage_.layout.areaRecords[3], three, 16);
+    std::memcpy(stage_.layout.areaRecords[70], seventy, 16);
+    stage_.layout.areaSettings[3][1] = 9;
+    stage_.layout.areaSettings[3][2] = 4;
+  }
+  StageLayoutFixture stage_;
+};
+
+TEST_F(StageSupportLayoutTest, AreaMasksAndSettings) {
+  uint32_t mask[4];
+  GetAreaMask(mask, -1, &stage_.layout);
+  for (uint32_t w : mask) EXPECT_EQ(w, 0xFFFFFFFFu);
+  GetAreaMask(mask, 3, &stage_.layout);
+  EXPECT_EQ(mask[0], 1u << 3);
+  EXPECT_EQ(mask[1], 1u << 8);
+  GetAreaMask(mask, 3 + 128, &stage_.layout);
+  EXPECT_EQ(mask[0], 1u << 3) << "ids wrap at 128";
+  GetAreaMask(mask, 3, nullptr);
+  for (uint32_t w : mask) EXPECT_EQ(w, 0u);
+
+  EXPECT_EQ(GetAreaSettingByte1(3), 9);
+  EXPECT_EQ(GetAreaSettingByte2(3), 4);
+  EXPECT_EQ(GetAreaSettingByte1(-1), 0);
+  EXPECT_EQ(GetAreaSettingByte2(-1), -1);
+  EXPECT_EQ(GetAreaSettingByte1(500), 0);
+  EXPECT_EQ(GetAreaSettingByte2(500), -1);
+}
+
+TEST_F(StageSupportLayoutTest, SpecialAreaTestsOfPointsAndTheirSurroundings) {
+  StageViewEnvironment view;
+  view.specialAreaId = 3;
+  const S_VECTOR4 inside{250, 0, 250, 1};      // cell (0, 0), area 3
+  const S_VECTOR4 far{1750, 0, 1750, 1};       // cell (3, 3), area 70
+  const S_VECTOR4 nextTo{750, 0, 1250, 1};     // its box reaches cells 0..2 x 1..3: no area
+  EXPECT_FALSE(IsPointOutsideViewArea(&inside, &view));
+  EXPECT_TRUE(IsPointOutsideViewArea(&far, &view));
+  EXPECT_FALSE(FindStageObjectsAround(&inside, &view));
+  EXPECT_TRUE(FindStageObjectsAround(&far, &view));
+  // The box of +- 500 around (750, 750) reaches cell (1, 0) of area 3.
+  const S_VECTOR4 near{750, 0, 750, 1};
+  EXPECT_TRUE(IsPointOutsideViewArea(&near, &view));
+  EXPECT_FALSE(FindStageObjectsAround(&near, &view));
+  EXPECT_TRUE(FindStageObjectsAround(&nextTo, &view));
+  // A view in no special area shares every bit: nothing is outside.
+  view.specialAreaId = -1;
+  EXPECT_FALSE(IsPointOutsideViewArea(&far, &view));
+  EXPECT_FALSE(FindStageObjectsAround(&far, &view));
+  // Also where the cells name no area at all.
+  EXPECT_FALSE(IsPointOutsideViewArea(&nextTo, &view));
+  EXPECT_FALSE(FindStageObjectsAround(&nextTo, &view));
+  EXPECT_FALSE(FindStageObjectsAround(&far, nullptr));
+}
+
+TEST_F(StageSupportLayoutTest, BlockingBitsAroundAPointInEitherFineMap) {
+  uint8_t* maps = stage_.layout.bitMaps;
+  ASSERT_NE(maps, nullptr);
+  // Square (x 10, z 20) in the second fine map, (x 0, z 0) in the first.
+  SetBit(maps + kStageBitMap2Offset, kStageBitMapFineSide, 20, 10);
+  SetBit(maps + kStageBitMap1Offset, kStageBitMapFineSide, 0, 0);
+  struct Case {
+    float x, z;
+    bool want;
+  };
+  const Case cases[] = {
+      {1000, 2000, true},   // i 10, j 20: squares 9..10 x 19..20
+      {1100, 2100, true},   // i 11, j 21: squares 10..11 x 20..21
+      {1200, 2000, false},  // i 12: squares 11..12
+      {1000, 2200, false},  // j 22: squares 21..22
+      {1049, 1951, true},   // rounds to i 10, j 20
+      {0, 0, true},         // the first map, squares clamped to 0
+      {-500, -500, true},   // far below the map: clamped to square 0
+      {300, 300, false},
+      {3e9f, -3e9f, false},  // far off the map: clamped before it becomes an index
+  };
+  for (const Case& c : cases) {
+    const S_VECTOR4 p{c.x, 0, c.z, 1};
+    EXPECT_EQ(HasBlockingBitNear(&p), c.want) << c.x << ", " << c.z;
+  }
+}
+
+TEST(StageSupportTest, CellCentreAndBox) {
+  const S_VECTOR4 centre = GetCellCentre(2, 5);
+  EXPECT_FLOAT_EQ(centre.x, 1250.0f);
+  EXPECT_FLOAT_EQ(centre.y, 0.0f);
+  EXPECT_FLOAT_EQ(centre.z, 2750.0f);
+  EXPECT_FLOAT_EQ(centre.w, 1.0f);
+  // x1, z1, x0, z0 with the corners given either way round.
+  const uint8_t cells[4] = {2, 1, 4, 3};
+  S_VECTOR4 lo{};
+  S_VECTOR4 hi{};
+  GetCellBox(cells, &lo, &hi);
+  EXPECT_FLOAT_EQ(lo.x, 1000.0f);
+  EXPECT_FLOAT_EQ(lo.y, 0.0f);
+  EXPECT_FLOAT_EQ(lo.z, 500.0f);
+  EXPECT_FLOAT_EQ(hi.x, 2000.0f);
+  EXPECT_FLOAT_EQ(hi.y, 30000.0f);
+  EXPECT_FLOAT_EQ(hi.z, 1500.0f);
+}
+
+TEST(StageSupportTest, OfficerWordAndEntryMatrix) {
+  StageRoot root;
+  SetStageOfficerWord(&root, 2, 1500);
+  SetStageOfficerWord(&root, 4, 9);
+  SetStageOfficerWord(nullptr, 0, 9);
+  EXPECT_EQ(root.ownerOfficer[2], 1500);
+  EXPECT_EQ(root.ownerOfficer[3], -1);
+
+  // Entry 1 of the active (preview) object set.
+  ASSERT_EQ(GetStageRoot(), nullptr);
+  StageObjectEntry entries[2];
+  entries[1].worldMatrix.m[3][0] = 123.0f;
+  StageObjectSet set;
+  set.entries = entries;
+  set.entryCount = 2;
+  InstallPreviewStageObjectSet(&set);
+  hxgl::S_MATRIX44 out{};
+  EXPECT_TRUE(CopyEntryMatrix(1, &out));
+  EXPECT_FLOAT_EQ(out.m[3][0], 123.0f);
+  EXPECT_FLOAT_EQ(out.m[0][0], 1.0f);
+  EXPECT_FALSE(CopyEntryMatrix(2, &out));
+  EXPECT_FALSE(CopyEntryMatrix(-1, &out));
+  InstallPreviewStageObjectSet(nullptr);
+}
+
+}  // namespace

@@ -144,10 +144,8 @@ void InstallBattleModeServices() {
   g_battleModeServices.Install([](GameModeServices& services) {
     services.battleTimeUp = [] { PostBattleTimeUp(GetBattleEventSystem()); };
     // The script's map image set switch loads into the battle maps' image
-    // set, unless a loader was installed before the scene (a test's).
-    if (services.loadMapImageSet == GameModeServices{}.loadMapImageSet) {
-      services.loadMapImageSet = [](int32_t n) { return LoadMapImageSet(n, &GetBattleMapImageSet()); };
-    }
+    // set.
+    services.loadMapImageSet = [](int32_t n) { return LoadMapImageSet(n, &GetBattleMapImageSet()); };
   });
 }
 

@@ -437,13 +437,6 @@ std::atomic<int32_t> g_mapSetLoadsEnded{0};
 
 TEST_F(BattleSceneTest, TheSceneStartsWithNoMapImageSetAndItsFinishWaitsForTheSwitchRead) {
   ASSERT_TRUE(StartBackReaders());
-  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
-  services->loadMapImageSet = [](int32_t n) {
-    g_mapSetLoadsStarted.fetch_add(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    g_mapSetLoadsEnded.fetch_add(1);
-    return n;
-  };
   g_mapSetLoadsStarted.store(0);
   g_mapSetLoadsEnded.store(0);
   StageSubDataRequest& maps = GetStageSubDataRequest();
@@ -454,10 +447,21 @@ TEST_F(BattleSceneTest, TheSceneStartsWithNoMapImageSetAndItsFinishWaitsForTheSw
   SceneControlBlock control{};
   StartBattleThreads(&control, scene);
   EXPECT_EQ(maps.current.load(), kNoStageSubDataSet);
-  ASSERT_TRUE(RequestStageSubData(&maps, 5));
-  for (int32_t i = 0; i < 200000 && g_mapSetLoadsStarted.load() == 0; ++i) {
-    PollBackReaders();
-    SleepYield();
+  {
+    // Over the scene's own loader, and gone before its leave puts back
+    // the one before it; the read already holds the fake it called.
+    ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+    services->loadMapImageSet = [](int32_t n) {
+      g_mapSetLoadsStarted.fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      g_mapSetLoadsEnded.fetch_add(1);
+      return n;
+    };
+    ASSERT_TRUE(RequestStageSubData(&maps, 5));
+    for (int32_t i = 0; i < 200000 && g_mapSetLoadsStarted.load() == 0; ++i) {
+      PollBackReaders();
+      SleepYield();
+    }
   }
   ASSERT_EQ(g_mapSetLoadsStarted.load(), 1);
   FinishBattleScene(scene);

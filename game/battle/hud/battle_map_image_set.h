@@ -57,7 +57,12 @@ struct MapImageParameters {
 
 struct BattleMapImageSet {
   // Textures 0 and 1 of the set's image file, each in a context of its
-  // own (null until a set with images loads).
+  // own (null until a set with images loads). A load on reader 0 drops the
+  // record's reference to the images it replaces, so whatever draws them
+  // takes its own (HoldTexContext) on the main thread when the holders are
+  // refreshed after the read (GameModeServices::refreshSubDataHolders),
+  // and reads the record at no other time: the context counts are not
+  // atomic, and no read runs while the holders refresh.
   hxgl::CDX9TexContext* imageA = nullptr;
   hxgl::CDX9TexContext* imageB = nullptr;
   MapImageParameters parameters{};

@@ -32,6 +32,7 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/hud/battle_map_image_set.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/event/event_lists.h"
 #include "game/battle/mode/game_mode_services.h"
@@ -473,7 +474,8 @@ TEST_F(BattleSceneTest, TheSceneStartsWithNoMapImageSetAndItsFinishWaitsForTheSw
 
 // While the scene lives the set switch loads into the battle maps' image
 // set (sets 150..299 read nothing but become the set shown); its leave
-// puts back the loader that was there before, which loads nothing.
+// clears the set and puts back the loader that was there before, which
+// loads nothing.
 TEST_F(BattleSceneTest, TheSceneLoadsTheMapImageSetsWhileItLives) {
   ASSERT_TRUE(StartBackReaders());
   ASSERT_EQ(GetGameModeServices().loadMapImageSet(200), -1);
@@ -483,10 +485,13 @@ TEST_F(BattleSceneTest, TheSceneLoadsTheMapImageSetsWhileItLives) {
   StartBattleThreads(&control, scene);
   EXPECT_EQ(GetGameModeServices().loadMapImageSet(200), 200);
   EXPECT_EQ(GetGameModeServices().loadMapImageSet(300), -1);
+  GetBattleMapImageSet().parameters.listC[29] = 7;
   PollBackReaders();
   FinishBattleScene(scene);
   DeleteOnProgramHeap(scene);
   EXPECT_EQ(GetGameModeServices().loadMapImageSet(200), -1);
+  // The leave clears the set, so the next battle starts from none.
+  EXPECT_EQ(GetBattleMapImageSet().parameters.listC[29], 0);
 }
 
 TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {

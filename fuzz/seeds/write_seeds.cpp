@@ -503,6 +503,58 @@ Seeds NoticeTextSeeds() {
           {"colour-codes", pair("\x1b" "C1%s\x1bR\n%s", "\xA4\x40")}};
 }
 
+// A map image set: a container of the five tables (the presets with their
+// reals and shared columns, the rows of tables 1, 2 and 4 and the list of
+// table 3) with an image file of two textures; the same container with a
+// wrong column type and an image of one texture; and a container alone.
+Seeds BattleMapImageSetSeeds() {
+  std::vector<uint8_t> presetKinds;
+  std::vector<datawriters::XLCell> presetRow;
+  for (int p = 0; p < 4; ++p) {
+    for (int i = 0; i < 8; ++i) {
+      presetKinds.push_back(5);
+      presetRow.emplace_back(100 * p + i);
+    }
+    for (int i = 0; i < 2; ++i) {
+      presetKinds.push_back(7);
+      presetRow.emplace_back(p + 0.5);
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    presetKinds.push_back(5);
+    presetRow.emplace_back(7 + i);
+  }
+  const auto wide = [](int rows, uint8_t kind) {
+    XLTableWriter table(std::vector<uint8_t>(10, kind));
+    for (int r = 0; r < rows; ++r) {
+      std::vector<datawriters::XLCell> row;
+      for (int c = 0; c < 10; ++c) row.emplace_back(10 * r + c);
+      table.AddRow(row);
+    }
+    return table.Build();
+  };
+  const auto container = [&](uint8_t wideKind) {
+    return LinkDataContainerWriter(0)
+        .Add(XLTableWriter(presetKinds).AddRow(presetRow).Build())
+        .Add(wide(3, wideKind))
+        .Add(XLTableWriter({2, 2, 5, 5}).AddRow({-5, 7, 40000, 3}).Build())
+        .Add(XLTableWriter({2}).AddRow({-1}).AddRow({2}).Build())
+        .Add(wide(4, wideKind))
+        .Build();
+  };
+  datawriters::Gt1gTexture small;
+  small.formatCode = 1;
+  small.log2Width = 2;
+  small.log2Height = 1;
+  datawriters::Gt1gTexture wider = small;
+  wider.log2Width = 3;
+  const Bytes twoImages = datawriters::Gt1gWriter("0600").Add(small).Add(wider).Build();
+  const Bytes oneImage = datawriters::Gt1gWriter("0500").Add(small).Build();
+  return {{"two-images", fuzz::JoinParts({container(5), twoImages})},
+          {"wrong-types-one-image", fuzz::JoinParts({container(2), oneImage})},
+          {"container-only", fuzz::JoinParts({container(5)})}};
+}
+
 // The two header lengths: a short-header and a long-header version.
 Seeds TexContainerSeeds() {
   using datawriters::Gt1gTexture;
@@ -2761,6 +2813,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},
       {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
       {"notice_text", NoticeTextSeeds},
+      {"battle_map_image_set", BattleMapImageSetSeeds},
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"ui_resource_upload", UiResourceUploadSeeds},
       {"battle_tables", BattleTablesSeeds},

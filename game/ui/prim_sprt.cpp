@@ -5,6 +5,10 @@
 
 CPrimSprt::CPrimSprt() : CPrim(PRIM_SPRITE), colour(ToLinearColor(255, 255, 255, 255)) {}
 
+CPrimSprt* CPrimSprt::ConstructWrap(void* storage) {
+  return storage != nullptr ? new (storage) CPrimSprt() : nullptr;
+}
+
 IOverlayPrim* CPrimSprt::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) {
   if (IsHidden()) return Next();
   ApplyDrawStates(device, CacheOf(list), texture);

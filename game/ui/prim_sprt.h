@@ -28,6 +28,11 @@ class CPrimSprt : public CPrim {
   // rectangle (x, y) to (x + width, y + height): one layout unit per texel.
   void SetSprite(const hxgl::CDX9TexContext* context, const SpriteSheetRecord& sheet, float x, float y);
 
+  // Builds one sprite in raw storage and returns it (null for null
+  // storage): the entry list windows' construction tables hold for their
+  // sprite members.
+  static CPrimSprt* ConstructWrap(void* storage);
+
   // Null: the sprite draws with whatever texture the draw list bound last.
   const hxgl::S_DX9_GD_TEX_SLOT* texture = nullptr;
   float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;

@@ -145,7 +145,7 @@ void ClearTextLines(CNoticeWin* window, TextLayoutContext* context) {
   }
 }
 
-void HideIconPlate(CNoticeWin* window) { HidePrimRange(&window->iconPlate.frame, sizeof(window->iconPlate)); }
+void HideIconPlate(CNoticeWin* window) { HideIconGroup(&window->iconPlate); }
 
 // Nothing on show: the countdown 0, the plate hidden, the text lines empty.
 void ClearBanner(CNoticeWin* window, TextLayoutContext* context) {

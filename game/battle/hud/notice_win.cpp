@@ -22,7 +22,7 @@ constexpr float kExitOffsetX = -64.0f;
 
 CNoticeWin::CNoticeWin(int32_t playerIndex) : player(playerIndex) {
   plate.SetHidden(true);
-  HidePrimRange(&iconPlate.frame, sizeof(iconPlate));
+  HideIconGroup(&iconPlate);
 }
 
 void CNoticeWin::Update() { StepNoticeQueue(this, GetStepTicks()); }

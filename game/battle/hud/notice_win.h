@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "game/battle/hud/hud_prim_groups.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch3.h"
 #include "game/ui/prim_stretch9.h"
@@ -54,14 +55,8 @@ struct NoticeSlot {
 // ----------------------------------------------------------- the icon plate ---
 
 // The framed icon holder the technique notices fill; hidden until then. It
-// is the same group of primitives other windows frame their icons with.
-struct NoticeIconPlate {
-  CPrimStretch3 frame;
-  CPrimSprt icon;
-  CPrimStretch3 bands[2];
-  CPrimSprt cells[28];
-  CPrimSprt marks[8];
-};
+// is the icon group other windows frame their icons with.
+using NoticeIconPlate = IconGroup;
 
 // --------------------------------------------------------------- the window ---
 

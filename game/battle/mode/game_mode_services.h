@@ -34,7 +34,8 @@ struct GameModeServices {
   // Loads map image set `n` (0..299) into the battle maps' view record and
   // answers the set now current (0 for the sets that fall back to set 0),
   // -1 when nothing changed; run on background reader 0
-  // (OnStageSubDataRead). Awaits the battle map image sets: nothing loads.
+  // (OnStageSubDataRead). The battle scene installs the battle maps' image
+  // set load while it lives; outside a battle nothing loads.
   int32_t (*loadMapImageSet)(int32_t n) = [](int32_t) { return -1; };
   // The battle's holders of the map image set refreshed after a load
   // (PollStageSubData). Awaits the battle scene: nothing is refreshed.

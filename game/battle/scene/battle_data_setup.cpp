@@ -8,6 +8,7 @@
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_slot_table.h"
+#include "game/battle/hud/battle_map_image_set.h"
 #include "game/battle/mode/battle_record_housekeeping.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/stage_sub_data_request.h"
@@ -75,6 +76,7 @@ void SetupBattleData(BattleDataBlock* block) {
   // The maps show no image set yet: the last battle's must not count as
   // already shown.
   ResetStageSubDataRequest(&GetStageSubDataRequest());
+  ResetBattleMapImageSet(&GetBattleMapImageSet());
   for (int32_t side = 0; side < kBattleDataSides; ++side) SetupBattleSideRecord(&block->sides[side], side);
   for (int32_t army = 0; army < kBattleArmies; ++army) SetupBattleArmyRecord(army, &block->armies[army]);
   for (int32_t group = 0; group < kBattleGroups; ++group) SetupBattleGroupRecord(&block->groups[group], group);

@@ -25,6 +25,7 @@
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/hud/battle_map_image_set.h"
 #include "game/battle/hud/hud_draw.h"
 #include "game/battle/hud/hud_layer_draw.h"
 #include "game/battle/hud/hud_object_table.h"
@@ -142,6 +143,9 @@ ServicesOverlay<GameModeServices> g_battleModeServices(&GetGameModeServices, &In
 void InstallBattleModeServices() {
   g_battleModeServices.Install([](GameModeServices& services) {
     services.battleTimeUp = [] { PostBattleTimeUp(GetBattleEventSystem()); };
+    // The script's map image set switch loads into the battle maps' image
+    // set.
+    services.loadMapImageSet = [](int32_t n) { return LoadMapImageSet(n, &GetBattleMapImageSet()); };
   });
 }
 
@@ -554,6 +558,7 @@ void CBattleMain::OnSceneLeave() {
   g_battleModeServices.Restore();
   if (HudObjectTable* hud = GetHudObjectTable()) ReleaseHudSheets(hud->portraitSlots);
   ReleaseHudParts();
+  ResetBattleMapImageSet(&GetBattleMapImageSet());
   RestoreBattleHudServices();
   // The world's stage goes before the battle's work: its area effects and
   // their definitions, then every loaded set's models, objects, terrain

@@ -32,7 +32,7 @@ class NoticeQueueTest : public ::testing::Test {
     g_icons.clear();
     services_->playSe = [](int32_t id) { g_sounds.push_back(id); };
     services_->drawRowIconPlate = [](NoticeIconPlate* plate, float x, float y, int32_t row) {
-      plate->frame.SetHidden(false);
+      plate->plate.SetHidden(false);
       g_icons.push_back(IconCall{x, y, row});
     };
   }
@@ -152,7 +152,7 @@ TEST_F(NoticeQueueTest, TechniqueIconOnlyForItsRowsAndPlacedUnderAtLeast194) {
     auto w = std::make_unique<CNoticeWin>(0);
     ASSERT_TRUE(AddNotice(w.get(), c.value));
     ASSERT_EQ(g_icons.size(), c.icon ? 1u : 0u);
-    EXPECT_EQ(w->iconPlate.frame.IsHidden(), !c.icon);
+    EXPECT_EQ(w->iconPlate.plate.IsHidden(), !c.icon);
     if (c.icon) {
       // Without text tables the text is empty: the box is 194 wide.
       EXPECT_FLOAT_EQ(g_icons[0].x, ((194.0f + 92.0f) - 174.0f) * 0.5f + 69.0f);

@@ -46,7 +46,7 @@ TEST_F(NoticeWinTest, ThePrimitiveBlockIsOneUnbrokenRange) {
   EXPECT_EQ(at, window_->RangeEnd());
   EXPECT_EQ(count, 1 + 1 + kNoticeTextLines * kNoticeLineGlyphs + 40 + 1);
   EXPECT_EQ(window_->closeTransform.enable, 0) << "the closing transform pops";
-  EXPECT_TRUE(window_->iconPlate.frame.IsHidden());
+  EXPECT_TRUE(window_->iconPlate.plate.IsHidden());
   EXPECT_TRUE(window_->iconPlate.marks[7].IsHidden());
 }
 

@@ -32,6 +32,7 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/hud/battle_map_image_set.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/event/event_lists.h"
 #include "game/battle/mode/game_mode_services.h"
@@ -437,13 +438,6 @@ std::atomic<int32_t> g_mapSetLoadsEnded{0};
 
 TEST_F(BattleSceneTest, TheSceneStartsWithNoMapImageSetAndItsFinishWaitsForTheSwitchRead) {
   ASSERT_TRUE(StartBackReaders());
-  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
-  services->loadMapImageSet = [](int32_t n) {
-    g_mapSetLoadsStarted.fetch_add(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    g_mapSetLoadsEnded.fetch_add(1);
-    return n;
-  };
   g_mapSetLoadsStarted.store(0);
   g_mapSetLoadsEnded.store(0);
   StageSubDataRequest& maps = GetStageSubDataRequest();
@@ -454,10 +448,21 @@ TEST_F(BattleSceneTest, TheSceneStartsWithNoMapImageSetAndItsFinishWaitsForTheSw
   SceneControlBlock control{};
   StartBattleThreads(&control, scene);
   EXPECT_EQ(maps.current.load(), kNoStageSubDataSet);
-  ASSERT_TRUE(RequestStageSubData(&maps, 5));
-  for (int32_t i = 0; i < 200000 && g_mapSetLoadsStarted.load() == 0; ++i) {
-    PollBackReaders();
-    SleepYield();
+  {
+    // Over the scene's own loader, and gone before its leave puts back
+    // the one before it; the read already holds the fake it called.
+    ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+    services->loadMapImageSet = [](int32_t n) {
+      g_mapSetLoadsStarted.fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      g_mapSetLoadsEnded.fetch_add(1);
+      return n;
+    };
+    ASSERT_TRUE(RequestStageSubData(&maps, 5));
+    for (int32_t i = 0; i < 200000 && g_mapSetLoadsStarted.load() == 0; ++i) {
+      PollBackReaders();
+      SleepYield();
+    }
   }
   ASSERT_EQ(g_mapSetLoadsStarted.load(), 1);
   FinishBattleScene(scene);
@@ -465,6 +470,28 @@ TEST_F(BattleSceneTest, TheSceneStartsWithNoMapImageSetAndItsFinishWaitsForTheSw
   EXPECT_FALSE(HasBackReadRequest(0, &OnStageSubDataRead));
   DeleteOnProgramHeap(scene);
   ResetStageSubDataRequest(&maps);
+}
+
+// While the scene lives the set switch loads into the battle maps' image
+// set (sets 150..299 read nothing but become the set shown); its leave
+// clears the set and puts back the loader that was there before, which
+// loads nothing.
+TEST_F(BattleSceneTest, TheSceneLoadsTheMapImageSetsWhileItLives) {
+  ASSERT_TRUE(StartBackReaders());
+  ASSERT_EQ(GetGameModeServices().loadMapImageSet(200), -1);
+  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+  ASSERT_NE(scene, nullptr);
+  SceneControlBlock control{};
+  StartBattleThreads(&control, scene);
+  EXPECT_EQ(GetGameModeServices().loadMapImageSet(200), 200);
+  EXPECT_EQ(GetGameModeServices().loadMapImageSet(300), -1);
+  GetBattleMapImageSet().parameters.listC[29] = 7;
+  PollBackReaders();
+  FinishBattleScene(scene);
+  DeleteOnProgramHeap(scene);
+  EXPECT_EQ(GetGameModeServices().loadMapImageSet(200), -1);
+  // The leave clears the set, so the next battle starts from none.
+  EXPECT_EQ(GetBattleMapImageSet().parameters.listC[29], 0);
 }
 
 TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {

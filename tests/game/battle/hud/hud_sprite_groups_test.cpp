@@ -1,0 +1,182 @@
+// The HUD windows' member groups (built in storage that held anything
+// before, one range in member order) and the frame setters (the texture
+// lookup past the sheet's table, the rectangle set either way).
+
+#include "game/battle/hud/hud_sprite_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_texture.h"
+#include "game/ui/sprite_sheet.h"
+#include "tests/support/test_allocator.h"
+
+namespace {
+
+template <typename Group>
+struct GroupStorage {
+  alignas(Group) unsigned char bytes[sizeof(Group)];
+  GroupStorage() { std::memset(bytes, 0xAB, sizeof bytes); }
+};
+
+// The kinds of the primitives from `first`, walked with Next up to `end`;
+// the walk must land exactly on `end`.
+std::vector<uint32_t> GroupKinds(void* first, const void* end) {
+  std::vector<uint32_t> kinds;
+  IOverlayPrim* p = static_cast<CPrim*>(static_cast<IOverlayPrim*>(first));
+  while (reinterpret_cast<uintptr_t>(p) < reinterpret_cast<uintptr_t>(end)) {
+    kinds.push_back(AsPrim(p)->header & kPrimKindMask);
+    p = p->Next();
+  }
+  EXPECT_EQ(static_cast<const void*>(p), end);
+  return kinds;
+}
+
+std::vector<uint32_t> RepeatKind(uint32_t kind, int32_t n) { return std::vector<uint32_t>(static_cast<size_t>(n), kind); }
+std::vector<uint32_t> JoinKinds(std::initializer_list<std::vector<uint32_t>> parts) {
+  std::vector<uint32_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST(HudSpriteGroupsTest, EachGroupIsOneRangeOfItsMembersInOrder) {
+  GroupStorage<HudGroupA> aStorage;
+  HudGroupA* a = ConstructHudGroupA(aStorage.bytes);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(GroupKinds(a, a + 1), JoinKinds({{PRIM_STRETCH3, PRIM_QUAD, PRIM_STRETCH3, PRIM_STRETCH9},
+                                          RepeatKind(PRIM_SPRITE, 6), {PRIM_SPRITE}}));
+  EXPECT_FALSE(a->last.IsHidden());
+  EXPECT_EQ(a->quad.texture, nullptr);
+
+  GroupStorage<SixSpriteGroup> sixStorage;
+  SixSpriteGroup* six = ConstructSixSpriteGroup(sixStorage.bytes);
+  ASSERT_NE(six, nullptr);
+  EXPECT_EQ(GroupKinds(six, six + 1), RepeatKind(PRIM_SPRITE, 6));
+  EXPECT_EQ(six->pairs[2][1].texture, nullptr);
+
+  GroupStorage<HudGroupC> cStorage;
+  HudGroupC* c = ConstructHudGroupC(cStorage.bytes);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(GroupKinds(c, c + 1),
+            JoinKinds({{PRIM_STRETCH9, PRIM_FONT, PRIM_SPRITE, PRIM_QUAD, PRIM_QUAD, PRIM_SPRITE}}));
+  EXPECT_EQ(c->caption.text.string, nullptr);
+  EXPECT_EQ(c->caption.text.count, 0);
+
+  // The groups whose shapes the banner and the text panels hold already.
+  IconGroup icons;
+  EXPECT_EQ(GroupKinds(&icons, &icons + 1),
+            JoinKinds({{PRIM_STRETCH3, PRIM_SPRITE, PRIM_STRETCH3, PRIM_STRETCH3}, RepeatKind(PRIM_SPRITE, 36)}));
+  auto* text = new TextGroup;
+  EXPECT_EQ(GroupKinds(text, text + 1),
+            JoinKinds({{PRIM_STRETCH9, PRIM_STRETCH3, PRIM_STRETCH9}, RepeatKind(PRIM_SPRITE, 288)}));
+  delete text;
+
+  GroupStorage<FramedTextPrim> pairStorage;
+  FramedTextPrim* pair = InitFramedTextPrim(pairStorage.bytes);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(GroupKinds(pair, pair + 1), JoinKinds({{PRIM_STRETCH9, PRIM_FONT}}));
+
+  GroupStorage<CPrimSprt> spriteStorage;
+  CPrimSprt* sprite = CPrimSprt::ConstructWrap(spriteStorage.bytes);
+  ASSERT_EQ(static_cast<void*>(sprite), static_cast<void*>(spriteStorage.bytes));
+  EXPECT_EQ(sprite->header, CPrimSprt{}.header);
+  EXPECT_EQ(sprite->texture, nullptr);
+
+  std::destroy_at(sprite);
+  std::destroy_at(pair);
+  std::destroy_at(c);
+  std::destroy_at(six);
+  std::destroy_at(a);
+}
+
+TEST(HudSpriteGroupsTest, NullStorageBuildsNothing) {
+  EXPECT_EQ(ConstructHudGroupA(nullptr), nullptr);
+  EXPECT_EQ(ConstructSixSpriteGroup(nullptr), nullptr);
+  EXPECT_EQ(ConstructHudGroupC(nullptr), nullptr);
+  EXPECT_EQ(InitFramedTextPrim(nullptr), nullptr);
+  EXPECT_EQ(CPrimSprt::ConstructWrap(nullptr), nullptr);
+}
+
+// A sheet's texture table of `count` textures, each slot its own.
+struct FrameSheetTable {
+  explicit FrameSheetTable(uint32_t count) : context(hxgl::CDX9TexContext::Create(&allocator, count)) {
+    for (uint32_t i = 0; i < count && i < 4; ++i) context->SetSlot(i, &slots[i]);
+  }
+  ~FrameSheetTable() {
+    if (context->DropRef() == 1) context->Destroy();
+  }
+  TestAllocator allocator;
+  hxgl::S_DX9_GD_TEX_SLOT slots[4] = {};
+  hxgl::CDX9TexContext* context;
+};
+
+// Entry: texture index, -, x, y, width, height, texture width and height.
+constexpr SpriteSheetRecord kGroupFrame{1, 0, 16, 32, 64, 32, 256, 128};
+
+TEST(HudSpriteGroupsTest, FrameSettersTakeTheTextureByIndexOrNoneButAlwaysTheRectangle) {
+  FrameSheetTable table(2);
+  struct Case {
+    const char* name;
+    uint16_t textureIndex;
+    bool withTable;
+    bool textured;
+  };
+  const Case cases[] = {
+      {"index inside the table", 1, true, true},
+      {"index equal to the count", 2, true, false},
+      {"no texture table", 1, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SpriteSheetRecord frame = kGroupFrame;
+    frame.textureIndex = k.textureIndex;
+    const hxgl::CDX9TexContext* sheet = k.withTable ? table.context : nullptr;
+    const hxgl::S_DX9_GD_TEX_SLOT* expected = k.textured ? &table.slots[1] : nullptr;
+
+    CPrimSprt sprite;
+    sprite.texture = &table.slots[0];
+    SetSpriteTextureAndUV(frame, &sprite, sheet);
+    EXPECT_EQ(sprite.texture, expected);
+    EXPECT_FLOAT_EQ(sprite.u0, 16.0f / 256.0f);
+    EXPECT_FLOAT_EQ(sprite.v1, 64.0f / 128.0f);
+
+    CPrimQuad quad;
+    quad.texture = &table.slots[0];
+    InitSpriteFrame(&quad, frame, sheet);
+    EXPECT_EQ(quad.texture, expected);
+    EXPECT_FLOAT_EQ(quad.texcoords[3].x, 80.0f / 256.0f);
+    EXPECT_FLOAT_EQ(quad.texcoords[3].y, 64.0f / 128.0f);
+
+    CPrimStretch3 bar;
+    bar.texture = &table.slots[0];
+    StretchFrameColours colours;
+    colours.colour = {1, 2, 3, 4};
+    colours.shadowColour = {5, 6, 7, 8};
+    for (uint8_t i = 0; i < 4; ++i) colours.gradient[i] = {static_cast<uint8_t>(10 + i), 0, 0, 255};
+    SetStretchFrame(frame, &bar, sheet, {100.0f, 50.0f}, {40.0f, 20.0f}, colours);
+    EXPECT_EQ(bar.texture, expected);
+    EXPECT_FLOAT_EQ(bar.u1, 80.0f / 256.0f);
+    EXPECT_EQ(bar.x0, 100.0f);
+    EXPECT_EQ(bar.y0, 50.0f);
+    EXPECT_EQ(bar.x1, 140.0f);
+    EXPECT_EQ(bar.y1, 70.0f);
+    EXPECT_EQ(bar.colour.b, 3);
+    EXPECT_EQ(bar.shadowColour.a, 8);
+    EXPECT_EQ(bar.gradientColours[3].r, 13);
+    EXPECT_EQ(bar.textureWidth, 256.0f);
+    EXPECT_EQ(bar.textureHeight, 128.0f);
+
+    CPrimStretch9 frameBox;
+    SetStretchFrame(frame, &frameBox, sheet, {0.0f, 0.0f}, {8.0f, 8.0f}, colours);
+    EXPECT_EQ(frameBox.texture, expected);
+    EXPECT_FLOAT_EQ(frameBox.v0, 32.0f / 128.0f);
+    EXPECT_EQ(frameBox.gradientColours[0].r, 10);
+    EXPECT_EQ(frameBox.textureHeight, 128.0f);
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "game/battle/mode/battle_record_accessors.h"
 
 #include <algorithm>
+#include <iterator>
 
 // ----------------------------------------------------------------- sides
 

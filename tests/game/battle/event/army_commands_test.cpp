@@ -23,6 +23,7 @@
 #include "game/data/state/item_record.h"
 #include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/battle_event_fixture.h"
+#include "tests/support/character_table_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
 
@@ -1019,7 +1020,10 @@ TEST_F(ClearGroundTest, AreaAndRectangleClearingsReleaseUnitsAndKnockOutLeaders)
 
 namespace {
 
-TEST(ArmyCommandTest, AnEntrysOfficerIsReplacedAndWhileTheBattleBeginsTheArmyFollows) {
+// The commands that read the armies' master rows in the character table.
+using ArmyCommandRowTest = CharacterTableFixture;
+
+TEST_F(ArmyCommandRowTest, AnEntrysOfficerIsReplacedAndWhileTheBattleBeginsTheArmyFollows) {
   EventServices services;
   InstallArmyServices(services);
   static std::vector<std::string> swaps;
@@ -1031,10 +1035,6 @@ TEST(ArmyCommandTest, AnEntrysOfficerIsReplacedAndWhileTheBattleBeginsTheArmyFol
   ScopedBattleData data;
   PutArmies(data.get());
   BattleEventSystem* system = fixture.system();
-  constexpr uint32_t kArenaBytes = 1u << 20;
-  alignas(16) static uint8_t arena[kArenaBytes];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
-  ASSERT_TRUE(AllocateCharacterTable());
   // Rows 300 (officer 50), 301 (officer 700), 302 (officer 2300: no
   // person's id).
   GetCharacterRecord(GetCharacterTable(), 300)->officer = 50;
@@ -1094,7 +1094,6 @@ TEST(ArmyCommandTest, AnEntrysOfficerIsReplacedAndWhileTheBattleBeginsTheArmyFol
   RunArmy(system, {800, 3, 301});
   EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 300);
   EXPECT_TRUE(swaps.empty());
-  ReleaseCharacterTable();
 }
 
 }  // namespace
@@ -1236,17 +1235,13 @@ TEST(ArmyCommandTest, TheModeGatedFlagOnlyForAnArmyDeployedInModeZero) {
 
 // Kind 1230: an officer's army takes person op2 into its master row and
 // its officer word (ApplyPersonToArmy after the row).
-TEST(ArmyCommandTest, AnOfficersArmyTakesAPersonIntoItsMasterRow) {
+TEST_F(ArmyCommandRowTest, AnOfficersArmyTakesAPersonIntoItsMasterRow) {
   EventServices services;
   InstallArmyServices(services);
   BattleEventFixture fixture;
   ScopedBattleData data;
   PutArmies(data.get());
   BattleEventSystem* system = fixture.system();
-  constexpr uint32_t kArenaBytes = 1u << 20;
-  alignas(16) static uint8_t arena[kArenaBytes];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
-  ASSERT_TRUE(AllocateCharacterTable());
   CharacterRecord* officerRow = GetCharacterRecord(GetCharacterTable(), 300);
   CharacterRecord* soldierRow = GetCharacterRecord(GetCharacterTable(), 301);
   BattleArmyRecord& army = data->armies[3];
@@ -1301,7 +1296,6 @@ TEST(ArmyCommandTest, AnOfficersArmyTakesAPersonIntoItsMasterRow) {
   army.basePerson = 2270;
   RunArmy(system, {1230, 3, 1400});
   EXPECT_EQ(army.basePerson, 1400);
-  ReleaseCharacterTable();
 }
 
 }  // namespace
@@ -1311,17 +1305,13 @@ namespace {
 // Kind 4040: the formation word of an officer's army, or of an army whose
 // master row has the formation flag, and its leader's, unless the army is
 // out, held or in reserve.
-TEST(ArmyCommandTest, TheFormationWordForAnOfficersOrAFlaggedArmyAndItsLeader) {
+TEST_F(ArmyCommandRowTest, TheFormationWordForAnOfficersOrAFlaggedArmyAndItsLeader) {
   EventServices services;
   InstallArmyServices(services);
   BattleEventFixture fixture;
   ScopedBattleData data;
   PutArmies(data.get());
   BattleEventSystem* system = fixture.system();
-  constexpr uint32_t kArenaBytes = 1u << 20;
-  alignas(16) static uint8_t arena[kArenaBytes];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
-  ASSERT_TRUE(AllocateCharacterTable());
   // Row 300 an officer's, row 301 a soldier's with the flag (0x40 of the
   // high flag byte), row 302 a soldier's without it.
   GetCharacterRecord(GetCharacterTable(), 300)->officer = 50;
@@ -1361,7 +1351,6 @@ TEST(ArmyCommandTest, TheFormationWordForAnOfficersOrAFlaggedArmyAndItsLeader) {
     EXPECT_EQ(army.formation, c.armyFormation) << c.name;
     EXPECT_EQ(data->units[9].formation, c.unitFormation) << c.name;
   }
-  ReleaseCharacterTable();
 }
 
 }  // namespace

@@ -2,25 +2,6 @@
 
 #include "engine/scene/model_draw.h"
 #include "game/render/frame/prim_draw_run.h"
-#include "game/render/frame/shader_slot_table.h"
-
-namespace {
-
-void RunActor(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count, uint32_t pass,
-              bool direct) {
-  if (context == nullptr || context->shaders == nullptr || context->shaders->scene == nullptr) return;
-  // One draw state per run call; the runs reset its work words per group.
-  hxgl::S_SG_PRIMSET drawState{};
-  drawState.pass = pass;
-  if (direct) {
-    CSceneCoordinatorTemplate::DrawRunDirect(context->shaders->scene, entries, count, &drawState,
-                                             &DrawActorPrimEntry);
-  } else {
-    CSceneCoordinatorTemplate::DrawRun(context->shaders->scene, entries, count, &drawState, &DrawActorPrimEntry);
-  }
-}
-
-}  // namespace
 
 void DrawActorPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
                         hxgl::CShader* shader) {
@@ -38,12 +19,12 @@ void DrawActorPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState
 }
 
 void RunActorPrims(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count, uint32_t pass) {
-  RunActor(context, entries, count, pass, false);
+  RunPrimEntries(context, entries, count, pass, false, &DrawActorPrimEntry);
 }
 
 void RunActorPrimsDirect(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count,
                          uint32_t pass) {
-  RunActor(context, entries, count, pass, true);
+  RunPrimEntries(context, entries, count, pass, true, &DrawActorPrimEntry);
 }
 
 void InstallActorDrawRuns(PrimDrawContext* context) {

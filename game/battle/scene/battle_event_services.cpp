@@ -11,6 +11,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/route_node_setup.h"
+#include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_end.h"
@@ -211,6 +212,9 @@ void InstallSceneEventServices() {
     services.mapRecordArea = [](int32_t x, int32_t z, int32_t node, bool on) {
       if (BattleDataBlock* block = GetBattleDataBlock()) ToggleCellLinkBit(&block->map.linkEdits, block, x, z, node, on);
     };
+    // The script's map image set switch: a read for a set the maps do not
+    // show yet; the script keeps the number in the battle data itself.
+    services.requestMapImageSet = [](int32_t set) { RequestStageSubData(&GetStageSubDataRequest(), set); };
     services.placeArmy = &PlaceArmy;
     services.storeAiRequest = [](const AiRequestRecord& request) {
       BattleSimBlock* sim = GetBattleSimBlock();

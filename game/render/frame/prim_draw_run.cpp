@@ -298,29 +298,24 @@ void DrawStageClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* draw
   DrawClothEntry(entry, drawState, device, shader, false);
 }
 
-namespace {
-
-void RunStage(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count, uint32_t pass,
-              bool direct) {
+void RunPrimEntries(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count, uint32_t pass,
+                    bool direct, PrimEntryDrawFn draw) {
   if (context == nullptr || context->shaders == nullptr || context->shaders->scene == nullptr) return;
   // One draw state per run call; the runs reset its work words per group.
   hxgl::S_SG_PRIMSET drawState{};
   drawState.pass = pass;
   if (direct) {
-    CSceneCoordinatorTemplate::DrawRunDirect(context->shaders->scene, entries, count, &drawState,
-                                             &DrawStagePrimEntry);
+    CSceneCoordinatorTemplate::DrawRunDirect(context->shaders->scene, entries, count, &drawState, draw);
   } else {
-    CSceneCoordinatorTemplate::DrawRun(context->shaders->scene, entries, count, &drawState, &DrawStagePrimEntry);
+    CSceneCoordinatorTemplate::DrawRun(context->shaders->scene, entries, count, &drawState, draw);
   }
 }
 
-}  // namespace
-
 void RunStagePrims(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count, uint32_t pass) {
-  RunStage(context, entries, count, pass, false);
+  RunPrimEntries(context, entries, count, pass, false, &DrawStagePrimEntry);
 }
 
 void RunStagePrimsDirect(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count,
                          uint32_t pass) {
-  RunStage(context, entries, count, pass, true);
+  RunPrimEntries(context, entries, count, pass, true, &DrawStagePrimEntry);
 }

@@ -119,6 +119,14 @@ void DrawStagePrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState
 void DrawStageClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState,
                              hxgl::CDX9GraphicsDevice* device, hxgl::CShader* shader);
 
+// A kind's run over a PrimDrawContext (its strided run, or with `direct`
+// its direct one): the entries grouped by shader from the scene's rows of
+// the context's shader slot table, or entry by entry with their direct
+// shaders, each drawn with `draw` in pass `pass`. Nothing without the
+// table's scene.
+void RunPrimEntries(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count, uint32_t pass,
+                    bool direct, PrimEntryDrawFn draw);
+
 // The stage objects' two runs (a PrimDrawContext's strided and direct
 // runs): the entries grouped by shader from the scene's rows of the
 // context's shader slot table, or entry by entry with their direct

@@ -28,6 +28,33 @@ class StageRootTest : public ::testing::Test {
   StageLayout layouts_[4];
 };
 
+// Over the render queue's frame blocks: the engine's system and the
+// program heap the queue is built in; the queue goes with the test.
+class StageRootQueueTest : public StageRootTest {
+ protected:
+  void SetUp() override {
+    alignas(16) static uint8_t heapArena[16u << 20];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
+  }
+  void TearDown() override {
+    DestroyRenderQueue();
+    StageRootTest::TearDown();
+  }
+  // The queue with its first frame begun: its write and read blocks differ.
+  void BeginQueueFrame() {
+    RenderQueue* queue = CreateRenderQueue();
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->BeginFrameBuffer());
+    write_ = queue->GetWriteIndex();
+    read_ = queue->GetReadIndex();
+    ASSERT_NE(write_, read_);
+  }
+
+  SystemArena system_;
+  uint32_t write_ = 0;
+  uint32_t read_ = 0;
+};
+
 TEST_F(StageRootTest, WithoutARootTheAccessorsFallBackToThePreviewOrNothing) {
   EXPECT_EQ(GetCurStageSetSlot0(), nullptr);
   EXPECT_EQ(GetCurStageId(), -1);
@@ -77,10 +104,7 @@ TEST_F(StageRootTest, TheTerrainSettingsAndObjectSetSlotsFollowTheActiveSet) {
   EXPECT_EQ(GetCurStageSetSlot6(), nullptr);
 }
 
-TEST_F(StageRootTest, TheWriteBlocksEntryPicksTheSetElseTheDefault) {
-  SystemArena system;
-  alignas(16) static uint8_t heapArena[16u << 20];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
+TEST_F(StageRootQueueTest, TheWriteBlocksEntryPicksTheSetElseTheDefault) {
   StageRoot root;
   for (int32_t i = 0; i < kStageSetCount; ++i) {
     root.sets[i].layout = &layouts_[i];
@@ -92,10 +116,7 @@ TEST_F(StageRootTest, TheWriteBlocksEntryPicksTheSetElseTheDefault) {
   EXPECT_EQ(GetCurStageSetSlot0(), &layouts_[2]);
   EXPECT_EQ(GetCurStageId(), 12);
 
-  RenderQueue* queue = CreateRenderQueue();
-  ASSERT_NE(queue, nullptr);
-  ASSERT_TRUE(queue->BeginFrameBuffer());
-  const uint32_t block = queue->GetWriteIndex();
+  ASSERT_NO_FATAL_FAILURE(BeginQueueFrame());
   struct Case {
     int32_t entry, defaultSet;
     StageLayout* expected;
@@ -107,23 +128,19 @@ TEST_F(StageRootTest, TheWriteBlocksEntryPicksTheSetElseTheDefault) {
       {-1, 7, nullptr},       // a default that names no set gives nothing
   };
   for (const Case& c : cases) {
-    root.activeSet[block] = c.entry;
+    root.activeSet[write_] = c.entry;
     for (uint32_t other = 0; other < 3; ++other) {
-      if (other != block) root.activeSet[other] = 1;  // other buffers' sets do not matter
+      if (other != write_) root.activeSet[other] = 1;  // other buffers' sets do not matter
     }
     root.defaultSet = c.defaultSet;
     EXPECT_EQ(GetCurStageSetSlot0(), c.expected) << c.entry << " " << c.defaultSet;
   }
   EXPECT_EQ(GetCurStageId(), -1);
-  DestroyRenderQueue();
 }
 
 // The drawing thread reads the settings of the block it draws, which may
 // still name the set the stepping side has already left.
-TEST_F(StageRootTest, TheDrawSettingsFollowTheReadBlocksSet) {
-  SystemArena system;
-  alignas(16) static uint8_t heapArena[16u << 20];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
+TEST_F(StageRootQueueTest, TheDrawSettingsFollowTheReadBlocksSet) {
   StageRoot root;
   StageSettings settings[kStageSetCount];
   for (int32_t i = 0; i < kStageSetCount; ++i) {
@@ -135,19 +152,13 @@ TEST_F(StageRootTest, TheDrawSettingsFollowTheReadBlocksSet) {
   InstallStageRoot(&root);
   EXPECT_EQ(GetDrawStageSetSlot4(), &settings[3]);  // no queue: the default
 
-  RenderQueue* queue = CreateRenderQueue();
-  ASSERT_NE(queue, nullptr);
-  ASSERT_TRUE(queue->BeginFrameBuffer());
-  const uint32_t write = queue->GetWriteIndex();
-  const uint32_t read = queue->GetReadIndex();
-  ASSERT_NE(write, read);
-  root.activeSet[write] = 1;
-  root.activeSet[read] = 2;
+  ASSERT_NO_FATAL_FAILURE(BeginQueueFrame());
+  root.activeSet[write_] = 1;
+  root.activeSet[read_] = 2;
   EXPECT_EQ(GetCurStageSetSlot4(), &settings[1]);
   EXPECT_EQ(GetDrawStageSetSlot4(), &settings[2]);
-  root.activeSet[read] = -1;  // no set named: the default
+  root.activeSet[read_] = -1;  // no set named: the default
   EXPECT_EQ(GetDrawStageSetSlot4(), &settings[3]);
-  DestroyRenderQueue();
 }
 
 // Stages 110..139 keep one settings record in set 0: once set 1 has loaded,
@@ -176,10 +187,7 @@ TEST_F(StageRootTest, StagesOfTheSecondPartRangeKeepSetZerosSettings) {
 
 // The drawing accessor picks the read block's set, but its 110..139 test
 // reads the stage number of the write block's set.
-TEST_F(StageRootTest, TheDrawSettingsTestTheSecondPartRangeOnTheWriteBlocksStage) {
-  SystemArena system;
-  alignas(16) static uint8_t heapArena[16u << 20];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
+TEST_F(StageRootQueueTest, TheDrawSettingsTestTheSecondPartRangeOnTheWriteBlocksStage) {
   StageRoot root;
   StageSettings settings[kStageSetCount];
   for (int32_t i = 0; i < kStageSetCount; ++i) root.sets[i].settings = &settings[i];
@@ -188,12 +196,7 @@ TEST_F(StageRootTest, TheDrawSettingsTestTheSecondPartRangeOnTheWriteBlocksStage
   root.stageNumber[1] = 125;
   root.stageNumber[2] = 40;
   InstallStageRoot(&root);
-  RenderQueue* queue = CreateRenderQueue();
-  ASSERT_NE(queue, nullptr);
-  ASSERT_TRUE(queue->BeginFrameBuffer());
-  const uint32_t write = queue->GetWriteIndex();
-  const uint32_t read = queue->GetReadIndex();
-  ASSERT_NE(write, read);
+  ASSERT_NO_FATAL_FAILURE(BeginQueueFrame());
   struct Case {
     int32_t writeSet, readSet;
     StageSettings* expected;
@@ -203,11 +206,10 @@ TEST_F(StageRootTest, TheDrawSettingsTestTheSecondPartRangeOnTheWriteBlocksStage
       {2, 1, &settings[1]},  // the write block's stage is 40: the read block's own
   };
   for (const Case& c : cases) {
-    root.activeSet[write] = c.writeSet;
-    root.activeSet[read] = c.readSet;
+    root.activeSet[write_] = c.writeSet;
+    root.activeSet[read_] = c.readSet;
     EXPECT_EQ(GetDrawStageSetSlot4(), c.expected) << c.writeSet << " " << c.readSet;
   }
-  DestroyRenderQueue();
 }
 
 TEST_F(StageRootTest, StageNumberRangesIncludeTheirEnds) {
@@ -232,10 +234,7 @@ TEST_F(StageRootTest, StageNumberRangesIncludeTheirEnds) {
 
 // The filled and drawn blocks each name their own set; both fall back to
 // the default like the slot accessors, with or without a render queue.
-TEST_F(StageRootTest, TheFilledAndDrawnBlocksSetsAndTheFilledStageNumber) {
-  SystemArena system;
-  alignas(16) static uint8_t heapArena[16u << 20];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
+TEST_F(StageRootQueueTest, TheFilledAndDrawnBlocksSetsAndTheFilledStageNumber) {
   StageRoot root;
   for (int32_t i = 0; i < kStageSetCount; ++i) root.stageNumber[i] = 40 + i;
   root.defaultSet = 1;
@@ -247,14 +246,9 @@ TEST_F(StageRootTest, TheFilledAndDrawnBlocksSetsAndTheFilledStageNumber) {
   EXPECT_EQ(GetDrawStageSet(nullptr), nullptr);
   EXPECT_EQ(GetFrameStageNumber(nullptr), -1);
 
-  RenderQueue* queue = CreateRenderQueue();
-  ASSERT_NE(queue, nullptr);
-  ASSERT_TRUE(queue->BeginFrameBuffer());
-  const uint32_t write = queue->GetWriteIndex();
-  const uint32_t read = queue->GetReadIndex();
-  ASSERT_NE(write, read);
-  root.activeSet[write] = 2;
-  root.activeSet[read] = 0;
+  ASSERT_NO_FATAL_FAILURE(BeginQueueFrame());
+  root.activeSet[write_] = 2;
+  root.activeSet[read_] = 0;
   EXPECT_EQ(GetFrameStageSet(&root), &root.sets[2]);
   EXPECT_EQ(GetDrawStageSet(&root), &root.sets[0]);
   EXPECT_EQ(GetFrameStageNumber(&root), 42);
@@ -263,15 +257,14 @@ TEST_F(StageRootTest, TheFilledAndDrawnBlocksSetsAndTheFilledStageNumber) {
   EXPECT_EQ(GetCurStageId(), 42);
   EXPECT_EQ(GetCurStageSetIndex(), 2);
   // A block naming no set takes the default; a default naming none, null.
-  root.activeSet[read] = -1;
+  root.activeSet[read_] = -1;
   EXPECT_EQ(GetDrawStageSet(&root), &root.sets[1]);
-  root.activeSet[write] = 9;
+  root.activeSet[write_] = 9;
   root.defaultSet = 7;
   EXPECT_EQ(GetFrameStageSet(&root), nullptr);
   EXPECT_EQ(GetDrawStageSet(&root), nullptr);
   EXPECT_EQ(GetFrameStageNumber(&root), -1);
   InstallStageRoot(nullptr);
-  DestroyRenderQueue();
 }
 
 }  // namespace

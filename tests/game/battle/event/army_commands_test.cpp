@@ -23,6 +23,7 @@
 #include "game/data/state/item_record.h"
 #include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/battle_event_fixture.h"
+#include "tests/support/character_table_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
 
@@ -81,14 +82,25 @@ void PutArmies(BattleDataBlock* data) {
   }
 }
 
-TEST(ArmyCommandTest, PlacementsPlaceRedeployOrMoveTheArmy) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  data->armies[4].position[0] = 30000.0f;
-  BattleEventSystem* system = fixture.system();
+// Each test's battle over the fixture `Base`: the army services in (a test
+// hooks more on `services_`), an event system and a constructed battle
+// data block, whose armies the test puts itself.
+template <typename Base>
+class ArmyBattleFixture : public Base {
+ protected:
+  ArmyBattleFixture() { InstallArmyServices(services_); }
+
+  EventServices services_;
+  BattleEventFixture fixture_;
+  ScopedBattleData data_;
+  BattleEventSystem* system_ = fixture_.system();
+};
+
+using ArmyCommandTest = ArmyBattleFixture<::testing::Test>;
+
+TEST_F(ArmyCommandTest, PlacementsPlaceRedeployOrMoveTheArmy) {
+  PutArmies(data_.get());
+  data_->armies[4].position[0] = 30000.0f;
   struct Case {
     const char* name;
     uint32_t flags;
@@ -112,40 +124,35 @@ TEST(ArmyCommandTest, PlacementsPlaceRedeployOrMoveTheArmy) {
   };
   for (const Case& c : cases) {
     g_armyCalls.clear();
-    data->armies[3].flags = c.flags;
+    data_->armies[3].flags = c.flags;
     BattleEventFixture::SetModeFlags(c.modeA, 0);
-    RunArmy(system, c.command);
+    RunArmy(system_, c.command);
     EXPECT_EQ(g_armyCalls, c.calls) << c.name;
   }
   BattleEventFixture::SetModeFlags(0, 0);
   // 390 clears bit 0 of the army's side's list flags (every army out).
-  data->armies[3].flags = 0;
-  data->sides[0].listFlags = 0x3;
-  data->sides[1].listFlags = 0x1;
-  RunArmy(system, {390, 3});
-  EXPECT_EQ(data->sides[0].listFlags, 0x2u);
-  EXPECT_EQ(data->sides[1].listFlags, 0x1u);
-  data->armies[3].side = 2;
+  data_->armies[3].flags = 0;
+  data_->sides[0].listFlags = 0x3;
+  data_->sides[1].listFlags = 0x1;
+  RunArmy(system_, {390, 3});
+  EXPECT_EQ(data_->sides[0].listFlags, 0x2u);
+  EXPECT_EQ(data_->sides[1].listFlags, 0x1u);
+  data_->armies[3].side = 2;
   g_armyCalls.clear();
-  RunArmy(system, {410, 3, 2, 7});
+  RunArmy(system_, {410, 3, 2, 7});
   EXPECT_TRUE(g_armyCalls.empty());
 }
 
-TEST(ArmyCommandTest, WalkRequestsGoToAPointOrACellCentre) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
+TEST_F(ArmyCommandTest, WalkRequestsGoToAPointOrACellCentre) {
+  PutArmies(data_.get());
   // Cell (3, 4): second byte 40, first 41, kind 5.
   BattleGridCell* cell = GetGridCell(4, 3);
   cell->routeNodes[0] = 41;
   cell->routeNodes[1] = 40;
   cell->kind = 5;
 
-  RunArmy(system, {1120, 5, 3200, 4900, 1, 2});
-  RunArmy(system, {1240, 5, 3, 4, 0, 4});
+  RunArmy(system_, {1120, 5, 3200, 4900, 1, 2});
+  RunArmy(system_, {1240, 5, 3, 4, 0, 4});
   ASSERT_EQ(g_requests.size(), 2u);
   const AiRequestRecord& toPoint = g_requests[0];
   EXPECT_EQ(toPoint.army, 5);
@@ -158,7 +165,7 @@ TEST(ArmyCommandTest, WalkRequestsGoToAPointOrACellCentre) {
   EXPECT_FLOAT_EQ(toPoint.position.y, 1.0f);
   EXPECT_FLOAT_EQ(toPoint.position.z, 4900.0f);
   EXPECT_NEAR(toPoint.heading, 1.5707963f, 1e-5f);
-  EXPECT_EQ(data->armies[5].flagsB, 0x400u);
+  EXPECT_EQ(data_->armies[5].flagsB, 0x400u);
   const AiRequestRecord& toCell = g_requests[1];
   EXPECT_EQ(toCell.order, 21);
   EXPECT_EQ(toCell.targetNode, 40);
@@ -168,42 +175,37 @@ TEST(ArmyCommandTest, WalkRequestsGoToAPointOrACellCentre) {
 
   // Held, reserve, withdrawn, fixed or off the field: nothing stored.
   g_requests.clear();
-  data->armies[1].flags = 0x1;
-  data->armies[2].flags = 0x4;
-  data->armies[3].flags = 0x2;
-  data->armies[4].flagsB = 0x100;
-  data->armies[6].side = 2;
+  data_->armies[1].flags = 0x1;
+  data_->armies[2].flags = 0x4;
+  data_->armies[3].flags = 0x2;
+  data_->armies[4].flagsB = 0x100;
+  data_->armies[6].side = 2;
   for (int32_t army : {1, 2, 3, 4, 6}) {
-    RunArmy(system, {1120, army, 3200, 4900, 0, 0});
-    RunArmy(system, {1240, army, 3, 4, 0, 0});
+    RunArmy(system_, {1120, army, 3200, 4900, 0, 0});
+    RunArmy(system_, {1240, army, 3, 4, 0, 0});
   }
   EXPECT_TRUE(g_requests.empty());
 }
 
-TEST(ArmyCommandTest, PolicyAndOrderRequestsWithTheirTargetsAndDestination) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
+TEST_F(ArmyCommandTest, PolicyAndOrderRequestsWithTheirTargetsAndDestination) {
+  PutArmies(data_.get());
   // Army 7 stands with its current group 70 on node 12 (state 0, no area).
-  data->armies[7].groupList[0] = 70;
-  data->armies[7].groupCount = 1;
-  data->armies[7].groupPosition = 0;
-  data->groups[70].node = 12;
-  data->routeNodes[12].state = 0;
-  data->routeNodes[12].area = 24;
+  data_->armies[7].groupList[0] = 70;
+  data_->armies[7].groupCount = 1;
+  data_->armies[7].groupPosition = 0;
+  data_->groups[70].node = 12;
+  data_->routeNodes[12].state = 0;
+  data_->routeNodes[12].area = 24;
   BattleGridCell* cell = GetGridCell(9, 8);
   cell->routeNodes[1] = 33;
 
-  RunArmy(system, {450, 5, 3, 1, 7, 1, 0x1FF, 0, 0, 0, 0});
-  RunArmy(system, {460, 5, 5, 1, 7, 0, 0, 0, 0, 0, 0});
-  RunArmy(system, {460, 5, 6, 1, 7, 0, 0, 1, 8, 9, 0});
-  RunArmy(system, {460, 5, 20, 0, 0, 0, 0, 0, 0, 0, 0});  // order 20: nothing
-  data->armies[8].flags = 0x1;
-  RunArmy(system, {450, 5, 3, 1, 8, 0, 0, 0, 0, 0, 0});  // a held target: nothing
-  RunArmy(system, {450, 8, 3, 0, 0, 0, 0, 0, 0, 0, 0});  // a held army: nothing
+  RunArmy(system_, {450, 5, 3, 1, 7, 1, 0x1FF, 0, 0, 0, 0});
+  RunArmy(system_, {460, 5, 5, 1, 7, 0, 0, 0, 0, 0, 0});
+  RunArmy(system_, {460, 5, 6, 1, 7, 0, 0, 1, 8, 9, 0});
+  RunArmy(system_, {460, 5, 20, 0, 0, 0, 0, 0, 0, 0, 0});  // order 20: nothing
+  data_->armies[8].flags = 0x1;
+  RunArmy(system_, {450, 5, 3, 1, 8, 0, 0, 0, 0, 0, 0});  // a held target: nothing
+  RunArmy(system_, {450, 8, 3, 0, 0, 0, 0, 0, 0, 0, 0});  // a held army: nothing
   ASSERT_EQ(g_requests.size(), 3u);
   EXPECT_EQ(g_requests[0].policy, 3);
   EXPECT_EQ(g_requests[0].order, 40);
@@ -235,11 +237,11 @@ TEST(ArmyCommandTest, PolicyAndOrderRequestsWithTheirTargetsAndDestination) {
   };
   for (const NodeCase& c : nodeCases) {
     g_requests.clear();
-    data->groups[70].node = c.node;
-    data->routeNodes[c.node].state = c.state;
-    data->routeNodes[c.node].area = c.area;
-    data->routeNodes[c.node].barrier = c.barrier;
-    RunArmy(system, {460, 5, 15, 1, 7, 0, 0, 0, 0, 0, 0});
+    data_->groups[70].node = c.node;
+    data_->routeNodes[c.node].state = c.state;
+    data_->routeNodes[c.node].area = c.area;
+    data_->routeNodes[c.node].barrier = c.barrier;
+    RunArmy(system_, {460, 5, 15, 1, 7, 0, 0, 0, 0, 0, 0});
     ASSERT_EQ(g_requests.size(), 1u);
     EXPECT_EQ(g_requests[0].targetArmy, 250);
     EXPECT_EQ(g_requests[0].targetNode == c.node, c.taken) << c.node << " " << int{c.barrier};
@@ -247,47 +249,37 @@ TEST(ArmyCommandTest, PolicyAndOrderRequestsWithTheirTargetsAndDestination) {
   }
 }
 
-TEST(ArmyCommandTest, RouteWordReleasesTheGroupsUnitsUntilTheArmyIsInReserve) {
-  EventServices services;
-  InstallArmyServices(services);
+TEST_F(ArmyCommandTest, RouteWordReleasesTheGroupsUnitsUntilTheArmyIsInReserve) {
   static BattleDataBlock* block = nullptr;
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  block = data.get();
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
-  BattleArmyRecord& army = data->armies[4];
+  block = data_.get();
+  PutArmies(data_.get());
+  BattleArmyRecord& army = data_->armies[4];
   const int32_t groups[4] = {40, 41, 42, 43};
   for (int32_t i = 0; i < 4; ++i) army.groupList[i] = groups[i];
   army.groupCount = 4;
-  data->groups[40].unit = 3;
-  data->groups[41].unit = 150;  // no units: passed over
-  data->groups[42].unit = 4;
-  data->groups[43].unit = 5;
-  RunArmy(system, {420, 4});
+  data_->groups[40].unit = 3;
+  data_->groups[41].unit = 150;  // no units: passed over
+  data_->groups[42].unit = 4;
+  data_->groups[43].unit = 5;
+  RunArmy(system_, {420, 4});
   EXPECT_EQ(g_armyCalls, (std::vector<std::string>{"release 40", "release 42", "release 43"}));
   EXPECT_NE(army.flags & 0x8u, 0u);
 
   g_armyCalls.clear();
   army.flags = 0;
-  services->releaseGroupUnits = [](int32_t group) {
+  services_->releaseGroupUnits = [](int32_t group) {
     g_armyCalls.push_back("release " + std::to_string(group));
     block->armies[4].flags |= 0x4;  // the release sent the army into reserve
   };
-  RunArmy(system, {420, 4});
+  RunArmy(system_, {420, 4});
   EXPECT_EQ(g_armyCalls, std::vector<std::string>{"release 40"});
   g_armyCalls.clear();
-  RunArmy(system, {420, 4});  // no longer active
+  RunArmy(system_, {420, 4});  // no longer active
   EXPECT_TRUE(g_armyCalls.empty());
 }
 
-TEST(ArmyCommandTest, SwitchesWordsDeploymentPointsAndSides) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
+TEST_F(ArmyCommandTest, SwitchesWordsDeploymentPointsAndSides) {
+  PutArmies(data_.get());
   constexpr uint32_t kSimArenaBytes = 16u << 20;
   alignas(16) static uint8_t arena[kSimArenaBytes];
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
@@ -295,101 +287,96 @@ TEST(ArmyCommandTest, SwitchesWordsDeploymentPointsAndSides) {
   BattleSimBlock* sim = GetBattleSimBlock();
   for (int32_t a : {0, 3}) sim->armies[a].flags = 0;
 
-  RunArmy(system, {560, 0, 0, 1});  // the player's army: the AI-only bit stays clear
-  RunArmy(system, {560, 3, 0, 1});
-  RunArmy(system, {560, 3, 13, 1});
-  RunArmy(system, {560, 3, 27, 1});
-  RunArmy(system, {560, 3, 22, 1});  // outside a tutorial battle: nothing
-  RunArmy(system, {560, 3, 31, 1});  // no such switch
+  RunArmy(system_, {560, 0, 0, 1});  // the player's army: the AI-only bit stays clear
+  RunArmy(system_, {560, 3, 0, 1});
+  RunArmy(system_, {560, 3, 13, 1});
+  RunArmy(system_, {560, 3, 27, 1});
+  RunArmy(system_, {560, 3, 22, 1});  // outside a tutorial battle: nothing
+  RunArmy(system_, {560, 3, 31, 1});  // no such switch
   EXPECT_EQ(sim->armies[0].flags, 0u);
   EXPECT_EQ(sim->armies[3].flags, 0x80u);
-  EXPECT_EQ(data->armies[3].flags, 0x200u);
-  EXPECT_EQ(data->armies[3].flagsB, 0x800000u);
-  RunArmy(system, {560, 3, 0, 0});
+  EXPECT_EQ(data_->armies[3].flags, 0x200u);
+  EXPECT_EQ(data_->armies[3].flagsB, 0x800000u);
+  RunArmy(system_, {560, 3, 0, 0});
   EXPECT_EQ(sim->armies[3].flags, 0u);
   // Switch 18 marks the current group and its only unit.
-  data->armies[3].groupList[0] = 30;
-  data->armies[3].groupCount = 1;
-  data->armies[3].groupPosition = 0;
-  data->groups[30].size = 1;
-  data->groups[30].unit = 9;
-  data->units[9].index = 9;
-  RunArmy(system, {560, 3, 18, 1});
-  EXPECT_EQ(data->groups[30].flags & 0x8, 0x8);
-  EXPECT_EQ(data->units[9].flags & 0x2, 0x2);
+  data_->armies[3].groupList[0] = 30;
+  data_->armies[3].groupCount = 1;
+  data_->armies[3].groupPosition = 0;
+  data_->groups[30].size = 1;
+  data_->groups[30].unit = 9;
+  data_->units[9].index = 9;
+  RunArmy(system_, {560, 3, 18, 1});
+  EXPECT_EQ(data_->groups[30].flags & 0x8, 0x8);
+  EXPECT_EQ(data_->units[9].flags & 0x2, 0x2);
 
   struct SpeedCase {
     int32_t value;
     int32_t speed;
   };
   for (const SpeedCase& c : {SpeedCase{10, 50}, SpeedCase{120, 120}, SpeedCase{400, 150}}) {
-    RunArmy(system, {510, 3, c.value});
+    RunArmy(system_, {510, 3, c.value});
     EXPECT_EQ(sim->armies[3].byte100, c.speed) << c.value;
   }
-  data->armies[3].flagsB |= 0x100;  // fixed: the speed stays
-  RunArmy(system, {510, 3, 60});
+  data_->armies[3].flagsB |= 0x100;  // fixed: the speed stays
+  RunArmy(system_, {510, 3, 60});
   EXPECT_EQ(sim->armies[3].byte100, 150);
   FreeSimBlock();
 
-  RunArmy(system, {540, 3, 17});
-  EXPECT_EQ(data->armies[3].reservedItem, 17);
-  RunArmy(system, {1100, 3, 2269});
-  RunArmy(system, {1100, 3, 2270});
-  EXPECT_EQ(data->armies[3].officer, 2269);
+  RunArmy(system_, {540, 3, 17});
+  EXPECT_EQ(data_->armies[3].reservedItem, 17);
+  RunArmy(system_, {1100, 3, 2269});
+  RunArmy(system_, {1100, 3, 2270});
+  EXPECT_EQ(data_->armies[3].officer, 2269);
   // The formation word (4040) has its own test below.
 
-  RunArmy(system, {810, 3, 12, 2000, 5});
-  const BattleOrderEntry& entry = data->sideOrder.orders[3];
+  RunArmy(system_, {810, 3, 12, 2000, 5});
+  const BattleOrderEntry& entry = data_->sideOrder.orders[3];
   EXPECT_EQ(entry.placement[kOrderWordX - 4], 1200);
   EXPECT_EQ(entry.placement[kOrderWordZ - 4], 127999);
   EXPECT_EQ(entry.placement[kOrderWordDirection - 4], -135);
 
-  data->armies[4].flags = 0x400;
-  data->sides[0].regularArmies.count = 0;
-  data->sides[0].regularArmies.Add(4);
-  RunArmy(system, {890, 0, 2, 1});
-  RunArmy(system, {890, 0, 1, 1});
-  RunArmy(system, {890, 0, 3, 1});  // no such flag
-  RunArmy(system, {900, 1, 0x101});
-  EXPECT_EQ(data->sides[0].turnFlag, 0x22);
-  EXPECT_EQ(data->armies[4].flags, 0x800u);
-  EXPECT_EQ(data->sides[1].turnFlag, 0x4);
-  RunArmy(system, {1420, 1, 127, 1});
-  RunArmy(system, {1420, 1, 128, 1});
+  data_->armies[4].flags = 0x400;
+  data_->sides[0].regularArmies.count = 0;
+  data_->sides[0].regularArmies.Add(4);
+  RunArmy(system_, {890, 0, 2, 1});
+  RunArmy(system_, {890, 0, 1, 1});
+  RunArmy(system_, {890, 0, 3, 1});  // no such flag
+  RunArmy(system_, {900, 1, 0x101});
+  EXPECT_EQ(data_->sides[0].turnFlag, 0x22);
+  EXPECT_EQ(data_->armies[4].flags, 0x800u);
+  EXPECT_EQ(data_->sides[1].turnFlag, 0x4);
+  RunArmy(system_, {1420, 1, 127, 1});
+  RunArmy(system_, {1420, 1, 128, 1});
   BattleEventFixture::SetModeFlags(0x4, 0);
-  RunArmy(system, {1420, 1, 3, 1});
+  RunArmy(system_, {1420, 1, 3, 1});
   BattleEventFixture::SetModeFlags(0, 0);
-  EXPECT_EQ(data->sides[1].stratagemSet[3], 0x80000000u);
-  EXPECT_EQ(data->sides[1].stratagemSet[0], 0u);
+  EXPECT_EQ(data_->sides[1].stratagemSet[3], 0x80000000u);
+  EXPECT_EQ(data_->sides[1].stratagemSet[0], 0u);
 }
 
-TEST(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
-  EventServices services;
-  InstallArmyServices(services);
-  services->setUnitStrength = [](int32_t unit, float value) {
+TEST_F(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
+  services_->setUnitStrength = [](int32_t unit, float value) {
     g_armyCalls.push_back("strength " + ArmyCallArgs({float(unit), value * 10.0f}));
   };
-  services->passItemToLeader = [](int32_t unit, int32_t item) {
+  services_->passItemToLeader = [](int32_t unit, int32_t item) {
     g_armyCalls.push_back("item " + ArmyCallArgs({float(unit), float(item)}));
   };
-  services->spawnItemDrop = [](int32_t item, const float* p) {
+  services_->spawnItemDrop = [](int32_t item, const float* p) {
     g_armyCalls.push_back("drop " + ArmyCallArgs({float(item), p[0], p[1], p[2]}));
   };
-  services->addGuide = [](float x, float z, int32_t army, int32_t style, int32_t value) {
+  services_->addGuide = [](float x, float z, int32_t army, int32_t style, int32_t value) {
     g_armyCalls.push_back("guide " + ArmyCallArgs({x, z, float(army), float(style), float(value)}));
   };
-  services->knockOutLeader = [](int32_t army) { g_armyCalls.push_back("knock out " + std::to_string(army)); };
-  services->addMapRecordEntry = [](const int32_t* w) {
+  services_->knockOutLeader = [](int32_t army) { g_armyCalls.push_back("knock out " + std::to_string(army)); };
+  services_->addMapRecordEntry = [](const int32_t* w) {
     g_armyCalls.push_back("map entry " + ArmyCallArgs({float(w[0]), float(w[1]), float(w[5]), float(w[9])}));
   };
-  services->linkAreas = [](int32_t from, int32_t to, int32_t a, int32_t b) {
+  services_->linkAreas = [](int32_t from, int32_t to, int32_t a, int32_t b) {
     g_armyCalls.push_back("link " + ArmyCallArgs({float(from), float(to), float(a), float(b)}));
     return false;
   };
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
+  PutArmies(data_.get());
   constexpr uint32_t kArenaBytes = 4u << 20;
   alignas(16) static uint8_t arena[kArenaBytes];
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
@@ -408,101 +395,96 @@ TEST(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
   // Army 3 leads group 30 without a leader unit, army 4 group 40 led by
   // unit 9 (maximum 2,000).
   for (int32_t a : {3, 4}) {
-    data->armies[a].groupList[0] = a * 10;
-    data->armies[a].groupCount = 1;
-    data->armies[a].groupPosition = 0;
+    data_->armies[a].groupList[0] = a * 10;
+    data_->armies[a].groupCount = 1;
+    data_->armies[a].groupPosition = 0;
   }
-  data->groups[30].unit = kBattleNoUnit;
-  data->groups[30].value = 400.0f;
-  data->armies[3].capPercent = 20;
-  data->groups[40].unit = 9;
-  data->units[9].index = 9;
-  data->units[9].maximumStrength = 2000.0f;
+  data_->groups[30].unit = kBattleNoUnit;
+  data_->groups[30].value = 400.0f;
+  data_->armies[3].capPercent = 20;
+  data_->groups[40].unit = 9;
+  data_->units[9].index = 9;
+  data_->units[9].maximumStrength = 2000.0f;
 
-  RunArmy(system, {550, 3, 5});
-  EXPECT_FLOAT_EQ(data->groups[30].value, 700.0f);
-  RunArmy(system, {50006, 3, 6, 0});
-  EXPECT_FLOAT_EQ(data->groups[30].value, 800.0f);  // 1,000 less ten per damage point
-  data->groups[30].flags = 0x4;                     // an empty group takes no item
-  data->groups[30].value = 100.0f;
-  RunArmy(system, {550, 3, 5});
-  RunArmy(system, {550, 3, 83});
-  EXPECT_FLOAT_EQ(data->groups[30].value, 100.0f);
-  data->groups[30].flags = 0;
-  RunArmy(system, {580, 3, 50});
-  EXPECT_FLOAT_EQ(data->groups[30].value, 100.0f);
-  data->groups[30].value = 950.0f;
-  RunArmy(system, {1180, 3, 60});
-  EXPECT_EQ(data->armies[3].capPercent, 40u);
-  EXPECT_FLOAT_EQ(data->groups[30].value, 600.0f);
+  RunArmy(system_, {550, 3, 5});
+  EXPECT_FLOAT_EQ(data_->groups[30].value, 700.0f);
+  RunArmy(system_, {50006, 3, 6, 0});
+  EXPECT_FLOAT_EQ(data_->groups[30].value, 800.0f);  // 1,000 less ten per damage point
+  data_->groups[30].flags = 0x4;                     // an empty group takes no item
+  data_->groups[30].value = 100.0f;
+  RunArmy(system_, {550, 3, 5});
+  RunArmy(system_, {550, 3, 83});
+  EXPECT_FLOAT_EQ(data_->groups[30].value, 100.0f);
+  data_->groups[30].flags = 0;
+  RunArmy(system_, {580, 3, 50});
+  EXPECT_FLOAT_EQ(data_->groups[30].value, 100.0f);
+  data_->groups[30].value = 950.0f;
+  RunArmy(system_, {1180, 3, 60});
+  EXPECT_EQ(data_->armies[3].capPercent, 40u);
+  EXPECT_FLOAT_EQ(data_->groups[30].value, 600.0f);
   // Kinds 4..6 go to the leader's action module.
   g_armyCalls.clear();
-  RunArmy(system, {550, 4, 7});
+  RunArmy(system_, {550, 4, 7});
   EXPECT_EQ(g_armyCalls, std::vector<std::string>{"item 9,7"});
   ReleaseItemTable();
 
   g_armyCalls.clear();
-  RunArmy(system, {580, 4, 0});    // 0 % reads as 1 %
-  RunArmy(system, {580, 4, 250});  // at most 100 %
-  RunArmy(system, {1180, 4, 130});
-  RunArmy(system, {570, 4});
-  data->armies[5].flags = 0x1;
-  RunArmy(system, {570, 5});  // held: not active
-  RunArmy(system, {610, 12, 3, 4});
-  RunArmy(system, {610, 83, 3, 4});
-  RunArmy(system, {1070, 12, 4});
-  RunArmy(system, {530, 4, 100, 200});
+  RunArmy(system_, {580, 4, 0});    // 0 % reads as 1 %
+  RunArmy(system_, {580, 4, 250});  // at most 100 %
+  RunArmy(system_, {1180, 4, 130});
+  RunArmy(system_, {570, 4});
+  data_->armies[5].flags = 0x1;
+  RunArmy(system_, {570, 5});  // held: not active
+  RunArmy(system_, {610, 12, 3, 4});
+  RunArmy(system_, {610, 83, 3, 4});
+  RunArmy(system_, {1070, 12, 4});
+  RunArmy(system_, {530, 4, 100, 200});
   // Army 120: the player army nearer to the point; with one player, that
   // player's, however far.
   static int32_t players = 2;
-  services->playerCount = [] { return players; };
-  services->playerArmy = [](int32_t p) { return p == 0 ? int32_t{0} : int32_t{1}; };
-  data->armies[1].position[0] = 0.0f;
-  RunArmy(system, {1220, 120, 100, 200, 7, 9});
+  services_->playerCount = [] { return players; };
+  services_->playerArmy = [](int32_t p) { return p == 0 ? int32_t{0} : int32_t{1}; };
+  data_->armies[1].position[0] = 0.0f;
+  RunArmy(system_, {1220, 120, 100, 200, 7, 9});
   players = 1;
-  RunArmy(system, {1220, 120, 100, 200, 7, 9});
-  RunArmy(system, {330, 1, 130, 5, 6, 7, 216, 1, 2, 3, 4});
+  RunArmy(system_, {1220, 120, 100, 200, 7, 9});
+  RunArmy(system_, {330, 1, 130, 5, 6, 7, 216, 1, 2, 3, 4});
   GetGridCell(1, 1)->routeNodes[1] = 11;
   GetGridCell(2, 2)->routeNodes[1] = 22;
-  RunArmy(system, {720, 1, 1, 0, 2, 2, 0, 3, 4});
+  RunArmy(system_, {720, 1, 1, 0, 2, 2, 0, 3, 4});
   EXPECT_EQ(g_armyCalls, (std::vector<std::string>{
                              "strength 9,200", "strength 9,20000", "strength 9,20000", "knock out 4",
                              "drop 12,3500,1,4500", "drop 12,10000,0,20000", "guide 100,200,4,2,0",
                              "guide 100,200,1,7,9", "guide 100,200,0,7,9", "map entry 1,250,250,4",
                              "link 11,22,3,4"}));
-  EXPECT_EQ(data->armies[4].capPercent, 0u);
+  EXPECT_EQ(data_->armies[4].capPercent, 0u);
   // A negative percent is no damage beyond the whole army.
-  RunArmy(system, {1180, 4, -5});
-  EXPECT_EQ(data->armies[4].capPercent, 100u);
+  RunArmy(system_, {1180, 4, -5});
+  EXPECT_EQ(data_->armies[4].capPercent, 100u);
 }
 
 // Kind 1370: up to eight points at distance x 100 around the target, each
 // 45 degrees after the one before; the first free point on a real node not
 // in state 5 is taken, facing the target, else the target's own place and
 // facing.
-TEST(ArmyCommandTest, PlacementAroundATargetTriesEightPointsThenTakesTheTargetsPlace) {
-  EventServices services;
-  InstallArmyServices(services);
+TEST_F(ArmyCommandTest, PlacementAroundATargetTriesEightPointsThenTakesTheTargetsPlace) {
   static std::vector<std::array<float, 2>> tried;
   static int32_t freeAt = -1;  // the try that finds a free point
   static int32_t node = 0;     // the node the free-point search answers
   static std::vector<std::array<float, 5>> placed;  // army, x, y, z, heading
-  services->freeStandingPoint = [](const float* p, int32_t* out) {
+  services_->freeStandingPoint = [](const float* p, int32_t* out) {
     tried.push_back({p[0], p[2]});
     *out = node;
     return static_cast<int32_t>(tried.size()) - 1 == freeAt;
   };
-  services->placeArmy = [](int32_t army, const float* p, float heading, int32_t escort) {
+  services_->placeArmy = [](int32_t army, const float* p, float heading, int32_t escort) {
     EXPECT_EQ(escort, 1);
     placed.push_back({float(army), p[0], p[1], p[2], heading});
   };
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
-  data->armies[4].position[0] = 30000.0f;  // the target, facing 0.5
-  data->routeNodes[5].state = 0;
-  data->routeNodes[6].state = 5;
+  PutArmies(data_.get());
+  data_->armies[4].position[0] = 30000.0f;  // the target, facing 0.5
+  data_->routeNodes[5].state = 0;
+  data_->routeNodes[6].state = 5;
   SetRandomSeed(12345);
 
   struct Case {
@@ -525,7 +507,7 @@ TEST(ArmyCommandTest, PlacementAroundATargetTriesEightPointsThenTakesTheTargetsP
     placed.clear();
     freeAt = c.freeAt;
     node = c.node;
-    RunArmy(system, {1370, 3, 4, 30});
+    RunArmy(system_, {1370, 3, 4, 30});
     ASSERT_EQ(tried.size(), c.tries);
     for (size_t i = 0; i < tried.size(); ++i) {
       const float dx = tried[i][0] - 30000.0f;
@@ -555,101 +537,86 @@ TEST(ArmyCommandTest, PlacementAroundATargetTriesEightPointsThenTakesTheTargetsP
   // A target off the field or none, or a resumed battle: nothing.
   tried.clear();
   placed.clear();
-  data->armies[5].side = 2;
-  RunArmy(system, {1370, 3, 5, 30});
-  RunArmy(system, {1370, 3, 121, 30});
+  data_->armies[5].side = 2;
+  RunArmy(system_, {1370, 3, 5, 30});
+  RunArmy(system_, {1370, 3, 121, 30});
   BattleEventFixture::SetModeFlags(0x20000, 0);
-  RunArmy(system, {1370, 3, 4, 30});
+  RunArmy(system_, {1370, 3, 4, 30});
   BattleEventFixture::SetModeFlags(0, 0);
   EXPECT_TRUE(tried.empty());
   EXPECT_TRUE(placed.empty());
 }
 
-TEST(ArmyCommandTest, AnItemSlotsStratagemIsCastAtACellOrTheArmy) {
-  EventServices services;
-  InstallArmyServices(services);
-  services->startItemStratagem = [](int32_t army, int32_t slot, const float* p) {
+TEST_F(ArmyCommandTest, AnItemSlotsStratagemIsCastAtACellOrTheArmy) {
+  services_->startItemStratagem = [](int32_t army, int32_t slot, const float* p) {
     g_armyCalls.push_back("cast " + ArmyCallArgs({float(army), float(slot), p[0], p[2]}));
     return int32_t{0};
   };
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
-  data->sideSetup[3].itemSlots[2] = 40;
-  data->sideSetup[3].itemSlots[4] = 40;
-  RunArmy(system, {1430, 3, 40, 2, 7});
-  RunArmy(system, {1430, 3, 40, 1000, 7});  // outside 0..999: at the army
-  RunArmy(system, {1430, 3, 41, 2, 7});     // no slot holds it
-  data->sideSetup[3].itemSlots[0] = -1;
-  RunArmy(system, {1430, 3, -1, 2, 7});  // an empty slot is no stratagem
-  data->armies[3].flagsB = 0x100;           // fixed
-  RunArmy(system, {1430, 3, 40, 2, 7});
+  PutArmies(data_.get());
+  data_->sideSetup[3].itemSlots[2] = 40;
+  data_->sideSetup[3].itemSlots[4] = 40;
+  RunArmy(system_, {1430, 3, 40, 2, 7});
+  RunArmy(system_, {1430, 3, 40, 1000, 7});  // outside 0..999: at the army
+  RunArmy(system_, {1430, 3, 41, 2, 7});     // no slot holds it
+  data_->sideSetup[3].itemSlots[0] = -1;
+  RunArmy(system_, {1430, 3, -1, 2, 7});  // an empty slot is no stratagem
+  data_->armies[3].flagsB = 0x100;           // fixed
+  RunArmy(system_, {1430, 3, 40, 2, 7});
   EXPECT_EQ(g_armyCalls, (std::vector<std::string>{"cast 3,2,2500,7500", "cast 3,2,10000,20000"}));
 }
 
-TEST(ArmyCommandTest, DeploymentEntryLevelAndHoldAtTheDeploymentPoint) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
-  BattleOrderEntry& entry = data->sideOrder.orders[3];
+TEST_F(ArmyCommandTest, DeploymentEntryLevelAndHoldAtTheDeploymentPoint) {
+  PutArmies(data_.get());
+  BattleOrderEntry& entry = data_->sideOrder.orders[3];
   entry.side = 0;
   *OrderEntryWordAt(&entry, kOrderWordX) = 4000;
   *OrderEntryWordAt(&entry, kOrderWordZ) = 6000;
   *OrderEntryWordAt(&entry, kOrderWordDirection) = 90;
-  data->sideOrder.orders[4].side = -1;  // not in use
+  data_->sideOrder.orders[4].side = -1;  // not in use
 
-  for (int32_t value : {12, -3, 7}) RunArmy(system, {820, 3, value});
+  for (int32_t value : {12, -3, 7}) RunArmy(system_, {820, 3, value});
   EXPECT_EQ(entry.level, 7);
-  RunArmy(system, {820, 3, 12});
+  RunArmy(system_, {820, 3, 12});
   EXPECT_EQ(entry.level, 9);
-  data->sideOrder.orders[4].level = 2;
-  RunArmy(system, {820, 4, 5});
-  EXPECT_EQ(data->sideOrder.orders[4].level, 2);
+  data_->sideOrder.orders[4].level = 2;
+  RunArmy(system_, {820, 4, 5});
+  EXPECT_EQ(data_->sideOrder.orders[4].level, 2);
 
-  BattleArmyRecord& army = data->armies[3];
+  BattleArmyRecord& army = data_->armies[3];
   army.groupList[0] = 30;
   army.groupList[1] = 31;
   army.groupCount = 2;
-  data->groups[30].unit = 5;
-  data->groups[31].unit = kBattleNoUnit;
+  data_->groups[30].unit = 5;
+  data_->groups[31].unit = kBattleNoUnit;
   // While the battle is prepared (and not in its begin run) only the word.
   BattleEventFixture::SetModeFlags(0x8000, 0);
-  RunArmy(system, {830, 3, 0x101});
+  RunArmy(system_, {830, 3, 0x101});
   EXPECT_EQ(entry.holdFlag, 1);
   EXPECT_EQ(army.flags, 0u);
   BattleEventFixture::SetModeFlags(0, 0);
   entry.holdFlag = 0;
-  RunArmy(system, {830, 3, 1});
+  RunArmy(system_, {830, 3, 1});
   EXPECT_EQ(g_armyCalls, std::vector<std::string>{"release 30"});
   EXPECT_EQ(army.flags, 0x1u);
   EXPECT_FLOAT_EQ(army.position[0], 4000.0f);
   EXPECT_FLOAT_EQ(army.position[1], 1.0f);
   EXPECT_FLOAT_EQ(army.position[2], 6000.0f);
   EXPECT_NEAR(army.angle, 1.5707963f, 1e-5f);
-  EXPECT_EQ(data->groups[30].flags & 0x1, 0x1);
-  EXPECT_EQ(data->groups[31].flags & 0x1, 0x1);
+  EXPECT_EQ(data_->groups[30].flags & 0x1, 0x1);
+  EXPECT_EQ(data_->groups[31].flags & 0x1, 0x1);
   EXPECT_EQ(entry.holdFlag, 1);
 
   g_armyCalls.clear();
-  RunArmy(system, {830, 3, 0});
+  RunArmy(system_, {830, 3, 0});
   EXPECT_EQ(g_armyCalls, std::vector<std::string>{"place here 0,1"});
   EXPECT_EQ(entry.holdFlag, 0);
   // An army off the field is not held, and its entry keeps its word.
   army.side = 2;
-  RunArmy(system, {830, 3, 1});
+  RunArmy(system_, {830, 3, 1});
   EXPECT_EQ(entry.holdFlag, 0);
 }
 
-TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  BattleEventSystem* system = fixture.system();
+TEST_F(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
   constexpr uint32_t kSimArenaBytes = 16u << 20;
   alignas(16) static uint8_t arena[kSimArenaBytes];
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
@@ -662,12 +629,12 @@ TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
     plan.activeCount = 0;
   }
   GetGridCell(6, 5)->routeNodes[1] = 17;
-  RunArmy(system, {1380, 1, 40, 0, 0, 5, 6, 3});
-  RunArmy(system, {1380, 1, 41, 9, 0, 0, 0, 1});
-  RunArmy(system, {1380, 0, 42, 0, 3, 0, 0, 2});
-  RunArmy(system, {1380, 2, 40, 0, 0, 0, 0, 1});  // no such side
+  RunArmy(system_, {1380, 1, 40, 0, 0, 5, 6, 3});
+  RunArmy(system_, {1380, 1, 41, 9, 0, 0, 0, 1});
+  RunArmy(system_, {1380, 0, 42, 0, 3, 0, 0, 2});
+  RunArmy(system_, {1380, 2, 40, 0, 0, 0, 0, 1});  // no such side
   BattleEventFixture::SetModeFlags(0x4, 0);
-  RunArmy(system, {1380, 0, 40, 0, 0, 0, 0, 1});  // held under mode flag 4
+  RunArmy(system_, {1380, 0, 40, 0, 0, 0, 0, 1});  // held under mode flag 4
   BattleEventFixture::SetModeFlags(0, 0);
   const SideRequestRecord& one = sim->sideRequests[1];
   ASSERT_EQ(one.activeCount, 2);
@@ -694,7 +661,7 @@ TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
                                  StratagemCase{70000, 2, -1}}) {
     SideRequestRecord& zero = sim->sideRequests[0];
     const int32_t before = zero.activeCount;
-    RunArmy(system, {1380, 0, c.stratagem, 250, 24, 0, 0, c.mode});
+    RunArmy(system_, {1380, 0, c.stratagem, 250, 24, 0, 0, c.mode});
     ASSERT_EQ(zero.activeCount, before + 1) << c.stratagem;
     const SideRequestEntry& added = zero.entries[zero.active[before]];
     EXPECT_EQ(added.stratagem, c.stored) << c.stratagem;
@@ -708,81 +675,71 @@ TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
 
 namespace {
 
-TEST(ArmyCommandTest, SideValueAreaBytesRouteZonesAndTheArmyTable) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
+TEST_F(ArmyCommandTest, SideValueAreaBytesRouteZonesAndTheArmyTable) {
+  PutArmies(data_.get());
 
   // 640: the side's value word, at most 48; below 0 reads as none.
   for (const auto& [value, stored] : std::vector<std::pair<int32_t, int32_t>>{{100, 48}, {7, 7}, {-5, -1}}) {
-    RunArmy(system, {640, 1, value});
-    EXPECT_EQ(data->sides[1].commanderArmy, stored) << value;
+    RunArmy(system_, {640, 1, value});
+    EXPECT_EQ(data_->sides[1].commanderArmy, stored) << value;
   }
-  RunArmy(system, {640, 2, 9});
-  EXPECT_EQ(data->sides[0].commanderArmy, -1) << "no side 2";
+  RunArmy(system_, {640, 2, 9});
+  EXPECT_EQ(data_->sides[0].commanderArmy, -1) << "no side 2";
 
   // 1160: area entry op1's byte of side op2 clamped 0..3; not for an unused
   // entry, the side's home area or a side or entry out of range.
-  data->areas[5].code = 12;
-  data->areas[6].code = 0x80;
-  data->sides[0].homeArea = 7;
-  data->areas[7].code = 13;
-  RunArmy(system, {1160, 5, 1, 9});
-  RunArmy(system, {1160, 5, 0, -4});
-  RunArmy(system, {1160, 6, 0, 2});
-  RunArmy(system, {1160, 7, 0, 2});
-  RunArmy(system, {1160, 7, 1, 2});
-  RunArmy(system, {1160, 24, 0, 2});
-  RunArmy(system, {1160, 5, 2, 2});
-  EXPECT_EQ(data->areas[5].bytes[0], 0);
-  EXPECT_EQ(data->areas[5].bytes[1], 3);
-  EXPECT_EQ(data->areas[6].bytes[0], 0);
-  EXPECT_EQ(data->areas[7].bytes[0], 0);
-  EXPECT_EQ(data->areas[7].bytes[1], 2);
+  data_->areas[5].code = 12;
+  data_->areas[6].code = 0x80;
+  data_->sides[0].homeArea = 7;
+  data_->areas[7].code = 13;
+  RunArmy(system_, {1160, 5, 1, 9});
+  RunArmy(system_, {1160, 5, 0, -4});
+  RunArmy(system_, {1160, 6, 0, 2});
+  RunArmy(system_, {1160, 7, 0, 2});
+  RunArmy(system_, {1160, 7, 1, 2});
+  RunArmy(system_, {1160, 24, 0, 2});
+  RunArmy(system_, {1160, 5, 2, 2});
+  EXPECT_EQ(data_->areas[5].bytes[0], 0);
+  EXPECT_EQ(data_->areas[5].bytes[1], 3);
+  EXPECT_EQ(data_->areas[6].bytes[0], 0);
+  EXPECT_EQ(data_->areas[7].bytes[0], 0);
+  EXPECT_EQ(data_->areas[7].bytes[1], 2);
 
   // 1460: the army's word of the map record's table (armies 0..119).
-  RunArmy(system, {1460, 3, 0, 1});
-  RunArmy(system, {1460, 3, 1, 1});
-  RunArmy(system, {1460, 3, 0, 0});
-  RunArmy(system, {1460, 3, 2, 1});
-  RunArmy(system, {1460, 120, 1, 1});  // player 0's army
-  RunArmy(system, {1460, 130, 1, 1});  // none
-  EXPECT_EQ(data->map.armyFlags[3], 0x200u);
-  EXPECT_EQ(data->map.armyFlags[0], 0x200u);
+  RunArmy(system_, {1460, 3, 0, 1});
+  RunArmy(system_, {1460, 3, 1, 1});
+  RunArmy(system_, {1460, 3, 0, 0});
+  RunArmy(system_, {1460, 3, 2, 1});
+  RunArmy(system_, {1460, 120, 1, 1});  // player 0's army
+  RunArmy(system_, {1460, 130, 1, 1});  // none
+  EXPECT_EQ(data_->map.armyFlags[3], 0x200u);
+  EXPECT_EQ(data_->map.armyFlags[0], 0x200u);
 
   // 380: the fourth officer bit set (muted situation voices) at the army's
   // master row, for an officer's army (id 0..2102) that is not fixed.
-  data->armies[3].officer = 100;
-  data->armies[3].masterRow = 700;
-  data->armies[4].officer = 2103;
-  data->armies[4].masterRow = 701;
-  data->armies[5].officer = 5;
-  data->armies[5].masterRow = 702;
-  data->armies[5].flagsB = 0x100;
-  for (int32_t army : {3, 4, 5}) RunArmy(system, {380, army, 1});
+  data_->armies[3].officer = 100;
+  data_->armies[3].masterRow = 700;
+  data_->armies[4].officer = 2103;
+  data_->armies[4].masterRow = 701;
+  data_->armies[5].officer = 5;
+  data_->armies[5].masterRow = 702;
+  data_->armies[5].flagsB = 0x100;
+  for (int32_t army : {3, 4, 5}) RunArmy(system_, {380, army, 1});
   EXPECT_TRUE(TestEventOfficerBit(3, 700));
   EXPECT_FALSE(TestEventOfficerBit(3, 701));
   EXPECT_FALSE(TestEventOfficerBit(3, 702));
   EXPECT_FALSE(TestEventOfficerBit(0, 700)) << "only the fourth set";
-  RunArmy(system, {380, 3, 0x100});  // low byte 0: off
+  RunArmy(system_, {380, 3, 0x100});  // low byte 0: off
   EXPECT_FALSE(TestEventOfficerBit(3, 700));
 }
 
-TEST(ArmyCommandTest, ARouteZoneTakesItsModeAndItsNodesTheLevelPair) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  BattleEventSystem* system = fixture.system();
+TEST_F(ArmyCommandTest, ARouteZoneTakesItsModeAndItsNodesTheLevelPair) {
   // Nodes 10 and 11 in zone 2, node 12 in zone 2 but closed, node 13 in
   // zone 1.
   for (int32_t n : {10, 11, 12, 13}) {
-    data->routeNodes[n].zone = n == 13 ? 1 : 2;
-    data->routeNodes[n].state = n == 12 ? 6 : 0;
-    data->routeNodes[n].attrition[0] = data->routeNodes[n].attrition[1] = 9;
+    data_->routeNodes[n].zone = n == 13 ? 1 : 2;
+    data_->routeNodes[n].state = n == 12 ? 6 : 0;
+    data_->routeNodes[n].attrition[0] = data_->routeNodes[n].attrition[1] = 9;
   }
   struct Case {
     int32_t mode;
@@ -795,20 +752,20 @@ TEST(ArmyCommandTest, ARouteZoneTakesItsModeAndItsNodesTheLevelPair) {
       {3, 0x0, 1, {3, 3}}, {4, 0x3, 1, {1, 1}}, {9, 0x3, 1, {3, 3}},  // another mode keeps the bits
   };
   for (const Case& c : cases) {
-    RunArmy(system, {730, 2, c.mode, 1, 1});
-    const RouteZoneList& zone = data->routeZones[2];
+    RunArmy(system_, {730, 2, c.mode, 1, 1});
+    const RouteZoneList& zone = data_->routeZones[2];
     EXPECT_EQ(zone.nodeFlag & 0x3, c.bits) << c.mode;
     EXPECT_EQ(zone.value, c.value) << c.mode;
     EXPECT_EQ(zone.active, 1) << c.mode;
     for (int32_t n : {10, 11}) {
-      EXPECT_EQ(data->routeNodes[n].attrition[0], c.pair[0]) << c.mode << " node " << n;
-      EXPECT_EQ(data->routeNodes[n].attrition[1], c.pair[1]) << c.mode << " node " << n;
+      EXPECT_EQ(data_->routeNodes[n].attrition[0], c.pair[0]) << c.mode << " node " << n;
+      EXPECT_EQ(data_->routeNodes[n].attrition[1], c.pair[1]) << c.mode << " node " << n;
     }
-    EXPECT_EQ(data->routeNodes[12].attrition[0], 9) << "a closed node keeps its pair";
-    EXPECT_EQ(data->routeNodes[13].attrition[0], 9) << "another zone's node keeps its pair";
+    EXPECT_EQ(data_->routeNodes[12].attrition[0], 9) << "a closed node keeps its pair";
+    EXPECT_EQ(data_->routeNodes[13].attrition[0], 9) << "another zone's node keeps its pair";
   }
-  RunArmy(system, {730, 2, 1, 0, 0});
-  EXPECT_EQ(data->routeZones[2].active, 0) << "the value word";
+  RunArmy(system_, {730, 2, 1, 0, 0});
+  EXPECT_EQ(data_->routeZones[2].active, 0) << "the value word";
 
   // Levels outside 0..3 read as none and a value word other than 1 as 0, so
   // that the saved zone and nodes are taken back on resume.
@@ -817,64 +774,59 @@ TEST(ArmyCommandTest, ARouteZoneTakesItsModeAndItsNodesTheLevelPair) {
     uint8_t level, active;
   };
   for (const Stored& c : {Stored{7, 2, 3, 0}, Stored{-1, 1, 3, 1}, Stored{2, 255, 2, 0}, Stored{0, 1, 0, 1}}) {
-    RunArmy(system, {730, 2, 4, c.value, c.zoneValue});
-    const RouteZoneList& zone = data->routeZones[2];
+    RunArmy(system_, {730, 2, 4, c.value, c.zoneValue});
+    const RouteZoneList& zone = data_->routeZones[2];
     EXPECT_EQ(zone.value, c.level) << c.value;
     EXPECT_EQ(zone.active, c.active) << c.zoneValue;
-    EXPECT_EQ(data->routeNodes[10].attrition[0], c.level) << c.value;
-    EXPECT_EQ(data->routeNodes[10].attrition[1], c.level) << c.value;
+    EXPECT_EQ(data_->routeNodes[10].attrition[0], c.level) << c.value;
+    EXPECT_EQ(data_->routeNodes[10].attrition[1], c.level) << c.value;
     uint8_t zoneEntry[kRouteZoneEntryBytes] = {};
     uint8_t nodeEntry[kRouteNodeEntryBytes] = {};
     ASSERT_TRUE(WriteRouteZoneEntry(zoneEntry, zone));
-    ASSERT_TRUE(WriteRouteNodeEntry(nodeEntry, data->routeNodes[10]));
+    ASSERT_TRUE(WriteRouteNodeEntry(nodeEntry, data_->routeNodes[10]));
     RouteZoneList readZone{};
-    BattleRouteNodeRecord readNode = data->routeNodes[10];
+    BattleRouteNodeRecord readNode = data_->routeNodes[10];
     EXPECT_TRUE(ReadRouteZoneEntry(zoneEntry, &readZone)) << c.value << " " << c.zoneValue;
     EXPECT_TRUE(ReadRouteNodeEntry(nodeEntry, &readNode)) << c.value;
   }
-  RunArmy(system, {730, 5, 1, 0, 1});
-  RunArmy(system, {730, -1, 1, 0, 1});
-  EXPECT_EQ(data->routeZones[4].active, 0);
-  EXPECT_EQ(data->routeZones[0].active, 0);
+  RunArmy(system_, {730, 5, 1, 0, 1});
+  RunArmy(system_, {730, -1, 1, 0, 1});
+  EXPECT_EQ(data_->routeZones[4].active, 0);
+  EXPECT_EQ(data_->routeZones[0].active, 0);
 }
 
-TEST(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
-  EventServices services;
-  InstallArmyServices(services);
+TEST_F(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
   static std::vector<std::string> levels;
   levels.clear();
-  services->playerUnit = [](int32_t p) { return p == 1 ? int32_t{9} : int32_t{150}; };
-  services->setPlayerLevel = [](int32_t p, int32_t level) {
+  services_->playerUnit = [](int32_t p) { return p == 1 ? int32_t{9} : int32_t{150}; };
+  services_->setPlayerLevel = [](int32_t p, int32_t level) {
     levels.push_back(std::to_string(p) + ":" + std::to_string(level));
   };
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
+  PutArmies(data_.get());
   for (int32_t a : {3, 4}) {
-    data->armies[a].groupList[0] = a * 10;
-    data->armies[a].groupCount = 1;
-    data->armies[a].groupPosition = 0;
+    data_->armies[a].groupList[0] = a * 10;
+    data_->armies[a].groupCount = 1;
+    data_->armies[a].groupPosition = 0;
   }
-  data->groups[30].unit = 9;   // player 1's unit
-  data->groups[40].unit = 12;  // no player's
+  data_->groups[30].unit = 9;   // player 1's unit
+  data_->groups[40].unit = 12;  // no player's
 
   // 590: the level capped at 3 for a player's leader; an army out of play
   // (bits 0..2) or a leader that is no player's sets no player's level.
-  RunArmy(system, {590, 3, 7});
-  RunArmy(system, {590, 3, 2});
-  RunArmy(system, {590, 4, 2});
-  data->armies[3].flags = 0x4;
-  RunArmy(system, {590, 3, 1});
+  RunArmy(system_, {590, 3, 7});
+  RunArmy(system_, {590, 3, 2});
+  RunArmy(system_, {590, 4, 2});
+  data_->armies[3].flags = 0x4;
+  RunArmy(system_, {590, 3, 1});
   EXPECT_EQ(levels, (std::vector<std::string>{"1:3", "1:2"}));
 
   // 1060: the army's voice words, each only from a voice 0..61.
-  EXPECT_EQ(data->armies[4].lineWords[0], kArmyNoLineVoice);
-  RunArmy(system, {1060, 4, 12, 62});
-  RunArmy(system, {1060, 4, -1, 61});
-  RunArmy(system, {1060, 130, 1, 1});  // no army
-  EXPECT_EQ(data->armies[4].lineWords[0], 12);
-  EXPECT_EQ(data->armies[4].lineWords[1], 61);
+  EXPECT_EQ(data_->armies[4].lineWords[0], kArmyNoLineVoice);
+  RunArmy(system_, {1060, 4, 12, 62});
+  RunArmy(system_, {1060, 4, -1, 61});
+  RunArmy(system_, {1060, 130, 1, 1});  // no army
+  EXPECT_EQ(data_->armies[4].lineWords[0], 12);
+  EXPECT_EQ(data_->armies[4].lineWords[1], 61);
 
   // 50006 with revive: the absent slots of a four-slot group come back as
   // reserve soldiers, each with a third of the pool's maximum.
@@ -887,7 +839,7 @@ TEST(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
     row->index = item;
     row->effectKind = item == 5 ? 0 : (item == 6 ? 3 : 2);
   }
-  BattleGroupRecord& group = data->groups[40];
+  BattleGroupRecord& group = data_->groups[40];
   const auto reset = [&] {
     group.unit = kBattleNoUnit;
     group.flags = 0;
@@ -900,7 +852,7 @@ TEST(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
     group.reserveCount = 28;
   };
   reset();
-  RunArmy(system, {50006, 4, 5, 1});
+  RunArmy(system_, {50006, 4, 5, 1});
   EXPECT_EQ(group.occupiedMask, 0xFu);
   EXPECT_EQ(group.boundMask, 0x5u);
   EXPECT_EQ(group.strength, 700);
@@ -908,13 +860,13 @@ TEST(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
   EXPECT_EQ(group.reserveCount, 29);
   reset();
   group.strength = 800;
-  RunArmy(system, {50006, 4, 6, 1});
+  RunArmy(system_, {50006, 4, 6, 1});
   EXPECT_EQ(group.strength, 900) << "capped at the maximum";
   // A group with a leader takes the item through its leader and then its
   // members back all the same.
   reset();
   group.unit = 12;
-  RunArmy(system, {50006, 4, 5, 1});
+  RunArmy(system_, {50006, 4, 5, 1});
   EXPECT_EQ(group.occupiedMask, 0xFu);
   EXPECT_EQ(group.strength, 700);
   struct Unchanged {
@@ -931,7 +883,7 @@ TEST(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
   for (const Unchanged& c : unchanged) {
     reset();
     group.flags = c.flags;
-    RunArmy(system, c.command);
+    RunArmy(system_, c.command);
     EXPECT_EQ(group.occupiedMask, 0x5u) << c.name;
     EXPECT_EQ(group.strength, 100) << c.name;
   }
@@ -939,7 +891,7 @@ TEST(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
   reset();
   group.size = 1;
   group.occupiedMask = 0;
-  RunArmy(system, {50006, 4, 5, 1});
+  RunArmy(system_, {50006, 4, 5, 1});
   EXPECT_EQ(group.occupiedMask, 0x1u);
   EXPECT_EQ(group.strength, 900);
   EXPECT_EQ(group.unitCount, 1);
@@ -952,22 +904,17 @@ namespace {
 
 // Units and the armies' current groups standing on cells of areas 7, 8
 // and 9.
-class ClearGroundTest : public ScriptedActorTest {};
+class ClearGroundTest : public ArmyBattleFixture<ScriptedActorTest> {};
 
 TEST_F(ClearGroundTest, AreaAndRectangleClearingsReleaseUnitsAndKnockOutLeaders) {
-  EventServices services;
-  InstallArmyServices(services);
-  services->releaseUnit = [](int32_t unit) { g_armyCalls.push_back("release unit " + std::to_string(unit)); };
-  services->knockOutLeader = [](int32_t army) { g_armyCalls.push_back("knock out " + std::to_string(army)); };
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
+  services_->releaseUnit = [](int32_t unit) { g_armyCalls.push_back("release unit " + std::to_string(unit)); };
+  services_->knockOutLeader = [](int32_t army) { g_armyCalls.push_back("knock out " + std::to_string(army)); };
+  PutArmies(data_.get());
   // Cell (10, 20): second byte 7, first 9; cell (11, 20): second 8, first 9.
-  data->grid[20 * kBattleGridSide + 10].routeNodes[1] = 7;
-  data->grid[20 * kBattleGridSide + 10].routeNodes[0] = 9;
-  data->grid[20 * kBattleGridSide + 11].routeNodes[1] = 8;
-  data->grid[20 * kBattleGridSide + 11].routeNodes[0] = 9;
+  data_->grid[20 * kBattleGridSide + 10].routeNodes[1] = 7;
+  data_->grid[20 * kBattleGridSide + 10].routeNodes[0] = 9;
+  data_->grid[20 * kBattleGridSide + 11].routeNodes[1] = 8;
+  data_->grid[20 * kBattleGridSide + 11].routeNodes[0] = 9;
   // Unit 1 (side 0) and unit 2 (a player's) on cell (10, 20), unit 3
   // (side 1) on (11, 20), unit 4 on (10, 20) without a group.
   struct Placed {
@@ -977,22 +924,22 @@ TEST_F(ClearGroundTest, AreaAndRectangleClearingsReleaseUnitsAndKnockOutLeaders)
   };
   for (const Placed& p : {Placed{1, 5, 0, 0, 10500.0f}, Placed{2, 5, 0, kUnitFlagPlayer, 10500.0f},
                           Placed{3, 6, 1, 0, 11500.0f}, Placed{4, kBattleNoGroup, 0, 0, 10500.0f}}) {
-    data->units[p.unit].group = p.group;
-    data->units[p.unit].side = p.side;
-    data->units[p.unit].flags = p.flags;
+    data_->units[p.unit].group = p.group;
+    data_->units[p.unit].side = p.side;
+    data_->units[p.unit].flags = p.flags;
     Put(p.unit, 20, p.x, 20500.0f);
   }
   // Army 6 (active) and army 7 (held) with their current groups on cell
   // (10, 20); army 8 (side 1) on (11, 20).
   for (int32_t a : {6, 7, 8}) {
-    data->armies[a].groupList[0] = a * 10;
-    data->armies[a].groupCount = 1;
-    data->armies[a].groupPosition = 0;
-    data->groups[a * 10].position[0] = a == 8 ? 11500.0f : 10500.0f;
-    data->groups[a * 10].position[2] = 20500.0f;
+    data_->armies[a].groupList[0] = a * 10;
+    data_->armies[a].groupCount = 1;
+    data_->armies[a].groupPosition = 0;
+    data_->groups[a * 10].position[0] = a == 8 ? 11500.0f : 10500.0f;
+    data_->groups[a * 10].position[2] = 20500.0f;
   }
-  data->armies[7].flags = 0x1;
-  data->armies[8].side = 1;
+  data_->armies[7].flags = 0x1;
+  data_->armies[8].side = 1;
   struct Case {
     const char* name;
     EventWords command;
@@ -1010,7 +957,7 @@ TEST_F(ClearGroundTest, AreaAndRectangleClearingsReleaseUnitsAndKnockOutLeaders)
   };
   for (const Case& c : cases) {
     g_armyCalls.clear();
-    RunArmy(system, c.command);
+    RunArmy(system_, c.command);
     EXPECT_EQ(g_armyCalls, c.calls) << c.name;
   }
 }
@@ -1019,63 +966,57 @@ TEST_F(ClearGroundTest, AreaAndRectangleClearingsReleaseUnitsAndKnockOutLeaders)
 
 namespace {
 
-TEST(ArmyCommandTest, AnEntrysOfficerIsReplacedAndWhileTheBattleBeginsTheArmyFollows) {
-  EventServices services;
-  InstallArmyServices(services);
+// The commands that read the armies' master rows in the character table.
+using ArmyCommandRowTest = ArmyBattleFixture<CharacterTableFixture>;
+
+TEST_F(ArmyCommandRowTest, AnEntrysOfficerIsReplacedAndWhileTheBattleBeginsTheArmyFollows) {
   static std::vector<std::string> swaps;
   swaps.clear();
-  services->swapOfficerResources = [](int32_t army, int32_t oldRow, int32_t newRow) {
+  services_->swapOfficerResources = [](int32_t army, int32_t oldRow, int32_t newRow) {
     swaps.push_back(ArmyCallArgs({float(army), float(oldRow), float(newRow)}));
   };
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
-  constexpr uint32_t kArenaBytes = 1u << 20;
-  alignas(16) static uint8_t arena[kArenaBytes];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
-  ASSERT_TRUE(AllocateCharacterTable());
+  PutArmies(data_.get());
   // Rows 300 (officer 50), 301 (officer 700), 302 (officer 2300: no
   // person's id).
   GetCharacterRecord(GetCharacterTable(), 300)->officer = 50;
   GetCharacterRecord(GetCharacterTable(), 301)->officer = 700;
   GetCharacterRecord(GetCharacterTable(), 302)->officer = 2300;
-  BattleOrderEntry& entry = data->sideOrder.orders[3];
+  BattleOrderEntry& entry = data_->sideOrder.orders[3];
   const auto reset = [&](int32_t row) {
     entry.side = 0;
     *OrderEntryWordAt(&entry, kOrderWordFirstGroup) = row;
     *OrderEntryWordAt(&entry, kOrderWordOfficer) = 9;
-    data->armies[3].officer = 9;
-    data->armies[3].masterRow = row;
-    data->armies[3].groupList[0] = 30;
-    data->armies[3].groupCount = 1;
-    data->armies[3].groupPosition = 0;
-    data->groups[30].masterRow = row;
+    data_->armies[3].officer = 9;
+    data_->armies[3].masterRow = row;
+    data_->armies[3].groupList[0] = 30;
+    data_->armies[3].groupCount = 1;
+    data_->armies[3].groupPosition = 0;
+    data_->groups[30].masterRow = row;
   };
 
   // Preparing (flag 8 clear): only the entry changes.
   reset(300);
-  RunArmy(system, {800, 3, 301});
+  RunArmy(system_, {800, 3, 301});
   EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 301);
   EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordOfficer), 700);
-  EXPECT_EQ(data->armies[3].masterRow, 300);
+  EXPECT_EQ(data_->armies[3].masterRow, 300);
   EXPECT_TRUE(swaps.empty());
-  RunArmy(system, {800, 3, 302});
+  RunArmy(system_, {800, 3, 302});
   EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordOfficer), -1) << "an officer word from 2270 on is none";
 
   // Beginning: the army follows when its entry's row has a low officer.
-  system->script->flagWord |= kEventBeginRun;
+  system_->script->flagWord |= kEventBeginRun;
   reset(300);
-  RunArmy(system, {800, 3, 301});
-  EXPECT_EQ(data->armies[3].officer, 700);
-  EXPECT_EQ(data->armies[3].masterRow, 301);
-  EXPECT_EQ(data->groups[30].masterRow, 301);
+  RunArmy(system_, {800, 3, 301});
+  EXPECT_EQ(data_->armies[3].officer, 700);
+  EXPECT_EQ(data_->armies[3].masterRow, 301);
+  EXPECT_EQ(data_->groups[30].masterRow, 301);
   EXPECT_EQ(swaps, std::vector<std::string>{"3,300,301"});
   swaps.clear();
   reset(301);  // officer 700 is not a low officer
-  RunArmy(system, {800, 3, 300});
+  RunArmy(system_, {800, 3, 300});
   EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 301);
-  EXPECT_EQ(data->armies[3].masterRow, 301);
+  EXPECT_EQ(data_->armies[3].masterRow, 301);
   struct Case {
     const char* name;
     EventWords command;
@@ -1086,28 +1027,22 @@ TEST(ArmyCommandTest, AnEntrysOfficerIsReplacedAndWhileTheBattleBeginsTheArmyFol
   };
   for (const Case& c : unchanged) {
     reset(300);
-    RunArmy(system, c.command);
+    RunArmy(system_, c.command);
     EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 300) << c.name;
-    EXPECT_EQ(data->armies[3].masterRow, 300) << c.name;
+    EXPECT_EQ(data_->armies[3].masterRow, 300) << c.name;
   }
   entry.side = -1;  // not in use
-  RunArmy(system, {800, 3, 301});
+  RunArmy(system_, {800, 3, 301});
   EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFirstGroup), 300);
   EXPECT_TRUE(swaps.empty());
-  ReleaseCharacterTable();
 }
 
 }  // namespace
 
 namespace {
 
-TEST(ArmyCommandTest, TheBoostSwitchEngagesTheArmyAndLocksItsGroups) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
+TEST_F(ArmyCommandTest, TheBoostSwitchEngagesTheArmyAndLocksItsGroups) {
+  PutArmies(data_.get());
   constexpr uint32_t kArenaBytes = 16u << 20;
   alignas(16) static uint8_t arena[kArenaBytes];
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
@@ -1118,32 +1053,32 @@ TEST(ArmyCommandTest, TheBoostSwitchEngagesTheArmyAndLocksItsGroups) {
   // Army 3 (row 401) with groups 30 and 31 (empty); army 4 fixed; army 5
   // of an exempt model; army 6 with flag word 2 bit 1.
   for (int32_t a : {3, 4, 5, 6}) {
-    data->armies[a].masterRow = a == 5 ? 400 : 401;
-    data->armies[a].groupList[0] = a * 10;
-    data->armies[a].groupList[1] = a * 10 + 1;
-    data->armies[a].groupCount = 2;
+    data_->armies[a].masterRow = a == 5 ? 400 : 401;
+    data_->armies[a].groupList[0] = a * 10;
+    data_->armies[a].groupList[1] = a * 10 + 1;
+    data_->armies[a].groupCount = 2;
   }
-  data->groups[31].flags = 0x4;
-  data->armies[4].flagsB = 0x100;
-  data->armies[6].flagsB = 0x2;
+  data_->groups[31].flags = 0x4;
+  data_->armies[4].flagsB = 0x100;
+  data_->armies[6].flagsB = 0x2;
   GetGroupAiRecord(30)->combatLockCounter = 240;
-  for (int32_t a : {3, 4, 5, 6}) RunArmy(system, {560, a, 16, 1});
+  for (int32_t a : {3, 4, 5, 6}) RunArmy(system_, {560, a, 16, 1});
   EXPECT_EQ(GetGroupAiRecord(30)->flags & 0x2000u, 0x2000u);
   EXPECT_EQ(GetGroupAiRecord(30)->combatLockCounter, 255) << "at most 255";
   EXPECT_EQ(GetGroupAiRecord(31)->flags & 0x2000u, 0u) << "an empty group";
   EXPECT_EQ(GetArmyAiRecord(3)->flags & 0x8u, 0x8u);
   EXPECT_EQ(GetArmyAiRecord(3)->minuteCountdown, 60);
-  EXPECT_EQ(data->armies[3].flags & 0x200u, 0x200u);
+  EXPECT_EQ(data_->armies[3].flags & 0x200u, 0x200u);
   for (int32_t a : {4, 5, 6}) {
     EXPECT_EQ(GetGroupAiRecord(a * 10)->flags & 0x2000u, 0u) << a;
     EXPECT_EQ(GetArmyAiRecord(a)->minuteCountdown, 0) << a;
-    EXPECT_EQ(data->armies[a].flags & 0x200u, 0u) << a;
+    EXPECT_EQ(data_->armies[a].flags & 0x200u, 0u) << a;
   }
   // Off does nothing.
   GetArmyAiRecord(3)->minuteCountdown = 0;
-  RunArmy(system, {560, 3, 16, 0});
+  RunArmy(system_, {560, 3, 16, 0});
   EXPECT_EQ(GetArmyAiRecord(3)->minuteCountdown, 0);
-  EXPECT_EQ(data->armies[3].flags & 0x200u, 0x200u);
+  EXPECT_EQ(data_->armies[3].flags & 0x200u, 0x200u);
   ReleaseCharacterTable();
   FreeSimBlock();
 }
@@ -1154,14 +1089,9 @@ namespace {
 
 // Kinds 840 and 850 on the deployment entry: the behaviour pair (kind and
 // formation) and the stance level.
-TEST(ArmyCommandTest, TheDeploymentEntryTakesItsBehaviourPairAndStanceLevel) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
-  BattleOrderEntry& entry = data->sideOrder.orders[3];
+TEST_F(ArmyCommandTest, TheDeploymentEntryTakesItsBehaviourPairAndStanceLevel) {
+  PutArmies(data_.get());
+  BattleOrderEntry& entry = data_->sideOrder.orders[3];
   struct Case {
     const char* name;
     EventWords command;
@@ -1185,29 +1115,24 @@ TEST(ArmyCommandTest, TheDeploymentEntryTakesItsBehaviourPairAndStanceLevel) {
     *OrderEntryWordAt(&entry, kOrderWordBehaviourKind) = 9;
     *OrderEntryWordAt(&entry, kOrderWordFormation) = 1;
     *OrderEntryWordAt(&entry, kOrderWordStanceLevel) = 2;
-    EXPECT_EQ(RunArmy(system, c.command), 12) << c.name;
+    EXPECT_EQ(RunArmy(system_, c.command), 12) << c.name;
     EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordBehaviourKind), c.kind) << c.name;
     EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordFormation), c.formation) << c.name;
     EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordStanceLevel), c.stance) << c.name;
   }
   // An entry not in use keeps its words.
   entry.side = -1;
-  RunArmy(system, {850, 3, 0});
-  RunArmy(system, {840, 3, 0});
+  RunArmy(system_, {850, 3, 0});
+  RunArmy(system_, {840, 3, 0});
   EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordStanceLevel), 2);
   EXPECT_EQ(*OrderEntryWordAt(&entry, kOrderWordBehaviourKind), 9);
 }
 
 // Kind 1350: army flag word 2 bit 0x8000000 for an army on the field that
 // is not fixed and was deployed in mode 0.
-TEST(ArmyCommandTest, TheModeGatedFlagOnlyForAnArmyDeployedInModeZero) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
-  BattleArmyRecord& army = data->armies[3];
+TEST_F(ArmyCommandTest, TheModeGatedFlagOnlyForAnArmyDeployedInModeZero) {
+  PutArmies(data_.get());
+  BattleArmyRecord& army = data_->armies[3];
   struct Case {
     const char* name;
     int32_t side;
@@ -1229,27 +1154,18 @@ TEST(ArmyCommandTest, TheModeGatedFlagOnlyForAnArmyDeployedInModeZero) {
     army.side = c.side;
     army.flagsB = c.flagsB;
     army.modeWord = c.mode;
-    RunArmy(system, c.command);
+    RunArmy(system_, c.command);
     EXPECT_EQ(army.flagsB, c.expectedB) << c.name;
   }
 }
 
 // Kind 1230: an officer's army takes person op2 into its master row and
 // its officer word (ApplyPersonToArmy after the row).
-TEST(ArmyCommandTest, AnOfficersArmyTakesAPersonIntoItsMasterRow) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
-  constexpr uint32_t kArenaBytes = 1u << 20;
-  alignas(16) static uint8_t arena[kArenaBytes];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
-  ASSERT_TRUE(AllocateCharacterTable());
+TEST_F(ArmyCommandRowTest, AnOfficersArmyTakesAPersonIntoItsMasterRow) {
+  PutArmies(data_.get());
   CharacterRecord* officerRow = GetCharacterRecord(GetCharacterTable(), 300);
   CharacterRecord* soldierRow = GetCharacterRecord(GetCharacterTable(), 301);
-  BattleArmyRecord& army = data->armies[3];
+  BattleArmyRecord& army = data_->armies[3];
   struct Case {
     const char* name;
     int32_t side, masterRow, mode;
@@ -1279,7 +1195,7 @@ TEST(ArmyCommandTest, AnOfficersArmyTakesAPersonIntoItsMasterRow) {
     army.modeWord = c.mode;
     army.officer = 9;
     army.basePerson = -1;
-    RunArmy(system, c.command);
+    RunArmy(system_, c.command);
     const CharacterRecord* row = c.masterRow == 301 ? soldierRow : officerRow;
     EXPECT_EQ(row->person, c.rowPerson) << c.name;
     EXPECT_EQ(army.officer, c.armyPerson) << c.name;
@@ -1292,16 +1208,15 @@ TEST(ArmyCommandTest, AnOfficersArmyTakesAPersonIntoItsMasterRow) {
   army.modeWord = 0;
   army.basePerson = -1;
   officerRow->person = 40;
-  RunArmy(system, {1230, 3, 1200});
-  RunArmy(system, {1230, 3, 1300});
+  RunArmy(system_, {1230, 3, 1200});
+  RunArmy(system_, {1230, 3, 1300});
   EXPECT_EQ(officerRow->person, 1300);
   EXPECT_EQ(army.officer, 1300);
   EXPECT_EQ(army.basePerson, 1200);
   // A kept person that is no person (2270 or more) is taken again.
   army.basePerson = 2270;
-  RunArmy(system, {1230, 3, 1400});
+  RunArmy(system_, {1230, 3, 1400});
   EXPECT_EQ(army.basePerson, 1400);
-  ReleaseCharacterTable();
 }
 
 }  // namespace
@@ -1311,30 +1226,21 @@ namespace {
 // Kind 4040: the formation word of an officer's army, or of an army whose
 // master row has the formation flag, and its leader's, unless the army is
 // out, held or in reserve.
-TEST(ArmyCommandTest, TheFormationWordForAnOfficersOrAFlaggedArmyAndItsLeader) {
-  EventServices services;
-  InstallArmyServices(services);
-  BattleEventFixture fixture;
-  ScopedBattleData data;
-  PutArmies(data.get());
-  BattleEventSystem* system = fixture.system();
-  constexpr uint32_t kArenaBytes = 1u << 20;
-  alignas(16) static uint8_t arena[kArenaBytes];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
-  ASSERT_TRUE(AllocateCharacterTable());
+TEST_F(ArmyCommandRowTest, TheFormationWordForAnOfficersOrAFlaggedArmyAndItsLeader) {
+  PutArmies(data_.get());
   // Row 300 an officer's, row 301 a soldier's with the flag (0x40 of the
   // high flag byte), row 302 a soldier's without it.
   GetCharacterRecord(GetCharacterTable(), 300)->officer = 50;
   GetCharacterRecord(GetCharacterTable(), 301)->officer = -1;
   GetCharacterRecord(GetCharacterTable(), 301)->flags = 0x40u << 24;
   GetCharacterRecord(GetCharacterTable(), 302)->officer = -1;
-  BattleArmyRecord& army = data->armies[3];
+  BattleArmyRecord& army = data_->armies[3];
   army.groupList[0] = 30;
   army.groupCount = 1;
   army.groupPosition = 0;
-  data->groups[30].unit = 9;
-  data->units[9].index = 9;
-  data->units[9].group = 30;
+  data_->groups[30].unit = 9;
+  data_->units[9].index = 9;
+  data_->units[9].group = 30;
   struct Case {
     const char* name;
     int32_t masterRow;
@@ -1356,12 +1262,11 @@ TEST(ArmyCommandTest, TheFormationWordForAnOfficersOrAFlaggedArmyAndItsLeader) {
     army.masterRow = c.masterRow;
     army.flags = c.flags;
     army.formation = 1;
-    data->units[9].formation = 1;
-    RunArmy(system, c.command);
+    data_->units[9].formation = 1;
+    RunArmy(system_, c.command);
     EXPECT_EQ(army.formation, c.armyFormation) << c.name;
-    EXPECT_EQ(data->units[9].formation, c.unitFormation) << c.name;
+    EXPECT_EQ(data_->units[9].formation, c.unitFormation) << c.name;
   }
-  ReleaseCharacterTable();
 }
 
 }  // namespace

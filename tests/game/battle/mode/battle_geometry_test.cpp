@@ -11,9 +11,9 @@
 #include <limits>
 
 #include "engine/core/math/math_constants.h"
-#include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/data/state/character_record.h"
+#include "tests/support/character_table_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -270,18 +270,8 @@ TEST(BattleGeometryTest, PickRandomEntry) {
   EXPECT_EQ(GetRandomSeed(), 1u * 1103515245u + 12345u);
 }
 
-class RandomRowTest : public ::testing::Test {
+class RandomRowTest : public CharacterTableFixture {
  protected:
-  static constexpr uint32_t kArenaBytes = 4 * 1024 * 1024;
-  void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
-    ASSERT_TRUE(AllocateCharacterTable());
-  }
-  void TearDown() override { ReleaseCharacterTable(); }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
-  }
   static void SetWeapon(int32_t row, int16_t weapon) {
     GetCharacterRecord(GetCharacterTable(), row)->weapon = weapon;
   }

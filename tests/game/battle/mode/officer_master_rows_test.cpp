@@ -8,26 +8,14 @@
 
 #include <cstdint>
 
-#include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/state/character_record.h"
+#include "tests/support/character_table_fixture.h"
 
 namespace {
 
-class OfficerMasterRowsTest : public ::testing::Test {
+class OfficerMasterRowsTest : public CharacterTableFixture {
  protected:
-  static constexpr uint32_t kArenaBytes = 4 * 1024 * 1024;
-
-  void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
-    ASSERT_TRUE(AllocateCharacterTable());
-  }
-  void TearDown() override { ReleaseCharacterTable(); }
-
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
-  }
   // Row `row` as a load leaves it: its own index, then the fields given.
   static CharacterRecord* Row(int32_t row) {
     CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);

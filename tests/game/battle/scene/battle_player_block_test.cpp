@@ -13,9 +13,12 @@
 #include "game/actor/core/actor_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_map_marks.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "game/stage/gimmick/gimmick_basic.h"
@@ -24,6 +27,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -245,6 +249,36 @@ TEST(SceneEventServicesTest, TheScriptWaitsWhileTheSharedFadeRuns) {
   EXPECT_FALSE(services.fadeRunning());  // black stays, but nothing runs
   ReleaseFadeRecord();
   RestoreSceneEventServices();
+}
+
+// The script's map image set switch (1200) asks the battle maps' own
+// request for the set: the set already shown queues nothing, another one
+// queues the read on reader 0, whose job loads that set.
+std::vector<int32_t> g_mapSetLoads;
+
+TEST(SceneEventServicesTest, TheScriptsMapImageSetSwitchQueuesTheBattleMapsRead) {
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> modeServices;
+  modeServices->loadMapImageSet = [](int32_t n) {
+    g_mapSetLoads.push_back(n);
+    return n;
+  };
+  g_mapSetLoads.clear();
+  StageSubDataRequest& maps = GetStageSubDataRequest();
+  ResetStageSubDataRequest(&maps);
+  maps.current.store(4);
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  services.requestMapImageSet(4);
+  EXPECT_EQ(GetBackReadResult(0, &OnStageSubDataRead), kBackReadFree);
+  services.requestMapImageSet(6);
+  EXPECT_EQ(maps.requested.load(), 6);
+  EXPECT_EQ(GetBackReadResult(0, &OnStageSubDataRead), kBackReadQueued);
+  OnStageSubDataRead();
+  EXPECT_EQ(g_mapSetLoads, std::vector<int32_t>{6});
+  EXPECT_EQ(maps.current.load(), 6);
+  RestoreSceneEventServices();
+  CancelBackRead(0, &OnStageSubDataRead);
+  ResetStageSubDataRequest(&maps);
 }
 
 TEST_F(PlayerBlockTest, TheEventConditionsSeeThePlayersDefeatedArmiesAndTheStratagemBoard) {

@@ -115,8 +115,10 @@ void GetCellBox(const uint8_t cells[4], S_VECTOR4* outMin, S_VECTOR4* outMax) {
 
 bool HasBlockingBitNear(const S_VECTOR4* point) {
   if (point == nullptr) return false;
-  // round() of a coordinate far off the map is clamped before it becomes
-  // an index, so no conversion overflows.
+  // A point that is no number is near nothing (clamp would pass NaN on to
+  // the conversion). round() of a coordinate far off the map is clamped
+  // before it becomes an index, so no conversion overflows.
+  if (std::isnan(point->x) || std::isnan(point->z)) return false;
   const auto square = [](float c) {
     const float r = std::round(c / kBitSquare);
     return static_cast<int32_t>(std::clamp(r, 0.0f, static_cast<float>(kBitSquareMax)));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "game/stage/stage_object_set.h"
@@ -124,6 +125,9 @@ TEST_F(StageSupportLayoutTest, BlockingBitsAroundAPointInEitherFineMap) {
       {-500, -500, true},   // far below the map: clamped to square 0
       {300, 300, false},
       {3e9f, -3e9f, false},  // far off the map: clamped before it becomes an index
+      {NAN, 0, false},       // no number is near nothing, not even square 0
+      {0, NAN, false},
+      {INFINITY, -INFINITY, false},
   };
   for (const Case& c : cases) {
     const S_VECTOR4 p{c.x, 0, c.z, 1};

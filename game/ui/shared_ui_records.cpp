@@ -2,6 +2,7 @@
 
 #include "game/data/archive/back_readers.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/free_win.h"
 #include "game/ui/resource_slots.h"
 
@@ -32,23 +33,89 @@ Slot<SharedMessageRecord> g_speaker;
 Slot<ScreenGuide> g_guide;
 Slot<SystemMessageWindow> g_system;
 
-int32_t SecondsToTicks(float seconds) { return seconds > 0.0f ? static_cast<int32_t>(seconds * 60.0f) : 0; }
+// Truncated toward zero; negative or not-a-number lengths are none, and
+// lengths past the counter's range are held at its end.
+int32_t SecondsToTicks(float seconds) {
+  if (!(seconds > 0.0f)) return 0;
+  const float ticks = seconds * 60.0f;
+  return ticks < 2147483520.0f ? static_cast<int32_t>(ticks) : 2147483520;
+}
 
 }  // namespace
 
 // --------------------------------------------------------- the fade record ---
 
+namespace {
+
+void SetUpFadeSprite(CPrimSprt* sprite) {
+  PrimHeader header = WithShaderMode(sprite->header, kPrimShaderModeUntextured);
+  header = WithDepthPreset(header, 0);
+  sprite->header = WithScaleMode(header, 0);
+  sprite->x0 = 0.0f;
+  sprite->y0 = 0.0f;
+  sprite->x1 = 1280.0f;
+  sprite->y1 = 720.0f;
+  sprite->colour = ToLinearColor(0, 0, 0, 0);
+}
+
+}  // namespace
+
+FadeRecord::FadeRecord() {
+  SetUpFadeSprite(&fadeSprite);
+  SetUpFadeSprite(&dimSprite);
+}
+
 void FadeRecord::Update(int32_t ticks) {
-  if (active == 0 || remaining <= 0) return;
+  if (busySignKind == kDimIn || busySignKind == kDimOut) {
+    busyCounterB += ticks;
+    if (busyCounterB >= busyCounterA) busySignKind = busySignKind == kDimIn ? kDimmed : kDimNone;
+  }
+  if (remaining <= 0) return;
   remaining = remaining > ticks ? remaining - ticks : 0;
   if (remaining == 0 && direction == kFadeIn) active = 0;
 }
 
+void FadeRecord::Draw() {
+  if (busySignKind != kDimNone) {
+    // A dim of no length is taken as one tick long rather than divided by.
+    const int32_t length = busyCounterA > 0 ? busyCounterA : 1;
+    const int32_t run = busyCounterB < 0 ? 0 : busyCounterB < length ? busyCounterB : length;
+    const int32_t k = run * kDimAlpha / length;
+    if (busySignKind == kDimIn) {
+      dimSprite.colour.a = static_cast<uint8_t>(k);
+    } else if (busySignKind == kDimOut) {
+      dimSprite.colour.a = static_cast<uint8_t>(kDimAlpha - k);
+    } else if (busySignKind == kDimmed) {
+      dimSprite.colour.a = kDimAlpha;
+    }
+    dimQueued = 1;
+  }
+  if (active != 0) {
+    const int32_t length = total > 1 ? total : 1;
+    const int32_t left = remaining < 0 ? 0 : remaining < length ? remaining : length;
+    const int32_t k = left * kFadeAlpha / length;
+    fadeSprite.colour.a = static_cast<uint8_t>(direction == kFadeIn ? k : kFadeAlpha - k);
+    fadeQueued = 1;
+  }
+  // The dim lies under the fade.
+  if (dimQueued != 0) PushDrawEntry(&dimSprite, &dimSprite + 1, kDrawLayerAll);
+  if (fadeQueued != 0) PushDrawEntry(&fadeSprite, &fadeSprite + 1, kDrawLayerAll);
+  dimQueued = 0;
+  fadeQueued = 0;
+}
+
 void FadeRecord::Start(int32_t fadeDirection, int32_t ticks) {
+  busySignKind = kDimNone;
   direction = fadeDirection;
-  total = ticks > 0 ? ticks : 0;
-  remaining = total;
-  active = fadeDirection == kFadeOut || remaining > 0 ? 1 : 0;
+  active = 1;
+  if (ticks > 0) {
+    remaining = ticks;
+    total = ticks;
+  } else {
+    remaining = 0;
+    total = 1;
+    if (fadeDirection == kFadeIn) active = 0;
+  }
 }
 
 bool CreateFadeRecord() { return g_fade.Create(); }

@@ -11,6 +11,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/free_win.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
 
@@ -48,6 +49,181 @@ TEST_F(SharedRecordsTest, FadesRunTheirTicksAndZeroSecondsFinishAtOnce) {
   GetFadeRecord()->Update(2);
   EXPECT_TRUE(IsFadeDone());
   EXPECT_FALSE(GetFadeRecord()->Shows());
+}
+
+// What one draw of the fade record queued: the alpha of each queued
+// sprite, -1 for a sprite not queued, and the entries' layers.
+struct FadeDrawn {
+  int32_t dimAlpha = -1;
+  int32_t fadeAlpha = -1;
+  int32_t entries = 0;
+  std::vector<int32_t> layers;
+};
+
+FadeDrawn DrawFadeOnce() {
+  Reset2DDrawList();
+  FadeRecord* fade = GetFadeRecord();
+  fade->Draw();
+  FadeDrawn drawn;
+  drawn.entries = Get2DDrawListCount();
+  for (int32_t i = 0; i < drawn.entries; ++i) {
+    const DrawEntry2D* entry = Get2DDrawEntry(i);
+    drawn.layers.push_back(entry->layer);
+    if (entry->first == &fade->dimSprite) {
+      drawn.dimAlpha = fade->dimSprite.colour.a;
+    } else if (entry->first == &fade->fadeSprite) {
+      drawn.fadeAlpha = fade->fadeSprite.colour.a;
+    }
+  }
+  return drawn;
+}
+
+class FadeDrawTest : public SharedRecordsTest {
+ protected:
+  void SetUp() override {
+    SharedRecordsTest::SetUp();
+    ASSERT_TRUE(Create2DDrawList());
+  }
+  void TearDown() override {
+    Release2DDrawList();
+    SharedRecordsTest::TearDown();
+  }
+};
+
+// Both sprites cover the layout space in untextured black, drawn whatever
+// the depth and never scaled; a new record runs no fade.
+TEST_F(FadeDrawTest, ANewRecordHoldsTwoBlackScreenSpritesAndDrawsNothing) {
+  const FadeRecord* fade = GetFadeRecord();
+  for (const CPrimSprt* sprite : {&fade->fadeSprite, &fade->dimSprite}) {
+    EXPECT_EQ(PrimShaderMode(sprite->header), kPrimShaderModeUntextured);
+    EXPECT_EQ(PrimDepthPreset(sprite->header), 0u);
+    EXPECT_EQ(PrimScaleMode(sprite->header), 0u);
+    EXPECT_FALSE(sprite->IsHidden());
+    EXPECT_EQ(sprite->x0, 0.0f);
+    EXPECT_EQ(sprite->y0, 0.0f);
+    EXPECT_EQ(sprite->x1, 1280.0f);
+    EXPECT_EQ(sprite->y1, 720.0f);
+    EXPECT_EQ(sprite->colour.r, 0);
+    EXPECT_EQ(sprite->colour.g, 0);
+    EXPECT_EQ(sprite->colour.b, 0);
+    EXPECT_EQ(sprite->colour.a, 0);
+  }
+  EXPECT_EQ(fade->direction, kFadeUnstarted);
+  EXPECT_EQ(fade->total, 1);
+  EXPECT_TRUE(IsFadeDone());
+  EXPECT_EQ(DrawFadeOnce().entries, 0);
+}
+
+// The fade's alpha follows the ticks left: 255 x left / total (integer
+// division) for a fade-in, 255 minus that for a fade-out. A fade-in stops
+// drawing once it has run out; a fade-out stays black.
+TEST_F(FadeDrawTest, TheFadeAlphaFollowsTheTicksLeft) {
+  struct Case {
+    const char* name;
+    bool out;
+    float seconds;
+    int32_t steps;  // steps of one tick before the draw
+    int32_t alpha;  // -1: not drawn
+  };
+  const Case cases[] = {
+      {"in, start", false, 0.5f, 0, 255},   {"in, one tick", false, 0.5f, 1, 246},
+      {"in, half", false, 0.5f, 15, 127},   {"in, last tick", false, 0.5f, 29, 8},
+      {"in, over", false, 0.5f, 30, -1},    {"in, at once", false, 0.0f, 0, -1},
+      {"out, start", true, 0.5f, 0, 0},     {"out, one tick", true, 0.5f, 1, 9},
+      {"out, over", true, 0.5f, 30, 255},   {"out, long over", true, 0.5f, 90, 255},
+      {"out, at once", true, 0.0f, 0, 255}, {"in, truncated length", false, 0.26f, 1, 238},
+  };
+  for (const Case& c : cases) {
+    if (c.out) {
+      SetFadeOut(c.seconds);
+    } else {
+      SetFadeIn(c.seconds);
+    }
+    for (int32_t i = 0; i < c.steps; ++i) GetFadeRecord()->Update(1);
+    const FadeDrawn drawn = DrawFadeOnce();
+    EXPECT_EQ(drawn.fadeAlpha, c.alpha) << c.name;
+    EXPECT_EQ(drawn.entries, c.alpha < 0 ? 0 : 1) << c.name;
+  }
+}
+
+// A step of two ticks runs the fade twice as fast and never below 0.
+TEST_F(FadeDrawTest, TwoTickStepsRunTheFadeDownToZero) {
+  SetFadeIn(0.25f);
+  FadeRecord* fade = GetFadeRecord();
+  for (int32_t i = 0; i < 7; ++i) fade->Update(2);
+  EXPECT_EQ(fade->remaining, 1);
+  EXPECT_EQ(DrawFadeOnce().fadeAlpha, 17);
+  fade->Update(2);
+  EXPECT_EQ(fade->remaining, 0);
+  EXPECT_EQ(fade->active, 0);
+}
+
+// The dim: in over its length (0 up to 128), out (128 down to 0), or dimmed
+// at once; a dim in ends dimmed, a dim out ends with nothing drawn. A dim
+// of no length cannot divide by zero.
+TEST_F(FadeDrawTest, TheDimRunsInAndOutUnderTheFade) {
+  struct Case {
+    const char* name;
+    int32_t mode;
+    int32_t length;
+    int32_t steps;
+    int32_t alpha;    // -1: not drawn
+    int32_t modeAfter;
+  };
+  const Case cases[] = {
+      {"in, start", kDimIn, 16, 0, 0, kDimIn},        {"in, quarter", kDimIn, 16, 4, 32, kDimIn},
+      {"in, done", kDimIn, 16, 16, 128, kDimmed},     {"out, start", kDimOut, 16, 0, 128, kDimOut},
+      {"out, three quarters", kDimOut, 16, 12, 32, kDimOut}, {"out, done", kDimOut, 16, 16, -1, kDimNone},
+      {"dimmed", kDimmed, 0, 5, 128, kDimmed},        {"in of no length", kDimIn, 0, 0, 0, kDimIn},
+      {"out of no length", kDimOut, 0, 0, 128, kDimOut}, {"in of no length, stepped", kDimIn, 0, 1, 128, kDimmed},
+  };
+  for (const Case& c : cases) {
+    SetFadeIn(0.0f);
+    FadeRecord* fade = GetFadeRecord();
+    fade->busySignKind = c.mode;
+    fade->busyCounterA = c.length;
+    fade->busyCounterB = 0;
+    for (int32_t i = 0; i < c.steps; ++i) fade->Update(1);
+    EXPECT_EQ(fade->busySignKind, c.modeAfter) << c.name;
+    const FadeDrawn drawn = DrawFadeOnce();
+    EXPECT_EQ(drawn.dimAlpha, c.alpha) << c.name;
+    EXPECT_EQ(drawn.fadeAlpha, -1) << c.name;
+  }
+}
+
+// Dimmed under a fade: two entries, the dim first, both on the layer
+// override, or on -1 without one; a full list drops them without harm.
+// Starting a fade ends the dim.
+TEST_F(FadeDrawTest, ADimDrawsUnderTheFadeOnTheOverrideLayer) {
+  SetFadeOut(0.0f);
+  FadeRecord* fade = GetFadeRecord();
+  fade->busySignKind = kDimmed;
+  const FadeDrawn drawn = DrawFadeOnce();
+  EXPECT_EQ(drawn.entries, 2);
+  EXPECT_EQ(drawn.dimAlpha, 128);
+  EXPECT_EQ(drawn.fadeAlpha, 255);
+  EXPECT_EQ(drawn.layers, (std::vector<int32_t>{kDrawLayerAll, kDrawLayerAll}));
+
+  Reset2DDrawList();
+  Set2DLayerOverride(0);
+  fade->Draw();
+  ASSERT_EQ(Get2DDrawListCount(), 2);
+  EXPECT_EQ(Get2DDrawEntry(0)->first, &fade->dimSprite);
+  EXPECT_EQ(Get2DDrawEntry(0)->layer, 0);
+  EXPECT_EQ(Get2DDrawEntry(1)->first, &fade->fadeSprite);
+  EXPECT_EQ(Get2DDrawEntry(1)->layer, 0);
+
+  Reset2DDrawList();
+  static const CPrimSprt kFiller[1];
+  while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&kFiller[0], &kFiller[1], 0));
+  fade->Draw();
+  EXPECT_EQ(Get2DDrawListCount(), kDrawListCapacity);
+  EXPECT_EQ(fade->dimQueued, 0);
+  EXPECT_EQ(fade->fadeQueued, 0);
+  Reset2DDrawList();
+
+  SetFadeIn(0.5f);
+  EXPECT_EQ(fade->busySignKind, kDimNone);
 }
 
 TEST_F(SharedRecordsTest, TheScreenGuideClosesAnimatedOrAtOnce) {

@@ -75,35 +75,6 @@ void FadeRecord::Update(int32_t ticks) {
   if (remaining == 0 && direction == kFadeIn) active = 0;
 }
 
-void FadeRecord::Draw() {
-  if (busySignKind != kDimNone) {
-    // A dim of no length is taken as one tick long rather than divided by.
-    const int32_t length = busyCounterA > 0 ? busyCounterA : 1;
-    const int32_t run = busyCounterB < 0 ? 0 : busyCounterB < length ? busyCounterB : length;
-    const int32_t k = run * kDimAlpha / length;
-    if (busySignKind == kDimIn) {
-      dimSprite.colour.a = static_cast<uint8_t>(k);
-    } else if (busySignKind == kDimOut) {
-      dimSprite.colour.a = static_cast<uint8_t>(kDimAlpha - k);
-    } else if (busySignKind == kDimmed) {
-      dimSprite.colour.a = kDimAlpha;
-    }
-    dimQueued = 1;
-  }
-  if (active != 0) {
-    const int32_t length = total > 1 ? total : 1;
-    const int32_t left = remaining < 0 ? 0 : remaining < length ? remaining : length;
-    const int32_t k = left * kFadeAlpha / length;
-    fadeSprite.colour.a = static_cast<uint8_t>(direction == kFadeIn ? k : kFadeAlpha - k);
-    fadeQueued = 1;
-  }
-  // The dim lies under the fade.
-  if (dimQueued != 0) PushDrawEntry(&dimSprite, &dimSprite + 1, kDrawLayerAll);
-  if (fadeQueued != 0) PushDrawEntry(&fadeSprite, &fadeSprite + 1, kDrawLayerAll);
-  dimQueued = 0;
-  fadeQueued = 0;
-}
-
 void FadeRecord::Start(int32_t fadeDirection, int32_t ticks) {
   busySignKind = kDimNone;
   direction = fadeDirection;
@@ -128,6 +99,38 @@ void SetFadeOut(float seconds) {
 
 void SetFadeIn(float seconds) {
   if (FadeRecord* fade = GetFadeRecord()) fade->Start(kFadeIn, SecondsToTicks(seconds));
+}
+
+void DrawScreenFade() {
+  FadeRecord* record = GetFadeRecord();
+  if (record == nullptr) return;
+  FadeRecord& fade = *record;
+  if (fade.busySignKind != kDimNone) {
+    // A dim of no length is taken as one tick long rather than divided by.
+    const int32_t length = fade.busyCounterA > 0 ? fade.busyCounterA : 1;
+    const int32_t run = fade.busyCounterB < 0 ? 0 : fade.busyCounterB < length ? fade.busyCounterB : length;
+    const int32_t k = run * kDimAlpha / length;
+    if (fade.busySignKind == kDimIn) {
+      fade.dimSprite.colour.a = static_cast<uint8_t>(k);
+    } else if (fade.busySignKind == kDimOut) {
+      fade.dimSprite.colour.a = static_cast<uint8_t>(kDimAlpha - k);
+    } else if (fade.busySignKind == kDimmed) {
+      fade.dimSprite.colour.a = kDimAlpha;
+    }
+    fade.dimQueued = 1;
+  }
+  if (fade.active != 0) {
+    const int32_t length = fade.total > 1 ? fade.total : 1;
+    const int32_t left = fade.remaining < 0 ? 0 : fade.remaining < length ? fade.remaining : length;
+    const int32_t k = left * kFadeAlpha / length;
+    fade.fadeSprite.colour.a = static_cast<uint8_t>(fade.direction == kFadeIn ? k : kFadeAlpha - k);
+    fade.fadeQueued = 1;
+  }
+  // The dim lies under the fade.
+  if (fade.dimQueued != 0) PushDrawEntry(&fade.dimSprite, &fade.dimSprite + 1, kDrawLayerAll);
+  if (fade.fadeQueued != 0) PushDrawEntry(&fade.fadeSprite, &fade.fadeSprite + 1, kDrawLayerAll);
+  fade.dimQueued = 0;
+  fade.fadeQueued = 0;
 }
 
 bool IsFadeDone() {

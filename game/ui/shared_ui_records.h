@@ -57,9 +57,6 @@ struct FadeRecord {
   // One step of `ticks`: the dim runs in or out, then the fade's ticks run
   // down (stopping at 0); a fade-in that ends is no longer active.
   void Update(int32_t ticks);
-  // Sets both alphas and queues the dim, then the fade, each as its own
-  // entry on the layer override (else -1); a full list drops them.
-  void Draw();
   bool IsRunning() const { return active != 0 && remaining > 0; }
   // Fading, or black after a finished fade-out.
   bool Shows() const { return active != 0 && (remaining > 0 || direction != kFadeIn); }
@@ -79,6 +76,10 @@ void SetFadeOut(float seconds);
 void SetFadeIn(float seconds);
 // No fade ticks remain (also without a fade record).
 bool IsFadeDone();
+// Sets both alphas of the fade record and queues the dim, then the fade,
+// each as its own entry on the layer override (else -1); a full list drops
+// them. Nothing without a fade record.
+void DrawScreenFade();
 
 // --------------------------------------------------------- the speaker panel ---
 

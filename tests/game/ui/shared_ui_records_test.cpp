@@ -63,7 +63,7 @@ struct FadeDrawn {
 FadeDrawn DrawFadeOnce() {
   Reset2DDrawList();
   FadeRecord* fade = GetFadeRecord();
-  fade->Draw();
+  DrawScreenFade();
   FadeDrawn drawn;
   drawn.entries = Get2DDrawListCount();
   for (int32_t i = 0; i < drawn.entries; ++i) {
@@ -112,6 +112,11 @@ TEST_F(FadeDrawTest, ANewRecordHoldsTwoBlackScreenSpritesAndDrawsNothing) {
   EXPECT_EQ(fade->total, 1);
   EXPECT_TRUE(IsFadeDone());
   EXPECT_EQ(DrawFadeOnce().entries, 0);
+
+  ReleaseFadeRecord();
+  DrawScreenFade();
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "no record, nothing drawn";
+  CreateFadeRecord();
 }
 
 // The fade's alpha follows the ticks left: 255 x left / total (integer
@@ -206,7 +211,7 @@ TEST_F(FadeDrawTest, ADimDrawsUnderTheFadeOnTheOverrideLayer) {
 
   Reset2DDrawList();
   Set2DLayerOverride(0);
-  fade->Draw();
+  DrawScreenFade();
   ASSERT_EQ(Get2DDrawListCount(), 2);
   EXPECT_EQ(Get2DDrawEntry(0)->first, &fade->dimSprite);
   EXPECT_EQ(Get2DDrawEntry(0)->layer, 0);
@@ -216,7 +221,7 @@ TEST_F(FadeDrawTest, ADimDrawsUnderTheFadeOnTheOverrideLayer) {
   Reset2DDrawList();
   static const CPrimSprt kFiller[1];
   while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&kFiller[0], &kFiller[1], 0));
-  fade->Draw();
+  DrawScreenFade();
   EXPECT_EQ(Get2DDrawListCount(), kDrawListCapacity);
   EXPECT_EQ(fade->dimQueued, 0);
   EXPECT_EQ(fade->fadeQueued, 0);

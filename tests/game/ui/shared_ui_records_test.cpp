@@ -49,6 +49,20 @@ TEST_F(SharedRecordsTest, FadesRunTheirTicksAndZeroSecondsFinishAtOnce) {
   GetFadeRecord()->Update(2);
   EXPECT_TRUE(IsFadeDone());
   EXPECT_FALSE(GetFadeRecord()->Shows());
+
+  // Lengths the tick counter cannot hold are held at its end; negative and
+  // not-a-number lengths are none.
+  struct Case {
+    float seconds;
+    int32_t ticks;
+  };
+  const Case cases[] = {{1e30f, 2147483520}, {-1.0f, 0}, {__builtin_nanf(""), 0}, {0.5f, 30}};
+  for (const Case& c : cases) {
+    SetFadeOut(c.seconds);
+    EXPECT_EQ(GetFadeRecord()->remaining, c.ticks) << c.seconds;
+    EXPECT_EQ(GetFadeRecord()->total, c.ticks > 0 ? c.ticks : 1) << c.seconds;
+  }
+  SetFadeIn(0.0f);
 }
 
 // What one draw of the fade record queued: the alpha of each queued

@@ -1,5 +1,7 @@
 #include "game/ui/shared_ui_records.h"
 
+#include <cstdint>
+
 #include "game/data/archive/back_readers.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/ui/draw_list_2d.h"
@@ -67,7 +69,10 @@ FadeRecord::FadeRecord() {
 
 void FadeRecord::Update(int32_t ticks) {
   if (busySignKind == kDimIn || busySignKind == kDimOut) {
-    busyCounterB += ticks;
+    // Held at the counter's end so that a dim as long as it can count still
+    // ends instead of wrapping back to the start.
+    const int64_t run = static_cast<int64_t>(busyCounterB) + ticks;
+    busyCounterB = run < INT32_MAX ? static_cast<int32_t>(run) : INT32_MAX;
     if (busyCounterB >= busyCounterA) busySignKind = busySignKind == kDimIn ? kDimmed : kDimNone;
   }
   if (remaining <= 0) return;
@@ -109,7 +114,8 @@ void DrawScreenFade() {
     // A dim of no length is taken as one tick long rather than divided by.
     const int32_t length = fade.busyCounterA > 0 ? fade.busyCounterA : 1;
     const int32_t run = fade.busyCounterB < 0 ? 0 : fade.busyCounterB < length ? fade.busyCounterB : length;
-    const int32_t k = run * kDimAlpha / length;
+    // In 64 bits: a run of more than 2^24 ticks times the alpha leaves 32.
+    const int32_t k = static_cast<int32_t>(int64_t{run} * kDimAlpha / length);
     if (fade.busySignKind == kDimIn) {
       fade.dimSprite.colour.a = static_cast<uint8_t>(k);
     } else if (fade.busySignKind == kDimOut) {
@@ -122,7 +128,7 @@ void DrawScreenFade() {
   if (fade.active != 0) {
     const int32_t length = fade.total > 1 ? fade.total : 1;
     const int32_t left = fade.remaining < 0 ? 0 : fade.remaining < length ? fade.remaining : length;
-    const int32_t k = left * kFadeAlpha / length;
+    const int32_t k = static_cast<int32_t>(int64_t{left} * kFadeAlpha / length);
     fade.fadeSprite.colour.a = static_cast<uint8_t>(fade.direction == kFadeIn ? k : kFadeAlpha - k);
     fade.fadeQueued = 1;
   }

@@ -210,6 +210,48 @@ TEST_F(FadeDrawTest, TheDimRunsInAndOutUnderTheFade) {
   }
 }
 
+// The longest fade and dim lengths the counters hold still give alphas in
+// proportion: the products of ticks and alpha must not leave 32 bits, and
+// a dim counter close to its end must not wrap past it.
+TEST_F(FadeDrawTest, TheLongestFadesAndDimsKeepTheirAlphasInRange) {
+  SetFadeOut(1e30f);
+  FadeRecord* fade = GetFadeRecord();
+  ASSERT_EQ(fade->total, 2147483520);
+  EXPECT_EQ(DrawFadeOnce().fadeAlpha, 0);
+  fade->remaining = fade->total / 2;
+  EXPECT_EQ(DrawFadeOnce().fadeAlpha, 128);
+  fade->remaining = 1;
+  EXPECT_EQ(DrawFadeOnce().fadeAlpha, 255);
+
+  struct Case {
+    const char* name;
+    int32_t mode;
+    int32_t length;
+    int32_t run;
+    int32_t ticks;     // one step of these ticks before the draw, 0 for none
+    int32_t alpha;     // -1: not drawn
+    int32_t modeAfter;
+  };
+  constexpr int32_t kMax = 2147483647;
+  const Case cases[] = {
+      {"in, halfway", kDimIn, kMax - 1, kMax / 2, 0, 64, kDimIn},
+      {"out, a quarter run", kDimOut, kMax - 1, 536870911, 0, 97, kDimOut},
+      {"in, one tick short", kDimIn, kMax - 1, kMax - 2, 0, 127, kDimIn},
+      {"in, stepped past the end", kDimIn, kMax, kMax - 1, 2, 128, kDimmed},
+      {"out, stepped past the end", kDimOut, kMax, kMax - 1, 2, -1, kDimNone},
+  };
+  for (const Case& c : cases) {
+    SetFadeIn(0.0f);
+    fade->busySignKind = c.mode;
+    fade->busyCounterA = c.length;
+    fade->busyCounterB = c.run;
+    if (c.ticks > 0) fade->Update(c.ticks);
+    EXPECT_EQ(fade->busySignKind, c.modeAfter) << c.name;
+    EXPECT_GE(fade->busyCounterB, c.run) << c.name;
+    EXPECT_EQ(DrawFadeOnce().dimAlpha, c.alpha) << c.name;
+  }
+}
+
 // Dimmed under a fade: two entries, the dim first, both on the layer
 // override, or on -1 without one; a full list drops them without harm.
 // Starting a fade ends the dim.

@@ -79,6 +79,9 @@ TEST_F(FrameIndicatorTest, TheTransformEasesInAndOut) {
       {"closing ends clear", kUiClosing, 8, 1, 0.0f, false},
       {"closing past its end", kUiClosing, 11, 1, 0.0f, false},
       {"shown", kUiShown, 0, 0, 1.0f, true},
+      // A quarter of the way: opening is fast at first, closing slow.
+      {"opening a quarter in", kUiOpening, 3, 1, 0.38268343f, false},
+      {"closing a quarter in", kUiClosing, 2, 1, 0.92387953f, false},
   };
   for (const Case& c : cases) {
     FrameIndicator indicator;
@@ -235,6 +238,25 @@ TEST_F(FrameIndicatorTest, TheWaitCursorIsLaidOutByVariantAndPhase) {
     EXPECT_EQ(sprites[1].colour.a, p.glintAlpha) << p.phase;
     EXPECT_NEAR(sprites[1].x0, p.glintX, 1e-3f) << p.phase;
     EXPECT_FLOAT_EQ(sprites[1].y0, 659.0f) << p.phase;
+  }
+
+  // The corner indicator: its own mark at the bottom right, half as large
+  // again for variant 0; the banner shows whatever the variant.
+  const SpriteSheetRecord cornerMark{0, 0, 0, 0, 40, 24, 64, 64};
+  std::memcpy(set->dataB + 14 * sizeof(SpriteSheetRecord), &cornerMark, sizeof cornerMark);
+  for (int32_t variant : {0, 1}) {
+    CPrimSprt sprites[3];
+    sprites[0].SetHidden(true);
+    LayoutCornerIndicator(variant, sprites, 0);
+    const float scale = variant == 0 ? 1.5f : 1.0f;
+    EXPECT_FLOAT_EQ(sprites[2].x0, 1014.0f) << variant;
+    EXPECT_FLOAT_EQ(sprites[2].y0, 627.0f) << variant;
+    EXPECT_FLOAT_EQ(sprites[2].x1 - sprites[2].x0, 40.0f * scale) << variant;
+    EXPECT_FLOAT_EQ(sprites[2].y1 - sprites[2].y0, 24.0f * scale) << variant;
+    EXPECT_FALSE(sprites[0].IsHidden()) << variant;
+    EXPECT_FLOAT_EQ(sprites[0].x0, 717.0f) << variant;
+    EXPECT_FLOAT_EQ(sprites[0].y0, 651.0f) << variant;
+    EXPECT_FLOAT_EQ(sprites[0].x1 - sprites[0].x0, 200.0f) << variant;
   }
 
   CPrimSprt untouched[3];

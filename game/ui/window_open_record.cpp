@@ -50,15 +50,9 @@ void StepWindowRecord(WindowOpenRecord* record, int32_t ticks) {
   switch (record->state) {
     case kUiHidden: break;
     case kUiOpening:
-      record->counter += ticks;
-      if (record->counter >= kUiOpenTicks) record->state = kUiShown;
-      break;
     case kUiClosing:
-      record->counter += ticks;
-      if (record->counter >= kUiCloseTicks) {
-        record->kind = 0;
-        record->state = kUiHidden;
-      }
+      // The kind lasts only while the window is open.
+      if (StepUiOpenClose(&record->state, &record->counter, ticks)) record->kind = 0;
       break;
     case kUiShown: record->blink = (record->blink + ticks) % kUiBlinkTicks; break;
     default: record->state = kUiHidden; break;

@@ -74,9 +74,7 @@ void SetSheetSprite(CPrimSprt* sprite, int32_t sheet, int32_t index, Point2D pos
   SpriteSheetRecord record;
   const hxgl::CDX9TexContext* context = nullptr;
   GetWindowSheetRecord(sheet, index, &record, &context);
-  sprite->SetSprite(context, record, position.x, position.y);
-  sprite->x1 = position.x + scale * record.width;
-  sprite->y1 = position.y + scale * record.height;
+  SetSpriteFromSheetSized(record, sprite, position, context, {scale * record.width, scale * record.height});
   sprite->SetHidden(false);
 }
 

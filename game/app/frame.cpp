@@ -22,46 +22,6 @@ namespace {
 constexpr float kDesignWidth = 1280.0f;
 constexpr float kDesignHeight = 720.0f;
 
-template <typename Indicator>
-void StepIndicator(Indicator* indicator, int32_t ticks) {
-  switch (indicator->state) {
-    case kUiOpening:
-      indicator->counter += ticks;
-      if (indicator->counter >= kUiOpenTicks) indicator->state = kUiShown;
-      break;
-    case kUiClosing:
-      indicator->counter += ticks;
-      if (indicator->counter >= kUiCloseTicks) {
-        indicator->kind = 0;
-        indicator->state = kUiHidden;
-      }
-      break;
-    case kUiShown: indicator->blink = (indicator->blink + ticks) % kUiBlinkTicks; break;
-    default:
-      if (indicator->state > kUiShown) indicator->state = kUiHidden;
-      break;
-  }
-}
-
-template <typename Indicator>
-bool ShowIndicator(Indicator* indicator, bool immediate) {
-  if (indicator->state == kUiOpening || indicator->state == kUiShown) return false;
-  if (immediate || indicator->state == kUiHidden) {
-    indicator->counter = 0;
-    indicator->blink = 0;
-  }
-  indicator->state = immediate ? kUiShown : kUiOpening;
-  return true;
-}
-
-template <typename Indicator>
-bool HideIndicator(Indicator* indicator, bool immediate) {
-  if (indicator->state == kUiHidden || indicator->state == kUiClosing) return false;
-  if (immediate || indicator->state == kUiShown) indicator->counter = 0;
-  indicator->state = immediate ? kUiHidden : kUiClosing;
-  return true;
-}
-
 CUIWindow** CurrentFocusSlot() {
   CFrame* frame = CurrentFrame();
   return frame != nullptr ? &frame->focusWindow : nullptr;
@@ -181,8 +141,8 @@ void CFrame::UpdateStep() {
   if (SystemMessageWindow* window = GetSystemMessageWindow()) window->Update(ticks);
   if (FadeRecord* fade = GetFadeRecord()) fade->Update(ticks);
 
-  StepIndicator(&saveIndicator, ticks);
-  StepIndicator(&infoIndicator, ticks);
+  StepWindowRecord(&saveIndicator, ticks);
+  StepWindowRecord(&infoIndicator, ticks);
 
   StepMessageWindows(ticks);
 
@@ -514,35 +474,15 @@ void SetFrameMessageOverride(CFrame* frame, int32_t id) {
 
 // --------------------------------------------------------------- indicators ---
 
-void CFrame::ShowSaveIndicator(bool immediate) {
-  if (ShowIndicator(&saveIndicator, immediate)) saveIndicator.kind = 0;
-}
+void CFrame::ShowSaveIndicator(bool immediate) { OpenWindowRecord(&saveIndicator, 0, immediate); }
 
-void CFrame::HideSaveIndicator(bool immediate) { HideIndicator(&saveIndicator, immediate); }
+void CFrame::HideSaveIndicator(bool immediate) { CloseWindowRecord(&saveIndicator, immediate); }
 
-void CFrame::ShowInfoIndicator(int32_t kind, bool immediate) {
-  if (!ShowIndicator(&infoIndicator, immediate)) return;
-  infoIndicator.kind = kind;
-  if (kind == 1) {
-    // The indicator speaks for itself: the panel's owner waits until it
-    // hides.
-    infoIndicator.savedOwned = owned;
-    infoIndicator.savedOwnerId = messageOwnerId;
-    owned = 0;
-    messageOwnerId = -1;
-    CloseSpeakerPanel();
-  }
-}
+// Kind 1 takes the current screen's message owner while it is shown and
+// gives it back when it hides (the open record's hand-over).
+void CFrame::ShowInfoIndicator(int32_t kind, bool immediate) { OpenWindowRecord(&infoIndicator, kind, immediate); }
 
-void CFrame::HideInfoIndicator(bool immediate) {
-  const int32_t kind = infoIndicator.kind;
-  if (!HideIndicator(&infoIndicator, immediate)) return;
-  if (kind == 1 && infoIndicator.savedOwnerId != -1) {
-    const int32_t owner = infoIndicator.savedOwnerId;
-    infoIndicator.savedOwnerId = -1;
-    if (infoIndicator.savedOwned != 0) SetMessageOwner(owner, immediate);
-  }
-}
+void CFrame::HideInfoIndicator(bool immediate) { CloseWindowRecord(&infoIndicator, immediate); }
 
 // -------------------------------------------------------------------- input ---
 
@@ -676,9 +616,13 @@ void FrameDrawStep(CFrame* frame) {
     for (CWindow* head : frame->windows_) {
       for (CWindow* window = head; window != nullptr; window = window->next) window->Draw();
     }
-    // The screen guide, the system message window, the speaker panel, the
-    // fade, the indicators and the message windows draw here with the 2D
-    // primitives.
+    // The screen guide, the system message window and the speaker panel
+    // draw here with the 2D primitives.
+    DrawScreenFade();
+    // The wait cursor gives way to the save/load indicator.
+    DrawCornerIndicator(&frame->saveIndicator);
+    if (frame->saveIndicator.state == kUiHidden) DrawWaitCursorWindow(&frame->infoIndicator);
+    // The message windows draw here with the 2D primitives.
     Set2DLayerOverride(kDrawLayerAll);
   }
   frame->PrepareDraw();

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "game/ui/frame_indicators.h"
 #include "game/ui/free_win.h"
 
 namespace hxgl {
@@ -42,23 +43,10 @@ inline constexpr int32_t kSystemMessageSpeaker = 4;
 
 // ----------------------------------------------------------- the indicators ---
 
-struct SaveIndicator {
-  int32_t state = 0;
-  int32_t counter = 0;
-  int32_t blink = 0;
-  int32_t kind = 0;
-};
-
-struct InfoIndicator {
-  int32_t state = 0;
-  int32_t counter = 0;
-  int32_t blink = 0;
-  int32_t extra = 0;
-  int32_t kind = 0;  // 0..4; 1 takes the speaker panel away while shown
-  uint8_t flag = 0;
-  uint8_t savedOwned = 0;
-  int32_t savedOwnerId = -1;
-};
+// The save/load indicator is the corner indicator; the info indicator is
+// the wait cursor, whose kind 1 takes the speaker panel away while shown.
+using SaveIndicator = FrameIndicator;
+using InfoIndicator = FrameIndicator;
 
 // ---------------------------------------------------------------- the class ---
 

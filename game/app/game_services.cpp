@@ -523,6 +523,11 @@ void InstallGameServices(GameSystem* system) {
 
   InstallSoundManagersServices(&g_sound);
   g_ui.playSystemSe = [](int32_t id, float volume) { PlaySystemSe(id, volume); };
+  g_ui.currentMessageOwner = []() {
+    CFrame* frame = CurrentFrame();
+    return frame != nullptr ? UiMessageOwner{&frame->owned, &frame->messageOwnerId} : UiMessageOwner{};
+  };
+  g_ui.setCurrentMessageOwner = &SetCurFrameMessageOwner;
   InstallUiServices(&g_ui);
   // The residence turn starts the exchange fetches of the user-storage
   // manager.

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int32_t kSilentBusySign = 3;
-
 struct RequestKindRow {
   int32_t operation;
   bool systemMessage;  // message kind 4 / 0, else 7 / 2
@@ -48,7 +46,7 @@ class ShellSaveServices final : public ISaveShellServices {
   }
   void ClearSaveMessageState() override {
     if (FadeRecord* fade = GetFadeRecord()) {
-      fade->busySignKind = 0;
+      fade->busySignKind = kDimNone;
       fade->busyCounterA = 0;
       fade->busyCounterB = 0;
     }
@@ -117,7 +115,9 @@ bool StartSaveRequest(int32_t kind, SaveRequest* record, int32_t slot, bool sile
       record->indicatorShown = 1;
     }
   } else if (FadeRecord* fade = GetFadeRecord()) {
-    fade->busySignKind = kSilentBusySign;
+    // A silent request dims the screen at once instead of showing the
+    // indicator.
+    fade->busySignKind = kDimmed;
     fade->busyCounterA = 0;
     fade->busyCounterB = 0;
   }

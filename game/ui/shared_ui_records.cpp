@@ -1,7 +1,10 @@
 #include "game/ui/shared_ui_records.h"
 
+#include <cstdint>
+
 #include "game/data/archive/back_readers.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/free_win.h"
 #include "game/ui/resource_slots.h"
 
@@ -32,23 +35,63 @@ Slot<SharedMessageRecord> g_speaker;
 Slot<ScreenGuide> g_guide;
 Slot<SystemMessageWindow> g_system;
 
-int32_t SecondsToTicks(float seconds) { return seconds > 0.0f ? static_cast<int32_t>(seconds * 60.0f) : 0; }
+// Truncated toward zero; negative or not-a-number lengths are none, and
+// lengths past the counter's range are held at its end.
+int32_t SecondsToTicks(float seconds) {
+  if (!(seconds > 0.0f)) return 0;
+  const float ticks = seconds * 60.0f;
+  return ticks < 2147483520.0f ? static_cast<int32_t>(ticks) : 2147483520;
+}
 
 }  // namespace
 
 // --------------------------------------------------------- the fade record ---
 
+namespace {
+
+void SetUpFadeSprite(CPrimSprt* sprite) {
+  PrimHeader header = WithShaderMode(sprite->header, kPrimShaderModeUntextured);
+  header = WithDepthPreset(header, 0);
+  sprite->header = WithScaleMode(header, 0);
+  sprite->x0 = 0.0f;
+  sprite->y0 = 0.0f;
+  sprite->x1 = 1280.0f;
+  sprite->y1 = 720.0f;
+  sprite->colour = ToLinearColor(0, 0, 0, 0);
+}
+
+}  // namespace
+
+FadeRecord::FadeRecord() {
+  SetUpFadeSprite(&fadeSprite);
+  SetUpFadeSprite(&dimSprite);
+}
+
 void FadeRecord::Update(int32_t ticks) {
-  if (active == 0 || remaining <= 0) return;
+  if (busySignKind == kDimIn || busySignKind == kDimOut) {
+    // Held at the counter's end so that a dim as long as it can count still
+    // ends instead of wrapping back to the start.
+    const int64_t run = static_cast<int64_t>(busyCounterB) + ticks;
+    busyCounterB = run < INT32_MAX ? static_cast<int32_t>(run) : INT32_MAX;
+    if (busyCounterB >= busyCounterA) busySignKind = busySignKind == kDimIn ? kDimmed : kDimNone;
+  }
+  if (remaining <= 0) return;
   remaining = remaining > ticks ? remaining - ticks : 0;
   if (remaining == 0 && direction == kFadeIn) active = 0;
 }
 
 void FadeRecord::Start(int32_t fadeDirection, int32_t ticks) {
+  busySignKind = kDimNone;
   direction = fadeDirection;
-  total = ticks > 0 ? ticks : 0;
-  remaining = total;
-  active = fadeDirection == kFadeOut || remaining > 0 ? 1 : 0;
+  active = 1;
+  if (ticks > 0) {
+    remaining = ticks;
+    total = ticks;
+  } else {
+    remaining = 0;
+    total = 1;
+    if (fadeDirection == kFadeIn) active = 0;
+  }
 }
 
 bool CreateFadeRecord() { return g_fade.Create(); }
@@ -61,6 +104,39 @@ void SetFadeOut(float seconds) {
 
 void SetFadeIn(float seconds) {
   if (FadeRecord* fade = GetFadeRecord()) fade->Start(kFadeIn, SecondsToTicks(seconds));
+}
+
+void DrawScreenFade() {
+  FadeRecord* record = GetFadeRecord();
+  if (record == nullptr) return;
+  FadeRecord& fade = *record;
+  if (fade.busySignKind != kDimNone) {
+    // A dim of no length is taken as one tick long rather than divided by.
+    const int32_t length = fade.busyCounterA > 0 ? fade.busyCounterA : 1;
+    const int32_t run = fade.busyCounterB < 0 ? 0 : fade.busyCounterB < length ? fade.busyCounterB : length;
+    // In 64 bits: a run of more than 2^24 ticks times the alpha leaves 32.
+    const int32_t k = static_cast<int32_t>(int64_t{run} * kDimAlpha / length);
+    if (fade.busySignKind == kDimIn) {
+      fade.dimSprite.colour.a = static_cast<uint8_t>(k);
+    } else if (fade.busySignKind == kDimOut) {
+      fade.dimSprite.colour.a = static_cast<uint8_t>(kDimAlpha - k);
+    } else if (fade.busySignKind == kDimmed) {
+      fade.dimSprite.colour.a = kDimAlpha;
+    }
+    fade.dimQueued = 1;
+  }
+  if (fade.active != 0) {
+    const int32_t length = fade.total > 1 ? fade.total : 1;
+    const int32_t left = fade.remaining < 0 ? 0 : fade.remaining < length ? fade.remaining : length;
+    const int32_t k = static_cast<int32_t>(int64_t{left} * kFadeAlpha / length);
+    fade.fadeSprite.colour.a = static_cast<uint8_t>(fade.direction == kFadeIn ? k : kFadeAlpha - k);
+    fade.fadeQueued = 1;
+  }
+  // The dim lies under the fade.
+  if (fade.dimQueued != 0) PushDrawEntry(&fade.dimSprite, &fade.dimSprite + 1, kDrawLayerAll);
+  if (fade.fadeQueued != 0) PushDrawEntry(&fade.fadeSprite, &fade.fadeSprite + 1, kDrawLayerAll);
+  fade.dimQueued = 0;
+  fade.fadeQueued = 0;
 }
 
 bool IsFadeDone() {

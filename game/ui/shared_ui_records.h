@@ -12,28 +12,56 @@
 
 #include <cstdint>
 
+#include "game/ui/prim_sprt.h"
 #include "game/ui/ui_state.h"
 
 // ---------------------------------------------------------- the fade record ---
+// Two full-screen black sprites over everything the screen draws: the fade
+// to black and back between screens, and the half-dark dim behind a modal
+// display (a save in progress). The frame steps the record once a step and
+// its draw step queues the sprites after the screen's windows.
 
 inline constexpr int32_t kFadeIn = 0;   // from black
-inline constexpr int32_t kFadeOut = 1;  // to black
+inline constexpr int32_t kFadeOut = 1;  // to black (any non-zero direction)
+// The direction a record has before its first fade.
+inline constexpr int32_t kFadeUnstarted = 2;
+
+// The dim modes (busySignKind).
+inline constexpr int32_t kDimNone = 0;
+inline constexpr int32_t kDimIn = 1;
+inline constexpr int32_t kDimOut = 2;
+inline constexpr int32_t kDimmed = 3;
+// The alpha of the full dim and of full black.
+inline constexpr int32_t kDimAlpha = 128;
+inline constexpr int32_t kFadeAlpha = 255;
 
 struct FadeRecord {
-  int32_t direction = kFadeIn;
+  // Both sprites untextured over (0, 0)-(1280, 720), drawn whatever the
+  // depth, transparent black until the first draw.
+  FadeRecord();
+
+  CPrimSprt fadeSprite;
+  CPrimSprt dimSprite;
+  int32_t direction = kFadeUnstarted;
   int32_t remaining = 0;  // ticks left
-  int32_t total = 0;
+  int32_t total = 1;      // at least 1
   uint8_t active = 0;     // the fade draws (fading, or black after a fade-out)
-  int32_t busySignKind = 0;
+  uint8_t fadeQueued = 0;
+  uint8_t dimQueued = 0;
+  // The dim: its mode (kDim...), the ticks it takes and the ticks it has run.
+  // A silent save sets mode 3 (dimmed at once) with both counters 0.
+  int32_t busySignKind = kDimNone;
   int32_t busyCounterA = 0;
   int32_t busyCounterB = 0;
 
-  // Ticks run down; a finished fade-in is no longer active.
+  // One step of `ticks`: the dim runs in or out, then the fade's ticks run
+  // down (stopping at 0); a fade-in that ends is no longer active.
   void Update(int32_t ticks);
   bool IsRunning() const { return active != 0 && remaining > 0; }
   // Fading, or black after a finished fade-out.
-  bool Shows() const { return active != 0 && (remaining > 0 || direction == kFadeOut); }
-  // Starts a fade of `ticks` ticks; 0 finishes it at once.
+  bool Shows() const { return active != 0 && (remaining > 0 || direction != kFadeIn); }
+  // Starts a fade of `ticks` ticks and ends the dim; with 0 ticks a fade-in
+  // is over at once (nothing drawn) and a fade-out is black at once.
   void Start(int32_t direction, int32_t ticks);
 };
 
@@ -48,6 +76,10 @@ void SetFadeOut(float seconds);
 void SetFadeIn(float seconds);
 // No fade ticks remain (also without a fade record).
 bool IsFadeDone();
+// Sets both alphas of the fade record and queues the dim, then the fade,
+// each as its own entry on the layer override (else -1); a full list drops
+// them. Nothing without a fade record.
+void DrawScreenFade();
 
 // --------------------------------------------------------- the speaker panel ---
 

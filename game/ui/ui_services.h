@@ -24,6 +24,22 @@ struct UiScreenSize {
   int32_t renderHeight = 0;
 };
 
+// The running screen's message owner: its owned byte and owner id; both
+// null while no screen runs.
+struct UiMessageOwner {
+  uint8_t* owned = nullptr;
+  int32_t* ownerId = nullptr;
+};
+
+// What the designers' model viewer tells the wait cursor: whether a viewer
+// context exists, whether its content has loaded (IsViewerContentLoaded)
+// and its show byte.
+struct UiModelViewerState {
+  bool exists = false;
+  bool loaded = false;
+  bool show = false;
+};
+
 struct UiServices {
   // The focus-window field of the running screen, null while none runs.
   // Production: the shell's current frame.
@@ -78,6 +94,17 @@ struct UiServices {
   // until the list windows' icon draw exists; no icon is drawn.
   void (*drawIconByCode)(int32_t code, float x, float y, const PrimColor& colour, float scale) =
       [](int32_t, float, float, const PrimColor&, float) {};
+  // The message owner that the windows which take the pad away hand over
+  // (SaveMessageOwner). Production: the current frame's owned byte and
+  // owner id.
+  UiMessageOwner (*currentMessageOwner)() = []() { return UiMessageOwner{}; };
+  // Gives the running screen its message owner back (CFrame::SetMessageOwner);
+  // nothing while none runs. Production: SetCurFrameMessageOwner.
+  void (*setCurrentMessageOwner)(int32_t id, bool immediate) = [](int32_t, bool) {};
+  // The designers' model viewer, which holds back the wait cursor of kinds
+  // 2..4 until its content has loaded. Production: not installed until the
+  // designers' viewer exists (no viewer: the cursor follows the game mode).
+  UiModelViewerState (*modelViewer)() = []() { return UiModelViewerState{}; };
 };
 
 // The set in place: the installed one, else the defaults.

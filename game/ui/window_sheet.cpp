@@ -5,6 +5,8 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/data/state/link_tex_set.h"
+#include "game/ui/easing.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
 
 bool GetWindowSheetRecord(int32_t sheet, int32_t index, SpriteSheetRecord* record,
@@ -51,4 +53,72 @@ void SetupCursorFramePair(CPrimStretch9 frames[2], int32_t phase, Point2D positi
     frame.SetHidden(false);
   }
   frames[1].colour.a = static_cast<uint8_t>(PulseAlpha60(phase, 0.0f, 255.0f));
+}
+
+namespace {
+
+constexpr int32_t kWaitMarkRecord = 0;
+constexpr int32_t kCornerMarkRecord = 14;
+constexpr int32_t kBannerRecord = 55;
+constexpr int32_t kGlintRecord = 54;
+constexpr Point2D kWaitMarkPositions[kWaitCursorVariants] = {
+    {487.0f, 318.0f}, {990.0f, 627.0f}, {538.0f, 332.0f}, {764.0f, 332.0f}, {921.0f, 332.0f}};
+constexpr Point2D kCornerMarkPosition = {1014.0f, 627.0f};
+constexpr Point2D kBannerPosition = {717.0f, 651.0f};
+// The glint sweeps 680 units in its 30 ticks.
+constexpr float kGlintStartX = 604.0f;
+constexpr float kGlintY = 659.0f;
+constexpr float kGlintPace = 22.666666f;
+
+void SetSheetSprite(CPrimSprt* sprite, int32_t sheet, int32_t index, Point2D position, float scale) {
+  SpriteSheetRecord record;
+  const hxgl::CDX9TexContext* context = nullptr;
+  GetWindowSheetRecord(sheet, index, &record, &context);
+  SetSpriteFromSheetSized(record, sprite, position, context, {scale * record.width, scale * record.height});
+  sprite->SetHidden(false);
+}
+
+void LayoutMark(CPrimSprt* mark, int32_t record, Point2D position, float scale, int32_t phase) {
+  SetSheetSprite(mark, WINDOW_SHEET_MARK, record, position, scale);
+  const int32_t u = ((phase % 60) + 60) % 60;
+  mark->colour.a = phase != 0
+                       ? static_cast<uint8_t>(255.0f - 128.0f * std::sin(hxgl::kPi * static_cast<float>(u) / 60.0f))
+                       : 255;
+  mark->header = WithOutputPreset(mark->header, 1);
+}
+
+void LayoutBannerAndGlint(CPrimSprt sprites[3], int32_t phase) {
+  SetSheetSprite(&sprites[0], WINDOW_SHEET_COMMON, kBannerRecord, kBannerPosition, 1.0f);
+  CPrimSprt& glint = sprites[1];
+  if (phase < 30 || phase >= 60) {
+    glint.SetHidden(true);
+    return;
+  }
+  const Point2D at{kGlintStartX + kGlintPace * static_cast<float>(phase - 30), kGlintY};
+  SetSheetSprite(&glint, WINDOW_SHEET_COMMON, kGlintRecord, at, 1.0f);
+  float alpha = 128.0f;
+  if (phase <= 33) {
+    alpha = EaseOutLerp(0.0f, 128.0f, static_cast<float>(phase - 30) / 3.0f);
+  } else if (phase >= 50) {
+    alpha = LerpF(128.0f, 0.0f, static_cast<float>(phase - 50) / 9.0f);
+  }
+  glint.colour.a = static_cast<uint8_t>(alpha);
+}
+
+}  // namespace
+
+void DrawWaitCursor(int32_t variant, CPrimSprt sprites[3], int32_t phase) {
+  if (variant < 0 || variant >= kWaitCursorVariants) return;
+  LayoutMark(&sprites[2], kWaitMarkRecord, kWaitMarkPositions[variant], variant == 0 ? 1.5f : 1.0f, phase);
+  if (variant == 1) {
+    LayoutBannerAndGlint(sprites, phase);
+  } else {
+    sprites[0].SetHidden(true);
+    sprites[1].SetHidden(true);
+  }
+}
+
+void LayoutCornerIndicator(int32_t variant, CPrimSprt sprites[3], int32_t phase) {
+  LayoutMark(&sprites[2], kCornerMarkRecord, kCornerMarkPosition, variant == 0 ? 1.5f : 1.0f, phase);
+  LayoutBannerAndGlint(sprites, phase);
 }

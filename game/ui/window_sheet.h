@@ -45,3 +45,20 @@ int32_t PulseAlpha60(int32_t phase, float base, float range);
 // PulseAlpha60(phase, 0, 255)), the first keeps its colour. Both shown.
 inline constexpr int32_t kCursorFrameRecord = 33;
 void SetupCursorFramePair(CPrimStretch9 frames[2], int32_t phase, Point2D position, Point2D size);
+
+class CPrimSprt;
+
+// The wait cursor's three sprites: a banner, a glint sweeping over it and
+// the mark. `variant` 0..4 places the mark (mark sheet record 0, half as
+// large again for variant 0); its alpha dips over each 60 ticks of `phase`
+// (255 at phase 0); it blends over what lies under it (output preset 1).
+// Variant 1 alone shows the banner (common record 55 at (717, 651)) and,
+// for phases 30..59, the glint (common record 54) sweeping right from
+// x = 604 at y = 659: its alpha eases up to 128 by phase 33, holds until 49
+// and falls to 0 by 59. Any other variant, and the glint outside that
+// window, are hidden. A variant outside 0..4 lays out nothing.
+inline constexpr int32_t kWaitCursorVariants = 5;
+void DrawWaitCursor(int32_t variant, CPrimSprt sprites[3], int32_t phase);
+// The corner indicator's sprites: the same banner and glint, always shown,
+// with mark sheet record 14 as the mark at (1014, 627).
+void LayoutCornerIndicator(int32_t variant, CPrimSprt sprites[3], int32_t phase);

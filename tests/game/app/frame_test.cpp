@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "game/app/game_services.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/window.h"
 #include "platform/testkit/audio_capture.h"
 #include "sound/front_end/sound_device.h"
@@ -257,19 +260,85 @@ TEST_F(FrameTest, TheEndOfAScreenStopsEverySound) {
   device->Release();
 }
 
+// Through the shell's services: a kind-1 info indicator takes the running
+// screen's message owner (the speaker panel goes at once) and gives it back
+// when it hides; on a screen without an owner it takes and gives nothing.
 TEST_F(FrameTest, TheInfoIndicatorOfKindOneBorrowsTheSpeakerPanel) {
+  InstallGameServices(world_.system);
+  world_.system->currentFrame.store(&frame_);
   frame_.SetMessageOwner(9, true);
   EXPECT_EQ(GetSpeakerPanel()->state, kUiShown);
   frame_.ShowInfoIndicator(1, false);
   EXPECT_EQ(frame_.messageOwnerId, -1);
   EXPECT_EQ(frame_.owned, 0);
-  EXPECT_EQ(GetSpeakerPanel()->state, kUiClosing);
+  EXPECT_EQ(GetSpeakerPanel()->state, kUiHidden);
   Steps(kUiOpenTicks);
   EXPECT_EQ(frame_.infoIndicator.state, kUiShown);
   frame_.HideInfoIndicator(true);
   EXPECT_EQ(frame_.messageOwnerId, 9);
   EXPECT_EQ(frame_.owned, 1);
   EXPECT_EQ(GetSpeakerPanel()->ownerId, 9);
+
+  frame_.ReleaseMessage(true);
+  frame_.ShowInfoIndicator(1, true);
+  EXPECT_EQ(frame_.infoIndicator.savedOwned, 0);
+  frame_.HideInfoIndicator(true);
+  EXPECT_EQ(frame_.owned, 0);
+  EXPECT_EQ(frame_.messageOwnerId, -1);
+  world_.system->currentFrame.store(nullptr);
+  RemoveGameServices();
+}
+
+// The draw step queues, on layer 0, the fade record's sprites and then the
+// save/load indicator; the info indicator gives way while that one shows.
+// A suspended draw queues nothing; the override is cleared afterwards.
+TEST_F(FrameTest, TheDrawStepQueuesTheFadeAndTheIndicators) {
+  struct Case {
+    const char* name;
+    bool fade;
+    int32_t save;
+    int32_t info;
+    bool suspended;
+    int32_t entries;
+    bool infoDrawn;
+  };
+  const Case cases[] = {
+      {"nothing showing", false, kUiHidden, kUiHidden, false, 0, false},
+      {"fade and both indicators", true, kUiShown, kUiShown, false, 2, false},
+      {"fade and the info indicator", true, kUiHidden, kUiOpening, false, 2, true},
+      {"the save indicator alone", false, kUiClosing, kUiHidden, false, 1, false},
+      {"suspended", true, kUiShown, kUiShown, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    Reset2DDrawList();
+    if (c.fade) {
+      SetFadeOut(0.0f);
+    } else {
+      SetFadeIn(0.0f);
+    }
+    frame_.saveIndicator.state = c.save;
+    frame_.infoIndicator.state = c.info;
+    frame_.drawSuspended = c.suspended ? 1 : 0;
+    FrameDrawStep(&frame_);
+    ASSERT_EQ(Get2DDrawListCount(), c.entries) << c.name;
+    int32_t next = 0;
+    if (c.fade && !c.suspended) {
+      EXPECT_EQ(Get2DDrawEntry(next)->first, &GetFadeRecord()->fadeSprite) << c.name;
+      ++next;
+    }
+    if (c.save != kUiHidden && !c.suspended) {
+      EXPECT_EQ(Get2DDrawEntry(next)->first, &frame_.saveIndicator.transform) << c.name;
+      ++next;
+    }
+    if (c.infoDrawn) {
+      EXPECT_EQ(Get2DDrawEntry(next)->first, &frame_.infoIndicator.transform) << c.name;
+    }
+    for (int32_t i = 0; i < c.entries; ++i) EXPECT_EQ(Get2DDrawEntry(i)->layer, 0) << c.name;
+    EXPECT_EQ(Get2DLayerOverride(), kDrawLayerAll) << c.name;
+  }
+  frame_.drawSuspended = 0;
+  SetFadeIn(0.0f);
+  Reset2DDrawList();
 }
 
 TEST(CurrentFrameWrappers, WithoutAScreenGiveTheirDefaults) {

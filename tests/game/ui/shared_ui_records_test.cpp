@@ -11,6 +11,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/free_win.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
 
@@ -48,6 +49,242 @@ TEST_F(SharedRecordsTest, FadesRunTheirTicksAndZeroSecondsFinishAtOnce) {
   GetFadeRecord()->Update(2);
   EXPECT_TRUE(IsFadeDone());
   EXPECT_FALSE(GetFadeRecord()->Shows());
+
+  // Lengths the tick counter cannot hold are held at its end; negative and
+  // not-a-number lengths are none.
+  struct Case {
+    float seconds;
+    int32_t ticks;
+  };
+  const Case cases[] = {{1e30f, 2147483520}, {-1.0f, 0}, {__builtin_nanf(""), 0}, {0.5f, 30}};
+  for (const Case& c : cases) {
+    SetFadeOut(c.seconds);
+    EXPECT_EQ(GetFadeRecord()->remaining, c.ticks) << c.seconds;
+    EXPECT_EQ(GetFadeRecord()->total, c.ticks > 0 ? c.ticks : 1) << c.seconds;
+  }
+  SetFadeIn(0.0f);
+}
+
+// What one draw of the fade record queued: the alpha of each queued
+// sprite, -1 for a sprite not queued, and the entries' layers.
+struct FadeDrawn {
+  int32_t dimAlpha = -1;
+  int32_t fadeAlpha = -1;
+  int32_t entries = 0;
+  std::vector<int32_t> layers;
+};
+
+FadeDrawn DrawFadeOnce() {
+  Reset2DDrawList();
+  FadeRecord* fade = GetFadeRecord();
+  DrawScreenFade();
+  FadeDrawn drawn;
+  drawn.entries = Get2DDrawListCount();
+  for (int32_t i = 0; i < drawn.entries; ++i) {
+    const DrawEntry2D* entry = Get2DDrawEntry(i);
+    drawn.layers.push_back(entry->layer);
+    if (entry->first == &fade->dimSprite) {
+      drawn.dimAlpha = fade->dimSprite.colour.a;
+    } else if (entry->first == &fade->fadeSprite) {
+      drawn.fadeAlpha = fade->fadeSprite.colour.a;
+    }
+  }
+  return drawn;
+}
+
+class FadeDrawTest : public SharedRecordsTest {
+ protected:
+  void SetUp() override {
+    SharedRecordsTest::SetUp();
+    ASSERT_TRUE(Create2DDrawList());
+  }
+  void TearDown() override {
+    Release2DDrawList();
+    SharedRecordsTest::TearDown();
+  }
+};
+
+// Both sprites cover the layout space in untextured black, drawn whatever
+// the depth and never scaled; a new record runs no fade.
+TEST_F(FadeDrawTest, ANewRecordHoldsTwoBlackScreenSpritesAndDrawsNothing) {
+  const FadeRecord* fade = GetFadeRecord();
+  for (const CPrimSprt* sprite : {&fade->fadeSprite, &fade->dimSprite}) {
+    EXPECT_EQ(PrimShaderMode(sprite->header), kPrimShaderModeUntextured);
+    EXPECT_EQ(PrimDepthPreset(sprite->header), 0u);
+    EXPECT_EQ(PrimScaleMode(sprite->header), 0u);
+    EXPECT_FALSE(sprite->IsHidden());
+    EXPECT_EQ(sprite->x0, 0.0f);
+    EXPECT_EQ(sprite->y0, 0.0f);
+    EXPECT_EQ(sprite->x1, 1280.0f);
+    EXPECT_EQ(sprite->y1, 720.0f);
+    EXPECT_EQ(sprite->colour.r, 0);
+    EXPECT_EQ(sprite->colour.g, 0);
+    EXPECT_EQ(sprite->colour.b, 0);
+    EXPECT_EQ(sprite->colour.a, 0);
+  }
+  EXPECT_EQ(fade->direction, kFadeUnstarted);
+  EXPECT_EQ(fade->total, 1);
+  EXPECT_TRUE(IsFadeDone());
+  EXPECT_EQ(DrawFadeOnce().entries, 0);
+
+  ReleaseFadeRecord();
+  DrawScreenFade();
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "no record, nothing drawn";
+  CreateFadeRecord();
+}
+
+// The fade's alpha follows the ticks left: 255 x left / total (integer
+// division) for a fade-in, 255 minus that for a fade-out. A fade-in stops
+// drawing once it has run out; a fade-out stays black.
+TEST_F(FadeDrawTest, TheFadeAlphaFollowsTheTicksLeft) {
+  struct Case {
+    const char* name;
+    bool out;
+    float seconds;
+    int32_t steps;  // steps of one tick before the draw
+    int32_t alpha;  // -1: not drawn
+  };
+  const Case cases[] = {
+      {"in, start", false, 0.5f, 0, 255},   {"in, one tick", false, 0.5f, 1, 246},
+      {"in, half", false, 0.5f, 15, 127},   {"in, last tick", false, 0.5f, 29, 8},
+      {"in, over", false, 0.5f, 30, -1},    {"in, at once", false, 0.0f, 0, -1},
+      {"out, start", true, 0.5f, 0, 0},     {"out, one tick", true, 0.5f, 1, 9},
+      {"out, over", true, 0.5f, 30, 255},   {"out, long over", true, 0.5f, 90, 255},
+      {"out, at once", true, 0.0f, 0, 255}, {"in, truncated length", false, 0.26f, 1, 238},
+  };
+  for (const Case& c : cases) {
+    if (c.out) {
+      SetFadeOut(c.seconds);
+    } else {
+      SetFadeIn(c.seconds);
+    }
+    for (int32_t i = 0; i < c.steps; ++i) GetFadeRecord()->Update(1);
+    const FadeDrawn drawn = DrawFadeOnce();
+    EXPECT_EQ(drawn.fadeAlpha, c.alpha) << c.name;
+    EXPECT_EQ(drawn.entries, c.alpha < 0 ? 0 : 1) << c.name;
+  }
+}
+
+// A step of two ticks runs the fade twice as fast and never below 0.
+TEST_F(FadeDrawTest, TwoTickStepsRunTheFadeDownToZero) {
+  SetFadeIn(0.25f);
+  FadeRecord* fade = GetFadeRecord();
+  for (int32_t i = 0; i < 7; ++i) fade->Update(2);
+  EXPECT_EQ(fade->remaining, 1);
+  EXPECT_EQ(DrawFadeOnce().fadeAlpha, 17);
+  fade->Update(2);
+  EXPECT_EQ(fade->remaining, 0);
+  EXPECT_EQ(fade->active, 0);
+}
+
+// The dim: in over its length (0 up to 128), out (128 down to 0), or dimmed
+// at once; a dim in ends dimmed, a dim out ends with nothing drawn. A dim
+// of no length cannot divide by zero.
+TEST_F(FadeDrawTest, TheDimRunsInAndOutUnderTheFade) {
+  struct Case {
+    const char* name;
+    int32_t mode;
+    int32_t length;
+    int32_t steps;
+    int32_t alpha;    // -1: not drawn
+    int32_t modeAfter;
+  };
+  const Case cases[] = {
+      {"in, start", kDimIn, 16, 0, 0, kDimIn},        {"in, quarter", kDimIn, 16, 4, 32, kDimIn},
+      {"in, done", kDimIn, 16, 16, 128, kDimmed},     {"out, start", kDimOut, 16, 0, 128, kDimOut},
+      {"out, three quarters", kDimOut, 16, 12, 32, kDimOut}, {"out, done", kDimOut, 16, 16, -1, kDimNone},
+      {"dimmed", kDimmed, 0, 5, 128, kDimmed},        {"in of no length", kDimIn, 0, 0, 0, kDimIn},
+      {"out of no length", kDimOut, 0, 0, 128, kDimOut}, {"in of no length, stepped", kDimIn, 0, 1, 128, kDimmed},
+  };
+  for (const Case& c : cases) {
+    SetFadeIn(0.0f);
+    FadeRecord* fade = GetFadeRecord();
+    fade->busySignKind = c.mode;
+    fade->busyCounterA = c.length;
+    fade->busyCounterB = 0;
+    for (int32_t i = 0; i < c.steps; ++i) fade->Update(1);
+    EXPECT_EQ(fade->busySignKind, c.modeAfter) << c.name;
+    const FadeDrawn drawn = DrawFadeOnce();
+    EXPECT_EQ(drawn.dimAlpha, c.alpha) << c.name;
+    EXPECT_EQ(drawn.fadeAlpha, -1) << c.name;
+  }
+}
+
+// The longest fade and dim lengths the counters hold still give alphas in
+// proportion: the products of ticks and alpha must not leave 32 bits, and
+// a dim counter close to its end must not wrap past it.
+TEST_F(FadeDrawTest, TheLongestFadesAndDimsKeepTheirAlphasInRange) {
+  SetFadeOut(1e30f);
+  FadeRecord* fade = GetFadeRecord();
+  ASSERT_EQ(fade->total, 2147483520);
+  EXPECT_EQ(DrawFadeOnce().fadeAlpha, 0);
+  fade->remaining = fade->total / 2;
+  EXPECT_EQ(DrawFadeOnce().fadeAlpha, 128);
+  fade->remaining = 1;
+  EXPECT_EQ(DrawFadeOnce().fadeAlpha, 255);
+
+  struct Case {
+    const char* name;
+    int32_t mode;
+    int32_t length;
+    int32_t run;
+    int32_t ticks;     // one step of these ticks before the draw, 0 for none
+    int32_t alpha;     // -1: not drawn
+    int32_t modeAfter;
+  };
+  constexpr int32_t kMax = 2147483647;
+  const Case cases[] = {
+      {"in, halfway", kDimIn, kMax - 1, kMax / 2, 0, 64, kDimIn},
+      {"out, a quarter run", kDimOut, kMax - 1, 536870911, 0, 97, kDimOut},
+      {"in, one tick short", kDimIn, kMax - 1, kMax - 2, 0, 127, kDimIn},
+      {"in, stepped past the end", kDimIn, kMax, kMax - 1, 2, 128, kDimmed},
+      {"out, stepped past the end", kDimOut, kMax, kMax - 1, 2, -1, kDimNone},
+  };
+  for (const Case& c : cases) {
+    SetFadeIn(0.0f);
+    fade->busySignKind = c.mode;
+    fade->busyCounterA = c.length;
+    fade->busyCounterB = c.run;
+    if (c.ticks > 0) fade->Update(c.ticks);
+    EXPECT_EQ(fade->busySignKind, c.modeAfter) << c.name;
+    EXPECT_GE(fade->busyCounterB, c.run) << c.name;
+    EXPECT_EQ(DrawFadeOnce().dimAlpha, c.alpha) << c.name;
+  }
+}
+
+// Dimmed under a fade: two entries, the dim first, both on the layer
+// override, or on -1 without one; a full list drops them without harm.
+// Starting a fade ends the dim.
+TEST_F(FadeDrawTest, ADimDrawsUnderTheFadeOnTheOverrideLayer) {
+  SetFadeOut(0.0f);
+  FadeRecord* fade = GetFadeRecord();
+  fade->busySignKind = kDimmed;
+  const FadeDrawn drawn = DrawFadeOnce();
+  EXPECT_EQ(drawn.entries, 2);
+  EXPECT_EQ(drawn.dimAlpha, 128);
+  EXPECT_EQ(drawn.fadeAlpha, 255);
+  EXPECT_EQ(drawn.layers, (std::vector<int32_t>{kDrawLayerAll, kDrawLayerAll}));
+
+  Reset2DDrawList();
+  Set2DLayerOverride(0);
+  DrawScreenFade();
+  ASSERT_EQ(Get2DDrawListCount(), 2);
+  EXPECT_EQ(Get2DDrawEntry(0)->first, &fade->dimSprite);
+  EXPECT_EQ(Get2DDrawEntry(0)->layer, 0);
+  EXPECT_EQ(Get2DDrawEntry(1)->first, &fade->fadeSprite);
+  EXPECT_EQ(Get2DDrawEntry(1)->layer, 0);
+
+  Reset2DDrawList();
+  static const CPrimSprt kFiller[1];
+  while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&kFiller[0], &kFiller[1], 0));
+  DrawScreenFade();
+  EXPECT_EQ(Get2DDrawListCount(), kDrawListCapacity);
+  EXPECT_EQ(fade->dimQueued, 0);
+  EXPECT_EQ(fade->fadeQueued, 0);
+  Reset2DDrawList();
+
+  SetFadeIn(0.5f);
+  EXPECT_EQ(fade->busySignKind, kDimNone);
 }
 
 TEST_F(SharedRecordsTest, TheScreenGuideClosesAnimatedOrAtOnce) {

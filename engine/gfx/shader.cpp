@@ -434,6 +434,13 @@ bool CShader::SetVariant(uint32_t i) {
   return true;
 }
 
+bool SetTechniqueChecked(CShader* shader, uint32_t i) {
+  if (shader == nullptr || shader->library == nullptr || i >= shader->library->Header().variantCount) return false;
+  shader->stateFlags &= ~SHADER_FLAG_VARIANT_REQUESTED;
+  if (i == shader->optionIndices[6]) return true;
+  return shader->SetVariant(i);
+}
+
 bool CShader::ResolveTechnique() {
   stateFlags &= ~SHADER_FLAG_VARIANT_REQUESTED;
   if (library == nullptr) return false;

@@ -274,6 +274,13 @@ bool CheckShaderVersionSupport(const pf::gfx::Caps& caps, uint32_t vertexCode, u
                                bool hasVertex, bool hasPixel);
 bool CheckShaderVersionSupport(CDX9GraphicsDevice* device, const CShaderFile* library);
 
+// Selects technique i (a variant of the library) only when it is not the
+// current one, so a draw that names the technique it already has rebinds
+// nothing; a technique request still waiting for the commit (flag 0x20) is
+// dropped either way, the caller's choice standing. False for a null
+// shader, a library without techniques or i past them.
+bool SetTechniqueChecked(CShader* shader, uint32_t i);
+
 // Shadow samplers a shadow-mapper kind needs (1 for kinds 0..12).
 uint32_t ShadowSamplerCountOfKind(uint32_t kind);
 

@@ -184,6 +184,9 @@ class CShadowMapper : public CResource {
   uint8_t lightChanged = 0;
   float biasScale = -1.0f;
   float minimumBias = 0.0f;
+  // Set by the mapper's owner when the shadow texture is read upside down:
+  // the owner's "sbias" uploads then negate the scale and the bias.
+  uint8_t biasFlip = 0;
   uint32_t defaultWidth = 0, defaultHeight = 0;
   CShadowMapper** currentCell = nullptr;
   float treeRows[2][4] = {};

@@ -555,6 +555,13 @@ void InstallGameServices(GameSystem* system) {
     return state != nullptr ? state->flagsA.load(std::memory_order_relaxed) : 0u;
   };
   g_stage.viewCameraPosition = [](int32_t view, float out[4]) { return CameraSlotEyeFloats(view, out, 4); };
+  g_stage.viewCameraAngles = [](int32_t view, float* pitch, float* yaw) {
+    const CView* slot = CameraSlot(view);
+    if (slot == nullptr || pitch == nullptr || yaw == nullptr) return false;
+    *pitch = slot->orientation[0];
+    *yaw = slot->orientation[1];
+    return true;
+  };
   // A terrain's third shader takes the deferred lighting's light inputs
   // once its pattern maps are bound; clearing them again waits for the
   // manager's single-shader undo.

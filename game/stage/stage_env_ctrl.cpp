@@ -21,7 +21,9 @@ const LightParamSet& ZeroSet() {
   return zero;
 }
 
-float Lerp(float from, float to, float t) { return from + t * (to - from); }
+// Weighted sum rather than from + t (to - from): the difference of two
+// far-apart values rounds, and a blend at weight 1 must give the target.
+float Lerp(float from, float to, float t) { return from * (1.0f - t) + to * t; }
 
 void LerpFloats(float* out, const float* from, const float* to, int32_t count, float t) {
   for (int32_t i = 0; i < count; ++i) out[i] = Lerp(from[i], to[i], t);

@@ -19,6 +19,7 @@
 #include "game/stage/stage_env_requests.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_light_handover.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_shared_settings.h"
@@ -260,6 +261,10 @@ void UpdateStageEnvironment(StageSettings* settings, float dt) {
   UpdateStageLightning(settings, dt);
   StepWeatherFadeA(settings, dt);
   StepWeatherFadeB(settings, dt);
+  // The views' sets as they now stand light the stepping side's scene: the
+  // light manager's lists are what the next frame capture copies.
+  const int32_t views = ActiveViewCount();
+  for (int32_t v = 0; v < views; ++v) ApplyLightSetToLightManager(settings->views[v].baseSet, v);
 }
 
 void StepStageEnvControllers(StageSettings* settings, float step) {

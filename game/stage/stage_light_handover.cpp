@@ -1,6 +1,8 @@
 #include "game/stage/stage_light_handover.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
@@ -8,16 +10,39 @@
 #include "game/render/frame/light_param_set.h"
 #include "game/render/light/light_manager.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
 
 namespace {
 
 constexpr float kSlotIntensity[3] = {1.0f, 0.4f, 0.2f};
+constexpr float kRadToDeg = 57.29578f;
 
-void SetSlot(DirectionalSlot* slot, const LightParamDirectional& light, float intensity) {
+// Into (-180, 180].
+float WrapDegrees(float a) {
+  a = std::fmod(a, 360.0f);
+  if (a > 180.0f) {
+    a -= 360.0f;
+  } else if (a <= -180.0f) {
+    a += 360.0f;
+  }
+  return a;
+}
+
+// The camera's pitch and yaw in degrees; a view without a camera is lit
+// as by a camera at rest.
+void ViewCameraAnglesDeg(int32_t view, float* pitch, float* yaw) {
+  float p = 0.0f;
+  float y = 0.0f;
+  if (!GetStageServices().viewCameraAngles(view, &p, &y)) p = y = 0.0f;
+  *pitch = p * kRadToDeg;
+  *yaw = y * kRadToDeg;
+}
+
+void SetSlot(DirectionalSlot* slot, float yaw, float pitch, const LightParamDirectional& light, float intensity) {
   if (slot == nullptr || slot->active == 0) return;
   hxgl::S_VECTOR4 direction;
-  hxgl::DirFromAnglesDeg(&direction, light.yaw, light.pitch);
+  hxgl::DirFromAnglesDeg(&direction, yaw, pitch);
   slot->light.direction[0] = direction.x;
   slot->light.direction[1] = direction.y;
   slot->light.direction[2] = direction.z;
@@ -36,8 +61,20 @@ void ApplyLightSetToLightManager(const LightParamSet& set, int32_t view) {
   if (float* ambient = lights->GetAmbient(v)) {
     for (int32_t c = 0; c < 4; ++c) ambient[c] = set.ambient[c];
   }
-  const LightParamDirectional* sources[3] = {&set.light0, &set.light1, &set.light2};
-  for (uint32_t i = 0; i < 3; ++i) SetSlot(lights->GetDirectionalSlot(v, i), *sources[i], kSlotIntensity[i]);
+  // The main light stands in the world; the two secondary lights turn with
+  // the view's camera (behind it at their own yaw 0), so the side of a
+  // figure the camera sees keeps its fill light however the camera turns.
+  SetSlot(lights->GetDirectionalSlot(v, 0), set.light0.yaw, set.light0.pitch, set.light0, kSlotIntensity[0]);
+  float cameraPitch = 0.0f;
+  float cameraYaw = 0.0f;
+  ViewCameraAnglesDeg(view, &cameraPitch, &cameraYaw);
+  const LightParamDirectional* secondary[2] = {&set.light1, &set.light2};
+  for (uint32_t i = 0; i < 2; ++i) {
+    const LightParamDirectional& light = *secondary[i];
+    const float yaw = WrapDegrees(light.yaw + WrapDegrees(cameraYaw + 180.0f));
+    const float pitch = std::clamp(light.pitch - cameraPitch, -90.0f, 90.0f);
+    SetSlot(lights->GetDirectionalSlot(v, i + 1), yaw, pitch, light, kSlotIntensity[i + 1]);
+  }
   if (ViewLightRecord* record = lights->GetViewLightRecord(v, 0)) {
     // The first four values fill the record's leading words, the kind
     // word follows, then the last two values.

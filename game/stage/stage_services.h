@@ -97,6 +97,10 @@ struct StageServices {
   // View v's camera position (x, y, z, 1); false without a camera.
   // Default: none.
   bool (*viewCameraPosition)(int32_t view, float out[4]) = [](int32_t, float*) { return false; };
+  // View v's camera orientation: pitch and yaw in radians (the view
+  // record's angles); false without a camera. Installed by the shell (the
+  // render manager's camera slots). Default: none.
+  bool (*viewCameraAngles)(int32_t view, float* pitch, float* yaw) = [](int32_t, float*, float*) { return false; };
   // The battle sound manager's positional sound effect. Awaits the sound
   // managers' installer. Default: silent.
   void (*playPositionalSe)(int32_t id, const float position[4], float volume) = [](int32_t, const float*, float) {};

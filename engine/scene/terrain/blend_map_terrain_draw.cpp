@@ -206,9 +206,9 @@ class CTerrainDrawer {
 
   void BindStrip(const S_TERRAIN_STRIP& strip, const S_TERRAIN_MATERIAL& material) {
     CBlendMapTerrainShader& s = *ts_;
-    if (strip.technique < ShaderTechniqueCount(&s) && strip.technique != s.optionIndices[6]) {
-      s.SetVariant(strip.technique);
-    }
+    // The strip names its technique outright: a technique request still
+    // pending from elsewhere is dropped rather than resolved over it.
+    SetTechniqueChecked(&s, strip.technique);
     const uint32_t layerCount = strip.layerCount < 3 ? strip.layerCount : 3;
     const S_TERRAIN_LAYER* used[3] = {};
     for (uint32_t j = 0; j < layerCount; ++j) {

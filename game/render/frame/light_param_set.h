@@ -9,8 +9,9 @@
 //
 // The frame blocks carry one set per view: the frame capture writes it and
 // the drawer reads block R's (GetReadLightParams). Blending the stored sets
-// and applying the one drawn belong to the stage environment, which does
-// not do it yet: the copies are written and kept, not applied.
+// and applying them belong to the stage environment: the step hands each
+// view's set to the light manager (stage_light_handover.h) and the drawer
+// applies block R's copy (stage_draw_environment.h).
 
 #include <cstddef>
 #include <cstdint>

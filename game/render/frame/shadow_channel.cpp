@@ -32,7 +32,8 @@ bool SetCascadeSplits(hxgl::S_SHADOW_CASCADE_SETTINGS* settings, int32_t count, 
 void UploadShadowBias(hxgl::CShadowMapper* mapper, float scale, float bias) {
   if (mapper == nullptr) return;
   const float* current = mapper->ShadowBias();
-  const float value[4] = {scale * 0.5f, bias, current != nullptr ? current[2] : 0.0f,
+  const float sign = mapper->biasFlip != 0 ? -1.0f : 1.0f;
+  const float value[4] = {sign * scale * 0.5f, sign * bias, current != nullptr ? current[2] : 0.0f,
                           current != nullptr ? current[3] : 0.0f};
   hxgl::SetCachedVec4(mapper->ParameterBlock(), 0, value);
 }

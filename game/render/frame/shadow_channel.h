@@ -52,9 +52,9 @@ hxgl::CCascadeLSPShadowMapper* CreateCascadeShadowMapper(hxgl::IMemoryAllocator*
 // null arguments change nothing (false).
 bool SetCascadeSplits(hxgl::S_SHADOW_CASCADE_SETTINGS* settings, int32_t count, const float* distances);
 
-// The mapper's shader bias "sbias": (scale x 0.5, bias), its last two
-// values kept; marked changed only when it changed. A null mapper is left
-// alone.
+// The mapper's shader bias "sbias": (scale x 0.5, bias), both negated
+// while the mapper's biasFlip is set, its last two values kept; marked
+// changed only when it changed. A null mapper is left alone.
 void UploadShadowBias(hxgl::CShadowMapper* mapper, float scale, float bias);
 
 // The mapper's cascade count and its tiles laid out for them.

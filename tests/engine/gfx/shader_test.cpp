@@ -188,6 +188,53 @@ TEST_F(ShaderCoreTest, ResolvingAVariantKeepsMatchesSelectsOthersAndRestoresOnFa
   EXPECT_EQ(s->stateFlags & SHADER_FLAG_VARIANT_REQUESTED, 0u);
 }
 
+TEST_F(ShaderCoreTest, ACheckedTechniqueSwitchSelectsOnlyWhatIsNotCurrent) {
+  datawriters::LhsqLibrary lib;
+  lib.variantSize = 8;
+  lib.variants = {datawriters::LhsqWords({1, 10}, 8), datawriters::LhsqWords({2, 20}, 8),
+                  datawriters::LhsqWords({3, 30}, 8)};
+  PlainShader* s = Make(lib);
+  struct Case {
+    uint32_t current;
+    uint32_t asked;
+    bool answer;
+    uint32_t selected;
+    bool rebinds;   // the switch marks the shader for a rebind
+    bool dropsRequest;
+  };
+  const Case cases[] = {
+      {1, 1, true, 1, false, true},   // the current one: only the request goes
+      {0, 2, true, 2, true, true},
+      {2, 0, true, 0, true, true},
+      {1, 3, false, 1, false, false},  // past the techniques: nothing changes
+      {1, 0xFFFFFFFFu, false, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.current << " -> " << c.asked);
+    ASSERT_TRUE(s->SetVariant(c.current));
+    const uint32_t other = SHADER_FLAG_DEPTH_ONLY | SHADER_FLAG_MATERIAL_CHANGED;
+    s->stateFlags = other | SHADER_FLAG_VARIANT_REQUESTED;
+    EXPECT_EQ(SetTechniqueChecked(s, c.asked), c.answer);
+    EXPECT_EQ(s->optionIndices[6], c.selected);
+    uint32_t first = 0;
+    std::memcpy(&first, s->currentVariant, 4);
+    EXPECT_EQ(first, c.selected + 1) << "the selected technique's block";
+    uint32_t expected = other;
+    if (!c.dropsRequest) expected |= SHADER_FLAG_VARIANT_REQUESTED;
+    if (c.rebinds) expected |= SHADER_FLAG_REBIND | SHADER_FLAG_PASS_TABLE_STALE;
+    EXPECT_EQ(s->stateFlags, expected);
+  }
+  EXPECT_FALSE(SetTechniqueChecked(nullptr, 0));
+}
+
+TEST_F(ShaderCoreTest, ACheckedTechniqueSwitchRefusesALibraryWithoutTechniques) {
+  datawriters::LhsqLibrary lib;
+  PlainShader* s = Make(lib);
+  s->stateFlags = SHADER_FLAG_VARIANT_REQUESTED;
+  EXPECT_FALSE(SetTechniqueChecked(s, 0));
+  EXPECT_EQ(s->stateFlags, SHADER_FLAG_VARIANT_REQUESTED);
+}
+
 TEST_F(ShaderCoreTest, StageRoutingBindsWhatTheEntryHoldsShiftedByTheOffset) {
   datawriters::LhsqLibrary lib;
   lib.groups[4] = {Group4(0xA0, 2)};  // two stages and a specular stage with its set

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/memory/dx9_system.h"
 #include "engine/gfx/dx9_hl_shader.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/shader_state_manager.h"
@@ -55,6 +56,34 @@ class ShadowMapShaderTest : public test::ShadowManagerTest {
   CShadowMapper* other_ = nullptr;
   std::vector<uint8_t> image_;
 };
+
+// Both creators hold their owner while the shader lives; a blob of another
+// kind gives no shader and leaves neither memory nor an owner reference.
+TEST_F(ShadowMapShaderTest, TheCreatorsHoldTheirOwnerAndRefuseAnotherKindCleanly) {
+  using Creator = CShader* (*)(const void*, uint32_t, CDX9GraphicsDevice*, CShadowMapper*, bool);
+  const struct {
+    const char* name;
+    Creator create;
+  } creators[] = {{"shadow map", &CreateShadowMapShader}, {"tree shadow map", &CreateTreeShadowMapShader}};
+  for (const auto& creator : creators) {
+    SCOPED_TRACE(creator.name);
+    const int32_t refs = own_->GetRefCount();
+    const uint32_t used = GetSystemAllocator()->GetUsedSize();
+    CShader* shader = creator.create(image_.data(), static_cast<uint32_t>(image_.size()), device_, own_, false);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(own_->GetRefCount(), refs + 1);
+    shader->Release();
+    EXPECT_EQ(own_->GetRefCount(), refs);
+
+    std::vector<uint8_t> other = image_;
+    other[0] = 'X';
+    EXPECT_EQ(creator.create(other.data(), static_cast<uint32_t>(other.size()), device_, own_, false), nullptr);
+    EXPECT_EQ(creator.create(image_.data(), 12, device_, own_, false), nullptr) << "cut short";
+    EXPECT_EQ(creator.create(nullptr, 0, device_, own_, false), nullptr);
+    EXPECT_EQ(own_->GetRefCount(), refs);
+    EXPECT_EQ(GetSystemAllocator()->GetUsedSize(), used);
+  }
+}
 
 TEST_F(ShadowMapShaderTest, DrawKeyFollowsTheDrawingMapperAndTheAlphaState) {
   auto* s = static_cast<CShadowMapShader*>(

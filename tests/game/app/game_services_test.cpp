@@ -295,6 +295,8 @@ TEST(GameServices, TheStagesEnvironmentReadsTheSplitViewGameModeWordAndViewCamer
   const StageServices& stage = GetStageServices();
   float eye[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
   EXPECT_FALSE(stage.viewCameraPosition(0, eye)) << "no manager";
+  float angle = 0.0f;
+  EXPECT_FALSE(stage.viewCameraAngles(0, &angle, &angle)) << "no manager";
   EXPECT_FALSE(stage.secondViewActive());
 
   GameModeState* mode = GetGameModeState();
@@ -316,6 +318,16 @@ TEST(GameServices, TheStagesEnvironmentReadsTheSplitViewGameModeWordAndViewCamer
   EXPECT_EQ(eye[3], 1.0f) << "a position";
   EXPECT_FALSE(stage.viewCameraPosition(2, eye));
   EXPECT_FALSE(stage.viewCameraPosition(0, nullptr));
+  // The secondary stage lights turn with the view's orientation angles.
+  manager->cameraSlots[1].orientation[0] = 0.25f;
+  manager->cameraSlots[1].orientation[1] = -1.5f;
+  float pitch = 0.0f;
+  float yaw = 0.0f;
+  ASSERT_TRUE(stage.viewCameraAngles(1, &pitch, &yaw));
+  EXPECT_EQ(pitch, 0.25f);
+  EXPECT_EQ(yaw, -1.5f);
+  EXPECT_FALSE(stage.viewCameraAngles(2, &pitch, &yaw));
+  EXPECT_FALSE(stage.viewCameraAngles(0, nullptr, &yaw));
   // The second view counts only while the split leaves it on screen.
   manager->splitView = 1;
   EXPECT_EQ(stage.secondViewActive(), IsSplitViewActive(1));

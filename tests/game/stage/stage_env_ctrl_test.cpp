@@ -198,6 +198,47 @@ TEST_F(StageEnvCtrlTest, TheSkyAndWaterGroupsBlendOnlyOnStagesThatHaveThem) {
   EXPECT_FLOAT_EQ(out.sky[0], 10.0f) << "t is clamped";
 }
 
+TEST_F(StageEnvCtrlTest, TheBlendsEndsAndIndicesFollowTheirRules) {
+  SetHeaderWord(kLayoutSkyBlendWord, 1);
+  SetHeaderWord(kLayoutWaterWord, 1);
+  struct Case {
+    float weight;
+    float from, to;      // ambient red, the sky's and the water's first colour
+    int32_t fromIndex, toIndex;
+    float blended;
+    int32_t index;
+  };
+  const Case cases[] = {
+      // A value far from its target still lands on it at weight 1, and
+      // stays on the start at weight 0.
+      {1.0f, 1.0e8f, 1.0f, 3, -1, 1.0f, 3},
+      {0.0f, 1.0f, 1.0e8f, -1, 5, 1.0f, 5},
+      {0.5f, 2.0f, 4.0f, -1, -1, 3.0f, -1},
+      {-2.0f, 2.0f, 4.0f, 7, 9, 2.0f, 9},   // weight clamped to 0
+      {5.0f, 2.0f, 4.0f, 7, 0, 4.0f, 0},    // and to 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "weight " << c.weight << " from " << c.from);
+    LightParamSet from;
+    LightParamSet to;
+    InitLightParamSet(&from);
+    InitLightParamSet(&to);
+    from.ambient[0] = from.sky[5] = from.water.colours[0] = from.light2.yaw = c.from;
+    to.ambient[0] = to.sky[5] = to.water.colours[0] = to.light2.yaw = c.to;
+    from.indexA = from.indexB = from.water.directionIndex = c.fromIndex;
+    to.indexA = to.indexB = to.water.directionIndex = c.toIndex;
+    LightParamSet out;
+    BlendLightParamSet(&out, from, to, c.weight, true);
+    EXPECT_EQ(out.ambient[0], c.blended);
+    EXPECT_EQ(out.sky[5], c.blended);
+    EXPECT_EQ(out.water.colours[0], c.blended);
+    EXPECT_EQ(out.light2.yaw, c.blended) << "only the first light's yaw wraps";
+    EXPECT_EQ(out.indexA, c.index);
+    EXPECT_EQ(out.indexB, c.index);
+    EXPECT_EQ(out.water.directionIndex, c.index);
+  }
+}
+
 TEST_F(StageEnvCtrlTest, AnEnvironmentTableRowFillsTheFogPlaneAndHdrValues) {
   std::vector<uint8_t> kinds(27, 7);
   kinds[26] = 1;
@@ -224,6 +265,19 @@ TEST_F(StageEnvCtrlTest, AnEnvironmentTableRowFillsTheFogPlaneAndHdrValues) {
   EXPECT_EQ(set.indexA, -1);
   LoadLightParamSetRow(&table, 4, &set);
   EXPECT_EQ(set.extra, 0) << "a row past the table reads 0";
+  table.Detach();
+
+  // The last column read as a float is no count: extra stays 0.
+  std::vector<uint8_t> floats(27, 7);
+  datawriters::XLTableWriter floatWriter(floats);
+  std::vector<datawriters::XLCell> floatRow;
+  for (int32_t c = 0; c < 27; ++c) floatRow.emplace_back(30.0f);
+  floatWriter.AddRow(floatRow);
+  const std::vector<uint8_t> floatImage = floatWriter.Build();
+  ASSERT_TRUE(table.Attach(floatImage.data(), static_cast<uint32_t>(floatImage.size())));
+  LoadLightParamSetRow(&table, 0, &set);
+  EXPECT_EQ(set.extra, 0);
+  EXPECT_FLOAT_EQ(set.hdr[6], 30.0f);
   table.Detach();
 }
 

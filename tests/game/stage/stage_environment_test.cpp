@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -202,6 +204,36 @@ TEST_F(StageEnvironmentTest, WithSplitViewOffViewOneIsNeitherSteppedNorBegunNorR
   EXPECT_EQ(view1.sysDmgZone->state, kEnvCtrlReset);
   EXPECT_FLOAT_EQ(view1.baseSet.ambient[0], -5.0f);
   EXPECT_FLOAT_EQ(settings_.views[0].baseSet.ambient[0], 8.0f);
+}
+
+// The step hands each shown view's set to the light manager; a view the
+// split does not show keeps what it had.
+TEST_F(StageEnvironmentTest, TheStepLightsTheShownViewsFromTheirSets) {
+  // The manager lives on the program heap; give it one when no earlier
+  // test left one with room.
+  alignas(16) static uint8_t arena[4u << 20];
+  CBlockHeap& heap = GetProgramHeap().heap;
+  if (heap.GetArenaBase() == nullptr || heap.GetFreeBytes() < sizeof(LightManager) + (64u << 10)) {
+    ASSERT_TRUE(heap.Init(arena, sizeof arena));
+  }
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split);
+    lights->InitDefaults();
+    ScopedStageServices services;
+    services->secondViewActive = split ? +[] { return true; } : +[] { return false; };
+    settings_.views[0].baseSet.ambient[1] = 0.125f;
+    settings_.views[1].baseSet.ambient[1] = 0.25f;
+    settings_.views[0].baseSet.light0.colour[2] = 0.5f;
+    UpdateStageEnvironment(&settings_, 0.0f);
+    EXPECT_EQ(lights->GetAmbient(0)[1], 0.125f);
+    EXPECT_EQ(lights->GetDirectionalSlot(0, 0)->light.colour[2], 0.5f);
+    EXPECT_FLOAT_EQ(lights->GetAmbient(1)[1], split ? 0.25f : 0.47f) << "view 1's default unless shown";
+  }
+  DestroyLightManager();
+  UpdateStageEnvironment(&settings_, 0.0f);  // no manager: nothing to light
 }
 
 TEST_F(StageEnvironmentTest, TheWeatherFadesRiseAndFallAtTheirRates) {

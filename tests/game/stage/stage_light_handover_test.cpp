@@ -14,6 +14,7 @@
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/light_param_set.h"
 #include "game/render/light/light_manager.h"
+#include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
 #include "tests/support/stage_layout_fixture.h"
 
@@ -48,11 +49,13 @@ TEST_F(StageLightHandoverTest, TheViewsAmbientSlotsAndRecordsTakeTheSet) {
   EXPECT_FLOAT_EQ(lights_->GetAmbient(0)[0], 0.4f) << "view 0 keeps the default";
   const float intensities[3] = {1.0f, 0.4f, 0.2f};
   const LightParamDirectional* sources[3] = {&set_.light0, &set_.light1, &set_.light2};
+  // Without a camera the secondary lights stand as behind a camera at rest.
+  const float yaws[3] = {90.0f, 180.0f, 90.0f};
   for (uint32_t i = 0; i < 3; ++i) {
     const DirectionalSlot* slot = lights_->GetDirectionalSlot(1, i);
     ASSERT_NE(slot, nullptr);
     hxgl::S_VECTOR4 expected;
-    hxgl::DirFromAnglesDeg(&expected, sources[i]->yaw, sources[i]->pitch);
+    hxgl::DirFromAnglesDeg(&expected, yaws[i], sources[i]->pitch);
     EXPECT_FLOAT_EQ(slot->light.direction[0], expected.x) << i;
     EXPECT_FLOAT_EQ(slot->light.direction[1], expected.y) << i;
     EXPECT_FLOAT_EQ(slot->light.direction[2], expected.z) << i;
@@ -70,6 +73,57 @@ TEST_F(StageLightHandoverTest, TheViewsAmbientSlotsAndRecordsTakeTheSet) {
   EXPECT_EQ(sky->words[4], kViewRecordSkyKind);
   const float expected[11] = {122.0f, 123.0f, 0.0f, 104.0f, 105.0f, 106.0f, 120.0f, 108.0f, 109.0f, 110.0f, 121.0f};
   for (int32_t i = 0; i < 11; ++i) EXPECT_FLOAT_EQ(sky->values[i], expected[i]) << i;
+}
+
+// The view's camera angles (radians) the fake services answer.
+float g_cameraPitch = 0.0f;
+float g_cameraYaw = 0.0f;
+
+TEST_F(StageLightHandoverTest, TheSecondaryLightsTurnWithTheViewsCameraAndTheMainLightDoesNot) {
+  StageServices services;
+  services.viewCameraAngles = [](int32_t view, float* pitch, float* yaw) {
+    if (view != 0) return false;
+    *pitch = g_cameraPitch;
+    *yaw = g_cameraYaw;
+    return true;
+  };
+  InstallStageServices(&services);
+  constexpr float kDeg = 3.14159265f / 180.0f;
+  struct Case {
+    float cameraPitch, cameraYaw;  // degrees
+    float lightPitch, lightYaw;
+    float pitch, yaw;              // the slot's angles
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 10.0f, 20.0f, 10.0f, -160.0f},      // 20 + 180 wraps
+      {0.0f, -180.0f, 10.0f, 20.0f, 10.0f, 20.0f},     // the camera's half turn cancels
+      {0.0f, 170.0f, 0.0f, 30.0f, 0.0f, 20.0f},        // 30 + 350 wraps
+      {0.0f, -90.0f, 0.0f, 0.0f, 0.0f, 90.0f},
+      {30.0f, 0.0f, -80.0f, 0.0f, -90.0f, 180.0f},     // the pitch is clamped; 180 stays 180
+      {-50.0f, 0.0f, 60.0f, -180.0f, 90.0f, 0.0f},
+      {20.0f, 45.0f, 25.0f, 100.0f, 5.0f, -35.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "camera " << c.cameraPitch << "/" << c.cameraYaw << " light " << c.lightPitch
+                                    << "/" << c.lightYaw);
+    g_cameraPitch = c.cameraPitch * kDeg;
+    g_cameraYaw = c.cameraYaw * kDeg;
+    set_.light0.pitch = set_.light1.pitch = set_.light2.pitch = c.lightPitch;
+    set_.light0.yaw = set_.light1.yaw = set_.light2.yaw = c.lightYaw;
+    ApplyLightSetToLightManager(set_, 0);
+    hxgl::S_VECTOR4 world;
+    hxgl::S_VECTOR4 turned;
+    hxgl::DirFromAnglesDeg(&world, c.lightYaw, c.lightPitch);
+    hxgl::DirFromAnglesDeg(&turned, c.yaw, c.pitch);
+    for (uint32_t i = 0; i < 3; ++i) {
+      const hxgl::S_VECTOR4& want = i == 0 ? world : turned;
+      const float* got = lights_->GetDirectionalSlot(0, i)->light.direction;
+      EXPECT_NEAR(got[0], want.x, 1e-4f) << i;
+      EXPECT_NEAR(got[1], want.y, 1e-4f) << i;
+      EXPECT_NEAR(got[2], want.z, 1e-4f) << i;
+    }
+  }
+  InstallStageServices(nullptr);
 }
 
 TEST_F(StageLightHandoverTest, NothingForAThirdViewOrWithoutAManagerOrSettings) {

@@ -11,6 +11,8 @@
 #include "engine/core/threads/cascade_lsp_shadow_map_channel.h"
 #include "engine/core/threads/shadow_map_channel_result.h"
 #include "engine/gfx/cascade_lsp_shadow_mapper.h"
+#include "engine/gfx/shader_register_block.h"
+#include "engine/gfx/shadow_mapper.h"
 #include "game/render/frame/render_queue.h"
 #include "tests/game/render/frame/render_queue_fixture.h"
 
@@ -133,6 +135,44 @@ TEST(ShadowCascadeSplits, SplitsNeverDecreaseAndRepeatTheLast) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(settings.cascades[i].split, c.splits[i]) << i;
   }
   EXPECT_FALSE(SetCascadeSplits(nullptr, 2, cases[0].distances));
+}
+
+// The mapper's "sbias": half the depth scale and the bias, negated while the
+// mapper flips them, the last two values as they stood; marked changed only
+// when the value moves.
+TEST_F(ShadowChannelTest, TheBiasUploadHalvesTheScaleFlipsBothAndMarksOnlyAChange) {
+  hxgl::CShadowMapper* mapper = hxgl::CShadowMapper::Create(ProgramHeapWorld::Work());
+  ASSERT_NE(mapper, nullptr);
+  hxgl::ShaderRegisterBlock* block = mapper->ParameterBlock();
+  const float before[4] = {9.0f, 9.0f, 0.25f, 0.75f};
+  hxgl::SetCachedVec4(block, 0, before);
+  struct Case {
+    uint8_t flip;
+    float scale, bias;
+    float x, y;
+    bool marks;
+  };
+  const Case cases[] = {
+      {0, 1.0f, 0.0015f, 0.5f, 0.0015f, true},
+      {0, 1.0f, 0.0015f, 0.5f, 0.0015f, false},  // the same again
+      {1, 1.0f, 0.0015f, -0.5f, -0.0015f, true},
+      {1, 3.0f, -0.25f, -1.5f, 0.25f, true},
+      {0, 3.0f, -0.25f, 1.5f, -0.25f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flip " << int{c.flip} << " scale " << c.scale << " bias " << c.bias);
+    mapper->biasFlip = c.flip;
+    block->dirty = 0;
+    UploadShadowBias(mapper, c.scale, c.bias);
+    const float* bias = mapper->ShadowBias();
+    EXPECT_EQ(bias[0], c.x);
+    EXPECT_EQ(bias[1], c.y);
+    EXPECT_EQ(bias[2], 0.25f) << "kept";
+    EXPECT_EQ(bias[3], 0.75f) << "kept";
+    EXPECT_EQ(block->dirty != 0, c.marks);
+  }
+  UploadShadowBias(nullptr, 1.0f, 1.0f);
+  mapper->Release();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/testkit/audio_capture.h"
 #include "sound/front_end/sound_at_stream_player.h"
@@ -37,6 +38,21 @@ bool HeldDlcPath(int32_t id, char* path) {
   while (g_openHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::snprintf(path, 260, "./RES/D%05dT.bin", id);
   return true;
+}
+
+// The test tone looped whole: a piece requested with the loop flag plays on
+// until it is stopped, however long the test takes to get there.
+Bytes LoopingToneWav(uint32_t ms) {
+  datawriters::WavImage image;
+  image.channels = 1;
+  image.rate = 48000;
+  const std::vector<int16_t> tone = datawriters::MakeTestTone(48 * ms, 1, 48000);
+  image.samples.resize(tone.size() * 2);
+  std::memcpy(image.samples.data(), tone.data(), image.samples.size());
+  image.loop = true;
+  image.loopStart = 0;
+  image.loopEnd = 48 * ms - 1;
+  return datawriters::BuildWavFile(image);
 }
 
 class BgmPlaybackTest : public ArchiveFixture {
@@ -98,7 +114,7 @@ class BgmPlaybackTest : public ArchiveFixture {
     WriteMusic(0, datawriters::BuildToneWav(500));
     char path[64];
     std::snprintf(path, sizeof path, "RES/D%05dT.bin", GetBgmDlcFileId(160));
-    ASSERT_TRUE(WriteGameFile(path, datawriters::BuildStreamsetFile({datawriters::BuildToneWav(2000)})));
+    ASSERT_TRUE(WriteGameFile(path, datawriters::BuildStreamsetFile({LoopingToneWav(2000)})));
     RegisteredItems().insert(10);
     SetEntry(160, 160, -1);
     soundServices_->dlcFilePath = &HeldDlcPath;
@@ -191,8 +207,8 @@ TEST(BgmFiles, NamesAndAdditionalContentIds) {
 }
 
 TEST_F(BgmPlaybackTest, APlayStartsOnALaterFrameThroughTheWorkerAndStopCountsDown) {
-  WriteMusic(0, datawriters::BuildToneWav(3000));
-  WriteMusic(1, datawriters::BuildToneWav(3000));
+  WriteMusic(0, LoopingToneWav(3000));
+  WriteMusic(1, LoopingToneWav(3000));
   CBGMManager* manager = Make();
   ASSERT_NE(manager->GetPlayer(0), nullptr);
   ASSERT_TRUE(manager->HasSecondTrack());
@@ -229,8 +245,8 @@ TEST_F(BgmPlaybackTest, APlayStartsOnALaterFrameThroughTheWorkerAndStopCountsDow
 }
 
 TEST_F(BgmPlaybackTest, TwoPlaysInOneFrameWhileMusicPlaysStartOnlyTheSecond) {
-  WriteMusic(0, datawriters::BuildToneWav(3000));
-  WriteMusic(2, datawriters::BuildToneWav(3000));
+  WriteMusic(0, LoopingToneWav(3000));
+  WriteMusic(2, LoopingToneWav(3000));
   CBGMManager* manager = Make();
   SetEntry(20, 2, -1);
   SetEntry(21, 0, -1);
@@ -251,7 +267,7 @@ TEST_F(BgmPlaybackTest, TwoPlaysInOneFrameWhileMusicPlaysStartOnlyTheSecond) {
 }
 
 TEST_F(BgmPlaybackTest, AnEntryOfThePlayingFileSwitchesTheSectionWithoutARestart) {
-  WriteMusic(0, datawriters::BuildToneWav(3000));
+  WriteMusic(0, LoopingToneWav(3000));
   CBGMManager* manager = Make();
   SetEntry(30, 0, 4);
   SetEntry(31, 0, 7);
@@ -270,11 +286,14 @@ TEST_F(BgmPlaybackTest, AnEntryOfThePlayingFileSwitchesTheSectionWithoutARestart
 }
 
 TEST_F(BgmPlaybackTest, WhilePausedTheUpdateDoesNothing) {
-  WriteMusic(0, datawriters::BuildToneWav(3000));
+  WriteMusic(0, LoopingToneWav(3000));
   CBGMManager* manager = Make();
   SetEntry(40, 0, -1);
   PlayBgm(40, 1, nullptr, 0.5f);
-  ASSERT_TRUE(Frames(manager, [] { return IsBgmPlaying(); }));
+  // The start job resets the faders after it has given the piece to the
+  // player, then records the piece as current: a fader set while the player
+  // already runs but the job has not finished would be overwritten.
+  ASSERT_TRUE(Frames(manager, [] { return IsBgmPlaying() && GetBgmNumber() == 40; }));
   PauseBgm();
   EXPECT_TRUE(manager->IsPaused());
   SetBgmFader(0, 10, -1.0f, 0.2f);
@@ -293,8 +312,8 @@ TEST_F(BgmPlaybackTest, WhilePausedTheUpdateDoesNothing) {
 }
 
 TEST_F(BgmPlaybackTest, TheSecondTrackPlaysBesideTheMainOneAndStopsAlone) {
-  WriteMusic(0, datawriters::BuildToneWav(3000));
-  WriteMusic(3, datawriters::BuildToneWav(3000));
+  WriteMusic(0, LoopingToneWav(3000));
+  WriteMusic(3, datawriters::BuildToneWav(10000));
   CBGMManager* manager = Make();
   SetEntry(50, 0, -1);
   SetEntry(51, 3, 2);
@@ -316,10 +335,9 @@ TEST_F(BgmPlaybackTest, WithoutTheTemplateFileNothingPlays) {
   CBGMManager* manager = Make();
   SetEntry(60, 5, -1);
   PlayBgm(60, 0, nullptr, 0.5f);
-  for (int i = 0; i < 30; ++i) {
-    manager->Update(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // The start job runs on its own thread: wait until it has taken the
+  // request from the pending slot and finished.
+  ASSERT_TRUE(Frames(manager, [&] { return manager->GetTrack(0).pending.number == -1 && !manager->IsStartPending(); }));
   EXPECT_FALSE(manager->IsTemplateLoaded());
   EXPECT_FALSE(IsBgmPlaying());
   EXPECT_EQ(GetBgmNumber(), 60) << "the request was taken all the same";
@@ -363,10 +381,11 @@ TEST_F(BgmPlaybackTest, AStopWhileTheStartJobOpensTheFileLeavesTheTrackStopped) 
   StopBgm(0);
   g_openHeld = false;
   ASSERT_TRUE(Frames(manager, [&] { return !manager->IsStartPending(); }));
-  for (int i = 0; i < 40; ++i) {
-    manager->Update(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(16));
-  }
+  // The player takes the job's play and the stop sent after it on its own
+  // thread: wait for it to fall quiet (the piece loops, so one the stop
+  // missed never does).
+  ASSERT_TRUE(Frames(manager, [] { return !IsBgmPlaying(); }));
+  ASSERT_TRUE(Frames(manager, [&] { return !manager->IsStopping(); }));
   EXPECT_FALSE(IsBgmPlaying());
   EXPECT_EQ(GetBgmNumber(), -1) << "the stop's reset is not overwritten";
   EXPECT_EQ(manager->GetTrack(0).pending.number, -1);

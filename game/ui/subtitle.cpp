@@ -223,10 +223,12 @@ void CSubtitle::ShowSmallCaption(int32_t position, int32_t slot, const char* tex
 }
 
 int32_t CSubtitle::GetCaptionCount(int32_t slot) const {
+  if (!IsCaptionSlot(slot)) return 0;
   return slot < kSubtitleFirstSmallSlot ? largeCount_[slot] : smallCount_[slot - kSubtitleFirstSmallSlot];
 }
 
 CPrimSprt* CSubtitle::GetCaptionSprites(int32_t slot) {
+  if (!IsCaptionSlot(slot)) return nullptr;
   return slot < kSubtitleFirstSmallSlot ? large_[slot] : small_[slot - kSubtitleFirstSmallSlot];
 }
 

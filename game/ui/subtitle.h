@@ -117,9 +117,10 @@ class CSubtitle {
   void Draw(bool smallHidden, int32_t layer);
 
   // --- Inspection --------------------------------------------------------------
-  // Caption slot 0..3 (large 0, 1, small 0, 1).
-  uint8_t GetFadeState(int32_t slot) const { return fadeState_[slot]; }
-  uint8_t GetFadeTimer(int32_t slot) const { return fadeTimer_[slot]; }
+  // Caption slot 0..3 (large 0, 1, small 0, 1); any other slot reads as a
+  // hidden, empty one with no sprites (null).
+  uint8_t GetFadeState(int32_t slot) const { return IsCaptionSlot(slot) ? fadeState_[slot] : 0; }
+  uint8_t GetFadeTimer(int32_t slot) const { return IsCaptionSlot(slot) ? fadeTimer_[slot] : 0; }
   int32_t GetCaptionCount(int32_t slot) const;
   CPrimSprt* GetCaptionSprites(int32_t slot);
   int32_t GetMainState() const { return mainState_; }
@@ -128,6 +129,7 @@ class CSubtitle {
   CPrimSprt* GetMainSprites() { return main_; }
 
  private:
+  static bool IsCaptionSlot(int32_t slot) { return slot >= 0 && slot < kSubtitleCaptionSlots; }
   // A 16-bit cell of the table, or `missing` when the row, the column or
   // a 16-bit cell there does not exist.
   int32_t Cell16(uint32_t column, uint32_t row, int32_t missing) const;

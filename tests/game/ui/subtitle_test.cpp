@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/prim.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/test_allocator.h"
@@ -260,6 +261,114 @@ TEST_F(SubtitleTest, TwoCaptionsOfASizeAFrameAndTheThirdIsIgnored) {
   EXPECT_EQ(subtitle.GetFadeState(0), SUBTITLE_FADE_IN);
   EXPECT_EQ(subtitle.GetFadeState(2), SUBTITLE_FADE_OUT);
   EXPECT_EQ(subtitle.GetFadeState(3), SUBTITLE_FADE_OUT);
+}
+
+// Time cells are read as the 16-bit kind their column has; a row whose
+// time is in a column of another kind is never shown.
+TEST_F(SubtitleTest, TimesAreReadAsTheirColumnsKind) {
+  struct Case {
+    const char* name;
+    uint8_t startKind, endKind;
+    datawriters::XLCell start, end;
+    float time;
+    int32_t mainRow;
+  };
+  const Case cases[] = {
+      {"signed", XL_KIND_INT16, XL_KIND_INT16, -300, -200, -250, 0},
+      {"unsigned", XL_KIND_UINT16, XL_KIND_UINT16, 40000, 50000, 45000, 0},
+      {"unsigned is not negative", XL_KIND_UINT16, XL_KIND_UINT16, 40000, 50000, -20000, -1},
+      {"end is a text", XL_KIND_INT16, XL_KIND_TEXT, 0, "e", 0, -1},
+      {"start is a text", XL_KIND_TEXT, XL_KIND_INT16, "s", 10, 5, -1},
+  };
+  for (const Case& c : cases) {
+    datawriters::XLTableWriter writer(
+        {XL_KIND_INT16, XL_KIND_INT16, c.startKind, c.endKind, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_TEXT});
+    writer.AddRow({0, 0, c.start, c.end, 0, 0, kGlyph});
+    WriteContainers({writer.Build()});
+    CSubtitle subtitle;
+    ASSERT_TRUE(subtitle.LoadTable(1, 0)) << c.name;
+    subtitle.SetTextColumn(kTextColumn);
+    subtitle.Update(c.time, 1, false);
+    EXPECT_EQ(subtitle.GetMainRow(), c.mainRow) << c.name;
+    EXPECT_EQ(subtitle.GetMainCount(), c.mainRow == 0 ? 1 : 0) << c.name;
+  }
+}
+
+// A null caption empties its slot and leaves its fade alone; a slot or a
+// position out of range changes nothing.
+TEST_F(SubtitleTest, ANullOrMisplacedCaptionOnlyEmptiesItsSlot) {
+  struct Case {
+    const char* name;
+    bool large;
+    int32_t position, slot;
+    const char* text;
+    int32_t count;  // of the caption slot shown before, afterwards
+  };
+  const Case cases[] = {
+      {"large null", true, 0, 0, nullptr, 0},      {"small null", false, 0, 0, nullptr, 0},
+      {"large position 7", true, 7, 0, "ab", 1},   {"small position -1", false, -1, 0, "ab", 1},
+      {"large slot 2", true, 0, 2, "ab", 1},       {"small slot -1", false, 0, -1, "ab", 1},
+  };
+  for (const Case& c : cases) {
+    CSubtitle subtitle;
+    const int32_t fadeSlot = c.large ? 0 : kSubtitleFirstSmallSlot;
+    if (c.large) {
+      subtitle.ShowLargeCaption(1, 0, kGlyph.c_str());
+    } else {
+      subtitle.ShowSmallCaption(1, 0, kGlyph.c_str());
+    }
+    ASSERT_EQ(subtitle.GetFadeState(fadeSlot), SUBTITLE_FADE_IN) << c.name;
+    const float x0 = subtitle.GetCaptionSprites(fadeSlot)[0].x0;
+    if (c.large) {
+      subtitle.ShowLargeCaption(c.position, c.slot, c.text);
+    } else {
+      subtitle.ShowSmallCaption(c.position, c.slot, c.text);
+    }
+    EXPECT_EQ(subtitle.GetCaptionCount(fadeSlot), c.count) << c.name;
+    EXPECT_EQ(subtitle.GetFadeState(fadeSlot), SUBTITLE_FADE_IN) << c.name;
+    EXPECT_FLOAT_EQ(subtitle.GetCaptionSprites(fadeSlot)[0].x0, x0) << c.name;
+    for (int32_t other = 0; other < kSubtitleCaptionSlots; ++other) {
+      if (other == fadeSlot) continue;
+      EXPECT_EQ(subtitle.GetCaptionCount(other), 0) << c.name << " slot " << other;
+      EXPECT_EQ(subtitle.GetFadeState(other), SUBTITLE_FADE_HIDDEN) << c.name << " slot " << other;
+    }
+  }
+}
+
+// The main line has the thin outline, the captions the thick one.
+TEST_F(SubtitleTest, TheMainLineIsThinlyAndTheCaptionsThicklyOutlined) {
+  CSubtitle subtitle;
+  Load(&subtitle, {{0, 10, 0, 0, Glyphs(2)}, {0, 10, 0, 8, Glyphs(2)}, {0, 10, 0, 1, Glyphs(2)}});
+  subtitle.Update(1, 0, false);
+  struct Case {
+    const char* name;
+    const CPrimSprt* sprites;
+    int32_t count;
+    uint32_t outline;
+  };
+  const Case cases[] = {{"main", subtitle.GetMainSprites(), subtitle.GetMainCount(), 2},
+                        {"large", subtitle.GetCaptionSprites(0), subtitle.GetCaptionCount(0), 3},
+                        {"small", subtitle.GetCaptionSprites(2), subtitle.GetCaptionCount(2), 3}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.count, 2) << c.name;
+    for (int32_t i = 0; i < c.count; ++i) EXPECT_EQ(PrimOutlineStyle(c.sprites[i].header), c.outline) << c.name;
+  }
+}
+
+// Only slots 0..3 exist: any other reads as hidden and empty, whatever the
+// four hold.
+TEST_F(SubtitleTest, ASlotOutsideTheFourReadsEmpty) {
+  CSubtitle subtitle;
+  for (int32_t slot = 0; slot < 2; ++slot) {
+    subtitle.ShowLargeCaption(0, slot, kGlyph.c_str());
+    subtitle.ShowSmallCaption(0, slot, kGlyph.c_str());
+  }
+  for (const int32_t slot : {-1, 4, 5, 1000}) {
+    EXPECT_EQ(subtitle.GetCaptionCount(slot), 0) << slot;
+    EXPECT_EQ(subtitle.GetCaptionSprites(slot), nullptr) << slot;
+    EXPECT_EQ(subtitle.GetFadeState(slot), SUBTITLE_FADE_HIDDEN) << slot;
+    EXPECT_EQ(subtitle.GetFadeTimer(slot), 0) << slot;
+  }
 }
 
 // Without the kind column every row has kind -1 and shows nothing.

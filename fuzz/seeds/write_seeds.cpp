@@ -2490,6 +2490,33 @@ Seeds TexContextPackSeeds() {
           {"cut-table", cut}};
 }
 
+// Subtitle tables: start, end, cast slot, kind and text columns with the
+// main line, captions of both sizes at every position, a third caption of
+// a size, cast slots outside the cast, a format with a name and a row
+// without its kind; the system container with its one table at index 10.
+Seeds SubtitleTableSeeds() {
+  const auto table = [](int32_t first) {
+    XLTableWriter writer({XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16,
+                          XL_KIND_TEXT});
+    for (int32_t kind = -1; kind <= 15; ++kind) {
+      const int32_t start = first + kind * 2;
+      writer.AddRow({kind, 0, start, start + 6, (kind + 9) % 11, kind, kind % 2 == 0 ? "\xA4\x40%s" : "ab\ncd"});
+    }
+    return writer.Build();
+  };
+  LinkDataContainerWriter scene(0);
+  for (int32_t i = 0; i < 19; ++i) scene.Add(table(i * 3));
+  LinkDataContainerWriter system(0);
+  for (int32_t i = 0; i < 10; ++i) system.Add({1, 2, 3, 4});
+  XLTableWriter noKind({XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16});
+  noKind.AddRow({0, 0, 0, 10, 0});
+  system.Add(noKind.Build());
+  Bytes cut = table(0);
+  cut.resize(cut.size() / 2);
+  return {{"scene-and-system", fuzz::JoinParts({scene.Build(), system.Build()})},
+          {"cut-table", fuzz::JoinParts({LinkDataContainerWriter(0).Add(cut).Build()})}};
+}
+
 // The font's code table with texts that use every control sequence, line
 // breaking and the codes the font lacks.
 Seeds GlyphTextSeeds() {
@@ -2812,7 +2839,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},
       {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},
       {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
-      {"notice_text", NoticeTextSeeds},
+      {"notice_text", NoticeTextSeeds},        {"subtitle_table", SubtitleTableSeeds},
       {"battle_map_image_set", BattleMapImageSetSeeds},
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"ui_resource_upload", UiResourceUploadSeeds},

@@ -90,6 +90,7 @@
 #include "game/data/state/system_option_record.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/realm_accessors.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
 #include "game/render/frame/render_frame_services.h"
@@ -528,6 +529,7 @@ void InstallGameServices(GameSystem* system) {
     return frame != nullptr ? UiMessageOwner{&frame->owned, &frame->messageOwnerId} : UiMessageOwner{};
   };
   g_ui.setCurrentMessageOwner = &SetCurFrameMessageOwner;
+  g_ui.officerPosition = &GetOfficerPosition;
   InstallUiServices(&g_ui);
   // The residence turn starts the exchange fetches of the user-storage
   // manager.

@@ -105,6 +105,14 @@ struct UiServices {
   // 2..4 until its content has loaded. Production: not installed until the
   // designers' viewer exists (no viewer: the cursor follows the game mode).
   UiModelViewerState (*modelViewer)() = []() { return UiModelViewerState{}; };
+  // The officer number (0..2,102; -1 none) in cast slot 0..8 of the event
+  // scene that runs, which the subtitles' caption rows name by slot.
+  // Production: not installed until the event scenes exist (no cast: a
+  // caption row names nobody).
+  int32_t (*sceneCastOfficer)(int32_t slot) = [](int32_t) { return -1; };
+  // The position (0..9) of officer 0..2,102, -1 for none. Production: the
+  // realm's GetOfficerPosition.
+  int32_t (*officerPosition)(int32_t officer) = [](int32_t) { return -1; };
 };
 
 // The set in place: the installed one, else the defaults.

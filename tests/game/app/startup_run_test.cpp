@@ -471,6 +471,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"ui.currentMessageOwner", Differs(ui.currentMessageOwner, uiNone.currentMessageOwner), nullptr},
       {"ui.setCurrentMessageOwner", Differs(ui.setCurrentMessageOwner, uiNone.setCurrentMessageOwner), nullptr},
       {"ui.modelViewer", Differs(ui.modelViewer, uiNone.modelViewer), "the designers' model viewer"},
+      {"ui.sceneCastOfficer", Differs(ui.sceneCastOfficer, uiNone.sceneCastOfficer), "the event scenes"},
+      {"ui.officerPosition", Differs(ui.officerPosition, uiNone.officerPosition), nullptr},
       {"gameMode.battleResult", Differs(gameMode.battleResult, gameModeNone.battleResult), "the battle scene"},
       {"gameMode.collisionHitGroupAt", Differs(gameMode.collisionHitGroupAt, gameModeNone.collisionHitGroupAt),
        nullptr},

@@ -208,12 +208,7 @@ void StepGuideBarSlide(SharedMessageRecord* bar) {
 
 }  // namespace
 
-void DrawGuideBar() {
-  SharedMessageRecord* bar = GetSpeakerPanel();
-  if (bar == nullptr || bar->state == kUiHidden) return;
-  StepGuideBarSlide(bar);
-  // The list table reads empty while not loaded.
-  const char* text = bar->ownerId >= 0 && bar->ownerId < kGuideBarTextRows ? GetListText(bar->ownerId) : "";
+GuideBarFit FitGuideBarText(const char* text) {
   TextPoint glyph{kGuideBarGlyph, kGuideBarGlyph};
   TextSize size{0.0f, 0.0f};
   MeasureGuideText(text, glyph, kGuideBarLineSpacing, kTextMeasureLimit, &size);
@@ -221,17 +216,23 @@ void DrawGuideBar() {
     glyph.x = kGuideBarGlyph * kGuideBarFitWidth / size.width;
     MeasureGuideText(text, glyph, kGuideBarLineSpacing, kTextMeasureLimit, &size);
   }
-  const float width = size.width;
+  return GuideBarFit{glyph.x, size.width};
+}
+
+void LayOutGuideBar(SharedMessageRecord* bar, const char* text) {
+  StepGuideBarSlide(bar);
+  const GuideBarFit fit = FitGuideBarText(text);
   TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{kGuideBarTextEnd - width, kGuideBarTextY}, glyph, kGuideBarMainColour, 0,
-               kGuideBarShadowColour);
+  SetTextStyle(&context, TextPoint{kGuideBarTextEnd - fit.width, kGuideBarTextY}, TextPoint{fit.glyphWidth, kGuideBarGlyph},
+               kGuideBarMainColour, 0, kGuideBarShadowColour);
   bar->text.SetGuideString(&context, text);
   bar->text.SetHidden(false);
 
   SpriteSheetRecord record;
   const hxgl::CDX9TexContext* sheet = nullptr;
   GetWindowSheetRecord(WINDOW_SHEET_COMMON, kGuideBarPlateRecord, &record, &sheet);
-  const float length = (width > kGuideBarGlyph ? width : kGuideBarGlyph) + kGuideBarPlateLead + kGuideBarPlateTail;
+  const float length =
+      (fit.width > kGuideBarGlyph ? fit.width : kGuideBarGlyph) + kGuideBarPlateLead + kGuideBarPlateTail;
   CPrimStretch3& plate = bar->plate;
   SetStretchFromSheet(record, &plate, sheet, Point2D{kGuideBarRightEdge - length, kGuideBarPlateY},
                       Point2D{length, static_cast<float>(record.height)});
@@ -244,6 +245,13 @@ void DrawGuideBar() {
   plate.slices[CPrimStretch3::SLICE_SRC_MIDDLE] = 6.0f;
   plate.slices[CPrimStretch3::SLICE_SRC_LAST] = 0.0f;
   plate.SetHidden(false);
+}
+
+void DrawGuideBar() {
+  SharedMessageRecord* bar = GetSpeakerPanel();
+  if (bar == nullptr || bar->state == kUiHidden) return;
+  // The list table reads empty while not loaded.
+  LayOutGuideBar(bar, bar->ownerId >= 0 && bar->ownerId < kGuideBarTextRows ? GetListText(bar->ownerId) : "");
   PushDrawEntry(&bar->transform, &bar->closing + 1, kDrawLayerAll);
 }
 

@@ -115,6 +115,16 @@ SharedMessageRecord* GetSpeakerPanel();
 void ShowSpeakerPanel(int32_t id, bool immediate);
 // Starts closing unless hidden or closing (counter 0).
 void CloseSpeakerPanel();
+// The glyph width and the measured width of a bar's text: glyph size 22,
+// the width narrowed so that a text wider than 1024 units fits 1024.
+struct GuideBarFit {
+  float glyphWidth;
+  float width;
+};
+GuideBarFit FitGuideBarText(const char* text);
+// The slide for the bar's state, `text` laid out to end at x = 1180 and the
+// plate under it (DrawGuideBar without the queuing).
+void LayOutGuideBar(SharedMessageRecord* bar, const char* text);
 // Each frame from the screen's draw step; nothing while hidden. Lays the
 // owner's help text out at glyph size 22, narrowed to fit 1024 units when
 // wider, ending at x = 1180 on a plate that runs from 100 units past its

@@ -376,19 +376,9 @@ constexpr int32_t kGuideMarkAltRecord = 7;
 constexpr int32_t kGuidePadMarkRecord = 16;     // and 17 for pad mode 1
 constexpr float kGuidePictureX = 88.0f;
 constexpr float kGuidePictureY = 44.0f;
-constexpr float kGuideMarkX = 386.0f;
-constexpr float kGuideMarkY = 51.0f;
-constexpr float kGuidePadMarkX = 98.0f;
-constexpr float kGuidePadMarkY = 102.0f;
+constexpr Point2D kGuideMarkAt = {386.0f, 51.0f};
+constexpr Point2D kGuidePadMarkAt = {98.0f, 102.0f};
 constexpr float kGuidePulseTicks = 120.0f;
-
-void SetGuideSheetSprite(CPrimSprt* sprite, int32_t sheet, int32_t index, float x, float y) {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(sheet, index, &record, &context);
-  sprite->SetSprite(context, record, x, y);
-  sprite->SetHidden(false);
-}
 
 // Between 127 and 255 over one pulse.
 uint8_t GuidePulseAlpha(float phase) {
@@ -420,8 +410,8 @@ void LayOutGuidePicture(ScreenGuide* guide) {
 void LayOutGuideMarks(ScreenGuide* guide) {
   CPrimSprt& mark = guide->sprites[SCREEN_GUIDE_MARK];
   if (guide->markOn != 0) {
-    SetGuideSheetSprite(&mark, WINDOW_SHEET_MARK, guide->markVariant != 0 ? kGuideMarkVariantRecord : kGuideMarkRecord,
-                        kGuideMarkX, kGuideMarkY);
+    SetSheetSprite(&mark, WINDOW_SHEET_MARK, guide->markVariant != 0 ? kGuideMarkVariantRecord : kGuideMarkRecord,
+                   kGuideMarkAt, 1.0f);
     mark.colour.a = GuidePulseAlpha(guide->pulsePhase);
     // Kept within one pulse, so the phase keeps its precision however long
     // the mark shows.
@@ -431,14 +421,14 @@ void LayOutGuideMarks(ScreenGuide* guide) {
     guide->pulsePhase = 0.0f;
   }
   if (guide->countdown >= 1) {
-    SetGuideSheetSprite(&mark, WINDOW_SHEET_MARK, kGuideMarkAltRecord, kGuideMarkX, kGuideMarkY);
+    SetSheetSprite(&mark, WINDOW_SHEET_MARK, kGuideMarkAltRecord, kGuideMarkAt, 1.0f);
     --guide->countdown;
   }
   CPrimSprt& pad = guide->sprites[SCREEN_GUIDE_PAD_TYPE];
   const int32_t mode = guide->storedValue;
   if ((mode == 0 || mode == 1) && !TestGameModeFlags(kGuidePadMarkBlockFlag, 0) &&
       TestGameModeFlags(kGuidePadMarkModeFlag, 0)) {
-    SetGuideSheetSprite(&pad, WINDOW_SHEET_MARK, kGuidePadMarkRecord + mode, kGuidePadMarkX, kGuidePadMarkY);
+    SetSheetSprite(&pad, WINDOW_SHEET_MARK, kGuidePadMarkRecord + mode, kGuidePadMarkAt, 1.0f);
     pad.colour.a = 255;
   } else {
     pad.SetHidden(true);
@@ -452,7 +442,7 @@ void DrawScreenGuide() {
   if (guide == nullptr || guide->state == kUiHidden) return;
   CPrimSprt& plate = guide->sprites[SCREEN_GUIDE_PLATE];
   if (guide->plateHidden == 0) {
-    SetGuideSheetSprite(&plate, WINDOW_SHEET_COMMON, kGuidePlateRecord, 0.0f, 0.0f);
+    SetSheetSprite(&plate, WINDOW_SHEET_COMMON, kGuidePlateRecord, Point2D{0.0f, 0.0f}, 1.0f);
   } else {
     plate.SetHidden(true);
   }

@@ -471,6 +471,10 @@ TEST_F(GuideDrawTest, TheGuideBarSlidesInAndOut) {
       {"closing ends right and clear", kUiClosing, 8, 1, 0.0f, 64.0f, false},
       {"closing past its end", kUiClosing, 13, 1, 0.0f, 64.0f, false},
       {"shown", kUiShown, 5, 0, 1.0f, 0.0f, true},
+      // A quarter of the way: opening eases out (fast first) over 12
+      // ticks, closing eases in (slow first) over 8.
+      {"opening a quarter in", kUiOpening, 3, 1, 0.38268343f, 39.508259f, false},
+      {"closing a quarter in", kUiClosing, 2, 1, 0.92387953f, 4.8717102f, false},
   };
   SharedMessageRecord* bar = GetSpeakerPanel();
   for (const Case& c : cases) {
@@ -537,6 +541,10 @@ TEST_F(GuideDrawTest, TheGuideBarFitsItsTextAndItsPlateToIt) {
     ASSERT_EQ(bar->text.count, static_cast<int32_t>(c.text.size())) << c.name;
     EXPECT_NEAR(bar->text.quads[0].x0, 1180.0f - c.width, 1e-2f) << c.name;
     EXPECT_NEAR(bar->text.quads[0].y1 - bar->text.quads[0].y0, 22.0f, 1e-4f) << c.name;
+    // Laid out at the narrowed glyph width, not only measured at it.
+    const int32_t last = bar->text.count - 1;
+    EXPECT_NEAR(bar->text.quads[last].x0 - bar->text.quads[0].x0, static_cast<float>(last) * c.glyphWidth / 2.0f, 1e-2f)
+        << c.name;
   }
   // The plate's slices and texture come from common record 234.
   const CPrimStretch3& plate = bar->plate;
@@ -678,6 +686,10 @@ TEST_F(GuideDrawTest, TheGuideMarkPulsesAndShowsItsAlternativeForTheCountdown) {
       {"pulse at its middle", 1, 0, 0.0f, 0, false, 8, 191, 1.0f, 0},
       {"variant at the top", 1, 1, 30.0f, 0, false, 9, 255, 31.0f, 0},
       {"at the bottom", 1, 0, 90.0f, 0, false, 8, 127, 91.0f, 0},
+      // 191 + 64 sin(phase / 120 x 2 pi) is 207.56 and 135.57 here: the
+      // alpha is rounded down.
+      {"rising: rounded down", 1, 0, 5.0f, 0, false, 8, 207, 6.0f, 0},
+      {"falling: rounded down", 1, 0, 100.0f, 0, false, 8, 135, 101.0f, 0},
       {"the phase wraps", 1, 0, 119.5f, 0, false, 8, -1, 0.5f, 0},
       {"off: hidden, pulse restarts", 0, 1, 50.0f, 0, true, 0, -1, 0.0f, 0},
       {"countdown without the mark", 0, 0, 0.0f, 2, false, 7, -1, 0.0f, 1},

@@ -616,8 +616,11 @@ void FrameDrawStep(CFrame* frame) {
     for (CWindow* head : frame->windows_) {
       for (CWindow* window = head; window != nullptr; window = window->next) window->Draw();
     }
-    // The screen guide, the system message window and the speaker panel
-    // draw here with the 2D primitives.
+    // Over the screen's windows: its guide panel and the guide bar, under
+    // the fade.
+    DrawScreenGuide();
+    DrawGuideBar();
+    // The system message window draws here with the 2D primitives.
     DrawScreenFade();
     // The wait cursor gives way to the save/load indicator.
     DrawCornerIndicator(&frame->saveIndicator);

@@ -230,7 +230,8 @@ CUIWindow** GetCurrentFrameFocusSlot();
 // ---------------------------------------------------------------- the draw step ---
 
 // Unless the screen's drawing is suspended, with the 2D layer override at
-// 0: the draws of every window in the chains (the shared panels' and the
-// message windows' draws join with the 2D primitives); override -1; then
-// PrepareDraw.
+// 0: the draws of every window in the chains, the screen guide, the guide
+// bar, the fade, the save/load indicator and (while that is hidden) the
+// wait cursor (the system message window's and the message windows' draws
+// join with the 2D primitives); override -1; then PrepareDraw.
 void FrameDrawStep(CFrame* frame);

@@ -1,12 +1,22 @@
 #include "game/ui/shared_ui_records.h"
 
+#include <cmath>
 #include <cstdint>
 
+#include "engine/core/math/math_constants.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/free_win.h"
 #include "game/ui/resource_slots.h"
+#include "game/ui/sprite_sheet.h"
+#include "game/ui/sprite_text.h"
+#include "game/ui/text_layout.h"
+#include "game/ui/texture_slots.h"
+#include "game/ui/window_sheet.h"
 
 // Sections: storage, the fade record, the speaker panel, the screen guide,
 // the system message window.
@@ -164,11 +174,121 @@ void CloseSpeakerPanel() {
   panel->counter = 0;
 }
 
+namespace {
+
+constexpr int32_t kGuideBarPlateRecord = 234;  // common sheet
+constexpr float kGuideBarGlyph = 22.0f;
+constexpr float kGuideBarLineSpacing = 2.0f;
+constexpr float kGuideBarFitWidth = 1024.0f;
+constexpr float kGuideBarTextEnd = 1180.0f;
+constexpr float kGuideBarTextY = 639.0f;
+constexpr float kGuideBarPlateY = 623.0f;
+// The plate reaches this far before the text and past its end.
+constexpr float kGuideBarPlateLead = 160.0f;
+constexpr float kGuideBarPlateTail = 100.0f;
+constexpr float kGuideBarSlide = 64.0f;
+constexpr float kGuideBarRightEdge = 1280.0f;
+constexpr int32_t kGuideBarMainColour = 1;
+constexpr int32_t kGuideBarShadowColour = 14;
+
+void StepGuideBarSlide(SharedMessageRecord* bar) {
+  switch (bar->state) {
+    case kUiOpening:
+      bar->transform.EaseOut(kGuideBarSlide, 0.0f, bar->counter < kUiOpenTicks ? bar->counter : kUiOpenTicks,
+                             kUiOpenTicks, 0.0f, 1.0f, 1.0f);
+      break;
+    case kUiClosing:
+      bar->transform.EaseIn(kGuideBarSlide, 0.0f, bar->counter < kUiCloseTicks ? bar->counter : kUiCloseTicks,
+                            kUiCloseTicks, 0.0f, 1.0f, 1.0f);
+      break;
+    default:
+      bar->transform.Reset();
+      bar->transform.SetHidden(true);
+      bar->closing.SetHidden(true);
+      return;
+  }
+  bar->transform.SetHidden(false);
+  bar->closing.SetHidden(false);
+}
+
+}  // namespace
+
+GuideBarFit FitGuideBarText(const char* text) {
+  TextPoint glyph{kGuideBarGlyph, kGuideBarGlyph};
+  TextSize size{0.0f, 0.0f};
+  MeasureGuideText(text, glyph, kGuideBarLineSpacing, kTextMeasureLimit, &size);
+  if (size.width > kGuideBarFitWidth) {
+    glyph.x = kGuideBarGlyph * kGuideBarFitWidth / size.width;
+    MeasureGuideText(text, glyph, kGuideBarLineSpacing, kTextMeasureLimit, &size);
+  }
+  return GuideBarFit{glyph.x, size.width};
+}
+
+void LayOutGuideBar(SharedMessageRecord* bar, const char* text) {
+  StepGuideBarSlide(bar);
+  const GuideBarFit fit = FitGuideBarText(text);
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{kGuideBarTextEnd - fit.width, kGuideBarTextY}, TextPoint{fit.glyphWidth, kGuideBarGlyph},
+               kGuideBarMainColour, 0, kGuideBarShadowColour);
+  bar->text.SetGuideString(&context, text);
+  bar->text.SetHidden(false);
+
+  SpriteSheetRecord record;
+  const hxgl::CDX9TexContext* sheet = nullptr;
+  GetWindowSheetRecord(WINDOW_SHEET_COMMON, kGuideBarPlateRecord, &record, &sheet);
+  const float length =
+      (fit.width > kGuideBarGlyph ? fit.width : kGuideBarGlyph) + kGuideBarPlateLead + kGuideBarPlateTail;
+  CPrimStretch3& plate = bar->plate;
+  SetStretchFromSheet(record, &plate, sheet, Point2D{kGuideBarRightEdge - length, kGuideBarPlateY},
+                      Point2D{length, static_cast<float>(record.height)});
+  plate.textureWidth = record.textureWidth;
+  plate.textureHeight = record.textureHeight;
+  plate.SetHorizontal(true);
+  plate.slices[CPrimStretch3::SLICE_DST_FIRST] = kGuideBarPlateLead;
+  plate.slices[CPrimStretch3::SLICE_DST_LAST] = 0.0f;
+  plate.slices[CPrimStretch3::SLICE_SRC_FIRST] = kGuideBarPlateLead;
+  plate.slices[CPrimStretch3::SLICE_SRC_MIDDLE] = 6.0f;
+  plate.slices[CPrimStretch3::SLICE_SRC_LAST] = 0.0f;
+  plate.SetHidden(false);
+}
+
+void DrawGuideBar() {
+  SharedMessageRecord* bar = GetSpeakerPanel();
+  if (bar == nullptr || bar->state == kUiHidden) return;
+  // The list table reads empty while not loaded.
+  LayOutGuideBar(bar, bar->ownerId >= 0 && bar->ownerId < kGuideBarTextRows ? GetListText(bar->ownerId) : "");
+  PushDrawEntry(&bar->transform, &bar->closing + 1, kDrawLayerAll);
+}
+
 // -------------------------------------------------------- the screen guide ---
+
+ScreenGuide::ScreenGuide() {
+  sprites[SCREEN_GUIDE_UNUSED].SetHidden(true);
+  HideSprites(&sprites[SCREEN_GUIDE_SPARE_FIRST], SCREEN_GUIDE_PAD_TYPE - SCREEN_GUIDE_SPARE_FIRST);
+}
 
 bool CreateScreenGuide() { return g_guide.Create(); }
 void ReleaseScreenGuide() { g_guide.created = false; }
 ScreenGuide* GetScreenGuide() { return g_guide.Get(); }
+
+void ResetScreenGuide() {
+  ScreenGuide* guide = GetScreenGuide();
+  if (guide == nullptr) return;
+  guide->state = kUiHidden;
+  guide->counter = 0;
+  guide->entry = -1;
+  guide->waiting = 1;
+  guide->storedValue = -1;
+  guide->spare = 0;
+  guide->markOn = 0;
+  guide->markVariant = 0;
+  guide->pulsePhase = 0.0f;
+  guide->plateHidden = 0;
+  guide->spareByte = 1;
+  guide->countdown = 0;
+  guide->pending = 0;
+  guide->spareTail = -1;
+}
 
 namespace {
 
@@ -178,9 +298,9 @@ bool IsGuideEntry(int32_t entry) { return entry >= 0 && entry < kScreenGuideEntr
 // rather than competing.
 bool IsGuideReaderBusy() { return GetBackReader(0).busy.load() != 0; }
 
-void RequestGuidePicture(int32_t entry) {
-  SetResourceSlot(kScreenGuideSlot, GetGuideResourceId(GetDlcRegistry(), entry));
-}
+int32_t GuidePictureId(int32_t entry) { return GetGuideResourceId(GetDlcRegistry(), entry); }
+
+void RequestGuidePicture(int32_t entry) { SetResourceSlot(kScreenGuideSlot, GuidePictureId(entry)); }
 
 }  // namespace
 
@@ -193,8 +313,10 @@ void ShowScreenGuideEntry(int32_t entry) {
     } else {
       RequestGuidePicture(entry);
     }
+    // Until the new picture is in, slot 0 holds the old one (or a texture
+    // being written): the panel shows no picture rather than that.
+    guide->waiting = 1;
   }
-  if (guide->entry != entry) guide->redraw = 1;
   guide->entry = entry;
 }
 
@@ -202,7 +324,6 @@ void UpdateScreenGuide(int32_t entry, uint8_t hold) {
   ScreenGuide* guide = GetScreenGuide();
   if (guide == nullptr) return;
   ShowScreenGuideEntry(entry);
-  guide->flagA = hold;
   if (guide->state == kUiOpening) {
     if (hold != 0) guide->state = kUiShown;
   } else if (guide->state == kUiShown) {
@@ -238,11 +359,9 @@ void CloseScreenGuide(bool immediate) {
   if ((guide->state == kUiOpening || guide->state == kUiShown) && !immediate) {
     guide->state = kUiClosing;
   } else {
-    if (guide->state == kUiOpening || guide->state == kUiShown) {
-      guide->storedValue = -1;
-      guide->redraw = 1;
-    }
+    if (guide->state == kUiOpening || guide->state == kUiShown) guide->storedValue = -1;
     guide->state = kUiHidden;
+    guide->waiting = 1;
   }
   guide->pending = 0;
   guide->counter = 0;
@@ -251,6 +370,92 @@ void CloseScreenGuide(bool immediate) {
 void SetScreenGuideEntry(uint8_t flag, int32_t entry, int32_t value) {
   UpdateScreenGuide(entry, flag);
   if (ScreenGuide* guide = GetScreenGuide()) guide->storedValue = value;
+}
+
+namespace {
+
+constexpr int32_t kGuidePlateRecord = 233;      // common sheet
+constexpr int32_t kGuideMarkRecord = 8;         // mark sheet, and 9 for the variant
+constexpr int32_t kGuideMarkVariantRecord = 9;
+constexpr int32_t kGuideMarkAltRecord = 7;
+constexpr int32_t kGuidePadMarkRecord = 16;     // and 17 for pad mode 1
+constexpr float kGuidePictureX = 88.0f;
+constexpr float kGuidePictureY = 44.0f;
+constexpr Point2D kGuideMarkAt = {386.0f, 51.0f};
+constexpr Point2D kGuidePadMarkAt = {98.0f, 102.0f};
+constexpr float kGuidePulseTicks = 120.0f;
+
+// Between 127 and 255 over one pulse.
+uint8_t GuidePulseAlpha(float phase) {
+  const float alpha = std::floor(std::sin(phase / kGuidePulseTicks * 2.0f * hxgl::kPi) * 64.0f + 191.0f);
+  return static_cast<uint8_t>(alpha < 255.0f ? alpha : 255.0f);
+}
+
+void LayOutGuidePicture(ScreenGuide* guide) {
+  CPrimSprt& picture = guide->sprites[SCREEN_GUIDE_PICTURE];
+  picture.SetHidden(true);
+  if (!IsGuideEntry(guide->entry)) return;
+  // The picture is in once slot 0 is ready with this entry's id; a slot
+  // still ready with the last entry's picture (its request deferred while
+  // reader 0 was busy) does not count.
+  if (guide->waiting != 0 && IsResourceSlotReady(kScreenGuideSlot) &&
+      IsResourceSlotHolding(kScreenGuideSlot, GuidePictureId(guide->entry))) {
+    guide->waiting = 0;
+  }
+  if (guide->waiting != 0) return;
+  SpriteSheetRecord sheet;
+  const hxgl::CDX9TexContext* context = GetTextureSlotSheet(&sheet, kScreenGuideSlot);
+  // Without the slot's texture the sprite would sample whatever the list
+  // bound last.
+  if (context == nullptr) return;
+  picture.SetSprite(context, sheet, kGuidePictureX, kGuidePictureY);
+  picture.SetHidden(false);
+}
+
+void LayOutGuideMarks(ScreenGuide* guide) {
+  CPrimSprt& mark = guide->sprites[SCREEN_GUIDE_MARK];
+  if (guide->markOn != 0) {
+    SetSheetSprite(&mark, WINDOW_SHEET_MARK, guide->markVariant != 0 ? kGuideMarkVariantRecord : kGuideMarkRecord,
+                   kGuideMarkAt, 1.0f);
+    mark.colour.a = GuidePulseAlpha(guide->pulsePhase);
+    // Kept within one pulse, so the phase keeps its precision however long
+    // the mark shows.
+    guide->pulsePhase = std::fmod(guide->pulsePhase + static_cast<float>(GetStepTicks()), kGuidePulseTicks);
+  } else {
+    mark.SetHidden(true);
+    guide->pulsePhase = 0.0f;
+  }
+  if (guide->countdown >= 1) {
+    SetSheetSprite(&mark, WINDOW_SHEET_MARK, kGuideMarkAltRecord, kGuideMarkAt, 1.0f);
+    --guide->countdown;
+  }
+  CPrimSprt& pad = guide->sprites[SCREEN_GUIDE_PAD_TYPE];
+  const int32_t mode = guide->storedValue;
+  if ((mode == 0 || mode == 1) && !TestGameModeFlags(kGuidePadMarkBlockFlag, 0) &&
+      TestGameModeFlags(kGuidePadMarkModeFlag, 0)) {
+    SetSheetSprite(&pad, WINDOW_SHEET_MARK, kGuidePadMarkRecord + mode, kGuidePadMarkAt, 1.0f);
+    pad.colour.a = 255;
+  } else {
+    pad.SetHidden(true);
+  }
+}
+
+}  // namespace
+
+void DrawScreenGuide() {
+  ScreenGuide* guide = GetScreenGuide();
+  if (guide == nullptr || guide->state == kUiHidden) return;
+  CPrimSprt& plate = guide->sprites[SCREEN_GUIDE_PLATE];
+  if (guide->plateHidden == 0) {
+    SetSheetSprite(&plate, WINDOW_SHEET_COMMON, kGuidePlateRecord, Point2D{0.0f, 0.0f}, 1.0f);
+  } else {
+    plate.SetHidden(true);
+  }
+  LayOutGuidePicture(guide);
+  LayOutGuideMarks(guide);
+  guide->sprites[SCREEN_GUIDE_UNUSED].SetHidden(true);
+  HideSprites(&guide->sprites[SCREEN_GUIDE_SPARE_FIRST], SCREEN_GUIDE_PAD_TYPE - SCREEN_GUIDE_SPARE_FIRST);
+  PushDrawEntry(&guide->sprites[0], &guide->sprites[SCREEN_GUIDE_SPRITES], kDrawLayerAll);
 }
 
 // ------------------------------------------------ the system message window ---

@@ -12,7 +12,10 @@
 
 #include <cstdint>
 
+#include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch3.h"
+#include "game/ui/prim_vs_trans_2d.h"
 #include "game/ui/ui_state.h"
 
 // ---------------------------------------------------------- the fade record ---
@@ -82,12 +85,25 @@ bool IsFadeDone();
 void DrawScreenFade();
 
 // --------------------------------------------------------- the speaker panel ---
+// The guide bar: one line of help text at the bottom right of the screen,
+// on a stretched plate that slides in from the right while it opens and
+// out while it closes. It names what the screen's message owner does: the
+// frame's message functions give it the owner's text and open or close it,
+// and the frame steps its counter.
 
-// The shared message record: the speaker panel that names who speaks.
+// The help text rows the bar can show.
+inline constexpr int32_t kGuideBarTextRows = 512;
+
 struct SharedMessageRecord {
   int32_t state = kUiHidden;
-  int32_t ownerId = -1;
+  int32_t ownerId = -1;  // the help text row shown
   int32_t counter = 0;
+  // Queued as one range: the slide, the plate, the text, and the transform
+  // that ends the slide.
+  CPrimVSTrans2D transform;
+  CPrimStretch3 plate;
+  CPrimFont text;
+  CPrimVSTrans2D closing;
 };
 
 bool CreateSharedMessageRecord();
@@ -99,37 +115,85 @@ SharedMessageRecord* GetSpeakerPanel();
 void ShowSpeakerPanel(int32_t id, bool immediate);
 // Starts closing unless hidden or closing (counter 0).
 void CloseSpeakerPanel();
+// The glyph width and the measured width of a bar's text: glyph size 22,
+// the width narrowed so that a text wider than 1024 units fits 1024.
+struct GuideBarFit {
+  float glyphWidth;
+  float width;
+};
+GuideBarFit FitGuideBarText(const char* text);
+// The slide for the bar's state, `text` laid out to end at x = 1180 and the
+// plate under it (DrawGuideBar without the queuing).
+void LayOutGuideBar(SharedMessageRecord* bar, const char* text);
+// Each frame from the screen's draw step; nothing while hidden. Lays the
+// owner's help text out at glyph size 22, narrowed to fit 1024 units when
+// wider, ending at x = 1180 on a plate that runs from 100 units past its
+// end (160 before its start) to the right edge, and queues the bar on the
+// layer override, else -1.
+void DrawGuideBar();
 
 // --------------------------------------------------------- the screen guide ---
+// The panel that pictures the running screen's controls: a plate, the
+// entry's picture loaded into texture slot 0, a pulsing mark over it and
+// a mark for the pad type in use.
 
 inline constexpr int32_t kScreenGuideEntryCount = 587;
 // The texture slot the guide's picture is loaded into.
 inline constexpr int32_t kScreenGuideSlot = 0;
 
+// The panel's sprites, queued as one range.
+enum SCREEN_GUIDE_SPRITE : int32_t {
+  SCREEN_GUIDE_PLATE = 0,
+  SCREEN_GUIDE_UNUSED = 1,  // always hidden
+  SCREEN_GUIDE_PICTURE = 2,
+  SCREEN_GUIDE_MARK = 3,
+  SCREEN_GUIDE_SPARE_FIRST = 4,  // seven, always hidden
+  SCREEN_GUIDE_PAD_TYPE = 11,
+  SCREEN_GUIDE_SPRITES = 12,
+};
+// The game-mode flags under which the pad-type mark shows: the first set,
+// the second clear.
+inline constexpr uint32_t kGuidePadMarkModeFlag = 0x1;
+inline constexpr uint32_t kGuidePadMarkBlockFlag = 0x800000;
+
 struct ScreenGuide {
+  // The sprites built, the unused and spare ones hidden.
+  ScreenGuide();
+
   int32_t state = kUiHidden;
-  int32_t entry = -1;
-  int32_t storedValue = -1;
-  uint8_t redraw = 0;
-  uint8_t flagA = 0;
-  uint8_t flagB = 0;
-  // An entry's picture waits for background reader 0 to become free.
-  int32_t pending = 0;
-  int32_t counter = 0;
-  // The entry's picture is not loaded yet (again after every close).
+  int32_t counter = 0;  // ticks in the opening or closing state
+  int32_t entry = -1;   // 0..586, -1 none
+  // The entry's picture is not in slot 0 yet: set again whenever the guide
+  // asks for a picture and after every close.
   uint8_t waiting = 1;
+  // The pad mode: 0 or 1 picks the pad-type mark, any other value hides it.
+  int32_t storedValue = -1;
+  int32_t spare = 0;
+  // The pulsing mark and which of its two images.
+  uint8_t markOn = 0;
+  uint8_t markVariant = 0;
+  float pulsePhase = 0.0f;  // ticks, kept within one 120-tick pulse
   uint8_t plateHidden = 0;
+  uint8_t spareByte = 1;
+  // Draws for which the mark shows its alternative image instead.
+  int32_t countdown = 0;
+  CPrimSprt sprites[SCREEN_GUIDE_SPRITES];
+  // An entry's picture waits for background reader 0 to become free.
+  uint8_t pending = 0;
+  int32_t spareTail = -1;
 };
 
 bool CreateScreenGuide();
 void ReleaseScreenGuide();
 ScreenGuide* GetScreenGuide();
+// Every field back to its value after creation; the sprites stay.
+void ResetScreenGuide();
 
 // Shows guide entry `entry`: when it is 0..586 and differs from the shown
 // one, or slot 0 of the texture-slot table is not ready, its picture is
 // asked for in slot 0 (only noted as pending while background reader 0 is
-// busy); the entry becomes the shown one, and a new one redraws. Then the
-// open state: an opening guide becomes shown with `hold`, a shown one
+// busy) and the guide waits for it; the entry becomes the shown one. Then
+// the open state: an opening guide becomes shown with `hold`, a shown one
 // opens again from counter 0 without it, any other opens (or, with
 // `hold`, shows at once) from counter 0.
 void UpdateScreenGuide(int32_t entry, uint8_t hold);
@@ -140,10 +204,17 @@ void ShowScreenGuideEntry(int32_t entry);
 // picture request goes to slot 0 once reader 0 is free.
 void StepScreenGuide(int32_t ticks);
 // A guide that is opening or shown starts closing, or is hidden at once
-// (stored value -1, redraw set) when immediate; any other state is hidden.
-// The pending word and the counter are cleared.
+// (pad mode -1) when immediate; any other state is hidden. A hidden guide
+// waits for its picture again. The pending byte and the counter are
+// cleared.
 void CloseScreenGuide(bool immediate);
 void SetScreenGuideEntry(uint8_t flag, int32_t entry, int32_t value);
+// Each frame from the screen's draw step; nothing while hidden. Lays out
+// the plate (unless hidden), the entry's picture once slot 0 holds it, the
+// pulsing mark (or for `countdown` draws its alternative image) and the
+// pad-type mark, and queues the sprites as one range on the layer
+// override, else -1.
+void DrawScreenGuide();
 
 // ------------------------------------------------ the system message window ---
 

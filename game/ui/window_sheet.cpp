@@ -55,6 +55,14 @@ void SetupCursorFramePair(CPrimStretch9 frames[2], int32_t phase, Point2D positi
   frames[1].colour.a = static_cast<uint8_t>(PulseAlpha60(phase, 0.0f, 255.0f));
 }
 
+void SetSheetSprite(CPrimSprt* sprite, int32_t sheet, int32_t index, Point2D position, float scale) {
+  SpriteSheetRecord record;
+  const hxgl::CDX9TexContext* context = nullptr;
+  GetWindowSheetRecord(sheet, index, &record, &context);
+  SetSpriteFromSheetSized(record, sprite, position, context, {scale * record.width, scale * record.height});
+  sprite->SetHidden(false);
+}
+
 namespace {
 
 constexpr int32_t kWaitMarkRecord = 0;
@@ -69,14 +77,6 @@ constexpr Point2D kBannerPosition = {717.0f, 651.0f};
 constexpr float kGlintStartX = 604.0f;
 constexpr float kGlintY = 659.0f;
 constexpr float kGlintPace = 22.666666f;
-
-void SetSheetSprite(CPrimSprt* sprite, int32_t sheet, int32_t index, Point2D position, float scale) {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(sheet, index, &record, &context);
-  SetSpriteFromSheetSized(record, sprite, position, context, {scale * record.width, scale * record.height});
-  sprite->SetHidden(false);
-}
 
 void LayoutMark(CPrimSprt* mark, int32_t record, Point2D position, float scale, int32_t phase) {
   SetSheetSprite(mark, WINDOW_SHEET_MARK, record, position, scale);

@@ -48,6 +48,10 @@ void SetupCursorFramePair(CPrimStretch9 frames[2], int32_t phase, Point2D positi
 
 class CPrimSprt;
 
+// Sets `sprite` from record `index` of sheet `sheet` at `position`, `scale`
+// times the record's size, and shows it.
+void SetSheetSprite(CPrimSprt* sprite, int32_t sheet, int32_t index, Point2D position, float scale);
+
 // The wait cursor's three sprites: a banner, a glint sweeping over it and
 // the mark. `variant` 0..4 places the mark (mark sheet record 0, half as
 // large again for variant 0); its alpha dips over each 60 ticks of `phase`

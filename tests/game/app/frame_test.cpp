@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/app/game_services.h"
 #include "game/ui/draw_list_2d.h"
@@ -289,26 +290,37 @@ TEST_F(FrameTest, TheInfoIndicatorOfKindOneBorrowsTheSpeakerPanel) {
   RemoveGameServices();
 }
 
-// The draw step queues, on layer 0, the fade record's sprites and then the
-// save/load indicator; the info indicator gives way while that one shows.
-// A suspended draw queues nothing; the override is cleared afterwards.
-TEST_F(FrameTest, TheDrawStepQueuesTheFadeAndTheIndicators) {
+// The draw step queues, on layer 0, the screen guide, the guide bar, the
+// fade record's sprites and then the save/load indicator; the info
+// indicator gives way while that one shows. A suspended draw queues
+// nothing; the override is cleared afterwards.
+TEST_F(FrameTest, TheDrawStepQueuesTheGuidesTheFadeAndTheIndicators) {
+  enum Drawn { kGuide, kBar, kFade, kSave, kInfo };
   struct Case {
     const char* name;
+    int32_t guide;
+    int32_t bar;
     bool fade;
     int32_t save;
     int32_t info;
     bool suspended;
-    int32_t entries;
-    bool infoDrawn;
+    std::vector<Drawn> drawn;
   };
   const Case cases[] = {
-      {"nothing showing", false, kUiHidden, kUiHidden, false, 0, false},
-      {"fade and both indicators", true, kUiShown, kUiShown, false, 2, false},
-      {"fade and the info indicator", true, kUiHidden, kUiOpening, false, 2, true},
-      {"the save indicator alone", false, kUiClosing, kUiHidden, false, 1, false},
-      {"suspended", true, kUiShown, kUiShown, true, 0, false},
+      {"nothing showing", kUiHidden, kUiHidden, false, kUiHidden, kUiHidden, false, {}},
+      {"fade and both indicators", kUiHidden, kUiHidden, true, kUiShown, kUiShown, false, {kFade, kSave}},
+      {"fade and the info indicator", kUiHidden, kUiHidden, true, kUiHidden, kUiOpening, false, {kFade, kInfo}},
+      {"the save indicator alone", kUiHidden, kUiHidden, false, kUiClosing, kUiHidden, false, {kSave}},
+      {"the guides under the fade", kUiShown, kUiOpening, true, kUiHidden, kUiHidden, false, {kGuide, kBar, kFade}},
+      {"the guide bar alone", kUiHidden, kUiClosing, false, kUiHidden, kUiHidden, false, {kBar}},
+      {"the guide panel and the save indicator", kUiOpening, kUiHidden, false, kUiShown, kUiHidden, false,
+       {kGuide, kSave}},
+      {"suspended", kUiShown, kUiShown, true, kUiShown, kUiShown, true, {}},
   };
+  ScreenGuide* guide = GetScreenGuide();
+  SharedMessageRecord* bar = GetSpeakerPanel();
+  const void* firsts[] = {&guide->sprites[0], &bar->transform, &GetFadeRecord()->fadeSprite,
+                          &frame_.saveIndicator.transform, &frame_.infoIndicator.transform};
   for (const Case& c : cases) {
     Reset2DDrawList();
     if (c.fade) {
@@ -316,27 +328,22 @@ TEST_F(FrameTest, TheDrawStepQueuesTheFadeAndTheIndicators) {
     } else {
       SetFadeIn(0.0f);
     }
+    guide->state = c.guide;
+    bar->state = c.bar;
     frame_.saveIndicator.state = c.save;
     frame_.infoIndicator.state = c.info;
     frame_.drawSuspended = c.suspended ? 1 : 0;
     FrameDrawStep(&frame_);
-    ASSERT_EQ(Get2DDrawListCount(), c.entries) << c.name;
-    int32_t next = 0;
-    if (c.fade && !c.suspended) {
-      EXPECT_EQ(Get2DDrawEntry(next)->first, &GetFadeRecord()->fadeSprite) << c.name;
-      ++next;
+    ASSERT_EQ(Get2DDrawListCount(), static_cast<int32_t>(c.drawn.size())) << c.name;
+    for (size_t i = 0; i < c.drawn.size(); ++i) {
+      EXPECT_EQ(Get2DDrawEntry(static_cast<int32_t>(i))->first, firsts[c.drawn[i]]) << c.name << " entry " << i;
+      EXPECT_EQ(Get2DDrawEntry(static_cast<int32_t>(i))->layer, 0) << c.name;
     }
-    if (c.save != kUiHidden && !c.suspended) {
-      EXPECT_EQ(Get2DDrawEntry(next)->first, &frame_.saveIndicator.transform) << c.name;
-      ++next;
-    }
-    if (c.infoDrawn) {
-      EXPECT_EQ(Get2DDrawEntry(next)->first, &frame_.infoIndicator.transform) << c.name;
-    }
-    for (int32_t i = 0; i < c.entries; ++i) EXPECT_EQ(Get2DDrawEntry(i)->layer, 0) << c.name;
     EXPECT_EQ(Get2DLayerOverride(), kDrawLayerAll) << c.name;
   }
   frame_.drawSuspended = 0;
+  guide->state = kUiHidden;
+  bar->state = kUiHidden;
   SetFadeIn(0.0f);
   Reset2DDrawList();
 }

@@ -30,11 +30,19 @@ enum WINDOW_SHEET_ID : int32_t {
 bool GetWindowSheetRecord(int32_t sheet, int32_t index, SpriteSheetRecord* record,
                           const hxgl::CDX9TexContext** context);
 
+// Whether the holder of both sheets exists (start-up loaded it).
+bool IsWindowSheetLoaded();
+
 // The window frame that most panels sit on.
 inline constexpr int32_t kWindowFrameRecord = 152;
 // Sets `frame` from common record 152 at `position` with `size` (texture,
 // texture origin and texture size from the record) and shows it.
 void SetupSheetSprite152(CPrimStretch9* frame, Point2D position, Point2D size);
+
+// The message window's plate: common record 35 at `position` with `size`,
+// a fixed border of 44 around a middle of 8 (source and destination), shown.
+inline constexpr int32_t kPlateFrameRecord = 35;
+void SetupPlateFrame35(CPrimStretch9* frame, Point2D position, Point2D size);
 
 // The pulse of animated widgets over a 60-tick phase: from `base` at phase
 // 0 up to base + 0.99 x `range` at 30 and back by 60 (a cosine ease).
@@ -62,3 +70,12 @@ void DrawWaitCursor(int32_t variant, CPrimSprt sprites[3], int32_t phase);
 // The corner indicator's sprites: the same banner and glint, always shown,
 // with mark sheet record 14 as the mark at (1014, 627).
 void LayoutCornerIndicator(int32_t variant, CPrimSprt sprites[3], int32_t phase);
+
+// A message window's choice button: the plate (common record 214) at
+// `position`, and over it, only while `highlighted`, the highlight (record
+// 215) pulsing on the 60-tick `blink` (PulseAlpha60(blink, 64, 192),
+// blended). The list windows' own choice-button art replaces these records
+// once they draw it.
+inline constexpr int32_t kChoicePlateRecord = 214;
+inline constexpr int32_t kChoiceHighlightRecord = 215;
+void LayoutChoiceButton(CPrimSprt sprites[2], Point2D position, int32_t blink, bool highlighted);

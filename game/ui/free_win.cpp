@@ -25,6 +25,9 @@ constexpr int32_t kCursorSound = 1;
 constexpr int32_t kDecideSound = 3;
 constexpr int32_t kCancelSound = 5;
 constexpr float kOpenScale = 1.15f;
+// The fade ends before the closing does, so the last ticks of a closing
+// window are already invisible.
+constexpr int32_t kCloseFadeTicks = 8;
 // The waiting mark: five pictures of the common sheet, six frames each.
 constexpr int32_t kWaitMarkFirstRecord = 44;
 constexpr int32_t kWaitMarkPictures = 5;
@@ -243,8 +246,8 @@ void CFreeWin::Draw() {
       pop.SetHidden(false);
       break;
     case kUiClosing:
-      transform.EaseIn(0.0f, 0.0f, counter < kFreeWinCloseTicks ? counter : kFreeWinCloseTicks, kFreeWinCloseTicks,
-                       0.0f, 1.0f, 1.0f);
+      transform.EaseIn(0.0f, 0.0f, counter < kCloseFadeTicks ? counter : kCloseFadeTicks, kCloseFadeTicks, 0.0f,
+                       1.0f, 1.0f);
       transform.SetHidden(false);
       pop.SetHidden(false);
       break;

@@ -407,6 +407,25 @@ TEST_F(FreeWinTest, TheOpeningEasesIn) {
   EXPECT_FLOAT_EQ(window.transform.scale, 1.0f);
 }
 
+// Closing fades out at scale 1 over 8 ticks, so the window stays faded
+// for the last two of its 10 closing ticks.
+TEST_F(FreeWinTest, TheClosingFadesOutOverEightTicks) {
+  struct Case {
+    int32_t counter;
+    float fade;
+  };
+  for (const Case& c : {Case{0, 1.0f}, Case{4, 0.70710678f}, Case{8, 0.0f}, Case{9, 0.0f}}) {
+    CFreeWin window;
+    window.Open(true);
+    window.Close(false);
+    window.counter = c.counter;
+    window.Draw();
+    EXPECT_NEAR(window.transform.fade, c.fade, 1e-5f) << c.counter;
+    EXPECT_FLOAT_EQ(window.transform.scale, 1.0f) << c.counter;
+    EXPECT_FALSE(window.transform.IsHidden()) << c.counter;
+  }
+}
+
 // The choice buttons sit under the text, the selected one highlighted;
 // without a question all four sprites hide. The waiting mark sits in the
 // bottom-right corner on whole units and cycles its five pictures every

@@ -4,10 +4,8 @@
 // closing, the step, the draw, the two global windows.
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/pad_state_block.h"
-#include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/sprite_text.h"
@@ -36,11 +34,6 @@ constexpr uint32_t kSelectFirstBit = 0x80;
 constexpr uint32_t kSelectSecondBit = 0x20;
 
 void PlaySound(int32_t id) { GetUiServices().playSystemSe(id, 1.0f); }
-
-void CopyLabel(char (&label)[kFreeWinLabelBytes], const char* source) {
-  std::strncpy(label, source != nullptr ? source : "", kFreeWinLabelBytes - 1);
-  label[kFreeWinLabelBytes - 1] = '\0';
-}
 
 }  // namespace
 
@@ -110,8 +103,10 @@ void CFreeWin::OpenDialog(int32_t padIndex, bool secondOnCancel, bool firstByDef
   presses = 0;
   decideSound = -1;
   selection = firstByDefault ? 0 : 1;
-  CopyLabel(labels[0], GetShortTextA(0));
-  CopyLabel(labels[1], GetShortTextA(1));
+  // Which text table holds the two choice labels is not known yet, so they
+  // stay empty, as they are before the text tables load.
+  labels[0][0] = '\0';
+  labels[1][0] = '\0';
 }
 
 int32_t CFreeWin::MakeChoiceLayout(int32_t a, int32_t b) {
@@ -260,15 +255,10 @@ void CFreeWin::Draw() {
       break;
   }
 
-  if (result != FREE_WIN_DIALOG_NONE) {
-    for (int32_t i = 0; i < 2; ++i) {
-      const Point2D at{frame.x + frame.width * 0.5f - 129.0f + 158.0f * static_cast<float>(i),
-                       frame.y + frame.height - 86.0f};
-      LayoutChoiceButton(&buttons[2 * i], at, blink, i == selection);
-    }
-  } else {
-    HideSprites(buttons, 4);
-  }
+  // The choice buttons' pictures come with the list model's button drawing,
+  // which is not here yet: until then they stay hidden, and a question is
+  // still answered from the pad.
+  HideSprites(buttons, 4);
 
   if (waitMode != FREE_WIN_WAIT_NONE) {
     SpriteSheetRecord record;

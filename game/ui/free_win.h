@@ -115,7 +115,7 @@ class CFreeWin {
   // Every frame by `ticks`: the animations, the dialog's and the wait's
   // buttons, the blink counter.
   void Update(int32_t ticks);
-  // Every frame: lays out the transform, the buttons and the mark and
+  // Every frame: lays out the transform and the mark, hides the buttons and
   // queues the window. Nothing while closed.
   void Draw();
 

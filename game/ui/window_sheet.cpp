@@ -144,14 +144,3 @@ void LayoutCornerIndicator(int32_t variant, CPrimSprt sprites[3], int32_t phase)
   LayoutMark(&sprites[2], kCornerMarkRecord, kCornerMarkPosition, variant == 0 ? 1.5f : 1.0f, phase);
   LayoutBannerAndGlint(sprites, phase);
 }
-
-void LayoutChoiceButton(CPrimSprt sprites[2], Point2D position, int32_t blink, bool highlighted) {
-  SetSheetSprite(&sprites[0], WINDOW_SHEET_COMMON, kChoicePlateRecord, position, 1.0f);
-  if (!highlighted) {
-    sprites[1].SetHidden(true);
-    return;
-  }
-  SetSheetSprite(&sprites[1], WINDOW_SHEET_COMMON, kChoiceHighlightRecord, position, 1.0f);
-  sprites[1].colour.a = static_cast<uint8_t>(PulseAlpha60(blink, 64.0f, 192.0f));
-  sprites[1].header = WithOutputPreset(sprites[1].header, 1);
-}

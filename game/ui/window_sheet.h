@@ -70,12 +70,3 @@ void DrawWaitCursor(int32_t variant, CPrimSprt sprites[3], int32_t phase);
 // The corner indicator's sprites: the same banner and glint, always shown,
 // with mark sheet record 14 as the mark at (1014, 627).
 void LayoutCornerIndicator(int32_t variant, CPrimSprt sprites[3], int32_t phase);
-
-// A message window's choice button: the plate (common record 214) at
-// `position`, and over it, only while `highlighted`, the highlight (record
-// 215) pulsing on the 60-tick `blink` (PulseAlpha60(blink, 64, 192),
-// blended). The list windows' own choice-button art replaces these records
-// once they draw it.
-inline constexpr int32_t kChoicePlateRecord = 214;
-inline constexpr int32_t kChoiceHighlightRecord = 215;
-void LayoutChoiceButton(CPrimSprt sprites[2], Point2D position, int32_t blink, bool highlighted);

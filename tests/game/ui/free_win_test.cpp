@@ -426,22 +426,23 @@ TEST_F(FreeWinTest, TheClosingFadesOutOverEightTicks) {
   }
 }
 
-// The choice buttons sit under the text, the selected one highlighted;
-// without a question all four sprites hide. The waiting mark sits in the
-// bottom-right corner on whole units and cycles its five pictures every
-// six frames.
+// The choice buttons have no pictures yet, so a question shows none of
+// their four sprites and its labels are empty. The waiting mark sits in
+// the bottom-right corner on whole units and cycles its five pictures
+// every six frames.
 TEST_F(FreeWinTest, TheButtonsAndTheMarkAreLaidOut) {
   LoadSheet();
   CFreeWin window;
   window.Place(FrameRect{100.5f, 50.25f, 600.0f, 200.0f});
   window.Open(true);
+  for (CPrimSprt& sprite : window.buttons) sprite.SetHidden(false);
+  std::strcpy(window.labels[0], "old");
+  std::strcpy(window.labels[1], "old");
   window.OpenDialog(0, false, false);
+  EXPECT_STREQ(window.labels[0], "");
+  EXPECT_STREQ(window.labels[1], "");
   window.Draw();
-  EXPECT_FLOAT_EQ(window.buttons[0].x0, 100.5f + 300.0f - 129.0f);
-  EXPECT_FLOAT_EQ(window.buttons[2].x0, 100.5f + 300.0f - 129.0f + 158.0f);
-  EXPECT_FLOAT_EQ(window.buttons[2].y0, 50.25f + 200.0f - 86.0f);
-  EXPECT_TRUE(window.buttons[1].IsHidden()) << "the first is not selected";
-  EXPECT_FALSE(window.buttons[3].IsHidden()) << "the second is";
+  for (const CPrimSprt& sprite : window.buttons) EXPECT_TRUE(sprite.IsHidden());
   EXPECT_TRUE(window.mark.IsHidden());
 
   window.ClearDialogMode();

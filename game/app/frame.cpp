@@ -48,8 +48,8 @@ CFrame::CFrame() {
   for (CFreeWin& window : messageWindows_) {
     window.Place(FrameRect{});
     window.confirmLayout = confirmLayout ? 1 : 0;
-    window.flagA = 0;
-    window.flagB = 0;
+    window.drawn = 0;
+    window.cancelAllowed = 0;
   }
 }
 
@@ -322,7 +322,7 @@ void CFrame::OpenMessage(const char* text, int32_t a, int32_t b, const FrameRect
   PrepareMessageWindow(text, position, size.x, size.y, true);
   CFreeWin& window = CurrentMessageWindow();
   window.MakeChoiceLayout(a, b);
-  window.flagB = 0;
+  window.cancelAllowed = 0;
 }
 
 void CFrame::OpenMessageAndWait(const char* text, int32_t time, int32_t value, const FrameRect* position) {
@@ -332,11 +332,9 @@ void CFrame::OpenMessageAndWait(const char* text, int32_t time, int32_t value, c
   autoCloseTime_[currentMessage_] = time;
   elapsed_[currentMessage_] = 0;
   CFreeWin& window = CurrentMessageWindow();
-  window.flagB = 0;
-  if (time == 0) {
-    window.waitMode = 2;
-    window.value = value;
-  }
+  window.cancelAllowed = 0;
+  // The value is the pad the wait reads.
+  if (time == 0) window.StartWait(value);
 }
 
 void CFrame::CloseMessage(bool immediate) {
@@ -529,9 +527,7 @@ void SetCurFrameMessageOwner(int32_t id, bool immediate) {
 
 void SetCurFrameMessageCallback(void* object, CFrame::Callback function) {
   if (CFrame* frame = CurrentFrame()) {
-    CFreeWin& window = frame->CurrentMessageWindow();
-    window.callbackObject = object;
-    window.callback = function;
+    frame->CurrentMessageWindow().SetCloseCallback(object, function);
   }
 }
 
@@ -625,7 +621,11 @@ void FrameDrawStep(CFrame* frame) {
     // The wait cursor gives way to the save/load indicator.
     DrawCornerIndicator(&frame->saveIndicator);
     if (frame->saveIndicator.state == kUiHidden) DrawWaitCursorWindow(&frame->infoIndicator);
-    // The message windows draw here with the 2D primitives.
+    // The screen's windows, then the global ones over them.
+    for (CFreeWin& window : frame->messageWindows_) window.Draw();
+    for (int32_t i = 0; i < 2; ++i) {
+      if (CFreeWin* global = GetGlobalMessageWindow(i)) global->Draw();
+    }
     Set2DLayerOverride(kDrawLayerAll);
   }
   frame->PrepareDraw();

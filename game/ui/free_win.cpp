@@ -1,30 +1,151 @@
 #include "game/ui/free_win.h"
 
+// Sections: construction, placement and text, dialog and wait, opening and
+// closing, the step, the draw, the two global windows.
+
+#include <cmath>
+
+#include "engine/core/pad_state_block.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/sprite_text.h"
+#include "game/ui/text_layout.h"
+#include "game/ui/ui_services.h"
+#include "game/ui/window_sheet.h"
+
+namespace {
+
+constexpr float kTextWidthLimit = 640.0f;
+constexpr float kTextLineSpacing = 4.0f;
+constexpr int32_t kTextColour = 1;
+constexpr int32_t kTextShadowColour = 14;
+constexpr int32_t kCursorSound = 1;
+constexpr int32_t kDecideSound = 3;
+constexpr int32_t kCancelSound = 5;
+constexpr float kOpenScale = 1.15f;
+// The fade ends before the closing does, so the last ticks of a closing
+// window are already invisible.
+constexpr int32_t kCloseFadeTicks = 8;
+// The waiting mark: five pictures of the common sheet, six frames each.
+constexpr int32_t kWaitMarkFirstRecord = 44;
+constexpr int32_t kWaitMarkPictures = 5;
+constexpr int32_t kWaitMarkFrames = 6;
+constexpr uint32_t kSelectFirstBit = 0x80;
+constexpr uint32_t kSelectSecondBit = 0x20;
+
+void PlaySound(int32_t id) { GetUiServices().playSystemSe(id, 1.0f); }
+
+}  // namespace
+
+// ------------------------------------------------------------ construction ---
+
+CFreeWin::CFreeWin() {
+  transform.Reset();
+  pop.Reset();
+}
+
+// ------------------------------------------------------ placement and text ---
+
+void CFreeWin::Place(const FrameRect& rect) {
+  frame = rect;
+  glyphWidth = 22.0f;
+  glyphHeight = 22.0f;
+  textCount = 0;
+  result = FREE_WIN_DIALOG_NONE;
+  waitMode = FREE_WIN_WAIT_NONE;
+  if (IsWindowSheetLoaded()) SetupPlateFrame35(&box, Point2D{rect.x, rect.y}, Point2D{rect.width, rect.height});
+}
+
+void CFreeWin::SetFrame(float x, float y, float width, float height) {
+  if (!IsWindowSheetLoaded()) return;
+  state = kUiHidden;
+  counter = 0;
+  blink = 0;
+  Place(FrameRect{x, y, width, height});
+}
+
+void CFreeWin::ResetFrame() {
+  SetFrame(0.0f, 0.0f, 0.0f, 0.0f);
+  drawn = 0;
+  cancelAllowed = 0;
+}
+
+int32_t CFreeWin::LayOutText(const char* value, float x, float y) {
+  text = value;
+  // Without a font nothing shows, but the glyphs are still counted.
+  TextLayoutContext local{};
+  FontSystem* font = GetFontSystem();
+  TextLayoutContext* context = font != nullptr ? &font->context : &local;
+  SetTextStyle(context, TextPoint{x, y}, TextPoint{glyphWidth, glyphHeight}, kTextColour, 0, kTextShadowColour);
+  context->widthLimit = kTextWidthLimit;
+  context->lineSpacing = kTextLineSpacing;
+  context->wrap = 1;
+  textCount = SetStringToPrims(context, &glyphs[0], value != nullptr ? value : "", kFreeWinGlyphs, false, 0.0f);
+  return textCount;
+}
+
+int32_t CFreeWin::SetText(const char* value) {
+  return LayOutText(value, frame.x + kFreeWinMargin, frame.y + kFreeWinMargin);
+}
+
+int32_t CFreeWin::SetTextCentred(const char* value) {
+  TextSize size{0.0f, 0.0f};
+  MeasureText(value, TextPoint{glyphWidth, glyphHeight}, kTextLineSpacing, kTextWidthLimit, &size);
+  return LayOutText(value, frame.x + (frame.width - size.width) * 0.5f, frame.y + kFreeWinMargin);
+}
+
+// ---------------------------------------------------------- dialog and wait ---
+
+void CFreeWin::OpenDialog(int32_t padIndex, bool secondOnCancel, bool firstByDefault) {
+  result = FREE_WIN_DIALOG_ASKING;
+  pad = padIndex;
+  cancelMeansSecond = secondOnCancel ? 1 : 0;
+  presses = 0;
+  decideSound = -1;
+  selection = firstByDefault ? 0 : 1;
+  // Which text table holds the two choice labels is not known yet, so they
+  // stay empty, as they are before the text tables load.
+  labels[0][0] = '\0';
+  labels[1][0] = '\0';
+}
+
 int32_t CFreeWin::MakeChoiceLayout(int32_t a, int32_t b) {
-  choiceA = a;
-  choiceB = b;
-  return a != 0 || b != 0 ? 1 : 0;
-}
-
-void CFreeWin::Update(int32_t ticks) {
-  if (state == kUiOpening) {
-    counter += ticks;
-    if (counter >= kUiOpenTicks) {
-      state = kUiShown;
-      counter = 0;
-    }
-  } else if (IsClosing()) {
-    counter += ticks;
-    if (counter >= kUiCloseTicks) {
-      state = kUiHidden;
-      counter = 0;
-    }
+  if (a == 0 && b == 0) {
+    result = FREE_WIN_DIALOG_NONE;
+    return 0;
   }
+  OpenDialog(0, a != 0, b != 0);
+  return 1;
 }
 
-void CFreeWin::StartClosing() {
-  if (IsHidden() || IsClosing()) return;
-  state = kUiClosing;
+void CFreeWin::StartWait(int32_t padIndex) {
+  waitMode = FREE_WIN_WAIT_WAITING;
+  value = padIndex;
+  waitPresses = 0;
+}
+
+void CFreeWin::SetCloseCallback(void* object, Callback function) {
+  callbackObject = object;
+  callback = function;
+}
+
+void CFreeWin::CallCallback() {
+  if (callback != nullptr) callback(callbackObject);
+}
+
+// ------------------------------------------------------- opening and closing ---
+
+void CFreeWin::Open(bool immediate) {
+  if (state == kUiShown) return;
+  callbackObject = nullptr;
+  callback = nullptr;
+  state = immediate ? kUiShown : kUiOpening;
+  counter = 0;
+}
+
+void CFreeWin::Close(bool immediate) {
+  if (state == kUiHidden) return;
+  state = immediate ? kUiHidden : kUiClosing;
   counter = 0;
 }
 
@@ -35,15 +156,130 @@ void CFreeWin::StartOpening() {
   callback = nullptr;
 }
 
-void CFreeWin::ResetFrame() {
-  frame = FrameRect{};
-  flagA = 0;
-  flagB = 0;
+void CFreeWin::StartClosing() {
+  if (IsHidden() || IsClosing()) return;
+  state = kUiClosing;
+  counter = 0;
 }
 
-void CFreeWin::CallCallback() {
-  if (callback != nullptr) callback(callbackObject);
+// ------------------------------------------------------------------ the step ---
+
+void CFreeWin::UpdateDialog() {
+  ++presses;
+  const PadStateBlock* pads = GetPadStateBlock();
+  const uint32_t pressed = GetPressed(pads, pad);
+  if ((pressed & GetButtonMaskA(pads)) != 0) {
+    result = selection == 1 ? FREE_WIN_DIALOG_SECOND : FREE_WIN_DIALOG_FIRST;
+    const bool ownSound = selection == 0 && decideSound >= 0 && decideSound < kFreeWinDecideSoundLimit;
+    PlaySound(ownSound ? decideSound : kDecideSound);
+  } else if ((pressed & GetButtonMaskB(pads)) != 0) {
+    if (cancelAllowed != 0) {
+      PlaySound(kCancelSound);
+      selection = -1;
+      result = FREE_WIN_DIALOG_CANCELLED;
+    } else if (cancelMeansSecond != 0) {
+      PlaySound(kCancelSound);
+      selection = 1;
+      result = FREE_WIN_DIALOG_SECOND;
+    }
+  } else if ((pressed & kSelectFirstBit) != 0) {
+    if (selection != 0) {
+      PlaySound(kCursorSound);
+      selection = 0;
+    }
+  } else if ((pressed & kSelectSecondBit) != 0) {
+    if (selection != 1) {
+      PlaySound(kCursorSound);
+      selection = 1;
+    }
+  }
 }
+
+void CFreeWin::UpdateWait() {
+  ++waitPresses;
+  const PadStateBlock* pads = GetPadStateBlock();
+  const uint32_t pressed = GetPressed(pads, value);
+  if ((pressed & (GetButtonMaskA(pads) | GetButtonMaskB(pads))) != 0) waitMode = FREE_WIN_WAIT_PRESSED;
+}
+
+void CFreeWin::Update(int32_t ticks) {
+  switch (state) {
+    case kUiHidden: return;
+    case kUiOpening:
+      counter += ticks;
+      if (counter >= kFreeWinOpenTicks) state = kUiShown;
+      break;
+    case kUiClosing:
+      counter += ticks;
+      if (counter >= kFreeWinCloseTicks) {
+        state = kUiHidden;
+        CallCallback();
+        return;
+      }
+      break;
+    case kUiShown:
+      if (result == FREE_WIN_DIALOG_ASKING) {
+        UpdateDialog();
+      } else if (result == FREE_WIN_DIALOG_NONE && waitMode == FREE_WIN_WAIT_WAITING) {
+        UpdateWait();
+      }
+      break;
+    default: break;
+  }
+  blink = ((blink + ticks) % 60 + 60) % 60;
+}
+
+// ------------------------------------------------------------------ the draw ---
+
+void CFreeWin::Draw() {
+  switch (state) {
+    case kUiHidden: return;
+    case kUiOpening:
+      transform.EaseOut(0.0f, 0.0f, counter < kFreeWinOpenTicks ? counter : kFreeWinOpenTicks, kFreeWinOpenTicks,
+                        0.0f, kOpenScale, 1.0f);
+      transform.SetHidden(false);
+      pop.SetHidden(false);
+      break;
+    case kUiClosing:
+      transform.EaseIn(0.0f, 0.0f, counter < kCloseFadeTicks ? counter : kCloseFadeTicks, kCloseFadeTicks, 0.0f,
+                       1.0f, 1.0f);
+      transform.SetHidden(false);
+      pop.SetHidden(false);
+      break;
+    default:
+      // The pop is hidden with the transform: a pop without its push would
+      // take the entry of whatever is drawn around the window.
+      transform.Reset();
+      transform.SetHidden(true);
+      pop.SetHidden(true);
+      break;
+  }
+
+  // The choice buttons' pictures come with the list model's button drawing,
+  // which is not here yet: until then they stay hidden, and a question is
+  // still answered from the pad.
+  HideSprites(buttons, 4);
+
+  if (waitMode != FREE_WIN_WAIT_NONE) {
+    SpriteSheetRecord record;
+    const hxgl::CDX9TexContext* context = nullptr;
+    const int32_t picture = kWaitMarkFirstRecord + (waitPresses / kWaitMarkFrames) % kWaitMarkPictures;
+    GetWindowSheetRecord(WINDOW_SHEET_COMMON, picture, &record, &context);
+    mark.SetSprite(context, record, std::round(frame.x + frame.width - 80.0f),
+                   std::round(frame.y + frame.height - 73.0f));
+    mark.SetHidden(false);
+  } else {
+    mark.SetHidden(true);
+  }
+
+  drawn = 1;
+  const int32_t count = textCount < 0 ? 0 : (textCount > kFreeWinGlyphs ? kFreeWinGlyphs : textCount);
+  PushDrawEntry(&transform, &transform + 1, kDrawLayerAll);
+  PushDrawEntry(&box, &glyphs[count], kDrawLayerAll);
+  PushDrawEntry(&pop, &pop + 1, kDrawLayerAll);
+}
+
+// ------------------------------------------------------- the two global windows ---
 
 namespace {
 

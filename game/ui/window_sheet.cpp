@@ -23,6 +23,26 @@ bool GetWindowSheetRecord(int32_t sheet, int32_t index, SpriteSheetRecord* recor
   return true;
 }
 
+bool IsWindowSheetLoaded() { return GetLinkTexSet(LINK_TEX_SET_11) != nullptr; }
+
+void SetupPlateFrame35(CPrimStretch9* frame, Point2D position, Point2D size) {
+  SpriteSheetRecord record;
+  const hxgl::CDX9TexContext* context = nullptr;
+  GetWindowSheetRecord(WINDOW_SHEET_COMMON, kPlateFrameRecord, &record, &context);
+  SetStretchFromSheet(record, frame, context, position, size);
+  frame->textureWidth = record.textureWidth;
+  frame->textureHeight = record.textureHeight;
+  constexpr float kBorder = 44.0f;
+  constexpr float kMiddle = 8.0f;
+  for (uint32_t first : {uint32_t{CPrimStretch9::SLICE_DST_LEFT}, uint32_t{CPrimStretch9::SLICE_DST_TOP},
+                         uint32_t{CPrimStretch9::SLICE_SRC_LEFT}, uint32_t{CPrimStretch9::SLICE_SRC_TOP}}) {
+    frame->slices[first] = kBorder;
+    frame->slices[first + 1] = kMiddle;
+    frame->slices[first + 2] = kBorder;
+  }
+  frame->SetHidden(false);
+}
+
 void SetupSheetSprite152(CPrimStretch9* frame, Point2D position, Point2D size) {
   SpriteSheetRecord record;
   const hxgl::CDX9TexContext* context = nullptr;

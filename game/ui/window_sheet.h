@@ -30,11 +30,19 @@ enum WINDOW_SHEET_ID : int32_t {
 bool GetWindowSheetRecord(int32_t sheet, int32_t index, SpriteSheetRecord* record,
                           const hxgl::CDX9TexContext** context);
 
+// Whether the holder of both sheets exists (start-up loaded it).
+bool IsWindowSheetLoaded();
+
 // The window frame that most panels sit on.
 inline constexpr int32_t kWindowFrameRecord = 152;
 // Sets `frame` from common record 152 at `position` with `size` (texture,
 // texture origin and texture size from the record) and shows it.
 void SetupSheetSprite152(CPrimStretch9* frame, Point2D position, Point2D size);
+
+// The message window's plate: common record 35 at `position` with `size`,
+// a fixed border of 44 around a middle of 8 (source and destination), shown.
+inline constexpr int32_t kPlateFrameRecord = 35;
+void SetupPlateFrame35(CPrimStretch9* frame, Point2D position, Point2D size);
 
 // The pulse of animated widgets over a 60-tick phase: from `base` at phase
 // 0 up to base + 0.99 x `range` at 30 and back by 60 (a cosine ease).

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 #include <vector>
 
@@ -45,7 +47,7 @@ TEST_F(FrameTest, AMessageOpenedIntoAWindowStillInUseAppearsAfterItsClose) {
   EXPECT_EQ(frame_.GetCurrentMessageIndex(), 1);
   EXPECT_EQ(window.state, kUiClosing);
   EXPECT_TRUE(frame_.IsReopenPending());
-  Steps(kUiCloseTicks - 1);
+  Steps(kFreeWinCloseTicks - 1);
   EXPECT_EQ(window.state, kUiClosing);
   Steps(1);
   EXPECT_EQ(window.state, kUiOpening);
@@ -345,6 +347,50 @@ TEST_F(FrameTest, TheDrawStepQueuesTheGuidesTheFadeAndTheIndicators) {
   guide->state = kUiHidden;
   bar->state = kUiHidden;
   SetFadeIn(0.0f);
+  Reset2DDrawList();
+}
+
+// The message windows draw after the indicators, the screen's two first and
+// the global ones over them, each as its transform, its frame part and its
+// pop, on layer 0; closed windows and a suspended screen queue nothing.
+TEST_F(FrameTest, TheDrawStepQueuesTheOpenMessageWindows) {
+  struct Case {
+    const char* name;
+    bool screen1;
+    bool global0;
+    bool suspended;
+    std::vector<const void*> firsts;
+  };
+  CFreeWin* global = GetGlobalMessageWindow(0);
+  ASSERT_NE(global, nullptr);
+  CFreeWin& screen = frame_.MessageWindow(1);
+  const Case cases[] = {
+      {"none open", false, false, false, {}},
+      {"a screen window", true, false, false, {&screen.transform, &screen.box, &screen.pop}},
+      {"a global window", false, true, false, {&global->transform, &global->box, &global->pop}},
+      {"both",
+       true,
+       true,
+       false,
+       {&screen.transform, &screen.box, &screen.pop, &global->transform, &global->box, &global->pop}},
+      {"suspended", true, true, true, {}},
+  };
+  SetFadeIn(0.0f);
+  for (const Case& c : cases) {
+    Reset2DDrawList();
+    screen.state = c.screen1 ? kUiShown : kUiHidden;
+    global->state = c.global0 ? kUiOpening : kUiHidden;
+    frame_.drawSuspended = c.suspended ? 1 : 0;
+    FrameDrawStep(&frame_);
+    ASSERT_EQ(Get2DDrawListCount(), static_cast<int32_t>(c.firsts.size())) << c.name;
+    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) {
+      EXPECT_EQ(Get2DDrawEntry(i)->first, c.firsts[i]) << c.name << " " << i;
+      EXPECT_EQ(Get2DDrawEntry(i)->layer, 0) << c.name;
+    }
+  }
+  screen.state = kUiHidden;
+  global->state = kUiHidden;
+  frame_.drawSuspended = 0;
   Reset2DDrawList();
 }
 

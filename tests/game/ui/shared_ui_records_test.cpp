@@ -415,7 +415,7 @@ TEST_F(SharedRecordsTest, AGlobalMessageIsActiveUntilHidden) {
   EXPECT_TRUE(IsGlobalMessageActive());
   GetGlobalMessageWindow(1)->Update(12);
   GetGlobalMessageWindow(1)->StartClosing();
-  GetGlobalMessageWindow(1)->Update(8);
+  GetGlobalMessageWindow(1)->Update(kFreeWinCloseTicks);
   EXPECT_FALSE(IsGlobalMessageActive());
 }
 

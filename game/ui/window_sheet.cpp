@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/math/math_constants.h"
 #include "game/data/state/link_tex_set.h"

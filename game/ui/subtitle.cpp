@@ -19,7 +19,6 @@ const SubtitleCaptionPosition kSubtitleCaptionAt[kSubtitleCaptionPositions] = {
 
 namespace {
 
-constexpr float kMainGlyph = 28.0f;
 constexpr float kMainBottom = 664.0f;
 constexpr float kMainWidthLimit = 1088.0f;
 constexpr float kLargeGlyph = 40.0f;

@@ -261,7 +261,8 @@ void RenderQueue::ReleaseAll() {
     for (TextureOverrideRing& ring : block) ring = TextureOverrideRing{};
   }
   ResetFrameLightBlocks();
-  readIndex_ = latestIndex_ = 2;
+  latestIndex_ = 2;
+  pf::os::Store(readIndex_, 2u);
   pf::os::Store(writeIndex_, 2u);
   keptIndex_ = -1;
 }
@@ -542,7 +543,7 @@ bool RenderQueue::TryAcquirePicture() {
   // A poll while a picture is held keeps it: taking a newer block then
   // would leave the held one busy for good.
   if (pictureReady_ == 0 && readIndex_ != latestIndex_ && LatestTakeable()) {
-    readIndex_ = latestIndex_;
+    pf::os::Store(readIndex_, latestIndex_);
     busy_[readIndex_] = 1;
     pictureReady_ = 1;
     pictureHolder_ = std::this_thread::get_id();
@@ -560,7 +561,7 @@ bool RenderQueue::AcquirePicture() {
     busy_[readIndex_] = 0;
     shownIndex_ = static_cast<int32_t>(readIndex_);
   }
-  readIndex_ = latestIndex_;
+  pf::os::Store(readIndex_, latestIndex_);
   busy_[readIndex_] = 1;
   pictureReady_ = 1;
   pictureHolder_ = std::this_thread::get_id();
@@ -578,7 +579,7 @@ void RenderQueue::ReleasePicture() {
 void RenderQueue::ResyncForWorker() {
   LockOrGlobalScope guard(lock_);
   latestIndex_ = writeIndex_;
-  readIndex_ = Previous(writeIndex_);
+  pf::os::Store(readIndex_, Previous(writeIndex_));
   shownIndex_ = static_cast<int32_t>(readIndex_);
   keptIndex_ = -1;
 }

@@ -304,9 +304,11 @@ class RenderQueue {
   void Unlock();
   // Read under the lock.
   RenderQueueIndices GetIndices();
-  // Plain reads for the side that owns them (R for the drawer, W for the
-  // stepper).
-  uint32_t GetReadIndex() const { return readIndex_ % kRenderQueueBlocks; }
+  // Reads for the side that owns them (R for the drawer, W for the
+  // stepper). R is also read without the lock by the stepping side's view
+  // preparation, which asks whether the drawn block's stage set has
+  // loaded: the word is stored and loaded relaxed.
+  uint32_t GetReadIndex() const { return pf::os::Load(readIndex_) % kRenderQueueBlocks; }
   // Also read without the lock by the stage worker, which only picks a
   // camera with it: the word is stored and loaded relaxed.
   uint32_t GetWriteIndex() const { return pf::os::Load(writeIndex_) % kRenderQueueBlocks; }

@@ -36,7 +36,7 @@
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_model_set_load.h"
 #include "game/stage/stage_object_lod.h"
-#include "game/stage/stage_piece_groups.h"
+#include "game/stage/stage_break_fragments.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"

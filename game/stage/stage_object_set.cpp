@@ -25,7 +25,7 @@
 #include "game/stage/stage_model_object.h"
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
-#include "game/stage/stage_piece_groups.h"
+#include "game/stage/stage_break_fragments.h"
 #include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"

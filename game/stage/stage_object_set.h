@@ -342,7 +342,7 @@ struct StageObjectSet {
   StageModelObjectPools* modelObjects = nullptr;
   StageObjectDrawLists* drawLists = nullptr;
   // The sixteen groups of a broken object's flying pieces
-  // (stage_piece_groups.h), with their lock; null: none made.
+  // (stage_break_fragments.h), with their lock; null: none made.
   StagePieceGroupPool* pieceGroups = nullptr;
   // The set's own program-heap block (null while not prepared) and the
   // binned heap over it, from which PrepareStageObjectSet makes the object

@@ -1,4 +1,4 @@
-#include "game/stage/stage_piece_groups.h"
+#include "game/stage/stage_break_fragments.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // down, release by serial, and the bodies handed to the collision world's
 // release list.
 
-#include "game/stage/stage_piece_groups.h"
+#include "game/stage/stage_break_fragments.h"
 
 #include <gtest/gtest.h>
 

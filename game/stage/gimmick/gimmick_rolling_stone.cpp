@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/quaternion.h"
+#include "engine/core/math/vector4.h"
 #include "engine/physics/rigid/phys_entity.h"
 #include "game/actor/collision/collision_queries.h"
 #include "game/actor/collision/collision_world_context.h"
@@ -54,10 +55,7 @@ void ReadPartFromBody(StageObjectPart* part) {
   const S_VECTOR4 rotation = body->GetBodyOrientation();
   // A body the solver blew up leaves the part where it was rather than
   // carrying NaN into its matrix, bounds and collision.
-  const auto finite = [](const S_VECTOR4& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
-  };
-  if (!finite(centre) || !finite(rotation)) return;
+  if (!hxgl::Vec4IsFinite(&centre) || !hxgl::Vec4IsFinite(&rotation)) return;
   // The shape sits at its offset in the part's frame; the part's origin is
   // the body's centre less that offset turned with the body.
   const S_VECTOR4 offset{part->collisionLocal[0].m[3][0], part->collisionLocal[0].m[3][1],

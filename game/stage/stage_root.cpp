@@ -14,14 +14,12 @@ std::atomic<StageObjectSet*> g_previewStageObjectSet{nullptr};
 std::atomic<StageGimmickSet*> g_defaultStageGimmickSet{nullptr};
 std::atomic<StageModelSet*> g_previewStageModelSet{nullptr};
 
-bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
-
 // The index of a root's set in frame block `block`: the block's entry when
 // it names a set, else the default. The default is trusted as the life
 // cycle wrote it.
 int32_t BlockSetIndex(const StageRoot& root, uint32_t block) {
   const int32_t entry = root.activeSet[block % kStageFrameBuffers];
-  return IsSetIndex(entry) ? entry : root.defaultSet;
+  return IsStageSetIndex(entry) ? entry : root.defaultSet;
 }
 
 // The active index of a root: the write block's set; the default without
@@ -45,7 +43,7 @@ int32_t ActiveStageNumber() { return GetFrameStageNumber(GetStageRoot()); }
 // rather than a stray read.
 StageSet* ActiveSet(StageRoot& root) {
   const int32_t index = ActiveSetIndex(root);
-  return IsSetIndex(index) ? &root.sets[index] : nullptr;
+  return IsStageSetIndex(index) ? &root.sets[index] : nullptr;
 }
 
 // A slot of the active set; the preview record without a root.
@@ -79,13 +77,13 @@ StageSet* GetFrameStageSet(StageRoot* root) { return root != nullptr ? ActiveSet
 StageSet* GetDrawStageSet(StageRoot* root) {
   if (root == nullptr) return nullptr;
   const int32_t index = DrawSetIndex(*root);
-  return IsSetIndex(index) ? &root->sets[index] : nullptr;
+  return IsStageSetIndex(index) ? &root->sets[index] : nullptr;
 }
 
 int32_t GetFrameStageNumber(const StageRoot* root) {
   if (root == nullptr) return -1;
   const int32_t index = ActiveSetIndex(*root);
-  return IsSetIndex(index) ? root->stageNumber[index] : -1;
+  return IsStageSetIndex(index) ? root->stageNumber[index] : -1;
 }
 
 StageTerrain* GetPreviewStageTerrain() { return g_previewStageTerrain.load(std::memory_order_acquire); }
@@ -128,7 +126,7 @@ namespace {
 StageSettings* SettingsOfSet(StageRoot& root, int32_t index) {
   const int32_t stage = ActiveStageNumber();
   if (stage >= 110 && stage <= 139 && root.sets[1].state[1] != 0) return root.sets[0].settings;
-  return IsSetIndex(index) ? root.sets[index].settings : nullptr;
+  return IsStageSetIndex(index) ? root.sets[index].settings : nullptr;
 }
 
 }  // namespace
@@ -142,7 +140,7 @@ bool IsDrawStageSetLoaded() {
   const StageRoot* root = GetStageRoot();
   if (root == nullptr) return false;
   const int32_t index = DrawSetIndex(*root);
-  return IsSetIndex(index) && root->sets[index].state[1] != 0;
+  return IsStageSetIndex(index) && root->sets[index].state[1] != 0;
 }
 
 StageSettings* GetDrawStageSetSlot4() {

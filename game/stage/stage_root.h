@@ -25,6 +25,8 @@ struct StageObjectSet;
 struct StageGimmickSet;
 
 inline constexpr int32_t kStageSetCount = 4;
+// A set index names one of the root's sets; anything else names none.
+inline constexpr bool IsStageSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
 inline constexpr int32_t kStageFrameBuffers = 3;
 // Stage numbers 0..179 are valid; anything else is no stage.
 inline constexpr int32_t kStageNumberCount = 180;

@@ -22,8 +22,6 @@ constexpr float kAroundReach = 500.0f;
 constexpr float kBitSquare = 100.0f;
 constexpr int32_t kBitSquareMax = 1280;
 
-bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
-
 // The areas of the view's special area against the areas found.
 bool SharesNoArea(const uint32_t found[4], const StageViewEnvironment* view, const StageLayout* layout) {
   // A view in no special area touches every area, also where the cells
@@ -138,7 +136,7 @@ bool HasBlockingBitNear(const S_VECTOR4* point) {
 // --- officer word ---
 
 void SetStageOfficerWord(StageRoot* root, int32_t set, int32_t value) {
-  if (root != nullptr && IsSetIndex(set)) root->ownerOfficer[set] = value;
+  if (root != nullptr && IsStageSetIndex(set)) root->ownerOfficer[set] = value;
 }
 
 // --- entries ---

@@ -16,7 +16,6 @@ namespace {
 using hxgl::S_VECTOR4;
 
 constexpr int32_t kFirstContentStage = 140;
-constexpr int32_t kStageNumberEnd = 180;
 // Half the side of the box FindStageObjectsAround collects areas under.
 constexpr float kAroundReach = 500.0f;
 constexpr float kBitSquare = 100.0f;
@@ -42,7 +41,7 @@ bool SharesNoArea(const uint32_t found[4], const StageViewEnvironment* view, con
 int32_t GetStageResourceFileId(int32_t base, int32_t stageNumber, int32_t contentBase) {
   // A content stage whose item is not registered has no files of its own
   // installed: stage 0's serve rather than a missing file.
-  if (stageNumber >= kFirstContentStage && stageNumber < kStageNumberEnd &&
+  if (stageNumber >= kFirstContentStage && stageNumber < kStageNumberCount &&
       !IsServedDlcItemRegistered(static_cast<uint32_t>(stageNumber + kStageContentItemBase))) {
     return base;
   }

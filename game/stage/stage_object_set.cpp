@@ -20,6 +20,7 @@
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/stage/stage_files.h"
+#include "game/stage/stage_heights.h"
 #include "game/stage/stage_helpers.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_model_object.h"
@@ -690,7 +691,7 @@ bool IsStageAreaCulled(const StageAreaIndex* index, const hxgl::Frustum* view, i
   // near edge.
   hxgl::S_CE_AABB box;
   box.min = S_VECTOR4{cells.minX * kStageCellSize, 0.0f, cells.minZ * kStageCellSize, 1.0f};
-  box.max = S_VECTOR4{(cells.maxX + 1) * kStageCellSize, kStageAreaTop, (cells.maxZ + 1) * kStageCellSize, 1.0f};
+  box.max = S_VECTOR4{(cells.maxX + 1) * kStageCellSize, kStageHeightMax, (cells.maxZ + 1) * kStageCellSize, 1.0f};
   return !view->TestBox(&box);
 }
 

@@ -549,12 +549,12 @@ bool UnfileStageObjectGroup(StageAreaIndex* index, const StageObjectGroup* group
 // active index, for a group not of the index, or when a node could not be
 // had (the group is then filed as far as the nodes went).
 bool RefileStageObjectGroup(const StageObjectGroup* group);
-// Area `area`'s box (its cells, 500 units each, from height 0 to 30000)
+// Area `area`'s box (its cells, 500 units each, over the stage's height
+// range, 0 to kStageHeightMax)
 // lies wholly outside the view volume. False for an area outside 0..127,
 // while area culling is off (stages 140..179), for an area no cell
 // carries, or without an index or view. The view's sign bits must be
 // prepared (hxgl::Frustum::PrepareSignBits).
-inline constexpr float kStageAreaTop = 30000.0f;
 bool IsStageAreaCulled(const StageAreaIndex* index, const hxgl::Frustum* view, int32_t area);
 // Group n of the index, null for n out of range (65535 included).
 StageObjectGroup* GetAreaIndexGroup(int32_t n, const StageAreaIndex* index);

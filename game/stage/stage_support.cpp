@@ -6,6 +6,7 @@
 
 #include "game/data/dlc/dlc_registry.h"
 #include "game/stage/stage_files.h"
+#include "game/stage/stage_heights.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
@@ -107,7 +108,7 @@ void GetCellBox(const uint8_t cells[4], S_VECTOR4* outMin, S_VECTOR4* outMax) {
   const float x0 = static_cast<float>(cells[2]) * kStageCellSize;
   const float z0 = static_cast<float>(cells[3]) * kStageCellSize;
   *outMin = S_VECTOR4{std::min(x0, x1), 0.0f, std::min(z0, z1), 1.0f};
-  *outMax = S_VECTOR4{std::max(x0, x1), 30000.0f, std::max(z0, z1), 1.0f};
+  *outMax = S_VECTOR4{std::max(x0, x1), kStageHeightMax, std::max(z0, z1), 1.0f};
 }
 
 bool HasBlockingBitNear(const S_VECTOR4* point) {

@@ -17,38 +17,27 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/render/frame/overlay_prim.h"
 #include "game/render/frame/render_queue.h"
+#include "tests/engine/core/memory/program_heap_fixture.h"
 #include "tests/engine/core/memory/system_fixture.h"
 
 namespace render_frame_test {
 
 class ProgramHeapWorld {
  public:
-  static constexpr uint32_t kBlockArenaBytes = 16 * 1024 * 1024;
+  static constexpr uint32_t kBlockArenaBytes = ProgramHeapArenas::kBlockArenaBytes;
 
-  ProgramHeapWorld()
-      : blockArena_(std::calloc(1, kBlockArenaBytes)), workArena_(std::calloc(1, kWorkArenaSize)) {
-    EXPECT_TRUE(Heap().Init(blockArena_, kBlockArenaBytes, true));
-    EXPECT_TRUE(GetProgramHeap().slot.Setup(workArena_, &Heap()));
-  }
-  ~ProgramHeapWorld() {
-    DestroyRenderQueue();
-    GetProgramHeap().slot.Release();
-    // The heap forgets the arena before it goes.
-    alignas(16) static uint8_t idle[4096];
-    EXPECT_TRUE(Heap().Init(idle, sizeof(idle)));
-    std::free(workArena_);
-    std::free(blockArena_);
-  }
+  ProgramHeapWorld() = default;
+  ~ProgramHeapWorld() { DestroyRenderQueue(); }
   ProgramHeapWorld(const ProgramHeapWorld&) = delete;
   ProgramHeapWorld& operator=(const ProgramHeapWorld&) = delete;
 
-  static CBlockHeap& Heap() { return GetProgramHeap().heap; }
-  static hxgl::IMemoryAllocator* Work() { return GetProgramHeap().slot.allocator; }
+  static CBlockHeap& Heap() { return ProgramHeapArenas::Heap(); }
+  static hxgl::IMemoryAllocator* Work() { return ProgramHeapArenas::Work(); }
 
  private:
+  // The system first and last: the arenas go before it.
   SystemArena system_;
-  void* blockArena_;
-  void* workArena_;
+  ProgramHeapArenas arenas_;
 };
 
 // A primitive that logs what is done to it. Arrays of them lie back to

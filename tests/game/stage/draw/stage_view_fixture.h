@@ -10,12 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "engine/core/memory/heap_arenas.h"
-#include "engine/core/memory/program_heap.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/nature/sky_plane.h"
 #include "engine/scene/terrain/terrain_display_list.h"
@@ -25,34 +22,11 @@
 #include "game/stage/stage_settings.h"
 #include "game/stage/stage_sky_objects.h"
 #include "game/stage/stage_terrain.h"
+#include "tests/engine/core/memory/program_heap_fixture.h"
 #include "tests/engine/scene/nature/nature_shader_test_support.h"
 #include "tests/engine/scene/terrain/terrain_test_support.h"
 
 namespace stage_draw_test {
-
-// The program heap and its work allocator over fresh arenas (the device
-// fixture already holds the system object).
-class ProgramHeapArenas {
- public:
-  static constexpr uint32_t kBlockBytes = 16u << 20;
-  ProgramHeapArenas() : block_(std::calloc(1, kBlockBytes)), work_(std::calloc(1, kWorkArenaSize)) {
-    EXPECT_TRUE(GetProgramHeap().heap.Init(block_, kBlockBytes, true));
-    EXPECT_TRUE(GetProgramHeap().slot.Setup(work_, &GetProgramHeap().heap));
-  }
-  ~ProgramHeapArenas() {
-    GetProgramHeap().slot.Release();
-    alignas(16) static uint8_t idle[4096];
-    GetProgramHeap().heap.Init(idle, sizeof(idle));
-    std::free(work_);
-    std::free(block_);
-  }
-  ProgramHeapArenas(const ProgramHeapArenas&) = delete;
-  ProgramHeapArenas& operator=(const ProgramHeapArenas&) = delete;
-
- private:
-  void* block_;
-  void* work_;
-};
 
 class StageViewFixture : public hxgl::test::TerrainTest {
  protected:
@@ -148,6 +122,7 @@ class StageViewFixture : public hxgl::test::TerrainTest {
     return calls.size();
   }
 
+  // The device fixture already holds the system object.
   ProgramHeapArenas heap_;
   RenderQueue* queue_ = nullptr;
   RenderMgr* manager_ = nullptr;

@@ -8,6 +8,8 @@
 #include "engine/collision/collision_world.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
+#include "engine/core/math/scalar_math.h"
+#include "engine/core/math/vector4.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
@@ -275,6 +277,11 @@ int32_t AddCreated(S_CE_OBJECT* (hxgl::CCollisionSystem::*create)(const Data*), 
   return AddCollisionObject((system->*create)(data), kind, mode);
 }
 
+// x, y and z are numbers (a point's or an extent's w says nothing here).
+bool IsFinite3(const hxgl::S_VECTOR4& v) {
+  return hxgl::FloatIsFinite(v.x) && hxgl::FloatIsFinite(v.y) && hxgl::FloatIsFinite(v.z);
+}
+
 }  // namespace
 
 int32_t CreateObjectFromTemplate(S_CE_OBJECT* source, int32_t kind, int32_t mode) {
@@ -307,6 +314,10 @@ int32_t AddCollisionMesh(hxgl::CCollisionData* data) {
 
 int32_t AddPhysicsBox(const hxgl::S_VECTOR4* halfExtents, const hxgl::S_VECTOR4* q, const hxgl::S_VECTOR4* centre) {
   if (halfExtents == nullptr || q == nullptr || centre == nullptr) return -1;
+  // The callers build boxes from model bounds and part matrices read from
+  // files; a NaN or infinite body would spread through the solver to
+  // everything it touches.
+  if (!IsFinite3(*halfExtents) || !hxgl::Vec4IsFinite(q) || !IsFinite3(*centre)) return -1;
   hxgl::S_MATRIX44 rotation;
   hxgl::QuatToMatrix(&rotation, q);
   hxgl::S_ORIENTED_BOX box;

@@ -135,7 +135,8 @@ int32_t AddCollisionTriangle(const hxgl::S_PLANE_TRIANGLE* triangle, int32_t kin
 int32_t AddCollisionMesh(hxgl::CCollisionData* data);
 
 // A dynamic physics box (kind 5, mode 2): half extents, its rotation as a
-// quaternion, its centre.
+// quaternion, its centre. -1 (nothing made) when an extent, the rotation
+// or the centre is NaN or infinite.
 int32_t AddPhysicsBox(const hxgl::S_VECTOR4* halfExtents, const hxgl::S_VECTOR4* q, const hxgl::S_VECTOR4* centre);
 
 // Reads a collision file ("OC1G") from the stream through the context's

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -391,6 +392,30 @@ TEST_F(StagePieceCreationTest, SerialsWrapAndAFullPoolOrNoBodyGivesNone) {
   pool_.serialCounter = 0x10000;
   EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), 0);
   EXPECT_EQ(CreatePieceGroup(nullptr, &at_, &creation_, nullptr, -1, 0.0f, 1.0f), kStagePieceGroupNone);
+}
+
+// A model file whose bounds are no numbers gives its piece no body, and a
+// break whose pieces all are such gives no group.
+TEST_F(StagePieceCreationTest, APieceWhoseBoundsAreNoNumbersMakesNoBody) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  hxgl::CModelData* broken[2] = {Model({nan, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f}), Model({0.0f, 0.0f, 0.0f, inf, 1.0f, 1.0f})};
+  ASSERT_NE(broken[0], nullptr);
+  ASSERT_NE(broken[1], nullptr);
+  StagePieceCreation creation;
+  creation.pieces[0] = broken[0];
+  creation.pieces[1] = models_[1];
+  creation.pieces[2] = broken[1];
+  creation.pieceCount = 3;
+  const int32_t serial = CreatePieceGroup(&pool_, &at_, &creation, nullptr, -1, 0.0f, 1.0f);
+  ASSERT_NE(serial, kStagePieceGroupNone);
+  const StagePieceGroup& group = pool_.groups[0];
+  ASSERT_EQ(group.bodyCount, 1) << "only the cube's";
+  EXPECT_FLOAT_EQ(HalfExtents(group.bodyIds[0]).x, 50.0f);
+  creation.pieces[1] = nullptr;
+  EXPECT_EQ(CreatePieceGroup(&pool_, &at_, &creation, nullptr, -1, 0.0f, 1.0f), kStagePieceGroupNone);
+  EXPECT_FALSE(IsPieceGroupInUse(&pool_.groups[1]));
+  for (hxgl::CModelData* model : broken) model->Release();
 }
 
 TEST(StagePieceGroupPoolTest, AnObjectSetMakesItsPoolWithALockAndGivesBothBack) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/collision/collision_blocks.h"
@@ -156,6 +157,32 @@ TEST_F(PhysicsBodyTableTest, ADynamicBoxFallsInAStep) {
   GetCollisionObject(box)->GetShapeCenter(&now);
   EXPECT_LT(now.y, 500.0f) << "gravity pulls it down and the collision object follows";
   EXPECT_FLOAT_EQ(Table()->scene->timeStep, 1.0f / 60.0f);
+}
+
+// A box made from outside numbers (a model's bounds, a part's matrix) that
+// are no numbers or infinite is refused: a NaN body would spread through
+// the solver to everything it touches.
+TEST_F(PhysicsBodyTableTest, ABoxThatIsNoNumberIsRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const S_VECTOR4 half = {10, 10, 10, 0};
+  const S_VECTOR4 q = {0, 0, 0, 1};
+  const S_VECTOR4 centre = {0, 500, 0, 1};
+  struct Case {
+    const char* what;
+    S_VECTOR4 half, q, centre;
+  };
+  const Case cases[] = {
+      {"half extent NaN", {nan, 10, 10, 0}, q, centre},
+      {"half extent infinite", {10, 10, inf, 0}, q, centre},
+      {"rotation NaN", half, {0, nan, 0, 1}, centre},
+      {"centre infinite", half, q, {-inf, 500, 0, 1}},
+      {"centre NaN", half, q, {0, 500, nan, 1}},
+  };
+  const uint32_t before = Table()->dynamicCount;
+  for (const Case& c : cases) EXPECT_EQ(AddPhysicsBox(&c.half, &c.q, &c.centre), -1) << c.what;
+  EXPECT_EQ(Table()->dynamicCount, before);
+  EXPECT_GE(AddPhysicsBox(&half, &q, &centre), 0) << "finite numbers still make a box";
 }
 
 TEST_F(PhysicsBodyTableTest, AStageMeshRegistersAsAStaticBody) {

@@ -29,12 +29,13 @@ float WrapDegrees(float a) {
   return a;
 }
 
-// The camera's pitch and yaw in degrees; a view without a camera is lit
-// as by a camera at rest.
+// The camera's pitch and yaw in degrees; a view without a camera, or
+// whose camera angles are no numbers, is lit as by a camera at rest (a NaN
+// would pass the wrap and the clamp into every secondary light).
 void ViewCameraAnglesDeg(int32_t view, float* pitch, float* yaw) {
   float p = 0.0f;
   float y = 0.0f;
-  if (!GetStageServices().viewCameraAngles(view, &p, &y)) p = y = 0.0f;
+  if (!GetStageServices().viewCameraAngles(view, &p, &y) || !std::isfinite(p) || !std::isfinite(y)) p = y = 0.0f;
   *pitch = p * kRadToDeg;
   *yaw = y * kRadToDeg;
 }

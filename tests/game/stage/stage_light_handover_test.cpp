@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/math/vector4.h"
 #include "game/render/frame/frame_light_sets.h"
@@ -123,6 +124,39 @@ TEST_F(StageLightHandoverTest, TheSecondaryLightsTurnWithTheViewsCameraAndTheMai
       EXPECT_NEAR(got[2], want.z, 1e-4f) << i;
     }
   }
+  InstallStageServices(nullptr);
+}
+
+// A camera whose angles are no numbers lights the view as a camera at
+// rest does, rather than handing NaN directions to the light manager.
+TEST_F(StageLightHandoverTest, ACameraWhoseAnglesAreNoNumbersLightsAsOneAtRest) {
+  StageServices services;
+  services.viewCameraAngles = [](int32_t, float* pitch, float* yaw) {
+    *pitch = g_cameraPitch;
+    *yaw = g_cameraYaw;
+    return true;
+  };
+  InstallStageServices(&services);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float angles[][2] = {{nan, 0.0f}, {0.0f, nan}, {inf, 0.0f}, {0.0f, -inf}};
+  set_.light1.pitch = set_.light2.pitch = 10.0f;
+  set_.light1.yaw = set_.light2.yaw = 20.0f;
+  hxgl::S_VECTOR4 rest;
+  hxgl::DirFromAnglesDeg(&rest, -160.0f, 10.0f);
+  for (const auto& a : angles) {
+    SCOPED_TRACE(testing::Message() << "camera " << a[0] << "/" << a[1]);
+    g_cameraPitch = a[0];
+    g_cameraYaw = a[1];
+    ApplyLightSetToLightManager(set_, 0);
+    for (uint32_t i = 1; i < 3; ++i) {
+      const float* got = lights_->GetDirectionalSlot(0, i)->light.direction;
+      EXPECT_NEAR(got[0], rest.x, 1e-4f) << i;
+      EXPECT_NEAR(got[1], rest.y, 1e-4f) << i;
+      EXPECT_NEAR(got[2], rest.z, 1e-4f) << i;
+    }
+  }
+  g_cameraPitch = g_cameraYaw = 0.0f;
   InstallStageServices(nullptr);
 }
 

@@ -103,6 +103,7 @@ S_VECTOR4 GetCellCentre(int32_t cellX, int32_t cellZ) {
 }
 
 void GetCellBox(const uint8_t cells[4], S_VECTOR4* outMin, S_VECTOR4* outMax) {
+  if (cells == nullptr || outMin == nullptr || outMax == nullptr) return;
   const float x1 = static_cast<float>(cells[0]) * kStageCellSize;
   const float z1 = static_cast<float>(cells[1]) * kStageCellSize;
   const float x0 = static_cast<float>(cells[2]) * kStageCellSize;

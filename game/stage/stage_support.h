@@ -57,7 +57,7 @@ bool IsPointOutsideViewArea(const hxgl::S_VECTOR4* point, const StageViewEnviron
 hxgl::S_VECTOR4 GetCellCentre(int32_t cellX, int32_t cellZ);
 // The box of a cell rectangle given as four bytes x1, z1, x0, z0: from
 // (x0 * 500, 30000, z0 * 500) to (x1 * 500, 0, z1 * 500), then each axis
-// sorted so min <= max.
+// sorted so min <= max. Nothing for a null rectangle or output.
 void GetCellBox(const uint8_t cells[4], hxgl::S_VECTOR4* outMin, hxgl::S_VECTOR4* outMax);
 
 // With i = round(x / 100) and j = round(z / 100): whether one of the 2 x 2

@@ -152,6 +152,12 @@ TEST(StageSupportTest, CellCentreAndBox) {
   EXPECT_FLOAT_EQ(hi.x, 2000.0f);
   EXPECT_FLOAT_EQ(hi.y, 30000.0f);
   EXPECT_FLOAT_EQ(hi.z, 1500.0f);
+  // A missing rectangle or output writes nothing and does not fault.
+  S_VECTOR4 untouched{-1.0f, -1.0f, -1.0f, -1.0f};
+  GetCellBox(nullptr, &untouched, &hi);
+  GetCellBox(cells, &untouched, nullptr);
+  GetCellBox(cells, nullptr, &untouched);
+  EXPECT_FLOAT_EQ(untouched.x, -1.0f);
 }
 
 TEST(StageSupportTest, OfficerWordAndEntryMatrix) {

@@ -277,8 +277,19 @@ TEST(StageObjectEntryArray, ReleasingAnArrayReleasesEveryEntryAndClearsThePointe
   TestAllocator allocator;
   StageObjectEntry* entries = AllocateStageObjectEntries(3, &allocator);
   ASSERT_NE(entries, nullptr);
-  entries[2].displayIndex = 9;
+  // The collision words belong to the set and outlive the array: each
+  // entry's release marks its first id given back (an id beyond the
+  // world's table, so no world is needed to see it).
+  StagePartDefinition farClass;
+  farClass.lodClass = 9;
+  int32_t ids[3] = {5000, 5001, 5002};
+  for (int32_t i = 0; i < 3; ++i) {
+    entries[i].definition = &farClass;
+    entries[i].collisionIds = &ids[i];
+    entries[i].collisionSlots = 1;
+  }
   ReleaseStageObjectEntryArray(&entries, 3, &allocator);
+  for (int32_t id : ids) EXPECT_EQ(id, -1) << "every entry was released, not only the first";
   EXPECT_EQ(entries, nullptr);
   EXPECT_EQ(allocator.LiveBlocks(), 0);
   ReleaseStageObjectEntryArray(&entries, 3, &allocator);

@@ -6,7 +6,7 @@
 // collision world's release list and the group is free again.
 //
 // Sections: records, the pool, a group's pieces, the piece parameters,
-// release and ticking.
+// creation, release and ticking.
 //
 // The stepping thread ticks the pool and other subsystems release groups
 // by serial: both take the pool lock (the engine's global resource lock
@@ -142,8 +142,8 @@ float GetPieceParameterC(int32_t paramIndex);
 // at least 5 a side, offset from the break by the bounds' middle; density
 // A and surface values B and C of the group's parameter row through
 // SetPhysicsMaterial), recording each body's id and centre. A variant
-// group's pieces are texture entries with no bounds: they make no body.
-// The serial, or
+// group's pieces are texture entries with no bounds: they make no body;
+// nor does a model whose bounds are no numbers. The serial, or
 // kStagePieceGroupNone when no group is free or no body could be made (the
 // group is then free again).
 int32_t CreatePieceGroup(StagePieceGroupPool* pool, const hxgl::S_VECTOR4* position,

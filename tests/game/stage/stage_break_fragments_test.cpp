@@ -399,7 +399,8 @@ TEST_F(StagePieceCreationTest, SerialsWrapAndAFullPoolOrNoBodyGivesNone) {
 TEST_F(StagePieceCreationTest, APieceWhoseBoundsAreNoNumbersMakesNoBody) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  hxgl::CModelData* broken[2] = {Model({nan, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f}), Model({0.0f, 0.0f, 0.0f, inf, 1.0f, 1.0f})};
+  hxgl::CModelData* broken[2] = {Model({nan, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f}),
+                                 Model({0.0f, 0.0f, 0.0f, inf, 1.0f, 1.0f})};
   ASSERT_NE(broken[0], nullptr);
   ASSERT_NE(broken[1], nullptr);
   StagePieceCreation creation;

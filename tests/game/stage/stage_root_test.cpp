@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/memory/program_heap.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_settings.h"
 #include "game/stage/stage_terrain.h"
-#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/game/render/frame/render_queue_fixture.h"
 
 namespace {
 
@@ -32,14 +31,6 @@ class StageRootTest : public ::testing::Test {
 // program heap the queue is built in; the queue goes with the test.
 class StageRootQueueTest : public StageRootTest {
  protected:
-  void SetUp() override {
-    alignas(16) static uint8_t heapArena[16u << 20];
-    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
-  }
-  void TearDown() override {
-    DestroyRenderQueue();
-    StageRootTest::TearDown();
-  }
   // The queue with its first frame begun: its write and read blocks differ.
   void BeginQueueFrame() {
     RenderQueue* queue = CreateRenderQueue();
@@ -50,7 +41,7 @@ class StageRootQueueTest : public StageRootTest {
     ASSERT_NE(write_, read_);
   }
 
-  SystemArena system_;
+  render_frame_test::ProgramHeapWorld world_;
   uint32_t write_ = 0;
   uint32_t read_ = 0;
 };

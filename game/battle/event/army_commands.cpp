@@ -15,6 +15,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_group_queries.h"
@@ -23,7 +24,6 @@
 #include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
-#include "game/data/state/officer_record.h"
 #include "game/data/state/battle_item_effects.h"
 
 // Sections: operands and constants, army lookups, placements, AI
@@ -306,9 +306,6 @@ constexpr uint32_t kArmyEngaged = 0x200;
 // The master row (0..2359) of the character table; null out of range or
 // without the table.
 const CharacterRecord* MasterRow(int32_t row) { return GetCharacterRecord(GetCharacterTable(), row); }
-
-// The master row names an officer (0..2102); false for no row.
-bool RowNamesOfficer(const CharacterRecord* row) { return IsOfficer(GetCharacterField(row, CHARACTER_OFFICER)); }
 
 bool IsBoostExemptModel(int32_t model) { return (model >= 198 && model <= 204) || (model >= 208 && model <= 217); }
 
@@ -617,8 +614,8 @@ void GiveArmyMasterPerson(const uint8_t* r, int32_t slot) {
   BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
   const int32_t person = Operand(r, 2);
   if (record == nullptr || person < 0 || person > kMostOfficerRow) return;
+  if (!IsOfficerRow(record->masterRow) || record->modeWord == kArmyModeKeepsPerson) return;
   CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record->masterRow);
-  if (!RowNamesOfficer(row) || record->modeWord == kArmyModeKeepsPerson) return;
   SetCharacterField(row, CHARACTER_PERSON, person);
   ApplyPersonToArmy(record, person);
 }
@@ -866,7 +863,9 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
       if (record == nullptr || mode < 0 || mode > kMostFormation) return true;
       const CharacterRecord* row = MasterRow(record->masterRow);
-      if (!RowNamesOfficer(row) && (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & kRowFormationFlag) == 0) return true;
+      if (!IsOfficerRow(record->masterRow) && (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & kRowFormationFlag) == 0) {
+        return true;
+      }
       record->formation = mode;
       if ((record->flags & kArmyStateBits) != 0) return true;
       const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));

@@ -13,7 +13,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/ui/sprite_sheet.h"
-#include "tests/support/test_allocator.h"
+#include "tests/game/ui/sheet_context.h"
 
 namespace {
 
@@ -101,24 +101,11 @@ TEST(HudSpriteGroupsTest, NullStorageBuildsNothing) {
   EXPECT_EQ(CPrimSprt::ConstructWrap(nullptr), nullptr);
 }
 
-// A sheet's texture table of `count` textures, each slot its own.
-struct FrameSheetTable {
-  explicit FrameSheetTable(uint32_t count) : context(hxgl::CDX9TexContext::Create(&allocator, count)) {
-    for (uint32_t i = 0; i < count && i < 4; ++i) context->SetSlot(i, &slots[i]);
-  }
-  ~FrameSheetTable() {
-    if (context->DropRef() == 1) context->Destroy();
-  }
-  TestAllocator allocator;
-  hxgl::S_DX9_GD_TEX_SLOT slots[4] = {};
-  hxgl::CDX9TexContext* context;
-};
-
 // Entry: texture index, -, x, y, width, height, texture width and height.
 constexpr SpriteSheetRecord kGroupFrame{1, 0, 16, 32, 64, 32, 256, 128};
 
 TEST(HudSpriteGroupsTest, FrameSettersTakeTheTextureByIndexOrNoneButAlwaysTheRectangle) {
-  FrameSheetTable table(2);
+  SheetContext table(2);
   struct Case {
     const char* name;
     uint16_t textureIndex;

@@ -75,7 +75,9 @@ constexpr int32_t kMostStanceLevel = 4;
 constexpr int32_t kFirstBehaviourKind = 4;
 // An army deployed in mode 1 keeps its person when the script changes it.
 constexpr int32_t kArmyModeKeepsPerson = 1;
-constexpr uint32_t kArmyCommand1350BitB = 0x8000000;
+// The second flag word's bit the script sets only on an army deployed in
+// mode 0.
+constexpr uint32_t kArmyModeGatedFlagB = 0x8000000;
 // The master row's flag (its high flag byte) that lets an army without an
 // officer take the script's formation; the army's out, held and reserve
 // bits.
@@ -976,7 +978,7 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       // The mode-gated flag: only an army deployed in mode 0.
       if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
           record != nullptr && !IsFixed(*record) && record->modeWord == 0) {
-        SetBits(&record->flagsB, kArmyCommand1350BitB, OnOperand(r, 2));
+        SetBits(&record->flagsB, kArmyModeGatedFlagB, OnOperand(r, 2));
       }
       return true;
     case 1380: AddDispatchRequest(r); return true;

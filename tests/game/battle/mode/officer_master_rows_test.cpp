@@ -40,6 +40,7 @@ TEST_F(OfficerMasterRowsTest, OfficerIdRanges) {
   for (const Case& c : cases) {
     Row(10)->officer = c.officer;
     EXPECT_EQ(IsOfficerRow(10), c.officerRow) << c.officer;
+    EXPECT_EQ(IsOfficerRowB(10), c.officerRow) << c.officer;
     EXPECT_EQ(IsPlayableOfficerRow(10), c.playable) << c.officer;
     EXPECT_EQ(IsLowOfficerIdRow(10), c.low) << c.officer;
     EXPECT_EQ(GetCharacterOfficerIndex(10), c.officerRow ? c.officer : -1) << c.officer;

@@ -117,13 +117,18 @@ std::vector<int16_t> MakeTestTone(uint32_t frames, uint32_t channels, uint32_t r
   return out;
 }
 
-std::vector<uint8_t> BuildToneWav(uint32_t ms) {
+std::vector<uint8_t> BuildToneWav(uint32_t ms, bool looped) {
   WavImage image;
   image.channels = 1;
   image.rate = 48000;
   const std::vector<int16_t> tone = MakeTestTone(48 * ms, 1, 48000);
   image.samples.resize(tone.size() * 2);
   std::memcpy(image.samples.data(), tone.data(), image.samples.size());
+  if (looped && !tone.empty()) {
+    image.loop = true;
+    image.loopStart = 0;
+    image.loopEnd = static_cast<uint32_t>(tone.size() - 1);
+  }
   return BuildWavFile(image);
 }
 

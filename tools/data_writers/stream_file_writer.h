@@ -38,8 +38,10 @@ std::vector<uint8_t> BuildWavFile(const WavImage& image);
 // channel with a slow amplitude swell, the same for the same arguments.
 std::vector<int16_t> MakeTestTone(uint32_t frames, uint32_t channels, uint32_t rate);
 
-// A mono 48 kHz WAV of `ms` milliseconds of the test tone.
-std::vector<uint8_t> BuildToneWav(uint32_t ms);
+// A mono 48 kHz WAV of `ms` milliseconds of the test tone; `looped` adds
+// a loop over the whole tone, so a piece played with its loop flag lasts
+// until it is stopped.
+std::vector<uint8_t> BuildToneWav(uint32_t ms, bool looped = false);
 
 // Ogg Vorbis of the interleaved samples (variable bit rate, quality 0.4),
 // with the given user comments ("LOOP=1000" and the like). A fixed stream

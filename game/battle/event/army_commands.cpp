@@ -15,6 +15,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_group_queries.h"
@@ -23,7 +24,6 @@
 #include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
-#include "game/data/state/officer_record.h"
 #include "game/data/state/battle_item_effects.h"
 
 // Sections: operands and constants, army lookups, placements, AI
@@ -75,7 +75,9 @@ constexpr int32_t kMostStanceLevel = 4;
 constexpr int32_t kFirstBehaviourKind = 4;
 // An army deployed in mode 1 keeps its person when the script changes it.
 constexpr int32_t kArmyModeKeepsPerson = 1;
-constexpr uint32_t kArmyCommand1350BitB = 0x8000000;
+// The second flag word's bit the script sets only on an army deployed in
+// mode 0.
+constexpr uint32_t kArmyModeGatedFlagB = 0x8000000;
 // The master row's flag (its high flag byte) that lets an army without an
 // officer take the script's formation; the army's out, held and reserve
 // bits.
@@ -306,9 +308,6 @@ constexpr uint32_t kArmyEngaged = 0x200;
 // The master row (0..2359) of the character table; null out of range or
 // without the table.
 const CharacterRecord* MasterRow(int32_t row) { return GetCharacterRecord(GetCharacterTable(), row); }
-
-// The master row names an officer (0..2102); false for no row.
-bool RowNamesOfficer(const CharacterRecord* row) { return IsOfficer(GetCharacterField(row, CHARACTER_OFFICER)); }
 
 bool IsBoostExemptModel(int32_t model) { return (model >= 198 && model <= 204) || (model >= 208 && model <= 217); }
 
@@ -617,8 +616,8 @@ void GiveArmyMasterPerson(const uint8_t* r, int32_t slot) {
   BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
   const int32_t person = Operand(r, 2);
   if (record == nullptr || person < 0 || person > kMostOfficerRow) return;
+  if (!IsOfficerRow(record->masterRow) || record->modeWord == kArmyModeKeepsPerson) return;
   CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record->masterRow);
-  if (!RowNamesOfficer(row) || record->modeWord == kArmyModeKeepsPerson) return;
   SetCharacterField(row, CHARACTER_PERSON, person);
   ApplyPersonToArmy(record, person);
 }
@@ -866,7 +865,9 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
       if (record == nullptr || mode < 0 || mode > kMostFormation) return true;
       const CharacterRecord* row = MasterRow(record->masterRow);
-      if (!RowNamesOfficer(row) && (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & kRowFormationFlag) == 0) return true;
+      if (!IsOfficerRow(record->masterRow) && (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & kRowFormationFlag) == 0) {
+        return true;
+      }
       record->formation = mode;
       if ((record->flags & kArmyStateBits) != 0) return true;
       const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
@@ -977,7 +978,7 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       // The mode-gated flag: only an army deployed in mode 0.
       if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
           record != nullptr && !IsFixed(*record) && record->modeWord == 0) {
-        SetBits(&record->flagsB, kArmyCommand1350BitB, OnOperand(r, 2));
+        SetBits(&record->flagsB, kArmyModeGatedFlagB, OnOperand(r, 2));
       }
       return true;
     case 1380: AddDispatchRequest(r); return true;

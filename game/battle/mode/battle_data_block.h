@@ -855,6 +855,10 @@ struct CellLinkEdit {
 struct CellLinkEditRecord {
   CellLinkEdit entries[kCellLinkEdits];
 };
+// The one free test the edits, the save and the resume share.
+inline constexpr bool IsCellLinkEditFree(const CellLinkEdit& e) {
+  return e.x >= kBattleGridSide || e.z >= kBattleGridSide;
+}
 
 struct BattleMapRecord {
   uint8_t flag;

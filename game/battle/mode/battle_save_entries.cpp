@@ -162,15 +162,14 @@ void MoveMapRecord(Io& io, R& block) {
 // zero bytes is the cleared room of a save written before the edits were
 // kept: it reads as free.
 bool ValidLinkEdits(CellLinkEditRecord* edits) {
-  const auto isFree = [](const CellLinkEdit& e) { return e.x >= kBattleGridSide || e.z >= kBattleGridSide; };
   for (int32_t i = 0; i < kCellLinkEdits; ++i) {
     CellLinkEdit& e = edits->entries[i];
     if (e.x == 0 && e.z == 0 && e.mask == 0 && e.firstMask == 0) e = CellLinkEdit{};
-    if (isFree(e)) continue;
+    if (IsCellLinkEditFree(e)) continue;
     if (e.firstMask == 0) return false;
     for (int32_t j = 0; j < i; ++j) {
       const CellLinkEdit& before = edits->entries[j];
-      if (isFree(before) || (before.x == e.x && before.z == e.z)) return false;
+      if (IsCellLinkEditFree(before) || (before.x == e.x && before.z == e.z)) return false;
     }
   }
   return true;

@@ -35,8 +35,8 @@ int32_t GetMasterRowByte53(int32_t row);        // byte A 0..23
 int32_t GetMasterRowByte54(int32_t row);        // byte B, the class byte 0..49
 
 // ------------------------------------------------------------ officer ids
-// The row's officer id is 0..2102. The second name is the same test; both
-// are called by the battle code.
+// The row's officer id is 0..2102. The second name is the same test under
+// the other name the battle's callers know it by.
 bool IsOfficerRow(int32_t row);
 inline bool IsOfficerRowB(int32_t row) { return IsOfficerRow(row); }
 // IsOfficerRow of the master row a record carries in its `masterRow`

@@ -124,11 +124,10 @@ bool ToggleCellLinkBit(CellLinkEditRecord* edits, BattleDataBlock* block, int32_
                        bool on) {
   if (edits == nullptr || block == nullptr || !InGrid(x) || !InGrid(z)) return false;
   BattleGridCell& cell = block->grid[z * kBattleGridSide + x];
-  const auto isFree = [](const CellLinkEdit& e) { return (e.x & 0x80u) != 0 || (e.z & 0x80u) != 0; };
   CellLinkEdit* entry = nullptr;
   CellLinkEdit* firstFree = nullptr;
   for (CellLinkEdit& e : edits->entries) {
-    if (isFree(e)) {
+    if (IsCellLinkEditFree(e)) {
       firstFree = &e;
       break;
     }
@@ -165,7 +164,7 @@ bool ToggleCellLinkBit(CellLinkEditRecord* edits, BattleDataBlock* block, int32_
 void ApplyCellLinkEdits(BattleDataBlock* block) {
   if (block == nullptr) return;
   for (const CellLinkEdit& e : block->map.linkEdits.entries) {
-    if (!InGrid(e.x) || !InGrid(e.z)) continue;
+    if (IsCellLinkEditFree(e)) continue;
     block->grid[e.z * kBattleGridSide + e.x].baseBytes[1] = e.mask;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/character_record.h"
@@ -333,9 +334,7 @@ void ReduceGroupValues(BattleGroupRecord* group, int32_t percent) {
 void ApplyPersonToArmy(BattleArmyRecord* army, int32_t person) {
   if (army == nullptr) return;
   const auto isPerson = [](int32_t value) { return value >= 0 && value <= kArmyMostPerson; };
-  if (isPerson(person) && !isPerson(army->basePerson)) {
-    const int32_t rowPerson = GetCharacterField(GetCharacterRecord(GetCharacterTable(), army->masterRow), CHARACTER_PERSON);
-    army->basePerson = isPerson(rowPerson) ? rowPerson : -1;
-  }
+  // The row's person reads -1 for no row or a value outside 0..2269.
+  if (isPerson(person) && !isPerson(army->basePerson)) army->basePerson = GetMasterRowPersonId(army->masterRow);
   army->officer = person;
 }

@@ -25,25 +25,13 @@
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/game/ui/sheet_context.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
 
 using ScopedUiForSheets = ScopedServices<&GetUiServices, &InstallUiServices>;
-
-// A context of `count` slots aimed at slots of its own.
-struct SheetContext {
-  explicit SheetContext(uint32_t count) : context(hxgl::CDX9TexContext::Create(&allocator, count)) {
-    for (uint32_t i = 0; i < count && i < 8; ++i) context->SetSlot(i, &slots[i]);
-  }
-  ~SheetContext() {
-    if (context->DropRef() == 1) context->Destroy();
-  }
-  TestAllocator allocator;
-  hxgl::S_DX9_GD_TEX_SLOT slots[8] = {};
-  hxgl::CDX9TexContext* context;
-};
 
 constexpr SpriteSheetRecord kSheet{3, 0, 16, 32, 64, 32, 256, 128};
 

@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/testkit/audio_capture.h"
 #include "sound/front_end/sound_at_stream_player.h"
@@ -38,21 +37,6 @@ bool HeldDlcPath(int32_t id, char* path) {
   while (g_openHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::snprintf(path, 260, "./RES/D%05dT.bin", id);
   return true;
-}
-
-// The test tone looped whole: a piece requested with the loop flag plays on
-// until it is stopped, however long the test takes to get there.
-Bytes LoopingToneWav(uint32_t ms) {
-  datawriters::WavImage image;
-  image.channels = 1;
-  image.rate = 48000;
-  const std::vector<int16_t> tone = datawriters::MakeTestTone(48 * ms, 1, 48000);
-  image.samples.resize(tone.size() * 2);
-  std::memcpy(image.samples.data(), tone.data(), image.samples.size());
-  image.loop = true;
-  image.loopStart = 0;
-  image.loopEnd = 48 * ms - 1;
-  return datawriters::BuildWavFile(image);
 }
 
 class BgmPlaybackTest : public ArchiveFixture {
@@ -114,7 +98,8 @@ class BgmPlaybackTest : public ArchiveFixture {
     WriteMusic(0, datawriters::BuildToneWav(500));
     char path[64];
     std::snprintf(path, sizeof path, "RES/D%05dT.bin", GetBgmDlcFileId(160));
-    ASSERT_TRUE(WriteGameFile(path, datawriters::BuildStreamsetFile({LoopingToneWav(2000)})));
+    const Bytes looped = datawriters::BuildToneWav(2000, /*looped=*/true);
+    ASSERT_TRUE(WriteGameFile(path, datawriters::BuildStreamsetFile({looped})));
     RegisteredItems().insert(10);
     SetEntry(160, 160, -1);
     soundServices_->dlcFilePath = &HeldDlcPath;
@@ -207,8 +192,8 @@ TEST(BgmFiles, NamesAndAdditionalContentIds) {
 }
 
 TEST_F(BgmPlaybackTest, APlayStartsOnALaterFrameThroughTheWorkerAndStopCountsDown) {
-  WriteMusic(0, LoopingToneWav(3000));
-  WriteMusic(1, LoopingToneWav(3000));
+  WriteMusic(0, datawriters::BuildToneWav(3000, /*looped=*/true));
+  WriteMusic(1, datawriters::BuildToneWav(3000, /*looped=*/true));
   CBGMManager* manager = Make();
   ASSERT_NE(manager->GetPlayer(0), nullptr);
   ASSERT_TRUE(manager->HasSecondTrack());
@@ -245,8 +230,8 @@ TEST_F(BgmPlaybackTest, APlayStartsOnALaterFrameThroughTheWorkerAndStopCountsDow
 }
 
 TEST_F(BgmPlaybackTest, TwoPlaysInOneFrameWhileMusicPlaysStartOnlyTheSecond) {
-  WriteMusic(0, LoopingToneWav(3000));
-  WriteMusic(2, LoopingToneWav(3000));
+  WriteMusic(0, datawriters::BuildToneWav(3000, /*looped=*/true));
+  WriteMusic(2, datawriters::BuildToneWav(3000, /*looped=*/true));
   CBGMManager* manager = Make();
   SetEntry(20, 2, -1);
   SetEntry(21, 0, -1);
@@ -267,7 +252,7 @@ TEST_F(BgmPlaybackTest, TwoPlaysInOneFrameWhileMusicPlaysStartOnlyTheSecond) {
 }
 
 TEST_F(BgmPlaybackTest, AnEntryOfThePlayingFileSwitchesTheSectionWithoutARestart) {
-  WriteMusic(0, LoopingToneWav(3000));
+  WriteMusic(0, datawriters::BuildToneWav(3000, /*looped=*/true));
   CBGMManager* manager = Make();
   SetEntry(30, 0, 4);
   SetEntry(31, 0, 7);
@@ -286,7 +271,7 @@ TEST_F(BgmPlaybackTest, AnEntryOfThePlayingFileSwitchesTheSectionWithoutARestart
 }
 
 TEST_F(BgmPlaybackTest, WhilePausedTheUpdateDoesNothing) {
-  WriteMusic(0, LoopingToneWav(3000));
+  WriteMusic(0, datawriters::BuildToneWav(3000, /*looped=*/true));
   CBGMManager* manager = Make();
   SetEntry(40, 0, -1);
   PlayBgm(40, 1, nullptr, 0.5f);
@@ -312,7 +297,7 @@ TEST_F(BgmPlaybackTest, WhilePausedTheUpdateDoesNothing) {
 }
 
 TEST_F(BgmPlaybackTest, TheSecondTrackPlaysBesideTheMainOneAndStopsAlone) {
-  WriteMusic(0, LoopingToneWav(3000));
+  WriteMusic(0, datawriters::BuildToneWav(3000, /*looped=*/true));
   WriteMusic(3, datawriters::BuildToneWav(10000));
   CBGMManager* manager = Make();
   SetEntry(50, 0, -1);

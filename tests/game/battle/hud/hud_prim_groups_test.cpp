@@ -6,6 +6,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/ui/draw_list_2d.h"
+#include "tests/game/battle/hud/prim_range.h"
 
 namespace {
 
@@ -14,14 +15,7 @@ namespace {
 template <class Group>
 void ExpectOneRange(const char* name, Group* group, const void* end) {
   SCOPED_TRACE(name);
-  IOverlayPrim* p = reinterpret_cast<CPrim*>(group);
-  int32_t members = 0;
-  while (reinterpret_cast<uintptr_t>(p) < reinterpret_cast<uintptr_t>(end)) {
-    p = p->Next();
-    ++members;
-  }
-  EXPECT_EQ(static_cast<const void*>(p), end);
-  EXPECT_GT(members, 0);
+  EXPECT_FALSE(PrimRangeKinds(group, end).empty());
 }
 
 TEST(HudPrimGroupsTest, EveryGroupIsOneRangeAndItsDestructionDrawsNothing) {

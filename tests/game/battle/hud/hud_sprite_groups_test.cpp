@@ -13,7 +13,8 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/ui/sprite_sheet.h"
-#include "tests/support/test_allocator.h"
+#include "tests/game/battle/hud/prim_range.h"
+#include "tests/game/ui/sheet_context.h"
 
 namespace {
 
@@ -22,19 +23,6 @@ struct GroupStorage {
   alignas(Group) unsigned char bytes[sizeof(Group)];
   GroupStorage() { std::memset(bytes, 0xAB, sizeof bytes); }
 };
-
-// The kinds of the primitives from `first`, walked with Next up to `end`;
-// the walk must land exactly on `end`.
-std::vector<uint32_t> GroupKinds(void* first, const void* end) {
-  std::vector<uint32_t> kinds;
-  IOverlayPrim* p = static_cast<CPrim*>(static_cast<IOverlayPrim*>(first));
-  while (reinterpret_cast<uintptr_t>(p) < reinterpret_cast<uintptr_t>(end)) {
-    kinds.push_back(AsPrim(p)->header & kPrimKindMask);
-    p = p->Next();
-  }
-  EXPECT_EQ(static_cast<const void*>(p), end);
-  return kinds;
-}
 
 std::vector<uint32_t> RepeatKind(uint32_t kind, int32_t n) { return std::vector<uint32_t>(static_cast<size_t>(n), kind); }
 std::vector<uint32_t> JoinKinds(std::initializer_list<std::vector<uint32_t>> parts) {
@@ -47,7 +35,7 @@ TEST(HudSpriteGroupsTest, EachGroupIsOneRangeOfItsMembersInOrder) {
   GroupStorage<HudGroupA> aStorage;
   HudGroupA* a = ConstructHudGroupA(aStorage.bytes);
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(GroupKinds(a, a + 1), JoinKinds({{PRIM_STRETCH3, PRIM_QUAD, PRIM_STRETCH3, PRIM_STRETCH9},
+  EXPECT_EQ(PrimRangeKinds(a, a + 1), JoinKinds({{PRIM_STRETCH3, PRIM_QUAD, PRIM_STRETCH3, PRIM_STRETCH9},
                                           RepeatKind(PRIM_SPRITE, 6), {PRIM_SPRITE}}));
   EXPECT_FALSE(a->last.IsHidden());
   EXPECT_EQ(a->quad.texture, nullptr);
@@ -55,30 +43,30 @@ TEST(HudSpriteGroupsTest, EachGroupIsOneRangeOfItsMembersInOrder) {
   GroupStorage<SixSpriteGroup> sixStorage;
   SixSpriteGroup* six = ConstructSixSpriteGroup(sixStorage.bytes);
   ASSERT_NE(six, nullptr);
-  EXPECT_EQ(GroupKinds(six, six + 1), RepeatKind(PRIM_SPRITE, 6));
+  EXPECT_EQ(PrimRangeKinds(six, six + 1), RepeatKind(PRIM_SPRITE, 6));
   EXPECT_EQ(six->pairs[2][1].texture, nullptr);
 
   GroupStorage<HudGroupC> cStorage;
   HudGroupC* c = ConstructHudGroupC(cStorage.bytes);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(GroupKinds(c, c + 1),
+  EXPECT_EQ(PrimRangeKinds(c, c + 1),
             JoinKinds({{PRIM_STRETCH9, PRIM_FONT, PRIM_SPRITE, PRIM_QUAD, PRIM_QUAD, PRIM_SPRITE}}));
   EXPECT_EQ(c->caption.text.string, nullptr);
   EXPECT_EQ(c->caption.text.count, 0);
 
   // The groups whose shapes the banner and the text panels hold already.
   IconGroup icons;
-  EXPECT_EQ(GroupKinds(&icons, &icons + 1),
+  EXPECT_EQ(PrimRangeKinds(&icons, &icons + 1),
             JoinKinds({{PRIM_STRETCH3, PRIM_SPRITE, PRIM_STRETCH3, PRIM_STRETCH3}, RepeatKind(PRIM_SPRITE, 36)}));
   auto* text = new TextGroup;
-  EXPECT_EQ(GroupKinds(text, text + 1),
+  EXPECT_EQ(PrimRangeKinds(text, text + 1),
             JoinKinds({{PRIM_STRETCH9, PRIM_STRETCH3, PRIM_STRETCH9}, RepeatKind(PRIM_SPRITE, 288)}));
   delete text;
 
   GroupStorage<FramedTextPrim> pairStorage;
   FramedTextPrim* pair = InitFramedTextPrim(pairStorage.bytes);
   ASSERT_NE(pair, nullptr);
-  EXPECT_EQ(GroupKinds(pair, pair + 1), JoinKinds({{PRIM_STRETCH9, PRIM_FONT}}));
+  EXPECT_EQ(PrimRangeKinds(pair, pair + 1), JoinKinds({{PRIM_STRETCH9, PRIM_FONT}}));
 
   GroupStorage<CPrimSprt> spriteStorage;
   CPrimSprt* sprite = CPrimSprt::ConstructWrap(spriteStorage.bytes);
@@ -101,24 +89,11 @@ TEST(HudSpriteGroupsTest, NullStorageBuildsNothing) {
   EXPECT_EQ(CPrimSprt::ConstructWrap(nullptr), nullptr);
 }
 
-// A sheet's texture table of `count` textures, each slot its own.
-struct FrameSheetTable {
-  explicit FrameSheetTable(uint32_t count) : context(hxgl::CDX9TexContext::Create(&allocator, count)) {
-    for (uint32_t i = 0; i < count && i < 4; ++i) context->SetSlot(i, &slots[i]);
-  }
-  ~FrameSheetTable() {
-    if (context->DropRef() == 1) context->Destroy();
-  }
-  TestAllocator allocator;
-  hxgl::S_DX9_GD_TEX_SLOT slots[4] = {};
-  hxgl::CDX9TexContext* context;
-};
-
 // Entry: texture index, -, x, y, width, height, texture width and height.
 constexpr SpriteSheetRecord kGroupFrame{1, 0, 16, 32, 64, 32, 256, 128};
 
 TEST(HudSpriteGroupsTest, FrameSettersTakeTheTextureByIndexOrNoneButAlwaysTheRectangle) {
-  FrameSheetTable table(2);
+  SheetContext table(2);
   struct Case {
     const char* name;
     uint16_t textureIndex;

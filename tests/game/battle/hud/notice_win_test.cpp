@@ -13,6 +13,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/hud/notice_queue.h"
 #include "game/ui/draw_list_2d.h"
+#include "tests/game/battle/hud/prim_range.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -37,14 +38,8 @@ class NoticeWinTest : public ::testing::Test {
 
 TEST_F(NoticeWinTest, ThePrimitiveBlockIsOneUnbrokenRange) {
   // Transform, plate, 4 x 128 glyphs, the 40 of the icon plate, transform.
-  int32_t count = 0;
-  const void* at = window_->RangeFirst();
-  while (at < window_->RangeEnd() && count < 1000) {
-    at = const_cast<CPrim*>(static_cast<const CPrim*>(at))->Next();
-    ++count;
-  }
-  EXPECT_EQ(at, window_->RangeEnd());
-  EXPECT_EQ(count, 1 + 1 + kNoticeTextLines * kNoticeLineGlyphs + 40 + 1);
+  EXPECT_EQ(PrimRangeKinds(window_->RangeFirst(), window_->RangeEnd()).size(),
+            size_t{1 + 1 + kNoticeTextLines * kNoticeLineGlyphs + 40 + 1});
   EXPECT_EQ(window_->closeTransform.enable, 0) << "the closing transform pops";
   EXPECT_TRUE(window_->iconPlate.plate.IsHidden());
   EXPECT_TRUE(window_->iconPlate.marks[7].IsHidden());

@@ -323,8 +323,6 @@ TEST(BattleGeometryTest, RandomTriggerWaitAndFiring) {
     ++steps;
   }
   EXPECT_EQ(trigger.fireCount, 1u);
-  // The second generator state in one step.
-  EXPECT_EQ(3u * 0xC2A29A69u + 3554416254u, (3u * 1103515245u + 12345u) * 1103515245u + 12345u);
 
   // From the fourth firing on no draw is made and the counter only grows,
   // held at its maximum.

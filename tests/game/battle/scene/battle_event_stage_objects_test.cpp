@@ -123,7 +123,7 @@ TEST_F(BattleEventStageObjectsTest, GimmickSlotsGiveTheirStateAndTakeRequests) {
   EXPECT_EQ(second->requests, std::vector<int32_t>{1});
   EXPECT_TRUE(first->requests.empty());
   // Empty and out-of-range slots: no gimmick, state -1, nothing called.
-  for (int32_t n : {2, kStageGimmickCapacity, -1}) {
+  for (int32_t n : {2, kStageGimmickCapacity, -1, -3}) {
     EXPECT_EQ(services.stageGimmickState(n), kGimmickStateNone) << n;
     services.callStageGimmick(n, 0);
   }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -21,9 +20,6 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
-#include "game/stage/gimmick/gimmick_basic.h"
-#include "game/stage/stage_gimmick_set.h"
-#include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
@@ -200,40 +196,6 @@ TEST(SceneEventServicesTest, TheScriptReadsTheRealmBattleSetupsKindAndTwoBytes) 
   EXPECT_EQ(services.battleSetupByte(-1), 0);
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
   RestoreSceneEventServices();
-}
-
-// A gimmick that keeps the requests it is sent.
-class RequestLogGimmick : public CGimmickBasic {
- public:
-  bool ApplyRequest(int32_t request) override {
-    requests.push_back(request);
-    return true;
-  }
-  std::vector<int32_t> requests;
-};
-
-// The script's stage switch (970) reaches the gimmick in the named slot of
-// the active stage's gimmick table; an empty or out-of-range slot is in no
-// state and takes nothing.
-TEST(SceneEventServicesTest, TheScriptsStageSwitchReachesTheActiveStagesGimmickSlot) {
-  StageGimmickSet* previous = GetDefaultStageGimmickSet();
-  auto set = std::make_unique<StageGimmickSet>();
-  RequestLogGimmick gimmick;
-  gimmick.state = 3;
-  set->table[7] = &gimmick;
-  InstallDefaultStageGimmickSet(set.get());
-  InstallSceneEventServices();
-  const BattleEventServices& services = GetBattleEventServices();
-  EXPECT_EQ(services.stageGimmickState(7), 3);
-  EXPECT_EQ(services.stageGimmickState(8), -1);    // empty slot
-  EXPECT_EQ(services.stageGimmickState(512), -1);  // past the table
-  EXPECT_EQ(services.stageGimmickState(-1), -1);
-  services.callStageGimmick(7, 1);
-  services.callStageGimmick(8, 0);
-  services.callStageGimmick(-3, 0);
-  EXPECT_EQ(gimmick.requests, std::vector<int32_t>{1});
-  RestoreSceneEventServices();
-  InstallDefaultStageGimmickSet(previous);
 }
 
 TEST(SceneEventServicesTest, TheScriptWaitsWhileTheSharedFadeRuns) {

@@ -73,10 +73,8 @@ void CFreeWin::ResetFrame() {
 
 int32_t CFreeWin::LayOutText(const char* value, float x, float y) {
   text = value;
-  // Without a font nothing shows, but the glyphs are still counted.
   TextLayoutContext local{};
-  FontSystem* font = GetFontSystem();
-  TextLayoutContext* context = font != nullptr ? &font->context : &local;
+  TextLayoutContext* context = SharedTextStyleOr(&local);
   SetTextStyle(context, TextPoint{x, y}, TextPoint{glyphWidth, glyphHeight}, kTextColour, 0, kTextShadowColour);
   context->widthLimit = kTextWidthLimit;
   context->lineSpacing = kTextLineSpacing;

@@ -87,6 +87,10 @@ uint32_t CacheName(const FontSystem* font, const char* text, uint16_t* glyphs, u
 
 FontSystem* GetFontSystem() { return g_font; }
 
+TextLayoutContext* SharedTextStyleOr(TextLayoutContext* local) {
+  return g_font != nullptr ? &g_font->context : local;
+}
+
 bool CreateFontSystem() {
   if (g_font != nullptr) return true;
   // Value-initialised: every member zero, the code table's own defaults.

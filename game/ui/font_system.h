@@ -106,6 +106,9 @@ struct FontSystem {
 
 // Null before CreateFontSystem and after ReleaseFontSystem.
 FontSystem* GetFontSystem();
+// The font's shared text style, or `local` while no font exists: nothing
+// can show then, but a layout still places its sprites and counts them.
+TextLayoutContext* SharedTextStyleOr(TextLayoutContext* local);
 // Allocates the object on the program heap when none exists and runs
 // InitFontSystem; false only when the heap had no room.
 bool CreateFontSystem();

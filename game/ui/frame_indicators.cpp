@@ -14,24 +14,9 @@ void QueueIndicator(FrameIndicator* indicator) {
 }  // namespace
 
 void StepIndicatorTransform(FrameIndicator* indicator) {
-  switch (indicator->state) {
-    case kUiHidden: return;
-    case kUiOpening:
-      indicator->transform.EaseOut(0.0f, 0.0f, indicator->counter < kUiOpenTicks ? indicator->counter : kUiOpenTicks,
-                                   kUiOpenTicks, 0.0f, 1.0f, 1.0f);
-      break;
-    case kUiClosing:
-      indicator->transform.EaseIn(0.0f, 0.0f, indicator->counter < kUiCloseTicks ? indicator->counter : kUiCloseTicks,
-                                  kUiCloseTicks, 0.0f, 1.0f, 1.0f);
-      break;
-    default:
-      indicator->transform.Reset();
-      indicator->transform.SetHidden(true);
-      indicator->closing.SetHidden(true);
-      return;
-  }
-  indicator->transform.SetHidden(false);
-  indicator->closing.SetHidden(false);
+  if (indicator->state == kUiHidden) return;
+  EaseOpenCloseTransforms(&indicator->transform, &indicator->closing, indicator->state, indicator->counter, 0.0f,
+                          1.0f);
 }
 
 void DrawCornerIndicator(FrameIndicator* indicator) {

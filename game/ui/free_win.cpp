@@ -23,9 +23,10 @@ constexpr int32_t kCursorSound = 1;
 constexpr int32_t kDecideSound = 3;
 constexpr int32_t kCancelSound = 5;
 constexpr float kOpenScale = 1.15f;
-// The fade ends before the closing does, so the last ticks of a closing
-// window are already invisible.
-constexpr int32_t kCloseFadeTicks = 8;
+// The draw's ease takes the shared opening ticks; its closing fade takes
+// the shared 8 and so ends before the window's closing does: the last
+// ticks of a closing window are already invisible.
+static_assert(kFreeWinOpenTicks == kUiOpenTicks && kUiCloseTicks < kFreeWinCloseTicks);
 // The waiting mark: five pictures of the common sheet, six frames each.
 constexpr int32_t kWaitMarkFirstRecord = 44;
 constexpr int32_t kWaitMarkPictures = 5;
@@ -72,10 +73,8 @@ void CFreeWin::ResetFrame() {
 
 int32_t CFreeWin::LayOutText(const char* value, float x, float y) {
   text = value;
-  // Without a font nothing shows, but the glyphs are still counted.
   TextLayoutContext local{};
-  FontSystem* font = GetFontSystem();
-  TextLayoutContext* context = font != nullptr ? &font->context : &local;
+  TextLayoutContext* context = SharedTextStyleOr(&local);
   SetTextStyle(context, TextPoint{x, y}, TextPoint{glyphWidth, glyphHeight}, kTextColour, 0, kTextShadowColour);
   context->widthLimit = kTextWidthLimit;
   context->lineSpacing = kTextLineSpacing;
@@ -232,28 +231,8 @@ void CFreeWin::Update(int32_t ticks) {
 // ------------------------------------------------------------------ the draw ---
 
 void CFreeWin::Draw() {
-  switch (state) {
-    case kUiHidden: return;
-    case kUiOpening:
-      transform.EaseOut(0.0f, 0.0f, counter < kFreeWinOpenTicks ? counter : kFreeWinOpenTicks, kFreeWinOpenTicks,
-                        0.0f, kOpenScale, 1.0f);
-      transform.SetHidden(false);
-      pop.SetHidden(false);
-      break;
-    case kUiClosing:
-      transform.EaseIn(0.0f, 0.0f, counter < kCloseFadeTicks ? counter : kCloseFadeTicks, kCloseFadeTicks, 0.0f,
-                       1.0f, 1.0f);
-      transform.SetHidden(false);
-      pop.SetHidden(false);
-      break;
-    default:
-      // The pop is hidden with the transform: a pop without its push would
-      // take the entry of whatever is drawn around the window.
-      transform.Reset();
-      transform.SetHidden(true);
-      pop.SetHidden(true);
-      break;
-  }
+  if (state == kUiHidden) return;
+  EaseOpenCloseTransforms(&transform, &pop, state, counter, 0.0f, kOpenScale);
 
   // The choice buttons' pictures come with the list model's button drawing,
   // which is not here yet: until then they stay hidden, and a question is

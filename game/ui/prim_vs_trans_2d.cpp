@@ -4,6 +4,7 @@
 
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/easing.h"
+#include "game/ui/ui_state.h"
 
 namespace {
 
@@ -97,4 +98,25 @@ void CPrimVSTrans2D::EaseOut3D(float x, float y, int32_t frame, int32_t frames, 
                                float fadeFrom) {
   EaseOut(x, y, frame, frames, fadeTo, scaleTo, fadeFrom);
   is3D = 1;
+}
+
+void EaseOpenCloseTransforms(CPrimVSTrans2D* transform, CPrimVSTrans2D* pop, int32_t state, int32_t counter,
+                             float slideX, float openScale) {
+  switch (state) {
+    case kUiOpening:
+      transform->EaseOut(slideX, 0.0f, counter < kUiOpenTicks ? counter : kUiOpenTicks, kUiOpenTicks, 0.0f, openScale,
+                         1.0f);
+      break;
+    case kUiClosing:
+      transform->EaseIn(slideX, 0.0f, counter < kUiCloseTicks ? counter : kUiCloseTicks, kUiCloseTicks, 0.0f, 1.0f,
+                        1.0f);
+      break;
+    default:
+      transform->Reset();
+      transform->SetHidden(true);
+      pop->SetHidden(true);
+      return;
+  }
+  transform->SetHidden(false);
+  pop->SetHidden(false);
 }

@@ -69,3 +69,13 @@ class CPrimVSTrans2D : public CPrim {
   float eyeHeight = 170.0f;
   uint8_t is3D = 0;
 };
+
+// The transform pair around a block that opens and closes in the shared
+// state numbering (ui_state.h). Opening eases from `slideX` units to the
+// right, fade 0 and scale `openScale` into place over the 12 opening
+// ticks; closing eases out to `slideX` and fade 0 over 8 ticks; both
+// transforms then show. Any other state draws the block untransformed: the
+// transform reset, and both hidden, since a pop without its push would
+// take the entry of whatever is drawn around the block.
+void EaseOpenCloseTransforms(CPrimVSTrans2D* transform, CPrimVSTrans2D* pop, int32_t state, int32_t counter,
+                             float slideX, float openScale);

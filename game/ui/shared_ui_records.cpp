@@ -191,26 +191,6 @@ constexpr float kGuideBarRightEdge = 1280.0f;
 constexpr int32_t kGuideBarMainColour = 1;
 constexpr int32_t kGuideBarShadowColour = 14;
 
-void StepGuideBarSlide(SharedMessageRecord* bar) {
-  switch (bar->state) {
-    case kUiOpening:
-      bar->transform.EaseOut(kGuideBarSlide, 0.0f, bar->counter < kUiOpenTicks ? bar->counter : kUiOpenTicks,
-                             kUiOpenTicks, 0.0f, 1.0f, 1.0f);
-      break;
-    case kUiClosing:
-      bar->transform.EaseIn(kGuideBarSlide, 0.0f, bar->counter < kUiCloseTicks ? bar->counter : kUiCloseTicks,
-                            kUiCloseTicks, 0.0f, 1.0f, 1.0f);
-      break;
-    default:
-      bar->transform.Reset();
-      bar->transform.SetHidden(true);
-      bar->closing.SetHidden(true);
-      return;
-  }
-  bar->transform.SetHidden(false);
-  bar->closing.SetHidden(false);
-}
-
 }  // namespace
 
 GuideBarFit FitGuideBarText(const char* text) {
@@ -225,7 +205,7 @@ GuideBarFit FitGuideBarText(const char* text) {
 }
 
 void LayOutGuideBar(SharedMessageRecord* bar, const char* text) {
-  StepGuideBarSlide(bar);
+  EaseOpenCloseTransforms(&bar->transform, &bar->closing, bar->state, bar->counter, kGuideBarSlide, 1.0f);
   const GuideBarFit fit = FitGuideBarText(text);
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{kGuideBarTextEnd - fit.width, kGuideBarTextY}, TextPoint{fit.glyphWidth, kGuideBarGlyph},

@@ -37,13 +37,6 @@ constexpr uint32_t kCaptionBytes = 256;
 
 constexpr AllocTag kTableTag{ALLOC_KIND_GAME_WORK, 0};
 
-// The shared text style, or one of the caller's while no font exists (the
-// layout then still places the sprites).
-TextLayoutContext* LayoutContext(TextLayoutContext* local) {
-  FontSystem* font = GetFontSystem();
-  return font != nullptr ? &font->context : local;
-}
-
 void SetSpriteDepth(CPrimSprt* sprites, int32_t count, float depth) {
   for (int32_t i = 0; i < count; ++i) sprites[i].depth = depth;
 }
@@ -169,7 +162,7 @@ void CSubtitle::ShowText(const char* text) {
   TextSize size{0.0f, 0.0f};
   MeasureText(text, glyph, 0.0f, kTextMeasureLimit, &size);
   TextLayoutContext local{};
-  TextLayoutContext* context = LayoutContext(&local);
+  TextLayoutContext* context = SharedTextStyleOr(&local);
   SetTextStyle(context, TextPoint{(kTextMeasureLimit - size.width) * 0.5f, kMainBottom - size.height}, glyph,
                kMainColour, 0, kShadowColour);
   context->widthLimit = kMainWidthLimit;
@@ -185,7 +178,7 @@ void CSubtitle::LayOutCaption(int32_t fadeSlot, CPrimSprt* sprites, int32_t maxi
   TextSize size{0.0f, 0.0f};
   MeasureText(text, TextPoint{glyph, glyph}, 0.0f, kTextMeasureLimit, &size);
   TextLayoutContext local{};
-  TextLayoutContext* context = LayoutContext(&local);
+  TextLayoutContext* context = SharedTextStyleOr(&local);
   SetTextStyle(context, TextPoint{centreX - size.width * 0.5f, top}, TextPoint{glyph, glyph}, kMainColour, 0,
                kShadowColour);
   context->outlineStyle = kThickOutline;

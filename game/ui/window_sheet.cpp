@@ -26,13 +26,24 @@ bool GetWindowSheetRecord(int32_t sheet, int32_t index, SpriteSheetRecord* recor
 
 bool IsWindowSheetLoaded() { return GetLinkTexSet(LINK_TEX_SET_11) != nullptr; }
 
-void SetupPlateFrame35(CPrimStretch9* frame, Point2D position, Point2D size) {
+namespace {
+
+// A common-sheet record stretched over `position` and `size`, with the
+// texture size the slices are measured against, shown.
+void SetupCommonStretch(CPrimStretch9* frame, int32_t index, Point2D position, Point2D size) {
   SpriteSheetRecord record;
   const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(WINDOW_SHEET_COMMON, kPlateFrameRecord, &record, &context);
+  GetWindowSheetRecord(WINDOW_SHEET_COMMON, index, &record, &context);
   SetStretchFromSheet(record, frame, context, position, size);
   frame->textureWidth = record.textureWidth;
   frame->textureHeight = record.textureHeight;
+  frame->SetHidden(false);
+}
+
+}  // namespace
+
+void SetupPlateFrame35(CPrimStretch9* frame, Point2D position, Point2D size) {
+  SetupCommonStretch(frame, kPlateFrameRecord, position, size);
   constexpr float kBorder = 44.0f;
   constexpr float kMiddle = 8.0f;
   for (uint32_t first : {uint32_t{CPrimStretch9::SLICE_DST_LEFT}, uint32_t{CPrimStretch9::SLICE_DST_TOP},
@@ -41,17 +52,10 @@ void SetupPlateFrame35(CPrimStretch9* frame, Point2D position, Point2D size) {
     frame->slices[first + 1] = kMiddle;
     frame->slices[first + 2] = kBorder;
   }
-  frame->SetHidden(false);
 }
 
 void SetupSheetSprite152(CPrimStretch9* frame, Point2D position, Point2D size) {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(WINDOW_SHEET_COMMON, kWindowFrameRecord, &record, &context);
-  SetStretchFromSheet(record, frame, context, position, size);
-  frame->textureWidth = record.textureWidth;
-  frame->textureHeight = record.textureHeight;
-  frame->SetHidden(false);
+  SetupCommonStretch(frame, kWindowFrameRecord, position, size);
 }
 
 int32_t PulseAlpha60(int32_t phase, float base, float range) {

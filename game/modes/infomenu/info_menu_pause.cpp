@@ -176,8 +176,7 @@ void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
   PresentInfoMenu(menu, false, true, false, immediate);
   // The frame message, the screen guide, the current command window's own
   // close and the volume settings join here with their owners.
-  menu->currentCommand = nullptr;
-  menu->topMenu.chainLink = nullptr;
+  menu->FinishClose();
   DropPendingClose(menu);
 }
 

@@ -5,11 +5,6 @@
 
 // ------------------------------------------------------------ the top menu ---
 
-void CIMTopMenu::Reset() {
-  chainLink = nullptr;
-  ++resets;
-}
-
 void CIMTopMenu::SetCursorLook(bool active) {
   if (active) {
     cursorState = mode != 0 ? 11 : 1;

@@ -22,8 +22,9 @@ class CIMTopMenu {
   static constexpr int32_t kClosed = 0;
   static constexpr int32_t kOpen = 3;
 
-  // Slot 14: the shown commands rebuilt; the chain link forgotten.
-  void Reset();
+  // Slot 14: the chain link forgotten (the shown commands are rebuilt here
+  // once the command windows exist).
+  void Reset() { chainLink = nullptr; }
   // Slot 16.
   void Open() { state = kOpen; }
   // Slot 17.
@@ -40,8 +41,6 @@ class CIMTopMenu {
   uint8_t cursorShown = 0;
   // The command window the top menu hands its input to, when one is open.
   void* chainLink = nullptr;
-  // How often the shown commands were rebuilt (slot 14).
-  int32_t resets = 0;
 };
 
 // -------------------------------------------------------------- the window ---
@@ -74,8 +73,6 @@ class CInfoMenuWin {
   // 1 from the start of a close until the next opening.
   int32_t closing = 0;
   int32_t closeStage = kInfoMenuCloseNone;
-  // The battle map stays as the battle shows it while the menu is open.
-  uint8_t mapSharing = 0;
   // The command window shown in place of the top menu, or null.
   void* currentCommand = nullptr;
   int32_t lastCommand = 0;

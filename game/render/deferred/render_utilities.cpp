@@ -36,6 +36,6 @@ void CopyMatrix(const hxgl::S_MATRIX44* source, hxgl::S_MATRIX44* destination) {
 }
 
 hxgl::CHeightFieldResource* CreateHeightMapCallback(hxgl::IInputStream* data, hxgl::IMemoryAllocator* allocator) {
-  if (data == nullptr) return nullptr;
+  // The reader refuses a null stream (and a null allocator) itself.
   return hxgl::LoadHeightField(data, allocator != nullptr ? allocator : hxgl::GetSystemAllocator());
 }

@@ -74,10 +74,7 @@ void SetShadowPassStates(hxgl::CDX9GraphicsDevice* device) {
 // copies their lists were filled with.
 void RunClothShadowCasters(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count,
                            uint32_t pass) {
-  if (context == nullptr || context->shaders == nullptr || context->shaders->scene == nullptr) return;
-  hxgl::S_SG_PRIMSET drawState{};
-  drawState.pass = pass;
-  CSceneCoordinatorTemplate::DrawRun(context->shaders->scene, entries, count, &drawState, &DrawClothSnapshotPrimEntry);
+  RunPrimEntries(context, entries, count, pass, false, &DrawClothSnapshotPrimEntry);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/ui/ui_services.h"
 #include "game/ui/window_sheet.h"
 #include "tests/engine/core/program_heap_arena.h"
+#include "tests/game/ui/queued_range.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -41,11 +42,7 @@ class FrameIndicatorTest : public ::testing::Test {
 
   // Whether one draw queued the indicator's block as one range.
   static bool DrewBlock(FrameIndicator* indicator) {
-    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) {
-      const DrawEntry2D* entry = Get2DDrawEntry(i);
-      if (entry->first == &indicator->transform && entry->end == &indicator->closing + 1) return true;
-    }
-    return false;
+    return IsRangeQueued(&indicator->transform, &indicator->closing + 1);
   }
 
   ScopedServices<&GetUiServices, &InstallUiServices> services_;

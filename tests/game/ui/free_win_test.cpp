@@ -16,6 +16,7 @@
 #include "game/ui/ui_services.h"
 #include "game/ui/window_sheet.h"
 #include "tests/engine/core/program_heap_arena.h"
+#include "tests/game/ui/queued_range.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -58,14 +59,6 @@ class FreeWinTest : public ::testing::Test {
     }
     const SpriteSheetRecord plate{0, 0, 0, 0, 96, 96, 256, 256};
     std::memcpy(set->dataA + kPlateFrameRecord * sizeof(SpriteSheetRecord), &plate, sizeof plate);
-  }
-
-  static bool Queued(const void* first, const void* end) {
-    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) {
-      const DrawEntry2D* entry = Get2DDrawEntry(i);
-      if (entry->first == first && entry->end == end) return true;
-    }
-    return false;
   }
 
   PadStateBlock* pads_ = nullptr;
@@ -385,9 +378,9 @@ TEST_F(FreeWinTest, ADrawQueuesTheWindow) {
       continue;
     }
     EXPECT_EQ(window.drawn, 1);
-    EXPECT_TRUE(Queued(&window.transform, &window.transform + 1)) << c.state;
-    EXPECT_TRUE(Queued(&window.box, &window.glyphs[3])) << c.state;
-    EXPECT_TRUE(Queued(&window.pop, &window.pop + 1)) << c.state;
+    EXPECT_TRUE(IsRangeQueued(&window.transform, &window.transform + 1)) << c.state;
+    EXPECT_TRUE(IsRangeQueued(&window.box, &window.glyphs[3])) << c.state;
+    EXPECT_TRUE(IsRangeQueued(&window.pop, &window.pop + 1)) << c.state;
     EXPECT_EQ(!window.transform.IsHidden(), c.transform_shown) << c.state;
     EXPECT_EQ(!window.pop.IsHidden(), c.transform_shown) << c.state;
   }

@@ -130,11 +130,14 @@ TEST(HdrToneCurve, SettersWithoutAManagerDoNothing) {
   SetFlareWeight(0.3f);
   SetInitAdaptedColor(0, 0, 1.0f);
   ResetViewAdaptation(1);
+  // Without a current tone-map parameter there is no curve to read.
+  hxgl::CToneMapParameter* const current = hxgl::GetToneMapState().current;
+  hxgl::GetToneMapState().current = nullptr;
   float out[2] = {7.0f, 7.0f};
-  if (hxgl::GetToneMapState().current == nullptr) {
-    EXPECT_FALSE(GetToneMapCurveParams(out));
-    EXPECT_EQ(out[0], 7.0f);
-  }
+  EXPECT_FALSE(GetToneMapCurveParams(out));
+  EXPECT_EQ(out[0], 7.0f);
+  EXPECT_EQ(out[1], 7.0f);
+  hxgl::GetToneMapState().current = current;
 }
 
 TEST_F(HdrParamsTest, TheBuildWritesEveryValueOfBothViewsIntoAllSixContainers) {

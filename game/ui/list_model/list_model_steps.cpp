@@ -1,0 +1,42 @@
+#include "game/ui/list_model/list_model_steps.h"
+
+#include "game/ui/list_sort/filtering_manager.h"
+#include "game/ui/ui_state.h"
+
+void BindListManagers(CUiListBase* list, CFilteringManagerBase* filtering, CSortingManagerBase* sorting,
+                      ListDisablePredicate isDisabled) {
+  if (list == nullptr) return;
+  list->filtering = filtering;
+  list->sorting = sorting;
+  list->isDisabled = isDisabled;
+  UiListBase::Rebuild(list);
+  UiListBase::CopyVisibleIds(list);
+}
+
+bool StepListModel(CUiListBase* list) {
+  if (list == nullptr) return true;
+  const bool idle = UiListBase::StepScroll(list);
+  UiListBase::CopyVisibleIds(list);
+  list->blinkTimer = (list->blinkTimer + GetStepTicks()) % kListBlinkTicks;
+  return idle;
+}
+
+bool ListModelPageDown(CUiListBase* list) {
+  if (list == nullptr || list->count <= 0 || list->cursor == list->count - 1) return false;
+  return ListScrollDownPage(list);
+}
+
+bool ListModelPageUp(CUiListBase* list) {
+  if (list == nullptr || list->count <= 0 || list->cursor == 0) return false;
+  return ListScrollUpPage(list);
+}
+
+bool SetListFilterParam(CUiListBase* list, int32_t slot, int32_t value) {
+  if (list == nullptr || list->filtering == nullptr) return false;
+  CFilter* filter = list->filtering->GetFilter(slot);
+  if (filter == nullptr) return false;
+  const int32_t before = filter->parameter;
+  filter->SetParameter(value);
+  UiListBase::Rebuild(list);
+  return filter->parameter != before;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "game/ui/list_sort/filtering_manager.h"
 #include "game/ui/list_sort/sorting_manager.h"
 #include "game/ui/ui_state.h"
@@ -81,8 +82,7 @@ float GetScrollOffset(const CUiListBase& list) {
   if (list.scrollState == kListScrollUp) sign = 1.0f;
   if (list.scrollState == kListScrollDown) sign = -1.0f;
   if (sign == 0.0f) return 0.0f;
-  constexpr float kPi = 3.14159265358979f;
-  const float phase = static_cast<float>(list.scrollStage) / static_cast<float>(kListScrollStages) * kPi;
+  const float phase = static_cast<float>(list.scrollStage) / static_cast<float>(kListScrollStages) * hxgl::kPi;
   return sign * (1.0f - std::cos(phase)) * 0.5f;
 }
 

@@ -1,6 +1,7 @@
 #include "game/ui/list_model/list_model_steps.h"
 
 #include "game/ui/list_sort/filtering_manager.h"
+#include "game/ui/list_support/selectable_values.h"
 #include "game/ui/ui_state.h"
 
 void BindListManagers(CUiListBase* list, CFilteringManagerBase* filtering, CSortingManagerBase* sorting,
@@ -39,4 +40,15 @@ bool SetListFilterParam(CUiListBase* list, int32_t slot, int32_t value) {
   filter->SetParameter(value);
   UiListBase::Rebuild(list);
   return filter->parameter != before;
+}
+
+bool StepListFilterParam(CUiListBase* list, int32_t slot, bool forward, bool wrap) {
+  if (list == nullptr || list->filtering == nullptr) return false;
+  CFilter* filter = list->filtering->GetFilter(slot);
+  if (filter == nullptr || filter->fixed) return false;
+  const int32_t before = filter->parameter;
+  filter->parameter = forward ? NextSelectableIndex(*filter, before, wrap) : PrevSelectableIndex(*filter, before, wrap);
+  if (filter->parameter == before) return false;
+  UiListBase::Rebuild(list);
+  return true;
 }

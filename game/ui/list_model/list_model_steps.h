@@ -1,7 +1,7 @@
 #pragma once
 // What the list model does to its list data beyond construction: binding
 // the managers, the per-frame step, the guarded page moves and the filter
-// parameter setter. The list windows call these; the list view reads the
+// parameter setters. The list windows call these; the list view reads the
 // data they leave.
 //
 // Threads: the thread that steps the screen.
@@ -33,3 +33,8 @@ bool ListModelPageUp(CUiListBase* list);
 // filtering manager and rebuilds. False, with nothing done, without a bound
 // manager or such a slot; otherwise whether the parameter changed.
 bool SetListFilterParam(CUiListBase* list, int32_t slot, int32_t value);
+// Steps filter slot `slot`'s parameter to the next (`forward`) or previous
+// selectable value, round the ends when `wrap`, and rebuilds when it
+// changed. False, with nothing done, for a fixed slot, without a bound
+// manager or such a slot; otherwise whether the parameter changed.
+bool StepListFilterParam(CUiListBase* list, int32_t slot, bool forward, bool wrap);

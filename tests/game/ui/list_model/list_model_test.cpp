@@ -143,4 +143,35 @@ TEST_F(ListModelTest, FilterParameterChangesRebuildTheList) {
   EXPECT_EQ(slot.parameter, 30);
 }
 
+TEST_F(ListModelTest, StepsTheParameterOverSelectableValuesAndRebuildsOnChange) {
+  CFilter category(&BelowParameter, 2, 6, false);
+  category.enabled = true;
+  category.skipValues[0] = 1u << (4 - 2);  // 4 is passed over
+  manager.filters[1] = &category;
+  manager.filterCount = 2;
+  BindListManagers(&list, &manager, nullptr, nullptr);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_TRUE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_EQ(category.parameter, 3);
+  EXPECT_EQ(list.count, 3);
+  EXPECT_TRUE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_EQ(category.parameter, 5);
+  EXPECT_TRUE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_FALSE(StepListFilterParam(&list, 1, true, false));  // at the end
+  EXPECT_EQ(category.parameter, 6);
+  EXPECT_TRUE(StepListFilterParam(&list, 1, true, true));
+  EXPECT_EQ(category.parameter, 2);
+  EXPECT_EQ(list.count, 2);
+  EXPECT_TRUE(StepListFilterParam(&list, 1, false, true));
+  EXPECT_EQ(category.parameter, 6);
+  EXPECT_EQ(list.count, 6);
+  // A fixed slot is never stepped; nor is anything without a manager.
+  category.fixed = true;
+  EXPECT_FALSE(StepListFilterParam(&list, 1, false, true));
+  EXPECT_EQ(category.parameter, 6);
+  category.fixed = false;
+  list.filtering = nullptr;
+  EXPECT_FALSE(StepListFilterParam(&list, 1, false, true));
+}
+
 }  // namespace

@@ -32,8 +32,18 @@ bool ListModelPageUp(CUiListBase* list) {
   return ListScrollUpPage(list);
 }
 
+namespace {
+
+// The rebuild is refused while the view slides; a parameter stored then
+// would name a value the shown items do not follow, so the change waits.
+bool FilterParamLocked(const CUiListBase* list) {
+  return list == nullptr || list->filtering == nullptr || UiListBase::IsScrolling(*list);
+}
+
+}  // namespace
+
 bool SetListFilterParam(CUiListBase* list, int32_t slot, int32_t value) {
-  if (list == nullptr || list->filtering == nullptr) return false;
+  if (FilterParamLocked(list)) return false;
   CFilter* filter = list->filtering->GetFilter(slot);
   if (filter == nullptr) return false;
   const int32_t before = filter->parameter;
@@ -43,7 +53,7 @@ bool SetListFilterParam(CUiListBase* list, int32_t slot, int32_t value) {
 }
 
 bool StepListFilterParam(CUiListBase* list, int32_t slot, bool forward, bool wrap) {
-  if (list == nullptr || list->filtering == nullptr) return false;
+  if (FilterParamLocked(list)) return false;
   CFilter* filter = list->filtering->GetFilter(slot);
   if (filter == nullptr || filter->fixed) return false;
   const int32_t before = filter->parameter;

@@ -174,4 +174,41 @@ TEST_F(ListModelTest, StepsTheParameterOverSelectableValuesAndRebuildsOnChange) 
   EXPECT_FALSE(StepListFilterParam(&list, 1, false, true));
 }
 
+TEST_F(ListModelTest, ParameterChangesWaitForARunningScrollStep) {
+  // A rebuild is refused while the view slides; a parameter stored then
+  // would leave the list showing items of the old value under the new one.
+  CFilter category(&BelowParameter, 2, 6, false);
+  category.enabled = true;
+  manager.filters[1] = &category;
+  manager.filterCount = 2;
+  BindListManagers(&list, &manager, nullptr, nullptr);
+  ASSERT_EQ(list.count, 2);
+  list.count = 20;
+  list.cursor = 6;
+  ASSERT_TRUE(ListScrollDownLine(&list, false));
+  EXPECT_FALSE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_FALSE(SetListFilterParam(&list, 1, 5));
+  EXPECT_EQ(category.parameter, 2);
+  EXPECT_EQ(list.count, 20);
+  // Once the step is over the same requests go through.
+  list.scrollStage = kListScrollStages;
+  EXPECT_TRUE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_EQ(category.parameter, 3);
+  EXPECT_EQ(list.count, 3);
+}
+
+TEST_F(ListModelTest, AnUnchangedParameterDoesNotRebuild) {
+  CFilter category(&BelowParameter, 2, 6, false);
+  category.enabled = true;
+  category.parameter = 6;
+  manager.filters[1] = &category;
+  manager.filterCount = 2;
+  BindListManagers(&list, &manager, nullptr, nullptr);
+  list.top = 1;
+  list.cursor = 3;
+  EXPECT_FALSE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_EQ(list.cursor, 3);
+  EXPECT_EQ(list.top, 1);
+}
+
 }  // namespace

@@ -416,6 +416,21 @@ TEST_F(ListRebuild, DisablePassWritesOnlyTheShownItems) {
   EXPECT_TRUE(TestListBit(f.list, f.disabled.data(), 2));
 }
 
+TEST_F(ListRebuild, DisablePassWithoutFilteringReadsTheItemTable) {
+  // The item table is what is shown: its first `count` ids are asked, and
+  // the sequence (stale here) is not.
+  f.items[0] = 7;
+  f.sequence.assign(10, 5);
+  f.Place(3, 0, 0);
+  f.list.isDisabled = &IsOddListId;
+  UiListBase::Rebuild(&f.list);
+  std::vector<int32_t> set;
+  for (int32_t k = 0; k < 10; ++k) {
+    if (TestListBit(f.list, f.disabled.data(), k)) set.push_back(k);
+  }
+  EXPECT_EQ(set, (std::vector<int32_t>{1, 7}));
+}
+
 TEST(ListBits, IndicesOutsideTheCapacityAreIgnored) {
   ListFixture f(40, 4);
   const int32_t outside[] = {-1, 40, 64, INT32_MIN};

@@ -1,0 +1,64 @@
+#include "game/ui/list_model/list_model_steps.h"
+
+#include "game/ui/list_sort/filtering_manager.h"
+#include "game/ui/list_support/selectable_values.h"
+#include "game/ui/ui_state.h"
+
+void BindListManagers(CUiListBase* list, CFilteringManagerBase* filtering, CSortingManagerBase* sorting,
+                      ListDisablePredicate isDisabled) {
+  if (list == nullptr) return;
+  list->filtering = filtering;
+  list->sorting = sorting;
+  list->isDisabled = isDisabled;
+  UiListBase::Rebuild(list);
+  UiListBase::CopyVisibleIds(list);
+}
+
+bool StepListModel(CUiListBase* list) {
+  if (list == nullptr) return true;
+  const bool idle = UiListBase::StepScroll(list);
+  UiListBase::CopyVisibleIds(list);
+  list->blinkTimer = (list->blinkTimer + GetStepTicks()) % kListBlinkTicks;
+  return idle;
+}
+
+bool ListModelPageDown(CUiListBase* list) {
+  if (list == nullptr || list->count <= 0 || list->cursor == list->count - 1) return false;
+  return ListScrollDownPage(list);
+}
+
+bool ListModelPageUp(CUiListBase* list) {
+  if (list == nullptr || list->count <= 0 || list->cursor == 0) return false;
+  return ListScrollUpPage(list);
+}
+
+namespace {
+
+// The rebuild is refused while the view slides; a parameter stored then
+// would name a value the shown items do not follow, so the change waits.
+bool FilterParamLocked(const CUiListBase* list) {
+  return list == nullptr || list->filtering == nullptr || UiListBase::IsScrolling(*list);
+}
+
+}  // namespace
+
+bool SetListFilterParam(CUiListBase* list, int32_t slot, int32_t value) {
+  if (FilterParamLocked(list)) return false;
+  CFilter* filter = list->filtering->GetFilter(slot);
+  if (filter == nullptr) return false;
+  const int32_t before = filter->parameter;
+  filter->SetParameter(value);
+  UiListBase::Rebuild(list);
+  return filter->parameter != before;
+}
+
+bool StepListFilterParam(CUiListBase* list, int32_t slot, bool forward, bool wrap) {
+  if (FilterParamLocked(list)) return false;
+  CFilter* filter = list->filtering->GetFilter(slot);
+  if (filter == nullptr || filter->fixed) return false;
+  const int32_t before = filter->parameter;
+  filter->parameter = forward ? NextSelectableIndex(*filter, before, wrap) : PrevSelectableIndex(*filter, before, wrap);
+  if (filter->parameter == before) return false;
+  UiListBase::Rebuild(list);
+  return true;
+}

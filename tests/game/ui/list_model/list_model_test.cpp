@@ -1,0 +1,214 @@
+// The list data template and the list model's steps over it: construction,
+// binding, the per-frame step, the guarded page moves and the filter
+// parameter setter.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/frame_timer.h"
+#include "game/ui/list_model/list_model_steps.h"
+#include "game/ui/list_model/ui_list_tmpl.h"
+#include "game/ui/list_sort/filtering_manager.h"
+#include "game/ui/list_sort/sorting_manager.h"
+
+namespace {
+
+class FrameRateGuard {
+ public:
+  explicit FrameRateGuard(int32_t ticks) { SetFrameRate(ticks); }
+  ~FrameRateGuard() { SetFrameRate(1); }
+};
+
+bool BelowParameter(int32_t item, int32_t parameter) { return item < parameter; }
+bool IsMultipleOfThree(int32_t id) { return id % 3 == 0; }
+bool Descending(int32_t a, int32_t b) { return a < b; }
+
+TEST(UiListTmplTest, ConstructsTheIdentityTableAndClearStores) {
+  CUiListTmpl<40, 10> list;
+  EXPECT_EQ(list.capacity, 40);
+  EXPECT_EQ(list.lineCount, 10);
+  EXPECT_EQ(list.lineIdCount, 11);
+  EXPECT_EQ(list.count, 40);
+  EXPECT_EQ(list.itemTable, list.itemStore);
+  EXPECT_EQ(list.sequence, list.sequenceStore);
+  EXPECT_EQ(list.lineIds, list.lineIdStore);
+  EXPECT_EQ(list.forcedBits, list.forcedStore);
+  EXPECT_EQ((CUiListTmpl<40, 10>::kBitWords), 2);
+  for (int32_t i = 0; i < 40; ++i) EXPECT_EQ(list.itemStore[i], i);
+  for (int32_t w = 0; w < 2; ++w) {
+    EXPECT_EQ(list.markedStore[w] | list.hiddenStore[w] | list.disabledStore[w] | list.forcedStore[w], 0u);
+  }
+  EXPECT_TRUE(list.evaluateDisabled);
+}
+
+TEST(UiListTmplTest, ACapacityOfOneShowsAtMostItsOneItem) {
+  CUiListTmpl<1, 10> list;
+  CFilteringManagerBase everything;
+  BindListManagers(&list, &everything, nullptr, nullptr);
+  EXPECT_EQ(list.count, 1);
+  std::vector<int32_t> lines(list.lineIds, list.lineIds + list.lineIdCount);
+  std::vector<int32_t> expected(11, -1);
+  expected[0] = 0;
+  EXPECT_EQ(lines, expected);
+}
+
+class ListModelTest : public ::testing::Test {
+ protected:
+  ListModelTest() : slot(&BelowParameter, 0, 30, false) {
+    slot.enabled = true;
+    slot.SetParameter(20);
+    manager.filters[0] = &slot;
+    manager.filterCount = 1;
+  }
+  CUiListTmpl<30, 8> list;
+  CFilter slot;
+  CFilteringManagerBase manager;
+};
+
+TEST_F(ListModelTest, BindingRebuildsSortsGreysAndCopiesTheLines) {
+  CUiSort key(&Descending, false);
+  key.enabled = true;
+  CSortingManagerBase sorter;
+  sorter.keys[0] = &key;
+  sorter.keyCount = 1;
+  BindListManagers(&list, &manager, &sorter, &IsMultipleOfThree);
+  EXPECT_EQ(list.count, 20);
+  EXPECT_EQ(list.sequence[0], 19);
+  EXPECT_EQ(list.lineIds[0], 19);
+  EXPECT_EQ(list.lineIds[8], 11);
+  EXPECT_TRUE(TestListBit(list, list.disabledBits, 18));
+  EXPECT_FALSE(TestListBit(list, list.disabledBits, 19));
+  EXPECT_FALSE(TestListBit(list, list.disabledBits, 21));  // not shown
+}
+
+TEST_F(ListModelTest, FrameStepAdvancesScrollLinesAndBlink) {
+  FrameRateGuard rate(2);
+  BindListManagers(&list, &manager, nullptr, nullptr);
+  list.blinkTimer = 58;
+  list.cursor = 6;
+  ASSERT_TRUE(ListScrollDownLine(&list, false));
+  EXPECT_FALSE(StepListModel(&list));
+  EXPECT_EQ(list.blinkTimer, 0);
+  EXPECT_EQ(list.lineIds[0], 0);
+  EXPECT_TRUE(StepListModel(&list));
+  EXPECT_EQ(list.top, 1);
+  EXPECT_EQ(list.cursor, 7);
+  EXPECT_EQ(list.lineIds[0], 1);  // copied after the move
+  EXPECT_EQ(list.blinkTimer, 2);
+}
+
+struct GuardCase {
+  const char* name;
+  int32_t count, top, cursor;
+  bool down;
+  bool moved;
+  int32_t cursor2;
+};
+
+TEST_F(ListModelTest, PageMovesAreGuardedAtTheEnds) {
+  const GuardCase cases[] = {
+      {"down on the last item does nothing", 20, 12, 19, true, false, 19},
+      {"down elsewhere pages", 20, 0, 0, true, true, 6},
+      {"down on an empty list does nothing", 0, 0, 0, true, false, 0},
+      {"up on item 0 does nothing", 20, 0, 0, false, false, 0},
+      {"up elsewhere pages", 20, 12, 13, false, true, 5},
+  };
+  BindListManagers(&list, &manager, nullptr, nullptr);
+  for (const GuardCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.count = c.count;
+    list.top = c.top;
+    list.cursor = c.cursor;
+    EXPECT_EQ(c.down ? ListModelPageDown(&list) : ListModelPageUp(&list), c.moved);
+    EXPECT_EQ(list.cursor, c.cursor2);
+  }
+}
+
+TEST_F(ListModelTest, FilterParameterChangesRebuildTheList) {
+  BindListManagers(&list, &manager, nullptr, nullptr);
+  list.cursor = 5;
+  EXPECT_TRUE(SetListFilterParam(&list, 0, 4));
+  EXPECT_EQ(list.count, 4);
+  EXPECT_EQ(list.cursor, 0);
+  EXPECT_TRUE(SetListFilterParam(&list, 0, 99));  // clamped to 30
+  EXPECT_EQ(slot.parameter, 30);
+  EXPECT_EQ(list.count, 30);
+  EXPECT_FALSE(SetListFilterParam(&list, 0, 31));
+  EXPECT_FALSE(SetListFilterParam(&list, 1, 3));  // no such slot
+  EXPECT_EQ(list.count, 30);
+  list.filtering = nullptr;
+  EXPECT_FALSE(SetListFilterParam(&list, 0, 3));
+  EXPECT_EQ(slot.parameter, 30);
+}
+
+TEST_F(ListModelTest, StepsTheParameterOverSelectableValuesAndRebuildsOnChange) {
+  CFilter category(&BelowParameter, 2, 6, false);
+  category.enabled = true;
+  category.skipValues[0] = 1u << (4 - 2);  // 4 is passed over
+  manager.filters[1] = &category;
+  manager.filterCount = 2;
+  BindListManagers(&list, &manager, nullptr, nullptr);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_TRUE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_EQ(category.parameter, 3);
+  EXPECT_EQ(list.count, 3);
+  EXPECT_TRUE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_EQ(category.parameter, 5);
+  EXPECT_TRUE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_FALSE(StepListFilterParam(&list, 1, true, false));  // at the end
+  EXPECT_EQ(category.parameter, 6);
+  EXPECT_TRUE(StepListFilterParam(&list, 1, true, true));
+  EXPECT_EQ(category.parameter, 2);
+  EXPECT_EQ(list.count, 2);
+  EXPECT_TRUE(StepListFilterParam(&list, 1, false, true));
+  EXPECT_EQ(category.parameter, 6);
+  EXPECT_EQ(list.count, 6);
+  // A fixed slot is never stepped; nor is anything without a manager.
+  category.fixed = true;
+  EXPECT_FALSE(StepListFilterParam(&list, 1, false, true));
+  EXPECT_EQ(category.parameter, 6);
+  category.fixed = false;
+  list.filtering = nullptr;
+  EXPECT_FALSE(StepListFilterParam(&list, 1, false, true));
+}
+
+TEST_F(ListModelTest, ParameterChangesWaitForARunningScrollStep) {
+  // A rebuild is refused while the view slides; a parameter stored then
+  // would leave the list showing items of the old value under the new one.
+  CFilter category(&BelowParameter, 2, 6, false);
+  category.enabled = true;
+  manager.filters[1] = &category;
+  manager.filterCount = 2;
+  BindListManagers(&list, &manager, nullptr, nullptr);
+  ASSERT_EQ(list.count, 2);
+  list.count = 20;
+  list.cursor = 6;
+  ASSERT_TRUE(ListScrollDownLine(&list, false));
+  EXPECT_FALSE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_FALSE(SetListFilterParam(&list, 1, 5));
+  EXPECT_EQ(category.parameter, 2);
+  EXPECT_EQ(list.count, 20);
+  // Once the step is over the same requests go through.
+  list.scrollStage = kListScrollStages;
+  EXPECT_TRUE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_EQ(category.parameter, 3);
+  EXPECT_EQ(list.count, 3);
+}
+
+TEST_F(ListModelTest, AnUnchangedParameterDoesNotRebuild) {
+  CFilter category(&BelowParameter, 2, 6, false);
+  category.enabled = true;
+  category.parameter = 6;
+  manager.filters[1] = &category;
+  manager.filterCount = 2;
+  BindListManagers(&list, &manager, nullptr, nullptr);
+  list.top = 1;
+  list.cursor = 3;
+  EXPECT_FALSE(StepListFilterParam(&list, 1, true, false));
+  EXPECT_EQ(list.cursor, 3);
+  EXPECT_EQ(list.top, 1);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 

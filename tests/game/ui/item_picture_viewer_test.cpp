@@ -130,6 +130,11 @@ TEST_F(ItemPictureViewerTest, ListingMarksSeenOpensAndKeepsFiftyCodes) {
   SetItemPictureList(codes.data(), 0);
   EXPECT_EQ(viewer_->size, 0);
   EXPECT_EQ(viewer_->current, -1);
+  g_viewerSounds.clear();
+  ItemPictureNext();
+  EXPECT_EQ(viewer_->index, 0) << "an empty list has nowhere to step";
+  EXPECT_EQ(viewer_->current, -1);
+  EXPECT_TRUE(g_viewerSounds.empty());
   SetItemPictureList(nullptr, 5);
   EXPECT_EQ(viewer_->size, 0);
 }

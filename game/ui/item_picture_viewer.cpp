@@ -194,11 +194,13 @@ void SetItemPictureList(const int32_t* codes, int32_t count) {
   viewer->index = 0;
   viewer->size = count;
   viewer->elapsed = 0;
-  ClearList(viewer);
+  // Copied before the rest is cleared, front to back: a screen may list
+  // again from the viewer's own list.
   for (int32_t i = 0; i < count; ++i) {
     viewer->list[i] = codes[i];
     MarkItemSeen(codes[i]);
   }
+  for (int32_t i = count; i < kItemPictureListCapacity; ++i) viewer->list[i] = -1;
   StartShowing(viewer);
 }
 

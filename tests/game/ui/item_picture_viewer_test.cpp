@@ -139,6 +139,24 @@ TEST_F(ItemPictureViewerTest, ListingMarksSeenOpensAndKeepsFiftyCodes) {
   EXPECT_EQ(viewer_->size, 0);
 }
 
+// A screen may list again from the viewer's own list (to show fewer of its
+// items, or from a later place): the codes must survive the refill.
+TEST_F(ItemPictureViewerTest, ListingFromTheViewersOwnListKeepsTheCodes) {
+  const int32_t codes[] = {60, 61, 62, 63};
+  SetItemPictureList(codes, 4);
+  SetItemPictureList(viewer_->list, 2);
+  EXPECT_EQ(viewer_->current, 60);
+  EXPECT_EQ(viewer_->size, 2);
+  const int32_t wantFewer[] = {60, 61, -1, -1};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(viewer_->list[i], wantFewer[i]) << i;
+
+  SetItemPictureList(codes, 4);
+  SetItemPictureList(viewer_->list + 1, 3);
+  EXPECT_EQ(viewer_->current, 61);
+  const int32_t wantLater[] = {61, 62, 63, -1};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(viewer_->list[i], wantLater[i]) << i;
+}
+
 TEST_F(ItemPictureViewerTest, AnOpenViewerKeepsItsCallbackWhenTheListChanges) {
   int32_t list[] = {1, 2};
   SetItemPictureList(list, 2);

@@ -11,11 +11,14 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/pad_state_block.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_tex_slot.h"
 #include "game/data/state/item_picture_table.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -89,6 +92,24 @@ TEST_F(ItemPictureViewerTest, CreationLeavesItClosedWithAnEmptyList) {
   EXPECT_EQ(panel.frames[2].Next(), static_cast<IOverlayPrim*>(&panel.arrows[0]));
   EXPECT_EQ(panel.arrows[1].Next(), static_cast<IOverlayPrim*>(&panel.texts[0]));
   EXPECT_EQ(panel.texts[1].Next(), static_cast<IOverlayPrim*>(&panel.picture));
+}
+
+// Shutdown gives the viewer's block back to the program heap, and a viewer
+// made again starts closed with an empty list.
+TEST_F(ItemPictureViewerTest, ReleaseGivesTheBlockBackAndANewViewerStartsEmpty) {
+  ReleaseItemPictureViewer();
+  const uint32_t freeWithout = GetProgramHeap().heap.GetFreeBytes();
+  ASSERT_TRUE(CreateItemPictureViewer());
+  int32_t codes[] = {3, 4};
+  SetItemPictureList(codes, 2);
+  ReleaseItemPictureViewer();
+  EXPECT_EQ(GetItemPictureViewer(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeWithout);
+  ASSERT_TRUE(CreateItemPictureViewer());
+  viewer_ = GetItemPictureViewer();
+  EXPECT_EQ(viewer_->state, kUiHidden);
+  EXPECT_EQ(viewer_->size, 0);
+  EXPECT_EQ(viewer_->list[0], -1);
 }
 
 TEST_F(ItemPictureViewerTest, SelectingAnItemAsksSlot12ForItsPictureOnly) {
@@ -296,6 +317,53 @@ TEST_F(ItemPictureViewerTest, DrawPlacesThePanelByPictureAndQueuesBackdropAndPan
   EXPECT_FALSE(viewer_->panel.arrows[0].IsHidden());
   EXPECT_TRUE(viewer_->panel.arrows[1].IsHidden());
   EXPECT_EQ(SlotId(), kItemPictureResourceBase + 2) << "an item without a picture asks for none";
+}
+
+// The picture shows only once slot 12 is ready holding this item's picture
+// (not while it still holds the previous item's), from the slot's texture,
+// centred on the panel.
+TEST_F(ItemPictureViewerTest, ThePictureShowsOnceSlot12HoldsTheItemsPicture) {
+  TestAllocator allocator;
+  hxgl::CDX9TexContext* context = hxgl::CDX9TexContext::Create(&allocator, 1);
+  ASSERT_NE(context, nullptr);
+  hxgl::S_DX9_GD_TEX_SLOT texture{};
+  context->SetSlot(0, &texture);
+  SetItem(80, 0, 0, 6);
+  OpenBrowsing({80});
+  TextureSlot& slot = GetTextureSlotTable()->slots[kItemPictureSlot];
+  slot.imageWidth = 300;
+  slot.imageHeight = 100;
+  slot.textureWidth = 512;
+  slot.textureHeight = 128;
+  struct Case {
+    const char* name;
+    uint8_t ready;
+    int32_t slotId;
+    bool context;
+    bool shown;
+  } const cases[] = {
+      {"ready with the item's picture", 1, kItemPictureResourceBase + 6, true, true},
+      {"still loading", 0, kItemPictureResourceBase + 6, true, false},
+      {"ready with another picture", 1, kItemPictureResourceBase + 5, true, false},
+      {"no texture in the slot", 1, kItemPictureResourceBase + 6, false, false},
+  };
+  const CPrimSprt& picture = viewer_->panel.picture;
+  for (const Case& c : cases) {
+    slot.ready = c.ready;
+    slot.resourceId = c.slotId;
+    slot.context = c.context ? context : nullptr;
+    Reset2DDrawList();
+    DrawItemPictureViewer();
+    EXPECT_EQ(!picture.IsHidden(), c.shown) << c.name;
+    if (!c.shown) continue;
+    EXPECT_EQ(picture.texture, &texture) << c.name;
+    EXPECT_FLOAT_EQ((picture.x0 + picture.x1) * 0.5f, kItemPanelX + 298.0f) << c.name;
+    EXPECT_FLOAT_EQ(picture.x1 - picture.x0, 300.0f) << c.name;
+    EXPECT_FLOAT_EQ(picture.y1 - picture.y0, 100.0f) << c.name;
+    EXPECT_GT(picture.y0, kItemPanelPictureY) << c.name;
+  }
+  slot.context = nullptr;
+  if (context->DropRef() == 1) context->Destroy();
 }
 
 TEST(ItemPictureViewerAbsent, EveryOperationDoesNothing) {

@@ -9,6 +9,7 @@
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/item_picture_viewer.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_text.h"
 #include "game/ui/ui_services.h"
@@ -133,6 +134,8 @@ void CFrame::UpdateStep() {
       messageWindows_[1].Update(ticks);
     }
   }
+
+  UpdateItemPictureViewer();
 
   DispatchIdleInput();
 
@@ -612,9 +615,10 @@ void FrameDrawStep(CFrame* frame) {
     for (CWindow* head : frame->windows_) {
       for (CWindow* window = head; window != nullptr; window = window->next) window->Draw();
     }
-    // Over the screen's windows: its guide panel and the guide bar, under
-    // the fade.
+    // Over the screen's windows: its guide panel, the item picture viewer
+    // and the guide bar, under the fade.
     DrawScreenGuide();
+    DrawItemPictureViewer();
     DrawGuideBar();
     // The system message window draws here with the 2D primitives.
     DrawScreenFade();

@@ -40,9 +40,11 @@
 #include "game/ui/font_system.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/free_win.h"
+#include "game/ui/item_picture_viewer.h"
 #include "game/ui/render_target_table.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
+#include "game/ui/ui_pixel_shader.h"
 #include "sound/managers/sound_managers.h"
 
 // ---------------------------------------------------------- release bodies ---
@@ -167,6 +169,7 @@ ShutdownChain MakeShutdownChain() {
       // primitives.
       {"ReleaseSystemMessageWindow", &CallStep<&ReleaseSystemMessageWindow>},
       {"ReleaseFontSystem", &CallStep<&ReleaseFontSystem>},
+      {"ReleaseItemPictureViewer", &CallStep<&ReleaseItemPictureViewer>},
       {"ReleaseScreenGuide", &CallStep<&ReleaseScreenGuide>},
       {"ReleaseSharedMessageRecord", &CallStep<&ReleaseSharedMessageRecord>},
       {"ReleaseGlobalMessageWindows", &CallStep<&ReleaseGlobalMessageWindows>},
@@ -180,7 +183,8 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseParameterTables", &CallStep<&ReleaseFixedTables47And49>},
       {"ReleaseMainTextTable", &CallStep<&ReleaseTextTables>},
       {"ReleaseWorkThreadMgr", &CallStep<&DestroyWorkThreadMgr>},
-      // The 2D layer's shaders went earlier, with its draw list.
+      // The 2D layer's draw-list shaders went earlier, with its draw list.
+      {"Release2DShaderRecord", &CallStep<&Release2DShaderRecord>},
       {"ReleaseRenderTargetTable", &CallStep<&ReleaseRenderTargetTable>},
       {"ShutdownFileSystem", &CallStep<&ShutdownFileSystem>},
       // The sound managers go once the file threads are stopped, not before

@@ -53,9 +53,11 @@
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/free_win.h"
+#include "game/ui/item_picture_viewer.h"
 #include "game/ui/render_target_table.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
+#include "game/ui/ui_pixel_shader.h"
 #include "pf/pf.h"
 #include "sound/managers/sound_manager.h"
 #include "sound/managers/sound_managers.h"
@@ -304,7 +306,8 @@ StartupChain MakeStartupChain() {
       {"ResetTextLanguage", &ResetTextLanguage},
       {"InitFileSystem", &RunInitFileSystem},
       {"CreateRenderTargetTable", &RunCreateRenderTargetTable},
-      // The 2D shader record follows here with the 2D primitives.
+      // Without file 40 or a device the record stays without its shader.
+      {"Create2DShaderRecord", &CallStep<&Create2DShaderRecord>, kIgnored},
       {"StartWorkThreadMgr", &CallStep<&StartWorkThreadMgr>, kIgnored},
       {"LoadMainTextTable", &LoadMainTextTable, kIgnored},
       {"LoadParameterTables", &CallStep<&LoadFixedTables47And49>, kIgnoredThenQuitCheck},
@@ -318,6 +321,7 @@ StartupChain MakeStartupChain() {
       {"CreateGlobalMessageWindows", &CallStep<&CreateGlobalMessageWindows>, kIgnoredThenQuitCheck},
       {"CreateSharedMessageRecord", &CallStep<&CreateSharedMessageRecord>, kIgnoredThenQuitCheck},
       {"CreateScreenGuide", &CallStep<&CreateScreenGuide>, kIgnoredThenQuitCheck},
+      {"CreateItemPictureViewer", &CallStep<&CreateItemPictureViewer>, kIgnoredThenQuitCheck},
       // A font whose textures are missing lays text out but draws none.
       {"CreateFontSystem", &CallStep<&CreateFontSystem>, kIgnoredThenQuitCheck},
       {"CreateSystemMessageWindow", &CallStep<&CreateSystemMessageWindow>, kIgnoredThenQuitCheck},

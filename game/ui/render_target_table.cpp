@@ -1,5 +1,6 @@
 #include "game/ui/render_target_table.h"
 
+#include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_format_table.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_texture.h"
@@ -44,6 +45,9 @@ void ReleaseRenderTargets(RenderTargetTable2D* table) {
 
 bool RecreateRenderTargets(RenderTargetTable2D* table, int32_t width, int32_t height, bool float16) {
   ReleaseRenderTargets(table);
+  // Made under the render lock like every render texture (CreateRenderTexture);
+  // the lock is recursive, so a device reset that holds it may call this.
+  RenderLockScope lock;
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr || width < 1 || height < 1) return false;
   bool all = true;

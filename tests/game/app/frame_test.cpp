@@ -10,6 +10,7 @@
 
 #include "game/app/game_services.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/item_picture_viewer.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/window.h"
 #include "platform/testkit/audio_capture.h"
@@ -295,10 +296,11 @@ TEST_F(FrameTest, TheInfoIndicatorOfKindOneBorrowsTheSpeakerPanel) {
 // indicator gives way while that one shows. A suspended draw queues
 // nothing; the override is cleared afterwards.
 TEST_F(FrameTest, TheDrawStepQueuesTheGuidesTheFadeAndTheIndicators) {
-  enum Drawn { kGuide, kBar, kFade, kSave, kInfo };
+  enum Drawn { kGuide, kBar, kFade, kSave, kInfo, kBackdrop, kPanel };
   struct Case {
     const char* name;
     int32_t guide;
+    int32_t viewer = kUiHidden;
     int32_t bar;
     bool fade;
     int32_t save;
@@ -307,20 +309,32 @@ TEST_F(FrameTest, TheDrawStepQueuesTheGuidesTheFadeAndTheIndicators) {
     std::vector<Drawn> drawn;
   };
   const Case cases[] = {
-      {"nothing showing", kUiHidden, kUiHidden, false, kUiHidden, kUiHidden, false, {}},
-      {"fade and both indicators", kUiHidden, kUiHidden, true, kUiShown, kUiShown, false, {kFade, kSave}},
-      {"fade and the info indicator", kUiHidden, kUiHidden, true, kUiHidden, kUiOpening, false, {kFade, kInfo}},
-      {"the save indicator alone", kUiHidden, kUiHidden, false, kUiClosing, kUiHidden, false, {kSave}},
-      {"the guides under the fade", kUiShown, kUiOpening, true, kUiHidden, kUiHidden, false, {kGuide, kBar, kFade}},
-      {"the guide bar alone", kUiHidden, kUiClosing, false, kUiHidden, kUiHidden, false, {kBar}},
-      {"the guide panel and the save indicator", kUiOpening, kUiHidden, false, kUiShown, kUiHidden, false,
-       {kGuide, kSave}},
-      {"suspended", kUiShown, kUiShown, true, kUiShown, kUiShown, true, {}},
+      {"nothing showing", kUiHidden, kUiHidden, kUiHidden, false, kUiHidden, kUiHidden, false, {}},
+      {"fade and both indicators", kUiHidden, kUiHidden, kUiHidden, true, kUiShown, kUiShown, false, {kFade, kSave}},
+      {"fade and the info indicator", kUiHidden, kUiHidden, kUiHidden, true, kUiHidden, kUiOpening, false,
+       {kFade, kInfo}},
+      {"the save indicator alone", kUiHidden, kUiHidden, kUiHidden, false, kUiClosing, kUiHidden, false, {kSave}},
+      {"the guides under the fade", kUiShown, kUiHidden, kUiOpening, true, kUiHidden, kUiHidden, false,
+       {kGuide, kBar, kFade}},
+      {"the guide bar alone", kUiHidden, kUiHidden, kUiClosing, false, kUiHidden, kUiHidden, false, {kBar}},
+      {"the guide panel and the save indicator", kUiOpening, kUiHidden, kUiHidden, false, kUiShown, kUiHidden,
+       false, {kGuide, kSave}},
+      {"the item viewer between the guides", kUiShown, kUiShown, kUiShown, true, kUiHidden, kUiHidden, false,
+       {kGuide, kBackdrop, kPanel, kBar, kFade}},
+      {"the item viewer while it closes", kUiHidden, kUiClosing, kUiHidden, false, kUiHidden, kUiHidden, false,
+       {kBackdrop, kPanel}},
+      {"suspended", kUiShown, kUiShown, kUiShown, true, kUiShown, kUiShown, true, {}},
   };
   ScreenGuide* guide = GetScreenGuide();
   SharedMessageRecord* bar = GetSpeakerPanel();
-  const void* firsts[] = {&guide->sprites[0], &bar->transform, &GetFadeRecord()->fadeSprite,
-                          &frame_.saveIndicator.transform, &frame_.infoIndicator.transform};
+  ItemPictureViewer* viewer = GetItemPictureViewer();
+  const void* firsts[] = {&guide->sprites[0],
+                          &bar->transform,
+                          &GetFadeRecord()->fadeSprite,
+                          &frame_.saveIndicator.transform,
+                          &frame_.infoIndicator.transform,
+                          &viewer->backdrop,
+                          &viewer->panel.frames[0]};
   for (const Case& c : cases) {
     Reset2DDrawList();
     if (c.fade) {
@@ -329,6 +343,7 @@ TEST_F(FrameTest, TheDrawStepQueuesTheGuidesTheFadeAndTheIndicators) {
       SetFadeIn(0.0f);
     }
     guide->state = c.guide;
+    viewer->state = c.viewer;
     bar->state = c.bar;
     frame_.saveIndicator.state = c.save;
     frame_.infoIndicator.state = c.info;
@@ -343,6 +358,7 @@ TEST_F(FrameTest, TheDrawStepQueuesTheGuidesTheFadeAndTheIndicators) {
   }
   frame_.drawSuspended = 0;
   guide->state = kUiHidden;
+  viewer->state = kUiHidden;
   bar->state = kUiHidden;
   SetFadeIn(0.0f);
   Reset2DDrawList();
@@ -406,6 +422,29 @@ TEST(CurrentFrameWrappers, WithoutAScreenGiveTheirDefaults) {
   EXPECT_EQ(GetCurFrameGuideEntry(), -1);
   EXPECT_FALSE(IsCurrentFrameFlag(~0u));
   EXPECT_EQ(GetCurrentFrameFocusSlot(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame step runs the item picture viewer: it opens over 12 ticks and,
+// once the screen closes it, its close callback runs after 8.
+TEST_F(FrameTest, TheStepRunsTheItemPictureViewer) {
+  ItemPictureViewer* viewer = GetItemPictureViewer();
+  ASSERT_NE(viewer, nullptr);
+  static int32_t closed = 0;
+  closed = 0;
+  SetItemPictureSingle(5);
+  Steps(kUiOpenTicks - 1);
+  EXPECT_EQ(viewer->state, kUiOpening);
+  Steps(1);
+  EXPECT_EQ(viewer->state, kUiShown);
+  SetItemPictureCloseCallback(nullptr, [](void*) { ++closed; });
+  CloseItemPictureViewer();
+  Steps(kUiCloseTicks);
+  EXPECT_EQ(viewer->state, kUiHidden);
+  EXPECT_EQ(closed, 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/app/game_system.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/free_win.h"
+#include "game/ui/item_picture_viewer.h"
 #include "game/ui/shared_ui_records.h"
 
 class FrameWorld {
@@ -32,6 +33,7 @@ class FrameWorld {
     CreateFadeRecord();
     CreateSharedMessageRecord();
     CreateScreenGuide();
+    CreateItemPictureViewer();
     CreateSystemMessageWindow();
     CreateGlobalMessageWindows();
     SetFrameRate(1);
@@ -45,6 +47,7 @@ class FrameWorld {
     InitGameSystem(system);
     ReleaseGlobalMessageWindows();
     ReleaseSystemMessageWindow();
+    ReleaseItemPictureViewer();
     ReleaseScreenGuide();
     ReleaseSharedMessageRecord();
     ReleaseFadeRecord();

@@ -58,7 +58,9 @@
 #include "platform/testkit/window_script.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "game/ui/item_picture_viewer.h"
 #include "game/ui/render_target_table.h"
+#include "game/ui/ui_pixel_shader.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/sound_managers_services.h"
 #include "sound/managers/voice_manager.h"
@@ -125,6 +127,8 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_NE(hxgl::GetGlobalSystem(), nullptr);
     EXPECT_NE(hxgl::GetGraphicsDevice(), nullptr);
     EXPECT_NE(GetRenderTargetTable(), nullptr);
+    EXPECT_NE(Get2DShaderRecord(), nullptr);
+    EXPECT_NE(GetItemPictureViewer(), nullptr);
     EXPECT_EQ(GetEngineModuleCount(0), 1);
     EXPECT_EQ(GetEngineCoreServices().engineEvent, &OnEngineEvent);
     EXPECT_NE(system_.engineSetA.allocator, nullptr);
@@ -153,6 +157,8 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_EQ(hxgl::GetGlobalSystem(), nullptr);
     EXPECT_EQ(hxgl::GetGraphicsDevice(), nullptr);
     EXPECT_EQ(GetRenderTargetTable(), nullptr);
+    EXPECT_EQ(Get2DShaderRecord(), nullptr);
+    EXPECT_EQ(GetItemPictureViewer(), nullptr);
     EXPECT_EQ(GetEngineModuleCount(0), 0);
     EXPECT_NE(GetEngineCoreServices().engineEvent, &OnEngineEvent);
     EXPECT_EQ(system_.engineSetA.block, nullptr);

@@ -31,6 +31,9 @@ constexpr int32_t kBlankPictures = 2;
 // Written by the reader's job, read and given back by the stepping thread.
 std::atomic<int32_t> g_stillId{kNoStillPicture};
 std::atomic<hxgl::CDX9TexContext*> g_stillTexture{nullptr};
+// The id the context (or the failure) came from: a read an earlier notice
+// left running finishes under the next notice's request.
+std::atomic<int32_t> g_stillTextureId{kNoStillPicture};
 
 void DropStillTexture() {
   hxgl::CDX9TexContext* context = g_stillTexture.exchange(nullptr);
@@ -45,7 +48,9 @@ int32_t GetStillNoticeId() { return g_stillId.load(); }
 hxgl::CDX9TexContext* GetStillNoticeTexture() { return g_stillTexture.load(); }
 
 void LoadStillPicture() {
-  hxgl::CDX9TexContext* context = LoadTextureFromMemory(g_stillId.load());
+  const int32_t id = g_stillId.load();
+  hxgl::CDX9TexContext* context = LoadTextureFromMemory(id);
+  g_stillTextureId.store(id);
   // A context the stepping side has not taken back yet would be lost:
   // the newer read replaces it.
   hxgl::CDX9TexContext* old = g_stillTexture.exchange(context);
@@ -125,8 +130,17 @@ void StartStillNotice(CStillNoticeFrame* screen, int32_t stillId) {
 bool PollStillPicture(CStillNoticeFrame* screen) {
   const uint32_t read = GetBackReadResult(kStillNoticeReader, &LoadStillPicture);
   if (read == kBackReadQueued || read == kBackReadRunning) return false;
-  if (read == kBackReadDone) CancelBackRead(kStillNoticeReader, &LoadStillPicture);
-  if (g_stillTexture.load() != nullptr) return true;
+  const bool ran = read == kBackReadDone;
+  if (ran) CancelBackRead(kStillNoticeReader, &LoadStillPicture);
+  if (g_stillTextureId.load() != g_stillId.load()) {
+    // The read that finished was an earlier notice's, still running when
+    // this one asked (a running job is not queued twice): its picture is
+    // not this notice's, so read again.
+    DropStillTexture();
+    if (ran && RequestBackRead(kStillNoticeReader, &LoadStillPicture, nullptr, kStillNoticeReadPriority)) return false;
+  } else if (g_stillTexture.load() != nullptr) {
+    return true;
+  }
   // No picture will come: a failed read, or a request the reader dropped
   // (all slots taken, or a stop). Waiting would hold the screen for good.
   screen->resultCode.store(kStillNoticeFailed);

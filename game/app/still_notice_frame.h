@@ -106,7 +106,9 @@ void LoadStillPicture();
 // Whether the picture can be shown. While the read is queued or running,
 // no. A finished read frees its slot; without a context the screen ends
 // with result 2. A read the reader no longer holds (never queued, or
-// dropped by a stop) counts as finished.
+// dropped by a stop) counts as finished. A finished read of another id (an
+// earlier notice's, still running when this one asked) is dropped and
+// this notice's asked again.
 bool PollStillPicture(CStillNoticeFrame* screen);
 // The window's time-up call (`screen` is the CStillNoticeFrame): the
 // window closes over 8 ticks unless it is closing, the screen fades to

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
+#include <thread>
 
 #include "engine/core/frame_timer.h"
 #include "engine/gfx/dx9_tex_context.h"
@@ -39,6 +41,17 @@ hxgl::CDX9TexContext* MakeContext(const void*, uint32_t) {
   hxgl::CDX9TexContext* context = hxgl::CDX9TexContext::Create(g_allocator, 1);
   if (context != nullptr) context->SetSlot(0, &g_slot);
   return context;
+}
+
+// The same, held on the reader's thread until the test lets it go, so a
+// read can be caught running.
+std::atomic<bool> g_holdCreate{false};
+std::atomic<bool> g_inCreate{false};
+
+hxgl::CDX9TexContext* MakeContextWhenLetGo(const void* data, uint32_t size) {
+  g_inCreate.store(true);
+  while (g_holdCreate.load()) std::this_thread::yield();
+  return MakeContext(data, size);
 }
 
 // What FrameWorld sets up, on the archive fixture's heap.
@@ -224,6 +237,30 @@ TEST_F(StillNoticeTest, TheReleaseGivesThePictureBackAndANewNoticeNeverShowsAnOl
   EXPECT_EQ(allocator_.LiveBlocks(), 0);
   ASSERT_TRUE(LoadUntilShownOrEnded());
   EXPECT_EQ(screen_->resultCode.load(), kStillNoticeFailed);
+}
+
+TEST_F(StillNoticeTest, AReadAnEarlierNoticeLeftRunningNeverShowsForTheNextOne) {
+  ui_->createTexContext = &MakeContextWhenLetGo;
+  g_holdCreate.store(true);
+  g_inCreate.store(false);
+  ASSERT_TRUE(StartBackReaders());
+  StartStillNotice(&*screen_, kPictureFile);
+  // The first notice ends (a soft reset, say) while its read runs.
+  ASSERT_TRUE(WaitFor([] {
+    PollBackReaders();
+    return g_inCreate.load();
+  }));
+  ReleaseStillNotice(&*screen_);
+  screen_.emplace();
+  StartStillNotice(&*screen_, kEmptyFile);
+  EXPECT_EQ(GetBackReadResult(kStillNoticeReader, &LoadStillPicture), kBackReadRunning);
+  g_holdCreate.store(false);
+  ASSERT_TRUE(LoadUntilShownOrEnded());
+  EXPECT_EQ(screen_->resultCode.load(), kStillNoticeFailed) << "the first notice's picture is not this one's";
+  EXPECT_EQ(screen_->state, kStillLoading);
+  EXPECT_EQ(GetStillNoticeTexture(), nullptr);
+  EXPECT_EQ(allocator_.LiveBlocks(), 0) << "the stale picture is given back";
+  EXPECT_EQ(g_creates, 1) << "only the first notice's file was a texture";
 }
 
 TEST_F(StillNoticeTest, TheWindowQueuesThePictureOverTheWholeRectangleWithTheTransformOnlyWhileMoving) {

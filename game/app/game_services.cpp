@@ -39,6 +39,7 @@
 #include "game/app/platform_utilities.h"
 #include "game/app/save_requests.h"
 #include "game/app/scene_main.h"
+#include "game/app/scene_menu_model.h"
 #include "game/app/scene_release.h"
 #include "game/app/shell_statics.h"
 #include "game/app/startup_chain.h"
@@ -671,6 +672,11 @@ void InstallGameServices(GameSystem* system) {
     manager->pfx.activeTechnique[view] = static_cast<uint32_t>(technique);
   };
   g_view.resetViewAdaptation = &ResetViewAdaptation;
+  g_view.modelDisplayKind = [] { return GetModelDisplayKind(GetModelDispMgr()); };
+  g_view.modelDisplayMode = []() -> int32_t {
+    const CModelDispMgr* record = GetModelDispMgr();
+    return record != nullptr ? record->cameraMode : 0;
+  };
   InstallViewServices(&g_view);
 
   g_actor = ActorServices{};

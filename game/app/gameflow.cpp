@@ -9,6 +9,7 @@
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
+#include "game/app/still_notice_frame.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
 
@@ -30,6 +31,7 @@ constexpr float kEditMusicVolume = 0.5f;
 constexpr int32_t kDominyStepCount = 18;
 constexpr int32_t kDominyToTitle = 15;
 constexpr int32_t kDominyToMainMenu = 16;
+constexpr int32_t kDominyStillNotice = 17;
 
 GameSystem* System() { return GetGameSystem(); }
 
@@ -197,6 +199,14 @@ void CDominy::Run() {
     DestroyScreen(load);
   }
   while (stepIndex < kDominyStepCount) {
+    if (stepIndex == kDominyStillNotice) {
+      // The notice is the shell's own screen; the realm goes back to the
+      // title after it.
+      RunStillNoticeScreen(stillNoticePicture);
+      nextModeIndex = kModeTitle;
+      stepIndex = kDominyStepCount;
+      break;
+    }
     stepIndex = services.dominyStep(stepIndex);
     if (stepIndex == kDominyToTitle) {
       nextModeIndex = kModeTitle;

@@ -57,6 +57,9 @@ class CDominy : public CGameflow {
  public:
   void Run() override;
   int32_t stepIndex = 0;
+  // The archive file of the picture the notice step shows; -1 none (the
+  // notice then ends at once).
+  int32_t stillNoticePicture = -1;
 };
 class CFree : public CGameflow {
  public:

@@ -91,11 +91,9 @@ struct ModeServices {
   void (*pauseDemoEvent)() = [] {};
 
   // The menu model scene's refresh (RefreshMenuModelScene): the model the
-  // viewer context of the record shows refreshed, and the model-display
-  // record's model rebuilt from its first valid id. Production: the
+  // viewer context of the record shows refreshed. Production: the
   // character and emblem designers.
   void (*refreshViewerModel)(CModelDispMgr* record) = [](CModelDispMgr*) {};
-  void (*updateModelDisplay)(CModelDispMgr* record) = [](CModelDispMgr*) {};
 
   // A 3D scene's release (CSceneMain::ReleaseCommon), after the deferred
   // lighting: the event scene's shared objects, the battle effect objects

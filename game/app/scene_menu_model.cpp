@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/core/math/vector4.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/actor/collision/collision_world_context.h"
@@ -15,9 +16,11 @@
 #include "game/actor/resource/actor_rsc_release.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/edit_picture_requests.h"
+#include "game/app/edit_table_access.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/data/state/weapon_record.h"
 #include "game/render/frame/frame_submission.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
@@ -27,6 +30,8 @@
 #include "game/render/view/view_module_gallery.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/stage/stage_lighting.h"
+#include "game/stage/stage_model.h"
+#include "game/stage/stage_model_set.h"
 
 namespace {
 
@@ -172,7 +177,7 @@ void RefreshMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
     stage->ReapplyShownObject();
     stage->AddModelsToScene();
   }
-  services.updateModelDisplay(record);
+  UpdateModelDisplay(record);
   // A viewer (kind 4 or 12) goes back to its preset angles and distance,
   // with its hold off, so the changed model is seen from the start.
   UpdateGalleryAngles(true, false);
@@ -215,4 +220,230 @@ void ReleaseMenuModelScene(SceneRenderSystems* systems) {
     GetProgramHeap().heap.Free(g_modelDispMgr);
     g_modelDispMgr = nullptr;
   }
+}
+
+// ------------------------------------------------------- the model display ---
+
+namespace {
+
+constexpr float kModelMinLightLevel = 0.1f;
+constexpr float kModelDefaultGamma = 2.2f;
+constexpr uint16_t kEditOfficerKindBit = 0x2;
+// Preset kinds the id rules take their camera from.
+constexpr int32_t kEntryAKind = 2;
+constexpr int32_t kEntryBKind = 3;
+constexpr int32_t kEntryDKind = 4;
+constexpr int32_t kLastEntryA = 99;
+constexpr int32_t kLastEntryBC = 279;
+constexpr int32_t kLastEntryD = 41;
+// The blend's floats: the first five (angles and distances) and the
+// eighth (the lift span).
+constexpr float ViewTargetParams::*kBlendedFloats[] = {
+    &ViewTargetParams::kept,          &ViewTargetParams::modelHeight,     &ViewTargetParams::yawDegrees,
+    &ViewTargetParams::pitchDegrees,  &ViewTargetParams::defaultDistance, &ViewTargetParams::liftSpan};
+// The stage model a screen shows in place of an actor.
+constexpr int32_t kStageDisplayModelEntry = 61;
+
+bool Within(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
+
+bool IsEditOfficer(int32_t id) { return Within(id, kModelFirstEditOfficer, kModelLastEditOfficer); }
+
+// The preset kind an edit officer's record names (bit 1 of its flags);
+// 0 while the edit table is not there.
+int32_t EditOfficerKind(int32_t id) {
+  const EditOfficerRecord* edit = GetEditTableOfficer(id - kModelFirstEditOfficer);
+  return edit != nullptr && (edit->data.flags & kEditOfficerKindBit) != 0 ? 1 : 0;
+}
+
+// The record's lighting index: the first id byte, or the byte of the
+// variant (a variant outside the id bytes reads the first).
+int32_t LightingIndex(const ViewTargetParams& params, int32_t variant) {
+  const int32_t i = Within(variant, 0, static_cast<int32_t>(sizeof(params.ids)) - 1) ? variant : 0;
+  return params.ids[i];
+}
+
+// With `instant` or `atOnce` the record is the viewer's at once, else a
+// kind-12 viewer blends to it; then its lighting; instant cleared.
+void ApplyModelRecord(CModelDispMgr* record, const ViewTargetParams& params, bool atOnce, int32_t lightIndex) {
+  if (record->instant != 0 || atOnce) {
+    SetViewModuleTargetParams(params);
+  } else {
+    SetGalleryNextParams(params);
+  }
+  ApplyModelLighting(record, lightIndex);
+  record->instant = 0;
+}
+
+void ApplyKindPreset(CModelDispMgr* record, int32_t kind) {
+  record->kind = kind;
+  if (ViewTargetParams* preset = GetModelViewPreset(record)) {
+    ApplyModelRecord(record, *preset, false, LightingIndex(*preset, -1));
+  }
+}
+
+}  // namespace
+
+int32_t GetModelDisplayKind(const CModelDispMgr* record) {
+  if (record == nullptr) return kModelShowsNothing;
+  if (Within(record->officerId, 0, kModelLastOfficer) || Within(record->officerId2, 0, kModelLastOfficer)) {
+    return kModelShowsOfficer;
+  }
+  if (Within(record->entryA, 0, kLastEntryA)) return 1;
+  if (Within(record->entryC, 0, kLastEntryBC)) return 2;
+  if (Within(record->weaponId, 0, kModelLastWeapon)) return 3;
+  if (Within(record->entryD, 0, kLastEntryD)) return 4;
+  return kModelShowsNothing;
+}
+
+void UpdateModelDisplay(CModelDispMgr* record) {
+  if (record == nullptr) return;
+  const int32_t edit = IsEditOfficer(record->officerId) ? record->officerId : record->officerId2;
+  if (IsEditOfficer(edit)) {
+    ApplyKindPreset(record, EditOfficerKind(edit));
+  } else if (Within(record->officerId, 0, kModelLastOfficer)) {
+    const ViewTargetParams* params = GetOfficerModelRecord(record, record->officerId);
+    ApplyModelRecord(record, *params, true, LightingIndex(*params, record->variant));
+  } else if (Within(record->entryA, 0, kLastEntryA)) {
+    ApplyKindPreset(record, kEntryAKind);
+  } else if (Within(record->entryC, 0, kLastEntryBC)) {
+    const ViewTargetParams* params = GetEntryCModelRecord(record, record->entryC);
+    ApplyModelRecord(record, *params, true, LightingIndex(*params, -1));
+  } else if (Within(record->entryB, 0, kLastEntryBC)) {
+    ApplyKindPreset(record, kEntryBKind);
+  } else if (Within(record->weaponId, 0, kModelLastWeapon)) {
+    // A weapon without the weapon table, or of a type outside the table,
+    // keeps the camera it has.
+    const WeaponTable* weapons = GetWeaponTable();
+    const int32_t type = weapons != nullptr ? weapons->records[record->weaponId].type : -1;
+    if (const ViewTargetParams* params = GetWeaponTypeModelRecord(record, type)) {
+      ApplyModelRecord(record, *params, true, LightingIndex(*params, -1));
+    }
+  } else if (Within(record->entryD, 0, kLastEntryD)) {
+    ApplyKindPreset(record, kEntryDKind);
+  }
+}
+
+void UpdateModelDisplayAndView(CModelDispMgr* record, bool absolute, bool relative) {
+  UpdateModelDisplay(record);
+  UpdateGalleryAngles(absolute, relative);
+}
+
+void SetModelDisplayView(CModelDispMgr* record, int32_t view, uint8_t flag) {
+  if (record == nullptr || !Within(view, 0, kModelViews - 1)) return;
+  record->cameraMode = view;
+  record->instant = flag;
+  record->refresh = flag;
+  UpdateModelDisplay(record);
+  UpdateModelDisplay(record);
+  UpdateGalleryAngles(false, view == 1 || view == 2);
+}
+
+void ResetModelDisplayView(CModelDispMgr* record, uint8_t flag) { SetModelDisplayView(record, 0, flag); }
+
+void ApplyModelViewPreset(CModelDispMgr* record) {
+  if (record == nullptr) return;
+  record->refresh = 1;
+  record->kind = 0;
+  const ViewTargetParams* preset = GetModelViewPreset(record);
+  if (preset == nullptr) return;
+  SetGalleryNextParams(*preset);
+  SetViewModuleTargetParams(*preset);
+  ApplyModelLighting(record, LightingIndex(*preset, -1));
+  record->instant = 0;
+  // Both records now hold the preset: kind 12 takes the next record's
+  // angles, kind 4 the current's; the distance is the preset's.
+  UpdateGalleryAngles(true, false);
+}
+
+void ApplyModelLighting(CModelDispMgr* record, int32_t preset) {
+  // The records' lighting byte is 0xFF until a screen fills it: no preset.
+  if (record == nullptr || !Within(preset, 0, kModelLightPresets - 1)) return;
+  record->lightPreset = preset;
+  const ModelLightPreset& p = record->lights[preset];
+  if (LightManager* lights = GetLightManager()) {
+    if (float* ambient = lights->GetAmbient(0)) {
+      for (int32_t c = 0; c < 4; ++c) ambient[c] = p.ambient[c];
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+      DirectionalSlot* slot = lights->GetDirectionalSlot(0, i);
+      if (slot == nullptr) continue;
+      hxgl::S_VECTOR4 direction{};
+      hxgl::DirFromAnglesDeg(&direction, p.angles[i][0], p.angles[i][1]);
+      slot->light.direction[0] = direction.x;
+      slot->light.direction[1] = direction.y;
+      slot->light.direction[2] = direction.z;
+      slot->light.direction[3] = 0.0f;
+      for (int32_t c = 0; c < 4; ++c) slot->light.colour[c] = p.colours[i][c];
+      slot->base = slot->light;
+    }
+  }
+  record->appliedLightLevel = p.level > 0.0f ? p.level : kModelMinLightLevel;
+  const CPostEffectManager* pfx = GetPostEffectManager();
+  if (pfx != nullptr && pfx->pfx.enabled != 0) SetViewGamma(0, p.gamma > 0.0f ? p.gamma : kModelDefaultGamma);
+}
+
+void ResetModelDisplay(CModelDispMgr* record) {
+  if (record == nullptr) return;
+  // The stage's render-state reset also drops the model's bound flag, so
+  // it is no longer shown.
+  if (record->externalModel == 1) {
+    if (StageModel* model = GetActiveStageModel(kStageDisplayModelEntry)) model->ResetRenderState();
+  }
+  record->entryD = -1;
+}
+
+void BlendModelCamera(CModelDispMgr* record) {
+  if (record == nullptr) return;
+  ViewTargetParams* preset = GetModelViewPreset(record);
+  if (preset == nullptr) return;
+  if (record->lastView == -1 || record->refresh != 0) {
+    CopyViewTargetParams(&record->blendFrom, *preset);
+    CopyViewTargetParams(&record->blendTo, *preset);
+    CopyViewTargetParams(&record->output, *preset);
+    record->lastView = record->cameraMode;
+    record->lastKind = record->kind;
+    record->refresh = 0;
+    return;
+  }
+  if (record->lastView != record->cameraMode || record->lastKind != record->kind) {
+    // From where the camera is, so a change during a blend does not jump.
+    CopyViewTargetParams(&record->blendFrom, record->output);
+    CopyViewTargetParams(&record->blendTo, *preset);
+    record->blendTicks = 0;
+    record->lastView = record->cameraMode;
+    record->lastKind = record->kind;
+    return;
+  }
+  const float t = static_cast<float>(record->blendTicks) / static_cast<float>(kModelBlendTicks);
+  if (record->blendTicks < kModelBlendTicks) ++record->blendTicks;
+  for (float ViewTargetParams::*f : kBlendedFloats) {
+    record->output.*f = record->blendFrom.*f + (record->blendTo.*f - record->blendFrom.*f) * t;
+  }
+}
+
+ViewTargetParams* GetModelViewPreset(CModelDispMgr* record) {
+  if (record == nullptr || !Within(record->kind, 0, kModelKinds - 1) ||
+      !Within(record->cameraMode, 0, kModelViews - 1)) {
+    return nullptr;
+  }
+  return &record->viewPresets[record->kind * kModelViews + record->cameraMode];
+}
+
+ViewTargetParams* GetOfficerModelRecord(CModelDispMgr* record, int32_t officer) {
+  if (record == nullptr || officer < 0) return nullptr;
+  return &record->officerRecords[officer < kModelOfficerRecords ? officer : 0];
+}
+
+ViewTargetParams* GetEntryCModelRecord(CModelDispMgr* record, int32_t entry) {
+  if (record == nullptr || !Within(entry, 0, kModelEntryCRecords - 1)) return nullptr;
+  return &record->entryCRecords[entry];
+}
+
+ViewTargetParams* GetWeaponTypeModelRecord(CModelDispMgr* record, int32_t type) {
+  if (record == nullptr || !Within(type, 0, kModelWeaponTypeRecords - 1)) return nullptr;
+  return &record->weaponTypeRecords[type];
+}
+
+void SetModelDisplayFlags(CModelDispMgr* record, uint16_t flags) {
+  if (record != nullptr) record->displayFlags = flags;
 }

@@ -7,7 +7,8 @@
 // the block, and the draw step draws it at once with the scene passes.
 //
 // The scene's state lives in the one CModelDispMgr record, made once from
-// the program heap. Main thread only.
+// the program heap, which also says what the model viewer shows (the
+// model display, below). Main thread only.
 //
 // Not built yet (their owners are not): in the release, the deferred
 // lighting's stage-set resources and the stand-alone scene block. The
@@ -18,6 +19,8 @@
 
 #include <cstdint>
 
+#include "game/render/view/view_module_gallery.h"
+
 struct SceneRenderSystems;
 namespace hxgl {
 class CDX9GraphicsDevice;
@@ -27,14 +30,123 @@ inline constexpr int32_t kMenuStageLoaded = 1;
 // The camera mode that freezes the shown model.
 inline constexpr int32_t kMenuCameraHold = 2;
 
+// ------------------------------------------------------- the model display ---
+// What the viewer shows and from where. Each frame of a model screen one
+// 3D model stands in the scene (an officer, two other actor kinds, a
+// weapon or an item); the record names it by the first valid of its ids
+// and gives the gallery viewer (game/render/view) a camera record and the
+// frame's lights a lighting preset for it. The camera records are view
+// target parameter records; the lighting index of a record is its first
+// id byte (per-variant records: that byte + the variant). The screens
+// fill the presets; the record only chooses among them.
+
+inline constexpr int32_t kModelLightPresets = 5;
+inline constexpr int32_t kModelViews = 15;  // the camera modes 0..14
+inline constexpr int32_t kModelKinds = 5;
+inline constexpr int32_t kModelViewPresets = kModelKinds * kModelViews;
+inline constexpr int32_t kModelOfficerRecords = 100;
+inline constexpr int32_t kModelEntryCRecords = 280;
+inline constexpr int32_t kModelWeaponTypeRecords = 125;
+inline constexpr int32_t kModelBlendTicks = 30;
+// GetModelDisplayKind's answers.
+inline constexpr int32_t kModelShowsOfficer = 0;
+inline constexpr int32_t kModelShowsNothing = 5;
+// Id ranges.
+inline constexpr int32_t kModelLastOfficer = 2102;
+inline constexpr int32_t kModelFirstEditOfficer = 850;
+inline constexpr int32_t kModelLastEditOfficer = 2049;
+inline constexpr int32_t kModelLastWeapon = 4943;
+
+// Colours r, g, b, a; the lights' directions as yaw and pitch in degrees.
+struct ModelLightPreset {
+  float ambient[4] = {};
+  float colours[3][4] = {};
+  float angles[3][2] = {};
+  float level = 0.0f;  // 0.1 when not above 0
+  float gamma = 0.0f;  // 2.2 when not above 0
+};
+
 struct CModelDispMgr {
-  // The 3D part runs only while set.
+  // The menu model scene's state: the 3D part runs only while `active` is
+  // set; the update that filled a block sets `picturePending` and the draw
+  // clears it.
   uint8_t active = 0;
-  // Set by the update that filled a block; cleared once it is drawn.
   uint8_t picturePending = 0;
   int32_t stageState = 0;  // kMenuStageLoaded: the stage is stepped and lit
+
+  ModelLightPreset lights[kModelLightPresets];
+  uint16_t displayFlags = 0;
+  uint8_t displayByte = 0;
+  // What to show, -1 each when unset.
+  int32_t officerId = -1;  // 0..2102; 850..2049 edit officers
+  int32_t variant = -1;    // the lighting byte of an officer's record
+  int32_t otherIds[2] = {-1, -1};
+  int32_t entryA = -1;  // 0..99
+  int32_t entryB = -1;  // 0..279
+  int32_t entryC = -1;  // 0..279
+  int32_t weaponId = -1;  // 0..4943
+  int32_t entryD = -1;  // 0..41
+  int32_t lightPreset = -1;  // the preset last applied
+  ViewTargetParams officerRecords[kModelOfficerRecords];
+  ViewTargetParams entryCRecords[kModelEntryCRecords];
+  ViewTargetParams weaponTypeRecords[kModelWeaponTypeRecords];
+  int32_t spareWord = 0;
+  // Preset kind x 15 + camera mode.
+  ViewTargetParams viewPresets[kModelViewPresets];
+  // The camera mode (0..14); 2 freezes the shown model.
   int32_t cameraMode = 0;
+  int32_t kind = 0;  // 0..4
+  uint8_t instant = 0;
+  uint8_t refresh = 0;
+  // The camera blend between presets.
+  ViewTargetParams blendFrom;
+  ViewTargetParams blendTo;
+  ViewTargetParams output;
+  int32_t blendTicks = 0;  // 0..30
+  int32_t lastView = -1;
+  int32_t lastKind = -1;
+  int32_t officerId2 = -1;
+  // 1: the stage's own display model (stage set model entry 61) is shown.
+  int32_t externalModel = 0;
+  // The light level the last lighting preset asked for (at least 0.1).
+  float appliedLightLevel = 0.0f;
 };
+
+// 0 an officer (either officer id within 0..2102), 1 entryA, 2 entryC, 3 a
+// weapon, 4 entryD, 5 nothing (also without a record); asked in that order.
+int32_t GetModelDisplayKind(const CModelDispMgr* record);
+// Applies the camera record and lighting of the first of these that holds:
+// an edit officer (presets of the kind its edit record's bit 1 names), an
+// officer (its own record; 100 and above share record 0), entryA (kind
+// 2), entryC (its record), entryB (kind 3), a weapon (its type's record),
+// entryD (kind 4). Nothing when none is set.
+void UpdateModelDisplay(CModelDispMgr* record);
+// UpdateModelDisplay, then a gallery viewer's angles (absolute, relative).
+void UpdateModelDisplayAndView(CModelDispMgr* record, bool absolute, bool relative);
+// A camera mode (0..14; others change nothing) with `flag` in both instant
+// and refresh; the display updated twice and the viewer's angles put back
+// ((0, 1) for modes 1 and 2, else (0, 0)).
+void SetModelDisplayView(CModelDispMgr* record, int32_t view, uint8_t flag);
+void ResetModelDisplayView(CModelDispMgr* record, uint8_t flag);
+// The kind-0 preset of the camera mode to the viewer (kind 12 blends to
+// it), its lighting applied; the viewer's angles and distance the
+// preset's; refresh set, instant cleared.
+void ApplyModelViewPreset(CModelDispMgr* record);
+// Preset `preset` (0..4; others change nothing) into the frame's view-0
+// lights: the ambient and the three directional slots; its gamma to the
+// post effects when they are on.
+void ApplyModelLighting(CModelDispMgr* record, int32_t preset);
+// The stage's own display model hidden when it was shown; entryD -1.
+void ResetModelDisplay(CModelDispMgr* record);
+// One tick of the camera blend from the gallery's step: a new mode or
+// kind starts a 30-tick blend from where the camera is; a refresh jumps.
+void BlendModelCamera(CModelDispMgr* record);
+// Accessors; null outside the tables.
+ViewTargetParams* GetModelViewPreset(CModelDispMgr* record);
+ViewTargetParams* GetOfficerModelRecord(CModelDispMgr* record, int32_t officer);  // 100+: record 0
+ViewTargetParams* GetEntryCModelRecord(CModelDispMgr* record, int32_t entry);
+ViewTargetParams* GetWeaponTypeModelRecord(CModelDispMgr* record, int32_t type);
+void SetModelDisplayFlags(CModelDispMgr* record, uint16_t flags);
 
 // The record, or null before it was made (or when the heap had no room).
 CModelDispMgr* GetModelDispMgr();

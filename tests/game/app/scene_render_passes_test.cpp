@@ -964,8 +964,9 @@ std::string g_refreshTrace;
 // current record's), its hold off and its distance the preset's.
 TEST_F(MenuModelSceneTest, ARefreshShowsTheChangedModelsAndPutsTheViewerBackToItsPresets) {
   ScopedServices<&GetModeServices, &InstallModeServices> services;
-  services->refreshViewerModel = [](CModelDispMgr*) { g_refreshTrace += "viewer "; };
-  services->updateModelDisplay = [](CModelDispMgr*) { g_refreshTrace += "display "; };
+  // The display's update (entryA shown: preset kind 2) comes after the
+  // viewer's refresh.
+  services->refreshViewerModel = [](CModelDispMgr* r) { g_refreshTrace += r->kind == 2 ? "late " : "viewer "; };
   // The old models' picture requests are not served any more.
   ASSERT_TRUE(CreatePictureRequests());
   PictureRequests* pictures = GetPictureRequests();
@@ -976,14 +977,18 @@ TEST_F(MenuModelSceneTest, ARefreshShowsTheChangedModelsAndPutsTheViewerBackToIt
     pictures->clothQueues[1].count = 1;
     pictures->faceQueues[2].head = 1;
     pictures->faceDone[0][0] = 1;
+    record_->entryA = 7;
+    record_->kind = 0;
     RefreshMenuModelScene(record_, &systems_);
-    EXPECT_EQ(g_refreshTrace, "viewer display ") << stage;
+    EXPECT_EQ(g_refreshTrace, "viewer ") << stage;
+    EXPECT_EQ(record_->kind, 2) << stage;
     EXPECT_EQ(recorder_->Trace(), stage ? "stageDisplayReset\nstageReapply\nstageModels\n" : "") << stage;
     EXPECT_EQ(pictures->clothQueues[1].count, 0u) << stage;
     EXPECT_EQ(pictures->faceQueues[2].head, 0u) << stage;
     EXPECT_EQ(pictures->faceDone[0][0], 0) << stage;
   }
   DestroyPictureRequests();
+  record_->entryA = -1;
   RenderMgr* manager = CreateRenderMgr();
   ASSERT_NE(manager, nullptr);
   ViewModuleSlots* slots = CreateViewModuleSlots();

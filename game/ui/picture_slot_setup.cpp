@@ -1,5 +1,7 @@
 #include "game/ui/picture_slot_setup.h"
 
+#include <algorithm>
+
 #include "game/data/dlc/dlc_registry.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
@@ -39,8 +41,9 @@ bool SetupPictureSlots(PICTURE_SLOT_SET_ID set, int32_t count) {
   int32_t last = shape.firstSlot + shape.slots - 1;
   if (set == PICTURE_SLOT_SET_WAY_OF_LIFE) {
     if (count <= 0) return true;
-    last = shape.firstSlot + count - 1;
-    if (last > kLastWayOfLifeSlot) last = kLastWayOfLifeSlot;
+    // Clamped before it is added, so that no count runs past the last slot
+    // by wrapping round.
+    last = shape.firstSlot + std::min(count, kLastWayOfLifeSlot - shape.firstSlot + 1) - 1;
   }
   bool ok = true;
   for (int32_t slot = shape.firstSlot; slot <= last; ++slot) {

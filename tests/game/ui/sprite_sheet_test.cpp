@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -244,6 +245,8 @@ TEST_F(TextureSlotTest, PictureSlotSetsMakeTheirSlots) {
       {PICTURE_SLOT_SET_LIFE_TITLE, 0, 31, 31, 556, 96, 1024, 128},
       {PICTURE_SLOT_SET_WAY_OF_LIFE, 3, 32, 34, 600, 128, 1024, 128},
       {PICTURE_SLOT_SET_WAY_OF_LIFE, 40, 32, 46, 600, 128, 1024, 128},
+      {PICTURE_SLOT_SET_WAY_OF_LIFE, INT32_MAX, 32, 46, 600, 128, 1024, 128},
+      {PICTURE_SLOT_SET_WAY_OF_LIFE, 0, 32, 31, 600, 128, 1024, 128},
       {PICTURE_SLOT_SET_SMALL_PICTURE, 0, 34, 34, 256, 128, 256, 128},
       {PICTURE_SLOT_SET_CASTLE, 0, 35, 35, 512, 320, 512, 512},
   };

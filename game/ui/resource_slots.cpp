@@ -146,9 +146,7 @@ void CompleteLoad(TextureSlotTable* table, bool success) {
   // what it has now: the read's end is no news of its picture, and the
   // next look starts from the first slot.
   if (slot != nullptr && slot->resourceId != gResourceLoader.requestedId) {
-    gResourceLoader.scanStart = 0;
-    gResourceLoader.failedSlot = kNoLoadingSlot;
-    gResourceLoader.failedId = -1;
+    ForgetFailedSlot();
   } else if (slot != nullptr) {
     slot->state = 0;
     uint8_t* staged = gResourceLoader.stagingPointer.load();

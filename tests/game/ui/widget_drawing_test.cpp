@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -172,6 +173,16 @@ TEST_F(WidgetDrawingTest, FramesTakeTheirEntryAndLayoutRecord) {
     frame.SetHidden(true);
     c.setup(&frame);
     ExpectFrame(frame, c.entry, c.layout, at, c.size);
+  }
+  // An index past the sheet, up to the largest, gives a frame without a
+  // picture: no record, so no texture origin or size.
+  for (int32_t index : {kWindowSheetRecords - 1, INT32_MAX}) {
+    SCOPED_TRACE(index);
+    CPrimStretch9 frame;
+    SetupSheetFrameAt(&frame, index, at, size);
+    EXPECT_EQ(frame.texture, nullptr);
+    EXPECT_FLOAT_EQ(frame.textureWidth, 0.0f);
+    EXPECT_FLOAT_EQ(frame.x1, at.x + size.x);
   }
 }
 

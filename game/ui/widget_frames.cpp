@@ -25,6 +25,10 @@ SheetEntry CommonEntry(int32_t index) {
   return entry;
 }
 
+// A gauge's fraction within 0..1; NaN counts as empty, where std::clamp
+// would hand it on and the fill's rectangle would be NaN.
+float GaugeFraction(float value) { return value > 0.0f ? std::min(value, 1.0f) : 0.0f; }
+
 void Pulse(PrimColor* colour, PrimHeader* header, int32_t alpha) {
   colour->a = static_cast<uint8_t>(alpha);
   *header = WithOutputPreset(*header, 1);
@@ -210,8 +214,8 @@ void SetupScrollBar(CPrimStretch3 bars[2], int32_t total, int32_t visible, float
 void SetupProgressGauge(CPrimStretch3* frame, CPrimSprt* fill, Point2D position, float width, float fraction,
                         int32_t phase) {
   SetupFixedStrip(frame, 53, position, width, 12.0f, 12.0f, 12.0f);
-  const float f = std::clamp(fraction, 0.0f, 1.0f);
-  const float filled = f * (width - 24.0f);
+  // A gauge narrower than its two ends has no room to fill.
+  const float filled = GaugeFraction(fraction) * std::max(width - 24.0f, 0.0f);
   const SheetEntry pattern = CommonEntry(235);
   fill->texture = SheetTexture(pattern.context, pattern.record);
   if (fill->texture != nullptr) {
@@ -237,7 +241,7 @@ void SetupProgressGauge(CPrimStretch3* frame, CPrimSprt* fill, Point2D position,
 void SetupTripleGauge(CPrimStretch3* frame, CPrimSprt layers[3], Point2D position, float width, float first,
                       float second, float third) {
   SetupFixedStrip(frame, 26, position, width, 4.0f, 4.0f, 4.0f);
-  const float a = std::clamp(first, 0.0f, 1.0f);
+  const float a = GaugeFraction(first);
   const float span = width - 2.0f;
   const float start = position.x + 1.0f;
   const float end = start + a * span;

@@ -398,7 +398,7 @@ TEST_F(WidgetDrawingTest, ProgressGaugeFillsTheClampedFractionAndScrolls) {
   const float width = 424.0f;
   const Case cases[] = {
       {1.5f, 0, 400.0f, 0.0f}, {0.0f, 0, 0.0f, 0.0f}, {-1.0f, 150, 0.0f, 0.5f}, {0.5f, 450, 200.0f, 0.5f},
-      {0.25f, 75, 100.0f, 0.25f},
+      {0.25f, 75, 100.0f, 0.25f}, {NAN, 0, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fraction << " @" << c.phase);
@@ -419,6 +419,13 @@ TEST_F(WidgetDrawingTest, ProgressGaugeFillsTheClampedFractionAndScrolls) {
     EXPECT_EQ(PrimOutputPreset(fill.header), 0u);
     EXPECT_EQ(PrimScaleMode(fill.header), 2u);
   }
+  // A gauge narrower than its two 12-unit ends fills nothing, never
+  // backwards.
+  CPrimStretch3 frame;
+  CPrimSprt fill;
+  SetupProgressGauge(&frame, &fill, {100.0f, 200.0f}, 10.0f, 1.0f, 0);
+  EXPECT_FLOAT_EQ(fill.x1, fill.x0);
+  EXPECT_FLOAT_EQ(fill.u1, fill.u0);
 }
 
 TEST_F(WidgetDrawingTest, TripleGaugeLayersRunOnFromTheFirstValue) {
@@ -434,6 +441,7 @@ TEST_F(WidgetDrawingTest, TripleGaugeLayersRunOnFromTheFirstValue) {
       {0.5f, 0.5f, 0.9f, 61.0f, false, true, 0.0f, 101.0f},
       {1.5f, 2.0f, 0.0f, 111.0f, true, false, 211.0f, 0.0f},
       {-0.5f, 0.1f, 0.2f, 11.0f, true, true, 21.0f, 31.0f},
+      {NAN, 0.5f, NAN, 11.0f, true, false, 61.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.c);

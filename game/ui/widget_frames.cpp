@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_tex_slot.h"
 #include "game/ui/layout_table.h"
 #include "game/ui/prim_sprt.h"
@@ -218,9 +219,13 @@ void SetupProgressGauge(CPrimStretch3* frame, CPrimSprt* fill, Point2D position,
   const float filled = GaugeFraction(fraction) * std::max(width - 24.0f, 0.0f);
   const SheetEntry pattern = CommonEntry(235);
   fill->texture = SheetTexture(pattern.context, pattern.record);
-  if (fill->texture != nullptr) {
+  if (fill->texture != nullptr && (fill->texture->sampler.address & 0x00FFu) != 0) {
     // The pattern repeats along the fill: the sheet texture's addressing
-    // turns to wrap, which every later user of that texture keeps.
+    // turns to wrap, which every later user of that texture keeps. A
+    // worker-stepped screen gets here while the main thread may be drawing
+    // with the texture, so the word changes under the render lock the
+    // drawer holds, and only the once.
+    RenderLockScope lock;
     const_cast<hxgl::S_DX9_GD_TEX_SLOT*>(fill->texture)->sampler.address &= 0xFF00u;
   }
   fill->header = WithOutputPreset(WithScaleMode(fill->header, 2), 0);

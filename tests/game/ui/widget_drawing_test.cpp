@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_tex_slot.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/ui/layout_table.h"
@@ -26,6 +28,7 @@
 #include "game/ui/window_sheet.h"
 #include "tests/engine/core/program_heap_arena.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -426,6 +429,25 @@ TEST_F(WidgetDrawingTest, ProgressGaugeFillsTheClampedFractionAndScrolls) {
   SetupProgressGauge(&frame, &fill, {100.0f, 200.0f}, 10.0f, 1.0f, 0);
   EXPECT_FLOAT_EQ(fill.x1, fill.x0);
   EXPECT_FLOAT_EQ(fill.u1, fill.u0);
+}
+
+// The fill's pattern scrolls past the texture's edge, so the texture's U
+// and V addressing turn to wrap; its W addressing stays.
+TEST_F(WidgetDrawingTest, ProgressGaugeFillWrapsItsTexture) {
+  TestAllocator allocator;
+  hxgl::CDX9TexContext* context = hxgl::CDX9TexContext::Create(&allocator, 1);
+  ASSERT_NE(context, nullptr);
+  hxgl::S_DX9_GD_TEX_SLOT slot{};
+  slot.sampler.address = 0x0233u;
+  context->SetSlot(0, &slot);
+  GetLinkTexSet(LINK_TEX_SET_11)->textureA = context;
+  CPrimStretch3 frame;
+  CPrimSprt fill;
+  SetupProgressGauge(&frame, &fill, {100.0f, 200.0f}, 424.0f, 0.5f, 0);
+  EXPECT_EQ(fill.texture, &slot);
+  EXPECT_EQ(slot.sampler.address, 0x0200u);
+  GetLinkTexSet(LINK_TEX_SET_11)->textureA = nullptr;
+  if (context->DropRef() == 1) context->Destroy();
 }
 
 TEST_F(WidgetDrawingTest, TripleGaugeLayersRunOnFromTheFirstValue) {

@@ -2494,6 +2494,25 @@ Seeds TexContextPackSeeds() {
 // main line, captions of both sizes at every position, a third caption of
 // a size, cast slots outside the cast, a format with a name and a row
 // without its kind; the system container with its one table at index 10.
+// The UI layout table: 64 records of seven 32-bit values (type, three
+// horizontal and three vertical lengths).
+Seeds UiLayoutTableSeeds() {
+  const auto table = [](auto type, int32_t scale) {
+    Bytes bytes;
+    for (int32_t r = 0; r < 64; ++r) {
+      AppendLe(&bytes, static_cast<uint32_t>(type(r)), 4);
+      for (int32_t i = 0; i < 6; ++i) AppendLe(&bytes, static_cast<uint32_t>(scale * (r + i + 1)), 4);
+    }
+    return bytes;
+  };
+  Bytes cut = table([](int32_t) { return 1; }, 4);
+  cut.resize(100);
+  return {{"horizontal-records", table([](int32_t) { return 1; }, 4)},
+          {"mixed-types", table([](int32_t r) { return r % 4; }, 8)},
+          {"extreme-lengths", table([](int32_t r) { return r % 3; }, INT32_MAX / 128)},
+          {"short-file", cut}};
+}
+
 Seeds SubtitleTableSeeds() {
   const auto table = [](int32_t first) {
     XLTableWriter writer({XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16,
@@ -2840,6 +2859,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},
       {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
       {"notice_text", NoticeTextSeeds},        {"subtitle_table", SubtitleTableSeeds},
+      {"ui_layout_table", UiLayoutTableSeeds},
       {"battle_map_image_set", BattleMapImageSetSeeds},
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"ui_resource_upload", UiResourceUploadSeeds},

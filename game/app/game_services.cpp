@@ -518,6 +518,8 @@ void InstallGameServices(GameSystem* system) {
     CFrame* frame = system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;
     return frame != nullptr && frame->IsStepAsync();
   };
+  // The table of file 9 holds the layout records; it is kept as words.
+  g_ui.layoutTable = []() { return reinterpret_cast<const int32_t*>(GetUiColourTable()); };
   g_ui.textColours = []() -> const uint32_t* {
     const uint32_t* table = GetTextColourTable();
     return table != nullptr ? table + kTextColourBlock : nullptr;

@@ -4,6 +4,7 @@
 #include "engine/gfx/texture_level_helpers.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/archive/linkdata_archive.h"
+#include "game/data/archive/whole_link_data_file.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
@@ -59,6 +60,24 @@ void SetResourceSlot(TextureSlotTable* table, int32_t slot, int32_t id) {
   RestartSlot(table, slot, id, -1);
 }
 
+void LoadResourceSlotNow(TextureSlotTable* table, int32_t slot, int32_t id) {
+  TextureSlot* s = SlotAt(table, slot);
+  if (s == nullptr || s->resourceId == id) return;
+  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId.store(-1);
+  bool uploaded = false;
+  WholeLinkDataFile file(id);
+  if (file.data() != nullptr && s->texture != nullptr) {
+    // A worker-stepped screen's queued copies may be drawn meanwhile.
+    LockRender();
+    uploaded = hxgl::UploadContainerTexture(s->texture, file.data(), file.size(), 0);
+    UnlockRender();
+  }
+  file.Free();
+  s->resourceId = uploaded ? id : -1;
+  s->state = 0;
+  s->ready = uploaded ? 1 : 0;
+}
+
 void SetResourceSlotCharacter(TextureSlotTable* table, int32_t slot, int32_t characterId) {
   TextureSlot* s = SlotAt(table, slot);
   if (s == nullptr || s->characterId == characterId) return;
@@ -81,6 +100,7 @@ bool IsCharacterSlotHolding(const TextureSlotTable* table, int32_t character) {
 }
 
 void SetResourceSlot(int32_t slot, int32_t id) { SetResourceSlot(GetTextureSlotTable(), slot, id); }
+void LoadResourceSlotNow(int32_t slot, int32_t id) { LoadResourceSlotNow(GetTextureSlotTable(), slot, id); }
 void SetResourceSlotCharacter(int32_t slot, int32_t characterId) {
   SetResourceSlotCharacter(GetTextureSlotTable(), slot, characterId);
 }
@@ -121,7 +141,13 @@ void ForgetLoad(TextureSlotTable* table) {
 // block and still wanted): the slot shows it when its texture takes it.
 void CompleteLoad(TextureSlotTable* table, bool success) {
   CancelBackRead(kResourceSlotReader, &ResourceSlotReadJob);
-  if (TextureSlot* slot = SlotAt(table, gResourceLoader.loadingSlot)) {
+  TextureSlot* slot = SlotAt(table, gResourceLoader.loadingSlot);
+  // A slot asked anew during the read (or loaded at once since) keeps
+  // what it has now: the read's end is no news of its picture, and the
+  // next look starts from the first slot.
+  if (slot != nullptr && slot->resourceId != gResourceLoader.requestedId) {
+    ForgetFailedSlot();
+  } else if (slot != nullptr) {
     slot->state = 0;
     uint8_t* staged = gResourceLoader.stagingPointer.load();
     const uint32_t bytes = gResourceLoader.stagedBytes.load();
@@ -136,9 +162,8 @@ void CompleteLoad(TextureSlotTable* table, bool success) {
       UnlockRender();
     }
     slot->ready = uploaded ? 1 : 0;
-    // Only a picture that failed to load passes its turn on; one asked
-    // anew during the read starts the next look from the first slot.
-    const bool failed = slot->ready == 0 && slot->resourceId == gResourceLoader.requestedId;
+    // Only a picture that failed to load passes its turn on.
+    const bool failed = slot->ready == 0;
     gResourceLoader.scanStart = failed ? (gResourceLoader.loadingSlot + 1) % kTextureSlotCount : 0;
     gResourceLoader.failedSlot = failed ? gResourceLoader.loadingSlot : kNoLoadingSlot;
     gResourceLoader.failedId = failed ? gResourceLoader.requestedId : -1;

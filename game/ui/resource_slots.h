@@ -77,6 +77,16 @@ bool IsResourceSlotReady(int32_t slot);
 bool IsResourceSlotHolding(int32_t slot, int32_t id);
 bool IsCharacterSlotHolding(int32_t character);
 
+// Loads picture `id` into `slot` at once, outside the per-frame loader:
+// nothing when the slot holds id already; a read in flight for the slot is
+// discarded. The file's first texture is copied into the slot's texture and
+// the slot holds id, ready. When the file cannot be read, its container is
+// damaged or the slot has no texture, the slot holds -1 and is not ready.
+// The character id stays. Slots outside 0..46 and a missing table do
+// nothing.
+void LoadResourceSlotNow(TextureSlotTable* table, int32_t slot, int32_t id);
+void LoadResourceSlotNow(int32_t slot, int32_t id);
+
 // ------------------------------------------------------ the per-frame loader ---
 
 // The reader the loader reads on, and its request's priority value.

@@ -62,6 +62,10 @@ struct UiServices {
   // the UI colour block is not loaded; text then draws opaque black.
   // Production: the second table of the shell's text colour block.
   const uint32_t* (*textColours)() = []() -> const uint32_t* { return nullptr; };
+  // The UI layout table (448 signed values, layout_table.h), null while it
+  // is not loaded; frames and bars then get slices of no length.
+  // Production: the shell's table of archive file 9 (GetUiColourTable).
+  const int32_t* (*layoutTable)() = []() -> const int32_t* { return nullptr; };
   // A texture context made from the bytes of a "GT1G" container at the
   // texture filter setting (one reference, the caller's); null when it
   // cannot be made. Production: the shell's CreateFilteredTexContext.

@@ -7,7 +7,9 @@
 #include "engine/core/math/math_constants.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/ui/easing.h"
+#include "game/ui/layout_table.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch3.h"
 #include "game/ui/prim_stretch9.h"
 
 bool GetWindowSheetRecord(int32_t sheet, int32_t index, SpriteSheetRecord* record,
@@ -65,6 +67,68 @@ int32_t PulseAlpha60(int32_t phase, float base, float range) {
   return static_cast<int32_t>(base + range * k);
 }
 
+int32_t PulseAlpha120(int32_t phase) {
+  const int32_t u = ((phase % 120) + 120) % 120;
+  const float tri = static_cast<float>(u < 60 ? u : 120 - u) / 60.0f;
+  const float k = (1.0f - std::cos(hxgl::kPi * tri)) * 0.99f * 0.5f;
+  return static_cast<int32_t>(256.0f * k);
+}
+
+void SetupSheetFrame(CPrimStretch9* frame, int32_t entry, int32_t layoutRecord, Point2D position, Point2D size) {
+  SpriteSheetRecord record;
+  const hxgl::CDX9TexContext* context = nullptr;
+  GetWindowSheetRecord(WINDOW_SHEET_COMMON, entry, &record, &context);
+  SetStretchFromSheet(record, frame, context, position, size);
+  frame->SetHidden(false);
+  const LayoutRecord layout = GetLayoutRecord(layoutRecord);
+  for (uint32_t i = 0; i < 3; ++i) {
+    const float across = static_cast<float>(layout.horizontal[i]);
+    const float down = static_cast<float>(layout.vertical[i]);
+    frame->slices[CPrimStretch9::SLICE_DST_LEFT + i] = across;
+    frame->slices[CPrimStretch9::SLICE_DST_TOP + i] = down;
+    frame->slices[CPrimStretch9::SLICE_SRC_LEFT + i] = across;
+    frame->slices[CPrimStretch9::SLICE_SRC_TOP + i] = down;
+  }
+  frame->textureWidth = record.textureWidth;
+  frame->textureHeight = record.textureHeight;
+}
+
+void SetupStretch3FromSheet(int32_t entry, CPrimStretch3* bar, const LayoutSlices& slices, Point2D position,
+                            float length) {
+  SpriteSheetRecord record;
+  const hxgl::CDX9TexContext* context = nullptr;
+  GetWindowSheetRecord(WINDOW_SHEET_COMMON, entry, &record, &context);
+  const bool horizontal = slices.horizontal != 0;
+  const Point2D size = horizontal ? Point2D{length, static_cast<float>(record.height)}
+                                  : Point2D{static_cast<float>(record.width), length};
+  SetStretchFromSheet(record, bar, context, position, size);
+  const float triple[3] = {slices.first, slices.middle, slices.last};
+  for (uint32_t i = 0; i < 3; ++i) {
+    bar->slices[CPrimStretch3::SLICE_DST_FIRST + i] = triple[i];
+    bar->slices[CPrimStretch3::SLICE_SRC_FIRST + i] = triple[i];
+  }
+  bar->SetHorizontal(horizontal);
+  bar->textureWidth = record.textureWidth;
+  bar->textureHeight = record.textureHeight;
+}
+
+Point2D GetSheetEntrySize(int32_t sheet, int32_t index) {
+  SpriteSheetRecord record;
+  const hxgl::CDX9TexContext* context = nullptr;
+  GetWindowSheetRecord(sheet, index, &record, &context);
+  return {static_cast<float>(record.width), static_cast<float>(record.height)};
+}
+
+SheetUVExtent CalcSheetUVExtent(int32_t sheet, int32_t index) {
+  SpriteSheetRecord record;
+  const hxgl::CDX9TexContext* context = nullptr;
+  GetWindowSheetRecord(sheet, index, &record, &context);
+  const float tw = record.textureWidth;
+  const float th = record.textureHeight;
+  if (tw == 0.0f || th == 0.0f) return {};
+  return {record.x / tw, record.y / th, record.width / tw, record.height / th};
+}
+
 void SetupCursorFramePair(CPrimStretch9 frames[2], int32_t phase, Point2D position, Point2D size) {
   SpriteSheetRecord record;
   const hxgl::CDX9TexContext* context = nullptr;
@@ -78,6 +142,7 @@ void SetupCursorFramePair(CPrimStretch9 frames[2], int32_t phase, Point2D positi
     frame.SetHidden(false);
   }
   frames[1].colour.a = static_cast<uint8_t>(PulseAlpha60(phase, 0.0f, 255.0f));
+  frames[1].header = WithOutputPreset(frames[1].header, 1);
 }
 
 void SetSheetSprite(CPrimSprt* sprite, int32_t sheet, int32_t index, Point2D position, float scale) {

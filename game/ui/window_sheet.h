@@ -48,9 +48,42 @@ void SetupPlateFrame35(CPrimStretch9* frame, Point2D position, Point2D size);
 // 0 up to base + 0.99 x `range` at 30 and back by 60 (a cosine ease).
 int32_t PulseAlpha60(int32_t phase, float base, float range);
 
+// The same over 120 ticks, from 0 at phase 0 up to 253 at 60 and back.
+int32_t PulseAlpha120(int32_t phase);
+
+// A nine-slice frame from common record `entry` laid over layout record
+// `layoutRecord` (layout_table.h): texture and texture origin from the
+// entry, the rectangle (position, position + size), the record's
+// horizontal lengths as left, middle and right widths and its vertical
+// ones as top, middle and bottom heights (source and destination alike),
+// the entry's texture size; shown.
+void SetupSheetFrame(CPrimStretch9* frame, int32_t entry, int32_t layoutRecord, Point2D position, Point2D size);
+
+class CPrimStretch3;
+struct LayoutSlices;
+// A three-slice bar from common record `entry`: texture and texture
+// rectangle from the entry; from `position` it runs `length` along its
+// orientation and the entry's height (a horizontal bar) or width (a
+// vertical one) across; the triple and the orientation go into both the
+// source and the destination slices; the entry's texture size. The hidden
+// bit is left as it is.
+void SetupStretch3FromSheet(int32_t entry, CPrimStretch3* bar, const LayoutSlices& slices, Point2D position,
+                            float length);
+
+// The width and height of record `index` of `sheet` (0 while absent).
+Point2D GetSheetEntrySize(int32_t sheet, int32_t index);
+// Texture origin (x / texture width, y / texture height) and extent
+// (width / texture width, height / texture height) of a record; 0 for a
+// texture size of 0.
+struct SheetUVExtent {
+  float u = 0.0f, v = 0.0f, width = 0.0f, height = 0.0f;
+};
+SheetUVExtent CalcSheetUVExtent(int32_t sheet, int32_t index);
+
 // The battle map's base cursor: two nine-slice frames of common record 33
 // at `position` with `size`, every slice 16; the second pulses (alpha
-// PulseAlpha60(phase, 0, 255)), the first keeps its colour. Both shown.
+// PulseAlpha60(phase, 0, 255)) and blends over the first (output preset
+// 1); the first keeps its colour. Both shown.
 inline constexpr int32_t kCursorFrameRecord = 33;
 void SetupCursorFramePair(CPrimStretch9 frames[2], int32_t phase, Point2D position, Point2D size);
 

@@ -525,6 +525,23 @@ TEST(GameServices, TextColoursAreTheSecondTableOfTheColourBlock) {
   EXPECT_EQ(GetUiServices().textColours(), nullptr);
 }
 
+// Frames and bars take their slices from the table of file 9, and none
+// while it is not loaded.
+TEST(GameServices, LayoutTableIsTheTableOfFileNine) {
+  alignas(16) static uint8_t arena[64 * 1024];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof(arena)));
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  ReleaseUiColourTable();
+  EXPECT_EQ(GetUiServices().layoutTable(), nullptr);
+  ASSERT_TRUE(LoadUiColourTable());
+  EXPECT_EQ(static_cast<const void*>(GetUiServices().layoutTable()), static_cast<const void*>(GetUiColourTable()));
+  ReleaseUiColourTable();
+  RemoveGameServices();
+  EXPECT_EQ(GetUiServices().layoutTable(), nullptr);
+}
+
 // The actors' sounds as the shell installs them, played against a battle
 // sound manager over the sound-effect manager on the capture output: each
 // reaches the manager and leaves a playing slot (or a handle that moves).

@@ -245,6 +245,90 @@ TEST_F(ResourceSlotLoaderTest, AFailedSlotAskingAnewGivesSlotOrderBack) {
   ASSERT_TRUE(FramesUntilReady(5));
 }
 
+// A picture loaded at once lands in the slot's texture before the call
+// returns; whatever cannot be shown leaves the slot holding nothing, never a
+// ready slot without its picture. The character id is left alone.
+TEST_F(ResourceSlotLoaderTest, LoadResourceSlotNowCases) {
+  struct Case {
+    const char* name;
+    int32_t slot;
+    int32_t heldId;
+    int32_t id;
+    int32_t wantId;
+    uint8_t wantReady;
+    int32_t wantFirstByte;  // -2: not looked at
+  };
+  const Case cases[] = {
+      {"good picture", 3, -1, kPictureB, kPictureB, 1, 0x22},
+      {"replaces another picture", 3, kPictureA, kPictureB, kPictureB, 1, 0x22},
+      {"held already: nothing read", 3, kPictureB, kPictureB, kPictureB, 0, 0x00},
+      {"missing file", 3, kPictureA, kMissing, -1, 0, -2},
+      {"truncated container", 3, kPictureA, kTruncated, -1, 0, -2},
+      {"texture of another size", 3, kPictureA, kWrongSize, -1, 0, -2},
+      {"slot without a texture", 7, kPictureA, kPictureB, -1, 0, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetResourceSlots(&table_);
+    if (table_.slots[3].texture != nullptr) {
+      auto* d3d = static_cast<pf::gfx::CTexture9*>(table_.slots[3].texture->slot.texture);
+      pf::gfx::LockedRect locked;
+      ASSERT_EQ(d3d->LockRect(0, &locked, nullptr, 0), pf::S_OK);
+      std::memset(locked.bits, 0, 4);
+      d3d->UnlockRect(0);
+    }
+    TextureSlot& slot = table_.slots[c.slot];
+    slot.resourceId = c.heldId;
+    slot.characterId = 9;
+    slot.state = 1;
+    LoadResourceSlotNow(&table_, c.slot, c.id);
+    EXPECT_EQ(slot.resourceId, c.wantId);
+    EXPECT_EQ(slot.ready, c.wantReady);
+    EXPECT_EQ(slot.characterId, 9);
+    if (c.wantId != c.heldId) {
+      EXPECT_EQ(slot.state, 0);
+    }
+    if (c.wantFirstByte != -2) {
+      EXPECT_EQ(FirstByte(c.slot), c.wantFirstByte);
+    }
+    EXPECT_FALSE(HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob));
+  }
+  // Slots outside the table and a missing table do nothing.
+  LoadResourceSlotNow(&table_, kTextureSlotCount, kPictureA);
+  LoadResourceSlotNow(&table_, -1, kPictureA);
+  LoadResourceSlotNow(nullptr, 3, kPictureA);
+}
+
+// A picture loaded at once into the slot the loader is reading for stays:
+// the read is discarded, and its end neither unreadies the slot nor
+// overwrites the texture.
+TEST_F(ResourceSlotLoaderTest, LoadNowDiscardsTheReadInFlightForTheSlot) {
+  for (bool waitForDone : {false, true}) {
+    SCOPED_TRACE(waitForDone ? "loaded once the read is done" : "loaded while it is queued");
+    ResetResourceSlots(&table_);
+    SetResourceSlot(&table_, 3, kPictureA);
+    UpdateResourceSlots(&table_);
+    ASSERT_TRUE(HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob));
+    if (waitForDone) {
+      ASSERT_TRUE(WaitFor([] {
+        PollBackReaders();
+        return GetBackReadResult(kResourceSlotReader, &ResourceSlotReadJob) == kBackReadDone;
+      }));
+    }
+    LoadResourceSlotNow(&table_, 3, kPictureB);
+    EXPECT_EQ(GetResourceLoaderState().loadingId.load(), -1);
+    ASSERT_TRUE(WaitFor([&] {
+      Frame();
+      return !HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob);
+    }));
+    for (int32_t i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(table_.slots[3].ready, 1);
+    EXPECT_TRUE(IsResourceSlotHolding(&table_, 3, kPictureB));
+    EXPECT_EQ(FirstByte(3), 0x22);
+    ExpectLoaderIdle();
+  }
+}
+
 // Without the character-image renderer a character slot can never become
 // ready: it is passed over, and the pictures after it still load.
 TEST_F(ResourceSlotLoaderTest, WithoutACharacterRendererCharacterSlotsHoldNothingBack) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch3.h"
 #include "game/ui/prim_stretch9.h"
+#include "game/ui/picture_slot_setup.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -211,6 +213,48 @@ class TextureSlotQueueTest : public TextureSlotTest {
   std::unique_ptr<uint8_t[]> work_;
   RenderQueue* queue_ = nullptr;
 };
+
+// Each picture slot set makes its slots' textures with their sizes; the
+// way-of-life set makes as many as asked, never past the last slot.
+TEST_F(TextureSlotTest, PictureSlotSetsMakeTheirSlots) {
+  EXPECT_FALSE(SetupPictureSlots(PICTURE_SLOT_SET_CASTLE)) << "no table";
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  const TextureSlotTable* table = GetTextureSlotTable();
+  struct Case {
+    PICTURE_SLOT_SET_ID set;
+    int32_t count;
+    int32_t first, last;
+    uint32_t imageWidth, imageHeight, textureWidth, textureHeight;
+  };
+  const Case cases[] = {
+      {PICTURE_SLOT_SET_WIDE_PANEL, 0, 14, 14, 480, 236, 512, 256},
+      {PICTURE_SLOT_SET_PORTRAITS, 0, 14, 25, 128, 180, 128, 256},
+      {PICTURE_SLOT_SET_RESIDENCE, 0, 30, 30, 344, 268, 512, 512},
+      {PICTURE_SLOT_SET_LIFE_TITLE, 0, 31, 31, 556, 96, 1024, 128},
+      {PICTURE_SLOT_SET_WAY_OF_LIFE, 3, 32, 34, 600, 128, 1024, 128},
+      {PICTURE_SLOT_SET_WAY_OF_LIFE, 40, 32, 46, 600, 128, 1024, 128},
+      {PICTURE_SLOT_SET_WAY_OF_LIFE, INT32_MAX, 32, 46, 600, 128, 1024, 128},
+      {PICTURE_SLOT_SET_WAY_OF_LIFE, 0, 32, 31, 600, 128, 1024, 128},
+      {PICTURE_SLOT_SET_SMALL_PICTURE, 0, 34, 34, 256, 128, 256, 128},
+      {PICTURE_SLOT_SET_CASTLE, 0, 35, 35, 512, 320, 512, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "set " << c.set << " count " << c.count);
+    for (int32_t slot = kTextureSlotsWithTextures; slot < kTextureSlotCount; ++slot) ReleaseTextureSlot(slot);
+    ASSERT_TRUE(SetupPictureSlots(c.set, c.count));
+    for (int32_t slot = kTextureSlotsWithTextures; slot < kTextureSlotCount; ++slot) {
+      const TextureSlot& s = table->slots[slot];
+      const bool made = slot >= c.first && slot <= c.last;
+      EXPECT_EQ(s.texture != nullptr && s.context != nullptr, made) << slot;
+      if (!made) continue;
+      EXPECT_EQ(s.imageWidth, c.imageWidth);
+      EXPECT_EQ(s.imageHeight, c.imageHeight);
+      EXPECT_EQ(s.textureWidth, c.textureWidth);
+      EXPECT_EQ(s.textureHeight, c.textureHeight);
+    }
+  }
+  EXPECT_FALSE(SetupPictureSlots(PICTURE_SLOT_SET_COUNT));
+}
 
 TEST_F(TextureSlotTest, StartUpMakesTheFirstFourteenSlotsAndTheStagingBlock) {
   EXPECT_EQ(GetTextureSlotTable(), nullptr);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/pad_state_block.h"
+#include "game/ui/dominy_window.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/easing.h"
 #include "game/ui/ui_services.h"
@@ -153,6 +154,20 @@ void CCtrlWindow::Run() {
   if (IsSuspended()) return;
   if (OnInput()) return;
   if (inputChild != nullptr) inputChild->Run();
+}
+
+void CCtrlWindow::SetDepth(int32_t depth) {
+  for (int32_t i = 0; i < kCtrlChildSlots; ++i) {
+    CWindow* child = children[i];
+    if (child == nullptr) continue;
+    // The kind says what the entry holds; the cast guards an entry added
+    // under the wrong kind.
+    if (childKind[i] == kCtrlChildCtrl) {
+      if (auto* ctrl = dynamic_cast<CCtrlWindow*>(child)) ctrl->SetDepth(depth + 1);
+    } else if (childKind[i] == kCtrlChildDominy) {
+      if (auto* menu = dynamic_cast<CDominyWindowBase*>(child)) menu->depth = depth;
+    }
+  }
 }
 
 int32_t CCtrlWindow::AddChildOfKind(CWindow* window, int32_t kind) {

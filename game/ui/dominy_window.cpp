@@ -51,7 +51,11 @@ void SetTransitionKind(WindowTransitionPart* part, int32_t kind) {
 
 void StepTransitionPart(WindowTransitionPart* part, int32_t ticks) {
   if (part->active == 0) return;
-  part->frame = static_cast<int8_t>(std::min<int32_t>(part->frame + ticks, part->frames));
+  // The interval comes from the frame rate, which may be set to any
+  // positive count: bounded first so the sum cannot overflow, and never
+  // below 0 so a part does not run backwards. 255 is past any length.
+  const int32_t advance = std::clamp<int32_t>(ticks, 0, 255);
+  part->frame = static_cast<int8_t>(std::min<int32_t>(part->frame + advance, part->frames));
   if (IsClosingKind(part->kind) && part->frame >= part->frames) part->active = 0;
 }
 

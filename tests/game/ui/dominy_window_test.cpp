@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,31 @@ TEST(TransitionPart, OpeningHoldsItsEndPoseAndClosingEndsThePart) {
   part.frames = 12;
   StepTransitionPart(&part, 1);
   EXPECT_EQ(part.frame, 0);
+}
+
+// The frame interval is whatever the frame rate was set to: a huge one ends
+// the part at once, and a step never runs a part backwards.
+TEST(TransitionPart, AnyTickCountLandsInsideThePart) {
+  struct Case {
+    int32_t kind;
+    int8_t frame;
+    int32_t ticks;
+    int8_t frameAfter;
+    uint8_t activeAfter;
+  };
+  const Case cases[] = {
+      {0, 1, INT32_MAX, 12, 1}, {13, 5, INT32_MAX, 8, 0}, {0, 11, INT32_MAX - 5, 12, 1},
+      {0, 5, -3, 5, 1},         {0, 5, INT32_MIN, 5, 1},  {13, 5, 0, 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " frame " << int(c.frame) << " ticks " << c.ticks);
+    WindowTransitionPart part;
+    SetTransitionKind(&part, c.kind);
+    part.frame = c.frame;
+    StepTransitionPart(&part, c.ticks);
+    EXPECT_EQ(part.frame, c.frameAfter);
+    EXPECT_EQ(part.active, c.activeAfter);
+  }
 }
 
 TEST(TransitionPart, EachKindPosesTheBeginTransform) {

@@ -1,6 +1,7 @@
 #include "game/ui/window.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/pad_state_block.h"
 #include "game/ui/dominy_window.h"
@@ -163,7 +164,10 @@ void CCtrlWindow::SetDepth(int32_t depth) {
     // The kind says what the entry holds; the cast guards an entry added
     // under the wrong kind.
     if (childKind[i] == kCtrlChildCtrl) {
-      if (auto* ctrl = dynamic_cast<CCtrlWindow*>(child)) ctrl->SetDepth(depth + 1);
+      // The depth comes from the caller: the deepest one stays put instead
+      // of overflowing.
+      const int32_t nested = depth < INT32_MAX ? depth + 1 : depth;
+      if (auto* ctrl = dynamic_cast<CCtrlWindow*>(child)) ctrl->SetDepth(nested);
     } else if (childKind[i] == kCtrlChildDominy) {
       if (auto* menu = dynamic_cast<CDominyWindowBase*>(child)) menu->depth = depth;
     }

@@ -649,6 +649,10 @@ TEST(CtrlWindowDepth, NestedControllersGoOneDeeperMenuWindowsKeepTheDepth) {
   wrong.AddCtrlChild(&other);
   wrong.SetDepth(7);
   EXPECT_EQ(other.depth, 0);
+  // The deepest depth stays the deepest rather than wrapping round.
+  outer.SetDepth(INT32_MAX);
+  EXPECT_EQ(menu.depth, INT32_MAX);
+  EXPECT_EQ(nestedMenu.depth, INT32_MAX);
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ namespace {
 enum class Trigger : uint8_t {
   kDecideMask,  // the pressed word against the decide mask
   kCancelMask,  // the pressed word against the cancel mask
-  kHeldBit,     // the bit in the pressed or the pressed-or-repeated word
+  kPulsedBit,   // the bit in the pressed word or a repeat pulse of it
   kPressedBit,  // the bit in the pressed word
 };
 
@@ -267,37 +267,37 @@ const DispatchRow kDispatchRows[] = {
      [](CDominyWindowBase& w, int32_t* s) { w.DecideSound(s); }, 1},
     {Trigger::kCancelMask, 0, [](CDominyWindowBase& w, bool) { return w.OnCancel(); },
      [](CDominyWindowBase& w, int32_t* s) { w.CancelSound(s); }, 2},
-    {Trigger::kHeldBit, Bit(20), [](CDominyWindowBase& w, bool f) { return w.OnButton20Refused(f); },
+    {Trigger::kPulsedBit, Bit(20), [](CDominyWindowBase& w, bool f) { return w.OnButton20Refused(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button20RefusedSound(s); }, -1},
-    {Trigger::kHeldBit, Bit(20), [](CDominyWindowBase& w, bool f) { return w.OnButton20(f); },
+    {Trigger::kPulsedBit, Bit(20), [](CDominyWindowBase& w, bool f) { return w.OnButton20(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button20Sound(s); }, 3},
-    {Trigger::kHeldBit, Bit(23), [](CDominyWindowBase& w, bool f) { return w.OnButton23Refused(f); },
+    {Trigger::kPulsedBit, Bit(23), [](CDominyWindowBase& w, bool f) { return w.OnButton23Refused(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button23RefusedSound(s); }, -1},
-    {Trigger::kHeldBit, Bit(23), [](CDominyWindowBase& w, bool f) { return w.OnButton23(f); },
+    {Trigger::kPulsedBit, Bit(23), [](CDominyWindowBase& w, bool f) { return w.OnButton23(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button23Sound(s); }, 4},
-    {Trigger::kHeldBit, Bit(18), [](CDominyWindowBase& w, bool f) { return w.OnButton18(f); },
+    {Trigger::kPulsedBit, Bit(18), [](CDominyWindowBase& w, bool f) { return w.OnButton18(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button18Sound(s); }, 5},
-    {Trigger::kHeldBit, Bit(19), [](CDominyWindowBase& w, bool f) { return w.OnButton19(f); },
+    {Trigger::kPulsedBit, Bit(19), [](CDominyWindowBase& w, bool f) { return w.OnButton19(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button19Sound(s); }, 6},
-    {Trigger::kHeldBit, Bit(16), [](CDominyWindowBase& w, bool f) { return w.OnButton16(f); },
+    {Trigger::kPulsedBit, Bit(16), [](CDominyWindowBase& w, bool f) { return w.OnButton16(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button16Sound(s); }, 7},
-    {Trigger::kHeldBit, Bit(17), [](CDominyWindowBase& w, bool f) { return w.OnButton17(f); },
+    {Trigger::kPulsedBit, Bit(17), [](CDominyWindowBase& w, bool f) { return w.OnButton17(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button17Sound(s); }, 8},
-    {Trigger::kHeldBit, Bit(1), [](CDominyWindowBase& w, bool f) { return w.OnButton1(f); },
+    {Trigger::kPulsedBit, Bit(1), [](CDominyWindowBase& w, bool f) { return w.OnButton1(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button1Sound(s); }, 9},
-    {Trigger::kHeldBit, Bit(2), [](CDominyWindowBase& w, bool f) { return w.OnButton2(f); },
+    {Trigger::kPulsedBit, Bit(2), [](CDominyWindowBase& w, bool f) { return w.OnButton2(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button2Sound(s); }, 10},
     {Trigger::kPressedBit, Bit(3), [](CDominyWindowBase& w, bool) { return w.OnButton3(); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button3Sound(s); }, 11},
     {Trigger::kPressedBit, Bit(0), [](CDominyWindowBase& w, bool) { return w.OnButton0(); },
      [](CDominyWindowBase& w, int32_t* s) { w.Button0Sound(s); }, 12},
-    {Trigger::kHeldBit, kPadLeft, [](CDominyWindowBase& w, bool f) { return w.OnLeft(f); },
+    {Trigger::kPulsedBit, kPadLeft, [](CDominyWindowBase& w, bool f) { return w.OnLeft(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.LeftSound(s); }, 15},
-    {Trigger::kHeldBit, kPadRight, [](CDominyWindowBase& w, bool f) { return w.OnRight(f); },
+    {Trigger::kPulsedBit, kPadRight, [](CDominyWindowBase& w, bool f) { return w.OnRight(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.RightSound(s); }, 16},
-    {Trigger::kHeldBit, kPadUp, [](CDominyWindowBase& w, bool f) { return w.OnUp(f); },
+    {Trigger::kPulsedBit, kPadUp, [](CDominyWindowBase& w, bool f) { return w.OnUp(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.UpSound(s); }, 13},
-    {Trigger::kHeldBit, kPadDown, [](CDominyWindowBase& w, bool f) { return w.OnDown(f); },
+    {Trigger::kPulsedBit, kPadDown, [](CDominyWindowBase& w, bool f) { return w.OnDown(f); },
      [](CDominyWindowBase& w, int32_t* s) { w.DownSound(s); }, 14},
 };
 
@@ -324,7 +324,7 @@ bool CDominyWindowBase::DispatchPadInput() {
       switch (row.trigger) {
         case Trigger::kDecideMask: fires = (pressed & decideMask) != 0; break;
         case Trigger::kCancelMask: fires = (pressed & cancelMask) != 0; break;
-        case Trigger::kHeldBit: fires = (pulsed & row.bit) != 0; break;
+        case Trigger::kPulsedBit: fires = (pulsed & row.bit) != 0; break;
         case Trigger::kPressedBit: fires = (pressed & row.bit) != 0; break;
       }
       if (!fires || !row.handler(*this, (pressed & row.bit) != 0)) continue;

@@ -526,7 +526,9 @@ void InstallGameServices(GameSystem* system) {
   };
 
   InstallSoundManagersServices(&g_sound);
-  g_ui.playSystemSe = [](int32_t id, float volume) { PlaySystemSe(id, volume); };
+  // Any sound id, not the system range alone: menu windows may name sounds
+  // of their own up to id 7,559.
+  g_ui.playSystemSe = [](int32_t id, float volume) { PlaySe(id, nullptr, 0, volume, 0.0f, 0.0f); };
   g_ui.currentMessageOwner = []() {
     CFrame* frame = CurrentFrame();
     return frame != nullptr ? UiMessageOwner{&frame->owned, &frame->messageOwnerId} : UiMessageOwner{};

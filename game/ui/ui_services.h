@@ -44,8 +44,9 @@ struct UiServices {
   // The focus-window field of the running screen, null while none runs.
   // Production: the shell's current frame.
   CUIWindow** (*currentFocusSlot)() = []() -> CUIWindow** { return nullptr; };
-  // Plays system sound effect `id` (3 decide, 5 cancel) at `volume`.
-  // Production: not installed until the sound-effect manager can play.
+  // Plays sound effect `id` (1 cursor, 3 decide, 5 cancel, 7 refusal, or
+  // a window's own id) at `volume`. Production: the SE manager's plain
+  // PlaySe.
   void (*playSystemSe)(int32_t id, float volume) = [](int32_t, float) {};
   // The screen geometry the 2D layer scales its layout space to; all 0
   // (nothing is scaled) until installed. Production: the shell's

@@ -1,8 +1,10 @@
 #include "game/ui/window.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/pad_state_block.h"
+#include "game/ui/dominy_window.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/easing.h"
 #include "game/ui/ui_services.h"
@@ -153,6 +155,23 @@ void CCtrlWindow::Run() {
   if (IsSuspended()) return;
   if (OnInput()) return;
   if (inputChild != nullptr) inputChild->Run();
+}
+
+void CCtrlWindow::SetDepth(int32_t depth) {
+  for (int32_t i = 0; i < kCtrlChildSlots; ++i) {
+    CWindow* child = children[i];
+    if (child == nullptr) continue;
+    // The kind says what the entry holds; the cast guards an entry added
+    // under the wrong kind.
+    if (childKind[i] == kCtrlChildCtrl) {
+      // The depth comes from the caller: the deepest one stays put instead
+      // of overflowing.
+      const int32_t nested = depth < INT32_MAX ? depth + 1 : depth;
+      if (auto* ctrl = dynamic_cast<CCtrlWindow*>(child)) ctrl->SetDepth(nested);
+    } else if (childKind[i] == kCtrlChildDominy) {
+      if (auto* menu = dynamic_cast<CDominyWindowBase*>(child)) menu->depth = depth;
+    }
+  }
 }
 
 int32_t CCtrlWindow::AddChildOfKind(CWindow* window, int32_t kind) {

@@ -156,6 +156,9 @@ class CCtrlWindow : public CUIWindow {
   // take it, the input child's Run.
   void Run() override;
 
+  // Slot 13: hands the nesting depth down: nested controllers get depth + 1,
+  // menu windows keep depth; only each entry's head is visited.
+  virtual void SetDepth(int32_t depth);
   virtual void SetUp() {}                          // slot 14: builds the children
   virtual void TearDown() {}                       // slot 15
   virtual bool OnInput() { return false; }         // slot 16: true = consumed

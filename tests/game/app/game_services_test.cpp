@@ -542,11 +542,12 @@ TEST(GameServices, LayoutTableIsTheTableOfFileNine) {
   EXPECT_EQ(GetUiServices().layoutTable(), nullptr);
 }
 
-// The actors' sounds as the shell installs them, played against a battle
-// sound manager over the sound-effect manager on the capture output: each
-// reaches the manager and leaves a playing slot (or a handle that moves).
-// The shell's set is taken before the sound fixture installs its own
-// services, since removing the game services clears them.
+// The actors' and the user interface's sounds as the shell installs them,
+// played against a battle sound manager over the sound-effect manager on
+// the capture output: each reaches the manager and leaves a playing slot
+// (or a handle that moves). The shell's set is taken before the sound
+// fixture installs its own services, since removing the game services
+// clears them.
 class GameServicesBattleSoundTest : public SoundDeviceFixture {
  protected:
   static void SetUpTestSuite() {
@@ -555,6 +556,7 @@ class GameServicesBattleSoundTest : public SoundDeviceFixture {
     InstallGameServices(&system);
     shellActor_ = GetActorServices();
     shellGimmick_ = GetGimmickServices();
+    shellUi_ = GetUiServices();
     RemoveGameServices();
   }
   void SetUp() override {
@@ -597,9 +599,28 @@ class GameServicesBattleSoundTest : public SoundDeviceFixture {
   }
   static ActorServices shellActor_;
   static GimmickServices shellGimmick_;
+  static UiServices shellUi_;
 };
 ActorServices GameServicesBattleSoundTest::shellActor_;
 GimmickServices GameServicesBattleSoundTest::shellGimmick_;
+UiServices GameServicesBattleSoundTest::shellUi_;
+
+// The user interface's sound member plays the id it is given: the system
+// sounds as before, and the ids of a window's own sounds past that range.
+// Ids outside every range play nothing.
+TEST_F(GameServicesBattleSoundTest, TheUiSoundMemberPlaysAnyKnownId) {
+  struct Case {
+    int32_t id;
+    int32_t playing;
+  };
+  const Case cases[] = {{1, 1},  {3, 1},  {5, 1},  {7, 1},  {17, 1}, {50, 1}, {kSeOfficerFirst + 4, 1},
+                        {-1, 0}, {kSeIdLast + 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    shellUi_.playSystemSe(c.id, 1.0f);
+    EXPECT_EQ(CountSePlaying(c.id), c.playing);
+  }
+}
 
 // The gimmicks' sounds: the SE manager's request keeps the caller's factor
 // (the ship's sailing sound), the battle's positional sound follows its

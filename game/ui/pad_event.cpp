@@ -1,0 +1,31 @@
+#include "game/ui/pad_event.h"
+
+#include "game/ui/ui_services.h"
+
+namespace {
+
+void PlayUiSe(int32_t code) { GetUiServices().playSystemSe(code, 1.0f); }
+
+}  // namespace
+
+void CPadEvent::Dispatch(bool silent) {
+  if ((flags & kPadEventDecidePending) != 0) {
+    flags &= ~kPadEventDecidePending;
+    if (silent || link == nullptr || link->object == nullptr) return;
+    if ((flags & (kPadEventDisabled | kPadEventRefuseSound)) == (kPadEventDisabled | kPadEventRefuseSound)) {
+      PlayUiSe(kUiSeRefused);
+    } else if ((flags & kPadEventDecideSound) != 0) {
+      PlayUiSe(kUiSeDecide);
+    }
+    return;
+  }
+  if ((flags & kPadEventFocusArrived) != 0) {
+    flags &= ~kPadEventFocusArrived;
+    PlayUiSe(kUiSeCursor);
+    return;
+  }
+  if ((flags & kPadEventCursorPending) != 0) {
+    flags &= ~kPadEventCursorPending;
+    PlayUiSe(kUiSeCursor);
+  }
+}

@@ -247,8 +247,13 @@ void DrawListIndex(CUiIndexBase* index) {
 
 // ---------------------------------------------------------- the simple line ---
 
+int32_t CUiSimpleLine::TextColour() const {
+  if (colour != -1) return colour;
+  return cursor ? kLineCursorColour : kLineColour;
+}
+
 void CUiSimpleLine::Draw() {
-  const int32_t main = colour != -1 ? colour : (cursor ? kLineCursorColour : kLineColour);
+  const int32_t main = TextColour();
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x + width * 0.5f, y + kLineTextY}, TextPoint{kLineGlyph, kLineGlyph}, main, 0,
                kTextShadowColour);

@@ -262,3 +262,18 @@ void CUiSimpleLine::Draw() {
   font.SetHidden(false);
   PushDrawEntry(&font, &font + 1, kLayer);
 }
+
+// ----------------------------------------------------------- the simple tab ---
+
+void CUiSimpleTab::Draw() {
+  SetupSheetSprite152(&frame, {x, y}, {width, kSimpleTabHeight});
+  SetSheetSprite(&leftArrow, WINDOW_SHEET_COMMON, active ? 4 : 6, {x + 34.0f, y + 18.0f}, 1.0f);
+  SetSheetSprite(&rightArrow, WINDOW_SHEET_COMMON, active ? 5 : 7, {x + width - 34.0f, y + 18.0f}, 1.0f);
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x + width * 0.5f, y + 6.0f}, TextPoint{kLineGlyph, kLineGlyph}, 0, 0,
+               kTextShadowColour);
+  context.alignment = TEXT_ALIGN_CENTRE;
+  font.SetString(&context, title != nullptr ? title : "", false, 0.0f);
+  font.SetHidden(false);
+  PushDrawEntry(&frame, &font + 1, kLayer);
+}

@@ -22,6 +22,7 @@
 #include "game/ui/font_system.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_scissor.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch3.h"
 #include "game/ui/prim_stretch9.h"
 #include "game/ui/prim_vs_trans_2d.h"
@@ -215,4 +216,30 @@ template <typename T>
 class CUiSimpleLineTmpl : public CUiSimpleLine {
  public:
   T item{};
+};
+
+// ----------------------------------------------------------- the simple tab ---
+
+inline constexpr float kSimpleTabHeight = 36.0f;
+
+// A framed title between two arrows, the arrows dimmed while inactive.
+// The four primitives are queued as one range, so they stay adjacent.
+class CUiSimpleTab : public CUiTabBase {
+ public:
+  void Draw() override;
+
+  CPrimStretch9 frame;
+  CPrimSprt leftArrow;
+  CPrimSprt rightArrow;
+  CPrimFont font;
+  const char* title = nullptr;
+  float width = 222.0f;
+  bool active = true;
+};
+
+// The simple tab of a list filtered by a T, carrying the chosen value.
+template <typename T>
+class CUiSimpleTabTmpl : public CUiSimpleTab {
+ public:
+  T value{};
 };

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "tests/engine/core/program_heap_arena.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/sprite_sheet.h"
+#include "game/ui/window_sheet.h"
 #include "game/ui/list_model/ui_list_tmpl.h"
 #include "tests/game/ui/queued_range.h"
 
@@ -411,6 +415,55 @@ TEST_F(ListViewTest, SimpleLineColourIsFixedOrFollowsTheCursor) {
   EXPECT_EQ(line.text, nullptr);
   line.Draw();
   EXPECT_TRUE(IsRangeQueued(&line.font, &line.font + 1));
+}
+
+}  // namespace
+
+namespace {
+
+// Common sheet record e at texture x = 10 e, so each arrow's entry shows
+// in its texture origin.
+class SimpleTabTest : public ListViewTest {
+ protected:
+  void SetUp() override {
+    ListViewTest::SetUp();
+    ASSERT_TRUE(CreateLinkTexSet11());
+    LinkTexSet* set = GetLinkTexSet(LINK_TEX_SET_11);
+    for (int32_t e = 0; e < kWindowSheetRecords; ++e) {
+      const SpriteSheetRecord r{0, 0, static_cast<uint16_t>(10 * e), 0, 16, 16, 1024, 1024};
+      std::memcpy(set->dataA + e * sizeof(SpriteSheetRecord), &r, sizeof r);
+    }
+  }
+  void TearDown() override {
+    ReleaseLinkTexSet11();
+    ListViewTest::TearDown();
+  }
+};
+
+TEST_F(SimpleTabTest, ArrowsDimWhileInactiveAndTheTabQueuesAsOneRange) {
+  struct Case {
+    bool active;
+    int32_t left, right;
+  } cases[] = {{true, 4, 5}, {false, 6, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.active);
+    Reset2DDrawList();
+    CUiSimpleTabTmpl<int32_t> tab;
+    tab.x = 200.0f;
+    tab.y = 80.0f;
+    tab.width = 300.0f;
+    tab.active = c.active;
+    tab.Draw();
+    EXPECT_FLOAT_EQ(tab.leftArrow.u0, 10.0f * c.left / 1024.0f);
+    EXPECT_FLOAT_EQ(tab.rightArrow.u0, 10.0f * c.right / 1024.0f);
+    EXPECT_FLOAT_EQ(tab.leftArrow.x0, 234.0f);
+    EXPECT_FLOAT_EQ(tab.rightArrow.x0, 466.0f);
+    EXPECT_FLOAT_EQ(tab.leftArrow.y0, 98.0f);
+    EXPECT_FLOAT_EQ(tab.frame.x0, 200.0f);
+    EXPECT_FLOAT_EQ(tab.frame.x1, 500.0f);
+    EXPECT_TRUE(IsRangeQueued(&tab.frame, &tab.font + 1));
+    EXPECT_EQ(Get2DDrawListCount(), 1);
+  }
 }
 
 }  // namespace

@@ -388,14 +388,28 @@ TEST_F(ListViewTest, AFullDrawListAndAnEmptyViewAreHarmless) {
   EXPECT_EQ(Get2DDrawListCount(), kDrawListCapacity);
   EXPECT_EQ(v.lineStore[0].draws, 1);
 
-  Reset2DDrawList();
-  CListViewBase empty;
-  RecordingLine line;
-  empty.Init(nullptr, kM, nullptr, nullptr, &line, nullptr, nullptr, nullptr, nullptr);
-  empty.Update();
-  empty.Draw();
-  EXPECT_EQ(empty.lineObjects, 0);
-  EXPECT_EQ(Get2DDrawListCount(), 0);
+  // No list, no lines to show, or no transforms or frames for the lines.
+  CUiListTmpl<kN, kM> data;
+  CPrimVSTrans2D push[kM + 1], pop[kM + 1];
+  CPrimStretch9 frames[3 * (kM + 1)];
+  struct Case {
+    CUiListBase* list;
+    int32_t m;
+    CPrimVSTrans2D *push, *pop;
+    CPrimStretch9* frames;
+  } cases[] = {{nullptr, kM, push, pop, frames}, {&data, 0, push, pop, frames}, {&data, kM, nullptr, pop, frames},
+               {&data, kM, push, nullptr, frames}, {&data, kM, push, pop, nullptr}};
+  for (const Case& c : cases) {
+    Reset2DDrawList();
+    CListViewBase empty;
+    RecordingLine line;
+    empty.Init(c.list, c.m, nullptr, nullptr, &line, c.push, c.pop, c.frames, nullptr);
+    empty.Update();
+    empty.Draw();
+    EXPECT_EQ(empty.lineObjects, 0);
+    EXPECT_EQ(line.draws, 0);
+    EXPECT_EQ(Get2DDrawListCount(), 0);
+  }
 }
 
 TEST_F(ListViewTest, SimpleLineColourIsFixedOrFollowsTheCursor) {

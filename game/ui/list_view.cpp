@@ -105,7 +105,7 @@ void CListViewBase::Update() {
   }
 }
 
-void CListViewBase::DrawLine(int32_t i, CUiLineBase* line, float pixelOffset, bool blink) {
+void CListViewBase::DrawLineFrame(int32_t i, CUiLineBase* line, float pixelOffset, bool blink) {
   const float px = viewX + listOffsetX;
   const float py = viewY + listOffsetY + static_cast<float>(i) * linePitch + pixelOffset;
   CPrimStretch9* frames = lineFrames + 3 * i;
@@ -121,12 +121,27 @@ void CListViewBase::DrawLine(int32_t i, CUiLineBase* line, float pixelOffset, bo
   }
   Queue(frames, 3);
   Queue(&linePop[i], 1);
+}
 
-  line->x = px;
-  line->y = py;
+void CListViewBase::DrawLineContents(int32_t i, CUiLineBase* line, float pixelOffset) {
+  line->x = viewX + listOffsetX;
+  line->y = viewY + listOffsetY + static_cast<float>(i) * linePitch + pixelOffset;
   Queue(&linePush[i], 1);
   if (line->active) line->Draw();
   Queue(&linePop[i], 1);
+}
+
+void CListViewBase::DrawLines(bool cursorLines, float pixelOffset, bool blink) {
+  // All frames of the group first, then all contents: a line's text may
+  // reach past its own row and must not be covered by the next row's frame.
+  CUiLineBase* line = lines;
+  for (int32_t i = 0; i < lineObjects && line != nullptr; ++i, line = line->next) {
+    if ((line->cursor || line->lastCursor) == cursorLines) DrawLineFrame(i, line, pixelOffset, blink);
+  }
+  line = lines;
+  for (int32_t i = 0; i < lineObjects && line != nullptr; ++i, line = line->next) {
+    if ((line->cursor || line->lastCursor) == cursorLines) DrawLineContents(i, line, pixelOffset);
+  }
 }
 
 void CListViewBase::Draw() {
@@ -165,16 +180,10 @@ void CListViewBase::Draw() {
     SetViewTransform(&linePop[i], *this, false, 0.0f);
   }
 
-  line = lines;
-  for (int32_t i = 0; i < lineObjects && line != nullptr; ++i, line = line->next) {
-    if (!line->cursor && !line->lastCursor) DrawLine(i, line, pixelOffset, false);
-  }
+  DrawLines(false, pixelOffset, false);
   Queue(&clipEnd, 1);
   // The cursor lines lie above the others and outside the clip.
-  line = lines;
-  for (int32_t i = 0; i < lineObjects && line != nullptr; ++i, line = line->next) {
-    if (line->cursor || line->lastCursor) DrawLine(i, line, pixelOffset, !animating);
-  }
+  DrawLines(true, pixelOffset, !animating);
 
   if (!flat) {
     SetViewTransform(&overlayPush, *this, true, 0.0f);

@@ -192,7 +192,10 @@ class CListViewBase {
   bool flat = false;
 
  private:
-  void DrawLine(int32_t i, CUiLineBase* line, float pixelOffset, bool blink);
+  // The lines that are (or are not) a cursor or last-cursor line.
+  void DrawLines(bool cursorLines, float pixelOffset, bool blink);
+  void DrawLineFrame(int32_t i, CUiLineBase* line, float pixelOffset, bool blink);
+  void DrawLineContents(int32_t i, CUiLineBase* line, float pixelOffset);
 };
 
 // ---------------------------------------------------------- the simple line ---

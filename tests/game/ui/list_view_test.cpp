@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -312,6 +313,31 @@ TEST_F(ListViewTest, CursorLinesComeAfterTheClipAndStandOut) {
     EXPECT_GT(v.EntryOf(v.cursorFrame), clipEnd);
     EXPECT_TRUE(IsRangeQueued(v.cursorFrame, v.cursorFrame + 2));
     EXPECT_FLOAT_EQ(v.cursorFrame[0].y0, v.SlotY(3));
+  }
+}
+
+// Within each group (the clipped lines, then the cursor lines) every row
+// frame is queued before any line's contents, so no frame covers the text
+// of the row above it.
+TEST_F(ListViewTest, EachGroupQueuesAllFramesBeforeAnyContents) {
+  TestViewer v;
+  v.Show(20, 2, 5);
+  v.data.highlight = 4;
+  v.Update();
+  v.Draw();
+  for (bool cursorGroup : {false, true}) {
+    SCOPED_TRACE(cursorGroup);
+    int32_t lastFrame = -1, firstContents = kDrawListCapacity;
+    for (int32_t i = 0; i < kM + 1; ++i) {
+      const bool inCursorGroup = i == 2 || i == 3;
+      if (inCursorGroup != cursorGroup) continue;
+      const int32_t frame = v.EntryOf(&v.frameStore[3 * i]);
+      ASSERT_GE(frame, 0) << i;
+      ASSERT_GE(v.lineStore[i].drawnAt, 0) << i;
+      lastFrame = std::max(lastFrame, frame);
+      firstContents = std::min(firstContents, v.lineStore[i].drawnAt);
+    }
+    EXPECT_LT(lastFrame, firstContents);
   }
 }
 

@@ -268,8 +268,10 @@ TEST_F(ListViewTest, LinesFollowTheScrollOffset) {
     }
     // The pulsing cursor frame stays on the cursor's slot.
     EXPECT_FLOAT_EQ(v.cursorFrame[0].y0, v.SlotY(1));
-    // Row frames of the cursor line blink only while the list is idle.
+    // Row frames of the cursor line blink only while the list is idle;
+    // those of the other lines never do.
     EXPECT_EQ(v.frameStore[3 * 1 + 1].IsHidden(), c.state != kListScrollIdle);
+    for (int32_t i : {0, 2, kM}) EXPECT_TRUE(v.frameStore[3 * i + 1].IsHidden()) << i;
   }
 }
 

@@ -46,9 +46,10 @@ int32_t Round(float v) { return static_cast<int32_t>(std::lround(v)); }
 void CListViewBase::Init(CUiListBase* listData, int32_t lineCount, CUiIndexBase* indexObject, CUiTabBase* tabObject,
                          CUiLineBase* firstLine, CPrimVSTrans2D* pushTransforms, CPrimVSTrans2D* popTransforms,
                          CPrimStretch9* frames, void* extraPointer) {
-  // Every line needs its two transforms and three frames.
-  const bool usable = listData != nullptr && lineCount >= 1 && pushTransforms != nullptr && popTransforms != nullptr &&
-                      frames != nullptr;
+  // Every line needs its two transforms and three frames; M + 1 must not
+  // wrap round.
+  const bool usable = listData != nullptr && lineCount >= 1 && lineCount < INT32_MAX && pushTransforms != nullptr &&
+                      popTransforms != nullptr && frames != nullptr;
   list = usable ? listData : nullptr;
   visibleLines = usable ? lineCount : 0;
   lineObjects = usable ? lineCount + 1 : 0;

@@ -142,9 +142,9 @@ class CListViewBase {
   // lines, M + 1 line objects from `firstLine`, M + 1 push and pop
   // transforms and 3 (M + 1) line frames. The flags start as cursor
   // shown, cursor frame shown, cursor pops out; the embedded primitives
-  // are reset. A null list, an M below 1 or a missing transform or frame
-  // array leaves the view empty: Update then only runs the hook and Draw
-  // does nothing.
+  // are reset. A null list, an M below 1 or of INT32_MAX, or a missing
+  // transform or frame array leaves the view empty: Update then only runs
+  // the hook and Draw does nothing.
   void Init(CUiListBase* listData, int32_t lineCount, CUiIndexBase* indexObject, CUiTabBase* tabObject,
             CUiLineBase* firstLine, CPrimVSTrans2D* pushTransforms, CPrimVSTrans2D* popTransforms,
             CPrimStretch9* frames, void* extra);

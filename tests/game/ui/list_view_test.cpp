@@ -416,7 +416,8 @@ TEST_F(ListViewTest, AFullDrawListAndAnEmptyViewAreHarmless) {
   EXPECT_EQ(Get2DDrawListCount(), kDrawListCapacity);
   EXPECT_EQ(v.lineStore[0].draws, 1);
 
-  // No list, no lines to show, or no transforms or frames for the lines.
+  // No list, no lines to show, a line count whose M + 1 would wrap, or no
+  // transforms or frames for the lines.
   CUiListTmpl<kN, kM> data;
   CPrimVSTrans2D push[kM + 1], pop[kM + 1];
   CPrimStretch9 frames[3 * (kM + 1)];
@@ -425,7 +426,8 @@ TEST_F(ListViewTest, AFullDrawListAndAnEmptyViewAreHarmless) {
     int32_t m;
     CPrimVSTrans2D *push, *pop;
     CPrimStretch9* frames;
-  } cases[] = {{nullptr, kM, push, pop, frames}, {&data, 0, push, pop, frames}, {&data, kM, nullptr, pop, frames},
+  } cases[] = {{nullptr, kM, push, pop, frames}, {&data, 0, push, pop, frames}, {&data, INT32_MAX, push, pop, frames},
+               {&data, kM, nullptr, pop, frames},
                {&data, kM, push, nullptr, frames}, {&data, kM, push, pop, nullptr}};
   for (const Case& c : cases) {
     Reset2DDrawList();

@@ -180,7 +180,7 @@ bool CButtonManagerBase::StepFocus(uint32_t mask, uint32_t fresh, uint32_t repea
 // ------------------------------------------------------------------ pad input ---
 
 bool DispatchWindowInput(CButtonManagerBase* manager) {
-  if (manager->locked != 0) return false;
+  if (manager == nullptr || manager->locked != 0) return false;
   manager->inputState = kButtonInputRunning;
   bool taken = false;
   if (manager->focused != nullptr) {

@@ -468,6 +468,7 @@ TEST_F(ButtonTest, ACancelNeedsItsPairsObject) {
   EXPECT_EQ(buttons_[0].otherInputs, 1);
   EXPECT_TRUE(sounds_.empty());
   EXPECT_FALSE(HandleButtonDecide(nullptr, &manager_, kDecideMask));
+  EXPECT_FALSE(DispatchWindowInput(static_cast<CButtonManagerBase*>(nullptr)));
 }
 
 // ------------------------------------------------------- update and draw ---

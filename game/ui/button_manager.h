@@ -106,9 +106,9 @@ void SetButtonFocus(CButton* from, CButton* to, bool silent, bool keep);
 // --------------------------------------------------------------- pad input ---
 
 // One pad step of pad 0 for the manager: false and nothing for a null or
-// locked manager or one without a focus. Up (0x10) and down (0x40) among the pressed-or-repeated
-// bits step the focus back and on (true); any other input goes to
-// HandleButtonDecide with the bits pressed this frame.
+// locked manager or one without a focus. Up (0x10) and down (0x40) among
+// the pressed-or-repeated bits step the focus back and on (true); any other
+// input goes to HandleButtonDecide with the bits pressed this frame.
 bool DispatchWindowInput(CButtonManagerBase* manager);
 // The pad's decide mask among `fresh` decides `button`: it is notified and,
 // when enabled, the decide pair runs (true). Else the cancel mask with a

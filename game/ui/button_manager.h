@@ -90,8 +90,6 @@ class CButtonManagerBase {
 
 class CButtonManager : public CButtonManagerBase {
  public:
-  CButtonManager() { focused = nullptr; }
-
   // Advances the frame counter by the frame's ticks, then the update pass
   // over the chain.
   void Update();

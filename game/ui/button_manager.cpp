@@ -53,7 +53,9 @@ void CButtonManagerBase::Init() {
 }
 
 bool CButtonManagerBase::Link(CButton* button) {
-  if (button == nullptr || button->next != nullptr) return false;
+  // A tail has no `next`, so only its owner tells that it sits in another
+  // manager's chain.
+  if (button == nullptr || button->next != nullptr || button->owner != nullptr) return false;
   CButton* tail = nullptr;
   for (CButton* b = head; b != nullptr; b = NextButton(b)) {
     if (b == button) return false;

@@ -39,8 +39,8 @@ class CButtonManagerBase {
   void Init();
   // Appends `button` at the end of the chain and attaches it (its `link`
   // names the notification pair). False, nothing changed, for a null
-  // button or one already in a chain: linking it twice would loop the
-  // chain.
+  // button or one already in a chain or owned by a manager: linking it
+  // twice would loop the chain or join two chains.
   bool Link(CButton* button);
   // Link; the first button of an unlocked manager also takes the focus
   // silently.

@@ -240,6 +240,14 @@ TEST_F(ButtonTest, LinkRefusesAButtonThatIsAlreadyInAChain) {
   EXPECT_EQ(manager_.CountButtons(), kButtons);
   EXPECT_EQ(other.CountButtons(), 0);
   EXPECT_EQ(buttons_[3].next, nullptr);
+
+  // The tail of this chain has no `next`, so only its owner tells that it
+  // is taken; in a second chain the next append there would run this
+  // chain on into the other's buttons.
+  EXPECT_FALSE(other.Link(&buttons_[3]));
+  EXPECT_EQ(other.head, nullptr);
+  EXPECT_EQ(buttons_[3].owner, &manager_);
+  EXPECT_EQ(buttons_[3].link, &manager_.handlers[kButtonNotifyPair]);
 }
 
 TEST_F(ButtonTest, ClearDetachesEveryButtonAndDropsTheFocus) {

@@ -1,7 +1,5 @@
 #include "game/ui/button.h"
 
-#include <algorithm>
-
 #include "game/ui/button_manager.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -106,7 +104,12 @@ void CCoverButton::Setup(uint32_t newWidth, int32_t newId) {
 void CCoverButton::Update() {
   const uint8_t focus = HasFocus() ? 1 : 0;
   state[0] = focus != 0 ? 0.0f : kCoverButtonInset;
-  if (paused == 0) counter = std::min(counter + GetStepTicks(), kCoverButtonTicks);
+  // The frame timer takes any positive interval; comparing against the
+  // room left keeps the sum from overflowing.
+  if (paused == 0) {
+    const int32_t ticks = GetStepTicks();
+    counter = ticks >= kCoverButtonTicks - counter ? kCoverButtonTicks : counter + ticks;
+  }
   if (focus != lastFocus && refresh == 0) {
     counter = 0;
     lastFocus = focus;
@@ -139,7 +142,8 @@ void CCoverTxtBtn::Draw() {
 // ------------------------------------------------------------- panel button ---
 
 void CPanelButton::Update() {
-  if (paused == 0) phase = (phase + GetStepTicks()) % kPanelButtonPhaseTicks;
+  // Reducing the interval first keeps the sum from overflowing.
+  if (paused == 0) phase = (phase + GetStepTicks() % kPanelButtonPhaseTicks) % kPanelButtonPhaseTicks;
   DrawBlinkRowFrame(frames, phase, {x, y}, {width, kButtonRowHeight}, HasFocus());
 }
 

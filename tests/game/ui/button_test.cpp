@@ -614,6 +614,28 @@ TEST_F(ButtonTest, ThePanelPhaseWrapsAt60AndHoldsWhilePaused) {
   EXPECT_TRUE(IsRangeQueued(&b.frames[0], &b.frames[3]));
 }
 
+// The frame interval comes from the frame timer, which takes any positive
+// tick count; the counters must not overflow on the largest.
+TEST_F(ButtonTest, TheCountersHoldTheirRangesUnderTheLargestFrameInterval) {
+  ASSERT_TRUE(SetFrameRate(INT32_MAX));
+  CCoverButton cover;
+  cover.Setup(300, 0);
+  cover.Update();
+  EXPECT_EQ(cover.counter, 12);
+  cover.counter = 5;
+  cover.Update();
+  EXPECT_EQ(cover.counter, 12);
+
+  CPanelButton panel;
+  panel.Setup(0);
+  for (const int32_t start : {0, 1, 59}) {
+    panel.phase = start;
+    panel.Update();
+    EXPECT_EQ(panel.phase, static_cast<int32_t>((static_cast<int64_t>(start) + INT32_MAX) % 60)) << start;
+  }
+  ASSERT_TRUE(SetFrameRate(1));
+}
+
 TEST_F(ButtonTest, TheCoverCaptionQueuesTheFrameAndOnlyTheGlyphsItUses) {
   CCoverTxtBtn b;
   b.Setup(300, 0);

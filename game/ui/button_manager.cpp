@@ -163,15 +163,8 @@ CButton* CButtonManagerBase::FindNextFocus(uint32_t mask, CButton* current, uint
 
 bool CButtonManagerBase::MoveFocus(CButton* target) {
   if (target == nullptr || !IsFocusable(target) || target->HasFocus()) return false;
-  if (locked != 0) return true;
-  if (focused != nullptr) {
-    focused->flags &= ~(kButtonFocused | kPadEventFocusArrived);
-    focused->changed = 1;
-  }
-  target->flags |= kButtonFocused | kPadEventFocusArrived;
-  target->Notify(keepDecided != 0);
-  target->changed = 1;
-  focused = target;
+  // SetFocus does nothing while locked, which is what a locked move wants.
+  SetFocus(target, false);
   return true;
 }
 

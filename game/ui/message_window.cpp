@@ -126,7 +126,8 @@ void CMessageWindow::ApplyGlyphAlphas() {
     SetSpriteAlpha(glyphs, static_cast<uint32_t>(count), alpha);
     return;
   }
-  if (hold != 0) return;
+  // No text: nothing shows (a text that has faded out stays gone).
+  if (hold != 0 || textState == kMsgTextNone) return;
   for (int32_t i = 0; i < count; ++i) {
     int32_t alpha = 255;
     if (textState == kMsgTextRevealing) {

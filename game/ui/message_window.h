@@ -72,8 +72,12 @@ class CMessageWindow : public CUIWindow {
   void StepText(int32_t ticks);
   // Sets each glyph's hidden bit and alpha from the text state.
   void ApplyGlyphAlphas();
-  // The ticks after which a text of `glyphs` glyphs is fully shown.
-  static int32_t RevealTicks(int32_t glyphs) { return kMsgGlyphStagger * glyphs + kMsgGlyphStagger; }
+  // The ticks after which a text of `glyphs` glyphs (0..128 count) is
+  // fully shown.
+  static int32_t RevealTicks(int32_t glyphs) {
+    const int32_t count = glyphs < 0 ? 0 : (glyphs > kMsgGlyphs ? kMsgGlyphs : glyphs);
+    return kMsgGlyphStagger * count + kMsgGlyphStagger;
+  }
 
   int32_t msgState = kMsgClosed;
   int32_t stateTicks = 0;

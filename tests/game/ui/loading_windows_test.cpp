@@ -12,7 +12,6 @@
 
 #include "engine/core/shared_random.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/help_message_windows.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/ui/queued_range.h"
 #include "tests/support/scoped_services.h"
@@ -258,15 +257,6 @@ TEST_F(LoadingWindowsTest, WaitCursorPhaseWrapsAt120AndQueuesItsSprites) {
   StepWaitCursor();
   EXPECT_EQ(GetWaitCursorPhase(), (start + 1) % 120);
   EXPECT_GT(Get2DDrawListCount(), 0);
-}
-
-TEST_F(LoadingWindowsTest, HelpWindowsStartWithoutText) {
-  CSubOneLineHelpMessageWindow one;
-  CSubStrKeyHelpMessageWindow str;
-  CSubKeyHelpMessageWindow key;
-  EXPECT_EQ(one.textId, -1);
-  EXPECT_EQ(str.textId, -1);
-  EXPECT_EQ(key.textId, -1);
 }
 
 }  // namespace

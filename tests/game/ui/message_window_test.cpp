@@ -6,14 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/help_message_windows.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/ui/queued_range.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
+
+// The help windows take their pad handling from the menu window base.
+static_assert(std::is_base_of_v<CDominyWindowBase, CSubOneLineHelpMessageWindow>);
+static_assert(std::is_base_of_v<CDominyWindowBase, CSubStrKeyHelpMessageWindow>);
+static_assert(std::is_base_of_v<CDominyWindowBase, CSubKeyHelpMessageWindow>);
 
 std::vector<int32_t> g_owners;
 std::vector<bool> g_releases;
@@ -114,6 +121,8 @@ TEST_F(MessageWindowTest, TenGlyphsAreFullyShownAfterThirtyThreeTicks) {
     EXPECT_EQ(w.glyphs[i].colour.a, 255) << i;
   }
   EXPECT_TRUE(w.glyphs[10].IsHidden());
+  // A glyph count past the block reveals as the whole block.
+  EXPECT_EQ(CMessageWindow::RevealTicks(1 << 30), CMessageWindow::RevealTicks(kMsgGlyphs));
 }
 
 TEST_F(MessageWindowTest, RevealingGlyphsFadeInOneAfterAnother) {

@@ -1,5 +1,6 @@
 #include "game/ui/message_window.h"
 
+#include <climits>
 #include <new>
 
 #include "game/ui/draw_list_2d.h"
@@ -79,7 +80,11 @@ void CMessageWindow::RequestSheet() {
 }
 
 void CMessageWindow::StepText(int32_t ticks) {
-  if (textState != kMsgTextNone && textState != kMsgTextWaitingSheet && revealing != 0) revealTicks += ticks;
+  if (textState != kMsgTextNone && textState != kMsgTextWaitingSheet && revealing != 0) {
+    // A shown text can stay up indefinitely with its reveal running; the
+    // counter stops at its top instead of wrapping past it.
+    revealTicks = ticks > INT32_MAX - revealTicks ? INT32_MAX : revealTicks + ticks;
+  }
   switch (textState) {
     case kMsgTextRevealing:
       if (sheetRequested == 0) RequestSheet();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <type_traits>
 #include <vector>
 
@@ -123,6 +124,33 @@ TEST_F(MessageWindowTest, TenGlyphsAreFullyShownAfterThirtyThreeTicks) {
   EXPECT_TRUE(w.glyphs[10].IsHidden());
   // A glyph count past the block reveals as the whole block.
   EXPECT_EQ(CMessageWindow::RevealTicks(1 << 30), CMessageWindow::RevealTicks(kMsgGlyphs));
+}
+
+TEST_F(MessageWindowTest, RevealCounterStopsAtItsTopOnALongShownText) {
+  CMessageWindow w;
+  w.textState = kMsgTextShown;
+  w.sheetRequested = 1;
+  w.revealing = 1;
+  w.revealTicks = INT32_MAX - 2;
+  w.StepText(5);
+  EXPECT_EQ(w.revealTicks, INT32_MAX);
+  w.StepText(5);
+  EXPECT_EQ(w.revealTicks, INT32_MAX);
+}
+
+TEST_F(MessageWindowTest, BusyWhileMovingIdleWhenSettledWithoutVoice) {
+  struct Row {
+    int32_t state;
+    bool busy;
+  };
+  const Row rows[] = {{kMsgClosed, false}, {kMsgOpening, true}, {kMsgClosing, true}, {kMsgOpen, false},
+                      {4, false},          {kMsgDimming, true}, {kMsgBrightening, true}, {kMsgDimmed, false},
+                      {8, true},           {kMsgClosingEarly, true}};
+  for (const Row& row : rows) {
+    CMessageWindow w;
+    w.msgState = row.state;
+    EXPECT_EQ(w.IsInTransition(), row.busy) << row.state;
+  }
 }
 
 TEST_F(MessageWindowTest, RevealingGlyphsFadeInOneAfterAnother) {

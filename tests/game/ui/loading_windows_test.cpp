@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/shared_random.h"
@@ -228,6 +229,17 @@ TEST_F(LoadingWindowsTest, NoValidEntryStillGivesSixRandomOfficerKinds) {
   SetRandomSeed(1);
   ChooseLoadingDictEntries(nullptr, 0, &NoneExist, again);
   EXPECT_TRUE(std::equal(entries, entries + kLoadingDictEntries, again));
+
+  // The generator written out: seed x 1103515245 + 12345, index (seed >> 16)
+  // mod n, swapping from the end down; the first six of the shuffled kinds.
+  int32_t kinds[kDictOfficerKinds];
+  for (int32_t i = 0; i < kDictOfficerKinds; ++i) kinds[i] = i;
+  uint32_t seed = 1;
+  for (int32_t n = kDictOfficerKinds; n >= 2; --n) {
+    seed = seed * 1103515245u + 12345u;
+    std::swap(kinds[n - 1], kinds[(seed >> 16) % static_cast<uint32_t>(n)]);
+  }
+  EXPECT_TRUE(std::equal(entries, entries + kLoadingDictEntries, kinds));
 }
 
 TEST_F(LoadingWindowsTest, DictionaryPageTurnsEvery420TicksAndWraps) {

@@ -534,6 +534,14 @@ void InstallGameServices(GameSystem* system) {
     return frame != nullptr ? UiMessageOwner{&frame->owned, &frame->messageOwnerId} : UiMessageOwner{};
   };
   g_ui.setCurrentMessageOwner = &SetCurFrameMessageOwner;
+  g_ui.releaseCurrentMessage = [](bool immediate) { ReleaseCurFrameMessage(immediate); };
+  g_ui.detachFrameWindow = [](CWindow* window) {
+    if (CFrame* frame = CurrentFrame()) frame->DetachWindow(window);
+  };
+  g_ui.attachFrameWindow = [](CWindow* window) {
+    CFrame* frame = CurrentFrame();
+    return frame != nullptr && frame->AttachWindow(window) < kFrameWindowSlots;
+  };
   g_ui.officerPosition = &GetOfficerPosition;
   InstallUiServices(&g_ui);
   // The residence turn starts the exchange fetches of the user-storage

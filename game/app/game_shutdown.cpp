@@ -41,6 +41,7 @@
 #include "game/ui/texture_slots.h"
 #include "game/ui/free_win.h"
 #include "game/ui/item_picture_viewer.h"
+#include "game/ui/message_window.h"
 #include "game/ui/render_target_table.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
@@ -173,6 +174,8 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseScreenGuide", &CallStep<&ReleaseScreenGuide>},
       {"ReleaseSharedMessageRecord", &CallStep<&ReleaseSharedMessageRecord>},
       {"ReleaseGlobalMessageWindows", &CallStep<&ReleaseGlobalMessageWindows>},
+      // The scenes' dialogue window, created on demand and kept until here.
+      {"ReleaseMessageWindow", &CallStep<&ReleaseMessageWindow>},
       // Then the 2D marker.
       {"ReleaseTextColourTable", &CallStep<&ReleaseTextColourTable>},
       {"ReleaseUiSpriteSheets", &ReleaseUiSpriteSheets},

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CUIWindow;
+class CWindow;
 struct PrimColor;
 namespace hxgl {
 class CDX9TexContext;
@@ -106,6 +107,15 @@ struct UiServices {
   // Gives the running screen its message owner back (CFrame::SetMessageOwner);
   // nothing while none runs. Production: SetCurFrameMessageOwner.
   void (*setCurrentMessageOwner)(int32_t id, bool immediate) = [](int32_t, bool) {};
+  // Takes the running screen's message owner away again (closing its
+  // message); nothing while none runs. Production: ReleaseCurFrameMessage.
+  void (*releaseCurrentMessage)(bool immediate) = [](bool) {};
+  // The running screen's 20 window slots: takes `window` out of its slot
+  // (the later ones move down), and stores it in the first free one (false
+  // when all are taken). Production: the current frame's DetachWindow and
+  // AttachWindow; nothing while no screen runs.
+  void (*detachFrameWindow)(CWindow* window) = [](CWindow*) {};
+  bool (*attachFrameWindow)(CWindow* window) = [](CWindow*) { return false; };
   // The designers' model viewer, which holds back the wait cursor of kinds
   // 2..4 until its content has loaded. Production: not installed until the
   // designers' viewer exists (no viewer: the cursor follows the game mode).

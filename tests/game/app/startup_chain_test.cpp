@@ -102,6 +102,7 @@ const std::vector<std::string> kShutdownOrder = {
     "ReleaseScreenGuide",
     "ReleaseSharedMessageRecord",
     "ReleaseGlobalMessageWindows",
+    "ReleaseMessageWindow",
     "ReleaseTextColourTable",
     "ReleaseUiSpriteSheets",
     "ReleaseUiColourTable",

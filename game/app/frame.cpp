@@ -10,6 +10,7 @@
 #include "game/app/graphics_startup.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/item_picture_viewer.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_text.h"
 #include "game/ui/ui_services.h"
@@ -184,7 +185,7 @@ void CFrame::StepMessageWindows(int32_t ticks) {
     return;
   }
   if (window.waitMode == 3) {
-    GetUiServices().playSystemSe(3, 1.0f);
+    PlayUiSe(kUiSeDecide);
     CloseWaitingMessage();
   } else if (window.result >= 2 && window.result <= 4) {
     CloseWaitingMessage();

@@ -210,7 +210,7 @@ bool HandleButtonDecide(CButton* button, CButtonManagerBase* manager, uint32_t f
   }
   const WindowHandler& cancel = manager->handlers[kButtonCancelPair];
   if (cancel.object != nullptr && cancelMask != 0 && (fresh & cancelMask) != 0) {
-    GetUiServices().playSystemSe(kUiSeCancel, 1.0f);
+    PlayUiSe(kUiSeCancel);
     CallPair(cancel);
     return true;
   }

@@ -8,6 +8,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/sprite_text.h"
 #include "game/ui/text_layout.h"
 #include "game/ui/ui_services.h"
@@ -19,9 +20,6 @@ constexpr float kTextWidthLimit = 640.0f;
 constexpr float kTextLineSpacing = 4.0f;
 constexpr int32_t kTextColour = 1;
 constexpr int32_t kTextShadowColour = 14;
-constexpr int32_t kCursorSound = 1;
-constexpr int32_t kDecideSound = 3;
-constexpr int32_t kCancelSound = 5;
 constexpr float kOpenScale = 1.15f;
 // The draw's ease takes the shared opening ticks; its closing fade takes
 // the shared 8 and so ends before the window's closing does: the last
@@ -33,8 +31,6 @@ constexpr int32_t kWaitMarkPictures = 5;
 constexpr int32_t kWaitMarkFrames = 6;
 constexpr uint32_t kSelectFirstBit = 0x80;
 constexpr uint32_t kSelectSecondBit = 0x20;
-
-void PlaySound(int32_t id) { GetUiServices().playSystemSe(id, 1.0f); }
 
 }  // namespace
 
@@ -170,25 +166,25 @@ void CFreeWin::UpdateDialog() {
   if ((pressed & GetButtonMaskA(pads)) != 0) {
     result = selection == 1 ? FREE_WIN_DIALOG_SECOND : FREE_WIN_DIALOG_FIRST;
     const bool ownSound = selection == 0 && decideSound >= 0 && decideSound < kFreeWinDecideSoundLimit;
-    PlaySound(ownSound ? decideSound : kDecideSound);
+    PlayUiSe(ownSound ? decideSound : kUiSeDecide);
   } else if ((pressed & GetButtonMaskB(pads)) != 0) {
     if (cancelAllowed != 0) {
-      PlaySound(kCancelSound);
+      PlayUiSe(kUiSeCancel);
       selection = -1;
       result = FREE_WIN_DIALOG_CANCELLED;
     } else if (cancelMeansSecond != 0) {
-      PlaySound(kCancelSound);
+      PlayUiSe(kUiSeCancel);
       selection = 1;
       result = FREE_WIN_DIALOG_SECOND;
     }
   } else if ((pressed & kSelectFirstBit) != 0) {
     if (selection != 0) {
-      PlaySound(kCursorSound);
+      PlayUiSe(kUiSeCursor);
       selection = 0;
     }
   } else if ((pressed & kSelectSecondBit) != 0) {
     if (selection != 1) {
-      PlaySound(kCursorSound);
+      PlayUiSe(kUiSeCursor);
       selection = 1;
     }
   }

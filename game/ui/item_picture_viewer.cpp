@@ -7,6 +7,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/data/state/item_picture_table.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/texture_slots.h"
@@ -17,8 +18,6 @@ namespace {
 
 ItemPictureViewer* g_viewer = nullptr;
 
-constexpr int32_t kSoundCursor = 1;
-constexpr int32_t kSoundDecide = 3;
 constexpr uint8_t kBackdropAlpha = 160;
 
 // The panel's geometry in layout units: the picture part sits above the
@@ -38,8 +37,6 @@ constexpr float kArrowGap = 24.0f;
 constexpr float kArrowBounce = 8.0f;
 
 bool IsItemCode(int32_t code) { return code >= 0 && code < kItemPictureCodes; }
-
-void PlaySound(int32_t id) { GetUiServices().playSystemSe(id, 1.0f); }
 
 void ClearList(ItemPictureViewer* viewer) {
   for (int32_t& entry : viewer->list) entry = -1;
@@ -75,7 +72,7 @@ int32_t PlaceKind(int32_t entries[kItemPictureListCapacity], int32_t base, int32
 void Step(ItemPictureViewer* viewer, int32_t delta) {
   const int32_t next = viewer->index + delta;
   if (next < 0 || next >= viewer->size) return;
-  PlaySound(kSoundCursor);
+  PlayUiSe(kUiSeCursor);
   viewer->index = next;
   viewer->current = viewer->list[next];
   SelectItemPicture(viewer->current);
@@ -250,7 +247,7 @@ void UpdateItemPictureViewer() {
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t pressed = pads != nullptr ? GetPressed(pads, viewer->pad) : 0;
   if (pads != nullptr && (pressed & GetButtonMaskA(pads)) != 0) {
-    PlaySound(kSoundDecide);
+    PlayUiSe(kUiSeDecide);
     viewer->browseMode = kItemBrowseDecided;
   } else if ((pressed & kItemPicturePrevBit) != 0) {
     ItemPicturePrev();

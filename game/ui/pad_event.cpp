@@ -2,11 +2,7 @@
 
 #include "game/ui/ui_services.h"
 
-namespace {
-
 void PlayUiSe(int32_t code) { GetUiServices().playSystemSe(code, 1.0f); }
-
-}  // namespace
 
 void CPadEvent::Dispatch(bool silent) {
   if ((flags & kPadEventDecidePending) != 0) {

@@ -32,6 +32,9 @@ inline constexpr int32_t kUiSeDecide = 3;
 inline constexpr int32_t kUiSeCancel = 5;
 inline constexpr int32_t kUiSeRefused = 7;
 
+// Plays a user-interface sound code at volume 1.0.
+void PlayUiSe(int32_t code);
+
 class CPadEvent {
  public:
   CPadEvent() = default;

@@ -7,6 +7,7 @@
 #include "game/ui/dominy_window.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/easing.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 
@@ -352,7 +353,7 @@ bool HandleDecideCancel(CUIWindow* window, WindowManager* manager, uint32_t butt
   }
   if (decided) return true;
   if (manager->cancel.function != nullptr && cancelMask != 0 && (buttons & cancelMask) != 0) {
-    GetUiServices().playSystemSe(5, 1.0f);
+    PlayUiSe(kUiSeCancel);
     manager->cancel.function(manager->cancel.object);
     return true;
   }

@@ -3,15 +3,8 @@
 // Sections: the filters, the window, the events.
 
 #include "engine/core/pad_state_block.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
-
-namespace {
-
-constexpr int32_t kSeMove = 1;
-constexpr int32_t kSeDecide = 3;
-constexpr int32_t kSeCancel = 5;
-
-}  // namespace
 
 // --------------------------------------------------------------- the filters
 
@@ -91,7 +84,7 @@ bool CSaveLoadCtrlWindow::OnInput() {
     const int32_t next = cursor_ < 0 ? -1 : NextShown(cursor_ + step, step);
     if (next >= 0) {
       cursor_ = next;
-      GetUiServices().playSystemSe(kSeMove, 1.0f);
+      GetUiServices().playSystemSe(kUiSeCursor, 1.0f);
     }
     return true;
   }
@@ -124,12 +117,12 @@ void CSaveLoadCtrlWindow::OnLoadListEvent(int32_t event, int32_t item) {
 }
 
 void CSaveLoadCtrlWindow::Choose(int32_t slot) {
-  GetUiServices().playSystemSe(kSeDecide, 1.0f);
+  GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
   if (chosenSlot_ != nullptr) *chosenSlot_ = slot;
   CallWindowCallback(this);
 }
 
 void CSaveLoadCtrlWindow::Leave() {
-  GetUiServices().playSystemSe(kSeCancel, 1.0f);
+  GetUiServices().playSystemSe(kUiSeCancel, 1.0f);
   CallWindowCallback(this);
 }

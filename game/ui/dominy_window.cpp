@@ -6,6 +6,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/easing.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 
@@ -340,7 +341,7 @@ bool CDominyWindowBase::DispatchPadInput() {
       if (eventTarget != nullptr && eventHandler != nullptr) eventHandler(eventTarget, event);
       lastEvent[p] = -1;
     }
-    if (sound >= 0 && sound <= kDominyLastSound) GetUiServices().playSystemSe(sound, 1.0f);
+    if (sound >= 0 && sound <= kDominyLastSound) PlayUiSe(sound);
   }
   if (!handled) currentPad = -1;
   return handled;

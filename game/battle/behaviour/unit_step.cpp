@@ -15,6 +15,7 @@
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/group_follow_actions.h"
 #include "game/battle/behaviour/kind_choice.h"
+#include "game/battle/behaviour/leader_action_choice.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/target_validity.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
@@ -275,7 +276,7 @@ int32_t ChooseActionController2(BehaviourContext* context) {
   if (IsUnitHeldBack(context)) return kUnitKindAttachedIdle;
   if (ConsumeUnitStopRequest(context)) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindAttachedFollow) return kUnitNoBehaviourKind;
-  if (order == kArmyOrderRetreat && (record->flags & 0x800000u) == 0) return kUnitKindAttachedFollow;
+  if (IsArmyKind9Engage(record)) return kUnitKindAttachedFollow;
   return kUnitNoBehaviourKind;
 }
 

@@ -117,13 +117,13 @@ class StratagemEffectsTest : public StratagemFixture {
 };
 
 TEST_F(StratagemEffectsTest, EveryHandledKindHasItsHandlerAndOthersNone) {
-  for (const int32_t kind : {5, 11, 15, 19, 20, 22, 23, 24, 29, 31, 33, 34, 35, 37, 39, 40, 45, 46, 49, 51, 53, 55, 58, 59,
-                             60, 61, 65, 66, 67, 68}) {
+  for (const int32_t kind : {4, 5, 11, 15, 19, 20, 22, 23, 24, 29, 31, 33, 34, 35, 37, 39, 40, 45, 46, 49, 51, 53, 55, 57,
+                             58, 59, 60, 61, 65, 66, 67, 68}) {
     EXPECT_NE(StratagemEffectHandlerOf(kind), nullptr) << kind;
   }
-  // Kind 10 is read by the strength bonus, never run; the rest have no
-  // handler yet or are out of range.
-  for (const int32_t kind : {-1, 0, 10, 69, 70, 1000}) EXPECT_EQ(StratagemEffectHandlerOf(kind), nullptr) << kind;
+  // Kind 10 is read by the strength bonus, never run; kind 42 has no rule
+  // yet; the rest have no handler or are out of range.
+  for (const int32_t kind : {-1, 0, 10, 42, 69, 70, 1000}) EXPECT_EQ(StratagemEffectHandlerOf(kind), nullptr) << kind;
 }
 
 TEST_F(StratagemEffectsTest, RowWithoutEffectsFiresNothingAndConcludes) {
@@ -133,6 +133,46 @@ TEST_F(StratagemEffectsTest, RowWithoutEffectsFiresNothingAndConcludes) {
   ExecuteStratagem(&board_, 0);
   EXPECT_EQ(board_.records[0].state, kStratagemCleared);
   EXPECT_TRUE(g_fxRequests.empty());
+}
+
+// Whether a fired stratagem holds for its duration: only when it lasts a
+// second or more and one of its three entries, in any place, left a timed
+// effect (kind 58 does, kind 55 does not, kind 42 has no handler). Without
+// a handler that reports its own outcome, the general notice goes out in
+// every case.
+TEST_F(StratagemEffectsTest, FiringHoldsOnlyWhenADurationMeetsAnEntryThatTookHold) {
+  struct Case {
+    int16_t duration;
+    int16_t kinds[3];
+    bool holds;
+  } const cases[] = {
+      {10, {58, 0, 0}, true},   {10, {55, 42, 58}, true}, {10, {42, 58, 55}, true},
+      {0, {58, 0, 0}, false},   {-3, {58, 0, 0}, false},  {10, {55, 42, 0}, false},
+      {10, {0, 0, 0}, false},   {1, {58, 58, 58}, true},
+  };
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  Row(9, 58, 2);  // notice mode 2: always told
+  SetNow(100);
+  for (const Case& c : cases) {
+    for (int32_t e = 0; e < 3; ++e) Effect(9, e, c.kinds[e]);
+    Row(9, 4, c.duration);
+    ClearBattleEventSystem(GetBattleEventSystem());
+    Cast(9, 2, 0);
+    ExecuteStratagem(&board_, 0);
+    const ActiveStratagem& record = board_.records[0];
+    EXPECT_EQ(record.state, c.holds ? kStratagemTimed : kStratagemCleared) << c.duration << " " << c.kinds[0];
+    if (c.holds) {
+      EXPECT_EQ(record.timer, c.duration * 60) << c.duration;
+    }
+    // The general notice (text 6); a concluded weather adds a weather
+    // notice of its own under the same id.
+    const std::vector<int32_t> texts = Texts(kStratagemNoticeEventId);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), 6), 1) << c.duration << " " << c.kinds[0];
+    // A finished record is free again once the frame's step is over.
+    board_.records[0].state = kStratagemCleared;
+    StepStratagemInstances(&board_, 1);
+    EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
+  }
 }
 
 TEST_F(StratagemEffectsTest, FireOnEveryEnemyBaseIsTimedAndPutOutAtTheEnd) {

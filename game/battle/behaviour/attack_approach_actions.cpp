@@ -10,6 +10,7 @@
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/record_sync.h"
 #include "game/battle/behaviour/target_behaviours.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/turn_hold_actions.h"
@@ -319,7 +320,9 @@ bool CheckAmbush(UnitRuntimeRecord* unit) {
   if (slot != nullptr) {
     if (slot->started != 0 || HorizontalDistance(slot->meetingPoint, unit->position) > 2400.0f) return false;
     if (!JoinGatherSlot(slot, unit->unit)) return false;
-    if (slot->anchorUnit >= 0 && slot->anchorUnit < kSimNoUnit) unit->target = &block->units[slot->anchorUnit];
+    // Through SetUnitTarget, so the old target's attacker list lets the
+    // unit go and the has-target bit says what the link says.
+    if (slot->anchorUnit >= 0 && slot->anchorUnit < kSimNoUnit) SetUnitTarget(unit, &block->units[slot->anchorUnit]);
     return true;
   }
   const float distance = DistanceToTarget(*unit);

@@ -6,12 +6,14 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/record_sync.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/turn_hold_actions.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/sim_list.h"
 #include "tests/support/battle_target_fixture.h"
 
 namespace {
@@ -358,8 +360,24 @@ TEST_F(AttackApproachTest, AnAmbushJoinsTheGroupsSquad) {
   slot.members[0] = 20;
   slot.anchorUnit = 11;
   slot.meetingPoint = unit_->position;
+  // The target it leaves lists it among its attackers.
+  int32_t storage[4] = {};
+  UseSimListStorage(&target_->list, storage, 4);
+  PushSimList(&target_->list, 12 | (3 << 16));
+  PushSimList(&target_->list, kUnit | (3 << 16));
+  target_->flags2 |= kUnitRuntimeKeepsAttackers;
+  unit_->flags &= ~kUnitRuntimeHasTarget;
+  unit_->coolDown = 7;
+  unit_->targetPoint = 3;
   EXPECT_EQ(Choose(), ToKind(K::FormationStep));
   EXPECT_EQ(unit_->target, &block_->units[11]);
+  EXPECT_NE(unit_->flags & kUnitRuntimeHasTarget, 0u);
+  EXPECT_EQ(unit_->coolDown, 0);
+  EXPECT_EQ(unit_->targetPoint, kUnitNoTargetPoint);
+  ASSERT_EQ(target_->list.count, 1) << "the squad's target replaces the old one in its attacker list too";
+  EXPECT_EQ(storage[0] & 0xFFFF, 12);
+  target_->list = SimList{};
+  target_->flags2 &= ~kUnitRuntimeKeepsAttackers;
   // A started slot, or one too far away, is not joined.
   unit_->target = target_;
   slot.started = 1;

@@ -15,17 +15,6 @@
 
 namespace {
 
-struct SheetEntry {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-};
-
-SheetEntry CommonEntry(int32_t index) {
-  SheetEntry entry;
-  GetWindowSheetRecord(WINDOW_SHEET_COMMON, index, &entry.record, &entry.context);
-  return entry;
-}
-
 // A gauge's fraction within 0..1; NaN counts as empty, where std::clamp
 // would hand it on and the fill's rectangle would be NaN.
 float GaugeFraction(float value) { return value > 0.0f ? std::min(value, 1.0f) : 0.0f; }
@@ -39,7 +28,7 @@ void Pulse(PrimColor* colour, PrimHeader* header, int32_t alpha) {
 // destination ends and source cuts as given, the entry's height across.
 void SetupFixedStrip(CPrimStretch3* bar, int32_t index, Point2D position, float width, float dstEnd, float srcEnd,
                      float srcMiddle) {
-  const SheetEntry entry = CommonEntry(index);
+  const WindowSheetEntry entry = GetWindowSheetEntry(WINDOW_SHEET_COMMON, index);
   SetStretchFromSheet(entry.record, bar, entry.context, position, {width, static_cast<float>(entry.record.height)});
   bar->slices[CPrimStretch3::SLICE_DST_FIRST] = dstEnd;
   bar->slices[CPrimStretch3::SLICE_DST_LAST] = dstEnd;
@@ -78,7 +67,7 @@ void DrawBlinkStack(CPrimStretch9 frames[3], const int32_t entries[3], int32_t p
 
 // The strip a gauge layer shows: 64 x 4 texels from the entry's top-left.
 void SetupGaugeLayer(CPrimSprt* layer, int32_t index, float x0, float x1, float y) {
-  const SheetEntry entry = CommonEntry(index);
+  const WindowSheetEntry entry = GetWindowSheetEntry(WINDOW_SHEET_COMMON, index);
   layer->texture = SheetTexture(entry.context, entry.record);
   const float tw = entry.record.textureWidth;
   const float th = entry.record.textureHeight;
@@ -217,7 +206,7 @@ void SetupProgressGauge(CPrimStretch3* frame, CPrimSprt* fill, Point2D position,
   SetupFixedStrip(frame, 53, position, width, 12.0f, 12.0f, 12.0f);
   // A gauge narrower than its two ends has no room to fill.
   const float filled = GaugeFraction(fraction) * std::max(width - 24.0f, 0.0f);
-  const SheetEntry pattern = CommonEntry(235);
+  const WindowSheetEntry pattern = GetWindowSheetEntry(WINDOW_SHEET_COMMON, 235);
   fill->texture = SheetTexture(pattern.context, pattern.record);
   if (fill->texture != nullptr && (fill->texture->sampler.address & 0x00FFu) != 0) {
     // The pattern repeats along the fill: the sheet texture's addressing

@@ -57,8 +57,6 @@ constexpr uint32_t kScreenPaused = 0x20;
 
 bool IsCurrentScreen(uint32_t flag) { return GetRenderFrameServices().currentScreenFlag(flag); }
 
-bool IsStageNumber(int32_t number) { return number >= 0 && number < kStageNumberCount; }
-
 // The frame block the render queue is writing; 0 without a queue, where
 // the accessors read the default set anyway.
 int32_t WriteBlock() {

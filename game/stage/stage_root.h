@@ -30,6 +30,7 @@ inline constexpr bool IsStageSetIndex(int32_t index) { return index >= 0 && inde
 inline constexpr int32_t kStageFrameBuffers = 3;
 // Stage numbers 0..179 are valid; anything else is no stage.
 inline constexpr int32_t kStageNumberCount = 180;
+inline constexpr bool IsStageNumber(int32_t number) { return number >= 0 && number < kStageNumberCount; }
 
 // One loaded stage number: its eight records and the set state.
 struct StageSet {

@@ -1,9 +1,7 @@
 #include "game/ui/widget_frames.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "engine/core/math/math_constants.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_tex_slot.h"
 #include "game/ui/layout_table.h"
@@ -125,10 +123,7 @@ void DrawGradientBlinkFrame(CPrimStretch9 frames[3], int32_t phase, Point2D posi
                             bool highlight) {
   static constexpr int32_t kEntries[3] = {213, 212, 213};
   SetupBlinkStack(frames, kEntries, position, size, pulse);
-  const uint8_t alpha =
-      pulse ? static_cast<uint8_t>(128.0f + 128.0f * (1.0f - std::cos(hxgl::kPi * static_cast<float>(phase) / 30.0f)) *
-                                                0.99f * 0.5f)
-            : 255;
+  const uint8_t alpha = pulse ? static_cast<uint8_t>(PulseAlpha60(phase, 128.0f, 128.0f)) : 255;
   const PrimColor left = highlight ? ToLinearColor(128, 128, 128, alpha) : ToLinearColor(255, 255, 255, alpha);
   const PrimColor right = highlight ? ToLinearColor(64, 64, 64, alpha) : ToLinearColor(128, 128, 128, alpha);
   for (int32_t i = 0; i < 3; ++i) {

@@ -64,19 +64,23 @@ void SetupSheetSprite152(CPrimStretch9* frame, Point2D position, Point2D size) {
   SetupCommonStretch(frame, kWindowFrameRecord, position, size);
 }
 
-int32_t PulseAlpha60(int32_t phase, float base, float range) {
-  const int32_t u = ((phase % 60) + 60) % 60;
-  const float tri = static_cast<float>(u < 30 ? u : 60 - u) / 30.0f;
+namespace {
+
+// The cosine ease from `base` up to base + 0.99 x `range` at half of
+// `period` ticks and back; `period` is even.
+int32_t PulseAlpha(int32_t phase, int32_t period, float base, float range) {
+  const int32_t half = period / 2;
+  const int32_t u = ((phase % period) + period) % period;
+  const float tri = static_cast<float>(u < half ? u : period - u) / static_cast<float>(half);
   const float k = (1.0f - std::cos(hxgl::kPi * tri)) * 0.99f * 0.5f;
   return static_cast<int32_t>(base + range * k);
 }
 
-int32_t PulseAlpha120(int32_t phase) {
-  const int32_t u = ((phase % 120) + 120) % 120;
-  const float tri = static_cast<float>(u < 60 ? u : 120 - u) / 60.0f;
-  const float k = (1.0f - std::cos(hxgl::kPi * tri)) * 0.99f * 0.5f;
-  return static_cast<int32_t>(256.0f * k);
-}
+}  // namespace
+
+int32_t PulseAlpha60(int32_t phase, float base, float range) { return PulseAlpha(phase, 60, base, range); }
+
+int32_t PulseAlpha120(int32_t phase) { return PulseAlpha(phase, 120, 0.0f, 256.0f); }
 
 void SetupSheetFrame(CPrimStretch9* frame, int32_t entry, int32_t layoutRecord, Point2D position, Point2D size) {
   SetupCommonStretch(frame, entry, position, size);

@@ -53,6 +53,12 @@ struct StageSet {
   // built and loaded flags cleared. A set that Build did not make keeps
   // its pointers.
   void Release();
+  // The loaded flag. The drawing thread reads it (IsDrawStageSetLoaded, the
+  // settings of stages 110..139) while the stepping thread loads and
+  // releases: it is stored with release after the load steps and read with
+  // acquire, so a reader that sees it set sees what those steps wrote.
+  bool IsLoaded() const;
+  void SetLoaded(bool loaded);
   // Before a load: every slot record of a built set prepared afresh,
   // dropping what an earlier load left. False when a record cannot be
   // prepared (the program heap has no room for its block).

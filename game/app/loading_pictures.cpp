@@ -127,7 +127,7 @@ void DrawLoadingFrame(CPrimSprt* sprites, int32_t ranges, int32_t perRange, Load
     if ((!tiles || CanTilesDraw(device)) && device->SetColorTargets(1, &back, hxgl::kClearColorTargets, black)) {
       for (int32_t i = 0; i < ranges; ++i) {
         CPrimSprt* first = &sprites[i * perRange];
-        if (!Is2DDrawListFull()) PushDrawEntry(first, first + perRange, kLoadingPictureLayer);
+        PushDrawEntry(first, first + perRange, kLoadingPictureLayer);
       }
       Flush2DDrawList(kLoadingPictureLayer);
       device->PopRenderTargets();

@@ -94,11 +94,9 @@ void AdvanceMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
 
 void DrawMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
   if (cycle == nullptr || (cycle->flags & kMenuBackgroundActive) == 0 || cycle->count == 0) return;
-  // A full list skips the background but still flushes.
-  if (!Is2DDrawListFull()) {
-    const CPrimSprt* first = &cycle->sprites[0][0];
-    PushDrawEntry(first, first + kMenuBackgroundPictures * kTiledBackgroundTiles, kBackgroundLayer);
-  }
+  // A full list drops the background; the flush runs all the same.
+  const CPrimSprt* first = &cycle->sprites[0][0];
+  PushDrawEntry(first, first + kMenuBackgroundPictures * kTiledBackgroundTiles, kBackgroundLayer);
   Flush2DDrawList(kBackgroundLayer);
 }
 

@@ -152,9 +152,8 @@ CMovieWindow::CMovieWindow(CFrame* owner) : owner_(owner) {
 void CMovieWindow::DrawLate() {
   DrawMovie();
   // The half-transparent quad with the guide line, then the opaque quad.
-  const int32_t layer = Get2DLayerOverride();
-  PushDrawEntry(&dimQuad, &dimQuad + 1, layer);
-  PushDrawEntry(&blackQuad, &blackQuad + 1, layer);
+  PushDrawEntry(&dimQuad, &dimQuad + 1, kDrawLayerAll);
+  PushDrawEntry(&blackQuad, &blackQuad + 1, kDrawLayerAll);
 }
 
 // ------------------------------------------------------------------- the drawing ---

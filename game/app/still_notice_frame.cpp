@@ -81,24 +81,20 @@ void CStillNoticeWin::OnDraw() {
   picture.x0 = picture.y0 = 0.0f;
   picture.x1 = kStillPictureWidth;
   picture.y1 = kStillPictureHeight;
-  if (Is2DDrawListFull()) return;
-  const int32_t override = Get2DLayerOverride();
-  PushDrawEntry(&picture, &picture + 1, override >= 0 ? override : kDrawLayerAll);
+  PushDrawEntry(&picture, &picture + 1, kDrawLayerAll);
 }
 
 void CStillNoticeWin::Draw() {
   if (state == kPartWindowClosed || state == kWindowIdle) return;
-  const int32_t override = Get2DLayerOverride();
-  const int32_t layer = override >= 0 ? override : kDrawLayerAll;
   // A resting, undimmed window draws untransformed.
   bool transformed = false;
   if (motion != kWindowNoMotion || dimKind != kNormal) {
     ApplyMotion();
-    transformed = !Is2DDrawListFull() && PushDrawEntry(&transform, &transform + 1, layer);
+    transformed = PushDrawEntry(&transform, &transform + 1, kDrawLayerAll);
   }
   OnDraw();
   // Every pushed transform is popped in the same frame.
-  if (transformed) PushDrawEntry(&closeTransform, &closeTransform + 1, layer);
+  if (transformed) PushDrawEntry(&closeTransform, &closeTransform + 1, kDrawLayerAll);
 }
 
 void CStillNoticeWin::ResetForReuse() {

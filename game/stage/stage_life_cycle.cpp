@@ -18,6 +18,7 @@
 // StageServices (update, restart, release, saved states).
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/scene/occluder.h"
@@ -56,8 +57,6 @@ StageRoot* g_createdStageRoot = nullptr;
 constexpr uint32_t kScreenPaused = 0x20;
 
 bool IsCurrentScreen(uint32_t flag) { return GetRenderFrameServices().currentScreenFlag(flag); }
-
-bool IsStageNumber(int32_t number) { return number >= 0 && number < kStageNumberCount; }
 
 // The frame block the render queue is writing; 0 without a queue, where
 // the accessors read the default set anyway.
@@ -140,7 +139,17 @@ void StageSet::Release() {
     gimmickSet = nullptr;
   }
   state[kStageSetBuiltByte] = 0;
-  state[kStageSetLoadedByte] = 0;
+  SetLoaded(false);
+}
+
+bool StageSet::IsLoaded() const {
+  // Only loaded through the reference; atomic_ref takes no const byte.
+  uint8_t& flag = const_cast<uint8_t&>(state[kStageSetLoadedByte]);
+  return std::atomic_ref<uint8_t>(flag).load(std::memory_order_acquire) != 0;
+}
+
+void StageSet::SetLoaded(bool loaded) {
+  std::atomic_ref<uint8_t>(state[kStageSetLoadedByte]).store(loaded ? 1 : 0, std::memory_order_release);
 }
 
 bool StageSet::Reset() {
@@ -366,7 +375,7 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
   if (!LoadStageEnvironmentTables(GetStageAreaEffects())) return false;
   const StageServices& services = GetStageServices();
   if ((services.gameModeFlags() & kGameModeResumed) != 0) services.restoreSavedGimmicks(target.gimmickSet);
-  target.state[kStageSetLoadedByte] = 1;
+  target.SetLoaded(true);
   return true;
 }
 
@@ -518,7 +527,7 @@ void ReleaseStageSetsData() {
   StageRoot* root = GetStageRoot();
   if (root == nullptr) return;
   for (StageSet& set : root->sets) {
-    if (set.state[kStageSetBuiltByte] == 0 || set.state[kStageSetLoadedByte] == 0) continue;
+    if (set.state[kStageSetBuiltByte] == 0 || !set.IsLoaded()) continue;
     ReleaseStageModelSet(set.modelSet);
     ReleaseSetObjects(&set);
     ReleaseStageTerrainData(set.terrain);

@@ -226,7 +226,7 @@ void ClearTerrainEnvMaps(StageTerrain* terrain) {
 void ClearAllStageSetEnvMaps(StageRoot* root) {
   if (root == nullptr) return;
   for (int32_t s = 0; s < kStageSetCount; ++s) {
-    if (root->stageNumber[s] < 0 || root->stageNumber[s] >= kStageNumberCount) continue;
+    if (!IsStageNumber(root->stageNumber[s])) continue;
     ClearTerrainEnvMaps(root->sets[s].terrain);
   }
 }

@@ -16,9 +16,7 @@ void ForEachLoadedObjectSet(Step step) {
   const int32_t count = std::clamp(root->setCount, 0, kStageSetCount);
   for (int32_t i = 0; i < count; ++i) {
     const StageSet& set = root->sets[i];
-    if (set.state[kStageSetBuiltByte] == 0 || root->stageNumber[i] < 0 || root->stageNumber[i] >= kStageNumberCount) {
-      continue;
-    }
+    if (set.state[kStageSetBuiltByte] == 0 || !IsStageNumber(root->stageNumber[i])) continue;
     step(set.objectSet);
   }
 }

@@ -125,7 +125,7 @@ namespace {
 // The stage number is read through the write block in both accessors.
 StageSettings* SettingsOfSet(StageRoot& root, int32_t index) {
   const int32_t stage = ActiveStageNumber();
-  if (stage >= 110 && stage <= 139 && root.sets[1].state[kStageSetLoadedByte] != 0) return root.sets[0].settings;
+  if (stage >= 110 && stage <= 139 && root.sets[1].IsLoaded()) return root.sets[0].settings;
   return IsStageSetIndex(index) ? root.sets[index].settings : nullptr;
 }
 
@@ -140,7 +140,7 @@ bool IsDrawStageSetLoaded() {
   const StageRoot* root = GetStageRoot();
   if (root == nullptr) return false;
   const int32_t index = DrawSetIndex(*root);
-  return IsStageSetIndex(index) && root->sets[index].state[kStageSetLoadedByte] != 0;
+  return IsStageSetIndex(index) && root->sets[index].IsLoaded();
 }
 
 StageSettings* GetDrawStageSetSlot4() {

@@ -30,6 +30,7 @@ inline constexpr bool IsStageSetIndex(int32_t index) { return index >= 0 && inde
 inline constexpr int32_t kStageFrameBuffers = 3;
 // Stage numbers 0..179 are valid; anything else is no stage.
 inline constexpr int32_t kStageNumberCount = 180;
+inline constexpr bool IsStageNumber(int32_t number) { return number >= 0 && number < kStageNumberCount; }
 
 // One loaded stage number: its eight records and the set state.
 struct StageSet {
@@ -52,6 +53,12 @@ struct StageSet {
   // built and loaded flags cleared. A set that Build did not make keeps
   // its pointers.
   void Release();
+  // The loaded flag. The drawing thread reads it (IsDrawStageSetLoaded, the
+  // settings of stages 110..139) while the stepping thread loads and
+  // releases: it is stored with release after the load steps and read with
+  // acquire, so a reader that sees it set sees what those steps wrote.
+  bool IsLoaded() const;
+  void SetLoaded(bool loaded);
   // Before a load: every slot record of a built set prepared afresh,
   // dropping what an earlier load left. False when a record cannot be
   // prepared (the program heap has no room for its block).

@@ -130,16 +130,11 @@ void CButtonManager::Draw() {
 
 void CButtonManagerBase::SetFocus(CButton* button, bool silent) {
   if (locked != 0) return;
-  CButton* old = focused;
-  if (old != nullptr) {
-    old->flags &= ~(kButtonFocused | kPadEventFocusArrived);
-    old->changed = 1;
-  }
-  if (button != nullptr) {
-    MarkFocusArrived(button, silent);
-    button->Notify(keepDecided != 0);
-    button->changed = 1;
-  }
+  // The old button is marked before the new one's notification, whose
+  // handlers may look at it.
+  if (focused != nullptr) focused->changed = 1;
+  SetButtonFocus(focused, button, silent, keepDecided != 0);
+  if (button != nullptr) button->changed = 1;
   focused = button;
 }
 

@@ -190,48 +190,25 @@ void CDominyWindowBase::Run() {
 
 void CDominyWindowBase::Activate(int32_t kind) {
   OnActivate();
-  if (instant == 0) {
-    SetTransitionKind(&showPart, kind);
-    return;
-  }
-  showPart.kind = kTransitionOpenAtOnce;
-  showPart.frame = kTransitionOpenTicks;
-  showPart.frames = kTransitionOpenTicks;
-  showPart.active = 1;
+  SetTransitionKind(&showPart, instant == 0 ? kind : kTransitionOpenAtOnce);
 }
 
 void CDominyWindowBase::Deactivate(int32_t kind) {
   OnDeactivate();
-  if (instant == 0) {
-    SetTransitionKind(&showPart, kind);
-    return;
-  }
-  showPart.kind = kTransitionCloseAtOnce;
-  showPart.frame = kTransitionCloseTicks;
-  showPart.active = 0;
+  SetTransitionKind(&showPart, instant == 0 ? kind : kTransitionCloseAtOnce);
 }
 
 void CDominyWindowBase::Freeze() {
-  freezePart.kind = kTransitionRecede;
-  freezePart.frame = 0;
-  freezePart.frames = kTransitionCloseTicks;
-  freezePart.active = 1;
+  SetTransitionKind(&freezePart, kTransitionRecede);
   frozen = 1;
 }
 
 void CDominyWindowBase::Unfreeze() {
-  freezePart.kind = kTransitionReturn;
-  freezePart.frame = 0;
-  freezePart.frames = kTransitionOpenTicks;
-  freezePart.active = 1;
+  SetTransitionKind(&freezePart, kTransitionReturn);
   frozen = 0;
 }
 
-void CDominyWindowBase::ClearFreeze() {
-  freezePart.kind = kTransitionNone;
-  freezePart.frame = 0;
-  freezePart.active = 1;
-}
+void CDominyWindowBase::ClearFreeze() { SetTransitionKind(&freezePart, kTransitionNone); }
 
 bool CDominyWindowBase::IsPadAccepted(int32_t pad) const {
   return pad >= 0 && pad < kDominyPadCount && padEnabled[pad] != 0;

@@ -18,11 +18,6 @@ constexpr float kScreenWidth = 1280.0f;
 constexpr float kScreenHeight = 720.0f;
 constexpr int32_t kWaitCursorCycle = 120;
 
-int32_t QueueLayer() {
-  const int32_t override = Get2DLayerOverride();
-  return override >= 0 ? override : kDrawLayerAll;
-}
-
 bool IsGaugeWindowShown(const CWindow* window) {
   return window->state != kGaugeWindowHidden && window->state != kGaugeWindowGone;
 }
@@ -66,10 +61,7 @@ void CProgressWin::LayOutGauge() {
                      static_cast<float>(value) / static_cast<float>(kProgressFull), phase);
 }
 
-void CProgressWin::QueueContents() {
-  if (Is2DDrawListFull()) return;
-  PushDrawEntry(&gaugeFrame, &gaugeFill + 1, QueueLayer());
-}
+void CProgressWin::QueueContents() { PushDrawEntry(&gaugeFrame, &gaugeFill + 1, kDrawLayerAll); }
 
 void CProgressWin::Draw() {
   if (!IsGaugeWindowShown(this)) return;
@@ -91,10 +83,8 @@ CLoadingWin::CLoadingWin() {
 }
 
 void CLoadingWin::QueueContents() {
-  if (Is2DDrawListFull()) return;
-  const int32_t layer = QueueLayer();
-  PushDrawEntry(&backdrop, &backdrop + 1, layer);
-  PushDrawEntry(&gaugeFrame, &gaugeFill + 1, layer);
+  PushDrawEntry(&backdrop, &backdrop + 1, kDrawLayerAll);
+  PushDrawEntry(&gaugeFrame, &gaugeFill + 1, kDrawLayerAll);
 }
 
 void CLoadingWin::Draw() {
@@ -265,8 +255,7 @@ void StepWaitCursor() {
   WaitCursorOverlay& cursor = WaitCursor();
   DrawWaitCursor(0, cursor.sprites, cursor.phase);
   cursor.phase = (cursor.phase + GetStepTicks()) % kWaitCursorCycle;
-  if (Is2DDrawListFull()) return;
-  PushDrawEntry(&cursor.sprites[0], &cursor.sprites[3], QueueLayer());
+  PushDrawEntry(&cursor.sprites[0], &cursor.sprites[3], kDrawLayerAll);
 }
 
 int32_t GetWaitCursorPhase() { return WaitCursor().phase; }

@@ -59,7 +59,7 @@ const char* OfficerPositionName(int32_t officer) {
 }
 
 void QueueSprites(CPrimSprt* first, int32_t count, int32_t state, int32_t layer) {
-  if (state == 0 || count <= 0 || Is2DDrawListFull()) return;
+  if (state == 0 || count <= 0) return;
   PushDrawEntry(first, first + count, layer);
 }
 

@@ -1,9 +1,7 @@
 #include "game/ui/widget_frames.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "engine/core/math/math_constants.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_tex_slot.h"
 #include "game/ui/layout_table.h"
@@ -14,17 +12,6 @@
 #include "game/ui/window_sheet.h"
 
 namespace {
-
-struct SheetEntry {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-};
-
-SheetEntry CommonEntry(int32_t index) {
-  SheetEntry entry;
-  GetWindowSheetRecord(WINDOW_SHEET_COMMON, index, &entry.record, &entry.context);
-  return entry;
-}
 
 // A gauge's fraction within 0..1; NaN counts as empty, where std::clamp
 // would hand it on and the fill's rectangle would be NaN.
@@ -39,7 +26,7 @@ void Pulse(PrimColor* colour, PrimHeader* header, int32_t alpha) {
 // destination ends and source cuts as given, the entry's height across.
 void SetupFixedStrip(CPrimStretch3* bar, int32_t index, Point2D position, float width, float dstEnd, float srcEnd,
                      float srcMiddle) {
-  const SheetEntry entry = CommonEntry(index);
+  const WindowSheetEntry entry = GetWindowSheetEntry(WINDOW_SHEET_COMMON, index);
   SetStretchFromSheet(entry.record, bar, entry.context, position, {width, static_cast<float>(entry.record.height)});
   bar->slices[CPrimStretch3::SLICE_DST_FIRST] = dstEnd;
   bar->slices[CPrimStretch3::SLICE_DST_LAST] = dstEnd;
@@ -78,7 +65,7 @@ void DrawBlinkStack(CPrimStretch9 frames[3], const int32_t entries[3], int32_t p
 
 // The strip a gauge layer shows: 64 x 4 texels from the entry's top-left.
 void SetupGaugeLayer(CPrimSprt* layer, int32_t index, float x0, float x1, float y) {
-  const SheetEntry entry = CommonEntry(index);
+  const WindowSheetEntry entry = GetWindowSheetEntry(WINDOW_SHEET_COMMON, index);
   layer->texture = SheetTexture(entry.context, entry.record);
   const float tw = entry.record.textureWidth;
   const float th = entry.record.textureHeight;
@@ -136,10 +123,7 @@ void DrawGradientBlinkFrame(CPrimStretch9 frames[3], int32_t phase, Point2D posi
                             bool highlight) {
   static constexpr int32_t kEntries[3] = {213, 212, 213};
   SetupBlinkStack(frames, kEntries, position, size, pulse);
-  const uint8_t alpha =
-      pulse ? static_cast<uint8_t>(128.0f + 128.0f * (1.0f - std::cos(hxgl::kPi * static_cast<float>(phase) / 30.0f)) *
-                                                0.99f * 0.5f)
-            : 255;
+  const uint8_t alpha = pulse ? static_cast<uint8_t>(PulseAlpha60(phase, 128.0f, 128.0f)) : 255;
   const PrimColor left = highlight ? ToLinearColor(128, 128, 128, alpha) : ToLinearColor(255, 255, 255, alpha);
   const PrimColor right = highlight ? ToLinearColor(64, 64, 64, alpha) : ToLinearColor(128, 128, 128, alpha);
   for (int32_t i = 0; i < 3; ++i) {
@@ -217,7 +201,7 @@ void SetupProgressGauge(CPrimStretch3* frame, CPrimSprt* fill, Point2D position,
   SetupFixedStrip(frame, 53, position, width, 12.0f, 12.0f, 12.0f);
   // A gauge narrower than its two ends has no room to fill.
   const float filled = GaugeFraction(fraction) * std::max(width - 24.0f, 0.0f);
-  const SheetEntry pattern = CommonEntry(235);
+  const WindowSheetEntry pattern = GetWindowSheetEntry(WINDOW_SHEET_COMMON, 235);
   fill->texture = SheetTexture(pattern.context, pattern.record);
   if (fill->texture != nullptr && (fill->texture->sampler.address & 0x00FFu) != 0) {
     // The pattern repeats along the fill: the sheet texture's addressing

@@ -11,17 +11,6 @@
 
 namespace {
 
-struct SheetEntry {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-};
-
-SheetEntry Entry(int32_t sheet, int32_t index) {
-  SheetEntry entry;
-  GetWindowSheetRecord(sheet, index, &entry.record, &entry.context);
-  return entry;
-}
-
 void SetCentredRect(CPrimSprt* sprite, Point2D centre, Point2D half) {
   sprite->x0 = centre.x - half.x;
   sprite->y0 = centre.y - half.y;
@@ -73,7 +62,7 @@ void RotateQuad(CPrimQuad* quad, const SpriteSheetRecord& record, Point2D centre
 
 void SetupSpinning(CPrimQuad* quad, int32_t index, Point2D position, Point2D centre, int32_t degreesPerTick,
                    int32_t phase) {
-  const SheetEntry entry = Entry(WINDOW_SHEET_COMMON, index);
+  const WindowSheetEntry entry = GetWindowSheetEntry(WINDOW_SHEET_COMMON, index);
   SetSpriteFromSheet(quad, entry.context, position, entry.record);
   // 64-bit so that no phase overflows before the modulo.
   const int64_t turned = static_cast<int64_t>(degreesPerTick) * phase;
@@ -86,7 +75,7 @@ void SetupSpinning(CPrimQuad* quad, int32_t index, Point2D position, Point2D cen
 void SetupBouncingMark(CPrimSprt* sprite, int32_t kind, Point2D centre, int32_t phase) {
   if (kind < 0 || kind >= kBouncingMarkKinds) return;
   const BouncingMark& mark = kBouncingMarks[kind];
-  const SheetEntry entry = Entry(mark.sheet, mark.record);
+  const WindowSheetEntry entry = GetWindowSheetEntry(mark.sheet, mark.record);
   if (mark.cell >= 0) {
     SetSpriteFromSheetCell(entry.record, entry.context, sprite, 2, mark.cell, 0, 0);
   } else {
@@ -99,14 +88,14 @@ void SetupBouncingMark(CPrimSprt* sprite, int32_t kind, Point2D centre, int32_t 
 }
 
 void SetupCentredSprite58(CPrimSprt* sprite, Point2D centre, float scale, uint8_t alpha) {
-  const SheetEntry entry = Entry(WINDOW_SHEET_COMMON, 58);
+  const WindowSheetEntry entry = GetWindowSheetEntry(WINDOW_SHEET_COMMON, 58);
   SetSpriteTextureAndUV(entry.record, sprite, entry.context);
   SetCentredRect(sprite, centre, {scale * entry.record.width / 2.0f, scale * entry.record.height / 2.0f});
   sprite->colour.a = alpha;
 }
 
 void SetupPulsingSpritePair57(CPrimSprt sprites[2], Point2D position, int32_t phase) {
-  const SheetEntry entry = Entry(WINDOW_SHEET_COMMON, 57);
+  const WindowSheetEntry entry = GetWindowSheetEntry(WINDOW_SHEET_COMMON, 57);
   for (int32_t i = 0; i < 2; ++i) {
     sprites[i].SetSprite(entry.context, entry.record, position.x, position.y);
     sprites[i].SetHidden(false);
@@ -117,7 +106,7 @@ void SetupPulsingSpritePair57(CPrimSprt sprites[2], Point2D position, int32_t ph
 
 void SetupMarkerSprite(CPrimSprt* sprite, int32_t kind, Point2D centre, Point2D halfSize, int32_t side) {
   if (kind < 0 || kind >= kMarkerSpriteKinds) return;
-  const SheetEntry entry = Entry(WINDOW_SHEET_COMMON, 51 + kind);
+  const WindowSheetEntry entry = GetWindowSheetEntry(WINDOW_SHEET_COMMON, 51 + kind);
   SetSpriteTextureAndUV(entry.record, sprite, entry.context);
   SetCentredRect(sprite, centre, halfSize);
   sprite->header = WithScaleMode(sprite->header, 2);
@@ -130,8 +119,8 @@ void SetupIconSprite(CPrimSprt* sprite, int32_t kind, Point2D position, bool hig
     sprite->SetHidden(true);
     return;
   }
-  const SheetEntry entry =
-      kind == 3 ? Entry(WINDOW_SHEET_MARK, 21) : Entry(WINDOW_SHEET_COMMON, kCommonIcons[kind]);
+  const WindowSheetEntry entry = kind == 3 ? GetWindowSheetEntry(WINDOW_SHEET_MARK, 21)
+                                            : GetWindowSheetEntry(WINDOW_SHEET_COMMON, kCommonIcons[kind]);
   sprite->SetSprite(entry.context, entry.record, position.x, position.y);
   sprite->SetHidden(false);
   const uint8_t level = highlight ? 255 : 128;
@@ -143,7 +132,7 @@ void SetupMarkSprite16(CPrimSprt* sprite, int32_t a, int32_t b, Point2D position
     sprite->SetHidden(true);
     return;
   }
-  const SheetEntry entry = Entry(WINDOW_SHEET_MARK, 16 + 2 * a + b);
+  const WindowSheetEntry entry = GetWindowSheetEntry(WINDOW_SHEET_MARK, 16 + 2 * a + b);
   sprite->SetSprite(entry.context, entry.record, position.x, position.y);
   sprite->SetHidden(false);
   sprite->colour.a = alpha;

@@ -109,12 +109,9 @@ void CPartWindow::ApplyMotion() {
 void CPartWindow::Draw() {
   if (motion == kWindowNoMotion && dimKind == kNormal) return;
   ApplyMotion();
-  if (Is2DDrawListFull()) return;
-  const int32_t override = Get2DLayerOverride();
-  const int32_t layer = override >= 0 ? override : kDrawLayerAll;
-  PushDrawEntry(&transform, rangeEnd, layer);
+  PushDrawEntry(&transform, rangeEnd, kDrawLayerAll);
   // Every pushed transform is popped in the same frame.
-  PushDrawEntry(&closeTransform, &closeTransform + 1, layer);
+  PushDrawEntry(&closeTransform, &closeTransform + 1, kDrawLayerAll);
 }
 
 namespace {

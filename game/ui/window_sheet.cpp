@@ -26,6 +26,12 @@ bool GetWindowSheetRecord(int32_t sheet, int32_t index, SpriteSheetRecord* recor
   return true;
 }
 
+WindowSheetEntry GetWindowSheetEntry(int32_t sheet, int32_t index) {
+  WindowSheetEntry entry;
+  GetWindowSheetRecord(sheet, index, &entry.record, &entry.context);
+  return entry;
+}
+
 bool IsWindowSheetLoaded() { return GetLinkTexSet(LINK_TEX_SET_11) != nullptr; }
 
 namespace {
@@ -33,12 +39,10 @@ namespace {
 // A common-sheet record stretched over `position` and `size`, with the
 // texture size the slices are measured against, shown.
 void SetupCommonStretch(CPrimStretch9* frame, int32_t index, Point2D position, Point2D size) {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(WINDOW_SHEET_COMMON, index, &record, &context);
-  SetStretchFromSheet(record, frame, context, position, size);
-  frame->textureWidth = record.textureWidth;
-  frame->textureHeight = record.textureHeight;
+  const WindowSheetEntry entry = GetWindowSheetEntry(WINDOW_SHEET_COMMON, index);
+  SetStretchFromSheet(entry.record, frame, entry.context, position, size);
+  frame->textureWidth = entry.record.textureWidth;
+  frame->textureHeight = entry.record.textureHeight;
   frame->SetHidden(false);
 }
 
@@ -60,26 +64,26 @@ void SetupSheetSprite152(CPrimStretch9* frame, Point2D position, Point2D size) {
   SetupCommonStretch(frame, kWindowFrameRecord, position, size);
 }
 
-int32_t PulseAlpha60(int32_t phase, float base, float range) {
-  const int32_t u = ((phase % 60) + 60) % 60;
-  const float tri = static_cast<float>(u < 30 ? u : 60 - u) / 30.0f;
+namespace {
+
+// The cosine ease from `base` up to base + 0.99 x `range` at half of
+// `period` ticks and back; `period` is even.
+int32_t PulseAlpha(int32_t phase, int32_t period, float base, float range) {
+  const int32_t half = period / 2;
+  const int32_t u = ((phase % period) + period) % period;
+  const float tri = static_cast<float>(u < half ? u : period - u) / static_cast<float>(half);
   const float k = (1.0f - std::cos(hxgl::kPi * tri)) * 0.99f * 0.5f;
   return static_cast<int32_t>(base + range * k);
 }
 
-int32_t PulseAlpha120(int32_t phase) {
-  const int32_t u = ((phase % 120) + 120) % 120;
-  const float tri = static_cast<float>(u < 60 ? u : 120 - u) / 60.0f;
-  const float k = (1.0f - std::cos(hxgl::kPi * tri)) * 0.99f * 0.5f;
-  return static_cast<int32_t>(256.0f * k);
-}
+}  // namespace
+
+int32_t PulseAlpha60(int32_t phase, float base, float range) { return PulseAlpha(phase, 60, base, range); }
+
+int32_t PulseAlpha120(int32_t phase) { return PulseAlpha(phase, 120, 0.0f, 256.0f); }
 
 void SetupSheetFrame(CPrimStretch9* frame, int32_t entry, int32_t layoutRecord, Point2D position, Point2D size) {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(WINDOW_SHEET_COMMON, entry, &record, &context);
-  SetStretchFromSheet(record, frame, context, position, size);
-  frame->SetHidden(false);
+  SetupCommonStretch(frame, entry, position, size);
   const LayoutRecord layout = GetLayoutRecord(layoutRecord);
   for (uint32_t i = 0; i < 3; ++i) {
     const float across = static_cast<float>(layout.horizontal[i]);
@@ -89,15 +93,11 @@ void SetupSheetFrame(CPrimStretch9* frame, int32_t entry, int32_t layoutRecord, 
     frame->slices[CPrimStretch9::SLICE_SRC_LEFT + i] = across;
     frame->slices[CPrimStretch9::SLICE_SRC_TOP + i] = down;
   }
-  frame->textureWidth = record.textureWidth;
-  frame->textureHeight = record.textureHeight;
 }
 
 void SetupStretch3FromSheet(int32_t entry, CPrimStretch3* bar, const LayoutSlices& slices, Point2D position,
                             float length) {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(WINDOW_SHEET_COMMON, entry, &record, &context);
+  const auto [record, context] = GetWindowSheetEntry(WINDOW_SHEET_COMMON, entry);
   const bool horizontal = slices.horizontal != 0;
   const Point2D size = horizontal ? Point2D{length, static_cast<float>(record.height)}
                                   : Point2D{static_cast<float>(record.width), length};
@@ -113,16 +113,12 @@ void SetupStretch3FromSheet(int32_t entry, CPrimStretch3* bar, const LayoutSlice
 }
 
 Point2D GetSheetEntrySize(int32_t sheet, int32_t index) {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(sheet, index, &record, &context);
+  const SpriteSheetRecord record = GetWindowSheetEntry(sheet, index).record;
   return {static_cast<float>(record.width), static_cast<float>(record.height)};
 }
 
 SheetUVExtent CalcSheetUVExtent(int32_t sheet, int32_t index) {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(sheet, index, &record, &context);
+  const SpriteSheetRecord record = GetWindowSheetEntry(sheet, index).record;
   const float tw = record.textureWidth;
   const float th = record.textureHeight;
   if (tw == 0.0f || th == 0.0f) return {};
@@ -130,9 +126,7 @@ SheetUVExtent CalcSheetUVExtent(int32_t sheet, int32_t index) {
 }
 
 void SetupCursorFramePair(CPrimStretch9 frames[2], int32_t phase, Point2D position, Point2D size) {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(WINDOW_SHEET_COMMON, kCursorFrameRecord, &record, &context);
+  const auto [record, context] = GetWindowSheetEntry(WINDOW_SHEET_COMMON, kCursorFrameRecord);
   for (int32_t i = 0; i < 2; ++i) {
     CPrimStretch9& frame = frames[i];
     SetStretchFromSheet(record, &frame, context, position, size);
@@ -146,9 +140,7 @@ void SetupCursorFramePair(CPrimStretch9 frames[2], int32_t phase, Point2D positi
 }
 
 void SetSheetSprite(CPrimSprt* sprite, int32_t sheet, int32_t index, Point2D position, float scale) {
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(sheet, index, &record, &context);
+  const auto [record, context] = GetWindowSheetEntry(sheet, index);
   SetSpriteFromSheetSized(record, sprite, position, context, {scale * record.width, scale * record.height});
   sprite->SetHidden(false);
 }

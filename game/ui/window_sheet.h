@@ -29,6 +29,13 @@ enum WINDOW_SHEET_ID : int32_t {
 // nothing useful but stays safe.
 bool GetWindowSheetRecord(int32_t sheet, int32_t index, SpriteSheetRecord* record,
                           const hxgl::CDX9TexContext** context);
+// The same record and context as one value, for the callers that lay a
+// primitive out from them and need not know whether the lookup succeeded.
+struct WindowSheetEntry {
+  SpriteSheetRecord record;
+  const hxgl::CDX9TexContext* context = nullptr;
+};
+WindowSheetEntry GetWindowSheetEntry(int32_t sheet, int32_t index);
 
 // Whether the holder of both sheets exists (start-up loaded it).
 bool IsWindowSheetLoaded();

@@ -79,11 +79,6 @@ int32_t ClampShare(int32_t value) {
   return value < 0 ? 0 : value > kWholeShare ? kWholeShare : value;
 }
 
-int32_t CurrentLayer() {
-  const int32_t override = Get2DLayerOverride();
-  return override >= 0 ? override : kDrawLayerAll;
-}
-
 }  // namespace
 
 // ----------------------------------------------------- the record and its life ---
@@ -185,7 +180,7 @@ void DrawBattleTimerWindow(BattleTimerWindow* window) {
     window->clockText.SetHidden(true);
   }
 
-  PushDrawEntry(&window->clockFrame, window->gauge + kBalanceGaugeSprites, CurrentLayer());
+  PushDrawEntry(&window->clockFrame, window->gauge + kBalanceGaugeSprites, kDrawLayerAll);
   window->timeAdded.Draw();
   window->timeAdded.DrawLate();
 }

@@ -46,9 +46,7 @@ void CNoticeWin::Draw() {
   if (slots[0].kind == NOTICE_KIND_FREE || framesLeft == 0) return;
   ApplySlide(framesLeft);
   // A full list drops the banner for this frame only.
-  if (Is2DDrawListFull()) return;
-  const int32_t override = Get2DLayerOverride();
-  PushDrawEntry(RangeFirst(), RangeEnd(), override >= 0 ? override : kDrawLayerAll);
+  PushDrawEntry(RangeFirst(), RangeEnd(), kDrawLayerAll);
 }
 
 CNoticeWin* CreateNoticeWin(int32_t player) { return NewOnProgramHeap<CNoticeWin>(player); }

@@ -84,10 +84,7 @@ void CTimeDispAdd::SetText() {
   text.SetHidden(false);
 }
 
-void CTimeDispAdd::QueueDraw() {
-  const int32_t override = Get2DLayerOverride();
-  PushDrawEntry(&text, &text + 1, override >= 0 ? override : kDrawLayerAll);
-}
+void CTimeDispAdd::QueueDraw() { PushDrawEntry(&text, &text + 1, kDrawLayerAll); }
 
 void CTimeDispAdd::Draw() {
   if (motion == kWindowNoMotion && dimKind == kNormal) return;
@@ -96,12 +93,10 @@ void CTimeDispAdd::Draw() {
   // A laid-out text is drawn once and then forgotten, so a pop-up that
   // shows for three seconds lays its text out again every frame.
   if (!text.IsHidden()) SetText();
-  const int32_t override = Get2DLayerOverride();
-  const int32_t layer = override >= 0 ? override : kDrawLayerAll;
-  PushDrawEntry(&transform, &transform + 1, layer);
+  PushDrawEntry(&transform, &transform + 1, kDrawLayerAll);
   QueueDraw();
   // Every pushed transform is popped in the same frame.
-  PushDrawEntry(&closeTransform, &closeTransform + 1, layer);
+  PushDrawEntry(&closeTransform, &closeTransform + 1, kDrawLayerAll);
 }
 
 void CTimeDispAdd::ReturnToIdle() {

@@ -851,7 +851,7 @@ void LoadBattleStageSets(CBattleMain* scene) {
   if (root == nullptr) return;
   (void)root->LoadSet(GetBattleRequest()->stageId, 0);
   const int32_t second = scene != nullptr ? scene->Hook55() : -1;
-  if (second < 0 || second >= kStageNumberCount) return;
+  if (!IsStageNumber(second)) return;
   (void)root->LoadSet(second, 1);
   (void)SetActiveStageSet(0, true);
 }

@@ -68,7 +68,9 @@ class CFilteringManagerBase {
   bool Test(int32_t item) const;
 
   // The clamped `value` into slot `slot`'s parameter; nothing for a slot
-  // index outside 0..15 or a null slot.
+  // index outside 0..15 or a null slot. Nothing is rebuilt: the manager
+  // knows no list, and a manager without one is set through this alone;
+  // a list's owner uses SetListFilterParam, which rebuilds the list.
   void SetFilterParam(int32_t slot, int32_t value);
 
   // The slot at `slot` (0..15), or null.

@@ -1,6 +1,6 @@
 #pragma once
 // FrameWorld: what a screen needs to run outside the program: a program
-// heap, the pad state block, the shared UI records and the 2D draw list, a
+// heap (or the one the test already set up), the pad state block, the shared UI records and the 2D draw list, a
 // clean main object at 60 frames per second. ScriptedFrame: a screen whose
 // steps a test scripts.
 
@@ -25,8 +25,12 @@ class FrameWorld {
  public:
   static constexpr uint32_t kArenaBytes = 1u << 20;
 
-  FrameWorld() {
-    EXPECT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+  // kOwn sets the program heap up over the world's arena; kCallers keeps the
+  // heap a fixture of the test made (the archive fixture's, say).
+  enum class Heap { kOwn, kCallers };
+
+  explicit FrameWorld(Heap heap = Heap::kOwn) {
+    if (heap == Heap::kOwn) EXPECT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
     pads = CreatePadStateBlock();
     EXPECT_NE(pads, nullptr);
     Create2DDrawList();

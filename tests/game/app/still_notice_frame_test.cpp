@@ -54,40 +54,11 @@ hxgl::CDX9TexContext* MakeContextWhenLetGo(const void* data, uint32_t size) {
   return MakeContext(data, size);
 }
 
-// What FrameWorld sets up, on the archive fixture's heap.
-struct NoticeWorld {
-  NoticeWorld() {
-    pads = CreatePadStateBlock();
-    Create2DDrawList();
-    CreateFadeRecord();
-    CreateSharedMessageRecord();
-    CreateScreenGuide();
-    CreateSystemMessageWindow();
-    CreateGlobalMessageWindows();
-    SetFrameRate(1);
-    CreateRenderLock();
-    InitGameSystem(GetGameSystem());
-  }
-  ~NoticeWorld() {
-    InitGameSystem(GetGameSystem());
-    ReleaseGlobalMessageWindows();
-    ReleaseSystemMessageWindow();
-    ReleaseScreenGuide();
-    ReleaseSharedMessageRecord();
-    ReleaseFadeRecord();
-    Release2DDrawList();
-    DestroyPadStateBlock();
-    DestroyRenderLock();
-    SetFrameRate(1);
-  }
-  PadStateBlock* pads = nullptr;
-};
-
 class StillNoticeTest : public ArchiveFixture {
  protected:
   void SetUp() override {
     ArchiveFixture::SetUp();
-    world_.emplace();
+    world_.emplace(FrameWorld::Heap::kCallers);
     g_allocator = &allocator_;
     g_creates = 0;
     ui_->createTexContext = &MakeContext;
@@ -125,7 +96,7 @@ class StillNoticeTest : public ArchiveFixture {
 
   TestAllocator allocator_;
   ScopedServices<&GetUiServices, &InstallUiServices> ui_;
-  std::optional<NoticeWorld> world_;
+  std::optional<FrameWorld> world_;
   std::optional<CStillNoticeFrame> screen_;
 };
 

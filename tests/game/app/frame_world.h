@@ -30,7 +30,9 @@ class FrameWorld {
   enum class Heap { kOwn, kCallers };
 
   explicit FrameWorld(Heap heap = Heap::kOwn) {
-    if (heap == Heap::kOwn) EXPECT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    if (heap == Heap::kOwn) {
+      EXPECT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    }
     pads = CreatePadStateBlock();
     EXPECT_NE(pads, nullptr);
     Create2DDrawList();

@@ -137,11 +137,9 @@ void QueueKeyBaseEventIfDue(BattleEventSystem* system, const BattleDataBlock& bl
 
 }  // namespace
 
-bool PostHeldBaseCountNotice(BattleEventSystem* system, int32_t base, int32_t side, int32_t type,
-                             int32_t reached) {
-  const BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr || !IsSide(side) || type < 0 || type >= kCountedBaseTypes) return false;
-  return PostBaseTakenNotice(system, base, reached != 0 ? kHeldBaseNoticeCount : kHeldBaseNoticeCount - 1);
+bool PostBaseCountNotice(BattleEventSystem* system, int32_t side, int32_t type, int32_t mode) {
+  if (!IsSide(side) || type < kFirstCountedBaseType || type >= kFirstCountedBaseType + kCountedBaseTypes) return false;
+  return PostOfficerReport(system, false, side, type, mode != 0);
 }
 
 namespace {
@@ -199,11 +197,11 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
       int32_t& count = block->sides[old].baseKindCounts[type];
       count = std::max(count - 1, 0);
       // Side 0 fell back below five of the type.
-      if (old == 0 && count == kHeldBaseNoticeCount - 1) PostHeldBaseCountNotice(system, base, 0, type, 0);
+      if (old == 0 && count == kHeldBaseNoticeCount - 1) PostBaseCountNotice(system, 0, record.state, 0);
     }
     if (IsSide(newOwner)) {
       const int32_t count = ++block->sides[newOwner].baseKindCounts[type];
-      if (newOwner == 0 && count == kHeldBaseNoticeCount) PostHeldBaseCountNotice(system, base, 0, type, 1);
+      if (newOwner == 0 && count == kHeldBaseNoticeCount) PostBaseCountNotice(system, 0, record.state, 1);
     }
   }
 
@@ -377,13 +375,13 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
       const int32_t before = count;
       count = std::max(count - 1, 0);
       if (old == 0 && before == kHeldBaseNoticeCount && ops.postBaseCountNotice != nullptr) {
-        ops.postBaseCountNotice(base, 0, type, 0);
+        ops.postBaseCountNotice(0, record.state, 0);
       }
     }
     int32_t& count = block->sides[taker].baseKindCounts[type];
     ++count;
     if (taker == 0 && count == kHeldBaseNoticeCount && ops.postBaseCountNotice != nullptr) {
-      ops.postBaseCountNotice(base, 0, type, 1);
+      ops.postBaseCountNotice(0, record.state, 1);
     }
   }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -439,6 +440,55 @@ TEST_F(BaseCaptureTest, HeldBaseCountsAreTheStatesACaptureMoves) {
   for (int32_t side = 0; side < 2; ++side) {
     CountSideBaseKinds(data_.get(), side);
     EXPECT_EQ(counts(side), kept[side]) << "side " << side;
+  }
+}
+
+// A saved battle brings the held-base counters and the key bases' tally
+// back as they were written: counters at the ends of their range must
+// neither wrap nor trap when a capture moves them, on either way a base
+// changes hands.
+TEST_F(BaseCaptureTest, CountersAtTheEndsOfTheirRangeSaturate) {
+  struct Case {
+    const char* name;
+    bool step;  // through the capture step, else a change of owner
+    int32_t tally;
+    int32_t loserCount;
+    int32_t takerCount;
+    int32_t tallyAfter;
+    int32_t loserAfter;
+    int32_t takerAfter;
+  };
+  constexpr int32_t kMost = INT32_MAX;
+  constexpr int32_t kLeast = INT32_MIN;
+  const Case cases[] = {
+      {"highest, change of owner", false, kMost, 2, kMost, kMostKeyBaseTally, 1, kMost},
+      {"lowest, change of owner", false, kLeast, kLeast, 0, 2, 0, 1},
+      {"highest, capture step", true, kMost, 2, kMost, kMostKeyBaseTally, 1, kMost},
+      {"lowest, capture step", true, kLeast, kLeast, 0, 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleEventFixture events;
+    BuildLine(0);  // side 1's headquarters 2 behind side 0's front base 1
+    data_->bases[1].connected = 1;
+    GetBattleSetup()->params.battleType = kBattleTypeTallyRaised;
+    BattleBaseRecord& base = data_->bases[2];
+    base.kind = kBaseClassHeadquarters;
+    base.state = kFirstCountedBaseType;
+    base.strength = 0;
+    data_->keyBaseTally = c.tally;
+    data_->sides[1].baseKindCounts[0] = c.loserCount;
+    data_->sides[0].baseKindCounts[0] = c.takerCount;
+    if (c.step) {
+      const int32_t pressure[2] = {1, 0};
+      ASSERT_EQ(ResolveBaseCapture(events.system(), 2, pressure), 0);
+    } else {
+      ASSERT_TRUE(ChangeBaseOwner(events.system(), 2, 0));
+    }
+    EXPECT_EQ(data_->keyBaseTally, c.tallyAfter);
+    EXPECT_EQ(data_->sides[1].baseKindCounts[0], c.loserAfter);
+    EXPECT_EQ(data_->sides[0].baseKindCounts[0], c.takerAfter);
+    for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
   }
 }
 

@@ -148,6 +148,36 @@ bool PostArmyWithdrawMessage(BattleEventSystem* system, int32_t army) {
   return PostSideMessage(system, message);
 }
 
+bool PostOfficerReport(BattleEventSystem* system, bool secondVariant, int32_t side, int32_t reportKind,
+                       bool detailed) {
+  const BattleSideRecord* record = side == 0 || side == 1 ? GetSideRecord(side) : nullptr;
+  if (record == nullptr) return false;
+  const int32_t leader = record->commanderArmy;
+  if (!detailed) {
+    SideMessage message;
+    message.side1 = side;
+    message.side2 = side;
+    message.text = kOfficerReportText;
+    message.eventId = kOfficerReportEventId;
+    message.kinds[0] = kNoticeTagSide;
+    message.values[0] = leader;
+    message.kinds[1] = kNoticeTagReportKind;
+    message.values[1] = reportKind;
+    return PostSideMessage(system, message);
+  }
+  const int32_t k = reportKind - kOfficerReportFirstKind;
+  if (k < 0 || k >= kOfficerReportKinds) return false;
+  const int32_t text = kOfficerReportFirstKindText + 2 * k + (secondVariant ? 1 : 0);
+  const int32_t colour = SideColour(side);
+  const int32_t words[] = {kNoticeCommandMessage, kOfficerReportHeadText, kNoticeTagSide, kNoticeTagReportKind,
+                           kNoticeTagNone,        leader,                 reportKind,     0,
+                           colour,                colour,                 kNoticeNeutralColour,
+                           kNoticeCommandMessage, text,                   kNoticeTagSide, kNoticeTagNone,
+                           kNoticeTagNone,        leader,                 0,              0,
+                           colour,                colour,                 kNoticeNeutralColour};
+  return PostNoticeEvent(system, kOfficerReportEventId, words, static_cast<int32_t>(std::size(words)), 2);
+}
+
 // ------------------------------------------------ defeats, kills and bases
 
 namespace {

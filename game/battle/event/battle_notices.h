@@ -131,6 +131,23 @@ inline constexpr int32_t kArmyWithdrawText = 83;
 inline constexpr int32_t kArmyWithdrawnOutText = 84;
 bool PostArmyWithdrawMessage(BattleEventSystem* system, int32_t army);
 
+// A side's report, event 1000: the plain form is one message of text 86
+// naming the side's leader (tag 2, the side record's leader word) and the
+// report kind (tag 9); the detailed form, for report kinds 3, 4 and 5
+// only, is text 28 with the same two tags followed by the kind's own text
+// (87, 89, 91; 88, 90, 92 in the second variant) naming the leader. Both
+// are coloured as the side. False for a side other than 0 or 1, a detailed
+// report of another kind, or when nothing was posted.
+inline constexpr int32_t kOfficerReportEventId = 1000;
+inline constexpr int32_t kOfficerReportText = 86;
+inline constexpr int32_t kOfficerReportHeadText = 28;
+inline constexpr int32_t kOfficerReportFirstKind = 3;
+inline constexpr int32_t kOfficerReportKinds = 3;
+inline constexpr int32_t kOfficerReportFirstKindText = 87;
+inline constexpr int32_t kNoticeTagReportKind = 9;
+bool PostOfficerReport(BattleEventSystem* system, bool secondVariant, int32_t side, int32_t reportKind,
+                       bool detailed);
+
 // ------------------------------------------------ defeats, kills and bases
 // Event ids of the group and base notices and of the mission's end.
 inline constexpr int32_t kGroupNoticeEventId = 3000;

@@ -1,6 +1,7 @@
 #include "game/battle/scene/base_capture.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
@@ -51,8 +52,16 @@ bool ArmyOnBase(const BattleDataBlock& block, int32_t army, int32_t base) {
   return BaseUnderGroup(block, GetArmyCurrentGroup(block.armies[army])) == base;
 }
 
+// The tally and the held-base counters come back from a saved battle as
+// they were written, so they are brought into range before they move.
 void AddClampedTally(BattleDataBlock& block, int32_t delta) {
-  block.keyBaseTally = std::clamp(block.keyBaseTally + delta, 0, kMostKeyBaseTally);
+  block.keyBaseTally = std::clamp(std::clamp(block.keyBaseTally, 0, kMostKeyBaseTally) + delta, 0, kMostKeyBaseTally);
+}
+// One held base of a counted type less (never below 0) or more (stopping
+// at the counter's top); the new count.
+int32_t DropHeldCount(int32_t& count) { return count = count > 0 ? count - 1 : 0; }
+int32_t RaiseHeldCount(int32_t& count) {
+  return count = count < 0 ? 1 : (count < std::numeric_limits<int32_t>::max() ? count + 1 : count);
 }
 
 // The taken base's strength: the class's base strength and its step by
@@ -137,11 +146,9 @@ void QueueKeyBaseEventIfDue(BattleEventSystem* system, const BattleDataBlock& bl
 
 }  // namespace
 
-bool PostHeldBaseCountNotice(BattleEventSystem* system, int32_t base, int32_t side, int32_t type,
-                             int32_t reached) {
-  const BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr || !IsSide(side) || type < 0 || type >= kCountedBaseTypes) return false;
-  return PostBaseTakenNotice(system, base, reached != 0 ? kHeldBaseNoticeCount : kHeldBaseNoticeCount - 1);
+bool PostBaseCountNotice(BattleEventSystem* system, int32_t side, int32_t type, int32_t mode) {
+  if (!IsSide(side) || type < kFirstCountedBaseType || type >= kFirstCountedBaseType + kCountedBaseTypes) return false;
+  return PostOfficerReport(system, false, side, type, mode != 0);
 }
 
 namespace {
@@ -196,14 +203,13 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
   const int32_t type = record.state - kFirstCountedBaseType;
   if (type >= 0 && type < kCountedBaseTypes) {
     if (IsSide(old)) {
-      int32_t& count = block->sides[old].baseKindCounts[type];
-      count = std::max(count - 1, 0);
+      const int32_t count = DropHeldCount(block->sides[old].baseKindCounts[type]);
       // Side 0 fell back below five of the type.
-      if (old == 0 && count == kHeldBaseNoticeCount - 1) PostHeldBaseCountNotice(system, base, 0, type, 0);
+      if (old == 0 && count == kHeldBaseNoticeCount - 1) PostBaseCountNotice(system, 0, record.state, 0);
     }
     if (IsSide(newOwner)) {
-      const int32_t count = ++block->sides[newOwner].baseKindCounts[type];
-      if (newOwner == 0 && count == kHeldBaseNoticeCount) PostHeldBaseCountNotice(system, base, 0, type, 1);
+      const int32_t count = RaiseHeldCount(block->sides[newOwner].baseKindCounts[type]);
+      if (newOwner == 0 && count == kHeldBaseNoticeCount) PostBaseCountNotice(system, 0, record.state, 1);
     }
   }
 
@@ -373,17 +379,15 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
   const int32_t type = record.state - kFirstCountedBaseType;
   if (type >= 0 && type < kCountedBaseTypes) {
     if (IsSide(old)) {
-      int32_t& count = block->sides[old].baseKindCounts[type];
-      const int32_t before = count;
-      count = std::max(count - 1, 0);
+      const int32_t before = block->sides[old].baseKindCounts[type];
+      DropHeldCount(block->sides[old].baseKindCounts[type]);
       if (old == 0 && before == kHeldBaseNoticeCount && ops.postBaseCountNotice != nullptr) {
-        ops.postBaseCountNotice(base, 0, type, 0);
+        ops.postBaseCountNotice(0, record.state, 0);
       }
     }
-    int32_t& count = block->sides[taker].baseKindCounts[type];
-    ++count;
+    const int32_t count = RaiseHeldCount(block->sides[taker].baseKindCounts[type]);
     if (taker == 0 && count == kHeldBaseNoticeCount && ops.postBaseCountNotice != nullptr) {
-      ops.postBaseCountNotice(base, 0, type, 1);
+      ops.postBaseCountNotice(0, record.state, 1);
     }
   }
 

@@ -14,9 +14,8 @@
 // strength total (RecomputeBaseStrength) before it weighs it.
 //
 // The held-base count notices (side 0 reaching five bases of a counted
-// type, or falling back to four) are the base-taken notice of the base
-// that changed hands, naming its kind and side 0's new count
-// (PostHeldBaseCountNotice).
+// type, or falling back to four) are side 0's report on that type
+// (PostBaseCountNotice).
 //
 // After the links, both sides' base lists are rebuilt
 // (RebuildSideBaseList); last, the key-base event: in the even key battles
@@ -54,11 +53,11 @@ int32_t FindCapturingPlayer(int32_t base, int32_t side);
 // none (20).
 void ClearArmyBaseAssignments(int32_t side, int32_t base);
 
-// The held-base count notice at base `base` (side 0's count of its type
-// now `reached` 1: five, 0: four): the base-taken notice naming the base's
-// kind and that count. False when nothing was posted.
-bool PostHeldBaseCountNotice(BattleEventSystem* system, int32_t base, int32_t side, int32_t type,
-                             int32_t reached);
+// The held-base count notice of `side` for counted base type `type`
+// (3..5): `mode` 1 when the side came to hold five of them, told in full
+// (the type's own report), 0 when it fell back to four (the plain report,
+// text 86). False for another type or side, or when nothing was posted.
+bool PostBaseCountNotice(BattleEventSystem* system, int32_t side, int32_t type, int32_t mode);
 
 // Gives base `base` to side `side` (0, 1, or another value for nobody).
 // Returns true when a stratagem of the old holder was bound to the base
@@ -88,11 +87,11 @@ struct BaseCaptureOps {
   // The players' captures added up past 9: the battle notice record's flag
   // 0x20 unless a player's slot is busy. Null: not noted.
   void (*noteCaptureMilestone)() = nullptr;
-  // The held-base count notice of side 0 for counted type `type` (0..2),
-  // told at base `base` whose fall changed the count: `reached` 1 when it
-  // reached five, 0 when it fell back to four. Null: nothing is told (the
-  // battle's step installs PostHeldBaseCountNotice).
-  void (*postBaseCountNotice)(int32_t base, int32_t side, int32_t type, int32_t reached) = nullptr;
+  // The held-base count notice of side 0 for counted base type `type`
+  // (3..5): `mode` 1 when its count reached five, 0 when it fell back to
+  // four. Null: nothing is told (the battle's step installs
+  // PostBaseCountNotice).
+  void (*postBaseCountNotice)(int32_t side, int32_t type, int32_t mode) = nullptr;
   // The stage banner of `base`: 0 for side 0, 2 otherwise. Null: unchanged.
   void (*setBaseBanner)(int32_t base, int32_t banner) = nullptr;
   // A player whose army is its side's key army took a base. Null: nothing.

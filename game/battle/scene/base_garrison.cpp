@@ -168,8 +168,8 @@ BaseStepScope CurrentBaseStepScope() {
   scope.ops.addToSidePool = &AddToSidePool;
   scope.ops.storeReserveEntry = &StoreRequest;
   scope.ops.syncArmyAiFromRecord = &SyncArmyAi;
-  scope.ops.capture.postBaseCountNotice = [](int32_t base, int32_t side, int32_t type, int32_t reached) {
-    PostHeldBaseCountNotice(GetBattleEventSystem(), base, side, type, reached);
+  scope.ops.capture.postBaseCountNotice = [](int32_t side, int32_t type, int32_t mode) {
+    PostBaseCountNotice(GetBattleEventSystem(), side, type, mode);
   };
   scope.ops.capture.sceneSideByte = GetBattleSceneServices().sceneSideByte;
   scope.ops.capture.recountSideBases = [](int32_t side) { CountSideBaseKinds(GetBattleDataBlock(), side); };

@@ -291,6 +291,47 @@ TEST_F(DefeatNoticeTest, SideMessagesOfReinforcementsAndBases) {
   EXPECT_EQ(posted[2], (Words{70, 20, 30, 50000, 29, 0, 0, 10, 400, 300, 0, 1, 0, 3}));
 }
 
+// A side's report names its leader and the report kind: plainly in one
+// message of text 86, or in full as text 28 and then the kind's own text,
+// which only kinds 3, 4 and 5 have (the second variant one row further).
+TEST_F(DefeatNoticeTest, SideReportsPlainAndInFull) {
+  data_->sides[0].commanderArmy = 12;
+  data_->sides[1].commanderArmy = 30;
+  struct Case {
+    const char* name;
+    bool second;
+    int32_t side;
+    int32_t kind;
+    bool detailed;
+    Words words;  // empty: nothing posted
+  };
+  const Case cases[] = {
+      {"plain", false, 1, 4, false, {50000, 86, 2, 9, 10, 30, 4, 0, 1, 1, 3}},
+      {"plain of a kind without a text", true, 0, 9, false, {50000, 86, 2, 9, 10, 12, 9, 0, 0, 0, 3}},
+      {"in full, kind 3", false, 0, 3, true,
+       {50000, 28, 2, 9, 10, 12, 3, 0, 0, 0, 3, 50000, 87, 2, 10, 10, 12, 0, 0, 0, 0, 3}},
+      {"in full, kind 5", false, 1, 5, true,
+       {50000, 28, 2, 9, 10, 30, 5, 0, 1, 1, 3, 50000, 91, 2, 10, 10, 30, 0, 0, 1, 1, 3}},
+      {"in full, second variant", true, 0, 4, true,
+       {50000, 28, 2, 9, 10, 12, 4, 0, 0, 0, 3, 50000, 90, 2, 10, 10, 12, 0, 0, 0, 0, 3}},
+      {"in full, kind 2", false, 0, 2, true, {}},
+      {"in full, kind 6", false, 0, 6, true, {}},
+      {"no side", false, 2, 3, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleEventFixture events;
+    EXPECT_EQ(PostOfficerReport(events.system(), c.second, c.side, c.kind, c.detailed), !c.words.empty());
+    const std::vector<std::vector<int32_t>> posted = QueuedEventCommands(events.system(), kOfficerReportEventId);
+    if (c.words.empty()) {
+      EXPECT_TRUE(posted.empty());
+    } else {
+      ASSERT_EQ(posted.size(), 1u);
+      EXPECT_EQ(posted[0], c.words);
+    }
+  }
+}
+
 TEST_F(DefeatNoticeTest, AlliedVoiceArmyTakesTheBestOfficerOnTheField) {
   Army(6, 1, 600);
   Army(7, 1, 700);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -347,48 +348,69 @@ TEST_F(BaseCaptureTest, ChangeOfOwnerOutsideTheStepTellsTheMainBaseFall) {
 }
 
 // Side 0 coming to hold five bases of a counted type, and falling back to
-// four, is told at the base that changed hands: the base-taken message
-// naming the base's kind and side 0's new count. Other counts tell nothing.
-TEST_F(BaseCaptureTest, HeldBaseCountsAreToldAtTheBaseThatChangedHands) {
+// four, is side 0's report on that type: in full (text 28, then the type's
+// own text) on reaching five, plain (text 86) on falling back. Other
+// counts tell nothing.
+TEST_F(BaseCaptureTest, HeldBaseCountsAreSideZerosReport) {
   struct Case {
     const char* name;
     int32_t newOwner;
+    int32_t type;
     int32_t sideZeroBefore;
-    int32_t toldCount;  // -1: nothing told
+    std::vector<int32_t> texts;  // the report's message texts; empty: none
   };
   const Case cases[] = {
-      {"side 0 takes its fifth", 0, 4, 5},
-      {"side 0 takes its sixth", 0, 5, -1},
-      {"side 0 loses its fifth", 1, 5, 4},
-      {"side 0 loses its third", 1, 3, -1},
+      {"side 0 takes its fifth of type 3", 0, 3, 4, {kOfficerReportHeadText, 87}},
+      {"side 0 takes its fifth of type 5", 0, 5, 4, {kOfficerReportHeadText, 91}},
+      {"side 0 takes its sixth", 0, 4, 5, {}},
+      {"side 0 loses its fifth", 1, 4, 5, {kOfficerReportText}},
+      {"side 0 loses its third", 1, 4, 3, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BattleEventFixture events;
     BuildLine(1 - c.newOwner);
+    data_->sides[0].commanderArmy = 7;
     BattleBaseRecord& base = data_->bases[1];
-    base.state = kFirstCountedBaseType + 1;
-    data_->sides[0].baseKindCounts[1] = c.sideZeroBefore;
-    data_->sides[1].baseKindCounts[1] = 3;
+    base.state = c.type;
+    const int32_t t = c.type - kFirstCountedBaseType;
+    data_->sides[0].baseKindCounts[t] = c.sideZeroBefore;
+    data_->sides[1].baseKindCounts[t] = 3;
     ASSERT_TRUE(ChangeBaseOwner(events.system(), 1, c.newOwner));
-    // The message command's words from its text on: text, three tag kinds,
-    // three tag values.
-    std::vector<std::vector<int32_t>> told;
-    for (const std::vector<int32_t>& words : QueuedEventCommands(events.system(), kGroupNoticeEventId)) {
-      const auto at = std::find(words.begin(), words.end(), kNoticeCommandMessage);
-      if (words.end() - at > 7 && at[1] == kBaseTakenText) told.emplace_back(at + 1, at + 8);
-    }
-    if (c.toldCount < 0) {
-      EXPECT_TRUE(told.empty());
+    const std::vector<std::vector<int32_t>> reports = QueuedEventCommands(events.system(), kOfficerReportEventId);
+    if (c.texts.empty()) {
+      EXPECT_TRUE(reports.empty());
       continue;
     }
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0][1], kNoticeTagBase);
-    EXPECT_EQ(told[0][2], kNoticeTagValue);
-    EXPECT_EQ(told[0][4], 1);  // the base
-    EXPECT_EQ(told[0][5], c.toldCount);
+    ASSERT_EQ(reports.size(), 1u);
+    // Each message record: command, text, three tag kinds, three values,
+    // three colours.
+    const std::vector<int32_t>& words = reports[0];
+    ASSERT_EQ(words.size(), c.texts.size() * 11);
+    for (size_t m = 0; m < c.texts.size(); ++m) {
+      const int32_t* record = words.data() + m * 11;
+      EXPECT_EQ(record[1], c.texts[m]);
+      EXPECT_EQ(record[5], 7);  // side 0's leader
+      EXPECT_EQ(record[8], 0);  // side 0's colour
+    }
+    // The first message names the type as the report kind.
+    EXPECT_EQ(words[3], kNoticeTagReportKind);
+    EXPECT_EQ(words[6], c.type);
   }
-  EXPECT_FALSE(PostHeldBaseCountNotice(events_.system(), 1, 0, kCountedBaseTypes, 1));
+}
+
+TEST_F(BaseCaptureTest, BaseCountNoticeOnlyForTheCountedTypesOfASide) {
+  struct Case {
+    int32_t side;
+    int32_t type;
+    bool posted;
+  };
+  const Case cases[] = {{0, 3, true}, {1, 5, true}, {0, 2, false}, {0, 6, false}, {kBattleNoSide, 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    BattleEventFixture events;
+    EXPECT_EQ(PostBaseCountNotice(events.system(), c.side, c.type, 1), c.posted);
+  }
 }
 
 // The sides' held-base counters as counted from the bases and as a capture
@@ -418,6 +440,55 @@ TEST_F(BaseCaptureTest, HeldBaseCountsAreTheStatesACaptureMoves) {
   for (int32_t side = 0; side < 2; ++side) {
     CountSideBaseKinds(data_.get(), side);
     EXPECT_EQ(counts(side), kept[side]) << "side " << side;
+  }
+}
+
+// A saved battle brings the held-base counters and the key bases' tally
+// back as they were written: counters at the ends of their range must
+// neither wrap nor trap when a capture moves them, on either way a base
+// changes hands.
+TEST_F(BaseCaptureTest, CountersAtTheEndsOfTheirRangeSaturate) {
+  struct Case {
+    const char* name;
+    bool step;  // through the capture step, else a change of owner
+    int32_t tally;
+    int32_t loserCount;
+    int32_t takerCount;
+    int32_t tallyAfter;
+    int32_t loserAfter;
+    int32_t takerAfter;
+  };
+  constexpr int32_t kMost = INT32_MAX;
+  constexpr int32_t kLeast = INT32_MIN;
+  const Case cases[] = {
+      {"highest, change of owner", false, kMost, 2, kMost, kMostKeyBaseTally, 1, kMost},
+      {"lowest, change of owner", false, kLeast, kLeast, 0, 2, 0, 1},
+      {"highest, capture step", true, kMost, 2, kMost, kMostKeyBaseTally, 1, kMost},
+      {"lowest, capture step", true, kLeast, kLeast, 0, 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleEventFixture events;
+    BuildLine(0);  // side 1's headquarters 2 behind side 0's front base 1
+    data_->bases[1].connected = 1;
+    GetBattleSetup()->params.battleType = kBattleTypeTallyRaised;
+    BattleBaseRecord& base = data_->bases[2];
+    base.kind = kBaseClassHeadquarters;
+    base.state = kFirstCountedBaseType;
+    base.strength = 0;
+    data_->keyBaseTally = c.tally;
+    data_->sides[1].baseKindCounts[0] = c.loserCount;
+    data_->sides[0].baseKindCounts[0] = c.takerCount;
+    if (c.step) {
+      const int32_t pressure[2] = {1, 0};
+      ASSERT_EQ(ResolveBaseCapture(events.system(), 2, pressure), 0);
+    } else {
+      ASSERT_TRUE(ChangeBaseOwner(events.system(), 2, 0));
+    }
+    EXPECT_EQ(data_->keyBaseTally, c.tallyAfter);
+    EXPECT_EQ(data_->sides[1].baseKindCounts[0], c.loserAfter);
+    EXPECT_EQ(data_->sides[0].baseKindCounts[0], c.takerAfter);
+    for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
   }
 }
 

@@ -66,9 +66,8 @@ class BaseDecisionChainTest : public BaseOwnershipFixture {
 
     ops_.sceneSideByte = [] { return g_trace->sideByte; };
     ops_.noteCaptureMilestone = [] { ++g_trace->milestones; };
-    ops_.postBaseCountNotice = [](int32_t base, int32_t side, int32_t type, int32_t reached) {
-      EXPECT_EQ(base, kBase);
-      g_trace->countNotices.push_back({side, type, reached});
+    ops_.postBaseCountNotice = [](int32_t side, int32_t type, int32_t mode) {
+      g_trace->countNotices.push_back({side, type, mode});
     };
     ops_.playerCapturedKeyBase = [](int32_t player) { g_trace->keyBasePlayers.push_back(player); };
     ops_.recountSideBases = [](int32_t side) { g_trace->recounts.push_back(side); };
@@ -401,13 +400,13 @@ TEST_F(BaseDecisionChainTest, HeldBaseCountNotices) {
     const char* name;
     int32_t oldHolder;
     int32_t sideZeroBefore;
-    std::vector<int32_t> notice;  // side, type, reached; empty: none
+    std::vector<int32_t> notice;  // side, base type, mode; empty: none
     int32_t sideZeroAfter;
   };
   const Case cases[] = {
-      {"side 0 reaches five", 1, 4, {0, 1, 1}, 5},
+      {"side 0 reaches five", 1, 4, {0, 4, 1}, 5},
       {"side 0 passes five", 1, 5, {}, 6},
-      {"side 0 drops from five", 0, 5, {0, 1, 0}, 4},
+      {"side 0 drops from five", 0, 5, {0, 4, 0}, 4},
       {"side 0 drops from three", 0, 3, {}, 2},
   };
   for (const Case& c : cases) {

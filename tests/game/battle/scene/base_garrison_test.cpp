@@ -17,6 +17,8 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/battle_notices.h"
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/script/battle_tables.h"
@@ -28,6 +30,7 @@
 #include "game/battle/sim/unit_runtime_record.h"
 #include "tests/support/base_ownership_fixture.h"
 #include "tests/support/battle_route_map.h"
+#include "tests/support/queued_events.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -260,6 +263,30 @@ TEST_F(BaseGarrisonTest, TheRunningBattlesScopeGivesTheCaptureItsSideByteAndReco
   data_->sides[0].baseKindCounts[1] = 7;
   scope.ops.capture.recountSideBases(0);
   EXPECT_EQ(data_->sides[0].baseKindCounts[1], 1);
+}
+
+// The running battle's scope tells a held-base count on the battle's own
+// event system as side 0's report on the base type: in full on reaching
+// five, plainly on falling back to four.
+TEST_F(BaseGarrisonTest, TheRunningBattlesScopeTellsHeldBaseCountsAsSideZerosReport) {
+  ASSERT_NE(AllocBattleEventSystem(), nullptr);
+  data_->sides[0].commanderArmy = 7;
+  const BaseStepScope scope = CurrentBaseStepScope();
+  ASSERT_NE(scope.ops.capture.postBaseCountNotice, nullptr);
+  scope.ops.capture.postBaseCountNotice(0, kFirstCountedBaseType + 2, 1);
+  scope.ops.capture.postBaseCountNotice(0, kFirstCountedBaseType + 1, 0);
+  const std::vector<std::vector<int32_t>> reports = QueuedEventCommands(GetBattleEventSystem(), kOfficerReportEventId);
+  ReleaseBattleEventSystem();
+  ASSERT_EQ(reports.size(), 2u);
+  // Message records: command, text, three tag kinds, three values, three
+  // colours.
+  ASSERT_EQ(reports[0].size(), 22u);
+  EXPECT_EQ(reports[0][1], kOfficerReportHeadText);
+  EXPECT_EQ(reports[0][6], kFirstCountedBaseType + 2);  // the report kind: the base type
+  EXPECT_EQ(reports[0][12], kOfficerReportFirstKindText + 4);
+  EXPECT_EQ(reports[1], (std::vector<int32_t>{kNoticeCommandMessage, kOfficerReportText, kNoticeTagSide,
+                                              kNoticeTagReportKind, kNoticeTagNone, 7, kFirstCountedBaseType + 1, 0,
+                                              0, 0, kNoticeNeutralColour}));
 }
 
 TEST_F(BaseGarrisonTest, ArrivalsAreToldOnlyAtAnAttackedBaseWithThePlayerThere) {

@@ -1,17 +1,21 @@
 #include "game/battle/scene/battle_step_ops.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "engine/core/math/vector4.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/event/base_area_messages.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/runtime_battle_events.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/field_object_settings.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -425,6 +429,64 @@ bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
   return true;
 }
 
+namespace {
+
+// A base that may be a mission's target: active in the world, marked and
+// with a neighbour base.
+bool IsMissionBase(const BattleBaseRecord& base) {
+  if (!IsBaseValid(base) || (base.baseFlags & kBaseFlagInWorld) == 0 || (base.baseFlags & kBaseFlagsInactive) != 0 ||
+      (base.baseFlags & kBaseFlagLinkable) == 0 || base.routeNodeCount <= 0 ||
+      base.routeNodes[0] >= kBattleRouteNodes) {
+    return false;
+  }
+  return std::any_of(std::begin(base.neighbours), std::end(base.neighbours),
+                     [](uint8_t neighbour) { return neighbour < kBattleBases; });
+}
+
+// The nearest base by route distance from the player's army's node that
+// `qualifies`; kind 1 with the order time limit.
+template <typename Qualifies>
+bool NearestMissionBase(int32_t player, MissionTarget* out, Qualifies qualifies) {
+  const BattlePlayerRecord* record = Player(player);
+  const BattleDataBlock* block = GetBattleDataBlock();
+  const BattleArmyRecord* own = record != nullptr ? GetArmyRecord(record->army) : nullptr;
+  if (out == nullptr || block == nullptr || own == nullptr) return false;
+  const int32_t from = ArmyNode(*own);
+  if (from == kBattleNoRouteNode) return false;
+  const RouteBuildState* routes = GetRouteTableState();
+  int32_t chosen = kBattleNoBase;
+  uint32_t best = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (!IsMissionBase(base) || !qualifies(b, base)) continue;
+    const uint32_t distance = GetRouteNodeTableEntry(block, routes, from, base.routeNodes[0]);
+    if (chosen == kBattleNoBase || distance < best) {
+      chosen = b;
+      best = distance;
+    }
+  }
+  if (chosen == kBattleNoBase) return false;
+  out->kind = 1;
+  out->army = kBattleNoArmy;
+  out->base = chosen;
+  out->timeLimit = LimitFrames(TuningParameter(kOrderLimitParameter));
+  return true;
+}
+
+}  // namespace
+
+bool MissionTargetBase(int32_t player, MissionTarget* out) {
+  return NearestMissionBase(player, out, [](int32_t b, const BattleBaseRecord& base) {
+    return !IsSide(base.owner) && !SideHasArmyAtBase(0, b);
+  });
+}
+
+bool MissionTargetBaseOther(int32_t player, MissionTarget* out) {
+  return NearestMissionBase(player, out, [](int32_t b, const BattleBaseRecord&) {
+    return SideHasArmyAtBase(1, b) && !SideHasArmyAtBase(0, b);
+  });
+}
+
 // ------------------------------------------------------------- route tables
 
 void BuildRouteTablesNow(BattleDataBlock* block, RouteBuildState* state) {
@@ -800,6 +862,40 @@ void StepSideRelief() {
     return;
   }
   StepReinforcements();
+}
+
+// ------------------------------------------------------- main-base threats
+
+namespace {
+
+// Whether a neighbour base of side `side`'s main base is marked and owned
+// by the other side; with `withAttack` also whether the main base itself is
+// under attack. False for a side without a main base.
+bool MainBaseThreatened(const BattleDataBlock& block, int32_t side, bool withAttack) {
+  if (!IsSide(side)) return false;
+  const int32_t main = block.sides[side].homeBase;
+  if (main < 0 || main >= kBattleBases) return false;
+  const BattleBaseRecord& base = block.bases[main];
+  if (withAttack && (base.baseFlags & kBaseFlagUnderAttack) != 0) return true;
+  for (const uint8_t neighbour : base.neighbours) {
+    if (neighbour >= kBattleBases) continue;
+    const BattleBaseRecord& next = block.bases[neighbour];
+    if ((next.baseFlags & kBaseFlagLinkable) != 0 && IsSide(next.owner) && next.owner != side) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SideMainBaseThreatened(int32_t army) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  return block != nullptr && record != nullptr && MainBaseThreatened(*block, record->side, true);
+}
+
+bool PlayerMainBaseThreatened() {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr && MainBaseThreatened(*block, PlayersSide(), false);
 }
 
 // ------------------------------------------------------------------- sides

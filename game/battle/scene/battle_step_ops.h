@@ -144,6 +144,16 @@ struct MissionTarget {
 // that army, a time limit of parameter 73 / 1000 x 60 frames. False, `out`
 // untouched, when none qualifies.
 bool MissionTargetOfficer(int32_t player, MissionTarget* out);
+// The nearest (by route distance from the player's army's node to the
+// base's first route node) base that owns no side, stands active in the
+// world (flag 0x2 without 0x4 and 0x8), is marked (flag 0x1), has a
+// neighbour base and where side 0 has no army (SideHasArmyAtBase): kind 1,
+// that base, the time limit of MissionTargetOfficer. False, `out`
+// untouched, when none qualifies.
+bool MissionTargetBase(int32_t player, MissionTarget* out);
+// The same for a base, of any owner, where side 1 has an army and side 0
+// has none.
+bool MissionTargetBaseOther(int32_t player, MissionTarget* out);
 
 // ------------------------------------------------------------- route tables
 
@@ -224,6 +234,17 @@ int32_t PickSideEntryPoint(int32_t side, int32_t choice, float out[4]);
 // a record at `position` turned by `angle` (radians from +z towards +x):
 // `outMin` and `outMax` get (x, y, z) with y the position's.
 void PositionBounds(const float position[4], float angle, float outMin[3], float outMax[3]);
+
+// A marked base is one that takes part in the bases' links (flag 0x1,
+// kBaseFlagLinkable); an attacked one has kBaseFlagUnderAttack (0x4).
+// Whether the main base of army `army`'s side (its home base; none: false)
+// is under attack (flag 0x4) or has a neighbour base that is marked and
+// owned by the other side.
+bool SideMainBaseThreatened(int32_t army);
+// Whether the main base of the first player's side has a neighbour base
+// that is marked and owned by the other side; its own attack flag is not
+// asked.
+bool PlayerMainBaseThreatened();
 
 // ------------------------------------------------------------------ lines
 

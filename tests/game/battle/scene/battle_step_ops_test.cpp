@@ -19,6 +19,8 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/runtime_battle_events.h"
 #include "game/battle/mode/field_object_settings.h"
+#include "game/battle/event/base_area_messages.h"
+#include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/script/battle_event_script.h"
@@ -522,6 +524,135 @@ TEST_F(BattleStepOpsTest, OfficerMissionTargetsTheNearestNamedEnemyByRoute) {
   EXPECT_EQ(target.army, 30);
   EXPECT_FALSE(MissionTargetOfficer(1, &target));
   EXPECT_FALSE(MissionTargetOfficer(0, nullptr));
+}
+
+TEST_F(BattleStepOpsTest, BaseMissionTargetsTheNearestMarkedActiveBaseByRoute) {
+  // The player's army on node 1; bases 2, 3 and 4 on nodes 20, 30 and 40,
+  // each marked, active and beside base 9.
+  Army(0, 0, 1, 1000.0f, 1000.0f);
+  players_->players[0].army = 0;
+  BattleRouteMap map(battle_.get());
+  for (int32_t b : {2, 3, 4}) {
+    map.Base(b, 10 * b, 10, 0, kBattleNoSide, {10 * b});
+    battle_->bases[b].baseFlags = kBaseFlagInWorld | kBaseFlagLinkable;
+    std::fill(std::begin(battle_->bases[b].neighbours), std::end(battle_->bases[b].neighbours),
+              static_cast<uint8_t>(kBattleNoBase));
+    battle_->bases[b].neighbours[1] = 9;
+    battle_->routeNodes[10 * b].base = b;
+  }
+  Distance(1, 20, 900);
+  Distance(1, 30, 300);
+  Distance(1, 40, 600);
+  struct Case {
+    const char* what;
+    void (*change)(BattleDataBlock* block);
+    int32_t base;  // kBattleNoBase: none qualifies
+    int32_t other;
+  };
+  const Case cases[] = {
+      {"the nearest neutral base; no side 1 army anywhere", [](BattleDataBlock*) {}, 3, kBattleNoBase},
+      {"owned by side 1: the next nearest", [](BattleDataBlock* b) { b->bases[3].owner = 1; }, 4, kBattleNoBase},
+      {"owned by side 0: the next nearest", [](BattleDataBlock* b) { b->bases[3].owner = 0; }, 4, kBattleNoBase},
+      {"not marked", [](BattleDataBlock* b) { b->bases[3].baseFlags &= ~kBaseFlagLinkable; }, 4, kBattleNoBase},
+      {"under attack", [](BattleDataBlock* b) { b->bases[3].baseFlags |= 0x4u; }, 4, kBattleNoBase},
+      {"closed", [](BattleDataBlock* b) { b->bases[3].baseFlags |= 0x8u; }, 4, kBattleNoBase},
+      {"not in the world", [](BattleDataBlock* b) { b->bases[3].baseFlags &= ~kBaseFlagInWorld; }, 4, kBattleNoBase},
+      {"without a neighbour", [](BattleDataBlock* b) { b->bases[3].neighbours[1] = kBattleNoBase; }, 4,
+       kBattleNoBase},
+      {"nothing qualifies",
+       [](BattleDataBlock* b) {
+         for (int32_t i : {2, 3, 4}) b->bases[i].baseFlags = 0;
+       },
+       kBattleNoBase, kBattleNoBase},
+  };
+  for (const Case& c : cases) {
+    for (int32_t b : {2, 3, 4}) {
+      battle_->bases[b].owner = kBattleNoSide;
+      battle_->bases[b].baseFlags = kBaseFlagInWorld | kBaseFlagLinkable;
+      battle_->bases[b].neighbours[1] = 9;
+    }
+    c.change(battle_.get());
+    MissionTarget target;
+    EXPECT_EQ(MissionTargetBase(0, &target), c.base != kBattleNoBase) << c.what;
+    EXPECT_EQ(target.base, c.base) << c.what;
+    if (c.base != kBattleNoBase) {
+      EXPECT_EQ(target.kind, 1) << c.what;
+      EXPECT_EQ(target.army, kBattleNoArmy) << c.what;
+      EXPECT_EQ(target.timeLimit, 30 * 60) << c.what;
+    }
+    MissionTarget other;
+    EXPECT_EQ(MissionTargetBaseOther(0, &other), c.other != kBattleNoBase) << c.what;
+  }
+
+  // Side 0 standing on the nearest base takes it out of both; side 1 there
+  // alone makes it the other target, whoever owns it.
+  for (int32_t b : {2, 3, 4}) battle_->bases[b].baseFlags = kBaseFlagInWorld | kBaseFlagLinkable;
+  Army(5, 0, 30, 20000.0f, 20000.0f);
+  MissionTarget target;
+  ASSERT_TRUE(MissionTargetBase(0, &target));
+  EXPECT_EQ(target.base, 4);
+  EXPECT_FALSE(MissionTargetBaseOther(0, &target));
+  Army(6, 1, 40, 30000.0f, 20000.0f);
+  Army(7, 1, 30, 30000.0f, 20000.0f);
+  battle_->bases[4].owner = 0;
+  ASSERT_TRUE(MissionTargetBaseOther(0, &target));
+  EXPECT_EQ(target.base, 4);
+  EXPECT_EQ(target.kind, 1);
+  battle_->armies[5].flags = 0x1u;  // side 0 leaves base 3
+  ASSERT_TRUE(MissionTargetBaseOther(0, &target));
+  EXPECT_EQ(target.base, 3);
+
+  // No player's army, or none on a node: nothing.
+  EXPECT_FALSE(MissionTargetBase(1, &target));
+  EXPECT_FALSE(MissionTargetBase(0, nullptr));
+  battle_->groups[0].node = kBattleNoRouteNode;
+  EXPECT_FALSE(MissionTargetBaseOther(0, &target));
+}
+
+// ------------------------------------------------------- main-base threats
+
+TEST_F(BattleStepOpsTest, MainBaseIsThreatenedByAnAttackOrAMarkedEnemyNeighbour) {
+  // Side 0's main base 2 beside bases 5 and 6 (past an empty slot, which
+  // does not end the list); army 1 of side 0.
+  Army(1, 0, 1, 1000.0f, 1000.0f);
+  players_->players[0].army = 1;
+  players_->players[0].side = 0;
+  battle_->sides[0].homeBase = 2;
+  std::fill(std::begin(battle_->bases[2].neighbours), std::end(battle_->bases[2].neighbours),
+            static_cast<uint8_t>(kBattleNoBase));
+  battle_->bases[2].neighbours[0] = 5;
+  battle_->bases[2].neighbours[2] = 6;
+  struct Case {
+    const char* what;
+    uint32_t mainFlags;
+    int32_t owner6;
+    uint32_t flags6;
+    bool side, player;
+  };
+  const Case cases[] = {
+      {"quiet", 0, 0, kBaseFlagLinkable, false, false},
+      {"main base attacked: the side's test only", kBaseFlagUnderAttack, 0, kBaseFlagLinkable, true, false},
+      {"marked enemy neighbour", 0, 1, kBaseFlagLinkable, true, true},
+      {"unmarked enemy neighbour", 0, 1, 0, false, false},
+      {"marked neighbour owned by nobody", 0, kBattleNoSide, kBaseFlagLinkable, false, false},
+  };
+  for (const Case& c : cases) {
+    battle_->bases[2].baseFlags = c.mainFlags;
+    battle_->bases[5].owner = 0;
+    battle_->bases[5].baseFlags = kBaseFlagLinkable;
+    battle_->bases[6].owner = c.owner6;
+    battle_->bases[6].baseFlags = c.flags6;
+    EXPECT_EQ(SideMainBaseThreatened(1), c.side) << c.what;
+    EXPECT_EQ(PlayerMainBaseThreatened(), c.player) << c.what;
+  }
+  // Without a main base, an army or a side: false.
+  battle_->sides[0].homeBase = kBattleNoBase;
+  EXPECT_FALSE(SideMainBaseThreatened(1));
+  EXPECT_FALSE(PlayerMainBaseThreatened());
+  battle_->sides[0].homeBase = 2;
+  EXPECT_FALSE(SideMainBaseThreatened(250));
+  battle_->armies[1].side = kBattleNoSide;
+  EXPECT_FALSE(SideMainBaseThreatened(1));
 }
 
 TEST_F(BattleStepOpsTest, NearestBaseOfSideTakesClaimableActiveBasesOrTheOwnArea) {

@@ -37,7 +37,6 @@ constexpr int32_t kParamShareScale = 15;
 constexpr int32_t kParamForwardLevel = 44;
 constexpr int32_t kParamForwardSlack = 45;
 
-constexpr int32_t kMostOfficer = 2102;
 constexpr int32_t kMostOfficerRow = 2359;
 constexpr int32_t kRoleFirstPlayer = 1;
 constexpr int32_t kRoleSecondPlayer = 2;
@@ -66,7 +65,6 @@ int32_t Param(int32_t entry) {
 }
 
 bool IsEvenKind(int32_t kind) { return kind == 11 || (kind >= 0 && kind <= 10 && kind % 2 == 0); }
-bool IsOfficer(int32_t officer) { return officer >= 0 && officer <= kMostOfficer; }
 
 // The base's own route node, else the first of its list; 128 none.
 int32_t BaseNode(const BattleBaseRecord& base) {

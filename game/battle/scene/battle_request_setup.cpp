@@ -8,11 +8,16 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/mode/side_level.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_preparation.h"
+#include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/tables/text_tables.h"
 
 // Sections: the ops, areas, main and forward bases, guards, officer
 // numbers and shares, realm entry placement, picture and purposes, the
@@ -32,7 +37,6 @@ constexpr int32_t kParamShareScale = 15;
 constexpr int32_t kParamForwardLevel = 44;
 constexpr int32_t kParamForwardSlack = 45;
 
-constexpr int32_t kMostOfficer = 2102;
 constexpr int32_t kMostOfficerRow = 2359;
 constexpr int32_t kRoleFirstPlayer = 1;
 constexpr int32_t kRoleSecondPlayer = 2;
@@ -61,7 +65,6 @@ int32_t Param(int32_t entry) {
 }
 
 bool IsEvenKind(int32_t kind) { return kind == 11 || (kind >= 0 && kind <= 10 && kind % 2 == 0); }
-bool IsOfficer(int32_t officer) { return officer >= 0 && officer <= kMostOfficer; }
 
 // The base's own route node, else the first of its list; 128 none.
 int32_t BaseNode(const BattleBaseRecord& base) {
@@ -89,6 +92,46 @@ BattleOrderEntry* UsedEntry(BattleDataBlock* block, int32_t entry) {
 
 const BattleRequestSetupOps& GetBattleRequestSetupOps() { return g_ops != nullptr ? *g_ops : kDefaultOps; }
 void InstallBattleRequestSetupOps(const BattleRequestSetupOps* ops) { g_ops = ops; }
+
+bool IsOfficerRowBitRow(int32_t row) {
+  if (row < 0 || row > kMostOfficerRow) return false;
+  const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);
+  if (record == nullptr) return false;
+  const int32_t kind = GetCharacterIndex(record);
+  if (kind < 0 || kind > kMostOfficerRow) return false;
+  // The class byte reads -1 when its stored value is out of range: such a
+  // row is no low-class row.
+  const int32_t classByte = GetMasterRowByte54(row);
+  if (kind != 2308 && kind != 2309 && (classByte < 0 || classByte > 3)) return false;
+  return IsOfficerRow(row);
+}
+
+int32_t GetEntryOfficerPerson(const BattleDataBlock* block, int32_t entry) {
+  if (block == nullptr || entry < 0 || entry >= kBattleOrderEntries) return -1;
+  const BattleOrderEntry& record = block->sideOrder.orders[entry];
+  const int32_t officer = *OrderEntryWordAt(const_cast<BattleOrderEntry*>(&record), kOrderWordOfficer);
+  int32_t row = -1;
+  if (IsOfficer(officer)) {
+    row = GetRootOfficerCharacter(officer);
+  } else if (CountTemplateGroups(record) > 0) {
+    // No officer named: the army is led by its lead group's row, as the
+    // deployment reads it.
+    row = GetTemplateGroup(record, 0).masterRow;
+  }
+  if (row < 0 || row > kMostOfficerRow) return -1;
+  return GetMasterRowPersonId(row);
+}
+
+const BattleRequestSetupOps& GetMasterDataRequestSetupOps() {
+  static const BattleRequestSetupOps ops = [] {
+    BattleRequestSetupOps set;
+    set.purposeText = &GetBattlePurposeText;
+    set.entryPerson = [](int32_t entry) { return GetEntryOfficerPerson(GetBattleDataBlock(), entry); };
+    set.officerRowEligible = &IsOfficerRowBitRow;
+    return set;
+  }();
+  return ops;
+}
 
 // ------------------------------------------------------------------ areas
 

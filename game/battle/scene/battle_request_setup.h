@@ -73,6 +73,21 @@ struct BattleRequestSetupOps {
 const BattleRequestSetupOps& GetBattleRequestSetupOps();
 // Null puts the defaults back. The set must outlive its installation.
 void InstallBattleRequestSetupOps(const BattleRequestSetupOps* ops);
+// What production installs (InstallBattleScene): the answers the loaded
+// master data and texts give (purposeText, entryPerson,
+// officerRowEligible, below); the other members stay null until their
+// owners exist.
+const BattleRequestSetupOps& GetMasterDataRequestSetupOps();
+// Whether officer master row `row` takes its bit in the first officer row
+// set: its kind word is 0..2359 and either 2308, 2309 or a row of class
+// byte 0..3, and its officer id is 0..2102. False for a row outside
+// 0..2359 or without a loaded table.
+bool IsOfficerRowBitRow(int32_t row);
+// The person id (0..2269) of order entry `entry`'s officer: the officer
+// word (0..2102) by its character row, else the officer of the entry's
+// lead group row. -1 for an entry out of 0..119, without a block, without
+// an officer or with a row or person out of range.
+int32_t GetEntryOfficerPerson(const BattleDataBlock* block, int32_t entry);
 
 // For each area entry i whose code c is below 128, every grid cell whose
 // first or second area code is c takes area entry i (a later entry wins a

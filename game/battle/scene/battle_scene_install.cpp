@@ -30,6 +30,7 @@
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
+#include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -232,6 +233,9 @@ void InstallBattleScene() {
   g_simServices.placePlayerAt = &PlacePlayerAt;
   g_simServices.requestSideStratagem = &RequestSideStratagem;
   InstallBattleSimServices(&g_simServices);
+  // The set-up from the request reads the purpose texts, the entries'
+  // officers and the officer row bits from the loaded master data.
+  InstallBattleRequestSetupOps(&GetMasterDataRequestSetupOps());
   // The battle objects and the army event queue have no owner yet: their
   // members keep the defaults.
   g_aiServices.playerRecord = &ReadAiPlayerRecord;

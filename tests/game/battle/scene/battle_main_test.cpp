@@ -47,6 +47,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_sound_services.h"
 #include "sound/managers/sound_managers_services.h"
+#include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_ops.h"
@@ -1247,6 +1248,7 @@ TEST_F(BattleSceneTest, TheBattleTasksGetTheStepsTheBattleHas) {
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
   ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
+  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
   InstallBattleScene();
   const BattleTaskOps& ops = GetBattleTaskOps();
   ASSERT_NE(ops.removeReinforcement, nullptr);
@@ -1296,6 +1298,7 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   // The battle's task steps go back to none afterwards: the army and side
   // task tests run on the defaults.
   ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
+  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
   InstallBattleScene();
   // The simulation asks the battle's player records for the players'
   // groups.

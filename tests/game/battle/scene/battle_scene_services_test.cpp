@@ -17,6 +17,7 @@
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -62,6 +63,7 @@ TEST_F(BattleSceneServicesTest, TheBattleAiReadsItsTuningParametersFromTheBattle
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
   InstallBattleScene();
   int32_t value = 7;
   EXPECT_FALSE(GetBattleAiServices().tuningParameter(21, &value)) << "no file yet";
@@ -102,6 +104,7 @@ TEST_F(BattleSceneServicesTest, StratagemCastsAndWeatherReachTheActorsAndTheStag
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
   InstallBattleScene();
   const StratagemServices& services = GetStratagemServices();
   EXPECT_EQ(services.playStratagemOnOfficer, &RunUnitActorAction);
@@ -117,6 +120,7 @@ TEST_F(BattleSceneServicesTest, TheMenuModelScenesReleaseFreesTheBattleData) {
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
   InstallBattleScene();
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
   ASSERT_NE(AllocBattleData(), nullptr);
@@ -137,6 +141,7 @@ TEST_F(BattleSceneServicesTest, StratagemLevelsComeFromTheBattleParameterRows) {
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
   InstallBattleScene();
   datawriters::BattleFilesWriter files;
   files.parameterBase = 100;  // row 3's byte 6 is stored as 2181 = 0x885

@@ -210,7 +210,7 @@ void CKeyBtn::Draw() {
 
 namespace {
 
-void CancelHandler(void* window) { static_cast<CKeyboardWin*>(window)->Cancel(); }
+void CancelHandler(void* window) { static_cast<CKeyboardWin*>(window)->Cancel(true); }
 void KeyDecideHandler(void* window) { static_cast<CKeyboardWin*>(window)->DecideKey(); }
 
 bool IsFullWidthSpace(const char* cell) {
@@ -404,8 +404,8 @@ void CKeyboardWin::MoveCursor(int32_t step) {
   PlayUiSe(kUiSeCursor);
 }
 
-void CKeyboardWin::Cancel() {
-  PlayUiSe(kUiSeCancel);
+void CKeyboardWin::Cancel(bool silent) {
+  if (!silent) PlayUiSe(kUiSeCancel);
   if (mode == kKeySetZhuyinCandidates || mode == kKeySetSyllableCandidates) {
     CloseCandidates();
   } else if (area == 1) {

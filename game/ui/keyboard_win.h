@@ -153,9 +153,11 @@ class CKeyboardWin : public CDominyWindowBase {
   void ShowKeySet(int32_t commandIndex);
   // Writes the 110 keys from the current set at `pageOffset`.
   void FillKeys();
-  // Cancel (pair 1 of both managers): candidates back to their source set,
-  // else the key grid back to the command column, else result 2.
-  void Cancel();
+  // Cancel: the cancel sound unless `silent`, then candidates back to
+  // their source set, else the key grid back to the command column, else
+  // result 2. Pair 1 of both managers runs it silently: the managers' pad
+  // step has played the sound already.
+  void Cancel(bool silent = false);
   // The key decide function (pair 0 of the key manager).
   void DecideKey();
   // Whether every key must refuse: the cursor at the maximum length or the

@@ -360,6 +360,7 @@ TEST_F(KeyboardTest, CandidatesInsertAndReturnToTheirSourceSet) {
   // Cancel goes back to the Zhuyin keys with the focus on the source key.
   sounds_.clear();
   Fresh(kCancelMask);
+  EXPECT_EQ(sounds_, (std::vector<int32_t>{5}));
   EXPECT_EQ(Kb().mode, kKeySetZhuyin);
   EXPECT_EQ(Kb().key, 5);
   EXPECT_EQ(Kb().sourceRow, -1);
@@ -455,9 +456,13 @@ TEST_F(KeyboardTest, CancelInTheCommandColumnEndsWithResultTwo) {
   Fresh(kCancelMask);  // the grid back to the column
   EXPECT_EQ(Kb().area, 0);
   EXPECT_EQ(Kb().result, kKeyboardRunning);
+  sounds_.clear();
   Fresh(kCancelMask);
   EXPECT_EQ(Kb().result, kKeyboardCancelled);
   EXPECT_EQ(callbacks_, 1);
+  // One cancel sound, though both the manager's step and the keyboard's
+  // cancel would play it.
+  EXPECT_EQ(sounds_, (std::vector<int32_t>{5}));
 }
 
 TEST_F(KeyboardTest, KindOneTakesOneCharacterAndReturnsToTheCommandColumn) {

@@ -506,7 +506,9 @@ bool CKeyboardWin::HandleKeyboardInput() {
   }
 
   if ((repeat & (kPadUp | kPadDown)) != 0) {
-    MoveVertical((repeat & kPadUp) != 0, (fresh & (kPadUp | kPadDown)) != 0);
+    // Only this direction's own fresh bit may turn the page.
+    const bool up = (repeat & kPadUp) != 0;
+    MoveVertical(up, (fresh & (up ? kPadUp : kPadDown)) != 0);
     return true;
   }
   if ((repeat & (kPadRight | kPadLeft)) != 0) {

@@ -321,6 +321,11 @@ TEST_F(KeyboardTest, UpFromTheTopRowTurnsToThePreviousPageOnlyWhenFresh) {
   Press(0, kPadUp);  // auto-repeat: the focus stays
   EXPECT_EQ(Kb().page, 0);
   EXPECT_EQ(Kb().key, 3);
+  // Up held while down is freshly pressed: up is the move, and held it
+  // stays; the fresh down is not up's own press.
+  Press(kPadDown, kPadUp | kPadDown);
+  EXPECT_EQ(Kb().page, 0);
+  EXPECT_EQ(Kb().key, 3);
   sounds_.clear();
   Fresh(kPadUp);
   EXPECT_EQ(Kb().page, 5);

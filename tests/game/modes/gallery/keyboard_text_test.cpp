@@ -418,6 +418,82 @@ TEST_F(KeyboardTest, AFullTextRefusesEveryKeyButTheZhuyinOnes) {
 
 // ------------------------------------------------------------ command column ---
 
+TEST_F(KeyboardTest, TheKeyboardStandsByKind) {
+  struct Case {
+    int32_t kind;
+    float x, y;           // the keyboard's position
+    float width, height;  // its frame
+    int32_t key;
+    float keyX, keyY;
+  };
+  const Case cases[] = {
+      {0, 335, 105, 530, 514, 0, 335 + 11, 105 + 57},
+      {2, 335, 105, 530, 514, 25, 335 + 11 + 44 * 3, 105 + 57 + 44 * 2},
+      {3, 331, 101, 618, 528, 0, 331 + 57, 101 + 114},
+      {3, 331, 101, 618, 528, 109, 331 + 57 + 44 * 10, 101 + 114 + 39 * 9},
+  };
+  for (const Case& c : cases) {
+    ctrl_ = std::make_unique<CKeyboardCtrl>();
+    ctrl_->OpenKeyboard(c.kind);
+    EXPECT_FLOAT_EQ(Kb().posX, c.x) << c.kind;
+    EXPECT_FLOAT_EQ(Kb().posY, c.y) << c.kind;
+    EXPECT_FLOAT_EQ(Kb().width, c.width) << c.kind;
+    EXPECT_FLOAT_EQ(Kb().height, c.height) << c.kind;
+    EXPECT_FLOAT_EQ(Kb().keys[c.key].x, c.keyX) << c.kind << "/" << c.key;
+    EXPECT_FLOAT_EQ(Kb().keys[c.key].y, c.keyY) << c.kind << "/" << c.key;
+    // The command column does not move with the kind; the confirm command
+    // stands apart below the four sets.
+    const float commandY[kKeyboardCommands] = {136, 174, 212, 250, 326};
+    for (int32_t i = 0; i < kKeyboardCommands; ++i) {
+      EXPECT_FLOAT_EQ(Kb().commands[i].x, 97.0f) << c.kind << "/" << i;
+      EXPECT_FLOAT_EQ(Kb().commands[i].y, commandY[i]) << c.kind << "/" << i;
+      EXPECT_EQ(Kb().commands[i].id, i);
+    }
+    EXPECT_EQ(Kb().commandManager.focused, &Kb().commands[0]) << c.kind;
+    EXPECT_EQ(Kb().keyManager.focused, nullptr) << c.kind;
+    EXPECT_EQ(Kb().keyManager.CountButtons(), kKeyboardKeys) << c.kind;
+  }
+}
+
+TEST_F(KeyboardTest, TheCommandColumnEditsTheTextAndStartGoesToTheConfirmCommand) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t cursor;
+    uint32_t pressed;
+    uint32_t repeat;
+    std::string cells;  // after the step
+    int32_t cursorAfter;
+    int32_t focusedCommand;
+    std::vector<int32_t> sounds;
+  };
+  const Case cases[] = {
+      {"start elsewhere moves to confirm", 0, 0, kKeyboardPadStart, kKeyboardPadStart, kA + kB + Repeat(kSpace, 4), 0,
+       kKeyboardConfirmCommand, {3}},
+      {"cursor right", 0, 0, 0, kKeyboardPadCursorRight, kA + kB + Repeat(kSpace, 4), 1, 1, {1}},
+      {"cursor left at the start stays", 0, 0, 0, kKeyboardPadCursorLeft, kA + kB + Repeat(kSpace, 4), 0, 1, {}},
+      {"delete at the cursor", 0, 0, kKeyboardPadDelete, kKeyboardPadDelete, kB + Repeat(kSpace, 5), 0, 1, {3}},
+      {"kind one neither moves nor deletes", 1, 0, kKeyboardPadDelete, kKeyboardPadDelete | kKeyboardPadCursorRight,
+       kA, 0, 1, {}},
+  };
+  for (const Case& c : cases) {
+    ctrl_ = std::make_unique<CKeyboardCtrl>();
+    Open(c.kind);
+    SetKeyboardText(&Kb(), (kA + kB).c_str());
+    Kb().FocusCommand(1);
+    Kb().OnUpdate();
+    Kb().cursor = c.cursor;
+    sounds_.clear();
+    Press(c.pressed, c.repeat);
+    EXPECT_EQ(Cells(), c.cells) << c.name;
+    EXPECT_EQ(Kb().cursor, c.cursorAfter) << c.name;
+    EXPECT_EQ(Kb().commandManager.focused, &Kb().commands[c.focusedCommand]) << c.name;
+    EXPECT_EQ(Kb().area, 0) << c.name;
+    EXPECT_EQ(Kb().result, kKeyboardRunning) << c.name;
+    EXPECT_EQ(sounds_, c.sounds) << c.name;
+  }
+}
+
 TEST_F(KeyboardTest, CommandsShowTheirSetsAndTheConfirmCommandEndsTheKeyboard) {
   struct Case {
     int32_t command;

@@ -101,6 +101,15 @@ const UiKeyboardServices& Keyboard() { return GetUiServices().keyboard; }
 
 }  // namespace
 
+bool IsKeyboardSpaceCell(const char* cell) {
+  return static_cast<uint8_t>(cell[0]) == kFullWidthSpaceLead && static_cast<uint8_t>(cell[1]) == kFullWidthSpaceTrail;
+}
+
+void PutKeyboardSpaceCell(char* cell) {
+  cell[0] = static_cast<char>(kFullWidthSpaceLead);
+  cell[1] = static_cast<char>(kFullWidthSpaceTrail);
+}
+
 int32_t KeyboardMaxLength(int32_t kind) {
   return kind >= 0 && kind < static_cast<int32_t>(sizeof(kMaxLengthByKind) / sizeof(kMaxLengthByKind[0]))
              ? kMaxLengthByKind[kind]
@@ -212,10 +221,6 @@ namespace {
 
 void CancelHandler(void* window) { static_cast<CKeyboardWin*>(window)->Cancel(true); }
 void KeyDecideHandler(void* window) { static_cast<CKeyboardWin*>(window)->DecideKey(); }
-
-bool IsFullWidthSpace(const char* cell) {
-  return static_cast<uint8_t>(cell[0]) == kFullWidthSpaceLead && static_cast<uint8_t>(cell[1]) == kFullWidthSpaceTrail;
-}
 
 }  // namespace
 
@@ -382,7 +387,7 @@ void CKeyboardWin::CloseCandidates() {
 
 bool CKeyboardWin::IsTextFull() const {
   const int32_t max = KeyboardMaxLength(kind);
-  return cursor >= max || !IsFullWidthSpace(&text[(max - 1) * 2]);
+  return cursor >= max || !IsKeyboardSpaceCell(&text[(max - 1) * 2]);
 }
 
 void CKeyboardWin::DeleteChar() {
@@ -392,8 +397,7 @@ void CKeyboardWin::DeleteChar() {
     return;
   }
   std::memmove(&text[cursor * 2], &text[(cursor + 1) * 2], static_cast<size_t>((max - 1 - cursor) * 2));
-  text[(max - 1) * 2] = static_cast<char>(kFullWidthSpaceLead);
-  text[(max - 1) * 2 + 1] = static_cast<char>(kFullWidthSpaceTrail);
+  PutKeyboardSpaceCell(&text[(max - 1) * 2]);
   PlayUiSe(kUiSeDecide);
 }
 
@@ -649,7 +653,7 @@ void CInputDispWindow::SetText(const char* value) {
   int32_t cell = 0;
   const auto* p = reinterpret_cast<const uint8_t*>(value != nullptr ? value : "");
   while (*p != 0 && cell < kInputDisplayTextCells) {
-    if (*p >= 0xA1 && *p <= 0xFA) {
+    if (IsKeyboardLeadByte(*p)) {
       if (p[1] == 0) break;
       cells[cell].text[0] = static_cast<char>(p[0]);
       cells[cell].text[1] = static_cast<char>(p[1]);

@@ -10,28 +10,13 @@
 // Sections: the text buffer, inserts, commands and moves, drawing and the
 // display, services.
 
-namespace {
-
-bool IsLead(uint8_t byte) { return byte >= 0xA1 && byte <= 0xFA; }
-
-bool IsSpaceAt(const char* text) {
-  return static_cast<uint8_t>(text[0]) == kFullWidthSpaceLead && static_cast<uint8_t>(text[1]) == kFullWidthSpaceTrail;
-}
-
-void PutSpace(char* cell) {
-  cell[0] = static_cast<char>(kFullWidthSpaceLead);
-  cell[1] = static_cast<char>(kFullWidthSpaceTrail);
-}
-
-}  // namespace
-
 // -------------------------------------------------------------- the text buffer ---
 
 void ClearKeyboardText(CKeyboardWin* keyboard) {
   if (keyboard == nullptr) return;
   const int32_t cells = KeyboardMaxLength(keyboard->kind);
   std::memset(keyboard->text, 0, sizeof(keyboard->text));
-  for (int32_t i = 0; i < cells; ++i) PutSpace(&keyboard->text[i * 2]);
+  for (int32_t i = 0; i < cells; ++i) PutKeyboardSpaceCell(&keyboard->text[i * 2]);
   keyboard->cursor = 0;
 }
 
@@ -44,13 +29,13 @@ int32_t GetKeyboardText(const CKeyboardWin* keyboard, int32_t size, char* buffer
   int32_t out = 0;
   int32_t i = 0;
   while (i < bytes && text[i] != '\0') {
-    if (!IsLead(static_cast<uint8_t>(text[i])) || i + 1 >= bytes || text[i + 1] == '\0') {
+    if (!IsKeyboardLeadByte(static_cast<uint8_t>(text[i])) || i + 1 >= bytes || text[i + 1] == '\0') {
       ++i;
       continue;
     }
-    if (IsSpaceAt(&text[i])) {
+    if (IsKeyboardSpaceCell(&text[i])) {
       int32_t j = i;
-      while (j + 1 < bytes && IsSpaceAt(&text[j])) j += 2;
+      while (j + 1 < bytes && IsKeyboardSpaceCell(&text[j])) j += 2;
       if (j + 1 >= bytes || text[j] == '\0') break;
     }
     // A character goes in whole, with room for the terminator.
@@ -69,7 +54,7 @@ int32_t SetKeyboardText(CKeyboardWin* keyboard, const char* text) {
   const auto* p = reinterpret_cast<const uint8_t*>(text != nullptr ? text : "");
   int32_t cell = 0;
   while (*p != 0 && cell < cells) {
-    if (IsLead(*p) && p[1] != 0) {
+    if (IsKeyboardLeadByte(*p) && p[1] != 0) {
       keyboard->text[cell * 2] = static_cast<char>(p[0]);
       keyboard->text[cell * 2 + 1] = static_cast<char>(p[1]);
       ++cell;
@@ -78,7 +63,7 @@ int32_t SetKeyboardText(CKeyboardWin* keyboard, const char* text) {
       ++p;
     }
   }
-  for (; cell < cells; ++cell) PutSpace(&keyboard->text[cell * 2]);
+  for (; cell < cells; ++cell) PutKeyboardSpaceCell(&keyboard->text[cell * 2]);
   return KeyboardBufferBytes(keyboard->kind) - 1;
 }
 
@@ -120,7 +105,7 @@ bool InsertKeyboardCodeChar(CKeyboardWin* keyboard, int32_t key) {
 bool InsertKeyboardTableChar(CKeyboardWin* keyboard, int32_t key) {
   if (keyboard == nullptr || key < 0 || key >= kKeyboardKeys) return false;
   const auto* entry = reinterpret_cast<const uint8_t*>(KeySetEntry(keyboard->mode, keyboard->pageOffset + key));
-  if (!IsLead(entry[0]) || entry[1] == 0) return false;
+  if (!IsKeyboardLeadByte(entry[0]) || entry[1] == 0) return false;
   return InsertKeyboardChar(keyboard, static_cast<uint16_t>(entry[0] << 8 | entry[1]));
 }
 

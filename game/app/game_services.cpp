@@ -91,6 +91,7 @@
 #include "game/data/state/system_option_record.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/gallery/keyboard_text.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
@@ -543,6 +544,9 @@ void InstallGameServices(GameSystem* system) {
     return frame != nullptr && frame->AttachWindow(window) < kFrameWindowSlots;
   };
   g_ui.officerPosition = &GetOfficerPosition;
+  // The software keyboard edits its text through the gallery's functions;
+  // its candidate table is not carried over yet.
+  FillKeyboardServices(&g_ui.keyboard);
   InstallUiServices(&g_ui);
   // The residence turn starts the exchange fetches of the user-storage
   // manager.

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+class CCharaBtn;
+class CInputDispWindow;
+class CKeyboardWin;
 class CUIWindow;
 class CWindow;
 struct PrimColor;
@@ -39,6 +42,44 @@ struct UiModelViewerState {
   bool exists = false;
   bool loaded = false;
   bool show = false;
+};
+
+// The software keyboard's text editing, page bar, row moves, command
+// function and input display step (keyboard_win.h). Production: the
+// gallery's keyboard services (game/modes/gallery/keyboard_text.h,
+// FillKeyboardServices). Without them the keyboard types nothing: no text
+// is cleared or inserted, no row move is made and no command runs.
+struct UiKeyboardServices {
+  // Fills the text with full-width spaces up to the kind's length; cursor 0.
+  void (*clearText)(CKeyboardWin* keyboard) = [](CKeyboardWin*) {};
+  // Copies the typed text into `buffer` (at most `size` bytes, trailing
+  // full-width spaces dropped); answers the bytes written.
+  int32_t (*getText)(const CKeyboardWin* keyboard, int32_t size, char* buffer) =
+      [](const CKeyboardWin*, int32_t, char*) { return 0; };
+  // The maximum length of the keyboard's kind minus 1.
+  int32_t (*charLimit)(const CKeyboardWin* keyboard) = [](const CKeyboardWin*) { return 0; };
+  // The inserts of the focused key `key`: the candidate character (modes 2
+  // and 3) and the set's own character (modes 4 and 5); false when nothing
+  // went in.
+  bool (*insertCandidate)(CKeyboardWin* keyboard, int32_t key) = [](CKeyboardWin*, int32_t) { return false; };
+  bool (*insertSetChar)(CKeyboardWin* keyboard, int32_t key) = [](CKeyboardWin*, int32_t) { return false; };
+  // The command column's notification pair: `window` is the keyboard.
+  void (*command)(void* window) = [](void*) {};
+  // The next or previous visible key of the focused key's row, or null.
+  CCharaBtn* (*nextKeyInRow)(CKeyboardWin* keyboard, uint32_t flags) =
+      [](CKeyboardWin*, uint32_t) -> CCharaBtn* { return nullptr; };
+  CCharaBtn* (*prevKeyInRow)(CKeyboardWin* keyboard, uint32_t flags) =
+      [](CKeyboardWin*, uint32_t) -> CCharaBtn* { return nullptr; };
+  // The page bar (and its counter) and the keyboard frame.
+  void (*layoutPageBar)(CKeyboardWin* keyboard) = [](CKeyboardWin*) {};
+  void (*layoutFrame)(CKeyboardWin* keyboard) = [](CKeyboardWin*) {};
+  // The input display's focus onto cell `cell`, and its per-frame step.
+  void (*focusInputCell)(CInputDispWindow* display, int32_t cell) = [](CInputDispWindow*, int32_t) {};
+  void (*updateInputDisplay)(CInputDispWindow* display) = [](CInputDispWindow*) {};
+  // Candidate `index` (0..7,525) of the candidate table as a Big5 code
+  // (lead byte high), 0 for none. Production: not installed until the
+  // candidate table is carried over: candidate pages then show no keys.
+  uint16_t (*candidateCode)(int32_t index) = [](int32_t) -> uint16_t { return 0; };
 };
 
 struct UiServices {
@@ -128,6 +169,7 @@ struct UiServices {
   // The position (0..9) of officer 0..2,102, -1 for none. Production: the
   // realm's GetOfficerPosition.
   int32_t (*officerPosition)(int32_t officer) = [](int32_t) { return -1; };
+  UiKeyboardServices keyboard;
 };
 
 // The set in place: the installed one, else the defaults.

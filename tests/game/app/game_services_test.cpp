@@ -21,6 +21,7 @@
 #include "game/data/state/battle_item_effects.h"
 #include "game/data/state/state_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/modes/gallery/keyboard_text.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
 #include "game/render/deferred/render_utilities.h"
@@ -194,6 +195,28 @@ TEST(GameServices, InstallsTheRealmsServicesUntilRemoved) {
   RemoveGameServices();
   EXPECT_EQ(GetRealmServices().triggerOfficerFetch, RealmServices{}.triggerOfficerFetch);
   EXPECT_EQ(GetRealmServices().triggerArmyFetch, RealmServices{}.triggerArmyFetch);
+}
+
+// The software keyboard edits its text through the gallery's functions.
+TEST(GameServices, InstallsTheKeyboardsTextOperationsUntilRemoved) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const UiKeyboardServices& keyboard = GetUiServices().keyboard;
+  EXPECT_EQ(keyboard.clearText, &ClearKeyboardText);
+  EXPECT_EQ(keyboard.getText, &GetKeyboardText);
+  EXPECT_EQ(keyboard.charLimit, &GetKeyboardCharLimit);
+  EXPECT_EQ(keyboard.insertCandidate, &InsertKeyboardCodeChar);
+  EXPECT_EQ(keyboard.insertSetChar, &InsertKeyboardTableChar);
+  EXPECT_EQ(keyboard.command, &KeyboardCommand);
+  EXPECT_EQ(keyboard.nextKeyInRow, &NextKeyInRow);
+  EXPECT_EQ(keyboard.prevKeyInRow, &PrevKeyInRow);
+  EXPECT_EQ(keyboard.layoutPageBar, &LayoutKeyboardPageBar);
+  EXPECT_EQ(keyboard.layoutFrame, &LayoutKeyboardFrame);
+  EXPECT_EQ(keyboard.focusInputCell, &FocusInputCell);
+  EXPECT_EQ(keyboard.updateInputDisplay, &UpdateInputDisplay);
+  RemoveGameServices();
+  EXPECT_EQ(GetUiServices().keyboard.clearText, UiKeyboardServices{}.clearText);
 }
 
 // The models' frame blocks are the render queue's block being written;

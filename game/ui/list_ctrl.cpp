@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_state.h"
@@ -14,6 +15,21 @@ namespace {
 // ------------------------------------------------------------------ helpers ---
 
 constexpr float kHalfPi = 1.57079632679f;
+
+// Positions and line pitches come from the owning window and may be NaN or
+// far off screen: converting those to int would be undefined and adding
+// them to the area could overflow, so they are held to a range well past
+// any screen (NaN counts as no offset).
+constexpr float kOffsetLimit = 1048576.0f;
+
+int32_t TruncOffset(float value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int32_t>(std::clamp(value, -kOffsetLimit, kOffsetLimit));
+}
+
+int32_t AddClamped(int32_t base, int64_t offset) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{base} + offset, INT32_MIN, INT32_MAX));
+}
 
 // Only line controls are chained into a list.
 CListLineBase* NextLine(const CListLineBase* line) { return static_cast<CListLineBase*>(line->next); }
@@ -220,12 +236,12 @@ void CListCtrl::SetPosition(float x, float y) {
   const Point2D strip = tab != nullptr ? tab->GetStripSize() : Point2D{0.0f, 0.0f};
   const float headerHeight = header != nullptr ? header->GetSize().y : 0.0f;
   const float centring = std::max(0.0f, (strip.x - FirstLineWidth(this)) * 0.5f);
-  const int32_t dx = static_cast<int32_t>(x + marginLeft + centring);
-  const int32_t dy = static_cast<int32_t>(y + marginTop + strip.y + headerHeight);
-  areaLeft += dx;
-  areaRight += dx;
-  areaTop += dy;
-  areaBottom += dy;
+  const int32_t dx = TruncOffset(x + marginLeft + centring);
+  const int32_t dy = TruncOffset(y + marginTop + strip.y + headerHeight);
+  areaLeft = AddClamped(areaLeft, dx);
+  areaRight = AddClamped(areaRight, dx);
+  areaTop = AddClamped(areaTop, dy);
+  areaBottom = AddClamped(areaBottom, dy);
   needsLayout = 1;
 }
 
@@ -298,7 +314,7 @@ bool ListAddElement(CListBase* list, CListLineBase* line) {
   line->ClearState();
   line->link = &list->notify;
   list->areaBottom =
-      list->areaTop + static_cast<int32_t>(line->GetHeight() + list->spacing) * static_cast<int32_t>(list->lineCount);
+      AddClamped(list->areaTop, int64_t{TruncOffset(line->GetHeight() + list->spacing)} * list->lineCount);
   list->needsLayout = 1;
   ++list->lineCount;
   return true;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
@@ -201,6 +202,42 @@ TEST_F(ListCtrlTest, PositionAddsMarginsTabStripAndHeaderAndCentresUnderAWideStr
   EXPECT_EQ(list_.areaLeft, 19) << "a narrower strip shifts nothing";
   EXPECT_EQ(list_.areaTop, 16);
   list_.tab = nullptr;
+}
+
+TEST_F(ListCtrlTest, PositionsAndPitchesOffScreenOrNaNKeepTheAreaWhole) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    float x, y;
+    int32_t leftSign, topSign;  // -1, 0 or 1: where the area must end up
+  };
+  const Case cases[] = {
+      {"NaN is no offset", kNaN, kNaN, 0, 0},
+      {"far right and down", 1e30f, 1e30f, 1, 1},
+      {"far left and up", -1e30f, -1e30f, -1, -1},
+      {"infinities", std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list_.areaLeft = list_.areaTop = 0;
+    list_.areaRight = 1280;
+    list_.areaBottom = 720;
+    list_.SetPosition(c.x, c.y);
+    EXPECT_EQ((list_.areaLeft > 0) - (list_.areaLeft < 0), c.leftSign);
+    EXPECT_EQ((list_.areaTop > 0) - (list_.areaTop < 0), c.topSign);
+    EXPECT_EQ(list_.areaRight - list_.areaLeft, 1280) << "the area keeps its size";
+    EXPECT_EQ(list_.areaBottom - list_.areaTop, 720);
+  }
+  // A NaN gap between lines gives the lines no room instead of a wild bottom.
+  ListCtrlReset(&list_);
+  ListCtrlSetup(&list_, 8);
+  list_.spacing = kNaN;
+  ASSERT_TRUE(ListAddElement(&list_, &lines_[0]));
+  ASSERT_TRUE(ListAddElement(&list_, &lines_[1]));
+  EXPECT_EQ(list_.areaBottom, list_.areaTop);
+  list_.spacing = 1e30f;
+  ASSERT_TRUE(ListAddElement(&list_, &lines_[2]));
+  EXPECT_GT(list_.areaBottom, list_.areaTop) << "a huge gap pushes the bottom down, never round";
 }
 
 // ------------------------------------------------------------ cursor moves ---

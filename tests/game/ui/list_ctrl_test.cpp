@@ -14,6 +14,7 @@
 #include "engine/core/frame_timer.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/ui_state.h"
 #include "tests/engine/core/program_heap_arena.h"
 #include "tests/game/ui/queued_range.h"
 #include "tests/support/scoped_services.h"
@@ -238,6 +239,48 @@ TEST_F(ListCtrlTest, PositionsAndPitchesOffScreenOrNaNKeepTheAreaWhole) {
   list_.spacing = 1e30f;
   ASSERT_TRUE(ListAddElement(&list_, &lines_[2]));
   EXPECT_GT(list_.areaBottom, list_.areaTop) << "a huge gap pushes the bottom down, never round";
+}
+
+TEST_F(ListCtrlTest, IndexStandsOverTheLinesBesideTabsOrWithoutLines) {
+  TestIndex index;
+  list_.areaLeft = 100;
+  list_.areaTop = 200;
+  index.Place(&list_);
+  EXPECT_FLOAT_EQ(index.GetSize().x, -4.0f) << "no lines: the line width counts as 0";
+  ListCtrlSetup(&list_, 8);
+  ASSERT_TRUE(ListAddElement(&list_, &lines_[0]));
+  list_.areaLeft = 100;
+  list_.areaTop = 200;
+  index.Place(&list_);
+  EXPECT_FLOAT_EQ(index.x, 102.0f);
+  EXPECT_FLOAT_EQ(index.y, 170.0f);
+  EXPECT_FLOAT_EQ(index.GetSize().x, kLineWidth - 4.0f);
+  EXPECT_FLOAT_EQ(index.GetSize().y, 36.0f);
+  index.PlaceBesideTabs(&list_);
+  EXPECT_FLOAT_EQ(index.x, 119.0f);
+  EXPECT_FLOAT_EQ(index.y, 160.0f);
+  index.Clear();
+  EXPECT_FLOAT_EQ(index.GetSize().x, 0.0f);
+}
+
+TEST_F(ListCtrlTest, BlinkRunsRoundAMinuteOnlyWhileTheListTakesInputAndSetCursorClamps) {
+  Build(10, 4);
+  ASSERT_TRUE(SetFrameRate(2));
+  ASSERT_EQ(GetStepTicks(), 2);
+  for (int32_t frame = 0; frame < 31; ++frame) ListCtrlUpdate(&list_);
+  EXPECT_EQ(list_.blinkPhase, 3) << "1 tick in the build, then 62: round the 60 once and 3 on";
+  list_.inactive = 1;
+  ListCtrlUpdate(&list_);
+  EXPECT_EQ(list_.blinkPhase, 0) << "held while inactive";
+  ASSERT_TRUE(SetFrameRate(1));
+  ListSetCursor(&list_, 7);
+  EXPECT_EQ(list_.cursor, 7u);
+  ListSetCursor(&list_, 500);
+  EXPECT_EQ(list_.cursor, 9u) << "clamped to the last entry";
+  ListCtrlReset(&list_);
+  Build(0, 4);
+  ListSetCursor(&list_, 3);
+  EXPECT_EQ(list_.cursor, 0u) << "an empty list keeps its cursor";
 }
 
 // ------------------------------------------------------------ cursor moves ---

@@ -51,7 +51,9 @@ bool SetUpSceneActors() {
 }  // namespace
 
 bool SetupSceneCommon(CSceneMain* scene) {
-  (void)scene;
+  // The generic lists of the scene's windows take their items from the
+  // scene's own elements until the scene is left (ReleaseCommon).
+  if (scene != nullptr) SetListElementPool(scene->GetElements(), kSceneElements);
   SceneRenderSystems* systems = GetSceneRenderSystems();
   // The post effects in use are the record's member or, when it is null,
   // the process-wide manager: only then is the manager made here, so the

@@ -17,6 +17,7 @@
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/info_menu_shared.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
@@ -64,6 +65,9 @@ CSceneMain::~CSceneMain() {
     sceneLock_->Release();
     sceneLock_ = nullptr;
   }
+  // A scene that goes without its release must not leave the lists a pool
+  // inside a freed object.
+  if (GetInfoMenuShared().pool == elements_) ResetInfoMenuShared();
 }
 
 void CSceneMain::FlipBuffer(int32_t channel) {

@@ -5,7 +5,7 @@
 // render queue's three blocks, and the drawer takes the newest finished
 // block, draws it and presents it.
 //
-// Sections: the list element, the class (overrides of the screen base,
+// Sections: the class (overrides of the screen base,
 // added operations, the hand-over, channels), the current scene, the world
 // step.
 //
@@ -21,15 +21,11 @@
 
 #include "engine/core/threads/worker_thread.h"
 #include "game/app/frame.h"
+#include "game/ui/list_element.h"
 
 namespace hxgl {
 class CDX9CriticalSection;
 }
-
-// A link in one of the scene's intrusive lists.
-struct CListElement {
-  CListElement* link = nullptr;
-};
 
 // The part of the mode's scene control record that the scene touches: the
 // three bytes it clears when it starts.

@@ -5,8 +5,4 @@ InfoMenuShared& GetInfoMenuShared() {
   return shared;
 }
 
-void ResetInfoMenuShared() {
-  InfoMenuShared& shared = GetInfoMenuShared();
-  for (int32_t i = 0; i < kInfoMenuSharedWords - 1; ++i) shared.words[i] = 0;
-  shared.words[kInfoMenuSharedWords - 1] = kInfoMenuSharedStart;
-}
+void ResetInfoMenuShared() { GetInfoMenuShared() = InfoMenuShared{}; }

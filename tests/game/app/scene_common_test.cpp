@@ -364,7 +364,7 @@ TEST_F(SceneCommonTest, AShortHeapLeavesOutTheOptionalSystemsAndFailsOnlyWithout
     EXPECT_EQ(SceneSystemsNow(), "") << c.name;
     EXPECT_EQ(heap.GetFreeBytes(), start) << c.name;
     EXPECT_EQ(g_commonTrace, c.trace) << c.name;
-    EXPECT_EQ(GetInfoMenuShared().words[4], 3229) << c.name;
+    EXPECT_EQ(GetInfoMenuShared().fill, 3229u) << c.name;
   }
 }
 

@@ -68,15 +68,19 @@ TEST_F(QualityTableTest, AScreenWithFlag0x20ReadsTheMiddleColumn) {
   }
 }
 
-TEST(SceneRelease, WithNothingBuiltOnlyTheInfoMenuWordsAreReset) {
+TEST(SceneRelease, WithNothingBuiltOnlyTheListElementPoolIsReset) {
   InfoMenuShared& shared = GetInfoMenuShared();
-  for (int32_t& w : shared.words) w = 77;
+  CListElement* const lent = reinterpret_cast<CListElement*>(&shared);
+  shared.pool = lent;
+  shared.capacity = 77;
+  shared.spare[0] = shared.spare[1] = 77;
+  shared.fill = 77;
   CSceneMain::ReleaseCommon();
-  EXPECT_EQ(shared.words[0], 0);
-  EXPECT_EQ(shared.words[1], 0);
-  EXPECT_EQ(shared.words[2], 0);
-  EXPECT_EQ(shared.words[3], 0);
-  EXPECT_EQ(shared.words[4], 3229);
+  EXPECT_EQ(shared.pool, nullptr);
+  EXPECT_EQ(shared.capacity, 0u);
+  EXPECT_EQ(shared.spare[0], 0u);
+  EXPECT_EQ(shared.spare[1], 0u);
+  EXPECT_EQ(shared.fill, 3229u);
 }
 
 // The systems a scene release tears down, recording the order.
@@ -150,7 +154,7 @@ TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   EXPECT_EQ(systems->postEffects, nullptr);
   EXPECT_EQ(GetActorManager(), nullptr);
   EXPECT_EQ(heap.GetFreeBytes(), empty);
-  EXPECT_EQ(GetInfoMenuShared().words[4], 3229);
+  EXPECT_EQ(GetInfoMenuShared().fill, 3229u);
   // A second release finds nothing left of the shell's own systems; the
   // owners are asked again and find nothing of theirs.
   recorder.trace.clear();

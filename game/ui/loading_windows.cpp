@@ -23,15 +23,9 @@ int32_t QueueLayer() {
   return override >= 0 ? override : kDrawLayerAll;
 }
 
-bool IsGaugeWindowShown(const CWindow* window) {
-  return window->state != kGaugeWindowHidden && window->state != kGaugeWindowGone;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ the gauge windows ---
-
-CProgressWin::CProgressWin() { rangeEnd = &gaugeFill + 1; }
 
 void CProgressWin::Reset() {
   phase = 0;
@@ -71,18 +65,6 @@ void CProgressWin::QueueContents() {
   PushDrawEntry(&gaugeFrame, &gaugeFill + 1, QueueLayer());
 }
 
-void CProgressWin::Draw() {
-  if (!IsGaugeWindowShown(this)) return;
-  LayOutGauge();
-  // The part-window draw queues the range only while the window slides or
-  // dims; at rest the gauge goes on its own.
-  if (motion == kWindowNoMotion && dimKind == kNormal) {
-    QueueContents();
-  } else {
-    CPartWindow::Draw();
-  }
-}
-
 CLoadingWin::CLoadingWin() {
   backdrop.x0 = 0.0f;
   backdrop.y0 = 0.0f;
@@ -98,7 +80,7 @@ void CLoadingWin::QueueContents() {
 }
 
 void CLoadingWin::Draw() {
-  if (!IsGaugeWindowShown(this)) return;
+  if (!IsPartWindowShown(this)) return;
   backdrop.x0 = 0.0f;
   backdrop.y0 = 0.0f;
   backdrop.x1 = kScreenWidth;
@@ -139,7 +121,7 @@ void ShowProgressWindow() {
 }
 
 void HideProgressWindow() {
-  if (g_progressWindow != nullptr) g_progressWindow->state = kGaugeWindowHidden;
+  if (g_progressWindow != nullptr) SetPartWindowShown(g_progressWindow, false);
 }
 
 void SetProgressWindowVisible(bool show) {
@@ -154,7 +136,7 @@ void SetProgressWindowVisible(bool show) {
 bool IsProgressDone() { return g_progressWindow != nullptr && g_progressWindow->value > kProgressFull - 1; }
 
 void SetProgressState(bool flag) {
-  if (g_progressWindow != nullptr) g_progressWindow->state = flag ? kGaugeWindowFinished : kGaugeWindowHidden;
+  if (g_progressWindow != nullptr) SetPartWindowShown(g_progressWindow, flag);
 }
 
 void SetLoadingProgress(int32_t quarters) {
@@ -165,7 +147,7 @@ void SetLoadingProgress(int32_t quarters) {
   g_loadingWindow->target = target;
 }
 
-bool IsLoadingShown() { return g_loadingWindow != nullptr && IsGaugeWindowShown(g_loadingWindow); }
+bool IsLoadingShown() { return g_loadingWindow != nullptr && IsPartWindowShown(g_loadingWindow); }
 
 bool GetLoadingFlag() { return IsLoadingShown() && g_loadingWindow->loadingFlag != 0; }
 
@@ -173,7 +155,7 @@ void CloseLoadingWindow() {
   CLoadingWin* window = g_loadingWindow;
   if (window == nullptr) return;
   window->Release();
-  window->state = kGaugeWindowGone;
+  window->state = kWindowIdle;
   window->counter = 0;
   window->dimCounter = 0;
   window->duration = 3;

@@ -258,7 +258,7 @@ class CInfoMap : public CPartWindow {
   // Stores a layout; the layout-change counter restarts at 0 when it
   // changed, else is 12.
   void SetLayout(int32_t layout);
-  bool IsOpen() const { return state != 0 && state != kWindowIdle; }
+  bool IsOpen() const { return IsPartWindowShown(this); }
 
   int32_t layout = 0;
   int32_t layoutCounter = kInfoMapSettledFrames;  // 0..12

@@ -42,7 +42,7 @@ int32_t ComposeTimeAddedText(uint32_t seconds, const char* format, char out[kTim
 
 // ---------------------------------------------------------------- the window ---
 
-CTimeDispAdd::CTimeDispAdd() { rangeEnd = &transform + 1; }
+CTimeDispAdd::CTimeDispAdd() = default;
 
 CTimeDispAdd::~CTimeDispAdd() { text.Reset(); }
 
@@ -89,19 +89,10 @@ void CTimeDispAdd::QueueDraw() {
   PushDrawEntry(&text, &text + 1, override >= 0 ? override : kDrawLayerAll);
 }
 
-void CTimeDispAdd::Draw() {
-  if (motion == kWindowNoMotion && dimKind == kNormal) return;
-  ApplyMotion();
-  if (Is2DDrawListFull()) return;
+void CTimeDispAdd::Prepare() {
   // A laid-out text is drawn once and then forgotten, so a pop-up that
   // shows for three seconds lays its text out again every frame.
   if (!text.IsHidden()) SetText();
-  const int32_t override = Get2DLayerOverride();
-  const int32_t layer = override >= 0 ? override : kDrawLayerAll;
-  PushDrawEntry(&transform, &transform + 1, layer);
-  QueueDraw();
-  // Every pushed transform is popped in the same frame.
-  PushDrawEntry(&closeTransform, &closeTransform + 1, layer);
 }
 
 void CTimeDispAdd::ReturnToIdle() {

@@ -397,6 +397,8 @@ TEST_F(InfoMapWindow, CursorIsDrawnCentredOnItsBaseOnceTheLayoutSettles) {
   Open();
   w.view.mode = 2;
   StepViewTransition(&w.view, kInfoMapSettledFrames);
+  // The instant opening's one transformed frame; the window rests after it.
+  w.Draw();
   const int32_t plain = [&] {
     w.cursorActive = 0;
     Reset2DDrawList();

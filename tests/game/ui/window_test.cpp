@@ -92,6 +92,72 @@ TEST(PartWindowMotion, ImmediateStartsAtTheEndAndTwoTickFramesStopAtTheDuration)
   EXPECT_EQ(window.counter, 1);
 }
 
+TEST(PartWindowDim, TheFadesFollowTheirOwnCurvesInWholeNumbers) {
+  // Dimming falls fast first (a sine), brightening rises slowly first (one
+  // minus a cosine); swapping the curves changes every value below.
+  struct Case {
+    bool dim;
+    int32_t ticks;
+    float alpha;
+  };
+  const Case cases[] = {
+      {true, 0, 255.0f},  {true, 2, 206.0f},  {true, 4, 164.0f},  {true, 6, 136.0f},
+      {false, 0, 127.0f}, {false, 2, 136.0f}, {false, 4, 164.0f}, {false, 6, 206.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dim " << c.dim << " ticks " << c.ticks);
+    CountingWindow window;
+    SetPartWindowDim(&window, c.dim, false);
+    window.dimCounter = c.ticks;
+    EXPECT_EQ(window.DimAlpha(), c.alpha);
+  }
+}
+
+TEST(PartWindowMotion, EachKindSlidesAndFadesBetweenItsStartAndEndPose) {
+  // A dimmed window fades between 0 and half strength, so the fade target
+  // comes from the dim alpha, not from 1.
+  constexpr float kHalf = 127.0f / 255.0f;
+  struct Case {
+    int32_t kind;
+    float startX;
+    float startFade;
+    float midX;  // half way: an opening slide has done most of its way, a closing one little
+    float endX;
+    float endFade;
+  };
+  const Case cases[] = {
+      {0, 0.0f, 0.0f, 0.0f, 0.0f, kHalf},
+      {1, 0.0f, kHalf, 0.0f, 0.0f, 0.0f},
+      {2, -64.0f, 0.0f, -18.745f, 0.0f, kHalf},
+      {3, 0.0f, kHalf, -9.373f, -32.0f, 0.0f},
+      {4, 64.0f, 0.0f, 18.745f, 0.0f, kHalf},
+      {5, 0.0f, kHalf, 9.373f, 32.0f, 0.0f},
+      {kWindowNoMotion, 0.0f, kHalf, 0.0f, 0.0f, kHalf},
+      {7, 0.0f, kHalf, 0.0f, 0.0f, kHalf},
+      {-1, 0.0f, kHalf, 0.0f, 0.0f, kHalf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+    CountingWindow window;
+    SetPartWindowDim(&window, true, true);
+    window.motion = c.kind;
+    window.duration = 8;
+    window.transform.offsetX = 99.0f;  // whatever the last frame left
+    window.counter = 0;
+    window.ApplyMotion();
+    EXPECT_EQ(window.transform.enable, 1);
+    EXPECT_FLOAT_EQ(window.transform.offsetX, c.startX);
+    EXPECT_FLOAT_EQ(window.transform.fade, c.startFade);
+    window.counter = 4;
+    window.ApplyMotion();
+    EXPECT_NEAR(window.transform.offsetX, c.midX, 0.01f);
+    window.counter = 8;
+    window.ApplyMotion();
+    EXPECT_FLOAT_EQ(window.transform.offsetX, c.endX);
+    EXPECT_FLOAT_EQ(window.transform.fade, c.endFade);
+  }
+}
+
 TEST(PartWindowDraw, IdleQueuesNothingOtherwiseTheTransformAndItsPopOnTheOverrideLayer) {
   ASSERT_TRUE(Create2DDrawList());
   CountingWindow window;

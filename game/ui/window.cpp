@@ -169,10 +169,11 @@ void CCtrlWindow::DrawLate() {
   ForEachChildWindow(children, [](CWindow* w) { w->DrawLate(); });
 }
 
-void CCtrlWindow::Run() {
-  if (IsSuspended()) return;
-  if (OnInput()) return;
-  if (inputChild != nullptr) inputChild->Run();
+bool CCtrlWindow::Run() {
+  // A suspended controller keeps the input from whatever routes it further.
+  if (IsSuspended()) return true;
+  if (OnInput()) return true;
+  return inputChild != nullptr && inputChild->Run();
 }
 
 void CCtrlWindow::SetDepth(int32_t depth) {

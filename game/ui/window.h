@@ -85,7 +85,9 @@ class CUIWindow : public CWindow {
   // Slot 5: with `set` the window becomes the running screen's focus
   // window; without, it stops being it when it is.
   virtual void SetFocusWindow(bool set);
-  virtual void Run() {}                                        // slot 6
+  // Slot 6: the input step of the focus window, or of a controller's input
+  // child; true when the window took the input (a plain window takes none).
+  virtual bool Run() { return false; }
   virtual int32_t HandleInput() { return 0; }                  // slot 7
   virtual void Reset() {}                                      // slot 8
   virtual void Open(int32_t, int32_t, int32_t) {}              // slot 9
@@ -152,9 +154,9 @@ class CCtrlWindow : public CUIWindow {
   // chain. Pausing does not stop drawing.
   void Draw() override;
   void DrawLate() override;
-  // Slot 6: swallowed while suspended; else OnInput, and when that did not
-  // take it, the input child's Run.
-  void Run() override;
+  // Slot 6: swallowed (true) while suspended; else true when OnInput took
+  // it, else the input child's result, false without one.
+  bool Run() override;
 
   // Slot 13: hands the nesting depth down: nested controllers get depth + 1,
   // menu windows keep depth; only each entry's head is visited.

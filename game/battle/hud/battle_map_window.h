@@ -242,8 +242,12 @@ class CInfoMap : public CPartWindow {
   // ticks, and the base cursor's pulse while the cursor is active. Run once
   // a frame by the HUD update, whatever the number of views.
   void StepLayers();
-  // Slot 6: the pad.
-  void Run() override { HandlePad(); }
+  // Slot 6: the pad. The map reports nothing taken: no controller routes
+  // its input onwards.
+  bool Run() override {
+    HandlePad();
+    return false;
+  }
   void OnClose() override {}
   // Slot 15.
   void AfterUpdate() override { Step(); }

@@ -470,7 +470,11 @@ class LoggingChild : public CUIWindow {
   explicit LoggingChild(std::string* log, char name) : log_(log), name_(name) {}
   void Update() override { *log_ += name_; }
   void Draw() override { *log_ += static_cast<char>(name_ - 32); }
-  void Run() override { *log_ += '!'; }
+  bool Run() override {
+    *log_ += '!';
+    return took;
+  }
+  bool took = false;
 
  private:
   std::string* log_;
@@ -546,19 +550,40 @@ TEST(CtrlWindow, HooksRunBeforeTheChildrenAndStopWhileSuspendedOrPaused) {
   ctrl.suspended = true;
   ctrl.Update();
   ctrl.Draw();
-  ctrl.Run();
-  EXPECT_EQ(log, "");
-
-  // Input: the hook first; the input child only when the hook left it.
-  ctrl.suspended = false;
-  ctrl.Run();
-  EXPECT_EQ(log, "I");
   ctrl.SetInputChild(&a);
-  ctrl.Run();
-  EXPECT_EQ(log, "II!");
-  ctrl.consume = true;
-  ctrl.Run();
-  EXPECT_EQ(log, "II!I");
+  EXPECT_TRUE(ctrl.Run()) << "a suspended controller swallows the input";
+  EXPECT_EQ(log, "");
+}
+
+TEST(CtrlWindow, InputGoesToTheHookFirstThenToTheInputChildWhoseAnswerItPassesOn) {
+  std::string log;
+  LoggingCtrl ctrl(&log);
+  LoggingChild child(&log, 'a');
+  struct Case {
+    bool consume;
+    bool withChild;
+    bool childTakes;
+    const char* log;
+    bool taken;
+  };
+  const Case cases[] = {
+      {false, false, false, "I", false}, {false, true, false, "I!", false}, {false, true, true, "I!", true},
+      {true, true, false, "I", true},    {true, false, false, "I", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "consume " << c.consume << " child " << c.withChild << " takes "
+                                    << c.childTakes);
+    log.clear();
+    ctrl.consume = c.consume;
+    child.took = c.childTakes;
+    if (c.withChild) {
+      ctrl.SetInputChild(&child);
+    } else {
+      ctrl.ClearInputChild();
+    }
+    EXPECT_EQ(ctrl.Run(), c.taken);
+    EXPECT_EQ(log, c.log);
+  }
 }
 
 }  // namespace

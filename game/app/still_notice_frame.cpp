@@ -24,8 +24,6 @@ constexpr float kStillFadeOutSeconds = 1.0f;
 // Part-window motions: fade in on opening, fade out on closing.
 constexpr int32_t kMotionFadeIn = 0;
 constexpr int32_t kMotionFadeOut = 1;
-// The part window's closed state: neither stepped nor drawn.
-constexpr int32_t kPartWindowClosed = 0;
 constexpr int32_t kBlankPictures = 2;
 
 // Written by the reader's job, read and given back by the stepping thread.
@@ -82,19 +80,6 @@ void CStillNoticeWin::OnDraw() {
   picture.x1 = kStillPictureWidth;
   picture.y1 = kStillPictureHeight;
   PushDrawEntry(&picture, &picture + 1, kDrawLayerAll);
-}
-
-void CStillNoticeWin::Draw() {
-  if (state == kPartWindowClosed || state == kWindowIdle) return;
-  // A resting, undimmed window draws untransformed.
-  bool transformed = false;
-  if (motion != kWindowNoMotion || dimKind != kNormal) {
-    ApplyMotion();
-    transformed = PushDrawEntry(&transform, &transform + 1, kDrawLayerAll);
-  }
-  OnDraw();
-  // Every pushed transform is popped in the same frame.
-  if (transformed) PushDrawEntry(&closeTransform, &closeTransform + 1, kDrawLayerAll);
 }
 
 void CStillNoticeWin::ResetForReuse() {
@@ -170,7 +155,7 @@ void CStillNoticeFrame::Update() {
       state = kStillClosing;
       return;
     case kStillClosing:
-      if (window.state == kPartWindowClosed || window.state == kWindowIdle) resultCode.store(kStillNoticeShown);
+      if (!IsPartWindowShown(&window)) resultCode.store(kStillNoticeShown);
       return;
     default: return;
   }

@@ -67,9 +67,9 @@ class CStillNoticeWin : public CPartWindow {
 
   // The part-window step ends with the timer.
   void AfterUpdate() override { OnUpdate(); }
-  // Nothing while closed (0) or inactive (6); else the open/close and dim
-  // transform around the picture (none for a resting, undimmed window).
-  void Draw() override;
+  // The part-window draw puts the picture inside the open/close and dim
+  // transform (none for a resting, undimmed window).
+  void QueueContents() override { OnDraw(); }
 
   // Back to the inactive window: Release, then state 6, no motion,
   // counters 0, undimmed, the timer reset.

@@ -184,9 +184,7 @@ void CDominyWindowBase::DrawLate() {
   DrawLateContents();
 }
 
-void CDominyWindowBase::Run() {
-  if (frozen == 0) DispatchPadInput();
-}
+bool CDominyWindowBase::Run() { return frozen == 0 && DispatchPadInput(); }
 
 void CDominyWindowBase::Activate(int32_t kind) {
   OnActivate();

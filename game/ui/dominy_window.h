@@ -104,8 +104,9 @@ class CDominyWindowBase : public CUIWindow {
   void Draw() override;
   // Slot 3: DrawLateContents while shown and not `hidden`.
   void DrawLate() override;
-  // Slot 6: the pad dispatch unless frozen.
-  void Run() override;
+  // Slot 6: the pad dispatch unless frozen; true when an event was
+  // delivered (never while frozen).
+  bool Run() override;
 
   virtual bool IsInputLocked() { return false; }  // slot 13: no handler runs while true
   virtual void SetUp() {}                         // slot 14: list windows set themselves up

@@ -18,15 +18,9 @@ constexpr float kScreenWidth = 1280.0f;
 constexpr float kScreenHeight = 720.0f;
 constexpr int32_t kWaitCursorCycle = 120;
 
-bool IsGaugeWindowShown(const CWindow* window) {
-  return window->state != kGaugeWindowHidden && window->state != kGaugeWindowGone;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ the gauge windows ---
-
-CProgressWin::CProgressWin() { rangeEnd = &gaugeFill + 1; }
 
 void CProgressWin::Reset() {
   phase = 0;
@@ -63,18 +57,6 @@ void CProgressWin::LayOutGauge() {
 
 void CProgressWin::QueueContents() { PushDrawEntry(&gaugeFrame, &gaugeFill + 1, kDrawLayerAll); }
 
-void CProgressWin::Draw() {
-  if (!IsGaugeWindowShown(this)) return;
-  LayOutGauge();
-  // The part-window draw queues the range only while the window slides or
-  // dims; at rest the gauge goes on its own.
-  if (motion == kWindowNoMotion && dimKind == kNormal) {
-    QueueContents();
-  } else {
-    CPartWindow::Draw();
-  }
-}
-
 CLoadingWin::CLoadingWin() {
   backdrop.x0 = 0.0f;
   backdrop.y0 = 0.0f;
@@ -88,7 +70,7 @@ void CLoadingWin::QueueContents() {
 }
 
 void CLoadingWin::Draw() {
-  if (!IsGaugeWindowShown(this)) return;
+  if (!IsPartWindowShown(this)) return;
   backdrop.x0 = 0.0f;
   backdrop.y0 = 0.0f;
   backdrop.x1 = kScreenWidth;
@@ -129,7 +111,7 @@ void ShowProgressWindow() {
 }
 
 void HideProgressWindow() {
-  if (g_progressWindow != nullptr) g_progressWindow->state = kGaugeWindowHidden;
+  if (g_progressWindow != nullptr) SetPartWindowShown(g_progressWindow, false);
 }
 
 void SetProgressWindowVisible(bool show) {
@@ -144,7 +126,7 @@ void SetProgressWindowVisible(bool show) {
 bool IsProgressDone() { return g_progressWindow != nullptr && g_progressWindow->value > kProgressFull - 1; }
 
 void SetProgressState(bool flag) {
-  if (g_progressWindow != nullptr) g_progressWindow->state = flag ? kGaugeWindowFinished : kGaugeWindowHidden;
+  if (g_progressWindow != nullptr) SetPartWindowShown(g_progressWindow, flag);
 }
 
 void SetLoadingProgress(int32_t quarters) {
@@ -155,7 +137,7 @@ void SetLoadingProgress(int32_t quarters) {
   g_loadingWindow->target = target;
 }
 
-bool IsLoadingShown() { return g_loadingWindow != nullptr && IsGaugeWindowShown(g_loadingWindow); }
+bool IsLoadingShown() { return g_loadingWindow != nullptr && IsPartWindowShown(g_loadingWindow); }
 
 bool GetLoadingFlag() { return IsLoadingShown() && g_loadingWindow->loadingFlag != 0; }
 
@@ -163,7 +145,7 @@ void CloseLoadingWindow() {
   CLoadingWin* window = g_loadingWindow;
   if (window == nullptr) return;
   window->Release();
-  window->state = kGaugeWindowGone;
+  window->state = kWindowIdle;
   window->counter = 0;
   window->dimCounter = 0;
   window->duration = 3;

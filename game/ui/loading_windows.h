@@ -19,12 +19,6 @@
 
 // ---------------------------------------------------------- the gauge windows ---
 
-// The part-window states these windows are set to by number: 0 put away at
-// once, 2 the finished state of a save, 6 gone.
-inline constexpr int32_t kGaugeWindowHidden = 0;
-inline constexpr int32_t kGaugeWindowFinished = 2;
-inline constexpr int32_t kGaugeWindowGone = kWindowIdle;
-
 inline constexpr int32_t kProgressFull = 10000;
 inline constexpr float kGaugeX = 260.0f;
 inline constexpr float kGaugeY = 566.0f;
@@ -32,27 +26,22 @@ inline constexpr float kGaugeWidth = 760.0f;
 
 class CProgressWin : public CPartWindow {
  public:
-  CProgressWin();
-
   // Slot 8: phase, target and value back to 0.
   void Reset() override;
-  // Slot 2: nothing while hidden or gone; else the gauge is laid out for
-  // the value and the phase and the window queued (with its slide while it
-  // moves).
-  void Draw() override;
   // Slot 15, each update: the phase runs on and the value moves towards
   // the target (see ProgressStep).
   void AfterUpdate() override;
+  // Slot 16: the gauge laid out for the value and the phase; the
+  // part-window draw then queues it inside the window's slide and fade.
+  void Prepare() override { LayOutGauge(); }
   // Slot 17: queues the gauge block on the layer override, else -1.
-  virtual void QueueContents();
+  void QueueContents() override;
 
   // The value after one step of `ticks` towards `target`: below 1.0 a
   // hundredth of the distance left per tick, from 1.0 up 100 per tick;
   // never above 10,000 nor below 0.
   static int32_t ProgressStep(int32_t value, float target, int32_t ticks);
 
-  // The gauge follows the transform directly, so the part-window range
-  // takes it in.
   CPrimStretch3 gaugeFrame;
   CPrimSprt gaugeFill;
   int32_t phase = 0;
@@ -98,14 +87,14 @@ void HideProgressWindow();
 void SetProgressWindowVisible(bool show);
 // The value has reached 10,000.
 bool IsProgressDone();
-// Finished (2) with the flag, hidden (0) without.
+// Open at once with the flag, closed at once without.
 void SetProgressState(bool flag);
 // The loading window's target: quarters / 4, clamped to 0..1.
 void SetLoadingProgress(int32_t quarters);
-// The loading window exists and is neither hidden nor gone.
+// The loading window exists and is neither closed nor idle.
 bool IsLoadingShown();
 bool GetLoadingFlag();
-// Releases the loading window's members, marks it gone, deletes it and
+// Releases the loading window's members, makes it idle, deletes it and
 // clears the pointer.
 void CloseLoadingWindow();
 

@@ -20,7 +20,7 @@ void CWindow::ResetForOpen() {
   counter = 0;
   duration = 0;
   dimCounter = 0;
-  state = kWindowShown;
+  state = kWindowClosed;
   motion = kWindowNoMotion;
   dimKind = kNormal;
 }
@@ -58,7 +58,7 @@ bool IsCurFrameFocusWindow(const CUIWindow* window) {
 }
 
 void CPartWindow::Update() {
-  if (state == kWindowIdle || state == kWindowShown) return;
+  if (!IsPartWindowShown(this)) return;
   const int32_t ticks = GetStepTicks();
   if (dimKind == kDimming || dimKind == kBrightening) {
     dimCounter = dimCounter + ticks < kWindowDimTicks ? dimCounter + ticks : kWindowDimTicks;
@@ -70,7 +70,7 @@ void CPartWindow::Update() {
 }
 
 bool CPartWindow::IsInTransition() {
-  return state == kWindowOpening || state == kWindowClosing || state == kWindowSettled;
+  return state == kWindowOpening || state == kWindowClosing || state == kWindowBusy;
 }
 
 float CPartWindow::DimAlpha() const {
@@ -107,11 +107,28 @@ void CPartWindow::ApplyMotion() {
 }
 
 void CPartWindow::Draw() {
-  if (motion == kWindowNoMotion && dimKind == kNormal) return;
-  ApplyMotion();
-  PushDrawEntry(&transform, rangeEnd, kDrawLayerAll);
-  // Every pushed transform is popped in the same frame.
-  PushDrawEntry(&closeTransform, &closeTransform + 1, kDrawLayerAll);
+  if (!IsPartWindowShown(this)) return;
+  Prepare();
+  // A resting, undimmed window draws untransformed.
+  bool pushed = false;
+  if (motion != kWindowNoMotion || dimKind != kNormal) {
+    ApplyMotion();
+    pushed = PushDrawEntry(&transform, &transform + 1, kDrawLayerAll);
+  }
+  QueueContents();
+  // The state moves on in the draw, after the end pose was shown once, so
+  // an instant open or close still draws one frame of its transition.
+  if ((state == kWindowOpening || state == kWindowClosing) && counter >= duration) {
+    state = state == kWindowOpening ? kWindowOpen : kWindowClosed;
+    motion = kWindowNoMotion;
+  }
+  // Every pushed transform is popped in the same frame (a pop that the
+  // contents left no room for is undone by the flush's unwinding).
+  if (pushed) PushDrawEntry(&closeTransform, &closeTransform + 1, kDrawLayerAll);
+  if (dimCounter >= kWindowDimTicks) {
+    if (dimKind == kDimming) dimKind = kDim;
+    if (dimKind == kBrightening) dimKind = kNormal;
+  }
 }
 
 namespace {
@@ -149,10 +166,11 @@ void CCtrlWindow::DrawLate() {
   ForEachChildWindow(children, [](CWindow* w) { w->DrawLate(); });
 }
 
-void CCtrlWindow::Run() {
-  if (IsSuspended()) return;
-  if (OnInput()) return;
-  if (inputChild != nullptr) inputChild->Run();
+bool CCtrlWindow::Run() {
+  // A suspended controller keeps the input from whatever routes it further.
+  if (IsSuspended()) return true;
+  if (OnInput()) return true;
+  return inputChild != nullptr && inputChild->Run();
 }
 
 void CCtrlWindow::SetDepth(int32_t depth) {
@@ -273,14 +291,12 @@ void SetPartWindowDim(CWindow* window, bool dim, bool immediate) {
   }
 }
 
-void SetPartWindowShown(CWindow* window, bool finished) {
-  window->state = finished ? kWindowClosed : kWindowShown;
-}
+void SetPartWindowShown(CWindow* window, bool open) { window->state = open ? kWindowOpen : kWindowClosed; }
 
-bool IsPartWindowOnScreen(const CWindow* window) { return window->state != kWindowIdle; }
-bool IsPartWindowClosed(const CWindow* window) { return window->state == kWindowClosed; }
-bool IsPartWindowActive(const CWindow* window) {
-  return window->state != kWindowIdle && window->state != kWindowShown;
+bool IsPartWindowActive(const CWindow* window) { return window->state != kWindowIdle; }
+bool IsPartWindowOpen(const CWindow* window) { return window->state == kWindowOpen; }
+bool IsPartWindowShown(const CWindow* window) {
+  return window->state != kWindowIdle && window->state != kWindowClosed;
 }
 
 // --------------------------------------------------------------- pad dispatch ---

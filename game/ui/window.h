@@ -1,17 +1,16 @@
 #pragma once
-// The window bases in their least form: CWindow (chain link and the
-// open/close state that screens rely on), CUIWindow (owner callback pair,
-// focus, the input slots), CPartWindow (the open/close slide and the dim
-// animation with its draw) and CCtrlWindow (a controller over 20 child
-// entries). The window bases' own work completes them under the same names
-// and slot order.
+// The window bases: CWindow (chain link and the open/close state that
+// screens rely on), CUIWindow (owner callback pair, focus, the input
+// slots), CPartWindow (the open/close slide and the dim animation around the
+// window's own contents) and CCtrlWindow (a controller over 20 child
+// entries).
 //
 // Sections: the classes, chains and callbacks, part-window state, pad
 // dispatch.
 //
 // Virtual slots (numbered as the screens know them): CWindow 1-4 and the
-// open/close pair 13-14; CUIWindow 5-12; CPartWindow 15; CCtrlWindow's
-// hooks 14-20. Times are ticks of 1/60 s; each update advances by the
+// open/close pair 13-14; CUIWindow 5-12; CPartWindow's hooks 15-17;
+// CCtrlWindow's hooks 13-20. Times are ticks of 1/60 s; each update advances by the
 // frame's ticks (1, or 2 at 30 frames per second). All window operations
 // run on the thread that steps the screen.
 
@@ -21,13 +20,16 @@
 
 // ------------------------------------------------------------- the classes ---
 
-// Window states.
-inline constexpr int32_t kWindowShown = 0;
+// Part-window states, as screens store and compare them. Closed and idle
+// windows are neither stepped nor drawn; opening, closing and busy ones take
+// no input. A window is open (2) from the first draw at or after the end of
+// its opening, and closed (0) likewise after its closing.
+inline constexpr int32_t kWindowClosed = 0;
 inline constexpr int32_t kWindowOpening = 1;
-inline constexpr int32_t kWindowClosed = 2;  // closing finished
+inline constexpr int32_t kWindowOpen = 2;
 inline constexpr int32_t kWindowClosing = 3;
-inline constexpr int32_t kWindowSettled = 4;
-inline constexpr int32_t kWindowIdle = 6;  // not on screen
+inline constexpr int32_t kWindowBusy = 4;  // set only by derived windows
+inline constexpr int32_t kWindowIdle = 6;  // constructed, never opened, or reset
 
 inline constexpr int32_t kWindowNoMotion = 6;
 inline constexpr int32_t kWindowOpenTicks = 12;
@@ -56,7 +58,7 @@ class CWindow {
   // An idle window is reset as CFrame::OpenWindow does and opened (slot
   // 13); returns 0, or 6 (nothing done) for a window that is not idle.
   int32_t RestartFromIdle();
-  // Shown, still, counters 0, normal (the reset before an open).
+  // Closed, still, counters 0, normal (the reset before an open).
   void ResetForOpen();
   bool IsIdle() const { return state == kWindowIdle; }
 
@@ -83,7 +85,9 @@ class CUIWindow : public CWindow {
   // Slot 5: with `set` the window becomes the running screen's focus
   // window; without, it stops being it when it is.
   virtual void SetFocusWindow(bool set);
-  virtual void Run() {}                                        // slot 6
+  // Slot 6: the input step of the focus window, or of a controller's input
+  // child; true when the window took the input (a plain window takes none).
+  virtual bool Run() { return false; }
   virtual int32_t HandleInput() { return 0; }                  // slot 7
   virtual void Reset() {}                                      // slot 8
   virtual void Open(int32_t, int32_t, int32_t) {}              // slot 9
@@ -104,29 +108,27 @@ bool IsCurFrameFocusWindow(const CUIWindow* window);
 
 class CPartWindow : public CUIWindow {
  public:
-  // Slot 1: nothing while idle or shown; the dim counter runs up to 8
+  // Slot 1: nothing while closed or idle; the dim counter runs up to 8
   // while dimming or brightening; the open/close counter runs up to its
   // duration while opening or closing; then slot 15.
   void Update() override;
-  // Slot 2: the part-window draw: sets the transform from the slide and
-  // the dim, queues the range (transform to range end) and then the
-  // closing transform, which ends the transform's effect after the range.
+  // Slot 2: nothing while closed or idle; else Prepare, the transform set
+  // from the slide and the dim and queued, QueueContents, the closing
+  // transform that pops it, and the end of a finished opening, closing or
+  // dim fade. A resting, undimmed window queues no transform at all.
   void Draw() override;
-  // Slot 4: opening, closing or settled.
+  // Slot 4: opening, closing or busy.
   bool IsInTransition() override;
-  virtual void AfterUpdate() {}  // slot 15
+  virtual void AfterUpdate() {}    // slot 15: the end of every running Update
+  virtual void Prepare() {}        // slot 16: lays out texts and sprites
+  virtual void QueueContents() {}  // slot 17: queues the window's primitives
 
   // The alpha 0..255 of the dim animation at its counter (whole numbers).
   float DimAlpha() const;
   // Sets the transform from the state (no draw).
   void ApplyMotion();
 
-  // End of the window's primitive range (the transform is its first). A
-  // derived window's primitives that follow the transform directly can
-  // join the range.
-  const void* rangeEnd = &transform + 1;
-  // Left disabled: drawn after the range, it pops the transform. It lies
-  // before the transform so that the range never takes it in.
+  // Left disabled: queued after the contents, it pops the transform.
   CPrimVSTrans2D closeTransform;
   CPrimVSTrans2D transform;
 };
@@ -152,9 +154,9 @@ class CCtrlWindow : public CUIWindow {
   // chain. Pausing does not stop drawing.
   void Draw() override;
   void DrawLate() override;
-  // Slot 6: swallowed while suspended; else OnInput, and when that did not
-  // take it, the input child's Run.
-  void Run() override;
+  // Slot 6: swallowed (true) while suspended; else true when OnInput took
+  // it, else the input child's result, false without one.
+  bool Run() override;
 
   // Slot 13: hands the nesting depth down: nested controllers get depth + 1,
   // menu windows keep depth; only each entry's head is visited.
@@ -211,11 +213,17 @@ void OpenPartWindow(CWindow* window, int32_t motion, bool immediate);
 // Unless closing already: closing with `motion`, counter 8 when immediate
 // else 0, duration 8.
 void ClosePartWindow(CWindow* window, int32_t motion, bool immediate);
+// Dim counter 0; dimming (dim at once when immediate), or brightening
+// (normal at once when immediate).
 void SetPartWindowDim(CWindow* window, bool dim, bool immediate);
-void SetPartWindowShown(CWindow* window, bool finished);
+// Open or closed at once, without animation.
+void SetPartWindowShown(CWindow* window, bool open);
+// Not idle: opened at least once since construction or the last reset.
 bool IsPartWindowActive(const CWindow* window);
-bool IsPartWindowClosed(const CWindow* window);
-bool IsPartWindowOnScreen(const CWindow* window);
+// Open and at rest.
+bool IsPartWindowOpen(const CWindow* window);
+// Stepped and drawn: neither closed nor idle.
+bool IsPartWindowShown(const CWindow* window);
 
 // --------------------------------------------------------------- pad dispatch ---
 

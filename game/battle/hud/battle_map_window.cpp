@@ -235,7 +235,6 @@ bool IsInfoMapMarkerLayout(int32_t layout) {
 }
 
 CInfoMap::CInfoMap() {
-  rangeEnd = &transform + 1;
   pictureTransformEnd.enable = 0;
   HideSprites(&baseSprite, 1);
   HideSprites(tileSprites, kInfoMapTiles);
@@ -613,7 +612,7 @@ void BuildInfoMapTiles(CInfoMap* window, const InfoMapTileTable& table) {
 void ResetInfoMap(CInfoMap* window, bool full) {
   if (window == nullptr || !IsAwake(*window)) return;
   if (full && window->state == kWindowIdle) {
-    window->state = 0;
+    window->state = kWindowClosed;
     window->motion = kWindowNoMotion;
     window->counter = 0;
     window->duration = 0;

@@ -242,8 +242,12 @@ class CInfoMap : public CPartWindow {
   // ticks, and the base cursor's pulse while the cursor is active. Run once
   // a frame by the HUD update, whatever the number of views.
   void StepLayers();
-  // Slot 6: the pad.
-  void Run() override { HandlePad(); }
+  // Slot 6: the pad. The map reports nothing taken: no controller routes
+  // its input onwards.
+  bool Run() override {
+    HandlePad();
+    return false;
+  }
   void OnClose() override {}
   // Slot 15.
   void AfterUpdate() override { Step(); }
@@ -258,7 +262,7 @@ class CInfoMap : public CPartWindow {
   // Stores a layout; the layout-change counter restarts at 0 when it
   // changed, else is 12.
   void SetLayout(int32_t layout);
-  bool IsOpen() const { return state != 0 && state != kWindowIdle; }
+  bool IsOpen() const { return IsPartWindowShown(this); }
 
   int32_t layout = 0;
   int32_t layoutCounter = kInfoMapSettledFrames;  // 0..12

@@ -13,13 +13,13 @@ constexpr int32_t kCloseMotion = 1;
 
 void RequestWindowClose(CWindow* part, bool immediate) {
   if (part == nullptr) return;
-  if (part->state == kWindowShown || part->state == kWindowClosing || part->state == kWindowIdle) return;
+  if (part->state == kWindowClosed || part->state == kWindowClosing || part->state == kWindowIdle) return;
   ClosePartWindow(part, kCloseMotion, immediate);
 }
 
 void RequestWindowOpen(CWindow* part, bool immediate) {
   if (part == nullptr) return;
-  if (part->state != kWindowShown && part->state != kWindowIdle) return;
+  if (part->state != kWindowClosed && part->state != kWindowIdle) return;
   OpenPartWindow(part, kOpenMotion, immediate);
 }
 

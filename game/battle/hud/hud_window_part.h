@@ -12,12 +12,12 @@
 
 // ---------------------------------------------------------- the window part
 
-// A HUD window's part is a part window (CWindow): state 0 shown, 1
-// opening, 3 closing, 6 idle (it can be opened again).
-// Unless the part is shown, closing or idle: ClosePartWindow with motion 1
+// A HUD window's part is a part window (CWindow) with its states (0 closed,
+// 1 opening, 2 open, 3 closing, 6 idle).
+// Unless the part is closed, closing or idle: ClosePartWindow with motion 1
 // (counted from 8 when immediate, else 0).
 void RequestWindowClose(CWindow* part, bool immediate);
-// Only from shown or idle: OpenPartWindow with motion 0 (counted from 12
+// Only from closed or idle: OpenPartWindow with motion 0 (counted from 12
 // when immediate, else 0; normal brightness).
 void RequestWindowOpen(CWindow* part, bool immediate);
 
@@ -36,7 +36,7 @@ struct HudWindowRecord {
   const void* end = nullptr;
 };
 // Both visible bytes 1, the word and the 32 bytes 0; an idle part is made
-// ready to open (CWindow::ResetForOpen: shown, counters 0, normal) and the
+// ready to open (CWindow::ResetForOpen: closed, counters 0, normal) and the
 // owner's reset runs.
 void ResetHudWindow(HudWindowRecord* window);
 // While the first visible byte is set, the window's range is appended to

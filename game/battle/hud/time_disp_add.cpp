@@ -42,7 +42,7 @@ int32_t ComposeTimeAddedText(uint32_t seconds, const char* format, char out[kTim
 
 // ---------------------------------------------------------------- the window ---
 
-CTimeDispAdd::CTimeDispAdd() { rangeEnd = &transform + 1; }
+CTimeDispAdd::CTimeDispAdd() = default;
 
 CTimeDispAdd::~CTimeDispAdd() { text.Reset(); }
 
@@ -86,17 +86,10 @@ void CTimeDispAdd::SetText() {
 
 void CTimeDispAdd::QueueDraw() { PushDrawEntry(&text, &text + 1, kDrawLayerAll); }
 
-void CTimeDispAdd::Draw() {
-  if (motion == kWindowNoMotion && dimKind == kNormal) return;
-  ApplyMotion();
-  if (Is2DDrawListFull()) return;
+void CTimeDispAdd::Prepare() {
   // A laid-out text is drawn once and then forgotten, so a pop-up that
   // shows for three seconds lays its text out again every frame.
   if (!text.IsHidden()) SetText();
-  PushDrawEntry(&transform, &transform + 1, kDrawLayerAll);
-  QueueDraw();
-  // Every pushed transform is popped in the same frame.
-  PushDrawEntry(&closeTransform, &closeTransform + 1, kDrawLayerAll);
 }
 
 void CTimeDispAdd::ReturnToIdle() {

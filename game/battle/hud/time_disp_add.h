@@ -55,9 +55,10 @@ class CTimeDispAdd : public CPartWindow {
   // One draw-list entry for the text, on the list's override layer when
   // there is one; nothing while the list is full.
   virtual void QueueDraw();
-  // The part-window draw: the slide and fade of the transition around the
-  // text. A closed pop-up draws nothing.
-  void Draw() override;
+  // The part-window draw puts the text inside the slide and fade of the
+  // transition; a closed pop-up draws nothing.
+  void Prepare() override;
+  void QueueContents() override { QueueDraw(); }
 
   // Back to the idle pop-up: the close hook, closed and still (state 6,
   // counters 0), then Reset; the text hidden.

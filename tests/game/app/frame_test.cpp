@@ -158,7 +158,7 @@ TEST_F(FrameTest, OpenWindowTakesOnlyIdleWindowsAndAnimatingWindowsMakeTheUiBusy
   CPartWindow window;
   frame_.OpenWindow(&window);
   EXPECT_EQ(frame_.GetWindowSlot(0), &window);
-  EXPECT_EQ(window.state, kWindowShown);
+  EXPECT_EQ(window.state, kWindowClosed);
   EXPECT_FALSE(frame_.IsUiBusy());
   OpenPartWindow(&window, 0, false);
   EXPECT_TRUE(frame_.IsAnyWindowBusy());

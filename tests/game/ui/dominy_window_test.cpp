@@ -402,6 +402,7 @@ TEST_F(DominyWindowTest, ContentsDrawInsideTheShowTransformInsideTheFreezeTransf
 
 TEST_F(DominyWindowTest, FreezeSendsBackAndStopsUpdatesAndInputUnfreezeReturns) {
   TestWindow w;
+  Listen(&w);
   w.Activate(kTransitionOpenAtOnce);
   w.accepts = "d";
   w.Freeze();
@@ -411,7 +412,7 @@ TEST_F(DominyWindowTest, FreezeSendsBackAndStopsUpdatesAndInputUnfreezeReturns) 
   w.Update();
   EXPECT_EQ(w.freezePart.frame, 1);
   Press(0, kDefaultButtonMaskA);
-  w.Run();
+  EXPECT_FALSE(w.Run()) << "a frozen window takes no input";
   EXPECT_EQ(w.log, "A");  // no OnUpdate
   EXPECT_EQ(w.calls, "");
   for (int32_t i = 0; i < 7; ++i) w.Update();
@@ -425,7 +426,7 @@ TEST_F(DominyWindowTest, FreezeSendsBackAndStopsUpdatesAndInputUnfreezeReturns) 
   EXPECT_EQ(w.frozen, 0);
   w.Update();
   EXPECT_EQ(w.log, "AU");
-  w.Run();
+  EXPECT_TRUE(w.Run()) << "the decide was delivered";
   EXPECT_EQ(w.calls, "rd");
 
   w.ClearFreeze();

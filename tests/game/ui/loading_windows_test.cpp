@@ -110,11 +110,11 @@ TEST_F(LoadingWindowsTest, ShowingMovesTheWindowToTheEndOfTheSlotsAndOpensIt) {
   EXPECT_EQ(win.counter, 5);
 
   SetProgressWindowVisible(false);
-  EXPECT_EQ(win.state, kGaugeWindowHidden);
+  EXPECT_EQ(win.state, kWindowClosed);
   SetProgressState(true);
-  EXPECT_EQ(win.state, kGaugeWindowFinished);
+  EXPECT_EQ(win.state, kWindowOpen);
   SetProgressState(false);
-  EXPECT_EQ(win.state, kGaugeWindowHidden);
+  EXPECT_EQ(win.state, kWindowClosed);
 }
 
 TEST_F(LoadingWindowsTest, LoadingProgressIsQuartersClamped) {
@@ -131,7 +131,7 @@ TEST_F(LoadingWindowsTest, LoadingProgressIsQuartersClamped) {
   }
 }
 
-TEST_F(LoadingWindowsTest, LoadingIsShownOutsideTheHiddenAndGoneStates) {
+TEST_F(LoadingWindowsTest, LoadingIsShownOutsideTheClosedAndIdleStates) {
   auto* win = new CLoadingWin();
   SetLoadingWindow(win);
   win->loadingFlag = 1;
@@ -139,7 +139,8 @@ TEST_F(LoadingWindowsTest, LoadingIsShownOutsideTheHiddenAndGoneStates) {
     int32_t state;
     bool shown;
   };
-  const Case cases[] = {{0, false}, {kWindowIdle, false}, {kWindowOpening, true}, {2, true}, {kWindowClosing, true}};
+  const Case cases[] = {{kWindowClosed, false}, {kWindowIdle, false}, {kWindowOpening, true}, {kWindowOpen, true},
+                        {kWindowClosing, true},  {kWindowBusy, true}};
   for (const Case& c : cases) {
     win->state = c.state;
     EXPECT_EQ(IsLoadingShown(), c.shown) << c.state;
@@ -163,13 +164,22 @@ TEST_F(LoadingWindowsTest, ClosingUnlinksTheMembersAndClearsTheWindow) {
 
 TEST_F(LoadingWindowsTest, GaugeDrawsWithTheWindowAndHidesOnRequest) {
   CProgressWin progress;
-  // The part-window range must reach the gauge through the transform.
-  EXPECT_EQ(static_cast<const void*>(&progress.transform + 1), static_cast<const void*>(&progress.gaugeFrame));
-  progress.state = kGaugeWindowHidden;
+  progress.state = kWindowClosed;
   progress.Draw();
   EXPECT_EQ(Get2DDrawListCount(), 0);
-  progress.state = kWindowOpening;
+  // Sliding: the gauge lies between the window's transform and its pop.
+  OpenPartWindow(&progress, 4, false);
   progress.Draw();
+  ASSERT_EQ(Get2DDrawListCount(), 3);
+  EXPECT_EQ(Get2DDrawEntry(0)->first, &progress.transform);
+  EXPECT_TRUE(IsRangeQueued(&progress.gaugeFrame, &progress.gaugeFill + 1));
+  EXPECT_EQ(Get2DDrawEntry(2)->first, &progress.closeTransform);
+  // Open and at rest: the gauge alone.
+  Reset2DDrawList();
+  SetPartWindowShown(&progress, true);
+  progress.motion = kWindowNoMotion;
+  progress.Draw();
+  ASSERT_EQ(Get2DDrawListCount(), 1);
   EXPECT_TRUE(IsRangeQueued(&progress.gaugeFrame, &progress.gaugeFill + 1));
 
   Reset2DDrawList();

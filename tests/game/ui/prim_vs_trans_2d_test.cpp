@@ -191,8 +191,8 @@ class TransformRasterTest : public hxgl::test::GfxDeviceTest {
 
 constexpr PrimColor kTransRed{255, 0, 0, 255};
 
-// A part window whose range is the transform and one red square of 8 x 8
-// units at (16, 8).
+// A part window whose contents are one red square of 8 x 8 units at
+// (16, 8).
 class SquareWindow : public CPartWindow {
  public:
   SquareWindow() {
@@ -202,12 +202,10 @@ class SquareWindow : public CPartWindow {
     square.y1 = 16;
     square.colour = kTransRed;
     square.header = WithShaderMode(square.header, 3);
-    rangeEnd = &square + 1;
   }
-  // Lies right after the transform: the range walks into it.
+  void QueueContents() override { PushDrawEntry(&square, &square + 1, kDrawLayerAll); }
   CPrimSprt square;
 };
-static_assert(sizeof(CPrimVSTrans2D) % alignof(CPrimSprt) == 0);
 
 TEST_F(TransformRasterTest, APartWindowsRangeSlidesAndFadesWithItsTransform) {
   LoadShaders();
@@ -232,7 +230,7 @@ TEST_F(TransformRasterTest, APartWindowsRangeSlidesAndFadesWithItsTransform) {
     SCOPED_TRACE(c.name);
     SquareWindow window;
     if (c.dim) {
-      window.state = kWindowShown;
+      SetPartWindowShown(&window, true);
       SetPartWindowDim(&window, true, true);
     } else if (c.motion == 3) {
       ClosePartWindow(&window, c.motion, false);
@@ -241,10 +239,10 @@ TEST_F(TransformRasterTest, APartWindowsRangeSlidesAndFadesWithItsTransform) {
     }
     window.counter = c.counter;
     window.Draw();
-    ASSERT_EQ(Get2DDrawListCount(), 2);
+    ASSERT_EQ(Get2DDrawListCount(), 3);
     // Without a layer override a window queues on the layer it flushes
     // itself.
-    EXPECT_EQ(DrawInto(128, 32, kDrawLayerAll), 2);
+    EXPECT_EQ(DrawInto(128, 32, kDrawLayerAll), 3);
     const int32_t y = 12;
     EXPECT_NEAR(At(c.expectX + 1, y).r, c.red, 2) << "inside the left edge";
     EXPECT_EQ(At(c.expectX - 1, y).r, 0) << "left of the square";
@@ -415,7 +413,7 @@ TEST_F(TransformRasterTest, WithoutTheShaderFileWindowsDrawUntransformed) {
   OpenPartWindow(&window, 4, false);
   window.counter = 6;
   window.Draw();
-  EXPECT_EQ(DrawInto(64, 32, kDrawLayerAll), 2);
+  EXPECT_EQ(DrawInto(64, 32, kDrawLayerAll), 3);
   EXPECT_EQ(At(17, 12).r, 255) << "in place and at full strength";
   EXPECT_EQ(GetDrawList()->transformDepth, 0);
 

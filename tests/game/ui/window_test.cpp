@@ -1,5 +1,6 @@
-// The window bases' least form: the part-window open/close and dim
-// animation, chains, and the pad dispatch's order of precedence.
+// The window bases: the part-window states with their open/close and dim
+// animation, chains, controllers, and the pad dispatch's order of
+// precedence.
 
 #include "game/ui/window.h"
 
@@ -12,6 +13,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/program_heap_arena.h"
 #include "tests/support/scoped_services.h"
@@ -90,7 +92,73 @@ TEST(PartWindowMotion, ImmediateStartsAtTheEndAndTwoTickFramesStopAtTheDuration)
   EXPECT_EQ(window.counter, 1);
 }
 
-TEST(PartWindowDraw, StillAndNormalQueuesNothingOtherwiseTheRangeAndItsPopOnTheOverrideLayer) {
+TEST(PartWindowDim, TheFadesFollowTheirOwnCurvesInWholeNumbers) {
+  // Dimming falls fast first (a sine), brightening rises slowly first (one
+  // minus a cosine); swapping the curves changes every value below.
+  struct Case {
+    bool dim;
+    int32_t ticks;
+    float alpha;
+  };
+  const Case cases[] = {
+      {true, 0, 255.0f},  {true, 2, 206.0f},  {true, 4, 164.0f},  {true, 6, 136.0f},
+      {false, 0, 127.0f}, {false, 2, 136.0f}, {false, 4, 164.0f}, {false, 6, 206.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dim " << c.dim << " ticks " << c.ticks);
+    CountingWindow window;
+    SetPartWindowDim(&window, c.dim, false);
+    window.dimCounter = c.ticks;
+    EXPECT_EQ(window.DimAlpha(), c.alpha);
+  }
+}
+
+TEST(PartWindowMotion, EachKindSlidesAndFadesBetweenItsStartAndEndPose) {
+  // A dimmed window fades between 0 and half strength, so the fade target
+  // comes from the dim alpha, not from 1.
+  constexpr float kHalf = 127.0f / 255.0f;
+  struct Case {
+    int32_t kind;
+    float startX;
+    float startFade;
+    float midX;  // half way: an opening slide has done most of its way, a closing one little
+    float endX;
+    float endFade;
+  };
+  const Case cases[] = {
+      {0, 0.0f, 0.0f, 0.0f, 0.0f, kHalf},
+      {1, 0.0f, kHalf, 0.0f, 0.0f, 0.0f},
+      {2, -64.0f, 0.0f, -18.745f, 0.0f, kHalf},
+      {3, 0.0f, kHalf, -9.373f, -32.0f, 0.0f},
+      {4, 64.0f, 0.0f, 18.745f, 0.0f, kHalf},
+      {5, 0.0f, kHalf, 9.373f, 32.0f, 0.0f},
+      {kWindowNoMotion, 0.0f, kHalf, 0.0f, 0.0f, kHalf},
+      {7, 0.0f, kHalf, 0.0f, 0.0f, kHalf},
+      {-1, 0.0f, kHalf, 0.0f, 0.0f, kHalf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+    CountingWindow window;
+    SetPartWindowDim(&window, true, true);
+    window.motion = c.kind;
+    window.duration = 8;
+    window.transform.offsetX = 99.0f;  // whatever the last frame left
+    window.counter = 0;
+    window.ApplyMotion();
+    EXPECT_EQ(window.transform.enable, 1);
+    EXPECT_FLOAT_EQ(window.transform.offsetX, c.startX);
+    EXPECT_FLOAT_EQ(window.transform.fade, c.startFade);
+    window.counter = 4;
+    window.ApplyMotion();
+    EXPECT_NEAR(window.transform.offsetX, c.midX, 0.01f);
+    window.counter = 8;
+    window.ApplyMotion();
+    EXPECT_FLOAT_EQ(window.transform.offsetX, c.endX);
+    EXPECT_FLOAT_EQ(window.transform.fade, c.endFade);
+  }
+}
+
+TEST(PartWindowDraw, IdleQueuesNothingOtherwiseTheTransformAndItsPopOnTheOverrideLayer) {
   ASSERT_TRUE(Create2DDrawList());
   CountingWindow window;
   window.Draw();
@@ -102,7 +170,7 @@ TEST(PartWindowDraw, StillAndNormalQueuesNothingOtherwiseTheRangeAndItsPopOnTheO
   EXPECT_EQ(Get2DDrawEntry(0)->first, &window.transform);
   EXPECT_EQ(Get2DDrawEntry(0)->layer, 0);
   EXPECT_TRUE(Get2DDrawEntry(0)->prims);
-  // The closing transform follows the range and pops what it pushed.
+  // The closing transform follows the contents and pops what it pushed.
   EXPECT_EQ(Get2DDrawEntry(1)->first, &window.closeTransform);
   EXPECT_EQ(Get2DDrawEntry(1)->layer, 0);
   EXPECT_EQ(window.closeTransform.enable, 0);
@@ -113,12 +181,184 @@ TEST(PartWindowDraw, StillAndNormalQueuesNothingOtherwiseTheRangeAndItsPopOnTheO
   Release2DDrawList();
 }
 
+// A part window that logs its hooks and queues one sprite as its contents.
+class HookWindow : public CPartWindow {
+ public:
+  void AfterUpdate() override { log += 'u'; }
+  void Prepare() override { log += 'p'; }
+  void QueueContents() override {
+    log += 'q';
+    PushDrawEntry(&contents, &contents + 1, kDrawLayerAll);
+  }
+  std::string log;
+  CPrimSprt contents;
+};
+
+class PartWindowStateTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetFrameRate(1);
+    ASSERT_TRUE(Create2DDrawList());
+  }
+  void TearDown() override {
+    SetFrameRate(1);
+    Set2DLayerOverride(kDrawLayerAll);
+    Release2DDrawList();
+  }
+  // One frame as a screen runs it: update, then draw into a fresh list.
+  static void Frame(CPartWindow* window) {
+    Reset2DDrawList();
+    window->Update();
+    window->Draw();
+  }
+};
+
+TEST_F(PartWindowStateTest, EachStateSaysWhetherItStepsDrawsAndTakesInput) {
+  struct Case {
+    int32_t state;
+    bool runs;  // Update reaches its hook, Draw prepares and queues
+    bool busy;
+    bool active;
+    bool open;
+  };
+  const Case cases[] = {
+      {kWindowClosed, false, false, true, false}, {kWindowOpening, true, true, true, false},
+      {kWindowOpen, true, false, true, true},     {kWindowClosing, true, true, true, false},
+      {kWindowBusy, true, true, true, false},     {kWindowIdle, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << c.state);
+    HookWindow window;
+    window.state = c.state;
+    window.duration = 100;  // no transition ends in this frame
+    Frame(&window);
+    EXPECT_EQ(window.log, c.runs ? "upq" : "");
+    EXPECT_EQ(window.state, c.state);
+    EXPECT_EQ(window.IsInTransition(), c.busy);
+    EXPECT_EQ(IsPartWindowActive(&window), c.active);
+    EXPECT_EQ(IsPartWindowOpen(&window), c.open);
+    EXPECT_EQ(IsPartWindowShown(&window), c.runs);
+  }
+}
+
+TEST_F(PartWindowStateTest, OpeningAndClosingEndInTheDrawAfterTheirTicksAtEitherFrameRate) {
+  struct Case {
+    int32_t ticksPerFrame;
+    bool instant;
+    int32_t openFrames;   // frames drawn in state 1
+    int32_t closeFrames;  // frames drawn in state 3
+  };
+  const Case cases[] = {{1, false, 12, 8}, {2, false, 6, 4}, {1, true, 1, 1}, {2, true, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ticks " << c.ticksPerFrame << " instant " << c.instant);
+    SetFrameRate(c.ticksPerFrame);
+    HookWindow window;
+    SetPartWindowShown(&window, false);
+    OpenPartWindow(&window, 4, c.instant);
+    int32_t frames = 0;
+    while (window.state == kWindowOpening && frames < 100) {
+      Frame(&window);
+      ++frames;
+      // Every frame of the opening, the last included, is transformed.
+      ASSERT_EQ(Get2DDrawListCount(), 3);
+      EXPECT_EQ(Get2DDrawEntry(0)->first, &window.transform);
+      EXPECT_EQ(Get2DDrawEntry(1)->first, &window.contents);
+      EXPECT_EQ(Get2DDrawEntry(2)->first, &window.closeTransform);
+    }
+    EXPECT_EQ(frames, c.openFrames);
+    EXPECT_EQ(window.state, kWindowOpen);
+    EXPECT_EQ(window.motion, kWindowNoMotion);
+    EXPECT_FLOAT_EQ(window.transform.offsetX, 0.0f) << "the last frame showed the end pose";
+    EXPECT_FLOAT_EQ(window.transform.fade, 1.0f);
+    // Open and at rest: the contents alone.
+    Frame(&window);
+    EXPECT_EQ(Get2DDrawListCount(), 1);
+
+    ClosePartWindow(&window, 5, c.instant);
+    frames = 0;
+    while (window.state == kWindowClosing && frames < 100) {
+      Frame(&window);
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.closeFrames);
+    EXPECT_EQ(window.state, kWindowClosed);
+    EXPECT_FLOAT_EQ(window.transform.offsetX, 32.0f);
+    EXPECT_FLOAT_EQ(window.transform.fade, 0.0f);
+    window.log.clear();
+    Frame(&window);
+    EXPECT_EQ(window.log, "") << "a closed window neither steps nor draws";
+    EXPECT_EQ(Get2DDrawListCount(), 0);
+  }
+}
+
+TEST_F(PartWindowStateTest, OpeningRestartsOnlyFromAnotherState) {
+  HookWindow window;
+  OpenPartWindow(&window, 2, false);
+  for (int i = 0; i < 5; ++i) Frame(&window);
+  OpenPartWindow(&window, 4, false);
+  EXPECT_EQ(window.counter, 5) << "an opening window keeps its animation";
+  EXPECT_EQ(window.motion, 2);
+  ClosePartWindow(&window, 3, false);
+  for (int i = 0; i < 3; ++i) Frame(&window);
+  OpenPartWindow(&window, 4, false);
+  EXPECT_EQ(window.state, kWindowOpening);
+  EXPECT_EQ(window.counter, 0) << "a closing window opens from the start";
+  EXPECT_EQ(window.motion, 4);
+  EXPECT_EQ(window.duration, kWindowOpenTicks);
+}
+
+TEST_F(PartWindowStateTest, ADimFadeSettlesAfterEightTicksAndADimmedWindowDrawsAtHalfStrength) {
+  HookWindow window;
+  SetPartWindowShown(&window, true);
+  SetPartWindowDim(&window, true, false);
+  for (int i = 0; i < 8; ++i) Frame(&window);
+  EXPECT_EQ(window.dimKind, kDim);
+  // Dimmed at rest: contents between the transform and its pop, on the
+  // override layer.
+  Reset2DDrawList();
+  Set2DLayerOverride(2);
+  window.Update();
+  window.Draw();
+  ASSERT_EQ(Get2DDrawListCount(), 3);
+  EXPECT_EQ(Get2DDrawEntry(0)->layer, 2);
+  EXPECT_EQ(Get2DDrawEntry(2)->layer, 2);
+  EXPECT_FLOAT_EQ(window.transform.fade, 127.0f / 255.0f);
+  EXPECT_EQ(window.state, kWindowOpen) << "dimming leaves the window state alone";
+
+  SetPartWindowDim(&window, false, false);
+  for (int i = 0; i < 7; ++i) Frame(&window);
+  EXPECT_EQ(window.dimKind, kBrightening);
+  Frame(&window);
+  EXPECT_EQ(window.dimKind, kNormal);
+  EXPECT_FLOAT_EQ(window.transform.fade, 1.0f);
+  Frame(&window);
+  EXPECT_EQ(Get2DDrawListCount(), 1) << "back to normal: untransformed";
+
+  // Opening always undims.
+  SetPartWindowDim(&window, true, true);
+  OpenPartWindow(&window, 0, false);
+  EXPECT_EQ(window.dimKind, kNormal);
+}
+
+TEST_F(PartWindowStateTest, AFullListDropsTheTransformsButTheStateMovesOn) {
+  HookWindow window;
+  OpenPartWindow(&window, 0, true);
+  static const CPrimSprt filler;
+  Reset2DDrawList();
+  while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&filler, &filler + 1, 0));
+  window.Update();
+  window.Draw();
+  EXPECT_EQ(window.log, "upq");
+  EXPECT_EQ(window.state, kWindowOpen);
+  EXPECT_EQ(Get2DDrawListCount(), kDrawListCapacity);
+}
+
 TEST(WindowIdle, OpenAndCloseGoThroughTheIdleState) {
   CountingWindow window;
   EXPECT_TRUE(window.IsIdle());
   EXPECT_EQ(window.RestartFromIdle(), 0);
   EXPECT_EQ(window.opens, 1);
-  EXPECT_EQ(window.state, kWindowShown);
+  EXPECT_EQ(window.state, kWindowClosed);
   EXPECT_EQ(window.RestartFromIdle(), kWindowIdle);  // not idle: nothing
   EXPECT_EQ(window.opens, 1);
   SetPartWindowDim(&window, true, true);
@@ -230,7 +470,11 @@ class LoggingChild : public CUIWindow {
   explicit LoggingChild(std::string* log, char name) : log_(log), name_(name) {}
   void Update() override { *log_ += name_; }
   void Draw() override { *log_ += static_cast<char>(name_ - 32); }
-  void Run() override { *log_ += '!'; }
+  bool Run() override {
+    *log_ += '!';
+    return took;
+  }
+  bool took = false;
 
  private:
   std::string* log_;
@@ -306,19 +550,40 @@ TEST(CtrlWindow, HooksRunBeforeTheChildrenAndStopWhileSuspendedOrPaused) {
   ctrl.suspended = true;
   ctrl.Update();
   ctrl.Draw();
-  ctrl.Run();
-  EXPECT_EQ(log, "");
-
-  // Input: the hook first; the input child only when the hook left it.
-  ctrl.suspended = false;
-  ctrl.Run();
-  EXPECT_EQ(log, "I");
   ctrl.SetInputChild(&a);
-  ctrl.Run();
-  EXPECT_EQ(log, "II!");
-  ctrl.consume = true;
-  ctrl.Run();
-  EXPECT_EQ(log, "II!I");
+  EXPECT_TRUE(ctrl.Run()) << "a suspended controller swallows the input";
+  EXPECT_EQ(log, "");
+}
+
+TEST(CtrlWindow, InputGoesToTheHookFirstThenToTheInputChildWhoseAnswerItPassesOn) {
+  std::string log;
+  LoggingCtrl ctrl(&log);
+  LoggingChild child(&log, 'a');
+  struct Case {
+    bool consume;
+    bool withChild;
+    bool childTakes;
+    const char* log;
+    bool taken;
+  };
+  const Case cases[] = {
+      {false, false, false, "I", false}, {false, true, false, "I!", false}, {false, true, true, "I!", true},
+      {true, true, false, "I", true},    {true, false, false, "I", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "consume " << c.consume << " child " << c.withChild << " takes "
+                                    << c.childTakes);
+    log.clear();
+    ctrl.consume = c.consume;
+    child.took = c.childTakes;
+    if (c.withChild) {
+      ctrl.SetInputChild(&child);
+    } else {
+      ctrl.ClearInputChild();
+    }
+    EXPECT_EQ(ctrl.Run(), c.taken);
+    EXPECT_EQ(log, c.log);
+  }
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ class InfoMapWindow : public HudTimerTest {
 
 TEST_F(InfoMapWindow, ResetClosesTheWindowAndBuildsTheTiles) {
   CInfoMap& w = *window_;
-  EXPECT_EQ(w.state, 0) << "a full reset closes an idle window";
+  EXPECT_EQ(w.state, kWindowClosed) << "a full reset closes an idle window";
   EXPECT_FALSE(w.IsOpen());
   EXPECT_EQ(w.tileTable, &kTiles);
   EXPECT_FLOAT_EQ(w.tileScale[0], 1.0f) << "a scale of 0 reads as 1";
@@ -397,6 +397,8 @@ TEST_F(InfoMapWindow, CursorIsDrawnCentredOnItsBaseOnceTheLayoutSettles) {
   Open();
   w.view.mode = 2;
   StepViewTransition(&w.view, kInfoMapSettledFrames);
+  // The instant opening's one transformed frame; the window rests after it.
+  w.Draw();
   const int32_t plain = [&] {
     w.cursorActive = 0;
     Reset2DDrawList();

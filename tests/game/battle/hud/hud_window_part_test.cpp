@@ -67,7 +67,7 @@ TEST(HudWindowPartTest, AResetWindowReadiesOnlyAnIdlePart) {
   EXPECT_EQ(window.visible[1], 1);
   EXPECT_EQ(window.word, 0);
   EXPECT_EQ(window.bytes[31], 0);
-  EXPECT_EQ(part.state, 0);
+  EXPECT_EQ(part.state, kWindowClosed);
   EXPECT_EQ(part.counter, 0);
   EXPECT_EQ(part.dimKind, 3);
   EXPECT_EQ(g_resets, 1);

@@ -474,9 +474,7 @@ void CKeyboardWin::DrawContents() {
   keyManager.Draw();
 }
 
-void CKeyboardWin::Run() {
-  if (frozen == 0) HandleKeyboardInput();
-}
+bool CKeyboardWin::Run() { return frozen == 0 && HandleKeyboardInput(); }
 
 bool CKeyboardWin::HandleKeyboardInput() {
   const PadStateBlock* pads = GetPadStateBlock();

@@ -1,6 +1,35 @@
 #include "game/ui/list_tab.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "game/ui/button.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/list_ctrl.h"
+#include "game/ui/ui_state.h"
+#include "game/ui/widget_frames.h"
+#include "game/ui/widget_marks.h"
+
+// Sections: helpers, records, the control, columns, the list tab control,
+// changing the tab, layout and the frame step, enabled-tab searches.
+
 namespace {
+
+// ------------------------------------------------------------------ helpers ---
+
+constexpr float kHalfPi = 1.57079632679f;
+// Positions come from the owning window: NaN or far-off values are held
+// to a range well past any screen before they become integers.
+constexpr float kOffsetLimit = 1048576.0f;
+
+int32_t Trunc(float value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int32_t>(std::clamp(value, -kOffsetLimit, kOffsetLimit));
+}
+
+CTabColumn* NextColumn(const CTabColumn* column) { return static_cast<CTabColumn*>(column->next); }
 
 bool IsEnabled(const CTabElementCtrl* tabs, int32_t tab) {
   return tab >= 0 && tab < kListTabMax && (tabs->enabledTabs & (1u << tab)) != 0;
@@ -39,15 +68,376 @@ void ListTabResetRecords(CTabElementCtrl* tabs) {
   tabs->enabledTabs = 0;
 }
 
+// ---------------------------------------------------------------- the control ---
+
+CTabBase::CTabBase() {
+  scissors[0].enable = 1;
+  scissors[1].enable = 0;
+  ListTabReset(this);
+}
+
+Point2D CTabBase::GetTabSize() const {
+  Point2D size{0.0f, 0.0f};
+  int32_t i = 0;
+  for (const CTabColumn* column = columns; column != nullptr && i < columnCount; column = NextColumn(column), ++i) {
+    const Point2D own = column->GetSize();
+    size.x = std::max(size.x, own.x);
+    size.y = std::max(size.y, own.y);
+  }
+  return size;
+}
+
+void CTabBase::UnlinkColumns() { ListTabUnlink(this); }
+
+void CTabBase::Shift(float dx, float dy) {
+  stripX += dx;
+  stripY += dy;
+  changed = 1;
+}
+
+bool ListTabAppendColumn(CTabBase* tabs, CTabColumn* column) {
+  if (tabs == nullptr || column == nullptr || column->owner != nullptr) return false;
+  CTabColumn** end = &tabs->columns;
+  int32_t i = 0;
+  while (*end != nullptr && i < tabs->columnCount) {
+    end = reinterpret_cast<CTabColumn**>(&(*end)->next);
+    ++i;
+  }
+  column->next = nullptr;
+  *end = column;
+  column->id = tabs->columnCount;
+  column->owner = tabs;
+  ++tabs->columnCount;
+  column->Clear();
+  return true;
+}
+
+void ListTabReset(CTabBase* tabs) {
+  if (tabs == nullptr) return;
+  tabs->columns = nullptr;
+  tabs->columnCount = 0;
+  tabs->prevFirst = 0;
+  tabs->changed = 0;
+  tabs->firstVisible = 0;
+  tabs->stripX = tabs->stripY = 0.0f;
+  tabs->inactive = 0;
+  tabs->tabState = kTabIdle;
+  tabs->tabStep = 0;
+  tabs->tabFrom = tabs->tabTo = 0.0f;
+  tabs->clipLeft = Trunc(tabs->stripX);
+  tabs->clipWidth = Trunc(tabs->GetTabWidth());
+}
+
+void ListTabUnlink(CTabBase* tabs) {
+  if (tabs == nullptr) return;
+  CTabColumn* column = tabs->columns;
+  for (int32_t i = 0; column != nullptr && i < tabs->columnCount; ++i) {
+    CTabColumn* next = NextColumn(column);
+    column->owner = nullptr;
+    column->next = nullptr;
+    column->id = -1;
+    column = next;
+  }
+  ListTabReset(tabs);
+}
+
+// ------------------------------------------------------------------- columns ---
+
+const CTabElement* CTabColumn::Record() const {
+  if (owner == nullptr || id < 0 || id >= kListTabMax || id >= owner->tabCount) return nullptr;
+  return &owner->records[id];
+}
+
+CListTabCtrl::CColumn::CColumn() {
+  font.header = kTabColumnFontHeader;
+  font.alpha = 255;
+}
+
+void CListTabCtrl::CColumn::Clear() { font.Reset(); }
+
+Point2D CListTabCtrl::CColumn::GetSize() const {
+  if (owner == nullptr) return Point2D{0.0f, 0.0f};
+  return Point2D{owner->GetTabWidth(), owner->GetGlyphSize().y};
+}
+
+void CListTabCtrl::CColumn::Draw() {
+  if (owner == nullptr) return;
+  const CTabElement* record = Record();
+  const float width = owner->GetTabWidth();
+  TextLayoutContext local{};
+  TextLayoutContext* context = SharedTextStyleOr(&local);
+  const Point2D glyph = owner->GetGlyphSize();
+  const int32_t colour = record != nullptr ? record->colour : kTabColourAbsent;
+  SetTextStyle(context, TextPoint{x + width * 0.5f, y}, TextPoint{glyph.x, glyph.y}, colour, 0, kTabColourAbsent);
+  context->alignment = TEXT_ALIGN_CENTRE;
+  const char* text = record != nullptr && record->text != nullptr ? record->text : "";
+  if (font.SetString(context, text, true, width) > 0) PushDrawEntry(&font, &font + 1, kDrawLayerAll);
+}
+
+// -------------------------------------------------------- the list tab control ---
+
+void CListTabCtrl::LinkColumns() {
+  const bool wasEmpty = columns == nullptr;
+  for (CColumn& column : ownColumns) ListTabAppendColumn(this, &column);
+  if (wasEmpty) current = 0;
+  changed = 1;
+  style = 0;
+  blinkPhase = 0;
+  frameX = frameY = 0.0f;
+  stripOffsetX = stripOffsetY = 0.0f;
+  frames[1].SetHidden(true);
+}
+
+void CListTabCtrl::ClearColumns() {
+  tabCount = tabCountCopy = 0;
+  current = 0;
+  enabledTabs = 0;
+  for (CTabElement& record : records) {
+    record.flags = 0;
+    record.text = "";
+    record.colour = kTabColourCleared;
+    record.savedTop = record.savedCursor = 0;
+    record.savedRecord = nullptr;
+  }
+  LinkColumns();
+}
+
+Point2D CListTabCtrl::GetStripSize() const {
+  return Point2D{tabWidth + (style == 1 ? kListTabFrameExtraNarrow : kListTabFrameExtra), kListTabStripHeight};
+}
+
+void CListTabCtrl::PlaceAgainstList(CListBase* list) {
+  if (list == nullptr) return;
+  const float lineWidth = list->lines != nullptr ? list->lines->GetSize().x : 0.0f;
+  frameWidth = GetStripSize().x;
+  frameHeight = kListTabFrameHeight;
+  frameX = static_cast<float>(list->areaLeft) + (lineWidth - frameWidth) * 0.5f;
+  frameY = static_cast<float>(list->areaTop) - kListTabFrameAbove;
+  stripX = frameX + (frameWidth - tabWidth) * 0.5f + stripOffsetX;
+  stripY = frameY + kListTabStripInset + stripOffsetY;
+  changed = 1;
+}
+
+void CListTabCtrl::PlaceBesideIndex(const CListBase* list) {
+  if (list == nullptr) return;
+  frameWidth = kListTabBesideWidth;
+  frameHeight = kListTabFrameHeight;
+  frameX = static_cast<float>(list->areaLeft) + kListTabBesideLeft;
+  frameY = static_cast<float>(list->areaTop) - kListTabFrameAbove;
+  stripX = frameX + (frameWidth - tabWidth) * 0.5f + stripOffsetX;
+  stripY = static_cast<float>(list->areaTop) - kListTabBesideStripAbove + stripOffsetY;
+  changed = 1;
+}
+
+void CListTabCtrl::Shift(float dx, float dy) {
+  CTabBase::Shift(dx, dy);
+  frameX += dx;
+  frameY += dy;
+}
+
+void CListTabCtrl::DrawArrows() {
+  if (inactive == 0) blinkPhase = (blinkPhase + GetStepTicks() % kListTabBlinkTicks) % kListTabBlinkTicks;
+  const uint32_t inRange = tabCount >= kListTabMax ? 0x0FFFFFFFu : ((1u << std::max(tabCount, 0)) - 1u);
+  // The arrow centres stand 14 inside the frame's ends, 11 units either
+  // side of the sprites' half width.
+  const float leftX = frameX + 14.0f;
+  const float rightX = frameX + frameWidth - 14.0f;
+  const float midY = frameY + frameHeight * 0.5f;
+  if (std::popcount(enabledTabs & inRange) >= 2) {
+    SetupBouncingMark(&arrows[0], style == 1 ? 0 : 4, Point2D{leftX, midY}, blinkPhase);
+    SetupBouncingMark(&arrows[1], style == 1 ? 1 : 5, Point2D{rightX, midY}, blinkPhase);
+    clipLeft = Trunc(leftX + 22.0f);
+    clipWidth = std::max(0, Trunc(rightX - 44.0f) - clipLeft);
+  } else {
+    arrows[0].SetHidden(true);
+    arrows[1].SetHidden(true);
+    clipLeft = Trunc(stripX);
+    clipWidth = Trunc(tabWidth);
+  }
+  if (style == 1) {
+    SetupSheetFrame217(&frames[0], Point2D{frameX, frameY}, Point2D{frameWidth, frameHeight});
+  } else {
+    SetupSheetFrame220(&frames[0], Point2D{frameX, frameY}, Point2D{frameWidth, frameHeight});
+  }
+  PushDrawEntry(&frames[0], &frames[2], kDrawLayerAll);
+  PushDrawEntry(&arrows[0], &arrows[2], kDrawLayerAll);
+}
+
+// ---------------------------------------------------------- changing the tab ---
+
+namespace {
+
+// Starts a slide of the strip from where it stands to `to`.
+void StartSlide(CTabBase* tabs, float to, int32_t state) {
+  tabs->prevFirst = tabs->firstVisible;
+  tabs->tabFrom = tabs->stripX;
+  tabs->tabTo = to;
+  tabs->tabStep = 0;
+  tabs->tabState = state;
+}
+
+// Whether `tab` stands in one of the columns that show while idle (the
+// last column only carries the name that slides in).
+bool InsideWindow(const CTabBase* tabs, int32_t tab) {
+  return static_cast<uint32_t>(tab - tabs->firstVisible) < static_cast<uint32_t>(tabs->columnCount - 1);
+}
+
+}  // namespace
+
+void ListTabSelectNext(CTabBase* tabs) {
+  if (tabs == nullptr || tabs->tabCount <= 0) return;
+  const int32_t from = tabs->current;
+  tabs->current = NextEnabledItem(tabs, from);
+  tabs->changed = 1;
+  if (tabs->current == from || tabs->columnCount <= 0) return;
+  const float width = tabs->GetTabWidth();
+  if (tabs->current < from) {
+    if (tabs->columnCount - 1 >= tabs->tabCount) return;
+    StartSlide(tabs, tabs->stripX - width * static_cast<float>(tabs->columnCount - 1), kTabMovingLeft);
+    return;
+  }
+  if (InsideWindow(tabs, tabs->current)) return;
+  StartSlide(tabs, tabs->stripX - width, kTabMovingLeft);
+}
+
+void ListTabSelectPrev(CTabBase* tabs) {
+  if (tabs == nullptr || tabs->tabCount <= 0) return;
+  const int32_t from = tabs->current;
+  tabs->current = PrevEnabledItem(tabs, from);
+  tabs->changed = 1;
+  if (tabs->current == from || tabs->columnCount <= 0) return;
+  const float width = tabs->GetTabWidth();
+  if (tabs->current > from) {
+    if (tabs->columnCount - 1 >= tabs->tabCount) return;
+    StartSlide(tabs, tabs->stripX + width * static_cast<float>(tabs->columnCount - 1), kTabMovingRight);
+    return;
+  }
+  if (InsideWindow(tabs, tabs->current)) return;
+  StartSlide(tabs, tabs->stripX + width, kTabMovingRight);
+}
+
+// -------------------------------------------------- layout and the frame step ---
+
+namespace {
+
+// The columns one tab width apart from `x`, each showing the next tab
+// holding entries from firstVisible on; a column past the last distinct
+// one shows -1.
+void LayOutColumns(CTabBase* tabs, float x) {
+  const float width = tabs->GetTabWidth();
+  const bool any = tabs->tabCount > 0 && tabs->enabledTabs != 0;
+  int32_t tab = any ? tabs->firstVisible : -1;
+  int32_t i = 0;
+  for (CTabColumn* column = tabs->columns; column != nullptr && i < tabs->columnCount;
+       column = NextColumn(column), ++i) {
+    column->x = x + width * static_cast<float>(i);
+    column->y = tabs->stripY;
+    column->id = tab;
+    if (tab >= 0) {
+      const int32_t next = NextEnabledItem(tabs, tab);
+      tab = next == tabs->firstVisible || next == tab ? -1 : next;
+    }
+  }
+}
+
+void SetClip(CTabBase* tabs) {
+  CPrimScissor& clip = tabs->scissors[0];
+  clip.enable = 1;
+  clip.x = tabs->clipLeft;
+  clip.y = 0;
+  clip.width = tabs->clipWidth;
+  clip.height = kTabClipHeight;
+  tabs->scissors[1].enable = 0;
+}
+
+// One step of the slide, mirroring the list's scroll: whole tab widths the
+// strip passes move the first column's tab on (or back) instead.
+void StepSlide(CTabBase* tabs) {
+  const float width = tabs->GetTabWidth();
+  const bool left = tabs->tabState == kTabMovingLeft;
+  const int32_t count = tabs->tabCount;
+  if (width <= 0.0f || count <= 0) {
+    tabs->tabState = kTabIdle;
+    tabs->changed = 1;
+    return;
+  }
+  const float u = std::sin(static_cast<float>(tabs->tabStep) * 0.25f * kHalfPi);
+  float x = tabs->tabFrom + (tabs->tabTo - tabs->tabFrom) * u;
+  for (int32_t n = 0; n < count; ++n) {
+    if (left ? x > tabs->stripX - width : x <= tabs->stripX) break;
+    tabs->firstVisible = left ? NextEnabledItem(tabs, tabs->firstVisible) : PrevEnabledItem(tabs, tabs->firstVisible);
+    const float shift = left ? width : -width;
+    tabs->tabFrom += shift;
+    tabs->tabTo += shift;
+    x += shift;
+  }
+  ++tabs->tabStep;
+  if (tabs->tabStep < kTabSlideSteps) {
+    LayOutColumns(tabs, x);
+    return;
+  }
+  if (left) tabs->firstVisible = NextEnabledItem(tabs, tabs->firstVisible);
+  tabs->changed = 1;
+  tabs->tabState = kTabIdle;
+}
+
+}  // namespace
+
 void ListTabUpdate(CTabBase* tabs) {
-  if (tabs == nullptr || tabs->columnCount <= 0) return;
+  if (tabs == nullptr || tabs->columnCount <= 0 || tabs->columns == nullptr) return;
+  if (tabs->changed != 0) {
+    LayOutColumns(tabs, tabs->stripX);
+    SetClip(tabs);
+    tabs->changed = 0;
+  }
+  if (tabs->tabState != kTabIdle) {
+    StepSlide(tabs);
+    if (tabs->changed != 0) {
+      LayOutColumns(tabs, tabs->stripX);
+      tabs->changed = 0;
+    }
+    SetClip(tabs);
+  }
   tabs->StepHook();
+  int32_t i = 0;
+  for (CTabColumn* column = tabs->columns; column != nullptr && i < tabs->columnCount;
+       column = NextColumn(column), ++i) {
+    column->flags = (column->flags & ~0x3Du) | kPadEventEnabled;
+    if (column->id >= 0 && column->id == tabs->current) column->flags |= kButtonFocused;
+    const CTabElement* record = column->Record();
+    if (record != nullptr) {
+      column->flags |= kPadEventActive;
+      if ((record->flags & kTabElementDisabled) != 0) column->flags |= kPadEventDisabled;
+      column->Prepare();
+    } else {
+      column->flags &= ~kPadEventActive;
+    }
+  }
 }
 
 void ListTabDraw(CTabBase* tabs) {
-  if (tabs == nullptr || tabs->columnCount <= 0) return;
+  if (tabs == nullptr || tabs->columnCount <= 0 || tabs->columns == nullptr) return;
   tabs->DrawArrows();
+  int32_t i = 0;
+  if (tabs->tabState == kTabIdle) {
+    for (CTabColumn* column = tabs->columns; column != nullptr && i < tabs->columnCount;
+         column = NextColumn(column), ++i) {
+      if (column->IsActive() && column->id == tabs->current) {
+        column->Draw();
+        return;
+      }
+    }
+    return;
+  }
+  PushDrawEntry(&tabs->scissors[0], &tabs->scissors[1], kDrawLayerAll);
+  for (CTabColumn* column = tabs->columns; column != nullptr && i < tabs->columnCount;
+       column = NextColumn(column), ++i) {
+    if (column->IsActive()) column->Draw();
+  }
+  PushDrawEntry(&tabs->scissors[1], &tabs->scissors[2], kDrawLayerAll);
 }
+
+// ------------------------------------------------------ enabled-tab searches ---
 
 int32_t NextEnabledItem(const CTabElementCtrl* tabs, int32_t from) {
   const int32_t count = TabCount(tabs);

@@ -2,16 +2,28 @@
 // The category tabs of the generic list, as far as the list control and
 // its input step use them: the tab records with the list position each tab
 // keeps while it is not current, the set of tabs that hold entries, the
-// searches over that set, and the hooks through which the list places,
-// steps and draws its tab control. The columns that show the names, their
-// sliding and the arrows belong to the tab controls built on CTabBase.
+// searches over that set, the columns that show the names and slide them
+// sideways when the tab changes, and the list tab control that stands in a
+// frame above a list between two blinking arrows.
 //
-// Sections: records, the control, enabled-tab searches.
+// A control has a short chain of columns, like the list's line controls:
+// while idle only the column showing the current tab draws; the others
+// carry the names that slide in. Tabs without entries are skipped.
+//
+// Sections: records, the control, columns, the list tab control,
+// operations, enabled-tab searches.
+//
+// Threads: the thread that steps the owning screen; nothing is locked.
 
 #include <cstdint>
 
 #include "game/ui/emit_2d.h"
 #include "game/ui/list_element.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_scissor.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
 
 class CListBase;
 
@@ -65,8 +77,21 @@ class CTabElementCtrl {
   CTabElement records[kListTabMax];
 };
 
+class CTabColumn;
+
+// How far a control's full-height clip reaches.
+inline constexpr int32_t kTabClipHeight = 720;
+inline constexpr int32_t kTabSlideSteps = 4;
+
 class CTabBase : public CTabElementCtrl {
  public:
+  // The scissors, then ListTabReset.
+  CTabBase();
+
+  // Slot 3: the largest size a column reports.
+  virtual Point2D GetTabSize() const;
+  // Slot 4: the glyph size of the names.
+  virtual Point2D GetGlyphSize() const { return Point2D{22.0f, 22.0f}; }
   // Slot 5: the frame the shown name stands in (the list makes room for
   // it above its lines); nothing for a control that draws no strip.
   virtual Point2D GetStripSize() const { return Point2D{0.0f, 0.0f}; }
@@ -76,14 +101,30 @@ class CTabBase : public CTabElementCtrl {
   virtual void StepHook() {}
   // Slot 8: the arrows beside the shown name.
   virtual void DrawArrows() {}
+  // Slot 9: how far apart the columns stand: the width of GetTabSize.
+  virtual float GetTabWidth() const { return GetTabSize().x; }
   // Detaches the column chain (ListTabUnlink).
-  virtual void UnlinkColumns() {}
+  virtual void UnlinkColumns();
+  // Moves what the control shows by (dx, dy): the strip here, the frame
+  // and arrows too in derived controls. The columns follow at the next
+  // layout.
+  virtual void Shift(float dx, float dy);
 
+  // Columns need a new layout.
   uint8_t changed = 0;
-  int32_t columnCount = 0;
+  CTabColumn* columns = nullptr;
   int32_t prevFirst = 0;
+  int32_t columnCount = 0;
+  // Where the first column stands while idle.
   float stripX = 0.0f;
   float stripY = 0.0f;
+  // The horizontal clip of the strip while it slides.
+  int32_t clipLeft = 0;
+  int32_t clipWidth = 0;
+  // [0] clips from clipLeft over clipWidth and the full height, [1] ends
+  // the clip.
+  CPrimScissor scissors[2];
+  // The tab the first column shows.
   int32_t firstVisible = 0;
   // Copied from the list every frame: no blinking, no input.
   uint8_t inactive = 0;
@@ -93,12 +134,134 @@ class CTabBase : public CTabElementCtrl {
   float tabTo = 0.0f;
 };
 
+// ---------------------------------------------------------------- columns ---
+
+// One place of the strip. `id` is the tab shown (-1 none); the tab control
+// writes the flags every frame: bit 1 always, bit 4 on the column showing
+// the current tab, active while it shows a tab (disabled for a disabled
+// record). `next` chains the control's columns.
+class CTabColumn : public CPadEvent {
+ public:
+  CTabColumn() = default;
+  CTabColumn(const CTabColumn&) = delete;
+  CTabColumn& operator=(const CTabColumn&) = delete;
+
+  virtual void Clear() = 0;               // forgets what it showed
+  virtual void Prepare() = 0;             // before it draws
+  virtual void Draw() = 0;                // queues the name
+  virtual Point2D GetSize() const = 0;    // width, height
+
+  bool IsActive() const { return (flags & kPadEventActive) != 0; }
+  // The record the column shows; null for -1 or a tab past the count.
+  const CTabElement* Record() const;
+
+  CTabBase* owner = nullptr;
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// ------------------------------------------------------- list tab control ---
+
+// Header word of the column's font primitive: kind 4, scale mode 2.
+inline constexpr uint32_t kTabColumnFontHeader = 0x20300004;
+// Frame of the strip: height, its width beyond the tab width (narrow
+// style 1 less), how far above the list it stands and the strip inside it.
+inline constexpr float kListTabFrameHeight = 36.0f;
+inline constexpr float kListTabFrameExtra = 100.0f;
+inline constexpr float kListTabFrameExtraNarrow = 80.0f;
+inline constexpr float kListTabFrameAbove = 40.0f;
+inline constexpr float kListTabStripInset = 7.0f;
+inline constexpr float kListTabStripHeight = 40.0f;
+// The placement beside an index control.
+inline constexpr float kListTabBesideWidth = 308.0f;
+inline constexpr float kListTabBesideLeft = 19.0f;
+inline constexpr float kListTabBesideStripAbove = 33.0f;
+// The width a list tab control gives each column unless its screen sets
+// another.
+inline constexpr float kListTabDefaultWidth = 160.0f;
+inline constexpr int32_t kListTabBlinkTicks = 60;
+
+class CListTabCtrl : public CTabBase {
+ public:
+  // Shows its owner's record `id` centred in the tab width.
+  class CColumn : public CTabColumn {
+   public:
+    CColumn();
+    void Clear() override;
+    void Prepare() override {}
+    void Draw() override;
+    Point2D GetSize() const override;
+
+    CPrimFont font;
+  };
+
+  // The empty records, the chain cleared (ListTabReset).
+  CListTabCtrl() = default;
+
+  // Slot 0: appends the two columns (each once), current 0 when the chain
+  // was empty, layout pending, style, blink and positions cleared.
+  void LinkColumns() override;
+  // Slot 5: (tab width + 100, or + 80 for style 1) by 40.
+  Point2D GetStripSize() const override;
+  // Slot 6: the frame centred over the list's lines, 40 above them; the
+  // strip centred in it, 7 below its top plus the strip offset.
+  void PlaceAgainstList(CListBase* list) override;
+  // Slot 8: blink, both arrows (with two or more tabs holding entries) and
+  // the clip between them, then the frame and arrows queued.
+  void DrawArrows() override;
+  float GetTabWidth() const override { return tabWidth; }
+  // Slot 11.
+  Point2D GetGlyphSize() const override { return Point2D{28.0f, 28.0f}; }
+  void Shift(float dx, float dy) override;
+
+  // The placement of lists with an index control: a 308 x 36 frame at
+  // (left + 19, top - 40), the strip 33 above the list.
+  void PlaceBesideIndex(const CListBase* list);
+  // Counts, current and enabled tabs cleared, every record empty (colour
+  // 40, nothing saved), then LinkColumns.
+  void ClearColumns();
+
+  // 1: the narrow frame and the other arrow pair.
+  uint8_t style = 0;
+  CColumn ownColumns[2];
+  int32_t blinkPhase = 0;
+  float frameX = 0.0f;
+  float frameY = 0.0f;
+  float frameWidth = 0.0f;
+  float frameHeight = kListTabFrameHeight;
+  float stripOffsetX = 0.0f;
+  float stripOffsetY = 0.0f;
+  float tabWidth = kListTabDefaultWidth;
+  // [0] the frame; [1] kept hidden unless a screen shows it.
+  CPrimStretch9 frames[2];
+  CPrimSprt arrows[2];
+};
+
+// ------------------------------------------------------------- operations ---
+
 // Appends a tab named `text` (colour 1, nothing saved); false past 28.
 bool ListTabAdd(CTabElementCtrl* tabs, const char* text);
 // Every record's saved position 0, and no tab holds entries: what a list
 // clear leaves.
 void ListTabResetRecords(CTabElementCtrl* tabs);
-// The per-frame step and draw: nothing without columns.
+// Appends `column` to the chain: its id is the column count so far, its
+// owner the control, then its Clear. False for a null column or one
+// already in a chain.
+bool ListTabAppendColumn(CTabBase* tabs, CTabColumn* column);
+// The chain, counts, layout flag, first tab, strip, inactive byte and
+// animation cleared (idle); the clip is the strip's width at stripX.
+void ListTabReset(CTabBase* tabs);
+// Every column detached (no owner, no next, id -1), then ListTabReset.
+void ListTabUnlink(CTabBase* tabs);
+// Makes the next (previous) tab holding entries current, wrapping round,
+// and starts the slide when the new tab is outside the columns. Nothing
+// without tabs. The caller re-filters the list (ListSelectTab) first.
+void ListTabSelectNext(CTabBase* tabs);
+void ListTabSelectPrev(CTabBase* tabs);
+// The per-frame step and draw: nothing without columns. The step lays the
+// columns out when `changed`, runs one slide step, the StepHook, and
+// refreshes the columns' flags; the draw queues the arrows, then the
+// current column (idle) or every active column inside the clip.
 void ListTabUpdate(CTabBase* tabs);
 void ListTabDraw(CTabBase* tabs);
 

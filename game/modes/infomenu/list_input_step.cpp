@@ -11,13 +11,27 @@ bool Moved(bool moved) {
   return moved;
 }
 
-// Selects `target` for the list and makes it the tab control's current
-// tab: the list keeps the position of the tab it leaves first.
-bool ChangeTab(CListBase* list, int32_t target) {
-  if (target == list->tab->current || !ListSelectTab(list, target)) return false;
-  list->tab->current = target;
-  list->tab->changed = 1;
-  return Moved(true);
+// Re-filters the list to the previous or next tab holding entries, keeps
+// the restored cursor on screen and lets the tab control slide to it. A
+// refused switch (no other tab holds entries) still takes the key.
+bool ChangeTab(CListBase* list, bool forward) {
+  CTabBase* tabs = list->tab;
+  const int32_t target = forward ? NextEnabledItem(tabs, tabs->current) : PrevEnabledItem(tabs, tabs->current);
+  if (!ListSelectTab(list, target)) return true;
+  const uint32_t lines = list->lineCount;
+  if (list->cursor < list->top) {
+    list->top = list->cursor;
+  } else if (lines >= 2 && list->cursor >= list->top + lines - 1) {
+    list->top = list->cursor + 2 - lines;
+  }
+  ListCtrlLayoutElements(list, list->top);
+  PlayUiSe(kUiSeCursor);
+  if (forward) {
+    ListTabSelectNext(tabs);
+  } else {
+    ListTabSelectPrev(tabs);
+  }
+  return true;
 }
 
 }  // namespace
@@ -54,11 +68,11 @@ bool StepListInput(CListBase* list, int32_t pad) {
     const uint32_t nextKey = list->tabByDirection != 0 ? kListPadRight : kListPadTabNext;
     if ((repeat & prevKey) != 0 && (held & nextKey) == 0) {
       if ((fresh & prevKey) == 0 && tabs->current == FindFirstEnabledItemBack(tabs)) return false;
-      return ChangeTab(list, PrevEnabledItem(tabs, tabs->current));
+      return ChangeTab(list, false);
     }
     if ((repeat & nextKey) != 0 && (held & prevKey) == 0) {
       if ((fresh & nextKey) == 0 && tabs->current == FindLastEnabledItem(tabs)) return false;
-      return ChangeTab(list, NextEnabledItem(tabs, tabs->current));
+      return ChangeTab(list, true);
     }
   }
   const uint32_t decide = GetButtonMaskA(pads);

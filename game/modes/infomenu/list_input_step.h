@@ -24,6 +24,8 @@ inline constexpr uint32_t kListPadTabNext = 0x80000;
 // wrap on a fresh press; the page keys (left and right too, unless the
 // list pages by the shoulders or changes tabs with the directions) page;
 // the tab keys select the previous or next tab holding entries (a held key
-// stops at the ends, a key is ignored while the opposite one is held); a
-// fresh decide decides the entry under the cursor.
+// stops at the ends, a key is ignored while the opposite one is held): the
+// list is re-filtered, its cursor kept on screen and the tab control
+// slides to the tab; a tab key is taken (true) even when no other tab
+// holds entries. A fresh decide decides the entry under the cursor.
 bool StepListInput(CListBase* list, int32_t pad);

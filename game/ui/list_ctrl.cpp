@@ -209,25 +209,59 @@ void CListCtrl::Reset() {
   scrollBar = &ownScrollBar;
 }
 
-void CListCtrl::UpdateScrollGeometry() {
-  if (needsLayout != 0) {
-    ownScrollBar.x = static_cast<float>(areaLeft) + FirstLineWidth(this) + 2.0f;
-    ownScrollBar.y = static_cast<float>(areaTop) + 8.0f;
-    ownScrollBar.length = Pitch(this) * static_cast<float>(VisibleLines(this)) - spacing - 16.0f;
+namespace {
+
+// The bar right of the first line, `below` under the list top, as long as
+// the visible lines; its numbers follow `top` while the sequence is longer
+// than the visible lines (during a scroll, between prevTop and top).
+void UpdateListScrollBar(CListBase* list, CScrollBar* bar, float below) {
+  if (list->needsLayout != 0) {
+    bar->x = static_cast<float>(list->areaLeft) + FirstLineWidth(list) + 2.0f;
+    bar->y = static_cast<float>(list->areaTop) + below;
+    bar->length = Pitch(list) * static_cast<float>(VisibleLines(list)) - list->spacing - 16.0f;
   }
-  if (!Scrolls(this)) return;
-  ownScrollBar.total = visibleCount;
-  ownScrollBar.visible = VisibleLines(this);
-  if (scrollState == kListCtrlScrollIdle) {
-    ownScrollBar.thumb = static_cast<float>(top);
+  if (!Scrolls(list)) return;
+  bar->total = list->visibleCount;
+  bar->visible = VisibleLines(list);
+  if (list->scrollState == kListCtrlScrollIdle) {
+    bar->thumb = static_cast<float>(list->top);
     return;
   }
-  const float t = static_cast<float>(scrollStep) * 0.25f;
-  const float from = static_cast<float>(prevTop);
-  const float thumb = from + (static_cast<float>(top) - from) * t;
+  const float t = static_cast<float>(list->scrollStep) * 0.25f;
+  const float from = static_cast<float>(list->prevTop);
+  const float thumb = from + (static_cast<float>(list->top) - from) * t;
   // Past the last top a scroll is a wrap: the thumb runs back to 0.
-  const float last = static_cast<float>(ownScrollBar.total - ownScrollBar.visible + 1);
-  ownScrollBar.thumb = thumb > last ? from * (1.0f - t) : thumb;
+  const float last = static_cast<float>(bar->total - bar->visible + 1);
+  bar->thumb = thumb > last ? from * (1.0f - t) : thumb;
+}
+
+}  // namespace
+
+void CListCtrl::UpdateScrollGeometry() { UpdateListScrollBar(this, &ownScrollBar, 8.0f); }
+
+CTwoTabListCtrl::CTwoTabListCtrl() { Reset(); }
+
+void CTwoTabListCtrl::Reset() {
+  ownScrollBar.x = ownScrollBar.y = 0.0f;
+  ownScrollBar.length = 16.0f;
+  ownScrollBar.thumb = 0.0f;
+  spacing = 0.0f;
+  scrollBar = hasScrollBar != 0 ? &ownScrollBar : nullptr;
+}
+
+void CTwoTabListCtrl::UpdateScrollGeometry() {
+  scrollBar = hasScrollBar != 0 ? &ownScrollBar : nullptr;
+  for (int32_t row = 0; row < 2; ++row) {
+    CTabBase* tabs = tabRows[row];
+    if (tabs == nullptr) continue;
+    if (needsLayout != 0) {
+      tabs->PlaceAgainstList(this);
+      if (row == 0 && tabRows[1] != nullptr) tabs->Shift(0.0f, -kTwoTabRowPitch);
+    }
+    tabs->inactive = inactive;
+    ListTabUpdate(tabs);
+  }
+  UpdateListScrollBar(this, &ownScrollBar, 3.0f);
 }
 
 void CListCtrl::SetPosition(float x, float y) {
@@ -614,6 +648,14 @@ void ListCtrlDraw(CListBase* list) {
   if (list->tab != nullptr) ListTabDraw(list->tab);
   if (list->header != nullptr) list->header->Draw();
   if (list->scrollBar != nullptr && Scrolls(list)) list->scrollBar->Draw();
+}
+
+void ListCtrlDraw(CTwoTabListCtrl* list) {
+  if (list == nullptr) return;
+  ListCtrlDraw(static_cast<CListBase*>(list));
+  for (CTabBase* tabs : list->tabRows) {
+    if (tabs != nullptr) ListTabDraw(tabs);
+  }
 }
 
 void ListCtrlDraw(CListCtrl* list) {

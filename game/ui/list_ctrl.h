@@ -133,6 +133,30 @@ class CListCtrl : public CListBase {
   uint32_t words[2] = {0, 0};
 };
 
+// A list with two tab controls, one row above the other, which it places,
+// steps and draws itself (its `tab` stays null, so the generic step does
+// not step them twice). Its scroll bar counts only while `hasScrollBar`.
+class CTwoTabListCtrl : public CListBase {
+ public:
+  CTwoTabListCtrl();
+
+  // The scroll bar back to position 0, 0, length 16 and thumb 0, spacing
+  // 0, and `scrollBar` naming the member when the bar is wanted.
+  void Reset() override;
+  // With needsLayout both controls are placed (the upper one a row higher);
+  // both copy `inactive` and step; then the scroll bar as CListCtrl's, 3
+  // (not 8) below the list top.
+  void UpdateScrollGeometry() override;
+
+  // [0] the upper row, [1] the lower; either may be null.
+  CTabBase* tabRows[2] = {nullptr, nullptr};
+  uint8_t hasScrollBar = 0;
+  CScrollBar ownScrollBar;
+};
+
+// How far apart the two tab rows stand.
+inline constexpr float kTwoTabRowPitch = 40.0f;
+
 // ---------------------------------------------------------- set-up and items ---
 
 // The list's state back to nothing: area 0, 0, 1280, 720; counters,
@@ -201,3 +225,5 @@ void ListCtrlUpdate(CListBase* list);
 void ListCtrlDraw(CListBase* list);
 // The plate first, then the list.
 void ListCtrlDraw(CListCtrl* list);
+// The list, then both tab rows.
+void ListCtrlDraw(CTwoTabListCtrl* list);

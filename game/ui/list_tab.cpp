@@ -89,9 +89,18 @@ Point2D CTabBase::GetTabSize() const {
 
 void CTabBase::UnlinkColumns() { ListTabUnlink(this); }
 
-void CTabBase::Shift(float dx, float dy) {
-  stripX += dx;
-  stripY += dy;
+void CTabBase::Shift(float dx, float dy) { MoveStrip(stripX + dx, stripY + dy); }
+
+void CTabBase::MoveStrip(float x, float y) {
+  // A slide runs between strip positions: it moves with the strip, or the
+  // placement that follows a tab change would read as tab widths passed.
+  const float dx = x - stripX;
+  if (tabState != kTabIdle && std::isfinite(dx)) {
+    tabFrom += dx;
+    tabTo += dx;
+  }
+  stripX = x;
+  stripY = y;
   changed = 1;
 }
 
@@ -213,9 +222,7 @@ void CListTabCtrl::PlaceAgainstList(CListBase* list) {
   frameHeight = kListTabFrameHeight;
   frameX = static_cast<float>(list->areaLeft) + (lineWidth - frameWidth) * 0.5f;
   frameY = static_cast<float>(list->areaTop) - kListTabFrameAbove;
-  stripX = frameX + (frameWidth - tabWidth) * 0.5f + stripOffsetX;
-  stripY = frameY + kListTabStripInset + stripOffsetY;
-  changed = 1;
+  MoveStrip(frameX + (frameWidth - tabWidth) * 0.5f + stripOffsetX, frameY + kListTabStripInset + stripOffsetY);
 }
 
 void CListTabCtrl::PlaceBesideIndex(const CListBase* list) {
@@ -224,9 +231,8 @@ void CListTabCtrl::PlaceBesideIndex(const CListBase* list) {
   frameHeight = kListTabFrameHeight;
   frameX = static_cast<float>(list->areaLeft) + kListTabBesideLeft;
   frameY = static_cast<float>(list->areaTop) - kListTabFrameAbove;
-  stripX = frameX + (frameWidth - tabWidth) * 0.5f + stripOffsetX;
-  stripY = static_cast<float>(list->areaTop) - kListTabBesideStripAbove + stripOffsetY;
-  changed = 1;
+  MoveStrip(frameX + (frameWidth - tabWidth) * 0.5f + stripOffsetX,
+            static_cast<float>(list->areaTop) - kListTabBesideStripAbove + stripOffsetY);
 }
 
 void CListTabCtrl::Shift(float dx, float dy) {

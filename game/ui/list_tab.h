@@ -109,6 +109,9 @@ class CTabBase : public CTabElementCtrl {
   // and arrows too in derived controls. The columns follow at the next
   // layout.
   virtual void Shift(float dx, float dy);
+  // Stands the strip at (x, y) and asks for a layout; a running slide
+  // moves along.
+  void MoveStrip(float x, float y);
 
   // Columns need a new layout.
   uint8_t changed = 0;

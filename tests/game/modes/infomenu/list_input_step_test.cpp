@@ -144,6 +144,49 @@ TEST_F(ListInputStepTest, TabKeysSkipEmptyTabsWrapOnlyWhenFreshAndKeepPositions)
   EXPECT_EQ(tabs_.records[0].savedCursor, 4u) << "tab 0 kept its cursor while away";
 }
 
+TEST_F(ListInputStepTest, TabKeysSlideTheTabControlAndKeepTheRestoredCursorOnScreen) {
+  CListTabCtrl tabs;
+  tabs.LinkColumns();
+  for (int32_t i = 0; i < 4; ++i) ASSERT_TRUE(ListTabAdd(&tabs, "t"));
+  tabs.enabledTabs = tabs_.enabledTabs;
+  list_.tab = &tabs;
+  ListCtrlUpdate(&list_);
+  // Tab 0 is left with its cursor below the lines (7 lines, 6 shown).
+  list_.top = 0;
+  list_.cursor = 9;
+  struct Case {
+    const char* name;
+    uint32_t key;
+    uint32_t enabled;
+    int32_t tabAfter;
+    int32_t state;
+    uint32_t top;
+    std::vector<int32_t> sounds;
+  };
+  const Case cases[] = {
+      {"next slides left", kListPadTabNext, tabs_.enabledTabs, 2, kTabMovingLeft, 0, {kUiSeCursor}},
+      {"prev slides right, cursor 9 shown", kListPadTabPrev, tabs_.enabledTabs, 0, kTabMovingRight, 4, {kUiSeCursor}},
+      {"no other tab: taken, nothing moves", kListPadTabNext, 0x1, 0, kTabIdle, 4, {}},
+  };
+  for (const Case& c : cases) {
+    tabs.enabledTabs = c.enabled;
+    sounds_.clear();
+    Pad(c.key, c.key, c.key);
+    EXPECT_TRUE(StepListInput(&list_, 0)) << c.name;
+    EXPECT_EQ(tabs.current, c.tabAfter) << c.name;
+    EXPECT_EQ(tabs.tabState, c.state) << c.name;
+    EXPECT_EQ(list_.top, c.top) << c.name;
+    EXPECT_EQ(sounds_, c.sounds) << c.name;
+    if (c.state != kTabIdle) {
+      EXPECT_FALSE(StepListInput(&list_, 0)) << c.name << ": no input while sliding";
+    }
+    for (int32_t i = 0; i < 4; ++i) ListCtrlUpdate(&list_);
+    EXPECT_EQ(tabs.tabState, kTabIdle) << c.name;
+    EXPECT_EQ(tabs.firstVisible, c.tabAfter) << c.name;
+  }
+  list_.tab = &tabs_;
+}
+
 TEST_F(ListInputStepTest, BusyListsTakeNoInputAndAFreshDecideDecides) {
   Pad(kListPadDown, kListPadDown, kListPadDown);
   list_.inactive = 1;

@@ -106,14 +106,14 @@ void CTabBase::MoveStrip(float x, float y) {
 
 bool ListTabAppendColumn(CTabBase* tabs, CTabColumn* column) {
   if (tabs == nullptr || column == nullptr || column->owner != nullptr) return false;
-  CTabColumn** end = &tabs->columns;
-  int32_t i = 0;
-  while (*end != nullptr && i < tabs->columnCount) {
-    end = reinterpret_cast<CTabColumn**>(&(*end)->next);
-    ++i;
-  }
   column->next = nullptr;
-  *end = column;
+  if (tabs->columns == nullptr) {
+    tabs->columns = column;
+  } else {
+    CTabColumn* last = tabs->columns;
+    for (int32_t i = 1; last->next != nullptr && i < tabs->columnCount; ++i) last = NextColumn(last);
+    last->next = column;
+  }
   column->id = tabs->columnCount;
   column->owner = tabs;
   ++tabs->columnCount;

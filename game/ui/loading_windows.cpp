@@ -69,8 +69,7 @@ void CLoadingWin::QueueContents() {
   PushDrawEntry(&gaugeFrame, &gaugeFill + 1, kDrawLayerAll);
 }
 
-void CLoadingWin::Draw() {
-  if (!IsPartWindowShown(this)) return;
+void CLoadingWin::Prepare() {
   backdrop.x0 = 0.0f;
   backdrop.y0 = 0.0f;
   backdrop.x1 = kScreenWidth;

@@ -59,8 +59,9 @@ class CLoadingWin : public CProgressWin {
   CLoadingWin();
 
   // The backdrop over the whole screen, then the gauge unless hideGauge
-  // (its primitives hidden then).
-  void Draw() override;
+  // (its primitives hidden then); the part-window draw queues them, so an
+  // animated opening or closing ends like any other window's.
+  void Prepare() override;
   void QueueContents() override;
   // Unlinks every member window from the window's own chain.
   void Release();

@@ -197,6 +197,22 @@ TEST_F(LoadingWindowsTest, GaugeDrawsWithTheWindowAndHidesOnRequest) {
   EXPECT_FALSE(loading.gaugeFrame.IsHidden());
 }
 
+TEST_F(LoadingWindowsTest, TheLoadingWindowsOpeningAndClosingEndInItsDraw) {
+  CLoadingWin loading;
+  // Started at their end pose: one drawn frame ends each transition.
+  OpenPartWindow(&loading, 4, true);
+  loading.Draw();
+  EXPECT_EQ(loading.state, kWindowOpen);
+  EXPECT_TRUE(IsRangeQueued(&loading.backdrop, &loading.backdrop + 1));
+  ClosePartWindow(&loading, 4, true);
+  Reset2DDrawList();
+  loading.Draw();
+  EXPECT_EQ(loading.state, kWindowClosed);
+  Reset2DDrawList();
+  loading.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+}
+
 bool AllExist(int32_t) { return true; }
 bool NoneExist(int32_t) { return false; }
 bool OnlyTwoExist(int32_t id) { return id == 5 || id == 700; }

@@ -64,6 +64,23 @@ int32_t RaiseHeldCount(int32_t& count) {
   return count = count < 0 ? 1 : (count < std::numeric_limits<int32_t>::max() ? count + 1 : count);
 }
 
+// The held-base counter of a counted base type (base state 3..5) follows
+// the base from side `from` to side `to`; side 0 is told, through
+// `post(mode)`, when it falls back below five of the type (mode 0) or
+// reaches five (mode 1).
+template <typename Post>
+void MoveHeldBaseCount(BattleDataBlock& block, int32_t baseState, int32_t from, int32_t to, Post post) {
+  const int32_t type = baseState - kFirstCountedBaseType;
+  if (type < 0 || type >= kCountedBaseTypes) return;
+  if (IsSide(from) && DropHeldCount(block.sides[from].baseKindCounts[type]) == kHeldBaseNoticeCount - 1 &&
+      from == 0) {
+    post(0);
+  }
+  if (IsSide(to) && RaiseHeldCount(block.sides[to].baseKindCounts[type]) == kHeldBaseNoticeCount && to == 0) {
+    post(1);
+  }
+}
+
 // The taken base's strength: the class's base strength and its step by
 // level, from `kinds` or else the scene's base kind table (the one the
 // battle's set-up gave the bases their strengths from); without either,
@@ -200,18 +217,8 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
 
   // The held-base counters of types 3..5 follow the base from its old
   // holder to its new one.
-  const int32_t type = record.state - kFirstCountedBaseType;
-  if (type >= 0 && type < kCountedBaseTypes) {
-    if (IsSide(old)) {
-      const int32_t count = DropHeldCount(block->sides[old].baseKindCounts[type]);
-      // Side 0 fell back below five of the type.
-      if (old == 0 && count == kHeldBaseNoticeCount - 1) PostBaseCountNotice(system, 0, record.state, 0);
-    }
-    if (IsSide(newOwner)) {
-      const int32_t count = RaiseHeldCount(block->sides[newOwner].baseKindCounts[type]);
-      if (newOwner == 0 && count == kHeldBaseNoticeCount) PostBaseCountNotice(system, 0, record.state, 1);
-    }
-  }
+  MoveHeldBaseCount(*block, record.state, old, newOwner,
+                    [&](int32_t mode) { PostBaseCountNotice(system, 0, record.state, mode); });
 
   if (record.kind == kBaseClassHeadquarters) {
     if (GetBattleSetupKind() == kBattleTypeTallyRaised) AddClampedTally(*block, 2);
@@ -376,20 +383,9 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
   RefreshBaseOwnershipFlags();
   RebuildBothSideBaseLists(*block);
 
-  const int32_t type = record.state - kFirstCountedBaseType;
-  if (type >= 0 && type < kCountedBaseTypes) {
-    if (IsSide(old)) {
-      const int32_t before = block->sides[old].baseKindCounts[type];
-      DropHeldCount(block->sides[old].baseKindCounts[type]);
-      if (old == 0 && before == kHeldBaseNoticeCount && ops.postBaseCountNotice != nullptr) {
-        ops.postBaseCountNotice(0, record.state, 0);
-      }
-    }
-    const int32_t count = RaiseHeldCount(block->sides[taker].baseKindCounts[type]);
-    if (taker == 0 && count == kHeldBaseNoticeCount && ops.postBaseCountNotice != nullptr) {
-      ops.postBaseCountNotice(0, record.state, 1);
-    }
-  }
+  MoveHeldBaseCount(*block, record.state, old, taker, [&](int32_t mode) {
+    if (ops.postBaseCountNotice != nullptr) ops.postBaseCountNotice(0, record.state, mode);
+  });
 
   if (old == 1 && player >= 0) {
     const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();

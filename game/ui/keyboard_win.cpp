@@ -316,7 +316,7 @@ void CKeyboardWin::ShowKeySet(int32_t commandIndex) {
 }
 
 void CKeyboardWin::FillKeys() {
-  const bool candidates = mode == kKeySetZhuyinCandidates || mode == kKeySetSyllableCandidates;
+  const bool candidates = ShowsCandidates();
   char code[3] = {};
   for (int32_t i = 0; i < kKeyboardKeys; ++i) {
     const char* entry = "";
@@ -410,7 +410,7 @@ void CKeyboardWin::MoveCursor(int32_t step) {
 
 void CKeyboardWin::Cancel(bool silent) {
   if (!silent) PlayUiSe(kUiSeCancel);
-  if (mode == kKeySetZhuyinCandidates || mode == kKeySetSyllableCandidates) {
+  if (ShowsCandidates()) {
     CloseCandidates();
   } else if (area == 1) {
     area = 0;
@@ -545,7 +545,7 @@ bool CKeyboardWin::HandleKeyboardInput() {
   }
   if ((fresh & kKeyboardPadStart) != 0) {
     PlayUiSe(kUiSeDecide);
-    if (mode == kKeySetZhuyinCandidates || mode == kKeySetSyllableCandidates) {
+    if (ShowsCandidates()) {
       CloseCandidates();
     } else {
       area = 0;
@@ -728,18 +728,19 @@ void CKeyboardCtrl::Open(int32_t open, int32_t, int32_t) {
   display.Deactivate(kTransitionFadeOut);
 }
 
-void CKeyboardCtrl::CloseHook() {
-  if (keyboard.kind == 1) return;
+void CKeyboardCtrl::ShowTypedText() {
   char typed[kKeyboardTextBytes] = {};
   GetUiServices().keyboard.getText(&keyboard, kKeyboardTextBytes, typed);
   display.SetText(typed);
 }
 
+void CKeyboardCtrl::CloseHook() {
+  if (keyboard.kind != 1) ShowTypedText();
+}
+
 void CKeyboardCtrl::OnUpdate() {
   // The display shows the text as it is typed, with its focus on the cell
   // the next character goes to.
-  char typed[kKeyboardTextBytes] = {};
-  GetUiServices().keyboard.getText(&keyboard, kKeyboardTextBytes, typed);
-  display.SetText(typed);
+  ShowTypedText();
   GetUiServices().keyboard.focusInputCell(&display, keyboard.cursor);
 }

@@ -185,6 +185,8 @@ class CKeyboardWin : public CDominyWindowBase {
   void OpenCandidates(int32_t group, int32_t mode, int32_t source);
   // Back from candidates (mode 2 or 3) to their source set.
   void CloseCandidates();
+  // Whether a candidate page is shown (modes 2 and 3).
+  bool ShowsCandidates() const { return mode == kKeySetZhuyinCandidates || mode == kKeySetSyllableCandidates; }
   bool IsKeyVisible(int32_t index) const;
   // Ends the keyboard with `value` and calls the owner's callback.
   void Finish(int32_t value);
@@ -281,4 +283,8 @@ class CKeyboardCtrl : public CCtrlWindow {
 
   CKeyboardWin keyboard;
   CInputDispWindow display;
+
+ private:
+  // The typed text into the display's cells.
+  void ShowTypedText();
 };

@@ -14,9 +14,7 @@
 
 void ClearKeyboardText(CKeyboardWin* keyboard) {
   if (keyboard == nullptr) return;
-  const int32_t cells = KeyboardMaxLength(keyboard->kind);
-  std::memset(keyboard->text, 0, sizeof(keyboard->text));
-  for (int32_t i = 0; i < cells; ++i) PutKeyboardSpaceCell(&keyboard->text[i * 2]);
+  SetKeyboardText(keyboard, "");
   keyboard->cursor = 0;
 }
 

@@ -10,22 +10,15 @@
 // Sections: helpers, the list base, the list control, set-up and items,
 // sorting, cursor and paging, finding and tabs, the frame step.
 
+float ListFirstLineWidth(const CListBase* list) {
+  return list->lines != nullptr ? list->lines->GetSize().x : 0.0f;
+}
+
 namespace {
 
 // ------------------------------------------------------------------ helpers ---
 
 constexpr float kHalfPi = 1.57079632679f;
-
-// Positions and line pitches come from the owning window and may be NaN or
-// far off screen: converting those to int would be undefined and adding
-// them to the area could overflow, so they are held to a range well past
-// any screen (NaN counts as no offset).
-constexpr float kOffsetLimit = 1048576.0f;
-
-int32_t TruncOffset(float value) {
-  if (std::isnan(value)) return 0;
-  return static_cast<int32_t>(std::clamp(value, -kOffsetLimit, kOffsetLimit));
-}
 
 int32_t AddClamped(int32_t base, int64_t offset) {
   return static_cast<int32_t>(std::clamp<int64_t>(int64_t{base} + offset, INT32_MIN, INT32_MAX));
@@ -35,7 +28,6 @@ int32_t AddClamped(int32_t base, int64_t offset) {
 CListLineBase* NextLine(const CListLineBase* line) { return static_cast<CListLineBase*>(line->next); }
 
 float FirstLineHeight(const CListBase* list) { return list->lines != nullptr ? list->lines->GetHeight() : 0.0f; }
-float FirstLineWidth(const CListBase* list) { return list->lines != nullptr ? list->lines->GetSize().x : 0.0f; }
 float Pitch(const CListBase* list) { return FirstLineHeight(list) + list->spacing; }
 
 // Lines that are inside the clip.
@@ -216,7 +208,7 @@ namespace {
 // than the visible lines (during a scroll, between prevTop and top).
 void UpdateListScrollBar(CListBase* list, CScrollBar* bar, float below) {
   if (list->needsLayout != 0) {
-    bar->x = static_cast<float>(list->areaLeft) + FirstLineWidth(list) + 2.0f;
+    bar->x = static_cast<float>(list->areaLeft) + ListFirstLineWidth(list) + 2.0f;
     bar->y = static_cast<float>(list->areaTop) + below;
     bar->length = Pitch(list) * static_cast<float>(VisibleLines(list)) - list->spacing - 16.0f;
   }
@@ -269,9 +261,9 @@ void CListCtrl::SetPosition(float x, float y) {
   requestY = y;
   const Point2D strip = tab != nullptr ? tab->GetStripSize() : Point2D{0.0f, 0.0f};
   const float headerHeight = header != nullptr ? header->GetSize().y : 0.0f;
-  const float centring = std::max(0.0f, (strip.x - FirstLineWidth(this)) * 0.5f);
-  const int32_t dx = TruncOffset(x + marginLeft + centring);
-  const int32_t dy = TruncOffset(y + marginTop + strip.y + headerHeight);
+  const float centring = std::max(0.0f, (strip.x - ListFirstLineWidth(this)) * 0.5f);
+  const int32_t dx = ListOffsetToInt(x + marginLeft + centring);
+  const int32_t dy = ListOffsetToInt(y + marginTop + strip.y + headerHeight);
   areaLeft = AddClamped(areaLeft, dx);
   areaRight = AddClamped(areaRight, dx);
   areaTop = AddClamped(areaTop, dy);
@@ -348,7 +340,7 @@ bool ListAddElement(CListBase* list, CListLineBase* line) {
   line->ClearState();
   line->link = &list->notify;
   list->areaBottom =
-      AddClamped(list->areaTop, int64_t{TruncOffset(line->GetHeight() + list->spacing)} * list->lineCount);
+      AddClamped(list->areaTop, int64_t{ListOffsetToInt(line->GetHeight() + list->spacing)} * list->lineCount);
   list->needsLayout = 1;
   ++list->lineCount;
   return true;

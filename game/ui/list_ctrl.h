@@ -221,6 +221,8 @@ bool ListSetTabAndFind(CListBase* list, int32_t tab, const void* record);
 
 // Places the lines from entry `first` down the list area.
 void ListCtrlLayoutElements(CListBase* list, uint32_t first);
+// The width of the list's first line control; 0 without lines.
+float ListFirstLineWidth(const CListBase* list);
 void ListCtrlUpdate(CListBase* list);
 void ListCtrlDraw(CListBase* list);
 // The plate first, then the list.

@@ -6,6 +6,8 @@
 // running screen lends. Elements go back only when the pool is reset, so a
 // list that is set up again keeps its block.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "game/data/state/info_menu_shared.h"
@@ -52,3 +54,13 @@ class CListElementCtrl {
   virtual CListElement* Allocate(uint32_t count) { return AllocateListElements(count); }  // slot 1
   virtual ~CListElementCtrl() = default;                                          // slot 2
 };
+
+// Positions and line pitches come from the owning window and may be NaN or
+// far off screen: converting those to int would be undefined and adding
+// them to an area could overflow, so a list holds them to a range well past
+// any screen (NaN counts as no offset).
+inline constexpr float kListOffsetLimit = 1048576.0f;
+inline int32_t ListOffsetToInt(float value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int32_t>(std::clamp(value, -kListOffsetLimit, kListOffsetLimit));
+}

@@ -8,7 +8,7 @@ void CListIndexCtrl::Place(CListBase* list) {
   if (list == nullptr) return;
   x = static_cast<float>(list->areaLeft) + 2.0f;
   y = static_cast<float>(list->areaTop) - 30.0f;
-  const float lineWidth = list->lines != nullptr ? list->lines->GetSize().x : 0.0f;
+  const float lineWidth = ListFirstLineWidth(list);
   width = lineWidth - 4.0f;
 }
 

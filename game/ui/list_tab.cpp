@@ -20,15 +20,6 @@ namespace {
 // ------------------------------------------------------------------ helpers ---
 
 constexpr float kHalfPi = 1.57079632679f;
-// Positions come from the owning window: NaN or far-off values are held
-// to a range well past any screen before they become integers.
-constexpr float kOffsetLimit = 1048576.0f;
-
-int32_t Trunc(float value) {
-  if (std::isnan(value)) return 0;
-  return static_cast<int32_t>(std::clamp(value, -kOffsetLimit, kOffsetLimit));
-}
-
 CTabColumn* NextColumn(const CTabColumn* column) { return static_cast<CTabColumn*>(column->next); }
 
 bool IsEnabled(const CTabElementCtrl* tabs, int32_t tab) {
@@ -133,8 +124,8 @@ void ListTabReset(CTabBase* tabs) {
   tabs->tabState = kTabIdle;
   tabs->tabStep = 0;
   tabs->tabFrom = tabs->tabTo = 0.0f;
-  tabs->clipLeft = Trunc(tabs->stripX);
-  tabs->clipWidth = Trunc(tabs->GetTabWidth());
+  tabs->clipLeft = ListOffsetToInt(tabs->stripX);
+  tabs->clipWidth = ListOffsetToInt(tabs->GetTabWidth());
 }
 
 void ListTabUnlink(CTabBase* tabs) {
@@ -217,7 +208,7 @@ Point2D CListTabCtrl::GetStripSize() const {
 
 void CListTabCtrl::PlaceAgainstList(CListBase* list) {
   if (list == nullptr) return;
-  const float lineWidth = list->lines != nullptr ? list->lines->GetSize().x : 0.0f;
+  const float lineWidth = ListFirstLineWidth(list);
   frameWidth = GetStripSize().x;
   frameHeight = kListTabFrameHeight;
   frameX = static_cast<float>(list->areaLeft) + (lineWidth - frameWidth) * 0.5f;
@@ -252,13 +243,13 @@ void CListTabCtrl::DrawArrows() {
   if (std::popcount(enabledTabs & inRange) >= 2) {
     SetupBouncingMark(&arrows[0], style == 1 ? 0 : 4, Point2D{leftX, midY}, blinkPhase);
     SetupBouncingMark(&arrows[1], style == 1 ? 1 : 5, Point2D{rightX, midY}, blinkPhase);
-    clipLeft = Trunc(leftX + 22.0f);
-    clipWidth = std::max(0, Trunc(rightX - 44.0f) - clipLeft);
+    clipLeft = ListOffsetToInt(leftX + 22.0f);
+    clipWidth = std::max(0, ListOffsetToInt(rightX - 44.0f) - clipLeft);
   } else {
     arrows[0].SetHidden(true);
     arrows[1].SetHidden(true);
-    clipLeft = Trunc(stripX);
-    clipWidth = Trunc(tabWidth);
+    clipLeft = ListOffsetToInt(stripX);
+    clipWidth = ListOffsetToInt(tabWidth);
   }
   if (style == 1) {
     SetupSheetFrame217(&frames[0], Point2D{frameX, frameY}, Point2D{frameWidth, frameHeight});

@@ -126,14 +126,9 @@ SheetUVExtent CalcSheetUVExtent(int32_t sheet, int32_t index) {
 }
 
 void SetupCursorFramePair(CPrimStretch9 frames[2], int32_t phase, Point2D position, Point2D size) {
-  const auto [record, context] = GetWindowSheetEntry(WINDOW_SHEET_COMMON, kCursorFrameRecord);
   for (int32_t i = 0; i < 2; ++i) {
-    CPrimStretch9& frame = frames[i];
-    SetStretchFromSheet(record, &frame, context, position, size);
-    frame.textureWidth = record.textureWidth;
-    frame.textureHeight = record.textureHeight;
-    for (float& slice : frame.slices) slice = 16.0f;
-    frame.SetHidden(false);
+    SetupCommonStretch(&frames[i], kCursorFrameRecord, position, size);
+    for (float& slice : frames[i].slices) slice = 16.0f;
   }
   frames[1].colour.a = static_cast<uint8_t>(PulseAlpha60(phase, 0.0f, 255.0f));
   frames[1].header = WithOutputPreset(frames[1].header, 1);

@@ -129,7 +129,7 @@ struct CPlayer::Impl {
   static void OnExit(void* impl) { static_cast<Impl*>(impl)->StopThread(); }
   uint32_t StreamMain();
   HResult Connect();
-  void Pace(int64_t waitNs);
+  void Pace(int64_t dueNs);
   HResult StartThread();
   void StopThread();
 };
@@ -151,18 +151,22 @@ void ToSample(const internal::SourceInfo& info, const uint8_t* packed, uint8_t* 
 
 }  // namespace
 
-void CPlayer::Impl::Pace(int64_t waitNs) {
+void CPlayer::Impl::Pace(int64_t dueNs) {
   // The fast clock moves only when someone sleeps, so a frame that is not
   // due yet is reached by sleeping up to it; commands are looked at again
   // after every sleep.
-  if (waitNs != os::internal::kNoTimeout &&
+  if (dueNs != os::internal::kNoTimeout &&
       os::internal::CurrentClockMode() == ClockMode::kFast) {
+    const int64_t waitNs = dueNs - os::internal::ClockNowNs();
+    if (waitNs <= 0) return;
     const int64_t us = (waitNs + 999) / 1000;
     os::SleepMicro(static_cast<uint32_t>(us > 1'000'000 ? 1'000'000 : us));
     return;
   }
+  // The end is fixed on the clock: the state has settled already, so the
+  // clock may move before this thread blocks.
   os::CWaitable* objects[] = {&wake};
-  os::internal::WaitCore(objects, 1, false, waitNs);
+  os::internal::WaitCoreUntil(objects, 1, false, dueNs);
 }
 
 uint32_t CPlayer::Impl::StreamMain() {
@@ -188,7 +192,7 @@ uint32_t CPlayer::Impl::StreamMain() {
     const uint32_t gen = generation;
     Delivery delivery = Delivery::kNone;
     uint32_t frame = 0;
-    int64_t waitNs = os::internal::kNoTimeout;
+    int64_t dueNs = os::internal::kNoTimeout;  // when to look again, on the pf clock
     if (connected && target == FilterState::kPaused) {
       if (!cueShown && next < info.frameCount) {
         delivery = Delivery::kCue;
@@ -202,7 +206,7 @@ uint32_t CPlayer::Impl::StreamMain() {
           delivery = Delivery::kRender;
           frame = next;
         } else {
-          waitNs = due - now;
+          dueNs = due;
         }
       } else if (!completeSent) {
         const int64_t end = runBaseNs + duration * 100;
@@ -211,7 +215,7 @@ uint32_t CPlayer::Impl::StreamMain() {
           Post(kEcComplete, 0);
           continue;
         }
-        waitNs = end - now;
+        dueNs = end;
       }
     }
 
@@ -219,7 +223,7 @@ uint32_t CPlayer::Impl::StreamMain() {
       // Everything due has gone out: the change has settled.
       Settle(gen);
       lock.unlock();
-      Pace(waitNs);
+      Pace(dueNs);
       lock.lock();
       continue;
     }

@@ -499,14 +499,21 @@ class ObjectLocks {
   LockSet many_;
 };
 
-}  // namespace
+// A wait's limit: none, a duration that starts when the wait must block, or
+// a fixed time on the pf clock.
+struct Limit {
+  bool finite = false;
+  bool absolute = false;
+  int64_t ns = 0;
+  int64_t Deadline() const { return !finite ? 0 : absolute ? ns : ClockNowNs() + ns; }
+};
 
-uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64_t timeoutNs) {
+uint32_t WaitFor(CWaitable* const* objects, uint32_t count, bool waitAll, Limit limit) {
   WaitContext& context = CurrentWaitContext();
-  const bool finite = timeoutNs != kNoTimeout;
+  const bool finite = limit.finite;
 
   if (count == 0) {  // a sleep
-    const int64_t deadline = finite ? ClockNowNs() + timeoutNs : 0;
+    const int64_t deadline = limit.Deadline();
     // From here the deadline is fixed: IsThreadSleeping may say so.
     struct SleepMark {
       WaitContext& context;
@@ -540,7 +547,7 @@ uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64
   }
   // The time-out runs from the moment the wait finds nothing to take: a
   // wait that is satisfied at once never reads the clock.
-  const int64_t deadline = finite ? ClockNowNs() + timeoutNs : 0;
+  const int64_t deadline = limit.Deadline();
   if (Expired(context, finite, deadline)) {
     set.Unlock();
     return kWaitTimeout;
@@ -588,6 +595,17 @@ uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64
   }
   Leave(context, w, claimed);
   return w.result.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64_t timeoutNs) {
+  return WaitFor(objects, count, waitAll, Limit{timeoutNs != kNoTimeout, false, timeoutNs});
+}
+
+uint32_t WaitCoreUntil(CWaitable* const* objects, uint32_t count, bool waitAll,
+                       int64_t deadlineNs) {
+  return WaitFor(objects, count, waitAll, Limit{deadlineNs != kNoTimeout, true, deadlineNs});
 }
 
 void SuspendPoint() {

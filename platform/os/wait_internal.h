@@ -89,6 +89,11 @@ ClockMode CurrentClockMode();
 // duration on the pf clock. Returns kWaitObject0 + index or kWaitTimeout.
 // The list must already be valid.
 uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64_t timeoutNs);
+// The same with a fixed end on the pf clock (kNoTimeout: none), for a waiter
+// that settles its state before it blocks: a clock step in between must not
+// move its end.
+uint32_t WaitCoreUntil(CWaitable* const* objects, uint32_t count, bool waitAll,
+                       int64_t deadlineNs);
 // Blocks while the calling thread is suspended.
 void SuspendPoint();
 // Wakes every blocked waiter so it re-reads the clock (AdvanceClock and

@@ -9,6 +9,7 @@
 
 #include "pf/os/sync.h"
 #include "pf/os/wait.h"
+#include "platform/os/wait_internal.h"
 #include "tests/platform/os/thread_helpers.h"
 
 namespace pf::os {
@@ -193,6 +194,29 @@ TEST_F(TimeTest, ManualTimedWaitEndsAtOnceWhenSignalled) {
   event.Set();
   ASSERT_TRUE(runner.Join());
   EXPECT_EQ(result.load(), kWaitObject0);
+}
+
+// A wait with a fixed end keeps it when the clock moves before the waiter
+// blocks: the end neither restarts from the moment of blocking nor is missed
+// when it has passed already.
+TEST_F(TimeTest, ManualWaitUntilKeepsItsEndAcrossAStepBeforeBlocking) {
+  SetClockMode(ClockMode::kManual);
+  CEvent never(true, false);
+  CWaitable* list[] = {&never};
+  const int64_t start = internal::ClockNowNs();
+  EXPECT_EQ(internal::WaitCoreUntil(list, 1, false, start), kWaitTimeout);
+
+  AdvanceClock(29'000);  // before the waiter runs
+  std::atomic<uint32_t> result{0xDEAD};
+  Runner runner([&] {
+    result = internal::WaitCoreUntil(list, 1, false, start + 30'000'000);
+    return 0u;
+  });
+  ASSERT_TRUE(SpinUntil([&] { return never.Waiters() == 1; }));
+  EXPECT_EQ(runner.Thread()->Wait(0), kWaitTimeout);
+  AdvanceClock(1000);
+  ASSERT_TRUE(runner.Join());
+  EXPECT_EQ(result.load(), kWaitTimeout);
 }
 
 // --- calendar ---

@@ -16,6 +16,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/area_cell_search.h"
+#include "game/battle/scene/army_health.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/scene/companion_tables.h"
@@ -178,6 +179,8 @@ void InstallBattleTaskSteps() {
     const BattleSetup* setup = GetBattleSetup();
     return FindSideSlot(0, setup) || FindSideSlot(1, setup);
   };
+  // The army's own per-second step: a resting army's leader recovers.
+  g_taskOps.runtimeStep = [](int32_t army) { (void)RegenerateArmyHealth(army); };
   g_taskOps.inFiveSlots = [](int32_t army) {
     const BattleDataBlock* block = GetBattleDataBlock();
     if (block == nullptr || army < 0 || army >= kBattleArmies) return false;
@@ -308,10 +311,13 @@ void InstallBattleScene() {
   g_stratagemServices.playStratagemAtArmy = &PlayStratagemAtArmy;
   g_stratagemServices.setStageWeather = &RequestStageWeatherMode;
   InstallStratagemServices(&g_stratagemServices);
-  // The escorts read the item slot their player's record links them to;
-  // the records' other escort fields wait for their owners.
+  // The escorts read the item slot their player's record links them to,
+  // and an encouragement already running on a player's actor from that
+  // actor's action state; the records' other escort fields wait for their
+  // owners.
   EscortOps escorts;
   escorts.unitLinkedItem = [](int32_t unit) { return GetUnitLinkedValue(GetCurrentBattlePlayerBlock(), unit); };
+  escorts.isPlayerEffectActive = &TestPlayerActorAction;
   InstallEscortOps(&escorts);
   InstallBattleTaskSteps();
 }

@@ -7,8 +7,9 @@
 // scene installs its set at start-up (InstallBattleScene,
 // battle_scene_install.h): the reinforcement table's removal, the AI's
 // engage test, the act test of the side alerts, the side territory test of
-// a held army's units, the players' leading set-up slots and the side's
-// key armies. The side task's counter, strength, level, income and timer
+// a held army's units, the players' leading set-up slots, the side's key
+// armies and the army's runtime step (its leader's recovery,
+// army_health.h). The side task's counter, strength, level, income and timer
 // steps stay null: their side_steps.h forms run every frame from the
 // battle's update (StepBattleSides), and a second run here would count
 // twice. Every other member waits for its owner. Tests install fakes

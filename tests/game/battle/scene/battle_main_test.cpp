@@ -51,6 +51,7 @@
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_ops.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -1379,6 +1380,11 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   // An escort of player 0's horse army serves the item of its group slot.
   ASSERT_NE(GetEscortOps().unitLinkedItem, nullptr);
   EXPECT_EQ(GetEscortOps().unitLinkedItem(kBattleNoUnit), -1);
+  // The encouragement asks the player's actor which of its actions run.
+  EXPECT_EQ(GetEscortOps().isPlayerEffectActive, &TestPlayerActorAction);
+  // The army task's own step is the leader's recovery.
+  ASSERT_NE(GetBattleTaskOps().runtimeStep, nullptr);
+  GetBattleTaskOps().runtimeStep(kBattleNoArmy);  // no army: nothing
   // The decisions ask the mounts' waypoint steps for a free passage.
   EXPECT_EQ(GetBattleSimServices().hasFreePassage, &HasFreePassage);
   // The crossing rings ask the scene's area cell search.

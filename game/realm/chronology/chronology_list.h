@@ -96,7 +96,7 @@ class CViewer {
 // clears every entry slot. The list data is not bound to the managers
 // here: the display window's set-up binds and rebuilds it.
 //
-// About 100 KB: made on a heap or inside its window, not on the stack.
+// Tens of kilobytes: made on a heap or inside its window, not on the stack.
 class CMVC {
  public:
   CMVC();

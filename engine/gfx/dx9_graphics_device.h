@@ -339,6 +339,8 @@ class CDX9GraphicsDevice : public CSafeResource {
     *maxDepth = cache_.maxDepth;
   }
   uint32_t GetBatchMode() const { return batchMode_; }
+  // The custom shader the batch mode holds a reference to (null for none).
+  CDX9HLPixelShader* GetBatchShader() const { return screenPixelShader_; }
 
   // ------------------------- 4. target stack, screen space, the batch ---
   // (dx9_graphics_device_targets.cpp) Targets and viewport are applied
@@ -382,7 +384,11 @@ class CDX9GraphicsDevice : public CSafeResource {
 
   bool Begin2D();
   void End2D();
-  // Mode 0-4: fixed-function stage 0; mode 5: the shader.
+  // Mode 0-4: fixed-function stage 0; mode 5: the shader. The 2D
+  // primitives' pixel-shader step: a pending batch is drawn first when the
+  // mode changes, or when the shader changes under mode 5; the mode keeps
+  // its own reference to the shader (the last release destroys it); the
+  // shader is then bound on the device.
   void SetBatchMode(CDX9HLPixelShader* shader, uint32_t mode);
   struct S_DX9_GD_POINT_F {
     float x, y;

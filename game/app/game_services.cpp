@@ -544,6 +544,7 @@ void InstallGameServices(GameSystem* system) {
     return frame != nullptr && frame->AttachWindow(window) < kFrameWindowSlots;
   };
   g_ui.officerPosition = &GetOfficerPosition;
+  g_ui.currentScreenFlag = &IsCurrentFrameFlag;
   // The software keyboard edits its text through the gallery's functions;
   // its candidate table is not carried over yet.
   FillKeyboardServices(&g_ui.keyboard);

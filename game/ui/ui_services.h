@@ -169,6 +169,9 @@ struct UiServices {
   // The position (0..9) of officer 0..2,102, -1 for none. Production: the
   // realm's GetOfficerPosition.
   int32_t (*officerPosition)(int32_t officer) = [](int32_t) { return -1; };
+  // Whether any bit of `mask` is set in the running screen's flag word;
+  // false while none runs. Production: the shell's IsCurrentFrameFlag.
+  bool (*currentScreenFlag)(uint32_t mask) = [](uint32_t) { return false; };
   UiKeyboardServices keyboard;
 };
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_hl_shader.h"
+#include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 
 namespace hxgl::test {
@@ -334,6 +338,107 @@ TEST_F(TargetStackTest, ALineAfterQuadsFlushesThemAndDrawsUntextured) {
   EXPECT_EQ(Calls("DrawIndexedPrimitive"),
             std::vector<std::string>{"DrawIndexedPrimitive 2 0 4 2 6 1"});
   EXPECT_EQ(device_->GetBatchMode(), 4u);
+}
+
+// ------------------------------------------------------------ batch mode ---
+
+CDX9HLPixelShader* MakePixelShader(CDX9GraphicsDevice* device) {
+  pf::testkit::ShaderBlobSpec spec;
+  spec.version = pf::gfx::PixelShaderVersion(3, 0);
+  const std::vector<uint8_t> blob = pf::testkit::WriteShaderBlob(spec).bytes;
+  return device->CreateHLPixelShader(blob.data(), static_cast<uint32_t>(blob.size()));
+}
+
+// How the trace names a shader argument.
+std::string ShaderTrace(const CDX9HLPixelShader* shader) {
+  return shader != nullptr ? "#" + std::to_string(shader->shader->Id()) : "-";
+}
+
+// A pending batch is drawn with the state it was built under: before a mode
+// change, and before a shader change under the custom mode; an unchanged
+// mode and shader leave it pending.
+TEST_F(TargetStackTest, BatchModeDrawsThePendingBatchOnlyWhenItsStateChanges) {
+  CDX9HLPixelShader* a = MakePixelShader(device_);
+  CDX9HLPixelShader* b = MakePixelShader(device_);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  CDX9HLPixelShader* const shaders[] = {nullptr, a, b};
+  struct Case {
+    uint32_t fromMode;
+    int fromShader;  // index into shaders
+    uint32_t toMode;
+    int toShader;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {3, 0, 3, 0, false},  // nothing changes
+      {5, 1, 5, 1, false},  // the same custom shader
+      {3, 0, 4, 0, true},   // a built-in kind for another
+      {5, 1, 3, 0, true},   // custom back to built-in
+      {5, 1, 5, 2, true},   // another custom shader
+      {4, 0, 5, 1, true},
+  };
+  const int32_t rect[4] = {0, 0, 2, 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fromMode << "/" << c.fromShader << " -> " << c.toMode << "/"
+                                    << c.toShader);
+    ASSERT_TRUE(device_->Begin2D());
+    device_->SetBatchMode(shaders[c.fromShader], c.fromMode);
+    device_->DrawRectI(rect, nullptr, {}, 0.0f);
+    ASSERT_TRUE(device_->BatchPending());
+    capture_.ClearCalls();
+    device_->SetBatchMode(shaders[c.toShader], c.toMode);
+    const std::vector<std::string> calls = Calls();
+    const auto draw = std::find_if(calls.begin(), calls.end(), [](const std::string& line) {
+      return line.rfind("DrawIndexedPrimitive", 0) == 0;
+    });
+    EXPECT_EQ(draw != calls.end(), c.drawn);
+    EXPECT_EQ(device_->BatchPending(), !c.drawn);
+    if (c.drawn && c.toShader != c.fromShader) {
+      // Drawn under the old shader: the new one is set on the device only
+      // after the draw.
+      const std::string newShader = "SetPixelShader " + ShaderTrace(shaders[c.toShader]);
+      const auto bind = std::find_if(calls.begin(), calls.end(), [&](const std::string& line) {
+        return line == newShader || line.rfind(newShader + " ", 0) == 0;
+      });
+      ASSERT_NE(bind, calls.end()) << newShader;
+      EXPECT_LT(draw - calls.begin(), bind - calls.begin());
+    }
+    EXPECT_EQ(device_->GetBatchMode(), c.toMode);
+    EXPECT_EQ(device_->GetBatchShader(), shaders[c.toShader]);
+    EXPECT_EQ(device_->GetBoundPixelShader(), shaders[c.toShader]);
+    device_->FlushBatch();
+    device_->End2D();
+    device_->SetBatchMode(nullptr, 4);
+  }
+  a->Release();
+  b->Release();
+}
+
+// The batch mode's reference keeps a shader alive after its creator let it
+// go; replacing the shader destroys it once, and the last one goes when the
+// mode returns to a built-in kind.
+TEST_F(TargetStackTest, BatchModeDestroysAShaderAtItsLastReferenceOnly) {
+  const int32_t before = device_->GetAllocator()->GetUsedBlockCount();
+  CDX9HLPixelShader* a = MakePixelShader(device_);
+  ASSERT_NE(a, nullptr);
+  const int32_t oneShader = device_->GetAllocator()->GetUsedBlockCount() - before;
+  ASSERT_GT(oneShader, 0);
+  CDX9HLPixelShader* b = MakePixelShader(device_);
+  ASSERT_NE(b, nullptr);
+
+  device_->SetBatchMode(a, 5);
+  a->Release();  // the creator's reference
+  device_->SetBatchMode(a, 5);
+  EXPECT_EQ(device_->GetAllocator()->GetUsedBlockCount(), before + 2 * oneShader);
+  device_->SetBatchMode(b, 5);
+  EXPECT_EQ(device_->GetAllocator()->GetUsedBlockCount(), before + oneShader);
+  b->Release();
+  device_->SetBatchMode(b, 3);  // the mode alone still holds it
+  EXPECT_EQ(device_->GetBatchShader(), b);
+  device_->SetBatchMode(nullptr, 4);
+  EXPECT_EQ(device_->GetAllocator()->GetUsedBlockCount(), before);
+  EXPECT_EQ(device_->GetBatchShader(), nullptr);
 }
 
 TEST_F(TargetStackTest, AnOffsetViewportDrawsThroughTheScreenMatrix) {

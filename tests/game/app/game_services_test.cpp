@@ -219,6 +219,16 @@ TEST(GameServices, InstallsTheKeyboardsTextOperationsUntilRemoved) {
   EXPECT_EQ(GetUiServices().keyboard.clearText, UiKeyboardServices{}.clearText);
 }
 
+// The list filters ask the running screen's flag word through the shell.
+TEST(GameServices, TheScreenFlagQuestionIsTheCurrentFramesFlagWord) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  EXPECT_EQ(GetUiServices().currentScreenFlag, &IsCurrentFrameFlag);
+  RemoveGameServices();
+  EXPECT_EQ(GetUiServices().currentScreenFlag, UiServices{}.currentScreenFlag);
+}
+
 // The models' frame blocks are the render queue's block being written;
 // without a queue, or for another block, there is none.
 TEST(GameServices, TheActorsFrameBlockIsTheRenderQueuesBlockBeingWritten) {

@@ -1,0 +1,60 @@
+#pragma once
+// The dictionary's character list as its filters see it: the character
+// entries in file order, each leading to its link block, and the current
+// character pair (link block and entry) that every lookup of a character
+// overwrites. The dictionary data object fills the entry table when it
+// loads; until then the table is empty.
+//
+// Also the list filter that keeps the edit mode's character lists to the
+// characters it may use.
+//
+// Threads: the thread that steps the screens; nothing is locked.
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int32_t kDictCharaEntryCount = 815;
+
+// The fields of a character's link block that the lists read; the links
+// take its first 80 bytes.
+struct DictLinkBlock {
+  uint8_t links[80];
+  int32_t firstYear;
+  int32_t personId;  // signed: a negative id is no person
+  int32_t initial;
+  int32_t category;
+  int32_t lastYear;
+};
+static_assert(offsetof(DictLinkBlock, personId) == 84);
+static_assert(offsetof(DictLinkBlock, initial) == 88);
+static_assert(offsetof(DictLinkBlock, category) == 92);
+
+struct DictCharaEntry {
+  const DictLinkBlock* linkBlock = nullptr;
+};
+
+struct DictionaryListContext {
+  const DictCharaEntry* entries = nullptr;
+  int32_t entryCount = 0;
+  const DictLinkBlock* currentRecord = nullptr;
+  const DictCharaEntry* currentEntry = nullptr;
+};
+
+// The one context of the process.
+DictionaryListContext& GetDictionaryListContext();
+
+// The screen flag (bit 0x40 of the running screen's flag word) under which
+// the character list is restricted.
+inline constexpr uint32_t kDictRestrictedScreenFlag = 0x40;
+
+namespace UiFilteringFunc {
+namespace Dictionary {
+// Every character while no screen runs or the running screen's flag 0x40 is
+// clear. Otherwise entry `item` becomes the current character pair and its
+// person id must lie in 0..82 or 100..837 and be none of 109, 110, 364,
+// 369, 477, 561, 688 and 833. An item outside the entry table, or an entry
+// without link block, is refused and leaves the current pair alone. The
+// parameter is not used.
+bool IsValid(int32_t item, int32_t parameter);
+}  // namespace Dictionary
+}  // namespace UiFilteringFunc

@@ -1,0 +1,119 @@
+#pragma once
+// The realm chronology's list: up to 1,998 chronology entries shown ten
+// lines at a time, counted in by a filter that keeps the first n ids (n
+// being the number of entries the chronology holds), in their stored
+// order, with the title block above the lines.
+//
+// What is here is the list's model and its title tab; the display windows
+// that bind the model to the pad and the lines that draw an entry come
+// with the chronology screens.
+//
+// Sections: the counting filter, the title tab, the model.
+//
+// Threads: the thread that steps the screen; nothing is locked.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/ui/list_data_base.h"
+#include "game/ui/list_model/ui_list_tmpl.h"
+#include "game/ui/list_sort/filtering_manager.h"
+#include "game/ui/list_sort/sorting_manager.h"
+#include "game/ui/list_view.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
+
+namespace dominy::chronology::list {
+
+inline constexpr int32_t kItemCount = 1998;
+inline constexpr int32_t kLineCount = 10;
+
+// ------------------------------------------------------- the counting filter
+
+// Keeps an item whose id is below the parameter (signed): with the
+// parameter at n, ids 0..n - 1.
+bool CountFilterPredicate(int32_t item, int32_t parameter);
+
+// Range 0..1,998, fixed (the category keys never step it).
+class CCountFilter : public CFilter {
+ public:
+  CCountFilter() : CFilter(&CountFilterPredicate, 0, kItemCount, true) {}
+};
+
+// The counting filter in the first slot, enabled with its parameter at 0
+// (nothing counted in yet), and 15 empty slots after it.
+class CFilteringManager : public CFilteringManagerBase {
+ public:
+  CFilteringManager();
+  CFilteringManager(const CFilteringManager&) = delete;
+  CFilteringManager& operator=(const CFilteringManager&) = delete;
+
+  CCountFilter count;
+  CFilter empty[kFilterSlotCount - 1];
+};
+
+// ----------------------------------------------------------- the title tab
+
+// The title block above the list: a frame, two sprites and three texts,
+// every one in its constructed state (the texts of kind 4 with no string,
+// no quads and alpha 255). The draw mode -1 is what the chronology's tab
+// drawing is told.
+class CTab : public CUiTabBase {
+ public:
+  int32_t word = 0;
+  CPrimStretch9 frame;
+  CPrimSprt sprites[2];
+  CPrimFont texts[3];
+  int32_t drawMode = -1;
+};
+
+// ---------------------------------------------------------------- the model
+
+// One chronology entry slot of the list: four words the chronology fills.
+struct ChronologyItem {
+  uint32_t words[4];
+};
+static_assert(sizeof(ChronologyItem) == 16);
+
+class CMVC;
+
+// The viewer part over the model; so far the title block.
+class CViewer {
+ public:
+  explicit CViewer(CMVC* model_) : model(model_) {}
+  CViewer(const CViewer&) = delete;
+  CViewer& operator=(const CViewer&) = delete;
+
+  CMVC* model = nullptr;
+  CTab tab;
+};
+
+// The list's model and viewer in one object. Construction points the three
+// model pointers at the list data, the filtering manager and the sorting
+// manager (no sort key, no disable predicate), clears the model's count,
+// builds the parts in that order, the viewer last with the model, and
+// clears every entry slot. The list data is not bound to the managers
+// here: the display window's set-up binds and rebuilds it.
+//
+// Tens of kilobytes: made on a heap or inside its window, not on the stack.
+class CMVC {
+ public:
+  CMVC();
+  virtual ~CMVC() = default;
+  CMVC(const CMVC&) = delete;
+  CMVC& operator=(const CMVC&) = delete;
+
+  CUiListBase* list = nullptr;
+  CFilteringManagerBase* filtering = nullptr;
+  CSortingManagerBase* sorting = nullptr;
+  ListDisablePredicate isDisabled = nullptr;
+  int32_t count = 0;
+  CUiListTmpl<kItemCount, kLineCount> listData;
+  CFilteringManager filteringManager;
+  CSortingManagerBase sortingManager;
+  CViewer viewer;
+  ChronologyItem items[kItemCount];
+};
+
+}  // namespace dominy::chronology::list

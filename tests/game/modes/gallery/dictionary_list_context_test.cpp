@@ -1,0 +1,112 @@
+// The dictionary character filter: open while the running screen's flag
+// 0x40 is clear, the person-id rule while it is set, the current character
+// pair it leaves behind, and entries it cannot read.
+
+#include "game/modes/gallery/dictionary_list_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/ui/ui_services.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using ScopedUiForDictionary = ScopedServices<&GetUiServices, &InstallUiServices>;
+
+uint32_t g_screenFlags = 0;
+
+// One entry per person id given, in order.
+class DictionaryFilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui_->currentScreenFlag = [](uint32_t mask) { return (g_screenFlags & mask) != 0; };
+    g_screenFlags = 0;
+  }
+  void TearDown() override { GetDictionaryListContext() = DictionaryListContext{}; }
+
+  void Fill(const std::vector<int32_t>& ids) {
+    blocks_.assign(ids.size(), DictLinkBlock{});
+    entries_.assign(ids.size(), DictCharaEntry{});
+    for (size_t i = 0; i < ids.size(); ++i) {
+      blocks_[i].personId = ids[i];
+      entries_[i].linkBlock = &blocks_[i];
+    }
+    DictionaryListContext& context = GetDictionaryListContext();
+    context = DictionaryListContext{};
+    context.entries = entries_.data();
+    context.entryCount = static_cast<int32_t>(entries_.size());
+  }
+
+  ScopedUiForDictionary ui_;
+  std::vector<DictLinkBlock> blocks_;
+  std::vector<DictCharaEntry> entries_;
+};
+
+struct PersonCase {
+  int32_t personId;
+  bool kept;
+};
+const PersonCase kPersonCases[] = {
+    {0, true},     {82, true},    {83, false},   {99, false},  {100, true},   {837, true},
+    {838, false},  {2000, false}, {-1, false},   {-100, false}, {109, false}, {110, false},
+    {364, false},  {369, false},  {477, false},  {561, false}, {688, false},  {833, false},
+    {108, true},   {111, true},   {832, true},   {834, true},  {50, true},    {500, true},
+};
+
+TEST_F(DictionaryFilterTest, EveryCharacterStaysWhileTheScreenFlagIsClear) {
+  std::vector<int32_t> ids;
+  for (const PersonCase& c : kPersonCases) ids.push_back(c.personId);
+  Fill(ids);
+  g_screenFlags = 0xFFFFFFBFu;  // every other bit set
+  for (int32_t item = 0; item < static_cast<int32_t>(ids.size()); ++item) {
+    EXPECT_TRUE(UiFilteringFunc::Dictionary::IsValid(item, 0)) << ids[item];
+  }
+  EXPECT_TRUE(UiFilteringFunc::Dictionary::IsValid(-1, 0)) << "not even looked up";
+  EXPECT_TRUE(UiFilteringFunc::Dictionary::IsValid(5000, 0));
+  EXPECT_EQ(GetDictionaryListContext().currentEntry, nullptr) << "no lookup, no current pair";
+}
+
+TEST_F(DictionaryFilterTest, WithTheFlagSetOnlyUsablePersonsStayAndEachBecomesCurrent) {
+  std::vector<int32_t> ids;
+  for (const PersonCase& c : kPersonCases) ids.push_back(c.personId);
+  Fill(ids);
+  g_screenFlags = kDictRestrictedScreenFlag;
+  for (int32_t item = 0; item < static_cast<int32_t>(ids.size()); ++item) {
+    SCOPED_TRACE(ids[item]);
+    for (const int32_t parameter : {0, 7, -3}) {
+      EXPECT_EQ(UiFilteringFunc::Dictionary::IsValid(item, parameter), kPersonCases[item].kept);
+    }
+    EXPECT_EQ(GetDictionaryListContext().currentEntry, &entries_[item]);
+    EXPECT_EQ(GetDictionaryListContext().currentRecord, &blocks_[item]);
+  }
+}
+
+// An item the table does not hold is refused without touching the current
+// pair; so is an entry without its link block.
+TEST_F(DictionaryFilterTest, UnreadableItemsAreRefusedAndLeaveTheCurrentPair) {
+  Fill({5, 6, 7});
+  entries_[2].linkBlock = nullptr;
+  g_screenFlags = kDictRestrictedScreenFlag;
+  ASSERT_TRUE(UiFilteringFunc::Dictionary::IsValid(1, 0));
+  for (const int32_t item : {-1, 3, 2, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(item);
+    EXPECT_FALSE(UiFilteringFunc::Dictionary::IsValid(item, 0));
+    EXPECT_EQ(GetDictionaryListContext().currentEntry, &entries_[1]);
+    EXPECT_EQ(GetDictionaryListContext().currentRecord, &blocks_[1]);
+  }
+  GetDictionaryListContext() = DictionaryListContext{};
+  EXPECT_FALSE(UiFilteringFunc::Dictionary::IsValid(0, 0)) << "before the dictionary is loaded";
+}
+
+// Without a running screen (the services' default) nothing is restricted.
+TEST(DictionaryFilter, NoScreenKeepsEveryCharacter) {
+  ScopedUiForDictionary defaults;
+  *defaults = UiServices{};
+  EXPECT_TRUE(UiFilteringFunc::Dictionary::IsValid(83, 0));
+  EXPECT_TRUE(UiFilteringFunc::Dictionary::IsValid(-1, 0));
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 
 // Sections: the side entry test, the list predicates.
 
+#include "game/battle/ai/army_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/data/state/character_record.h"
@@ -90,6 +92,18 @@ bool IsSideArmyEntryShown(int32_t entry, int32_t side) {
   if ((armyRecord->flags & kArmyUnlisted) != 0) return false;
   if ((armyRecord->flagsB & kArmyUnlistedB) != 0) return false;
   return OfficerRowListed(*armyRecord);
+}
+
+bool AnyStageEntryActive() {
+  const BattleSideRecord* record = GetSideRecord(0);
+  if (record == nullptr || record->commanderArmy < 0 || record->commanderArmy > kSideMostCommanderArmy ||
+      (record->listFlags & kSideHiddenFromLists) != 0) {
+    return false;
+  }
+  for (int32_t n = 0; n < record->regularArmies.Size(); ++n) {
+    if (CanOrderArmy(record->regularArmies.entries[n])) return true;
+  }
+  return false;
 }
 
 // ------------------------------------------------------- the list predicates

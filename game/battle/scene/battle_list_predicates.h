@@ -41,6 +41,12 @@ inline constexpr uint32_t kModeListHidePartner = 0x800000;
 // without a battle data block.
 bool IsSideArmyEntryShown(int32_t entry, int32_t side);
 
+// Whether side 0 can take an order at all: its value word is 0..48, it is
+// not hidden from the lists, and some army of its regular list may take
+// orders (CanOrderArmy). False without a battle data block. The info
+// menu's top menu refuses its army-order command while this is false.
+bool AnyStageEntryActive();
+
 // ------------------------------------------------------- the list predicates
 
 namespace UiFilteringFunc {

@@ -5,7 +5,9 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
+#include "game/modes/infomenu/info_menu_state.h"
 #include "game/modes/infomenu/info_menu_win.h"
+#include "game/ui/shared_ui_records.h"
 #include "pf/os/time.h"
 
 // Sections: the pads; the presentation; the closes; the reloads; the
@@ -108,14 +110,14 @@ bool AreInfoMenuReloadsDone() {
 
 void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, bool focus) {
   if (menu == nullptr) return;
-  // The battle map, the screen guide, the frame message and the tutorial
-  // pages join the presentation with their windows.
-  (void)guide;
+  // The battle map, the guide's two-pad word, the frame message and the
+  // tutorial pages join the presentation with their windows.
   if (open) {
     menu->open = 1;
     menu->currentCommand = nullptr;
     menu->topMenu.Open();
     menu->topMenu.SetCursorLook(true);
+    if (guide) ShowScreenGuideEntry(GetInfoMenuEntryId());
     if (focus) menu->SetFocusWindow(true);
     menu->closing = 0;
     menu->reloadB = 0;
@@ -237,7 +239,11 @@ void FillInfoMenuBattleServices(BattleSceneServices* services) {
   services->closeInfoMenu = [] { CloseInfoMenuForRestart(GetInfoMenuWin()); };
   services->infoMenuCloseCheck = [] { CloseInfoMenuIfForbidden(GetInfoMenuWin()); };
   services->createInfoMenu = [] { (void)CreateInfoMenuWin(); };
-  services->deleteInfoMenu = &DeleteInfoMenuWin;
+  // The next battle's menu starts from a clean shared state.
+  services->deleteInfoMenu = [] {
+    ResetInfoMenu(GetInfoMenuWin());
+    DeleteInfoMenuWin();
+  };
   services->closeInfoMenuForEvent = [] { CloseInfoMenuForEvent(GetInfoMenuWin()); };
 }
 

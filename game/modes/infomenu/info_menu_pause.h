@@ -19,8 +19,9 @@ struct BattleSceneServices;
 
 // Opens (`open`) or closes the menu's presentation. Opening sets the open
 // flag, forgets the current command window, opens the top menu with its
-// active cursor, with `focus` takes the focus, clears the closing flag and
-// reload bytes B and D. Closing closes the top menu with its idle cursor;
+// active cursor, with `guide` asks the screen guide for the battle's entry
+// (GetInfoMenuEntryId), with `focus` takes the focus, clears the closing
+// flag and reload bytes B and D. Closing closes the top menu with its idle cursor;
 // with `immediate` clears the open flag at once; with `focus` gives the
 // focus up; sets the closing flag.
 void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, bool focus);

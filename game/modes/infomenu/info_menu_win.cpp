@@ -1,6 +1,7 @@
 #include "game/modes/infomenu/info_menu_win.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "game/battle/scene/battle_list_predicates.h"
 #include "game/modes/infomenu/info_menu_pause.h"
 
 // ------------------------------------------------------------ the top menu ---
@@ -15,6 +16,25 @@ void CIMTopMenu::SetCursorLook(bool active) {
     cursorColour = mode != 0 ? 0x0008 : 0x0800;
     cursorShown = mode != 0 ? 0 : 1;
   }
+}
+
+void CIMTopMenu::OnActivate() {
+  slideCounter = 0;
+  refused[kInfoComOrderArmy] = AnyStageEntryActive() ? 0 : 1;
+}
+
+bool CIMTopMenu::OnDecideRefused() const {
+  if (modeWord == 1) {
+    // Commands 0 and 2 are refused this way when the marked item names
+    // them; which list position holds them does not matter.
+    const int32_t count = itemCount < 0 ? 0 : (itemCount > kInfoMenuCommands ? kInfoMenuCommands : itemCount);
+    for (int32_t i = 0; i < count; ++i) {
+      if ((items[i] == 0 || items[i] == 2) && items[i] == markedItem) return true;
+    }
+  }
+  if (cursor < 0 || cursor >= itemCount || cursor >= kInfoMenuCommands) return false;
+  const int32_t command = items[cursor];
+  return command >= 0 && command < kInfoMenuCommands && refused[command] != 0;
 }
 
 // -------------------------------------------------------------- the window ---

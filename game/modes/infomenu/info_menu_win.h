@@ -11,7 +11,13 @@
 #include <atomic>
 #include <cstdint>
 
+#include "game/modes/infomenu/detail_panel_texts.h"
+
 // ------------------------------------------------------------ the top menu ---
+
+// The command ids of the menu (0..15); 5 is the army-order command.
+inline constexpr int32_t kInfoMenuCommands = 16;
+inline constexpr int32_t kInfoComOrderArmy = 5;
 
 // The command menu at the top of the info menu. Its states are the command
 // windows' states: 0 closed, 3 open. The cursor sprite has two looks, the
@@ -25,8 +31,11 @@ class CIMTopMenu {
   // Slot 14: the chain link forgotten (the shown commands are rebuilt here
   // once the command windows exist).
   void Reset() { chainLink = nullptr; }
-  // Slot 16.
-  void Open() { state = kOpen; }
+  // Slot 16: activated, then open.
+  void Open() {
+    OnActivate();
+    state = kOpen;
+  }
   // Slot 17.
   void Close() { state = kClosed; }
   // The cursor sprite's look for the window's mode byte: active is state
@@ -41,6 +50,29 @@ class CIMTopMenu {
   uint8_t cursorShown = 0;
   // The command window the top menu hands its input to, when one is open.
   void* chainLink = nullptr;
+
+  // The command menu's activation: the slide counter back to 0, and the
+  // army-order command refused while no army of side 0 can take an order
+  // (AnyStageEntryActive).
+  void OnActivate();
+  // Whether a decide on the item under the cursor is refused: in mode word
+  // 1 when an item of the list is 0 or 2 and equals the marked item word;
+  // otherwise the refusal byte of the command under the cursor (none for a
+  // cursor off the list or a command id of 16 or more).
+  bool OnDecideRefused() const;
+
+  // The shown command ids in menu order, with their count (0..16).
+  int32_t items[kInfoMenuCommands] = {};
+  int32_t itemCount = 0;
+  // Position in `items`.
+  int32_t cursor = 0;
+  // Set by the command-menu code; read by OnDecideRefused in mode word 1.
+  int32_t markedItem = 0;
+  int32_t modeWord = 0;
+  // One per command id: a decide on it is refused.
+  uint8_t refused[kInfoMenuCommands] = {};
+  // The opening slide, 0..50.
+  int32_t slideCounter = 0;
 };
 
 // -------------------------------------------------------------- the window ---
@@ -87,6 +119,14 @@ class CInfoMenuWin {
   uint8_t reloadD = 0;
   uint8_t focused = 0;
   CIMTopMenu topMenu;
+  // Per pad: the start-battle command was chosen on that pad.
+  uint8_t padReady[2] = {0, 0};
+  // The online sub-command word and the word pending beside it; the
+  // menu's reset clears both.
+  int32_t onlineSubCommand = 0;
+  int32_t pendingWord = 0;
+  // The officer command's detail panel, emptied by the menu's reset.
+  DetailPanelPrims detailPanel;
 };
 
 // ---------------------------------------------------- the process-wide window ---

@@ -11,6 +11,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "tests/support/scoped_battle_data.h"
@@ -36,6 +37,7 @@ class BattleListPredicatesTest : public ::testing::Test {
     ClearCurrentBattlePlayerBlock();
   }
   void TearDown() override {
+    FreeSimBlock();
     ClearCurrentBattlePlayerBlock();
     GetGameModeState()->flagsA.store(0);
     ReleaseGameState();
@@ -214,6 +216,57 @@ TEST_F(BattleListPredicatesTest, BaseTabsKeepBasesInTheWorldByOwner) {
   // A base item never passes the army tabs.
   EXPECT_FALSE(BattleInfo::IsMatchCategory(500, 0));
   EXPECT_FALSE(OrderArmy::IsTargetAllyArmy(500, 0));
+}
+
+// Side 0 takes orders only while its value word is 0..48, it is not hidden
+// and some army of its regular list may take one (the army's AI record
+// exists and it is in play); the first such army is enough.
+TEST_F(BattleListPredicatesTest, AnyStageEntryActiveNeedsASideInPlayWithAnOrderableArmy) {
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  InitSimBlock();
+  BattleSideRecord& side = battle_->sides[0];
+  AddRegular(0, 4, 3);
+  AddRegular(0, 9, 5);
+  // Armies of the other side never count.
+  AddRegular(1, 12, 6);
+  struct Case {
+    int32_t value;
+    uint32_t listFlags;
+    uint32_t firstFlags;
+    uint32_t secondFlags;
+    bool active;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, true},
+      {48, 0, 0, 0, true},
+      {-1, 0, 0, 0, false},
+      {49, 0, 0, 0, false},
+      {10, 0x1u, 0, 0, false},
+      {10, 0, 0x4u, 0, true},  // the second army still takes orders
+      {10, 0, 0x1u, 0x2u, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << c.listFlags << " " << c.firstFlags);
+    side.commanderArmy = c.value;
+    side.listFlags = c.listFlags;
+    battle_->armies[4].flags = c.firstFlags;
+    battle_->armies[9].flags = c.secondFlags;
+    EXPECT_EQ(AnyStageEntryActive(), c.active);
+  }
+
+  // Only the regular list is asked: an empty one leaves nothing to order.
+  side.commanderArmy = 10;
+  side.listFlags = 0;
+  battle_->armies[4].flags = 0;
+  battle_->armies[9].flags = 0;
+  side.regularArmies.count = 0;
+  EXPECT_FALSE(AnyStageEntryActive());
+  side.regularArmies.Add(9);
+  EXPECT_TRUE(AnyStageEntryActive());
+
+  // Without the simulation block no army has an AI record to take orders.
+  FreeSimBlock();
+  EXPECT_FALSE(AnyStageEntryActive());
 }
 
 }  // namespace

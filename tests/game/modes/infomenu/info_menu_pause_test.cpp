@@ -21,6 +21,7 @@
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
+#include "game/modes/infomenu/info_menu_state.h"
 #include "game/modes/infomenu/info_menu_win.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -368,8 +369,13 @@ TEST_F(InfoMenuPauseTest, TheInstalledMenuLivesWithTheBattleAndAnswersTheEventSc
   RestoreBattleActorServices();
   RestoreSceneEventServices();
 
+  // The teardown leaves the next battle's menu a clean shared state.
+  GetInfoMenuState().player = 1;
+  GetInfoMenuState().ids[0] = 12;
   services.deleteInfoMenu();
   EXPECT_EQ(GetInfoMenuWin(), nullptr);
+  EXPECT_EQ(GetInfoMenuState().player, 0);
+  EXPECT_EQ(GetInfoMenuState().ids[0], -1);
   menu_ = nullptr;
 }
 

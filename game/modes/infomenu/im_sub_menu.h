@@ -1,0 +1,40 @@
+#pragma once
+// CIMSubMenu: the base of the info menu's command windows (and of the realm
+// player information's life-title page, which is opened the same way). The
+// owner (the info menu, or the realm screen) opens a command, polls its
+// state word and takes the focus back once the word reads 0; the command
+// asks to go back through the owner callback of CUIWindow (userData and
+// callback), and to leave the whole menu through the close-all byte.
+//
+// State word: 0 closed, 1 opening, 2 closing, 3 open and idle; commands use
+// 4..9 for their own pages (4 and 7 idle, 5, 6, 8 and 9 transitions).
+
+#include <cstdint>
+
+#include "game/ui/window.h"
+
+inline constexpr int32_t kSubMenuClosed = 0;
+inline constexpr int32_t kSubMenuOpening = 1;
+inline constexpr int32_t kSubMenuClosing = 2;
+inline constexpr int32_t kSubMenuOpen = 3;
+
+class CIMSubMenu : public CUIWindow {
+ public:
+  CIMSubMenu() = default;
+
+  // Slot 4: states 1, 2, 5, 6, 8 and 9 move; the owner hands the pad over
+  // only while this is false.
+  bool IsInTransition() override;
+  // Slot 9 (open, immediate, flag) is every command's own; slot 15 closes
+  // the command at once, without its closing animation, through it.
+  virtual void CloseNow() { Open(0, 1, 0); }
+
+  int32_t menuState = kSubMenuClosed;
+  // Set by a command whose close should close the whole info menu.
+  uint8_t closeAll = 0;
+  // Ticks of the running opening, closing or page switch; the owner clears
+  // it before every opening.
+  int32_t timer = 0;
+  // The pad that opened the command (0 or 1).
+  int32_t pad = 0;
+};

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/state/battle_setup.h"
@@ -42,6 +43,25 @@ class MessageTagTest : public TextTableFixture {
 
   ScopedBattleData battle_;
 };
+
+// Before the text tables load, and without a battle, every kind that reads
+// a row or a record gives the empty text; numbers need neither.
+TEST(MessageTagWithoutTables, RowsAndRecordsReadEmpty) {
+  const std::pair<int32_t, uint32_t> cases[] = {{kTagPerson, 20},      {kTagBaseKindOfBase, 0}, {kTagNameTableRow, 0},
+                                                {kTagSystemText, 5},   {kTagStratagem, 5},      {kTagSystemRow874, 1},
+                                                {kTagSystemRow853, 1}, {kTagBaseKind, 2}};
+  for (const auto& [kind, value] : cases) {
+    SCOPED_TRACE(kind);
+    char buffer[kMessageTagBytes] = "old";
+    ExpandMessageTag(value, kind, buffer);
+    EXPECT_STREQ(buffer, "");
+  }
+  char buffer[kMessageTagBytes] = "old";
+  ExpandMessageTag(7, kTagSide, buffer);
+  EXPECT_STREQ(buffer, "old") << "no sides to match";
+  ExpandMessageTag(7, kTagNumber, buffer);
+  EXPECT_STREQ(buffer, "\xA2\xB6");
+}
 
 TEST_F(MessageTagTest, EachKindReadsItsOwnSource) {
   battle_->bases[4].kind = 3;

@@ -2561,6 +2561,24 @@ Seeds TableFormatSeeds() {
           {"greedy-format", Text("%s%d%*s%.*s%x%c%w%s%s%%%-999999s")}};
 }
 
+// Battle message rows with parameters: a name that fits, a long name of
+// double-byte characters cut behind an ASCII byte, and a greedy row over
+// numbers and unused parameters.
+Seeds MessageTagSeeds() {
+  auto words = [](std::initializer_list<uint32_t> values) {
+    Bytes bytes;
+    for (uint32_t v : values) {
+      for (int32_t b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(v >> (8 * b)));
+    }
+    return bytes;
+  };
+  std::string longName = "a";
+  for (int32_t i = 0; i < 15; ++i) longName += "\xA4\x40";
+  return {{"short-name", fuzz::JoinParts({Text("%s meets %s"), Text("Li"), words({0, 4, 10, 1020, 1234, 0})})},
+          {"long-name", fuzz::JoinParts({Text("[%s]"), Text(longName), words({0, 0, 0, 1020, 1020, 1020})})},
+          {"greedy-row", fuzz::JoinParts({Text("%s%d%*s%w%s%s%%%-99s"), Text(""), words({4, 10, 4, 65535, 0, 7})})}};
+}
+
 // Battle messages with side and colour escapes: sides 0 and 1 with S1 5
 // and 9, a text naming both with "%s" arguments and colours, and one cut by
 // the 159-byte limit in the middle of an escape after a lead byte.
@@ -2925,6 +2943,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"actor_rsc_tables", ActorRscTableSeeds},
       {"glyph_text", GlyphTextSeeds},
       {"table_format", TableFormatSeeds},
+      {"message_tags", MessageTagSeeds},
       {"battle_message", BattleMessageSeeds},
       {"actor_snapshot", ActorSnapshotSeeds},
       {"battle_save", BattleSaveSeeds},

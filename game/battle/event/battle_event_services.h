@@ -77,8 +77,8 @@ struct BattleEventServices {
   // Hands a message line to the battle message window. Awaits the HUD.
   void (*showBattleMessage)(const BattleMessage& message) = [](const BattleMessage&) {};
   // The message text with tags 1..3 (kind 0..9 with its value; 10 none)
-  // put in, at most `outBytes` - 1 bytes and a terminator. Awaits the
-  // HUD's tag expansion: the text as it is.
+  // put in, at most `outBytes` - 1 bytes and a terminator. The battle
+  // scene installs the HUD's ExpandMessageTags. Default: the text as it is.
   void (*expandMessageTags)(const char* text, const int32_t kinds[3], const int32_t values[3], char* out,
                             uint32_t outBytes) = [](const char* text, const int32_t*, const int32_t*, char* out,
                                                     uint32_t outBytes) {

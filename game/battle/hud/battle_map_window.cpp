@@ -17,6 +17,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/ui_state.h"
+#include "game/ui/sprite_sheet.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -336,6 +337,58 @@ void UpdateObjectIcons(MapTextureLayers* layers, int32_t count) {
     }
     for (PrimColor& corner : icon.colours) corner.a = 255;
     icon.SetHidden(false);
+  }
+}
+
+const SpriteSheetRecord* MapSheetRecord(const MapSpriteSheet& sheet, int32_t id) {
+  if (id < 1 || id > kMapSheetLastId) return nullptr;
+  if (id >= kMapSheetRecords) return &sheet.defaultRecord;
+  return sheet.records != nullptr ? &sheet.records[id] : nullptr;
+}
+
+void SetMarkerSprites(MapTextureLayers* layers, const MapSpriteSheet& sheet,
+                      const MapMarkerSprite (&table)[kInfoMapMarkers]) {
+  if (layers == nullptr) return;
+  const auto shown = Ops().markerShown;
+  for (int32_t i = 0; i < kInfoMapMarkers; ++i) {
+    const MapMarkerSprite& entry = table[i];
+    bool active = false;
+    if (shown != nullptr) shown(i, &active);
+    const int32_t ids[2] = {entry.iconSprite, entry.overlaySprite};
+    for (int32_t layer = 0; layer < 2; ++layer) {
+      CPrimSprt& sprite = layers->markerSprites[layer][i];
+      sprite.SetHidden(true);
+      const SpriteSheetRecord* record = active ? MapSheetRecord(sheet, ids[layer]) : nullptr;
+      if (record == nullptr) continue;
+      sprite.texture = SheetTexture(sheet.context, *record);
+      CalcSpriteUV(*record, &sprite);
+      sprite.x1 = sprite.x0 + entry.width;
+      sprite.y1 = sprite.y0 + entry.height;
+    }
+  }
+  layers->markerCount = kInfoMapMarkers;
+}
+
+void SetObjectIconSprites(MapTextureLayers* layers, const MapSpriteSheet& sheet,
+                          const int32_t (&ids)[kInfoMapObjectIcons]) {
+  if (layers == nullptr) return;
+  for (int32_t i = 0; i < kInfoMapObjectIcons; ++i) {
+    CPrimQuad& icon = layers->objectIcons[i];
+    icon.SetHidden(true);
+    const SpriteSheetRecord* record = MapSheetRecord(sheet, ids[i]);
+    if (record == nullptr) {
+      icon.texture = nullptr;
+      layers->objectIconSize[i][0] = layers->objectIconSize[i][1] = 0.0f;
+      continue;
+    }
+    icon.texture = SheetTexture(sheet.context, *record);
+    const SheetUV uv = CalcSheetUV(*record);
+    icon.texcoords[0] = Point2D{uv.u0, uv.v0};
+    icon.texcoords[1] = Point2D{uv.u1, uv.v0};
+    icon.texcoords[2] = Point2D{uv.u0, uv.v1};
+    icon.texcoords[3] = Point2D{uv.u1, uv.v1};
+    layers->objectIconSize[i][0] = static_cast<float>(record->width);
+    layers->objectIconSize[i][1] = static_cast<float>(record->height);
   }
 }
 

@@ -225,6 +225,41 @@ bool PrepareMapTexture(MapTextureLayers* layers, InfoMapTexturePass* pass);
 void PushMapTexture(MapTextureLayers* layers, const InfoMapTexturePass& pass, const CPrim* extra = nullptr,
                     const void* extraEnd = nullptr);
 
+// The sprite sheet of the battle's map record that the marker and object
+// icon sprites take their records from: ids 1..49 their own record, 50..63
+// the default record (the map picture's own entry); 0 and ids above 63 name
+// no sprite.
+inline constexpr int32_t kMapSheetRecords = 50;
+inline constexpr int32_t kMapSheetLastId = 63;
+struct MapSpriteSheet {
+  const hxgl::CDX9TexContext* context = nullptr;
+  const SpriteSheetRecord* records = nullptr;  // kMapSheetRecords entries
+  SpriteSheetRecord defaultRecord{};
+};
+// The record of sprite id `id`; null for no sprite or no records.
+const SpriteSheetRecord* MapSheetRecord(const MapSpriteSheet& sheet, int32_t id);
+
+// Marker i's two sprites: the icon's and the overlay's sprite ids and the
+// size they are drawn at.
+struct MapMarkerSprite {
+  int32_t iconSprite = 0;
+  int32_t overlaySprite = 0;
+  float width = 0.0f;
+  float height = 0.0f;
+};
+// Once the map record is there: each active marker's icon and overlay take
+// their sheet records at the table's size (an id outside 1..63 leaves that
+// sprite as it was); every marker sprite starts hidden and all 64 markers
+// are drawn from then on (UpdateMarkerVisibility shows them).
+void SetMarkerSprites(MapTextureLayers* layers, const MapSpriteSheet& sheet,
+                      const MapMarkerSprite (&table)[kInfoMapMarkers]);
+// Once the map record is there: object icon i takes the record of sprite
+// id ids[i] (its texture, texture corners and size), hidden until
+// UpdateObjectIcons places it; an id outside 1..63 leaves the icon
+// without a sprite (size 0).
+void SetObjectIconSprites(MapTextureLayers* layers, const MapSpriteSheet& sheet,
+                          const int32_t (&ids)[kInfoMapObjectIcons]);
+
 class CInfoMap : public CPartWindow {
  public:
   CInfoMap();

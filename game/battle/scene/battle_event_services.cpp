@@ -6,6 +6,7 @@
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_map_marks.h"
+#include "game/battle/hud/battle_message_tags.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -168,6 +169,7 @@ void InstallSceneEventServices() {
       return ChangeBaseOwner(GetBattleEventSystem(), base, side);
     };
     services.playSe = &PlayEventSe;
+    services.expandMessageTags = &ExpandMessageTags;
     services.musicTrackAvailable = &IsBgmTrackAvailable;
     services.currentMusic = [](int32_t* track) {
       CBGMManager* manager = GetBgmManager();

@@ -30,3 +30,9 @@ BattleRequest* GetBattleRequest() {
   }();
   return &request;
 }
+
+BattleRequest* ResetBattleRequest() {
+  BattleRequest* request = GetBattleRequest();
+  InitBattleRequest(request);
+  return request;
+}

@@ -61,3 +61,8 @@ void InitBattleRequest(BattleRequest* request);
 // The process-wide request, built with InitBattleRequest on the first call
 // (from any thread). Never null.
 BattleRequest* GetBattleRequest();
+// The process-wide request back to its defaults (InitBattleRequest) and
+// returned, for a flow to fill before it builds the battle scene. Whatever
+// a flow must keep across the reset (the held second player) it reads
+// first and writes back.
+BattleRequest* ResetBattleRequest();

@@ -854,6 +854,97 @@ TEST_F(InfoMapWindow, TexturePassShowsRegionsMarkersAndTurnedIcons) {
   EXPECT_NEAR((p[0].y + p[3].y) / 2.0f, 100.0f, 1e-3f);
 }
 
+// Sprite ids 1..49 take their own sheet records, 50..63 the default
+// record; 0 and ids above 63 name nothing.
+TEST(MapSpriteSheet, IdsPickTheirRecordOrTheDefault) {
+  SpriteSheetRecord records[kMapSheetRecords];
+  for (int32_t i = 0; i < kMapSheetRecords; ++i) records[i].width = static_cast<uint16_t>(100 + i);
+  MapSpriteSheet sheet;
+  sheet.records = records;
+  sheet.defaultRecord.width = 7;
+  struct Case {
+    int32_t id;
+    int32_t width;  // -1: no record
+  } const cases[] = {{0, -1}, {1, 101}, {49, 149}, {50, 7}, {63, 7}, {64, -1}, {-1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const SpriteSheetRecord* record = MapSheetRecord(sheet, c.id);
+    if (c.width < 0) {
+      EXPECT_EQ(record, nullptr);
+    } else {
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->width, c.width);
+    }
+  }
+  sheet.records = nullptr;
+  EXPECT_EQ(MapSheetRecord(sheet, 3), nullptr) << "no sheet loaded";
+  EXPECT_EQ(MapSheetRecord(sheet, 55), &sheet.defaultRecord);
+}
+
+// The marker set-up takes records for the active markers only, sizes them
+// by the table and leaves them hidden; from then on the texture pass draws
+// all 64 markers' two layers. The object icons take their records' size,
+// which places them.
+TEST_F(InfoMapWindow, MarkerAndObjectIconSpritesComeFromTheMapSheet) {
+  static SpriteSheetRecord records[kMapSheetRecords];
+  for (int32_t i = 0; i < kMapSheetRecords; ++i) {
+    records[i] = SpriteSheetRecord{0, 0, static_cast<uint16_t>(4 * i), 0, 16, 8, 256, 64};
+  }
+  MapSpriteSheet sheet;
+  sheet.records = records;
+  sheet.defaultRecord = SpriteSheetRecord{0, 0, 0, 0, 256, 256, 512, 512};
+  InfoMapOps& ops = services_->infoMap;
+  ops.markerShown = [](int32_t marker, bool* active) {
+    *active = marker == 0 || marker == 1;
+    return true;
+  };
+  MapMarkerSprite table[kInfoMapMarkers];
+  table[0] = MapMarkerSprite{2, 60, 10.0f, 12.0f};
+  table[1] = MapMarkerSprite{0, 64, 30.0f, 30.0f};  // neither id names a sprite
+  table[2] = MapMarkerSprite{3, 3, 10.0f, 10.0f};   // not active
+  CInfoMap& w = *window_;
+  w.texture.markerSprites[0][0].SetHidden(false);
+  SetMarkerSprites(&w.texture, sheet, table);
+  EXPECT_EQ(w.texture.markerCount, kInfoMapMarkers);
+  const CPrimSprt& icon = w.texture.markerSprites[0][0];
+  const CPrimSprt& overlay = w.texture.markerSprites[1][0];
+  EXPECT_TRUE(icon.IsHidden());
+  EXPECT_TRUE(overlay.IsHidden());
+  EXPECT_FLOAT_EQ(icon.u0, 8.0f / 256.0f) << "record 2";
+  EXPECT_FLOAT_EQ(icon.u1, 24.0f / 256.0f);
+  EXPECT_FLOAT_EQ(icon.x1 - icon.x0, 10.0f) << "the table's size, not the record's";
+  EXPECT_FLOAT_EQ(icon.y1 - icon.y0, 12.0f);
+  EXPECT_FLOAT_EQ(overlay.u1, 0.5f) << "id 60 takes the default record";
+  for (const CPrimSprt* untouched : {&w.texture.markerSprites[0][1], &w.texture.markerSprites[1][1],
+                                     &w.texture.markerSprites[0][2], &w.texture.markerSprites[1][2]}) {
+    EXPECT_FLOAT_EQ(untouched->x1 - untouched->x0, 0.0f);
+    EXPECT_TRUE(untouched->IsHidden());
+  }
+
+  int32_t ids[kInfoMapObjectIcons] = {};
+  ids[0] = 5;
+  ids[1] = 50;
+  SetObjectIconSprites(&w.texture, sheet, ids);
+  EXPECT_FLOAT_EQ(w.texture.objectIconSize[0][0], 16.0f);
+  EXPECT_FLOAT_EQ(w.texture.objectIconSize[0][1], 8.0f);
+  EXPECT_FLOAT_EQ(w.texture.objectIconSize[1][0], 256.0f);
+  EXPECT_FLOAT_EQ(w.texture.objectIconSize[2][0], 0.0f) << "id 0: no sprite";
+  const CPrimQuad& quad = w.texture.objectIcons[0];
+  EXPECT_TRUE(quad.IsHidden());
+  EXPECT_FLOAT_EQ(quad.texcoords[0].x, 20.0f / 256.0f);
+  EXPECT_FLOAT_EQ(quad.texcoords[3].x, 36.0f / 256.0f);
+  EXPECT_FLOAT_EQ(quad.texcoords[3].y, 8.0f / 64.0f);
+  ops.rotatedObject = [](int32_t, float* x, float* z, float* heading) {
+    *x = 0.0f;
+    *z = 0.0f;
+    *heading = 3.1415927f;  // up the map: upright
+    return true;
+  };
+  UpdateObjectIcons(&w.texture, 1);
+  EXPECT_NEAR(quad.positions[3].x - quad.positions[0].x, 16.0f, 1e-3f);
+  EXPECT_NEAR(quad.positions[3].y - quad.positions[0].y, 8.0f, 1e-3f);
+}
+
 // The view's bases: those standing in the world and of kind 0..4, sized by
 // kind, with a line per link to another standing base, coloured by owners;
 // drawn in the marker layouts under the group icons.

@@ -192,6 +192,18 @@ TEST_F(BattleStepOpsTest, NearnessToThePlayerAndToAPoint) {
   EXPECT_FALSE(PositionNearSideArmy(edge));
 }
 
+// Once the scene is set up the event script's messages get their
+// parameters put in: a number in double-byte digits, an unused one empty.
+TEST_F(BattleStepOpsTest, SceneMessagesExpandTheirParameters) {
+  InstallSceneEventServices();
+  const int32_t kinds[3] = {4, 10, 10};
+  const int32_t values[3] = {12, 0, 0};
+  char out[32];
+  GetBattleEventServices().expandMessageTags("<%s|%s>", kinds, values, out, sizeof out);
+  EXPECT_STREQ(out, "<\xA2\xB0\xA2\xB1|>");
+  RestoreSceneEventServices();
+}
+
 TEST_F(BattleStepOpsTest, NodeControlRangesFollowTheSideAndTheEnemyFlag) {
   struct Case {
     int32_t side;

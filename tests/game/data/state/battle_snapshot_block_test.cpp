@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -90,6 +91,39 @@ TEST(BattleRequestTest, FirstUseGivesOneRecordWithNoModeSet) {
   for (int16_t officer : request->entryOfficers) EXPECT_EQ(officer, -1);
   EXPECT_EQ(request->seed, 0);
   EXPECT_EQ(request->outcome, 0);
+}
+
+// A reset puts back every default of the laid-out fields, whatever the
+// last battle left (results included), on the one process-wide record.
+TEST(BattleRequestTest, ResetGivesTheDefaultsBackOnTheSameRecord) {
+  BattleRequest* request = GetBattleRequest();
+  const BattleRequest saved = *request;
+  request->requestKind = 2;
+  request->secondPlayerHeld = 1;
+  request->timeLimitSeconds = 300;
+  request->playerCount = 2;
+  request->playerOfficer[1] = 9;
+  request->stageId = request->environmentRow = request->season = 3;
+  request->battleId = 300;
+  request->levelBasis = 20;
+  request->battleLevel = 2;
+  request->seed = 4321;
+  request->influenceIndex = 5;
+  request->entryOfficers[8] = 77;
+  request->outcome = 2;
+  EXPECT_EQ(ResetBattleRequest(), request);
+  BattleRequest fresh;
+  InitBattleRequest(&fresh);
+  // The second entry list has no default: compare everything before it
+  // and after it.
+  EXPECT_EQ(std::memcmp(request, &fresh, offsetof(BattleRequest, entryOfficersB)), 0);
+  EXPECT_EQ(std::memcmp(&request->outcome, &fresh.outcome, sizeof(BattleRequest) - offsetof(BattleRequest, outcome)),
+            0);
+  EXPECT_EQ(request->requestKind, kBattleRequestKindNone);
+  EXPECT_EQ(request->secondPlayerHeld, 0);
+  EXPECT_EQ(request->battleId, -1);
+  EXPECT_EQ(request->outcome, 0);
+  *request = saved;
 }
 
 // The snapshot keeps the request's bytes where the record's own layout puts

@@ -94,6 +94,10 @@ struct ModeServices {
   // viewer context of the record shows refreshed. Production: the
   // character and emblem designers.
   void (*refreshViewerModel)(CModelDispMgr* record) = [](CModelDispMgr*) {};
+  // The weapon viewer's model entries refreshed for the record's weapon id
+  // (RefreshWeaponViewer). Production: not installed until the actor
+  // core's weapon viewer exists (the shown weapon model then stays).
+  void (*refreshWeaponViewer)(CModelDispMgr* record) = [](CModelDispMgr*) {};
 
   // A 3D scene's release (CSceneMain::ReleaseCommon), after the deferred
   // lighting: the event scene's shared objects, the battle effect objects

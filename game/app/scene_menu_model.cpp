@@ -392,6 +392,14 @@ void ResetModelDisplay(CModelDispMgr* record) {
   record->entryD = -1;
 }
 
+void SetViewerWeapon(CModelDispMgr* record, int32_t weapon) {
+  if (record == nullptr) return;
+  record->cameraMode = kModelWeaponView;
+  record->officerId = -1;
+  if (weapon == -1 || Within(weapon, 0, kModelLastWeapon)) record->weaponId = weapon;
+  GetModeServices().refreshWeaponViewer(record);
+}
+
 void BlendModelCamera(CModelDispMgr* record) {
   if (record == nullptr) return;
   ViewTargetParams* preset = GetModelViewPreset(record);

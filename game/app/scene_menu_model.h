@@ -138,6 +138,12 @@ void ApplyModelViewPreset(CModelDispMgr* record);
 void ApplyModelLighting(CModelDispMgr* record, int32_t preset);
 // The stage's own display model hidden when it was shown; entryD -1.
 void ResetModelDisplay(CModelDispMgr* record);
+// The weapon view: camera mode 9, no officer, and `weapon` when it is
+// 0..4943 or -1 (any other value keeps the record's weapon); then the
+// weapon viewer refreshes its models for the record's weapon, also when
+// the weapon did not change.
+inline constexpr int32_t kModelWeaponView = 9;
+void SetViewerWeapon(CModelDispMgr* record, int32_t weapon);
 // One tick of the camera blend from the gallery's step: a new mode or
 // kind starts a 30-tick blend from where the camera is; a refresh jumps.
 void BlendModelCamera(CModelDispMgr* record);

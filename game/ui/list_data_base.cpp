@@ -262,3 +262,13 @@ bool ListScrollUpPage(CUiListBase* list) {
   list->highlight = list->cursor;
   return list->cursor != before;
 }
+
+int32_t GetListCursorItem(const CUiListBase* list) {
+  if (list == nullptr) return -1;
+  const int32_t* shown = ShownList(*list);
+  if (shown == nullptr) return -1;
+  int32_t position = list->cursor;
+  if (UiListBase::IsScrolling(*list)) position += list->scrollState == kListScrollDown ? 1 : -1;
+  if (position < 0 || position >= ReadableCount(*list)) return -1;
+  return shown[position];
+}

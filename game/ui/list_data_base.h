@@ -138,3 +138,10 @@ bool ListScrollUpLine(CUiListBase* list, bool wrap);
 // its cursor at 0.
 bool ListScrollDownPage(CUiListBase* list);
 bool ListScrollUpPage(CUiListBase* list);
+
+// The id under the cursor in the shown list; while a scroll animation runs,
+// the id the animation is carrying the cursor to (one position on when
+// scrolling down, one back when up), so a screen that shows the item under
+// the cursor already shows the one arriving. -1 for no list or a position
+// outside the shown list.
+int32_t GetListCursorItem(const CUiListBase* list);

@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/math/vector4.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/data/state/weapon_record.h"
@@ -21,6 +23,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_gallery.h"
 #include "game/render/view/view_module_slots.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -334,6 +337,32 @@ TEST_F(ModelDisplayTest, TheAccessorsStayInsideTheirTables) {
   EXPECT_EQ(fresh.lastView, -1);
   EXPECT_EQ(fresh.officerRecords[0].defaultDistance, 1000.0f);
   EXPECT_EQ(fresh.viewPresets[74].ids[32], 0xFF);
+}
+
+// The weapon view: mode 9 and no officer; the weapon taken only when it is
+// one (or -1), and the viewer refreshed every time, for the weapon the
+// record then holds.
+TEST(WeaponViewer, SetUpTakesValidWeaponsAndAlwaysRefreshes) {
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  static std::vector<int32_t> refreshed;
+  refreshed.clear();
+  services->refreshWeaponViewer = [](CModelDispMgr* record) { refreshed.push_back(record->weaponId); };
+  auto record = std::make_unique<CModelDispMgr>();
+  struct Case {
+    int32_t weapon, kept;
+  };
+  const Case cases[] = {{12, 12}, {4943, 4943}, {4944, 4943}, {-2, 4943}, {0, 0}, {-1, -1}, {5000, -1}};
+  for (const Case& c : cases) {
+    record->cameraMode = 3;
+    record->officerId = 40;
+    SetViewerWeapon(record.get(), c.weapon);
+    EXPECT_EQ(record->cameraMode, kModelWeaponView);
+    EXPECT_EQ(record->officerId, -1);
+    EXPECT_EQ(record->weaponId, c.kept) << c.weapon;
+  }
+  EXPECT_EQ(refreshed, (std::vector<int32_t>{12, 4943, 4943, 4943, 0, -1, -1}));
+  SetViewerWeapon(nullptr, 3);
+  EXPECT_EQ(refreshed.size(), 7u);
 }
 
 }  // namespace

@@ -431,6 +431,62 @@ TEST_F(ListRebuild, DisablePassWithoutFilteringReadsTheItemTable) {
   EXPECT_EQ(set, (std::vector<int32_t>{1, 7}));
 }
 
+// The item under the cursor follows the scroll animation: during every
+// stage of a downward scroll it is already the one the cursor moves to, and
+// once the animation has moved the cursor it is the one at the cursor.
+TEST(ListCursorItem, LeadsTheScrollAnimationByOnePosition) {
+  ListFrameRateGuard rate(1);
+  ListFixture f(20, 8);
+  for (int32_t i = 0; i < 20; ++i) f.items[i] = 100 + i;
+  f.Place(20, 0, 6);
+  EXPECT_EQ(GetListCursorItem(&f.list), 106);
+  ASSERT_TRUE(ListScrollDownLine(&f.list, false));
+  for (int32_t stage = 1; stage <= 3; ++stage) {
+    EXPECT_EQ(f.list.cursor, 6) << "stage " << stage;
+    EXPECT_EQ(GetListCursorItem(&f.list), 107) << "stage " << stage;
+    UiListBase::StepScroll(&f.list);
+  }
+  EXPECT_EQ(f.list.cursor, 7);
+  EXPECT_EQ(GetListCursorItem(&f.list), 107);
+
+  f.Place(20, 5, 6);
+  ASSERT_TRUE(ListScrollUpLine(&f.list, false));
+  EXPECT_EQ(GetListCursorItem(&f.list), 105);
+}
+
+TEST(ListCursorItem, ReadsTheSequenceWhileFilteredAndRefusesPositionsOutside) {
+  ListFixture f(6, 4);
+  CFilteringManagerBase manager;
+  f.list.filtering = &manager;
+  UiListBase::Rebuild(&f.list);
+  for (int32_t i = 0; i < 6; ++i) f.sequence[i] = 50 - i;
+  f.Place(6, 0, 2);
+  EXPECT_EQ(GetListCursorItem(&f.list), 48);
+
+  struct Case {
+    int32_t count, cursor, scrollState, scrollStage, expected;
+  };
+  const Case cases[] = {
+      {6, 5, kListScrollIdle, 0, 45},   // the last position
+      {6, 6, kListScrollIdle, 0, -1},   // past the shown list
+      {3, 4, kListScrollIdle, 0, -1},   // past the count, inside the stores
+      {0, 0, kListScrollIdle, 0, -1},   // an empty list
+      {6, 5, kListScrollDown, 2, -1},   // scrolling past the last position
+      {6, 0, kListScrollUp, 1, -1},     // scrolling before the first
+      {6, 3, kListScrollDown, 4, 47},   // stage 4: the animation is over
+      {9, 3, kListScrollIdle, 0, 47},   // a count above the capacity
+      {9, 6, kListScrollIdle, 0, -1},
+  };
+  for (const Case& c : cases) {
+    f.list.count = c.count;
+    f.list.cursor = c.cursor;
+    f.list.scrollState = c.scrollState;
+    f.list.scrollStage = c.scrollStage;
+    EXPECT_EQ(GetListCursorItem(&f.list), c.expected) << "count " << c.count << " cursor " << c.cursor;
+  }
+  EXPECT_EQ(GetListCursorItem(nullptr), -1);
+}
+
 TEST(ListBits, IndicesOutsideTheCapacityAreIgnored) {
   ListFixture f(40, 4);
   const int32_t outside[] = {-1, 40, 64, INT32_MIN};

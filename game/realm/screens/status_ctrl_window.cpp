@@ -1,0 +1,80 @@
+#include "game/realm/screens/status_ctrl_window.h"
+
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
+
+namespace {
+
+constexpr int32_t kCallDecided = 1;
+constexpr int32_t kCallCancelled = 2;
+
+// The screen-guide entry each item's window shows.
+constexpr int32_t kItemGuideEntries[kStatusMenuItems] = {11, 1, 2, 42, 32, 24};
+
+// Items whose windows draw a map of their own.
+bool ShowsOwnMap(int32_t value) { return value >= 1 && value <= 3; }
+
+bool IsScreenRunning() { return GetUiServices().currentFocusSlot() != nullptr; }
+
+}  // namespace
+
+int32_t GetStatusChosenItem(const CStatusCtrlWindow* window) {
+  if (window == nullptr || window->hasSelection == 0 || window->cursor < 0) return -1;
+  return window->cursor > 1 ? window->fixedItem : window->cursorItems[window->cursor];
+}
+
+void CloseStatusSubWindow(CStatusCtrlWindow* window) {
+  if (window == nullptr) return;
+  UpdateScreenGuide(kStatusMenuGuideEntry, 0);
+  if (window->menu != nullptr) {
+    window->menu->Activate(kTransitionFadeIn);
+    window->menu->SetFocusWindow(true);
+  }
+
+  if (window->activeKind == kCtrlChildCtrl) {
+    if (auto* child = dynamic_cast<CUIWindow*>(window->activeChild)) child->Open(0, 0, 0);
+  } else if (window->activeKind == kCtrlChildDominy) {
+    if (auto* child = dynamic_cast<CDominyWindowBase*>(window->activeChild)) child->Deactivate(kTransitionFadeOut);
+  }
+  window->activeChild = nullptr;
+  window->activeKind = -1;
+
+  const int32_t item = GetStatusChosenItem(window);
+  if (item >= 0 && item < kCtrlChildSlots && ShowsOwnMap(window->modeTable[item]) && window->mapFlag != nullptr) {
+    *window->mapFlag = 1;
+  }
+
+  if (IsScreenRunning()) {
+    SetScreenGuideEntry(0, kStatusMenuGuideEntry, -1);
+    GetUiServices().setCurrentMessageOwner(kStatusMenuMessageOwner, false);
+  }
+}
+
+void OpenStatusSubWindow(CStatusCtrlWindow* window, int32_t /*event*/, int32_t call) {
+  if (window == nullptr) return;
+  if (call == kCallCancelled) {
+    CallWindowCallback(window);
+    return;
+  }
+  if (call != kCallDecided) return;
+
+  if (window->menu != nullptr) window->menu->Deactivate(kTransitionFadeOut);
+
+  // Item a is child entry a + 1; an entry past the table is no window.
+  const int32_t item = GetStatusChosenItem(window);
+  const int32_t entry = item + 1;
+  const bool inTable = item >= 0 && entry < kCtrlChildSlots;
+  window->activeChild = inTable ? window->children[entry] : nullptr;
+  window->activeKind = inTable && window->activeChild != nullptr ? window->childKind[entry] : -1;
+  CWindow* child = window->activeChild;
+  if (child == nullptr) return;
+
+  if (window->activeKind == kCtrlChildCtrl) {
+    if (auto* ctrl = dynamic_cast<CUIWindow*>(child)) ctrl->Open(1, 0, 1);
+    if (ShowsOwnMap(item) && window->mapFlag != nullptr) *window->mapFlag = 0;
+  } else if (window->activeKind == kCtrlChildDominy) {
+    if (auto* dominy = dynamic_cast<CDominyWindowBase*>(child)) dominy->Activate(kTransitionFadeIn);
+  }
+  if (auto* focus = dynamic_cast<CUIWindow*>(child)) focus->SetFocusWindow(true);
+  if (item < kStatusMenuItems) SetScreenGuideEntry(0, kItemGuideEntries[item], -1);
+}

@@ -3,6 +3,7 @@
 #include "engine/core/math/math_constants.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/sim_constants.h"
 
 namespace {
@@ -17,12 +18,26 @@ uint8_t StoredBase(int32_t base) {
 
 int32_t StoredArmy(int32_t army) { return army >= 0 && army < kSimArmies ? army : kSimNoArmy; }
 
-// Goals are stored as asked: the free-point search of the work area
-// (FindFreePointFrom of the grid, area and point queries) that moves a
-// routed army's goal onto a free point is not built yet.
-void StoreGoal(const hxgl::S_VECTOR4& point, int32_t node, hxgl::S_VECTOR4* goal, uint8_t* goalNode) {
+// An army whose battle record carries this flag (second flag word) goes
+// straight to its goals; every other army's goal is moved onto a free
+// standing point of the goal's node, so armies sent to one place spread
+// over the node instead of piling onto one spot.
+constexpr uint32_t kArmyGoesStraight = 0x2u;
+
+// The goal stored for `record`'s army: the point and node as asked when
+// the army goes straight, the node names no node or the free-point search
+// finds nothing; else the free point (w 1) and its node.
+void StoreGoal(const ArmyAiRecord& record, const hxgl::S_VECTOR4& point, int32_t node, hxgl::S_VECTOR4* goal,
+               uint8_t* goalNode) {
   *goal = point;
   *goalNode = StoredNode(node);
+  const BattleArmyRecord* army = GetArmyRecord(record.army);
+  if (army == nullptr || (army->flagsB & kArmyGoesStraight) != 0 || *goalNode >= kSimNoNode) return;
+  hxgl::S_VECTOR4 spot{};
+  int32_t freeNode = kSimNoNode;
+  if (!GetBattleSimServices().findFreePointFrom(point, node, &spot, &freeNode)) return;
+  *goal = hxgl::S_VECTOR4{spot.x, spot.y, spot.z, 1.0f};
+  *goalNode = StoredNode(freeNode);
 }
 
 // The AI record of an army that may be followed: active and on a node.
@@ -42,18 +57,18 @@ float WrapArmyHeading(float heading) {
 
 void SetArmyMoveGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_t node, float heading) {
   if (record == nullptr) return;
-  StoreGoal(point, node, &record->moveGoal, &record->moveGoalNode);
+  StoreGoal(*record, point, node, &record->moveGoal, &record->moveGoalNode);
   record->moveGoalHeading = heading;
 }
 
 void SetArmyStateGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_t node) {
   if (record == nullptr) return;
-  StoreGoal(point, node, &record->stateGoal, &record->stateGoalNode);
+  StoreGoal(*record, point, node, &record->stateGoal, &record->stateGoalNode);
 }
 
 void SetArmyOrderGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_t node) {
   if (record == nullptr) return;
-  StoreGoal(point, node, &record->orderGoal, &record->orderGoalNode);
+  StoreGoal(*record, point, node, &record->orderGoal, &record->orderGoalNode);
 }
 
 bool GetArmyBaseGoal(int32_t base, hxgl::S_VECTOR4* point, int32_t* node) {
@@ -100,13 +115,13 @@ void SetLevelTargets(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* reco
 
 void SetLevel(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* record) {
   SetLevelTargets(level, value, record, kSimNoArmy, kSimNoBase);
-  StoreGoal(record->position, record->node, &(record->*level.goal), &(record->*level.goalNode));
+  StoreGoal(*record, record->position, record->node, &(record->*level.goal), &(record->*level.goalNode));
 }
 
 void SetLevelAtPoint(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* record, int32_t node,
                      const hxgl::S_VECTOR4& point, float heading) {
   SetLevel(level, value, record);
-  StoreGoal(point, node, &(record->*level.goal), &(record->*level.goalNode));
+  StoreGoal(*record, point, node, &(record->*level.goal), &(record->*level.goalNode));
   record->*level.heading = WrapArmyHeading(heading);
 }
 
@@ -115,14 +130,14 @@ void SetLevelAtBase(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* recor
   hxgl::S_VECTOR4 point;
   int32_t node;
   GetArmyBaseGoal(base, &point, &node);
-  StoreGoal(point, node, &(record->*level.goal), &(record->*level.goalNode));
+  StoreGoal(*record, point, node, &(record->*level.goal), &(record->*level.goalNode));
 }
 
 void SetLevelOnArmy(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* record, int32_t army) {
   const ArmyAiRecord* other = FollowableArmy(army);
   if (other == nullptr) return;
   SetLevelTargets(level, value, record, army, kSimNoBase);
-  StoreGoal(other->position, other->node, &(record->*level.goal), &(record->*level.goalNode));
+  StoreGoal(*record, other->position, other->node, &(record->*level.goal), &(record->*level.goalNode));
 }
 
 // A level whose goal has no node aimed again at its target army, else its

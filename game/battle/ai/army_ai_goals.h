@@ -18,6 +18,12 @@ float WrapArmyHeading(float heading);
 // ------------------------------------------------------------ goal points
 
 // Store a goal point with its node (SetArmyMoveGoal also its heading).
+// Unless the army's battle record says it goes straight (second flag word
+// bit 1), the point first moves onto a free standing point of the node
+// (BattleSimServices::findFreePointFrom), which gives the node stored;
+// without a free point, or for a node outside 0..127, the point and node
+// are stored as asked. The level setters below store their goals the same
+// way.
 void SetArmyMoveGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_t node, float heading);
 void SetArmyStateGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_t node);
 void SetArmyOrderGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_t node);

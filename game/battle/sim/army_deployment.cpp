@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -31,6 +32,15 @@ constexpr int32_t kRedeployMode = 2;
 constexpr int32_t kLastCommanderArmy = 48;
 constexpr int32_t kMostSideValue = 999;
 constexpr int32_t kArmiesWithTemplate = kBattleOrderEntries;
+constexpr int32_t kDefenderModeWord = 2;
+// The officer whose master row links to 2050 is the battle's special
+// officer: a computer army of his keeps to its post, never engages on its
+// own, and its records carry his marks.
+constexpr int32_t kSpecialOfficerLink = 2050;
+constexpr uint32_t kAiSpecialOfficer = 0x200u;
+constexpr uint32_t kAiNoOwnEngagement = 0x80u;
+constexpr uint32_t kArmySpecialOfficer = 0x200u;
+constexpr uint32_t kArmyBSpecialOfficer = 0x20200u;
 
 int32_t Word(const BattleOrderEntry& entry, int32_t word) {
   return *OrderEntryWordAt(const_cast<BattleOrderEntry*>(&entry), word);
@@ -44,6 +54,22 @@ void SetArmyPosition(BattleArmyRecord* army, const float point[4]) {
   for (int32_t i = 0; i < 3; ++i) army->position[i] = army->shownPosition[i] = point[i];
   army->position[3] = army->shownPosition[3] = 1.0f;
   if (ArmyAiRecord* ai = GetArmyAiRecord(army->index)) ai->position = {point[0], point[1], point[2], 1.0f};
+}
+
+// The army joins a side's army list once (a garrison army raised again
+// is still listed), while the list has room.
+void JoinSideArmyList(BattleSideRecord* side, int32_t army) {
+  if (side != nullptr && !side->regularArmies.Contains(army)) side->regularArmies.Add(army);
+}
+
+// The side of kind (camp) `kind` (0 or 1). The two sides have different
+// kinds once the battle sets them; while both still read alike, the side
+// of index `kind` stands for it.
+BattleSideRecord* SideOfKind(BattleDataBlock* block, int32_t kind) {
+  const bool first = block->sides[0].camp == kind;
+  const bool second = block->sides[1].camp == kind;
+  if (first != second) return &block->sides[first ? 0 : 1];
+  return &block->sides[kind != 0 ? 1 : 0];
 }
 
 int32_t LevelOrSide(int32_t value, int32_t most, int32_t side) {
@@ -230,6 +256,11 @@ bool DeployArmyAt(int32_t army, int32_t side, const BattleOrderEntry& entry, int
   ResetDeployedArmyAi(army);
   if (ArmyAiRecord* ai = GetArmyAiRecord(army)) {
     ai->policy = std::clamp(entry.level, 0, kMostAiLevel);
+    if (GetCharacterOfficerIndex(record->masterRow) == kSpecialOfficerLink) {
+      if (!IsPlayersArmy(*record)) ai->flags |= kAiSpecialOfficer | kAiNoOwnEngagement | kAiStationary;
+      record->flags |= kArmySpecialOfficer;
+      record->flagsB |= kArmyBSpecialOfficer;
+    }
     if (TestGameModeFlags(kDeployModePlayerAi, 0) && IsPlayersArmy(*record)) {
       ai->flags |= kDeployAiPlayerDriven;
       ai->policy = kPlayerAiLevel;
@@ -344,11 +375,15 @@ int32_t SpawnReinforcement(int32_t side, int32_t kind, float x, float y, float z
   const BattleArmyOrderRecord orders = block->templates.reinforcementOrders[kind];
   SetWord(&entry, kOrderWordX, static_cast<int32_t>(x));
   SetWord(&entry, kOrderWordZ, static_cast<int32_t>(z));
-  const float point[4] = {x, y, z, w};
-  if (!DeployArmyFromTemplate(army, side, entry, orders, 0, 2, RouteNodeAtPoint(point))) {
+  // The node of the point's own part of its cell: on a cell split by a
+  // walkable surface, the point's height decides between the surface and
+  // the ground beneath.
+  const int32_t node = GetGridCellInfluence(hxgl::S_VECTOR4{x, y, z, w});
+  if (!DeployArmyFromTemplate(army, side, entry, orders, 0, 2, node)) {
     block->freeArmies.Push(army);
     return kBattleNoArmy;
   }
+  JoinSideArmyList(&block->sides[side], army);
   return army;
 }
 
@@ -376,6 +411,7 @@ void DeployBaseGarrison(int32_t node, int32_t base, int32_t sideFlag, const floa
   if (holder != side) SetWord(&entry, kOrderWordRule, 1);
   if (DeployArmyFromTemplate(army, side, entry, orders, 1, base & 1, node)) {
     block->armies[army].flagsB |= kDeployArmyBGarrison;
+    JoinSideArmyList(SideOfKind(block, side), army);
   }
 }
 
@@ -398,9 +434,11 @@ void DeployGarrisonAtBase(int32_t keep, int32_t army, int32_t base, int32_t star
   const int32_t holder = place->owner;
   if (holder < 0 || holder > 1 || block->freeGroups.count < kBaseGatherPoints) return;
   if ((record->flags & kDeployArmyWithdrawn) != 0) GetBattleSimServices().releaseArmy(army, 0);
+  JoinSideArmyList(&block->sides[holder], army);
   SetupBattleArmyRecord(army, record);
   const BattleSideRecord& side = block->sides[holder];
   record->side = holder;
+  record->modeWord = kDefenderModeWord;
   record->officer = kDefenderOfficer;
   SetArmyLevelWordsClamped(record, side.sideParamA, side.sideParamB);
   record->flagsB |= 0x2u;

@@ -12,12 +12,12 @@
 // event commands, the battle step), outside the AI worker's step.
 //
 // The template's AI level is the army AI record's policy and its army
-// kind the record's order. Not built, for their owners: the officer rules
-// of the AI flags (an officer's master flag byte, the simulation flag
-// bytes of its kind, the linked row 2050) and the army's item and mode
-// words; the sides' army lists that reinforcements and garrisons join; the
-// side level roll that gives a garrison's further slots their rows; the
-// releases of armies and groups come through BattleSimServices.
+// kind the record's order. Reinforcements and garrisons join their side's
+// army list (the regular list) once. Not built, for their owners: the AI
+// flags an officer's master flag byte and the simulation flag bytes of
+// its kind give (neither table has a home yet), and the per-level tables
+// that give a garrison's further slots their rows; the releases of armies
+// and groups come through BattleSimServices.
 
 #include <cstdint>
 
@@ -93,7 +93,9 @@ void ResetDeployedArmyAi(int32_t army);
 // place, or at `place` (x, z) when given. Unless the battle is resumed,
 // its AI record is reset with the template's AI level (0..9); with
 // game-mode flag 2 a player's army is driven at AI level 1. False for an
-// army or side out of range.
+// army or side out of range. The special officer (the lead row linking
+// to 2050) marks the army with flags 0x200 and 0x20200 and, for a computer
+// army, its AI record with 0x200, 0x80 and 0x1000.
 bool DeployArmyAt(int32_t army, int32_t side, const BattleOrderEntry& entry, int32_t start, const int32_t* place);
 // Army `army` put into play for `side` from `entry` on route node `node`
 // with `orders` applied. A withdrawn army is released first (unless
@@ -124,7 +126,8 @@ int32_t SpawnReinforcement(int32_t side, int32_t kind, float x, float y, float z
 // The garrison army of base `base` for side flag `sideFlag` (162 + base
 // when set, else 142 + base) deployed from the garrison template at
 // `point` (the base's place when null) on `node` (128 or more: the base's
-// node). Nothing when the base is held by no side.
+// node). Nothing when the base is held by no side. A deployed garrison
+// joins the army list of the side whose camp is `sideFlag`.
 void DeployBaseGarrison(int32_t node, int32_t base, int32_t sideFlag, const float point[4]);
 // The base's defending army `army` released and built again, keeping one
 // group.
@@ -132,5 +135,6 @@ void RedeployBaseGarrison(int32_t army, int32_t base);
 // The base's defending army `army` built at the base's gather points (the
 // first four points of its path), one group of row 2117 per valid point,
 // then all but `keep` of them released (one kept, group `start` mod g,
-// when start is 5 or less; from a random group otherwise).
+// when start is 5 or less; from a random group otherwise). The army joins
+// the holder's army list and takes mode word 2.
 void DeployGarrisonAtBase(int32_t keep, int32_t army, int32_t base, int32_t start);

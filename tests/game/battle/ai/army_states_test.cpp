@@ -620,6 +620,65 @@ TEST_F(ArmyStatesTest, StratagemWaypointPastTheFieldsEdgeIsKeptOnTheEdge) {
   EXPECT_EQ(army.stateGoalNode, kLoneNode);
 }
 
+// The last row and the last column of the grid take no waypoint: with the
+// base 4,500 inside the far edge and the army beyond it, a straight throw
+// of 5,000 lands in cell 127, a throw turned by 26 degrees or more in 126.
+TEST_F(ArmyStatesTest, StratagemWaypointInTheLastRowOrColumnIsRejected) {
+  struct EdgeCase {
+    const char* what;
+    bool alongX;  // the far edge on x (the last column), else on z
+    int32_t cell;
+    int32_t state;
+  };
+  const EdgeCase cases[] = {{"last column", true, 127, 30},
+                            {"the column before", true, 126, 33},
+                            {"last row", false, 127, 30},
+                            {"the row before", false, 126, 33}};
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    BattleBaseRecord& base = battle_->bases[kEnemyBase];
+    const float near = 122500.0f;
+    const float middle = 60500.0f;
+    base.position[0] = c.alongX ? near : middle;
+    base.position[2] = c.alongX ? middle : near;
+    ArmyAiRecord& army = Army(10, 0, 3);
+    army.position.x = c.alongX ? 127900.0f : middle;
+    army.position.z = c.alongX ? middle : 127900.0f;
+    battle_->sideSetup[10].itemSlots[0] = 40;
+    Fakes().stratagemRange = 5000;
+    Fakes().usableSlot[0] = 0;
+    // A seed whose one heading draw throws the point into the wanted cell.
+    uint32_t seed = 0;
+    hxgl::S_VECTOR4 point{};
+    for (uint32_t tried = 1; tried < 2000 && seed == 0; ++tried) {
+      uint32_t s = tried;
+      const int32_t turn = static_cast<int32_t>(Step(&s) % 91u) - 45;
+      const float heading =
+          WrapArmyHeading(std::atan2(army.position.x - base.position[0], army.position.z - base.position[2]) +
+                          static_cast<float>(turn) * (3.14159265f / 180.0f));
+      const hxgl::S_VECTOR4 at{base.position[0] + std::sin(heading) * 5000.0f, 0.0f,
+                               base.position[2] + std::cos(heading) * 5000.0f, 1.0f};
+      if (static_cast<int32_t>((c.alongX ? at.x : at.z) / 1000.0f) == c.cell) {
+        seed = tried;
+        point = at;
+      }
+    }
+    ASSERT_NE(seed, 0u);
+    const int32_t cx = static_cast<int32_t>(point.x / 1000.0f);
+    const int32_t cz = static_cast<int32_t>(point.z / 1000.0f);
+    BattleRouteMap map(battle_.get());
+    map.Cell(cx, cz, kBattleNoRouteNode, kLoneNode);
+    EnterArmyStateAtBase(30, &army, kEnemyBase);
+    SetRandomSeed(seed);
+    Run(30, army);
+    EXPECT_EQ(army.state, c.state);
+    if (c.state == 33) {
+      EXPECT_EQ(army.stateGoalNode, kLoneNode);
+    }
+    map.Cell(cx, cz, kBattleNoRouteNode, kBattleNoRouteNode);
+  }
+}
+
 TEST_F(ArmyStatesTest, AttackObjectMovesOntoAReachableEnemyObject) {
   ArmyAiRecord& army = Army(10, 0, 1);
   PlaceObject(7, 1, PointOf(4, 100.0f));

@@ -131,6 +131,41 @@ TEST_F(PassageBehavioursTest, QueuesHandOutTicketsAndEmptyQueuesDiffer) {
   EXPECT_EQ(unit_->timedEntryIndex, 7);
 }
 
+// A unit near the use point that has come within 200 of the spot from
+// the use point's side (its heading to the spot turned more than pi/2 from
+// the spot's facing) first steps back: no ticket and no draw that step.
+// Farther off, or past the spot, it takes its ticket.
+TEST_F(PassageBehavioursTest, AUnitTooCloseBeforeTheSpotStepsBackBeforeItsTicket) {
+  struct SideCase {
+    const char* what;
+    float z;  // the spot stands at z 14,000 facing -z; its use point at 13,200
+    int32_t ticket;
+  };
+  const SideCase cases[] = {{"100 before the spot", 13900.0f, -1},
+                            {"200 before the spot", 13800.0f, -1},
+                            {"300 before the spot", 13700.0f, 51},
+                            {"100 past the spot", 14100.0f, 51}};
+  const int32_t node = FindRouteNodeAt(GetPassageUsePoint(*spot_));
+  for (const SideCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    spot_->firstRequestCount = 2;
+    spot_->firstRequestValue = 51;
+    unit_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, c.z, 1.0f};
+    unit_->node = static_cast<uint8_t>(node);
+    unit_->timedEntryIndex = -1;
+    ClearDone();
+    SeedPercent20(false);
+    const uint32_t seed = GetRandomSeed();
+    Step(K::GimmickFromClosedAreaGo);
+    EXPECT_EQ(unit_->timedEntryIndex, c.ticket);
+    if (c.ticket == -1) {
+      EXPECT_EQ(GetRandomSeed(), seed) << "no draw while stepping back";
+      EXPECT_EQ(spot_->firstRequestCount, 2);
+    }
+    EXPECT_FALSE(Done());
+  }
+}
+
 TEST_F(PassageBehavioursTest, EliteUnitsJumpTheQueueOnTheDraw) {
   StandAtUsePoint();
   unit_->flags2 |= kUnitElite;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -22,11 +24,16 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/data/state/character_record.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
+
+// The AI flags the special officer's army takes: 0x200, no engagement of
+// its own (0x80) and holding its post (0x1000).
+constexpr uint32_t kAiSpecialFlagsForTest = 0x1280u;
 
 // Soldier types of the fixture: type 4 has 5 members of strength 80, type
 // 6 none.
@@ -396,6 +403,39 @@ TEST_F(ArmyDeploymentTest, ARecallDeploysTheArmyHeldAtThePointAndRaisesItsSidesV
   EXPECT_FALSE(RedeployArmyAt(130, nullptr));
 }
 
+// The battle's special officer: the lead row links to 2050. His computer
+// army holds its post and never engages on its own; a resumed battle keeps
+// the records it already has.
+TEST_F(ArmyDeploymentTest, TheSpecialOfficersArmyCarriesHisMarks) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  struct SpecialCase {
+    const char* what;
+    int16_t link;
+    bool resumed;
+    uint32_t aiFlags, flags, flagsB;
+  };
+  const SpecialCase cases[] = {
+      {"special officer", 2050, false, 0x1280u, 0x200u, 0x20200u},
+      {"another officer", 2049, false, 0u, 0u, 0u},
+      {"special officer, resumed", 2050, true, 0u, 0u, 0u},
+  };
+  for (const SpecialCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetCharacterRecord(GetCharacterTable(), 100)->officer = c.link;
+    GetGameModeState()->flagsA.store(c.resumed ? kDeployModeResumed : 0u);
+    ResetFreeGroupRing(data_.get());
+    GetArmyAiRecord(14)->flags = 0u;
+    ASSERT_TRUE(DeployArmyAt(14, 1, FieldTemplate(2), 1, nullptr));
+    const BattleArmyRecord& army = data_->armies[14];
+    EXPECT_EQ(army.officer, c.link) << "the lead row's officer leads the army";
+    const uint32_t marks = kAiSpecialFlagsForTest;
+    EXPECT_EQ(GetArmyAiRecord(14)->flags & marks, c.aiFlags);
+    EXPECT_EQ(army.flags & 0x200u, c.flags);
+    EXPECT_EQ(army.flagsB & 0x20200u, c.flagsB);
+  }
+  ReleaseCharacterTable();
+}
+
 // ------------------------------------------------------------ reinforcements
 
 TEST_F(ArmyDeploymentTest, ReinforcementsComeFromThePoolAndAFailureGivesTheArmyBack) {
@@ -412,6 +452,70 @@ TEST_F(ArmyDeploymentTest, ReinforcementsComeFromThePoolAndAFailureGivesTheArmyB
   EXPECT_EQ(SpawnReinforcement(1, 2, 6500.0f, 0.0f, 9500.0f, 1.0f), kBattleNoArmy);
   EXPECT_EQ(data_->freeArmies.count, kReinforcementArmies - 1) << "the army went back to the pool";
   EXPECT_EQ(SpawnReinforcement(1, kReinforcementKinds, 0.0f, 0.0f, 0.0f, 1.0f), kBattleNoArmy);
+}
+
+TEST_F(ArmyDeploymentTest, ReinforcementsJoinTheirSidesArmyListOnce) {
+  data_->templates.reinforcements[1] = FieldTemplate(1);
+  BattleByteList<kSideRegularListCapacity>& list = data_->sides[1].regularArmies;
+  list.Add(7);
+  const int32_t first = SpawnReinforcement(1, 1, 6500.0f, 0.0f, 9500.0f, 1.0f);
+  const int32_t second = SpawnReinforcement(1, 1, 7500.0f, 0.0f, 9500.0f, 1.0f);
+  ASSERT_LT(first, kBattleArmies);
+  ASSERT_LT(second, kBattleArmies);
+  EXPECT_EQ(std::vector<int32_t>(list.entries, list.entries + list.Size()), (std::vector<int32_t>{7, first, second}));
+  EXPECT_EQ(data_->sides[0].regularArmies.Size(), 0) << "the other side's list is untouched";
+
+  // A failed deployment lists nothing; a full list takes nobody more, but
+  // the army still comes.
+  data_->freeGroups.count = 0;
+  EXPECT_EQ(SpawnReinforcement(1, 1, 6500.0f, 0.0f, 9500.0f, 1.0f), kBattleNoArmy);
+  EXPECT_EQ(list.Size(), 3);
+  ResetFreeGroupRing(data_.get());
+  list.count = kSideRegularListCapacity;
+  EXPECT_LT(SpawnReinforcement(1, 1, 6500.0f, 0.0f, 9500.0f, 1.0f), kBattleArmies);
+  EXPECT_EQ(list.count, kSideRegularListCapacity);
+}
+
+// A reinforcement on a cell split by a walkable surface (a bridge over
+// ground of another node) starts on the part its point stands on: the
+// cell's first node on the surface, its second on the ground.
+TEST_F(ArmyDeploymentTest, AReinforcementOnASplitCellStartsOnThePartItStandsOn) {
+  constexpr int32_t kBridgeNode = 9;
+  data_->templates.reinforcements[0] = FieldTemplate(1);
+  BattleRouteMap(data_.get()).Cell(8, 9, kBridgeNode, kFieldNode, 5);
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> mode;
+  struct SplitCase {
+    const char* what;
+    bool surface;
+    int32_t node;
+  };
+  for (const SplitCase& c : {SplitCase{"on the ground", false, kFieldNode}, SplitCase{"on the bridge", true, kBridgeNode}}) {
+    SCOPED_TRACE(c.what);
+    // Surfaces split cells only in battles whose mode word says so.
+    GetGameModeState()->flagsA.store(c.surface ? 0x10000u : 0u);
+    mode->collisionHitGroupAt = c.surface ? +[](const hxgl::S_VECTOR4*) { return 0; }
+                                          : +[](const hxgl::S_VECTOR4*) { return -1; };
+    const int32_t army = SpawnReinforcement(0, 0, 8500.0f, 0.0f, 9500.0f, 1.0f);
+    ASSERT_LT(army, kBattleArmies);
+    EXPECT_EQ(data_->groups[data_->armies[army].group].node, c.node);
+  }
+}
+
+// An army taken back from the field and sent again is listed once.
+TEST_F(ArmyDeploymentTest, AReinforcementArmySentAgainStaysListedOnce) {
+  data_->templates.reinforcements[0] = FieldTemplate(1);
+  while (data_->freeArmies.Pop() < kBattleArmies) {
+  }
+  for (int32_t a = kFirstReinforcementArmy; a < kFirstReinforcementArmy + kReinforcementArmies; ++a) {
+    FieldArmyWithUnits(a, {});
+    data_->sides[0].regularArmies.Add(a);
+  }
+  SetRandomSeed(5);
+  const int32_t army = SpawnReinforcement(0, 0, 8500.0f, 0.0f, 8500.0f, 1.0f);
+  ASSERT_LT(army, kBattleArmies);
+  const BattleByteList<kSideRegularListCapacity>& list = data_->sides[0].regularArmies;
+  EXPECT_EQ(list.Size(), kReinforcementArmies);
+  EXPECT_EQ(std::count(list.entries, list.entries + list.Size(), army), 1);
 }
 
 TEST_F(ArmyDeploymentTest, AnEmptyPoolTakesBackOneRandomReinforcementArmyOnTheField) {
@@ -632,6 +736,51 @@ TEST_F(GarrisonTest, GarrisonArmiesComeFromTheGarrisonTemplateForEitherSide) {
   ASSERT_EQ(g_releasedArmies.size(), 1u);
   EXPECT_EQ(g_releasedArmies[0], std::make_pair(124, 1));
   EXPECT_EQ(data_->armies[124].groupCount, 1);
+}
+
+TEST_F(GarrisonTest, DefendersJoinTheHoldersArmyListOnceWithModeWordTwo) {
+  const BattleByteList<kSideRegularListCapacity>& list = data_->sides[1].regularArmies;
+  DeployGarrisonAtBase(1, 124, 4, 0);
+  DeployGarrisonAtBase(1, 124, 4, 1);
+  EXPECT_EQ(std::vector<int32_t>(list.entries, list.entries + list.Size()), (std::vector<int32_t>{124}));
+  EXPECT_EQ(data_->armies[124].modeWord, 2);
+  EXPECT_EQ(data_->sides[0].regularArmies.Size(), 0);
+  // A refused build lists nobody.
+  data_->freeGroups.count = 3;
+  DeployGarrisonAtBase(1, 125, 4, 0);
+  EXPECT_FALSE(list.Contains(125));
+}
+
+// A garrison joins the list of the side whose kind is its side flag; while
+// the kinds are not set (both alike) the side of that index stands in.
+TEST_F(GarrisonTest, AGarrisonJoinsTheListOfTheSideOfItsKind) {
+  data_->templates.garrison = FieldTemplate(1);
+  struct KindCase {
+    const char* what;
+    int32_t camp0, camp1, sideFlag, listedOn;
+  };
+  const KindCase cases[] = {{"kinds unset, flag 1", 0, 0, 1, 1},
+                            {"kinds unset, flag 0", 0, 0, 0, 0},
+                            {"kinds set", 0, 1, 1, 1},
+                            {"kinds swapped", 1, 0, 1, 0},
+                            {"kinds swapped, flag 0", 1, 0, 0, 1}};
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (BattleSideRecord& side : data_->sides) side.regularArmies.count = 0;
+    data_->sides[0].camp = c.camp0;
+    data_->sides[1].camp = c.camp1;
+    ResetFreeGroupRing(data_.get());
+    DeployBaseGarrison(kBattleNoRouteNode, 4, c.sideFlag, nullptr);
+    const int32_t army = kFirstGarrisonArmies[c.sideFlag] + 4;
+    EXPECT_EQ(data_->armies[army].side, c.sideFlag);
+    EXPECT_TRUE(data_->sides[c.listedOn].regularArmies.Contains(army));
+    EXPECT_FALSE(data_->sides[1 - c.listedOn].regularArmies.Contains(army));
+  }
+  // A garrison that could not deploy is listed nowhere.
+  for (BattleSideRecord& side : data_->sides) side.regularArmies.count = 0;
+  data_->freeGroups.count = 0;
+  DeployBaseGarrison(kBattleNoRouteNode, 4, 0, nullptr);
+  EXPECT_EQ(data_->sides[0].regularArmies.Size() + data_->sides[1].regularArmies.Size(), 0);
 }
 
 // ----------------------------------------------------------- moving an army

@@ -6,6 +6,7 @@
 
 #include "game/ui/button.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/easing.h"
 #include "game/ui/font_system.h"
 #include "game/ui/list_ctrl.h"
 #include "game/ui/ui_state.h"
@@ -19,7 +20,6 @@ namespace {
 
 // ------------------------------------------------------------------ helpers ---
 
-constexpr float kHalfPi = 1.57079632679f;
 CTabColumn* NextColumn(const CTabColumn* column) { return static_cast<CTabColumn*>(column->next); }
 
 bool IsEnabled(const CTabElementCtrl* tabs, int32_t tab) {
@@ -358,8 +358,7 @@ void StepSlide(CTabBase* tabs) {
     tabs->changed = 1;
     return;
   }
-  const float u = std::sin(static_cast<float>(tabs->tabStep) * 0.25f * kHalfPi);
-  float x = tabs->tabFrom + (tabs->tabTo - tabs->tabFrom) * u;
+  float x = EaseInSinF(tabs->tabFrom, tabs->tabTo, StepFraction(tabs->tabStep, kTabSlideSteps));
   for (int32_t n = 0; n < count; ++n) {
     if (left ? x > tabs->stripX - width : x <= tabs->stripX) break;
     tabs->firstVisible = left ? NextEnabledItem(tabs, tabs->firstVisible) : PrevEnabledItem(tabs, tabs->firstVisible);

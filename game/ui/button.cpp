@@ -48,9 +48,7 @@ void CButton::Notify(bool keep) {
     // Dispatch has taken the pending bit; the decided bit stays for an
     // owner that keeps decides and reads it later.
     if (!keep) flags &= ~(kButtonDecided | kPadEventDecidePending);
-    if (IsEnabled() && link != nullptr && link->object != nullptr && link->function != nullptr) {
-      link->function(link->object);
-    }
+    if (IsEnabled() && link != nullptr && link->object != nullptr) link->Call();
     return;
   }
   if ((flags & (kPadEventFocusArrived | kPadEventCursorPending)) != 0) Dispatch(false);

@@ -61,7 +61,7 @@ void ElementNotified(void* object) {
     }
   }
   list->decideBusy = accepted ? 1 : 0;
-  if (list->decide.function != nullptr) list->decide.function(list->decide.object);
+  list->decide.Call();
   list->decideBusy = 0;
 }
 

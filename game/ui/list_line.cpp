@@ -6,7 +6,7 @@ void CListLineBase::Notify(bool keep) {
   if ((flags & kPadEventDecidePending) != 0) {
     Dispatch(false);
     if (!keep) flags &= ~(kListLineChecked | kPadEventDecidePending);
-    if (link != nullptr && link->object != nullptr && link->function != nullptr) link->function(link->object);
+    if (link != nullptr && link->object != nullptr) link->Call();
     return;
   }
   if ((flags & (kPadEventFocusArrived | kPadEventCursorPending)) != 0) Dispatch(false);

@@ -42,17 +42,7 @@ void CButton::SetEnabled(bool enabled) {
   flags |= enabled ? kPadEventEnabled : kPadEventDisabled;
 }
 
-void CButton::Notify(bool keep) {
-  if ((flags & kPadEventDecidePending) != 0) {
-    Dispatch(false);
-    // Dispatch has taken the pending bit; the decided bit stays for an
-    // owner that keeps decides and reads it later.
-    if (!keep) flags &= ~(kButtonDecided | kPadEventDecidePending);
-    if (IsEnabled() && link != nullptr && link->object != nullptr) link->Call();
-    return;
-  }
-  if ((flags & (kPadEventFocusArrived | kPadEventCursorPending)) != 0) Dispatch(false);
-}
+void CButton::Notify(bool keep) { NotifyPending(keep, IsEnabled()); }
 
 // ---------------------------------------------------------------- text button ---
 

@@ -130,8 +130,7 @@ void CCoverTxtBtn::Draw() {
 // ------------------------------------------------------------- panel button ---
 
 void CPanelButton::Update() {
-  // Reducing the interval first keeps the sum from overflowing.
-  if (paused == 0) phase = (phase + GetStepTicks() % kPanelButtonPhaseTicks) % kPanelButtonPhaseTicks;
+  if (paused == 0) phase = StepPhase(phase, kPanelButtonPhaseTicks);
   DrawBlinkRowFrame(frames, phase, {x, y}, {width, kButtonRowHeight}, HasFocus());
 }
 

@@ -170,7 +170,7 @@ void CCharaBtn::SetText(const char* value) {
 
 void CCharaBtn::Update() {
   const bool focused = HasFocus();
-  if (paused == 0) phase = (phase + GetStepTicks() % kKeyboardBlinkTicks) % kKeyboardBlinkTicks;
+  if (paused == 0) phase = StepPhase(phase, kKeyboardBlinkTicks);
   if (focused) {
     DrawBlinkFrame(frames, phase, {x, y}, {52.0f, 52.0f}, true);
   } else {
@@ -199,7 +199,7 @@ CKeyBtn::CKeyBtn() {
 
 void CKeyBtn::Update() {
   if (HasFocus()) {
-    if (paused == 0) phase = (phase + GetStepTicks() % kKeyboardBlinkTicks) % kKeyboardBlinkTicks;
+    if (paused == 0) phase = StepPhase(phase, kKeyboardBlinkTicks);
     SetupPulsingSpritePair57(cursor, {x - 5.0f, y - 4.0f}, phase);
   } else {
     for (CPrimSprt& s : cursor) s.SetHidden(true);
@@ -453,7 +453,7 @@ void CKeyboardWin::OnUpdate() {
   Keyboard().layoutPageBar(this);
   commandManager.Update();
   keyManager.Update();
-  blinkPhase = (blinkPhase + GetStepTicks() % kKeyboardBlinkTicks) % kKeyboardBlinkTicks;
+  blinkPhase = StepPhase(blinkPhase, kKeyboardBlinkTicks);
   if (area == 0 && commandManager.focused != nullptr) {
     const int32_t focusedCommand = commandManager.focused->id;
     if (focusedCommand != command && focusedCommand >= 0 && focusedCommand < kKeyboardConfirmCommand) {

@@ -612,7 +612,7 @@ void ListCtrlUpdate(CListBase* list) {
   if (list->scrollState != kListCtrlScrollIdle) {
     for (int32_t tick = 0; tick < GetStepTicks() && list->scrollState != kListCtrlScrollIdle; ++tick) StepScroll(list);
   }
-  list->blinkPhase = list->inactive != 0 ? 0 : (list->blinkPhase + GetStepTicks()) % kListCtrlBlinkTicks;
+  list->blinkPhase = list->inactive != 0 ? 0 : StepPhase(list->blinkPhase, kListCtrlBlinkTicks);
   list->UpdateScrollGeometry();
   if (list->tab != nullptr) {
     list->tab->inactive = list->inactive;

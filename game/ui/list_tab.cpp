@@ -233,7 +233,7 @@ void CListTabCtrl::Shift(float dx, float dy) {
 }
 
 void CListTabCtrl::DrawArrows() {
-  if (inactive == 0) blinkPhase = (blinkPhase + GetStepTicks() % kListTabBlinkTicks) % kListTabBlinkTicks;
+  if (inactive == 0) blinkPhase = StepPhase(blinkPhase, kListTabBlinkTicks);
   const uint32_t inRange = tabCount >= kListTabMax ? 0x0FFFFFFFu : ((1u << std::max(tabCount, 0)) - 1u);
   // The arrow centres stand 14 inside the frame's ends, 11 units either
   // side of the sprites' half width.

@@ -79,7 +79,6 @@ void CListViewBase::Init(CUiListBase* listData, int32_t lineCount, CUiIndexBase*
 void CListViewBase::Update() {
   UpdateView();
   if (list == nullptr) return;
-  const int32_t ticks = GetStepTicks();
   linesToUpdate = lineObjects;
   scrollOffset = UiListBase::GetScrollOffset(*list);
   count = list->count;
@@ -96,12 +95,12 @@ void CListViewBase::Update() {
     line->marked = id != -1 && TestListBit(*list, list->markedBits, id);
     line->disabled = id != -1 && TestListBit(*list, list->disabledBits, id);
     if (line->active) {
-      line->ticks = (line->ticks + ticks) % kListLineTickPeriod;
+      line->ticks = StepPhase(line->ticks, kListLineTickPeriod);
       line->Update();
     }
   }
   if (tab != nullptr) {
-    tab->ticks = (tab->ticks + ticks) % kListTabTickPeriod;
+    tab->ticks = StepPhase(tab->ticks, kListTabTickPeriod);
     tab->Update();
   }
 }

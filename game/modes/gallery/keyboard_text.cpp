@@ -184,7 +184,7 @@ void FocusInputCell(CInputDispWindow* display, int32_t cell) {
 void UpdateInputDisplay(CInputDispWindow* display) {
   if (display == nullptr) return;
   display->manager.Update();
-  display->blinkCounter = (display->blinkCounter + GetStepTicks() % kKeyboardBlinkTicks) % kKeyboardBlinkTicks;
+  display->blinkCounter = StepPhase(display->blinkCounter, kKeyboardBlinkTicks);
   display->frameCounter = (display->frameCounter + 1) % kKeyboardBlinkTicks;
 }
 

@@ -10,6 +10,7 @@
 #include "game/ui/ui_state.h"
 #include "game/ui/widget_frames.h"
 #include "game/ui/widget_marks.h"
+#include "pf/os/codepage.h"
 #include "game/ui/window_sheet.h"
 
 // Sections: sizes and tables, keys and cells, the keyboard window (set-up,
@@ -651,7 +652,7 @@ void CInputDispWindow::SetText(const char* value) {
   int32_t cell = 0;
   const auto* p = reinterpret_cast<const uint8_t*>(value != nullptr ? value : "");
   while (*p != 0 && cell < kInputDisplayTextCells) {
-    if (IsKeyboardLeadByte(*p)) {
+    if (pf::os::IsTextLeadByte(*p)) {
       if (p[1] == 0) break;
       cells[cell].text[0] = static_cast<char>(p[0]);
       cells[cell].text[1] = static_cast<char>(p[1]);

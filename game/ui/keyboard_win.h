@@ -45,8 +45,6 @@ inline constexpr int32_t kKeyboardCaptionRow = 547;
 inline constexpr uint8_t kFullWidthSpaceLead = 0xA1;
 inline constexpr uint8_t kFullWidthSpaceTrail = 0x40;
 
-// A byte 0xA1..0xFA leads a two-byte character of the keyboard's texts.
-constexpr bool IsKeyboardLeadByte(uint8_t byte) { return byte >= 0xA1 && byte <= 0xFA; }
 // An unused text cell holds the full-width space.
 bool IsKeyboardSpaceCell(const char* cell);
 void PutKeyboardSpaceCell(char* cell);

@@ -272,7 +272,6 @@ void CKeyboardWin::OpenKeyboard(int32_t inputKind) {
       k.x = posX + 11.0f + 44.0f * static_cast<float>(column);
       k.y = posY + 57.0f + 44.0f * static_cast<float>(row);
     }
-    k.kind = kind;
     k.SetText("");
     keyManager.Link(&k);
   }
@@ -454,7 +453,6 @@ void CKeyboardWin::OnUpdate() {
   Keyboard().layoutPageBar(this);
   commandManager.Update();
   keyManager.Update();
-  blinkPhase = StepPhase(blinkPhase, kKeyboardBlinkTicks);
   if (area == 0 && commandManager.focused != nullptr) {
     const int32_t focusedCommand = commandManager.focused->id;
     if (focusedCommand != command && focusedCommand >= 0 && focusedCommand < kKeyboardConfirmCommand) {

@@ -165,7 +165,6 @@ void LayoutKeyboardPageBar(CKeyboardWin* keyboard) {
     for (CPrimStretch3& bar : keyboard->pageBar) bar.SetHidden(true);
     keyboard->pageBarShown = 0;
   }
-  keyboard->pageBarPhase = (keyboard->pageBarPhase + 1) % kKeyboardBlinkTicks;
 }
 
 void LayoutKeyboardFrame(CKeyboardWin* keyboard) {

@@ -39,6 +39,13 @@ void SetViewTransform(CPrimVSTrans2D* t, const CListViewBase& view, bool enable,
 
 int32_t Round(float v) { return static_cast<int32_t>(std::lround(v)); }
 
+// Where line slot `i` stands, `pixelOffset` into the scroll: its frame and
+// its contents both start there.
+Point2D LineOrigin(const CListViewBase& view, int32_t i, float pixelOffset) {
+  return {view.viewX + view.listOffsetX,
+          view.viewY + view.listOffsetY + static_cast<float>(i) * view.linePitch + pixelOffset};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the view ---
@@ -106,11 +113,9 @@ void CListViewBase::Update() {
 }
 
 void CListViewBase::DrawLineFrame(int32_t i, CUiLineBase* line, float pixelOffset, bool blink) {
-  const float px = viewX + listOffsetX;
-  const float py = viewY + listOffsetY + static_cast<float>(i) * linePitch + pixelOffset;
   CPrimStretch9* frames = lineFrames + 3 * i;
   Queue(&linePush[i], 1);
-  DrawBlinkRowFrame(frames, list->blinkTimer, {px, py}, {lineWidth, linePitch}, blink);
+  DrawBlinkRowFrame(frames, list->blinkTimer, LineOrigin(*this, i, pixelOffset), {lineWidth, linePitch}, blink);
   // Set after the frame's own set-up, which writes the colour; the
   // pulsing frame keeps its alpha.
   const uint8_t shade = line->active ? 255 : kInactiveShade;
@@ -124,8 +129,9 @@ void CListViewBase::DrawLineFrame(int32_t i, CUiLineBase* line, float pixelOffse
 }
 
 void CListViewBase::DrawLineContents(int32_t i, CUiLineBase* line, float pixelOffset) {
-  line->x = viewX + listOffsetX;
-  line->y = viewY + listOffsetY + static_cast<float>(i) * linePitch + pixelOffset;
+  const Point2D origin = LineOrigin(*this, i, pixelOffset);
+  line->x = origin.x;
+  line->y = origin.y;
   Queue(&linePush[i], 1);
   if (line->active) line->Draw();
   Queue(&linePop[i], 1);

@@ -176,6 +176,11 @@ void CListTabCtrl::CColumn::Draw() {
 
 // -------------------------------------------------------- the list tab control ---
 
+// The base's reset ran before this control existed, so it measured the
+// base's tab width (no columns: 0) and a slide starting before the first
+// DrawArrows would be clipped away; reset again now that tabWidth is set.
+CListTabCtrl::CListTabCtrl() { ListTabReset(this); }
+
 void CListTabCtrl::LinkColumns() {
   const bool wasEmpty = columns == nullptr;
   for (CColumn& column : ownColumns) ListTabAppendColumn(this, &column);

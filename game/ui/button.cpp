@@ -42,19 +42,7 @@ void CButton::SetEnabled(bool enabled) {
   flags |= enabled ? kPadEventEnabled : kPadEventDisabled;
 }
 
-void CButton::Notify(bool keep) {
-  if ((flags & kPadEventDecidePending) != 0) {
-    Dispatch(false);
-    // Dispatch has taken the pending bit; the decided bit stays for an
-    // owner that keeps decides and reads it later.
-    if (!keep) flags &= ~(kButtonDecided | kPadEventDecidePending);
-    if (IsEnabled() && link != nullptr && link->object != nullptr && link->function != nullptr) {
-      link->function(link->object);
-    }
-    return;
-  }
-  if ((flags & (kPadEventFocusArrived | kPadEventCursorPending)) != 0) Dispatch(false);
-}
+void CButton::Notify(bool keep) { NotifyPending(keep, IsEnabled()); }
 
 // ---------------------------------------------------------------- text button ---
 
@@ -142,8 +130,7 @@ void CCoverTxtBtn::Draw() {
 // ------------------------------------------------------------- panel button ---
 
 void CPanelButton::Update() {
-  // Reducing the interval first keeps the sum from overflowing.
-  if (paused == 0) phase = (phase + GetStepTicks() % kPanelButtonPhaseTicks) % kPanelButtonPhaseTicks;
+  if (paused == 0) phase = StepPhase(phase, kPanelButtonPhaseTicks);
   DrawBlinkRowFrame(frames, phase, {x, y}, {width, kButtonRowHeight}, HasFocus());
 }
 

@@ -23,7 +23,7 @@ class CButtonManagerBase;
 // ---------------------------------------------------------------- the header ---
 
 // The flag bits a button adds to those of CPadEvent (pad_event.h).
-inline constexpr uint32_t kButtonDecided = 0x4;  // kept with keepDecided
+inline constexpr uint32_t kButtonDecided = kPadEventDecided;  // kept with keepDecided
 inline constexpr uint32_t kButtonFocused = 0x10;
 inline constexpr uint32_t kButtonSkipped = 0x40;  // never focused by moves
 

@@ -34,10 +34,6 @@ void MarkFocusArrived(CButton* button, bool silent) {
   if (silent) button->flags &= ~kPadEventFocusArrived;
 }
 
-void CallPair(const WindowHandler& pair) {
-  if (pair.function != nullptr) pair.function(pair.object);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the manager ---
@@ -200,13 +196,13 @@ bool HandleButtonDecide(CButton* button, CButtonManagerBase* manager, uint32_t f
   const bool decided = (button->flags & kPadEventDecidePending) != 0;
   button->Notify(false);
   if (decided) {
-    if (button->IsEnabled()) CallPair(manager->handlers[kButtonDecidePair]);
+    if (button->IsEnabled()) manager->handlers[kButtonDecidePair].Call();
     return true;
   }
   const WindowHandler& cancel = manager->handlers[kButtonCancelPair];
   if (cancel.object != nullptr && cancelMask != 0 && (fresh & cancelMask) != 0) {
     PlayUiSe(kUiSeCancel);
-    CallPair(cancel);
+    cancel.Call();
     return true;
   }
   return button->HandleOtherInput();

@@ -236,13 +236,9 @@ void CFreeWin::Draw() {
   HideSprites(buttons, 4);
 
   if (waitMode != FREE_WIN_WAIT_NONE) {
-    SpriteSheetRecord record;
-    const hxgl::CDX9TexContext* context = nullptr;
     const int32_t picture = kWaitMarkFirstRecord + (waitPresses / kWaitMarkFrames) % kWaitMarkPictures;
-    GetWindowSheetRecord(WINDOW_SHEET_COMMON, picture, &record, &context);
-    mark.SetSprite(context, record, std::round(frame.x + frame.width - 80.0f),
-                   std::round(frame.y + frame.height - 73.0f));
-    mark.SetHidden(false);
+    SetSheetSprite(&mark, WINDOW_SHEET_COMMON, picture,
+                   Point2D{std::round(frame.x + frame.width - 80.0f), std::round(frame.y + frame.height - 73.0f)}, 1.0f);
   } else {
     mark.SetHidden(true);
   }

@@ -10,6 +10,7 @@
 #include "game/ui/ui_state.h"
 #include "game/ui/widget_frames.h"
 #include "game/ui/widget_marks.h"
+#include "pf/os/codepage.h"
 #include "game/ui/window_sheet.h"
 
 // Sections: sizes and tables, keys and cells, the keyboard window (set-up,
@@ -170,7 +171,7 @@ void CCharaBtn::SetText(const char* value) {
 
 void CCharaBtn::Update() {
   const bool focused = HasFocus();
-  if (paused == 0) phase = (phase + GetStepTicks() % kKeyboardBlinkTicks) % kKeyboardBlinkTicks;
+  if (paused == 0) phase = StepPhase(phase, kKeyboardBlinkTicks);
   if (focused) {
     DrawBlinkFrame(frames, phase, {x, y}, {52.0f, 52.0f}, true);
   } else {
@@ -199,7 +200,7 @@ CKeyBtn::CKeyBtn() {
 
 void CKeyBtn::Update() {
   if (HasFocus()) {
-    if (paused == 0) phase = (phase + GetStepTicks() % kKeyboardBlinkTicks) % kKeyboardBlinkTicks;
+    if (paused == 0) phase = StepPhase(phase, kKeyboardBlinkTicks);
     SetupPulsingSpritePair57(cursor, {x - 5.0f, y - 4.0f}, phase);
   } else {
     for (CPrimSprt& s : cursor) s.SetHidden(true);
@@ -271,7 +272,6 @@ void CKeyboardWin::OpenKeyboard(int32_t inputKind) {
       k.x = posX + 11.0f + 44.0f * static_cast<float>(column);
       k.y = posY + 57.0f + 44.0f * static_cast<float>(row);
     }
-    k.kind = kind;
     k.SetText("");
     keyManager.Link(&k);
   }
@@ -453,7 +453,6 @@ void CKeyboardWin::OnUpdate() {
   Keyboard().layoutPageBar(this);
   commandManager.Update();
   keyManager.Update();
-  blinkPhase = (blinkPhase + GetStepTicks() % kKeyboardBlinkTicks) % kKeyboardBlinkTicks;
   if (area == 0 && commandManager.focused != nullptr) {
     const int32_t focusedCommand = commandManager.focused->id;
     if (focusedCommand != command && focusedCommand >= 0 && focusedCommand < kKeyboardConfirmCommand) {
@@ -651,7 +650,7 @@ void CInputDispWindow::SetText(const char* value) {
   int32_t cell = 0;
   const auto* p = reinterpret_cast<const uint8_t*>(value != nullptr ? value : "");
   while (*p != 0 && cell < kInputDisplayTextCells) {
-    if (IsKeyboardLeadByte(*p)) {
+    if (pf::os::IsTextLeadByte(*p)) {
       if (p[1] == 0) break;
       cells[cell].text[0] = static_cast<char>(p[0]);
       cells[cell].text[1] = static_cast<char>(p[1]);

@@ -45,8 +45,6 @@ inline constexpr int32_t kKeyboardCaptionRow = 547;
 inline constexpr uint8_t kFullWidthSpaceLead = 0xA1;
 inline constexpr uint8_t kFullWidthSpaceTrail = 0x40;
 
-// A byte 0xA1..0xFA leads a two-byte character of the keyboard's texts.
-constexpr bool IsKeyboardLeadByte(uint8_t byte) { return byte >= 0xA1 && byte <= 0xFA; }
 // An unused text cell holds the full-width space.
 bool IsKeyboardSpaceCell(const char* cell);
 void PutKeyboardSpaceCell(char* cell);
@@ -113,7 +111,6 @@ class CCharaBtn : public CButton {
   CPrimStretch9 frames[3];
   CPrimFont font;
   uint8_t keyFlags = kCharaBtnHidden;
-  int32_t kind = -1;
   int32_t phase = 0;
   // The key set shown (mode 1 centres the syllables over two keys).
   int32_t mode = 0;
@@ -201,17 +198,14 @@ class CKeyboardWin : public CDominyWindowBase {
   CButtonManager commandManager;
   CCharaBtn keys[kKeyboardKeys];
   CButtonManager keyManager;
-  CButton* focusedButton = nullptr;
   CPrimStretch9 frame;
   CPrimStretch3 pageBar[2];
   CPrimSprt cursorSprite;
   uint8_t pageBarShown = 0;
-  int32_t pageBarPhase = 0;
   int32_t area = 0;
   int32_t mode = 0;
   int32_t command = 0;
   int32_t key = 0;
-  int32_t blinkPhase = 0;
   int32_t pageOffset = 0;
   int32_t page = 0;
   int32_t pageCount = 1;

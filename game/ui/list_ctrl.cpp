@@ -1,10 +1,10 @@
 #include "game/ui/list_ctrl.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/easing.h"
 #include "game/ui/ui_state.h"
 
 // Sections: helpers, the list base, the list control, set-up and items,
@@ -17,8 +17,6 @@ float ListFirstLineWidth(const CListBase* list) {
 namespace {
 
 // ------------------------------------------------------------------ helpers ---
-
-constexpr float kHalfPi = 1.57079632679f;
 
 int32_t AddClamped(int32_t base, int64_t offset) {
   return static_cast<int32_t>(std::clamp<int64_t>(int64_t{base} + offset, INT32_MIN, INT32_MAX));
@@ -63,7 +61,7 @@ void ElementNotified(void* object) {
     }
   }
   list->decideBusy = accepted ? 1 : 0;
-  if (list->decide.function != nullptr) list->decide.function(list->decide.object);
+  list->decide.Call();
   list->decideBusy = 0;
 }
 
@@ -129,8 +127,7 @@ void StepScroll(CListBase* list) {
   }
   const bool down = list->scrollState == kListCtrlScrollingDown;
   const float areaTop = static_cast<float>(list->areaTop);
-  const float u = std::sin(static_cast<float>(list->scrollStep) * 0.25f * kHalfPi);
-  float y = list->scrollFrom + (list->scrollTo - list->scrollFrom) * u;
+  float y = EaseInSinF(list->scrollFrom, list->scrollTo, StepFraction(list->scrollStep, kListCtrlScrollSteps));
   for (uint32_t n = 0; n < count; ++n) {
     if (down ? y > areaTop - pitch : y <= areaTop) break;
     list->top = down ? (list->top + 1) % count : (list->top + count - 1) % count;
@@ -615,7 +612,7 @@ void ListCtrlUpdate(CListBase* list) {
   if (list->scrollState != kListCtrlScrollIdle) {
     for (int32_t tick = 0; tick < GetStepTicks() && list->scrollState != kListCtrlScrollIdle; ++tick) StepScroll(list);
   }
-  list->blinkPhase = list->inactive != 0 ? 0 : (list->blinkPhase + GetStepTicks()) % kListCtrlBlinkTicks;
+  list->blinkPhase = list->inactive != 0 ? 0 : StepPhase(list->blinkPhase, kListCtrlBlinkTicks);
   list->UpdateScrollGeometry();
   if (list->tab != nullptr) {
     list->tab->inactive = list->inactive;

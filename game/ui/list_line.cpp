@@ -2,14 +2,6 @@
 
 #include "game/ui/draw_list_2d.h"
 
-void CListLineBase::Notify(bool keep) {
-  if ((flags & kPadEventDecidePending) != 0) {
-    Dispatch(false);
-    if (!keep) flags &= ~(kListLineChecked | kPadEventDecidePending);
-    if (link != nullptr && link->object != nullptr && link->function != nullptr) link->function(link->object);
-    return;
-  }
-  if ((flags & (kPadEventFocusArrived | kPadEventCursorPending)) != 0) Dispatch(false);
-}
+void CListLineBase::Notify(bool keep) { NotifyPending(keep, true); }
 
 void CListLineCtrl::Draw() { PushDrawEntry(&pieces[0], &pieces[3], kDrawLayerAll); }

@@ -6,6 +6,7 @@
 
 #include "game/ui/button.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/easing.h"
 #include "game/ui/font_system.h"
 #include "game/ui/list_ctrl.h"
 #include "game/ui/ui_state.h"
@@ -19,7 +20,6 @@ namespace {
 
 // ------------------------------------------------------------------ helpers ---
 
-constexpr float kHalfPi = 1.57079632679f;
 CTabColumn* NextColumn(const CTabColumn* column) { return static_cast<CTabColumn*>(column->next); }
 
 bool IsEnabled(const CTabElementCtrl* tabs, int32_t tab) {
@@ -176,6 +176,11 @@ void CListTabCtrl::CColumn::Draw() {
 
 // -------------------------------------------------------- the list tab control ---
 
+// The base's reset ran before this control existed, so it measured the
+// base's tab width (no columns: 0) and a slide starting before the first
+// DrawArrows would be clipped away; reset again now that tabWidth is set.
+CListTabCtrl::CListTabCtrl() { ListTabReset(this); }
+
 void CListTabCtrl::LinkColumns() {
   const bool wasEmpty = columns == nullptr;
   for (CColumn& column : ownColumns) ListTabAppendColumn(this, &column);
@@ -233,7 +238,7 @@ void CListTabCtrl::Shift(float dx, float dy) {
 }
 
 void CListTabCtrl::DrawArrows() {
-  if (inactive == 0) blinkPhase = (blinkPhase + GetStepTicks() % kListTabBlinkTicks) % kListTabBlinkTicks;
+  if (inactive == 0) blinkPhase = StepPhase(blinkPhase, kListTabBlinkTicks);
   const uint32_t inRange = tabCount >= kListTabMax ? 0x0FFFFFFFu : ((1u << std::max(tabCount, 0)) - 1u);
   // The arrow centres stand 14 inside the frame's ends, 11 units either
   // side of the sprites' half width.
@@ -358,8 +363,7 @@ void StepSlide(CTabBase* tabs) {
     tabs->changed = 1;
     return;
   }
-  const float u = std::sin(static_cast<float>(tabs->tabStep) * 0.25f * kHalfPi);
-  float x = tabs->tabFrom + (tabs->tabTo - tabs->tabFrom) * u;
+  float x = EaseInSinF(tabs->tabFrom, tabs->tabTo, StepFraction(tabs->tabStep, kTabSlideSteps));
   for (int32_t n = 0; n < count; ++n) {
     if (left ? x > tabs->stripX - width : x <= tabs->stripX) break;
     tabs->firstVisible = left ? NextEnabledItem(tabs, tabs->firstVisible) : PrevEnabledItem(tabs, tabs->firstVisible);

@@ -198,8 +198,9 @@ class CListTabCtrl : public CTabBase {
     CPrimFont font;
   };
 
-  // The empty records, the chain cleared (ListTabReset).
-  CListTabCtrl() = default;
+  // The empty records, the chain cleared (ListTabReset) with this
+  // control's own tab width as the clip.
+  CListTabCtrl();
 
   // Slot 0: appends the two columns (each once), current 0 when the chain
   // was empty, layout pending, style, blink and positions cleared.

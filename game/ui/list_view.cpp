@@ -39,6 +39,13 @@ void SetViewTransform(CPrimVSTrans2D* t, const CListViewBase& view, bool enable,
 
 int32_t Round(float v) { return static_cast<int32_t>(std::lround(v)); }
 
+// Where line slot `i` stands, `pixelOffset` into the scroll: its frame and
+// its contents both start there.
+Point2D LineOrigin(const CListViewBase& view, int32_t i, float pixelOffset) {
+  return {view.viewX + view.listOffsetX,
+          view.viewY + view.listOffsetY + static_cast<float>(i) * view.linePitch + pixelOffset};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the view ---
@@ -79,7 +86,6 @@ void CListViewBase::Init(CUiListBase* listData, int32_t lineCount, CUiIndexBase*
 void CListViewBase::Update() {
   UpdateView();
   if (list == nullptr) return;
-  const int32_t ticks = GetStepTicks();
   linesToUpdate = lineObjects;
   scrollOffset = UiListBase::GetScrollOffset(*list);
   count = list->count;
@@ -96,22 +102,20 @@ void CListViewBase::Update() {
     line->marked = id != -1 && TestListBit(*list, list->markedBits, id);
     line->disabled = id != -1 && TestListBit(*list, list->disabledBits, id);
     if (line->active) {
-      line->ticks = (line->ticks + ticks) % kListLineTickPeriod;
+      line->ticks = StepPhase(line->ticks, kListLineTickPeriod);
       line->Update();
     }
   }
   if (tab != nullptr) {
-    tab->ticks = (tab->ticks + ticks) % kListTabTickPeriod;
+    tab->ticks = StepPhase(tab->ticks, kListTabTickPeriod);
     tab->Update();
   }
 }
 
 void CListViewBase::DrawLineFrame(int32_t i, CUiLineBase* line, float pixelOffset, bool blink) {
-  const float px = viewX + listOffsetX;
-  const float py = viewY + listOffsetY + static_cast<float>(i) * linePitch + pixelOffset;
   CPrimStretch9* frames = lineFrames + 3 * i;
   Queue(&linePush[i], 1);
-  DrawBlinkRowFrame(frames, list->blinkTimer, {px, py}, {lineWidth, linePitch}, blink);
+  DrawBlinkRowFrame(frames, list->blinkTimer, LineOrigin(*this, i, pixelOffset), {lineWidth, linePitch}, blink);
   // Set after the frame's own set-up, which writes the colour; the
   // pulsing frame keeps its alpha.
   const uint8_t shade = line->active ? 255 : kInactiveShade;
@@ -125,8 +129,9 @@ void CListViewBase::DrawLineFrame(int32_t i, CUiLineBase* line, float pixelOffse
 }
 
 void CListViewBase::DrawLineContents(int32_t i, CUiLineBase* line, float pixelOffset) {
-  line->x = viewX + listOffsetX;
-  line->y = viewY + listOffsetY + static_cast<float>(i) * linePitch + pixelOffset;
+  const Point2D origin = LineOrigin(*this, i, pixelOffset);
+  line->x = origin.x;
+  line->y = origin.y;
   Queue(&linePush[i], 1);
   if (line->active) line->Draw();
   Queue(&linePop[i], 1);

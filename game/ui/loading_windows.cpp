@@ -235,7 +235,7 @@ WaitCursorOverlay& WaitCursor() {
 void StepWaitCursor() {
   WaitCursorOverlay& cursor = WaitCursor();
   DrawWaitCursor(0, cursor.sprites, cursor.phase);
-  cursor.phase = (cursor.phase + GetStepTicks()) % kWaitCursorCycle;
+  cursor.phase = StepPhase(cursor.phase, kWaitCursorCycle);
   PushDrawEntry(&cursor.sprites[0], &cursor.sprites[3], kDrawLayerAll);
 }
 

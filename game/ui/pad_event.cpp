@@ -25,3 +25,15 @@ void CPadEvent::Dispatch(bool silent) {
     PlayUiSe(kUiSeCursor);
   }
 }
+
+void CPadEvent::NotifyPending(bool keep, bool runPair) {
+  if ((flags & kPadEventDecidePending) != 0) {
+    Dispatch(false);
+    // Dispatch has taken the pending bit; the decided bit stays for an
+    // owner that keeps decides and reads it later.
+    if (!keep) flags &= ~(kPadEventDecided | kPadEventDecidePending);
+    if (runPair && link != nullptr && link->object != nullptr) link->Call();
+    return;
+  }
+  if ((flags & (kPadEventFocusArrived | kPadEventCursorPending)) != 0) Dispatch(false);
+}

@@ -13,9 +13,13 @@
 
 #include "game/ui/window.h"
 
-// Bits of `flags` that Dispatch reads; the derived widgets own the rest.
+// Bits of `flags` that Dispatch and the notification read; the derived
+// widgets own the rest.
 inline constexpr uint32_t kPadEventDisabled = 0x1;
 inline constexpr uint32_t kPadEventEnabled = 0x2;
+// A decide its owner keeps until it reads it (a decided button, a checked
+// list line); the notification clears it unless asked to keep it.
+inline constexpr uint32_t kPadEventDecided = 0x4;
 inline constexpr uint32_t kPadEventDecidePending = 0x8;
 inline constexpr uint32_t kPadEventFocusArrived = 0x20;
 inline constexpr uint32_t kPadEventDecideSound = 0x100;
@@ -53,4 +57,11 @@ class CPadEvent {
   const WindowHandler* link = nullptr;
   // The next widget of the manager's chain.
   CPadEvent* next = nullptr;
+
+ protected:
+  // The notification of the widgets a manager decides: plays the pending
+  // sound (Dispatch). After a decide the decided and pending bits go
+  // unless `keep`, and the notification pair runs when `runPair` holds
+  // and the pair has an object.
+  void NotifyPending(bool keep, bool runPair);
 };

@@ -213,9 +213,7 @@ void LayOutGuideBar(SharedMessageRecord* bar, const char* text) {
   bar->text.SetGuideString(&context, text);
   bar->text.SetHidden(false);
 
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* sheet = nullptr;
-  GetWindowSheetRecord(WINDOW_SHEET_COMMON, kGuideBarPlateRecord, &record, &sheet);
+  const auto [record, sheet] = GetWindowSheetEntry(WINDOW_SHEET_COMMON, kGuideBarPlateRecord);
   const float length =
       (fit.width > kGuideBarGlyph ? fit.width : kGuideBarGlyph) + kGuideBarPlateLead + kGuideBarPlateTail;
   CPrimStretch3& plate = bar->plate;

@@ -1,5 +1,7 @@
 #include "game/ui/text_layout.h"
 
+#include "pf/os/codepage.h"
+
 // Sections: the fixed tables, codes, advances and icons, line breaking,
 // measuring, the shared walk.
 
@@ -37,8 +39,6 @@ constexpr float kMarkWidth32 = 32.0f;
 // ESC 'C' '0'..'9'.
 constexpr int32_t kColourCodes[10] = {14, 3, 10, 13, 11, 12, 5, 1, 4, 16};
 
-constexpr uint8_t kFirstLeadByte = 0xA1;
-constexpr uint8_t kLastLeadByte = 0xFA;
 constexpr uint32_t kNarrowDoubleCode = 0xFA40;
 constexpr float kNarrowDoubleAdvance32 = 26.0f;
 constexpr float kOtherByteAdvance32 = 16.0f;
@@ -58,7 +58,7 @@ const char* ReadTextCode(const char* p, TextCode* out) {
     *out = TextCode{TEXT_CODE_END, 0, 0};
     return p;
   }
-  if (byte >= kFirstLeadByte && byte <= kLastLeadByte) {
+  if (pf::os::IsTextLeadByte(byte)) {
     const auto trail = static_cast<uint8_t>(p[1]);
     out->kind = TEXT_CODE_DOUBLE;
     out->code = byte * 256u + trail;

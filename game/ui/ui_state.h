@@ -22,6 +22,10 @@ inline int32_t GetStepTicks() {
   return ticks > 0 ? ticks : 1;
 }
 
+// A looping phase of `period` ticks moved on by one step of the screen.
+// The interval is reduced first, so no interval overflows the sum.
+inline int32_t StepPhase(int32_t phase, int32_t period) { return (phase + GetStepTicks() % period) % period; }
+
 // States 1, 2, 5, 6, 8 and 9 move; 3, 4 and 7 (and 0) are settled.
 constexpr bool IsUiInTransition(int32_t state) {
   return state == 1 || state == 2 || state == 5 || state == 6 || state == 8 || state == 9;

@@ -361,13 +361,11 @@ bool HandleDecideCancel(CUIWindow* window, WindowManager* manager, uint32_t butt
   const bool selectedBefore =
       (window->flags & (kWindowFlagDecided | kWindowFlagSelectable)) == (kWindowFlagDecided | kWindowFlagSelectable);
   window->StepSelection();
-  if (selectedBefore && manager->afterDecide.function != nullptr) {
-    manager->afterDecide.function(manager->afterDecide.object);
-  }
+  if (selectedBefore) manager->afterDecide.Call();
   if (decided) return true;
   if (manager->cancel.function != nullptr && cancelMask != 0 && (buttons & cancelMask) != 0) {
     PlayUiSe(kUiSeCancel);
-    manager->cancel.function(manager->cancel.object);
+    manager->cancel.Call();
     return true;
   }
   return window->HandleInput() != 0;

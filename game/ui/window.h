@@ -230,6 +230,13 @@ bool IsPartWindowShown(const CWindow* window);
 struct WindowHandler {
   void* object = nullptr;
   void (*function)(void* object) = nullptr;
+
+  // Runs the function on the object; nothing for a pair without a
+  // function. Callers that also refuse a pair without an object check
+  // that themselves.
+  void Call() const {
+    if (function != nullptr) function(object);
+  }
 };
 
 // A screen's window manager: the focused window and its input handlers.

@@ -616,7 +616,7 @@ void CInfoMap::StepLayers() {
   const int32_t ticks = GetStepTicks();
   layoutCounter = layoutCounter + ticks > kInfoMapSettledFrames ? kInfoMapSettledFrames : layoutCounter + ticks;
   StepViewTransition(&view, ticks);
-  if (cursorActive != 0) cursorPhase = (cursorPhase + ticks) % kCursorPulseTicks;
+  if (cursorActive != 0) cursorPhase = StepPhase(cursorPhase, kCursorPulseTicks);
 }
 
 void CInfoMap::Draw() {

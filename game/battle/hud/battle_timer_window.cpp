@@ -228,12 +228,7 @@ void DrawSideBalanceGauge(Point2D position, CPrimSprt gauge[kBalanceGaugeSprites
   // and its texture past the fill record.
   const float da = static_cast<float>(ClampShare(side0Value)) / kBalanceScale;
   const float db = static_cast<float>(ClampShare(side1Value)) / kBalanceScale;
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(WINDOW_SHEET_COMMON, kGaugeBaseRecord, &record, &context);
-  CPrimSprt& base = gauge[kGaugeBase];
-  base.SetSprite(context, record, position.x, position.y);
-  base.SetHidden(false);
+  SetSheetSprite(&gauge[kGaugeBase], WINDOW_SHEET_COMMON, kGaugeBaseRecord, position, 1.0f);
   gauge[1].SetHidden(true);
   gauge[3].SetHidden(true);
 
@@ -242,7 +237,7 @@ void DrawSideBalanceGauge(Point2D position, CPrimSprt gauge[kBalanceGaugeSprites
   fill.x1 = fill.x0 + kBalanceGaugeWidth * (da + db) * 0.5f;
   fill.y0 = position.y;
   fill.y1 = position.y + kBalanceGaugeHeight;
-  GetWindowSheetRecord(WINDOW_SHEET_COMMON, kGaugeFillRecord, &record, &context);
+  const auto [record, context] = GetWindowSheetEntry(WINDOW_SHEET_COMMON, kGaugeFillRecord);
   const float x = record.x;
   const float y = record.y;
   const float w = record.width;
@@ -263,11 +258,8 @@ void DrawSideStrengthBox(Point2D position, SideStrengthBoxPrims* box, const char
                          int32_t side0Value, int32_t side1Value) {
   if (box == nullptr) return;
   SetupSheetSprite152(&box->frame, position, Point2D{486.0f, 82.0f});
-  SpriteSheetRecord record;
-  const hxgl::CDX9TexContext* context = nullptr;
-  GetWindowSheetRecord(WINDOW_SHEET_MARK, kCentreMarkRecord, &record, &context);
-  box->centreMark.SetSprite(context, record, position.x + 220.0f, position.y + 14.0f);
-  box->centreMark.SetHidden(false);
+  SetSheetSprite(&box->centreMark, WINDOW_SHEET_MARK, kCentreMarkRecord, Point2D{position.x + 220.0f, position.y + 14.0f},
+                 1.0f);
 
   const char* nameFormat = GetSystemText(kSideNameFormatRow);
   char name[128];

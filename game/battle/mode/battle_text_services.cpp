@@ -11,6 +11,7 @@
 #include "game/data/state/item_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/tables/xls_binary.h"
+#include "pf/os/codepage.h"
 
 namespace {
 
@@ -78,8 +79,6 @@ int32_t ClassOf(const WeaponRecord* row) {
   return 0;
 }
 
-bool IsLeadByte(uint8_t c) { return c >= 0xA1 && c <= 0xFA; }
-
 }  // namespace
 
 // ------------------------------------------------------------------ messages
@@ -117,7 +116,7 @@ void ExpandSideEscapes(char* buffer, const int32_t* values, const char* text) {
         b[i + 2] = static_cast<uint8_t>(HexDigit(ColourOf(b[i + 2], values, arguments)));
       }
       i += 3;
-    } else if (IsLeadByte(c)) {
+    } else if (pf::os::IsTextLeadByte(c)) {
       i += 2;
     } else if (c == '%') {
       if (i + 1 < length && b[i + 1] == 's' && arguments < kMostTextArguments) ++arguments;

@@ -6,6 +6,7 @@
 #include "game/ui/ui_state.h"
 #include "game/ui/widget_frames.h"
 #include "game/ui/window_sheet.h"
+#include "pf/os/codepage.h"
 
 // Sections: the text buffer, inserts, commands and moves, drawing and the
 // display, services.
@@ -27,7 +28,7 @@ int32_t GetKeyboardText(const CKeyboardWin* keyboard, int32_t size, char* buffer
   int32_t out = 0;
   int32_t i = 0;
   while (i < bytes && text[i] != '\0') {
-    if (!IsKeyboardLeadByte(static_cast<uint8_t>(text[i])) || i + 1 >= bytes || text[i + 1] == '\0') {
+    if (!pf::os::IsTextLeadByte(static_cast<uint8_t>(text[i])) || i + 1 >= bytes || text[i + 1] == '\0') {
       ++i;
       continue;
     }
@@ -52,7 +53,7 @@ int32_t SetKeyboardText(CKeyboardWin* keyboard, const char* text) {
   const auto* p = reinterpret_cast<const uint8_t*>(text != nullptr ? text : "");
   int32_t cell = 0;
   while (*p != 0 && cell < cells) {
-    if (IsKeyboardLeadByte(*p) && p[1] != 0) {
+    if (pf::os::IsTextLeadByte(*p) && p[1] != 0) {
       keyboard->text[cell * 2] = static_cast<char>(p[0]);
       keyboard->text[cell * 2 + 1] = static_cast<char>(p[1]);
       ++cell;
@@ -103,7 +104,7 @@ bool InsertKeyboardCodeChar(CKeyboardWin* keyboard, int32_t key) {
 bool InsertKeyboardTableChar(CKeyboardWin* keyboard, int32_t key) {
   if (keyboard == nullptr || key < 0 || key >= kKeyboardKeys) return false;
   const auto* entry = reinterpret_cast<const uint8_t*>(KeySetEntry(keyboard->mode, keyboard->pageOffset + key));
-  if (!IsKeyboardLeadByte(entry[0]) || entry[1] == 0) return false;
+  if (!pf::os::IsTextLeadByte(entry[0]) || entry[1] == 0) return false;
   return InsertKeyboardChar(keyboard, static_cast<uint16_t>(entry[0] << 8 | entry[1]));
 }
 
@@ -164,7 +165,6 @@ void LayoutKeyboardPageBar(CKeyboardWin* keyboard) {
     for (CPrimStretch3& bar : keyboard->pageBar) bar.SetHidden(true);
     keyboard->pageBarShown = 0;
   }
-  keyboard->pageBarPhase = (keyboard->pageBarPhase + 1) % kKeyboardBlinkTicks;
 }
 
 void LayoutKeyboardFrame(CKeyboardWin* keyboard) {
@@ -184,7 +184,7 @@ void FocusInputCell(CInputDispWindow* display, int32_t cell) {
 void UpdateInputDisplay(CInputDispWindow* display) {
   if (display == nullptr) return;
   display->manager.Update();
-  display->blinkCounter = (display->blinkCounter + GetStepTicks() % kKeyboardBlinkTicks) % kKeyboardBlinkTicks;
+  display->blinkCounter = StepPhase(display->blinkCounter, kKeyboardBlinkTicks);
   display->frameCounter = (display->frameCounter + 1) % kKeyboardBlinkTicks;
 }
 

@@ -18,7 +18,7 @@ bool StepListModel(CUiListBase* list) {
   if (list == nullptr) return true;
   const bool idle = UiListBase::StepScroll(list);
   UiListBase::CopyVisibleIds(list);
-  list->blinkTimer = (list->blinkTimer + GetStepTicks()) % kListBlinkTicks;
+  list->blinkTimer = StepPhase(list->blinkTimer, kListBlinkTicks);
   return idle;
 }
 

@@ -316,6 +316,23 @@ TEST_F(ListTabTest, ArrowsShowWithTwoTabsHoldingEntriesAndBlinkUnlessInactive) {
   }
 }
 
+TEST_F(ListTabTest, AFreshControlClipsASlideToItsTabWidthBeforeItsFirstArrows) {
+  CListTabCtrl tabs;
+  EXPECT_EQ(tabs.clipWidth, static_cast<int32_t>(kListTabDefaultWidth)) << "as ListTabReset leaves it";
+  tabs.LinkColumns();
+  Fill(&tabs, 3, 0x7, 0);
+  // Back from tab 0 wraps to tab 2, outside the two columns: a slide in
+  // the very first frame, before DrawArrows ever measured the clip.
+  ListTabSelectPrev(&tabs);
+  ASSERT_EQ(tabs.tabState, kTabMovingRight);
+  ListTabUpdate(&tabs);
+  Reset2DDrawList();
+  ListTabDraw(&tabs);
+  ASSERT_TRUE(IsRangeQueued(&tabs.scissors[0], &tabs.scissors[1]));
+  EXPECT_EQ(tabs.scissors[0].width, static_cast<int32_t>(kListTabDefaultWidth))
+      << "a clip of width 0 hides the sliding names";
+}
+
 // ----------------------------------------------------------- two-row list ---
 
 TEST_F(ListTabTest, TwoTabListStepsEachRowOnceAndPutsTheUpperRowAbove) {

@@ -33,6 +33,23 @@ TEST(CodePageCharNext, StepsByCharacterAndStopsAtTheTerminator) {
   }
 }
 
+TEST(CodePageLeadBytes, TheTextRuleIsNarrowerThanThePathRule) {
+  struct Case {
+    uint8_t byte;
+    bool path;
+    bool text;
+  };
+  const Case cases[] = {
+      {0x7F, false, false}, {0x80, false, false}, {0x81, true, false}, {0xA0, true, false},
+      {0xA1, true, true},   {0xC6, true, true},   {0xFA, true, true},  {0xFB, true, false},
+      {0xFE, true, false},  {0xFF, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pf::os::IsLeadByte(c.byte), c.path) << std::hex << int{c.byte};
+    EXPECT_EQ(pf::os::IsTextLeadByte(c.byte), c.text) << std::hex << int{c.byte};
+  }
+}
+
 TEST(CodePageCharNext, WalkOfMixedTextCountsCharacters) {
   // "a", U+4E2D, "\\", U+529F (trail 0x5C), "b", and a broken lead byte.
   const char* text = "a\xA4\xA4\\\xA5\x5C" "b\xA4";

@@ -8,9 +8,14 @@
 
 namespace pf::os {
 
-// CP950 lead bytes are 0x81..0xFE (the path rule; the 2D text layout has a
-// narrower rule of its own).
+// CP950 lead bytes are 0x81..0xFE (the path rule).
 constexpr bool IsLeadByte(uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+// The narrower rule of the game's own texts: 0xA1..0xFA, the symbol rows,
+// both character levels and the row of narrow glyphs at 0xFA40. The 2D
+// text layout, the software keyboard and the battle messages take a pair
+// only on these; any other byte above 0x7F stands alone.
+constexpr bool IsTextLeadByte(uint8_t byte) { return byte >= 0xA1 && byte <= 0xFA; }
 
 // Next character: skips a lead byte and its trail byte, never past the
 // terminator; at the terminator returns it unchanged.

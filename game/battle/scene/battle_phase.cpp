@@ -9,8 +9,13 @@ int32_t DecideBattlePhase(int32_t phase, int32_t requested, uint32_t flagsA, uin
       // The menu wins over a stage switch, which wins over an event.
       if ((flagsA & kModeMenuRequest) != 0) return PhaseWord(BattlePhase::Menu);
       if ((flagsA & kModeStageSwitch) != 0) return PhaseWord(BattlePhase::StageSwitch);
-      // A demo event of type 7 plays first; otherwise word B's event scene.
-      if ((flagsA & kModeEventScene) != 0 && demoEventType7()) return PhaseWord(BattlePhase::Event);
+      // Under an event scene (0x80000) the demo event's type alone decides,
+      // as it does for leaving the event phase; word B's event counts only
+      // without one. Otherwise a type other than 7 with word B's bit set
+      // would enter the event phase and leave it again on every step.
+      if ((flagsA & kModeEventScene) != 0) {
+        return demoEventType7() ? PhaseWord(BattlePhase::Event) : PhaseWord(BattlePhase::Running);
+      }
       if ((flagsB & kModeBEventPlays) != 0) return PhaseWord(BattlePhase::Event);
       return PhaseWord(BattlePhase::Running);
     case BattlePhase::Menu:

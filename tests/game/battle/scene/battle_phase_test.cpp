@@ -30,7 +30,9 @@ TEST(BattlePhaseDecision, EachPhaseFollowsItsFlags) {
       {5, 5, 0x40000 | 0x80000, 0, true, 9, "a stage switch wins over an event"},
       {5, 5, 0x80000, 0, true, 7, "a demo event of type 7 plays"},
       {5, 5, 0x80000, 0, false, 5, "flag 0x80000 without type 7 and without word B"},
-      {5, 5, 0x80000, 0x800, false, 7, "flag 0x80000 without type 7 falls to word B"},
+      {5, 5, 0x80000, 0x800, false, 5, "flag 0x80000 without type 7 ignores word B"},
+      {7, 7, 0x80000, 0x800, false, 5, "the event phase leaves alike"},
+      {5, 5, 0x80000, 0x800, true, 7, "type 7 with word B plays"},
       {5, 5, 0, 0x800, false, 7, "an event scene of word B"},
       {6, 6, 0x80000000u | 0x20, 0, false, 10, "the menu's exit hold"},
       {6, 6, 0, 0, false, 5, "the menu closed"},
@@ -47,6 +49,22 @@ TEST(BattlePhaseDecision, EachPhaseFollowsItsFlags) {
   for (const Case& c : cases) {
     g_eventType7 = c.type7;
     EXPECT_EQ(DecideBattlePhase(c.phase, c.requested, c.a, c.b, &EventType7), c.expected) << c.name;
+  }
+}
+
+// With the flags unchanged, the phase the running battle goes to asks for
+// itself again: the scene never flips between the battle and an event
+// scene on consecutive steps.
+TEST(BattlePhaseDecision, UnchangedFlagsKeepThePhaseTheyChose) {
+  for (const uint32_t a : {0u, 0x80000u}) {
+    for (const uint32_t b : {0u, 0x800u}) {
+      for (const bool type7 : {false, true}) {
+        g_eventType7 = type7;
+        const int32_t first = DecideBattlePhase(5, 5, a, b, &EventType7);
+        EXPECT_EQ(DecideBattlePhase(first, first, a, b, &EventType7), first)
+            << std::hex << a << " " << b << " " << type7;
+      }
+    }
   }
 }
 

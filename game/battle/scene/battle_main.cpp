@@ -263,14 +263,21 @@ void CBattleMain::RunPhaseHandler() {
       RequestClearGameModeFlags(kModeScenePrepared, 0);
       RequestPhase(BattlePhase::Running);
       // A demo or event scene of type 1 or 2 (or a demo request of kind 0,
-      // 1 or 4) opens on its own fade, so the battle's countdown is stopped;
-      // the demo fade's start joins here with the demo layer.
-      SetCountdownSeconds(GetBattleEventServices().demoType12OrKind014() ? 0.0f : kLoadingCountdownSeconds);
+      // 1 or 4) opens on its own fade (the demo layer's, from black), so the
+      // battle's countdown is stopped.
+      if (GetBattleEventServices().demoType12OrKind014()) {
+        SetCountdownSeconds(0.0f);
+        if (auto fade = GetBattleSceneServices().startDemoFade) fade(0);
+      } else {
+        SetCountdownSeconds(kLoadingCountdownSeconds);
+      }
       return;
     case BattlePhase::Running:
-      SceneWorldStep(this);
-      // The attract battle leaves by its own fade (UpdateModeRequests).
+      // The end sequence steps on the frame it ends before the world does,
+      // so the frame that sets the end code is the sequence's last. The
+      // attract battle leaves by its own fade (UpdateModeRequests).
       if (TestGameModeFlags(kModeBattleEndSequence, 0) && !TestGameModeFlags(kModeDemoBattle, 0)) RunEndSequence();
+      SceneWorldStep(this);
       return;
     case BattlePhase::Menu:
       if (!GetBattleSceneServices().infoMenuActive() && !IsGlobalMessageActive()) {
@@ -284,6 +291,9 @@ void CBattleMain::RunPhaseHandler() {
       BeginBattleStep();
       RequestPhase(BattlePhase::Running);
       RequestClearGameModeFlags(kModeStageSwitch, 0);
+      // The keyboard bindings, which the pads' rest before the switch left
+      // as they were, read the battle's keys again.
+      if (PadStateBlock* pads = GetPadStateBlock()) SetBindingsEnabled(pads, 1);
       return;
     case BattlePhase::MenuExit:
       if (!TestGameModeFlags(kModeMenuExitHold, 0)) RequestPhase(BattlePhase::Running);
@@ -592,9 +602,7 @@ void CBattleMain::ApplyBattleRequest() {
 void CBattleMain::RefreshOnModeChange() {
   const uint8_t oneView = ComputeOneViewFlag();
   if (oneView == GetLatchedOneViewFlag() && g_modeChanged.load(std::memory_order_relaxed) == 0) return;
-  // The HUD takes its battle-start state for the new view mode again; the
-  // character resources reload here with their owner.
-  Hook45();
+  ReloadBattleResources(this);
   g_latchedOneView.store(oneView, std::memory_order_relaxed);
   g_modeChanged.store(0, std::memory_order_relaxed);
 }
@@ -895,6 +903,16 @@ void PreparationJob() {
   if (scene != nullptr) scene->Hook47();
   SetCurrentFlagsA(kModePrepared);
   // The actor system's steps and the battle sound join here.
+}
+
+void ReloadBattleResources(CBattleMain* scene) {
+  // The stage's objects back to their loaded state first: the simulation's
+  // set-up reads the records the request's reset set up anew. The fade
+  // level, the actors' and the effects' resets join here with their owners.
+  StageRoot::ResetObjects();
+  if (scene == nullptr) return;
+  scene->Hook43();
+  scene->Hook45();
 }
 
 void StageSwitchJob() {

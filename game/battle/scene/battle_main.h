@@ -194,7 +194,10 @@ class CBattleMain : public CSceneMain {
   // Slot 39: the sort worker kicked (KickSortGroupUnit) at the end of the
   // frame; its results are taken over in the next frame's slot 36.
   void KickSortWorker();
-  // The one-view flag latched (run by the preparation job).
+  // Run by the preparation job: when the one-view flag (ComputeOneViewFlag)
+  // differs from the latched one or the mode-changed byte is set, the
+  // battle's resources are reloaded for the new view mode
+  // (ReloadBattleResources), the flag latched and the byte cleared.
   void RefreshOnModeChange();
   int32_t LatchModeFlags();
   void ChangePhase(int32_t requested);
@@ -298,6 +301,11 @@ void StageLoadJob();
 void ResourceLoadJob();
 void PreparationJob();
 void StageSwitchJob();
+// The battle's resources loaded again for a new view mode, on reader 0:
+// the stage's objects reset, then the bodies of slots 43 (the simulation's
+// set-up) and 45 (the HUD's battle-start state) of `scene`. Only the stage
+// reset without a scene.
+void ReloadBattleResources(CBattleMain* scene);
 
 // ------------------------------------------------------ the process-wide bytes ---
 // 1 for one view: unless game-mode flag 1 is set without 0x800000.

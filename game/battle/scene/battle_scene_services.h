@@ -226,6 +226,13 @@ struct BattleSceneServices {
   // result applied to entry `entry`. Await the battle AI's node search.
   int32_t (*searchNodeAi)(const int32_t params[4], int32_t side) = nullptr;
   void (*applyNodeAiResult)(int32_t entry, int32_t result) = nullptr;
+
+  // ---- the demo layer's fade (battle_main.h)
+  // The demo layer's own fade started (DemoFade::Start; mode 0 from
+  // black) when a demo or event scene opens the battle in its start
+  // phase. Awaits the event and demo scenes; absent: no demo fade runs
+  // and the scene's countdown alone is stopped.
+  void (*startDemoFade)(int32_t mode) = nullptr;
 };
 
 // The set in place: the installed one, else the defaults.

@@ -945,11 +945,15 @@ TEST_F(BattleSceneTest, TheSuspendedSpritesQueueAsTheCoverThenTheTintWithTheHudS
 }
 
 // The battle opens (phase 4) with the scene's countdown at a quarter
-// second, or stopped when a demo or event scene of type 1 or 2 opens it.
+// second, or stopped when a demo or event scene of type 1 or 2 opens it,
+// which then fades the battle in with the demo layer's fade from black.
 TEST_F(BattleSceneTest, TheStartPhaseSetsTheCountdownUnlessADemoSceneOpensTheBattle) {
   static bool demoScene = false;
+  static std::vector<int32_t> demoFades;
   ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> events;
   events->demoType12OrKind014 = [] { return demoScene; };
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->startDemoFade = [](int32_t mode) { demoFades.push_back(mode); };
   SceneCountdown countdown{};
   AttachSceneCountdown(&countdown);
   for (bool demo : {false, true}) {
@@ -965,8 +969,108 @@ TEST_F(BattleSceneTest, TheStartPhaseSetsTheCountdownUnlessADemoSceneOpensTheBat
     EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Running));
     EXPECT_EQ(countdown.remaining, demo ? 0 : 15);
     EXPECT_EQ(countdown.total, demo ? 1 : 15);
+    EXPECT_EQ(demoFades, demo ? std::vector<int32_t>{0} : std::vector<int32_t>{});
+    demoFades.clear();
   }
+  // Without the demo layer's fade the countdown alone stops.
+  services->startDemoFade = nullptr;
+  demoScene = true;
+  CBattleMain scene;
+  scene.SetSceneState(PhaseWord(BattlePhase::Start));
+  scene.SetWorkerSceneState(PhaseWord(BattlePhase::Start));
+  scene.Update();
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Running));
+  EXPECT_EQ(countdown.remaining, 0);
   AttachSceneCountdown(nullptr);
+  ClearBattleModeFlags();
+}
+
+// The stage switch's end (phase 9 once its job finished): the battle
+// begins again, the running phase is asked for, the switch flag's clear is
+// queued and the keyboard bindings the menu or the switch had cleared are
+// on again. While the job runs the phase only waits.
+TEST_F(BattleSceneTest, TheStageSwitchEndsWithTheBattleBeginAndTheKeyboardBindingsOn) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  ASSERT_TRUE(StartBackReaders());
+  static std::atomic<int32_t> beginSteps{0};
+  beginSteps = 0;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->battleBeginCommon = [] { ++beginSteps; };
+  CBattleMain scene;
+  ClearBattleModeFlags();
+  GetGameModeState()->flagsA.store(0x40000u);
+  SetBindingsEnabled(pads, 0);
+  scene.SetSceneState(PhaseWord(BattlePhase::StageSwitch));
+  scene.SetWorkerSceneState(PhaseWord(BattlePhase::StageSwitch));
+  RequestBackRead(0, &StageSwitchJob, nullptr, kBattleJobPriority);
+  for (int32_t i = 0; i < 200000 && GetBackReadResultLocked(0, &StageSwitchJob) != kBackReadDone; ++i) {
+    PollBackReaders();
+    SleepYield();
+  }
+  ASSERT_EQ(GetBackReadResultLocked(0, &StageSwitchJob), kBackReadDone);
+  scene.Update();
+  EXPECT_EQ(scene.resultCode.load(), 0);
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Running));
+  EXPECT_EQ(beginSteps.load(), 1);
+  EXPECT_EQ(GetGameModeState()->clearRequestA.load() & 0x40000u, 0x40000u);
+  EXPECT_EQ(pads->bindingsEnabled, 1);
+  EXPECT_FALSE(HasBackReadRequest(0, &StageSwitchJob));
+  // The job gone from the reader ends the frame with 4; the bindings are
+  // left alone.
+  SetBindingsEnabled(pads, 0);
+  scene.SetWorkerSceneState(PhaseWord(BattlePhase::StageSwitch));
+  scene.Update();
+  EXPECT_EQ(scene.resultCode.load(), 4);
+  EXPECT_EQ(pads->bindingsEnabled, 0);
+  EXPECT_EQ(beginSteps.load(), 1);
+  ShutdownBackReaders();
+}
+
+// The preparation job's refresh: a view mode that differs from the latched
+// one, or the mode-changed byte, reloads the battle's resources (the
+// simulation's set-up, slot 43, then the HUD's battle-start state, slot
+// 45), latches the flag and clears the byte; an unchanged mode reloads
+// nothing.
+class CountingBattle final : public CBattleMain {
+ public:
+  void Hook43() override { calls += "43 "; }
+  void Hook45() override { calls += "45 "; }
+  std::string calls;
+};
+
+TEST_F(BattleSceneTest, AChangedViewModeReloadsTheCharactersAndTheHud) {
+  CountingBattle scene;
+  struct Case {
+    uint32_t flagsA;
+    uint8_t modeChanged;
+    const char* calls;
+    uint8_t latched;
+    const char* name;
+  };
+  // Run in this order: each case starts from the flag the one before left.
+  const Case cases[] = {
+      {0x1, 0, "43 45 ", 0, "one view to two"},
+      {0x1, 0, "", 0, "two views again"},
+      {0x1 | 0x800000, 0, "43 45 ", 1, "an online battle shows one view"},
+      {0, 0, "", 1, "one view again"},
+      {0, 1, "43 45 ", 1, "the mode-changed byte alone"},
+      {0, 0, "", 1, "the byte was cleared"},
+  };
+  // Latch one view first.
+  ClearBattleModeFlags();
+  SetModeChangedByte(1);
+  scene.RefreshOnModeChange();
+  ASSERT_EQ(GetLatchedOneViewFlag(), 1);
+  for (const Case& c : cases) {
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    SetModeChangedByte(c.modeChanged);
+    scene.calls.clear();
+    scene.RefreshOnModeChange();
+    EXPECT_EQ(scene.calls, c.calls) << c.name;
+    EXPECT_EQ(GetLatchedOneViewFlag(), c.latched) << c.name;
+  }
   ClearBattleModeFlags();
 }
 

@@ -147,7 +147,8 @@ TEST_F(StatusCtrlTest, AnItemWithoutAChildOnlyClosesTheMenu) {
     uint8_t selection;
     int32_t item;
   };
-  for (const Case c : {Case{0, 0}, Case{1, 5}, Case{1, 18}, Case{1, 19}, Case{1, 40}, Case{1, -1}}) {
+  for (const Case c : {Case{0, 0}, Case{1, 5}, Case{1, 18}, Case{1, 19}, Case{1, 40}, Case{1, -1}, Case{1, INT32_MAX},
+                       Case{1, INT32_MIN}}) {
     SetScreenGuideEntry(0, 3, 5);
     focus_ = nullptr;
     window_.hasSelection = c.selection;

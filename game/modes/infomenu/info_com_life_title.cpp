@@ -62,7 +62,7 @@ void CInfoComLifeTitle::Open(int32_t open, int32_t immediate, int32_t) {
 }
 
 int32_t CInfoComLifeTitle::CursorTitle() const {
-  const int32_t item = honourCursorItem != nullptr ? honourCursorItem(honourList) : 0;
+  const int32_t item = honourList != nullptr ? honourList->CursorItem() : 0;
   return item >= 0 && item < kLifeTitleItems ? item : 0;
 }
 

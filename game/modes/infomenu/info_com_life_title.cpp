@@ -32,10 +32,9 @@ bool Elapsed(int32_t* timer, int32_t length) {
 void CInfoComLifeTitle::Update() {
   switch (menuState) {
     case kSubMenuOpening:
-      if (Elapsed(&timer, kUiOpenTicks)) menuState = kSubMenuOpen;
-      break;
     case kSubMenuClosing:
-      if (Elapsed(&timer, kUiCloseTicks)) menuState = kSubMenuClosed;
+      // The command windows open and close like every shared UI record.
+      StepUiOpenClose(&menuState, &timer, GetStepTicks());
       break;
     case kSwitchIn:
       if (Elapsed(&timer, kSwitchInTicks)) menuState = kSwitched;

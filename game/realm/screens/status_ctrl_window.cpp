@@ -59,6 +59,15 @@ void OpenStatusSubWindow(CStatusCtrlWindow* window, int32_t /*event*/, int32_t c
   if (call != kCallDecided) return;
 
   if (window->menu != nullptr) window->menu->Deactivate(kTransitionFadeOut);
+  if (window->hasSelection == 0) {
+    // A menu that lists nothing comes straight back, or the screen would
+    // be left without a window that takes the pad.
+    if (window->menu != nullptr) {
+      window->menu->Activate(kTransitionFadeIn);
+      window->menu->SetFocusWindow(true);
+    }
+    return;
+  }
 
   // Item a is child entry a + 1; an entry past the table is no window.
   // The fixed item is the owner's to set, so any value may come; the bound

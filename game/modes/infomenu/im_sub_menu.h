@@ -11,12 +11,14 @@
 
 #include <cstdint>
 
+#include "game/ui/ui_state.h"
 #include "game/ui/window.h"
 
-inline constexpr int32_t kSubMenuClosed = 0;
-inline constexpr int32_t kSubMenuOpening = 1;
-inline constexpr int32_t kSubMenuClosing = 2;
-inline constexpr int32_t kSubMenuOpen = 3;
+// The shared UI numbering, so that the shared open/close step runs them.
+inline constexpr int32_t kSubMenuClosed = kUiHidden;
+inline constexpr int32_t kSubMenuOpening = kUiOpening;
+inline constexpr int32_t kSubMenuClosing = kUiClosing;
+inline constexpr int32_t kSubMenuOpen = kUiShown;
 
 class CIMSubMenu : public CUIWindow {
  public:

@@ -32,10 +32,9 @@ bool Elapsed(int32_t* timer, int32_t length) {
 void CInfoComLifeTitle::Update() {
   switch (menuState) {
     case kSubMenuOpening:
-      if (Elapsed(&timer, kUiOpenTicks)) menuState = kSubMenuOpen;
-      break;
     case kSubMenuClosing:
-      if (Elapsed(&timer, kUiCloseTicks)) menuState = kSubMenuClosed;
+      // The command windows open and close like every shared UI record.
+      StepUiOpenClose(&menuState, &timer, GetStepTicks());
       break;
     case kSwitchIn:
       if (Elapsed(&timer, kSwitchInTicks)) menuState = kSwitched;
@@ -62,7 +61,7 @@ void CInfoComLifeTitle::Open(int32_t open, int32_t immediate, int32_t) {
 }
 
 int32_t CInfoComLifeTitle::CursorTitle() const {
-  const int32_t item = honourCursorItem != nullptr ? honourCursorItem(honourList) : 0;
+  const int32_t item = honourList != nullptr ? honourList->CursorItem() : 0;
   return item >= 0 && item < kLifeTitleItems ? item : 0;
 }
 

@@ -4,19 +4,19 @@
 // ticks, then 3), 2 closing (8 ticks, then 0), 3 open, 5 and 6 the page
 // switches in and out (12 and 8 ticks, then 7), 7 at rest after a switch.
 //
-// The page's two windows (the honour list and the title explanation) join
-// it with their own classes; until then the page keeps the one thing it
-// hands the explanation, the chosen title, and reads the item under the
-// honour list's cursor through the reader the list installs.
+// The page's honour list is the owner's to attach; the title explanation
+// joins with its own class, and until then the page keeps the one thing it
+// hands the explanation, the chosen title.
 //
 // Sections: the page, the honour list's callbacks.
 
 #include <cstdint>
 
 #include "game/modes/infomenu/im_sub_menu.h"
+#include "game/realm/screens/honor_list_window.h"
 
 // Title ids the honour list holds; a cursor item outside 0..129 chooses 0.
-inline constexpr int32_t kLifeTitleItems = 130;
+inline constexpr int32_t kLifeTitleItems = kHonourListItems;
 
 // ------------------------------------------------------------------ the page ---
 
@@ -38,9 +38,8 @@ class CInfoComLifeTitle : public CIMSubMenu {
 
   // The title the explanation shows; -1 until one is chosen.
   int32_t chosenTitle = -1;
-  // The honour list and its cursor reader, installed with the list.
-  const void* honourList = nullptr;
-  int32_t (*honourCursorItem)(const void* list) = nullptr;
+  // The page's honour list; null until the owner attaches it.
+  const CDominyHonorListWindow* honourList = nullptr;
 };
 
 // ---------------------------------------------------- the honour list's callbacks ---

@@ -35,6 +35,11 @@ void CDominyHonorListWindow::ShowRank() {
   FilterHonourList(wantedRank);
 }
 
+int32_t CDominyHonorListWindow::CursorItem() const {
+  const int32_t cursor = positionWords[kHonourListCursorWord];
+  return cursor >= 0 && cursor < kHonourListItems ? items[cursor] : -1;
+}
+
 void CDominyHonorListWindow::FilterHonourList(int32_t rank) {
   const WorkRecord28Table* table = GetWorkRecord28Table();
   itemCount = 0;

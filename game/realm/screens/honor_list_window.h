@@ -20,6 +20,7 @@ inline constexpr int32_t kHonourListVisibleRows = 6;
 // The position words the update steps: the cursor, the row offset in
 // titles, the top row and the top row before a roll.
 inline constexpr int32_t kHonourListPositionWords = 4;
+inline constexpr int32_t kHonourListCursorWord = 0;
 
 class CDominyHonorListWindow : public CDominyWindowBase {
  public:
@@ -35,6 +36,9 @@ class CDominyHonorListWindow : public CDominyWindowBase {
   // other items become -1. The row count follows the count; the position
   // words go back to 0.
   void FilterHonourList(int32_t rank);
+  // The title under the cursor; -1 for an empty item or a cursor off the
+  // item array.
+  int32_t CursorItem() const;
 
   // Title numbers, -1 for an empty item.
   int32_t items[kHonourListItems];

@@ -59,11 +59,22 @@ void OpenStatusSubWindow(CStatusCtrlWindow* window, int32_t /*event*/, int32_t c
   if (call != kCallDecided) return;
 
   if (window->menu != nullptr) window->menu->Deactivate(kTransitionFadeOut);
+  if (window->hasSelection == 0) {
+    // A menu that lists nothing comes straight back, or the screen would
+    // be left without a window that takes the pad.
+    if (window->menu != nullptr) {
+      window->menu->Activate(kTransitionFadeIn);
+      window->menu->SetFocusWindow(true);
+    }
+    return;
+  }
 
   // Item a is child entry a + 1; an entry past the table is no window.
+  // The fixed item is the owner's to set, so any value may come; the bound
+  // is taken before the entry is counted.
   const int32_t item = GetStatusChosenItem(window);
-  const int32_t entry = item + 1;
-  const bool inTable = item >= 0 && entry < kCtrlChildSlots;
+  const bool inTable = item >= 0 && item < kCtrlChildSlots - 1;
+  const int32_t entry = inTable ? item + 1 : 0;
   window->activeChild = inTable ? window->children[entry] : nullptr;
   window->activeKind = inTable && window->activeChild != nullptr ? window->childKind[entry] : -1;
   CWindow* child = window->activeChild;

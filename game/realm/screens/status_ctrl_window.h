@@ -54,6 +54,7 @@ int32_t GetStatusChosenItem(const CStatusCtrlWindow* window);
 void CloseStatusSubWindow(CStatusCtrlWindow* window);
 // The listener of the menu by the kind of call: 2 (cancelled) tells the
 // controller's owner; 1 (decided) closes the menu and opens the chosen
-// item's sub-window with its screen guide; any other kind does nothing.
-// `event` is not read.
+// item's sub-window with its screen guide (a menu without a selection is
+// activated and focused again at once; an item without a window only
+// closes it); any other kind does nothing. `event` is not read.
 void OpenStatusSubWindow(CStatusCtrlWindow* window, int32_t event, int32_t call);

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "pf/os/codepage.h"
 
-bool IsLeadByte(uint8_t byte) { return byte >= 0xA1 && byte <= 0xFA; }
+namespace {
 
 // Copies `source` into the cleared field of `bytes` without its asterisks,
 // stopping at the first character that would not leave room for the
@@ -16,7 +16,7 @@ void CopyWithoutAsterisks(char* field, int32_t bytes, const char* source) {
   int32_t out = 0;
   for (const char* p = source; *p != '\0';) {
     const uint8_t byte = static_cast<uint8_t>(*p);
-    const int32_t length = IsLeadByte(byte) && p[1] != '\0' ? 2 : 1;
+    const int32_t length = pf::os::IsTextLeadByte(byte) && p[1] != '\0' ? 2 : 1;
     if (length == 1 && *p == '*') {
       ++p;
       continue;

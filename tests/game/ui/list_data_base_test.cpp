@@ -476,6 +476,8 @@ TEST(ListCursorItem, ReadsTheSequenceWhileFilteredAndRefusesPositionsOutside) {
       {6, 3, kListScrollDown, 4, 47},   // stage 4: the animation is over
       {9, 3, kListScrollIdle, 0, 47},   // a count above the capacity
       {9, 6, kListScrollIdle, 0, -1},
+      {6, INT32_MAX, kListScrollDown, 1, -1},  // a cursor at either end of the range
+      {6, INT32_MIN, kListScrollUp, 1, -1},
   };
   for (const Case& c : cases) {
     f.list.count = c.count;

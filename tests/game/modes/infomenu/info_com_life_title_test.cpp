@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
@@ -31,17 +32,14 @@ void CountOwner(void* data) {
   g_ownerData = data;
 }
 
-int32_t g_cursorItem = 0;
-int32_t CursorItem(const void*) { return g_cursorItem; }
-
 class LifeTitleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SetFrameRate(1));
     g_ownerCalls = 0;
     g_ownerData = nullptr;
-    g_cursorItem = 0;
-    page_.honourCursorItem = &CursorItem;
+    PutCursorOn(0);
+    page_.honourList = &list_;
   }
   void TearDown() override { SetFrameRate(1); }
 
@@ -54,6 +52,14 @@ class LifeTitleTest : public ::testing::Test {
     return -1;
   }
 
+  // The honour list's cursor on an item holding `title`.
+  void PutCursorOn(int32_t title) {
+    list_.items[3] = title;
+    list_.itemCount = 4;
+    list_.positionWords[kHonourListCursorWord] = 3;
+  }
+
+  CDominyHonorListWindow list_;
   CInfoComLifeTitle page_;
 };
 
@@ -162,11 +168,19 @@ TEST_F(LifeTitleTest, OpeningHandsTheExplanationTheTitleUnderTheCursor) {
   };
   const Case cases[] = {{0, 0}, {57, 57}, {129, 129}, {130, 0}, {-1, 0}, {1000, 0}};
   for (const Case& c : cases) {
-    g_cursorItem = c.cursorItem;
+    PutCursorOn(c.cursorItem);
     page_.menuState = kSubMenuClosed;
     page_.chosenTitle = -1;
     page_.Open(1, 0, 0);
     EXPECT_EQ(page_.chosenTitle, c.chosen) << c.cursorItem;
+  }
+  // A cursor off the list's items chooses the first title too.
+  for (int32_t cursor : {-1, 130, INT32_MAX}) {
+    list_.positionWords[kHonourListCursorWord] = cursor;
+    page_.menuState = kSubMenuClosed;
+    page_.chosenTitle = -1;
+    page_.Open(1, 0, 0);
+    EXPECT_EQ(page_.chosenTitle, 0) << "cursor " << cursor;
   }
   // Without a list attached the first title is chosen.
   CInfoComLifeTitle bare;
@@ -197,7 +211,7 @@ TEST_F(LifeTitleTest, TheListsEventCallbackCancelsToTheOwnerAndFollowsTheCursor)
   int32_t owner = 0;
   page_.userData = &owner;
   page_.callback = &CountOwner;
-  g_cursorItem = 77;
+  PutCursorOn(77);
   for (int32_t event = -1; event <= 18; ++event) {
     SCOPED_TRACE(event);
     page_.chosenTitle = -1;
@@ -208,7 +222,7 @@ TEST_F(LifeTitleTest, TheListsEventCallbackCancelsToTheOwnerAndFollowsTheCursor)
     EXPECT_EQ(g_ownerCalls, event == 2 ? 1 : 0);
   }
   // A cursor off the titles chooses title 0.
-  g_cursorItem = 130;
+  PutCursorOn(130);
   OnHonourListEvent(&page_, 14);
   EXPECT_EQ(page_.chosenTitle, 0);
 

@@ -81,6 +81,22 @@ TEST_F(HonourListTest, ListsTheTitlesOfTheRankInOrderAndNoneBeyond129) {
   ExpectTailEmpty(w);
 }
 
+// The item under the cursor word: the listed title, -1 for an empty item
+// and for a cursor off the item array.
+TEST_F(HonourListTest, CursorItemIsTheTitleAtTheCursorWord) {
+  for (int32_t t : {6, 60, 129}) Rank(t, 2);
+  CDominyHonorListWindow w;
+  w.FilterHonourList(2);
+  struct Case {
+    int32_t cursor, item;
+  };
+  const Case cases[] = {{0, 6}, {1, 60}, {2, 129}, {3, -1}, {129, -1}, {130, -1}, {-1, -1}, {INT32_MIN, -1}};
+  for (const Case& c : cases) {
+    w.positionWords[kHonourListCursorWord] = c.cursor;
+    EXPECT_EQ(w.CursorItem(), c.item) << "cursor " << c.cursor;
+  }
+}
+
 TEST_F(HonourListTest, WithoutTheTableEveryTitleHasNoRank) {
   ReleaseGameSingleton(GAME_SINGLETON_WORK_RECORD28_TABLE);
   CDominyHonorListWindow w;

@@ -139,15 +139,16 @@ TEST_F(StatusCtrlTest, AWindowChildIsActivatedInsteadOfOpened) {
   EXPECT_EQ(window_.activeKind, -1);
 }
 
-// No selection, an empty entry or an item past the table: the menu closes
-// and nothing else happens (no child, no guide, no focus change).
+// An empty entry or an item past the table: the menu closes and nothing
+// else happens (no child, no guide, no focus change).
 TEST_F(StatusCtrlTest, AnItemWithoutAChildOnlyClosesTheMenu) {
   window_.RemoveChild(&ctrls_[5]);  // item 5's entry is empty now
   struct Case {
     uint8_t selection;
     int32_t item;
   };
-  for (const Case c : {Case{0, 0}, Case{1, 5}, Case{1, 18}, Case{1, 19}, Case{1, 40}, Case{1, -1}}) {
+  for (const Case c : {Case{1, 5}, Case{1, 18}, Case{1, 19}, Case{1, 40}, Case{1, -1}, Case{1, INT32_MAX},
+                       Case{1, INT32_MIN}}) {
     SetScreenGuideEntry(0, 3, 5);
     focus_ = nullptr;
     window_.hasSelection = c.selection;
@@ -163,6 +164,37 @@ TEST_F(StatusCtrlTest, AnItemWithoutAChildOnlyClosesTheMenu) {
     EXPECT_EQ(GetScreenGuide()->storedValue, 5);
   }
   for (const RecordingCtrl& c : ctrls_) EXPECT_TRUE(c.opens.empty());
+}
+
+// A menu that lists nothing (no selection) closes and comes back at once
+// with the focus, so the screen keeps a window that takes the pad; no
+// child opens and the guide stays.
+TEST_F(StatusCtrlTest, AMenuWithoutASelectionComesBackFocused) {
+  for (uint8_t instant : {0, 1}) {
+    SCOPED_TRACE(int{instant});
+    menu_.instant = instant;
+    SetScreenGuideEntry(0, 3, 5);
+    focus_ = nullptr;
+    menu_.activations = 0;
+    menu_.deactivations = 0;
+    window_.hasSelection = 0;
+    window_.cursor = 0;
+    window_.cursorItems[0] = 0;
+    OpenStatusSubWindow(&window_, 0, 1);
+    EXPECT_EQ(menu_.deactivations, 1);
+    EXPECT_EQ(menu_.activations, 1);
+    EXPECT_EQ(menu_.showPart.kind, instant != 0 ? kTransitionOpenAtOnce : kTransitionFadeIn);
+    EXPECT_EQ(focus_, &menu_);
+    EXPECT_EQ(window_.activeChild, nullptr);
+    EXPECT_EQ(window_.activeKind, -1);
+    EXPECT_EQ(GetScreenGuide()->entry, 3);
+    EXPECT_EQ(GetScreenGuide()->storedValue, 5);
+  }
+  for (const RecordingCtrl& c : ctrls_) EXPECT_TRUE(c.opens.empty());
+  // Without a menu nothing is touched.
+  window_.menu = nullptr;
+  OpenStatusSubWindow(&window_, 0, 1);
+  EXPECT_EQ(window_.activeChild, nullptr);
 }
 
 int g_ownerCalls = 0;

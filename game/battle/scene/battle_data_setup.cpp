@@ -65,10 +65,18 @@ void SetupBattleData(BattleDataBlock* block) {
     CreateHeapGlobal(&block->workBuffers[i], kBattleWorkBufferBytes[i]);
   }
   UseStaticPlayerBlock();
+  // The simulation block goes with the battle's work: a set-up after
+  // ReleaseBattleWork (or one that did not come through the scene's
+  // enter) makes it again. Its player slots draw the shared generator,
+  // after the seed is stored and before anything else of the set-up.
+  AllocSimBlock();
+  InitSimBlock();
   // The formation records and the zone lists, the tallies and the task
-  // phase; the map record keeps its construction values until the battle
-  // files fill it.
+  // phase; the map record's run-time part (missions, marks, link edits)
+  // back to its new-battle values, what the battle files give it kept
+  // until they fill it again.
   block->formations = BattleFormationArea{};
+  SetupBattleMapRecord(&block->map);
   ResetRouteZoneLists(block);
   ResetBattleTallies(&block->tallies);
   block->taskPhase = 0;
@@ -100,7 +108,6 @@ void SetupBattleData(BattleDataBlock* block) {
   ResetAiMessageQueue(GetAiMessageQueue());
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;
-  InitSimBlock();
   // A resumed battle's simulation takes back what it was saved with.
   if (TestGameModeFlags(kModeResume, 0)) RestoreSimBlock();
 }
@@ -153,7 +160,6 @@ void ReleasePlayerScratch() { ReleaseHeapGlobal(&g_playerScratch); }
 
 void AllocBattleSystems() {
   AllocBattleData();
-  AllocSimBlock();
   SetupBattleData(GetBattleDataBlock());
   // The sort worker's record, with empty result lists, and its idle
   // "SortGroupUnit" thread. Without a thread the record stays: its kicks

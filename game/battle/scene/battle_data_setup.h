@@ -7,10 +7,10 @@
 // Runs on the thread that steps the scene while the battle does not run;
 // the program heap's lock is held only around each single allocation.
 //
-// The simulation block is made with the battle data block, made ready for
-// a new battle by SetupBattleData and freed by ReleaseBattleWork
-// (game/battle/sim/battle_sim_block.h); when the heap has no room for it
-// the battle carries on without it. The battle event system is taken and
+// The simulation block is made (when absent) and made ready for a new
+// battle by SetupBattleData and freed by ReleaseBattleWork
+// (game/battle/sim/battle_sim_block.h), so every set-up has one; when the
+// heap has no room for it the battle carries on without it. The battle event system is taken and
 // set up afresh by SetupBattleData and released by ReleaseBattleWork; the
 // vision map set (game/battle/ai/vision_map_set.h), the vision marker pool
 // and the emplacement and reinforcement tables live from
@@ -43,17 +43,18 @@ inline constexpr int32_t kBattlePermutationCount = 2;
 BattleDataBlock* AllocBattleData();
 // The block prepared for a new battle: the seed stored, the work buffers
 // taken (a pointer stays null when the heap has no room), the static player
-// block made current, the records set up, the route-table state, the base
+// block made current, the simulation block made when absent and set up
+// (its player slots' two draws are the set-up's first), the map record's
+// run-time part and the records set up, the route-table state, the base
 // hop and distance tables, the battle event system (set up afresh) and the
-// 32-byte work block taken when absent, the simulation block (when there
-// is one) initialised, and in a resumed battle (game-mode flag 0x20000)
-// given its saved records (RestoreSimBlock).
+// 32-byte work block taken when absent, and in a resumed battle (game-mode
+// flag 0x20000) the simulation given its saved records (RestoreSimBlock).
 void SetupBattleData(BattleDataBlock* block);
 // Frees the simulation block, returns what SetupBattleData took (the event
 // system with its queues among it) and forgets the current player block.
 // Tolerates absent objects.
 void ReleaseBattleWork(BattleDataBlock* block);
-// The block's and the simulation block's allocation and the set-up, then
+// The block's allocation and the set-up (the simulation block with it), then
 // the sort worker's record, the node action table, the vision map set
 // (made and initialised), the emplacement and reinforcement tables and the
 // vision marker pool, as the scene's enter runs them.

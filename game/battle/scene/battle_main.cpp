@@ -748,6 +748,9 @@ void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
   scene->ExitRequestCode = 0;
   scene->endSequence = {};
   scene->resultBanner = {};
+  // The front end's work area exists before the scene's set-up, whose
+  // menus may use it.
+  GetModeServices().allocFrontWorkArea();
   scene->OnSceneEnter();
   if (GetGameSystem()->IsQuitting()) return;
   scene->CreateSceneLock();

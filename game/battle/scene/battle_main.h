@@ -265,7 +265,8 @@ bool FallBackToOnePlayer(BattleRequest* request, BattlePlayerBlock* players);
 
 // ------------------------------------------------------------- the factories ---
 
-// The scene's start: InitScene, the exit words, slot 26; then, unless the
+// The scene's start: InitScene, the exit words, the front end's work area
+// (ModeServices::allocFrontWorkArea), slot 26; then, unless the
 // program quits, the scene lock, the "ThreadUpdateAlgo" and
 // "ThreadRegisterStg" workers, phase and requested phase 0 and flags 0x100
 // and 0x80 set in the current game-mode flags.

@@ -518,8 +518,21 @@ TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {
 // finish has the same release), but no scene lock is made, the phase words
 // keep what they held and the loading flags are not raised; the finish
 // still gives every byte back.
+// The front end's work area is asked for once per start, after the scene's
+// InitScene and before its set-up (slot 26) makes the battle data; a quit
+// does not skip it.
+int32_t g_frontWorkAreaCalls = 0;
+bool g_frontWorkAreaBeforeEnter = false;
+
 TEST_F(BattleSceneTest, AQuitBeforeTheStartLeavesTheWorkersAndPhaseWordsAlone) {
   const uint32_t before = Heap().GetFreeBytes();
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  g_frontWorkAreaCalls = 0;
+  g_frontWorkAreaBeforeEnter = false;
+  modes->allocFrontWorkArea = [] {
+    ++g_frontWorkAreaCalls;
+    g_frontWorkAreaBeforeEnter = GetBattleDataBlock() == nullptr;
+  };
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   ASSERT_NE(scene, nullptr);
   scene->SetSceneState(7);
@@ -527,6 +540,8 @@ TEST_F(BattleSceneTest, AQuitBeforeTheStartLeavesTheWorkersAndPhaseWordsAlone) {
   GetGameSystem()->quit.store(1);
   SceneControlBlock control{};
   StartBattleThreads(&control, scene);
+  EXPECT_EQ(g_frontWorkAreaCalls, 1);
+  EXPECT_TRUE(g_frontWorkAreaBeforeEnter);
   EXPECT_EQ(scene->GetSceneLock(), nullptr);
   EXPECT_EQ(scene->GetPhase(), 7);
   EXPECT_EQ(scene->GetRequestedPhase(), 8);

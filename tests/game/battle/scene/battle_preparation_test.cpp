@@ -20,6 +20,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/scene/spawn_point_checks.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/data/state/battle_request.h"
@@ -133,6 +134,92 @@ TEST_F(BattleDataLifeTest, TheSimulationBlockIsMadeSetUpAndFreedWithTheBattle) {
   EXPECT_EQ(GetBattleSimBlock(), nullptr);
   ReleaseBattleSystems();
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+}
+
+// Each set-up has its simulation block: one run again after the battle's
+// work was released (which freed the block) makes it anew, and so does the
+// forwarding routine that allocates and sets up in one call.
+TEST_F(BattleDataLifeTest, EverySetUpHasASimulationBlockEvenAfterTheWorkWasReleased) {
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  ReleaseBattleWork(block);
+  ASSERT_EQ(GetBattleSimBlock(), nullptr);
+  SetupBattleData(block);
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  EXPECT_EQ(simulation->bases[19].base, 19);
+  EXPECT_EQ(simulation->sideRequests[1].freeCount, 20);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetBattleSimBlock(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+
+  AllocAndSetupBattleData();
+  ASSERT_NE(GetBattleDataBlock(), nullptr);
+  EXPECT_NE(GetBattleSimBlock(), nullptr);
+  EXPECT_NE(GetBattleEventSystem(), nullptr);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+}
+
+// The seed word takes the generator's state before any draw; the set-up's
+// only draws are the two player slots' countdowns, player 0 first.
+TEST_F(BattleDataLifeTest, TheSeedIsStoredBeforeThePlayerSlotsDrawTheirCountdowns) {
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  GetGameModeState()->flagsA.store(0);
+  for (const uint32_t seed : {0u, 0xC0FFEEu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(seed);
+    uint32_t x = seed;
+    x = x * 1103515245u + 12345u;
+    const int32_t first = static_cast<int32_t>((x >> 16) % 60);
+    x = x * 1103515245u + 12345u;
+    const int32_t second = static_cast<int32_t>((x >> 16) % 60);
+    SetRandomSeed(seed);
+    SetupBattleData(block);
+    EXPECT_EQ(block->seed, seed);
+    ASSERT_NE(GetBattleSimBlock(), nullptr);
+    EXPECT_EQ(GetBattleSimBlock()->sideRequests[0].countdown, first);
+    EXPECT_EQ(GetBattleSimBlock()->sideRequests[1].countdown, second);
+    EXPECT_EQ(GetRandomSeed(), x);
+  }
+}
+
+// A block set up again for a new battle does not carry the last battle's
+// missions, marks, relocations, drops or link edits; what the battle's
+// files gave the map record (its flag bytes, army flags and palettes) is
+// the files' to replace.
+TEST_F(BattleDataLifeTest, ASetUpAgainClearsTheMapRecordsRunTimePartOnly) {
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  BattleMapRecord& map = block->map;
+  map.flag = 7;
+  map.armyFlags[3] = 0x40u;
+  map.palettes[1][9] = 5;
+  map.markedArmy = 12;
+  map.missions[2].kind = 21;
+  map.missions[2].state = 1;
+  map.missionCounters[6] = 40;
+  map.relocations[0][0] = kRelocateCell;
+  map.weaponDrops[4] = {30, 2, 1};
+  map.rewardWord = 9;
+  map.linkEdits.entries[1] = CellLinkEdit{3, 4, 0x5, 0x1};
+  SetupBattleData(block);
+  EXPECT_EQ(map.markedArmy, kBattleNoArmy);
+  for (const BattleMissionEntry& mission : map.missions) EXPECT_EQ(mission.kind, -1);
+  EXPECT_EQ(map.missions[2].state, 0);
+  EXPECT_EQ(map.missionCounters[6], 0);
+  EXPECT_EQ(map.relocations[0][0], kRelocateNone);
+  EXPECT_EQ(map.relocations[0][1], kBattleNoRouteNode);
+  EXPECT_EQ(map.weaponDrops[4].item, -1);
+  EXPECT_EQ(map.rewardWord, 0);
+  EXPECT_TRUE(IsCellLinkEditFree(map.linkEdits.entries[1]));
+  EXPECT_EQ(map.flag, 7);
+  EXPECT_EQ(map.armyFlags[3], 0x40u);
+  EXPECT_EQ(map.palettes[1][9], 5);
 }
 
 // The battle start's opening run draws from the request's seed + 123, puts

@@ -37,6 +37,10 @@ inline constexpr int32_t kRealmCharacterSlots = 1200;
 // The parts of other owners the step asks. A null member is a part not
 // built: its rows are left as the defaults give them.
 struct BattleCharacterStatOps {
+  // The game-mode state's difficulty level (0..5) and bonus word. Null
+  // or false: the stats step does not run and the rows keep what they
+  // hold.
+  bool (*difficulty)(int32_t* level, int32_t* bonus) = nullptr;
   // The realm officers in play (person below 2,270, presence 1) copy their
   // own stats into their character rows.
   void (*copyOfficerStats)(CharacterTable* table) = nullptr;

@@ -604,10 +604,11 @@ void CBattleMain::PrepareBattleCharacters() {
   // A missing parameter file leaves the simulation as it was; the battle
   // goes on with it.
   SetupSimulation(GetBattleSimBlock());
-  // The stats by difficulty, then the soldiers' resources. The loader's
-  // shared-slot request, the character rows' class and link words, the
-  // sides' colours and the soldier tables join with their owners; until
-  // then the walk asks for nothing.
+  // The stats by difficulty, then the soldiers' resources. The game-mode
+  // state's bonus word, the loader's shared-slot request, the character
+  // rows' class and link words, the sides' colours and the soldier tables
+  // join with their owners; until then the rows keep their stats and the
+  // walk asks for nothing.
   static const SoldierResourceOps kSoldierOps = [] {
     SoldierResourceOps ops;
     ops.mustStop = [] { return GetGameSystem()->IsQuitting(); };

@@ -208,7 +208,10 @@ void WalkMotionRows(SoldierWalk& walk) {
 
 bool RequestSoldierResources(const SoldierResourceOps& ops) {
   if (TestAppBusyState()) return true;
-  ApplyBattleCharacterStats(GetGameModeValue12(), GetGameModeLevel(), TestGameModeFlags(kModeDemoBattle, 0), ops.stats);
+  int32_t level = 0, bonus = 0;
+  if (ops.stats.difficulty != nullptr && ops.stats.difficulty(&level, &bonus)) {
+    ApplyBattleCharacterStats(level, bonus, TestGameModeFlags(kModeDemoBattle, 0), ops.stats);
+  }
   const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr) return true;
   constexpr uint32_t kSeenBytes = uint32_t{kCharacterCount} * kSoldierLevels;

@@ -73,9 +73,9 @@ struct SoldierResourceOps {
 };
 
 // Nothing while the application is busy. Otherwise the character stats
-// (ApplyBattleCharacterStats with the game-mode state's difficulty, word
-// 12, and its level as the bonus; demo battles, game-mode flag 0x2, keep
-// the officers' rows), then the request walk over the current battle data
+// (ApplyBattleCharacterStats with the difficulty that ops.stats gives;
+// demo battles, game-mode flag 0x2, keep the officers' rows), then the
+// request walk over the current battle data
 // block (none without one or when the program heap has no room for the
 // seen table); under the second game-mode word's 0x400 the side unit
 // lists are not walked. False when a stop cut the walk short.

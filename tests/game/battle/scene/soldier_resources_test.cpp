@@ -15,10 +15,12 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_character_stats.h"
 #include "game/battle/scene/officer_stat_scaling.h"
 #include "game/data/state/character_record.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -298,13 +300,46 @@ TEST_F(SoldierResourcesTest, AStopEndsTheWholeWalkAndABusyApplicationAsksNothing
   const std::vector<Request> expected = {{2, 1, 3, 100, 10}, {kSharedSoldierSlot, 2001, 3, 0, 10}};
   EXPECT_EQ(g_requests, expected);
 
-  // No battle data: the stats step runs, nothing is asked.
+  // No battle data: nothing is asked.
   g_stopAfter = -1;
   g_requests.clear();
   SetBattleDataBlock(nullptr);
   EXPECT_TRUE(RequestSoldierResources(RecordingOps()));
   EXPECT_TRUE(g_requests.empty());
   SetBattleDataBlock(battle_.get());
+}
+
+bool Level4Bonus10(int32_t* level, int32_t* bonus) {
+  *level = 4;
+  *bonus = 10;
+  return true;
+}
+bool AppBusy() { return true; }
+
+// The stats step comes first, with the difficulty its owner gives; without
+// one the rows keep their stats. A busy application does neither step.
+TEST_F(SoldierResourcesTest, TheStatsStepRunsFirstWithTheGivenDifficulty) {
+  Entry(2, 0, 3, 0, {1, 0});
+  g_unitList[0] = -1;
+  SoldierResourceOps ops = RecordingOps();
+  Row(0).stats[1] = 555;
+  ASSERT_TRUE(RequestSoldierResources(ops));
+  EXPECT_EQ(Row(0).stats[1], 555) << "no difficulty: no stats step";
+  ASSERT_EQ(g_requests.size(), 1u);
+
+  ops.stats.difficulty = &Level4Bonus10;
+  g_requests.clear();
+  ASSERT_TRUE(RequestSoldierResources(ops));
+  EXPECT_EQ(Row(0).stats[1], ScaleOfficerStat(100, BattleDifficultyFactors(4, 10).defence));
+  EXPECT_EQ(g_requests.size(), 1u);
+
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->appBusy = &AppBusy;
+  Row(0).stats[1] = 555;
+  g_requests.clear();
+  EXPECT_TRUE(RequestSoldierResources(ops));
+  EXPECT_EQ(Row(0).stats[1], 555);
+  EXPECT_TRUE(g_requests.empty());
 }
 
 }  // namespace

@@ -53,6 +53,7 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
 #include "game/battle/scene/services_overlay.h"
+#include "game/battle/scene/soldier_resources.h"
 #include "game/battle/scene/switch_table.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -611,6 +612,17 @@ void CBattleMain::PrepareBattleCharacters() {
   // A missing parameter file leaves the simulation as it was; the battle
   // goes on with it.
   SetupSimulation(GetBattleSimBlock());
+  // The stats by difficulty, then the soldiers' resources. The game-mode
+  // state's bonus word, the loader's shared-slot request, the character
+  // rows' class and link words, the sides' colours and the soldier tables
+  // join with their owners; until then the rows keep their stats and the
+  // walk asks for nothing.
+  static const SoldierResourceOps kSoldierOps = [] {
+    SoldierResourceOps ops;
+    ops.mustStop = [] { return GetGameSystem()->IsQuitting(); };
+    return ops;
+  }();
+  RequestSoldierResources(kSoldierOps);
 }
 
 void CBattleMain::OnBattleBegin() {

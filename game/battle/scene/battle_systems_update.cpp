@@ -13,6 +13,7 @@
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/side_base_queries.h"
 #include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/battle_missions.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -138,8 +139,10 @@ void UpdateBattleData(BattleDataBlock* block) {
   MissionRuleInputs missions;
   missions.tick = GetModeFrameCounter();
   missions.battleKind = GetBattleSetupKind();
-  // Not built, so those missions wait: the sides' strength percentages
-  // (the side set-up entries' strengths) and the mission end step.
+  // A side's strength percent is its regular armies' set-up entries'
+  // values over their totals. The mission end step is not built, so the
+  // missions that end through it wait.
+  missions.sideStrengthPercent = &SideSetupPercent;
   UpdateMissions(&block->map, missions);
   //  8. UpdateHints (block->hintTimers, block->hintPlayer, with
   //     HintConditionHolds as its condition), only when the battle

@@ -20,6 +20,7 @@
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/side_base_queries.h"
 #include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
@@ -313,6 +314,57 @@ TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepRaisesTheSidesReliefCounters
   EXPECT_EQ(battle->sides[0].reliefCounter, 3);
   EXPECT_EQ(battle->sides[1].reliefCounter, 3);
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+// The missions on the sides' strengths measure them each frame: side 1's
+// for kind 4 (achieved once it falls to the target), side 0's for kinds 8
+// and 20 (failed once it falls below the target). A side with no totals
+// stands at 0.
+TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepMeasuresTheStrengthMissionsOnTheirSides) {
+  ScopedBattleData battle;
+  const auto place = [&](int32_t side, int32_t army, int32_t total, int32_t value) {
+    battle->sides[side].regularArmies.Add(army);
+    battle->armies[army].side = side;
+    battle->sideSetup[army].words[kSetupTotalWord] = total;
+    battle->sideSetup[army].words[kSetupValueWord] = value;
+  };
+  place(0, 2, 400, 300);  // side 0 at 75
+  place(1, 7, 200, 90);   // side 1 at 45
+  struct Case {
+    int32_t kind;
+    int32_t target;
+    int32_t state;
+    int32_t current;
+  };
+  const Case cases[] = {
+      {4, 50, 1, 45},   // side 1 down to 45: at or under 50
+      {4, 40, 0, 45},   // not yet under 40
+      {8, 80, 2, 75},   // side 0 below 80
+      {20, 70, 0, 75},  // holds 70, time not up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind * 1000 + c.target);
+    BattleMissionEntry& mission = battle->map.missions[0];
+    mission = BattleMissionEntry{};
+    mission.kind = c.kind;
+    mission.target = c.target;
+    mission.timeLimit = 600;
+    mission.current = -1;
+    ClearSystemsModeFlags();
+    UpdateBattleData(battle.get());
+    EXPECT_EQ(mission.state, c.state);
+    EXPECT_EQ(mission.current, c.current);
+  }
+  // Side 1's totals gone: it reads 0, which any kind-4 target reaches.
+  battle->sideSetup[7].words[kSetupTotalWord] = 0;
+  BattleMissionEntry& mission = battle->map.missions[0];
+  mission = BattleMissionEntry{};
+  mission.kind = 4;
+  mission.target = 0;
+  mission.timeLimit = 600;
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(mission.state, 1);
+  EXPECT_EQ(mission.current, 0);
 }
 
 TEST_F(BattleSystemsUpdateTest, ARunningFrameStepsTheBattlesVisionMarkersUnderEveryFlag) {

@@ -4,9 +4,10 @@
 
 namespace {
 
-void StepRow(CUiTabBase* row, int32_t ticks) {
+// A row's counter runs like any tab's under a list view.
+void StepRow(CUiTabBase* row) {
   if (row == nullptr) return;
-  row->ticks = (row->ticks + ticks) % kListTabTickPeriod;
+  row->ticks = StepPhase(row->ticks, kListTabTickPeriod);
   row->Update();
 }
 
@@ -23,9 +24,8 @@ void CUiTwoTabBase::Update() {
     lower->x = x;
     lower->y = y;
   }
-  const int32_t ticks = GetStepTicks();
-  StepRow(upper, ticks);
-  StepRow(lower, ticks);
+  StepRow(upper);
+  StepRow(lower);
 }
 
 void CUiTwoTabBase::Draw() {

@@ -7,6 +7,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/state/table30_record.h"
 #include "game/data/tables/text_tables.h"
+#include "pf/os/codepage.h"
 
 namespace {
 
@@ -14,15 +15,13 @@ constexpr int32_t kBaseKindRows = 6;   // main rows 22734..22739
 constexpr int32_t kNameTableRow = 20584;
 constexpr int32_t kNameTableOtherRow = 20583;
 
-bool IsLeadByte(uint8_t byte) { return byte >= 0xA1 && byte <= 0xFA; }
-
 // Copies `text` (null: the empty text) into the tag buffer; a double-byte
 // character that would not fit whole is left out with everything after it.
 void CopyTagText(const char* text, char* buffer) {
   uint32_t at = 0;
   if (text != nullptr) {
     while (text[at] != '\0') {
-      const uint32_t width = IsLeadByte(static_cast<uint8_t>(text[at])) && text[at + 1] != '\0' ? 2 : 1;
+      const uint32_t width = pf::os::IsTextLeadByte(static_cast<uint8_t>(text[at])) && text[at + 1] != '\0' ? 2 : 1;
       if (at + width > kMessageTagBytes - 1) break;
       std::memcpy(buffer + at, text + at, width);
       at += width;

@@ -56,20 +56,10 @@ void SetArmyPosition(BattleArmyRecord* army, const float point[4]) {
   if (ArmyAiRecord* ai = GetArmyAiRecord(army->index)) ai->position = {point[0], point[1], point[2], 1.0f};
 }
 
-// The army joins a side's army list once (a garrison army raised again
-// is still listed), while the list has room.
+// The army joins a side's officer list once (an army raised again is
+// still listed), while the list has room.
 void JoinSideArmyList(BattleSideRecord* side, int32_t army) {
   if (side != nullptr && !side->regularArmies.Contains(army)) side->regularArmies.Add(army);
-}
-
-// The side of kind (camp) `kind` (0 or 1). The two sides have different
-// kinds once the battle sets them; while both still read alike, the side
-// of index `kind` stands for it.
-BattleSideRecord* SideOfKind(BattleDataBlock* block, int32_t kind) {
-  const bool first = block->sides[0].camp == kind;
-  const bool second = block->sides[1].camp == kind;
-  if (first != second) return &block->sides[first ? 0 : 1];
-  return &block->sides[kind != 0 ? 1 : 0];
 }
 
 int32_t LevelOrSide(int32_t value, int32_t most, int32_t side) {
@@ -410,8 +400,10 @@ void DeployBaseGarrison(int32_t node, int32_t base, int32_t sideFlag, const floa
   SetWord(&entry, kOrderWordZ, static_cast<int32_t>(at[2]));
   if (holder != side) SetWord(&entry, kOrderWordRule, 1);
   if (DeployArmyFromTemplate(army, side, entry, orders, 1, base & 1, node)) {
+    // The side record keeps no garrison list yet, and the officer list is
+    // not one: the hints, the info menu and the base walks would take the
+    // garrison for an officer's army.
     block->armies[army].flagsB |= kDeployArmyBGarrison;
-    JoinSideArmyList(SideOfKind(block, side), army);
   }
 }
 
@@ -434,7 +426,8 @@ void DeployGarrisonAtBase(int32_t keep, int32_t army, int32_t base, int32_t star
   const int32_t holder = place->owner;
   if (holder < 0 || holder > 1 || block->freeGroups.count < kBaseGatherPoints) return;
   if ((record->flags & kDeployArmyWithdrawn) != 0) GetBattleSimServices().releaseArmy(army, 0);
-  JoinSideArmyList(&block->sides[holder], army);
+  // Not listed: the defenders' own list is not in the side record yet
+  // (the officer list would give them to both sides once they go over).
   SetupBattleArmyRecord(army, record);
   const BattleSideRecord& side = block->sides[holder];
   record->side = holder;

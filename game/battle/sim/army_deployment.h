@@ -12,8 +12,10 @@
 // event commands, the battle step), outside the AI worker's step.
 //
 // The template's AI level is the army AI record's policy and its army
-// kind the record's order. Reinforcements and garrisons join their side's
-// army list (the regular list) once. Not built, for their owners: the AI
+// kind the record's order. Reinforcements join their side's officer list
+// (the regular list) once. Not built, for their owners: the garrison and
+// defender lists a garrison and a base's defenders join (the side record
+// holds neither, and the officer list is not theirs), the AI
 // flags an officer's master flag byte and the simulation flag bytes of
 // its kind give (neither table has a home yet), and the per-level tables
 // that give a garrison's further slots their rows; the releases of armies
@@ -126,8 +128,8 @@ int32_t SpawnReinforcement(int32_t side, int32_t kind, float x, float y, float z
 // The garrison army of base `base` for side flag `sideFlag` (162 + base
 // when set, else 142 + base) deployed from the garrison template at
 // `point` (the base's place when null) on `node` (128 or more: the base's
-// node). Nothing when the base is held by no side. A deployed garrison
-// joins the army list of the side whose camp is `sideFlag`.
+// node). Nothing when the base is held by no side. The garrison joins no
+// side list (its own list is not built).
 void DeployBaseGarrison(int32_t node, int32_t base, int32_t sideFlag, const float point[4]);
 // The base's defending army `army` released and built again, keeping one
 // group.
@@ -135,6 +137,6 @@ void RedeployBaseGarrison(int32_t army, int32_t base);
 // The base's defending army `army` built at the base's gather points (the
 // first four points of its path), one group of row 2117 per valid point,
 // then all but `keep` of them released (one kept, group `start` mod g,
-// when start is 5 or less; from a random group otherwise). The army joins
-// the holder's army list and takes mode word 2.
+// when start is 5 or less; from a random group otherwise). The army takes
+// mode word 2 and joins no side list (its own list is not built).
 void DeployGarrisonAtBase(int32_t keep, int32_t army, int32_t base, int32_t start);

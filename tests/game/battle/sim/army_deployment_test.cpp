@@ -19,6 +19,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/army_side_change.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -738,32 +739,35 @@ TEST_F(GarrisonTest, GarrisonArmiesComeFromTheGarrisonTemplateForEitherSide) {
   EXPECT_EQ(data_->armies[124].groupCount, 1);
 }
 
-TEST_F(GarrisonTest, DefendersJoinTheHoldersArmyListOnceWithModeWordTwo) {
-  const BattleByteList<kSideRegularListCapacity>& list = data_->sides[1].regularArmies;
+// A base's defenders and its garrisons keep lists of their own (neither
+// is an officer's army), so the side's officer list, which the info menu,
+// the hints and the base walks read, never names them; raised twice, or
+// refused, they leave it as it was.
+TEST_F(GarrisonTest, DefendersTakeModeWordTwoAndStayOffTheOfficerLists) {
+  data_->sides[1].regularArmies.Add(7);
   DeployGarrisonAtBase(1, 124, 4, 0);
   DeployGarrisonAtBase(1, 124, 4, 1);
-  EXPECT_EQ(std::vector<int32_t>(list.entries, list.entries + list.Size()), (std::vector<int32_t>{124}));
   EXPECT_EQ(data_->armies[124].modeWord, 2);
+  EXPECT_EQ(data_->armies[124].side, 1);
+  const BattleByteList<kSideRegularListCapacity>& list = data_->sides[1].regularArmies;
+  EXPECT_EQ(std::vector<int32_t>(list.entries, list.entries + list.Size()), (std::vector<int32_t>{7}));
   EXPECT_EQ(data_->sides[0].regularArmies.Size(), 0);
-  // A refused build lists nobody.
   data_->freeGroups.count = 3;
   DeployGarrisonAtBase(1, 125, 4, 0);
   EXPECT_FALSE(list.Contains(125));
 }
 
-// A garrison joins the list of the side whose kind is its side flag; while
-// the kinds are not set (both alike) the side of that index stands in.
-TEST_F(GarrisonTest, AGarrisonJoinsTheListOfTheSideOfItsKind) {
+TEST_F(GarrisonTest, AGarrisonStaysOffTheOfficerListsOfBothSides) {
   data_->templates.garrison = FieldTemplate(1);
   struct KindCase {
     const char* what;
-    int32_t camp0, camp1, sideFlag, listedOn;
+    int32_t camp0, camp1, sideFlag;
   };
-  const KindCase cases[] = {{"kinds unset, flag 1", 0, 0, 1, 1},
-                            {"kinds unset, flag 0", 0, 0, 0, 0},
-                            {"kinds set", 0, 1, 1, 1},
-                            {"kinds swapped", 1, 0, 1, 0},
-                            {"kinds swapped, flag 0", 1, 0, 0, 1}};
+  const KindCase cases[] = {{"kinds unset, flag 1", 0, 0, 1},
+                            {"kinds unset, flag 0", 0, 0, 0},
+                            {"kinds set", 0, 1, 1},
+                            {"kinds swapped", 1, 0, 1},
+                            {"kinds swapped, flag 0", 1, 0, 0}};
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.what);
     for (BattleSideRecord& side : data_->sides) side.regularArmies.count = 0;
@@ -773,14 +777,20 @@ TEST_F(GarrisonTest, AGarrisonJoinsTheListOfTheSideOfItsKind) {
     DeployBaseGarrison(kBattleNoRouteNode, 4, c.sideFlag, nullptr);
     const int32_t army = kFirstGarrisonArmies[c.sideFlag] + 4;
     EXPECT_EQ(data_->armies[army].side, c.sideFlag);
-    EXPECT_TRUE(data_->sides[c.listedOn].regularArmies.Contains(army));
-    EXPECT_FALSE(data_->sides[1 - c.listedOn].regularArmies.Contains(army));
+    EXPECT_EQ((data_->armies[army].flags & kArmyOutOfPlay), 0u) << "deployed";
+    EXPECT_EQ(data_->sides[0].regularArmies.Size() + data_->sides[1].regularArmies.Size(), 0);
   }
-  // A garrison that could not deploy is listed nowhere.
-  for (BattleSideRecord& side : data_->sides) side.regularArmies.count = 0;
-  data_->freeGroups.count = 0;
-  DeployBaseGarrison(kBattleNoRouteNode, 4, 0, nullptr);
-  EXPECT_EQ(data_->sides[0].regularArmies.Size() + data_->sides[1].regularArmies.Size(), 0);
+}
+
+// The defenders of a captured base go over to the new holder: afterwards
+// the old holder's lists must not still count them as its own.
+TEST_F(GarrisonTest, DefendersThatGoOverAreNoLongerListedByTheOldHolder) {
+  DeployGarrisonAtBase(1, 124, 4, 0);
+  ASSERT_EQ(data_->armies[124].side, 1);
+  ChangeArmySide(124, 0);
+  EXPECT_EQ(data_->armies[124].side, 0);
+  EXPECT_FALSE(data_->sides[1].regularArmies.Contains(124));
+  EXPECT_FALSE(data_->sides[1].specialArmies.Contains(124));
 }
 
 // ----------------------------------------------------------- moving an army

@@ -106,6 +106,9 @@ void SetupBattleRecords(BattleDataBlock* block) {
   SetupSides(block);
   SetupRouteNodesAndBases(block, GetRouteTableState());
   DeployArmies(block);
+  // The stage's gate gimmicks were put back to their loaded state with the
+  // stage: the bases' gates take their battle states again.
+  ApplyBaseGimmickStates(block);
   block->sides[0].controlFlag = 0;
   const int32_t commander = block->sides[1].commanderArmy;
   if (commander >= 0 && commander <= kLastSideCommanderArmy) block->sides[1].controlFlag = 1;

@@ -36,8 +36,7 @@
 // Not built, so not run: the map's setting call and the map record's grid
 // overrides, the armies' character rows from their persons and the side
 // order area's order values, the static message table, the stage record
-// applied to the map record, the gimmick states of the bases, the
-// mini-map picture, and in ResetBattleForRequest the effects' reset, the
+// applied to the map record, the mini-map picture, and in ResetBattleForRequest the effects' reset, the
 // battle map window entry, the character loader's reset and the scene
 // draw object.
 
@@ -59,8 +58,8 @@ void ResetBattleRecords(BattleDataBlock* block);
 // The set-up in its order: the records' reset, the sort worker's results
 // dropped, the script's events queued again, the simulation block reset,
 // the players set up, the opening events (request seed), the sides'
-// values, the route nodes and bases and the armies' deployment, the
-// control flags and the level adjustment, the simulation's start step,
+// values, the route nodes and bases, the armies' deployment and the bases'
+// gate states, the control flags and the level adjustment, the simulation's start step,
 // the players bound and the cameras placed, the begin run of the opening
 // events (request seed + 123), and game-mode flag 0x10000. Nothing
 // without a block, and nothing when the preparation's battle files did not

@@ -4,6 +4,7 @@
 
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -101,7 +102,9 @@ void SetupRouteNodesAndBases(BattleDataBlock* block, RouteBuildState* state) {
       block->armies[base.guardArmy].flags |= kGarrisonOutOfPlay;
       ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(base.guardArmy));
     }
-    // The base's own periodic task joins here with the base rules.
+    // The set-up emptied the task schedule: without its task again the
+    // base would never be stepped (no capture, no garrison) after a reset.
+    ScheduleBattleTask(block, BaseTask, static_cast<uint32_t>(&base - block->bases));
     base.resetWords[0] = -1;
     base.resetWords[1] = kBattleNoArmy;
   }

@@ -22,8 +22,7 @@
 // the ground (the marker registry and the stage's heights), the players'
 // armies moved near their start base (the battle's start base and the
 // simulation's occupancy test), the spread's battle report on lost ground
-// (the battle report call), the grid's second step and the bases'
-// periodic task.
+// (the battle report call) and the grid's second step.
 
 #include <cstdint>
 
@@ -42,8 +41,8 @@ inline constexpr int32_t kBattleKindOwnPath = 12;
 // special node), the network's cells' spread bytes reset, the pending
 // switches applied; each base inside the world gets its reset words and
 // its garrison army (when it has one) the out-of-play flag and its
-// periodic task; then the bases linked to their nodes and the route tables
-// reset. Nothing without a block.
+// periodic task, then the base its own; then the bases linked to their
+// nodes and the route tables reset. Nothing without a block.
 void SetupRouteNodesAndBases(BattleDataBlock* block, RouteBuildState* state);
 
 // One spread of base control (see above) on `block`. While the route

@@ -15,6 +15,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
@@ -285,13 +286,17 @@ TEST_F(RouteNodesAndBasesSetupTest, TheRecordsTakeTheirResetValues) {
   EXPECT_EQ(data_->armies[160].flags & 0x1u, 0x1u);
   EXPECT_EQ(data_->armies[161].flags & 0x1u, 0u);
   const BattleTaskSchedule* schedule = GetBattleTaskSchedule();
-  ASSERT_EQ(schedule->count, 2);
+  // Base 0's garrison army, then base 0 itself; base 1, outside the world,
+  // gets no task.
+  ASSERT_EQ(schedule->count, 3);
   EXPECT_EQ(schedule->entries[0].function, &ArmyTask);
   EXPECT_EQ(schedule->entries[0].value, 160u);
+  EXPECT_EQ(schedule->entries[1].function, &BaseTask);
+  EXPECT_EQ(schedule->entries[1].value, 0u);
   // The route tables' reset schedules the route task: at once, then once a
   // second.
-  EXPECT_EQ(schedule->entries[1].countdown, 0u);
-  EXPECT_EQ(schedule->entries[1].period, kBattleTaskPeriod);
+  EXPECT_EQ(schedule->entries[2].countdown, 0u);
+  EXPECT_EQ(schedule->entries[2].period, kBattleTaskPeriod);
   // The route tables were reset and recomputed: the next spread runs.
   EXPECT_TRUE(IsRouteTableBuildComplete(&state));
   EXPECT_EQ(state.active, 1);

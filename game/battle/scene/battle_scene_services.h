@@ -229,6 +229,12 @@ struct BattleSceneServices {
   // result applied to entry `entry`. Await the battle AI's node search.
   int32_t (*searchNodeAi)(const int32_t params[4], int32_t side) = nullptr;
   void (*applyNodeAiResult)(int32_t entry, int32_t result) = nullptr;
+
+  // ---- the battle's start (battle_start.h)
+  // A base marker on the ground at `at`, of base kind `kind` and owning
+  // side `side` (2 none). Awaits the stage's marker registry; absent: no
+  // marker stands.
+  void (*registerBaseMarker)(const hxgl::S_VECTOR4& at, int32_t kind, int32_t side) = nullptr;
 };
 
 // The set in place: the installed one, else the defaults.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/math/vector4.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_spawn.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/base_garrison.h"
@@ -9,6 +12,7 @@
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/scene/switch_table.h"
@@ -17,6 +21,8 @@
 namespace {
 
 constexpr uint32_t kGarrisonOutOfPlay = 0x1u;
+// A base's ground is sought from the top of the world down.
+constexpr float kGroundProbeTop = 30000.0f;
 
 bool IsLinkedBase(uint8_t base) { return base < kBattleBases; }
 
@@ -132,6 +138,22 @@ void SpreadBaseControl(BattleDataBlock* block, RouteBuildState* state) {
   // with the battle report call.
 }
 
+void PlaceBaseMarkers(const BattleDataBlock* block) {
+  if (block == nullptr || !IsBattleTypeBelow12(GetBattleSetup())) return;
+  const auto registerMarker = GetBattleSceneServices().registerBaseMarker;
+  for (const BattleBaseRecord& base : block->bases) {
+    if (!IsBaseValid(base)) continue;
+    // The probe stands 100 below the top, as the ground query looks from
+    // 100 above the point it is given.
+    const hxgl::S_VECTOR4 probe{base.position[0], kGroundProbeTop - 100.0f, base.position[2], 1.0f};
+    hxgl::S_VECTOR4 at{base.position[0], StageGroundHeight(&probe), base.position[2], 1.0f};
+    // A deploy height, where the stage gives one, is where its bases stand.
+    const float deploy = GetActorServices().deployHeightAt(&at);
+    if (deploy >= 0.0f) at.y = deploy;
+    if (registerMarker != nullptr) registerMarker(at, base.kind, base.owner);
+  }
+}
+
 void PrepareBattleStart() {
   // The players' horses join here with their owner, before the opening run.
   RunBattleStartEvents();
@@ -146,6 +168,6 @@ void PrepareBattleStart() {
   // algorithm worker is idle here: it is kicked only by running frames,
   // which begin after this job.
   for (int32_t call = 0; call < kStartSpreadCalls; ++call) SpreadBaseControl(block, state);
-  // The base markers and the players' armies near their start base join
-  // here with their owners.
+  PlaceBaseMarkers(block);
+  // The players' armies near their start base join here with their owner.
 }

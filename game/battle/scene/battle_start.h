@@ -18,8 +18,7 @@
 //
 // Not built, for their owners, so they do not run: the players' horses,
 // the start message (event scene, notice part and info menu), the battle
-// characters' requests (the battle character loader), the base markers on
-// the ground (the marker registry and the stage's heights), the players'
+// characters' requests (the battle character loader), the players'
 // armies moved near their start base (the battle's start base and the
 // simulation's occupancy test), the spread's battle report on lost ground
 // (the battle report call) and the grid's second step.
@@ -51,6 +50,13 @@ void SetupRouteNodesAndBases(BattleDataBlock* block, RouteBuildState* state);
 // active byte is set, and clears it. Nothing without a block or a state.
 void SpreadBaseControl(BattleDataBlock* block, RouteBuildState* state);
 
+// In battles of kinds 0..11: each base inside the battle world gets its
+// marker (through the scene services) at its x and z on the ground (the
+// higher of terrain and collision, 0..30,000, 0 off the stage), or at the
+// stage's deploy height where that is not negative, with the base's kind
+// and owning side. Nothing without a block.
+void PlaceBaseMarkers(const BattleDataBlock* block);
+
 // Slot 44's work: the opening events' start run and, outside kind-12
-// battles, the base control spread 32 times.
+// battles, the base control spread 32 times and the base markers.
 void PrepareBattleStart();

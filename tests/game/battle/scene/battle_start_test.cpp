@@ -11,6 +11,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/actor/core/actor_services.h"
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -18,6 +19,7 @@
 #include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/data/state/battle_request.h"
@@ -26,6 +28,7 @@
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_engine_allocator.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -402,6 +405,71 @@ TEST_F(PrepareBattleStartTest, AKindTwelveBattleStopsBeforeTheSpread) {
   EXPECT_EQ(events->script->phase, 3);
   EXPECT_EQ(block->routeNodes[10].control, 0);
   EXPECT_EQ(GetRouteTableState()->active, 1);
+}
+
+struct PlacedMarker {
+  float x, y, z;
+  int32_t kind, side;
+};
+std::vector<PlacedMarker> g_markers;
+
+// The base markers of an ordinary battle: each base inside the world at
+// its ground, or at the stage's deploy height where it gives one, with
+// its kind and side; none in kind-12 battles, none without a set-up.
+TEST_F(PrepareBattleStartTest, BasesInsideTheWorldGetTheirMarkersOnTheGround) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  scene->registerBaseMarker = [](const hxgl::S_VECTOR4& at, int32_t kind, int32_t side) {
+    g_markers.push_back({at.x, at.y, at.z, kind, side});
+  };
+  ScopedServices<&GetActorServices, &InstallActorServices> actors;
+  // The stage's deploy height stands only over x below 3,000.
+  actors->deployHeightAt = [](const hxgl::S_VECTOR4* at) { return at->x < 3000.0f ? 250.0f : -1.0f; };
+  BattleDataBlock* block = GetBattleDataBlock();
+  PlaceStartBase(block, 0, 1, true);  // x 1,500
+  PlaceStartBase(block, 1, 0, true);  // x 3,500
+  block->bases[1].kind = 3;
+  PlaceStartBase(block, 2, 1, true);
+  block->bases[2].position[1] = -1.0f;  // below the world
+  PlaceStartBase(block, 3, 1, true);
+  block->bases[3].position[2] = 128000.0f;  // past its edge
+  block->bases[0].kind = 1;
+
+  struct KindCase {
+    int32_t kind;
+    size_t markers;
+  };
+  for (const KindCase c : {KindCase{0, 2}, KindCase{11, 2}, KindCase{kBattleKindOwnPath, 0}, KindCase{255, 0}}) {
+    SCOPED_TRACE(c.kind);
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.kind);
+    g_markers.clear();
+    PlaceBaseMarkers(block);
+    EXPECT_EQ(g_markers.size(), c.markers);
+  }
+  GetBattleSetup()->params.battleType = 3;
+  g_markers.clear();
+  PlaceBaseMarkers(block);
+  ASSERT_EQ(g_markers.size(), 2u);
+  EXPECT_EQ(g_markers[0].x, 1500.0f);
+  EXPECT_EQ(g_markers[0].y, 250.0f);
+  EXPECT_EQ(g_markers[0].z, 1500.0f);
+  EXPECT_EQ(g_markers[0].kind, 1);
+  EXPECT_EQ(g_markers[0].side, 1);
+  // Without a stage the ground reads 0, and no deploy height here.
+  EXPECT_EQ(g_markers[1].x, 3500.0f);
+  EXPECT_EQ(g_markers[1].y, 0.0f);
+  EXPECT_EQ(g_markers[1].kind, 3);
+  EXPECT_EQ(g_markers[1].side, 0);
+
+  // The start places them after the spread; without a set-up, none.
+  g_markers.clear();
+  PrepareBattleStart();
+  EXPECT_EQ(g_markers.size(), 2u);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  g_markers.clear();
+  PlaceBaseMarkers(block);
+  EXPECT_TRUE(g_markers.empty());
+  PlaceBaseMarkers(nullptr);
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
 }
 
 }  // namespace

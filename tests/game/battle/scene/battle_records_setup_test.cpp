@@ -33,6 +33,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/character_record.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
@@ -425,6 +426,46 @@ TEST_F(BattleRecordsSetupTest, EachBaseInsideTheWorldIsSteppedAgainAfterASetUp) 
     EXPECT_EQ(baseTasks(2), 1);
     EXPECT_EQ(baseTasks(3), 0);
   }
+}
+
+// The armies on a side name their officer in their master row's person
+// word; armies off the sides, without a person or naming no row change
+// nothing.
+TEST_F(BattleRecordsSetupTest, ArmiesOnASideNameTheirPersonInTheirCharacterRow) {
+  CBattleMain scene;
+  BattleDataBlock* block = PrepareFirstBattle(&scene);
+  ASSERT_NE(block, nullptr);
+  const bool ownTable = GetCharacterTable() == nullptr;
+  if (ownTable) {
+    ASSERT_TRUE(AllocateCharacterTable());
+  }
+  CharacterTable* characters = GetCharacterTable();
+  struct ArmyCase {
+    int32_t army, side, officer, row;
+    int16_t person;  // the row's person afterwards
+  };
+  const ArmyCase cases[] = {
+      {200, 0, 120, 500, 120},   // side 0
+      {201, 1, 2269, 501, 2269},  // side 1, the last person
+      {202, 2, 130, 502, 7},      // no side
+      {203, 0, 2270, 503, 7},     // past the persons
+      {204, 1, -1, 504, 7},       // no officer
+      {205, 1, 140, 2360, 7},     // no row (row 2360 does not exist; 505 is untouched)
+  };
+  for (const ArmyCase& c : cases) {
+    GetCharacterRecord(characters, c.row == 2360 ? 505 : c.row)->person = 7;
+    BattleArmyRecord& army = block->armies[c.army];
+    army.side = c.side;
+    army.officer = c.officer;
+    army.masterRow = c.row;
+  }
+  BindArmyCharacterRows(block);
+  for (const ArmyCase& c : cases) {
+    SCOPED_TRACE(c.army);
+    EXPECT_EQ(GetCharacterRecord(characters, c.row == 2360 ? 505 : c.row)->person, c.person);
+  }
+  BindArmyCharacterRows(nullptr);
+  if (ownTable) ReleaseCharacterTable();
 }
 
 std::vector<std::pair<int32_t, int32_t>> g_setGimmicks;

@@ -235,6 +235,15 @@ struct BattleSceneServices {
   // side `side` (2 none). Awaits the stage's marker registry; absent: no
   // marker stands.
   void (*registerBaseMarker)(const hxgl::S_VECTOR4& at, int32_t kind, int32_t side) = nullptr;
+  // The start message (ShowBattleStartMessage): the HUD's notice part
+  // hidden (awaits the HUD's notice part), unit `unit`'s actor marked with
+  // `value` (awaits the actors), the event scene object's officer word set
+  // and message `message` shown by the event scene (await the event
+  // scenes). Absent: nothing of them happens.
+  void (*hideBattleNotice)() = nullptr;
+  void (*markUnitActor)(int32_t unit, int32_t value) = nullptr;
+  void (*setEventSceneOfficer)(int32_t officer) = nullptr;
+  void (*showEventSceneMessage)(int32_t message) = nullptr;
 };
 
 // The set in place: the installed one, else the defaults.

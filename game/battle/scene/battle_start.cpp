@@ -13,6 +13,9 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/data/state/battle_request.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/scene/switch_table.h"
@@ -21,6 +24,15 @@
 namespace {
 
 constexpr uint32_t kGarrisonOutOfPlay = 0x1u;
+// The start message's game-mode gates (word A): a scene of its own, a
+// resumed battle, the message-free mode and the modes that allow it again.
+constexpr uint32_t kStartMessageHeld = 0x40000u;
+constexpr uint32_t kStartMessageResumed = 0x20000u;
+constexpr uint32_t kStartMessageQuiet = 0x80000000u;
+constexpr uint32_t kStartMessageAllowed = 0x60000u;
+constexpr uint32_t kModeDemoBattleA = 0x2u;
+constexpr int32_t kStartMessageKind = 4;
+constexpr int32_t kStartActorMark = 196758;
 // A base's ground is sought from the top of the world down.
 constexpr float kGroundProbeTop = 30000.0f;
 
@@ -154,11 +166,37 @@ void PlaceBaseMarkers(const BattleDataBlock* block) {
   }
 }
 
+void ShowBattleStartMessage(int32_t message, bool closeNotice, bool preparing) {
+  const BattleSceneServices& services = GetBattleSceneServices();
+  if (!preparing) {
+    if (closeNotice && services.hideBattleNotice != nullptr) services.hideBattleNotice();
+    if (BattleSimBlock* simulation = GetBattleSimBlock(); simulation != nullptr && services.markUnitActor != nullptr) {
+      for (const UnitRuntimeRecord& unit : simulation->units) {
+        if ((unit.flags & kUnitRuntimeActive) != 0) services.markUnitActor(unit.unit, kStartActorMark);
+      }
+    }
+  }
+  if (services.setEventSceneOfficer != nullptr) services.setEventSceneOfficer(GetBattleRequest()->playerOfficer[0]);
+  const uint32_t flags = GetGameModeState()->flagsA.load(std::memory_order_relaxed);
+  const bool quiet = (flags & kStartMessageHeld) != 0 ||
+                     ((flags & kStartMessageQuiet) != 0 && (flags & kStartMessageAllowed) == 0);
+  if (!quiet && (flags & kStartMessageResumed) == 0 && services.showEventSceneMessage != nullptr) {
+    services.showEventSceneMessage(message);
+  }
+  if (BattleDataBlock* block = GetBattleDataBlock()) block->map.markedArmy = kBattleNoArmy;
+}
+
 void PrepareBattleStart() {
   // The players' horses join here with their owner, before the opening run.
   RunBattleStartEvents();
-  // The start message and the battle characters' requests join here with
-  // their owners.
+  // The opening run's seed window is closed again here; the message draws
+  // nothing, so it may follow it.
+  if (GetBattleSetup() != nullptr && GetBattleSetupKind() == kStartMessageKind &&
+      !GetBattleEventServices().demoType12OrKind014() && !TestGameModeFlags(kModeDemoBattleA | kStartMessageResumed, 0) &&
+      !GetBattleSceneServices().infoMenuActive()) {
+    ShowBattleStartMessage(kBattleStartMessage, false, true);
+  }
+  // The battle characters' requests join here with their owner.
   if (GetBattleSetupKind() == kBattleKindOwnPath) return;
   BattleDataBlock* block = GetBattleDataBlock();
   RouteBuildState* state = GetRouteTableState();

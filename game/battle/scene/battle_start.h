@@ -17,7 +17,8 @@
 // kick-to-wait window).
 //
 // Not built, for their owners, so they do not run: the players' horses,
-// the start message (event scene, notice part and info menu), the battle
+// the start message's own display (its event scene, notice part and actor
+// marks wait in the scene services), the battle
 // characters' requests (the battle character loader), the players'
 // armies moved near their start base (the battle's start base and the
 // simulation's occupancy test), the spread's battle report on lost ground
@@ -57,6 +58,19 @@ void SpreadBaseControl(BattleDataBlock* block, RouteBuildState* state);
 // and owning side. Nothing without a block.
 void PlaceBaseMarkers(const BattleDataBlock* block);
 
-// Slot 44's work: the opening events' start run and, outside kind-12
-// battles, the base control spread 32 times and the base markers.
+// The battle's start message `message` (also the event script's scene
+// start): unless `preparing`, with `closeNotice` the HUD's notice hidden,
+// and every active unit's actor marked with 196,758; the battle request's
+// first player officer into the event scene's officer word; the event
+// scene shows the message unless game-mode flags A hold 0x40000 or 0x20000,
+// or 0x80000000 without 0x60000; in every case the map record's marked
+// army cleared (250).
+void ShowBattleStartMessage(int32_t message, bool closeNotice, bool preparing);
+// The message the start of a kind-4 battle shows.
+inline constexpr int32_t kBattleStartMessage = 23;
+
+// Slot 44's work: the opening events' start run, the start message of a
+// kind-4 battle (not in a demo, a demo battle, a resumed battle, nor with
+// the info menu up) and, outside kind-12 battles, the base control spread
+// 32 times and the base markers.
 void PrepareBattleStart();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -20,6 +22,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/data/state/battle_request.h"
@@ -470,6 +473,76 @@ TEST_F(PrepareBattleStartTest, BasesInsideTheWorldGetTheirMarkersOnTheGround) {
   EXPECT_TRUE(g_markers.empty());
   PlaceBaseMarkers(nullptr);
   ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+}
+
+std::vector<std::string> g_startCalls;
+
+// The start message: the officer handed over and the marked army cleared
+// in every case; the message itself only outside the modes that hold it;
+// the notice and the actors' marks only outside the preparation. Slot 44
+// shows message 23 in kind-4 battles only, outside a resumed battle.
+TEST_F(PrepareBattleStartTest, TheStartMessageShowsOnlyWhereTheModesAllowIt) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  scene->hideBattleNotice = [] { g_startCalls.push_back("hide"); };
+  scene->markUnitActor = [](int32_t unit, int32_t value) {
+    g_startCalls.push_back("mark " + std::to_string(unit) + " " + std::to_string(value));
+  };
+  scene->setEventSceneOfficer = [](int32_t officer) { g_startCalls.push_back("officer " + std::to_string(officer)); };
+  scene->showEventSceneMessage = [](int32_t message) { g_startCalls.push_back("show " + std::to_string(message)); };
+  const BattleRequest savedRequest = *GetBattleRequest();
+  GetBattleRequest()->playerOfficer[0] = 321;
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  simulation->units[4].flags |= kUnitRuntimeActive;
+  BattleDataBlock* block = GetBattleDataBlock();
+
+  struct MessageCase {
+    const char* name;
+    uint32_t flagsA;
+    bool closeNotice, preparing;
+    std::vector<std::string> calls;
+  };
+  const std::vector<MessageCase> cases = {
+      {"plain", 0, false, false, {"mark 4 196758", "officer 321", "show 9"}},
+      {"closing the notice", 0, true, false, {"hide", "mark 4 196758", "officer 321", "show 9"}},
+      {"preparing", 0, true, true, {"officer 321", "show 9"}},
+      {"held", 0x40000u, false, true, {"officer 321"}},
+      {"resumed", 0x20000u, false, true, {"officer 321"}},
+      {"quiet", 0x80000000u, false, true, {"officer 321"}},
+      {"quiet but allowed", 0x80000000u | 0x20000u, false, true, {"officer 321"}},
+      {"quiet beside other flags", 0x80000000u | 0x100000u, false, true, {"officer 321"}},
+      {"other flags only", 0x100000u | 0x40000000u, false, true, {"officer 321", "show 9"}},
+  };
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetGameModeState()->flagsA.store(c.flagsA);
+    block->map.markedArmy = 17;
+    g_startCalls.clear();
+    ShowBattleStartMessage(9, c.closeNotice, c.preparing);
+    EXPECT_EQ(g_startCalls, c.calls);
+    EXPECT_EQ(block->map.markedArmy, kBattleNoArmy);
+  }
+  GetGameModeState()->flagsA.store(0);
+
+  struct KindCase {
+    int32_t kind;
+    uint32_t flagsA;
+    bool shown;
+  };
+  for (const KindCase c : {KindCase{4, 0, true}, KindCase{3, 0, false}, KindCase{4, 0x20000u, false},
+                           KindCase{4, 0x2u, false}}) {
+    SCOPED_TRACE(c.kind * 1000 + static_cast<int32_t>(c.flagsA));
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.kind);
+    GetGameModeState()->flagsA.store(c.flagsA);
+    g_startCalls.clear();
+    PrepareBattleStart();
+    const bool shown = std::find(g_startCalls.begin(), g_startCalls.end(), "show 23") != g_startCalls.end();
+    EXPECT_EQ(shown, c.shown);
+    // The start's message comes in the preparation: no actor is marked.
+    EXPECT_EQ(std::count(g_startCalls.begin(), g_startCalls.end(), "mark 4 196758"), 0);
+  }
+  GetGameModeState()->flagsA.store(0);
+  *GetBattleRequest() = savedRequest;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_event_stage_objects.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_start.h"
 #include "game/battle/scene/battle_talk.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_step_ops.h"
@@ -142,6 +143,7 @@ bool ReadBattleEventStratagem(int32_t index, int32_t* state, int32_t* stratagem,
 void InstallSceneEventServices() {
   g_sceneEventServices.Install([](BattleEventServices& services) {
     services.stepMessages = &StepBattleTalk;
+    services.startBattleEventScene = &ShowBattleStartMessage;
     services.closeInfoMenu = [] {
       if (auto close = GetBattleSceneServices().closeInfoMenuForEvent) close();
     };

@@ -19,6 +19,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/simulation_setup.h"
 #include "game/battle/sim/sort_group_unit_work.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_queue.h"
 
@@ -40,8 +41,23 @@ struct LoadedSideValues {
 
 // ------------------------------------------------------------ the records' reset
 
+void BindArmyCharacterRows(const BattleDataBlock* block) {
+  CharacterTable* characters = GetCharacterTable();
+  if (block == nullptr || characters == nullptr) return;
+  for (const BattleArmyRecord& army : block->armies) {
+    if (army.side != 0 && army.side != 1) continue;
+    if (army.officer < 0 || army.officer > kArmyMostPerson) continue;
+    if (CharacterRecord* row = GetCharacterRecord(characters, army.masterRow)) {
+      row->person = static_cast<int16_t>(army.officer);
+    }
+  }
+}
+
 void ResetBattleRecords(BattleDataBlock* block) {
   if (block == nullptr) return;
+  // The rows the last battle's armies named go back to their persons
+  // before those armies are reset.
+  BindArmyCharacterRows(block);
   QueueUnitIndices(&block->unitQueues, kBattleUnits);
   block->formations = BattleFormationArea{};
   // The map record back to its defaults (its set-up part with it: the
@@ -106,10 +122,14 @@ void SetupBattleRecords(BattleDataBlock* block) {
   SetupSides(block);
   SetupRouteNodesAndBases(block, GetRouteTableState());
   DeployArmies(block);
+  // The stage's gate gimmicks were put back to their loaded state with the
+  // stage: the bases' gates take their battle states again.
+  ApplyBaseGimmickStates(block);
   block->sides[0].controlFlag = 0;
   const int32_t commander = block->sides[1].commanderArmy;
   if (commander >= 0 && commander <= kLastSideCommanderArmy) block->sides[1].controlFlag = 1;
   AdjustForModeLevel(block);
+  BindArmyCharacterRows(block);
   // A missing AI parameter file leaves the reset simulation as it is; the
   // battle goes on with it.
   SetupSimulation(simulation);

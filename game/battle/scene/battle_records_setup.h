@@ -34,12 +34,10 @@
 // after the simulation block's reset.
 //
 // Not built, so not run: the map's setting call and the map record's grid
-// overrides, the armies' character rows from their persons and the side
-// order area's order values, the static message table, the stage record
-// applied to the map record, the gimmick states of the bases, the
-// mini-map picture, and in ResetBattleForRequest the effects' reset, the
-// battle map window entry, the character loader's reset and the scene
-// draw object.
+// overrides, the side order area's order values, the static message
+// table, the stage record applied to the map record, the mini-map
+// picture, and in ResetBattleForRequest the effects' reset, the battle map
+// window entry, the character loader's reset and the scene draw object.
 
 #include <cstdint>
 
@@ -48,7 +46,13 @@
 // The game-mode flag (word A) the set-up sets once the records are ready.
 inline constexpr uint32_t kModeRecordsReady = 0x10000u;
 
-// The records reset for a new set-up (see the header): the unit queue
+// Each army on a side (0 or 1) whose officer is a person (0..2269) names
+// it in the person word of its master row's character record. Nothing
+// without a block or a character table.
+void BindArmyCharacterRows(const BattleDataBlock* block);
+
+// The records reset for a new set-up (see the header): the rows the last
+// battle's armies named back to their persons, the unit queue
 // refilled, the formations, the map record (ResetMapRecord, then the
 // first officer-row set), the tallies and the task phase reset; the
 // sides, armies, groups and units set up by index; the free-group ring,
@@ -59,13 +63,13 @@ void ResetBattleRecords(BattleDataBlock* block);
 // The set-up in its order: the records' reset, the sort worker's results
 // dropped, the script's events queued again, the simulation block reset,
 // the players set up, the opening events (request seed), the sides'
-// values, the route nodes and bases and the armies' deployment, the
-// control flags and the level adjustment, the simulation's start step,
-// the players bound and the cameras placed, the begin run of the opening
-// events (request seed + 123), and game-mode flag 0x10000. Nothing
-// without a block, and nothing when the preparation's battle files did not
-// load (AreBattleFilesLoaded): no player may be bound to records that were
-// never loaded.
+// values, the route nodes and bases, the armies' deployment and the bases'
+// gate states, the control flags and the level adjustment, the armies'
+// character rows, the simulation's start step, the players bound and the
+// cameras placed, the begin run of the opening events (request seed +
+// 123), and game-mode flag 0x10000. Nothing without a block, and nothing
+// when the preparation's battle files did not load (AreBattleFilesLoaded):
+// no player may be bound to records that were never loaded.
 void SetupBattleRecords(BattleDataBlock* block);
 
 // The device's bound objects and the render queue's draw items dropped

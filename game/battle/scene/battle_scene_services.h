@@ -23,6 +23,9 @@ struct ArmyAiRecord;
 struct BaseKindRow;
 struct BattleDataBlock;
 
+// The unit binding's restore of a saved unit (unit_binding.h).
+void RestoreSavedUnit(int32_t unit);
+
 // One saved row of the static message table: four entry values.
 using SavedMessageRow = int32_t[4];
 
@@ -182,10 +185,10 @@ struct BattleSceneServices {
   // data's begin step.
   void (*battleBeginCommon)() = nullptr;
   // A restored battle's unit `unit` back from the resume record's unit
-  // entry with its actor (RestoreSavedUnit), and the actor manager's four
-  // restore steps after all units. Await the unit binding's restore and
-  // the actor manager's.
-  void (*restoreSavedUnit)(int32_t unit) = nullptr;
+  // entry with its actor (RestoreSavedUnit, unit_binding.h), and the actor
+  // manager's four restore steps after all units. The latter awaits the
+  // actor manager's restore.
+  void (*restoreSavedUnit)(int32_t unit) = &RestoreSavedUnit;
   void (*restoreActorManager)() = nullptr;
   // The static message table (built when absent): its entries and count;
   // null none. The resume record's 128 saved rows of four values; null
@@ -233,6 +236,21 @@ struct BattleSceneServices {
   // phase. Awaits the event and demo scenes; absent: no demo fade runs
   // and the scene's countdown alone is stopped.
   void (*startDemoFade)(int32_t mode) = nullptr;
+
+  // ---- the battle's start (battle_start.h)
+  // A base marker on the ground at `at`, of base kind `kind` and owning
+  // side `side` (2 none). Awaits the stage's marker registry; absent: no
+  // marker stands.
+  void (*registerBaseMarker)(const hxgl::S_VECTOR4& at, int32_t kind, int32_t side) = nullptr;
+  // The start message (ShowBattleStartMessage): the HUD's notice part
+  // hidden (awaits the HUD's notice part), unit `unit`'s actor marked with
+  // `value` (awaits the actors), the event scene object's officer word set
+  // and message `message` shown by the event scene (await the event
+  // scenes). Absent: nothing of them happens.
+  void (*hideBattleNotice)() = nullptr;
+  void (*markUnitActor)(int32_t unit, int32_t value) = nullptr;
+  void (*setEventSceneOfficer)(int32_t officer) = nullptr;
+  void (*showEventSceneMessage)(int32_t message) = nullptr;
 };
 
 // The set in place: the installed one, else the defaults.

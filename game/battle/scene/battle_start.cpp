@@ -2,12 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/core/math/vector4.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_spawn.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/data/state/battle_request.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/scene/switch_table.h"
@@ -16,6 +24,17 @@
 namespace {
 
 constexpr uint32_t kGarrisonOutOfPlay = 0x1u;
+// The start message's game-mode gates (word A): a scene of its own, a
+// resumed battle, the message-free mode and the modes that allow it again.
+constexpr uint32_t kStartMessageHeld = 0x40000u;
+constexpr uint32_t kStartMessageResumed = 0x20000u;
+constexpr uint32_t kStartMessageQuiet = 0x80000000u;
+constexpr uint32_t kStartMessageAllowed = 0x60000u;
+constexpr uint32_t kModeDemoBattleA = 0x2u;
+constexpr int32_t kStartMessageKind = 4;
+constexpr int32_t kStartActorMark = 196758;
+// A base's ground is sought from the top of the world down.
+constexpr float kGroundProbeTop = 30000.0f;
 
 bool IsLinkedBase(uint8_t base) { return base < kBattleBases; }
 
@@ -101,7 +120,9 @@ void SetupRouteNodesAndBases(BattleDataBlock* block, RouteBuildState* state) {
       block->armies[base.guardArmy].flags |= kGarrisonOutOfPlay;
       ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(base.guardArmy));
     }
-    // The base's own periodic task joins here with the base rules.
+    // The set-up emptied the task schedule: without its task again the
+    // base would never be stepped (no capture, no garrison) after a reset.
+    ScheduleBattleTask(block, BaseTask, static_cast<uint32_t>(&base - block->bases));
     base.resetWords[0] = -1;
     base.resetWords[1] = kBattleNoArmy;
   }
@@ -129,11 +150,53 @@ void SpreadBaseControl(BattleDataBlock* block, RouteBuildState* state) {
   // with the battle report call.
 }
 
+void PlaceBaseMarkers(const BattleDataBlock* block) {
+  if (block == nullptr || !IsBattleTypeBelow12(GetBattleSetup())) return;
+  const auto registerMarker = GetBattleSceneServices().registerBaseMarker;
+  for (const BattleBaseRecord& base : block->bases) {
+    if (!IsBaseValid(base)) continue;
+    // The probe stands 100 below the top, as the ground query looks from
+    // 100 above the point it is given.
+    const hxgl::S_VECTOR4 probe{base.position[0], kGroundProbeTop - 100.0f, base.position[2], 1.0f};
+    hxgl::S_VECTOR4 at{base.position[0], StageGroundHeight(&probe), base.position[2], 1.0f};
+    // A deploy height, where the stage gives one, is where its bases stand.
+    const float deploy = GetActorServices().deployHeightAt(&at);
+    if (deploy >= 0.0f) at.y = deploy;
+    if (registerMarker != nullptr) registerMarker(at, base.kind, base.owner);
+  }
+}
+
+void ShowBattleStartMessage(int32_t message, bool closeNotice, bool preparing) {
+  const BattleSceneServices& services = GetBattleSceneServices();
+  if (!preparing) {
+    if (closeNotice && services.hideBattleNotice != nullptr) services.hideBattleNotice();
+    if (BattleSimBlock* simulation = GetBattleSimBlock(); simulation != nullptr && services.markUnitActor != nullptr) {
+      for (const UnitRuntimeRecord& unit : simulation->units) {
+        if ((unit.flags & kUnitRuntimeActive) != 0) services.markUnitActor(unit.unit, kStartActorMark);
+      }
+    }
+  }
+  if (services.setEventSceneOfficer != nullptr) services.setEventSceneOfficer(GetBattleRequest()->playerOfficer[0]);
+  const uint32_t flags = GetGameModeState()->flagsA.load(std::memory_order_relaxed);
+  const bool quiet = (flags & kStartMessageHeld) != 0 ||
+                     ((flags & kStartMessageQuiet) != 0 && (flags & kStartMessageAllowed) == 0);
+  if (!quiet && (flags & kStartMessageResumed) == 0 && services.showEventSceneMessage != nullptr) {
+    services.showEventSceneMessage(message);
+  }
+  if (BattleDataBlock* block = GetBattleDataBlock()) block->map.markedArmy = kBattleNoArmy;
+}
+
 void PrepareBattleStart() {
   // The players' horses join here with their owner, before the opening run.
   RunBattleStartEvents();
-  // The start message and the battle characters' requests join here with
-  // their owners.
+  // The opening run's seed window is closed again here; the message draws
+  // nothing, so it may follow it.
+  if (GetBattleSetup() != nullptr && GetBattleSetupKind() == kStartMessageKind &&
+      !GetBattleEventServices().demoType12OrKind014() && !TestGameModeFlags(kModeDemoBattleA | kStartMessageResumed, 0) &&
+      !GetBattleSceneServices().infoMenuActive()) {
+    ShowBattleStartMessage(kBattleStartMessage, false, true);
+  }
+  // The battle characters' requests join here with their owner.
   if (GetBattleSetupKind() == kBattleKindOwnPath) return;
   BattleDataBlock* block = GetBattleDataBlock();
   RouteBuildState* state = GetRouteTableState();
@@ -143,6 +206,6 @@ void PrepareBattleStart() {
   // algorithm worker is idle here: it is kicked only by running frames,
   // which begin after this job.
   for (int32_t call = 0; call < kStartSpreadCalls; ++call) SpreadBaseControl(block, state);
-  // The base markers and the players' armies near their start base join
-  // here with their owners.
+  PlaceBaseMarkers(block);
+  // The players' armies near their start base join here with their owner.
 }

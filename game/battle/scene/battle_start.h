@@ -17,13 +17,12 @@
 // kick-to-wait window).
 //
 // Not built, for their owners, so they do not run: the players' horses,
-// the start message (event scene, notice part and info menu), the battle
-// characters' requests (the battle character loader), the base markers on
-// the ground (the marker registry and the stage's heights), the players'
+// the start message's own display (its event scene, notice part and actor
+// marks wait in the scene services), the battle
+// characters' requests (the battle character loader), the players'
 // armies moved near their start base (the battle's start base and the
 // simulation's occupancy test), the spread's battle report on lost ground
-// (the battle report call), the grid's second step and the bases'
-// periodic task.
+// (the battle report call) and the grid's second step.
 
 #include <cstdint>
 
@@ -42,8 +41,8 @@ inline constexpr int32_t kBattleKindOwnPath = 12;
 // special node), the network's cells' spread bytes reset, the pending
 // switches applied; each base inside the world gets its reset words and
 // its garrison army (when it has one) the out-of-play flag and its
-// periodic task; then the bases linked to their nodes and the route tables
-// reset. Nothing without a block.
+// periodic task, then the base its own; then the bases linked to their
+// nodes and the route tables reset. Nothing without a block.
 void SetupRouteNodesAndBases(BattleDataBlock* block, RouteBuildState* state);
 
 // One spread of base control (see above) on `block`. While the route
@@ -52,6 +51,26 @@ void SetupRouteNodesAndBases(BattleDataBlock* block, RouteBuildState* state);
 // active byte is set, and clears it. Nothing without a block or a state.
 void SpreadBaseControl(BattleDataBlock* block, RouteBuildState* state);
 
-// Slot 44's work: the opening events' start run and, outside kind-12
-// battles, the base control spread 32 times.
+// In battles of kinds 0..11: each base inside the battle world gets its
+// marker (through the scene services) at its x and z on the ground (the
+// higher of terrain and collision, 0..30,000, 0 off the stage), or at the
+// stage's deploy height where that is not negative, with the base's kind
+// and owning side. Nothing without a block.
+void PlaceBaseMarkers(const BattleDataBlock* block);
+
+// The battle's start message `message` (also the event script's scene
+// start): unless `preparing`, with `closeNotice` the HUD's notice hidden,
+// and every active unit's actor marked with 196,758; the battle request's
+// first player officer into the event scene's officer word; the event
+// scene shows the message unless game-mode flags A hold 0x40000 or 0x20000,
+// or 0x80000000 without 0x60000; in every case the map record's marked
+// army cleared (250).
+void ShowBattleStartMessage(int32_t message, bool closeNotice, bool preparing);
+// The message the start of a kind-4 battle shows.
+inline constexpr int32_t kBattleStartMessage = 23;
+
+// Slot 44's work: the opening events' start run, the start message of a
+// kind-4 battle (not in a demo, a demo battle, a resumed battle, nor with
+// the info menu up) and, outside kind-12 battles, the base control spread
+// 32 times and the base markers.
 void PrepareBattleStart();

@@ -12,10 +12,14 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/actor_spawn_points.h"
 #include "game/app/game_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_resume.h"
+#include "game/battle/scene/battle_save_sections.h"
+#include "game/battle/scene/route_preparation.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
@@ -66,6 +70,10 @@ constexpr float kRingStep = 0.7853982f;
 constexpr int32_t kNearestNodeCells = 400;
 
 constexpr int32_t kMountChoices = 128;
+// Items a unit drops: 0..82.
+constexpr int32_t kLastUnitItem = 82;
+// The ground under a restored unit is sought from this height down.
+constexpr float kGroundProbeTop = 30000.0f;
 // Past any pool's strength, and within a 64-bit word.
 constexpr float kLargestCut = 4.0e18f;
 
@@ -133,6 +141,37 @@ void ApplyUnitResult(SortGroupUnitWork* work, BattleDataBlock* block, uint32_t w
   } else if ((word & kSortUnitHideFar) != 0) {
     if ((state & kSortSlotFar) != 0 && (state & kSortSlotAnimated) == 0) SwitchUnitActor(work, u, kSwitchOff);
   }
+}
+
+// The unit's actor spawned at `position` facing `angle` with its mount
+// (when `mountRow` names one: a player's reserved actor 151 or 153, any
+// other unit a free actor 150..299) at `mountPosition` (the unit's own
+// place when null); a player's record takes the mount's index, and with
+// `runtime` the simulation takes the unit and its mount over.
+void SpawnUnitActorWithMount(int32_t unit, const float position[4], float angle, int32_t player, int32_t mountRow,
+                             int32_t group, const float* mountPosition, bool runtime) {
+  int32_t mountActor = -1;
+  if (mountRow >= 0) mountActor = TakeVehicleActorIndex(player >= 0 ? player : -1, 1);
+  const hxgl::S_VECTOR4 at{position[0], position[1], position[2], 1.0f};
+  const hxgl::S_VECTOR4 mountAt =
+      mountPosition != nullptr ? hxgl::S_VECTOR4{mountPosition[0], mountPosition[1], mountPosition[2], 1.0f} : at;
+  if (mountActor >= kFirstMountActor && mountActor <= kLastMountActor) {
+    if (SpawnUnitMount(&mountAt, mountActor, unit, angle) == 0) mountActor = -1;
+  } else {
+    mountActor = -1;
+  }
+  SpawnBattleUnitActor(unit, &at, angle, mountActor);
+  if (player >= 0) {
+    if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) {
+      // The mount index names the mount actor less 150; a walking player
+      // has none (150), so nothing that stands at actor 150 counts as its
+      // mount.
+      BattlePlayerRecord& record = players->players[player];
+      record.mountWord = mountActor >= 0 ? mountActor - kFirstMountActor : 0;
+      record.mount = mountActor >= 0 ? mountActor - kFirstMountActor : kBattleNoUnit;
+    }
+  }
+  if (runtime) InitUnitRuntimeWithTarget(unit, mountActor, mountRow, group);
 }
 
 // One group pair; false when a refusal ends the collection.
@@ -431,28 +470,63 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
 
   // A player's mount is its reserved actor (151 or 153); other units take
   // a free actor 150..299.
-  int32_t mountActor = -1;
   const int32_t mountRow = GetUnitMountKind(group, slot);
-  if (mountRow >= 0) mountActor = TakeVehicleActorIndex(player >= 0 ? player : -1, 1);
-  const hxgl::S_VECTOR4 at{position[0], position[1], position[2], 1.0f};
-  if (mountActor >= kFirstMountActor && mountActor <= kLastMountActor) {
-    if (SpawnUnitMount(&at, mountActor, unit, army->angle) == 0) mountActor = -1;
-  } else {
-    mountActor = -1;
+  SpawnUnitActorWithMount(unit, position, army->angle, player, mountRow, group, nullptr,
+                          !TestGameModeFlags(kNoRuntimeA, 0));
+}
+
+void RestoreSavedUnit(int32_t unit) {
+  BattleDataBlock* block = Block();
+  if (block == nullptr || unit < 0 || unit >= kBattleUnits) return;
+  SavedUnitEntry saved;
+  if (!GetResumeUnitEntry(unit, &saved) || saved.group < 0 || saved.group >= kBattleNoGroup) return;
+  const BattleGroupRecord* group = GetGroupRecord(saved.group);
+  const BattleArmyRecord* army = group != nullptr ? GetArmyRecord(group->army) : nullptr;
+  BattleUnitRecord& record = block->units[unit];
+  record.index = unit;
+  record.side = army != nullptr ? army->side : kBattleNoSide;
+  record.group = saved.group;
+  record.word30 = saved.slot;
+  record.masterRow = saved.modelRow;
+  for (int32_t k = 0; k < 2; ++k) {
+    record.itemSlots[k] = saved.items[k] >= 0 && saved.items[k] <= kLastUnitItem ? saved.items[k] : -1;
   }
-  SpawnBattleUnitActor(unit, &at, army->angle, mountActor);
-  if (player >= 0) {
-    if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) {
-      // The mount index names the mount actor less 150; a walking player
-      // has none (150), so nothing that stands at actor 150 counts as its
-      // mount.
-      BattlePlayerRecord& record = players->players[player];
-      record.mountWord = mountActor >= 0 ? mountActor - kFirstMountActor : 0;
-      record.mount = mountActor >= 0 ? mountActor - kFirstMountActor : kBattleNoUnit;
+  record.flags |= saved.flags;
+  record.colour = saved.colour < kColours ? saved.colour : kUnitNoColour;
+  const float maximum = std::max(saved.maximumStrength, 1.0f);
+  record.maximumStrength = maximum;
+  // A unit saved with less than one point left is down, not a sliver.
+  record.strength = saved.strength < 1.0f ? 0.0f : std::min(saved.strength, maximum);
+  record.previousStrength = record.strength;
+  record.floats[0] = saved.values[0];
+  record.floats[1] = saved.values[1];
+
+  float position[4] = {saved.position[0], saved.position[1], saved.position[2], 1.0f};
+  if (TestGameModeFlags(kModeSpecialRouteNodes, 0)) {
+    // The closed ground may have moved since the save: except on whole
+    // cells, the unit stands on what lies under it now.
+    const BattleGridCell* cell = GetGridCellAt(position);
+    if (cell != nullptr && cell->kind != kCellKindSpecial) {
+      const hxgl::S_VECTOR4 probe{position[0], kGroundProbeTop - 100.0f, position[2], 1.0f};
+      position[1] = StageGroundHeight(&probe);
     }
   }
-  // The simulation takes the unit (and its mount) over from its actor.
-  if (!TestGameModeFlags(kNoRuntimeA, 0)) InitUnitRuntimeWithTarget(unit, mountActor, mountRow, group);
+  const int32_t player = PlayerOfRow(saved.modelRow);
+  BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  int32_t mountRow = -1;
+  SavedPlayerMount playerMount{};
+  const float* mountPosition = nullptr;
+  if (player >= 0) {
+    if (players != nullptr) {
+      players->players[player].unit = unit;
+      players->players[player].actor = unit;
+    }
+    mountRow = GetPlayerMountRow(player);
+    if (GetResumePlayerMount(player, &playerMount)) mountPosition = playerMount.position;
+  } else {
+    mountRow = GetUnitMountKind(saved.group, saved.slot);
+  }
+  SpawnUnitActorWithMount(unit, position, saved.heading, player, mountRow, saved.group, mountPosition, true);
 }
 
 // ---------------------------------------------------------- stats and mounts ---

@@ -25,10 +25,9 @@
 // records; the mount rows of the groups' type class and of the mounted
 // weapon classes; the land and level scaling and the side factor of the
 // stats (scale 1, factor 1); the realm officer's and the edit mounts of a
-// player; the players' view slots of a resumed battle. The restore of
-// saved units (with the resume record) and the players' horse armies
-// (their master rows, deployment and task, with the free-group ring and
-// the army tasks) are not here at all.
+// player; the players' view slots of a resumed battle. The players' horse
+// armies (their master rows, deployment and task, with the free-group
+// ring and the army tasks) are not here at all.
 
 #include <cstdint>
 
@@ -116,6 +115,21 @@ int32_t GetUnitMountKind(int32_t group, int32_t slot);
 // Player 0 or 1's mount row by its mount choice: 0..127 that row; the
 // realm officer's own mount (45) and the edit mounts are not built (-1).
 int32_t GetPlayerMountRow(int32_t player);
+
+// A restored battle's unit `unit` (0..149) back from the resume record's
+// entry: nothing for an entry that names no group (600 or more) or that
+// cannot be read. Its record takes the saved side (its group's army's),
+// group, slot, model row, items (0..82, else -1), marker bits (or-ed in),
+// colour (0..2, else 255), maximum (at least 1.0), current and previous
+// strength (the saved strength within the maximum; 0 below 1.0) and two
+// values; its actor stands at the saved point and angle, set on the
+// ground found under it with game-mode flag 0x4000 unless its cell is
+// whole (kind 5). A player's own unit (model row 2308, 2309) becomes that
+// player's unit and actor and takes its mount (actor 151, 153) at the
+// player's saved mount place; another unit a free actor 150..299 for the
+// mount GetUnitMountKind gives it. The simulation takes the unit and its
+// mount over.
+void RestoreSavedUnit(int32_t unit);
 
 // --------------------------------------------------------------- the players
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -20,16 +21,19 @@
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_sheets.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/ai_parameters.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/character_record.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
@@ -390,6 +394,108 @@ TEST_F(BattleRecordsSetupTest, ASecondSetUpStartsAsCleanAsTheFirst) {
   EXPECT_EQ(Variable(3), 0);
   EXPECT_EQ(GetBattleSimBlock()->tick, 0u);
   EXPECT_EQ(GetGameModeState()->flagsA.load() & kModeRecordsReady, kModeRecordsReady);
+}
+
+// The set-up empties the task schedule: every base inside the world takes
+// its periodic task again (once, however often the set-up runs), a base
+// outside it none.
+TEST_F(BattleRecordsSetupTest, EachBaseInsideTheWorldIsSteppedAgainAfterASetUp) {
+  CBattleMain scene;
+  BattleDataBlock* block = PrepareFirstBattle(&scene);
+  ASSERT_NE(block, nullptr);
+  BattleBaseRecord& inside = block->bases[2];
+  inside.position[0] = 5500.0f;
+  inside.position[1] = 0.0f;
+  inside.position[2] = 7500.0f;
+  BattleBaseRecord& outside = block->bases[3];
+  outside.position[0] = 5500.0f;
+  outside.position[1] = 0.0f;
+  outside.position[2] = 128000.0f;
+  const auto baseTasks = [](uint32_t base) {
+    const BattleTaskSchedule* schedule = GetBattleTaskSchedule();
+    int32_t count = 0;
+    for (int32_t i = 0; i < schedule->count; ++i) {
+      const BattleTaskEntry& entry = schedule->entries[i];
+      if (entry.function == &BaseTask && entry.value == base) ++count;
+    }
+    return count;
+  };
+  for (int32_t run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    SetupBattleRecords(block);
+    EXPECT_EQ(baseTasks(2), 1);
+    EXPECT_EQ(baseTasks(3), 0);
+  }
+}
+
+// The armies on a side name their officer in their master row's person
+// word; armies off the sides, without a person or naming no row change
+// nothing.
+TEST_F(BattleRecordsSetupTest, ArmiesOnASideNameTheirPersonInTheirCharacterRow) {
+  CBattleMain scene;
+  BattleDataBlock* block = PrepareFirstBattle(&scene);
+  ASSERT_NE(block, nullptr);
+  const bool ownTable = GetCharacterTable() == nullptr;
+  if (ownTable) {
+    ASSERT_TRUE(AllocateCharacterTable());
+  }
+  CharacterTable* characters = GetCharacterTable();
+  struct ArmyCase {
+    int32_t army, side, officer, row;
+    int16_t person;  // the row's person afterwards
+  };
+  const ArmyCase cases[] = {
+      {200, 0, 120, 500, 120},   // side 0
+      {201, 1, 2269, 501, 2269},  // side 1, the last person
+      {202, 2, 130, 502, 7},      // no side
+      {203, 0, 2270, 503, 7},     // past the persons
+      {204, 1, -1, 504, 7},       // no officer
+      {205, 1, 140, 2360, 7},     // no row (row 2360 does not exist; 505 is untouched)
+  };
+  for (const ArmyCase& c : cases) {
+    GetCharacterRecord(characters, c.row == 2360 ? 505 : c.row)->person = 7;
+    BattleArmyRecord& army = block->armies[c.army];
+    army.side = c.side;
+    army.officer = c.officer;
+    army.masterRow = c.row;
+  }
+  BindArmyCharacterRows(block);
+  for (const ArmyCase& c : cases) {
+    SCOPED_TRACE(c.army);
+    EXPECT_EQ(GetCharacterRecord(characters, c.row == 2360 ? 505 : c.row)->person, c.person);
+  }
+  BindArmyCharacterRows(nullptr);
+  if (ownTable) ReleaseCharacterTable();
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_setGimmicks;
+
+// The set-up gives the bases' gate gimmicks their battle states again, and
+// leaves them to the saved battle when it is resumed.
+TEST_F(BattleRecordsSetupTest, TheBasesGatesTakeTheirStatesAgainUnlessResuming) {
+  CBattleMain scene;
+  BattleDataBlock* block = PrepareFirstBattle(&scene);
+  ASSERT_NE(block, nullptr);
+  const BattleScriptServices saved = GetBattleScriptServices();
+  BattleScriptServices services;
+  services.setStageGimmickState = [](int32_t object, int32_t state) { g_setGimmicks.emplace_back(object, state); };
+  InstallBattleScriptServices(services);
+  BattleTables& tables = GetBattleTables();
+  const auto savedStates = std::to_array(tables.baseGateStates);
+  for (int16_t& s : tables.baseGateStates) s = -1;
+  tables.baseGateStates[1] = 2;
+  g_setGimmicks.clear();
+  SetupBattleRecords(block);
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{kFirstBaseGimmickObject + 1, 2}};
+  EXPECT_EQ(g_setGimmicks, expected);
+
+  g_setGimmicks.clear();
+  BattleEventFixture::SetModeFlags(kModeResume, 0);
+  SetupBattleRecords(block);
+  EXPECT_TRUE(g_setGimmicks.empty());
+  BattleEventFixture::SetModeFlags(0, 0);
+  std::copy(savedStates.begin(), savedStates.end(), tables.baseGateStates);
+  InstallBattleScriptServices(saved);
 }
 
 TEST_F(BattleRecordsSetupTest, AViewModeChangeSetsTheRecordsUpOnceAndTheStartRunsNoOpeningEventAgain) {

@@ -18,6 +18,7 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
+#include "game/battle/scene/unit_binding.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_request.h"
@@ -209,6 +210,76 @@ TEST_F(BattleResumeTest, SavedBattleComesBackInAFreshPreparation) {
   ASSERT_TRUE(GetResumeGameModeImage(image));
   EXPECT_EQ(image[14], kFilledFrameCounter);
   EXPECT_FALSE(GetResumeUnitEntry(150, &unit));
+}
+
+// The saved units come back one by one over records the preparation made
+// anew: their saved values within their limits, the marks they had kept,
+// a player's own unit given back to its player; a unit saved without a
+// group restores nothing.
+TEST_F(BattleResumeTest, SavedUnitsComeBackWithinTheirLimitsAndThePlayersTakeTheirOwn) {
+  battle_->units[1].masterRow = 2309;  // player 1's own unit
+  battle_->units[1].strength = 0.5f;
+  battle_->units[2].strength = 150.0f;
+  battle_->units[3].maximumStrength = 0.25f;
+  battle_->units[3].strength = 5.0f;
+  battle_->units[4].itemSlots[1] = 90;
+  battle_->units[4].colour = kUnitNoColour;
+  battle_->units[4].flags = kUnitFlagLeader;
+  battle_->units[2].floats[0] = 12.5f;
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  for (int32_t u = 0; u < kBattleUnits; ++u) SetupBattleUnitRecord(&battle_->units[u], u);
+  battle_->units[4].flags = kUnitFlagHorseArmy;
+  players_->players[1].unit = kBattleNoUnit;
+  players_->players[1].actor = -1;
+
+  for (int32_t u = 0; u < kBattleUnits; ++u) RestoreSavedUnit(u);
+
+  struct UnitCase {
+    int32_t unit;
+    int32_t row;
+    float strength, maximum;
+    int32_t items[2];
+    uint8_t colour, flags;
+  };
+  const UnitCase cases[] = {
+      {0, 100, 80.0f, 100.0f, {20, -1}, 0, kUnitFlagPlayer},
+      {1, 2309, 0.0f, 100.0f, {21, -1}, 1, 0},  // under one point: down
+      {2, 102, 100.0f, 100.0f, {22, -1}, 2, 0},  // kept within its maximum
+      {3, 103, 1.0f, 1.0f, {23, -1}, 0, 0},      // a maximum of at least one
+      {4, 104, 84.0f, 100.0f, {24, -1}, kUnitNoColour, kUnitFlagLeader | kUnitFlagHorseArmy},
+  };
+  for (const UnitCase& c : cases) {
+    SCOPED_TRACE(c.unit);
+    const BattleUnitRecord& unit = battle_->units[c.unit];
+    EXPECT_EQ(unit.index, c.unit);
+    EXPECT_EQ(unit.group, c.unit);
+    EXPECT_EQ(unit.side, battle_->armies[battle_->groups[c.unit].army].side);
+    EXPECT_EQ(unit.word30, 0);
+    EXPECT_EQ(unit.masterRow, c.row);
+    EXPECT_EQ(unit.strength, c.strength);
+    EXPECT_EQ(unit.previousStrength, c.strength);
+    EXPECT_EQ(unit.maximumStrength, c.maximum);
+    EXPECT_EQ(unit.itemSlots[0], c.items[0]);
+    EXPECT_EQ(unit.itemSlots[1], c.items[1]);
+    EXPECT_EQ(unit.colour, c.colour);
+    EXPECT_EQ(unit.flags, c.flags);
+  }
+  EXPECT_EQ(battle_->units[2].floats[0], 12.5f);
+  // Only the unit of player 1's own row became a player's unit.
+  EXPECT_EQ(players_->players[1].unit, 1);
+  EXPECT_EQ(players_->players[1].actor, 1);
+  EXPECT_EQ(players_->players[0].unit, 0);
+  // The units saved without a group stay as the preparation left them.
+  EXPECT_EQ(battle_->units[5].group, kBattleNoGroup);
+  EXPECT_EQ(battle_->units[149].side, kBattleNoSide);
+  // Without a resume record nothing is restored.
+  FreeBattleResumeRecord();
+  SetupBattleUnitRecord(&battle_->units[0], 0);
+  RestoreSavedUnit(0);
+  EXPECT_EQ(battle_->units[0].group, kBattleNoGroup);
+  RestoreSavedUnit(-1);
+  RestoreSavedUnit(kBattleUnits);
 }
 
 TEST_F(BattleResumeTest, DamagedSnapshotLeavesTheRecordThatWasThere) {

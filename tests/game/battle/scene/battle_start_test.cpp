@@ -7,16 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/actor/core/actor_services.h"
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/data/state/battle_request.h"
@@ -25,6 +31,7 @@
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_engine_allocator.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -285,13 +292,17 @@ TEST_F(RouteNodesAndBasesSetupTest, TheRecordsTakeTheirResetValues) {
   EXPECT_EQ(data_->armies[160].flags & 0x1u, 0x1u);
   EXPECT_EQ(data_->armies[161].flags & 0x1u, 0u);
   const BattleTaskSchedule* schedule = GetBattleTaskSchedule();
-  ASSERT_EQ(schedule->count, 2);
+  // Base 0's garrison army, then base 0 itself; base 1, outside the world,
+  // gets no task.
+  ASSERT_EQ(schedule->count, 3);
   EXPECT_EQ(schedule->entries[0].function, &ArmyTask);
   EXPECT_EQ(schedule->entries[0].value, 160u);
+  EXPECT_EQ(schedule->entries[1].function, &BaseTask);
+  EXPECT_EQ(schedule->entries[1].value, 0u);
   // The route tables' reset schedules the route task: at once, then once a
   // second.
-  EXPECT_EQ(schedule->entries[1].countdown, 0u);
-  EXPECT_EQ(schedule->entries[1].period, kBattleTaskPeriod);
+  EXPECT_EQ(schedule->entries[2].countdown, 0u);
+  EXPECT_EQ(schedule->entries[2].period, kBattleTaskPeriod);
   // The route tables were reset and recomputed: the next spread runs.
   EXPECT_TRUE(IsRouteTableBuildComplete(&state));
   EXPECT_EQ(state.active, 1);
@@ -397,6 +408,141 @@ TEST_F(PrepareBattleStartTest, AKindTwelveBattleStopsBeforeTheSpread) {
   EXPECT_EQ(events->script->phase, 3);
   EXPECT_EQ(block->routeNodes[10].control, 0);
   EXPECT_EQ(GetRouteTableState()->active, 1);
+}
+
+struct PlacedMarker {
+  float x, y, z;
+  int32_t kind, side;
+};
+std::vector<PlacedMarker> g_markers;
+
+// The base markers of an ordinary battle: each base inside the world at
+// its ground, or at the stage's deploy height where it gives one, with
+// its kind and side; none in kind-12 battles, none without a set-up.
+TEST_F(PrepareBattleStartTest, BasesInsideTheWorldGetTheirMarkersOnTheGround) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  scene->registerBaseMarker = [](const hxgl::S_VECTOR4& at, int32_t kind, int32_t side) {
+    g_markers.push_back({at.x, at.y, at.z, kind, side});
+  };
+  ScopedServices<&GetActorServices, &InstallActorServices> actors;
+  // The stage's deploy height stands only over x below 3,000.
+  actors->deployHeightAt = [](const hxgl::S_VECTOR4* at) { return at->x < 3000.0f ? 250.0f : -1.0f; };
+  BattleDataBlock* block = GetBattleDataBlock();
+  PlaceStartBase(block, 0, 1, true);  // x 1,500
+  PlaceStartBase(block, 1, 0, true);  // x 3,500
+  block->bases[1].kind = 3;
+  PlaceStartBase(block, 2, 1, true);
+  block->bases[2].position[1] = -1.0f;  // below the world
+  PlaceStartBase(block, 3, 1, true);
+  block->bases[3].position[2] = 128000.0f;  // past its edge
+  block->bases[0].kind = 1;
+
+  struct KindCase {
+    int32_t kind;
+    size_t markers;
+  };
+  for (const KindCase c : {KindCase{0, 2}, KindCase{11, 2}, KindCase{kBattleKindOwnPath, 0}, KindCase{255, 0}}) {
+    SCOPED_TRACE(c.kind);
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.kind);
+    g_markers.clear();
+    PlaceBaseMarkers(block);
+    EXPECT_EQ(g_markers.size(), c.markers);
+  }
+  GetBattleSetup()->params.battleType = 3;
+  g_markers.clear();
+  PlaceBaseMarkers(block);
+  ASSERT_EQ(g_markers.size(), 2u);
+  EXPECT_EQ(g_markers[0].x, 1500.0f);
+  EXPECT_EQ(g_markers[0].y, 250.0f);
+  EXPECT_EQ(g_markers[0].z, 1500.0f);
+  EXPECT_EQ(g_markers[0].kind, 1);
+  EXPECT_EQ(g_markers[0].side, 1);
+  // Without a stage the ground reads 0, and no deploy height here.
+  EXPECT_EQ(g_markers[1].x, 3500.0f);
+  EXPECT_EQ(g_markers[1].y, 0.0f);
+  EXPECT_EQ(g_markers[1].kind, 3);
+  EXPECT_EQ(g_markers[1].side, 0);
+
+  // The start places them after the spread; without a set-up, none.
+  g_markers.clear();
+  PrepareBattleStart();
+  EXPECT_EQ(g_markers.size(), 2u);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  g_markers.clear();
+  PlaceBaseMarkers(block);
+  EXPECT_TRUE(g_markers.empty());
+  PlaceBaseMarkers(nullptr);
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+}
+
+std::vector<std::string> g_startCalls;
+
+// The start message: the officer handed over and the marked army cleared
+// in every case; the message itself only outside the modes that hold it;
+// the notice and the actors' marks only outside the preparation. Slot 44
+// shows message 23 in kind-4 battles only, outside a resumed battle.
+TEST_F(PrepareBattleStartTest, TheStartMessageShowsOnlyWhereTheModesAllowIt) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  scene->hideBattleNotice = [] { g_startCalls.push_back("hide"); };
+  scene->markUnitActor = [](int32_t unit, int32_t value) {
+    g_startCalls.push_back("mark " + std::to_string(unit) + " " + std::to_string(value));
+  };
+  scene->setEventSceneOfficer = [](int32_t officer) { g_startCalls.push_back("officer " + std::to_string(officer)); };
+  scene->showEventSceneMessage = [](int32_t message) { g_startCalls.push_back("show " + std::to_string(message)); };
+  const BattleRequest savedRequest = *GetBattleRequest();
+  GetBattleRequest()->playerOfficer[0] = 321;
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  simulation->units[4].flags |= kUnitRuntimeActive;
+  BattleDataBlock* block = GetBattleDataBlock();
+
+  struct MessageCase {
+    const char* name;
+    uint32_t flagsA;
+    bool closeNotice, preparing;
+    std::vector<std::string> calls;
+  };
+  const std::vector<MessageCase> cases = {
+      {"plain", 0, false, false, {"mark 4 196758", "officer 321", "show 9"}},
+      {"closing the notice", 0, true, false, {"hide", "mark 4 196758", "officer 321", "show 9"}},
+      {"preparing", 0, true, true, {"officer 321", "show 9"}},
+      {"held", 0x40000u, false, true, {"officer 321"}},
+      {"resumed", 0x20000u, false, true, {"officer 321"}},
+      {"quiet", 0x80000000u, false, true, {"officer 321"}},
+      {"quiet but allowed", 0x80000000u | 0x20000u, false, true, {"officer 321"}},
+      {"quiet beside other flags", 0x80000000u | 0x100000u, false, true, {"officer 321"}},
+      {"other flags only", 0x100000u | 0x40000000u, false, true, {"officer 321", "show 9"}},
+  };
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetGameModeState()->flagsA.store(c.flagsA);
+    block->map.markedArmy = 17;
+    g_startCalls.clear();
+    ShowBattleStartMessage(9, c.closeNotice, c.preparing);
+    EXPECT_EQ(g_startCalls, c.calls);
+    EXPECT_EQ(block->map.markedArmy, kBattleNoArmy);
+  }
+  GetGameModeState()->flagsA.store(0);
+
+  struct KindCase {
+    int32_t kind;
+    uint32_t flagsA;
+    bool shown;
+  };
+  for (const KindCase c : {KindCase{4, 0, true}, KindCase{3, 0, false}, KindCase{4, 0x20000u, false},
+                           KindCase{4, 0x2u, false}}) {
+    SCOPED_TRACE(c.kind * 1000 + static_cast<int32_t>(c.flagsA));
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.kind);
+    GetGameModeState()->flagsA.store(c.flagsA);
+    g_startCalls.clear();
+    PrepareBattleStart();
+    const bool shown = std::find(g_startCalls.begin(), g_startCalls.end(), "show 23") != g_startCalls.end();
+    EXPECT_EQ(shown, c.shown);
+    // The start's message comes in the preparation: no actor is marked.
+    EXPECT_EQ(std::count(g_startCalls.begin(), g_startCalls.end(), "mark 4 196758"), 0);
+  }
+  GetGameModeState()->flagsA.store(0);
+  *GetBattleRequest() = savedRequest;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/stratagem_effect_record.h"
 #include "game/render/manager/render_mgr.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/battle_route_map.h"
@@ -847,9 +848,15 @@ TEST_F(CameraPlacementTest, CamerasGoBehindTheArmiesOutsideAResumedBattle) {
       {"resumed: the resume record places them", 0x20000u, 40, false, false},
   };
   const float marker = -12345.0f;
+  // The side set-up bonuses are added last, in every case: a set-up army
+  // of side 1 with stratagem row 5 in its first item slot.
+  ASSERT_TRUE(AllocateStratagemEffectTable());
+  for (int16_t& value : GetStratagemEffectRecord(GetStratagemEffectTable(), 5)->values21) value = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConstructBattleData(data_.get());
+    data_->sides[1].regularArmies.Add(3);
+    data_->sideSetup[3].itemSlots[0] = 5;
     ResetBattlePlayerRecords(players_, false);
     for (CView& view : manager_->cameraSlots) view.params.target.x = marker;
     BattleArmyRecord& army0 = data_->armies[0];
@@ -888,7 +895,11 @@ TEST_F(CameraPlacementTest, CamerasGoBehindTheArmiesOutsideAResumedBattle) {
     } else {
       EXPECT_EQ(view1.params.target.x, marker);
     }
+    EXPECT_EQ(data_->sides[1].stratagemLevels[0], 10);
+    EXPECT_EQ(data_->sides[1].stratagemLevels[20], 10);
+    EXPECT_EQ(data_->sides[0].stratagemLevels[0], 0);
   }
+  ReleaseStratagemEffectTable();
 }
 
 TEST_F(PreparationTest, SetupKeepsFlagBit8OnlyUnderTheStageSwitch) {

@@ -18,6 +18,8 @@
 #include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/base_connection.h"
 #include "game/battle/sim/base_route_work.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/unit_target_queries.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/officer_record.h"
 
@@ -45,6 +47,7 @@ constexpr int32_t kLastSpecialArmy = 119;
 constexpr uint32_t kArmyOut = 0x1u;
 constexpr uint32_t kArmyRegular = 0x1u;
 constexpr uint32_t kArmySpecial = 0x4002u;
+constexpr uint32_t kArmyMarkedSpecial = 0x2u;
 constexpr uint32_t kSideAllArmiesOut = 0x1u;
 constexpr int32_t kFirstEscortArmy = 222;
 constexpr int32_t kLastEscortArmy = 241;
@@ -120,6 +123,11 @@ void DeployArmies(BattleDataBlock* block) {
     DeployArmyAt(i, side, entry, 1, nullptr);
     army.side = side;
     army.flagsB |= block->map.armyFlags[i];
+    // A special army in play takes its slot in the simulation block (the
+    // escort record of armies 100..139; other armies have none).
+    if ((army.flagsB & kArmyMarkedSpecial) != 0 && (army.flags & kArmyOut) == 0) {
+      if (BattleSimBlock* simulation = GetBattleSimBlock()) SetArmySlotEntry(i, &simulation->escorts, false);
+    }
     BattleSideRecord& record = block->sides[side];
     if (i <= kLastRegularArmy) {
       if (record.regularArmies.Add(i)) army.flagsB |= kArmyRegular;

@@ -19,8 +19,7 @@
 // Not built, for their owners, so they do not run: the bases' guard
 // soldiers (the simulation's guard deployment: DeployBaseGarrisons takes
 // none) and the bases' own defending armies (DeployGarrisonAtBase) whose
-// group counts by level come with the base kind table; in DeployArmies the
-// special-army registration (simulation block); in
+// group counts by level come with the base kind table; in
 // RefreshBaseConnections the bases' objects on the influence maps; the
 // battle-wide task after SetupSides (the battle rules). The battle
 // constants of the base share are the block's baseShareConstants, which
@@ -66,7 +65,9 @@ void FillSecondPlayerEntry(BattleDataBlock* block);
 // With two players and order entry 1 unused, FillSecondPlayerEntry first.
 // Each order entry whose side is not -1 deploys army i on its side
 // (clamped to 0..1) from the entry (DeployArmyAt: its groups on the field
-// at the entry's place): the map record's army flags added, armies 0..99 into the
+// at the entry's place): the map record's army flags added (an army
+// in play whose flagsB then holds bit 1 opens its slot in the simulation
+// block, SetArmySlotEntry, not forced), armies 0..99 into the
 // side's regular list (flagsB bit 0), 100..119 into the special list
 // (bits 0x4002); level clamped to 0..9, targets none, the order words 0,
 // entryFlag from the hold flag, its army task scheduled; a side-1 army

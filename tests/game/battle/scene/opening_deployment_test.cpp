@@ -18,6 +18,7 @@
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/side_task.h"
 #include "game/battle/scene/route_preparation.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
@@ -584,6 +585,44 @@ TEST_F(MarkedArmyTest, AnUnheldSideOneArmyOfClass16BecomesTheMapsMarkedArmy) {
   Entry(9, 1, 0, kLeadRow);
   DeployArmies(data_.get());
   EXPECT_EQ(data_->map.markedArmy, 9);
+}
+
+// An army in play whose flags (its own or the map's) hold bit 1 opens its
+// slot in the simulation block: full at once, or starting empty when its
+// master row holds its slot; armies without the bit, out of play or
+// outside 100..139 open none.
+TEST_F(MarkedArmyTest, SpecialArmiesInPlayOpenTheirSimulationSlots) {
+  constexpr int32_t kHeldRow = 301;
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ConstructBattleData(data_.get());
+  ClassOf(kLeadRow, 0);
+  ClassOf(kHeldRow, 0);
+  SetCharacterFlag(GetCharacterRecord(GetCharacterTable(), kHeldRow), 3, true);
+  Entry(100, 0, 0, kLeadRow);
+  Entry(101, 1, 0, kHeldRow);
+  Entry(102, 0, 0, kLeadRow);  // no bit 1 from the map
+  Entry(103, 0, 1, kLeadRow);  // held: out of play
+  Entry(5, 0, 0, kLeadRow);    // no slot below army 100
+  for (int32_t a : {100, 101, 103, 5}) data_->map.armyFlags[a] = 0x2u;
+  DeployArmies(data_.get());
+  struct Expected {
+    int32_t army;
+    int32_t kind;
+    int32_t progress;
+    int32_t slotArmy;
+  };
+  const Expected expected[] = {{100, 2, 100, 100}, {101, 1, 0, 101}, {102, 0, 0, 0}, {103, 0, 0, 0}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.army);
+    const EscortRecord& slot = simulation->escorts.records[e.army - kSimEscortFirstArmy];
+    EXPECT_EQ(slot.kind, e.kind);
+    EXPECT_EQ(slot.progress, e.progress);
+    if (e.kind != 0) {
+      EXPECT_EQ(slot.army, e.slotArmy);
+    }
+  }
+  FreeSimBlock();
 }
 
 }  // namespace

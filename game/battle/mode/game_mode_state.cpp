@@ -74,6 +74,7 @@ GameModeState* InitGameModeState() {
   s->situation.store(0, kRelaxed);
   s->attritionLevel.store(0, kRelaxed);
   s->timerMode.store(0, kRelaxed);
+  s->garrisonLevel.store(0, kRelaxed);
   g_built.store(true, std::memory_order_release);
   return s;
 }

@@ -76,6 +76,10 @@ struct GameModeState {
   // stood at or past it (kGameModeNoTimeLimit: none). Not part of the saved
   // image.
   std::atomic<uint32_t> timeUpLimit;
+  // The third level: the garrison rolls of a battle's opening widen their
+  // range by three per step (range 3 x level + 100). Nothing sets it yet;
+  // it is not part of the saved image.
+  std::atomic<int32_t> garrisonLevel;
 };
 static_assert(offsetof(GameModeState, markBits) == 8 * 4);
 static_assert(offsetof(GameModeState, stageId) == 10 * 4);

@@ -9,16 +9,22 @@
 #include "engine/core/shared_random.h"
 #include "game/app/game_system.h"
 #include "game/app/scene_main.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/side_level.h"
+#include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_reduced_step.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_resume.h"
 #include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
@@ -94,6 +100,22 @@ void PlaceCamerasBehindSavedUnits(const BattlePlayerBlock& players) {
   }
 }
 
+// A side's level for its bases' guards: the side's level word lowered by
+// a draw, against the battle's level bands.
+int32_t RollOpeningSideLevel(int32_t side) {
+  int32_t lowest = 0;
+  int32_t highest = 0;
+  const BattleAiServices& ai = GetBattleAiServices();
+  if (!ai.tuningParameter(kParamLevelLowest, &lowest)) lowest = 0;
+  if (!ai.tuningParameter(kParamLevelHighest, &highest)) highest = 0;
+  return RollSideLevel(side, -1, lowest, highest);
+}
+
+// A base's garrison army of side 0 or 1 at the base's own node.
+void DeployOpeningGarrison(int32_t node, int32_t base, int32_t sideKey) {
+  DeployBaseGarrison(node, base, sideKey, nullptr);
+}
+
 int32_t CurrentFrameResult() {
   const CSceneMain* scene = GetCurrentScene();
   return scene != nullptr ? scene->resultCode.load() : kFrameRunning;
@@ -140,6 +162,7 @@ void RunBattleStartEvents() {
 }
 
 void PrepareLoadedBattleData(BattleDataBlock* block) {
+  const GameModeState* mode = GetGameModeState();
   AssignAreaCells(block);
   ClaimAreaBases(block);
   BuildRouteCellLists(block);
@@ -170,13 +193,17 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
     if (realmBattle) NumberRequestOfficersFree(block, setup);
     // The request armies' placement and the side set-up entries' fill from
     // the request's slots are not built, so they do not run between the
-    // shares and the purposes.
+    // shares and the purposes. The numbered officers go to the order
+    // entries they name before the purposes read the entries' officers;
+    // kind 11 numbers its own way (not built) and keeps the entries' own.
     if (setUpBattle) {
       SetSideShares(block, setup);
+      if (kind != kKindOwnSlots) SetupArmySlots(block, setup);
       SetBattlePurposes(block, kind);
     }
     if (realmBattle) {
       SetSideShares(block, setup);
+      SetupArmySlotsFree(block, setup);
       if (block->requestSetup.placed == 0) SetEntryMapPositions(block);
     }
   }
@@ -186,10 +213,11 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   // the same way.
   BattleEventSystem* events = GetBattleEventSystem();
   if (events != nullptr) RunOpeningEventsForPreparation(events);
-  // The sides' first entries and the officer row bits (the purposes' army
-  // lists were rebuilt with the purposes). The opening queue is drained
-  // again after them.
+  // The sides' first entries, the purposes' army lists (the opening events
+  // may have moved the armies they name) and the officer row bits. The
+  // opening queue is drained again after them.
   FindSideFirstEntries(block);
+  if (const auto buildLists = GetBattleRequestSetupOps().buildPurposeArmyLists) buildLists(block);
   BuildOfficerRowBits(block);
   if (events != nullptr) RunOpeningEvents(events);
   window.Close();
@@ -205,9 +233,8 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
     std::memset(simulation->cellSets, 0, sizeof simulation->cellSets);
   }
   // Not run: the blocked-cell bitmap (BuildBlockedCellBitmap) waits for
-  // the battle simulation's cell and steepness tests. The gate here is the system's busy state; its test belongs to the
-  // application state and is not built, so the quit request stands in.
-  if (GetGameSystem()->IsQuitting()) return;
+  // the battle simulation's cell and steepness tests and its bitmap.
+  if (TestAppBusyState()) return;
 
   LinkAreasToRouteNodes(block);
   DeployArmies(block);
@@ -218,17 +245,26 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
     RefreshBaseConnections(block);
     BuildRouteTablesNow(block, GetRouteTableState());
   }
-  // The base kind table (master data) is not read yet: the strengths keep
-  // what the battle files gave.
-  if (kind >= 0 && kind <= kKindOwnSlots) AssignCellsToBases(block, nullptr);
-  // Not run: InitBaseGarrisons and DeployBaseGarrisons are built, but what
-  // they read and call has no owner yet (the game-mode state's third
-  // level value, the officers' personal values and the disposition table,
-  // the base kind table; the side level roll and the guard soldiers; the
-  // garrison armies are built, army_deployment.h).
-  // This gate also stops on the system's busy state, whose test is not
-  // built: only the quit request stops it.
-  if (GetGameSystem()->IsQuitting()) return;
+  // Without the base kind table the strengths keep what the battle files
+  // gave.
+  const BattleSceneServices& services = GetBattleSceneServices();
+  const BaseKindRow* kinds = services.baseKindRows != nullptr ? services.baseKindRows() : nullptr;
+  if (kind >= 0 && kind <= kKindOwnSlots) AssignCellsToBases(block, kinds);
+  // The garrison rolls draw from the generator's own state, after the
+  // window.
+  GarrisonSources sources;
+  sources.levelValue = mode->garrisonLevel.load(std::memory_order_relaxed);
+  sources.dispositionFlags = services.officerDispositionFlags;
+  sources.kinds = kinds;
+  InitBaseGarrisons(block, sources);
+  // The guard soldiers are not built in the simulation: a base's guard is
+  // not deployed, its garrison armies are.
+  GarrisonDeployment deployment;
+  deployment.sideLevel = &RollOpeningSideLevel;
+  deployment.deployGarrisonArmy = &DeployOpeningGarrison;
+  deployment.kinds = kinds;
+  DeployBaseGarrisons(block, deployment);
+  if (TestAppBusyState() || GetGameSystem()->IsQuitting()) return;
   RegisterBattleItems(block);
   ApplyBaseGimmickStates(block);
   AdjustForModeLevel(block);
@@ -452,6 +488,7 @@ void PlaceBattleCameras(BattleDataBlock* block) {
       PlaceCameraBehindArmy(1, block->armies[1]);
     }
   }
-  // The side set-up bonuses (both sides) belong to the battle set-up
-  // rules, which are not built: they do not run.
+  // The side set-up bonuses, once the players' armies are bound.
+  SumSideStratagemTotals(0);
+  SumSideStratagemTotals(1);
 }

@@ -26,14 +26,19 @@
 // kinds 0..10, the route tables, the main bases, the opening owners, the
 // sides' base lists, the forward bases, the guards, the connections, the
 // route tables again and the officers' entry numbers; the kind-12 officers'
-// entries; the shares and purposes (kinds 0..11) or the shares and map
-// positions (kind 12); the map picture, the players' set-up, the opening
-// events, the sides' first entries and the officer row bits, the second
-// opening drain; after the window the side values, SetupSides with the
-// hostile-side masks, the control flags, the areas' route nodes,
-// DeployArmies, in kind 11 the main bases by role and the opening owners
-// from the base set-up table, the cells' bases, the items, the gate states
-// and AdjustForModeLevel.
+// entries; the shares, the numbered officers into their order entries
+// (kinds 0..10) and the purposes (kinds 0..11), or the shares, the
+// kind-12 officers into their entries and the map positions (kind 12);
+// the map picture, the players' set-up, the opening events, the sides'
+// first entries, the purposes' army lists and the officer row bits, the
+// second opening drain; after the window the side values, SetupSides with
+// the lead armies and the hostile-side masks, the control flags, the
+// busy gate (TestAppBusyState), the areas' route nodes, DeployArmies, in
+// kind 11 the main bases by role and the opening owners from the base
+// set-up table, the cells' bases and strengths (by the base kind table,
+// BattleSceneServices::baseKindRows), the garrison rolls with the side
+// set-up bonuses and the garrison armies, the busy and quit gate, the
+// items, the gate states and AdjustForModeLevel.
 //
 // The load does not fill the route nodes' links, zones, states and owner
 // flags, the bases' owners from the map, their start sides and defence
@@ -44,17 +49,16 @@
 // the request's slots, the kind-11 officer numbering, the blocked cells
 // (BuildBlockedCellBitmap waits for the simulation's cell and steepness
 // tests; the simulation block's unit list and work areas are reset), the
-// busy-state gates (the quit flag stands in for the first).
-// InitBaseGarrisons and DeployBaseGarrisons are built but not called:
-// their sources and operations have no owner yet (opening_deployment.h).
+// bases' guard soldiers (the simulation's guard deployment).
 //
 // PlaceBattleCameras runs after the preparation, only when the files
 // loaded: the players' binding, army 1's withdrawal with one player and
 // the cameras behind armies 0 and 1; in a resumed battle (game-mode flag
 // 0x20000) the players take their saved records and the cameras go behind
-// the players' saved units (battle_resume.h). The side set-up bonuses do
-// not run. A resumed battle's preparation ends with the restore of its
-// saved state (RestoreBattleFromResumeRecord).
+// the players' saved units (battle_resume.h); last, both sides' set-up
+// bonuses (SumSideStratagemTotals) are added. A resumed battle's
+// preparation ends with the restore of its saved state
+// (RestoreBattleFromResumeRecord).
 
 #include <cstdint>
 

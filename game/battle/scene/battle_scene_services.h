@@ -199,6 +199,13 @@ struct BattleSceneServices {
   // SetupBaseValues reads; null leaves the base values as they are.
   // Awaits the status table's kind rows.
   const BaseKindRow* (*baseKindRows)() = nullptr;
+  // The flag byte of the disposition table's row that officer `officer`'s
+  // personal value (0..99) selects; -1 when the officer has no value. The
+  // opening's garrison rolls take a side's disposition from its lowest set
+  // bit. Awaits the officers' personal values and the disposition table
+  // (master data); absent: no officer has a value, so every side rolls
+  // with disposition 1.
+  int32_t (*officerDispositionFlags)(int32_t officer) = nullptr;
   // The battle mode record's side byte (0 or 1: the battle is fought from
   // that side), -1 without a record. The key-base rules of a base changing
   // hands read it. Awaits the battle scene record; absent: no record, so a

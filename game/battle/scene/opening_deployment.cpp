@@ -7,7 +7,9 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -16,6 +18,8 @@
 #include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/base_connection.h"
 #include "game/battle/sim/base_route_work.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/unit_target_queries.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/officer_record.h"
 
@@ -43,11 +47,13 @@ constexpr int32_t kLastSpecialArmy = 119;
 constexpr uint32_t kArmyOut = 0x1u;
 constexpr uint32_t kArmyRegular = 0x1u;
 constexpr uint32_t kArmySpecial = 0x4002u;
+constexpr uint32_t kArmyMarkedSpecial = 0x2u;
 constexpr uint32_t kSideAllArmiesOut = 0x1u;
 constexpr int32_t kFirstEscortArmy = 222;
 constexpr int32_t kLastEscortArmy = 241;
 constexpr int32_t kFirstFixedArmy = 182;
 constexpr int32_t kLastFixedArmy = 221;
+constexpr int32_t kMarkedArmyClass = 16;
 
 bool SideHasRow(const BattleSideOrderArea& area, int32_t side) {
   return area.sideRows[side][kRowCommander] != -1;
@@ -117,6 +123,11 @@ void DeployArmies(BattleDataBlock* block) {
     DeployArmyAt(i, side, entry, 1, nullptr);
     army.side = side;
     army.flagsB |= block->map.armyFlags[i];
+    // A special army in play takes its slot in the simulation block (the
+    // escort record of armies 100..139; other armies have none).
+    if ((army.flagsB & kArmyMarkedSpecial) != 0 && (army.flags & kArmyOut) == 0) {
+      if (BattleSimBlock* simulation = GetBattleSimBlock()) SetArmySlotEntry(i, &simulation->escorts, false);
+    }
     BattleSideRecord& record = block->sides[side];
     if (i <= kLastRegularArmy) {
       if (record.regularArmies.Add(i)) army.flagsB |= kArmyRegular;
@@ -128,6 +139,11 @@ void DeployArmies(BattleDataBlock* block) {
     army.targetBase = kBattleNoBase;
     army.targetNode = kBattleNoRouteNode;
     army.orderWords[0] = army.orderWords[1] = 0;
+    // A side-1 army led by a row of class 16 that is not held is the one
+    // the map marks (a later one replaces an earlier).
+    if (side == 1 && entry.holdFlag == 0 && GetMasterRowByte54(army.masterRow) == kMarkedArmyClass) {
+      block->map.markedArmy = i;
+    }
     // Any non-zero hold flag counts as set, -1 included.
     army.entryFlag = entry.holdFlag != 0 ? 1 : 0;
     ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(i));
@@ -209,9 +225,11 @@ void SetupSides(BattleDataBlock* block) {
     side.sideParamA = std::clamp(row[kRowParamA], 0, 12);
     side.sideParamB = std::clamp(row[kRowParamB], 0, 20);
     side.rating = std::clamp(row[kRowRating], 0, 999);
-    // The first key army comes from the side's lead army word, which
-    // nothing fills yet (the side rows hold none): it keeps its
-    // constructed value. The next two are none.
+    // The lead army is the side's first order entry, found by the
+    // preparation in the seed window (FindSideFirstEntries; 250 when the
+    // side has none). The next two are none.
+    const int32_t lead = block->requestSetup.firstEntries[s];
+    side.keyArmies[0] = lead >= 0 && lead < kBattleArmies ? lead : kBattleNoArmy;
     side.keyArmies[1] = kBattleNoArmy;
     side.keyArmies[2] = kBattleNoArmy;
     uint32_t mask = 0;
@@ -422,8 +440,10 @@ void InitBaseGarrisons(BattleDataBlock* block, const GarrisonSources& sources) {
     inputs.troops[0] = 0;
   }
   RollBaseGarrisons(block, inputs);
-  // The side set-up bonuses of both sides follow here; the battle set-up
-  // rules that hold them are not built.
+  // The side set-up bonuses: the stratagem rows of the sides' set-up
+  // entries into the sides' stratagem levels (of the current block).
+  SumSideStratagemTotals(0);
+  SumSideStratagemTotals(1);
 }
 
 void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deployment) {
@@ -432,10 +452,7 @@ void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deplo
   constexpr int32_t kMostSetupGuards = 6;
   const BattleSetup* setup = GetBattleSetup();
   if (TestGameModeFlags(kModeResume, 0) || setup == nullptr || setup->params.battleType >= 12) return;
-  if (deployment.sideLevel == nullptr || deployment.deployGarrisonArmy == nullptr ||
-      deployment.deployGuardUnits == nullptr) {
-    return;
-  }
+  if (deployment.sideLevel == nullptr || deployment.deployGarrisonArmy == nullptr) return;
   const int32_t kind = setup->params.battleType;
   const int32_t levels[kBattleDataSides] = {std::clamp(deployment.sideLevel(0), 0, 4),
                                             std::clamp(deployment.sideLevel(1), 0, 4)};
@@ -446,7 +463,7 @@ void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deplo
       deployment.deployGarrisonArmy(kBattleNoRouteNode, b, side);
       ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(kFirstGarrisonArmies[side] + b));
     }
-    if (TestGameModeFlags(kModeNoGuards, 0)) continue;
+    if (TestGameModeFlags(kModeNoGuards, 0) || deployment.deployGuardUnits == nullptr) continue;
     if (base.owner != 0 && base.owner != 1) continue;
     int32_t count = 0;
     if (deployment.kinds != nullptr && base.kind >= 0 && base.kind < kBaseKinds) {

@@ -11,24 +11,19 @@
 // In a game this runs after the battle files' load on what it fills (see
 // battle_preparation.h for what it leaves unread).
 //
-// Not built, for their owners, so they do not run: the product call of
-// InitBaseGarrisons, whose sources (the game-mode state's third level
-// value, the officers' personal values and the disposition table, the
-// base kind table) have no owner yet, and the side set-up bonuses after
-// it;
-// the product call of DeployBaseGarrisons: its garrison armies are built
-// (DeployBaseGarrison, army_deployment.h) but the side level roll and the
-// guard soldiers are not, nor the bases' own defending armies
-// (DeployGarrisonAtBase) whose group counts by level come with the base
-// kind table; in DeployArmies the special-army registration (simulation
-// block) and the marked side-1 army of class 16 (officer master rows); in
-// SetupSides the first key army from the side's lead
-// army word (left as constructed); in RefreshBaseConnections the bases'
-// objects on the influence maps; the base strengths in AssignCellsToBases
-// while the base kind table (master data) is not read (its caller passes
-// none); the bases' tasks and the battle-wide task (their battle AI and
-// battle rules). The battle constants of the base share are the block's
-// baseShareConstants, which the battle files' load does not fill yet (0).
+// The garrison rolls (InitBaseGarrisons) and the garrison armies
+// (DeployBaseGarrisons) run in the preparation with what their owners
+// give through BattleSceneServices (the base kind table, the officers'
+// dispositions) and the game-mode state's garrison level.
+//
+// Not built, for their owners, so they do not run: the bases' guard
+// soldiers (the simulation's guard deployment: DeployBaseGarrisons takes
+// none) and the bases' own defending armies (DeployGarrisonAtBase) whose
+// group counts by level come with the base kind table; in
+// RefreshBaseConnections the bases' objects on the influence maps; the
+// battle-wide task after SetupSides (the battle rules). The battle
+// constants of the base share are the block's baseShareConstants, which
+// the battle files' load does not fill yet (0).
 
 #include <cstdint>
 
@@ -70,12 +65,15 @@ void FillSecondPlayerEntry(BattleDataBlock* block);
 // With two players and order entry 1 unused, FillSecondPlayerEntry first.
 // Each order entry whose side is not -1 deploys army i on its side
 // (clamped to 0..1) from the entry (DeployArmyAt: its groups on the field
-// at the entry's place): the map record's army flags added, armies 0..99 into the
+// at the entry's place): the map record's army flags added (an army
+// in play whose flagsB then holds bit 1 opens its slot in the simulation
+// block, SetArmySlotEntry, not forced), armies 0..99 into the
 // side's regular list (flagsB bit 0), 100..119 into the special list
 // (bits 0x4002); level clamped to 0..9, targets none, the order words 0,
-// entryFlag from the hold flag, its army task scheduled. Then the tasks of
-// armies 222..241 and 182..221, and a side with a commander whose regular
-// armies are all out gets its allArmiesOut bit.
+// entryFlag from the hold flag, its army task scheduled; a side-1 army
+// not held whose master row is of class 16 becomes the map's marked army.
+// Then the tasks of armies 222..241 and 182..221, and a side with a
+// commander whose regular armies are all out gets its allArmiesOut bit.
 void DeployArmies(BattleDataBlock* block);
 
 // The base kind table's row: the strength base, then the guard size for
@@ -118,7 +116,8 @@ struct GarrisonSources {
   int32_t (*dispositionFlags)(int32_t officer) = nullptr;
   const BaseKindRow* kinds = nullptr;
 };
-// Gathers RollBaseGarrisons' inputs and rolls: each side's disposition
+// Gathers RollBaseGarrisons' inputs and rolls, then adds both sides'
+// set-up bonuses (SumSideStratagemTotals, on the current block): each side's disposition
 // from its lead army's officer (else the officer of its battle set-up
 // side's first slot), 1 without an officer, value or flag bit; side 0 has
 // no disposition and no troops when FindSideSlot(0) or FindSideSlot(1)
@@ -146,12 +145,14 @@ inline constexpr int32_t kGuardArmyBase = 120;
 // (their army tasks scheduled)
 // and, unless game-mode flag 0x2, its guard: the guard size of its kind
 // for its owner's side level (kind 11: the base set-up entry's guard count
-// when 0..6), at most the base's room. Nothing without the deployment's
-// operations.
+// when 0..6), at most the base's room. Nothing without the side level and
+// garrison operations; no guard without deployGuardUnits.
 void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deployment);
 
 // Each side whose order row names a commander: the commander, home area,
-// parameters and rating clamped, key armies 1 and 2 none, and the hostile-side mask
+// parameters and rating clamped, its lead army (key army 0) the side's
+// first order entry (requestSetup.firstEntries, 250 none), key armies 1
+// and 2 none, and the hostile-side mask
 // from the row's two relates-to flags (bit s only when side s has a row),
 // and the side's task scheduled.
 void SetupSides(BattleDataBlock* block);

@@ -7,6 +7,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_reduced_step.h"
 #include "game/battle/scene/battle_start.h"
 #include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/battle_task_schedule.h"
@@ -166,6 +167,7 @@ void RebuildBattleRoutes(BattleDataBlock* block, RouteBuildState* state) {
 }
 
 void LinkBasesToRouteNodes(BattleDataBlock* block) {
+  if (TestAppBusyState()) return;
   // The stage object slots come first here; the stage set's objects are
   // not built, so the slots keep their constructed values.
   for (BattleBaseRecord& base : block->bases) {

@@ -61,7 +61,7 @@ void LinkAreasToRouteNodes(BattleDataBlock* block);
 // nodes' nearest bases.
 void RebuildBattleRoutes(BattleDataBlock* block, RouteBuildState* state);
 // Each valid base's node under its position moved to the front of its
-// node list.
+// node list; nothing while the application is busy (TestAppBusyState).
 void LinkBasesToRouteNodes(BattleDataBlock* block);
 
 // The blocked-cell bitmap: bit z x 128 + x set for a blocked cell.

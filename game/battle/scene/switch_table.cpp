@@ -3,6 +3,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_reduced_step.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/route_table_build.h"
@@ -29,7 +30,7 @@ void ApplySwitch(const StageObjectTableEntry& entry, BattleDataBlock* block) {
 StageObjectTable* GetSwitchTable() { return &GetBattleTables().stageObjects; }
 
 void ApplyPendingSwitches(StageObjectTable* table, BattleDataBlock* block) {
-  if (table == nullptr || block == nullptr || TestGameModeFlags(kModeResume, 0)) return;
+  if (table == nullptr || block == nullptr || TestGameModeFlags(kModeResume, 0) || TestAppBusyState()) return;
   for (int32_t k = 0; k < kSwitchPendingWords; ++k) {
     uint64_t& word = table->pending[k];
     while (word != 0) {

@@ -23,8 +23,9 @@ inline constexpr int32_t kSwitchPendingWords = kStageObjectEntries / 8;
 // The battle's switch table: the battle tables' stage object table.
 StageObjectTable* GetSwitchTable();
 
-// Nothing without a table or a block, or with game-mode flag 0x20000 (a
-// resumed battle keeps the state it saved). Otherwise every pending entry,
+// Nothing without a table or a block, with game-mode flag 0x20000 (a
+// resumed battle keeps the state it saved) or while the application is
+// busy (TestAppBusyState: the set stays pending). Otherwise every pending entry,
 // word by word and bit by bit from bit 0, is cleared from the pending set
 // and applied to `block` (entry 8 x word + bit of the 600 read as one
 // run): its stage object refreshed, its event bit (modulo 32) set or

@@ -19,6 +19,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/spawn_point_checks.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -26,10 +27,12 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/stratagem_effect_record.h"
 #include "game/render/manager/render_mgr.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -399,6 +402,68 @@ TEST_F(BattleDataLifeTest, ASetUpBattleListsCellsSharesTheBasesAndGivesCellsThei
   EXPECT_EQ(GetBaseRouteWork()->hops[0][2], 2);
   EXPECT_EQ(GetBaseRouteWork()->hops[2][1], 1);
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+// What the preparation adds to the set-up steps by battle kind: the
+// numbered request officers reach the order entries they name (kinds 0..10
+// by their entry numbers, kind 12 in the free entries), kind 11 keeps the
+// entries' own officers; the sides' lead armies are their first entries;
+// a busy application stops the preparation before the armies deploy.
+TEST_F(BattleDataLifeTest, TheRequestsOfficersReachTheirEntriesAndTheSidesLeadArmiesByKind) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    bool busy;
+    int32_t entry;    // the entry the request's officer 100 names
+    int32_t officer;  // that entry's officer word afterwards
+  };
+  const Case cases[] = {
+      // Not a player and no commander mark: the first of side 0's numbers
+      // 3.. .
+      {"kind 3", 3, false, 3, 100},
+      {"kind 11 keeps the entry's own", 11, false, 3, 55},
+      // The free numbering: the first used entry of side 0's 2..10.
+      {"kind 12", 12, false, 4, 100},
+      {"busy", 3, true, 3, 100},
+  };
+  static bool s_busy = false;
+  BattleSceneServices services;
+  services.appBusy = [] { return s_busy; };
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> installed;
+  InstallBattleSceneServices(&services);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s_busy = c.busy;
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+    BattleSetup* setup = GetBattleSetup();
+    setup->params.battleType = static_cast<uint8_t>(c.kind);
+    setup->sides[0].slots[0].officer = 100;
+    GetGameModeState()->flagsA.store(0);
+    GetGameModeState()->flagsB.store(0);
+    UseStaticPlayerBlock();
+    AllocBattleSystems();
+    BattleDataBlock* block = GetBattleDataBlock();
+    ASSERT_NE(block, nullptr);
+    // Entries 3 and 4 on side 0 (entry 4 the first of side 0 from 2 up
+    // apart from 3), entry 30 on side 1; every entry's own officer 55.
+    for (int32_t e : {3, 4, 30}) {
+      block->sideOrder.orders[e].side = e == 30 ? 1 : 0;
+      *OrderEntryWordAt(&block->sideOrder.orders[e], kOrderWordOfficer) = 55;
+    }
+    block->sideOrder.orders[3].side = c.kind == 12 ? -1 : 0;
+    block->sideOrder.sideRows[0][0] = 1;
+    block->sideOrder.sideRows[1][0] = 2;
+    PrepareLoadedBattleData(block);
+    EXPECT_EQ(*OrderEntryWordAt(&block->sideOrder.orders[c.entry], kOrderWordOfficer), c.officer);
+    EXPECT_EQ(block->sides[0].keyArmies[0], c.kind == 12 ? 4 : 3);
+    EXPECT_EQ(block->sides[1].keyArmies[0], 30);
+    // The armies deploy after the busy gate.
+    EXPECT_EQ(block->armies[30].side, c.busy ? kBattleNoSide : 1);
+    ReleaseBattleSystems();
+    SetBattleDataBlock(nullptr);
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  }
+  s_busy = false;
 }
 
 // ------------------------------------------------------------ synthetic records
@@ -870,9 +935,15 @@ TEST_F(CameraPlacementTest, CamerasGoBehindTheArmiesOutsideAResumedBattle) {
       {"resumed: the resume record places them", 0x20000u, 40, false, false},
   };
   const float marker = -12345.0f;
+  // The side set-up bonuses are added last, in every case: a set-up army
+  // of side 1 with stratagem row 5 in its first item slot.
+  ASSERT_TRUE(AllocateStratagemEffectTable());
+  for (int16_t& value : GetStratagemEffectRecord(GetStratagemEffectTable(), 5)->values21) value = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConstructBattleData(data_.get());
+    data_->sides[1].regularArmies.Add(3);
+    data_->sideSetup[3].itemSlots[0] = 5;
     ResetBattlePlayerRecords(players_, false);
     for (CView& view : manager_->cameraSlots) view.params.target.x = marker;
     BattleArmyRecord& army0 = data_->armies[0];
@@ -911,7 +982,11 @@ TEST_F(CameraPlacementTest, CamerasGoBehindTheArmiesOutsideAResumedBattle) {
     } else {
       EXPECT_EQ(view1.params.target.x, marker);
     }
+    EXPECT_EQ(data_->sides[1].stratagemLevels[0], 10);
+    EXPECT_EQ(data_->sides[1].stratagemLevels[20], 10);
+    EXPECT_EQ(data_->sides[0].stratagemLevels[0], 0);
   }
+  ReleaseStratagemEffectTable();
 }
 
 TEST_F(PreparationTest, SetupKeepsFlagBit8OnlyUnderTheStageSwitch) {

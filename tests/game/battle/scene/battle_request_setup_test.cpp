@@ -575,8 +575,9 @@ void SetUpSmallBattle(BattleDataBlock* block, BattleSetup* request) {
 }
 
 // The whole preparation of a kind-0 battle twice from one request: the
-// same seed sets it up the same way, whatever the generator held, and the
-// generator is given back as it was. The main bases the request chooses
+// same seed sets it up the same way, whatever the generator held; the
+// generator is given back as it was when the seed window closes, so the
+// garrison rolls after it draw from the generator's own state. The main bases the request chooses
 // are the ones the opening owners keep as the sides' home bases.
 TEST_F(RequestSetupTest, ThePreparationSetsTheSameRequestUpTheSameWayAndKeepsItsMainBases) {
   // The set-up singleton lives on the program heap, which an earlier test
@@ -599,6 +600,7 @@ TEST_F(RequestSetupTest, ThePreparationSetsTheSameRequestUpTheSameWayAndKeepsIts
     int32_t owners[12];
     int32_t keys[6];
     int32_t purpose;
+    uint32_t generatorAfter;
   };
   auto prepare = [&](uint32_t generator) {
     SetUpSmallBattle(block_.get(), request_.get());
@@ -611,8 +613,8 @@ TEST_F(RequestSetupTest, ThePreparationSetsTheSameRequestUpTheSameWayAndKeepsIts
     GetBattleSetup()->sides[1].header.sideValue = 20000;
     SetRandomSeed(generator);
     PrepareLoadedBattleData(block_.get());
-    EXPECT_EQ(GetRandomSeed(), generator);
     Outcome out{};
+    out.generatorAfter = GetRandomSeed();
     for (int32_t s = 0; s < 2; ++s) out.home[s] = block_->sides[s].homeBase;
     for (int32_t b = 0; b < 12; ++b) {
       out.kinds[b] = block_->bases[b].kind;
@@ -624,6 +626,8 @@ TEST_F(RequestSetupTest, ThePreparationSetsTheSameRequestUpTheSameWayAndKeepsIts
   };
   const Outcome first = prepare(77);
   const Outcome second = prepare(9);
+  EXPECT_EQ(prepare(77).generatorAfter, first.generatorAfter);
+  EXPECT_NE(first.generatorAfter, second.generatorAfter);
   for (int32_t s = 0; s < 2; ++s) {
     EXPECT_EQ(first.home[s], second.home[s]);
     // Even kinds: side 0's main base starts on side 1 (odd bases here), side

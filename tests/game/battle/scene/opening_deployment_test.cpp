@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,11 @@
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/side_task.h"
 #include "game/battle/scene/route_preparation.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
@@ -377,10 +382,14 @@ TEST(GarrisonDeploymentTest, GarrisonedBasesGetBothSidesArmiesAndTheirGuardByLev
     uint32_t modeFlags;
     std::vector<std::pair<int32_t, int32_t>> garrisons;
     std::vector<GuardCall> guards;
+    bool guardOperation = true;
   };
   const Case cases[] = {
       {"set-up battle", 3, 0, {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {4, 0}, {4, 1}},
        {{120, 0, 6, 3}, {122, 2, 6, 2}, {124, 4, 6, 8}}},
+      // Without the simulation's guard deployment the garrison armies are
+      // still placed.
+      {"no guard operation", 3, 0, {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {4, 0}, {4, 1}}, {}, false},
       // Base set-up guard counts: 5 (room 2 cuts it), 0, and 9 (outside
       // 0..6: the table's size stays).
       {"kind 11", 11, 0, {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {4, 0}, {4, 1}}, {{120, 0, 6, 5}, {124, 4, 6, 8}}},
@@ -403,7 +412,8 @@ TEST(GarrisonDeploymentTest, GarrisonedBasesGetBothSidesArmiesAndTheirGuardByLev
     data->sideOrder.baseSetup[4].words[2] = 9;
     g_garrisonCalls.clear();
     g_guardCalls.clear();
-    DeployBaseGarrisons(data.get(), {SideLevelTwoAndFour, RecordGarrison, RecordGuards, kinds});
+    DeployBaseGarrisons(data.get(),
+                        {SideLevelTwoAndFour, RecordGarrison, c.guardOperation ? RecordGuards : nullptr, kinds});
     EXPECT_EQ(g_garrisonCalls, c.garrisons);
     EXPECT_EQ(g_guardCalls, c.guards);
   }
@@ -454,6 +464,165 @@ TEST(DeploymentTasksTest, DeployedArmiesSidesAndGarrisonsGetTheirTasksInPhaseOrd
   ResetBattleTaskSchedule(schedule);
   ClearCurrentBattlePlayerBlock();
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+// ------------------------------------------------ set-up bonuses, lead army
+
+// The garrison rolls end by adding the stratagem rows of each side's
+// set-up armies into its stratagem levels, both sides, once each.
+TEST(GarrisonSourcesTest, TheRollsAddBothSidesSetUpBonuses) {
+  UseDeploymentTestHeap();
+  ASSERT_TRUE(AllocateStratagemEffectTable());
+  StratagemEffectTable* table = GetStratagemEffectTable();
+  for (int32_t i = 0; i < kSideStratagemLevels; ++i) {
+    GetStratagemEffectRecord(table, 5)->values21[i] = static_cast<int16_t>(10 + i);
+    GetStratagemEffectRecord(table, 6)->values21[i] = -3;
+  }
+  ScopedBattleData data;
+  data->sides[0].regularArmies.Add(3);
+  data->sides[1].regularArmies.Add(4);
+  data->sideSetup[3].itemSlots[0] = 5;
+  data->sideSetup[4].itemSlots[0] = 6;
+  data->sideSetup[4].itemSlots[1] = 5;
+  InitBaseGarrisons(data.get(), {});
+  for (int32_t i : {0, 20}) {
+    EXPECT_EQ(data->sides[0].stratagemLevels[i], 10 + i);
+    EXPECT_EQ(data->sides[1].stratagemLevels[i], 10 + i - 3);
+  }
+  ReleaseStratagemEffectTable();
+}
+
+// The lead army of a configured side is its first order entry as the
+// preparation found it; a side without a row keeps its record.
+TEST(SideSetupTest, TheLeadArmyIsTheSidesFirstOrderEntry) {
+  struct Case {
+    const char* name;
+    int32_t firstEntry;
+    int32_t commander;
+    int32_t lead;
+  };
+  const Case cases[] = {
+      {"a first entry", 7, 3, 7},
+      {"no entry on the side", kBattleNoArmy, 3, kBattleNoArmy},
+      {"a first entry past the armies", 400, 3, kBattleNoArmy},
+      {"no row: untouched", 7, -1, 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedBattleData data;
+    data->sideOrder.sideRows[1][0] = c.commander;
+    data->requestSetup.firstEntries[1] = c.firstEntry;
+    data->sides[1].keyArmies[0] = 42;
+    data->sides[1].keyArmies[1] = 43;
+    SetupSides(data.get());
+    EXPECT_EQ(data->sides[1].keyArmies[0], c.lead);
+    EXPECT_EQ(data->sides[1].keyArmies[1], c.commander == -1 ? 43 : kBattleNoArmy);
+  }
+}
+
+// ---------------------------------------------------------- the marked army
+
+class MarkedArmyTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 32u << 20;
+  static constexpr int32_t kLeadRow = 300;
+
+  void SetUp() override {
+    arena_ = std::calloc(1, kHeapBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(InitGameState());
+  }
+  void TearDown() override {
+    ReleaseGameState();
+    std::free(arena_);
+  }
+  // Entry `entry` on `side`, led by a group of master row `row`.
+  void Entry(int32_t entry, int32_t side, int32_t hold, int32_t row) {
+    BattleOrderEntry* record = &data_->sideOrder.orders[entry];
+    record->side = side;
+    record->holdFlag = hold;
+    *OrderEntryWordAt(record, kOrderWordOfficer) = -1;
+    *OrderEntryWordAt(record, kOrderWordFirstGroup) = row;
+  }
+  void ClassOf(int32_t row, int32_t classByte) {
+    CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);
+    ASSERT_NE(record, nullptr);
+    SetCharacterIndex(record, 5);
+    SetCharacterField(record, CHARACTER_BYTE32, classByte);
+  }
+
+  ScopedBattleData data_;
+  void* arena_ = nullptr;
+};
+
+TEST_F(MarkedArmyTest, AnUnheldSideOneArmyOfClass16BecomesTheMapsMarkedArmy) {
+  struct Case {
+    const char* name;
+    int32_t side;
+    int32_t hold;
+    int32_t classByte;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"side 1, not held, class 16", 1, 0, 16, true},
+      {"side 5 is side 1", 5, 0, 16, true},
+      {"held", 1, 1, 16, false},
+      {"side 0", 0, 0, 16, false},
+      {"another class", 1, 0, 15, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    ClassOf(kLeadRow, c.classByte);
+    Entry(7, c.side, c.hold, kLeadRow);
+    DeployArmies(data_.get());
+    EXPECT_EQ(data_->map.markedArmy, c.marked ? 7 : kBattleNoArmy);
+  }
+  // Of two such armies the later entry is marked.
+  ConstructBattleData(data_.get());
+  ClassOf(kLeadRow, 16);
+  Entry(7, 1, 0, kLeadRow);
+  Entry(9, 1, 0, kLeadRow);
+  DeployArmies(data_.get());
+  EXPECT_EQ(data_->map.markedArmy, 9);
+}
+
+// An army in play whose flags (its own or the map's) hold bit 1 opens its
+// slot in the simulation block: full at once, or starting empty when its
+// master row holds its slot; armies without the bit, out of play or
+// outside 100..139 open none.
+TEST_F(MarkedArmyTest, SpecialArmiesInPlayOpenTheirSimulationSlots) {
+  constexpr int32_t kHeldRow = 301;
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ConstructBattleData(data_.get());
+  ClassOf(kLeadRow, 0);
+  ClassOf(kHeldRow, 0);
+  SetCharacterFlag(GetCharacterRecord(GetCharacterTable(), kHeldRow), 3, true);
+  Entry(100, 0, 0, kLeadRow);
+  Entry(101, 1, 0, kHeldRow);
+  Entry(102, 0, 0, kLeadRow);  // no bit 1 from the map
+  Entry(103, 0, 1, kLeadRow);  // held: out of play
+  Entry(5, 0, 0, kLeadRow);    // no slot below army 100
+  for (int32_t a : {100, 101, 103, 5}) data_->map.armyFlags[a] = 0x2u;
+  DeployArmies(data_.get());
+  struct Expected {
+    int32_t army;
+    int32_t kind;
+    int32_t progress;
+    int32_t slotArmy;
+  };
+  const Expected expected[] = {{100, 2, 100, 100}, {101, 1, 0, 101}, {102, 0, 0, 0}, {103, 0, 0, 0}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.army);
+    const EscortRecord& slot = simulation->escorts.records[e.army - kSimEscortFirstArmy];
+    EXPECT_EQ(slot.kind, e.kind);
+    EXPECT_EQ(slot.progress, e.progress);
+    if (e.kind != 0) {
+      EXPECT_EQ(slot.army, e.slotArmy);
+    }
+  }
+  FreeSimBlock();
 }
 
 }  // namespace

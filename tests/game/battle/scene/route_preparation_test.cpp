@@ -292,6 +292,30 @@ TEST_F(RouteTableResetTest, PendingSwitchesSetEventBitsAndChangeLinksOnceEach) {
   EXPECT_EQ(block_->routeNodes[6].links[0][3], 0);
 }
 
+// While the application is busy the pending switches wait: the set keeps
+// them and the next preparation that is not busy applies them.
+TEST_F(RouteTableResetTest, ABusyApplicationLeavesTheSwitchesPending) {
+  StageObjectTable* table = GetSwitchTable();
+  ASSERT_NE(table, nullptr);
+  ClearStageObjectTable(table);
+  block_->eventBits = 0;
+  table->entries[0][3].eventBit = 9;
+  table->entries[0][3].on = 1;
+  table->pending[0] = 1u << 3;
+  static bool s_busy = true;
+  BattleSceneServices services;
+  services.appBusy = [] { return s_busy; };
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> installed;
+  InstallBattleSceneServices(&services);
+  ApplyPendingSwitches(table, block_);
+  EXPECT_EQ(table->pending[0], 1u << 3);
+  EXPECT_EQ(block_->eventBits, 0u);
+  s_busy = false;
+  ApplyPendingSwitches(table, block_);
+  EXPECT_EQ(table->pending[0], 0u);
+  EXPECT_EQ(block_->eventBits, 1u << 9);
+}
+
 // The begin step's sync takes only the entries marked for it (second byte
 // 1) among the first 200: applied at once (stage object refreshed, event
 // bit, links), or only marked pending while game-mode flag 0x8000 defers
@@ -389,15 +413,23 @@ TEST_F(RouteLinkTest, TheNodeUnderABaseMovesToTheFrontOfItsList) {
     int32_t second;
     std::vector<uint8_t> before;
     std::vector<uint8_t> after;
+    bool busy = false;
   };
   const Case cases[] = {
       {"first node of the cell", 9, 128, {8, 2, 9}, {9, 2, 8}},
       {"already first", 8, 128, {8, 9}, {8, 9}},
       {"the cell's second node", 4, 9, {8, 9}, {9, 8}},
       {"not in the list", 4, 128, {8, 9}, {8, 9}},
+      {"a busy application moves nothing", 9, 128, {8, 2, 9}, {8, 2, 9}, true},
   };
+  static bool s_busy = false;
+  BattleSceneServices services;
+  services.appBusy = [] { return s_busy; };
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> installed;
+  InstallBattleSceneServices(&services);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    s_busy = c.busy;
     BattleRouteMap map(data_.get());
     map.Cell(12, 40, c.first, c.second);
     map.Base(0, 12, 40, 0, 0, {});

@@ -1267,6 +1267,49 @@ TEST_F(BattleSceneTest, TheBeginSyncsTheSwitchesUnlessResumingOrBusy) {
   }
 }
 
+// The battle's begin turns the keyboard bindings on, so a battle that no
+// menu's close preceded (a resumed one) reads its keys; a demo or event
+// scene opening the battle keeps them as they were, and the attract battle
+// turns the bindings and both analog switches off.
+TEST_F(BattleSceneTest, TheBeginTurnsTheBindingsOnUnlessADemoDrivesTheBattle) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  static bool demoScene = false;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->demoType12ActiveOrKind014 = [] { return demoScene; };
+  struct Case {
+    const char* name;
+    uint32_t flagsA;
+    bool demoScene;
+    uint8_t bindings;
+    uint8_t analog;
+  };
+  const Case cases[] = {
+      {"fresh battle", 0, false, 1, 1},
+      {"resumed battle", 0x20000, false, 1, 1},
+      {"a demo scene opens the battle", 0, true, 0, 1},
+      {"attract battle", 0x2, false, 0, 0},
+      {"attract battle under a demo scene", 0x2, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AllocBattleSystems();
+    SetBindingsEnabled(pads, 0);
+    SetAnalogFlags(pads, 1);
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    demoScene = c.demoScene;
+    CBattleMain scene;
+    scene.OnBattleBegin();
+    EXPECT_EQ(pads->bindingsEnabled, c.bindings);
+    EXPECT_EQ(pads->analogAxesEnabled, c.analog);
+    EXPECT_EQ(pads->analogCompanion, c.analog);
+    scene.ReleaseRenderResources();
+    ReleaseBattleSystems();
+  }
+  demoScene = false;
+}
+
 TEST_F(BattleSceneTest, TheEndSequenceEndsTheFrameOnceItsEndByteIsSet) {
   struct Case {
     uint8_t continued;

@@ -637,6 +637,17 @@ void CBattleMain::OnBattleBegin() {
   BeginBattleStep();
   if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
   begun_ = 1;
+  // The pads read the battle's keys from its first frame: nothing else
+  // turns the bindings on when no menu closed before it (a resumed battle
+  // skips the pre-battle menu). The attract battle takes no player input
+  // at all: the bindings and both analog switches go off.
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    if (!GetBattleSceneServices().demoType12ActiveOrKind014()) SetBindingsEnabled(pads, 1);
+    if (TestGameModeFlags(kModeDemoBattle, 0)) {
+      SetBindingsEnabled(pads, 0);
+      SetAnalogFlags(pads, 0);
+    }
+  }
   // The battle-begin events and the group they ask for; a resumed battle
   // had them already (its stage step joins here with the stage root).
   if (BattleEventSystem* events = GetBattleEventSystem()) RunBeginEventsUnlessResuming(events);

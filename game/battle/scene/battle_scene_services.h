@@ -258,6 +258,12 @@ struct BattleSceneServices {
   void (*markUnitActor)(int32_t unit, int32_t value) = nullptr;
   void (*setEventSceneOfficer)(int32_t officer) = nullptr;
   void (*showEventSceneMessage)(int32_t message) = nullptr;
+
+  // The demo layer's IsDemoType12ActiveOrKind014: a demo or event scene of
+  // type 1 or 2 is playing (or a demo request of kind 0, 1 or 4). While it
+  // holds the battle's begin leaves the keyboard bindings off: the scene,
+  // not the player, drives the opening. Awaits the event and demo scenes.
+  bool (*demoType12ActiveOrKind014)() = [] { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -1267,6 +1267,49 @@ TEST_F(BattleSceneTest, TheBeginSyncsTheSwitchesUnlessResumingOrBusy) {
   }
 }
 
+// The battle's begin turns the keyboard bindings on, so a battle that no
+// menu's close preceded (a resumed one) reads its keys; a demo or event
+// scene opening the battle keeps them as they were, and the attract battle
+// turns the bindings and both analog switches off.
+TEST_F(BattleSceneTest, TheBeginTurnsTheBindingsOnUnlessADemoDrivesTheBattle) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  static bool demoScene = false;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->demoType12ActiveOrKind014 = [] { return demoScene; };
+  struct Case {
+    const char* name;
+    uint32_t flagsA;
+    bool demoScene;
+    uint8_t bindings;
+    uint8_t analog;
+  };
+  const Case cases[] = {
+      {"fresh battle", 0, false, 1, 1},
+      {"resumed battle", 0x20000, false, 1, 1},
+      {"a demo scene opens the battle", 0, true, 0, 1},
+      {"attract battle", 0x2, false, 0, 0},
+      {"attract battle under a demo scene", 0x2, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AllocBattleSystems();
+    SetBindingsEnabled(pads, 0);
+    SetAnalogFlags(pads, 1);
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    demoScene = c.demoScene;
+    CBattleMain scene;
+    scene.OnBattleBegin();
+    EXPECT_EQ(pads->bindingsEnabled, c.bindings);
+    EXPECT_EQ(pads->analogAxesEnabled, c.analog);
+    EXPECT_EQ(pads->analogCompanion, c.analog);
+    scene.ReleaseRenderResources();
+    ReleaseBattleSystems();
+  }
+  demoScene = false;
+}
+
 TEST_F(BattleSceneTest, TheEndSequenceEndsTheFrameOnceItsEndByteIsSet) {
   struct Case {
     uint8_t continued;
@@ -1320,6 +1363,59 @@ TEST_F(BattleSceneTest, TheEndSequenceDimsOverItsLastThreeSecondsAndClosesToBlac
   EXPECT_TRUE(fade->Shows());
   *request = before;
   ReleaseFadeRecord();
+}
+
+// A running frame steps the end sequence before the world: the frame's
+// hooks already see the sequence's step of that frame (its length chosen
+// on the first one), so the frame that closes the battle is also the last
+// the world steps. The attract battle and a battle not ending run the
+// world step alone.
+class EndOrderBattle final : public CBattleMain {
+ public:
+  void StepHook32() override {}
+  void StepHook33() override {}
+  void StepHook34() override {}
+  void StepHook35() override {
+    ++worldSteps;
+    seenElapsed = endSequence.elapsed;
+    seenLength = endSequence.length;
+  }
+  void StepHook36() override {}
+  void StepHook37() override {}
+  void StepHook38() override {}
+  void StepHook39() override {}
+  int32_t worldSteps = 0;
+  int32_t seenElapsed = -1;
+  int32_t seenLength = -1;
+};
+
+TEST_F(BattleSceneTest, TheEndSequenceStepsBeforeTheWorldOfItsFrame) {
+  BattleRequest* request = GetBattleRequest();
+  const BattleRequest before = *request;
+  request->secondPlayerHeld = 0;
+  struct Case {
+    uint32_t flagsA;
+    bool sequenceRuns;
+    const char* name;
+  };
+  for (const Case c : {Case{0x8, true, "the battle ends"}, Case{0x8 | 0x2, false, "the attract battle"},
+                       Case{0, false, "the battle goes on"}}) {
+    SCOPED_TRACE(c.name);
+    ClearBattleModeFlags();
+    GetGameModeState()->outcome.store(0);  // 300 frames
+    GetGameModeState()->flagsA.store(c.flagsA);
+    EndOrderBattle scene;
+    scene.SetSceneState(PhaseWord(BattlePhase::Running));
+    scene.SetWorkerSceneState(PhaseWord(BattlePhase::Running));
+    scene.Update();
+    EXPECT_EQ(scene.worldSteps, 1);
+    const int32_t step = static_cast<int32_t>(GetStepTicks());
+    EXPECT_EQ(scene.seenElapsed, c.sequenceRuns ? step : 0);
+    EXPECT_EQ(scene.seenLength, c.sequenceRuns ? 300 : 0);
+    EXPECT_EQ(scene.endSequence.elapsed, scene.seenElapsed) << "nothing of the sequence after the world step";
+  }
+  *request = before;
+  ClearBattleModeFlags();
 }
 
 // A screen of the modes' own set.

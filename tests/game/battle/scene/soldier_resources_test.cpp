@@ -273,6 +273,80 @@ TEST_F(SoldierResourcesTest, ASoldierIsAskedForEveryVariantOfItsLevel) {
   EXPECT_EQ(g_requests, expected);
 }
 
+// The bases' garrison gimmicks: only bases inside the battle world, in
+// base order, side 0 then side 1 at its own level; each gimmick kind once
+// per side; a soldier kind asks the shared slot, another kind asks nothing
+// but still marks its motion row, whose soldiers then follow at that
+// level. A row past the table and a kind outside 0..5 are passed over.
+int32_t BaseGimmicks(int32_t base, const int32_t** kinds) {
+  static const int32_t kBase0[] = {1, 1, 2};
+  static const int32_t kBase1[] = {3};
+  static const int32_t kBase2[] = {1, 4, 6, -1};
+  switch (base) {
+    case 0:
+      *kinds = kBase0;
+      return 3;
+    case 1:
+      *kinds = kBase1;
+      return 1;
+    case 2:
+      *kinds = kBase2;
+      return 4;
+    default:
+      return 0;
+  }
+}
+bool GimmickKind(int32_t kind, int32_t* character, int32_t* row) {
+  switch (kind) {
+    case 1:
+      *character = 2100;
+      *row = 7;
+      return true;
+    case 2:
+      *character = 5;  // not a soldier
+      *row = 9;
+      return true;
+    case 3:
+      *character = 2103;
+      *row = 0;
+      return true;
+    case 4:
+      *character = 2104;
+      *row = kSoldierMotionRows + 11;
+      return true;
+    default:
+      return false;
+  }
+}
+
+TEST_F(SoldierResourcesTest, BaseGimmicksAskEachKindOncePerSideInsideTheWorld) {
+  battle_->bases[0].position[0] = 1000.0f;
+  battle_->bases[0].position[1] = 0.0f;
+  battle_->bases[0].position[2] = 1000.0f;
+  // Base 1 stays outside (x -1); base 2 stands inside.
+  battle_->bases[2].position[0] = 5000.0f;
+  battle_->bases[2].position[1] = 10.0f;
+  battle_->bases[2].position[2] = 127999.0f;
+  g_unitList[0] = -1;
+  SoldierResourceOps ops = RecordingOps();
+  ops.baseGimmicks = &BaseGimmicks;
+  ops.gimmickKind = &GimmickKind;
+  ASSERT_TRUE(RequestSoldierResources(ops));
+  const std::vector<Request> expected = {
+      {kSharedSoldierSlot, 2100, 3, 0, 10},   // base 0, side 0 at 3
+      {kSharedSoldierSlot, 2100, 12, 0, 11},  // base 0, side 1 at 12
+      {kSharedSoldierSlot, 2104, 3, 0, 10},   // base 2: kind 1 met already
+      {kSharedSoldierSlot, 2104, 12, 0, 11},
+      // Motion row 7, marked by kind 1 at both levels: its soldiers from
+      // its second entry, level by level.
+      {kSharedSoldierSlot, 2070, 3, 0, 10},
+      {kSharedSoldierSlot, 2001, 3, 0, 10},
+      {kSharedSoldierSlot, 2070, 12, 0, 11},
+      {kSharedSoldierSlot, 2001, 12, 0, 11},
+  };
+  EXPECT_EQ(g_requests, expected);
+}
+
 TEST_F(SoldierResourcesTest, SideUnitListsRewriteTheirAliasesAndCheckNames) {
   ASSERT_TRUE(RequestSoldierResources(RecordingOps()));
   // 2061 and 2064 both become 2065, asked once at side 0's level; 2300's

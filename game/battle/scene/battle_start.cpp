@@ -176,7 +176,12 @@ void ShowBattleStartMessage(int32_t message, bool closeNotice, bool preparing) {
       }
     }
   }
-  if (services.setEventSceneOfficer != nullptr) services.setEventSceneOfficer(GetBattleRequest()->playerOfficer[0]);
+  // The event scene reads the officer's rows by this word: a request word
+  // outside the officers hands over no officer rather than a stray row.
+  const int32_t officer = GetBattleRequest()->playerOfficer[0];
+  if (services.setEventSceneOfficer != nullptr) {
+    services.setEventSceneOfficer(officer >= 0 && officer <= kArmyMostOfficer ? officer : -1);
+  }
   const uint32_t flags = GetGameModeState()->flagsA.load(std::memory_order_relaxed);
   const bool quiet = (flags & kStartMessageHeld) != 0 ||
                      ((flags & kStartMessageQuiet) != 0 && (flags & kStartMessageAllowed) == 0);

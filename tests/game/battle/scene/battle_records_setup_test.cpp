@@ -33,7 +33,9 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
@@ -466,6 +468,66 @@ TEST_F(BattleRecordsSetupTest, ArmiesOnASideNameTheirPersonInTheirCharacterRow) 
   }
   BindArmyCharacterRows(nullptr);
   if (ownTable) ReleaseCharacterTable();
+}
+
+// The schedule as the scene's own steps leave it: the first preparation
+// (which schedules the bases itself), the records set up again for a new
+// view mode, and the stage switch. After each, every base inside the world
+// is stepped exactly once a second, and no task (army, side, base or
+// route) stands in the schedule twice.
+TEST_F(BattleRecordsSetupTest, NoTaskIsScheduledTwiceOverThePreparationAModeChangeAndAStageSwitch) {
+  const bool ownSetup = GetBattleSetup() == nullptr;
+  if (ownSetup) {
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  }
+  const uint8_t savedKind = GetBattleSetup()->params.battleType;
+  // An ordinary battle: its preparation gives the bases their tasks.
+  GetBattleSetup()->params.battleType = 3;
+  const auto expectEachTaskOnce = [](const BattleDataBlock& block) {
+    const BattleTaskSchedule* schedule = GetBattleTaskSchedule();
+    ASSERT_GT(schedule->count, 0);
+    for (int32_t i = 0; i < schedule->count; ++i) {
+      const BattleTaskEntry& entry = schedule->entries[i];
+      for (int32_t j = i + 1; j < schedule->count; ++j) {
+        const BattleTaskEntry& other = schedule->entries[j];
+        EXPECT_FALSE(other.function == entry.function && other.value == entry.value)
+            << "entries " << i << " and " << j << " run one task (value " << entry.value << ")";
+      }
+    }
+    for (int32_t b = 0; b < kBattleBases; ++b) {
+      const auto steps = std::count_if(schedule->entries, schedule->entries + schedule->count,
+                                       [b](const BattleTaskEntry& e) {
+                                         return e.function == &BaseTask && e.value == static_cast<uint32_t>(b);
+                                       });
+      EXPECT_EQ(steps, IsBaseValid(block.bases[b]) ? 1 : 0) << "base " << b;
+    }
+  };
+
+  CBattleMain scene;
+  BattleDataBlock* block = PrepareFirstBattle(&scene);
+  ASSERT_NE(block, nullptr);
+  {
+    SCOPED_TRACE("first preparation");
+    expectEachTaskOnce(*block);
+  }
+  {
+    SCOPED_TRACE("view mode changed");
+    SetModeChangedByte(1);
+    scene.SceneTearDown();
+    ASSERT_NE(GetGameModeState()->flagsA.load() & kModeRecordsReady, 0u);
+    expectEachTaskOnce(*block);
+    scene.Hook44();
+    expectEachTaskOnce(*block);
+  }
+  {
+    SCOPED_TRACE("stage switch");
+    SetModeChangedByte(0);
+    scene.SetSceneState(PhaseWord(BattlePhase::Running));
+    scene.ChangePhase(PhaseWord(BattlePhase::StageSwitch));
+    expectEachTaskOnce(*block);
+  }
+  GetBattleSetup()->params.battleType = savedKind;
+  if (ownSetup) ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 std::vector<std::pair<int32_t, int32_t>> g_setGimmicks;

@@ -524,6 +524,23 @@ TEST_F(PrepareBattleStartTest, TheStartMessageShowsOnlyWhereTheModesAllowIt) {
   }
   GetGameModeState()->flagsA.store(0);
 
+  // The event scene takes an officer or none: a request word outside the
+  // officers hands over none.
+  struct OfficerCase {
+    int16_t requested;
+    const char* handed;
+  };
+  for (const OfficerCase c : {OfficerCase{0, "officer 0"}, OfficerCase{2102, "officer 2102"},
+                              OfficerCase{2103, "officer -1"}, OfficerCase{-1, "officer -1"},
+                              OfficerCase{-7, "officer -1"}, OfficerCase{32767, "officer -1"}}) {
+    SCOPED_TRACE(c.requested);
+    GetBattleRequest()->playerOfficer[0] = c.requested;
+    g_startCalls.clear();
+    ShowBattleStartMessage(9, false, true);
+    EXPECT_EQ(std::count(g_startCalls.begin(), g_startCalls.end(), std::string(c.handed)), 1);
+  }
+  GetBattleRequest()->playerOfficer[0] = 321;
+
   struct KindCase {
     int32_t kind;
     uint32_t flagsA;

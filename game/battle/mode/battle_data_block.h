@@ -182,6 +182,13 @@ struct BattleSideRecord {
   // side exceeds). No reader of the battle files fills the levels yet: 0.
   uint32_t nextCastTick;
   int16_t stratagemLevels[kSideStratagemLevels];
+  // The levels as they stood before the set-up bonuses first went in
+  // since the record's reset, and whether they have: the preparation adds
+  // the bonuses more than once (after the garrison rolls and after the
+  // cameras), and each later addition starts again from these, so the
+  // levels hold one bonus, of the army lists as they are then.
+  int16_t levelsBeforeBonuses[kSideStratagemLevels];
+  uint8_t bonusesAdded;
   // How the side stands against the other, as the HUD's balance gauge
   // shows it: its share on a scale of 100,000, and a second value kept
   // beside it that nothing shows. No writer yet: 0 from construction.

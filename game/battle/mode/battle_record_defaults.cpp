@@ -243,10 +243,14 @@ void ResetMapRecord(BattleDataBlock* block) {
   std::copy(std::begin(setup.layoutSlots), std::end(setup.layoutSlots), slots);
   std::copy(std::begin(setup.levelTable), std::end(setup.levelTable), levels);
   std::copy(std::begin(setup.baseRoles), std::end(setup.baseRoles), roles);
+  // The sides' first order entries come from the order entries, which a
+  // reset keeps: the sides set up again lead with the same armies.
+  const int32_t firstEntries[2] = {setup.firstEntries[0], setup.firstEntries[1]};
   ResetRequestSetupRecords(&setup);
   std::copy(std::begin(slots), std::end(slots), setup.layoutSlots);
   std::copy(std::begin(levels), std::end(levels), setup.levelTable);
   std::copy(std::begin(roles), std::end(roles), setup.baseRoles);
+  std::copy(std::begin(firstEntries), std::end(firstEntries), setup.firstEntries);
   // The first set is filled by the set-up from the scene request once the
   // officer master rows are known.
   for (auto& set : block->officerBits) {

@@ -46,7 +46,7 @@ void ConstructSetupEntry(SideSetupEntry* entry);
 // choices, not placed) back to their defaults; the officer bit sets are
 // cleared (the caller fills the first again, BuildOfficerRowBits). The
 // stage layout's parts of the set-up records (map slots, level table, base
-// roles) are kept.
+// roles) and the sides' first order entries are kept.
 void ResetMapRecord(BattleDataBlock* block);
 // The map record cleared, then reset, the stage layout's parts with it.
 void ConstructMapRecord(BattleDataBlock* block);

@@ -489,6 +489,6 @@ void PlaceBattleCameras(BattleDataBlock* block) {
     }
   }
   // The side set-up bonuses, once the players' armies are bound.
-  SumSideStratagemTotals(0);
-  SumSideStratagemTotals(1);
+  ApplySideSetupBonuses(0);
+  ApplySideSetupBonuses(1);
 }

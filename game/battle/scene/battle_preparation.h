@@ -56,7 +56,8 @@
 // the cameras behind armies 0 and 1; in a resumed battle (game-mode flag
 // 0x20000) the players take their saved records and the cameras go behind
 // the players' saved units (battle_resume.h); last, both sides' set-up
-// bonuses (SumSideStratagemTotals) are added. A resumed battle's
+// bonuses (ApplySideSetupBonuses) are added, in place of the ones the
+// garrison rolls added, so the sides hold them once. A resumed battle's
 // preparation ends with the restore of its saved state
 // (RestoreBattleFromResumeRecord).
 

@@ -663,6 +663,20 @@ void SumSideStratagemTotals(int32_t side) {
   });
 }
 
+void ApplySideSetupBonuses(int32_t side) {
+  BattleSideRecord* record = GetSideRecord(side);
+  if (GetBattleDataBlock() == nullptr || record == nullptr) return;
+  for (int32_t i = 0; i < kSideStratagemLevels; ++i) {
+    if (record->bonusesAdded != 0) {
+      record->stratagemLevels[i] = record->levelsBeforeBonuses[i];
+    } else {
+      record->levelsBeforeBonuses[i] = record->stratagemLevels[i];
+    }
+  }
+  record->bonusesAdded = 1;
+  SumSideStratagemTotals(side);
+}
+
 int32_t PickSideEntryPoint(int32_t side, int32_t choice, float out[4]) {
   const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || out == nullptr || !IsSide(side)) return kBattleNoBase;

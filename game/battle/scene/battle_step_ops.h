@@ -221,6 +221,12 @@ void SyncBaseAiRecords(BattleDataBlock* block);
 // the row's 21 level values into the side's 21 stratagem levels, each sum
 // held within -30,000..30,000. Nothing for another side.
 void SumSideStratagemTotals(int32_t side);
+// The side set-up bonuses of side `side` (current block): the first call
+// since the side record's reset keeps the levels as they are and adds the
+// totals (SumSideStratagemTotals); a later call first puts the kept levels
+// back, so the levels never hold the bonuses twice and follow the side's
+// list at the last call. Nothing for another side.
+void ApplySideSetupBonuses(int32_t side);
 // A point where side `side` enters: among the side's bases with the entry
 // flag, the one at index `choice` (0 or 1), or with `choice` above 1 (or
 // an index past them) a random one; with none, a random base the side

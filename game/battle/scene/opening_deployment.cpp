@@ -442,8 +442,8 @@ void InitBaseGarrisons(BattleDataBlock* block, const GarrisonSources& sources) {
   RollBaseGarrisons(block, inputs);
   // The side set-up bonuses: the stratagem rows of the sides' set-up
   // entries into the sides' stratagem levels (of the current block).
-  SumSideStratagemTotals(0);
-  SumSideStratagemTotals(1);
+  ApplySideSetupBonuses(0);
+  ApplySideSetupBonuses(1);
 }
 
 void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deployment) {

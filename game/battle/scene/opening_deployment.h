@@ -117,7 +117,7 @@ struct GarrisonSources {
   const BaseKindRow* kinds = nullptr;
 };
 // Gathers RollBaseGarrisons' inputs and rolls, then adds both sides'
-// set-up bonuses (SumSideStratagemTotals, on the current block): each side's disposition
+// set-up bonuses (ApplySideSetupBonuses, on the current block): each side's disposition
 // from its lead army's officer (else the officer of its battle set-up
 // side's first slot), 1 without an officer, value or flag bit; side 0 has
 // no disposition and no troops when FindSideSlot(0) or FindSideSlot(1)

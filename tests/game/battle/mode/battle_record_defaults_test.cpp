@@ -153,6 +153,11 @@ TEST(BattleRecordDefaultsTest, MapRecordResetClearsTheSetUpPart) {
   setup.layoutSlots[4].areaCode = 9;
   setup.levelTable[2] = {1, 1, 5};
   setup.baseRoles[7] = {1, 1};
+  // So are the sides' first order entries: they come from the order
+  // entries, which the records' reset keeps, and the sides set up again
+  // take their lead armies from them.
+  setup.firstEntries[0] = 5;
+  setup.firstEntries[1] = 30;
   ResetMapRecord(block.get());
   EXPECT_EQ(setup.layoutSlots[4].areaCode, 9);
   EXPECT_EQ(setup.levelTable[2].value, 5);
@@ -169,13 +174,15 @@ TEST(BattleRecordDefaultsTest, MapRecordResetClearsTheSetUpPart) {
   EXPECT_EQ(setup.placed, 0);
   EXPECT_EQ(setup.marks[19].first, -1);
   EXPECT_EQ(setup.placement[0].areaCodes[0], 0xFF);
-  EXPECT_EQ(setup.firstEntries[1], kBattleNoArmy);
+  EXPECT_EQ(setup.firstEntries[0], 5);
+  EXPECT_EQ(setup.firstEntries[1], 30);
   EXPECT_EQ(block->officerBits[0][2], 0u);
   EXPECT_EQ(block->map.markedArmy, kBattleNoArmy);
   ConstructMapRecord(block.get());
   EXPECT_EQ(setup.layoutSlots[4].areaCode, 0xFF);
   EXPECT_EQ(setup.levelTable[2].value, 2);
   EXPECT_EQ(setup.baseRoles[7].role, 0);
+  EXPECT_EQ(setup.firstEntries[1], kBattleNoArmy);
 }
 
 }  // namespace

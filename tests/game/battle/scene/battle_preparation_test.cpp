@@ -989,6 +989,45 @@ TEST_F(CameraPlacementTest, CamerasGoBehindTheArmiesOutsideAResumedBattle) {
   ReleaseStratagemEffectTable();
 }
 
+// The preparation adds the side set-up bonuses after the garrison rolls
+// and again after the cameras: the sides end with one bonus, of the lists
+// as the cameras left them (army 1 withdrawn with one player), on top of
+// the levels they had before; a reset side takes them afresh.
+TEST_F(CameraPlacementTest, TheSidesHoldTheirSetUpBonusesOnceAfterTheRollsAndTheCameras) {
+  ASSERT_TRUE(AllocateStratagemEffectTable());
+  for (int16_t& value : GetStratagemEffectRecord(GetStratagemEffectTable(), 5)->values21) value = 10;
+  for (int16_t& value : GetStratagemEffectRecord(GetStratagemEffectTable(), 6)->values21) value = 7;
+  ConstructBattleData(data_.get());
+  for (int32_t s = 0; s < kBattleDataSides; ++s) SetupBattleSideRecord(&data_->sides[s], s);
+  data_->armies[0].side = data_->armies[1].side = 0;
+  data_->sides[0].regularArmies.Add(0);
+  data_->sides[0].regularArmies.Add(1);
+  data_->sides[1].regularArmies.Add(3);
+  data_->sideSetup[1].itemSlots[0] = 6;
+  data_->sideSetup[3].itemSlots[0] = 5;
+  data_->sides[1].stratagemLevels[0] = 4;
+  GetBattleRequest()->playerOfficer[0] = 12;
+  GetBattleRequest()->playerOfficer[1] = -1;
+  GetBattleRequest()->playerCount = 1;
+
+  InitBaseGarrisons(data_.get(), {});
+  EXPECT_EQ(data_->sides[0].stratagemLevels[0], 7);
+  EXPECT_EQ(data_->sides[1].stratagemLevels[0], 14);
+  PlaceBattleCameras(data_.get());
+  EXPECT_EQ(data_->armies[1].side, kBattleNoSide);
+  EXPECT_EQ(data_->sides[0].stratagemLevels[0], 0);
+  EXPECT_EQ(data_->sides[1].stratagemLevels[0], 14);
+  EXPECT_EQ(data_->sides[1].stratagemLevels[20], 10);
+  PlaceBattleCameras(data_.get());
+  EXPECT_EQ(data_->sides[1].stratagemLevels[0], 14);
+
+  SetupBattleSideRecord(&data_->sides[1], 1);
+  data_->sides[1].regularArmies.Add(3);
+  PlaceBattleCameras(data_.get());
+  EXPECT_EQ(data_->sides[1].stratagemLevels[0], 10);
+  ReleaseStratagemEffectTable();
+}
+
 TEST_F(PreparationTest, SetupKeepsFlagBit8OnlyUnderTheStageSwitch) {
   players_->players[0].flagWord = 0x101;
   SetupBattlePlayers(players_);

@@ -159,6 +159,9 @@ const std::vector<RecordFieldCase>& RecordFieldCases() {
        [](const BattleDataBlock& b) { return int64_t{b.sideSetup[4].army}; }, 250, kRecordKept},
       {"order entry side", [](BattleDataBlock& b) { b.sideOrder.orders[4].side = 1; },
        [](const BattleDataBlock& b) { return int64_t{b.sideOrder.orders[4].side}; }, -1, kRecordKept},
+      // The sides' lead armies come from their first order entries again.
+      {"side's first order entry", [](BattleDataBlock& b) { b.requestSetup.firstEntries[1] = 30; },
+       [](const BattleDataBlock& b) { return int64_t{b.requestSetup.firstEntries[1]}; }, 250, kRecordKept},
   };
   return cases;
 }

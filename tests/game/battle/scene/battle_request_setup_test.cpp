@@ -628,6 +628,9 @@ TEST_F(RequestSetupTest, ThePreparationSetsTheSameRequestUpTheSameWayAndKeepsIts
   const Outcome second = prepare(9);
   EXPECT_EQ(prepare(77).generatorAfter, first.generatorAfter);
   EXPECT_NE(first.generatorAfter, second.generatorAfter);
+  // The generator stepped on after the window gave 77 back: the garrison
+  // rolls drew from its own state.
+  EXPECT_NE(first.generatorAfter, 77u);
   for (int32_t s = 0; s < 2; ++s) {
     EXPECT_EQ(first.home[s], second.home[s]);
     // Even kinds: side 0's main base starts on side 1 (odd bases here), side

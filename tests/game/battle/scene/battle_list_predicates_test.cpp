@@ -6,15 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -27,8 +25,7 @@ class BattleListPredicatesTest : public ::testing::Test {
   static constexpr uint32_t kHeapBytes = 32u << 20;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(InitGameState());
     InitGameModeState();
     CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), kListedRow);
@@ -41,7 +38,6 @@ class BattleListPredicatesTest : public ::testing::Test {
     ClearCurrentBattlePlayerBlock();
     GetGameModeState()->flagsA.store(0);
     ReleaseGameState();
-    std::free(arena_);
   }
 
   // Army `army` of side `side` whose officer's master row is listed,
@@ -66,7 +62,7 @@ class BattleListPredicatesTest : public ::testing::Test {
   }
 
   ScopedBattleData battle_;
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
 };
 
 TEST_F(BattleListPredicatesTest, ItemsOutsideTheListsAreDroppedByEveryPredicate) {

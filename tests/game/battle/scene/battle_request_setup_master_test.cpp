@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "engine/core/memory/program_heap.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -20,14 +18,10 @@ class RequestSetupMasterTest : public ::testing::Test {
   static constexpr uint32_t kHeapBytes = 32u << 20;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(InitGameState());
   }
-  void TearDown() override {
-    ReleaseGameState();
-    std::free(arena_);
-  }
+  void TearDown() override { ReleaseGameState(); }
 
   void Row(int32_t row, int32_t kind, int32_t classByte, int32_t officer, int32_t person = 0) {
     CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);
@@ -44,7 +38,7 @@ class RequestSetupMasterTest : public ::testing::Test {
   }
 
   ScopedBattleData battle_;
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
 };
 
 TEST_F(RequestSetupMasterTest, OfficerRowBitsByKindWordClassAndOfficer) {

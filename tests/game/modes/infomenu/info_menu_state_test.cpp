@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "engine/core/memory/program_heap.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/data/archive/back_readers.h"
@@ -23,6 +20,7 @@
 #include "game/modes/infomenu/detail_panel_texts.h"
 #include "game/modes/infomenu/info_menu_wait_job.h"
 #include "game/modes/infomenu/info_menu_win.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -31,8 +29,7 @@ class InfoMenuStateTest : public ::testing::Test {
   static constexpr uint32_t kHeapBytes = 32u << 20;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(InitGameState());
     ASSERT_NE(GetBattleSetup(), nullptr);
     ASSERT_NE(GetOfficerTable(), nullptr);
@@ -48,7 +45,6 @@ class InfoMenuStateTest : public ::testing::Test {
     GetInfoMenuState() = InfoMenuState{};
     InitBattleRequest(GetBattleRequest());
     ReleaseGameState();
-    std::free(arena_);
   }
 
   static void SetOfficers(int16_t first, int16_t second) {
@@ -57,7 +53,7 @@ class InfoMenuStateTest : public ::testing::Test {
   }
   static OfficerRecord* Officer(int32_t id) { return GetOfficerRecord(GetOfficerTable(), id); }
 
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
   CInfoMenuWin* menu_ = nullptr;
 };
 

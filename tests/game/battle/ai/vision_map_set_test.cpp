@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
@@ -17,6 +16,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_engine_allocator.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -33,15 +33,13 @@ class VisionMapSetTest : public ::testing::Test {
   static constexpr uint32_t kHeapBytes = 1u << 20;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ticksBefore_ = GetCurrentTicksPerFrame();
     SetCurrentFrameRate(1);
   }
   void TearDown() override {
     ReleaseVisionMapSet();
     SetCurrentFrameRate(ticksBefore_ >= 1 ? ticksBefore_ : 1);
-    std::free(arena_);
   }
 
   VisionMapSet* MakeSet() {
@@ -53,7 +51,7 @@ class VisionMapSetTest : public ::testing::Test {
   ScopedEngineAllocator allocator_;
   ScopedBattleData battle_;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai_;
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
   int32_t ticksBefore_ = 1;
 };
 

@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_lists.h"
@@ -19,6 +17,7 @@
 #include "tests/support/battle_presentation_fake.h"
 #include "tests/support/queued_events.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -142,8 +141,7 @@ TEST(BattleNoticesTest, RefusedNoticesPostNothing) {
 class DefeatNoticeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(AllocateCharacterTable());
     Row(300, 300, 300, 2);
     Row(400, 400, 40, 3);
@@ -174,10 +172,7 @@ class DefeatNoticeTest : public ::testing::Test {
     g_voiceBusy = false;
     g_secondRowBit = false;
   }
-  void TearDown() override {
-    ReleaseCharacterTable();
-    std::free(arena_);
-  }
+  void TearDown() override { ReleaseCharacterTable(); }
 
   static void Row(int32_t row, int32_t person, int32_t officer, int32_t officerClass) {
     CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);
@@ -203,7 +198,7 @@ class DefeatNoticeTest : public ::testing::Test {
   }
 
   static constexpr uint32_t kHeapBytes = 4u << 20;
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
   static inline int32_t g_playerArmy = 3;
   static inline bool g_speaking = true;
   static inline bool g_voiceBusy = false;

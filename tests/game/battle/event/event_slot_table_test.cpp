@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/memory/program_heap.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -18,15 +19,9 @@ constexpr uint32_t kSlotHeapBytes = 256 * 1024;
 
 class EventSlotTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    arena_ = std::calloc(1, kSlotHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kSlotHeapBytes, true));
-  }
-  void TearDown() override {
-    ReleaseEventSlotTable();
-    std::free(arena_);
-  }
-  void* arena_ = nullptr;
+  void SetUp() override { ASSERT_TRUE(heap_.ok()); }
+  void TearDown() override { ReleaseEventSlotTable(); }
+  ScopedProgramHeap heap_{kSlotHeapBytes};
 };
 
 TEST_F(EventSlotTableTest, TheBattlesTableIsBuiltFreeOnceAndGivenBack) {

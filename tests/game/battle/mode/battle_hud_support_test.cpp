@@ -8,19 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
 #include "game/data/tables/text_tables.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/xl_table_writer.h"
 
@@ -228,8 +227,7 @@ class HudRecordsTest : public BattleHudSupportTest {
   static constexpr uint32_t kHeapBytes = 2u << 20;
   void SetUp() override {
     BattleHudSupportTest::SetUp();
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(AllocateCharacterTable());
     datawriters::XLTableWriter writer({XL_KIND_TEXT});
     for (int32_t row = 0; row < kMainTextRows; ++row) writer.AddRow({"M" + std::to_string(row)});
@@ -243,14 +241,13 @@ class HudRecordsTest : public BattleHudSupportTest {
     tables.loaded.store(false);
     tables.tables[TEXT_TABLE_MAIN].Detach();
     ReleaseCharacterTable();
-    std::free(arena_);
     BattleHudSupportTest::TearDown();
   }
   static CharacterRecord* Row(int32_t row) { return GetCharacterRecord(GetCharacterTable(), row); }
 
   ScopedBattleData data_;
   std::vector<uint8_t> image_;
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
 };
 
 TEST_F(HudRecordsTest, MapItemsNameArmiesBasesAndCells) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/scoped_engine_allocator.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -27,13 +27,11 @@ class BattleRecordHousekeepingTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kArenaBytes = 64 * 1024;
   void SetUp() override {
-    arena_ = std::calloc(1, kArenaBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kArenaBytes, true));
+    ASSERT_TRUE(heap_.ok());
     g_housekeepingFreed.clear();
     InitGameModeState();
   }
-  void TearDown() override { std::free(arena_); }
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kArenaBytes};
 };
 
 TEST_F(BattleRecordHousekeepingTest, OnlyOwnedSetFieldsAreFreedLastFirst) {

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "engine/core/memory/program_heap.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -24,8 +22,7 @@ class ArmyHealthTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kHeapBytes = 16u << 20;
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_NE(AllocSimBlock(), nullptr);
     InitSimBlock();
     Reset();
@@ -49,15 +46,12 @@ class ArmyHealthTest : public ::testing::Test {
     data_->bases[kBase].owner = 1;
     ai().flags = kGroupAiActive;
   }
-  void TearDown() override {
-    FreeSimBlock();
-    std::free(arena_);
-  }
+  void TearDown() override { FreeSimBlock(); }
   GroupAiRecord& ai() { return GetBattleSimBlock()->groups[kGroup]; }
   int32_t& health() { return data_->groups[kGroup].leaderFactor; }
 
   ScopedBattleData data_;
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
 };
 
 TEST(ArmyHealthBoundTest, TheLossesLeaveThousandLessTenAPercent) {

@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "engine/core/frame_timer.h"
-#include "engine/core/memory/program_heap.h"
 #include "game/data/archive/back_readers.h"
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
@@ -37,6 +35,7 @@
 #include "game/render/view/view_module_slots.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -75,8 +74,7 @@ class BattleSystemsUpdateTest : public ::testing::Test {
   static constexpr uint32_t kHeapBytes = 4u << 20;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ClearSystemsModeFlags();
     manager_ = CreateRenderMgr();
     ASSERT_NE(manager_, nullptr);
@@ -99,7 +97,6 @@ class BattleSystemsUpdateTest : public ::testing::Test {
     DestroyViewModuleSlots();
     DestroyRenderMgr();
     ClearSystemsModeFlags();
-    std::free(arena_);
   }
 
   // One frame step of a scene in `phase` (current and requested), as the
@@ -111,7 +108,7 @@ class BattleSystemsUpdateTest : public ::testing::Test {
   }
 
   SystemArena system_;
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
   RenderMgr* manager_ = nullptr;
 };
 

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "engine/core/memory/program_heap.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/hud/talk_line.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -14,8 +12,7 @@ class BattleTalkTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kHeapBytes = 4u << 20;
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     events_ = AllocBattleEventSystem();
     ASSERT_NE(events_, nullptr);
     ResetBattleEventSystem(events_);
@@ -24,7 +21,6 @@ class BattleTalkTest : public ::testing::Test {
   void TearDown() override {
     ReleaseBattleEventSystem();
     ResetTalkSystem(&GetTalkSystem());
-    std::free(arena_);
   }
   void Queue(int32_t side) {
     events_->talkIndex = side;
@@ -34,7 +30,7 @@ class BattleTalkTest : public ::testing::Test {
     entry.voiceId = 9;
     entry.army = 250;
   }
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
   BattleEventSystem* events_ = nullptr;
 };
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "game/data/state/game_singletons.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -528,14 +528,10 @@ class MarkedArmyTest : public ::testing::Test {
   static constexpr int32_t kLeadRow = 300;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(InitGameState());
   }
-  void TearDown() override {
-    ReleaseGameState();
-    std::free(arena_);
-  }
+  void TearDown() override { ReleaseGameState(); }
   // Entry `entry` on `side`, led by a group of master row `row`.
   void Entry(int32_t entry, int32_t side, int32_t hold, int32_t row) {
     BattleOrderEntry* record = &data_->sideOrder.orders[entry];
@@ -552,7 +548,7 @@ class MarkedArmyTest : public ::testing::Test {
   }
 
   ScopedBattleData data_;
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
 };
 
 TEST_F(MarkedArmyTest, AnUnheldSideOneArmyOfClass16BecomesTheMapsMarkedArmy) {

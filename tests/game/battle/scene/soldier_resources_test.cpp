@@ -8,18 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <tuple>
 #include <vector>
 
-#include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_character_stats.h"
 #include "game/battle/scene/officer_stat_scaling.h"
 #include "game/data/state/character_record.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -38,8 +37,7 @@ class CharacterTableTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kHeapBytes = 2u << 20;
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(AllocateCharacterTable());
     CharacterTable* table = GetCharacterTable();
     for (int32_t i = 0; i < kCharacterCount; ++i) {
@@ -53,10 +51,9 @@ class CharacterTableTest : public ::testing::Test {
   void TearDown() override {
     ReleaseCharacterTable();
     ClearModeWords();
-    std::free(arena_);
   }
   static CharacterRecord& Row(int32_t i) { return GetCharacterTable()->records[i]; }
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
 };
 
 TEST(BattleCharacterStatsTest, DifficultyFactorsBySquaredSums) {

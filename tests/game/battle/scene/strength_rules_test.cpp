@@ -8,15 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
-#include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/data/state/character_record.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -90,8 +89,7 @@ class StrengthRulesTest : public ::testing::Test {
   static constexpr uint32_t kHeapBytes = 4u << 20;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(AllocateCharacterTable());
     CharacterTable* table = GetCharacterTable();
     const int32_t rows[][3] = {{kSoldierRow, 0, -1}, {kOfficerRow, 0, 40}, {kSpecialRow, 190, -1}};
@@ -113,7 +111,6 @@ class StrengthRulesTest : public ::testing::Test {
     ClearCurrentBattlePlayerBlock();
     ReleaseCharacterTable();
     ClearStrengthModeFlags();
-    std::free(arena_);
   }
 
   static int32_t GridCell() {
@@ -158,7 +155,7 @@ class StrengthRulesTest : public ::testing::Test {
   }
 
   SystemArena system_;
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
   ScopedBattleData battle_;
   StrengthOpsLog log_;
   StrengthRuleOps ops_ = FakeStrengthOps();

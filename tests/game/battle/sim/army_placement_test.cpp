@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -18,6 +17,7 @@
 #include "game/battle/sim/group_ai_record.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -38,8 +38,7 @@ class ArmyPlacementTest : public ::testing::Test {
 
   void SetUp() override {
     g_placement = &trace_;
-    arena_ = std::calloc(1, kArenaBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kArenaBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_NE(AllocSimBlock(), nullptr);
     InitSimBlock();
     savedA_ = GetGameModeState()->flagsA.exchange(0);
@@ -60,11 +59,10 @@ class ArmyPlacementTest : public ::testing::Test {
   }
   void TearDown() override {
     FreeSimBlock();
-    std::free(arena_);
     GetGameModeState()->flagsA.store(savedA_);
   }
 
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kArenaBytes};
   uint32_t savedA_ = 0;
   PlacementTrace trace_;
   ScopedBattleData data_;

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
-#include "engine/core/memory/program_heap.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/state_services.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/bgm_manager.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -26,8 +25,7 @@ class LoadBgmFilterTest : public ::testing::Test {
   static constexpr uint32_t kHeapBytes = 8u << 20;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     g_modeFlags = 0;
     state_->gameModeFlags = [](uint32_t mask1, uint32_t) { return (g_modeFlags & mask1) != 0; };
     // Additional-content pieces (150..399 and others) answer through the
@@ -39,7 +37,6 @@ class LoadBgmFilterTest : public ::testing::Test {
     DestroyBgmManager();
     ReleaseGameProgressData();
     g_modeFlags = 0;
-    std::free(arena_);
   }
 
   static void Unlock(int32_t music) {
@@ -54,7 +51,7 @@ class LoadBgmFilterTest : public ::testing::Test {
   }
 
   ScopedServices<&GetStateServices, &InstallStateServices> state_;
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
 };
 
 TEST_F(LoadBgmFilterTest, TheTwoFixedItemsStayEvenWithoutAManager) {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "tests/support/scoped_program_heap.h"
 #include "tools/data_writers/xl_table_writer.h"
 
 namespace {
@@ -15,14 +15,8 @@ namespace {
 class XLTableSetTest : public testing::Test {
  protected:
   static constexpr uint32_t kArenaSize = 1 << 20;
-  void SetUp() override {
-    arena_ = std::calloc(1, kArenaSize);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kArenaSize, true));
-  }
-  void TearDown() override {
-    GetProgramHeap().heap.Init(nullptr, 0);
-    std::free(arena_);
-  }
+  void SetUp() override { ASSERT_TRUE(heap_.ok()); }
+  void TearDown() override { GetProgramHeap().heap.Init(nullptr, 0); }
 
   // A copy of `image` in a program-heap block, as a loader leaves it.
   static uint8_t* Load(const std::vector<uint8_t>& image) {
@@ -32,7 +26,7 @@ class XLTableSetTest : public testing::Test {
     return block;
   }
 
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kArenaSize};
 };
 
 TEST_F(XLTableSetTest, StartsEmptyAndReleaseReturnsEveryBlock) {

@@ -8,14 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 
-#include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 class ArmyAiFixture : public ::testing::Test {
@@ -23,8 +22,7 @@ class ArmyAiFixture : public ::testing::Test {
   static constexpr uint32_t kArmyAiHeapBytes = 16u << 20;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kArmyAiHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kArmyAiHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_NE(AllocSimBlock(), nullptr);
     InitSimBlock();
     sim_ = GetBattleSimBlock();
@@ -50,7 +48,6 @@ class ArmyAiFixture : public ::testing::Test {
     Routes() = nullptr;
     FreeSimBlock();
     ClearArmyAiModeState();
-    std::free(arena_);
   }
 
   static void ClearArmyAiModeState() {
@@ -106,5 +103,5 @@ class ArmyAiFixture : public ::testing::Test {
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services_;
   BattleSimBlock* sim_ = nullptr;
   RouteBuildState routes_{};
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kArmyAiHeapBytes};
 };

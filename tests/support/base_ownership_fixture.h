@@ -10,11 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "engine/core/memory/program_heap.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_lists.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -24,14 +22,14 @@
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/queued_events.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 
 class BaseOwnershipFixture : public ::testing::Test {
  protected:
   static constexpr uint32_t kOwnershipHeapBytes = 16u << 20;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kOwnershipHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kOwnershipHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_NE(AllocSimBlock(), nullptr);
     InitSimBlock();
     ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
@@ -48,7 +46,6 @@ class BaseOwnershipFixture : public ::testing::Test {
     ClearCurrentBattlePlayerBlock();
     ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
     FreeSimBlock();
-    std::free(arena_);
   }
 
   // Base b in play in the battle world at cell (b, b), linkable, ordinary,
@@ -100,7 +97,7 @@ class BaseOwnershipFixture : public ::testing::Test {
     return events.empty() ? std::vector<int32_t>{} : events.front();
   }
 
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kOwnershipHeapBytes};
   ScopedBattleData data_;
   BattleEventFixture events_;
   BattlePlayerBlock* players_ = nullptr;

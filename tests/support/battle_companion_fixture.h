@@ -7,15 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/core/frame_timer.h"
-#include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 
 class BattleCompanionFixture : public ::testing::Test {
  protected:
@@ -23,8 +21,7 @@ class BattleCompanionFixture : public ::testing::Test {
   static constexpr uint32_t kCompanionSeed = 12345u;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kCompanionHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kCompanionHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_NE(AllocSimBlock(), nullptr);
     ClearCompanionModeState();
     players_ = UseStaticPlayerBlock();
@@ -37,7 +34,6 @@ class BattleCompanionFixture : public ::testing::Test {
     FreeSimBlock();
     ClearCompanionModeState();
     SetFrameRate(1);
-    std::free(arena_);
   }
 
   static void ClearCompanionModeState() {
@@ -78,7 +74,7 @@ class BattleCompanionFixture : public ::testing::Test {
     return limit + 1;
   }
 
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kCompanionHeapBytes};
   ScopedBattleData battle_;
   BattlePlayerBlock* players_ = nullptr;
 };

@@ -8,12 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
-#include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_lists.h"
@@ -23,14 +21,14 @@
 #include "game/data/state/stratagem_effect_record.h"
 #include "tests/support/queued_events.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 
 class StratagemFixture : public ::testing::Test {
  protected:
   static constexpr uint32_t kStratagemHeapBytes = 16u << 20;
 
   void SetUp() override {
-    arena_ = std::calloc(1, kStratagemHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kStratagemHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_NE(AllocSimBlock(), nullptr);
     InitSimBlock();
     ASSERT_NE(AllocBattleEventSystem(), nullptr);
@@ -57,7 +55,6 @@ class StratagemFixture : public ::testing::Test {
     ReleaseStratagemEffectTable();
     ReleaseBattleEventSystem();
     FreeSimBlock();
-    std::free(arena_);
   }
 
   // The 16-bit word at byte `offset` of row `id`.
@@ -113,7 +110,7 @@ class StratagemFixture : public ::testing::Test {
   // front first.
   std::vector<std::vector<int32_t>> EventWords(int32_t id) { return QueuedEventCommands(GetBattleEventSystem(), id); }
 
-  void* arena_ = nullptr;
+  ScopedProgramHeap heap_{kStratagemHeapBytes};
   ScopedBattleData data_;
   StratagemBoard board_{};
   uint32_t flagsA_ = 0;

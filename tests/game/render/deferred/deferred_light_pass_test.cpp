@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -20,7 +19,6 @@
 
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/math/shape_records.h"
-#include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
@@ -39,6 +37,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
@@ -55,8 +54,7 @@ class LightPassTest : public hxgl::test::GfxDeviceTest {
     GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
     device_->SetDefaultStates();
-    heapArena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     services_->renderSize = [](int32_t* w, int32_t* h) {
       *w = 320;
       *h = 180;
@@ -95,7 +93,6 @@ class LightPassTest : public hxgl::test::GfxDeviceTest {
     DestroyDeferredLightingMgr();
     ReleaseRenderTargetTable();
     GfxDeviceTest::TearDown();
-    std::free(heapArena_);
   }
 
   void AddDirectional(uint32_t view, int32_t kind, uint32_t stencilFunction) {
@@ -115,7 +112,7 @@ class LightPassTest : public hxgl::test::GfxDeviceTest {
     return static_cast<size_t>(std::find(list.begin(), list.end(), item) - list.begin());
   }
 
-  void* heapArena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> services_;
   CDeferredLightingMgr* manager_ = nullptr;
   RenderQueue* queue_ = nullptr;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <cstring>
 #include <utility>
@@ -27,6 +26,7 @@
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/gfx/test_shader.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "engine/gfx/engine_accessory_creators.h"
 #include "engine/gfx/material_accessories.h"
@@ -57,8 +57,7 @@ class DeferredLightingMgrTest : public hxgl::test::GfxDeviceTest {
   void SetUp() override {
     GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
-    heapArena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     scope_->renderSize = [](int32_t* w, int32_t* h) {
       *w = g_deferredWidth;
       *h = g_deferredHeight;
@@ -73,7 +72,6 @@ class DeferredLightingMgrTest : public hxgl::test::GfxDeviceTest {
     DestroyDeferredLightingMgr();
     ReleaseRenderTargetTable();
     GfxDeviceTest::TearDown();
-    std::free(heapArena_);
   }
 
   // Everything the manager made is gone.
@@ -82,7 +80,7 @@ class DeferredLightingMgrTest : public hxgl::test::GfxDeviceTest {
     EXPECT_EQ(hxgl::GetSystemAllocator()->GetUsedBlockCount(), systemBlocks_);
   }
 
-  void* heapArena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> scope_;
   uint32_t heapFree_ = 0;
   int32_t systemBlocks_ = 0;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/view/view_module_slots.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -33,8 +33,7 @@ class RenderMgrTest : public hxgl::test::GfxDeviceTest {
   void SetUp() override {
     GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
-    heapArena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     g_renderMgrHeight = 720;
     services_->renderSize = [](int32_t* w, int32_t* h) {
       *w = 1280;
@@ -51,11 +50,10 @@ class RenderMgrTest : public hxgl::test::GfxDeviceTest {
     DestroyRenderMgr();
     EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), heapFree_);
     GfxDeviceTest::TearDown();
-    std::free(heapArena_);
   }
 
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> services_;
-  void* heapArena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
   int32_t savedTicks_ = 0;
   uint32_t heapFree_ = 0;
 };

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -25,6 +24,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/shadow_views.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -56,8 +56,7 @@ class SceneDrawMgrTest : public hxgl::test::GfxDeviceTest {
   void SetUp() override {
     GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
-    heapArena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     services_->renderSize = [](int32_t* w, int32_t* h) {
       *w = 1280;
       *h = 720;
@@ -86,7 +85,6 @@ class SceneDrawMgrTest : public hxgl::test::GfxDeviceTest {
     EXPECT_EQ(hxgl::CShaderStateManager::Current(), nullptr);
     EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), heapFree_);
     GfxDeviceTest::TearDown();
-    std::free(heapArena_);
   }
 
   SceneDrawMgr* MakeManager() {
@@ -103,7 +101,7 @@ class SceneDrawMgrTest : public hxgl::test::GfxDeviceTest {
   }
 
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> services_;
-  void* heapArena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
   uint32_t heapFree_ = 0;
   RenderMgr* renderMgr_ = nullptr;
   RenderQueue* queue_ = nullptr;

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_texture.h"
@@ -17,6 +15,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -28,8 +27,7 @@ class PostEffectManagerTest : public hxgl::test::GfxDeviceTest {
   void SetUp() override {
     GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
-    heapArena_ = std::calloc(1, kHeapBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes, true));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
     heapFree_ = GetProgramHeap().heap.GetFreeBytes();
     systemBlocks_ = hxgl::GetSystemAllocator()->GetUsedBlockCount();
@@ -38,7 +36,6 @@ class PostEffectManagerTest : public hxgl::test::GfxDeviceTest {
     DestroyPostEffectManager();
     ReleaseRenderTargetTable();
     GfxDeviceTest::TearDown();
-    std::free(heapArena_);
   }
   void ExpectNothingHeld() {
     EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), heapFree_);
@@ -48,7 +45,7 @@ class PostEffectManagerTest : public hxgl::test::GfxDeviceTest {
   }
 
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> scope_;
-  void* heapArena_ = nullptr;
+  ScopedProgramHeap heap_{kHeapBytes};
   uint32_t heapFree_ = 0;
   int32_t systemBlocks_ = 0;
 };

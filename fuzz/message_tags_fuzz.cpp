@@ -13,12 +13,11 @@
 #include "fuzz/support/fuzz_world.h"
 #include "game/battle/hud/battle_message_tags.h"
 #include "game/data/tables/tables_services.h"
+#include "pf/os/codepage.h"
 
 namespace {
 
 std::string g_name;
-
-bool IsLead(uint8_t byte) { return byte >= 0xA1 && byte <= 0xFA; }
 
 // The text ends inside the tag buffer, nothing past the buffer moved, and
 // no lead byte of a character stands alone at the end when it came from a
@@ -38,7 +37,7 @@ void CheckTag(uint32_t value, int32_t kind) {
     // A cut name: the kept part is a prefix that ends between characters.
     if (g_name.compare(0, length, buffer, length) != 0) __builtin_trap();
     size_t at = 0;
-    while (at < length) at += IsLead(static_cast<uint8_t>(buffer[at])) && at + 1 < g_name.size() ? 2 : 1;
+    while (at < length) at += pf::os::IsTextLeadByte(static_cast<uint8_t>(buffer[at])) && at + 1 < g_name.size() ? 2 : 1;
     if (at != length) __builtin_trap();
   }
 }

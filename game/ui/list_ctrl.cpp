@@ -216,7 +216,7 @@ void UpdateListScrollBar(CListBase* list, CScrollBar* bar, float below) {
     bar->thumb = static_cast<float>(list->top);
     return;
   }
-  const float t = static_cast<float>(list->scrollStep) * 0.25f;
+  const float t = StepFraction(list->scrollStep, kListCtrlScrollSteps);
   const float from = static_cast<float>(list->prevTop);
   const float thumb = from + (static_cast<float>(list->top) - from) * t;
   // Past the last top a scroll is a wrap: the thumb runs back to 0.

@@ -13,7 +13,12 @@ class ScopedProgramHeap {
  public:
   explicit ScopedProgramHeap(uint32_t bytes)
       : arena_(std::calloc(1, bytes)), ok_(arena_ != nullptr && GetProgramHeap().heap.Init(arena_, bytes, true)) {}
-  ~ScopedProgramHeap() { std::free(arena_); }
+  // The heap lets go of the arena first: nothing after the fixture may
+  // allocate into freed memory.
+  ~ScopedProgramHeap() {
+    if (ok_) GetProgramHeap().heap.Init(nullptr, 0);
+    std::free(arena_);
+  }
   ScopedProgramHeap(const ScopedProgramHeap&) = delete;
   ScopedProgramHeap& operator=(const ScopedProgramHeap&) = delete;
 

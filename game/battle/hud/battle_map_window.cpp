@@ -360,8 +360,7 @@ void SetMarkerSprites(MapTextureLayers* layers, const MapSpriteSheet& sheet,
       sprite.SetHidden(true);
       const SpriteSheetRecord* record = active ? MapSheetRecord(sheet, ids[layer]) : nullptr;
       if (record == nullptr) continue;
-      sprite.texture = SheetTexture(sheet.context, *record);
-      CalcSpriteUV(*record, &sprite);
+      SetSpriteTextureAndUV(*record, &sprite, sheet.context);
       sprite.x1 = sprite.x0 + entry.width;
       sprite.y1 = sprite.y0 + entry.height;
     }
@@ -382,11 +381,7 @@ void SetObjectIconSprites(MapTextureLayers* layers, const MapSpriteSheet& sheet,
       continue;
     }
     icon.texture = SheetTexture(sheet.context, *record);
-    const SheetUV uv = CalcSheetUV(*record);
-    icon.texcoords[0] = Point2D{uv.u0, uv.v0};
-    icon.texcoords[1] = Point2D{uv.u1, uv.v0};
-    icon.texcoords[2] = Point2D{uv.u0, uv.v1};
-    icon.texcoords[3] = Point2D{uv.u1, uv.v1};
+    InitSpriteFromSheet(&icon, *record);
     layers->objectIconSize[i][0] = static_cast<float>(record->width);
     layers->objectIconSize[i][1] = static_cast<float>(record->height);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/battle/ai/group_ai.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr uint32_t kArmyOffField = kArmyFlagOut | kArmyFlagSpecialState | kArmyFlagWithdrawn;
 // Second flag word: an army under a forced order.
 constexpr uint32_t kArmyForced = 0x1000;
-// The group AI record's engaged bit.
-constexpr uint32_t kGroupAiInCombat = 0x2;
 constexpr uint32_t kLeaderSlot = 0x1;
 
 // Whether the group stands on a route node of a base that `side` owns.
@@ -40,7 +39,7 @@ bool RegenerateArmyHealth(int32_t army) {
   BattleGroupRecord* group = GetGroupRecord(groupIndex);
   const GroupAiRecord* ai = GetGroupAiRecord(groupIndex);
   if (group == nullptr || ai == nullptr) return false;
-  if ((ai->flags & kGroupAiActive) == 0 || (ai->flags & kGroupAiInCombat) != 0) return false;
+  if ((ai->flags & kGroupAiActive) == 0 || (ai->flags & kGroupAiEngaged) != 0) return false;
   // Only a leader who is not a battle unit keeps its health here; a bound
   // leader's strength is its unit's.
   if ((group->occupiedMask & kLeaderSlot) == 0 || (group->boundMask & kLeaderSlot) != 0) return false;

@@ -234,7 +234,7 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   }
   // Not run: the blocked-cell bitmap (BuildBlockedCellBitmap) waits for
   // the battle simulation's cell and steepness tests and its bitmap.
-  if (TestAppBusyState()) return;
+  if (TestAppBusyState() || GetGameSystem()->IsQuitting()) return;
 
   LinkAreasToRouteNodes(block);
   DeployArmies(block);

@@ -16,7 +16,6 @@ class XLTableSetTest : public testing::Test {
  protected:
   static constexpr uint32_t kArenaSize = 1 << 20;
   void SetUp() override { ASSERT_TRUE(heap_.ok()); }
-  void TearDown() override { GetProgramHeap().heap.Init(nullptr, 0); }
 
   // A copy of `image` in a program-heap block, as a loader leaves it.
   static uint8_t* Load(const std::vector<uint8_t>& image) {

@@ -47,8 +47,10 @@
 inline constexpr uint32_t kModeRecordsReady = 0x10000u;
 
 // Each army on a side (0 or 1) whose officer is a person (0..2269) names
-// it in the person word of its master row's character record. Nothing
-// without a block or a character table.
+// it in the person word of its master row's character record (a row
+// outside the table is passed over). The records' reset and set-up run it,
+// and so does the restore of a saved battle once its armies are back.
+// Nothing without a block or a character table.
 void BindArmyCharacterRows(const BattleDataBlock* block);
 
 // The records reset for a new set-up (see the header): the rows the last

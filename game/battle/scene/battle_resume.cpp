@@ -12,6 +12,7 @@
 #include "game/battle/mode/save_entry_io.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_records_setup.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_schedule.h"
@@ -23,7 +24,6 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_board_save.h"
-#include "game/data/state/character_record.h"
 
 // Sections: the record, the event state (its writer and restore), the
 // snapshot, what later steps read, the restore.
@@ -36,8 +36,6 @@ static_assert(kSimulationSectionBytes <= kSimulationPartBytes);
 static_assert(kSimulationPartBytes + kBattleCompanionSectionBytes == kBattleSnapshotBattleSecondBytes);
 static_assert(kBattleDataSectionBytes == kBattleSnapshotBattleDataBytes);
 
-// The officers a master row may name (the person word's range).
-constexpr int32_t kLastMasterRowOfficer = 2269;
 // A route node at this state or above is not walkable.
 constexpr int32_t kUnwalkableState = 6;
 
@@ -356,10 +354,13 @@ bool RestoreEmplacements(EmplacementTable* table, const uint8_t* saved) {
     if (copy.entries[i].type == kEmplacementUnused) copy.freeRing[copy.freeCount++] = static_cast<uint8_t>(i);
   }
   *table = copy;
+  // Every entry in use gets its stage object back, listed or not: a save
+  // whose list left one out would otherwise leave an emplacement that
+  // fires with nothing on the stage to carry it.
   const auto registerObject = GetBattleSceneServices().registerEmplacementObject;
-  for (int32_t i = 0; i < count; ++i) {
-    if (table->entries[list[i]].type == kEmplacementUnused || registerObject == nullptr) continue;
-    registerObject(list[i]);
+  if (registerObject == nullptr) return true;
+  for (int32_t i = 0; i < kEmplacementEntries; ++i) {
+    if (table->entries[i].type != kEmplacementUnused) registerObject(i);
   }
   return true;
 }
@@ -449,16 +450,9 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
   if (VisionMarkerPool* p = GetVisionMarkerPool()) ReadVisionMarkerPool(c + kCompanionVisionMarkers, p);
   // 11. (The map record's pending change and its cell overrides have no
   // fields in the map record yet: nothing to apply.)
-  // 12. Each army on a side names its officer in its master row.
-  if (CharacterTable* characters = GetCharacterTable()) {
-    for (const BattleArmyRecord& army : block->armies) {
-      if (army.side != 0 && army.side != 1) continue;
-      if (army.officer < 0 || army.officer > kLastMasterRowOfficer) continue;
-      if (CharacterRecord* row = GetCharacterRecord(characters, army.masterRow)) {
-        row->person = static_cast<int16_t>(army.officer);
-      }
-    }
-  }
+  // 12. Each army on a side names its officer in its master row, as the
+  // records' set-up binds them.
+  BindArmyCharacterRows(block);
   // 13. The sides' steps, the route tables reset and the sides' base
   // lists made from the bases' saved holders (the preparation made them
   // from the opening ones).

@@ -88,7 +88,8 @@ bool RestoreSimBlock();
 // changed) when the record holds none or there is no system.
 bool RestoreEventSystem(BattleEventSystem* system);
 // The saved emplacement region into `table`: the 80 entries, the free
-// ring rebuilt from the entries not in use, and each entry of the saved
-// list of those in use registers its stage object again. False (nothing
+// ring rebuilt from the entries not in use, and each entry in use, in
+// index order, registers its stage object again (the saved list of those
+// in use is checked but not trusted to name them all). False (nothing
 // changed) for a damaged region.
 bool RestoreEmplacements(EmplacementTable* table, const uint8_t* saved);

@@ -457,4 +457,40 @@ TEST_F(BattleResumeTest, RunningStratagemsComeBackOnTheBoard) {
   ReleaseStratagemBoard();
 }
 
+// Every emplacement in use gets its stage object back whatever the saved
+// list of those in use says: a list cut short, a list that names an
+// unused entry, or none at all.
+TEST_F(BattleResumeTest, EveryEmplacementInUseRegistersItsStageObject) {
+  constexpr uint32_t kListOffset = kEmplacementEntries * kEmplacementEntryWords * 4;
+  constexpr uint32_t kRegionBytes = kCompanionVisionMarkers - kCompanionEmplacements;
+  EmplacementTable source;
+  InitEmplacementTable(&source);
+  ASSERT_EQ(TakeEmplacementEntry(&source, 2, 0), 0);
+  ASSERT_EQ(TakeEmplacementEntry(&source, 3, 1), 1);
+  ASSERT_EQ(TakeEmplacementEntry(&source, 0, 0), 2);
+  source.entries[1].type = kEmplacementUnused;  // 0 and 2 in use
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> list;  // ended by 80
+  };
+  const Case cases[] = {
+      {"the list as written", {0, 2, kEmplacementEntries}},
+      {"a list cut short", {2, kEmplacementEntries}},
+      {"an empty list", {kEmplacementEntries}},
+      {"a list naming an unused entry", {1, kEmplacementEntries}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> region(kRegionBytes, 0);
+    ASSERT_TRUE(WriteEmplacementTable(region.data(), source));
+    std::memcpy(region.data() + kListOffset, c.list.data(), c.list.size());
+    registered_.clear();
+    EmplacementTable table;
+    InitEmplacementTable(&table);
+    ASSERT_TRUE(RestoreEmplacements(&table, region.data()));
+    EXPECT_EQ(registered_, (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(table.freeCount, kEmplacementEntries - 2);
+  }
+}
+
 }  // namespace

@@ -127,10 +127,11 @@ void RunUnitStrengthRules(const StrengthRuleFrame& frame, const StrengthRuleOps&
 // and attrition level, over the parts that exist: the actors' positions
 // and the damage to an actor, the cells of the vision map set's influence
 // and object layers (game/battle/ai/vision_map_set.h; 0 outside a battle's
-// set), and the emplacement table's entries (read only where the object
-// layer marks a cell). Not built, so not run: the emplacements' effect
-// steps, the unit defeat step, the groups' damage requests, the bases' map
-// objects and the actors' action events.
+// set), the emplacement table's entries (read only where the object layer
+// marks a cell) and the defeat of a unit worn to 0 (DefeatBattleUnit, with
+// no defeating unit). Not built, so not run: the emplacements' effect
+// steps, the groups' damage requests, the bases' map objects and the
+// actors' action events.
 void UpdateUnitStrengths();
 
 // One group's rule for attrition state `state` of its army's lead group's

@@ -18,7 +18,7 @@
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/route_preparation.h"
-#include "game/battle/scene/side_task.h"
+#include "game/battle/scene/side_steps.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -453,10 +453,13 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
   // 12. Each army on a side names its officer in its master row, as the
   // records' set-up binds them.
   BindArmyCharacterRows(block);
-  // 13. The sides' steps, the route tables reset and the sides' base
-  // lists made from the bases' saved holders (the preparation made them
-  // from the opening ones).
-  for (uint32_t side = 0; side < static_cast<uint32_t>(kBattleDataSides); ++side) SideTask(side);
+  // 13. Each side's per-frame step (level band, income, troop sums,
+  // counters, timed effects) over what came back, not its once-a-second
+  // task: that task would bring withdrawn armies back and draw from the
+  // shared generator before the battle has run a frame. Then the route
+  // tables reset and the sides' base lists made from the bases' saved
+  // holders (the preparation made them from the opening ones).
+  StepBattleSides(block);
   ResetRouteTables(block, GetRouteTableState());
   CollectSideBases(block);
 }

@@ -493,4 +493,33 @@ TEST_F(BattleResumeTest, EveryEmplacementInUseRegistersItsStageObject) {
   }
 }
 
+// The restore runs each side's per-frame step over what came back (the
+// troop sums count the armies in play), not the side's once-a-second task:
+// a withdrawn army whose entry gave up stays as it was saved.
+TEST_F(BattleResumeTest, TheSidesTakeTheirFrameStepNotTheirTask) {
+  // Side 0's regular list holds armies 0, 2 and 4; army 4 is withdrawn
+  // with its entry past its deadline (state 1).
+  battle_->armies[4].flags |= kArmyFlagWithdrawn;
+  ASSERT_EQ(battle_->sideSetup[4].state, 1);
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+
+  ScopedBattleData fresh;
+  PrepareFresh(fresh.get());
+  // The entries' troop values come from the battle's files, not the save.
+  fresh->sideSetup[0].troopValues[0] = 100;
+  fresh->sideSetup[0].troopValues[1] = 40;
+  fresh->sideSetup[2].troopValues[0] = 10;
+  fresh->sideSetup[2].troopValues[1] = 4;
+  fresh->sideSetup[4].troopValues[0] = 1000;
+  fresh->sideSetup[4].troopValues[1] = 400;
+  RestoreBattleFromResumeRecord(fresh.get());
+
+  EXPECT_EQ(fresh->sides[0].troopTotal, 110);
+  EXPECT_EQ(fresh->sides[0].currentTroops, 44);
+  EXPECT_NE(fresh->armies[4].flags & kArmyFlagWithdrawn, 0u);
+  EXPECT_EQ(fresh->sideSetup[4].state, 1);
+  EXPECT_EQ(fresh->sideSetup[4].deadline, 8000);
+}
+
 }  // namespace

@@ -207,7 +207,7 @@ struct ArmyGroupStep {
   const StrengthRuleOps* ops;
 };
 
-void StepArmyGroup(int32_t group, void* data) {
+void StepGroupStrength(int32_t group, void* data) {
   const ArmyGroupStep& step = *static_cast<const ArmyGroupStep*>(data);
   GroupStrengthStep(group, step.state, *step.frame, step.orders, *step.ops);
 }
@@ -220,7 +220,7 @@ void StepArmy(BattleDataBlock& block, int32_t a, const StrengthRuleFrame& frame,
   const BattleRouteNodeRecord& node = NodeOf(block, block.groups[army.group].node);
   if (node.state >= kRouteNodeStateClosed) return;
   ArmyGroupStep step{node.attrition[army.side], &frame, orders, &ops};
-  ForEachArmyGroup(a, &StepArmyGroup, &step);
+  ForEachArmyGroup(a, &StepGroupStrength, &step);
 }
 
 // ------------------------------------------------------------------- bases

@@ -51,6 +51,22 @@ concept ListLineCarriesItem = requires(Line& line) { line.item = 0; };
 // The tab's value, for tabs that show the first filter's parameter.
 template <class Tab>
 concept ListTabCarriesValue = requires(Tab& tab) { tab.value = 0; };
+// A two-row tab whose rows show the first and the second filter's
+// parameters.
+template <class Tab>
+concept ListTabHasTwoRows = requires(Tab& tab) {
+  tab.upperTab.value = 0;
+  tab.lowerTab.value = 0;
+};
+// A tab that spans the list: it declares kSpansList and takes a width.
+template <class Tab>
+concept ListTabSpansList = requires(Tab& tab) {
+  requires Tab::kSpansList;
+  tab.width = 0.0f;
+};
+
+// How much narrower than the lines a spanning tab is.
+inline constexpr float kListSpanningTabInset = 10.0f;
 
 template <class Model, class Line, int32_t M, class Tab, class Index, class Layout>
 class CListViewerTmpl : public CListViewBase {
@@ -81,9 +97,11 @@ class CListViewerTmpl : public CListViewBase {
   ~CListViewerTmpl() override = default;
 
   // Each frame: every line shows an item exactly when its visible id is one
-  // (and carries the id, -1 included, when its class has one); a tab with a
-  // value shows the first filter's parameter while filters are in use; the
-  // upper of the tab and the index is kept at the view's top edge.
+  // (and carries the id, -1 included, when its class has one); a two-row
+  // tab's rows show the first and second filters' parameters, any other tab
+  // with a value the first filter's while filters are in use; a spanning
+  // tab is made 10 narrower than the lines; the upper of the tab and the
+  // index is kept at the view's top edge.
   void UpdateView() override {
     const CUiListBase* data = model != nullptr ? model->list : nullptr;
     for (int32_t i = 0; i < kLineObjects; ++i) {
@@ -91,12 +109,18 @@ class CListViewerTmpl : public CListViewBase {
       lines[i].active = id >= 0;
       if constexpr (ListLineCarriesItem<Line>) lines[i].item = static_cast<decltype(lines[i].item)>(id);
     }
-    if constexpr (ListTabCarriesValue<Tab>) {
-      const CFilteringManagerBase* manager = model != nullptr ? model->filtering : nullptr;
+    const CFilteringManagerBase* manager = model != nullptr ? model->filtering : nullptr;
+    if constexpr (ListTabHasTwoRows<Tab>) {
+      if (manager != nullptr && manager->filters[0] != nullptr && manager->filters[1] != nullptr) {
+        tab.upperTab.value = static_cast<decltype(tab.upperTab.value)>(manager->filters[0]->parameter);
+        tab.lowerTab.value = static_cast<decltype(tab.lowerTab.value)>(manager->filters[1]->parameter);
+      }
+    } else if constexpr (ListTabCarriesValue<Tab>) {
       if (manager != nullptr && manager->filterCount != 0 && manager->filters[0] != nullptr) {
         tab.value = static_cast<decltype(tab.value)>(manager->filters[0]->parameter);
       }
     }
+    if constexpr (ListTabSpansList<Tab>) tab.width = GetListLayout(Layout::kNumber).lineWidth - kListSpanningTabInset;
     Align();
   }
 

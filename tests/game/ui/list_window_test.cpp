@@ -16,6 +16,7 @@
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
+#include "game/ui/ui_two_tab_tmpl.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/program_heap_arena.h"
 #include "tests/support/scoped_services.h"
@@ -119,6 +120,11 @@ TEST(ListConfigurationTemplates, TheModelPointsAtItsOwnMembersAndBindsNothing) {
 struct ValueTab : CUiTabBase {
   int32_t value = -7;
 };
+struct SpanningTab : ValueTab {
+  static constexpr bool kSpansList = true;
+  float width = 0.0f;
+};
+using TwoRowTab = CUiTwoTabTmpl<int32_t, int32_t, ValueTab, ValueTab>;
 
 template <int32_t K, class Tab = CUiTabBase, class Filtering = SmallFiltering>
 using SmallList = CListMVCTmpl<40, 5, CUiSimpleLineTmpl<int32_t>, Tab, CUiIndexBase, CListLayout<K>, Filtering,
@@ -195,6 +201,51 @@ TEST(ListViewer, BuildsItsLinesOverTheModelAndFeedsThemEachFrame) {
   SmallList<0, ValueTab, CFilteringManagerTmpl<>> unfiltered;
   unfiltered.UpdateView();
   EXPECT_EQ(unfiltered.tab.value, -7);
+}
+
+TEST(ListViewer, TwoRowTabsShowTwoFiltersAndSpanningTabsTakeTheLineWidth) {
+  using TwoFilters =
+      CFilteringManagerTmpl<CFilterTmpl<&KeepBelow, 0, 40, 1>, CFilterTmpl<&KeepMultipleOf, 1, 9, 1>>;
+  SmallList<0, TwoRowTab, TwoFilters> two;
+  two.filteringManager.f0.parameter = 6;
+  two.filteringManager.f1.parameter = 3;
+  two.UpdateView();
+  EXPECT_EQ(two.tab.upperTab.value, 6);
+  EXPECT_EQ(two.tab.lowerTab.value, 3);
+  // Two rows with no filter in use still follow the slots.
+  SmallList<0, TwoRowTab, CFilteringManagerTmpl<>> empty;
+  empty.UpdateView();
+  EXPECT_EQ(empty.tab.upperTab.value, 0);
+
+  struct Case {
+    void (*run)(float* width, int32_t* value);
+    float width;
+  };
+  const Case cases[] = {
+      {[](float* w, int32_t* v) {
+         SmallList<0, SpanningTab> l;
+         l.filteringManager.f0.parameter = 4;
+         l.UpdateView();
+         *w = l.tab.width;
+         *v = l.tab.value;
+       },
+       212.0f},
+      {[](float* w, int32_t* v) {
+         SmallList<39, SpanningTab> l;
+         l.filteringManager.f0.parameter = 4;
+         l.UpdateView();
+         *w = l.tab.width;
+         *v = l.tab.value;
+       },
+       496.0f},
+  };
+  for (const Case& c : cases) {
+    float width = 0.0f;
+    int32_t value = 0;
+    c.run(&width, &value);
+    EXPECT_FLOAT_EQ(width, c.width);
+    EXPECT_EQ(value, 4);
+  }
 }
 
 // --------------------------------------------------------- the list window ---

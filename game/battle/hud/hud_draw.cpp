@@ -13,6 +13,8 @@
 #include "game/battle/hud/hud_reset.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_root.h"
 
 namespace {
 
@@ -140,6 +142,8 @@ void HudLatePass() {
 }
 
 // ---------------------------------------------------- the scene's late step ---
+
+void RefreshCurStageObjectOwners() { (void)RefreshStageObjectOwners(GetCurStageSetSlot5()); }
 
 void BattleSceneLateStep(CSceneMain* scene) {
   const HudServices& services = GetHudServices();

@@ -11,5 +11,11 @@ void DrawHud();
 // Each notice banner's late draw for the views the last DrawHud drew, then
 // layer 3 flushed.
 void HudLatePass();
-// The battle scene's per-frame late step, from its render slot.
+// The battle scene's per-frame late step, from its render slot: the
+// shared effect step, the wait for the stage worker, the player sides'
+// update, DrawHud (unless the frame turned the HUD off), the event demo
+// step, the screen markers, the player marker, the stage objects' owners,
+// then the actors' release queue and the character loader.
 void BattleSceneLateStep(CSceneMain* scene);
+// RefreshStageObjectOwners on the current stage set's model set (slot 5).
+void RefreshCurStageObjectOwners();

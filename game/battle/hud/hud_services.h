@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/battle/hud/battle_timer_window.h"
+#include "game/battle/hud/hud_draw.h"
 #include "game/battle/hud/notice_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_slots.h"
@@ -412,9 +413,9 @@ struct HudServices {
   void (*drawScreenMarkers)() = nullptr;
   // The player marker. Awaits its owner.
   void (*drawPlayerMarker)() = nullptr;
-  // The stage objects' owners of the current stage set. Awaits the stage
-  // gimmicks.
-  void (*refreshStageObjectOwners)() = nullptr;
+  // The current stage set's swappable models whose owners asked for a
+  // reload get it queued (RefreshCurStageObjectOwners, hud_draw.h).
+  void (*refreshStageObjectOwners)() = &RefreshCurStageObjectOwners;
 
   // ---- the start targets (the battle begin step's ShowStartTargets)
   // The target display setting (0 hide, 1 blink, 2 keep; other values

@@ -2,7 +2,7 @@
 // What kind of battle the current battle set-up asks for, and its officer
 // slots by key: the questions the battle scene, the HUD, the info menu and
 // the result screens put to the published set-up (GetBattleSetup) rather
-// than to a block they hold. The block-taking forms are battle_setup.h's
+// than to a block they hold, and the name a side shows. The block-taking forms are battle_setup.h's
 // (IsBattleTypeEven, IsBattleTypeOdd, IsBattleTypePair0 .. 3,
 // IsBattleType10, IsBattleType11, FindSideSlot).
 //
@@ -27,3 +27,11 @@ bool IsSetupType11();
 // in `slot`; false with 20 in `slot` when none matches, for another side
 // and without a set-up. `slot` may be null.
 bool FindSetupSlotByKey(int32_t* slot, int32_t key, int32_t side);
+
+// The name side `side` (0 or 1) shows in the HUD: its influence's name
+// when its name id is 0..57; else, for a side officer 0..2102 that has a
+// person, that officer's name; else system text row 23 (an officer of -1
+// included). A side officer above 2102 names no one: the empty text. The
+// empty text too for another side and without a set-up. Points into the
+// text tables (or a static empty text); empty while they are not loaded.
+const char* GetSideName(int32_t side);

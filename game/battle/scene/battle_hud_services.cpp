@@ -1,8 +1,12 @@
 #include "game/battle/scene/battle_hud_services.h"
 
+#include <cstddef>
+
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/notice_queue.h"
 #include "game/battle/hud/radar.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -11,6 +15,8 @@
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/growth_rules.h"
+#include "game/data/state/state_services.h"
 
 namespace {
 
@@ -65,7 +71,29 @@ bool RadarViewOfPlayer(int32_t player, RadarViewValues* out) {
   return true;
 }
 
+// The game data writes its notices straight into a banner's queue, entry
+// for entry: both are four 32-bit words (kind, subject, 0, sound -1).
+static_assert(sizeof(NoticeEntry) == sizeof(NoticeSlot) && sizeof(NoticeSlot) == 4 * sizeof(int32_t));
+static_assert(offsetof(NoticeSlot, kind) == offsetof(NoticeEntry, kind));
+static_assert(offsetof(NoticeSlot, value) == offsetof(NoticeEntry, value));
+static_assert(offsetof(NoticeSlot, extra) == offsetof(NoticeEntry, arg0));
+static_assert(offsetof(NoticeSlot, sound) == offsetof(NoticeEntry, arg1));
+static_assert(kNoticeListEntries == kNoticeSlots && kNoticeFree == NOTICE_KIND_FREE);
+
+CNoticeWin* NoticeBanner(int32_t view) {
+  HudObjectTable* table = GetHudObjectTable();
+  return table != nullptr && view >= 0 && view < kHudViews ? table->noticeBanners[view] : nullptr;
+}
+
 }  // namespace
+
+void FillBattleNoticeLists(StateServices& services) {
+  services.noticeList.getList = [](int32_t side) -> NoticeEntry* {
+    CNoticeWin* banner = NoticeBanner(side);
+    return banner != nullptr ? reinterpret_cast<NoticeEntry*>(banner->slots) : nullptr;
+  };
+  services.noticeList.showList = [](int32_t side) { ShowHead(NoticeBanner(side)); };
+}
 
 void InstallBattleHudServices() {
   g_overlay.Install([](HudServices& services) {

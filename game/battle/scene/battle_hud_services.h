@@ -11,3 +11,11 @@ void InstallBattleHudServices();
 // The remembered set back, when the battle's set is still the one in
 // place. Nothing without an installation.
 void RestoreBattleHudServices();
+
+struct StateServices;
+
+// The game data's skill notice lists answered by the HUD's notice banners
+// (list 0 or 1 is the banner of player view 0 or 1, showing a list shows
+// its head). Filled into the battle's own copy of the game data's
+// services, which the battle's tallies install (battle_tallies.h).
+void FillBattleNoticeLists(StateServices& services);

@@ -2,6 +2,7 @@
 
 #include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_hud_services.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/data/state/state_services.h"
 
@@ -33,6 +34,9 @@ void InstallBattleTallyServices() {
   g_battleTallyServices.Install([](StateServices& services) {
     services.battleData.getTallyIndex = [] { return BattleTallyIndexOf(CurrentTallies(), TalliesCount()); };
     services.battleData.incrementTally = [] { CountBattleTally(CurrentTallies(), TalliesCount()); };
+    // One overlay of the game data's services per scene: the notice lists
+    // ride on this one.
+    FillBattleNoticeLists(services);
   });
 }
 

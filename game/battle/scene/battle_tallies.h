@@ -18,7 +18,8 @@ int32_t BattleTallyIndexOf(const BattleTallies* tallies, bool counting);
 // counted.
 bool CountBattleTally(BattleTallies* tallies, bool counting);
 
-// The state services' tally members answered by the current battle, over
+// The state services' tally members answered by the current battle, and
+// the skill notice lists by the HUD's banners (FillBattleNoticeLists), over
 // the set in place; put back by the restore.
 void InstallBattleTallyServices();
 void RestoreBattleTallyServices();

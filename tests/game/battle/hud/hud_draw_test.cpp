@@ -206,6 +206,26 @@ TEST_F(HudDrawTest, LateStepDrawsTheHudUnlessTheFrameTurnedItOff) {
   EXPECT_EQ(Get2DLayerOverride(), kDrawLayerAll);
 }
 
+// The late step's order: the effects and the player sides before the
+// HUD, the event demo, the markers and the stage objects' owners after it.
+TEST_F(HudDrawTest, LateStepRunsItsStepsAroundTheHudInOrder) {
+  EXPECT_NE(GetHudServices().refreshStageObjectOwners, nullptr) << "the stage set's owners are refreshed";
+  hud_->sharedEffectStep = [] { g_env->calls.push_back("effects"); };
+  hud_->updatePlayerSides = [] { g_env->calls.push_back("sides"); };
+  hud_->elements.drawTimerWindow = [](BattleTimerWindow*) { g_env->calls.push_back("hud"); };
+  hud_->eventDemoStep = [] { g_env->calls.push_back("demo"); };
+  hud_->drawScreenMarkers = [] { g_env->calls.push_back("screen markers"); };
+  hud_->drawPlayerMarker = [] { g_env->calls.push_back("player marker"); };
+  hud_->refreshStageObjectOwners = [] { g_env->calls.push_back("owners"); };
+  env_.calls.clear();
+  BattleSceneLateStep(nullptr);
+  EXPECT_EQ(env_.calls, (std::vector<std::string>{"effects", "sides", "hud", "demo", "screen markers",
+                                                  "player marker", "owners"}));
+  // Without a stage the refresh has nothing to queue and must not fail.
+  hud_->refreshStageObjectOwners = &RefreshCurStageObjectOwners;
+  BattleSceneLateStep(nullptr);
+}
+
 TEST_F(HudDrawTest, LateStepDatesTheReleaseQueueAndLeavesTheActorsFrameCount) {
   ScopedServices<&GetActorServices, &InstallActorServices> actors;
   actors->sharedFrameCounter = [] { return uint64_t{41}; };

@@ -1,4 +1,5 @@
-// The current battle set-up's type questions and its slot search by key.
+// The current battle set-up's type questions, its slot search by key and
+// the names its sides show.
 
 #include "game/battle/mode/battle_setup_queries.h"
 
@@ -9,6 +10,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 
 namespace {
 
@@ -109,6 +111,75 @@ TEST_F(BattleSetupQueriesTest, SlotByKeyTakesTheFirstSlotWithAnOfficer) {
     EXPECT_EQ(slot, c.slot) << c.name;
   }
   EXPECT_TRUE(FindSetupSlotByKey(nullptr, 7, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// With text tables whose rows read their own numbers ("S23" is system row
+// 23, "S747" the first influence name, "M532" main row 512 + person 20),
+// each side is named by its influence, else its officer's person, else
+// row 23; an officer above 2102 names no one.
+class SideNameTest : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    LoadNumberedTextTables({4, 4, 4, 4, 800, 2800, 4, 4, 4});
+    // Officer 7 is person 20; officer 8 has a person out of range.
+    tablesServices_->officerPerson = [](int32_t officer) { return officer == 7 ? 20 : officer == 8 ? 2270 : -1; };
+  }
+  void TearDown() override {
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    TextTableFixture::TearDown();
+  }
+};
+
+TEST_F(SideNameTest, InfluenceThenOfficerWithAPersonThenTheNoOfficerRow) {
+  EXPECT_STREQ(GetSideName(0), "") << "no set-up";
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSetup* setup = GetBattleSetup();
+  ASSERT_NE(setup, nullptr);
+  struct Case {
+    const char* name;
+    int8_t nameId;
+    int16_t officer;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"influence name wins over the officer", 0, 7, "S747"},
+      {"last influence name id", 57, 7, nullptr},
+      {"officer with a person", -1, 7, "M532"},
+      {"officer without a person", -1, 9, "S23"},
+      {"person out of range", -1, 8, "S23"},
+      {"no officer", -1, -1, "S23"},
+      {"first officer", -1, 0, "S23"},
+      {"officer above 2102", -1, 2103, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Raw writes: the setters refuse the out-of-range ids a loaded set-up
+    // can still hold.
+    for (BattleSide& side : setup->sides) {
+      side.header.nameId = c.nameId;
+      side.header.sideOfficer = c.officer;
+    }
+    for (int32_t s = 0; s < kBattleSides; ++s) {
+      if (c.expected != nullptr) {
+        EXPECT_STREQ(GetSideName(s), c.expected) << s;
+      } else {
+        EXPECT_STREQ(GetSideName(s), GetInfluenceName(c.nameId)) << s;
+      }
+    }
+  }
+  // Each side reads its own header.
+  setup->sides[0].header.nameId = 1;
+  setup->sides[1].header.nameId = -1;
+  setup->sides[1].header.sideOfficer = 7;
+  EXPECT_STREQ(GetSideName(0), "S748");
+  EXPECT_STREQ(GetSideName(1), "M532");
+  EXPECT_STREQ(GetSideName(-1), "");
+  EXPECT_STREQ(GetSideName(2), "");
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/radar.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/hud/notice_queue.h"
+#include "game/battle/scene/battle_tallies.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/growth_rules.h"
+#include "tests/support/hud_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -112,6 +116,49 @@ TEST(BattleHudServices, CountDownsComeFromTheBoardAndRadarsFromThePlayersUnit) {
   RestoreBattleHudServices();
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();
+}
+
+}  // namespace
+
+namespace {
+
+// The game data's skill notices land in the player's banner while the
+// battle's services are in place: the first shows at once, the next waits
+// behind it, a view without a banner (or another list) takes none, and
+// after the scene the notices are dropped again.
+class BattleNoticeListsTest : public HudFixture {
+ protected:
+  void SetUp() override {
+    HudFixture::SetUp();
+    // The table's banners made by their own code.
+    ReleaseHudParts();
+    hud_->elements = HudElementOps{};
+    ASSERT_TRUE(AllocHudParts());
+    HudObjectTable& t = Table();
+    ASSERT_NE(t.noticeBanners[0], nullptr);
+    DestroyNoticeWin(t.noticeBanners[1]);
+    t.noticeBanners[1] = nullptr;
+  }
+};
+
+TEST_F(BattleNoticeListsTest, SkillNoticesQueueInThePlayersBanner) {
+  CNoticeWin& banner = *Table().noticeBanners[0];
+  InstallBattleTallyServices();
+  EXPECT_TRUE(QueueSkillNotice(0, 12));
+  EXPECT_EQ(banner.slots[0].kind, NOTICE_KIND_TECHNIQUE);
+  EXPECT_EQ(banner.slots[0].value, 12);
+  EXPECT_EQ(banner.slots[0].extra, 0);
+  EXPECT_EQ(banner.slots[0].sound, -1);
+  EXPECT_EQ(banner.framesLeft, kNoticeShowFrames) << "an empty queue shows the notice at once";
+  banner.framesLeft = 40;
+  EXPECT_TRUE(QueueSkillNotice(0, 30));
+  EXPECT_EQ(banner.slots[1].value, 30);
+  EXPECT_EQ(banner.framesLeft, 40u) << "a busy banner keeps its notice on show";
+  EXPECT_FALSE(QueueSkillNotice(1, 12)) << "no banner for view 1";
+  EXPECT_FALSE(QueueSkillNotice(2, 12));
+  RestoreBattleTallyServices();
+  EXPECT_FALSE(QueueSkillNotice(0, 44));
+  EXPECT_EQ(banner.slots[2].kind, NOTICE_KIND_FREE);
 }
 
 }  // namespace

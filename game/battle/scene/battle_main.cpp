@@ -124,6 +124,15 @@ void ClearCurrentFlagsA(uint32_t bits) { Mode()->flagsA.fetch_and(~bits, std::me
 
 bool DemoEventType7() { return GetModeServices().demoEventIsType(7); }
 
+// The stage's objects back to their loaded state. Their restart starts
+// every gimmick again, which opens the bases' gates at once, so the gates
+// take the states the battle's files give them again: the preparation and
+// the records' set-up gave them before this reset.
+void ResetStageObjectsForBattle() {
+  StageRoot::ResetObjects();
+  if (AreBattleFilesLoaded()) ApplyBaseGimmickStates(GetBattleDataBlock());
+}
+
 // ------------------------------------------------------- the end sequence ---
 
 // The frame's end code of a battle that ended normally.
@@ -909,9 +918,10 @@ void ResourceLoadJob() {
     if (scene != nullptr) scene->LoadStage();
   }
   // The stage's objects back to their loaded state (their gimmicks
-  // started) before the battle characters; the actor resets join here with
-  // their owners, the effect resets after them.
-  StageRoot::ResetObjects();
+  // started, the bases' gates in their battle states) before the battle
+  // characters; the actor resets join here with their owners, the effect
+  // resets after them.
+  ResetStageObjectsForBattle();
   // The battle sound's reset follows the job on the scene's thread
   // (RefreshBattleAmbience).
   if (scene != nullptr) scene->PrepareBattleCharacters();
@@ -932,10 +942,11 @@ void PreparationJob() {
 }
 
 void ReloadBattleResources(CBattleMain* scene) {
-  // The stage's objects back to their loaded state first: the simulation's
-  // set-up reads the records the request's reset set up anew. The fade
-  // level, the actors' and the effects' resets join here with their owners.
-  StageRoot::ResetObjects();
+  // The stage's objects back to their loaded state first (the gates in the
+  // states the request's reset gave them): the simulation's set-up reads
+  // the records that reset set up anew. The fade level, the actors' and the
+  // effects' resets join here with their owners.
+  ResetStageObjectsForBattle();
   if (scene == nullptr) return;
   scene->Hook43();
   scene->Hook45();

@@ -296,16 +296,18 @@ void RunBattleScene();
 void ThreadUpdateAlgo();
 
 // ----------------------------------------------------------- the loading jobs ---
-// Background reader 0, 32 each.
+// Background reader 0, 32 each. The resource job's stage reset restarts
+// every gimmick; the bases' gates then take their battle states again
+// (ApplyBaseGimmickStates), as after ReloadBattleResources' reset.
 inline constexpr uint32_t kBattleJobPriority = 32;
 void StageLoadJob();
 void ResourceLoadJob();
 void PreparationJob();
 void StageSwitchJob();
 // The battle's resources loaded again for a new view mode, on reader 0:
-// the stage's objects reset, then the bodies of slots 43 (the simulation's
-// set-up) and 45 (the HUD's battle-start state) of `scene`. Only the stage
-// reset without a scene.
+// the stage's objects reset (the gates in their battle states), then the
+// bodies of slots 43 (the simulation's set-up) and 45 (the HUD's
+// battle-start state) of `scene`. Only the stage reset without a scene.
 void ReloadBattleResources(CBattleMain* scene);
 
 // ------------------------------------------------------ the process-wide bytes ---

@@ -36,9 +36,13 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_singletons.h"
+#include "game/stage/stage_object_set.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/ai_parameter_file_writer.h"
 #include "tools/data_writers/battle_files_writer.h"
 
@@ -238,6 +242,38 @@ TEST(BattleRecordResetTest, TheSingleResetsKeepWhatTheirArgumentsSay) {
 }
 
 // --------------------------------------------------------- over loaded files
+
+// The character table and the battle set-up singleton of one test: made
+// for it and given back after it. One left by an earlier test would sit in
+// that test's heap arena, which is gone, so none may be there to take over.
+class OwnedCharacterTable {
+ public:
+  OwnedCharacterTable() : ok_(GetCharacterTable() == nullptr && AllocateCharacterTable()) {}
+  ~OwnedCharacterTable() {
+    if (ok_) ReleaseCharacterTable();
+  }
+  OwnedCharacterTable(const OwnedCharacterTable&) = delete;
+  OwnedCharacterTable& operator=(const OwnedCharacterTable&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+class OwnedBattleSetup {
+ public:
+  OwnedBattleSetup()
+      : ok_(GetBattleSetup() == nullptr && CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP)) {}
+  ~OwnedBattleSetup() {
+    if (ok_) ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  }
+  OwnedBattleSetup(const OwnedBattleSetup&) = delete;
+  OwnedBattleSetup& operator=(const OwnedBattleSetup&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
 
 constexpr int32_t kRecordsMap = 14;
 constexpr int32_t kRecordsBattle = 23;
@@ -440,10 +476,8 @@ TEST_F(BattleRecordsSetupTest, ArmiesOnASideNameTheirPersonInTheirCharacterRow) 
   CBattleMain scene;
   BattleDataBlock* block = PrepareFirstBattle(&scene);
   ASSERT_NE(block, nullptr);
-  const bool ownTable = GetCharacterTable() == nullptr;
-  if (ownTable) {
-    ASSERT_TRUE(AllocateCharacterTable());
-  }
+  const OwnedCharacterTable table;
+  ASSERT_TRUE(table.ok());
   CharacterTable* characters = GetCharacterTable();
   struct ArmyCase {
     int32_t army, side, officer, row;
@@ -470,7 +504,6 @@ TEST_F(BattleRecordsSetupTest, ArmiesOnASideNameTheirPersonInTheirCharacterRow) 
     EXPECT_EQ(GetCharacterRecord(characters, c.row == 2360 ? 505 : c.row)->person, c.person);
   }
   BindArmyCharacterRows(nullptr);
-  if (ownTable) ReleaseCharacterTable();
 }
 
 // The schedule as the scene's own steps leave it: the first preparation
@@ -479,11 +512,8 @@ TEST_F(BattleRecordsSetupTest, ArmiesOnASideNameTheirPersonInTheirCharacterRow) 
 // is stepped exactly once a second, and no task (army, side, base or
 // route) stands in the schedule twice.
 TEST_F(BattleRecordsSetupTest, NoTaskIsScheduledTwiceOverThePreparationAModeChangeAndAStageSwitch) {
-  const bool ownSetup = GetBattleSetup() == nullptr;
-  if (ownSetup) {
-    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
-  }
-  const uint8_t savedKind = GetBattleSetup()->params.battleType;
+  const OwnedBattleSetup setup;
+  ASSERT_TRUE(setup.ok());
   // An ordinary battle: its preparation gives the bases their tasks.
   GetBattleSetup()->params.battleType = 3;
   const auto expectEachTaskOnce = [](const BattleDataBlock& block) {
@@ -529,11 +559,11 @@ TEST_F(BattleRecordsSetupTest, NoTaskIsScheduledTwiceOverThePreparationAModeChan
     scene.ChangePhase(PhaseWord(BattlePhase::StageSwitch));
     expectEachTaskOnce(*block);
   }
-  GetBattleSetup()->params.battleType = savedKind;
-  if (ownSetup) ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 std::vector<std::pair<int32_t, int32_t>> g_setGimmicks;
+// Logged among the gate states when the stage restarts its gimmicks.
+constexpr std::pair<int32_t, int32_t> kRestart{-1, -1};
 
 // The set-up gives the bases' gate gimmicks their battle states again, and
 // leaves them to the saved battle when it is resumed.
@@ -561,6 +591,64 @@ TEST_F(BattleRecordsSetupTest, TheBasesGatesTakeTheirStatesAgainUnlessResuming) 
   BattleEventFixture::SetModeFlags(0, 0);
   std::copy(savedStates.begin(), savedStates.end(), tables.baseGateStates);
   InstallBattleScriptServices(saved);
+}
+
+// The stage's object reset that follows the gate states (the resource
+// load after the first preparation, the reload after a view-mode change)
+// starts every gimmick again, which opens the gates: each reset leaves the
+// gates in their battle states, except in a resumed battle, whose gates
+// the saved battle gives.
+TEST_F(BattleRecordsSetupTest, TheGatesKeepTheirBattleStatesThroughTheStageObjectsReset) {
+  CBattleMain scene;
+  BattleDataBlock* block = PrepareFirstBattle(&scene);
+  ASSERT_NE(block, nullptr);
+  StageObjectSet objects;
+  StageRoot root;
+  root.setCount = 1;
+  root.stageNumber[0] = 7;
+  root.sets[0].state[kStageSetBuiltByte] = 1;
+  root.sets[0].objectSet = &objects;
+  InstallStageRoot(&root);
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  stage->restartGimmicks = [] { g_setGimmicks.push_back(kRestart); };
+  const BattleScriptServices saved = GetBattleScriptServices();
+  BattleScriptServices services;
+  services.setStageGimmickState = [](int32_t object, int32_t state) { g_setGimmicks.emplace_back(object, state); };
+  InstallBattleScriptServices(services);
+  BattleTables& tables = GetBattleTables();
+  const auto savedStates = std::to_array(tables.baseGateStates);
+  for (int16_t& s : tables.baseGateStates) s = -1;
+  tables.baseGateStates[1] = 2;
+  tables.baseGateStates[5] = 0;
+
+  struct ResetCase {
+    const char* name;
+    uint32_t modeFlags;
+    std::function<void()> reset;
+    std::vector<std::pair<int32_t, int32_t>> afterLastRestart;
+  };
+  const std::vector<std::pair<int32_t, int32_t>> gates = {{kFirstBaseGimmickObject + 1, 2},
+                                                          {kFirstBaseGimmickObject + 5, 0}};
+  const ResetCase cases[] = {
+      {"resource load", 0, [] { ResourceLoadJob(); }, gates},
+      {"view-mode reload", 0, [&scene] { ReloadBattleResources(&scene); }, gates},
+      {"resumed battle", kModeResume, [] { ResourceLoadJob(); }, {}},
+  };
+  for (const ResetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleEventFixture::SetModeFlags(c.modeFlags, 0);
+    SetupBattleRecords(block);
+    g_setGimmicks.clear();
+    c.reset();
+    const auto last = std::find(g_setGimmicks.rbegin(), g_setGimmicks.rend(), kRestart);
+    ASSERT_NE(last, g_setGimmicks.rend()) << "the stage objects were not reset";
+    const std::vector<std::pair<int32_t, int32_t>> after(g_setGimmicks.rbegin(), last);
+    EXPECT_EQ(std::vector(after.rbegin(), after.rend()), c.afterLastRestart);
+  }
+  BattleEventFixture::SetModeFlags(0, 0);
+  std::copy(savedStates.begin(), savedStates.end(), tables.baseGateStates);
+  InstallBattleScriptServices(saved);
+  InstallStageRoot(nullptr);
 }
 
 TEST_F(BattleRecordsSetupTest, AViewModeChangeSetsTheRecordsUpOnceAndTheStartRunsNoOpeningEventAgain) {

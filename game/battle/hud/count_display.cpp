@@ -69,6 +69,13 @@ void UpdateCountDisplay(CountDisplay* display, int32_t value, int32_t ticks) {
         d.roll = 0;
         return;
       }
+      if (!changed && value == kCountMax) {
+        // A count held at its cap keeps the display up.
+        d.mode = 1;
+        d.step = kCountAppearTicks;
+        d.roll = 0;
+        return;
+      }
       if (d.mode == 2) {
         d.step = std::max(0, d.step - ticks);
         if (d.step == 0) d.mode = 0;
@@ -99,6 +106,7 @@ void UpdateCountDisplay(CountDisplay* display, int32_t value, int32_t ticks) {
     d.hold = kCountHoldTicks;
     return;
   }
+  if (value == kCountMax) d.hold = kCountHoldTicks;
   d.roll = std::max(0, d.roll - ticks);
   d.hold = std::max(0, d.hold - ticks);
   if (d.hold == 0) {

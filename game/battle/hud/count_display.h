@@ -2,7 +2,7 @@
 // The count display of a view: a large counter that appears when the
 // player's count changes (from 5 on), stays while it keeps changing and
 // disappears 104 ticks after the last change; a rise rolls the digits up,
-// a fall replaces them at once. Its battle-start reset is the HUD's
+// a fall replaces them at once. A count at its cap (9,999) keeps it up. Its battle-start reset is the HUD's
 // (ResetCountDisplay, hud_reset.h).
 
 #include <cstdint>

@@ -339,8 +339,9 @@ struct HudServices {
   // The battle's mode byte (1 lets a held radar go). Awaits the battle
   // mode record: 0.
   int32_t (*battleModeByte)() = nullptr;
-  // Player 0 or 1's weapon plate values. Awaits the player's weapon slot
-  // list and the weapon master rows: no weapons shown.
+  // Player 0 or 1's weapon plate values. Production: the player record's
+  // two weapon slots with their weapon types and the officer's own type
+  // (the battle scene); the weapons' level values stay 0.
   bool (*playerWeaponPlate)(int32_t player, HudWeaponPlate* out) = nullptr;
   // Player 0 or 1's value of its actor's status module that the
   // three-slot strip shows (0 none). Awaits the actor status module's

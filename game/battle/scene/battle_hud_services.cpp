@@ -15,8 +15,11 @@
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/state_services.h"
+#include "game/data/state/weapon_record.h"
 
 namespace {
 
@@ -85,6 +88,31 @@ CNoticeWin* NoticeBanner(int32_t view) {
   return table != nullptr && view >= 0 && view < kHudViews ? table->noticeBanners[view] : nullptr;
 }
 
+// A weapon id's type, -1 for no weapon or a weapon the table does not
+// hold.
+int32_t WeaponTypeOfId(int32_t weapon) {
+  if (weapon < 0 || weapon >= kWeaponCount) return -1;
+  return GetWeaponType(GetWeaponRecord(GetWeaponTable(), weapon));
+}
+
+// The status panel's weapon plate of player 0 or 1: the two weapon slots
+// with their types and the officer's own weapon type. The record carries
+// no current-slot byte yet (the actor's weapon switch does not write one
+// back), so slot 0 is the weapon in hand and slot 1 the spare; the
+// plate's switch pulse follows once the slots trade places.
+bool PlayerWeaponPlate(int32_t player, HudWeaponPlate* out) {
+  const BattlePlayerRecord* record = InUse(player);
+  if (record == nullptr || out == nullptr) return false;
+  *out = HudWeaponPlate{};
+  out->current = record->weaponIds[0];
+  out->spare = record->weaponIds[1];
+  out->currentType = WeaponTypeOfId(out->current);
+  out->spareType = WeaponTypeOfId(out->spare);
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(record->officer));
+  out->ownType = row != nullptr ? GetWeaponTypeOf(row) : -1;
+  return true;
+}
+
 }  // namespace
 
 void FillBattleNoticeLists(StateServices& services) {
@@ -117,6 +145,7 @@ void InstallBattleHudServices() {
       return record != nullptr ? record->group : kBattleNoGroup;
     };
     services.radarView = &RadarViewOfPlayer;
+    services.playerWeaponPlate = &PlayerWeaponPlate;
     // The board keeps two of the three count-down words, the sides'
     // gathering seconds; the third stays hidden.
     services.stratagemCountDowns = [](int32_t out[3]) {

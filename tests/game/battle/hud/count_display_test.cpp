@@ -38,6 +38,40 @@ TEST(CountDisplayTest, AppearsFromFiveHoldsAfterTheLastChangeAndDisappears) {
   EXPECT_EQ(d.value, 9999);
 }
 
+// A count held at its cap keeps the display up from every mode: a hidden
+// or disappearing display appears again, a shown one never runs out; one
+// below the cap goes as usual.
+TEST(CountDisplayTest, ACountHeldAtItsCapKeepsTheDisplayUp) {
+  struct Case {
+    int32_t mode, step, hold, value, count;
+    int32_t wantMode, wantStep;
+  } const cases[] = {
+      {0, 0, 0, 9999, 9999, 1, kCountAppearTicks},
+      {2, 5, 0, 9999, 9999, 1, kCountAppearTicks},
+      {3, 0, 1, 9999, 9999, 3, 0},
+      {3, 0, 1, 9998, 9998, 2, kCountHideTicks},
+      {0, 0, 0, 9998, 9998, 0, 0},
+      {2, 5, 0, 9998, 9998, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " count " << c.count);
+    CountDisplay d;
+    d.mode = c.mode;
+    d.step = c.step;
+    d.hold = c.hold;
+    d.value = c.value;
+    UpdateCountDisplay(&d, c.count, 1);
+    EXPECT_EQ(d.mode, c.wantMode);
+    EXPECT_EQ(d.step, c.wantStep);
+  }
+  CountDisplay d;
+  Steps(&d, 9999, 1 + kCountAppearTicks + 3 * kCountHoldTicks);
+  EXPECT_EQ(d.mode, 3);
+  Steps(&d, 9998, 1);  // a fall from the cap is a change: the hold restarts
+  Steps(&d, 9998, kCountHoldTicks);
+  EXPECT_EQ(d.mode, 2);
+}
+
 TEST(CountDisplayTest, ARiseRollsOverEightTicksAndAFallReplacesAtOnce) {
   CountDisplay d;
   d.mode = 3;

@@ -5,14 +5,19 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/notice_queue.h"
 #include "game/battle/hud/radar.h"
 #include "game/battle/scene/battle_player_block.h"
-#include "game/battle/hud/notice_queue.h"
 #include "game/battle/scene/battle_tallies.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/growth_rules.h"
+#include "game/data/state/stratagem_effect_record.h"
+#include "game/data/state/weapon_record.h"
 #include "tests/support/hud_fixture.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -116,6 +121,66 @@ TEST(BattleHudServices, CountDownsComeFromTheBoardAndRadarsFromThePlayersUnit) {
   RestoreBattleHudServices();
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();
+}
+
+// The status panel's weapon plate as the scene answers it: the player's
+// two weapon slots with their types and the officer's own type; none for
+// a player not in use, and -1 types for an empty slot, an id past the
+// weapon table or an officer without a master row.
+TEST(BattleHudServices, WeaponPlateReadsThePlayersSlotsAndTheOfficersOwnType) {
+  ScopedProgramHeap heap(32u << 20);
+  ASSERT_TRUE(heap.ok());
+  ASSERT_TRUE(InitGameState());
+  GetWeaponRecord(GetWeaponTable(), 1200)->type = 12;
+  GetWeaponRecord(GetWeaponTable(), 3000)->type = 97;
+  SetRootOfficerCharacter(50, 500);
+  GetCharacterRecord(GetCharacterTable(), 500)->weaponType = 12;
+  BattlePlayerBlock* block = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(block, false);
+  InstallBattleHudServices();
+  const auto plate = GetHudServices().playerWeaponPlate;
+  ASSERT_NE(plate, nullptr);
+
+  struct Case {
+    int32_t state, officer, slots[2];
+    bool answers;
+    HudWeaponPlate want;
+  };
+  const Case cases[] = {
+      {1, 50, {1200, 3000}, true, {1200, 3000, 12, 97, 12, {0, 0}}},
+      {1, 50, {3000, -1}, true, {3000, -1, 97, -1, 12, {0, 0}}},
+      {1, 50, {4944, 1200}, true, {4944, 1200, -1, 12, 12, {0, 0}}},
+      {1, 51, {1200, 3000}, true, {1200, 3000, 12, 97, -1, {0, 0}}},
+      {1, -1, {1200, 3000}, true, {1200, 3000, 12, 97, -1, {0, 0}}},
+      {0, 50, {1200, 3000}, false, {}},
+  };
+  for (const Case& c : cases) {
+    BattlePlayerRecord& record = block->players[1];
+    record.state = c.state;
+    record.officer = c.officer;
+    record.weaponIds[0] = c.slots[0];
+    record.weaponIds[1] = c.slots[1];
+    HudWeaponPlate got;
+    SCOPED_TRACE(c.slots[0]);
+    ASSERT_EQ(plate(1, &got), c.answers);
+    if (!c.answers) continue;
+    EXPECT_EQ(got.current, c.want.current);
+    EXPECT_EQ(got.spare, c.want.spare);
+    EXPECT_EQ(got.currentType, c.want.currentType);
+    EXPECT_EQ(got.spareType, c.want.spareType);
+    EXPECT_EQ(got.ownType, c.want.ownType);
+  }
+  HudWeaponPlate got;
+  EXPECT_FALSE(plate(2, &got));
+  EXPECT_FALSE(plate(-1, &got));
+  RestoreBattleHudServices();
+  EXPECT_EQ(GetHudServices().playerWeaponPlate, nullptr);
+  ResetBattlePlayerRecords(block, false);
+  ClearCurrentBattlePlayerBlock();
+  ReleaseGameState();
+  // The game state keeps this table past its release; it must not outlive
+  // the test's heap.
+  ReleaseStratagemEffectTable();
 }
 
 }  // namespace

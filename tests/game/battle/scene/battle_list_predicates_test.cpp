@@ -11,6 +11,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/stratagem_effect_record.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
 
@@ -38,6 +39,9 @@ class BattleListPredicatesTest : public ::testing::Test {
     ClearCurrentBattlePlayerBlock();
     GetGameModeState()->flagsA.store(0);
     ReleaseGameState();
+    // The game state keeps this table past its release; it must not
+    // outlive the fixture's heap.
+    ReleaseStratagemEffectTable();
   }
 
   // Army `army` of side `side` whose officer's master row is listed,

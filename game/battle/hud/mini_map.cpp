@@ -97,6 +97,11 @@ PrimColor UiColour(int32_t index) {
   return colour;
 }
 
+// The view follows a second player only in a two-player battle.
+bool HasSecondPlayer(const MiniMap& map) {
+  return TestGameModeFlags(kHudModeTwoPlayers, 0) && (map.secondPlayer == 0 || map.secondPlayer == 1);
+}
+
 void SetBit(uint32_t* bits, int32_t i) { bits[i / 32] |= 1u << (i % 32); }
 bool HasBit(const uint32_t* bits, int32_t i) { return (bits[i / 32] & (1u << (i % 32))) != 0; }
 
@@ -228,7 +233,7 @@ void BuildGroupMarkers(MiniMap* map, int32_t blinkCounter) {
   int32_t ownGroups[2] = {kNoGroup, kNoGroup};
   if (services.playerGroup != nullptr) {
     ownGroups[0] = services.playerGroup(map->player == 1 ? 1 : 0);
-    if (map->secondPlayer == 0 || map->secondPlayer == 1) ownGroups[1] = services.playerGroup(map->secondPlayer);
+    if (HasSecondPlayer(*map)) ownGroups[1] = services.playerGroup(map->secondPlayer);
   }
   bool officersFull = false;
   for (int32_t g = 0; g < kBattleGroups && !officersFull; ++g) {
@@ -298,7 +303,7 @@ void BuildUnitMarkers(MiniMap* map) {
   int32_t ownUnits[2] = {kNoUnit, kNoUnit};
   if (services.talk.playerUnit != nullptr) {
     ownUnits[0] = services.talk.playerUnit(map->player == 1 ? 1 : 0);
-    if (map->secondPlayer == 0 || map->secondPlayer == 1) ownUnits[1] = services.talk.playerUnit(map->secondPlayer);
+    if (HasSecondPlayer(*map)) ownUnits[1] = services.talk.playerUnit(map->secondPlayer);
   }
   for (int32_t u = 0; u < kNoUnit; ++u) {
     if (u == ownUnits[0] || u == ownUnits[1]) continue;
@@ -370,7 +375,7 @@ void BuildPlayerArrows(MiniMap* map) {
   if (map == nullptr) return;
   const MiniMapTransform& t = map->transform;
   constexpr float kPi = std::numbers::pi_v<float>;
-  const bool second = map->secondPlayer == 0 || map->secondPlayer == 1;
+  const bool second = HasSecondPlayer(*map);
   if (map->mapMode == kMiniMapGroupView) {
     const MiniMapPoint p1 = ProjectToMiniMap(t, t.player1X, t.player1Y);
     SetArrow(map->arrows[0], p1.x, p1.y, t.heading1 + kPi / 4.0f, kArrowRadiusGroup);
@@ -473,7 +478,7 @@ void ResetMiniMapView(MiniMap* map) {
   map->unitCount = 0;
   map->personlessUnitCount = 0;
   std::fill(std::begin(map->objectiveArmies), std::end(map->objectiveArmies), 0u);
-  const bool second = map->secondPlayer == 0 || map->secondPlayer == 1;
+  const bool second = HasSecondPlayer(*map);
   map->arrowEntry[0] = kMiniMapArrowEntry[map->player == 1 ? 1 : 0];
   map->arrowEntry[1] = second ? kMiniMapArrowEntry[map->secondPlayer] : kMiniMapArrowEntry[0];
   map->arrows[0].SetHidden(false);
@@ -504,6 +509,8 @@ void ResetMiniMaps(MiniMapManager* manager) {
     map->width = manager->mapWidth;
     map->height = manager->mapHeight;
     map->player = map->view;
+    // With two players each view's map also follows the other one.
+    map->secondPlayer = TestGameModeFlags(kHudModeTwoPlayers, 0) ? 1 - map->player : -1;
     ResetMiniMapView(map);
   }
 }

@@ -222,7 +222,7 @@ TEST_F(MiniMapTest, ResetClearsEachViewAndTheStoreLivesWithTheHud) {
   for (int32_t view = 0; view < kBattleMapViews; ++view) ASSERT_EQ(PlaceMarker(view, 1.0f, 1.0f, -1), 0);
   Map(0).counter = 9;
   Map(1).mapMode = kMiniMapUnitView;
-  Map(1).secondPlayer = 0;
+  Map(1).secondPlayer = 0;  // the reset decides who a view follows
   ResetHudForBattle();
   for (int32_t view = 0; view < kBattleMapViews; ++view) {
     SCOPED_TRACE(view);
@@ -232,10 +232,24 @@ TEST_F(MiniMapTest, ResetClearsEachViewAndTheStoreLivesWithTheHud) {
     EXPECT_EQ(Map(view).mapMode, kMiniMapGroupView);
     EXPECT_EQ(Map(view).arrowEntry[0], view == 0 ? 170 : 171);
   }
-  // View 1 follows a second player: its second arrow shows; view 0 has none.
-  EXPECT_FALSE(Map(1).arrows[1].IsHidden());
-  EXPECT_EQ(Map(1).arrowEntry[1], 170);
-  EXPECT_TRUE(Map(0).arrows[1].IsHidden());
+  // One player: no view follows a second one, no second arrow shows.
+  for (int32_t view = 0; view < kBattleMapViews; ++view) {
+    EXPECT_EQ(Map(view).secondPlayer, -1);
+    EXPECT_TRUE(Map(view).arrows[1].IsHidden());
+  }
+  // Two players: each view follows the other player too, with its arrow.
+  SetFlags(kHudModeTwoPlayers, 0);
+  ResetHudForBattle();
+  for (int32_t view = 0; view < kBattleMapViews; ++view) {
+    SCOPED_TRACE(view);
+    EXPECT_EQ(Map(view).secondPlayer, 1 - view);
+    EXPECT_FALSE(Map(view).arrows[1].IsHidden());
+    EXPECT_EQ(Map(view).arrowEntry[1], view == 0 ? 171 : 170);
+  }
+  // A second index without the two-player flag counts for nothing.
+  SetFlags(0, 0);
+  ResetMiniMapView(&Map(1));
+  EXPECT_TRUE(Map(1).arrows[1].IsHidden());
   // In a demo battle nothing is drawn, and while the HUD is hidden (the
   // same flag) no mark is taken.
   SetFlags(kHudModeDemoBattle, 0);
@@ -434,6 +448,23 @@ TEST_F(MiniMapLayerTest, ObjectiveTextFillsTheLayersFormatWithTheNamesInOrder) {
   EXPECT_EQ(std::strlen(list.text), static_cast<size_t>(kObjectiveTextBytes - 1));
 }
 
+TEST_F(MiniMapLayerTest, TheOtherPlayersGroupIsSkippedOnlyWithTwoPlayers) {
+  hud_->playerGroup = [](int32_t player) { return player == 1 ? 1 : 600; };
+  Army(1, 1, 1, 200.0f, 300.0f);  // player 2's group, a plain dot
+  MiniMap& map = Map(0);
+  map.secondPlayer = 1;
+  struct Case {
+    uint32_t flags;
+    int32_t dots;
+  } const cases[] = {{0, 1}, {kHudModeTwoPlayers, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    SetFlags(c.flags, 0);
+    DrawMiniMap(&map);
+    EXPECT_EQ(map.groupCount, c.dots);
+  }
+}
+
 // Units of the battle as the unit view sees them: unit u at world (x, z)
 // of `side`, in a group, with character row `row`.
 class MiniMapUnitViewTest : public MiniMapLayerTest {
@@ -507,6 +538,7 @@ TEST_F(MiniMapUnitViewTest, UnitsShowByKindExceptOwnHiddenAndOffTheMap) {
   };
   MiniMap& map = Map(0);
   map.secondPlayer = 1;
+  SetFlags(kHudModeTwoPlayers, 0);
   map.hideMarkers = 1;  // hides the group view's layers only
   Reset2DDrawList();
   DrawMiniMap(&map);

@@ -227,7 +227,11 @@ void BuildPlayerArrows(MiniMap* map);
 
 // ------------------------------------------------------------------ draw ---
 
-// One view's map: nothing in a demo battle or while byte B hides it.
+// One view's map: nothing in a demo battle, while busy or without the map
+// picture, nor while byte B hides it. The group view's layers (objectives,
+// groups, marks) show unless byte A hides them; the unit view's squares
+// show whatever byte A says. The event camera's flag leaves the base and
+// no arrows.
 void DrawMiniMap(MiniMap* map, int32_t blinkCounter = 0);
 // Nothing in a demo battle, without the map picture, when not shown or
 // suspended, in the battle's map mode 1 or while the bases are placed;

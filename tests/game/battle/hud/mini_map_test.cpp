@@ -574,6 +574,19 @@ TEST_F(MiniMapUnitViewTest, UnitsShowByKindExceptOwnHiddenAndOffTheMap) {
   map.secondPlayer = -1;
   DrawMiniMap(&map);
   EXPECT_EQ(map.unitCount, 2);
+  // A busy application or a missing picture stops the view's draw itself.
+  hud_->appBusy = [] { return true; };
+  Reset2DDrawList();
+  DrawMiniMap(&map);
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+  hud_->appBusy = nullptr;
+  hud_->miniMapPicture = nullptr;
+  DrawMiniMap(&map);
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+  hud_->miniMapPicture = [](bool, HudMiniMapLayout* out) {
+    *out = HudMiniMapLayout{0.0f, 2.0f, 256.0f, 192.0f};
+    return true;
+  };
   // The event camera's flag leaves only the base: no unit squares.
   SetFlags(kHudModeEventCamera, 0);
   Reset2DDrawList();

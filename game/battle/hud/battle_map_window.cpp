@@ -724,18 +724,23 @@ void DrawInfoMapBody(CInfoMap* window) {
     PushHudPrims(window->frames);
     if (settled) {
       // A player on a state-2 node keeps the icon lists back; the pings
-      // and alerts still show.
-      if (window->baseLinkCount > 0) PushHudPrims(window->baseLinks, window->baseLinks + window->baseLinkCount);
-      PushPool(window->baseIcons, window->baseIconCount);
-      if (window->nodeState == 0) {
-        PushPool(window->groupIcons, window->groupIconCount);
-        PushPool(window->leaderIcons, window->leaderIconCount);
-        PushPool(window->officerIcons, window->officerIconCount);
-        PushPool(window->specialIcons, window->specialIconCount);
+      // and alerts still show. The legend layouts show no list, even one
+      // left from a marker layout while map mode 1 kept the fill away.
+      if (markers) {
+        if (window->baseLinkCount > 0) PushHudPrims(window->baseLinks, window->baseLinks + window->baseLinkCount);
+        PushPool(window->baseIcons, window->baseIconCount);
+        if (window->nodeState == 0) {
+          PushPool(window->groupIcons, window->groupIconCount);
+          PushPool(window->leaderIcons, window->leaderIconCount);
+          PushPool(window->officerIcons, window->officerIconCount);
+          PushPool(window->specialIcons, window->specialIconCount);
+        }
       }
       if (ops.pushMarkerLayers != nullptr) ops.pushMarkerLayers(window, window->nodeState != 0);
-      PushPool(window->pingSprites, window->pingSpriteCount);
-      PushPool(window->alertSprites, window->alertSpriteCount);
+      if (markers) {
+        PushPool(window->pingSprites, window->pingSpriteCount);
+        PushPool(window->alertSprites, window->alertSpriteCount);
+      }
     }
     PushHudPrims(&window->baseSprite, window->tileSprites + kInfoMapTiles);
     PushHudPrims(&window->pictureTransform, &window->pictureTransformEnd + 1);

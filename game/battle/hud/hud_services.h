@@ -433,6 +433,11 @@ struct HudServices {
   InfoMapOps infoMap;
   HudTalkOps talk;
   HudUpdateOps update;
+
+  // Unit `unit` (0..149) as the mini-map's unit view shows it: false when
+  // it fails its hidden test (no actor stands for it); else its position
+  // (world x and z). Awaits the battle scene's actors: no unit shown.
+  bool (*unitMapPoint)(int32_t unit, float* x, float* z) = nullptr;
 };
 
 // The set in place: the installed one, else the defaults.

@@ -10,8 +10,10 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_hud_support.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/data/state/character_record.h"
 #include "game/data/tables/text_tables.h"
+#include "engine/core/format_text.h"
 #include "game/ui/easing.h"
 
 namespace {
@@ -62,6 +64,11 @@ constexpr int32_t kSpecialArmyLast = 139;
 constexpr int32_t kSpecialTypeFirst = 184;
 constexpr int32_t kSpecialTypeLast = 197;
 constexpr int32_t kGroupSmall = 5;
+// Unit view half sizes by kind: officer, plain, special, officer without a
+// person.
+constexpr float kUnitHalf[4] = {8.0f, 4.0f, 8.0f, 6.0f};
+constexpr int32_t kNoUnit = 150;
+constexpr uint8_t kUnitOffMap = 0x1u;
 
 const CharacterRecord* ArmyCharacter(const BattleArmyRecord& army) {
   return GetCharacterRecord(GetCharacterTable(), std::clamp(army.masterRow, 0, kLastCharacterRow));
@@ -88,6 +95,11 @@ PrimColor UiColour(int32_t index) {
   const auto query = GetHudServices().uiColour;
   if (query != nullptr && !query(index, &colour)) colour = PrimColor{255, 255, 255, 255};
   return colour;
+}
+
+// The view follows a second player only in a two-player battle.
+bool HasSecondPlayer(const MiniMap& map) {
+  return TestGameModeFlags(kHudModeTwoPlayers, 0) && (map.secondPlayer == 0 || map.secondPlayer == 1);
 }
 
 void SetBit(uint32_t* bits, int32_t i) { bits[i / 32] |= 1u << (i % 32); }
@@ -147,6 +159,9 @@ void BuildObjectiveTargets(const MiniMapObjectiveLayer& layer, ObjectiveTargetLi
     std::memcpy(target.name, info.name, sizeof(target.name));
   }
   while (out->count < kObjectiveTargets && out->entries[out->count].kind < 3) ++out->count;
+  const char* names[kObjectiveTargets];
+  for (int32_t i = 0; i < kObjectiveTargets; ++i) names[i] = out->entries[i].name;
+  FormatTextWithTexts(out->text, sizeof(out->text), layer.format, names, kObjectiveTargets);
   out->flag = layer.flag;
 }
 
@@ -218,7 +233,7 @@ void BuildGroupMarkers(MiniMap* map, int32_t blinkCounter) {
   int32_t ownGroups[2] = {kNoGroup, kNoGroup};
   if (services.playerGroup != nullptr) {
     ownGroups[0] = services.playerGroup(map->player == 1 ? 1 : 0);
-    if (map->secondPlayer == 0 || map->secondPlayer == 1) ownGroups[1] = services.playerGroup(map->secondPlayer);
+    if (HasSecondPlayer(*map)) ownGroups[1] = services.playerGroup(map->secondPlayer);
   }
   bool officersFull = false;
   for (int32_t g = 0; g < kBattleGroups && !officersFull; ++g) {
@@ -253,6 +268,75 @@ void BuildGroupMarkers(MiniMap* map, int32_t blinkCounter) {
     }
     const MiniMapPoint p = ProjectToMiniMap(map->transform, group->position[0], group->position[2]);
     PlaceSquare(*sprite, p, kGroupHalf[kind], colour);
+  }
+}
+
+int32_t ClassifyMapUnit(int32_t u) {
+  const BattleUnitRecord* unit = GetUnitRecord(u);
+  if (unit == nullptr || unit->group < 0 || unit->group >= kNoGroup || unit->side < 0 || unit->side >= 2 ||
+      (unit->flags & kUnitOffMap) != 0) {
+    return -1;
+  }
+  const CharacterRecord* row =
+      unit->masterRow >= 0 && unit->masterRow <= kLastCharacterRow
+          ? GetCharacterRecord(GetCharacterTable(), unit->masterRow)
+          : nullptr;
+  if (row != nullptr && (row->flags & kCharacterShown) != 0 && row->marker == 0) {
+    return row->person <= kLastOfficerPerson ? kMapUnitOfficer : kMapUnitLeader;
+  }
+  if (row != nullptr && IsRowTypeCode184To197(unit->masterRow)) return kMapUnitSpecial;
+  return kMapUnitPlain;
+}
+
+void BuildUnitMarkers(MiniMap* map) {
+  if (map == nullptr) return;
+  map->unitCount = 0;
+  map->personlessUnitCount = 0;
+  map->officerCount = 0;
+  map->specialCount = 0;
+  HideSprites(map->unitMarkers, kMiniMapUnitMarkers);
+  HideSprites(map->personlessUnitMarkers, kMiniMapUnitMarkers);
+  HideSprites(map->officerMarkers, kMiniMapOfficerMarkers);
+  HideSprites(map->specialMarkers, kMiniMapSpecialMarkers);
+  const HudServices& services = GetHudServices();
+  if (services.unitMapPoint == nullptr) return;
+  int32_t ownUnits[2] = {kNoUnit, kNoUnit};
+  if (services.talk.playerUnit != nullptr) {
+    ownUnits[0] = services.talk.playerUnit(map->player == 1 ? 1 : 0);
+    if (HasSecondPlayer(*map)) ownUnits[1] = services.talk.playerUnit(map->secondPlayer);
+  }
+  for (int32_t u = 0; u < kNoUnit; ++u) {
+    if (u == ownUnits[0] || u == ownUnits[1]) continue;
+    const int32_t kind = ClassifyMapUnit(u);
+    float x = 0.0f;
+    float z = 0.0f;
+    if (kind < 0 || !services.unitMapPoint(u, &x, &z)) continue;
+    const MiniMapPoint p = ProjectToMiniMap(map->transform, x, z);
+    if (!IsOnMiniMap(*map, p)) continue;
+    CPrimSprt* sprite = nullptr;
+    int32_t offset = 0;
+    switch (kind) {
+      case kMapUnitOfficer:
+        if (map->officerCount >= kMiniMapOfficerMarkers) continue;
+        sprite = &map->officerMarkers[map->officerCount++];
+        offset = kOfficerColourOffset;
+        break;
+      case kMapUnitLeader:
+        sprite = &map->personlessUnitMarkers[map->personlessUnitCount++];
+        offset = kOfficerColourOffset;
+        break;
+      case kMapUnitSpecial:
+        if (map->specialCount >= kMiniMapSpecialMarkers) continue;
+        sprite = &map->specialMarkers[map->specialCount++];
+        offset = kSpecialColourOffset;
+        break;
+      default:
+        sprite = &map->unitMarkers[map->unitCount++];
+        break;
+    }
+    PrimColor colour = UiColour(SideColourIndex(GetUnitRecord(u)->side) + offset);
+    colour.a = 255;
+    PlaceSquare(*sprite, p, kUnitHalf[kind], colour);
   }
 }
 
@@ -291,7 +375,7 @@ void BuildPlayerArrows(MiniMap* map) {
   if (map == nullptr) return;
   const MiniMapTransform& t = map->transform;
   constexpr float kPi = std::numbers::pi_v<float>;
-  const bool second = map->secondPlayer == 0 || map->secondPlayer == 1;
+  const bool second = HasSecondPlayer(*map);
   if (map->mapMode == kMiniMapGroupView) {
     const MiniMapPoint p1 = ProjectToMiniMap(t, t.player1X, t.player1Y);
     SetArrow(map->arrows[0], p1.x, p1.y, t.heading1 + kPi / 4.0f, kArrowRadiusGroup);
@@ -313,7 +397,7 @@ void BuildPlayerArrows(MiniMap* map) {
 // ---------------------------------------------------------------------- draw ---
 
 void DrawMiniMap(MiniMap* map, int32_t blinkCounter) {
-  if (map == nullptr || IsHudDemoBattle()) return;
+  if (map == nullptr || IsHudDemoBattle() || !PictureReady(map->splitView != 0, nullptr)) return;
   std::fill(std::begin(map->objectiveArmies), std::end(map->objectiveArmies), 0u);
   const bool eventCamera = TestGameModeFlags(kModeEventCamera, 0);
   const bool groupView = map->mapMode == kMiniMapGroupView;
@@ -325,8 +409,7 @@ void DrawMiniMap(MiniMap* map, int32_t blinkCounter) {
     } else {
       map->objectiveCount = 0;
       map->groupCount = 0;
-      map->officerCount = 0;
-      map->specialCount = 0;
+      BuildUnitMarkers(map);
     }
     BuildMarkMarkers(map);
   }
@@ -346,6 +429,17 @@ void DrawMiniMap(MiniMap* map, int32_t blinkCounter) {
     }
     push(map->markMarkers, map->markCount);
     push(map->pingMarkers, map->pingSpriteCount);
+  }
+  // The unit view's squares show whatever byte A says: it hides the group
+  // view's layers only.
+  if (!eventCamera && !groupView) {
+    const auto push = [](CPrimSprt* first, int32_t count) {
+      if (count > 0) PushHudPrims(first, first + count);
+    };
+    push(map->unitMarkers, map->unitCount);
+    push(map->personlessUnitMarkers, map->personlessUnitCount);
+    push(map->officerMarkers, map->officerCount);
+    push(map->specialMarkers, map->specialCount);
   }
   PushHudPrims(&map->prims[2], &map->prims[3]);
   if (!eventCamera) PushHudPrims(map->arrows);
@@ -377,8 +471,14 @@ void ResetMiniMapView(MiniMap* map) {
   map->counter = 0;
   map->markCount = 0;
   map->pingSpriteCount = 0;
+  map->objectiveCount = 0;
+  map->groupCount = 0;
+  map->officerCount = 0;
+  map->specialCount = 0;
+  map->unitCount = 0;
+  map->personlessUnitCount = 0;
   std::fill(std::begin(map->objectiveArmies), std::end(map->objectiveArmies), 0u);
-  const bool second = map->secondPlayer == 0 || map->secondPlayer == 1;
+  const bool second = HasSecondPlayer(*map);
   map->arrowEntry[0] = kMiniMapArrowEntry[map->player == 1 ? 1 : 0];
   map->arrowEntry[1] = second ? kMiniMapArrowEntry[map->secondPlayer] : kMiniMapArrowEntry[0];
   map->arrows[0].SetHidden(false);
@@ -409,6 +509,8 @@ void ResetMiniMaps(MiniMapManager* manager) {
     map->width = manager->mapWidth;
     map->height = manager->mapHeight;
     map->player = map->view;
+    // With two players each view's map also follows the other one.
+    map->secondPlayer = TestGameModeFlags(kHudModeTwoPlayers, 0) ? 1 - map->player : -1;
     ResetMiniMapView(map);
   }
 }

@@ -29,8 +29,13 @@ inline constexpr int32_t kMiniMapObjectiveMarkers = 12;
 inline constexpr int32_t kMiniMapGroupMarkers = 600;
 inline constexpr int32_t kMiniMapOfficerMarkers = 100;
 inline constexpr int32_t kMiniMapSpecialMarkers = 80;
+// One square per unit record at most.
+inline constexpr int32_t kMiniMapUnitMarkers = 150;
 inline constexpr int32_t kObjectiveTargets = 6;
 inline constexpr int32_t kObjectiveNameChars = 12;
+// The objective text's room, terminating zero included; a longer text is
+// cut.
+inline constexpr int32_t kObjectiveTextBytes = 256;
 // HUD sheet A entries of the objective markers by target kind (0, 1, 2).
 inline constexpr int32_t kObjectiveMarkerEntry[3] = {71, 72, 73};
 // HUD sheet A entries of the player arrows (player index 0, 1).
@@ -79,6 +84,8 @@ struct ObjectiveTargetList {
   ObjectiveTarget entries[kObjectiveTargets];
   // The leading entries whose kind is below 3.
   int32_t count = 0;
+  // The layer's format text with the six names in order.
+  char text[kObjectiveTextBytes] = {};
   uint8_t flag = 0;
 };
 
@@ -117,6 +124,12 @@ struct MiniMap {
   int32_t officerCount = 0;
   CPrimSprt specialMarkers[kMiniMapSpecialMarkers];
   int32_t specialCount = 0;
+  // The unit view's plain and person-less officer squares (its officers
+  // and special units take the lists above).
+  CPrimSprt unitMarkers[kMiniMapUnitMarkers];
+  int32_t unitCount = 0;
+  CPrimSprt personlessUnitMarkers[kMiniMapUnitMarkers];
+  int32_t personlessUnitCount = 0;
 
   // The mark store's record this view draws (the manager's).
   const BattleMapMarkState* marks = nullptr;
@@ -163,7 +176,9 @@ float MiniMapBlinkPhase(int32_t counter);
 // `towards` by the phase, alpha p * 127 + 128.
 PrimColor BlinkMarkerColour(PrimColor own, PrimColor towards, float phase);
 // The six targets of an objective layer, in order; armies and bases from
-// the battle data block.
+// the battle data block. The layer's format text, which comes with the
+// battle's data, is filled with the six names as texts only: its other
+// conversions read 0.
 void BuildObjectiveTargets(const MiniMapObjectiveLayer& layer, ObjectiveTargetList* out);
 // Group view: the objective markers of both layers (at most 12), each
 // objective army noted so it is not drawn again as a group dot.
@@ -189,6 +204,20 @@ int32_t MapSideColourIndex(int32_t side);
 // special armies (at most 80), the rest plain; the blink phase from the
 // manager's counter.
 void BuildGroupMarkers(MiniMap* map, int32_t blinkCounter);
+// How the unit view shows unit `u` (0..149): -1 not at all (no group, no
+// side, defeated); an officer (its row shown, with a person of an
+// officer), a leader (shown, a person past the officers), a special unit
+// (row type 184..197) or a plain unit.
+inline constexpr int32_t kMapUnitOfficer = 0;
+inline constexpr int32_t kMapUnitPlain = 1;
+inline constexpr int32_t kMapUnitSpecial = 2;
+inline constexpr int32_t kMapUnitLeader = 3;
+int32_t ClassifyMapUnit(int32_t u);
+// Unit view: a square per unit that is on the field, passes its hidden
+// test (HudServices::unitMapPoint) and lies on the map, except the
+// players' own units: officers (at most 100), special units (at most 80),
+// leaders and plain units in lists of their own.
+void BuildUnitMarkers(MiniMap* map);
 // One marker per placed slot of the view's marks (at its point, or at its
 // army's position), clipped to the map, and two squares per live ping.
 void BuildMarkMarkers(MiniMap* map);
@@ -198,7 +227,11 @@ void BuildPlayerArrows(MiniMap* map);
 
 // ------------------------------------------------------------------ draw ---
 
-// One view's map: nothing in a demo battle or while byte B hides it.
+// One view's map: nothing in a demo battle, while busy or without the map
+// picture, nor while byte B hides it. The group view's layers (objectives,
+// groups, marks) show unless byte A hides them; the unit view's squares
+// show whatever byte A says. The event camera's flag leaves the base and
+// no arrows.
 void DrawMiniMap(MiniMap* map, int32_t blinkCounter = 0);
 // Nothing in a demo battle, without the map picture, when not shown or
 // suspended, in the battle's map mode 1 or while the bases are placed;

@@ -146,6 +146,16 @@ void InstallBattleHudServices() {
     };
     services.radarView = &RadarViewOfPlayer;
     services.playerWeaponPlate = &PlayerWeaponPlate;
+    // A unit's actor shares its index; a unit without one is not on the
+    // field to be shown.
+    services.unitMapPoint = [](int32_t unit, float* x, float* z) {
+      if (unit < 0 || unit >= kBattleNoUnit || ActorAt(unit) == nullptr) return false;
+      const hxgl::S_VECTOR4* position = GetActorPosition(unit);
+      if (position == nullptr) return false;
+      *x = position->x;
+      *z = position->z;
+      return true;
+    };
     // The board keeps two of the three count-down words, the sides'
     // gathering seconds; the third stays hidden.
     services.stratagemCountDowns = [](int32_t out[3]) {

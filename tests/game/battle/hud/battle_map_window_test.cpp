@@ -376,9 +376,23 @@ TEST_F(InfoMapWindow, DrawPushesByLayoutTargetAndHeaderFlag) {
       EXPECT_EQ(Get2DDrawEntry(c.entries - 1)->first, &w.header.strength.frame);
     }
   }
+  // Lists left from a marker layout stay off a legend layout that map mode
+  // 1 keeps from being filled (and so cleared).
+  GetGameModeState()->flagsA.store(0);
+  g_calls = Calls{};
+  g_calls.mapModeOne = true;
+  window_->layout = 2;
+  window_->targetFlag = 0;
+  window_->nodeState = 0;
+  window_->layoutCounter = kInfoMapSettledFrames;
+  window_->groupIconCount = 1;
+  window_->pingSpriteCount = 1;
+  window_->baseIconCount = 1;
+  Reset2DDrawList();
+  DrawInfoMapBody(window_.get());
+  EXPECT_EQ(Get2DDrawListCount(), 4);
   // A suspended body draws nothing at all, but still forgets the last
   // frame's objective armies.
-  GetGameModeState()->flagsA.store(0);
   window_->suspended = 1;
   window_->objectiveArmies[0] = 1u;
   Reset2DDrawList();

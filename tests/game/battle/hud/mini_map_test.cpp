@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "game/battle/event/battle_map_marks.h"
 #include "game/battle/hud/hud_reset.h"
 #include "game/data/state/character_record.h"
+#include "game/data/tables/tables_services.h"
 #include "tests/support/hud_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 
@@ -218,7 +222,7 @@ TEST_F(MiniMapTest, ResetClearsEachViewAndTheStoreLivesWithTheHud) {
   for (int32_t view = 0; view < kBattleMapViews; ++view) ASSERT_EQ(PlaceMarker(view, 1.0f, 1.0f, -1), 0);
   Map(0).counter = 9;
   Map(1).mapMode = kMiniMapUnitView;
-  Map(1).secondPlayer = 0;
+  Map(1).secondPlayer = 0;  // the reset decides who a view follows
   ResetHudForBattle();
   for (int32_t view = 0; view < kBattleMapViews; ++view) {
     SCOPED_TRACE(view);
@@ -228,10 +232,24 @@ TEST_F(MiniMapTest, ResetClearsEachViewAndTheStoreLivesWithTheHud) {
     EXPECT_EQ(Map(view).mapMode, kMiniMapGroupView);
     EXPECT_EQ(Map(view).arrowEntry[0], view == 0 ? 170 : 171);
   }
-  // View 1 follows a second player: its second arrow shows; view 0 has none.
-  EXPECT_FALSE(Map(1).arrows[1].IsHidden());
-  EXPECT_EQ(Map(1).arrowEntry[1], 170);
-  EXPECT_TRUE(Map(0).arrows[1].IsHidden());
+  // One player: no view follows a second one, no second arrow shows.
+  for (int32_t view = 0; view < kBattleMapViews; ++view) {
+    EXPECT_EQ(Map(view).secondPlayer, -1);
+    EXPECT_TRUE(Map(view).arrows[1].IsHidden());
+  }
+  // Two players: each view follows the other player too, with its arrow.
+  SetFlags(kHudModeTwoPlayers, 0);
+  ResetHudForBattle();
+  for (int32_t view = 0; view < kBattleMapViews; ++view) {
+    SCOPED_TRACE(view);
+    EXPECT_EQ(Map(view).secondPlayer, 1 - view);
+    EXPECT_FALSE(Map(view).arrows[1].IsHidden());
+    EXPECT_EQ(Map(view).arrowEntry[1], view == 0 ? 171 : 170);
+  }
+  // A second index without the two-player flag counts for nothing.
+  SetFlags(0, 0);
+  ResetMiniMapView(&Map(1));
+  EXPECT_TRUE(Map(1).arrows[1].IsHidden());
   // In a demo battle nothing is drawn, and while the HUD is hidden (the
   // same flag) no mark is taken.
   SetFlags(kHudModeDemoBattle, 0);
@@ -389,6 +407,205 @@ TEST_F(MiniMapLayerTest, GroupDotsSkipOwnGroupsAndObjectivesAndKeepTheirCaps) {
   DrawMiniMapManager(Table().miniMapManager);
   EXPECT_EQ(map.officerCount, 100);
   EXPECT_EQ(map.specialCount, 80);
+}
+
+TEST_F(MiniMapLayerTest, ObjectiveTextFillsTheLayersFormatWithTheNamesInOrder) {
+  ScopedServices<&GetTablesServices, &InstallTablesServices> tables;
+  // Persons 1020.. are named by the edit officers.
+  tables->editOfficerName = [](int32_t person) -> const char* {
+    return person == 1500 ? "A name longer than twelve" : person == 1501 ? "Guan" : nullptr;
+  };
+  Army(5, 1, 10, 100.0f, 100.0f);
+  Army(6, 0, 11, 200.0f, 200.0f);
+  MiniMapObjectiveLayer layer;
+  layer.entries[0] = {0, 5, 1500, 0, 0};
+  layer.entries[1] = {0, 6, 1501, 0, 0};
+  layer.entries[2] = {2, 0, -1, 3, 3};
+  struct Case {
+    const char* format;
+    const char* text;
+  } const cases[] = {
+      {"%s vs %s", "A name longe vs Guan"},            // names keep their first 12 characters
+      {"%s|%s|%s|%s|%s|%s|%s", "A name longe|Guan|||||"},  // past the six: the empty text
+      {"%d%% %s", "0% A name longe"},                 // other conversions read 0, not a name
+      {"no names", "no names"},
+      {nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    layer.format = c.format;
+    ObjectiveTargetList list;
+    BuildObjectiveTargets(layer, &list);
+    EXPECT_STREQ(list.text, c.text);
+    EXPECT_EQ(list.count, 3);
+  }
+  // A format that asks for more than the text's room is cut, not run past.
+  std::string longFormat(kObjectiveTextBytes, 'x');
+  longFormat += "%s";
+  layer.format = longFormat.c_str();
+  ObjectiveTargetList list;
+  BuildObjectiveTargets(layer, &list);
+  EXPECT_EQ(std::strlen(list.text), static_cast<size_t>(kObjectiveTextBytes - 1));
+}
+
+TEST_F(MiniMapLayerTest, TheOtherPlayersGroupIsSkippedOnlyWithTwoPlayers) {
+  hud_->playerGroup = [](int32_t player) { return player == 1 ? 1 : 600; };
+  Army(1, 1, 1, 200.0f, 300.0f);  // player 2's group, a plain dot
+  MiniMap& map = Map(0);
+  map.secondPlayer = 1;
+  struct Case {
+    uint32_t flags;
+    int32_t dots;
+  } const cases[] = {{0, 1}, {kHudModeTwoPlayers, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    SetFlags(c.flags, 0);
+    DrawMiniMap(&map);
+    EXPECT_EQ(map.groupCount, c.dots);
+  }
+}
+
+// Units of the battle as the unit view sees them: unit u at world (x, z)
+// of `side`, in a group, with character row `row`.
+class MiniMapUnitViewTest : public MiniMapLayerTest {
+ protected:
+  void SetUp() override {
+    MiniMapLayerTest::SetUp();
+    for (int32_t u = 0; u < 150; ++u) {
+      data_->units[u].group = 600;
+      data_->units[u].side = 2;
+      g_points[u][0] = g_points[u][1] = 0.0f;
+      g_shown[u] = true;
+    }
+    hud_->unitMapPoint = [](int32_t u, float* x, float* z) {
+      *x = g_points[u][0];
+      *z = g_points[u][1];
+      return g_shown[u];
+    };
+    hud_->talk.playerUnit = [](int32_t view) { return view == 0 ? g_ownUnits[0] : g_ownUnits[1]; };
+    g_ownUnits[0] = g_ownUnits[1] = 150;
+    Map(0).mapMode = kMiniMapUnitView;
+  }
+  void Unit(int32_t u, int32_t side, float x, float z, int32_t row) {
+    BattleUnitRecord& unit = data_->units[u];
+    unit.group = 10;
+    unit.side = side;
+    unit.flags = 0;
+    unit.masterRow = row;
+    g_points[u][0] = x;
+    g_points[u][1] = z;
+  }
+  static float Centre(const CPrimSprt& s) { return (s.x0 + s.x1) / 2.0f; }
+  int32_t PushIndex(const void* first) {
+    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) {
+      if (Get2DDrawEntry(i)->first == first) return i;
+    }
+    return -1;
+  }
+  static inline float g_points[150][2];
+  static inline bool g_shown[150];
+  static inline int32_t g_ownUnits[2];
+};
+
+TEST_F(MiniMapUnitViewTest, UnitsShowByKindExceptOwnHiddenAndOffTheMap) {
+  Row(1, 10, 0);    // an officer with a person
+  Row(2, 2200, 0);  // an officer past the persons of officers
+  Row(3, 50, 190, false);  // a special unit's type, not shown
+  Unit(0, 0, 500.0f, 500.0f, 1);  // player 1's own unit
+  Unit(1, 1, 1000.0f, 2000.0f, 1);
+  Unit(2, 0, 2000.0f, 2000.0f, 2);
+  Unit(3, 1, 3000.0f, 2000.0f, 3);
+  Unit(4, 0, 4000.0f, 2000.0f, -1);
+  Unit(5, 0, 5000.0f, 2000.0f, -1);
+  data_->units[5].group = 600;  // not in a group
+  Unit(6, 0, 6000.0f, 2000.0f, -1);
+  data_->units[6].side = 2;  // no side
+  Unit(7, 0, 7000.0f, 2000.0f, -1);
+  data_->units[7].flags = 0x1;  // defeated
+  Unit(8, 0, 8000.0f, 2000.0f, -1);
+  g_shown[8] = false;  // fails its hidden test
+  Unit(9, 0, 90000.0f, 2000.0f, -1);  // off the map
+  Unit(10, 1, 10000.0f, 2000.0f, -1);  // the second player's, when there is one
+  g_ownUnits[0] = 0;
+  g_ownUnits[1] = 10;
+  // An objective army: the unit view draws no objective marker.
+  Army(20, 1, 30, 600.0f, 600.0f);
+  g_layers[0] = MiniMapObjectiveLayer{};
+  g_layers[0].entries[0] = {0, 20, -1, 0, 0};
+  hud_->objectiveLayer = [](int32_t layer, MiniMapObjectiveLayer* out) {
+    *out = g_layers[layer];
+    return layer == 0;
+  };
+  MiniMap& map = Map(0);
+  map.secondPlayer = 1;
+  SetFlags(kHudModeTwoPlayers, 0);
+  map.hideMarkers = 1;  // hides the group view's layers only
+  Reset2DDrawList();
+  DrawMiniMap(&map);
+  struct Case {
+    const char* name;
+    const CPrimSprt* list;
+    int32_t count;
+    float centre, half;
+    uint8_t colour;
+  } const cases[] = {
+      {"officer", map.officerMarkers, map.officerCount, 10.0f, 8.0f, 4},
+      {"person-less officer", map.personlessUnitMarkers, map.personlessUnitCount, 20.0f, 6.0f, 3},
+      {"special", map.specialMarkers, map.specialCount, 30.0f, 8.0f, 7},
+      {"plain", map.unitMarkers, map.unitCount, 40.0f, 4.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.count, 1);
+    EXPECT_FLOAT_EQ(Centre(c.list[0]), c.centre);
+    EXPECT_FLOAT_EQ(c.list[0].x1 - c.list[0].x0, 2.0f * c.half);
+    EXPECT_EQ(c.list[0].colour.r, c.colour);
+    EXPECT_EQ(c.list[0].colour.a, 255);
+  }
+  EXPECT_EQ(map.objectiveCount, 0);
+  EXPECT_EQ(PushIndex(map.objectiveMarkers), -1);
+  // Plain, person-less, officers, then special units.
+  const int32_t order[] = {PushIndex(map.unitMarkers), PushIndex(map.personlessUnitMarkers),
+                           PushIndex(map.officerMarkers), PushIndex(map.specialMarkers)};
+  EXPECT_GE(order[0], 0);
+  EXPECT_TRUE(std::is_sorted(std::begin(order), std::end(order)));
+
+  // One player: no second unit is skipped.
+  map.secondPlayer = -1;
+  DrawMiniMap(&map);
+  EXPECT_EQ(map.unitCount, 2);
+  // A busy application or a missing picture stops the view's draw itself.
+  hud_->appBusy = [] { return true; };
+  Reset2DDrawList();
+  DrawMiniMap(&map);
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+  hud_->appBusy = nullptr;
+  hud_->miniMapPicture = nullptr;
+  DrawMiniMap(&map);
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+  hud_->miniMapPicture = [](bool, HudMiniMapLayout* out) {
+    *out = HudMiniMapLayout{0.0f, 2.0f, 256.0f, 192.0f};
+    return true;
+  };
+  // The event camera's flag leaves only the base: no unit squares.
+  SetFlags(kHudModeEventCamera, 0);
+  Reset2DDrawList();
+  DrawMiniMap(&map);
+  EXPECT_EQ(PushIndex(map.unitMarkers), -1);
+}
+
+TEST_F(MiniMapUnitViewTest, OfficerAndSpecialSquaresKeepTheirCaps) {
+  Row(1, 10, 0);
+  Row(3, 50, 184, false);
+  for (int32_t u = 0; u < 110; ++u) Unit(u, 0, 100.0f, 100.0f, 1);
+  for (int32_t u = 110; u < 150; ++u) Unit(u, 1, 100.0f, 100.0f, 3);
+  DrawMiniMap(&Map(0));
+  EXPECT_EQ(Map(0).officerCount, 100);  // the 101st officer is dropped
+  EXPECT_EQ(Map(0).specialCount, 40);
+  for (int32_t u = 0; u < 95; ++u) Unit(u, 0, 100.0f, 100.0f, 3);
+  DrawMiniMap(&Map(0));
+  EXPECT_EQ(Map(0).specialCount, 80);
+  EXPECT_EQ(Map(0).officerCount, 15);
 }
 
 }  // namespace

@@ -118,6 +118,12 @@ TEST(BattleHudServices, CountDownsComeFromTheBoardAndRadarsFromThePlayersUnit) {
   RadarViewValues values;
   EXPECT_FALSE(services.radarView(0, &values));
   EXPECT_FALSE(services.radarView(5, &values));
+  // A unit without an actor, or outside 0..149, is not on the mini-map.
+  ASSERT_NE(services.unitMapPoint, nullptr);
+  float x = 7.0f;
+  float z = 7.0f;
+  for (const int32_t unit : {-1, 0, 149, 150}) EXPECT_FALSE(services.unitMapPoint(unit, &x, &z)) << unit;
+  EXPECT_EQ(x, 7.0f);
   RestoreBattleHudServices();
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();

@@ -152,10 +152,10 @@ struct Headers {
   void SetUser(uint32_t b, uint32_t v) const { SetWord(b + 8, v); }
   void SetSize(uint32_t b, uint32_t v) const { SetWord(b + 12, v); }
   // Asks for block b's header ahead of its use, so that the cache misses of
-  // one operation overlap instead of following one another.
-  void Prefetch(uint32_t b) const {
-    if (b != CBlockHeap::kNoBlock) __builtin_prefetch(base + b);
-  }
+  // one operation overlap instead of following one another. A prefetch
+  // never faults, so kNoBlock (4 GiB past the base) needs no test: the
+  // address is formed as an integer, outside any object.
+  void Prefetch(uint32_t b) const { __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + b)); }
   void SetHeader(uint32_t b, uint32_t prev, uint32_t next, uint32_t user, uint32_t size) const {
     SetPrev(b, prev);
     SetNext(b, next);

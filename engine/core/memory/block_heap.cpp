@@ -384,7 +384,7 @@ inline void CBlockHeap::Summary::View::Raise(uint32_t c, uint32_t size) const {
 // Chunk c is the tail's now. Levels taken into use are made from the one
 // below: no block starts above the old tail, so only their first entry can
 // be other than zero.
-void CBlockHeap::Summary::Cover(uint32_t c) {
+__attribute__((noinline, cold)) void CBlockHeap::Summary::Cover(uint32_t c) {
   while (hot.levels < allLevels && (c >> (kGroupShift * (hot.levels - 1))) >= kGroup) {
     const uint16_t* group = hot.Group(hot.levels - 1, 0);
     hot.largest[hot.levels][0] = static_cast<uint16_t>(GroupLargestWith(group, 0, group[0]));
@@ -630,7 +630,7 @@ void* CBlockHeap::AllocObject(uint32_t objectSize) {
 
 // -------------------------------------------------------------- release ---
 
-bool CBlockHeap::IsHeaderOf(uint32_t b, uint32_t userOffset) const {
+__attribute__((noinline, cold)) bool CBlockHeap::IsHeaderOf(uint32_t b, uint32_t userOffset) const {
   const Headers h{base_};
   if (b > userOffset || userOffset - b < kHeaderBytes) return false;
   if (h.User(b) != userOffset) return false;
@@ -657,8 +657,15 @@ bool CBlockHeap::IsUsedBlock(uint32_t b, uint32_t userOffset) const {
 }
 
 uint32_t CBlockHeap::FindUserBlock(uint32_t userOffset) const {
-  const Headers h{base_};
   if (IsUsedBlock(userOffset - kHeaderBytes, userOffset)) return userOffset - kHeaderBytes;
+  return FindRaisedUserBlock(userOffset);
+}
+
+// An address raised for alignment, or one the heap never handed out: kept
+// out of Free's body, so that the common case keeps its values in
+// registers.
+__attribute__((noinline, cold)) uint32_t CBlockHeap::FindRaisedUserBlock(uint32_t userOffset) const {
+  const Headers h{base_};
   if (userOffset >= kHeaderBytes + kBackLinkBytes) {
     const uint32_t candidate = h.Word(userOffset - kBackLinkBytes);
     if (candidate < size_ - kHeaderBytes && IsUsedBlock(candidate, userOffset)) return candidate;

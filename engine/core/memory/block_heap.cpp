@@ -232,6 +232,7 @@ struct CBlockHeap::Summary {
     void CountFreeBlock(uint32_t b, int delta) const;
     void AddFreeBytes(uint32_t c, uint32_t bytes) const { chunk[c].bytes += bytes; }
     void Raise(uint32_t c, uint32_t size) const;
+    void RaiseRest(uint32_t c, uint32_t from, uint32_t size) const;
     void Lower(const Headers& h, uint32_t c, uint32_t size) const;
     uint32_t NextChunkAbove(uint32_t c, uint32_t cls) const;
     uint32_t FitInChunk(const Headers& h, uint32_t from, uint32_t limit) const;
@@ -377,6 +378,27 @@ inline void CBlockHeap::Summary::View::Raise(uint32_t c, uint32_t size) const {
   for (uint32_t level = 0; level < levels; ++level) {
     uint16_t& entry = largest[level][index];
     entry = static_cast<uint16_t>(Larger(entry, cls));
+    index >>= kGroupShift;
+  }
+}
+
+// The rest of a split, `size` bytes in chunk c, was cut from a block of
+// chunk `from` (c or above it). Every run holding both chunks already
+// reaches the class of the block cut, which was larger: only the runs that
+// hold c alone need raising. Chunk c's own entry is raised whether or not
+// it is `from` (a test would go either way at random); its runs above
+// differ from `from`'s only when the split crosses the end of a group of
+// chunks, which few do.
+inline void CBlockHeap::Summary::View::RaiseRest(uint32_t c, uint32_t from, uint32_t size) const {
+  chunk[c].largest = Larger(chunk[c].largest, size);
+  const uint32_t cls = ClassOf(size);
+  uint16_t& entry = largest[0][c];
+  entry = static_cast<uint16_t>(Larger(entry, cls));
+  if (__builtin_expect((c ^ from) < kGroup, 1)) return;
+  uint32_t index = c >> kGroupShift;
+  for (uint32_t level = 1; level < levels; ++level) {
+    uint16_t& above = largest[level][index];
+    above = static_cast<uint16_t>(Larger(above, cls));
     index >>= kGroupShift;
   }
 }
@@ -567,10 +589,8 @@ uint32_t CBlockHeap::TakeBlock(uint32_t request) {
   s.AddFreeBytes(chunk, 0u - oldSize);
   s.AddFreeBytes(restChunk, oldSize - request);
   // The rest's chunk is raised first: the levels then stop lowering where
-  // the rest still counts. In the block's own chunk the raise changes
-  // nothing (the block was at least as large), and doing it anyway spares
-  // a branch that would go either way at random.
-  s.Raise(restChunk, oldSize - request);
+  // the rest still counts.
+  s.RaiseRest(restChunk, chunk, oldSize - request);
   s.Lower(h, chunk, oldSize);
 
   rover_ = remainder;

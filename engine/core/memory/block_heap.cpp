@@ -100,8 +100,19 @@ uint32_t ClassAbove(uint32_t limit) { return Smaller((uint64_t{limit} + 16) >> 4
 
 // Bit i set for each entry i of a group of classes at or above `cls`.
 uint32_t GroupEntriesFrom(const uint16_t* group, uint32_t cls) {
-  const __m128i bound = _mm_set1_epi16(static_cast<int16_t>(cls - 1));
   const __m128i* lanes = reinterpret_cast<const __m128i*>(group);
+  if (__builtin_expect(cls <= 0x7F, 1)) {
+    // Requests under 2 KiB: packing the entries to signed bytes clamps the
+    // classes above 127, which are all large enough, and leaves the rest
+    // as they are, so half the comparisons do.
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(cls - 1));
+    const __m128i low = _mm_packs_epi16(_mm_load_si128(lanes + 0), _mm_load_si128(lanes + 1));
+    const __m128i high = _mm_packs_epi16(_mm_load_si128(lanes + 2), _mm_load_si128(lanes + 3));
+    const uint32_t lowBits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(low, bound)));
+    const uint32_t highBits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(high, bound)));
+    return lowBits | highBits << 16;
+  }
+  const __m128i bound = _mm_set1_epi16(static_cast<int16_t>(cls - 1));
   const __m128i a = _mm_cmpgt_epi16(_mm_load_si128(lanes + 0), bound);
   const __m128i b = _mm_cmpgt_epi16(_mm_load_si128(lanes + 1), bound);
   const __m128i c = _mm_cmpgt_epi16(_mm_load_si128(lanes + 2), bound);

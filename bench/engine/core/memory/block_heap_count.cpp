@@ -2,7 +2,7 @@
 // library, for counting instructions and cache misses under callgrind or
 // cachegrind, which a timed loop that sizes itself would make unrepeatable:
 //   valgrind --tool=callgrind --toggle-collect='*RunCounted*'
-//       bench_engine_core_memory_count heap|malloc LIVE SETTLE COUNTED
+//       count_engine_core_memory heap|malloc LIVE SETTLE COUNTED
 // Only the COUNTED operations, after SETTLE to reach a steady state, run
 // inside RunCounted.
 

@@ -100,8 +100,19 @@ uint32_t ClassAbove(uint32_t limit) { return Smaller((uint64_t{limit} + 16) >> 4
 
 // Bit i set for each entry i of a group of classes at or above `cls`.
 uint32_t GroupEntriesFrom(const uint16_t* group, uint32_t cls) {
-  const __m128i bound = _mm_set1_epi16(static_cast<int16_t>(cls - 1));
   const __m128i* lanes = reinterpret_cast<const __m128i*>(group);
+  if (__builtin_expect(cls <= 0x7F, 1)) {
+    // Requests under 2 KiB: packing the entries to signed bytes clamps the
+    // classes above 127, which are all large enough, and leaves the rest
+    // as they are, so half the comparisons do.
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(cls - 1));
+    const __m128i low = _mm_packs_epi16(_mm_load_si128(lanes + 0), _mm_load_si128(lanes + 1));
+    const __m128i high = _mm_packs_epi16(_mm_load_si128(lanes + 2), _mm_load_si128(lanes + 3));
+    const uint32_t lowBits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(low, bound)));
+    const uint32_t highBits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(high, bound)));
+    return lowBits | highBits << 16;
+  }
+  const __m128i bound = _mm_set1_epi16(static_cast<int16_t>(cls - 1));
   const __m128i a = _mm_cmpgt_epi16(_mm_load_si128(lanes + 0), bound);
   const __m128i b = _mm_cmpgt_epi16(_mm_load_si128(lanes + 1), bound);
   const __m128i c = _mm_cmpgt_epi16(_mm_load_si128(lanes + 2), bound);
@@ -152,10 +163,10 @@ struct Headers {
   void SetUser(uint32_t b, uint32_t v) const { SetWord(b + 8, v); }
   void SetSize(uint32_t b, uint32_t v) const { SetWord(b + 12, v); }
   // Asks for block b's header ahead of its use, so that the cache misses of
-  // one operation overlap instead of following one another.
-  void Prefetch(uint32_t b) const {
-    if (b != CBlockHeap::kNoBlock) __builtin_prefetch(base + b);
-  }
+  // one operation overlap instead of following one another. A prefetch
+  // never faults, so kNoBlock (4 GiB past the base) needs no test: the
+  // address is formed as an integer, outside any object.
+  void Prefetch(uint32_t b) const { __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + b)); }
   void SetHeader(uint32_t b, uint32_t prev, uint32_t next, uint32_t user, uint32_t size) const {
     SetPrev(b, prev);
     SetNext(b, next);
@@ -179,11 +190,9 @@ struct CBlockHeap::Guard {
 };
 
 // One allocation: this record, then the levels of largest classes (each
-// padded with zeros to whole groups and starting on a cache line), then
-// the chunk records. The record itself changes only in `levels`, when a
-// new tail chunk needs a level more: an operation works on a copy of it,
-// so that its stores into the arrays cannot make the compiler load the
-// record's fields again.
+// padded with zeros to whole groups, plus one group of zeros past its end,
+// and starting on a cache line), then the chunk records. The record itself
+// changes only in `levels`, when a new tail chunk needs a level more.
 struct CBlockHeap::Summary {
   struct Chunk {
     // Where the first block starts, as its distance from the end of the
@@ -206,38 +215,50 @@ struct CBlockHeap::Summary {
     uint32_t starts;
   };
   static_assert(sizeof(Chunk) == 16, "four chunk records to a cache line");
+
+  // What an operation reads: one cache line, copied whole at the start of
+  // every operation, so that its stores into the arrays cannot make the
+  // compiler load these again (the code is built without strict aliasing,
+  // so any store might change the record).
+  struct View {
+    // Level 0 holds each chunk's largest class, every level above the
+    // largest class of each group of the one below.
+    uint16_t* largest[kMaxLevels];
+    Chunk* chunk;
+    // The levels in use: up to the first whose first group holds every
+    // chunk up to the tail's (no block starts above the tail). They grow
+    // with the tail, to at most allLevels, and never shrink.
+    uint32_t levels;
+
+    uint16_t* Group(uint32_t level, uint32_t group) const { return largest[level] + (group << kGroupShift); }
+    uint32_t Largest(uint32_t c) const { return chunk[c].largest; }
+    uint32_t First(uint32_t c) const;
+    uint32_t FreeBlocks(uint32_t c) const;
+    uint32_t OnlyFreeBlock(uint32_t c) const;
+    bool StartsOnBoundary(uint32_t b) const;
+    uint32_t FreeSize(const Headers& h, uint32_t b) const;
+    bool IsFree(const Headers& h, uint32_t b) const;
+    void AddStart(uint32_t b) const;
+    void RemoveStart(uint32_t b, uint32_t next) const;
+    void CountFreeBlock(uint32_t b, int delta) const;
+    void AddFreeBytes(uint32_t c, uint32_t bytes) const { chunk[c].bytes += bytes; }
+    void Raise(uint32_t c, uint32_t size) const;
+    void RaiseRest(uint32_t c, uint32_t from, uint32_t size) const;
+    void Lower(const Headers& h, uint32_t c, uint32_t size) const;
+    uint32_t NextChunkAbove(uint32_t c, uint32_t cls) const;
+    uint32_t FitInChunk(const Headers& h, uint32_t from, uint32_t limit) const;
+    uint32_t FirstFit(const Headers& h, uint32_t from, uint32_t limit) const;
+  };
+  static_assert(sizeof(View) <= kCacheLine);
+  View hot;
   void* memory;
-  // The levels in use: up to the first whose first group holds every chunk
-  // up to the tail's (no block starts above the tail). They grow with the
-  // tail, to at most allLevels, and never shrink.
-  uint32_t levels;
   uint32_t allLevels;
   uint32_t chunks;
-  // Level 0 holds each chunk's largest class, every level above the
-  // largest class of each group of the one below.
-  uint16_t* largest[kMaxLevels];
   uint32_t entries[kMaxLevels];  // padded to a multiple of kGroup
-  Chunk* chunk;
 
-  uint16_t* Group(uint32_t level, uint32_t group) const { return largest[level] + (group << kGroupShift); }
-  uint32_t Largest(uint32_t c) const { return chunk[c].largest; }
-  uint32_t First(uint32_t c) const;
-  uint32_t FreeBlocks(uint32_t c) const;
-  uint32_t OnlyFreeBlock(uint32_t c) const;
-  bool StartsOnBoundary(uint32_t b) const;
-  uint32_t FreeSize(const Headers& h, uint32_t b) const;
-  bool IsFree(const Headers& h, uint32_t b) const;
-  void AddStart(uint32_t b) const;
-  void RemoveStart(uint32_t b, uint32_t next) const;
-  void CountFreeBlock(uint32_t b, int delta) const;
-  void AddFreeBytes(uint32_t c, uint32_t bytes) const { chunk[c].bytes += bytes; }
-  void Raise(uint32_t c, uint32_t size) const;
   void Cover(uint32_t c);
-  void Lower(const Headers& h, uint32_t c, uint32_t size) const;
-  uint32_t NextChunkAbove(uint32_t c, uint32_t cls) const;
-  uint32_t FitInChunk(const Headers& h, uint32_t from, uint32_t limit) const;
-  uint32_t FirstFit(const Headers& h, uint32_t from, uint32_t limit) const;
 };
+
 static_assert(kChunkBytes <= 0xFFFFu, "first-block distances are 16 bits");
 static_assert(kChunkBytes >> kStartShift == 32, "a chunk's start bits fill one 32-bit word");
 // Free blocks are never neighbours and every block has 16 bytes at least,
@@ -261,9 +282,11 @@ bool CBlockHeap::MakeSummary(uint32_t size) {
   uint64_t offsets[kMaxLevels];
   for (uint32_t count = shape.chunks;; count = (count + kGroup - 1) >> kGroupShift) {
     const uint32_t padded = (count + kGroup - 1) & ~(kGroup - 1);
-    offsets[shape.levels] = bytes;
-    shape.entries[shape.levels++] = padded;
-    bytes += uint64_t{padded} * sizeof(uint16_t);
+    offsets[shape.hot.levels] = bytes;
+    shape.entries[shape.hot.levels++] = padded;
+    // The group of zeros past the end lets a search step one group beyond
+    // the last without a test.
+    bytes += (uint64_t{padded} + kGroup) * sizeof(uint16_t);
     // The top level is one group, searched whole.
     if (count <= kGroup) break;
   }
@@ -276,14 +299,14 @@ bool CBlockHeap::MakeSummary(uint32_t size) {
   if (memory == nullptr) return false;
   const uintptr_t address = reinterpret_cast<uintptr_t>(memory);
   uint8_t* const aligned = static_cast<uint8_t*>(memory) + ((kCacheLine - address % kCacheLine) % kCacheLine);
-  shape.allLevels = shape.levels;
-  shape.levels = 1;
+  shape.allLevels = shape.hot.levels;
+  shape.hot.levels = 1;
   summary_ = new (aligned) Summary(shape);
   summary_->memory = memory;
   for (uint32_t level = 0; level < shape.allLevels; ++level) {
-    summary_->largest[level] = reinterpret_cast<uint16_t*>(aligned + offsets[level]);
+    summary_->hot.largest[level] = reinterpret_cast<uint16_t*>(aligned + offsets[level]);
   }
-  summary_->chunk = reinterpret_cast<Summary::Chunk*>(aligned + chunkOffset);
+  summary_->hot.chunk = reinterpret_cast<Summary::Chunk*>(aligned + chunkOffset);
   return true;
 }
 
@@ -294,22 +317,22 @@ void CBlockHeap::DropSummary() {
   pf::os::GlobalFree(memory);
 }
 
-inline uint32_t CBlockHeap::Summary::First(uint32_t c) const {
+inline uint32_t CBlockHeap::Summary::View::First(uint32_t c) const {
   const uint32_t distance = chunk[c].first;
   return distance == 0 ? kNoBlock : ((c + 1) << kChunkShift) - distance;
 }
 
-inline uint32_t CBlockHeap::Summary::FreeBlocks(uint32_t c) const {
+inline uint32_t CBlockHeap::Summary::View::FreeBlocks(uint32_t c) const {
   return chunk[c].free & ((1u << kFreeCountBits) - 1);
 }
 
 // The free block of a chunk that has exactly one.
-inline uint32_t CBlockHeap::Summary::OnlyFreeBlock(uint32_t c) const {
+inline uint32_t CBlockHeap::Summary::View::OnlyFreeBlock(uint32_t c) const {
   return (c << kChunkShift) + (chunk[c].free >> kFreeCountBits);
 }
 
 // A block now starts at b (the rest of a split).
-inline void CBlockHeap::Summary::AddStart(uint32_t b) const {
+inline void CBlockHeap::Summary::View::AddStart(uint32_t b) const {
   const uint32_t c = ChunkOf(b);
   uint16_t& first = chunk[c].first;
   first = static_cast<uint16_t>(Larger(first, ((c + 1) << kChunkShift) - b));
@@ -318,7 +341,7 @@ inline void CBlockHeap::Summary::AddStart(uint32_t b) const {
 
 // Block b is gone (merged into the block below it); `next` follows where it
 // was.
-inline void CBlockHeap::Summary::RemoveStart(uint32_t b, uint32_t next) const {
+inline void CBlockHeap::Summary::View::RemoveStart(uint32_t b, uint32_t next) const {
   const uint32_t c = ChunkOf(b);
   const uint32_t end = (c + 1) << kChunkShift;
   uint16_t& first = chunk[c].first;
@@ -329,14 +352,14 @@ inline void CBlockHeap::Summary::RemoveStart(uint32_t b, uint32_t next) const {
 }
 
 // Whether a block starts at b, for b on a 16-byte boundary.
-inline bool CBlockHeap::Summary::StartsOnBoundary(uint32_t b) const {
+inline bool CBlockHeap::Summary::View::StartsOnBoundary(uint32_t b) const {
   return (chunk[ChunkOf(b)].starts & StartBit(b)) != 0;
 }
 
 // Whether block b is free. A chunk with no free block or with one answers
 // by itself, so the caller need not wait for b's header; only a chunk with
 // several (the less common case) reads it.
-inline bool CBlockHeap::Summary::IsFree(const Headers& h, uint32_t b) const {
+inline bool CBlockHeap::Summary::View::IsFree(const Headers& h, uint32_t b) const {
   const uint32_t c = ChunkOf(b);
   const uint32_t count = FreeBlocks(c);
   if (__builtin_expect(count > 1, 0)) return h.User(b) == 0;
@@ -345,13 +368,13 @@ inline bool CBlockHeap::Summary::IsFree(const Headers& h, uint32_t b) const {
 
 // The size of free block b: the chunk's largest when it is the chunk's
 // only free block.
-inline uint32_t CBlockHeap::Summary::FreeSize(const Headers& h, uint32_t b) const {
+inline uint32_t CBlockHeap::Summary::View::FreeSize(const Headers& h, uint32_t b) const {
   const uint32_t c = ChunkOf(b);
   return FreeBlocks(c) == 1 ? Largest(c) : h.Size(b);
 }
 
 // A free block starts at b now (delta 1) or no longer (delta -1).
-inline void CBlockHeap::Summary::CountFreeBlock(uint32_t b, int delta) const {
+inline void CBlockHeap::Summary::View::CountFreeBlock(uint32_t b, int delta) const {
   uint16_t& free = chunk[ChunkOf(b)].free;
   free = static_cast<uint16_t>((free + delta) ^ ((b & (kChunkBytes - 1)) << kFreeCountBits));
 }
@@ -359,7 +382,7 @@ inline void CBlockHeap::Summary::CountFreeBlock(uint32_t b, int delta) const {
 // A free block of `size` bytes starts in chunk c (it is new or it grew).
 // Every level is raised, without a test per level: that comparison would go
 // either way at random and cost more than the stores.
-inline void CBlockHeap::Summary::Raise(uint32_t c, uint32_t size) const {
+inline void CBlockHeap::Summary::View::Raise(uint32_t c, uint32_t size) const {
   chunk[c].largest = Larger(chunk[c].largest, size);
   const uint32_t cls = ClassOf(size);
   uint32_t index = c;
@@ -370,14 +393,35 @@ inline void CBlockHeap::Summary::Raise(uint32_t c, uint32_t size) const {
   }
 }
 
+// The rest of a split, `size` bytes in chunk c, was cut from a block of
+// chunk `from` (c or above it). Every run holding both chunks already
+// reaches the class of the block cut, which was larger: only the runs that
+// hold c alone need raising. Chunk c's own entry is raised whether or not
+// it is `from` (a test would go either way at random); its runs above
+// differ from `from`'s only when the split crosses the end of a group of
+// chunks, which few do.
+inline void CBlockHeap::Summary::View::RaiseRest(uint32_t c, uint32_t from, uint32_t size) const {
+  chunk[c].largest = Larger(chunk[c].largest, size);
+  const uint32_t cls = ClassOf(size);
+  uint16_t& entry = largest[0][c];
+  entry = static_cast<uint16_t>(Larger(entry, cls));
+  if (__builtin_expect((c ^ from) < kGroup, 1)) return;
+  uint32_t index = c >> kGroupShift;
+  for (uint32_t level = 1; level < levels; ++level) {
+    uint16_t& above = largest[level][index];
+    above = static_cast<uint16_t>(Larger(above, cls));
+    index >>= kGroupShift;
+  }
+}
+
 // Chunk c is the tail's now. Levels taken into use are made from the one
 // below: no block starts above the old tail, so only their first entry can
 // be other than zero.
-void CBlockHeap::Summary::Cover(uint32_t c) {
-  while (levels < allLevels && (c >> (kGroupShift * (levels - 1))) >= kGroup) {
-    const uint16_t* group = Group(levels - 1, 0);
-    largest[levels][0] = static_cast<uint16_t>(GroupLargestWith(group, 0, group[0]));
-    ++levels;
+__attribute__((noinline, cold)) void CBlockHeap::Summary::Cover(uint32_t c) {
+  while (hot.levels < allLevels && (c >> (kGroupShift * (hot.levels - 1))) >= kGroup) {
+    const uint16_t* group = hot.Group(hot.levels - 1, 0);
+    hot.largest[hot.levels][0] = static_cast<uint16_t>(GroupLargestWith(group, 0, group[0]));
+    ++hot.levels;
   }
 }
 
@@ -387,7 +431,7 @@ void CBlockHeap::Summary::Cover(uint32_t c) {
 // again (without reading its blocks when at most one free block is left:
 // its size is the chunk's free bytes) and the levels above follow as far
 // as their largest classes change.
-void CBlockHeap::Summary::Lower(const Headers& h, uint32_t c, uint32_t size) const {
+void CBlockHeap::Summary::View::Lower(const Headers& h, uint32_t c, uint32_t size) const {
   if (size != Largest(c)) return;
   const uint32_t freeBlocks = FreeBlocks(c);
   uint32_t largestSize = chunk[c].bytes;
@@ -421,14 +465,13 @@ void CBlockHeap::Summary::Lower(const Headers& h, uint32_t c, uint32_t size) con
 
 // The first chunk above chunk c whose largest class is `cls` or more, or
 // kNoBlock.
-uint32_t CBlockHeap::Summary::NextChunkAbove(uint32_t c, uint32_t cls) const {
+uint32_t CBlockHeap::Summary::View::NextChunkAbove(uint32_t c, uint32_t cls) const {
   uint32_t level = 0;
   uint32_t index = c + 1;
   // Climb: the rest of index's group, then the groups to its right one
-  // level up.
+  // level up. A level's last group may be followed by one more, all zeros.
   uint32_t above;
   for (;;) {
-    if (index >= entries[level]) return kNoBlock;
     above = GroupEntriesFrom(Group(level, index >> kGroupShift), cls) & (~0u << (index & (kGroup - 1)));
     if (above != 0) break;
     if (++level == levels) return kNoBlock;
@@ -444,7 +487,7 @@ uint32_t CBlockHeap::Summary::NextChunkAbove(uint32_t c, uint32_t cls) const {
 
 // The first free block larger than `limit` from block `from` to the end of
 // from's chunk, or kNoBlock.
-inline uint32_t CBlockHeap::Summary::FitInChunk(const Headers& h, uint32_t from, uint32_t limit) const {
+inline uint32_t CBlockHeap::Summary::View::FitInChunk(const Headers& h, uint32_t from, uint32_t limit) const {
   const uint32_t c = ChunkOf(from);
   for (uint32_t b = from; b != kNoBlock && ChunkOf(b) == c; b = h.Next(b)) {
     if (h.User(b) == 0 && h.Size(b) > limit) return b;
@@ -453,7 +496,7 @@ inline uint32_t CBlockHeap::Summary::FitInChunk(const Headers& h, uint32_t from,
 }
 
 // The lowest free block at or above `from` larger than `limit`.
-inline uint32_t CBlockHeap::Summary::FirstFit(const Headers& h, uint32_t from, uint32_t limit) const {
+inline uint32_t CBlockHeap::Summary::View::FirstFit(const Headers& h, uint32_t from, uint32_t limit) const {
   const uint32_t c = ChunkOf(from);
   if (Largest(c) > limit) {
     // A chunk's only free block is its largest.
@@ -503,10 +546,11 @@ bool CBlockHeap::Init(void* arena, uint32_t size, bool arenaIsZeroed) {
   h.SetSize(0, size - kHeaderBytes);
   rover_ = tail_ = 0;
   freeBytes_ = size - kHeaderBytes;
-  summary_->AddStart(0);
-  summary_->CountFreeBlock(0, 1);
-  summary_->AddFreeBytes(0, size - kHeaderBytes);
-  summary_->Raise(0, size - kHeaderBytes);
+  const Summary::View s = summary_->hot;
+  s.AddStart(0);
+  s.CountFreeBlock(0, 1);
+  s.AddFreeBytes(0, size - kHeaderBytes);
+  s.Raise(0, size - kHeaderBytes);
   return true;
 }
 
@@ -524,7 +568,7 @@ uint32_t CBlockHeap::TakeBlock(uint32_t request) {
   // request + 16 could pass 32 bits.
   if (request >= size_ - 2 * kHeaderBytes) return kNoBlock;
   const uint32_t limit = request + kHeaderBytes;
-  Summary s = *summary_;
+  Summary::View s = summary_->hot;
 
   const uint32_t b = s.FirstFit(h, rover_, limit);
   if (b == kNoBlock) return kNoBlock;
@@ -549,17 +593,15 @@ uint32_t CBlockHeap::TakeBlock(uint32_t request) {
   if (remainder > tail_) {
     tail_ = remainder;
     summary_->Cover(restChunk);
-    s.levels = summary_->levels;
+    s.levels = summary_->hot.levels;
   }
   s.CountFreeBlock(b, -1);
   s.CountFreeBlock(remainder, 1);
   s.AddFreeBytes(chunk, 0u - oldSize);
   s.AddFreeBytes(restChunk, oldSize - request);
   // The rest's chunk is raised first: the levels then stop lowering where
-  // the rest still counts. In the block's own chunk the raise changes
-  // nothing (the block was at least as large), and doing it anyway spares
-  // a branch that would go either way at random.
-  s.Raise(restChunk, oldSize - request);
+  // the rest still counts.
+  s.RaiseRest(restChunk, chunk, oldSize - request);
   s.Lower(h, chunk, oldSize);
 
   rover_ = remainder;
@@ -619,7 +661,7 @@ void* CBlockHeap::AllocObject(uint32_t objectSize) {
 
 // -------------------------------------------------------------- release ---
 
-bool CBlockHeap::IsHeaderOf(uint32_t b, uint32_t userOffset) const {
+__attribute__((noinline, cold)) bool CBlockHeap::IsHeaderOf(uint32_t b, uint32_t userOffset) const {
   const Headers h{base_};
   if (b > userOffset || userOffset - b < kHeaderBytes) return false;
   if (h.User(b) != userOffset) return false;
@@ -640,14 +682,21 @@ bool CBlockHeap::IsUsedBlock(uint32_t b, uint32_t userOffset) const {
   const Headers h{base_};
   if ((b & kStartMask) != 0) return IsHeaderOf(b, userOffset);
   if (b > userOffset || userOffset - b < kHeaderBytes) return false;
-  if (!summary_->StartsOnBoundary(b) || h.User(b) != userOffset) return false;
+  if (!summary_->hot.StartsOnBoundary(b) || h.User(b) != userOffset) return false;
   const uint32_t size = h.Size(b);
   return size >= kHeaderBytes && uint64_t{b} + size == h.Next(b) && h.Next(b) > userOffset;
 }
 
 uint32_t CBlockHeap::FindUserBlock(uint32_t userOffset) const {
-  const Headers h{base_};
   if (IsUsedBlock(userOffset - kHeaderBytes, userOffset)) return userOffset - kHeaderBytes;
+  return FindRaisedUserBlock(userOffset);
+}
+
+// An address raised for alignment, or one the heap never handed out: kept
+// out of Free's body, so that the common case keeps its values in
+// registers.
+__attribute__((noinline, cold)) uint32_t CBlockHeap::FindRaisedUserBlock(uint32_t userOffset) const {
+  const Headers h{base_};
   if (userOffset >= kHeaderBytes + kBackLinkBytes) {
     const uint32_t candidate = h.Word(userOffset - kBackLinkBytes);
     if (candidate < size_ - kHeaderBytes && IsUsedBlock(candidate, userOffset)) return candidate;
@@ -678,7 +727,7 @@ __attribute__((flatten)) void CBlockHeap::Free(void* pointer) {
   // free, and the size of the one above, come from the summary where it
   // knows them, and the size of the one below is its distance: their
   // headers, asked for at once, are then only written.
-  const Summary s = *summary_;
+  const Summary::View s = summary_->hot;
   const uint32_t lower = h.Prev(b);
   const uint32_t upper = h.Next(b);
   h.Prefetch(lower);
@@ -785,25 +834,30 @@ bool CBlockHeap::VerifySummary() const {
     chunks[chunk].bytes += h.Size(b);
   }
   for (uint32_t chunk = 0; chunk < summary_->chunks; ++chunk) {
-    const Summary::Chunk& kept = summary_->chunk[chunk];
+    const Summary::Chunk& kept = summary_->hot.chunk[chunk];
     if (kept.first != chunks[chunk].first || kept.free != chunks[chunk].free || kept.bytes != chunks[chunk].bytes) return false;
     if (kept.largest != chunks[chunk].largest || kept.starts != chunks[chunk].starts) return false;
     largest[chunk] = static_cast<uint16_t>(ClassOf(chunks[chunk].largest));
   }
-  const uint32_t top = summary_->levels - 1;
+  const uint32_t top = summary_->hot.levels - 1;
   if (top + 1 < summary_->allLevels && (ChunkOf(tail_) >> (kGroupShift * top)) >= kGroup) return false;
-  for (uint32_t level = 0; level < summary_->levels; ++level) {
-    if (std::memcmp(largest.data(), summary_->largest[level], largest.size() * sizeof(uint16_t)) != 0) return false;
-    if (level + 1 == summary_->levels) break;
+  for (uint32_t level = 0; level < summary_->hot.levels; ++level) {
+    if (std::memcmp(largest.data(), summary_->hot.largest[level], largest.size() * sizeof(uint16_t)) != 0) return false;
+    if (level + 1 == summary_->hot.levels) break;
     std::vector<uint16_t> above(summary_->entries[level + 1], 0);
     for (size_t i = 0; i < largest.size(); ++i) above[i >> kGroupShift] = static_cast<uint16_t>(Larger(above[i >> kGroupShift], largest[i]));
     largest.swap(above);
   }
   // A new level is built from its first entry up: the levels not in use
   // must still be zero.
-  for (uint32_t level = summary_->levels; level < summary_->allLevels; ++level) {
-    const uint16_t* words = summary_->largest[level];
+  for (uint32_t level = summary_->hot.levels; level < summary_->allLevels; ++level) {
+    const uint16_t* words = summary_->hot.largest[level];
     if (std::any_of(words, words + summary_->entries[level], [](uint16_t w) { return w != 0; })) return false;
+  }
+  // So must the group past each level's end, which searches read.
+  for (uint32_t level = 0; level < summary_->allLevels; ++level) {
+    const uint16_t* words = summary_->hot.largest[level] + summary_->entries[level];
+    if (std::any_of(words, words + kGroup, [](uint16_t w) { return w != 0; })) return false;
   }
   return true;
 }

@@ -118,6 +118,7 @@ class CBlockHeap {
 
   uint32_t TakeBlock(uint32_t request);
   uint32_t FindUserBlock(uint32_t userOffset) const;
+  uint32_t FindRaisedUserBlock(uint32_t userOffset) const;
   bool IsUsedBlock(uint32_t b, uint32_t userOffset) const;
   bool IsHeaderOf(uint32_t b, uint32_t userOffset) const;
   uint32_t RaiseUser(uint32_t b, uint32_t alignment);

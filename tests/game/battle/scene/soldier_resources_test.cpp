@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -275,7 +276,10 @@ TEST_F(SoldierResourcesTest, ASoldierIsAskedForEveryVariantOfItsLevel) {
 // per side; a soldier kind asks the shared slot, another kind asks nothing
 // but still marks its motion row, whose soldiers then follow at that
 // level. A row past the table and a kind outside 0..5 are passed over.
+// Each base inside is asked for its kinds once, for both sides.
+int32_t g_gimmickAsks[3] = {0, 0, 0};
 int32_t BaseGimmicks(int32_t base, const int32_t** kinds) {
+  if (base >= 0 && base < 3) ++g_gimmickAsks[base];
   static const int32_t kBase0[] = {1, 1, 2};
   static const int32_t kBase1[] = {3};
   static const int32_t kBase2[] = {1, 4, 6, -1};
@@ -328,7 +332,11 @@ TEST_F(SoldierResourcesTest, BaseGimmicksAskEachKindOncePerSideInsideTheWorld) {
   SoldierResourceOps ops = RecordingOps();
   ops.baseGimmicks = &BaseGimmicks;
   ops.gimmickKind = &GimmickKind;
+  std::fill(std::begin(g_gimmickAsks), std::end(g_gimmickAsks), 0);
   ASSERT_TRUE(RequestSoldierResources(ops));
+  EXPECT_EQ(g_gimmickAsks[0], 1);
+  EXPECT_EQ(g_gimmickAsks[1], 0);
+  EXPECT_EQ(g_gimmickAsks[2], 1);
   const std::vector<Request> expected = {
       {kSharedSoldierSlot, 2100, 3, 0, 10},   // base 0, side 0 at 3
       {kSharedSoldierSlot, 2100, 12, 0, 11},  // base 0, side 1 at 12

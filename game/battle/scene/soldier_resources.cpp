@@ -206,6 +206,10 @@ bool RequestSoldierResources(const SoldierResourceOps& ops) {
   if (ops.stats.difficulty != nullptr && ops.stats.difficulty(&level, &bonus)) {
     ApplyBattleCharacterStats(level, bonus, TestGameModeFlags(kModeDemoBattle, 0), ops.stats);
   }
+  // Without a loader to ask, the walk would change nothing but what the
+  // sides' colours and unit lists write; with none of them there is
+  // nothing to walk for, and nothing a stop could cut short.
+  if (ops.request == nullptr && ops.sideColours == nullptr && ops.sideUnitList == nullptr) return true;
   const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr) return true;
   constexpr uint32_t kSeenBytes = uint32_t{kCharacterCount} * kSoldierLevels;

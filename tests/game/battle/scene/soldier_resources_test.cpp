@@ -421,4 +421,43 @@ TEST_F(SoldierResourcesTest, TheStatsStepRunsFirstWithTheGivenDifficulty) {
   EXPECT_TRUE(g_requests.empty());
 }
 
+// With no loader request, side colours nor unit lists installed (the
+// production set until their owners join) the walk is not run at all: no
+// question reaches the other owners, while the stats step still comes first.
+int32_t g_asked = 0;
+bool CountedNo(int32_t) { return ++g_asked < 0; }
+int32_t CountedWord(int32_t) { return ++g_asked, 0; }
+bool CountedStop() { return ++g_asked < 0; }
+int32_t CountedList(int32_t, const int32_t**) { return ++g_asked, 0; }
+
+TEST_F(SoldierResourcesTest, NothingToRequestToAsksNothing) {
+  Entry(2, 0, 3, 1, {1, 7, 2001, 0});
+  Entry(4, 1, -1, 1, {5, 2});
+  battle_->bases[0].position[0] = 1000.0f;
+  battle_->bases[0].position[2] = 1000.0f;
+  SoldierResourceOps ops;
+  ops.mustStop = &CountedStop;
+  ops.isSoldier = &CountedNo;
+  ops.linkWord = &CountedWord;
+  ops.nameWord = &CountedWord;
+  ops.nameAllowed = &CountedNo;
+  ops.isPlayerEntry = &CountedNo;
+  ops.motionFlag = &CountedWord;
+  ops.motionCharacters = &CountedList;
+  ops.baseGimmicks = &CountedList;
+  ops.gimmickKind = [](int32_t, int32_t*, int32_t*) { return ++g_asked < 0; };
+  ops.stats.difficulty = &Level4Bonus10;
+  Row(0).stats[1] = 555;
+  g_asked = 0;
+  EXPECT_TRUE(RequestSoldierResources(ops));
+  EXPECT_EQ(g_asked, 0);
+  EXPECT_EQ(Row(0).stats[1], ScaleOfficerStat(100, BattleDifficultyFactors(4, 10).defence));
+
+  // The same entries with a loader to ask: the walk runs and asks.
+  ops.request = &Record;
+  EXPECT_TRUE(RequestSoldierResources(ops));
+  EXPECT_GT(g_asked, 0);
+  EXPECT_FALSE(g_requests.empty());
+}
+
 }  // namespace

@@ -18,8 +18,8 @@
 #include "game/battle/scene/battle_character_stats.h"
 #include "game/battle/scene/officer_stat_scaling.h"
 #include "game/data/state/character_record.h"
+#include "tests/support/character_table_fixture.h"
 #include "tests/support/scoped_battle_data.h"
-#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -34,12 +34,12 @@ void ClearModeWords() {
   s->modeLevel.store(0);
 }
 
-class CharacterTableTest : public ::testing::Test {
+// Every row and its default at stat 100, the game-mode words clear.
+class CharacterTableTest : public CharacterTableFixture {
  protected:
-  static constexpr uint32_t kHeapBytes = 2u << 20;
   void SetUp() override {
-    ASSERT_TRUE(heap_.ok());
-    ASSERT_TRUE(AllocateCharacterTable());
+    CharacterTableFixture::SetUp();
+    if (HasFatalFailure()) return;
     CharacterTable* table = GetCharacterTable();
     for (int32_t i = 0; i < kCharacterCount; ++i) {
       for (CharacterRecord* r : {&table->records[i], &table->defaults[i]}) {
@@ -50,11 +50,10 @@ class CharacterTableTest : public ::testing::Test {
     ClearModeWords();
   }
   void TearDown() override {
-    ReleaseCharacterTable();
+    CharacterTableFixture::TearDown();
     ClearModeWords();
   }
   static CharacterRecord& Row(int32_t i) { return GetCharacterTable()->records[i]; }
-  ScopedProgramHeap heap_{kHeapBytes};
 };
 
 TEST(BattleCharacterStatsTest, DifficultyFactorsBySquaredSums) {

@@ -7,6 +7,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_world_bounds.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/data/state/character_record.h"
 
@@ -21,7 +22,6 @@ constexpr int32_t kEntryPlayerWord = kOrderWordHold;
 constexpr int32_t kEntryFirstPair = kOrderWordFirstGroup;
 constexpr int32_t kGimmickKinds = 6;
 constexpr int32_t kNoLevel = -1;
-constexpr uint32_t kModeDemoBattle = 0x2u;
 constexpr uint32_t kModeNoUnitListsB = 0x400u;
 
 int32_t ClampLevel(int32_t level) { return std::clamp(level, 0, kSoldierLevels - 1); }

@@ -30,8 +30,6 @@ constexpr uint32_t kGarrisonOutOfPlay = 0x1u;
 constexpr uint32_t kStartMessageOff = kModeStageSwitch | kModeResume | kModeMenuExitHold;
 constexpr int32_t kStartMessageKind = 4;
 constexpr int32_t kStartActorMark = 196758;
-// A base's ground is sought from the top of the world down.
-constexpr float kGroundProbeTop = 30000.0f;
 
 bool IsLinkedBase(uint8_t base) { return base < kBattleBases; }
 
@@ -154,8 +152,8 @@ void PlaceBaseMarkers(const BattleDataBlock* block) {
     if (!IsBaseValid(base)) continue;
     // The probe stands 100 below the top, as the ground query looks from
     // 100 above the point it is given.
-    const hxgl::S_VECTOR4 probe{base.position[0], kGroundProbeTop - 100.0f, base.position[2], 1.0f};
-    hxgl::S_VECTOR4 at{base.position[0], StageGroundHeight(&probe), base.position[2], 1.0f};
+    hxgl::S_VECTOR4 at{base.position[0], StageGroundHeightAt(base.position[0], base.position[2]), base.position[2],
+                       1.0f};
     // A deploy height, where the stage gives one, is where its bases stand.
     const float deploy = GetActorServices().deployHeightAt(&at);
     if (deploy >= 0.0f) at.y = deploy;

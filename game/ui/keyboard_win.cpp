@@ -119,6 +119,10 @@ int32_t KeyboardMaxLength(int32_t kind) {
 
 int32_t KeyboardBufferBytes(int32_t kind) { return KeyboardMaxLength(kind) * 2 + 1; }
 
+int32_t GetKeyboardCharLimit(const CKeyboardWin* keyboard) {
+  return KeyboardMaxLength(keyboard != nullptr ? keyboard->kind : -1) - 1;
+}
+
 int32_t KeySetSize(int32_t mode) { return mode >= 0 && mode < 6 ? kSetSizes[mode] : 0; }
 
 const char* KeySetEntry(int32_t mode, int32_t index) {
@@ -223,6 +227,28 @@ namespace {
 void CancelHandler(void* window) { static_cast<CKeyboardWin*>(window)->Cancel(true); }
 void KeyDecideHandler(void* window) { static_cast<CKeyboardWin*>(window)->DecideKey(); }
 
+// The text keys read alike in both areas: the cursor moves on the
+// auto-repeat, the delete takes a fresh press; the one-character kind (1)
+// takes neither. True when the key was taken.
+bool MoveCursorByPad(CKeyboardWin* keyboard, uint32_t repeat) {
+  if (keyboard->kind == 1) return false;
+  if ((repeat & kKeyboardPadCursorLeft) != 0) {
+    keyboard->MoveCursor(-1);
+    return true;
+  }
+  if ((repeat & kKeyboardPadCursorRight) != 0) {
+    keyboard->MoveCursor(1);
+    return true;
+  }
+  return false;
+}
+
+bool DeleteByPad(CKeyboardWin* keyboard, uint32_t fresh) {
+  if (keyboard->kind == 1 || (fresh & kKeyboardPadDelete) == 0) return false;
+  keyboard->DeleteChar();
+  return true;
+}
+
 }  // namespace
 
 CKeyboardWin::CKeyboardWin() {
@@ -238,10 +264,10 @@ CKeyboardWin::~CKeyboardWin() {
 
 void CKeyboardWin::OpenKeyboard(int32_t inputKind) {
   kind = inputKind;
-  posX = kind == 3 ? 331.0f : 335.0f;
-  posY = kind == 3 ? 101.0f : 105.0f;
-  x = posX;
-  y = posY;
+  // The window's own rectangle is the keyboard's position: the frame, the
+  // keys and the input display are laid out from it.
+  x = kind == 3 ? 331.0f : 335.0f;
+  y = kind == 3 ? 101.0f : 105.0f;
   Keyboard().clearText(this);
   Keyboard().layoutFrame(this);
 
@@ -266,11 +292,11 @@ void CKeyboardWin::OpenKeyboard(int32_t inputKind) {
     const int32_t column = i % kKeyboardColumns;
     const int32_t row = i / kKeyboardColumns;
     if (kind == 3) {
-      k.x = posX + 57.0f + 44.0f * static_cast<float>(column);
-      k.y = posY + 114.0f + 39.0f * static_cast<float>(row);
+      k.x = x + 57.0f + 44.0f * static_cast<float>(column);
+      k.y = y + 114.0f + 39.0f * static_cast<float>(row);
     } else {
-      k.x = posX + 11.0f + 44.0f * static_cast<float>(column);
-      k.y = posY + 57.0f + 44.0f * static_cast<float>(row);
+      k.x = x + 11.0f + 44.0f * static_cast<float>(column);
+      k.y = y + 57.0f + 44.0f * static_cast<float>(row);
     }
     k.SetText("");
     keyManager.Link(&k);
@@ -403,7 +429,7 @@ void CKeyboardWin::DeleteChar() {
 
 void CKeyboardWin::MoveCursor(int32_t step) {
   const int32_t next = cursor + step;
-  if (next < 0 || next > Keyboard().charLimit(this)) return;
+  if (next < 0 || next > GetKeyboardCharLimit(this)) return;
   cursor = next;
   PlayUiSe(kUiSeCursor);
 }
@@ -479,7 +505,6 @@ bool CKeyboardWin::HandleKeyboardInput() {
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t fresh = GetPressed(pads, 0);
   const uint32_t repeat = GetRepeat(pads, 0);
-  const bool editable = kind != 1;
   if (area == 0) {
     if (DispatchWindowInput(&commandManager)) return true;
     if ((fresh & kKeyboardPadStart) != 0) {
@@ -491,19 +516,7 @@ bool CKeyboardWin::HandleKeyboardInput() {
       }
       return true;
     }
-    if (editable && (repeat & kKeyboardPadCursorLeft) != 0) {
-      MoveCursor(-1);
-      return true;
-    }
-    if (editable && (repeat & kKeyboardPadCursorRight) != 0) {
-      MoveCursor(1);
-      return true;
-    }
-    if (editable && (fresh & kKeyboardPadDelete) != 0) {
-      DeleteChar();
-      return true;
-    }
-    return false;
+    return MoveCursorByPad(this, repeat) || DeleteByPad(this, fresh);
   }
 
   if ((repeat & (kPadUp | kPadDown)) != 0) {
@@ -519,14 +532,8 @@ bool CKeyboardWin::HandleKeyboardInput() {
     if (target != nullptr && target->id != key) FocusKey(target->id, false);
     return true;
   }
-  if (editable && (repeat & kKeyboardPadCursorLeft) != 0) {
-    MoveCursor(-1);
-    return true;
-  }
-  if (editable && (repeat & kKeyboardPadCursorRight) != 0) {
-    MoveCursor(1);
-    return true;
-  }
+  // The page turn stands between the cursor and the delete.
+  if (MoveCursorByPad(this, repeat)) return true;
   if ((fresh & (kKeyboardPadPagePrev | kKeyboardPadPageNext)) != 0) {
     if (TurnPage((fresh & kKeyboardPadPagePrev) != 0 ? -1 : 1) && !IsKeyVisible(key)) {
       for (int32_t i = 0; i < kKeyboardKeys; ++i) {
@@ -538,10 +545,7 @@ bool CKeyboardWin::HandleKeyboardInput() {
     }
     return true;
   }
-  if (editable && (fresh & kKeyboardPadDelete) != 0) {
-    DeleteChar();
-    return true;
-  }
+  if (DeleteByPad(this, fresh)) return true;
   if ((fresh & kKeyboardPadStart) != 0) {
     PlayUiSe(kUiSeDecide);
     if (ShowsCandidates()) {
@@ -635,8 +639,8 @@ void CInputDispWindow::Layout(int32_t inputKind) {
     if (first) cells[i].Setup(i);
     const int32_t column = i < kInputDisplayTextCells ? i % 20 : 20;
     const int32_t row = i < kInputDisplayTextCells ? i / 20 : 2;
-    cells[i].x = posX + origin + static_cast<float>(column) * pitch;
-    cells[i].y = posY + 25.0f + static_cast<float>(row) * rowPitch;
+    cells[i].x = x + origin + static_cast<float>(column) * pitch;
+    cells[i].y = y + 25.0f + static_cast<float>(row) * rowPitch;
     cells[i].glyphSize = glyph;
     if (first) manager.Link(&cells[i]);
   }
@@ -670,19 +674,19 @@ void CInputDispWindow::SetText(const char* value) {
 
 void CInputDispWindow::DrawContents() {
   if (kind == 3) {
-    SetupSheetFrameAt(&backdrop, 140, {posX + 13.0f, posY + 17.0f}, {592.0f, 94.0f});
+    SetupSheetFrameAt(&backdrop, 140, {x + 13.0f, y + 17.0f}, {592.0f, 94.0f});
     PushDrawEntry(&backdrop, &backdrop + 1, kDrawLayerAll);
   } else {
     backdrop.SetHidden(true);
   }
-  Point2D left{posX + 151.0f, posY + 37.0f};
-  Point2D right{posX + 363.0f, posY + 37.0f};
+  Point2D left{x + 151.0f, y + 37.0f};
+  Point2D right{x + 363.0f, y + 37.0f};
   if (kind == 2) {
-    left = {posX + 109.0f, posY + 37.0f};
-    right = {posX + 420.0f, posY + 37.0f};
+    left = {x + 109.0f, y + 37.0f};
+    right = {x + 420.0f, y + 37.0f};
   } else if (kind == 3) {
-    left = {posX + 39.0f, posY + 36.0f};
-    right = {posX + 579.0f, posY + 92.0f};
+    left = {x + 39.0f, y + 36.0f};
+    right = {x + 579.0f, y + 92.0f};
   }
   SetupBouncingMark(&arrows[0], 4, left, frameCounter);
   SetupBouncingMark(&arrows[1], 5, right, frameCounter);
@@ -708,10 +712,8 @@ void CKeyboardCtrl::TearDown() {
 
 void CKeyboardCtrl::OpenKeyboard(int32_t inputKind) {
   keyboard.OpenKeyboard(inputKind);
-  display.posX = keyboard.posX;
-  display.posY = keyboard.posY;
-  display.x = keyboard.posX;
-  display.y = keyboard.posY;
+  display.x = keyboard.x;
+  display.y = keyboard.y;
   display.Layout(inputKind);
 }
 

@@ -214,13 +214,15 @@ class CKeyboardWin : public CDominyWindowBase {
   int32_t sourceRow = -1;
   int32_t cursor = 0;
   char text[kKeyboardTextBytes] = {};
-  float posX = 0.0f;
-  float posY = 0.0f;
   int32_t kind = -1;
   int32_t result = kKeyboardRunning;
   // Set by the kind-1 insert: the one character is in.
   uint8_t textDone = 0;
 };
+
+// The furthest the text cursor goes: the keyboard's kind's maximum length
+// less 1 (59 without a keyboard or kind).
+int32_t GetKeyboardCharLimit(const CKeyboardWin* keyboard);
 
 // ------------------------------------------------------------ the input display ---
 
@@ -245,8 +247,6 @@ class CInputDispWindow : public CDominyWindowBase {
 
   CKeyBtn cells[kInputDisplayCells];
   CButtonManager manager;
-  float posX = 0.0f;
-  float posY = 0.0f;
   int32_t blinkCounter = 0;
   int32_t frameCounter = 0;
   int32_t kind = -1;

@@ -284,39 +284,32 @@ bool InsideWindow(const CTabBase* tabs, int32_t tab) {
   return static_cast<uint32_t>(tab - tabs->firstVisible) < static_cast<uint32_t>(tabs->columnCount - 1);
 }
 
+// One step to the next (+1) or previous (-1) tab holding entries. The
+// strip slides against the step: left for the next tab, right for the
+// previous; a wrap round the ends slides it a whole window back.
+void SelectTab(CTabBase* tabs, int32_t direction) {
+  if (tabs == nullptr || tabs->tabCount <= 0) return;
+  const int32_t from = tabs->current;
+  tabs->current = direction > 0 ? NextEnabledItem(tabs, from) : PrevEnabledItem(tabs, from);
+  tabs->changed = 1;
+  if (tabs->current == from || tabs->columnCount <= 0) return;
+  const float width = direction > 0 ? -tabs->GetTabWidth() : tabs->GetTabWidth();
+  const int32_t state = direction > 0 ? kTabMovingLeft : kTabMovingRight;
+  const bool wrapped = direction > 0 ? tabs->current < from : tabs->current > from;
+  if (wrapped) {
+    if (tabs->columnCount - 1 >= tabs->tabCount) return;
+    StartSlide(tabs, tabs->stripX + width * static_cast<float>(tabs->columnCount - 1), state);
+    return;
+  }
+  if (InsideWindow(tabs, tabs->current)) return;
+  StartSlide(tabs, tabs->stripX + width, state);
+}
+
 }  // namespace
 
-void ListTabSelectNext(CTabBase* tabs) {
-  if (tabs == nullptr || tabs->tabCount <= 0) return;
-  const int32_t from = tabs->current;
-  tabs->current = NextEnabledItem(tabs, from);
-  tabs->changed = 1;
-  if (tabs->current == from || tabs->columnCount <= 0) return;
-  const float width = tabs->GetTabWidth();
-  if (tabs->current < from) {
-    if (tabs->columnCount - 1 >= tabs->tabCount) return;
-    StartSlide(tabs, tabs->stripX - width * static_cast<float>(tabs->columnCount - 1), kTabMovingLeft);
-    return;
-  }
-  if (InsideWindow(tabs, tabs->current)) return;
-  StartSlide(tabs, tabs->stripX - width, kTabMovingLeft);
-}
+void ListTabSelectNext(CTabBase* tabs) { SelectTab(tabs, 1); }
 
-void ListTabSelectPrev(CTabBase* tabs) {
-  if (tabs == nullptr || tabs->tabCount <= 0) return;
-  const int32_t from = tabs->current;
-  tabs->current = PrevEnabledItem(tabs, from);
-  tabs->changed = 1;
-  if (tabs->current == from || tabs->columnCount <= 0) return;
-  const float width = tabs->GetTabWidth();
-  if (tabs->current > from) {
-    if (tabs->columnCount - 1 >= tabs->tabCount) return;
-    StartSlide(tabs, tabs->stripX + width * static_cast<float>(tabs->columnCount - 1), kTabMovingRight);
-    return;
-  }
-  if (InsideWindow(tabs, tabs->current)) return;
-  StartSlide(tabs, tabs->stripX + width, kTabMovingRight);
-}
+void ListTabSelectPrev(CTabBase* tabs) { SelectTab(tabs, -1); }
 
 // -------------------------------------------------- layout and the frame step ---
 

@@ -56,8 +56,6 @@ struct UiKeyboardServices {
   // full-width spaces dropped); answers the bytes written.
   int32_t (*getText)(const CKeyboardWin* keyboard, int32_t size, char* buffer) =
       [](const CKeyboardWin*, int32_t, char*) { return 0; };
-  // The maximum length of the keyboard's kind minus 1.
-  int32_t (*charLimit)(const CKeyboardWin* keyboard) = [](const CKeyboardWin*) { return 0; };
   // The inserts of the focused key `key`: the candidate character (modes 2
   // and 3) and the set's own character (modes 4 and 5); false when nothing
   // went in.

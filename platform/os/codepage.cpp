@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -15,6 +16,23 @@ const char* CharNext(const char* p) {
   // over the lead byte only, so the caller lands on the terminator.
   if (IsLeadByte(static_cast<uint8_t>(*p)) && p[1] != '\0') return p + 2;
   return p + 1;
+}
+
+size_t CopyTextChars(char* out, size_t room, const char* text, char drop) {
+  size_t written = 0;
+  for (const char* p = text != nullptr ? text : ""; *p != '\0';) {
+    const size_t width = IsTextLeadByte(static_cast<uint8_t>(*p)) && p[1] != '\0' ? 2 : 1;
+    if (width == 1 && drop != '\0' && *p == drop) {
+      ++p;
+      continue;
+    }
+    if (written + width > room) break;
+    std::memcpy(out + written, p, width);
+    written += width;
+    p += width;
+  }
+  out[written] = '\0';
+  return written;
 }
 
 namespace {

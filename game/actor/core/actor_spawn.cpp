@@ -195,7 +195,14 @@ float StageGroundHeight(const hxgl::S_VECTOR4* point) {
   const ActorServices& services = GetActorServices();
   const hxgl::S_VECTOR4 probe{point->x, point->y + 100.0f, point->z, point->w};
   if (!services.isInsideStageArea(&probe)) return 0.0f;
-  return std::clamp(std::max(services.terrainHeightAt(&probe), services.collisionHeightAt(&probe)), 0.0f, 30000.0f);
+  return std::clamp(std::max(services.terrainHeightAt(&probe), services.collisionHeightAt(&probe)), 0.0f,
+                    kStageGroundTop);
+}
+
+float StageGroundHeightAt(float x, float z) {
+  // StageGroundHeight probes from 100 above the point it is given.
+  const hxgl::S_VECTOR4 point{x, kStageGroundTop - 100.0f, z, 1.0f};
+  return StageGroundHeight(&point);
 }
 
 void SnapSpawnToGround(SpawnRequest* request) {

@@ -38,10 +38,16 @@ int32_t SpawnActorFromRequest(const SpawnRequest& request, ActorManager* manager
 // the action phase spawns through here).
 int32_t SpawnActorFromRequestB(const ObjectSpawnRequest& request, ActorManager* manager);
 
+// The top of the world: no ground stands higher.
+inline constexpr float kStageGroundTop = 30000.0f;
+
 // The ground under a point, probed from 100 above it: inside the stage area
 // the higher of the terrain and the collision surfaces, clamped to
-// 0..30,000; outside it 0.
+// 0..kStageGroundTop; outside it 0.
 float StageGroundHeight(const hxgl::S_VECTOR4* point);
+// The ground under (x, z) sought from the top of the world down, so that
+// no surface is missed for lying above a point's own height.
+float StageGroundHeightAt(float x, float z);
 // Grounds a request: y becomes the higher of the terrain and the collision
 // surfaces under the point 100 above it, within 0..30,000, when that point
 // is inside the stage area; 0 outside it.

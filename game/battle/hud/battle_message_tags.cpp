@@ -1,7 +1,5 @@
 #include "game/battle/hud/battle_message_tags.h"
 
-#include <cstring>
-
 #include "engine/core/format_text.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -17,18 +15,7 @@ constexpr int32_t kNameTableOtherRow = 20583;
 
 // Copies `text` (null: the empty text) into the tag buffer; a double-byte
 // character that would not fit whole is left out with everything after it.
-void CopyTagText(const char* text, char* buffer) {
-  uint32_t at = 0;
-  if (text != nullptr) {
-    while (text[at] != '\0') {
-      const uint32_t width = pf::os::IsTextLeadByte(static_cast<uint8_t>(text[at])) && text[at + 1] != '\0' ? 2 : 1;
-      if (at + width > kMessageTagBytes - 1) break;
-      std::memcpy(buffer + at, text + at, width);
-      at += width;
-    }
-  }
-  buffer[at] = '\0';
-}
+void CopyTagText(const char* text, char* buffer) { pf::os::CopyTextChars(buffer, kMessageTagBytes - 1, text); }
 
 const char* BaseKindName(int32_t kind) {
   return kind >= 0 && kind < kBaseKindRows ? GetMainTextRow22734(kind) : "";

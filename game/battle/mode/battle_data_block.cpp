@@ -309,13 +309,17 @@ int32_t CountFreeUnits(const BattleUnitIndexQueues* queues) {
   return ring.count < 0 ? 0 : (ring.count > ring.capacity ? ring.capacity : ring.count);
 }
 
-int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word) {
+const int32_t* OrderEntryWordAt(const BattleOrderEntry* entry, int32_t word) {
   if (entry == nullptr || word < 0 || word >= kOrderEntryWords) return nullptr;
   if (word == kOrderWordSide) return &entry->side;
   if (word == kOrderWordLevel) return &entry->level;
   if (word == kOrderWordHold) return &entry->holdFlag;
   if (word == kOrderWordLeadArmy) return &entry->leadArmy;
   return &entry->placement[word - 4];
+}
+
+int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word) {
+  return const_cast<int32_t*>(OrderEntryWordAt(static_cast<const BattleOrderEntry*>(entry), word));
 }
 
 BattleDataBlock* GetBattleDataBlock() { return g_battleData.load(std::memory_order_acquire); }

@@ -518,6 +518,7 @@ enum OrderEntryWord : int32_t {
 };
 // Word `word` (0..29) of an order entry; out-of-range words are not kept.
 int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word);
+const int32_t* OrderEntryWordAt(const BattleOrderEntry* entry, int32_t word);
 inline constexpr int32_t kTemplateGroupSlots = 6;
 
 // What deployment writes into an army's AI record beside its template: a

@@ -81,9 +81,7 @@ void SetupBaseValues(BattleDataBlock* block) {
 void RestoreUnitActors() {
   if (Quitting()) return;
   const BattleSceneServices& services = GetBattleSceneServices();
-  if (services.restoreSavedUnit != nullptr) {
-    for (int32_t unit = 0; unit < kBattleUnits; ++unit) services.restoreSavedUnit(unit);
-  }
+  for (int32_t unit = 0; unit < kBattleUnits; ++unit) RestoreSavedUnit(unit);
   if (services.restoreActorManager != nullptr) services.restoreActorManager();
   const UnitDefeatScope scope = CurrentUnitDefeatScope();
   for (int32_t unit = 0; unit < kBattleUnits; ++unit) RemoveUnitIfDefeated(scope, unit);

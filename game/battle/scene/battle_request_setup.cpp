@@ -109,7 +109,7 @@ bool IsOfficerRowBitRow(int32_t row) {
 int32_t GetEntryOfficerPerson(const BattleDataBlock* block, int32_t entry) {
   if (block == nullptr || entry < 0 || entry >= kBattleOrderEntries) return -1;
   const BattleOrderEntry& record = block->sideOrder.orders[entry];
-  const int32_t officer = *OrderEntryWordAt(const_cast<BattleOrderEntry*>(&record), kOrderWordOfficer);
+  const int32_t officer = *OrderEntryWordAt(&record, kOrderWordOfficer);
   int32_t row = -1;
   if (IsOfficer(officer)) {
     row = GetRootOfficerCharacter(officer);

@@ -23,9 +23,6 @@ struct ArmyAiRecord;
 struct BaseKindRow;
 struct BattleDataBlock;
 
-// The unit binding's restore of a saved unit (unit_binding.h).
-void RestoreSavedUnit(int32_t unit);
-
 // One saved row of the static message table: four entry values.
 using SavedMessageRow = int32_t[4];
 
@@ -184,11 +181,8 @@ struct BattleSceneServices {
   // The battle's common begin step, run by both paths. Awaits the battle
   // data's begin step.
   void (*battleBeginCommon)() = nullptr;
-  // A restored battle's unit `unit` back from the resume record's unit
-  // entry with its actor (RestoreSavedUnit, unit_binding.h), and the actor
-  // manager's four restore steps after all units. The latter awaits the
-  // actor manager's restore.
-  void (*restoreSavedUnit)(int32_t unit) = &RestoreSavedUnit;
+  // The actor manager's four restore steps, after a restored battle's
+  // units came back. Awaits the actor manager's restore.
   void (*restoreActorManager)() = nullptr;
   // The static message table (built when absent): its entries and count;
   // null none. The resume record's 128 saved rows of four values; null

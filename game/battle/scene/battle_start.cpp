@@ -10,6 +10,7 @@
 #include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
+#include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -24,17 +25,11 @@
 namespace {
 
 constexpr uint32_t kGarrisonOutOfPlay = 0x1u;
-// The start message's game-mode gates (word A): a scene of its own, a
-// resumed battle, the message-free mode and the modes that allow it again.
-constexpr uint32_t kStartMessageHeld = 0x40000u;
-constexpr uint32_t kStartMessageResumed = 0x20000u;
-constexpr uint32_t kStartMessageQuiet = 0x80000000u;
-constexpr uint32_t kStartMessageAllowed = 0x60000u;
-constexpr uint32_t kModeDemoBattleA = 0x2u;
+// The game-mode flags (word A) that keep the start message off: a stage
+// switch, a resumed battle and a held menu exit.
+constexpr uint32_t kStartMessageOff = kModeStageSwitch | kModeResume | kModeMenuExitHold;
 constexpr int32_t kStartMessageKind = 4;
 constexpr int32_t kStartActorMark = 196758;
-// A base's ground is sought from the top of the world down.
-constexpr float kGroundProbeTop = 30000.0f;
 
 bool IsLinkedBase(uint8_t base) { return base < kBattleBases; }
 
@@ -157,8 +152,8 @@ void PlaceBaseMarkers(const BattleDataBlock* block) {
     if (!IsBaseValid(base)) continue;
     // The probe stands 100 below the top, as the ground query looks from
     // 100 above the point it is given.
-    const hxgl::S_VECTOR4 probe{base.position[0], kGroundProbeTop - 100.0f, base.position[2], 1.0f};
-    hxgl::S_VECTOR4 at{base.position[0], StageGroundHeight(&probe), base.position[2], 1.0f};
+    hxgl::S_VECTOR4 at{base.position[0], StageGroundHeightAt(base.position[0], base.position[2]), base.position[2],
+                       1.0f};
     // A deploy height, where the stage gives one, is where its bases stand.
     const float deploy = GetActorServices().deployHeightAt(&at);
     if (deploy >= 0.0f) at.y = deploy;
@@ -183,9 +178,7 @@ void ShowBattleStartMessage(int32_t message, bool closeNotice, bool preparing) {
     services.setEventSceneOfficer(officer >= 0 && officer <= kArmyMostOfficer ? officer : -1);
   }
   const uint32_t flags = GetGameModeState()->flagsA.load(std::memory_order_relaxed);
-  const bool quiet = (flags & kStartMessageHeld) != 0 ||
-                     ((flags & kStartMessageQuiet) != 0 && (flags & kStartMessageAllowed) == 0);
-  if (!quiet && (flags & kStartMessageResumed) == 0 && services.showEventSceneMessage != nullptr) {
+  if ((flags & kStartMessageOff) == 0 && services.showEventSceneMessage != nullptr) {
     services.showEventSceneMessage(message);
   }
   if (BattleDataBlock* block = GetBattleDataBlock()) block->map.markedArmy = kBattleNoArmy;
@@ -197,7 +190,7 @@ void PrepareBattleStart() {
   // The opening run's seed window is closed again here; the message draws
   // nothing, so it may follow it.
   if (GetBattleSetup() != nullptr && GetBattleSetupKind() == kStartMessageKind &&
-      !GetBattleEventServices().demoType12OrKind014() && !TestGameModeFlags(kModeDemoBattleA | kStartMessageResumed, 0) &&
+      !GetBattleEventServices().demoType12OrKind014() && !TestGameModeFlags(kModeDemoBattle | kModeResume, 0) &&
       !GetBattleSceneServices().infoMenuActive()) {
     ShowBattleStartMessage(kBattleStartMessage, false, true);
   }

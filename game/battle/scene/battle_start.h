@@ -62,9 +62,9 @@ void PlaceBaseMarkers(const BattleDataBlock* block);
 // start): unless `preparing`, with `closeNotice` the HUD's notice hidden,
 // and every active unit's actor marked with 196,758; the battle request's
 // first player officer into the event scene's officer word; the event
-// scene shows the message unless game-mode flags A hold 0x40000 or 0x20000,
-// or 0x80000000 without 0x60000; in every case the map record's marked
-// army cleared (250).
+// scene shows the message unless game-mode flags A hold any of 0x40000,
+// 0x20000 and 0x80000000; in every case the map record's marked army
+// cleared (250).
 void ShowBattleStartMessage(int32_t message, bool closeNotice, bool preparing);
 // The message the start of a kind-4 battle shows.
 inline constexpr int32_t kBattleStartMessage = 23;

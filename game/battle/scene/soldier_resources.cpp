@@ -7,6 +7,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_world_bounds.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/data/state/character_record.h"
 
@@ -21,15 +22,7 @@ constexpr int32_t kEntryPlayerWord = kOrderWordHold;
 constexpr int32_t kEntryFirstPair = kOrderWordFirstGroup;
 constexpr int32_t kGimmickKinds = 6;
 constexpr int32_t kNoLevel = -1;
-constexpr uint32_t kModeDemoBattle = 0x2u;
 constexpr uint32_t kModeNoUnitListsB = 0x400u;
-
-// An order entry's words, read as one array.
-struct EntryWords {
-  int32_t w[kOrderEntryWords];
-  explicit EntryWords(const BattleOrderEntry& entry) { std::memcpy(w, &entry, sizeof(w)); }
-};
-static_assert(sizeof(BattleOrderEntry) == sizeof(int32_t) * kOrderEntryWords);
 
 int32_t ClampLevel(int32_t level) { return std::clamp(level, 0, kSoldierLevels - 1); }
 int32_t ClampRow(int32_t row) { return std::clamp(row, 0, kSoldierMotionRows - 1); }
@@ -102,7 +95,8 @@ int32_t EntrySide(const BattleOrderEntry& entry) {
 }
 
 bool IsPlayerEntry(const SoldierWalk& walk, const BattleOrderEntry& entry, int32_t index) {
-  return EntryWords(entry).w[kEntryPlayerWord] != 0 && walk.ops.isPlayerEntry != nullptr && walk.ops.isPlayerEntry(index);
+  return *OrderEntryWordAt(&entry, kEntryPlayerWord) != 0 && walk.ops.isPlayerEntry != nullptr &&
+         walk.ops.isPlayerEntry(index);
 }
 
 void ReadPlayerLevels(SoldierWalk& walk, const BattleDataBlock& block) {
@@ -122,8 +116,8 @@ void WalkOrderEntries(SoldierWalk& walk, const BattleDataBlock& block) {
     if (side < 0) continue;
     const int32_t level = entry.level == kNoLevel ? walk.sideLevel[side] : ClampLevel(entry.level);
     const bool player = IsPlayerEntry(walk, entry, i);
-    const EntryWords words(entry);
-    const int32_t* pairs = words.w + kEntryFirstPair;
+    // The six pairs stand in the entry's words one after another.
+    const int32_t* pairs = OrderEntryWordAt(&entry, kEntryFirstPair);
     for (int32_t p = 0; p < kSoldierPairs && !walk.stopped; ++p) {
       const int32_t character = pairs[2 * p];
       if (character == -1) break;
@@ -149,10 +143,10 @@ void WalkBaseGimmicks(SoldierWalk& walk, const BattleDataBlock& block) {
   for (int32_t base = 0; base < kBattleBases && !walk.stopped; ++base) {
     const float* p = block.bases[base].position;
     if (!IsInBattleWorldBounds(hxgl::S_VECTOR4{p[0], p[1], p[2], 1.0f})) continue;
+    const int32_t* kinds = nullptr;
+    const int32_t count = ops.baseGimmicks(base, &kinds);
     for (int32_t side = 0; side < kBattleDataSides && !walk.stopped; ++side) {
       const int32_t level = walk.sideLevel[side];
-      const int32_t* kinds = nullptr;
-      const int32_t count = ops.baseGimmicks(base, &kinds);
       for (int32_t k = 0; kinds != nullptr && k < count && !walk.stopped; ++k) {
         const int32_t kind = kinds[k];
         if (kind < 0 || kind >= kGimmickKinds || met[side][kind] != 0) continue;
@@ -212,6 +206,10 @@ bool RequestSoldierResources(const SoldierResourceOps& ops) {
   if (ops.stats.difficulty != nullptr && ops.stats.difficulty(&level, &bonus)) {
     ApplyBattleCharacterStats(level, bonus, TestGameModeFlags(kModeDemoBattle, 0), ops.stats);
   }
+  // Without a loader to ask, the walk would change nothing but what the
+  // sides' colours and unit lists write; with none of them there is
+  // nothing to walk for, and nothing a stop could cut short.
+  if (ops.request == nullptr && ops.sideColours == nullptr && ops.sideUnitList == nullptr) return true;
   const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr) return true;
   constexpr uint32_t kSeenBytes = uint32_t{kCharacterCount} * kSoldierLevels;

@@ -75,8 +75,9 @@ struct SoldierResourceOps {
 // Nothing while the application is busy. Otherwise the character stats
 // (ApplyBattleCharacterStats with the difficulty that ops.stats gives;
 // demo battles, game-mode flag 0x2, keep the officers' rows), then the
-// request walk over the current battle data
-// block (none without one or when the program heap has no room for the
-// seen table); under the second game-mode word's 0x400 the side unit
-// lists are not walked. False when a stop cut the walk short.
+// request walk over the current battle data block (none without one, when
+// the program heap has no room for the seen table, or when ops has no
+// request, side colours nor side unit lists); under the second game-mode
+// word's 0x400 the side unit lists are not walked. False when a stop cut
+// the walk short.
 bool RequestSoldierResources(const SoldierResourceOps& ops);

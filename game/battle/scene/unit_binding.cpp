@@ -72,8 +72,6 @@ constexpr int32_t kNearestNodeCells = 400;
 constexpr int32_t kMountChoices = 128;
 // Items a unit drops: 0..82.
 constexpr int32_t kLastUnitItem = 82;
-// The ground under a restored unit is sought from this height down.
-constexpr float kGroundProbeTop = 30000.0f;
 // Past any pool's strength, and within a 64-bit word.
 constexpr float kLargestCut = 4.0e18f;
 
@@ -507,8 +505,7 @@ void RestoreSavedUnit(int32_t unit) {
     // cells, the unit stands on what lies under it now.
     const BattleGridCell* cell = GetGridCellAt(position);
     if (cell != nullptr && cell->kind != kCellKindSpecial) {
-      const hxgl::S_VECTOR4 probe{position[0], kGroundProbeTop - 100.0f, position[2], 1.0f};
-      position[1] = StageGroundHeight(&probe);
+      position[1] = StageGroundHeightAt(position[0], position[2]);
     }
   }
   const int32_t player = PlayerOfRow(saved.modelRow);

@@ -334,8 +334,7 @@ void MoveUnitsToCell(int32_t cell, int32_t target) {
   const int32_t node = from.routeNodes[1];
   float point[4];
   CellCentre(target, point);
-  const hxgl::S_VECTOR4 probe{point[0], kRelocationGroundProbe - 100.0f, point[2], 1.0f};
-  point[1] = StageGroundHeight(&probe);
+  point[1] = StageGroundHeightAt(point[0], point[2]);
   const int32_t targetNode = std::min<int32_t>(block->grid[target].routeNodes[1], kBattleNoRouteNode - 1);
   for (BattleGroupRecord& group : block->groups) {
     if ((group.flags & (kGroupOut | kGroupEmpty)) != 0 || group.node != node) continue;

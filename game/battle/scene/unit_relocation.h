@@ -14,7 +14,6 @@
 
 // Game-mode flags under which nothing is relocated.
 inline constexpr uint32_t kRelocationHoldFlags = 0x48000;
-inline constexpr float kRelocationGroundProbe = 30000.0f;
 
 // Every used slot of the map record's ten: kind 1 RelocateFromRouteNode
 // (first parameter), kind 2 RelocateFromCell (third, second parameter);

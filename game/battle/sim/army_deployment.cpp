@@ -43,7 +43,7 @@ constexpr uint32_t kArmySpecialOfficer = 0x200u;
 constexpr uint32_t kArmyBSpecialOfficer = 0x20200u;
 
 int32_t Word(const BattleOrderEntry& entry, int32_t word) {
-  return *OrderEntryWordAt(const_cast<BattleOrderEntry*>(&entry), word);
+  return *OrderEntryWordAt(&entry, word);
 }
 void SetWord(BattleOrderEntry* entry, int32_t word, int32_t value) { *OrderEntryWordAt(entry, word) = value; }
 

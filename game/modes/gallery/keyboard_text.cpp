@@ -66,10 +66,6 @@ int32_t SetKeyboardText(CKeyboardWin* keyboard, const char* text) {
   return KeyboardBufferBytes(keyboard->kind) - 1;
 }
 
-int32_t GetKeyboardCharLimit(const CKeyboardWin* keyboard) {
-  return KeyboardMaxLength(keyboard != nullptr ? keyboard->kind : -1) - 1;
-}
-
 // ------------------------------------------------------------------- inserts ---
 
 bool InsertKeyboardChar(CKeyboardWin* keyboard, uint16_t code) {
@@ -156,8 +152,8 @@ void LayoutKeyboardPageBar(CKeyboardWin* keyboard) {
   if (keyboard == nullptr) return;
   if (keyboard->pageCount >= 2) {
     const bool wide = keyboard->kind == 3;
-    const Point2D at = wide ? Point2D{keyboard->posX + 553.0f, keyboard->posY + 120.0f}
-                            : Point2D{keyboard->posX + 507.0f, keyboard->posY + 63.0f};
+    const Point2D at = wide ? Point2D{keyboard->x + 553.0f, keyboard->y + 120.0f}
+                            : Point2D{keyboard->x + 507.0f, keyboard->y + 63.0f};
     SetupScrollBar(keyboard->pageBar, keyboard->pageCount, 1, static_cast<float>(keyboard->page),
                    wide ? 390.0f : 432.0f, at);
     keyboard->pageBarShown = 1;
@@ -171,7 +167,7 @@ void LayoutKeyboardFrame(CKeyboardWin* keyboard) {
   if (keyboard == nullptr) return;
   const Point2D size = keyboard->kind == 3 ? Point2D{618.0f, 528.0f} : Point2D{530.0f, 514.0f};
   // Entry 141 of the common sheet.
-  SetupSheetFrameAt(&keyboard->frame, 140, {keyboard->posX, keyboard->posY}, size);
+  SetupSheetFrameAt(&keyboard->frame, 140, {keyboard->x, keyboard->y}, size);
   keyboard->width = size.x;
   keyboard->height = size.y;
 }
@@ -194,7 +190,6 @@ void FillKeyboardServices(UiKeyboardServices* services) {
   if (services == nullptr) return;
   services->clearText = &ClearKeyboardText;
   services->getText = &GetKeyboardText;
-  services->charLimit = &GetKeyboardCharLimit;
   services->insertCandidate = &InsertKeyboardCodeChar;
   services->insertSetChar = &InsertKeyboardTableChar;
   services->command = &KeyboardCommand;

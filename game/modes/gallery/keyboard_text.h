@@ -31,8 +31,6 @@ int32_t GetKeyboardText(const CKeyboardWin* keyboard, int32_t size, char* buffer
 // skipped, at most the kind's length), the remaining cells full-width
 // spaces; answers the buffer bytes less the terminator.
 int32_t SetKeyboardText(CKeyboardWin* keyboard, const char* text);
-// The kind's maximum length less 1 (59 without a kind).
-int32_t GetKeyboardCharLimit(const CKeyboardWin* keyboard);
 // Puts the Big5 character `code` at the cursor: nothing (false) with the
 // cursor at the maximum length L; the cells from the cursor move one right
 // (the last drops), the character is stored and the cursor advances while

@@ -11,21 +11,7 @@ namespace {
 // terminator; a double-byte character is copied whole or not at all.
 void CopyWithoutAsterisks(char* field, int32_t bytes, const char* source) {
   std::memset(field, 0, static_cast<size_t>(bytes));
-  if (source == nullptr) return;
-  const int32_t room = bytes - 1;
-  int32_t out = 0;
-  for (const char* p = source; *p != '\0';) {
-    const uint8_t byte = static_cast<uint8_t>(*p);
-    const int32_t length = pf::os::IsTextLeadByte(byte) && p[1] != '\0' ? 2 : 1;
-    if (length == 1 && *p == '*') {
-      ++p;
-      continue;
-    }
-    if (out + length > room) break;
-    std::memcpy(field + out, p, static_cast<size_t>(length));
-    out += length;
-    p += length;
-  }
+  pf::os::CopyTextChars(field, static_cast<size_t>(bytes - 1), source, '*');
 }
 
 }  // namespace

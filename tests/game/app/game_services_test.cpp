@@ -205,7 +205,6 @@ TEST(GameServices, InstallsTheKeyboardsTextOperationsUntilRemoved) {
   const UiKeyboardServices& keyboard = GetUiServices().keyboard;
   EXPECT_EQ(keyboard.clearText, &ClearKeyboardText);
   EXPECT_EQ(keyboard.getText, &GetKeyboardText);
-  EXPECT_EQ(keyboard.charLimit, &GetKeyboardCharLimit);
   EXPECT_EQ(keyboard.insertCandidate, &InsertKeyboardCodeChar);
   EXPECT_EQ(keyboard.insertSetChar, &InsertKeyboardTableChar);
   EXPECT_EQ(keyboard.command, &KeyboardCommand);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,37 @@ TEST(CodePageLeadBytes, TheTextRuleIsNarrowerThanThePathRule) {
   for (const Case& c : cases) {
     EXPECT_EQ(pf::os::IsLeadByte(c.byte), c.path) << std::hex << int{c.byte};
     EXPECT_EQ(pf::os::IsTextLeadByte(c.byte), c.text) << std::hex << int{c.byte};
+  }
+}
+
+// Whole characters only: the copy ends at the first that would not fit,
+// a lead byte before the terminator stands alone, `drop` leaves single
+// bytes out but never half of a pair.
+TEST(CodePageCopyTextChars, CutsOnlyBetweenWholeCharacters) {
+  struct Case {
+    const char* name;
+    const char* text;
+    size_t room;
+    char drop;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"fits", "ab\xA4\xA4", 4, '\0', "ab\xA4\xA4"},
+      {"a pair that would not fit ends it", "abc\xA4\xA4z", 4, '\0', "abc"},
+      {"a single byte still fits", "abc\xA4\xA4z", 5, '\0', "abc\xA4\xA4"},
+      {"a lone lead byte stands alone", "a\xA4", 4, '\0', "a\xA4"},
+      {"outside the text rule a byte is one character", "\x81\x40", 1, '\0', "\x81"},
+      {"dropped single bytes take no room", "*a*b*c", 2, '*', "ab"},
+      {"a trail byte equal to drop stays", "\xA4*x", 4, '*', "\xA4*x"},
+      {"null is the empty text", nullptr, 4, '\0', ""},
+      {"no room", "abc", 0, '\0', ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[8];
+    std::memset(out, 0x7F, sizeof out);
+    EXPECT_EQ(pf::os::CopyTextChars(out, c.room, c.text, c.drop), std::strlen(c.expected));
+    EXPECT_STREQ(out, c.expected);
   }
 }
 

@@ -2,6 +2,7 @@
 // Code page 950 (Big5) bytes: the encoding of every engine string and path.
 // UTF-8 appears only at the operating-system edge.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,14 @@ constexpr bool IsLeadByte(uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
 // text layout, the software keyboard and the battle messages take a pair
 // only on these; any other byte above 0x7F stands alone.
 constexpr bool IsTextLeadByte(uint8_t byte) { return byte >= 0xA1 && byte <= 0xFA; }
+
+// Copies the game text `text` (null: the empty text) into `out`, which
+// holds `room` bytes and the terminator after them, a whole character at a
+// time by the text rule (a lead byte without its trail byte stands alone):
+// the first character that would not fit ends the copy, so a double-byte
+// character is never cut in half. A single byte equal to `drop` (not 0) is
+// left out. Answers the bytes before the terminator.
+size_t CopyTextChars(char* out, size_t room, const char* text, char drop = '\0');
 
 // Next character: skips a lead byte and its trail byte, never past the
 // terminator; at the terminator returns it unchanged.

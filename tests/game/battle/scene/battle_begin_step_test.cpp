@@ -233,9 +233,6 @@ void RecordSceneSteps(BattleSceneServices& s) {
   s.restoreBaseAi = [] { g_calls.push_back("base ai"); };
   s.restoreAiAfterNodes = [] { g_calls.push_back("ai after nodes"); };
   s.battleBeginCommon = [] { g_calls.push_back("common"); };
-  s.restoreSavedUnit = [](int32_t unit) {
-    if (unit == 0 || unit == kBattleUnits - 1) g_calls.push_back(Call("unit", unit));
-  };
   s.restoreActorManager = [] { g_calls.push_back("actors"); };
   s.staticMessageTable = [](int32_t* count) -> int32_t* {
     g_calls.push_back("messages");
@@ -270,8 +267,8 @@ TEST_F(BattleBeginStepTest, ARestoredBattleRebuildsItsUnitsMessagesAndAiInOrder)
   Target(0, kStartTargetBase, kMissionRunning, 1);
   SetFlags(kModeResume);
   BeginBattleStep();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"point 700 800", "unit 0", "unit 149", "actors", "messages",
-                                               "base ai", "ai after nodes", "common"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"point 700 800", "actors", "messages", "base ai", "ai after nodes",
+                                               "common"}));
   EXPECT_EQ(GetRouteTableState()->active, 1);
 }
 

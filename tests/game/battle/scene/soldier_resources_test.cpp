@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -17,8 +18,8 @@
 #include "game/battle/scene/battle_character_stats.h"
 #include "game/battle/scene/officer_stat_scaling.h"
 #include "game/data/state/character_record.h"
+#include "tests/support/character_table_fixture.h"
 #include "tests/support/scoped_battle_data.h"
-#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -33,12 +34,12 @@ void ClearModeWords() {
   s->modeLevel.store(0);
 }
 
-class CharacterTableTest : public ::testing::Test {
+// Every row and its default at stat 100, the game-mode words clear.
+class CharacterTableTest : public CharacterTableFixture {
  protected:
-  static constexpr uint32_t kHeapBytes = 2u << 20;
   void SetUp() override {
-    ASSERT_TRUE(heap_.ok());
-    ASSERT_TRUE(AllocateCharacterTable());
+    CharacterTableFixture::SetUp();
+    if (HasFatalFailure()) return;
     CharacterTable* table = GetCharacterTable();
     for (int32_t i = 0; i < kCharacterCount; ++i) {
       for (CharacterRecord* r : {&table->records[i], &table->defaults[i]}) {
@@ -49,11 +50,10 @@ class CharacterTableTest : public ::testing::Test {
     ClearModeWords();
   }
   void TearDown() override {
-    ReleaseCharacterTable();
+    CharacterTableFixture::TearDown();
     ClearModeWords();
   }
   static CharacterRecord& Row(int32_t i) { return GetCharacterTable()->records[i]; }
-  ScopedProgramHeap heap_{kHeapBytes};
 };
 
 TEST(BattleCharacterStatsTest, DifficultyFactorsBySquaredSums) {
@@ -275,7 +275,10 @@ TEST_F(SoldierResourcesTest, ASoldierIsAskedForEveryVariantOfItsLevel) {
 // per side; a soldier kind asks the shared slot, another kind asks nothing
 // but still marks its motion row, whose soldiers then follow at that
 // level. A row past the table and a kind outside 0..5 are passed over.
+// Each base inside is asked for its kinds once, for both sides.
+int32_t g_gimmickAsks[3] = {0, 0, 0};
 int32_t BaseGimmicks(int32_t base, const int32_t** kinds) {
+  if (base >= 0 && base < 3) ++g_gimmickAsks[base];
   static const int32_t kBase0[] = {1, 1, 2};
   static const int32_t kBase1[] = {3};
   static const int32_t kBase2[] = {1, 4, 6, -1};
@@ -328,7 +331,11 @@ TEST_F(SoldierResourcesTest, BaseGimmicksAskEachKindOncePerSideInsideTheWorld) {
   SoldierResourceOps ops = RecordingOps();
   ops.baseGimmicks = &BaseGimmicks;
   ops.gimmickKind = &GimmickKind;
+  std::fill(std::begin(g_gimmickAsks), std::end(g_gimmickAsks), 0);
   ASSERT_TRUE(RequestSoldierResources(ops));
+  EXPECT_EQ(g_gimmickAsks[0], 1);
+  EXPECT_EQ(g_gimmickAsks[1], 0);
+  EXPECT_EQ(g_gimmickAsks[2], 1);
   const std::vector<Request> expected = {
       {kSharedSoldierSlot, 2100, 3, 0, 10},   // base 0, side 0 at 3
       {kSharedSoldierSlot, 2100, 12, 0, 11},  // base 0, side 1 at 12
@@ -411,6 +418,45 @@ TEST_F(SoldierResourcesTest, TheStatsStepRunsFirstWithTheGivenDifficulty) {
   EXPECT_TRUE(RequestSoldierResources(ops));
   EXPECT_EQ(Row(0).stats[1], 555);
   EXPECT_TRUE(g_requests.empty());
+}
+
+// With no loader request, side colours nor unit lists installed (the
+// production set until their owners join) the walk is not run at all: no
+// question reaches the other owners, while the stats step still comes first.
+int32_t g_asked = 0;
+bool CountedNo(int32_t) { return ++g_asked < 0; }
+int32_t CountedWord(int32_t) { return ++g_asked, 0; }
+bool CountedStop() { return ++g_asked < 0; }
+int32_t CountedList(int32_t, const int32_t**) { return ++g_asked, 0; }
+
+TEST_F(SoldierResourcesTest, NothingToRequestToAsksNothing) {
+  Entry(2, 0, 3, 1, {1, 7, 2001, 0});
+  Entry(4, 1, -1, 1, {5, 2});
+  battle_->bases[0].position[0] = 1000.0f;
+  battle_->bases[0].position[2] = 1000.0f;
+  SoldierResourceOps ops;
+  ops.mustStop = &CountedStop;
+  ops.isSoldier = &CountedNo;
+  ops.linkWord = &CountedWord;
+  ops.nameWord = &CountedWord;
+  ops.nameAllowed = &CountedNo;
+  ops.isPlayerEntry = &CountedNo;
+  ops.motionFlag = &CountedWord;
+  ops.motionCharacters = &CountedList;
+  ops.baseGimmicks = &CountedList;
+  ops.gimmickKind = [](int32_t, int32_t*, int32_t*) { return ++g_asked < 0; };
+  ops.stats.difficulty = &Level4Bonus10;
+  Row(0).stats[1] = 555;
+  g_asked = 0;
+  EXPECT_TRUE(RequestSoldierResources(ops));
+  EXPECT_EQ(g_asked, 0);
+  EXPECT_EQ(Row(0).stats[1], ScaleOfficerStat(100, BattleDifficultyFactors(4, 10).defence));
+
+  // The same entries with a loader to ask: the walk runs and asks.
+  ops.request = &Record;
+  EXPECT_TRUE(RequestSoldierResources(ops));
+  EXPECT_GT(g_asked, 0);
+  EXPECT_FALSE(g_requests.empty());
 }
 
 }  // namespace

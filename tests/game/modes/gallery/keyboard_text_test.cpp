@@ -435,8 +435,8 @@ TEST_F(KeyboardTest, TheKeyboardStandsByKind) {
   for (const Case& c : cases) {
     ctrl_ = std::make_unique<CKeyboardCtrl>();
     ctrl_->OpenKeyboard(c.kind);
-    EXPECT_FLOAT_EQ(Kb().posX, c.x) << c.kind;
-    EXPECT_FLOAT_EQ(Kb().posY, c.y) << c.kind;
+    EXPECT_FLOAT_EQ(Kb().x, c.x) << c.kind;
+    EXPECT_FLOAT_EQ(Kb().y, c.y) << c.kind;
     EXPECT_FLOAT_EQ(Kb().width, c.width) << c.kind;
     EXPECT_FLOAT_EQ(Kb().height, c.height) << c.kind;
     EXPECT_FLOAT_EQ(Kb().keys[c.key].x, c.keyX) << c.kind << "/" << c.key;

@@ -16,6 +16,7 @@
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
+#include "game/ui/loading_bgm_list.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -308,6 +309,18 @@ TEST(ListViewer, EnumeratedIdsAndCategoriesReachTheLinesAndTabs) {
   EXPECT_EQ(two.lines[1].item, 3u);
   EXPECT_EQ(two.lines[2].item, 0xFFFFFFFFu);
   EXPECT_EQ(two.index.entries, nullptr);
+}
+
+// The loading-music tab runs the width of its list (layout 62: lines 472
+// wide) and shows the source the first filter chooses.
+TEST(ListViewer, TheLoadingMusicTabSpansItsList) {
+  CListMVCTmpl<40, 5, CUiSimpleLineTmpl<int32_t>, CDMYLoadingBgmTab, CUiIndexTmpl<0>, CListLayout<62>,
+               SmallFiltering, CSortingManagerTmpl<>>
+      list;
+  list.filteringManager.f0.parameter = 3;
+  list.UpdateView();
+  EXPECT_FLOAT_EQ(list.tab.width, 462.0f);
+  EXPECT_EQ(static_cast<int32_t>(list.tab.value), 3);
 }
 
 // --------------------------------------------------------- the list window ---

@@ -218,6 +218,8 @@ class CUiSimpleLine : public CUiLineBase {
 // The simple line of a list of T, carrying the id it shows.
 template <typename T>
 class CUiSimpleLineTmpl : public CUiSimpleLine {
+  static_assert(sizeof(T) == 4, "a 32-bit item id");
+
  public:
   T item{};
 };
@@ -244,6 +246,8 @@ class CUiSimpleTab : public CUiTabBase {
 // The simple tab of a list filtered by a T, carrying the chosen value.
 template <typename T>
 class CUiSimpleTabTmpl : public CUiSimpleTab {
+  static_assert(sizeof(T) == 4, "a 32-bit tab value");
+
  public:
   T value{};
 };

@@ -24,6 +24,9 @@ inline constexpr int32_t kLoadingBgmSourceTextRow = 881;
 
 class CDMYLoadingBgmTab : public CUiSimpleTabTmpl<BGM_SOURCE_ID> {
  public:
+  // The tab runs the width of the list: the viewer sets its width each
+  // frame.
+  static constexpr bool kSpansList = true;
   // The caption: the source's name, empty while the text tables are not
   // loaded or for a source past the table.
   void Update() override;

@@ -38,9 +38,13 @@ class CUiTwoTabBase : public CUiTabBase {
 template <typename UpperId, typename LowerId, typename UpperTab, typename LowerTab>
 class CUiTwoTabTmpl : public CUiTwoTabBase {
  public:
+  // The upper row starts active and the lower one inactive (its arrows
+  // dimmed); a row class without an active flag is left as it is.
   CUiTwoTabTmpl() {
     upper = &upperTab;
     lower = &lowerTab;
+    if constexpr (requires { upperTab.active = true; }) upperTab.active = true;
+    if constexpr (requires { lowerTab.active = false; }) lowerTab.active = false;
   }
 
   UpperTab upperTab;

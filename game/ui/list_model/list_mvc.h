@@ -45,18 +45,20 @@ struct CListLayout {
 
 // ------------------------------------------------------------- the viewer ---
 
-// The line's item id, for line classes that carry one.
+// The line's item id, for line classes that carry one. Ids and values are
+// often enumerations, which a plain int does not convert to: the tests name
+// the member's own type.
 template <class Line>
-concept ListLineCarriesItem = requires(Line& line) { line.item = 0; };
+concept ListLineCarriesItem = requires(Line& line) { line.item = static_cast<decltype(Line::item)>(0); };
 // The tab's value, for tabs that show the first filter's parameter.
 template <class Tab>
-concept ListTabCarriesValue = requires(Tab& tab) { tab.value = 0; };
+concept ListTabCarriesValue = requires(Tab& tab) { tab.value = static_cast<decltype(Tab::value)>(0); };
 // A two-row tab whose rows show the first and the second filter's
 // parameters.
 template <class Tab>
 concept ListTabHasTwoRows = requires(Tab& tab) {
-  tab.upperTab.value = 0;
-  tab.lowerTab.value = 0;
+  requires ListTabCarriesValue<decltype(Tab::upperTab)>;
+  requires ListTabCarriesValue<decltype(Tab::lowerTab)>;
 };
 // A tab that spans the list: it declares kSpansList and takes a width.
 template <class Tab>

@@ -163,21 +163,28 @@ TEST_F(ListViewTest, UpdateCopiesTheCursorAndTheBitsIntoTheLines) {
     }
   }
 
-  TestViewer v;
-  v.Show(20, 0, 0);
-  v.data.lineIds[1] = 4;
-  v.data.lineIds[2] = 25;  // past the list: its bits read as clear
-  v.data.lineIds[3] = -1;
-  v.data.lineIds[4] = 31;
-  SetListBit(v.data, v.data.markedBits, 4, true);
-  SetListBit(v.data, v.data.disabledBits, 0, true);
-  SetListBit(v.data, v.data.disabledBits, 4, true);
-  v.Update();
-  const bool marked[] = {false, true, false, false, false};
-  const bool disabled[] = {true, true, false, false, false};
-  for (int32_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(v.lineStore[i].marked, marked[i]) << i;
-    EXPECT_EQ(v.lineStore[i].disabled, disabled[i]) << i;
+  // Marked and disabled follow the sets whether or not the view shows its
+  // cursor (has focus).
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown);
+    TestViewer v;
+    v.cursorShown = shown;
+    v.Show(20, 0, 0);
+    v.data.lineIds[1] = 4;
+    v.data.lineIds[2] = 25;  // past the list: its bits read as clear
+    v.data.lineIds[3] = -1;
+    v.data.lineIds[4] = 31;
+    SetListBit(v.data, v.data.markedBits, 4, true);
+    SetListBit(v.data, v.data.disabledBits, 0, true);
+    SetListBit(v.data, v.data.disabledBits, 4, true);
+    v.Update();
+    const bool marked[] = {false, true, false, false, false};
+    const bool disabled[] = {true, true, false, false, false};
+    for (int32_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(v.lineStore[i].marked, marked[i]) << i;
+      EXPECT_EQ(v.lineStore[i].disabled, disabled[i]) << i;
+      EXPECT_EQ(v.lineStore[i].cursor, shown && i == 0) << i;
+    }
   }
 }
 

@@ -16,6 +16,10 @@
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
+#include "game/ui/loading_bgm_list.h"
+#include "game/ui/ui_index_tmpl.h"
+#include "game/ui/ui_line_tmpl.h"
+#include "game/ui/ui_tab_tmpl.h"
 #include "game/ui/ui_two_tab_tmpl.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/program_heap_arena.h"
@@ -126,8 +130,8 @@ struct SpanningTab : ValueTab {
 };
 using TwoRowTab = CUiTwoTabTmpl<int32_t, int32_t, ValueTab, ValueTab>;
 
-template <int32_t K, class Tab = CUiTabBase, class Filtering = SmallFiltering>
-using SmallList = CListMVCTmpl<40, 5, CUiSimpleLineTmpl<int32_t>, Tab, CUiIndexBase, CListLayout<K>, Filtering,
+template <int32_t K, class Tab = CUiTabTmpl<int32_t>, class Filtering = SmallFiltering>
+using SmallList = CListMVCTmpl<40, 5, CUiSimpleLineTmpl<int32_t>, Tab, CUiIndexTmpl<0>, CListLayout<K>, Filtering,
                                CSortingManagerTmpl<>>;
 
 TEST(ListViewer, LayoutsAreLookedUpByNumberAndUnusedOnesAreEmpty) {
@@ -248,15 +252,86 @@ TEST(ListViewer, TwoRowTabsShowTwoFiltersAndSpanningTabsTakeTheLineWidth) {
   }
 }
 
+// Lists over id enumerations: the lines carry the enumeration's ids (-1 on
+// the lines past the end), a one-row tab the first filter's parameter and a
+// two-row tab both parameters, whichever enumerations the rows choose. An
+// index with entries is set up once, by the viewer's constructor.
+enum GOODS_ID : int32_t {};
+enum SHELF_ID : int32_t {};
+enum LETTER_ID : int32_t {};
+
+struct HeadedIndex : CUiIndexTmpl<2> {
+  void SetUp() override {
+    ++setUps;
+    entries[1].text = "";
+    entries[0].framed = true;
+  }
+  int32_t setUps = 0;
+};
+
+template <class Line, class Tab, class Index, class Filtering>
+using EnumList = CListMVCTmpl<40, 5, Line, Tab, Index, CListLayout<0>, Filtering, CSortingManagerTmpl<>>;
+
+TEST(ListViewer, EnumeratedIdsAndCategoriesReachTheLinesAndTabs) {
+  using TwoFilters =
+      CFilteringManagerTmpl<CFilterTmpl<&KeepBelow, 0, 40, 1>, CFilterTmpl<&KeepMultipleOf, 1, 9, 1>>;
+  EnumList<CUiLineTmpl<GOODS_ID>, CUiSimpleTabTmpl<SHELF_ID>, HeadedIndex, SmallFiltering> one;
+  EXPECT_EQ(one.index.setUps, 1);
+  EXPECT_EQ(one.index.entries, &one.index.entryStore[0]);
+  EXPECT_TRUE(one.index.entries[0].framed);
+  const CListModelCtrlBase& model = one;
+  BindListManagers(model.list, model.filtering, model.sorting, model.isDisabled);
+  one.filteringManager.f0.parameter = 2;
+  UiListBase::Rebuild(model.list);
+  UiListBase::CopyVisibleIds(model.list);
+  one.UpdateView();
+  const int32_t expected[] = {0, 1, -1, -1, -1, -1};
+  for (int32_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(static_cast<int32_t>(one.lines[i].item), expected[i]);
+    EXPECT_EQ(one.lines[i].active, expected[i] >= 0);
+  }
+  EXPECT_EQ(static_cast<int32_t>(one.tab.value), 2);
+
+  using TwoRows = CUiTwoTabTmpl<SHELF_ID, LETTER_ID, CUiSimpleTabTmpl<SHELF_ID>, CUiSimpleTabTmpl<LETTER_ID>>;
+  EnumList<CUiLineTmpl<uint32_t>, TwoRows, CUiIndexTmpl<0>, TwoFilters> two;
+  two.filteringManager.f0.parameter = 6;
+  two.filteringManager.f1.parameter = 3;
+  const CListModelCtrlBase& twoModel = two;
+  BindListManagers(twoModel.list, twoModel.filtering, twoModel.sorting, twoModel.isDisabled);
+  UiListBase::Rebuild(twoModel.list);
+  UiListBase::CopyVisibleIds(twoModel.list);
+  two.UpdateView();
+  EXPECT_EQ(static_cast<int32_t>(two.tab.upperTab.value), 6);
+  EXPECT_EQ(static_cast<int32_t>(two.tab.lowerTab.value), 3);
+  // Below 6 and a multiple of 3: 0 and 3, then no item.
+  EXPECT_EQ(two.lines[0].item, 0u);
+  EXPECT_EQ(two.lines[1].item, 3u);
+  EXPECT_EQ(two.lines[2].item, 0xFFFFFFFFu);
+  EXPECT_EQ(two.index.entries, nullptr);
+}
+
+// The loading-music tab runs the width of its list (layout 62: lines 472
+// wide) and shows the source the first filter chooses.
+TEST(ListViewer, TheLoadingMusicTabSpansItsList) {
+  CListMVCTmpl<40, 5, CUiSimpleLineTmpl<int32_t>, CDMYLoadingBgmTab, CUiIndexTmpl<0>, CListLayout<62>,
+               SmallFiltering, CSortingManagerTmpl<>>
+      list;
+  list.filteringManager.f0.parameter = 3;
+  list.UpdateView();
+  EXPECT_FLOAT_EQ(list.tab.width, 462.0f);
+  EXPECT_EQ(static_cast<int32_t>(list.tab.value), 3);
+}
+
 // --------------------------------------------------------- the list window ---
 
 // First filter: the item count (items below it); second: a step, fixed;
 // third: everything, range -1..7.
 using WindowFiltering = CFilteringManagerTmpl<CFilterTmpl<&KeepBelow, 0, 40, 0>, CFilterTmpl<&KeepMultipleOf, 1, 4, 1>,
                                               CFilterTmpl<&KeepAll, -1, 7, 1>>;
-using WindowList = CListMVCTmpl<40, 5, CUiSimpleLineTmpl<int32_t>, CUiTabBase, CUiIndexBase, CListLayout<0>,
+using WindowList = CListMVCTmpl<40, 5, CUiSimpleLineTmpl<int32_t>, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<0>,
                                 WindowFiltering, CSortingManagerTmpl<>>;
-using DisabledList = CListMVCTmpl<40, 5, CUiSimpleLineTmpl<int32_t>, CUiTabBase, CUiIndexBase, CListLayout<0>,
+using DisabledList = CListMVCTmpl<40, 5, CUiSimpleLineTmpl<int32_t>, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<0>,
                                   WindowFiltering, CSortingManagerTmpl<>, &IsOdd>;
 
 class ListWindowTest : public ProgramHeapArenaTest {

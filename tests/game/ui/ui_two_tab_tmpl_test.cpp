@@ -112,4 +112,18 @@ TEST_F(TwoTabTest, AMissingRowIsPassedOver) {
   EXPECT_EQ(tab.upperTab.ticks, 0);
 }
 
+// Built from simple tabs, the upper row starts active and the lower one
+// inactive; both carry their value from 0 and point back at their rows.
+TEST_F(TwoTabTest, AFreshTwoRowTabHasOnlyItsUpperRowActive) {
+  CUiTwoTabTmpl<CATEGORY_ID, INITIAL_ID, CUiSimpleTabTmpl<CATEGORY_ID>, CUiSimpleTabTmpl<INITIAL_ID>> tab;
+  EXPECT_TRUE(tab.upperTab.active);
+  EXPECT_FALSE(tab.lowerTab.active);
+  EXPECT_EQ(tab.upper, &tab.upperTab);
+  EXPECT_EQ(tab.lower, &tab.lowerTab);
+  EXPECT_EQ(tab.upperTab.value, CATEGORY_ID{});
+  EXPECT_EQ(tab.lowerTab.value, INITIAL_ID{});
+  EXPECT_EQ(tab.upperTab.ticks, 0);
+  EXPECT_EQ(tab.lowerTab.ticks, 0);
+}
+
 }  // namespace

@@ -336,10 +336,13 @@ TEST_F(CommandMenusTest, ArmyEditorButtonTwentyStartsTheItemsAction) {
 TEST_F(CommandMenusTest, ButtonsTwentyAndTwentyThreeOfTheOwnAnswers) {
   // The scenario's lands: refused (sound 7, no code) while every land is
   // held; one unheld land lets it through.
-  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_LAND_TABLE));
-  for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = 2102;
   CEditScenarioAreaMenuWindow area;
   area.SetUp();
+  int32_t lands[kLandCount];
+  EXPECT_EQ(CollectUnheldLands(lands), 0) << "no lands before the table exists";
+  EXPECT_EQ(Step(&area, Bit(23)), -1);
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_LAND_TABLE));
+  for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = 2102;
   EXPECT_EQ(Step(&area, Bit(23)), -1);
   EXPECT_EQ(sounds_, std::vector<int32_t>{7});
   GetLandRecord(9)->rulingOfficer = 2103;
@@ -347,7 +350,6 @@ TEST_F(CommandMenusTest, ButtonsTwentyAndTwentyThreeOfTheOwnAnswers) {
   EXPECT_EQ(Step(&area, Bit(23), false), -1);
   EXPECT_EQ(Step(&area, Bit(20)), 3);
   EXPECT_EQ(Step(&area, Bit(20), false), -1);
-  int32_t lands[kLandCount];
   GetLandRecord(0)->rulingOfficer = -1;
   ASSERT_EQ(CollectUnheldLands(lands), 2);
   EXPECT_EQ(lands[0], 0);

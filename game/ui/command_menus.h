@@ -162,12 +162,11 @@ bool IsPadPlayerSideCommander(int32_t pad);
 bool IsGalleryExtraUnlocked();
 
 // ---------------------------------------------------------------- the menus ---
-// Menus without a rule or answers of their own.
-using CDominyInfoMenu = CCommandMenuWindow<DOMINY_INFO_ID, 6>;
+// Menus without a rule or answers of their own (the realm status menu and
+// the options' save-or-load menu are declared beside their screens).
 using CDominySystemSettingMenu = CCommandMenuWindow<DOMINY_SYSTEM_SETTING_MENU_ID, 3>;
 using CWeaponShopMenu = CCommandMenuWindow<WEAPONSHOP_MENU_ID, 1>;
 using COptionComMenu = CCommandMenuWindow<OPTION_COM_ID, 7>;
-using COptionSaveLoadMenu = CCommandMenuWindow<OPTION_SAVELOAD_ID, 2>;
 using COptionScMenu = CCommandMenuWindow<OPTION_SC_ID, 2>;
 using COptionSpPointMenu = CCommandMenuWindow<OPTION_SP_POINT_ID, 3>;
 using CEditBushouSexMenu = CCommandMenuWindow<EDIT_BUSHOU_SEX_MENU_ID, 2>;

@@ -42,7 +42,7 @@ const IconCodeEntry* IconCodeTable();
 // 157 and above); the caller then hides the sprite.
 bool DrawIconByCode(int32_t code, Point2D anchor, CPrimSprt* sprite, bool highlighted, bool enabled);
 
-// The bodies per sheet, on a loaded sheet. A code past 156 hides the
+// The bodies per sheet, on a loaded sheet. A code outside 0..156 hides the
 // sprite; a table entry equal to the sheet's none value (twice its count
 // of normal pictures) answers false.
 bool SetIconFromSheet1(int32_t code, const LinkTexSet& sheet, CPrimSprt* sprite, bool highlighted, bool enabled,

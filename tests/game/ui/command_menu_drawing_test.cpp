@@ -338,9 +338,14 @@ TEST_F(CommandMenuDrawingTest, PictureCodesPickTheirSheetAndPicture) {
   }
 }
 
-TEST_F(CommandMenuDrawingTest, APerSheetBodyHidesTheSpriteForACodePastTheTable) {
+TEST_F(CommandMenuDrawingTest, APerSheetBodyHidesTheSpriteForACodeOutsideTheTable) {
   CPrimSprt sprite;
   EXPECT_FALSE(SetIconFromSheet3(157, *GetLinkTexSet(LINK_TEX_SET_23), &sprite, false, true, {0.0f, 0.0f}));
+  EXPECT_TRUE(sprite.IsHidden());
+  // A negative code is refused the same way instead of reading before the
+  // code table.
+  sprite.SetHidden(false);
+  EXPECT_FALSE(SetIconFromSheet1(-1, *GetLinkTexSet(LINK_TEX_SET_19), &sprite, true, true, {0.0f, 0.0f}));
   EXPECT_TRUE(sprite.IsHidden());
   EXPECT_TRUE(SetIconFromSheet3(100, *GetLinkTexSet(LINK_TEX_SET_23), &sprite, false, false, {0.0f, 0.0f}));
   EXPECT_FALSE(sprite.IsHidden());

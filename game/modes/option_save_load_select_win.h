@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
 struct SystemOptionRecord;
@@ -77,3 +78,6 @@ class COptionSaveLoadSelectWin : public CUIWindow {
   // The question is up and its answer not taken yet.
   uint8_t asked_ = 0;
 };
+
+// The window's menu: save or load.
+using COptionSaveLoadMenu = CCommandMenuWindow<OPTION_SAVELOAD_ID, 2>;

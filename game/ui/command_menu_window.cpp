@@ -1,6 +1,11 @@
 #include "game/ui/command_menu_window.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/widget_frames.h"
+#include "game/ui/window_sheet.h"
 
 bool StepIndexUp(int32_t* index, int32_t count, bool wrap) {
   if (index == nullptr) return false;
@@ -53,4 +58,97 @@ void StepCommandMenuCounters(int32_t* cycle, int32_t* open, int32_t* blink) {
   *cycle = StepPhase(*cycle, kCommandMenuCycleTicks);
   *open = std::min(*open + ticks, kCommandMenuOpenTicks);
   *blink = StepPhase(*blink, kCommandMenuBlinkTicks);
+}
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kDegree = 0.017453292f;
+// Rows lie 50 apart; at rest the first item row is at 172 and the column
+// rises from 100 lower.
+constexpr float kRowPitch = 50.0f;
+constexpr float kRowTop = -78.0f;
+constexpr float kColumnDrop = 100.0f;
+// Rows slide in from 600 left, each starting two ticks after the one above
+// it and taking 50/3 ticks.
+constexpr float kSlideFrom = -600.0f;
+constexpr float kLabelRaise = 18.0f;
+constexpr float kHighlightWiden = 10.0f;
+
+// The cosine ease from 0 to 1.
+float Ease(float p) { return (1.0f - std::cos(kPi * p)) * 0.5f; }
+
+// The turn of display position k; the lift term cancels between two rows.
+float RowAngle(int32_t k, float lift) {
+  return (5.0f - 10.0f * static_cast<float>(k) - 60.0f * lift) * kDegree;
+}
+
+void ShowMark(CPrimSprt* mark, int32_t pad, float x, float y, bool locked) {
+  const WindowSheetEntry entry = GetWindowSheetEntry(WINDOW_SHEET_MARK, kCommandMenuMarkRecords[pad]);
+  mark->SetHidden(false);
+  mark->SetSprite(entry.context, entry.record, x, y);
+  mark->colour.a = locked ? kCommandMenuLockedMarkAlpha : 255;
+}
+
+}  // namespace
+
+void DrawCommandMenuRows(CommandMenuItemPrims rows[kCommandMenuRows], const CommandMenuDrawView& view,
+                         CommandMenuIconDraw icon, void* menu) {
+  const float x = view.left;
+  const float w = view.itemWidth;
+  const float open = static_cast<float>(view.openTimer);
+  const float lift = Ease(open / 50.0f + 1.0f);
+  const float cursorAngle = RowAngle(view.cursor[0], lift);
+  for (int32_t i = 0; i < kCommandMenuRows; ++i) {
+    CommandMenuItemPrims& row = rows[i];
+    const float progress = std::clamp(1.5f * ((open - static_cast<float>(2 * i)) / 25.0f), 0.0f, 1.0f);
+    const float y = kRowPitch * static_cast<float>(i) + kRowTop + kColumnDrop * lift;
+    const float slide = kSlideFrom * (1.0f - Ease(progress));
+    SetupListRowBar(&row.bar, &row.glow, view.blinkTimer, {x, y}, w, false);
+    row.marks[0].SetHidden(true);
+    row.marks[1].SetHidden(true);
+    CPrimVSTrans2D& t = row.transform;
+    t.pivotX = x;
+    t.pivotY = y;
+    t.pivotWidth = w;
+    t.pivotHeight = 0.0f;
+    t.offsetX = slide;
+    t.offsetY = 0.0f;
+    t.enable = 1;
+    t.alignX = 1;
+    t.is3D = 1;
+    t.SetHidden(false);
+    t.angleA = RowAngle(i - kCommandMenuFirstItemRow, lift) - cursorAngle;
+    row.bar.colour.a = kCommandMenuBarAlpha;
+    row.closeTransform.SetHidden(false);
+    row.closeTransform.enable = 0;
+    row.closeTransform.is3D = 1;
+    t.fade = 0.5f * progress;
+
+    const int32_t j = i - kCommandMenuFirstItemRow;
+    if (j < 0 || j >= view.visibleCount) {
+      row.label.SetHidden(true);
+      continue;
+    }
+    const int32_t item = view.visible[j];
+    const bool highlighted =
+        (j == view.cursor[0] && view.acceptsPad[0]) || (j == view.cursor[1] && view.acceptsPad[1]);
+    const bool enabled = item < 0 || item >= view.itemCount || view.greyed[item] == 0;
+    const Point2D anchor{x + 0.5f * w, y - kLabelRaise};
+    if (icon == nullptr || !icon(menu, item, anchor, &row.label, highlighted, enabled)) {
+      row.label.SetHidden(true);
+      continue;
+    }
+    row.label.SetHidden(false);
+    t.angleA = 0.0f;
+    t.fade = progress;
+    if (!highlighted) continue;
+    SetupListRowBar(&row.bar, &row.glow, view.blinkTimer, {x - kHighlightWiden, y}, w + 2.0f * kHighlightWiden,
+                    true);
+    if (!view.twoPadMarks) continue;
+    const float markX = ((w + x) + 10.0f) - 16.0f;
+    if (j == view.cursor[0] && view.acceptsPad[0]) ShowMark(&row.marks[0], 0, markX, y - 6.0f, view.padLocked[0] != 0);
+    if (j == view.cursor[1] && view.acceptsPad[1]) ShowMark(&row.marks[1], 1, markX, y + 13.0f, view.padLocked[1] != 0);
+  }
+  PushDrawEntry(&rows[0].transform, &rows[kCommandMenuRows - 1].closeTransform + 1, kDrawLayerAll);
 }

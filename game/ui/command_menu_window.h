@@ -7,16 +7,21 @@
 // primitives of its 20 rows. Decide, cancel, up and down reach the screen
 // through the window's listener as the codes 0 (refused), 1, 2, 13 and 14.
 //
-// The rows' primitives are laid out and queued by the menu drawing; the
-// window itself draws nothing of its own yet.
+// The menu draws itself as a column of 20 rows of fixed geometry: the
+// rows below the first five carry the shown items (a bar with the item's
+// picture, the items have no text), every other row is an empty bar at
+// half fade, turned by its distance from pad 0's cursor. Opening, the rows
+// slide in one after another while the column rises into place.
 //
-// Sections: the rows, the index steps, the menu.
+// Sections: the rows, the index steps, the drawing, the menu.
 //
 // Threads: the thread that steps the owning screen; nothing is locked.
 
 #include <cstdint>
 
 #include "game/ui/dominy_window.h"
+#include "game/ui/emit_2d.h"
+#include "game/ui/menu_item_icon.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch3.h"
 #include "game/ui/prim_vs_trans_2d.h"
@@ -66,6 +71,52 @@ void StepCommandMenuCounters(int32_t* cycle, int32_t* open, int32_t* blink);
 // The pad whose cursor the menu's operations use: the pad being handled
 // when it is 0 or 1, else pad 0.
 inline int32_t CommandMenuPad(int32_t currentPad) { return currentPad == 1 ? 1 : 0; }
+
+// ------------------------------------------------------------- the drawing ---
+
+// The first row that carries an item; rows above it and below the last
+// item are empty bars.
+inline constexpr int32_t kCommandMenuFirstItemRow = 5;
+// The records of the bar (common sheet) and of the two pads' marks (mark
+// sheet).
+inline constexpr int32_t kCommandMenuBarRecord = 218;
+inline constexpr int32_t kCommandMenuMarkRecords[kDominyPadCount] = {18, 19};
+// The bar's alpha; a locked pad's mark and a free one's.
+inline constexpr uint8_t kCommandMenuBarAlpha = 192;
+inline constexpr uint8_t kCommandMenuLockedMarkAlpha = 125;
+
+// What the drawing reads of a menu.
+struct CommandMenuDrawView {
+  const int32_t* visible = nullptr;
+  int32_t visibleCount = 0;
+  const uint8_t* greyed = nullptr;
+  int32_t itemCount = 0;
+  int32_t cursor[kDominyPadCount] = {0, 0};
+  bool acceptsPad[kDominyPadCount] = {true, false};
+  uint8_t padLocked[kDominyPadCount] = {0, 0};
+  int32_t blinkTimer = 0;
+  int32_t openTimer = 0;
+  float itemWidth = kCommandMenuItemWidth;
+  // The window's left edge; its top is not used.
+  float left = 0.0f;
+  bool twoPadMarks = false;
+};
+
+// Sets `sprite` to the picture of `item` of `menu`; true when it shows it.
+using CommandMenuIconDraw = bool (*)(void* menu, int32_t item, Point2D anchor, CPrimSprt* sprite, bool highlighted,
+                                     bool enabled);
+
+// Lays out all 20 rows from `view` and queues them as one range. Changes
+// nothing but the rows; a full draw list drops the column for the frame.
+void DrawCommandMenuRows(CommandMenuItemPrims rows[kCommandMenuRows], const CommandMenuDrawView& view,
+                         CommandMenuIconDraw icon, void* menu);
+
+// The picture code of each item of a menu, found by the item's enumeration
+// type; a menu without codes shows no pictures.
+template <class Id>
+constexpr int32_t MenuIconCode(Id) {
+  return kMenuIconNone;
+}
 
 // ------------------------------------------------------------------ the menu ---
 
@@ -145,6 +196,31 @@ class CCommandMenuWindow : public CDominyWindowBase {
     return m_visible[position];
   }
 
+  // The 20 rows from the menu's state; changes nothing of the menu.
+  void DrawContents() override {
+    CommandMenuDrawView view;
+    view.visible = m_visible;
+    view.visibleCount = m_visibleCount;
+    view.greyed = m_greyed;
+    view.itemCount = N;
+    for (int32_t pad = 0; pad < kDominyPadCount; ++pad) {
+      view.cursor[pad] = m_cursor[pad];
+      view.acceptsPad[pad] = IsPadAccepted(pad);
+      view.padLocked[pad] = m_padLocked[pad];
+    }
+    view.blinkTimer = m_blinkTimer;
+    view.openTimer = m_openTimer;
+    view.itemWidth = m_itemWidth;
+    view.left = x;
+    view.twoPadMarks = kTwoPadMarks;
+    DrawCommandMenuRows(
+        m_itemPrims, view,
+        [](void* menu, int32_t item, Point2D anchor, CPrimSprt* sprite, bool highlighted, bool enabled) {
+          return static_cast<CCommandMenuWindow*>(menu)->DrawMenuItemIcon(item, anchor, sprite, highlighted, enabled);
+        },
+        this);
+  }
+
   // The shown items, ascending, into the visible list.
   void RebuildVisible() {
     m_visibleCount = 0;
@@ -175,4 +251,10 @@ class CCommandMenuWindow : public CDominyWindowBase {
   // The menu's item rule: leaves items out or greys them after every item
   // was made shown; most menus keep every item.
   virtual void ApplyItemRule() {}
+  // The item's picture on `sprite`: the menu's code for the item; true
+  // when the sprite shows it. Menus whose picture depends on the state
+  // replace it.
+  virtual bool DrawMenuItemIcon(int32_t item, Point2D anchor, CPrimSprt* sprite, bool highlighted, bool enabled) {
+    return DrawIconByCode(MenuIconCode(static_cast<Id>(item)), anchor, sprite, highlighted, enabled);
+  }
 };

@@ -171,6 +171,20 @@ struct UiServices {
   // false while none runs. Production: the shell's IsCurrentFrameFlag.
   bool (*currentScreenFlag)(uint32_t mask) = [](uint32_t) { return false; };
   UiKeyboardServices keyboard;
+  // The realm's command definitions for the strategy-type menu: the
+  // strategy type (the row's first byte) of row 0..99, -1 for no row; and
+  // whether the player may use the row's command (IsCommandAvailable).
+  // Production: not installed until the realm's command table exists (the
+  // menu then offers no type).
+  int32_t (*commandStrategyType)(int32_t row) = [](int32_t) { return -1; };
+  bool (*isCommandAvailable)(int32_t row) = [](int32_t) { return false; };
+  // The state value of the demo request's record, -1 while there is none.
+  // Production: not installed until the demo scenes exist.
+  int32_t (*demoRequestState)() = []() { return -1; };
+  // Starts the army editor's action of army menu item 2, 3 or 4 when its
+  // precondition holds; false when nothing started. Production: not
+  // installed until the army editor exists.
+  bool (*startEditArmyAction)(int32_t item) = [](int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -154,14 +154,19 @@ void SetupPulsingStripPair(CPrimStretch3 bars[2], int32_t phase, Point2D positio
 // -------------------------------------------------------------------- bars ---
 
 void SetupListRowBar(CPrimStretch3 bars[2], int32_t phase, Point2D position, float length, bool selected) {
+  SetupListRowBar(&bars[0], &bars[1], phase, position, length, selected);
+}
+
+void SetupListRowBar(CPrimStretch3* bar, CPrimStretch3* glow, int32_t phase, Point2D position, float length,
+                     bool selected) {
   const int32_t entry = selected ? 219 : 218;
-  SetupLayoutBar(&bars[0], entry, 1, true, position, length);
+  SetupLayoutBar(bar, entry, 1, true, position, length);
   if (!selected) {
-    bars[1].SetHidden(true);
+    glow->SetHidden(true);
     return;
   }
-  SetupLayoutBar(&bars[1], entry, 1, true, position, length);
-  Pulse(&bars[1].colour, &bars[1].header, PulseAlpha120(phase));
+  SetupLayoutBar(glow, entry, 1, true, position, length);
+  Pulse(&glow->colour, &glow->header, PulseAlpha120(phase));
 }
 
 void SetupSheetBar211(CPrimStretch3* bar, Point2D position, float length) {

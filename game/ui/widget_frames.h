@@ -95,3 +95,8 @@ void SetupProgressGauge(CPrimStretch3* frame, CPrimSprt* fill, Point2D position,
 // when its value exceeds the first.
 void SetupTripleGauge(CPrimStretch3* frame, CPrimSprt layers[3], Point2D position, float width, float first,
                       float second, float third);
+
+// The row bar over two separate primitives, the bar and then its glow (the
+// command menus keep them as members of a row).
+void SetupListRowBar(CPrimStretch3* bar, CPrimStretch3* glow, int32_t phase, Point2D position, float length,
+                     bool selected);

@@ -152,3 +152,14 @@ bool SerializeLandTable(CArchive* archive, LandTable* table) {
     }
   });
 }
+
+int32_t CollectUnheldLands(int32_t* lands) {
+  if (lands == nullptr) return 0;
+  int32_t count = 0;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    const LandRecord* record = GetLandRecord(land);
+    if (record == nullptr) return 0;
+    if (record->rulingOfficer < 0 || record->rulingOfficer > 2102) lands[count++] = land;
+  }
+  return count;
+}

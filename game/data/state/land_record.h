@@ -86,3 +86,9 @@ void StoreLandTable(const LandTable* table, ScenarioLandTable* scenario);
 // Per land the ruling officer, then the six bytes in order: 192 bytes.
 // False, with the table as it was, when the archive runs out.
 bool SerializeLandTable(CArchive* archive, LandTable* table);
+
+// ------------------------------------------------------- unheld lands
+// Writes the indices of the lands whose ruling officer lies outside
+// 0..2102 to `lands` (room for kLandCount) in land order and returns their
+// count; 0 before the table exists.
+int32_t CollectUnheldLands(int32_t* lands);

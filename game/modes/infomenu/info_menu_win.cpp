@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/scene/battle_list_predicates.h"
+#include "game/ui/command_menus.h"
 #include "game/modes/infomenu/info_menu_pause.h"
 
 // ------------------------------------------------------------ the top menu ---
@@ -16,6 +17,19 @@ void CIMTopMenu::SetCursorLook(bool active) {
     cursorColour = mode != 0 ? 0x0008 : 0x0800;
     cursorShown = mode != 0 ? 0 : 1;
   }
+}
+
+void CIMTopMenu::Reset() {
+  chainLink = nullptr;
+  const InfoComConditions conditions = ReadInfoComConditions();
+  itemCount = 0;
+  for (int32_t command = 0; command < kInfoMenuCommands; ++command) {
+    const bool shown = IsInfoComItemShown(command, conditions);
+    refused[command] = shown ? 0 : 1;
+    if (shown) items[itemCount++] = command;
+  }
+  cursor = 0;
+  markedItem = 0;
 }
 
 void CIMTopMenu::OnActivate() {

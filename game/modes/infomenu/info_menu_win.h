@@ -28,9 +28,11 @@ class CIMTopMenu {
   static constexpr int32_t kClosed = 0;
   static constexpr int32_t kOpen = 3;
 
-  // Slot 14: the chain link forgotten (the shown commands are rebuilt here
-  // once the command windows exist).
-  void Reset() { chainLink = nullptr; }
+  // Slot 14: the chain link forgotten and the shown commands rebuilt from
+  // the game mode, the battle set-up and the battle request
+  // (IsInfoComItemShown): every command not offered refused, the others
+  // not, both cursors on the first command.
+  void Reset();
   // Slot 16: activated, then open.
   void Open() {
     OnActivate();

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "game/ui/command_menus.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/window.h"
 
@@ -58,3 +59,6 @@ void CloseStatusSubWindow(CStatusCtrlWindow* window);
 // activated and focused again at once; an item without a window only
 // closes it); any other kind does nothing. `event` is not read.
 void OpenStatusSubWindow(CStatusCtrlWindow* window, int32_t event, int32_t call);
+
+// The status screen's command menu, the item the selection names.
+using CDominyInfoMenu = CCommandMenuWindow<DOMINY_INFO_ID, kStatusMenuItems>;

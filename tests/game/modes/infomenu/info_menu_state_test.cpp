@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/data/archive/back_readers.h"
@@ -341,3 +344,32 @@ TEST_F(InfoMenuStateTest, ASecondWaitTakesOverTheOneJob) {
 }
 
 }  // namespace
+
+TEST_F(InfoMenuStateTest, ResettingTheTopMenuRebuildsItsCommandsFromTheGameState) {
+  CIMTopMenu& top = menu_->topMenu;
+  top.cursor = 4;
+  top.markedItem = 3;
+  top.refused[1] = 1;
+  top.Reset();
+  // No game-mode flag, no player commanding side 0, no siege, a request
+  // of another kind.
+  const std::vector<int32_t> expected = {0, 1, 3, 4, 6, 12, 13};
+  EXPECT_EQ(std::vector<int32_t>(top.items, top.items + top.itemCount), expected);
+  for (int32_t command = 0; command < kInfoMenuCommands; ++command) {
+    const bool shown = std::find(expected.begin(), expected.end(), command) != expected.end();
+    EXPECT_EQ(top.refused[command], shown ? 0 : 1) << command;
+  }
+  EXPECT_EQ(top.cursor, 0);
+  EXPECT_EQ(top.markedItem, 0);
+  EXPECT_EQ(top.chainLink, nullptr);
+
+  // A player commanding side 0 brings the army-order command.
+  BattleSetup* setup = GetBattleSetup();
+  ASSERT_NE(setup, nullptr);
+  setup->sides[0].slots[0].kind = 1;
+  setup->sides[0].slots[0].flags = 0x02;
+  top.Reset();
+  EXPECT_EQ(top.itemCount, 8);
+  EXPECT_EQ(top.items[4], kInfoComOrderArmy);
+  EXPECT_EQ(top.refused[kInfoComOrderArmy], 0);
+}

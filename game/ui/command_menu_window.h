@@ -46,8 +46,8 @@ struct CommandMenuItemPrims {
 // ----------------------------------------------------------- the index steps ---
 
 // Screens' own index cursors with the menu cursor's rules. A non-zero index
-// goes down by one; 0 becomes count - 1 with `wrap` and stays otherwise.
-// True when it changed.
+// goes down by one; 0 becomes count - 1 with `wrap` and stays otherwise (as
+// it does for a count under 1). True when it changed.
 bool StepIndexUp(int32_t* index, int32_t count, bool wrap);
 // The end of a down step: with `wrap` the index becomes 0. True when it now
 // differs from `previous`.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
@@ -27,8 +28,16 @@ TEST(CommandMenuIndexSteps, StepUpWrapAndCycleFollowTheMenuRules) {
     int32_t after;
     bool changed;
   };
-  const UpCase ups[] = {{3, 5, false, 2, true}, {0, 5, true, 4, true}, {0, 5, false, 0, false},
-                        {0, 1, true, 0, false}, {1, 1, false, 0, true}};
+  // Below the range of any index, and a count that names no index to wrap
+  // to, stay where they are rather than overflow or leave the range.
+  const UpCase ups[] = {{3, 5, false, 2, true},
+                        {0, 5, true, 4, true},
+                        {0, 5, false, 0, false},
+                        {0, 1, true, 0, false},
+                        {1, 1, false, 0, true},
+                        {0, 0, true, 0, false},
+                        {0, std::numeric_limits<int32_t>::min(), true, 0, false},
+                        {std::numeric_limits<int32_t>::min(), 5, true, std::numeric_limits<int32_t>::min(), false}};
   for (const UpCase& c : ups) {
     SCOPED_TRACE(testing::Message() << c.index << " of " << c.count << " wrap " << c.wrap);
     int32_t index = c.index;

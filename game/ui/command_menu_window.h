@@ -122,7 +122,7 @@ class CCommandMenuWindow : public CDominyWindowBase {
   // cursor an owner left outside the shown items refuses too).
   bool OnDecideRefused() override {
     const int32_t position = m_cursor[CommandMenuPad(currentPad)];
-    if (position < 0 || position >= m_visibleCount) return true;
+    if (position < 0 || position >= ShownCount()) return true;
     const int32_t item = m_visible[position];
     return item < 0 || item >= N || m_greyed[item] != 0;
   }
@@ -130,18 +130,18 @@ class CCommandMenuWindow : public CDominyWindowBase {
   bool OnCancel() override { return true; }
   bool OnUp(bool wrap) override {
     const int32_t pad = CommandMenuPad(currentPad);
-    return StepCommandCursorUp(&m_cursor[pad], m_visibleCount, wrap, m_padLocked[pad] != 0);
+    return StepCommandCursorUp(&m_cursor[pad], ShownCount(), wrap, m_padLocked[pad] != 0);
   }
   bool OnDown(bool wrap) override {
     const int32_t pad = CommandMenuPad(currentPad);
-    return StepCommandCursorDown(&m_cursor[pad], m_visibleCount, wrap, m_padLocked[pad] != 0);
+    return StepCommandCursorDown(&m_cursor[pad], ShownCount(), wrap, m_padLocked[pad] != 0);
   }
 
   // The item under the handled pad's cursor (pad 0's outside a pad step);
   // -1 when nothing is shown or the cursor is off the shown items.
   int32_t GetCurrentItem() const {
     const int32_t position = m_cursor[CommandMenuPad(currentPad)];
-    if (position < 0 || position >= m_visibleCount) return -1;
+    if (position < 0 || position >= ShownCount()) return -1;
     return m_visible[position];
   }
 
@@ -175,4 +175,9 @@ class CCommandMenuWindow : public CDominyWindowBase {
   // The menu's item rule: leaves items out or greys them after every item
   // was made shown; most menus keep every item.
   virtual void ApplyItemRule() {}
+
+ private:
+  // The shown count is a public field an owner may write; reads and moves
+  // never go past the item arrays whatever it holds.
+  int32_t ShownCount() const { return m_visibleCount < 0 ? 0 : (m_visibleCount > N ? N : m_visibleCount); }
 };

@@ -248,6 +248,23 @@ TEST_F(CommandMenuTest, DecideIsRefusedOnGreyedItemsAndWithNothingShown) {
     EXPECT_EQ(sounds_, std::vector<int32_t>{c.sound});
     EXPECT_EQ(items_, std::vector<int32_t>{c.item});
   }
+  // A shown count an owner wrote past the item arrays reads only the items
+  // there are: a cursor beyond them names no item and a decide is refused.
+  {
+    FiveMenu menu;
+    Listen(&menu);
+    menu.SetUp();
+    menu.m_visibleCount = 20;
+    menu.m_cursor[0] = 10;
+    EXPECT_EQ(menu.GetCurrentItem(), -1);
+    EXPECT_EQ(Step(&menu, kDefaultButtonMaskA), 0);
+    EXPECT_EQ(items_, std::vector<int32_t>{-1});
+    menu.m_cursor[0] = 4;
+    EXPECT_EQ(Step(&menu, kPadDown, false), -1);
+    EXPECT_EQ(menu.m_cursor[0], 4);
+    EXPECT_EQ(Step(&menu, kPadDown, true), 14);
+    EXPECT_EQ(menu.m_cursor[0], 0);
+  }
   // Nothing shown: decide refused, moves refused, cancel as usual.
   EmptyMenu menu;
   Listen(&menu);

@@ -592,6 +592,10 @@ TEST_F(ListWindowTest, DecideIsRefusedOnEmptyListsAndDisabledItems) {
   EXPECT_EQ(sounds_, std::vector<int32_t>{5});
   w.Data()->sequence[0] = 41;
   EXPECT_EQ(Step(&w, kDefaultButtonMaskA), 1);
+  // A count a screen left below zero holds no item to decide on.
+  w.Data()->count = -1;
+  EXPECT_EQ(Step(&w, kDefaultButtonMaskA), 0);
+  EXPECT_EQ(sounds_, std::vector<int32_t>{7});
 }
 
 TEST_F(ListWindowTest, AnEmptyListTakesNoCursorOrPageKeys) {

@@ -400,7 +400,7 @@ TEST_F(ListWindowTest, HoldingDownScrollsOneLineAtATimeUnderAMarginedCursor) {
   EXPECT_EQ(w.GetCurrentItem(), 19);
 }
 
-TEST_F(ListWindowTest, AScrollUpEndsAfterThreeLockedFramesAtSixtyAndOneAtThirty) {
+TEST_F(ListWindowTest, AScrollUpEndsAfterTwoLockedFramesAtSixtyAndOneAtThirty) {
   struct Case {
     int32_t rate;
     int32_t lockedFrames;
@@ -423,6 +423,30 @@ TEST_F(ListWindowTest, AScrollUpEndsAfterThreeLockedFramesAtSixtyAndOneAtThirty)
     EXPECT_EQ(data->cursor, 6);
     EXPECT_EQ(data->highlight, 6);
   }
+}
+
+// The frame update and the draw leave a running scroll where it is, so a
+// window whose input step is not run (a covered screen) keeps it frozen;
+// the update still follows the scroll with the line entering from above.
+TEST_F(ListWindowTest, OnlyTheInputStepAdvancesAScroll) {
+  CListWindow<WindowList> w;
+  Make(&w, 20);
+  CUiListBase* data = w.Data();
+  data->top = 6;
+  data->cursor = 7;
+  EXPECT_EQ(Step(&w, kPadUp), 13);
+  w.Activate(kTransitionOpenAtOnce);
+  for (int32_t i = 0; i < 6; ++i) {
+    w.Update();
+    w.Draw();
+  }
+  EXPECT_EQ(data->scrollState, kListScrollUp);
+  EXPECT_EQ(data->scrollStage, 1);
+  EXPECT_EQ(data->top, 6);
+  EXPECT_EQ(data->lineIds[0], 5);
+  EXPECT_EQ(w.GetCurrentItem(), 6);
+  EXPECT_EQ(Step(&w, 0), -1);
+  EXPECT_EQ(data->scrollStage, 2);
 }
 
 TEST_F(ListWindowTest, PagesJumpNeverWrapAndRefuseAtTheEnds) {

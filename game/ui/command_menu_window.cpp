@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/ui/ui_state.h"
+
 bool StepIndexUp(int32_t* index, int32_t count, bool wrap) {
   if (index == nullptr) return false;
   const int32_t before = *index;

@@ -20,7 +20,6 @@
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch3.h"
 #include "game/ui/prim_vs_trans_2d.h"
-#include "game/ui/ui_state.h"
 
 // ---------------------------------------------------------------- the rows ---
 

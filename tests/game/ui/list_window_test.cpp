@@ -299,6 +299,17 @@ class ListWindowTest : public ProgramHeapArenaTest {
     w->SetFilterParam(count);
   }
 
+  // Twenty items, the cursor on the second visible line of the page that
+  // starts at 6, then up: a one-line scroll up runs.
+  CUiListBase* StartScrollUp(CListWindow<WindowList>* w) {
+    Make(w, 20);
+    CUiListBase* data = w->Data();
+    data->top = 6;
+    data->cursor = 7;
+    EXPECT_EQ(Step(w, kPadUp), 13);
+    return data;
+  }
+
   PadStateBlock* pads_ = nullptr;
   static inline std::vector<int32_t> sounds_;
   std::vector<int32_t> events_;
@@ -409,11 +420,7 @@ TEST_F(ListWindowTest, AScrollUpEndsAfterTwoLockedFramesAtSixtyAndOneAtThirty) {
     SCOPED_TRACE(c.rate);
     SetFrameRate(c.rate);
     CListWindow<WindowList> w;
-    Make(&w, 20);
-    CUiListBase* data = w.Data();
-    data->top = 6;
-    data->cursor = 7;
-    EXPECT_EQ(Step(&w, kPadUp), 13);
+    CUiListBase* data = StartScrollUp(&w);
     EXPECT_EQ(data->scrollState, kListScrollUp);
     EXPECT_EQ(w.GetCurrentItem(), 6);
     for (int32_t i = 0; i < c.lockedFrames; ++i) EXPECT_EQ(Step(&w, kPadUp), -1);
@@ -430,11 +437,7 @@ TEST_F(ListWindowTest, AScrollUpEndsAfterTwoLockedFramesAtSixtyAndOneAtThirty) {
 // the update still follows the scroll with the line entering from above.
 TEST_F(ListWindowTest, OnlyTheInputStepAdvancesAScroll) {
   CListWindow<WindowList> w;
-  Make(&w, 20);
-  CUiListBase* data = w.Data();
-  data->top = 6;
-  data->cursor = 7;
-  EXPECT_EQ(Step(&w, kPadUp), 13);
+  CUiListBase* data = StartScrollUp(&w);
   w.Activate(kTransitionOpenAtOnce);
   for (int32_t i = 0; i < 6; ++i) {
     w.Update();

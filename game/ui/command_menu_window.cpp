@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/ui_state.h"
 #include "game/ui/widget_frames.h"
 #include "game/ui/window_sheet.h"
 
 bool StepIndexUp(int32_t* index, int32_t count, bool wrap) {
   if (index == nullptr) return false;
   const int32_t before = *index;
+  // The lowest index has no index below it, and a count under 1 has no last
+  // index to wrap to: both stay rather than overflow or leave the range.
   if (*index != 0) {
-    *index -= 1;
-  } else if (wrap) {
+    if (*index != std::numeric_limits<int32_t>::min()) *index -= 1;
+  } else if (wrap && count >= 1) {
     *index = count - 1;
   }
   return *index != before;

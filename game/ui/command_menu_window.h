@@ -25,7 +25,6 @@
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch3.h"
 #include "game/ui/prim_vs_trans_2d.h"
-#include "game/ui/ui_state.h"
 
 // ---------------------------------------------------------------- the rows ---
 
@@ -51,8 +50,8 @@ struct CommandMenuItemPrims {
 // ----------------------------------------------------------- the index steps ---
 
 // Screens' own index cursors with the menu cursor's rules. A non-zero index
-// goes down by one; 0 becomes count - 1 with `wrap` and stays otherwise.
-// True when it changed.
+// goes down by one; 0 becomes count - 1 with `wrap` and stays otherwise (as
+// it does for a count under 1). True when it changed.
 bool StepIndexUp(int32_t* index, int32_t count, bool wrap);
 // The end of a down step: with `wrap` the index becomes 0. True when it now
 // differs from `previous`.
@@ -173,7 +172,7 @@ class CCommandMenuWindow : public CDominyWindowBase {
   // cursor an owner left outside the shown items refuses too).
   bool OnDecideRefused() override {
     const int32_t position = m_cursor[CommandMenuPad(currentPad)];
-    if (position < 0 || position >= m_visibleCount) return true;
+    if (position < 0 || position >= ShownCount()) return true;
     const int32_t item = m_visible[position];
     return item < 0 || item >= N || m_greyed[item] != 0;
   }
@@ -181,18 +180,18 @@ class CCommandMenuWindow : public CDominyWindowBase {
   bool OnCancel() override { return true; }
   bool OnUp(bool wrap) override {
     const int32_t pad = CommandMenuPad(currentPad);
-    return StepCommandCursorUp(&m_cursor[pad], m_visibleCount, wrap, m_padLocked[pad] != 0);
+    return StepCommandCursorUp(&m_cursor[pad], ShownCount(), wrap, m_padLocked[pad] != 0);
   }
   bool OnDown(bool wrap) override {
     const int32_t pad = CommandMenuPad(currentPad);
-    return StepCommandCursorDown(&m_cursor[pad], m_visibleCount, wrap, m_padLocked[pad] != 0);
+    return StepCommandCursorDown(&m_cursor[pad], ShownCount(), wrap, m_padLocked[pad] != 0);
   }
 
   // The item under the handled pad's cursor (pad 0's outside a pad step);
   // -1 when nothing is shown or the cursor is off the shown items.
   int32_t GetCurrentItem() const {
     const int32_t position = m_cursor[CommandMenuPad(currentPad)];
-    if (position < 0 || position >= m_visibleCount) return -1;
+    if (position < 0 || position >= ShownCount()) return -1;
     return m_visible[position];
   }
 
@@ -200,7 +199,7 @@ class CCommandMenuWindow : public CDominyWindowBase {
   void DrawContents() override {
     CommandMenuDrawView view;
     view.visible = m_visible;
-    view.visibleCount = m_visibleCount;
+    view.visibleCount = ShownCount();
     view.greyed = m_greyed;
     view.itemCount = N;
     for (int32_t pad = 0; pad < kDominyPadCount; ++pad) {
@@ -257,4 +256,9 @@ class CCommandMenuWindow : public CDominyWindowBase {
   virtual bool DrawMenuItemIcon(int32_t item, Point2D anchor, CPrimSprt* sprite, bool highlighted, bool enabled) {
     return DrawIconByCode(MenuIconCode(static_cast<Id>(item)), anchor, sprite, highlighted, enabled);
   }
+
+ private:
+  // The shown count is a public field an owner may write; reads and moves
+  // never go past the item arrays whatever it holds.
+  int32_t ShownCount() const { return m_visibleCount < 0 ? 0 : (m_visibleCount > N ? N : m_visibleCount); }
 };

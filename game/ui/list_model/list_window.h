@@ -102,11 +102,12 @@ class CListWindow : public CDominyWindowBase {
     if (CListViewBase* view = View()) view->Draw();
   }
 
-  // Refused on an empty list and on an item whose disabled bit is set; an
-  // id outside the list's capacity is never refused.
+  // Refused on an empty list (a count a screen left below zero is one too)
+  // and on an item whose disabled bit is set; an id outside the list's
+  // capacity is never refused.
   bool OnDecideRefused() override {
     const CUiListBase* data = Data();
-    if (data == nullptr || data->count == 0) return true;
+    if (data == nullptr || data->count <= 0) return true;
     return TestListBit(*data, data->disabledBits, GetListCursorItem(data));
   }
   bool OnDecide() override { return true; }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
@@ -27,8 +28,16 @@ TEST(CommandMenuIndexSteps, StepUpWrapAndCycleFollowTheMenuRules) {
     int32_t after;
     bool changed;
   };
-  const UpCase ups[] = {{3, 5, false, 2, true}, {0, 5, true, 4, true}, {0, 5, false, 0, false},
-                        {0, 1, true, 0, false}, {1, 1, false, 0, true}};
+  // Below the range of any index, and a count that names no index to wrap
+  // to, stay where they are rather than overflow or leave the range.
+  const UpCase ups[] = {{3, 5, false, 2, true},
+                        {0, 5, true, 4, true},
+                        {0, 5, false, 0, false},
+                        {0, 1, true, 0, false},
+                        {1, 1, false, 0, true},
+                        {0, 0, true, 0, false},
+                        {0, std::numeric_limits<int32_t>::min(), true, 0, false},
+                        {std::numeric_limits<int32_t>::min(), 5, true, std::numeric_limits<int32_t>::min(), false}};
   for (const UpCase& c : ups) {
     SCOPED_TRACE(testing::Message() << c.index << " of " << c.count << " wrap " << c.wrap);
     int32_t index = c.index;
@@ -238,6 +247,23 @@ TEST_F(CommandMenuTest, DecideIsRefusedOnGreyedItemsAndWithNothingShown) {
     EXPECT_EQ(Step(&menu, kDefaultButtonMaskA), c.code);
     EXPECT_EQ(sounds_, std::vector<int32_t>{c.sound});
     EXPECT_EQ(items_, std::vector<int32_t>{c.item});
+  }
+  // A shown count an owner wrote past the item arrays reads only the items
+  // there are: a cursor beyond them names no item and a decide is refused.
+  {
+    FiveMenu menu;
+    Listen(&menu);
+    menu.SetUp();
+    menu.m_visibleCount = 20;
+    menu.m_cursor[0] = 10;
+    EXPECT_EQ(menu.GetCurrentItem(), -1);
+    EXPECT_EQ(Step(&menu, kDefaultButtonMaskA), 0);
+    EXPECT_EQ(items_, std::vector<int32_t>{-1});
+    menu.m_cursor[0] = 4;
+    EXPECT_EQ(Step(&menu, kPadDown, false), -1);
+    EXPECT_EQ(menu.m_cursor[0], 4);
+    EXPECT_EQ(Step(&menu, kPadDown, true), 14);
+    EXPECT_EQ(menu.m_cursor[0], 0);
   }
   // Nothing shown: decide refused, moves refused, cancel as usual.
   EmptyMenu menu;

@@ -374,6 +374,17 @@ class ListWindowTest : public ProgramHeapArenaTest {
     w->SetFilterParam(count);
   }
 
+  // Twenty items, the cursor on the second visible line of the page that
+  // starts at 6, then up: a one-line scroll up runs.
+  CUiListBase* StartScrollUp(CListWindow<WindowList>* w) {
+    Make(w, 20);
+    CUiListBase* data = w->Data();
+    data->top = 6;
+    data->cursor = 7;
+    EXPECT_EQ(Step(w, kPadUp), 13);
+    return data;
+  }
+
   PadStateBlock* pads_ = nullptr;
   static inline std::vector<int32_t> sounds_;
   std::vector<int32_t> events_;
@@ -475,7 +486,7 @@ TEST_F(ListWindowTest, HoldingDownScrollsOneLineAtATimeUnderAMarginedCursor) {
   EXPECT_EQ(w.GetCurrentItem(), 19);
 }
 
-TEST_F(ListWindowTest, AScrollUpEndsAfterThreeLockedFramesAtSixtyAndOneAtThirty) {
+TEST_F(ListWindowTest, AScrollUpEndsAfterTwoLockedFramesAtSixtyAndOneAtThirty) {
   struct Case {
     int32_t rate;
     int32_t lockedFrames;
@@ -484,11 +495,7 @@ TEST_F(ListWindowTest, AScrollUpEndsAfterThreeLockedFramesAtSixtyAndOneAtThirty)
     SCOPED_TRACE(c.rate);
     SetFrameRate(c.rate);
     CListWindow<WindowList> w;
-    Make(&w, 20);
-    CUiListBase* data = w.Data();
-    data->top = 6;
-    data->cursor = 7;
-    EXPECT_EQ(Step(&w, kPadUp), 13);
+    CUiListBase* data = StartScrollUp(&w);
     EXPECT_EQ(data->scrollState, kListScrollUp);
     EXPECT_EQ(w.GetCurrentItem(), 6);
     for (int32_t i = 0; i < c.lockedFrames; ++i) EXPECT_EQ(Step(&w, kPadUp), -1);
@@ -498,6 +505,26 @@ TEST_F(ListWindowTest, AScrollUpEndsAfterThreeLockedFramesAtSixtyAndOneAtThirty)
     EXPECT_EQ(data->cursor, 6);
     EXPECT_EQ(data->highlight, 6);
   }
+}
+
+// The frame update and the draw leave a running scroll where it is, so a
+// window whose input step is not run (a covered screen) keeps it frozen;
+// the update still follows the scroll with the line entering from above.
+TEST_F(ListWindowTest, OnlyTheInputStepAdvancesAScroll) {
+  CListWindow<WindowList> w;
+  CUiListBase* data = StartScrollUp(&w);
+  w.Activate(kTransitionOpenAtOnce);
+  for (int32_t i = 0; i < 6; ++i) {
+    w.Update();
+    w.Draw();
+  }
+  EXPECT_EQ(data->scrollState, kListScrollUp);
+  EXPECT_EQ(data->scrollStage, 1);
+  EXPECT_EQ(data->top, 6);
+  EXPECT_EQ(data->lineIds[0], 5);
+  EXPECT_EQ(w.GetCurrentItem(), 6);
+  EXPECT_EQ(Step(&w, 0), -1);
+  EXPECT_EQ(data->scrollStage, 2);
 }
 
 TEST_F(ListWindowTest, PagesJumpNeverWrapAndRefuseAtTheEnds) {
@@ -667,6 +694,10 @@ TEST_F(ListWindowTest, DecideIsRefusedOnEmptyListsAndDisabledItems) {
   EXPECT_EQ(sounds_, std::vector<int32_t>{5});
   w.Data()->sequence[0] = 41;
   EXPECT_EQ(Step(&w, kDefaultButtonMaskA), 1);
+  // A count a screen left below zero holds no item to decide on.
+  w.Data()->count = -1;
+  EXPECT_EQ(Step(&w, kDefaultButtonMaskA), 0);
+  EXPECT_EQ(sounds_, std::vector<int32_t>{7});
 }
 
 TEST_F(ListWindowTest, AnEmptyListTakesNoCursorOrPageKeys) {

@@ -11,10 +11,8 @@
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/radar.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_setup_queries.h"
 #include "game/battle/mode/game_mode_state.h"
-#include "game/data/state/battle_setup.h"
-#include "game/data/tables/tables_services.h"
-#include "game/data/tables/text_tables.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/sprite_sheet.h"
@@ -28,10 +26,6 @@ constexpr uint32_t kModeHeaderOff = 0x2000000u;
 constexpr uint32_t kModeMapHeld = 0x80000000u;
 
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr int32_t kNoOfficerText = 23;
-constexpr int32_t kLastOfficer = 2102;
-constexpr int32_t kLastInfluenceName = 57;
-constexpr int32_t kPersons = 2270;
 constexpr uint32_t kThirdButton = 0x8u;
 constexpr int32_t kPictureModeRotated = 2;
 constexpr int32_t kCursorPulseTicks = 60;
@@ -748,28 +742,6 @@ void DrawInfoMapBody(CInfoMap* window) {
   if (header) PushHudPrims(&window->header.strength.frame, &window->header + 1);
 }
 
-const char* InfoMapOfficerName(int32_t officer) {
-  const auto person = GetTablesServices().officerPerson;
-  if (officer < 0 || officer > kLastOfficer || person == nullptr) return nullptr;
-  const int32_t id = person(officer);
-  return id >= 0 && id < kPersons ? GetOfficerNameAlt(officer) : nullptr;
-}
-
-const char* InfoMapSideName(int32_t side) {
-  const BattleSetup* setup = GetBattleSetup();
-  if (setup == nullptr || side < 0 || side > 1) return "";
-  const int32_t influence = GetSideNameId(setup, side);
-  if (influence >= 0 && influence <= kLastInfluenceName) return GetInfluenceName(influence);
-  const int32_t officer = GetSideOfficer(setup, side);
-  if (officer > kLastOfficer) return "";
-  if (officer >= 0 && Ops().officerName != nullptr) {
-    if (const char* name = Ops().officerName(officer)) return name;
-  }
-  return GetSystemText(kNoOfficerText);
-}
-
-const char* InfoMapRightName() { return InfoMapSideName(1); }
-
 void DrawInfoMapHeader(CInfoMap* window) {
   if (window == nullptr) return;
   InfoMapHeaderPrims& header = window->header;
@@ -783,8 +755,9 @@ void DrawInfoMapHeader(CInfoMap* window) {
   if (hide) return;
   const BattleSideRecord* side0 = GetSideRecord(0);
   const BattleSideRecord* side1 = GetSideRecord(1);
-  const char* leftName = InfoMapSideName(0);
-  const char* rightName = InfoMapRightName();
+  // Named left then right: argument order is unspecified.
+  const char* leftName = GetSideName(0);
+  const char* rightName = GetSideName(1);
   DrawSideStrengthBox(kStrengthBoxPosition, &header.strength, leftName, rightName,
                       side0 != nullptr ? side0->balanceShare : 0, side1 != nullptr ? side1->balanceShare : 0);
   const GameModeState* mode = GetGameModeState();

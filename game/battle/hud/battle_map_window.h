@@ -422,8 +422,3 @@ void UpdateInfoMapPlayers(CInfoMap* window);
 // for no base or without a battle data block.
 inline constexpr float kBaseCursorSize = 48.0f;
 void DrawBaseCursor(CInfoMap* window);
-// A side's name in the header (side 0 left, 1 right): its influence, its
-// officer or the system's text for neither.
-const char* InfoMapSideName(int32_t side);
-// The right-hand name of the header: side 1's.
-const char* InfoMapRightName();

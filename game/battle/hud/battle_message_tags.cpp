@@ -1,8 +1,8 @@
 #include "game/battle/hud/battle_message_tags.h"
 
 #include "engine/core/format_text.h"
-#include "game/battle/hud/battle_map_window.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_setup_queries.h"
 #include "game/data/state/table30_record.h"
 #include "game/data/tables/text_tables.h"
 #include "pf/os/codepage.h"
@@ -56,7 +56,7 @@ void ExpandMessageTag(uint32_t value, int32_t kind, char* buffer) {
     }
     case kTagSide: {
       const int32_t side = SideOfId(static_cast<int32_t>(value));
-      if (side >= 0) CopyTagText(InfoMapSideName(side), buffer);
+      if (side >= 0) CopyTagText(GetSideName(side), buffer);
       return;
     }
     case kTagNameTableRow:

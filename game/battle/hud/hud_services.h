@@ -96,10 +96,6 @@ struct HudElementOps {
 // picture, the busy test, map mode 1, the bases' placement, the objective
 // layers). Each null member reads as "nothing there": without its tile
 // table the window stays asleep.
-// Officer `officer`'s (0..2102) name through its person; null when it has
-// no person (battle_map_window.cpp).
-const char* InfoMapOfficerName(int32_t officer);
-
 struct InfoMapOps {
   // The system sounds of the cursor: 1 moved, 3 decided, 5 cancelled (or
   // the third button).
@@ -141,8 +137,6 @@ struct InfoMapOps {
   // hidden: its position (x, z) and heading. False otherwise. Awaits the
   // battle scene's object list: no object icon shown.
   bool (*rotatedObject)(int32_t object, float* x, float* z, float* heading) = nullptr;
-  // Officer `officer`'s name (null when the officer has no person).
-  const char* (*officerName)(int32_t officer) = &InfoMapOfficerName;
   // Player 0 or 1's marker: with `armyMarker` from the player record's
   // army (when it is below 250 and its side 0 or 1), else from the player's
   // actor (unit below 150), also answering whether the route node under it

@@ -248,19 +248,6 @@ TEST_F(InfoMapWindow, ResetClosesTheWindowAndBuildsTheTiles) {
   EXPECT_EQ(other.state, kWindowIdle);
 }
 
-// The header names an officer through the text tables' person of that
-// officer; an officer without one, or out of range, has no name.
-TEST(InfoMapNames, OfficerIsNamedOnlyThroughItsPerson) {
-  ScopedServices<&GetTablesServices, &InstallTablesServices> tables;
-  tables->officerPerson = [](int32_t officer) { return officer == 5 ? 10 : -1; };
-  const auto name = GetHudServices().infoMap.officerName;
-  ASSERT_NE(name, nullptr);
-  EXPECT_NE(name(5), nullptr);
-  EXPECT_EQ(name(6), nullptr) << "no person";
-  EXPECT_EQ(name(2103), nullptr);
-  EXPECT_EQ(name(-1), nullptr);
-}
-
 // Closed, the window only steps (unless held by flag 0x80000000) and draws
 // nothing; open, it rebuilds its objectives, steps through the part-window
 // update and draws.
@@ -461,14 +448,16 @@ TEST_F(InfoMapWindow, HeaderPlacesTheStrengthAndTimeBoxes) {
   EXPECT_FALSE(w.header.time.time.IsHidden());
   EXPECT_FALSE(w.header.strength.gauge[0].IsHidden());
 
-  // Both names follow one rule: without an influence, the side's officer
-  // is named (none above officer 2102).
+  // Both names follow the side-name rule: without an influence, the side's
+  // officer is named through its person (the rule's own cases are the
+  // side-name tests').
   static int32_t asked[4];
   static int32_t askedCount;
   askedCount = 0;
-  services_->infoMap.officerName = [](int32_t officer) -> const char* {
+  ScopedServices<&GetTablesServices, &InstallTablesServices> tables;
+  tables->officerPerson = [](int32_t officer) {
     if (askedCount < 4) asked[askedCount++] = officer;
-    return "";
+    return -1;
   };
   ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
   BattleSetup* setup = GetBattleSetup();

@@ -189,10 +189,6 @@ TEST(BattleHudServices, WeaponPlateReadsThePlayersSlotsAndTheOfficersOwnType) {
   ReleaseStratagemEffectTable();
 }
 
-}  // namespace
-
-namespace {
-
 // The game data's skill notices land in the player's banner while the
 // battle's services are in place: the first shows at once, the next waits
 // behind it, a view without a banner (or another list) takes none, and

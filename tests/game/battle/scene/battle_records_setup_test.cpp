@@ -14,6 +14,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "game/battle/event/battle_event_system.h"
@@ -565,21 +566,47 @@ std::vector<std::pair<int32_t, int32_t>> g_setGimmicks;
 // Logged among the gate states when the stage restarts its gimmicks.
 constexpr std::pair<int32_t, int32_t> kRestart{-1, -1};
 
+// The gate states a test gives the battle's tables, with every gimmick
+// state the battle sets logged in g_setGimmicks. The tables' states, the
+// script services, the mode flags and the stage root come back at the end
+// of the scope, also when an assertion leaves the test early (a stage root
+// left installed would point into the finished test's frame).
+class ScopedGateStates {
+ public:
+  explicit ScopedGateStates(std::initializer_list<std::pair<int32_t, int16_t>> states)
+      : savedServices_(GetBattleScriptServices()),
+        savedStates_(std::to_array(GetBattleTables().baseGateStates)),
+        savedRoot_(GetStageRoot()) {
+    BattleScriptServices services;
+    services.setStageGimmickState = [](int32_t object, int32_t state) { g_setGimmicks.emplace_back(object, state); };
+    InstallBattleScriptServices(services);
+    BattleTables& tables = GetBattleTables();
+    for (int16_t& s : tables.baseGateStates) s = -1;
+    for (const auto& [base, state] : states) tables.baseGateStates[base] = state;
+    g_setGimmicks.clear();
+  }
+  ~ScopedGateStates() {
+    BattleEventFixture::SetModeFlags(0, 0);
+    std::copy(savedStates_.begin(), savedStates_.end(), GetBattleTables().baseGateStates);
+    InstallBattleScriptServices(savedServices_);
+    InstallStageRoot(savedRoot_);
+  }
+  ScopedGateStates(const ScopedGateStates&) = delete;
+  ScopedGateStates& operator=(const ScopedGateStates&) = delete;
+
+ private:
+  BattleScriptServices savedServices_;
+  decltype(std::to_array(GetBattleTables().baseGateStates)) savedStates_;
+  StageRoot* savedRoot_;
+};
+
 // The set-up gives the bases' gate gimmicks their battle states again, and
 // leaves them to the saved battle when it is resumed.
 TEST_F(BattleRecordsSetupTest, TheBasesGatesTakeTheirStatesAgainUnlessResuming) {
   CBattleMain scene;
   BattleDataBlock* block = PrepareFirstBattle(&scene);
   ASSERT_NE(block, nullptr);
-  const BattleScriptServices saved = GetBattleScriptServices();
-  BattleScriptServices services;
-  services.setStageGimmickState = [](int32_t object, int32_t state) { g_setGimmicks.emplace_back(object, state); };
-  InstallBattleScriptServices(services);
-  BattleTables& tables = GetBattleTables();
-  const auto savedStates = std::to_array(tables.baseGateStates);
-  for (int16_t& s : tables.baseGateStates) s = -1;
-  tables.baseGateStates[1] = 2;
-  g_setGimmicks.clear();
+  ScopedGateStates gates({{1, 2}});
   SetupBattleRecords(block);
   const std::vector<std::pair<int32_t, int32_t>> expected = {{kFirstBaseGimmickObject + 1, 2}};
   EXPECT_EQ(g_setGimmicks, expected);
@@ -588,9 +615,6 @@ TEST_F(BattleRecordsSetupTest, TheBasesGatesTakeTheirStatesAgainUnlessResuming) 
   BattleEventFixture::SetModeFlags(kModeResume, 0);
   SetupBattleRecords(block);
   EXPECT_TRUE(g_setGimmicks.empty());
-  BattleEventFixture::SetModeFlags(0, 0);
-  std::copy(savedStates.begin(), savedStates.end(), tables.baseGateStates);
-  InstallBattleScriptServices(saved);
 }
 
 // The stage's object reset that follows the gate states (the resource
@@ -608,18 +632,10 @@ TEST_F(BattleRecordsSetupTest, TheGatesKeepTheirBattleStatesThroughTheStageObjec
   root.stageNumber[0] = 7;
   root.sets[0].state[kStageSetBuiltByte] = 1;
   root.sets[0].objectSet = &objects;
+  ScopedGateStates gateStates({{1, 2}, {5, 0}});
   InstallStageRoot(&root);
   ScopedServices<&GetStageServices, &InstallStageServices> stage;
   stage->restartGimmicks = [] { g_setGimmicks.push_back(kRestart); };
-  const BattleScriptServices saved = GetBattleScriptServices();
-  BattleScriptServices services;
-  services.setStageGimmickState = [](int32_t object, int32_t state) { g_setGimmicks.emplace_back(object, state); };
-  InstallBattleScriptServices(services);
-  BattleTables& tables = GetBattleTables();
-  const auto savedStates = std::to_array(tables.baseGateStates);
-  for (int16_t& s : tables.baseGateStates) s = -1;
-  tables.baseGateStates[1] = 2;
-  tables.baseGateStates[5] = 0;
 
   struct ResetCase {
     const char* name;
@@ -645,10 +661,6 @@ TEST_F(BattleRecordsSetupTest, TheGatesKeepTheirBattleStatesThroughTheStageObjec
     const std::vector<std::pair<int32_t, int32_t>> after(g_setGimmicks.rbegin(), last);
     EXPECT_EQ(std::vector(after.rbegin(), after.rend()), c.afterLastRestart);
   }
-  BattleEventFixture::SetModeFlags(0, 0);
-  std::copy(savedStates.begin(), savedStates.end(), tables.baseGateStates);
-  InstallBattleScriptServices(saved);
-  InstallStageRoot(nullptr);
 }
 
 TEST_F(BattleRecordsSetupTest, AViewModeChangeSetsTheRecordsUpOnceAndTheStartRunsNoOpeningEventAgain) {

@@ -133,6 +133,19 @@ class CPartWindow : public CUIWindow {
   CPrimVSTrans2D transform;
 };
 
+// An owner's callback pair, called without an argument.
+struct WindowHandler {
+  void* object = nullptr;
+  void (*function)(void* object) = nullptr;
+
+  // Runs the function on the object; nothing for a pair without a
+  // function. Callers that also refuse a pair without an object check
+  // that themselves.
+  void Call() const {
+    if (function != nullptr) function(object);
+  }
+};
+
 // A controller window: up to 20 child entries (each may head a chain through
 // `next`), the child that takes its input, and its hooks. It runs its own
 // hook first, then its children; it never deletes a child (children are
@@ -187,6 +200,14 @@ class CCtrlWindow : public CUIWindow {
   CUIWindow* inputChild = nullptr;
   int32_t childKind[kCtrlChildSlots];
   uint8_t paused = 0;
+  // Kept for the derived control; the base never reads them. The step of
+  // its own state machine (CWindow::state is the open/close state and
+  // stays the base's), a flag a control may answer IsSuspended with, and
+  // its owner's two listeners for a control with two outcomes.
+  int32_t ctrlState = 0;
+  uint8_t ctrlFlag = 0;
+  WindowHandler acceptListener;
+  WindowHandler cancelListener;
 
  private:
   int32_t AddChildOfKind(CWindow* window, int32_t kind);
@@ -226,18 +247,6 @@ bool IsPartWindowOpen(const CWindow* window);
 bool IsPartWindowShown(const CWindow* window);
 
 // --------------------------------------------------------------- pad dispatch ---
-
-struct WindowHandler {
-  void* object = nullptr;
-  void (*function)(void* object) = nullptr;
-
-  // Runs the function on the object; nothing for a pair without a
-  // function. Callers that also refuse a pair without an object check
-  // that themselves.
-  void Call() const {
-    if (function != nullptr) function(object);
-  }
-};
 
 // A screen's window manager: the focused window and its input handlers.
 struct WindowManager {

@@ -625,7 +625,56 @@ TEST_F(DominyWindowTest, HoldingDownCallsOnThePressAndThenOnEachRepeat) {
   EXPECT_EQ(repeatFrames, (std::vector<int32_t>{16, 20, 24, 28}));
 }
 
-// ------------------------------------------------------- controller depth ---
+// ------------------------------------------------- controller and window ---
+
+// A closed window is neither stepped nor drawn through its control, yet it
+// still takes the control's input while it is the focus: owners move the
+// focus away from the windows they close.
+TEST_F(DominyWindowTest, AControlFeedsItsFocusWindowEvenWhileTheWindowIsClosed) {
+  CCtrlWindow ctrl;
+  TestWindow w;
+  Listen(&w);
+  w.accepts = "d";
+  ctrl.AddChild(&w);
+  ctrl.SetInputChild(&w);
+  // The fields kept for the derived control start cleared.
+  EXPECT_EQ(ctrl.ctrlState, 0);
+  EXPECT_EQ(ctrl.ctrlFlag, 0);
+  EXPECT_EQ(ctrl.acceptListener.function, nullptr);
+  EXPECT_EQ(ctrl.cancelListener.object, nullptr);
+
+  struct Phase {
+    const char* what;
+    void (*act)(TestWindow& w);
+    bool shown;
+    const char* log;  // hooks the control's update and draws reached
+  };
+  const Phase phases[] = {
+      {"never opened", [](TestWindow&) {}, false, ""},
+      {"open", [](TestWindow& t) { t.Activate(kTransitionOpenAtOnce); }, true, "UCL"},
+      {"closed", [](TestWindow& t) { t.Deactivate(kTransitionCloseAtOnce); }, false, ""},
+  };
+  for (const Phase& p : phases) {
+    SCOPED_TRACE(p.what);
+    p.act(w);
+    w.log.clear();
+    w.calls.clear();
+    events_.clear();
+    sounds_.clear();
+    ctrl.Update();
+    ctrl.Draw();
+    ctrl.DrawLate();
+    EXPECT_EQ(w.log, p.log);
+    EXPECT_EQ(w.IsShown(), p.shown);
+    Press(0, kDefaultButtonMaskA);
+    EXPECT_TRUE(ctrl.Run());
+    EXPECT_EQ(w.calls, "rd");
+    EXPECT_EQ(events_, std::vector<int32_t>{1});
+    EXPECT_EQ(sounds_, std::vector<int32_t>{3});
+  }
+  Reset2DDrawList();
+}
+
 
 TEST(CtrlWindowDepth, NestedControllersGoOneDeeperMenuWindowsKeepTheDepth) {
   CCtrlWindow outer;

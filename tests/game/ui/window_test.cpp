@@ -470,6 +470,10 @@ class LoggingChild : public CUIWindow {
   explicit LoggingChild(std::string* log, char name) : log_(log), name_(name) {}
   void Update() override { *log_ += name_; }
   void Draw() override { *log_ += static_cast<char>(name_ - 32); }
+  void DrawLate() override {
+    *log_ += '^';
+    *log_ += name_;
+  }
   bool Run() override {
     *log_ += '!';
     return took;
@@ -486,6 +490,7 @@ class LoggingCtrl : public CCtrlWindow {
   explicit LoggingCtrl(std::string* log) : log_(log) {}
   void OnUpdate() override { *log_ += 'U'; }
   void OnDraw() override { *log_ += 'D'; }
+  void OnDrawLate() override { *log_ += 'L'; }
   bool OnInput() override {
     *log_ += 'I';
     return consume;
@@ -528,6 +533,42 @@ TEST(CtrlWindow, ChildEntriesFillInOrderAndCloseUpOnRemoval) {
   for (CWindow* child : ctrl.children) EXPECT_EQ(child, nullptr);
 }
 
+TEST(CtrlWindow, RemovingAnEntryMovesTheLaterOnesUpWithTheirKinds) {
+  struct Case {
+    int32_t removed;            // entry of the five to remove, -1 a stranger
+    const char* left;           // the windows left in entries 0.., by letter
+    std::vector<int32_t> kinds;  // kinds of entries 0..5 afterwards
+  };
+  // Entries 0..4 hold a..e with kinds 0, 1, 2, 1, 0.
+  const Case cases[] = {
+      {3, "abce", {0, 1, 2, 0, 3, 3}},
+      {0, "bcde", {1, 2, 1, 0, 3, 3}},
+      {4, "abcd", {0, 1, 2, 1, 3, 3}},
+      {-1, "abcde", {0, 1, 2, 1, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed);
+    CCtrlWindow ctrl;
+    CWindow windows[5];
+    CWindow stranger;
+    ctrl.AddCtrlChild(&windows[0]);
+    ctrl.AddChild(&windows[1]);
+    ctrl.AddOtherChild(&windows[2]);
+    ctrl.AddChild(&windows[3]);
+    ctrl.AddCtrlChild(&windows[4]);
+    ctrl.RemoveChild(c.removed >= 0 ? &windows[c.removed] : &stranger);
+    std::string left;
+    for (CWindow* child : ctrl.children) {
+      if (child != nullptr) left += static_cast<char>('a' + (child - windows));
+    }
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(ctrl.children[left.size()], nullptr);
+    EXPECT_EQ(std::vector<int32_t>(ctrl.childKind, ctrl.childKind + 6), c.kinds);
+    // The next window goes into the first empty entry.
+    EXPECT_EQ(ctrl.AddChild(&stranger), static_cast<int32_t>(left.size()));
+  }
+}
+
 TEST(CtrlWindow, HooksRunBeforeTheChildrenAndStopWhileSuspendedOrPaused) {
   std::string log;
   LoggingCtrl ctrl(&log);
@@ -538,6 +579,22 @@ TEST(CtrlWindow, HooksRunBeforeTheChildrenAndStopWhileSuspendedOrPaused) {
   ctrl.Update();
   ctrl.Draw();
   EXPECT_EQ(log, "UabcDABC");
+  log.clear();
+  ctrl.DrawLate();
+  EXPECT_EQ(log, "L^a^b^c");
+
+  // A child the depth pass goes over is stepped and drawn like the others,
+  // in its entry's place.
+  LoggingChild d(&log, 'd');
+  ctrl.RemoveChild(&c);
+  ctrl.AddOtherChild(&d);
+  ctrl.AddChild(&c);
+  log.clear();
+  ctrl.Update();
+  ctrl.Draw();
+  ctrl.DrawLate();
+  EXPECT_EQ(log, "UabdcDABDCL^a^b^d^c");
+  ctrl.RemoveChild(&d);
 
   log.clear();
   ctrl.paused = 1;
@@ -550,6 +607,7 @@ TEST(CtrlWindow, HooksRunBeforeTheChildrenAndStopWhileSuspendedOrPaused) {
   ctrl.suspended = true;
   ctrl.Update();
   ctrl.Draw();
+  ctrl.DrawLate();
   ctrl.SetInputChild(&a);
   EXPECT_TRUE(ctrl.Run()) << "a suspended controller swallows the input";
   EXPECT_EQ(log, "");

@@ -2,6 +2,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/data/state/system_option_record.h"
+#include "game/data/tables/text_tables.h"
 #include "game/ui/pad_event.h"
 
 namespace {
@@ -64,4 +65,15 @@ int32_t CAcceptBushouSetting::HandleInput() {
   }
   OnMessageState(1, 1);
   return 0;
+}
+
+void CAcceptBushouSetting::DescribeRow(int32_t row, SettingRowView* view) const {
+  static constexpr int32_t kLabels[kAcceptBushouRows] = {745, 746, 43, 44};
+  if (row < 0 || row >= kAcceptBushouRows) return;
+  view->label = kLabels[row];
+  if (row >= kAcceptBushouChoices) return;
+  view->valueCount = 2;
+  view->values[0] = GetSystemText(50);
+  view->values[1] = GetSystemText(51);
+  view->chosen = choices[row];
 }

@@ -30,6 +30,7 @@ class CAcceptBushouSetting : public CSettingWindow {
   int32_t RowCount() const override { return kAcceptBushouRows; }
   int32_t RowHelpMessage(int32_t row) const override;
   int32_t GuideEntry() const override { return kAcceptBushouGuide; }
+  void DescribeRow(int32_t row, SettingRowView* view) const override;
 
   // 0, 1, or -1 while the stored byte was out of range.
   int32_t choices[kAcceptBushouChoices] = {};

@@ -5,6 +5,8 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/app/input_maps.h"
+#include "engine/core/format_text.h"
+#include "game/data/tables/text_tables.h"
 #include "game/ui/pad_event.h"
 
 namespace {
@@ -147,4 +149,24 @@ int32_t CControllerSetting::StepButtonWindow() {
       break;
   }
   return 0;
+}
+
+void CControllerSetting::DescribeRow(int32_t row, SettingRowView* view) const {
+  static constexpr int32_t kLabels[kControllerRowIds] = {33, 40, 41, 42, 34, 452, 35, 43, 44};
+  static constexpr int32_t kValueTexts[kControllerChoices][2] = {{51, 50}, {52, 53}, {52, 53},
+                                                                 {52, 47}, {50, 51}, {453, 454}};
+  const int32_t id = RowIdAt(row);
+  if (id >= kControllerRowIds) return;
+  view->label = kLabels[id];
+  if (id >= kControllerChoices) return;
+  view->valueCount = 2;
+  view->values[0] = GetSystemText(kValueTexts[id][0]);
+  view->values[1] = GetSystemText(kValueTexts[id][1]);
+  if (id == kControllerRow5) {
+    // The second text names the two buttons by their glyphs.
+    static constexpr const char* kGlyphs[2] = {"\033PN", "\033PO"};
+    FormatTextWithTexts(glyphValueText, sizeof(glyphValueText), GetSystemText(kValueTexts[id][1]), kGlyphs, 2);
+    view->values[1] = glyphValueText;
+  }
+  view->chosen = choices[id];
 }

@@ -52,6 +52,7 @@ class CControllerSetting : public CSettingWindow {
   int32_t GuidePad() const override { return padIndex; }
   // The guide is set again even while it shows the entry.
   bool KeepsShownGuide() const override { return false; }
+  void DescribeRow(int32_t row, SettingRowView* view) const override;
 
   int32_t padIndex = 0;
   int32_t subState = kControllerList;
@@ -62,6 +63,8 @@ class CControllerSetting : public CSettingWindow {
   int32_t rows[kControllerRowIds] = {};
   int32_t rowCount = 0;
   CWINUIButtonSetting buttonWindow;
+  // Row 5's second value text, formatted with the two button glyphs.
+  mutable char glyphValueText[128] = {};
 
  private:
   int32_t RowIdAt(int32_t position) const;

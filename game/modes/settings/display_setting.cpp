@@ -4,6 +4,7 @@
 #include "game/app/brightness.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/data/state/system_option_record.h"
+#include "game/data/tables/text_tables.h"
 #include "game/ui/pad_event.h"
 
 namespace {
@@ -102,4 +103,18 @@ int32_t CDisplaySetting::HandleInput() {
   }
   OnMessageState(1, 1);
   return 0;
+}
+
+void CDisplaySetting::DescribeRow(int32_t row, SettingRowView* view) const {
+  static constexpr int32_t kLabels[kDisplayRows] = {28, 29, 30, 31, 451, 43, 44};
+  static constexpr int32_t kValueTexts[4][3] = {{48, 47, 49}, {50, 51, 444}, {50, 51, -1}, {50, 51, -1}};
+  if (row < 0 || row >= kDisplayRows) return;
+  view->label = kLabels[row];
+  if (row < kDisplayBrightnessRow) {
+    view->valueCount = kChoiceValues[row];
+    for (int32_t v = 0; v < view->valueCount; ++v) view->values[v] = GetSystemText(kValueTexts[row][v]);
+    view->chosen = choices[row];
+  } else if (row == kDisplayBrightnessRow && !IsDisplayWindowed()) {
+    view->gauge = brightness;
+  }
 }

@@ -29,6 +29,7 @@ class CDisplaySetting : public CSettingWindow {
   int32_t RowCount() const override { return kDisplayRows; }
   int32_t RowHelpMessage(int32_t row) const override;
   int32_t GuideEntry() const override { return kDisplayGuide; }
+  void DescribeRow(int32_t row, SettingRowView* view) const override;
 
   // Rows 0..3 (option bytes 192, 193, 196, 194), then byte 195.
   int32_t choices[kDisplayChoices] = {};

@@ -2,9 +2,55 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
+#include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
+#include "game/ui/widget_frames.h"
+#include "game/ui/widget_marks.h"
+#include "game/ui/window_sheet.h"
+
+namespace {
+
+constexpr float kLabelGlyph = 24.0f;
+constexpr int32_t kFocusedColour = 0;
+constexpr int32_t kLabelColour = 4;
+constexpr int32_t kOtherValueColour = 5;
+constexpr int32_t kTextShadowColour = 14;
+// Offsets inside a row: the label, the first value mark and the spacing of
+// the values, the text beside its mark, the gauge.
+constexpr float kLabelX = 24.0f;
+constexpr float kTextY = 14.0f;
+constexpr float kFirstMarkX = 330.0f;
+constexpr float kValueStep = 134.0f;
+constexpr float kMarkTextGap = 25.0f;
+constexpr float kMarkY = 14.0f;
+constexpr float kGaugeY = 16.0f;
+constexpr float kLabelFitWidth = 290.0f;
+constexpr float kValueFitWidth = 100.0f;
+
+void QueueRange(const CPrim* first, const void* end) {
+  if (!Is2DDrawListFull()) PushDrawEntry(first, end, kDrawLayerAll);
+}
+
+}  // namespace
+
+Point2D SettingRowPosition(int32_t row, int32_t rowCount) {
+  if (row == rowCount - 2) return {kSettingRowX, kSettingDefaultsY};
+  if (row == rowCount - 1) return {kSettingRowX, kSettingDecideY};
+  return {kSettingRowX, kSettingRowY + kSettingRowStep * static_cast<float>(row)};
+}
+
+Point2D SettingRowSize(int32_t row, int32_t rowCount) {
+  const bool button = row >= rowCount - 2;
+  return {button ? kSettingButtonWidth : kSettingRowWidth, kSettingRowHeight};
+}
+
+float SettingGaugeWidth(int32_t value) {
+  if (value < 0 || value > kSettingGaugeFull) return 0.0f;
+  return static_cast<float>(value) * kSettingGaugeWidth / static_cast<float>(kSettingGaugeFull);
+}
 
 SettingPadInput ReadSettingPadInput(int32_t pad) {
   SettingPadInput input;
@@ -58,9 +104,61 @@ void CSettingWindow::Draw() {
   }
   // Each entry goes in only while the list has room; a full list drops the
   // rest of this frame's ranges.
-  if (!Is2DDrawListFull()) PushDrawEntry(&transform, &transform + 1, kDrawLayerAll);
+  QueueRange(&transform, &transform + 1);
   QueuePrimitives();
-  if (!Is2DDrawListFull()) PushDrawEntry(&closeTransform, &closeTransform + 1, kDrawLayerAll);
+  QueueRange(&closeTransform, &closeTransform + 1);
+}
+
+void CSettingWindow::QueuePrimitives() {
+  const Point2D origin{kSettingWindowX, kSettingWindowY};
+  SetupSheetSprite141(&prims.window, origin, {kSettingWindowWidth, kSettingWindowHeight});
+  const int32_t count = RowCount() < kSettingMaxRows ? RowCount() : kSettingMaxRows;
+  for (int32_t row = 0; row < kSettingMaxRows; ++row) {
+    SettingRowPrims& p = prims.rows[row];
+    if (row >= count) {
+      for (CPrimStretch9& frame : p.frames) frame.SetHidden(true);
+      p.label.SetHidden(true);
+      for (int32_t v = 0; v < kSettingMaxValues; ++v) {
+        p.marks[v].SetHidden(true);
+        p.values[v].SetHidden(true);
+      }
+      p.gauge.SetHidden(true);
+      continue;
+    }
+    SettingRowView view;
+    DescribeRow(row, &view);
+    const bool focused = row == cursor;
+    const Point2D local = SettingRowPosition(row, count);
+    const Point2D at{origin.x + local.x, origin.y + local.y};
+    DrawBlinkRowFrame(p.frames, cycle[0], at, SettingRowSize(row, count), focused);
+    TextLayoutContext context{};
+    SetTextStyle(&context, TextPoint{at.x + kLabelX, at.y + kTextY}, TextPoint{kLabelGlyph, kLabelGlyph},
+                 focused ? kFocusedColour : kLabelColour, 0, kTextShadowColour);
+    p.label.SetString(&context, GetSystemText(view.label), false, kLabelFitWidth);
+    p.label.SetHidden(false);
+    for (int32_t v = 0; v < kSettingMaxValues; ++v) {
+      if (v >= view.valueCount) {
+        p.marks[v].SetHidden(true);
+        p.values[v].SetHidden(true);
+        continue;
+      }
+      const bool chosen = v == view.chosen;
+      const float markX = at.x + kFirstMarkX + kValueStep * static_cast<float>(v);
+      SetupIconSprite(&p.marks[v], 0, {markX, at.y + kMarkY}, chosen);
+      TextLayoutContext valueContext{};
+      SetTextStyle(&valueContext, TextPoint{markX + kMarkTextGap, at.y + kTextY}, TextPoint{kLabelGlyph, kLabelGlyph},
+                   chosen ? kFocusedColour : kOtherValueColour, 0, kTextShadowColour);
+      p.values[v].SetString(&valueContext, view.values[v] != nullptr ? view.values[v] : "", false, kValueFitWidth);
+      p.values[v].SetHidden(false);
+    }
+    if (view.gauge >= 0) {
+      SetupSheetBar220(&p.gauge, {origin.x + kSettingGaugeX, at.y + kGaugeY}, SettingGaugeWidth(view.gauge));
+      p.gauge.SetHidden(false);
+    } else {
+      p.gauge.SetHidden(true);
+    }
+  }
+  QueueRange(&prims.window, &prims + 1);
 }
 
 bool CSettingWindow::IsInTransition() { return IsUiInTransition(windowState); }

@@ -14,6 +14,9 @@
 
 #include <cstdint>
 
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/prim_vs_trans_2d.h"
 #include "game/ui/window.h"
 
@@ -45,6 +48,61 @@ struct SettingPadInput {
 // Pad 0 or 1 of the pad state block; all zero without the block or for
 // another pad.
 SettingPadInput ReadSettingPadInput(int32_t pad);
+
+// ---------------------------------------------------------------- the layout ---
+
+// The window frame in 1280 x 720 screen coordinates.
+inline constexpr float kSettingWindowX = 140.0f;
+inline constexpr float kSettingWindowY = 119.0f;
+inline constexpr float kSettingWindowWidth = 1000.0f;
+inline constexpr float kSettingWindowHeight = 484.0f;
+// Value rows inside the window: 986 x 52 at x 7, y 7 + 38 x row; the
+// defaults and decide rows (always a window's last two) 226 x 52 at y 387
+// and 425.
+inline constexpr float kSettingRowX = 7.0f;
+inline constexpr float kSettingRowY = 7.0f;
+inline constexpr float kSettingRowStep = 38.0f;
+inline constexpr float kSettingRowWidth = 986.0f;
+inline constexpr float kSettingRowHeight = 52.0f;
+inline constexpr float kSettingButtonWidth = 226.0f;
+inline constexpr float kSettingDefaultsY = 387.0f;
+inline constexpr float kSettingDecideY = 425.0f;
+// Gauges: 420 x 20 at full value (15), at x 338 inside the window.
+inline constexpr float kSettingGaugeX = 338.0f;
+inline constexpr float kSettingGaugeWidth = 420.0f;
+inline constexpr int32_t kSettingGaugeFull = 15;
+inline constexpr int32_t kSettingMaxRows = 9;
+inline constexpr int32_t kSettingMaxValues = 3;
+
+// What one row shows: its label, its value texts side by side with the
+// chosen one marked (-1 none), or a gauge (-1 none).
+struct SettingRowView {
+  int32_t label = -1;  // system text id
+  int32_t valueCount = 0;
+  const char* values[kSettingMaxValues] = {};
+  int32_t chosen = -1;
+  int32_t gauge = -1;  // 0..15
+};
+
+// One row's primitives, queued with the rest of the block as one range.
+struct SettingRowPrims {
+  CPrimStretch9 frames[3];
+  CPrimFont label;
+  CPrimSprt marks[kSettingMaxValues];
+  CPrimFont values[kSettingMaxValues];
+  CPrimStretch9 gauge;
+};
+
+struct SettingPrimBlock {
+  CPrimStretch9 window;
+  SettingRowPrims rows[kSettingMaxRows];
+};
+
+// The rectangle of row `row` of `rowCount` inside the window.
+Point2D SettingRowPosition(int32_t row, int32_t rowCount);
+Point2D SettingRowSize(int32_t row, int32_t rowCount);
+// The gauge's width for `value` (0..15; nothing outside).
+float SettingGaugeWidth(int32_t value);
 
 // ------------------------------------------------------------- the base class ---
 
@@ -78,8 +136,11 @@ class CSettingWindow : public CUIWindow {
   virtual int32_t GuidePad() const { return -1; }
   // Whether a guide that already shows the entry is left as it is.
   virtual bool KeepsShownGuide() const { return true; }
-  // Queues the window's own primitives inside the transform pair.
-  virtual void QueuePrimitives() {}
+  // What row `row` shows; the base lays it out.
+  virtual void DescribeRow(int32_t row, SettingRowView* view) const = 0;
+  // Lays the frame and the rows out into the primitive block and queues it
+  // inside the transform pair.
+  virtual void QueuePrimitives();
 
   // The pad whose words the window reads (0 or 1); the host sets it before
   // Reset.
@@ -91,6 +152,7 @@ class CSettingWindow : public CUIWindow {
   // Encloses the window's primitives; the second closes the enclosure.
   CPrimVSTrans2D transform;
   CPrimVSTrans2D closeTransform;
+  SettingPrimBlock prims;
 
  protected:
   // State, timer, cycle counters and cursor back to 0.

@@ -12,6 +12,7 @@
 #include "game/data/state/sound_settings_hook.h"
 #include "game/data/state/system_option_record.h"
 #include "game/data/tables/message_text_store.h"
+#include "game/data/tables/text_tables.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
 #include "sound/hxsl/hxsl_se_manager.h"
@@ -257,4 +258,11 @@ void CSoundSetting::StepMusicRow(const SettingPadInput& input) {
       PlayUiSe(kUiSeCursor);
     }
   }
+}
+
+void CSoundSetting::DescribeRow(int32_t row, SettingRowView* view) const {
+  static constexpr int32_t kLabels[kSoundRows] = {36, 37, 38, 39, 43, 44};
+  if (row < 0 || row >= kSoundRows) return;
+  view->label = kLabels[row];
+  if (row < kSoundVolumes) view->gauge = volumes[row];
 }

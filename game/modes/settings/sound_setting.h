@@ -47,6 +47,7 @@ class CSoundSetting : public CSettingWindow {
   // Row 3 tells whether music plays (45) or not (46).
   int32_t RowHelpMessage(int32_t row) const override;
   int32_t GuideEntry() const override { return kSoundGuide; }
+  void DescribeRow(int32_t row, SettingRowView* view) const override;
 
   int32_t musicAtReset = -1;
   int32_t savedVolumes[kSoundVolumes] = {};

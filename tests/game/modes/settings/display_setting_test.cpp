@@ -6,6 +6,8 @@
 
 #include "game/app/device_lost_resolver.h"
 #include "game/app/game_system.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/prim_stretch9.h"
 #include "tests/game/modes/settings/settings_fixture.h"
 
 namespace {
@@ -122,6 +124,71 @@ TEST_F(DisplaySettingTest, Byte195IsKeptByDecideUnlessTheDefaultsRowRan) {
   Press(&window_, Decide());
   EXPECT_EQ(Byte(195), 0);
   EXPECT_EQ(Byte(201), kDisplayDefaultBrightness);
+}
+
+}  // namespace
+
+namespace {
+
+class SettingDrawTest : public DisplaySettingTest {
+ protected:
+  void SetUp() override {
+    DisplaySettingTest::SetUp();
+    ASSERT_TRUE(Create2DDrawList());
+  }
+  void TearDown() override {
+    Release2DDrawList();
+    DisplaySettingTest::TearDown();
+  }
+};
+
+TEST_F(SettingDrawTest, AClosedWindowQueuesNothingAndAnOpenOneItsThreeRanges) {
+  window_.Reset();
+  window_.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+  window_.Open(1, 1, 0);
+  window_.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 3);
+  // The defaults and decide rows sit at the foot of the window, the value
+  // rows 38 apart from the top.
+  const CPrimStretch9& defaults = window_.prims.rows[kDisplayDefaultsRow].frames[0];
+  EXPECT_EQ(defaults.x0, kSettingWindowX + 7.0f);
+  EXPECT_EQ(defaults.y0, kSettingWindowY + 387.0f);
+  EXPECT_EQ(defaults.x1 - defaults.x0, kSettingButtonWidth);
+  EXPECT_EQ(window_.prims.rows[2].frames[0].y0, kSettingWindowY + 7.0f + 76.0f);
+  // Rows past the window's own are hidden.
+  EXPECT_TRUE(window_.prims.rows[kDisplayRows].label.IsHidden());
+  // Two values on a two-value row, three on a three-value row.
+  EXPECT_FALSE(window_.prims.rows[0].values[2].IsHidden());
+  EXPECT_TRUE(window_.prims.rows[2].values[2].IsHidden());
+}
+
+TEST_F(SettingDrawTest, TheBrightnessGaugeIsHiddenInAWindow) {
+  Byte(201) = 15;
+  OpenNow(&window_);
+  window_.Draw();
+  const CPrimStretch9& gauge = window_.prims.rows[kDisplayBrightnessRow].gauge;
+  EXPECT_FALSE(gauge.IsHidden());
+  EXPECT_EQ(gauge.x1 - gauge.x0, kSettingGaugeWidth);
+  GetDeviceContext()->windowed = 1;
+  window_.Draw();
+  EXPECT_TRUE(gauge.IsHidden());
+}
+
+TEST_F(SettingDrawTest, AFullDrawListTakesNoMoreRanges) {
+  OpenNow(&window_);
+  while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&window_.transform, &window_.transform + 1, 0));
+  window_.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), kDrawListCapacity);
+}
+
+TEST(SettingGaugeWidth, ScalesByFifteenthsAndRefusesOutOfRange) {
+  struct Case {
+    int32_t value;
+    float width;
+  };
+  const Case cases[] = {{0, 0.0f}, {15, 420.0f}, {8, 224.0f}, {-1, 0.0f}, {16, 0.0f}};
+  for (const Case& c : cases) EXPECT_EQ(SettingGaugeWidth(c.value), c.width) << c.value;
 }
 
 }  // namespace

@@ -144,10 +144,14 @@ void CSettingWindow::QueuePrimitives() {
       }
       const bool chosen = v == view.chosen;
       const float markX = at.x + kFirstMarkX + kValueStep * static_cast<float>(v);
-      SetupIconSprite(&p.marks[v], 0, {markX, at.y + kMarkY}, chosen);
+      if (view.unmarked) {
+        p.marks[v].SetHidden(true);
+      } else {
+        SetupIconSprite(&p.marks[v], 0, {markX, at.y + kMarkY}, chosen);
+      }
       TextLayoutContext valueContext{};
       SetTextStyle(&valueContext, TextPoint{markX + kMarkTextGap, at.y + kTextY}, TextPoint{kLabelGlyph, kLabelGlyph},
-                   chosen ? kFocusedColour : kOtherValueColour, 0, kTextShadowColour);
+                   chosen || view.unmarked ? kFocusedColour : kOtherValueColour, 0, kTextShadowColour);
       p.values[v].SetString(&valueContext, view.values[v] != nullptr ? view.values[v] : "", false, kValueFitWidth);
       p.values[v].SetHidden(false);
     }

@@ -82,6 +82,8 @@ struct SettingRowView {
   const char* values[kSettingMaxValues] = {};
   int32_t chosen = -1;
   int32_t gauge = -1;  // 0..15
+  // Plain texts in the value places: no marks, the focused colour.
+  bool unmarked = false;
 };
 
 // One row's primitives, queued with the rest of the block as one range.

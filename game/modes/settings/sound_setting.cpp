@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/core/shared_random.h"
 #include "game/data/state/battle_request.h"
@@ -264,5 +265,15 @@ void CSoundSetting::DescribeRow(int32_t row, SettingRowView* view) const {
   static constexpr int32_t kLabels[kSoundRows] = {36, 37, 38, 39, 43, 44};
   if (row < 0 || row >= kSoundRows) return;
   view->label = kLabels[row];
-  if (row < kSoundVolumes) view->gauge = volumes[row];
+  if (row < kSoundVolumes) {
+    view->gauge = volumes[row];
+  } else if (row == kSoundMusicRow && musicListPresent != 0 && selection >= 0 && selection < musicCount) {
+    char number[16] = {};
+    FormatText(number, sizeof(number), "%w", musicTableIndex[selection] + 1);
+    FormatText(musicNumberText, sizeof(musicNumberText), "%s%s", number, GetSystemText(284));
+    view->unmarked = true;
+    view->valueCount = 2;
+    view->values[0] = musicNumberText;
+    view->values[1] = GetBgmTitle(musicNumbers[selection]);
+  }
 }

@@ -64,6 +64,9 @@ class CSoundSetting : public CSettingWindow {
   int32_t voiceSampleTimer = 0;
   int32_t noticeCountdown = 0;
   float discAngle = 0.0f;
+  // The music row's number text ("%w" of the table index + 1 with system
+  // text 284).
+  mutable char musicNumberText[64] = {};
 
  private:
   void RestoreMusicAtReset();

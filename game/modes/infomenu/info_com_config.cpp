@@ -1,5 +1,6 @@
 #include "game/modes/infomenu/info_com_config.h"
 
+#include "engine/core/step_counter.h"
 #include "game/app/frame.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/tables/text_tables.h"
@@ -22,25 +23,9 @@ constexpr int32_t kLeaveFrameResult = 4;
 
 // ------------------------------------------------------------------ the menu ---
 
-bool CConfigMenu::OnUp(bool fresh) {
-  if (cursor > 0) {
-    --cursor;
-    return true;
-  }
-  if (!fresh) return false;
-  cursor = CONFIG_COM_COUNT - 1;
-  return true;
-}
+bool CConfigMenu::OnUp(bool fresh) { return StepCounterDownWrap(&cursor, CONFIG_COM_COUNT, fresh); }
 
-bool CConfigMenu::OnDown(bool fresh) {
-  if (cursor < CONFIG_COM_COUNT - 1) {
-    ++cursor;
-    return true;
-  }
-  if (!fresh) return false;
-  cursor = 0;
-  return true;
-}
+bool CConfigMenu::OnDown(bool fresh) { return StepCounterWrap(&cursor, CONFIG_COM_COUNT, fresh); }
 
 void CConfigMenu::SetCursorLook(bool active) {
   SetMenuCursorLook(mode, active, &cursorState, &cursorColour, &cursorShown);

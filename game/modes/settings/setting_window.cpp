@@ -1,6 +1,7 @@
 #include "game/modes/settings/setting_window.h"
 
 #include "engine/core/pad_state_block.h"
+#include "engine/core/step_counter.h"
 #include "game/app/frame.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
@@ -195,26 +196,14 @@ void CSettingWindow::OnMessageState(int32_t show, int32_t flag) {
 }
 
 bool CSettingWindow::StepCursor(const SettingPadInput& input) {
-  const int32_t last = RowCount() - 1;
-  if (last < 0) return false;
-  int32_t next = cursor;
+  bool moved = false;
   if ((input.repeat & kPadUp) != 0) {
-    if (cursor > 0) {
-      next = cursor - 1;
-    } else if ((input.trigger & kPadUp) != 0) {
-      next = last;
-    }
+    moved = StepCounterDownWrap(&cursor, RowCount(), (input.trigger & kPadUp) != 0);
   } else if ((input.repeat & kPadDown) != 0) {
-    if (cursor < last) {
-      next = cursor + 1;
-    } else if ((input.trigger & kPadDown) != 0) {
-      next = 0;
-    }
+    moved = StepCounterWrap(&cursor, RowCount(), (input.trigger & kPadDown) != 0);
   }
-  if (next == cursor) return false;
-  cursor = next;
-  PlayUiSe(kUiSeCursor);
-  return true;
+  if (moved) PlayUiSe(kUiSeCursor);
+  return moved;
 }
 
 void CSettingWindow::CancelToLastRow() {

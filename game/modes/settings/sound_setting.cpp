@@ -5,6 +5,7 @@
 #include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/core/shared_random.h"
+#include "engine/core/step_counter.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_resource_numbers.h"
 #include "game/data/state/game_progress_data.h"
@@ -241,23 +242,10 @@ void CSoundSetting::StepMusicRow(const SettingPadInput& input) {
       StopBgm(kMusicFadeMs);
     }
   } else if ((input.repeat & (kPadLeft | kPadRight)) != 0) {
-    const int32_t last = musicCount - 1;
-    int32_t next = selection;
-    if ((input.repeat & kPadLeft) != 0) {
-      if (selection > 0) {
-        next = selection - 1;
-      } else if ((input.trigger & kPadLeft) != 0) {
-        next = last;
-      }
-    } else if (selection < last) {
-      next = selection + 1;
-    } else if ((input.trigger & kPadRight) != 0) {
-      next = 0;
-    }
-    if (next != selection) {
-      selection = next;
-      PlayUiSe(kUiSeCursor);
-    }
+    const bool moved = (input.repeat & kPadLeft) != 0
+                           ? StepCounterDownWrap(&selection, musicCount, (input.trigger & kPadLeft) != 0)
+                           : StepCounterWrap(&selection, musicCount, (input.trigger & kPadRight) != 0);
+    if (moved) PlayUiSe(kUiSeCursor);
   }
 }
 

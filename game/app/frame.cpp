@@ -637,3 +637,7 @@ void FrameDrawStep(CFrame* frame) {
 }
 
 CUIWindow** GetCurrentFrameFocusSlot() { return CurrentFocusSlot(); }
+
+void SetScreenGuide(int32_t entry, int32_t flag, int32_t pad) {
+  if (CurrentFrame() != nullptr) SetScreenGuideEntry(static_cast<uint8_t>(flag != 0), entry, pad);
+}

@@ -235,3 +235,7 @@ CUIWindow** GetCurrentFrameFocusSlot();
 // wait cursor (the system message window's and the message windows' draws
 // join with the 2D primitives); override -1; then PrepareDraw.
 void FrameDrawStep(CFrame* frame);
+
+// Screen-guide entry `entry` with `flag`, the pad stored for its pad mark
+// (-1 any), while a screen runs; nothing between screens.
+void SetScreenGuide(int32_t entry, int32_t flag, int32_t pad);

@@ -199,3 +199,7 @@ void LayoutCornerIndicator(int32_t variant, CPrimSprt sprites[3], int32_t phase)
   LayoutMark(&sprites[2], kCornerMarkRecord, kCornerMarkPosition, variant == 0 ? 1.5f : 1.0f, phase);
   LayoutBannerAndGlint(sprites, phase);
 }
+
+void SetupSheetSprite141(CPrimStretch9* frame, Point2D position, Point2D size) {
+  SetupCommonStretch(frame, kSettingFrameRecord, position, size);
+}

@@ -114,3 +114,8 @@ void DrawWaitCursor(int32_t variant, CPrimSprt sprites[3], int32_t phase);
 // The corner indicator's sprites: the same banner and glint, always shown,
 // with mark sheet record 14 as the mark at (1014, 627).
 void LayoutCornerIndicator(int32_t variant, CPrimSprt sprites[3], int32_t phase);
+
+// The settings windows' frame: common record 141 at `position` with
+// `size`, set as SetupSheetSprite152 sets record 152, and shown.
+inline constexpr int32_t kSettingFrameRecord = 141;
+void SetupSheetSprite141(CPrimStretch9* frame, Point2D position, Point2D size);

@@ -7,15 +7,15 @@
 
 // ------------------------------------------------------------ the top menu ---
 
-void CIMTopMenu::SetCursorLook(bool active) {
+void SetMenuCursorLook(uint8_t mode, bool active, int32_t* state, uint16_t* colour, uint8_t* shown) {
   if (active) {
-    cursorState = mode != 0 ? 11 : 1;
-    cursorColour = mode != 0 ? 0x0C0C : 0x0C00;
-    cursorShown = 1;
+    *state = mode != 0 ? 11 : 1;
+    *colour = mode != 0 ? 0x0C0C : 0x0C00;
+    *shown = 1;
   } else {
-    cursorState = mode != 0 ? 24 : 14;
-    cursorColour = mode != 0 ? 0x0008 : 0x0800;
-    cursorShown = mode != 0 ? 0 : 1;
+    *state = mode != 0 ? 24 : 14;
+    *colour = mode != 0 ? 0x0008 : 0x0800;
+    *shown = mode != 0 ? 0 : 1;
   }
 }
 
@@ -31,6 +31,8 @@ void CIMTopMenu::Reset() {
   cursor = 0;
   markedItem = 0;
 }
+
+void CIMTopMenu::SetCursorLook(bool active) { SetMenuCursorLook(mode, active, &cursorState, &cursorColour, &cursorShown); }
 
 void CIMTopMenu::OnActivate() {
   slideCounter = 0;

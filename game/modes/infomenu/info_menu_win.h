@@ -19,6 +19,11 @@
 inline constexpr int32_t kInfoMenuCommands = 16;
 inline constexpr int32_t kInfoComOrderArmy = 5;
 
+// A command menu's cursor sprite look for its window mode byte: active is
+// state 11, colour 0x0C0C, shown (mode 0: 1, 0x0C00); idle is state 24,
+// colour 8, hidden (mode 0: 14, 0x0800, shown).
+void SetMenuCursorLook(uint8_t mode, bool active, int32_t* state, uint16_t* colour, uint8_t* shown);
+
 // The command menu at the top of the info menu. Its states are the command
 // windows' states: 0 closed, 3 open. The cursor sprite has two looks, the
 // active one while the menu takes input and the idle one while it is closed

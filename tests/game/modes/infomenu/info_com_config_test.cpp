@@ -1,0 +1,147 @@
+// The configuration command: its five items, a settings window run from
+// the menu and back, the tutorial's report, the way back to the top menu
+// and out of the whole info menu, and the leave question's answers.
+
+#include "game/modes/infomenu/info_com_config.h"
+
+#include <gtest/gtest.h>
+
+#include "game/battle/mode/game_mode_state.h"
+#include "game/ui/pad_event.h"
+#include "tests/game/modes/settings/settings_fixture.h"
+
+namespace {
+
+class InfoComConfigTest : public SettingsFixture {
+ protected:
+  void SetUp() override {
+    SettingsFixture::SetUp();
+    returns_ = 0;
+    SetWindowCallback(&config_, this, [](void* test) { ++static_cast<InfoComConfigTest*>(test)->returns_; });
+    config_.Prepare();
+    OpenInfoComConfig(&config_, 0);
+    config_.Open(1, 0, 1);
+    config_.Update();
+  }
+  // One frame of the command with `trigger` newly pressed on pad 0.
+  void Step(uint32_t trigger) {
+    PadStateBlock* pads = GetPadStateBlock();
+    pads->pads[0].pressed = trigger;
+    pads->pads[0].repeat = trigger;
+    config_.Run();
+    pads->pads[0].pressed = 0;
+    pads->pads[0].repeat = 0;
+  }
+  void Choose(int32_t item) {
+    config_.menu.cursor = item;
+    Step(Decide());
+  }
+
+  int32_t returns_ = 0;
+  CInfoComConfig config_;
+};
+
+TEST_F(InfoComConfigTest, OpeningShowsTheHelpAndGuideAndSettlesAtOnce) {
+  EXPECT_EQ(config_.menuState, kSubMenuOpen);
+  EXPECT_EQ(GetCurFrameMessageOwner(), kConfigHelp);
+  EXPECT_EQ(GetCurFrameGuideEntry(), kConfigGuide);
+  EXPECT_EQ(config_.next, &config_.menu);
+  EXPECT_EQ(config_.menu.cursorState, 11);
+  EXPECT_EQ(config_.menu.padEnabled[0], 1);
+  EXPECT_EQ(config_.menu.padEnabled[1], 0);
+}
+
+TEST_F(InfoComConfigTest, TheMenuHasFiveItemsAndWrapsOnAFreshPress) {
+  Step(kPadUp);
+  EXPECT_EQ(config_.menu.cursor, CONFIG_COM_LEAVE);
+  Step(kPadDown);
+  EXPECT_EQ(config_.menu.cursor, 0);
+  struct Case {
+    int32_t item;
+    CUIWindow* window;
+  };
+  const Case cases[] = {{CONFIG_COM_DISPLAY, &config_.display},
+                        {CONFIG_COM_CONTROLLER, &config_.controller},
+                        {CONFIG_COM_SOUND, &config_.sound},
+                        {CONFIG_COM_TUTORIAL, &config_.tutorial}};
+  for (const Case& c : cases) {
+    config_.subState = kConfigMenuInput;
+    config_.activeWindow = nullptr;
+    Choose(c.item);
+    EXPECT_EQ(config_.activeWindow, c.window) << c.item;
+    EXPECT_EQ(config_.subState, kConfigStartWindow) << c.item;
+  }
+}
+
+TEST_F(InfoComConfigTest, ASettingsWindowRunsOverTheMenuAndHandsBack) {
+  Options()->options[0] = 2;
+  Choose(CONFIG_COM_DISPLAY);
+  Step(0);
+  EXPECT_EQ(config_.subState, kConfigRunWindow);
+  EXPECT_EQ(config_.menu.next, &config_.display);
+  EXPECT_EQ(config_.display.windowState, kSettingOpening);
+  EXPECT_EQ(config_.display.choices[0], 2);
+  for (int32_t i = 0; i < 12; ++i) config_.display.Update();
+  Step(Cancel());  // to the decide row
+  EXPECT_EQ(config_.subState, kConfigRunWindow);
+  Step(Cancel());  // closes it
+  EXPECT_EQ(config_.subState, kConfigEndWindow);
+  EXPECT_EQ(config_.display.windowState, kSettingClosing);
+  EXPECT_EQ(GetCurFrameMessageOwner(), kConfigHelp);
+  Step(0);
+  EXPECT_EQ(config_.subState, kConfigMenuInput);
+  EXPECT_EQ(config_.activeWindow, nullptr);
+  EXPECT_EQ(config_.menu.next, nullptr);
+  EXPECT_EQ(returns_, 0);
+}
+
+TEST_F(InfoComConfigTest, TheTutorialReportsItsCloseThroughItsCallback) {
+  Choose(CONFIG_COM_TUTORIAL);
+  Step(0);
+  EXPECT_EQ(config_.tutorial.viewer[0], 1);
+  EXPECT_EQ(config_.tutorial.windowState, kSettingOpening);
+  for (int32_t i = 0; i < 12; ++i) config_.tutorial.Update();
+  Step(0);
+  EXPECT_EQ(config_.subState, kConfigRunWindow);
+  PadStateBlock* pads = GetPadStateBlock();
+  pads->pads[0].pressed = Cancel();
+  EXPECT_TRUE(config_.tutorial.Run());
+  pads->pads[0].pressed = 0;
+  EXPECT_EQ(config_.subState, kConfigEndWindow);
+  EXPECT_EQ(config_.tutorial.windowState, kSettingClosing);
+  Step(0);
+  EXPECT_EQ(config_.subState, kConfigMenuInput);
+}
+
+TEST_F(InfoComConfigTest, CancelGoesBackAndTheLeaveButtonClosesTheWholeMenu) {
+  Step(Cancel());
+  EXPECT_EQ(returns_, 1);
+  EXPECT_EQ(config_.closeAll, 0);
+  Step(0x8);
+  EXPECT_EQ(returns_, 2);
+  EXPECT_EQ(config_.closeAll, 1);
+}
+
+TEST_F(InfoComConfigTest, TheLeaveQuestionEndsTheFrameOnYesAndGivesTheMenuBackOnNo) {
+  Choose(CONFIG_COM_LEAVE);
+  EXPECT_EQ(config_.subState, kConfigMenuInput);
+  screen_.CurrentMessageWindow().result = 3;
+  OnConfigLeaveAnswer(&config_);
+  EXPECT_EQ(screen_.resultCode.load(), kFrameRunning);
+  EXPECT_EQ(GetCurFrameMessageOwner(), kConfigHelp);
+  screen_.CurrentMessageWindow().result = 2;
+  OnConfigLeaveAnswer(&config_);
+  EXPECT_EQ(screen_.resultCode.load(), 4);
+}
+
+TEST_F(InfoComConfigTest, ClosingHidesTheMenuCursorAndReleasesTheMessage) {
+  config_.Open(0, 0, 1);
+  EXPECT_EQ(config_.menuState, kSubMenuClosing);
+  EXPECT_EQ(config_.menu.cursorState, 24);
+  EXPECT_FALSE(IsCurFrameMessageOwned());
+  config_.Update();
+  EXPECT_EQ(config_.menuState, kSubMenuClosed);
+  EXPECT_FALSE(config_.Run());
+}
+
+}  // namespace

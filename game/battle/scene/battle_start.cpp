@@ -150,8 +150,8 @@ void PlaceBaseMarkers(const BattleDataBlock* block) {
   const auto registerMarker = GetBattleSceneServices().registerBaseMarker;
   for (const BattleBaseRecord& base : block->bases) {
     if (!IsBaseValid(base)) continue;
-    // The probe stands 100 below the top, as the ground query looks from
-    // 100 above the point it is given.
+    // A base stands on the highest ground under it, whatever height its
+    // record gives.
     hxgl::S_VECTOR4 at{base.position[0], StageGroundHeightAt(base.position[0], base.position[2]), base.position[2],
                        1.0f};
     // A deploy height, where the stage gives one, is where its bases stand.

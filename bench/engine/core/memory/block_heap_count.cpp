@@ -73,7 +73,9 @@ int Run(Side& side, size_t live, uint64_t settle, uint64_t counted) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
+  // Any other side name is refused: counts taken under the wrong name
+  // would be read as the other side's.
+  if (argc != 5 || (std::strcmp(argv[1], "heap") != 0 && std::strcmp(argv[1], "malloc") != 0)) {
     std::fprintf(stderr, "usage: %s heap|malloc LIVE SETTLE COUNTED\n", argv[0]);
     return 2;
   }
@@ -87,7 +89,11 @@ int main(int argc, char** argv) {
   }
   void* arena = std::calloc(1, kArenaBytes);
   HeapSide side;
-  side.heap.Init(arena, kArenaBytes, true);
+  if (arena == nullptr || !side.heap.Init(arena, kArenaBytes, true)) {
+    std::fprintf(stderr, "no arena of %u bytes\n", kArenaBytes);
+    std::free(arena);
+    return 1;
+  }
   const int rc = Run(side, live, settle, counted);
   std::printf("free bytes %u verify %d\n", side.heap.GetFreeBytes(), side.heap.Verify() ? 1 : 0);
   std::free(arena);

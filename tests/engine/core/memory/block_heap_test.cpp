@@ -694,6 +694,34 @@ TEST(BlockHeapFirstFit, AFitInTheGroupAddedByANewLevelIsFound) {
   EXPECT_EQ(h.Offset(b), 16400u);
 }
 
+// Chunk counts that fill whole groups at every level below the top: a
+// search from the last chunk steps one group past the end of each level it
+// climbs. Those steps must find nothing, though a fitting block lies below
+// the rover, where first fit from the rover does not look.
+TEST(BlockHeapFirstFit, ASearchFromTheLastChunkFindsNothingPastTheEnd) {
+  for (const uint32_t size : {512u << 10, 16u << 20}) {
+    SCOPED_TRACE(size);
+    HeapOver h(size);
+    void* a = h.heap.AllocBlock(300);
+    ASSERT_NE(a, nullptr);
+    // Leaves 656 bytes at the end, starting in the last chunk but one.
+    void* b = h.heap.AllocBlock(size - 672 - 300);
+    ASSERT_NE(b, nullptr);
+    h.heap.Free(static_cast<uint8_t*>(a) + 16);
+    // Too large for the freed block: taken at the end, the rover follows
+    // into the last chunk with 256 bytes after it.
+    void* c = h.heap.AllocBlock(400);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(h.Offset(h.heap.GetRover()), size - 272);
+    EXPECT_EQ(h.heap.AllocBlock(250), nullptr);
+    EXPECT_TRUE(h.heap.Verify());
+    // Once a free moves the rover down, the freed block is found.
+    h.heap.Free(static_cast<uint8_t*>(b) + 16);
+    EXPECT_EQ(h.heap.AllocBlock(250), a);
+    EXPECT_TRUE(h.heap.Verify());
+  }
+}
+
 // ----------------------------------------------------------------- lock ---
 
 TEST(BlockHeapLock, RunsWithoutALockUntilOneIsCreated) {

@@ -13,6 +13,7 @@
 
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_begin_step.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -280,6 +281,26 @@ TEST_F(BattleResumeTest, SavedUnitsComeBackWithinTheirLimitsAndThePlayersTakeThe
   EXPECT_EQ(battle_->units[0].group, kBattleNoGroup);
   RestoreSavedUnit(-1);
   RestoreSavedUnit(kBattleUnits);
+}
+
+// The actor manager's restore takes up the actors the saved units brought
+// back, so in a resumed battle's begin step every saved unit, the last one
+// included, is back before it runs.
+TEST_F(BattleResumeTest, TheActorManagerRestoresOnlyAfterEverySavedUnitCameBack) {
+  battle_->units[kBattleUnits - 1].group = 2;
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  for (int32_t u = 0; u < kBattleUnits; ++u) SetupBattleUnitRecord(&battle_->units[u], u);
+  static std::vector<int32_t> restoredBeforeActors;
+  restoredBeforeActors.clear();
+  services_.restoreActorManager = [] {
+    for (int32_t u = 0; u < kBattleUnits; ++u) {
+      if (GetBattleDataBlock()->units[u].group != kBattleNoGroup) restoredBeforeActors.push_back(u);
+    }
+  };
+  InstallBattleSceneServices(&services_);
+  RestoreUnitActors();
+  EXPECT_EQ(restoredBeforeActors, (std::vector<int32_t>{0, 1, 2, 3, 4, kBattleUnits - 1}));
 }
 
 TEST_F(BattleResumeTest, DamagedSnapshotLeavesTheRecordThatWasThere) {

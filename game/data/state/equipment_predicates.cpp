@@ -147,3 +147,12 @@ bool IsOwnStratagem(int32_t stratagem, int32_t group) {
 
 }  // namespace Stratagem
 }  // namespace UiFilteringFunc
+
+// ================================================ the equip list's greying
+
+bool IsDisableEquipWeapon(int32_t weapon) {
+  if (weapon < 0 || weapon >= kWeaponCount) return false;
+  const OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), GetPlayerSlotEntry(0));
+  if (record == nullptr) return false;
+  return record->live.weapons[0] == weapon || record->live.weapons[1] == weapon;
+}

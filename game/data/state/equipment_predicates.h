@@ -53,3 +53,8 @@ bool IsOwnStratagem(int32_t stratagem, int32_t group);
 }  // namespace Stratagem
 
 }  // namespace UiFilteringFunc
+
+// The weapon equip list's disable predicate: weapon 0..4943 is one of the
+// two weapons the officer of the player's slot (GetPlayerSlotEntry (0))
+// carries. False for another id, without such an officer or its record.
+bool IsDisableEquipWeapon(int32_t weapon);

@@ -217,4 +217,26 @@ TEST_F(StratagemFilterTest, FreeModeCountsTheRealmOfficersStratagemBytes) {
   EXPECT_FALSE(IsOwnStratagem(21, -1));
 }
 
+// ------------------------------------------------ the equip list's greying
+
+TEST_F(EquipmentFilterTest, EquipWeaponListGreysThePlayerSlotOfficersTwoWeapons) {
+  // No player slot yet: nothing is greyed.
+  EXPECT_FALSE(IsDisableEquipWeapon(0));
+  PlaceSlot(0, 60, 1);
+  Live(60)->weapons[0] = 17;
+  Live(60)->weapons[1] = 4943;
+  const struct {
+    int32_t weapon;
+    bool disabled;
+  } cases[] = {{17, true}, {4943, true}, {18, false}, {0, false}, {-1, false}, {4944, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsDisableEquipWeapon(c.weapon), c.disabled) << c.weapon;
+  // A weapon word of -1 never matches an id the list holds.
+  Live(60)->weapons[1] = -1;
+  EXPECT_FALSE(IsDisableEquipWeapon(4943));
+  // Another side-0 slot of kind 1 after the first changes nothing.
+  PlaceSlot(1, 61, 1);
+  Live(61)->weapons[0] = 18;
+  EXPECT_FALSE(IsDisableEquipWeapon(18));
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/data/state/equip_item_record.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_record.h"
@@ -237,6 +239,23 @@ TEST_F(EquipmentFilterTest, EquipWeaponListGreysThePlayerSlotOfficersTwoWeapons)
   PlaceSlot(1, 61, 1);
   Live(61)->weapons[0] = 18;
   EXPECT_FALSE(IsDisableEquipWeapon(18));
+}
+
+TEST_F(EquipmentFilterTest, EquipItemListGreysTheEquippedItemsByPlace) {
+  ASSERT_NE(GetEquipItemTable(), nullptr);
+  // Items 40 and 41 are support animals; the others ordinary items.
+  for (int32_t item : {40, 41}) SetEquipItemFlag(GetTable128Entry(GetEquipItemTable(), item), 0, true);
+  Equip({3, 127, 40});  // a support animal in an item place does not count
+  SetIdByte(GetRealmPlayerRecord(), 41);
+  const struct {
+    int32_t item;
+    bool disabled;
+  } cases[] = {{3, true}, {127, true}, {4, false}, {41, true}, {40, false}, {-1, false}, {128, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsDisableEquipItem(c.item), c.disabled) << c.item;
+  // An ordinary item in the support-animal place does not count either.
+  SetIdByte(GetRealmPlayerRecord(), 4);
+  EXPECT_FALSE(IsDisableEquipItem(4));
+  EXPECT_FALSE(IsDisableEquipItem(41));
 }
 
 }  // namespace

@@ -153,3 +153,11 @@ bool IsTargetEnemyBase(int32_t item, int32_t /*parameter*/) {
 }  // namespace OrderArmy
 
 }  // namespace UiFilteringFunc
+
+// ------------------------------------------------- the base edit list
+
+bool IsDisableBaseEditList(int32_t base) {
+  if (base < 0 || base >= kBaseListItems) return false;
+  const BattleBaseRecord* record = GetBaseRecord(base);
+  return record != nullptr && record->owner == 1;
+}

@@ -70,3 +70,9 @@ bool IsTargetEnemyBase(int32_t item, int32_t parameter);
 }  // namespace OrderArmy
 
 }  // namespace UiFilteringFunc
+
+// ------------------------------------------------- the base edit list
+
+// The base edit list's disable predicate: base 0..19 (the list's items)
+// whose owner side is 1. False for another id or a missing record.
+bool IsDisableBaseEditList(int32_t base);

@@ -8,6 +8,7 @@
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/equip_item_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/growth_rules.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr int32_t kDefaultWeaponCount = 3;
 constexpr int32_t kStratagemGroupByte = 0;
 constexpr int32_t kBattleType12FlagBit = 0;
+// An equipment item with this flag is a support animal.
+constexpr int32_t kSupportAnimalFlagBit = 0;
 
 // Worked out once per filter call: the three ids (or -1) of the officer
 // whose weapons the info menu shows, when the realm-mode rule applies.
@@ -147,3 +150,23 @@ bool IsOwnStratagem(int32_t stratagem, int32_t group) {
 
 }  // namespace Stratagem
 }  // namespace UiFilteringFunc
+
+// ================================================ the equip list's greying
+
+bool IsDisableEquipWeapon(int32_t weapon) {
+  if (weapon < 0 || weapon >= kWeaponCount) return false;
+  const OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), GetPlayerSlotEntry(0));
+  if (record == nullptr) return false;
+  return record->live.weapons[0] == weapon || record->live.weapons[1] == weapon;
+}
+
+bool IsDisableEquipItem(int32_t item) {
+  const EquipItemRecord* record = GetTable128Entry(GetEquipItemTable(), item);
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (record == nullptr || player == nullptr) return false;
+  if (TestEquipItemFlag(record, kSupportAnimalFlagBit)) return GetIdByte(player) == item;
+  for (int32_t place = 0; place < kRealmByteListSize; ++place) {
+    if (GetByteListEntry(player, place) == item) return true;
+  }
+  return false;
+}

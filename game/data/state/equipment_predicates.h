@@ -53,3 +53,15 @@ bool IsOwnStratagem(int32_t stratagem, int32_t group);
 }  // namespace Stratagem
 
 }  // namespace UiFilteringFunc
+
+// The weapon equip list's disable predicate: weapon 0..4943 is one of the
+// two weapons the officer of the player's slot (GetPlayerSlotEntry (0))
+// carries. False for another id, without such an officer or its record.
+bool IsDisableEquipWeapon(int32_t weapon);
+
+// The item equip list's disable predicate, over the realm player record's
+// equipment: an item 0..127 with a record that is already equipped, a
+// support animal (flag bit 0) in the support-animal place, any other item
+// in one of the six item places. False for another id, or without the item
+// table or the player record.
+bool IsDisableEquipItem(int32_t item);

@@ -269,4 +269,13 @@ TEST_F(BattleListPredicatesTest, AnyStageEntryActiveNeedsASideInPlayWithAnOrdera
   EXPECT_FALSE(AnyStageEntryActive());
 }
 
+TEST_F(BattleListPredicatesTest, BaseEditListGreysTheBasesOfSide1) {
+  for (int32_t base = 0; base < 20; ++base) PlaceBase(base, 500.0f, 0.0f, 500.0f, base % 3);
+  for (int32_t base = 0; base < 20; ++base) EXPECT_EQ(IsDisableBaseEditList(base), base % 3 == 1) << base;
+  // Ids past the list's 20 items, or negative, are never greyed.
+  EXPECT_FALSE(IsDisableBaseEditList(-1));
+  EXPECT_FALSE(IsDisableBaseEditList(20));
+  EXPECT_FALSE(IsDisableBaseEditList(501));
+}
+
 }  // namespace

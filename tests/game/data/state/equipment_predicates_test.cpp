@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/data/state/equip_item_record.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_record.h"
@@ -215,6 +217,45 @@ TEST_F(StratagemFilterTest, FreeModeCountsTheRealmOfficersStratagemBytes) {
   // Another officer shown: its record has no such bytes.
   TheServices().stratagemOfficer = 61;
   EXPECT_FALSE(IsOwnStratagem(21, -1));
+}
+
+// ------------------------------------------------ the equip list's greying
+
+TEST_F(EquipmentFilterTest, EquipWeaponListGreysThePlayerSlotOfficersTwoWeapons) {
+  // No player slot yet: nothing is greyed.
+  EXPECT_FALSE(IsDisableEquipWeapon(0));
+  PlaceSlot(0, 60, 1);
+  Live(60)->weapons[0] = 17;
+  Live(60)->weapons[1] = 4943;
+  const struct {
+    int32_t weapon;
+    bool disabled;
+  } cases[] = {{17, true}, {4943, true}, {18, false}, {0, false}, {-1, false}, {4944, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsDisableEquipWeapon(c.weapon), c.disabled) << c.weapon;
+  // A weapon word of -1 never matches an id the list holds.
+  Live(60)->weapons[1] = -1;
+  EXPECT_FALSE(IsDisableEquipWeapon(4943));
+  // Another side-0 slot of kind 1 after the first changes nothing.
+  PlaceSlot(1, 61, 1);
+  Live(61)->weapons[0] = 18;
+  EXPECT_FALSE(IsDisableEquipWeapon(18));
+}
+
+TEST_F(EquipmentFilterTest, EquipItemListGreysTheEquippedItemsByPlace) {
+  ASSERT_NE(GetEquipItemTable(), nullptr);
+  // Items 40 and 41 are support animals; the others ordinary items.
+  for (int32_t item : {40, 41}) SetEquipItemFlag(GetTable128Entry(GetEquipItemTable(), item), 0, true);
+  Equip({3, 127, 40});  // a support animal in an item place does not count
+  SetIdByte(GetRealmPlayerRecord(), 41);
+  const struct {
+    int32_t item;
+    bool disabled;
+  } cases[] = {{3, true}, {127, true}, {4, false}, {41, true}, {40, false}, {-1, false}, {128, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsDisableEquipItem(c.item), c.disabled) << c.item;
+  // An ordinary item in the support-animal place does not count either.
+  SetIdByte(GetRealmPlayerRecord(), 4);
+  EXPECT_FALSE(IsDisableEquipItem(4));
+  EXPECT_FALSE(IsDisableEquipItem(41));
 }
 
 }  // namespace

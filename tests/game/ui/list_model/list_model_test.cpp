@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/ui/list_model/list_model_ctrl.h"
 #include "game/ui/list_model/list_model_steps.h"
 #include "game/ui/list_model/ui_list_tmpl.h"
 #include "game/ui/list_sort/filtering_manager.h"
+#include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager.h"
+#include "game/ui/list_sort/sorting_manager_tmpl.h"
 
 namespace {
 
@@ -209,6 +212,74 @@ TEST_F(ListModelTest, AnUnchangedParameterDoesNotRebuild) {
   EXPECT_FALSE(StepListFilterParam(&list, 1, true, false));
   EXPECT_EQ(list.cursor, 3);
   EXPECT_EQ(list.top, 1);
+}
+
+// ------------------------------------------------------ the model controller
+
+bool IsEven(int32_t item, int32_t /*parameter*/) { return item % 2 == 0; }
+
+int g_endedSlots = 0;
+int g_endedKeys = 0;
+class CountedSlot : public CFilterTmpl<&IsEven, 0, 0, 1> {
+ public:
+  ~CountedSlot() override { ++g_endedSlots; }
+};
+class CountedKey : public CUiSortTmpl<&Descending, 0> {
+ public:
+  ~CountedKey() override { ++g_endedKeys; }
+};
+
+using EvenManager = CFilteringManagerTmpl<CFilterTmpl<&IsEven, 0, 0, 1>>;
+using DescendingSorter = CSortingManagerTmpl<CUiSortTmpl<&Descending, 0>>;
+
+TEST(ListModelCtrlTest, PointsItsBaseAtItsOwnMembersAndBindsNothing) {
+  CListModelCtrlTmpl<12, 4, EvenManager, DescendingSorter, &IsMultipleOfThree> model;
+  EXPECT_EQ(model.list, &model.listData);
+  EXPECT_EQ(model.filtering, &model.filteringManager);
+  EXPECT_EQ(model.sorting, &model.sortingManager);
+  EXPECT_EQ(model.isDisabled, &IsMultipleOfThree);
+  EXPECT_EQ(model.listData.filtering, nullptr);
+  EXPECT_EQ(model.listData.sorting, nullptr);
+  EXPECT_EQ(model.listData.isDisabled, nullptr);
+  EXPECT_EQ(model.filteringManager.filterCount, 1);
+  EXPECT_EQ(model.sortingManager.keyCount, 1);
+
+  // Bound the way the list window's set-up binds it.
+  BindListManagers(model.list, model.filtering, model.sorting, model.isDisabled);
+  ASSERT_EQ(model.listData.count, 6);
+  EXPECT_EQ(std::vector<int32_t>(model.listData.sequence, model.listData.sequence + 6),
+            (std::vector<int32_t>{10, 8, 6, 4, 2, 0}));
+  EXPECT_TRUE(TestListBit(model.listData, model.listData.disabledBits, 6));
+  EXPECT_FALSE(TestListBit(model.listData, model.listData.disabledBits, 4));
+  EXPECT_FALSE(TestListBit(model.listData, model.listData.disabledBits, 3));  // not shown
+
+  CListModelCtrlTmpl<4, 4, CFilteringManagerTmpl<>, CSortingManagerTmpl<>> plain;
+  EXPECT_EQ(plain.isDisabled, nullptr);
+}
+
+TEST(ListModelCtrlTest, EmptyConfigurationsKeepTableOrderAndTheScreensBits) {
+  CListModelCtrlTmpl<10, 4, CFilteringManagerTmpl<>, CSortingManagerTmpl<>> model;
+  SetListBit(model.listData, model.listData.hiddenBits, 3, true);
+  SetListBit(model.listData, model.listData.disabledBits, 5, true);
+  BindListManagers(model.list, model.filtering, model.sorting, model.isDisabled);
+  // No configured slot: everything not hidden; no key: table order.
+  EXPECT_EQ(std::vector<int32_t>(model.listData.sequence, model.listData.sequence + model.listData.count),
+            (std::vector<int32_t>{0, 1, 2, 4, 5, 6, 7, 8, 9}));
+  // No disable predicate: the screen's bits are all there is.
+  for (int32_t id = 0; id < 10; ++id) {
+    EXPECT_EQ(TestListBit(model.listData, model.listData.disabledBits, id), id == 5) << id;
+  }
+}
+
+TEST(ListModelCtrlTest, DestroyingAnUnboundModelEndsEveryMember) {
+  g_endedSlots = 0;
+  g_endedKeys = 0;
+  CListModelCtrlBase* model =
+      new CListModelCtrlTmpl<8, 4, CFilteringManagerTmpl<CountedSlot, CountedSlot>,
+                             CSortingManagerTmpl<CountedKey>>();
+  delete model;
+  EXPECT_EQ(g_endedSlots, 2);
+  EXPECT_EQ(g_endedKeys, 1);
 }
 
 }  // namespace

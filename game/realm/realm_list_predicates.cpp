@@ -1,0 +1,64 @@
+#include "game/realm/realm_list_predicates.h"
+
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+
+namespace {
+
+constexpr int32_t kLastOfficerId = 2102;
+constexpr int32_t kPositionNone = 9;
+constexpr int32_t kPositionLeader = 4;
+
+bool IsOfficerId(int32_t officer) { return officer >= 0 && officer <= kLastOfficerId; }
+
+// An officer 0..2102 that has a person.
+bool HasPerson(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr && OfficerHasPerson(record);
+}
+
+// The officers the player's own circle holds on to: never offered by the
+// player's officer lists.
+bool IsPlayerCircle(int32_t officer) {
+  return IsSecondOfficer(officer) || IsPlayerPartnerOfficer(officer) || officer == kRealmOfficer1700;
+}
+
+int32_t PlayerPosition() {
+  const int32_t position = GetOfficerPosition(GetPlayerOfficerIndex());
+  return position < 0 ? kPositionNone : position;
+}
+
+}  // namespace
+
+namespace UiFilteringFunc {
+
+bool IsDisableYuutai(int32_t officer) {
+  if (!IsOfficerId(officer)) return false;
+  if (IsPlayerCircle(officer)) return true;
+  const int32_t player = PlayerPosition();
+  const int32_t own = GetOfficerPosition(officer);
+  if ((player == 2 && own == 3) || (player == 3 && own == 2)) return true;
+  return player > own;
+}
+
+}  // namespace UiFilteringFunc
+
+bool IsDisableFireBushou(int32_t officer) {
+  if (!HasPerson(officer)) return true;
+  if (officer == GetPlayerOfficerIndex() || IsPlayerCircle(officer)) return true;
+  if (PlayerPosition() != kPositionLeader) return false;
+  const int32_t own = GetOfficerPosition(officer);
+  return own >= 0 && own <= kPositionLeader;
+}
+
+bool IsNotAcceptableRequest(int32_t /*request*/) { return false; }
+
+namespace CUiSortFunc {
+
+bool BushouPosition(int32_t a, int32_t b) {
+  if (!HasPerson(a) || !HasPerson(b)) return false;
+  return GetOfficerPosition(a) > GetOfficerPosition(b);
+}
+
+}  // namespace CUiSortFunc

@@ -1,0 +1,39 @@
+#pragma once
+// The realm officer lists' disable predicates and their officer sort key.
+// A disable predicate answers, for an item id, whether its line is shown
+// but refused; a list calls it for every shown item on each rebuild, so it
+// takes any id and changes nothing.
+//
+// Threads: the thread that steps the realm screens.
+
+#include <cstdint>
+
+namespace UiFilteringFunc {
+
+// The command officer lists with the player's rank rule: false outside
+// 0..2102. True for the player's second officer, a partner officer and
+// officer 1700; otherwise, with b the player officer's position (9 when
+// it has none) and c the officer's (-1 without a person): true when one is
+// 2 and the other 3, else when b > c.
+bool IsDisableYuutai(int32_t officer);
+
+}  // namespace UiFilteringFunc
+
+// The dismissal list: false (the officer may be dismissed) only for an
+// officer 0..2102 with a person that is not the player's officer, not a
+// partner officer, not the player's second officer and not officer 1700,
+// and, while the player holds position 4, whose position is above 4 (an
+// officer whose position cannot be read counts as above). True otherwise.
+bool IsDisableFireBushou(int32_t officer);
+
+// The request list greys nothing: every request may be accepted.
+bool IsNotAcceptableRequest(int32_t request);
+
+namespace CUiSortFunc {
+
+// The realm officer lists' key: a goes after b when both are officers
+// 0..2102 with a person and a's position is greater (signed). Any other
+// pair compares equal.
+bool BushouPosition(int32_t a, int32_t b);
+
+}  // namespace CUiSortFunc

@@ -1,0 +1,119 @@
+// The realm officer lists' disable predicates and position key over a
+// small realm: the player's circle, the rank rules and ids outside the
+// officer table.
+
+#include "game/realm/realm_list_predicates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <numeric>
+#include <vector>
+
+#include "game/realm/realm_accessors.h"
+#include "game/ui/list_sort/sorting_manager.h"
+#include "tests/game/realm/realm_world.h"
+
+namespace {
+
+class RealmListPredicates : public realm_world::RealmWorld {
+ protected:
+  void SetUp() override {
+    RealmWorld::SetUp();
+    // The player (officer 10) and the circle: second officer 11, partners
+    // 12 and 13, officer 1700; then officers 20..25 of positions 1..6.
+    for (int32_t officer : {10, 11, 12, 13, kRealmOfficer1700}) Serve(officer, 0);
+    for (int32_t p = 1; p <= 6; ++p) Place(19 + p, p);
+    SetPlayerOfficer(10);
+    SetSecondOfficer(Player(), 11);
+    SetOfficerPairEntry(12, 0, Player());
+    SetOfficerPairEntry(13, 1, Player());
+    SetRootOfficerPerson(30, -1);  // officer 30 has no person
+    SetRootOfficerPerson(40, -1);
+  }
+  static void Place(int32_t officer, int32_t position) {
+    Serve(officer, 0);
+    SetOfficerPosition(officer, position);
+  }
+};
+
+TEST_F(RealmListPredicates, YuutaiGreysTheCircleAndOfficersRankedAboveThePlayer) {
+  struct Case {
+    int32_t playerPosition;
+    int32_t officer;
+    bool disabled;
+  };
+  const Case cases[] = {
+      {4, 11, true},  {4, 12, true},  {4, 13, true},  {4, kRealmOfficer1700, true},
+      {4, 21, true},  {4, 23, false}, {4, 24, false}, {4, 25, false},
+      {2, 22, true},  {3, 21, true},  // 2 and 3 refuse each other both ways
+      {3, 20, true},  {3, 24, false}, {1, 20, false}, {1, 22, false},
+      {9, 25, true},  {4, -1, false}, {4, 2103, false},
+      {4, 30, true},  // no person: its position byte (0) still ranks below
+  };
+  for (const Case& c : cases) {
+    SetOfficerPosition(10, c.playerPosition);
+    EXPECT_EQ(UiFilteringFunc::IsDisableYuutai(c.officer), c.disabled)
+        << "player " << c.playerPosition << " officer " << c.officer;
+  }
+}
+
+TEST_F(RealmListPredicates, YuutaiTakesPosition9ForAPlayerWithoutAPerson) {
+  SetPlayerOfficer(40);  // no person: the player's position reads as 9
+  EXPECT_TRUE(UiFilteringFunc::IsDisableYuutai(25));
+  Place(40, 1);
+  EXPECT_FALSE(UiFilteringFunc::IsDisableYuutai(25));
+}
+
+TEST_F(RealmListPredicates, FireBushouRefusesTheCircleAndLeadersOfAPosition4Player) {
+  struct Case {
+    int32_t playerPosition;
+    int32_t officer;
+    bool disabled;
+  };
+  const Case cases[] = {
+      {1, 10, true},  {1, 11, true},  {1, 12, true},  {1, 13, true}, {1, kRealmOfficer1700, true},
+      {1, 20, false}, {1, 23, false}, {1, 25, false},
+      {4, 23, true},  {4, 20, true},  {4, 24, false}, {4, 25, false},
+      {1, 30, true},  // no person
+      {1, -1, true},  {1, 2103, true},
+  };
+  for (const Case& c : cases) {
+    SetOfficerPosition(10, c.playerPosition);
+    EXPECT_EQ(IsDisableFireBushou(c.officer), c.disabled)
+        << "player " << c.playerPosition << " officer " << c.officer;
+  }
+  // A position byte that is no position counts as above 4.
+  SetOfficerPosition(10, 4);
+  SetOfficerPosition(22, -1);
+  EXPECT_FALSE(IsDisableFireBushou(22));
+}
+
+TEST_F(RealmListPredicates, RequestsAreNeverGreyed) {
+  for (int32_t request : {-1, 0, 100, 191, 192}) EXPECT_FALSE(IsNotAcceptableRequest(request));
+}
+
+TEST_F(RealmListPredicates, BushouPositionOrdersByPositionAndLeavesPersonlessOfficersEqual) {
+  EXPECT_TRUE(CUiSortFunc::BushouPosition(23, 21));
+  EXPECT_FALSE(CUiSortFunc::BushouPosition(21, 23));
+  EXPECT_FALSE(CUiSortFunc::BushouPosition(30, 21));  // 30 has no person
+  EXPECT_FALSE(CUiSortFunc::BushouPosition(21, 30));
+  EXPECT_FALSE(CUiSortFunc::BushouPosition(2103, 21));
+
+  // Four officers of one position come out in the merge's tie order.
+  for (int32_t officer : {50, 51, 52, 53}) Place(officer, 3);
+  std::vector<int32_t> ids = {50, 51, 52, 53};
+  MergeSortItems(0, 3, ids.data(), &CUiSortFunc::BushouPosition, false);
+  EXPECT_EQ(ids, (std::vector<int32_t>{50, 51, 53, 52}));
+
+  // The largest list, every officer present, sorts whole.
+  std::vector<int32_t> all(2103);
+  std::iota(all.begin(), all.end(), 0);
+  for (int32_t officer = 0; officer < 2103; ++officer) Place(officer, (officer * 7) % 10);
+  MergeSortItems(0, 2102, all.data(), &CUiSortFunc::BushouPosition, false);
+  for (size_t i = 1; i < all.size(); ++i) {
+    ASSERT_LE(GetOfficerPosition(all[i - 1]), GetOfficerPosition(all[i])) << i;
+  }
+}
+
+}  // namespace

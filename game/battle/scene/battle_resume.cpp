@@ -448,8 +448,8 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
   if (ReinforcementTable* t = GetReinforcementTable()) ReadReinforcementTable(c + kCompanionReinforcements, t);
   if (EmplacementTable* t = GetEmplacementTable()) RestoreEmplacements(t, c + kCompanionEmplacements);
   if (VisionMarkerPool* p = GetVisionMarkerPool()) ReadVisionMarkerPool(c + kCompanionVisionMarkers, p);
-  // 11. (The map record's pending change and its cell overrides have no
-  // fields in the map record yet: nothing to apply.)
+  // 11. (The map record's cell overrides came back with the record and
+  // were applied with it above; its pending change has no field yet.)
   // 12. Each army on a side names its officer in its master row, as the
   // records' set-up binds them.
   BindArmyCharacterRows(block);

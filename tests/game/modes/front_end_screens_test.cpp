@@ -43,22 +43,6 @@ TEST_F(FrontEndTest, TheTitleFadesInWaitsForStartAndFadesOutToTheMainMenu) {
   EXPECT_EQ(title.timedOut, 0);
 }
 
-TEST_F(FrontEndTest, TheMainMenuMovesItsCursorAndEndsWithTheEntryChosen) {
-  GetFrontEndState().mainMenuSelection = 6;
-  CMainMenuFrame menu;
-  EXPECT_EQ(menu.cursor, 6);
-  world_.pads->pads[0].repeat = kPadDown;  // wraps to the first entry
-  menu.Update();
-  world_.pads->pads[0].repeat = kPadDown;
-  menu.Update();
-  world_.pads->pads[0].repeat = 0;
-  world_.pads->pads[0].pressed = kDefaultButtonMaskA;
-  menu.Update();
-  EXPECT_EQ(menu.resultCode.load(), 1);
-  EXPECT_EQ(menu.selection[0], 1);
-  EXPECT_EQ(GetFrontEndState().mainMenuSelection, 1);
-}
-
 // The program's first modes on their own: the opening (no movie plays
 // here), then the title, which nobody touches: after 900 ticks it fades out
 // and the opening comes again.

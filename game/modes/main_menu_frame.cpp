@@ -3,10 +3,13 @@
 // Sections: the ring, the preview, the start window, the controller, the
 // frame.
 
+#include "game/app/front_end_resources.h"
 #include "game/app/gameflow.h"
+#include "game/data/archive/back_readers.h"
 #include "game/data/save/save_manager.h"
 #include "game/ui/sheet_sprites.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/texture_pack.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/bgm_manager.h"
 
@@ -292,11 +295,13 @@ void CMainMenuFrame::OnEnter() {
   state = nextState = 0;
   selection[0] = -1;
   ctrl.SetUp(this);
+  RequestBackRead(0, &LoadMainMenuResources, nullptr, kFrontEndReadPriority);
   savedMessageOwner = messageOwnerId;
   messageOwnerId = -1;
 }
 
 void CMainMenuFrame::OnLeave() {
+  ReleaseMainMenuResources();
   StopBgm(500);
   ctrl.TearDown();
 }
@@ -310,8 +315,7 @@ void CMainMenuFrame::Update() {
   state = nextState;
   switch (state) {
     case 0:
-      // The menu's pictures are ready at once until they are read on a
-      // background reader.
+      if (!IsMainMenuResourceReady(this)) break;
       messageOwnerId = savedMessageOwner;
       SetFadeIn(kFadeSeconds);
       nextState = 1;
@@ -330,4 +334,7 @@ void CMainMenuFrame::Update() {
   }
 }
 
-void CMainMenuFrame::Draw() { ctrl.Draw(); }
+void CMainMenuFrame::Draw() {
+  if (IsMainMenuResourceFlagSet()) DrawTexturePack(GetFrontTexturePack());
+  ctrl.Draw();
+}

@@ -14,6 +14,7 @@
 #include "platform/testkit/sandbox.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/game/modes/front_end_world.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -23,10 +24,7 @@ std::vector<int32_t> Ring(const CMainMenuCmdWindow& w) { return {w.ring, w.ring 
 class MainMenuTest : public ::testing::Test {
  protected:
   void SetUp() override { GetFrontEndState() = FrontEndState{}; }
-  void TearDown() override {
-    world_.system->currentFrame.store(nullptr);
-    SetFrameRate(1);
-  }
+  void TearDown() override { SetFrameRate(1); }
 
   pf::testkit::Sandbox sandbox_{pf::testkit::Sandbox::Options{pf::ClockMode::kFast}};
   FrameWorld world_;
@@ -163,19 +161,28 @@ TEST_F(MainMenuTest, TheStartCursorWrapsOnlyOnAFreshPress) {
   }
 }
 
-class MainMenuFrameTest : public MainMenuTest {
+class MainMenuFrameTest : public FrontEndWorld {
  protected:
   void SetUp() override {
-    MainMenuTest::SetUp();
+    SetUpWorld();
+    GetFrontEndState() = FrontEndState{};
     ui_->currentFocusSlot = &GetCurrentFrameFocusSlot;
   }
+  void TearDown() override {
+    world_->system->currentFrame.store(nullptr);
+    FrontEndWorld::TearDown();
+  }
 
-  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
-  // Entry, the fade-in, up to the interactive state.
-  // The menu is the running screen (its focus slot is the frame's).
+  // The menu is the running screen (its focus slot is the frame's); its
+  // pictures are read, it fades in and takes input.
   void Enter(CMainMenuFrame* menu) {
-    world_.system->currentFrame.store(menu);
+    world_->system->currentFrame.store(menu);
     menu->OnEnter();
+    ASSERT_TRUE(WaitFor([&] {
+      PollBackReaders();
+      menu->UpdateStep();
+      return menu->nextState != 0;
+    }));
     for (int32_t i = 0; i < 100 && menu->nextState != 2; ++i) menu->UpdateStep();
     ASSERT_EQ(menu->nextState, 2);
     menu->UpdateStep();
@@ -224,6 +231,36 @@ TEST_F(MainMenuFrameTest, DecidingAnItemEndsTheMenuAndIsRemembered) {
     EXPECT_EQ(GetFrontEndState().mainMenuSelection, c.event == 2 ? c.remembered : c.item);
     menu.OnLeave();
   }
+}
+
+TEST_F(MainMenuFrameTest, ThePackIsDrawnOnceReadAndReleasedOnLeaving) {
+  CMainMenuFrame menu;
+  Enter(&menu);
+  EXPECT_TRUE(IsMainMenuResourceFlagSet());
+  EXPECT_EQ(GetFrontTexturePack()->count, 1);
+  EXPECT_NE(GetFrontTexturePack()->flags & kTexturePackVisible, 0);
+  menu.OnLeave();
+  EXPECT_FALSE(IsMainMenuResourceFlagSet());
+  EXPECT_EQ(GetFrontTexturePack()->count, 0);
+  EXPECT_EQ(allocator_.LiveBlocks(), 0);
+}
+
+class MainMenuWithoutPicturesTest : public FrontEndWorld {
+ protected:
+  void SetUp() override { SetUpWorld(kMainMenuPackFiles[1]); }
+};
+
+TEST_F(MainMenuWithoutPicturesTest, AMenuWhosePicturesFailEndsWithQuit) {
+  CMainMenuFrame menu;
+  menu.OnEnter();
+  ASSERT_TRUE(WaitFor([&] {
+    PollBackReaders();
+    menu.UpdateStep();
+    return menu.resultCode.load() != 0;
+  }));
+  EXPECT_EQ(menu.resultCode.load(), kFrameQuit);
+  EXPECT_EQ(menu.nextState, 0);
+  menu.OnLeave();
 }
 
 TEST_F(MainMenuFrameTest, CancellingTheStartWindowGivesTheRingItsFocusAndPulseBack) {

@@ -41,6 +41,8 @@ static_assert(offsetof(GameSettings, resolution) == 16);
 static_assert(offsetof(GameSettings, vsync) == 56);
 
 inline constexpr int32_t kDefaultMovieMode = 0;
+// The movie setting that switches playback off.
+inline constexpr int32_t kMovieModeOff = 2;
 inline constexpr int32_t kDefaultVolume = 15;
 inline constexpr int32_t kDefaultResolution = 3;
 inline constexpr int32_t kDefaultWindowMode = 0;

@@ -7,9 +7,11 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/app/frame.h"
 #include "game/app/frame_runner.h"
+#include "game/app/front_end_resources.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/still_notice_frame.h"
+#include "game/data/archive/back_readers.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
 
@@ -115,12 +117,14 @@ int32_t RunTitleFrame() {
   int32_t result = 3;
   if (frame != nullptr) {
     frame->ResetMessageState(true);
+    RequestBackRead(0, &LoadTitleResources, nullptr, kFrontEndReadPriority);
     switch (RunFrame(System(), frame)) {
       case 1: result = 0; break;
       case 2:
       case kFrameSoftReset: result = 2; break;
       default: result = 3; break;
     }
+    ReleaseTitleResources();
     DestroyScreen(frame);
   }
   SetCombinationEnabled(pads, softReset ? 1 : 0);

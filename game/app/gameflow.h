@@ -109,6 +109,8 @@ struct FrontEndState {
   int32_t openingCounter = 0;  // 0 movies, 1 attract battle
   uint8_t firstOpening = 1;
   int32_t mainMenuSelection = 0;  // remembered between visits
+  // 1 when the realm mode starts from a loaded game, 0 for a new one.
+  uint8_t continueFromSave = 0;
 };
 FrontEndState& GetFrontEndState();
 

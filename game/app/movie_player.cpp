@@ -21,7 +21,7 @@ namespace movie = pf::movie;
 namespace {
 
 // "MovieMode" 2: movies are switched off.
-bool MoviesOff() { return GetGameSettings().movieMode.load(std::memory_order_relaxed) == 2; }
+bool MoviesOff() { return GetGameSettings().movieMode.load(std::memory_order_relaxed) == kMovieModeOff; }
 
 template <typename T>
 void ReleaseInterface(T** p) {

@@ -4,7 +4,9 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_texture.h"
+#include "game/app/company_logo.h"
 #include "game/app/frame_runner.h"
+#include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
 #include "game/app/movie_player.h"
@@ -249,6 +251,13 @@ CMoviePlayFrame::~CMoviePlayFrame() { DestroyWindow(); }
 // -------------------------------------------------------------- playing a movie ---
 
 bool PlayMovie(int32_t n, bool skippable, bool confirm) {
+  // With movies off the opening's first movie gives way to the two company
+  // logos; how they ended does not matter to the caller.
+  if (n == 0 && GetGameSettings().movieMode.load(std::memory_order_relaxed) == kMovieModeOff) {
+    RunCompanyLogo(1);
+    RunCompanyLogo(0);
+    return false;
+  }
   if (!IsMovieAvailable(n)) return false;
   StopBgm(kMovieMusicFadeMs);
   CMoviePlayFrame* frame = NewOnProgramHeap<CMoviePlayFrame>();

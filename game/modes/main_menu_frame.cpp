@@ -1,23 +1,340 @@
 #include "game/modes/main_menu_frame.h"
 
-#include "engine/core/pad_state_block.h"
-#include "game/app/gameflow.h"
+// Sections: the ring, the preview, the start window, the controller, the
+// frame.
 
-CMainMenuFrame::CMainMenuFrame() {
-  const int32_t remembered = GetFrontEndState().mainMenuSelection;
-  cursor = remembered >= 0 && remembered < kEntryCount ? remembered : 0;
+#include "game/app/front_end_resources.h"
+#include "game/app/gameflow.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/save/save_manager.h"
+#include "game/ui/sheet_sprites.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/texture_pack.h"
+#include "game/ui/ui_state.h"
+#include "sound/managers/bgm_manager.h"
+
+namespace {
+
+constexpr int32_t kEventDecide = 1;
+constexpr int32_t kEventCancel = 2;
+constexpr int32_t kEventUp = 13;
+constexpr int32_t kEventDown = 14;
+
+// Settled offsets and tilts of the ring's positions 0..8, then the entry
+// (9) and exit (10) places a turn brings items in from and sends them to.
+constexpr float kOffsets[11] = {298, -121, -21, 79, 179, 447, 547, 647, 298, -221, 747};
+constexpr float kTilts[11] = {0, 20, 40, -80, -60, -40, -20, 60, 0, 0, 0};
+constexpr int32_t kFromBack[kMainMenuDrawPositions] = {6, 0, 1, 9, 3, 4, 5, 2, 6};
+constexpr int32_t kFromForward[kMainMenuDrawPositions] = {1, 2, 7, 4, 5, 6, 0, 10, 1};
+
+constexpr float kImageX = 570.0f, kImageY = 74.0f;
+constexpr float kStartX = 512.0f, kStartY = 288.0f;
+constexpr float kFootX = 416.0f, kFootY = 670.0f;
+constexpr float kPanelRestScale[4] = {0.6f, 0.8f, 1.0f, 0.0f};
+
+void RingEvent(void* target, int32_t event) { static_cast<CMainMenuCtrl*>(target)->OnRingEvent(event); }
+void StartEvent(void* target, int32_t event) { static_cast<CMainMenuCtrl*>(target)->OnStartEvent(event); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the ring ---
+
+void CMainMenuCmdWindow::ResetContents(int32_t remembered) {
+  const int32_t first = remembered >= 0 && remembered < kMainMenuItemCount ? remembered : 0;
+  count = 0;
+  cursor = 0;
+  blink = 0;
+  step = kMainMenuTurnTicks;
+  idleCycle = 0;
+  direction = MAIN_MENU_AT_REST;
+  for (int32_t k = 0; k < kMainMenuItemCount; ++k) ring[count++] = (first + k) % kMainMenuItemCount;
+}
+
+void CMainMenuCmdWindow::OnActivate() {
+  blink = 0;
+  step = kMainMenuTurnTicks;
+  idleCycle = 0;
+  direction = MAIN_MENU_AT_REST;
+}
+
+bool CMainMenuCmdWindow::OnUp(bool) {
+  if (direction != MAIN_MENU_AT_REST || count == 0) return false;
+  const int32_t last = ring[count - 1];
+  for (int32_t i = count - 1; i > 0; --i) ring[i] = ring[i - 1];
+  ring[0] = last;
+  cursor = 0;
+  step = 0;
+  idleCycle = 0;
+  direction = MAIN_MENU_TURN_BACK;
+  return true;
+}
+
+bool CMainMenuCmdWindow::OnDown(bool) {
+  if (direction != MAIN_MENU_AT_REST || count == 0) return false;
+  const int32_t first = ring[0];
+  for (int32_t i = 0; i + 1 < count; ++i) ring[i] = ring[i + 1];
+  ring[count - 1] = first;
+  cursor = 0;
+  step = 0;
+  idleCycle = 0;
+  direction = MAIN_MENU_TURN_FORWARD;
+  return true;
+}
+
+void CMainMenuCmdWindow::OnUpdate() {
+  if (active == 0) return;
+  const int32_t ticks = GetStepTicks();
+  blink = (blink + ticks) % 100;
+  if (direction == MAIN_MENU_AT_REST) {
+    idleCycle = (idleCycle + ticks) % kMainMenuIdleCycle;
+    return;
+  }
+  step = step + ticks < kMainMenuTurnTicks ? step + ticks : kMainMenuTurnTicks;
+  if (step == kMainMenuTurnTicks) {
+    blink = kMainMenuSettledBlink;
+    idleCycle = 0;
+    direction = MAIN_MENU_AT_REST;
+  }
+}
+
+int32_t CMainMenuCmdWindow::ItemAtPosition(int32_t position) const {
+  if (position < 0 || position >= kMainMenuDrawPositions) return -1;
+  if (position < count) return ring[position];
+  if (position == count) return count + 1 > 3 ? ring[3] : (count > 0 ? ring[0] : -1);
+  if (position == count + 1) return count > 0 ? ring[0] : -1;
+  return -1;
+}
+
+int32_t CMainMenuCmdWindow::TurnSource(int32_t position, uint8_t turn) {
+  if (position < 0 || position >= kMainMenuDrawPositions) return position;
+  if (turn == MAIN_MENU_TURN_BACK) return kFromBack[position];
+  if (turn == MAIN_MENU_TURN_FORWARD) return kFromForward[position];
+  return position;
+}
+
+float CMainMenuCmdWindow::PositionOffset(int32_t position) {
+  return position >= 0 && position < 11 ? kOffsets[position] : 0.0f;
+}
+
+float CMainMenuCmdWindow::PositionTilt(int32_t position) {
+  return position >= 0 && position < 11 ? kTilts[position] : 0.0f;
+}
+
+float CMainMenuCmdWindow::CurrentOffset(int32_t position) const {
+  const float to = PositionOffset(position);
+  if (direction == MAIN_MENU_AT_REST) return to;
+  const float from = PositionOffset(TurnSource(position, direction));
+  const float t = static_cast<float>(step) / static_cast<float>(kMainMenuTurnTicks);
+  return from + (to - from) * t;
+}
+
+int32_t CMainMenuCmdWindow::FrontAlpha() const {
+  if (direction != MAIN_MENU_AT_REST || active == 0) return 255;
+  return PulseAlpha(blink, kMainMenuPulseFloor);
+}
+
+// ------------------------------------------------------------- the preview ---
+
+void CMainMenuImageWindow::OnUpdate() {
+  const int32_t ticks = GetStepTicks();
+  step = step + ticks < kMainMenuTurnTicks ? step + ticks : kMainMenuTurnTicks;
+}
+
+void CMainMenuImageWindow::FollowRing(const CMainMenuCmdWindow& cmd, bool back) {
+  const int32_t n = cmd.count;
+  items[0] = n > 2 ? cmd.ring[2] : kMainMenuCancelItem;
+  items[1] = n > 1 ? cmd.ring[1] : kMainMenuCancelItem;
+  items[2] = n > 0 ? cmd.ring[0] : kMainMenuCancelItem;
+  items[3] = n > 0 ? cmd.ring[n - 1] : kMainMenuCancelItem;
+  turnedBack = back ? 1 : 0;
+  step = 0;
+}
+
+float CMainMenuImageWindow::PanelScale(int32_t panel) const {
+  if (panel < 0 || panel > 3) return 0.0f;
+  const float rest = kPanelRestScale[panel];
+  float from = rest;
+  if (panel == 0 && turnedBack != 0) from = 1.0f;
+  if (panel == 3 && turnedBack == 0) from = 1.0f;
+  const float t = static_cast<float>(step) / static_cast<float>(kMainMenuTurnTicks);
+  return from + (rest - from) * t;
+}
+
+// --------------------------------------------------------- the start window ---
+
+void CMainMenuDmyStartSelWindow::OnUpdate() {
+  if (IsCurFrameFocusWindow(this)) ticks += GetStepTicks();
+}
+
+bool CMainMenuDmyStartSelWindow::OnUp(bool fresh) {
+  if (cursor > 0) {
+    --cursor;
+    return true;
+  }
+  if (!fresh) return false;
+  cursor = kMainMenuStartLines - 1;
+  return true;
+}
+
+bool CMainMenuDmyStartSelWindow::OnDown(bool fresh) {
+  if (cursor < kMainMenuStartLines - 1) {
+    ++cursor;
+    return true;
+  }
+  if (!fresh) return false;
+  cursor = 0;
+  return true;
+}
+
+// ----------------------------------------------------------- the controller ---
+
+void CMainMenuCtrl::SetUp(CMainMenuFrame* frame) {
+  owner = frame;
+  cmdWindow.SetFocusWindow(true);
+  cmdWindow.ResetContents(GetFrontEndState().mainMenuSelection);
+  imageWindow.x = kImageX;
+  imageWindow.y = kImageY;
+  startWindow.x = kStartX;
+  startWindow.y = kStartY;
+  footWindow.x = kFootX;
+  footWindow.y = kFootY;
+  imageWindow.FollowRing(cmdWindow, false);
+  imageWindow.step = kMainMenuTurnTicks;
+  cmdWindow.eventTarget = this;
+  cmdWindow.eventHandler = &RingEvent;
+  startWindow.eventTarget = this;
+  startWindow.eventHandler = &StartEvent;
+  waitingForLoad = 0;
+}
+
+void CMainMenuCtrl::Open(bool opening) {
+  if (opening) {
+    cmdWindow.Activate(kTransitionFadeIn);
+    cmdWindow.active = 1;
+    imageWindow.Activate(kTransitionFadeIn);
+    footWindow.Activate(kTransitionFadeIn);
+  } else {
+    cmdWindow.Deactivate(kTransitionFadeOut);
+    imageWindow.Deactivate(kTransitionFadeOut);
+    footWindow.Deactivate(kTransitionFadeOut);
+  }
+}
+
+void CMainMenuCtrl::TearDown() {
+  cmdWindow.SetFocusWindow(false);
+  startWindow.SetFocusWindow(false);
+  cmdWindow.eventTarget = nullptr;
+  startWindow.eventTarget = nullptr;
+  owner = nullptr;
+}
+
+void CMainMenuCtrl::Update() {
+  imageWindow.Update();
+  cmdWindow.Update();
+  startWindow.Update();
+  footWindow.Update();
+}
+
+void CMainMenuCtrl::Draw() {
+  imageWindow.Draw();
+  cmdWindow.Draw();
+  startWindow.Draw();
+  footWindow.Draw();
+}
+
+void CMainMenuCtrl::OnRingEvent(int32_t event) {
+  switch (event) {
+    case kEventDecide: {
+      const int32_t item = cmdWindow.count > 0 ? cmdWindow.ring[0] : kMainMenuCancelItem;
+      decidedItem = item;
+      GetFrontEndState().mainMenuSelection = item;
+      if (item != kMainMenuRealmItem) {
+        if (owner != nullptr) owner->OnDecision(decidedItem);
+        break;
+      }
+      cmdWindow.active = 0;
+      startWindow.Activate(kTransitionFadeIn);
+      startWindow.ResetContents();
+      startWindow.SetFocusWindow(true);
+      break;
+    }
+    case kEventCancel:
+      decidedItem = kMainMenuCancelItem;
+      if (owner != nullptr) owner->OnDecision(decidedItem);
+      break;
+    case kEventUp:
+    case kEventDown:
+      imageWindow.FollowRing(cmdWindow, event == kEventUp);
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainMenuCtrl::OnStartEvent(int32_t event) {
+  if (event == kEventCancel) {
+    startWindow.Deactivate(kTransitionFadeOut);
+    cmdWindow.SetFocusWindow(true);
+    cmdWindow.active = 1;
+    return;
+  }
+  if (event != kEventDecide) return;
+  if (startWindow.cursor == 0) {
+    GetFrontEndState().continueFromSave = 0;
+    if (owner != nullptr) owner->OnDecision(kMainMenuRealmItem);
+    return;
+  }
+  // Continuing needs the save manager's load of the chosen kind; until it
+  // is started from here the choice is refused as a failed load is: the
+  // start window stays and the player chooses again.
+}
+
+// ---------------------------------------------------------------- the frame ---
+
+void CMainMenuFrame::OnEnter() {
+  state = nextState = 0;
+  selection[0] = -1;
+  ctrl.SetUp(this);
+  RequestBackRead(0, &LoadMainMenuResources, nullptr, kFrontEndReadPriority);
+  savedMessageOwner = messageOwnerId;
+  messageOwnerId = -1;
+}
+
+void CMainMenuFrame::OnLeave() {
+  ReleaseMainMenuResources();
+  StopBgm(500);
+  ctrl.TearDown();
+}
+
+void CMainMenuFrame::OnDecision(int32_t item) {
+  selection[0] = item;
+  nextState = 3;
 }
 
 void CMainMenuFrame::Update() {
-  PadStateBlock* pads = GetPadStateBlock();
-  const uint32_t repeat = GetRepeat(pads, 0);
-  if ((repeat & kPadUp) != 0) {
-    cursor = (cursor + kEntryCount - 1) % kEntryCount;
-  } else if ((repeat & kPadDown) != 0) {
-    cursor = (cursor + 1) % kEntryCount;
-  } else if (IsMaskAPressed(pads)) {
-    selection[0] = cursor;
-    GetFrontEndState().mainMenuSelection = cursor;
-    resultCode.store(1);
+  state = nextState;
+  switch (state) {
+    case 0:
+      if (!IsMainMenuResourceReady(this)) break;
+      messageOwnerId = savedMessageOwner;
+      SetFadeIn(kFadeSeconds);
+      nextState = 1;
+      break;
+    case 1:
+      if (IsFadeDone()) {
+        PlayBgm(kMusic, 1, nullptr, 0.5f);
+        ctrl.Open(true);
+        ctrl.cmdWindow.SetFocusWindow(true);
+        nextState = 2;
+      }
+      break;
+    case 2: ctrl.Update(); break;
+    case 3: resultCode.store(1); break;
+    default: break;
   }
+}
+
+void CMainMenuFrame::Draw() {
+  if (IsMainMenuResourceFlagSet()) DrawTexturePack(GetFrontTexturePack());
+  ctrl.Draw();
 }

@@ -1,16 +1,18 @@
 #include "game/modes/title_credit_frame.h"
 
 #include "engine/core/pad_state_block.h"
+#include "game/app/front_end_resources.h"
 #include "game/app/input_devices.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/texture_pack.h"
 #include "game/ui/ui_state.h"
 
 void CTitleCreditFrame::Update() {
   const int32_t ticks = GetStepTicks();
   switch (state) {
     case 1:
-      // The title's pictures are ready at once until they are loaded on a
-      // background reader.
+      if (!IsTitleResourceReady(this)) break;
       SetFadeIn(kFadeSeconds);
       state = 2;
       break;
@@ -49,4 +51,9 @@ void CTitleCreditFrame::Update() {
     default: break;
   }
   if (state != 3) blinkCounter = 0;
+}
+
+void CTitleCreditFrame::Draw() {
+  if (IsTitleResourceFlagSet()) DrawTexturePack(GetFrontTexturePack());
+  Flush2DDrawList(kDrawLayerAll);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// CTitleCreditFrame: the title screen of the title mode, in its least
-// form: it fades in, waits for the start button or any key and then fades
-// out towards the main menu (result 1), or fades out back to the opening
-// after 900 ticks without input (result 2). Its pictures and prompt come
-// with the 2D primitives and the front-end resources.
+// CTitleCreditFrame: the title screen of the title mode: it waits for its
+// pictures (read on background reader 0 by the title mode; a failed read
+// ends it with 5), fades in, waits for the start button or any key and
+// then fades out towards the main menu (result 1), or fades out back to
+// the opening after 900 ticks without input (result 2). Its prompt sprites
+// come with the front-end sprite sheets.
 
 #include <cstdint>
 
@@ -20,7 +21,7 @@ class CTitleCreditFrame : public CFrame {
   void Update() override;
   void PrepareDraw() override {}
   bool IsDone() override { return resultCode.load() != 0; }
-  void Draw() override {}
+  void Draw() override;
 
   int32_t state = 1;  // 1..9
   int32_t blinkCounter = 0;

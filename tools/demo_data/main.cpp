@@ -19,6 +19,7 @@
 #include "game/data/tables/xls_binary.h"
 #include "tools/data_writers/font_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
+#include "tools/data_writers/texture_pack_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
@@ -94,6 +95,11 @@ int main(int argc, char** argv) {
   master.AddFile(35, GlyphFile());
   master.AddFile(38, datawriters::BuildFilledGt1gPicture("0600", 6, 1, false, 0xFF));
   master.AddFile(39, SheetRecordFile());
+  // The title's and the main menu's picture packs (both texture settings):
+  // one small picture each, so the front end reads, shows and releases them.
+  for (int32_t id : {25865, 25867, 25872, 25873}) {
+    master.AddFile(id, datawriters::WriteTexturePack({datawriters::BuildFilledGt1gPicture("0600", 6, 1, false, 0x40)}));
+  }
   const datawriters::LinkDataArchiveWriter archive = master.Build();
   if (!WriteWhole(folder / "LINKDATA.IDX", archive.BuildIndex()) ||
       !WriteWhole(folder / "LINKDATA0.BIN", archive.BuildData())) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/pad_state_block.h"
+#include "game/app/company_logo.h"
 #include "game/app/frame_runner.h"
 #include "game/app/gameflow.h"
 #include "game/app/video_texture_renderer.h"
@@ -259,6 +260,21 @@ TEST_F(MovieWindowTest, PlayMovieRunsTheScreen) {
   EXPECT_EQ(capture_.Presents(), before);
   EXPECT_TRUE(SeenInBothCopies(2));
   EXPECT_EQ(events, (std::vector<int32_t>{12, 12, 12, 12}));
+}
+
+// With movies off the first movie gives way to the two company logos, each
+// shown for its full time (black here: the test has no pictures); other
+// movies show no logo.
+TEST_F(MovieWindowTest, WithMoviesOffTheFirstMovieShowsTheTwoLogos) {
+  SetMovieModeSetting(2);
+  const uint32_t before = capture_.Presents();
+  EXPECT_FALSE(PlayMovie(0, false, false));
+  EXPECT_GE(capture_.Presents(), before + 2 * kLogoBlankTicks);
+  EXPECT_EQ(GetMovieSlot().player, nullptr);
+
+  const uint32_t second = capture_.Presents();
+  EXPECT_FALSE(PlayMovie(1, true, false));
+  EXPECT_EQ(capture_.Presents(), second);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_tex_slot.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/ui/draw_list_2d.h"

@@ -12,21 +12,30 @@
 #include "game/modes/title_credit_frame.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/game/modes/front_end_world.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
 
-class FrontEndTest : public ::testing::Test {
+class FrontEndTest : public FrontEndWorld {
  protected:
-  void SetUp() override { GetFrontEndState() = FrontEndState{}; }
+  void SetUp() override {
+    SetUpWorld();
+    GetFrontEndState() = FrontEndState{};
+  }
 
-  pf::testkit::Sandbox sandbox_{pf::testkit::Sandbox::Options{pf::ClockMode::kFast}};
-  FrameWorld world_;
   ScopedServices<&GetModeServices, &InstallModeServices> services_;
 };
 
 TEST_F(FrontEndTest, TheTitleFadesInWaitsForStartAndFadesOutToTheMainMenu) {
   CTitleCreditFrame title;
+  ASSERT_TRUE(RequestBackRead(0, &LoadTitleResources, nullptr, kFrontEndReadPriority));
+  ASSERT_TRUE(WaitFor([&] {
+    PollBackReaders();
+    title.UpdateStep();
+    return title.state != 1;
+  }));
+  EXPECT_TRUE(IsTitleResourceFlagSet());
   int32_t steps = 0;
   while (title.state != 3 && steps < 100) {
     title.UpdateStep();
@@ -34,29 +43,25 @@ TEST_F(FrontEndTest, TheTitleFadesInWaitsForStartAndFadesOutToTheMainMenu) {
   }
   ASSERT_EQ(title.state, 3);
   EXPECT_GE(steps, 15);  // the 0.25-second fade-in
-  world_.pads->pads[0].pressed = CTitleCreditFrame::kStartButton;
+  world_->pads->pads[0].pressed = CTitleCreditFrame::kStartButton;
   title.UpdateStep();
-  world_.pads->pads[0].pressed = 0;
+  world_->pads->pads[0].pressed = 0;
   EXPECT_EQ(title.state, 5);
   for (steps = 0; title.resultCode.load() == 0 && steps < 100; ++steps) title.UpdateStep();
   EXPECT_EQ(title.resultCode.load(), 1);
   EXPECT_EQ(title.timedOut, 0);
 }
 
-TEST_F(FrontEndTest, TheMainMenuMovesItsCursorAndEndsWithTheEntryChosen) {
-  GetFrontEndState().mainMenuSelection = 6;
-  CMainMenuFrame menu;
-  EXPECT_EQ(menu.cursor, 6);
-  world_.pads->pads[0].repeat = kPadDown;  // wraps to the first entry
-  menu.Update();
-  world_.pads->pads[0].repeat = kPadDown;
-  menu.Update();
-  world_.pads->pads[0].repeat = 0;
-  world_.pads->pads[0].pressed = kDefaultButtonMaskA;
-  menu.Update();
-  EXPECT_EQ(menu.resultCode.load(), 1);
-  EXPECT_EQ(menu.selection[0], 1);
-  EXPECT_EQ(GetFrontEndState().mainMenuSelection, 1);
+// A title whose pictures cannot be read quits the program.
+class TitleWithoutPicturesTest : public FrontEndWorld {
+ protected:
+  void SetUp() override { SetUpWorld(kTitlePackFiles[1]); }
+};
+
+TEST_F(TitleWithoutPicturesTest, TheTitleQuits) {
+  EXPECT_EQ(RunTitleFrame(), 3);
+  EXPECT_FALSE(IsTitleResourceFlagSet());
+  EXPECT_EQ(GetFrontTexturePack()->count, 0);
 }
 
 // The program's first modes on their own: the opening (no movie plays
@@ -80,7 +85,7 @@ TEST_F(FrontEndTest, AnUntouchedTitleGoesBackToTheOpening) {
   };
   InstallModeServices(&recording);
 
-  GameSystem* system = world_.system;
+  GameSystem* system = world_->system;
   system->nextModeIndex = kModeOpening;
   EXPECT_FALSE(RunModeSequence(system));
   EXPECT_EQ(system->nextModeIndex, kModeTitle);

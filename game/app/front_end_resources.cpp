@@ -1,0 +1,91 @@
+#include "game/app/front_end_resources.h"
+
+#include <atomic>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/app/frame.h"
+#include "game/app/game_settings.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/archive/linkdata_archive.h"
+#include "game/data/archive/quit_request.h"
+#include "game/ui/texture_pack.h"
+
+namespace {
+
+std::atomic<uint8_t> g_titleReady{0};
+std::atomic<uint8_t> g_mainMenuReady{0};
+// The pack file of whichever screen loaded last; one screen runs at a time.
+std::atomic<void*> g_fileBuffer{nullptr};
+std::atomic<uint32_t> g_fileSize{0};
+
+constexpr int32_t kReader = 0;
+
+void FreeFileBuffer() {
+  if (void* buffer = g_fileBuffer.exchange(nullptr)) GetProgramHeap().heap.Free(buffer);
+  g_fileSize.store(0);
+}
+
+// Reads the pack file of the setting into the front-end pack; true when
+// the pack holds its pictures.
+bool LoadPackFile(const int32_t (&files)[2]) {
+  const int32_t id = files[GetGameSettings().texture.load(std::memory_order_relaxed) == 0 ? 0 : 1];
+  const uint32_t size = GetLinkDataFileSize(id);
+  if (size == 0) return false;
+  FreeFileBuffer();
+  void* buffer = LoadLinkDataFile(id, nullptr, 0, 0);
+  if (buffer == nullptr) return false;
+  g_fileBuffer.store(buffer);
+  g_fileSize.store(size);
+  TexturePack* pack = GetFrontTexturePack();
+  pack->flags |= kTexturePackInUse;
+  if (!LoadTexturePack(buffer, size, pack)) return false;
+  pack->flags |= kTexturePackVisible | kTexturePackLoaded;
+  return true;
+}
+
+bool IsReady(CFrame* frame, void (*job)(), const std::atomic<uint8_t>& flag) {
+  const uint32_t state = GetBackReadResult(kReader, job);
+  if (state == kBackReadFree) return flag.load() != 0;
+  if (state != kBackReadDone) return false;
+  CancelBackRead(kReader, job);
+  const bool ready = flag.load() != 0;
+  if (!ready && frame != nullptr) frame->resultCode.store(kFrameQuit);
+  return ready;
+}
+
+void Release(std::atomic<uint8_t>* flag) {
+  if (CountBusyReaders() != 0 || GetBackReader(0).busy.load() != 0 || GetBackReader(1).busy.load() != 0) {
+    StopBackReaders();
+    AwaitStoppedBackReader(0);
+    AwaitStoppedBackReader(1);
+  }
+  TexturePack* pack = GetFrontTexturePack();
+  if ((pack->flags & kTexturePackInUse) != 0) {
+    pack->flags &= static_cast<uint8_t>(~(kTexturePackVisible | kTexturePackLoaded));
+    ReleaseTexturePack(pack);
+  }
+  FreeFileBuffer();
+  flag->store(0);
+}
+
+}  // namespace
+
+void LoadTitleResources() {
+  g_titleReady.store(0);
+  if (!LoadPackFile(kTitlePackFiles)) return;
+  if (!IsQuitRequested()) g_titleReady.store(1);
+}
+
+void LoadMainMenuResources() {
+  g_mainMenuReady.store(0);
+  if (!LoadPackFile(kMainMenuPackFiles)) return;
+  if (!IsQuitRequested()) g_mainMenuReady.store(1);
+}
+
+bool IsTitleResourceReady(CFrame* frame) { return IsReady(frame, &LoadTitleResources, g_titleReady); }
+bool IsMainMenuResourceReady(CFrame* frame) { return IsReady(frame, &LoadMainMenuResources, g_mainMenuReady); }
+bool IsTitleResourceFlagSet() { return g_titleReady.load() != 0; }
+bool IsMainMenuResourceFlagSet() { return g_mainMenuReady.load() != 0; }
+
+void ReleaseTitleResources() { Release(&g_titleReady); }
+void ReleaseMainMenuResources() { Release(&g_mainMenuReady); }

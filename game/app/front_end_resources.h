@@ -1,0 +1,36 @@
+#pragma once
+// The front-end screens' resources: the title's and the main menu's pack
+// file, read on background reader 0 into the front-end texture pack while
+// the screen waits, and released once the screen has ended.
+//
+// The jobs run on the reader's thread and write only the file buffer, the
+// pack and the ready flags; the screens poll from the stepping thread.
+
+#include <cstdint>
+
+class CFrame;
+
+// The pack file for the "Texture" graphics setting: the first file at
+// setting 0, the second at any other.
+inline constexpr int32_t kTitlePackFiles[2] = {25865, 25867};
+inline constexpr int32_t kMainMenuPackFiles[2] = {25872, 25873};
+// Reader 0's priority value for both jobs.
+inline constexpr uint32_t kFrontEndReadPriority = 32;
+
+// Background jobs (reader 0).
+void LoadTitleResources();
+void LoadMainMenuResources();
+
+// False while the job is queued or running. Once it has finished its slot
+// is freed and the answer is the ready flag; a finished job that left the
+// flag clear ends `frame` with result 5 (quit). With no request held, the
+// ready flag.
+bool IsTitleResourceReady(CFrame* frame);
+bool IsMainMenuResourceReady(CFrame* frame);
+bool IsTitleResourceFlagSet();
+bool IsMainMenuResourceFlagSet();
+
+// Stops and drains both readers when busy, releases the pack's textures
+// when it is in use, frees the file buffer and clears the ready flag.
+void ReleaseTitleResources();
+void ReleaseMainMenuResources();

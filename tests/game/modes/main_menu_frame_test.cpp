@@ -1,0 +1,280 @@
+// The main menu: the ring of items from the remembered item, its turns
+// (one per 10 ticks at either frame rate), the drawing positions and the
+// pulse, the preview following the ring, the start window's cursor, and
+// the frame from entry to the decided item.
+
+#include "game/modes/main_menu_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/frame_timer.h"
+#include "game/app/gameflow.h"
+#include "platform/testkit/sandbox.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/app/frame_world.h"
+#include "tests/game/modes/front_end_world.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+std::vector<int32_t> Ring(const CMainMenuCmdWindow& w) { return {w.ring, w.ring + w.count}; }
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GetFrontEndState() = FrontEndState{}; }
+  void TearDown() override { SetFrameRate(1); }
+
+  pf::testkit::Sandbox sandbox_{pf::testkit::Sandbox::Options{pf::ClockMode::kFast}};
+  FrameWorld world_;
+};
+
+TEST_F(MainMenuTest, TheRingStartsAtTheRememberedItem) {
+  struct Case {
+    int32_t remembered;
+    std::vector<int32_t> ring;
+  };
+  const Case cases[] = {
+      {0, {0, 1, 2, 3, 4, 5, 6}}, {5, {5, 6, 0, 1, 2, 3, 4}}, {6, {6, 0, 1, 2, 3, 4, 5}},
+      {7, {0, 1, 2, 3, 4, 5, 6}}, {-1, {0, 1, 2, 3, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    CMainMenuCmdWindow ring;
+    ring.ResetContents(c.remembered);
+    EXPECT_EQ(Ring(ring), c.ring) << c.remembered;
+    EXPECT_EQ(ring.cursor, 0);
+  }
+}
+
+TEST_F(MainMenuTest, TheRingTurnsOncePerTenTicksAtEitherRate) {
+  for (int32_t rate : {1, 2}) {
+    SCOPED_TRACE(rate);
+    SetFrameRate(rate);
+    CMainMenuCmdWindow ring;
+    ring.ResetContents(0);
+    ring.active = 1;
+    ring.OnActivate();
+    ASSERT_TRUE(ring.OnUp(true));  // the last item comes to the front
+    EXPECT_EQ(Ring(ring), (std::vector<int32_t>{6, 0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(ring.direction, MAIN_MENU_TURN_BACK);
+    int32_t updates = 0;
+    while (ring.direction != MAIN_MENU_AT_REST && updates < 100) {
+      EXPECT_FALSE(ring.OnDown(true)) << "refused while turning";
+      EXPECT_FALSE(ring.OnUp(true));
+      ring.OnUpdate();
+      ++updates;
+    }
+    EXPECT_EQ(updates, 10 / rate);
+    EXPECT_EQ(ring.blink, kMainMenuSettledBlink);
+    EXPECT_EQ(ring.FrontAlpha(), 254);
+    ASSERT_TRUE(ring.OnDown(true));
+    ASSERT_TRUE((ring.OnUpdate(), ring.direction == MAIN_MENU_TURN_FORWARD));
+    EXPECT_EQ(Ring(ring), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+  }
+}
+
+TEST_F(MainMenuTest, ThePulseRunsOnlyAtRestWhileActive) {
+  CMainMenuCmdWindow ring;
+  ring.ResetContents(0);
+  ring.OnActivate();
+  EXPECT_EQ(ring.FrontAlpha(), 255);  // inactive
+  ring.active = 1;
+  EXPECT_EQ(ring.FrontAlpha(), kMainMenuPulseFloor);
+  for (int32_t i = 0; i < 50; ++i) ring.OnUpdate();
+  EXPECT_EQ(ring.FrontAlpha(), 255);
+  EXPECT_EQ(ring.idleCycle, 50);
+  for (int32_t i = 0; i < 350; ++i) ring.OnUpdate();
+  EXPECT_EQ(ring.idleCycle, 0);  // the 400-tick glint cycle wrapped
+  ring.OnDown(true);
+  EXPECT_EQ(ring.FrontAlpha(), 255);
+}
+
+TEST_F(MainMenuTest, PositionsShowTheWrapCopiesAndMoveFromTheirSources) {
+  CMainMenuCmdWindow ring;
+  ring.ResetContents(2);
+  const int32_t expected[kMainMenuDrawPositions] = {2, 3, 4, 5, 6, 0, 1, 5, 2};
+  for (int32_t i = 0; i < kMainMenuDrawPositions; ++i) EXPECT_EQ(ring.ItemAtPosition(i), expected[i]) << i;
+  EXPECT_EQ(ring.ItemAtPosition(9), -1);
+
+  struct Case {
+    int32_t position;
+    uint8_t direction;
+    float atStart;
+  };
+  const Case cases[] = {
+      {0, MAIN_MENU_TURN_BACK, 547.0f},    {3, MAIN_MENU_TURN_BACK, -221.0f},   {7, MAIN_MENU_TURN_BACK, -21.0f},
+      {0, MAIN_MENU_TURN_FORWARD, -121.0f}, {7, MAIN_MENU_TURN_FORWARD, 747.0f}, {6, MAIN_MENU_TURN_FORWARD, 298.0f},
+  };
+  for (const Case& c : cases) {
+    ring.direction = c.direction;
+    ring.step = 0;
+    EXPECT_FLOAT_EQ(ring.CurrentOffset(c.position), c.atStart) << c.position;
+    ring.step = 5;
+    const float settled = CMainMenuCmdWindow::PositionOffset(c.position);
+    EXPECT_FLOAT_EQ(ring.CurrentOffset(c.position), (c.atStart + settled) / 2.0f) << c.position;
+  }
+  EXPECT_FLOAT_EQ(CMainMenuCmdWindow::PositionTilt(3), -80.0f);
+}
+
+TEST_F(MainMenuTest, ThePreviewFollowsTheRingAndScalesItsPanels) {
+  CMainMenuCmdWindow ring;
+  ring.ResetContents(0);
+  ring.OnUp(true);  // 6 0 1 2 3 4 5
+  CMainMenuImageWindow image;
+  image.FollowRing(ring, true);
+  EXPECT_EQ(std::vector<int32_t>(image.items, image.items + 4), (std::vector<int32_t>{1, 0, 6, 5}));
+  EXPECT_FLOAT_EQ(image.PanelScale(0), 1.0f);
+  EXPECT_FLOAT_EQ(image.PanelScale(3), 0.0f);
+  for (int32_t i = 0; i < 5; ++i) image.OnUpdate();
+  EXPECT_FLOAT_EQ(image.PanelScale(0), 0.8f);
+  image.FollowRing(ring, false);
+  EXPECT_FLOAT_EQ(image.PanelScale(0), 0.6f);
+  EXPECT_FLOAT_EQ(image.PanelScale(3), 1.0f);
+  for (int32_t i = 0; i < 20; ++i) image.OnUpdate();
+  EXPECT_EQ(image.step, kMainMenuTurnTicks);
+  const float rest[4] = {0.6f, 0.8f, 1.0f, 0.0f};
+  for (int32_t p = 0; p < 4; ++p) EXPECT_FLOAT_EQ(image.PanelScale(p), rest[p]) << p;
+
+  CMainMenuCmdWindow empty;
+  image.FollowRing(empty, false);
+  for (int32_t item : image.items) EXPECT_EQ(item, kMainMenuCancelItem);
+}
+
+TEST_F(MainMenuTest, TheStartCursorWrapsOnlyOnAFreshPress) {
+  struct Case {
+    int32_t from;
+    bool up;
+    bool fresh;
+    bool taken;
+    int32_t to;
+  };
+  const Case cases[] = {
+      {0, true, true, true, 2},   {0, true, false, false, 0}, {2, false, true, true, 0},
+      {2, false, false, false, 2}, {1, true, false, true, 0},  {1, false, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    CMainMenuDmyStartSelWindow start;
+    start.cursor = c.from;
+    EXPECT_EQ(c.up ? start.OnUp(c.fresh) : start.OnDown(c.fresh), c.taken) << c.from << c.up << c.fresh;
+    EXPECT_EQ(start.cursor, c.to);
+  }
+}
+
+class MainMenuFrameTest : public FrontEndWorld {
+ protected:
+  void SetUp() override {
+    SetUpWorld();
+    GetFrontEndState() = FrontEndState{};
+    ui_->currentFocusSlot = &GetCurrentFrameFocusSlot;
+  }
+  void TearDown() override {
+    world_->system->currentFrame.store(nullptr);
+    FrontEndWorld::TearDown();
+  }
+
+  // The menu is the running screen (its focus slot is the frame's); its
+  // pictures are read, it fades in and takes input.
+  void Enter(CMainMenuFrame* menu) {
+    world_->system->currentFrame.store(menu);
+    menu->OnEnter();
+    ASSERT_TRUE(WaitFor([&] {
+      PollBackReaders();
+      menu->UpdateStep();
+      return menu->nextState != 0;
+    }));
+    for (int32_t i = 0; i < 100 && menu->nextState != 2; ++i) menu->UpdateStep();
+    ASSERT_EQ(menu->nextState, 2);
+    menu->UpdateStep();
+  }
+  // Steps until the result is set; the result.
+  static int32_t RunOut(CMainMenuFrame* menu) {
+    for (int32_t i = 0; i < 10 && menu->resultCode.load() == 0; ++i) menu->UpdateStep();
+    return menu->resultCode.load();
+  }
+};
+
+TEST_F(MainMenuFrameTest, DecidingAnItemEndsTheMenuAndIsRemembered) {
+  struct Case {
+    int32_t remembered;
+    int32_t turns;  // downward turns before deciding
+    int32_t event;
+    int32_t item;
+  };
+  const Case cases[] = {{0, 0, 1, -1}, {0, 5, 1, 5}, {5, 1, 1, 6}, {3, 0, 1, 3}, {4, 0, 2, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    GetFrontEndState().mainMenuSelection = c.remembered;
+    CMainMenuFrame menu;
+    Enter(&menu);
+    EXPECT_EQ(menu.ctrl.cmdWindow.ring[0], c.remembered);
+    EXPECT_EQ(menu.ctrl.cmdWindow.active, 1);
+    for (int32_t t = 0; t < c.turns; ++t) {
+      ASSERT_TRUE(menu.ctrl.cmdWindow.OnDown(true));
+      menu.ctrl.OnRingEvent(14);
+      for (int32_t i = 0; i < kMainMenuTurnTicks; ++i) menu.UpdateStep();
+    }
+    menu.ctrl.OnRingEvent(c.event);
+    if (c.item < 0) {
+      // The realm item opens the start window first.
+      EXPECT_EQ(menu.ctrl.cmdWindow.active, 0);
+      EXPECT_EQ(menu.focusWindow, &menu.ctrl.startWindow);
+      menu.ctrl.startWindow.cursor = 0;
+      menu.ctrl.OnStartEvent(1);
+      EXPECT_EQ(RunOut(&menu), 1);
+      EXPECT_EQ(menu.selection[0], 0);
+      EXPECT_EQ(GetFrontEndState().continueFromSave, 0);
+      continue;
+    }
+    EXPECT_EQ(RunOut(&menu), 1);
+    EXPECT_EQ(menu.selection[0], c.item);
+    EXPECT_EQ(GetFrontEndState().mainMenuSelection, c.event == 2 ? c.remembered : c.item);
+    menu.OnLeave();
+  }
+}
+
+TEST_F(MainMenuFrameTest, ThePackIsDrawnOnceReadAndReleasedOnLeaving) {
+  CMainMenuFrame menu;
+  Enter(&menu);
+  EXPECT_TRUE(IsMainMenuResourceFlagSet());
+  EXPECT_EQ(GetFrontTexturePack()->count, 1);
+  EXPECT_NE(GetFrontTexturePack()->flags & kTexturePackVisible, 0);
+  menu.OnLeave();
+  EXPECT_FALSE(IsMainMenuResourceFlagSet());
+  EXPECT_EQ(GetFrontTexturePack()->count, 0);
+  EXPECT_EQ(allocator_.LiveBlocks(), 0);
+}
+
+class MainMenuWithoutPicturesTest : public FrontEndWorld {
+ protected:
+  void SetUp() override { SetUpWorld(kMainMenuPackFiles[1]); }
+};
+
+TEST_F(MainMenuWithoutPicturesTest, AMenuWhosePicturesFailEndsWithQuit) {
+  CMainMenuFrame menu;
+  menu.OnEnter();
+  ASSERT_TRUE(WaitFor([&] {
+    PollBackReaders();
+    menu.UpdateStep();
+    return menu.resultCode.load() != 0;
+  }));
+  EXPECT_EQ(menu.resultCode.load(), kFrameQuit);
+  EXPECT_EQ(menu.nextState, 0);
+  menu.OnLeave();
+}
+
+TEST_F(MainMenuFrameTest, CancellingTheStartWindowGivesTheRingItsFocusAndPulseBack) {
+  CMainMenuFrame menu;
+  Enter(&menu);
+  menu.ctrl.OnRingEvent(1);
+  ASSERT_EQ(menu.ctrl.cmdWindow.active, 0);
+  menu.ctrl.OnStartEvent(2);
+  EXPECT_EQ(menu.ctrl.cmdWindow.active, 1);
+  EXPECT_EQ(menu.focusWindow, &menu.ctrl.cmdWindow);
+  menu.UpdateStep();
+  EXPECT_NE(menu.ctrl.cmdWindow.blink, 0);  // the pulse runs again
+  EXPECT_EQ(menu.resultCode.load(), 0);
+  menu.OnLeave();
+}
+
+}  // namespace

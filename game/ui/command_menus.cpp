@@ -9,6 +9,7 @@
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/ui/list_filter_predicates.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -281,7 +282,9 @@ bool IsInfoComItemShown(int32_t item, const InfoComConditions& c) {
 }
 
 int32_t InfoComIconCode(int32_t item) {
-  if (item == INFOCOM_3 && !FirstWordFlag(0x80 | 0x1000)) return 14;
+  // The first seven commands open the battle lists of the same kinds, so
+  // they show the kinds' pictures, which follow the screen alike.
+  if (item >= 0 && item < kListKindIcons) return GetListKindIconCode(item);
   return MenuIconCode(static_cast<INFOCOM_ID>(item));
 }
 

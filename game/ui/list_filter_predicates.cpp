@@ -7,7 +7,7 @@
 
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/growth_rules.h"
-#include "game/ui/ui_services.h"
+#include "game/ui/menu_item_icon.h"
 #include "sound/managers/bgm_manager.h"
 
 namespace {
@@ -68,8 +68,7 @@ int32_t GetListKindIconCode(int32_t kind) {
   return kListKindIconCodes[kind];
 }
 
-void DrawListKindIcon(int32_t kind, float x, float y, const PrimColor& colour, float scale) {
-  const int32_t code = GetListKindIconCode(kind);
-  if (code < 0) return;
-  GetUiServices().drawIconByCode(code, x, y, colour, scale);
+bool DrawListKindIcon(int32_t kind, Point2D anchor, CPrimSprt* sprite, bool highlighted, bool enabled) {
+  // An unknown kind's -1 is a code without a picture.
+  return DrawIconByCode(GetListKindIconCode(kind), anchor, sprite, highlighted, enabled);
 }

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-#include "game/ui/prim.h"
+#include "game/ui/emit_2d.h"
+
+class CPrimSprt;
 
 // ------------------------------------------------------ the loading-music list
 
@@ -38,6 +40,7 @@ inline constexpr int32_t kListKindIcons = 7;
 // 14 while neither game-mode flag 0x80 nor 0x1000 is set. -1 for another
 // kind.
 int32_t GetListKindIconCode(int32_t kind);
-// Draws kind `kind`'s icon through the list windows' icon draw
-// (UiServices::drawIconByCode); nothing for a kind outside 0..6.
-void DrawListKindIcon(int32_t kind, float x, float y, const PrimColor& colour, float scale);
+// Sets `sprite` to kind `kind`'s picture (DrawIconByCode, which it
+// answers); false with the sprite untouched for a kind outside 0..6 or
+// while the picture's sheet is not loaded.
+bool DrawListKindIcon(int32_t kind, Point2D anchor, CPrimSprt* sprite, bool highlighted, bool enabled);

@@ -134,11 +134,6 @@ struct UiServices {
   // default 2D layer is then not drawn. Production: not installed until the
   // input-binding block has the byte.
   bool (*default2DLayerSuppressed)() = []() { return false; };
-  // Draws icon `code` of the list windows' icon sheet at (x, y) in
-  // `colour` and `scale` (DrawListKindIcon). Production: not installed
-  // until the list windows' icon draw exists; no icon is drawn.
-  void (*drawIconByCode)(int32_t code, float x, float y, const PrimColor& colour, float scale) =
-      [](int32_t, float, float, const PrimColor&, float) {};
   // The message owner that the windows which take the pad away hand over
   // (SaveMessageOwner). Production: the current frame's owned byte and
   // owner id.

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/data/state/state_services.h"
-#include "game/ui/ui_services.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/sprite_sheet.h"
 #include "sound/managers/bgm_manager.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
@@ -117,15 +121,46 @@ TEST(ListKindIconTest, KindsMapToTheirCodesAndThePlainKindFollowsTheScreens) {
     EXPECT_EQ(GetListKindIconCode(3), 15);
   }
   flags = 0;
+}
 
-  ScopedServices<&GetUiServices, &InstallUiServices> ui;
-  static std::vector<int32_t> drawn;
-  drawn.clear();
-  ui->drawIconByCode = [](int32_t code, float, float, const PrimColor&, float) { drawn.push_back(code); };
-  DrawListKindIcon(2, 10.0f, 20.0f, PrimColor{}, 1.0f);
-  DrawListKindIcon(9, 10.0f, 20.0f, PrimColor{}, 1.0f);
-  DrawListKindIcon(3, 10.0f, 20.0f, PrimColor{}, 1.0f);
-  EXPECT_EQ(drawn, (std::vector<int32_t>{25, 14}));
+// The kinds draw the menu pictures of their codes: picture p of the first
+// icon sheet is told by its texture x (p), and the sprite keeps its mark
+// where nothing is drawn.
+TEST(ListKindIconTest, KindsDrawTheirCodesPictureFromTheIconSheet) {
+  ScopedProgramHeap heap{1u << 20};
+  ASSERT_TRUE(heap.ok());
+  ScopedServices<&GetStateServices, &InstallStateServices> state;
+  state->gameModeFlags = [](uint32_t, uint32_t) { return false; };
+  CPrimSprt sprite;
+  sprite.u0 = -1.0f;
+  EXPECT_FALSE(DrawListKindIcon(2, {300.0f, 40.0f}, &sprite, false, true)) << "no sheet loaded";
+  EXPECT_EQ(sprite.u0, -1.0f);
+
+  ASSERT_TRUE(CreateLinkTexSet(LINK_TEX_SET_19));
+  LinkTexSet* sheet = GetLinkTexSet(LINK_TEX_SET_19);
+  for (int32_t p = 0; p < 60; ++p) {
+    const SpriteSheetRecord r{0, 0, static_cast<uint16_t>(p), 0, 40, 30, 1024, 1024};
+    std::memcpy(sheet->dataA + p * sizeof r, &r, sizeof r);
+  }
+  struct Case {
+    int32_t kind;
+    bool highlighted;
+    bool drawn;
+    int32_t picture;
+  };
+  const Case cases[] = {{2, false, true, 25}, {3, false, true, 14}, {0, true, true, 7 + 27},
+                        {-1, false, false, 0}, {7, false, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    sprite.u0 = -1.0f;
+    EXPECT_EQ(DrawListKindIcon(c.kind, {300.0f, 40.0f}, &sprite, c.highlighted, true), c.drawn);
+    if (c.drawn) {
+      EXPECT_EQ(std::lround(sprite.u0 * 1024.0f), c.picture);
+    } else {
+      EXPECT_EQ(sprite.u0, -1.0f) << "an unknown kind leaves the sprite as it was";
+    }
+  }
+  ReleaseLinkTexSet19();
 }
 
 }  // namespace

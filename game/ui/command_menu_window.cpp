@@ -64,6 +64,18 @@ void StepCommandMenuCounters(int32_t* cycle, int32_t* open, int32_t* blink) {
   *blink = StepPhase(*blink, kCommandMenuBlinkTicks);
 }
 
+void SetMenuCursorLook(uint8_t mode, bool active, int32_t* state, uint16_t* colour, uint8_t* shown) {
+  if (active) {
+    *state = mode != 0 ? 11 : 1;
+    *colour = mode != 0 ? 0x0C0C : 0x0C00;
+    *shown = 1;
+  } else {
+    *state = mode != 0 ? 24 : 14;
+    *colour = mode != 0 ? 0x0008 : 0x0800;
+    *shown = mode != 0 ? 0 : 1;
+  }
+}
+
 namespace {
 
 constexpr float kPi = 3.1415927f;

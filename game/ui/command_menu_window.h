@@ -70,6 +70,12 @@ void StepCommandMenuCounters(int32_t* cycle, int32_t* open, int32_t* blink);
 // The pad whose cursor the menu's operations use: the pad being handled
 // when it is 0 or 1, else pad 0.
 inline int32_t CommandMenuPad(int32_t currentPad) { return currentPad == 1 ? 1 : 0; }
+// A menu's cursor sprite look for its window mode byte: active is state
+// 11, colour 0x0C0C, shown (mode 0: 1, 0x0C00); idle is state 24, colour
+// 8, hidden (mode 0: 14, 0x0800, shown).
+void SetMenuCursorLook(uint8_t mode, bool active, int32_t* state, uint16_t* colour, uint8_t* shown);
+// The mode byte every command menu's window is built with.
+inline constexpr uint8_t kCommandMenuWindowMode = 1;
 
 // ------------------------------------------------------------- the drawing ---
 
@@ -187,6 +193,12 @@ class CCommandMenuWindow : public CDominyWindowBase {
     return StepCommandCursorDown(&m_cursor[pad], ShownCount(), wrap, m_padLocked[pad] != 0);
   }
 
+  // The cursor sprite's look: active while the menu takes input, idle while
+  // it is closed or covered by a window its owner runs over it.
+  void SetCursorLook(bool active) {
+    SetMenuCursorLook(kCommandMenuWindowMode, active, &m_cursorState, &m_cursorColour, &m_cursorShown);
+  }
+
   // The item under the handled pad's cursor (pad 0's outside a pad step);
   // -1 when nothing is shown or the cursor is off the shown items.
   int32_t GetCurrentItem() const {
@@ -245,6 +257,10 @@ class CCommandMenuWindow : public CDominyWindowBase {
   int32_t m_openTimer = 0;    // 0..50, ticks since the last activation
   float m_itemWidth = kCommandMenuItemWidth;
   uint8_t m_padLocked[kDominyPadCount] = {0, 0};
+  // The cursor sprite's look, as SetCursorLook last left it.
+  int32_t m_cursorState = 0;
+  uint16_t m_cursorColour = 0;
+  uint8_t m_cursorShown = 0;
 
  protected:
   // The menu's item rule: leaves items out or greys them after every item

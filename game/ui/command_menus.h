@@ -229,8 +229,13 @@ class COwnWeaponEquipMenu : public CCommandMenuWindow<OWNWEAOPN_EQUIP_COM_ID, 3>
  protected:
   void ApplyItemRule() override { LeaveOut(2); }
 };
-// The in-battle configuration commands: item 3 never offered.
+// The in-battle configuration commands: item 3 never offered. Button 3
+// (the start button) is answered, so its owner can leave the whole info
+// menu from here.
 class CConfigMenu : public CCommandMenuWindow<CONFIG_COM_ID, 5> {
+ public:
+  bool OnButton3() override { return true; }
+
  protected:
   void ApplyItemRule() override { LeaveOut(3); }
 };

@@ -1,13 +1,12 @@
 #include "game/modes/infomenu/info_com_config.h"
 
-#include "engine/core/step_counter.h"
 #include "game/app/frame.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/info_menu_win.h"
 #include "sound/managers/bgm_manager.h"
 
-// Sections: the menu, the command, the events.
+// Sections: the command, the events.
 
 namespace {
 
@@ -20,16 +19,6 @@ constexpr uint32_t kLeaveMusicFadeMs = 500;
 constexpr int32_t kLeaveFrameResult = 4;
 
 }  // namespace
-
-// ------------------------------------------------------------------ the menu ---
-
-bool CConfigMenu::OnUp(bool fresh) { return StepCounterDownWrap(&cursor, CONFIG_COM_COUNT, fresh); }
-
-bool CConfigMenu::OnDown(bool fresh) { return StepCounterWrap(&cursor, CONFIG_COM_COUNT, fresh); }
-
-void CConfigMenu::SetCursorLook(bool active) {
-  SetMenuCursorLook(mode, active, &cursorState, &cursorColour, &cursorShown);
-}
 
 // --------------------------------------------------------------- the command ---
 
@@ -73,7 +62,8 @@ void CInfoComConfig::Open(int32_t show, int32_t, int32_t notify) {
   if (show != 0) {
     menuState = kSubMenuOpening;
     closeAll = 0;
-    menu.ClearOpenTimer();
+    // Activating restarts the menu's opening from its first frame.
+    menu.Activate(kConfigMenuActiveLook);
     menu.SetCursorLook(true);
     if (pad == 0 || pad == 1) {
       menu.padEnabled[pad] = 1;
@@ -135,6 +125,7 @@ void CInfoComConfig::StepSettings() {
         return;
       }
       menu.Deactivate(kConfigMenuCoveredLook);
+      menu.SetCursorLook(false);
       activeWindow->Reset();
       menu.next = activeWindow;
       if (activeWindow == &tutorial) {
@@ -148,6 +139,7 @@ void CInfoComConfig::StepSettings() {
       if (activeWindow != nullptr && activeWindow->HandleInput() == 1) {
         activeWindow->Open(0, 0, 0);
         menu.Activate(kConfigMenuActiveLook);
+        menu.SetCursorLook(true);
         SetScreenGuide(kConfigGuide, 0, -1);
         SetCurFrameMessageOwner(kConfigHelp, false);
         subState = kConfigEndWindow;
@@ -170,20 +162,21 @@ void OnConfigMenuEvent(void* object, int32_t code) {
   if (config == nullptr) return;
   switch (code) {
     case 1:
-      switch (config->menu.cursor) {
-        case CONFIG_COM_DISPLAY:
+      // Inside the listener the handled pad is the deciding one.
+      switch (config->menu.GetCurrentItem()) {
+        case kConfigDisplay:
           config->activeWindow = &config->display;
           break;
-        case CONFIG_COM_CONTROLLER:
+        case kConfigController:
           config->activeWindow = &config->controller;
           break;
-        case CONFIG_COM_SOUND:
+        case kConfigSound:
           config->activeWindow = &config->sound;
           break;
-        case CONFIG_COM_TUTORIAL:
+        case kConfigTutorial:
           config->activeWindow = &config->tutorial;
           break;
-        case CONFIG_COM_LEAVE:
+        case kConfigLeave:
           if (CFrame* frame = CurrentFrame()) frame->ResetMessageState(false);
           OpenFrameMessage(GetSystemText(kConfigLeaveQuestionText), 1, 0, nullptr);
           SetCurFrameMessageCallback(config, OnConfigLeaveAnswer);
@@ -228,7 +221,7 @@ void OnConfigTutorialClosed(void* object) {
     config->activeWindow->SetFocusWindow(false);
   }
   config->SetFocusWindow(true);
-  config->menu.ClearOpenTimer();
+  config->menu.Activate(kConfigMenuActiveLook);
   config->menu.SetCursorLook(true);
   if (!(IsCurFrameGuideShown() && GetCurFrameGuideEntry() == kConfigGuide)) SetScreenGuide(kConfigGuide, 0, -1);
   SetCurFrameMessageOwner(kConfigHelp, false);

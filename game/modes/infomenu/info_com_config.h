@@ -6,10 +6,11 @@
 //   0 the menu takes the pad, 1 the chosen window is reset and opened,
 //   2 it runs until it has finished, 3 the menu takes over again.
 //
-// CConfigMenu is the menu's own small form of a command menu (cursor over
-// the items, per-pad enable bytes, the cursor looks); it reports decide,
-// cancel and the leave button to OnConfigMenuEvent through the window
-// base's dispatcher.
+// The menu is the command menu CConfigMenu, driven by the deciding pad
+// only; it reports decide, cancel and the leave button to OnConfigMenuEvent
+// through the window base's listener. It never offers the tutorial item,
+// but the command still runs the tutorial window for an owner that shows
+// it.
 
 #include <cstdint>
 
@@ -18,22 +19,20 @@
 #include "game/modes/settings/display_setting.h"
 #include "game/modes/settings/sound_setting.h"
 #include "game/realm/screens/dominy_tutorial_window.h"
-#include "game/ui/dominy_window.h"
+#include "game/ui/command_menus.h"
 
-// The menu items in menu order.
-enum CONFIG_COM_ID : int32_t {
-  CONFIG_COM_DISPLAY = 0,
-  CONFIG_COM_CONTROLLER = 1,
-  CONFIG_COM_SOUND = 2,
-  CONFIG_COM_TUTORIAL = 3,
-  CONFIG_COM_LEAVE = 4,
-  CONFIG_COM_COUNT = 5,
-};
+// What each of the menu's items opens.
+inline constexpr CONFIG_COM_ID kConfigDisplay = CONFIG_COM_0;
+inline constexpr CONFIG_COM_ID kConfigController = CONFIG_COM_1;
+inline constexpr CONFIG_COM_ID kConfigSound = CONFIG_COM_2;
+inline constexpr CONFIG_COM_ID kConfigTutorial = CONFIG_COM_3;
+inline constexpr CONFIG_COM_ID kConfigLeave = CONFIG_COM_4;
 
 inline constexpr int32_t kConfigGuide = 245;
 inline constexpr int32_t kConfigHelp = 17;
 inline constexpr int32_t kConfigLeaveQuestionText = 1006;
-// The looks the menu takes while a settings window covers it and after.
+// How the menu goes while a settings window covers it and comes back
+// after (the menu itself closes and opens at once).
 inline constexpr int32_t kConfigMenuCoveredLook = 14;
 inline constexpr int32_t kConfigMenuActiveLook = 1;
 
@@ -42,32 +41,6 @@ inline constexpr int32_t kConfigMenuInput = 0;
 inline constexpr int32_t kConfigStartWindow = 1;
 inline constexpr int32_t kConfigRunWindow = 2;
 inline constexpr int32_t kConfigEndWindow = 3;
-
-class CConfigMenu : public CDominyWindowBase {
- public:
-  CConfigMenu() = default;
-
-  // Slot 14 (ResetMenu): cursor on the first item.
-  void SetUp() override { cursor = 0; }
-  bool OnDecide() override { return true; }
-  bool OnCancel() override { return true; }
-  // The cursor moves on a repeat and wraps between the ends only on a
-  // fresh press.
-  bool OnUp(bool fresh) override;
-  bool OnDown(bool fresh) override;
-  // The leave-the-menu button (0x8).
-  bool OnButton3() override { return true; }
-
-  // The opening animation starts again from its first frame.
-  void ClearOpenTimer() { showPart.frame = 0; }
-  void SetCursorLook(bool active);
-
-  int32_t cursor = 0;
-  uint8_t mode = 1;
-  int32_t cursorState = 0;
-  uint16_t cursorColour = 0;
-  uint8_t cursorShown = 0;
-};
 
 class CInfoComConfig : public CIMSubMenu {
  public:

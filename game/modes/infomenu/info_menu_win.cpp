@@ -7,18 +7,6 @@
 
 // ------------------------------------------------------------ the top menu ---
 
-void SetMenuCursorLook(uint8_t mode, bool active, int32_t* state, uint16_t* colour, uint8_t* shown) {
-  if (active) {
-    *state = mode != 0 ? 11 : 1;
-    *colour = mode != 0 ? 0x0C0C : 0x0C00;
-    *shown = 1;
-  } else {
-    *state = mode != 0 ? 24 : 14;
-    *colour = mode != 0 ? 0x0008 : 0x0800;
-    *shown = mode != 0 ? 0 : 1;
-  }
-}
-
 void CIMTopMenu::Reset() {
   chainLink = nullptr;
   const InfoComConditions conditions = ReadInfoComConditions();

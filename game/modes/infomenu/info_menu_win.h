@@ -12,17 +12,13 @@
 #include <cstdint>
 
 #include "game/modes/infomenu/detail_panel_texts.h"
+#include "game/ui/command_menu_window.h"
 
 // ------------------------------------------------------------ the top menu ---
 
 // The command ids of the menu (0..15); 5 is the army-order command.
 inline constexpr int32_t kInfoMenuCommands = 16;
 inline constexpr int32_t kInfoComOrderArmy = 5;
-
-// A command menu's cursor sprite look for its window mode byte: active is
-// state 11, colour 0x0C0C, shown (mode 0: 1, 0x0C00); idle is state 24,
-// colour 8, hidden (mode 0: 14, 0x0800, shown).
-void SetMenuCursorLook(uint8_t mode, bool active, int32_t* state, uint16_t* colour, uint8_t* shown);
 
 // The command menu at the top of the info menu. Its states are the command
 // windows' states: 0 closed, 3 open. The cursor sprite has two looks, the

@@ -311,6 +311,35 @@ TEST_F(CommandMenuTest, TwoPadsKeepTheirOwnCursorsAndLocks) {
   EXPECT_EQ(menu.m_cursor[0], 0);
 }
 
+TEST_F(CommandMenuTest, TheCursorLookIsTheCommandMenuModesAndLeavesTheMenuAlone) {
+  FiveMenu menu;
+  menu.SetUp();
+  menu.m_cursor[0] = 2;
+  menu.SetCursorLook(true);
+  EXPECT_EQ(menu.m_cursorState, 11);
+  EXPECT_EQ(menu.m_cursorColour, 0x0C0C);
+  EXPECT_EQ(menu.m_cursorShown, 1);
+  menu.SetCursorLook(false);
+  EXPECT_EQ(menu.m_cursorState, 24);
+  EXPECT_EQ(menu.m_cursorColour, 0x0008);
+  EXPECT_EQ(menu.m_cursorShown, 0);
+  EXPECT_EQ(menu.m_cursor[0], 2);
+  EXPECT_FALSE(menu.IsShown());
+
+  // A window of mode 0 takes the other looks.
+  int32_t state = 0;
+  uint16_t colour = 0;
+  uint8_t shown = 0;
+  SetMenuCursorLook(0, true, &state, &colour, &shown);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(colour, 0x0C00);
+  EXPECT_EQ(shown, 1);
+  SetMenuCursorLook(0, false, &state, &colour, &shown);
+  EXPECT_EQ(state, 14);
+  EXPECT_EQ(colour, 0x0800);
+  EXPECT_EQ(shown, 1);
+}
+
 TEST_F(CommandMenuTest, CountersCycleAndTheOpenCounterRestartsOnActivation) {
   struct Case {
     int32_t rate;

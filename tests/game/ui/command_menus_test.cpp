@@ -82,6 +82,9 @@ TEST_F(CommandMenusTest, FixedRulesLeaveOutTheirItemsAndTheCursorSkipsThem) {
   config.m_cursor[0] = 2;
   EXPECT_EQ(Step(&config, kPadDown), 14);
   EXPECT_EQ(config.GetCurrentItem(), CONFIG_COM_4);
+  // Its owner leaves the whole info menu on button 3, on any item.
+  EXPECT_EQ(Step(&config, Bit(3)), 11);
+  EXPECT_EQ(sounds_, std::vector<int32_t>{3});
 
   CDominySystemMenu system;
   system.SetUp();

@@ -1,6 +1,7 @@
-// The configuration command: its five items, a settings window run from
-// the menu and back, the tutorial's report, the way back to the top menu
-// and out of the whole info menu, and the leave question's answers.
+// The configuration command: the items its menu offers, a settings window
+// run from the menu and back (and the menu's look meanwhile), the
+// tutorial's report, the way back to the top menu and out of the whole info
+// menu, and the leave question's answers.
 
 #include "game/modes/infomenu/info_com_config.h"
 
@@ -32,9 +33,20 @@ class InfoComConfigTest : public SettingsFixture {
     pads->pads[0].pressed = 0;
     pads->pads[0].repeat = 0;
   }
+  // Puts pad 0's cursor on `item` and decides it.
   void Choose(int32_t item) {
-    config_.menu.cursor = item;
+    const CConfigMenu& menu = config_.menu;
+    int32_t position = 0;
+    while (position < menu.m_visibleCount && menu.m_visible[position] != item) ++position;
+    ASSERT_LT(position, menu.m_visibleCount) << "item " << item << " is not offered";
+    config_.menu.m_cursor[0] = position;
     Step(Decide());
+  }
+  // The menu never offers the tutorial; an owner may show it itself.
+  void OfferTutorial() {
+    config_.menu.m_shown[kConfigTutorial] = 1;
+    config_.menu.m_greyed[kConfigTutorial] = 0;
+    config_.menu.RebuildVisible();
   }
 
   int32_t returns_ = 0;
@@ -46,24 +58,39 @@ TEST_F(InfoComConfigTest, OpeningShowsTheHelpAndGuideAndSettlesAtOnce) {
   EXPECT_EQ(GetCurFrameMessageOwner(), kConfigHelp);
   EXPECT_EQ(GetCurFrameGuideEntry(), kConfigGuide);
   EXPECT_EQ(config_.next, &config_.menu);
-  EXPECT_EQ(config_.menu.cursorState, 11);
+  EXPECT_TRUE(config_.menu.IsShown());
+  EXPECT_EQ(config_.menu.m_cursorState, 11);
   EXPECT_EQ(config_.menu.padEnabled[0], 1);
   EXPECT_EQ(config_.menu.padEnabled[1], 0);
 }
 
-TEST_F(InfoComConfigTest, TheMenuHasFiveItemsAndWrapsOnAFreshPress) {
+TEST_F(InfoComConfigTest, TheMenuOffersItsItemsWithoutTheTutorialAndWrapsOnAFreshPress) {
+  ASSERT_EQ(config_.menu.m_visibleCount, 4);
+  EXPECT_EQ(config_.menu.m_greyed[kConfigTutorial], 1);
   Step(kPadUp);
-  EXPECT_EQ(config_.menu.cursor, CONFIG_COM_LEAVE);
+  EXPECT_EQ(config_.menu.GetCurrentItem(), kConfigLeave);
   Step(kPadDown);
-  EXPECT_EQ(config_.menu.cursor, 0);
+  EXPECT_EQ(config_.menu.GetCurrentItem(), kConfigDisplay);
+  Step(kPadDown);
+  Step(kPadDown);
+  EXPECT_EQ(config_.menu.GetCurrentItem(), kConfigSound);
+  Step(kPadDown);
+  EXPECT_EQ(config_.menu.GetCurrentItem(), kConfigLeave) << "down from sound skips the tutorial";
+  // Another pad's cursor is not this command's: only the deciding pad
+  // drives the menu.
+  EXPECT_EQ(config_.menu.m_cursor[1], 0);
+}
+
+TEST_F(InfoComConfigTest, EachItemOpensItsWindow) {
+  OfferTutorial();
   struct Case {
     int32_t item;
     CUIWindow* window;
   };
-  const Case cases[] = {{CONFIG_COM_DISPLAY, &config_.display},
-                        {CONFIG_COM_CONTROLLER, &config_.controller},
-                        {CONFIG_COM_SOUND, &config_.sound},
-                        {CONFIG_COM_TUTORIAL, &config_.tutorial}};
+  const Case cases[] = {{kConfigDisplay, &config_.display},
+                        {kConfigController, &config_.controller},
+                        {kConfigSound, &config_.sound},
+                        {kConfigTutorial, &config_.tutorial}};
   for (const Case& c : cases) {
     config_.subState = kConfigMenuInput;
     config_.activeWindow = nullptr;
@@ -75,10 +102,12 @@ TEST_F(InfoComConfigTest, TheMenuHasFiveItemsAndWrapsOnAFreshPress) {
 
 TEST_F(InfoComConfigTest, ASettingsWindowRunsOverTheMenuAndHandsBack) {
   Options()->options[0] = 2;
-  Choose(CONFIG_COM_DISPLAY);
+  Choose(kConfigDisplay);
   Step(0);
   EXPECT_EQ(config_.subState, kConfigRunWindow);
   EXPECT_EQ(config_.menu.next, &config_.display);
+  EXPECT_FALSE(config_.menu.IsShown()) << "the window covers the menu";
+  EXPECT_EQ(config_.menu.m_cursorState, 24);
   EXPECT_EQ(config_.display.windowState, kSettingOpening);
   EXPECT_EQ(config_.display.choices[0], 2);
   for (int32_t i = 0; i < 12; ++i) config_.display.Update();
@@ -88,6 +117,8 @@ TEST_F(InfoComConfigTest, ASettingsWindowRunsOverTheMenuAndHandsBack) {
   EXPECT_EQ(config_.subState, kConfigEndWindow);
   EXPECT_EQ(config_.display.windowState, kSettingClosing);
   EXPECT_EQ(GetCurFrameMessageOwner(), kConfigHelp);
+  EXPECT_TRUE(config_.menu.IsShown());
+  EXPECT_EQ(config_.menu.m_cursorState, 11);
   Step(0);
   EXPECT_EQ(config_.subState, kConfigMenuInput);
   EXPECT_EQ(config_.activeWindow, nullptr);
@@ -96,7 +127,8 @@ TEST_F(InfoComConfigTest, ASettingsWindowRunsOverTheMenuAndHandsBack) {
 }
 
 TEST_F(InfoComConfigTest, TheTutorialReportsItsCloseThroughItsCallback) {
-  Choose(CONFIG_COM_TUTORIAL);
+  OfferTutorial();
+  Choose(kConfigTutorial);
   Step(0);
   EXPECT_EQ(config_.tutorial.viewer[0], 1);
   EXPECT_EQ(config_.tutorial.windowState, kSettingOpening);
@@ -109,6 +141,9 @@ TEST_F(InfoComConfigTest, TheTutorialReportsItsCloseThroughItsCallback) {
   pads->pads[0].pressed = 0;
   EXPECT_EQ(config_.subState, kConfigEndWindow);
   EXPECT_EQ(config_.tutorial.windowState, kSettingClosing);
+  EXPECT_TRUE(config_.menu.IsShown());
+  EXPECT_EQ(config_.menu.m_openTimer, 0) << "the menu's opening starts again";
+  EXPECT_EQ(config_.menu.m_cursorState, 11);
   Step(0);
   EXPECT_EQ(config_.subState, kConfigMenuInput);
 }
@@ -123,7 +158,7 @@ TEST_F(InfoComConfigTest, CancelGoesBackAndTheLeaveButtonClosesTheWholeMenu) {
 }
 
 TEST_F(InfoComConfigTest, TheLeaveQuestionEndsTheFrameOnYesAndGivesTheMenuBackOnNo) {
-  Choose(CONFIG_COM_LEAVE);
+  Choose(kConfigLeave);
   EXPECT_EQ(config_.subState, kConfigMenuInput);
   screen_.CurrentMessageWindow().result = 3;
   OnConfigLeaveAnswer(&config_);
@@ -137,7 +172,8 @@ TEST_F(InfoComConfigTest, TheLeaveQuestionEndsTheFrameOnYesAndGivesTheMenuBackOn
 TEST_F(InfoComConfigTest, ClosingHidesTheMenuCursorAndReleasesTheMessage) {
   config_.Open(0, 0, 1);
   EXPECT_EQ(config_.menuState, kSubMenuClosing);
-  EXPECT_EQ(config_.menu.cursorState, 24);
+  EXPECT_EQ(config_.menu.m_cursorState, 24);
+  EXPECT_FALSE(config_.menu.IsShown());
   EXPECT_FALSE(IsCurFrameMessageOwned());
   config_.Update();
   EXPECT_EQ(config_.menuState, kSubMenuClosed);

@@ -13,8 +13,8 @@ namespace UiFilteringFunc {
 // The command officer lists with the player's rank rule: false outside
 // 0..2102. True for the player's second officer, a partner officer and
 // officer 1700; otherwise, with b the player officer's position (9 when
-// it has none) and c the officer's (-1 without a person): true when one is
-// 2 and the other 3, else when b > c.
+// its record cannot be read) and c the officer's position byte, read with
+// or without a person: true when one is 2 and the other 3, else when b > c.
 bool IsDisableYuutai(int32_t officer);
 
 }  // namespace UiFilteringFunc

@@ -6,15 +6,21 @@
 // (list_sort.h).
 
 #include <cstdint>
+#include <limits>
 
 namespace list_sort_detail {
 
+// No list or record array comes near 2^31 elements, so a larger last index
+// is a caller's count - 1 taken from an empty list; it is refused rather
+// than walked, and it also keeps first + last from wrapping in the midpoint.
+inline constexpr uint32_t kMergeLastIndexLimit = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
+
 // Sorts a[first .. last] in place through work[first .. last]; `after`
 // (left, right) answers whether left goes after right in ascending order.
-// The caller checks the arrays, the comparator and first < last.
+// The caller checks the arrays and the comparator.
 template <class T, class After>
 void MergeRuns(uint32_t first, uint32_t last, T* a, T* work, After after, bool descending) {
-  if (first >= last) return;
+  if (first >= last || last > kMergeLastIndexLimit) return;
   const uint32_t mid = (first + last) >> 1;
   MergeRuns(first, mid, a, work, after, descending);
   MergeRuns(mid + 1, last, a, work, after, descending);

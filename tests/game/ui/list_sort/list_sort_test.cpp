@@ -114,6 +114,11 @@ TEST(MergeSortIdsTest, DegenerateCallsChangeNothingAndAskNothing) {
   MergeSortIds(0, 2, nullptr, work.data(), &KeyAbove, false);
   MergeSortIds(0, 2, ids.data(), nullptr, &KeyAbove, false);
   MergeSortIds(0, 2, ids.data(), work.data(), nullptr, false);
+  // An empty list's count - 1 wraps to the largest index: refused, not walked.
+  MergeSortIds(0, UINT32_MAX, ids.data(), work.data(), &KeyAbove, false);
+  std::vector<SortRecord20> records(2);
+  std::vector<SortRecord20> recordWork(2);
+  MergeSortRecords20(0, UINT32_MAX, records.data(), recordWork.data(), &CompareRecordLowerScore, false);
   EXPECT_EQ(g_idCalls, 0);
   EXPECT_EQ(ids, (std::vector<int32_t>{300, 200, 100}));
 }

@@ -8,23 +8,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/heap_mix.h"
 #include "engine/core/memory/block_heap.h"
 
 namespace {
 
-constexpr uint32_t kArenaBytes = 64u << 20;
-
-struct XorShift {
-  uint32_t state = 2463534242u;
-  uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
-};
-
-uint32_t RandomSize(XorShift& rng) { return 16 + rng.Next() % 497; }
+using bench_heap_mix::kArenaBytes;
+using bench_heap_mix::RandomSize;
+using bench_heap_mix::XorShift;
 
 void BM_BlockHeapMix(benchmark::State& state) {
   const auto live = static_cast<size_t>(state.range(0));

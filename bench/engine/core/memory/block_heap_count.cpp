@@ -12,24 +12,14 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/heap_mix.h"
 #include "engine/core/memory/block_heap.h"
 
 namespace {
 
-constexpr uint32_t kArenaBytes = 64u << 20;
-
-// The benchmark's generator and sizes.
-struct XorShift {
-  uint32_t state = 2463534242u;
-  uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
-};
-
-uint32_t RandomSize(XorShift& rng) { return 16 + rng.Next() % 497; }
+using bench_heap_mix::kArenaBytes;
+using bench_heap_mix::RandomSize;
+using bench_heap_mix::XorShift;
 
 struct HeapSide {
   CBlockHeap heap;

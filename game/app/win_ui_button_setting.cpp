@@ -14,12 +14,7 @@ void InitButtonSettingWindow(CWINUIButtonSetting* window, int32_t pad) {
 }
 
 void CWINUIButtonSetting::Open(int32_t show, int32_t instant, int32_t) {
-  if (show != 0) {
-    windowState = instant != 0 ? kUiShown : kUiOpening;
-  } else {
-    windowState = instant != 0 ? kUiHidden : kUiClosing;
-  }
-  timer = 0;
+  OpenUiRecord(&windowState, &timer, show != 0, instant != 0);
 }
 
 void CWINUIButtonSetting::Update() { StepUiOpenClose(&windowState, &timer, GetStepTicks()); }

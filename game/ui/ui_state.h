@@ -48,6 +48,18 @@ inline bool StepUiOpenClose(int32_t* state, int32_t* counter, int32_t ticks) {
   return false;
 }
 
+// Open (show, instant) of the windows with the settings contract: whatever
+// the state was, shown or hidden at once when instant, else opening or
+// closing; the counter restarts.
+inline void OpenUiRecord(int32_t* state, int32_t* counter, bool show, bool instant) {
+  if (show) {
+    *state = instant ? kUiShown : kUiOpening;
+  } else {
+    *state = instant ? kUiHidden : kUiClosing;
+  }
+  *counter = 0;
+}
+
 // "Show" as the speaker panel and the indicators do it: at once shown, else
 // opening unless it is shown already; the counter restarts.
 inline void ShowUiRecord(int32_t* state, int32_t* counter, bool immediate) {

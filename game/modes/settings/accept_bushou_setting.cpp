@@ -56,7 +56,7 @@ int32_t CAcceptBushouSetting::HandleInput() {
       return 1;
     }
   } else if ((input.trigger & (kPadLeft | kPadRight)) != 0) {
-    if (cursor < kAcceptBushouChoices) {
+    if (cursor >= 0 && cursor < kAcceptBushouChoices) {
       choices[cursor] = choices[cursor] == 1 ? 0 : 1;
       PlayUiSe(kUiSeCursor);
     }

@@ -18,7 +18,11 @@ constexpr int32_t kChoiceHelp = 41;
 }  // namespace
 
 int32_t CControllerSetting::RowIdAt(int32_t position) const {
-  return position >= 0 && position < rowCount ? rows[position] : kControllerRowIds;
+  // Positions and ids outside the list read as "no row", so nothing indexes
+  // the choices or the row tables with them.
+  if (position < 0 || position >= rowCount || position >= kControllerRowIds) return kControllerRowIds;
+  const int32_t id = rows[position];
+  return id >= 0 && id < kControllerRowIds ? id : kControllerRowIds;
 }
 
 int32_t CControllerSetting::RowHelpMessage(int32_t row) const {

@@ -79,7 +79,7 @@ int32_t CDisplaySetting::HandleInput() {
       ApplyBrightness(this, true);
       return 1;
     }
-  } else if (cursor < kDisplayBrightnessRow && (input.trigger & sideways) != 0) {
+  } else if (cursor >= 0 && cursor < kDisplayBrightnessRow && (input.trigger & sideways) != 0) {
     const int32_t step = (input.trigger & kPadLeft) != 0 ? -1 : 1;
     choices[cursor] = StepChoiceWrap(choices[cursor], kChoiceValues[cursor], step);
     PlayUiSe(kUiSeCursor);

@@ -12,6 +12,11 @@
 #include "game/ui/widget_marks.h"
 #include "game/ui/window_sheet.h"
 
+// The window states are the shared numbering, so the shared open and step
+// helpers drive them.
+static_assert(kSettingClosed == kUiHidden && kSettingOpening == kUiOpening && kSettingClosing == kUiClosing &&
+              kSettingOpen == kUiShown);
+
 namespace {
 
 constexpr float kLabelGlyph = 24.0f;
@@ -174,12 +179,7 @@ bool CSettingWindow::Run() {
 }
 
 void CSettingWindow::Open(int32_t show, int32_t instant, int32_t notify) {
-  if (show != 0) {
-    windowState = instant != 0 ? kSettingOpen : kSettingOpening;
-  } else {
-    windowState = instant != 0 ? kSettingClosed : kSettingClosing;
-  }
-  timer = 0;
+  OpenUiRecord(&windowState, &timer, show != 0, instant != 0);
   if (notify != 0) OnMessageState(show, 1);
 }
 

@@ -191,7 +191,7 @@ int32_t CSoundSetting::HandleInput() {
       if (musicListPresent != 0) RestoreMusicAtReset();
       return 1;
     }
-  } else if (cursor < kSoundMusicRow && sideways != 0) {
+  } else if (cursor >= 0 && cursor < kSoundMusicRow && sideways != 0) {
     int32_t& v = volumes[cursor];
     const int32_t before = v;
     v = ClampVolume((sideways & kPadLeft) != 0 ? v - 1 : v + 1);

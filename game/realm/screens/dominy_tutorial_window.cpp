@@ -12,12 +12,7 @@ void CDominyTutorialWindow::SetUp() {
 }
 
 void CDominyTutorialWindow::Open(int32_t show, int32_t instant, int32_t) {
-  if (show != 0) {
-    windowState = instant != 0 ? kUiShown : kUiOpening;
-  } else {
-    windowState = instant != 0 ? kUiHidden : kUiClosing;
-  }
-  timer = 0;
+  OpenUiRecord(&windowState, &timer, show != 0, instant != 0);
 }
 
 bool CDominyTutorialWindow::IsInTransition() { return IsUiInTransition(windowState); }

@@ -5,7 +5,9 @@
 #include "game/modes/settings/setting_window.h"
 
 #include "game/modes/settings/accept_bushou_setting.h"
+#include "game/modes/settings/controller_setting.h"
 #include "game/modes/settings/display_setting.h"
+#include "game/modes/settings/sound_setting.h"
 #include "tests/game/modes/settings/settings_fixture.h"
 
 namespace {
@@ -99,6 +101,38 @@ TEST_F(SettingWindowTest, RunCallsTheDecideCallbackWhenTheWindowFinishes) {
   display.Run();  // on the decide row: closes
   pads->pads[0].pressed = 0;
   EXPECT_EQ(host.calls, 1);
+}
+
+// A cursor outside the rows (a host's stray write, or a controller list
+// with a corrupt row id) changes no value: the value rows index their
+// tables by it.
+TEST_F(SettingWindowTest, SidewaysOffTheRowsChangesNothing) {
+  CSoundSetting sound;
+  CDisplaySetting display;
+  CControllerSetting controller;
+  struct Case {
+    const char* what;
+    CSettingWindow* window;
+  };
+  const Case cases[] = {{"sound", &sound}, {"display", &display}, {"acceptance", &window_}, {"controller", &controller}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t cursor : {-1, -1000}) {
+      OpenNow(c.window);
+      MoveTo(c.window, cursor);
+      sounds_.clear();
+      Press(c.window, kPadLeft);
+      Press(c.window, kPadRight, kPadRight);
+      EXPECT_TRUE(sounds_.empty()) << cursor;
+    }
+  }
+  // A row id outside 0..8 in the controller's list reads as no row.
+  OpenNow(&controller);
+  controller.rows[0] = -1;
+  sounds_.clear();
+  Press(&controller, kPadLeft);
+  EXPECT_TRUE(sounds_.empty());
+  for (int32_t choice : controller.choices) EXPECT_EQ(choice, 0);
 }
 
 TEST(StepChoiceWrap, WrapsAtBothEnds) {

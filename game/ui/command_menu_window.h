@@ -82,9 +82,8 @@ inline constexpr uint8_t kCommandMenuWindowMode = 1;
 // The first row that carries an item; rows above it and below the last
 // item are empty bars.
 inline constexpr int32_t kCommandMenuFirstItemRow = 5;
-// The records of the bar (common sheet) and of the two pads' marks (mark
-// sheet).
-inline constexpr int32_t kCommandMenuBarRecord = 218;
+// The records of the two pads' marks (mark sheet); the bar takes the
+// common sheet's list-row bar.
 inline constexpr int32_t kCommandMenuMarkRecords[kDominyPadCount] = {18, 19};
 // The bar's alpha; a locked pad's mark and a free one's.
 inline constexpr uint8_t kCommandMenuBarAlpha = 192;

@@ -315,17 +315,13 @@ void CDominySystemMenu::ApplyItemRule() {
 }
 
 void CStrategyTypeMenu::ApplyItemRule() {
-  for (int32_t i = 0; i < kItemCount; ++i) {
-    m_shown[i] = 0;
-    m_greyed[i] = 0;
-  }
+  for (int32_t i = 0; i < kItemCount; ++i) m_shown[i] = 0;
   const UiServices& services = GetUiServices();
   for (int32_t row = 0; row < kCommandRows; ++row) {
     const int32_t type = services.commandStrategyType(row);
     if (type < 0 || type >= kItemCount || m_shown[type] != 0) continue;
     if (services.isCommandAvailable(row)) m_shown[type] = 1;
   }
-  m_itemWidth = kItemWidth;
 }
 
 bool CStrategyTypeMenu::OnButton3() { return GetUiServices().demoRequestState() == kDemoStateWaiting; }

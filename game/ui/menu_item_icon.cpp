@@ -64,10 +64,13 @@ bool SetIconFromSheet(int32_t code, const LinkTexSet& sheet, int32_t noneValue, 
     sprite->SetHidden(true);
     return false;
   }
-  sprite->SetHidden(false);
   const IconCodeEntry& entry = kIconCodeTable[code];
   const int32_t picture = highlighted ? entry.highlighted : entry.normal;
-  if (picture == noneValue || picture >= kSheetRecords) return false;
+  // A code with no picture on this sheet shows nothing rather than the
+  // sprite's last picture.
+  const bool shown = picture != noneValue && picture >= 0 && picture < kSheetRecords;
+  sprite->SetHidden(!shown);
+  if (!shown) return false;
   SpriteSheetRecord record;
   std::memcpy(&record, sheet.dataA + static_cast<size_t>(picture) * sizeof(record), sizeof(record));
   sprite->SetSprite(sheet.textureA, record, anchor.x + kMenuIconLeft, anchor.y);

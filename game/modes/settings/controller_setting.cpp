@@ -109,11 +109,7 @@ int32_t CControllerSetting::StepList(const SettingPadInput& input) {
     }
   } else if (row < kControllerChoices && (input.trigger & (kPadLeft | kPadRight)) != 0) {
     int32_t& choice = choices[row];
-    if ((input.trigger & kPadLeft) != 0) {
-      choice = choice > 0 ? choice - 1 : 1;
-    } else {
-      choice = choice < 1 ? choice + 1 : 0;
-    }
+    choice = StepChoiceWrap(choice, 2, (input.trigger & kPadLeft) != 0 ? -1 : 1);
     PlayUiSe(kUiSeCursor);
     if (row == kControllerVibrationRow && choice == 0) {
       PadStateBlock* pads = GetPadStateBlock();

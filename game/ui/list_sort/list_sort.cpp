@@ -50,9 +50,8 @@ bool CompareOfficerIdClass(const int32_t* left, const int32_t* right) {
   return OfficerIdClass(*left) > OfficerIdClass(*right);
 }
 
-bool CompareOfficerIdClassB(const int32_t* left, const int32_t* right) {
-  return OfficerIdClass(*left) > OfficerIdClass(*right);
-}
+// The realm rules' second name for the same order.
+bool CompareOfficerIdClassB(const int32_t* left, const int32_t* right) { return CompareOfficerIdClass(left, right); }
 
 bool CompareRecordLowerScore(const SortRecord20* left, const SortRecord20* right) {
   return left->words[3] < right->words[3];

@@ -1,16 +1,14 @@
 #include "game/realm/realm_list_predicates.h"
 
+#include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
 
-constexpr int32_t kLastOfficerId = 2102;
 constexpr int32_t kPositionNone = 9;
 constexpr int32_t kPositionLeader = 4;
-
-bool IsOfficerId(int32_t officer) { return officer >= 0 && officer <= kLastOfficerId; }
 
 // An officer 0..2102 that has a person.
 bool HasPerson(int32_t officer) {
@@ -34,7 +32,7 @@ int32_t PlayerPosition() {
 namespace UiFilteringFunc {
 
 bool IsDisableYuutai(int32_t officer) {
-  if (!IsOfficerId(officer)) return false;
+  if (!IsOfficer(officer)) return false;
   if (IsPlayerCircle(officer)) return true;
   const int32_t player = PlayerPosition();
   const int32_t own = GetOfficerPosition(officer);

@@ -159,7 +159,7 @@ int32_t CollectUnheldLands(int32_t* lands) {
   for (int32_t land = 0; land < kLandCount; ++land) {
     const LandRecord* record = GetLandRecord(land);
     if (record == nullptr) return 0;
-    if (record->rulingOfficer < 0 || record->rulingOfficer > 2102) lands[count++] = land;
+    if (!IsOfficer(record->rulingOfficer)) lands[count++] = land;
   }
   return count;
 }

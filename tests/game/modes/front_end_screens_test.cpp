@@ -64,6 +64,17 @@ TEST_F(TitleWithoutPicturesTest, TheTitleQuits) {
   EXPECT_EQ(GetFrontTexturePack()->count, 0);
 }
 
+// A read that no reader holds and that never set its flag (refused when
+// every slot was taken, or dropped by a stop) can never finish: waiting on
+// would hold the screen for good, so it quits as a failed read does.
+TEST_F(FrontEndTest, AScreenWhosePackReadIsNoLongerHeldQuits) {
+  for (bool (*ready)(CFrame*) : {&IsTitleResourceReady, &IsMainMenuResourceReady}) {
+    CTitleCreditFrame frame;
+    EXPECT_FALSE(ready(&frame));
+    EXPECT_EQ(frame.resultCode.load(), kFrameQuit);
+  }
+}
+
 // The program's first modes on their own: the opening (no movie plays
 // here), then the title, which nobody touches: after 900 ticks it fades out
 // and the opening comes again.

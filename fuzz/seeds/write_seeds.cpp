@@ -82,6 +82,7 @@
 #include "tools/data_writers/stage_model_files_writer.h"
 #include "tools/data_writers/stage_object_data_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
+#include "tools/data_writers/texture_pack_writer.h"
 #include "tools/data_writers/xf1g_mesh_group_writer.h"
 #include "tools/data_writers/xf1g_node_writer.h"
 #include "tools/data_writers/xf1g_writer.h"
@@ -2490,6 +2491,18 @@ Seeds TexContextPackSeeds() {
           {"cut-table", cut}};
 }
 
+// Front-end texture packs: no pictures, two pictures, a picture the
+// harness's context maker refuses (first byte 0) between two it makes, and
+// a file cut inside its second picture.
+Seeds TexturePackSeeds() {
+  Bytes truncated = datawriters::WriteTexturePack({{1, 2}, {3}});
+  truncated.resize(truncated.size() - 1);
+  return {{"empty-pack", datawriters::WriteTexturePack({})},
+          {"two-pictures", datawriters::WriteTexturePack({{0x0f, 1, 2, 3}, {3, 9}})},
+          {"failing-picture", datawriters::WriteTexturePack({{4}, {0}, {5}})},
+          {"truncated", truncated}};
+}
+
 // Subtitle tables: start, end, cast slot, kind and text columns with the
 // main line, captions of both sizes at every position, a third caption of
 // a size, cast slots outside the cast, a format with a name and a row
@@ -2884,6 +2897,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"battle_tables", BattleTablesSeeds},
       {"battle_events", BattleEventsSeeds},
       {"tex_context_pack", TexContextPackSeeds},
+      {"texture_pack", TexturePackSeeds},
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
       {"chara_pose", CharaPoseSeeds},

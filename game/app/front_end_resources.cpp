@@ -45,9 +45,11 @@ bool LoadPackFile(const int32_t (&files)[2]) {
 
 bool IsReady(CFrame* frame, void (*job)(), const std::atomic<uint8_t>& flag) {
   const uint32_t state = GetBackReadResult(kReader, job);
-  if (state == kBackReadFree) return flag.load() != 0;
-  if (state != kBackReadDone) return false;
-  CancelBackRead(kReader, job);
+  if (state == kBackReadQueued || state == kBackReadRunning) return false;
+  // Done, or no longer held: a request the reader refused (all slots taken)
+  // or dropped (a stop) never sets the flag, and the screen must not wait
+  // on it for good.
+  if (state == kBackReadDone) CancelBackRead(kReader, job);
   const bool ready = flag.load() != 0;
   if (!ready && frame != nullptr) frame->resultCode.store(kFrameQuit);
   return ready;

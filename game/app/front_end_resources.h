@@ -22,9 +22,9 @@ void LoadTitleResources();
 void LoadMainMenuResources();
 
 // False while the job is queued or running. Once it has finished its slot
-// is freed and the answer is the ready flag; a finished job that left the
-// flag clear ends `frame` with result 5 (quit). With no request held, the
-// ready flag.
+// is freed and the answer is the ready flag. A clear flag with no request
+// left to run (finished, refused or dropped by a stop) ends `frame` with
+// result 5 (quit).
 bool IsTitleResourceReady(CFrame* frame);
 bool IsMainMenuResourceReady(CFrame* frame);
 bool IsTitleResourceFlagSet();

@@ -4,6 +4,7 @@
 #include "game/app/front_end_resources.h"
 #include "game/app/input_devices.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/texture_pack.h"
 #include "game/ui/ui_state.h"
@@ -26,7 +27,7 @@ void CTitleCreditFrame::Update() {
       blinkCounter = (blinkCounter + ticks) % 100;
       const bool start = (GetPressed(GetPadStateBlock(), 0) & kStartButton) != 0 || IsAnyKeyDown();
       if (start) {
-        // The decide sound (2) plays here with the sound-effect manager.
+        PlayUiSe(kStartSe);
         state = 5;
         break;
       }

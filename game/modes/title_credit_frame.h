@@ -17,6 +17,8 @@ class CTitleCreditFrame : public CFrame {
   static constexpr float kFadeSeconds = 0.25f;
   // The start bit of the pressed-button word.
   static constexpr uint32_t kStartButton = 0x8;
+  // The title's own start sound, not the windows' decide sound (3).
+  static constexpr int32_t kStartSe = 2;
 
   void Update() override;
   void PrepareDraw() override {}

@@ -8,14 +8,18 @@
 
 namespace {
 
-void SetFromSheet(const SheetSpriteSheet& sheet, int32_t entry, CPrimSprt* sprite, Point2D position, Point2D offset) {
-  if (entry < 0 || entry >= sheet.entryCount || sheet.entries == nullptr) {
+// The record's sheet `sheet` (0 or 1), entry `entry`; a missing record or
+// entry hides the sprite rather than showing a stale picture.
+void SetFromRecord(const SheetSpriteRecord* record, int32_t sheet, int32_t entry, CPrimSprt* sprite,
+                   Point2D position, Point2D offset) {
+  if (sprite == nullptr) return;
+  const SheetSpriteSheet* from = record != nullptr ? &record->sheets[sheet] : nullptr;
+  if (from == nullptr || from->entries == nullptr || entry < 0 || entry >= from->entryCount) {
     sprite->SetHidden(true);
     return;
   }
-  const SpriteSheetRecord& record = sheet.entries[entry];
   // SetSprite finds no texture for an index past the table's count.
-  sprite->SetSprite(sheet.textures, record, position.x + offset.x, position.y + offset.y);
+  sprite->SetSprite(from->textures, from->entries[entry], position.x + offset.x, position.y + offset.y);
   sprite->SetHidden(false);
 }
 
@@ -23,22 +27,12 @@ void SetFromSheet(const SheetSpriteSheet& sheet, int32_t entry, CPrimSprt* sprit
 
 void SetSheetSprite(int32_t entry, CPrimSprt* sprite, Point2D position, const SheetSpriteRecord* record,
                     Point2D offset) {
-  if (sprite == nullptr) return;
-  if (record == nullptr) {
-    sprite->SetHidden(true);
-    return;
-  }
-  SetFromSheet(record->sheets[0], entry, sprite, position, offset);
+  SetFromRecord(record, 0, entry, sprite, position, offset);
 }
 
 void SetSheetSpriteB(int32_t entry, CPrimSprt* sprite, Point2D position, const SheetSpriteRecord* record,
                      Point2D offset) {
-  if (sprite == nullptr) return;
-  if (record == nullptr) {
-    sprite->SetHidden(true);
-    return;
-  }
-  SetFromSheet(record->sheets[1], entry, sprite, position, offset);
+  SetFromRecord(record, 1, entry, sprite, position, offset);
 }
 
 void LayoutPictureTiles(CPrimSprt tiles[kPictureTiles], const hxgl::CDX9TexContext* picture) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/app/gameflow.h"
 #include "game/app/main_loop.h"
 #include "game/app/mode_services.h"
@@ -28,6 +30,11 @@ class FrontEndTest : public FrontEndWorld {
 };
 
 TEST_F(FrontEndTest, TheTitleFadesInWaitsForStartAndFadesOutToTheMainMenu) {
+  static std::vector<int32_t> sounds;
+  sounds.clear();
+  ui_->playSystemSe = [](int32_t id, float volume) {
+    if (volume == 1.0f) sounds.push_back(id);
+  };
   CTitleCreditFrame title;
   ASSERT_TRUE(RequestBackRead(0, &LoadTitleResources, nullptr, kFrontEndReadPriority));
   ASSERT_TRUE(WaitFor([&] {
@@ -47,9 +54,11 @@ TEST_F(FrontEndTest, TheTitleFadesInWaitsForStartAndFadesOutToTheMainMenu) {
   title.UpdateStep();
   world_->pads->pads[0].pressed = 0;
   EXPECT_EQ(title.state, 5);
+  EXPECT_EQ(sounds, std::vector<int32_t>{CTitleCreditFrame::kStartSe});
   for (steps = 0; title.resultCode.load() == 0 && steps < 100; ++steps) title.UpdateStep();
   EXPECT_EQ(title.resultCode.load(), 1);
   EXPECT_EQ(title.timedOut, 0);
+  EXPECT_EQ(sounds.size(), 1u);  // once, not again while fading out
 }
 
 // A title whose pictures cannot be read quits the program.
@@ -62,6 +71,17 @@ TEST_F(TitleWithoutPicturesTest, TheTitleQuits) {
   EXPECT_EQ(RunTitleFrame(), 3);
   EXPECT_FALSE(IsTitleResourceFlagSet());
   EXPECT_EQ(GetFrontTexturePack()->count, 0);
+}
+
+// A read that no reader holds and that never set its flag (refused when
+// every slot was taken, or dropped by a stop) can never finish: waiting on
+// would hold the screen for good, so it quits as a failed read does.
+TEST_F(FrontEndTest, AScreenWhosePackReadIsNoLongerHeldQuits) {
+  for (bool (*ready)(CFrame*) : {&IsTitleResourceReady, &IsMainMenuResourceReady}) {
+    CTitleCreditFrame frame;
+    EXPECT_FALSE(ready(&frame));
+    EXPECT_EQ(frame.resultCode.load(), kFrameQuit);
+  }
 }
 
 // The program's first modes on their own: the opening (no movie plays

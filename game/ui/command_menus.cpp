@@ -322,6 +322,8 @@ void CStrategyTypeMenu::ApplyItemRule() {
     if (type < 0 || type >= kItemCount || m_shown[type] != 0) continue;
     if (services.isCommandAvailable(row)) m_shown[type] = 1;
   }
+  // Its set-up also gives the bar its width back, whatever an owner set.
+  m_itemWidth = kItemWidth;
 }
 
 bool CStrategyTypeMenu::OnButton3() { return GetUiServices().demoRequestState() == kDemoStateWaiting; }

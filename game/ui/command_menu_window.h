@@ -18,6 +18,7 @@
 // Threads: the thread that steps the owning screen; nothing is locked.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/ui/dominy_window.h"
 #include "game/ui/emit_2d.h"

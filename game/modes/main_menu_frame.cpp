@@ -6,7 +6,6 @@
 #include "game/app/front_end_resources.h"
 #include "game/app/gameflow.h"
 #include "game/data/archive/back_readers.h"
-#include "game/data/save/save_manager.h"
 #include "game/ui/sheet_sprites.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/texture_pack.h"

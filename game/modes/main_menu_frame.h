@@ -145,6 +145,8 @@ class CMainMenuCtrl {
   CMainMenuDmyStartSelWindow startWindow;
   CMainMenuTSSWindow footWindow;
   int32_t decidedItem = kMainMenuCancelItem;
+  // Set while a continue waits for its load; no load can start until the
+  // save manager loads by kind, so it stays 0.
   uint8_t waitingForLoad = 0;
   CMainMenuFrame* owner = nullptr;
 };

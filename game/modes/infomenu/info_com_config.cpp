@@ -31,15 +31,19 @@ void CInfoComConfig::ResetSettingsWindows() {
   sound.Reset();
 }
 
-void CInfoComConfig::Prepare() {
+void CInfoComConfig::ResetMenu() {
   subState = kConfigMenuInput;
   activeWindow = nullptr;
-  menuState = kSubMenuClosed;
   next = &menu;
   menu.SetUp();
   menu.eventTarget = this;
   menu.eventHandler = OnConfigMenuEvent;
   ResetSettingsWindows();
+}
+
+void CInfoComConfig::Prepare() {
+  menuState = kSubMenuClosed;
+  ResetMenu();
   tutorial.SetUp();
   SetWindowCallback(&tutorial, this, OnConfigTutorialClosed);
 }
@@ -47,15 +51,9 @@ void CInfoComConfig::Prepare() {
 void OpenInfoComConfig(CInfoComConfig* config, int32_t pad) {
   if (config == nullptr) return;
   config->pad = pad;
-  config->subState = kConfigMenuInput;
-  config->activeWindow = nullptr;
-  config->next = &config->menu;
-  config->menu.SetUp();
+  config->ResetMenu();
   config->menu.padEnabled[0] = pad == 0 ? 1 : 0;
   config->menu.padEnabled[1] = pad == 1 ? 1 : 0;
-  config->menu.eventTarget = config;
-  config->menu.eventHandler = OnConfigMenuEvent;
-  config->ResetSettingsWindows();
 }
 
 void CInfoComConfig::Open(int32_t show, int32_t, int32_t notify) {

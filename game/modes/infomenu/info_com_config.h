@@ -75,6 +75,9 @@ class CInfoComConfig : public CIMSubMenu {
  private:
   void StepSettings();
   void ResetSettingsWindows();
+  // Back to the menu's input with the menu set up and reporting here, and
+  // the settings windows reset: what both a reset and an opening do.
+  void ResetMenu();
   friend void OpenInfoComConfig(CInfoComConfig* config, int32_t pad);
 };
 

@@ -93,7 +93,7 @@ class CListViewerTmpl : public CListViewBase {
     scrollBarExtra = layout.lineHeight;
     tabOffsetX = layout.tabX;
     indexOffsetX = layout.indexX;
-    Align();
+    Align(layout);
     index.SetUp();
   }
   ~CListViewerTmpl() override = default;
@@ -122,8 +122,9 @@ class CListViewerTmpl : public CListViewBase {
         tab.value = static_cast<decltype(tab.value)>(manager->filters[0]->parameter);
       }
     }
-    if constexpr (ListTabSpansList<Tab>) tab.width = GetListLayout(Layout::kNumber).lineWidth - kListSpanningTabInset;
-    Align();
+    const ListLayoutValues layout = GetListLayout(Layout::kNumber);
+    if constexpr (ListTabSpansList<Tab>) tab.width = layout.lineWidth - kListSpanningTabInset;
+    Align(layout);
   }
 
   Line lines[kLineObjects];
@@ -135,8 +136,7 @@ class CListViewerTmpl : public CListViewBase {
   CPrimStretch9 frameStore[kLineObjects * 3];
 
  private:
-  void Align() {
-    const ListLayoutValues layout = GetListLayout(Layout::kNumber);
+  void Align(const ListLayoutValues& layout) {
     const float shift = -std::min(layout.tabY, layout.indexY);
     listOffsetY = layout.linesY + shift;
     tabOffsetY = layout.tabY + shift;

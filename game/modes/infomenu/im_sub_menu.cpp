@@ -1,5 +1,46 @@
 #include "game/modes/infomenu/im_sub_menu.h"
 
+#include "engine/core/pad_state_block.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/ui/ui_state.h"
 
+namespace {
+
+constexpr uint32_t kModePreparation = 0x80;
+constexpr uint32_t kLeaveMenuButton = 0x8;
+
+}  // namespace
+
 bool CIMSubMenu::IsInTransition() { return IsUiInTransition(menuState); }
+
+void CIMSubMenu::OpenOrClose(int32_t open, int32_t immediate) {
+  timer = 0;
+  if (open != 0) {
+    if (menuState != kSubMenuClosed) return;
+    closeAll = 0;
+    menuState = immediate != 0 ? kSubMenuOpen : kSubMenuOpening;
+    return;
+  }
+  if (menuState != kSubMenuOpen) return;
+  menuState = immediate != 0 ? kSubMenuClosed : kSubMenuClosing;
+}
+
+void CIMSubMenu::StepOpenClose() {
+  if (menuState == kSubMenuOpening || menuState == kSubMenuClosing) {
+    StepUiOpenClose(&menuState, &timer, GetStepTicks());
+  }
+}
+
+bool CIMSubMenu::RunReturnInput() {
+  if (menuState != kSubMenuOpen || (pad != 0 && pad != 1)) return false;
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads == nullptr) return false;
+  const uint32_t pressed = GetPressed(pads, pad);
+  if ((pressed & kLeaveMenuButton) != 0) {
+    if (!TestGameModeFlags(kModePreparation, 0)) closeAll = 1;
+  } else if ((pressed & GetButtonMaskB(pads)) == 0) {
+    return false;
+  }
+  CallWindowCallback(this);
+  return true;
+}

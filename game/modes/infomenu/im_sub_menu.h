@@ -30,6 +30,10 @@ class CIMSubMenu : public CUIWindow {
   // Slot 9 (open, immediate, flag) is every command's own; slot 15 closes
   // the command at once, without its closing animation, through it.
   virtual void CloseNow() { Open(0, 1, 0); }
+  // Slot 13: once per battle by the menu's set-up, and by the menu again
+  // before every opening (the configuration command and the purpose
+  // window are opened their own ways).
+  virtual void SetUp() {}
 
   int32_t menuState = kSubMenuClosed;
   // Set by a command whose close should close the whole info menu.
@@ -39,4 +43,18 @@ class CIMSubMenu : public CUIWindow {
   int32_t timer = 0;
   // The pad that opened the command (0 or 1).
   int32_t pad = 0;
+
+ protected:
+  // The plain opening and closing of a command without pages of its own:
+  // opening from closed enters 1 (3 at once with `immediate`) and clears
+  // the close-all byte; closing from open enters 2 (0 at once); any other
+  // state is left alone, so a repeated open or close does nothing.
+  void OpenOrClose(int32_t open, int32_t immediate);
+  // One frame of that opening or closing (12 and 8 ticks).
+  void StepOpenClose();
+  // The way back of a command while it is open: cancel from the
+  // controlling pad asks the owner to go back; the pause button (trigger
+  // bit 8) asks it to leave the whole menu, except in the battle's
+  // preparation phase, where it goes back too. True when one was pressed.
+  bool RunReturnInput();
 };

@@ -41,7 +41,7 @@ void CInfoComConfig::ResetMenu() {
   ResetSettingsWindows();
 }
 
-void CInfoComConfig::Prepare() {
+void CInfoComConfig::SetUp() {
   menuState = kSubMenuClosed;
   ResetMenu();
   tutorial.SetUp();

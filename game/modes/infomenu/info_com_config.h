@@ -62,7 +62,7 @@ class CInfoComConfig : public CIMSubMenu {
   void OnMessageState(int32_t show, int32_t flag) override;
   // Slot 13: everything back to the menu, the settings windows reset, the
   // tutorial window set up and told to report back here.
-  void Prepare();
+  void SetUp() override;
 
   int32_t subState = kConfigMenuInput;
   CUIWindow* activeWindow = nullptr;

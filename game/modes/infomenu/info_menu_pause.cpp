@@ -1,6 +1,7 @@
 #include "game/modes/infomenu/info_menu_pause.h"
 
 #include "engine/core/pad_state_block.h"
+#include "game/app/frame.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -10,8 +11,8 @@
 #include "game/ui/shared_ui_records.h"
 #include "pf/os/time.h"
 
-// Sections: the pads; the presentation; the closes; the reloads; the
-// battle scene's services.
+// Sections: the pads; the presentation; the closes; the reloads; attach and
+// detach; the battle scene's services.
 
 namespace {
 
@@ -115,8 +116,7 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
   if (open) {
     menu->open = 1;
     menu->currentCommand = nullptr;
-    menu->topMenu.Open();
-    menu->topMenu.SetCursorLook(true);
+    menu->topMenu.OpenMenu();
     if (guide) ShowScreenGuideEntry(GetInfoMenuEntryId());
     if (focus) menu->SetFocusWindow(true);
     menu->closing = 0;
@@ -124,8 +124,7 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
     menu->reloadD = 0;
     return;
   }
-  menu->topMenu.Close();
-  menu->topMenu.SetCursorLook(false);
+  menu->topMenu.CloseMenu();
   if (immediate) menu->open = 0;
   if (focus) menu->SetFocusWindow(false);
   menu->closing = 1;
@@ -160,8 +159,7 @@ void CloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
     if (menu->open == 0) return;
     QueueInfoMenuReloads(menu);
     menu->closeStage = kInfoMenuCloseWaiting;
-    menu->topMenu.Close();
-    menu->topMenu.SetCursorLook(false);
+    menu->topMenu.CloseMenu();
     if (immediate) menu->SetFocusWindow(false);
     return;
   }
@@ -176,8 +174,12 @@ void CloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
 void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
   if (menu == nullptr) return;
   PresentInfoMenu(menu, false, true, false, immediate);
-  // The frame message, the screen guide, the current command window's own
-  // close and the volume settings join here with their owners.
+  // The frame message, the screen guide and the volume settings join here
+  // with their owners.
+  if (CIMSubMenu* command = menu->currentCommand) {
+    command->CloseNow();
+    if (immediate) command->SetFocusWindow(false);
+  }
   menu->FinishClose();
   DropPendingClose(menu);
 }
@@ -185,7 +187,7 @@ void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
 void OpenInfoMenuForPreparation(CInfoMenuWin* menu) {
   if (menu == nullptr) return;
   menu->joinPending = 0;
-  menu->topMenu.Reset();
+  menu->topMenu.ResetMenu();
   if (menu->open == 0) {
     PresentInfoMenu(menu, true, false, true, true);
     SetPadLogicalInput(0);
@@ -216,6 +218,28 @@ void CloseInfoMenuIfForbidden(CInfoMenuWin* menu) {
   SetPadLogicalInput(1);
 }
 
+// ------------------------------------------------------- attach and detach ---
+
+void AttachInfoMenu(CFrame* frame, bool twoPads) {
+  CInfoMenuWin* menu = GetInfoMenuWin();
+  if (frame == nullptr || menu == nullptr || frame->FindWindow(menu)) return;
+  SetUpInfoMenu(menu, twoPads);
+  menu->topMenu.padEnabled[0] = 1;
+  menu->topMenu.padEnabled[1] = twoPads ? 1 : 0;
+  (void)frame->AttachWindow(menu);
+}
+
+void DetachInfoMenu(CFrame* frame) {
+  if (CInfoMenuWin* menu = GetInfoMenuWin()) {
+    if (menu->open != 0) ForceCloseInfoMenu(menu, false);
+    if (frame != nullptr && frame->FindWindow(menu)) {
+      frame->DetachWindow(menu);
+      ResetInfoMenu(menu);
+    }
+  }
+  SetPadLogicalInput(1);
+}
+
 // ------------------------------------------------- the battle scene's services ---
 
 void FillInfoMenuBattleServices(BattleSceneServices* services) {
@@ -232,6 +256,7 @@ void FillInfoMenuBattleServices(BattleSceneServices* services) {
   services->preparePreBattleMenu = [](bool twoPlayers, bool open) {
     CInfoMenuWin* menu = GetInfoMenuWin();
     if (menu == nullptr) return;
+    AttachInfoMenu(CurrentFrame(), twoPlayers);
     menu->twoPads = twoPlayers ? 1 : 0;
     if (open) OpenInfoMenuForPreparation(menu);
   };
@@ -241,6 +266,7 @@ void FillInfoMenuBattleServices(BattleSceneServices* services) {
   services->createInfoMenu = [] { (void)CreateInfoMenuWin(); };
   // The next battle's menu starts from a clean shared state.
   services->deleteInfoMenu = [] {
+    DetachInfoMenu(CurrentFrame());
     ResetInfoMenu(GetInfoMenuWin());
     DeleteInfoMenuWin();
   };

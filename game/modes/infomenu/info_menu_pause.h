@@ -14,8 +14,19 @@
 
 #include <cstdint>
 
+class CFrame;
 class CInfoMenuWin;
 struct BattleSceneServices;
+
+// The menu becomes one of `frame`'s child windows (nothing when it is one
+// already, or without a frame or menu): set up for the battle
+// (SetUpInfoMenu), the top menu enabled for pad 0 and, with `twoPads`, pad
+// 1.
+void AttachInfoMenu(CFrame* frame, bool twoPads);
+// At the battle's teardown, after its frame has ended: an open menu closed
+// at once, a menu that is `frame`'s child detached and reset; in every case
+// the pads' logical input given back to the battle.
+void DetachInfoMenu(CFrame* frame);
 
 // Opens (`open`) or closes the menu's presentation. Opening sets the open
 // flag, forgets the current command window, opens the top menu with its

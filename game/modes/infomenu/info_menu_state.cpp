@@ -37,6 +37,7 @@ void ResetInfoMenu(CInfoMenuWin* menu) {
     menu->onlineSubCommand = 0;
     ResetDetailPanelTexts(&menu->detailPanel);
     menu->pendingWord = 0;
+    ResetInfoMenuBattleState(menu, false);
   }
   GetInfoMenuState() = InfoMenuState{};
 }

@@ -38,7 +38,8 @@ InfoMenuState& GetInfoMenuState();
 
 // With a menu: its open byte cleared, its top menu activated again, its
 // online sub-command word cleared, its detail panel emptied and its
-// pending word cleared. Then, menu or not, the shared state: flags,
+// pending word cleared, the state beside it back to a battle's start
+// (ResetInfoMenuBattleState). Then, menu or not, the shared state: flags,
 // player, words and the byte 0, the three ids -1.
 void ResetInfoMenu(CInfoMenuWin* menu);
 // True for a one-pad menu, or when both pads have chosen to start the

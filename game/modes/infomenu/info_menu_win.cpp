@@ -1,55 +1,295 @@
 #include "game/modes/infomenu/info_menu_win.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/pad_state_block.h"
+#include "game/app/frame.h"
+#include "game/app/save_requests.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_list_predicates.h"
-#include "game/ui/command_menus.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/info_menu_pause.h"
+#include "game/modes/infomenu/info_menu_state.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/shared_ui_records.h"
+#include "sound/managers/bgm_manager.h"
+
+// Sections: the top menu; the window; the menu's operations (set-up, the
+// top menu's events, the commands, the questions, the way back); the
+// process-wide window.
+
+namespace {
+
+// Game-mode flags (first word unless named B).
+constexpr uint32_t kModePreparation = 0x80;
+constexpr uint32_t kModeTutorialBattle = 0x200;
+constexpr uint32_t kModeJoinable = 0x100000;
+constexpr uint32_t kModeCloseRequest = 0x1000000;
+constexpr uint32_t kModeJoinRestart = 0x80000000u;
+constexpr uint32_t kModeBattleEnding = 0x8;
+constexpr uint32_t kModeBPlayerJoined = 0x1;
+constexpr uint32_t kModeBReloadOfficers = 0x4;
+constexpr uint32_t kModeBScenario = 0x400;
+constexpr int32_t kSiegeBattleKind = 12;
+
+// The top menu's listener codes.
+constexpr int32_t kEventDecide = 1;
+constexpr int32_t kEventCancel = 2;
+constexpr int32_t kEventBattleShortcut = 3;
+constexpr int32_t kEventTutorial = 4;
+constexpr int32_t kEventLeaveButton = 11;
+
+// Frame message owners and system texts.
+constexpr int32_t kMessageOwnerPreparation = 343;
+constexpr int32_t kMessageOwnerBattle = 31;
+constexpr int32_t kNoticeText = 1015;
+constexpr int32_t kJoinText = 1023;
+constexpr int32_t kSaveText = 1159;
+constexpr int32_t kLeaveText = 1006;
+constexpr int32_t kStartBattleText = 1330;
+constexpr int32_t kEndBattleText = 1357;
+constexpr int32_t kEndSpecialBattleText = 1358;
+constexpr int32_t kEndSecondWordBattleText = 1356;
+constexpr uint32_t kModeBEndQuestion = 0x200;
+constexpr int32_t kAnswerYes = 2;
+constexpr int32_t kAnswerNo = 3;
+
+constexpr uint32_t kLeaveMenuButton = 0x8;
+constexpr int32_t kJoinSound = 2;
+constexpr int32_t kRefusedSound = 7;
+constexpr float kLeaveFadeSeconds = 0.25f;
+constexpr uint32_t kLeaveMusicFadeMs = 500;
+constexpr int32_t kLeaveFrameResult = 3;
+
+bool InPreparation() { return TestGameModeFlags(kModePreparation, 0); }
+int32_t ClampPad(int32_t pad) { return pad == 1 ? 1 : 0; }
+CInfoMenuWin* AsMenu(void* menu) { return static_cast<CInfoMenuWin*>(menu); }
+
+// A battle that starts without asking: a siege, a tutorial battle or a
+// scenario battle.
+bool IsStandardBattle() {
+  const BattleSetup* setup = GetBattleSetup();
+  if (setup != nullptr && GetBattleType(setup) == kSiegeBattleKind) return false;
+  return !TestGameModeFlags(kModeTutorialBattle, kModeBScenario);
+}
+
+// The end-battle question: its own text for the battles that do not ask
+// to start, another for second-word flag 0x200.
+int32_t EndBattleQuestion() {
+  if (!IsStandardBattle()) return kEndSpecialBattleText;
+  return TestGameModeFlags(0, kModeBEndQuestion) ? kEndSecondWordBattleText : kEndBattleText;
+}
+
+// The menu asks `text` through the current frame's message window; the
+// answer reaches `answer` when the message closes.
+void AskInfoMenu(CInfoMenuWin* menu, int32_t text, CFrame::Callback answer) {
+  if (CFrame* frame = CurrentFrame()) frame->ResetMessageState(false);
+  OpenFrameMessage(GetSystemText(text), 1, 0, nullptr);
+  SetCurFrameMessageCallback(menu, answer);
+}
+
+// The second choice of every question: the top menu takes the pad again.
+void GiveBackTopMenu(CInfoMenuWin* menu) {
+  SetCurFrameInfoMessage(false);
+  menu->SetFocusWindow(true);
+}
+
+void CloseWithLastCommand(CInfoMenuWin* menu, int32_t last) {
+  menu->lastCommand = last;
+  CloseInfoMenu(menu, true);
+}
+
+void OnNoticeAnswer(void* object) {
+  (void)InfoMenuMessageDone(object);
+  GiveBackTopMenu(AsMenu(object));
+}
+
+void OnSaveAnswer(void* object) {
+  CInfoMenuWin* menu = AsMenu(object);
+  const int32_t answer = GetCurFrameMessageResult();
+  if (answer == kAnswerNo) {
+    GiveBackTopMenu(menu);
+    return;
+  }
+  if (answer != kAnswerYes) return;
+  menu->topMenu.CloseMenu();
+  const BattleRequest* request = GetBattleRequest();
+  const int32_t kind = request != nullptr ? request->requestKind : -1;
+  // Battles of other request kinds cannot be saved from here; a request
+  // the save manager cannot start yet is not waited for either: the top
+  // menu comes back in both cases.
+  if (kind < 0 || kind > 2 || !StartSaveRequest(kind == 2 ? 0 : 1, GetSaveRequest(), 0, false)) {
+    menu->ReturnToTopMenu(false);
+    return;
+  }
+  menu->quickSave = 1;
+  menu->saving = 1;
+  ReleaseCurFrameMessage(false);
+}
+
+void OnEndBattleAnswer(void* object) {
+  CInfoMenuWin* menu = AsMenu(object);
+  const int32_t answer = GetCurFrameMessageResult();
+  if (answer == kAnswerNo) {
+    GiveBackTopMenu(menu);
+  } else if (answer == kAnswerYes && CurrentFrame() != nullptr) {
+    // The end state, the settlement and the end type join here with the
+    // battle rules; the flag starts the battle's end.
+    SetGameFlags(kModeBattleEnding, 0);
+  }
+}
+
+void OnLeaveAnswer(void* object) {
+  CInfoMenuWin* menu = AsMenu(object);
+  const int32_t answer = GetCurFrameMessageResult();
+  if (answer == kAnswerNo) {
+    GiveBackTopMenu(menu);
+  } else if (answer == kAnswerYes) {
+    if (CFrame* frame = CurrentFrame()) frame->resultCode.store(kLeaveFrameResult);
+    SetCurFrameFadeOut(kLeaveFadeSeconds);
+    StopBgm(kLeaveMusicFadeMs);
+  }
+}
+
+void OnStartBattleAnswer(void* object) {
+  CInfoMenuWin* menu = AsMenu(object);
+  const int32_t answer = GetCurFrameMessageResult();
+  if (answer == kAnswerYes) {
+    CloseWithLastCommand(menu, kInfoComStartBattle);
+  } else if (answer == kAnswerNo) {
+    menu->padReady[0] = 0;
+    menu->padReady[1] = 0;
+    GiveBackTopMenu(menu);
+  }
+}
+
+void OnJoinMessage(void* object) {
+  CInfoMenuWin* menu = AsMenu(object);
+  menu->endedByJoin = 1;
+  SetGameFlags(kModeJoinRestart, 0);
+  SetGameFlags(0, kModeBPlayerJoined);
+  if (menu->reloadA != 0) {
+    SetGameFlags(0, kModeBReloadOfficers);
+    menu->reloadA = 0;
+  }
+  SetCurFrameFadeOut(kLeaveFadeSeconds);
+  CloseWithLastCommand(menu, kInfoComClose);
+}
+
+// The start-battle command for `pad`: closed at once for a battle that
+// does not ask, else after the question; in a two-pad battle only once
+// both pads chose it.
+void StartBattle(CInfoMenuWin* menu, int32_t pad) {
+  menu->padReady[pad] = 1;
+  menu->rememberedCursor[pad] = -1;
+  if (menu->twoPads != 0 && (menu->padReady[0] == 0 || menu->padReady[1] == 0)) return;
+  // The battle map's entries join the test with the battle map record.
+  if (!IsStandardBattle()) {
+    CloseWithLastCommand(menu, kInfoComStartBattle);
+  } else {
+    AskInfoMenu(menu, kStartBattleText, OnStartBattleAnswer);
+  }
+}
+
+// The command window a decided id opens; null for the ids that open none.
+CIMSubMenu* CommandWindow(CInfoMenuWin* menu, int32_t id) {
+  switch (id) {
+    case kInfoComPurpose: return &menu->purpose;
+    case kInfoComBattle: return &menu->battleInfo;
+    case kInfoComBaseEdit: return &menu->baseEdit;
+    case kInfoComStratagem: return &menu->stratagem;
+    case kInfoComBushou: return &menu->bushou;
+    case kInfoComOrderArmy: return &menu->orderArmy;
+    case kInfoComConfig: return &menu->config;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
 
 // ------------------------------------------------------------ the top menu ---
 
-void CIMTopMenu::Reset() {
-  chainLink = nullptr;
+void CIMTopMenu::ApplyItemRule() {
   const InfoComConditions conditions = ReadInfoComConditions();
-  itemCount = 0;
   for (int32_t command = 0; command < kInfoMenuCommands; ++command) {
-    const bool shown = IsInfoComItemShown(command, conditions);
-    refused[command] = shown ? 0 : 1;
-    if (shown) items[itemCount++] = command;
+    if (!IsInfoComItemShown(command, conditions)) LeaveOut(command);
   }
-  cursor = 0;
-  markedItem = 0;
 }
 
-void CIMTopMenu::SetCursorLook(bool active) { SetMenuCursorLook(mode, active, &cursorState, &cursorColour, &cursorShown); }
+void CIMTopMenu::ResetMenu() {
+  next = nullptr;
+  SetUp();
+}
+
+void CIMTopMenu::OpenMenu() {
+  Activate(kTransitionOpenAtOnce);
+  SetCursorLook(true);
+}
+
+void CIMTopMenu::CloseMenu() {
+  Deactivate(kTransitionCloseAtOnce);
+  SetCursorLook(false);
+}
+
+int32_t CIMTopMenu::CommandAt(int32_t pad) const {
+  const int32_t position = m_cursor[ClampPad(pad)];
+  const int32_t count = m_visibleCount < 0 ? 0 : (m_visibleCount > kItemCount ? kItemCount : m_visibleCount);
+  if (position < 0 || position >= count) return -1;
+  return m_visible[position];
+}
 
 void CIMTopMenu::OnActivate() {
-  slideCounter = 0;
-  refused[kInfoComOrderArmy] = AnyStageEntryActive() ? 0 : 1;
+  m_openTimer = 0;
+  if (!AnyStageEntryActive()) m_greyed[kInfoComOrderArmy] = 1;
 }
 
-bool CIMTopMenu::OnDecideRefused() const {
-  if (modeWord == 1) {
-    // Commands 0 and 2 are refused this way when the marked item names
-    // them; which list position holds them does not matter.
-    const int32_t count = itemCount < 0 ? 0 : (itemCount > kInfoMenuCommands ? kInfoMenuCommands : itemCount);
-    for (int32_t i = 0; i < count; ++i) {
-      if ((items[i] == 0 || items[i] == 2) && items[i] == markedItem) return true;
-    }
-  }
-  if (cursor < 0 || cursor >= itemCount || cursor >= kInfoMenuCommands) return false;
-  const int32_t command = items[cursor];
-  return command >= 0 && command < kInfoMenuCommands && refused[command] != 0;
+bool CIMTopMenu::OnDecideRefused() {
+  if (CCommandMenuWindow::OnDecideRefused()) return true;
+  const int32_t command = GetCurrentItem();
+  return currentPad == 1 && (command == kInfoComPurpose || command == kInfoComBaseEdit);
 }
+
+bool CIMTopMenu::OnDecide() {
+  if (GetCurrentItem() != kInfoComOrderArmy || IsPadPlayerSideCommander(CommandMenuPad(currentPad))) return true;
+  PlayUiSe(kRefusedSound);
+  return false;
+}
+
+bool CIMTopMenu::OnButton20(bool fresh) { return fresh && !InPreparation(); }
 
 // -------------------------------------------------------------- the window ---
+
+CInfoMenuWin::CInfoMenuWin() {
+  topMenu.eventTarget = this;
+  topMenu.eventHandler = InfoMenuTopCallback;
+}
 
 void CInfoMenuWin::FinishClose() {
   open = 0;
   currentCommand = nullptr;
-  topMenu.chainLink = nullptr;
+  topMenu.next = nullptr;
+}
+
+void CInfoMenuWin::ReturnToTopMenu(bool messageBusy) {
+  // The battle map comes back here with its window.
+  topMenu.Activate(kTransitionOpenAtOnce);
+  for (int32_t pad = 0; pad < kDominyPadCount; ++pad) {
+    if (rememberedCursor[pad] != -1) topMenu.m_cursor[pad] = rememberedCursor[pad];
+  }
+  SetFocusWindow(true);
+  ShowScreenGuideEntry(GetInfoMenuEntryId());
+  SetCurFrameInfoMessage(messageBusy);
+  currentCommand = nullptr;
 }
 
 void CInfoMenuWin::Update() {
+  // The command window and the tutorial run under the menu: the frame
+  // steps only the menu itself.
+  if (currentCommand != nullptr) currentCommand->Update();
+  if (tutorial.windowState != 0) tutorial.Update();
+  if (open == 0) return;
   if (closeStage == kInfoMenuCloseWaiting) {
     // A reload that never finishes keeps the menu here: the battle stays
     // paused rather than resume on half-loaded resources.
@@ -60,7 +300,215 @@ void CInfoMenuWin::Update() {
     CloseInfoMenu(this, false);
     closeStage = kInfoMenuCloseNone;
     FinishClose();
+    return;
   }
+  if (currentCommand != nullptr && currentCommand->menuState == kSubMenuClosed) {
+    if (currentCommand->closeAll != 0) {
+      CloseInfoMenu(this, false);
+    } else {
+      const CFrame* frame = CurrentFrame();
+      ReturnToTopMenu(frame != nullptr && frame->IsMessageOpen());
+    }
+  }
+  topMenu.Update();
+  if (closing != 0 && currentCommand != nullptr && !currentCommand->IsInTransition()) FinishClose();
+}
+
+void CInfoMenuWin::Draw() {
+  if (open == 0) return;
+  PushDrawEntry(&background, &background + 1, kDrawLayerAll);
+  topMenu.Draw();
+  topMenu.DrawLate();
+  if (currentCommand != nullptr) {
+    currentCommand->Draw();
+    currentCommand->DrawLate();
+  }
+  if (tutorial.windowState != 0) tutorial.Draw();
+}
+
+bool CInfoMenuWin::Run() {
+  if (saving != 0) {
+    if (StepSaveRequest(GetSaveRequest())) return true;
+    quickSave = 0;
+    saving = 0;
+    // The battle snapshot's first byte is cleared here with its owner.
+    ReturnToTopMenu(false);
+    return true;
+  }
+  if (!InPreparation() && (joinPending != 0 || TestGameModeFlags(kModeCloseRequest, 0))) {
+    CloseWithLastCommand(this, kInfoComClose);
+    return true;
+  }
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (twoPads == 0 && joinPending == 0 && TestGameModeFlags(kModeJoinable, 0) && pads != nullptr &&
+      (GetPressed(pads, 1) & kLeaveMenuButton) != 0) {
+    OpenFrameMessage(GetSystemText(kJoinText), 1, 0, nullptr);
+    SetCurFrameMessageCallback(this, OnJoinMessage);
+    PlayUiSe(kJoinSound);
+    return true;
+  }
+  return topMenu.Run();
+}
+
+// ------------------------------------------------------- the menu's operations ---
+
+void ResetInfoMenuBattleState(CInfoMenuWin* menu, bool twoPads) {
+  if (menu == nullptr) return;
+  menu->lastCommand = 0;
+  GetInfoMenuState().player = 0;
+  menu->twoPads = twoPads ? 1 : 0;
+  menu->joinPending = 0;
+  menu->reloadA = menu->reloadB = menu->reloadC = menu->reloadD = 0;
+  menu->endedByJoin = 0;
+}
+
+void SetUpInfoMenu(CInfoMenuWin* menu, bool twoPads) {
+  if (menu == nullptr) return;
+  ResetInfoMenuBattleState(menu, twoPads);
+  menu->mapSharing = TestGameModeFlags(kModeJoinable, 0) ? 0 : 1;
+  menu->rememberedCursor[0] = menu->rememberedCursor[1] = -1;
+  menu->padReady[0] = menu->padReady[1] = 0;
+  menu->currentCommand = nullptr;
+  menu->topMenu.ResetMenu();
+  menu->topMenu.eventTarget = menu;
+  menu->topMenu.eventHandler = InfoMenuTopCallback;
+  for (CIMSubMenu* window : {static_cast<CIMSubMenu*>(&menu->battleInfo), static_cast<CIMSubMenu*>(&menu->baseEdit),
+                             static_cast<CIMSubMenu*>(&menu->bushou), static_cast<CIMSubMenu*>(&menu->config),
+                             static_cast<CIMSubMenu*>(&menu->orderArmy), static_cast<CIMSubMenu*>(&menu->stratagem),
+                             static_cast<CIMSubMenu*>(&menu->purpose)}) {
+    window->SetUp();
+    SetWindowCallback(window, menu, OnSubMenuReturn);
+  }
+  menu->tutorial.SetUp();
+  SetWindowCallback(&menu->tutorial, menu, OnTutorialWindowEvent);
+}
+
+void SetCurFrameInfoMessage(bool immediate) {
+  SetCurFrameMessageOwner(InPreparation() ? kMessageOwnerPreparation : kMessageOwnerBattle, immediate);
+}
+
+void SetWindowModeWords(CInfoComBattle* window, int32_t mode, int32_t pad) {
+  if (window == nullptr) return;
+  const int32_t word = pad == 0 || pad == 1 ? pad : GetInfoMenuState().player;
+  window->windowMode = static_cast<uint8_t>(mode);
+  window->padWords[0] = word;
+  window->padWords[1] = word;
+}
+
+void InfoMenuTopCallback(void* object, int32_t code) {
+  CInfoMenuWin* menu = AsMenu(object);
+  if (menu == nullptr) return;
+  const int32_t pad = CommandMenuPad(menu->topMenu.currentPad);
+  switch (code) {
+    case kEventDecide:
+      OnInfoMenuCommand(menu, pad);
+      break;
+    case kEventCancel:
+    case kEventLeaveButton:
+      // Before the battle begins the menu stays: only the start-battle
+      // command ends the preparation.
+      if (!InPreparation()) CloseWithLastCommand(menu, kInfoComClose);
+      if (code == kEventCancel) menu->padReady[pad] = 0;
+      break;
+    case kEventBattleShortcut:
+      if (TestGameModeFlags(kModeJoinable, 0)) break;
+      GetInfoMenuState().player = pad;
+      menu->lastCommand = kInfoComBattle;
+      SetWindowModeWords(&menu->battleInfo, 1, pad);
+      menu->currentCommand = &menu->battleInfo;
+      menu->topMenu.next = &menu->battleInfo;
+      menu->battleInfo.SetUp();
+      menu->battleInfo.SetFocusWindow(true);
+      menu->battleInfo.Open(1, 0, 1);
+      menu->topMenu.Deactivate(kTransitionCloseAtOnce);
+      break;
+    case kEventTutorial:
+      menu->tutorial.SetFocusWindow(true);
+      menu->tutorial.viewer[pad] = 1;
+      menu->tutorial.Open(1, 0, 1);
+      menu->topMenu.Deactivate(kTransitionCloseAtOnce);
+      break;
+    default:
+      break;
+  }
+}
+
+void OnInfoMenuCommand(CInfoMenuWin* menu, int32_t pad) {
+  if (menu == nullptr) return;
+  pad = ClampPad(pad);
+  const int32_t id = menu->topMenu.CommandAt(pad);
+  GetInfoMenuState().player = pad;
+  menu->lastCommand = id;
+  switch (id) {
+    case kInfoComBattle:
+      SetWindowModeWords(&menu->battleInfo, 0, pad);
+      break;
+    case kInfoComBaseEdit:
+      SetBaseEditPad(&menu->baseEdit, pad);
+      break;
+    case kInfoComNotice:
+      AskInfoMenu(menu, kNoticeText, OnNoticeAnswer);
+      return;
+    case kInfoComSave:
+      AskInfoMenu(menu, kSaveText, OnSaveAnswer);
+      return;
+    case kInfoComEndBattle:
+      AskInfoMenu(menu, EndBattleQuestion(), OnEndBattleAnswer);
+      return;
+    case kInfoComLeave:
+      AskInfoMenu(menu, kLeaveText, OnLeaveAnswer);
+      return;
+    case kInfoComStartBattle:
+      StartBattle(menu, pad);
+      return;
+    default:
+      break;
+  }
+  CIMSubMenu* window = CommandWindow(menu, id);
+  if (window == nullptr) return;
+  window->timer = 0;
+  if (id == kInfoComConfig) {
+    OpenInfoComConfig(&menu->config, pad);
+  } else if (id == kInfoComPurpose) {
+    menu->purpose.ChainPurposeWindows();
+  } else {
+    window->SetUp();
+  }
+  window->pad = pad;
+  menu->currentCommand = window;
+  menu->topMenu.next = window;
+  window->SetFocusWindow(true);
+  window->Open(1, 0, 1);
+  // The battle map leaves here with its window for every id but 0, 1, 2
+  // and 5.
+  menu->topMenu.CloseMenu();
+}
+
+void OnSubMenuReturn(void* object) {
+  CInfoMenuWin* menu = AsMenu(object);
+  if (menu == nullptr) return;
+  menu->lastCommand = kInfoComClose;
+  menu->endedByJoin = 0;
+  CIMSubMenu* window = menu->currentCommand;
+  if (window == nullptr) return;
+  window->Open(0, 0, 0);
+  if (window->closeAll == 0) {
+    const int32_t pad = ClampPad(GetInfoMenuState().player);
+    menu->rememberedCursor[pad] = menu->topMenu.m_visibleCount > 0 ? menu->topMenu.m_cursor[pad] : -1;
+    menu->topMenu.ResetMenu();
+  } else {
+    ReleaseCurFrameMessage(false);
+  }
+}
+
+void OnTutorialWindowEvent(void* object) {
+  CInfoMenuWin* menu = AsMenu(object);
+  if (menu == nullptr) return;
+  menu->tutorial.Open(0, 0, 0);
+  menu->topMenu.OpenMenu();
+  ShowScreenGuideEntry(GetInfoMenuEntryId());
+  SetCurFrameInfoMessage(false);
+  menu->SetFocusWindow(true);
 }
 
 // ---------------------------------------------------- the process-wide window ---

@@ -19,7 +19,7 @@ class InfoComConfigTest : public SettingsFixture {
     SettingsFixture::SetUp();
     returns_ = 0;
     SetWindowCallback(&config_, this, [](void* test) { ++static_cast<InfoComConfigTest*>(test)->returns_; });
-    config_.Prepare();
+    config_.SetUp();
     OpenInfoComConfig(&config_, 0);
     config_.Open(1, 0, 1);
     config_.Update();

@@ -111,7 +111,7 @@ TEST_F(InfoMenuPauseTest, TheBattleStaysInTheMenuPhaseWhileTheMenuIsOpenAndPlays
   scene.Update();
   ASSERT_EQ(scene.GetPhase(), PhaseWord(BattlePhase::Menu));
   EXPECT_EQ(menu_->open, 1);
-  EXPECT_EQ(menu_->topMenu.state, CIMTopMenu::kOpen);
+  EXPECT_TRUE(menu_->topMenu.IsShown());
   EXPECT_EQ(PadLogicalInput(), 0) << "the battle takes no pad input under the menu";
 
   for (int32_t frame = 0; frame < 10; ++frame) {
@@ -208,8 +208,8 @@ TEST_F(InfoMenuPauseTest, ACloseAfterAChangeWaitsForTheReloadsEvenWhenAskedAgain
   EXPECT_EQ(menu_->closeStage, kInfoMenuCloseWaiting);
   EXPECT_EQ(CountBusyReaders(), 2u);
   EXPECT_EQ(menu_->reloadA + menu_->reloadC, 0);
-  EXPECT_EQ(menu_->topMenu.state, CIMTopMenu::kClosed);
-  EXPECT_EQ(menu_->topMenu.cursorState, 24) << "the idle look of the top menu's mode";
+  EXPECT_FALSE(menu_->topMenu.IsShown());
+  EXPECT_EQ(menu_->topMenu.m_cursorState, 24) << "the idle look of the top menu's mode";
   RunMenu(5);
   // A repeated cancel while the jobs run must not skip the wait.
   CloseInfoMenu(menu_, true);

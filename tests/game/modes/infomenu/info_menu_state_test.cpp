@@ -74,7 +74,10 @@ TEST_F(InfoMenuStateTest, ResetClearsTheMenuAndPutsTheSharedStateBack) {
   menu_->open = 1;
   menu_->onlineSubCommand = 3;
   menu_->pendingWord = 4;
-  menu_->topMenu.slideCounter = 33;
+  menu_->topMenu.m_openTimer = 33;
+  menu_->lastCommand = 15;
+  menu_->reloadA = 1;
+  menu_->twoPads = 1;
   menu_->detailPanel.title.SetHidden(false);
   menu_->detailPanel.rowSprites[27].SetHidden(false);
 
@@ -82,7 +85,10 @@ TEST_F(InfoMenuStateTest, ResetClearsTheMenuAndPutsTheSharedStateBack) {
   EXPECT_EQ(menu_->open, 0);
   EXPECT_EQ(menu_->onlineSubCommand, 0);
   EXPECT_EQ(menu_->pendingWord, 0);
-  EXPECT_EQ(menu_->topMenu.slideCounter, 0) << "the top menu is activated again";
+  EXPECT_EQ(menu_->topMenu.m_openTimer, 0) << "the top menu is activated again";
+  EXPECT_EQ(menu_->lastCommand, 0);
+  EXPECT_EQ(menu_->reloadA, 0);
+  EXPECT_EQ(menu_->twoPads, 0);
   EXPECT_TRUE(menu_->detailPanel.title.IsHidden());
   EXPECT_TRUE(menu_->detailPanel.rowSprites[27].IsHidden());
   EXPECT_EQ(state.open, 0);
@@ -233,52 +239,20 @@ TEST_F(InfoMenuStateTest, NoSetUpGivesNoGuideEntry) {
 
 // ------------------------------------------------------------- the top menu ---
 
-TEST_F(InfoMenuStateTest, TheTopMenuRefusesByTheMarkedItemInModeOneElseByTheCommandsByte) {
+TEST_F(InfoMenuStateTest, ActivatingTheTopMenuGreysArmyOrdersWithoutABattle) {
   CIMTopMenu& top = menu_->topMenu;
-  const int32_t shown[] = {0, 1, 2, 4, 5};
-  for (int32_t i = 0; i < 5; ++i) top.items[i] = shown[i];
-  top.itemCount = 5;
-  top.refused[5] = 1;
-  struct Case {
-    int32_t mode;
-    int32_t marked;
-    int32_t cursor;
-    bool refused;
-  };
-  const Case cases[] = {
-      {1, 0, 1, true},   // command 0 is shown and marked, whatever the cursor
-      {1, 2, 0, true},   {1, 1, 0, false},  // 1 is never refused this way
-      {1, 4, 4, true},   // no match: the byte of command 5 under the cursor
-      {0, 0, 0, false},  {0, 2, 4, true},   {0, 0, 3, false},
-      {0, 0, 5, false},  {0, 0, -1, false},  // cursor off the list
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " marked " << c.marked << " cursor " << c.cursor);
-    top.modeWord = c.mode;
-    top.markedItem = c.marked;
-    top.cursor = c.cursor;
-    EXPECT_EQ(top.OnDecideRefused(), c.refused);
-  }
-  // A marked item not on the list refuses nothing; a count past 16 is cut.
-  top.modeWord = 1;
-  top.markedItem = 2;
-  top.items[2] = 3;
-  top.cursor = 0;
-  EXPECT_FALSE(top.OnDecideRefused());
-  top.itemCount = 1000;
-  EXPECT_FALSE(top.OnDecideRefused());
-}
-
-TEST_F(InfoMenuStateTest, ActivatingTheTopMenuRefusesArmyOrdersWithoutABattle) {
-  CIMTopMenu& top = menu_->topMenu;
-  top.slideCounter = 50;
-  top.refused[kInfoComOrderArmy] = 0;
-  top.refused[3] = 1;
-  top.Open();
-  EXPECT_EQ(top.state, CIMTopMenu::kOpen);
-  EXPECT_EQ(top.slideCounter, 0);
-  EXPECT_EQ(top.refused[kInfoComOrderArmy], 1) << "no battle data: no army can take an order";
-  EXPECT_EQ(top.refused[3], 1) << "other commands keep their bytes";
+  top.m_openTimer = 50;
+  top.m_greyed[kInfoComOrderArmy] = 0;
+  top.m_greyed[3] = 1;
+  top.OpenMenu();
+  EXPECT_TRUE(top.IsShown());
+  EXPECT_EQ(top.m_cursorState, 11) << "the active look of the top menu's mode";
+  EXPECT_EQ(top.m_openTimer, 0);
+  EXPECT_EQ(top.m_greyed[kInfoComOrderArmy], 1) << "no battle data: no army can take an order";
+  EXPECT_EQ(top.m_greyed[3], 1) << "other commands keep their bytes";
+  top.CloseMenu();
+  EXPECT_FALSE(top.IsShown());
+  EXPECT_EQ(top.m_cursorState, 24);
 }
 
 // ------------------------------------------------------------- the detail panel ---
@@ -347,29 +321,31 @@ TEST_F(InfoMenuStateTest, ASecondWaitTakesOverTheOneJob) {
 
 TEST_F(InfoMenuStateTest, ResettingTheTopMenuRebuildsItsCommandsFromTheGameState) {
   CIMTopMenu& top = menu_->topMenu;
-  top.cursor = 4;
-  top.markedItem = 3;
-  top.refused[1] = 1;
-  top.Reset();
+  top.m_cursor[0] = 4;
+  top.m_cursor[1] = 2;
+  top.m_greyed[1] = 1;
+  top.next = &menu_->bushou;
+  top.ResetMenu();
   // No game-mode flag, no player commanding side 0, no siege, a request
   // of another kind.
   const std::vector<int32_t> expected = {0, 1, 3, 4, 6, 12, 13};
-  EXPECT_EQ(std::vector<int32_t>(top.items, top.items + top.itemCount), expected);
+  EXPECT_EQ(std::vector<int32_t>(top.m_visible, top.m_visible + top.m_visibleCount), expected);
   for (int32_t command = 0; command < kInfoMenuCommands; ++command) {
     const bool shown = std::find(expected.begin(), expected.end(), command) != expected.end();
-    EXPECT_EQ(top.refused[command], shown ? 0 : 1) << command;
+    EXPECT_EQ(top.m_shown[command], shown ? 1 : 0) << command;
+    EXPECT_EQ(top.m_greyed[command], shown ? 0 : 1) << command;
   }
-  EXPECT_EQ(top.cursor, 0);
-  EXPECT_EQ(top.markedItem, 0);
-  EXPECT_EQ(top.chainLink, nullptr);
+  EXPECT_EQ(top.m_cursor[0], 0);
+  EXPECT_EQ(top.m_cursor[1], 0);
+  EXPECT_EQ(top.next, nullptr);
 
   // A player commanding side 0 brings the army-order command.
   BattleSetup* setup = GetBattleSetup();
   ASSERT_NE(setup, nullptr);
   setup->sides[0].slots[0].kind = 1;
   setup->sides[0].slots[0].flags = 0x02;
-  top.Reset();
-  EXPECT_EQ(top.itemCount, 8);
-  EXPECT_EQ(top.items[4], kInfoComOrderArmy);
-  EXPECT_EQ(top.refused[kInfoComOrderArmy], 0);
+  top.ResetMenu();
+  EXPECT_EQ(top.m_visibleCount, 8);
+  EXPECT_EQ(top.m_visible[4], kInfoComOrderArmy);
+  EXPECT_EQ(top.m_greyed[kInfoComOrderArmy], 0);
 }

@@ -1,0 +1,23 @@
+#pragma once
+// CBattlePurposeWin: the info menu's battle purposes command (the own and candidate purpose
+// lists and the detail window join with their owner). States 0 closed, 3
+// open: it never moves. This form opens and closes, and goes back on
+// cancel or leaves the menu on the pause button.
+
+#include <cstdint>
+
+#include "game/modes/infomenu/im_sub_menu.h"
+
+class CBattlePurposeWin : public CIMSubMenu {
+ public:
+  // Slot 1: the opening and closing run their ticks.
+  void Update() override { StepOpenClose(); }
+  // Slot 6, while open: cancel and the pause button.
+  bool Run() override { return RunReturnInput(); }
+  // Slot 9 (open, immediate, flag): open and closed at once whatever is asked.
+  void Open(int32_t open, int32_t immediate, int32_t flag) override;
+  // Slot 16, what the menu calls instead of SetUp when it opens the
+  // command: the purpose windows chained and the purpose under the cursor
+  // shown; with no windows yet it only forgets the chain.
+  virtual void ChainPurposeWindows() { next = nullptr; }
+};

@@ -1,0 +1,467 @@
+// The info menu window over a running screen and real battle data: the
+// top menu's decide checks and the command each decide opens, the way back
+// from a command window with the cursor where it was, the pause button in
+// a command window, the preparation phase's start-battle command, the join
+// message of a joinable battle, the two shortcut buttons, and the menu's
+// attachment to the battle's frame.
+
+#include "game/modes/infomenu/info_menu_win.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/pad_state_block.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/state_services.h"
+#include "game/data/state/system_option_record.h"
+#include "game/modes/infomenu/info_menu_pause.h"
+#include "game/modes/infomenu/info_menu_state.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
+
+namespace info_menu_win_test {
+
+class MenuScreen : public CFrame {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+
+void ClearModeFlags() {
+  GameModeState* s = GetGameModeState();
+  for (auto* word : {&s->flagsA, &s->flagsB, &s->setRequestA, &s->setRequestB, &s->clearRequestA,
+                     &s->clearRequestB}) {
+    word->store(0);
+  }
+}
+
+void SetModeFlags(uint32_t a, uint32_t b) {
+  GetGameModeState()->flagsA.store(a);
+  GetGameModeState()->flagsB.store(b);
+}
+
+constexpr uint32_t kPreparation = 0x80;
+constexpr uint32_t kJoinable = 0x100000;
+constexpr uint32_t kTutorialBattle = 0x200;
+constexpr uint32_t kPauseButton = 0x8;
+
+class InfoMenuWinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(InitGameState());
+    ASSERT_NE(GetBattleSetup(), nullptr);
+    InitBattleRequest(GetBattleRequest());
+    ASSERT_TRUE(AllocateSystemOptionRecord());
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    ASSERT_TRUE(CreateScreenGuide());
+    ClearModeFlags();
+    sounds_.clear();
+    services_->playSystemSe = [](int32_t id, float) { sounds_.push_back(id); };
+    services_->currentFocusSlot = [] { return GetCurrentFrameFocusSlot(); };
+    // The menu's item rule reads the game mode through the game data.
+    state_->gameModeFlags = [](uint32_t a, uint32_t b) { return TestGameModeFlags(a, b); };
+    GetGameSystem()->currentFrame.store(&screen_);
+    GetInfoMenuState() = InfoMenuState{};
+    menu_ = CreateInfoMenuWin();
+    ASSERT_NE(menu_, nullptr);
+  }
+  void TearDown() override {
+    DeleteInfoMenuWin();
+    GetInfoMenuState() = InfoMenuState{};
+    GetGameSystem()->currentFrame.store(nullptr);
+    ReleaseScreenGuide();
+    DestroyPadStateBlock();
+    ReleaseSystemOptionRecord();
+    ClearModeFlags();
+    InitBattleRequest(GetBattleRequest());
+    ReleaseGameState();
+  }
+
+  // The menu set up for the battle and opened as the pause opens it.
+  void OpenMenu(bool twoPads) {
+    menu_->open = 0;
+    menu_->closeStage = kInfoMenuCloseNone;
+    SetUpInfoMenu(menu_, twoPads);
+    menu_->topMenu.padEnabled[0] = 1;
+    menu_->topMenu.padEnabled[1] = twoPads ? 1 : 0;
+    OpenInfoMenuForPreparation(menu_);
+    ASSERT_EQ(menu_->open, 1);
+  }
+  // Puts `pad`'s cursor on `command`; false when the menu does not show it.
+  bool PointAt(int32_t command, int32_t pad) {
+    CIMTopMenu& top = menu_->topMenu;
+    for (int32_t i = 0; i < top.m_visibleCount; ++i) {
+      if (top.m_visible[i] == command) {
+        top.m_cursor[pad] = i;
+        return true;
+      }
+    }
+    return false;
+  }
+  // One frame of `window`'s input with `trigger` newly pressed on `pad`.
+  static bool Press(CUIWindow* window, uint32_t trigger, int32_t pad = 0) {
+    PadStateBlock* pads = GetPadStateBlock();
+    pads->pads[pad].pressed = trigger;
+    pads->pads[pad].repeat = trigger;
+    const bool taken = window->Run();
+    pads->pads[pad].pressed = 0;
+    pads->pads[pad].repeat = 0;
+    return taken;
+  }
+  static uint32_t Decide() { return GetButtonMaskA(GetPadStateBlock()); }
+  static uint32_t Cancel() { return GetButtonMaskB(GetPadStateBlock()); }
+  void RunMenu(int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) menu_->Update();
+  }
+  // Answers the frame's open question: 2 yes, 3 no.
+  void Answer(int32_t answer) {
+    CFreeWin& window = screen_.CurrentMessageWindow();
+    ASSERT_NE(window.callback, nullptr) << "no question was asked";
+    window.result = answer;
+    const CFreeWin::Callback callback = window.callback;
+    void* object = window.callbackObject;
+    window.callback = nullptr;
+    callback(object);
+  }
+  bool Asked() { return screen_.CurrentMessageWindow().callback != nullptr; }
+  static void MakePadCommander(int32_t pad) {
+    BattleSlot& slot = GetBattleSetup()->sides[0].slots[0];
+    slot.kind = static_cast<decltype(slot.kind)>(pad + 1);
+    slot.flags = 0x02;
+  }
+
+  static inline std::vector<int32_t> sounds_;
+  ScopedProgramHeap heap_{32u << 20};
+  ScopedServices<&GetUiServices, &InstallUiServices> services_;
+  ScopedServices<&GetStateServices, &InstallStateServices> state_;
+  MenuScreen screen_;
+  CInfoMenuWin* menu_ = nullptr;
+};
+
+// ----------------------------------------------------------------- decides ---
+
+TEST_F(InfoMenuWinTest, EachDecideOpensItsCommandOrIsRefused) {
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    int32_t commanderPad;  // -1: no player commands side 0
+    int32_t command;
+    int32_t pad;
+    bool errorSound;  // refused: nothing opens
+  };
+  const Case cases[] = {
+      {"battle information", 0, -1, 1, 0, false},
+      {"officer from the second pad", 0, -1, 4, 1, false},
+      {"purposes", 0, -1, 0, 0, false},
+      {"purposes from the second pad", 0, -1, 0, 1, true},
+      {"base edit", kPreparation, -1, 2, 0, false},
+      {"base edit from the second pad", kPreparation, -1, 2, 1, true},
+      {"configuration", 0, -1, 6, 0, false},
+      {"army orders by the commander", 0, 0, 5, 0, false},
+      {"army orders by the other pad", 0, 0, 5, 1, true},
+  };
+  const auto target = [&](const Case& c) -> CIMSubMenu* {
+    switch (c.command) {
+      case 0: return c.errorSound ? nullptr : &menu_->purpose;
+      case 1: return &menu_->battleInfo;
+      case 2: return c.errorSound ? nullptr : &menu_->baseEdit;
+      case 4: return &menu_->bushou;
+      case 5: return c.errorSound ? nullptr : &menu_->orderArmy;
+      case 6: return &menu_->config;
+      default: return nullptr;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearModeFlags();
+    SetModeFlags(c.mode, 0);
+    *GetBattleSetup() = BattleSetup{};
+    if (c.commanderPad >= 0) MakePadCommander(c.commanderPad);
+    menu_->currentCommand = nullptr;
+    OpenMenu(true);
+    // The battle's armies could take orders: the activation left it free.
+    menu_->topMenu.m_greyed[5] = 0;
+    ASSERT_TRUE(PointAt(c.command, c.pad));
+    sounds_.clear();
+    Press(menu_, Decide(), c.pad);
+    CIMSubMenu* expected = target(c);
+    EXPECT_EQ(menu_->currentCommand, expected);
+    EXPECT_EQ(sounds_, std::vector<int32_t>{c.errorSound ? 7 : 3});
+    if (expected == nullptr) {
+      EXPECT_TRUE(menu_->topMenu.IsShown()) << "the top menu keeps the pad";
+      continue;
+    }
+    EXPECT_EQ(menu_->lastCommand, c.command);
+    EXPECT_EQ(GetInfoMenuState().player, c.pad) << "the menu pad";
+    EXPECT_EQ(expected->pad, c.pad);
+    EXPECT_NE(expected->menuState, kSubMenuClosed);
+    EXPECT_EQ(menu_->topMenu.next, expected) << "the top menu's chain link";
+    EXPECT_FALSE(menu_->topMenu.IsShown());
+    EXPECT_TRUE(IsCurFrameFocusWindow(expected));
+    expected->Open(0, 1, 0);
+  }
+}
+
+TEST_F(InfoMenuWinTest, TheDecidedCommandsWindowWordsTakeTheDecidingPad) {
+  OpenMenu(true);
+  ASSERT_TRUE(PointAt(1, 1));
+  Press(menu_, Decide(), 1);
+  EXPECT_EQ(menu_->battleInfo.windowMode, 0);
+  EXPECT_EQ(menu_->battleInfo.padWords[0], 1);
+  EXPECT_EQ(menu_->battleInfo.padWords[1], 1);
+
+  struct Case {
+    int32_t pad;
+    int32_t word;
+  };
+  GetInfoMenuState().player = 1;
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{-1, 1}}) {
+    SCOPED_TRACE(c.pad);
+    SetWindowModeWords(&menu_->battleInfo, 1, c.pad);
+    EXPECT_EQ(menu_->battleInfo.windowMode, 1);
+    EXPECT_EQ(menu_->battleInfo.padWords[0], c.word) << "another pad takes the menu pad";
+    EXPECT_EQ(menu_->battleInfo.padWords[1], c.word);
+  }
+  SetBaseEditPad(&menu_->baseEdit, 1);
+  EXPECT_EQ(menu_->baseEdit.padWords[0], 1);
+  EXPECT_EQ(menu_->baseEdit.padWords[1], 1);
+}
+
+// --------------------------------------------------------- the way back ---
+
+TEST_F(InfoMenuWinTest, CancelInACommandReturnsToTheTopMenuWithTheCursorOnTheDecidedCommand) {
+  OpenMenu(false);
+  ASSERT_TRUE(PointAt(4, 0));
+  const int32_t position = menu_->topMenu.m_cursor[0];
+  ASSERT_GT(position, 0);
+  Press(menu_, Decide());
+  ASSERT_EQ(menu_->currentCommand, &menu_->bushou);
+  RunMenu(20);
+  ASSERT_EQ(menu_->bushou.menuState, kSubMenuOpen);
+
+  // Cancel goes to the command, which has the focus now.
+  EXPECT_TRUE(Press(&menu_->bushou, Cancel()));
+  EXPECT_EQ(menu_->lastCommand, kInfoComClose);
+  EXPECT_EQ(menu_->bushou.menuState, kSubMenuClosing);
+  EXPECT_EQ(menu_->topMenu.m_cursor[0], 0) << "reset while the command closes";
+  RunMenu(20);
+  EXPECT_EQ(menu_->currentCommand, nullptr);
+  EXPECT_EQ(menu_->open, 1) << "back at the top, not closed";
+  EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone);
+  EXPECT_TRUE(menu_->topMenu.IsShown());
+  EXPECT_EQ(menu_->topMenu.m_cursor[0], position);
+  EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
+}
+
+TEST_F(InfoMenuWinTest, ThePauseButtonInACommandLeavesTheMenuExceptInThePreparationPhase) {
+  for (const bool preparation : {false, true}) {
+    SCOPED_TRACE(preparation);
+    ClearModeFlags();
+    SetModeFlags(preparation ? kPreparation : 0, 0);
+    menu_->closeStage = kInfoMenuCloseNone;
+    menu_->open = 0;
+    OpenMenu(false);
+    ASSERT_TRUE(PointAt(4, 0));
+    Press(menu_, Decide());
+    RunMenu(20);
+    ASSERT_EQ(menu_->bushou.menuState, kSubMenuOpen);
+    EXPECT_TRUE(Press(&menu_->bushou, kPauseButton));
+    EXPECT_EQ(menu_->bushou.closeAll, preparation ? 0 : 1);
+    RunMenu(20);
+    if (preparation) {
+      EXPECT_EQ(menu_->currentCommand, nullptr);
+      EXPECT_TRUE(menu_->topMenu.IsShown());
+      EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone);
+    } else {
+      // No reloads were asked for: the close runs through its stages.
+      EXPECT_EQ(menu_->open, 0);
+      EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone);
+    }
+    menu_->bushou.Open(0, 1, 0);
+  }
+}
+
+TEST_F(InfoMenuWinTest, CancelClosesTheMenuOutsideThePreparationOnly) {
+  for (const bool preparation : {false, true}) {
+    SCOPED_TRACE(preparation);
+    ClearModeFlags();
+    SetModeFlags(preparation ? kPreparation : 0, 0);
+    menu_->closeStage = kInfoMenuCloseNone;
+    menu_->open = 0;
+    OpenMenu(false);
+    menu_->padReady[0] = 1;
+    Press(menu_, Cancel());
+    EXPECT_EQ(menu_->padReady[0], 0) << "cancel takes the ready mark back";
+    EXPECT_EQ(menu_->closeStage, preparation ? kInfoMenuCloseNone : kInfoMenuCloseWaiting);
+    EXPECT_EQ(menu_->lastCommand, preparation ? 0 : kInfoComClose);
+    RunMenu(3);
+    EXPECT_EQ(menu_->open, preparation ? 1 : 0);
+  }
+}
+
+// ------------------------------------------------------ the start-battle command ---
+
+TEST_F(InfoMenuWinTest, TheStartBattleCommandClosesAtOnceOnlyForABattleThatDoesNotAsk) {
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"standard battle", kPreparation, true},
+      {"tutorial battle", kPreparation | kTutorialBattle, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearModeFlags();
+    SetModeFlags(c.mode, 0);
+    menu_->open = 0;
+    menu_->closeStage = kInfoMenuCloseNone;
+    screen_.CurrentMessageWindow().callback = nullptr;
+    OpenMenu(false);
+    ASSERT_TRUE(PointAt(kInfoComStartBattle, 0));
+    Press(menu_, Decide());
+    EXPECT_EQ(menu_->padReady[0], 1);
+    EXPECT_EQ(Asked(), c.asks);
+    if (c.asks) {
+      EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone);
+      Answer(3);
+      EXPECT_EQ(menu_->padReady[0], 0) << "no takes the ready marks back";
+      EXPECT_EQ(menu_->open, 1);
+      Press(menu_, Decide());
+      Answer(2);
+    }
+    EXPECT_EQ(menu_->lastCommand, kInfoComStartBattle);
+    EXPECT_EQ(menu_->closeStage, kInfoMenuCloseWaiting);
+    RunMenu(3);
+    EXPECT_EQ(menu_->open, 0);
+  }
+}
+
+TEST_F(InfoMenuWinTest, ATwoPadBattleStartsOnlyOnceBothPadsChoseIt) {
+  SetModeFlags(kPreparation | kTutorialBattle, 0);
+  OpenMenu(true);
+  ASSERT_TRUE(PointAt(kInfoComStartBattle, 0));
+  ASSERT_TRUE(PointAt(kInfoComStartBattle, 1));
+  Press(menu_, Decide(), 0);
+  EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone) << "the second pad has not chosen yet";
+  EXPECT_EQ(menu_->rememberedCursor[0], -1);
+  // Cancel on the first pad takes its mark back.
+  Press(menu_, Cancel(), 0);
+  Press(menu_, Decide(), 1);
+  EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone);
+  Press(menu_, Decide(), 0);
+  EXPECT_EQ(menu_->lastCommand, kInfoComStartBattle);
+  EXPECT_EQ(menu_->closeStage, kInfoMenuCloseWaiting);
+}
+
+// ---------------------------------------------------------------- the join ---
+
+TEST_F(InfoMenuWinTest, TheSecondPadsPauseButtonAsksToJoinAOnePadJoinableBattle) {
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    bool twoPads;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"joinable one-pad battle", kJoinable, false, true},
+      {"battle that is not joinable", 0, false, false},
+      {"two-pad battle", kJoinable, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearModeFlags();
+    SetModeFlags(c.mode, 0);
+    screen_.CurrentMessageWindow().callback = nullptr;
+    menu_->open = 0;
+    menu_->closeStage = kInfoMenuCloseNone;
+    OpenMenu(c.twoPads);
+    sounds_.clear();
+    Press(menu_, kPauseButton, 1);
+    EXPECT_EQ(Asked(), c.asks);
+    if (!c.asks) continue;
+    EXPECT_EQ(sounds_, std::vector<int32_t>{2});
+    menu_->reloadA = 1;
+    Answer(2);
+    EXPECT_EQ(menu_->endedByJoin, 1);
+    EXPECT_EQ(menu_->reloadA, 0);
+    // Asked for the scene's next latch.
+    EXPECT_EQ(GetGameModeState()->setRequestA.load() & 0x80000000u, 0x80000000u);
+    EXPECT_EQ(GetGameModeState()->setRequestB.load() & 0x5u, 0x5u);
+    EXPECT_EQ(menu_->lastCommand, kInfoComClose);
+  }
+}
+
+// ------------------------------------------------------------ the shortcuts ---
+
+TEST_F(InfoMenuWinTest, TheBattleInformationShortcutOpensItInModeOneOutsideThePreparation) {
+  for (const bool preparation : {false, true}) {
+    SCOPED_TRACE(preparation);
+    ClearModeFlags();
+    SetModeFlags(preparation ? kPreparation : 0, 0);
+    menu_->currentCommand = nullptr;
+    menu_->battleInfo.Open(0, 1, 0);
+    OpenMenu(false);
+    Press(menu_, 0x100000);
+    if (preparation) {
+      EXPECT_EQ(menu_->currentCommand, nullptr);
+      EXPECT_TRUE(menu_->topMenu.IsShown());
+      continue;
+    }
+    EXPECT_EQ(menu_->currentCommand, &menu_->battleInfo);
+    EXPECT_EQ(menu_->lastCommand, kInfoComBattle);
+    EXPECT_EQ(menu_->battleInfo.windowMode, 1);
+    EXPECT_EQ(menu_->battleInfo.menuState, kSubMenuOpening);
+    EXPECT_FALSE(menu_->topMenu.IsShown());
+  }
+}
+
+TEST_F(InfoMenuWinTest, TheTutorialButtonOpensTheTutorialAndItsCloseGivesTheTopMenuBack) {
+  OpenMenu(false);
+  Press(menu_, 0x800000);
+  EXPECT_EQ(menu_->currentCommand, nullptr) << "the tutorial is no command window";
+  EXPECT_EQ(menu_->tutorial.viewer[0], 1);
+  EXPECT_NE(menu_->tutorial.windowState, 0);
+  EXPECT_FALSE(menu_->topMenu.IsShown());
+  EXPECT_TRUE(IsCurFrameFocusWindow(&menu_->tutorial));
+  OnTutorialWindowEvent(menu_);
+  EXPECT_TRUE(menu_->topMenu.IsShown());
+  EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
+}
+
+// ---------------------------------------------------------- attach and detach ---
+
+TEST_F(InfoMenuWinTest, TheMenuIsAttachedOnceAndDetachedWithItsStateReset) {
+  AttachInfoMenu(&screen_, true);
+  ASSERT_TRUE(screen_.FindWindow(menu_));
+  EXPECT_EQ(menu_->twoPads, 1);
+  EXPECT_EQ(menu_->topMenu.padEnabled[1], 1);
+  menu_->lastCommand = 15;
+  AttachInfoMenu(&screen_, false);
+  EXPECT_EQ(menu_->lastCommand, 15) << "a second attach sets nothing up";
+  EXPECT_EQ(screen_.GetWindowSlot(1), nullptr);
+
+  OpenInfoMenuForPreparation(menu_);
+  SetBindingsEnabled(GetPadStateBlock(), 0);
+  DetachInfoMenu(&screen_);
+  EXPECT_FALSE(screen_.FindWindow(menu_));
+  EXPECT_EQ(menu_->open, 0);
+  EXPECT_EQ(menu_->lastCommand, 0);
+  EXPECT_EQ(menu_->twoPads, 0);
+  EXPECT_EQ(GetPadStateBlock()->bindingsEnabled, 1) << "the pads go back to the battle";
+  DetachInfoMenu(nullptr);
+}
+
+}  // namespace info_menu_win_test

@@ -280,13 +280,20 @@ BattleSceneServices g_installed;
 void InstallInfoMenu() {
   g_installed = GetBattleSceneServices();
   FillInfoMenuBattleServices(&g_installed);
-  // The top menu takes no input yet and has no command to start the battle
-  // or leave the menu: a menu opened now could never close, so the battle
-  // would wait at its load start, or in its pause, for ever. Until the
-  // menu can close itself the battle opens none; the window, its forced
-  // closes and the open question are in place.
+  // The pause opens the menu only once it is one of the running frame's
+  // windows: the frame steps and draws it and hands it the pads, so its
+  // cancel can close it again. A menu the frame has no slot for stays shut
+  // and the battle plays on. The pre-battle menu stays off: its battle map
+  // and its start question's map entries are not there yet, and without
+  // them a battle would wait at its load start for a player's start.
   g_installed.preparePreBattleMenu = nullptr;
-  g_installed.openInfoMenu = nullptr;
   g_installed.preBattleMenuClosed = [] { return true; };
+  g_installed.openInfoMenu = [](bool) {
+    CInfoMenuWin* menu = GetInfoMenuWin();
+    CFrame* frame = CurrentFrame();
+    if (menu == nullptr || frame == nullptr) return;
+    AttachInfoMenu(frame, TestGameModeFlags(kModeTwoPlayers, 0));
+    if (frame->FindWindow(menu)) OpenInfoMenuForPause(menu);
+  };
   InstallBattleSceneServices(&g_installed);
 }

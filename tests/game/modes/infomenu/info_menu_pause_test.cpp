@@ -341,7 +341,8 @@ TEST_F(InfoMenuPauseTest, TheRestartClosesTheMenuAtOnce) {
 
 // What the program installs: the window lives from the battle's scene
 // entry to its teardown, the event script and the actors reach the menu
-// through the battle scene, and no menu opens while it cannot close itself.
+// through the battle scene, and no menu opens while no frame runs it (and
+// so could not close it again).
 TEST_F(InfoMenuPauseTest, TheInstalledMenuLivesWithTheBattleAndAnswersTheEventScriptAndTheActors) {
   InstallInfoMenu();
   const BattleSceneServices& services = GetBattleSceneServices();
@@ -354,7 +355,9 @@ TEST_F(InfoMenuPauseTest, TheInstalledMenuLivesWithTheBattleAndAnswersTheEventSc
   services.createInfoMenu();
   EXPECT_EQ(GetInfoMenuWin(), menu_) << "one window per battle";
 
-  EXPECT_EQ(services.openInfoMenu, nullptr);
+  ASSERT_NE(services.openInfoMenu, nullptr);
+  services.openInfoMenu(true);
+  EXPECT_EQ(menu_->open, 0) << "no running frame to attach the menu to";
   EXPECT_EQ(services.preparePreBattleMenu, nullptr);
   EXPECT_TRUE(services.preBattleMenuClosed());
 
@@ -379,8 +382,9 @@ TEST_F(InfoMenuPauseTest, TheInstalledMenuLivesWithTheBattleAndAnswersTheEventSc
   menu_ = nullptr;
 }
 
-// With the installed set a pause opens no menu, so the battle's menu phase
-// lets play go on at once instead of holding it for ever.
+// With the installed set and no frame to run the menu a pause opens no
+// menu, so the battle's menu phase lets play go on at once instead of
+// holding it for ever.
 TEST_F(InfoMenuPauseTest, AnInstalledPauseWithoutAMenuReturnsToPlay) {
   InstallInfoMenu();
   CBattleMain scene;

@@ -15,6 +15,7 @@
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_state_root.h"
@@ -462,6 +463,30 @@ TEST_F(InfoMenuWinTest, TheMenuIsAttachedOnceAndDetachedWithItsStateReset) {
   EXPECT_EQ(menu_->twoPads, 0);
   EXPECT_EQ(GetPadStateBlock()->bindingsEnabled, 1) << "the pads go back to the battle";
   DetachInfoMenu(nullptr);
+}
+
+TEST_F(InfoMenuWinTest, TheInstalledPauseRunsTheMenuInTheFrameAndItsCancelResumes) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  InstallInfoMenu();
+  const BattleSceneServices& services = GetBattleSceneServices();
+  ASSERT_NE(services.openInfoMenu, nullptr);
+  services.openInfoMenu(true);
+  ASSERT_TRUE(screen_.FindWindow(menu_));
+  EXPECT_EQ(menu_->open, 1);
+  EXPECT_TRUE(services.infoMenuActive());
+  EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
+  services.openInfoMenu(false);
+  EXPECT_EQ(screen_.GetWindowSlot(1), nullptr) << "attached once";
+
+  // The frame's own step hands the pads to the focused menu and steps it.
+  PadStateBlock* pads = GetPadStateBlock();
+  pads->pads[0].pressed = Cancel();
+  screen_.UpdateStep();
+  pads->pads[0].pressed = 0;
+  EXPECT_EQ(menu_->lastCommand, kInfoComClose);
+  for (int32_t frame = 0; frame < 4; ++frame) screen_.UpdateStep();
+  EXPECT_FALSE(services.infoMenuActive());
+  DetachInfoMenu(&screen_);
 }
 
 }  // namespace info_menu_win_test

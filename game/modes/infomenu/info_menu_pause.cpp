@@ -60,6 +60,12 @@ void OnReleaseInfoMenuCharaRscDone(uint32_t state, uint32_t) {
 // Update would finish that close and shut the menu the battle opens next.
 void DropPendingClose(CInfoMenuWin* menu) { menu->closeStage = kInfoMenuCloseNone; }
 
+// The running frame hands its pads to nobody: after a close the battle's
+// frame takes its input itself again.
+void ClearFrameFocus() {
+  if (CUIWindow** slot = GetCurrentFrameFocusSlot()) *slot = nullptr;
+}
+
 bool IsReloadPending(BackReadJob job) {
   const uint32_t state = GetBackReadResult(0, job);
   return state == kBackReadQueued || state == kBackReadRunning;
@@ -117,7 +123,10 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
     menu->open = 1;
     menu->currentCommand = nullptr;
     menu->topMenu.OpenMenu();
-    if (guide) ShowScreenGuideEntry(GetInfoMenuEntryId());
+    if (guide) {
+      ShowScreenGuideEntry(GetInfoMenuEntryId());
+      SetCurFrameInfoMessage(false);
+    }
     if (focus) menu->SetFocusWindow(true);
     menu->closing = 0;
     menu->reloadB = 0;
@@ -126,6 +135,10 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
   }
   menu->topMenu.CloseMenu();
   if (immediate) menu->open = 0;
+  if (guide) {
+    ReleaseCurFrameMessage(true);
+    ResetScreenGuide();
+  }
   if (focus) menu->SetFocusWindow(false);
   menu->closing = 1;
 }
@@ -160,14 +173,24 @@ void CloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
     QueueInfoMenuReloads(menu);
     menu->closeStage = kInfoMenuCloseWaiting;
     menu->topMenu.CloseMenu();
-    if (immediate) menu->SetFocusWindow(false);
+    if (immediate) {
+      menu->SetFocusWindow(false);
+    } else {
+      ClearFrameFocus();
+    }
     return;
   }
   // A second close while the reloads still run (a repeated cancel) keeps
   // waiting: the battle must not resume before its resources are back.
   if (menu->closeStage == kInfoMenuCloseWaiting && !AreInfoMenuReloadsDone()) return;
   menu->closeStage = kInfoMenuCloseReloaded;
-  if (immediate) PresentInfoMenu(menu, false, false, true, true);
+  if (immediate) {
+    PresentInfoMenu(menu, false, false, true, true);
+  } else {
+    ClearFrameFocus();
+    if (CFrame* frame = CurrentFrame()) frame->ResetMessageState(false);
+    ResetScreenGuide();
+  }
   SetPadLogicalInput(1);
 }
 

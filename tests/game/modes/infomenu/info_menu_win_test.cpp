@@ -288,6 +288,8 @@ TEST_F(InfoMenuWinTest, ThePauseButtonInACommandLeavesTheMenuExceptInThePreparat
       // No reloads were asked for: the close runs through its stages.
       EXPECT_EQ(menu_->open, 0);
       EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone);
+      EXPECT_EQ(menu_->currentCommand, nullptr);
+      EXPECT_EQ(screen_.focusWindow, nullptr) << "the closed command keeps no pad from the battle";
     }
     menu_->bushou.Open(0, 1, 0);
   }
@@ -486,6 +488,7 @@ TEST_F(InfoMenuWinTest, TheInstalledPauseRunsTheMenuInTheFrameAndItsCancelResume
   EXPECT_EQ(menu_->lastCommand, kInfoComClose);
   for (int32_t frame = 0; frame < 4; ++frame) screen_.UpdateStep();
   EXPECT_FALSE(services.infoMenuActive());
+  EXPECT_EQ(screen_.focusWindow, nullptr);
   DetachInfoMenu(&screen_);
 }
 

@@ -241,6 +241,31 @@ TEST_F(InfoMenuWinTest, TheDecidedCommandsWindowWordsTakeTheDecidingPad) {
 
 // --------------------------------------------------------- the way back ---
 
+TEST_F(InfoMenuWinTest, ACommandWindowOpensAndClosesOnceAndGoesBackOnCancelOnlyWhileOpen) {
+  CInfoComBushou& command = menu_->bushou;
+  int32_t returns = 0;
+  SetWindowCallback(&command, &returns, [](void* count) { ++*static_cast<int32_t*>(count); });
+  command.pad = 0;
+  command.closeAll = 1;
+  command.Open(1, 0, 1);
+  EXPECT_EQ(command.menuState, kSubMenuOpening);
+  EXPECT_EQ(command.closeAll, 0) << "an opening clears the close-all byte";
+  EXPECT_FALSE(Press(&command, Cancel())) << "no way back while it opens";
+  command.timer = 5;
+  command.Open(1, 1, 1);
+  EXPECT_EQ(command.menuState, kSubMenuOpening) << "a second open changes nothing";
+  EXPECT_EQ(command.timer, 0);
+  for (int32_t i = 0; i < 12; ++i) command.Update();
+  EXPECT_EQ(command.menuState, kSubMenuOpen);
+  EXPECT_FALSE(Press(&command, Cancel(), 1)) << "another pad's cancel";
+  EXPECT_TRUE(Press(&command, Cancel()));
+  EXPECT_EQ(returns, 1);
+  command.CloseNow();
+  EXPECT_EQ(command.menuState, kSubMenuClosed);
+  command.Open(0, 0, 0);
+  EXPECT_EQ(command.menuState, kSubMenuClosed);
+}
+
 TEST_F(InfoMenuWinTest, CancelInACommandReturnsToTheTopMenuWithTheCursorOnTheDecidedCommand) {
   OpenMenu(false);
   ASSERT_TRUE(PointAt(4, 0));
@@ -311,6 +336,33 @@ TEST_F(InfoMenuWinTest, CancelClosesTheMenuOutsideThePreparationOnly) {
     RunMenu(3);
     EXPECT_EQ(menu_->open, preparation ? 1 : 0);
   }
+}
+
+// ---------------------------------------------------------------- questions ---
+
+TEST_F(InfoMenuWinTest, TheEndAndSaveQuestionsActOnYesAndGiveTheTopMenuBackOnNo) {
+  OpenMenu(false);
+  ASSERT_TRUE(PointAt(kInfoComEndBattle, 0));
+  Press(menu_, Decide());
+  ASSERT_TRUE(Asked());
+  EXPECT_TRUE(menu_->topMenu.IsShown()) << "a question keeps the top menu";
+  screen_.focusWindow = nullptr;
+  Answer(3);
+  EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
+  EXPECT_EQ(GetGameModeState()->setRequestA.load() & 0x8u, 0u);
+  Press(menu_, Decide());
+  Answer(2);
+  EXPECT_EQ(GetGameModeState()->setRequestA.load() & 0x8u, 0x8u) << "the battle's end asked for";
+
+  // A battle of request kind 4 cannot be saved from the menu: yes gives
+  // the top menu back without a save.
+  ASSERT_EQ(GetBattleRequest()->requestKind, 4);
+  ASSERT_TRUE(PointAt(kInfoComSave, 0));
+  Press(menu_, Decide());
+  Answer(2);
+  EXPECT_EQ(menu_->saving, 0);
+  EXPECT_TRUE(menu_->topMenu.IsShown());
+  EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
 }
 
 // ------------------------------------------------------ the start-battle command ---

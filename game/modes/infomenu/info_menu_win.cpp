@@ -184,7 +184,7 @@ void OnJoinMessage(void* object) {
 void StartBattle(CInfoMenuWin* menu, int32_t pad) {
   menu->padReady[pad] = 1;
   menu->rememberedCursor[pad] = -1;
-  if (menu->twoPads != 0 && (menu->padReady[0] == 0 || menu->padReady[1] == 0)) return;
+  if (!InfoMenuAllPlayersDone(menu)) return;
   // The battle map's entries join the test with the battle map record.
   if (!IsStandardBattle()) {
     CloseWithLastCommand(menu, kInfoComStartBattle);

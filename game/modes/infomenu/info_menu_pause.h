@@ -89,5 +89,6 @@ int32_t CollectInfoMenuTutorialPages(int32_t kind, int32_t lord, bool (*seen)(in
 // battle's teardown) and the event script's close.
 void FillInfoMenuBattleServices(BattleSceneServices* services);
 // Installs the menu's members over the battle scene's current set, once at
-// start-up. The opening members stay off while the menu cannot close itself.
+// start-up. The pause opens the menu only when the running frame holds it
+// (so its cancel can close it); the pre-battle menu stays off.
 void InstallInfoMenu();

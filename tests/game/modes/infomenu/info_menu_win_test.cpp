@@ -23,6 +23,7 @@
 #include "game/data/state/system_option_record.h"
 #include "game/modes/infomenu/info_menu_pause.h"
 #include "game/modes/infomenu/info_menu_state.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
@@ -494,6 +495,29 @@ TEST_F(InfoMenuWinTest, TheTutorialButtonOpensTheTutorialAndItsCloseGivesTheTopM
   OnTutorialWindowEvent(menu_);
   EXPECT_TRUE(menu_->topMenu.IsShown());
   EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
+}
+
+// ------------------------------------------------------------------ drawing ---
+
+TEST_F(InfoMenuWinTest, TheMenuDrawsOnlyWhileOpenAndAFullDrawListDropsIt) {
+  ASSERT_TRUE(Create2DDrawList());
+  Reset2DDrawList();
+  DrawList* list = GetDrawList();
+  menu_->Draw();
+  EXPECT_EQ(list->count, 0) << "closed";
+  OpenMenu(false);
+  menu_->Draw();
+  ASSERT_GT(list->count, 1) << "the background, then the top menu";
+  EXPECT_EQ(list->entries[0].first, &menu_->background);
+
+  // A full list takes nothing more; the entries queued stay as they are.
+  int32_t filler = 0;
+  while (list->count < kDrawListCapacity) ASSERT_TRUE(PushDrawEntry(&filler, &filler + 1, kDrawLayerAll));
+  menu_->Draw();
+  EXPECT_EQ(list->count, kDrawListCapacity);
+  EXPECT_EQ(list->entries[0].first, &menu_->background);
+  Reset2DDrawList();
+  Release2DDrawList();
 }
 
 // ---------------------------------------------------------- attach and detach ---

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/core/shared_random.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
+#include "game/modes/free/free_setting_attack_win.h"
 #include "game/realm/battle_member_record.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 
@@ -237,6 +243,51 @@ TEST_F(FreeEventWinTest, RandomChoicesStayInRange) {
   window_.officer = 77;
   EXPECT_TRUE(window_.OnButton23(true));
   EXPECT_EQ(window_.officer, 77);
+}
+
+}  // namespace
+
+namespace {
+
+// Person `person` (a stock officer) can take part in a free battle.
+void MakeUsable(int32_t person) {
+  OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), person);
+  record->index = person;
+  record->live.state = 1;
+  record->live.officerClass = 0;
+  SetRootOfficerPerson(person, person);
+  SetRootOfficerCharacter(person, person);
+  CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), person);
+  SetCharacterIndex(character, person);
+  SetCharacterField(character, CHARACTER_RANK, 0);
+}
+
+TEST_F(FreeEventWinTest, RandomOfficerAndArmiesComeOnlyFromUsablePersons) {
+  const std::set<int32_t> usable = {5, 17, 60};
+  for (int32_t person : usable) MakeUsable(person);
+  ASSERT_TRUE(IsPersonUsable(17));
+  ASSERT_FALSE(IsPersonUsable(18));
+  window_.cursorRow = 4;
+  std::set<int32_t> seen;
+  SetRandomSeed(4242);
+  for (int32_t i = 0; i < 60; ++i) {
+    ASSERT_TRUE(window_.OnButton23(true));
+    EXPECT_EQ(usable.count(window_.officer), 1u) << window_.officer;
+    seen.insert(window_.officer);
+  }
+  EXPECT_EQ(seen, usable);
+
+  CUiFreeGameSettingAttackWin army;
+  army.SetUp();
+  RandomFreeArmies(&army);
+  EXPECT_EQ((std::set<int32_t>{army.armyA[0], army.armyA[1], army.armyA[2]}), usable);
+  for (int32_t i = 3; i < kFreeArmySlots; ++i) EXPECT_EQ(army.armyA[i], -1) << i;
+  for (int32_t i = 0; i < kFreeArmySlots; ++i) EXPECT_EQ(army.armyB[i], -1) << i;
+  EXPECT_GE(army.generalA, 0);
+  EXPECT_LT(army.generalA, 3);
+  EXPECT_EQ(army.generalB, -1);
+  // The drawn armies are in the set-up, the general marked.
+  EXPECT_EQ(GetSlotFlags(GetBattleSetup(), 0, army.generalA), 2);
 }
 
 }  // namespace

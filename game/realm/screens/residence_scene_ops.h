@@ -30,6 +30,16 @@ struct ResidenceSceneOps {
   void (*requestCameraView)(int32_t kind) = [](int32_t) {};
   // The residence scene's default music, -1 when it has none.
   int32_t (*defaultMusic)() = [] { return -1; };
+  // Look kind 0 soldier, 1 horse, 2 banner. The running copy of look
+  // `entry` used for drawing takes `bytes` (a whole design record).
+  void (*setRunningLook)(int32_t kind, int32_t entry, const void* bytes, int32_t size) =
+      [](int32_t, int32_t, const void*, int32_t) {};
+  // The preview of running look `entry`: its model built when it is not
+  // loaded yet, the preview actor spawned and the camera turned to it (a
+  // banner: the stage's banner objects take the design).
+  void (*buildLookPreview)(int32_t kind, int32_t entry) = [](int32_t, int32_t) {};
+  // The banner preview removed from the stage.
+  void (*removeBannerPreview)() = [] {};
 };
 
 // Whether a residence has installed its set.

@@ -373,7 +373,7 @@ void CSelectLookCtrl::OnUpdate() {
   if (waitCounter < kLookPreviewDelayTicks) {
     const int32_t ticks = waitCounter + GetCurrentTicksPerFrame();
     waitCounter = static_cast<uint8_t>(ticks > 255 ? 255 : ticks);
-    return;
+    if (waitCounter < kLookPreviewDelayTicks) return;
   }
   const ResidenceSceneOps& ops = GetResidenceSceneOps();
   // The horse builds without waiting for the loader.

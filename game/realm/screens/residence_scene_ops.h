@@ -17,8 +17,9 @@ struct ResidenceSceneOps {
   // Deletes the preview actor (actor 0 of the actor table) when there is
   // one.
   void (*deletePreviewActor)() = [] {};
-  // Light preset 0..2 of the appearance window into the scene.
-  void (*applyScenePosePreset)(int32_t preset) = [](int32_t) {};
+  // Light preset 0..2 of the appearance window (its 96-byte record) into
+  // the scene.
+  void (*applyScenePosePreset)(int32_t preset, const uint8_t* record) = [](int32_t, const uint8_t*) {};
   // The character-resource preloading starts again.
   void (*restartCharaRscPreload)() = [] {};
   // Whether the character-resource loader is idle.

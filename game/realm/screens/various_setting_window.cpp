@@ -78,11 +78,7 @@ void CDominyVariousSettingWindow::SetUp() {
   armourPending = 0;
 }
 
-void CDominyVariousSettingWindow::TearDown() {
-  armourRelease.Call();
-  ClearChildren();
-  ClearInputChild();
-}
+void CDominyVariousSettingWindow::TearDown() { armourRelease.Call(); }
 
 void CDominyVariousSettingWindow::Open(int32_t open, int32_t, int32_t) {
   const ResidenceSceneOps& ops = GetResidenceSceneOps();
@@ -99,7 +95,6 @@ void CDominyVariousSettingWindow::Open(int32_t open, int32_t, int32_t) {
 }
 
 void CDominyVariousSettingWindow::OnMenuEvent(int32_t code) {
-  const ResidenceSceneOps& ops = GetResidenceSceneOps();
   if (code == kMenuCancel) {
     Open(0, 0, 0);
     CallWindowCallback(this);
@@ -118,15 +113,15 @@ void CDominyVariousSettingWindow::OnMenuEvent(int32_t code) {
       break;
     case VARIOUS_SETTING_BANNER:
       OpenControl(&banner);
-      ops.applyScenePosePreset(2);
+      ApplyPreset(2);
       break;
     case VARIOUS_SETTING_HORSE:
       OpenControl(&horse);
-      ops.applyScenePosePreset(1);
+      ApplyPreset(1);
       break;
     case VARIOUS_SETTING_SOLDIER:
       OpenControl(&soldier);
-      ops.applyScenePosePreset(0);
+      ApplyPreset(0);
       break;
     case VARIOUS_SETTING_MUSIC:
       OpenControl(&music);
@@ -137,12 +132,17 @@ void CDominyVariousSettingWindow::OnMenuEvent(int32_t code) {
   }
 }
 
+void CDominyVariousSettingWindow::ApplyPreset(int32_t preset) {
+  if (preset < 0 || preset >= kLightPresets) return;
+  GetResidenceSceneOps().applyScenePosePreset(preset, lightPresets[preset]);
+}
+
 void CDominyVariousSettingWindow::OnUpdate() {
   if (armourPending == 0) return;
   const ResidenceSceneOps& ops = GetResidenceSceneOps();
   if (!ops.isCharaRscLoaderIdle()) return;
   armourStart.Call();
   if (armour != nullptr) armour->SetFocusWindow(true);
-  ops.applyScenePosePreset(0);
+  ApplyPreset(0);
   armourPending = 0;
 }

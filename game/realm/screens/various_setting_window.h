@@ -83,6 +83,8 @@ class CDominyVariousSettingWindow : public CCtrlWindow {
   void OnUpdate() override;
 
   void OnMenuEvent(int32_t code);
+  // Light preset 0..2 into the residence scene.
+  void ApplyPreset(int32_t preset);
   // The controls' callback: the menu comes back.
   void Reopen() { Open(1, 0, 1); }
 

@@ -53,7 +53,7 @@ class AppearanceTest : public state_rules::StateRulesTest {
       Rec().castleChanges.push_back({c, castle, mode});
     };
     ops_.deletePreviewActor = [] { ++Rec().deletedActors; };
-    ops_.applyScenePosePreset = [](int32_t p) { Rec().presets.push_back(p); };
+    ops_.applyScenePosePreset = [](int32_t p, const uint8_t*) { Rec().presets.push_back(p); };
     ops_.restartCharaRscPreload = [] { ++Rec().preloadRestarts; };
     ops_.isCharaRscLoaderIdle = [] { return Rec().loaderIdle; };
     ops_.setSceneBlockWord = [](int32_t v) { Rec().sceneWords.push_back(v); };

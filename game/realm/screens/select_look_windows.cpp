@@ -341,7 +341,9 @@ void CSelectLookCtrl::OnListEvent(int32_t code) {
     if (slot >= 0 && slot < kLookListItems[kind]) ChooseSlot(slot);
   } else if (code == kLookCancel) {
     ops.deletePreviewActor();
-    ReleasePreview(loadedPreview);
+    // Whatever preview is loaded goes, the browse previews past the list's
+    // slots too: kept, they would fill the counted table's 20 entries.
+    ReleaseLoadedPreview();
     ShowCurrent();
     refreshPending = 1;
     waitCounter = 0;
@@ -360,6 +362,11 @@ void CSelectLookCtrl::OnListEvent(int32_t code) {
 
 void CSelectLookCtrl::ReleasePreview(int32_t value) {
   if (kind == LOOK_BANNER || value > kReleaseLimit[kind]) return;
+  ReleaseLoadedPreview();
+}
+
+void CSelectLookCtrl::ReleaseLoadedPreview() {
+  if (kind == LOOK_BANNER) return;
   const int32_t entry = loadedPreview;
   const int32_t list = kCountedList[kind];
   CountedIdTable* table = GetCountedIdTable();

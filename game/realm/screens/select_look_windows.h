@@ -144,9 +144,11 @@ class CSelectLookCtrl : public CCtrlWindow {
 
   void OnCurrentEvent(int32_t code);
   void OnListEvent(int32_t code);
-  // Releases the loaded preview for `value` (a list slot, 40, or the
-  // loaded entry itself).
+  // Releases the loaded preview for `value` (a list slot or 40): nothing
+  // for a value past the kind's list (49 soldier, 149 horse).
   void ReleasePreview(int32_t value);
+  // Releases the loaded preview whatever its entry (the list's cancel).
+  void ReleaseLoadedPreview();
 
   // The derived control's list window and its cursor item (-1 none).
   virtual CDominyWindowBase& ListWindow() = 0;

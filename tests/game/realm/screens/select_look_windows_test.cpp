@@ -192,6 +192,22 @@ TEST_F(SelectLookTest, OnlyLoadedPreviewsWithinTheKindsRangeAreReleased) {
     EXPECT_EQ(w.loadedPreview, c.released ? -1 : c.loaded);
     EXPECT_EQ(IsCountedIdFlagged(kCountedIdSoldiers, table, 40), !c.released);
   }
+
+  // Leaving the list releases a browse preview past entry 49 (42 + n for
+  // slot 9) too, so that browsing does not fill the counted table.
+  SetEditSoldierInUse(GetEditSoldier(GetEditDataBlock(), 9), true);
+  w.Open(1, 0, 1);
+  w.OnCurrentEvent(1);
+  for (int32_t round = 0; round < 25; ++round) {
+    w.list.Data()->cursor = 9;
+    w.OnListEvent(14);
+    Frames(&w, 16);
+    ASSERT_EQ(w.loadedPreview, kSoldierPreviewBase + 9) << round;
+    w.OnListEvent(2);
+    EXPECT_EQ(w.loadedPreview, -1);
+    EXPECT_FALSE(IsCountedIdFlagged(kCountedIdSoldiers, table, kSoldierPreviewBase + 9));
+    w.OnCurrentEvent(1);
+  }
 }
 
 TEST_F(SelectLookTest, TheFormatterFillsTheFirstNumberAndCutsToFit) {

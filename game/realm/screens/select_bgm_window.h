@@ -1,6 +1,6 @@
 #pragma once
 // CSelectBGMWindow: the appearance window's music control. The player
-// picks the residence's music from the pieces the game offers, a random
+// picks the residence's music from the tracks the game offers, a random
 // one, or none (the residence scene's own music); the choice plays at once
 // and is kept in the realm player record. The list and the information
 // panel are those of the realm start-up's music selection.

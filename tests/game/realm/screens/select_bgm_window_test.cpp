@@ -1,5 +1,5 @@
 // The residence music control: the random pick from the shared generator,
-// none and random without a playable piece storing -1, a piece kept in
+// none and random without a playable track storing -1, a track kept in
 // the realm player record and as the last choice.
 
 #include "game/realm/screens/select_bgm_window.h"
@@ -38,7 +38,7 @@ TEST_F(SelectBgmTest, EachChoiceIsStoredAndNoneOrAnEmptyRandomStoreMinusOne) {
     int32_t item, track;
     uint8_t playing;
   };
-  // Without a music manager no piece is playable: random finds none.
+  // Without a music manager no track is playable: random finds none.
   const Case cases[] = {{12, 12, 1}, {850, -1, 0}, {849, 849, 1}, {851, -1, 0}, {0, 0, 1}, {900, -1, 0}};
   for (const Case& c : cases) {
     Rec().defaultMusic = c.item == 850 ? 33 : -1;

@@ -55,3 +55,43 @@ class CDMYLoadingBgmListWin : public CDominyWindowBase {
 
 // Row 0, every primitive of the nine rows hidden, every row size 12.
 void ResetLoadingBgmRows(CDMYLoadingBgmListWin* list);
+
+// ---------------------------------------------------- the loading-music items ---
+
+// An item of the loading-music list: the music numbers 0..849, then the
+// two fixed items.
+enum LOADING_BGM_ID : int32_t {};
+inline constexpr int32_t kLoadingBgmDefaultItem = 850;
+inline constexpr int32_t kLoadingBgmRandomItem = 851;
+inline constexpr int32_t kLoadingBgmItems = 852;
+inline constexpr int32_t kLoadingBgmVisibleLines = 10;
+inline constexpr int32_t kLoadingBgmLayout = 62;
+// The categories the list's filter steps through.
+inline constexpr int32_t kLoadingBgmLastCategory = 17;
+// The system text rows of the two fixed items.
+inline constexpr int32_t kLoadingBgmDefaultTextRow = 474;
+inline constexpr int32_t kLoadingBgmRandomTextRow = 473;
+inline constexpr float kLoadingBgmLineWidth = 472.0f;
+
+class CDMYLoadingBgmLine : public CUiSimpleLineTmpl<LOADING_BGM_ID> {
+ public:
+  // The music's title (the fixed items their system rows, a line without
+  // an item the empty text); the line always spans the list, unfitted.
+  void Update() override;
+};
+
+namespace CUiSortFunc {
+// The loading-music list's key: 850 first, then 851, then the music by
+// the display order of its BGM row (a missing row counts as order 1).
+// True when `a` goes after `b`.
+bool SoundTestPosition(int32_t a, int32_t b);
+}  // namespace CUiSortFunc
+
+// The music numbers the player may pick, in number order, into `out`
+// (850 entries, the unused ones -1); returns their count. Only unlocked
+// music counts (the saved progress copy while game-mode bit 0x2000000 is
+// set, else the live one). With `listedOnly` (outside a realm game) only
+// music whose BGM row has its listed byte set; without it, music that has
+// a file, whose listed byte is clear and that is none of the realm's
+// event pieces.
+int32_t CollectPlayableBgm(int32_t out[850], bool listedOnly);

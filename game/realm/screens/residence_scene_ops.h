@@ -1,0 +1,51 @@
+#pragma once
+// ResidenceSceneOps: what the appearance controls ask of the residence
+// scene they sit on (its castles, its preview actor, its camera and light,
+// its music). The residence frame installs its set while it exists and
+// removes it when it ends; without a set every operation does nothing and
+// every query answers "none", which is what the controls need when no
+// residence runs.
+//
+// Threads: the thread that steps the residence.
+
+#include <cstdint>
+
+struct ResidenceSceneOps {
+  // Records castle `castle` for category 0..2 and has the scene reload it
+  // with `mode` when it differs from the loaded one.
+  void (*changeResidenceCastle)(int32_t category, int32_t castle, int32_t mode) = [](int32_t, int32_t, int32_t) {};
+  // Deletes the preview actor (actor 0 of the actor table) when there is
+  // one.
+  void (*deletePreviewActor)() = [] {};
+  // Light preset 0..2 of the appearance window (its 96-byte record) into
+  // the scene.
+  void (*applyScenePosePreset)(int32_t preset, const uint8_t* record) = [](int32_t, const uint8_t*) {};
+  // The character-resource preloading starts again.
+  void (*restartCharaRscPreload)() = [] {};
+  // Whether the character-resource loader is idle.
+  bool (*isCharaRscLoaderIdle)() = [] { return true; };
+  // The word of the actor core's shared scene block that the appearance
+  // window sets to 150 when it closes.
+  void (*setSceneBlockWord)(int32_t value) = [](int32_t) {};
+  // Asks camera slot 0 for view kind `kind` unless it is current.
+  void (*requestCameraView)(int32_t kind) = [](int32_t) {};
+  // The residence scene's default music, -1 when it has none.
+  int32_t (*defaultMusic)() = [] { return -1; };
+  // Look kind 0 soldier, 1 horse, 2 banner. The running copy of look
+  // `entry` used for drawing takes `bytes` (a whole design record).
+  void (*setRunningLook)(int32_t kind, int32_t entry, const void* bytes, int32_t size) =
+      [](int32_t, int32_t, const void*, int32_t) {};
+  // The preview of running look `entry`: its model built when it is not
+  // loaded yet, the preview actor spawned and the camera turned to it (a
+  // banner: the stage's banner objects take the design).
+  void (*buildLookPreview)(int32_t kind, int32_t entry) = [](int32_t, int32_t) {};
+  // The banner preview removed from the stage.
+  void (*removeBannerPreview)() = [] {};
+};
+
+// Whether a residence has installed its set.
+bool IsResidenceSceneInstalled();
+// The installed set, else the do-nothing one.
+const ResidenceSceneOps& GetResidenceSceneOps();
+// Installs `ops` (null: none). Not copied: it must outlive its install.
+void InstallResidenceSceneOps(const ResidenceSceneOps* ops);

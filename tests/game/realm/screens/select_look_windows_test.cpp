@@ -1,0 +1,233 @@
+// The soldier, horse and banner controls: what the current window shows on
+// opening, clearing the custom look, choosing a design or an empty slot,
+// the slots the realm player record keeps, the preview rebuilt only once
+// the cursor has rested 16 ticks, and the counted preview it releases.
+
+#include "game/realm/screens/select_look_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/data/appearance/counted_id_table.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_officer_table.h"
+#include "tests/game/realm/screens/appearance_fixture.h"
+
+namespace {
+
+using appearance_test::AppearanceTest;
+using appearance_test::Rec;
+
+std::vector<std::pair<int32_t, int32_t>>& Previews() {
+  static std::vector<std::pair<int32_t, int32_t>> previews;
+  return previews;
+}
+
+class SelectLookTest : public AppearanceTest {
+ protected:
+  void SetUp() override {
+    AppearanceTest::SetUp();
+    Previews().clear();
+    *GetCountedIdTable() = CountedIdTable{};
+    ops_.buildLookPreview = [](int32_t kind, int32_t entry) { Previews().push_back({kind, entry}); };
+    // Soldier designs in slots 2 and 5, banner designs in 0 and 19.
+    for (int32_t n : {2, 5}) SetEditSoldierInUse(GetEditSoldier(GetEditDataBlock(), n), true);
+    GetEditSoldier(GetEditDataBlock(), 5)->tail[0] = 77;
+    for (int32_t n : {0, 19}) SetEditFlagInUse(GetEditFlag(GetEditDataBlock(), n), true);
+  }
+  void TearDown() override {
+    *GetCountedIdTable() = CountedIdTable{};
+    AppearanceTest::TearDown();
+  }
+  // Frames of the control's update.
+  static void Frames(CSelectLookCtrl* w, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) w->OnUpdate();
+  }
+};
+
+TEST_F(SelectLookTest, OpeningShowsTheRecordedSlotOnlyForTheCustomLook) {
+  struct Case {
+    int32_t look, recorded;
+    int32_t shown, recordedAfter;
+  };
+  const Case cases[] = {{-1, 7, -1, -1}, {12, 7, -1, -1}, {40, 7, 7, 7}, {40, -1, 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.look);
+    CSelectSoldierWindow w;
+    w.SetUp();
+    SetPlayerLook(LOOK_SOLDIER, c.look);
+    SetSixByteFirst(GetRealmPlayerRecord(), c.recorded);
+    Rec().owners.clear();
+    w.Open(1, 0, 1);
+    EXPECT_EQ(w.currentWindow.shownSlot, c.shown);
+    EXPECT_EQ(GetSixByte(GetRealmPlayerRecord(), 0), c.recordedAfter);
+    EXPECT_EQ(w.browseState, kBrowseCurrent);
+    EXPECT_EQ(w.refreshPending, 1);
+    EXPECT_EQ(Rec().owners.back(), std::make_pair(377, false));
+  }
+}
+
+TEST_F(SelectLookTest, ClearingResetsTheCustomLookAndDoesNothingWithoutOne) {
+  CSelectSoldierWindow w;
+  w.SetUp();
+  SetPlayerLook(LOOK_SOLDIER, 12);
+  w.Open(1, 0, 1);
+  w.OnCurrentEvent(3);
+  EXPECT_EQ(GetPlayerLook(LOOK_SOLDIER), 12);
+  EXPECT_EQ(Rec().deletedActors, 0);
+  EXPECT_EQ(w.refreshPending, 1);
+
+  EditSoldierRecord* custom = &GetEditOfficerTable()->soldiers[kCustomLook];
+  std::memset(custom, 0x5A, sizeof *custom);
+  SetPlayerLook(LOOK_SOLDIER, kCustomLook);
+  SetSixByteFirst(GetRealmPlayerRecord(), 5);
+  w.Open(1, 0, 1);
+  ASSERT_EQ(w.currentWindow.shownSlot, 5);
+  w.OnCurrentEvent(3);
+  EXPECT_EQ(w.currentWindow.shownSlot, -1);
+  EXPECT_EQ(GetPlayerLook(LOOK_SOLDIER), -1);
+  EXPECT_EQ(GetSixByte(GetRealmPlayerRecord(), 0), -1);
+  EXPECT_EQ(Rec().deletedActors, 1);
+  EXPECT_EQ(w.refreshPending, 0);
+  // The default look: bytes 2..10 = 1, 10, 10, 1, 4, 255, 0, 2, 0.
+  const uint8_t expected[] = {1, 10, 10, 1, 4, 255, 0, 2, 0};
+  EXPECT_EQ(std::memcmp(custom->bytes, expected, sizeof expected), 0);
+}
+
+TEST_F(SelectLookTest, ChoosingADesignCopiesItAndAnEmptySlotFallsBackToTheDefaultLook) {
+  CSelectSoldierWindow w;
+  w.SetUp();
+  w.Open(1, 0, 1);
+  w.OnCurrentEvent(1);
+  EXPECT_EQ(w.browseState, kBrowseList);
+  EXPECT_EQ(w.list.showPart.kind, 1);
+
+  w.list.Data()->cursor = 3;  // empty
+  SetPlayerLook(LOOK_SOLDIER, kCustomLook);
+  w.OnListEvent(1);
+  EXPECT_EQ(GetPlayerLook(LOOK_SOLDIER), -1);
+  EXPECT_EQ(w.browseState, kBrowseList);
+
+  w.list.Data()->cursor = 5;
+  w.OnListEvent(1);
+  EXPECT_EQ(GetPlayerLook(LOOK_SOLDIER), kCustomLook);
+  EXPECT_EQ(GetEditOfficerTable()->soldiers[kCustomLook].tail[0], 77);
+  EXPECT_EQ(GetSixByte(GetRealmPlayerRecord(), 0), 5);
+  EXPECT_EQ(w.currentWindow.shownSlot, 5);
+  EXPECT_EQ(w.browseState, kBrowseCurrent);
+  EXPECT_EQ(w.list.showPart.kind, 14);
+
+  // A banner slot is recorded in the record's third byte.
+  CSelectFlagWindow flag;
+  flag.SetUp();
+  flag.Open(1, 0, 1);
+  flag.OnCurrentEvent(1);
+  flag.list.Data()->cursor = 19;
+  flag.OnListEvent(1);
+  EXPECT_EQ(GetSixByte(GetRealmPlayerRecord(), 2), 19);
+  EXPECT_EQ(GetPlayerLook(LOOK_BANNER), kCustomLook);
+}
+
+TEST_F(SelectLookTest, ThePreviewIsRebuiltOnlyOnceTheCursorHasRestedSixteenTicks) {
+  struct Case {
+    int32_t ticksPerFrame, framesBefore;
+  };
+  const Case cases[] = {{1, 16}, {2, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ticksPerFrame);
+    SetFrameRate(c.ticksPerFrame);
+    Previews().clear();
+    *GetCountedIdTable() = CountedIdTable{};
+    CSelectSoldierWindow w;
+    w.SetUp();
+    w.Open(1, 0, 1);
+    w.OnCurrentEvent(1);  // into the list
+    w.list.Data()->cursor = 2;
+    w.OnListEvent(14);
+    Frames(&w, c.framesBefore - 1);
+    // A move restarts the wait.
+    w.OnListEvent(13);
+    Frames(&w, c.framesBefore - 1);
+    EXPECT_TRUE(Previews().empty());
+    Frames(&w, 1);
+    ASSERT_EQ(Previews().size(), 1u);
+    // A busy loader holds the next rebuild back.
+    Previews().clear();
+    w.OnListEvent(14);
+    Rec().loaderIdle = false;
+    Frames(&w, c.framesBefore + 3);
+    EXPECT_TRUE(Previews().empty());
+    Rec().loaderIdle = true;
+    Frames(&w, 1);
+    ASSERT_EQ(Previews().size(), 1u);
+    EXPECT_EQ(Previews()[0], std::make_pair(0, kSoldierPreviewBase + 2));
+    EXPECT_EQ(w.loadedPreview, kSoldierPreviewBase + 2);
+    EXPECT_EQ(w.refreshPending, 0);
+    Frames(&w, 40);
+    EXPECT_EQ(Previews().size(), 1u);
+  }
+  SetFrameRate(1);
+}
+
+TEST_F(SelectLookTest, OnlyLoadedPreviewsWithinTheKindsRangeAreReleased) {
+  CSelectSoldierWindow w;
+  w.SetUp();
+  CountedIdTable* table = GetCountedIdTable();
+  ASSERT_TRUE(AddCountedId(40, table, kCountedIdSoldiers));
+  struct Case {
+    int32_t loaded, value;
+    bool released;
+  };
+  const Case cases[] = {{40, 40, true}, {40, 49, true}, {40, 50, false}, {44, 3, false}, {-1, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loaded * 100 + c.value);
+    if (!IsCountedIdFlagged(kCountedIdSoldiers, table, 40)) AddCountedId(40, table, kCountedIdSoldiers);
+    w.loadedPreview = c.loaded;
+    w.ReleasePreview(c.value);
+    EXPECT_EQ(w.loadedPreview, c.released ? -1 : c.loaded);
+    EXPECT_EQ(IsCountedIdFlagged(kCountedIdSoldiers, table, 40), !c.released);
+  }
+
+  // Leaving the list releases a browse preview past entry 49 (42 + n for
+  // slot 9) too, so that browsing does not fill the counted table.
+  SetEditSoldierInUse(GetEditSoldier(GetEditDataBlock(), 9), true);
+  w.Open(1, 0, 1);
+  w.OnCurrentEvent(1);
+  for (int32_t round = 0; round < 25; ++round) {
+    w.list.Data()->cursor = 9;
+    w.OnListEvent(14);
+    Frames(&w, 16);
+    ASSERT_EQ(w.loadedPreview, kSoldierPreviewBase + 9) << round;
+    w.OnListEvent(2);
+    EXPECT_EQ(w.loadedPreview, -1);
+    EXPECT_FALSE(IsCountedIdFlagged(kCountedIdSoldiers, table, kSoldierPreviewBase + 9));
+    w.OnCurrentEvent(1);
+  }
+}
+
+TEST_F(SelectLookTest, TheFormatterFillsTheFirstNumberAndCutsToFit) {
+  struct Case {
+    const char* format;
+    int32_t value, size;
+    const char* out;
+  };
+  const Case cases[] = {{"Slot %d", 7, 16, "Slot 7"},       {"%d/%d", 12, 16, "12/%d"},
+                        {"Design %d", 123, 9, "Design 1"}, {"", 5, 16, ""},
+                        {"%d", -40, 16, "-40"},             {"100%", 1, 16, "100%"}};
+  for (const Case& c : cases) {
+    char out[16];
+    FormatTextTo(out, c.size, c.format, c.value);
+    EXPECT_EQ(std::string(out), c.out) << c.format;
+  }
+  EXPECT_EQ(FormatTextTo(nullptr, 4, "x", 0), 0);
+  char one[1];
+  EXPECT_EQ(FormatTextTo(one, 1, "abc", 0), 0);
+  EXPECT_EQ(one[0], '\0');
+}
+
+}  // namespace

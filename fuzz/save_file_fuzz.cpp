@@ -54,5 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   SaveSlotTable table{};
   ScanSaveSlots(kind, &table);
+  // A file too short to be a save is never shown as one.
+  const int32_t scanned = kind == 2 ? 0 : slot;
+  if (kind != 0 && fileBytes < kSaveFileHeaderBytes && table.slots[scanned].present != 0) __builtin_trap();
   return 0;
 }

@@ -548,6 +548,16 @@ void InstallGameServices(GameSystem* system) {
   // The software keyboard edits its text through the gallery's functions;
   // its candidate table is not carried over yet.
   FillKeyboardServices(&g_ui.keyboard);
+  g_ui.openFrameQuestion = [](const char* text, int32_t kind, int32_t pad) {
+    if (CurrentFrame() == nullptr) return false;
+    OpenFrameMessage(text, kind, pad, nullptr);
+    return true;
+  };
+  g_ui.openFrameNotice = [](const char* text, int32_t pad) {
+    return OpenFrameMessageAndWait(text, 0, pad, nullptr) == 0;
+  };
+  g_ui.setFrameMessageCallback = &SetCurFrameMessageCallback;
+  g_ui.frameMessageAnswer = &GetCurFrameMessageResult;
   InstallUiServices(&g_ui);
   // The residence turn starts the exchange fetches of the user-storage
   // manager.

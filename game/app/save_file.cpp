@@ -82,6 +82,9 @@ using FileHandle = std::unique_ptr<pf::os::CFile, FileCloser>;
 // The first of `count` texts that equals `word`, else `count`.
 template <typename Getter>
 int32_t MatchText(const char* word, int32_t count, Getter text) {
+  // A caption without the word matches nothing, even a row that is empty
+  // (the tables not loaded).
+  if (word[0] == '\0') return count;
   for (int32_t i = 0; i < count; ++i) {
     const char* candidate = text(i);
     if (candidate != nullptr && std::strcmp(candidate, word) == 0) return i;
@@ -224,15 +227,22 @@ pf::os::CFile* OpenSaveFileForWrite(int32_t kind, int32_t slot, char* temporary,
   return pf::os::CFile::Open(temporary, pf::os::kGenericWrite, 0, pf::os::Disposition::kCreateAlways);
 }
 
-bool ReadSaveHeader(int32_t kind, int32_t slot, uint8_t* header) {
+SAVE_HEADER_READ_ID ReadSaveHeader(int32_t kind, int32_t slot, uint8_t* header) {
+  if (header != nullptr) std::memset(header, 0, kSaveFilePrefixBytes);
   FileHandle file(OpenSaveFileForRead(kind, slot));
-  if (file == nullptr) return false;
-  if (header != nullptr) {
+  if (file == nullptr) return SAVE_HEADER_NO_FILE;
+  // A file cut short is no save: its caption would be shown from whatever
+  // bytes it still has, and loading it fails anyway.
+  uint64_t length = 0;
+  if (!file->Size(&length)) return SAVE_HEADER_UNREADABLE;
+  if (length < kSaveFileHeaderBytes) return SAVE_HEADER_TOO_SHORT;
+  if (header == nullptr) return SAVE_HEADER_READ_OK;
+  uint32_t done = 0;
+  if (!file->Read(header, kSaveFilePrefixBytes, &done) || done != kSaveFilePrefixBytes) {
     std::memset(header, 0, kSaveFilePrefixBytes);
-    uint32_t done = 0;
-    file->Read(header, kSaveFilePrefixBytes, &done);
+    return SAVE_HEADER_UNREADABLE;
   }
-  return true;
+  return SAVE_HEADER_READ_OK;
 }
 
 int32_t WriteSaveFile(int32_t kind, int32_t slot, uint8_t* buffer, const uint8_t* payload, uint32_t size,
@@ -292,7 +302,7 @@ void ScanSaveSlots(int32_t kind, SaveSlotTable* table) {
     SaveSlotInfo& info = table->slots[i];
     ResetSaveSlotHeader(&info);
     if (kind == 2 && i != 0) continue;
-    if (!ReadSaveHeader(kind, i, header)) continue;
+    if (ReadSaveHeader(kind, i, header) != SAVE_HEADER_READ_OK) continue;
     info.slotIndex = i;
     info.present = 1;
     ParseSaveCaption(kind, header, sizeof(header), &info, table->names[i]);

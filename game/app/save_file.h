@@ -90,10 +90,17 @@ pf::os::CFile* OpenSaveFileForRead(int32_t kind, int32_t slot);
 // the temporary file beside it opened for writing (its path into
 // `temporary`); null when any of that fails.
 pf::os::CFile* OpenSaveFileForWrite(int32_t kind, int32_t slot, char* temporary, uint32_t temporaryBytes);
-// The first 1,032 bytes (time and caption) into `header` when given; true
-// when the file opened. A file shorter than that reads as zeros behind its
-// end.
-bool ReadSaveHeader(int32_t kind, int32_t slot, uint8_t* header);
+// What reading a slot's header found.
+enum SAVE_HEADER_READ_ID : int32_t {
+  SAVE_HEADER_READ_OK = 0,    // the time and the caption were read
+  SAVE_HEADER_NO_FILE = 1,    // no such file (or no name for it)
+  SAVE_HEADER_TOO_SHORT = 2,  // shorter than any save file (1,036 bytes)
+  SAVE_HEADER_UNREADABLE = 3, // the read itself failed
+};
+// The first 1,032 bytes (time and caption) into `header` when given. Only
+// SAVE_HEADER_READ_OK leaves data there; on any other result `header` is
+// all zeros.
+SAVE_HEADER_READ_ID ReadSaveHeader(int32_t kind, int32_t slot, uint8_t* header);
 // Builds the file in `buffer` (kSaveFileBufferBytes) and writes it to a
 // temporary file that is flushed and then renamed over the old one, so a
 // failure leaves the old file as it was and no partial file behind.
@@ -115,7 +122,8 @@ int32_t ReadSaveFile(int32_t kind, int32_t slot, uint8_t* buffer, uint8_t* paylo
 // Clears every slot name.
 void ClearSaveSlotNames(SaveSlotTable* table);
 // Reads the header of every slot of `kind` into the table (kind 2: only
-// slot 0, from the quick-save file).
+// slot 0, from the quick-save file). A slot whose header cannot be read
+// (no file, a file too short to be a save, a failed read) stays empty.
 void ScanSaveSlots(int32_t kind, SaveSlotTable* table);
 // Reads the time and, by kind, the caption of one 1,032-byte header into
 // `info` and the slot name (128 bytes) `name`: kinds 1 and 2 a realm

@@ -180,6 +180,19 @@ struct UiServices {
   // precondition holds; false when nothing started. Production: not
   // installed until the army editor exists.
   bool (*startEditArmyAction)(int32_t item) = [](int32_t) { return false; };
+  // The running screen's message window: a question with its choices
+  // (kind, pad: OpenFrameMessage), a notice that waits for the pad
+  // (OpenFrameMessageAndWait without a time limit), the (object, function)
+  // pair run once the message closes, and the answer word (2 first choice,
+  // 3 second, 4 cancelled). Both openings answer false, nothing shown,
+  // while no screen runs: a caller that waits for the close must not wait
+  // then. Production: the current frame's.
+  bool (*openFrameQuestion)(const char* text, int32_t kind, int32_t pad) = [](const char*, int32_t, int32_t) {
+    return false;
+  };
+  bool (*openFrameNotice)(const char* text, int32_t pad) = [](const char*, int32_t) { return false; };
+  void (*setFrameMessageCallback)(void* object, void (*function)(void* object)) = [](void*, void (*)(void*)) {};
+  int32_t (*frameMessageAnswer)() = []() { return 0; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -3,6 +3,7 @@
 // Sections: the filters, the window, the events.
 
 #include "engine/core/pad_state_block.h"
+#include "game/data/tables/text_tables.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
 
@@ -33,20 +34,42 @@ void CSaveLoadCtrlWindow::SetUpSaveLoadCtrl(bool set) {
   showInfo = set ? 1 : 0;
   cursor_ = -1;
   open_ = false;
+  asking_ = false;
+  askedItem_ = -1;
+  infoHeader_ = nullptr;
 }
 
-void CSaveLoadCtrlWindow::Open(int32_t open, int32_t, int32_t) {
+void CSaveLoadCtrlWindow::Open(int32_t open, int32_t pad, int32_t withMessage) {
+  const UiServices& services = GetUiServices();
   if (open == 0) {
     open_ = false;
+    asking_ = false;
+    askedItem_ = -1;
+    infoHeader_ = nullptr;
+    if (withMessage_) services.releaseCurrentMessage(false);
+    withMessage_ = false;
     return;
   }
+  withMessage_ = withMessage != 0;
+  if (withMessage_) services.setCurrentMessageOwner(kSaveLoadMessageOwner, false);
   SortSaveSlotHeaders(table_);
   open_ = true;
+  asking_ = false;
+  askedItem_ = -1;
   cursor_ = NextShown(0, 1);
-  // Nothing to load: the list leaves as the player would. Any shown item
-  // counts, not only the first: a file whose stored time is 0 sorts in
-  // among the empty records.
-  if (mode == kSaveLoadModeLoad && cursor_ < 0) Leave();
+  FillInfo(cursor_);
+  // Nothing to load. Any shown item counts, not only the first: a file
+  // whose stored time is 0 sorts in among the empty records.
+  if (mode == kSaveLoadModeLoad && cursor_ < 0) {
+    asking_ = true;
+    if (services.openFrameNotice(GetSettingsText(kNoSavedFileRow), pad)) {
+      services.setFrameMessageCallback(this, &OnNoSavedFileClosed);
+    } else {
+      // No screen to tell it on: nobody would ever close the notice.
+      asking_ = false;
+      Leave();
+    }
+  }
 }
 
 void CSaveLoadCtrlWindow::TearDown() {
@@ -55,6 +78,9 @@ void CSaveLoadCtrlWindow::TearDown() {
   showInfo = 0;
   open_ = false;
   cursor_ = -1;
+  asking_ = false;
+  askedItem_ = -1;
+  infoHeader_ = nullptr;
 }
 
 bool CSaveLoadCtrlWindow::IsItemShown(int32_t item) const {
@@ -77,18 +103,21 @@ int32_t CSaveLoadCtrlWindow::NextShown(int32_t from, int32_t step) const {
 
 bool CSaveLoadCtrlWindow::OnInput() {
   if (!open_) return false;
+  // The question (or the notice) has the pad until it closes.
+  if (asking_) return true;
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t repeat = GetRepeat(pads, 0);
+  int32_t event = 0;
   if ((repeat & (kPadUp | kPadDown)) != 0) {
     const int32_t step = (repeat & kPadUp) != 0 ? -1 : 1;
     const int32_t next = cursor_ < 0 ? -1 : NextShown(cursor_ + step, step);
-    if (next >= 0) {
-      cursor_ = next;
-      GetUiServices().playSystemSe(kUiSeCursor, 1.0f);
-    }
-    return true;
+    if (next < 0) return true;
+    cursor_ = next;
+    GetUiServices().playSystemSe(kUiSeCursor, 1.0f);
+    event = step < 0 ? kListEventUp : kListEventDown;
+  } else {
+    event = IsMaskAPressed(pads) ? kListEventDecide : IsMaskBPressed(pads) ? kListEventCancel : 0;
   }
-  const int32_t event = IsMaskAPressed(pads) ? kListEventDecide : IsMaskBPressed(pads) ? kListEventCancel : 0;
   if (event == 0) return false;
   if (mode == kSaveLoadModeSave) {
     OnSaveListEvent(event, cursor_);
@@ -98,26 +127,106 @@ bool CSaveLoadCtrlWindow::OnInput() {
   return true;
 }
 
+void CSaveLoadCtrlWindow::FillInfo(int32_t item) {
+  infoHeader_ = nullptr;
+  if (showInfo == 0 || table_ == nullptr || !open_ || !IsItemShown(item)) return;
+  const int32_t header = mode == kSaveLoadModeSave ? item - 1 : item;
+  if (header >= 0 && header < kSaveSlotCount) infoHeader_ = &table_->slots[header];
+}
+
 // ---------------------------------------------------------------- the events
 
 void CSaveLoadCtrlWindow::OnSaveListEvent(int32_t event, int32_t item) {
-  if (event == kListEventCancel) {
-    Leave();
-  } else if (event == kListEventDecide && table_ != nullptr && IsMatchSave(*table_, item)) {
-    Choose(item == 0 ? FindFreeSaveSlot(*table_) : table_->slots[item - 1].slotIndex);
+  if (asking_) return;
+  switch (event) {
+    case kListEventCancel:
+      Leave();
+      break;
+    case kListEventDecide:
+      if (table_ == nullptr || !IsMatchSave(*table_, item)) return;
+      GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
+      if (item == 0) {
+        Ask(kNewSaveQuestionRow, item, &OnNewSaveAnswer);
+      } else {
+        Ask(kOverwriteQuestionRow, item, &OnOverwriteAnswer);
+      }
+      break;
+    case kListEventUp:
+    case kListEventDown:
+    case kListEventPageUp:
+    case kListEventPageDown:
+      FillInfo(item);
+      break;
+    default:
+      break;
   }
 }
 
 void CSaveLoadCtrlWindow::OnLoadListEvent(int32_t event, int32_t item) {
-  if (event == kListEventCancel) {
-    Leave();
-  } else if (event == kListEventDecide && table_ != nullptr && IsMatchLoad(*table_, item)) {
-    Choose(table_->slots[item].slotIndex);
+  if (asking_) return;
+  switch (event) {
+    case kListEventCancel:
+      Leave();
+      break;
+    case kListEventDecide:
+      if (table_ == nullptr || !IsMatchLoad(*table_, item)) return;
+      GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
+      Choose(table_->slots[item].slotIndex);
+      break;
+    case kListEventUp:
+    case kListEventDown:
+    case kListEventPageUp:
+    case kListEventPageDown:
+      FillInfo(item);
+      break;
+    default:
+      break;
   }
 }
 
+bool CSaveLoadCtrlWindow::Ask(int32_t row, int32_t item, void (*answer)(void*)) {
+  const UiServices& services = GetUiServices();
+  if (!services.openFrameQuestion(GetSettingsText(row), 1, 0)) return false;
+  asking_ = true;
+  askedItem_ = item;
+  services.setFrameMessageCallback(this, answer);
+  return true;
+}
+
+int32_t CSaveLoadCtrlWindow::TakeAnswer() {
+  const int32_t item = askedItem_;
+  const bool pending = asking_;
+  asking_ = false;
+  askedItem_ = -1;
+  if (!pending || !open_ || GetUiServices().frameMessageAnswer() != kSaveLoadAnswerYes) return -1;
+  return item;
+}
+
+void CSaveLoadCtrlWindow::OnOverwriteAnswer(void* object) {
+  auto* window = static_cast<CSaveLoadCtrlWindow*>(object);
+  if (window == nullptr) return;
+  const int32_t item = window->TakeAnswer();
+  // The table is the one the question was asked over; the item is checked
+  // again all the same.
+  if (item < 1 || window->table_ == nullptr || !IsMatchSave(*window->table_, item)) return;
+  window->Choose(window->table_->slots[item - 1].slotIndex);
+}
+
+void CSaveLoadCtrlWindow::OnNewSaveAnswer(void* object) {
+  auto* window = static_cast<CSaveLoadCtrlWindow*>(object);
+  if (window == nullptr) return;
+  if (window->TakeAnswer() != 0 || window->table_ == nullptr) return;
+  window->Choose(FindFreeSaveSlot(*window->table_));
+}
+
+void CSaveLoadCtrlWindow::OnNoSavedFileClosed(void* object) {
+  auto* window = static_cast<CSaveLoadCtrlWindow*>(object);
+  if (window == nullptr || !window->asking_ || !window->open_) return;
+  window->asking_ = false;
+  CallWindowCallback(window);
+}
+
 void CSaveLoadCtrlWindow::Choose(int32_t slot) {
-  GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
   if (chosenSlot_ != nullptr) *chosenSlot_ = slot;
   CallWindowCallback(this);
 }

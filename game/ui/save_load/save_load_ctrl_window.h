@@ -16,10 +16,16 @@
 // lowest unused slot number. A load list with nothing to load leaves at
 // once.
 //
-// This is the least form: a cursor over the shown items (up and down on
-// the first pad, decide chooses, cancel leaves). The lines, the
-// information panel, the background picture, the overwrite and new-save
-// questions and the "no saved data" message are not drawn or asked yet.
+// A save on an existing file asks first whether to overwrite it, a new
+// save whether to make it (the screen's message window); only the first
+// choice chooses. A load list with nothing to load says so and leaves once
+// the notice closes. The cursor is the first pad's (up and down over the
+// shown items, decide, cancel); while a question or the notice is up the
+// list takes no input. With the information panel the window keeps the
+// header under the cursor (null: the panel's empty look).
+//
+// The lines, the panel's drawing and the background picture wait for the
+// list windows; what they show is save_info_contents.h.
 //
 // Threads: the thread that steps the screen.
 
@@ -38,6 +44,19 @@ inline constexpr int32_t kLoadListItemCount = 30;
 // List events the lists hand their owner.
 inline constexpr int32_t kListEventDecide = 1;
 inline constexpr int32_t kListEventCancel = 2;
+inline constexpr int32_t kListEventUp = 13;
+inline constexpr int32_t kListEventDown = 14;
+inline constexpr int32_t kListEventPageUp = 15;
+inline constexpr int32_t kListEventPageDown = 16;
+
+// Rows of the settings (PC) text table the lists ask and tell with.
+inline constexpr int32_t kNewSaveQuestionRow = 328;
+inline constexpr int32_t kNoSavedFileRow = 329;
+inline constexpr int32_t kOverwriteQuestionRow = 330;
+// The frame message owner of the lists.
+inline constexpr int32_t kSaveLoadMessageOwner = 17;
+// The answer word's first choice.
+inline constexpr int32_t kSaveLoadAnswerYes = 2;
 
 // The lists' filters over the header table.
 bool IsMatchSave(const SaveSlotTable& table, int32_t item);
@@ -54,21 +73,36 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
   void SetUpSaveLoadCtrl(bool showInfo);
   // Slot 9. Opening sorts the headers newest first and puts the cursor on
   // the first shown item of the mode's list; a load list without a saved
-  // file leaves at once (the close callback runs inside this call).
-  // Closing deactivates the list. The pad and message arguments are the
-  // message window's, which the list does not use yet.
+  // file shows the notice and leaves when it closes (at once, inside this
+  // call, when no screen can show it). Closing deactivates the list. With
+  // `withMessage` the screen's message owner becomes the lists' (17) on
+  // opening and is released on closing.
   void Open(int32_t open, int32_t pad, int32_t withMessage) override;
-  // Slot 15: the request's set-up undone (no panel, list closed).
+  // Slot 15: the request's set-up undone (no panel, list closed, no
+  // question pending).
   void TearDown() override;
-  // The first pad while open: up and down move the cursor over the shown
-  // items, decide chooses the item under it, cancel leaves.
+  // The first pad while open and nothing is asked: up and down move the
+  // cursor over the shown items, decide and cancel go to the list's event.
   bool OnInput() override;
 
-  // What the two lists do with an event on `item`: decide chooses the
-  // item's slot (an item that is not shown does nothing), cancel leaves
-  // without a choice.
+  // What the two lists do with an event on `item`. Save list: decide on a
+  // shown item asks (overwrite for an existing file, new save for item 0),
+  // cancel leaves, a move refills the panel. Load list: decide on a shown
+  // item chooses its file at once, cancel leaves, a move refills the panel.
+  // An item that is not shown does nothing.
   void OnSaveListEvent(int32_t event, int32_t item);
   void OnLoadListEvent(int32_t event, int32_t item);
+  // The questions' close callbacks (`object` the window): on the first
+  // choice the asked item's file is chosen (an overwrite keeps the file's
+  // number, a new save takes the lowest free one, -1 when none is free)
+  // and the list closes; on any other answer the list goes on as it was.
+  static void OnOverwriteAnswer(void* object);
+  static void OnNewSaveAnswer(void* object);
+
+  // The header the information panel shows: the one under the cursor of
+  // an open list with the panel, null for the panel's empty look.
+  const SaveSlotInfo* GetInfoHeader() const { return infoHeader_; }
+  bool IsAsking() const { return asking_; }
 
   bool IsItemShown(int32_t item) const;
   bool IsOpen() const { return open_; }
@@ -84,9 +118,22 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
   int32_t NextShown(int32_t from, int32_t step) const;
   void Choose(int32_t slot);
   void Leave();
+  // Opens the question `row` for `item` with its close callback; false
+  // (nothing pending) when no screen can ask.
+  bool Ask(int32_t row, int32_t item, void (*answer)(void*));
+  // The item pending its answer when the answer is the first choice; -1
+  // otherwise. Either way nothing is pending afterwards.
+  int32_t TakeAnswer();
+  // The panel onto `item` of the mode's list.
+  void FillInfo(int32_t item);
+  static void OnNoSavedFileClosed(void* object);
 
   int32_t* chosenSlot_;
   SaveSlotTable* table_;
   int32_t cursor_ = -1;
   bool open_ = false;
+  bool asking_ = false;
+  int32_t askedItem_ = -1;
+  bool withMessage_ = false;
+  const SaveSlotInfo* infoHeader_ = nullptr;
 };

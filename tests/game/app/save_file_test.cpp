@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "engine/core/shared_random.h"
 #include "game/data/save/system_scramble.h"
+#include "game/data/tables/text_tables.h"
 #include "platform/testkit/clock.h"
 #include "tests/game/app/save_file_world.h"
 
@@ -356,6 +358,66 @@ TEST_F(SaveFileTest, AScanFindsTheSlotsThatHaveFiles) {
   EXPECT_EQ(table.slots[0].slotIndex, 0);
   EXPECT_STREQ(table.slots[0].name, "Sun");
   for (int32_t i = 1; i < kSaveSlotCount; ++i) EXPECT_EQ(table.slots[i].present, 0) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// A slot header is read only from a file long enough to be a save: a cut
+// file is refused with its own result and shows as an empty slot, its
+// header buffer all zeros; a file of exactly the header's length (an empty
+// payload) is a save.
+TEST_F(SaveFileTest, HeaderReadsRefuseFilesTooShortToBeSaves) {
+  const std::vector<uint8_t> payload = Payload(16);
+  ASSERT_EQ(WriteSaveFile(1, 6, buffer_.data(), payload.data(), 16, "Liu 1190/ 1(1) S523 B46 S14"), kSaveFileOk);
+  const std::vector<uint8_t> whole = ReadAll(PathOf(1, 6));
+  struct Case {
+    size_t length;  // bytes of the valid file kept; 0 with `none`: no file
+    bool none;
+    SAVE_HEADER_READ_ID result;
+  };
+  const Case cases[] = {
+      {0, true, SAVE_HEADER_NO_FILE},
+      {0, false, SAVE_HEADER_TOO_SHORT},
+      {8, false, SAVE_HEADER_TOO_SHORT},
+      {kSaveFilePrefixBytes, false, SAVE_HEADER_TOO_SHORT},
+      {kSaveFileHeaderBytes - 1, false, SAVE_HEADER_TOO_SHORT},
+      {kSaveFileHeaderBytes, false, SAVE_HEADER_READ_OK},
+      {whole.size(), false, SAVE_HEADER_READ_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << (c.none ? " no file" : ""));
+    pf::os::DeleteFile(PathOf(1, 6).c_str());
+    if (!c.none) WriteAll(PathOf(1, 6), std::vector<uint8_t>(whole.begin(), whole.begin() + c.length));
+    std::vector<uint8_t> header(kSaveFilePrefixBytes, 0xCD);
+    EXPECT_EQ(ReadSaveHeader(1, 6, header.data()), c.result);
+    if (c.result == SAVE_HEADER_READ_OK) {
+      EXPECT_TRUE(std::equal(header.begin(), header.end(), whole.begin()));
+    } else {
+      EXPECT_EQ(header, std::vector<uint8_t>(kSaveFilePrefixBytes, 0));
+    }
+    SaveSlotTable table{};
+    ScanSaveSlots(1, &table);
+    EXPECT_EQ(table.slots[6].present, c.result == SAVE_HEADER_READ_OK ? 1 : 0);
+    EXPECT_EQ(table.slots[6].slotIndex, c.result == SAVE_HEADER_READ_OK ? 6 : -1);
+    EXPECT_STREQ(table.slots[6].name, c.result == SAVE_HEADER_READ_OK ? "Liu" : "");
+  }
+}
+
+// Without the text tables every word row is the empty text; a caption that
+// lacks its words must still match none of them.
+TEST_F(SaveFileTest, MissingCaptionWordsMatchNoEmptyRow) {
+  UnloadTextTables();
+  std::vector<uint8_t> header(kSaveFilePrefixBytes, 0);
+  std::memcpy(header.data() + kSaveFileCaptionOffset, "Zhou", 4);
+  SaveSlotInfo info{};
+  char name[kSaveSlotNameBytes];
+  ParseSaveCaption(1, header.data(), kSaveFilePrefixBytes, &info, name);
+  EXPECT_STREQ(info.name, "Zhou");
+  EXPECT_EQ(info.rank, 10);
+  EXPECT_EQ(info.mode, 4);
+  EXPECT_EQ(info.level, 6);
 }
 
 }  // namespace

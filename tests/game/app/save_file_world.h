@@ -48,7 +48,10 @@ class SaveFileWorld : public TextTableFixture {
     ASSERT_TRUE(EnsureSaveFolder());
     std::FILE* file = pf::os::FOpen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    // An empty file is written as opened: fwrite takes no null buffer.
+    if (!bytes.empty()) {
+      ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    }
     std::fclose(file);
   }
 

@@ -17,9 +17,11 @@
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
 #include "game/data/state/system_option_record.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/app/save_file_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -196,6 +198,19 @@ TEST_F(WinSaveManagerTest, TheListChoosesTheSlotTheFileJobUses) {
       {"edit officer save, new slot", 2, 3, {0, 1}, true, 0, 0, 2, "EditBushouSave02.dat", 0},
       {"edit officer load", 3, 3, {4}, true, 0, 0, 4, nullptr, 0},
   };
+  // The screen's message window asks, and the player takes the first
+  // choice.
+  static void* questionObject;
+  static void (*questionClose)(void*);
+  questionObject = nullptr;
+  questionClose = nullptr;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->openFrameQuestion = [](const char*, int32_t, int32_t) { return true; };
+  ui->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+    questionObject = object;
+    questionClose = function;
+  };
+  ui->frameMessageAnswer = []() { return kSaveLoadAnswerYes; };
   // The list stays open only over the screen it opened on.
   ScriptedFrame screen;
   GetGameSystem()->currentFrame.store(&screen);
@@ -229,6 +244,12 @@ TEST_F(WinSaveManagerTest, TheListChoosesTheSlotTheFileJobUses) {
     EXPECT_EQ(manager_->GetState(), 5);
     if (c.operation == 2) {
       list.OnSaveListEvent(c.choose ? kListEventDecide : kListEventCancel, c.item);
+      if (c.choose) {
+        ASSERT_NE(questionClose, nullptr);
+        EXPECT_EQ(manager_->GetState(), 5);  // still asking
+        questionClose(questionObject);
+        questionClose = nullptr;
+      }
     } else {
       list.OnLoadListEvent(c.choose ? kListEventDecide : kListEventCancel, c.item);
     }

@@ -1,6 +1,7 @@
-// The save and load lists' least form: which items each list shows, the
-// slot a choice writes, leaving without a choice, the header order, and
-// the pad's cursor.
+// The save and load lists: which items each list shows, the questions a
+// save asks and the slot each answer writes, leaving without a choice, the
+// notice of an empty load list, the header order, the pad's cursor and the
+// header the information panel shows.
 
 #include "game/ui/save_load/save_load_ctrl_window.h"
 
@@ -15,6 +16,18 @@
 
 namespace {
 
+// What the screen's message window was asked and holds.
+struct Messages {
+  bool screen = true;
+  int32_t questions = 0;
+  int32_t notices = 0;
+  int32_t kind = -1;
+  int32_t pad = -1;
+  void* object = nullptr;
+  void (*function)(void*) = nullptr;
+  int32_t answer = 0;
+};
+
 class SaveLoadListTest : public ProgramHeapArenaTest {
  protected:
   void SetUp() override {
@@ -23,6 +36,26 @@ class SaveLoadListTest : public ProgramHeapArenaTest {
     ASSERT_NE(pads_, nullptr);
     services_->playSystemSe = [](int32_t id, float) { lastSe_ = id; };
     lastSe_ = -1;
+    // The screen's message window: it shows what it is asked while a
+    // screen runs, keeps the close pair and answers what the test says.
+    messages_ = Messages{};
+    services_->openFrameQuestion = [](const char*, int32_t kind, int32_t pad) {
+      if (!messages_.screen) return false;
+      ++messages_.questions;
+      messages_.kind = kind;
+      messages_.pad = pad;
+      return true;
+    };
+    services_->openFrameNotice = [](const char*, int32_t) {
+      if (!messages_.screen) return false;
+      ++messages_.notices;
+      return true;
+    };
+    services_->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+      messages_.object = object;
+      messages_.function = function;
+    };
+    services_->frameMessageAnswer = []() { return messages_.answer; };
     SetWindowCallback(&list_, this, [](void* self) { ++static_cast<SaveLoadListTest*>(self)->closes_; });
   }
   void TearDown() override { DestroyPadStateBlock(); }
@@ -49,6 +82,16 @@ class SaveLoadListTest : public ProgramHeapArenaTest {
     pads_->pads[0].pressed = 0;
   }
 
+  // The message closes with `answer`: the close pair runs once.
+  void Answer(int32_t answer) {
+    ASSERT_NE(messages_.function, nullptr);
+    messages_.answer = answer;
+    void (*function)(void*) = messages_.function;
+    messages_.function = nullptr;
+    function(messages_.object);
+  }
+
+  static inline Messages messages_{};
   PadStateBlock* pads_ = nullptr;
   int32_t slot_ = -1;
   SaveSlotTable table_{};
@@ -100,6 +143,9 @@ TEST_F(SaveLoadListTest, AChoiceWritesTheItemsSlotAndClosesTheList) {
     closes_ = 0;
     if (c.mode == kSaveLoadModeSave) {
       list_.OnSaveListEvent(kListEventDecide, c.item);
+      // A shown item asks first; the first choice chooses.
+      EXPECT_EQ(messages_.function != nullptr, c.slot >= 0);
+      if (messages_.function != nullptr) Answer(kSaveLoadAnswerYes);
     } else {
       list_.OnLoadListEvent(kListEventDecide, c.item);
     }
@@ -128,25 +174,46 @@ TEST_F(SaveLoadListTest, LeavingKeepsTheSlotWordAndClosesTheList) {
   }
 }
 
-TEST_F(SaveLoadListTest, ALoadListWithNothingToLoadLeavesAtOnce) {
+// Nothing to load: the notice is shown and the list leaves once it closes,
+// whatever closed it; without a screen to show it the list leaves at once.
+TEST_F(SaveLoadListTest, ALoadListWithNothingToLoadSaysSoAndLeaves) {
   OpenAs(kSaveLoadModeLoad);
+  EXPECT_EQ(messages_.notices, 1);
+  EXPECT_EQ(closes_, 0);
+  EXPECT_TRUE(list_.IsAsking());
+  Press(0, kDefaultButtonMaskA);  // the notice has the pad
+  EXPECT_EQ(closes_, 0);
+  Answer(0);
   EXPECT_EQ(closes_, 1);
   EXPECT_EQ(slot_, -1);
+  EXPECT_FALSE(list_.IsAsking());
+
+  closes_ = 0;
+  messages_.screen = false;
+  OpenAs(kSaveLoadModeLoad);
+  EXPECT_EQ(messages_.notices, 1);
+  EXPECT_EQ(closes_, 1);
+  EXPECT_EQ(slot_, -1);
+  messages_.screen = true;
+
   // A file whose stored time is 0 sorts in among the empty records; it is
   // still something to load.
   closes_ = 0;
   Present(5, 0);
   OpenAs(kSaveLoadModeLoad);
   EXPECT_EQ(closes_, 0);
+  EXPECT_EQ(messages_.notices, 1);
   EXPECT_EQ(list_.GetCursor(), 5);
   list_.OnLoadListEvent(kListEventDecide, list_.GetCursor());
   EXPECT_EQ(slot_, 5);
   table_.slots[5] = SaveSlotInfo{};
   slot_ = -1;
-  // The save list offers the new save.
+  // An empty table's save list offers the new save alone.
   closes_ = 0;
   OpenAs(kSaveLoadModeSave);
   EXPECT_EQ(closes_, 0);
+  EXPECT_EQ(list_.GetCursor(), 0);
+  Press(kPadDown, 0);
   EXPECT_EQ(list_.GetCursor(), 0);
 }
 
@@ -157,6 +224,7 @@ TEST_F(SaveLoadListTest, AFullTableHasNoNewSaveLine) {
   OpenAs(kSaveLoadModeSave);
   EXPECT_EQ(list_.GetCursor(), 1);
   list_.OnSaveListEvent(kListEventDecide, 0);
+  EXPECT_EQ(messages_.questions, 0);
   EXPECT_EQ(closes_, 0);
 }
 
@@ -220,6 +288,140 @@ TEST_F(SaveLoadListTest, ATornDownListTakesNoMoreInput) {
   EXPECT_EQ(slot_, -1);
   EXPECT_EQ(closes_, 0);
   EXPECT_EQ(lastSe_, -1);
+}
+
+// Files 0..5 without 3 (file k saved at 100 + k). A save asks (kind 1,
+// pad 0) and only the first choice chooses: an overwrite keeps the file's
+// number, a new save takes the lowest free one. Any other answer leaves the
+// list open with nothing chosen, and it asks again on the next decide.
+TEST_F(SaveLoadListTest, ASaveAsksAndOnlyTheFirstChoiceChooses) {
+  struct Case {
+    int32_t item;
+    int32_t answer;
+    bool overwrite;
+    int32_t slot;  // -1: nothing chosen
+  };
+  const Case cases[] = {
+      {1, 2, true, 5}, {5, 2, true, 0}, {2, 3, true, -1}, {2, 4, true, -1},
+      {0, 2, false, 3}, {0, 3, false, -1}, {0, 4, false, -1}, {0, 0, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "item " << c.item << " answer " << c.answer);
+    table_ = SaveSlotTable{};
+    ResetSaveSlotHeaders(&table_);
+    for (int32_t slot : {0, 1, 2, 4, 5}) Present(slot, 100 + static_cast<uint32_t>(slot));
+    OpenAs(kSaveLoadModeSave);
+    slot_ = -1;
+    closes_ = 0;
+    messages_.questions = 0;
+    list_.OnSaveListEvent(kListEventDecide, c.item);
+    EXPECT_EQ(messages_.questions, 1);
+    EXPECT_EQ(messages_.kind, 1);
+    EXPECT_EQ(messages_.pad, 0);
+    EXPECT_EQ(messages_.object, &list_);
+    EXPECT_EQ(messages_.function, c.overwrite ? &CSaveLoadCtrlWindow::OnOverwriteAnswer
+                                              : &CSaveLoadCtrlWindow::OnNewSaveAnswer);
+    EXPECT_EQ(lastSe_, 3);
+    EXPECT_EQ(closes_, 0);
+    // The question has the pad: neither the list's events nor the pad ask
+    // again or move.
+    list_.OnSaveListEvent(kListEventDecide, c.item);
+    Press(kPadDown, kDefaultButtonMaskA);
+    EXPECT_EQ(messages_.questions, 1);
+    Answer(c.answer);
+    EXPECT_EQ(slot_, c.slot);
+    EXPECT_EQ(closes_, c.slot >= 0 ? 1 : 0);
+    EXPECT_FALSE(list_.IsAsking());
+    if (c.slot < 0) {
+      list_.OnSaveListEvent(kListEventDecide, c.item);
+      EXPECT_EQ(messages_.questions, 2);
+      Answer(4);
+    }
+  }
+}
+
+// Without a screen nothing can be asked, so nothing is chosen; an answer
+// that reaches a list closed since chooses nothing either.
+TEST_F(SaveLoadListTest, NoQuestionNoChoice) {
+  Present(2, 7);
+  OpenAs(kSaveLoadModeSave);
+  messages_.screen = false;
+  list_.OnSaveListEvent(kListEventDecide, 1);
+  EXPECT_FALSE(list_.IsAsking());
+  EXPECT_EQ(messages_.function, nullptr);
+  EXPECT_EQ(closes_, 0);
+  messages_.screen = true;
+
+  list_.OnSaveListEvent(kListEventDecide, 1);
+  ASSERT_TRUE(list_.IsAsking());
+  list_.Open(0, 0, 0);
+  list_.TearDown();
+  Answer(kSaveLoadAnswerYes);
+  EXPECT_EQ(slot_, -1);
+  EXPECT_EQ(closes_, 0);
+}
+
+// The information panel shows the header under the cursor of a list set
+// up with it: none for the new-save line, header k - 1 for save item k,
+// header k for load item k; a list without the panel shows none.
+TEST_F(SaveLoadListTest, ThePanelFollowsTheCursor) {
+  Present(3, 50);
+  Present(8, 40);
+  list_.SetUpSaveLoadCtrl(true);
+  list_.mode = kSaveLoadModeSave;
+  list_.Open(1, 0, 0);
+  EXPECT_EQ(list_.GetInfoHeader(), nullptr);
+  Press(kPadDown, 0);
+  ASSERT_NE(list_.GetInfoHeader(), nullptr);
+  EXPECT_EQ(list_.GetInfoHeader()->slotIndex, 3);
+  Press(kPadDown, 0);
+  EXPECT_EQ(list_.GetInfoHeader()->slotIndex, 8);
+  Press(kPadUp, 0);
+  Press(kPadUp, 0);
+  EXPECT_EQ(list_.GetInfoHeader(), nullptr);
+  list_.OnSaveListEvent(kListEventPageDown, 2);
+  EXPECT_EQ(list_.GetInfoHeader()->slotIndex, 8);
+
+  list_.Open(0, 0, 0);
+  EXPECT_EQ(list_.GetInfoHeader(), nullptr);
+  list_.mode = kSaveLoadModeLoad;
+  list_.Open(1, 0, 0);
+  ASSERT_NE(list_.GetInfoHeader(), nullptr);
+  EXPECT_EQ(list_.GetInfoHeader()->slotIndex, 3);
+  Press(kPadDown, 0);
+  EXPECT_EQ(list_.GetInfoHeader()->slotIndex, 8);
+  list_.OnLoadListEvent(kListEventUp, 5);  // not shown
+  EXPECT_EQ(list_.GetInfoHeader(), nullptr);
+
+  list_.TearDown();
+  list_.SetUpSaveLoadCtrl(false);
+  list_.Open(1, 0, 0);
+  Press(kPadDown, 0);
+  EXPECT_EQ(list_.GetInfoHeader(), nullptr);
+}
+
+// Opened with its message the list owns the screen's messages (17) and
+// releases them on closing; opened without, it touches neither.
+TEST_F(SaveLoadListTest, WithMessageTheListOwnsTheScreensMessages) {
+  static int32_t owner;
+  static int32_t releases;
+  owner = -1;
+  releases = 0;
+  services_->setCurrentMessageOwner = [](int32_t id, bool) { owner = id; };
+  services_->releaseCurrentMessage = [](bool) { ++releases; };
+  Present(1, 9);
+  list_.SetUpSaveLoadCtrl(false);
+  list_.mode = kSaveLoadModeSave;
+  list_.Open(1, 0, 0);
+  list_.Open(0, 0, 0);
+  EXPECT_EQ(owner, -1);
+  EXPECT_EQ(releases, 0);
+  list_.Open(1, 0, 1);
+  EXPECT_EQ(owner, kSaveLoadMessageOwner);
+  list_.Open(0, 0, 0);
+  EXPECT_EQ(releases, 1);
+  list_.Open(0, 0, 0);
+  EXPECT_EQ(releases, 1);
 }
 
 }  // namespace

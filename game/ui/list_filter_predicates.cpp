@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "game/data/state/game_progress_data.h"
+#include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/growth_rules.h"
 #include "game/ui/menu_item_icon.h"
 #include "sound/managers/bgm_manager.h"
@@ -72,3 +73,29 @@ bool DrawListKindIcon(int32_t kind, Point2D anchor, CPrimSprt* sprite, bool high
   // An unknown kind's -1 is a code without a picture.
   return DrawIconByCode(GetListKindIconCode(kind), anchor, sprite, highlighted, enabled);
 }
+
+// ------------------------------------------------------------ the armour list
+
+bool IsArmourItemForGender(const DlcRegistry* dlc, int32_t item, int32_t gender) {
+  if (gender != 0 && gender != 1) return false;
+  // Items 66 and 67 are the second gender's own.
+  const int32_t ownItems = gender == 0 ? 66 : kArmourFirstContentItem;
+  if (item < ownItems) return true;
+  if (item < kArmourFirstContentItem || item >= kArmourItemCount || dlc == nullptr) return false;
+  const int32_t offset = item - kArmourFirstContentItem + gender * kArmourContentGenderStride;
+  return std::any_of(std::begin(kArmourContentBlocks), std::end(kArmourContentBlocks), [&](int32_t block) {
+    return dlc->IsItemRegistered(static_cast<uint32_t>(block + offset));
+  });
+}
+
+namespace UiFilteringFunc {
+namespace Protector {
+
+bool IsHaveParts(int32_t, int32_t) { return true; }
+
+bool IsValidEachGender(int32_t item, int32_t gender) {
+  return IsArmourItemForGender(&GetDlcRegistry(), item, gender);
+}
+
+}  // namespace Protector
+}  // namespace UiFilteringFunc

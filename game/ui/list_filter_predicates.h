@@ -44,3 +44,31 @@ int32_t GetListKindIconCode(int32_t kind);
 // answers); false with the sprite untouched for a kind outside 0..6 or
 // while the picture's sheet is not loaded.
 bool DrawListKindIcon(int32_t kind, Point2D anchor, CPrimSprt* sprite, bool highlighted, bool enabled);
+
+// ------------------------------------------------------------ the armour list
+
+class DlcRegistry;
+
+// Armour items of the officer editor and the armour selection: 0..199.
+inline constexpr int32_t kArmourItemCount = 200;
+// Items from here on need additional content: item i of gender g is
+// present when any of the five content ids (i - 68) + kArmourContentBlocks[b]
+// + 132 g is registered.
+inline constexpr int32_t kArmourFirstContentItem = 68;
+inline constexpr int32_t kArmourContentGenderStride = 132;
+inline constexpr int32_t kArmourContentBlocks[5] = {7551, 7815, 8079, 8343, 8607};
+
+// Whether armour item `item` is offered to gender `gender` (0 or 1) with
+// the additional content of `dlc` (null: none registered): gender 0 has
+// items 0..65, gender 1 items 0..67, both the content items 68..199 whose
+// content for their gender is registered; any other gender has none.
+bool IsArmourItemForGender(const DlcRegistry* dlc, int32_t item, int32_t gender);
+
+namespace UiFilteringFunc {
+namespace Protector {
+// Keeps every item.
+bool IsHaveParts(int32_t item, int32_t parameter);
+// IsArmourItemForGender over the process's registry.
+bool IsValidEachGender(int32_t item, int32_t gender);
+}  // namespace Protector
+}  // namespace UiFilteringFunc

@@ -203,3 +203,7 @@ void LayoutCornerIndicator(int32_t variant, CPrimSprt sprites[3], int32_t phase)
 void SetupSheetSprite141(CPrimStretch9* frame, Point2D position, Point2D size) {
   SetupCommonStretch(frame, kSettingFrameRecord, position, size);
 }
+
+void SetupSheetSprite142(CPrimStretch9* frame, Point2D position, Point2D size) {
+  SetupCommonStretch(frame, kInnerFrameRecord142, position, size);
+}

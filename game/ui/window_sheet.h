@@ -119,3 +119,9 @@ void LayoutCornerIndicator(int32_t variant, CPrimSprt sprites[3], int32_t phase)
 // `size`, set as SetupSheetSprite152 sets record 152, and shown.
 inline constexpr int32_t kSettingFrameRecord = 141;
 void SetupSheetSprite141(CPrimStretch9* frame, Point2D position, Point2D size);
+
+// The inner frames of the tutorial pages (picture and text): common record
+// 142 at `position` with `size`, set as SetupSheetSprite141 sets record
+// 141, and shown.
+inline constexpr int32_t kInnerFrameRecord142 = 142;
+void SetupSheetSprite142(CPrimStretch9* frame, Point2D position, Point2D size);

@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/state_services.h"
@@ -161,6 +163,39 @@ TEST(ListKindIconTest, KindsDrawTheirCodesPictureFromTheIconSheet) {
     }
   }
   ReleaseLinkTexSet19();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the armour list
+
+namespace {
+
+TEST(ArmourListFilter, EachGenderHasItsOwnItemsAndTheContentItemsOfItsGender) {
+  auto dlc = std::make_unique<DlcRegistry>();
+  struct Case {
+    int32_t item;
+    int32_t gender;
+    bool kept;
+  };
+  const Case bare[] = {{0, 0, true},    {65, 0, true},   {66, 0, false},  {67, 0, false}, {66, 1, true},
+                       {67, 1, true},   {68, 0, false},  {68, 1, false},  {199, 1, false}, {-1, 0, true},
+                       {200, 1, false}, {10, 2, false},  {10, -1, false}};
+  for (const Case& c : bare) {
+    EXPECT_EQ(IsArmourItemForGender(dlc.get(), c.item, c.gender), c.kept) << c.item << "/" << c.gender;
+  }
+  EXPECT_FALSE(IsArmourItemForGender(nullptr, 68, 1));
+  EXPECT_TRUE(IsArmourItemForGender(nullptr, 67, 1));
+  // Item 68 for gender 1 through the fourth block only; item 199 for
+  // gender 0 through the first.
+  dlc->RegisterDlcItem(0, 8475, nullptr, 0, DlcView{});
+  dlc->RegisterDlcItem(0, 7551 + 131, nullptr, 0, DlcView{});
+  EXPECT_TRUE(IsArmourItemForGender(dlc.get(), 68, 1));
+  EXPECT_FALSE(IsArmourItemForGender(dlc.get(), 68, 0));
+  EXPECT_TRUE(IsArmourItemForGender(dlc.get(), 199, 0));
+  EXPECT_FALSE(IsArmourItemForGender(dlc.get(), 199, 1));
+  EXPECT_FALSE(IsArmourItemForGender(dlc.get(), 69, 1));
+  EXPECT_TRUE(UiFilteringFunc::Protector::IsHaveParts(123, 0));
 }
 
 }  // namespace

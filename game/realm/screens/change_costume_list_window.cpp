@@ -1,0 +1,144 @@
+#include "game/realm/screens/change_costume_list_window.h"
+
+// Sections: the list filter, the window.
+
+#include "engine/core/pad_state_block.h"
+#include "game/data/archive/linkdata_archive.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/costume_table.h"
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/game_state_root.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_state.h"
+
+namespace {
+
+bool IsCostume(int32_t costume) { return costume >= 0 && costume < kCostumeCount; }
+
+CharacterRecord* MasterRow(int32_t officer) {
+  if (officer < 0) return nullptr;
+  return GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer));
+}
+
+GameProgressCopy* LiveProgress() { return SelectProgressCopy(GetGameProgressData(), false); }
+
+}  // namespace
+
+// ---------------------------------------------------------- the list filter ---
+
+namespace UiFilteringFunc {
+namespace ChangeCostume {
+
+bool IsMatchCategory(int32_t costume, int32_t row) {
+  if (!IsCostume(costume)) return false;
+  const CostumeTable* table = GetCostumeTable();
+  if (table == nullptr) return false;
+  const int32_t flag = GetPartFlag(table, row, costume);
+  return flag == 0 || flag == 1;
+}
+
+}  // namespace ChangeCostume
+}  // namespace UiFilteringFunc
+
+// ---------------------------------------------------------------- the window ---
+
+int32_t CUiDominyChangeCostumeListWindow::ShownCostume() const {
+  const CharacterRecord* row = MasterRow(officer);
+  return row != nullptr ? row->costume : -1;
+}
+
+int32_t CUiDominyChangeCostumeListWindow::StoredCostume() const {
+  if (officer >= 0 && officer < kCostumeStoredOfficers) return GetCostumeOf(LiveProgress(), officer);
+  return costumeAtSetUp;
+}
+
+void CUiDominyChangeCostumeListWindow::SetUp() {
+  CListWindow::SetUp();
+  for (int32_t i = 0; i < 3; ++i) listObject.binding[i] = bindingWords[i];
+  RebuildList();
+  costumeAtSetUp = ShownCostume();
+  finishing = 0;
+  previewPending = 0;
+  waitCounter = 0;
+  previewCostume = -1;
+  // Only the first record is kept; a short or missing file leaves the
+  // preset as it was.
+  if (GetLinkDataFileSize(kLightPresetFileId) >= kLightPresetBytes) {
+    uint8_t record[kLightPresetBytes];
+    if (LoadLinkDataFile(kLightPresetFileId, record, 0, kLightPresetBytes) != nullptr) {
+      for (uint32_t i = 0; i < kLightPresetBytes; ++i) lightPreset[i] = record[i];
+    }
+  }
+}
+
+void CUiDominyChangeCostumeListWindow::DeletePreview() {
+  if (preview.deletePreview != nullptr) preview.deletePreview();
+}
+
+void CUiDominyChangeCostumeListWindow::Finish() {
+  DeletePreview();
+  if (preview.requestCameraView != nullptr) preview.requestCameraView(kCameraViewResidence);
+  previewPending = 0;
+  previewCostume = -1;
+  CallWindowCallback(this);
+  finishing = 0;
+}
+
+bool CUiDominyChangeCostumeListWindow::Run() {
+  if (frozen != 0) return false;
+  if (finishing != 0) {
+    Finish();
+    return true;
+  }
+  const int32_t before = GetCurrentItem();
+  int32_t now = -1;
+  bool taken = false;
+  if (DispatchPadInput()) {
+    now = GetCurrentItem();
+    taken = true;
+  } else {
+    const PadStateBlock* pads = GetPadStateBlock();
+    const uint32_t pressed = pads != nullptr ? GetPressed(pads, 0) : 0;
+    CharacterRecord* row = MasterRow(officer);
+    if ((pressed & GetButtonMaskA(pads)) != 0) {
+      if (row != nullptr && IsCostume(before) && preview.canLoadCostume != nullptr &&
+          preview.canLoadCostume(row->person, before)) {
+        if (officer >= 0 && officer < kCostumeStoredOfficers && GetCostumeOf(LiveProgress(), officer) != before) {
+          SetCostumeOf(LiveProgress(), officer, before);
+        }
+        // The decided costume is the one the models show from now on, even
+        // when the preview had not caught up with the cursor.
+        row->costume = static_cast<int8_t>(before);
+        if (preview.reloadModel != nullptr) preview.reloadModel(GetRootOfficerCharacter(officer));
+        finishing = 1;
+        PlayUiSe(kUiSeDecide);
+        return true;
+      }
+    } else if ((pressed & GetButtonMaskB(pads)) != 0) {
+      const int32_t stored = StoredCostume();
+      if (row != nullptr && stored != before && IsCostume(stored)) row->costume = static_cast<int8_t>(stored);
+      finishing = 1;
+      PlayUiSe(kUiSeCancel);
+      return true;
+    }
+  }
+  if (IsCostume(now) && now != before) {
+    DeletePreview();
+    previewPending = 1;
+    previewCostume = now;
+    waitCounter = 0;
+  }
+  if (previewPending != 0) {
+    if (waitCounter >= kCostumePreviewDelay) {
+      if (IsCostume(previewCostume)) {
+        if (CharacterRecord* row = MasterRow(officer)) row->costume = static_cast<int8_t>(previewCostume);
+        if (preview.spawnPreview != nullptr) preview.spawnPreview(GetRootOfficerCharacter(officer));
+        if (preview.requestCameraView != nullptr) preview.requestCameraView(kCameraViewModelPreview);
+      }
+      previewPending = 0;
+    } else {
+      waitCounter += GetStepTicks();
+    }
+  }
+  return taken;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// CUiDominyChangeCostumeListWindow: the costumes an officer may wear, with
+// a 3D preview of the costume under the cursor, and the change of the
+// officer's costume. Its owner (an officer information window) binds it to
+// an officer, opens it, and is told once, through the owner callback
+// (userData, callback), when the player has decided or cancelled and the
+// preview is gone.
+//
+// The costume the models show is the officer master row's costume byte;
+// officers 0..99 also keep their chosen costume in the progress data,
+// which is what a cancel goes back to. The window writes the master row's
+// byte while the player browses so that the preview shows the costume.
+//
+// The preview's 3D steps (actor, character-resource loader and camera)
+// come from the owner in `preview`; without them the window lists and
+// browses but shows no preview, and a decide is refused (the loader is
+// not there to accept the costume).
+//
+// Sections: the list filter, the list, the window.
+//
+// Threads: the thread that steps the screen.
+
+#include <cstdint>
+
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
+#include "game/ui/list_sort/filtering_manager_tmpl.h"
+#include "game/ui/list_sort/sorting_manager_tmpl.h"
+#include "game/ui/list_view.h"
+#include "game/ui/ui_index_tmpl.h"
+#include "game/ui/ui_tab_tmpl.h"
+
+inline constexpr int32_t kCostumeCount = 64;
+inline constexpr int32_t kCostumeVisibleLines = 6;
+inline constexpr int32_t kCostumeFlagRows = 83;
+// The ticks the cursor must rest on a costume before its preview is built.
+inline constexpr int32_t kCostumePreviewDelay = 16;
+inline constexpr int32_t kCostumeStoredOfficers = 100;
+// The light presets of the appearance windows: records of 96 bytes.
+inline constexpr int32_t kLightPresetFileId = 30413;
+inline constexpr uint32_t kLightPresetBytes = 96;
+// Camera view kinds of camera slot 0.
+inline constexpr int32_t kCameraViewModelPreview = 5;
+inline constexpr int32_t kCameraViewResidence = 11;
+
+// ---------------------------------------------------------- the list filter ---
+
+namespace UiFilteringFunc {
+namespace ChangeCostume {
+// Costume 0..63 stays for costume-flag row `row` when the costume table
+// gives 0 or 1 for (row, costume); -1, another costume or no table drops
+// it.
+bool IsMatchCategory(int32_t costume, int32_t row);
+}  // namespace ChangeCostume
+}  // namespace UiFilteringFunc
+
+// ------------------------------------------------------------------ the list ---
+
+class CUiSimpleLineChangeCostume : public CUiSimpleLineTmpl<int32_t> {};
+
+using CChangeCostumeFiltering =
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::ChangeCostume::IsMatchCategory, 0, kCostumeFlagRows - 1, 1>>;
+
+class CChangeCostumeListMVC
+    : public CListMVCTmpl<kCostumeCount, kCostumeVisibleLines, CUiSimpleLineChangeCostume, CUiTabTmpl<int32_t>,
+                          CUiIndexTmpl<0>, CListLayout<46>, CChangeCostumeFiltering, CSortingManagerTmpl<>> {
+ public:
+  // The owner's selection of officer and row, handed over at set-up; the
+  // list itself only keeps them.
+  int32_t binding[3] = {};
+};
+
+// The preview's 3D steps. Production: the owner's residence scene (actor
+// core, character-resource loader, camera views).
+struct CostumePreviewOps {
+  // Removes the preview actor (actor 0) and drops the loader entries no
+  // longer referenced.
+  void (*deletePreview)() = nullptr;
+  // Camera slot 0 to view kind `kind` unless it shows it already.
+  void (*requestCameraView)(int32_t kind) = nullptr;
+  // Whether the loader accepts a model of person `person` in `costume`.
+  bool (*canLoadCostume)(int32_t person, int32_t costume) = nullptr;
+  // The officer's model rebuilt from master row `row`.
+  void (*reloadModel)(int32_t row) = nullptr;
+  // A loader slot for master row `row`, then the preview actor spawned.
+  void (*spawnPreview)(int32_t row) = nullptr;
+};
+
+// ---------------------------------------------------------------- the window ---
+
+class CUiDominyChangeCostumeListWindow : public CListWindow<CChangeCostumeListMVC> {
+ public:
+  // Slot 14: the list bound, the binding words into the model, the list
+  // rebuilt; the officer's costume to go back to on cancel noted; the
+  // light preset read (kept as it was when the file cannot be read).
+  void SetUp() override;
+  // Slot 6: the input step that replaces the list's own (see the source).
+  bool Run() override;
+
+  // Decide and cancel are read by the input step itself, so the dispatch
+  // only moves the cursor.
+  bool OnDecideRefused() override { return false; }
+  bool OnDecide() override { return false; }
+  bool OnCancel() override { return false; }
+
+  // The costume the officer's models show now; -1 without a master row.
+  int32_t ShownCostume() const;
+  // The costume a cancel goes back to: the stored choice of officers 0..99,
+  // the master row's costume at set-up for the others.
+  int32_t StoredCostume() const;
+
+  uint8_t finishing = 0;
+  uint8_t previewPending = 0;
+  int32_t waitCounter = 0;
+  int32_t officer = -1;
+  int32_t bindingWords[3] = {};
+  uint8_t lightPreset[kLightPresetBytes] = {};
+  CostumePreviewOps preview;
+  // The costume whose preview is waiting, -1 none.
+  int32_t previewCostume = -1;
+  // The master row's costume when the window was set up.
+  int32_t costumeAtSetUp = -1;
+
+ private:
+  void DeletePreview();
+  void Finish();
+};

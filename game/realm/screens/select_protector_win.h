@@ -1,0 +1,104 @@
+#pragma once
+// The armour selection of the residence's appearance settings: the rules
+// of CSelectProtectorWin that stand on their own. The part category the
+// armour list shows (process-wide, so the list opens where it was left),
+// the colour steps over the five armour parts of an edit officer, the
+// backup that a cancel in the list goes back to, the camera targets the
+// entrance's buttons and the list show, and the entrance's camera target
+// records.
+//
+// The control itself, its entrance (the editor's part, colour and
+// completion buttons) and the armour list (the editor's armour lines and
+// index) sit on the character designers' buttons, armour lines and model
+// viewer, and come with them.
+//
+// Sections: the part category, colours, the backup, camera targets.
+//
+// Threads: the thread that steps the screen.
+
+#include <cstdint>
+
+struct EditOfficerData;
+
+// ------------------------------------------------------------ the part category
+
+// Categories 0..4 are the five armour parts (edit attribute kinds 16..20);
+// 5 shows all five at once.
+inline constexpr int32_t kArmourPartCount = 5;
+inline constexpr int32_t kArmourAllParts = 5;
+inline constexpr int32_t kArmourFirstPartKind = 16;
+
+// The category the armour list shows; 5 until a list changes it.
+int32_t GetProtectorCategory();
+// Stores 0..5; other values change nothing.
+void SetProtectorCategory(int32_t category);
+// One step down (left) or up (right): 0..5, wrapping between the ends only
+// on a fresh press. True when the category changed.
+bool StepProtectorCategory(bool up, bool fresh);
+
+// ----------------------------------------------------------------- colours
+
+inline constexpr int32_t kArmourColourCount = 8;
+// The colour byte of part 0..4 in the edit officer data (parts 2 and 3
+// are stored the other way round).
+inline constexpr int32_t kArmourColourBytes[kArmourPartCount] = {51, 52, 54, 53, 55};
+
+// `colour` + `step`, wrapped into 0..7.
+int32_t WrapArmourColour(int32_t colour, int32_t step);
+// Part 0..4's colour byte (0..255 as stored); -1 for a null officer or
+// another part.
+int32_t GetArmourPartColour(const EditOfficerData* officer, int32_t part);
+// The colour step of the list's category buttons: category 0..4 steps
+// that part's colour, category 5 steps `commonColour` and gives it to all
+// five parts. False, with nothing changed, for a null officer or another
+// category.
+bool StepArmourColour(EditOfficerData* officer, int32_t category, int32_t step, int32_t* commonColour);
+
+// ------------------------------------------------------------------ the backup
+
+// The edit slot that holds the work officer's copy while the list is open.
+inline constexpr int32_t kArmourBackupSlot = 851;
+// The cancel of the list: the work officer goes back to `backup` unless
+// it equals it already. True when it was restored.
+bool RestoreArmourBackup(EditOfficerData* work, const EditOfficerData* backup);
+
+// ------------------------------------------------------------- camera targets
+
+// Targets in a gender's table of 15.
+inline constexpr int32_t kProtectorTargetsPerGender = 15;
+inline constexpr int32_t kProtectorTargetList = 1;
+inline constexpr int32_t kProtectorTargetWhole = 8;
+inline constexpr int32_t kProtectorTargetFirstPart = 10;
+// The entrance's item codes: part i is 48 + 2i, its colour 49 + 2i, the
+// completion button 58.
+inline constexpr int32_t kProtectorFirstItemCode = 48;
+inline constexpr int32_t kProtectorCompletionCode = 58;
+
+// The target of the button with item code `code`: a part's and its
+// colour's button show the part, anything else the whole officer.
+int32_t GetProtectorButtonTarget(int32_t code);
+// The target of the list's category: a part, or the list view for all
+// parts (and any other category).
+int32_t GetProtectorCategoryTarget(int32_t category);
+
+// One camera target record of the camera's gallery view (its fields are
+// the camera's): eight floats, then 64 bytes the camera reads as words.
+struct ProtectorCameraTarget {
+  float values[8];
+  int32_t words[16];
+};
+static_assert(sizeof(ProtectorCameraTarget) == 96);
+
+// Two tables of 15, the first for gender byte 0, the second for the
+// others.
+struct ProtectorCameraTargets {
+  ProtectorCameraTarget records[2][kProtectorTargetsPerGender];
+};
+static_assert(sizeof(ProtectorCameraTargets) == 2880);
+
+// What the entrance starts with until the residence loads the real ones:
+// four zero floats, then 1000, 1500, 400 and 30, the words all -1.
+void ResetProtectorCameraTargets(ProtectorCameraTargets* targets);
+// Target 0..14 of the table for `gender`; null outside.
+const ProtectorCameraTarget* GetProtectorItemSlot(const ProtectorCameraTargets* targets, int32_t gender,
+                                                  int32_t target);

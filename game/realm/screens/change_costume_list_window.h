@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "game/realm/screens/residence_scene_ops.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
@@ -36,9 +37,6 @@ inline constexpr int32_t kCostumeFlagRows = 83;
 // The ticks the cursor must rest on a costume before its preview is built.
 inline constexpr int32_t kCostumePreviewDelay = 16;
 inline constexpr int32_t kCostumeStoredOfficers = 100;
-// The light presets of the appearance windows: records of 96 bytes.
-inline constexpr int32_t kLightPresetFileId = 30413;
-inline constexpr uint32_t kLightPresetBytes = 96;
 // Camera view kinds of camera slot 0.
 inline constexpr int32_t kCameraViewModelPreview = 5;
 inline constexpr int32_t kCameraViewResidence = 11;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "game/realm/screens/residence_scene_ops.h"
 #include "game/realm/screens/select_bgm_window.h"
 #include "game/realm/screens/select_castle_window.h"
 #include "game/realm/screens/select_look_windows.h"
@@ -37,7 +38,6 @@ inline constexpr int32_t kVariousSettingRows = 6;
 // The player-made officers, whose armour the menu offers.
 inline constexpr int32_t kFirstEditOfficer = 850;
 inline constexpr int32_t kLastEditOfficer = 2049;
-inline constexpr int32_t kLightPresetBytes = 96;
 inline constexpr int32_t kLightPresets = 3;
 // What the actor core's shared scene word is set to when the window
 // closes.

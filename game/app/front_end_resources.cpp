@@ -14,11 +14,14 @@ namespace {
 
 std::atomic<uint8_t> g_titleReady{0};
 std::atomic<uint8_t> g_mainMenuReady{0};
+std::atomic<uint8_t> g_optionReady{0};
 // The pack file of whichever screen loaded last; one screen runs at a time.
 std::atomic<void*> g_fileBuffer{nullptr};
 std::atomic<uint32_t> g_fileSize{0};
 
 constexpr int32_t kReader = 0;
+// The options screen's second ending: back to the main menu.
+constexpr int32_t kOptionFrameLeft = 2;
 
 void FreeFileBuffer() {
   if (void* buffer = g_fileBuffer.exchange(nullptr)) GetProgramHeap().heap.Free(buffer);
@@ -43,7 +46,7 @@ bool LoadPackFile(const int32_t (&files)[2]) {
   return true;
 }
 
-bool IsReady(CFrame* frame, void (*job)(), const std::atomic<uint8_t>& flag) {
+bool IsReady(CFrame* frame, void (*job)(), const std::atomic<uint8_t>& flag, int32_t failure = kFrameQuit) {
   const uint32_t state = GetBackReadResult(kReader, job);
   if (state == kBackReadQueued || state == kBackReadRunning) return false;
   // Done, or no longer held: a request the reader refused (all slots taken)
@@ -51,7 +54,7 @@ bool IsReady(CFrame* frame, void (*job)(), const std::atomic<uint8_t>& flag) {
   // on it for good.
   if (state == kBackReadDone) CancelBackRead(kReader, job);
   const bool ready = flag.load() != 0;
-  if (!ready && frame != nullptr) frame->resultCode.store(kFrameQuit);
+  if (!ready && frame != nullptr) frame->resultCode.store(failure);
   return ready;
 }
 
@@ -91,3 +94,23 @@ bool IsMainMenuResourceFlagSet() { return g_mainMenuReady.load() != 0; }
 
 void ReleaseTitleResources() { Release(&g_titleReady); }
 void ReleaseMainMenuResources() { Release(&g_mainMenuReady); }
+
+// ------------------------------------------------------ the options screen ---
+
+void LoadOptionResources() {
+  g_optionReady.store(0);
+  const uint32_t size = GetLinkDataFileSize(kOptionPictureFile);
+  if (size == 0) return;
+  FreeFileBuffer();
+  void* buffer = LoadLinkDataFile(kOptionPictureFile, nullptr, 0, 0);
+  if (buffer == nullptr) return;
+  g_fileBuffer.store(buffer);
+  g_fileSize.store(size);
+  if (!IsQuitRequested()) g_optionReady.store(1);
+}
+
+bool IsOptionResourceReady(CFrame* frame) {
+  return IsReady(frame, &LoadOptionResources, g_optionReady, kOptionFrameLeft);
+}
+bool IsOptionResourceFlagSet() { return g_optionReady.load() != 0; }
+void ReleaseOptionResources() { Release(&g_optionReady); }

@@ -34,3 +34,14 @@ bool IsMainMenuResourceFlagSet();
 // when it is in use, frees the file buffer and clears the ready flag.
 void ReleaseTitleResources();
 void ReleaseMainMenuResources();
+
+// ------------------------------------------------------ the options screen ---
+
+// The options screen's picture file, read on reader 0 like the packs.
+inline constexpr int32_t kOptionPictureFile = 25881;
+void LoadOptionResources();
+// As IsTitleResourceReady, but a job that ended without its picture ends
+// `frame` with result 2 (back to the main menu).
+bool IsOptionResourceReady(CFrame* frame);
+bool IsOptionResourceFlagSet();
+void ReleaseOptionResources();

@@ -4,6 +4,7 @@
 #include "game/app/mode_services.h"
 #include "game/app/movie_window.h"
 #include "game/modes/main_menu_frame.h"
+#include "game/modes/option_frame.h"
 #include "game/modes/title_credit_frame.h"
 
 namespace {
@@ -14,6 +15,7 @@ CFrame* CreateFrontEndScreen(SCREEN_ID id) {
   switch (id) {
     case SCREEN_TITLE_CREDIT: return NewOnProgramHeap<CTitleCreditFrame>();
     case SCREEN_MAIN_MENU: return NewOnProgramHeap<CMainMenuFrame>();
+    case SCREEN_OPTION: return NewOnProgramHeap<COptionFrame>();
     default: return nullptr;
   }
 }

@@ -2,7 +2,15 @@
 
 #include <climits>
 
+#include "engine/core/frame_timer.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/pad_state_block.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/running_mode_hook.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/loading_bgm_list.h"
+#include "sound/managers/bgm_manager.h"
 #include "game/ui/list_sort/list_sort.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
@@ -240,3 +248,285 @@ void StepWaitCursor() {
 }
 
 int32_t GetWaitCursorPhase() { return WaitCursor().phase; }
+
+// ------------------------------------------------- the loading window's life ---
+
+namespace {
+
+LoadingWinState g_loadingState;
+int32_t g_chosenLoadingBgm = -1;
+// The dictionary page the shared window leads, at (350, 106).
+CLoadingDictWin g_loadingDictionary;
+constexpr float kLoadingDictX = 350.0f;
+constexpr float kLoadingDictY = 106.0f;
+
+LoadingWinState FreshLoadingState() {
+  LoadingWinState st;
+  g_loadingDictionary.x = kLoadingDictX;
+  g_loadingDictionary.y = kLoadingDictY;
+  st.dictionary = &g_loadingDictionary;
+  return st;
+}
+
+constexpr uint32_t kFlagsNone = 0;
+
+uint32_t FirstModeWord() { return GetGameModeState()->flagsA.load(std::memory_order_relaxed); }
+uint32_t SecondModeWord() { return GetGameModeState()->flagsB.load(std::memory_order_relaxed); }
+
+void PlaySe(int32_t id) { GetUiServices().playSystemSe(id, 1.0f); }
+
+void FocusLoadingWindow(bool set) {
+  if (g_loadingWindow != nullptr) g_loadingWindow->SetFocusWindow(set);
+}
+
+// Pages turn by themselves while a realm screen loads without a player's say
+// about the chronology.
+bool IsAutoPage() {
+  return (SecondModeWord() & kLoadingModeAutoPageSecond) != 0 && !GetUiServices().eventSceneRunning() &&
+         g_loadingState.chronologyShown == 0;
+}
+
+void ActivateWindow(CDominyWindowBase* window, int32_t kind) {
+  if (window != nullptr) window->Activate(kind);
+}
+void DeactivateWindow(CDominyWindowBase* window, int32_t kind) {
+  if (window != nullptr) window->Deactivate(kind);
+}
+
+void ShowChronologyAtEnd() {
+  LoadingWinState& st = g_loadingState;
+  if (st.chronology == nullptr) return;
+  st.chronology->Activate(kTransitionFadeIn);
+  if (st.showChronologyEnd != nullptr) st.showChronologyEnd(st.chronology);
+}
+
+}  // namespace
+
+bool CanUseLoadingMenu() {
+  const uint32_t first = FirstModeWord();
+  if ((SecondModeWord() & kLoadingModeBlockSecond) != 0 || (first & kLoadingModeBlockFirst) != 0) return false;
+  const UiServices& services = GetUiServices();
+  if (services.eventSceneRunning() || services.battleRequestHoldsLoading()) return false;
+  return (first & kLoadingModeInteractive) != kFlagsNone;
+}
+
+int32_t LoadingProgressStep(int32_t progress, float fraction, int32_t ticks) {
+  int64_t next = progress;
+  if (fraction >= 1.0f) {
+    next += static_cast<int64_t>(ticks) * 100;
+  } else {
+    const float clamped = fraction > 0.0f ? fraction : 0.0f;
+    const auto goal = static_cast<int64_t>(clamped * static_cast<float>(kProgressFull));
+    int64_t step = (goal - progress) / 100;
+    if (step < 1) step = 1;
+    next += static_cast<int64_t>(ticks) * step;
+    // The gauge waits for the loader: a full gauge lets the screen go on.
+    const int64_t limit = goal > progress ? goal : progress;
+    if (next > limit) next = limit;
+  }
+  if (next > kProgressFull) next = kProgressFull;
+  if (next < 0) next = 0;
+  return static_cast<int32_t>(next);
+}
+
+int32_t LoadingHelpLine(bool dictionaryShown, bool canUse, bool realmGame, bool full, bool noConfirm) {
+  if (noConfirm && full) return -1;
+  int32_t line;
+  if (canUse && realmGame) {
+    line = full ? 396 : 74;
+    return dictionaryShown ? line : line + 1;
+  }
+  line = canUse ? (full ? 76 : 74) : (full ? 80 : 78);
+  return dictionaryShown ? line : line + 1;
+}
+
+CLoadingWin* CreateLoadingWindow() {
+  if (g_loadingWindow == nullptr) {
+    g_loadingWindow = new (std::nothrow) CLoadingWin();
+    if (g_loadingWindow == nullptr) return nullptr;
+    g_loadingState = FreshLoadingState();
+    return g_loadingWindow;
+  }
+  if (g_loadingWindow->state == kWindowIdle) {
+    g_loadingWindow->counter = 0;
+    g_loadingWindow->dimCounter = 0;
+    g_loadingWindow->duration = 3;
+    g_loadingWindow->state = kWindowClosed;
+    g_loadingWindow->Reset();
+  }
+  return g_loadingWindow;
+}
+
+LoadingWinState& GetLoadingWinState() { return g_loadingState; }
+
+void RefreshLoadingHelpLine() {
+  CLoadingWin* window = g_loadingWindow;
+  const bool full = window != nullptr && window->value >= kProgressFull;
+  const bool shown = g_loadingState.dictionaryHidden == 0;
+  const int32_t line = LoadingHelpLine(shown, CanUseLoadingMenu(), (FirstModeWord() & kLoadingModeRealm) != 0, full,
+                                       (FirstModeWord() & kLoadingModeNoConfirm) != 0);
+  if (line < 0) {
+    GetUiServices().releaseCurrentMessage(false);
+  } else {
+    GetUiServices().setCurrentMessageOwner(line, false);
+  }
+}
+
+void ShowLoadingWindow() {
+  CLoadingWin* window = g_loadingWindow;
+  if (window == nullptr) return;
+  window->phase = 0;
+  window->value = 0;
+  window->target = 0.0f;
+  LoadingWinState& st = g_loadingState;
+  st.closing = st.dictionaryHidden = st.chronologyShown = st.musicListOpen = st.wasFull = 0;
+  const UiServices& services = GetUiServices();
+  services.detachFrameWindow(window);
+  services.attachFrameWindow(window);
+  window->SetFocusWindow(true);
+  RefreshLoadingHelpLine();
+  if (window->state != kWindowOpening) OpenPartWindow(window, window->motion, false);
+  ActivateWindow(st.dictionary, kTransitionFadeIn);
+}
+
+void HideLoadingWindow() {
+  CLoadingWin* window = g_loadingWindow;
+  if (window == nullptr) return;
+  window->state = kWindowClosed;
+  window->SetFocusWindow(false);
+  GetUiServices().releaseCurrentMessage(false);
+}
+
+void StepLoadingWindow() {
+  CLoadingWin* window = g_loadingWindow;
+  if (window == nullptr) return;
+  LoadingWinState& st = g_loadingState;
+  const int32_t ticks = GetStepTicks();
+  window->phase = static_cast<int32_t>((static_cast<int64_t>(window->phase) + ticks) % INT32_MAX);
+  window->value = LoadingProgressStep(window->value, window->target, ticks);
+  if (window->value < kProgressFull || st.wasFull != 0) return;
+  st.wasFull = 1;
+  const bool canUse = CanUseLoadingMenu();
+  const bool noConfirm = (FirstModeWord() & kLoadingModeNoConfirm) != 0;
+  if (!canUse || noConfirm) {
+    st.closing = 1;
+    DeactivateWindow(st.dictionary, kLoadingDeactivateKind);
+    DeactivateWindow(st.chronology, kLoadingDeactivateKind);
+  } else {
+    PlaySe(kLoadingConfirmSe);
+  }
+  if (!canUse && !noConfirm) return;
+  if (st.musicListOpen == 0) RefreshLoadingHelpLine();
+}
+
+void HandleLoadingInput(uint32_t trigger) {
+  CLoadingWin* window = g_loadingWindow;
+  LoadingWinState& st = g_loadingState;
+  if (window == nullptr || st.closing != 0) return;
+  const bool canUse = CanUseLoadingMenu();
+  if ((trigger & kLoadingMusicButton) != 0 && canUse) {
+    PlaySe(3);
+    DeactivateWindow(st.chronologyShown != 0 ? st.chronology : st.dictionary, kLoadingFoldKind);
+    ActivateWindow(st.musicSelection, 2);
+    if (st.musicList != nullptr) {
+      st.musicList->Activate(1);
+      FocusLoadingWindow(false);
+      st.musicList->SetFocusWindow(true);
+      if (st.openMusicList != nullptr) st.openMusicList(st.musicList);
+    }
+    st.musicListOpen = 1;
+    return;
+  }
+  const PadStateBlock* pads = GetPadStateBlock();
+  const uint32_t decide = pads != nullptr ? GetButtonMaskA(pads) : 0;
+  if ((trigger & decide) != 0 && canUse && window->value >= kProgressFull) {
+    DeactivateWindow(st.dictionary, kLoadingDeactivateKind);
+    DeactivateWindow(st.chronology, kLoadingDeactivateKind);
+    PlaySe(3);
+    st.closing = 1;
+    return;
+  }
+  const bool autoPage = IsAutoPage();
+  if ((trigger & kLoadingPageButton) == 0 && !autoPage) return;
+  if (st.dictionaryHidden != 0) {
+    ActivateWindow(st.dictionary, kTransitionFadeIn);
+    st.dictionaryHidden = 0;
+  } else if (GetRunningMode() == kRunningModeRealm || autoPage) {
+    if (st.chronologyShown == 0) {
+      DeactivateWindow(st.dictionary, kLoadingFoldKind);
+      ShowChronologyAtEnd();
+      st.chronologyShown = 1;
+      if (autoPage) {
+        GetUiServices().releaseCurrentMessage(false);
+        return;
+      }
+    } else if (st.musicListOpen == 0) {
+      st.dictionaryHidden = 1;
+      DeactivateWindow(st.chronology, kLoadingFoldKind);
+    }
+  } else {
+    DeactivateWindow(st.dictionary, kLoadingFoldKind);
+    st.dictionaryHidden = 1;
+  }
+  RefreshLoadingHelpLine();
+  PlaySe(0);
+}
+
+int32_t GetChosenLoadingBgm() { return g_chosenLoadingBgm; }
+void SetChosenLoadingBgm(int32_t music) { g_chosenLoadingBgm = music; }
+
+void OnLoadingMusicDecided(int32_t item) {
+  const bool realm = (FirstModeWord() & kLoadingModeRealm) != 0;
+  int32_t music = -1;
+  if (item == kLoadingBgmDefaultItem) {
+    music = realm ? -1 : GetUiServices().defaultBattleBgm();
+  } else if (item == kLoadingBgmRandomItem) {
+    int32_t candidates[kBgmTrackCount];
+    const int32_t count = CollectPlayableBgm(candidates, !realm);
+    music = count >= 2 ? candidates[RandomInt(static_cast<uint32_t>(count))] : candidates[0];
+  } else if (item >= 0 && item < kBgmTrackCount) {
+    music = item;
+  }
+  LoadingWinState& st = g_loadingState;
+  if (music >= 0 && music < kBgmTrackCount) {
+    g_chosenLoadingBgm = music;
+    if (realm) GetUiServices().storeRealmLoadingBgm(music);
+    PlayBgm(music, 1, nullptr, 0.5f);
+    st.musicPlaying = 1;
+  } else if (realm) {
+    g_chosenLoadingBgm = -1;
+    GetUiServices().storeRealmLoadingBgm(-1);
+    StopBgm(500);
+    st.musicPlaying = 0;
+  }
+}
+
+void OnLoadingMusicClosed() {
+  LoadingWinState& st = g_loadingState;
+  DeactivateWindow(st.musicList, kLoadingFoldKind);
+  DeactivateWindow(st.musicSelection, kLoadingFoldKind);
+  if (st.musicList != nullptr) st.musicList->SetFocusWindow(false);
+  FocusLoadingWindow(true);
+  st.musicListOpen = 0;
+  RefreshLoadingHelpLine();
+  if (st.chronologyShown != 0) {
+    ShowChronologyAtEnd();
+  } else if (st.dictionaryHidden == 0) {
+    ActivateWindow(st.dictionary, kTransitionFadeIn);
+  }
+}
+
+void CLoadingWin::AfterUpdate() {
+  if (this != g_loadingWindow) {
+    CProgressWin::AfterUpdate();
+    return;
+  }
+  StepLoadingWindow();
+}
+
+bool CLoadingWin::Run() {
+  if (this != g_loadingWindow) return false;
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads != nullptr) HandleLoadingInput(GetPressed(pads, 0));
+  return false;
+}

@@ -66,6 +66,12 @@ class CLoadingWin : public CProgressWin {
   // Unlinks every member window from the window's own chain.
   void Release();
 
+  // Slot 15 of the shared window: the loading gauge's step and its first
+  // full frame (StepLoadingWindow); any other steps as a progress window.
+  void AfterUpdate() override;
+  // Slot 6: the pad step of the shared window (HandleLoadingInput).
+  bool Run() override;
+
   uint8_t loadingFlag = 0;
   uint8_t hideGauge = 0;
   CPrimSprt backdrop;
@@ -138,3 +144,85 @@ class CLoadingDictWin : public CDominyWindowBase {
 void StepWaitCursor();
 // The phase the next StepWaitCursor lays out (0..119).
 int32_t GetWaitCursorPhase();
+
+// ------------------------------------------------- the loading window's life ---
+
+// The game-mode bits the loading window reads (first word unless said).
+inline constexpr uint32_t kLoadingModeRealm = 0x1000;         // a realm game
+inline constexpr uint32_t kLoadingModeNoConfirm = 0x800000;   // closes by itself
+inline constexpr uint32_t kLoadingModeBlockFirst = 0x2;
+inline constexpr uint32_t kLoadingModeBlockSecond = 0x1000 | 0x100;
+inline constexpr uint32_t kLoadingModeAutoPageSecond = 0x1000;
+inline constexpr uint32_t kLoadingModeInteractive = 0x800 | 0x200 | 0x1000;
+inline constexpr uint32_t kLoadingMusicButton = 0x100000;
+inline constexpr uint32_t kLoadingPageButton = 0x800000;
+inline constexpr int32_t kLoadingConfirmSe = 147;
+inline constexpr int32_t kLoadingDeactivateKind = 17;
+inline constexpr int32_t kLoadingFoldKind = 13;
+
+// The player may act in the loading window: no event scene, no battle
+// request holding it, none of the blocking game-mode bits, and one of the
+// interactive ones (0x800, 0x200, 0x1000 of the first word).
+bool CanUseLoadingMenu();
+
+// The step of the loading window's gauge: from a fraction of 1.0 up 100 per
+// tick; below it a hundredth of the gap per tick, at least 1, but never
+// past the fraction's value, so that a full gauge always means a finished
+// load. Never above 10,000.
+int32_t LoadingProgressStep(int32_t progress, float fraction, int32_t ticks);
+
+// The help line (frame message owner) of the loading window, -1 to release
+// it: 74..81, 396 and 397 by the page shown, the player's say and the
+// progress.
+int32_t LoadingHelpLine(bool dictionaryShown, bool canUse, bool realmGame, bool full, bool noConfirm);
+
+// Creates the shared loading window once (a CLoadingWin made with new) and
+// keeps it; one found closed (idle) is reset for reuse. Returns it, null
+// when there is no memory.
+CLoadingWin* CreateLoadingWindow();
+// Shows it over the running screen: counters, fraction and flags cleared,
+// moved to the end of the screen's window slots, focused, its help line
+// set, its opening started unless it is opening, the dictionary page shown.
+void ShowLoadingWindow();
+// Hides it: closed at once, unfocused, the help line released.
+void HideLoadingWindow();
+
+// The loading window's play of the decided music: a music number 0..849
+// becomes the chosen loading music and plays; -1 in a realm game stops the
+// music. Returns the chosen music (-1 none).
+int32_t GetChosenLoadingBgm();
+void SetChosenLoadingBgm(int32_t music);
+
+// The state of the loading window's interaction, kept apart from the gauge
+// so that the shared window of older callers keeps its layout.
+struct LoadingWinState {
+  uint8_t closing = 0;
+  uint8_t dictionaryHidden = 0;
+  uint8_t chronologyShown = 0;
+  uint8_t musicListOpen = 0;
+  uint8_t musicPlaying = 0;
+  uint8_t wasFull = 0;
+  // The windows the loading window leads; null ones are passed over. The
+  // music selection, its list and the realm's chronology live with the
+  // screens that build them and are linked by them.
+  CLoadingDictWin* dictionary = nullptr;
+  CDominyWindowBase* chronology = nullptr;
+  CDominyWindowBase* musicSelection = nullptr;
+  CDominyWindowBase* musicList = nullptr;
+  // The chronology's cursor onto its last line, when it is shown again.
+  void (*showChronologyEnd)(CDominyWindowBase* chronology) = nullptr;
+  // The music list's category filter to 15 and the list rebuilt.
+  void (*openMusicList)(CDominyWindowBase* list) = nullptr;
+};
+
+LoadingWinState& GetLoadingWinState();
+// One frame of the shown loading window: the gauge step (and on the frame
+// it first fills: closing by itself or sound 147, and the help line).
+void StepLoadingWindow();
+// The loading window's pad step; nothing while closing.
+void HandleLoadingInput(uint32_t trigger);
+// The music list's reports: its decision (the item) and its closing.
+void OnLoadingMusicDecided(int32_t item);
+void OnLoadingMusicClosed();
+// The help line for the window's state now.
+void RefreshLoadingHelpLine();

@@ -193,6 +193,20 @@ struct UiServices {
   bool (*openFrameNotice)(const char* text, int32_t pad) = [](const char*, int32_t) { return false; };
   void (*setFrameMessageCallback)(void* object, void (*function)(void* object)) = [](void*, void (*)(void*)) {};
   int32_t (*frameMessageAnswer)() = []() { return 0; };
+  // Whether an event or demo scene runs (the event-scene byte), and whether
+  // the battle request's byte 3 is set: the loading window then takes no
+  // input. Production: not installed until the event scenes and the battle
+  // request record answer the UI (the loading window then follows the
+  // game-mode flags alone).
+  bool (*eventSceneRunning)() = []() { return false; };
+  bool (*battleRequestHoldsLoading)() = []() { return false; };
+  // The coming battle's default music (GetDefaultBattleBgm: the stage's,
+  // the land's in the realm, 615 for special battles), -1 for none; and the
+  // realm data's saved loading music (16-bit). Production: not installed
+  // until the battle data and the realm data answer the UI (no default
+  // music; the realm keeps nothing).
+  int32_t (*defaultBattleBgm)() = []() { return -1; };
+  void (*storeRealmLoadingBgm)(int32_t music) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/ui/loading_bgm_list.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/ui/queued_range.h"
@@ -298,3 +301,203 @@ TEST_F(LoadingWindowsTest, WaitCursorPhaseWrapsAt120AndQueuesItsSprites) {
 }
 
 }  // namespace
+
+// ------------------------------------------------- the loading window's life
+
+namespace {
+
+std::vector<int32_t> g_loadSounds;
+std::vector<int32_t> g_loadHelp;  // -1 for a release
+bool g_loadEventScene = false;
+int32_t g_loadDefaultMusic = -1;
+std::vector<int32_t> g_loadStored;
+
+void SetModeWords(uint32_t first, uint32_t second) {
+  GetGameModeState()->flagsA.store(first);
+  GetGameModeState()->flagsB.store(second);
+}
+
+class LoadingLifeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Create2DDrawList());
+    SetFrameRate(1);
+    g_loadSounds.clear();
+    g_loadHelp.clear();
+    g_loadStored.clear();
+    g_loadEventScene = false;
+    g_loadDefaultMusic = -1;
+    services_->playSystemSe = [](int32_t id, float) { g_loadSounds.push_back(id); };
+    services_->setCurrentMessageOwner = [](int32_t id, bool) { g_loadHelp.push_back(id); };
+    services_->releaseCurrentMessage = [](bool) { g_loadHelp.push_back(-1); };
+    services_->eventSceneRunning = []() { return g_loadEventScene; };
+    services_->defaultBattleBgm = []() { return g_loadDefaultMusic; };
+    services_->storeRealmLoadingBgm = [](int32_t music) { g_loadStored.push_back(music); };
+    SetModeWords(0, 0);
+    SetChosenLoadingBgm(-1);
+  }
+  void TearDown() override {
+    CloseLoadingWindow();
+    SetModeWords(0, 0);
+    SetChosenLoadingBgm(-1);
+    Release2DDrawList();
+  }
+  // Steps the shown window until its gauge is full; the number of steps.
+  static int32_t StepToFull(CLoadingWin* window) {
+    int32_t steps = 0;
+    while (window->value < kProgressFull && steps < 20000) {
+      StepLoadingWindow();
+      ++steps;
+    }
+    return steps;
+  }
+  ScopedServices<&GetUiServices, &InstallUiServices> services_;
+};
+
+}  // namespace
+
+TEST(LoadingProgressStep, RisesByTheFractionsRuleAndNeverPassesTheLoad) {
+  struct Case {
+    int32_t progress;
+    float fraction;
+    int32_t ticks;
+    int32_t next;
+  };
+  const Case cases[] = {
+      {0, 1.0f, 1, 100},      {9950, 1.0f, 1, 10000}, {0, 1.0f, 2, 200},    {0, 0.5f, 1, 50},
+      {0, 0.5f, 2, 100},      {4900, 0.5f, 1, 4901},  {4999, 0.5f, 3, 5000}, {5000, 0.5f, 1, 5000},
+      {6000, 0.5f, 1, 6000},  {0, 0.0f, 1, 0},        {0, -3.0f, 1, 0},      {0, 7.0f, 1, 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LoadingProgressStep(c.progress, c.fraction, c.ticks), c.next)
+        << c.progress << " at " << c.fraction << " x" << c.ticks;
+  }
+  // A load that is done at once still fills in 100 ticks.
+  int32_t value = 0, ticks = 0;
+  while (value < kProgressFull) {
+    value = LoadingProgressStep(value, 1.0f, 1);
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 100);
+}
+
+TEST(LoadingHelpLine, FollowsThePageTheSayAndTheProgress) {
+  struct Case {
+    bool shown, canUse, realm, full, noConfirm;
+    int32_t line;
+  };
+  const Case cases[] = {
+      {true, true, true, false, false, 74},   {true, true, true, true, false, 396},
+      {false, true, true, false, false, 75},  {false, true, true, true, false, 397},
+      {true, true, false, false, false, 74},  {true, true, false, true, false, 76},
+      {false, true, false, false, false, 75}, {false, true, false, true, false, 77},
+      {true, false, false, false, false, 78}, {true, false, true, true, false, 80},
+      {false, false, false, false, false, 79}, {false, false, false, true, false, 81},
+      {true, true, false, true, true, -1},    {true, true, false, false, true, 74},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LoadingHelpLine(c.shown, c.canUse, c.realm, c.full, c.noConfirm), c.line)
+        << c.shown << c.canUse << c.realm << c.full << c.noConfirm;
+  }
+}
+
+TEST_F(LoadingLifeTest, ThePlayerMayActOnlyInAnInteractiveLoadWithNothingHoldingIt) {
+  struct Case {
+    uint32_t first, second;
+    bool eventScene;
+    bool canUse;
+  };
+  const Case cases[] = {
+      {0, 0, false, false},           {0x800, 0, false, true},        {0x200, 0, false, true},
+      {0x1000, 0, false, true},       {0x800 | 0x2, 0, false, false}, {0x800, 0x1000, false, false},
+      {0x800, 0x100, false, false},   {0x800, 0x200, false, true},    {0x800, 0, true, false},
+      {0x800000, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SetModeWords(c.first, c.second);
+    g_loadEventScene = c.eventScene;
+    EXPECT_EQ(CanUseLoadingMenu(), c.canUse) << std::hex << c.first << " " << c.second << " " << c.eventScene;
+  }
+}
+
+TEST_F(LoadingLifeTest, AnInteractiveLoadAsksForConfirmationOnceAndDecideCloses) {
+  CLoadingWin* window = CreateLoadingWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CreateLoadingWindow(), window) << "one window for every load";
+  SetModeWords(0x800, 0);
+  ShowLoadingWindow();
+  ASSERT_FALSE(g_loadHelp.empty());
+  EXPECT_EQ(g_loadHelp.back(), 74);
+  window->target = 1.0f;
+  const uint32_t decide = 0x200000;
+  StepLoadingWindow();
+  HandleLoadingInput(decide);
+  EXPECT_EQ(GetLoadingWinState().closing, 0) << "no decide before the gauge is full";
+  EXPECT_EQ(StepToFull(window), 99);
+  EXPECT_EQ(std::count(g_loadSounds.begin(), g_loadSounds.end(), kLoadingConfirmSe), 1);
+  EXPECT_EQ(g_loadHelp.back(), 76);
+  StepLoadingWindow();
+  EXPECT_EQ(std::count(g_loadSounds.begin(), g_loadSounds.end(), kLoadingConfirmSe), 1) << "only on the first frame";
+  EXPECT_EQ(GetLoadingWinState().closing, 0);
+}
+
+TEST_F(LoadingLifeTest, ANonInteractiveLoadClosesByItselfWithoutTheConfirmSound) {
+  struct Case {
+    uint32_t first;
+    int32_t lastHelp;  // what the help line ends on
+  };
+  // 0x800000: released on the full frame; no say at all: the help line is
+  // left as the show set it.
+  const Case cases[] = {{0x800 | 0x800000, -1}, {0, 79 - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    g_loadSounds.clear();
+    g_loadHelp.clear();
+    CLoadingWin* window = CreateLoadingWindow();
+    ASSERT_NE(window, nullptr);
+    SetModeWords(c.first, 0);
+    ShowLoadingWindow();
+    window->target = 1.0f;
+    StepToFull(window);
+    EXPECT_EQ(GetLoadingWinState().closing, 1);
+    EXPECT_EQ(std::count(g_loadSounds.begin(), g_loadSounds.end(), kLoadingConfirmSe), 0);
+    EXPECT_EQ(g_loadHelp.back(), c.lastHelp);
+    HideLoadingWindow();
+    EXPECT_EQ(window->state, kWindowClosed);
+  }
+}
+
+TEST_F(LoadingLifeTest, ThePageButtonFoldsTheDictionaryOutsideTheRealm) {
+  CLoadingWin* window = CreateLoadingWindow();
+  ASSERT_NE(window, nullptr);
+  SetModeWords(0x800, 0);
+  ShowLoadingWindow();
+  HandleLoadingInput(kLoadingPageButton);
+  EXPECT_EQ(GetLoadingWinState().dictionaryHidden, 1);
+  EXPECT_EQ(g_loadHelp.back(), 75);
+  EXPECT_EQ(g_loadSounds.back(), 0);
+  HandleLoadingInput(kLoadingPageButton);
+  EXPECT_EQ(GetLoadingWinState().dictionaryHidden, 0);
+  EXPECT_EQ(g_loadHelp.back(), 74);
+}
+
+TEST_F(LoadingLifeTest, TheMusicDecisionPlaysTheChosenDefaultOrRandomMusic) {
+  // No progress data and no BGM rows: nothing is playable.
+  SetModeWords(0x800, 0);
+  OnLoadingMusicDecided(kLoadingBgmRandomItem);
+  EXPECT_EQ(GetChosenLoadingBgm(), -1) << "the random item with no music plays nothing";
+  g_loadDefaultMusic = 615;
+  OnLoadingMusicDecided(kLoadingBgmDefaultItem);
+  EXPECT_EQ(GetChosenLoadingBgm(), 615) << "outside a realm game the battle's default music";
+  OnLoadingMusicDecided(12);
+  EXPECT_EQ(GetChosenLoadingBgm(), 12);
+  EXPECT_TRUE(g_loadStored.empty()) << "the realm keeps only a realm game's choice";
+  OnLoadingMusicDecided(900);
+  EXPECT_EQ(GetChosenLoadingBgm(), 12) << "an item past the list changes nothing outside the realm";
+
+  SetModeWords(0x1000, 0);
+  OnLoadingMusicDecided(kLoadingBgmDefaultItem);
+  EXPECT_EQ(GetChosenLoadingBgm(), -1) << "in a realm game the default item stops the music";
+  OnLoadingMusicDecided(20);
+  EXPECT_EQ(g_loadStored, (std::vector<int32_t>{-1, 20}));
+}

@@ -1,0 +1,254 @@
+#include "game/modes/option_frame.h"
+
+#include <cstring>
+
+#include "engine/core/pad_state_block.h"
+#include "game/app/front_end_resources.h"
+#include "game/app/save_requests.h"
+#include "game/data/archive/back_readers.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
+#include "sound/managers/bgm_manager.h"
+
+namespace {
+
+constexpr int32_t kEventDecide = 1;
+constexpr int32_t kEventCancel = 2;
+constexpr int32_t kSoundMove = 1;
+constexpr int32_t kSoundDecide = 3;
+constexpr int32_t kSoundCancel = 5;
+constexpr uint32_t kOptionPadUp = 0x10;
+constexpr uint32_t kOptionPadDown = 0x40;
+// The system data's save request: kind 0, slot 0, silent (the fade
+// record's busy sign shows instead of the indicator).
+constexpr int32_t kSystemDataRequest = 0;
+constexpr int32_t kSystemDataSlot = 0;
+
+void PlaySe(int32_t id) { GetUiServices().playSystemSe(id, 1.0f); }
+
+void MenuEvent(void* target, int32_t event) { static_cast<COptionBGWin*>(target)->OnMenuEvent(event); }
+
+// Opens `window` for the sub-window cycle: reset, prepared, focused, shown.
+void OpenSubWindow(CUIWindow* window) {
+  window->Reset();
+  window->HookA();
+  window->SetFocusWindow(true);
+  window->Open(1, 0, 1);
+}
+
+// The sub-window cycle shared by the background window and the controller
+// selection; true when it went back to its menu this step.
+bool StepSubWindow(int32_t* subState, CUIWindow* window, int32_t guide, CUIWindow* menu) {
+  switch (*subState) {
+    case kOptionSubOpening:
+      if (window == nullptr) {
+        *subState = kOptionSubClosing;
+        return false;
+      }
+      OpenSubWindow(window);
+      *subState = kOptionSubRunning;
+      return false;
+    case kOptionSubRunning:
+      if (window != nullptr && window->HandleInput() != 1) return false;
+      if (window != nullptr) window->Open(0, 0, 0);
+      UpdateScreenGuide(guide, 0);
+      SetCurFrameMessageOwner(kOptionMessageOwner, false);
+      *subState = kOptionSubClosing;
+      return false;
+    case kOptionSubClosing:
+      if (menu != nullptr) menu->SetFocusWindow(true);
+      *subState = kOptionSubMenu;
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------- the save decision ---
+
+bool OptionsNeedSave(const OptionChanges& changes) {
+  return changes.pointsChanged || changes.padSettingsChanged || changes.blockChanged || changes.windowChanged;
+}
+
+// -------------------------------------------------- the controller selection ---
+
+void COptionControllerSelectWin::SetUp() {
+  state = kOptionSubMenu;
+  cursor = 0;
+}
+
+int32_t COptionControllerSelectWin::StepMenu(uint32_t trigger, uint32_t repeat, uint32_t decide, uint32_t cancel,
+                                             bool secondPadThere) {
+  secondPad = secondPadThere ? 1 : 0;
+  // A pad that goes away takes its item with it.
+  if (secondPad == 0 && cursor == 1) cursor = 0;
+  if (decide != 0 && (trigger & decide) != 0) {
+    PlaySe(kSoundDecide);
+    chosenPad = (cursor == 1 && secondPad != 0) ? 1 : 0;
+    controller.pad = chosenPad;
+    controller.padIndex = chosenPad;
+    state = kOptionSubOpening;
+    return 0;
+  }
+  if (cancel != 0 && (trigger & cancel) != 0) {
+    PlaySe(kSoundCancel);
+    return 1;
+  }
+  if (secondPad != 0 && (repeat & (kOptionPadUp | kOptionPadDown)) != 0) {
+    cursor = cursor == 0 ? 1 : 0;
+    PlaySe(kSoundMove);
+  }
+  return 0;
+}
+
+int32_t COptionControllerSelectWin::HandleInput() {
+  if (state != kOptionSubMenu) {
+    StepSubWindow(&state, &controller, kOptionControllerGuide, this);
+    return 0;
+  }
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads == nullptr) return 0;
+  return StepMenu(GetPressed(pads, 0), GetRepeat(pads, 0), GetButtonMaskA(pads), GetButtonMaskB(pads),
+                  IsPadConnected(pads));
+}
+
+// ------------------------------------------------------ the background window ---
+
+void COptionBGWin::SetUp() {
+  topMenu.SetUp();
+  topMenu.eventTarget = this;
+  topMenu.eventHandler = &MenuEvent;
+  if (const SystemOptionRecord* record = GetSystemOptionRecord()) settingsCopy = *record;
+  display.Reset();
+  sound.Reset();
+  acceptBushou.Reset();
+  controllerSelect.SetUp();
+  changed = 0;
+  subState = kOptionSubMenu;
+  chosen = nullptr;
+  chosenItem = -1;
+}
+
+bool COptionBGWin::BlockChanged() const {
+  const SystemOptionRecord* record = GetSystemOptionRecord();
+  return record != nullptr && std::memcmp(record, &settingsCopy, sizeof(settingsCopy)) != 0;
+}
+
+void COptionBGWin::Open(int32_t show, int32_t, int32_t) {
+  if (show != 0) {
+    topMenu.m_cursor[0] = rememberedCursor;
+    topMenu.Activate(kTransitionFadeIn);
+    topMenu.SetFocusWindow(true);
+    SetCurFrameMessageOwner(kOptionMessageOwner, false);
+    UpdateScreenGuide(kOptionGuide, 0);
+  } else {
+    ReleaseCurFrameMessage(false);
+    topMenu.Deactivate(kTransitionFadeOut);
+  }
+}
+
+CUIWindow* COptionBGWin::WindowOfItem(int32_t item) {
+  switch (item) {
+    case 0: return &display;
+    case 1: return &controllerSelect;
+    case 2: return &sound;
+    case 3: return &acceptBushou;
+    // The system data's menu, the special-point shop and the graphics
+    // window come with their own screens.
+    default: return nullptr;
+  }
+}
+
+void COptionBGWin::OnMenuEvent(int32_t event) {
+  if (event == kEventDecide) {
+    const int32_t item = topMenu.GetCurrentItem();
+    chosen = WindowOfItem(item);
+    if (chosen == nullptr) return;
+    chosenItem = item;
+    rememberedCursor = topMenu.m_cursor[0];
+    topMenu.Deactivate(kTransitionFadeOut);
+    subState = kOptionSubOpening;
+    return;
+  }
+  if (event == kEventCancel) {
+    Open(0, 0, 0);
+    SetFocusWindow(false);
+    if (owner != nullptr) owner->OnMenuClosed();
+  }
+}
+
+bool COptionBGWin::Run() {
+  if (subState == kOptionSubMenu) {
+    topMenu.Run();
+    return true;
+  }
+  if (chosen == &controllerSelect && subState == kOptionSubOpening) controllerSelect.SetUp();
+  if (StepSubWindow(&subState, chosen, kOptionGuide, &topMenu)) topMenu.Activate(kTransitionFadeIn);
+  return true;
+}
+
+// ---------------------------------------------------------------- the frame ---
+
+void COptionFrame::OnEnter() {
+  ResetMessageState(true);
+  RequestBackRead(0, &LoadOptionResources, nullptr, kFrontEndReadPriority);
+  state = 0;
+  background.owner = this;
+}
+
+void COptionFrame::OnLeave() {
+  ReleaseOptionResources();
+  background.SetFocusWindow(false);
+  background.topMenu.SetFocusWindow(false);
+  background.owner = nullptr;
+}
+
+void COptionFrame::OnMenuClosed() {
+  OptionChanges changes;
+  changes.blockChanged = background.BlockChanged();
+  changes.windowChanged = background.changed != 0;
+  if (OptionsNeedSave(changes)) {
+    state = 4;
+    return;
+  }
+  SetFadeOut(kOptionFadeSeconds);
+  state = 6;
+}
+
+void COptionFrame::Update() {
+  switch (state) {
+    case 0:
+      if (IsOptionResourceReady(this)) state = 1;
+      break;
+    case 1:
+      SetFadeIn(kOptionFadeSeconds);
+      background.SetUp();
+      background.Open(1, 0, 0);
+      StopBgm(500);
+      state = 2;
+      break;
+    case 2:
+      if (IsFadeDone()) state = 3;
+      break;
+    case 3: background.Run(); break;
+    case 4: {
+      SaveRequest* record = GetSaveRequest();
+      if (!StartSaveRequest(kSystemDataRequest, record, kSystemDataSlot, true)) break;
+      state = 5;
+      break;
+    }
+    case 5:
+      if (StepSaveRequest(GetSaveRequest())) break;
+      ResetMessageState(true);
+      SetFadeOut(kOptionFadeSeconds);
+      state = 6;
+      break;
+    case 6:
+      if (!IsFadeDone()) break;
+      resultCode.store(2);
+      state = 7;
+      break;
+    default: break;
+  }
+}

@@ -1,0 +1,149 @@
+// The options screen: when leaving saves, the controller selection's two
+// items, the top menu's choice of window and the frame's way out.
+
+#include "game/modes/option_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/data/state/system_option_record.h"
+#include "game/ui/ui_services.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+std::vector<int32_t> g_optionSounds;
+
+constexpr uint32_t kDecide = 0x200000;
+constexpr uint32_t kCancel = 0x400000;
+constexpr uint32_t kUp = 0x10;
+constexpr uint32_t kDown = 0x40;
+
+class OptionFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(AllocateSystemOptionRecord());
+    g_optionSounds.clear();
+    ui_->playSystemSe = [](int32_t id, float) { g_optionSounds.push_back(id); };
+  }
+  void TearDown() override { ReleaseSystemOptionRecord(); }
+
+  ScopedProgramHeap heap_{8u << 20};
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+};
+
+TEST(OptionsNeedSave, AnyOneChangeSavesAndNoneDoesNot) {
+  EXPECT_FALSE(OptionsNeedSave(OptionChanges{}));
+  for (int32_t which = 0; which < 4; ++which) {
+    OptionChanges changes;
+    bool* const flags[] = {&changes.pointsChanged, &changes.padSettingsChanged, &changes.blockChanged,
+                           &changes.windowChanged};
+    *flags[which] = true;
+    EXPECT_TRUE(OptionsNeedSave(changes)) << which;
+  }
+}
+
+TEST_F(OptionFrameTest, TheSecondPadsItemIsOutOfReachWithOnePad) {
+  COptionControllerSelectWin select;
+  select.SetUp();
+  struct Step {
+    uint32_t trigger, repeat;
+    bool secondPad;
+    int32_t cursor;  // after the step
+    int32_t result;
+  };
+  const Step steps[] = {
+      {0, kDown, false, 0, 0},  // one pad: no move
+      {0, kUp, false, 0, 0},
+      {0, kDown, true, 1, 0},   // a second pad: the items toggle
+      {0, kDown, true, 0, 0},   // and wrap
+      {0, kUp, true, 1, 0},
+      {0, 0, false, 0, 0},      // the second pad goes: back to item 0
+      {kCancel, 0, false, 0, 1},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(select.StepMenu(s.trigger, s.repeat, kDecide, kCancel, s.secondPad), s.result);
+    EXPECT_EQ(select.cursor, s.cursor);
+  }
+  EXPECT_EQ(g_optionSounds, (std::vector<int32_t>{1, 1, 1, 5}));
+}
+
+TEST_F(OptionFrameTest, DecideOpensTheChosenPadsSettingsOnlyWhileThatPadIsThere) {
+  struct Case {
+    int32_t cursor;
+    bool secondPad;
+    int32_t pad;
+  };
+  const Case cases[] = {{0, false, 0}, {0, true, 0}, {1, true, 1}, {1, false, 0}};
+  for (const Case& c : cases) {
+    COptionControllerSelectWin select;
+    select.SetUp();
+    select.cursor = c.cursor;
+    EXPECT_EQ(select.StepMenu(kDecide, 0, kDecide, kCancel, c.secondPad), 0);
+    EXPECT_EQ(select.state, kOptionSubOpening);
+    EXPECT_EQ(select.chosenPad, c.pad) << c.cursor << c.secondPad;
+    EXPECT_EQ(select.controller.padIndex, c.pad);
+  }
+}
+
+TEST_F(OptionFrameTest, TheTopMenuOpensTheItemsWindowAndRefusesOneItHasNot) {
+  COptionBGWin background;
+  background.SetUp();
+  struct Case {
+    int32_t item;
+    CUIWindow* window;
+  };
+  const Case cases[] = {{0, &background.display},
+                        {1, &background.controllerSelect},
+                        {2, &background.sound},
+                        {3, &background.acceptBushou},
+                        {4, nullptr},
+                        {5, nullptr},
+                        {6, nullptr}};
+  for (const Case& c : cases) {
+    background.subState = kOptionSubMenu;
+    background.chosen = nullptr;
+    background.topMenu.m_cursor[0] = c.item;
+    background.OnMenuEvent(1);
+    EXPECT_EQ(background.chosen, c.window) << c.item;
+    EXPECT_EQ(background.subState, c.window != nullptr ? kOptionSubOpening : kOptionSubMenu) << c.item;
+  }
+  // The sound window opens and runs until it reports its closing.
+  background.subState = kOptionSubMenu;
+  background.topMenu.m_cursor[0] = 2;
+  background.OnMenuEvent(1);
+  EXPECT_EQ(background.rememberedCursor, 2);
+  background.Run();
+  EXPECT_EQ(background.subState, kOptionSubRunning);
+  EXPECT_EQ(background.sound.windowState, kSettingOpening);
+}
+
+TEST_F(OptionFrameTest, LeavingUnchangedFadesOutAndAChangedByteOrBlockSaves) {
+  struct Case {
+    bool changeByte;
+    bool changeBlock;
+    int32_t state;
+  };
+  const Case cases[] = {{false, false, 6}, {true, false, 4}, {false, true, 4}};
+  for (const Case& c : cases) {
+    COptionFrame frame;
+    frame.background.SetUp();
+    frame.background.owner = &frame;
+    frame.state = 3;
+    if (c.changeByte) frame.background.changed = 1;
+    if (c.changeBlock) GetSystemOptionRecord()->options[0] ^= 1;
+    frame.background.OnMenuEvent(2);
+    EXPECT_EQ(frame.state, c.state) << c.changeByte << c.changeBlock;
+    if (c.state != 6) continue;
+    // No fade record: the fade is done at once, and the frame returns to
+    // the main menu.
+    frame.Update();
+    EXPECT_EQ(frame.resultCode.load(), 2);
+    EXPECT_EQ(frame.state, 7);
+  }
+}
+
+}  // namespace

@@ -133,6 +133,7 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
     BuildPadStates(pads);
   }
   system->tickStamp = 0;
+  ResetFramePassState();
 
   bool sync = frame->CanStep(true);
   if (!sync) {
@@ -311,3 +312,12 @@ bool PresentBlankFrames(GameSystem* system, int32_t count) {
   }
   return false;
 }
+
+// ------------------------------------------------------------ the pass state ---
+
+FramePassState& GetFramePassState() {
+  static FramePassState state{};
+  return state;
+}
+
+void ResetFramePassState() { GetFramePassState() = FramePassState{}; }

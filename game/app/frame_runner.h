@@ -31,3 +31,19 @@ void FrameStepLoop();
 // Presents `count` black pictures, each followed by a message pass; true,
 // stopping early, when the quit flag is found set.
 bool PresentBlankFrames(GameSystem* system, int32_t count);
+
+// The runner's pass state: a mask rebuilt from two sampled values whenever
+// its countdown runs out (then restarted at kFramePassRebuildPasses). A
+// countdown of 0 rebuilds on the next pass, so a screen starts from fresh
+// samples rather than the last screen's.
+inline constexpr int32_t kFramePassRebuildPasses = 120;
+struct FramePassState {
+  uint32_t mask = 0;
+  int32_t countdown = 0;
+  int32_t sampleA = 0;
+  int32_t sampleB = 0;
+};
+FramePassState& GetFramePassState();
+// All four words 0. RunFrame calls it as a screen starts, after the start
+// time is stored.
+void ResetFramePassState();

@@ -43,3 +43,13 @@ void SetSpriteColourBlock(CPrimSprt* first, PrimColor colour) {
 }
 
 void ClearSpriteScaleMode30(CPrimSprt* first) { SetSpriteScaleMode(first, kSpriteScaleModeBlock, 0); }
+
+void SetSpriteRectAroundCentre(Point2D centre, Point2D extent, Point2D factor, CPrimSprt* sprite) {
+  if (sprite == nullptr) return;
+  const float halfWidth = extent.x * factor.x;
+  const float halfHeight = extent.y * factor.y;
+  sprite->x0 = centre.x - halfWidth;
+  sprite->y0 = centre.y - halfHeight;
+  sprite->x1 = centre.x + halfWidth;
+  sprite->y1 = centre.y + halfHeight;
+}

@@ -55,3 +55,9 @@ inline constexpr uint32_t kSpriteScaleModeBlock = 30;
 void SetSpriteColourBlock(CPrimSprt* first, PrimColor colour);
 // Scale mode 0 for a block of 30 sprites.
 void ClearSpriteScaleMode30(CPrimSprt* first);
+
+struct Point2D;
+// The sprite's rectangle centred on `centre`, reaching extent * factor to
+// each side: (x - ex * fx, y - ey * fy) .. (x + ex * fx, y + ey * fy). A
+// negative product turns the rectangle over rather than being refused.
+void SetSpriteRectAroundCentre(Point2D centre, Point2D extent, Point2D factor, CPrimSprt* sprite);

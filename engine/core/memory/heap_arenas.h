@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t kSystemArenaSize = 0x5100000;  // 85,065,728: system object and allocator
+inline constexpr uint32_t kSystemArenaSize = 0x5100000;  // 84,934,656: system object and allocator
 inline constexpr uint32_t kWorkArenaSize = 0xf00000;     // 15,728,640: the program heap's work allocator
 inline constexpr uint32_t kBlockArenaSize = 0x9a00000;   // 161,480,704: the block heap
 

@@ -342,3 +342,11 @@ bool SerializeOfficerTable(CArchive& archive, OfficerTable* table);
 // single bytes from rank to band, and the two reserved bytes as held. A
 // block that does not fit is left as it was and the result is false.
 bool SerializeOfficerStateBlock(CArchive& archive, OfficerStateBlock* block);
+
+// The officer index in the second signed 16-bit word of an online lobby
+// command record (`words`), or -1 when it names no officer (outside
+// 0..kLastOfficer, or no record).
+inline int32_t GetValidOfficerIndex(const int16_t* words) {
+  if (words == nullptr) return -1;
+  return IsOfficer(words[1]) ? words[1] : -1;
+}

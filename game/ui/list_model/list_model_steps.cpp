@@ -54,11 +54,28 @@ bool SetListFilterParam(CUiListBase* list, int32_t slot, int32_t value) {
 
 bool StepListFilterParam(CUiListBase* list, int32_t slot, bool forward, bool wrap) {
   if (FilterParamLocked(list)) return false;
-  CFilter* filter = list->filtering->GetFilter(slot);
+  const bool changed =
+      forward ? StepFilterForward(list->filtering, slot, wrap) : StepFilterBack(list->filtering, slot, wrap);
+  if (changed) UiListBase::Rebuild(list);
+  return changed;
+}
+
+namespace {
+
+bool StepFilter(CFilteringManagerBase* filtering, int32_t slot, bool forward, bool wrap) {
+  CFilter* filter = filtering != nullptr ? filtering->GetFilter(slot) : nullptr;
   if (filter == nullptr || filter->fixed) return false;
   const int32_t before = filter->parameter;
   filter->parameter = forward ? NextSelectableIndex(*filter, before, wrap) : PrevSelectableIndex(*filter, before, wrap);
-  if (filter->parameter == before) return false;
-  UiListBase::Rebuild(list);
-  return true;
+  return filter->parameter != before;
+}
+
+}  // namespace
+
+bool StepFilterBack(CFilteringManagerBase* filtering, int32_t slot, bool wrap) {
+  return StepFilter(filtering, slot, false, wrap);
+}
+
+bool StepFilterForward(CFilteringManagerBase* filtering, int32_t slot, bool wrap) {
+  return StepFilter(filtering, slot, true, wrap);
 }

@@ -40,3 +40,11 @@ bool SetListFilterParam(CUiListBase* list, int32_t slot, int32_t value);
 // manager or such a slot, or while a scroll step runs; otherwise whether the
 // parameter changed.
 bool StepListFilterParam(CUiListBase* list, int32_t slot, bool forward, bool wrap);
+
+// Steps slot `slot` (0..15) of `filtering` to its previous or next
+// selectable value, round the ends only when `wrap`, without rebuilding any
+// list (the caller rebuilds on true). False, with nothing changed, for a
+// fixed or missing slot or a null manager; otherwise whether the parameter
+// changed.
+bool StepFilterBack(CFilteringManagerBase* filtering, int32_t slot, bool wrap);
+bool StepFilterForward(CFilteringManagerBase* filtering, int32_t slot, bool wrap);

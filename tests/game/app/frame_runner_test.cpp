@@ -892,3 +892,24 @@ TEST_F(FrameRunnerTest, AWorkerScenesWindowsReachThePictureThroughTheRenderQueue
   DestroyRenderQueue();
   GetProgramHeap().slot.Release();
 }
+
+namespace {
+
+// A screen starts with the pass state cleared, so its first pass samples
+// afresh instead of keeping the last screen's mask.
+TEST_F(FrameRunnerTest, AScreenStartsWithThePassStateCleared) {
+  GetFramePassState() = {0xF0u, 57, 3, 4};
+  ScriptedFrame frame;
+  FramePassState seen{1, 1, 1, 1};
+  frame.onUpdate = [&frame, &seen](int32_t) {
+    seen = GetFramePassState();
+    frame.resultCode.store(1);
+  };
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(seen.mask, 0u);
+  EXPECT_EQ(seen.countdown, 0);
+  EXPECT_EQ(seen.sampleA, 0);
+  EXPECT_EQ(seen.sampleB, 0);
+}
+
+}  // namespace

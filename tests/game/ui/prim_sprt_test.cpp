@@ -411,3 +411,31 @@ TEST_F(QuadRasterTest, CornersNeedNotFormARectangleAndAHiddenQuadDrawsNothing) {
   EXPECT_EQ(At(13, 12).b, 0);
   EXPECT_EQ(At(8, 2).r, 255);
 }
+
+namespace {
+
+TEST(SpriteRectAroundCentreTest, ScalesTheExtentToEachSideOfTheCentre) {
+  struct Case {
+    Point2D centre, extent, factor;
+    float x0, y0, x1, y1;
+  };
+  const Case cases[] = {
+      {{100.0f, 50.0f}, {20.0f, 10.0f}, {1.0f, 1.0f}, 80.0f, 40.0f, 120.0f, 60.0f},
+      {{100.0f, 50.0f}, {20.0f, 10.0f}, {0.5f, 2.0f}, 90.0f, 30.0f, 110.0f, 70.0f},
+      {{0.0f, 0.0f}, {8.0f, 8.0f}, {0.0f, 0.0f}, 0.0f, 0.0f, 0.0f, 0.0f},
+      {{10.0f, 10.0f}, {4.0f, 2.0f}, {-1.0f, 1.0f}, 14.0f, 8.0f, 6.0f, 12.0f},
+  };
+  for (const Case& c : cases) {
+    CPrimSprt sprite;
+    sprite.depth = 0.25f;
+    SetSpriteRectAroundCentre(c.centre, c.extent, c.factor, &sprite);
+    EXPECT_FLOAT_EQ(sprite.x0, c.x0);
+    EXPECT_FLOAT_EQ(sprite.y0, c.y0);
+    EXPECT_FLOAT_EQ(sprite.x1, c.x1);
+    EXPECT_FLOAT_EQ(sprite.y1, c.y1);
+    EXPECT_FLOAT_EQ(sprite.depth, 0.25f);  // only the rectangle moves
+  }
+  SetSpriteRectAroundCentre({0.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, nullptr);
+}
+
+}  // namespace

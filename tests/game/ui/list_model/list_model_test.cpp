@@ -283,3 +283,48 @@ TEST(ListModelCtrlTest, DestroyingAnUnboundModelEndsEveryMember) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilterStepTest, StepsAnyManagerSlotWithoutTouchingAList) {
+  CFilteringManagerBase manager;
+  CFilter slot(&BelowParameter, 2, 6, false);
+  slot.skipValues[0] = 1u << (6 - 2);  // the last value is passed over
+  manager.filters[15] = &slot;
+  struct Case {
+    int32_t start;
+    bool forward;
+    bool wrap;
+    bool changed;
+    int32_t after;
+  };
+  const Case cases[] = {
+      {5, true, true, true, 2},     // last selectable value wraps to the first
+      {5, true, false, false, 5},   // and stays without wrap
+      {2, false, true, true, 5},    // first wraps back to the last selectable
+      {2, false, false, false, 2},
+      {3, true, false, true, 4},
+      {4, false, false, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.start << (c.forward ? " forward" : " back")
+                                    << (c.wrap ? " wrapping" : ""));
+    slot.parameter = c.start;
+    const bool changed =
+        c.forward ? StepFilterForward(&manager, 15, c.wrap) : StepFilterBack(&manager, 15, c.wrap);
+    EXPECT_EQ(changed, c.changed);
+    EXPECT_EQ(slot.parameter, c.after);
+  }
+  // A fixed slot, a missing slot and no manager answer false and change
+  // nothing.
+  slot.fixed = true;
+  slot.parameter = 3;
+  EXPECT_FALSE(StepFilterForward(&manager, 15, true));
+  EXPECT_FALSE(StepFilterBack(&manager, 15, true));
+  EXPECT_EQ(slot.parameter, 3);
+  EXPECT_FALSE(StepFilterForward(&manager, 14, true));
+  EXPECT_FALSE(StepFilterForward(&manager, 16, true));
+  EXPECT_FALSE(StepFilterBack(nullptr, 0, true));
+}
+
+}  // namespace

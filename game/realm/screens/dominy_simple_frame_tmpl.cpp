@@ -1,0 +1,152 @@
+#include "game/realm/screens/dominy_simple_frame_tmpl.h"
+
+// Sections: set-up, the step, drawing, tear-down.
+
+#include "engine/core/memory/render_lock.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_shader_entries.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/app/game_system.h"
+#include "game/app/scene_menu_model.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_request.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/sprite_sheet.h"
+#include "game/ui/ui_state.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
+
+CDominySimpleFrameBase::~CDominySimpleFrameBase() {
+  // A screen destroyed without its tear-down still gives its textures back.
+  hxgl::HoldTexContext(&background, nullptr);
+}
+
+void CDominySimpleFrameBase::SetFrameFinishing(void* frame) {
+  if (frame != nullptr) static_cast<CDominySimpleFrameBase*>(frame)->state = kSimpleFrameFinishing;
+}
+
+// ------------------------------------------------------------------ set-up ---
+
+void CDominySimpleFrameBase::OnEnter() {
+  if (kind_.menuModel) {
+    ResetBattleRequest();
+    InitGameModeStateRecord(GetGameModeState());
+    (void)GetGameSystem();
+    CreateModelDispMgr();
+  }
+  ResetMessageState(true);
+  OnSetUp();
+  hxgl::HoldTexContext(&background, nullptr);
+  background = LoadTextureFromMemory(kSimpleFrameBackgroundFile);
+  SetTiledBackground(tiles, background);
+  for (CPrimSprt& tile : tiles) {
+    tile.header = WithDepthPreset(tile.header, kSimpleFrameTileDepthPreset);
+    tile.depth = 1.0f;
+  }
+  // The speaker panel's owner is held while the screen loads and given
+  // back once it runs.
+  OpenWindowRecord(&messageRecord, kWindowKindTakesOwner, false);
+  // The flag is cleared before the job can run: a job queued first could
+  // finish before the clear and leave the screen waiting for good.
+  if (kind_.loaded != nullptr) kind_.loaded->store(0);
+  if (kind_.loadJob != nullptr) {
+    RequestBackRead(kSimpleFrameReader, kind_.loadJob, nullptr, kSimpleFrameReadPriority);
+  }
+  state = kSimpleFrameLoading;
+}
+
+// --------------------------------------------------------------- the step ---
+
+bool CDominySimpleFrameBase::IsLoadPending() {
+  const uint32_t read = kind_.loadJob != nullptr ? GetBackReadResult(kSimpleFrameReader, kind_.loadJob) : 0;
+  const bool loaded = kind_.loaded != nullptr && kind_.loaded->load() != 0;
+  if (read == kBackReadDone) {
+    CancelBackRead(kSimpleFrameReader, kind_.loadJob);
+    if (!loaded) resultCode.store(kSimpleFrameFailed);
+    return false;
+  }
+  if (read == kBackReadFree) {
+    // The reader holds no request: it was dropped (every slot taken, or a
+    // stop of the readers). Without the flag nothing will ever set it.
+    if (!loaded) resultCode.store(kSimpleFrameFailed);
+    return false;
+  }
+  return true;
+}
+
+void CDominySimpleFrameBase::ReleaseMessageRecord() {
+  if (messageRecord.state == kUiOpening || messageRecord.state == kUiShown) CloseWindowRecord(&messageRecord, false);
+}
+
+void CDominySimpleFrameBase::Update() {
+  switch (state) {
+    case kSimpleFrameLoading: {
+      if (IsLoadPending()) return;
+      if (kind_.loaded == nullptr || kind_.loaded->load() == 0) return;
+      if (kind_.menuModel) {
+        RenderLockScope lock;
+        if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
+        (void)IsActorRscSetLoaded(GetActorRscSet());
+        if (CDeferredLightingMgr* lighting = GetDeferredLightingMgr()) lighting->BindStageMaterials();
+      }
+      OnLoaded();
+      if (GetBgmManager() != nullptr) PlayBgm(kSimpleFrameMusic, 1, nullptr, kSimpleFrameMusicVolume);
+      state = kSimpleFrameRunning;
+      ReleaseMessageRecord();
+      if (GetFadeRecord() != nullptr) SetFadeIn(kSimpleFrameFadeInSeconds);
+      OnStart();
+      return;
+    }
+    case kSimpleFrameRunning:
+      if (kind_.menuModel) UpdateMenuModelScene(GetModelDispMgr(), GetSceneRenderSystems());
+      return;
+    case kSimpleFrameFinishing: {
+      const SharedMessageRecord* panel = GetSpeakerPanel();
+      if (panel == nullptr || panel->state == kUiHidden) resultCode.store(kSimpleFrameFinished);
+      return;
+    }
+    case kSimpleFrameAborting: resultCode.store(kSimpleFrameFailed); return;
+    default: return;
+  }
+}
+
+// ----------------------------------------------------------------- drawing ---
+
+void CDominySimpleFrameBase::PrepareDraw() {
+  if (kind_.menuModel) PrepareMenuModelSceneDraw(GetModelDispMgr(), GetSceneRenderSystems());
+  Set2DLayerOverride(kSimpleFrameLayer);
+  PushDrawEntry(&tiles[0], &tiles[kTiledBackgroundTiles], kSimpleFrameLayer);
+  Set2DLayerOverride(-1);
+}
+
+void CDominySimpleFrameBase::Draw() {
+  if (kind_.menuModel) {
+    DrawMenuModelScene(GetModelDispMgr(), hxgl::GetGraphicsDevice(), GetSceneRenderSystems());
+  }
+  Flush2DDrawList(kSimpleFrameLayer);
+  if (kind_.menuModel) UpdateCharaRscLoaderJob(GetCharaRscLoader());
+}
+
+// --------------------------------------------------------------- tear-down ---
+
+void CDominySimpleFrameBase::OnLeave() {
+  if (kind_.loaded != nullptr) kind_.loaded->store(0);
+  OnLeaving();
+  ReleaseMessageRecord();
+  // A job still queued would load for a screen that is gone.
+  if (kind_.loadJob != nullptr) CancelBackRead(kSimpleFrameReader, kind_.loadJob);
+  hxgl::HoldTexContext(&background, nullptr);
+  OnTearDown();
+  ResetMessageState(false);
+  if (GetBgmManager() != nullptr) StopBgm(kSimpleFrameMusicFadeMs);
+  if (kind_.menuModel) {
+    if (CSEManager* se = GetSeManager()) se->UnloadBankRow(kSimpleFrameBankRow);
+    if (GetModelDispMgr() != nullptr) ReleaseMenuModelScene(GetSceneRenderSystems());
+  }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The three plain realm screens on CDominySimpleFrameTmpl, and the realm
+// mode's steps that run them. Their control windows (the way-of-life
+// choice, the chronology list, the game-clear pages) come with the realm's
+// screens; until then the hooks stand empty and a screen runs until it is
+// told to finish (SetFrameFinishing) or to abort (state 3).
+//
+// Sections: the screens, the load jobs, the realm mode's steps.
+
+#include <atomic>
+#include <cstdint>
+
+#include "game/realm/screens/dominy_simple_frame_tmpl.h"
+
+// ---------------------------------------------------------------- the screens ---
+
+class CDominyWayoflifeFrame : public CDominySimpleFrameTmpl<CDominyWayoflifeFrame> {
+ public:
+  static SimpleFrameKind SimpleKind();
+};
+
+class CDominyChronologyFrame : public CDominySimpleFrameTmpl<CDominyChronologyFrame> {
+ public:
+  static SimpleFrameKind SimpleKind();
+};
+
+class CDominyGameClearFrame : public CDominySimpleFrameTmpl<CDominyGameClearFrame> {
+ public:
+  static SimpleFrameKind SimpleKind();
+};
+
+// -------------------------------------------------------------- the load jobs ---
+
+// Texture-slot table slot that shows the player's picture on the way of
+// life, with the format and sizes it is made with.
+inline constexpr int32_t kWayoflifePictureSlot = 32;
+inline constexpr uint32_t kWayoflifePictureFormat = 8;
+inline constexpr uint32_t kWayoflifePictureImageWidth = 600;
+inline constexpr uint32_t kWayoflifePictureImageHeight = 128;
+inline constexpr uint32_t kWayoflifePictureTextureWidth = 1024;
+inline constexpr uint32_t kWayoflifePictureTextureHeight = 128;
+// The player's pictures: archive files 29708 + 0..99.
+inline constexpr int32_t kWayoflifePictureFirstFile = 29708;
+inline constexpr int32_t kWayoflifePictureCount = 100;
+
+// The archive file of the player's picture for the realm player record's
+// picture byte: 29708 + n for n in 0..99, else 29708.
+int32_t GetWayoflifePictureFile(int8_t pictureByte);
+
+// The jobs reader 0 runs for each screen, and the flags they set.
+void LoadWayoflifeResources();
+void LoadChronologyResources();
+void LoadGameClearResources();
+std::atomic<uint8_t>& WayoflifeLoadedFlag();
+std::atomic<uint8_t>& ChronologyLoadedFlag();
+std::atomic<uint8_t>& GameClearLoadedFlag();
+
+// ------------------------------------------------------- the realm mode's steps ---
+
+// Flag-word bits that mark the running screen for the set-up of the model
+// display (the way of life runs with bit 5, the game clear with bit 6).
+inline constexpr uint32_t kWayoflifeFrameFlag = 0x20;
+inline constexpr uint32_t kGameClearFrameFlag = 0x40;
+// The realm mode's sequence steps that follow.
+inline constexpr int32_t kDominyStepAfterWayoflife = 13;
+inline constexpr int32_t kDominyStepAfterChronology = 14;
+inline constexpr int32_t kDominyStepEnd = 18;
+
+// Each makes its screen on the program heap, runs it (RunFrame), destroys
+// it, presents two black pictures, drops the device's bound objects and
+// returns the next step: 13 (way of life) or 14 (chronology) when the
+// screen finished with result 1, else 18; the game clear always 18. A
+// screen that cannot be made gives 18.
+int32_t RunDominyWayoflifeStep();
+int32_t RunDominyChronologyStep();
+int32_t RunDominyGameClearStep();

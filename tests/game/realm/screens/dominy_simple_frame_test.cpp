@@ -1,0 +1,231 @@
+// The plain realm screens' frame: the load wait, the step that starts the
+// screen, finishing and aborting, the background's draw range and the
+// tear-down; the realm screens' kinds and the way of life's picture file.
+//
+// A test screen stands in for the realm screens' control windows: it
+// records its hooks. The load job's slot on reader 0 is driven by hand
+// (the readers' threads are not started).
+
+#include "game/realm/screens/dominy_simple_frame_tmpl.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "game/data/archive/back_readers.h"
+#include "game/realm/screens/dominy_simple_frames.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_state.h"
+
+namespace {
+
+std::atomic<uint8_t> g_loaded{0};
+void TestLoadJob() { g_loaded.store(1); }
+
+class TestScreen : public CDominySimpleFrameTmpl<TestScreen> {
+ public:
+  static SimpleFrameKind SimpleKind() { return {false, &TestLoadJob, &g_loaded}; }
+  void OnSetUp() override { calls += "setup "; }
+  void OnTearDown() override { calls += background == nullptr ? "teardown " : "teardown-with-background "; }
+  void OnStart() override { calls += "start "; }
+  void OnLoaded() override { calls += state == kSimpleFrameLoading ? "loaded " : "loaded-late "; }
+  void OnLeaving() override { calls += g_loaded.load() == 0 ? "leaving " : "leaving-flag-set "; }
+  std::string calls;
+};
+
+BackReadSlot* JobSlot() {
+  for (BackReadSlot& slot : GetBackReader(0).slots) {
+    if (slot.job.load() == &TestLoadJob) return &slot;
+  }
+  return nullptr;
+}
+
+class SimpleFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Create2DDrawList());
+    Reset2DDrawList();
+    ASSERT_TRUE(CreateSharedMessageRecord());
+  }
+  void TearDown() override {
+    CancelBackRead(0, &TestLoadJob);
+    if (BackReadSlot* slot = JobSlot()) {
+      slot->state.store(kBackReadFree);
+      slot->job.store(nullptr);
+    }
+    ReleaseSharedMessageRecord();
+    Reset2DDrawList();
+  }
+  // The reader ran the job (or not) and reports it done.
+  void FinishJob(bool run) {
+    BackReadSlot* slot = JobSlot();
+    ASSERT_NE(slot, nullptr);
+    if (run) TestLoadJob();
+    slot->state.store(kBackReadDone);
+  }
+
+  TestScreen screen;
+};
+
+TEST_F(SimpleFrameTest, BeforeItsSetUpAScreenDoesNothingAndNeverEnds) {
+  for (int32_t i = 0; i < 5; ++i) screen.Update();
+  EXPECT_EQ(screen.state, kSimpleFrameConstructed);
+  EXPECT_FALSE(screen.IsDone());
+  EXPECT_EQ(screen.calls, "");
+}
+
+TEST_F(SimpleFrameTest, SetUpQueuesTheJobHoldsTheMessageOwnerAndHidesAMissingBackground) {
+  g_loaded.store(1);  // a flag left set by an earlier visit
+  screen.OnEnter();
+  EXPECT_EQ(screen.calls, "setup ");
+  EXPECT_EQ(screen.state, kSimpleFrameLoading);
+  EXPECT_EQ(g_loaded.load(), 0);
+  EXPECT_EQ(GetBackReadResult(0, &TestLoadJob), kBackReadQueued);
+  EXPECT_EQ(screen.messageRecord.state, kUiOpening);
+  EXPECT_EQ(screen.messageRecord.kind, kWindowKindTakesOwner);
+  // No archive here: no background, every tile hidden, each behind the
+  // layer at depth 1.
+  EXPECT_EQ(screen.background, nullptr);
+  for (const CPrimSprt& tile : screen.tiles) {
+    EXPECT_TRUE(tile.IsHidden());
+    EXPECT_EQ(PrimDepthPreset(tile.header), kSimpleFrameTileDepthPreset);
+    EXPECT_FLOAT_EQ(tile.depth, 1.0f);
+  }
+}
+
+TEST_F(SimpleFrameTest, AQueuedOrRunningJobKeepsTheScreenLoadingWithoutFade) {
+  ASSERT_TRUE(CreateFadeRecord());
+  screen.OnEnter();
+  const int32_t fadeBefore = GetFadeRecord()->remaining;
+  for (uint32_t slotState : {kBackReadQueued, kBackReadRunning}) {
+    JobSlot()->state.store(slotState);
+    // Even with the flag already set: the job has not finished.
+    g_loaded.store(slotState == kBackReadRunning ? 1 : 0);
+    screen.Update();
+    EXPECT_EQ(screen.state, kSimpleFrameLoading) << slotState;
+  }
+  EXPECT_EQ(screen.calls, "setup ");
+  EXPECT_EQ(GetFadeRecord()->remaining, fadeBefore);
+  EXPECT_FALSE(screen.IsDone());
+  ReleaseFadeRecord();
+}
+
+TEST_F(SimpleFrameTest, AFinishedLoadStartsTheScreenOnce) {
+  ASSERT_TRUE(CreateFadeRecord());
+  screen.OnEnter();
+  FinishJob(true);
+  screen.Update();
+  EXPECT_EQ(screen.state, kSimpleFrameRunning);
+  EXPECT_EQ(screen.calls, "setup loaded start ");
+  EXPECT_EQ(GetBackReadResult(0, &TestLoadJob), 0u);  // taken off the reader
+  EXPECT_EQ(screen.messageRecord.state, kUiClosing);  // the owner given back
+  EXPECT_EQ(GetFadeRecord()->remaining, 15);          // 0.25 s
+  EXPECT_FALSE(screen.IsDone());
+  // Running: nothing more happens until the control window finishes.
+  for (int32_t i = 0; i < 3; ++i) screen.Update();
+  EXPECT_EQ(screen.calls, "setup loaded start ");
+  EXPECT_EQ(screen.resultCode.load(), 0);
+  ReleaseFadeRecord();
+}
+
+TEST_F(SimpleFrameTest, LoadsThatCannotCompleteEndTheScreenWithTwo) {
+  struct Case {
+    const char* name;
+    bool queued;  // the reader still holds the request when it is polled
+  };
+  for (const Case c : {Case{"finished without the flag", true}, Case{"request dropped", false}}) {
+    SCOPED_TRACE(c.name);
+    TestScreen one;
+    one.OnEnter();
+    if (c.queued) {
+      FinishJob(false);
+    } else {
+      CancelBackRead(0, &TestLoadJob);  // the reader lost it (a stop, full slots)
+    }
+    one.Update();
+    EXPECT_TRUE(one.IsDone());
+    EXPECT_EQ(one.resultCode.load(), kSimpleFrameFailed);
+    EXPECT_EQ(one.calls, "setup ");
+    one.OnLeave();
+  }
+}
+
+TEST_F(SimpleFrameTest, FinishingWaitsForTheSpeakerPanelAndAbortingEndsAtOnce) {
+  screen.OnEnter();
+  FinishJob(true);
+  screen.Update();
+  GetSpeakerPanel()->state = kUiClosing;
+  CDominySimpleFrameBase::SetFrameFinishing(&screen);
+  EXPECT_EQ(screen.state, kSimpleFrameFinishing);
+  screen.Update();
+  EXPECT_FALSE(screen.IsDone());
+  GetSpeakerPanel()->state = kUiHidden;
+  screen.Update();
+  EXPECT_EQ(screen.resultCode.load(), kSimpleFrameFinished);
+
+  TestScreen other;
+  other.state = kSimpleFrameAborting;
+  other.Update();
+  EXPECT_EQ(other.resultCode.load(), kSimpleFrameFailed);
+  CDominySimpleFrameBase::SetFrameFinishing(nullptr);
+}
+
+TEST_F(SimpleFrameTest, TheBackgroundIsOneRangeOnLayerSevenWhateverTheOverride) {
+  Set2DLayerOverride(3);  // left by someone else: the tiles still go to 7
+  screen.PrepareDraw();
+  ASSERT_EQ(Get2DDrawListCount(), 1);
+  const DrawEntry2D* entry = Get2DDrawEntry(0);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->layer, kSimpleFrameLayer);
+  EXPECT_EQ(entry->first, static_cast<const void*>(&screen.tiles[0]));
+  EXPECT_EQ(entry->end, static_cast<const void*>(&screen.tiles[kTiledBackgroundTiles]));
+  EXPECT_EQ(Get2DLayerOverride(), -1);
+  // A screen without the model scene only flushes its layer.
+  screen.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+}
+
+TEST_F(SimpleFrameTest, TearDownRunsItsHooksInOrderAndLetsTheRecordGoWhenOpen) {
+  screen.OnEnter();
+  g_loaded.store(1);
+  screen.OnLeave();
+  EXPECT_EQ(screen.calls, "setup leaving teardown ");
+  EXPECT_EQ(g_loaded.load(), 0);
+  EXPECT_EQ(screen.messageRecord.state, kUiClosing);
+  EXPECT_EQ(GetBackReadResult(0, &TestLoadJob), 0u);  // the queued job is withdrawn
+  // A record that is not open is left as it is.
+  TestScreen other;
+  other.messageRecord.state = kUiClosing;
+  other.messageRecord.counter = 5;
+  other.OnLeave();
+  EXPECT_EQ(other.messageRecord.state, kUiClosing);
+  EXPECT_EQ(other.messageRecord.counter, 5);
+}
+
+TEST(DominySimpleFramesTest, OnlyTheChronologyRunsWithoutTheModelScene) {
+  EXPECT_TRUE(CDominyWayoflifeFrame::SimpleKind().menuModel);
+  EXPECT_FALSE(CDominyChronologyFrame::SimpleKind().menuModel);
+  EXPECT_TRUE(CDominyGameClearFrame::SimpleKind().menuModel);
+  // Three distinct flags, each set by its own job.
+  const SimpleFrameKind kinds[] = {CDominyWayoflifeFrame::SimpleKind(), CDominyChronologyFrame::SimpleKind(),
+                                   CDominyGameClearFrame::SimpleKind()};
+  for (const SimpleFrameKind& kind : kinds) kind.loaded->store(0);
+  for (int32_t i = 0; i < 3; ++i) {
+    kinds[i].loadJob();
+    for (int32_t j = 0; j < 3; ++j) EXPECT_EQ(kinds[j].loaded->load(), j <= i ? 1 : 0) << i << " " << j;
+  }
+  for (const SimpleFrameKind& kind : kinds) kind.loaded->store(0);
+}
+
+TEST(DominySimpleFramesTest, ThePlayersPictureFileFollowsThePictureByte) {
+  struct Case {
+    int8_t byte;
+    int32_t file;
+  };
+  const Case cases[] = {{0, 29708}, {1, 29709}, {99, 29807}, {100, 29708}, {-1, 29708}, {127, 29708}, {-128, 29708}};
+  for (const Case& c : cases) EXPECT_EQ(GetWayoflifePictureFile(c.byte), c.file) << int{c.byte};
+}
+
+}  // namespace

@@ -1,10 +1,11 @@
 #pragma once
 // The battle set-up's header bytes that the free battle writes before the
 // battle and reads after it, under the names the free mode knows them by.
-// The two parameter bytes before the battle kind are the land byte (0..23,
-// 255 none) and the outcome byte (255 before a battle, then the battle's
-// outcome; 0 and 2 earn privilege points); the difficulty is the last
-// control byte after the kind.
+// Of the two parameter bytes before the battle kind the second is the
+// land byte (0..23, 255 none; the battle reads it there) and the first
+// the outcome byte (255 before a battle, then the battle's outcome; 0 and
+// 2 earn privilege points); the difficulty is the last control byte after
+// the kind.
 //
 // Threads: the thread that steps the free mode.
 
@@ -12,8 +13,8 @@
 
 #include "game/data/state/battle_setup.h"
 
-inline constexpr int32_t kFreeSetupLandByte = 0;
-inline constexpr int32_t kFreeSetupOutcomeByte = 1;
+inline constexpr int32_t kFreeSetupOutcomeByte = 0;
+inline constexpr int32_t kFreeSetupLandByte = 1;
 inline constexpr int32_t kFreeSetupNoOutcome = 255;
 // The battle kinds of the free battles.
 inline constexpr int32_t kFreeSetupKindEvent = 11;

@@ -154,7 +154,7 @@ TEST_F(FreeLandWindowTest, DecideAndCancelReachTheOwnerAndTheSetUp) {
     OnLandListEvent(&window_, kFreeListEventDecide);
     EXPECT_EQ(window_.chosenLand, c.item);
     EXPECT_EQ(GetSetupParamSecondWord(setup), c.stage) << c.item;
-    EXPECT_EQ(GetFreeSetupLand(setup), c.land) << c.item;
+    EXPECT_EQ(GetBattleSetupLand(), c.land) << c.item;  // where the battle reads it
     EXPECT_EQ(calls_, before + 1);
   }
   OnLandListEvent(&window_, kFreeListEventCancel);

@@ -268,3 +268,10 @@ void MarkUnlockRecord(int32_t n) {
   if (table == nullptr || static_cast<uint32_t>(n) >= static_cast<uint32_t>(kRealmUnlockRecords)) return;
   MarkForceSlotAchieved(GetForceSlotRecord(table, n));
 }
+
+// ------------------------------------------------------------ officer levels
+
+bool SetOfficerLevel(int32_t officer, int32_t level) {
+  OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr && CopyOfficerLevel(&record->live, level);
+}

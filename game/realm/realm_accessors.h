@@ -137,3 +137,9 @@ bool IsUnlockRecordSet(int32_t n);
 // Sets the flag of unlock record n (0..39) and posts achievement event 13;
 // nothing for another n or without the table.
 void MarkUnlockRecord(int32_t n);
+
+// ------------------------------------------------------- officer levels
+// Sets the officer's level (0..98) in its live block and clears the four
+// percentages that the battle values grow from; false, with nothing
+// changed, for another level or officer.
+bool SetOfficerLevel(int32_t officer, int32_t level);

@@ -1,0 +1,94 @@
+#include "game/modes/free/free_battle_setup.h"
+
+#include <cstring>
+
+#include "engine/core/shared_random.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/realm/realm_accessors.h"
+#include "game/ui/list_sort/list_sort.h"
+
+namespace {
+constexpr int32_t kLevelValues[kFreeRandomLevelChoice] = {0, 4, 9, 19, 54, 98};
+constexpr int32_t kUnknownLevelValue = 10;
+}  // namespace
+
+int32_t GetFreeLevelValue(int32_t choice) {
+  if (choice >= 0 && choice < kFreeRandomLevelChoice) return kLevelValues[choice];
+  if (choice == kFreeRandomLevelChoice) return kLevelValues[NextRandom() % kFreeRandomLevelChoice];
+  return kUnknownLevelValue;
+}
+
+void ResetFreeBattleSetup() {
+  BattleSetup* setup = GetBattleSetup();
+  if (setup == nullptr) return;
+  std::memset(static_cast<void*>(setup), 0, sizeof(BattleSetup));
+  InitBattleSidePair(setup);
+  SetBattleSetupFlag(0);
+  InitFreeBattleSetup(0, setup);
+  InitFreeBattleSetup(1, setup);
+}
+
+void WriteFreeSetupHeader(BattleSetup* setup, const FreeSetupHeader& header) {
+  if (setup == nullptr) return;
+  BattleSetupParams& p = setup->params;
+  p.firstWord = static_cast<int16_t>(header.scenarioId);
+  p.thirdWord = static_cast<int16_t>(header.wordAfterStage);
+  p.twoBytes[1] = static_cast<int8_t>(header.land);
+  if (IsFreeStage(header.stageId)) p.secondWord = static_cast<int16_t>(header.stageId);
+  p.battleType = static_cast<uint8_t>(header.battleKind);
+  p.byteA = static_cast<int8_t>(header.control);
+  p.byteB = static_cast<int8_t>(header.secondControl);
+  p.byteC = static_cast<uint8_t>(header.difficulty);
+  for (int32_t side = 0; side < 2; ++side) {
+    setup->sides[side].header.smallByte = static_cast<int8_t>(header.sideMode[side]);
+  }
+}
+
+FreeSetupHeader ReadFreeSetupHeader(const BattleSetup* setup) {
+  FreeSetupHeader header;
+  if (setup == nullptr) return header;
+  const BattleSetupParams& p = setup->params;
+  header.scenarioId = p.firstWord;
+  header.wordAfterStage = p.thirdWord;
+  header.land = static_cast<uint8_t>(p.twoBytes[1]);
+  header.stageId = p.secondWord;
+  header.battleKind = p.battleType;
+  header.control = static_cast<uint8_t>(p.byteA);
+  header.secondControl = static_cast<uint8_t>(p.byteB);
+  header.difficulty = p.byteC;
+  for (int32_t side = 0; side < 2; ++side) header.sideMode[side] = setup->sides[side].header.smallByte;
+  return header;
+}
+
+void SetFreeSideCommander(BattleSetup* setup, int32_t side, int32_t officer) {
+  if (setup == nullptr || side < 0 || side > 1) return;
+  setup->sides[side].header.sideOfficer = static_cast<int16_t>(officer);
+}
+
+void SetFreeSideAttribute(BattleSetup* setup, int32_t side, int32_t which, int32_t value) {
+  if (setup == nullptr || side < 0 || side > 1 || which < 0 || which > 1) return;
+  setup->sides[side].header.colours[which] = static_cast<int8_t>(value);
+}
+
+int32_t FreeOfficerTroops(int32_t base, int32_t level, bool general, int32_t percent) {
+  const int32_t add = level * (general ? 10 : 4);
+  const double troops = static_cast<double>(base + add) * static_cast<double>(percent * 10) * 0.01;
+  const int32_t whole = static_cast<int32_t>(troops);
+  return whole > kFreeTroopCap ? kFreeTroopCap : whole;
+}
+
+int32_t FreeOfficerTroopBase(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->master.wordB : 0;
+}
+
+int32_t ListShuffledFreePersons(int32_t* ids) {
+  int32_t count = 0;
+  for (int32_t person = 0; person < kOfficerCount; ++person) {
+    if (IsPersonUsable(person)) ids[count++] = person;
+  }
+  ShuffleIds(count, ids);
+  return count;
+}

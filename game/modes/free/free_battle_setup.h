@@ -1,0 +1,63 @@
+#pragma once
+// What the free battle sheets write into the battle set-up and share: the
+// set-up header of a free battle, the empty set-up a sheet starts from, the
+// officer level choices and the troop formula.
+//
+// The header's named values land in the set-up's parameter record: the
+// scenario id in the first word, the stage in the second, the word after
+// the stage in the third, the land in the second of the two bytes before
+// the battle kind, the control bytes in byte A and byte B, the difficulty
+// in byte C. Per side the commander is the side officer, the two side
+// attributes the two colour bytes and the side mode the small byte.
+//
+// Threads: the thread that steps the free menu.
+
+#include <cstdint>
+
+struct BattleSetup;
+
+inline constexpr int32_t kFreeLastStage = 179;
+inline constexpr int32_t kFreeRandomLands = 24;
+inline constexpr int32_t kFreeTroopCap = 10000;
+inline constexpr int32_t kFreeLevelChoices = 7;  // six levels and "random"
+inline constexpr int32_t kFreeRandomLevelChoice = 6;
+
+inline constexpr bool IsFreeStage(int32_t stage) { return stage >= 0 && stage <= kFreeLastStage; }
+
+// The officer level value of a level choice: 0, 4, 9, 19, 54, 98 for 0..5
+// (levels 1, 5, 10, 20, 55, 99 as shown), a random one of those six for 6
+// (one generator step), 10 for any other choice.
+int32_t GetFreeLevelValue(int32_t choice);
+
+// The whole set-up cleared, its side pair initialised, its pending flag
+// cleared and both sides' slots emptied. Nothing without a set-up.
+void ResetFreeBattleSetup();
+
+struct FreeSetupHeader {
+  int32_t scenarioId = 0;
+  int32_t battleKind = 0;
+  int32_t wordAfterStage = -1;
+  int32_t land = 255;
+  int32_t stageId = -1;  // written only when 0..179
+  int32_t control = 0;
+  int32_t secondControl = 0;
+  int32_t sideMode[2] = {0, 0};
+  int32_t difficulty = 0;
+};
+void WriteFreeSetupHeader(BattleSetup* setup, const FreeSetupHeader& header);
+// The named header values read back (the inverse of the write), for the
+// screens after the battle and for tests.
+FreeSetupHeader ReadFreeSetupHeader(const BattleSetup* setup);
+void SetFreeSideCommander(BattleSetup* setup, int32_t side, int32_t officer);
+void SetFreeSideAttribute(BattleSetup* setup, int32_t side, int32_t which, int32_t value);
+
+// The troops of one officer: (base + level x (10 for a general, else 4))
+// x percent x 10 / 100, truncated towards zero and capped at 10,000.
+int32_t FreeOfficerTroops(int32_t base, int32_t level, bool general, int32_t percent);
+// The troop base of an officer: the second word of its record; 0 for no
+// officer.
+int32_t FreeOfficerTroopBase(int32_t officer);
+
+// Every person 0..2102 that may take part, shuffled with the shared
+// generator; returns the count.
+int32_t ListShuffledFreePersons(int32_t* ids);

@@ -35,7 +35,7 @@ void WriteFreeSetupHeader(BattleSetup* setup, const FreeSetupHeader& header) {
   BattleSetupParams& p = setup->params;
   p.firstWord = static_cast<int16_t>(header.scenarioId);
   p.thirdWord = static_cast<int16_t>(header.wordAfterStage);
-  p.twoBytes[1] = static_cast<int8_t>(header.land);
+  if (header.writeLand) p.twoBytes[1] = static_cast<int8_t>(header.land);
   if (IsFreeStage(header.stageId)) p.secondWord = static_cast<int16_t>(header.stageId);
   p.battleType = static_cast<uint8_t>(header.battleKind);
   p.byteA = static_cast<int8_t>(header.control);

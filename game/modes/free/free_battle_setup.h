@@ -37,6 +37,7 @@ struct FreeSetupHeader {
   int32_t scenarioId = 0;
   int32_t battleKind = 0;
   int32_t wordAfterStage = -1;
+  bool writeLand = true;  // request battles leave the land byte alone
   int32_t land = 255;
   int32_t stageId = -1;  // written only when 0..179
   int32_t control = 0;

@@ -189,8 +189,9 @@ bool CUiFreeGameSettingAttackWin::OnButton3() {
 }
 
 void CUiFreeGameSettingAttackWin::DrawContents() {
-  // The sheet's drawing reads GetFreeArmySettingsView; it comes with the
-  // free battle sheets' drawing.
+  // The sheet's drawing comes with the free battle sheets' drawing, which
+  // reads the row, the five values, both generals, the sixteen officers,
+  // twoPlayers, CanStartArmyBattle and playerInArmyA.
 }
 
 // --------------------------------------------------- opening and restoring ---

@@ -310,3 +310,25 @@ TEST_F(FreeAttackWinTest, RandomLandIsOneOfTheRealmLands) {
 }
 
 }  // namespace
+
+namespace {
+
+// With fewer usable persons than the two armies need, the missing places
+// stay empty instead of taking whatever lies past the list.
+TEST_F(FreeAttackWinTest, RandomArmiesWithoutUsablePersonsStayEmpty) {
+  FillArmies(8, 8);
+  window_.generalA = 3;
+  window_.generalB = 4;
+  window_.cursorRow = 5;
+  ASSERT_TRUE(window_.OnButton23(true));
+  for (int32_t i = 0; i < kFreeArmySlots; ++i) {
+    EXPECT_EQ(window_.armyA[i], -1) << i;
+    EXPECT_EQ(window_.armyB[i], -1) << i;
+    EXPECT_EQ(GetSlotOfficer(GetBattleSetup(), 0, i), -1) << i;
+  }
+  // No officer in slot 0: the old generals are not replaced.
+  EXPECT_EQ(window_.generalA, 3);
+  EXPECT_FALSE(CanStartArmyBattle(&window_));
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include "game/modes/free/free_main_menu_window.h"
+
+#include "game/app/frame.h"
+#include "game/data/state/battle_request.h"
+#include "game/modes/free/free_battle_settings.h"
+#include "game/modes/free/free_battle_setup.h"
+#include "game/ui/ui_state.h"
+
+// Sections: set-up and tear-down, opening, the battle type, the army sheet,
+// the event sheet, the update.
+
+namespace {
+
+// Deactivation kinds of the children: the menu closes at once, the sheets
+// and select windows with their closing animation.
+constexpr int32_t kMenuOpenKind = kTransitionOpenAtOnce;
+constexpr int32_t kMenuCloseKind = kTransitionFadeOut;
+
+void OnBattleTypeEvent(void* target, int32_t event) {
+  static_cast<CFreeMainMenuWindow*>(target)->OnBattleTypeMenu(event);
+}
+void OnArmySettings(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnArmySettingsResult(); }
+void OnEventSettings(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnEventSettingsResult(); }
+void OnEventSelect(void* window) {
+  auto* menu = static_cast<CFreeMainMenuWindow*>(window);
+  menu->OnEventBattleSelected(menu->eventSelect.chosenScenario);
+}
+void OnRequestSelect(void* window) {
+  auto* menu = static_cast<CFreeMainMenuWindow*>(window);
+  menu->OnRequestBattleSelected(menu->requestSelect.chosenScenario);
+}
+
+void Help(int32_t id) { SetCurFrameMessageOwner(id, false); }
+void Guide(int32_t id) { SetScreenGuide(id, 0, -1); }
+
+}  // namespace
+
+CFreeMainMenuWindow::CFreeMainMenuWindow() = default;
+
+// ------------------------------------------------------- set-up and tear-down ---
+
+void CFreeMainMenuWindow::SetUp() {
+  battleTypeMenu.SetUp();
+  eventSelect.SetUp();
+  requestSelect.SetUp();
+  armySettings.SetUp();
+  eventSettings.SetUp();
+  onlineMatchingMenu.SetUp();
+
+  AddChild(&battleTypeMenu);
+  AddCtrlChild(&eventSelect);
+  AddCtrlChild(&requestSelect);
+  AddChild(&armySettings);
+  AddChild(&eventSettings);
+  AddChild(&onlineMatchingMenu);
+  SetInputChild(&battleTypeMenu);
+
+  battleTypeMenu.eventTarget = this;
+  battleTypeMenu.eventHandler = &OnBattleTypeEvent;
+  SetWindowCallback(&armySettings, this, &OnArmySettings);
+  SetWindowCallback(&eventSettings, this, &OnEventSettings);
+  SetWindowCallback(&eventSelect, this, &OnEventSelect);
+  SetWindowCallback(&requestSelect, this, &OnRequestSelect);
+  previewFromEventList = 0;
+  previewDelay = 0;
+  goToBattle = 0;
+
+  RestoreFreeSettings(&armySettings);
+  const FreeBattleSettings* settings = GetFreeBattleSettings();
+  if (settings != nullptr && settings->valid == 1 &&
+      (settings->mode == kFreeModeEvent || settings->mode == kFreeModeRequest)) {
+    eventSettings.difficulty = settings->difficulty;
+    eventSettings.allyLevel = settings->allyLevel;
+    eventSettings.enemyLevel = settings->enemyLevel;
+    eventSettings.officer = settings->armyA[0];
+  }
+}
+
+void CFreeMainMenuWindow::TearDown() {
+  for (CWindow* child : {static_cast<CWindow*>(&battleTypeMenu), static_cast<CWindow*>(&eventSelect),
+                         static_cast<CWindow*>(&requestSelect), static_cast<CWindow*>(&armySettings),
+                         static_cast<CWindow*>(&eventSettings), static_cast<CWindow*>(&onlineMatchingMenu)}) {
+    RemoveChild(child);
+  }
+  eventSelect.TearDown();
+  requestSelect.TearDown();
+  ClearInputChild();
+  previewFromEventList = 0;
+  previewPending = 0;
+  previewDelay = 0;
+}
+
+// ------------------------------------------------------------------- opening ---
+
+void CFreeMainMenuWindow::Open(int32_t open, int32_t guide, int32_t) {
+  if (open != 0) {
+    battleTypeMenu.Activate(kMenuOpenKind);
+    battleTypeMenu.SetCursorLook(true);
+  } else {
+    battleTypeMenu.Deactivate(kTransitionCloseAtOnce);
+    battleTypeMenu.SetCursorLook(false);
+  }
+  if (guide != 0) {
+    Guide(kFreeMenuGuide);
+    Help(kFreeMenuHelp);
+  }
+}
+
+void CFreeMainMenuWindow::Focus(CUIWindow* window) {
+  SetInputChild(window);
+  window->SetFocusWindow(true);
+}
+
+void CFreeMainMenuWindow::ReportToOwner() {
+  if (callback != nullptr) callback(userData);
+}
+
+void CFreeMainMenuWindow::ReturnToBattleTypeMenu() {
+  battleTypeMenu.Activate(kMenuOpenKind);
+  battleTypeMenu.SetCursorLook(true);
+  Focus(&battleTypeMenu);
+  Guide(kFreeMenuGuide);
+  Help(kFreeMenuHelp);
+}
+
+// ----------------------------------------------------------- the battle type ---
+
+void CFreeMainMenuWindow::OnBattleTypeMenu(int32_t event) {
+  if (event == 2) {
+    goToBattle = 0;
+    ReportToOwner();
+    return;
+  }
+  if (event != 1) return;
+  const int32_t entry = battleTypeMenu.GetCurrentItem();
+  if (entry < kFreeBattleArmyA || entry > kFreeBattleRequest) return;
+  battleType = entry;
+  battleTypeMenu.Deactivate(kMenuCloseKind);
+  battleTypeMenu.SetCursorLook(false);
+  switch (entry) {
+    case kFreeBattleArmyA:
+    case kFreeBattleArmyB:
+      GetBattleRequest()->battleId = static_cast<int16_t>(entry);
+      Focus(&armySettings);
+      OpenFreeSettingsWindow(&armySettings, true, entry == kFreeBattleArmyA);
+      break;
+    case kFreeBattleEvent:
+      eventSelect.Open(1, 0, 1);
+      Focus(&eventSelect);
+      break;
+    default:
+      requestSelect.Open(1, 0, 1);
+      Focus(&requestSelect);
+      break;
+  }
+}
+
+// ------------------------------------------------------------- the army sheet ---
+
+void CFreeMainMenuWindow::OnArmySettingsResult() {
+  switch (armySettings.result) {
+    case kFreeAttackBack:
+      OpenFreeSettingsWindow(&armySettings, false, false);
+      ReturnToBattleTypeMenu();
+      break;
+    case kFreeAttackStart:
+      // The menu keeps the held second player off: only an officer in the
+      // second player's slot makes a two-player battle.
+      GetBattleRequest()->pendingFlag = 0;
+      goToBattle = 1;
+      ReportToOwner();
+      break;
+    default:
+      // The land (4) and the positions (5) open the land select and the
+      // position windows, which join the menu with their screens.
+      break;
+  }
+}
+
+void CFreeMainMenuWindow::StoreArmyLandChoice(int32_t land) {
+  Focus(&armySettings);
+  OpenFreeSettingsWindow(&armySettings, true, armySettings.playerInArmyA != 0);
+  if (IsFreeStage(land)) armySettings.stageId = land;
+}
+
+// ------------------------------------------------------------ the event sheet ---
+
+void CFreeMainMenuWindow::OnEventBattleSelected(int32_t scenario) {
+  eventSelect.Open(0, 0, 0);
+  if (scenario >= 0 && scenario <= 255) {
+    eventSettings.Open(1, 0, 1);
+    Focus(&eventSettings);
+    InitFreeEventSettings(&eventSettings, scenario);
+    return;
+  }
+  ReturnToBattleTypeMenu();
+}
+
+void CFreeMainMenuWindow::OnRequestBattleSelected(int32_t scenario) {
+  requestSelect.Open(0, 0, 0);
+  if (scenario >= 0 && scenario <= 255) {
+    eventSettings.Open(1, 0, 1);
+    Focus(&eventSettings);
+    InitFreeEventSettings(&eventSettings, scenario);
+    return;
+  }
+  ReturnToBattleTypeMenu();
+}
+
+void CFreeMainMenuWindow::OnEventSettingsResult() {
+  switch (eventSettings.result) {
+    case kFreeEventStart:
+      goToBattle = 1;
+      ReportToOwner();
+      break;
+    case kFreeEventBack:
+      eventSettings.Open(0, 0, 0);
+      if (battleType == kFreeBattleRequest) {
+        Focus(&requestSelect);
+        requestSelect.Open(1, 0, 1);
+      } else {
+        Focus(&eventSelect);
+        eventSelect.Open(1, 0, 1);
+      }
+      Guide(kFreeMenuGuide);
+      Help(kFreeMenuHelp);
+      break;
+    default:
+      // The land (3) and the officer (4) open the land select window and
+      // the event character list, which join the menu with their screens.
+      break;
+  }
+}
+
+void CFreeMainMenuWindow::StoreEventLandChoice(int32_t land) {
+  Focus(&eventSettings);
+  eventSettings.Open(1, 0, 1);
+  eventSettings.stageId = IsFreeStage(land) ? land : -1;
+}
+
+void CFreeMainMenuWindow::StoreEventOfficerChoice(int32_t officer) {
+  eventSettings.officer = officer;
+  Focus(&eventSettings);
+  eventSettings.Open(1, 0, 1);
+}
+
+// ------------------------------------------------------------------ the update ---
+
+void CFreeMainMenuWindow::OnUpdate() {
+  // The free menu never holds a second player without an officer.
+  BattleRequest* request = GetBattleRequest();
+  if (request->pendingFlag != 0) request->pendingFlag = 0;
+  if (previewPending == 0) return;
+  if (previewDelay < kFreePreviewDelay) {
+    const int32_t delay = previewDelay + GetStepTicks();
+    previewDelay = static_cast<uint8_t>(delay < kFreePreviewDelay ? delay : kFreePreviewDelay);
+  }
+  if (previewDelay >= kFreePreviewDelay) {
+    previewDue = 1;
+    previewPending = 0;
+    previewDelay = 0;
+  }
+}

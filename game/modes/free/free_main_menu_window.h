@@ -1,0 +1,89 @@
+#pragma once
+// CFreeMainMenuWindow: the control window of the free mode's menu. It owns
+// the windows the player meets before a free battle, opens and closes them
+// in answer to their results and finally tells its owner whether a battle
+// follows (goToBattle). Which window is open is its whole state; the
+// handlers below are the transitions:
+//   army battle:   battle type 0/1 -> army settings -> (land | positions) -> start
+//   event battle:  battle type 2 -> event select -> event settings -> (land | officer) -> start
+//   request:       battle type 3 -> request select -> event settings -> ...
+// Back from each window returns one step; back from the battle-type menu
+// ends the menu with goToBattle 0.
+//
+// The land select window, the character lists, the position window and the
+// costume list join this window with their screens; until then the sheets'
+// land, positions and officer rows leave the sheet open, and the store
+// operations below (StoreArmyLandChoice, ...) are what those windows'
+// results come back through.
+//
+// Threads: the thread that steps the free menu.
+
+#include <cstdint>
+
+#include "game/modes/free/free_request_battle_select.h"
+#include "game/modes/free/free_setting_attack_win.h"
+#include "game/modes/free/free_setting_event_win.h"
+#include "game/modes/gallery/free_battle_select.h"
+#include "game/ui/command_menus.h"
+#include "game/ui/window.h"
+
+// The battle-type menu's entries.
+enum FREE_BATTLE_TYPE_ID : int32_t {
+  kFreeBattleArmyA = 0,
+  kFreeBattleArmyB = 1,
+  kFreeBattleEvent = 2,
+  kFreeBattleRequest = 3,
+};
+
+inline constexpr int32_t kFreeMenuGuide = 201;
+inline constexpr int32_t kFreeMenuHelp = 17;
+// Frames without a cursor move before the officer preview follows it.
+inline constexpr int32_t kFreePreviewDelay = 16;
+
+class CFreeMainMenuWindow : public CCtrlWindow {
+ public:
+  CFreeMainMenuWindow();
+
+  // Slot 9: open activates the battle-type menu, close deactivates it;
+  // with `guide` the screen guide and help of the menu.
+  void Open(int32_t open, int32_t guide, int32_t) override;
+  void SetUp() override;     // slot 14
+  void TearDown() override;  // slot 15
+  void OnUpdate() override;  // slot 17
+
+  // The handlers the children call.
+  void OnBattleTypeMenu(int32_t event);
+  void OnArmySettingsResult();
+  void OnEventBattleSelected(int32_t scenario);
+  void OnRequestBattleSelected(int32_t scenario);
+  void OnEventSettingsResult();
+  // What the land window and the event character list hand back: the
+  // land (0..179; anything else a cancelled choice, which keeps an army
+  // battle's stage and clears an event battle's) and the officer.
+  void StoreArmyLandChoice(int32_t land);
+  void StoreEventLandChoice(int32_t land);
+  void StoreEventOfficerChoice(int32_t officer);
+
+  CFreeBattleTypeMenu battleTypeMenu;
+  CUiFreeEventBattleSelectWin eventSelect;
+  CUiFreeRequestBattleSelectWin requestSelect;
+  CUiFreeGameSettingAttackWin armySettings;
+  CUiFreeGameSettingEventWin eventSettings;
+  // Built, set up and attached with the others; nothing in the free mode
+  // opens it.
+  COnlineMatchingMenu onlineMatchingMenu;
+  uint8_t goToBattle = 0;
+  uint8_t previewFromEventList = 0;
+  uint8_t previewPending = 0;
+  uint8_t previewDelay = 0;
+  // The battle-type entry the player decided on, -1 before the first.
+  int32_t battleType = -1;
+  // Set when the preview delay has run out: the character lists show their
+  // current officer in the preview and clear it.
+  uint8_t previewDue = 0;
+
+ private:
+  void Focus(CUIWindow* window);
+  void ReturnToBattleTypeMenu();
+  void ReportToOwner();
+};

@@ -1,0 +1,176 @@
+#include "game/modes/free/free_main_menu_window.h"
+
+#include <gtest/gtest.h>
+
+#include "game/data/state/battle_request.h"
+#include "game/data/state/officer_record.h"
+#include "game/modes/free/free_battle_settings.h"
+#include "tests/game/data/state/state_rules_fixture.h"
+
+namespace {
+
+class FreeMainMenuTest : public state_rules::StateRulesTest {
+ protected:
+  void SetUp() override {
+    StateRulesTest::SetUp();
+    InitBattleRequest(GetBattleRequest());
+    settings_ = AllocFreeBattleSettings();
+  }
+  void TearDown() override {
+    FreeFreeBattleSettings();
+    StateRulesTest::TearDown();
+  }
+  void Build() {
+    menu_ = std::make_unique<CFreeMainMenuWindow>();
+    menu_->userData = &calls_;
+    menu_->callback = [](void* data) { ++*static_cast<int32_t*>(data); };
+    menu_->SetUp();
+    menu_->Open(1, 1, 0);
+  }
+  void ChooseBattleType(int32_t entry) {
+    menu_->battleTypeMenu.m_cursor[0] = entry;
+    menu_->OnBattleTypeMenu(1);
+  }
+
+  FreeBattleSettings* settings_ = nullptr;
+  std::unique_ptr<CFreeMainMenuWindow> menu_;
+  int32_t calls_ = 0;
+};
+
+TEST_F(FreeMainMenuTest, SetUpRestoresTheEventSheetOnlyAfterAnEventOrRequestBattle) {
+  struct Case {
+    uint8_t valid;
+    int32_t mode;
+    bool restored;
+  } cases[] = {
+      {1, kFreeModeEvent, true}, {1, kFreeModeRequest, true}, {0, kFreeModeEvent, false},
+      {1, kFreeModeArmyA, false}, {1, kFreeModeNone, false},
+  };
+  for (const Case& c : cases) {
+    InitFreeBattleSettings(settings_);
+    settings_->valid = c.valid;
+    settings_->mode = c.mode;
+    settings_->difficulty = 0;
+    settings_->allyLevel = 5;
+    settings_->enemyLevel = 6;
+    settings_->armyA[0] = 321;
+    Build();
+    EXPECT_EQ(menu_->eventSettings.officer, c.restored ? 321 : -1) << c.mode;
+    EXPECT_EQ(menu_->eventSettings.allyLevel, c.restored ? 5 : 3) << c.mode;
+    EXPECT_EQ(menu_->eventSettings.difficulty, c.restored ? 0 : 2) << c.mode;
+    EXPECT_EQ(menu_->goToBattle, 0);
+    EXPECT_EQ(menu_->inputChild, &menu_->battleTypeMenu);
+  }
+}
+
+TEST_F(FreeMainMenuTest, BattleTypesOpenTheirWindowsAndBackLeavesTheMenu) {
+  Build();
+  ChooseBattleType(kFreeBattleArmyB);
+  EXPECT_EQ(GetBattleRequest()->battleId, 1);
+  EXPECT_EQ(menu_->inputChild, &menu_->armySettings);
+  EXPECT_TRUE(menu_->armySettings.IsShown());
+  EXPECT_EQ(menu_->armySettings.playerInArmyA, 0);
+  // Back from the sheet returns to the battle-type menu.
+  menu_->armySettings.OnCancel();
+  EXPECT_EQ(menu_->inputChild, &menu_->battleTypeMenu);
+
+  ChooseBattleType(kFreeBattleRequest);
+  EXPECT_EQ(menu_->inputChild, &menu_->requestSelect);
+  menu_->requestSelect.chosenScenario = -1;
+  menu_->requestSelect.callback(menu_->requestSelect.userData);
+  EXPECT_EQ(menu_->inputChild, &menu_->battleTypeMenu);
+
+  menu_->OnBattleTypeMenu(2);
+  EXPECT_EQ(menu_->goToBattle, 0);
+  EXPECT_EQ(calls_, 1);
+}
+
+TEST_F(FreeMainMenuTest, StartingAnArmyBattleClearsTheHeldFlagAndGoesToBattle) {
+  Build();
+  ChooseBattleType(kFreeBattleArmyA);
+  CUiFreeGameSettingAttackWin& sheet = menu_->armySettings;
+  for (int32_t i = 0; i < 2; ++i) {
+    sheet.armyA[i] = 10 + i;
+    sheet.armyB[i] = 20 + i;
+  }
+  sheet.generalA = 0;
+  sheet.generalB = 0;
+  sheet.cursorRow = 6;
+  GetBattleRequest()->pendingFlag = 1;
+  ASSERT_TRUE(sheet.OnDecide());
+  EXPECT_EQ(GetBattleRequest()->pendingFlag, 0);
+  EXPECT_EQ(menu_->goToBattle, 1);
+  EXPECT_EQ(calls_, 1);
+  EXPECT_EQ(settings_->mode, kFreeModeArmyA);
+}
+
+TEST_F(FreeMainMenuTest, CancelledLandKeepsTheArmyStageAndClearsTheEventStage) {
+  Build();
+  ChooseBattleType(kFreeBattleArmyA);
+  menu_->armySettings.stageId = 12;
+  menu_->StoreArmyLandChoice(-1);
+  EXPECT_EQ(menu_->armySettings.stageId, 12);
+  menu_->StoreArmyLandChoice(150);
+  EXPECT_EQ(menu_->armySettings.stageId, 150);
+  menu_->StoreArmyLandChoice(180);
+  EXPECT_EQ(menu_->armySettings.stageId, 150);
+
+  menu_->eventSettings.stageId = 12;
+  menu_->StoreEventLandChoice(-1);
+  EXPECT_EQ(menu_->eventSettings.stageId, -1);
+  menu_->StoreEventLandChoice(7);
+  EXPECT_EQ(menu_->eventSettings.stageId, 7);
+  EXPECT_EQ(menu_->inputChild, &menu_->eventSettings);
+}
+
+TEST_F(FreeMainMenuTest, EventSheetBackReturnsToTheSelectWindowItCameFrom) {
+  Build();
+  ChooseBattleType(kFreeBattleRequest);
+  menu_->OnRequestBattleSelected(45);
+  EXPECT_EQ(menu_->inputChild, &menu_->eventSettings);
+  EXPECT_EQ(menu_->eventSettings.scenarioId, 45);
+  menu_->eventSettings.OnCancel();
+  EXPECT_EQ(menu_->inputChild, &menu_->requestSelect);
+
+  menu_->OnRequestBattleSelected(-1);
+  ChooseBattleType(kFreeBattleEvent);
+  menu_->OnEventBattleSelected(10);
+  menu_->eventSettings.OnCancel();
+  EXPECT_EQ(menu_->inputChild, &menu_->eventSelect);
+
+  // Start from the event sheet goes to battle.
+  menu_->OnEventBattleSelected(10);
+  menu_->StoreEventOfficerChoice(60);
+  menu_->eventSettings.stageId = 3;
+  menu_->eventSettings.cursorRow = 5;
+  ASSERT_TRUE(menu_->eventSettings.OnDecide());
+  EXPECT_EQ(menu_->goToBattle, 1);
+  EXPECT_EQ(settings_->mode, kFreeModeEvent);
+}
+
+TEST_F(FreeMainMenuTest, UpdateClearsTheHeldFlagAndDelaysThePreviewSixteenFrames) {
+  Build();
+  GetBattleRequest()->pendingFlag = 1;
+  menu_->OnUpdate();
+  EXPECT_EQ(GetBattleRequest()->pendingFlag, 0);
+  menu_->previewPending = 1;
+  for (int32_t frame = 1; frame < kFreePreviewDelay; ++frame) {
+    menu_->OnUpdate();
+    EXPECT_EQ(menu_->previewDue, 0) << frame;
+  }
+  menu_->OnUpdate();
+  EXPECT_EQ(menu_->previewDue, 1);
+  EXPECT_EQ(menu_->previewPending, 0);
+  EXPECT_EQ(menu_->previewDelay, 0);
+}
+
+TEST_F(FreeMainMenuTest, TearDownDetachesEveryChild) {
+  Build();
+  menu_->previewPending = 1;
+  menu_->TearDown();
+  for (CWindow* child : menu_->children) EXPECT_EQ(child, nullptr);
+  EXPECT_EQ(menu_->inputChild, nullptr);
+  EXPECT_EQ(menu_->previewPending, 0);
+}
+
+}  // namespace

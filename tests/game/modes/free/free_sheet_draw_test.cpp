@@ -214,3 +214,30 @@ TEST_F(FreeSheetTextTest, ListsAndSheetsShowTheirTextsColoursAndMarks) {
 }
 
 }  // namespace
+
+#include "game/modes/free/free_setting_attack_win.h"
+#include "game/modes/free/free_setting_event_win.h"
+
+namespace {
+
+TEST(FreeSheetDrawing, TheSheetsDrawFromTheirOwnValues) {
+  CUiFreeGameSettingAttackWin army;
+  army.cursorRow = 3;
+  army.forceBalance = 1;
+  army.armyA[0] = 5;
+  army.generalA = 0;
+  army.DrawContents();
+  const FreeSheetLayout& a = army.sheetPrims.layout;
+  ASSERT_EQ(a.frameCount, 9);
+  for (int32_t row = 0; row < 7; ++row) EXPECT_EQ(a.frames[row].highlighted, row == 3) << row;
+  ASSERT_GE(a.markCount, 2);
+  EXPECT_EQ(a.marks[0].kind, kFreeMarkGeneral);
+  CUiFreeGameSettingEventWin event;
+  event.cursorRow = 4;
+  event.DrawContents();
+  const FreeSheetLayout& e = event.sheetPrims.layout;
+  ASSERT_EQ(e.frameCount, 6);
+  for (int32_t row = 0; row < 6; ++row) EXPECT_EQ(e.frames[row].highlighted, row == 4) << row;
+}
+
+}  // namespace

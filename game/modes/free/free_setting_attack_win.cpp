@@ -189,9 +189,23 @@ bool CUiFreeGameSettingAttackWin::OnButton3() {
 }
 
 void CUiFreeGameSettingAttackWin::DrawContents() {
-  // The sheet's drawing comes with the free battle sheets' drawing, which
-  // reads the row, the five values, both generals, the sixteen officers,
-  // twoPlayers, CanStartArmyBattle and playerInArmyA.
+  FreeArmySheetValues values;
+  values.row = cursorRow;
+  values.difficulty = difficulty;
+  values.allyLevel = allyLevel;
+  values.enemyLevel = enemyLevel;
+  values.forceBalance = forceBalance;
+  values.stageId = stageId;
+  values.generalA = generalA;
+  values.generalB = generalB;
+  for (int32_t i = 0; i < kFreeArmySlots; ++i) {
+    values.armyA[i] = armyA[i];
+    values.armyB[i] = armyB[i];
+  }
+  values.twoPlayers = twoPlayers != 0;
+  values.canStart = CanStartArmyBattle(this);
+  values.playerInArmyA = playerInArmyA != 0;
+  DrawFreeArmySettings(&sheetPrims, values, x, y);
 }
 
 // --------------------------------------------------- opening and restoring ---

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "game/modes/free/free_battle_settings.h"
+#include "game/modes/free/free_sheet_draw.h"
 #include "game/ui/dominy_window.h"
 
 struct FreeBattleSettings;
@@ -67,6 +68,8 @@ class CUiFreeGameSettingAttackWin : public CDominyWindowBase {
   int32_t generalA = -1;
   int32_t generalB = -1;
   uint8_t playerInArmyA = 1;
+  // What DrawContents fills and queues.
+  FreeSheetPrims sheetPrims;
 
  private:
   void ResetValues();

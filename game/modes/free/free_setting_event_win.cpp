@@ -232,8 +232,15 @@ bool CUiFreeGameSettingEventWin::OnButton3() {
 }
 
 void CUiFreeGameSettingEventWin::DrawContents() {
-  // The sheet's drawing comes with the free battle sheets' drawing, which
-  // reads row, values, stage, officer and CanStartEventBattle.
+  FreeEventSheetValues values;
+  values.row = cursorRow;
+  values.difficulty = difficulty;
+  values.allyLevel = allyLevel;
+  values.enemyLevel = enemyLevel;
+  values.stageId = stageId;
+  values.officer = officer;
+  values.canStart = CanStartEventBattle(this);
+  DrawFreeEventSettings(&sheetPrims, values, x, y);
 }
 
 // -------------------------------------------------------- scenario set-up ---

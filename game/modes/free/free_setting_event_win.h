@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "game/modes/free/free_sheet_draw.h"
 #include "game/ui/dominy_window.h"
 
 struct BattleMemberRecord;
@@ -65,6 +66,8 @@ class CUiFreeGameSettingEventWin : public CDominyWindowBase {
   int32_t officer = -1;
   int32_t scenarioId = -1;
   uint8_t landSelectable = 0;
+  // What DrawContents fills and queues.
+  FreeSheetPrims sheetPrims;
 
  private:
   void ResetValues();

@@ -5,8 +5,6 @@ namespace {
 // Event battles: the story battles and the battles of additional content.
 bool IsEventBattle(int32_t id) { return (id >= 10 && id <= 39) || (id >= 120 && id <= 255); }
 
-constexpr int32_t kLastStockOfficer = 849;
-
 }  // namespace
 
 int32_t UpdateFreeEventExplain(CUiFreeEventBattleSelectWin* window) {
@@ -14,10 +12,4 @@ int32_t UpdateFreeEventExplain(CUiFreeEventBattleSelectWin* window) {
   const int32_t item = GetListCursorItem(&window->list);
   if (IsEventBattle(item)) window->shownScenario = item;
   return item;
-}
-
-int32_t GetFreeCharacterSelectOfficer(const CFreeCharacterSelectListWin* window) {
-  if (window == nullptr) return -1;
-  const int32_t item = GetListCursorItem(&window->list);
-  return item >= 0 && item <= kLastStockOfficer ? item : -1;
 }

@@ -1,6 +1,5 @@
-// The free mode lists' cursor readings: which items the event battle
-// explanation takes, and which officers the character list offers, also
-// while the cursor is moving.
+// The free mode's event battle list: which items the explanation takes,
+// also while the cursor is moving.
 
 #include "game/modes/gallery/free_battle_select.h"
 
@@ -46,25 +45,6 @@ TEST(FreeEventBattleSelect, ADownwardScrollShowsTheArrivingItem) {
   window.list.scrollStage = 2;
   EXPECT_EQ(UpdateFreeEventExplain(&window), 130);
   EXPECT_EQ(window.shownScenario, 130);
-}
-
-TEST(FreeCharacterSelect, OffersOnlyStockOfficers) {
-  struct Case {
-    int32_t item, officer;
-  };
-  const Case cases[] = {{0, 0}, {849, 849}, {850, -1}, {1699, -1}, {2102, -1}, {-1, -1}};
-  CFreeCharacterSelectListWin window;
-  for (const Case& c : cases) {
-    PutUnderCursor(&window.list, c.item);
-    EXPECT_EQ(GetFreeCharacterSelectOfficer(&window), c.officer) << c.item;
-  }
-  // Mid-scroll upwards from position 1: the item before it.
-  PutUnderCursor(&window.list, 17);
-  window.list.cursor = 1;
-  window.list.scrollState = kListScrollUp;
-  window.list.scrollStage = 1;
-  EXPECT_EQ(GetFreeCharacterSelectOfficer(&window), 17);
-  EXPECT_EQ(GetFreeCharacterSelectOfficer(nullptr), -1);
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+#include "game/modes/free/free_land_select_win.h"
+
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/free/free_battle_setup_bytes.h"
+#include "game/modes/free/free_text.h"
+#include "game/ui/command_menu_window.h"
+#include "game/ui/ui_services.h"
+
+namespace {
+
+// The list and the map as the land choice places them.
+constexpr float kListX = 97.0f;
+constexpr float kListY = 136.0f;
+constexpr float kMapX = 505.0f;
+constexpr float kMapY = 154.0f;
+// The line's name: width and origin within the line.
+constexpr float kNameX = 47.0f;
+constexpr float kNameY = 14.0f;
+constexpr float kNameWidth = 144.0f;
+
+bool IsRealmLand(int32_t id) { return id >= 0 && id < kFreeRealmLands; }
+bool IsContentStage(int32_t id) { return id >= kFreeContentStageFirst && id <= kFreeContentStageLast; }
+
+}  // namespace
+
+namespace UiFilteringFunc {
+namespace Free {
+
+bool IsFreeLandSelect(int32_t id, int32_t parameter) {
+  if (IsRealmLand(id)) return !(id == kFreeLandLeftOut && parameter == 1);
+  if (IsContentStage(id)) return GetDlcRegistry().IsItemRegistered(static_cast<uint32_t>(kFreeContentStageItemBase + id));
+  return false;
+}
+
+}  // namespace Free
+}  // namespace UiFilteringFunc
+
+const char* GetFreeLandLineText(int32_t id) {
+  if (IsRealmLand(id)) return GetLandName(id);
+  if (IsContentStage(id)) return GetFreeBattleLandName(id);
+  return "";
+}
+
+void CUiLineFreeBattleLand::Update() { text = GetFreeLandLineText(item); }
+
+void CUiLineFreeBattleLand::Draw() {
+  if (!active) return;
+  QueueFreeText(&font, x + kNameX, y + kNameY, kFreeTextSize, FreeTextColour(cursor), text, kNameWidth);
+}
+
+void CUiFreeBattleLandSelectWin::Open(int32_t open, int32_t guide, int32_t) {
+  int32_t kind = 0;
+  uint16_t colour = 0;
+  uint8_t shown = 0;
+  SetMenuCursorLook(kCommandMenuWindowMode, open != 0, &kind, &colour, &shown);
+  if (open != 0) {
+    landList.SetFocusWindow(true);
+    landList.Activate(kind);
+    landMap.Activate(kTransitionFadeIn);
+  } else {
+    landList.Deactivate(kind);
+    landMap.Deactivate(kTransitionFadeOut);
+  }
+  if (guide != 0) GetUiServices().setCurrentMessageOwner(kFreeLandHelpOwner, false);
+}
+
+void CUiFreeBattleLandSelectWin::SetUp() {
+  landList.SetUp();
+  AddChild(&landList);
+  SetInputChild(&landList);
+  landList.eventTarget = this;
+  landList.eventHandler = &OnLandListEvent;
+  landList.x = kListX;
+  landList.y = kListY;
+  landMap.SetUp();
+  AddChild(&landMap);
+  landMap.view.showLegend = 1;
+  landMap.view.showHighlight = 1;
+  landMap.x = kMapX;
+  landMap.y = kMapY;
+  landMap.cursorLand = -1;
+  chosenLand = -1;
+}
+
+void CUiFreeBattleLandSelectWin::TearDown() {
+  RemoveChild(&landList);
+  RemoveChild(&landMap);
+  if (inputChild == &landList) ClearInputChild();
+  landList.eventTarget = nullptr;
+  landList.eventHandler = nullptr;
+}
+
+void CUiFreeBattleLandSelectWin::OnUpdate() {
+  const int32_t item = landList.GetCurrentItem();
+  if (IsRealmLand(item)) {
+    landMap.cursorLand = item;
+    landMap.view.showHighlight = 1;
+  } else {
+    landMap.view.showHighlight = 0;
+  }
+}
+
+void FilterLandList(CUiFreeBattleLandSelectWin* window, int32_t scenario) {
+  if (window == nullptr) return;
+  const int32_t item = window->landList.GetCurrentItem();
+  window->landList.SetFilterParam(scenario == kFreeLandLeavingScenario ? 1 : 0);
+  UiListBase::SelectId(window->landList.Data(), item);
+}
+
+void OnLandListEvent(void* target, int32_t event) {
+  auto* window = static_cast<CUiFreeBattleLandSelectWin*>(target);
+  if (window == nullptr) return;
+  if (event == kFreeListEventDecide) {
+    const int32_t item = window->landList.GetCurrentItem();
+    window->chosenLand = item;
+    if (BattleSetup* setup = GetBattleSetup()) {
+      if (item >= 0 && item < kFreeLandItems) SetSetupParamSecondWord(setup, item);
+      SetFreeSetupLand(setup, IsRealmLand(item) ? item : -1);
+    }
+    CallWindowCallback(window);
+  } else if (event == kFreeListEventCancel) {
+    window->chosenLand = -1;
+    CallWindowCallback(window);
+  }
+}

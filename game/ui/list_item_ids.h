@@ -1,0 +1,12 @@
+#pragma once
+// The item id types that name what a list holds. Each is a 32-bit id
+// without named values: a list line, its window's current item and the
+// callbacks read it as the list stores it, -1 for no item.
+
+#include <cstdint>
+
+// A person: officers 0..2,102 of the game data, created officers inside
+// that range by their own ids.
+enum BUSHOU_ID : int32_t {};
+// A battle stage: the realm's lands 0..23 and the other stages up to 179.
+enum STAGE_ID : int32_t {};

@@ -1,0 +1,162 @@
+// The free battle's officer lists: which persons each category holds, who
+// can take part, who carries the mark of an officer already placed, and
+// when the costume button is offered.
+
+#include "game/modes/free/free_chara_select_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/state_services.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using UiFilteringFunc::FreeCaharacterSelect::IsFreeCharaCategory;
+
+// Created officers 850 + n are in use for the n listed.
+std::vector<int32_t> g_usedCreated;
+
+int32_t CreatedFlags(int32_t n) {
+  for (int32_t used : g_usedCreated) {
+    if (used == n) return 1;
+  }
+  return 0;
+}
+
+class FreeCharaListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(AllocateOfficerTable());
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+    services_->editScreenWorkBlock.officerFlags = &CreatedFlags;
+    g_usedCreated.clear();
+  }
+  void TearDown() override {
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    ReleaseOfficerTable();
+  }
+
+  static void SetType(int32_t officer, int8_t type) {
+    GetOfficerRecord(GetOfficerTable(), officer)->master.byteF = type;
+  }
+
+  ScopedProgramHeap heap_{1u << 20};
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
+};
+
+TEST_F(FreeCharaListTest, CategoriesHoldTheirPersons) {
+  SetType(0, 2);
+  SetType(82, 0);
+  SetType(83, 1);  // not a typed officer: only in category 5
+  SetType(100, 3);
+  SetType(837, 7);  // any other type counts as 4
+  SetType(838, 1);
+  struct Case {
+    int32_t person, category;
+    bool member;
+  };
+  const Case cases[] = {
+      {0, 2, true},     {0, 5, true},     {0, 1, false},   {82, 0, true},    {82, 5, true},
+      {83, 1, false},   {83, 5, true},    {99, 5, true},   {99, 4, false},   {100, 3, true},
+      {100, 5, false},  {837, 4, true},   {838, 1, false}, {849, 4, false},  {850, 6, true},
+      {899, 6, true},   {900, 7, true},   {900, 6, false}, {1699, 22, true}, {1650, 22, true},
+      {1700, 22, false}, {2102, 4, false}, {-1, 5, false},  {0, 23, false},   {0, -1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsFreeCharaCategory(c.person, c.category), c.member) << c.person << " in " << c.category;
+  }
+}
+
+TEST_F(FreeCharaListTest, AnEmptyCreatedOfficerIsNotListed) {
+  g_usedCreated = {0, 49, 51};
+  CFreeEventCharacterSelectListWin list;
+  list.SetUp();
+  list.SetFilterParam(kFreeCharaCategoryCreated);
+  const CUiListBase* data = list.Data();
+  EXPECT_EQ(std::vector<int32_t>(data->sequence, data->sequence + data->count), (std::vector<int32_t>{850, 899}));
+  list.SetFilterParam(kFreeCharaCategoryCreated + 1);
+  EXPECT_EQ(std::vector<int32_t>(data->sequence, data->sequence + data->count), (std::vector<int32_t>{901}));
+  list.SetFilterParam(kFreeCharaCategoryCreated + 2);
+  EXPECT_EQ(data->count, 0);
+}
+
+TEST_F(FreeCharaListTest, PlacedOfficersCarryTheMarkInTheArmyList) {
+  BattleSetup* setup = GetBattleSetup();
+  InitFreeBattleSetup(0, setup);
+  InitFreeBattleSetup(1, setup);
+  SetSlotOfficer(setup, 0, 3, 12);
+  SetSlotOfficer(setup, 1, 19, 1650);
+  struct Case {
+    int32_t person;
+    bool marked;
+  };
+  const Case cases[] = {{12, true}, {1650, true}, {13, false}, {-1, false}, {2103, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsInFreeBattleSetup(c.person), c.marked) << c.person;
+    CFreeCharacterSelectLine line;
+    line.item = static_cast<BUSHOU_ID>(c.person);
+    line.Update();
+    EXPECT_EQ(line.markShown, c.marked) << c.person;
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  EXPECT_FALSE(IsInFreeBattleSetup(12));
+}
+
+TEST_F(FreeCharaListTest, TheCostumeButtonAndThePreviewTakeTheRightOfficers) {
+  // The sequence holds item-table positions; the table holds the ids.
+  CFreeCharacterSelectListWin list;
+  CUiListBase* data = list.Data();
+  struct Case {
+    int32_t item;
+    bool costume;
+    int32_t preview;
+  };
+  const Case cases[] = {{0, true, 0},      {99, true, 99},   {100, false, 100}, {849, false, 849},
+                        {850, false, -1},  {1699, false, -1}, {-1, false, -1}};
+  for (const Case& c : cases) {
+    data->count = 3;
+    data->cursor = 0;
+    data->scrollState = kListScrollIdle;
+    data->sequence[0] = 0;
+    data->itemTable[0] = c.item;
+    EXPECT_EQ(list.OnButton20(true), c.costume) << c.item;
+    EXPECT_EQ(GetFreeCharacterSelectOfficer(&list), c.preview) << c.item;
+  }
+  data->count = 0;
+  EXPECT_FALSE(list.OnButton20(true));
+  // Mid-scroll upwards from position 1: the item arriving from above.
+  data->count = 3;
+  data->sequence[0] = 0;
+  data->sequence[1] = 1;
+  data->itemTable[0] = 17;
+  data->itemTable[1] = 900;
+  data->cursor = 1;
+  data->scrollState = kListScrollUp;
+  data->scrollStage = 1;
+  EXPECT_EQ(GetFreeCharacterSelectOfficer(&list), 17);
+  EXPECT_EQ(GetFreeCharacterSelectOfficer(nullptr), -1);
+}
+
+TEST_F(FreeCharaListTest, LineNamesAndTabTitlesNeverFail) {
+  char buffer[16];
+  for (int32_t person : {-1, 0, 849, 850, 1699, 1700, 2102, 2103}) {
+    const char* name = GetFreeCharaLineName(person, buffer, static_cast<int32_t>(sizeof(buffer)));
+    ASSERT_NE(name, nullptr) << person;
+  }
+  // Without the created officers' table the name is empty.
+  EXPECT_STREQ(GetFreeCharaLineName(850, buffer, static_cast<int32_t>(sizeof(buffer))), "");
+  EXPECT_STREQ(GetFreeCharaLineName(850, nullptr, 0), "");
+  for (int32_t category = -1; category <= kFreeCharaCategories; ++category) {
+    ASSERT_NE(GetFreeCharaCategoryTitle(category), nullptr) << category;
+  }
+}
+
+}  // namespace

@@ -267,6 +267,21 @@ TEST_F(InfoMenuWinTest, ACommandWindowOpensAndClosesOnceAndGoesBackOnCancelOnlyW
   EXPECT_EQ(command.menuState, kSubMenuClosed);
 }
 
+TEST_F(InfoMenuWinTest, ACloseAtOnceEndsAnyMoveSoTheNextOpeningIsNotSwallowed) {
+  for (const int32_t state : {kSubMenuOpening, kSubMenuClosing, kSubMenuOpen, kSubMenuClosed}) {
+    SCOPED_TRACE(state);
+    CInfoComBushou& command = menu_->bushou;
+    command.menuState = state;
+    command.timer = 4;
+    command.CloseNow();
+    EXPECT_EQ(command.menuState, kSubMenuClosed);
+    EXPECT_FALSE(command.IsInTransition());
+    command.Open(1, 0, 1);
+    EXPECT_EQ(command.menuState, kSubMenuOpening) << "the next decide opens it";
+    command.menuState = kSubMenuClosed;
+  }
+}
+
 TEST_F(InfoMenuWinTest, CancelInACommandReturnsToTheTopMenuWithTheCursorOnTheDecidedCommand) {
   OpenMenu(false);
   ASSERT_TRUE(PointAt(4, 0));

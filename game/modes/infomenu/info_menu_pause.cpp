@@ -134,7 +134,13 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
     return;
   }
   menu->topMenu.CloseMenu();
-  if (immediate) menu->open = 0;
+  if (immediate) {
+    menu->open = 0;
+    // An event's or a restart's close does not go through the current
+    // command: the battle information, which its shortcut opens straight
+    // from play, must not stay up over the battle without its menu.
+    menu->battleInfo.Open(0, 1, 1);
+  }
   if (guide) {
     ReleaseCurFrameMessage(true);
     ResetScreenGuide();

@@ -499,6 +499,20 @@ TEST_F(InfoMenuWinTest, TheBattleInformationShortcutOpensItInModeOneOutsideThePr
   }
 }
 
+TEST_F(InfoMenuWinTest, AnImmediateCloseOfThePresentationTakesTheBattleInformationDown) {
+  for (const bool immediate : {true, false}) {
+    SCOPED_TRACE(immediate);
+    menu_->currentCommand = nullptr;
+    menu_->battleInfo.Open(0, 1, 0);
+    OpenMenu(false);
+    Press(menu_, 0x100000);
+    ASSERT_EQ(menu_->battleInfo.menuState, kSubMenuOpening);
+    PresentInfoMenu(menu_, false, immediate, true, true);
+    EXPECT_EQ(menu_->open, immediate ? 0 : 1);
+    EXPECT_EQ(menu_->battleInfo.menuState, immediate ? kSubMenuClosed : kSubMenuOpening);
+  }
+}
+
 TEST_F(InfoMenuWinTest, TheTutorialButtonOpensTheTutorialAndItsCloseGivesTheTopMenuBack) {
   OpenMenu(false);
   Press(menu_, 0x800000);

@@ -203,8 +203,14 @@ void CloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
 void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
   if (menu == nullptr) return;
   PresentInfoMenu(menu, false, true, false, immediate);
-  // The frame message, the screen guide and the volume settings join here
-  // with their owners.
+  // A question the menu asked (end, save, leave) goes with it: left up, its
+  // answer would act on a menu that is no longer there. The volume
+  // settings join here with their owner.
+  if (CFrame* frame = CurrentFrame()) {
+    frame->ResetMessageState(false);
+    frame->CloseMessage(true);
+  }
+  ResetScreenGuide();
   if (CIMSubMenu* command = menu->currentCommand) {
     command->CloseNow();
     if (immediate) command->SetFocusWindow(false);

@@ -381,6 +381,24 @@ TEST_F(InfoMenuWinTest, TheEndAndSaveQuestionsActOnYesAndGiveTheTopMenuBackOnNo)
   EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
 }
 
+TEST_F(InfoMenuWinTest, AForcedCloseTakesTheMenusQuestionAndGuideDown) {
+  for (const bool immediate : {true, false}) {
+    SCOPED_TRACE(immediate);
+    OpenMenu(false);
+    ASSERT_TRUE(PointAt(kInfoComEndBattle, 0));
+    Press(menu_, Decide());
+    ASSERT_TRUE(Asked());
+    ShowScreenGuideEntry(3);
+    ASSERT_EQ(GetScreenGuide()->entry, 3);
+    ForceCloseInfoMenu(menu_, immediate);
+    EXPECT_EQ(menu_->open, 0);
+    EXPECT_EQ(screen_.CurrentMessageWindow().state, kUiHidden);
+    EXPECT_EQ(GetCurFrameMessageOwner(), -1);
+    EXPECT_EQ(GetScreenGuide()->entry, -1);
+    screen_.CurrentMessageWindow().callback = nullptr;
+  }
+}
+
 // ------------------------------------------------------ the start-battle command ---
 
 TEST_F(InfoMenuWinTest, TheStartBattleCommandClosesAtOnceOnlyForABattleThatDoesNotAsk) {

@@ -121,7 +121,7 @@ void OnSaveAnswer(void* object) {
   // the save manager cannot start yet is not waited for either: the top
   // menu comes back in both cases.
   if (kind < 0 || kind > 2 || !StartSaveRequest(kind == 2 ? 0 : 1, GetSaveRequest(), 0, false)) {
-    menu->ReturnToTopMenu(false);
+    menu->ReturnToTopMenu(false, false);
     return;
   }
   menu->quickSave = 1;
@@ -272,10 +272,10 @@ void CInfoMenuWin::FinishClose() {
   topMenu.next = nullptr;
 }
 
-void CInfoMenuWin::ReturnToTopMenu(bool messageBusy) {
+void CInfoMenuWin::ReturnToTopMenu(bool messageBusy, bool restoreCursors) {
   // The battle map comes back here with its window.
   topMenu.Activate(kTransitionOpenAtOnce);
-  for (int32_t pad = 0; pad < kDominyPadCount; ++pad) {
+  for (int32_t pad = 0; restoreCursors && pad < kDominyPadCount; ++pad) {
     if (rememberedCursor[pad] != -1) topMenu.m_cursor[pad] = rememberedCursor[pad];
   }
   SetFocusWindow(true);
@@ -307,7 +307,7 @@ void CInfoMenuWin::Update() {
       CloseInfoMenu(this, false);
     } else {
       const CFrame* frame = CurrentFrame();
-      ReturnToTopMenu(frame != nullptr && frame->IsMessageOpen());
+      ReturnToTopMenu(frame != nullptr && frame->IsMessageOpen(), true);
     }
   }
   topMenu.Update();
@@ -332,7 +332,7 @@ bool CInfoMenuWin::Run() {
     quickSave = 0;
     saving = 0;
     // The battle snapshot's first byte is cleared here with its owner.
-    ReturnToTopMenu(false);
+    ReturnToTopMenu(false, false);
     return true;
   }
   if (!InPreparation() && (joinPending != 0 || TestGameModeFlags(kModeCloseRequest, 0))) {

@@ -14,6 +14,8 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_request.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/battle_request.h"
@@ -397,6 +399,37 @@ TEST_F(InfoMenuWinTest, AForcedCloseTakesTheMenusQuestionAndGuideDown) {
     EXPECT_EQ(GetScreenGuide()->entry, -1);
     screen_.CurrentMessageWindow().callback = nullptr;
   }
+}
+
+TEST_F(InfoMenuWinTest, AFinishedSaveGivesTheTopMenuBackWithTheCursorOnTheSaveCommand) {
+  OpenMenu(false);
+  // A command decided and left first leaves its cursor remembered.
+  ASSERT_TRUE(PointAt(4, 0));
+  const int32_t officer = menu_->topMenu.m_cursor[0];
+  Press(menu_, Decide());
+  RunMenu(20);
+  ASSERT_TRUE(Press(&menu_->bushou, Cancel()));
+  RunMenu(20);
+  ASSERT_EQ(menu_->rememberedCursor[0], officer);
+  ASSERT_TRUE(PointAt(kInfoComSave, 0));
+  const int32_t save = menu_->topMenu.m_cursor[0];
+  ASSERT_NE(save, officer);
+
+  // The save has run: its record holds an outcome, so the step ends it.
+  menu_->topMenu.CloseMenu();
+  menu_->quickSave = 1;
+  menu_->saving = 1;
+  const SaveRequest kept = *GetSaveRequest();
+  GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
+  GetSaveRequest()->request = 0;
+  screen_.focusWindow = nullptr;
+  EXPECT_TRUE(menu_->Run());
+  *GetSaveRequest() = kept;
+  EXPECT_EQ(menu_->saving, 0);
+  EXPECT_EQ(menu_->quickSave, 0);
+  EXPECT_TRUE(menu_->topMenu.IsShown());
+  EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
+  EXPECT_EQ(menu_->topMenu.m_cursor[0], save) << "not moved to the command left before";
 }
 
 // ------------------------------------------------------ the start-battle command ---

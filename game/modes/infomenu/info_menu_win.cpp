@@ -424,7 +424,11 @@ void InfoMenuTopCallback(void* object, int32_t code) {
       break;
     case kEventTutorial:
       menu->tutorial.SetFocusWindow(true);
+      // Only the pad that asked reads it and can leave it: a viewer byte
+      // left from an earlier opening by the other pad would let that pad
+      // close it too.
       menu->tutorial.viewer[pad] = 1;
+      menu->tutorial.viewer[1 - pad] = 0;
       menu->tutorial.Open(1, 0, 1);
       menu->topMenu.Deactivate(kTransitionCloseAtOnce);
       break;

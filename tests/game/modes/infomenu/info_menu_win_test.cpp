@@ -577,6 +577,18 @@ TEST_F(InfoMenuWinTest, TheTutorialButtonOpensTheTutorialAndItsCloseGivesTheTopM
   EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
 }
 
+TEST_F(InfoMenuWinTest, TheTutorialListensOnlyToThePadThatOpenedIt) {
+  for (const int32_t pad : {0, 1}) {
+    SCOPED_TRACE(pad);
+    OpenMenu(true);
+    menu_->tutorial.viewer[0] = menu_->tutorial.viewer[1] = 1;
+    Press(menu_, 0x800000, pad);
+    EXPECT_EQ(menu_->tutorial.viewer[pad], 1);
+    EXPECT_EQ(menu_->tutorial.viewer[1 - pad], 0);
+    menu_->tutorial.Open(0, 1, 0);
+  }
+}
+
 // ------------------------------------------------------------------ drawing ---
 
 TEST_F(InfoMenuWinTest, TheMenuDrawsOnlyWhileOpenAndAFullDrawListDropsIt) {

@@ -67,8 +67,8 @@ bool InPreparation() { return TestGameModeFlags(kModePreparation, 0); }
 int32_t ClampPad(int32_t pad) { return pad == 1 ? 1 : 0; }
 CInfoMenuWin* AsMenu(void* menu) { return static_cast<CInfoMenuWin*>(menu); }
 
-// A battle that starts without asking: a siege, a tutorial battle or a
-// scenario battle.
+// A battle that asks before it starts: neither a siege, nor a tutorial
+// battle, nor a scenario battle (those start at once).
 bool IsStandardBattle() {
   const BattleSetup* setup = GetBattleSetup();
   if (setup != nullptr && GetBattleType(setup) == kSiegeBattleKind) return false;

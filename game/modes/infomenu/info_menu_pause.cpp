@@ -145,7 +145,13 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
     ReleaseCurFrameMessage(true);
     ResetScreenGuide();
   }
-  if (focus) menu->SetFocusWindow(false);
+  if (focus) {
+    menu->SetFocusWindow(false);
+    // The pads may be with the open command window rather than the menu:
+    // left there, the running frame would keep handing them to a window
+    // the battle no longer shows.
+    if (menu->currentCommand != nullptr) menu->currentCommand->SetFocusWindow(false);
+  }
   menu->closing = 1;
 }
 

@@ -564,6 +564,17 @@ TEST_F(InfoMenuWinTest, AnImmediateCloseOfThePresentationTakesTheBattleInformati
   }
 }
 
+TEST_F(InfoMenuWinTest, AnEventsCloseTakesThePadsFromAnOpenCommandWindow) {
+  OpenMenu(false);
+  ASSERT_TRUE(PointAt(4, 0));
+  Press(menu_, Decide());
+  RunMenu(20);
+  ASSERT_TRUE(IsCurFrameFocusWindow(&menu_->bushou));
+  CloseInfoMenuForEvent(menu_);
+  EXPECT_EQ(menu_->open, 0);
+  EXPECT_EQ(screen_.focusWindow, nullptr);
+}
+
 TEST_F(InfoMenuWinTest, TheTutorialButtonOpensTheTutorialAndItsCloseGivesTheTopMenuBack) {
   OpenMenu(false);
   Press(menu_, 0x800000);

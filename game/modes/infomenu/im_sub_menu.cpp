@@ -21,8 +21,14 @@ void CIMSubMenu::OpenOrClose(int32_t open, int32_t immediate) {
     menuState = immediate != 0 ? kSubMenuOpen : kSubMenuOpening;
     return;
   }
-  if (menuState != kSubMenuOpen) return;
-  menuState = immediate != 0 ? kSubMenuClosed : kSubMenuClosing;
+  // A close at once (a forced close of the menu) also ends an opening or
+  // closing under way: left moving, the window would finish it unseen and
+  // swallow the next opening.
+  if (immediate != 0) {
+    menuState = kSubMenuClosed;
+    return;
+  }
+  if (menuState == kSubMenuOpen) menuState = kSubMenuClosing;
 }
 
 void CIMSubMenu::StepOpenClose() {

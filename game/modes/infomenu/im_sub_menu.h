@@ -47,8 +47,9 @@ class CIMSubMenu : public CUIWindow {
  protected:
   // The plain opening and closing of a command without pages of its own:
   // opening from closed enters 1 (3 at once with `immediate`) and clears
-  // the close-all byte; closing from open enters 2 (0 at once); any other
-  // state is left alone, so a repeated open or close does nothing.
+  // the close-all byte; closing from open enters 2; closing at once enters
+  // 0 from any state; anything else is left alone, so a repeated open or
+  // close does nothing.
   void OpenOrClose(int32_t open, int32_t immediate);
   // One frame of that opening or closing (12 and 8 ticks).
   void StepOpenClose();

@@ -1,7 +1,8 @@
 #pragma once
 // CInfoComBaseEdit: the info menu's base edit command of the preparation phase (the edits
 // and power-ups join with their owner). This form opens and closes, and
-// goes back on cancel.
+// goes back on cancel or on the pause button (it is offered only in the
+// preparation phase, where that button goes back too).
 
 #include <cstdint>
 

@@ -134,12 +134,24 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
     return;
   }
   menu->topMenu.CloseMenu();
-  if (immediate) menu->open = 0;
+  if (immediate) {
+    menu->open = 0;
+    // An event's or a restart's close does not go through the current
+    // command: the battle information, which its shortcut opens straight
+    // from play, must not stay up over the battle without its menu.
+    menu->battleInfo.Open(0, 1, 1);
+  }
   if (guide) {
     ReleaseCurFrameMessage(true);
     ResetScreenGuide();
   }
-  if (focus) menu->SetFocusWindow(false);
+  if (focus) {
+    menu->SetFocusWindow(false);
+    // The pads may be with the open command window rather than the menu:
+    // left there, the running frame would keep handing them to a window
+    // the battle no longer shows.
+    if (menu->currentCommand != nullptr) menu->currentCommand->SetFocusWindow(false);
+  }
   menu->closing = 1;
 }
 
@@ -197,8 +209,14 @@ void CloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
 void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
   if (menu == nullptr) return;
   PresentInfoMenu(menu, false, true, false, immediate);
-  // The frame message, the screen guide and the volume settings join here
-  // with their owners.
+  // A question the menu asked (end, save, leave) goes with it: left up, its
+  // answer would act on a menu that is no longer there. The volume
+  // settings join here with their owner.
+  if (CFrame* frame = CurrentFrame()) {
+    frame->ResetMessageState(false);
+    frame->CloseMessage(true);
+  }
+  ResetScreenGuide();
   if (CIMSubMenu* command = menu->currentCommand) {
     command->CloseNow();
     if (immediate) command->SetFocusWindow(false);

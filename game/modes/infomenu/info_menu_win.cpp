@@ -67,8 +67,8 @@ bool InPreparation() { return TestGameModeFlags(kModePreparation, 0); }
 int32_t ClampPad(int32_t pad) { return pad == 1 ? 1 : 0; }
 CInfoMenuWin* AsMenu(void* menu) { return static_cast<CInfoMenuWin*>(menu); }
 
-// A battle that starts without asking: a siege, a tutorial battle or a
-// scenario battle.
+// A battle that asks before it starts: neither a siege, nor a tutorial
+// battle, nor a scenario battle (those start at once).
 bool IsStandardBattle() {
   const BattleSetup* setup = GetBattleSetup();
   if (setup != nullptr && GetBattleType(setup) == kSiegeBattleKind) return false;
@@ -121,7 +121,7 @@ void OnSaveAnswer(void* object) {
   // the save manager cannot start yet is not waited for either: the top
   // menu comes back in both cases.
   if (kind < 0 || kind > 2 || !StartSaveRequest(kind == 2 ? 0 : 1, GetSaveRequest(), 0, false)) {
-    menu->ReturnToTopMenu(false);
+    menu->ReturnToTopMenu(false, false);
     return;
   }
   menu->quickSave = 1;
@@ -272,10 +272,10 @@ void CInfoMenuWin::FinishClose() {
   topMenu.next = nullptr;
 }
 
-void CInfoMenuWin::ReturnToTopMenu(bool messageBusy) {
+void CInfoMenuWin::ReturnToTopMenu(bool messageBusy, bool restoreCursors) {
   // The battle map comes back here with its window.
   topMenu.Activate(kTransitionOpenAtOnce);
-  for (int32_t pad = 0; pad < kDominyPadCount; ++pad) {
+  for (int32_t pad = 0; restoreCursors && pad < kDominyPadCount; ++pad) {
     if (rememberedCursor[pad] != -1) topMenu.m_cursor[pad] = rememberedCursor[pad];
   }
   SetFocusWindow(true);
@@ -307,7 +307,7 @@ void CInfoMenuWin::Update() {
       CloseInfoMenu(this, false);
     } else {
       const CFrame* frame = CurrentFrame();
-      ReturnToTopMenu(frame != nullptr && frame->IsMessageOpen());
+      ReturnToTopMenu(frame != nullptr && frame->IsMessageOpen(), true);
     }
   }
   topMenu.Update();
@@ -332,7 +332,7 @@ bool CInfoMenuWin::Run() {
     quickSave = 0;
     saving = 0;
     // The battle snapshot's first byte is cleared here with its owner.
-    ReturnToTopMenu(false);
+    ReturnToTopMenu(false, false);
     return true;
   }
   if (!InPreparation() && (joinPending != 0 || TestGameModeFlags(kModeCloseRequest, 0))) {
@@ -424,7 +424,11 @@ void InfoMenuTopCallback(void* object, int32_t code) {
       break;
     case kEventTutorial:
       menu->tutorial.SetFocusWindow(true);
+      // Only the pad that asked reads it and can leave it: a viewer byte
+      // left from an earlier opening by the other pad would let that pad
+      // close it too.
       menu->tutorial.viewer[pad] = 1;
+      menu->tutorial.viewer[1 - pad] = 0;
       menu->tutorial.Open(1, 0, 1);
       menu->topMenu.Deactivate(kTransitionCloseAtOnce);
       break;

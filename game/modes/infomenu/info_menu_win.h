@@ -119,10 +119,12 @@ class CInfoMenuWin : public CUIWindow {
   // The end of a close: the open flag cleared, the current command window
   // and the top menu's chain link forgotten.
   void FinishClose();
-  // The top menu takes over again: activated with the remembered cursors,
-  // the focus, the battle's screen guide and the frame message owner
-  // (`messageBusy` passed on as its immediate flag).
-  void ReturnToTopMenu(bool messageBusy);
+  // The top menu takes over again: activated, the focus, the battle's
+  // screen guide and the frame message owner (`messageBusy` passed on as
+  // its immediate flag). Only the way back from a command window
+  // (`restoreCursors`) puts the remembered cursors back: after a save the
+  // cursor stays on the save command.
+  void ReturnToTopMenu(bool messageBusy, bool restoreCursors);
 
   // Read by the character-resource loader's thread (through the actors'
   // isInfoMenuOpen) while the main thread opens and closes the menu.

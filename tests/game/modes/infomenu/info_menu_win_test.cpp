@@ -14,6 +14,8 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_request.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/battle_request.h"
@@ -267,6 +269,21 @@ TEST_F(InfoMenuWinTest, ACommandWindowOpensAndClosesOnceAndGoesBackOnCancelOnlyW
   EXPECT_EQ(command.menuState, kSubMenuClosed);
 }
 
+TEST_F(InfoMenuWinTest, ACloseAtOnceEndsAnyMoveSoTheNextOpeningIsNotSwallowed) {
+  for (const int32_t state : {kSubMenuOpening, kSubMenuClosing, kSubMenuOpen, kSubMenuClosed}) {
+    SCOPED_TRACE(state);
+    CInfoComBushou& command = menu_->bushou;
+    command.menuState = state;
+    command.timer = 4;
+    command.CloseNow();
+    EXPECT_EQ(command.menuState, kSubMenuClosed);
+    EXPECT_FALSE(command.IsInTransition());
+    command.Open(1, 0, 1);
+    EXPECT_EQ(command.menuState, kSubMenuOpening) << "the next decide opens it";
+    command.menuState = kSubMenuClosed;
+  }
+}
+
 TEST_F(InfoMenuWinTest, CancelInACommandReturnsToTheTopMenuWithTheCursorOnTheDecidedCommand) {
   OpenMenu(false);
   ASSERT_TRUE(PointAt(4, 0));
@@ -364,6 +381,55 @@ TEST_F(InfoMenuWinTest, TheEndAndSaveQuestionsActOnYesAndGiveTheTopMenuBackOnNo)
   EXPECT_EQ(menu_->saving, 0);
   EXPECT_TRUE(menu_->topMenu.IsShown());
   EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
+}
+
+TEST_F(InfoMenuWinTest, AForcedCloseTakesTheMenusQuestionAndGuideDown) {
+  for (const bool immediate : {true, false}) {
+    SCOPED_TRACE(immediate);
+    OpenMenu(false);
+    ASSERT_TRUE(PointAt(kInfoComEndBattle, 0));
+    Press(menu_, Decide());
+    ASSERT_TRUE(Asked());
+    ShowScreenGuideEntry(3);
+    ASSERT_EQ(GetScreenGuide()->entry, 3);
+    ForceCloseInfoMenu(menu_, immediate);
+    EXPECT_EQ(menu_->open, 0);
+    EXPECT_EQ(screen_.CurrentMessageWindow().state, kUiHidden);
+    EXPECT_EQ(GetCurFrameMessageOwner(), -1);
+    EXPECT_EQ(GetScreenGuide()->entry, -1);
+    screen_.CurrentMessageWindow().callback = nullptr;
+  }
+}
+
+TEST_F(InfoMenuWinTest, AFinishedSaveGivesTheTopMenuBackWithTheCursorOnTheSaveCommand) {
+  OpenMenu(false);
+  // A command decided and left first leaves its cursor remembered.
+  ASSERT_TRUE(PointAt(4, 0));
+  const int32_t officer = menu_->topMenu.m_cursor[0];
+  Press(menu_, Decide());
+  RunMenu(20);
+  ASSERT_TRUE(Press(&menu_->bushou, Cancel()));
+  RunMenu(20);
+  ASSERT_EQ(menu_->rememberedCursor[0], officer);
+  ASSERT_TRUE(PointAt(kInfoComSave, 0));
+  const int32_t save = menu_->topMenu.m_cursor[0];
+  ASSERT_NE(save, officer);
+
+  // The save has run: its record holds an outcome, so the step ends it.
+  menu_->topMenu.CloseMenu();
+  menu_->quickSave = 1;
+  menu_->saving = 1;
+  const SaveRequest kept = *GetSaveRequest();
+  GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
+  GetSaveRequest()->request = 0;
+  screen_.focusWindow = nullptr;
+  EXPECT_TRUE(menu_->Run());
+  *GetSaveRequest() = kept;
+  EXPECT_EQ(menu_->saving, 0);
+  EXPECT_EQ(menu_->quickSave, 0);
+  EXPECT_TRUE(menu_->topMenu.IsShown());
+  EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
+  EXPECT_EQ(menu_->topMenu.m_cursor[0], save) << "not moved to the command left before";
 }
 
 // ------------------------------------------------------ the start-battle command ---
@@ -484,6 +550,31 @@ TEST_F(InfoMenuWinTest, TheBattleInformationShortcutOpensItInModeOneOutsideThePr
   }
 }
 
+TEST_F(InfoMenuWinTest, AnImmediateCloseOfThePresentationTakesTheBattleInformationDown) {
+  for (const bool immediate : {true, false}) {
+    SCOPED_TRACE(immediate);
+    menu_->currentCommand = nullptr;
+    menu_->battleInfo.Open(0, 1, 0);
+    OpenMenu(false);
+    Press(menu_, 0x100000);
+    ASSERT_EQ(menu_->battleInfo.menuState, kSubMenuOpening);
+    PresentInfoMenu(menu_, false, immediate, true, true);
+    EXPECT_EQ(menu_->open, immediate ? 0 : 1);
+    EXPECT_EQ(menu_->battleInfo.menuState, immediate ? kSubMenuClosed : kSubMenuOpening);
+  }
+}
+
+TEST_F(InfoMenuWinTest, AnEventsCloseTakesThePadsFromAnOpenCommandWindow) {
+  OpenMenu(false);
+  ASSERT_TRUE(PointAt(4, 0));
+  Press(menu_, Decide());
+  RunMenu(20);
+  ASSERT_TRUE(IsCurFrameFocusWindow(&menu_->bushou));
+  CloseInfoMenuForEvent(menu_);
+  EXPECT_EQ(menu_->open, 0);
+  EXPECT_EQ(screen_.focusWindow, nullptr);
+}
+
 TEST_F(InfoMenuWinTest, TheTutorialButtonOpensTheTutorialAndItsCloseGivesTheTopMenuBack) {
   OpenMenu(false);
   Press(menu_, 0x800000);
@@ -495,6 +586,18 @@ TEST_F(InfoMenuWinTest, TheTutorialButtonOpensTheTutorialAndItsCloseGivesTheTopM
   OnTutorialWindowEvent(menu_);
   EXPECT_TRUE(menu_->topMenu.IsShown());
   EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
+}
+
+TEST_F(InfoMenuWinTest, TheTutorialListensOnlyToThePadThatOpenedIt) {
+  for (const int32_t pad : {0, 1}) {
+    SCOPED_TRACE(pad);
+    OpenMenu(true);
+    menu_->tutorial.viewer[0] = menu_->tutorial.viewer[1] = 1;
+    Press(menu_, 0x800000, pad);
+    EXPECT_EQ(menu_->tutorial.viewer[pad], 1);
+    EXPECT_EQ(menu_->tutorial.viewer[1 - pad], 0);
+    menu_->tutorial.Open(0, 1, 0);
+  }
 }
 
 // ------------------------------------------------------------------ drawing ---

@@ -83,6 +83,9 @@ const ArmyOrderEntry* CInfoComOrderArmy::FindPendingOrder(int32_t army) const {
 }
 
 bool CInfoComOrderArmy::RecordArmyOrder(int32_t kind, int32_t army, int32_t target) {
+  // An empty army list (no army under the cursor) has nothing to order,
+  // and an entry must stay findable by its army and kind.
+  if (army < 0 || army >= kArmyOrderNoArmy || kind < 0 || kind >= ARMY_ORDER_COUNT) return false;
   ArmyOrderEntry* slot = const_cast<ArmyOrderEntry*>(FindPendingOrder(army));
   if (slot == nullptr) {
     for (ArmyOrderEntry& entry : pending) {

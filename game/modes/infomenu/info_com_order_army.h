@@ -90,8 +90,9 @@ class CInfoComOrderArmy : public CIMSubMenu {
   static void OnEnemyBaseTargetEvent(void* command, int32_t code);
 
   // The entry of `army` (or the first free one) becomes {kind, army,
-  // target} and is shown; false, with nothing recorded, when the army has
-  // no entry and none is free.
+  // target} and is shown; false, with nothing recorded, for an army
+  // outside 0..249 or a kind outside 0..4, and when the army has no entry
+  // and none is free.
   bool RecordArmyOrder(int32_t kind, int32_t army, int32_t target);
   // The army's entry in the pending table; null when it has none.
   const ArmyOrderEntry* FindPendingOrder(int32_t army) const;

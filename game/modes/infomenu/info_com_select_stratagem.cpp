@@ -9,6 +9,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/modes/infomenu/info_menu_win.h"
 #include "game/ui/pad_event.h"
+#include "game/ui/ui_state.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ void CInfoComSelectStratagem::FillMarks() {
 void CInfoComSelectStratagem::Update() {
   detailA.stratagem = slotWin.CurrentSlot();
   detailB.stratagem = listWin.current;
+  if (arrowWin.active != 0) arrowWin.Step(GetStepTicks());
 }
 
 void CInfoComSelectStratagem::WriteStratagemSlot(int32_t slot, int32_t stratagem) {

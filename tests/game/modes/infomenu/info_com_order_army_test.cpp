@@ -93,6 +93,25 @@ TEST_F(InfoComOrderArmyTest, EachArmyKeepsOnlyItsLastOrderAndTwentyArmiesFillThe
   EXPECT_EQ(command_.FindPendingOrder(3)->kind, ARMY_ORDER_FOLLOW);
 }
 
+TEST_F(InfoComOrderArmyTest, NoArmyOrNoKindRecordsNothing) {
+  struct Case {
+    int32_t kind;
+    int32_t army;
+  };
+  for (const Case c : {Case{ARMY_ORDER_FREE_ACTION, -1}, Case{ARMY_ORDER_FREE_ACTION, 250},
+                       Case{kArmyOrderNone, 3}, Case{-1, 3}}) {
+    EXPECT_FALSE(command_.RecordArmyOrder(c.kind, c.army, -1)) << c.kind << " " << c.army;
+  }
+  for (const ArmyOrderEntry& entry : command_.pending) {
+    EXPECT_EQ(entry.kind, kArmyOrderNone);
+  }
+  // An empty army list: order 4 decided on no army gives nothing to commit.
+  command_.armyList.current = -1;
+  DecideOrder(ARMY_ORDER_FREE_ACTION);
+  command_.CommitArmyOrders();
+  EXPECT_TRUE(g_orderCalls.empty());
+}
+
 TEST_F(InfoComOrderArmyTest, TheCommitCallsTheAiForOrdersInRangeAndEmptiesTheTable) {
   struct Case {
     int32_t kind;

@@ -73,6 +73,15 @@ TEST(SelectStratagemWin, SlotsChangeOnlyInThePreparationAndOnTheRealmScreen) {
   SetStratagemModeFlags(0);
 }
 
+TEST(StratagemArrowWin, TheArrowBobsOncePerSixtyTicks) {
+  CStratagemArrowWin arrow;
+  arrow.Step(1);
+  EXPECT_EQ(arrow.cycle, 1);
+  arrow.cycle = 59;
+  arrow.Step(2);
+  EXPECT_EQ(arrow.cycle, 1) << "30 frames a second step two ticks and wrap past 60";
+}
+
 class InfoComSelectStratagemTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/pad_state_block.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -232,6 +233,31 @@ TEST_F(InfoComOrderArmyTest, CancelInTheArmyListCommitsAndGoesBack) {
   command_.RecordArmyOrder(ARMY_ORDER_FREE_ACTION, 4, -1);
   command_.SetUp();
   EXPECT_EQ(command_.FindPendingOrder(4), nullptr);
+}
+
+TEST_F(InfoComOrderArmyTest, TheFocusedListTakesItsPadUnlessItsInputIsLocked) {
+  ScopedProgramHeap heap(8u << 20);
+  ASSERT_TRUE(heap.ok());
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  PadStateBlock* pads = GetPadStateBlock();
+  const auto press = [&](COrderArmyListWinBase& list, int32_t pad, uint32_t bits) {
+    pads->pads[pad].pressed = bits;
+    const bool taken = list.Run();
+    pads->pads[pad].pressed = 0;
+    return taken;
+  };
+  EXPECT_FALSE(press(command_.armyList, 0, GetButtonMaskA(pads))) << "the command's pad is 1";
+  EXPECT_TRUE(press(command_.armyList, 1, GetButtonMaskA(pads)));
+  EXPECT_EQ(command_.focusList, &command_.orderList);
+  EXPECT_FALSE(press(command_.armyList, 1, GetButtonMaskB(pads))) << "a held list is locked";
+  command_.orderList.current = ARMY_ORDER_DEFEND_BASE;
+  command_.allyBaseList.current = 2;
+  EXPECT_TRUE(press(command_.orderList, 1, GetButtonMaskA(pads)));
+  EXPECT_TRUE(press(command_.allyBaseList, 1, GetButtonMaskA(pads)));
+  EXPECT_TRUE(press(command_.armyList, 1, GetButtonMaskB(pads)));
+  EXPECT_EQ(g_orderCalls, std::vector<std::string>{"defendBase 3 2"});
+  EXPECT_EQ(returns_, 1);
+  DestroyPadStateBlock();
 }
 
 TEST(OrderArmyListWin, ASecondHoldOnlySkipsTheNextRelease) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/core/pad_state_block.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -219,6 +220,35 @@ TEST_F(InfoComSelectStratagemTest, DuringTheBattleTheSlotsAreReadOnly) {
   CInfoComSelectStratagem::OnStratagemSlotEvent(&command_, kSlotClear);
   EXPECT_EQ(command_.slotWin.slots[0][0], 5);
   EXPECT_EQ(Entry().itemSlots[0], 5);
+}
+
+// The slot window and the list as the pads drive them once focused.
+TEST_F(InfoComSelectStratagemTest, ThePadsReachTheCommandThroughTheSlotWindowAndTheList) {
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  PadStateBlock* pads = GetPadStateBlock();
+  const auto press = [&](CUIWindow& window, int32_t pad, uint32_t bits) {
+    pads->pads[pad].pressed = bits;
+    pads->pads[pad].repeat = bits;
+    window.Run();
+    pads->pads[pad].pressed = 0;
+    pads->pads[pad].repeat = 0;
+  };
+  press(command_.slotWin, 1, GetButtonMaskA(pads));
+  EXPECT_EQ(command_.choosing, 0) << "the other pad does not drive the page";
+  press(command_.slotWin, 0, 0x40);  // down
+  EXPECT_EQ(command_.slotWin.cursor, 1);
+  press(command_.slotWin, 0, 0x100000);
+  EXPECT_EQ(command_.slotWin.slots[0][1], -1) << "button 0x100000 empties the slot";
+  EXPECT_EQ(Entry().itemSlots[1], -1);
+  press(command_.slotWin, 0, GetButtonMaskA(pads));
+  ASSERT_EQ(command_.choosing, 1);
+  command_.listWin.current = 11;
+  press(command_.listWin, 0, GetButtonMaskA(pads));
+  EXPECT_EQ(command_.choosing, 0);
+  EXPECT_EQ(command_.slotWin.slots[0][1], 11);
+  press(command_.slotWin, 0, GetButtonMaskB(pads));
+  EXPECT_EQ(returns_, 1);
+  DestroyPadStateBlock();
 }
 
 }  // namespace

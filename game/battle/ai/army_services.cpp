@@ -444,3 +444,24 @@ int32_t StampTick(SpawnSpot* entry, uint32_t now) {
   if (entry != nullptr) entry->workWord = static_cast<int32_t>(now);
   return kStampWait;
 }
+
+// ------------------------------------------------------ the follow order
+
+bool OrderArmyFollow(int32_t army, int32_t target) {
+  constexpr int32_t kOrderFollow = 7;
+  constexpr int32_t kFollowLifetime = 18000;
+  constexpr int32_t kRequestOpen = 0;
+  if (OrderableRecord(army) == nullptr) return false;
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim == nullptr) return false;
+  AiRequestRecord request;
+  InitReserveEntry(&request);
+  request.army = army;
+  request.order = kOrderFollow;
+  request.targetArmy = target;
+  request.status = kRequestOpen;
+  request.lifetime = kFollowLifetime;
+  if (!StoreReserveEntry(request, &sim->requests)) return false;
+  GetArmyRecord(army)->orderWords[0] = 0;
+  return true;
+}

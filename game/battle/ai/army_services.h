@@ -180,3 +180,12 @@ int32_t PopTimedIndexB(SpawnSpot* entry, uint32_t now);
 // Stamps the tick `now` into the spot's word and answers 50 (the wait
 // before the spot is asked again); 50 for a null spot too.
 int32_t StampTick(SpawnSpot* entry, uint32_t now);
+
+// ------------------------------------------------------ the follow order
+
+// The info menu's follow order: refused like the orders above; else a
+// request of order 7 (follow) for the army with `target` as its target
+// army, status 0 and a lifetime of 18,000 ticks, goes into the simulation
+// block's request area, and the army's order word becomes 0. False, with
+// nothing changed, without the simulation block or a free request entry.
+bool OrderArmyFollow(int32_t army, int32_t target);

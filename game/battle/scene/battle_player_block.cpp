@@ -115,3 +115,12 @@ void AddStockGauge(BattlePlayerRecord::StockGauge* gauge, int32_t hundredths) {
   gauge->count = static_cast<int32_t>(count);
   gauge->fill = static_cast<int32_t>(std::clamp<int64_t>(fill, INT32_MIN, INT32_MAX));
 }
+
+void SetArmyStratagemSlot(const BattlePlayerRecord* record, int32_t slot, int32_t stratagem) {
+  constexpr int32_t kLastStratagemId = 127;
+  if (record == nullptr || slot < 0 || slot >= kSideSetupItemSlots) return;
+  if (stratagem < -1 || stratagem > kLastStratagemId) return;
+  SideSetupEntry* entry = GetSideSetupEntry(record->army);
+  if (entry == nullptr) return;
+  entry->itemSlots[slot] = static_cast<int16_t>(stratagem);
+}

@@ -196,3 +196,8 @@ bool IsPlayerThirdRef(int32_t unit, const BattlePlayerBlock* block);
 // false, `out` untouched, without a current block, for another player, or
 // when that player is not taking part (index at or above the player count).
 bool ReadActorBattlePlayerRecord(int32_t player, ActorBattlePlayerRecord* out);
+
+// Writes `stratagem` (0..127, or -1 for none) into item slot `slot` (0..5)
+// of the player's army entry in the side set-up table. Nothing for a null
+// record, an army without an entry (above 41), another slot or value.
+void SetArmyStratagemSlot(const BattlePlayerRecord* record, int32_t slot, int32_t stratagem);

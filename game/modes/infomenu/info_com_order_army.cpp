@@ -1,3 +1,335 @@
 #include "game/modes/infomenu/info_com_order_army.h"
 
-void CInfoComOrderArmy::Open(int32_t open, int32_t immediate, int32_t) { OpenOrClose(open, immediate); }
+#include "game/app/frame.h"
+#include "game/battle/ai/army_services.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_values.h"
+#include "game/battle/scene/battle_reduced_step.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/modes/infomenu/info_menu_win.h"
+
+namespace {
+
+// The owner events of the lists.
+constexpr int32_t kEventDecide = 1;
+constexpr int32_t kEventCancel = 2;
+constexpr int32_t kEventUp = 13;
+constexpr int32_t kEventRight = 16;
+
+constexpr int32_t kOrderGuide = 234;
+constexpr int32_t kOrderHelp = 17;
+// The AI order that the follow request gives.
+constexpr int32_t kAiOrderFollow = 7;
+
+const ArmyOrderCalls kBattleCalls = {OrderArmyFollow, OrderArmyHold, OrderArmyToBaseB, OrderArmyToBase,
+                                     OrderArmyToRandomBase};
+
+bool IsCursorEvent(int32_t code) { return code >= kEventUp && code <= kEventRight; }
+
+CInfoComOrderArmy* Command(void* object) { return static_cast<CInfoComOrderArmy*>(object); }
+
+bool ArmyGone(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  return record == nullptr || (record->flags & kArmyOutOfPlay) != 0;
+}
+
+bool BaseOwnedBy(int32_t base, int32_t side) {
+  const BattleBaseRecord* record = GetBaseRecord(base);
+  return record != nullptr && record->owner == side;
+}
+
+}  // namespace
+
+const ArmyOrderCalls* BattleArmyOrderCalls() { return &kBattleCalls; }
+
+// Reads the battle's own record of the army's last order (its order word)
+// against what the army's AI now pursues.
+bool HasArmyOrderLapsed(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  const ArmyAiRecord* ai = GetArmyAiRecord(army);
+  if (record == nullptr || ai == nullptr) return false;
+  switch (record->orderWords[0]) {
+    case ARMY_ORDER_FOLLOW: {
+      // While the follow request runs the AI's order is 7 on the followed
+      // army; once it is over the AI's own target army is followed.
+      const int32_t followed = ai->order == kAiOrderFollow && ai->orderTargetArmy < kArmyOrderNoArmy
+                                   ? ai->orderTargetArmy
+                                   : ai->policyTargetArmy;
+      return followed >= kArmyOrderNoArmy || ArmyGone(followed);
+    }
+    case ARMY_ORDER_ATTACK_ARMY:
+      return ai->orderTargetArmy >= kArmyOrderNoArmy || ArmyGone(ai->orderTargetArmy);
+    case ARMY_ORDER_ATTACK_BASE:
+      return ai->policyTargetBase >= kArmyOrderNoBase || BaseOwnedBy(ai->policyTargetBase, record->side);
+    case ARMY_ORDER_DEFEND_BASE:
+      return ai->policyTargetBase >= kArmyOrderNoBase || !BaseOwnedBy(ai->policyTargetBase, record->side);
+    default:
+      return false;
+  }
+}
+
+// ----------------------------------------------------------- pending orders
+
+void CInfoComOrderArmy::ResetPendingOrders() {
+  for (ArmyOrderEntry& entry : pending) entry = ArmyOrderEntry{};
+}
+
+const ArmyOrderEntry* CInfoComOrderArmy::FindPendingOrder(int32_t army) const {
+  for (const ArmyOrderEntry& entry : pending) {
+    if (entry.kind >= 0 && entry.kind < ARMY_ORDER_COUNT && entry.army == army) return &entry;
+  }
+  return nullptr;
+}
+
+bool CInfoComOrderArmy::RecordArmyOrder(int32_t kind, int32_t army, int32_t target) {
+  // An empty army list (no army under the cursor) has nothing to order,
+  // and an entry must stay findable by its army and kind.
+  if (army < 0 || army >= kArmyOrderNoArmy || kind < 0 || kind >= ARMY_ORDER_COUNT) return false;
+  ArmyOrderEntry* slot = const_cast<ArmyOrderEntry*>(FindPendingOrder(army));
+  if (slot == nullptr) {
+    for (ArmyOrderEntry& entry : pending) {
+      if (entry.kind < 0 || entry.kind >= ARMY_ORDER_COUNT) {
+        slot = &entry;
+        break;
+      }
+    }
+  }
+  if (slot == nullptr) return false;
+  *slot = ArmyOrderEntry{kind, army, target};
+  explain.kind = kind;
+  explain.army = army;
+  explain.target = target;
+  return true;
+}
+
+void CInfoComOrderArmy::ShowPendingArmyOrder(int32_t army) {
+  const ArmyOrderEntry* entry = FindPendingOrder(army);
+  const ArmyOrderEntry shown = entry != nullptr ? *entry : ArmyOrderEntry{};
+  explain.kind = shown.kind;
+  explain.army = shown.army;
+  explain.target = shown.target;
+}
+
+void CInfoComOrderArmy::ShowArmyCurrentOrder(int32_t army) {
+  if (FindPendingOrder(army) != nullptr) return;
+  if (HasArmyOrderLapsed(army)) {
+    RecordArmyOrder(ARMY_ORDER_FREE_ACTION, army, kArmyOrderNoTarget);
+    return;
+  }
+  explain.kind = kArmyOrderNone;
+  explain.army = kArmyOrderNoArmy;
+  explain.target = kArmyOrderNoTarget;
+}
+
+void CInfoComOrderArmy::CommitArmyOrders() {
+  for (ArmyOrderEntry& entry : pending) {
+    const bool armyTarget = entry.target >= 0 && entry.target < kArmyOrderNoArmy;
+    const bool baseTarget = entry.target >= 0 && entry.target < kArmyOrderNoBase;
+    switch (entry.kind) {
+      case ARMY_ORDER_FOLLOW:
+        if (armyTarget) calls->follow(entry.army, entry.target);
+        break;
+      case ARMY_ORDER_ATTACK_ARMY:
+        if (armyTarget) calls->attackArmy(entry.army, entry.target);
+        break;
+      case ARMY_ORDER_ATTACK_BASE:
+        if (baseTarget) calls->attackBase(entry.army, entry.target);
+        break;
+      case ARMY_ORDER_DEFEND_BASE:
+        if (baseTarget) calls->defendBase(entry.army, entry.target);
+        break;
+      case ARMY_ORDER_FREE_ACTION:
+        calls->freeAction(entry.army);
+        break;
+      default:
+        break;
+    }
+    entry = ArmyOrderEntry{};
+  }
+}
+
+// -------------------------------------------------------------- the command
+
+void CInfoComOrderArmy::SetUp() {
+  if (TestAppBusyState()) return;
+  next = nullptr;
+  focusList = nullptr;
+  ResetPendingOrders();
+  explain = ArmyOrderExplain{};
+  const COrderArmyListWinBase::OwnerEvent events[6] = {OnOrderArmyListEvent,   OnOrderListEvent,      OnAllyArmyTargetEvent,
+                               OnEnemyArmyTargetEvent, OnAllyBaseTargetEvent, OnEnemyBaseTargetEvent};
+  COrderArmyListWinBase* lists[6] = {&armyList, &orderList, &allyArmyList, &enemyArmyList, &allyBaseList,
+                                     &enemyBaseList};
+  for (int32_t i = 0; i < 6; ++i) {
+    COrderArmyListWinBase* list = lists[i];
+    list->chosen = 0;
+    list->skipOnce = 0;
+    list->inputLock = 0;
+    list->Deactivate();
+    list->SetLook(kOrderListLookIdle, kOrderListLookIdleFlags, true);
+    list->SetOwner(this, events[i]);
+  }
+  allyArmyList.marked.reset();
+}
+
+void CInfoComOrderArmy::Open(int32_t open, int32_t, int32_t) {
+  if (open != 0) {
+    if (menuState != kSubMenuClosed) return;
+    menuState = kSubMenuOpen;
+    closeAll = 0;
+    const CInfoMenuWin* menu = GetInfoMenuWin();
+    SetScreenGuide(kOrderGuide, 0, menu != nullptr && menu->twoPads != 0 ? pad : -1);
+    SetCurFrameMessageOwner(kOrderHelp, false);
+    GiveFocus(&armyList);
+    armyList.ActivateForPad(pad);
+    ShowItem(kExplainArmy, armyList.current);
+    ShowArmyCurrentOrder(armyList.current);
+    return;
+  }
+  if (menuState != kSubMenuOpen) return;
+  menuState = kSubMenuClosed;
+  armyList.Deactivate();
+}
+
+bool CInfoComOrderArmy::Run() {
+  if (!IsCurFrameFocusWindow(this)) return false;
+  return RunReturnInput();
+}
+
+void CInfoComOrderArmy::GiveFocus(COrderArmyListWinBase* list) {
+  COrderArmyListWinBase* lists[6] = {&armyList, &orderList, &allyArmyList, &enemyArmyList, &allyBaseList,
+                                     &enemyBaseList};
+  for (COrderArmyListWinBase* other : lists) {
+    if (other != list) other->focused = 0;
+  }
+  focusList = list;
+  list->SetFocusWindow(true);
+}
+
+void CInfoComOrderArmy::ShowItem(int32_t mode, int32_t item) {
+  explain.mode = mode;
+  explain.item = item;
+}
+
+void CInfoComOrderArmy::OnOrderArmyListEvent(void* object, int32_t code) {
+  CInfoComOrderArmy* self = Command(object);
+  if (code == kEventDecide) {
+    self->armyList.Hold();
+    self->GiveFocus(&self->orderList);
+    self->orderList.ActivateForPad(self->pad);
+  } else if (code == kEventCancel) {
+    self->CommitArmyOrders();
+    CallWindowCallback(self);
+  } else if (IsCursorEvent(code)) {
+    const int32_t army = self->armyList.current;
+    self->ShowItem(kExplainArmy, army);
+    self->ShowPendingArmyOrder(army);
+    self->ShowArmyCurrentOrder(army);
+  }
+}
+
+void CInfoComOrderArmy::OnOrderListEvent(void* object, int32_t code) {
+  CInfoComOrderArmy* self = Command(object);
+  const int32_t army = self->armyList.current;
+  if (code == kEventCancel) {
+    self->orderList.SetLook(kOrderListLookClosed, kOrderListLookClosedFlags, true);
+    self->orderList.Deactivate();
+    self->GiveFocus(&self->armyList);
+    self->armyList.Release();
+    return;
+  }
+  if (code != kEventDecide) return;
+  COrderArmyListWinBase* target = nullptr;
+  int32_t mode = kExplainArmy;
+  switch (self->orderList.current) {
+    case ARMY_ORDER_FOLLOW:
+      target = &self->allyArmyList;
+      // The army being ordered cannot follow itself.
+      if (army >= 0 && army < kArmyOrderNoArmy) self->allyArmyList.marked.set(static_cast<size_t>(army));
+      break;
+    case ARMY_ORDER_ATTACK_ARMY:
+      target = &self->enemyArmyList;
+      mode = kExplainEnemyArmy;
+      break;
+    case ARMY_ORDER_ATTACK_BASE:
+      target = &self->enemyBaseList;
+      mode = kExplainBase;
+      break;
+    case ARMY_ORDER_DEFEND_BASE:
+      target = &self->allyBaseList;
+      mode = kExplainBase;
+      break;
+    case ARMY_ORDER_FREE_ACTION:
+      self->RecordArmyOrder(ARMY_ORDER_FREE_ACTION, army, kArmyOrderNoTarget);
+      self->orderList.SetLook(kOrderListLookClosed, kOrderListLookClosedFlags, true);
+      self->orderList.Deactivate();
+      self->GiveFocus(&self->armyList);
+      self->armyList.Release();
+      return;
+    default:
+      return;
+  }
+  self->orderList.SetLook(kOrderListLookChosen, kOrderListLookChosenFlags, false);
+  self->armyList.Hold();
+  self->GiveFocus(target);
+  target->ActivateForPad(self->pad);
+  self->ShowItem(mode, target->current);
+  if (mode == kExplainArmy) self->ShowPendingArmyOrder(target->current);
+}
+
+void CInfoComOrderArmy::OnTargetEvent(COrderArmyListWinBase* list, int32_t kind, int32_t code) {
+  const int32_t army = armyList.current;
+  if (code == kEventDecide) {
+    RecordArmyOrder(kind, army, list->current);
+    orderList.SetLook(kOrderListLookIdle, kOrderListLookIdleFlags, false);
+    orderList.Deactivate();
+    list->Deactivate();
+    if (list == &allyArmyList && army >= 0 && army < kArmyOrderNoArmy) {
+      allyArmyList.marked.reset(static_cast<size_t>(army));
+    }
+    GiveFocus(&armyList);
+    // Held by its own decision and by the order's.
+    armyList.Release();
+    armyList.Release();
+    ShowItem(kExplainArmy, army);
+    ShowPendingArmyOrder(army);
+  } else if (code == kEventCancel) {
+    list->Deactivate();
+    if (list == &allyArmyList && army >= 0 && army < kArmyOrderNoArmy) {
+      allyArmyList.marked.reset(static_cast<size_t>(army));
+    }
+    GiveFocus(&orderList);
+    orderList.SetLook(kOrderListLookIdle, kOrderListLookIdleFlags, true);
+    orderList.inputLock = 0;
+    armyList.Release();
+    ShowItem(kExplainArmy, army);
+    ShowPendingArmyOrder(army);
+  } else if (IsCursorEvent(code)) {
+    const int32_t mode = list == &allyArmyList ? kExplainArmy
+                         : list == &enemyArmyList ? kExplainEnemyArmy
+                                                  : kExplainBase;
+    ShowItem(mode, list->current);
+    if (mode == kExplainArmy) ShowPendingArmyOrder(list->current);
+  }
+}
+
+void CInfoComOrderArmy::OnAllyArmyTargetEvent(void* object, int32_t code) {
+  CInfoComOrderArmy* self = Command(object);
+  self->OnTargetEvent(&self->allyArmyList, ARMY_ORDER_FOLLOW, code);
+}
+
+void CInfoComOrderArmy::OnEnemyArmyTargetEvent(void* object, int32_t code) {
+  CInfoComOrderArmy* self = Command(object);
+  self->OnTargetEvent(&self->enemyArmyList, ARMY_ORDER_ATTACK_ARMY, code);
+}
+
+void CInfoComOrderArmy::OnAllyBaseTargetEvent(void* object, int32_t code) {
+  CInfoComOrderArmy* self = Command(object);
+  self->OnTargetEvent(&self->allyBaseList, ARMY_ORDER_DEFEND_BASE, code);
+}
+
+void CInfoComOrderArmy::OnEnemyBaseTargetEvent(void* object, int32_t code) {
+  CInfoComOrderArmy* self = Command(object);
+  self->OnTargetEvent(&self->enemyBaseList, ARMY_ORDER_ATTACK_BASE, code);
+}

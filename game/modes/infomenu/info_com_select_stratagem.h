@@ -1,18 +1,47 @@
 #pragma once
-// CInfoComSelectStratagem: the info menu's stratagem selection (the stratagem list and its
-// decisions join with their owner). This form opens and closes, and goes
-// back on cancel or leaves the menu on the pause button.
+// CInfoComSelectStratagem: the info menu's stratagem command. It shows the
+// controlling pad's six stratagem slots; in the battle's preparation phase
+// and on the realm screen the player fills a slot from the owned
+// stratagems (the list takes the slot window's place meanwhile), or
+// empties it. During the battle the slots can only be viewed.
+//
+// A decision writes the slot table, the player's army entry of the battle
+// (outside the realm screen), the player officer's record and, in the
+// modes that keep one, the battle set-up.
 
 #include <cstdint>
 
 #include "game/modes/infomenu/im_sub_menu.h"
+#include "game/modes/infomenu/select_stratagem_win.h"
 
 class CInfoComSelectStratagem : public CIMSubMenu {
  public:
-  // Slot 1: the opening and closing run their ticks.
-  void Update() override { StepOpenClose(); }
-  // Slot 6, while open: cancel and the pause button.
-  bool Run() override { return RunReturnInput(); }
-  // Slot 9 (open, immediate, flag): the plain opening and closing.
+  // Slot 1: detail window A follows the slot under the cursor, B the
+  // list's current item.
+  void Update() override;
+  // Slot 9: opening from 0 (state 3 at once) and closing from 3 (0).
   void Open(int32_t open, int32_t immediate, int32_t flag) override;
+  // Slot 13: unless the application is busy, every window back to its
+  // first state, chained slot window -> list -> gauge -> A -> B -> arrow.
+  void SetUp() override;
+
+  // The slot window's events (1 decide, 2 cancel, 3 button 0x100000).
+  static void OnStratagemSlotEvent(void* command, int32_t event);
+  // The list's events (1 decide, 2 cancel).
+  static void OnStratagemListEvent(void* command, int32_t event);
+
+  // Writes stratagem `stratagem` (-1 empty) for slot `slot` where the
+  // slot lives beside the table (see the file comment).
+  void WriteStratagemSlot(int32_t slot, int32_t stratagem);
+  // The mark set from the player's slots, and the gauge's value.
+  void FillMarks();
+
+  CSelectStratagemWin slotWin;
+  CSelectStratagemListWin listWin;
+  CStratagemParaGaugeWin gaugeWin;
+  CStratagemInfoWin detailA;
+  CStratagemInfoWin detailB;
+  CStratagemArrowWin arrowWin;
+  // True while the list has the page (a slot is being filled).
+  uint8_t choosing = 0;
 };

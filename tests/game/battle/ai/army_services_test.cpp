@@ -423,3 +423,34 @@ TEST_F(ArmyServicesTest, LiveSpawnSpotsAreFoundByTheirObjectWithTheirFlag) {
 }
 
 }  // namespace
+
+TEST_F(ArmyServicesTest, TheFollowOrderQueuesAFollowRequestAndClearsTheOrderWord) {
+  data_->armies[kArmy].orderWords[0] = 3;
+  data_->armies[kArmy].flags = 0x1u;
+  EXPECT_FALSE(OrderArmyFollow(kArmy, 6));
+  EXPECT_EQ(data_->armies[kArmy].orderWords[0], 3) << "a refused order changes nothing";
+  data_->armies[kArmy].flags = 0;
+
+  ASSERT_TRUE(OrderArmyFollow(kArmy, 6));
+  // An army below 100 has its own keyed requests; one without a policy
+  // takes the second.
+  const AiRequestRecord& request = Sim()->requests.secondSecondary[kArmy];
+  EXPECT_EQ(request.army, kArmy);
+  EXPECT_EQ(request.order, 7);
+  EXPECT_EQ(request.targetArmy, 6);
+  EXPECT_EQ(request.status, 0);
+  EXPECT_EQ(request.lifetime, 18000);
+  EXPECT_EQ(request.targetBase, kBattleNoBase) << "the rest keeps its empty values";
+  EXPECT_EQ(data_->armies[kArmy].orderWords[0], 0);
+
+  // Any other army takes an open entry; none left refuses the order.
+  Army(120, 0, {8});
+  for (AiRequestRecord& open : Sim()->requests.requests) open.status = 0;
+  data_->armies[120].orderWords[0] = 2;
+  EXPECT_FALSE(OrderArmyFollow(120, kArmy));
+  EXPECT_EQ(data_->armies[120].orderWords[0], 2);
+  Sim()->requests.requests[4].status = 3;
+  ASSERT_TRUE(OrderArmyFollow(120, kArmy));
+  EXPECT_EQ(Sim()->requests.requests[4].army, 120);
+  EXPECT_EQ(Sim()->requests.requests[4].order, 7);
+}

@@ -399,3 +399,35 @@ TEST(PlayerFinderTest, EachIdFindsThePlayerHoldingItAndNoneValuesNeverMatch) {
 }
 
 }  // namespace
+
+TEST(SetArmyStratagemSlot, WritesTheArmyEntrysSlotAndDropsWhatHasNoPlace) {
+  ScopedBattleData data;
+  BattlePlayerRecord record;
+  ConstructPlayerRecord(&record);
+  record.army = 41;
+  SideSetupEntry* entry = GetSideSetupEntry(41);
+  ASSERT_NE(entry, nullptr);
+  for (int16_t& slot : entry->itemSlots) slot = 3;
+  struct Case {
+    int32_t slot;
+    int32_t stratagem;
+    int32_t slotRead;  // -1: every slot keeps 3
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {0, 127, 0, 127}, {5, -1, 5, -1}, {6, 9, -1, 0}, {-1, 9, -1, 0}, {2, 128, -1, 0}, {2, -2, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    for (int16_t& slot : entry->itemSlots) slot = 3;
+    SetArmyStratagemSlot(&record, c.slot, c.stratagem);
+    for (int32_t n = 0; n < kSideSetupItemSlots; ++n) {
+      EXPECT_EQ(entry->itemSlots[n], n == c.slotRead ? c.expected : 3) << n;
+    }
+  }
+  // An army without a set-up entry, or no record, writes nothing anywhere.
+  record.army = 42;
+  SetArmyStratagemSlot(&record, 0, 9);
+  SetArmyStratagemSlot(nullptr, 0, 9);
+  EXPECT_EQ(entry->itemSlots[0], 3);
+}

@@ -212,7 +212,10 @@ TEST_F(InfoMenuWinTest, EachDecideOpensItsCommandOrIsRefused) {
     EXPECT_NE(expected->menuState, kSubMenuClosed);
     EXPECT_EQ(menu_->topMenu.next, expected) << "the top menu's chain link";
     EXPECT_FALSE(menu_->topMenu.IsShown());
-    EXPECT_TRUE(IsCurFrameFocusWindow(expected));
+    // The army orders hand the focus on to their army list at once.
+    const CUIWindow* focus = expected == &menu_->orderArmy ? static_cast<CUIWindow*>(&menu_->orderArmy.armyList)
+                                                           : static_cast<CUIWindow*>(expected);
+    EXPECT_TRUE(IsCurFrameFocusWindow(focus));
     expected->Open(0, 1, 0);
   }
 }

@@ -1,0 +1,119 @@
+#include "game/modes/infomenu/select_stratagem_win.h"
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/data/state/growth_rules.h"
+#include "game/data/state/officer_record.h"
+#include "engine/core/pad_state_block.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_state.h"
+
+namespace {
+
+constexpr uint32_t kModePreparation = 0x80;
+constexpr uint32_t kModeRealmScreen = 0x1000;
+constexpr int32_t kBlinkCycle = 60;
+
+}  // namespace
+
+bool CanChangeStratagemSlots() { return TestGameModeFlags(kModePreparation | kModeRealmScreen, 0); }
+
+// ---------------------------------------------------------- the slot window
+
+void CSelectStratagemWin::SetUp() {
+  cursorShown = 1;
+  cursor = 0;
+  blink = 0;
+  pad = 0;
+  for (auto& row : slots) {
+    for (int32_t& slot : row) slot = kStratagemNone;
+  }
+}
+
+void CSelectStratagemWin::OnActivate() {
+  cursor = 0;
+  if (TestGameModeFlags(kModeRealmScreen, 0)) {
+    OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), GetPlayerSlotEntry(ClampedPad()));
+    if (officer == nullptr) return;
+    for (int32_t n = 0; n < kStratagemSlots; ++n) {
+      const int32_t stratagem = GetOfficerStateField(&officer->live, OFFICER_STATE_BYTE_GROUP, n);
+      if (stratagem >= 0) slots[0][n] = stratagem;
+    }
+    return;
+  }
+  const BattlePlayerRecord* player = GetTakingPartPlayerRecord(ClampedPad());
+  const SideSetupEntry* entry = player != nullptr ? GetSideSetupEntry(player->army) : nullptr;
+  if (entry == nullptr) return;
+  for (int32_t n = 0; n < kStratagemSlots; ++n) {
+    const int32_t stratagem = entry->itemSlots[n];
+    if (stratagem >= 0 && stratagem < kStratagemIds) slots[ClampedPad()][n] = stratagem;
+  }
+}
+
+void CSelectStratagemWin::OnUpdate() { blink = (blink + GetStepTicks()) % kBlinkCycle; }
+
+bool CSelectStratagemWin::OnDecide() { return CanChangeStratagemSlots(); }
+
+bool CSelectStratagemWin::OnButton20(bool fresh) { return fresh && CanChangeStratagemSlots(); }
+
+bool CSelectStratagemWin::OnUp(bool fresh) {
+  if (cursor > 0) {
+    --cursor;
+    return true;
+  }
+  if (!fresh) return false;
+  cursor = kStratagemSlots - 1;
+  return true;
+}
+
+bool CSelectStratagemWin::OnDown(bool fresh) {
+  if (cursor < kStratagemSlots - 1) {
+    ++cursor;
+    return true;
+  }
+  if (!fresh) return false;
+  cursor = 0;
+  return true;
+}
+
+// --------------------------------------------------------------- the list
+
+bool CSelectStratagemListWin::IsDecideSwallowed() const {
+  return current < 0 || current >= kListedStratagems || IsMarked(current);
+}
+
+bool CSelectStratagemListWin::AcceptDecide() {
+  if (IsDecideSwallowed()) return false;
+  Mark(current, true);
+  return true;
+}
+
+void CSelectStratagemListWin::Mark(int32_t stratagem, bool on) {
+  if (stratagem < 0 || stratagem >= kStratagemIds) return;
+  marks.set(static_cast<size_t>(stratagem), on);
+}
+
+bool CSelectStratagemListWin::IsMarked(int32_t stratagem) const {
+  return stratagem >= 0 && stratagem < kStratagemIds && marks.test(static_cast<size_t>(stratagem));
+}
+
+bool CSelectStratagemListWin::Run() {
+  if (active == 0 || eventHandler == nullptr) return false;
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads == nullptr) return false;
+  const int32_t owner = pad == 1 ? 1 : 0;
+  if (padEnabled[owner] == 0) return false;
+  const uint32_t pressed = GetPressed(pads, owner);
+  if ((pressed & GetButtonMaskA(pads)) != 0) {
+    PlayUiSe(IsDecideSwallowed() ? kUiSeRefused : kUiSeDecide);
+    eventHandler(eventTarget, 1);
+    return true;
+  }
+  if ((pressed & GetButtonMaskB(pads)) != 0) {
+    PlayUiSe(kUiSeCancel);
+    eventHandler(eventTarget, 2);
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The windows of the stratagem command's page: the six slots, the list of
+// owned stratagems that takes the slots' place while a slot is filled, the
+// stratagem-point gauge, the two detail windows (the slot's stratagem, the
+// candidate) and the arrow between them.
+//
+// Sections: the slot window, the list, the gauge, detail and arrow windows.
+
+#include <bitset>
+#include <cstdint>
+
+#include "game/ui/dominy_window.h"
+#include "game/ui/window.h"
+
+inline constexpr int32_t kStratagemSlots = 6;
+inline constexpr int32_t kStratagemPads = 2;
+inline constexpr int32_t kStratagemNone = -1;
+// Stratagem ids a slot or a mark can hold (0..127); the list offers the
+// defined ones, 0..111.
+inline constexpr int32_t kStratagemIds = 128;
+inline constexpr int32_t kListedStratagems = 112;
+
+// ---------------------------------------------------------- the slot window
+
+class CSelectStratagemWin : public CDominyWindowBase {
+ public:
+  // Slot 14: cursor shown, cursor, blink and pad 0, every slot empty.
+  void SetUp() override;
+  // Slot 16: cursor 0 and the slots refreshed from where they live (the
+  // realm player's officer on the realm screen, else the pad's army entry
+  // of the battle); slots without a stratagem there keep their value.
+  void OnActivate() override;
+  // Slot 18: the blink counter.
+  void OnUpdate() override;
+  // The predicates: a first decide never swallows; decide and button
+  // 0x100000 accept only where slots may be changed; cancel always.
+  bool OnDecideRefused() override { return false; }
+  bool OnDecide() override;
+  bool OnCancel() override { return true; }
+  bool OnButton20(bool fresh) override;
+  // Slots 26 and 27: one slot up or down; the ends wrap only on a fresh
+  // press. True when the cursor moved.
+  bool OnUp(bool fresh) override;
+  bool OnDown(bool fresh) override;
+
+  // The slot under the cursor in the pad's row.
+  int32_t CurrentSlot() const { return slots[ClampedPad()][cursor]; }
+  void SetCurrentSlot(int32_t stratagem) { slots[ClampedPad()][cursor] = stratagem; }
+  int32_t ClampedPad() const { return pad == 1 ? 1 : 0; }
+
+  int32_t slots[kStratagemPads][kStratagemSlots] = {};
+  int32_t cursor = 0;
+  int32_t blink = 0;
+  uint8_t cursorShown = 1;
+  int32_t pad = 0;
+  // The cursor's look (look, flag word).
+  int32_t cursorLook = 10;
+  uint32_t cursorLookFlags = 0x0C00;
+};
+
+// Whether the stratagem slots may be changed: the battle's preparation
+// phase or the realm screen.
+bool CanChangeStratagemSlots();
+
+// --------------------------------------------------------------- the list
+
+// The owned stratagems by category tab. The list model (lines, tabs and
+// header) fills `current` from its cursor; the mark set (one bit per id)
+// marks the stratagems that sit in one of the player's slots.
+class CSelectStratagemListWin : public CUIWindow {
+ public:
+  // Slot 6, while it has the focus: decide and cancel of its pad go to
+  // the owner (events 1 and 2).
+  bool Run() override;
+
+  // Slot 21: swallows the decision (true) on an item above 111 or already
+  // marked; slot 24 then marks the item and lets the decision through.
+  bool IsDecideSwallowed() const;
+  bool AcceptDecide();
+  void Mark(int32_t stratagem, bool on);
+  bool IsMarked(int32_t stratagem) const;
+
+  std::bitset<kStratagemIds> marks;
+  int32_t current = kStratagemNone;
+  int32_t pad = 0;
+  uint8_t padEnabled[kStratagemPads] = {1, 1};
+  uint8_t active = 0;
+  uint8_t focused = 0;
+  void* eventTarget = nullptr;
+  DominyEventHandler eventHandler = nullptr;
+};
+
+// ------------------------------------------- the gauge, detail and arrow
+
+class CStratagemParaGaugeWin : public CUIWindow {
+ public:
+  int32_t value = 0;
+  uint8_t active = 0;
+};
+
+class CStratagemInfoWin : public CUIWindow {
+ public:
+  int32_t stratagem = kStratagemNone;
+  uint8_t flag = 0;
+  int32_t pictureSlot = 9;
+  uint8_t active = 0;
+};
+
+class CStratagemArrowWin : public CUIWindow {
+ public:
+  // Slot 18: the cycle counter by the frame step, modulo 60.
+  void Step(int32_t ticks) { cycle = (cycle + ticks) % 60; }
+  int32_t cycle = 0;
+  uint8_t active = 0;
+};

@@ -54,7 +54,7 @@ void CDominySimpleFrameBase::OnEnter() {
   OpenWindowRecord(&messageRecord, kWindowKindTakesOwner, false);
   // The flag is cleared before the job can run: a job queued first could
   // finish before the clear and leave the screen waiting for good.
-  if (kind_.loaded != nullptr) kind_.loaded->store(0);
+  ClearLoadedFlag();
   if (kind_.loadJob != nullptr) {
     RequestBackRead(kSimpleFrameReader, kind_.loadJob, nullptr, kSimpleFrameReadPriority);
   }
@@ -78,6 +78,12 @@ bool CDominySimpleFrameBase::IsLoadPending() {
     return false;
   }
   return true;
+}
+
+void CDominySimpleFrameBase::ClearLoadedFlag() {
+  if (kind_.loaded == nullptr) return;
+  if (kind_.loadJob != nullptr && GetBackReadResult(kSimpleFrameReader, kind_.loadJob) == kBackReadRunning) return;
+  kind_.loaded->store(0);
 }
 
 void CDominySimpleFrameBase::ReleaseMessageRecord() {
@@ -136,7 +142,7 @@ void CDominySimpleFrameBase::Draw() {
 // --------------------------------------------------------------- tear-down ---
 
 void CDominySimpleFrameBase::OnLeave() {
-  if (kind_.loaded != nullptr) kind_.loaded->store(0);
+  ClearLoadedFlag();
   OnLeaving();
   ReleaseMessageRecord();
   // A job still queued would load for a screen that is gone.

@@ -114,6 +114,11 @@ class CDominySimpleFrameBase : public CFrame {
   // off the reader (a job that finished without setting the flag fails
   // the screen).
   bool IsLoadPending();
+  // Clears the loaded flag unless reader 0 is still running this kind's
+  // job from an earlier visit: that run may already have set the flag, and
+  // the reader keeps it as this visit's request, so wiping the flag would
+  // fail the visit once it is done.
+  void ClearLoadedFlag();
   void ReleaseMessageRecord();
 
   SimpleFrameKind kind_;

@@ -204,6 +204,34 @@ TEST_F(SimpleFrameTest, TearDownRunsItsHooksInOrderAndLetsTheRecordGoWhenOpen) {
   EXPECT_EQ(other.messageRecord.counter, 5);
 }
 
+// A screen torn down while its job still runs, then visited again before
+// the reader has reported that run done: the reader keeps the running job
+// as the new visit's request, so its flag must survive both the tear-down
+// and the new set-up, whenever during them the job sets it.
+TEST_F(SimpleFrameTest, AJobStillRunningFromTheLastVisitServesTheNextOne) {
+  enum SetAt { kBeforeTearDown, kBetweenVisits, kAfterSetUp };
+  for (const SetAt setAt : {kBeforeTearDown, kBetweenVisits, kAfterSetUp}) {
+    SCOPED_TRACE(setAt);
+    TestScreen first;
+    first.OnEnter();
+    JobSlot()->state.store(kBackReadRunning);
+    if (setAt == kBeforeTearDown) TestLoadJob();
+    first.OnLeave();
+    EXPECT_EQ(GetBackReadResult(0, &TestLoadJob), kBackReadRunning);  // a running job is not withdrawn
+    if (setAt == kBetweenVisits) TestLoadJob();
+    TestScreen next;
+    next.OnEnter();
+    EXPECT_EQ(GetBackReadResult(0, &TestLoadJob), kBackReadRunning);
+    if (setAt == kAfterSetUp) TestLoadJob();
+    FinishJob(false);
+    next.Update();
+    EXPECT_EQ(next.state, kSimpleFrameRunning);
+    EXPECT_EQ(next.resultCode.load(), 0);
+    EXPECT_EQ(next.calls, "setup loaded start ");
+    next.OnLeave();
+  }
+}
+
 TEST(DominySimpleFramesTest, OnlyTheChronologyRunsWithoutTheModelScene) {
   EXPECT_TRUE(CDominyWayoflifeFrame::SimpleKind().menuModel);
   EXPECT_FALSE(CDominyChronologyFrame::SimpleKind().menuModel);

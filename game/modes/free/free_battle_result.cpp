@@ -45,26 +45,19 @@ constexpr int32_t kEventDown = 14;
 
 int32_t ClampTableIndex(int32_t index) { return std::clamp(index, 0, kTableLast); }
 
-int32_t OpenKind() {
+// The page windows open and close with the menus' cursor look.
+int32_t CursorKind(bool open) {
   int32_t kind = 0;
   uint16_t colour = 0;
   uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, true, &kind, &colour, &shown);
-  return kind;
-}
-
-int32_t CloseKind() {
-  int32_t kind = 0;
-  uint16_t colour = 0;
-  uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, false, &kind, &colour, &shown);
+  SetMenuCursorLook(kCommandMenuWindowMode, open, &kind, &colour, &shown);
   return kind;
 }
 
 void SetHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
 
 void EnterPage(CFreeBattleResultCtrl* ctrl, CDominyWindowBase* window) {
-  window->Activate(OpenKind());
+  window->Activate(CursorKind(true));
   window->SetFocusWindow(true);
   ctrl->SetInputChild(window);
 }
@@ -234,7 +227,7 @@ void OnResultDetailClosed(void* target, int32_t event) {
   if (ctrl == nullptr || (event != kEventDecide && event != kEventCancel)) return;
   ctrl->purposeWindow.SetFocusWindow(true);
   ctrl->SetInputChild(&ctrl->purposeWindow);
-  ctrl->purposeDetail.Deactivate(CloseKind());
+  ctrl->purposeDetail.Deactivate(CursorKind(false));
   SetHelp(kPurposeHelp);
 }
 

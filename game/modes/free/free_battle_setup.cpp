@@ -6,6 +6,7 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/modes/free/free_battle_setup_bytes.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/list_sort/list_sort.h"
 
@@ -35,7 +36,7 @@ void WriteFreeSetupHeader(BattleSetup* setup, const FreeSetupHeader& header) {
   BattleSetupParams& p = setup->params;
   p.firstWord = static_cast<int16_t>(header.scenarioId);
   p.thirdWord = static_cast<int16_t>(header.wordAfterStage);
-  if (header.writeLand) p.twoBytes[1] = static_cast<int8_t>(header.land);
+  if (header.writeLand) SetFreeSetupLand(setup, header.land);
   if (IsFreeStage(header.stageId)) p.secondWord = static_cast<int16_t>(header.stageId);
   p.battleType = static_cast<uint8_t>(header.battleKind);
   p.byteA = static_cast<int8_t>(header.control);
@@ -52,12 +53,12 @@ FreeSetupHeader ReadFreeSetupHeader(const BattleSetup* setup) {
   const BattleSetupParams& p = setup->params;
   header.scenarioId = p.firstWord;
   header.wordAfterStage = p.thirdWord;
-  header.land = static_cast<uint8_t>(p.twoBytes[1]);
+  header.land = GetFreeSetupLand(setup);
   header.stageId = p.secondWord;
   header.battleKind = p.battleType;
   header.control = static_cast<uint8_t>(p.byteA);
   header.secondControl = static_cast<uint8_t>(p.byteB);
-  header.difficulty = p.byteC;
+  header.difficulty = GetFreeSetupDifficulty(setup);
   for (int32_t side = 0; side < 2; ++side) header.sideMode[side] = setup->sides[side].header.smallByte;
   return header;
 }

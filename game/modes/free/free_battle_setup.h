@@ -5,9 +5,9 @@
 //
 // The header's named values land in the set-up's parameter record: the
 // scenario id in the first word, the stage in the second, the word after
-// the stage in the third, the land in the second of the two bytes before
-// the battle kind, the control bytes in byte A and byte B, the difficulty
-// in byte C. Per side the commander is the side officer, the two side
+// the stage in the third, the land and the difficulty where
+// free_battle_setup_bytes.h keeps them, the control bytes in byte A and
+// byte B. Per side the commander is the side officer, the two side
 // attributes the two colour bytes and the side mode the small byte.
 //
 // Threads: the thread that steps the free menu.
@@ -23,6 +23,10 @@ inline constexpr int32_t kFreeLevelChoices = 7;  // six levels and "random"
 inline constexpr int32_t kFreeRandomLevelChoice = 6;
 
 inline constexpr bool IsFreeStage(int32_t stage) { return stage >= 0 && stage <= kFreeLastStage; }
+
+// The sheets' value rows step round their choices 0..last.
+inline constexpr int32_t StepFreeChoiceUp(int32_t value, int32_t last) { return value >= last ? 0 : value + 1; }
+inline constexpr int32_t StepFreeChoiceDown(int32_t value, int32_t last) { return value <= 0 ? last : value - 1; }
 
 // The officer level value of a level choice: 0, 4, 9, 19, 54, 98 for 0..5
 // (levels 1, 5, 10, 20, 55, 99 as shown), a random one of those six for 6

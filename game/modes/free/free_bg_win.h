@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/ui/prim_sprt.h"
+#include "game/ui/tiled_background.h"
 #include "game/ui/window.h"
 
 namespace hxgl {
@@ -17,11 +18,6 @@ class CDX9TexContext;
 }  // namespace hxgl
 
 inline constexpr int32_t kFreeBgFile = 26388;
-inline constexpr int32_t kFreeBgColumns = 5;
-inline constexpr int32_t kFreeBgRows = 3;
-inline constexpr int32_t kFreeBgTiles = kFreeBgColumns * kFreeBgRows;
-// Each tile is one texture of the picture's context, drawn at scale 1.0.
-inline constexpr float kFreeBgTileSize = 256.0f;
 
 class CFreeBgWin : public CPartWindow {
  public:
@@ -31,7 +27,7 @@ class CFreeBgWin : public CPartWindow {
   // already closing) with the given motion.
   void Open(int32_t open, int32_t motion, int32_t immediate) override;
   // Slot 13: loads the picture and lays the tiles out; without the
-  // picture the tiles stay untextured.
+  // picture the tiles stay hidden.
   void OnOpen() override;
   // Slot 14: releases the picture.
   void OnClose() override;
@@ -39,5 +35,5 @@ class CFreeBgWin : public CPartWindow {
   void Prepare() override;
 
   hxgl::CDX9TexContext* picture = nullptr;
-  CPrimSprt tiles[kFreeBgTiles];
+  CPrimSprt tiles[kTiledBackgroundTiles];
 };

@@ -4,6 +4,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
+#include "game/ui/list_data_base.h"
 #include "game/ui/ui_state.h"
 
 // Sections: set-up and tear-down, opening, the battle type, the army sheet,
@@ -30,7 +31,25 @@ void OnRequestSelect(void* window) {
   menu->OnRequestBattleSelected(menu->requestSelect.chosenScenario);
 }
 
+void OnArmyLand(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnArmyLandChosen(); }
+void OnEventLand(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnEventLandChosen(); }
+void OnEventOfficerEvent(void* target, int32_t event) {
+  static_cast<CFreeMainMenuWindow*>(target)->OnEventOfficerChosen(event);
+}
+
+// Where the character lists stand on the screen.
+constexpr float kCharaListX = 97.0f;
+constexpr float kCharaListY = 136.0f;
+// The officer list opens at once and steps aside while another window
+// takes the pads.
+constexpr int32_t kOfficerListOpenKind = 5;
+constexpr int32_t kOfficerListCloseKind = 18;
+// The help on the officers with costumes, and on the others.
+constexpr int32_t kOfficerCostumeHelp = 95;
+constexpr int32_t kOfficerCursorMoves[] = {5, 6, 13, 14, 15, 16};
+
 void Help(int32_t id) { SetCurFrameMessageOwner(id, false); }
+void OfficerHelp(int32_t item) { Help(item >= 0 && item < kFreeMainOfficers ? kOfficerCostumeHelp : kFreeMenuHelp); }
 void Guide(int32_t id) { SetScreenGuide(id, 0, -1); }
 
 }  // namespace
@@ -44,14 +63,25 @@ void CFreeMainMenuWindow::SetUp() {
   eventSelect.SetUp();
   requestSelect.SetUp();
   armySettings.SetUp();
+  landSelect.SetUp();
+  armyCharaList.SetUp();
   eventSettings.SetUp();
+  eventCharaList.SetUp();
   onlineMatchingMenu.SetUp();
+  CDominyWindowBase* lists[] = {&armyCharaList, &eventCharaList};
+  for (CDominyWindowBase* list : lists) {
+    list->x = kCharaListX;
+    list->y = kCharaListY;
+  }
 
   AddChild(&battleTypeMenu);
   AddCtrlChild(&eventSelect);
   AddCtrlChild(&requestSelect);
   AddChild(&armySettings);
+  AddCtrlChild(&landSelect);
+  AddChild(&armyCharaList);
   AddChild(&eventSettings);
+  AddChild(&eventCharaList);
   AddChild(&onlineMatchingMenu);
   SetInputChild(&battleTypeMenu);
 
@@ -61,6 +91,9 @@ void CFreeMainMenuWindow::SetUp() {
   SetWindowCallback(&eventSettings, this, &OnEventSettings);
   SetWindowCallback(&eventSelect, this, &OnEventSelect);
   SetWindowCallback(&requestSelect, this, &OnRequestSelect);
+  SetWindowCallback(&landSelect, this, &OnArmyLand);
+  eventCharaList.eventTarget = this;
+  eventCharaList.eventHandler = &OnEventOfficerEvent;
   previewFromEventList = 0;
   previewDelay = 0;
   goToBattle = 0;
@@ -79,11 +112,14 @@ void CFreeMainMenuWindow::SetUp() {
 void CFreeMainMenuWindow::TearDown() {
   for (CWindow* child : {static_cast<CWindow*>(&battleTypeMenu), static_cast<CWindow*>(&eventSelect),
                          static_cast<CWindow*>(&requestSelect), static_cast<CWindow*>(&armySettings),
-                         static_cast<CWindow*>(&eventSettings), static_cast<CWindow*>(&onlineMatchingMenu)}) {
+                         static_cast<CWindow*>(&landSelect), static_cast<CWindow*>(&armyCharaList),
+                         static_cast<CWindow*>(&eventSettings), static_cast<CWindow*>(&eventCharaList),
+                         static_cast<CWindow*>(&onlineMatchingMenu)}) {
     RemoveChild(child);
   }
   eventSelect.TearDown();
   requestSelect.TearDown();
+  landSelect.TearDown();
   ClearInputChild();
   previewFromEventList = 0;
   previewPending = 0;
@@ -170,11 +206,33 @@ void CFreeMainMenuWindow::OnArmySettingsResult() {
       goToBattle = 1;
       ReportToOwner();
       break;
+    case kFreeAttackLand:
+      OpenFreeSettingsWindow(&armySettings, false, false);
+      OpenLandSelect(true, -1, &OnArmyLand);
+      break;
     default:
-      // The land (4) and the positions (5) open the land select and the
-      // position windows, which join the menu with their screens.
+      // The positions (5) open the position window, which joins the menu
+      // with its screen.
       break;
   }
+}
+
+void CFreeMainMenuWindow::OpenLandSelect(bool contentStages, int32_t scenario, CUIWindow::Callback chosen) {
+  // The content stages are army battle grounds only; events and requests
+  // are fought on the realm's lands.
+  CUiListBase* list = landSelect.landList.Data();
+  for (int32_t stage = kFreeArmyOnlyStageFirst; list != nullptr && stage <= kFreeArmyOnlyStageLast; ++stage) {
+    SetListBit(*list, list->hiddenBits, stage, !contentStages);
+  }
+  FilterLandList(&landSelect, scenario);
+  landSelect.Open(1, 0, 1);
+  Focus(&landSelect);
+  SetWindowCallback(&landSelect, this, chosen);
+}
+
+void CFreeMainMenuWindow::OnArmyLandChosen() {
+  landSelect.Open(0, 0, 0);
+  StoreArmyLandChoice(landSelect.chosenLand);
 }
 
 void CFreeMainMenuWindow::StoreArmyLandChoice(int32_t land) {
@@ -191,6 +249,8 @@ void CFreeMainMenuWindow::OnEventBattleSelected(int32_t scenario) {
     eventSettings.Open(1, 0, 1);
     Focus(&eventSettings);
     InitFreeEventSettings(&eventSettings, scenario);
+    // The persons who may take part can have changed since the menu opened.
+    eventCharaList.SetUp();
     return;
   }
   ReturnToBattleTypeMenu();
@@ -225,10 +285,54 @@ void CFreeMainMenuWindow::OnEventSettingsResult() {
       Guide(kFreeMenuGuide);
       Help(kFreeMenuHelp);
       break;
-    default:
-      // The land (3) and the officer (4) open the land select window and
-      // the event character list, which join the menu with their screens.
+    case kFreeEventLand:
+      eventSettings.Open(0, 0, 0);
+      OpenLandSelect(false, battleType == kFreeBattleRequest ? requestSelect.chosenScenario : -1, &OnEventLand);
+      Help(kFreeMenuHelp);
       break;
+    case kFreeEventOfficer:
+      eventSettings.Open(0, 0, 0);
+      Focus(&eventCharaList);
+      eventCharaList.Activate(kOfficerListOpenKind);
+      OfficerHelp(eventCharaList.GetCurrentItem());
+      break;
+    default:
+      break;
+  }
+}
+
+void CFreeMainMenuWindow::OnEventLandChosen() {
+  landSelect.Open(0, 0, 0);
+  StoreEventLandChoice(landSelect.chosenLand);
+}
+
+void CFreeMainMenuWindow::CloseEventOfficerList() {
+  eventCharaList.Deactivate(kOfficerListCloseKind);
+  previewFromEventList = 0;
+  previewPending = 0;
+  previewDelay = 0;
+}
+
+void CFreeMainMenuWindow::OnEventOfficerChosen(int32_t event) {
+  if (event == kFreeListEventDecide) {
+    CloseEventOfficerList();
+    StoreEventOfficerChoice(eventCharaList.GetCurrentItem());
+    return;
+  }
+  if (event == kFreeListEventCancel) {
+    CloseEventOfficerList();
+    Focus(&eventSettings);
+    eventSettings.Open(1, 0, 1);
+    return;
+  }
+  for (int32_t move : kOfficerCursorMoves) {
+    if (event != move) continue;
+    OfficerHelp(eventCharaList.GetCurrentItem());
+    // The preview follows the cursor only once it has rested.
+    previewFromEventList = 1;
+    previewPending = 1;
+    previewDelay = 0;
+    return;
   }
 }
 

@@ -10,16 +10,17 @@
 // Back from each window returns one step; back from the battle-type menu
 // ends the menu with goToBattle 0.
 //
-// The land select window, the character lists, the position window and the
-// costume list join this window with their screens; until then the sheets'
-// land, positions and officer rows leave the sheet open, and the store
-// operations below (StoreArmyLandChoice, ...) are what those windows'
-// results come back through.
+// The position window (and with it the army character list's use) and the
+// costume list join this window with their screens; until then the army
+// sheet's positions row and the lists' costume button leave the window
+// open.
 //
 // Threads: the thread that steps the free menu.
 
 #include <cstdint>
 
+#include "game/modes/free/free_chara_select_list.h"
+#include "game/modes/free/free_land_select_win.h"
 #include "game/modes/free/free_request_battle_select.h"
 #include "game/modes/free/free_setting_attack_win.h"
 #include "game/modes/free/free_setting_event_win.h"
@@ -57,6 +58,13 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   void OnEventBattleSelected(int32_t scenario);
   void OnRequestBattleSelected(int32_t scenario);
   void OnEventSettingsResult();
+  // The land window's results: its chosen land goes to the sheet it was
+  // opened from (StoreArmyLandChoice, StoreEventLandChoice).
+  void OnArmyLandChosen();
+  void OnEventLandChosen();
+  // The event character list's events: 1 decide, 2 cancel, 5, 6 and
+  // 13..16 cursor moves.
+  void OnEventOfficerChosen(int32_t event);
   // What the land window and the event character list hand back: the
   // land (0..179; anything else a cancelled choice, which keeps an army
   // battle's stage and clears an event battle's) and the officer.
@@ -68,7 +76,10 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   CUiFreeEventBattleSelectWin eventSelect;
   CUiFreeRequestBattleSelectWin requestSelect;
   CUiFreeGameSettingAttackWin armySettings;
+  CUiFreeBattleLandSelectWin landSelect;
+  CFreeCharacterSelectListWin armyCharaList;
   CUiFreeGameSettingEventWin eventSettings;
+  CFreeEventCharacterSelectListWin eventCharaList;
   // Built, set up and attached with the others; nothing in the free mode
   // opens it.
   COnlineMatchingMenu onlineMatchingMenu;
@@ -86,4 +97,6 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   void Focus(CUIWindow* window);
   void ReturnToBattleTypeMenu();
   void ReportToOwner();
+  void OpenLandSelect(bool contentStages, int32_t scenario, CUIWindow::Callback chosen);
+  void CloseEventOfficerList();
 };

@@ -35,9 +35,6 @@ void SetTwoPlayerMark(bool on, uint8_t twoPlayers) {
   guide->markVariant = on ? twoPlayers : 0;
 }
 
-int32_t StepUp(int32_t value, int32_t last) { return value >= last ? 0 : value + 1; }
-int32_t StepDown(int32_t value, int32_t last) { return value <= 0 ? last : value - 1; }
-
 int32_t CountSet(const int32_t* army) {
   int32_t count = 0;
   for (int32_t i = 0; i < kFreeArmySlots; ++i) count += IsOfficer(army[i]) ? 1 : 0;
@@ -118,14 +115,14 @@ bool CUiFreeGameSettingAttackWin::OnRight(bool) {
   if (FromSecondPad()) return false;
   switch (cursorRow) {
     case 0:
-      difficulty = StepUp(difficulty, kFreeDifficulties - 1);
+      difficulty = StepFreeChoiceUp(difficulty, kFreeDifficulties - 1);
       // The battle request carries the difficulty from the moment it is
       // chosen, so the menu's preview agrees with the sheet.
       GetBattleRequest()->battleLevel = static_cast<int16_t>(difficulty);
       return true;
-    case 1: allyLevel = StepUp(allyLevel, kLastLevelChoice); return true;
-    case 2: enemyLevel = StepUp(enemyLevel, kLastLevelChoice); return true;
-    case 3: forceBalance = StepUp(forceBalance, kFreeBalances - 1); return true;
+    case 1: allyLevel = StepFreeChoiceUp(allyLevel, kLastLevelChoice); return true;
+    case 2: enemyLevel = StepFreeChoiceUp(enemyLevel, kLastLevelChoice); return true;
+    case 3: forceBalance = StepFreeChoiceUp(forceBalance, kFreeBalances - 1); return true;
     default: return false;
   }
 }
@@ -134,12 +131,12 @@ bool CUiFreeGameSettingAttackWin::OnLeft(bool) {
   if (FromSecondPad()) return false;
   switch (cursorRow) {
     case 0:
-      difficulty = StepDown(difficulty, kFreeDifficulties - 1);
+      difficulty = StepFreeChoiceDown(difficulty, kFreeDifficulties - 1);
       GetBattleRequest()->battleLevel = static_cast<int16_t>(difficulty);
       return true;
-    case 1: allyLevel = StepDown(allyLevel, kLastLevelChoice); return true;
-    case 2: enemyLevel = StepDown(enemyLevel, kLastLevelChoice); return true;
-    case 3: forceBalance = StepDown(forceBalance, kFreeBalances - 1); return true;
+    case 1: allyLevel = StepFreeChoiceDown(allyLevel, kLastLevelChoice); return true;
+    case 2: enemyLevel = StepFreeChoiceDown(enemyLevel, kLastLevelChoice); return true;
+    case 3: forceBalance = StepFreeChoiceDown(forceBalance, kFreeBalances - 1); return true;
     default: return false;
   }
 }

@@ -10,6 +10,7 @@
 #include "game/app/frame.h"
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
+#include "game/modes/free/free_battle_setup_bytes.h"
 #include "game/modes/free/free_setting_attack_win.h"
 #include "game/realm/battle_member_record.h"
 #include "game/realm/realm_accessors.h"
@@ -78,9 +79,6 @@ void AddRoster(BattleMemberRecord* record, int32_t first, int32_t capacity, cons
     s.role = static_cast<uint8_t>(members[i].role | kRosterRoleBits);
   }
 }
-
-int32_t StepUp(int32_t value, int32_t last) { return value >= last ? 0 : value + 1; }
-int32_t StepDown(int32_t value, int32_t last) { return value <= 0 ? last : value - 1; }
 
 void SaveEventSettings(const CUiFreeGameSettingEventWin* window, int32_t mode) {
   FreeBattleSettings* settings = GetFreeBattleSettings();
@@ -164,11 +162,11 @@ bool CUiFreeGameSettingEventWin::OnDown(bool wrap) {
 bool CUiFreeGameSettingEventWin::OnRight(bool) {
   switch (cursorRow) {
     case 0:
-      difficulty = StepUp(difficulty, kFreeDifficulties - 1);
+      difficulty = StepFreeChoiceUp(difficulty, kFreeDifficulties - 1);
       GetBattleRequest()->battleLevel = static_cast<int16_t>(difficulty);
       return true;
-    case 1: allyLevel = StepUp(allyLevel, kLastLevelChoice); return true;
-    case 2: enemyLevel = StepUp(enemyLevel, kLastLevelChoice); return true;
+    case 1: allyLevel = StepFreeChoiceUp(allyLevel, kLastLevelChoice); return true;
+    case 2: enemyLevel = StepFreeChoiceUp(enemyLevel, kLastLevelChoice); return true;
     default: return false;
   }
 }
@@ -176,11 +174,11 @@ bool CUiFreeGameSettingEventWin::OnRight(bool) {
 bool CUiFreeGameSettingEventWin::OnLeft(bool) {
   switch (cursorRow) {
     case 0:
-      difficulty = StepDown(difficulty, kFreeDifficulties - 1);
+      difficulty = StepFreeChoiceDown(difficulty, kFreeDifficulties - 1);
       GetBattleRequest()->battleLevel = static_cast<int16_t>(difficulty);
       return true;
-    case 1: allyLevel = StepDown(allyLevel, kLastLevelChoice); return true;
-    case 2: enemyLevel = StepDown(enemyLevel, kLastLevelChoice); return true;
+    case 1: allyLevel = StepFreeChoiceDown(allyLevel, kLastLevelChoice); return true;
+    case 2: enemyLevel = StepFreeChoiceDown(enemyLevel, kLastLevelChoice); return true;
     default: return false;
   }
 }
@@ -310,7 +308,7 @@ void ApplyFreeRequestBattle(CUiFreeGameSettingEventWin* window) {
   FreeSetupHeader header;
   header.wordAfterStage = 0;
   header.scenarioId = window->scenarioId;
-  header.battleKind = 12;
+  header.battleKind = kFreeSetupKindRequest;
   header.writeLand = false;
   header.stageId = window->stageId;
   header.control = 255;
@@ -336,7 +334,7 @@ void ApplyFreeEventBattle(CUiFreeGameSettingEventWin* window) {
   FreeSetupHeader header;
   header.wordAfterStage = -1;
   header.scenarioId = window->scenarioId;
-  header.battleKind = 11;
+  header.battleKind = kFreeSetupKindEvent;
   // The additional-content stages have no land of the realm.
   header.land = window->stageId >= 140 && window->stageId <= 149 ? 255 : window->stageId;
   header.stageId = window->stageId;

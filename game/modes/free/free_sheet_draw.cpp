@@ -184,10 +184,12 @@ void LayOutFreeArmySettings(FreeSheetLayout* layout, const FreeArmySheetValues& 
   const int32_t generals[2] = {v.generalA, v.generalB};
   for (int32_t side = 0; side < 2; ++side) {
     const float left = x + (kPanelWidth + kPanelGap) * static_cast<float>(side);
-    AddFrame(layout, left, panelTop, kPanelWidth, kRowPitch * kFreePositionLines + kRowHeight, false);
+    AddFrame(layout, left, panelTop, kPanelWidth, kRowPitch * (kFreePositionLines + 1) + kRowHeight, false);
+    // Each panel is headed by its army's title, the names below it.
+    AddText(layout, GetSystemText(kFreeArmyTitles[side]), kFreeTextColour, left + kTextInsetX, panelTop + kTextInsetY);
     const bool playerSide = (side == 0) == v.playerInArmyA;
     AddArmyNames(layout, armies[side], side * kFreePositionLines, generals[side], -1, playerSide, v.twoPlayers,
-                 false, left, panelTop);
+                 false, left, panelTop + kRowPitch);
   }
 }
 

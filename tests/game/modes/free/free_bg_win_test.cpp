@@ -22,16 +22,15 @@ TEST(FreeBgWinTest, OpenAndCloseIgnoreRepeatsAndKeepTheirMotion) {
   EXPECT_EQ(window.counter, 3);
 }
 
-TEST(FreeBgWinTest, TilesCoverThreeRowsOfFiveWithoutAPicture) {
+TEST(FreeBgWinTest, WithoutAPictureTheTilesStayHiddenAndNothingIsHeld) {
   CFreeBgWin window;
-  // No archive is open: the picture is missing and the tiles stay plain.
+  for (CPrimSprt& tile : window.tiles) tile.SetHidden(false);
+  // No archive is open: the picture is missing.
   EXPECT_EQ(window.RestartFromIdle(), 0);
   EXPECT_EQ(window.picture, nullptr);
-  for (int32_t i = 0; i < kFreeBgTiles; ++i) {
-    EXPECT_EQ(window.tiles[i].texture, nullptr);
-    EXPECT_FLOAT_EQ(window.tiles[i].x0, (i % 5) * kFreeBgTileSize) << i;
-    EXPECT_FLOAT_EQ(window.tiles[i].y0, (i / 5) * kFreeBgTileSize) << i;
-    EXPECT_FLOAT_EQ(window.tiles[i].x1 - window.tiles[i].x0, kFreeBgTileSize);
+  for (const CPrimSprt& tile : window.tiles) {
+    EXPECT_EQ(tile.texture, nullptr);
+    EXPECT_TRUE(tile.IsHidden());
   }
   window.CloseToIdle();
   EXPECT_EQ(window.state, kWindowIdle);

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "game/data/state/battle_request.h"
 #include "game/data/state/officer_record.h"
 #include "game/modes/free/free_battle_settings.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/game/modes/free/held_content.h"
+#include "tests/game/modes/free/usable_person.h"
 
 namespace {
 
@@ -30,6 +35,19 @@ class FreeMainMenuTest : public state_rules::StateRulesTest {
   void ChooseBattleType(int32_t entry) {
     menu_->battleTypeMenu.m_cursor[0] = entry;
     menu_->OnBattleTypeMenu(1);
+  }
+
+  std::vector<int32_t> ListedLands() const {
+    const CUiListBase* data = menu_->landSelect.landList.Data();
+    return std::vector<int32_t>(data->sequence, data->sequence + data->count);
+  }
+  void DecideLand(int32_t land) {
+    UiListBase::SelectId(menu_->landSelect.landList.Data(), land);
+    ASSERT_EQ(menu_->landSelect.landList.GetCurrentItem(), land);
+    OnLandListEvent(&menu_->landSelect, kFreeListEventDecide);
+  }
+  static bool Has(const std::vector<int32_t>& ids, int32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
   }
 
   FreeBattleSettings* settings_ = nullptr;
@@ -171,6 +189,88 @@ TEST_F(FreeMainMenuTest, TearDownDetachesEveryChild) {
   for (CWindow* child : menu_->children) EXPECT_EQ(child, nullptr);
   EXPECT_EQ(menu_->inputChild, nullptr);
   EXPECT_EQ(menu_->previewPending, 0);
+}
+
+TEST_F(FreeMainMenuTest, LandRowsOpenTheLandWindowAndBringTheChoiceBackToTheirSheet) {
+  HeldContentItems held({kFreeContentStageItemBase + 145});
+  ASSERT_TRUE(held.Held(1));
+  Build();
+
+  // A request battle: realm lands only, without the land request 71 leaves
+  // out; a decided land becomes the stage, a cancelled one clears it.
+  ChooseBattleType(kFreeBattleRequest);
+  menu_->requestSelect.chosenScenario = kFreeLandLeavingScenario;
+  menu_->OnRequestBattleSelected(kFreeLandLeavingScenario);
+  CUiFreeGameSettingEventWin& event = menu_->eventSettings;
+  ASSERT_EQ(event.landSelectable, 1);
+  event.cursorRow = 3;
+  ASSERT_TRUE(event.OnDecide());
+  EXPECT_EQ(menu_->inputChild, &menu_->landSelect);
+  EXPECT_FALSE(event.IsShown());
+  EXPECT_FALSE(Has(ListedLands(), 145));
+  EXPECT_FALSE(Has(ListedLands(), kFreeLandLeftOut));
+  DecideLand(7);
+  EXPECT_EQ(event.stageId, 7);
+  EXPECT_EQ(menu_->inputChild, &event);
+  EXPECT_TRUE(event.IsShown());
+  ASSERT_TRUE(event.OnDecide());
+  OnLandListEvent(&menu_->landSelect, kFreeListEventCancel);
+  EXPECT_EQ(event.stageId, -1);
+  EXPECT_EQ(menu_->inputChild, &event);
+
+  // An army battle lists the content stage again; a cancel keeps the stage.
+  event.OnCancel();
+  menu_->OnRequestBattleSelected(-1);
+  ChooseBattleType(kFreeBattleArmyA);
+  CUiFreeGameSettingAttackWin& army = menu_->armySettings;
+  army.cursorRow = 4;
+  ASSERT_TRUE(army.OnDecide());
+  EXPECT_EQ(menu_->inputChild, &menu_->landSelect);
+  EXPECT_FALSE(army.IsShown());
+  EXPECT_TRUE(Has(ListedLands(), 145));
+  EXPECT_TRUE(Has(ListedLands(), kFreeLandLeftOut));
+  DecideLand(145);
+  EXPECT_EQ(army.stageId, 145);
+  EXPECT_EQ(menu_->inputChild, &army);
+  ASSERT_TRUE(army.OnDecide());
+  OnLandListEvent(&menu_->landSelect, kFreeListEventCancel);
+  EXPECT_EQ(army.stageId, 145);
+  EXPECT_EQ(menu_->inputChild, &army);
+}
+
+TEST_F(FreeMainMenuTest, TheEventOfficerListStoresTheDecidedOfficerAndRestartsThePreviewDelay) {
+  for (int32_t person : {5, 60}) MakeUsable(person);
+  Build();
+  ChooseBattleType(kFreeBattleEvent);
+  menu_->OnEventBattleSelected(10);
+  CUiFreeGameSettingEventWin& sheet = menu_->eventSettings;
+  CFreeEventCharacterSelectListWin& list = menu_->eventCharaList;
+  sheet.cursorRow = 4;
+  ASSERT_TRUE(sheet.OnDecide());
+  EXPECT_EQ(menu_->inputChild, &list);
+  EXPECT_FALSE(sheet.IsShown());
+
+  // The tab of the officers 0..99 holds both usable persons.
+  list.SetFilterParam(kFreeCharaCategoryMain);
+  UiListBase::SelectId(list.Data(), 60);
+  ASSERT_EQ(list.GetCurrentItem(), 60);
+  menu_->previewDelay = 9;
+  menu_->OnEventOfficerChosen(14);
+  EXPECT_EQ(menu_->previewFromEventList, 1);
+  EXPECT_EQ(menu_->previewPending, 1);
+  EXPECT_EQ(menu_->previewDelay, 0);
+  menu_->OnEventOfficerChosen(kFreeListEventDecide);
+  EXPECT_EQ(sheet.officer, 60);
+  EXPECT_EQ(menu_->inputChild, &sheet);
+  EXPECT_TRUE(sheet.IsShown());
+  EXPECT_EQ(menu_->previewPending, 0);
+
+  // Cancel returns to the sheet and keeps the officer it had.
+  ASSERT_TRUE(sheet.OnDecide());
+  UiListBase::SelectId(list.Data(), 5);
+  menu_->OnEventOfficerChosen(kFreeListEventCancel);
+  EXPECT_EQ(sheet.officer, 60);
+  EXPECT_EQ(menu_->inputChild, &sheet);
 }
 
 }  // namespace

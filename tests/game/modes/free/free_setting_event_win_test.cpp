@@ -16,6 +16,7 @@
 #include "game/modes/free/free_setting_attack_win.h"
 #include "game/realm/battle_member_record.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/game/modes/free/usable_person.h"
 
 namespace {
 
@@ -248,19 +249,6 @@ TEST_F(FreeEventWinTest, RandomChoicesStayInRange) {
 }  // namespace
 
 namespace {
-
-// Person `person` (a stock officer) can take part in a free battle.
-void MakeUsable(int32_t person) {
-  OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), person);
-  record->index = person;
-  record->live.state = 1;
-  record->live.officerClass = 0;
-  SetRootOfficerPerson(person, person);
-  SetRootOfficerCharacter(person, person);
-  CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), person);
-  SetCharacterIndex(character, person);
-  SetCharacterField(character, CHARACTER_RANK, 0);
-}
 
 TEST_F(FreeEventWinTest, RandomOfficerAndArmiesComeOnlyFromUsablePersons) {
   const std::set<int32_t> usable = {5, 17, 60};

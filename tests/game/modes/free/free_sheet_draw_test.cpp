@@ -91,6 +91,9 @@ void TheArmySheetShowsItsRowsChoicesAndStart() {
   EXPECT_EQ(shown[19 + 6], (Shown{"S473", 4}));
   EXPECT_EQ(Find(layout, "S701"), (Shown{"S701", 0}));
   EXPECT_EQ(Find(layout, "M22691"), (Shown{"M22691", 4}));  // the stage
+  // Each army panel carries its title.
+  EXPECT_EQ(Find(layout, "S802"), (Shown{"S802", 4}));
+  EXPECT_EQ(Find(layout, "S803"), (Shown{"S803", 4}));
   // Frames: six rows with the cursor row highlighted, the start row, two
   // army panels.
   ASSERT_EQ(layout.frameCount, 9);

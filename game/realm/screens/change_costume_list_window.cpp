@@ -3,7 +3,6 @@
 // Sections: the list filter, the window.
 
 #include "engine/core/pad_state_block.h"
-#include "game/data/archive/linkdata_archive.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/game_progress_data.h"
@@ -61,14 +60,8 @@ void CUiDominyChangeCostumeListWindow::SetUp() {
   previewPending = 0;
   waitCounter = 0;
   previewCostume = -1;
-  // Only the first record is kept; a short or missing file leaves the
-  // preset as it was.
-  if (GetLinkDataFileSize(kLightPresetFileId) >= kLightPresetBytes) {
-    uint8_t record[kLightPresetBytes];
-    if (LoadLinkDataFile(kLightPresetFileId, record, 0, kLightPresetBytes) != nullptr) {
-      for (uint32_t i = 0; i < kLightPresetBytes; ++i) lightPreset[i] = record[i];
-    }
-  }
+  constexpr int32_t kFirstRecord = 0;
+  LoadLightPresetRecords(&kFirstRecord, 1, &lightPreset);
 }
 
 void CUiDominyChangeCostumeListWindow::DeletePreview() {

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "game/realm/screens/residence_scene_ops.h"
+#include "game/realm/screens/light_preset_file.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
@@ -89,8 +89,9 @@ struct CostumePreviewOps {
 class CUiDominyChangeCostumeListWindow : public CListWindow<CChangeCostumeListMVC> {
  public:
   // Slot 14: the list bound, the binding words into the model, the list
-  // rebuilt; the officer's costume to go back to on cancel noted; the
-  // light preset read (kept as it was when the file cannot be read).
+  // rebuilt; the officer's costume to go back to on cancel noted; light
+  // preset record 0 read (kept as it was when the file cannot be read or
+  // the record is refused).
   void SetUp() override;
   // Slot 6: the input step that replaces the list's own (see the source).
   bool Run() override;

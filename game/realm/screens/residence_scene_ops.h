@@ -10,11 +10,6 @@
 
 #include <cstdint>
 
-// The light presets of the appearance windows: archive file 30413, records
-// of 96 bytes.
-inline constexpr int32_t kLightPresetFileId = 30413;
-inline constexpr uint32_t kLightPresetBytes = 96;
-
 struct ResidenceSceneOps {
   // Records castle `castle` for category 0..2 and has the scene reload it
   // with `mode` when it differs from the loaded one.

@@ -7,6 +7,7 @@
 #include "game/data/state/costume_table.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
+#include "game/realm/screens/residence_scene_ops.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
 
@@ -65,12 +66,14 @@ void CUiDominyChangeCostumeListWindow::SetUp() {
 }
 
 void CUiDominyChangeCostumeListWindow::DeletePreview() {
-  if (preview.deletePreview != nullptr) preview.deletePreview();
+  const ResidenceSceneOps& ops = GetResidenceSceneOps();
+  ops.deletePreviewActor();
+  ops.purgeCharaRscSlots();
 }
 
 void CUiDominyChangeCostumeListWindow::Finish() {
   DeletePreview();
-  if (preview.requestCameraView != nullptr) preview.requestCameraView(kCameraViewResidence);
+  GetResidenceSceneOps().requestCameraView(kCameraViewResidence);
   previewPending = 0;
   previewCostume = -1;
   CallWindowCallback(this);
@@ -94,15 +97,14 @@ bool CUiDominyChangeCostumeListWindow::Run() {
     const uint32_t pressed = pads != nullptr ? GetPressed(pads, 0) : 0;
     CharacterRecord* row = MasterRow(officer);
     if ((pressed & GetButtonMaskA(pads)) != 0) {
-      if (row != nullptr && IsCostume(before) && preview.canLoadCostume != nullptr &&
-          preview.canLoadCostume(row->person, before)) {
+      if (row != nullptr && IsCostume(before) && GetResidenceSceneOps().canLoadCostume(row->person, before)) {
         if (officer >= 0 && officer < kCostumeStoredOfficers && GetCostumeOf(LiveProgress(), officer) != before) {
           SetCostumeOf(LiveProgress(), officer, before);
         }
         // The decided costume is the one the models show from now on, even
         // when the preview had not caught up with the cursor.
         row->costume = static_cast<int8_t>(before);
-        if (preview.reloadModel != nullptr) preview.reloadModel(GetRootOfficerCharacter(officer));
+        GetResidenceSceneOps().reloadOfficerModel(GetRootOfficerCharacter(officer));
         finishing = 1;
         PlayUiSe(kUiSeDecide);
         return true;
@@ -125,8 +127,9 @@ bool CUiDominyChangeCostumeListWindow::Run() {
     if (waitCounter >= kCostumePreviewDelay) {
       if (IsCostume(previewCostume)) {
         if (CharacterRecord* row = MasterRow(officer)) row->costume = static_cast<int8_t>(previewCostume);
-        if (preview.spawnPreview != nullptr) preview.spawnPreview(GetRootOfficerCharacter(officer));
-        if (preview.requestCameraView != nullptr) preview.requestCameraView(kCameraViewModelPreview);
+        const ResidenceSceneOps& ops = GetResidenceSceneOps();
+        ops.spawnOfficerPreview(GetRootOfficerCharacter(officer));
+        ops.requestCameraView(kCameraViewModelPreview);
       }
       previewPending = 0;
     } else {

@@ -11,10 +11,10 @@
 // which is what a cancel goes back to. The window writes the master row's
 // byte while the player browses so that the preview shows the costume.
 //
-// The preview's 3D steps (actor, character-resource loader and camera)
-// come from the owner in `preview`; without them the window lists and
-// browses but shows no preview, and a decide is refused (the loader is
-// not there to accept the costume).
+// The preview's 3D steps (actor, character-resource loader and camera) are
+// the residence scene's (ResidenceSceneOps); without a residence the
+// window lists and browses but shows no preview, and a decide is refused
+// (the loader is not there to accept the costume).
 //
 // Sections: the list filter, the list, the window.
 //
@@ -68,22 +68,6 @@ class CChangeCostumeListMVC
   int32_t binding[3] = {};
 };
 
-// The preview's 3D steps. Production: the owner's residence scene (actor
-// core, character-resource loader, camera views).
-struct CostumePreviewOps {
-  // Removes the preview actor (actor 0) and drops the loader entries no
-  // longer referenced.
-  void (*deletePreview)() = nullptr;
-  // Camera slot 0 to view kind `kind` unless it shows it already.
-  void (*requestCameraView)(int32_t kind) = nullptr;
-  // Whether the loader accepts a model of person `person` in `costume`.
-  bool (*canLoadCostume)(int32_t person, int32_t costume) = nullptr;
-  // The officer's model rebuilt from master row `row`.
-  void (*reloadModel)(int32_t row) = nullptr;
-  // A loader slot for master row `row`, then the preview actor spawned.
-  void (*spawnPreview)(int32_t row) = nullptr;
-};
-
 // ---------------------------------------------------------------- the window ---
 
 class CUiDominyChangeCostumeListWindow : public CListWindow<CChangeCostumeListMVC> {
@@ -114,7 +98,6 @@ class CUiDominyChangeCostumeListWindow : public CListWindow<CChangeCostumeListMV
   int32_t officer = -1;
   int32_t bindingWords[3] = {};
   uint8_t lightPreset[kLightPresetBytes] = {};
-  CostumePreviewOps preview;
   // The costume whose preview is waiting, -1 none.
   int32_t previewCostume = -1;
   // The master row's costume when the window was set up.

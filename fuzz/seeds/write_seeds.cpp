@@ -94,6 +94,7 @@
 #include "tools/data_writers/attack_row_writer.h"
 #include "tools/data_writers/me1g_writer.h"
 #include "tools/data_writers/light_params_writer.h"
+#include "tools/data_writers/light_preset_file_writer.h"
 #include "tools/data_writers/ai_parameter_file_writer.h"
 #include "tools/data_writers/stream_file_writer.h"
 #include "tools/data_writers/se_bank_writer.h"
@@ -1150,6 +1151,22 @@ Seeds LayoutBitMapsSeeds() {
   seeds["short-by-one"] = Bytes(seeds["shared-maps"].begin(), seeds["shared-maps"].end() - 1);
   seeds["table-only"] = shared.BuildTable();
   seeds["offset-near-4-gib"] = shared.SetOffset(2, 0xFFFFFFF0u).BuildTable();
+  return seeds;
+}
+
+Seeds LightPresetFileSeeds() {
+  std::vector<datawriters::LightPresetRecord> records(5);
+  for (size_t n = 0; n < records.size(); ++n) {
+    for (size_t i = 0; i < records[n].size(); ++i) records[n][i] = static_cast<uint8_t>(n * 31 + i);
+  }
+  Seeds seeds;
+  seeds["five-records"] = datawriters::BuildLightPresetFile(records);
+  seeds["padded-header"] = datawriters::BuildLightPresetFile(records, 64);
+  seeds["cut-last-record"] = Bytes(seeds["five-records"].begin(), seeds["five-records"].end() - 1);
+  seeds["header-only"] = datawriters::BuildLightPresetFile({});
+  Bytes far = seeds["five-records"];
+  datawriters::PutLe(&far, 12, 0xFFFFFFF0u, 4);
+  seeds["offset-near-4-gib"] = far;
   return seeds;
 }
 
@@ -2940,6 +2957,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"deferred_shader_file", DeferredShaderFileSeeds},
       {"render_shader_file", RenderShaderFileSeeds},
       {"light_params", LightParamsSeeds},
+      {"light_preset_file", LightPresetFileSeeds},
       {"ai_parameters", AiParametersSeeds},
       {"battle_layout", BattleLayoutSeeds},
       {"route_layout", RouteLayoutSeeds},

@@ -3,11 +3,11 @@
 // Sections: the list filter, the window.
 
 #include "engine/core/pad_state_block.h"
-#include "game/data/archive/linkdata_archive.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
+#include "game/realm/screens/residence_scene_ops.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
 
@@ -61,23 +61,19 @@ void CUiDominyChangeCostumeListWindow::SetUp() {
   previewPending = 0;
   waitCounter = 0;
   previewCostume = -1;
-  // Only the first record is kept; a short or missing file leaves the
-  // preset as it was.
-  if (GetLinkDataFileSize(kLightPresetFileId) >= kLightPresetBytes) {
-    uint8_t record[kLightPresetBytes];
-    if (LoadLinkDataFile(kLightPresetFileId, record, 0, kLightPresetBytes) != nullptr) {
-      for (uint32_t i = 0; i < kLightPresetBytes; ++i) lightPreset[i] = record[i];
-    }
-  }
+  constexpr int32_t kFirstRecord = 0;
+  LoadLightPresetRecords(&kFirstRecord, 1, &lightPreset);
 }
 
 void CUiDominyChangeCostumeListWindow::DeletePreview() {
-  if (preview.deletePreview != nullptr) preview.deletePreview();
+  const ResidenceSceneOps& ops = GetResidenceSceneOps();
+  ops.deletePreviewActor();
+  ops.purgeCharaRscSlots();
 }
 
 void CUiDominyChangeCostumeListWindow::Finish() {
   DeletePreview();
-  if (preview.requestCameraView != nullptr) preview.requestCameraView(kCameraViewResidence);
+  GetResidenceSceneOps().requestCameraView(kCameraViewResidence);
   previewPending = 0;
   previewCostume = -1;
   CallWindowCallback(this);
@@ -101,15 +97,14 @@ bool CUiDominyChangeCostumeListWindow::Run() {
     const uint32_t pressed = pads != nullptr ? GetPressed(pads, 0) : 0;
     CharacterRecord* row = MasterRow(officer);
     if ((pressed & GetButtonMaskA(pads)) != 0) {
-      if (row != nullptr && IsCostume(before) && preview.canLoadCostume != nullptr &&
-          preview.canLoadCostume(row->person, before)) {
+      if (row != nullptr && IsCostume(before) && GetResidenceSceneOps().canLoadCostume(row->person, before)) {
         if (officer >= 0 && officer < kCostumeStoredOfficers && GetCostumeOf(LiveProgress(), officer) != before) {
           SetCostumeOf(LiveProgress(), officer, before);
         }
         // The decided costume is the one the models show from now on, even
         // when the preview had not caught up with the cursor.
         row->costume = static_cast<int8_t>(before);
-        if (preview.reloadModel != nullptr) preview.reloadModel(GetRootOfficerCharacter(officer));
+        GetResidenceSceneOps().reloadOfficerModel(GetRootOfficerCharacter(officer));
         finishing = 1;
         PlayUiSe(kUiSeDecide);
         return true;
@@ -132,8 +127,9 @@ bool CUiDominyChangeCostumeListWindow::Run() {
     if (waitCounter >= kCostumePreviewDelay) {
       if (IsCostume(previewCostume)) {
         if (CharacterRecord* row = MasterRow(officer)) row->costume = static_cast<int8_t>(previewCostume);
-        if (preview.spawnPreview != nullptr) preview.spawnPreview(GetRootOfficerCharacter(officer));
-        if (preview.requestCameraView != nullptr) preview.requestCameraView(kCameraViewModelPreview);
+        const ResidenceSceneOps& ops = GetResidenceSceneOps();
+        ops.spawnOfficerPreview(GetRootOfficerCharacter(officer));
+        ops.requestCameraView(kCameraViewModelPreview);
       }
       previewPending = 0;
     } else {

@@ -11,10 +11,10 @@
 // which is what a cancel goes back to. The window writes the master row's
 // byte while the player browses so that the preview shows the costume.
 //
-// The preview's 3D steps (actor, character-resource loader and camera)
-// come from the owner in `preview`; without them the window lists and
-// browses but shows no preview, and a decide is refused (the loader is
-// not there to accept the costume).
+// The preview's 3D steps (actor, character-resource loader and camera) are
+// the residence scene's (ResidenceSceneOps); without a residence the
+// window lists and browses but shows no preview, and a decide is refused
+// (the loader is not there to accept the costume).
 //
 // Sections: the list filter, the list, the window.
 //
@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "game/realm/screens/residence_scene_ops.h"
+#include "game/realm/screens/light_preset_file.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
@@ -68,29 +68,14 @@ class CChangeCostumeListMVC
   int32_t binding[3] = {};
 };
 
-// The preview's 3D steps. Production: the owner's residence scene (actor
-// core, character-resource loader, camera views).
-struct CostumePreviewOps {
-  // Removes the preview actor (actor 0) and drops the loader entries no
-  // longer referenced.
-  void (*deletePreview)() = nullptr;
-  // Camera slot 0 to view kind `kind` unless it shows it already.
-  void (*requestCameraView)(int32_t kind) = nullptr;
-  // Whether the loader accepts a model of person `person` in `costume`.
-  bool (*canLoadCostume)(int32_t person, int32_t costume) = nullptr;
-  // The officer's model rebuilt from master row `row`.
-  void (*reloadModel)(int32_t row) = nullptr;
-  // A loader slot for master row `row`, then the preview actor spawned.
-  void (*spawnPreview)(int32_t row) = nullptr;
-};
-
 // ---------------------------------------------------------------- the window ---
 
 class CUiDominyChangeCostumeListWindow : public CListWindow<CChangeCostumeListMVC> {
  public:
   // Slot 14: the list bound, the binding words into the model, the list
-  // rebuilt; the officer's costume to go back to on cancel noted; the
-  // light preset read (kept as it was when the file cannot be read).
+  // rebuilt; the officer's costume to go back to on cancel noted; light
+  // preset record 0 read (kept as it was when the file cannot be read or
+  // the record is refused).
   void SetUp() override;
   // Slot 6: the input step that replaces the list's own (see the source).
   bool Run() override;
@@ -113,7 +98,6 @@ class CUiDominyChangeCostumeListWindow : public CListWindow<CChangeCostumeListMV
   int32_t officer = -1;
   int32_t bindingWords[3] = {};
   uint8_t lightPreset[kLightPresetBytes] = {};
-  CostumePreviewOps preview;
   // The costume whose preview is waiting, -1 none.
   int32_t previewCostume = -1;
   // The master row's costume when the window was set up.

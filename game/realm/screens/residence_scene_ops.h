@@ -1,7 +1,7 @@
 #pragma once
-// ResidenceSceneOps: what the appearance controls ask of the residence
-// scene they sit on (its castles, its preview actor, its camera and light,
-// its music). The residence frame installs its set while it exists and
+// ResidenceSceneOps: what the appearance controls and the costume list ask
+// of the residence scene they sit on (its castles, its preview actor and
+// character-resource loader, its camera and light, its music). The residence frame installs its set while it exists and
 // removes it when it ends; without a set every operation does nothing and
 // every query answers "none", which is what the controls need when no
 // residence runs.
@@ -9,11 +9,6 @@
 // Threads: the thread that steps the residence.
 
 #include <cstdint>
-
-// The light presets of the appearance windows: archive file 30413, records
-// of 96 bytes.
-inline constexpr int32_t kLightPresetFileId = 30413;
-inline constexpr uint32_t kLightPresetBytes = 96;
 
 struct ResidenceSceneOps {
   // Records castle `castle` for category 0..2 and has the scene reload it
@@ -25,6 +20,17 @@ struct ResidenceSceneOps {
   // Light preset 0..2 of the appearance window (its 96-byte record) into
   // the scene.
   void (*applyScenePosePreset)(int32_t preset, const uint8_t* record) = [](int32_t, const uint8_t*) {};
+  // Drops the character-resource slots no actor references any more (after
+  // the preview actor was deleted).
+  void (*purgeCharaRscSlots)() = [] {};
+  // Whether the loader accepts a model of person `person` in `costume`;
+  // without a residence no costume can be loaded.
+  bool (*canLoadCostume)(int32_t person, int32_t costume) = [](int32_t, int32_t) { return false; };
+  // The loader rebuilds the model of officer master row `row`.
+  void (*reloadOfficerModel)(int32_t row) = [](int32_t) {};
+  // A loader slot for officer master row `row`, then the preview actor
+  // spawned from it.
+  void (*spawnOfficerPreview)(int32_t row) = [](int32_t) {};
   // The character-resource preloading starts again.
   void (*restartCharaRscPreload)() = [] {};
   // Whether the character-resource loader is idle.

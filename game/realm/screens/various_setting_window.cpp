@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int32_t kRowTextRows[kVariousSettingRows] = {830, 981, 831, 832, 833, 980};
+// The light-preset file's records behind presets 0, 1 and 2.
+constexpr int32_t kPresetRecords[kLightPresets] = {0, 2, 4};
 
 constexpr int32_t kMenuDecide = 1;
 constexpr int32_t kMenuCancel = 2;
@@ -135,6 +137,10 @@ void CDominyVariousSettingWindow::OnMenuEvent(int32_t code) {
 void CDominyVariousSettingWindow::ApplyPreset(int32_t preset) {
   if (preset < 0 || preset >= kLightPresets) return;
   GetResidenceSceneOps().applyScenePosePreset(preset, lightPresets[preset]);
+}
+
+bool CDominyVariousSettingWindow::LoadLightPresets() {
+  return LoadLightPresetRecords(kPresetRecords, kLightPresets, lightPresets);
 }
 
 void CDominyVariousSettingWindow::OnUpdate() {

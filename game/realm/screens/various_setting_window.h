@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "game/realm/screens/residence_scene_ops.h"
+#include "game/realm/screens/light_preset_file.h"
 #include "game/realm/screens/select_bgm_window.h"
 #include "game/realm/screens/select_castle_window.h"
 #include "game/realm/screens/select_look_windows.h"
@@ -100,7 +100,12 @@ class CDominyVariousSettingWindow : public CCtrlWindow {
   WindowHandler armourStart;
   // Releases what the armour control loaded; called on tear-down.
   WindowHandler armourRelease;
-  // Filled by the residence from the light-preset file.
+  // Presets 0..2 from records 0, 2 and 4 of the light-preset file, all or
+  // none (false: the presets are kept as they were). The residence calls
+  // it when it loads its strategy map data.
+  bool LoadLightPresets();
+
+  // Zero until the residence loads them.
   uint8_t lightPresets[kLightPresets][kLightPresetBytes] = {};
   uint8_t armourPending = 0;
 };

@@ -15,6 +15,7 @@
 #include "game/data/state/costume_table.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
+#include "game/realm/screens/residence_scene_ops.h"
 #include "tests/support/scoped_program_heap.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct PreviewLog {
   std::vector<int32_t> spawnedCostumes;  // the master row's costume at each spawn
   std::vector<int32_t> views;
   int32_t deletes = 0;
+  int32_t purges = 0;
   int32_t reloads = 0;
   bool accept = true;
 };
@@ -42,6 +44,13 @@ class ChangeCostumeTest : public ::testing::Test {
     ASSERT_TRUE(InitGameState());
     ASSERT_NE(CreatePadStateBlock(), nullptr);
     g_log = PreviewLog{};
+    ops_.deletePreviewActor = [] { ++g_log.deletes; };
+    ops_.purgeCharaRscSlots = [] { ++g_log.purges; };
+    ops_.requestCameraView = [](int32_t kind) { g_log.views.push_back(kind); };
+    ops_.canLoadCostume = [](int32_t person, int32_t) { return g_log.accept && person == 12; };
+    ops_.reloadOfficerModel = [](int32_t row) { g_log.reloads += row == kRow ? 1 : 100; };
+    ops_.spawnOfficerPreview = [](int32_t) { g_log.spawnedCostumes.push_back(Row()->costume); };
+    InstallResidenceSceneOps(&ops_);
     // Row 0 of the flag table lists costumes 0..4 only.
     CostumeTable* table = GetCostumeTable();
     ASSERT_NE(table, nullptr);
@@ -49,6 +58,7 @@ class ChangeCostumeTest : public ::testing::Test {
     for (int32_t k = 0; k < 5; ++k) table->flags[0][k] = k == 3 ? 1 : 0;
   }
   void TearDown() override {
+    InstallResidenceSceneOps(nullptr);
     window_.reset();
     DestroyPadStateBlock();
     ReleaseGameState();
@@ -62,11 +72,6 @@ class ChangeCostumeTest : public ::testing::Test {
     window_ = std::make_unique<CUiDominyChangeCostumeListWindow>();
     window_->officer = officer;
     window_->bindingWords[1] = 7;
-    window_->preview.deletePreview = [] { ++g_log.deletes; };
-    window_->preview.requestCameraView = [](int32_t kind) { g_log.views.push_back(kind); };
-    window_->preview.canLoadCostume = [](int32_t person, int32_t) { return g_log.accept && person == 12; };
-    window_->preview.reloadModel = [](int32_t row) { g_log.reloads += row == kRow ? 1 : 100; };
-    window_->preview.spawnPreview = [](int32_t) { g_log.spawnedCostumes.push_back(Row()->costume); };
     SetWindowCallback(window_.get(), &reported_, [](void* count) { ++*static_cast<int32_t*>(count); });
     window_->SetUp();
   }
@@ -88,6 +93,7 @@ class ChangeCostumeTest : public ::testing::Test {
   static GameProgressCopy* Progress() { return SelectProgressCopy(GetGameProgressData(), false); }
 
   ScopedProgramHeap heap_{8u << 20};
+  ResidenceSceneOps ops_;
   std::unique_ptr<CUiDominyChangeCostumeListWindow> window_;
   int32_t reported_ = 0;
 };
@@ -116,6 +122,7 @@ TEST_F(ChangeCostumeTest, MovingAndBackWithinTheDelayBuildsNoPreviewOfTheCostume
   EXPECT_EQ(g_log.spawnedCostumes[0], 0) << "only the costume the cursor rested on";
   EXPECT_EQ(g_log.views, (std::vector<int32_t>{kCameraViewModelPreview}));
   EXPECT_EQ(g_log.deletes, 2) << "each move drops the preview shown";
+  EXPECT_EQ(g_log.purges, 2) << "and the loader slots it held";
 }
 
 TEST_F(ChangeCostumeTest, AfterTheDelayThePreviewShowsTheCostumeUnderTheCursor) {
@@ -192,9 +199,10 @@ TEST_F(ChangeCostumeTest, ACostumeTheLoaderRefusesCannotBeDecided) {
   Step(Decide());
   EXPECT_EQ(window_->finishing, 0);
   EXPECT_EQ(g_log.reloads, 0);
-  window_->preview = CostumePreviewOps{};
+  InstallResidenceSceneOps(nullptr);
+  g_log.accept = true;
   Step(Decide());
-  EXPECT_EQ(window_->finishing, 0) << "without a loader nothing is accepted";
+  EXPECT_EQ(window_->finishing, 0) << "without a residence nothing is accepted";
   Step(Cancel());
   EXPECT_EQ(window_->finishing, 1) << "cancel always leaves";
 }

@@ -104,6 +104,9 @@ void CDominyVariousSettingWindow::OnMenuEvent(int32_t code) {
   }
   if (code != kMenuDecide) return;
   const int32_t row = static_cast<int32_t>(menu.GetCurrentItem());
+  // The armour control comes from its owner; without one the row has
+  // nothing to open, and closing the menu would leave no window to go on.
+  if (row == VARIOUS_SETTING_ARMOUR && armour == nullptr) return;
   Open(0, 0, 0);
   switch (row) {
     case VARIOUS_SETTING_CASTLE:

@@ -118,6 +118,20 @@ TEST_F(VariousSettingTest, TheArmourControlWaitsForTheLoaderAndTheMenuTakesNoInp
   EXPECT_EQ(armour_.opens.size(), 1u);
 }
 
+TEST_F(VariousSettingTest, WithoutAnArmourControlTheArmourRowKeepsTheMenuUp) {
+  w_.armour = nullptr;
+  SetRealmPlayerOfficer(GetRealmPlayerRecord(), 1200);
+  w_.SetUp();
+  w_.Open(1, 0, 1);
+  const int32_t shown = w_.menu.showPart.kind;
+  Decide(1);
+  EXPECT_EQ(w_.armourPending, 0);
+  EXPECT_EQ(w_.menu.showPart.kind, shown);
+  EXPECT_NE(w_.menu.showPart.kind, 13);
+  w_.OnUpdate();
+  EXPECT_TRUE(armour_.opens.empty());
+}
+
 TEST_F(VariousSettingTest, ClosingRemovesThePreviewAndAClosingControlBringsTheMenuBack) {
   w_.SetUp();
   w_.Open(1, 0, 1);

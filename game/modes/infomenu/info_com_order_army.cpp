@@ -281,6 +281,9 @@ void CInfoComOrderArmy::OnOrderListEvent(void* object, int32_t code) {
 void CInfoComOrderArmy::OnTargetEvent(COrderArmyListWinBase* list, int32_t kind, int32_t code) {
   const int32_t army = armyList.current;
   if (code == kEventDecide) {
+    // The ally list's mark is the army being ordered: choosing it would
+    // have the army follow itself, so the press does nothing.
+    if (list == &allyArmyList && allyArmyList.IsMarked(list->current)) return;
     RecordArmyOrder(kind, army, list->current);
     orderList.SetLook(kOrderListLookIdle, kOrderListLookIdleFlags, false);
     orderList.Deactivate();

@@ -74,5 +74,9 @@ class COrderArmyEnemyBaseListWin : public COrderArmyListWinBase {};
 // The ally list marks the army being ordered, which cannot follow itself.
 class COrderArmyAllyArmyListWin : public COrderArmyListWinBase {
  public:
+  // False for an item outside 0..249 (none is marked there).
+  bool IsMarked(int32_t army) const {
+    return army >= 0 && army < static_cast<int32_t>(marked.size()) && marked.test(static_cast<size_t>(army));
+  }
   std::bitset<250> marked;
 };

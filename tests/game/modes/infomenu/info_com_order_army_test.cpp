@@ -206,6 +206,11 @@ TEST_F(InfoComOrderArmyTest, ATargetDecisionRecordsTheOrderAndReleasesTheArmyLis
 TEST_F(InfoComOrderArmyTest, AnArmyCannotFollowItselfAndCancelRecordsNothing) {
   DecideOrder(ARMY_ORDER_FOLLOW);
   EXPECT_TRUE(command_.allyArmyList.marked.test(3)) << "the ordered army is marked in the ally list";
+  command_.allyArmyList.current = 3;
+  command_.allyArmyList.Notify(kOrderDecide);
+  EXPECT_EQ(command_.FindPendingOrder(3), nullptr) << "deciding the marked army does nothing";
+  EXPECT_EQ(command_.focusList, &command_.allyArmyList);
+  EXPECT_EQ(command_.allyArmyList.active, 1);
   command_.allyArmyList.current = 9;
   command_.allyArmyList.Notify(kOrderCursorDown);
   EXPECT_EQ(command_.explain.item, 9);

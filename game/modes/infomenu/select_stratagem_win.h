@@ -9,15 +9,15 @@
 #include <bitset>
 #include <cstdint>
 
+#include "game/battle/scene/battle_player_steps.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/window.h"
 
-inline constexpr int32_t kStratagemSlots = 6;
 inline constexpr int32_t kStratagemPads = 2;
 inline constexpr int32_t kStratagemNone = -1;
-// Stratagem ids a slot or a mark can hold (0..127); the list offers the
+// A slot or a mark holds any id below kStratagemIds; the list offers the
 // defined ones, 0..111.
-inline constexpr int32_t kStratagemIds = 128;
 inline constexpr int32_t kListedStratagems = 112;
 
 // ---------------------------------------------------------- the slot window

@@ -30,7 +30,7 @@ class EquipTradeTest : public ShopFixture {
   std::vector<int32_t> Listed() const {
     std::vector<int32_t> items;
     const CUiListBase* data = trade_.list.Data();
-    for (int32_t i = 0; i < data->count; ++i) items.push_back(data->ids[i]);
+    for (int32_t i = 0; i < data->count; ++i) items.push_back(data->sequence[i]);
     return items;
   }
   void Decide() { trade_.OnListEvent(kTradeEventDecide); }

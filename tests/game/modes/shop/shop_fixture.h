@@ -18,8 +18,10 @@
 #include "game/data/state/weapon_type_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 class ShopScreen : public CFrame {
  public:
@@ -45,6 +47,7 @@ class ShopFixture : public TextTableFixture {
     ClearGoods();
     ASSERT_NE(CreatePadStateBlock(), nullptr);
     ASSERT_TRUE(CreateScreenGuide());
+    uiServices_->currentFocusSlot = &GetCurrentFrameFocusSlot;
     GetGameSystem()->currentFrame.store(&screen_);
   }
   void TearDown() override {
@@ -104,5 +107,6 @@ class ShopFixture : public TextTableFixture {
 
   static constexpr int32_t kTradeWeaponCountForTests = 4944;
   ScopedProgramHeap heap_{8u << 20};
+  ScopedServices<&GetUiServices, &InstallUiServices> uiServices_;
   ShopScreen screen_;
 };

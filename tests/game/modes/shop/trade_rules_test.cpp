@@ -52,7 +52,9 @@ TEST_F(TradeRulesTest, RefusalFollowsPointsAndPossession) {
     EXPECT_EQ(IsStratagemEnoughPoint(3), c.refused) << c.points;
     EXPECT_EQ(IsEquipItemTradeRefused(4), c.refused) << c.points;
     // Owned weapons never reach the list: the weapon rule reads points only.
-    if (!c.owned) EXPECT_EQ(IsWeaponEnoughPoint(5), c.refused) << c.points;
+    if (!c.owned) {
+      EXPECT_EQ(IsWeaponEnoughPoint(5), c.refused) << c.points;
+    }
   }
   EXPECT_TRUE(IsWeaponEnoughPoint(-1));
   EXPECT_TRUE(IsWeaponEnoughPoint(4944));

@@ -6,6 +6,7 @@
 #include "game/app/front_end_resources.h"
 #include "game/app/save_requests.h"
 #include "game/data/archive/back_readers.h"
+#include "game/modes/shop/trade_rules.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/bgm_manager.h"
@@ -124,6 +125,8 @@ void COptionBGWin::SetUp() {
   sound.Reset();
   acceptBushou.Reset();
   controllerSelect.SetUp();
+  shop.SetUp();
+  pointsCopy = GetSpecialPoints();
   changed = 0;
   subState = kOptionSubMenu;
   chosen = nullptr;
@@ -154,8 +157,9 @@ CUIWindow* COptionBGWin::WindowOfItem(int32_t item) {
     case 1: return &controllerSelect;
     case 2: return &sound;
     case 3: return &acceptBushou;
-    // The system data's menu, the special-point shop and the graphics
-    // window come with their own screens.
+    case 5: return &shop;
+    // The system data's menu and the graphics window come with their own
+    // screens.
     default: return nullptr;
   }
 }
@@ -208,6 +212,7 @@ void COptionFrame::OnMenuClosed() {
   OptionChanges changes;
   changes.blockChanged = background.BlockChanged();
   changes.windowChanged = background.changed != 0;
+  changes.pointsChanged = GetSpecialPoints() != background.pointsCopy;
   if (OptionsNeedSave(changes)) {
     state = 4;
     return;

@@ -25,6 +25,7 @@
 #include "game/modes/settings/controller_setting.h"
 #include "game/modes/settings/display_setting.h"
 #include "game/modes/settings/sound_setting.h"
+#include "game/modes/shop/privikege_point_window.h"
 #include "game/ui/command_menus.h"
 
 // ------------------------------------------------------- the save decision ---
@@ -110,6 +111,9 @@ class COptionBGWin : public CUIWindow {
   CSoundSetting sound;
   CAcceptBushouSetting acceptBushou;
   COptionSaveLoadSelectWin systemData;
+  COptPrivikegePointWindow shop;
+  // The special points at set-up: a purchase makes leaving save.
+  int32_t pointsCopy = 0;
 };
 
 // ---------------------------------------------------------------- the frame ---

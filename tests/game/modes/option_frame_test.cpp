@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/system_option_record.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
@@ -101,7 +102,7 @@ TEST_F(OptionFrameTest, TheTopMenuOpensTheItemsWindowAndRefusesOneItHasNot) {
                         {2, &background.sound},
                         {3, &background.acceptBushou},
                         {4, nullptr},
-                        {5, nullptr},
+                        {5, &background.shop},
                         {6, nullptr}};
   for (const Case& c : cases) {
     background.subState = kOptionSubMenu;
@@ -126,17 +127,23 @@ TEST_F(OptionFrameTest, LeavingUnchangedFadesOutAndAChangedByteOrBlockSaves) {
     bool changeByte;
     bool changeBlock;
     int32_t state;
+    bool spendPoints = false;
   };
-  const Case cases[] = {{false, false, 6}, {true, false, 4}, {false, true, 4}};
+  // A purchase in the special-point shop changed the points.
+  const Case cases[] = {{false, false, 6}, {true, false, 4}, {false, true, 4}, {false, false, 4, true}};
+  ASSERT_TRUE(AllocateGameProgressData());
   for (const Case& c : cases) {
+    GameProgressCopy* live = SelectProgressCopy(GetGameProgressData(), false);
+    live->count999999 = 500;
     COptionFrame frame;
     frame.background.SetUp();
+    if (c.spendPoints) AddProgressCount999999(live, -100);
     frame.background.owner = &frame;
     frame.state = 3;
     if (c.changeByte) frame.background.changed = 1;
     if (c.changeBlock) GetSystemOptionRecord()->options[0] ^= 1;
     frame.background.OnMenuEvent(2);
-    EXPECT_EQ(frame.state, c.state) << c.changeByte << c.changeBlock;
+    EXPECT_EQ(frame.state, c.state) << c.changeByte << c.changeBlock << c.spendPoints;
     if (c.state != 6) continue;
     // No fade record: the fade is done at once, and the frame returns to
     // the main menu.
@@ -144,6 +151,7 @@ TEST_F(OptionFrameTest, LeavingUnchangedFadesOutAndAChangedByteOrBlockSaves) {
     EXPECT_EQ(frame.resultCode.load(), 2);
     EXPECT_EQ(frame.state, 7);
   }
+  ReleaseGameProgressData();
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "game/modes/shop/stratagem_trade_win.h"
+
+#include "game/app/frame.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/shop/equip_item_trade_win.h"
+#include "game/modes/shop/trade_text.h"
+
+namespace {
+
+constexpr float kLineGlyph = 24.0f;
+constexpr float kLineTextY = 14.0f;
+constexpr float kNameX = 77.0f;
+constexpr float kNameFit = 180.0f;
+constexpr float kPriceX = 270.0f;
+
+}  // namespace
+
+void CUiLineStratagemTrade::Draw() {
+  if (item < 0 || item >= kTradeStratagemCount) return;
+  const int32_t colour = TradeLineColour(disabled || IsStratagemEnoughPoint(item), cursor);
+  PlaceTradeText(&name, x + kNameX, y + kLineTextY, kLineGlyph, colour, TEXT_ALIGN_LEFT, GetStratagemName(item),
+                 kNameFit);
+  PlaceTradeNumber(&price, x + kPriceX, y + kLineTextY, kLineGlyph, colour, GetStratagemTradePrice(item));
+}
+
+CUiStratagemTradeWin::CUiStratagemTradeWin() {
+  texts = {kStratagemTradeQuestionText, kStratagemTradeBoughtText, kStratagemTradeDeclinedText,
+           kStratagemTradeSoldOutText};
+}
+
+int32_t CUiStratagemTradeWin::ItemCount() const {
+  const CUiListBase* data = list.Data();
+  return data != nullptr ? data->count : 0;
+}
+
+void CUiStratagemTradeWin::SetUp() {
+  list.x = 97.0f;
+  list.y = 136.0f;
+  ListenTo(list);
+  list.SetUp();
+  list.RebuildList();
+  AddChild(&list);
+  SetInputChild(&list);
+  current = list.GetCurrentItem();
+}
+
+void CUiStratagemTradeWin::Open(int32_t open, int32_t, int32_t) {
+  if (open != 0) {
+    list.RebuildList();
+    current = list.GetCurrentItem();
+    list.Activate(kTransitionFadeIn);
+    list.SetFocusWindow(true);
+    SetCurFrameMessageOwner(kTradeMessageOwner, false);
+  } else {
+    list.Deactivate(kTransitionFadeOut);
+    list.SetFocusWindow(false);
+  }
+}

@@ -1,0 +1,146 @@
+// The shop's rules: prices, the refusal of goods too dear or owned, the
+// list predicates, purchases that never go below zero nor pay twice, and
+// the weapon price table.
+
+#include "game/modes/shop/trade_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/game/modes/shop/shop_fixture.h"
+
+namespace {
+
+using TradeRulesTest = ShopFixture;
+
+TEST_F(TradeRulesTest, PricesAreFivePercentTruncated) {
+  struct Case {
+    uint16_t value;
+    int32_t price;
+  } const cases[] = {{1999, 99}, {2000, 100}, {19, 0}, {20, 1}, {65535, 3276}};
+  for (const Case& c : cases) {
+    OfferStratagem(3, c.value);
+    OfferEquipItem(4, c.value);
+    MakeWeapon(5, 0, c.value);
+    EXPECT_EQ(GetStratagemTradePrice(3), c.price) << c.value;
+    EXPECT_EQ(GetEquipItemTradePrice(4), c.price) << c.value;
+    EXPECT_EQ(GetWeaponTradePrice(5), c.price) << c.value;
+  }
+  EXPECT_EQ(GetStratagemTradePrice(128), 0);
+  EXPECT_EQ(GetEquipItemTradePrice(-1), 0);
+  EXPECT_EQ(GetWeaponTradePrice(4944), 0);
+}
+
+TEST_F(TradeRulesTest, RefusalFollowsPointsAndPossession) {
+  OfferStratagem(3, 2000);  // 100 points
+  OfferEquipItem(4, 2000);
+  MakeWeapon(5, 0, 2000);
+  struct Case {
+    uint32_t points;
+    bool owned;
+    bool refused;
+  } const cases[] = {{99, false, true}, {100, false, false}, {500, true, true}, {0, false, true}};
+  for (const Case& c : cases) {
+    ClearGoods();
+    OfferStratagem(3, 2000);
+    OfferEquipItem(4, 2000);
+    MakeWeapon(5, 0, 2000);
+    SetPoints(c.points);
+    if (c.owned) {
+      SetProgressFlag(Live(), PROGRESS_SET_STRATAGEM, 3);
+      SetProgressFlag(Live(), PROGRESS_SET_EQUIP_ITEM, 4);
+    }
+    EXPECT_EQ(IsStratagemEnoughPoint(3), c.refused) << c.points;
+    EXPECT_EQ(IsEquipItemTradeRefused(4), c.refused) << c.points;
+    // Owned weapons never reach the list: the weapon rule reads points only.
+    if (!c.owned) {
+      EXPECT_EQ(IsWeaponEnoughPoint(5), c.refused) << c.points;
+    }
+  }
+  EXPECT_TRUE(IsWeaponEnoughPoint(-1));
+  EXPECT_TRUE(IsWeaponEnoughPoint(4944));
+  EXPECT_FALSE(IsStratagemEnoughPoint(128));
+}
+
+TEST_F(TradeRulesTest, ListPredicates) {
+  OfferStratagem(1, 100, 2);
+  GetStratagemRecord(GetStratagemTable(), 2)->word0 = 100;  // not tradable
+  OfferEquipItem(7, 100);
+  SetProgressFlag(Live(), PROGRESS_SET_STRATAGEM, 9);
+  SetProgressFlag(Live(), PROGRESS_SET_EQUIP_ITEM, 8);
+  EXPECT_TRUE(UiFilteringFunc::IsStratagemTradable(1, -1));
+  EXPECT_TRUE(UiFilteringFunc::IsStratagemTradable(1, 2));
+  EXPECT_FALSE(UiFilteringFunc::IsStratagemTradable(1, 3));
+  EXPECT_FALSE(UiFilteringFunc::IsStratagemTradable(2, -1));
+  EXPECT_FALSE(UiFilteringFunc::IsStratagemTradable(128, -1));
+  EXPECT_TRUE(UiFilteringFunc::IsStratagemTradableFromPossess(1, -1));
+  EXPECT_FALSE(UiFilteringFunc::IsStratagemTradableFromPossess(9, -1));
+  EXPECT_TRUE(UiFilteringFunc::IsEuipItemTradable(7, 0));
+  EXPECT_FALSE(UiFilteringFunc::IsEuipItemTradable(6, 0));
+  EXPECT_FALSE(UiFilteringFunc::IsEuipItemTradable(128, 0));
+  EXPECT_TRUE(UiFilteringFunc::IsEuipItemTradableFromPossess(7, 0));
+  EXPECT_FALSE(UiFilteringFunc::IsEuipItemTradableFromPossess(8, 0));
+  EXPECT_FALSE(UiFilteringFunc::IsEuipItemTradableFromPossess(-1, 0));
+
+  MakeWeapon(10, 3, 100);
+  MakeWeapon(11, 3, 100, false);
+  MakeWeapon(12, 4, 100);
+  SetWeaponFlag(Live(), 12);
+  EXPECT_TRUE(UiFilteringFunc::IsWeaponTradable(10, 0));
+  EXPECT_FALSE(UiFilteringFunc::IsWeaponTradable(11, 0));
+  EXPECT_TRUE(UiFilteringFunc::IsMatchWeaponType(11, 3));
+  EXPECT_FALSE(UiFilteringFunc::IsMatchWeaponType(12, 3));
+  EXPECT_TRUE(UiFilteringFunc::IsNotPossessWeapon(10, 0));
+  EXPECT_FALSE(UiFilteringFunc::IsNotPossessWeapon(12, 0));
+  EXPECT_FALSE(UiFilteringFunc::IsShopWeaponID(4944, 0));
+  EXPECT_TRUE(UiFilteringFunc::IsTradableWeaponType(3, 0));
+  EXPECT_FALSE(UiFilteringFunc::IsTradableWeaponType(4, 0));  // its one weapon is owned
+  EXPECT_FALSE(UiFilteringFunc::IsTradableWeaponType(125, 0));
+  EXPECT_TRUE(WeaponTradeTypeHasWeapons(4));
+  EXPECT_FALSE(WeaponTradeTypeHasWeapons(5));
+}
+
+TEST_F(TradeRulesTest, APurchasePaysOnceAndNeverGoesBelowZero) {
+  OfferEquipItem(4, 2000);  // 100
+  SetPoints(100);
+  EXPECT_TRUE(BuyEquipItem(4));
+  EXPECT_EQ(GetSpecialPoints(), 0);
+  EXPECT_TRUE(TestProgressFlag128(Live(), 4));
+  SetPoints(500);
+  EXPECT_FALSE(BuyEquipItem(4));  // owned: nothing paid twice
+  EXPECT_EQ(GetSpecialPoints(), 500);
+
+  OfferStratagem(3, 2000);
+  SetPoints(99);
+  EXPECT_FALSE(BuyStratagem(3));
+  EXPECT_EQ(GetSpecialPoints(), 99);
+  EXPECT_FALSE(TestProgressFlag128B(Live(), 3));
+  SetPoints(150);
+  EXPECT_TRUE(BuyStratagem(3));
+  EXPECT_EQ(GetSpecialPoints(), 50);
+  EXPECT_TRUE(TestProgressFlag128B(Live(), 3));
+
+  MakeWeapon(20, 1, 2000);
+  SetPoints(100);
+  EXPECT_TRUE(BuyWeapon(20));
+  EXPECT_EQ(GetSpecialPoints(), 0);
+  EXPECT_TRUE(IsWeaponPossessed(20));
+  EXPECT_FALSE(BuyWeapon(4944));
+}
+
+TEST_F(TradeRulesTest, ThePriceTableHoldsTheFirstEightOfferedUnownedWeapons) {
+  for (int32_t w = 100; w < 112; ++w) MakeWeapon(w, 7, 100);
+  MakeWeapon(101, 7, 100, false);  // not offered
+  SetWeaponFlag(Live(), 102);       // owned
+  MakeWeapon(50, 8, 100);           // another type
+  int32_t rows[kWeaponTradeLineRows];
+  FillWeaponTradeLine(7, rows);
+  const int32_t expected[kWeaponTradeLineRows] = {100, 103, 104, 105, 106, 107, 108, 109};
+  for (int32_t r = 0; r < kWeaponTradeLineRows; ++r) EXPECT_EQ(rows[r], expected[r]) << r;
+  FillWeaponTradeLine(8, rows);
+  EXPECT_EQ(rows[0], 50);
+  EXPECT_EQ(rows[1], -1);
+  FillWeaponTradeLine(125, rows);
+  for (int32_t row : rows) EXPECT_EQ(row, -1);
+}
+
+}  // namespace

@@ -451,7 +451,9 @@ bool OrderArmyFollow(int32_t army, int32_t target) {
   constexpr int32_t kOrderFollow = 7;
   constexpr int32_t kFollowLifetime = 18000;
   constexpr int32_t kRequestOpen = 0;
-  if (OrderableRecord(army) == nullptr) return false;
+  // An army following itself, or a target no army record has, would leave
+  // the request's driver chasing nothing.
+  if (OrderableRecord(army) == nullptr || target == army || GetArmyRecord(target) == nullptr) return false;
   BattleSimBlock* sim = GetBattleSimBlock();
   if (sim == nullptr) return false;
   AiRequestRecord request;

@@ -430,6 +430,10 @@ TEST_F(ArmyServicesTest, TheFollowOrderQueuesAFollowRequestAndClearsTheOrderWord
   EXPECT_FALSE(OrderArmyFollow(kArmy, 6));
   EXPECT_EQ(data_->armies[kArmy].orderWords[0], 3) << "a refused order changes nothing";
   data_->armies[kArmy].flags = 0;
+  for (const int32_t target : {kArmy, -1, 250}) {
+    EXPECT_FALSE(OrderArmyFollow(kArmy, target)) << target;
+    EXPECT_EQ(data_->armies[kArmy].orderWords[0], 3) << target;
+  }
 
   ASSERT_TRUE(OrderArmyFollow(kArmy, 6));
   // An army below 100 has its own keyed requests; one without a policy

@@ -250,6 +250,7 @@ TEST_F(GalleryMainWinTest, ARequestForASubScreenNotBuiltOpensTheMenu) {
 TEST_F(GalleryMainWinTest, LeavingWithAChangedProgressSavesFirst) {
   ASSERT_TRUE(AllocateGameProgressData());
   GameProgressData* progress = GetGameProgressData();
+  BackupProgressCopy(progress);  // as after the last load or save
   EXPECT_FALSE(HasGalleryProgressChanged());
   OnGalleryMainWinEnd(frame_.get());
   EXPECT_EQ(frame_->galleryState, kGalleryStateFadeOut) << "nothing changed: no save";

@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "game/app/mode_services.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_services.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/modes/gallery/screens/gallery_frame.h"
 #include "game/modes/gallery/screens/gallery_request.h"
@@ -268,6 +270,38 @@ TEST_F(GalleryMainWinTest, LeavingWithAChangedProgressSavesFirst) {
   EXPECT_EQ(frame_->galleryState, kGalleryStateFadeOut) << "a request leaves without a save";
   ReleaseGameProgressData();
   EXPECT_FALSE(HasGalleryProgressChanged());
+}
+
+class QuietShell : public ISaveShellServices {
+ public:
+  bool IsPlatformMessageOpen() override { return false; }
+  void ClearSaveMessageState() override {}
+  void CloseScreenMessage() override {}
+};
+
+// The system-data request writes the saved copy back over the live one
+// before it writes: a costume chosen in the gallery must survive it.
+TEST_F(GalleryMainWinTest, TheSaveKeepsWhatTheVisitChanged) {
+  QuietShell shell;
+  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices;
+  saveServices->shell = &shell;
+  *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
+  ASSERT_TRUE(AllocateGameProgressData());
+  GameProgressData* progress = GetGameProgressData();
+  BackupProgressCopy(progress);
+  uint8_t* live = reinterpret_cast<uint8_t*>(&progress->copies[0]);
+  live[100] ^= 1;
+  const uint8_t changed = live[100];
+  OnGalleryMainWinEnd(frame_.get());
+  ASSERT_EQ(frame_->galleryState, kGalleryStateSaving);
+  for (int32_t step = 0; step < 50 && frame_->galleryState == kGalleryStateSaving; ++step) frame_->Update();
+  EXPECT_EQ(frame_->galleryState, kGalleryStateFadeOut);
+  EXPECT_EQ(frame_->saveStarted, 1);
+  EXPECT_EQ(GetSaveRequest()->requestKind, 0);
+  EXPECT_EQ(live[100], changed);
+  EXPECT_FALSE(HasGalleryProgressChanged()) << "both copies hold the change";
+  *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
+  ReleaseGameProgressData();
 }
 
 TEST(GalleryFrameTest, TheScreenWaitsForTheFadeBeforeItRuns) {

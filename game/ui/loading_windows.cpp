@@ -156,8 +156,10 @@ void CloseLoadingWindow() {
   window->counter = 0;
   window->dimCounter = 0;
   window->duration = 3;
-  // A window still in the screen's slots must not be drawn once freed.
+  // A window still in the screen's slots must not be drawn once freed, nor
+  // still hold the focus that the screen hands its pad input to.
   GetUiServices().detachFrameWindow(window);
+  window->SetFocusWindow(false);
   delete window;
   g_loadingWindow = nullptr;
 }

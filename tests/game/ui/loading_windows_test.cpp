@@ -529,8 +529,67 @@ class LoadingInputTest : public LoadingLifeTest {
   ScopedProgramHeap heap_{1u << 20};
 };
 
+constexpr uint32_t kDecideBit = 0x200000;
 
 }  // namespace
+
+TEST_F(LoadingInputTest, DecideClosesOnlyAtFullProgressAndOnlyOnce) {
+  CLoadingWin* window = CreateLoadingWindow();
+  ASSERT_NE(window, nullptr);
+  SetModeWords(0x800, 0);
+  ShowLoadingWindow();
+  window->target = 1.0f;
+  StepLoadingWindow();
+  HandleLoadingInput(kDecideBit);
+  EXPECT_EQ(GetLoadingWinState().closing, 0) << "the gauge is not full yet";
+  StepToFull(window);
+  g_loadSounds.clear();
+  HandleLoadingInput(kDecideBit);
+  EXPECT_EQ(GetLoadingWinState().closing, 1);
+  EXPECT_EQ(g_loadSounds, std::vector<int32_t>{3});
+  EXPECT_FALSE(GetLoadingWinState().dictionary->IsShown());
+  HandleLoadingInput(kDecideBit | kLoadingPageButton);
+  EXPECT_EQ(g_loadSounds, std::vector<int32_t>{3}) << "a closing window takes no input";
+}
+
+TEST_F(LoadingInputTest, TheMusicButtonOpensTheListAndItsCloseGivesTheFocusBack) {
+  CLoadingWin* window = CreateLoadingWindow();
+  ASSERT_NE(window, nullptr);
+  SetModeWords(0x800, 0);
+  ShowLoadingWindow();
+  ASSERT_EQ(g_loadFocus, window);
+  LoadingWinState& st = GetLoadingWinState();
+
+  // No list to open: the button does nothing, the page stays.
+  HandleLoadingInput(kLoadingMusicButton);
+  EXPECT_EQ(st.musicListOpen, 0);
+  EXPECT_TRUE(g_loadSounds.empty());
+  EXPECT_EQ(g_loadFocus, window);
+
+  CDominyWindowBase list;
+  CDominyWindowBase selection;
+  st.musicList = &list;
+  st.musicSelection = &selection;
+  static int32_t opened = 0;
+  opened = 0;
+  st.openMusicList = [](CDominyWindowBase*) { ++opened; };
+  HandleLoadingInput(kLoadingMusicButton);
+  EXPECT_EQ(st.musicListOpen, 1);
+  EXPECT_EQ(g_loadSounds, std::vector<int32_t>{3});
+  EXPECT_EQ(g_loadFocus, &list);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(list.showPart.kind, 1);
+  EXPECT_EQ(selection.showPart.kind, 2);
+  EXPECT_EQ(st.dictionary->showPart.kind, kLoadingFoldKind);
+
+  OnLoadingMusicClosed();
+  EXPECT_EQ(st.musicListOpen, 0);
+  EXPECT_EQ(g_loadFocus, window);
+  EXPECT_EQ(list.showPart.kind, kLoadingFoldKind);
+  EXPECT_EQ(selection.showPart.kind, kLoadingFoldKind);
+  EXPECT_EQ(st.dictionary->showPart.kind, kTransitionFadeIn) << "the unfolded page comes back";
+  st.openMusicList = nullptr;
+}
 
 TEST_F(LoadingInputTest, ClosingTheSharedWindowTakesItsFocusAway) {
   CLoadingWin* window = CreateLoadingWindow();

@@ -156,8 +156,10 @@ void CloseLoadingWindow() {
   window->counter = 0;
   window->dimCounter = 0;
   window->duration = 3;
-  // A window still in the screen's slots must not be drawn once freed.
+  // A window still in the screen's slots must not be drawn once freed, nor
+  // still hold the focus that the screen hands its pad input to.
   GetUiServices().detachFrameWindow(window);
+  window->SetFocusWindow(false);
   delete window;
   g_loadingWindow = nullptr;
 }
@@ -424,16 +426,16 @@ void HandleLoadingInput(uint32_t trigger) {
   LoadingWinState& st = g_loadingState;
   if (window == nullptr || st.closing != 0) return;
   const bool canUse = CanUseLoadingMenu();
-  if ((trigger & kLoadingMusicButton) != 0 && canUse) {
+  // Without a music list nothing could close it again: the page would stay
+  // folded and the open flag set for the rest of the load.
+  if ((trigger & kLoadingMusicButton) != 0 && canUse && st.musicList != nullptr) {
     PlaySe(3);
     DeactivateWindow(st.chronologyShown != 0 ? st.chronology : st.dictionary, kLoadingFoldKind);
     ActivateWindow(st.musicSelection, 2);
-    if (st.musicList != nullptr) {
-      st.musicList->Activate(1);
-      FocusLoadingWindow(false);
-      st.musicList->SetFocusWindow(true);
-      if (st.openMusicList != nullptr) st.openMusicList(st.musicList);
-    }
+    st.musicList->Activate(1);
+    FocusLoadingWindow(false);
+    st.musicList->SetFocusWindow(true);
+    if (st.openMusicList != nullptr) st.openMusicList(st.musicList);
     st.musicListOpen = 1;
     return;
   }

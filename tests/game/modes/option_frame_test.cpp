@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/data/state/game_progress_data.h"
+#include "game/app/save_requests.h"
 #include "game/data/state/system_option_record.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
@@ -152,6 +153,35 @@ TEST_F(OptionFrameTest, LeavingUnchangedFadesOutAndAChangedByteOrBlockSaves) {
     EXPECT_EQ(frame.state, 7);
   }
   ReleaseGameProgressData();
+}
+
+TEST_F(OptionFrameTest, AChangedBlockSavesTheSystemDataOnceAndStillFadesOut) {
+  COptionFrame frame;
+  frame.background.SetUp();
+  frame.background.owner = &frame;
+  frame.state = 3;
+  GetSystemOptionRecord()->options[3] ^= 0x40;
+  frame.background.OnMenuEvent(2);
+  ASSERT_EQ(frame.state, 4);
+  SaveRequest* record = GetSaveRequest();
+  record->outcome = kSaveOutcomeNone;
+  record->requestKind = 7;
+  frame.Update();
+  EXPECT_EQ(frame.state, 5);
+  // The system data's kind: the saved progress copy put back, written
+  // without the indicator (the busy sign instead).
+  EXPECT_EQ(record->requestKind, 0);
+  EXPECT_EQ(record->operation, 0);
+  EXPECT_EQ(record->silent, 1);
+  record->requestKind = 7;
+  // No save manager here: the request ends failed, and the options still
+  // leave for the main menu without asking again.
+  frame.Update();
+  EXPECT_EQ(frame.state, 6);
+  frame.Update();
+  EXPECT_EQ(frame.state, 7);
+  EXPECT_EQ(frame.resultCode.load(), 2);
+  EXPECT_EQ(record->requestKind, 7) << "one save only";
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/pad_state_block.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/ui/loading_bgm_list.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/ui/queued_range.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -500,4 +502,100 @@ TEST_F(LoadingLifeTest, TheMusicDecisionPlaysTheChosenDefaultOrRandomMusic) {
   EXPECT_EQ(GetChosenLoadingBgm(), -1) << "in a realm game the default item stops the music";
   OnLoadingMusicDecided(20);
   EXPECT_EQ(g_loadStored, (std::vector<int32_t>{-1, 20}));
+}
+
+namespace {
+
+CUIWindow* g_loadFocus = nullptr;
+
+// The shared window with the pad block (decide 0x200000) and a focus slot.
+class LoadingInputTest : public LoadingLifeTest {
+ protected:
+  void SetUp() override {
+    LoadingLifeTest::SetUp();
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    g_loadFocus = nullptr;
+    services_->currentFocusSlot = []() { return &g_loadFocus; };
+    GetLoadingWinState().musicList = nullptr;
+    GetLoadingWinState().musicSelection = nullptr;
+  }
+  void TearDown() override {
+    GetLoadingWinState().musicList = nullptr;
+    GetLoadingWinState().musicSelection = nullptr;
+    LoadingLifeTest::TearDown();
+    DestroyPadStateBlock();
+  }
+  ScopedProgramHeap heap_{1u << 20};
+};
+
+constexpr uint32_t kDecideBit = 0x200000;
+
+}  // namespace
+
+TEST_F(LoadingInputTest, DecideClosesOnlyAtFullProgressAndOnlyOnce) {
+  CLoadingWin* window = CreateLoadingWindow();
+  ASSERT_NE(window, nullptr);
+  SetModeWords(0x800, 0);
+  ShowLoadingWindow();
+  window->target = 1.0f;
+  StepLoadingWindow();
+  HandleLoadingInput(kDecideBit);
+  EXPECT_EQ(GetLoadingWinState().closing, 0) << "the gauge is not full yet";
+  StepToFull(window);
+  g_loadSounds.clear();
+  HandleLoadingInput(kDecideBit);
+  EXPECT_EQ(GetLoadingWinState().closing, 1);
+  EXPECT_EQ(g_loadSounds, std::vector<int32_t>{3});
+  EXPECT_FALSE(GetLoadingWinState().dictionary->IsShown());
+  HandleLoadingInput(kDecideBit | kLoadingPageButton);
+  EXPECT_EQ(g_loadSounds, std::vector<int32_t>{3}) << "a closing window takes no input";
+}
+
+TEST_F(LoadingInputTest, TheMusicButtonOpensTheListAndItsCloseGivesTheFocusBack) {
+  CLoadingWin* window = CreateLoadingWindow();
+  ASSERT_NE(window, nullptr);
+  SetModeWords(0x800, 0);
+  ShowLoadingWindow();
+  ASSERT_EQ(g_loadFocus, window);
+  LoadingWinState& st = GetLoadingWinState();
+
+  // No list to open: the button does nothing, the page stays.
+  HandleLoadingInput(kLoadingMusicButton);
+  EXPECT_EQ(st.musicListOpen, 0);
+  EXPECT_TRUE(g_loadSounds.empty());
+  EXPECT_EQ(g_loadFocus, window);
+
+  CDominyWindowBase list;
+  CDominyWindowBase selection;
+  st.musicList = &list;
+  st.musicSelection = &selection;
+  static int32_t opened = 0;
+  opened = 0;
+  st.openMusicList = [](CDominyWindowBase*) { ++opened; };
+  HandleLoadingInput(kLoadingMusicButton);
+  EXPECT_EQ(st.musicListOpen, 1);
+  EXPECT_EQ(g_loadSounds, std::vector<int32_t>{3});
+  EXPECT_EQ(g_loadFocus, &list);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(list.showPart.kind, 1);
+  EXPECT_EQ(selection.showPart.kind, 2);
+  EXPECT_EQ(st.dictionary->showPart.kind, kLoadingFoldKind);
+
+  OnLoadingMusicClosed();
+  EXPECT_EQ(st.musicListOpen, 0);
+  EXPECT_EQ(g_loadFocus, window);
+  EXPECT_EQ(list.showPart.kind, kLoadingFoldKind);
+  EXPECT_EQ(selection.showPart.kind, kLoadingFoldKind);
+  EXPECT_EQ(st.dictionary->showPart.kind, kTransitionFadeIn) << "the unfolded page comes back";
+  st.openMusicList = nullptr;
+}
+
+TEST_F(LoadingInputTest, ClosingTheSharedWindowTakesItsFocusAway) {
+  CLoadingWin* window = CreateLoadingWindow();
+  ASSERT_NE(window, nullptr);
+  ShowLoadingWindow();
+  ASSERT_EQ(g_loadFocus, window);
+  CloseLoadingWindow();
+  EXPECT_EQ(g_loadFocus, nullptr) << "the screen would hand its input to a freed window";
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/data/tables/text_tables.h"
+#include "game/ui/free_win.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
 
@@ -198,7 +199,7 @@ int32_t CSaveLoadCtrlWindow::TakeAnswer() {
   const bool pending = asking_;
   asking_ = false;
   askedItem_ = -1;
-  if (!pending || !open_ || GetUiServices().frameMessageAnswer() != kSaveLoadAnswerYes) return -1;
+  if (!pending || !open_ || GetUiServices().frameMessageAnswer() != FREE_WIN_DIALOG_FIRST) return -1;
   return item;
 }
 

@@ -55,8 +55,6 @@ inline constexpr int32_t kNoSavedFileRow = 329;
 inline constexpr int32_t kOverwriteQuestionRow = 330;
 // The frame message owner of the lists.
 inline constexpr int32_t kSaveLoadMessageOwner = 17;
-// The answer word's first choice.
-inline constexpr int32_t kSaveLoadAnswerYes = 2;
 
 // The lists' filters over the header table.
 bool IsMatchSave(const SaveSlotTable& table, int32_t item);

@@ -137,52 +137,38 @@ void CSaveLoadCtrlWindow::FillInfo(int32_t item) {
 
 // ---------------------------------------------------------------- the events
 
-void CSaveLoadCtrlWindow::OnSaveListEvent(int32_t event, int32_t item) {
-  if (asking_) return;
+bool CSaveLoadCtrlWindow::OnCommonListEvent(int32_t event, int32_t item) {
   switch (event) {
     case kListEventCancel:
       Leave();
-      break;
-    case kListEventDecide:
-      if (table_ == nullptr || !IsMatchSave(*table_, item)) return;
-      GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
-      if (item == 0) {
-        Ask(kNewSaveQuestionRow, item, &OnNewSaveAnswer);
-      } else {
-        Ask(kOverwriteQuestionRow, item, &OnOverwriteAnswer);
-      }
-      break;
+      return true;
     case kListEventUp:
     case kListEventDown:
     case kListEventPageUp:
     case kListEventPageDown:
       FillInfo(item);
-      break;
+      return true;
     default:
-      break;
+      return false;
+  }
+}
+
+void CSaveLoadCtrlWindow::OnSaveListEvent(int32_t event, int32_t item) {
+  if (asking_ || OnCommonListEvent(event, item) || event != kListEventDecide) return;
+  if (table_ == nullptr || !IsMatchSave(*table_, item)) return;
+  GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
+  if (item == 0) {
+    Ask(kNewSaveQuestionRow, item, &OnNewSaveAnswer);
+  } else {
+    Ask(kOverwriteQuestionRow, item, &OnOverwriteAnswer);
   }
 }
 
 void CSaveLoadCtrlWindow::OnLoadListEvent(int32_t event, int32_t item) {
-  if (asking_) return;
-  switch (event) {
-    case kListEventCancel:
-      Leave();
-      break;
-    case kListEventDecide:
-      if (table_ == nullptr || !IsMatchLoad(*table_, item)) return;
-      GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
-      Choose(table_->slots[item].slotIndex);
-      break;
-    case kListEventUp:
-    case kListEventDown:
-    case kListEventPageUp:
-    case kListEventPageDown:
-      FillInfo(item);
-      break;
-    default:
-      break;
-  }
+  if (asking_ || OnCommonListEvent(event, item) || event != kListEventDecide) return;
+  if (table_ == nullptr || !IsMatchLoad(*table_, item)) return;
+  GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
+  Choose(table_->slots[item].slotIndex);
 }
 
 bool CSaveLoadCtrlWindow::Ask(int32_t row, int32_t item, void (*answer)(void*)) {

@@ -124,6 +124,9 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
   int32_t TakeAnswer();
   // The panel onto `item` of the mode's list.
   void FillInfo(int32_t item);
+  // Cancel and the cursor moves, alike on both lists; false for any other
+  // event.
+  bool OnCommonListEvent(int32_t event, int32_t item);
   static void OnNoSavedFileClosed(void* object);
 
   int32_t* chosenSlot_;

@@ -211,7 +211,7 @@ TEST_F(WinSaveManagerTest, TheListChoosesTheSlotTheFileJobUses) {
     questionObject = object;
     questionClose = function;
   };
-  ui->frameMessageAnswer = []() { return FREE_WIN_DIALOG_FIRST; };
+  ui->frameMessageAnswer = []() -> int32_t { return FREE_WIN_DIALOG_FIRST; };
   // The list stays open only over the screen it opened on.
   ScriptedFrame screen;
   GetGameSystem()->currentFrame.store(&screen);

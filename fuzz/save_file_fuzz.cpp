@@ -54,8 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   SaveSlotTable table{};
   ScanSaveSlots(kind, &table);
-  // A file too short to be a save is never shown as one.
+  // A file too short to be a save is never shown as one, and one long
+  // enough always is: the list shows a slot exactly when it can be loaded
+  // far enough to be judged.
   const int32_t scanned = kind == 2 ? 0 : slot;
-  if (kind != 0 && fileBytes < kSaveFileHeaderBytes && table.slots[scanned].present != 0) __builtin_trap();
+  const bool longEnough = fileBytes >= kSaveFileHeaderBytes;
+  if (kind != 0 && (table.slots[scanned].present != 0) != longEnough) __builtin_trap();
+  if (table.slots[scanned].present != 0 && table.slots[scanned].slotIndex != scanned) __builtin_trap();
   return 0;
 }

@@ -18,9 +18,7 @@
 namespace {
 
 constexpr int32_t kSaveWorkerPriority = 3;
-// The message owner a screen gives the list while it is open, and the
-// owners a screen can have.
-constexpr int32_t kListMessageOwner = 17;
+// The owners a screen's messages can have.
 constexpr int32_t kMessageOwnerLimit = 511;
 constexpr uint32_t kSaveWorkerStack = 0x8000;
 
@@ -215,7 +213,7 @@ void CWINSaveManager::OpenSaveListWindow() {
     frame->AttachWindow(&list_);
     const bool hadOwner = frame->owned != 0;
     if (hadOwner) rememberedOwner_ = frame->messageOwnerId;
-    frame->SetMessageOwner(kListMessageOwner, hadOwner);
+    frame->SetMessageOwner(kSaveLoadMessageOwner, hadOwner);
   }
   list_.mode = request_.kind == 2 ? kSaveLoadModeSave : kSaveLoadModeLoad;
   listOpen_ = true;

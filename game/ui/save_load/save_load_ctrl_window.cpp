@@ -4,6 +4,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/data/tables/text_tables.h"
+#include "game/ui/free_win.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
 
@@ -136,52 +137,38 @@ void CSaveLoadCtrlWindow::FillInfo(int32_t item) {
 
 // ---------------------------------------------------------------- the events
 
-void CSaveLoadCtrlWindow::OnSaveListEvent(int32_t event, int32_t item) {
-  if (asking_) return;
+bool CSaveLoadCtrlWindow::OnCommonListEvent(int32_t event, int32_t item) {
   switch (event) {
     case kListEventCancel:
       Leave();
-      break;
-    case kListEventDecide:
-      if (table_ == nullptr || !IsMatchSave(*table_, item)) return;
-      GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
-      if (item == 0) {
-        Ask(kNewSaveQuestionRow, item, &OnNewSaveAnswer);
-      } else {
-        Ask(kOverwriteQuestionRow, item, &OnOverwriteAnswer);
-      }
-      break;
+      return true;
     case kListEventUp:
     case kListEventDown:
     case kListEventPageUp:
     case kListEventPageDown:
       FillInfo(item);
-      break;
+      return true;
     default:
-      break;
+      return false;
+  }
+}
+
+void CSaveLoadCtrlWindow::OnSaveListEvent(int32_t event, int32_t item) {
+  if (asking_ || OnCommonListEvent(event, item) || event != kListEventDecide) return;
+  if (table_ == nullptr || !IsMatchSave(*table_, item)) return;
+  GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
+  if (item == 0) {
+    Ask(kNewSaveQuestionRow, item, &OnNewSaveAnswer);
+  } else {
+    Ask(kOverwriteQuestionRow, item, &OnOverwriteAnswer);
   }
 }
 
 void CSaveLoadCtrlWindow::OnLoadListEvent(int32_t event, int32_t item) {
-  if (asking_) return;
-  switch (event) {
-    case kListEventCancel:
-      Leave();
-      break;
-    case kListEventDecide:
-      if (table_ == nullptr || !IsMatchLoad(*table_, item)) return;
-      GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
-      Choose(table_->slots[item].slotIndex);
-      break;
-    case kListEventUp:
-    case kListEventDown:
-    case kListEventPageUp:
-    case kListEventPageDown:
-      FillInfo(item);
-      break;
-    default:
-      break;
-  }
+  if (asking_ || OnCommonListEvent(event, item) || event != kListEventDecide) return;
+  if (table_ == nullptr || !IsMatchLoad(*table_, item)) return;
+  GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
+  Choose(table_->slots[item].slotIndex);
 }
 
 bool CSaveLoadCtrlWindow::Ask(int32_t row, int32_t item, void (*answer)(void*)) {
@@ -198,7 +185,7 @@ int32_t CSaveLoadCtrlWindow::TakeAnswer() {
   const bool pending = asking_;
   asking_ = false;
   askedItem_ = -1;
-  if (!pending || !open_ || GetUiServices().frameMessageAnswer() != kSaveLoadAnswerYes) return -1;
+  if (!pending || !open_ || GetUiServices().frameMessageAnswer() != FREE_WIN_DIALOG_FIRST) return -1;
   return item;
 }
 

@@ -55,8 +55,6 @@ inline constexpr int32_t kNoSavedFileRow = 329;
 inline constexpr int32_t kOverwriteQuestionRow = 330;
 // The frame message owner of the lists.
 inline constexpr int32_t kSaveLoadMessageOwner = 17;
-// The answer word's first choice.
-inline constexpr int32_t kSaveLoadAnswerYes = 2;
 
 // The lists' filters over the header table.
 bool IsMatchSave(const SaveSlotTable& table, int32_t item);
@@ -126,6 +124,9 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
   int32_t TakeAnswer();
   // The panel onto `item` of the mode's list.
   void FillInfo(int32_t item);
+  // Cancel and the cursor moves, alike on both lists; false for any other
+  // event.
+  bool OnCommonListEvent(int32_t event, int32_t item);
   static void OnNoSavedFileClosed(void* object);
 
   int32_t* chosenSlot_;

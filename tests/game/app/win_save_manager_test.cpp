@@ -16,6 +16,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/ui/free_win.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "game/data/state/system_option_record.h"
@@ -210,7 +211,7 @@ TEST_F(WinSaveManagerTest, TheListChoosesTheSlotTheFileJobUses) {
     questionObject = object;
     questionClose = function;
   };
-  ui->frameMessageAnswer = []() { return kSaveLoadAnswerYes; };
+  ui->frameMessageAnswer = []() -> int32_t { return FREE_WIN_DIALOG_FIRST; };
   // The list stays open only over the screen it opened on.
   ScriptedFrame screen;
   GetGameSystem()->currentFrame.store(&screen);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/core/pad_state_block.h"
+#include "game/ui/free_win.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/program_heap_arena.h"
 #include "tests/support/scoped_services.h"
@@ -145,7 +146,7 @@ TEST_F(SaveLoadListTest, AChoiceWritesTheItemsSlotAndClosesTheList) {
       list_.OnSaveListEvent(kListEventDecide, c.item);
       // A shown item asks first; the first choice chooses.
       EXPECT_EQ(messages_.function != nullptr, c.slot >= 0);
-      if (messages_.function != nullptr) Answer(kSaveLoadAnswerYes);
+      if (messages_.function != nullptr) Answer(FREE_WIN_DIALOG_FIRST);
     } else {
       list_.OnLoadListEvent(kListEventDecide, c.item);
     }
@@ -356,7 +357,7 @@ TEST_F(SaveLoadListTest, NoQuestionNoChoice) {
   ASSERT_TRUE(list_.IsAsking());
   list_.Open(0, 0, 0);
   list_.TearDown();
-  Answer(kSaveLoadAnswerYes);
+  Answer(FREE_WIN_DIALOG_FIRST);
   EXPECT_EQ(slot_, -1);
   EXPECT_EQ(closes_, 0);
 }

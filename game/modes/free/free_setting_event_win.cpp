@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kLastLevelChoice = kFreeLevelChoices - 1;
 constexpr int32_t kStageRow = 3;
 constexpr int32_t kOfficerRow = 4;
 constexpr int32_t kStartRow = 5;
@@ -137,50 +136,20 @@ void CUiFreeGameSettingEventWin::Open(int32_t open, int32_t, int32_t) {
   }
 }
 
-bool CUiFreeGameSettingEventWin::OnUp(bool wrap) {
+bool CUiFreeGameSettingEventWin::MoveCursor(bool up, bool wrap) {
   const int32_t before = cursorRow;
-  if (cursorRow > 0) {
-    --cursorRow;
-  } else if (wrap) {
-    cursorRow = kFreeEventRows - 1;
-  }
+  cursorRow = MoveFreeSheetRow(cursorRow, kFreeEventRows, up, wrap);
   ShowRowHelp();
   return cursorRow != before;
 }
 
-bool CUiFreeGameSettingEventWin::OnDown(bool wrap) {
-  const int32_t before = cursorRow;
-  if (cursorRow < kFreeEventRows - 1) {
-    ++cursorRow;
-  } else if (wrap) {
-    cursorRow = 0;
-  }
-  ShowRowHelp();
-  return cursorRow != before;
-}
-
+bool CUiFreeGameSettingEventWin::OnUp(bool wrap) { return MoveCursor(true, wrap); }
+bool CUiFreeGameSettingEventWin::OnDown(bool wrap) { return MoveCursor(false, wrap); }
 bool CUiFreeGameSettingEventWin::OnRight(bool) {
-  switch (cursorRow) {
-    case 0:
-      difficulty = StepFreeChoiceUp(difficulty, kFreeDifficulties - 1);
-      GetBattleRequest()->battleLevel = static_cast<int16_t>(difficulty);
-      return true;
-    case 1: allyLevel = StepFreeChoiceUp(allyLevel, kLastLevelChoice); return true;
-    case 2: enemyLevel = StepFreeChoiceUp(enemyLevel, kLastLevelChoice); return true;
-    default: return false;
-  }
+  return StepFreeLevelRow(cursorRow, true, {&difficulty, &allyLevel, &enemyLevel});
 }
-
 bool CUiFreeGameSettingEventWin::OnLeft(bool) {
-  switch (cursorRow) {
-    case 0:
-      difficulty = StepFreeChoiceDown(difficulty, kFreeDifficulties - 1);
-      GetBattleRequest()->battleLevel = static_cast<int16_t>(difficulty);
-      return true;
-    case 1: allyLevel = StepFreeChoiceDown(allyLevel, kLastLevelChoice); return true;
-    case 2: enemyLevel = StepFreeChoiceDown(enemyLevel, kLastLevelChoice); return true;
-    default: return false;
-  }
+  return StepFreeLevelRow(cursorRow, false, {&difficulty, &allyLevel, &enemyLevel});
 }
 
 bool CUiFreeGameSettingEventWin::OnDecide() {

@@ -71,6 +71,7 @@ class CUiFreeGameSettingEventWin : public CDominyWindowBase {
 
  private:
   void ResetValues();
+  bool MoveCursor(bool up, bool wrap);
   void ShowRowHelp() const;
   void Report(int32_t code);
 };

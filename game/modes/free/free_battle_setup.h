@@ -22,6 +22,7 @@ inline constexpr int32_t kFreeTroopCap = 10000;
 inline constexpr int32_t kFreeLevelChoices = 7;  // six levels and "random"
 inline constexpr int32_t kFreeRandomLevelChoice = 6;
 inline constexpr int32_t kFreeDifficulties = 5;
+inline constexpr int32_t kFreeBalances = 5;  // troop balances
 
 inline constexpr bool IsFreeStage(int32_t stage) { return stage >= 0 && stage <= kFreeLastStage; }
 

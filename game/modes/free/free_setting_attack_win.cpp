@@ -90,7 +90,7 @@ void CUiFreeGameSettingAttackWin::Report(int32_t code) {
 bool CUiFreeGameSettingAttackWin::MoveCursor(bool up, bool wrap) {
   if (FromSecondPad()) return false;
   const int32_t before = cursorRow;
-  cursorRow = MoveFreeSheetRow(cursorRow, kFreeAttackRows, up, wrap);
+  cursorRow = MoveFreeSheetRow(cursorRow, kFreeArmySheetRows, up, wrap);
   ShowRowHelp(cursorRow);
   return cursorRow != before;
 }

@@ -20,8 +20,6 @@
 
 struct FreeBattleSettings;
 
-inline constexpr int32_t kFreeAttackRows = 7;
-inline constexpr int32_t kFreeBalances = 5;
 
 enum FREE_ATTACK_RESULT_ID : int32_t {
   kFreeAttackBack = -1,

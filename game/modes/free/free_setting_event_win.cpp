@@ -138,7 +138,7 @@ void CUiFreeGameSettingEventWin::Open(int32_t open, int32_t, int32_t) {
 
 bool CUiFreeGameSettingEventWin::MoveCursor(bool up, bool wrap) {
   const int32_t before = cursorRow;
-  cursorRow = MoveFreeSheetRow(cursorRow, kFreeEventRows, up, wrap);
+  cursorRow = MoveFreeSheetRow(cursorRow, kFreeEventSheetRows, up, wrap);
   ShowRowHelp();
   return cursorRow != before;
 }

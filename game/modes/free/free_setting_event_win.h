@@ -18,8 +18,6 @@
 
 struct BattleMemberRecord;
 
-inline constexpr int32_t kFreeEventRows = 6;
-
 enum FREE_EVENT_RESULT_ID : int32_t {
   kFreeEventBack = -1,
   kFreeEventLand = 3,

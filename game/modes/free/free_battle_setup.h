@@ -17,7 +17,6 @@
 struct BattleSetup;
 
 inline constexpr int32_t kFreeLastStage = 179;
-inline constexpr int32_t kFreeRandomLands = 24;
 inline constexpr int32_t kFreeTroopCap = 10000;
 inline constexpr int32_t kFreeLevelChoices = 7;  // six levels and "random"
 inline constexpr int32_t kFreeRandomLevelChoice = 6;

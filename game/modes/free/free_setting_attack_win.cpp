@@ -4,6 +4,7 @@
 #include "game/app/frame.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/free/free_battle_setup.h"
@@ -138,7 +139,7 @@ bool CUiFreeGameSettingAttackWin::OnCancel() {
 bool CUiFreeGameSettingAttackWin::OnButton23(bool) {
   if (FromSecondPad()) return false;
   switch (cursorRow) {
-    case kLandRow: stageId = static_cast<int32_t>(NextRandom() % kFreeRandomLands); return true;
+    case kLandRow: stageId = static_cast<int32_t>(NextRandom() % kLandCount); return true;
     case kPositionRow: RandomFreeArmies(this); return true;
     default: return false;
   }

@@ -5,6 +5,7 @@
 #include "engine/core/shared_random.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/app/frame.h"
@@ -23,8 +24,7 @@ namespace {
 constexpr int32_t kStageRow = 3;
 constexpr int32_t kOfficerRow = 4;
 constexpr int32_t kStartRow = 5;
-constexpr int32_t kRealmLands = 24;
-constexpr uint32_t kRealmLandBits = (1u << kRealmLands) - 1u;
+constexpr uint32_t kRealmLandBits = (1u << kLandCount) - 1u;
 constexpr uint32_t kStage28Bit = 1u << 28;
 constexpr uint32_t kStage29Bit = 1u << 29;
 constexpr int32_t kFirstRequestScenario = 40;
@@ -179,7 +179,7 @@ bool CUiFreeGameSettingEventWin::OnCancel() {
 
 bool CUiFreeGameSettingEventWin::OnButton23(bool) {
   if (cursorRow == kStageRow && landSelectable != 0) {
-    stageId = static_cast<int32_t>(NextRandom() % kFreeRandomLands);
+    stageId = static_cast<int32_t>(NextRandom() % kLandCount);
     return true;
   }
   if (cursorRow == kOfficerRow) {

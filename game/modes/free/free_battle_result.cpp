@@ -9,6 +9,7 @@
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
 #include "game/modes/free/free_battle_setup_bytes.h"
+#include "game/realm/battle_member_record.h"
 #include "game/ui/command_menu_window.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
@@ -21,7 +22,6 @@ constexpr int32_t kTableLast = 4;
 constexpr uint32_t kFreeModeFlag = 0x200;
 constexpr int32_t kRequestBase = 80;
 constexpr int32_t kArmyBase = 160;
-constexpr int32_t kFirstPlayerMark = 1;
 constexpr int32_t kScoreScale = 15000;
 
 // Page windows' places on the screen.
@@ -118,7 +118,7 @@ FreeBattleAward ReadFreeBattleAward(int32_t requestRank) {
   award.requestDifficulty = GetBattleRequest()->battleLevel;
   award.requestRank = requestRank;
   for (int32_t slot = 0; setup != nullptr && slot < kBattleSideSlots; ++slot) {
-    if (GetSlotKind(setup, 0, slot) == kFirstPlayerMark) {
+    if (GetSlotKind(setup, 0, slot) == kMemberFirstPlayer) {
       award.playerScore = GetSlotValue(setup, 0, slot);
       break;
     }

@@ -14,14 +14,9 @@ constexpr int32_t kBackgroundLayer = 7;
 constexpr int32_t kSystemDataRequest = 0;
 constexpr int32_t kSystemDataSlot = 256;
 
-void ReleaseBackground(hxgl::CDX9TexContext** texture) {
-  if (*texture != nullptr && (*texture)->DropRef() == 1) (*texture)->Destroy();
-  *texture = nullptr;
-}
-
 }  // namespace
 
-CFreeBattleResultFrame::~CFreeBattleResultFrame() { ReleaseBackground(&background); }
+CFreeBattleResultFrame::~CFreeBattleResultFrame() { hxgl::HoldTexContext(&background, nullptr); }
 
 void CFreeBattleResultFrame::OnEnter() {
   ctrl.SetUp();
@@ -34,7 +29,7 @@ void CFreeBattleResultFrame::OnEnter() {
 void CFreeBattleResultFrame::OnLeave() {
   ctrl.TearDown();
   DetachWindow(&ctrl);
-  ReleaseBackground(&background);
+  hxgl::HoldTexContext(&background, nullptr);
   SetTiledBackground(backgroundSprites, nullptr);
 }
 

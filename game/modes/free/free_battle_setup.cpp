@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
@@ -19,6 +20,18 @@ int32_t GetFreeLevelValue(int32_t choice) {
   if (choice >= 0 && choice < kFreeRandomLevelChoice) return kLevelValues[choice];
   if (choice == kFreeRandomLevelChoice) return kLevelValues[NextRandom() % kFreeRandomLevelChoice];
   return kUnknownLevelValue;
+}
+
+bool StepFreeLevelRow(int32_t row, bool up, const FreeLevelRows& values) {
+  switch (row) {
+    case 0:
+      *values.difficulty = StepFreeChoice(*values.difficulty, kFreeDifficulties - 1, up);
+      GetBattleRequest()->battleLevel = static_cast<int16_t>(*values.difficulty);
+      return true;
+    case 1: *values.allyLevel = StepFreeChoice(*values.allyLevel, kFreeLevelChoices - 1, up); return true;
+    case 2: *values.enemyLevel = StepFreeChoice(*values.enemyLevel, kFreeLevelChoices - 1, up); return true;
+    default: return false;
+  }
 }
 
 void ResetFreeBattleSetup() {

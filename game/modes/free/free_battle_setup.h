@@ -17,16 +17,38 @@
 struct BattleSetup;
 
 inline constexpr int32_t kFreeLastStage = 179;
-inline constexpr int32_t kFreeRandomLands = 24;
 inline constexpr int32_t kFreeTroopCap = 10000;
 inline constexpr int32_t kFreeLevelChoices = 7;  // six levels and "random"
 inline constexpr int32_t kFreeRandomLevelChoice = 6;
+inline constexpr int32_t kFreeDifficulties = 5;
+inline constexpr int32_t kFreeBalances = 5;  // troop balances
 
 inline constexpr bool IsFreeStage(int32_t stage) { return stage >= 0 && stage <= kFreeLastStage; }
 
 // The sheets' value rows step round their choices 0..last.
 inline constexpr int32_t StepFreeChoiceUp(int32_t value, int32_t last) { return value >= last ? 0 : value + 1; }
 inline constexpr int32_t StepFreeChoiceDown(int32_t value, int32_t last) { return value <= 0 ? last : value - 1; }
+inline constexpr int32_t StepFreeChoice(int32_t value, int32_t last, bool up) {
+  return up ? StepFreeChoiceUp(value, last) : StepFreeChoiceDown(value, last);
+}
+
+// A sheet's cursor one row up or down among `rows` rows; past either end it
+// wraps only when asked, else it stays.
+inline constexpr int32_t MoveFreeSheetRow(int32_t row, int32_t rows, bool up, bool wrap) {
+  if (up) return row > 0 ? row - 1 : (wrap ? rows - 1 : row);
+  return row < rows - 1 ? row + 1 : (wrap ? 0 : row);
+}
+
+// The value rows every free sheet opens with, stepped one choice up or
+// down: 0 the difficulty, 1 the ally level, 2 the enemy level. The battle
+// request carries the difficulty from the moment it is chosen, so the
+// menu's preview agrees with the sheet. False on any other row.
+struct FreeLevelRows {
+  int32_t* difficulty;
+  int32_t* allyLevel;
+  int32_t* enemyLevel;
+};
+bool StepFreeLevelRow(int32_t row, bool up, const FreeLevelRows& values);
 
 // The officer level value of a level choice: 0, 4, 9, 19, 54, 98 for 0..5
 // (levels 1, 5, 10, 20, 55, 99 as shown), a random one of those six for 6

@@ -2,6 +2,7 @@
 
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/land_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/free/free_battle_setup_bytes.h"
 #include "game/modes/free/free_text.h"
@@ -20,7 +21,7 @@ constexpr float kNameX = 47.0f;
 constexpr float kNameY = 14.0f;
 constexpr float kNameWidth = 144.0f;
 
-bool IsRealmLand(int32_t id) { return id >= 0 && id < kFreeRealmLands; }
+bool IsRealmLand(int32_t id) { return id >= 0 && id < kLandCount; }
 bool IsContentStage(int32_t id) { return id >= kFreeContentStageFirst && id <= kFreeContentStageLast; }
 
 }  // namespace

@@ -28,7 +28,6 @@
 
 inline constexpr int32_t kFreeLandItems = 180;
 inline constexpr int32_t kFreeLandLines = 10;
-inline constexpr int32_t kFreeRealmLands = 24;
 // The land request battle 71 is not fought on (filter parameter 1).
 inline constexpr int32_t kFreeLandLeftOut = 16;
 inline constexpr int32_t kFreeLandLeavingScenario = 71;

@@ -4,6 +4,7 @@
 #include "game/app/frame.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/free/free_battle_setup.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t kLastLevelChoice = kFreeLevelChoices - 1;
+constexpr int32_t kBalanceRow = 3;
 constexpr int32_t kLandRow = 4;
 constexpr int32_t kPositionRow = 5;
 constexpr int32_t kStartRow = 6;
@@ -87,59 +88,27 @@ void CUiFreeGameSettingAttackWin::Report(int32_t code) {
   if (callback != nullptr) callback(userData);
 }
 
-bool CUiFreeGameSettingAttackWin::OnUp(bool wrap) {
+bool CUiFreeGameSettingAttackWin::MoveCursor(bool up, bool wrap) {
   if (FromSecondPad()) return false;
   const int32_t before = cursorRow;
-  if (cursorRow > 0) {
-    --cursorRow;
-  } else if (wrap) {
-    cursorRow = kFreeAttackRows - 1;
-  }
+  cursorRow = MoveFreeSheetRow(cursorRow, kFreeArmySheetRows, up, wrap);
   ShowRowHelp(cursorRow);
   return cursorRow != before;
 }
 
-bool CUiFreeGameSettingAttackWin::OnDown(bool wrap) {
+bool CUiFreeGameSettingAttackWin::StepValue(bool up) {
   if (FromSecondPad()) return false;
-  const int32_t before = cursorRow;
-  if (cursorRow < kFreeAttackRows - 1) {
-    ++cursorRow;
-  } else if (wrap) {
-    cursorRow = 0;
+  if (cursorRow == kBalanceRow) {
+    forceBalance = StepFreeChoice(forceBalance, kFreeBalances - 1, up);
+    return true;
   }
-  ShowRowHelp(cursorRow);
-  return cursorRow != before;
+  return StepFreeLevelRow(cursorRow, up, {&difficulty, &allyLevel, &enemyLevel});
 }
 
-bool CUiFreeGameSettingAttackWin::OnRight(bool) {
-  if (FromSecondPad()) return false;
-  switch (cursorRow) {
-    case 0:
-      difficulty = StepFreeChoiceUp(difficulty, kFreeDifficulties - 1);
-      // The battle request carries the difficulty from the moment it is
-      // chosen, so the menu's preview agrees with the sheet.
-      GetBattleRequest()->battleLevel = static_cast<int16_t>(difficulty);
-      return true;
-    case 1: allyLevel = StepFreeChoiceUp(allyLevel, kLastLevelChoice); return true;
-    case 2: enemyLevel = StepFreeChoiceUp(enemyLevel, kLastLevelChoice); return true;
-    case 3: forceBalance = StepFreeChoiceUp(forceBalance, kFreeBalances - 1); return true;
-    default: return false;
-  }
-}
-
-bool CUiFreeGameSettingAttackWin::OnLeft(bool) {
-  if (FromSecondPad()) return false;
-  switch (cursorRow) {
-    case 0:
-      difficulty = StepFreeChoiceDown(difficulty, kFreeDifficulties - 1);
-      GetBattleRequest()->battleLevel = static_cast<int16_t>(difficulty);
-      return true;
-    case 1: allyLevel = StepFreeChoiceDown(allyLevel, kLastLevelChoice); return true;
-    case 2: enemyLevel = StepFreeChoiceDown(enemyLevel, kLastLevelChoice); return true;
-    case 3: forceBalance = StepFreeChoiceDown(forceBalance, kFreeBalances - 1); return true;
-    default: return false;
-  }
-}
+bool CUiFreeGameSettingAttackWin::OnUp(bool wrap) { return MoveCursor(true, wrap); }
+bool CUiFreeGameSettingAttackWin::OnDown(bool wrap) { return MoveCursor(false, wrap); }
+bool CUiFreeGameSettingAttackWin::OnRight(bool) { return StepValue(true); }
+bool CUiFreeGameSettingAttackWin::OnLeft(bool) { return StepValue(false); }
 
 bool CUiFreeGameSettingAttackWin::OnDecide() {
   if (FromSecondPad()) return false;
@@ -170,7 +139,7 @@ bool CUiFreeGameSettingAttackWin::OnCancel() {
 bool CUiFreeGameSettingAttackWin::OnButton23(bool) {
   if (FromSecondPad()) return false;
   switch (cursorRow) {
-    case kLandRow: stageId = static_cast<int32_t>(NextRandom() % kFreeRandomLands); return true;
+    case kLandRow: stageId = static_cast<int32_t>(NextRandom() % kLandCount); return true;
     case kPositionRow: RandomFreeArmies(this); return true;
     default: return false;
   }

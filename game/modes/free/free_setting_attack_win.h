@@ -14,14 +14,12 @@
 #include <cstdint>
 
 #include "game/modes/free/free_battle_settings.h"
+#include "game/modes/free/free_battle_setup.h"
 #include "game/modes/free/free_sheet_draw.h"
 #include "game/ui/dominy_window.h"
 
 struct FreeBattleSettings;
 
-inline constexpr int32_t kFreeAttackRows = 7;
-inline constexpr int32_t kFreeDifficulties = 5;
-inline constexpr int32_t kFreeBalances = 5;
 
 enum FREE_ATTACK_RESULT_ID : int32_t {
   kFreeAttackBack = -1,
@@ -73,6 +71,8 @@ class CUiFreeGameSettingAttackWin : public CDominyWindowBase {
 
  private:
   void ResetValues();
+  bool MoveCursor(bool up, bool wrap);
+  bool StepValue(bool up);
   // The pad that sent the input: only the first steers the sheet.
   bool FromSecondPad() const { return currentPad == 1; }
   void Report(int32_t code);

@@ -5,6 +5,7 @@
 #include "engine/core/shared_random.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/app/frame.h"
@@ -20,12 +21,10 @@
 
 namespace {
 
-constexpr int32_t kLastLevelChoice = kFreeLevelChoices - 1;
 constexpr int32_t kStageRow = 3;
 constexpr int32_t kOfficerRow = 4;
 constexpr int32_t kStartRow = 5;
-constexpr int32_t kRealmLands = 24;
-constexpr uint32_t kRealmLandBits = (1u << kRealmLands) - 1u;
+constexpr uint32_t kRealmLandBits = (1u << kLandCount) - 1u;
 constexpr uint32_t kStage28Bit = 1u << 28;
 constexpr uint32_t kStage29Bit = 1u << 29;
 constexpr int32_t kFirstRequestScenario = 40;
@@ -137,50 +136,20 @@ void CUiFreeGameSettingEventWin::Open(int32_t open, int32_t, int32_t) {
   }
 }
 
-bool CUiFreeGameSettingEventWin::OnUp(bool wrap) {
+bool CUiFreeGameSettingEventWin::MoveCursor(bool up, bool wrap) {
   const int32_t before = cursorRow;
-  if (cursorRow > 0) {
-    --cursorRow;
-  } else if (wrap) {
-    cursorRow = kFreeEventRows - 1;
-  }
+  cursorRow = MoveFreeSheetRow(cursorRow, kFreeEventSheetRows, up, wrap);
   ShowRowHelp();
   return cursorRow != before;
 }
 
-bool CUiFreeGameSettingEventWin::OnDown(bool wrap) {
-  const int32_t before = cursorRow;
-  if (cursorRow < kFreeEventRows - 1) {
-    ++cursorRow;
-  } else if (wrap) {
-    cursorRow = 0;
-  }
-  ShowRowHelp();
-  return cursorRow != before;
-}
-
+bool CUiFreeGameSettingEventWin::OnUp(bool wrap) { return MoveCursor(true, wrap); }
+bool CUiFreeGameSettingEventWin::OnDown(bool wrap) { return MoveCursor(false, wrap); }
 bool CUiFreeGameSettingEventWin::OnRight(bool) {
-  switch (cursorRow) {
-    case 0:
-      difficulty = StepFreeChoiceUp(difficulty, kFreeDifficulties - 1);
-      GetBattleRequest()->battleLevel = static_cast<int16_t>(difficulty);
-      return true;
-    case 1: allyLevel = StepFreeChoiceUp(allyLevel, kLastLevelChoice); return true;
-    case 2: enemyLevel = StepFreeChoiceUp(enemyLevel, kLastLevelChoice); return true;
-    default: return false;
-  }
+  return StepFreeLevelRow(cursorRow, true, {&difficulty, &allyLevel, &enemyLevel});
 }
-
 bool CUiFreeGameSettingEventWin::OnLeft(bool) {
-  switch (cursorRow) {
-    case 0:
-      difficulty = StepFreeChoiceDown(difficulty, kFreeDifficulties - 1);
-      GetBattleRequest()->battleLevel = static_cast<int16_t>(difficulty);
-      return true;
-    case 1: allyLevel = StepFreeChoiceDown(allyLevel, kLastLevelChoice); return true;
-    case 2: enemyLevel = StepFreeChoiceDown(enemyLevel, kLastLevelChoice); return true;
-    default: return false;
-  }
+  return StepFreeLevelRow(cursorRow, false, {&difficulty, &allyLevel, &enemyLevel});
 }
 
 bool CUiFreeGameSettingEventWin::OnDecide() {
@@ -210,7 +179,7 @@ bool CUiFreeGameSettingEventWin::OnCancel() {
 
 bool CUiFreeGameSettingEventWin::OnButton23(bool) {
   if (cursorRow == kStageRow && landSelectable != 0) {
-    stageId = static_cast<int32_t>(NextRandom() % kFreeRandomLands);
+    stageId = static_cast<int32_t>(NextRandom() % kLandCount);
     return true;
   }
   if (cursorRow == kOfficerRow) {

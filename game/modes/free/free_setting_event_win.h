@@ -14,11 +14,10 @@
 #include <cstdint>
 
 #include "game/modes/free/free_sheet_draw.h"
+#include "game/modes/gallery/free_battle_select.h"
 #include "game/ui/dominy_window.h"
 
 struct BattleMemberRecord;
-
-inline constexpr int32_t kFreeEventRows = 6;
 
 enum FREE_EVENT_RESULT_ID : int32_t {
   kFreeEventBack = -1,
@@ -30,13 +29,6 @@ enum FREE_EVENT_RESULT_ID : int32_t {
 // Help owners of the rows that differ from the value rows.
 inline constexpr int32_t kFreeHelpFixedStage = 14;
 inline constexpr int32_t kFreeHelpStart = 17;
-
-// Event battles are the scenarios 10..39 and 120..255 (the latter
-// additional content); request battles are 40..119.
-inline constexpr bool IsFreeEventScenario(int32_t id) {
-  return (id >= 10 && id <= 39) || (id >= 120 && id <= 255);
-}
-inline constexpr bool IsFreeRequestScenario(int32_t id) { return id >= 40 && id <= 119; }
 
 class CUiFreeGameSettingEventWin : public CDominyWindowBase {
  public:
@@ -71,6 +63,7 @@ class CUiFreeGameSettingEventWin : public CDominyWindowBase {
 
  private:
   void ResetValues();
+  bool MoveCursor(bool up, bool wrap);
   void ShowRowHelp() const;
   void Report(int32_t code);
 };

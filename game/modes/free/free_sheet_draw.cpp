@@ -77,15 +77,15 @@ void AddStartRow(FreeSheetLayout* layout, int32_t row, int32_t cursorRow, int32_
 }
 
 void AddDifficulties(FreeSheetLayout* layout, int32_t current, float x, float top) {
-  for (int32_t i = 0; i < kFreeDifficultyChoices; ++i) {
+  for (int32_t i = 0; i < kFreeDifficulties; ++i) {
     AddText(layout, GetFreeDifficultyLabel(i), ChoiceColour(i, current),
             x + kChoiceX + kDifficultyPitch * static_cast<float>(i), top + kTextInsetY);
   }
 }
 
 void AddLevels(FreeSheetLayout* layout, int32_t store, int32_t current, float x, float top) {
-  for (int32_t i = 0; i < kFreeLevelChoiceCount; ++i) {
-    char* buffer = i + 1 < kFreeLevelChoiceCount ? layout->numbers[store * (kFreeLevelChoiceCount - 1) + i] : nullptr;
+  for (int32_t i = 0; i < kFreeLevelChoices; ++i) {
+    char* buffer = i + 1 < kFreeLevelChoices ? layout->numbers[store * (kFreeLevelChoices - 1) + i] : nullptr;
     AddText(layout, GetFreeLevelLabel(i, buffer, 4), ChoiceColour(i, current),
             x + kChoiceX + kLevelPitch * static_cast<float>(i), top + kTextInsetY);
   }
@@ -138,16 +138,16 @@ void Queue(FreeSheetPrims* prims) {
 }  // namespace
 
 const char* GetFreeDifficultyLabel(int32_t choice) {
-  return choice >= 0 && choice < kFreeDifficultyChoices ? GetSystemText(kFreeDifficultyLabelFirst + choice) : "";
+  return choice >= 0 && choice < kFreeDifficulties ? GetSystemText(kFreeDifficultyLabelFirst + choice) : "";
 }
 
 const char* GetFreeBalanceLabel(int32_t choice) {
-  return choice >= 0 && choice < kFreeBalanceChoices ? GetSystemText(kFreeBalanceLabelFirst + choice) : "";
+  return choice >= 0 && choice < kFreeBalances ? GetSystemText(kFreeBalanceLabelFirst + choice) : "";
 }
 
 const char* GetFreeLevelLabel(int32_t choice, char* buffer, int32_t bufferBytes) {
-  if (choice == kFreeLevelChoiceCount - 1) return GetSystemText(kFreeRandomLevelLabel);
-  if (choice < 0 || choice >= kFreeLevelChoiceCount || buffer == nullptr || bufferBytes <= 0) return "";
+  if (choice == kFreeLevelChoices - 1) return GetSystemText(kFreeRandomLevelLabel);
+  if (choice < 0 || choice >= kFreeLevelChoices || buffer == nullptr || bufferBytes <= 0) return "";
   std::snprintf(buffer, static_cast<size_t>(bufferBytes), "%d", kFreeLevelShown[choice]);
   return buffer;
 }
@@ -173,7 +173,7 @@ void LayOutFreeArmySettings(FreeSheetLayout* layout, const FreeArmySheetValues& 
   AddDifficulties(layout, v.difficulty, x, RowY(y, 0));
   AddLevels(layout, 0, v.allyLevel, x, RowY(y, 1));
   AddLevels(layout, 1, v.enemyLevel, x, RowY(y, 2));
-  for (int32_t i = 0; i < kFreeBalanceChoices; ++i) {
+  for (int32_t i = 0; i < kFreeBalances; ++i) {
     AddText(layout, GetFreeBalanceLabel(i), ChoiceColour(i, v.forceBalance),
             x + kChoiceX + kBalancePitch * static_cast<float>(i), RowY(y, 3) + kTextInsetY);
   }

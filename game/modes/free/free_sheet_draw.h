@@ -13,16 +13,14 @@
 #include <cstdint>
 
 #include "game/modes/free/free_battle_settings.h"
+#include "game/modes/free/free_battle_setup.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
 
 inline constexpr int32_t kFreeArmySheetRows = 7;   // rows 0..5 and the start row 6
 inline constexpr int32_t kFreeEventSheetRows = 6;  // rows 0..4 and the start row 5
-inline constexpr int32_t kFreeDifficultyChoices = 5;
-inline constexpr int32_t kFreeLevelChoiceCount = 7;
-inline constexpr int32_t kFreeBalanceChoices = 5;
-inline constexpr int32_t kFreePositionLines = 8;
+inline constexpr int32_t kFreePositionLines = kFreeArmySlots;  // one line per army slot
 
 // System text rows of the sheets.
 inline constexpr int32_t kFreeArmyRowLabels[kFreeArmySheetRows] = {103, 804, 805, 806, 695, 807, 808};
@@ -34,7 +32,7 @@ inline constexpr int32_t kFreeEmptySlotLabel = 23;
 inline constexpr int32_t kFreeArmyTitles[2] = {802, 803};
 inline constexpr int32_t kFreeGeneralLabel = 784;
 // The levels the six level choices show.
-inline constexpr int32_t kFreeLevelShown[kFreeLevelChoiceCount - 1] = {1, 5, 10, 20, 55, 99};
+inline constexpr int32_t kFreeLevelShown[kFreeLevelChoices - 1] = {1, 5, 10, 20, 55, 99};
 
 // ------------------------------------------------------------- the texts ---
 
@@ -93,7 +91,7 @@ struct FreeSheetLayout {
   int32_t textCount = 0;
   FreeSheetMark marks[kFreeSheetMarks];
   int32_t markCount = 0;
-  char numbers[2 * (kFreeLevelChoiceCount - 1)][4] = {};
+  char numbers[2 * (kFreeLevelChoices - 1)][4] = {};
   char names[2 * kFreePositionLines + 1][32] = {};
 };
 

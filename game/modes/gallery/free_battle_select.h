@@ -18,6 +18,13 @@
 inline constexpr int32_t kFreeScenarioItems = 256;
 inline constexpr int32_t kFreeListLines = 10;
 
+// Event battles are the scenarios 10..39 and 120..255 (the latter
+// additional content); request battles are 40..119.
+inline constexpr bool IsFreeEventScenario(int32_t id) {
+  return (id >= 10 && id <= 39) || (id >= 120 && id <= 255);
+}
+inline constexpr bool IsFreeRequestScenario(int32_t id) { return id >= 40 && id <= 119; }
+
 class CUiFreeEventBattleSelectWin : public CCtrlWindow {
  public:
   // The scenario list's data (scenario ids 0..255).

@@ -11,6 +11,7 @@
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/land_record.h"
 #include "game/modes/free/free_battle_setup_bytes.h"
 #include "tests/game/modes/free/held_content.h"
 #include "tests/support/scoped_program_heap.h"
@@ -26,7 +27,7 @@ std::vector<int32_t> Listed(CUiFreeBattleLandSelectWin* window) {
 
 std::vector<int32_t> RealmLands(int32_t leftOut) {
   std::vector<int32_t> lands;
-  for (int32_t land = 0; land < kFreeRealmLands; ++land) {
+  for (int32_t land = 0; land < kLandCount; ++land) {
     if (land != leftOut) lands.push_back(land);
   }
   return lands;

@@ -175,6 +175,9 @@ void CFrame::StepMessageWindows(int32_t ticks) {
     if (window.IsHidden()) {
       reopenPending_ = 0;
       window.StartOpening();
+      window.SetCloseCallback(reopenCallbackObject_, reopenCallback_);
+      reopenCallbackObject_ = nullptr;
+      reopenCallback_ = nullptr;
     }
     return;
   }
@@ -294,6 +297,8 @@ void CFrame::PrepareMessageWindow(const char* text, const FrameRect* position, f
   currentMessage_ ^= 1;
   CFreeWin& window = CurrentMessageWindow();
   const bool inUse = window.IsInUse();
+  reopenCallbackObject_ = nullptr;
+  reopenCallback_ = nullptr;
   if (inUse) {
     // The old text keeps its window until its closing has ended; the update
     // step opens the new one then.
@@ -460,6 +465,15 @@ void CFrame::FinishSystemMessage() {
   }
 }
 
+void CFrame::SetMessageCallback(void* object, Callback function) {
+  if (reopenPending_ != 0) {
+    reopenCallbackObject_ = object;
+    reopenCallback_ = function;
+    return;
+  }
+  CurrentMessageWindow().SetCloseCallback(object, function);
+}
+
 void CFrame::SetCloseCallback(void* object, Callback function) {
   closeCallbackObject_ = object;
   closeCallback_ = function;
@@ -531,7 +545,7 @@ void SetCurFrameMessageOwner(int32_t id, bool immediate) {
 
 void SetCurFrameMessageCallback(void* object, CFrame::Callback function) {
   if (CFrame* frame = CurrentFrame()) {
-    frame->CurrentMessageWindow().SetCloseCallback(object, function);
+    frame->SetMessageCallback(object, function);
   }
 }
 

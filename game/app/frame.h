@@ -136,6 +136,10 @@ class CFrame {
   void ShowSystemMessageWithValue(int32_t entry, int32_t value);
   void FinishSystemMessage();
   void SetCloseCallback(void* object, Callback function);
+  // The (object, function) pair run when the current message closes. A
+  // message still waiting for its window (the one before is closing in it)
+  // gets the pair when it opens: the closing text keeps its own.
+  void SetMessageCallback(void* object, Callback function);
   CFreeWin& CurrentMessageWindow() { return messageWindows_[currentMessage_]; }
   const CFreeWin& CurrentMessageWindow() const { return messageWindows_[currentMessage_]; }
   CFreeWin& MessageWindow(int32_t index) { return messageWindows_[index & 1]; }
@@ -188,6 +192,8 @@ class CFrame {
   CFreeWin messageWindows_[2];
   int32_t currentMessage_ = 0;
   uint8_t reopenPending_ = 0;
+  void* reopenCallbackObject_ = nullptr;
+  Callback reopenCallback_ = nullptr;
   int32_t autoCloseTime_[2] = {};
   int32_t elapsed_[2] = {};
   void* closeCallbackObject_ = nullptr;

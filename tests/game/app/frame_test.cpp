@@ -54,6 +54,31 @@ TEST_F(FrameTest, AMessageOpenedIntoAWindowStillInUseAppearsAfterItsClose) {
   EXPECT_FALSE(frame_.IsReopenPending());
 }
 
+TEST_F(FrameTest, AMessagesCallbackWaitsForItsWindowAndTheClosingTextKeepsItsOwn) {
+  std::vector<std::string> calls;
+  const auto record = [](void* object) {
+    auto* pair = static_cast<std::pair<std::vector<std::string>*, const char*>*>(object);
+    pair->first->push_back(pair->second);
+  };
+  std::pair<std::vector<std::string>*, const char*> first{&calls, "first"};
+  std::pair<std::vector<std::string>*, const char*> third{&calls, "third"};
+  frame_.OpenMessage("first", 0, 0, nullptr);
+  frame_.SetMessageCallback(&first, record);
+  frame_.OpenMessage("second", 0, 0, nullptr);
+  Steps(12);
+  // The third text waits for window 1, where the first is closing.
+  frame_.OpenMessage("third", 0, 0, nullptr);
+  frame_.SetMessageCallback(&third, record);
+  Steps(kFreeWinCloseTicks);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+  CFreeWin& window = frame_.CurrentMessageWindow();
+  ASSERT_STREQ(window.text, "third");
+  Steps(12);
+  window.Close(false);
+  Steps(kFreeWinCloseTicks);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
+}
+
 // The window is the text at size 22 in lines of 640 plus its margins: with
 // the choice area for a message that waits for an answer, 80 wider without
 // one; centred unless a position below the screen's size is given.

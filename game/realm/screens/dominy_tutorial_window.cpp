@@ -195,6 +195,29 @@ bool FormatTutorialImportFolder(char* out, uint32_t size) {
   return true;
 }
 
+const char* FormatTutorialImportText(char* out, uint32_t size, const char* explanation, const char* folder) {
+  if (explanation == nullptr) return "";
+  if (out == nullptr || size == 0 || folder == nullptr) return explanation;
+  int32_t directives = 0;
+  for (const char* p = explanation; *p != '\0'; ++p) {
+    if (*p != '%') continue;
+    if (p[1] == '%') {
+      ++p;
+    } else if (p[1] == 's') {
+      ++directives;
+    } else {
+      return explanation;
+    }
+  }
+  if (directives > 1) return explanation;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  const int n = std::snprintf(out, size, explanation, folder);
+#pragma GCC diagnostic pop
+  if (n < 0 || static_cast<uint32_t>(n) >= size) return explanation;
+  return out;
+}
+
 void DrawTutorialPicturePage(TutorialPagePrims* prims, float x, float y, int32_t topic, bool previous, bool next) {
   if (prims == nullptr) return;
   if (topic < 0 || topic >= kTutorialTopics) {
@@ -232,35 +255,14 @@ void DrawTutorialTextPage(TutorialPagePrims* prims, float x, float y, int32_t to
            {kTextFrameWidth, import ? kImportTextFrameHeight : kTextFrameHeight}, false);
   LayOutTitle(&prims->title, x + kTextTitleX, y + kTitleY, topic);
   const char* explanation = GetMainText(kTutorialExplanationRow + topic);
+  // Outlives the branch: the explanation may point into it.
+  char formatted[1024];
   if (import) {
-    // The explanation is a format naming the folder; formatted here so a
-    // stray directive in the text reads nothing but the folder.
     char folder[160];
-    char formatted[1024];
     if (!FormatTutorialImportFolder(folder, sizeof(folder))) folder[0] = '\0';
-    int32_t directives = 0;
-    bool safe = true;
-    for (const char* p = explanation; *p != '\0'; ++p) {
-      if (*p != '%') continue;
-      if (p[1] == '%') {
-        ++p;
-      } else if (p[1] == 's') {
-        ++directives;
-      } else {
-        safe = false;
-      }
-    }
-    if (safe && directives <= 1) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-      std::snprintf(formatted, sizeof(formatted), explanation, folder);
-#pragma GCC diagnostic pop
-      explanation = formatted;
-    }
-    LayOutText(&prims->text, x + kTextX, y + kTextY, explanation);
-  } else {
-    LayOutText(&prims->text, x + kTextX, y + kTextY, explanation);
+    explanation = FormatTutorialImportText(formatted, sizeof(formatted), explanation, folder);
   }
+  LayOutText(&prims->text, x + kTextX, y + kTextY, explanation);
   LayOutArrows(prims, x, y, previous, next);
   prims->picture.SetHidden(true);
 }

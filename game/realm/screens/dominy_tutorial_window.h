@@ -120,6 +120,12 @@ void DrawTutorialTextPage(TutorialPagePrims* prims, float x, float y, int32_t to
 // "\maker\product\Import\", into `out` (at most `size` bytes with the
 // terminator); false, with `out` empty, when it does not fit.
 bool FormatTutorialImportFolder(char* out, uint32_t size);
+// The import topic's explanation with `folder` in place of its one "%s",
+// into `out`. The explanation comes from the text tables, so any other
+// directive ("%d", a width, a second "%s") would read arguments that are
+// not there: such a text, or one that does not fit, is left as it is and
+// `explanation` is the answer; otherwise `out`.
+const char* FormatTutorialImportText(char* out, uint32_t size, const char* explanation, const char* folder);
 
 // ----------------------------------------------------------------- the page ---
 

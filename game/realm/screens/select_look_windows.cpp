@@ -416,8 +416,17 @@ void CSelectLookCtrl::RebuildPreview() {
   if (kind != LOOK_BANNER) {
     CountedIdTable* table = GetCountedIdTable();
     const int32_t list = kCountedList[kind];
-    if (!IsCountedIdFlagged(list, table, entry)) AddCountedId(entry, table, list);
-    loadedPreview = entry;
+    // The control holds one count of the one preview it shows, and releases
+    // only that: an entry the residence already holds keeps the residence's
+    // count, and a preview left from an earlier opening goes before the new
+    // one is counted, so the 20 entries per list do not fill up.
+    if (loadedPreview != entry || !IsCountedIdFlagged(list, table, entry)) {
+      ReleaseLoadedPreview();
+      loadedPreview = -1;
+      // A full list has no room for the model: no preview then.
+      if (!AddCountedId(entry, table, list)) return;
+      loadedPreview = entry;
+    }
   }
   ops.buildLookPreview(kind, entry);
 }

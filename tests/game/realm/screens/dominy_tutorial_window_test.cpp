@@ -270,4 +270,34 @@ TEST(TutorialPage, TheImportFolderFitsOrComesBackEmpty) {
   EXPECT_FALSE(FormatTutorialImportFolder(nullptr, 8));
 }
 
+// The import topic's explanation is a text from the tables used as a
+// format: only a lone "%s" takes the folder; any other directive would
+// read an argument that is not there, so such a text is shown unformatted.
+TEST(TutorialPage, OnlyALoneStringDirectiveTakesTheImportFolder) {
+  struct Case {
+    const char* explanation;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Put pictures in %s now.", "Put pictures in \\M\\P\\Import\\ now."},
+      {"No folder named.", "No folder named."},
+      {"100%% into %s", "100% into \\M\\P\\Import\\"},
+      {"%s and %s", "%s and %s"},
+      {"count %d in %s", "count %d in %s"},
+      {"%n", "%n"},
+      {"%-40s", "%-40s"},
+      {"ends in %", "ends in %"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    EXPECT_STREQ(FormatTutorialImportText(out, sizeof(out), c.explanation, "\\M\\P\\Import\\"), c.shown)
+        << c.explanation;
+  }
+  char small[8];
+  EXPECT_STREQ(FormatTutorialImportText(small, sizeof(small), "a long %s text", "folder"), "a long %s text")
+      << "a result that does not fit is not cut";
+  EXPECT_STREQ(FormatTutorialImportText(small, sizeof(small), nullptr, "f"), "");
+}
+
 }  // namespace

@@ -210,6 +210,74 @@ TEST_F(SelectLookTest, OnlyLoadedPreviewsWithinTheKindsRangeAreReleased) {
   }
 }
 
+// The control counts the preview it shows once and gives back only that
+// count: another holder of the same entry keeps its own, a preview left
+// from an earlier opening goes when the control comes back, and a full
+// list gives no preview rather than one that was never counted.
+TEST_F(SelectLookTest, ThePreviewCountsOnlyWhatTheControlHolds) {
+  CountedIdTable* table = GetCountedIdTable();
+  auto heldCount = [&](int32_t id) {
+    int32_t count = 0;
+    for (const CountedIdEntry& e : table->lists[kCountedIdSoldiers]) {
+      if (e.inUse != 0 && e.id == id) count = e.count;
+    }
+    return count;
+  };
+  auto inUse = [&]() {
+    int32_t n = 0;
+    for (const CountedIdEntry& e : table->lists[kCountedIdSoldiers]) n += e.inUse != 0 ? 1 : 0;
+    return n;
+  };
+  SetPlayerLook(LOOK_SOLDIER, kCustomLook);
+
+  // The residence holds the custom look; browsing from it leaves it held.
+  ASSERT_TRUE(AddCountedId(kCustomLook, table, kCountedIdSoldiers));
+  {
+    CSelectSoldierWindow w;
+    w.SetUp();
+    w.Open(1, 0, 1);
+    Frames(&w, 16);
+    EXPECT_EQ(w.loadedPreview, kCustomLook);
+    EXPECT_EQ(heldCount(kCustomLook), 2);
+    w.OnCurrentEvent(1);  // into the list: the control's count goes
+    EXPECT_EQ(heldCount(kCustomLook), 1);
+  }
+  *table = CountedIdTable{};
+
+  // Choose a design, leave, come back: the design's browse preview goes.
+  {
+    CSelectSoldierWindow w;
+    w.SetUp();
+    for (int32_t round = 0; round < 25; ++round) {
+      SCOPED_TRACE(round);
+      w.Open(1, 0, 1);
+      Frames(&w, 16);
+      ASSERT_EQ(w.loadedPreview, kCustomLook);
+      w.OnCurrentEvent(1);
+      w.list.Data()->cursor = round % 2 == 0 ? 2 : 5;
+      w.OnListEvent(14);
+      Frames(&w, 16);
+      w.OnListEvent(1);  // decide: back to the current window
+      w.OnCurrentEvent(2);
+      ASSERT_LE(inUse(), 1);
+    }
+  }
+  *table = CountedIdTable{};
+
+  // A full list: nothing is shown and nothing is taken for the control's.
+  for (int32_t id = 100; id < 100 + kCountedIdEntries; ++id) ASSERT_TRUE(AddCountedId(id, table, kCountedIdSoldiers));
+  {
+    Previews().clear();
+    CSelectSoldierWindow w;
+    w.SetUp();
+    w.Open(1, 0, 1);
+    Frames(&w, 16);
+    EXPECT_EQ(w.loadedPreview, -1);
+    EXPECT_TRUE(Previews().empty());
+    EXPECT_EQ(w.refreshPending, 0);
+  }
+}
+
 TEST_F(SelectLookTest, TheFormatterFillsTheFirstNumberAndCutsToFit) {
   struct Case {
     const char* format;

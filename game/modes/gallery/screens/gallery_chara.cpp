@@ -1,5 +1,7 @@
 #include "game/modes/gallery/screens/gallery_chara.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kFirstSetNameRow = 16577;
@@ -29,7 +31,10 @@ int32_t GalleryCostumeNameRow(int32_t costume, int32_t nameSet) {
 
 bool StepGalleryCursorRest(int32_t* counter, bool sameOfficer, int32_t ticks, bool inTransition) {
   if (counter == nullptr) return false;
-  *counter = sameOfficer ? *counter + ticks : 0;
+  // Held at the threshold: a window that stays in its transition keeps a
+  // resting cursor counting, and the count must not run past int32.
+  *counter = sameOfficer ? std::min(*counter, kGalleryCursorRestTicks) + ticks : 0;
+  if (*counter > kGalleryCursorRestTicks) *counter = kGalleryCursorRestTicks;
   if (inTransition || *counter < kGalleryCursorRestTicks) return false;
   *counter = 0;
   return true;

@@ -55,6 +55,11 @@ TEST(GalleryCharaTest, TheModelFollowsTheOfficerCursorOnlyAfterFifteenTicksOfRes
   for (int32_t step = 0; step < 20; ++step) EXPECT_FALSE(StepGalleryCursorRest(&counter, true, 1, true));
   EXPECT_TRUE(StepGalleryCursorRest(&counter, true, 1, false));
   EXPECT_FALSE(StepGalleryCursorRest(nullptr, true, 1, false));
+  // A transition that never ends keeps counting without running past int32.
+  counter = INT32_MAX - 1;
+  for (int32_t step = 0; step < 4; ++step) EXPECT_FALSE(StepGalleryCursorRest(&counter, true, 2, true));
+  EXPECT_EQ(counter, kGalleryCursorRestTicks);
+  EXPECT_TRUE(StepGalleryCursorRest(&counter, true, 2, false));
 }
 
 TEST(GalleryCharaTest, TheCostumePreviewWaitsUntilTheCursorStays) {

@@ -4,12 +4,6 @@
 
 namespace {
 
-constexpr int32_t kFirstSetNameRow = 16577;
-constexpr int32_t kSetNameRows = 8;
-constexpr int32_t kLastNameSet = 4;
-constexpr int32_t kSharedNameRow = 16617;
-constexpr int32_t kLastNamedCostume = 47;
-
 int32_t g_selectedCharacter = -1;
 
 }  // namespace
@@ -19,15 +13,6 @@ void SetSelectedGalleryCharacter(int32_t officer) { g_selectedCharacter = office
 bool IsGalleryCharacter(int32_t officer) { return officer >= 0 && officer < kGalleryNoCharacter; }
 
 int32_t GalleryKingdomTab(int8_t kingdom) { return kingdom >= 0 && kingdom <= 3 ? kingdom : 4; }
-
-int32_t GalleryCostumeNameRow(int32_t costume, int32_t nameSet) {
-  if (costume >= 0 && costume < kSetNameRows) {
-    if (nameSet < 0 || nameSet > kLastNameSet) return -1;
-    return kFirstSetNameRow + kSetNameRows * nameSet + costume;
-  }
-  if (costume >= kSetNameRows && costume <= kLastNamedCostume) return kSharedNameRow + costume;
-  return -1;
-}
 
 bool StepGalleryCursorRest(int32_t* counter, bool sameOfficer, int32_t ticks, bool inTransition) {
   if (counter == nullptr) return false;

@@ -1,12 +1,8 @@
 #include "game/modes/gallery/screens/gallery_chara.h"
 
-namespace {
+#include <algorithm>
 
-constexpr int32_t kFirstSetNameRow = 16577;
-constexpr int32_t kSetNameRows = 8;
-constexpr int32_t kLastNameSet = 4;
-constexpr int32_t kSharedNameRow = 16617;
-constexpr int32_t kLastNamedCostume = 47;
+namespace {
 
 int32_t g_selectedCharacter = -1;
 
@@ -18,18 +14,12 @@ bool IsGalleryCharacter(int32_t officer) { return officer >= 0 && officer < kGal
 
 int32_t GalleryKingdomTab(int8_t kingdom) { return kingdom >= 0 && kingdom <= 3 ? kingdom : 4; }
 
-int32_t GalleryCostumeNameRow(int32_t costume, int32_t nameSet) {
-  if (costume >= 0 && costume < kSetNameRows) {
-    if (nameSet < 0 || nameSet > kLastNameSet) return -1;
-    return kFirstSetNameRow + kSetNameRows * nameSet + costume;
-  }
-  if (costume >= kSetNameRows && costume <= kLastNamedCostume) return kSharedNameRow + costume;
-  return -1;
-}
-
 bool StepGalleryCursorRest(int32_t* counter, bool sameOfficer, int32_t ticks, bool inTransition) {
   if (counter == nullptr) return false;
-  *counter = sameOfficer ? *counter + ticks : 0;
+  // Held at the threshold: a window that stays in its transition keeps a
+  // resting cursor counting, and the count must not run past int32.
+  *counter = sameOfficer ? std::min(*counter, kGalleryCursorRestTicks) + ticks : 0;
+  if (*counter > kGalleryCursorRestTicks) *counter = kGalleryCursorRestTicks;
   if (inTransition || *counter < kGalleryCursorRestTicks) return false;
   *counter = 0;
   return true;

@@ -1,8 +1,8 @@
 #pragma once
 // The character gallery's rules that do not need its windows: the character
-// whose menu is open, the kingdom tab an officer is listed under, the text
-// row of a costume's name, and the two rest counters by which the model
-// preview follows the cursor only once it stays put.
+// whose menu is open, the kingdom tab an officer is listed under, and the
+// two rest counters by which the model preview follows the cursor only once
+// it stays put (a costume's name is GetCostumeName's).
 //
 // Threads: the thread that steps the screen.
 
@@ -31,12 +31,6 @@ bool IsGalleryCharacter(int32_t officer);
 // The tab (0..4) an officer of kingdom byte `kingdom` is listed under:
 // kingdoms 0..3 their own tab, any other value tab 4.
 int32_t GalleryKingdomTab(int8_t kingdom);
-
-// The main text row of costume `costume`'s name for a character of
-// costume-name set `nameSet`: costumes 0..7 row 16,577 + 8 x set + costume
-// (sets 0..4 only), costumes 8..47 row 16,617 + costume; -1 (no name) for
-// any other costume or set.
-int32_t GalleryCostumeNameRow(int32_t costume, int32_t nameSet);
 
 // The officer cursor's rest: the counter grows by `ticks` while the cursor
 // stays on the same officer and restarts at 0 when it moves. True (and the

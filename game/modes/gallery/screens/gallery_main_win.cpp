@@ -78,15 +78,21 @@ void CGalleryMainWin::SetSubScreen(int32_t item, CGallerySubMenuWin* screen) {
 
 void OpenGalleryMainWin(CGalleryMainWin* window) {
   if (window == nullptr) return;
-  const GalleryRequest* request = GetGalleryRequest();
-  // A sub-screen whose Part is not built yet cannot be reopened: the menu
-  // opens instead of leaving the screen without a focus.
+  GalleryRequest* request = GetGalleryRequest();
+  // A request kind without a sub-screen to reopen (not a movie, event or
+  // ending, or its sub-screen missing) opens the menu instead of leaving
+  // the screen without a focus.
   CGallerySubMenuWin* reopen = request != nullptr ? window->SubScreen(GalleryItemForRequest(request->kind)) : nullptr;
   if (reopen != nullptr) {
     window->current = reopen;
     OpenGalleryChild(reopen);
     return;
   }
+  // Only the reopened sub-screen clears its request when it is left; with
+  // the menu open nobody would, and a pending byte left set would end every
+  // later gallery screen for the mode again, so the player could never
+  // leave the gallery.
+  ClearGalleryRequest(request);
   if (window->state != kWindowOpening) OpenPartWindow(window, 2, false);
   SetScreenGuide(kGalleryMainGuideRow, 0, -1);
   SetCurFrameMessageOwner(kGalleryMainMessage, false);

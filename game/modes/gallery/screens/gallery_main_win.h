@@ -55,7 +55,8 @@ class CGalleryMainWin : public CGallerySubMenuWin {
 
 // With a movie, event or ending request still set (the screen was rebuilt
 // after playing it) the sub-screen it came from opens and takes the focus;
-// otherwise the main window opens with its guide, message and menu.
+// otherwise the request is cleared and the main window opens with its
+// guide, message and menu.
 void OpenGalleryMainWin(CGalleryMainWin* window);
 // Closing (unless closed), the menu deactivated with the inactive cursor,
 // the screen guide hidden and the frame's message owner reset.

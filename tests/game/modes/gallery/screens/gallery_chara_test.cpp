@@ -1,6 +1,5 @@
-// The character gallery's rules: which tab lists an officer, which text
-// row names a costume, and that the model follows the cursors only after
-// they rest (a quick run through the list loads nothing).
+// The character gallery's rules: which tab lists an officer and that the
+// model follows the cursors only after they rest (a quick run through the list loads nothing).
 
 #include "game/modes/gallery/screens/gallery_chara.h"
 
@@ -16,18 +15,6 @@ TEST(GalleryCharaTest, KingdomsBeyondTheFourSitUnderTheLastTab) {
     int32_t tab;
   } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {-1, 4}, {-128, 4}, {127, 4}};
   for (const auto& c : cases) EXPECT_EQ(GalleryKingdomTab(c.kingdom), c.tab) << int{c.kingdom};
-}
-
-TEST(GalleryCharaTest, CostumeNamesComeFromTheSetRowsOrTheSharedRows) {
-  const struct {
-    int32_t costume, nameSet, row;
-  } cases[] = {
-      {0, 0, 16577}, {7, 0, 16584}, {0, 4, 16609}, {7, 4, 16616}, {3, 5, -1}, {3, -1, -1},
-      {8, 0, 16625}, {8, 9, 16625}, {47, 2, 16664}, {48, 0, -1}, {63, 0, -1}, {64, 0, -1}, {-1, 0, -1},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(GalleryCostumeNameRow(c.costume, c.nameSet), c.row) << c.costume << "/" << c.nameSet;
-  }
 }
 
 TEST(GalleryCharaTest, TheSelectedCharacterCountsOnlyBelowOneHundred) {
@@ -55,6 +42,11 @@ TEST(GalleryCharaTest, TheModelFollowsTheOfficerCursorOnlyAfterFifteenTicksOfRes
   for (int32_t step = 0; step < 20; ++step) EXPECT_FALSE(StepGalleryCursorRest(&counter, true, 1, true));
   EXPECT_TRUE(StepGalleryCursorRest(&counter, true, 1, false));
   EXPECT_FALSE(StepGalleryCursorRest(nullptr, true, 1, false));
+  // A transition that never ends keeps counting without running past int32.
+  counter = INT32_MAX - 1;
+  for (int32_t step = 0; step < 4; ++step) EXPECT_FALSE(StepGalleryCursorRest(&counter, true, 2, true));
+  EXPECT_EQ(counter, kGalleryCursorRestTicks);
+  EXPECT_TRUE(StepGalleryCursorRest(&counter, true, 2, false));
 }
 
 TEST(GalleryCharaTest, TheCostumePreviewWaitsUntilTheCursorStays) {

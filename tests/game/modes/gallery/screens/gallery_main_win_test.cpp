@@ -226,12 +226,15 @@ TEST_F(GalleryMainWinTest, ARebuiltScreenReopensTheSubScreenOfThePlayedRequest) 
     win().current = nullptr;
     for (ProbeScreen& probe : probes_) probe.opens = 0;
     request->kind = c.kind;
+    request->pending = 1;
     OpenGalleryMainWin(&win());
     if (c.reopened < 0) {
       EXPECT_EQ(win().current, nullptr) << "kind " << c.kind;
       EXPECT_EQ(win().state, kWindowOpening) << "kind " << c.kind;
+      EXPECT_FALSE(IsGalleryRequestPending()) << "kind " << c.kind << ": nothing left to clear it";
       continue;
     }
+    EXPECT_TRUE(IsGalleryRequestPending()) << "the reopened sub-screen clears it when left";
     EXPECT_EQ(win().current, &probes_[c.reopened]) << "kind " << c.kind;
     EXPECT_EQ(probes_[c.reopened].opens, 1);
     EXPECT_EQ(frame_->focusWindow, &probes_[c.reopened]);
@@ -239,12 +242,18 @@ TEST_F(GalleryMainWinTest, ARebuiltScreenReopensTheSubScreenOfThePlayedRequest) 
   }
 }
 
-TEST_F(GalleryMainWinTest, ARequestForASubScreenNotBuiltOpensTheMenu) {
+// A stale request must not end the rebuilt screen for the mode again:
+// leaving the menu then goes back to the main menu.
+TEST_F(GalleryMainWinTest, ARequestForASubScreenNotBuiltOpensTheMenuAndLetsThePlayerLeave) {
   win().SetSubScreen(kGalleryItemEndings, nullptr);
-  CreateGalleryRequest()->kind = kGalleryRequestEnding;
+  PostGalleryRequest(CreateGalleryRequest(), kGalleryRequestEnding);
   OpenGalleryMainWin(&win());
   EXPECT_EQ(win().current, nullptr);
   EXPECT_EQ(win().state, kWindowOpening);
+  OnGalleryMenuDecide(&win(), 2);
+  SetFadeIn(0.0f);
+  frame_->Update();
+  EXPECT_EQ(frame_->resultCode.load(), kGalleryEndedToMenu);
 }
 
 // ------------------------------------------------------------- the screen ---

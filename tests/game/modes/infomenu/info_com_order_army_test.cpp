@@ -203,6 +203,40 @@ TEST_F(InfoComOrderArmyTest, ATargetDecisionRecordsTheOrderAndReleasesTheArmyLis
   }
 }
 
+TEST_F(InfoComOrderArmyTest, ADecideOnNoTargetKeepsTheArmysPendingOrder) {
+  struct Case {
+    int32_t order;
+    COrderArmyListWinBase* (*list)(CInfoComOrderArmy&);
+    int32_t target;
+  };
+  const Case cases[] = {
+      {ARMY_ORDER_FOLLOW, [](CInfoComOrderArmy& c) -> COrderArmyListWinBase* { return &c.allyArmyList; },
+       kArmyOrderNoArmy},
+      {ARMY_ORDER_ATTACK_ARMY, [](CInfoComOrderArmy& c) -> COrderArmyListWinBase* { return &c.enemyArmyList; }, -1},
+      {ARMY_ORDER_ATTACK_BASE, [](CInfoComOrderArmy& c) -> COrderArmyListWinBase* { return &c.enemyBaseList; },
+       kArmyOrderNoBase},
+      {ARMY_ORDER_DEFEND_BASE, [](CInfoComOrderArmy& c) -> COrderArmyListWinBase* { return &c.allyBaseList; }, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    ASSERT_TRUE(command_.RecordArmyOrder(ARMY_ORDER_DEFEND_BASE, 3, 1));
+    COrderArmyListWinBase& list = *c.list(command_);
+    list.current = c.target;
+    DecideOrder(c.order);
+    list.Notify(kOrderDecide);
+    const ArmyOrderEntry* entry = command_.FindPendingOrder(3);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->kind, ARMY_ORDER_DEFEND_BASE) << "the earlier order stays";
+    EXPECT_EQ(entry->target, 1);
+    EXPECT_EQ(command_.focusList, &list) << "the press does nothing";
+    list.Notify(kOrderCancel);
+    command_.orderList.Notify(kOrderCancel);
+    ASSERT_EQ(command_.focusList, &command_.armyList);
+  }
+  command_.armyList.Notify(kOrderCancel);
+  EXPECT_EQ(g_orderCalls, std::vector<std::string>{"defendBase 3 1"});
+}
+
 TEST_F(InfoComOrderArmyTest, AnArmyCannotFollowItselfAndCancelRecordsNothing) {
   DecideOrder(ARMY_ORDER_FOLLOW);
   EXPECT_TRUE(command_.allyArmyList.marked.test(3)) << "the ordered army is marked in the ally list";

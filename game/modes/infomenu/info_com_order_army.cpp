@@ -171,11 +171,12 @@ void CInfoComOrderArmy::SetUp() {
   focusList = nullptr;
   ResetPendingOrders();
   explain = ArmyOrderExplain{};
-  const COrderArmyListWinBase::OwnerEvent events[6] = {OnOrderArmyListEvent,   OnOrderListEvent,      OnAllyArmyTargetEvent,
-                               OnEnemyArmyTargetEvent, OnAllyBaseTargetEvent, OnEnemyBaseTargetEvent};
-  COrderArmyListWinBase* lists[6] = {&armyList, &orderList, &allyArmyList, &enemyArmyList, &allyBaseList,
-                                     &enemyBaseList};
-  for (int32_t i = 0; i < 6; ++i) {
+  // In the order of Lists().
+  const COrderArmyListWinBase::OwnerEvent events[kOrderLists] = {
+      OnOrderArmyListEvent,   OnOrderListEvent,      OnAllyArmyTargetEvent,
+      OnEnemyArmyTargetEvent, OnAllyBaseTargetEvent, OnEnemyBaseTargetEvent};
+  const std::array<COrderArmyListWinBase*, kOrderLists> lists = Lists();
+  for (size_t i = 0; i < lists.size(); ++i) {
     COrderArmyListWinBase* list = lists[i];
     list->chosen = 0;
     list->skipOnce = 0;
@@ -211,10 +212,12 @@ bool CInfoComOrderArmy::Run() {
   return RunReturnInput();
 }
 
+std::array<COrderArmyListWinBase*, CInfoComOrderArmy::kOrderLists> CInfoComOrderArmy::Lists() {
+  return {&armyList, &orderList, &allyArmyList, &enemyArmyList, &allyBaseList, &enemyBaseList};
+}
+
 void CInfoComOrderArmy::GiveFocus(COrderArmyListWinBase* list) {
-  COrderArmyListWinBase* lists[6] = {&armyList, &orderList, &allyArmyList, &enemyArmyList, &allyBaseList,
-                                     &enemyBaseList};
-  for (COrderArmyListWinBase* other : lists) {
+  for (COrderArmyListWinBase* other : Lists()) {
     if (other != list) other->focused = 0;
   }
   focusList = list;

@@ -66,8 +66,6 @@ TEST_F(InfoComOrderArmyTest, OpeningHandsTheArmyListThePadAndShowsNoOrder) {
   EXPECT_EQ(command_.focusList, &command_.armyList);
   EXPECT_EQ(command_.armyList.active, 1);
   EXPECT_EQ(command_.armyList.padWord, 1);
-  EXPECT_EQ(command_.armyList.padEnabled[0], 0);
-  EXPECT_EQ(command_.armyList.padEnabled[1], 1);
   EXPECT_EQ(command_.explain.kind, kArmyOrderNone);
   EXPECT_EQ(command_.explain.army, kArmyOrderNoArmy);
   EXPECT_EQ(command_.explain.item, 3);

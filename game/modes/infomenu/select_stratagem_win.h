@@ -86,8 +86,8 @@ class CSelectStratagemListWin : public CUIWindow {
 
   std::bitset<kStratagemIds> marks;
   int32_t current = kStratagemNone;
+  // The one pad whose input the list takes.
   int32_t pad = 0;
-  uint8_t padEnabled[kStratagemPads] = {1, 1};
   uint8_t active = 0;
   uint8_t focused = 0;
   void* eventTarget = nullptr;

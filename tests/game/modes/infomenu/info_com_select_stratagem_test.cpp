@@ -261,6 +261,8 @@ TEST_F(InfoComSelectStratagemTest, ThePadsReachTheCommandThroughTheSlotWindowAnd
   press(command_.slotWin, 0, GetButtonMaskA(pads));
   ASSERT_EQ(command_.choosing, 1);
   command_.listWin.current = 11;
+  press(command_.listWin, 1, GetButtonMaskA(pads));
+  EXPECT_EQ(command_.choosing, 1) << "nor the list";
   press(command_.listWin, 0, GetButtonMaskA(pads));
   EXPECT_EQ(command_.choosing, 0);
   EXPECT_EQ(command_.slotWin.slots[0][1], 11);

@@ -201,8 +201,10 @@ class CCommandMenuWindow : public CDominyWindowBase {
 
   // The item under the handled pad's cursor (pad 0's outside a pad step);
   // -1 when nothing is shown or the cursor is off the shown items.
-  int32_t GetCurrentItem() const {
-    const int32_t position = m_cursor[CommandMenuPad(currentPad)];
+  int32_t GetCurrentItem() const { return ItemAt(currentPad); }
+  // The same under `pad`'s cursor (pad 0's for any pad but 1).
+  int32_t ItemAt(int32_t pad) const {
+    const int32_t position = m_cursor[CommandMenuPad(pad)];
     if (position < 0 || position >= ShownCount()) return -1;
     return m_visible[position];
   }

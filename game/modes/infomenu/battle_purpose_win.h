@@ -8,14 +8,10 @@
 
 #include "game/modes/infomenu/im_sub_menu.h"
 
-class CBattlePurposeWin : public CIMSubMenu {
+class CBattlePurposeWin : public CIMPlainSubMenu {
  public:
-  // Slot 1: the opening and closing run their ticks.
-  void Update() override { StepOpenClose(); }
-  // Slot 6, while open: cancel and the pause button.
-  bool Run() override { return RunReturnInput(); }
   // Slot 9 (open, immediate, flag): open and closed at once whatever is asked.
-  void Open(int32_t open, int32_t immediate, int32_t flag) override;
+  void Open(int32_t open, int32_t, int32_t) override { OpenOrClose(open, 1); }
   // Slot 16, what the menu calls instead of SetUp when it opens the
   // command: the purpose windows chained and the purpose under the cursor
   // shown; with no windows yet it only forgets the chain.

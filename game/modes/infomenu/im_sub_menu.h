@@ -59,3 +59,15 @@ class CIMSubMenu : public CUIWindow {
   // preparation phase, where it goes back too. True when one was pressed.
   bool RunReturnInput();
 };
+
+// A command whose pages have not joined yet: the plain opening and closing
+// and the way back on cancel or the pause button, nothing more.
+class CIMPlainSubMenu : public CIMSubMenu {
+ public:
+  // Slot 1: the opening and closing run their ticks.
+  void Update() override { StepOpenClose(); }
+  // Slot 6, while open: cancel and the pause button.
+  bool Run() override { return RunReturnInput(); }
+  // Slot 9 (open, immediate, flag): the plain opening and closing.
+  void Open(int32_t open, int32_t immediate, int32_t) override { OpenOrClose(open, immediate); }
+};

@@ -8,14 +8,8 @@
 
 #include "game/modes/infomenu/im_sub_menu.h"
 
-class CInfoComBaseEdit : public CIMSubMenu {
+class CInfoComBaseEdit : public CIMPlainSubMenu {
  public:
-  // Slot 1: the opening and closing run their ticks.
-  void Update() override { StepOpenClose(); }
-  // Slot 6, while open: cancel and the pause button.
-  bool Run() override { return RunReturnInput(); }
-  // Slot 9 (open, immediate, flag): the plain opening and closing.
-  void Open(int32_t open, int32_t immediate, int32_t flag) override;
   // Both set to the deciding pad before an opening (SetBaseEditPad).
   int32_t padWords[2] = {0, 0};
 };

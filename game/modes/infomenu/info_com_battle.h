@@ -7,14 +7,8 @@
 
 #include "game/modes/infomenu/im_sub_menu.h"
 
-class CInfoComBattle : public CIMSubMenu {
+class CInfoComBattle : public CIMPlainSubMenu {
  public:
-  // Slot 1: the opening and closing run their ticks.
-  void Update() override { StepOpenClose(); }
-  // Slot 6, while open: cancel and the pause button.
-  bool Run() override { return RunReturnInput(); }
-  // Slot 9 (open, immediate, flag): the plain opening and closing.
-  void Open(int32_t open, int32_t immediate, int32_t flag) override;
   // Written by SetWindowModeWords before an opening: 0 from the command
   // list, 1 from the 0x100000 shortcut; the two pad words follow.
   uint8_t windowMode = 0;

@@ -7,12 +7,4 @@
 
 #include "game/modes/infomenu/im_sub_menu.h"
 
-class CInfoComBushou : public CIMSubMenu {
- public:
-  // Slot 1: the opening and closing run their ticks.
-  void Update() override { StepOpenClose(); }
-  // Slot 6, while open: cancel and the pause button.
-  bool Run() override { return RunReturnInput(); }
-  // Slot 9 (open, immediate, flag): the plain opening and closing.
-  void Open(int32_t open, int32_t immediate, int32_t flag) override;
-};
+class CInfoComBushou : public CIMPlainSubMenu {};

@@ -27,6 +27,21 @@ const ArmyOrderCalls kBattleCalls = {OrderArmyFollow, OrderArmyHold, OrderArmyTo
 
 bool IsCursorEvent(int32_t code) { return code >= kEventUp && code <= kEventRight; }
 
+// Whether `target` can be what an order of `kind` aims at: an army for the
+// army orders, a base for the base orders; the free action aims at nothing.
+bool IsOrderTarget(int32_t kind, int32_t target) {
+  switch (kind) {
+    case ARMY_ORDER_FOLLOW:
+    case ARMY_ORDER_ATTACK_ARMY:
+      return target >= 0 && target < kArmyOrderNoArmy;
+    case ARMY_ORDER_ATTACK_BASE:
+    case ARMY_ORDER_DEFEND_BASE:
+      return target >= 0 && target < kArmyOrderNoBase;
+    default:
+      return true;
+  }
+}
+
 CInfoComOrderArmy* Command(void* object) { return static_cast<CInfoComOrderArmy*>(object); }
 
 bool ArmyGone(int32_t army) {
@@ -124,20 +139,19 @@ void CInfoComOrderArmy::ShowArmyCurrentOrder(int32_t army) {
 
 void CInfoComOrderArmy::CommitArmyOrders() {
   for (ArmyOrderEntry& entry : pending) {
-    const bool armyTarget = entry.target >= 0 && entry.target < kArmyOrderNoArmy;
-    const bool baseTarget = entry.target >= 0 && entry.target < kArmyOrderNoBase;
-    switch (entry.kind) {
+    const int32_t kind = IsOrderTarget(entry.kind, entry.target) ? entry.kind : kArmyOrderNone;
+    switch (kind) {
       case ARMY_ORDER_FOLLOW:
-        if (armyTarget) calls->follow(entry.army, entry.target);
+        calls->follow(entry.army, entry.target);
         break;
       case ARMY_ORDER_ATTACK_ARMY:
-        if (armyTarget) calls->attackArmy(entry.army, entry.target);
+        calls->attackArmy(entry.army, entry.target);
         break;
       case ARMY_ORDER_ATTACK_BASE:
-        if (baseTarget) calls->attackBase(entry.army, entry.target);
+        calls->attackBase(entry.army, entry.target);
         break;
       case ARMY_ORDER_DEFEND_BASE:
-        if (baseTarget) calls->defendBase(entry.army, entry.target);
+        calls->defendBase(entry.army, entry.target);
         break;
       case ARMY_ORDER_FREE_ACTION:
         calls->freeAction(entry.army);
@@ -157,11 +171,12 @@ void CInfoComOrderArmy::SetUp() {
   focusList = nullptr;
   ResetPendingOrders();
   explain = ArmyOrderExplain{};
-  const COrderArmyListWinBase::OwnerEvent events[6] = {OnOrderArmyListEvent,   OnOrderListEvent,      OnAllyArmyTargetEvent,
-                               OnEnemyArmyTargetEvent, OnAllyBaseTargetEvent, OnEnemyBaseTargetEvent};
-  COrderArmyListWinBase* lists[6] = {&armyList, &orderList, &allyArmyList, &enemyArmyList, &allyBaseList,
-                                     &enemyBaseList};
-  for (int32_t i = 0; i < 6; ++i) {
+  // In the order of Lists().
+  const COrderArmyListWinBase::OwnerEvent events[kOrderLists] = {
+      OnOrderArmyListEvent,   OnOrderListEvent,      OnAllyArmyTargetEvent,
+      OnEnemyArmyTargetEvent, OnAllyBaseTargetEvent, OnEnemyBaseTargetEvent};
+  const std::array<COrderArmyListWinBase*, kOrderLists> lists = Lists();
+  for (size_t i = 0; i < lists.size(); ++i) {
     COrderArmyListWinBase* list = lists[i];
     list->chosen = 0;
     list->skipOnce = 0;
@@ -197,10 +212,12 @@ bool CInfoComOrderArmy::Run() {
   return RunReturnInput();
 }
 
+std::array<COrderArmyListWinBase*, CInfoComOrderArmy::kOrderLists> CInfoComOrderArmy::Lists() {
+  return {&armyList, &orderList, &allyArmyList, &enemyArmyList, &allyBaseList, &enemyBaseList};
+}
+
 void CInfoComOrderArmy::GiveFocus(COrderArmyListWinBase* list) {
-  COrderArmyListWinBase* lists[6] = {&armyList, &orderList, &allyArmyList, &enemyArmyList, &allyBaseList,
-                                     &enemyBaseList};
-  for (COrderArmyListWinBase* other : lists) {
+  for (COrderArmyListWinBase* other : Lists()) {
     if (other != list) other->focused = 0;
   }
   focusList = list;
@@ -284,6 +301,9 @@ void CInfoComOrderArmy::OnTargetEvent(COrderArmyListWinBase* list, int32_t kind,
     // The ally list's mark is the army being ordered: choosing it would
     // have the army follow itself, so the press does nothing.
     if (list == &allyArmyList && allyArmyList.IsMarked(list->current)) return;
+    // A decide on no target (an empty list) would replace the army's
+    // pending order with one the commit can only drop.
+    if (!IsOrderTarget(kind, list->current)) return;
     RecordArmyOrder(kind, army, list->current);
     orderList.SetLook(kOrderListLookIdle, kOrderListLookIdleFlags, false);
     orderList.Deactivate();

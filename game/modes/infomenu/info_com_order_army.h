@@ -11,6 +11,7 @@
 //
 // Focus runs army list -> order list -> target list -> army list.
 
+#include <array>
 #include <cstdint>
 
 #include "game/modes/infomenu/im_sub_menu.h"
@@ -121,6 +122,9 @@ class CInfoComOrderArmy : public CIMSubMenu {
   const ArmyOrderCalls* calls = BattleArmyOrderCalls();
 
  private:
+  static constexpr size_t kOrderLists = 6;
+  // The six lists: army, order, then the four target lists.
+  std::array<COrderArmyListWinBase*, kOrderLists> Lists();
   void OnTargetEvent(COrderArmyListWinBase* list, int32_t kind, int32_t code);
   void GiveFocus(COrderArmyListWinBase* list);
   void ShowItem(int32_t mode, int32_t item);

@@ -110,8 +110,6 @@ void CInfoComSelectStratagem::Open(int32_t open, int32_t, int32_t) {
   slotWin.padEnabled[0] = owner == 0 ? 1 : 0;
   slotWin.padEnabled[1] = owner == 1 ? 1 : 0;
   slotWin.pad = owner;
-  listWin.padEnabled[0] = slotWin.padEnabled[0];
-  listWin.padEnabled[1] = slotWin.padEnabled[1];
   listWin.pad = owner;
   slotWin.Activate(4);
   gaugeWin.active = 1;

@@ -64,7 +64,6 @@ constexpr uint32_t kLeaveMusicFadeMs = 500;
 constexpr int32_t kLeaveFrameResult = 3;
 
 bool InPreparation() { return TestGameModeFlags(kModePreparation, 0); }
-int32_t ClampPad(int32_t pad) { return pad == 1 ? 1 : 0; }
 CInfoMenuWin* AsMenu(void* menu) { return static_cast<CInfoMenuWin*>(menu); }
 
 // A battle that asks before it starts: neither a siege, nor a tutorial
@@ -231,13 +230,6 @@ void CIMTopMenu::OpenMenu() {
 void CIMTopMenu::CloseMenu() {
   Deactivate(kTransitionCloseAtOnce);
   SetCursorLook(false);
-}
-
-int32_t CIMTopMenu::CommandAt(int32_t pad) const {
-  const int32_t position = m_cursor[ClampPad(pad)];
-  const int32_t count = m_visibleCount < 0 ? 0 : (m_visibleCount > kItemCount ? kItemCount : m_visibleCount);
-  if (position < 0 || position >= count) return -1;
-  return m_visible[position];
 }
 
 void CIMTopMenu::OnActivate() {
@@ -439,8 +431,8 @@ void InfoMenuTopCallback(void* object, int32_t code) {
 
 void OnInfoMenuCommand(CInfoMenuWin* menu, int32_t pad) {
   if (menu == nullptr) return;
-  pad = ClampPad(pad);
-  const int32_t id = menu->topMenu.CommandAt(pad);
+  pad = CommandMenuPad(pad);
+  const int32_t id = menu->topMenu.ItemAt(pad);
   GetInfoMenuState().player = pad;
   menu->lastCommand = id;
   switch (id) {
@@ -497,7 +489,7 @@ void OnSubMenuReturn(void* object) {
   if (window == nullptr) return;
   window->Open(0, 0, 0);
   if (window->closeAll == 0) {
-    const int32_t pad = ClampPad(GetInfoMenuState().player);
+    const int32_t pad = CommandMenuPad(GetInfoMenuState().player);
     menu->rememberedCursor[pad] = menu->topMenu.m_visibleCount > 0 ? menu->topMenu.m_cursor[pad] : -1;
     menu->topMenu.ResetMenu();
   } else {

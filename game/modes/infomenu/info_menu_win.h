@@ -62,9 +62,6 @@ class CIMTopMenu : public CCommandMenuWindow<INFOCOM_ID, kInfoMenuCommands, 1> {
   // closes at once.
   void OpenMenu();
   void CloseMenu();
-  // The command under `pad`'s cursor (pad 0's for any other pad); -1 when
-  // nothing is shown or the cursor is off the shown commands.
-  int32_t CommandAt(int32_t pad) const;
 
   // Slot 16: the open animation restarts, and the army-order command is
   // greyed while no army of side 0 can take an order (AnyStageEntryActive).

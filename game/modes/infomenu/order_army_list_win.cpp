@@ -61,11 +61,7 @@ void COrderArmyListWinBase::Release() {
 void COrderArmyListWinBase::ActivateForPad(int32_t pad) {
   active = 1;
   SetLook(kOrderListLookActive, kOrderListLookIdleFlags, true);
-  if (pad == 0 || pad == 1) {
-    padWord = pad;
-    padEnabled[0] = pad == 0 ? 1 : 0;
-    padEnabled[1] = pad == 1 ? 1 : 0;
-  }
+  if (pad == 0 || pad == 1) padWord = pad;
 }
 
 void COrderArmyListWinBase::Deactivate() {

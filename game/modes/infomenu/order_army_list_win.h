@@ -53,8 +53,8 @@ class COrderArmyListWinBase : public CUIWindow {
   uint8_t chosen = 0;
   uint8_t skipOnce = 0;
   uint8_t inputLock = 0;
+  // The one pad whose input the list takes.
   int32_t padWord = 0;
-  uint8_t padEnabled[2] = {1, 1};
   uint8_t active = 0;
   uint8_t focused = 0;
   int32_t look = kOrderListLookIdle;

@@ -103,7 +103,6 @@ bool CSelectStratagemListWin::Run() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const int32_t owner = pad == 1 ? 1 : 0;
-  if (padEnabled[owner] == 0) return false;
   const uint32_t pressed = GetPressed(pads, owner);
   if ((pressed & GetButtonMaskA(pads)) != 0) {
     PlayUiSe(IsDecideSwallowed() ? kUiSeRefused : kUiSeDecide);

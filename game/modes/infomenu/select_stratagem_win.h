@@ -43,9 +43,13 @@ class CSelectStratagemWin : public CDominyWindowBase {
   bool OnUp(bool fresh) override;
   bool OnDown(bool fresh) override;
 
-  // The slot under the cursor in the pad's row.
-  int32_t CurrentSlot() const { return slots[ClampedPad()][cursor]; }
-  void SetCurrentSlot(int32_t stratagem) { slots[ClampedPad()][cursor] = stratagem; }
+  // The slot under the cursor in the pad's row; none (and no write) for a
+  // cursor an owner left outside the six slots.
+  int32_t CurrentSlot() const { return IsCursorOnSlot() ? slots[ClampedPad()][cursor] : kStratagemNone; }
+  void SetCurrentSlot(int32_t stratagem) {
+    if (IsCursorOnSlot()) slots[ClampedPad()][cursor] = stratagem;
+  }
+  bool IsCursorOnSlot() const { return cursor >= 0 && cursor < kStratagemSlots; }
   int32_t ClampedPad() const { return pad == 1 ? 1 : 0; }
 
   int32_t slots[kStratagemPads][kStratagemSlots] = {};
@@ -82,8 +86,8 @@ class CSelectStratagemListWin : public CUIWindow {
 
   std::bitset<kStratagemIds> marks;
   int32_t current = kStratagemNone;
+  // The one pad whose input the list takes.
   int32_t pad = 0;
-  uint8_t padEnabled[kStratagemPads] = {1, 1};
   uint8_t active = 0;
   uint8_t focused = 0;
   void* eventTarget = nullptr;

@@ -66,8 +66,6 @@ TEST_F(InfoComOrderArmyTest, OpeningHandsTheArmyListThePadAndShowsNoOrder) {
   EXPECT_EQ(command_.focusList, &command_.armyList);
   EXPECT_EQ(command_.armyList.active, 1);
   EXPECT_EQ(command_.armyList.padWord, 1);
-  EXPECT_EQ(command_.armyList.padEnabled[0], 0);
-  EXPECT_EQ(command_.armyList.padEnabled[1], 1);
   EXPECT_EQ(command_.explain.kind, kArmyOrderNone);
   EXPECT_EQ(command_.explain.army, kArmyOrderNoArmy);
   EXPECT_EQ(command_.explain.item, 3);
@@ -201,6 +199,40 @@ TEST_F(InfoComOrderArmyTest, ATargetDecisionRecordsTheOrderAndReleasesTheArmyLis
     EXPECT_EQ(command_.explain.mode, kExplainArmy);
     EXPECT_EQ(command_.explain.item, 3);
   }
+}
+
+TEST_F(InfoComOrderArmyTest, ADecideOnNoTargetKeepsTheArmysPendingOrder) {
+  struct Case {
+    int32_t order;
+    COrderArmyListWinBase* (*list)(CInfoComOrderArmy&);
+    int32_t target;
+  };
+  const Case cases[] = {
+      {ARMY_ORDER_FOLLOW, [](CInfoComOrderArmy& c) -> COrderArmyListWinBase* { return &c.allyArmyList; },
+       kArmyOrderNoArmy},
+      {ARMY_ORDER_ATTACK_ARMY, [](CInfoComOrderArmy& c) -> COrderArmyListWinBase* { return &c.enemyArmyList; }, -1},
+      {ARMY_ORDER_ATTACK_BASE, [](CInfoComOrderArmy& c) -> COrderArmyListWinBase* { return &c.enemyBaseList; },
+       kArmyOrderNoBase},
+      {ARMY_ORDER_DEFEND_BASE, [](CInfoComOrderArmy& c) -> COrderArmyListWinBase* { return &c.allyBaseList; }, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    ASSERT_TRUE(command_.RecordArmyOrder(ARMY_ORDER_DEFEND_BASE, 3, 1));
+    COrderArmyListWinBase& list = *c.list(command_);
+    list.current = c.target;
+    DecideOrder(c.order);
+    list.Notify(kOrderDecide);
+    const ArmyOrderEntry* entry = command_.FindPendingOrder(3);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->kind, ARMY_ORDER_DEFEND_BASE) << "the earlier order stays";
+    EXPECT_EQ(entry->target, 1);
+    EXPECT_EQ(command_.focusList, &list) << "the press does nothing";
+    list.Notify(kOrderCancel);
+    command_.orderList.Notify(kOrderCancel);
+    ASSERT_EQ(command_.focusList, &command_.armyList);
+  }
+  command_.armyList.Notify(kOrderCancel);
+  EXPECT_EQ(g_orderCalls, std::vector<std::string>{"defendBase 3 1"});
 }
 
 TEST_F(InfoComOrderArmyTest, AnArmyCannotFollowItselfAndCancelRecordsNothing) {

@@ -57,6 +57,24 @@ TEST(SelectStratagemWin, TheCursorWrapsOnlyOnAFreshPress) {
   }
 }
 
+TEST(SelectStratagemWin, ACursorOffTheSlotsReadsNoneAndWritesNothing) {
+  CSelectStratagemWin win;
+  win.SetUp();
+  win.pad = 1;
+  for (const int32_t cursor : {-1, kStratagemSlots, 1000}) {
+    win.cursor = cursor;
+    EXPECT_EQ(win.CurrentSlot(), kStratagemNone) << cursor;
+    win.SetCurrentSlot(7);
+  }
+  for (const auto& row : win.slots) {
+    for (const int32_t slot : row) EXPECT_EQ(slot, kStratagemNone);
+  }
+  win.cursor = kStratagemSlots - 1;
+  win.SetCurrentSlot(7);
+  EXPECT_EQ(win.slots[1][kStratagemSlots - 1], 7);
+  EXPECT_EQ(win.CurrentSlot(), 7);
+}
+
 TEST(SelectStratagemWin, SlotsChangeOnlyInThePreparationAndOnTheRealmScreen) {
   struct Case {
     uint32_t flags;
@@ -243,6 +261,8 @@ TEST_F(InfoComSelectStratagemTest, ThePadsReachTheCommandThroughTheSlotWindowAnd
   press(command_.slotWin, 0, GetButtonMaskA(pads));
   ASSERT_EQ(command_.choosing, 1);
   command_.listWin.current = 11;
+  press(command_.listWin, 1, GetButtonMaskA(pads));
+  EXPECT_EQ(command_.choosing, 1) << "nor the list";
   press(command_.listWin, 0, GetButtonMaskA(pads));
   EXPECT_EQ(command_.choosing, 0);
   EXPECT_EQ(command_.slotWin.slots[0][1], 11);

@@ -65,6 +65,7 @@ void CUiEquipItemTradeWin::SetUp() {
   SetInputChild(&list);
   current = list.GetCurrentItem();
   ShowCurrent();
+  purchases = 0;
 }
 
 void CUiEquipItemTradeWin::Open(int32_t open, int32_t, int32_t) {

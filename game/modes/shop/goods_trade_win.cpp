@@ -58,6 +58,7 @@ void CGoodsTradeWin::OnAnswer(void* object) {
     // A purchase refused here (the points changed under the question, a
     // list that went stale) is told as a decline: nothing was paid.
     const bool bought = trade->Buy(trade->CurrentItem());
+    if (bought) ++trade->purchases;
     trade->RebuildItems();
     trade->current = trade->CurrentItem();
     trade->ShowCurrent();

@@ -64,6 +64,10 @@ class CGoodsTradeWin : public CCtrlWindow {
 
   // The good whose information the trade shows (-1 none).
   int32_t current = -1;
+  // Goods bought since set-up. A good of price 0 leaves the points as they
+  // were, so only this tells the options screen that there is a purchase
+  // to save.
+  int32_t purchases = 0;
   GoodsTradeTexts texts;
 
  protected:

@@ -42,6 +42,7 @@ void CUiStratagemTradeWin::SetUp() {
   AddChild(&list);
   SetInputChild(&list);
   current = list.GetCurrentItem();
+  purchases = 0;
 }
 
 void CUiStratagemTradeWin::Open(int32_t open, int32_t, int32_t) {

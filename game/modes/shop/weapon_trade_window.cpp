@@ -102,6 +102,7 @@ void CUiWeaponTradeWindow::SetUp() {
   skillWeapon = -1;
   detailActive = 0;
   skillActive = 0;
+  purchases = 0;
 }
 
 void CUiWeaponTradeWindow::Open(int32_t open, int32_t, int32_t) {
@@ -209,6 +210,7 @@ void CUiWeaponTradeWindow::OnWeaponTradeAnswer(void* object) {
     // A purchase refused here (the points changed under the question) is
     // told as a decline: nothing was paid.
     const bool bought = BuyWeapon(trade->weaponList.GetCurrentItem());
+    if (bought) ++trade->purchases;
     trade->weaponList.RebuildList();
     trade->ShowWeapon();
     const CUiListBase* data = trade->weaponList.Data();

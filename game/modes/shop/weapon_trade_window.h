@@ -121,6 +121,8 @@ class CUiWeaponTradeWindow : public CCtrlWindow {
   int32_t skillWeapon = -1;
   uint8_t detailActive = 0;
   uint8_t skillActive = 0;
+  // Weapons bought since set-up (see CGoodsTradeWin::purchases).
+  int32_t purchases = 0;
 
  private:
   // The detail panel follows the weapon list's cursor; the help line

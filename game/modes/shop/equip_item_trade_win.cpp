@@ -70,6 +70,7 @@ void CUiEquipItemTradeWin::SetUp() {
 
 void CUiEquipItemTradeWin::Open(int32_t open, int32_t, int32_t) {
   if (open != 0) {
+    asking = 0;
     list.RebuildList();
     current = list.GetCurrentItem();
     ShowCurrent();

@@ -37,6 +37,7 @@ void CGoodsTradeWin::OnListEvent(int32_t code) {
     case kTradeEventDecide:
       if (ItemCount() <= 0) return;
       ListWindow().SetFocusWindow(false);
+      asking = 1;
       OpenFrameMessage(GetSystemText(texts.question), 1, 0, nullptr);
       SetCurFrameMessageCallback(this, &OnAnswer);
       return;
@@ -70,6 +71,7 @@ void CGoodsTradeWin::OnAnswer(void* object) {
     return;
   }
   // Cancelled: back to the list.
+  trade->asking = 0;
   trade->ListWindow().SetFocusWindow(true);
 }
 
@@ -79,11 +81,13 @@ void CGoodsTradeWin::OnNoticeClosed(void* object) {
     trade->Notify(trade->texts.soldOut, &OnSoldOutClosed);
     return;
   }
+  trade->asking = 0;
   trade->ListWindow().SetFocusWindow(true);
 }
 
 void CGoodsTradeWin::OnSoldOutClosed(void* object) {
   auto* trade = static_cast<CGoodsTradeWin*>(object);
+  trade->asking = 0;
   trade->ListWindow().SetFocusWindow(true);
   trade->ReportClosing();
 }

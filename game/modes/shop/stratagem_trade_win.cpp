@@ -47,6 +47,7 @@ void CUiStratagemTradeWin::SetUp() {
 
 void CUiStratagemTradeWin::Open(int32_t open, int32_t, int32_t) {
   if (open != 0) {
+    asking = 0;
     list.RebuildList();
     current = list.GetCurrentItem();
     list.Activate(kTransitionFadeIn);

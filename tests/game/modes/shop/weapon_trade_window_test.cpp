@@ -99,6 +99,26 @@ TEST_F(WeaponTradeTest, TooFewPointsRefuseAndNoDeclines) {
   EXPECT_EQ(closes_, 1);
 }
 
+TEST_F(WeaponTradeTest, TheQuestionHoldsTheWeaponList) {
+  SetPoints(1000);
+  ChooseType(5);
+  trade_.OnWeaponTradeListEvent(1);
+  for (uint32_t buttons : {kPadDown, kDefaultButtonMaskB}) {
+    Press(buttons);
+    EXPECT_TRUE(trade_.Run()) << buttons;
+    EXPECT_EQ(trade_.weaponList.GetCurrentItem(), 200) << buttons;
+    EXPECT_EQ(trade_.mode, kWeaponTradeModeWeapons) << buttons;
+  }
+  Press(0);
+  Answer(kTradeAnswerYes);
+  CUiWeaponTradeWindow::OnWeaponTradeAnswer(&trade_);
+  EXPECT_TRUE(IsWeaponPossessed(200));
+  EXPECT_FALSE(IsWeaponPossessed(202));
+  Press(kPadDown);
+  trade_.Run();
+  EXPECT_EQ(trade_.weaponList.GetCurrentItem(), 203);
+}
+
 TEST_F(WeaponTradeTest, TheSkillViewOpensOnlyForAWeaponWithSkills) {
   const uint32_t cancel = GetButtonMaskB(GetPadStateBlock());
   ChooseType(5);

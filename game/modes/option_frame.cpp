@@ -212,7 +212,7 @@ void COptionFrame::OnMenuClosed() {
   OptionChanges changes;
   changes.blockChanged = background.BlockChanged();
   changes.windowChanged = background.changed != 0;
-  changes.pointsChanged = GetSpecialPoints() != background.pointsCopy;
+  changes.pointsChanged = GetSpecialPoints() != background.pointsCopy || background.shop.MadePurchase();
   if (OptionsNeedSave(changes)) {
     state = 4;
     return;

@@ -112,7 +112,8 @@ class COptionBGWin : public CUIWindow {
   CAcceptBushouSetting acceptBushou;
   COptionSaveLoadSelectWin systemData;
   COptPrivikegePointWindow shop;
-  // The special points at set-up: a purchase makes leaving save.
+  // The special points at set-up: a purchase makes leaving save (a free
+  // one is seen through the shop's own count).
   int32_t pointsCopy = 0;
 };
 

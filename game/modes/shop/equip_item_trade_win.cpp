@@ -65,10 +65,12 @@ void CUiEquipItemTradeWin::SetUp() {
   SetInputChild(&list);
   current = list.GetCurrentItem();
   ShowCurrent();
+  purchases = 0;
 }
 
 void CUiEquipItemTradeWin::Open(int32_t open, int32_t, int32_t) {
   if (open != 0) {
+    asking = 0;
     list.RebuildList();
     current = list.GetCurrentItem();
     ShowCurrent();

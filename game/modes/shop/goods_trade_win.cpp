@@ -37,6 +37,7 @@ void CGoodsTradeWin::OnListEvent(int32_t code) {
     case kTradeEventDecide:
       if (ItemCount() <= 0) return;
       ListWindow().SetFocusWindow(false);
+      asking = 1;
       OpenFrameMessage(GetSystemText(texts.question), 1, 0, nullptr);
       SetCurFrameMessageCallback(this, &OnAnswer);
       return;
@@ -58,6 +59,7 @@ void CGoodsTradeWin::OnAnswer(void* object) {
     // A purchase refused here (the points changed under the question, a
     // list that went stale) is told as a decline: nothing was paid.
     const bool bought = trade->Buy(trade->CurrentItem());
+    if (bought) ++trade->purchases;
     trade->RebuildItems();
     trade->current = trade->CurrentItem();
     trade->ShowCurrent();
@@ -69,6 +71,7 @@ void CGoodsTradeWin::OnAnswer(void* object) {
     return;
   }
   // Cancelled: back to the list.
+  trade->asking = 0;
   trade->ListWindow().SetFocusWindow(true);
 }
 
@@ -78,11 +81,13 @@ void CGoodsTradeWin::OnNoticeClosed(void* object) {
     trade->Notify(trade->texts.soldOut, &OnSoldOutClosed);
     return;
   }
+  trade->asking = 0;
   trade->ListWindow().SetFocusWindow(true);
 }
 
 void CGoodsTradeWin::OnSoldOutClosed(void* object) {
   auto* trade = static_cast<CGoodsTradeWin*>(object);
+  trade->asking = 0;
   trade->ListWindow().SetFocusWindow(true);
   trade->ReportClosing();
 }

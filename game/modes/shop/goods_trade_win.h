@@ -55,6 +55,11 @@ class CGoodsTradeListWin : public CListWindow<TList, int32_t> {
 
 class CGoodsTradeWin : public CCtrlWindow {
  public:
+  // Slot 16: while the question or one of its notices is open the list
+  // gets no pad. The list keeps running under a frame message, so a moved
+  // cursor would change the good that the answer buys, and a cancel would
+  // close the trade under its own question.
+  bool OnInput() override { return asking != 0; }
   // The list's listener.
   void OnListEvent(int32_t code);
   // The frame message callbacks (object: the trade window).
@@ -64,6 +69,13 @@ class CGoodsTradeWin : public CCtrlWindow {
 
   // The good whose information the trade shows (-1 none).
   int32_t current = -1;
+  // Goods bought since set-up. A good of price 0 leaves the points as they
+  // were, so only this tells the options screen that there is a purchase
+  // to save.
+  int32_t purchases = 0;
+  // The purchase conversation is open (from the question until its last
+  // notice closes).
+  uint8_t asking = 0;
   GoodsTradeTexts texts;
 
  protected:

@@ -77,6 +77,10 @@ CCtrlWindow* COptPrivikegePointWindow::TradeOfItem(int32_t item) {
   }
 }
 
+bool COptPrivikegePointWindow::MadePurchase() const {
+  return stratagemTrade.purchases > 0 || equipTrade.purchases > 0 || weaponTrade.purchases > 0;
+}
+
 void COptPrivikegePointWindow::OnMenuEvent(int32_t event) {
   if (event == kEventDecide) {
     const int32_t item = menu.GetCurrentItem();

@@ -50,6 +50,8 @@ class COptPrivikegePointWindow : public CCtrlWindow {
   static void OnTradeClosed(void* object);
   // The trade of menu item 0..2; null for another item.
   CCtrlWindow* TradeOfItem(int32_t item);
+  // Some good was bought since set-up: the progress data must be saved.
+  bool MadePurchase() const;
 
   COptionSpPointMenu menu;
   CPrivikegePointWindow panel;

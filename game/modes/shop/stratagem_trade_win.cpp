@@ -42,10 +42,12 @@ void CUiStratagemTradeWin::SetUp() {
   AddChild(&list);
   SetInputChild(&list);
   current = list.GetCurrentItem();
+  purchases = 0;
 }
 
 void CUiStratagemTradeWin::Open(int32_t open, int32_t, int32_t) {
   if (open != 0) {
+    asking = 0;
     list.RebuildList();
     current = list.GetCurrentItem();
     list.Activate(kTransitionFadeIn);

@@ -29,11 +29,15 @@ bool IsOfferedWeapon(const WeaponRecord* record) {
          TestWeaponRecordFlag(record, kWeaponOfferedBit);
 }
 
-// The common purchase: refused unless the good is for sale to this player.
+// The common purchase: refused unless the points cover the price. The new
+// balance is written from the points as read rather than added to the
+// stored word: a save can carry a word above the cap, and adding to such a
+// word leaves it unchanged, which would hand the good over for nothing.
 bool Pay(int32_t price) {
   GameProgressCopy* live = Live();
-  if (live == nullptr || price > GetSpecialPoints()) return false;
-  AddProgressCount999999(live, -price);
+  const int32_t points = GetSpecialPoints();
+  if (live == nullptr || price < 0 || price > points) return false;
+  live->count999999 = static_cast<uint32_t>(points - price);
   return true;
 }
 

@@ -102,12 +102,14 @@ void CUiWeaponTradeWindow::SetUp() {
   skillWeapon = -1;
   detailActive = 0;
   skillActive = 0;
+  purchases = 0;
 }
 
 void CUiWeaponTradeWindow::Open(int32_t open, int32_t, int32_t) {
   if (open != 0) {
     CountWeaponsByType();
     mode = kWeaponTradeModeTypes;
+    asking = 0;
     typeList.Activate(kLookOpenList);
     typeList.SetFocusWindow(true);
     SetInputChild(&typeList);
@@ -191,6 +193,7 @@ void CUiWeaponTradeWindow::OnWeaponTradeListEvent(int32_t code) {
       if (weapon < 0 || GetSpecialPoints() < GetWeaponTradePrice(weapon)) return;
       OpenFrameMessage(GetSystemText(kWeaponTradeQuestionText), 1, 0, nullptr);
       SetCurFrameMessageCallback(this, &OnWeaponTradeAnswer);
+      asking = 1;
       return;
     case kEventCancel:
       ReturnToTypes();
@@ -205,10 +208,12 @@ void CUiWeaponTradeWindow::OnWeaponTradeAnswer(void* object) {
   auto* trade = static_cast<CUiWeaponTradeWindow*>(object);
   const int32_t answer = GetCurFrameMessageResult();
   ClearCurFrameMessageResult();
+  trade->asking = 0;
   if (answer == kTradeAnswerYes) {
     // A purchase refused here (the points changed under the question) is
     // told as a decline: nothing was paid.
     const bool bought = BuyWeapon(trade->weaponList.GetCurrentItem());
+    if (bought) ++trade->purchases;
     trade->weaponList.RebuildList();
     trade->ShowWeapon();
     const CUiListBase* data = trade->weaponList.Data();
@@ -247,6 +252,7 @@ bool CUiWeaponTradeWindow::StepSkillView(uint32_t trigger, uint32_t cancelMask) 
 }
 
 bool CUiWeaponTradeWindow::OnInput() {
+  if (asking != 0) return true;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   return StepSkillView(GetPressed(pads, 0), GetButtonMaskB(pads));

@@ -99,7 +99,8 @@ class CUiWeaponTradeWindow : public CCtrlWindow {
   // Slot 9: opening recounts the owned weapons per type and opens the type
   // list and the price window; closing closes whatever is open.
   void Open(int32_t open, int32_t a, int32_t b) override;
-  // Slot 16: the skill view's input from the pad block.
+  // Slot 16: the skill view's input from the pad block; while the purchase
+  // question is open the lists get no pad (see CGoodsTradeWin::OnInput).
   bool OnInput() override;
   // The skill view on this frame's trigger word and cancel mask: true when
   // it took the input.
@@ -121,6 +122,10 @@ class CUiWeaponTradeWindow : public CCtrlWindow {
   int32_t skillWeapon = -1;
   uint8_t detailActive = 0;
   uint8_t skillActive = 0;
+  // Weapons bought since set-up (see CGoodsTradeWin::purchases).
+  int32_t purchases = 0;
+  // The purchase question is open.
+  uint8_t asking = 0;
 
  private:
   // The detail panel follows the weapon list's cursor; the help line

@@ -129,9 +129,12 @@ TEST_F(OptionFrameTest, LeavingUnchangedFadesOutAndAChangedByteOrBlockSaves) {
     bool changeBlock;
     int32_t state;
     bool spendPoints = false;
+    bool freePurchase = false;
   };
-  // A purchase in the special-point shop changed the points.
-  const Case cases[] = {{false, false, 6}, {true, false, 4}, {false, true, 4}, {false, false, 4, true}};
+  // A purchase in the special-point shop changed the points; a good that
+  // cost nothing changed only its possession bit.
+  const Case cases[] = {
+      {false, false, 6}, {true, false, 4}, {false, true, 4}, {false, false, 4, true}, {false, false, 4, false, true}};
   ASSERT_TRUE(AllocateGameProgressData());
   for (const Case& c : cases) {
     GameProgressCopy* live = SelectProgressCopy(GetGameProgressData(), false);
@@ -139,12 +142,13 @@ TEST_F(OptionFrameTest, LeavingUnchangedFadesOutAndAChangedByteOrBlockSaves) {
     COptionFrame frame;
     frame.background.SetUp();
     if (c.spendPoints) AddProgressCount999999(live, -100);
+    if (c.freePurchase) frame.background.shop.equipTrade.purchases = 1;
     frame.background.owner = &frame;
     frame.state = 3;
     if (c.changeByte) frame.background.changed = 1;
     if (c.changeBlock) GetSystemOptionRecord()->options[0] ^= 1;
     frame.background.OnMenuEvent(2);
-    EXPECT_EQ(frame.state, c.state) << c.changeByte << c.changeBlock << c.spendPoints;
+    EXPECT_EQ(frame.state, c.state) << c.changeByte << c.changeBlock << c.spendPoints << c.freePurchase;
     if (c.state != 6) continue;
     // No fade record: the fade is done at once, and the frame returns to
     // the main menu.

@@ -116,6 +116,31 @@ TEST_F(EquipTradeTest, BuyingTheLastItemSaysSoldOutThenCloses) {
   EXPECT_EQ(ShownText(), before);
 }
 
+// The list keeps running under the frame's question: without the hold a
+// cursor moved meanwhile would change what "yes" buys, and a cancel would
+// close the trade under its question.
+TEST_F(EquipTradeTest, TheQuestionHoldsTheListUntilItsLastNoticeCloses) {
+  SetPoints(1000);
+  Decide();
+  for (uint32_t buttons : {kPadDown, kDefaultButtonMaskB}) {
+    Press(buttons);
+    EXPECT_TRUE(trade_.Run()) << buttons;
+    EXPECT_EQ(trade_.list.GetCurrentItem(), 4) << buttons;
+  }
+  EXPECT_EQ(closes_, 0);
+  Press(0);
+  Answer(kTradeAnswerYes);
+  CGoodsTradeWin::OnAnswer(&trade_);
+  EXPECT_TRUE(TestProgressFlag128(Live(), 4));
+  EXPECT_FALSE(TestProgressFlag128(Live(), 7));
+  Press(kDefaultButtonMaskB);
+  trade_.Run();  // the notice is still open
+  EXPECT_EQ(closes_, 0);
+  CGoodsTradeWin::OnNoticeClosed(&trade_);
+  trade_.Run();
+  EXPECT_EQ(closes_, 1);
+}
+
 TEST_F(EquipTradeTest, CancelReportsTheClosingAndMovesUpdateTheExplanation) {
   trade_.list.OnDown(true);
   trade_.OnListEvent(14);

@@ -100,6 +100,12 @@ class ShopFixture : public TextTableFixture {
     r->skills[0] = skill;
     SetWeaponRecordFlag(r, 5, offered);
   }
+  // One frame of pad 0 with `buttons` newly pressed.
+  static void Press(uint32_t buttons) {
+    PadRecord& pad = GetPadStateBlock()->pads[0];
+    pad.pressed = buttons;
+    pad.repeat = buttons;
+  }
   // The text of the message the screen shows now.
   const char* ShownText() { return screen_.CurrentMessageWindow().text; }
   // The player answers the open question (2 yes, 3 no).

@@ -127,6 +127,36 @@ TEST_F(TradeRulesTest, APurchasePaysOnceAndNeverGoesBelowZero) {
   EXPECT_FALSE(BuyWeapon(4944));
 }
 
+// A save may carry a point word above the cap: the purchase must still be
+// paid, from the capped points the player is shown.
+TEST_F(TradeRulesTest, APointWordAboveTheCapIsPaidFromTheCap) {
+  struct Case {
+    uint32_t stored;
+    uint16_t value;
+    int32_t balance;
+  } const cases[] = {
+      {1000000, 2000, 999899}, {5000000, 2000, 999899}, {UINT32_MAX, 65535, 996723}, {100, 2000, 0}};
+  struct Good {
+    const char* name;
+    bool (*buy)(int32_t);
+    bool (*owned)(int32_t);
+  } const goods[] = {{"stratagem", &BuyStratagem, &IsStratagemPossessed},
+                     {"equipment item", &BuyEquipItem, &IsEquipItemPossessed},
+                     {"weapon", &BuyWeapon, &IsWeaponPossessed}};
+  for (const Case& c : cases) {
+    for (const Good& g : goods) {
+      ClearGoods();
+      OfferStratagem(3, c.value);
+      OfferEquipItem(3, c.value);
+      MakeWeapon(3, 0, c.value);
+      SetPoints(c.stored);
+      EXPECT_TRUE(g.buy(3)) << g.name << " " << c.stored;
+      EXPECT_TRUE(g.owned(3)) << g.name << " " << c.stored;
+      EXPECT_EQ(Live()->count999999, static_cast<uint32_t>(c.balance)) << g.name << " " << c.stored;
+    }
+  }
+}
+
 TEST_F(TradeRulesTest, ThePriceTableHoldsTheFirstEightOfferedUnownedWeapons) {
   for (int32_t w = 100; w < 112; ++w) MakeWeapon(w, 7, 100);
   MakeWeapon(101, 7, 100, false);  // not offered

@@ -67,6 +67,7 @@ TEST_F(WeaponTradeTest, BuyingTheLastWeaponOfATypeGoesBackWithoutThatType) {
   CUiWeaponTradeWindow::OnWeaponTradeAnswer(&trade_);
   EXPECT_EQ(GetSpecialPoints(), 0);
   EXPECT_TRUE(IsWeaponPossessed(30));
+  EXPECT_EQ(trade_.purchases, 1);
   EXPECT_STREQ(ShownText(), GetSystemText(kWeaponTradeBoughtText));
   EXPECT_EQ(trade_.mode, kWeaponTradeModeTypes);
   EXPECT_EQ(TypeCount(), 1);
@@ -90,11 +91,32 @@ TEST_F(WeaponTradeTest, TooFewPointsRefuseAndNoDeclines) {
   CUiWeaponTradeWindow::OnWeaponTradeAnswer(&trade_);
   EXPECT_STREQ(ShownText(), GetSystemText(kWeaponTradeDeclinedText));
   EXPECT_EQ(GetSpecialPoints(), 200);
+  EXPECT_EQ(trade_.purchases, 0);
   EXPECT_EQ(WeaponCount(), 9);
   trade_.OnWeaponTradeListEvent(2);
   EXPECT_EQ(trade_.mode, kWeaponTradeModeTypes);
   trade_.OnWeaponTradeTypeEvent(2);
   EXPECT_EQ(closes_, 1);
+}
+
+TEST_F(WeaponTradeTest, TheQuestionHoldsTheWeaponList) {
+  SetPoints(1000);
+  ChooseType(5);
+  trade_.OnWeaponTradeListEvent(1);
+  for (uint32_t buttons : {kPadDown, kDefaultButtonMaskB}) {
+    Press(buttons);
+    EXPECT_TRUE(trade_.Run()) << buttons;
+    EXPECT_EQ(trade_.weaponList.GetCurrentItem(), 200) << buttons;
+    EXPECT_EQ(trade_.mode, kWeaponTradeModeWeapons) << buttons;
+  }
+  Press(0);
+  Answer(kTradeAnswerYes);
+  CUiWeaponTradeWindow::OnWeaponTradeAnswer(&trade_);
+  EXPECT_TRUE(IsWeaponPossessed(200));
+  EXPECT_FALSE(IsWeaponPossessed(202));
+  Press(kPadDown);
+  trade_.Run();
+  EXPECT_EQ(trade_.weaponList.GetCurrentItem(), 203);
 }
 
 TEST_F(WeaponTradeTest, TheSkillViewOpensOnlyForAWeaponWithSkills) {
@@ -138,6 +160,31 @@ TEST_F(ShopTest, TheMenuOpensATradeAndGetsThePadBackWhenItCloses) {
   EXPECT_EQ(shop.HandleInput(), 0);
   shop.OnMenuEvent(2);
   EXPECT_EQ(shop.HandleInput(), 1);
+}
+
+// A good worth less than 20 costs nothing: the points stay as they were,
+// yet the purchase has to reach the save. A declined one does not.
+TEST_F(ShopTest, EveryPurchaseIsCountedEvenAFreeOne) {
+  struct Case {
+    int32_t answer;
+    bool purchased;
+  } const cases[] = {{kTradeAnswerYes, true}, {kTradeAnswerNo, false}};
+  for (const Case& c : cases) {
+    ClearGoods();
+    OfferEquipItem(4, 19);
+    SetPoints(10);
+    COptPrivikegePointWindow shop;
+    shop.SetUp();
+    shop.Open(1, 0, 0);
+    shop.menu.m_cursor[0] = 1;
+    shop.OnMenuEvent(1);
+    shop.equipTrade.OnListEvent(kTradeEventDecide);
+    Answer(c.answer);
+    CGoodsTradeWin::OnAnswer(&shop.equipTrade);
+    EXPECT_EQ(GetSpecialPoints(), 10) << c.answer;
+    EXPECT_EQ(TestProgressFlag128(Live(), 4), c.purchased) << c.answer;
+    EXPECT_EQ(shop.MadePurchase(), c.purchased) << c.answer;
+  }
 }
 
 }  // namespace

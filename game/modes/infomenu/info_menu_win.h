@@ -86,6 +86,10 @@ class CIMTopMenu : public CCommandMenuWindow<INFOCOM_ID, kInfoMenuCommands, 1> {
   // BuildInfoMenuItems: every command the battle does not offer is left
   // out (hidden and greyed).
   void ApplyItemRule() override;
+  // Item 3's picture follows the game mode (InfoComIconCode).
+  bool DrawMenuItemIcon(int32_t item, Point2D anchor, CPrimSprt* sprite, bool highlighted, bool enabled) override {
+    return DrawIconByCode(InfoComIconCode(item), anchor, sprite, highlighted, enabled);
+  }
 };
 
 // -------------------------------------------------------------- the window ---

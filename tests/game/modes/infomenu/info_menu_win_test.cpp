@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
@@ -21,12 +23,14 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/data/state/state_services.h"
 #include "game/data/state/system_option_record.h"
 #include "game/modes/infomenu/info_menu_pause.h"
 #include "game/modes/infomenu/info_menu_state.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
@@ -128,7 +132,10 @@ class InfoMenuWinTest : public ::testing::Test {
   void RunMenu(int32_t frames) {
     for (int32_t i = 0; i < frames; ++i) menu_->Update();
   }
-  // Answers the frame's open question: 2 yes, 3 no.
+  // Answers the frame's open question: 2 yes, 3 no. The answered window
+  // is taken down at once, as the frame's step would have done before the
+  // next question comes (a question opened into a window still closing
+  // gets its callback only once it opens).
   void Answer(int32_t answer) {
     CFreeWin& window = screen_.CurrentMessageWindow();
     ASSERT_NE(window.callback, nullptr) << "no question was asked";
@@ -136,6 +143,7 @@ class InfoMenuWinTest : public ::testing::Test {
     const CFreeWin::Callback callback = window.callback;
     void* object = window.callbackObject;
     window.callback = nullptr;
+    window.Close(true);
     callback(object);
   }
   bool Asked() { return screen_.CurrentMessageWindow().callback != nullptr; }
@@ -672,6 +680,36 @@ TEST_F(InfoMenuWinTest, TheInstalledPauseRunsTheMenuInTheFrameAndItsCancelResume
   EXPECT_FALSE(services.infoMenuActive());
   EXPECT_EQ(screen_.focusWindow, nullptr);
   DetachInfoMenu(&screen_);
+}
+
+struct TopMenuIcons : CIMTopMenu {
+  using CIMTopMenu::DrawMenuItemIcon;
+};
+
+// Item 3 shows picture 14 while neither game-mode bit 0x80 nor 0x1000 is
+// set, 15 once one is; the other items keep their codes.
+TEST_F(InfoMenuWinTest, TheTopMenusThirdPictureFollowsTheGameMode) {
+  ASSERT_TRUE(CreateLinkTexSet(LINK_TEX_SET_19));
+  LinkTexSet* sheet = GetLinkTexSet(LINK_TEX_SET_19);
+  for (int32_t p = 0; p < 60; ++p) {
+    const SpriteSheetRecord r{0, 0, static_cast<uint16_t>(p), 0, 40, 30, 1024, 1024};
+    std::memcpy(sheet->dataA + p * sizeof r, &r, sizeof r);
+  }
+  TopMenuIcons menu;
+  CPrimSprt sprite;
+  const auto picture = [&](int32_t item) {
+    sprite.u0 = -1.0f;
+    EXPECT_TRUE(menu.DrawMenuItemIcon(item, {0.0f, 0.0f}, &sprite, false, true));
+    return std::lround(sprite.u0 * 1024.0f);
+  };
+  EXPECT_EQ(picture(3), 14);
+  EXPECT_EQ(picture(0), 7);
+  SetModeFlags(0x1000, 0);
+  EXPECT_EQ(picture(3), 15);
+  ClearModeFlags();
+  SetModeFlags(0x80, 0);
+  EXPECT_EQ(picture(3), 15);
+  ReleaseLinkTexSet19();
 }
 
 }  // namespace info_menu_win_test

@@ -19,10 +19,12 @@ void CGoodsTradeWin::ListenTo(CDominyWindowBase& list) {
 
 void CGoodsTradeWin::ReportClosing() { CallWindowCallback(this); }
 
-void CGoodsTradeWin::Notify(int32_t row, void (*then)(void* object)) {
+void OpenTradeNotice(int32_t row, void* object, void (*then)(void* object)) {
   OpenFrameMessageAndWait(GetSystemText(row), 0, 0, nullptr);
-  SetCurFrameMessageCallback(this, then);
+  SetCurFrameMessageCallback(object, then);
 }
+
+void CGoodsTradeWin::Notify(int32_t row, void (*then)(void* object)) { OpenTradeNotice(row, this, then); }
 
 void CGoodsTradeWin::OnListEvent(int32_t code) {
   const int32_t item = CurrentItem();

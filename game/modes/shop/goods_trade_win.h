@@ -41,6 +41,10 @@ struct GoodsTradeTexts {
 // The text of the not-enough-points notice.
 const char* GetTradeNoPointsText();
 
+// Shows a notice of system text `row` whose close runs `then` on `object`:
+// every trade's conversation holds its list until this runs.
+void OpenTradeNotice(int32_t row, void* object, void (*then)(void* object));
+
 // A trade list: a plain list window that also refuses a decide on the line
 // whose good the rule `Refused` refuses (too dear or already owned), so
 // that a stale line never sells a good twice.

@@ -208,7 +208,6 @@ void CUiWeaponTradeWindow::OnWeaponTradeAnswer(void* object) {
   auto* trade = static_cast<CUiWeaponTradeWindow*>(object);
   const int32_t answer = GetCurFrameMessageResult();
   ClearCurFrameMessageResult();
-  trade->asking = 0;
   if (answer == kTradeAnswerYes) {
     // A purchase refused here (the points changed under the question) is
     // told as a decline: nothing was paid.
@@ -218,14 +217,20 @@ void CUiWeaponTradeWindow::OnWeaponTradeAnswer(void* object) {
     trade->ShowWeapon();
     const CUiListBase* data = trade->weaponList.Data();
     if (data == nullptr || data->count <= 0) trade->ReturnToTypes();
-    OpenFrameMessageAndWait(GetSystemText(bought ? kWeaponTradeBoughtText : kWeaponTradeDeclinedText), 0, 0,
-                            nullptr);
+    OpenTradeNotice(bought ? kWeaponTradeBoughtText : kWeaponTradeDeclinedText, trade, &OnWeaponTradeNoticeClosed);
     return;
   }
   if (answer == kTradeAnswerNo) {
-    OpenFrameMessageAndWait(GetSystemText(kWeaponTradeDeclinedText), 0, 0, nullptr);
+    OpenTradeNotice(kWeaponTradeDeclinedText, trade, &OnWeaponTradeNoticeClosed);
     trade->mode = kWeaponTradeModeWeapons;
+    return;
   }
+  // Cancelled: no notice follows.
+  trade->asking = 0;
+}
+
+void CUiWeaponTradeWindow::OnWeaponTradeNoticeClosed(void* object) {
+  static_cast<CUiWeaponTradeWindow*>(object)->asking = 0;
 }
 
 bool CUiWeaponTradeWindow::StepSkillView(uint32_t trigger, uint32_t cancelMask) {

@@ -110,6 +110,9 @@ class CUiWeaponTradeWindow : public CCtrlWindow {
   void OnWeaponTradeTypeEvent(int32_t code);
   void OnWeaponTradeListEvent(int32_t code);
   static void OnWeaponTradeAnswer(void* object);
+  // The bought or declined notice closed: the weapon list takes the pad
+  // again.
+  static void OnWeaponTradeNoticeClosed(void* object);
   bool WeaponTradeCurrentHasSkill() const { return WeaponHasTradeSkill(weaponList.GetCurrentItem()); }
 
   CUiWeaponTypeTradeListWin typeList;
@@ -124,7 +127,8 @@ class CUiWeaponTradeWindow : public CCtrlWindow {
   uint8_t skillActive = 0;
   // Weapons bought since set-up (see CGoodsTradeWin::purchases).
   int32_t purchases = 0;
-  // The purchase question is open.
+  // The purchase conversation is open (from the question until its notice
+  // closes).
   uint8_t asking = 0;
 
  private:

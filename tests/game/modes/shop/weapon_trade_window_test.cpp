@@ -114,6 +114,15 @@ TEST_F(WeaponTradeTest, TheQuestionHoldsTheWeaponList) {
   CUiWeaponTradeWindow::OnWeaponTradeAnswer(&trade_);
   EXPECT_TRUE(IsWeaponPossessed(200));
   EXPECT_FALSE(IsWeaponPossessed(202));
+  // The bought notice still holds the list: a cancel under it would leave
+  // the weapon list behind the notice.
+  for (uint32_t buttons : {kPadDown, kDefaultButtonMaskB}) {
+    Press(buttons);
+    EXPECT_TRUE(trade_.Run()) << buttons;
+    EXPECT_EQ(trade_.weaponList.GetCurrentItem(), 202) << buttons;
+    EXPECT_EQ(trade_.mode, kWeaponTradeModeWeapons) << buttons;
+  }
+  CUiWeaponTradeWindow::OnWeaponTradeNoticeClosed(&trade_);
   Press(kPadDown);
   trade_.Run();
   EXPECT_EQ(trade_.weaponList.GetCurrentItem(), 203);

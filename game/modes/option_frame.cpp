@@ -130,7 +130,6 @@ void COptionBGWin::SetUp() {
   changed = 0;
   subState = kOptionSubMenu;
   chosen = nullptr;
-  chosenItem = -1;
 }
 
 bool COptionBGWin::BlockChanged() const {
@@ -169,7 +168,6 @@ void COptionBGWin::OnMenuEvent(int32_t event) {
     const int32_t item = topMenu.GetCurrentItem();
     chosen = WindowOfItem(item);
     if (chosen == nullptr) return;
-    chosenItem = item;
     rememberedCursor = topMenu.m_cursor[0];
     topMenu.Deactivate(kTransitionFadeOut);
     subState = kOptionSubOpening;

@@ -101,7 +101,6 @@ class COptionBGWin : public CUIWindow {
   COptionComMenu topMenu;
   int32_t subState = kOptionSubMenu;
   CUIWindow* chosen = nullptr;
-  int32_t chosenItem = -1;
   int32_t rememberedCursor = 0;
   SystemOptionRecord settingsCopy{};
   uint8_t changed = 0;

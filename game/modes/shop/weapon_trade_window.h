@@ -119,7 +119,6 @@ class CUiWeaponTradeWindow : public CCtrlWindow {
   CUiWeaponTradeListWin weaponList;
   CUiWeaponLineWindow priceWindow;
   int32_t mode = kWeaponTradeModeTypes;
-  int32_t officer = -1;
   // The weapon the detail panel and the skill panel show (-1 none).
   int32_t detailWeapon = -1;
   int32_t skillWeapon = -1;

@@ -7,25 +7,20 @@
 #include "game/app/save_requests.h"
 #include "game/data/archive/back_readers.h"
 #include "game/modes/shop/trade_rules.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/shared_ui_records.h"
-#include "game/ui/ui_services.h"
 #include "sound/managers/bgm_manager.h"
 
 namespace {
 
 constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
-constexpr int32_t kSoundMove = 1;
-constexpr int32_t kSoundDecide = 3;
-constexpr int32_t kSoundCancel = 5;
 constexpr uint32_t kOptionPadUp = 0x10;
 constexpr uint32_t kOptionPadDown = 0x40;
 // The system data's save request: kind 0, slot 0, silent (the fade
 // record's busy sign shows instead of the indicator).
 constexpr int32_t kSystemDataRequest = 0;
 constexpr int32_t kSystemDataSlot = 0;
-
-void PlaySe(int32_t id) { GetUiServices().playSystemSe(id, 1.0f); }
 
 void MenuEvent(void* target, int32_t event) { static_cast<COptionBGWin*>(target)->OnMenuEvent(event); }
 
@@ -85,7 +80,7 @@ int32_t COptionControllerSelectWin::StepMenu(uint32_t trigger, uint32_t repeat, 
   // A pad that goes away takes its item with it.
   if (secondPad == 0 && cursor == 1) cursor = 0;
   if (decide != 0 && (trigger & decide) != 0) {
-    PlaySe(kSoundDecide);
+    PlayUiSe(kUiSeDecide);
     chosenPad = (cursor == 1 && secondPad != 0) ? 1 : 0;
     controller.pad = chosenPad;
     controller.padIndex = chosenPad;
@@ -93,12 +88,12 @@ int32_t COptionControllerSelectWin::StepMenu(uint32_t trigger, uint32_t repeat, 
     return 0;
   }
   if (cancel != 0 && (trigger & cancel) != 0) {
-    PlaySe(kSoundCancel);
+    PlayUiSe(kUiSeCancel);
     return 1;
   }
   if (secondPad != 0 && (repeat & (kOptionPadUp | kOptionPadDown)) != 0) {
     cursor = cursor == 0 ? 1 : 0;
-    PlaySe(kSoundMove);
+    PlayUiSe(kUiSeCursor);
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "game/data/state/running_mode_hook.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/loading_bgm_list.h"
+#include "game/ui/pad_event.h"
 #include "sound/managers/bgm_manager.h"
 #include "game/ui/list_sort/list_sort.h"
 #include "game/ui/ui_services.h"
@@ -275,8 +276,6 @@ constexpr uint32_t kFlagsNone = 0;
 uint32_t FirstModeWord() { return GetGameModeState()->flagsA.load(std::memory_order_relaxed); }
 uint32_t SecondModeWord() { return GetGameModeState()->flagsB.load(std::memory_order_relaxed); }
 
-void PlaySe(int32_t id) { GetUiServices().playSystemSe(id, 1.0f); }
-
 void FocusLoadingWindow(bool set) {
   if (g_loadingWindow != nullptr) g_loadingWindow->SetFocusWindow(set);
 }
@@ -415,7 +414,7 @@ void StepLoadingWindow() {
     DeactivateWindow(st.dictionary, kLoadingDeactivateKind);
     DeactivateWindow(st.chronology, kLoadingDeactivateKind);
   } else {
-    PlaySe(kLoadingConfirmSe);
+    PlayUiSe(kLoadingConfirmSe);
   }
   if (!canUse && !noConfirm) return;
   if (st.musicListOpen == 0) RefreshLoadingHelpLine();
@@ -429,7 +428,7 @@ void HandleLoadingInput(uint32_t trigger) {
   // Without a music list nothing could close it again: the page would stay
   // folded and the open flag set for the rest of the load.
   if ((trigger & kLoadingMusicButton) != 0 && canUse && st.musicList != nullptr) {
-    PlaySe(3);
+    PlayUiSe(kUiSeDecide);
     DeactivateWindow(st.chronologyShown != 0 ? st.chronology : st.dictionary, kLoadingFoldKind);
     ActivateWindow(st.musicSelection, 2);
     st.musicList->Activate(1);
@@ -444,7 +443,7 @@ void HandleLoadingInput(uint32_t trigger) {
   if ((trigger & decide) != 0 && canUse && window->value >= kProgressFull) {
     DeactivateWindow(st.dictionary, kLoadingDeactivateKind);
     DeactivateWindow(st.chronology, kLoadingDeactivateKind);
-    PlaySe(3);
+    PlayUiSe(kUiSeDecide);
     st.closing = 1;
     return;
   }
@@ -471,7 +470,7 @@ void HandleLoadingInput(uint32_t trigger) {
     st.dictionaryHidden = 1;
   }
   RefreshLoadingHelpLine();
-  PlaySe(0);
+  PlayUiSe(0);
 }
 
 int32_t GetChosenLoadingBgm() { return g_chosenLoadingBgm; }

@@ -28,10 +28,9 @@ void FreeFileBuffer() {
   g_fileSize.store(0);
 }
 
-// Reads the pack file of the setting into the front-end pack; true when
-// the pack holds its pictures.
-bool LoadPackFile(const int32_t (&files)[2]) {
-  const int32_t id = files[GetGameSettings().texture.load(std::memory_order_relaxed) == 0 ? 0 : 1];
+// Reads archive file `id` into the file buffer in place of the one there;
+// false when the file is empty or unreadable.
+bool ReadFileBuffer(int32_t id) {
   const uint32_t size = GetLinkDataFileSize(id);
   if (size == 0) return false;
   FreeFileBuffer();
@@ -39,9 +38,17 @@ bool LoadPackFile(const int32_t (&files)[2]) {
   if (buffer == nullptr) return false;
   g_fileBuffer.store(buffer);
   g_fileSize.store(size);
+  return true;
+}
+
+// Reads the pack file of the setting into the front-end pack; true when
+// the pack holds its pictures.
+bool LoadPackFile(const int32_t (&files)[2]) {
+  const int32_t id = files[GetGameSettings().texture.load(std::memory_order_relaxed) == 0 ? 0 : 1];
+  if (!ReadFileBuffer(id)) return false;
   TexturePack* pack = GetFrontTexturePack();
   pack->flags |= kTexturePackInUse;
-  if (!LoadTexturePack(buffer, size, pack)) return false;
+  if (!LoadTexturePack(g_fileBuffer.load(), g_fileSize.load(), pack)) return false;
   pack->flags |= kTexturePackVisible | kTexturePackLoaded;
   return true;
 }
@@ -99,13 +106,7 @@ void ReleaseMainMenuResources() { Release(&g_mainMenuReady); }
 
 void LoadOptionResources() {
   g_optionReady.store(0);
-  const uint32_t size = GetLinkDataFileSize(kOptionPictureFile);
-  if (size == 0) return;
-  FreeFileBuffer();
-  void* buffer = LoadLinkDataFile(kOptionPictureFile, nullptr, 0, 0);
-  if (buffer == nullptr) return;
-  g_fileBuffer.store(buffer);
-  g_fileSize.store(size);
+  if (!ReadFileBuffer(kOptionPictureFile)) return;
   if (!IsQuitRequested()) g_optionReady.store(1);
 }
 

@@ -218,7 +218,8 @@ void CWINSaveManager::OpenSaveListWindow() {
   list_.mode = request_.kind == 2 ? kSaveLoadModeSave : kSaveLoadModeLoad;
   listOpen_ = true;
   state_ = 5;
-  // A load list with nothing to load closes inside this call.
+  // A load list with nothing to load says so and closes once the notice
+  // closes; with no screen to show the notice, inside this call.
   list_.Open(1, 0, 0);
 }
 

@@ -13,8 +13,7 @@
 //              item k (1..30) the present header k - 1
 //   load list  item k (0..29) the present header k
 // Choosing an existing save keeps its slot number; a new save takes the
-// lowest unused slot number. A load list with nothing to load leaves at
-// once.
+// lowest unused slot number.
 //
 // A save on an existing file asks first whether to overwrite it, a new
 // save whether to make it (the screen's message window); only the first

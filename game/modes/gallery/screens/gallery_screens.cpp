@@ -26,6 +26,11 @@ void DestroyGalleryScreen(CFrame* frame) {
 
 void PrepareGallery() { (void)CreateGalleryRequest(); }
 
+int32_t GalleryRequestKind() {
+  const GalleryRequest* request = GetGalleryRequest();
+  return request != nullptr ? request->kind : 0;
+}
+
 }  // namespace
 
 void InstallGalleryScreens() {
@@ -35,7 +40,7 @@ void InstallGalleryScreens() {
   g_services.createScreen = &CreateGalleryScreen;
   g_services.destroyScreen = &DestroyGalleryScreen;
   g_services.prepareGallery = &PrepareGallery;
-  g_services.galleryRequestKind = &GetPendingGalleryRequestKind;
+  g_services.galleryRequestKind = &GalleryRequestKind;
   g_services.releaseGallery = &ReleaseGalleryRequest;
   InstallModeServices(&g_services);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/shared_random.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/growth_rules.h"
 #include "game/data/tables/text_tables.h"
@@ -96,4 +97,15 @@ int32_t CollectPlayableBgm(int32_t out[850], bool listedOnly) {
     out[count++] = music;
   }
   return count;
+}
+
+int32_t PickRandomBgm(const int32_t* tracks, int32_t count) {
+  if (tracks == nullptr || count <= 0) return -1;
+  if (count < 2) return tracks[0];
+  return tracks[RandomInt(static_cast<uint32_t>(count))];
+}
+
+int32_t PickPlayableBgm(bool listedOnly) {
+  int32_t tracks[kBgmTrackCount];
+  return PickRandomBgm(tracks, CollectPlayableBgm(tracks, listedOnly));
 }

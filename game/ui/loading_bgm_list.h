@@ -95,3 +95,11 @@ bool SoundTestPosition(int32_t a, int32_t b);
 // a file, whose listed byte is clear and that is none of the realm's
 // event pieces.
 int32_t CollectPlayableBgm(int32_t out[850], bool listedOnly);
+
+// One of `count` music numbers at random, stepping the shared generator
+// once when there are at least two; the only one without a step; -1 when
+// there is none.
+int32_t PickRandomBgm(const int32_t* tracks, int32_t count);
+// A random music number from those CollectPlayableBgm offers with
+// `listedOnly`, or -1 when none is playable.
+int32_t PickPlayableBgm(bool listedOnly);

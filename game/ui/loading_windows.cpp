@@ -5,7 +5,6 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/pad_state_block.h"
-#include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/running_mode_hook.h"
 #include "game/ui/draw_list_2d.h"
@@ -482,9 +481,7 @@ void OnLoadingMusicDecided(int32_t item) {
   if (item == kLoadingBgmDefaultItem) {
     music = realm ? -1 : GetUiServices().defaultBattleBgm();
   } else if (item == kLoadingBgmRandomItem) {
-    int32_t candidates[kBgmTrackCount];
-    const int32_t count = CollectPlayableBgm(candidates, !realm);
-    music = count >= 2 ? candidates[RandomInt(static_cast<uint32_t>(count))] : candidates[0];
+    music = PickPlayableBgm(!realm);
   } else if (item >= 0 && item < kBgmTrackCount) {
     music = item;
   }

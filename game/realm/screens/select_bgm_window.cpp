@@ -1,6 +1,5 @@
 #include "game/realm/screens/select_bgm_window.h"
 
-#include "engine/core/shared_random.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/screens/residence_scene_ops.h"
 #include "game/realm/screens/select_castle_window.h"
@@ -11,29 +10,18 @@ namespace {
 
 constexpr int32_t kBgmDecide = 1;
 constexpr int32_t kBgmCancel = 2;
-constexpr int32_t kTrackCount = 850;
 
 int32_t lastChosenMusic = -1;
 
-bool IsTrack(int32_t n) { return n >= 0 && n < kTrackCount; }
+bool IsTrack(int32_t n) { return n >= 0 && n < kBgmTrackCount; }
 
 void PlayResidenceTrack(int32_t track) { PlayBgm(track, 1, nullptr, kResidenceMusicVolume); }
 
 }  // namespace
 
-int32_t PickRandomTrack(const int32_t* tracks, int32_t count) {
-  if (tracks == nullptr || count <= 0) return -1;
-  if (count < 2) return tracks[0];
-  return tracks[NextRandom() % static_cast<uint32_t>(count)];
-}
-
 int32_t ResolveResidenceMusicItem(int32_t item) {
-  if (item == kLoadingBgmRandomItem) {
-    int32_t tracks[kTrackCount];
-    // The residence belongs to a realm game: its own music rules apply.
-    const int32_t count = CollectPlayableBgm(tracks, false);
-    return PickRandomTrack(tracks, count);
-  }
+  // The residence belongs to a realm game: its own music rules apply.
+  if (item == kLoadingBgmRandomItem) return PickPlayableBgm(false);
   return IsTrack(item) ? item : -1;
 }
 

@@ -36,9 +36,6 @@ using SelectBgmList = CListMVCTmpl<kLoadingBgmItems, kLoadingBgmVisibleLines, CD
                                    CUiIndexTmpl<0>, CListLayout<kLoadingBgmLayout>, SelectBgmFiltering,
                                    SelectBgmSorting>;
 
-// One of `count` tracks at random from the shared generator (count of at
-// least 2), else the first, or -1 when there is none.
-int32_t PickRandomTrack(const int32_t* tracks, int32_t count);
 // The track an item stands for: 850 none (-1), 851 a random playable
 // track, 0..849 itself; -1 for anything else.
 int32_t ResolveResidenceMusicItem(int32_t item);

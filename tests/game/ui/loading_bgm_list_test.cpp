@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/shared_random.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/state_services.h"
 #include "game/ui/list_sort/sorting_manager.h"
@@ -195,6 +196,35 @@ TEST_F(LoadingBgmMusicTest, TheSavedProgressCopyDecidesWhileItsModeBitIsSet) {
   g_loadingBgmModeFlags = 0x2000000;
   EXPECT_EQ(Collect(true), std::vector<int32_t>{7});
   EXPECT_EQ(CollectPlayableBgm(nullptr, true), 0);
+}
+
+TEST(LoadingBgmPick, TheRandomPickStepsTheSharedGenerator) {
+  const int32_t tracks[] = {10, 20, 30, 40, 50};
+  EXPECT_EQ(PickRandomBgm(tracks, 0), -1);
+  EXPECT_EQ(PickRandomBgm(nullptr, 3), -1);
+  EXPECT_EQ(PickRandomBgm(tracks, 1), 10);
+  for (uint32_t seed : {0u, 1u, 12345u, 0xFFFFFFFFu}) {
+    SetRandomSeed(seed);
+    const uint32_t next = seed * 1103515245u + 12345u;
+    EXPECT_EQ(PickRandomBgm(tracks, 5), tracks[(next >> 16) % 5]) << seed;
+    EXPECT_EQ(GetRandomSeed(), next);
+  }
+}
+
+TEST_F(LoadingBgmMusicTest, ThePlayablePickIsMinusOneWithoutMusicAndElseOneOfTheOffered) {
+  SetRandomSeed(7);
+  EXPECT_EQ(PickPlayableBgm(true), -1);
+  EXPECT_EQ(PickPlayableBgm(false), -1);
+  EXPECT_EQ(GetRandomSeed(), 7u) << "nothing to pick from steps nothing";
+  Offer(3, 1, 1);
+  EXPECT_EQ(PickPlayableBgm(true), 3);
+  Offer(149, 2, 1);
+  Offer(20, 1, 0);
+  for (int i = 0; i < 8; ++i) {
+    const int32_t music = PickPlayableBgm(true);
+    EXPECT_TRUE(music == 3 || music == 149) << music;
+  }
+  EXPECT_EQ(PickPlayableBgm(false), 20);
 }
 
 // 850, then 851, then the music by display order; a music number outside

@@ -502,6 +502,9 @@ TEST_F(LoadingLifeTest, TheMusicDecisionPlaysTheChosenDefaultOrRandomMusic) {
   EXPECT_EQ(GetChosenLoadingBgm(), -1) << "in a realm game the default item stops the music";
   OnLoadingMusicDecided(20);
   EXPECT_EQ(g_loadStored, (std::vector<int32_t>{-1, 20}));
+  OnLoadingMusicDecided(kLoadingBgmRandomItem);
+  EXPECT_EQ(GetChosenLoadingBgm(), -1) << "in a realm game the random item with no music stops the music";
+  EXPECT_EQ(g_loadStored, (std::vector<int32_t>{-1, 20, -1}));
 }
 
 namespace {

@@ -1,5 +1,4 @@
-// The residence music control: the random pick from the shared generator,
-// none and random without a playable track storing -1, a track kept in
+// The residence music control: none and random without a playable track storing -1, a track kept in
 // the realm player record and as the last choice.
 
 #include "game/realm/screens/select_bgm_window.h"
@@ -8,26 +7,12 @@
 
 #include <cstdint>
 
-#include "engine/core/shared_random.h"
 #include "tests/game/realm/screens/appearance_fixture.h"
 
 namespace {
 
 using appearance_test::AppearanceTest;
 using appearance_test::Rec;
-
-TEST(ResidenceMusic, TheRandomPickStepsTheSharedGenerator) {
-  const int32_t tracks[] = {10, 20, 30, 40, 50};
-  EXPECT_EQ(PickRandomTrack(tracks, 0), -1);
-  EXPECT_EQ(PickRandomTrack(nullptr, 3), -1);
-  EXPECT_EQ(PickRandomTrack(tracks, 1), 10);
-  for (uint32_t seed : {0u, 1u, 12345u, 0xFFFFFFFFu}) {
-    SetRandomSeed(seed);
-    const uint32_t next = seed * 1103515245u + 12345u;
-    EXPECT_EQ(PickRandomTrack(tracks, 5), tracks[(next >> 16) % 5]) << seed;
-    EXPECT_EQ(GetRandomSeed(), next);
-  }
-}
 
 class SelectBgmTest : public AppearanceTest {};
 

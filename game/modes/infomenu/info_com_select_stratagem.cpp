@@ -119,22 +119,12 @@ void CInfoComSelectStratagem::Open(int32_t open, int32_t, int32_t) {
 }
 
 void CInfoComSelectStratagem::FillMarks() {
-  if (TestGameModeFlags(kModeRealmScreen, 0)) {
-    // The realm screen keeps what is marked and adds the officer's slots.
-    OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), GetPlayerSlotEntry(slotWin.pad));
-    if (officer == nullptr) return;
-    for (int32_t n = 0; n < kStratagemSlots; ++n) {
-      const int32_t stratagem = GetOfficerStateField(&officer->live, OFFICER_STATE_BYTE_GROUP, n);
-      if (stratagem >= 0) listWin.Mark(stratagem, true);
-    }
-    return;
-  }
-  listWin.marks.reset();
-  const BattlePlayerRecord* player = GetTakingPartPlayerRecord(slotWin.pad);
-  const SideSetupEntry* entry = player != nullptr ? GetSideSetupEntry(player->army) : nullptr;
-  if (entry == nullptr) return;
+  // The realm screen keeps what is marked and adds the officer's slots.
+  if (!TestGameModeFlags(kModeRealmScreen, 0)) listWin.marks.reset();
+  int32_t ids[kStratagemSlots];
+  if (!ReadPlayerStratagemSlots(slotWin.pad, ids)) return;
   for (int32_t n = 0; n < kStratagemSlots; ++n) {
-    if (IsStratagem(entry->itemSlots[n])) listWin.Mark(entry->itemSlots[n], true);
+    if (ids[n] != kStratagemNone) listWin.Mark(ids[n], true);
   }
 }
 

@@ -66,6 +66,12 @@ class CSelectStratagemWin : public CDominyWindowBase {
 // phase or the realm screen.
 bool CanChangeStratagemSlots();
 
+// The six stratagem ids of pad `pad`'s player where they live: the player
+// officer's record on the realm screen, else the player's army entry of
+// the battle. An empty slot, or one holding no stratagem id, reads
+// kStratagemNone. False (every slot empty) when there is no such record.
+bool ReadPlayerStratagemSlots(int32_t pad, int32_t out[kStratagemSlots]);
+
 // --------------------------------------------------------------- the list
 
 // The owned stratagems by category tab. The list model (lines, tabs and

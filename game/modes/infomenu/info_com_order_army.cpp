@@ -19,8 +19,6 @@ constexpr int32_t kEventRight = 16;
 
 constexpr int32_t kOrderGuide = 234;
 constexpr int32_t kOrderHelp = 17;
-// The AI order that the follow request gives.
-constexpr int32_t kAiOrderFollow = 7;
 
 const ArmyOrderCalls kBattleCalls = {OrderArmyFollow, OrderArmyHold, OrderArmyToBaseB, OrderArmyToBase,
                                      OrderArmyToRandomBase};

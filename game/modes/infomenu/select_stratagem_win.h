@@ -11,6 +11,7 @@
 
 #include "game/battle/scene/battle_player_steps.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/modes/infomenu/list_cursor_looks.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/window.h"
 
@@ -58,8 +59,8 @@ class CSelectStratagemWin : public CDominyWindowBase {
   uint8_t cursorShown = 1;
   int32_t pad = 0;
   // The cursor's look (look, flag word).
-  int32_t cursorLook = 10;
-  uint32_t cursorLookFlags = 0x0C00;
+  int32_t cursorLook = kListLookIdle;
+  uint32_t cursorLookFlags = kListLookIdleFlags;
 };
 
 // Whether the stratagem slots may be changed: the battle's preparation

@@ -5,13 +5,13 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/officer_record.h"
+#include "game/modes/infomenu/im_sub_menu.h"
 #include "engine/core/pad_state_block.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
 
 namespace {
 
-constexpr uint32_t kModePreparation = 0x80;
 constexpr uint32_t kModeRealmScreen = 0x1000;
 constexpr int32_t kBlinkCycle = 60;
 

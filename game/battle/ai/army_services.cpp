@@ -448,7 +448,6 @@ int32_t StampTick(SpawnSpot* entry, uint32_t now) {
 // ------------------------------------------------------ the follow order
 
 bool OrderArmyFollow(int32_t army, int32_t target) {
-  constexpr int32_t kOrderFollow = 7;
   constexpr int32_t kFollowLifetime = 18000;
   constexpr int32_t kRequestOpen = 0;
   // An army following itself, or a target no army record has, would leave
@@ -459,7 +458,7 @@ bool OrderArmyFollow(int32_t army, int32_t target) {
   AiRequestRecord request;
   InitReserveEntry(&request);
   request.army = army;
-  request.order = kOrderFollow;
+  request.order = kAiOrderFollow;
   request.targetArmy = target;
   request.status = kRequestOpen;
   request.lifetime = kFollowLifetime;

@@ -189,3 +189,5 @@ int32_t StampTick(SpawnSpot* entry, uint32_t now);
 // block's request area, and the army's order word becomes 0. False, with
 // nothing changed, without the simulation block or a free request entry.
 bool OrderArmyFollow(int32_t army, int32_t target);
+// The AI order code of that follow request.
+inline constexpr int32_t kAiOrderFollow = 7;

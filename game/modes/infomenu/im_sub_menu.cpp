@@ -6,10 +6,11 @@
 
 namespace {
 
-constexpr uint32_t kModePreparation = 0x80;
 constexpr uint32_t kLeaveMenuButton = 0x8;
 
 }  // namespace
+
+bool InPreparation() { return TestGameModeFlags(kModePreparation, 0); }
 
 bool CIMSubMenu::IsInTransition() { return IsUiInTransition(menuState); }
 
@@ -43,10 +44,15 @@ bool CIMSubMenu::RunReturnInput() {
   if (pads == nullptr) return false;
   const uint32_t pressed = GetPressed(pads, pad);
   if ((pressed & kLeaveMenuButton) != 0) {
-    if (!TestGameModeFlags(kModePreparation, 0)) closeAll = 1;
-  } else if ((pressed & GetButtonMaskB(pads)) == 0) {
-    return false;
+    AskLeaveMenu();
+    return true;
   }
+  if ((pressed & GetButtonMaskB(pads)) == 0) return false;
   CallWindowCallback(this);
   return true;
+}
+
+void CIMSubMenu::AskLeaveMenu() {
+  if (!InPreparation()) closeAll = 1;
+  CallWindowCallback(this);
 }

@@ -20,6 +20,11 @@ inline constexpr int32_t kSubMenuOpening = kUiOpening;
 inline constexpr int32_t kSubMenuClosing = kUiClosing;
 inline constexpr int32_t kSubMenuOpen = kUiShown;
 
+// The game-mode flag (first word) of the battle's preparation phase.
+inline constexpr uint32_t kModePreparation = 0x80;
+// Whether the battle is in its preparation phase.
+bool InPreparation();
+
 class CIMSubMenu : public CUIWindow {
  public:
   CIMSubMenu() = default;
@@ -58,6 +63,9 @@ class CIMSubMenu : public CUIWindow {
   // bit 8) asks it to leave the whole menu, except in the battle's
   // preparation phase, where it goes back too. True when one was pressed.
   bool RunReturnInput();
+  // Asks the owner to leave the whole menu; in the battle's preparation
+  // phase, which the menu must not leave that way, to go back instead.
+  void AskLeaveMenu();
 };
 
 // A command whose pages have not joined yet: the plain opening and closing

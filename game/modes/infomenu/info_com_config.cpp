@@ -11,7 +11,6 @@
 namespace {
 
 // The battle's preparation phase, where the menu cannot be left at once.
-constexpr uint32_t kModePreparation = 0x80;
 constexpr int32_t kAnswerYes = 2;
 constexpr int32_t kAnswerNo = 3;
 constexpr float kLeaveFadeSeconds = 0.25f;
@@ -188,8 +187,7 @@ void OnConfigMenuEvent(void* object, int32_t code) {
       CallWindowCallback(config);
       break;
     case 11:
-      if (!TestGameModeFlags(kModePreparation, 0)) config->closeAll = 1;
-      CallWindowCallback(config);
+      config->AskLeaveMenu();
       break;
     default:
       break;

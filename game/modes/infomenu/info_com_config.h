@@ -79,6 +79,7 @@ class CInfoComConfig : public CIMSubMenu {
   // the settings windows reset: what both a reset and an opening do.
   void ResetMenu();
   friend void OpenInfoComConfig(CInfoComConfig* config, int32_t pad);
+  friend void OnConfigMenuEvent(void* config, int32_t code);
 };
 
 // How the info menu opens the command for the deciding pad: the menu

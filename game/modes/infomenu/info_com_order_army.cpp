@@ -19,8 +19,6 @@ constexpr int32_t kEventRight = 16;
 
 constexpr int32_t kOrderGuide = 234;
 constexpr int32_t kOrderHelp = 17;
-// The AI order that the follow request gives.
-constexpr int32_t kAiOrderFollow = 7;
 
 const ArmyOrderCalls kBattleCalls = {OrderArmyFollow, OrderArmyHold, OrderArmyToBaseB, OrderArmyToBase,
                                      OrderArmyToRandomBase};
@@ -182,7 +180,7 @@ void CInfoComOrderArmy::SetUp() {
     list->skipOnce = 0;
     list->inputLock = 0;
     list->Deactivate();
-    list->SetLook(kOrderListLookIdle, kOrderListLookIdleFlags, true);
+    list->SetLook(kListLookIdle, kListLookIdleFlags, true);
     list->SetOwner(this, events[i]);
   }
   allyArmyList.marked.reset();
@@ -287,7 +285,7 @@ void CInfoComOrderArmy::OnOrderListEvent(void* object, int32_t code) {
     default:
       return;
   }
-  self->orderList.SetLook(kOrderListLookChosen, kOrderListLookChosenFlags, false);
+  self->orderList.SetLook(kListLookChosen, kListLookChosenFlags, false);
   self->armyList.Hold();
   self->GiveFocus(target);
   target->ActivateForPad(self->pad);
@@ -305,7 +303,7 @@ void CInfoComOrderArmy::OnTargetEvent(COrderArmyListWinBase* list, int32_t kind,
     // pending order with one the commit can only drop.
     if (!IsOrderTarget(kind, list->current)) return;
     RecordArmyOrder(kind, army, list->current);
-    orderList.SetLook(kOrderListLookIdle, kOrderListLookIdleFlags, false);
+    orderList.SetLook(kListLookIdle, kListLookIdleFlags, false);
     orderList.Deactivate();
     list->Deactivate();
     if (list == &allyArmyList && army >= 0 && army < kArmyOrderNoArmy) {
@@ -323,7 +321,7 @@ void CInfoComOrderArmy::OnTargetEvent(COrderArmyListWinBase* list, int32_t kind,
       allyArmyList.marked.reset(static_cast<size_t>(army));
     }
     GiveFocus(&orderList);
-    orderList.SetLook(kOrderListLookIdle, kOrderListLookIdleFlags, true);
+    orderList.SetLook(kListLookIdle, kListLookIdleFlags, true);
     orderList.inputLock = 0;
     armyList.Release();
     ShowItem(kExplainArmy, army);

@@ -8,6 +8,7 @@
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/officer_record.h"
 #include "game/modes/infomenu/info_menu_win.h"
+#include "game/modes/infomenu/list_cursor_looks.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
 
@@ -27,12 +28,6 @@ constexpr int32_t kLastPlayerOfficer = 2102;
 constexpr int32_t kDetailPictureA = 9;
 constexpr int32_t kDetailPictureB = 10;
 
-// The slot window's cursor looks.
-constexpr int32_t kCursorChosen = 23;
-constexpr uint32_t kCursorChosenFlags = 0x0800;
-constexpr int32_t kCursorIdle = 10;
-constexpr uint32_t kCursorIdleFlags = 0x0C00;
-
 CInfoComSelectStratagem* Command(void* object) { return static_cast<CInfoComSelectStratagem*>(object); }
 
 bool IsStratagem(int32_t id) { return id >= 0 && id < kStratagemIds; }
@@ -45,8 +40,8 @@ void ShowSlotPage(CInfoComSelectStratagem* self) {
   self->listWin.focused = 0;
   self->detailB.active = 0;
   self->arrowWin.active = 0;
-  self->slotWin.cursorLook = kCursorIdle;
-  self->slotWin.cursorLookFlags = kCursorIdleFlags;
+  self->slotWin.cursorLook = kListLookIdle;
+  self->slotWin.cursorLookFlags = kListLookIdleFlags;
   self->slotWin.cursorShown = 1;
   self->slotWin.SetFocusWindow(true);
   self->gaugeWin.active = 1;
@@ -119,22 +114,12 @@ void CInfoComSelectStratagem::Open(int32_t open, int32_t, int32_t) {
 }
 
 void CInfoComSelectStratagem::FillMarks() {
-  if (TestGameModeFlags(kModeRealmScreen, 0)) {
-    // The realm screen keeps what is marked and adds the officer's slots.
-    OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), GetPlayerSlotEntry(slotWin.pad));
-    if (officer == nullptr) return;
-    for (int32_t n = 0; n < kStratagemSlots; ++n) {
-      const int32_t stratagem = GetOfficerStateField(&officer->live, OFFICER_STATE_BYTE_GROUP, n);
-      if (stratagem >= 0) listWin.Mark(stratagem, true);
-    }
-    return;
-  }
-  listWin.marks.reset();
-  const BattlePlayerRecord* player = GetTakingPartPlayerRecord(slotWin.pad);
-  const SideSetupEntry* entry = player != nullptr ? GetSideSetupEntry(player->army) : nullptr;
-  if (entry == nullptr) return;
+  // The realm screen keeps what is marked and adds the officer's slots.
+  if (!TestGameModeFlags(kModeRealmScreen, 0)) listWin.marks.reset();
+  int32_t ids[kStratagemSlots];
+  if (!ReadPlayerStratagemSlots(slotWin.pad, ids)) return;
   for (int32_t n = 0; n < kStratagemSlots; ++n) {
-    if (IsStratagem(entry->itemSlots[n])) listWin.Mark(entry->itemSlots[n], true);
+    if (ids[n] != kStratagemNone) listWin.Mark(ids[n], true);
   }
 }
 
@@ -162,8 +147,8 @@ void CInfoComSelectStratagem::OnStratagemSlotEvent(void* object, int32_t event) 
     case kEventDecide:
       if (!CanChangeStratagemSlots()) return;
       SetCurFrameMessageOwner(kHelpChoosing, false);
-      slots.cursorLook = kCursorChosen;
-      slots.cursorLookFlags = kCursorChosenFlags;
+      slots.cursorLook = kListLookChosen;
+      slots.cursorLookFlags = kListLookChosenFlags;
       slots.cursorShown = 0;
       // The slot's stratagem may be chosen again for it.
       self->listWin.Mark(slots.CurrentSlot(), false);

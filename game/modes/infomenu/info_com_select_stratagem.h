@@ -6,8 +6,9 @@
 // empties it. During the battle the slots can only be viewed.
 //
 // A decision writes the slot table, the player's army entry of the battle
-// (outside the realm screen), the player officer's record and, in the
-// modes that keep one, the battle set-up.
+// (outside the realm screen) and the player officer's record. The copy in
+// the battle set-up of the modes that keep one is not written here yet: it
+// waits for the set-up's owner.
 
 #include <cstdint>
 
@@ -33,7 +34,8 @@ class CInfoComSelectStratagem : public CIMSubMenu {
   // Writes stratagem `stratagem` (-1 empty) for slot `slot` where the
   // slot lives beside the table (see the file comment).
   void WriteStratagemSlot(int32_t slot, int32_t stratagem);
-  // The mark set from the player's slots, and the gauge's value.
+  // The mark set from the player's slots. The gauge keeps the 0 SetUp
+  // gives it: its value waits for the stratagem points' owner.
   void FillMarks();
 
   CSelectStratagemWin slotWin;

@@ -18,7 +18,6 @@ namespace {
 
 // Game-mode flags (first word unless named B).
 constexpr uint32_t kModeTwoPlayers = 0x1;
-constexpr uint32_t kModePreparation = 0x80;
 constexpr uint32_t kModeMenuAllowed = 0x100;
 constexpr uint32_t kModeJoinable = 0x100000;
 constexpr uint32_t kModeOnline = 0x800000;
@@ -84,7 +83,7 @@ void ReleaseInfoMenuCharaRsc() { RequestCharaRscPlayerRefresh(); }
 bool QueueInfoMenuReloads(CInfoMenuWin* menu) {
   if (menu == nullptr) return false;
   bool queued = false;
-  if (menu->reloadA != 0 && !TestGameModeFlags(kModePreparation, 0) &&
+  if (menu->reloadA != 0 && !InPreparation() &&
       !(TestGameModeFlags(kModeJoinable, 0) && TestGameModeFlags(kModeOnline | kModeTwoPlayers, 0))) {
     queued |= RequestBackRead(0, &ReloadInfoMenuOfficerRsc, nullptr, kReloadJobPriority);
   }

@@ -23,7 +23,6 @@
 namespace {
 
 // Game-mode flags (first word unless named B).
-constexpr uint32_t kModePreparation = 0x80;
 constexpr uint32_t kModeTutorialBattle = 0x200;
 constexpr uint32_t kModeJoinable = 0x100000;
 constexpr uint32_t kModeCloseRequest = 0x1000000;
@@ -63,7 +62,6 @@ constexpr float kLeaveFadeSeconds = 0.25f;
 constexpr uint32_t kLeaveMusicFadeMs = 500;
 constexpr int32_t kLeaveFrameResult = 3;
 
-bool InPreparation() { return TestGameModeFlags(kModePreparation, 0); }
 CInfoMenuWin* AsMenu(void* menu) { return static_cast<CInfoMenuWin*>(menu); }
 
 // A battle that asks before it starts: neither a siege, nor a tutorial

@@ -42,7 +42,7 @@ void COrderArmyListWinBase::Hold() {
     skipOnce = 1;
     return;
   }
-  SetLook(kOrderListLookChosen, kOrderListLookChosenFlags, cursorShown != 0);
+  SetLook(kListLookChosen, kListLookChosenFlags, cursorShown != 0);
   inputLock = 1;
   chosen = 1;
 }
@@ -53,14 +53,14 @@ void COrderArmyListWinBase::Release() {
     skipOnce = 0;
     return;
   }
-  SetLook(kOrderListLookIdle, kOrderListLookIdleFlags, true);
+  SetLook(kListLookIdle, kListLookIdleFlags, true);
   inputLock = 0;
   chosen = 0;
 }
 
 void COrderArmyListWinBase::ActivateForPad(int32_t pad) {
   active = 1;
-  SetLook(kOrderListLookActive, kOrderListLookIdleFlags, true);
+  SetLook(kOrderListLookActive, kListLookIdleFlags, true);
   if (pad == 0 || pad == 1) padWord = pad;
 }
 

@@ -14,13 +14,10 @@
 #include <bitset>
 #include <cstdint>
 
+#include "game/modes/infomenu/list_cursor_looks.h"
 #include "game/ui/window.h"
 
-// Cursor looks of the lists (look, flag word).
-inline constexpr int32_t kOrderListLookChosen = 23;
-inline constexpr uint32_t kOrderListLookChosenFlags = 0x0800;
-inline constexpr int32_t kOrderListLookIdle = 10;
-inline constexpr uint32_t kOrderListLookIdleFlags = 0x0C00;
+// Cursor looks of the lists beyond the shared ones (look, flag word).
 inline constexpr int32_t kOrderListLookActive = 26;
 inline constexpr int32_t kOrderListLookClosed = 14;
 inline constexpr uint32_t kOrderListLookClosedFlags = 0x0800;
@@ -57,8 +54,8 @@ class COrderArmyListWinBase : public CUIWindow {
   int32_t padWord = 0;
   uint8_t active = 0;
   uint8_t focused = 0;
-  int32_t look = kOrderListLookIdle;
-  uint32_t lookFlags = kOrderListLookIdleFlags;
+  int32_t look = kListLookIdle;
+  uint32_t lookFlags = kListLookIdleFlags;
   uint8_t cursorShown = 1;
   // The value under the cursor (see the file comment).
   int32_t current = -1;

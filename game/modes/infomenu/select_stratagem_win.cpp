@@ -5,19 +5,40 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/officer_record.h"
+#include "game/modes/infomenu/im_sub_menu.h"
 #include "engine/core/pad_state_block.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
 
 namespace {
 
-constexpr uint32_t kModePreparation = 0x80;
 constexpr uint32_t kModeRealmScreen = 0x1000;
 constexpr int32_t kBlinkCycle = 60;
 
 }  // namespace
 
 bool CanChangeStratagemSlots() { return TestGameModeFlags(kModePreparation | kModeRealmScreen, 0); }
+
+bool ReadPlayerStratagemSlots(int32_t pad, int32_t out[kStratagemSlots]) {
+  for (int32_t n = 0; n < kStratagemSlots; ++n) out[n] = kStratagemNone;
+  if (TestGameModeFlags(kModeRealmScreen, 0)) {
+    const OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), GetPlayerSlotEntry(pad));
+    if (officer == nullptr) return false;
+    for (int32_t n = 0; n < kStratagemSlots; ++n) {
+      out[n] = GetOfficerStateField(&officer->live, OFFICER_STATE_BYTE_GROUP, n);
+    }
+  } else {
+    const BattlePlayerRecord* player = GetTakingPartPlayerRecord(pad);
+    const SideSetupEntry* entry = player != nullptr ? GetSideSetupEntry(player->army) : nullptr;
+    if (entry == nullptr) return false;
+    for (int32_t n = 0; n < kStratagemSlots; ++n) out[n] = entry->itemSlots[n];
+  }
+  // Both places can hold any byte; whatever is no stratagem reads as empty.
+  for (int32_t n = 0; n < kStratagemSlots; ++n) {
+    if (out[n] < 0 || out[n] >= kStratagemIds) out[n] = kStratagemNone;
+  }
+  return true;
+}
 
 // ---------------------------------------------------------- the slot window
 
@@ -33,21 +54,11 @@ void CSelectStratagemWin::SetUp() {
 
 void CSelectStratagemWin::OnActivate() {
   cursor = 0;
-  if (TestGameModeFlags(kModeRealmScreen, 0)) {
-    OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), GetPlayerSlotEntry(ClampedPad()));
-    if (officer == nullptr) return;
-    for (int32_t n = 0; n < kStratagemSlots; ++n) {
-      const int32_t stratagem = GetOfficerStateField(&officer->live, OFFICER_STATE_BYTE_GROUP, n);
-      if (stratagem >= 0) slots[0][n] = stratagem;
-    }
-    return;
-  }
-  const BattlePlayerRecord* player = GetTakingPartPlayerRecord(ClampedPad());
-  const SideSetupEntry* entry = player != nullptr ? GetSideSetupEntry(player->army) : nullptr;
-  if (entry == nullptr) return;
+  int32_t ids[kStratagemSlots];
+  if (!ReadPlayerStratagemSlots(ClampedPad(), ids)) return;
+  const int32_t row = TestGameModeFlags(kModeRealmScreen, 0) ? 0 : ClampedPad();
   for (int32_t n = 0; n < kStratagemSlots; ++n) {
-    const int32_t stratagem = entry->itemSlots[n];
-    if (stratagem >= 0 && stratagem < kStratagemIds) slots[ClampedPad()][n] = stratagem;
+    if (ids[n] != kStratagemNone) slots[row][n] = ids[n];
   }
 }
 

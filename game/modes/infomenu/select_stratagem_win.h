@@ -11,6 +11,7 @@
 
 #include "game/battle/scene/battle_player_steps.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/modes/infomenu/list_cursor_looks.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/window.h"
 
@@ -58,13 +59,19 @@ class CSelectStratagemWin : public CDominyWindowBase {
   uint8_t cursorShown = 1;
   int32_t pad = 0;
   // The cursor's look (look, flag word).
-  int32_t cursorLook = 10;
-  uint32_t cursorLookFlags = 0x0C00;
+  int32_t cursorLook = kListLookIdle;
+  uint32_t cursorLookFlags = kListLookIdleFlags;
 };
 
 // Whether the stratagem slots may be changed: the battle's preparation
 // phase or the realm screen.
 bool CanChangeStratagemSlots();
+
+// The six stratagem ids of pad `pad`'s player where they live: the player
+// officer's record on the realm screen, else the player's army entry of
+// the battle. An empty slot, or one holding no stratagem id, reads
+// kStratagemNone. False (every slot empty) when there is no such record.
+bool ReadPlayerStratagemSlots(int32_t pad, int32_t out[kStratagemSlots]);
 
 // --------------------------------------------------------------- the list
 

@@ -194,7 +194,7 @@ TEST_F(InfoComOrderArmyTest, ATargetDecisionRecordsTheOrderAndReleasesTheArmyLis
     EXPECT_EQ(command_.focusList, &command_.armyList);
     EXPECT_EQ(command_.armyList.chosen, 0);
     EXPECT_EQ(command_.armyList.inputLock, 0);
-    EXPECT_EQ(command_.armyList.look, kOrderListLookIdle);
+    EXPECT_EQ(command_.armyList.look, kListLookIdle);
     EXPECT_EQ(list.active, 0);
     EXPECT_EQ(command_.explain.mode, kExplainArmy);
     EXPECT_EQ(command_.explain.item, 3);
@@ -300,12 +300,12 @@ TEST_F(InfoComOrderArmyTest, TheFocusedListTakesItsPadUnlessItsInputIsLocked) {
 TEST(OrderArmyListWin, ASecondHoldOnlySkipsTheNextRelease) {
   COrderArmyListWinBase list;
   list.Release();
-  EXPECT_EQ(list.look, kOrderListLookIdle) << "releasing a free list does nothing";
+  EXPECT_EQ(list.look, kListLookIdle) << "releasing a free list does nothing";
   list.Hold();
   EXPECT_EQ(list.chosen, 1);
   EXPECT_EQ(list.inputLock, 1);
-  EXPECT_EQ(list.look, kOrderListLookChosen);
-  EXPECT_EQ(list.lookFlags, kOrderListLookChosenFlags);
+  EXPECT_EQ(list.look, kListLookChosen);
+  EXPECT_EQ(list.lookFlags, kListLookChosenFlags);
   list.Hold();
   EXPECT_EQ(list.skipOnce, 1);
   list.Release();
@@ -314,8 +314,8 @@ TEST(OrderArmyListWin, ASecondHoldOnlySkipsTheNextRelease) {
   list.Release();
   EXPECT_EQ(list.chosen, 0);
   EXPECT_EQ(list.inputLock, 0);
-  EXPECT_EQ(list.look, kOrderListLookIdle);
-  EXPECT_EQ(list.lookFlags, kOrderListLookIdleFlags);
+  EXPECT_EQ(list.look, kListLookIdle);
+  EXPECT_EQ(list.lookFlags, kListLookIdleFlags);
   EXPECT_EQ(list.cursorShown, 1);
 }
 

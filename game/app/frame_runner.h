@@ -32,10 +32,12 @@ void FrameStepLoop();
 // stopping early, when the quit flag is found set.
 bool PresentBlankFrames(GameSystem* system, int32_t count);
 
-// The runner's pass state: a mask rebuilt from two sampled values whenever
-// its countdown runs out (then restarted at kFramePassRebuildPasses). A
-// countdown of 0 rebuilds on the next pass, so a screen starts from fresh
-// samples rather than the last screen's.
+// The runner's pass state: a mask meant to be rebuilt from two sampled
+// values whenever its countdown runs out (then restarted at
+// kFramePassRebuildPasses). Only the reset exists so far: no pass counts
+// down or rebuilds the mask yet; that waits for the pass that reads it.
+// The reset leaves a countdown of 0 so that, once the rebuild is there, a
+// screen starts from fresh samples rather than the last screen's.
 inline constexpr int32_t kFramePassRebuildPasses = 120;
 struct FramePassState {
   uint32_t mask = 0;

@@ -22,6 +22,9 @@ constexpr int32_t kMarkColourHigh = 10;
 
 const PrimColor kIconWhite{255, 255, 255, 255};
 
+constexpr int32_t kMenuTextShadowColour = 14;
+constexpr int32_t kMenuTextLayer = 0;
+
 // ------------------------------------------------------------- glyph quads ---
 
 void SetRect(GlyphQuad* quad, const TextLayoutContext& context, float width, float height) {
@@ -131,6 +134,17 @@ int32_t CPrimFont::SetString(TextLayoutContext* context, const char* text, bool 
   if (clearOutline) context->outlineStyle = 0;
   context->glyphWidth = start.unshrunkWidth;
   return count;
+}
+
+void QueueFontText(CPrimFont* font, float x, float y, float glyph, int32_t colour, TEXT_ALIGN_ID align,
+                   const char* text, float fitWidth) {
+  if (font == nullptr) return;
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x, y}, TextPoint{glyph, glyph}, colour, 0, kMenuTextShadowColour);
+  context.alignment = align;
+  font->SetString(&context, text != nullptr ? text : "", true, fitWidth);
+  font->SetHidden(false);
+  PushDrawEntry(font, font + 1, kMenuTextLayer);
 }
 
 // ------------------------------------------------------------------ drawing ---

@@ -49,6 +49,13 @@ class CPrimFont : public CPrim {
   uint8_t alpha = 255;
 };
 
+// The plain text the menus lay out each frame: `text` (null: the empty
+// text) at (x, y) with square glyphs of `glyph` in `colour`, shadow colour
+// 14, `align`, narrowed to `fitWidth` when that is above 0; the primitive
+// is shown and queued on draw layer 0. A null font does nothing.
+void QueueFontText(CPrimFont* font, float x, float y, float glyph, int32_t colour, TEXT_ALIGN_ID align,
+                   const char* text, float fitWidth);
+
 // Copies `text` with its terminating zero into the frame's string arena
 // and stores the copy in `font` (null, nothing copied, without the arena
 // or room).

@@ -9,6 +9,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/free/free_text.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/prim_font.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -95,7 +96,8 @@ void CFreeEventCharacterSelectLine::Update() {
 
 void CFreeEventCharacterSelectLine::Draw() {
   if (!active) return;
-  QueueFreeText(&nameFont, x + kNameX, y + kNameY, kFreeTextSize, FreeTextColour(cursor), name, kNameWidth);
+  QueueFontText(&nameFont, x + kNameX, y + kNameY, kFreeTextSize, FreeTextColour(cursor), TEXT_ALIGN_LEFT, name,
+                kNameWidth);
 }
 
 void CFreeCharacterSelectLine::Update() {

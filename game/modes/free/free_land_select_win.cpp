@@ -7,6 +7,7 @@
 #include "game/modes/free/free_battle_setup_bytes.h"
 #include "game/modes/free/free_text.h"
 #include "game/ui/command_menu_window.h"
+#include "game/ui/prim_font.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -48,7 +49,8 @@ void CUiLineFreeBattleLand::Update() { text = GetFreeLandLineText(item); }
 
 void CUiLineFreeBattleLand::Draw() {
   if (!active) return;
-  QueueFreeText(&font, x + kNameX, y + kNameY, kFreeTextSize, FreeTextColour(cursor), text, kNameWidth);
+  QueueFontText(&font, x + kNameX, y + kNameY, kFreeTextSize, FreeTextColour(cursor), TEXT_ALIGN_LEFT, text,
+                kNameWidth);
 }
 
 void CUiFreeBattleLandSelectWin::Open(int32_t open, int32_t guide, int32_t) {

@@ -7,6 +7,7 @@
 #include "game/modes/free/free_land_select_win.h"
 #include "game/modes/free/free_text.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/prim_font.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -131,7 +132,7 @@ void Queue(FreeSheetPrims* prims) {
   if (layout.markCount > 0) PushDrawEntry(&prims->marks[0], &prims->marks[layout.markCount], kLayer);
   for (int32_t i = 0; i < layout.textCount; ++i) {
     const FreeSheetText& t = layout.texts[i];
-    QueueFreeText(&prims->fonts[i], t.x, t.y, t.size, t.colour, t.text, 0.0f);
+    QueueFontText(&prims->fonts[i], t.x, t.y, t.size, t.colour, TEXT_ALIGN_LEFT, t.text, 0.0f);
   }
 }
 

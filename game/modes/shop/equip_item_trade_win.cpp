@@ -4,6 +4,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/shop/trade_text.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/prim_font.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -30,16 +31,16 @@ int32_t TradeLineColour(bool refused, bool cursor) {
 void CUiLineEquipItemTrade::Draw() {
   if (item < 0 || item >= kTradeEquipItemCount) return;
   const int32_t colour = TradeLineColour(IsEquipItemTradeRefused(item), cursor);
-  PlaceTradeText(&name, x + kNameX, y + kLineTextY, kLineGlyph, colour, TEXT_ALIGN_LEFT, GetEquipItemName(item),
-                 kNameFit);
+  QueueFontText(&name, x + kNameX, y + kLineTextY, kLineGlyph, colour, TEXT_ALIGN_LEFT, GetEquipItemName(item),
+                kNameFit);
   PlaceTradeNumber(&price, x + kPriceX, y + kLineTextY, kLineGlyph, colour, GetEquipItemTradePrice(item));
 }
 
 void CUiIndexEquipItemTrade::BeforeDraw() {
   SetupSheetSprite152(&plate, {x, y}, {kPlateWidth, kPlateHeight});
   PushDrawEntry(&plate, &plate + 1, 0);
-  PlaceTradeText(&caption, x + kCaptionX, y + kCaptionY, kLineGlyph, 1, TEXT_ALIGN_LEFT,
-                 GetSystemText(kTradePriceCaptionText), 0.0f);
+  QueueFontText(&caption, x + kCaptionX, y + kCaptionY, kLineGlyph, 1, TEXT_ALIGN_LEFT,
+                GetSystemText(kTradePriceCaptionText), 0.0f);
 }
 
 // ---------------------------------------------------------- the trade window ---

@@ -4,6 +4,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/shop/trade_rules.h"
 #include "game/modes/shop/trade_text.h"
+#include "game/ui/prim_font.h"
 #include "game/ui/shared_ui_records.h"
 
 namespace {
@@ -22,8 +23,8 @@ void MenuEvent(void* target, int32_t event) { static_cast<COptPrivikegePointWind
 // -------------------------------------------------------------- the panel ---
 
 void CPrivikegePointWindow::DrawContents() {
-  PlaceTradeText(&caption, x + kPanelTextX, y + kPanelTextY, kPanelGlyph, 0, TEXT_ALIGN_LEFT,
-                 GetSystemText(kShopPointsCaptionText), 0.0f);
+  QueueFontText(&caption, x + kPanelTextX, y + kPanelTextY, kPanelGlyph, 0, TEXT_ALIGN_LEFT,
+                GetSystemText(kShopPointsCaptionText), 0.0f);
   PlaceTradeNumber(&points, x + kPanelPointsX, y + kPanelTextY, kPanelGlyph, 0, GetSpecialPoints());
 }
 

@@ -4,6 +4,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/shop/equip_item_trade_win.h"
 #include "game/modes/shop/trade_text.h"
+#include "game/ui/prim_font.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ constexpr float kPriceX = 270.0f;
 void CUiLineStratagemTrade::Draw() {
   if (item < 0 || item >= kTradeStratagemCount) return;
   const int32_t colour = TradeLineColour(disabled || IsStratagemEnoughPoint(item), cursor);
-  PlaceTradeText(&name, x + kNameX, y + kLineTextY, kLineGlyph, colour, TEXT_ALIGN_LEFT, GetStratagemName(item),
-                 kNameFit);
+  QueueFontText(&name, x + kNameX, y + kLineTextY, kLineGlyph, colour, TEXT_ALIGN_LEFT, GetStratagemName(item),
+                kNameFit);
   PlaceTradeNumber(&price, x + kPriceX, y + kLineTextY, kLineGlyph, colour, GetStratagemTradePrice(item));
 }
 

@@ -9,6 +9,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/shop/goods_trade_win.h"
 #include "game/modes/shop/trade_text.h"
+#include "game/ui/prim_font.h"
 
 namespace {
 
@@ -42,17 +43,17 @@ void ListEvent(void* target, int32_t code) { static_cast<CUiWeaponTradeWindow*>(
 void COptWeaponTypeListLine::Draw() {
   if (item < 0 || item >= kTradeWeaponTypeCount) return;
   const int32_t colour = cursor ? 0 : 4;
-  PlaceTradeText(&name, x + 77.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_LEFT, GetWeaponTypeNameOfRecord(item), 96.0f);
+  QueueFontText(&name, x + 77.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_LEFT, GetWeaponTypeNameOfRecord(item), 96.0f);
   char text[16];
   const WeaponTypeRecord* record = GetWeaponTypeRecord(GetWeaponTypeTable(), item);
   std::snprintf(text, sizeof(text), "%3d", static_cast<int32_t>(record != nullptr ? GetWeaponTypeCount(record) : 0));
-  PlaceTradeText(&count, x + 375.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_RIGHT, text, 0.0f);
+  QueueFontText(&count, x + 375.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_RIGHT, text, 0.0f);
 }
 
 void CUiWeaponListLine::Draw() {
   if (item < 0 || item >= kTradeWeaponCount) return;
   const int32_t colour = cursor ? 0 : 4;
-  PlaceTradeText(&name, x + 77.0f, y + 14.0f, 22.0f, colour, TEXT_ALIGN_LEFT, GetWeaponName(item), 0.0f);
+  QueueFontText(&name, x + 77.0f, y + 14.0f, 22.0f, colour, TEXT_ALIGN_LEFT, GetWeaponName(item), 0.0f);
   PlaceTradeNumber(&price, x + 461.0f, y + 14.0f, 22.0f, disabled || IsWeaponEnoughPoint(item) ? kRefusedColour : colour,
                    GetWeaponTradePrice(item));
 }
@@ -62,11 +63,11 @@ CUiWeaponLineWindow::CUiWeaponLineWindow() {
 }
 
 void CUiWeaponLineWindow::DrawContents() {
-  PlaceTradeText(&caption, x + 415.0f, y + 21.0f, 24.0f, 1, TEXT_ALIGN_LEFT, GetSystemText(986), 0.0f);
+  QueueFontText(&caption, x + 415.0f, y + 21.0f, 24.0f, 1, TEXT_ALIGN_LEFT, GetSystemText(986), 0.0f);
   for (int32_t r = 0; r < kWeaponTradeLineRows; ++r) {
     if (rows[r] < 0) continue;
     const float rowY = y + kRowPriceY + kRowPitch * static_cast<float>(r);
-    PlaceTradeText(&names[r], x + 60.0f, rowY, 24.0f, 4, TEXT_ALIGN_LEFT, GetWeaponName(rows[r]), 220.0f);
+    QueueFontText(&names[r], x + 60.0f, rowY, 24.0f, 4, TEXT_ALIGN_LEFT, GetWeaponName(rows[r]), 220.0f);
     PlaceTradeNumber(&prices[r], x + 479.0f, rowY, 24.0f, 4, GetWeaponTradePrice(rows[r]));
   }
 }

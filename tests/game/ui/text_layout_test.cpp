@@ -492,6 +492,48 @@ TEST_F(FontTest, AlignmentFittingAndWrappingPlaceThePen) {
   }
 }
 
+TEST_F(FontTest, QueuedMenuTextsTakeTheirAlignmentTheShadowAndOneLayerZeroEntry) {
+  const std::string five = Repeat(TX_HAN, 5);  // 200 wide at 40
+  const PrimColor shadow = GetTextColourEntry(14);
+  const PrimColor red = GetTextColourEntry(1);
+  struct Case {
+    const char* name;
+    TEXT_ALIGN_ID align;
+    float fit;
+    float firstX, lastX;
+  };
+  const Case cases[] = {
+      {"left", TEXT_ALIGN_LEFT, 0, 640, 800},
+      {"right ends at the origin", TEXT_ALIGN_RIGHT, 0, 440, 600},
+      {"left and fitted", TEXT_ALIGN_LEFT, 100, 640, 720},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset2DDrawList();
+    CPrimFont text;
+    text.SetHidden(true);
+    QueueFontText(&text, 640, 300, 40, 1, c.align, five.c_str(), c.fit);
+    ASSERT_EQ(text.count, 5);
+    EXPECT_FALSE(text.IsHidden());
+    EXPECT_FLOAT_EQ(text.quads[0].x0, c.firstX);
+    EXPECT_FLOAT_EQ(text.quads[4].x0, c.lastX);
+    EXPECT_EQ(std::memcmp(&text.quads[0].colour, &red, sizeof(PrimColor)), 0);
+    EXPECT_EQ(std::memcmp(&text.quads[0].shadowColour, &shadow, sizeof(PrimColor)), 0);
+    ASSERT_EQ(Get2DDrawListCount(), 1);
+    EXPECT_EQ(Get2DDrawEntry(0)->first, &text);
+    EXPECT_EQ(Get2DDrawEntry(0)->end, &text + 1);
+    EXPECT_EQ(Get2DDrawEntry(0)->layer, 0);
+  }
+
+  // A null text queues an empty primitive; a null font queues nothing.
+  Reset2DDrawList();
+  CPrimFont empty;
+  QueueFontText(&empty, 0, 0, 24, 1, TEXT_ALIGN_LEFT, nullptr, 0);
+  EXPECT_EQ(empty.count, 0);
+  QueueFontText(nullptr, 0, 0, 24, 1, TEXT_ALIGN_LEFT, "A", 0);
+  EXPECT_EQ(Get2DDrawListCount(), 1);
+}
+
 TEST_F(FontTest, ANewlineRightAfterAWrapAddsNoSecondLine) {
   // One glyph per line: after a break the glyph reaches the limit at once
   // and, wrapping, moves the pen to the next line itself; a newline right

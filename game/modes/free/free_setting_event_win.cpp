@@ -284,8 +284,8 @@ void ApplyFreeRequestBattle(CUiFreeGameSettingEventWin* window) {
   header.secondControl = 0;
   header.difficulty = window->difficulty;
   WriteFreeSetupHeader(setup, header);
-  SetFreeSideAttribute(setup, 0, 1, 0);
-  SetFreeSideAttribute(setup, 1, 1, 5);
+  SetSideColour(setup, 0, 1, 0);
+  SetSideColour(setup, 1, 1, 5);
 
   // Only the player's officer is levelled: the enemy level enters the
   // points of the result alone.
@@ -342,9 +342,9 @@ void BuildEventBattleMembers(const CUiFreeGameSettingEventWin* window, BattleMem
   AddRoster(enemy, 0, kMaxRosterEnemies, roster->enemies, roster->enemyCount);
   BattleSetup* setup = GetBattleSetup();
   for (int32_t side = 0; side < 2; ++side) {
-    SetFreeSideCommander(setup, side, roster->commander[side]);
-    SetFreeSideAttribute(setup, side, 0, roster->attributes[side][0]);
-    SetFreeSideAttribute(setup, side, 1, roster->attributes[side][1]);
+    SetSideOfficer(setup, side, roster->commander[side]);
+    SetSideColour(setup, side, 0, roster->attributes[side][0]);
+    SetSideColour(setup, side, 1, roster->attributes[side][1]);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
 #include "game/modes/free/free_battle_setup_bytes.h"
+#include "game/modes/free/free_land_select_win.h"
 #include "game/modes/free/free_setting_attack_win.h"
 #include "game/realm/battle_member_record.h"
 #include "game/realm/realm_accessors.h"
@@ -305,7 +306,7 @@ void ApplyFreeEventBattle(CUiFreeGameSettingEventWin* window) {
   header.scenarioId = window->scenarioId;
   header.battleKind = kFreeSetupKindEvent;
   // The additional-content stages have no land of the realm.
-  header.land = window->stageId >= 140 && window->stageId <= 149 ? 255 : window->stageId;
+  header.land = IsFreeContentStage(window->stageId) ? 255 : window->stageId;
   header.stageId = window->stageId;
   header.control = 2;
   header.secondControl = 0;

@@ -57,8 +57,10 @@ constexpr int32_t kMaxRosterAllies = kBattleMemberSlots - 2;
 constexpr int32_t kMaxRosterEnemies = kBattleMemberSlots;
 constexpr uint8_t kRosterRoleBits = 5;
 
-// The roster of an event battle; null for the events that bring nobody.
-// Events 121 and 122 replay the battle of event 10.
+// The roster of an event battle, or null. Only event 10's roster is known
+// (events 121 and 122 replay its battle); events 12, 14, 16, 17, 30 and
+// 120 bring rosters too, but their data is not here yet, so they start
+// with the player's officer alone, like the events that bring nobody.
 const EventRoster* FindEventRoster(int32_t id) {
   switch (id) {
     case 10:

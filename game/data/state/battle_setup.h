@@ -127,10 +127,10 @@ inline int32_t GetBattleSetupKind() {
 }
 // The set-up's battle land (the byte before the battle kind; 0..23 a land
 // of the realm, 255 none); 255 without a set-up.
-inline int32_t GetBattleSetupLand() {
-  const BattleSetup* setup = GetBattleSetup();
+inline int32_t GetBattleSetupLand(const BattleSetup* setup) {
   return setup != nullptr ? static_cast<uint8_t>(setup->params.twoBytes[1]) : 255;
 }
+inline int32_t GetBattleSetupLand() { return GetBattleSetupLand(GetBattleSetup()); }
 // Both side headers and the parameter record to their defaults, the two
 // side-extra marks 255; slots and the rest as they are.
 void InitBattleSidePair(BattleSetup* block);

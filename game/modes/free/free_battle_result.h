@@ -71,8 +71,9 @@ class CFreeBattleResultCtrl : public CCtrlWindow {
   CDominyBattleResultPrivikegePointWindow pointWindow;
   int32_t earnedPoints = 0;
   int32_t pointBalance = 0;
-  // The rank byte of the request record of a request battle, given by the
-  // screen that runs the result before the award.
+  // The rank byte of the request record of a request battle. Nothing sets
+  // it yet: it stays 0 (every request battle scored as rank 0) until the
+  // realm's request records exist to read it from.
   int32_t requestRank = 0;
 };
 

@@ -46,44 +46,30 @@ void ResetFreeBattleSetup() {
 
 void WriteFreeSetupHeader(BattleSetup* setup, const FreeSetupHeader& header) {
   if (setup == nullptr) return;
-  BattleSetupParams& p = setup->params;
-  p.firstWord = static_cast<int16_t>(header.scenarioId);
-  p.thirdWord = static_cast<int16_t>(header.wordAfterStage);
+  SetSetupParamFirstWord(setup, header.scenarioId);
+  SetSetupParamThirdWord(setup, static_cast<int16_t>(header.wordAfterStage));
   if (header.writeLand) SetFreeSetupLand(setup, header.land);
-  if (IsFreeStage(header.stageId)) p.secondWord = static_cast<int16_t>(header.stageId);
-  p.battleType = static_cast<uint8_t>(header.battleKind);
-  p.byteA = static_cast<int8_t>(header.control);
-  p.byteB = static_cast<int8_t>(header.secondControl);
-  p.byteC = static_cast<uint8_t>(header.difficulty);
-  for (int32_t side = 0; side < 2; ++side) {
-    setup->sides[side].header.smallByte = static_cast<int8_t>(header.sideMode[side]);
-  }
+  if (IsFreeStage(header.stageId)) SetSetupParamSecondWord(setup, header.stageId);
+  SetBattleType(setup, static_cast<uint8_t>(header.battleKind));
+  SetSetupParamByteA(setup, static_cast<int8_t>(header.control));
+  SetSetupParamByteB(setup, static_cast<int8_t>(header.secondControl));
+  SetSetupParamByteC(setup, header.difficulty);
+  for (int32_t side = 0; side < 2; ++side) SetSideSmallByte(setup, side, header.sideMode[side]);
 }
 
 FreeSetupHeader ReadFreeSetupHeader(const BattleSetup* setup) {
   FreeSetupHeader header;
   if (setup == nullptr) return header;
-  const BattleSetupParams& p = setup->params;
-  header.scenarioId = p.firstWord;
-  header.wordAfterStage = p.thirdWord;
-  header.land = GetFreeSetupLand(setup);
-  header.stageId = p.secondWord;
-  header.battleKind = p.battleType;
-  header.control = static_cast<uint8_t>(p.byteA);
-  header.secondControl = static_cast<uint8_t>(p.byteB);
+  header.scenarioId = GetSetupParamFirstWord(setup);
+  header.wordAfterStage = GetSetupParamThirdWord(setup);
+  header.land = GetBattleSetupLand(setup);
+  header.stageId = GetSetupParamSecondWord(setup);
+  header.battleKind = GetBattleType(setup);
+  header.control = static_cast<uint8_t>(GetSetupParamByteA(setup));
+  header.secondControl = static_cast<uint8_t>(GetSetupParamByteB(setup));
   header.difficulty = GetFreeSetupDifficulty(setup);
-  for (int32_t side = 0; side < 2; ++side) header.sideMode[side] = setup->sides[side].header.smallByte;
+  for (int32_t side = 0; side < 2; ++side) header.sideMode[side] = GetSideSmallByte(setup, side);
   return header;
-}
-
-void SetFreeSideCommander(BattleSetup* setup, int32_t side, int32_t officer) {
-  if (setup == nullptr || side < 0 || side > 1) return;
-  setup->sides[side].header.sideOfficer = static_cast<int16_t>(officer);
-}
-
-void SetFreeSideAttribute(BattleSetup* setup, int32_t side, int32_t which, int32_t value) {
-  if (setup == nullptr || side < 0 || side > 1 || which < 0 || which > 1) return;
-  setup->sides[side].header.colours[which] = static_cast<int8_t>(value);
 }
 
 int32_t FreeOfficerTroops(int32_t base, int32_t level, bool general, int32_t percent) {

@@ -71,12 +71,13 @@ struct FreeSetupHeader {
   int32_t sideMode[2] = {0, 0};
   int32_t difficulty = 0;
 };
+// Written through the set-up's own setters, so a value outside a field's
+// range there (a scenario id from 256, a side mode from 127) leaves that
+// field as it was; the screens only write values inside them.
 void WriteFreeSetupHeader(BattleSetup* setup, const FreeSetupHeader& header);
 // The named header values read back (the inverse of the write), for the
 // screens after the battle and for tests.
 FreeSetupHeader ReadFreeSetupHeader(const BattleSetup* setup);
-void SetFreeSideCommander(BattleSetup* setup, int32_t side, int32_t officer);
-void SetFreeSideAttribute(BattleSetup* setup, int32_t side, int32_t which, int32_t value);
 
 // The troops of one officer: (base + level x (10 for a general, else 4))
 // x percent x 10 / 100, truncated towards zero and capped at 10,000.

@@ -20,12 +20,10 @@ inline constexpr int32_t kFreeSetupNoOutcome = 255;
 inline constexpr int32_t kFreeSetupKindEvent = 11;
 inline constexpr int32_t kFreeSetupKindRequest = 12;
 
-// The land byte: `land` as stored (-1 reads back as 255).
+// The land byte: `land` as stored (-1 reads back as 255 through
+// GetBattleSetupLand).
 inline void SetFreeSetupLand(BattleSetup* setup, int32_t land) {
   SetSetupParamByte(setup, kFreeSetupLandByte, static_cast<int8_t>(land));
-}
-inline int32_t GetFreeSetupLand(const BattleSetup* setup) {
-  return static_cast<uint8_t>(GetSetupParamByte(setup, kFreeSetupLandByte));
 }
 // 0..255; 255 without a set-up.
 inline int32_t GetFreeSetupOutcome(const BattleSetup* setup) {

@@ -23,7 +23,6 @@ constexpr float kNameY = 14.0f;
 constexpr float kNameWidth = 144.0f;
 
 bool IsRealmLand(int32_t id) { return id >= 0 && id < kLandCount; }
-bool IsContentStage(int32_t id) { return id >= kFreeContentStageFirst && id <= kFreeContentStageLast; }
 
 }  // namespace
 
@@ -32,7 +31,9 @@ namespace Free {
 
 bool IsFreeLandSelect(int32_t id, int32_t parameter) {
   if (IsRealmLand(id)) return !(id == kFreeLandLeftOut && parameter == 1);
-  if (IsContentStage(id)) return GetDlcRegistry().IsItemRegistered(static_cast<uint32_t>(kFreeContentStageItemBase + id));
+  if (IsFreeContentStage(id)) {
+    return GetDlcRegistry().IsItemRegistered(static_cast<uint32_t>(kFreeContentStageItemBase + id));
+  }
   return false;
 }
 
@@ -41,7 +42,7 @@ bool IsFreeLandSelect(int32_t id, int32_t parameter) {
 
 const char* GetFreeLandLineText(int32_t id) {
   if (IsRealmLand(id)) return GetLandName(id);
-  if (IsContentStage(id)) return GetFreeBattleLandName(id);
+  if (IsFreeContentStage(id)) return GetFreeBattleLandName(id);
   return "";
 }
 

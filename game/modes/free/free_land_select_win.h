@@ -36,6 +36,9 @@ inline constexpr int32_t kFreeLandLeavingScenario = 71;
 inline constexpr int32_t kFreeContentStageFirst = 140;
 inline constexpr int32_t kFreeContentStageLast = 149;
 inline constexpr int32_t kFreeContentStageItemBase = 6469;
+inline constexpr bool IsFreeContentStage(int32_t id) {
+  return id >= kFreeContentStageFirst && id <= kFreeContentStageLast;
+}
 // The stages an event or request battle never offers.
 inline constexpr int32_t kFreeArmyOnlyStageFirst = 140;
 inline constexpr int32_t kFreeArmyOnlyStageLast = 179;

@@ -12,6 +12,7 @@
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
 #include "game/modes/free/free_battle_setup_bytes.h"
+#include "game/modes/free/free_land_select_win.h"
 #include "game/modes/free/free_setting_attack_win.h"
 #include "game/realm/battle_member_record.h"
 #include "game/realm/realm_accessors.h"
@@ -56,8 +57,10 @@ constexpr int32_t kMaxRosterAllies = kBattleMemberSlots - 2;
 constexpr int32_t kMaxRosterEnemies = kBattleMemberSlots;
 constexpr uint8_t kRosterRoleBits = 5;
 
-// The roster of an event battle; null for the events that bring nobody.
-// Events 121 and 122 replay the battle of event 10.
+// The roster of an event battle, or null. Only event 10's roster is known
+// (events 121 and 122 replay its battle); events 12, 14, 16, 17, 30 and
+// 120 bring rosters too, but their data is not here yet, so they start
+// with the player's officer alone, like the events that bring nobody.
 const EventRoster* FindEventRoster(int32_t id) {
   switch (id) {
     case 10:
@@ -284,8 +287,8 @@ void ApplyFreeRequestBattle(CUiFreeGameSettingEventWin* window) {
   header.secondControl = 0;
   header.difficulty = window->difficulty;
   WriteFreeSetupHeader(setup, header);
-  SetFreeSideAttribute(setup, 0, 1, 0);
-  SetFreeSideAttribute(setup, 1, 1, 5);
+  SetSideColour(setup, 0, 1, 0);
+  SetSideColour(setup, 1, 1, 5);
 
   // Only the player's officer is levelled: the enemy level enters the
   // points of the result alone.
@@ -305,7 +308,7 @@ void ApplyFreeEventBattle(CUiFreeGameSettingEventWin* window) {
   header.scenarioId = window->scenarioId;
   header.battleKind = kFreeSetupKindEvent;
   // The additional-content stages have no land of the realm.
-  header.land = window->stageId >= 140 && window->stageId <= 149 ? 255 : window->stageId;
+  header.land = IsFreeContentStage(window->stageId) ? 255 : window->stageId;
   header.stageId = window->stageId;
   header.control = 2;
   header.secondControl = 0;
@@ -342,9 +345,9 @@ void BuildEventBattleMembers(const CUiFreeGameSettingEventWin* window, BattleMem
   AddRoster(enemy, 0, kMaxRosterEnemies, roster->enemies, roster->enemyCount);
   BattleSetup* setup = GetBattleSetup();
   for (int32_t side = 0; side < 2; ++side) {
-    SetFreeSideCommander(setup, side, roster->commander[side]);
-    SetFreeSideAttribute(setup, side, 0, roster->attributes[side][0]);
-    SetFreeSideAttribute(setup, side, 1, roster->attributes[side][1]);
+    SetSideOfficer(setup, side, roster->commander[side]);
+    SetSideColour(setup, side, 0, roster->attributes[side][0]);
+    SetSideColour(setup, side, 1, roster->attributes[side][1]);
   }
 }
 

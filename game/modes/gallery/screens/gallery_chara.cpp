@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/shared_ui_records.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
+
 namespace {
 
 int32_t g_selectedCharacter = -1;
@@ -37,4 +42,125 @@ int32_t GalleryCostumePreview::Step(int32_t costumeUnderCursor, int32_t ticks) {
   if (counter <= kGalleryCostumePreviewTicks) return -1;
   pending = 0;
   return costumeUnderCursor >= 0 && costumeUnderCursor < kGalleryCostumeCount ? costumeUnderCursor : -1;
+}
+
+// ------------------------------------------------------- the character menu ---
+
+namespace {
+
+constexpr int32_t kEventDecide = 1;
+constexpr int32_t kEventCancel = 2;
+constexpr int32_t kMenuDeactivateKind = 14;
+// The music's master fader: the voice window lowers it and its end puts
+// it back within one frame.
+constexpr int32_t kMusicFader = 0;
+constexpr uint32_t kMusicRestoreFrames = 1;
+constexpr float kFaderCurrent = -1.0f;
+
+}  // namespace
+
+bool CGalleryCharaMenuWin::Run() {
+  if (IsInTransition()) return false;
+  return menu.Run();
+}
+
+bool CGalleryCharaMenuWin::IsInTransition() {
+  return state == kWindowOpening || state == kWindowClosing || state == kWindowBusy || waitingForContent != 0;
+}
+
+void CGalleryCharaMenuWin::LinkChildren() {
+  slideKind = kGallerySlideSide;
+  messageOwner = kGalleryCharaMenuMessage;
+  current = nullptr;
+  menuActive = 0;
+  AppendToChain(this, &menu);
+  menu.SetUp();
+  menu.eventTarget = this;
+  menu.eventHandler = &OnCharaMenuEvent;
+  for (CGallerySubMenuWin* view : {static_cast<CGallerySubMenuWin*>(&modelWin), static_cast<CGallerySubMenuWin*>(&lookWin)}) {
+    AppendToChain(this, view);
+    SetWindowCallback(view, this, &OnCharaViewEnd);
+    view->LinkChildren();
+  }
+}
+
+void CGalleryCharaMenuWin::TearDown() {
+  for (CGallerySubMenuWin* view : {static_cast<CGallerySubMenuWin*>(&modelWin), static_cast<CGallerySubMenuWin*>(&lookWin)}) {
+    view->TearDown();
+    RemoveFromChain(this, view);
+    ClearWindowCallback(view);
+  }
+  RemoveFromChain(this, &menu);
+  menu.eventTarget = nullptr;
+  menu.eventHandler = nullptr;
+  current = nullptr;
+}
+
+void CGalleryCharaMenuWin::Open(bool immediate) {
+  menu.Activate(kTransitionOpenAtOnce);
+  menu.SetCursorLook(true);
+  menuActive = 1;
+  CGallerySubMenuWin::Open(immediate);
+  ApplyGuides(true, false);
+}
+
+void CGalleryCharaMenuWin::Close(bool immediate) {
+  ApplyGuides(false, false);
+  CGallerySubMenuWin::Close(immediate);
+  menuActive = 0;
+  menu.Deactivate(kMenuDeactivateKind);
+  menu.SetCursorLook(false);
+}
+
+CGallerySubMenuWin* CGalleryCharaMenuWin::View(int32_t item) {
+  switch (item) {
+    case kCharaMenuModel: return &modelWin;
+    case kCharaMenuPictures: return &lookWin;
+    default: return nullptr;
+  }
+}
+
+void CGalleryCharaMenuWin::OpenView(CGallerySubMenuWin* view) {
+  if (view == nullptr) return;
+  PlayUiSe3();
+  Close(false);
+  current = view;
+  OpenGalleryChild(view);
+}
+
+void OnCharaMenuEvent(void* target, int32_t event) {
+  auto* window = static_cast<CGalleryCharaMenuWin*>(target);
+  if (window == nullptr || window->menuActive == 0) return;
+  if (event == kEventCancel) {
+    PlayUiSe5();
+    window->Finish();
+    return;
+  }
+  if (event != kEventDecide) return;
+  const int32_t item = window->menu.GetCurrentItem();
+  CGallerySubMenuWin* view = window->View(item);
+  if (view == nullptr) {
+    PlayUiSe7();
+    return;
+  }
+  // The pictures cover the stage: the model is hidden while they show.
+  if (item == kCharaMenuPictures) GetModelViewerContext()->visible = 0;
+  window->OpenView(view);
+}
+
+void OnCharaViewEnd(void* target) {
+  auto* window = static_cast<CGalleryCharaMenuWin*>(target);
+  if (window == nullptr) return;
+  CloseGalleryChild(window->current);
+  window->current = nullptr;
+  window->Open(false);
+  window->SetFocusWindow(true);
+  GetModelViewerContext()->visible = 1;
+  // Asks for guide 178's picture again only when another guide is up or
+  // its slot lost the picture.
+  ShowScreenGuideEntry(kGalleryCharaGuideRow);
+  if (window->menu.GetCurrentItem() == kCharaMenuVoices && window->savedMusicVolume != 0.0f) {
+    SetBgmFader(kMusicFader, kMusicRestoreFrames, kFaderCurrent, window->savedMusicVolume);
+    window->savedMusicVolume = 0.0f;
+  }
 }

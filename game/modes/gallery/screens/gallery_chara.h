@@ -1,12 +1,18 @@
 #pragma once
-// The character gallery's rules that do not need its windows: the character
-// whose menu is open, the kingdom tab an officer is listed under, and the
-// two rest counters by which the model preview follows the cursor only once
-// it stays put (a costume's name is GetCostumeName's).
+// The character gallery: the character whose menu is open, the kingdom
+// tab an officer is listed under, the two rest counters by which the model
+// preview follows the cursor only once it stays put (a costume's name is
+// GetCostumeName's), and the character menu with its views (the model
+// viewer, the picture pages, the voices) and their shared end.
 //
 // Threads: the thread that steps the screen.
 
 #include <cstdint>
+
+#include "game/modes/gallery/screens/gallery_chara_look_win.h"
+#include "game/modes/gallery/screens/gallery_chara_model_win.h"
+#include "game/modes/gallery/screens/gallery_sub_menu_win.h"
+#include "game/ui/command_menus.h"
 
 inline constexpr int32_t kGalleryCharacterCount = 83;
 // Values from this one up count as no character.
@@ -48,3 +54,53 @@ struct GalleryCostumePreview {
 
   int32_t Step(int32_t costumeUnderCursor, int32_t ticks);
 };
+
+// ------------------------------------------------------- the character menu ---
+
+// The menu's items: the model viewer, the picture pages, the voices.
+inline constexpr int32_t kCharaMenuModel = 0;
+inline constexpr int32_t kCharaMenuPictures = 1;
+inline constexpr int32_t kCharaMenuVoices = 2;
+// Where the name plate stands while a view is open.
+inline constexpr float kGalleryNamePlateX = 930.0f;
+inline constexpr float kGalleryNamePlateY = 65.0f;
+
+class CGalleryCharaMenuWin : public CGallerySubMenuWin {
+ public:
+  // Slot 6: outside a transition the menu's input step.
+  bool Run() override;
+  // Opening, closing, busy.
+  bool IsInTransition() override;
+  // Side slide, message 96; the menu linked with OnCharaMenuEvent, the
+  // views with OnCharaViewEnd as their end callback.
+  void LinkChildren() override;
+  void TearDown() override;
+  // The menu activated with its cursor, guides shown.
+  void Open(bool immediate) override;
+  // Guides hidden, the menu deactivated with the idle cursor.
+  void Close(bool immediate) override;
+
+  // The view of `item`: the model viewer or the picture pages; null for
+  // any other item (refused).
+  CGallerySubMenuWin* View(int32_t item);
+  // Decide sound, this menu closed, `view` opened with the focus.
+  void OpenView(CGallerySubMenuWin* view);
+
+  CGalleryBushouListMenuWindow menu;
+  CGalleryCharaModelWin modelWin;
+  CGalleryCharaLookWin lookWin;
+  CGallerySubMenuWin* current = nullptr;
+  // The music's fader level before the voice window lowered it; 0 none.
+  float savedMusicVolume = 0.0f;
+  uint8_t waitingForContent = 0;
+  uint8_t menuActive = 0;
+};
+
+// The menu's listener (target: the character menu): decide opens the view
+// of the item (the model hidden for the pictures), cancel ends the menu.
+void OnCharaMenuEvent(void* menuWin, int32_t event);
+// The end callback of the model, picture and voice windows (owner: the
+// character menu): the view closed, the menu back with its guides and the
+// focus, the model shown again, guide 178 asked for again when another is
+// up, and the music's level put back at once after the voices.
+void OnCharaViewEnd(void* menuWin);

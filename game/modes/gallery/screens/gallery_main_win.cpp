@@ -34,6 +34,7 @@ int32_t GalleryItemForRequest(int32_t kind) {
 CGalleryMainWin::CGalleryMainWin() {
   menu.x = kMenuX;
   menu.y = kMenuY;
+  SetSubScreen(kGalleryItemChronology, &chronology);
 }
 
 bool CGalleryMainWin::Run() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "game/modes/gallery/screens/gallery_chronology_win.h"
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
 #include "game/ui/command_menus.h"
 
@@ -49,6 +50,7 @@ class CGalleryMainWin : public CGallerySubMenuWin {
   void SetSubScreen(int32_t item, CGallerySubMenuWin* screen);
 
   CGalleryMenu menu;
+  CGalleryChronologyWin chronology;
   CGallerySubMenuWin* subScreens[kGallerySubScreenCount] = {};
   CGallerySubMenuWin* current = nullptr;
 };

@@ -1,0 +1,126 @@
+#pragma once
+// The character gallery's model viewer: the selected character stands in
+// the menu scene; the player turns and zooms the gallery camera around it,
+// has it perform one of 22 motions from a list, and resets it. The window
+// switches between list mode (the list takes the cursor) and camera mode
+// (the list idles and the stick is the gallery camera's). Also the costume
+// change of the viewer's officer that the character gallery's costume
+// lists use.
+//
+// Sections: the motion list, the window, the costume change.
+//
+// Threads: the thread that steps the screen.
+
+#include <cstdint>
+
+#include "game/modes/gallery/screens/gallery_sub_menu_win.h"
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
+#include "game/ui/list_sort/filtering_manager_tmpl.h"
+#include "game/ui/list_sort/sorting_manager_tmpl.h"
+#include "game/ui/list_view.h"
+#include "game/ui/ui_index_tmpl.h"
+#include "game/ui/ui_tab_tmpl.h"
+
+struct ModelViewerContext;
+
+inline constexpr int32_t kModelAppreciateMotions = 22;
+inline constexpr int32_t kModelAppreciateLines = 9;
+inline constexpr int32_t kModelAppreciateLayout = 47;
+inline constexpr int32_t kModelAppreciateTextRow = 1500;
+inline constexpr int32_t kGalleryModelGuideRow = 185;
+// Help texts by camera mode and list mode.
+inline constexpr int32_t kGalleryModelMessageList = 97;
+inline constexpr int32_t kGalleryModelMessageCamera = 99;
+inline constexpr int32_t kGalleryModelMessageAltList = 98;
+inline constexpr int32_t kGalleryModelMessageAltCamera = 100;
+// Pressed-button bits the window reads itself: the list toggle and reset.
+inline constexpr uint32_t kGalleryModelToggleBit = 0x1;
+inline constexpr uint32_t kGalleryModelResetBit = 0x8;
+// The shared place of the character gallery's lists.
+inline constexpr float kGalleryListX = 97.0f;
+inline constexpr float kGalleryListY = 136.0f;
+
+// ------------------------------------------------------------ the motion list ---
+
+namespace UiFilteringFunc {
+namespace ModelAppreciate {
+// Every motion 0..21 stays whatever the parameter (the character).
+bool IsMatchCategory(int32_t motion, int32_t character);
+}  // namespace ModelAppreciate
+}  // namespace UiFilteringFunc
+
+// A motion's name (system text row 1,500 + motion) left of the line, in
+// the cursor's colour on the cursor line.
+class CUiSimpleLineModelAppreciate : public CUiSimpleLineTmpl<int32_t> {
+ public:
+  void Update() override;
+  void Draw() override;
+};
+
+using CModelAppreciateFiltering =
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::ModelAppreciate::IsMatchCategory, 0, 82, 1>>;
+using CModelAppreciateList =
+    CListMVCTmpl<kModelAppreciateMotions, kModelAppreciateLines, CUiSimpleLineModelAppreciate, CUiTabTmpl<int32_t>,
+                 CUiIndexTmpl<0>, CListLayout<kModelAppreciateLayout>, CModelAppreciateFiltering,
+                 CSortingManagerTmpl<>>;
+
+// While its active byte is clear (camera mode) the cursor keys and the
+// decide do nothing, so the stick belongs to the camera.
+class CUiModelAppreciateListWin : public CListWindow<CModelAppreciateList> {
+ public:
+  bool OnUp(bool wrap) override { return listActive != 0 && CListWindow::OnUp(wrap); }
+  bool OnDown(bool wrap) override { return listActive != 0 && CListWindow::OnDown(wrap); }
+  bool OnLeft(bool wrap) override { return listActive != 0 && CListWindow::OnLeft(wrap); }
+  bool OnRight(bool wrap) override { return listActive != 0 && CListWindow::OnRight(wrap); }
+  bool OnDecide() override { return listActive != 0; }
+  // The window's listener plays the decide and cancel sounds itself.
+  void DecideSound(int32_t* sound) override { *sound = -1; }
+  void CancelSound(int32_t* sound) override { *sound = -1; }
+
+  uint8_t listActive = 0;
+};
+
+// ----------------------------------------------------------------- the window ---
+
+class CGalleryCharaModelWin : public CGallerySubMenuWin {
+ public:
+  // Slot 6: nothing while in a transition or when the list took the input;
+  // else the list toggle, the reset, and the help text of the mode.
+  bool Run() override;
+  // The list placed and listened to (OnMotionListEvent), guide 185,
+  // message 97, both list bytes cleared.
+  void LinkChildren() override;
+  void TearDown() override;
+  // The list filtered for the selected character and rebuilt, activated,
+  // camera control on for a kind-4 gallery camera, guides shown.
+  void Open(bool immediate) override;
+  // Guides hidden, the list deactivated, camera control off, the model
+  // display, camera and lead actor's action put back.
+  void Close(bool immediate) override;
+
+  // Both list bytes at once: the list's cursor operations read its own.
+  void SetListActive(bool active);
+  bool IsListActive() const { return listActive != 0; }
+
+  CUiModelAppreciateListWin list;
+  uint8_t listActive = 0;
+};
+
+// The motion list's listener (target: the window): decide (list mode only)
+// plays the motion under the cursor on the lead actor; cancel ends the
+// window.
+void OnMotionListEvent(void* window, int32_t event);
+// The help text for (camera alternate mode, list active).
+int32_t GalleryModelMessage(bool alternate, bool listActive);
+// The reset of the model window: the model display refreshed, the gallery
+// camera's angles put back (0, 0) and the lead actor back to standing.
+void ResetGalleryModelView();
+
+// ------------------------------------------------------------ the costume change ---
+
+// Puts `costume` on the viewer's officer: nothing when it already wears
+// it; else the lead actor is spawned again in it, the character resources
+// looked up, the model display refreshed and a gallery camera of kind 4 or
+// 12 put back to its default angles and distance.
+void SetGalleryCostume(ModelViewerContext* viewer, int32_t costume);

@@ -1,0 +1,114 @@
+#include "game/realm/chronology/chronology_build.h"
+
+#include <algorithm>
+#include <array>
+
+#include "game/data/state/player_block.h"
+#include "game/ui/list_data_base.h"
+
+namespace dominy::chronology {
+namespace {
+
+// Format rows by source.
+constexpr uint32_t kFormatStart = 1772;
+constexpr uint32_t kFormatLand = 1773;
+constexpr uint32_t kFormatLeave = 1774;
+constexpr uint32_t kFormatAppointment = 1775;
+constexpr uint32_t kFormatA = 1776;
+constexpr uint32_t kFormatB = 1777;
+constexpr uint32_t kFormatC = 1778;
+constexpr uint32_t kFormatTitle = 1779;
+constexpr uint32_t kFormatD = 1780;
+constexpr uint32_t kFormatE = 1781;
+constexpr uint32_t kFormatF = 1782;
+constexpr int32_t kPositionCount = 10;
+constexpr int32_t kStreamCount = 9;
+
+struct Heads {
+  std::array<int32_t, kStreamCount> next{};
+  std::array<bool, kStreamCount> ended{};
+};
+
+// The month at stream `stream`'s position `i`; 0 past its end.
+uint32_t MonthAt(const PlayerBlock& block, const std::array<int32_t, kChronologyTitleCount>& titles, int32_t stream,
+                 int32_t i) {
+  switch (stream) {
+    case kStreamLand: return i < kPlayerBlockListEntries ? block.listAFirst[i] : 0;
+    case kStreamAppointment: return i < kPlayerBlockListEntries ? block.listAThird[i] : 0;
+    case kStreamA: return i < 2 ? block.pairValues[i] : 0;
+    case kStreamB: return i < 1 ? block.valueA : 0;
+    case kStreamC: return i < 1 ? block.valueB : 0;
+    case kStreamTitles: return i < kChronologyTitleCount ? block.values256[titles[i]] : 0;
+    case kStreamD: return i < 4 ? block.quadValues[i] : 0;
+    case kStreamE: return i < kPlayerBlockListEntries ? block.listBFirst[i] : 0;
+    case kStreamF: return i < 1 ? block.valueC : 0;
+    default: return 0;
+  }
+}
+
+uint32_t FormatOf(const PlayerBlock& block, int32_t stream, int32_t i) {
+  switch (stream) {
+    case kStreamLand: return i == 0 ? kFormatStart : kFormatLand;
+    case kStreamAppointment: {
+      const int8_t position = block.listASixth[i];
+      return position >= 0 && position < kPositionCount ? kFormatAppointment : kFormatLeave;
+    }
+    case kStreamA: return kFormatA;
+    case kStreamB: return kFormatB;
+    case kStreamC: return kFormatC;
+    case kStreamTitles: return kFormatTitle;
+    case kStreamD: return kFormatD;
+    case kStreamE: return kFormatE;
+    default: return kFormatF;
+  }
+}
+
+}  // namespace
+}  // namespace dominy::chronology
+
+int32_t BuildChronology(const PlayerBlock* block, dominy::chronology::list::CMVC* model) {
+  using namespace dominy::chronology;
+  if (block == nullptr || model == nullptr) return -1;
+  // Earned titles first, by month; unearned (month 0) after them; a stable
+  // sort keeps title order within one month.
+  std::array<int32_t, kChronologyTitleCount> titles{};
+  for (int32_t t = 0; t < kChronologyTitleCount; ++t) titles[t] = t;
+  std::stable_sort(titles.begin(), titles.end(), [block](int32_t a, int32_t b) {
+    const uint32_t ma = block->values256[a];
+    const uint32_t mb = block->values256[b];
+    if ((ma == 0) != (mb == 0)) return mb == 0;
+    return ma < mb;
+  });
+  const uint32_t base = static_cast<uint32_t>(block->valueD) * 12u;
+  Heads heads;
+  int32_t count = 0;
+  while (count < list::kItemCount) {
+    int32_t taken = -1;
+    uint32_t best = kChronologyMonthLimit;
+    for (int32_t stream = 0; stream < kStreamCount; ++stream) {
+      if (heads.ended[stream]) continue;
+      const uint32_t month = MonthAt(*block, titles, stream, heads.next[stream]);
+      if (month == 0) {
+        heads.ended[stream] = true;
+        continue;
+      }
+      if (month < best) {
+        best = month;
+        taken = stream;
+      }
+    }
+    if (taken < 0) break;
+    const int32_t index = heads.next[taken]++;
+    list::ChronologyItem& item = model->items[count++];
+    item.words[kItemMonth] = best + base - 1;
+    item.words[kItemFormat] = FormatOf(*block, taken, index);
+    item.words[kItemStream] = static_cast<uint32_t>(taken);
+    item.words[kItemIndex] = static_cast<uint32_t>(taken == kStreamTitles ? titles[index] : index);
+  }
+  model->count = count;
+  model->filteringManager.count.SetParameter(count);
+  UiListBase::Rebuild(model->list);
+  UiListBase::CopyVisibleIds(model->list);
+  model->viewer.tab.word = block->valueE;
+  return count;
+}

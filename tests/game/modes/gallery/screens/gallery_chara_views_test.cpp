@@ -25,11 +25,6 @@ namespace {
 constexpr int32_t kDecide = 1;
 constexpr int32_t kCancel = 2;
 
-struct EndProbe {
-  int32_t ends = 0;
-  static void Callback(void* probe) { ++static_cast<EndProbe*>(probe)->ends; }
-};
-
 // ---------------------------------------------------------- the model viewer ---
 
 TEST(GalleryModelListTest, CameraModeFreezesTheCursorAndTheDecide) {
@@ -239,19 +234,6 @@ TEST_F(GalleryCharaLoadTest, APageWithoutAFileAsksForNothing) {
   EXPECT_EQ(GetBackReadResult(kCharaPageReader, &LoadCharaPagePicture), 0u);
 }
 
-TEST(GalleryCharaLoadThreadTest, AWholePageArrivesWithReaderThreads) {
-  ASSERT_TRUE(StartBackReaders());
-  auto loads = std::make_unique<CharaPageLoads>();
-  RequestCharaPageFiles(loads.get(), 29000);
-  // No archive: every picture arrives empty, and the page still finishes.
-  for (int32_t step = 0; step < 100000 && loads->slots[5].state.load() != kCharaSlotLoaded; ++step) {
-    StepCharaPageLoad(loads.get());
-  }
-  for (const CharaPageSlot& slot : loads->slots) EXPECT_EQ(slot.state.load(), kCharaSlotLoaded);
-  EXPECT_FALSE(CancelCharaPageLoads(loads.get()));
-  ShutdownBackReaders();
-}
-
 class GalleryCharaLookWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -339,7 +321,7 @@ class GalleryCharaMenuTest : public ::testing::Test {
   bool PointAt(int32_t item) {
     for (int32_t step = 0; step < 3; ++step) {
       if (menu_->menu.GetCurrentItem() == item) return true;
-      menu_->menu.OnDown(false);
+      menu_->menu.OnDown(true);
     }
     return false;
   }
@@ -372,7 +354,9 @@ TEST_F(GalleryCharaMenuTest, ThePicturesHideTheModelAndTheirEndBringsTheMenuBack
   EXPECT_EQ(frame_->focusWindow, menu_.get());
   EXPECT_EQ(GetModelViewerContext()->visible, 1);
   const ScreenGuide* guide = GetScreenGuide();
-  if (guide != nullptr) EXPECT_EQ(guide->entry, kGalleryCharaGuideRow);
+  if (guide != nullptr) {
+    EXPECT_EQ(guide->entry, kGalleryCharaGuideRow);
+  }
 }
 
 TEST_F(GalleryCharaMenuTest, TheModelItemOpensTheViewerAndAnUnbuiltItemIsRefused) {

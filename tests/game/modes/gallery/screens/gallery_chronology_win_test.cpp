@@ -18,14 +18,9 @@
 
 namespace {
 
-constexpr int32_t kDecide = 1;
-constexpr int32_t kCancel = 2;
-constexpr int32_t kDown = 14;
-
-struct EndProbe {
-  int32_t ends = 0;
-  static void Callback(void* probe) { ++static_cast<EndProbe*>(probe)->ends; }
-};
+constexpr int32_t kListDecide = 1;
+constexpr int32_t kListCancel = 2;
+constexpr int32_t kListDown = 14;
 
 class GalleryChronologyTest : public ::testing::Test {
  protected:
@@ -70,40 +65,40 @@ TEST_F(GalleryChronologyTest, AllFourRecordsAreListedAndOnlyOfficersCountAsInUse
 
 TEST_F(GalleryChronologyTest, TheDisplayFollowsTheCursorOnlyWhileTheRecordListHasThePad) {
   ASSERT_TRUE(win_->recordList.OnDown(false));
-  OnGalleryChronologyEvent(win_.get(), kDown);
+  OnGalleryChronologyEvent(win_.get(), kListDown);
   EXPECT_EQ(Shown(), 3);
 
-  OnGalleryChronologyEvent(win_.get(), kDecide);
+  OnGalleryChronologyEvent(win_.get(), kListDecide);
   ASSERT_EQ(win_->displayOpen, 1);
   ASSERT_TRUE(win_->recordList.OnUp(false));
-  OnGalleryChronologyEvent(win_.get(), kDown);
+  OnGalleryChronologyEvent(win_.get(), kListDown);
   EXPECT_EQ(Shown(), 3) << "a scroll inside the display rebuilds nothing";
 }
 
 TEST_F(GalleryChronologyTest, DecideAndCancelMoveThePadBetweenTheListsAndCancelEnds) {
-  OnGalleryChronologyEvent(win_.get(), kDecide);
+  OnGalleryChronologyEvent(win_.get(), kListDecide);
   EXPECT_EQ(win_->displayOpen, 1);
   EXPECT_EQ(frame_->focusWindow, &win_->display);
   EXPECT_EQ(GetCurFrameMessageOwner(), kGalleryChronologyDisplayMessage);
-  OnGalleryChronologyEvent(win_.get(), kDecide);
+  OnGalleryChronologyEvent(win_.get(), kListDecide);
   EXPECT_EQ(win_->displayOpen, 1) << "decide on the display does nothing";
 
-  OnGalleryChronologyEvent(win_.get(), kCancel);
+  OnGalleryChronologyEvent(win_.get(), kListCancel);
   EXPECT_EQ(win_->displayOpen, 0);
   EXPECT_EQ(frame_->focusWindow, &win_->recordList);
   EXPECT_EQ(GetCurFrameMessageOwner(), kGalleryChronologyListMessage);
   EXPECT_EQ(probe_.ends, 0);
 
-  OnGalleryChronologyEvent(win_.get(), kCancel);
+  OnGalleryChronologyEvent(win_.get(), kListCancel);
   EXPECT_EQ(probe_.ends, 1);
 }
 
 TEST_F(GalleryChronologyTest, ARecordNotInUseCanStillBeDecided) {
   for (int32_t i = 0; i < 2; ++i) ASSERT_TRUE(win_->recordList.OnDown(false));
-  OnGalleryChronologyEvent(win_.get(), kDown);
+  OnGalleryChronologyEvent(win_.get(), kListDown);
   EXPECT_EQ(win_->recordList.GetCurrentItem(), 2);
   EXPECT_EQ(Shown(), 0);
-  OnGalleryChronologyEvent(win_.get(), kDecide);
+  OnGalleryChronologyEvent(win_.get(), kListDecide);
   EXPECT_EQ(win_->displayOpen, 1);
 }
 

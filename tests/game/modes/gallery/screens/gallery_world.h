@@ -3,7 +3,8 @@
 // gallery screen (its list pool alone takes 800 KB), the UI services'
 // focus slot on the running screen, an active achievement block, and the
 // gallery request cleared before and freed after each test. ProbeScreen:
-// a sub-screen that only records its opens and closes.
+// a sub-screen that only records its opens and closes; EndProbe: an end
+// callback's count.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,12 @@ class GalleryWorld {
   bool heapReady_;
   FrameWorld world_;
   ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+};
+
+// Counts the end callbacks of the window it is installed on.
+struct EndProbe {
+  int32_t ends = 0;
+  static void Callback(void* probe) { ++static_cast<EndProbe*>(probe)->ends; }
 };
 
 class ProbeScreen : public CGallerySubMenuWin {

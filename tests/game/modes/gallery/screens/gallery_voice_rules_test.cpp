@@ -164,14 +164,12 @@ TEST_F(GalleryVoiceTablesTest, MessageIdsPerLineRangeAndCharacterKind) {
       {1559, 0, 0, 3, -1},                  // a call line has no message
       {1560, 0, 83, 3, -1},   {1560, 0, 2050, 3, -1}, {1560, 0, 0, -1, -1},
       {1633, 0, 2049, 238, -1},             // 7 + 79 x 238 + 16752 lies past 26228
-      {1598, 0, 0, 0, -1},                  // table 2 has no byte row 0? it has: row 0 = 0
+      {1598, 0, 0, 1, 0 + 19 + 3003},       // table 2's one row holds 0
   };
   for (const auto& c : cases) {
-    if (c.line == 1598) continue;  // covered below with its own table
     EXPECT_EQ(GalleryVoiceMessageId(&tables, c.line, c.part, c.character, c.bank), c.id)
         << c.line << " part " << c.part << " character " << c.character;
   }
-  EXPECT_EQ(GalleryVoiceMessageId(&tables, 1598, 0, 0, 1), 0 + 19 + 3003);
   EXPECT_EQ(GalleryVoiceMessageId(nullptr, 1560, 0, 0, 3), -1);
 }
 

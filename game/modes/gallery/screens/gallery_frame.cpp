@@ -15,6 +15,7 @@
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/master_data_load.h"
 #include "game/modes/gallery/screens/gallery_request.h"
+#include "game/modes/gallery/screens/gallery_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_sheet.h"
@@ -66,6 +67,9 @@ void CGalleryFrame::OnEnter() {
   ResetBattleRequest();
   InitGameModeStateRecord(GetGameModeState());
   CreateModelDispMgr();
+  // A missing or damaged file leaves the tables empty: the voice lists
+  // then show what the empty tables allow.
+  if (GalleryTables* tables = CreateGalleryTables()) (void)LoadGalleryVoiceTable(tables);
   (void)CreateLinkTexSet23();
   if (GetGalleryEventTable() == nullptr) {
     if (GalleryEventTable* table = CreateGalleryEventTable()) (void)LoadGalleryTables(table);
@@ -106,6 +110,7 @@ void CGalleryFrame::OnLeave() {
   for (const PictureSlot& slot : kPictureSlots) ReleaseTextureSlot(slot.slot);
   ReleaseGalleryEventTable();
   ReleaseLinkTexSet23();
+  ReleaseGalleryTables();
   if (GetModelDispMgr() != nullptr) ReleaseMenuModelScene(GetSceneRenderSystems());
   if (GetBgmManager() != nullptr) StopBgm(kMusicFadeMs);
   ResetMessageState(false);

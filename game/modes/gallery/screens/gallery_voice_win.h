@@ -1,0 +1,144 @@
+#pragma once
+// CGalleryVoiceWin: the character menu's voices. A two-item menu chooses
+// the selected character's politic voices or battle voices; the list then
+// plays a line: the first battle group's calls from the character's
+// sound-effect bank (part after part), every other line as a spoken
+// message in the play window's talk box. CGalleryVoicePlayWin: the shade
+// and the talk box over the screen while a line's parts are shown.
+//
+// Sections: the lists, the play window, the voice window, callbacks.
+//
+// Threads: the thread that steps the screen.
+
+#include <cstdint>
+
+#include "game/modes/gallery/screens/gallery_sub_menu_win.h"
+#include "game/modes/gallery/screens/gallery_talk_win.h"
+#include "game/modes/gallery/screens/gallery_voice_rules.h"
+#include "game/ui/command_menus.h"
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
+#include "game/ui/list_sort/filtering_manager_tmpl.h"
+#include "game/ui/list_sort/sorting_manager_tmpl.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/ui_index_tmpl.h"
+#include "game/ui/ui_line_tmpl.h"
+#include "game/ui/ui_tab_tmpl.h"
+
+inline constexpr int32_t kGalleryVoiceMessage = 17;
+inline constexpr int32_t kGalleryVoiceGuideRow = 192;
+inline constexpr int32_t kGalleryVoiceLines = 10;
+inline constexpr int32_t kGalleryVoiceKindMenu = -1;
+inline constexpr int32_t kGalleryVoiceKindPolitic = 0;
+inline constexpr int32_t kGalleryVoiceKindBattle = 1;
+
+// ----------------------------------------------------------------- the lists ---
+
+// A line's title (system row of the line) with the mark in colour 0 on the
+// cursor line and 4 elsewhere.
+class CUiPoliticVoiceListLine : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+  CPrimFont title;
+};
+class CUiBattleVoiceListLine : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+  CPrimFont title;
+};
+// The battle list's tab: the group's label (system row 1,536 + tab).
+class CUiBattleVoiceListTab : public CUiTabTmpl<int32_t> {
+ public:
+  void Draw() override;
+  CPrimFont label;
+};
+// The politic list's header: system row 1,537.
+class CUiPoliticVoiceListIndex : public CUiIndexTmpl<1> {
+ public:
+  void SetUp() override;
+};
+
+using CPoliticVoiceFiltering =
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::PoliticVoiceAppreciate::IsMatchCategory, 0, 0, 1>>;
+using CBattleVoiceFiltering = CFilteringManagerTmpl<
+    CFilterTmpl<&UiFilteringFunc::BattleVoiceAppreciate::IsMatchCategory, 0, kGalleryVoiceTabs - 1, 0>>;
+
+using CPoliticVoiceListMVC =
+    CListMVCTmpl<kGalleryPoliticVoiceCount, kGalleryVoiceLines, CUiPoliticVoiceListLine, CUiTabTmpl<int32_t>,
+                 CUiPoliticVoiceListIndex, CListLayout<48>, CPoliticVoiceFiltering, CSortingManagerTmpl<>>;
+using CBattleVoiceListMVC =
+    CListMVCTmpl<kGalleryBattleVoiceCount, kGalleryVoiceLines, CUiBattleVoiceListLine, CUiBattleVoiceListTab,
+                 CUiIndexTmpl<0>, CListLayout<48>, CBattleVoiceFiltering, CSortingManagerTmpl<>>;
+using CPoliticVoiceListWindow = CListWindow<CPoliticVoiceListMVC>;
+using CBattleVoiceListWindow = CListWindow<CBattleVoiceListMVC>;
+
+// The line being played: its number and its text (empty for voices).
+struct GalleryVoiceLine {
+  int32_t line = -1;
+  const char* text = "";
+};
+
+// ------------------------------------------------------------ the play window ---
+
+class CGalleryVoicePlayWin : public CGallerySubMenuWin {
+ public:
+  CGalleryVoicePlayWin();
+
+  // Outside the box's transitions: decide shows a revealing text whole or
+  // hides a shown box; a closed box takes the line's next part, or the
+  // window ends (its end callback) when there is none.
+  bool Run() override;
+  void UpdateContents() override;
+  // The shade, then the box.
+  void DrawContents() override;
+
+  int32_t partCounter = 0;
+  const GalleryVoiceLine* line = nullptr;
+  CPrimSprt shade;
+  CGalleryTalkWin talk;
+  int32_t savedOwner = -1;
+};
+
+// Opens the play window over `line` and shows its first part; a line
+// without one ends the window at once.
+void OpenVoicePlay(CGalleryVoicePlayWin* window, const GalleryVoiceLine* line);
+
+// ------------------------------------------------------------ the voice window ---
+
+class CGalleryVoiceWin : public CGallerySubMenuWin {
+ public:
+  CGalleryVoiceWin();
+
+  // The kind menu's or the current list's input, then the next part of a
+  // battle call once its sound has ended.
+  bool Run() override;
+  void LinkChildren() override;
+  void TearDown() override;
+  // The menu's cursor active, the window opened, the guides shown.
+  void Open(bool immediate) override;
+  // The guides hidden, the window closing, the menu deactivated.
+  void Close(bool immediate) override;
+
+  // Stops a call still sounding, then plays politic item or battle item
+  // `item` of the current kind.
+  void PlayGalleryVoiceLine(int32_t item);
+
+  CGalleryVoiceListMenu menu;
+  CDominyWindowBase* current = nullptr;
+  CPoliticVoiceListWindow politicList;
+  CBattleVoiceListWindow battleList;
+  CGalleryVoicePlayWin playWin;
+  int32_t kind = kGalleryVoiceKindMenu;
+  int32_t handle = 0;
+  GalleryVoiceLine lineRecord;
+  GalleryCallPlayback call;
+};
+
+// ---------------------------------------------------------------- callbacks ---
+
+void OnVoiceMenuEvent(void* window, int32_t event);
+void OnVoiceListEvent(void* window, int32_t event);
+// The play window's end (owner: the voice window).
+void OnVoicePlayEnd(void* window);
+

@@ -168,6 +168,7 @@ TEST_F(GalleryWeaponScreenTest, TheFrameOffersTheWeaponScreenAsItemFour) {
 }
 
 TEST_F(GalleryWeaponScreenTest, DecidingATypeOpensItsWeaponsAndCancelGoesBack) {
+  frame_->mainWin.current = &weapons();
   OpenGalleryChild(&weapons());
   ASSERT_EQ(static_cast<int32_t>(weapons().typeList.GetCurrentItem()), 0);
   OnGalleryWeaponTypeEvent(&weapons(), 1);
@@ -204,7 +205,7 @@ TEST_F(GalleryWeaponScreenTest, TheModelFollowsOnlyACursorThatRests) {
   for (int32_t step = 0; step < 7; ++step) model().StepInput(0, 2);
   EXPECT_EQ(GetShownGalleryWeapon(), 10) << "14 ticks of rest";
   model().StepInput(0, 2);
-  EXPECT_EQ(GetShownGalleryWeapon(), 11);
+  EXPECT_EQ(GetShownGalleryWeapon(), 12) << "the weapon the cursor rests on";
   EXPECT_EQ(model().restCounter, 0);
 }
 

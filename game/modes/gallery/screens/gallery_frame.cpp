@@ -54,6 +54,8 @@ void StartFadeIn(int32_t ticks) {
 
 }  // namespace
 
+CGalleryFrame::CGalleryFrame() { mainWin.SetSubScreen(kGalleryItemWeapons, &weaponWin); }
+
 CGalleryFrame::~CGalleryFrame() { hxgl::HoldTexContext(&background, nullptr); }
 
 bool HasGalleryProgressChanged() {

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
+#include "game/modes/gallery/screens/gallery_movie_win.h"
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
+#include "game/modes/gallery/screens/gallery_wallpaper_win.h"
 #include "game/ui/command_menus.h"
 
 inline constexpr int32_t kGallerySubScreenCount = 7;
@@ -49,6 +51,10 @@ class CGalleryMainWin : public CGallerySubMenuWin {
   void SetSubScreen(int32_t item, CGallerySubMenuWin* screen);
 
   CGalleryMenu menu;
+  // The sub-screens the main window owns; each is registered as its item's
+  // sub-screen at construction.
+  CGalleryMovieWin movieWin;
+  CGalleryWallpaperWin wallpaperWin;
   CGallerySubMenuWin* subScreens[kGallerySubScreenCount] = {};
   CGallerySubMenuWin* current = nullptr;
 };

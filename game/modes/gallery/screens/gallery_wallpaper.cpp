@@ -97,8 +97,6 @@ bool GetGalleryWallpaperCategory(GalleryWallpaperCategory* out, int32_t category
 
 bool IsGalleryWallpaperSelected(int32_t wallpaper) { return TestProgressFlag1000(LiveProgress(), wallpaper); }
 
-bool IsGalleryWallpaperSelectable(int32_t wallpaper) { return IsGalleryEntryAvailable(wallpaper, LiveProgress()); }
-
 bool IsWallpaperCategorySelected(const GalleryWallpaperCategory* record) {
   if (record == nullptr) return false;
   for (int32_t i = 0; i < record->count && i < kGalleryCategoryWallpapers; ++i) {

@@ -61,8 +61,6 @@ const WallpaperRecord* GetGalleryWallpaperRecord(int32_t wallpaper);
 bool GetGalleryWallpaperCategory(GalleryWallpaperCategory* out, int32_t category);
 // Any of its wallpapers selected.
 bool IsWallpaperCategorySelected(const GalleryWallpaperCategory* record);
-// Whether wallpaper w may be selected: available in the live progress copy.
-bool IsGalleryWallpaperSelectable(int32_t wallpaper);
 bool IsGalleryWallpaperSelected(int32_t wallpaper);
 // Every wallpaper with a valid record that is available gets `selected`.
 void SetAllGalleryWallpapersSelected(bool selected);

@@ -10,3 +10,7 @@
 enum BUSHOU_ID : int32_t {};
 // A battle stage: the realm's lands 0..23 and the other stages up to 179.
 enum STAGE_ID : int32_t {};
+// A gallery movie: 0..9.
+enum MOVIE_ID : int32_t {};
+// A gallery wallpaper: 0..999, the wallpaper record's own index.
+enum WALLPAPER_ID : int32_t {};

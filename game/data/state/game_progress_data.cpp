@@ -206,6 +206,10 @@ bool TestProgressFlag1000(const GameProgressCopy* copy, int32_t n) {
   return TestProgressFlag(copy, PROGRESS_SET_GALLERY_2, n);
 }
 
+void SetWallpaperSelected(GameProgressCopy* copy, int32_t n, bool selected) {
+  SetProgressFlag(copy, PROGRESS_SET_GALLERY_2, n, selected);
+}
+
 bool TestProgressFlagByte(const GameProgressCopy* copy, int32_t n, int32_t b) {
   if (copy == nullptr || n < 0 || n >= kProgressFlagByteCount || b < 0 || b > 7) return false;
   return ((copy->flagBytes[n] >> b) & 1u) != 0;

@@ -178,6 +178,9 @@ bool TestProgressFlag256(const GameProgressCopy* copy, int32_t n);    // tutoria
 bool TestProgressFlag128B(const GameProgressCopy* copy, int32_t n);   // stratagem set
 bool TestProgressFlag128(const GameProgressCopy* copy, int32_t n);    // equipment items
 bool TestProgressFlag1000(const GameProgressCopy* copy, int32_t n);   // second gallery set
+// Writes bit n of the second gallery set (the wallpapers the player has
+// selected); nothing outside 0..999 or for a null copy. Reports nothing.
+void SetWallpaperSelected(GameProgressCopy* copy, int32_t n, bool selected);
 
 // Bit b (0..7) of flag byte n (0..99).
 bool TestProgressFlagByte(const GameProgressCopy* copy, int32_t n, int32_t b);

@@ -35,6 +35,8 @@ CGalleryMainWin::CGalleryMainWin() {
   menu.x = kMenuX;
   menu.y = kMenuY;
   SetSubScreen(kGalleryItemChronology, &chronology);
+  SetSubScreen(kGalleryItemMovies, &movieWin);
+  SetSubScreen(kGalleryItemWallpapers, &wallpaperWin);
 }
 
 bool CGalleryMainWin::Run() {

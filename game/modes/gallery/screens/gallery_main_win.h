@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "game/modes/gallery/screens/gallery_chronology_win.h"
+#include "game/modes/gallery/screens/gallery_movie_win.h"
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
+#include "game/modes/gallery/screens/gallery_wallpaper_win.h"
 #include "game/ui/command_menus.h"
 
 inline constexpr int32_t kGallerySubScreenCount = 7;
@@ -51,6 +53,10 @@ class CGalleryMainWin : public CGallerySubMenuWin {
 
   CGalleryMenu menu;
   CGalleryChronologyWin chronology;
+  // The sub-screens the main window owns; each is registered as its item's
+  // sub-screen at construction.
+  CGalleryMovieWin movieWin;
+  CGalleryWallpaperWin wallpaperWin;
   CGallerySubMenuWin* subScreens[kGallerySubScreenCount] = {};
   CGallerySubMenuWin* current = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "game/data/state/player_block.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/chronology/chronology_build.h"
+#include "game/ui/command_menu_window.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "sound/managers/se_manager.h"
@@ -19,7 +20,8 @@ constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
 constexpr int32_t kEventUp = 13;
 constexpr int32_t kEventDown = 14;
-// Show-part kinds of the two lists.
+// Show-part kinds of the two lists: the display's plain activation, the
+// record list's return from the display and the display's deactivation.
 constexpr int32_t kListActivateKind = 0;
 constexpr int32_t kListReturnKind = 1;
 constexpr int32_t kListDeactivateKind = 13;
@@ -34,6 +36,16 @@ constexpr float kNameX = 22.0f;
 constexpr float kTitleX = 190.0f;
 constexpr float kCountX = 478.0f;
 constexpr uint32_t kCountBytes = 64;
+
+// The record list's show kind doubles as its cursor look (the menus'
+// look): active keeps the cursor shown where kind 0 would hide it.
+int32_t ListCursorKind(bool active) {
+  int32_t kind = 0;
+  uint16_t colour = 0;
+  uint8_t shown = 0;
+  SetMenuCursorLook(kCommandMenuWindowMode, active, &kind, &colour, &shown);
+  return kind;
+}
 
 void SetLineText(CPrimFont* font, float x, float y, int32_t colour, int32_t alignment, const char* text) {
   TextLayoutContext context{};
@@ -132,7 +144,7 @@ void CGalleryChronologyWin::TearDown() {
 }
 
 void CGalleryChronologyWin::Open(bool immediate) {
-  recordList.Activate(kListActivateKind);
+  recordList.Activate(ListCursorKind(true));
   CGallerySubMenuWin::Open(immediate);
   ApplyGuides(true, false);
   SetCurFrameMessageOwner(kGalleryChronologyListMessage, false);
@@ -141,7 +153,7 @@ void CGalleryChronologyWin::Open(bool immediate) {
 void CGalleryChronologyWin::Close(bool immediate) {
   ApplyGuides(false, false);
   CGallerySubMenuWin::Close(immediate);
-  recordList.Deactivate(kListDeactivateKind);
+  recordList.Deactivate(ListCursorKind(false));
 }
 
 bool CGalleryChronologyWin::Run() {
@@ -155,7 +167,7 @@ bool CGalleryChronologyWin::Run() {
 
 void OpenGalleryChronicleDisplay(CGalleryChronologyWin* window) {
   if (window == nullptr) return;
-  window->recordList.Deactivate(kListDeactivateKind);
+  window->recordList.Deactivate(ListCursorKind(false));
   window->display.Activate(kListActivateKind);
   window->display.SetFocusWindow(true);
   SetCurFrameMessageOwner(kGalleryChronologyDisplayMessage, false);

@@ -114,6 +114,16 @@ TEST_F(GalleryModelWinTest, OpeningStartsInListModeAndTheToggleSwitchesBothListB
   EXPECT_TRUE(win_->IsListActive()) << "the reset leaves the mode";
 }
 
+TEST_F(GalleryModelWinTest, TheListShowsItsCursorInListModeOnly) {
+  win_->Open(false);
+  EXPECT_FALSE(IsListViewPassiveKind(win_->list.showPart.kind)) << "list mode opens with the cursor shown";
+  win_->state = kWindowOpen;
+  Press(kGalleryModelToggleBit);
+  EXPECT_GE(win_->list.showPart.kind, kTransitionFirstClosing);
+  Press(kGalleryModelToggleBit);
+  EXPECT_FALSE(IsListViewPassiveKind(win_->list.showPart.kind)) << "back in list mode the cursor shows again";
+}
+
 TEST_F(GalleryModelWinTest, NoInputIsReadDuringTheOpening) {
   win_->Open(false);
   ASSERT_EQ(win_->state, kWindowOpening);

@@ -63,6 +63,14 @@ TEST_F(GalleryChronologyTest, AllFourRecordsAreListedAndOnlyOfficersCountAsInUse
   EXPECT_EQ(Shown(), 1) << "the display starts on record 0";
 }
 
+TEST_F(GalleryChronologyTest, TheRecordListOpensWithItsCursorShown) {
+  EXPECT_FALSE(IsListViewPassiveKind(win_->recordList.showPart.kind));
+  OnGalleryChronologyEvent(win_.get(), kListDecide);
+  EXPECT_GE(win_->recordList.showPart.kind, kTransitionFirstClosing);
+  OnGalleryChronologyEvent(win_.get(), kListCancel);
+  EXPECT_FALSE(IsListViewPassiveKind(win_->recordList.showPart.kind));
+}
+
 TEST_F(GalleryChronologyTest, TheDisplayFollowsTheCursorOnlyWhileTheRecordListHasThePad) {
   ASSERT_TRUE(win_->recordList.OnDown(false));
   OnGalleryChronologyEvent(win_.get(), kListDown);

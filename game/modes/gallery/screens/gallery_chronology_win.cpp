@@ -1,7 +1,5 @@
 #include "game/modes/gallery/screens/gallery_chronology_win.h"
 
-#include <cstring>
-
 #include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
@@ -25,7 +23,6 @@ constexpr int32_t kEventDown = 14;
 constexpr int32_t kListActivateKind = 0;
 constexpr int32_t kListReturnKind = 1;
 constexpr int32_t kListDeactivateKind = 13;
-constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kCountSuffixRow = 332;
 constexpr int32_t kLineEnabledColour = 0;
 constexpr int32_t kLineDisabledColour = 4;
@@ -63,10 +60,6 @@ const PlayerBlock* GetGalleryChronicle(int32_t record) {
   return &data->copies[0].playerBlocks[record];
 }
 
-bool IsGalleryChronicleInUse(const PlayerBlock* chronicle) {
-  return chronicle != nullptr && chronicle->officerD >= 0 && chronicle->officerD <= kLastOfficer;
-}
-
 // ----------------------------------------------------------- the record list ---
 
 namespace UiFilteringFunc {
@@ -79,14 +72,12 @@ bool IsMatchCategory(int32_t record, int32_t) { return record >= 0 && record < k
 
 void CUiLineChronology::Draw() {
   const PlayerBlock* chronicle = GetGalleryChronicle(item);
-  if (!IsGalleryChronicleInUse(chronicle)) return;
+  if (!HasPlayerBlockOfficerD(chronicle)) return;
   const int32_t colour = disabled ? kLineDisabledColour : kLineEnabledColour;
-  // The stored name may fill its field without a terminator.
-  char name[kPlayerBlockTextBytes + 1] = {};
-  std::memcpy(name, chronicle->nameD, kPlayerBlockTextBytes);
   char count[kCountBytes];
   FormatText(count, sizeof count, "%w%s", static_cast<int32_t>(chronicle->valueD), GetSystemText(kCountSuffixRow));
-  SetLineText(&texts[0], x + kNameX, y + kTextY, colour, TEXT_ALIGN_LEFT, name);
+  SetLineText(&texts[0], x + kNameX, y + kTextY, colour, TEXT_ALIGN_LEFT,
+              GetPlayerBlockText(chronicle, PLAYER_BLOCK_NAME_D));
   SetLineText(&texts[1], x + kTitleX, y + kTextY, colour, TEXT_ALIGN_LEFT, GetMainTextRow22286(chronicle->valueE));
   SetLineText(&texts[2], x + kCountX, y + kTextY, colour, TEXT_ALIGN_RIGHT, count);
   PushDrawEntry(&texts[0], &texts[2] + 1, 0);

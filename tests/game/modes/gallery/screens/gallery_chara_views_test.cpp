@@ -309,6 +309,17 @@ TEST_F(GalleryCharaLookWinTest, CancelLeavesOnceNoReadRuns) {
   EXPECT_EQ(probe_.ends, 1);
 }
 
+TEST_F(GalleryCharaLookWinTest, TearingDownLeavesNoPictureJobBehind) {
+  SetSelectedGalleryCharacter(3);
+  win_->Open(false);
+  win_->UpdateContents();
+  ASSERT_EQ(GetBackReadResult(kCharaPageReader, &LoadCharaPagePicture), kBackReadQueued);
+  win_->TearDown();
+  EXPECT_EQ(GetBackReadResult(kCharaPageReader, &LoadCharaPagePicture), 0u)
+      << "the window leaves no picture job in the reader";
+  win_->LinkChildren();
+}
+
 // ----------------------------------------------------------- the view's end ---
 
 class GalleryCharaMenuTest : public ::testing::Test {

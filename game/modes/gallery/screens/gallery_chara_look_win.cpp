@@ -203,6 +203,14 @@ void CGalleryCharaLookWin::LinkChildren() {
 }
 
 void CGalleryCharaLookWin::TearDown() {
+  // The slots go with the window: a running picture job still holds one,
+  // so it is stopped and waited for, and a queued one is dropped.
+  const uint32_t job = JobState();
+  if (job == kBackReadRunning) {
+    StopPictureReads();
+  } else if (job == kBackReadQueued) {
+    CancelBackRead(kCharaPageReader, &LoadCharaPagePicture);
+  }
   cancelling = CancelCharaPageLoads(&loads) ? 1 : 0;
   ListTabUnlink(&tabs);
 }

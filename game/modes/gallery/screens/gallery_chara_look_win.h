@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "game/data/archive/back_readers.h"
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
 #include "game/ui/list_tab.h"
 #include "game/ui/prim_font.h"
@@ -30,7 +31,7 @@ class CDX9TexContext;
 
 inline constexpr int32_t kCharaPagePictures = 6;
 // One past the last archive id: no file.
-inline constexpr int32_t kNoCharaPageFile = 75607;
+inline constexpr int32_t kNoCharaPageFile = kNoBackgroundFileId;
 inline constexpr int32_t kCharaPageBase = 28668;
 inline constexpr int32_t kCharaCaptionRow = 1530;
 inline constexpr int32_t kGalleryLookGuideRow = 182;

@@ -16,6 +16,7 @@
 #include "game/modes/gallery/screens/gallery_chara.h"
 #include "game/render/view/view_module_gallery.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/ui/command_menu_window.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "sound/managers/se_manager.h"
@@ -52,6 +53,16 @@ void ResetLeadActorAction() {
   action->Reset();
   action->modeWord = kStandingModeWord;
   action->modeWord &= ~kModeEighteenBit;
+}
+
+// The list's show kind doubles as its cursor look: the menus' active look
+// keeps the cursor shown, the fade-in kind would leave the view passive.
+int32_t ListCursorKind(bool active) {
+  int32_t kind = 0;
+  uint16_t colour = 0;
+  uint8_t shown = 0;
+  SetMenuCursorLook(kCommandMenuWindowMode, active, &kind, &colour, &shown);
+  return kind;
 }
 
 uint32_t PressedButtons() {
@@ -125,7 +136,7 @@ void CGalleryCharaModelWin::Open(bool immediate) {
   CGallerySubMenuWin::Open(immediate);
   list.SetFilterParam(GetSelectedGalleryCharacter());
   list.RebuildList();
-  list.Activate(kTransitionFadeIn);
+  list.Activate(ListCursorKind(true));
   SetKindFourCameraControl(true);
   ApplyGuides(true, false);
   SetListActive(true);
@@ -133,7 +144,7 @@ void CGalleryCharaModelWin::Open(bool immediate) {
 
 void CGalleryCharaModelWin::Close(bool immediate) {
   ApplyGuides(false, false);
-  if (listActive != 0) list.Deactivate(kListDeactivateKind);
+  if (listActive != 0) list.Deactivate(ListCursorKind(false));
   CGallerySubMenuWin::Close(immediate);
   SetKindFourCameraControl(false);
   UpdateModelDisplay(GetModelDispMgr());
@@ -149,7 +160,7 @@ bool CGalleryCharaModelWin::Run() {
   const uint32_t pressed = PressedButtons();
   if ((pressed & kGalleryModelToggleBit) != 0) {
     if (listActive == 0) {
-      list.Activate(kTransitionFadeIn);
+      list.Activate(ListCursorKind(true));
       PlayUiSe3();
       SetListActive(true);
     } else {

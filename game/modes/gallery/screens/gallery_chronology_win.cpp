@@ -1,7 +1,5 @@
 #include "game/modes/gallery/screens/gallery_chronology_win.h"
 
-#include <cstring>
-
 #include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
@@ -9,6 +7,7 @@
 #include "game/data/state/player_block.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/chronology/chronology_build.h"
+#include "game/ui/command_menu_window.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "sound/managers/se_manager.h"
@@ -19,11 +18,11 @@ constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
 constexpr int32_t kEventUp = 13;
 constexpr int32_t kEventDown = 14;
-// Show-part kinds of the two lists.
+// Show-part kinds of the two lists: the display's plain activation, the
+// record list's return from the display and the display's deactivation.
 constexpr int32_t kListActivateKind = 0;
 constexpr int32_t kListReturnKind = 1;
 constexpr int32_t kListDeactivateKind = 13;
-constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kCountSuffixRow = 332;
 constexpr int32_t kLineEnabledColour = 0;
 constexpr int32_t kLineDisabledColour = 4;
@@ -34,6 +33,16 @@ constexpr float kNameX = 22.0f;
 constexpr float kTitleX = 190.0f;
 constexpr float kCountX = 478.0f;
 constexpr uint32_t kCountBytes = 64;
+
+// The record list's show kind doubles as its cursor look (the menus'
+// look): active keeps the cursor shown where kind 0 would hide it.
+int32_t ListCursorKind(bool active) {
+  int32_t kind = 0;
+  uint16_t colour = 0;
+  uint8_t shown = 0;
+  SetMenuCursorLook(kCommandMenuWindowMode, active, &kind, &colour, &shown);
+  return kind;
+}
 
 void SetLineText(CPrimFont* font, float x, float y, int32_t colour, int32_t alignment, const char* text) {
   TextLayoutContext context{};
@@ -51,10 +60,6 @@ const PlayerBlock* GetGalleryChronicle(int32_t record) {
   return &data->copies[0].playerBlocks[record];
 }
 
-bool IsGalleryChronicleInUse(const PlayerBlock* chronicle) {
-  return chronicle != nullptr && chronicle->officerD >= 0 && chronicle->officerD <= kLastOfficer;
-}
-
 // ----------------------------------------------------------- the record list ---
 
 namespace UiFilteringFunc {
@@ -67,14 +72,12 @@ bool IsMatchCategory(int32_t record, int32_t) { return record >= 0 && record < k
 
 void CUiLineChronology::Draw() {
   const PlayerBlock* chronicle = GetGalleryChronicle(item);
-  if (!IsGalleryChronicleInUse(chronicle)) return;
+  if (!HasPlayerBlockOfficerD(chronicle)) return;
   const int32_t colour = disabled ? kLineDisabledColour : kLineEnabledColour;
-  // The stored name may fill its field without a terminator.
-  char name[kPlayerBlockTextBytes + 1] = {};
-  std::memcpy(name, chronicle->nameD, kPlayerBlockTextBytes);
   char count[kCountBytes];
   FormatText(count, sizeof count, "%w%s", static_cast<int32_t>(chronicle->valueD), GetSystemText(kCountSuffixRow));
-  SetLineText(&texts[0], x + kNameX, y + kTextY, colour, TEXT_ALIGN_LEFT, name);
+  SetLineText(&texts[0], x + kNameX, y + kTextY, colour, TEXT_ALIGN_LEFT,
+              GetPlayerBlockText(chronicle, PLAYER_BLOCK_NAME_D));
   SetLineText(&texts[1], x + kTitleX, y + kTextY, colour, TEXT_ALIGN_LEFT, GetMainTextRow22286(chronicle->valueE));
   SetLineText(&texts[2], x + kCountX, y + kTextY, colour, TEXT_ALIGN_RIGHT, count);
   PushDrawEntry(&texts[0], &texts[2] + 1, 0);
@@ -132,7 +135,7 @@ void CGalleryChronologyWin::TearDown() {
 }
 
 void CGalleryChronologyWin::Open(bool immediate) {
-  recordList.Activate(kListActivateKind);
+  recordList.Activate(ListCursorKind(true));
   CGallerySubMenuWin::Open(immediate);
   ApplyGuides(true, false);
   SetCurFrameMessageOwner(kGalleryChronologyListMessage, false);
@@ -141,7 +144,7 @@ void CGalleryChronologyWin::Open(bool immediate) {
 void CGalleryChronologyWin::Close(bool immediate) {
   ApplyGuides(false, false);
   CGallerySubMenuWin::Close(immediate);
-  recordList.Deactivate(kListDeactivateKind);
+  recordList.Deactivate(ListCursorKind(false));
 }
 
 bool CGalleryChronologyWin::Run() {
@@ -155,7 +158,7 @@ bool CGalleryChronologyWin::Run() {
 
 void OpenGalleryChronicleDisplay(CGalleryChronologyWin* window) {
   if (window == nullptr) return;
-  window->recordList.Deactivate(kListDeactivateKind);
+  window->recordList.Deactivate(ListCursorKind(false));
   window->display.Activate(kListActivateKind);
   window->display.SetFocusWindow(true);
   SetCurFrameMessageOwner(kGalleryChronologyDisplayMessage, false);

@@ -36,8 +36,8 @@ inline constexpr float kGalleryChronologyListY = 136.0f;
 // Chronicle `record` (0..3) of the live progress copy; null for another
 // record or without progress data.
 const PlayerBlock* GetGalleryChronicle(int32_t record);
-// Whether the chronicle names an officer played (0..2,102).
-bool IsGalleryChronicleInUse(const PlayerBlock* chronicle);
+// A chronicle is in use while it names the officer played
+// (HasPlayerBlockOfficerD).
 
 // ----------------------------------------------------------- the record list ---
 

@@ -114,6 +114,16 @@ TEST_F(GalleryModelWinTest, OpeningStartsInListModeAndTheToggleSwitchesBothListB
   EXPECT_TRUE(win_->IsListActive()) << "the reset leaves the mode";
 }
 
+TEST_F(GalleryModelWinTest, TheListShowsItsCursorInListModeOnly) {
+  win_->Open(false);
+  EXPECT_FALSE(IsListViewPassiveKind(win_->list.showPart.kind)) << "list mode opens with the cursor shown";
+  win_->state = kWindowOpen;
+  Press(kGalleryModelToggleBit);
+  EXPECT_GE(win_->list.showPart.kind, kTransitionFirstClosing);
+  Press(kGalleryModelToggleBit);
+  EXPECT_FALSE(IsListViewPassiveKind(win_->list.showPart.kind)) << "back in list mode the cursor shows again";
+}
+
 TEST_F(GalleryModelWinTest, NoInputIsReadDuringTheOpening) {
   win_->Open(false);
   ASSERT_EQ(win_->state, kWindowOpening);
@@ -297,6 +307,17 @@ TEST_F(GalleryCharaLookWinTest, CancelLeavesOnceNoReadRuns) {
   EXPECT_EQ(win_->loads.slots[0].state.load(), kCharaSlotIdle);
   Press(0);
   EXPECT_EQ(probe_.ends, 1);
+}
+
+TEST_F(GalleryCharaLookWinTest, TearingDownLeavesNoPictureJobBehind) {
+  SetSelectedGalleryCharacter(3);
+  win_->Open(false);
+  win_->UpdateContents();
+  ASSERT_EQ(GetBackReadResult(kCharaPageReader, &LoadCharaPagePicture), kBackReadQueued);
+  win_->TearDown();
+  EXPECT_EQ(GetBackReadResult(kCharaPageReader, &LoadCharaPagePicture), 0u)
+      << "the window leaves no picture job in the reader";
+  win_->LinkChildren();
 }
 
 // ----------------------------------------------------------- the view's end ---

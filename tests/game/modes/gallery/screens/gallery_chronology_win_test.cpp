@@ -55,12 +55,20 @@ TEST_F(GalleryChronologyTest, AllFourRecordsAreListedAndOnlyOfficersCountAsInUse
   EXPECT_EQ(win_->recordList.Data()->count, kGalleryChronicleCount);
   EXPECT_EQ(win_->guideRow, 187);
   EXPECT_EQ(GetCurFrameMessageOwner(), kGalleryChronologyListMessage);
-  EXPECT_TRUE(IsGalleryChronicleInUse(GetGalleryChronicle(0)));
-  EXPECT_TRUE(IsGalleryChronicleInUse(GetGalleryChronicle(1)));
-  EXPECT_FALSE(IsGalleryChronicleInUse(GetGalleryChronicle(2)));
+  EXPECT_TRUE(HasPlayerBlockOfficerD(GetGalleryChronicle(0)));
+  EXPECT_TRUE(HasPlayerBlockOfficerD(GetGalleryChronicle(1)));
+  EXPECT_FALSE(HasPlayerBlockOfficerD(GetGalleryChronicle(2)));
   EXPECT_EQ(GetGalleryChronicle(4), nullptr);
   EXPECT_EQ(GetGalleryChronicle(-1), nullptr);
   EXPECT_EQ(Shown(), 1) << "the display starts on record 0";
+}
+
+TEST_F(GalleryChronologyTest, TheRecordListOpensWithItsCursorShown) {
+  EXPECT_FALSE(IsListViewPassiveKind(win_->recordList.showPart.kind));
+  OnGalleryChronologyEvent(win_.get(), kListDecide);
+  EXPECT_GE(win_->recordList.showPart.kind, kTransitionFirstClosing);
+  OnGalleryChronologyEvent(win_.get(), kListCancel);
+  EXPECT_FALSE(IsListViewPassiveKind(win_->recordList.showPart.kind));
 }
 
 TEST_F(GalleryChronologyTest, TheDisplayFollowsTheCursorOnlyWhileTheRecordListHasThePad) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "engine/core/pad_state_block.h"
 #include "game/modes/gallery/screens/gallery_chara.h"
 #include "game/modes/gallery/screens/gallery_frame.h"
 #include "game/ui/texture_slots.h"
@@ -34,6 +35,46 @@ TEST(GalleryVoiceWinTest, ALineWithoutAMessageClosesThePlayWindowAtOnce) {
   EXPECT_EQ(frame->focusWindow, window.get()) << "the list takes the input again, not the closing play window";
   window->TearDown();
   SetSelectedGalleryCharacter(saved);
+  FreeTextureSlotTableObject();
+}
+
+TEST(GalleryVoiceWinTest, DecideShowsARevealingTextWholeThenHidesTheBoxThenEndsTheLine) {
+  GalleryWorld world;
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  PadStateBlock* pad = GetPadStateBlock();
+  ASSERT_NE(pad, nullptr);
+  const uint32_t savedMaskA = GetButtonMaskA(pad);
+  const uint32_t savedMaskB = GetButtonMaskB(pad);
+  SetButtonMasks(pad, 1u << 22, savedMaskB);
+  auto play = std::make_unique<CGalleryVoicePlayWin>();
+  int32_t ended = 0;
+  SetWindowCallback(play.get(), &ended, [](void* count) { ++*static_cast<int32_t*>(count); });
+  const GalleryVoiceLine line{kGalleryPoliticFirstLine, ""};
+  play->line = &line;
+  play->partCounter = 1;
+  play->talk.boxState = kTalkBoxOpen;
+  play->talk.message.state = kTalkMessageRevealing;
+
+  pad->pads[0].pressed = 0;
+  EXPECT_TRUE(play->Run());
+  EXPECT_EQ(play->talk.message.state, kTalkMessageRevealing) << "no press, no change";
+
+  pad->pads[0].pressed = 1u << 22;
+  EXPECT_TRUE(play->Run());
+  EXPECT_EQ(play->talk.message.state, kTalkMessageShown) << "the first press shows the whole text";
+  EXPECT_EQ(play->talk.boxState, kTalkBoxOpen);
+
+  EXPECT_TRUE(play->Run());
+  EXPECT_EQ(play->talk.boxState, kTalkBoxClosing) << "the second press hides the box";
+  EXPECT_EQ(ended, 0);
+
+  // Closed: a line of one part has nothing more, so the window ends.
+  pad->pads[0].pressed = 0;
+  play->talk.boxState = kTalkBoxClosed;
+  EXPECT_TRUE(play->Run());
+  EXPECT_EQ(ended, 1);
+
+  SetButtonMasks(pad, savedMaskA, savedMaskB);
   FreeTextureSlotTableObject();
 }
 

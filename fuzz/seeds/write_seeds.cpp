@@ -217,6 +217,41 @@ Bytes EveryKindTable() {
 
 Seeds XLTableSeeds() { return {{"every-kind", EveryKindTable()}}; }
 
+// The gallery's voice tables: `count` sub-files. Table 0 holds four cues
+// for each of six lines per row, tables 1..5 and 6 one byte column with
+// some negative rows, table 7 three columns per officer. `kind` is the
+// cell kind of every column (a word kind makes every read fail).
+Bytes GalleryVoiceTables(uint32_t count, uint8_t kind) {
+  LinkDataContainerWriter file(0);
+  for (uint32_t t = 0; t < count; ++t) {
+    if (t == 0) {
+      XLTableWriter cues(std::vector<uint8_t>(24, kind));
+      for (int32_t r = 0; r < 2; ++r) {
+        std::vector<datawriters::XLCell> cells;
+        for (int32_t c = 0; c < 24; ++c) cells.emplace_back(c % 5 == 4 ? -1 : c);
+        cues.AddRow(std::move(cells));
+      }
+      file.Add(cues.Build());
+    } else if (t == 7) {
+      XLTableWriter officers({kind, kind, kind});
+      officers.AddRow({3, -1, 1}).AddRow({0, 2, -1});
+      file.Add(officers.Build());
+    } else {
+      XLTableWriter lines({kind});
+      const int32_t rows = t == 6 ? 79 : 3;
+      for (int32_t r = 0; r < rows; ++r) lines.AddRow({r % 7 == 3 ? -1 : r});
+      file.Add(lines.Build());
+    }
+  }
+  return file.Build();
+}
+
+Seeds GalleryTablesSeeds() {
+  return {{"eight-tables", GalleryVoiceTables(8, XL_KIND_INT8)},
+          {"seven-tables", GalleryVoiceTables(7, XL_KIND_INT8)},
+          {"word-columns", GalleryVoiceTables(8, XL_KIND_INT16)}};
+}
+
 Bytes NumberedTextTable(const std::string& prefix, int32_t rows) {
   XLTableWriter writer({XL_KIND_TEXT});
   for (int32_t r = 0; r < rows; ++r) writer.AddRow({prefix + std::to_string(r)});
@@ -2901,6 +2936,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
       {"linkdata_container", ContainerSeeds}, {"xl_table", XLTableSeeds},
       {"text_tables", TextTableSeeds},     {"master_data", MasterDataSeeds},
+      {"gallery_tables", GalleryTablesSeeds},
       {"realm_master", RealmMasterSeeds},  {"save_payload", SavePayloadSeeds},
       {"legacy_edit", LegacyEditSeeds},    {"dlc_bundle", DlcSeeds},
       {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},

@@ -42,9 +42,7 @@ constexpr MessageRange kMessageRanges[] = {
     {1617, 1623, 3, 7, 4732, 15912},  {1624, 1632, 4, 9, 5369, 16192}, {1633, 1711, 6, 79, 6643, 16752},
 };
 
-constexpr int32_t kLastPlayableCharacter = 82;
-constexpr int32_t kFirstEditOfficer = 850;
-constexpr int32_t kLastEditOfficer = 2049;
+constexpr int32_t kLastPlayableCharacter = kGalleryCharacterCount - 1;
 
 // -------------------------------------------------------------------- cues
 constexpr int32_t kFirstCallLine = 1541;
@@ -111,7 +109,7 @@ int32_t GalleryVoiceMessageId(const GalleryTables* tables, int32_t line, int32_t
                               int32_t bank) {
   if (part != 0 || bank < 0) return -1;
   const bool officer = IsPlayableCharacter(character);
-  const bool edit = character >= kFirstEditOfficer && character <= kLastEditOfficer;
+  const bool edit = character >= kFirstCreatedOfficer && character <= kLastCreatedOfficer;
   if (!officer && !edit) return -1;
   for (const MessageRange& range : kMessageRanges) {
     if (line < range.firstLine || line > range.lastLine) continue;

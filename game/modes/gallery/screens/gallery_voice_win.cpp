@@ -222,8 +222,10 @@ void CGalleryVoiceWin::PlayGalleryVoiceLine(int32_t item) {
     if (cue >= 0) (void)PlayOfficerSe(GalleryVoiceBankOf(character), cue, 1.0f, 0.0f, 0.0f, &handle);
     return;
   }
-  OpenVoicePlay(&playWin, &lineRecord);
+  // The focus first: a line without a message ends the play window inside
+  // OpenVoicePlay, and its end callback hands the focus back.
   playWin.SetFocusWindow(true);
+  OpenVoicePlay(&playWin, &lineRecord);
 }
 
 // ---------------------------------------------------------------- callbacks

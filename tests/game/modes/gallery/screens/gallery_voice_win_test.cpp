@@ -7,7 +7,9 @@
 
 #include <memory>
 
+#include "engine/core/pad_state_block.h"
 #include "game/modes/gallery/screens/gallery_chara.h"
+#include "game/modes/gallery/screens/gallery_frame.h"
 #include "game/ui/texture_slots.h"
 #include "tests/game/modes/gallery/screens/gallery_world.h"
 
@@ -15,9 +17,12 @@ namespace {
 
 TEST(GalleryVoiceWinTest, ALineWithoutAMessageClosesThePlayWindowAtOnce) {
   GalleryWorld world;
+  auto frame = std::make_unique<CGalleryFrame>();
+  world.Run(frame.get());
   ASSERT_TRUE(CreateTextureSlotTableObject());
   auto window = std::make_unique<CGalleryVoiceWin>();
   window->LinkChildren();
+  window->SetFocusWindow(true);
   const int32_t saved = GetSelectedGalleryCharacter();
   SetSelectedGalleryCharacter(0);
   // No voice tables: every politic line is without a message.
@@ -27,8 +32,49 @@ TEST(GalleryVoiceWinTest, ALineWithoutAMessageClosesThePlayWindowAtOnce) {
   EXPECT_EQ(window->playWin.state, kWindowClosing) << "ended by its end callback";
   EXPECT_EQ(window->playWin.talk.boxState, kTalkBoxClosed) << "nothing was shown";
   EXPECT_EQ(window->playWin.partCounter, 0);
+  EXPECT_EQ(frame->focusWindow, window.get()) << "the list takes the input again, not the closing play window";
   window->TearDown();
   SetSelectedGalleryCharacter(saved);
+  FreeTextureSlotTableObject();
+}
+
+TEST(GalleryVoiceWinTest, DecideShowsARevealingTextWholeThenHidesTheBoxThenEndsTheLine) {
+  GalleryWorld world;
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  PadStateBlock* pad = GetPadStateBlock();
+  ASSERT_NE(pad, nullptr);
+  const uint32_t savedMaskA = GetButtonMaskA(pad);
+  const uint32_t savedMaskB = GetButtonMaskB(pad);
+  SetButtonMasks(pad, 1u << 22, savedMaskB);
+  auto play = std::make_unique<CGalleryVoicePlayWin>();
+  int32_t ended = 0;
+  SetWindowCallback(play.get(), &ended, [](void* count) { ++*static_cast<int32_t*>(count); });
+  const GalleryVoiceLine line{kGalleryPoliticFirstLine, ""};
+  play->line = &line;
+  play->partCounter = 1;
+  play->talk.boxState = kTalkBoxOpen;
+  play->talk.message.state = kTalkMessageRevealing;
+
+  pad->pads[0].pressed = 0;
+  EXPECT_TRUE(play->Run());
+  EXPECT_EQ(play->talk.message.state, kTalkMessageRevealing) << "no press, no change";
+
+  pad->pads[0].pressed = 1u << 22;
+  EXPECT_TRUE(play->Run());
+  EXPECT_EQ(play->talk.message.state, kTalkMessageShown) << "the first press shows the whole text";
+  EXPECT_EQ(play->talk.boxState, kTalkBoxOpen);
+
+  EXPECT_TRUE(play->Run());
+  EXPECT_EQ(play->talk.boxState, kTalkBoxClosing) << "the second press hides the box";
+  EXPECT_EQ(ended, 0);
+
+  // Closed: a line of one part has nothing more, so the window ends.
+  pad->pads[0].pressed = 0;
+  play->talk.boxState = kTalkBoxClosed;
+  EXPECT_TRUE(play->Run());
+  EXPECT_EQ(ended, 1);
+
+  SetButtonMasks(pad, savedMaskA, savedMaskB);
   FreeTextureSlotTableObject();
 }
 

@@ -183,6 +183,9 @@ void CUiGalleryWeaponTypeIndex::SetUp() {
   entryStore[1].text = "";
 }
 
+// Read at every draw: the text tables may load after the list is built.
+void CUiGalleryWeaponTypeIndex::BeforeDraw() { entryStore[1].text = GetSystemText(kTypeIndexTitleRow); }
+
 void CUiGalleryWeaponIndex::SetUp() {
   entryStore[0].framed = true;
   entryStore[0].width = kIndexWidth;

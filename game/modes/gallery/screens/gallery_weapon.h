@@ -127,6 +127,7 @@ int32_t GetGalleryWeaponTabTextRow(int32_t tab);  // -1 outside 0..5
 class CUiGalleryWeaponTypeIndex : public CUiIndexTmpl<2> {
  public:
   void SetUp() override;
+  void BeforeDraw() override;
 };
 
 // The weapon list's header: a frame 296 x 36 and the current type's name

@@ -18,6 +18,7 @@
 #include "game/modes/gallery/screens/gallery_frame.h"
 #include "game/modes/gallery/screens/gallery_weapon_panels.h"
 #include "game/ui/list_data_base.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/modes/gallery/screens/gallery_world.h"
 
 namespace {
@@ -126,6 +127,24 @@ TEST(GalleryWeaponFilterTest, TabTextsAndTheTypeNameOutsideTheTable) {
   EXPECT_EQ(GetGalleryWeaponTabTextRow(-1), -1);
   EXPECT_STREQ(GetGalleryWeaponTypeName(125), "");
   EXPECT_STREQ(GetGalleryWeaponTypeName(-1), "");
+}
+
+// The headers read their texts from the loaded tables.
+class GalleryWeaponHeaderTest : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    LoadNumberedTextTables({4, 4, 4, 4, 200, 4, 4, 4, 4});
+  }
+};
+
+TEST_F(GalleryWeaponHeaderTest, TheTypeListIsTitled) {
+  CUiGalleryWeaponTypeIndex index;
+  index.SetUp();
+  DrawListIndex(&index);
+  ASSERT_NE(index.entryStore[1].text, nullptr);
+  EXPECT_STREQ(index.entryStore[1].text, "S179");
+  EXPECT_FALSE(index.entryStore[1].framed);
 }
 
 // ------------------------------------------------------------ the screens ---

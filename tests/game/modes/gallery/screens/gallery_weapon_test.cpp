@@ -341,6 +341,18 @@ TEST(GalleryWeaponPanelTest, SkillRowsKeepTheirPlacesAndLevelsStopAtTen) {
   EXPECT_FLOAT_EQ(fifth.y, 371.0f);
 }
 
+TEST(GalleryWeaponPanelTest, TheSkillPanelDimsTheScreenWithoutATexture) {
+  GalleryWorld world;
+  WeaponTables tables;
+  CGalleryWeaponSkillWin panel;
+  panel.DrawContents();
+  EXPECT_FALSE(panel.dim.IsHidden());
+  EXPECT_EQ(panel.dim.texture, nullptr);
+  EXPECT_EQ(PrimShaderMode(panel.dim.header), kPrimShaderModeUntextured) << "a textured mode would sample the last bound texture";
+  EXPECT_FLOAT_EQ(panel.dim.positions[3].x, 1280.0f);
+  EXPECT_FLOAT_EQ(panel.dim.positions[3].y, 720.0f);
+}
+
 TEST(GalleryWeaponPanelTest, APlateOfNoSkillIsHiddenAndDescriptionsStayInTheirTable) {
   GalleryWorld world;
   WeaponTables tables;

@@ -371,7 +371,7 @@ bool CGalleryWeaponModelWin::StepInput(uint32_t pressed, int32_t ticks) {
     restCounter = 0;
   }
 
-  if (!IsInTransition() && restCounter >= kGalleryWeaponRestTicks + 1 && display != nullptr && display->active != 0) {
+  if (!IsInTransition() && restCounter > kGalleryWeaponRestTicks && display != nullptr && display->active != 0) {
     ShowGalleryWeaponModel(display, GetGalleryWeaponId(entry));
     restCounter = 0;
   }

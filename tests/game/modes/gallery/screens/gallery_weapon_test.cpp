@@ -228,6 +228,16 @@ TEST_F(GalleryWeaponScreenTest, TheModelFollowsOnlyACursorThatRests) {
   EXPECT_EQ(model().restCounter, 0);
 }
 
+TEST_F(GalleryWeaponScreenTest, TheModelLoadsOnTheFifteenthTickOfRest) {
+  OpenWeapons(0);
+  PointAt(11);
+  model().StepInput(0, 1);  // the cursor arrives: the count starts
+  for (int32_t tick = 0; tick < 14; ++tick) model().StepInput(0, 1);
+  EXPECT_EQ(GetShownGalleryWeapon(), 10);
+  model().StepInput(0, 1);
+  EXPECT_EQ(GetShownGalleryWeapon(), 11);
+}
+
 TEST_F(GalleryWeaponScreenTest, TheSkillActionOpensOnlyForAWeaponWithSkills) {
   OpenWeapons(0);
   PointAt(11);

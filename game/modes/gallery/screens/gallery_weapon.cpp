@@ -183,6 +183,9 @@ void CUiGalleryWeaponTypeIndex::SetUp() {
   entryStore[1].text = "";
 }
 
+// Read at every draw: the text tables may load after the list is built.
+void CUiGalleryWeaponTypeIndex::BeforeDraw() { entryStore[1].text = GetSystemText(kTypeIndexTitleRow); }
+
 void CUiGalleryWeaponIndex::SetUp() {
   entryStore[0].framed = true;
   entryStore[0].width = kIndexWidth;
@@ -368,7 +371,7 @@ bool CGalleryWeaponModelWin::StepInput(uint32_t pressed, int32_t ticks) {
     restCounter = 0;
   }
 
-  if (!IsInTransition() && restCounter >= kGalleryWeaponRestTicks + 1 && display != nullptr && display->active != 0) {
+  if (!IsInTransition() && restCounter > kGalleryWeaponRestTicks && display != nullptr && display->active != 0) {
     ShowGalleryWeaponModel(display, GetGalleryWeaponId(entry));
     restCounter = 0;
   }

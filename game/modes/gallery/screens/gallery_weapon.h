@@ -45,7 +45,8 @@ inline constexpr int32_t kGalleryWeaponListLines = 8;
 // Types from this one up are never listed, whatever the tab.
 inline constexpr int32_t kGalleryWeaponTypesListed = 92;
 inline constexpr int32_t kGalleryWeaponTabs = 6;
-// A new model is loaded once the cursor has rested this many ticks.
+// A new model is loaded once the cursor has rested more than this many
+// ticks.
 inline constexpr int32_t kGalleryWeaponRestTicks = 14;
 inline constexpr int32_t kGalleryWeaponGuideRow = 194;
 inline constexpr int32_t kGalleryWeaponTypeMessage = 17;
@@ -127,6 +128,7 @@ int32_t GetGalleryWeaponTabTextRow(int32_t tab);  // -1 outside 0..5
 class CUiGalleryWeaponTypeIndex : public CUiIndexTmpl<2> {
  public:
   void SetUp() override;
+  void BeforeDraw() override;
 };
 
 // The weapon list's header: a frame 296 x 36 and the current type's name

@@ -208,6 +208,9 @@ void CGalleryWeaponSkillWin::Close(bool immediate) {
 void CGalleryWeaponSkillWin::DrawContents() {
   dim.SetRect(0.0f, 0.0f, 1280.0f, 720.0f);
   dim.SetColour(ToLinearColor(0, 0, 0, 127));
+  // No texture: the colour alone, or the quad samples whatever the draw
+  // before it bound.
+  dim.header = WithShaderMode(dim.header, kPrimShaderModeUntextured);
   dim.SetHidden(false);
   Queue(&dim);
   SetupSheetSprite141(&panelFrame, {544.0f, 205.0f}, {652.0f, 310.0f});

@@ -18,6 +18,7 @@
 #include "game/modes/gallery/screens/gallery_frame.h"
 #include "game/modes/gallery/screens/gallery_weapon_panels.h"
 #include "game/ui/list_data_base.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/modes/gallery/screens/gallery_world.h"
 
 namespace {
@@ -128,6 +129,24 @@ TEST(GalleryWeaponFilterTest, TabTextsAndTheTypeNameOutsideTheTable) {
   EXPECT_STREQ(GetGalleryWeaponTypeName(-1), "");
 }
 
+// The headers read their texts from the loaded tables.
+class GalleryWeaponHeaderTest : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    LoadNumberedTextTables({4, 4, 4, 4, 200, 4, 4, 4, 4});
+  }
+};
+
+TEST_F(GalleryWeaponHeaderTest, TheTypeListIsTitled) {
+  CUiGalleryWeaponTypeIndex index;
+  index.SetUp();
+  DrawListIndex(&index);
+  ASSERT_NE(index.entryStore[1].text, nullptr);
+  EXPECT_STREQ(index.entryStore[1].text, "S179");
+  EXPECT_FALSE(index.entryStore[1].framed);
+}
+
 // ------------------------------------------------------------ the screens ---
 
 class GalleryWeaponScreenTest : public ::testing::Test {
@@ -207,6 +226,16 @@ TEST_F(GalleryWeaponScreenTest, TheModelFollowsOnlyACursorThatRests) {
   model().StepInput(0, 2);
   EXPECT_EQ(GetShownGalleryWeapon(), 12) << "the weapon the cursor rests on";
   EXPECT_EQ(model().restCounter, 0);
+}
+
+TEST_F(GalleryWeaponScreenTest, TheModelLoadsOnTheFifteenthTickOfRest) {
+  OpenWeapons(0);
+  PointAt(11);
+  model().StepInput(0, 1);  // the cursor arrives: the count starts
+  for (int32_t tick = 0; tick < 14; ++tick) model().StepInput(0, 1);
+  EXPECT_EQ(GetShownGalleryWeapon(), 10);
+  model().StepInput(0, 1);
+  EXPECT_EQ(GetShownGalleryWeapon(), 11);
 }
 
 TEST_F(GalleryWeaponScreenTest, TheSkillActionOpensOnlyForAWeaponWithSkills) {
@@ -320,6 +349,18 @@ TEST(GalleryWeaponPanelTest, SkillRowsKeepTheirPlacesAndLevelsStopAtTen) {
   EXPECT_FLOAT_EQ(second.y, 295.0f);
   EXPECT_FLOAT_EQ(fifth.x, 888.0f);
   EXPECT_FLOAT_EQ(fifth.y, 371.0f);
+}
+
+TEST(GalleryWeaponPanelTest, TheSkillPanelDimsTheScreenWithoutATexture) {
+  GalleryWorld world;
+  WeaponTables tables;
+  CGalleryWeaponSkillWin panel;
+  panel.DrawContents();
+  EXPECT_FALSE(panel.dim.IsHidden());
+  EXPECT_EQ(panel.dim.texture, nullptr);
+  EXPECT_EQ(PrimShaderMode(panel.dim.header), kPrimShaderModeUntextured) << "a textured mode would sample the last bound texture";
+  EXPECT_FLOAT_EQ(panel.dim.positions[3].x, 1280.0f);
+  EXPECT_FLOAT_EQ(panel.dim.positions[3].y, 720.0f);
 }
 
 TEST(GalleryWeaponPanelTest, APlateOfNoSkillIsHiddenAndDescriptionsStayInTheirTable) {

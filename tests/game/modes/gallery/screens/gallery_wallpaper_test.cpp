@@ -311,6 +311,45 @@ TEST(GalleryWallpaperScreenTest, TheScreenStatesFollowDecideAndCancel) {
   window.TearDown();
 }
 
+class QuestionScreen : public CFrame {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+
+// Only the first answer (2) of the select-all and deselect-all questions
+// changes the selection; the answer is taken so it is not seen twice.
+TEST(GalleryWallpaperSelectionTest, TheQuestionsChangeTheSelectionOnlyOnTheFirstAnswer) {
+  GalleryWorld gallery;
+  WallpaperWorld world;
+  world.Add(3, 0, 1);
+  world.Unlock(3);
+  QuestionScreen screen;
+  gallery.Run(&screen);
+  CGalleryWallpaperWin window;
+  struct Case {
+    bool selectAll;
+    int32_t answer;
+    bool selectedAfter;
+  };
+  const Case cases[] = {{true, 3, false}, {true, 4, false}, {true, 2, true},
+                        {false, 3, true}, {false, 4, true}, {false, 2, false}};
+  for (const Case& c : cases) {
+    OpenFrameMessage("?", 1, 0, nullptr);
+    screen.CurrentMessageWindow().result = c.answer;
+    if (c.selectAll) {
+      OnGallerySelectAllAnswer(&window);
+    } else {
+      OnGalleryDeselectAllAnswer(&window);
+    }
+    EXPECT_EQ(IsGalleryWallpaperSelected(3), c.selectedAfter) << c.selectAll << " / " << c.answer;
+    EXPECT_EQ(GetCurFrameMessageResult(), 0);
+  }
+  gallery.Run(nullptr);
+}
+
 // -------------------------------------------------------------- pictures ---
 
 TEST(GalleryWallpaperPictureTest, StillsAndFullScreenPicturesByRange) {

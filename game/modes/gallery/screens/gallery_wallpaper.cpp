@@ -66,8 +66,7 @@ const GalleryWallpaperCategory* GetCurrentGalleryWallpaperCategory() {
 
 const WallpaperRecord* GetGalleryWallpaperRecord(int32_t wallpaper) {
   const WallpaperRecord* record = GetWallpaperRecord(GetWallpaperTable(), wallpaper);
-  if (record == nullptr || record->index < 0 || record->index >= kGalleryWallpaperCount) return nullptr;
-  return CategoryOf(record) >= 0 ? record : nullptr;
+  return record != nullptr && IsWallpaperValid(record) ? record : nullptr;
 }
 
 bool GetGalleryWallpaperCategory(GalleryWallpaperCategory* out, int32_t category) {

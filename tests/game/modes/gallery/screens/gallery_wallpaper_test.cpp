@@ -244,6 +244,112 @@ TEST(GalleryWallpaperSelectionTest, SelectAllTakesEveryValidAvailableWallpaperAn
   EXPECT_FALSE(TestProgressFlag1000(WallpaperWorld::Live(), 1000));
 }
 
+// ---------------------------------------------------------- the sub-screen ---
+
+std::vector<int32_t> Shown(const CUiListBase* data) {
+  std::vector<int32_t> ids;
+  if (data == nullptr) return ids;
+  for (int32_t i = 0; i < data->count; ++i) ids.push_back(data->sequence[i]);
+  return ids;
+}
+
+// Categories -> decide -> wallpapers with the still -> decide -> full
+// screen -> its end -> wallpapers -> cancel -> categories -> cancel -> end.
+TEST(GalleryWallpaperScreenTest, TheScreenStatesFollowDecideAndCancel) {
+  GalleryWorld gallery;
+  WallpaperWorld world;
+  world.SetForceGroup(1, 0);
+  world.SetForceGroup(2, 0);
+  world.Add(5, 0, 1, 3);
+  world.Add(6, 0, 1, 1);
+  world.Add(7, 0, 2, 0);  // officer 2: the second category
+  world.Unlock(6);
+
+  CGalleryWallpaperWin window;
+  int32_t ends = 0;
+  SetWindowCallback(&window, &ends, [](void* count) { ++*static_cast<int32_t*>(count); });
+  window.LinkChildren();
+  EXPECT_EQ(window.screenState, kGalleryWallpaperStateCategories);
+  EXPECT_EQ(Shown(window.categoryList.Data()), (std::vector<int32_t>{0, 1})) << "tab 0: officers 1 and 2";
+  EXPECT_EQ(window.GuideMessageOwner(), kGalleryWallpaperMessage);
+
+  OnGalleryWallpaperCategoryEvent(&window, 1);
+  EXPECT_EQ(window.screenState, kGalleryWallpaperStateList);
+  EXPECT_EQ(GetGalleryWallpaperCategories().current, 0);
+  EXPECT_EQ(Shown(window.wallpaperList.Data()), (std::vector<int32_t>{6, 5})) << "ascending sort key";
+  ASSERT_NE(window.still.wallpaper, nullptr);
+  EXPECT_EQ(window.still.wallpaper->index, 6);
+  EXPECT_EQ(window.still.pictureId, 28117 + 6);
+  EXPECT_EQ(window.still.state, kWindowOpening);
+  EXPECT_EQ(window.GuideMessageOwner(), kGalleryWallpaperPlainMessage);
+  ToggleGalleryWallpaper(6);
+  EXPECT_EQ(window.GuideMessageOwner(), kGalleryWallpaperSelectedMessage);
+
+  OnGalleryWallpaperListEvent(&window, 1);
+  EXPECT_EQ(window.screenState, kGalleryWallpaperStateView);
+  EXPECT_EQ(window.viewer.state, kWindowOpening);
+  EXPECT_EQ(window.viewer.pictureId, 28295 + 6);
+  EXPECT_EQ(window.GuideMessageOwner(), kGalleryWallpaperViewMessage);
+  OnGalleryWallpaperViewEnd(&window);
+  EXPECT_EQ(window.screenState, kGalleryWallpaperStateList);
+  EXPECT_EQ(window.viewer.state, kWindowClosing);
+
+  OnGalleryWallpaperListEvent(&window, 2);
+  EXPECT_EQ(window.screenState, kGalleryWallpaperStateCategories);
+  EXPECT_EQ(window.still.state, kWindowClosing);
+  EXPECT_EQ(window.GuideMessageOwner(), kGalleryCategorySelectedMessage) << "wallpaper 6 is selected";
+  EXPECT_EQ(ends, 0);
+
+  // The second category lists only officer 2's wallpaper.
+  UiListBase::SelectId(window.categoryList.Data(), 1);
+  OnGalleryWallpaperCategoryEvent(&window, 1);
+  EXPECT_EQ(Shown(window.wallpaperList.Data()), (std::vector<int32_t>{7}));
+  OnGalleryWallpaperListEvent(&window, 2);
+
+  OnGalleryWallpaperCategoryEvent(&window, 2);
+  EXPECT_EQ(ends, 1);
+  window.TearDown();
+}
+
+class QuestionScreen : public CFrame {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+
+// Only the first answer (2) of the select-all and deselect-all questions
+// changes the selection; the answer is taken so it is not seen twice.
+TEST(GalleryWallpaperSelectionTest, TheQuestionsChangeTheSelectionOnlyOnTheFirstAnswer) {
+  GalleryWorld gallery;
+  WallpaperWorld world;
+  world.Add(3, 0, 1);
+  world.Unlock(3);
+  QuestionScreen screen;
+  gallery.Run(&screen);
+  CGalleryWallpaperWin window;
+  struct Case {
+    bool selectAll;
+    int32_t answer;
+    bool selectedAfter;
+  };
+  const Case cases[] = {{true, 3, false}, {true, 4, false}, {true, 2, true},
+                        {false, 3, true}, {false, 4, true}, {false, 2, false}};
+  for (const Case& c : cases) {
+    OpenFrameMessage("?", 1, 0, nullptr);
+    screen.CurrentMessageWindow().result = c.answer;
+    if (c.selectAll) {
+      OnGallerySelectAllAnswer(&window);
+    } else {
+      OnGalleryDeselectAllAnswer(&window);
+    }
+    EXPECT_EQ(IsGalleryWallpaperSelected(3), c.selectedAfter) << c.selectAll << " / " << c.answer;
+    EXPECT_EQ(GetCurFrameMessageResult(), 0);
+  }
+  gallery.Run(nullptr);
+}
+
 // -------------------------------------------------------------- pictures ---
 
 TEST(GalleryWallpaperPictureTest, StillsAndFullScreenPicturesByRange) {

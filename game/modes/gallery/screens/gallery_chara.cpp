@@ -1,6 +1,7 @@
 #include "game/modes/gallery/screens/gallery_chara.h"
 
 #include <algorithm>
+#include <array>
 
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/shared_ui_records.h"
@@ -56,8 +57,12 @@ constexpr int32_t kMenuDeactivateKind = 14;
 constexpr int32_t kMusicFader = 0;
 constexpr uint32_t kMusicRestoreFrames = 1;
 constexpr float kFaderCurrent = -1.0f;
+constexpr uint32_t kVoiceMusicFadeFrames = 60;
+constexpr float kVoiceMusicLevel = 0.707f;
 
 }  // namespace
+
+std::array<CGallerySubMenuWin*, 3> CGalleryCharaMenuWin::Views() { return {&modelWin, &lookWin, &voiceWin}; }
 
 bool CGalleryCharaMenuWin::Run() {
   if (IsInTransition()) return false;
@@ -77,7 +82,7 @@ void CGalleryCharaMenuWin::LinkChildren() {
   menu.SetUp();
   menu.eventTarget = this;
   menu.eventHandler = &OnCharaMenuEvent;
-  for (CGallerySubMenuWin* view : {static_cast<CGallerySubMenuWin*>(&modelWin), static_cast<CGallerySubMenuWin*>(&lookWin)}) {
+  for (CGallerySubMenuWin* view : Views()) {
     AppendToChain(this, view);
     SetWindowCallback(view, this, &OnCharaViewEnd);
     view->LinkChildren();
@@ -85,7 +90,7 @@ void CGalleryCharaMenuWin::LinkChildren() {
 }
 
 void CGalleryCharaMenuWin::TearDown() {
-  for (CGallerySubMenuWin* view : {static_cast<CGallerySubMenuWin*>(&modelWin), static_cast<CGallerySubMenuWin*>(&lookWin)}) {
+  for (CGallerySubMenuWin* view : Views()) {
     view->TearDown();
     RemoveFromChain(this, view);
     ClearWindowCallback(view);
@@ -116,6 +121,7 @@ CGallerySubMenuWin* CGalleryCharaMenuWin::View(int32_t item) {
   switch (item) {
     case kCharaMenuModel: return &modelWin;
     case kCharaMenuPictures: return &lookWin;
+    case kCharaMenuVoices: return &voiceWin;
     default: return nullptr;
   }
 }
@@ -145,6 +151,13 @@ void OnCharaMenuEvent(void* target, int32_t event) {
   }
   // The pictures cover the stage: the model is hidden while they show.
   if (item == kCharaMenuPictures) GetModelViewerContext()->visible = 0;
+  // The voices are heard over the music: it is lowered while they show and
+  // put back by the view's end.
+  if (item == kCharaMenuVoices) {
+    window->savedMusicVolume = GetBgmMasterFader();
+    SetBgmFader(kMusicFader, kVoiceMusicFadeFrames, window->savedMusicVolume,
+                window->savedMusicVolume * kVoiceMusicLevel);
+  }
   window->OpenView(view);
 }
 

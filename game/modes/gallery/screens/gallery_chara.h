@@ -7,11 +7,13 @@
 //
 // Threads: the thread that steps the screen.
 
+#include <array>
 #include <cstdint>
 
 #include "game/modes/gallery/screens/gallery_chara_look_win.h"
 #include "game/modes/gallery/screens/gallery_chara_model_win.h"
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
+#include "game/modes/gallery/screens/gallery_voice_win.h"
 #include "game/ui/command_menus.h"
 
 inline constexpr int32_t kGalleryCharacterCount = 83;
@@ -80,15 +82,18 @@ class CGalleryCharaMenuWin : public CGallerySubMenuWin {
   // Guides hidden, the menu deactivated with the idle cursor.
   void Close(bool immediate) override;
 
-  // The view of `item`: the model viewer or the picture pages; null for
-  // any other item (refused).
+  // The view of `item`: the model viewer, the picture pages or the
+  // voices; null for any other item (refused).
   CGallerySubMenuWin* View(int32_t item);
   // Decide sound, this menu closed, `view` opened with the focus.
   void OpenView(CGallerySubMenuWin* view);
+  // The three views, in item order.
+  std::array<CGallerySubMenuWin*, 3> Views();
 
   CGalleryBushouListMenuWindow menu;
   CGalleryCharaModelWin modelWin;
   CGalleryCharaLookWin lookWin;
+  CGalleryVoiceWin voiceWin;
   CGallerySubMenuWin* current = nullptr;
   // The music's fader level before the voice window lowered it; 0 none.
   float savedMusicVolume = 0.0f;

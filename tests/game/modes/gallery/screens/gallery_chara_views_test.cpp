@@ -380,18 +380,30 @@ TEST_F(GalleryCharaMenuTest, ThePicturesHideTheModelAndTheirEndBringsTheMenuBack
   }
 }
 
-TEST_F(GalleryCharaMenuTest, TheModelItemOpensTheViewerAndAnUnbuiltItemIsRefused) {
+TEST_F(GalleryCharaMenuTest, EachItemOpensItsViewAndTheViewsEndBringsTheMenuBack) {
+  const struct {
+    int32_t item;
+    CGallerySubMenuWin* view;
+  } cases[] = {
+      {kCharaMenuModel, &menu_->modelWin},
+      {kCharaMenuPictures, &menu_->lookWin},
+      {kCharaMenuVoices, &menu_->voiceWin},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    ASSERT_TRUE(PointAt(c.item));
+    OnCharaMenuEvent(menu_.get(), kDecide);
+    EXPECT_EQ(menu_->current, c.view);
+    EXPECT_EQ(menu_->menuActive, 0);
+    OnCharaViewEnd(menu_.get());
+    EXPECT_EQ(menu_->current, nullptr);
+    EXPECT_EQ(menu_->menuActive, 1);
+  }
   ASSERT_TRUE(PointAt(kCharaMenuModel));
   OnCharaMenuEvent(menu_.get(), kDecide);
-  EXPECT_EQ(menu_->current, &menu_->modelWin);
   EXPECT_TRUE(menu_->modelWin.IsListActive());
   OnCharaViewEnd(menu_.get());
   EXPECT_FALSE(menu_->modelWin.IsListActive());
-
-  ASSERT_TRUE(PointAt(kCharaMenuVoices));
-  OnCharaMenuEvent(menu_.get(), kDecide);
-  EXPECT_EQ(menu_->current, nullptr);
-  EXPECT_EQ(menu_->menuActive, 1);
 }
 
 TEST_F(GalleryCharaMenuTest, LeavingTheVoicesPutsTheSavedMusicLevelBack) {

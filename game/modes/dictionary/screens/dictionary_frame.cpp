@@ -48,9 +48,17 @@ void CDictionaryFrame::OnEnter() {
 bool CDictionaryFrame::IsDictionaryLoaded() {
   if (GetBackReadResult(kLoadReader, &LoadDictionaryResources) == kBackReadDone) {
     CancelBackRead(kLoadReader, &LoadDictionaryResources);
-    if (!HasPictures()) resultCode.store(kDictEndedLoadFailed);
   }
-  return HasPictures();
+  // The pictures alone prove nothing while the load is still held: they
+  // come before the rest of it, and an earlier screen may have left them.
+  if (HasBackReadRequest(kLoadReader, &LoadDictionaryResources)) return false;
+  // Over (or never run: dropped, or the readers stopped) without them,
+  // they will not come.
+  if (!HasPictures()) {
+    resultCode.store(kDictEndedLoadFailed);
+    return false;
+  }
+  return true;
 }
 
 void CDictionaryFrame::Update() {

@@ -43,8 +43,9 @@ class CDictionaryFrame : public CFrame {
   // idle and detached, every loaded resource released.
   void OnLeave() override;
 
-  // True once the load has finished and both picture textures exist; a
-  // finished load without them ends the screen with 2.
+  // True once the load is no longer held by the reader and both picture
+  // textures exist; a load that is over (or never ran) without them ends
+  // the screen with 2.
   bool IsDictionaryLoaded();
 
   WindowOpenRecord messageRecord;

@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
+#include "engine/core/memory/memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/link_tex_set.h"
+#include "game/data/state/state_services.h"
 #include "game/app/mode_services.h"
 #include "game/modes/dictionary/screens/dictionary_screens.h"
 #include "game/ui/list_element.h"
@@ -148,6 +154,67 @@ TEST(DictionaryFrameTest, CancelInTheMenuClosesBothWindowsAndEndsWithOne) {
   EXPECT_EQ(frame->resultCode.load(), kDictEndedToMenu);
   EXPECT_TRUE(frame->IsDone());
   frame->OnLeave();
+}
+
+// The dictionary's picture holder as a finished load leaves it (or as an
+// earlier screen may have left it): both textures made from a heap of the
+// test's own.
+class PictureHolder {
+ public:
+  PictureHolder() {
+    arena_ = static_cast<uint8_t*>(std::aligned_alloc(4096, kArenaBytes));
+    EXPECT_TRUE(heap_.InitOver(arena_, kArenaBytes));
+    g_heap = &heap_;
+    state_->textureHolders.loadTexture = [](int32_t) { return hxgl::CDX9TexContext::Create(g_heap, 1); };
+  }
+  ~PictureHolder() {
+    ReleaseLinkTexSet25875();
+    g_heap = nullptr;
+    std::free(arena_);
+  }
+  void Make() {
+    ASSERT_TRUE(CreateLinkTexSet25875());
+    LoadLinkTexSet25875();
+    const LinkTexSet* set = GetLinkTexSet(LINK_TEX_SET_25875);
+    ASSERT_TRUE(set->textureA != nullptr && set->textureB != nullptr);
+  }
+
+ private:
+  static constexpr uint32_t kArenaBytes = 64 * 1024;
+  static inline hxgl::CMemoryAllocator* g_heap = nullptr;
+  uint8_t* arena_ = nullptr;
+  hxgl::CMemoryAllocator heap_;
+  ScopedServices<&GetStateServices, &InstallStateServices> state_;
+};
+
+TEST(DictionaryFrameTest, TheScreenWaitsForTheWholeLoadAndEndsWithTwoWhenItLeftNoPictures) {
+  DictionaryWorld world;
+  PictureHolder pictures;
+  {
+    CDictionaryFrame frame;
+    world.Run(&frame);
+    frame.OnEnter();
+    ASSERT_TRUE(HasBackReadRequest(0, &LoadDictionaryResources));
+    pictures.Make();
+    EXPECT_FALSE(frame.IsDictionaryLoaded()) << "pictures are in, but the rest of the load has not run";
+    frame.Update();
+    EXPECT_EQ(frame.phase, kDictPhaseLoading);
+    CancelBackRead(0, &LoadDictionaryResources);  // the load is over
+    EXPECT_TRUE(frame.IsDictionaryLoaded());
+    EXPECT_EQ(frame.resultCode.load(), kFrameRunning);
+    frame.OnLeave();
+  }
+  {
+    // The request never ran (dropped, or the readers were stopped): no
+    // pictures will come, so the screen ends instead of waiting for ever.
+    CDictionaryFrame frame;
+    world.Run(&frame);
+    frame.OnEnter();
+    CancelBackRead(0, &LoadDictionaryResources);
+    EXPECT_FALSE(frame.IsDictionaryLoaded());
+    EXPECT_EQ(frame.resultCode.load(), kDictEndedLoadFailed);
+    frame.OnLeave();
+  }
 }
 
 TEST(DictionaryScreensTest, TheModesGetTheDictionaryScreen) {

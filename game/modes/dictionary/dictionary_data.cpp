@@ -201,6 +201,8 @@ bool ParseDictionaryData() {
   if (data == nullptr) return false;
   WholeLinkDataFile file(kDictionaryDataFile);
   if (!ParseDictionaryImage(data, file.data(), file.size())) return false;
+  // A file read before: nothing points into it any more.
+  if (data->buffer != nullptr) GetProgramHeap().heap.Free(data->buffer);
   data->bufferSize = file.size();
   data->buffer = file.Take();
   (void)LoadDictMap();

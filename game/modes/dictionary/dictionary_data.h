@@ -167,8 +167,9 @@ struct DictionaryData {
 // missing or refused leaves it empty, sections null); null when the heap is
 // short. The caller releases an earlier object first.
 DictionaryData* LoadDictionaryData();
-// Reads the file into the current object and loads the map table; false,
-// sections null, when the file is missing or refused.
+// Reads the file into the current object (freeing a copy read before) and
+// loads the map table; false, sections null, when the file is missing or
+// refused.
 bool ParseDictionaryData();
 // Checks `image` and resolves its entries into `data`, which keeps
 // pointers into the image but does not take it; the character list's

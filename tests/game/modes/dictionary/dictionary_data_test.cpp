@@ -295,6 +295,17 @@ TEST_F(DictionaryLoadTest, StoryCategoriesAndMarks) {
   EXPECT_EQ(GetDictCharaMark(-1), 0);
 }
 
+TEST_F(DictionaryLoadTest, ReadingTheFileAgainFreesTheEarlierCopy) {
+  Load(DictionaryDataWriter());
+  const uint32_t freeAfterLoad = Heap().GetFreeBytes();
+  ASSERT_TRUE(ParseDictionaryData());
+  EXPECT_EQ(Heap().GetFreeBytes(), freeAfterLoad);
+  ASSERT_TRUE(ParseDictionaryData());
+  EXPECT_EQ(Heap().GetFreeBytes(), freeAfterLoad);
+  EXPECT_EQ(GetDictionaryData()->sections[DICT_SECTION_STORY], GetDictionaryData()->buffer + DictionaryDataWriter().SectionOffset(DICT_SECTION_STORY))
+      << "the entries read the copy the object keeps";
+}
+
 }  // namespace
 
 #include "game/modes/dictionary/dict_list_ctrl.h"

@@ -113,6 +113,15 @@ bool ResolveSection(DictionaryData* data, const uint8_t* image, uint32_t size, i
   return true;
 }
 
+// Everything resolved from the file back to its constructed state; the
+// marks stay: the screens that set them own them, not the file.
+void DropResolvedEntries(DictionaryData* data) {
+  uint8_t marks[kDictCharaEntryCount];
+  std::memcpy(marks, data->marks, sizeof(marks));
+  InitDictionaryData(data);
+  std::memcpy(data->marks, marks, sizeof(marks));
+}
+
 }  // namespace
 
 int32_t DictSectionEntryCount(int32_t section) { return IsSection(section) ? kEntryCounts[section] : 0; }
@@ -180,13 +189,13 @@ void ClearDictionaryData(DictionaryData* data) { InitDictionaryData(data); }
 
 bool ParseDictionaryImage(DictionaryData* data, uint8_t* image, uint32_t size) {
   if (data == nullptr) return false;
-  InitDictionaryData(data);
+  DropResolvedEntries(data);
   if (image == nullptr) return false;
   const bool sound = FixDictCategorySection(data, image, size) && FixDictCharaSection(data, image, size) &&
                      FixDictWarSection(data, image, size) && FixDictWordSection(data, image, size) &&
                      FixDictTableSection(data, image, size);
   if (!sound) {
-    InitDictionaryData(data);
+    DropResolvedEntries(data);
     return false;
   }
   DictionaryListContext& context = GetDictionaryListContext();
@@ -226,7 +235,7 @@ void UnloadDictionaryData() {
   if (data->buffer != nullptr) GetProgramHeap().heap.Free(data->buffer);
   data->buffer = nullptr;
   data->bufferSize = 0;
-  InitDictionaryData(data);
+  DropResolvedEntries(data);
 }
 
 void ReleaseDictionaryData() {

@@ -174,7 +174,7 @@ bool ParseDictionaryData();
 // Checks `image` and resolves its entries into `data`, which keeps
 // pointers into the image but does not take it; the character list's
 // entry table is pointed at the object's. False, the sections and entries
-// cleared, when the image is refused.
+// cleared, when the image is refused. The marks are kept either way.
 bool ParseDictionaryImage(DictionaryData* data, uint8_t* image, uint32_t size);
 // The per-section checks and resolutions of ParseDictionaryImage, in the
 // order it runs them; the story one also counts the category runs.
@@ -190,8 +190,8 @@ void ClearDictionaryData(DictionaryData* data);
 // The map table released, the file freed, the object cleared and freed;
 // the character list's table emptied.
 void ReleaseDictionaryData();
-// The map table and the file freed and the sections cleared; the object
-// stays.
+// The map table and the file freed and the sections and entries cleared;
+// the object stays, with its marks.
 void UnloadDictionaryData();
 
 DictionaryData* GetDictionaryData();

@@ -306,6 +306,23 @@ TEST_F(DictionaryLoadTest, ReadingTheFileAgainFreesTheEarlierCopy) {
       << "the entries read the copy the object keeps";
 }
 
+TEST_F(DictionaryLoadTest, MarksBelongToTheObjectAndOutliveAnUnloadAndAReadAgain) {
+  Load(DictionaryDataWriter());
+  SetDictCharaMark(7, 1);
+  ASSERT_TRUE(ParseDictionaryData());
+  EXPECT_EQ(GetDictCharaMark(7), 1);
+  UnloadDictionaryData();
+  EXPECT_EQ(GetDictionaryData()->sections[DICT_SECTION_CHARA], nullptr);
+  EXPECT_EQ(GetDictEntry(DICT_SECTION_CHARA, 7), nullptr);
+  EXPECT_EQ(GetDictCharaMark(7), 1);
+  ASSERT_TRUE(ParseDictionaryData());
+  EXPECT_EQ(GetDictCharaMark(7), 1);
+  // A new object starts unmarked.
+  ReleaseDictionaryData();
+  ASSERT_NE(LoadDictionaryData(), nullptr);
+  EXPECT_EQ(GetDictCharaMark(7), 0);
+}
+
 }  // namespace
 
 #include "game/modes/dictionary/dict_list_ctrl.h"

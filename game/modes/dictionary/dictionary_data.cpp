@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/files/le_bytes.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/modes/dictionary/dict_map.h"
@@ -29,18 +30,6 @@ DictionaryData* g_data = nullptr;
 
 bool IsSection(int32_t section) { return section >= 0 && section < DICT_SECTION_COUNT; }
 
-uint32_t ReadU32(const uint8_t* at) {
-  uint32_t value;
-  std::memcpy(&value, at, sizeof(value));
-  return value;
-}
-
-uint16_t ReadU16(const uint8_t* at) {
-  uint16_t value;
-  std::memcpy(&value, at, sizeof(value));
-  return value;
-}
-
 DictEntry* SectionEntries(DictionaryData* data, int32_t section) {
   switch (section) {
     case DICT_SECTION_STORY: return data->stories;
@@ -57,7 +46,7 @@ DictEntry* SectionEntries(DictionaryData* data, int32_t section) {
 // The start of `section` when its header and every entry lie in the image.
 const uint8_t* SectionStart(const uint8_t* image, uint32_t size, int32_t section) {
   if (size < kDictFileHeaderBytes) return nullptr;
-  const uint64_t start = ReadU32(image + section * 4);
+  const uint64_t start = LoadLe32(image + section * 4);
   const uint64_t end =
       start + kDictSectionHeaderBytes + uint64_t{kEntrySizes[section]} * static_cast<uint64_t>(kEntryCounts[section]);
   if (end > size) return nullptr;
@@ -82,7 +71,7 @@ const uint8_t* CheckedBlock(const uint8_t* image, uint32_t size, const uint8_t* 
   if (at + kBlockSizes[which] > size || at % 4 != 0) return nullptr;
   const uint8_t* block = image + at;
   for (uint32_t link = 0; link < kLinkAreas[which] / 4; ++link) {
-    if (ReadU16(block + link * 4) == kDictLinkEnd) return block;
+    if (LoadLe16(block + link * 4) == kDictLinkEnd) return block;
   }
   return nullptr;
 }
@@ -99,14 +88,14 @@ bool ResolveSection(DictionaryData* data, const uint8_t* image, uint32_t size, i
   for (int32_t i = 0; i < kEntryCounts[section]; ++i) {
     const uint8_t* record = start + kDictSectionHeaderBytes + static_cast<size_t>(i) * kEntrySizes[section];
     DictEntry entry;
-    entry.linkBlock = CheckedBlock(image, size, start, ReadU32(record), section);
+    entry.linkBlock = CheckedBlock(image, size, start, LoadLe32(record), section);
     if (entry.linkBlock == nullptr) return false;
     const char** texts[3] = {&entry.name, &entry.second, &entry.description};
     for (uint32_t field = 0; field < textFields; ++field) {
-      *texts[field] = CheckedText(image, size, start, ReadU32(record + 4 + field * 4));
+      *texts[field] = CheckedText(image, size, start, LoadLe32(record + 4 + field * 4));
       if (*texts[field] == nullptr) return false;
     }
-    entry.value = static_cast<int32_t>(ReadU32(record + 4 + textFields * 4));
+    entry.value = static_cast<int32_t>(LoadLe32(record + 4 + textFields * 4));
     entries[i] = entry;
   }
   data->sections[section] = start;
@@ -317,16 +306,16 @@ const DictPair* SelectDictStoryCategory(int32_t category) {
 int32_t CountDictLinks(const uint8_t* linkBlock) {
   if (linkBlock == nullptr) return 0;
   int32_t count = 0;
-  while (count < static_cast<int32_t>(kMaxLinks) && ReadU16(linkBlock + count * 4) != kDictLinkEnd) ++count;
+  while (count < static_cast<int32_t>(kMaxLinks) && LoadLe16(linkBlock + count * 4) != kDictLinkEnd) ++count;
   return count;
 }
 
 int32_t GetDictLinkField(const uint8_t* linkBlock, uint32_t offset) {
-  return linkBlock != nullptr ? static_cast<int32_t>(ReadU32(linkBlock + offset)) : 0;
+  return linkBlock != nullptr ? static_cast<int32_t>(LoadLe32(linkBlock + offset)) : 0;
 }
 
 uint16_t GetDictLinkField16(const uint8_t* linkBlock, uint32_t offset) {
-  return linkBlock != nullptr ? ReadU16(linkBlock + offset) : 0;
+  return linkBlock != nullptr ? LoadLe16(linkBlock + offset) : 0;
 }
 
 int32_t GetCurrentDictField(int32_t section, uint32_t offset) {

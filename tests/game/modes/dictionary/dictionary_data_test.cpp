@@ -61,8 +61,6 @@ TEST_F(DictionaryImageTest, MinimalFileResolvesEverySectionAndTheCharacterList) 
 }
 
 TEST_F(DictionaryImageTest, RefusesBrokenFilesAndLeavesNothingHalfResolved) {
-  const DictionaryDataWriter base;
-  const uint32_t charaAt = base.SectionOffset(DICT_SECTION_CHARA);
   struct Case {
     const char* name;
     std::function<std::vector<uint8_t>()> build;
@@ -144,7 +142,6 @@ TEST_F(DictionaryImageTest, RefusesBrokenFilesAndLeavesNothingHalfResolved) {
          return writer.Build();
        }},
   };
-  (void)charaAt;
   for (const Case& c : cases) {
     EXPECT_FALSE(Parse(c.build())) << c.name;
     for (const uint8_t* section : data_->sections) EXPECT_EQ(section, nullptr) << c.name;

@@ -112,6 +112,7 @@
 #include "tools/data_writers/spq_writer.h"
 #include "tools/data_writers/star_file_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
+#include "tools/data_writers/dictionary_data_writer.h"
 
 namespace {
 
@@ -2931,6 +2932,23 @@ Seeds BattleEventsSeeds() {
                                                       3}))}};
 }
 
+// The dictionary data file: every entry with its defaults, one with links
+// and marked texts and full link lists, and the story pages in the longest
+// runs a category may have.
+Seeds DictionaryDataSeeds() {
+  using datawriters::DictionaryDataWriter;
+  DictionaryDataWriter plain;
+  DictionaryDataWriter linked;
+  linked.Entry(1, 0).name = "*\xa4\x40*\xa4\x48";
+  linked.Entry(1, 0).links = {{2, 54}, {3, 0}, {1, 814}};
+  linked.Entry(2, 1).links.assign(19, datawriters::DictLinkSpec{1, 3});
+  linked.Entry(4, 227).links.assign(9, datawriters::DictLinkSpec{3, 54});
+  linked.Entry(4, 227).fields16 = {{40, 0xFF}, {42, 234}};
+  DictionaryDataWriter longRuns;
+  for (uint32_t i = 0; i < 145; ++i) longRuns.Entry(0, i).fields32[80] = i < 135 ? i / 15 : 9 + (i - 135) / 2;
+  return {{"plain", plain.Build()}, {"linked", linked.Build()}, {"long-runs", longRuns.Build()}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -3015,6 +3033,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"battle_message", BattleMessageSeeds},
       {"actor_snapshot", ActorSnapshotSeeds},
       {"battle_save", BattleSaveSeeds},
+      {"dictionary_data", DictionaryDataSeeds},
   };
   return writers;
 }

@@ -15,16 +15,19 @@
 
 inline constexpr int32_t kDictCharaEntryCount = 815;
 
-// The fields of a character's link block that the lists read; the links
-// take its first 80 bytes.
+// A character's link block: the links take its first 80 bytes (the
+// dictionary data reads them); the years are 0 when unknown.
 struct DictLinkBlock {
   uint8_t links[80];
-  int32_t firstYear;
+  uint16_t firstYear;
+  uint16_t secondYear;
   int32_t personId;  // signed: a negative id is no person
   int32_t initial;
   int32_t category;
-  int32_t lastYear;
+  int32_t value;
 };
+static_assert(sizeof(DictLinkBlock) == 100);
+static_assert(offsetof(DictLinkBlock, secondYear) == 82);
 static_assert(offsetof(DictLinkBlock, personId) == 84);
 static_assert(offsetof(DictLinkBlock, initial) == 88);
 static_assert(offsetof(DictLinkBlock, category) == 92);

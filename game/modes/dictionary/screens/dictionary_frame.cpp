@@ -1,0 +1,110 @@
+#include "game/modes/dictionary/screens/dictionary_frame.h"
+
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/link_tex_set.h"
+#include "game/modes/dictionary/dictionary_data.h"
+#include "game/ui/shared_ui_records.h"
+#include "sound/managers/bgm_manager.h"
+
+namespace {
+
+constexpr int32_t kLoadReader = 0;
+constexpr uint32_t kLoadPriority = 32;
+constexpr float kFadeSeconds = 0.25f;
+constexpr float kMusicVolume = 0.5f;
+constexpr uint32_t kMusicFadeMs = 500;
+constexpr int32_t kOpenMotion = 0;
+constexpr int32_t kCloseMotion = 1;
+
+bool HasPictures() {
+  const LinkTexSet* pictures = GetLinkTexSet(LINK_TEX_SET_25875);
+  return pictures != nullptr && pictures->textureA != nullptr && pictures->textureB != nullptr;
+}
+
+bool IsClosedOrIdle(const CWindow& window) { return window.state == kWindowIdle || window.state == kWindowClosed; }
+
+void DropWindow(CFrame* frame, CWindow* window) {
+  window->CloseToIdle();
+  frame->DetachWindow(window);
+}
+
+}  // namespace
+
+void LoadDictionaryResources() {
+  (void)LoadDictionaryData();
+  // The dictionary's picture holder: the two sprite textures and their
+  // sprite tables.
+  if (CreateLinkTexSet(LINK_TEX_SET_25875)) LoadLinkTexSet25875();
+  (void)CreateLinkTexSet23();
+}
+
+void CDictionaryFrame::OnEnter() {
+  ResetMessageState(true);
+  (void)RequestBackRead(kLoadReader, &LoadDictionaryResources, nullptr, kLoadPriority);
+  phase = kDictPhaseLoading;
+  SaveMessageOwner(kWindowKindTakesOwner, &messageRecord);
+}
+
+bool CDictionaryFrame::IsDictionaryLoaded() {
+  if (GetBackReadResult(kLoadReader, &LoadDictionaryResources) == kBackReadDone) {
+    CancelBackRead(kLoadReader, &LoadDictionaryResources);
+  }
+  // The pictures alone prove nothing while the load is still held: they
+  // come before the rest of it, and an earlier screen may have left them.
+  if (HasBackReadRequest(kLoadReader, &LoadDictionaryResources)) return false;
+  // Over (or never run: dropped, or the readers stopped) without them,
+  // they will not come.
+  if (!HasPictures()) {
+    resultCode.store(kDictEndedLoadFailed);
+    return false;
+  }
+  return true;
+}
+
+void CDictionaryFrame::Update() {
+  switch (phase) {
+    case kDictPhaseLoading:
+      if (!IsDictionaryLoaded()) return;
+      if (GetBgmManager() != nullptr) PlayBgm(kDictMusic, 1, nullptr, kMusicVolume);
+      (void)bgWin.RestartFromIdle();
+      AttachWindow(&bgWin);
+      (void)menuWin.RestartFromIdle();
+      SetWindowCallback(&menuWin, this, &CloseDictionaryMenu);
+      AttachWindow(&menuWin);
+      SetFadeIn(kFadeSeconds);
+      phase = kDictPhaseRunning;
+      if (IsMessageOpen()) RestoreMessageOwner(&messageRecord, false);
+      OpenPartWindow(&bgWin, kOpenMotion, false);
+      menuWin.OpenClose(true, false);
+      return;
+    case kDictPhaseClosing:
+      if (IsClosedOrIdle(bgWin) && IsClosedOrIdle(menuWin)) phase = kDictPhaseEnded;
+      return;
+    case kDictPhaseEnded: resultCode.store(kDictEndedToMenu); return;
+    default: return;
+  }
+}
+
+void CDictionaryFrame::OnLeave() {
+  if (GetBgmManager() != nullptr) StopBgm(kMusicFadeMs);
+  RestoreMessageOwner(&messageRecord, false);
+  ClearWindowCallback(&menuWin);
+  DropWindow(this, &menuWin);
+  DropWindow(this, &bgWin);
+  // A load still queued (the screen quit while loading) must not run
+  // after the release.
+  CancelBackRead(kLoadReader, &LoadDictionaryResources);
+  ReleaseLinkTexSet23();
+  ReleaseLinkTexSet25875();
+  ReleaseDictionaryData();
+  ResetMessageState(false);
+}
+
+void CloseDictionaryMenu(void* object) {
+  auto* frame = static_cast<CDictionaryFrame*>(object);
+  if (frame == nullptr) return;
+  ClosePartWindow(&frame->bgWin, kCloseMotion, false);
+  frame->menuWin.OpenClose(false, false);
+  SetFadeOut(kFadeSeconds);
+  frame->phase = kDictPhaseClosing;
+}

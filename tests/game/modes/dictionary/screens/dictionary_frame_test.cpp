@@ -1,0 +1,242 @@
+// The dictionary's screen: what the menu opens, how an entry's back
+// callback and a cancel in the menu move the windows and the phases, and
+// the screen the modes get.
+
+#include "game/modes/dictionary/screens/dictionary_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/link_tex_set.h"
+#include "game/data/state/state_services.h"
+#include "game/app/mode_services.h"
+#include "game/modes/dictionary/screens/dictionary_screens.h"
+#include "game/ui/list_element.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/app/frame_world.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+class DictionaryWorld {
+ public:
+  static constexpr uint32_t kArenaBytes = 4u << 20;
+
+  DictionaryWorld() : heapReady_(GetProgramHeap().heap.Init(Arena(), kArenaBytes)), world_(FrameWorld::Heap::kCallers) {
+    EXPECT_TRUE(heapReady_);
+    ui_->currentFocusSlot = &GetCurrentFrameFocusSlot;
+  }
+  ~DictionaryWorld() { world_.system->currentFrame.store(nullptr); }
+
+  void Run(CFrame* frame) { world_.system->currentFrame.store(frame); }
+
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+
+ private:
+  bool heapReady_;
+  FrameWorld world_;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+};
+
+// An entry window that records its opens and closes.
+class ProbeEntry : public CDictBaseWindow {
+ public:
+  void OpenClose(bool open, bool immediate) override {
+    ++(open ? opens : closes);
+    CDictBaseWindow::OpenClose(open, immediate);
+  }
+  int32_t opens = 0;
+  int32_t closes = 0;
+};
+
+constexpr int32_t kDecide = 1;
+constexpr int32_t kCancel = 2;
+
+// The frame as its load has just finished: windows restarted, attached and
+// opening (the state phase 0 leaves once the pictures are in).
+std::unique_ptr<CDictionaryFrame> RunningFrame(DictionaryWorld* world, ProbeEntry* words) {
+  auto frame = std::make_unique<CDictionaryFrame>();
+  world->Run(frame.get());
+  frame->menuWin.SetEntryWindow(kDictItemWords, words);
+  frame->bgWin.RestartFromIdle();
+  frame->AttachWindow(&frame->bgWin);
+  frame->menuWin.RestartFromIdle();
+  SetWindowCallback(&frame->menuWin, frame.get(), &CloseDictionaryMenu);
+  frame->AttachWindow(&frame->menuWin);
+  frame->phase = kDictPhaseRunning;
+  frame->menuWin.OpenClose(true, true);
+  OpenPartWindow(&frame->bgWin, 0, true);
+  return frame;
+}
+
+TEST(DictionaryMenuTest, SetUpLendsThePoolAndLinksTheEntriesWithTheMenuAsOwner) {
+  DictionaryWorld world;
+  ProbeEntry words;
+  auto frame = RunningFrame(&world, &words);
+  EXPECT_EQ(words.userData, &frame->menuWin);
+  EXPECT_EQ(words.callback, &ReturnToDictionaryMenu);
+  EXPECT_TRUE(IsInChain(&frame->menuWin, &words));
+  // The pool is lent from the shared fill level on.
+  EXPECT_EQ(AllocateListElements(1), &frame->menuWin.pool[3229]);
+  EXPECT_EQ(AllocateListElements(kDictListPoolSize), nullptr) << "more than is left: nothing taken";
+  EXPECT_EQ(AllocateListElements(1), &frame->menuWin.pool[3230]);
+  frame->OnLeave();
+  EXPECT_EQ(AllocateListElements(1), nullptr) << "the pool went with the menu";
+  EXPECT_EQ(words.callback, nullptr);
+  EXPECT_FALSE(frame->FindWindow(&frame->menuWin));
+  EXPECT_EQ(frame->menuWin.state, kWindowIdle);
+}
+
+TEST(DictionaryMenuTest, AnItemWithoutAWindowKeepsTheMenuInFront) {
+  DictionaryWorld world;
+  ProbeEntry words;
+  auto frame = RunningFrame(&world, &words);
+  frame->menuWin.Update();
+  ASSERT_EQ(frame->menuWin.menu.GetCurrentItem(), kDictItemStories);
+  OnDictMenuItem(&frame->menuWin, kDecide);
+  EXPECT_EQ(frame->menuWin.current, nullptr);
+  EXPECT_NE(frame->menuWin.state, kWindowClosing);
+  EXPECT_EQ(words.opens, 0);
+  frame->OnLeave();
+}
+
+TEST(DictionaryMenuTest, AnEntryOpensOverTheMenuAndItsBackCallbackReturns) {
+  DictionaryWorld world;
+  ProbeEntry words;
+  auto frame = RunningFrame(&world, &words);
+  frame->menuWin.current = nullptr;
+  frame->menuWin.entries[kDictItemStories] = &words;  // the item under the cursor
+  OnDictMenuItem(&frame->menuWin, kDecide);
+  EXPECT_EQ(frame->menuWin.current, &words);
+  EXPECT_EQ(words.opens, 1);
+  EXPECT_EQ(words.state, kWindowOpening);
+  EXPECT_EQ(frame->menuWin.state, kWindowClosing);
+
+  words.GoBack();
+  EXPECT_EQ(words.closes, 1);
+  EXPECT_EQ(frame->menuWin.current, nullptr);
+  EXPECT_EQ(frame->menuWin.state, kWindowOpening);
+  EXPECT_EQ(frame->focusWindow, &frame->menuWin);
+  EXPECT_EQ(frame->messageOwnerId, kDictMenuMessage);
+  frame->OnLeave();
+}
+
+TEST(DictionaryFrameTest, CancelInTheMenuClosesBothWindowsAndEndsWithOne) {
+  DictionaryWorld world;
+  ProbeEntry words;
+  auto frame = RunningFrame(&world, &words);
+  OnDictMenuItem(&frame->menuWin, kCancel);
+  EXPECT_EQ(frame->phase, kDictPhaseClosing);
+  EXPECT_EQ(frame->bgWin.state, kWindowClosing);
+  EXPECT_EQ(frame->menuWin.state, kWindowClosing);
+  frame->Update();
+  EXPECT_EQ(frame->phase, kDictPhaseClosing) << "the windows are still closing";
+  for (int32_t tick = 0; tick < 8; ++tick) {
+    frame->bgWin.Update();
+    frame->menuWin.Update();
+    frame->bgWin.Draw();
+    frame->menuWin.Draw();
+  }
+  frame->Update();
+  EXPECT_EQ(frame->phase, kDictPhaseEnded);
+  EXPECT_FALSE(frame->IsDone());
+  frame->Update();
+  EXPECT_EQ(frame->resultCode.load(), kDictEndedToMenu);
+  EXPECT_TRUE(frame->IsDone());
+  frame->OnLeave();
+}
+
+// The dictionary's picture holder as a finished load leaves it (or as an
+// earlier screen may have left it): both textures made from a heap of the
+// test's own.
+class PictureHolder {
+ public:
+  PictureHolder() {
+    arena_ = static_cast<uint8_t*>(std::aligned_alloc(4096, kArenaBytes));
+    EXPECT_TRUE(heap_.InitOver(arena_, kArenaBytes));
+    g_heap = &heap_;
+    state_->textureHolders.loadTexture = [](int32_t) { return hxgl::CDX9TexContext::Create(g_heap, 1); };
+  }
+  ~PictureHolder() {
+    ReleaseLinkTexSet25875();
+    g_heap = nullptr;
+    std::free(arena_);
+  }
+  void Make() {
+    ASSERT_TRUE(CreateLinkTexSet25875());
+    LoadLinkTexSet25875();
+    const LinkTexSet* set = GetLinkTexSet(LINK_TEX_SET_25875);
+    ASSERT_TRUE(set->textureA != nullptr && set->textureB != nullptr);
+  }
+
+ private:
+  static constexpr uint32_t kArenaBytes = 64 * 1024;
+  static inline hxgl::CMemoryAllocator* g_heap = nullptr;
+  uint8_t* arena_ = nullptr;
+  hxgl::CMemoryAllocator heap_;
+  ScopedServices<&GetStateServices, &InstallStateServices> state_;
+};
+
+TEST(DictionaryFrameTest, TheScreenWaitsForTheWholeLoadAndEndsWithTwoWhenItLeftNoPictures) {
+  DictionaryWorld world;
+  PictureHolder pictures;
+  {
+    CDictionaryFrame frame;
+    world.Run(&frame);
+    frame.OnEnter();
+    ASSERT_TRUE(HasBackReadRequest(0, &LoadDictionaryResources));
+    pictures.Make();
+    EXPECT_FALSE(frame.IsDictionaryLoaded()) << "pictures are in, but the rest of the load has not run";
+    frame.Update();
+    EXPECT_EQ(frame.phase, kDictPhaseLoading);
+    CancelBackRead(0, &LoadDictionaryResources);  // the load is over
+    EXPECT_TRUE(frame.IsDictionaryLoaded());
+    EXPECT_EQ(frame.resultCode.load(), kFrameRunning);
+    frame.OnLeave();
+  }
+  {
+    // The request never ran (dropped, or the readers were stopped): no
+    // pictures will come, so the screen ends instead of waiting for ever.
+    CDictionaryFrame frame;
+    world.Run(&frame);
+    frame.OnEnter();
+    CancelBackRead(0, &LoadDictionaryResources);
+    EXPECT_FALSE(frame.IsDictionaryLoaded());
+    EXPECT_EQ(frame.resultCode.load(), kDictEndedLoadFailed);
+    frame.OnLeave();
+  }
+}
+
+TEST(DictionaryScreensTest, TheModesGetTheDictionaryScreen) {
+  DictionaryWorld world;
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  static int32_t othersAsked = 0;
+  othersAsked = 0;
+  modes->createScreen = [](SCREEN_ID) -> CFrame* {
+    ++othersAsked;
+    return nullptr;
+  };
+  InstallDictionaryScreens();
+  const ModeServices& services = GetModeServices();
+  EXPECT_EQ(services.createScreen(SCREEN_GALLERY), nullptr);
+  EXPECT_EQ(othersAsked, 1) << "other screens go to the creator installed before";
+  CFrame* frame = services.createScreen(SCREEN_DICTIONARY);
+  ASSERT_NE(frame, nullptr);
+  auto* dictionary = dynamic_cast<CDictionaryFrame*>(frame);
+  ASSERT_NE(dictionary, nullptr);
+  EXPECT_EQ(dictionary->phase, kDictPhaseConstructed);
+  services.destroyScreen(frame);
+  EXPECT_EQ(othersAsked, 1);
+}
+
+}  // namespace

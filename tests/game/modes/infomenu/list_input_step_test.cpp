@@ -239,6 +239,7 @@ TEST_F(ListInputStepTest, AHeldDirectionAtItsEndOrBothTabKeysLeaveTheLaterKeys) 
     list_.cursor = c.cursor;
     list_.top = c.cursor > 5 ? 4 : 0;
     list_.cursorHidden = c.cursorHidden;
+    list_.needsLayout = 1;
     ListCtrlUpdate(&list_);
     decides_ = 0;
     Pad(c.held | c.repeat, c.fresh, c.repeat);

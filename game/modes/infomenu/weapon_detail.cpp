@@ -202,6 +202,11 @@ void CWeaponSkillDetail::Reset() {
 }
 
 void CWeaponSkillDetail::DrawContents() {
+  LayoutContents();
+  QueueContents();
+}
+
+void CWeaponSkillDetail::LayoutContents() {
   SetupSheetSprite141(&prims.frame, At(x, y, 1.0f, 1.0f), Point2D{612.0f, 266.0f});
   SetupSheetSprite142(&prims.box, At(x, y, 17.0f, 17.0f), Point2D{580.0f, 234.0f});
   // One line between each two skill rows.
@@ -215,8 +220,9 @@ void CWeaponSkillDetail::DrawContents() {
     LayoutPanelText(&prims.descriptions[j], x + 148.0f, y + 28.0f + 38.0f * static_cast<float>(j), text,
                     Text(22.0f, 1, 440.0f));
   }
-  PushDrawEntry(&prims.frame, &prims + 1, kDrawLayerAll);
 }
+
+void CWeaponSkillDetail::QueueContents() { PushDrawEntry(&prims.frame, &prims + 1, kDrawLayerAll); }
 
 bool CInfoWeaponSkillWin::Run() {
   const PadStateBlock* pads = GetPadStateBlock();

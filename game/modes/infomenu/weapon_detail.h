@@ -133,8 +133,12 @@ class CWeaponSkillDetail : public CDominyWindowBase {
   void OnActivate() override { active = kWeaponPanelActive; }  // slot 16
   void OnDeactivate() override { active = 0; }                 // slot 17
   void OnUpdate() override {}                                  // slot 18
-  void DrawContents() override;                                // slot 19
+  // Slot 19: LayoutContents, then QueueContents.
+  void DrawContents() override;
   void DrawLateContents() override {}                          // slot 20
+  // The frame, the separators and the rows of the weapon's skills.
+  void LayoutContents();
+  void QueueContents();
 
   int32_t weapon = -1;
   int32_t active = 0;
@@ -159,9 +163,14 @@ class CInfoWeaponSkillWin : public CPartWindow {
   // Slot 13 (the set-up): the panel reset and placed, the close-all byte
   // and the flag word cleared.
   void OnOpen() override;
-  void AfterUpdate() override { panel.OnUpdate(); }         // slot 15
-  void Prepare() override { panel.DrawContents(); }         // slot 16
-  void QueueContents() override { panel.DrawLateContents(); }  // slot 17
+  void AfterUpdate() override { panel.OnUpdate(); }  // slot 15
+  // Slots 16 and 17: the panel is laid out before the window's transform
+  // and queued after it, so that it slides and fades with the window.
+  void Prepare() override { panel.LayoutContents(); }
+  void QueueContents() override {
+    panel.QueueContents();
+    panel.DrawLateContents();
+  }
 
   // Help line 1; starts opening unless it already is; a valid `weapon`
   // other than the panel's becomes the panel's; hold and flag bytes

@@ -365,6 +365,30 @@ TEST_F(WeaponPanelTest, TheSkillViewOpensOnItsWeaponAndClosesOnCancel) {
   DestroyPadStateBlock();
 }
 
+TEST_F(WeaponPanelTest, TheSkillViewsTransformWrapsThePanel) {
+  CInfoWeaponSkillWin window;
+  window.OnOpen();
+  window.weapon = kWeapon;
+  window.OpenInfoWeaponSkillWin();
+  const DrawList* list = GetDrawList();
+  const int32_t before = list->count;
+  window.Draw();
+  // Where each range landed in the queue (-1: not queued).
+  auto position = [&](const void* first) {
+    for (int32_t i = before; i < list->count; ++i) {
+      if (list->entries[i].first == first) return i;
+    }
+    return -1;
+  };
+  const int32_t push = position(&window.transform);
+  const int32_t panel = position(&window.panel.prims.frame);
+  const int32_t pop = position(&window.closeTransform);
+  ASSERT_GE(push, 0) << "an opening view slides in";
+  ASSERT_GE(panel, 0);
+  EXPECT_LT(push, panel) << "the panel slides and fades with its window";
+  EXPECT_LT(panel, pop);
+}
+
 // -------------------------------------------------------- the type explanation ---
 
 TEST_F(WeaponPanelTest, TheExplanationsTimersOpenCloseAndDim) {

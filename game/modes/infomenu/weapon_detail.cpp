@@ -14,6 +14,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/info_menu_state.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/easing.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
@@ -293,11 +294,13 @@ int32_t CWeaponTypeExplain::Brightness() const {
   constexpr int32_t kBright = 255;
   constexpr int32_t kDimmed = 127;
   const int32_t t = std::clamp(dimTimer, 0, kWindowDimTicks);
+  // The same curves as the part windows' dim, so that the panel dims in
+  // step with the page's windows.
   switch (dimState) {
     case kExplainDimming:
-      return kBright - (kBright - kDimmed) * t / kWindowDimTicks;
+      return static_cast<int32_t>(EaseInSin(kBright, kDimmed, t, kWindowDimTicks));
     case kExplainUndimming:
-      return kDimmed + (kBright - kDimmed) * t / kWindowDimTicks;
+      return static_cast<int32_t>(EaseOutSin(kDimmed, kBright, t, kWindowDimTicks));
     case kExplainDimmed:
       return kDimmed;
     default:

@@ -417,6 +417,11 @@ TEST_F(WeaponPanelTest, TheExplanationsTimersOpenCloseAndDim) {
   CWeaponTypeExplain explain;
   explain.dimState = kExplainDimming;
   EXPECT_EQ(explain.Brightness(), 255);
+  explain.dimTimer = 4;
+  EXPECT_EQ(explain.Brightness(), 164) << "dims as the part windows do, quickly first";
+  explain.dimState = kExplainUndimming;
+  EXPECT_EQ(explain.Brightness(), 164) << "and comes back slowly first";
+  explain.dimState = kExplainDimming;
   explain.dimTimer = 8;
   EXPECT_EQ(explain.Brightness(), 127);
   explain.dimState = kExplainDimmed;

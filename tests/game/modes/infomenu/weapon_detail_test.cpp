@@ -241,8 +241,16 @@ TEST_F(WeaponPanelTest, SkillLinesPlaceTheNameByKindAndShowTheLevel) {
 TEST_F(WeaponPanelTest, RowCellsStandSideBySideAtTheirHeight) {
   CPrimStretch9 cells[3][3];
   const float widths[3] = {100.0f, 50.0f, 30.0f};
-  DrawRowCellHighlights(cells, Point2D{0.0f, 0.0f}, 2, widths, 0);
-  EXPECT_FALSE(cells[2][0].IsHidden());
+  DrawRowCellHighlights(cells, Point2D{10.0f, 20.0f}, 2, widths, 0);
+  const float lefts[3] = {29.0f, 131.0f, 183.0f};
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(cells[i][0].IsHidden());
+    EXPECT_EQ(cells[i][0].x0, lefts[i]);
+    EXPECT_EQ(cells[i][0].x1 - cells[i][0].x0, widths[i]);
+    EXPECT_EQ(cells[i][0].y0, 23.0f);
+    EXPECT_EQ(cells[i][0].y1 - cells[i][0].y0, 60.0f) << "height index 2";
+  }
   DrawRowCellHighlights(cells, Point2D{0.0f, 0.0f}, 4, widths, 0);
   for (auto& cell : cells) EXPECT_TRUE(cell[0].IsHidden());
 }

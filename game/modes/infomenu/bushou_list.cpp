@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr float kTabAbove = 40.0f;
-constexpr float kTabLeft = 19.0f;
-constexpr float kNamesAbove = 33.0f;
 constexpr float kNameX = 41.0f;
 constexpr float kNameY = 4.0f;
 constexpr float kNameGlyph = 22.0f;
@@ -34,11 +31,13 @@ void CBushouListTab::PlaceAgainstList(CListBase* list) {
   if (list == nullptr) return;
   const float x = static_cast<float>(list->areaLeft);
   const float y = static_cast<float>(list->areaTop);
-  frameX = x + kTabLeft;
-  frameY = y - kTabAbove;
+  // The frame stands where the tab of a list with an index does; the
+  // names start at its left edge instead of being centred in it.
+  frameX = x + kListTabBesideLeft;
+  frameY = y - kListTabFrameAbove;
   frameWidth = kFrameWidth;
   frameHeight = kFrameHeight;
-  MoveStrip(x + kTabLeft, y - kNamesAbove);
+  MoveStrip(x + kListTabBesideLeft, y - kListTabBesideStripAbove);
   frames[0].SetHidden(false);
 }
 

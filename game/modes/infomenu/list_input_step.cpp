@@ -1,5 +1,7 @@
 #include "game/modes/infomenu/list_input_step.h"
 
+#include <cstring>
+
 #include "engine/core/pad_state_block.h"
 #include "game/ui/list_ctrl.h"
 #include "game/ui/pad_event.h"
@@ -45,37 +47,60 @@ bool StepListInput(CListBase* list, int32_t pad) {
   const uint32_t fresh = GetPressed(pads, pad);
   const uint32_t repeat = GetRepeat(pads, pad);
   const uint32_t last = list->visibleCount > 0 ? list->visibleCount - 1 : 0;
+  const bool cursorFree = list->cursorHidden == 0;
 
-  if (list->cursorHidden == 0) {
-    if ((repeat & kListPadUp) != 0) {
-      // Auto-repeat stops on the first entry; only a fresh press wraps.
-      if (list->cursor != 0 || (fresh & kListPadUp) != 0) return Moved(ListCursorPrev(list));
-      return false;
-    }
-    if ((repeat & kListPadDown) != 0) {
-      if (list->cursor != last || (fresh & kListPadDown) != 0) return Moved(ListCursorNext(list));
-      return false;
-    }
+  // The shoulders page only when the directions are wanted for something
+  // else (or the screen asks for them); otherwise left and right page.
+  const bool shoulderPaging = list->pageByShoulder != 0 || list->tabByDirection != 0;
+  const uint32_t pageBack = shoulderPaging ? kListPadPageUp : kListPadLeft;
+  const uint32_t pageForward = shoulderPaging ? kListPadPageDown : kListPadRight;
+
+  // Auto-repeat stops on the first and last entry; only a fresh press
+  // wraps. A held direction at its end lets the later keys through.
+  if (cursorFree && (((repeat & kListPadUp) != 0 && list->cursor != 0) || (fresh & kListPadUp) != 0)) {
+    return Moved(ListCursorPrev(list));
   }
-  const bool directionsFree = list->pageByShoulder == 0 && list->tabByDirection == 0;
-  const uint32_t pageUp = kListPadPageUp | (directionsFree ? kListPadLeft : 0);
-  const uint32_t pageDown = kListPadPageDown | (directionsFree ? kListPadRight : 0);
-  if ((repeat & pageUp) != 0 && list->cursor != 0) return Moved(ListPageUp(list));
-  if ((repeat & pageDown) != 0 && list->cursor != last) return Moved(ListPageDown(list));
+  if (cursorFree && (((repeat & kListPadDown) != 0 && list->cursor != last) || (fresh & kListPadDown) != 0)) {
+    return Moved(ListCursorNext(list));
+  }
+  // Paging never wraps; the key is taken even when the page has nowhere
+  // to go.
+  if (cursorFree && (repeat & pageBack) != 0 && list->cursor != 0) {
+    ListPageUp(list);
+    PlayUiSe(kUiSeCursor);
+    return true;
+  }
+  if (cursorFree && (repeat & pageForward) != 0 && list->cursor != last) {
+    ListPageDown(list);
+    PlayUiSe(kUiSeCursor);
+    return true;
+  }
   if (list->tab != nullptr) {
     const CTabBase* tabs = list->tab;
     const uint32_t prevKey = list->tabByDirection != 0 ? kListPadLeft : kListPadTabPrev;
     const uint32_t nextKey = list->tabByDirection != 0 ? kListPadRight : kListPadTabNext;
-    if ((repeat & prevKey) != 0 && (held & nextKey) == 0) {
-      if ((fresh & prevKey) == 0 && tabs->current == FindFirstEnabledItemBack(tabs)) return false;
-      return ChangeTab(list, false);
-    }
-    if ((repeat & nextKey) != 0 && (held & prevKey) == 0) {
-      if ((fresh & nextKey) == 0 && tabs->current == FindLastEnabledItem(tabs)) return false;
-      return ChangeTab(list, true);
+    if ((repeat & (prevKey | nextKey)) != 0) {
+      if (((repeat & prevKey) != 0 && tabs->current != FindFirstEnabledItemBack(tabs)) || (fresh & prevKey) != 0) {
+        // Both tab keys at once change nothing.
+        if ((held & nextKey) != 0) return false;
+        return ChangeTab(list, false);
+      }
+      if (((repeat & nextKey) != 0 && tabs->current != FindLastEnabledItem(tabs)) || (fresh & nextKey) != 0) {
+        if ((held & prevKey) != 0) return false;
+        return ChangeTab(list, true);
+      }
+      return false;
     }
   }
   const uint32_t decide = GetButtonMaskA(pads);
   if (decide != 0 && (fresh & decide) != 0) return ListDecideCurrent(list);
   return false;
+}
+
+int32_t GetCurrentListItemId(const CListBase* list) {
+  const void* record = ListCurrentRecord(list);
+  if (record == nullptr) return -1;
+  int32_t id = -1;
+  std::memcpy(&id, record, sizeof(id));
+  return id;
 }

@@ -18,14 +18,24 @@ inline constexpr uint32_t kListPadPageDown = 0x20000;
 inline constexpr uint32_t kListPadTabPrev = 0x40000;
 inline constexpr uint32_t kListPadTabNext = 0x80000;
 
-// One step of pad `pad` for the list; true when something moved or a
-// decide was taken. Nothing while the list is inactive, scrolling, or its
-// tab control is sliding. Up and down stop at the ends on auto-repeat and
-// wrap on a fresh press; the page keys (left and right too, unless the
-// list pages by the shoulders or changes tabs with the directions) page;
-// the tab keys select the previous or next tab holding entries (a held key
-// stops at the ends, a key is ignored while the opposite one is held): the
-// list is re-filtered, its cursor kept on screen and the tab control
-// slides to the tab; a tab key is taken (true) even when no other tab
-// holds entries. A fresh decide decides the entry under the cursor.
+// One step of pad `pad` for the list; true when it took a button (the
+// caller then does nothing else with this frame's input). Nothing while
+// the list is inactive, scrolling, or its tab control is sliding. Tested
+// in this order, the first that applies ends the step:
+// - up and down (not while the cursor is hidden): auto-repeat stops on the
+//   first and last entry, a fresh press wraps;
+// - paging (not while the cursor is hidden): left and right, or the
+//   shoulder pair 0x10000 / 0x20000 when the list pages by the shoulders
+//   or changes tabs with the directions; never wraps;
+// - the tab keys (0x40000 / 0x80000, or left and right with
+//   tabByDirection): the previous or next tab holding entries; a held key
+//   stops on the first or last such tab, a fresh press wraps; both keys
+//   together change nothing (false). The list is re-filtered, its cursor
+//   kept on screen and the tab control slides; a key is taken (true) even
+//   when no other tab holds entries;
+// - a fresh decide decides the entry under the cursor.
 bool StepListInput(CListBase* list, int32_t pad);
+
+// The first 32-bit word of the record under the list's cursor: the id
+// that the list windows keep first in their records. -1 for an empty list.
+int32_t GetCurrentListItemId(const CListBase* list);

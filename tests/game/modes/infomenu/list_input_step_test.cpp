@@ -93,12 +93,15 @@ TEST_F(ListInputStepTest, PadBitsMoveTheCursorPageAndStopAtTheEndsOnRepeat) {
       {"fresh down wraps", 9, 0, 0, kListPadDown, kListPadDown, true, 0},
       {"held up stops on the first", 0, 0, 0, 0, kListPadUp, false, 0},
       {"fresh up wraps", 0, 0, 0, kListPadUp, kListPadUp, true, 9},
-      {"shoulder pages down", 0, 0, 0, 0, kListPadPageDown, true, 5},
+      {"shoulder does not page without the option", 0, 0, 0, 0, kListPadPageDown, false, 0},
+      {"shoulder pages down by shoulders", 0, 1, 0, 0, kListPadPageDown, true, 5},
+      {"shoulder pages up with tabs by direction", 3, 0, 1, 0, kListPadPageUp, true, 0},
       {"right pages down", 0, 0, 0, 0, kListPadRight, true, 5},
       {"left pages up", 3, 0, 0, 0, kListPadLeft, true, 0},
       {"right does not page by shoulders", 0, 1, 0, 0, kListPadRight, false, 0},
-      {"page up on the first does nothing", 0, 0, 0, 0, kListPadPageUp, false, 0},
-      {"page down on the last does nothing", 9, 0, 0, 0, kListPadPageDown, false, 9},
+      {"second page down scrolls by the shown lines less one", 5, 0, 0, 0, kListPadRight, true, 9},
+      {"page up on the first does nothing", 0, 0, 0, 0, kListPadLeft, false, 0},
+      {"page down on the last does nothing", 9, 0, 0, 0, kListPadRight, false, 9},
   };
   for (const Case& c : cases) {
     list_.cursor = c.cursor;
@@ -209,6 +212,51 @@ TEST_F(ListInputStepTest, BusyListsTakeNoInputAndAFreshDecideDecides) {
   Pad(kDecideMask, 0, kDecideMask);
   EXPECT_FALSE(StepListInput(&list_, 0)) << "a held decide";
   EXPECT_EQ(decides_, 1);
+}
+
+TEST_F(ListInputStepTest, AHeldDirectionAtItsEndOrBothTabKeysLeaveTheLaterKeys) {
+  struct Case {
+    const char* name;
+    uint32_t cursor;
+    uint8_t cursorHidden;
+    uint32_t held, fresh, repeat;
+    bool taken;
+    int32_t decides;
+    int32_t tabAfter;
+  };
+  const Case cases[] = {
+      {"held up on the first, fresh decide", 0, 0, kListPadUp, kDecideMask, kListPadUp, true, 1, 0},
+      {"held down on the last, fresh decide", 9, 0, kListPadDown, kDecideMask, kListPadDown, true, 1, 0},
+      {"both tab keys with decide: nothing", 4, 0, kListPadTabPrev | kListPadTabNext, kDecideMask | kListPadTabNext,
+       kListPadTabPrev | kListPadTabNext, false, 0, 0},
+      {"cursor locked: a page key lets the tab key through", 4, 1, 0, kListPadTabNext,
+       kListPadLeft | kListPadTabNext, true, 0, 2},
+      {"cursor locked: decide still decides", 4, 1, 0, kDecideMask, 0, true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ListSelectTab(&list_, 0) || tabs_.current == 0);
+    tabs_.current = 0;
+    list_.cursor = c.cursor;
+    list_.top = c.cursor > 5 ? 4 : 0;
+    list_.cursorHidden = c.cursorHidden;
+    list_.needsLayout = 1;
+    ListCtrlUpdate(&list_);
+    decides_ = 0;
+    Pad(c.held | c.repeat, c.fresh, c.repeat);
+    EXPECT_EQ(StepListInput(&list_, 0), c.taken) << c.name;
+    EXPECT_EQ(decides_, c.decides) << c.name;
+    EXPECT_EQ(tabs_.current, c.tabAfter) << c.name;
+    list_.cursorHidden = 0;
+    for (int32_t i = 0; i < 8; ++i) ListCtrlUpdate(&list_);
+  }
+}
+
+TEST_F(ListInputStepTest, TheCurrentItemIdIsTheFirstWordOfTheRecordUnderTheCursor) {
+  list_.cursor = 3;
+  EXPECT_EQ(GetCurrentListItemId(&list_), 3);
+  CListCtrl empty;
+  EXPECT_EQ(GetCurrentListItemId(&empty), -1);
+  EXPECT_EQ(GetCurrentListItemId(nullptr), -1);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ bool IsDisableBattleInfoList(int32_t item) {
   constexpr int32_t kLastBattleInfoItem = kBattleListItems - 1;
   constexpr int32_t kLastOutOfActionState = 3;
   if (item > kLastBattleInfoItem) return true;
-  if (item < 0 || item >= kBattleListFirstBase) {
+  if (item >= 0 && item < kBattleListFirstBase) {
     const BattleArmyRecord* army = GetArmyRecord(ArmyOfBattleInfoItem(item));
     if (army == nullptr || (army->side != 0 && army->side != 1)) return false;
     return (army->state >= 0 && army->state <= kLastOutOfActionState) || (army->flags & kArmyListedAlways) != 0;

@@ -226,9 +226,11 @@ MissionTimeFigures FormatMissionTime(const MissionPanelEntry& entry) {
   if (minutes > 99) minutes = 99;
   const int32_t seconds = time / 60 % 60;
   const int32_t hundredths = (time * 100 - time / 60 * 6000) / 60;
-  FormatText(figures.minutes, sizeof(figures.minutes), "%#02d", minutes);
-  FormatText(figures.seconds, sizeof(figures.seconds), "%#02d", seconds);
-  FormatText(figures.hundredths, sizeof(figures.hundredths), "%#02d", hundredths);
+  // Two digits each: the formatter's "#" flag would lead a decimal figure
+  // with a third, octal-style zero.
+  FormatText(figures.minutes, sizeof(figures.minutes), "%02d", minutes);
+  FormatText(figures.seconds, sizeof(figures.seconds), "%02d", seconds);
+  FormatText(figures.hundredths, sizeof(figures.hundredths), "%02d", hundredths);
   return figures;
 }
 

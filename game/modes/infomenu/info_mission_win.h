@@ -56,7 +56,7 @@ int32_t GetMissionStatus(const MissionPanelEntry entries[kMissionPanelSlots], in
 bool CompareMissionTime(const MissionPanelEntry entries[kMissionPanelSlots], int32_t a, int32_t b);
 
 // The panel's three figures of a time: minutes (capped at 99), seconds
-// and hundredths, each "%#02d"; all three "--" for an invalid entry or a
+// and hundredths, two digits each; all three "--" for an invalid entry or a
 // time of 360,000 ticks or more (or below 0).
 struct MissionTimeFigures {
   char minutes[8];

@@ -81,8 +81,12 @@ TEST_F(InfoComBattleTest, HistoryOnlyOpeningLeavesTheListDown) {
 }
 
 TEST_F(InfoComBattleTest, CancelGoesBackAndThePauseButtonLeavesTheMenu) {
+  ScopedProgramHeap heap{4u << 20};
+  ASSERT_TRUE(heap.ok());
   ASSERT_NE(CreatePadStateBlock(), nullptr);
+  // The menu writes both words with the deciding pad.
   command_.padWords[0] = 1;
+  command_.padWords[1] = 1;
   EXPECT_FALSE(Press(1, GetButtonMaskB(GetPadStateBlock()))) << "closed: no input";
   command_.Open(1, 1, 0);
   EXPECT_FALSE(Press(0, GetButtonMaskB(GetPadStateBlock()))) << "another pad-state entry";

@@ -16,6 +16,7 @@
 #include "game/modes/infomenu/info_menu_state.h"
 #include "game/ui/window.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -221,6 +222,8 @@ TEST_F(InfoMissionWinTest, ImmediateOpeningAndClosing) {
 }
 
 TEST_F(InfoMissionWinTest, CancelGoesBackAndThePauseButtonLeavesTheMenu) {
+  ScopedProgramHeap heap{4u << 20};
+  ASSERT_TRUE(heap.ok());
   ASSERT_NE(CreatePadStateBlock(), nullptr);
   GetInfoMenuState().player = 0;
   window_.Open(1, 1, 0);

@@ -452,9 +452,8 @@ bool CInfoComBattle::Run() {
     return true;
   }
   if ((pressed & kLeaveMenuButton) != 0) {
-    closeAll = 1;
     PlayUiSe(kUiSeCancel);
-    CallWindowCallback(this);
+    AskLeaveMenu();
     return true;
   }
   if ((pressed & kPurposeButton) != 0 && TestGameModeFlags(kModePurposes, 0)) {

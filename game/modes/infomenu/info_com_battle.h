@@ -156,8 +156,8 @@ class CInfoComBattle : public CIMSubMenu {
   void Update() override;
   void Draw() override;
   // Slot 6, while open (3, 4 or 7): cancel goes back, the pause button
-  // leaves the menu, button 0x800000 waits for the purpose page; else the
-  // list takes the pad.
+  // leaves the menu (goes back before the battle begins), button 0x800000
+  // waits for the purpose page; else the list takes the pad.
   bool Run() override;
   // Slot 9: see the source.
   void Open(int32_t open, int32_t immediate, int32_t notify) override;

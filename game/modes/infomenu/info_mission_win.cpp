@@ -474,8 +474,7 @@ bool CInfoMissionWin::Run() {
   }
   if ((pressed & kLeaveMenuButton) != 0) {
     PlayUiSe(kUiSeCancel);
-    closeAll = 1;
-    CallWindowCallback(this);
+    AskLeaveMenu();
     return true;
   }
   return false;

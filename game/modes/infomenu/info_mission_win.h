@@ -186,7 +186,7 @@ class CInfoMissionWin : public CIMSubMenu {
   // Slot 4: any panel moving, else the base's answer.
   bool IsInTransition() override;
   // Slot 6: cancel goes back to the top menu, the pause button (trigger
-  // bit 8) leaves the whole menu.
+  // bit 8) leaves the whole menu, or goes back before the battle begins.
   bool Run() override;
   // Slot 9: see the source.
   void Open(int32_t open, int32_t immediate, int32_t notify) override;

@@ -103,6 +103,20 @@ TEST_F(InfoComBattleTest, CancelGoesBackAndThePauseButtonLeavesTheMenu) {
   DestroyPadStateBlock();
 }
 
+TEST_F(InfoComBattleTest, ThePauseButtonOnlyGoesBackBeforeTheBattleBegins) {
+  ScopedProgramHeap heap{4u << 20};
+  ASSERT_TRUE(heap.ok());
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  command_.padWords[0] = 0;
+  command_.Open(1, 1, 0);
+  // The menu must not be left that way in the preparation phase.
+  GetGameModeState()->flagsA.store(kModePreparation);
+  EXPECT_TRUE(Press(0, 0x8));
+  EXPECT_EQ(returns_, 1);
+  EXPECT_EQ(command_.closeAll, 0);
+  DestroyPadStateBlock();
+}
+
 TEST_F(InfoComBattleTest, SiegeBattlesSkipTheBasesTab) {
   ScopedProgramHeap heap{32u << 20};
   ASSERT_TRUE(heap.ok());

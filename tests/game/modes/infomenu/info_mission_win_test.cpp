@@ -237,6 +237,24 @@ TEST_F(InfoMissionWinTest, CancelGoesBackAndThePauseButtonLeavesTheMenu) {
   DestroyPadStateBlock();
 }
 
+TEST_F(InfoMissionWinTest, ThePauseButtonOnlyGoesBackBeforeTheBattleBegins) {
+  ScopedProgramHeap heap{4u << 20};
+  ASSERT_TRUE(heap.ok());
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  GetInfoMenuState().player = 0;
+  window_.Open(1, 1, 0);
+  GameModeState* modes = InitGameModeState();
+  ASSERT_NE(modes, nullptr);
+  const uint32_t before = modes->flagsA.load();
+  // The menu must not be left that way in the preparation phase.
+  modes->flagsA.store(kModePreparation);
+  EXPECT_TRUE(Press(0x8));
+  modes->flagsA.store(before);
+  EXPECT_EQ(returns_, 1);
+  EXPECT_EQ(window_.closeAll, 0);
+  DestroyPadStateBlock();
+}
+
 TEST_F(InfoMissionWinTest, DrawingWithoutResourcesIsSafe) {
   data_->map.missions[0].kind = 2;
   data_->map.missions[0].state = 0;

@@ -499,16 +499,16 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
     ReadCurrent();
     return;
   }
-  if (menuState != kSubMenuOpen) {
-    // A close at once also ends an opening under way.
-    if (immediate != 0) menuState = kSubMenuClosed;
-    return;
-  }
+  // A close at once (the menu's forced close) also ends an opening or
+  // closing under way, and takes the windows down with it: left up, they
+  // would stay shown under a closed command.
+  if (menuState != kSubMenuOpen && (immediate == 0 || menuState == kSubMenuClosed)) return;
   timer = 0;
   menuState = immediate != 0 ? kSubMenuClosed : kSubMenuClosing;
   if (windowMode == 0) {
-    list.Deactivate(14);
-    condition.Deactivate(14);
-    explain.Deactivate(14);
+    const int32_t kind = immediate != 0 ? kTransitionCloseAtOnce : 14;
+    list.Deactivate(kind);
+    condition.Deactivate(kind);
+    explain.Deactivate(kind);
   }
 }

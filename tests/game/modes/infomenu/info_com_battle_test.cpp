@@ -73,6 +73,19 @@ TEST_F(InfoComBattleTest, ImmediateOpeningShowsThePageAtOnce) {
   EXPECT_EQ(command_.menuState, kSubMenuClosed);
 }
 
+TEST_F(InfoComBattleTest, ACloseAtOnceDuringTheOpeningTakesTheWindowsDown) {
+  command_.Open(1, 0, 1);
+  ASSERT_EQ(command_.menuState, kSubMenuOpening);
+  // The menu's forced close.
+  command_.Open(0, 1, 1);
+  EXPECT_EQ(command_.menuState, kSubMenuClosed);
+  RunTicks(12);
+  EXPECT_EQ(command_.menuState, kSubMenuClosed);
+  EXPECT_FALSE(command_.list.IsShown());
+  EXPECT_FALSE(command_.condition.IsShown());
+  EXPECT_FALSE(command_.explain.IsShown());
+}
+
 TEST_F(InfoComBattleTest, HistoryOnlyOpeningLeavesTheListDown) {
   command_.windowMode = 1;
   command_.Open(1, 1, 0);

@@ -159,7 +159,9 @@ void QueueRow(MissionPanelRow* row) {
 
 MissionPanelEntry ReadMissionPanelEntry(const BattleMissionEntry& entry) {
   MissionPanelEntry out;
-  out.key = entry.kind;
+  // The battle keeps no mission under another kind: such an entry is
+  // not one to list, whatever its state.
+  out.key = entry.kind >= 0 && entry.kind < kBattleMissionKinds ? entry.kind : -1;
   switch (entry.state) {
     case kBattleMissionRunning:
       out.state = kEntryRunning;

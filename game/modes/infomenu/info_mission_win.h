@@ -39,7 +39,7 @@ struct MissionPanelEntry {
 };
 
 // The battle's mission `entry` as the panel reads it: the kind is the
-// key; running gives state 2 and phase 1, achieved state 3 and phase 2,
+// key (-1, invalid, for a kind that names no mission); running gives state 2 and phase 1, achieved state 3 and phase 2,
 // failed state 4 and phase 2; any other state an empty entry; the time is
 // the time limit in ticks (capped at the largest 32-bit value).
 MissionPanelEntry ReadMissionPanelEntry(const BattleMissionEntry& entry);

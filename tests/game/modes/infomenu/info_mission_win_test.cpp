@@ -125,6 +125,18 @@ TEST(MissionPanel, ReadsTheBattlesMissions) {
   EXPECT_EQ(Figures(FormatMissionTime(read[0])), "--|--|--");
 }
 
+TEST(MissionPanel, AKindThatNamesNoMissionIsNotListed) {
+  BattleMissionEntry entry{};
+  entry.state = 0;  // running
+  entry.timeLimit = 30;
+  for (int32_t kind : {kBattleMissionKinds, 31, -1}) {
+    entry.kind = kind;
+    EXPECT_FALSE(IsMissionEntryValid(ReadMissionPanelEntry(entry))) << kind;
+  }
+  entry.kind = kBattleMissionKinds - 1;
+  EXPECT_TRUE(IsMissionEntryValid(ReadMissionPanelEntry(entry)));
+}
+
 TEST(MissionPanel, NoBattleDataListsNothing) {
   ScopedBattleData data;
   SetBattleDataBlock(nullptr);

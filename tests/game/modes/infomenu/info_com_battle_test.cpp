@@ -170,6 +170,35 @@ TEST_F(InfoComBattleTest, ListEventsRefreshTheCurrentTabAndItem) {
   EXPECT_EQ(returns_, 1) << "cancel from the list goes back";
 }
 
+TEST_F(InfoComBattleTest, LinesAndDetailsOfAnyItemDrawSafely) {
+  BattleArmyRecord& army = data_->armies[5];
+  army.index = 5;
+  army.side = 0;
+  army.state = 4;
+  army.orderWords[0] = 1;  // an attack with no AI record: no target
+  data_->sides[0].regularArmies.Add(5);
+  data_->bases[3].owner = 7;
+  data_->bases[3].kind = 40;
+  CUiSBattleInfoListElement line;
+  for (int32_t item : {-1, 0, 1, 249, 250, 499, 500, 503, 519, 520, 521, INT32_MAX}) {
+    line.item = static_cast<BTL2D_BTLINFO_LIST_ID>(item);
+    line.Draw();
+    EXPECT_EQ(line.name.IsHidden(), item != 0 && (item < 500 || item > 519)) << item;
+  }
+  const struct {
+    int32_t tab;
+    int32_t item;
+    bool shown;
+  } details[] = {{0, 250, false}, {0, 5, true}, {1, -1, false}, {1, 300, false},
+                 {2, 3, true},    {2, 20, false}, {2, -1, false}, {7, 5, true}};
+  for (const auto& d : details) {
+    command_.explain.tab = d.tab;
+    command_.explain.item = d.item;
+    command_.explain.DrawContents();
+    EXPECT_EQ(command_.explain.texts[0].IsHidden(), !d.shown) << d.tab << " " << d.item;
+  }
+}
+
 TEST(BattleInfoOrder, TargetsExistOnlyInRange) {
   struct Case {
     BattleInfoOrder order;

@@ -94,6 +94,15 @@ bool IsSideArmyEntryShown(int32_t entry, int32_t side) {
   return OfficerRowListed(*armyRecord);
 }
 
+int32_t ArmyOfBattleInfoItem(int32_t item) {
+  if (item < 0 || item >= 2 * kBattleListSideEntries) return kBattleNoArmy;
+  const int32_t side = item / kBattleListSideEntries;
+  const BattleSideRecord* record = GetSideRecord(side);
+  if (record == nullptr) return kBattleNoArmy;
+  const int32_t army = EntryArmy(*record, item - side * kBattleListSideEntries);
+  return army >= 0 && army < kBattleArmies ? army : kBattleNoArmy;
+}
+
 bool AnyStageEntryActive() {
   const BattleSideRecord* record = GetSideRecord(0);
   if (record == nullptr || record->commanderArmy < 0 || record->commanderArmy > kSideMostCommanderArmy ||
@@ -153,6 +162,39 @@ bool IsTargetEnemyBase(int32_t item, int32_t /*parameter*/) {
 }  // namespace OrderArmy
 
 }  // namespace UiFilteringFunc
+
+bool IsDisableBattleInfoList(int32_t item) {
+  constexpr int32_t kLastBattleInfoItem = kBattleListItems - 1;
+  constexpr int32_t kLastOutOfActionState = 3;
+  if (item > kLastBattleInfoItem) return true;
+  if (item >= 0 && item < kBattleListFirstBase) {
+    const BattleArmyRecord* army = GetArmyRecord(ArmyOfBattleInfoItem(item));
+    if (army == nullptr || (army->side != 0 && army->side != 1)) return false;
+    return (army->state >= 0 && army->state <= kLastOutOfActionState) || (army->flags & kArmyListedAlways) != 0;
+  }
+  return false;
+}
+
+namespace CUiSortFunc {
+
+bool BattleInfoSort(int32_t a, int32_t b) {
+  // The rank of an ordered base: other owners 0, side 0 2; kind 0 one more.
+  // The owner itself splits the ranks below side 0's, so the kind rule
+  // only ever compares bases of one owner.
+  const auto key = [](int32_t item, int64_t* rank) {
+    const BattleBaseRecord* base = ListedBase(item);
+    if (base == nullptr) return false;
+    const int64_t ownerRank = base->owner == 0 ? 4 : (base->owner == 1 ? 0 : 2);
+    *rank = ownerRank + (base->kind == 0 ? 1 : 0);
+    return true;
+  };
+  int64_t rankA = 0;
+  int64_t rankB = 0;
+  if (key(a, &rankA) && key(b, &rankB) && rankA != rankB) return rankA > rankB;
+  return a > b;
+}
+
+}  // namespace CUiSortFunc
 
 // ------------------------------------------------- the base edit list
 

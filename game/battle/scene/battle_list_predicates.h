@@ -41,6 +41,12 @@ inline constexpr uint32_t kModeListHidePartner = 0x800000;
 // without a battle data block.
 bool IsSideArmyEntryShown(int32_t entry, int32_t side);
 
+// The army that battle information item `item` names: items 0..249 are
+// entries of side 0, 250..499 entries of side 1, resolved as
+// IsSideArmyEntryShown resolves them; 250 (none) for any other item, an
+// entry that names no army and without a battle data block.
+int32_t ArmyOfBattleInfoItem(int32_t item);
+
 // Whether side 0 can take an order at all: its value word is 0..48, it is
 // not hidden from the lists, and some army of its regular list may take
 // orders (CanOrderArmy). False without a battle data block. The info
@@ -70,6 +76,20 @@ bool IsTargetEnemyBase(int32_t item, int32_t parameter);
 }  // namespace OrderArmy
 
 }  // namespace UiFilteringFunc
+
+// The battle information list's disable predicate: ids above 520; an army
+// item whose army stands on side 0 or 1 and is out of action (state 0..3)
+// or withdrawn (flag word A bit 16). Base items and 520 are never disabled.
+bool IsDisableBattleInfoList(int32_t item);
+
+namespace CUiSortFunc {
+// The battle information list's order, as the sorting manager asks it
+// (true: `a` goes after `b`). Only bases that exist and lie in the battle
+// world are ordered: those owned by a side other than 0 first, then side
+// 0's; within one owner, bases of kind 0 after the others; ties, and
+// every other pair, by item id, so armies keep their entry order.
+bool BattleInfoSort(int32_t a, int32_t b);
+}  // namespace CUiSortFunc
 
 // ------------------------------------------------- the base edit list
 

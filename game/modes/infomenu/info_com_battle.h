@@ -1,16 +1,185 @@
 #pragma once
-// CInfoComBattle: the info menu's battle information command (its pages, the history and
-// the purposes join with their owner). This form opens and closes, and
-// goes back on cancel or leaves the menu on the pause button.
+// CInfoComBattle: the info menu's battle information command. Three
+// windows open together over the paused battle: the list of the battle's
+// armies and bases in three category tabs (side 0's armies, side 1's,
+// the bases), the detail of the line under the cursor, and the battle's
+// victory and defeat conditions. The history page and the purpose page
+// join with their owners; the battle map's showing, marking and layout
+// join with the battle map window.
+//
+// Sections: the list (items, line, tab, window), the explain window, the
+// condition window, the command.
+//
+// List items (the numbering of the army-order lists too): 0..249 entries
+// of side 0, 250..499 entries of side 1, 500..519 bases 0..19, 520 never
+// listed.
 
 #include <cstdint>
 
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/battle_list_predicates.h"
 #include "game/modes/infomenu/im_sub_menu.h"
+#include "game/ui/dominy_window.h"
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
+#include "game/ui/list_sort/filtering_manager_tmpl.h"
+#include "game/ui/list_sort/sorting_manager_tmpl.h"
+#include "game/ui/list_view.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
+#include "game/ui/ui_index_tmpl.h"
+#include "game/ui/ui_line_tmpl.h"
 
-class CInfoComBattle : public CIMPlainSubMenu {
+// ---------------------------------------------------------------- the list ---
+
+enum BTL2D_BTLINFO_LIST_ID : int32_t {};
+enum BTL2D_BTLINFO_CATEGORY_ID : int32_t {};
+
+inline constexpr int32_t kBattleInfoTabSide0 = 0;
+inline constexpr int32_t kBattleInfoTabSide1 = 1;
+inline constexpr int32_t kBattleInfoTabBases = 2;
+
+class CUiSBattleInfoListElement : public CUiLineTmpl<BTL2D_BTLINFO_LIST_ID> {
  public:
+  // Slot 2: an army line (its officer's name, its status label and the
+  // players' marker) or a base line (icon, kind name, level); an empty
+  // line for an item that names nothing.
+  void Draw() override;
+
+  CPrimFont name;
+  CPrimFont status;
+  CPrimFont level;
+  CPrimSprt icon;
+  CPrimSprt levelMark;
+};
+
+class CUiBattleInfoTab : public CUiSimpleTabTmpl<BTL2D_BTLINFO_CATEGORY_ID> {
+ public:
+  // Slot 1: system text 942 with the side's name for tabs 0 and 1, system
+  // text 786 for the bases.
+  void Update() override;
+
+  char label[128] = {};
+};
+
+using BattleInfoFiltering =
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::BattleInfo::IsMatchCategory, 0, 2, 0>>;
+using BattleInfoSorting = CSortingManagerTmpl<CUiSortTmpl<&CUiSortFunc::BattleInfoSort, 0>>;
+using BattleInfoList = CListMVCTmpl<kBattleListItems, 10, CUiSBattleInfoListElement, CUiBattleInfoTab,
+                                    CUiIndexTmpl<0>, CListLayout<1>, BattleInfoFiltering, BattleInfoSorting,
+                                    &IsDisableBattleInfoList>;
+
+class CBattleInfoListWin : public CListWindow<BattleInfoList, int32_t> {
+ public:
+  // Slot 14: the managers bound, the items rebuilt, the visible ids copied.
+  void SetUp() override;
+  // Slots 24 and 36: decide and button 0x800000 do nothing on this list.
+  bool OnDecide() override { return false; }
+  bool OnButton23(bool) override { return false; }
+  // Slot 37: the history button, except in the preparation phase.
+  bool OnButton20(bool) override { return !InPreparation(); }
+
+  // The category (first filter's parameter).
+  int32_t CurrentCategory() const;
+  // Marks the bases tab as passed over by the category keys, or clears
+  // the mark.
+  void SetBasesTabAvailable(bool available);
+};
+
+// ------------------------------------------------------ the explain window ---
+
+// An order as the explain window shows it: kind 0 follow, 1 attack an
+// army, 2 attack a base, 3 defend a base, 4 free action; the target (an
+// army below 250, a base below 20, -1 none).
+inline constexpr int32_t kBattleInfoOrderNone = 6;
+struct BattleInfoOrder {
+  int32_t kind = kBattleInfoOrderNone;
+  int32_t target = -1;
+};
+// The order the army follows in the battle: its order word 0..4 with the
+// target its AI pursues (kind 0 the army its follow request names while it
+// runs, else its own target army; kind 1 its target army; kinds 2 and 3
+// its target base); kind 6 for an army without a record or another word.
+BattleInfoOrder ReadBattleInfoOrder(int32_t army);
+// Whether an order's target exists: armies below 250, bases below 20;
+// kind 4 has none.
+bool HasBattleInfoOrderTarget(const BattleInfoOrder& order);
+
+class CBattleInfoExplainWin : public CDominyWindowBase {
+ public:
+  // Slot 14: the frame and the state back to nothing shown.
+  void SetUp() override;
+  // Slot 18: the blink counter runs by the frame's ticks.
+  void OnUpdate() override;
+  // Slot 19: the detail of the shown tab and item.
+  void DrawContents() override;
+  // The target override back to none.
+  void ResetOverride() { overrideOrder = {kBattleInfoOrderNone, kBattleNoArmy, -1}; }
+
+  struct Override {
+    int32_t kind;
+    int32_t army;
+    int32_t target;
+  } overrideOrder = {kBattleInfoOrderNone, kBattleNoArmy, -1};
+  int32_t tab = kBattleInfoTabSide0;
+  int32_t item = kBattleNoArmy;
+  int32_t blink = 0;
+
+  CPrimStretch9 frame;
+  static constexpr int32_t kTexts = 10;
+  CPrimFont texts[kTexts];
+  CPrimSprt gradeIcon;
+};
+
+// ---------------------------------------------------- the condition window ---
+
+class CBattleConditionInfoWin : public CDominyWindowBase {
+ public:
+  void SetUp() override;
+  // Slot 19: the victory and defeat boxes.
+  void DrawContents() override;
+
+  struct Box {
+    CPrimStretch9 frame;
+    CPrimStretch9 inner;
+    CPrimFont title;
+    CPrimFont body;
+  } boxes[2];
+};
+
+// ------------------------------------------------------------- the command ---
+
+class CInfoComBattle : public CIMSubMenu {
+ public:
+  // Slot 1: the 12-tick opening and the 8-tick closing.
+  void Update() override;
+  void Draw() override;
+  // Slot 6, while open (3, 4 or 7): cancel goes back, the pause button
+  // leaves the menu (goes back before the battle begins), button 0x800000
+  // waits for the purpose page; else the list takes the pad.
+  bool Run() override;
+  // Slot 9: see the source.
+  void Open(int32_t open, int32_t immediate, int32_t notify) override;
+  // Slot 13: before every opening.
+  void SetUp() override;
+
+  // The list's listener.
+  static void OnListEvent(void* command, int32_t code);
+  // The current tab and item from the list.
+  void ReadCurrent();
+
+  CBattleConditionInfoWin condition;
+  CBattleInfoExplainWin explain;
+  CBattleInfoListWin list;
+
   // Written by SetWindowModeWords before an opening: 0 from the command
-  // list, 1 from the 0x100000 shortcut; the two pad words follow.
+  // list, 1 (the history only) from the 0x100000 shortcut; then the
+  // pad-state entry (2 the combined pads) and the controlling pad (-1
+  // any).
   uint8_t windowMode = 0;
-  int32_t padWords[2] = {0, 0};
+  int32_t padWords[2] = {2, -1};
+  uint8_t mapAlreadyShown = 0;
+  int32_t currentTab = kBattleInfoTabSide0;
+  int32_t currentItem = kBattleNoArmy;
 };

@@ -20,6 +20,7 @@
 #include "game/modes/infomenu/info_com_config.h"
 #include "game/modes/infomenu/info_com_order_army.h"
 #include "game/modes/infomenu/info_com_select_stratagem.h"
+#include "game/modes/infomenu/info_mission_win.h"
 #include "game/realm/screens/dominy_tutorial_window.h"
 #include "game/ui/command_menu_window.h"
 #include "game/ui/command_menus.h"
@@ -148,8 +149,9 @@ class CInfoMenuWin : public CUIWindow {
   uint8_t padReady[2] = {0, 0};
   // The command window shown in place of the top menu, or null.
   CIMSubMenu* currentCommand = nullptr;
-  // The command windows (online sub-commands and the mission window are
-  // not offered by any battle yet).
+  // The command windows (online sub-commands are not offered by any
+  // battle yet; the mission window is set up with the others, but no
+  // command opens it).
   CInfoComBattle battleInfo;
   CInfoComBaseEdit baseEdit;
   CInfoComBushou bushou;
@@ -157,6 +159,7 @@ class CInfoMenuWin : public CUIWindow {
   CInfoComOrderArmy orderArmy;
   CInfoComSelectStratagem stratagem;
   CBattlePurposeWin purpose;
+  CInfoMissionWin mission;
   CDominyTutorialWindow tutorial;
 
   // The state beside the window, reset with it: the last decided command

@@ -278,4 +278,63 @@ TEST_F(BattleListPredicatesTest, BaseEditListGreysTheBasesOfSide1) {
   EXPECT_FALSE(IsDisableBaseEditList(501));
 }
 
+TEST_F(BattleListPredicatesTest, BattleInfoItemsResolveToTheSidesArmies) {
+  const int32_t entry0 = AddRegular(0, 12, 3);
+  const int32_t entry1 = AddRegular(1, 40, 4);
+  battle_->sides[1].specialArmies.Add(41);
+  EXPECT_EQ(ArmyOfBattleInfoItem(entry0), 12);
+  EXPECT_EQ(ArmyOfBattleInfoItem(250 + entry1), 40);
+  EXPECT_EQ(ArmyOfBattleInfoItem(250 + 222), 41) << "the special list";
+  for (int32_t item : {-1, entry0 + 1, 250 + 223, 500, 520}) EXPECT_EQ(ArmyOfBattleInfoItem(item), 250) << item;
+}
+
+TEST_F(BattleListPredicatesTest, BattleInfoListGreysArmiesOutOfActionOrWithdrawn) {
+  struct Case {
+    int32_t side;
+    int32_t state;
+    uint32_t flags;
+    bool disabled;
+  };
+  const Case cases[] = {
+      {0, 0, 0, true}, {0, 3, 0, true}, {1, 2, 0, true}, {0, 4, 0, false},
+      {0, 4, 0x10000, true}, {2, 0, 0, false} /* no side */,
+  };
+  for (const Case& c : cases) {
+    battle_->sides[0].regularArmies.count = 0;
+    const int32_t entry = AddRegular(0, 5, 3);
+    battle_->armies[5].side = c.side;
+    battle_->armies[5].state = c.state;
+    battle_->armies[5].flags = c.flags;
+    EXPECT_EQ(IsDisableBattleInfoList(entry), c.disabled) << c.side << " " << c.state << " " << c.flags;
+  }
+  EXPECT_FALSE(IsDisableBattleInfoList(500));
+  EXPECT_FALSE(IsDisableBattleInfoList(520));
+  EXPECT_TRUE(IsDisableBattleInfoList(521));
+  EXPECT_FALSE(IsDisableBattleInfoList(249)) << "an entry without an army";
+}
+
+TEST_F(BattleListPredicatesTest, BattleInfoSortPutsSide0BasesLastAndKind0LastPerOwner) {
+  // id: owner, kind
+  PlaceBase(0, 500.0f, 0.0f, 500.0f, 0);
+  battle_->bases[0].kind = 2;
+  PlaceBase(1, 500.0f, 0.0f, 500.0f, 1);
+  battle_->bases[1].kind = 0;
+  PlaceBase(2, 500.0f, 0.0f, 500.0f, 0);
+  battle_->bases[2].kind = 0;
+  PlaceBase(3, 500.0f, 0.0f, 500.0f, 1);
+  battle_->bases[3].kind = 3;
+  PlaceBase(4, 500.0f, 0.0f, 500.0f, 0);
+  battle_->bases[4].kind = 1;
+  const int32_t expected[] = {503, 501, 500, 504, 502};
+  // Every pair must agree with the expected order, in both directions.
+  for (int32_t i = 0; i < 5; ++i) {
+    for (int32_t j = 0; j < 5; ++j) {
+      EXPECT_EQ(CUiSortFunc::BattleInfoSort(expected[i], expected[j]), i > j) << expected[i] << " " << expected[j];
+    }
+  }
+  // Armies keep their item order.
+  EXPECT_TRUE(CUiSortFunc::BattleInfoSort(7, 3));
+  EXPECT_FALSE(CUiSortFunc::BattleInfoSort(3, 7));
+}
+
 }  // namespace

@@ -1,0 +1,225 @@
+// The battle information command: its opening and closing, the way back
+// and out, the list's tabs in siege battles, what the explain window is
+// keyed by, and the order it reads for an army.
+
+#include "game/modes/infomenu/info_com_battle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/core/pad_state_block.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/stratagem_effect_record.h"
+#include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
+
+namespace {
+
+class InfoComBattleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitGameModeState();
+    command_.SetUp();
+    SetWindowCallback(&command_, &returns_, [](void* count) { ++*static_cast<int32_t*>(count); });
+  }
+  void TearDown() override { GetGameModeState()->flagsA.store(0); }
+  bool Press(int32_t pad, uint32_t bits) {
+    PadStateBlock* pads = GetPadStateBlock();
+    pads->pads[pad].pressed = bits;
+    const bool taken = command_.Run();
+    pads->pads[pad].pressed = 0;
+    return taken;
+  }
+  void RunTicks(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) command_.Update();
+  }
+
+  ScopedBattleData data_;
+  CInfoComBattle command_;
+  int32_t returns_ = 0;
+};
+
+TEST_F(InfoComBattleTest, OpensInTwelveTicksAndClosesInEight) {
+  command_.padWords[1] = 1;
+  command_.Open(1, 0, 1);
+  EXPECT_EQ(command_.menuState, kSubMenuOpening);
+  EXPECT_TRUE(command_.list.IsShown());
+  EXPECT_TRUE(command_.condition.IsShown());
+  EXPECT_EQ(command_.list.padEnabled[1], 1) << "the list takes the controlling pad only";
+  EXPECT_EQ(command_.list.padEnabled[0], 0);
+  EXPECT_EQ(command_.next, &command_.condition);
+  RunTicks(11);
+  EXPECT_EQ(command_.menuState, kSubMenuOpening);
+  RunTicks(1);
+  EXPECT_EQ(command_.menuState, kSubMenuOpen);
+  command_.Open(1, 0, 1);
+  EXPECT_EQ(command_.menuState, kSubMenuOpen) << "a repeated opening does nothing";
+  command_.Open(0, 0, 0);
+  EXPECT_EQ(command_.menuState, kSubMenuClosing);
+  RunTicks(7);
+  EXPECT_EQ(command_.menuState, kSubMenuClosing);
+  RunTicks(1);
+  EXPECT_EQ(command_.menuState, kSubMenuClosed);
+}
+
+TEST_F(InfoComBattleTest, ImmediateOpeningShowsThePageAtOnce) {
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(command_.menuState, kSubMenuOpen);
+  command_.Open(0, 1, 0);
+  EXPECT_EQ(command_.menuState, kSubMenuClosed);
+}
+
+TEST_F(InfoComBattleTest, ACloseAtOnceDuringTheOpeningTakesTheWindowsDown) {
+  command_.Open(1, 0, 1);
+  ASSERT_EQ(command_.menuState, kSubMenuOpening);
+  // The menu's forced close.
+  command_.Open(0, 1, 1);
+  EXPECT_EQ(command_.menuState, kSubMenuClosed);
+  RunTicks(12);
+  EXPECT_EQ(command_.menuState, kSubMenuClosed);
+  EXPECT_FALSE(command_.list.IsShown());
+  EXPECT_FALSE(command_.condition.IsShown());
+  EXPECT_FALSE(command_.explain.IsShown());
+}
+
+TEST_F(InfoComBattleTest, HistoryOnlyOpeningLeavesTheListDown) {
+  command_.windowMode = 1;
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(command_.menuState, kSubMenuOpen);
+  EXPECT_FALSE(command_.list.IsShown());
+}
+
+TEST_F(InfoComBattleTest, CancelGoesBackAndThePauseButtonLeavesTheMenu) {
+  ScopedProgramHeap heap{4u << 20};
+  ASSERT_TRUE(heap.ok());
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  // The menu writes both words with the deciding pad.
+  command_.padWords[0] = 1;
+  command_.padWords[1] = 1;
+  EXPECT_FALSE(Press(1, GetButtonMaskB(GetPadStateBlock()))) << "closed: no input";
+  command_.Open(1, 1, 0);
+  EXPECT_FALSE(Press(0, GetButtonMaskB(GetPadStateBlock()))) << "another pad-state entry";
+  EXPECT_TRUE(Press(1, GetButtonMaskB(GetPadStateBlock())));
+  EXPECT_EQ(returns_, 1);
+  EXPECT_EQ(command_.closeAll, 0);
+  EXPECT_TRUE(Press(1, 0x8));
+  EXPECT_EQ(returns_, 2);
+  EXPECT_EQ(command_.closeAll, 1);
+  // The combined entry reads both pads.
+  command_.padWords[0] = 2;
+  EXPECT_TRUE(Press(0, GetButtonMaskB(GetPadStateBlock())));
+  EXPECT_EQ(returns_, 3);
+  DestroyPadStateBlock();
+}
+
+TEST_F(InfoComBattleTest, ThePauseButtonOnlyGoesBackBeforeTheBattleBegins) {
+  ScopedProgramHeap heap{4u << 20};
+  ASSERT_TRUE(heap.ok());
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  command_.padWords[0] = 0;
+  command_.Open(1, 1, 0);
+  // The menu must not be left that way in the preparation phase.
+  GetGameModeState()->flagsA.store(kModePreparation);
+  EXPECT_TRUE(Press(0, 0x8));
+  EXPECT_EQ(returns_, 1);
+  EXPECT_EQ(command_.closeAll, 0);
+  DestroyPadStateBlock();
+}
+
+TEST_F(InfoComBattleTest, SiegeBattlesSkipTheBasesTab) {
+  ScopedProgramHeap heap{32u << 20};
+  ASSERT_TRUE(heap.ok());
+  ASSERT_TRUE(InitGameState());
+  BattleSetup* setup = GetBattleSetup();
+  ASSERT_NE(setup, nullptr);
+  const auto skipped = [&] {
+    return (command_.list.listObject.filteringManager.filters[0]->skipValues[0] & (1u << kBattleInfoTabBases)) != 0;
+  };
+  SetBattleType(setup, 12);
+  command_.SetUp();
+  EXPECT_TRUE(skipped());
+  SetBattleType(setup, 0);
+  command_.SetUp();
+  EXPECT_FALSE(skipped());
+  ReleaseGameState();
+  // The game state keeps this table past its release; it must not outlive
+  // the heap.
+  ReleaseStratagemEffectTable();
+}
+
+TEST_F(InfoComBattleTest, ListEventsRefreshTheCurrentTabAndItem) {
+  data_->bases[3].position[0] = 500.0f;
+  data_->bases[3].position[2] = 500.0f;
+  data_->bases[3].owner = 1;
+  command_.SetUp();
+  command_.list.SetFilterParam(kBattleInfoTabBases);
+  CInfoComBattle::OnListEvent(&command_, 6);
+  EXPECT_EQ(command_.currentTab, kBattleInfoTabBases);
+  EXPECT_EQ(command_.currentItem, 3);
+  EXPECT_EQ(command_.explain.tab, kBattleInfoTabBases);
+  EXPECT_EQ(command_.explain.item, 3);
+  command_.list.SetFilterParam(kBattleInfoTabSide0);
+  CInfoComBattle::OnListEvent(&command_, 5);
+  EXPECT_EQ(command_.currentTab, kBattleInfoTabSide0);
+  EXPECT_EQ(command_.currentItem, kBattleNoArmy) << "an empty army tab";
+  CInfoComBattle::OnListEvent(&command_, 2);
+  EXPECT_EQ(returns_, 1) << "cancel from the list goes back";
+}
+
+TEST_F(InfoComBattleTest, LinesAndDetailsOfAnyItemDrawSafely) {
+  BattleArmyRecord& army = data_->armies[5];
+  army.index = 5;
+  army.side = 0;
+  army.state = 4;
+  army.orderWords[0] = 1;  // an attack with no AI record: no target
+  data_->sides[0].regularArmies.Add(5);
+  data_->bases[3].owner = 7;
+  data_->bases[3].kind = 40;
+  CUiSBattleInfoListElement line;
+  for (int32_t item : {-1, 0, 1, 249, 250, 499, 500, 503, 519, 520, 521, INT32_MAX}) {
+    line.item = static_cast<BTL2D_BTLINFO_LIST_ID>(item);
+    line.Draw();
+    EXPECT_EQ(line.name.IsHidden(), item != 0 && (item < 500 || item > 519)) << item;
+  }
+  const struct {
+    int32_t tab;
+    int32_t item;
+    bool shown;
+  } details[] = {{0, 250, false}, {0, 5, true}, {1, -1, false}, {1, 300, false},
+                 {2, 3, true},    {2, 20, false}, {2, -1, false}, {7, 5, true}};
+  for (const auto& d : details) {
+    command_.explain.tab = d.tab;
+    command_.explain.item = d.item;
+    command_.explain.DrawContents();
+    EXPECT_EQ(command_.explain.texts[0].IsHidden(), !d.shown) << d.tab << " " << d.item;
+  }
+}
+
+TEST(BattleInfoOrder, TargetsExistOnlyInRange) {
+  struct Case {
+    BattleInfoOrder order;
+    bool has;
+  };
+  const Case cases[] = {
+      {{0, 3}, true},  {{1, 249}, true}, {{1, 250}, false}, {{2, 19}, true},
+      {{3, 20}, false}, {{4, 1}, false}, {{0, -1}, false},  {{6, 1}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HasBattleInfoOrderTarget(c.order), c.has) << c.order.kind << " " << c.order.target;
+}
+
+TEST(BattleInfoOrder, AnArmyWithoutAnOrderWordOrRecordShowsNone) {
+  ScopedBattleData data;
+  data->armies[4].orderWords[0] = 9;
+  EXPECT_EQ(ReadBattleInfoOrder(4).kind, kBattleInfoOrderNone);
+  EXPECT_EQ(ReadBattleInfoOrder(250).kind, kBattleInfoOrderNone);
+  data->armies[4].orderWords[0] = 2;
+  const BattleInfoOrder order = ReadBattleInfoOrder(4);
+  EXPECT_EQ(order.kind, 2);
+  EXPECT_EQ(order.target, -1) << "no AI record: no target";
+}
+
+}  // namespace

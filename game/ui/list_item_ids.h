@@ -10,3 +10,5 @@
 enum BUSHOU_ID : int32_t {};
 // A battle stage: the realm's lands 0..23 and the other stages up to 179.
 enum STAGE_ID : int32_t {};
+// A scenario: the battles of the realm and its additional content, 0..255.
+enum SCENARIO_ID : int32_t {};

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -140,23 +139,18 @@ class FreeFrameTest : public state_rules::StateRulesTest {
     world_.reset();
     StateRulesTest::TearDown();
   }
-  // One frame as the runner steps it: the reader's poll, the windows, the
-  // screen, the fade.
+  // One frame as the runner steps it (the readers do not run here): the
+  // windows, the screen, the fade.
   void Frame() {
-    PollBackReaders();
     frame_->mainMenu.Update();
     frame_->Update();
     if (FadeRecord* fade = GetFadeRecord()) fade->Update(1);
   }
-  // Frames until the menu shows or the screen ends; false when neither
-  // happens within a bounded number of polls.
-  bool LoadUntilMenuOrEnd() {
-    for (int32_t i = 0; i < 20000; ++i) {
-      Frame();
-      if (frame_->frameState != kFreeFrameLoading || frame_->resultCode.load() != kFrameRunning) return true;
-      std::this_thread::yield();
-    }
-    return false;
+  // The reader's part played on this thread: the job runs and its slot is
+  // given back, as the reader leaves a finished job until its poll.
+  static void RunReadJob() {
+    LoadFreeMenuResources();
+    CancelBackRead(0, &LoadFreeMenuResources);
   }
 
   std::unique_ptr<FrameWorld> world_;
@@ -164,7 +158,6 @@ class FreeFrameTest : public state_rules::StateRulesTest {
 };
 
 TEST_F(FreeFrameTest, AScriptedVisitLoadsShowsTheMenuAndEndsByTheMenusAnswer) {
-  ASSERT_TRUE(StartBackReaders());
   struct Case {
     bool startBattle;
     int32_t result;
@@ -176,7 +169,12 @@ TEST_F(FreeFrameTest, AScriptedVisitLoadsShowsTheMenuAndEndsByTheMenusAnswer) {
     frame_->Begin();
     EXPECT_EQ(frame_->frameState, kFreeFrameLoading);
     EXPECT_EQ(GetBattleRequest()->requestKind, 2);
-    ASSERT_TRUE(LoadUntilMenuOrEnd());
+    // While the read waits the screen waits with it.
+    for (int32_t i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(frame_->frameState, kFreeFrameLoading);
+    EXPECT_GE(frame_->frameStepCounter, 3);
+    RunReadJob();
+    Frame();
     ASSERT_EQ(frame_->resultCode.load(), kFrameRunning);
     ASSERT_EQ(frame_->frameState, kFreeFrameMenu);
     EXPECT_TRUE(frame_->FindWindow(&frame_->mainMenu));

@@ -1,9 +1,8 @@
 #include "game/modes/free/free_bushou_position_win.h"
 
 #include "game/app/frame.h"
-#include "game/data/state/battle_setup.h"
 #include "game/data/state/officer_record.h"
-#include "game/realm/battle_member_record.h"
+#include "game/modes/free/free_battle_setup.h"
 #include "game/ui/window.h"
 #include "sound/managers/se_manager.h"
 
@@ -114,19 +113,8 @@ void PreparePositionWindow(CUiFreeBushouPositionWin* window, bool playerInArmyA)
   window->playerInArmyA = playerInArmyA ? 1 : 0;
   window->generalA = -1;
   window->generalB = -1;
-  const BattleSetup* setup = GetBattleSetup();
-  if (setup == nullptr) return;
-  const int32_t sideA = playerInArmyA ? 0 : 1;
-  for (int32_t column = 0; column < 2; ++column) {
-    const int32_t side = column == 0 ? sideA : 1 - sideA;
-    int32_t* officers = column == 0 ? window->armyA : window->armyB;
-    int32_t general = -1;
-    for (int32_t i = 0; i < kFreeArmySlots; ++i) {
-      officers[i] = GetSlotOfficer(setup, side, i);
-      if ((GetSlotFlags(setup, side, i) & kMemberRoleGeneral) != 0) general = i;
-    }
-    (column == 0 ? window->generalA : window->generalB) = general;
-  }
+  (void)ReadFreeArmiesFromSetup(playerInArmyA,
+                                {window->armyA, window->armyB, &window->generalA, &window->generalB});
 }
 
 // ------------------------------------------------------- placing and writing ---
@@ -147,26 +135,14 @@ void PlacePositionOfficer(CUiFreeBushouPositionWin* window, int32_t officer) {
 
 void WritePositionsToSetup(const CUiFreeBushouPositionWin* window) {
   if (window == nullptr) return;
-  BattleMemberRecord records[2];
-  for (int32_t column = 0; column < 2; ++column) {
-    BattleMemberRecord& record = records[column];
-    InitBattleMemberRecord(&record);
-    const int32_t* officers = column == 0 ? window->armyA : window->armyB;
-    const int32_t general = column == 0 ? window->generalA : window->generalB;
-    const bool playerColumn = (column == 0) == (window->playerInArmyA != 0);
-    for (int32_t i = 0; i < kFreeArmySlots; ++i) {
-      BattleMemberSlot& slot = record.slots[i];
-      const bool set = IsOfficer(officers[i]);
-      slot.officer = static_cast<int16_t>(officers[i]);
-      slot.troops = set ? kFreePositionTroops : 0;
-      if (!set) {
-        slot.playerMark = -1;
-      } else {
-        slot.playerMark = playerColumn && i == 0 ? kMemberFirstPlayer : 0;
-      }
-      slot.role = i == general ? kMemberRoleGeneral : 0;
-    }
+  // The real troops are computed when the battle starts; until then every
+  // placed officer carries the same.
+  int32_t troopsA[kFreeArmySlots];
+  int32_t troopsB[kFreeArmySlots];
+  for (int32_t i = 0; i < kFreeArmySlots; ++i) {
+    troopsA[i] = IsOfficer(window->armyA[i]) ? kFreePositionTroops : 0;
+    troopsB[i] = IsOfficer(window->armyB[i]) ? kFreePositionTroops : 0;
   }
-  const bool inA = window->playerInArmyA != 0;
-  WriteBattleMembersToSetup(&records[inA ? 0 : 1], &records[inA ? 1 : 0]);
+  WriteFreeArmyColumnsToSetup(window->armyA, window->armyB, window->generalA, window->generalB,
+                              window->playerInArmyA != 0, false, troopsA, troopsB);
 }

@@ -20,6 +20,7 @@
 #include "game/data/state/battle_state_block.h"
 #include "game/data/state/setup_strength_rank.h"
 #include "game/data/state/stage_info_record.h"
+#include "game/modes/free/free_battle_result_frame.h"
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
 #include "game/modes/free/free_battle_setup_bytes.h"
@@ -113,11 +114,37 @@ TEST_F(FreeModeCycleTest, TheSettingsOfABattleSurviveIntoTheNextMenu) {
 }
 
 TEST(FreeModeInstall, TheRunAndTheResultScreenAreInstalledOverTheOthers) {
-  InstallModeServices(nullptr);
+  FrameWorld world;  // the program heap the result screen is made on
+  // A set installed before: it answers every screen with its own frame and
+  // counts what it is given back.
+  struct EarlierFrame : CFrame {
+    void Update() override {}
+    void PrepareDraw() override {}
+    bool IsDone() override { return true; }
+    void Draw() override {}
+  };
+  static EarlierFrame earlier;
+  static int32_t destroyedEarlier = 0;
+  destroyedEarlier = 0;
+  ModeServices before;
+  before.createScreen = [](SCREEN_ID) -> CFrame* { return &earlier; };
+  before.destroyScreen = [](CFrame* frame) {
+    if (frame == &earlier) ++destroyedEarlier;
+  };
+  InstallModeServices(&before);
   InstallFreeMode();
   const ModeServices& installed = GetModeServices();
   EXPECT_EQ(installed.runFreeMode, &RunFreeModeService);
-  EXPECT_EQ(installed.createScreen(SCREEN_TITLE_CREDIT), nullptr) << "other screens go to the set before";
+  EXPECT_EQ(installed.createScreen(SCREEN_TITLE_CREDIT), &earlier) << "other screens go to the set before";
+  installed.destroyScreen(&earlier);
+  EXPECT_EQ(destroyedEarlier, 1);
+
+  CFrame* result = installed.createScreen(SCREEN_FREE_BATTLE_RESULT);
+  ASSERT_NE(result, nullptr);
+  EXPECT_NE(result, &earlier);
+  EXPECT_NE(dynamic_cast<CFreeBattleResultFrame*>(result), nullptr);
+  installed.destroyScreen(result);
+  EXPECT_EQ(destroyedEarlier, 1) << "the free mode gives back its own screen";
   InstallModeServices(nullptr);
 }
 

@@ -241,6 +241,18 @@ TEST_F(FreeFrameTest, ALoadThatEndsWithoutItsDataLeavesFreeMode) {
   EXPECT_FALSE(IsFreeMenuLoaded(frame_.get()));
   EXPECT_EQ(frame_->resultCode.load(), kFreeFrameLeave);
   ReleaseFreeMenuResources();
+
+  // The same through the screen: it ends while loading, before its menu
+  // was ever set up, and its end leaves the request reset.
+  frame_ = std::make_unique<CFreeFrame>();
+  frame_->Begin();
+  CancelBackRead(0, &LoadFreeMenuResources);
+  Frame();
+  EXPECT_EQ(frame_->frameState, kFreeFrameLoading);
+  EXPECT_TRUE(frame_->IsDone());
+  EXPECT_EQ(frame_->resultCode.load(), kFreeFrameLeave);
+  frame_->End();
+  EXPECT_EQ(GetBattleRequest()->requestKind, kBattleRequestKindNone);
 }
 
 // ------------------------------------------------- the battle request ---

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "game/data/dlc/dlc_registry.h"
-#include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/link_tex_set.h"
@@ -48,12 +47,8 @@ constexpr int32_t kLayer = 0;
 // The texture slot the additional-content pictures load into.
 constexpr int32_t kPictureSlot = 14;
 
-constexpr int32_t kEventNameRow = 14651;
-constexpr int32_t kEventUnnumberedName = 255;
-constexpr int32_t kEventExplainRow = 15251;
-// Additional-content text fields: the battle's name and its explanation.
-constexpr int32_t kContentNameField = 9;
-constexpr int32_t kContentExplainField = 10;
+// The name row of the event battles without a number.
+constexpr int32_t kEventUnnumberedNameRow = 14906;
 constexpr int32_t kLastStage = 179;
 constexpr int32_t kListDecide = 1;
 constexpr int32_t kListCancel = 2;
@@ -61,11 +56,6 @@ constexpr int32_t kFirstCursorMove = 13;
 constexpr int32_t kLastCursorMove = 16;
 
 bool IsContentEvent(int32_t id) { return id >= kFreeFirstContentEvent && id < kFreeScenarioItems; }
-
-const char* ContentText(int32_t field, int32_t id) {
-  const DlcTextBlock* block = GetDlcTextBlock();
-  return block != nullptr ? block->Get(field, id) : "";
-}
 
 }  // namespace
 
@@ -116,9 +106,9 @@ bool IsFreeRequestBattle(int32_t id, int32_t) {
 // ---------------------------------------------------------------- the event list ---
 
 const char* GetFreeEventLineText(int32_t id) {
-  if (IsContentEvent(id)) return ContentText(kContentNameField, id);
   const int32_t number = GetEventBattleNumber(id);
-  return GetMainText(kEventNameRow + (number >= 0 ? number : kEventUnnumberedName));
+  // Row 14906 itself, not the stage name of 255, which is additional content.
+  return number >= 0 ? GetStageName(number, true) : GetMainText(kEventUnnumberedNameRow);
 }
 
 void CUiLineFreeEventBattle::Update() { text = GetFreeEventLineText(item); }
@@ -132,9 +122,7 @@ void CUiLineFreeEventBattle::Draw() {
 // --------------------------------------------------------------- the explanation ---
 
 const char* GetEventExplainText(int32_t number) {
-  if (number >= 0 && number < kFreeFirstContentEvent) return GetMainText(kEventExplainRow + number);
-  if (IsContentEvent(number)) return ContentText(kContentExplainField, number);
-  return "";
+  return number >= 0 && number < kFreeScenarioItems ? GetStageText(number) : "";
 }
 
 int32_t GetEventPictureIndex(int32_t id) {

@@ -76,9 +76,10 @@ bool IsFreeRequestBattle(int32_t id, int32_t parameter);
 
 // ---------------------------------------------------------------- the event list ---
 
-// An event battle line's text: the name in the additional-content data for
-// 120..255 (the empty text without it), else the main text row 14651 + the
-// battle's number (row 14906 for the ids without one).
+// An event battle line's text: the stage name (second form) of the
+// battle's number, so the additional-content name for 120..255 (the empty
+// text without it) and main text row 14651 + number below; row 14906 for
+// the ids without a number.
 const char* GetFreeEventLineText(int32_t id);
 
 class CUiLineFreeEventBattle : public CUiLineTmpl<SCENARIO_ID> {
@@ -99,9 +100,10 @@ using CUiFreeEventBattleListWin = CListWindow<CUiFreeEventBattleList, SCENARIO_I
 
 // --------------------------------------------------------------- the explanation ---
 
-// The explanation text of an event battle number: the main text row
-// 15251 + number below 120, the additional-content explanation of
-// 120..255; the empty text otherwise.
+// The explanation text of an event battle number: the stage text of the
+// number, so main text row 15251 + number below 120 and the
+// additional-content explanation for 120..255; the empty text for any
+// other number (the ids without one among them).
 const char* GetEventExplainText(int32_t number);
 // The picture of the free menu's picture sheet an event battle below 120
 // shows: 12 -> 1, 14 -> 2, 16 and 17 -> 3, 30 -> 4, every other 0.

@@ -14,6 +14,7 @@
 #include "game/data/state/stage_info_record.h"
 #include "game/modes/free/free_request_battle_select.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/modes/free/held_content.h"
 
 namespace {
@@ -181,6 +182,38 @@ TEST(FreeBattleSelect, EventBattleNumbersAndPictures) {
     ASSERT_NE(GetFreeEventLineText(id), nullptr);
     ASSERT_NE(GetEventExplainText(GetEventBattleNumber(id)), nullptr);
     ASSERT_NE(GetFreeRequestLineText(id), nullptr);
+  }
+}
+
+// The lines and explanations read the stage texts: the main rows by the
+// event battle's number, the additional-content texts for 120..255.
+class FreeBattleTextTest : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    LoadNumberedTextTables({4, 4, 4, 4, 4, 15600, 4, 4, 4});
+    tablesServices_->dlcText = [](DLC_TEXT_ID kind, int32_t n) -> const char* {
+      if (n == 131) return nullptr;
+      return kind == DLC_TEXT_STAGE_NAME ? "name" : kind == DLC_TEXT_STAGE_TEXT ? "explain" : "other";
+    };
+  }
+};
+
+TEST_F(FreeBattleTextTest, EventLinesAndExplanationsAreTheStageTextsOfTheirNumber) {
+  struct Case {
+    int32_t id;
+    const char* line;
+    const char* explain;
+  } cases[] = {
+      {12, "M14652", "M15252"},  // number 1
+      {30, "M14726", "M15326"},  // number 75
+      {11, "M14906", ""},        // no number: the row kept for it, no explanation
+      {130, "name", "explain"},
+      {131, "", ""},             // its content texts are missing
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(GetFreeEventLineText(c.id), c.line) << c.id;
+    EXPECT_STREQ(GetEventExplainText(GetEventBattleNumber(c.id)), c.explain) << c.id;
   }
 }
 

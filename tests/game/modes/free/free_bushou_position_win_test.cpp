@@ -131,4 +131,40 @@ TEST_F(FreePositionTest, LeavingWritesBothColumnsForTheArmySheet) {
   }
 }
 
+TEST_F(FreePositionTest, AnEmptiedGeneralSlotKeepsTheArmySheetFromStarting) {
+  Place(true, 0, 10);
+  Place(true, 3, 13);
+  Place(true, 5, 15);
+  Place(false, 0, 20);
+  Place(false, 1, 21);
+  window_.activeColumnA = 0;
+  window_.cursorRow = 0;
+  ASSERT_TRUE(window_.OnButton23(true));
+  window_.activeColumnA = 1;
+  window_.cursorRow = 3;
+  ASSERT_TRUE(window_.OnButton23(true));
+  CUiFreeGameSettingAttackWin sheet;
+  sheet.playerInArmyA = 1;
+
+  // With both generals on set slots the sheet may start.
+  ASSERT_TRUE(window_.OnCancel());
+  LoadArmiesFromSetup(&sheet);
+  EXPECT_TRUE(CanStartArmyBattle(&sheet));
+
+  // The general's slot emptied: the index survives the set-up and the
+  // sheet refuses until a general stands on a set slot again.
+  ASSERT_TRUE(window_.OnButton20(true));
+  ASSERT_TRUE(window_.OnCancel());
+  LoadArmiesFromSetup(&sheet);
+  EXPECT_EQ(sheet.generalA, 3);
+  EXPECT_EQ(sheet.armyA[3], -1);
+  EXPECT_FALSE(CanStartArmyBattle(&sheet));
+  window_.cursorRow = 0;
+  ASSERT_TRUE(window_.OnButton23(true));
+  ASSERT_TRUE(window_.OnCancel());
+  LoadArmiesFromSetup(&sheet);
+  EXPECT_EQ(sheet.generalA, 0);
+  EXPECT_TRUE(CanStartArmyBattle(&sheet));
+}
+
 }  // namespace

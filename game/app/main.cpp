@@ -1,16 +1,16 @@
 // Linux door to WinMain: configure the platform layer from the environment,
 // build the shell's statics (after pf, before everything of the game),
 // give the modes the screens (the front end's, the gallery's, the
-// dictionary's) and the
-// battle scene of the libraries above the shell and the battle scene its
-// info menu, run the program, and leave
-// through the platform's exit so its teardown happens after the game's
+// dictionary's, the free mode's run) and the battle scene of the libraries
+// above the shell and the battle scene its info menu, run the program, and
+// leave through the platform's exit so its teardown happens after the game's
 // exit-time destructors.
 
 #include "game/app/shell_statics.h"
 #include "game/app/win_main.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/modes/dictionary/screens/dictionary_screens.h"
+#include "game/modes/free/free_mode.h"
 #include "game/modes/front_end_screens.h"
 #include "game/modes/gallery/screens/gallery_screens.h"
 #include "game/modes/infomenu/info_menu_pause.h"
@@ -23,6 +23,7 @@ int main() {
   InstallFrontEndScreens();
   InstallGalleryScreens();
   InstallDictionaryScreens();
+  InstallFreeMode();
   InstallBattleScene();
   InstallInfoMenu();
   pf::os::ExitProcess(static_cast<uint32_t>(WinMain(nullptr, nullptr, "", 0)));

@@ -14,3 +14,5 @@ enum STAGE_ID : int32_t {};
 enum MOVIE_ID : int32_t {};
 // A gallery wallpaper: 0..999, the wallpaper record's own index.
 enum WALLPAPER_ID : int32_t {};
+// A scenario: the battles of the realm and its additional content, 0..255.
+enum SCENARIO_ID : int32_t {};

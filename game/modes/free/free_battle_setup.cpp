@@ -7,7 +7,9 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup_bytes.h"
+#include "game/realm/battle_member_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/list_sort/list_sort.h"
 
@@ -91,4 +93,52 @@ int32_t ListShuffledFreePersons(int32_t* ids) {
   }
   ShuffleIds(count, ids);
   return count;
+}
+
+bool ReadFreeArmiesFromSetup(bool playerInArmyA, const FreeArmyColumns& columns) {
+  const BattleSetup* setup = GetBattleSetup();
+  if (setup == nullptr) return false;
+  const int32_t sideA = playerInArmyA ? 0 : 1;
+  for (int32_t army = 0; army < 2; ++army) {
+    const int32_t side = army == 0 ? sideA : 1 - sideA;
+    int32_t* officers = army == 0 ? columns.armyA : columns.armyB;
+    int32_t general = -1;
+    for (int32_t i = 0; i < kFreeArmySlots; ++i) {
+      officers[i] = GetSlotOfficer(setup, side, i);
+      if ((GetSlotFlags(setup, side, i) & kMemberRoleGeneral) != 0) general = i;
+    }
+    *(army == 0 ? columns.generalA : columns.generalB) = general;
+  }
+  return true;
+}
+
+void WriteFreeArmyColumnsToSetup(const int32_t* armyA, const int32_t* armyB, int32_t generalA, int32_t generalB,
+                                 bool playerInArmyA, bool twoPlayers, const int32_t* troopsA,
+                                 const int32_t* troopsB) {
+  if (armyA == nullptr || armyB == nullptr || troopsA == nullptr || troopsB == nullptr) return;
+  BattleMemberRecord records[2];
+  for (int32_t army = 0; army < 2; ++army) {
+    BattleMemberRecord& record = records[army];
+    InitBattleMemberRecord(&record);
+    const int32_t* officers = army == 0 ? armyA : armyB;
+    const int32_t* troops = army == 0 ? troopsA : troopsB;
+    const int32_t general = army == 0 ? generalA : generalB;
+    const bool playerArmy = (army == 0) == playerInArmyA;
+    for (int32_t i = 0; i < kFreeArmySlots; ++i) {
+      BattleMemberSlot& slot = record.slots[i];
+      slot.officer = static_cast<int16_t>(officers[i]);
+      slot.troops = static_cast<int16_t>(troops[i]);
+      if (!IsOfficer(officers[i])) {
+        slot.playerMark = -1;
+      } else if (playerArmy && i == 0) {
+        slot.playerMark = kMemberFirstPlayer;
+      } else if (playerArmy && i == 1 && twoPlayers) {
+        slot.playerMark = kMemberSecondPlayer;
+      } else {
+        slot.playerMark = 0;
+      }
+      slot.role = i == general ? kMemberRoleGeneral : 0;
+    }
+  }
+  WriteBattleMembersToSetup(&records[playerInArmyA ? 0 : 1], &records[playerInArmyA ? 1 : 0]);
 }

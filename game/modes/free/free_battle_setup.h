@@ -89,3 +89,24 @@ int32_t FreeOfficerTroopBase(int32_t officer);
 // Every person 0..2102 that may take part, shuffled with the shared
 // generator; returns the count.
 int32_t ListShuffledFreePersons(int32_t* ids);
+
+// The two armies of an army battle as the army sheet and the position
+// window hold them: eight officer ids per army (-1 empty) and each army's
+// general slot (-1 none). The player's army is side 0 of the set-up.
+struct FreeArmyColumns {
+  int32_t* armyA;
+  int32_t* armyB;
+  int32_t* generalA;
+  int32_t* generalB;
+};
+// Army A from side 0 when the player leads it, else from side 1; army B
+// from the other: the first eight slots' officers, the general the last of
+// them with the general bit. False, changing nothing, without a set-up.
+bool ReadFreeArmiesFromSetup(bool playerInArmyA, const FreeArmyColumns& columns);
+// Both armies as member records with the given troops: the player mark 1
+// on slot 0 of the player's army (2 on its slot 1 with `twoPlayers`), 0 on
+// the other set slots, -1 on empty ones; the general's role on each
+// army's general slot; the player's army as side 0.
+void WriteFreeArmyColumnsToSetup(const int32_t* armyA, const int32_t* armyB, int32_t generalA, int32_t generalB,
+                                 bool playerInArmyA, bool twoPlayers, const int32_t* troopsA,
+                                 const int32_t* troopsB);

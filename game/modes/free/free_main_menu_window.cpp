@@ -32,6 +32,10 @@ void OnRequestSelect(void* window) {
 }
 
 void OnArmyLand(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnArmyLandChosen(); }
+void OnPositions(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnPositionResult(); }
+void OnArmyOfficerEvent(void* target, int32_t event) {
+  static_cast<CFreeMainMenuWindow*>(target)->OnArmyOfficerChosen(event);
+}
 void OnEventLand(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnEventLandChosen(); }
 void OnEventOfficerEvent(void* target, int32_t event) {
   static_cast<CFreeMainMenuWindow*>(target)->OnEventOfficerChosen(event);
@@ -60,6 +64,7 @@ CFreeMainMenuWindow::CFreeMainMenuWindow() = default;
 
 void CFreeMainMenuWindow::SetUp() {
   battleTypeMenu.SetUp();
+  positionWin.SetUp();
   eventSelect.SetUp();
   requestSelect.SetUp();
   armySettings.SetUp();
@@ -75,6 +80,7 @@ void CFreeMainMenuWindow::SetUp() {
   }
 
   AddChild(&battleTypeMenu);
+  AddChild(&positionWin);
   AddCtrlChild(&eventSelect);
   AddCtrlChild(&requestSelect);
   AddChild(&armySettings);
@@ -92,6 +98,9 @@ void CFreeMainMenuWindow::SetUp() {
   SetWindowCallback(&eventSelect, this, &OnEventSelect);
   SetWindowCallback(&requestSelect, this, &OnRequestSelect);
   SetWindowCallback(&landSelect, this, &OnArmyLand);
+  SetWindowCallback(&positionWin, this, &OnPositions);
+  armyCharaList.eventTarget = this;
+  armyCharaList.eventHandler = &OnArmyOfficerEvent;
   eventCharaList.eventTarget = this;
   eventCharaList.eventHandler = &OnEventOfficerEvent;
   previewFromEventList = 0;
@@ -110,7 +119,8 @@ void CFreeMainMenuWindow::SetUp() {
 }
 
 void CFreeMainMenuWindow::TearDown() {
-  for (CWindow* child : {static_cast<CWindow*>(&battleTypeMenu), static_cast<CWindow*>(&eventSelect),
+  for (CWindow* child : {static_cast<CWindow*>(&battleTypeMenu), static_cast<CWindow*>(&positionWin),
+                         static_cast<CWindow*>(&eventSelect),
                          static_cast<CWindow*>(&requestSelect), static_cast<CWindow*>(&armySettings),
                          static_cast<CWindow*>(&landSelect), static_cast<CWindow*>(&armyCharaList),
                          static_cast<CWindow*>(&eventSettings), static_cast<CWindow*>(&eventCharaList),
@@ -179,6 +189,7 @@ void CFreeMainMenuWindow::OnBattleTypeMenu(int32_t event) {
       GetBattleRequest()->battleId = static_cast<int16_t>(entry);
       Focus(&armySettings);
       OpenFreeSettingsWindow(&armySettings, true, entry == kFreeBattleArmyA);
+      PreparePositionWindow(&positionWin, entry == kFreeBattleArmyA);
       break;
     case kFreeBattleEvent:
       eventSelect.Open(1, 0, 1);
@@ -210,10 +221,57 @@ void CFreeMainMenuWindow::OnArmySettingsResult() {
       OpenFreeSettingsWindow(&armySettings, false, false);
       OpenLandSelect(true, -1, &OnArmyLand);
       break;
-    default:
-      // The positions (5) open the position window, which joins the menu
-      // with its screen.
+    case kFreeAttackPositions:
+      OpenFreeSettingsWindow(&armySettings, false, false);
+      OpenPositionWindow(&positionWin, true, true, battleType == kFreeBattleArmyA, armySettings.twoPlayers != 0);
+      Focus(&positionWin);
+      PreparePositionWindow(&positionWin, battleType == kFreeBattleArmyA);
       break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------- the positions ---
+
+void CFreeMainMenuWindow::OnPositionResult() {
+  if (positionWin.result == kFreePositionBack) {
+    OpenPositionWindow(&positionWin, false, false, positionWin.playerInArmyA != 0, positionWin.twoPlayers != 0);
+    Focus(&armySettings);
+    OpenFreeSettingsWindow(&armySettings, true, armySettings.playerInArmyA != 0);
+    return;
+  }
+  if (positionWin.result != kFreePositionChoose) return;
+  Focus(&armyCharaList);
+  armyCharaList.Activate(kOfficerListOpenKind);
+  OfficerHelp(armyCharaList.GetCurrentItem());
+}
+
+void CFreeMainMenuWindow::CloseArmyOfficerList() {
+  armyCharaList.Deactivate(kOfficerListCloseKind);
+  previewFromEventList = 0;
+  previewPending = 0;
+  previewDelay = 0;
+}
+
+void CFreeMainMenuWindow::ReopenPositions() {
+  OpenPositionWindow(&positionWin, true, true, battleType == kFreeBattleArmyA, armySettings.twoPlayers != 0);
+  Focus(&positionWin);
+}
+
+void CFreeMainMenuWindow::OnArmyOfficerChosen(int32_t event) {
+  if (event == kFreeListEventDecide || event == kFreeListEventCancel) {
+    CloseArmyOfficerList();
+    if (event == kFreeListEventDecide) PlacePositionOfficer(&positionWin, armyCharaList.GetCurrentItem());
+    ReopenPositions();
+    return;
+  }
+  for (int32_t move : kOfficerCursorMoves) {
+    if (event != move) continue;
+    OfficerHelp(armyCharaList.GetCurrentItem());
+    previewFromEventList = 0;
+    previewPending = 1;
+    previewDelay = 0;
+    return;
   }
 }
 

@@ -4,27 +4,27 @@
 // in answer to their results and finally tells its owner whether a battle
 // follows (goToBattle). Which window is open is its whole state; the
 // handlers below are the transitions:
-//   army battle:   battle type 0/1 -> army settings -> (land | positions) -> start
+//   army battle:   battle type 0/1 -> army settings -> (land | positions ->
+//                  army character list -> positions) -> start
 //   event battle:  battle type 2 -> event select -> event settings -> (land | officer) -> start
 //   request:       battle type 3 -> request select -> event settings -> ...
 // Back from each window returns one step; back from the battle-type menu
 // ends the menu with goToBattle 0.
 //
-// The position window (and with it the army character list's use) and the
-// costume list join this window with their screens; until then the army
-// sheet's positions row and the lists' costume button leave the window
-// open.
+// The costume list joins this window with its screen; until then the
+// lists' costume button leaves the window open.
 //
 // Threads: the thread that steps the free menu.
 
 #include <cstdint>
 
+#include "game/modes/free/free_bushou_position_win.h"
 #include "game/modes/free/free_chara_select_list.h"
 #include "game/modes/free/free_land_select_win.h"
 #include "game/modes/free/free_request_battle_select.h"
 #include "game/modes/free/free_setting_attack_win.h"
 #include "game/modes/free/free_setting_event_win.h"
-#include "game/modes/gallery/free_battle_select.h"
+#include "game/modes/free/free_battle_select.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
@@ -61,6 +61,12 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   // The land window's results: its chosen land goes to the sheet it was
   // opened from (StoreArmyLandChoice, StoreEventLandChoice).
   void OnArmyLandChosen();
+  // The position window's results: back to the army sheet, or the army
+  // character list for the slot under its cursor.
+  void OnPositionResult();
+  // The army character list's events: 1 decide (the officer goes into the
+  // position window's slot), 2 cancel, 5, 6 and 13..16 cursor moves.
+  void OnArmyOfficerChosen(int32_t event);
   void OnEventLandChosen();
   // The event character list's events: 1 decide, 2 cancel, 5, 6 and
   // 13..16 cursor moves.
@@ -73,6 +79,7 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   void StoreEventOfficerChoice(int32_t officer);
 
   CFreeBattleTypeMenu battleTypeMenu;
+  CUiFreeBushouPositionWin positionWin;
   CUiFreeEventBattleSelectWin eventSelect;
   CUiFreeRequestBattleSelectWin requestSelect;
   CUiFreeGameSettingAttackWin armySettings;
@@ -99,4 +106,6 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   void ReportToOwner();
   void OpenLandSelect(bool contentStages, int32_t scenario, CUIWindow::Callback chosen);
   void CloseEventOfficerList();
+  void CloseArmyOfficerList();
+  void ReopenPositions();
 };

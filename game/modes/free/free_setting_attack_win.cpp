@@ -8,7 +8,6 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/free/free_battle_setup.h"
-#include "game/realm/battle_member_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/se_manager.h"
@@ -215,19 +214,9 @@ void RestoreFreeSettings(CUiFreeGameSettingAttackWin* window) {
 }
 
 void LoadArmiesFromSetup(CUiFreeGameSettingAttackWin* window) {
-  const BattleSetup* setup = GetBattleSetup();
-  if (window == nullptr || setup == nullptr) return;
-  const int32_t sideA = window->playerInArmyA != 0 ? 0 : 1;
-  for (int32_t army = 0; army < 2; ++army) {
-    const int32_t side = army == 0 ? sideA : 1 - sideA;
-    int32_t* officers = army == 0 ? window->armyA : window->armyB;
-    int32_t general = -1;
-    for (int32_t i = 0; i < kFreeArmySlots; ++i) {
-      officers[i] = GetSlotOfficer(setup, side, i);
-      if ((GetSlotFlags(setup, side, i) & kMemberRoleGeneral) != 0) general = i;
-    }
-    (army == 0 ? window->generalA : window->generalB) = general;
-  }
+  if (window == nullptr) return;
+  (void)ReadFreeArmiesFromSetup(window->playerInArmyA != 0,
+                                {window->armyA, window->armyB, &window->generalA, &window->generalB});
 }
 
 // ------------------------------------------------------------ the start rules ---
@@ -322,31 +311,7 @@ void ApplyFreeArmySettings(CUiFreeGameSettingAttackWin* window) {
 
 void WriteFreeArmiesToSetup(const CUiFreeGameSettingAttackWin* window, const int32_t* troopsA,
                             const int32_t* troopsB) {
-  if (window == nullptr || troopsA == nullptr || troopsB == nullptr) return;
-  BattleMemberRecord records[2];
-  for (int32_t army = 0; army < 2; ++army) {
-    BattleMemberRecord& record = records[army];
-    InitBattleMemberRecord(&record);
-    const int32_t* officers = army == 0 ? window->armyA : window->armyB;
-    const int32_t* troops = army == 0 ? troopsA : troopsB;
-    const int32_t general = army == 0 ? window->generalA : window->generalB;
-    const bool playerArmy = (army == 0) == (window->playerInArmyA != 0);
-    for (int32_t i = 0; i < kFreeArmySlots; ++i) {
-      BattleMemberSlot& slot = record.slots[i];
-      slot.officer = static_cast<int16_t>(officers[i]);
-      slot.troops = static_cast<int16_t>(troops[i]);
-      if (!IsOfficer(officers[i])) {
-        slot.playerMark = -1;
-      } else if (playerArmy && i == 0) {
-        slot.playerMark = kMemberFirstPlayer;
-      } else if (playerArmy && i == 1 && window->twoPlayers != 0) {
-        slot.playerMark = kMemberSecondPlayer;
-      } else {
-        slot.playerMark = 0;
-      }
-      slot.role = i == general ? kMemberRoleGeneral : 0;
-    }
-  }
-  const bool inA = window->playerInArmyA != 0;
-  WriteBattleMembersToSetup(&records[inA ? 0 : 1], &records[inA ? 1 : 0]);
+  if (window == nullptr) return;
+  WriteFreeArmyColumnsToSetup(window->armyA, window->armyB, window->generalA, window->generalB,
+                              window->playerInArmyA != 0, window->twoPlayers != 0, troopsA, troopsB);
 }

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "game/modes/free/free_sheet_draw.h"
-#include "game/modes/gallery/free_battle_select.h"
+#include "game/modes/free/free_battle_select.h"
 #include "game/ui/dominy_window.h"
 
 struct BattleMemberRecord;

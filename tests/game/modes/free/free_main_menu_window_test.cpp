@@ -8,6 +8,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/officer_record.h"
 #include "game/modes/free/free_battle_settings.h"
+#include "game/modes/free/free_setting_attack_win.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 #include "tests/game/modes/free/held_content.h"
 #include "tests/game/modes/free/usable_person.h"
@@ -54,6 +55,8 @@ class FreeMainMenuTest : public state_rules::StateRulesTest {
   std::unique_ptr<CFreeMainMenuWindow> menu_;
   int32_t calls_ = 0;
 };
+
+using FreeMainMenuPositionsTest = FreeMainMenuTest;
 
 TEST_F(FreeMainMenuTest, SetUpRestoresTheEventSheetOnlyAfterAnEventOrRequestBattle) {
   struct Case {
@@ -271,6 +274,66 @@ TEST_F(FreeMainMenuTest, TheEventOfficerListStoresTheDecidedOfficerAndRestartsTh
   menu_->OnEventOfficerChosen(kFreeListEventCancel);
   EXPECT_EQ(sheet.officer, 60);
   EXPECT_EQ(menu_->inputChild, &sheet);
+}
+
+TEST_F(FreeMainMenuPositionsTest, ThePositionRowLeadsThroughTheOfficerListBackToTheSheet) {
+  for (int32_t person : {5, 60}) MakeUsable(person);
+  Build();
+  ChooseBattleType(kFreeBattleArmyB);
+  CUiFreeGameSettingAttackWin& sheet = menu_->armySettings;
+  CUiFreeBushouPositionWin& positions = menu_->positionWin;
+  CFreeCharacterSelectListWin& list = menu_->armyCharaList;
+  // The sheet's armies as the set-up holds them: the player leads army B.
+  sheet.armyA[0] = 20;
+  sheet.armyB[0] = 10;
+  sheet.generalB = 0;
+  const int32_t noTroops[kFreeArmySlots] = {};
+  WriteFreeArmiesToSetup(&sheet, noTroops, noTroops);
+
+  sheet.cursorRow = 5;
+  ASSERT_TRUE(sheet.OnDecide());
+  EXPECT_EQ(menu_->inputChild, &positions);
+  EXPECT_TRUE(positions.IsShown());
+  EXPECT_FALSE(sheet.IsShown());
+  EXPECT_EQ(positions.playerInArmyA, 0);
+  EXPECT_EQ(positions.armyA[0], 20);
+  EXPECT_EQ(positions.armyB[0], 10);
+  EXPECT_EQ(positions.generalB, 0);
+
+  // Choose a slot: the officer list takes the pads.
+  positions.activeColumnA = 1;
+  positions.cursorRow = 3;
+  ASSERT_TRUE(positions.OnDecide());
+  EXPECT_EQ(menu_->inputChild, &list);
+  EXPECT_TRUE(list.IsShown());
+
+  // A cancelled choice returns to the window and places nobody.
+  menu_->OnArmyOfficerChosen(kFreeListEventCancel);
+  EXPECT_EQ(menu_->inputChild, &positions);
+  EXPECT_EQ(positions.armyA[3], -1);
+
+  // A decided one goes into the slot under the window's cursor.
+  ASSERT_TRUE(positions.OnDecide());
+  list.SetFilterParam(kFreeCharaCategoryMain);
+  UiListBase::SelectId(list.Data(), 60);
+  ASSERT_EQ(list.GetCurrentItem(), 60);
+  menu_->OnArmyOfficerChosen(kFreeListEventDecide);
+  EXPECT_EQ(positions.armyA[3], 60);
+  EXPECT_EQ(menu_->inputChild, &positions);
+  EXPECT_TRUE(positions.IsShown());
+  EXPECT_EQ(menu_->previewPending, 0);
+
+  // Back: the sheet reopens with the columns the window wrote.
+  ASSERT_TRUE(positions.OnCancel());
+  EXPECT_EQ(menu_->inputChild, &sheet);
+  EXPECT_TRUE(sheet.IsShown());
+  EXPECT_FALSE(positions.IsShown());
+  EXPECT_EQ(sheet.armyA[3], 60);
+  EXPECT_EQ(sheet.armyA[0], 20);
+  EXPECT_EQ(sheet.armyB[0], 10);
+  EXPECT_EQ(sheet.generalB, 0);
+  EXPECT_EQ(menu_->goToBattle, 0);
+  EXPECT_EQ(calls_, 0);
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "game/modes/free/free_frame.h"
+
+#include <atomic>
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/app/front_end_resources.h"
+#include "game/app/scene_menu_model.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/created_officer_ops.h"
+#include "game/data/state/link_tex_set.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/texture_slots.h"
+#include "game/ui/ui_state.h"
+#include "sound/managers/bgm_manager.h"
+
+// Sections: the frame, the menu's pictures.
+
+namespace {
+
+constexpr int32_t kReader = 0;
+// The free battle's kind in the battle request.
+constexpr int16_t kFreeRequestKind = 2;
+// The event picture's texture slot: the picture and the texture sizes.
+constexpr uint32_t kPictureFormat = 1;
+constexpr uint32_t kPictureWidth = 456;
+constexpr uint32_t kPictureHeight = 256;
+constexpr uint32_t kPictureTextureWidth = 512;
+constexpr uint32_t kPictureTextureHeight = 256;
+
+std::atomic<uint8_t> g_menuLoadPending{0};
+
+void StartFade(bool in) {
+  if (GetFadeRecord() == nullptr) return;
+  if (in) {
+    SetFadeIn(kFreeMenuFadeSeconds);
+  } else {
+    SetFadeOut(kFreeMenuFadeSeconds);
+  }
+}
+
+void OnMainMenuClosed(void* frame) { static_cast<CFreeFrame*>(frame)->OnMenuClosed(); }
+
+}  // namespace
+
+// ----------------------------------------------------------------- the frame ---
+
+void CFreeFrame::OnEnter() {
+  // The realm's tables of the free-battle scenario (set 20), the realm
+  // work block and the officers' battle values are prepared by the realm
+  // start-up's loaders, which do not exist yet: the menu works on the
+  // tables the master data load left.
+  InitGameModeStateRecord(GetGameModeState());
+  GetBattleRequest()->requestKind = kFreeRequestKind;
+  ResetMessageState(true);
+  InitGameModeStateRecord(GetGameModeState());
+  (void)CreateModelDispMgr();
+  frameStepCounter = 0;
+  (void)RequestFreeMenuResources();
+  frameState = kFreeFrameLoading;
+  // The user's created officers can be chosen like the others.
+  ApplyEditOfficers();
+}
+
+void CFreeFrame::OnLeave() {
+  if (resultCode.load() == kFreeFrameLeave) InitBattleRequest(GetBattleRequest());
+  if (GetModelDispMgr() != nullptr) ReleaseMenuModelScene(GetSceneRenderSystems());
+  if (GetBgmManager() != nullptr) StopBgm(kFreeMenuMusicFadeMs);
+  mainMenu.TearDown();
+  ClearWindowCallback(&mainMenu);
+  DetachWindow(&mainMenu);
+  background.CloseToIdle();
+  DetachWindow(&background);
+  ReleaseFreeMenuResources();
+  ResetMessageState(false);
+}
+
+void CFreeFrame::ShowMenu() {
+  if (GetBgmManager() != nullptr) PlayBgm(kFreeMenuMusic, 1, nullptr, kFreeMenuMusicVolume);
+  background.RestartFromIdle();
+  AttachWindow(&background);
+  mainMenu.SetUp();
+  SetWindowCallback(&mainMenu, this, &OnMainMenuClosed);
+  AttachWindow(&mainMenu);
+  StartFade(true);
+  frameState = kFreeFrameMenu;
+  background.Open(1, 0, 0);
+  mainMenu.SetFocusWindow(true);
+  mainMenu.Open(1, 0, 1);
+}
+
+void CFreeFrame::Update() {
+  switch (frameState) {
+    case kFreeFrameLoading:
+      frameStepCounter += GetStepTicks();
+      if (IsFreeMenuLoaded(this)) ShowMenu();
+      return;
+    case kFreeFrameMenu:
+      frameStepCounter = 0;
+      UpdateMenuModelScene(GetModelDispMgr(), GetSceneRenderSystems());
+      return;
+    case kFreeFrameClosing: frameState = kFreeFrameDone; return;
+    case kFreeFrameDone:
+      resultCode.store(mainMenu.goToBattle != 0 ? kFreeFrameToBattle : kFreeFrameLeave);
+      return;
+    default: return;
+  }
+}
+
+void CFreeFrame::PrepareDraw() { PrepareMenuModelSceneDraw(GetModelDispMgr(), GetSceneRenderSystems()); }
+
+void CFreeFrame::Draw() {
+  DrawMenuModelScene(GetModelDispMgr(), hxgl::GetGraphicsDevice(), GetSceneRenderSystems());
+  UpdateCharaRscLoaderJob(GetCharaRscLoader());
+}
+
+void CFreeFrame::OnMenuClosed() {
+  mainMenu.Open(0, 0, 0);
+  background.Open(0, 0, 0);
+  StartFade(false);
+  frameState = kFreeFrameClosing;
+}
+
+// -------------------------------------------------------- the menu's pictures ---
+
+void LoadFreeMenuResources() {
+  (void)LoadTextureSlot(kPictureFormat, kFreeMenuPictureSlot, kPictureWidth, kPictureHeight, kPictureTextureWidth,
+                        kPictureTextureHeight);
+  const bool sheets = CreateLinkTexSet23();
+  const bool pictures = CreateLinkTexSet25();
+  if (sheets && pictures) g_menuLoadPending.store(0);
+}
+
+bool RequestFreeMenuResources() {
+  g_menuLoadPending.store(1);
+  return RequestBackRead(kReader, &LoadFreeMenuResources, nullptr, kFrontEndReadPriority);
+}
+
+bool IsFreeMenuLoaded(CFrame* frame) {
+  const uint32_t state = GetBackReadResult(kReader, &LoadFreeMenuResources);
+  if (state == kBackReadQueued || state == kBackReadRunning) return false;
+  // Done, or no longer held (refused or dropped by a stop): either way the
+  // screen must not wait for it any longer.
+  if (state == kBackReadDone) CancelBackRead(kReader, &LoadFreeMenuResources);
+  if (g_menuLoadPending.load() == 0) return true;
+  if (frame != nullptr) frame->resultCode.store(kFreeFrameLeave);
+  return false;
+}
+
+void ReleaseFreeMenuResources() {
+  // A job still queued never runs now; one running is waited for, since
+  // it makes what is released below.
+  CancelBackRead(kReader, &LoadFreeMenuResources);
+  if (GetBackReadResult(kReader, &LoadFreeMenuResources) == kBackReadRunning) {
+    StopBackReaders();
+    AwaitStoppedBackReader(kReader);
+  }
+  g_menuLoadPending.store(0);
+  ReleaseLinkTexSet23();
+  ReleaseLinkTexSet25();
+  ReleaseTextureSlot(kFreeMenuPictureSlot);
+}

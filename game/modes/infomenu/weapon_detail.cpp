@@ -70,6 +70,10 @@ WeaponSkillPlateSlot PlateOf(const WeaponRecord* record, int32_t slot, Point2D a
   return plate;
 }
 
+void DrawPlate(const WeaponSkillPlateSlot& plate, GallerySkillPanel* prims) {
+  DrawGallerySkillPanel(kSheet, prims, plate.skill, plate.level, plate.position, plate.flag != 0);
+}
+
 // Main text 13113 + the skill's text index; empty for a skill or index
 // outside 0..49.
 const char* SkillDescription(int32_t skill) {
@@ -147,6 +151,7 @@ void CWeaponDetail::LayoutSkillPlates(const WeaponRecord* shown) {
   for (int32_t i = 0; i < kWeaponSkillSlots; ++i) {
     const Point2D at = At(x, y, 201.0f + 120.0f * static_cast<float>(i % 3), 151.0f + 38.0f * static_cast<float>(i / 3));
     plates[i] = PlateOf(shown, i, at, skillMarkers[i] == 0);
+    DrawPlate(plates[i], &iconPrims.skillPlates[i]);
   }
 }
 
@@ -217,6 +222,7 @@ void CWeaponSkillDetail::LayoutContents() {
   const WeaponRecord* shown = IsWeaponId(weapon) ? GetWeaponRecord(GetWeaponTable(), weapon) : nullptr;
   for (int32_t j = 0; j < kWeaponSkillSlots; ++j) {
     plates[j] = PlateOf(shown, j, At(x, y, 24.0f, 23.0f + 38.0f * static_cast<float>(j)), true);
+    DrawPlate(plates[j], &prims.skillPlates[j]);
     const char* text = plates[j].skill >= 0 ? SkillDescription(plates[j].skill) : "";
     LayoutPanelText(&prims.descriptions[j], x + 148.0f, y + 28.0f + 38.0f * static_cast<float>(j), text,
                     Text(22.0f, 1, 440.0f));

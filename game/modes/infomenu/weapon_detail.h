@@ -23,6 +23,7 @@
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
 #include "game/ui/prim_vs_trans_2d.h"
+#include "game/ui/weapon_skill_plate.h"
 #include "game/ui/window.h"
 
 // ------------------------------------------------------- the detail panel ---
@@ -34,8 +35,8 @@ inline constexpr int32_t kWeaponPanelActive = 3;
 inline constexpr int32_t kWeaponSkillIds = 50;
 inline constexpr int32_t kWeaponSkillLevelCap = 10;
 
-// Where one skill plate goes and what it shows: the weapon skill plate
-// drawer lays it out (skill -1: the plate's primitives stay hidden).
+// Where one skill plate goes and what it shows, as DrawGallerySkillPanel
+// is given it (skill -1: the plate's primitives stay hidden).
 struct WeaponSkillPlateSlot {
   int32_t skill = -1;
   int32_t level = 0;
@@ -52,13 +53,15 @@ struct WeaponDetailFramePrims {
   CPrimSprt separator;
   CPrimFont labels[3];
 };
-// Queued only with a weapon.
+// Queued only with a weapon, as one range: the plates draw after the texts
+// and before the picture.
 struct WeaponDetailIconPrims {
   CPrimSprt grade[kWeaponGradePips];
   CPrimSprt icons[3];
   CPrimFont name;
   CPrimFont power;
   CPrimFont bonus;
+  GallerySkillPanel skillPlates[kWeaponSkillSlots];
   CPrimSprt picture;
 };
 
@@ -86,7 +89,8 @@ class CWeaponDetail : public CDominyWindowBase {
   // The record drawn: `record` when set, else the table's record of the
   // weapon id; null for neither.
   const WeaponRecord* ShownRecord() const;
-  // The plates of the record drawn, as DrawContents places them.
+  // The plates of the record drawn, as DrawContents places them, each
+  // laid out into its primitives (an empty slot's hidden).
   void LayoutSkillPlates(const WeaponRecord* shown);
 
   int32_t officer = -1;
@@ -116,10 +120,12 @@ int32_t GetWeaponPictureResource(const WeaponRecord* record);
 
 // ------------------------------------------- the skill panel and its window ---
 
+// Queued as one range.
 struct WeaponSkillDetailPrims {
   CPrimStretch9 frame;
   CPrimStretch9 box;
   CPrimSprt separators[5];
+  GallerySkillPanel skillPlates[kWeaponSkillSlots];
   CPrimFont descriptions[kWeaponSkillSlots];
 };
 
@@ -136,7 +142,8 @@ class CWeaponSkillDetail : public CDominyWindowBase {
   // Slot 19: LayoutContents, then QueueContents.
   void DrawContents() override;
   void DrawLateContents() override {}                          // slot 20
-  // The frame, the separators and the rows of the weapon's skills.
+  // The frame, the separators and the rows of the weapon's skills: a set
+  // slot's plate and description, an empty slot's row hidden.
   void LayoutContents();
   void QueueContents();
 

@@ -8,7 +8,6 @@
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
-#include "game/ui/sprite_text.h"
 #include "game/ui/window_sheet.h"
 #include "sound/managers/se_manager.h"
 
@@ -26,19 +25,11 @@ constexpr float kStarPitch = 12.0f;
 constexpr float kStarHalfPitch = 6.0f;
 constexpr int32_t kValueLabelRow = 161;
 constexpr int32_t kSkillLabelRow = 257;
-constexpr int32_t kKindByte = 9;
-constexpr float kNameCellsWidth = 44.0f;
-constexpr float kLevelCellsWidth = 30.0f;
 constexpr float kDescriptionWidth = 440.0f;
 
 template <class T>
 void Queue(T* prim) {
   PushDrawEntry(prim, prim + 1, kLayer);
-}
-
-int32_t SkillKind(int32_t skillId) {
-  const WeaponSkillRecord* record = GetWeaponSkillRecord(GetWeaponSkillTable(), skillId);
-  return GetWeaponSkillByte(record, kKindByte);
 }
 
 }  // namespace
@@ -66,51 +57,6 @@ GalleryStarRow GetGalleryWeaponStars(const GalleryWeaponEntry* entry) {
   row.shown = grade + 1;
   row.firstX = kStarX + static_cast<float>(kMaxGrade - grade) * kStarHalfPitch;
   return row;
-}
-
-// ---------------------------------------------------------- the skill plate ---
-
-void HideGallerySkillPanel(GallerySkillPanel* panel) {
-  if (panel == nullptr) return;
-  panel->frame.SetHidden(true);
-  for (CPrimSprt& cell : panel->nameCells) cell.SetHidden(true);
-  for (CPrimSprt& cell : panel->levelCells) cell.SetHidden(true);
-}
-
-void DrawGallerySkillPanel(int32_t, GallerySkillPanel* panel, int32_t skillId, int32_t level, Point2D position,
-                           bool style) {
-  if (panel == nullptr) return;
-  if (skillId < 0 || skillId >= kGalleryWeaponSkillIds) {
-    HideGallerySkillPanel(panel);
-    return;
-  }
-  const int32_t kind = SkillKind(skillId);
-  const int32_t colour = style ? 1 : 5;
-  panel->frame.SetHidden(true);
-
-  TextLayoutContext name{};
-  SetTextStyle(&name, TextPoint{position.x + (kind == 0 ? 58.0f : 30.0f), position.y + 5.0f}, TextPoint{22.0f, 22.0f},
-               colour, 0, 0);
-  name.alignment = TEXT_ALIGN_CENTRE;
-  SetStringToPrims(&name, panel->nameCells, GetWeaponSkillTextAOfRecord(skillId), kGallerySkillCells, true,
-                   kNameCellsWidth);
-
-  char text[16] = "";
-  if (kind != 0) std::snprintf(text, sizeof(text), "%2d", level);
-  TextLayoutContext levelText{};
-  SetTextStyle(&levelText, TextPoint{position.x + 108.0f, position.y + 7.0f}, TextPoint{15.0f, 20.0f}, colour, 0, 0);
-  levelText.alignment = TEXT_ALIGN_RIGHT;
-  SetStringToPrims(&levelText, panel->levelCells, text, kGallerySkillCells, true, kLevelCellsWidth);
-
-  for (CPrimSprt& cell : panel->nameCells) cell.SetHidden(false);
-  for (CPrimSprt& cell : panel->levelCells) cell.SetHidden(false);
-}
-
-void QueueGallerySkillPanel(GallerySkillPanel* panel) {
-  if (panel == nullptr) return;
-  Queue(&panel->frame);
-  PushDrawEntry(&panel->nameCells[0], &panel->nameCells[kGallerySkillCells], kLayer);
-  PushDrawEntry(&panel->levelCells[0], &panel->levelCells[kGallerySkillCells], kLayer);
 }
 
 // -------------------------------------------------------- the detail panel ---
@@ -166,7 +112,7 @@ void CGalleryWeaponDetailWin::DrawContents() {
     }
     DrawGallerySkillPanel(WINDOW_SHEET_COMMON, &skills[j], skill, GetWeaponSkillLevel(record, j),
                           GalleryDetailSkillPosition(j), true);
-    QueueGallerySkillPanel(&skills[j]);
+    QueueGallerySkillPanel(&skills[j], kLayer);
   }
 }
 
@@ -237,7 +183,7 @@ void CGalleryWeaponSkillWin::DrawContents() {
     const float y = 38.0f * static_cast<float>(j);
     DrawGallerySkillPanel(WINDOW_SHEET_COMMON, &skills[j], skill, GetWeaponSkillLevel(record, j), {588.0f, 249.0f + y},
                           true);
-    QueueGallerySkillPanel(&skills[j]);
+    QueueGallerySkillPanel(&skills[j], kLayer);
     QueueFontText(&descriptions[j], 712.0f, 254.0f + y, 22.0f, 1, TEXT_ALIGN_LEFT, GetGallerySkillDescription(skill),
                   kDescriptionWidth);
   }

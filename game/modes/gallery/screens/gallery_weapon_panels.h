@@ -5,7 +5,7 @@
 // each skill's level and description. Both are fed a GalleryWeaponEntry by
 // the weapon list window and draw only 2D primitives.
 //
-// Sections: the entry, the skill plate, the detail panel, the skill panel.
+// Sections: the entry, the detail panel, the skill panel.
 //
 // Threads: the thread that steps the screen.
 
@@ -18,6 +18,7 @@
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
+#include "game/ui/weapon_skill_plate.h"
 
 struct WeaponRecord;
 
@@ -52,32 +53,6 @@ struct GalleryStarRow {
   int32_t sheetRecord = 8;
 };
 GalleryStarRow GetGalleryWeaponStars(const GalleryWeaponEntry* entry);
-
-// ---------------------------------------------------------- the skill plate ---
-
-inline constexpr int32_t kGallerySkillCells = 8;
-// A skill plate's 17 primitives: its frame, eight name cells and eight
-// level cells.
-struct GallerySkillPanel {
-  CPrimStretch9 frame;
-  CPrimSprt nameCells[kGallerySkillCells];
-  CPrimSprt levelCells[kGallerySkillCells];
-};
-
-// Lays out one skill plate at `position`: for a skill id of 50 or more
-// (or below 0) every primitive is hidden. Otherwise the name (centred at
-// x + 58 for a skill of kind 0, x + 30 for the others, y + 5, glyph 22;
-// colour 1 with `style`, else 5) into the name cells, and for a skill of
-// another kind than 0 its level ("%2d", right-aligned at x + 108, y + 7,
-// glyph 15 x 20, the same colour) into the level cells, which stay empty
-// for kind 0; the 16 cells shown. The frame is the skill panel frame
-// drawer's, which the 2D layer does not have yet: it stays hidden. `sheet`
-// is the UI sprite sheet the frame is taken from.
-void DrawGallerySkillPanel(int32_t sheet, GallerySkillPanel* panel, int32_t skillId, int32_t level, Point2D position,
-                           bool style);
-// The plate's 17 primitives on the 2D draw list.
-void QueueGallerySkillPanel(GallerySkillPanel* panel);
-void HideGallerySkillPanel(GallerySkillPanel* panel);
 
 // -------------------------------------------------------- the detail panel ---
 

@@ -1,7 +1,7 @@
 // The weapon and skill panels and their shared draw routines: which
 // sprites show for which ids, the preferred-type marker, the proficiency
 // stars and bonus, the detail panel's weapon changes and skill plates, the
-// skill panel's descriptions, the skill view's open and cancel, and the
+// plates both panels draw, the skill panel's descriptions, the skill view's open and cancel, and the
 // type explanation's timers and texts.
 
 #include "game/modes/infomenu/weapon_detail.h"
@@ -26,6 +26,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/text_arena.h"
+#include "game/ui/weapon_skill_plate.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -42,6 +43,39 @@ constexpr int32_t kTypeWithoutCategory = 9;
 constexpr int32_t kWeapon = 5;
 
 std::string Text(const CPrimFont& font) { return font.string != nullptr ? font.string : ""; }
+
+// Whether a flush would reach `prim`: some primitive range queued since
+// entry `from` walks onto it.
+bool Queued(const CPrim* prim, int32_t from) {
+  for (int32_t i = from; i < Get2DDrawListCount(); ++i) {
+    const DrawEntry2D* entry = Get2DDrawEntry(i);
+    if (!entry->prims) continue;
+    const auto* end = static_cast<const uint8_t*>(entry->end);
+    auto* at = static_cast<IOverlayPrim*>(const_cast<CPrim*>(static_cast<const CPrim*>(entry->first)));
+    while (at != nullptr && reinterpret_cast<const uint8_t*>(at) < end) {
+      if (at == prim) return true;
+      at = at->Next();
+    }
+  }
+  return false;
+}
+
+// Slot `slot`'s plate shows its name at `at` (its left edge `nameLeft`
+// in) and is queued; an empty slot's plate is hidden whole.
+void ExpectPlate(const GallerySkillPanel& plate, bool set, Point2D at, float nameLeft, int32_t from) {
+  if (!set) {
+    EXPECT_TRUE(plate.frame.IsHidden());
+    for (const CPrimSprt& cell : plate.nameCells) EXPECT_TRUE(cell.IsHidden());
+    for (const CPrimSprt& cell : plate.levelCells) EXPECT_TRUE(cell.IsHidden());
+    return;
+  }
+  for (const CPrimSprt& cell : plate.nameCells) EXPECT_FALSE(cell.IsHidden());
+  EXPECT_FLOAT_EQ(plate.nameCells[0].x0, at.x + nameLeft);
+  EXPECT_FLOAT_EQ(plate.nameCells[0].y0, at.y + 5.0f);
+  EXPECT_FLOAT_EQ(plate.levelCells[0].y0, at.y + 7.0f);
+  EXPECT_TRUE(Queued(&plate.nameCells[0], from)) << "laid out but not drawn";
+  EXPECT_TRUE(Queued(&plate.levelCells[kGallerySkillCells - 1], from));
+}
 
 class WeaponPanelTest : public TextTableFixture {
  protected:
@@ -324,6 +358,44 @@ TEST_F(WeaponPanelTest, TheDetailPanelDrawsTheWeaponWithPlatesInTheirSlots) {
   panel.DrawContents();
   EXPECT_EQ(Get2DDrawListCount(), empty + 1) << "without a weapon only the frame";
   for (const WeaponSkillPlateSlot& plate : panel.plates) EXPECT_EQ(plate.skill, -1);
+}
+
+TEST_F(WeaponPanelTest, BothPanelsDrawAPlateForEachSetSlotAtItsPlace) {
+  // Skill 3 (slot 0) is of kind 0, its name centred further right than
+  // skill 4's (slot 4), which has levels.
+  GetWeaponSkillRecord(GetWeaponSkillTable(), 3)->bytes[9] = 0;
+  GetWeaponSkillRecord(GetWeaponSkillTable(), 4)->bytes[9] = 1;
+  const float nameLeft[kWeaponSkillSlots] = {36.0f, 0.0f, 0.0f, 0.0f, 8.0f, 0.0f};
+  const bool set[kWeaponSkillSlots] = {true, false, false, false, true, false};
+
+  CWeaponDetail detail;
+  detail.x = 100.0f;
+  detail.y = 10.0f;
+  detail.SetWeapon(kOfficer, kWeapon, "", false);
+  // A slot emptied since the last draw must not keep its old plate.
+  ShowSprites(detail.iconPrims.skillPlates[1].nameCells, kGallerySkillCells);
+  int32_t from = Get2DDrawListCount();
+  detail.DrawContents();
+  for (int32_t i = 0; i < kWeaponSkillSlots; ++i) {
+    SCOPED_TRACE(i);
+    const Point2D at{301.0f + 120.0f * static_cast<float>(i % 3), 161.0f + 38.0f * static_cast<float>(i / 3)};
+    ExpectPlate(detail.iconPrims.skillPlates[i], set[i], at, nameLeft[i], from);
+  }
+
+  CWeaponSkillDetail skills;
+  skills.x = 50.0f;
+  skills.y = 20.0f;
+  skills.weapon = kWeapon;
+  from = Get2DDrawListCount();
+  skills.DrawContents();
+  for (int32_t j = 0; j < kWeaponSkillSlots; ++j) {
+    SCOPED_TRACE(j);
+    const Point2D at{74.0f, 43.0f + 38.0f * static_cast<float>(j)};
+    ExpectPlate(skills.prims.skillPlates[j], set[j], at, nameLeft[j], from);
+  }
+  skills.weapon = -1;
+  skills.DrawContents();
+  for (const GallerySkillPanel& plate : skills.prims.skillPlates) ExpectPlate(plate, false, {}, 0.0f, 0);
 }
 
 // ------------------------------------------------------------- the skill view ---

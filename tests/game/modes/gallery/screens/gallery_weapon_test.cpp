@@ -363,17 +363,9 @@ TEST(GalleryWeaponPanelTest, TheSkillPanelDimsTheScreenWithoutATexture) {
   EXPECT_FLOAT_EQ(panel.dim.positions[3].y, 720.0f);
 }
 
-TEST(GalleryWeaponPanelTest, APlateOfNoSkillIsHiddenAndDescriptionsStayInTheirTable) {
+TEST(GalleryWeaponPanelTest, DescriptionsStayInTheirTable) {
   GalleryWorld world;
   WeaponTables tables;
-  GallerySkillPanel plate;
-  DrawGallerySkillPanel(0, &plate, 3, 5, {588.0f, 249.0f}, true);
-  for (const CPrimSprt& cell : plate.nameCells) EXPECT_FALSE(cell.IsHidden());
-  DrawGallerySkillPanel(0, &plate, 50, 5, {588.0f, 249.0f}, true);
-  for (const CPrimSprt& cell : plate.nameCells) EXPECT_TRUE(cell.IsHidden());
-  for (const CPrimSprt& cell : plate.levelCells) EXPECT_TRUE(cell.IsHidden());
-  EXPECT_TRUE(plate.frame.IsHidden());
-
   GetWeaponSkillRecord(GetWeaponSkillTable(), 2)->index = 60;
   EXPECT_STREQ(GetGallerySkillDescription(2), "") << "a description index of 50 or more";
   EXPECT_STREQ(GetGallerySkillDescription(50), "");

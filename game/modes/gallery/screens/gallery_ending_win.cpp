@@ -2,14 +2,12 @@
 
 #include <cstdint>
 
-#include "engine/core/pad_state_block.h"
 #include "engine/core/shared_random.h"
 #include "game/app/frame.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/gallery/screens/gallery_movie_win.h"
 #include "game/modes/gallery/screens/gallery_request.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/font_system.h"
 #include "game/ui/window_sheet.h"
 #include "sound/managers/se_manager.h"
 
@@ -24,13 +22,9 @@ constexpr int32_t kLastFreeSlot = 3;
 constexpr int32_t kLastSlot = kGalleryEndingSlots - 1;
 constexpr int32_t kLastEndingEvent = 18;
 constexpr int32_t kLastMainCandidate = 15;
-constexpr int32_t kStartSe = 3;
-constexpr int32_t kRefuseSe = 7;
 // The slot line's geometry.
 constexpr float kTitleX = 142.0f;
 constexpr float kTextY = 14.0f;
-constexpr float kGlyph = 24.0f;
-constexpr int32_t kShadowColour = 14;
 constexpr int32_t kCursorColour = 0;
 constexpr int32_t kLineColour = 4;
 constexpr float kHintFrameX = 284.0f;
@@ -46,21 +40,6 @@ int32_t g_slots[kGalleryEndingSlots] = {kGalleryEndingFirstEvent, -1, -1, -1, kG
 int32_t g_currentSlot = 0;
 
 bool IsFreeSlot(int32_t slot) { return slot >= kFirstFreeSlot && slot <= kLastFreeSlot; }
-
-void LayFontText(CPrimFont* font, float x, float y, int32_t colour, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kGlyph, kGlyph}, colour, 0, kShadowColour);
-  context.alignment = TEXT_ALIGN_CENTRE;
-  font->SetString(&context, text != nullptr ? text : "", true, 0.0f);
-  font->SetHidden(false);
-}
-
-void PlayGallerySe(int32_t sound) { (void)PlaySe(sound, nullptr, 0, 1.0f, 0.0f, 0.0f); }
-
-uint32_t PressedActions() {
-  const PadStateBlock* pads = GetPadStateBlock();
-  return pads != nullptr ? GetPressed(pads, 0) : 0;
-}
 
 // One candidate index drawn as the shared generator draws it.
 int32_t DrawCandidate(const GalleryEndingCandidates& candidates) {
@@ -180,13 +159,13 @@ void CUiGalleryLineEndingTitle::Update() {
 }
 
 void CUiGalleryLineEndingTitle::Draw() {
-  LayFontText(&titleFont, x + kTitleX, y + kTextY, cursor ? kCursorColour : kLineColour, title);
+  LayGalleryLineText(&titleFont, x + kTitleX, y + kTextY, cursor ? kCursorColour : kLineColour, title);
   if (cursor && reached) {
     SetupSheetSprite152(&hintFrame, {x + kHintFrameX, y + kHintFrameY}, {kHintFrameWidth, kHintFrameHeight});
     hintFrame.SetHidden(false);
     SetSheetSprite(&mark, WINDOW_SHEET_COMMON, kMarkEntry, {x + kMarkX, y + kMarkY}, 1.0f);
     mark.SetHidden(false);
-    LayFontText(&hintFont, x + kHintX, y + kTextY, kCursorColour, hint);
+    LayGalleryLineText(&hintFont, x + kHintX, y + kTextY, kCursorColour, hint);
   } else {
     hintFrame.SetHidden(true);
     mark.SetHidden(true);
@@ -249,18 +228,18 @@ void CGalleryEndingWin::Close(bool immediate) {
 }
 
 bool CGalleryEndingWin::Run() {
-  const uint32_t pressed = PressedActions();
+  const uint32_t pressed = GetGalleryPressedActions();
   if (listState == kGalleryEndingStateSlots) {
     if (slotList.Run()) return true;
     const int32_t slot = GetGalleryEndingCurrentSlot();
     const int32_t event = GetGalleryEndingSlot(slot);
     if ((pressed & kGalleryEndingRandomAction) != 0) {
       RandomizeGalleryEnding(&candidates);
-      PlayGallerySe(kStartSe);
+      PlayUiSe3();
     } else if ((pressed & kGalleryEventStartAction) != 0) {
       StartGalleryEnding(this);
-      PlayGallerySe(kStartSe);
-      PlayGallerySe(kRefuseSe);
+      PlayUiSe3();
+      PlayUiSe7();
     } else if ((pressed & kGalleryEndingCastAction) != 0) {
       if (event < 0) return false;
       SetGalleryCurrentEvent(event);

@@ -26,23 +26,6 @@ constexpr float kTextY = 14.0f;
 constexpr float kGlyph = 24.0f;
 constexpr int32_t kShadowColour = 14;
 constexpr int32_t kPositionItems = 10;
-constexpr int32_t kStartSe = 3;
-constexpr int32_t kRefuseSe = 7;
-
-void LayFontText(CPrimFont* font, float x, float y, int32_t colour, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kGlyph, kGlyph}, colour, 0, kShadowColour);
-  context.alignment = TEXT_ALIGN_CENTRE;
-  font->SetString(&context, text != nullptr ? text : "", true, 0.0f);
-  font->SetHidden(false);
-}
-
-void PlayGallerySe(int32_t sound) { (void)PlaySe(sound, nullptr, 0, 1.0f, 0.0f, 0.0f); }
-
-uint32_t PressedActions() {
-  const PadStateBlock* pads = GetPadStateBlock();
-  return pads != nullptr ? GetPressed(pads, 0) : 0;
-}
 
 void ShowMessage(CGalleryEventWin* window, int32_t owner) {
   window->messageOwner = owner;
@@ -63,6 +46,20 @@ void BackToPositions(CGalleryEventWin* window) {
 }  // namespace
 
 // ---------------------------------------------------------- lines and tab ---
+
+void LayGalleryLineText(CPrimFont* font, float x, float y, int32_t colour, const char* text) {
+  if (font == nullptr) return;
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kGlyph, kGlyph}, colour, 0, kShadowColour);
+  context.alignment = TEXT_ALIGN_CENTRE;
+  font->SetString(&context, text != nullptr ? text : "", true, 0.0f);
+  font->SetHidden(false);
+}
+
+uint32_t GetGalleryPressedActions() {
+  const PadStateBlock* pads = GetPadStateBlock();
+  return pads != nullptr ? GetPressed(pads, 0) : 0;
+}
 
 void CUiGalleryLineEventTitle::Update() {
   const int32_t event = static_cast<int32_t>(item);
@@ -91,8 +88,8 @@ void CUiGalleryLinePositionBase::Update() {
 
 void CUiGalleryLinePositionBase::Draw() {
   const int32_t colour = TextColour();
-  LayFontText(&labelFont, x + kLabelX, y + kTextY, colour, label);
-  LayFontText(&nameFont, x + kNameX, y + kTextY, colour, text);
+  LayGalleryLineText(&labelFont, x + kLabelX, y + kTextY, colour, label);
+  LayGalleryLineText(&nameFont, x + kNameX, y + kTextY, colour, text);
   // Label and name sit next to each other, so they are queued as one range.
   (void)PushDrawEntry(&labelFont, &nameFont + 1, 0);
 }
@@ -184,7 +181,7 @@ void CGalleryEventWin::Close(bool immediate) {
 }
 
 bool CGalleryEventWin::Run() {
-  const uint32_t pressed = PressedActions();
+  const uint32_t pressed = GetGalleryPressedActions();
   bool taken = false;
   if (listState == kGalleryEventStateTitles) {
     taken = titleList.Run();
@@ -192,9 +189,9 @@ bool CGalleryEventWin::Run() {
       if ((pressed & kGalleryEventStartAction) != 0) {
         const bool unlocked = IsGalleryEventUnlocked(static_cast<int32_t>(titleList.GetCurrentItem()));
         if (unlocked && StartGalleryEvent(this)) {
-          PlayGallerySe(kStartSe);
+          PlayUiSe3();
         } else {
-          PlayGallerySe(kRefuseSe);
+          PlayUiSe7();
         }
       } else {
         FollowTitleCursor(this);
@@ -204,7 +201,7 @@ bool CGalleryEventWin::Run() {
     taken = positionList.Run();
     if (!taken) {
       if ((pressed & kGalleryEventStartAction) != 0) {
-        if (StartGalleryEvent(this)) PlayGallerySe(kStartSe);
+        if (StartGalleryEvent(this)) PlayUiSe3();
       } else {
         FollowTitleCursor(this);
       }

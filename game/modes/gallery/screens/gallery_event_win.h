@@ -180,6 +180,11 @@ void OnGalleryEventOfficerEvent(void* window, int32_t event);
 // Shared with the ending sub-screen: the request's scene flag flipped
 // (0 <-> 1) with UI sound effect 3; nothing without a request.
 void FlipGallerySceneFlag();
+// Lays `text` out centred on (x, y) in the lines' glyphs (24) and shadow
+// colour, shown but not queued: the line queues its primitives as one range.
+void LayGalleryLineText(CPrimFont* font, float x, float y, int32_t colour, const char* text);
+// The actions pressed on pad 0 this frame; 0 without the pad block.
+uint32_t GetGalleryPressedActions();
 // Places a list at the sub-screens' list position with `handler` and links
 // it into `owner`'s chain.
 void LinkGalleryList(CGallerySubMenuWin* owner, CDominyWindowBase* list, DominyEventHandler handler);

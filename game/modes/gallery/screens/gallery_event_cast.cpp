@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"

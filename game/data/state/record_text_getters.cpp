@@ -1,5 +1,11 @@
 #include "game/data/state/record_text_getters.h"
 
+#include <cstring>
+
+#include "game/data/state/character_record.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
@@ -10,4 +16,18 @@ const char* GetOfficerName(const OfficerRecord* record) {
 
 const char* GetOfficerNameByField(const GrowthRecord* record) {
   return GetOfficerNameAlt(GetGrowthOwnerOfficer(record));
+}
+
+const char* GetEditOfficerName(int32_t officer) {
+  const EditOfficerData* data =
+      GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), officer - kEditOfficerEntryPerson);
+  if (data == nullptr) return "";
+  if (data->reference >= 0 && data->reference < kCharacterCount) {
+    const CharacterRecord* character =
+        GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), data->reference);
+    int32_t person = character != nullptr ? character->person : -1;
+    if (person >= kRootPersonCount) person = -1;
+    return GetPersonName(person);
+  }
+  return std::memchr(data->name, 0, kEditNameBytes) != nullptr ? data->name : "";
 }

@@ -5,6 +5,8 @@
 // officer 0..2,102 -> the root's officer-to-person map -> GetPersonName,
 // or GetPersonName(-1) when there is no such person.
 
+#include <cstdint>
+
 struct GrowthRecord;
 struct OfficerRecord;
 
@@ -14,3 +16,9 @@ const char* GetOfficerName(const OfficerRecord* record);
 // The officer that owns the growth record (GetGrowthOwnerOfficer), by the
 // same rule.
 const char* GetOfficerNameByField(const GrowthRecord* record);
+// The name shown for created officer `officer` (850..2,049, the entries of
+// the created-officer table): the person name of the character it copies
+// (its reference 0..2,359; a person word above 2,269 names person -1), else
+// its own name text. The empty text without the table or the entry, and
+// for an own name that fills its field without a terminator.
+const char* GetEditOfficerName(int32_t officer);

@@ -37,6 +37,8 @@ CGalleryMainWin::CGalleryMainWin() {
   SetSubScreen(kGalleryItemChronology, &chronology);
   SetSubScreen(kGalleryItemMovies, &movieWin);
   SetSubScreen(kGalleryItemWallpapers, &wallpaperWin);
+  SetSubScreen(kGalleryItemEvents, &eventWin);
+  SetSubScreen(kGalleryItemEndings, &endingWin);
 }
 
 bool CGalleryMainWin::Run() {

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "game/modes/gallery/screens/gallery_chronology_win.h"
+#include "game/modes/gallery/screens/gallery_ending_win.h"
+#include "game/modes/gallery/screens/gallery_event_win.h"
 #include "game/modes/gallery/screens/gallery_movie_win.h"
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
 #include "game/modes/gallery/screens/gallery_wallpaper_win.h"
@@ -57,6 +59,8 @@ class CGalleryMainWin : public CGallerySubMenuWin {
   // sub-screen at construction.
   CGalleryMovieWin movieWin;
   CGalleryWallpaperWin wallpaperWin;
+  CGalleryEventWin eventWin;
+  CGalleryEndingWin endingWin;
   CGallerySubMenuWin* subScreens[kGallerySubScreenCount] = {};
   CGallerySubMenuWin* current = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/app/mode_services.h"
+#include "game/modes/gallery/screens/gallery_event_cast.h"
 #include "game/modes/gallery/screens/gallery_frame.h"
 #include "game/modes/gallery/screens/gallery_request.h"
 
@@ -26,6 +27,13 @@ void DestroyGalleryScreen(CFrame* frame) {
 
 void PrepareGallery() { (void)CreateGalleryRequest(); }
 
+// The mode's end: the casts made during the visit are forgotten with the
+// request.
+void ReleaseGallery() {
+  ClearGalleryCastTablesBuilt();
+  ReleaseGalleryRequest();
+}
+
 int32_t GalleryRequestKind() {
   const GalleryRequest* request = GetGalleryRequest();
   return request != nullptr ? request->kind : 0;
@@ -41,6 +49,6 @@ void InstallGalleryScreens() {
   g_services.destroyScreen = &DestroyGalleryScreen;
   g_services.prepareGallery = &PrepareGallery;
   g_services.galleryRequestKind = &GalleryRequestKind;
-  g_services.releaseGallery = &ReleaseGalleryRequest;
+  g_services.releaseGallery = &ReleaseGallery;
   InstallModeServices(&g_services);
 }

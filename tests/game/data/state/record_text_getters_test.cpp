@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/growth_record.h"
 #include "game/data/state/officer_record.h"
 #include "tests/game/data/tables/text_table_fixture.h"
@@ -51,6 +58,43 @@ TEST_F(RecordTextGettersTest, RecordFormsNameTheOfficerTheRecordHolds) {
   }
   EXPECT_STREQ(GetOfficerName(nullptr), "M511");
   EXPECT_STREQ(GetOfficerNameByField(nullptr), "M511");
+}
+
+// A created officer that copies a character is shown by that character's
+// person; one that copies nothing by its own name.
+TEST_F(RecordTextGettersTest, ACreatedOfficerIsNamedByTheCharacterItCopiesOrByItsOwnName) {
+  EXPECT_STREQ(GetEditOfficerName(850), "") << "no created-officer table";
+  constexpr uint32_t kArenaBytes = 4u << 20;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_TRUE(AllocateCharacterTable());
+  ASSERT_TRUE(AllocateEditOfficerTable());
+  GetCharacterRecord(GetCharacterTable(), 7)->person = 40;
+  GetCharacterRecord(GetCharacterTable(), 8)->person = 2300;  // past the persons
+  struct Case {
+    int32_t officer;
+    int16_t reference;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {850, -1, "OWN"},   {851, 7, "M552"},  {852, 8, "M511"},
+      {1699, 2360, "OWN"},  // no such character: its own name
+  };
+  for (const Case& c : cases) {
+    EditOfficerData* data = GetEditOfficerEntryOfPerson(GetEditOfficerTable(), c.officer);
+    ASSERT_NE(data, nullptr) << c.officer;
+    data->reference = c.reference;
+    ASSERT_TRUE(SetEditOfficerName(data, "OWN"));
+    EXPECT_STREQ(GetEditOfficerName(c.officer), c.expected) << c.officer;
+  }
+  EditOfficerData* unterminated = GetEditOfficerEntryOfPerson(GetEditOfficerTable(), 853);
+  unterminated->reference = -1;
+  std::memset(unterminated->name, 'A', sizeof(unterminated->name));
+  EXPECT_STREQ(GetEditOfficerName(853), "") << "a name without its terminator is not read past its field";
+  EXPECT_STREQ(GetEditOfficerName(849), "");
+  EXPECT_STREQ(GetEditOfficerName(2050), "");
+  ReleaseEditOfficerTable();
+  ReleaseCharacterTable();
 }
 
 }  // namespace

@@ -57,15 +57,6 @@ bool CGalleryCharaMenuWin::Run() {
   return menu.Run();
 }
 
-// The activation kind of a list's active cursor look.
-int32_t ListActiveKind() {
-  int32_t kind = 0;
-  uint16_t colour = 0;
-  uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, true, &kind, &colour, &shown);
-  return kind;
-}
-
 bool CGalleryCharaMenuWin::IsInTransition() {
   return state == kWindowOpening || state == kWindowClosing || state == kWindowBusy || waitingForContent != 0;
 }
@@ -162,7 +153,7 @@ void OnCharaMenuEvent(void* target, int32_t event) {
     // The menu's dispatch has played the costume button's decide sound.
     window->Close(false);
     SetCurFrameMessageOwner(kGalleryCostumeMessage, true);
-    window->costumeList.Activate(ListActiveKind());
+    window->costumeList.Activate(GalleryListCursorLook(true));
     window->costumeList.SetFocusWindow(true);
     SetUpCostumeList(&window->costumeList, GetSelectedGalleryCharacter());
     return;
@@ -210,7 +201,7 @@ void OnCharaViewEnd(void* target) {
 void OnCharaMenuCostumeEnd(void* target) {
   auto* window = static_cast<CGalleryCharaMenuWin*>(target);
   if (window == nullptr) return;
-  window->costumeList.Deactivate(kMenuDeactivateKind);
+  window->costumeList.Deactivate(GalleryListCursorLook(false));
   window->costumeList.SetFocusWindow(false);
   window->Open(false);
   window->SetFocusWindow(true);

@@ -13,10 +13,10 @@
 
 #include "game/modes/gallery/screens/gallery_chara_look_win.h"
 #include "game/modes/gallery/screens/gallery_chara_model_win.h"
-#include "game/modes/gallery/screens/gallery_sub_menu_win.h"
-#include "game/modes/gallery/screens/gallery_voice_win.h"
 #include "game/modes/gallery/screens/gallery_chara_name.h"
 #include "game/modes/gallery/screens/gallery_costume_list.h"
+#include "game/modes/gallery/screens/gallery_sub_menu_win.h"
+#include "game/modes/gallery/screens/gallery_voice_win.h"
 #include "game/ui/command_menus.h"
 
 inline constexpr int32_t kGalleryCharacterCount = 83;

@@ -7,7 +7,6 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/gallery/screens/gallery_chara_model_win.h"
-#include "game/ui/command_menu_window.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/se_manager.h"
 
@@ -15,7 +14,6 @@ namespace {
 
 constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
-constexpr int32_t kListHiddenLook = 14;
 constexpr int32_t kKingdomTabs = 5;
 constexpr int32_t kKingdomTitleRow = 2;
 constexpr int32_t kNoKingdomTitleRow = 319;
@@ -27,14 +25,6 @@ constexpr float kSecondY = 24.0f;
 constexpr float kSecondGlyph = 14.0f;
 constexpr int32_t kCursorColour = 0;
 constexpr int32_t kLineColour = 4;
-
-int32_t ListActiveLook() {
-  int32_t kind = 0;
-  uint16_t colour = 0;
-  uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, true, &kind, &colour, &shown);
-  return kind;
-}
 
 uint32_t PressedButtons() {
   const PadStateBlock* pads = GetPadStateBlock();
@@ -123,7 +113,7 @@ void CGalleryCharaSelWin::TearDown() {
 
 void CGalleryCharaSelWin::Open(bool immediate) {
   officerList.RebuildList();
-  officerList.Activate(ListActiveLook());
+  officerList.Activate(GalleryListCursorLook(true));
   CGallerySubMenuWin::Open(immediate);
   ApplyGuides(true, false);
   lastOfficer = CursorOfficer();
@@ -134,7 +124,7 @@ void CGalleryCharaSelWin::Open(bool immediate) {
 void CGalleryCharaSelWin::Close(bool immediate) {
   ApplyGuides(false, false);
   CGallerySubMenuWin::Close(immediate);
-  officerList.Deactivate(kListHiddenLook);
+  officerList.Deactivate(GalleryListCursorLook(false));
 }
 
 bool CGalleryCharaSelWin::Run() {
@@ -156,7 +146,7 @@ bool CGalleryCharaSelWin::StepInput(bool listTook, uint32_t pressed, uint32_t ca
       Close(false);
       SetCurFrameMessageOwner(kGalleryCostumeMessage, true);
       SetSelectedGalleryCharacter(officer);
-      costumeList.Activate(ListActiveLook());
+      costumeList.Activate(GalleryListCursorLook(true));
       costumeList.SetFocusWindow(true);
       SetUpCostumeList(&costumeList, officer);
       ShowGalleryOfficer(officer);
@@ -194,7 +184,7 @@ void OnGalleryOfficerListEvent(void* target, int32_t event) {
 void OnCharaSelCostumeEnd(void* target) {
   auto* window = static_cast<CGalleryCharaSelWin*>(target);
   if (window == nullptr) return;
-  window->costumeList.Deactivate(kListHiddenLook);
+  window->costumeList.Deactivate(GalleryListCursorLook(false));
   window->costumeList.SetFocusWindow(false);
   window->Open(false);
   window->SetFocusWindow(true);

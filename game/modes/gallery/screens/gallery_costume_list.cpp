@@ -45,8 +45,9 @@ bool CUiChangeCostumeListWindow::Run() {
 bool CUiChangeCostumeListWindow::StepInput(bool listTook, uint32_t pressed, uint32_t decideMask, uint32_t cancelMask,
                                            int32_t ticks) {
   if (finished != 0) {
-    // The model wears what is stored, whatever the preview left on it.
-    SetGalleryCostume(GetModelViewerContext(), StoredCostume());
+    // The model wears what is stored, whatever the preview left on it (a
+    // list never set up for a character leaves the model alone).
+    if (const int32_t stored = StoredCostume(); stored >= 0) SetGalleryCostume(GetModelViewerContext(), stored);
     finished = 0;
     CallWindowCallback(this);
     return true;
@@ -62,7 +63,7 @@ bool CUiChangeCostumeListWindow::StepInput(bool listTook, uint32_t pressed, uint
       took = true;
     } else if ((pressed & cancelMask) != 0) {
       const int32_t stored = StoredCostume();
-      if (underCursor != stored) SetGalleryCostume(GetModelViewerContext(), stored);
+      if (stored >= 0 && underCursor != stored) SetGalleryCostume(GetModelViewerContext(), stored);
       finished = 1;
       PlayUiSe5();
       took = true;

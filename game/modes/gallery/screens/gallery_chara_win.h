@@ -93,7 +93,6 @@ class CGalleryCharaSelWin : public CGallerySubMenuWin {
 
   CUiChangeCostumeListWindow costumeList;
   CGalleryOfficerListWin officerList;
-  uint16_t spare[3] = {};
   int32_t restCounter = 0;
   // The officer under the cursor in the previous step.
   int32_t lastOfficer = -1;

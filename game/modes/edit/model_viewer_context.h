@@ -5,8 +5,10 @@
 // show a model write it and read it back to decide whether a change needs
 // a new model.
 //
-// Only the record is here so far; the designers' operations on it (the
-// person shown, the content-loaded query) come with the edit mode.
+// Only the record and the two operations the menu previews need are here
+// so far (the person shown, the content-loaded query); the designers'
+// other operations (variants, subjects, edit officers' looks) come with
+// the edit mode.
 //
 // Threads: the thread that steps the screen.
 
@@ -24,3 +26,17 @@ struct ModelViewerContext {
 ModelViewerContext* GetModelViewerContext();
 // Whether the context names an officer (0..2102).
 bool IsViewerOfficerShown(const ModelViewerContext* viewer);
+
+// Shows officer `person` (0..2102) on the viewer: nothing when it is shown
+// already (an edit officer 850..2049 with `reload` is loaded again); else the old model is
+// dropped, the officer spawned as actor 0 in his costume (the stored
+// choice for 0..99, the master row's costume byte for 100..837 and
+// 2053..2102 (-1 above 12), none otherwise), his character resources
+// looked up, the model display refreshed and a gallery camera put back to
+// its defaults. `reset` (the actor's restart) is not acted on yet. A
+// person outside 0..2102 drops the model and shows nothing.
+void SetViewerPerson(ModelViewerContext* viewer, int32_t person, bool reload, bool reset);
+// True while the viewer's content is still loading: an officer is shown
+// and his actor (actor 0) does not exist yet or still carries the hidden
+// status bit. False for a null viewer or one that shows no officer.
+bool IsViewerContentLoading(const ModelViewerContext* viewer);

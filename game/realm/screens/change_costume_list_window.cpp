@@ -1,15 +1,20 @@
 #include "game/realm/screens/change_costume_list_window.h"
 
-// Sections: the list filter, the window.
+// Sections: the list filter, the line, the window.
 
 #include "engine/core/pad_state_block.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/content_availability.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/tables/text_tables.h"
 #include "game/realm/screens/residence_scene_ops.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -21,6 +26,19 @@ CharacterRecord* MasterRow(int32_t officer) {
 }
 
 GameProgressCopy* LiveProgress() { return SelectProgressCopy(GetGameProgressData(), false); }
+
+int32_t g_costumeSubject = -1;
+
+constexpr int32_t kLineLayer = 0;
+constexpr int32_t kWornMarkRecord = 3;
+constexpr float kWornMarkX = 22.0f;
+constexpr float kNameX = 204.0f;
+constexpr float kLineTextY = 14.0f;
+constexpr float kNameGlyph = 24.0f;
+constexpr float kNameFitWidth = 288.0f;
+constexpr int32_t kNameColour = 0;
+constexpr int32_t kDisabledNameColour = 4;
+constexpr int32_t kNameOutlineColour = 14;
 
 }  // namespace
 
@@ -40,6 +58,41 @@ bool IsMatchCategory(int32_t costume, int32_t row) {
 }  // namespace ChangeCostume
 }  // namespace UiFilteringFunc
 
+// ------------------------------------------------------------------ the line ---
+
+int32_t GetCostumeListSubject() { return g_costumeSubject; }
+void SetCostumeListSubject(int32_t person) { g_costumeSubject = person; }
+
+void CUiSimpleLineChangeCostume::Update() {
+  const int32_t subject = g_costumeSubject;
+  if (subject < 0 || subject >= kCostumeStoredOfficers) {
+    text = GetCostumeName(item, 0);
+    return;
+  }
+  // GetCostumeModelByte answers -1 for a set above 4: no name of its own.
+  const int32_t set = GetCostumeModelByte(GetCostumeTable(), subject);
+  if (set >= 0) text = GetCostumeName(item, set);
+}
+
+void CUiSimpleLineChangeCostume::Draw() {
+  const int32_t subject = g_costumeSubject;
+  const int32_t worn =
+      subject >= 0 && subject < kCostumeStoredOfficers ? GetAvailableCostumeOf(subject, LiveProgress()) : -1;
+  if (worn >= 0 && worn == item) {
+    SetSheetSprite(&wornMark, WINDOW_SHEET_COMMON, kWornMarkRecord, {x + kWornMarkX, y + kLineTextY}, 1.0f);
+    PushDrawEntry(&wornMark, &wornMark + 1, kLineLayer);
+  } else {
+    wornMark.SetHidden(true);
+  }
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x + kNameX, y + kLineTextY}, TextPoint{kNameGlyph, kNameGlyph},
+               disabled ? kDisabledNameColour : kNameColour, 0, kNameOutlineColour);
+  context.alignment = TEXT_ALIGN_CENTRE;
+  font.SetString(&context, text != nullptr ? text : "", true, kNameFitWidth);
+  font.SetHidden(false);
+  PushDrawEntry(&font, &font + 1, kLineLayer);
+}
+
 // ---------------------------------------------------------------- the window ---
 
 int32_t CUiDominyChangeCostumeListWindow::ShownCostume() const {
@@ -54,6 +107,7 @@ int32_t CUiDominyChangeCostumeListWindow::StoredCostume() const {
 
 void CUiDominyChangeCostumeListWindow::SetUp() {
   CListWindow::SetUp();
+  SetCostumeListSubject(officer);
   for (int32_t i = 0; i < 3; ++i) listObject.binding[i] = bindingWords[i];
   RebuildList();
   costumeAtSetUp = ShownCostume();

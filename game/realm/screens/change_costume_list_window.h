@@ -28,6 +28,7 @@
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/list_view.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
 
@@ -54,7 +55,23 @@ bool IsMatchCategory(int32_t costume, int32_t row);
 
 // ------------------------------------------------------------------ the list ---
 
-class CUiSimpleLineChangeCostume : public CUiSimpleLineTmpl<int32_t> {};
+// The person whose costumes the costume lists show: the names follow his
+// costume-name set and the mark his worn costume. The list being set up
+// names him (-1 at start).
+int32_t GetCostumeListSubject();
+void SetCostumeListSubject(int32_t person);
+
+// One costume: the worn mark at (x + 22, y + 14) on the subject's worn
+// costume, the name centred at (x + 204, y + 14), colour 0 (4 disabled).
+class CUiSimpleLineChangeCostume : public CUiSimpleLineTmpl<int32_t> {
+ public:
+  // The name: subjects 0..99 by their costume-name set (a set the table
+  // does not give leaves the name as it was), any other subject by set 0.
+  void Update() override;
+  void Draw() override;
+
+  CPrimSprt wornMark;
+};
 
 using CChangeCostumeFiltering =
     CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::ChangeCostume::IsMatchCategory, 0, kCostumeFlagRows - 1, 1>>;

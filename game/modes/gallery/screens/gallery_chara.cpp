@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "game/app/frame.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
@@ -31,26 +32,13 @@ bool StepGalleryCursorRest(int32_t* counter, bool sameOfficer, int32_t ticks, bo
   return true;
 }
 
-int32_t GalleryCostumePreview::Step(int32_t costumeUnderCursor, int32_t ticks) {
-  if (costumeUnderCursor != lastCostume) {
-    lastCostume = costumeUnderCursor;
-    pending = 1;
-    counter = 0;
-    return -1;
-  }
-  if (pending == 0) return -1;
-  counter += ticks;
-  if (counter <= kGalleryCostumePreviewTicks) return -1;
-  pending = 0;
-  return costumeUnderCursor >= 0 && costumeUnderCursor < kGalleryCostumeCount ? costumeUnderCursor : -1;
-}
-
 // ------------------------------------------------------- the character menu ---
 
 namespace {
 
 constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
+constexpr int32_t kEventCostume = 3;
 constexpr int32_t kMenuDeactivateKind = 14;
 // The music's master fader: the voice window lowers it and its end puts
 // it back within one frame.
@@ -87,6 +75,11 @@ void CGalleryCharaMenuWin::LinkChildren() {
     SetWindowCallback(view, this, &OnCharaViewEnd);
     view->LinkChildren();
   }
+  costumeList.SetUp();
+  costumeList.x = kGalleryListX;
+  costumeList.y = kGalleryListY;
+  AppendToChain(this, &costumeList);
+  SetWindowCallback(&costumeList, this, &OnCharaMenuCostumeEnd);
 }
 
 void CGalleryCharaMenuWin::TearDown() {
@@ -95,10 +88,19 @@ void CGalleryCharaMenuWin::TearDown() {
     RemoveFromChain(this, view);
     ClearWindowCallback(view);
   }
+  RemoveFromChain(this, &costumeList);
+  ClearWindowCallback(&costumeList);
   RemoveFromChain(this, &menu);
   menu.eventTarget = nullptr;
   menu.eventHandler = nullptr;
   current = nullptr;
+  waitingForContent = 0;
+}
+
+void CGalleryCharaMenuWin::UpdateContents() {
+  if (waitingForContent == 0 || IsViewerContentLoading(GetModelViewerContext())) return;
+  waitingForContent = 0;
+  ApplyGuides(true, false);
 }
 
 void CGalleryCharaMenuWin::Open(bool immediate) {
@@ -106,6 +108,11 @@ void CGalleryCharaMenuWin::Open(bool immediate) {
   menu.SetCursorLook(true);
   menuActive = 1;
   CGallerySubMenuWin::Open(immediate);
+  // The help speaks of the model: it waits until the model stands there.
+  if (IsViewerContentLoading(GetModelViewerContext())) {
+    waitingForContent = 1;
+    return;
+  }
   ApplyGuides(true, false);
 }
 
@@ -142,6 +149,15 @@ void OnCharaMenuEvent(void* target, int32_t event) {
     window->Finish();
     return;
   }
+  if (event == kEventCostume) {
+    // The menu's dispatch has played the costume button's decide sound.
+    window->Close(false);
+    SetCurFrameMessageOwner(kGalleryCostumeMessage, true);
+    window->costumeList.Activate(GalleryListCursorLook(true));
+    window->costumeList.SetFocusWindow(true);
+    SetUpCostumeList(&window->costumeList, GetSelectedGalleryCharacter());
+    return;
+  }
   if (event != kEventDecide) return;
   const int32_t item = window->menu.GetCurrentItem();
   CGallerySubMenuWin* view = window->View(item);
@@ -150,7 +166,10 @@ void OnCharaMenuEvent(void* target, int32_t event) {
     return;
   }
   // The pictures cover the stage: the model is hidden while they show.
-  if (item == kCharaMenuPictures) GetModelViewerContext()->visible = 0;
+  if (item == kCharaMenuPictures) {
+    GetModelViewerContext()->visible = 0;
+    PlaceGalleryCharaName(kGalleryNamePlateX, kGalleryNamePlateY);
+  }
   // The voices are heard over the music: it is lowered while they show and
   // put back by the view's end.
   if (item == kCharaMenuVoices) {
@@ -169,6 +188,7 @@ void OnCharaViewEnd(void* target) {
   window->Open(false);
   window->SetFocusWindow(true);
   GetModelViewerContext()->visible = 1;
+  PlaceGalleryCharaName(kGalleryNamePlateX, kGalleryNamePlateY);
   // Asks for guide 178's picture again only when another guide is up or
   // its slot lost the picture.
   ShowScreenGuideEntry(kGalleryCharaGuideRow);
@@ -176,4 +196,13 @@ void OnCharaViewEnd(void* target) {
     SetBgmFader(kMusicFader, kMusicRestoreFrames, kFaderCurrent, window->savedMusicVolume);
     window->savedMusicVolume = 0.0f;
   }
+}
+
+void OnCharaMenuCostumeEnd(void* target) {
+  auto* window = static_cast<CGalleryCharaMenuWin*>(target);
+  if (window == nullptr) return;
+  window->costumeList.Deactivate(GalleryListCursorLook(false));
+  window->costumeList.SetFocusWindow(false);
+  window->Open(false);
+  window->SetFocusWindow(true);
 }

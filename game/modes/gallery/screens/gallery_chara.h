@@ -3,7 +3,8 @@
 // tab an officer is listed under, the two rest counters by which the model
 // preview follows the cursor only once it stays put (a costume's name is
 // GetCostumeName's), and the character menu with its views (the model
-// viewer, the picture pages, the voices) and their shared end.
+// viewer, the picture pages, the voices), its costume list and their
+// shared end.
 //
 // Threads: the thread that steps the screen.
 
@@ -12,6 +13,8 @@
 
 #include "game/modes/gallery/screens/gallery_chara_look_win.h"
 #include "game/modes/gallery/screens/gallery_chara_model_win.h"
+#include "game/modes/gallery/screens/gallery_chara_name.h"
+#include "game/modes/gallery/screens/gallery_costume_list.h"
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
 #include "game/modes/gallery/screens/gallery_voice_win.h"
 #include "game/ui/command_menus.h"
@@ -22,13 +25,12 @@ inline constexpr int32_t kGalleryNoCharacter = 100;
 inline constexpr int32_t kGalleryKingdomTabs = 5;
 // Ticks the officer cursor rests before the model follows it.
 inline constexpr int32_t kGalleryCursorRestTicks = 15;
-// The costume preview follows once its counter exceeds this.
-inline constexpr int32_t kGalleryCostumePreviewTicks = 15;
-inline constexpr int32_t kGalleryCostumeCount = 64;
 inline constexpr int32_t kGalleryCharaGuideRow = 178;
 inline constexpr int32_t kGalleryCharaSelectMessage = 95;
 inline constexpr int32_t kGalleryCharaMenuMessage = 96;
 inline constexpr int32_t kGalleryCostumeMessage = 8;
+// The pressed-button bit of the costume button.
+inline constexpr uint32_t kGalleryCostumeButton = 0x100000;
 
 // The officer id (0..82) whose character menu is open; -1 none.
 int32_t GetSelectedGalleryCharacter();
@@ -46,38 +48,28 @@ int32_t GalleryKingdomTab(int8_t kingdom);
 // cursor: the window is at rest and the counter has reached 15.
 bool StepGalleryCursorRest(int32_t* counter, bool sameOfficer, int32_t ticks, bool inTransition);
 
-// The costume list's preview: a costume change under the cursor starts a
-// new wait; while it waits the counter grows by `ticks`. The costume to
-// show (0..63) once the counter has exceeded 15, else -1.
-struct GalleryCostumePreview {
-  int32_t lastCostume = -1;
-  uint8_t pending = 0;
-  int32_t counter = 0;
-
-  int32_t Step(int32_t costumeUnderCursor, int32_t ticks);
-};
-
 // ------------------------------------------------------- the character menu ---
 
 // The menu's items: the model viewer, the picture pages, the voices.
 inline constexpr int32_t kCharaMenuModel = 0;
 inline constexpr int32_t kCharaMenuPictures = 1;
 inline constexpr int32_t kCharaMenuVoices = 2;
-// Where the name plate stands while a view is open.
-inline constexpr float kGalleryNamePlateX = 930.0f;
-inline constexpr float kGalleryNamePlateY = 65.0f;
 
 class CGalleryCharaMenuWin : public CGallerySubMenuWin {
  public:
   // Slot 6: outside a transition the menu's input step.
   bool Run() override;
-  // Opening, closing, busy.
+  // Opening, closing, busy, or waiting for the viewer's content.
   bool IsInTransition() override;
   // Side slide, message 96; the menu linked with OnCharaMenuEvent, the
-  // views with OnCharaViewEnd as their end callback.
+  // views with OnCharaViewEnd and the costume list with
+  // OnCharaMenuCostumeEnd as their end callbacks.
   void LinkChildren() override;
   void TearDown() override;
-  // The menu activated with its cursor, guides shown.
+  // Shows the guides held back by Open once the viewer's content loaded.
+  void UpdateContents() override;
+  // The menu activated with its cursor; the guides shown at once when the
+  // viewer's content has loaded, else once it has.
   void Open(bool immediate) override;
   // Guides hidden, the menu deactivated with the idle cursor.
   void Close(bool immediate) override;
@@ -94,6 +86,7 @@ class CGalleryCharaMenuWin : public CGallerySubMenuWin {
   CGalleryCharaModelWin modelWin;
   CGalleryCharaLookWin lookWin;
   CGalleryVoiceWin voiceWin;
+  CUiChangeCostumeListWindow costumeList;
   CGallerySubMenuWin* current = nullptr;
   // The music's fader level before the voice window lowered it; 0 none.
   float savedMusicVolume = 0.0f;
@@ -102,10 +95,15 @@ class CGalleryCharaMenuWin : public CGallerySubMenuWin {
 };
 
 // The menu's listener (target: the character menu): decide opens the view
-// of the item (the model hidden for the pictures), cancel ends the menu.
+// of the item (the model hidden for the pictures), cancel ends the menu,
+// the costume button opens the costume list for the selected character.
 void OnCharaMenuEvent(void* menuWin, int32_t event);
+// The end callback of the menu's costume list (owner: the character menu):
+// the list deactivated, the menu back with its guides and the focus.
+void OnCharaMenuCostumeEnd(void* menuWin);
 // The end callback of the model, picture and voice windows (owner: the
 // character menu): the view closed, the menu back with its guides and the
-// focus, the model shown again, guide 178 asked for again when another is
-// up, and the music's level put back at once after the voices.
+// focus, the model shown again and the name plate put back, guide 178
+// asked for again when another is up, and the music's level put back at
+// once after the voices.
 void OnCharaViewEnd(void* menuWin);

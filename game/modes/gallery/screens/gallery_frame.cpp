@@ -54,7 +54,10 @@ void StartFadeIn(int32_t ticks) {
 
 }  // namespace
 
-CGalleryFrame::CGalleryFrame() { mainWin.SetSubScreen(kGalleryItemWeapons, &weaponWin); }
+CGalleryFrame::CGalleryFrame() {
+  mainWin.SetSubScreen(kGalleryItemCharacters, &charaWin);
+  mainWin.SetSubScreen(kGalleryItemWeapons, &weaponWin);
+}
 
 CGalleryFrame::~CGalleryFrame() { hxgl::HoldTexContext(&background, nullptr); }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "game/app/frame.h"
+#include "game/modes/gallery/screens/gallery_chara_win.h"
 #include "game/modes/gallery/screens/gallery_main_win.h"
 #include "game/modes/gallery/screens/gallery_weapon.h"
 #include "game/ui/list_element.h"
@@ -63,6 +64,7 @@ class CGalleryFrame : public CFrame {
   uint8_t saveStarted = 0;
   hxgl::CDX9TexContext* background = nullptr;
   CGalleryMainWin mainWin;
+  CGalleryCharaWin charaWin;
   CGalleryWeaponWin weaponWin;
   CPrimSprt backgroundSprites[kTiledBackgroundTiles];
   uint8_t screenFlags[kGalleryScreenFlagCount] = {};

@@ -1,6 +1,7 @@
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
 
 #include "game/app/frame.h"
+#include "game/ui/command_menu_window.h"
 #include "game/ui/shared_ui_records.h"
 
 void CGallerySubMenuWin::Open(bool immediate) { OpenPartWindow(this, 2 * slideKind, immediate); }
@@ -35,4 +36,12 @@ void CloseGalleryChild(CGallerySubMenuWin* child) {
   if (child == nullptr) return;
   child->Close(false);
   child->SetFocusWindow(false);
+}
+
+int32_t GalleryListCursorLook(bool active) {
+  int32_t kind = 0;
+  uint16_t colour = 0;
+  uint8_t shown = 0;
+  SetMenuCursorLook(kCommandMenuWindowMode, active, &kind, &colour, &shown);
+  return kind;
 }

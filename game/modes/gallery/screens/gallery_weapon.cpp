@@ -279,12 +279,14 @@ void CGalleryWeaponModelWin::LinkChildren() {
   AppendToChain(this, &skillWin);
   skillWin.LinkChildren();
   SetWindowCallback(&skillWin, this, &OnSkillWinEnd);
+  AppendToChain(this, &loading);
 }
 
 void CGalleryWeaponModelWin::TearDown() {
   RemoveFromChain(this, &detailWin);
   RemoveFromChain(this, &weaponList);
   RemoveFromChain(this, &skillWin);
+  RemoveFromChain(this, &loading);
   ClearWindowCallback(&skillWin);
   weaponList.eventTarget = nullptr;
   weaponList.eventHandler = nullptr;
@@ -307,6 +309,7 @@ void CGalleryWeaponModelWin::Open(bool immediate) {
     ShowGalleryWeaponModel(display, GetGalleryWeaponId(entry));
     detailWin.Open(false);
   }
+  loading.Open(false);
   restCounter = 0;
   ApplyGuides(true, true);
 }
@@ -316,6 +319,7 @@ void CGalleryWeaponModelWin::Close(bool immediate) {
   ApplyGuides(false, true);
   SetModelShown(GetModelDispMgr(), false);
   ClosePanel(&detailWin, false);
+  ClosePanel(&loading, false);
   weaponList.Deactivate(kListHiddenLook);
   CGallerySubMenuWin::Close(immediate);
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "game/modes/gallery/screens/gallery_loading.h"
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
 #include "game/modes/gallery/screens/gallery_weapon_panels.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -203,6 +204,8 @@ class CGalleryWeaponModelWin : public CGallerySubMenuWin {
   const GalleryWeaponEntry* detailEntry = nullptr;
   CGalleryWeaponSkillWin skillWin;
   const GalleryWeaponEntry* skillEntry = nullptr;
+  // The wait cursor while the weapon's model loads.
+  CGalleryLoading loading;
   GalleryWeaponEntry* current = nullptr;
   int32_t restCounter = 0;
   void* viewToggleOwner = nullptr;

@@ -198,9 +198,12 @@ TEST_F(GalleryWeaponScreenTest, DecidingATypeOpensItsWeaponsAndCancelGoesBack) {
   EXPECT_EQ(GetGalleryWeaponId(model().current), 10);
   EXPECT_EQ(GetShownGalleryWeapon(), 10);
   EXPECT_EQ(GetModelDispMgr()->weaponId, 10);
+  EXPECT_TRUE(IsInChain(&frame_->mainWin, &model().loading));
+  EXPECT_EQ(model().loading.state, kWindowOpening) << "the wait cursor comes with the list";
 
   model().weaponList.eventHandler(model().weaponList.eventTarget, 2);  // the list's cancel
   EXPECT_EQ(model().state, kWindowClosing);
+  EXPECT_EQ(model().loading.state, kWindowClosing);
   EXPECT_EQ(GetModelDispMgr()->active, 0) << "the model is hidden with the list";
   EXPECT_EQ(frame_->focusWindow, &weapons());
 

@@ -54,11 +54,6 @@ void StartFadeIn(int32_t ticks) {
 
 }  // namespace
 
-CGalleryFrame::CGalleryFrame() {
-  mainWin.SetSubScreen(kGalleryItemCharacters, &charaWin);
-  mainWin.SetSubScreen(kGalleryItemWeapons, &weaponWin);
-}
-
 CGalleryFrame::~CGalleryFrame() { hxgl::HoldTexContext(&background, nullptr); }
 
 bool HasGalleryProgressChanged() {

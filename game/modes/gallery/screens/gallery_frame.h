@@ -14,9 +14,7 @@
 #include <cstdint>
 
 #include "game/app/frame.h"
-#include "game/modes/gallery/screens/gallery_chara_win.h"
 #include "game/modes/gallery/screens/gallery_main_win.h"
-#include "game/modes/gallery/screens/gallery_weapon.h"
 #include "game/ui/list_element.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/tiled_background.h"
@@ -40,8 +38,7 @@ inline constexpr int32_t kGalleryStateSaving = 5;
 
 class CGalleryFrame : public CFrame {
  public:
-  // The sub-screens built so far registered with the main window.
-  CGalleryFrame();
+  CGalleryFrame() = default;
   ~CGalleryFrame() override;
 
   // Slot 1: one step of the state word.
@@ -64,8 +61,6 @@ class CGalleryFrame : public CFrame {
   uint8_t saveStarted = 0;
   hxgl::CDX9TexContext* background = nullptr;
   CGalleryMainWin mainWin;
-  CGalleryCharaWin charaWin;
-  CGalleryWeaponWin weaponWin;
   CPrimSprt backgroundSprites[kTiledBackgroundTiles];
   uint8_t screenFlags[kGalleryScreenFlagCount] = {};
   uint8_t extraFlag = 0;

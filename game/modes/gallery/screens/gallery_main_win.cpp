@@ -34,6 +34,8 @@ int32_t GalleryItemForRequest(int32_t kind) {
 CGalleryMainWin::CGalleryMainWin() {
   menu.x = kMenuX;
   menu.y = kMenuY;
+  SetSubScreen(kGalleryItemCharacters, &charaWin);
+  SetSubScreen(kGalleryItemWeapons, &weaponWin);
   SetSubScreen(kGalleryItemChronology, &chronology);
   SetSubScreen(kGalleryItemMovies, &movieWin);
   SetSubScreen(kGalleryItemWallpapers, &wallpaperWin);

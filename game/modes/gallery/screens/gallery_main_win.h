@@ -8,12 +8,14 @@
 
 #include <cstdint>
 
+#include "game/modes/gallery/screens/gallery_chara_win.h"
 #include "game/modes/gallery/screens/gallery_chronology_win.h"
 #include "game/modes/gallery/screens/gallery_ending_win.h"
 #include "game/modes/gallery/screens/gallery_event_win.h"
 #include "game/modes/gallery/screens/gallery_movie_win.h"
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
 #include "game/modes/gallery/screens/gallery_wallpaper_win.h"
+#include "game/modes/gallery/screens/gallery_weapon.h"
 #include "game/ui/command_menus.h"
 
 inline constexpr int32_t kGallerySubScreenCount = 7;
@@ -49,14 +51,15 @@ class CGalleryMainWin : public CGallerySubMenuWin {
 
   // The sub-screen of `item`, null for an item without one.
   CGallerySubMenuWin* SubScreen(int32_t item) const;
-  // Installs `screen` as the sub-screen of `item` (0..6); the sub-screen
-  // Parts that are built register theirs at construction.
+  // Installs `screen` as the sub-screen of `item` (0..6); the main window
+  // registers the seven it owns at construction.
   void SetSubScreen(int32_t item, CGallerySubMenuWin* screen);
 
   CGalleryMenu menu;
+  // The sub-screens, each registered as its item's at construction.
+  CGalleryCharaWin charaWin;
+  CGalleryWeaponWin weaponWin;
   CGalleryChronologyWin chronology;
-  // The sub-screens the main window owns; each is registered as its item's
-  // sub-screen at construction.
   CGalleryMovieWin movieWin;
   CGalleryWallpaperWin wallpaperWin;
   CGalleryEventWin eventWin;

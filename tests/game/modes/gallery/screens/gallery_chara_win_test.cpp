@@ -71,8 +71,8 @@ class GalleryCharaWinTest : public ::testing::Test {
   }
 
   static GameProgressCopy* Progress() { return SelectProgressCopy(GetGameProgressData(), false); }
-  CGalleryCharaWin& chara() { return frame_->charaWin; }
-  CGalleryCharaSelWin& sel() { return frame_->charaWin.selWin; }
+  CGalleryCharaWin& chara() { return frame_->mainWin.charaWin; }
+  CGalleryCharaSelWin& sel() { return frame_->mainWin.charaWin.selWin; }
   // The select window open and at rest on the kingdom tab `tab`.
   void OpenOnTab(int32_t tab) {
     chara().Open(false);

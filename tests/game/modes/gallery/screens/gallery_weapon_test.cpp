@@ -164,8 +164,8 @@ class GalleryWeaponScreenTest : public ::testing::Test {
   }
   void TearDown() override { frame_->OnLeave(); }
 
-  CGalleryWeaponWin& weapons() { return frame_->weaponWin; }
-  CGalleryWeaponModelWin& model() { return frame_->weaponWin.modelWin; }
+  CGalleryWeaponWin& weapons() { return frame_->mainWin.weaponWin; }
+  CGalleryWeaponModelWin& model() { return frame_->mainWin.weaponWin.modelWin; }
   // The weapon list opened on `type` and at rest.
   void OpenWeapons(int32_t type) {
     FillGalleryWeaponEntries(&model(), type);

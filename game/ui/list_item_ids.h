@@ -14,3 +14,7 @@ enum STAGE_ID : int32_t {};
 enum MOVIE_ID : int32_t {};
 // A gallery wallpaper: 0..999, the wallpaper record's own index.
 enum WALLPAPER_ID : int32_t {};
+// A dictionary word or war entry: 0..54, in the order of the dictionary
+// data.
+enum DICT_WORD_ID : int32_t {};
+enum DICT_WAR_ID : int32_t {};

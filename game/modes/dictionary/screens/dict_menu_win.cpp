@@ -55,6 +55,8 @@ void TearDownChild(CWindow* child) {
 CDictMenuWin::CDictMenuWin() {
   menu.x = kMenuX;
   menu.y = kMenuY;
+  SetEntryWindow(kDictItemWars, &warWin);
+  SetEntryWindow(kDictItemWords, &wordWin);
 }
 
 bool CDictMenuWin::Run() {

@@ -23,6 +23,17 @@ uint32_t VisibleLines(const CListBase* list) { return list->lineCount > 0 ? list
 
 float LineHeight(const CListBase* list) { return list->lines != nullptr ? list->lines->GetHeight() : 0.0f; }
 
+// The top line a running one-line scroll ends on: the cursor's line at the
+// top (scrolling up) or at the bottom (scrolling down) of the visible
+// lines, or the far end of the list when the cursor wrapped round.
+uint32_t ScrollEndTop(const CListBase* list, uint32_t visible) {
+  const uint32_t count = list->visibleCount;
+  if (list->scrollState == kListCtrlScrollingUp) {
+    return list->cursor + 1 >= count ? count - visible : list->cursor;
+  }
+  return list->cursor + 1 < visible ? 0 : list->cursor + 1 - visible;
+}
+
 }  // namespace
 
 CDictListCtrl::CDictListCtrl() {
@@ -64,17 +75,12 @@ void UpdateDictList(CDictListCtrl* list) {
   if (visible >= list->visibleCount) return;
   bar.total = list->visibleCount;
   bar.visible = visible;
-  const float target = static_cast<float>(list->top);
   if (list->scrollState == kListCtrlScrollIdle) {
-    bar.thumb = target;
+    bar.thumb = static_cast<float>(list->top);
     return;
   }
-  // A downward scroll moves `top` only when it ends.
-  const float end = list->scrollState == kListCtrlScrollingDown
-                        ? static_cast<float>((list->top + 1) % std::max(list->visibleCount, 1u))
-                        : target;
-  const float distance = end - bar.thumb;
-  bar.thumb = std::fabs(distance) < 1.0f / 64.0f ? end : bar.thumb + distance * 0.25f;
+  const float end = static_cast<float>(ScrollEndTop(list, visible));
+  bar.thumb += (end - bar.thumb) * 0.25f;
 }
 
 bool PageUpDictList(CListBase* list) {

@@ -77,6 +77,9 @@ void CDictMenuWin::OnOpen() {
     if (child == nullptr || !child->IsIdle()) continue;
     AppendToChain(this, child);
     SetWindowCallback(child, this, &ReturnToDictionaryMenu);
+    // Its own set-up (slot 13) links its children behind it; the tear-down
+    // below undoes both.
+    child->RestartFromIdle();
   }
   for (const PictureSlot& slot : kPictureSlots) {
     (void)LoadTextureSlot(slot.format, slot.slot, slot.imageWidth, slot.imageHeight, slot.textureWidth,

@@ -152,7 +152,7 @@ void CDictWordWin::OnOpen() {
   BuildDictWordPanel(0, &panel, kPanelOrigin, false);
 }
 
-void CDictWordWin::OnClose() {}
+void CDictWordWin::OnClose() { RemoveFromChain(this, &list); }
 
 void CDictWordWin::Prepare() {
   if (busy != 0) return;
@@ -185,7 +185,7 @@ void CDictWarWin::OnOpen() {
   BuildDictWarPanel(&panel, kPanelOrigin, 0, false);
 }
 
-void CDictWarWin::OnClose() {}
+void CDictWarWin::OnClose() { RemoveFromChain(this, &list); }
 
 void CDictWarWin::Prepare() {
   if (busy != 0) return;

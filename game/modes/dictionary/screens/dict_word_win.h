@@ -57,10 +57,13 @@ template <class Line, int32_t Layout>
 using CDictEntryList = CListMVCTmpl<55, kDictEntryListLines, Line, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
                                     CListLayout<Layout>, CFilteringManagerTmpl<>, CSortingManagerTmpl<>>;
 
-// No categories: the category keys are not the list's.
+// Neither decide nor cancel is the list's (the window reads cancel after
+// the list), and it has no categories.
 template <class Line, int32_t Layout, class ItemId>
 class CDictEntryListWindow : public CListWindow<CDictEntryList<Line, Layout>, ItemId> {
  public:
+  bool OnDecide() override { return false; }
+  bool OnCancel() override { return false; }
   bool OnButton18(bool) override { return false; }
   bool OnButton19(bool) override { return false; }
 };
@@ -77,7 +80,7 @@ class CDictWordWin : public CDictBaseWindow {
   bool Run() override;
   // Slot 13: the list set up and linked, placed, the panel for word 0.
   void OnOpen() override;
-  // Slot 14.
+  // Slot 14: the list unlinked.
   void OnClose() override;
   // Slot 16: the panel follows the cursor; the map animates.
   void Prepare() override;

@@ -176,6 +176,15 @@ TEST(DictWordWinRelatedTest, TheRelatedCallbackEndsTheWait) {
   OnDictWordRelativeClosed(nullptr);
 }
 
+TEST(DictWordWinRelatedTest, TheListLeavesCancelDecideAndCategoriesToTheWindow) {
+  auto window = std::make_unique<CDictWarWin>();
+  CDominyWindowBase& list = window->list;
+  EXPECT_FALSE(list.OnCancel()) << "else the list would swallow the cancel the window goes back with";
+  EXPECT_FALSE(list.OnDecide());
+  EXPECT_FALSE(list.OnButton18(true));
+  EXPECT_FALSE(list.OnButton19(true));
+}
+
 TEST(DictWordWinRelatedTest, TheMenuOpensTheWarAndWordWindows) {
   auto menu = std::make_unique<CDictMenuWin>();
   EXPECT_EQ(menu->EntryWindow(kDictItemWars), &menu->warWin);

@@ -64,7 +64,7 @@ bool PageUpDictList(CListBase* list);
 
 // Bit of a line's flags that lights it (the list sets it on the cursor
 // line): its text is drawn in colour 0, else 4.
-inline constexpr uint32_t kDictLineLit = 0x10;
+inline constexpr uint32_t kDictLineLit = kListLineFocused;
 inline constexpr int32_t kDictLineLitColour = 0;
 inline constexpr int32_t kDictLineDimColour = 4;
 inline constexpr float kDictLineTextHeight = 32.0f;

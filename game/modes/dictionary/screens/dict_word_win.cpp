@@ -57,6 +57,8 @@ void SetUpList(Window* window) {
 template <class Window>
 void OpenOrClose(Window* window, bool open, bool immediate, int32_t guide) {
   window->CDictBaseWindow::OpenClose(open, immediate);
+  // The menu set its own help text meanwhile: the entry's is set afresh.
+  window->message = -1;
   if (!open) {
     window->list.Deactivate(immediate ? kListCloseAtOnceKind : kListCloseKind);
     return;

@@ -161,6 +161,10 @@ TEST(DictionaryMenuTest, TheWordWindowOpensOverTheMenuAndCancelBringsTheMenuBack
   EXPECT_EQ(menu.current, nullptr);
   EXPECT_EQ(menu.state, kWindowOpening);
   EXPECT_EQ(frame->focusWindow, &menu);
+  EXPECT_EQ(frame->messageOwnerId, kDictMenuMessage);
+  menu.wordWin.OpenClose(true, true);
+  EXPECT_FALSE(menu.wordWin.Run());
+  EXPECT_EQ(frame->messageOwnerId, kDictMessagePlain) << "reopened, the entry's help text comes back";
   frame->OnLeave();
   EXPECT_FALSE(IsInChain(&menu, &menu.wordWin.list)) << "torn down, the list goes with its window";
   EXPECT_EQ(menu.wordWin.next, nullptr);

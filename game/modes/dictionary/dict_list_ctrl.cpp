@@ -151,6 +151,9 @@ void CDictListTabCtrl::PlaceAgainstList(CListBase*) {
     column.width = columnWidth;
   }
   MoveStrip(centreX - columnWidth * 0.5f, centreY - ownColumns[0].glyphHeight * 0.5f);
+  // A sliding label stays inside the frame.
+  clipLeft = ListOffsetToInt(originX);
+  clipWidth = std::max(0, ListOffsetToInt(tabWidth));
 }
 
 void PlaceDictTab(CDictListTabCtrl* tab, Point2D origin, Point2D size, float columnWidth, float spacing) {

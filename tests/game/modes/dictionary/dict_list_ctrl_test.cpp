@@ -255,6 +255,8 @@ TEST_F(DictListCtrlTest, ArrowsStandAroundTheCentreAndBlinkUnlessBusy) {
   EXPECT_FLOAT_EQ(tab.centreY, 186.0f);
   EXPECT_FLOAT_EQ(tab.stripX, 228.0f - 99.0f);
   EXPECT_FLOAT_EQ(tab.GetTabWidth(), 204.0f);
+  EXPECT_EQ(tab.clipLeft, 102) << "a sliding label is clipped to the frame";
+  EXPECT_EQ(tab.clipWidth, 252);
 
   UpdateDictTabArrows(&tab);
   EXPECT_EQ(tab.blinkPhase, 0) << "not laid out yet";

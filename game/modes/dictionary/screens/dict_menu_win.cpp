@@ -55,6 +55,8 @@ void TearDownChild(CWindow* child) {
 CDictMenuWin::CDictMenuWin() {
   menu.x = kMenuX;
   menu.y = kMenuY;
+  SetEntryWindow(kDictItemWars, &warWin);
+  SetEntryWindow(kDictItemWords, &wordWin);
 }
 
 bool CDictMenuWin::Run() {
@@ -75,6 +77,9 @@ void CDictMenuWin::OnOpen() {
     if (child == nullptr || !child->IsIdle()) continue;
     AppendToChain(this, child);
     SetWindowCallback(child, this, &ReturnToDictionaryMenu);
+    // Its own set-up (slot 13) links its children behind it; the tear-down
+    // below undoes both.
+    child->RestartFromIdle();
   }
   for (const PictureSlot& slot : kPictureSlots) {
     (void)LoadTextureSlot(slot.format, slot.slot, slot.imageWidth, slot.imageHeight, slot.textureWidth,

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "game/modes/dictionary/screens/dict_base_window.h"
+#include "game/modes/dictionary/screens/dict_word_win.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/list_element.h"
 
@@ -54,6 +55,8 @@ class CDictMenuWin : public CDictBaseWindow {
   CDictBaseWindow* entries[kDictMenuItemCount] = {};
   CDictBaseWindow* related = nullptr;
   CListElement pool[kDictListPoolSize];
+  CDictWarWin warWin;
+  CDictWordWin wordWin;
 };
 
 // The command menu's listener (target: the menu window): a decided item

@@ -131,6 +131,45 @@ TEST(DictionaryMenuTest, AnEntryOpensOverTheMenuAndItsBackCallbackReturns) {
   frame->OnLeave();
 }
 
+TEST(DictionaryMenuTest, TheWordWindowOpensOverTheMenuAndCancelBringsTheMenuBack) {
+  DictionaryWorld world;
+  auto frame = std::make_unique<CDictionaryFrame>();
+  world.Run(frame.get());
+  CDictMenuWin& menu = frame->menuWin;
+  menu.RestartFromIdle();
+  frame->AttachWindow(&menu);
+  menu.OpenClose(true, true);
+  ASSERT_TRUE(IsInChain(&menu, &menu.wordWin));
+  EXPECT_EQ(menu.wordWin.callback, &ReturnToDictionaryMenu);
+  ASSERT_TRUE(IsInChain(&menu, &menu.wordWin.list)) << "set up with the menu, the list follows its window";
+
+  menu.current = &menu.wordWin;
+  menu.wordWin.OpenClose(true, true);
+  EXPECT_EQ(frame->focusWindow, &menu.wordWin);
+  EXPECT_EQ(menu.wordWin.panelHidden, 0);
+  // Without a related-entries window the related button does nothing and
+  // the help text follows the entry (no data: no links).
+  PadStateBlock* pads = GetPadStateBlock();
+  pads->pads[0].pressed = kDictRelatedButton;
+  EXPECT_FALSE(menu.wordWin.Run());
+  EXPECT_EQ(menu.wordWin.busy, 0);
+  EXPECT_EQ(frame->messageOwnerId, kDictMessagePlain);
+
+  pads->pads[0].pressed = GetButtonMaskB(pads);
+  EXPECT_TRUE(menu.wordWin.Run());
+  pads->pads[0].pressed = 0;
+  EXPECT_EQ(menu.current, nullptr);
+  EXPECT_EQ(menu.state, kWindowOpening);
+  EXPECT_EQ(frame->focusWindow, &menu);
+  EXPECT_EQ(frame->messageOwnerId, kDictMenuMessage);
+  menu.wordWin.OpenClose(true, true);
+  EXPECT_FALSE(menu.wordWin.Run());
+  EXPECT_EQ(frame->messageOwnerId, kDictMessagePlain) << "reopened, the entry's help text comes back";
+  frame->OnLeave();
+  EXPECT_FALSE(IsInChain(&menu, &menu.wordWin.list)) << "torn down, the list goes with its window";
+  EXPECT_EQ(menu.wordWin.next, nullptr);
+}
+
 TEST(DictionaryFrameTest, CancelInTheMenuClosesBothWindowsAndEndsWithOne) {
   DictionaryWorld world;
   ProbeEntry words;

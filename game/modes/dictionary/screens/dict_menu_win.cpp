@@ -55,6 +55,8 @@ void TearDownChild(CWindow* child) {
 CDictMenuWin::CDictMenuWin() {
   menu.x = kMenuX;
   menu.y = kMenuY;
+  SetEntryWindow(kDictItemStories, &storyWin);
+  SetEntryWindow(kDictItemTables, &tableWin);
 }
 
 bool CDictMenuWin::Run() {

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "game/modes/dictionary/screens/dict_base_window.h"
+#include "game/modes/dictionary/screens/dict_story_win.h"
+#include "game/modes/dictionary/screens/dict_table_win.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/list_element.h"
 
@@ -54,6 +56,8 @@ class CDictMenuWin : public CDictBaseWindow {
   CDictBaseWindow* entries[kDictMenuItemCount] = {};
   CDictBaseWindow* related = nullptr;
   CListElement pool[kDictListPoolSize];
+  CDictStoryWin storyWin;
+  CDictTableWin tableWin;
 };
 
 // The command menu's listener (target: the menu window): a decided item

@@ -1,6 +1,7 @@
 #include "game/modes/dictionary/screens/dict_story_win.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -206,7 +207,8 @@ void CDictStoryPageView::Prepare() {
   LayOutCells(numberCells, kDictStoryNumberCells, number, {932.0f, 394.0f}, {16.0f, 22.0f}, 0, TEXT_ALIGN_RIGHT,
               80.0f);
   const int32_t chara = GetDictLinkField(block, kDictStoryCharaField);
-  const int32_t portraitIcon = chara == 255 ? kDictStoryPortraitNone : DictStoryPortraitIcon(chara);
+  // 255 (none), negative and unknown indices all map to no portrait.
+  const int32_t portraitIcon = DictStoryPortraitIcon(chara);
   if (portraitIcon != kDictStoryPortraitNone) SetPictureSprite(&portrait, portraitIcon, {830.0f, 63.0f});
   LayOutCells(headingCells, kDictStoryHeadingCells, GetSystemText(kHeadingRow + GroupOfCategory(category)),
               {484.0f, 154.0f}, {28.0f, 28.0f}, 8, TEXT_ALIGN_LEFT, 0.0f);
@@ -309,6 +311,7 @@ void CDictStoryWin::OnOpen() {
   scrollPending = 0;
   groupChanged = 0;
   scrollOffset = 0.0f;
+  frame.SetHidden(true);
   bandSpriteBegin.SetHidden(true);
   bandSpriteEnd.SetHidden(true);
   scissorBegin.enable = 1;
@@ -466,7 +469,7 @@ void ReopenDictStoryWin(void* object) {
 void OnDictStoryPageViewBack(void* object) {
   auto* window = static_cast<CDictStoryWin*>(object);
   if (window == nullptr) return;
-  window->pageView.CDictBaseWindow::OpenClose(false, false);
+  window->pageView.OpenClose(false, false);
   OpenPartWindow(window, kOpenMotion, false);
   const int32_t category = window->pageView.category;
   if (category >= 0 && category <= kLastCategory && category != window->selected) {

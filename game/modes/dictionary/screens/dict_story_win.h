@@ -118,8 +118,8 @@ class CDictStoryWin : public CDictBaseWindow {
   // flags.
   void OpenClose(bool open, bool immediate) override;
 
-  // Selects category `category` (clamped to 0..13); no change answers
-  // false and does nothing.
+  // Selects category `category` for the list and the page view; false,
+  // nothing changed, outside 0..13 or for the selected one.
   bool SelectCategory(int32_t category);
   // Moves groups and lines one step towards the selected line (39, or 75
   // across a group heading).

@@ -1,6 +1,7 @@
 #include "game/modes/dictionary/screens/dict_table_win.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"

@@ -141,7 +141,8 @@ TEST_F(DictStoryTest, ThePageViewTurnsAcrossCategoriesAndStopsAtBothEnds) {
   EXPECT_TRUE(world_.Press(&view, kNextPage));
   EXPECT_EQ(view.page, 1);
   EXPECT_EQ(world_.Owner(), kDictStoryMiddlePageMessage) << "the second page of category 1 has links";
-  // Back from category 1's first page lands on category 0's last page.
+  // The last page of category 13 ends the book; back from the first page
+  // of a category lands on the last page of the one before.
   view.SelectCategory(13);
   view.page = view.pageCount - 1;
   EXPECT_EQ(view.pageCount, 11);

@@ -57,6 +57,8 @@ CDictMenuWin::CDictMenuWin() {
   menu.y = kMenuY;
   SetEntryWindow(kDictItemWars, &warWin);
   SetEntryWindow(kDictItemWords, &wordWin);
+  SetEntryWindow(kDictItemStories, &storyWin);
+  SetEntryWindow(kDictItemTables, &tableWin);
 }
 
 bool CDictMenuWin::Run() {

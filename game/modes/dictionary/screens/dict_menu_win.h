@@ -12,6 +12,8 @@
 
 #include "game/modes/dictionary/screens/dict_base_window.h"
 #include "game/modes/dictionary/screens/dict_word_win.h"
+#include "game/modes/dictionary/screens/dict_story_win.h"
+#include "game/modes/dictionary/screens/dict_table_win.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/list_element.h"
 
@@ -57,6 +59,8 @@ class CDictMenuWin : public CDictBaseWindow {
   CListElement pool[kDictListPoolSize];
   CDictWarWin warWin;
   CDictWordWin wordWin;
+  CDictStoryWin storyWin;
+  CDictTableWin tableWin;
 };
 
 // The command menu's listener (target: the menu window): a decided item

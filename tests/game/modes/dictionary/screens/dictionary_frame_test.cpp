@@ -103,6 +103,7 @@ TEST(DictionaryMenuTest, AnItemWithoutAWindowKeepsTheMenuInFront) {
   auto frame = RunningFrame(&world, &words);
   frame->menuWin.Update();
   ASSERT_EQ(frame->menuWin.menu.GetCurrentItem(), kDictItemStories);
+  frame->menuWin.SetEntryWindow(kDictItemStories, nullptr);
   OnDictMenuItem(&frame->menuWin, kDecide);
   EXPECT_EQ(frame->menuWin.current, nullptr);
   EXPECT_NE(frame->menuWin.state, kWindowClosing);

@@ -1,0 +1,96 @@
+#pragma once
+// CDictTableWin: the dictionary's chronological table, a full-width list of
+// the table rows (a year and an event each) filtered by an event-kind tab
+// and a kingdom tab, with a button that shows the row's related entries.
+//
+// The list is a CDictListCtrl: its first tab row is the event tab, its
+// second the kingdom tab (value 0 of either means all). The tab rows are
+// the dictionary's own tab controls; the window finds them through the
+// list's tab pointers and works without them (every row shown).
+//
+// Threads: the thread that steps the screen.
+
+#include <cstdint>
+
+#include "game/modes/dictionary/dict_list_ctrl.h"
+#include "game/modes/dictionary/screens/dict_base_window.h"
+#include "game/ui/list_line.h"
+#include "game/ui/prim_sprt.h"
+
+struct DictEntry;
+
+inline constexpr uint32_t kDictTableLines = 11;
+inline constexpr int32_t kDictTableGuide = 197;
+// Message owners: the row under the cursor has links, or has none (or
+// there is no row).
+inline constexpr int32_t kDictMessageRelated = 85;
+inline constexpr int32_t kDictMessagePlain = 14;
+inline constexpr int32_t kDictTableYearCells = 3;
+inline constexpr int32_t kDictTableNameCells = 32;
+
+// One line of the table: the row's year, the year label and the row's
+// text. Its record is the row's DictEntry.
+class CDictTableListLine : public CListLineCtrl {
+ public:
+  void SetData(void* record) override;
+  // Makes the row the current table entry and lays its texts out.
+  void Layout() override;
+  void Draw() override;
+  Point2D GetSize() const override { return Point2D{894.0f, 52.0f}; }
+  // The label offset of the table's lines.
+  float GetYOffset() const override { return -7.0f; }
+
+  const DictEntry* row = nullptr;
+  CPrimSprt yearCells[kDictTableYearCells];
+  CPrimSprt labelCell;
+  CPrimSprt nameCells[kDictTableNameCells];
+};
+
+class CDictTableList : public CDictListCtrl {
+ public:
+  // Slots 4 and 5: a tab row moved; the list is rebuilt with both tabs'
+  // values (the moved one taken from `value`).
+  void OnFirstTabChanged(int32_t value) override { OnEventTabChanged(value); }
+  void OnSecondTabChanged(int32_t value) override { OnKingdomTabChanged(value); }
+  void OnEventTabChanged(int32_t value);
+  void OnKingdomTabChanged(int32_t value);
+
+  CDictTableListLine lines[kDictTableLines];
+};
+
+// Clears the list, then adds the rows 0..227 in file order whose event bit
+// `event` (0..2) and kingdom `kingdom` (0..4) are set; -1 takes any. Each
+// tested row becomes the current table entry. Without dictionary data the
+// list stays empty.
+void FilterDictTableList(CDictTableList* list, int32_t event, int32_t kingdom);
+// The list's elements (from the lent pool when it holds none yet), lines
+// and place, then every row.
+void SetUpDictTableList(CDictTableList* list);
+// The row under the cursor, null on an empty list.
+const DictEntry* GetDictTableCurrentRow(const CDictTableList* list);
+
+class CDictTableWin : public CDictBaseWindow {
+ public:
+  // Slot 6.
+  bool Run() override;
+  // Slot 13: the list set up.
+  void OnOpen() override;
+  // Slot 14: the list lets go of its elements and lines.
+  void OnClose() override;
+  // Slot 15: the busy byte handed to the list, the list stepped.
+  void AfterUpdate() override;
+  // Slot 17: the list.
+  void QueueContents() override;
+  // Slot 18: opening (set up first when the window is idle) shows guide 197, puts both tabs back to all, every
+  // row listed with the cursor at the top, and takes the focus.
+  void OpenClose(bool open, bool immediate) override;
+
+  CDictTableList list;
+};
+
+// The related-entries window's back callback (owner: the table window):
+// the table opens again.
+void ReopenDictTableWin(void* window);
+// The related-entries window of the menu that owns `window`; null when the
+// window has no menu as owner or the menu has none.
+CDictBaseWindow* GetDictRelatedWindow(const CDictBaseWindow* window);

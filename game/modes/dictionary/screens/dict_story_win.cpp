@@ -11,7 +11,6 @@
 #include "game/data/state/link_tex_set.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/dictionary/dictionary_data.h"
-#include "game/modes/dictionary/screens/dict_table_win.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/sprite_sheet.h"
@@ -31,7 +30,6 @@ constexpr uint32_t kUpBit = 0x10;
 constexpr uint32_t kDownBit = 0x40;
 constexpr uint32_t kPrevPageBit = 0x40000;
 constexpr uint32_t kNextPageBit = 0x80000;
-constexpr uint32_t kRelatedBit = 0x100000;
 constexpr int32_t kOpenMotion = 0;
 constexpr int32_t kCloseMotion = 1;
 constexpr int32_t kLastCategory = kDictStoryCategories - 1;
@@ -64,20 +62,6 @@ constexpr std::array<uint8_t, kDictStoryPortraitCharas> kPortraitIcons = [] {
 }();
 
 int32_t GroupOfCategory(int32_t category) { return category < 3 ? 0 : category < 6 ? 1 : category < 10 ? 2 : 3; }
-
-void LayOutCells(CPrimSprt* cells, int32_t count, const char* text, Point2D position, TextPoint glyph, int32_t style,
-                 int32_t alignment, float width, float wrapWidth = 0.0f) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{position.x, position.y}, glyph, style, 0, 0);
-  context.alignment = alignment;
-  if (wrapWidth > 0.0f) {
-    context.wrap = 1;
-    context.widthLimit = wrapWidth;
-    context.lineSpacing = 4.0f;
-  }
-  SetStringToPrims(&context, cells, text != nullptr ? text : "", count, true, width);
-  ShowSprites(cells, static_cast<uint32_t>(count));
-}
 
 void QueueCells(CPrimSprt* cells, int32_t count) { PushDrawEntry(&cells[0], &cells[count], kLayer); }
 
@@ -168,7 +152,7 @@ bool CDictStoryPageView::Run() {
     GoBack();
     return true;
   }
-  if ((pressed & kRelatedBit) != 0) {
+  if ((pressed & kDictRelatedButton) != 0) {
     // Opened from the page itself, the story window stays as it is.
     relatedReturn = WindowHandler{};
     return OpenDictStoryRelatives(this, false);
@@ -192,26 +176,26 @@ void CDictStoryPageView::Prepare() {
   const DictEntry* entry = current->entry;
   const uint8_t* block = current->linkBlock;
   // A story entry's second text is its page.
-  LayOutCells(textCells, kDictStoryTextCells, entry->second, {492.0f, 461.0f}, {22.0f, 22.0f}, 0, TEXT_ALIGN_LEFT,
-              0.0f, 418.0f);
-  LayOutCells(titleCells, kDictStoryTitleCells, entry->name, {492.0f, 435.0f}, {22.0f, 22.0f}, 0, TEXT_ALIGN_LEFT,
-              0.0f);
-  LayOutCells(categoryCells, kDictStoryCategoryCells, GetSystemText(kCategoryTitleRow + category), {493.0f, 394.0f},
-              {28.0f, 28.0f}, 11, TEXT_ALIGN_LEFT, 0.0f);
+  LayOutDictTextCells(textCells, kDictStoryTextCells, entry->second, {492.0f, 461.0f}, {22.0f, 22.0f}, 0,
+                      TEXT_ALIGN_LEFT, 0.0f, 418.0f);
+  LayOutDictTextCells(titleCells, kDictStoryTitleCells, entry->name, {492.0f, 435.0f}, {22.0f, 22.0f}, 0,
+                      TEXT_ALIGN_LEFT, 0.0f);
+  LayOutDictTextCells(categoryCells, kDictStoryCategoryCells, GetSystemText(kCategoryTitleRow + category),
+                      {493.0f, 394.0f}, {28.0f, 28.0f}, 11, TEXT_ALIGN_LEFT, 0.0f);
   char pageText[16];
   char countText[16];
   char number[64];
   std::snprintf(pageText, sizeof pageText, "%d", page + 1);
   std::snprintf(countText, sizeof countText, "%d", pageCount);
   FormatText(number, sizeof number, GetSystemText(kPageNumberRow), pageText, countText);
-  LayOutCells(numberCells, kDictStoryNumberCells, number, {932.0f, 394.0f}, {16.0f, 22.0f}, 0, TEXT_ALIGN_RIGHT,
-              80.0f);
+  LayOutDictTextCells(numberCells, kDictStoryNumberCells, number, {932.0f, 394.0f}, {16.0f, 22.0f}, 0,
+                      TEXT_ALIGN_RIGHT, 80.0f);
   const int32_t chara = GetDictLinkField(block, kDictStoryCharaField);
   // 255 (none), negative and unknown indices all map to no portrait.
   const int32_t portraitIcon = DictStoryPortraitIcon(chara);
   if (portraitIcon != kDictStoryPortraitNone) SetPictureSprite(&portrait, portraitIcon, {830.0f, 63.0f});
-  LayOutCells(headingCells, kDictStoryHeadingCells, GetSystemText(kHeadingRow + GroupOfCategory(category)),
-              {484.0f, 154.0f}, {28.0f, 28.0f}, 8, TEXT_ALIGN_LEFT, 0.0f);
+  LayOutDictTextCells(headingCells, kDictStoryHeadingCells, GetSystemText(kHeadingRow + GroupOfCategory(category)),
+                      {484.0f, 154.0f}, {28.0f, 28.0f}, 8, TEXT_ALIGN_LEFT, 0.0f);
   SetPictureSprite(&icon, kIconFirstSprite + GetDictLinkField(block, kDictStoryIconField), {485.0f, 184.0f});
   // The map of the page (its id at kDictStoryMapField) is drawn by the
   // dictionary map's drawer; its counter runs while the page is shown.
@@ -393,7 +377,7 @@ bool CDictStoryWin::Run() {
     }
     return groupChanged != 0;
   }
-  if ((pressed & kRelatedBit) != 0) {
+  if ((pressed & kDictRelatedButton) != 0) {
     // Only a related window that opened can bring this window back.
     if (!OpenDictStoryRelatives(&pageView, true)) return false;
     pageView.CDictBaseWindow::OpenClose(false, true);
@@ -432,14 +416,14 @@ void CDictStoryWin::Prepare() {
   SetupScrollBar(bars, kDictStoryCategories, kDictStoryCategories - 3, scrollOffset, kBarLength, {kBarX, kBarY});
   for (DictStoryGroup& group : groups) {
     SetupSheetSprite152(&group.frame, {group.x, group.y}, {350.0f, 36.0f});
-    LayOutCells(group.headingCells, kDictStoryHeadingCells, GetSystemText(kHeadingRow + group.group),
-                {group.x + 13.0f, group.y + 6.0f}, {24.0f, 24.0f}, 0, TEXT_ALIGN_LEFT, 0.0f);
+    LayOutDictTextCells(group.headingCells, kDictStoryHeadingCells, GetSystemText(kHeadingRow + group.group),
+                        {group.x + 13.0f, group.y + 6.0f}, {24.0f, 24.0f}, 0, TEXT_ALIGN_LEFT, 0.0f);
   }
   for (DictStoryCategoryLine& line : lines) {
     const bool on = line.selected != 0;
     DrawBlinkRowFrame(line.frames, line.blink, {line.x, line.y}, {364.0f, 52.0f}, on);
-    LayOutCells(line.titleCells, kDictStoryCategoryCells, GetSystemText(kCategoryTitleRow + line.category),
-                {line.x + 182.0f, line.y + 14.0f}, {24.0f, 24.0f}, on ? 0 : 4, TEXT_ALIGN_CENTRE, 0.0f);
+    LayOutDictTextCells(line.titleCells, kDictStoryCategoryCells, GetSystemText(kCategoryTitleRow + line.category),
+                        {line.x + 182.0f, line.y + 14.0f}, {24.0f, 24.0f}, on ? 0 : 4, TEXT_ALIGN_CENTRE, 0.0f);
   }
 }
 

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t kLayer = 0;
-constexpr uint32_t kRelatedBit = 0x100000;
 constexpr uint32_t kUpBit = 0x10;
 constexpr uint32_t kDownBit = 0x40;
 constexpr uint32_t kPageDownBit = 0x20;
@@ -46,15 +45,6 @@ void SetTabValue(CTabBase* tab, int32_t value) {
   tab->current = value;
   tab->firstVisible = value;
   tab->changed = 1;
-}
-
-void LayOutCells(CPrimSprt* cells, int32_t count, const char* text, Point2D position, float glyph, int32_t style,
-                 int32_t alignment, float width) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{position.x, position.y}, TextPoint{glyph, glyph}, style, 0, 0);
-  context.alignment = alignment;
-  SetStringToPrims(&context, cells, text != nullptr ? text : "", count, true, width);
-  for (int32_t i = 0; i < count; ++i) cells[i].SetHidden(false);
 }
 
 void HideCells(CPrimSprt* cells, int32_t count) {
@@ -107,10 +97,11 @@ void CDictTableListLine::Layout() {
   char year[16];
   std::snprintf(year, sizeof year, "%d", GetDictTableYear());
   const Point2D yearEnd{x + 124.0f, y + 14.0f};
-  LayOutCells(yearCells, kDictTableYearCells, year, yearEnd, 24.0f, style, TEXT_ALIGN_RIGHT, 96.0f);
-  LayOutCells(&labelCell, 1, GetSystemText(kYearLabelRow), yearEnd, 24.0f, style, TEXT_ALIGN_LEFT, 96.0f);
-  LayOutCells(nameCells, kDictTableNameCells, entry->name, Point2D{x + 156.0f, y + 16.0f}, 22.0f, style,
-              TEXT_ALIGN_LEFT, 704.0f);
+  const TextPoint yearGlyph{24.0f, 24.0f};
+  LayOutDictTextCells(yearCells, kDictTableYearCells, year, yearEnd, yearGlyph, style, TEXT_ALIGN_RIGHT, 96.0f);
+  LayOutDictTextCells(&labelCell, 1, GetSystemText(kYearLabelRow), yearEnd, yearGlyph, style, TEXT_ALIGN_LEFT, 96.0f);
+  LayOutDictTextCells(nameCells, kDictTableNameCells, entry->name, Point2D{x + 156.0f, y + 16.0f},
+                      TextPoint{22.0f, 22.0f}, style, TEXT_ALIGN_LEFT, 704.0f);
 }
 
 void CDictTableListLine::Draw() {
@@ -172,13 +163,6 @@ const DictEntry* GetDictTableCurrentRow(const CDictTableList* list) {
 
 // ----------------------------------------------------------------- the window ---
 
-CDictBaseWindow* GetDictRelatedWindow(const CDictBaseWindow* window) {
-  // Entry windows are owned by the menu, which hands them its back
-  // callback; anything else has no related-entries window to offer.
-  if (window == nullptr || window->callback != &ReturnToDictionaryMenu || window->userData == nullptr) return nullptr;
-  return static_cast<const CDictMenuWin*>(window->userData)->related;
-}
-
 void CDictTableWin::OnOpen() { SetUpDictTableList(&list); }
 
 void CDictTableWin::OnClose() {
@@ -225,7 +209,7 @@ bool CDictTableWin::Run() {
   const uint8_t* block = row != nullptr ? row->linkBlock : nullptr;
   const bool hasLinks = block != nullptr && CountDictLinks(block) > 0;
   CDictBaseWindow* related = GetDictRelatedWindow(this);
-  if ((pressed & kRelatedBit) != 0 && hasLinks && related != nullptr) {
+  if ((pressed & kDictRelatedButton) != 0 && hasLinks && related != nullptr) {
     (void)SelectDictEntry(DICT_SECTION_TABLE, RowIndex(row));
     PlayUiSe3();
     busy = 1;

@@ -21,10 +21,6 @@ struct DictEntry;
 
 inline constexpr uint32_t kDictTableLines = 11;
 inline constexpr int32_t kDictTableGuide = 197;
-// Message owners: the row under the cursor has links, or has none (or
-// there is no row).
-inline constexpr int32_t kDictMessageRelated = 85;
-inline constexpr int32_t kDictMessagePlain = 14;
 inline constexpr int32_t kDictTableYearCells = 3;
 inline constexpr int32_t kDictTableNameCells = 32;
 
@@ -91,6 +87,3 @@ class CDictTableWin : public CDictBaseWindow {
 // The related-entries window's back callback (owner: the table window):
 // the table opens again.
 void ReopenDictTableWin(void* window);
-// The related-entries window of the menu that owns `window`; null when the
-// window has no menu as owner or the menu has none.
-CDictBaseWindow* GetDictRelatedWindow(const CDictBaseWindow* window);

@@ -35,13 +35,6 @@ const char* EntryName(int32_t section, int32_t item) {
   return entry != nullptr && entry->name != nullptr ? entry->name : "";
 }
 
-// The related-entries window the menu lends its entry windows; null while
-// the window's owner is not the menu or the menu has none.
-CDictBaseWindow* RelatedWindow(const CDictBaseWindow* window) {
-  if (window->callback != &ReturnToDictionaryMenu || window->userData == nullptr) return nullptr;
-  return static_cast<const CDictMenuWin*>(window->userData)->related;
-}
-
 // The list window of an entry window, where the steps below read it.
 template <class Window>
 void SetUpList(Window* window) {
@@ -82,7 +75,7 @@ bool OpenRelated(Window* window, int32_t section, CUIWindow::Callback closed) {
   const int32_t item = static_cast<int32_t>(window->list.GetCurrentItem());
   if (item < 0) return false;
   const DictEntry* entry = SelectDictEntry(section, item);
-  CDictBaseWindow* related = RelatedWindow(window);
+  CDictBaseWindow* related = GetDictRelatedWindow(window);
   if (entry == nullptr || CountDictLinks(entry->linkBlock) <= 0 || related == nullptr) return false;
   PlayUiSe3();
   window->busy = 1;

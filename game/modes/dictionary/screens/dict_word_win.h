@@ -31,11 +31,6 @@ inline constexpr float kDictEntryLineWidth = 374.0f;
 inline constexpr float kDictEntryLineHeight = 52.0f;
 inline constexpr int32_t kDictWordGuide = 200;
 inline constexpr int32_t kDictWarGuide = 195;
-// Help texts: the entry has related entries, or it has none.
-inline constexpr int32_t kDictMessageRelated = 85;
-inline constexpr int32_t kDictMessagePlain = 14;
-// The related button's pad bit.
-inline constexpr uint32_t kDictRelatedButton = 0x100000;
 
 // ---------------------------------------------------------------- the lines ---
 

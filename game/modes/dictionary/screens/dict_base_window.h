@@ -4,8 +4,9 @@
 // calls its owner's callback when the user cancels in it. The chain to the
 // next window is CWindow::next.
 //
-// Slots as the dictionary windows use them: 13 (OnOpen) set-up, 14
-// (OnClose) tear-down, 15 update hook, 16 and 17 draw hooks before and
+// Slots as the dictionary windows use them: 13 (OnOpen) set-up (for the
+// entry windows run only by the menu's set-up), 14 (OnClose) tear-down (by
+// the menu's tear-down), 15 update hook, 16 and 17 draw hooks before and
 // after the frame primitives, 18 open or close, 19 spare.
 //
 // Threads: the thread that steps the screen.

@@ -313,9 +313,6 @@ void CDictStoryWin::OnClose() {
 }
 
 void CDictStoryWin::OpenClose(bool open, bool immediate) {
-  // The menu links its entry windows without setting them up: the first
-  // opening after a tear-down does it.
-  if (open && IsIdle()) (void)RestartFromIdle();
   CDictBaseWindow::OpenClose(open, immediate);
   if (open) {
     SetScreenGuide(kDictStoryGuide, immediate ? 1 : 0, -1);

@@ -113,9 +113,8 @@ class CDictStoryWin : public CDictBaseWindow {
   void Prepare() override;
   // Slot 17: frame, the clipped band of groups and lines.
   void QueueContents() override;
-  // Slot 18: guide 199 and the page view on opening (set up first when the
-  // window is idle); the page view follows open or close with the same
-  // flags.
+  // Slot 18: guide 199 and the page view on opening; the page view follows
+  // open or close with the same flags.
   void OpenClose(bool open, bool immediate) override;
 
   // Selects category `category` for the list and the page view; false,

@@ -145,6 +145,10 @@ void SetUpDictTableList(CDictTableList* list) {
   ResetDictListLayout(list);
   list->spacing = kLineSpacing;
   for (CDictTableListLine& line : list->lines) {
+    // A set-up again finds the lines still linked to the list it emptied.
+    line.owner = nullptr;
+    line.next = nullptr;
+    line.link = nullptr;
     line.x = 0.0f;
     line.y = 0.0f;
     (void)ListAddElement(list, &line);
@@ -167,7 +171,8 @@ void CDictTableWin::OnOpen() { SetUpDictTableList(&list); }
 
 void CDictTableWin::OnClose() {
   // The menu lends its pool anew at its next set-up, from the same fill
-  // level: a block kept past this point would be handed out twice.
+  // level, and sets this window up again: a block kept past this point
+  // would be handed out twice.
   ListCtrlReset(&list);
 }
 
@@ -183,9 +188,6 @@ void CDictTableWin::AfterUpdate() {
 void CDictTableWin::QueueContents() { ListCtrlDraw(&list); }
 
 void CDictTableWin::OpenClose(bool open, bool immediate) {
-  // The menu links its entry windows without setting them up: the first
-  // opening after a tear-down does it.
-  if (open && IsIdle()) (void)RestartFromIdle();
   CDictBaseWindow::OpenClose(open, immediate);
   if (!open) return;
   SetScreenGuide(kDictTableGuide, immediate ? 1 : 0, -1);

@@ -69,16 +69,17 @@ class CDictTableWin : public CDictBaseWindow {
  public:
   // Slot 6.
   bool Run() override;
-  // Slot 13: the list set up.
+  // Slot 13 (run by the menu's set-up): the list set up.
   void OnOpen() override;
-  // Slot 14: the list lets go of its elements and lines.
+  // Slot 14 (run by the menu's tear-down): the list lets go of its
+  // elements and lines.
   void OnClose() override;
   // Slot 15: the busy byte handed to the list, the list stepped.
   void AfterUpdate() override;
   // Slot 17: the list.
   void QueueContents() override;
-  // Slot 18: opening (set up first when the window is idle) shows guide 197, puts both tabs back to all, every
-  // row listed with the cursor at the top, and takes the focus.
+  // Slot 18: opening shows guide 197, puts both tabs back to all, every row
+  // listed with the cursor at the top, and takes the focus.
   void OpenClose(bool open, bool immediate) override;
 
   CDictTableList list;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/modes/dictionary/screens/dict_menu_win.h"
+#include "game/ui/list_element.h"
 #include "game/ui/list_tab.h"
 #include "tests/game/modes/dictionary/screens/dict_window_world.h"
 
@@ -44,6 +46,7 @@ TEST(DictTableTest, FiltersByEventAndKingdomInFileOrder) {
   DictWindowWorld world(TableWriter());
   CDictTableList& list = world.frame->menuWin.tableWin.list;
   SetUpDictTableList(&list);
+  EXPECT_EQ(list.lineCount, kDictTableLines) << "a set-up again keeps its eleven lines";
   ASSERT_EQ(list.visibleCount, 228u) << "all and all: every row";
   EXPECT_EQ(Rows(list)[227], 227);
 
@@ -93,23 +96,33 @@ TEST(DictTableTest, ATabChangeKeepsTheOtherTabsValue) {
   list.firstTab = list.secondTab = nullptr;
 }
 
-TEST(DictTableTest, TheFirstOpeningSetsTheWindowUp) {
+TEST(DictTableTest, TheMenusSetUpSetsTheWindowUpOnceAndItsTearDownTakesTheBlockBack) {
   DictWindowWorld world(TableWriter());
-  CDictTableWin& window = world.frame->menuWin.tableWin;
-  ASSERT_TRUE(window.IsIdle());
+  CDictMenuWin& menu = world.frame->menuWin;
+  CDictTableWin& window = menu.tableWin;
+  // The menu's set-up set the table up behind the pool it lent.
+  ASSERT_EQ(window.state, kWindowClosed);
+  EXPECT_EQ(window.list.items, &menu.pool[3229]);
+  EXPECT_EQ(window.list.lineCount, kDictTableLines);
+  EXPECT_EQ(window.list.visibleCount, 228u);
+  // Opening does not set it up again.
   window.OpenClose(true, false);
   EXPECT_EQ(window.state, kWindowOpening);
+  EXPECT_EQ(window.list.items, &menu.pool[3229]);
   EXPECT_EQ(window.list.lineCount, kDictTableLines);
-  EXPECT_EQ(window.list.visibleCount, 228u);
-  // The menu's tear-down makes it idle and takes the block back (the menu
-  // lends its pool anew); the next opening sets it up again.
-  window.CloseToIdle();
+
+  // The menu's tear-down takes the block back; its next set-up lends the
+  // pool from the same fill level and the table takes that block again.
+  menu.CloseToIdle();
+  EXPECT_TRUE(window.IsIdle());
   EXPECT_EQ(window.list.items, nullptr);
   EXPECT_EQ(window.list.lineCount, 0u);
-  window.OpenClose(true, true);
-  EXPECT_NE(window.list.items, nullptr);
+  ASSERT_EQ(menu.RestartFromIdle(), 0);
+  EXPECT_EQ(window.state, kWindowClosed);
+  EXPECT_EQ(window.list.items, &menu.pool[3229]);
   EXPECT_EQ(window.list.lineCount, kDictTableLines);
   EXPECT_EQ(window.list.visibleCount, 228u);
+  EXPECT_EQ(AllocateListElements(1), &menu.pool[3229 + 228]) << "no block is handed out twice";
 }
 
 TEST(DictTableTest, TheRelatedButtonNeedsLinksAndAWindowAndReturnsToTheTable) {

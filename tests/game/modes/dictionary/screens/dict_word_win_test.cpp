@@ -189,7 +189,9 @@ TEST(DictWordWinRelatedTest, TheMenuOpensTheWarAndWordWindows) {
   auto menu = std::make_unique<CDictMenuWin>();
   EXPECT_EQ(menu->EntryWindow(kDictItemWars), &menu->warWin);
   EXPECT_EQ(menu->EntryWindow(kDictItemWords), &menu->wordWin);
-  EXPECT_EQ(menu->EntryWindow(kDictItemStories), nullptr);
+  EXPECT_EQ(menu->EntryWindow(kDictItemStories), &menu->storyWin);
+  EXPECT_EQ(menu->EntryWindow(kDictItemTables), &menu->tableWin);
+  EXPECT_EQ(menu->EntryWindow(kDictItemCharacters), nullptr);
 }
 
 }  // namespace

@@ -86,15 +86,23 @@ TEST(DictionaryMenuTest, SetUpLendsThePoolAndLinksTheEntriesWithTheMenuAsOwner) 
   EXPECT_EQ(words.userData, &frame->menuWin);
   EXPECT_EQ(words.callback, &ReturnToDictionaryMenu);
   EXPECT_TRUE(IsInChain(&frame->menuWin, &words));
-  // The pool is lent from the shared fill level on.
-  EXPECT_EQ(AllocateListElements(1), &frame->menuWin.pool[3229]);
+  // The pool is lent from the shared fill level on; the entry windows were
+  // set up behind it, the table taking its 228 rows first.
+  EXPECT_EQ(frame->menuWin.tableWin.state, kWindowClosed);
+  EXPECT_EQ(frame->menuWin.tableWin.list.items, &frame->menuWin.pool[3229]);
+  EXPECT_EQ(frame->menuWin.storyWin.state, kWindowClosed);
+  EXPECT_EQ(frame->menuWin.warWin.state, kWindowClosed);
+  EXPECT_EQ(AllocateListElements(1), &frame->menuWin.pool[3229 + 228]);
   EXPECT_EQ(AllocateListElements(kDictListPoolSize), nullptr) << "more than is left: nothing taken";
-  EXPECT_EQ(AllocateListElements(1), &frame->menuWin.pool[3230]);
+  EXPECT_EQ(AllocateListElements(1), &frame->menuWin.pool[3229 + 229]);
   frame->OnLeave();
   EXPECT_EQ(AllocateListElements(1), nullptr) << "the pool went with the menu";
   EXPECT_EQ(words.callback, nullptr);
   EXPECT_FALSE(frame->FindWindow(&frame->menuWin));
   EXPECT_EQ(frame->menuWin.state, kWindowIdle);
+  EXPECT_TRUE(frame->menuWin.tableWin.IsIdle()) << "torn down with the menu";
+  EXPECT_EQ(frame->menuWin.tableWin.list.items, nullptr);
+  EXPECT_TRUE(frame->menuWin.storyWin.IsIdle());
 }
 
 TEST(DictionaryMenuTest, AnItemWithoutAWindowKeepsTheMenuInFront) {

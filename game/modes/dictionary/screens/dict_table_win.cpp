@@ -6,27 +6,17 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/modes/dictionary/dictionary_data.h"
-#include "game/modes/dictionary/screens/dict_menu_win.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
-#include "game/ui/sprite_text.h"
 #include "sound/managers/se_manager.h"
 
 namespace {
 
 constexpr int32_t kLayer = 0;
-constexpr uint32_t kUpBit = 0x10;
-constexpr uint32_t kDownBit = 0x40;
-constexpr uint32_t kPageDownBit = 0x20;
-constexpr uint32_t kPageUpBit = 0x80;
 constexpr int32_t kCloseMotion = 1;
 constexpr int32_t kOpenMotion = 0;
 constexpr int32_t kYearLabelRow = 332;
-constexpr int32_t kStyleFocused = 0;
-constexpr int32_t kStyleOther = 4;
-constexpr float kLineWidth = 894.0f;
-constexpr float kLineHeight = 52.0f;
 constexpr float kLineSpacing = 6.0f;
 constexpr float kListShiftX = 193.0f;
 constexpr float kListShiftY = 204.0f;
@@ -51,27 +41,11 @@ void HideCells(CPrimSprt* cells, int32_t count) {
   for (int32_t i = 0; i < count; ++i) cells[i].SetHidden(true);
 }
 
-// The list keys the table needs of the dictionary's list input: the cursor
-// and the pages. The tab keys come with the tab rows.
-bool HandleTableListKeys(CDictTableList* list) {
-  if (list->busy != 0 || list->itemCount == 0) return false;
-  const PadStateBlock* pads = GetPadStateBlock();
-  if (pads == nullptr) return false;
-  const uint32_t repeat = GetRepeat(pads, 0);
-  const uint32_t pressed = GetPressed(pads, 0);
-  const uint32_t last = list->visibleCount > 0 ? list->visibleCount - 1 : 0;
-  bool moved = false;
-  if (((repeat & kUpBit) != 0 && list->cursor > 0) || (pressed & kUpBit) != 0) {
-    moved = ListCursorPrev(list);
-  } else if (((repeat & kDownBit) != 0 && list->cursor < last) || (pressed & kDownBit) != 0) {
-    moved = ListCursorNext(list);
-  } else if ((repeat & kPageDownBit) != 0 && list->cursor < last) {
-    moved = ListPageDown(list);
-  } else if ((repeat & kPageUpBit) != 0 && list->cursor > 0) {
-    moved = PageUpDictList(list);
-  }
-  if (moved) (void)PlaySe(0, nullptr, 0, 1.0f, 0.0f, 0.0f);
-  return moved;
+// The event tab places its arrows from its origin while it labels its
+// columns: the origin comes first.
+void SetUpTab(CDictListTabCtrl* tab, Point2D origin) {
+  PlaceDictTab(tab, origin, kDictTableTabSize, kDictTableTabColumnWidth, kDictTableTabColumnSpacing);
+  tab->LinkColumns();
 }
 
 void SetMessageOwnerOnChange(int32_t owner) {
@@ -93,7 +67,7 @@ void CDictTableListLine::Layout() {
     HideCells(nameCells, kDictTableNameCells);
     return;
   }
-  const int32_t style = (flags & kListLineFocused) != 0 ? kStyleFocused : kStyleOther;
+  const int32_t style = TextColour();
   char year[16];
   std::snprintf(year, sizeof year, "%d", GetDictTableYear());
   const Point2D yearEnd{x + 124.0f, y + 14.0f};
@@ -143,6 +117,12 @@ void SetUpDictTableList(CDictTableList* list) {
   // The block taken once stays with the list across set-ups.
   ListCtrlSetup(list, kDictTableEntryCount);
   ResetDictListLayout(list);
+  SetUpTab(&list->eventTab, kDictTableEventTabOrigin);
+  list->firstTab = &list->eventTab;
+  LayOutDictTabArrows(&list->eventTab, kDictTableTabArrowWidth, true);
+  SetUpTab(&list->kingdomTab, kDictTableKingdomTabOrigin);
+  list->secondTab = &list->kingdomTab;
+  LayOutDictTabArrows(&list->kingdomTab, kDictTableTabArrowWidth, true);
   list->spacing = kLineSpacing;
   for (CDictTableListLine& line : list->lines) {
     // A set-up again finds the lines still linked to the list it emptied.
@@ -178,14 +158,13 @@ void CDictTableWin::OnClose() {
 
 void CDictTableWin::AfterUpdate() {
   list.busy = busy;
-  for (CTabBase* tab : {list.firstTab, list.secondTab}) {
-    if (tab != nullptr) tab->inactive = busy;
-  }
   list.inactive = busy;
+  // The list's step runs UpdateDictList as its scroll-geometry slot, which
+  // hands the busy byte on to both tab rows and steps them.
   ListCtrlUpdate(&list);
 }
 
-void CDictTableWin::QueueContents() { ListCtrlDraw(&list); }
+void CDictTableWin::QueueContents() { DrawDictList(&list); }
 
 void CDictTableWin::OpenClose(bool open, bool immediate) {
   CDictBaseWindow::OpenClose(open, immediate);
@@ -198,7 +177,7 @@ void CDictTableWin::OpenClose(bool open, bool immediate) {
 }
 
 bool CDictTableWin::Run() {
-  if (HandleTableListKeys(&list)) return true;
+  if (HandleDictListInput(&list)) return true;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const uint32_t pressed = GetPressed(pads, 0);

@@ -4,9 +4,9 @@
 // and a kingdom tab, with a button that shows the row's related entries.
 //
 // The list is a CDictListCtrl: its first tab row is the event tab, its
-// second the kingdom tab (value 0 of either means all). The tab rows are
-// the dictionary's own tab controls; the window finds them through the
-// list's tab pointers and works without them (every row shown).
+// second the kingdom tab (value 0 of either means all), both the list's own
+// members, linked to it by its set-up. The list keys, update and drawing
+// are the dictionary list controls'.
 //
 // Threads: the thread that steps the screen.
 
@@ -14,7 +14,6 @@
 
 #include "game/modes/dictionary/dict_list_ctrl.h"
 #include "game/modes/dictionary/screens/dict_base_window.h"
-#include "game/ui/list_line.h"
 #include "game/ui/prim_sprt.h"
 
 struct DictEntry;
@@ -24,16 +23,29 @@ inline constexpr int32_t kDictTableGuide = 197;
 inline constexpr int32_t kDictTableYearCells = 3;
 inline constexpr int32_t kDictTableNameCells = 32;
 
-// One line of the table: the row's year, the year label and the row's
-// text. Its record is the row's DictEntry.
-class CDictTableListLine : public CListLineCtrl {
+// Tab rows: where each stands, its size, its columns and how far apart
+// its arrows are once the set-up lays them out again.
+inline constexpr Point2D kDictTableEventTabOrigin{514.0f, 169.0f};
+inline constexpr Point2D kDictTableKingdomTabOrigin{514.0f, 137.0f};
+inline constexpr Point2D kDictTableTabSize{252.0f, 36.0f};
+inline constexpr float kDictTableTabColumnWidth = 132.0f;
+inline constexpr float kDictTableTabColumnSpacing = 6.0f;
+inline constexpr float kDictTableTabArrowWidth = 192.0f;
+
+// One line of the table (894 x 52): the row's year, the year label and
+// the row's text, lit on the cursor line. Its record is the row's
+// DictEntry.
+class CDictTableListLine : public CDictListLineCtrl {
  public:
+  CDictTableListLine() {
+    width = 894.0f;
+    height = 52.0f;
+  }
   void SetData(void* record) override;
   // Makes the row the current table entry and lays its texts out.
   void Layout() override;
   void Draw() override;
-  Point2D GetSize() const override { return Point2D{894.0f, 52.0f}; }
-  // The label offset of the table's lines.
+  // Slot 8: the label offset of the table's lines.
   float GetYOffset() const override { return -7.0f; }
 
   const DictEntry* row = nullptr;
@@ -51,6 +63,8 @@ class CDictTableList : public CDictListCtrl {
   void OnEventTabChanged(int32_t value);
   void OnKingdomTabChanged(int32_t value);
 
+  CDictEventTab eventTab;
+  CDictKingdomTab kingdomTab;
   CDictTableListLine lines[kDictTableLines];
 };
 
@@ -59,8 +73,9 @@ class CDictTableList : public CDictListCtrl {
 // tested row becomes the current table entry. Without dictionary data the
 // list stays empty.
 void FilterDictTableList(CDictTableList* list, int32_t event, int32_t kingdom);
-// The list's elements (from the lent pool when it holds none yet), lines
-// and place, then every row.
+// The list's elements (from the lent pool when it holds none yet), its
+// two tab rows (placed, labelled, linked, arrows 192 apart and active),
+// lines and place, then every row.
 void SetUpDictTableList(CDictTableList* list);
 // The row under the cursor, null on an empty list.
 const DictEntry* GetDictTableCurrentRow(const CDictTableList* list);
@@ -74,7 +89,8 @@ class CDictTableWin : public CDictBaseWindow {
   // Slot 14 (run by the menu's tear-down): the list lets go of its
   // elements and lines.
   void OnClose() override;
-  // Slot 15: the busy byte handed to the list, the list stepped.
+  // Slot 15: the busy byte handed to the list (and by it to its tab rows),
+  // the list stepped.
   void AfterUpdate() override;
   // Slot 17: the list.
   void QueueContents() override;

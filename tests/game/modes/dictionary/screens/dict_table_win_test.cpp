@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ios>
 #include <vector>
 
 #include "game/modes/dictionary/screens/dict_menu_win.h"
 #include "game/ui/list_element.h"
 #include "game/ui/list_tab.h"
+#include "tests/game/ui/queued_range.h"
 #include "tests/game/modes/dictionary/screens/dict_window_world.h"
 
 namespace {
@@ -70,30 +72,78 @@ TEST(DictTableTest, FiltersByEventAndKingdomInFileOrder) {
   }
 }
 
-TEST(DictTableTest, ATabChangeKeepsTheOtherTabsValue) {
+TEST(DictTableTest, TheSetUpPlacesAndLinksBothTabRows) {
   DictWindowWorld world(TableWriter());
   CDictTableList& list = world.frame->menuWin.tableWin.list;
-  CListTabCtrl eventTab;
-  CListTabCtrl kingdomTab;
-  list.firstTab = &eventTab;
-  list.secondTab = &kingdomTab;
-  SetUpDictTableList(&list);
-  kingdomTab.current = 1;  // kingdom 1
-  list.OnFirstTabChanged(3);  // event 3
-  EXPECT_EQ(Rows(list), (std::vector<int32_t>{4}));
-  eventTab.current = 0;
-  list.OnSecondTabChanged(5);
-  EXPECT_EQ(Rows(list), (std::vector<int32_t>{3}));
+  ASSERT_EQ(list.firstTab, &list.eventTab);
+  ASSERT_EQ(list.secondTab, &list.kingdomTab);
+  struct Case {
+    const CDictListTabCtrl* tab;
+    int32_t columns;
+    float originY;
+  };
+  const Case cases[] = {{&list.eventTab, 4, 169.0f}, {&list.kingdomTab, 6, 137.0f}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.tab->tabCount, c.columns);
+    EXPECT_EQ(c.tab->originX, 514.0f);
+    EXPECT_EQ(c.tab->originY, c.originY);
+    EXPECT_EQ(c.tab->tabWidth, 252.0f);
+    EXPECT_EQ(c.tab->columnWidth, 132.0f);
+    EXPECT_EQ(c.tab->ownColumns[0].width, 132.0f);
+    EXPECT_EQ(c.tab->arrowWidth, 192.0f) << "laid out again after the labels";
+    EXPECT_EQ(c.tab->arrowsActive, 1);
+    EXPECT_EQ(c.tab->arrowsLaidOut, 1);
+  }
+  EXPECT_EQ(list.eventTab.current, 0);
+  EXPECT_EQ(list.kingdomTab.current, 0);
+}
+
+TEST(DictTableTest, TheTabKeysFilterTheRowsAndKeepTheOtherRowsValue) {
+  DictWindowWorld world(TableWriter());
+  CDictTableWin& window = world.frame->menuWin.tableWin;
+  CDictTableList& list = window.list;
+  window.OpenClose(true, true);
+  const auto settle = [&] {
+    for (int32_t frame = 0; frame < 12; ++frame) window.Update();
+  };
+  settle();
+  struct Step {
+    uint32_t key;
+    int32_t event, kingdom;
+    std::vector<int32_t> rows;
+  };
+  const Step steps[] = {
+      {0x20000, 1, 0, {0, 3}},
+      {0x80000, 1, 1, {0}},
+      {0x20000, 2, 1, {}},
+      {0x20000, 3, 1, {4}},
+      {0x40000, 3, 0, {3, 4}},
+      {0x40000, 3, 5, {3}},
+      {0x10000, 2, 5, {}},
+  };
+  for (const Step& step : steps) {
+    EXPECT_TRUE(world.Press(&window, step.key, step.key)) << std::hex << step.key;
+    EXPECT_EQ(list.eventTab.current, step.event);
+    EXPECT_EQ(list.kingdomTab.current, step.kingdom);
+    EXPECT_EQ(Rows(list), step.rows) << step.event << "/" << step.kingdom;
+    settle();
+  }
 
   // Opening goes back to all on both rows with the cursor at the top.
-  CDictTableWin& window = world.frame->menuWin.tableWin;
   window.OpenClose(true, true);
-  EXPECT_EQ(eventTab.current, 0);
-  EXPECT_EQ(kingdomTab.current, 0);
+  EXPECT_EQ(list.eventTab.current, 0);
+  EXPECT_EQ(list.kingdomTab.current, 0);
   EXPECT_EQ(list.visibleCount, 228u);
   EXPECT_EQ(list.cursor, 0u);
   EXPECT_EQ(world.Focus(), &window);
-  list.firstTab = list.secondTab = nullptr;
+
+  // While the related entries are open the table is busy: no tab moves.
+  window.busy = 1;
+  window.Update();
+  EXPECT_FALSE(world.Press(&window, 0x20000, 0x20000));
+  EXPECT_EQ(list.eventTab.current, 0);
+  EXPECT_EQ(list.eventTab.busy, 1) << "the busy byte reaches the tab rows";
+  window.busy = 0;
 }
 
 TEST(DictTableTest, TheMenusSetUpSetsTheWindowUpOnceAndItsTearDownTakesTheBlockBack) {
@@ -200,6 +250,10 @@ TEST(DictTableTest, LinesShowTheirRowsAndTheCursorLineInStyleZero) {
     window.Update();
     window.Draw();
   }
+  EXPECT_TRUE(IsRangeQueued(&window.list.eventTab.background, &window.list.eventTab.background + 1));
+  EXPECT_TRUE(IsRangeQueued(&window.list.kingdomTab.arrows[0], &window.list.kingdomTab.arrows[2]));
+  // Lines follow 32 + 6 apart, each 7 above its place.
+  EXPECT_EQ(window.list.lines[1].y - window.list.lines[0].y, 38.0f);
   const CDictTableListLine& first = window.list.lines[0];
   EXPECT_EQ(first.row, GetDictEntry(DICT_SECTION_TABLE, 0));
   EXPECT_NE(first.flags & kListLineFocused, 0u);

@@ -3,13 +3,6 @@
 #include "game/modes/dictionary/screens/dict_menu_win.h"
 #include "game/ui/sprite_text.h"
 
-namespace {
-
-constexpr int32_t kOpenMotion = 0;
-constexpr int32_t kCloseMotion = 1;
-
-}  // namespace
-
 void CDictBaseWindow::OpenClose(bool open, bool immediate) {
   if (open) {
     if (immediate) {
@@ -17,7 +10,7 @@ void CDictBaseWindow::OpenClose(bool open, bool immediate) {
       counter = 0;
       return;
     }
-    OpenPartWindow(this, kOpenMotion, false);
+    OpenPartWindow(this, kDictOpenMotion, false);
     return;
   }
   if (immediate) {
@@ -25,7 +18,7 @@ void CDictBaseWindow::OpenClose(bool open, bool immediate) {
     counter = 0;
     return;
   }
-  ClosePartWindow(this, kCloseMotion, false);
+  ClosePartWindow(this, kDictCloseMotion, false);
 }
 
 CDictBaseWindow* GetDictRelatedWindow(const CDictBaseWindow* window) {

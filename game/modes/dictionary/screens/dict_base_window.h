@@ -24,6 +24,9 @@ inline constexpr int32_t kDictMessageRelated = 85;
 inline constexpr int32_t kDictMessagePlain = 14;
 // The related button's pad bit (pressed), in every entry window.
 inline constexpr uint32_t kDictRelatedButton = 0x100000;
+// The slides every dictionary window opens and closes with.
+inline constexpr int32_t kDictOpenMotion = 0;
+inline constexpr int32_t kDictCloseMotion = 1;
 
 class CDictBaseWindow : public CPartWindow {
  public:

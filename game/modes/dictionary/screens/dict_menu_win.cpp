@@ -11,7 +11,6 @@ namespace {
 constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
 constexpr int32_t kMenuDeactivateKind = 14;
-constexpr int32_t kCloseMotion = 1;
 constexpr float kMenuX = 100.0f;
 constexpr float kMenuY = 200.0f;
 
@@ -137,7 +136,7 @@ void OnDictMenuItem(void* target, int32_t event) {
   entry->OpenClose(true, false);
   window->menu.Deactivate(kMenuDeactivateKind);
   window->menu.SetCursorLook(false);
-  ClosePartWindow(window, kCloseMotion, false);
+  ClosePartWindow(window, kDictCloseMotion, false);
 }
 
 void ReturnToDictionaryMenu(void* target) {

@@ -30,8 +30,6 @@ constexpr uint32_t kUpBit = 0x10;
 constexpr uint32_t kDownBit = 0x40;
 constexpr uint32_t kPrevPageBit = 0x40000;
 constexpr uint32_t kNextPageBit = 0x80000;
-constexpr int32_t kOpenMotion = 0;
-constexpr int32_t kCloseMotion = 1;
 constexpr int32_t kLastCategory = kDictStoryCategories - 1;
 constexpr int32_t kHeadingRow = 3567;
 constexpr int32_t kCategoryTitleRow = 3571;
@@ -378,7 +376,7 @@ bool CDictStoryWin::Run() {
     // Only a related window that opened can bring this window back.
     if (!OpenDictStoryRelatives(&pageView, true)) return false;
     pageView.CDictBaseWindow::OpenClose(false, true);
-    ClosePartWindow(this, kCloseMotion, false);
+    ClosePartWindow(this, kDictCloseMotion, false);
     pageView.relatedReturn = WindowHandler{this, &ReopenDictStoryWin};
     return true;
   }
@@ -444,14 +442,14 @@ void CDictStoryWin::QueueContents() {
 void ReopenDictStoryWin(void* object) {
   auto* window = static_cast<CDictStoryWin*>(object);
   if (window == nullptr) return;
-  OpenPartWindow(window, kOpenMotion, false);
+  OpenPartWindow(window, kDictOpenMotion, false);
 }
 
 void OnDictStoryPageViewBack(void* object) {
   auto* window = static_cast<CDictStoryWin*>(object);
   if (window == nullptr) return;
   window->pageView.OpenClose(false, false);
-  OpenPartWindow(window, kOpenMotion, false);
+  OpenPartWindow(window, kDictOpenMotion, false);
   const int32_t category = window->pageView.category;
   if (category >= 0 && category <= kLastCategory && category != window->selected) {
     const int32_t old = window->selected;

@@ -6,6 +6,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/modes/dictionary/dictionary_data.h"
+#include "game/modes/dictionary/screens/dict_entry_panel.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -14,9 +15,6 @@
 namespace {
 
 constexpr int32_t kLayer = 0;
-constexpr int32_t kCloseMotion = 1;
-constexpr int32_t kOpenMotion = 0;
-constexpr int32_t kYearLabelRow = 332;
 constexpr float kLineSpacing = 6.0f;
 constexpr float kListShiftX = 193.0f;
 constexpr float kListShiftY = 204.0f;
@@ -73,7 +71,7 @@ void CDictTableListLine::Layout() {
   const Point2D yearEnd{x + 124.0f, y + 14.0f};
   const TextPoint yearGlyph{24.0f, 24.0f};
   LayOutDictTextCells(yearCells, kDictTableYearCells, year, yearEnd, yearGlyph, style, TEXT_ALIGN_RIGHT, 96.0f);
-  LayOutDictTextCells(&labelCell, 1, GetSystemText(kYearLabelRow), yearEnd, yearGlyph, style, TEXT_ALIGN_LEFT, 96.0f);
+  LayOutDictTextCells(&labelCell, 1, GetSystemText(kDictYearLabelRow), yearEnd, yearGlyph, style, TEXT_ALIGN_LEFT, 96.0f);
   LayOutDictTextCells(nameCells, kDictTableNameCells, entry->name, Point2D{x + 156.0f, y + 16.0f},
                       TextPoint{22.0f, 22.0f}, style, TEXT_ALIGN_LEFT, 704.0f);
 }
@@ -196,7 +194,7 @@ bool CDictTableWin::Run() {
     busy = 1;
     SetWindowCallback(related, this, &ReopenDictTableWin);
     related->OpenClose(true, true);
-    ClosePartWindow(this, kCloseMotion, false);
+    ClosePartWindow(this, kDictCloseMotion, false);
     return true;
   }
   SetMessageOwnerOnChange(hasLinks ? kDictMessageRelated : kDictMessagePlain);
@@ -207,5 +205,5 @@ void ReopenDictTableWin(void* object) {
   auto* window = static_cast<CDictTableWin*>(object);
   if (window == nullptr) return;
   window->busy = 0;
-  OpenPartWindow(window, kOpenMotion, false);
+  OpenPartWindow(window, kDictOpenMotion, false);
 }

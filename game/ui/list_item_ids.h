@@ -16,3 +16,7 @@ enum MOVIE_ID : int32_t {};
 enum WALLPAPER_ID : int32_t {};
 // A scenario: the battles of the realm and its additional content, 0..255.
 enum SCENARIO_ID : int32_t {};
+// A dictionary word or war entry: 0..54, in the order of the dictionary
+// data.
+enum DICT_WORD_ID : int32_t {};
+enum DICT_WAR_ID : int32_t {};

@@ -11,7 +11,6 @@ namespace {
 constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
 constexpr int32_t kMenuDeactivateKind = 14;
-constexpr int32_t kCloseMotion = 1;
 constexpr float kMenuX = 100.0f;
 constexpr float kMenuY = 200.0f;
 
@@ -55,6 +54,10 @@ void TearDownChild(CWindow* child) {
 CDictMenuWin::CDictMenuWin() {
   menu.x = kMenuX;
   menu.y = kMenuY;
+  SetEntryWindow(kDictItemWars, &warWin);
+  SetEntryWindow(kDictItemWords, &wordWin);
+  SetEntryWindow(kDictItemStories, &storyWin);
+  SetEntryWindow(kDictItemTables, &tableWin);
 }
 
 bool CDictMenuWin::Run() {
@@ -75,6 +78,9 @@ void CDictMenuWin::OnOpen() {
     if (child == nullptr || !child->IsIdle()) continue;
     AppendToChain(this, child);
     SetWindowCallback(child, this, &ReturnToDictionaryMenu);
+    // Its own set-up (slot 13) links its children behind it; the tear-down
+    // below undoes both.
+    child->RestartFromIdle();
   }
   for (const PictureSlot& slot : kPictureSlots) {
     (void)LoadTextureSlot(slot.format, slot.slot, slot.imageWidth, slot.imageHeight, slot.textureWidth,
@@ -130,7 +136,7 @@ void OnDictMenuItem(void* target, int32_t event) {
   entry->OpenClose(true, false);
   window->menu.Deactivate(kMenuDeactivateKind);
   window->menu.SetCursorLook(false);
-  ClosePartWindow(window, kCloseMotion, false);
+  ClosePartWindow(window, kDictCloseMotion, false);
 }
 
 void ReturnToDictionaryMenu(void* target) {

@@ -11,6 +11,9 @@
 #include <cstdint>
 
 #include "game/modes/dictionary/screens/dict_base_window.h"
+#include "game/modes/dictionary/screens/dict_word_win.h"
+#include "game/modes/dictionary/screens/dict_story_win.h"
+#include "game/modes/dictionary/screens/dict_table_win.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/list_element.h"
 
@@ -33,7 +36,10 @@ class CDictMenuWin : public CDictBaseWindow {
   bool Run() override;
   // Slot 13: the command menu reset and linked, the pool lent, the entry
   // windows (and the related-entries window) linked with this menu as
-  // owner, the four picture slots made.
+  // owner, the four picture slots made. Linking an idle window sets it up
+  // (its slot 13, after the pool is lent): this is the one place the entry
+  // windows are set up, so none is set up twice and the lists take their
+  // elements in one fixed order.
   void OnOpen() override;
   // Slot 14: the children torn down and made idle, the picture slots
   // released.
@@ -54,6 +60,10 @@ class CDictMenuWin : public CDictBaseWindow {
   CDictBaseWindow* entries[kDictMenuItemCount] = {};
   CDictBaseWindow* related = nullptr;
   CListElement pool[kDictListPoolSize];
+  CDictWarWin warWin;
+  CDictWordWin wordWin;
+  CDictStoryWin storyWin;
+  CDictTableWin tableWin;
 };
 
 // The command menu's listener (target: the menu window): a decided item

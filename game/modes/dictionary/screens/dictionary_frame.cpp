@@ -3,6 +3,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/modes/dictionary/dictionary_data.h"
+#include "game/modes/dictionary/screens/dict_base_window.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
 
@@ -13,8 +14,6 @@ constexpr uint32_t kLoadPriority = 32;
 constexpr float kFadeSeconds = 0.25f;
 constexpr float kMusicVolume = 0.5f;
 constexpr uint32_t kMusicFadeMs = 500;
-constexpr int32_t kOpenMotion = 0;
-constexpr int32_t kCloseMotion = 1;
 
 bool HasPictures() {
   const LinkTexSet* pictures = GetLinkTexSet(LINK_TEX_SET_25875);
@@ -74,7 +73,7 @@ void CDictionaryFrame::Update() {
       SetFadeIn(kFadeSeconds);
       phase = kDictPhaseRunning;
       if (IsMessageOpen()) RestoreMessageOwner(&messageRecord, false);
-      OpenPartWindow(&bgWin, kOpenMotion, false);
+      OpenPartWindow(&bgWin, kDictOpenMotion, false);
       menuWin.OpenClose(true, false);
       return;
     case kDictPhaseClosing:
@@ -103,7 +102,7 @@ void CDictionaryFrame::OnLeave() {
 void CloseDictionaryMenu(void* object) {
   auto* frame = static_cast<CDictionaryFrame*>(object);
   if (frame == nullptr) return;
-  ClosePartWindow(&frame->bgWin, kCloseMotion, false);
+  ClosePartWindow(&frame->bgWin, kDictCloseMotion, false);
   frame->menuWin.OpenClose(false, false);
   SetFadeOut(kFadeSeconds);
   frame->phase = kDictPhaseClosing;

@@ -86,15 +86,23 @@ TEST(DictionaryMenuTest, SetUpLendsThePoolAndLinksTheEntriesWithTheMenuAsOwner) 
   EXPECT_EQ(words.userData, &frame->menuWin);
   EXPECT_EQ(words.callback, &ReturnToDictionaryMenu);
   EXPECT_TRUE(IsInChain(&frame->menuWin, &words));
-  // The pool is lent from the shared fill level on.
-  EXPECT_EQ(AllocateListElements(1), &frame->menuWin.pool[3229]);
+  // The pool is lent from the shared fill level on; the entry windows were
+  // set up behind it, the table taking its 228 rows first.
+  EXPECT_EQ(frame->menuWin.tableWin.state, kWindowClosed);
+  EXPECT_EQ(frame->menuWin.tableWin.list.items, &frame->menuWin.pool[3229]);
+  EXPECT_EQ(frame->menuWin.storyWin.state, kWindowClosed);
+  EXPECT_EQ(frame->menuWin.warWin.state, kWindowClosed);
+  EXPECT_EQ(AllocateListElements(1), &frame->menuWin.pool[3229 + 228]);
   EXPECT_EQ(AllocateListElements(kDictListPoolSize), nullptr) << "more than is left: nothing taken";
-  EXPECT_EQ(AllocateListElements(1), &frame->menuWin.pool[3230]);
+  EXPECT_EQ(AllocateListElements(1), &frame->menuWin.pool[3229 + 229]);
   frame->OnLeave();
   EXPECT_EQ(AllocateListElements(1), nullptr) << "the pool went with the menu";
   EXPECT_EQ(words.callback, nullptr);
   EXPECT_FALSE(frame->FindWindow(&frame->menuWin));
   EXPECT_EQ(frame->menuWin.state, kWindowIdle);
+  EXPECT_TRUE(frame->menuWin.tableWin.IsIdle()) << "torn down with the menu";
+  EXPECT_EQ(frame->menuWin.tableWin.list.items, nullptr);
+  EXPECT_TRUE(frame->menuWin.storyWin.IsIdle());
 }
 
 TEST(DictionaryMenuTest, AnItemWithoutAWindowKeepsTheMenuInFront) {
@@ -103,6 +111,7 @@ TEST(DictionaryMenuTest, AnItemWithoutAWindowKeepsTheMenuInFront) {
   auto frame = RunningFrame(&world, &words);
   frame->menuWin.Update();
   ASSERT_EQ(frame->menuWin.menu.GetCurrentItem(), kDictItemStories);
+  frame->menuWin.SetEntryWindow(kDictItemStories, nullptr);
   OnDictMenuItem(&frame->menuWin, kDecide);
   EXPECT_EQ(frame->menuWin.current, nullptr);
   EXPECT_NE(frame->menuWin.state, kWindowClosing);
@@ -129,6 +138,45 @@ TEST(DictionaryMenuTest, AnEntryOpensOverTheMenuAndItsBackCallbackReturns) {
   EXPECT_EQ(frame->focusWindow, &frame->menuWin);
   EXPECT_EQ(frame->messageOwnerId, kDictMenuMessage);
   frame->OnLeave();
+}
+
+TEST(DictionaryMenuTest, TheWordWindowOpensOverTheMenuAndCancelBringsTheMenuBack) {
+  DictionaryWorld world;
+  auto frame = std::make_unique<CDictionaryFrame>();
+  world.Run(frame.get());
+  CDictMenuWin& menu = frame->menuWin;
+  menu.RestartFromIdle();
+  frame->AttachWindow(&menu);
+  menu.OpenClose(true, true);
+  ASSERT_TRUE(IsInChain(&menu, &menu.wordWin));
+  EXPECT_EQ(menu.wordWin.callback, &ReturnToDictionaryMenu);
+  ASSERT_TRUE(IsInChain(&menu, &menu.wordWin.list)) << "set up with the menu, the list follows its window";
+
+  menu.current = &menu.wordWin;
+  menu.wordWin.OpenClose(true, true);
+  EXPECT_EQ(frame->focusWindow, &menu.wordWin);
+  EXPECT_EQ(menu.wordWin.panelHidden, 0);
+  // Without a related-entries window the related button does nothing and
+  // the help text follows the entry (no data: no links).
+  PadStateBlock* pads = GetPadStateBlock();
+  pads->pads[0].pressed = kDictRelatedButton;
+  EXPECT_FALSE(menu.wordWin.Run());
+  EXPECT_EQ(menu.wordWin.busy, 0);
+  EXPECT_EQ(frame->messageOwnerId, kDictMessagePlain);
+
+  pads->pads[0].pressed = GetButtonMaskB(pads);
+  EXPECT_TRUE(menu.wordWin.Run());
+  pads->pads[0].pressed = 0;
+  EXPECT_EQ(menu.current, nullptr);
+  EXPECT_EQ(menu.state, kWindowOpening);
+  EXPECT_EQ(frame->focusWindow, &menu);
+  EXPECT_EQ(frame->messageOwnerId, kDictMenuMessage);
+  menu.wordWin.OpenClose(true, true);
+  EXPECT_FALSE(menu.wordWin.Run());
+  EXPECT_EQ(frame->messageOwnerId, kDictMessagePlain) << "reopened, the entry's help text comes back";
+  frame->OnLeave();
+  EXPECT_FALSE(IsInChain(&menu, &menu.wordWin.list)) << "torn down, the list goes with its window";
+  EXPECT_EQ(menu.wordWin.next, nullptr);
 }
 
 TEST(DictionaryFrameTest, CancelInTheMenuClosesBothWindowsAndEndsWithOne) {

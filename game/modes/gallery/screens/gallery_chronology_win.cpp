@@ -34,16 +34,6 @@ constexpr float kTitleX = 190.0f;
 constexpr float kCountX = 478.0f;
 constexpr uint32_t kCountBytes = 64;
 
-// The record list's show kind doubles as its cursor look (the menus'
-// look): active keeps the cursor shown where kind 0 would hide it.
-int32_t ListCursorKind(bool active) {
-  int32_t kind = 0;
-  uint16_t colour = 0;
-  uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, active, &kind, &colour, &shown);
-  return kind;
-}
-
 void SetLineText(CPrimFont* font, float x, float y, int32_t colour, int32_t alignment, const char* text) {
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x, y}, TextPoint{kGlyph, kGlyph}, colour, 0, kShadowColour);
@@ -135,7 +125,7 @@ void CGalleryChronologyWin::TearDown() {
 }
 
 void CGalleryChronologyWin::Open(bool immediate) {
-  recordList.Activate(ListCursorKind(true));
+  recordList.Activate(GetMenuCursorKind(true));
   CGallerySubMenuWin::Open(immediate);
   ApplyGuides(true, false);
   SetCurFrameMessageOwner(kGalleryChronologyListMessage, false);
@@ -144,7 +134,7 @@ void CGalleryChronologyWin::Open(bool immediate) {
 void CGalleryChronologyWin::Close(bool immediate) {
   ApplyGuides(false, false);
   CGallerySubMenuWin::Close(immediate);
-  recordList.Deactivate(ListCursorKind(false));
+  recordList.Deactivate(GetMenuCursorKind(false));
 }
 
 bool CGalleryChronologyWin::Run() {
@@ -158,7 +148,7 @@ bool CGalleryChronologyWin::Run() {
 
 void OpenGalleryChronicleDisplay(CGalleryChronologyWin* window) {
   if (window == nullptr) return;
-  window->recordList.Deactivate(ListCursorKind(false));
+  window->recordList.Deactivate(GetMenuCursorKind(false));
   window->display.Activate(kListActivateKind);
   window->display.SetFocusWindow(true);
   SetCurFrameMessageOwner(kGalleryChronologyDisplayMessage, false);

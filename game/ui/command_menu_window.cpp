@@ -76,6 +76,14 @@ void SetMenuCursorLook(uint8_t mode, bool active, int32_t* state, uint16_t* colo
   }
 }
 
+int32_t GetMenuCursorKind(bool active) {
+  int32_t kind = 0;
+  uint16_t colour = 0;
+  uint8_t shown = 0;
+  SetMenuCursorLook(kCommandMenuWindowMode, active, &kind, &colour, &shown);
+  return kind;
+}
+
 namespace {
 
 constexpr float kPi = 3.1415927f;

@@ -77,6 +77,9 @@ inline int32_t CommandMenuPad(int32_t currentPad) { return currentPad == 1 ? 1 :
 void SetMenuCursorLook(uint8_t mode, bool active, int32_t* state, uint16_t* colour, uint8_t* shown);
 // The mode byte every command menu's window is built with.
 inline constexpr uint8_t kCommandMenuWindowMode = 1;
+// The transition kind a list of the command menu windows activates
+// (active) or deactivates with: the cursor look's state in that mode.
+int32_t GetMenuCursorKind(bool active);
 
 // ------------------------------------------------------------- the drawing ---
 

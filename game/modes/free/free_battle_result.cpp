@@ -45,19 +45,10 @@ constexpr int32_t kEventDown = 14;
 
 int32_t ClampTableIndex(int32_t index) { return std::clamp(index, 0, kTableLast); }
 
-// The page windows open and close with the menus' cursor look.
-int32_t CursorKind(bool open) {
-  int32_t kind = 0;
-  uint16_t colour = 0;
-  uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, open, &kind, &colour, &shown);
-  return kind;
-}
-
 void SetHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
 
 void EnterPage(CFreeBattleResultCtrl* ctrl, CDominyWindowBase* window) {
-  window->Activate(CursorKind(true));
+  window->Activate(GetMenuCursorKind(true));
   window->SetFocusWindow(true);
   ctrl->SetInputChild(window);
 }
@@ -227,7 +218,7 @@ void OnResultDetailClosed(void* target, int32_t event) {
   if (ctrl == nullptr || (event != kEventDecide && event != kEventCancel)) return;
   ctrl->purposeWindow.SetFocusWindow(true);
   ctrl->SetInputChild(&ctrl->purposeWindow);
-  ctrl->purposeDetail.Deactivate(CursorKind(false));
+  ctrl->purposeDetail.Deactivate(GetMenuCursorKind(false));
   SetHelp(kPurposeHelp);
 }
 

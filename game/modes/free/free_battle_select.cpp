@@ -23,7 +23,7 @@
 
 namespace {
 
-// Where the event list and its explanation stand.
+// Where the lists of both select windows and the event explanation stand.
 constexpr float kListX = 97.0f;
 constexpr float kListY = 136.0f;
 constexpr float kExplainX = 492.0f;
@@ -196,10 +196,7 @@ void DrawEventExplain(CUiFreeEventExplainWin* window, int32_t scenario, float x,
 // -------------------------------------------------------------------- the window ---
 
 void CUiFreeEventBattleSelectWin::Open(int32_t open, int32_t guide, int32_t) {
-  int32_t kind = 0;
-  uint16_t colour = 0;
-  uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, open != 0, &kind, &colour, &shown);
+  const int32_t kind = GetMenuCursorKind(open != 0);
   if (open != 0) {
     list.SetFocusWindow(true);
     list.Activate(kind);
@@ -209,31 +206,15 @@ void CUiFreeEventBattleSelectWin::Open(int32_t open, int32_t guide, int32_t) {
     list.Deactivate(kind);
     explain.Deactivate(kTransitionFadeOut);
   }
-  if (guide != 0) GetUiServices().setCurrentMessageOwner(kFreeSelectHelp, false);
+  ShowFreeSelectHelp(guide);
 }
 
 void CUiFreeEventBattleSelectWin::SetUp() {
-  list.SetUp();
-  explain.SetUp();
-  AddChild(&list);
-  AddChild(&explain);
-  SetInputChild(&list);
-  list.eventTarget = this;
-  list.eventHandler = &OnEventListEvent;
-  list.x = kListX;
-  list.y = kListY;
-  explain.x = kExplainX;
-  explain.y = kExplainY;
+  SetUpFreeSelectChildren(this, &list, &explain, &OnEventListEvent, kExplainX, kExplainY);
   chosenScenario = -1;
 }
 
-void CUiFreeEventBattleSelectWin::TearDown() {
-  RemoveChild(&list);
-  RemoveChild(&explain);
-  if (inputChild == &list) ClearInputChild();
-  list.eventTarget = nullptr;
-  list.eventHandler = nullptr;
-}
+void CUiFreeEventBattleSelectWin::TearDown() { TearDownFreeSelectChildren(this, &list, &explain); }
 
 int32_t UpdateFreeEventExplain(CUiFreeEventBattleSelectWin* window) {
   if (window == nullptr) return -1;
@@ -248,11 +229,45 @@ int32_t UpdateFreeEventExplain(CUiFreeEventBattleSelectWin* window) {
 void OnEventListEvent(void* target, int32_t event) {
   auto* window = static_cast<CUiFreeEventBattleSelectWin*>(target);
   if (window == nullptr) return;
-  if (event == kListDecide || event == kListCancel) {
-    window->chosenScenario = event == kListDecide ? static_cast<int32_t>(window->list.GetCurrentItem()) : -1;
-    GetBattleRequest()->battleId = static_cast<int16_t>(window->chosenScenario);
-    CallWindowCallback(window);
-  } else if (event >= kFirstCursorMove && event <= kLastCursorMove) {
-    UpdateFreeEventExplain(window);
-  }
+  if (ChooseFreeScenario(window, &window->chosenScenario, event, window->list.GetCurrentItem())) return;
+  if (IsFreeListCursorMove(event)) UpdateFreeEventExplain(window);
+}
+
+// ------------------------------------------ steps both select windows share ---
+
+void SetUpFreeSelectChildren(CCtrlWindow* window, CDominyWindowBase* list, CDominyWindowBase* explain,
+                             DominyEventHandler handler, float explainX, float explainY) {
+  list->SetUp();
+  explain->SetUp();
+  window->AddChild(list);
+  window->AddChild(explain);
+  window->SetInputChild(list);
+  list->eventTarget = window;
+  list->eventHandler = handler;
+  list->x = kListX;
+  list->y = kListY;
+  explain->x = explainX;
+  explain->y = explainY;
+}
+
+void TearDownFreeSelectChildren(CCtrlWindow* window, CDominyWindowBase* list, CDominyWindowBase* explain) {
+  window->RemoveChild(list);
+  window->RemoveChild(explain);
+  if (window->inputChild == list) window->ClearInputChild();
+  list->eventTarget = nullptr;
+  list->eventHandler = nullptr;
+}
+
+bool ChooseFreeScenario(CCtrlWindow* window, int32_t* chosen, int32_t event, int32_t scenario) {
+  if (event != kListDecide && event != kListCancel) return false;
+  *chosen = event == kListDecide ? scenario : -1;
+  GetBattleRequest()->battleId = static_cast<int16_t>(*chosen);
+  CallWindowCallback(window);
+  return true;
+}
+
+bool IsFreeListCursorMove(int32_t event) { return event >= kFirstCursorMove && event <= kLastCursorMove; }
+
+void ShowFreeSelectHelp(int32_t guide) {
+  if (guide != 0) GetUiServices().setCurrentMessageOwner(kFreeSelectHelp, false);
 }

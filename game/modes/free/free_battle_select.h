@@ -159,3 +159,24 @@ int32_t UpdateFreeEventExplain(CUiFreeEventBattleSelectWin* window);
 // battle request's scenario id with it) and calls the owner; cancel (2)
 // chooses -1 the same way; cursor moves (13..16) update the explanation.
 void OnEventListEvent(void* window, int32_t event);
+
+// ------------------------------------------ steps both select windows share ---
+// The event and the request window differ only in their list, their
+// explanation and where it stands.
+
+// The list and the explanation set up and attached to `window`; the list
+// its input child with `handler` listening, at (97, 136); the explanation
+// at (explainX, explainY).
+void SetUpFreeSelectChildren(CCtrlWindow* window, CDominyWindowBase* list, CDominyWindowBase* explain,
+                             DominyEventHandler handler, float explainX, float explainY);
+// Both detached again and the list's listener removed.
+void TearDownFreeSelectChildren(CCtrlWindow* window, CDominyWindowBase* list, CDominyWindowBase* explain);
+// Decide (1) or cancel (2) from the list: `scenario` (-1 on cancel) becomes
+// `*chosen` and the battle request's scenario id, and the owner is called;
+// true for those two events.
+bool ChooseFreeScenario(CCtrlWindow* window, int32_t* chosen, int32_t event, int32_t scenario);
+// A cursor move of the list (13..16), after which the explanation follows.
+bool IsFreeListCursorMove(int32_t event);
+// The help owner 17 made current when the window opens or closes with the
+// guide.
+void ShowFreeSelectHelp(int32_t guide);

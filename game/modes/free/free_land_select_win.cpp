@@ -55,10 +55,7 @@ void CUiLineFreeBattleLand::Draw() {
 }
 
 void CUiFreeBattleLandSelectWin::Open(int32_t open, int32_t guide, int32_t) {
-  int32_t kind = 0;
-  uint16_t colour = 0;
-  uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, open != 0, &kind, &colour, &shown);
+  const int32_t kind = GetMenuCursorKind(open != 0);
   if (open != 0) {
     landList.SetFocusWindow(true);
     landList.Activate(kind);

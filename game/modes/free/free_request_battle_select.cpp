@@ -1,20 +1,16 @@
 #include "game/modes/free/free_request_battle_select.h"
 
-#include "game/data/state/battle_request.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/free/free_text.h"
 #include "game/ui/command_menu_window.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
-#include "game/ui/ui_services.h"
 #include "game/ui/window_sheet.h"
 
 // Sections: the request list, the explanation, the window.
 
 namespace {
 
-constexpr float kListX = 97.0f;
-constexpr float kListY = 136.0f;
 constexpr float kExplainX = 533.0f;
 constexpr float kExplainY = 176.0f;
 constexpr float kNameX = 47.0f;
@@ -38,10 +34,6 @@ constexpr int32_t kLastNamedRequest = 103;
 constexpr int32_t kLastRequest = 119;
 constexpr int32_t kRequestNameRow = 2850;
 constexpr int32_t kRequestExplainRow = 2914;
-constexpr int32_t kListDecide = 1;
-constexpr int32_t kListCancel = 2;
-constexpr int32_t kFirstCursorMove = 13;
-constexpr int32_t kLastCursorMove = 16;
 // The panel's open and close.
 constexpr int32_t kExplainOpenKind = 4;
 
@@ -93,10 +85,7 @@ void DrawRequestExplain(CUiFreeRequestExplainWin* window, const char* text, floa
 // -------------------------------------------------------------------- the window ---
 
 void CUiFreeRequestBattleSelectWin::Open(int32_t open, int32_t guide, int32_t) {
-  int32_t kind = 0;
-  uint16_t colour = 0;
-  uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, open != 0, &kind, &colour, &shown);
+  const int32_t kind = GetMenuCursorKind(open != 0);
   if (open != 0) {
     list.SetFocusWindow(true);
     list.Activate(kind);
@@ -110,31 +99,15 @@ void CUiFreeRequestBattleSelectWin::Open(int32_t open, int32_t guide, int32_t) {
       explainOpen = 0;
     }
   }
-  if (guide != 0) GetUiServices().setCurrentMessageOwner(kFreeSelectHelp, false);
+  ShowFreeSelectHelp(guide);
 }
 
 void CUiFreeRequestBattleSelectWin::SetUp() {
-  list.SetUp();
-  explain.SetUp();
-  AddChild(&list);
-  AddChild(&explain);
-  SetInputChild(&list);
-  list.eventTarget = this;
-  list.eventHandler = &OnRequestListEvent;
-  list.x = kListX;
-  list.y = kListY;
-  explain.x = kExplainX;
-  explain.y = kExplainY;
+  SetUpFreeSelectChildren(this, &list, &explain, &OnRequestListEvent, kExplainX, kExplainY);
   chosenScenario = -1;
 }
 
-void CUiFreeRequestBattleSelectWin::TearDown() {
-  RemoveChild(&list);
-  RemoveChild(&explain);
-  if (inputChild == &list) ClearInputChild();
-  list.eventTarget = nullptr;
-  list.eventHandler = nullptr;
-}
+void CUiFreeRequestBattleSelectWin::TearDown() { TearDownFreeSelectChildren(this, &list, &explain); }
 
 int32_t UpdateFreeRequestExplain(CUiFreeRequestBattleSelectWin* window) {
   if (window == nullptr) return -1;
@@ -155,11 +128,6 @@ int32_t UpdateFreeRequestExplain(CUiFreeRequestBattleSelectWin* window) {
 void OnRequestListEvent(void* target, int32_t event) {
   auto* window = static_cast<CUiFreeRequestBattleSelectWin*>(target);
   if (window == nullptr) return;
-  if (event == kListDecide || event == kListCancel) {
-    window->chosenScenario = event == kListDecide ? static_cast<int32_t>(window->list.GetCurrentItem()) : -1;
-    GetBattleRequest()->battleId = static_cast<int16_t>(window->chosenScenario);
-    CallWindowCallback(window);
-  } else if (event >= kFirstCursorMove && event <= kLastCursorMove) {
-    UpdateFreeRequestExplain(window);
-  }
+  if (ChooseFreeScenario(window, &window->chosenScenario, event, window->list.GetCurrentItem())) return;
+  if (IsFreeListCursorMove(event)) UpdateFreeRequestExplain(window);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
 
 namespace {
@@ -55,4 +56,19 @@ bool CIMSubMenu::RunReturnInput() {
 void CIMSubMenu::AskLeaveMenu() {
   if (!InPreparation()) closeAll = 1;
   CallWindowCallback(this);
+}
+
+bool CIMSubMenu::RunCancelOrLeave(const PadStateBlock* pads, uint32_t pressed) {
+  if (pads == nullptr) return false;
+  if ((pressed & GetButtonMaskB(pads)) != 0) {
+    PlayUiSe(kUiSeCancel);
+    CallWindowCallback(this);
+    return true;
+  }
+  if ((pressed & kLeaveMenuButton) != 0) {
+    PlayUiSe(kUiSeCancel);
+    AskLeaveMenu();
+    return true;
+  }
+  return false;
 }

@@ -14,6 +14,8 @@
 #include "game/ui/ui_state.h"
 #include "game/ui/window.h"
 
+struct PadStateBlock;
+
 // The shared UI numbering, so that the shared open/close step runs them.
 inline constexpr int32_t kSubMenuClosed = kUiHidden;
 inline constexpr int32_t kSubMenuOpening = kUiOpening;
@@ -66,6 +68,11 @@ class CIMSubMenu : public CUIWindow {
   // Asks the owner to leave the whole menu; in the battle's preparation
   // phase, which the menu must not leave that way, to go back instead.
   void AskLeaveMenu();
+  // The way back of a command whose pages read the pad themselves, on the
+  // buttons `pressed` of `pads`: cancel asks the owner to go back, else the
+  // pause button (trigger bit 8) asks it to leave the whole menu
+  // (AskLeaveMenu); either with the cancel sound. True when one was pressed.
+  bool RunCancelOrLeave(const PadStateBlock* pads, uint32_t pressed);
 };
 
 // A command whose pages have not joined yet: the plain opening and closing

@@ -31,7 +31,6 @@ namespace {
 constexpr int32_t kLayer = kDrawLayerAll;
 constexpr int32_t kTextShadow = 0;
 constexpr int32_t kSiegeBattleKind = 12;
-constexpr uint32_t kLeaveMenuButton = 0x8;
 constexpr uint32_t kPurposeButton = 0x800000;
 constexpr uint32_t kModePurposes = 0x200;
 constexpr uint32_t kArmyWithdrawn = 0x10000u;
@@ -446,16 +445,7 @@ bool CInfoComBattle::Run() {
   if (pads == nullptr) return false;
   const int32_t entry = padWords[0];
   const uint32_t pressed = entry == 0 || entry == 1 ? GetPressed(pads, entry) : GetPressed(pads, 0) | GetPressed(pads, 1);
-  if ((pressed & GetButtonMaskB(pads)) != 0) {
-    PlayUiSe(kUiSeCancel);
-    CallWindowCallback(this);
-    return true;
-  }
-  if ((pressed & kLeaveMenuButton) != 0) {
-    PlayUiSe(kUiSeCancel);
-    AskLeaveMenu();
-    return true;
-  }
+  if (RunCancelOrLeave(pads, pressed)) return true;
   if ((pressed & kPurposeButton) != 0 && TestGameModeFlags(kModePurposes, 0)) {
     // The purpose page joins here with its owner.
     PlayUiSe(kUiSeDecide);

@@ -44,7 +44,6 @@ constexpr int32_t kBonusLateId = 5;
 constexpr uint32_t kBonusLateTicks = 7200;
 constexpr int32_t kBonusTextRow = 20575;
 
-constexpr uint32_t kLeaveMenuButton = 0x8;
 constexpr int32_t kMissionGuide = 0;
 
 // Layout (panel-relative pixels).
@@ -468,18 +467,7 @@ bool CInfoMissionWin::Run() {
   if (pads == nullptr) return false;
   const int32_t entry = GetInfoMenuState().player;
   if (entry != 0 && entry != 1) return false;
-  const uint32_t pressed = GetPressed(pads, entry);
-  if ((pressed & GetButtonMaskB(pads)) != 0) {
-    PlayUiSe(kUiSeCancel);
-    CallWindowCallback(this);
-    return true;
-  }
-  if ((pressed & kLeaveMenuButton) != 0) {
-    PlayUiSe(kUiSeCancel);
-    AskLeaveMenu();
-    return true;
-  }
-  return false;
+  return RunCancelOrLeave(pads, GetPressed(pads, entry));
 }
 
 void CInfoMissionWin::Open(int32_t open, int32_t immediate, int32_t notify) {

@@ -5,6 +5,7 @@
 
 #include "game/app/frame.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/command_menu_window.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
@@ -153,7 +154,7 @@ void OnCharaMenuEvent(void* target, int32_t event) {
     // The menu's dispatch has played the costume button's decide sound.
     window->Close(false);
     SetCurFrameMessageOwner(kGalleryCostumeMessage, true);
-    window->costumeList.Activate(GalleryListCursorLook(true));
+    window->costumeList.Activate(GetMenuCursorKind(true));
     window->costumeList.SetFocusWindow(true);
     SetUpCostumeList(&window->costumeList, GetSelectedGalleryCharacter());
     return;
@@ -201,7 +202,7 @@ void OnCharaViewEnd(void* target) {
 void OnCharaMenuCostumeEnd(void* target) {
   auto* window = static_cast<CGalleryCharaMenuWin*>(target);
   if (window == nullptr) return;
-  window->costumeList.Deactivate(GalleryListCursorLook(false));
+  window->costumeList.Deactivate(GetMenuCursorKind(false));
   window->costumeList.SetFocusWindow(false);
   window->Open(false);
   window->SetFocusWindow(true);

@@ -55,7 +55,6 @@ void ResetLeadActorAction() {
   action->modeWord &= ~kModeEighteenBit;
 }
 
-
 uint32_t PressedButtons() {
   const PadStateBlock* pads = GetPadStateBlock();
   return pads != nullptr ? GetPressed(pads, 0) : 0;
@@ -127,7 +126,9 @@ void CGalleryCharaModelWin::Open(bool immediate) {
   CGallerySubMenuWin::Open(immediate);
   list.SetFilterParam(GetSelectedGalleryCharacter());
   list.RebuildList();
-  list.Activate(GalleryListCursorLook(true));
+  // The list's show kind doubles as its cursor look: the menus' active look
+  // keeps the cursor shown, the fade-in kind would leave the view passive.
+  list.Activate(GetMenuCursorKind(true));
   SetKindFourCameraControl(true);
   ApplyGuides(true, false);
   SetListActive(true);
@@ -135,7 +136,7 @@ void CGalleryCharaModelWin::Open(bool immediate) {
 
 void CGalleryCharaModelWin::Close(bool immediate) {
   ApplyGuides(false, false);
-  if (listActive != 0) list.Deactivate(GalleryListCursorLook(false));
+  if (listActive != 0) list.Deactivate(GetMenuCursorKind(false));
   CGallerySubMenuWin::Close(immediate);
   SetKindFourCameraControl(false);
   UpdateModelDisplay(GetModelDispMgr());
@@ -151,7 +152,7 @@ bool CGalleryCharaModelWin::Run() {
   const uint32_t pressed = PressedButtons();
   if ((pressed & kGalleryModelToggleBit) != 0) {
     if (listActive == 0) {
-      list.Activate(GalleryListCursorLook(true));
+      list.Activate(GetMenuCursorKind(true));
       PlayUiSe3();
       SetListActive(true);
     } else {

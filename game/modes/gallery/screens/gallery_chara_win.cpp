@@ -7,6 +7,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/gallery/screens/gallery_chara_model_win.h"
+#include "game/ui/command_menu_window.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/se_manager.h"
 
@@ -113,7 +114,7 @@ void CGalleryCharaSelWin::TearDown() {
 
 void CGalleryCharaSelWin::Open(bool immediate) {
   officerList.RebuildList();
-  officerList.Activate(GalleryListCursorLook(true));
+  officerList.Activate(GetMenuCursorKind(true));
   CGallerySubMenuWin::Open(immediate);
   ApplyGuides(true, false);
   lastOfficer = CursorOfficer();
@@ -124,7 +125,7 @@ void CGalleryCharaSelWin::Open(bool immediate) {
 void CGalleryCharaSelWin::Close(bool immediate) {
   ApplyGuides(false, false);
   CGallerySubMenuWin::Close(immediate);
-  officerList.Deactivate(GalleryListCursorLook(false));
+  officerList.Deactivate(GetMenuCursorKind(false));
 }
 
 bool CGalleryCharaSelWin::Run() {
@@ -146,7 +147,7 @@ bool CGalleryCharaSelWin::StepInput(bool listTook, uint32_t pressed, uint32_t ca
       Close(false);
       SetCurFrameMessageOwner(kGalleryCostumeMessage, true);
       SetSelectedGalleryCharacter(officer);
-      costumeList.Activate(GalleryListCursorLook(true));
+      costumeList.Activate(GetMenuCursorKind(true));
       costumeList.SetFocusWindow(true);
       SetUpCostumeList(&costumeList, officer);
       ShowGalleryOfficer(officer);
@@ -184,7 +185,7 @@ void OnGalleryOfficerListEvent(void* target, int32_t event) {
 void OnCharaSelCostumeEnd(void* target) {
   auto* window = static_cast<CGalleryCharaSelWin*>(target);
   if (window == nullptr) return;
-  window->costumeList.Deactivate(GalleryListCursorLook(false));
+  window->costumeList.Deactivate(GetMenuCursorKind(false));
   window->costumeList.SetFocusWindow(false);
   window->Open(false);
   window->SetFocusWindow(true);

@@ -34,7 +34,6 @@ constexpr float kTitleX = 190.0f;
 constexpr float kCountX = 478.0f;
 constexpr uint32_t kCountBytes = 64;
 
-
 void SetLineText(CPrimFont* font, float x, float y, int32_t colour, int32_t alignment, const char* text) {
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x, y}, TextPoint{kGlyph, kGlyph}, colour, 0, kShadowColour);
@@ -126,7 +125,7 @@ void CGalleryChronologyWin::TearDown() {
 }
 
 void CGalleryChronologyWin::Open(bool immediate) {
-  recordList.Activate(GalleryListCursorLook(true));
+  recordList.Activate(GetMenuCursorKind(true));
   CGallerySubMenuWin::Open(immediate);
   ApplyGuides(true, false);
   SetCurFrameMessageOwner(kGalleryChronologyListMessage, false);
@@ -135,7 +134,7 @@ void CGalleryChronologyWin::Open(bool immediate) {
 void CGalleryChronologyWin::Close(bool immediate) {
   ApplyGuides(false, false);
   CGallerySubMenuWin::Close(immediate);
-  recordList.Deactivate(GalleryListCursorLook(false));
+  recordList.Deactivate(GetMenuCursorKind(false));
 }
 
 bool CGalleryChronologyWin::Run() {
@@ -149,7 +148,7 @@ bool CGalleryChronologyWin::Run() {
 
 void OpenGalleryChronicleDisplay(CGalleryChronologyWin* window) {
   if (window == nullptr) return;
-  window->recordList.Deactivate(GalleryListCursorLook(false));
+  window->recordList.Deactivate(GetMenuCursorKind(false));
   window->display.Activate(kListActivateKind);
   window->display.SetFocusWindow(true);
   SetCurFrameMessageOwner(kGalleryChronologyDisplayMessage, false);

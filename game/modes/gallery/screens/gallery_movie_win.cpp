@@ -39,10 +39,7 @@ bool IsGalleryMovieUnlocked(int32_t movie) {
 
 void SetGalleryListActive(CDominyWindowBase* list, bool active) {
   if (list == nullptr) return;
-  int32_t kind = 0;
-  uint16_t colour = 0;
-  uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, active, &kind, &colour, &shown);
+  const int32_t kind = GetMenuCursorKind(active);
   if (active) {
     list->Activate(kind);
   } else {

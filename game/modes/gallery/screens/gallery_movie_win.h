@@ -75,10 +75,8 @@ class CGalleryMovieWin : public CGallerySubMenuWin {
   // listened to and linked; the still linked.
   void LinkChildren() override;
   void TearDown() override;
-  // Slots 15 and 17 are empty: the list and the still step and draw
-  // themselves in the chain.
-  void UpdateContents() override {}
-  void DrawContents() override {}
+  // Slots 15 and 17 stay the base's empty ones: the list and the still
+  // step and draw themselves in the chain.
   // Slot 18: list active, still opening, lock bits refreshed, a played
   // request cleared, guides shown.
   void Open(bool immediate) override;

@@ -38,10 +38,3 @@ void CloseGalleryChild(CGallerySubMenuWin* child) {
   child->SetFocusWindow(false);
 }
 
-int32_t GalleryListCursorLook(bool active) {
-  int32_t kind = 0;
-  uint16_t colour = 0;
-  uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, active, &kind, &colour, &shown);
-  return kind;
-}

@@ -56,7 +56,3 @@ class CGallerySubMenuWin : public CPartWindow {
 // the focus taken from it.
 void OpenGalleryChild(CGallerySubMenuWin* child);
 void CloseGalleryChild(CGallerySubMenuWin* child);
-// The show kind of a list window that doubles as its cursor look (the
-// menus' look): active keeps the cursor shown where the fade-in kind would
-// leave the view passive; inactive is the idle look.
-int32_t GalleryListCursorLook(bool active);

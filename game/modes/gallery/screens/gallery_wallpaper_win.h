@@ -130,8 +130,8 @@ class CGalleryWallpaperWin : public CGallerySubMenuWin {
   // viewer linked, the viewer's end callback installed.
   void LinkChildren() override;
   void TearDown() override;
-  void UpdateContents() override {}
-  void DrawContents() override {}
+  // Slots 15 and 17 stay the base's empty ones: the lists, the still and
+  // the viewer step and draw themselves in the chain.
   // Slot 18: opening, the category list active, screen guide 193, guides.
   void Open(bool immediate) override;
   // Slot 19: guides hidden, the category list inactive, closing.

@@ -66,19 +66,25 @@ TEST(GalleryModelListTest, TheHelpTextFollowsTheCameraAndTheListMode) {
   for (const Case& c : cases) EXPECT_EQ(GalleryModelMessage(c.alternate, c.listActive), c.message);
 }
 
-class GalleryModelWinTest : public ::testing::Test {
+// A character window linked under a running gallery frame, its end
+// callback probed; Press runs one step with buttons of pad 0 pressed.
+template <class Window>
+class GalleryCharaWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
     frame_ = std::make_unique<CGalleryFrame>();
     world_.Run(frame_.get());
-    SetSelectedGalleryCharacter(30);
+    BeforeLink();
     win_->LinkChildren();
     SetWindowCallback(win_.get(), &probe_, &EndProbe::Callback);
   }
   void TearDown() override {
     win_->TearDown();
+    AfterTearDown();
     SetSelectedGalleryCharacter(-1);
   }
+  virtual void BeforeLink() {}
+  virtual void AfterTearDown() {}
   void Press(uint32_t bits) {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[0].pressed = bits;
@@ -88,8 +94,13 @@ class GalleryModelWinTest : public ::testing::Test {
 
   GalleryWorld world_;
   std::unique_ptr<CGalleryFrame> frame_;
-  std::unique_ptr<CGalleryCharaModelWin> win_ = std::make_unique<CGalleryCharaModelWin>();
+  std::unique_ptr<Window> win_ = std::make_unique<Window>();
   EndProbe probe_;
+};
+
+class GalleryModelWinTest : public GalleryCharaWinTest<CGalleryCharaModelWin> {
+ protected:
+  void BeforeLink() override { SetSelectedGalleryCharacter(30); }
 };
 
 TEST_F(GalleryModelWinTest, OpeningStartsInListModeAndTheToggleSwitchesBothListBytes) {
@@ -244,31 +255,13 @@ TEST_F(GalleryCharaLoadTest, APageWithoutAFileAsksForNothing) {
   EXPECT_EQ(GetBackReadResult(kCharaPageReader, &LoadCharaPagePicture), 0u);
 }
 
-class GalleryCharaLookWinTest : public ::testing::Test {
+class GalleryCharaLookWinTest : public GalleryCharaWinTest<CGalleryCharaLookWin> {
  protected:
   void SetUp() override {
     StopBackReaders();
-    frame_ = std::make_unique<CGalleryFrame>();
-    world_.Run(frame_.get());
-    win_->LinkChildren();
-    SetWindowCallback(win_.get(), &probe_, &EndProbe::Callback);
+    GalleryCharaWinTest::SetUp();
   }
-  void TearDown() override {
-    win_->TearDown();
-    StopBackReaders();
-    SetSelectedGalleryCharacter(-1);
-  }
-  void Press(uint32_t bits) {
-    PadStateBlock* pads = GetPadStateBlock();
-    pads->pads[0].pressed = bits;
-    win_->Run();
-    pads->pads[0].pressed = 0;
-  }
-
-  GalleryWorld world_;
-  std::unique_ptr<CGalleryFrame> frame_;
-  std::unique_ptr<CGalleryCharaLookWin> win_ = std::make_unique<CGalleryCharaLookWin>();
-  EndProbe probe_;
+  void AfterTearDown() override { StopBackReaders(); }
 };
 
 TEST_F(GalleryCharaLookWinTest, ACharacterWithoutTabsIgnoresTheTabKeys) {

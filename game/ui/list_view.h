@@ -205,9 +205,8 @@ class CListViewBase {
 class CUiSimpleLine : public CUiLineBase {
  public:
   void Draw() override;
-  // The fixed colour, else 0 on the cursor line and 4 elsewhere. Lines
-  // that colour by their enabled state instead override it.
-  virtual int32_t TextColour() const;
+  // The fixed colour, else 0 on the cursor line and 4 elsewhere.
+  int32_t TextColour() const;
 
   CPrimFont font;
   const char* text = nullptr;

@@ -25,7 +25,8 @@ constexpr int32_t kLastMainCandidate = 15;
 // The slot line's geometry.
 constexpr float kTitleX = 142.0f;
 constexpr float kTextY = 14.0f;
-constexpr int32_t kHintColour = 0;
+constexpr int32_t kCursorColour = 0;
+constexpr int32_t kLineColour = 4;
 constexpr float kHintFrameX = 284.0f;
 constexpr float kHintFrameY = 8.0f;
 constexpr float kHintFrameWidth = 182.0f;
@@ -158,13 +159,13 @@ void CUiGalleryLineEndingTitle::Update() {
 }
 
 void CUiGalleryLineEndingTitle::Draw() {
-  LayGalleryLineText(&titleFont, x + kTitleX, y + kTextY, GalleryEventLineColour(-1, disabled), title);
-  if (reached && !disabled) {
+  LayGalleryLineText(&titleFont, x + kTitleX, y + kTextY, cursor ? kCursorColour : kLineColour, title);
+  if (cursor && reached) {
     SetupSheetSprite152(&hintFrame, {x + kHintFrameX, y + kHintFrameY}, {kHintFrameWidth, kHintFrameHeight});
     hintFrame.SetHidden(false);
     SetSheetSprite(&mark, WINDOW_SHEET_COMMON, kMarkEntry, {x + kMarkX, y + kMarkY}, 1.0f);
     mark.SetHidden(false);
-    LayGalleryLineText(&hintFont, x + kHintX, y + kTextY, kHintColour, hint);
+    LayGalleryLineText(&hintFont, x + kHintX, y + kTextY, kCursorColour, hint);
   } else {
     hintFrame.SetHidden(true);
     mark.SetHidden(true);

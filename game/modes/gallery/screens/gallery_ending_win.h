@@ -97,8 +97,8 @@ bool IsOwn(int32_t row, int32_t parameter);
 
 // ------------------------------------------------------------------ lines ---
 
-// A slot: its event's title (the empty slot's own text), and on an
-// enabled line of a filled slot a hint box with a mark and the cast hint.
+// A slot: its event's title (the empty slot's own text), and on the
+// cursor line of a filled slot a hint box with a mark and the cast hint.
 class CUiGalleryLineEndingTitle : public CUiLineTmpl<EVENT_ID> {
  public:
   void Update() override;

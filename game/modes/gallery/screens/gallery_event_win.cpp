@@ -25,8 +25,6 @@ constexpr float kNameX = 214.0f;
 constexpr float kTextY = 14.0f;
 constexpr float kGlyph = 24.0f;
 constexpr int32_t kShadowColour = 14;
-constexpr int32_t kEnabledColour = 0;
-constexpr int32_t kDisabledColour = 4;
 constexpr int32_t kPositionItems = 10;
 
 void ShowMessage(CGalleryEventWin* window, int32_t owner) {
@@ -56,11 +54,6 @@ void LayGalleryLineText(CPrimFont* font, float x, float y, int32_t colour, const
   context.alignment = TEXT_ALIGN_CENTRE;
   font->SetString(&context, text != nullptr ? text : "", true, 0.0f);
   font->SetHidden(false);
-}
-
-int32_t GalleryEventLineColour(int32_t own, bool disabled) {
-  if (own != -1) return own;
-  return disabled ? kDisabledColour : kEnabledColour;
 }
 
 uint32_t GetGalleryPressedActions() {

@@ -58,10 +58,6 @@ inline constexpr uint32_t kGallerySceneFlagAction = 0x100000;
 
 // ---------------------------------------------------------- lines and tab ---
 
-// The event and ending lines' text colour: the line's own colour when
-// set, else 0 while the line is enabled and 4 while it is disabled.
-int32_t GalleryEventLineColour(int32_t own, bool disabled);
-
 // An event's title (the locked row for a locked event), centred on the
 // 278-wide line.
 class CUiGalleryLineEventTitle : public CUiSimpleLineTmpl<EVENT_ID> {
@@ -69,7 +65,6 @@ class CUiGalleryLineEventTitle : public CUiSimpleLineTmpl<EVENT_ID> {
   CUiGalleryLineEventTitle() { width = 278.0f; }
   // Items outside 0..39 leave the line as it is.
   void Update() override;
-  int32_t TextColour() const override { return GalleryEventLineColour(colour, disabled); }
 };
 
 // An officer's name centred on the 262-wide line; created officers by
@@ -78,7 +73,6 @@ class CUiGalleryLineEventBushou : public CUiSimpleLineTmpl<BUSHOU_ID> {
  public:
   CUiGalleryLineEventBushou() { width = 262.0f; }
   void Update() override;
-  int32_t TextColour() const override { return GalleryEventLineColour(colour, disabled); }
 };
 
 // A cast position row of an event: the role's name centred at x + 70 and
@@ -89,7 +83,6 @@ class CUiGalleryLinePositionBase : public CUiSimpleLineTmpl<POSITION_ID> {
   // Items outside 0..9, and an event outside 0..39, leave it as it is.
   void Update() override;
   void Draw() override;
-  int32_t TextColour() const override { return GalleryEventLineColour(colour, disabled); }
 
   CPrimFont labelFont;
   CPrimFont nameFont;

@@ -175,59 +175,6 @@ TEST(GalleryEventRulesTest, TitlesStillsAndUnlocks) {
   }
 }
 
-// A line's text is colour 0 while enabled and 4 while disabled, on the
-// cursor line or not; a colour of its own wins.
-TEST(GalleryEventLinesTest, TextColourFollowsTheEnabledStateNotTheCursor) {
-  CUiGalleryLineEventTitle title;
-  CUiGalleryLineEventBushou officer;
-  CUiGalleryLineEventPosition position;
-  CUiGalleryLineEndingEventPosition endingPosition;
-  CUiSimpleLine* lines[] = {&title, &officer, &position, &endingPosition};
-  struct Case {
-    bool cursor;
-    bool disabled;
-    int32_t own;
-    int32_t colour;
-  };
-  const Case cases[] = {{false, false, -1, 0}, {true, false, -1, 0}, {false, true, -1, 4},
-                        {true, true, -1, 4},   {false, false, 9, 9}};
-  for (CUiSimpleLine* line : lines) {
-    for (const Case& c : cases) {
-      line->cursor = c.cursor;
-      line->disabled = c.disabled;
-      line->colour = c.own;
-      EXPECT_EQ(line->TextColour(), c.colour) << "cursor " << c.cursor << " disabled " << c.disabled;
-    }
-  }
-}
-
-// A filled slot shows its hint while its line is enabled, on the cursor
-// line or not; an empty or disabled one hides it.
-TEST(GalleryEventLinesTest, TheEndingSlotHintFollowsTheFilledSlotAndTheEnabledState) {
-  GalleryWorld gallery;
-  EventWorld world;
-  EnsureGalleryEndingTables();
-  struct Case {
-    int32_t slot;
-    bool cursor;
-    bool disabled;
-    bool hint;
-  };
-  const Case cases[] = {{0, false, false, true}, {4, true, false, true}, {0, false, true, false},
-                        {1, true, false, false}, {1, false, false, false}};
-  for (const Case& c : cases) {
-    CUiGalleryLineEndingTitle line;
-    line.item = static_cast<EVENT_ID>(c.slot);
-    line.cursor = c.cursor;
-    line.disabled = c.disabled;
-    line.Update();
-    line.Draw();
-    EXPECT_EQ(!line.hintFrame.IsHidden(), c.hint) << "slot " << c.slot << " cursor " << c.cursor;
-    EXPECT_EQ(!line.mark.IsHidden(), c.hint) << "slot " << c.slot << " cursor " << c.cursor;
-    EXPECT_EQ(!line.hintFont.IsHidden(), c.hint) << "slot " << c.slot << " cursor " << c.cursor;
-  }
-}
-
 // ---------------------------------------------------- officer candidates ---
 
 TEST(GalleryOfficerCandidatesTest, TabsOfAnOpenRow) {

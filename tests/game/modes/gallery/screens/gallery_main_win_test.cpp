@@ -15,6 +15,7 @@
 #include "game/app/save_requests.h"
 #include "game/data/save/save_services.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/modes/gallery/screens/gallery_event_cast.h"
 #include "game/modes/gallery/screens/gallery_frame.h"
 #include "game/modes/gallery/screens/gallery_request.h"
 #include "game/modes/gallery/screens/gallery_screens.h"
@@ -361,9 +362,14 @@ TEST(GalleryScreensTest, TheModesGetTheGalleryScreenAndItsRequest) {
   EXPECT_EQ(services.galleryRequestKind(), -1);
   GetGalleryRequest()->kind = kGalleryRequestEnding;
   EXPECT_EQ(services.galleryRequestKind(), kGalleryRequestEnding);
+  // The casts of the visit are built afresh on the next visit.
+  GetGalleryEventCastTables()->built = true;
+  GetGalleryEndingCastTables()->built = true;
   services.releaseGallery();
   EXPECT_EQ(GetGalleryRequest(), nullptr);
   EXPECT_EQ(services.galleryRequestKind(), 0);
+  EXPECT_FALSE(GetGalleryEventCastTables()->built);
+  EXPECT_FALSE(GetGalleryEndingCastTables()->built);
 }
 
 }  // namespace

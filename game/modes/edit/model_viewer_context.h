@@ -30,7 +30,7 @@ bool IsViewerOfficerShown(const ModelViewerContext* viewer);
 // Shows officer `person` (0..2102) on the viewer: nothing when it is shown
 // already (an edit officer 850..2049 with `reload` is loaded again); else the old model is
 // dropped, the officer spawned as actor 0 in his costume (the stored
-// choice for 0..99, the master row's costume byte for 100..837 and
+// choice for 0..99, the master row's model variant byte for 100..837 and
 // 2053..2102 (-1 above 12), none otherwise), his character resources
 // looked up, the model display refreshed and a gallery camera put back to
 // its defaults. `reset` (the actor's restart) is not acted on yet. A

@@ -37,19 +37,6 @@ bool IsGalleryMovieUnlocked(int32_t movie) {
   return TestProgressFlag(SelectProgressCopy(GetGameProgressData(), false), PROGRESS_SET_MOVIE, movie);
 }
 
-void SetGalleryListActive(CDominyWindowBase* list, bool active) {
-  if (list == nullptr) return;
-  int32_t kind = 0;
-  uint16_t colour = 0;
-  uint8_t shown = 0;
-  SetMenuCursorLook(kCommandMenuWindowMode, active, &kind, &colour, &shown);
-  if (active) {
-    list->Activate(kind);
-  } else {
-    list->Deactivate(kind);
-  }
-}
-
 // ------------------------------------------------------------------ the line ---
 
 void CUiGalleryLineMovie::Update() {

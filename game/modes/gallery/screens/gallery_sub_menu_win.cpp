@@ -45,3 +45,12 @@ int32_t GalleryListCursorLook(bool active) {
   SetMenuCursorLook(kCommandMenuWindowMode, active, &kind, &colour, &shown);
   return kind;
 }
+
+void SetGalleryListActive(CDominyWindowBase* list, bool active) {
+  if (list == nullptr) return;
+  if (active) {
+    list->Activate(GalleryListCursorLook(true));
+  } else {
+    list->Deactivate(GalleryListCursorLook(false));
+  }
+}

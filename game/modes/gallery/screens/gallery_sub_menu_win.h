@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "game/ui/dominy_window.h"
 #include "game/ui/window.h"
 
 // Slide kinds: the opening motion is 2 x kind, the closing one 2 x kind + 1.
@@ -60,3 +61,5 @@ void CloseGalleryChild(CGallerySubMenuWin* child);
 // menus' look): active keeps the cursor shown where the fade-in kind would
 // leave the view passive; inactive is the idle look.
 int32_t GalleryListCursorLook(bool active);
+// The list activated or deactivated with that look; nothing for null.
+void SetGalleryListActive(CDominyWindowBase* list, bool active);

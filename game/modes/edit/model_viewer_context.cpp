@@ -40,13 +40,14 @@ int32_t FirstCostumeOf(int32_t person) {
   return variant <= kLastMasterCostume ? variant : -1;
 }
 
+}  // namespace
+
 void ClearViewerContent(ModelViewerContext* viewer) {
+  if (viewer == nullptr) return;
   DespawnActor(kViewerActor);
   viewer->officerId = -1;
   viewer->costume = -1;
 }
-
-}  // namespace
 
 ModelViewerContext* GetModelViewerContext() { return &g_viewer; }
 

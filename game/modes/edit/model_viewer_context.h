@@ -36,6 +36,10 @@ bool IsViewerOfficerShown(const ModelViewerContext* viewer);
 // its defaults. `reset` (the actor's restart) is not acted on yet. A
 // person outside 0..2102 drops the model and shows nothing.
 void SetViewerPerson(ModelViewerContext* viewer, int32_t person, bool reload, bool reset);
+// Drops what the viewer shows: actor 0 despawned, no officer, no costume.
+// A screen that releases the scene its model stood in calls it, so that
+// the next screen showing the same officer builds him again.
+void ClearViewerContent(ModelViewerContext* viewer);
 // True while the viewer's content is still loading: an officer is shown
 // and his actor (actor 0) does not exist yet or still carries the hidden
 // status bit. False for a null viewer or one that shows no officer.

@@ -8,6 +8,7 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/growth_rules.h"
+#include "game/data/state/officer_record.h"
 #include "game/ui/menu_item_icon.h"
 #include "sound/managers/bgm_manager.h"
 
@@ -98,4 +99,17 @@ bool IsValidEachGender(int32_t item, int32_t gender) {
 }
 
 }  // namespace Protector
+}  // namespace UiFilteringFunc
+
+// ------------------------------------------------------ officers by kingdom
+
+namespace UiFilteringFunc {
+namespace Bushou {
+
+bool IsMatchKingdom(int32_t officer, int32_t tab) {
+  const OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
+  return record != nullptr && GetSoldierType(record) == tab;
+}
+
+}  // namespace Bushou
 }  // namespace UiFilteringFunc

@@ -3,7 +3,8 @@
 // A filter is a predicate (item, parameter) -> bool that a list's
 // filtering manager calls for every candidate; it changes nothing.
 //
-// Sections: the loading-music list, the list kind icons.
+// Sections: the loading-music list, the list kind icons, the armour list,
+// officers by kingdom.
 
 #include <cstdint>
 
@@ -71,4 +72,15 @@ bool IsHaveParts(int32_t item, int32_t parameter);
 // IsArmourItemForGender over the process's registry.
 bool IsValidEachGender(int32_t item, int32_t gender);
 }  // namespace Protector
+}  // namespace UiFilteringFunc
+
+// ------------------------------------------------------ officers by kingdom
+
+namespace UiFilteringFunc {
+namespace Bushou {
+// Officer 0..2,102 under kingdom tab `tab`: tabs 0..3 hold the officers of
+// kingdom byte 0..3, tab 4 those of any other byte. False without the
+// officer's record.
+bool IsMatchKingdom(int32_t officer, int32_t tab);
+}  // namespace Bushou
 }  // namespace UiFilteringFunc

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/ui_state.h"
@@ -294,3 +295,14 @@ void CUiSimpleTab::Draw() {
   font.SetHidden(false);
   PushDrawEntry(&frame, &font + 1, kLayer);
 }
+
+const char* GetKingdomTabTitle(int32_t tab) {
+  constexpr int32_t kKingdomTabs = 5;
+  constexpr int32_t kKingdomTitleRow = 2;
+  constexpr int32_t kAllKingdomsTitleRow = 319;
+  if (tab == -1) return GetSystemText(kAllKingdomsTitleRow);
+  if (tab >= 0 && tab < kKingdomTabs) return GetSystemText(kKingdomTitleRow + tab);
+  return "";
+}
+
+void CUiSimpleKingdomTab::Update() { title = GetKingdomTabTitle(value); }

@@ -251,3 +251,12 @@ class CUiSimpleTabTmpl : public CUiSimpleTab {
  public:
   T value{};
 };
+
+// The tab of the officer lists by kingdom (values 0..4, -1 for all).
+class CUiSimpleKingdomTab : public CUiSimpleTabTmpl<int32_t> {
+ public:
+  void Update() override;
+};
+// Tab 0..4 titled by system text row 2 + tab; row 319 for -1, nothing for
+// other values.
+const char* GetKingdomTabTitle(int32_t tab);

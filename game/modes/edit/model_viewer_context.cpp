@@ -32,18 +32,22 @@ int32_t FirstCostumeOf(int32_t person) {
     return GetAvailableCostumeOf(person, SelectProgressCopy(GetGameProgressData(), false));
   }
   if (!IsMasterRowCostumeOfficer(person)) return -1;
+  // The row's model variant byte, not its appearance costume: read
+  // unsigned, so a negative byte is no variant either.
   const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(person));
-  if (row == nullptr || row->costume > kLastMasterCostume) return -1;
-  return row->costume;
+  if (row == nullptr) return -1;
+  const int32_t variant = static_cast<uint8_t>(row->byte35);
+  return variant <= kLastMasterCostume ? variant : -1;
 }
 
+}  // namespace
+
 void ClearViewerContent(ModelViewerContext* viewer) {
+  if (viewer == nullptr) return;
   DespawnActor(kViewerActor);
   viewer->officerId = -1;
   viewer->costume = -1;
 }
-
-}  // namespace
 
 ModelViewerContext* GetModelViewerContext() { return &g_viewer; }
 

@@ -30,12 +30,16 @@ bool IsViewerOfficerShown(const ModelViewerContext* viewer);
 // Shows officer `person` (0..2102) on the viewer: nothing when it is shown
 // already (an edit officer 850..2049 with `reload` is loaded again); else the old model is
 // dropped, the officer spawned as actor 0 in his costume (the stored
-// choice for 0..99, the master row's costume byte for 100..837 and
+// choice for 0..99, the master row's model variant byte for 100..837 and
 // 2053..2102 (-1 above 12), none otherwise), his character resources
 // looked up, the model display refreshed and a gallery camera put back to
 // its defaults. `reset` (the actor's restart) is not acted on yet. A
 // person outside 0..2102 drops the model and shows nothing.
 void SetViewerPerson(ModelViewerContext* viewer, int32_t person, bool reload, bool reset);
+// Drops what the viewer shows: actor 0 despawned, no officer, no costume.
+// A screen that releases the scene its model stood in calls it, so that
+// the next screen showing the same officer builds him again.
+void ClearViewerContent(ModelViewerContext* viewer);
 // True while the viewer's content is still loading: an officer is shown
 // and his actor (actor 0) does not exist yet or still carries the hidden
 // status bit. False for a null viewer or one that shows no officer.

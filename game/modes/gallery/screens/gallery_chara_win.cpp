@@ -4,7 +4,6 @@
 #include "game/app/frame.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/record_text_getters.h"
-#include "game/data/tables/text_tables.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/gallery/screens/gallery_chara_model_win.h"
 #include "game/ui/command_menu_window.h"
@@ -15,9 +14,6 @@ namespace {
 
 constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
-constexpr int32_t kKingdomTabs = 5;
-constexpr int32_t kKingdomTitleRow = 2;
-constexpr int32_t kNoKingdomTitleRow = 319;
 constexpr float kNameX = 131.0f;
 constexpr float kNameY = 14.0f;
 constexpr float kNameGlyph = 24.0f;
@@ -40,23 +36,6 @@ void CloseIfOpen(CGallerySubMenuWin* window) {
 }  // namespace
 
 // ------------------------------------------------------------- the officer list ---
-
-namespace UiFilteringFunc {
-
-bool Bushou::IsMatchKingdom(int32_t officer, int32_t tab) {
-  const OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
-  return record != nullptr && GetSoldierType(record) == tab;
-}
-
-}  // namespace UiFilteringFunc
-
-const char* GetKingdomTabTitle(int32_t tab) {
-  if (tab == -1) return GetSystemText(kNoKingdomTitleRow);
-  if (tab >= 0 && tab < kKingdomTabs) return GetSystemText(kKingdomTitleRow + tab);
-  return "";
-}
-
-void CUiSimpleKingdomTab::Update() { title = GetKingdomTabTitle(value); }
 
 void CUiGalleryLineBushou::Update() {
   name = GetOfficerName(GetOfficerRecord(GetOfficerTable(), static_cast<int32_t>(item)));

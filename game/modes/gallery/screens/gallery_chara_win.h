@@ -14,29 +14,14 @@
 #include "game/modes/gallery/screens/gallery_chara_name.h"
 #include "game/modes/gallery/screens/gallery_costume_list.h"
 #include "game/modes/gallery/screens/gallery_loading.h"
+#include "game/ui/list_filter_predicates.h"
 #include "game/ui/list_item_ids.h"
+#include "game/ui/list_view.h"
 
 // ------------------------------------------------------------- the officer list ---
 
 inline constexpr int32_t kGalleryOfficerLines = 10;
 inline constexpr int32_t kGalleryOfficerLayout = 45;
-
-namespace UiFilteringFunc {
-namespace Bushou {
-// Officer 0..2,102 under kingdom tab `tab`: tabs 0..3 hold the officers of
-// kingdom byte 0..3, tab 4 those of any other byte. False without the
-// officer's record.
-bool IsMatchKingdom(int32_t officer, int32_t tab);
-}  // namespace Bushou
-}  // namespace UiFilteringFunc
-
-// Tab 0..4 titled by system text row 2 + tab; row 319 for -1, nothing for
-// other values.
-class CUiSimpleKingdomTab : public CUiSimpleTabTmpl<int32_t> {
- public:
-  void Update() override;
-};
-const char* GetKingdomTabTitle(int32_t tab);
 
 // One officer: his name (glyph 24) at (x + 131, y + 14) and the second
 // text (glyph 14, empty) at (x + 178, y + 24), in the line's colour, or 0

@@ -14,6 +14,7 @@
 #include "game/data/state/gallery_event_table.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/master_data_load.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/gallery/screens/gallery_request.h"
 #include "game/modes/gallery/screens/gallery_tables.h"
 #include "game/ui/draw_list_2d.h"
@@ -111,6 +112,8 @@ void CGalleryFrame::OnLeave() {
   ReleaseGalleryEventTable();
   ReleaseLinkTexSet23();
   ReleaseGalleryTables();
+  // The viewer's model stands in the scene released below.
+  ClearViewerContent(GetModelViewerContext());
   if (GetModelDispMgr() != nullptr) ReleaseMenuModelScene(GetSceneRenderSystems());
   if (GetBgmManager() != nullptr) StopBgm(kMusicFadeMs);
   ResetMessageState(false);

@@ -37,16 +37,6 @@ bool IsGalleryMovieUnlocked(int32_t movie) {
   return TestProgressFlag(SelectProgressCopy(GetGameProgressData(), false), PROGRESS_SET_MOVIE, movie);
 }
 
-void SetGalleryListActive(CDominyWindowBase* list, bool active) {
-  if (list == nullptr) return;
-  const int32_t kind = GetMenuCursorKind(active);
-  if (active) {
-    list->Activate(kind);
-  } else {
-    list->Deactivate(kind);
-  }
-}
-
 // ------------------------------------------------------------------ the line ---
 
 void CUiGalleryLineMovie::Update() {

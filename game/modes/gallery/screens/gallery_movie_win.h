@@ -92,7 +92,3 @@ class CGalleryMovieWin : public CGallerySubMenuWin {
 void RequestGalleryMovie(CGalleryMovieWin* window);
 // The list's listener (target: the sub-screen).
 void OnGalleryMovieListEvent(void* window, int32_t event);
-
-// The list's cursor look and show part, active or not: shared by the
-// gallery sub-screens' lists.
-void SetGalleryListActive(CDominyWindowBase* list, bool active);

@@ -38,3 +38,12 @@ void CloseGalleryChild(CGallerySubMenuWin* child) {
   child->SetFocusWindow(false);
 }
 
+void SetGalleryListActive(CDominyWindowBase* list, bool active) {
+  if (list == nullptr) return;
+  const int32_t kind = GetMenuCursorKind(active);
+  if (active) {
+    list->Activate(kind);
+  } else {
+    list->Deactivate(kind);
+  }
+}

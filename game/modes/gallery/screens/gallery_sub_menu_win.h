@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "game/ui/dominy_window.h"
 #include "game/ui/window.h"
 
 // Slide kinds: the opening motion is 2 x kind, the closing one 2 x kind + 1.
@@ -56,3 +57,7 @@ class CGallerySubMenuWin : public CPartWindow {
 // the focus taken from it.
 void OpenGalleryChild(CGallerySubMenuWin* child);
 void CloseGalleryChild(CGallerySubMenuWin* child);
+// The list activated or deactivated with the menus' cursor look (its show
+// kind doubles as the look: the fade-in kind would leave the view passive);
+// nothing for null.
+void SetGalleryListActive(CDominyWindowBase* list, bool active);

@@ -342,3 +342,28 @@ TEST_F(GalleryCharaWinTest, TheCostumeLineMarksTheWornCostume) {
 }
 
 }  // namespace gallery_chara_win_test
+
+namespace gallery_chara_win_test {
+
+// The model leaves with the screen's scene: a later screen (after a movie,
+// or on the next visit) must not find the viewer naming an officer whose
+// actor is gone, or showing him again would change nothing and the
+// character menu would wait for his model for ever.
+TEST(GalleryCharaSceneTest, LeavingTheScreenEmptiesTheViewer) {
+  GalleryWorld world;
+  auto frame = std::make_unique<CGalleryFrame>();
+  world.Run(frame.get());
+  frame->OnEnter();
+  ModelViewerContext* viewer = GetModelViewerContext();
+  *viewer = ModelViewerContext{};
+  viewer->visible = 1;
+  viewer->officerId = 7;
+  viewer->costume = 2;
+  frame->OnLeave();
+  EXPECT_EQ(viewer->officerId, -1);
+  EXPECT_EQ(viewer->costume, -1);
+  EXPECT_FALSE(IsViewerContentLoading(viewer));
+  *viewer = ModelViewerContext{};
+}
+
+}  // namespace gallery_chara_win_test

@@ -1,0 +1,81 @@
+// The model viewer context: which costume a shown officer wears, and when
+// showing a person changes nothing.
+
+#include "game/modes/edit/model_viewer_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/game_state_root.h"
+#include "tests/support/scoped_program_heap.h"
+
+namespace model_viewer_context_test {
+
+constexpr int32_t kRow = 70;
+
+class ModelViewerContextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(InitGameState());
+    viewer_ = ModelViewerContext{};
+  }
+  void TearDown() override {
+    viewer_ = ModelViewerContext{};
+    ReleaseGameState();
+  }
+  static CharacterRecord* Row() { return GetCharacterRecord(GetCharacterTable(), kRow); }
+
+  ScopedProgramHeap heap_{8u << 20};
+  ModelViewerContext viewer_;
+};
+
+// Officers outside the stored-choice range wear their master row's model
+// variant (its byte 57, 0..12), not the appearance costume byte beside it.
+TEST_F(ModelViewerContextTest, MasterRowOfficersWearTheirRowsVariant) {
+  struct Case {
+    int32_t officer;
+    int8_t variant;
+    int32_t costume;
+  };
+  for (const Case& c : {Case{100, 5, 5}, Case{837, 12, 12}, Case{2053, 0, 0}, Case{2102, 13, -1}, Case{100, -3, -1}}) {
+    SetRootOfficerCharacter(c.officer, kRow);
+    Row()->byte35 = c.variant;
+    Row()->costume = 9;
+    viewer_ = ModelViewerContext{};
+    SetViewerPerson(&viewer_, c.officer, false, false);
+    EXPECT_EQ(viewer_.officerId, c.officer);
+    EXPECT_EQ(viewer_.costume, c.costume) << "officer " << c.officer << " variant " << int{c.variant};
+  }
+}
+
+TEST_F(ModelViewerContextTest, StoredChoiceOfficersAndTheRest) {
+  ASSERT_TRUE(AllocateGameProgressData());
+  SetCostumeOf(SelectProgressCopy(GetGameProgressData(), false), 7, 3);
+  SetViewerPerson(&viewer_, 7, false, false);
+  EXPECT_EQ(viewer_.costume, 3);
+
+  // The same person again changes nothing.
+  viewer_.costume = 11;
+  SetViewerPerson(&viewer_, 7, false, false);
+  EXPECT_EQ(viewer_.costume, 11);
+
+  // Officers between the master-row ranges have no costume of their own.
+  SetViewerPerson(&viewer_, 840, false, false);
+  EXPECT_EQ(viewer_.officerId, 840);
+  EXPECT_EQ(viewer_.costume, -1);
+
+  // A person outside 0..2102 drops what was shown.
+  for (int32_t nobody : {-1, 2103}) {
+    SetViewerPerson(&viewer_, 7, false, false);
+    SetViewerPerson(&viewer_, nobody, false, false);
+    EXPECT_EQ(viewer_.officerId, -1) << nobody;
+    EXPECT_FALSE(IsViewerContentLoading(&viewer_)) << nobody;
+  }
+  ReleaseGameProgressData();
+}
+
+}  // namespace model_viewer_context_test

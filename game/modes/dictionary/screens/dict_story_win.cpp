@@ -89,6 +89,13 @@ int32_t DictStoryPortraitIcon(int32_t chara) {
   return kPortraitIcons[static_cast<size_t>(chara)];
 }
 
+int32_t DictStoryIconRecord(int32_t icon) {
+  // Checked before the sum: a field near the top of the range would
+  // overflow it.
+  if (icon < 0 || icon >= static_cast<int32_t>(kSheetRecords) - kIconFirstSprite) return -1;
+  return kIconFirstSprite + icon;
+}
+
 // ---------------------------------------------------------------- the page view ---
 
 void CDictStoryPageView::SelectCategory(int32_t value) {
@@ -194,7 +201,7 @@ void CDictStoryPageView::Prepare() {
   if (portraitIcon != kDictStoryPortraitNone) SetPictureSprite(&portrait, portraitIcon, {830.0f, 63.0f});
   LayOutDictTextCells(headingCells, kDictStoryHeadingCells, GetSystemText(kHeadingRow + GroupOfCategory(category)),
                       {484.0f, 154.0f}, {28.0f, 28.0f}, 8, TEXT_ALIGN_LEFT, 0.0f);
-  SetPictureSprite(&icon, kIconFirstSprite + GetDictLinkField(block, kDictStoryIconField), {485.0f, 184.0f});
+  SetPictureSprite(&icon, DictStoryIconRecord(GetDictLinkField(block, kDictStoryIconField)), {485.0f, 184.0f});
   // The map of the page (its id at kDictStoryMapField) is drawn by the
   // dictionary map's drawer; its counter runs while the page is shown.
   mapCounter += GetStepTicks();

@@ -39,6 +39,9 @@ inline constexpr int32_t kDictStoryHeadingCells = 15;
 inline constexpr int32_t kDictStoryPortraitNone = 89;
 inline constexpr int32_t kDictStoryPortraitCharas = 83;
 int32_t DictStoryPortraitIcon(int32_t chara);
+// The picture sheet record of a page's icon field; -1 (no icon) outside
+// the sheet.
+int32_t DictStoryIconRecord(int32_t icon);
 
 struct DictStoryCategoryLine {
   CPrimStretch9 frames[3];

@@ -232,6 +232,28 @@ TEST(DictStoryIconTest, APageWithTheLargestIconFieldIsDrawnWithoutIcon) {
   EXPECT_TRUE(window.pageView.icon.IsHidden());
 }
 
+TEST(DictStoryPageNumberTest, TheRowTakesOnlyThePageAndTheCount) {
+  struct Case {
+    const char* format;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"%s/%s", "3/11"},
+      {"%s", "3"},
+      {"%s/%s %s %d %x", "3/11  0 0"},
+      {"%*s%s%s%n", "311"},
+      {nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    char out[16];
+    FormatDictStoryPageNumber(out, sizeof out, c.format, 3, 11);
+    EXPECT_STREQ(out, c.text) << (c.format != nullptr ? c.format : "(null)");
+  }
+  char small[3];
+  FormatDictStoryPageNumber(small, sizeof small, "%s/%s", 12, 15);
+  EXPECT_STREQ(small, "12");
+}
+
 }  // namespace
 
 namespace {

@@ -1,7 +1,7 @@
 // The dictionary data file as the dictionary screens meet it: checked and
 // resolved, then every entry's texts walked to their ends, every link list
-// counted and its links followed to their entries, the story categories
-// listed and the plain copies made.
+// counted and its links read, every field behind the links read, the
+// story category counts summed and the plain copies made.
 //
 // Input: the file.
 

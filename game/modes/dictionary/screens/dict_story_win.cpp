@@ -89,6 +89,24 @@ int32_t DictStoryPortraitIcon(int32_t chara) {
   return kPortraitIcons[static_cast<size_t>(chara)];
 }
 
+int32_t DictStoryIconRecord(int32_t icon) {
+  // Checked before the sum: a field near the top of the range would
+  // overflow it.
+  if (icon < 0 || icon >= static_cast<int32_t>(kSheetRecords) - kIconFirstSprite) return -1;
+  return kIconFirstSprite + icon;
+}
+
+void FormatDictStoryPageNumber(char* out, size_t size, const char* format, int32_t page, int32_t count) {
+  if (out == nullptr || size == 0) return;
+  char pageText[16];
+  char countText[16];
+  std::snprintf(pageText, sizeof pageText, "%d", page);
+  std::snprintf(countText, sizeof countText, "%d", count);
+  // The row is table text: it may only take the two numbers as texts.
+  const char* const texts[2] = {pageText, countText};
+  FormatTextWithTexts(out, static_cast<uint32_t>(size), format, texts, 2);
+}
+
 // ---------------------------------------------------------------- the page view ---
 
 void CDictStoryPageView::SelectCategory(int32_t value) {
@@ -180,12 +198,8 @@ void CDictStoryPageView::Prepare() {
                       TEXT_ALIGN_LEFT, 0.0f);
   LayOutDictTextCells(categoryCells, kDictStoryCategoryCells, GetSystemText(kCategoryTitleRow + category),
                       {493.0f, 394.0f}, {28.0f, 28.0f}, 11, TEXT_ALIGN_LEFT, 0.0f);
-  char pageText[16];
-  char countText[16];
   char number[64];
-  std::snprintf(pageText, sizeof pageText, "%d", page + 1);
-  std::snprintf(countText, sizeof countText, "%d", pageCount);
-  FormatText(number, sizeof number, GetSystemText(kPageNumberRow), pageText, countText);
+  FormatDictStoryPageNumber(number, sizeof number, GetSystemText(kPageNumberRow), page + 1, pageCount);
   LayOutDictTextCells(numberCells, kDictStoryNumberCells, number, {932.0f, 394.0f}, {16.0f, 22.0f}, 0,
                       TEXT_ALIGN_RIGHT, 80.0f);
   const int32_t chara = GetDictLinkField(block, kDictStoryCharaField);
@@ -194,7 +208,7 @@ void CDictStoryPageView::Prepare() {
   if (portraitIcon != kDictStoryPortraitNone) SetPictureSprite(&portrait, portraitIcon, {830.0f, 63.0f});
   LayOutDictTextCells(headingCells, kDictStoryHeadingCells, GetSystemText(kHeadingRow + GroupOfCategory(category)),
                       {484.0f, 154.0f}, {28.0f, 28.0f}, 8, TEXT_ALIGN_LEFT, 0.0f);
-  SetPictureSprite(&icon, kIconFirstSprite + GetDictLinkField(block, kDictStoryIconField), {485.0f, 184.0f});
+  SetPictureSprite(&icon, DictStoryIconRecord(GetDictLinkField(block, kDictStoryIconField)), {485.0f, 184.0f});
   // The map of the page (its id at kDictStoryMapField) is drawn by the
   // dictionary map's drawer; its counter runs while the page is shown.
   mapCounter += GetStepTicks();

@@ -10,6 +10,7 @@
 //
 // Threads: the thread that steps the screen.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/modes/dictionary/screens/dict_base_window.h"
@@ -39,6 +40,13 @@ inline constexpr int32_t kDictStoryHeadingCells = 15;
 inline constexpr int32_t kDictStoryPortraitNone = 89;
 inline constexpr int32_t kDictStoryPortraitCharas = 83;
 int32_t DictStoryPortraitIcon(int32_t chara);
+// The picture sheet record of a page's icon field; -1 (no icon) outside
+// the sheet.
+int32_t DictStoryIconRecord(int32_t icon);
+// The page number line: `format` (a system text row) with the page and
+// the page count as its first and second "%s"; any other conversion reads
+// 0.
+void FormatDictStoryPageNumber(char* out, size_t size, const char* format, int32_t page, int32_t count);
 
 struct DictStoryCategoryLine {
   CPrimStretch9 frames[3];

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 
 #include "tests/game/modes/dictionary/screens/dict_window_world.h"
@@ -209,6 +210,48 @@ TEST(DictStoryPortraitTest, TableMapsCharactersToIcons) {
   const Case cases[] = {{0, 89}, {1, 89}, {2, 34}, {7, 89}, {9, 39}, {66, 89}, {67, 66},
                         {68, 89}, {82, 89}, {83, 89}, {-1, 89}, {255, 89}};
   for (const Case& c : cases) EXPECT_EQ(DictStoryPortraitIcon(c.chara), c.icon) << c.chara;
+}
+
+TEST(DictStoryIconTest, IconFieldsOutsideTheSheetShowNoIcon) {
+  struct Case {
+    int32_t field, record;
+  };
+  const Case cases[] = {{0, 67}, {5, 72}, {956, 1023}, {957, -1}, {-1, -1}, {INT32_MAX, -1}, {INT32_MIN, -1}};
+  for (const Case& c : cases) EXPECT_EQ(DictStoryIconRecord(c.field), c.record) << c.field;
+}
+
+TEST(DictStoryIconTest, APageWithTheLargestIconFieldIsDrawnWithoutIcon) {
+  DictionaryDataWriter writer = StoryWriter();
+  writer.Entry(DICT_SECTION_STORY, 0).fields32[kDictStoryIconField] = 0x7fffffffu;
+  DictWindowWorld world(writer);
+  CDictStoryWin& window = world.frame->menuWin.storyWin;
+  window.OpenClose(true, true);
+  window.pageView.Update();
+  window.pageView.Draw();
+  EXPECT_FALSE(window.pageView.titleCells[0].IsHidden());
+  EXPECT_TRUE(window.pageView.icon.IsHidden());
+}
+
+TEST(DictStoryPageNumberTest, TheRowTakesOnlyThePageAndTheCount) {
+  struct Case {
+    const char* format;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"%s/%s", "3/11"},
+      {"%s", "3"},
+      {"%s/%s %s %d %x", "3/11  0 0"},
+      {"%*s%s%s%n", "311"},
+      {nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    char out[16];
+    FormatDictStoryPageNumber(out, sizeof out, c.format, 3, 11);
+    EXPECT_STREQ(out, c.text) << (c.format != nullptr ? c.format : "(null)");
+  }
+  char small[3];
+  FormatDictStoryPageNumber(small, sizeof small, "%s/%s", 12, 15);
+  EXPECT_STREQ(small, "12");
 }
 
 }  // namespace

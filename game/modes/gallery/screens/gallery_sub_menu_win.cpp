@@ -1,7 +1,6 @@
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
 
 #include "game/app/frame.h"
-#include "game/ui/command_menu_window.h"
 #include "game/ui/shared_ui_records.h"
 
 void CGallerySubMenuWin::Open(bool immediate) { OpenPartWindow(this, 2 * slideKind, immediate); }
@@ -37,4 +36,3 @@ void CloseGalleryChild(CGallerySubMenuWin* child) {
   child->Close(false);
   child->SetFocusWindow(false);
 }
-

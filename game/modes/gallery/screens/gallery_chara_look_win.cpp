@@ -225,8 +225,8 @@ void CGalleryCharaLookWin::SetUpCharaPages() {
   for (int32_t tab = 0; tab < 2; ++tab) {
     // Rows of the text tables only once they are loaded; else the empty
     // text GetSystemText gives.
-    tabLabels[tab] = set.labelRows[tab] >= 0 ? GetSystemText(set.labelRows[tab]) : "";
-    if (hasTabs != 0) ListTabAdd(&tabs, tabLabels[tab]);
+    const char* label = set.labelRows[tab] >= 0 ? GetSystemText(set.labelRows[tab]) : "";
+    if (hasTabs != 0) ListTabAdd(&tabs, label);
   }
   if (hasTabs != 0) tabs.enabledTabs = 0x3;
   tabs.frameX = kTabX;

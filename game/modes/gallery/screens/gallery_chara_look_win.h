@@ -137,7 +137,6 @@ class CGalleryCharaLookWin : public CGallerySubMenuWin {
   uint8_t hasTabs = 0;
   int32_t currentTab = 0;
   int32_t bases[2] = {kNoCharaPageFile, kNoCharaPageFile};
-  const char* tabLabels[2] = {"", ""};
   // Frames until the page is asked for; -1 idle.
   int32_t countdown = -1;
   uint8_t cancelling = 0;

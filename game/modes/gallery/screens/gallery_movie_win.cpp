@@ -103,8 +103,7 @@ void CGalleryMovieWin::Close(bool immediate) {
 
 bool CGalleryMovieWin::Run() {
   if (list.Run()) return true;
-  const PadStateBlock* pads = GetPadStateBlock();
-  if ((GetPressed(pads, 0) & GetButtonMaskB(pads)) != 0) {
+  if (IsMaskBPressed(GetPadStateBlock())) {
     PlayUiSe5();
     ClearGalleryRequest(GetGalleryRequest());
     WaitGalleryStillPicture(&still);

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "game/data/archive/back_readers.h"
-#include "game/data/state/game_progress_data.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/gallery/screens/gallery_movie_win.h"
 #include "game/modes/gallery/screens/gallery_request.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/resource_slots.h"
@@ -109,6 +109,5 @@ void WaitGalleryStillPicture(CGalleryStillWin* still) {
 
 int32_t GetGalleryMovieStill(int32_t movie) {
   if (movie < 0 || movie >= kGalleryMovieCount) return kGalleryMovieLockedStill;
-  const GameProgressCopy* live = SelectProgressCopy(GetGameProgressData(), false);
-  return TestProgressFlag(live, PROGRESS_SET_MOVIE, movie) ? kGalleryMovieStillBase + movie : kGalleryMovieLockedStill;
+  return IsGalleryMovieUnlocked(movie) ? kGalleryMovieStillBase + movie : kGalleryMovieLockedStill;
 }

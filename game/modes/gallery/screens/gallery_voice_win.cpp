@@ -211,7 +211,6 @@ void CGalleryVoiceWin::PlayGalleryVoiceLine(int32_t item) {
   handle = 0;
   const bool battle = kind == kGalleryVoiceKindBattle;
   lineRecord.line = (battle ? kGalleryBattleFirstLine : kGalleryPoliticFirstLine) + item;
-  lineRecord.text = "";
   call.line = lineRecord.line;
   call.part = 0;
   call.pause = 0;

@@ -73,10 +73,10 @@ using CBattleVoiceListMVC =
 using CPoliticVoiceListWindow = CListWindow<CPoliticVoiceListMVC>;
 using CBattleVoiceListWindow = CListWindow<CBattleVoiceListMVC>;
 
-// The line being played: its number and its text (empty for voices).
+// The line being played: its number; each part's text is looked up from
+// the line's message as the part is shown.
 struct GalleryVoiceLine {
   int32_t line = -1;
-  const char* text = "";
 };
 
 // ------------------------------------------------------------ the play window ---

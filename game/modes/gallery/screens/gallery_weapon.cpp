@@ -303,7 +303,6 @@ void CGalleryWeaponModelWin::Open(bool immediate) {
   weaponList.Activate(kListShownLook);
   current = entry;
   detailWin.entry = entry;
-  detailEntry = entry;
   if (CModelDispMgr* display = GetModelDispMgr()) {
     SetModelShown(display, true);
     ShowGalleryWeaponModel(display, GetGalleryWeaponId(entry));
@@ -340,7 +339,6 @@ bool CGalleryWeaponModelWin::StepInput(uint32_t pressed, int32_t ticks) {
     if (GetGalleryWeaponFirstSkill(current) >= 0) {
       PlayUiSe3();
       skillWin.entry = current;
-      skillEntry = current;
       skillWin.Open(false);
       skillWin.SetFocusWindow(true);
       ShowGalleryWeaponModel(display, GetGalleryWeaponId(current));
@@ -370,7 +368,6 @@ bool CGalleryWeaponModelWin::StepInput(uint32_t pressed, int32_t ticks) {
   } else {
     SetModelShown(display, true);
     detailWin.entry = entry;
-    detailEntry = entry;
     detailWin.Open(true);
     restCounter = 0;
   }

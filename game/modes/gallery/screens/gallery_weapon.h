@@ -201,9 +201,7 @@ class CGalleryWeaponModelWin : public CGallerySubMenuWin {
 
   CGalleryWeaponListWin weaponList;
   CGalleryWeaponDetailWin detailWin;
-  const GalleryWeaponEntry* detailEntry = nullptr;
   CGalleryWeaponSkillWin skillWin;
-  const GalleryWeaponEntry* skillEntry = nullptr;
   // The wait cursor while the weapon's model loads.
   CGalleryLoading loading;
   GalleryWeaponEntry* current = nullptr;

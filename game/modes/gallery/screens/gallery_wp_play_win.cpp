@@ -60,11 +60,6 @@ void ApplyPictureFilter(hxgl::CDX9TexContext* context) {
   }
 }
 
-bool IsCancelPressed() {
-  const PadStateBlock* pads = GetPadStateBlock();
-  return (GetPressed(pads, 0) & GetButtonMaskB(pads)) != 0;
-}
-
 }  // namespace
 
 int32_t GetGalleryWallpaperPicture(int32_t wallpaper) {
@@ -97,7 +92,7 @@ void CGalleryWpPlayWin::OnOpen() {
 
 bool CGalleryWpPlayWin::Run() {
   if (loaded == 0 && read != GALLERY_WP_READ_FAILED) return false;
-  if (!IsCancelPressed()) return false;
+  if (!IsMaskBPressed(GetPadStateBlock())) return false;
   PlayUiSe5();
   CallWindowCallback(this);
   return true;

@@ -49,7 +49,7 @@ TEST(GalleryVoiceWinTest, DecideShowsARevealingTextWholeThenHidesTheBoxThenEndsT
   auto play = std::make_unique<CGalleryVoicePlayWin>();
   int32_t ended = 0;
   SetWindowCallback(play.get(), &ended, [](void* count) { ++*static_cast<int32_t*>(count); });
-  const GalleryVoiceLine line{kGalleryPoliticFirstLine, ""};
+  const GalleryVoiceLine line{kGalleryPoliticFirstLine};
   play->line = &line;
   play->partCounter = 1;
   play->talk.boxState = kTalkBoxOpen;

@@ -178,9 +178,9 @@ bool IsDisableBattleInfoList(int32_t item) {
 namespace CUiSortFunc {
 
 bool BattleInfoSort(int32_t a, int32_t b) {
-  // The rank of an ordered base: other owners 0, side 0 2; kind 0 one more.
-  // The owner itself splits the ranks below side 0's, so the kind rule
-  // only ever compares bases of one owner.
+  // A base's rank: side 1's bases 0, other owners' 2, side 0's 4, one more
+  // for kind 0. Each owner keeps its own pair of ranks, so the kind rule
+  // only ever compares bases of one owner and the order stays consistent.
   const auto key = [](int32_t item, int64_t* rank) {
     const BattleBaseRecord* base = ListedBase(item);
     if (base == nullptr) return false;

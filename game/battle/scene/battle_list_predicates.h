@@ -85,7 +85,7 @@ bool IsDisableBattleInfoList(int32_t item);
 namespace CUiSortFunc {
 // The battle information list's order, as the sorting manager asks it
 // (true: `a` goes after `b`). Only bases that exist and lie in the battle
-// world are ordered: those owned by a side other than 0 first, then side
+// world are ordered: side 1's first, then those of other owners, then side
 // 0's; within one owner, bases of kind 0 after the others; ties, and
 // every other pair, by item id, so armies keep their entry order.
 bool BattleInfoSort(int32_t a, int32_t b);

@@ -379,7 +379,6 @@ void CInfoComBattle::SetUp() {
   list.eventHandler = OnListEvent;
   // The history and purpose windows join here with their owners.
   ReadCurrent();
-  mapAlreadyShown = 0;
 }
 
 void CInfoComBattle::ReadCurrent() {
@@ -457,8 +456,6 @@ bool CInfoComBattle::Run() {
 
 void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
   if (open != 0) {
-    // The battle map's state decides this; it joins with the map window.
-    mapAlreadyShown = 0;
     if (menuState != kSubMenuClosed) return;
     timer = 0;
     closeAll = 0;

@@ -179,7 +179,6 @@ class CInfoComBattle : public CIMSubMenu {
   // any).
   uint8_t windowMode = 0;
   int32_t padWords[2] = {2, -1};
-  uint8_t mapAlreadyShown = 0;
   int32_t currentTab = kBattleInfoTabSide0;
   int32_t currentItem = kBattleNoArmy;
 };

@@ -479,7 +479,10 @@ void CInfoMissionWin::Open(int32_t open, int32_t immediate, int32_t notify) {
     const CInfoMenuWin* menu = GetInfoMenuWin();
     SetScreenGuide(kMissionGuide, 0, menu != nullptr && menu->twoPads != 0 ? GetInfoMenuState().player : -1);
   } else {
-    if (menuState != kSubMenuOpen) return;
+    // A close at once (the menu's forced close) also ends an opening or
+    // closing under way: left to run, the panels would stay shown under a
+    // closed command.
+    if (menuState != kSubMenuOpen && (immediate == 0 || menuState == kSubMenuClosed)) return;
     menuState = immediate != 0 ? kSubMenuClosed : kSubMenuClosing;
     for (int32_t i = 0; i < 3; ++i) Panels(i)->OpenPanel(0, immediate);
   }

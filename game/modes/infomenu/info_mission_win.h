@@ -101,7 +101,8 @@ struct MissionPanelFrame {
   CPrimStretch9 inner;
 };
 
-// The three rows a list panel draws, 70 pixels apart.
+// The rows a list panel draws (four missions, three bonuses), 70 pixels
+// apart.
 inline constexpr int32_t kMissionPanelRows = 4;
 struct MissionPanelRow {
   CPrimSprt separator;

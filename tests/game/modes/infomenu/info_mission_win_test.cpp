@@ -233,6 +233,22 @@ TEST_F(InfoMissionWinTest, ImmediateOpeningAndClosing) {
   EXPECT_EQ(window_.baseInfo.state, kWindowClosed);
 }
 
+TEST_F(InfoMissionWinTest, ACloseAtOnceDuringAnOpeningOrClosingTakesThePanelsDown) {
+  for (const bool closingFirst : {false, true}) {
+    window_.Open(1, closingFirst ? 1 : 0, 0);
+    if (closingFirst) window_.Open(0, 0, 0);
+    ASSERT_EQ(window_.menuState, closingFirst ? kSubMenuClosing : kSubMenuOpening);
+    // The menu's forced close.
+    window_.Open(0, 1, 0);
+    EXPECT_EQ(window_.menuState, kSubMenuClosed) << closingFirst;
+    EXPECT_EQ(window_.missions.state, kWindowClosed) << closingFirst;
+    EXPECT_FALSE(window_.IsInTransition()) << closingFirst;
+    for (int32_t frame = 0; frame < 20; ++frame) window_.Update();
+    EXPECT_EQ(window_.menuState, kSubMenuClosed) << closingFirst;
+    EXPECT_EQ(window_.baseInfo.state, kWindowClosed) << closingFirst;
+  }
+}
+
 TEST_F(InfoMissionWinTest, CancelGoesBackAndThePauseButtonLeavesTheMenu) {
   ScopedProgramHeap heap{4u << 20};
   ASSERT_TRUE(heap.ok());

@@ -138,7 +138,9 @@ int32_t RunFreeMenuStep(FreeModeRun*) {
 }
 
 int32_t RunFreeBattleStep(FreeModeRun*) {
-  (void)PrepareFreeBattle();
+  // Without a set-up the request still holds the last battle's values;
+  // fighting on them would show a battle the player never set up.
+  if (!PrepareFreeBattle()) return kFreeStepEnd;
   // The battle's game-mode words (its time limit among them) come from the
   // request just filled.
   InitBattleModeState(GetGameModeState(), false, false);

@@ -14,6 +14,7 @@
 #include "game/app/game_system.h"
 #include "game/app/gameflow.h"
 #include "game/app/mode_services.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
@@ -146,6 +147,21 @@ TEST(FreeModeInstall, TheRunAndTheResultScreenAreInstalledOverTheOthers) {
   installed.destroyScreen(result);
   EXPECT_EQ(destroyedEarlier, 1) << "the free mode gives back its own screen";
   InstallModeServices(nullptr);
+}
+
+// Without a battle set-up there is nothing to hand the battle: the run ends
+// rather than fight on the request the last battle left.
+TEST(FreeBattleStep, WithoutABattleSetUpTheRunEndsAndNoBattleIsFilled) {
+  ASSERT_EQ(GetBattleSetup(), nullptr);
+  GameModeState* state = GetGameModeState();
+  ASSERT_NE(state, nullptr);
+  state->battleId.store(1234);
+  FreeModeRun mode;
+  InitFreeModeRun(&mode);
+  mode.stepIndex = kFreeStepBattle;
+  EXPECT_EQ(RunFreeBattleStep(&mode), kFreeStepEnd);
+  EXPECT_EQ(state->battleId.load(), 1234) << "the battle's mode words were filled for no battle";
+  InitGameModeStateRecord(state);
 }
 
 // ------------------------------------------------------------ the menu screen ---

@@ -152,11 +152,13 @@ bool IsFreeMenuLoaded(CFrame* frame) {
 
 void ReleaseFreeMenuResources() {
   // A job still queued never runs now; one running is waited for, since
-  // it makes what is released below.
+  // it makes what is released below. The stop reaches both readers, and a
+  // reader left with its stop flag fails every archive read, the next
+  // screen's included: both are waited for.
   CancelBackRead(kReader, &LoadFreeMenuResources);
   if (GetBackReadResult(kReader, &LoadFreeMenuResources) == kBackReadRunning) {
     StopBackReaders();
-    AwaitStoppedBackReader(kReader);
+    for (int32_t reader = 0; reader < kBackReaderCount; ++reader) AwaitStoppedBackReader(reader);
   }
   g_menuLoadPending.store(0);
   ReleaseLinkTexSet23();

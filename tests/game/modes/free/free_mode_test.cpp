@@ -271,6 +271,21 @@ TEST_F(FreeFrameTest, ALoadThatEndsWithoutItsDataLeavesFreeMode) {
   EXPECT_EQ(GetBattleRequest()->requestKind, kBattleRequestKindNone);
 }
 
+TEST_F(FreeFrameTest, ReleasingWhileThePicturesLoadLeavesNeitherReaderStopped) {
+  // The pictures' job runs on reader 0 while reader 1 is busy with another
+  // job: the stop reaches both, and both must read again afterwards.
+  BackReader& first = GetBackReader(0);
+  first.slots[0].job.store(&LoadFreeMenuResources);
+  first.slots[0].state.store(kBackReadRunning);
+  first.busy.store(1);
+  GetBackReader(1).busy.store(1);
+  ReleaseFreeMenuResources();
+  EXPECT_EQ(GetBackReadResult(0, &LoadFreeMenuResources), kBackReadFree);
+  for (int32_t reader = 0; reader < kBackReaderCount; ++reader) {
+    EXPECT_EQ(GetBackReader(reader).stop.load(), 0) << "reader " << reader << " would fail every read";
+  }
+}
+
 // ------------------------------------------------- the battle request ---
 
 class FreeBattleRequestTest : public state_rules::StateRulesTest {

@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int32_t kReader = 0;
-// The free battle's kind in the battle request.
-constexpr int16_t kFreeRequestKind = 2;
 // The event picture's texture slot: the picture and the texture sizes.
 constexpr uint32_t kPictureFormat = 1;
 constexpr uint32_t kPictureWidth = 456;
@@ -54,7 +52,7 @@ void CFreeFrame::OnEnter() {
   // start-up's loaders, which do not exist yet: the menu works on the
   // tables the master data load left.
   InitGameModeStateRecord(GetGameModeState());
-  GetBattleRequest()->requestKind = kFreeRequestKind;
+  GetBattleRequest()->requestKind = kFreeBattleRequestKind;
   ResetMessageState(true);
   InitGameModeStateRecord(GetGameModeState());
   (void)CreateModelDispMgr();

@@ -44,8 +44,6 @@ constexpr float kTextSize = 22.0f;
 constexpr int32_t kTextColour = 4;
 constexpr int32_t kTextShadowColour = 14;
 constexpr int32_t kLayer = 0;
-// The texture slot the additional-content pictures load into.
-constexpr int32_t kPictureSlot = 14;
 
 // The name row of the event battles without a number.
 constexpr int32_t kEventUnnumberedNameRow = 14906;
@@ -154,11 +152,11 @@ void SetSheetPicture(CPrimSprt* sprite, int32_t index, float x, float y) {
 // The additional-content picture: asked for in the slot, shown once there.
 void DrawEventPicture(CPrimSprt* sprite, int32_t id, float x, float y) {
   const int32_t file = kFreeEventPictureFileBase + id;
-  SetResourceSlot(kPictureSlot, file);
+  SetResourceSlot(kFreeMenuPictureSlot, file);
   SpriteSheetRecord record;
   hxgl::CDX9TexContext* context = nullptr;
-  if (IsResourceSlotReady(kPictureSlot) && IsResourceSlotHolding(kPictureSlot, file)) {
-    context = GetTextureSlotSheet(&record, kPictureSlot);
+  if (IsResourceSlotReady(kFreeMenuPictureSlot) && IsResourceSlotHolding(kFreeMenuPictureSlot, file)) {
+    context = GetTextureSlotSheet(&record, kFreeMenuPictureSlot);
   }
   if (context == nullptr) {
     sprite->SetHidden(true);

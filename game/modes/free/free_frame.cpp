@@ -12,6 +12,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/created_officer_ops.h"
 #include "game/data/state/link_tex_set.h"
+#include "game/modes/free/free_battle_select.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_state.h"

@@ -40,8 +40,6 @@ inline constexpr int32_t kFreeMenuMusic = 603;
 inline constexpr float kFreeMenuMusicVolume = 0.5f;
 inline constexpr float kFreeMenuFadeSeconds = 0.25f;
 inline constexpr uint32_t kFreeMenuMusicFadeMs = 500;
-// The texture slot the event pictures are drawn from.
-inline constexpr int32_t kFreeMenuPictureSlot = 14;
 
 class CFreeFrame : public CFrame {
  public:

@@ -28,10 +28,6 @@ constexpr float kListX = 97.0f;
 constexpr float kListY = 136.0f;
 constexpr float kExplainX = 492.0f;
 constexpr float kExplainY = 177.0f;
-// The line's name: origin within the line and width.
-constexpr float kNameX = 47.0f;
-constexpr float kNameY = 14.0f;
-constexpr float kNameWidth = 144.0f;
 // The explanation panel.
 constexpr float kPanelWidth = 520.0f;
 constexpr float kPanelHeight = 342.0f;
@@ -113,8 +109,7 @@ void CUiLineFreeEventBattle::Update() { text = GetFreeEventLineText(item); }
 
 void CUiLineFreeEventBattle::Draw() {
   if (!active) return;
-  QueueFontText(&font, x + kNameX, y + kNameY, kFreeTextSize, FreeTextColour(cursor), TEXT_ALIGN_LEFT, text,
-                kNameWidth);
+  QueueFreeLineName(&font, x, y, cursor, text);
 }
 
 // --------------------------------------------------------------- the explanation ---

@@ -28,10 +28,6 @@ constexpr float kListX = 97.0f;
 constexpr float kListY = 136.0f;
 constexpr float kExplainX = 492.0f;
 constexpr float kExplainY = 177.0f;
-// The line's name: origin within the line and width.
-constexpr float kNameX = 47.0f;
-constexpr float kNameY = 14.0f;
-constexpr float kNameWidth = 144.0f;
 // The explanation panel.
 constexpr float kPanelWidth = 520.0f;
 constexpr float kPanelHeight = 342.0f;
@@ -44,8 +40,6 @@ constexpr float kTextSize = 22.0f;
 constexpr int32_t kTextColour = 4;
 constexpr int32_t kTextShadowColour = 14;
 constexpr int32_t kLayer = 0;
-// The texture slot the additional-content pictures load into.
-constexpr int32_t kPictureSlot = 14;
 
 // The name row of the event battles without a number.
 constexpr int32_t kEventUnnumberedNameRow = 14906;
@@ -115,8 +109,7 @@ void CUiLineFreeEventBattle::Update() { text = GetFreeEventLineText(item); }
 
 void CUiLineFreeEventBattle::Draw() {
   if (!active) return;
-  QueueFontText(&font, x + kNameX, y + kNameY, kFreeTextSize, FreeTextColour(cursor), TEXT_ALIGN_LEFT, text,
-                kNameWidth);
+  QueueFreeLineName(&font, x, y, cursor, text);
 }
 
 // --------------------------------------------------------------- the explanation ---
@@ -154,11 +147,11 @@ void SetSheetPicture(CPrimSprt* sprite, int32_t index, float x, float y) {
 // The additional-content picture: asked for in the slot, shown once there.
 void DrawEventPicture(CPrimSprt* sprite, int32_t id, float x, float y) {
   const int32_t file = kFreeEventPictureFileBase + id;
-  SetResourceSlot(kPictureSlot, file);
+  SetResourceSlot(kFreeMenuPictureSlot, file);
   SpriteSheetRecord record;
   hxgl::CDX9TexContext* context = nullptr;
-  if (IsResourceSlotReady(kPictureSlot) && IsResourceSlotHolding(kPictureSlot, file)) {
-    context = GetTextureSlotSheet(&record, kPictureSlot);
+  if (IsResourceSlotReady(kFreeMenuPictureSlot) && IsResourceSlotHolding(kFreeMenuPictureSlot, file)) {
+    context = GetTextureSlotSheet(&record, kFreeMenuPictureSlot);
   }
   if (context == nullptr) {
     sprite->SetHidden(true);

@@ -110,6 +110,9 @@ const char* GetEventExplainText(int32_t number);
 int32_t GetEventPictureIndex(int32_t id);
 // The archive picture of an additional-content event battle.
 inline constexpr int32_t kFreeEventPictureFileBase = 73550;
+// The texture slot those pictures are drawn from: the menu screen makes it
+// when it loads and gives it back when it leaves.
+inline constexpr int32_t kFreeMenuPictureSlot = 14;
 
 class CUiFreeEventExplainWin : public CDominyWindowBase {
  public:

@@ -16,9 +16,6 @@ namespace {
 
 constexpr int32_t kTypeTitleRow = 8;
 constexpr int32_t kMainTitleRow = 71;
-constexpr float kNameX = 47.0f;
-constexpr float kNameY = 14.0f;
-constexpr float kNameWidth = 144.0f;
 constexpr float kMarkX = 15.0f;
 constexpr float kMarkY = 14.0f;
 // The mark sheet's check mark.
@@ -96,8 +93,7 @@ void CFreeEventCharacterSelectLine::Update() {
 
 void CFreeEventCharacterSelectLine::Draw() {
   if (!active) return;
-  QueueFontText(&nameFont, x + kNameX, y + kNameY, kFreeTextSize, FreeTextColour(cursor), TEXT_ALIGN_LEFT, name,
-                kNameWidth);
+  QueueFreeLineName(&nameFont, x, y, cursor, name);
 }
 
 void CFreeCharacterSelectLine::Update() {

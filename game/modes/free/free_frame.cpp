@@ -12,6 +12,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/created_officer_ops.h"
 #include "game/data/state/link_tex_set.h"
+#include "game/modes/free/free_battle_select.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_state.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr int32_t kReader = 0;
-// The free battle's kind in the battle request.
-constexpr int16_t kFreeRequestKind = 2;
 // The event picture's texture slot: the picture and the texture sizes.
 constexpr uint32_t kPictureFormat = 1;
 constexpr uint32_t kPictureWidth = 456;
@@ -54,7 +53,7 @@ void CFreeFrame::OnEnter() {
   // start-up's loaders, which do not exist yet: the menu works on the
   // tables the master data load left.
   InitGameModeStateRecord(GetGameModeState());
-  GetBattleRequest()->requestKind = kFreeRequestKind;
+  GetBattleRequest()->requestKind = kFreeBattleRequestKind;
   ResetMessageState(true);
   InitGameModeStateRecord(GetGameModeState());
   (void)CreateModelDispMgr();
@@ -152,11 +151,13 @@ bool IsFreeMenuLoaded(CFrame* frame) {
 
 void ReleaseFreeMenuResources() {
   // A job still queued never runs now; one running is waited for, since
-  // it makes what is released below.
+  // it makes what is released below. The stop reaches both readers, and a
+  // reader left with its stop flag fails every archive read, the next
+  // screen's included: both are waited for.
   CancelBackRead(kReader, &LoadFreeMenuResources);
   if (GetBackReadResult(kReader, &LoadFreeMenuResources) == kBackReadRunning) {
     StopBackReaders();
-    AwaitStoppedBackReader(kReader);
+    for (int32_t reader = 0; reader < kBackReaderCount; ++reader) AwaitStoppedBackReader(reader);
   }
   g_menuLoadPending.store(0);
   ReleaseLinkTexSet23();

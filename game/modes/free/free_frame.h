@@ -28,6 +28,10 @@ enum FREE_FRAME_STATE_ID : int32_t {
   kFreeFrameConstructed = 4,
 };
 
+// The battle request's kind of a free battle: the menu screen sets it on
+// entering, the battle step again after the request's reset.
+inline constexpr int16_t kFreeBattleRequestKind = 2;
+
 // The screen's endings.
 inline constexpr int32_t kFreeFrameToBattle = 1;
 inline constexpr int32_t kFreeFrameLeave = 2;
@@ -36,8 +40,6 @@ inline constexpr int32_t kFreeMenuMusic = 603;
 inline constexpr float kFreeMenuMusicVolume = 0.5f;
 inline constexpr float kFreeMenuFadeSeconds = 0.25f;
 inline constexpr uint32_t kFreeMenuMusicFadeMs = 500;
-// The texture slot the event pictures are drawn from.
-inline constexpr int32_t kFreeMenuPictureSlot = 14;
 
 class CFreeFrame : public CFrame {
  public:

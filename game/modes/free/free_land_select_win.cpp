@@ -17,10 +17,6 @@ constexpr float kListX = 97.0f;
 constexpr float kListY = 136.0f;
 constexpr float kMapX = 505.0f;
 constexpr float kMapY = 154.0f;
-// The line's name: width and origin within the line.
-constexpr float kNameX = 47.0f;
-constexpr float kNameY = 14.0f;
-constexpr float kNameWidth = 144.0f;
 
 bool IsRealmLand(int32_t id) { return id >= 0 && id < kLandCount; }
 
@@ -50,8 +46,7 @@ void CUiLineFreeBattleLand::Update() { text = GetFreeLandLineText(item); }
 
 void CUiLineFreeBattleLand::Draw() {
   if (!active) return;
-  QueueFontText(&font, x + kNameX, y + kNameY, kFreeTextSize, FreeTextColour(cursor), TEXT_ALIGN_LEFT, text,
-                kNameWidth);
+  QueueFreeLineName(&font, x, y, cursor, text);
 }
 
 void CUiFreeBattleLandSelectWin::Open(int32_t open, int32_t guide, int32_t) {

@@ -33,7 +33,6 @@ constexpr uint32_t kFlagMenuScreen = 0x20;
 constexpr int32_t kBlankFramesAfterScreen = 2;
 // A result screen that could not be made counts as this ending.
 constexpr int32_t kResultNotMade = 6;
-constexpr int16_t kFreeRequestKind = 2;
 constexpr int32_t kTimeLimitFactor = 60;
 constexpr int32_t kLastVariant = 7;
 constexpr uint32_t kRandomValues = 10000;
@@ -138,7 +137,9 @@ int32_t RunFreeMenuStep(FreeModeRun*) {
 }
 
 int32_t RunFreeBattleStep(FreeModeRun*) {
-  (void)PrepareFreeBattle();
+  // Without a set-up the request still holds the last battle's values;
+  // fighting on them would show a battle the player never set up.
+  if (!PrepareFreeBattle()) return kFreeStepEnd;
   // The battle's game-mode words (its time limit among them) come from the
   // request just filled.
   InitBattleModeState(GetGameModeState(), false, false);
@@ -176,7 +177,7 @@ bool PrepareFreeBattle() {
 
   const uint8_t held = GetBattleRequest()->pendingFlag;
   BattleRequest* request = ResetBattleRequest();
-  request->requestKind = kFreeRequestKind;
+  request->requestKind = kFreeBattleRequestKind;
   const int32_t timeByte = scenario != nullptr ? scenario->byte4 : 0;
   request->timeLimitSeconds = timeByte != 0 ? timeByte * kTimeLimitFactor : -1;
   request->playerCount = IsOfficer(secondOfficer) || held != 0 ? 2 : 1;

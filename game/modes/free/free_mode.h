@@ -53,7 +53,8 @@ int32_t RunFreeModeService();
 int32_t RunFreeMenuStep(FreeModeRun* mode);
 // Step 1: the battle request filled from the set-up, the settings marked
 // valid, the battle run and wound down. 5 when it ended with 4 or 5 (or
-// could not be made), else 2.
+// could not be made, or there was no set-up to fill the request from),
+// else 2.
 int32_t RunFreeBattleStep(FreeModeRun* mode);
 // Step 2: the result screen. 5 when it ended with 2, 4 or 5, else 0 (back
 // to the menu; also when the screen could not be made).

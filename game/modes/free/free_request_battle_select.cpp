@@ -13,9 +13,6 @@ namespace {
 
 constexpr float kExplainX = 533.0f;
 constexpr float kExplainY = 176.0f;
-constexpr float kNameX = 47.0f;
-constexpr float kNameY = 14.0f;
-constexpr float kNameWidth = 144.0f;
 // The explanation panel.
 constexpr float kPanelWidth = 398.0f;
 constexpr float kPanelHeight = 130.0f;
@@ -51,8 +48,7 @@ void CUiLineFreeRequestBattle::Update() { text = GetFreeRequestLineText(item); }
 
 void CUiLineFreeRequestBattle::Draw() {
   if (!active) return;
-  QueueFontText(&font, x + kNameX, y + kNameY, kFreeTextSize, FreeTextColour(cursor), TEXT_ALIGN_LEFT, text,
-                kNameWidth);
+  QueueFreeLineName(&font, x, y, cursor, text);
 }
 
 // --------------------------------------------------------------- the explanation ---

@@ -14,6 +14,7 @@
 #include "game/app/game_system.h"
 #include "game/app/gameflow.h"
 #include "game/app/mode_services.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
@@ -148,6 +149,21 @@ TEST(FreeModeInstall, TheRunAndTheResultScreenAreInstalledOverTheOthers) {
   InstallModeServices(nullptr);
 }
 
+// Without a battle set-up there is nothing to hand the battle: the run ends
+// rather than fight on the request the last battle left.
+TEST(FreeBattleStep, WithoutABattleSetUpTheRunEndsAndNoBattleIsFilled) {
+  ASSERT_EQ(GetBattleSetup(), nullptr);
+  GameModeState* state = GetGameModeState();
+  ASSERT_NE(state, nullptr);
+  state->battleId.store(1234);
+  FreeModeRun mode;
+  InitFreeModeRun(&mode);
+  mode.stepIndex = kFreeStepBattle;
+  EXPECT_EQ(RunFreeBattleStep(&mode), kFreeStepEnd);
+  EXPECT_EQ(state->battleId.load(), 1234) << "the battle's mode words were filled for no battle";
+  InitGameModeStateRecord(state);
+}
+
 // ------------------------------------------------------------ the menu screen ---
 
 class FreeFrameTest : public state_rules::StateRulesTest {
@@ -253,6 +269,21 @@ TEST_F(FreeFrameTest, ALoadThatEndsWithoutItsDataLeavesFreeMode) {
   EXPECT_EQ(frame_->resultCode.load(), kFreeFrameLeave);
   frame_->End();
   EXPECT_EQ(GetBattleRequest()->requestKind, kBattleRequestKindNone);
+}
+
+TEST_F(FreeFrameTest, ReleasingWhileThePicturesLoadLeavesNeitherReaderStopped) {
+  // The pictures' job runs on reader 0 while reader 1 is busy with another
+  // job: the stop reaches both, and both must read again afterwards.
+  BackReader& first = GetBackReader(0);
+  first.slots[0].job.store(&LoadFreeMenuResources);
+  first.slots[0].state.store(kBackReadRunning);
+  first.busy.store(1);
+  GetBackReader(1).busy.store(1);
+  ReleaseFreeMenuResources();
+  EXPECT_EQ(GetBackReadResult(0, &LoadFreeMenuResources), kBackReadFree);
+  for (int32_t reader = 0; reader < kBackReaderCount; ++reader) {
+    EXPECT_EQ(GetBackReader(reader).stop.load(), 0) << "reader " << reader << " would fail every read";
+  }
 }
 
 // ------------------------------------------------- the battle request ---

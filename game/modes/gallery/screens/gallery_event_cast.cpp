@@ -14,8 +14,16 @@
 
 namespace {
 
-GalleryCastTables g_eventTables{};
-GalleryCastTables g_endingTables{};
+// Until a screen builds them the tables cast nobody: zeroed entries would
+// read as officer 0 in every position.
+GalleryCastTables EmptyCastTables() {
+  GalleryCastTables tables{};
+  BuildGalleryCastTables(&tables, nullptr);
+  return tables;
+}
+
+GalleryCastTables g_eventTables = EmptyCastTables();
+GalleryCastTables g_endingTables = EmptyCastTables();
 int32_t g_currentEvent = 0;
 int32_t g_currentRow = 0;
 

@@ -280,6 +280,32 @@ bool GetHistoryMessage(char* out, int32_t size, const BattleMessageLog* history,
   return BuildHistoryMessage(&history->entries[HistorySlot(history->next, age)], out, size);
 }
 
+void ClearHistoryDisplayRecord(HistoryDisplayRecord* record) {
+  if (record == nullptr) return;
+  *record = HistoryDisplayRecord{};
+  record->slot = -1;
+  for (HistoryMarker& marker : record->markers) marker.kind = kHistoryMarkerEnd;
+}
+
+bool BuildHistoryDisplayRecord(const BattleMessageLog* history, int32_t slot, HistoryDisplayRecord* record) {
+  if (record == nullptr) return false;
+  ClearHistoryDisplayRecord(record);
+  if (history == nullptr || slot < 0 || slot >= kBattleMessageLogEntries) return false;
+  const BattleMessageLogEntry& entry = history->entries[slot];
+  if (entry.row < 0) return false;
+  record->slot = slot;
+  record->time = entry.time;
+  BuildHistoryMessage(&entry, record->text, static_cast<int32_t>(sizeof(record->text)));
+  return true;
+}
+
+int32_t CountHistoryEntries(const BattleMessageLog* history) {
+  if (history == nullptr) return 0;
+  int32_t count = 0;
+  while (count < kBattleMessageLogEntries && history->entries[HistorySlot(history->next, count)].row >= 0) ++count;
+  return count;
+}
+
 // The kind names are rows of the main text table, which every screen that
 // names a base kind reads; the battle's message table has no such rows.
 const char* GetBaseNameText(int32_t baseKind) { return GetMainTextRow22734(baseKind); }

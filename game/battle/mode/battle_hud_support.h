@@ -234,6 +234,47 @@ bool BuildHistoryMessage(const BattleMessageLogEntry* entry, char* out, int32_t 
 // without a log.
 bool GetHistoryMessage(char* out, int32_t size, const BattleMessageLog* history, int32_t age);
 
+// A history entry as a page lists it: its time (ticks), its text, and
+// the route points and markers that show it on the battle map. Route
+// points end at the first with `used` clear; markers at the first of kind
+// kHistoryMarkerEnd. `slot` is the ring slot it was built from, -1 for a
+// filler line (empty text, no time shown).
+inline constexpr int32_t kHistoryRoutePoints = 8;
+inline constexpr int32_t kHistoryMarkers = 10;
+inline constexpr int32_t kHistoryMarkerEnd = 2;
+struct HistoryRoutePoint {
+  uint8_t used;
+  float x;  // world units: cell x 1000 + 500
+  float z;
+};
+struct HistoryMarker {
+  int32_t kind;  // kHistoryMarkerEnd ends the list
+  int32_t object;
+  float x;
+  float z;
+  uint8_t style;
+};
+struct HistoryDisplayRecord {
+  int32_t slot;
+  uint32_t time;
+  char text[kHistoryMessageChars + 1];
+  HistoryRoutePoint routePoints[kHistoryRoutePoints];
+  HistoryMarker markers[kHistoryMarkers];
+};
+// A filler record: slot -1, time 0, empty text, no route points, no
+// markers.
+void ClearHistoryDisplayRecord(HistoryDisplayRecord* record);
+// Fills `record` from the log's entry in ring slot `slot` (0..63): its
+// time and its text (BuildHistoryMessage). The log keeps no map points
+// for its entries, so the record has no route points and no markers. A
+// filler record, and false, for no log, a slot out of range or an empty
+// entry (row -1).
+bool BuildHistoryDisplayRecord(const BattleMessageLog* history, int32_t slot, HistoryDisplayRecord* record);
+// How many entries the log holds back from the newest: walking back from
+// the slot before `next`, at most 64, until an empty entry (row -1). 0
+// without a log.
+int32_t CountHistoryEntries(const BattleMessageLog* history);
+
 inline constexpr int32_t kBaseNameTextRow = 22734;
 inline constexpr int32_t kBaseNameKinds = 6;
 // The name of base kind 0..5 (main text row 22734 + kind) while the game's

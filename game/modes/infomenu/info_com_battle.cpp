@@ -43,10 +43,11 @@ constexpr int32_t kEventHistory = 3;
 
 // Guides and frame message owners.
 constexpr int32_t kInfoGuide = 232;
-constexpr int32_t kHistoryGuide = 242;
 constexpr int32_t kInfoHelp = 30;
 constexpr int32_t kInfoHelpPreparation = 1;
-constexpr int32_t kHistoryHelp = 14;
+// The situation page steps back with this transition while the history
+// page is up.
+constexpr int32_t kHistorySwitchTransition = 14;
 
 // System texts.
 constexpr int32_t kSideTabText = 942;
@@ -377,7 +378,13 @@ void CInfoComBattle::SetUp() {
   list.SetBasesTabAvailable(!IsSiegeBattle());
   list.eventTarget = this;
   list.eventHandler = OnListEvent;
-  // The history and purpose windows join here with their owners.
+  if (history.state == kWindowIdle) {
+    history.state = kWindowClosed;
+    history.SetUp();
+  }
+  history.userData = this;
+  history.callback = OnHistoryWindowEvent;
+  // The purpose window joins here with its owner.
   ReadCurrent();
 }
 
@@ -401,7 +408,7 @@ void CInfoComBattle::OnListEvent(void* object, int32_t code) {
       CallWindowCallback(command);
       break;
     case kEventHistory:
-      // The history page joins here with its owner.
+      command->OpenHistoryPage();
       break;
     case 5:
     case 6:
@@ -414,6 +421,46 @@ void CInfoComBattle::OnListEvent(void* object, int32_t code) {
     default:
       break;
   }
+}
+
+int32_t CInfoComBattle::GuidePad() const {
+  const CInfoMenuWin* menu = GetInfoMenuWin();
+  return menu != nullptr && menu->twoPads != 0 ? padWords[1] : -1;
+}
+
+void CInfoComBattle::OpenHistoryPage() {
+  PlayUiSe(kUiSeDecide);
+  list.Deactivate(kHistorySwitchTransition);
+  condition.Deactivate(kHistorySwitchTransition);
+  explain.Deactivate(kHistorySwitchTransition);
+  history.PrepareHistoryPage(GuidePad(), padWords[0]);
+  history.Open(1, 0, 0);
+  // The battle map's history layout joins here with the battle map window.
+}
+
+void CInfoComBattle::OnHistoryWindowEvent(void* object) {
+  CInfoComBattle* command = static_cast<CInfoComBattle*>(object);
+  if (command == nullptr) return;
+  CBattleHistoryListWin& page = command->history;
+  if (page.closeAll != 0) {
+    page.Open(0, 1, 0);
+    command->AskLeaveMenu();
+    return;
+  }
+  if (command->windowMode != 0) {
+    page.Open(0, 0, 0);
+    CallWindowCallback(command);
+    return;
+  }
+  page.Open(0, 0, 0);
+  command->condition.Activate(1);
+  command->explain.Activate(1);
+  command->list.Activate(1);
+  command->ReadCurrent();
+  // The battle map's situation layout joins here with the battle map
+  // window.
+  SetScreenGuide(kInfoGuide, 0, command->GuidePad());
+  SetCurFrameMessageOwner(kInfoHelp, false);
 }
 
 void CInfoComBattle::Update() {
@@ -430,18 +477,23 @@ void CInfoComBattle::Update() {
   condition.Update();
   explain.Update();
   list.Update();
+  history.Update();
 }
 
 void CInfoComBattle::Draw() {
   condition.Draw();
   explain.Draw();
   list.Draw();
+  history.Draw();
 }
 
 bool CInfoComBattle::Run() {
   if (menuState != kSubMenuOpen && menuState != 4 && menuState != 7) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
+  // The history page, while it opens or is up, has the pad to itself.
+  if (history.state == kWindowOpening) return true;
+  if (history.state == kWindowOpen) return history.Run();
   const int32_t entry = padWords[0];
   const uint32_t pressed = entry == 0 || entry == 1 ? GetPressed(pads, entry) : GetPressed(pads, 0) | GetPressed(pads, 1);
   if (RunCancelOrLeave(pads, pressed)) return true;
@@ -460,20 +512,19 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
     timer = 0;
     closeAll = 0;
     menuState = immediate != 0 ? kSubMenuOpen : kSubMenuOpening;
-    const CInfoMenuWin* menu = GetInfoMenuWin();
-    const int32_t guidePad = menu != nullptr && menu->twoPads != 0 ? padWords[1] : -1;
+    const int32_t guidePad = GuidePad();
+    next = &condition;
+    condition.next = &explain;
+    explain.next = &list;
+    list.next = &history;
+    history.next = nullptr;
     if (windowMode != 0) {
-      SetScreenGuide(kHistoryGuide, 0, guidePad);
-      SetCurFrameMessageOwner(kHistoryHelp, false);
-      next = &condition;
+      history.PrepareHistoryPage(guidePad, padWords[0]);
+      history.Open(1, immediate, 0);
       return;
     }
     SetScreenGuide(kInfoGuide, 0, guidePad);
     SetCurFrameMessageOwner(InPreparation() ? kInfoHelpPreparation : kInfoHelp, false);
-    next = &condition;
-    condition.next = &explain;
-    explain.next = &list;
-    list.next = nullptr;
     condition.Activate(1);
     explain.ResetOverride();
     explain.Activate(1);
@@ -492,6 +543,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
   if (menuState != kSubMenuOpen && (immediate == 0 || menuState == kSubMenuClosed)) return;
   timer = 0;
   menuState = immediate != 0 ? kSubMenuClosed : kSubMenuClosing;
+  history.Open(0, immediate, 0);
   if (windowMode == 0) {
     const int32_t kind = immediate != 0 ? kTransitionCloseAtOnce : 14;
     list.Deactivate(kind);

@@ -3,9 +3,10 @@
 // windows open together over the paused battle: the list of the battle's
 // armies and bases in three category tabs (side 0's armies, side 1's,
 // the bases), the detail of the line under the cursor, and the battle's
-// victory and defeat conditions. The history page and the purpose page
-// join with their owners; the battle map's showing, marking and layout
-// join with the battle map window.
+// victory and defeat conditions, and the history page
+// (battle_history_win.h) that the list's history button switches to. The
+// purpose page joins with its owner; the battle map's showing, marking
+// and layout join with the battle map window.
 //
 // Sections: the list (items, line, tab, window), the explain window, the
 // condition window, the command.
@@ -18,6 +19,7 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_list_predicates.h"
+#include "game/modes/infomenu/battle_history_win.h"
 #include "game/modes/infomenu/im_sub_menu.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -166,12 +168,20 @@ class CInfoComBattle : public CIMSubMenu {
 
   // The list's listener.
   static void OnListEvent(void* command, int32_t code);
+  // The history page's callback: back to the situation page, or out of
+  // the command when it was opened for the history only, or out of the
+  // whole menu after the pause button.
+  static void OnHistoryWindowEvent(void* command);
+  // The list's history button: the situation page steps back and the
+  // history page opens.
+  void OpenHistoryPage();
   // The current tab and item from the list.
   void ReadCurrent();
 
   CBattleConditionInfoWin condition;
   CBattleInfoExplainWin explain;
   CBattleInfoListWin list;
+  CBattleHistoryListWin history;
 
   // Written by SetWindowModeWords before an opening: 0 from the command
   // list, 1 (the history only) from the 0x100000 shortcut; then the
@@ -181,4 +191,9 @@ class CInfoComBattle : public CIMSubMenu {
   int32_t padWords[2] = {2, -1};
   int32_t currentTab = kBattleInfoTabSide0;
   int32_t currentItem = kBattleNoArmy;
+
+ private:
+  // The pad the screen guide names: the controlling pad when the menu
+  // runs with two pads, else any pad (-1).
+  int32_t GuidePad() const;
 };

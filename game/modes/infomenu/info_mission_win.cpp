@@ -215,14 +215,18 @@ bool CompareMissionTime(const MissionPanelEntry entries[kMissionPanelSlots], int
 }
 
 MissionTimeFigures FormatMissionTime(const MissionPanelEntry& entry) {
+  return FormatTimeFigures(IsMissionEntryValid(entry) ? entry.time : -1);
+}
+
+MissionTimeFigures FormatTimeFigures(int64_t ticks) {
   MissionTimeFigures figures{};
-  const int32_t time = entry.time;
-  if (!IsMissionEntryValid(entry) || time < 0 || time >= kMissionTimeShownLimit) {
+  if (ticks < 0 || ticks >= kMissionTimeShownLimit) {
     std::strcpy(figures.minutes, "--");
     std::strcpy(figures.seconds, "--");
     std::strcpy(figures.hundredths, "--");
     return figures;
   }
+  const int32_t time = static_cast<int32_t>(ticks);
   int32_t minutes = time / 3600;
   if (minutes > 99) minutes = 99;
   const int32_t seconds = time / 60 % 60;

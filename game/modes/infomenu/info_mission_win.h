@@ -64,6 +64,9 @@ struct MissionTimeFigures {
   char hundredths[8];
 };
 MissionTimeFigures FormatMissionTime(const MissionPanelEntry& entry);
+// The same three figures of any time in ticks ("--" below 0 or from
+// 360,000 on); the battle history lines show their times with them too.
+MissionTimeFigures FormatTimeFigures(int64_t time);
 
 // A member bonus id 0..8 and its status: 0, except id 5, whose status is
 // 2 once the battle's frame counter is above 7,200 ticks. -1 for another id.

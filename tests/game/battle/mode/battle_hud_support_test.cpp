@@ -480,3 +480,37 @@ TEST_F(BattleHudSupportTest, MenuCursorFollowsItsArmysBaseAndCallsBackWithoutOne
 }
 
 }  // namespace
+
+TEST_F(HudRecordsTest, HistoryDisplayRecordsCountBackToTheFirstEmptyEntry) {
+  BattleMessageLog& log = data_->messageLog;
+  ResetBattleMessageLog(&log);
+  EXPECT_EQ(CountHistoryEntries(&log), 0);
+  EXPECT_EQ(CountHistoryEntries(nullptr), 0);
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+  services->expandLoggedMessage = &FakeExpand;
+  // Two entries behind the ring's wrap: slots 63 and 0.
+  log.entries[63].row = 4;
+  log.entries[63].time = 77;
+  log.entries[0].row = 5;
+  log.next = 1;
+  EXPECT_EQ(CountHistoryEntries(&log), 2);
+  HistoryDisplayRecord record;
+  ASSERT_TRUE(BuildHistoryDisplayRecord(&log, 63, &record));
+  EXPECT_EQ(record.slot, 63);
+  EXPECT_EQ(record.time, 77u);
+  EXPECT_STREQ(record.text, "row 4 0");
+  EXPECT_FALSE(record.routePoints[0].used) << "the log keeps no map points";
+  EXPECT_EQ(record.markers[0].kind, kHistoryMarkerEnd);
+  // An empty entry, a slot out of range, no log: a filler record.
+  for (int32_t slot : {1, -1, 64}) {
+    EXPECT_FALSE(BuildHistoryDisplayRecord(&log, slot, &record)) << slot;
+    EXPECT_EQ(record.slot, -1);
+    EXPECT_STREQ(record.text, "");
+  }
+  EXPECT_FALSE(BuildHistoryDisplayRecord(nullptr, 0, &record));
+  EXPECT_FALSE(BuildHistoryDisplayRecord(&log, 0, nullptr));
+  // A full ring counts 64 whatever its next index.
+  for (BattleMessageLogEntry& entry : log.entries) entry.row = 1;
+  log.next = 200;
+  EXPECT_EQ(CountHistoryEntries(&log), 64);
+}

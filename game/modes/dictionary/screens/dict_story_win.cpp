@@ -188,7 +188,10 @@ void CDictStoryPageView::Prepare() {
   HideSprites(headingCells, kDictStoryHeadingCells);
   portrait.SetHidden(true);
   icon.SetHidden(true);
-  if (!shown) return;
+  if (!shown) {
+    HideDictMap(&map);
+    return;
+  }
   const DictEntry* entry = current->entry;
   const uint8_t* block = current->linkBlock;
   // A story entry's second text is its page.
@@ -209,8 +212,9 @@ void CDictStoryPageView::Prepare() {
   LayOutDictTextCells(headingCells, kDictStoryHeadingCells, GetSystemText(kHeadingRow + GroupOfCategory(category)),
                       {484.0f, 154.0f}, {28.0f, 28.0f}, 8, TEXT_ALIGN_LEFT, 0.0f);
   SetPictureSprite(&icon, DictStoryIconRecord(GetDictLinkField(block, kDictStoryIconField)), {485.0f, 184.0f});
-  // The map of the page (its id at kDictStoryMapField) is drawn by the
-  // dictionary map's drawer; its counter runs while the page is shown.
+  // The counter runs while the page is shown; a page turn restarts it.
+  DrawDictMap({kDictStoryMapX, kDictStoryMapY}, GetLinkTexSet(LINK_TEX_SET_25875),
+              GetDictLinkField(block, kDictStoryMapField), &map, mapCounter);
   mapCounter += GetStepTicks();
 }
 
@@ -225,6 +229,7 @@ void CDictStoryPageView::QueueContents() {
   PushDrawEntry(&portrait, &portrait + 1, kLayer);
   QueueCells(headingCells, kDictStoryHeadingCells);
   PushDrawEntry(&icon, &icon + 1, kLayer);
+  QueueDictMap(&map, kLayer);
 }
 
 // ------------------------------------------------- page moves and related entries ---

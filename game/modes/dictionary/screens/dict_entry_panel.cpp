@@ -56,13 +56,12 @@ bool WordHasMap(const DictEntryPanel& panel) { return panel.mapId != 0; }
 bool WarHasMap(const DictWarPanel& panel) { return panel.mapId >= 0 && panel.mapId < kDictMapCount; }
 
 // The panel's map at its origin with its counter, or every map sprite
-// hidden when the entry names no map.
+// hidden when the entry names no map. Hidden first: without the pictures
+// the drawer leaves the sprites alone, and a new panel's are not hidden.
 template <class Panel>
 void LayOutMap(Panel* panel, bool hasMap) {
-  if (!hasMap) {
-    HideDictMap(&panel->map);
-    return;
-  }
+  HideDictMap(&panel->map);
+  if (!hasMap) return;
   DrawDictMap(panel->mapOrigin, GetLinkTexSet(LINK_TEX_SET_25875), panel->mapId, &panel->map, panel->mapCounter);
 }
 

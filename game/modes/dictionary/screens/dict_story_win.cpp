@@ -188,10 +188,9 @@ void CDictStoryPageView::Prepare() {
   HideSprites(headingCells, kDictStoryHeadingCells);
   portrait.SetHidden(true);
   icon.SetHidden(true);
-  if (!shown) {
-    HideDictMap(&map);
-    return;
-  }
+  // Hidden first: without the pictures the drawer leaves the map alone.
+  HideDictMap(&map);
+  if (!shown) return;
   const DictEntry* entry = current->entry;
   const uint8_t* block = current->linkBlock;
   // A story entry's second text is its page.

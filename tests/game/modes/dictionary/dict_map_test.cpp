@@ -256,6 +256,28 @@ TEST_F(DictMapDrawTest, WithoutTheTableTheBaseStandsAlone) {
   ExpectBaseOnly(prims_);
 }
 
+// A broken map table is refused whole: no map, and the base alone.
+TEST_F(DictMapDrawTest, ABrokenTableLoadsNoMap) {
+  std::vector<uint8_t> truncated = MapTable({MarkedRow(), MarkedRow()});
+  truncated.resize(truncated.size() - 40);
+  XLTableWriter wrongMagic(KindsOfTheTable());
+  wrongMagic.AddRow(Cells(MarkedRow())).SetMagic(0x1234);
+  XLTableWriter oversized(KindsOfTheTable());
+  oversized.AddRow(Cells(MarkedRow())).SetRowCount(302);
+  const std::vector<uint8_t> images[] = {{}, truncated, wrongMagic.Build(), oversized.Build()};
+  for (const std::vector<uint8_t>& image : images) {
+    datawriters::LinkDataArchiveWriter one;
+    one.AddStored(kDictMapFile, image);
+    ASSERT_TRUE(WriteArchive(one));
+    ASSERT_TRUE(InitFileSystem());
+    EXPECT_FALSE(LoadDictMap()) << image.size();
+    EXPECT_EQ(GetDictMap(), nullptr);
+    DrawDictMap(kOrigin, pictures_.get(), 0, &prims_, 0);
+    ExpectBaseOnly(prims_);
+    ShutdownFileSystem();
+  }
+}
+
 TEST_F(DictMapDrawTest, NoPicturesOrNoPrimitivesLeaveEverythingAsItWas) {
   LoadTable({MarkedRow()});
   DrawDictMap(kOrigin, pictures_.get(), 0, &prims_, 0);

@@ -4,6 +4,7 @@
 //
 // Input: the file.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/format_text.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/dictionary/dictionary_data.h"
 #include "game/ui/draw_list_2d.h"
@@ -51,26 +52,17 @@ void LayOutDescription(CPrimSprt* glyphs, const char* text, Point2D position, bo
   SetStringToPrims(&context, glyphs, text != nullptr ? text : "", kDictDescriptionGlyphs, true, kDescriptionWidth);
 }
 
-void HideMap(DictMapPrims* map) {
-  map->base.SetHidden(true);
-  map->nameBand.SetHidden(true);
-  HideSprites(map->name, kDictMapNameGlyphs);
-  HideSprites(map->regions, kDictMapRegions);
-  map->marker.SetHidden(true);
-  HideSprites(map->rings, 2);
-}
+bool WordHasMap(const DictEntryPanel& panel) { return panel.mapId != 0; }
+bool WarHasMap(const DictWarPanel& panel) { return panel.mapId >= 0 && panel.mapId < kDictMapCount; }
 
-// The map drawer (with the map table and the picture holder) is not part of
-// the dictionary yet: every map sprite stays hidden until it is.
-void LayOutMap(DictMapPrims* map, Point2D, int32_t, int32_t) { HideMap(map); }
-
-void QueueMap(DictMapPrims* map) {
-  PushDrawEntry(&map->base, &map->base + 1, kDrawLayerAll);
-  PushDrawEntry(&map->nameBand, &map->nameBand + 1, kDrawLayerAll);
-  PushDrawEntry(&map->name[0], &map->name[kDictMapNameGlyphs], kDrawLayerAll);
-  PushDrawEntry(&map->regions[0], &map->regions[kDictMapRegions], kDrawLayerAll);
-  PushDrawEntry(&map->marker, &map->marker + 1, kDrawLayerAll);
-  PushDrawEntry(&map->rings[0], &map->rings[2], kDrawLayerAll);
+// The panel's map at its origin with its counter, or every map sprite
+// hidden when the entry names no map. Hidden first: without the pictures
+// the drawer leaves the sprites alone, and a new panel's are not hidden.
+template <class Panel>
+void LayOutMap(Panel* panel, bool hasMap) {
+  HideDictMap(&panel->map);
+  if (!hasMap) return;
+  DrawDictMap(panel->mapOrigin, GetLinkTexSet(LINK_TEX_SET_25875), panel->mapId, &panel->map, panel->mapCounter);
 }
 
 // The frames shared by both panels.
@@ -130,15 +122,13 @@ void BuildDictWordPanel(int32_t item, DictEntryPanel* panel, Point2D origin, boo
                     recolour);
   panel->mapId = entry != nullptr ? GetDictLinkField(entry->linkBlock, kDictWordMapField) : 0;
   panel->mapCounter = 0;
-  if (panel->mapId != 0) {
-    LayOutMap(&panel->map, At(origin, 368.0f, 74.0f), panel->mapId, panel->mapCounter);
-  } else {
-    HideMap(&panel->map);
-  }
+  panel->mapOrigin = At(origin, 368.0f, 74.0f);
+  LayOutMap(panel, WordHasMap(*panel));
 }
 
 void StepDictWordPanel(DictEntryPanel* panel) {
   if (panel == nullptr) return;
+  LayOutMap(panel, WordHasMap(*panel));
   panel->mapCounter += GetStepTicks();
 }
 
@@ -173,22 +163,20 @@ void BuildDictWarPanel(DictWarPanel* panel, Point2D origin, int32_t item, bool r
   }
   panel->mapId = entry != nullptr ? GetDictLinkField(block, kDictWarMapField) : -1;
   panel->mapCounter = 0;
-  if (panel->mapId >= 0 && panel->mapId < kDictMapCount) {
-    LayOutMap(&panel->map, At(origin, 368.0f, 216.0f), panel->mapId, panel->mapCounter);
-  } else {
-    HideMap(&panel->map);
-  }
+  panel->mapOrigin = At(origin, 368.0f, 216.0f);
+  LayOutMap(panel, WarHasMap(*panel));
 }
 
 void StepDictWarPanel(DictWarPanel* panel) {
   if (panel == nullptr) return;
+  LayOutMap(panel, WarHasMap(*panel));
   panel->mapCounter += GetStepTicks();
 }
 
 void QueueDictWordPanel(DictEntryPanel* panel) {
   if (panel == nullptr) return;
   QueueFramesAndTexts<DictEntryPanel, kDictWordTitleGlyphs>(panel);
-  QueueMap(&panel->map);
+  QueueDictMap(&panel->map, kDrawLayerAll);
 }
 
 void QueueDictWarPanel(DictWarPanel* panel) {
@@ -197,7 +185,7 @@ void QueueDictWarPanel(DictWarPanel* panel) {
   PushDrawEntry(&panel->year[0], &panel->year[kDictYearGlyphs], kDrawLayerAll);
   PushDrawEntry(&panel->yearLabel, &panel->yearLabel + 1, kDrawLayerAll);
   PushDrawEntry(&panel->picture, &panel->picture + 1, kDrawLayerAll);
-  QueueMap(&panel->map);
+  QueueDictMap(&panel->map, kDrawLayerAll);
 }
 
 // ----------------------------------------------------------- the year line ---

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/modes/dictionary/dict_map.h"
 #include "game/ui/emit_2d.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
@@ -22,9 +23,6 @@ inline constexpr int32_t kDictWordTitleGlyphs = 8;
 inline constexpr int32_t kDictWarTitleGlyphs = 9;
 inline constexpr int32_t kDictDescriptionGlyphs = 154;
 inline constexpr int32_t kDictYearGlyphs = 7;
-inline constexpr int32_t kDictMapNameGlyphs = 8;
-inline constexpr int32_t kDictMapRegions = 26;
-inline constexpr int32_t kDictMapCount = 302;
 // Where the word and war panels stand on their own screens and in the
 // related-entries detail.
 inline constexpr float kDictPanelX = 516.0f;
@@ -43,17 +41,6 @@ inline constexpr int32_t kDictYearUntilRow = 322;
 inline constexpr int32_t kDictYearFromRow = 323;
 inline constexpr int32_t kDictYearLabelRow = 332;
 
-// The map part of a panel: its base, the name band and name, the regions,
-// the marker and its two rings.
-struct DictMapPrims {
-  CPrimSprt base;
-  CPrimStretch9 nameBand;
-  CPrimSprt name[kDictMapNameGlyphs];
-  CPrimSprt regions[kDictMapRegions];
-  CPrimSprt marker;
-  CPrimSprt rings[2];
-};
-
 struct DictEntryPanel {
   CPrimStretch9 outer;
   CPrimStretch9 titleBand;
@@ -64,6 +51,7 @@ struct DictEntryPanel {
   int32_t mapCounter = 0;
   // The map the entry names; 0 none.
   int32_t mapId = 0;
+  Point2D mapOrigin{};
 };
 
 struct DictWarPanel {
@@ -76,6 +64,7 @@ struct DictWarPanel {
   int32_t mapCounter = 0;
   // The map the entry names; -1 none (any value outside 0..301).
   int32_t mapId = -1;
+  Point2D mapOrigin{};
   CPrimSprt year[kDictYearGlyphs];
   CPrimSprt yearLabel;
   CPrimSprt picture;

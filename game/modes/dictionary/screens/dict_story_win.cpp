@@ -188,6 +188,8 @@ void CDictStoryPageView::Prepare() {
   HideSprites(headingCells, kDictStoryHeadingCells);
   portrait.SetHidden(true);
   icon.SetHidden(true);
+  // Hidden first: without the pictures the drawer leaves the map alone.
+  HideDictMap(&map);
   if (!shown) return;
   const DictEntry* entry = current->entry;
   const uint8_t* block = current->linkBlock;
@@ -209,8 +211,9 @@ void CDictStoryPageView::Prepare() {
   LayOutDictTextCells(headingCells, kDictStoryHeadingCells, GetSystemText(kHeadingRow + GroupOfCategory(category)),
                       {484.0f, 154.0f}, {28.0f, 28.0f}, 8, TEXT_ALIGN_LEFT, 0.0f);
   SetPictureSprite(&icon, DictStoryIconRecord(GetDictLinkField(block, kDictStoryIconField)), {485.0f, 184.0f});
-  // The map of the page (its id at kDictStoryMapField) is drawn by the
-  // dictionary map's drawer; its counter runs while the page is shown.
+  // The counter runs while the page is shown; a page turn restarts it.
+  DrawDictMap({kDictStoryMapX, kDictStoryMapY}, GetLinkTexSet(LINK_TEX_SET_25875),
+              GetDictLinkField(block, kDictStoryMapField), &map, mapCounter);
   mapCounter += GetStepTicks();
 }
 
@@ -225,6 +228,7 @@ void CDictStoryPageView::QueueContents() {
   PushDrawEntry(&portrait, &portrait + 1, kLayer);
   QueueCells(headingCells, kDictStoryHeadingCells);
   PushDrawEntry(&icon, &icon + 1, kLayer);
+  QueueDictMap(&map, kLayer);
 }
 
 // ------------------------------------------------- page moves and related entries ---

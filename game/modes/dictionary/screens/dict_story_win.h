@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/modes/dictionary/dict_map.h"
 #include "game/modes/dictionary/screens/dict_base_window.h"
 #include "game/ui/prim_scissor.h"
 #include "game/ui/prim_sprt.h"
@@ -39,6 +40,9 @@ inline constexpr int32_t kDictStoryHeadingCells = 15;
 // Character index of a page's link block to portrait icon; 89 is none.
 inline constexpr int32_t kDictStoryPortraitNone = 89;
 inline constexpr int32_t kDictStoryPortraitCharas = 83;
+// Where a page's map stands.
+inline constexpr float kDictStoryMapX = 933.0f;
+inline constexpr float kDictStoryMapY = 379.0f;
 int32_t DictStoryPortraitIcon(int32_t chara);
 // The picture sheet record of a page's icon field; -1 (no icon) outside
 // the sheet.
@@ -105,6 +109,7 @@ class CDictStoryPageView : public CDictBaseWindow {
   CPrimSprt icon;
   // The group heading, tinted with the shared tint colour.
   CPrimSprt headingCells[kDictStoryHeadingCells];
+  DictMapPrims map;
 };
 
 class CDictStoryWin : public CDictBaseWindow {

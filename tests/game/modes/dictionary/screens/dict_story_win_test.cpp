@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "tests/game/modes/dictionary/screens/dict_picture_holder.h"
 #include "tests/game/modes/dictionary/screens/dict_window_world.h"
 
 namespace {
@@ -273,6 +274,29 @@ TEST_F(DictStoryTest, ABusyPageShowsOnlyItsFrames) {
   view.Draw();
   EXPECT_TRUE(view.titleCells[0].IsHidden());
   EXPECT_TRUE(view.textCells[0].IsHidden());
+}
+
+// The page's map stands at its place while the page is shown and its
+// counter runs; a busy page hides it. No map table: the base alone.
+TEST_F(DictStoryTest, ThePageDrawsItsMapAtItsPlace) {
+  PictureHolder pictures;
+  pictures.Make();
+  Open();
+  CDictStoryPageView& view = window_.pageView;
+  for (int32_t frame = 0; frame < 2; ++frame) {
+    view.Update();
+    view.Draw();
+  }
+  ASSERT_NE(view.CurrentPage(), nullptr);
+  EXPECT_FALSE(view.map.base.IsHidden());
+  EXPECT_FLOAT_EQ(view.map.base.x0, kDictStoryMapX);
+  EXPECT_FLOAT_EQ(view.map.base.y0, kDictStoryMapY);
+  EXPECT_TRUE(view.map.regions[0].IsHidden());
+  EXPECT_TRUE(view.map.marker.IsHidden());
+  EXPECT_GT(view.mapCounter, 0);
+  view.busy = 1;
+  view.Draw();
+  EXPECT_TRUE(view.map.base.IsHidden());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/modes/dictionary/dictionary_data.h"
 #include "game/modes/dictionary/screens/dict_menu_win.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/game/modes/dictionary/screens/dict_picture_holder.h"
 #include "tools/data_writers/dictionary_data_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
@@ -140,6 +141,49 @@ TEST_F(DictWordWinTest, PanelsTakeTheEntrysTextsAndMapAndMakeItCurrent) {
   EXPECT_EQ(word->mapId, 0);
   EXPECT_EQ(war->mapId, -1);
   EXPECT_EQ(GetCurrentDictPair(DICT_SECTION_WORD).entry, GetDictEntry(DICT_SECTION_WORD, 3));
+}
+
+// With the picture holder in, a panel's map stands at its place; the map
+// table of the fixture has no row for these ids, so the base stands alone.
+TEST_F(DictWordWinTest, PanelsDrawTheirMapAtItsPlaceOrHideIt) {
+  DictionaryDataWriter writer;
+  writer.Entry(DICT_SECTION_WORD, 3).fields32[kDictWordMapField] = 12;
+  writer.Entry(DICT_SECTION_WAR, 4).fields32[kDictWarMapField] = 301;
+  writer.Entry(DICT_SECTION_WAR, 5).fields32[kDictWarMapField] = 302;
+  writer.Entry(DICT_SECTION_WAR, 6).fields32[kDictWarMapField] = 0xFFFFFFFFu;
+  Load(writer);
+  PictureHolder pictures;
+  pictures.Make();
+
+  auto word = std::make_unique<DictEntryPanel>();
+  BuildDictWordPanel(3, word.get(), Point2D{kDictPanelX, kDictPanelY}, false);
+  EXPECT_FALSE(word->map.base.IsHidden());
+  EXPECT_FLOAT_EQ(word->map.base.x0, kDictPanelX + 368.0f);
+  EXPECT_FLOAT_EQ(word->map.base.y0, kDictPanelY + 74.0f);
+  EXPECT_TRUE(word->map.marker.IsHidden());
+  // The step draws it again at the same place.
+  word->map.base.SetHidden(true);
+  StepDictWordPanel(word.get());
+  EXPECT_FALSE(word->map.base.IsHidden());
+  EXPECT_FLOAT_EQ(word->map.base.x0, kDictPanelX + 368.0f);
+  BuildDictWordPanel(0, word.get(), Point2D{kDictPanelX, kDictPanelY}, false);
+  StepDictWordPanel(word.get());
+  EXPECT_TRUE(word->map.base.IsHidden()) << "map id 0 is no map";
+
+  struct Case {
+    int32_t item;
+    bool shown;
+  };
+  auto war = std::make_unique<DictWarPanel>();
+  for (const Case& c : {Case{4, true}, Case{5, false}, Case{6, false}}) {
+    BuildDictWarPanel(war.get(), Point2D{kDictPanelX, kDictPanelY}, c.item, false);
+    StepDictWarPanel(war.get());
+    EXPECT_EQ(war->map.base.IsHidden(), !c.shown) << c.item;
+    if (c.shown) {
+      EXPECT_FLOAT_EQ(war->map.base.x0, kDictPanelX + 368.0f);
+      EXPECT_FLOAT_EQ(war->map.base.y0, kDictPanelY + 216.0f);
+    }
+  }
 }
 
 TEST_F(DictWordWinTest, LinesShowTheirEntrysName) {

@@ -97,12 +97,11 @@ void CGalleryWpStillWin::DrawContents() {
 void WaitGalleryStillPicture(CGalleryStillWin* still) {
   if (still == nullptr || !IsStillId(still->pictureId)) return;
   if (IsResourceSlotHolding(kGalleryStillSlot, still->pictureId)) return;
-  // The loader serves what slot 14 asks for now; the wait lets that read
-  // end so that no read of the slot is in flight when the screen goes.
+  // Slot 14 loads the id it was last asked for; waiting for that read to
+  // end leaves no read of the slot in flight when the screen goes.
   while (!IsResourceSlotReady(kGalleryStillSlot) && CanStillSlotSettle()) {
     UpdateResourceSlotsIfPresent();
     PollBackReaders();
-    if (IsResourceSlotReady(kGalleryStillSlot)) break;
     pf::os::Sleep(0);
   }
 }

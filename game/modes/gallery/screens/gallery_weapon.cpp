@@ -24,7 +24,6 @@ constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
 constexpr int32_t kLastWeaponId = kGalleryWeaponRecords - 1;
 constexpr int32_t kLastType = kGalleryWeaponTypeItems - 1;
-constexpr int32_t kGalleryDisplayBit = 3;
 constexpr uint8_t kNoMarker = 0xFF;
 // The categories of tabs 1..5 are 3..7.
 constexpr int32_t kTabCategoryOffset = 2;
@@ -139,7 +138,7 @@ bool WeaponAppreciate::IsMatchCategory(int32_t weaponId, int32_t parameter) {
   const GalleryWeaponEntry* entry = FindEntry(weaponId, parameter == 1);
   if (entry == nullptr) return false;
   const WeaponRecord* record = entry->record;
-  return TestWeaponRecordFlag(record, kGalleryDisplayBit) || static_cast<uint8_t>(record->unlock) != kNoMarker;
+  return TestWeaponRecordFlag(record, kGalleryWeaponDisplayBit) || static_cast<uint8_t>(record->unlock) != kNoMarker;
 }
 
 }  // namespace UiFilteringFunc

@@ -41,7 +41,6 @@ enum WEAPONSORT_ID : int32_t {};
 
 inline constexpr int32_t kGalleryWeaponTypeItems = 125;
 inline constexpr int32_t kGalleryWeaponItems = 9876;
-inline constexpr int32_t kGalleryWeaponRecords = 4944;
 inline constexpr int32_t kGalleryWeaponListLines = 8;
 // Types from this one up are never listed, whatever the tab.
 inline constexpr int32_t kGalleryWeaponTypesListed = 92;

@@ -14,8 +14,7 @@
 namespace {
 
 constexpr int32_t kLayer = 0;
-constexpr int32_t kLastWeaponId = 4943;
-constexpr int32_t kGalleryDisplayBit = 3;
+constexpr int32_t kLastWeaponId = kGalleryWeaponRecords - 1;
 constexpr int32_t kStarLitRecord = 10;
 constexpr int32_t kStarPlainRecord = 8;
 constexpr int32_t kMaxGrade = 7;
@@ -51,7 +50,7 @@ GalleryStarRow GetGalleryWeaponStars(const GalleryWeaponEntry* entry) {
   GalleryStarRow row;
   if (entry == nullptr || entry->record == nullptr) return row;
   const int32_t grade = GetWeaponGrade(entry->record);
-  row.sheetRecord = entry->flag == 0 && TestWeaponRecordFlag(entry->record, kGalleryDisplayBit) ? kStarLitRecord
+  row.sheetRecord = entry->flag == 0 && TestWeaponRecordFlag(entry->record, kGalleryWeaponDisplayBit) ? kStarLitRecord
                                                                                               : kStarPlainRecord;
   if (grade < 0 || grade > kMaxGrade) return row;
   row.shown = grade + 1;

@@ -31,6 +31,10 @@ struct GalleryWeaponEntry {
   uint8_t spare[3] = {};
 };
 
+// The weapon records the gallery reads, ids 0..4,943, and the record flag
+// bit that gives a weapon its gallery look.
+inline constexpr int32_t kGalleryWeaponRecords = 4944;
+inline constexpr int32_t kGalleryWeaponDisplayBit = 3;
 inline constexpr int32_t kGalleryWeaponSkillRows = 6;
 // Skill ids from this one up are no skill.
 inline constexpr int32_t kGalleryWeaponSkillIds = 50;

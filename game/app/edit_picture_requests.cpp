@@ -180,8 +180,7 @@ void StopPictureLoader() {
   if (state == kBackReadRunning) {
     // The stop tells the notify (an abort) and makes the job's reads fail;
     // the settle waits until the job has given up.
-    StopBackReaders();
-    for (int32_t reader = 0; reader < kBackReaderCount; ++reader) AwaitStoppedBackReader(reader);
+    StopAndAwaitBackReaders();
     return;
   }
   CancelBackRead(0, &LoadPictureData);

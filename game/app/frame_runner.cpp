@@ -96,13 +96,6 @@ void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
   frame->AfterPresent();
 }
 
-// Stops both background readers and waits until they are idle and read
-// again.
-void StopBackgroundReads() {
-  StopBackReaders();
-  for (int32_t reader = 0; reader < kBackReaderCount; ++reader) AwaitStoppedBackReader(reader);
-}
-
 bool AnyBackgroundReadRunning() {
   return GetBackReader(0).busy.load() != 0 || GetBackReader(1).busy.load() != 0 || CountBusyReaders() != 0;
 }
@@ -207,7 +200,7 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
   // A worker still finishing the screen's last step must be done with the
   // slot requests before they are forgotten.
   if (!sync) system->frameStepWorker.WaitIdle();
-  if (AnyBackgroundReadRunning()) StopBackgroundReads();
+  if (AnyBackgroundReadRunning()) StopAndAwaitBackReaders();
   // The next screen asks for its own pictures; no read of this one's is
   // left in flight (the readers were stopped above when busy).
   ResetResourceSlotsIfPresent();

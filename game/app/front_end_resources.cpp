@@ -67,9 +67,7 @@ bool IsReady(CFrame* frame, void (*job)(), const std::atomic<uint8_t>& flag, int
 
 void Release(std::atomic<uint8_t>* flag) {
   if (CountBusyReaders() != 0 || GetBackReader(0).busy.load() != 0 || GetBackReader(1).busy.load() != 0) {
-    StopBackReaders();
-    AwaitStoppedBackReader(0);
-    AwaitStoppedBackReader(1);
+    StopAndAwaitBackReaders();
   }
   TexturePack* pack = GetFrontTexturePack();
   if ((pack->flags & kTexturePackInUse) != 0) {

@@ -335,6 +335,11 @@ void AwaitStoppedBackReader(int32_t index) {
   reader.stop.store(0);
 }
 
+void StopAndAwaitBackReaders() {
+  StopBackReaders();
+  for (int32_t reader = 0; reader < kBackReaderCount; ++reader) AwaitStoppedBackReader(reader);
+}
+
 // ---------------------------------------------- the whole-file load -------
 
 namespace {

@@ -107,6 +107,9 @@ void StopBackReaders();
 // running and stop flags — while the stop flag is set every archive read
 // fails, the next screen's included. Main thread.
 void AwaitStoppedBackReader(int32_t reader);
+// StopBackReaders, then AwaitStoppedBackReader for every reader: a stop
+// reaches both, so both are waited for. Main thread.
+void StopAndAwaitBackReaders();
 // The state of the slot holding `job`, 0 when none. Without the lock:
 // exact on the main thread, which alone changes the slots; on another
 // thread a snapshot that can miss a request while it moves between slots.

@@ -156,8 +156,7 @@ void ReleaseFreeMenuResources() {
   // screen's included: both are waited for.
   CancelBackRead(kReader, &LoadFreeMenuResources);
   if (GetBackReadResult(kReader, &LoadFreeMenuResources) == kBackReadRunning) {
-    StopBackReaders();
-    for (int32_t reader = 0; reader < kBackReaderCount; ++reader) AwaitStoppedBackReader(reader);
+    StopAndAwaitBackReaders();
   }
   g_menuLoadPending.store(0);
   ReleaseLinkTexSet23();

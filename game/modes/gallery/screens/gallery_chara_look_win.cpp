@@ -70,13 +70,6 @@ uint32_t JobState() { return GetBackReadResult(kCharaPageReader, &LoadCharaPageP
 
 bool IsJobPending(uint32_t state) { return state == kBackReadQueued || state == kBackReadRunning; }
 
-// Stops both readers at once so that the read in flight ends early, and
-// waits until they are idle again.
-void StopPictureReads() {
-  StopBackReaders();
-  for (int32_t reader = 0; reader < kBackReaderCount; ++reader) AwaitStoppedBackReader(reader);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ the pages ---
@@ -207,7 +200,7 @@ void CGalleryCharaLookWin::TearDown() {
   // so it is stopped and waited for, and a queued one is dropped.
   const uint32_t job = JobState();
   if (job == kBackReadRunning) {
-    StopPictureReads();
+    StopAndAwaitBackReaders();
   } else if (job == kBackReadQueued) {
     CancelBackRead(kCharaPageReader, &LoadCharaPagePicture);
   }
@@ -277,7 +270,7 @@ bool CGalleryCharaLookWin::Run() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   if (leaving == 0 && IsMaskBPressed(pads)) {
-    StopPictureReads();
+    StopAndAwaitBackReaders();
     cancelling = CancelCharaPageLoads(&loads) ? 1 : 0;
     leaving = 1;
     countdown = -1;
@@ -302,7 +295,7 @@ bool CGalleryCharaLookWin::Run() {
   }
   // Whether the tab changed or not, the page is asked for again a few
   // frames on, so a quick second key asks only for the last page.
-  StopPictureReads();
+  StopAndAwaitBackReaders();
   cancelling = CancelCharaPageLoads(&loads) ? 1 : 0;
   countdown = kCharaPageRequestDelay;
   return true;

@@ -148,6 +148,13 @@ bool PlayerStrengthLimits(const BattlePlayerRecord* player, float* maximum, floa
   return true;
 }
 
+void ApplyUnitStrengthLimit(int32_t pad) {
+  const BattlePlayerRecord* player = GetTakingPartPlayerRecord(pad);
+  const BattleUnitRecord* unit = player != nullptr ? GetLiveUnitRecord(player->unit) : nullptr;
+  if (unit == nullptr) return;
+  SetUnitStrength(player->unit, unit->strength);
+}
+
 void MarkPlayerUnitHurt(BattlePlayerRecord* player) {
   if (player == nullptr || (player->flagWord & kPlayerFlagUnitHurt) != 0) return;
   float cap = 0.0f;

@@ -108,6 +108,14 @@ void CountPursuers(BattlePlayerBlock* players);
 // player's unit.
 bool PlayerStrengthLimits(const BattlePlayerRecord* player, float* maximum, float* cap);
 
+// Player `pad`'s unit strength brought back within its limits after the
+// equipment that changes them did (a skill slot of the officer changed):
+// the current strength set again through SetUnitStrength, which keeps it
+// at most the maximum and, for a capped unit, under its army's cap. The
+// maximum itself is the unit binding's. Nothing for a pad that is not
+// taking part or has no unit.
+void ApplyUnitStrengthLimit(int32_t pad);
+
 // Flag word bit: the player's unit has once been off its strength cap.
 inline constexpr uint16_t kPlayerFlagUnitHurt = 0x4;
 // Sets kPlayerFlagUnitHurt once the unit's strength differs from its cap

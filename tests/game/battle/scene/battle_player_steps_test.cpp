@@ -239,6 +239,32 @@ TEST_F(PlayerStepsTest, StrengthLimitsAreTheMaximumAndTheArmysCap) {
   EXPECT_FALSE(PlayerStrengthLimits(nullptr, &cap, &cap));
 }
 
+TEST_F(PlayerStepsTest, StrengthLimitAppliedAgainKeepsTheUnitWithinItsMaximumAndCap) {
+  BattleUnitRecord& unit = PlaceCompanionUnit(6, 0, 0.0f, 0.0f, 3);
+  battle_->groups[3].army = 9;
+  battle_->armies[9].capPercent = 20;
+  Player(0).unit = 6;
+  // The maximum fell (a skill that raised it was taken off).
+  unit.maximumStrength = 500.0f;
+  unit.strength = 900.0f;
+  ApplyUnitStrengthLimit(0);
+  EXPECT_EQ(unit.strength, 500.0f);
+  unit.flags |= kUnitFlagCapped;
+  ApplyUnitStrengthLimit(0);
+  EXPECT_EQ(unit.strength, 400.0f) << "a capped unit stays under its army's cap";
+  unit.strength = 300.0f;
+  ApplyUnitStrengthLimit(0);
+  EXPECT_EQ(unit.strength, 300.0f) << "a unit within its limits keeps its strength";
+  Player(1).unit = kBattleNoUnit;
+  ApplyUnitStrengthLimit(1);
+  ApplyUnitStrengthLimit(2);
+  players_->playerCount = 1;
+  unit.strength = 900.0f;
+  Player(1).unit = 6;
+  ApplyUnitStrengthLimit(1);
+  EXPECT_EQ(unit.strength, 900.0f) << "a player not taking part changes nothing";
+}
+
 // -------------------------------------------------------------- timed orders
 
 TEST_F(PlayerStepsTest, TimedOrderEndsAtItsEndTickByKind) {

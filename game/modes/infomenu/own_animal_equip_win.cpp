@@ -514,7 +514,11 @@ void COwnAnimalEquipWin::Open(int32_t open, int32_t immediate, int32_t message) 
     }
     if (IsPartWindowShown(&listWin)) {
       listWin.SetFocusWindow(false);
-      ClosePartWindow(&listWin, kListCloseMotion, immediate != 0);
+      if (immediate != 0) {
+        SetPartWindowShown(&listWin, false);
+      } else {
+        ClosePartWindow(&listWin, kListCloseMotion, false);
+      }
       listWin.detail.state = immediate != 0 ? kAnimalDetailClosed : kAnimalDetailClosing;
       listWin.detail.counter = 0;
     }

@@ -20,3 +20,9 @@ enum SCENARIO_ID : int32_t {};
 // data.
 enum DICT_WORD_ID : int32_t {};
 enum DICT_WAR_ID : int32_t {};
+// A dictionary character entry, 0..814; the character list's category
+// (0 all, 1..5 categories 0..4, 6 the officer kinds) and name initial
+// (-1 all, 0..26).
+enum DICT_CHARA_ID : int32_t {};
+enum DICT_CHARA_CATEGORY_ID : int32_t {};
+enum INITIAL_ID : int32_t {};

@@ -16,6 +16,23 @@ bool IsUsablePerson(int32_t id) {
   return true;
 }
 
+// Entry `item` made the current character pair; null, the pair kept, when
+// there is none.
+const DictLinkBlock* SelectChara(int32_t item) {
+  DictionaryListContext& context = GetDictionaryListContext();
+  if (context.entries == nullptr || item < 0 || item >= context.entryCount) return nullptr;
+  const DictCharaEntry* entry = &context.entries[item];
+  if (entry->linkBlock == nullptr) return nullptr;
+  context.currentRecord = entry->linkBlock;
+  context.currentEntry = entry;
+  return entry->linkBlock;
+}
+
+constexpr int32_t kCategoryAll = 0;
+constexpr int32_t kCategoryPersons = 6;
+constexpr uint32_t kPersonLimit = 100;
+constexpr int32_t kInitialAll = -1;
+
 }  // namespace
 
 DictionaryListContext& GetDictionaryListContext() {
@@ -38,4 +55,23 @@ bool IsValid(int32_t item, int32_t /*parameter*/) {
 }
 
 }  // namespace Dictionary
+}  // namespace UiFilteringFunc
+
+namespace UiFilteringFunc {
+
+bool IsMatchDictCategory(int32_t item, int32_t parameter) {
+  if (parameter == kCategoryAll) return true;
+  if (parameter < 0 || parameter > kCategoryPersons) return false;
+  const DictLinkBlock* block = SelectChara(item);
+  if (block == nullptr) return false;
+  if (parameter == kCategoryPersons) return static_cast<uint32_t>(block->personId) < kPersonLimit;
+  return block->category == parameter - 1;
+}
+
+bool IsMatchNameInitial(int32_t item, int32_t parameter) {
+  if (parameter == kInitialAll) return true;
+  const DictLinkBlock* block = SelectChara(item);
+  return block != nullptr && block->initial == parameter;
+}
+
 }  // namespace UiFilteringFunc

@@ -61,3 +61,16 @@ namespace Dictionary {
 bool IsValid(int32_t item, int32_t parameter);
 }  // namespace Dictionary
 }  // namespace UiFilteringFunc
+
+namespace UiFilteringFunc {
+// The character list's category row: 0 keeps every entry; 1..5 the
+// entries of category parameter - 1; 6 the entries whose person id is
+// below 100 (read unsigned, so a negative id is not); any other value
+// none. Each tested entry becomes the current character pair; an item
+// outside the table, or one without link block, is refused.
+bool IsMatchDictCategory(int32_t item, int32_t parameter);
+// The name-initial row: -1 keeps every entry without looking it up;
+// otherwise the entry's initial must equal the parameter (the entry
+// becomes the current character pair).
+bool IsMatchNameInitial(int32_t item, int32_t parameter);
+}  // namespace UiFilteringFunc

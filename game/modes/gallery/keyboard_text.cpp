@@ -1,6 +1,9 @@
 #include "game/modes/gallery/keyboard_text.h"
 
+#include <cstdarg>
 #include <cstring>
+
+#include "engine/core/format_text.h"
 
 #include "game/ui/keyboard_win.h"
 #include "game/ui/ui_state.h"
@@ -64,6 +67,25 @@ int32_t SetKeyboardText(CKeyboardWin* keyboard, const char* text) {
   }
   for (; cell < cells; ++cell) PutKeyboardSpaceCell(&keyboard->text[cell * 2]);
   return KeyboardBufferBytes(keyboard->kind) - 1;
+}
+
+int32_t SetKeyboardTextFormatted(CKeyboardCtrl* owner, const char* format, ...) {
+  if (owner == nullptr) return 0;
+  // The work buffer is bounded: a format longer than the longest text a
+  // keyboard holds is cut, not written past.
+  char work[kKeyboardTextBytes] = {};
+  va_list args;
+  va_start(args, format);
+  (void)FormatTextV(work, sizeof(work), format != nullptr ? format : "", args);
+  va_end(args);
+  ClearKeyboardText(&owner->keyboard);
+  return SetKeyboardText(&owner->keyboard, work);
+}
+
+bool HasPrevCandidates(const CKeyboardWin* keyboard) { return keyboard != nullptr && keyboard->page > 0; }
+
+bool HasNextCandidates(const CKeyboardWin* keyboard) {
+  return keyboard != nullptr && keyboard->page + 1 < keyboard->pageCount;
 }
 
 // ------------------------------------------------------------------- inserts ---

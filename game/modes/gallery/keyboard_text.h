@@ -16,6 +16,7 @@
 
 class CCharaBtn;
 class CInputDispWindow;
+class CKeyboardCtrl;
 class CKeyboardWin;
 
 // Fills the kind's cells with full-width spaces and terminates the text;
@@ -31,6 +32,15 @@ int32_t GetKeyboardText(const CKeyboardWin* keyboard, int32_t size, char* buffer
 // skipped, at most the kind's length), the remaining cells full-width
 // spaces; answers the buffer bytes less the terminator.
 int32_t SetKeyboardText(CKeyboardWin* keyboard, const char* text);
+// Formats `format` with the arguments into a cleared work buffer of
+// kKeyboardTextBytes (cut there, never past it), then clears the owner's
+// keyboard and presets it with the result. Answers SetKeyboardText's
+// answer, 0 without an owner.
+int32_t SetKeyboardTextFormatted(CKeyboardCtrl* owner, const char* format, ...);
+// Whether the candidate pages go on before (after) the page shown: the
+// page above 0; the page + 1 below the page count.
+bool HasPrevCandidates(const CKeyboardWin* keyboard);
+bool HasNextCandidates(const CKeyboardWin* keyboard);
 // Puts the Big5 character `code` at the cursor: nothing (false) with the
 // cursor at the maximum length L; the cells from the cursor move one right
 // (the last drops), the character is stored and the cursor advances while

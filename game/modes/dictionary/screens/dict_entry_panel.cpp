@@ -107,6 +107,21 @@ void LayOutPicture(DictWarPanel* panel, Point2D origin, int32_t number, bool rec
 
 // ------------------------------------------------------ building and stepping ---
 
+bool BuildDictCharaPanel(int32_t item, DictCharaPanel* panel, bool hideIcon, bool recolour, Point2D origin) {
+  if (panel == nullptr) return false;
+  const DictEntry* entry = SelectDictEntry(DICT_SECTION_CHARA, item);
+  if (entry == nullptr) {
+    // No current character: the plain copies would show the last one.
+    return DrawDictCharaPanel(-1, "", panel, -1, -1, 0, 0, "", true, recolour, origin);
+  }
+  const uint8_t* block = entry->linkBlock;
+  const int32_t person = GetDictLinkField(block, kDictCharaPersonField);
+  return DrawDictCharaPanel(person, GetDictEntryNamePlain(), panel, person, GetDictLinkField(block, kDictCharaCategoryField),
+                            GetDictLinkField16(block, kDictCharaFirstYearField),
+                            GetDictLinkField16(block, kDictCharaSecondYearField), GetDictEntryTextPlain(), hideIcon,
+                            recolour, origin);
+}
+
 int32_t DictWarPictureId(int32_t number) {
   if (number < 0 || number >= kDictWarPictureLimit) return kDictWarPictureBase;
   return kDictWarPictureBase + number;
@@ -189,24 +204,6 @@ void QueueDictWarPanel(DictWarPanel* panel) {
 }
 
 // ----------------------------------------------------------- the year line ---
-
-bool FormatDictYearRow(char* out, size_t size, const char* format, int32_t first, int32_t second) {
-  if (out == nullptr || size == 0) return false;
-  out[0] = '\0';
-  if (format == nullptr) return false;
-  int32_t conversions = 0;
-  for (const char* p = format; *p != '\0'; ++p) {
-    if (*p != '%') continue;
-    ++p;
-    if (*p == '%') continue;
-    while (*p != '\0' && std::strchr("-+0 #=.123456789", *p) != nullptr) ++p;
-    if (*p == '\0') break;
-    if (std::strchr("dwiuxXoc", *p) == nullptr) return false;
-    if (++conversions > 2) return false;
-  }
-  FormatText(out, static_cast<uint32_t>(size), format, first, second);
-  return true;
-}
 
 void FormatDictWarYears(char* out, size_t size, int32_t first, int32_t second) {
   if (out == nullptr || size == 0) return;

@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/modes/dict_chara_panel.h"
 #include "game/modes/dictionary/dict_map.h"
+#include "game/modes/dictionary/dict_year_text.h"
 #include "game/ui/emit_2d.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
@@ -90,6 +92,12 @@ void StepDictWarPanel(DictWarPanel* panel);
 void QueueDictWordPanel(DictEntryPanel* panel);
 void QueueDictWarPanel(DictWarPanel* panel);
 
+// Character entry `item` made current and its panel laid out with its
+// plain name and description, person id, category and years; true when
+// the portrait is shown (the owner builds the panel again until it is).
+// An item that is no character entry lays out an empty panel.
+bool BuildDictCharaPanel(int32_t item, DictCharaPanel* panel, bool hideIcon, bool recolour, Point2D origin);
+
 // The resource id of war picture `number`.
 int32_t DictWarPictureId(int32_t number);
 
@@ -102,6 +110,3 @@ int32_t DictWarPictureId(int32_t number);
 // written plainly ("%d" or "%d-%d"), so no row can read what was not
 // passed.
 void FormatDictWarYears(char* out, size_t size, int32_t first, int32_t second);
-// `format` with up to two numbers; false (nothing written but the empty
-// text) when it holds a text, pointer or '*' conversion or more than two.
-bool FormatDictYearRow(char* out, size_t size, const char* format, int32_t first, int32_t second);

@@ -54,6 +54,7 @@ void TearDownChild(CWindow* child) {
 CDictMenuWin::CDictMenuWin() {
   menu.x = kMenuX;
   menu.y = kMenuY;
+  SetEntryWindow(kDictItemCharacters, &charaWin);
   SetEntryWindow(kDictItemWars, &warWin);
   SetEntryWindow(kDictItemWords, &wordWin);
   SetEntryWindow(kDictItemStories, &storyWin);

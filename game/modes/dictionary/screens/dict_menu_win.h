@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "game/modes/dictionary/screens/dict_base_window.h"
+#include "game/modes/dictionary/screens/dict_chara_win.h"
 #include "game/modes/dictionary/screens/dict_word_win.h"
 #include "game/modes/dictionary/screens/dict_story_win.h"
 #include "game/modes/dictionary/screens/dict_table_win.h"
@@ -60,6 +61,7 @@ class CDictMenuWin : public CDictBaseWindow {
   CDictBaseWindow* entries[kDictMenuItemCount] = {};
   CDictBaseWindow* related = nullptr;
   CListElement pool[kDictListPoolSize];
+  CDictCharaWin charaWin;
   CDictWarWin warWin;
   CDictWordWin wordWin;
   CDictStoryWin storyWin;

@@ -11,6 +11,7 @@
 #include "game/data/state/link_tex_set.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/dictionary/dictionary_data.h"
+#include "game/modes/dictionary/screens/dict_relative_win.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/sprite_sheet.h"
@@ -267,6 +268,7 @@ bool OpenDictStoryRelatives(CDictStoryPageView* view, bool immediate) {
   if (related == nullptr || !view->CurrentPageHasLinks()) return false;
   PlayUiSe3();
   view->busy = 1;
+  FillDictRelatedWindow(related, view->CurrentPage()->linkBlock);
   SetWindowCallback(related, view, &OnDictStoryRelativeClosed);
   related->OpenClose(true, immediate);
   return true;

@@ -7,6 +7,7 @@
 #include "game/app/frame.h"
 #include "game/modes/dictionary/dictionary_data.h"
 #include "game/modes/dictionary/screens/dict_entry_panel.h"
+#include "game/modes/dictionary/screens/dict_relative_win.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -192,6 +193,7 @@ bool CDictTableWin::Run() {
     (void)SelectDictEntry(DICT_SECTION_TABLE, RowIndex(row));
     PlayUiSe3();
     busy = 1;
+    FillDictRelatedWindow(related, block);
     SetWindowCallback(related, this, &ReopenDictTableWin);
     related->OpenClose(true, true);
     ClosePartWindow(this, kDictCloseMotion, false);

@@ -6,6 +6,7 @@
 #include "game/app/frame.h"
 #include "game/modes/dictionary/dictionary_data.h"
 #include "game/modes/dictionary/screens/dict_menu_win.h"
+#include "game/modes/dictionary/screens/dict_relative_win.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/list_data_base.h"
@@ -79,6 +80,7 @@ bool OpenRelated(Window* window, int32_t section, CUIWindow::Callback closed) {
   if (entry == nullptr || CountDictLinks(entry->linkBlock) <= 0 || related == nullptr) return false;
   PlayUiSe3();
   window->busy = 1;
+  FillDictRelatedWindow(related, entry->linkBlock);
   SetWindowCallback(related, window, closed);
   related->OpenClose(true, true);
   window->panelHidden = 1;

@@ -4,6 +4,8 @@
 #include "game/data/state/link_tex_set.h"
 #include "game/modes/dictionary/dictionary_data.h"
 #include "game/modes/dictionary/screens/dict_base_window.h"
+#include "game/modes/dictionary/screens/dict_relative_win.h"
+#include "engine/core/memory/program_heap.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
 
@@ -20,6 +22,15 @@ bool HasPictures() {
   return pictures != nullptr && pictures->textureA != nullptr && pictures->textureB != nullptr;
 }
 
+// The screen's related-entries window: made by the load, freed at the end.
+CDictRelativeWin* g_relativeWin = nullptr;
+
+void ReleaseRelativeWin() {
+  if (g_relativeWin == nullptr) return;
+  DeleteOnProgramHeap(g_relativeWin);
+  g_relativeWin = nullptr;
+}
+
 bool IsClosedOrIdle(const CWindow& window) { return window.state == kWindowIdle || window.state == kWindowClosed; }
 
 void DropWindow(CFrame* frame, CWindow* window) {
@@ -34,6 +45,9 @@ void LoadDictionaryResources() {
   // The dictionary's picture holder: the two sprite textures and their
   // sprite tables.
   if (CreateLinkTexSet(LINK_TEX_SET_25875)) LoadLinkTexSet25875();
+  // Null when the heap is short: the related buttons then do nothing.
+  ReleaseRelativeWin();
+  g_relativeWin = NewOnProgramHeap<CDictRelativeWin>();
   (void)CreateLinkTexSet23();
 }
 
@@ -67,6 +81,7 @@ void CDictionaryFrame::Update() {
       if (GetBgmManager() != nullptr) PlayBgm(kDictMusic, 1, nullptr, kMusicVolume);
       (void)bgWin.RestartFromIdle();
       AttachWindow(&bgWin);
+      menuWin.SetRelatedWindow(g_relativeWin);
       (void)menuWin.RestartFromIdle();
       SetWindowCallback(&menuWin, this, &CloseDictionaryMenu);
       AttachWindow(&menuWin);
@@ -94,6 +109,9 @@ void CDictionaryFrame::OnLeave() {
   // after the release.
   CancelBackRead(kLoadReader, &LoadDictionaryResources);
   ReleaseLinkTexSet23();
+  // The menu's tear-down above made it idle and unlinked it.
+  menuWin.SetRelatedWindow(nullptr);
+  ReleaseRelativeWin();
   ReleaseLinkTexSet25875();
   ReleaseDictionaryData();
   ResetMessageState(false);

@@ -110,3 +110,61 @@ TEST(DictionaryFilter, NoScreenKeepsEveryCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entries as (person id, category, initial).
+struct CharaRow {
+  int32_t person;
+  int32_t category;
+  int32_t initial;
+};
+
+class DictionaryTabFilterTest : public DictionaryFilterTest {
+ protected:
+  void FillRows(const std::vector<CharaRow>& rows) {
+    std::vector<int32_t> ids;
+    for (const CharaRow& r : rows) ids.push_back(r.person);
+    Fill(ids);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      blocks_[i].category = rows[i].category;
+      blocks_[i].initial = rows[i].initial;
+    }
+  }
+  std::vector<int32_t> Kept(bool (*predicate)(int32_t, int32_t), int32_t parameter) {
+    std::vector<int32_t> kept;
+    for (int32_t item = 0; item < GetDictionaryListContext().entryCount; ++item) {
+      if (predicate(item, parameter)) kept.push_back(item);
+    }
+    return kept;
+  }
+};
+
+}  // namespace
+
+TEST_F(DictionaryTabFilterTest, CategoryRowKeepsItsCategoryOrThePersonsBelowOneHundred) {
+  FillRows({{5, 0, 0}, {99, 4, 1}, {100, 0, 2}, {-1, 1, 3}, {700, 4, 4}, {40, 2, 5}});
+  struct Case {
+    int32_t parameter;
+    std::vector<int32_t> kept;
+  };
+  const Case cases[] = {
+      {0, {0, 1, 2, 3, 4, 5}}, {1, {0, 2}}, {2, {3}},     {3, {5}}, {4, {}},
+      {5, {1, 4}},             {6, {0, 1, 5}}, {7, {}}, {-1, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kept(&UiFilteringFunc::IsMatchDictCategory, c.parameter), c.kept) << c.parameter;
+  // The tested entry is the current character afterwards.
+  EXPECT_FALSE(UiFilteringFunc::IsMatchDictCategory(4, 1));
+  EXPECT_EQ(GetDictionaryListContext().currentRecord, &blocks_[4]);
+  EXPECT_FALSE(UiFilteringFunc::IsMatchDictCategory(99, 1)) << "outside the table";
+  EXPECT_EQ(GetDictionaryListContext().currentRecord, &blocks_[4]) << "the pair is kept";
+}
+
+TEST_F(DictionaryTabFilterTest, InitialRowKeepsItsInitialAndAllWithoutALookUp) {
+  FillRows({{1, 0, 3}, {2, 0, 26}, {3, 0, 3}});
+  EXPECT_EQ(Kept(&UiFilteringFunc::IsMatchNameInitial, -1), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(GetDictionaryListContext().currentRecord, nullptr) << "all looks nothing up";
+  EXPECT_EQ(Kept(&UiFilteringFunc::IsMatchNameInitial, 3), (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(Kept(&UiFilteringFunc::IsMatchNameInitial, 26), (std::vector<int32_t>{1}));
+  EXPECT_EQ(Kept(&UiFilteringFunc::IsMatchNameInitial, 0), (std::vector<int32_t>{}));
+}

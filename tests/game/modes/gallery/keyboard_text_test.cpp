@@ -634,3 +634,36 @@ TEST_F(KeyboardTest, PageBarShowsOnlyWithTwoOrMorePages) {
 }
 
 }  // namespace
+
+TEST_F(KeyboardTest, FormattedPresetReplacesTheTextAndStaysWithinTheBuffer) {
+  Open(0);
+  SetKeyboardText(&Kb(), (kB + kB).c_str());
+  EXPECT_EQ(SetKeyboardTextFormatted(ctrl_.get(), "%s\xA1\x40%s", kA.c_str(), kB.c_str()), 12);
+  EXPECT_EQ(Text(), kA + kSpace + kB);
+  EXPECT_EQ(Kb().cursor, 0);
+  // Far longer than any keyboard text: cut at the work buffer, then at the
+  // kind's six cells.
+  const std::string longText = Repeat(kA, 200);
+  SetKeyboardTextFormatted(ctrl_.get(), "%s", longText.c_str());
+  EXPECT_EQ(Text(), Repeat(kA, 6));
+  EXPECT_EQ(SetKeyboardTextFormatted(nullptr, "%s", kA.c_str()), 0);
+}
+
+TEST_F(KeyboardTest, CandidatePagesBeforeAndAfterTheShownOne) {
+  struct Case {
+    int32_t page;
+    int32_t count;
+    bool prev;
+    bool next;
+  };
+  Open(3);
+  for (const Case c : {Case{0, 1, false, false}, Case{0, 3, false, true}, Case{1, 3, true, true},
+                       Case{2, 3, true, false}}) {
+    Kb().page = c.page;
+    Kb().pageCount = c.count;
+    EXPECT_EQ(HasPrevCandidates(&Kb()), c.prev) << c.page << "/" << c.count;
+    EXPECT_EQ(HasNextCandidates(&Kb()), c.next) << c.page << "/" << c.count;
+  }
+  EXPECT_FALSE(HasPrevCandidates(nullptr));
+  EXPECT_FALSE(HasNextCandidates(nullptr));
+}

@@ -235,7 +235,7 @@ TEST(DictWordWinRelatedTest, TheMenuOpensTheWarAndWordWindows) {
   EXPECT_EQ(menu->EntryWindow(kDictItemWords), &menu->wordWin);
   EXPECT_EQ(menu->EntryWindow(kDictItemStories), &menu->storyWin);
   EXPECT_EQ(menu->EntryWindow(kDictItemTables), &menu->tableWin);
-  EXPECT_EQ(menu->EntryWindow(kDictItemCharacters), nullptr);
+  EXPECT_EQ(menu->EntryWindow(kDictItemCharacters), &menu->charaWin);
 }
 
 }  // namespace

@@ -112,6 +112,7 @@
 #include "tools/data_writers/spq_writer.h"
 #include "tools/data_writers/star_file_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
+#include "tools/data_writers/demo_scene_file_writer.h"
 #include "tools/data_writers/dictionary_data_writer.h"
 
 namespace {
@@ -2949,6 +2950,49 @@ Seeds DictionaryDataSeeds() {
   return {{"plain", plain.Build()}, {"linked", linked.Build()}, {"long-runs", longRuns.Build()}};
 }
 
+// Demo scene files: an empty scene, and one with records of every kind
+// whose key lists end in a partial key.
+Seeds DemoSceneFileSeeds() {
+  datawriters::DemoSceneSpec full;
+  full.header.angle1 = 45.0f;
+  full.header.length = 300.0f;
+  full.viewLists = {{{0, 30, {1, 2, 3, 4, 5, 6}}}};
+  full.cameraMotion = {{0.0f, 60.0f, 3, 0, 0}};
+  datawriters::DemoActorSpec actor;
+  actor.code = 63;
+  actor.key = 2;
+  actor.keys = {{0.0f, 30.0f, 4, {0, 1, 1, 1, 0, 0, 0, 0, 0, 0}}};
+  full.actors = {actor};
+  full.actorResources = {{1, {{20.0f, 5.0f}, {10.0f, 5.0f}}}};
+  datawriters::DemoObjectSpec object;
+  object.modelOrCharacter = 3586;
+  object.attachCode = 1;
+  object.keys = {{0.0f, 10.0f, 2, {}}};
+  full.objects = {object};
+  object.modelOrCharacter = 5;
+  full.secondObjects = {object};
+  datawriters::DemoEffectSpec effect;
+  effect.keys = {{3.5f, 10.0f}};
+  full.effects = {effect};
+  full.lighting.subTracks[0] = {{0, 10, {0, 1, 0, 2}}};
+  full.lighting.subTracks[8] = {{0, 10, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}}};
+  datawriters::DemoPointLightSpec point;
+  point.keys = {{0, 5, {0, 1, 0, 1, 0, 1}}};
+  full.lighting.points = {point};
+  full.lighting.spots = {{}};
+  datawriters::DemoCameraKeySpec camera;
+  camera.length = 120.0f;
+  camera.fadeFlag = 0;
+  full.cameras = {{camera}};
+  full.voices = {{0, 0, 0, {{5.0f, 1.0f}}}};
+  full.bgms = {{1, 2, 0.0f, 30.0f, {{0.0f, 0.0f, 1, 1.0f, 2, 2.0f}}}};
+  full.gimmicks = {{0, 1, {{0.0f, 10.0f, 0, {}, 1, {}}}}};
+  full.distances = {{{0.0f, 10.0f, {0, 1, 0, 1, 0, 1}}}};
+  full.curves = {0.5f, 2.0f};
+  full.keyListTail = 3;
+  return {{"empty-scene", datawriters::BuildDemoSceneFile({})}, {"every-record", datawriters::BuildDemoSceneFile(full)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -3034,6 +3078,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"actor_snapshot", ActorSnapshotSeeds},
       {"battle_save", BattleSaveSeeds},
       {"dictionary_data", DictionaryDataSeeds},
+      {"demo_scene_file", DemoSceneFileSeeds},
   };
   return writers;
 }

@@ -1,0 +1,52 @@
+#pragma once
+// DemoEventScene: the one event scene, a sequence of up to five demos, and
+// the requested demo id. The fields here are the ones the entry finders
+// read; the scene's state machine keeps the rest of its state beside them.
+
+#include <atomic>
+#include <cstdint>
+
+struct DemoSceneEntry;
+
+inline constexpr int32_t kDemoSceneEntries = 5;
+inline constexpr int32_t kDemoCastSlots = 9;
+inline constexpr int32_t kLastOfficerId = 2102;
+// The state word's "no scene" values.
+inline constexpr int32_t kDemoSceneStateNone = 13;
+
+struct DemoEventScene {
+  DemoSceneEntry* entries = nullptr;  // kDemoSceneEntries of them
+  int32_t entryDemoIds[kDemoSceneEntries] = {-1, -1, -1, -1, -1};
+  int32_t castOfficers[kDemoCastSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t currentEntry = -1;  // negative: none
+  int32_t state = -1;         // DemoSceneState; 13 or -1: no scene
+};
+
+// The process's event scene; null while none exists.
+extern DemoEventScene* gDemoEventScene;
+// The requested demo id, -1 none; per-demo data exists for 0..39 only.
+extern int32_t DemoRequestedDemoId;
+// How far the current entry's resources are: 0 none requested; the
+// loading thread writes it, the stepping thread reads it.
+extern std::atomic<int32_t> DemoResourcesRequested;
+
+// True when `demoId` indexes the per-demo tables (0..39; -1 does not).
+inline bool IsPerDemoId(int32_t demoId) { return static_cast<uint32_t>(demoId) <= 39u; }
+
+// The current entry of the event scene; null without a scene, a current
+// entry or entries.
+DemoSceneEntry* GetDemoCurrentEntry();
+// FindDemoActorResource on the current entry; null without one or when
+// DemoRequestedDemoId is above 39.
+void* GetDemoActorResource(int32_t actorCode);
+// The demo id of the current entry; -1 without a scene or current entry.
+int32_t GetDemoCurEntryDemoId();
+// The current entry's actor-resource track count; 0 without a current
+// entry or when DemoRequestedDemoId is above 39.
+uint32_t GetDemoCurEntryActorResourceCount();
+// The officer of cast slot `slot`; -1 for slots outside 0..8 or without a
+// scene.
+int32_t GetDemoCastOfficer(int32_t slot);
+// Stores `officer` (0..2102 or -1) in cast slot `slot` (0..8); anything
+// else is ignored.
+void SetDemoCastOfficer(int32_t officer, int32_t slot);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_player_record.h"
@@ -160,7 +161,7 @@ void DrawMarksAndName(OfficerDetailPrims* p, Point2D o, int32_t officer, const O
   } else {
     p->position.SetHidden(true);
   }
-  SetText(&p->name, At(o, 90.0f, 25.0f), GetOfficerNameAlt(officer), Text(28.0f, kValueColour, 168.0f));
+  SetText(&p->name, At(o, 90.0f, 25.0f), GetPersonName(GetRootOfficerPerson(officer)), Text(28.0f, kValueColour, 168.0f));
   char text[16];
   std::snprintf(text, sizeof(text), "%2d", record->live.level + 1);
   SetText(&p->level, At(o, 364.0f, 31.0f), text, Text(24.0f, kValueColour, 0.0f));

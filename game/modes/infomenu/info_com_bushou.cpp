@@ -50,7 +50,8 @@ void CInfoComBushou::Draw() {
 }
 
 bool CInfoComBushou::Run() {
-  if (menuState == kSubMenuClosed) return false;
+  // Opening or closing the command takes no input.
+  if (menuState != kSubMenuOpen) return false;
   switch (subPageStep) {
     case kBushouSubPageNone:
       return menu.Run();
@@ -66,6 +67,7 @@ bool CInfoComBushou::Run() {
 }
 
 void CInfoComBushou::Open(int32_t open, int32_t immediate, int32_t message) {
+  timer = 0;
   if (open != 0) {
     if (menuState != kSubMenuClosed) return;
     menuState = kSubMenuOpening;

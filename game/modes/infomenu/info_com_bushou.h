@@ -62,7 +62,7 @@ class CInfoComBushou : public CIMSubMenu {
   void DrawLate() override {}
   // Slot 4: never: the info menu finishes a close as soon as it reads 0.
   bool IsInTransition() override { return false; }
-  // Slot 6: nothing while closed; the menu's input at step 0, the sub-page
+  // Slot 6: nothing unless open; the menu's input at step 0, the sub-page
   // step at 1..3, any other step back to 0.
   bool Run() override;
   // Slot 9: see the source.

@@ -107,6 +107,16 @@ int32_t GetOfficerRulerOfInfluence(int32_t officer) {
   return IsInfluenceIndex(influence) ? GetInfluenceRuler(influence) : -1;
 }
 
+int32_t GetOfficerPersonalValue(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr) return -1;
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  // The player's way of life changes with the realm's events; the copy in
+  // the officer record keeps the one the officer started with.
+  if (player != nullptr && GetRealmPlayerOfficer(player) == officer) return static_cast<int8_t>(player->valueByte);
+  return record->master.byteG;
+}
+
 // --------------------------------------------------------------- influences
 
 int32_t CountInfluenceOfficers(int32_t influence) {
@@ -250,6 +260,11 @@ int32_t GetSeason() {
 int32_t GetWayOfLifePositionMask(int32_t row) {
   const StrategyEventRecord* record = GetStrategyEventRecord(static_cast<const RealmTable0*>(GetRealmTable0()), row);
   return record != nullptr ? record->flagsB : 0;
+}
+
+int32_t GetWayOfLifeKind(int32_t row) {
+  const StrategyEventRecord* record = GetStrategyEventRecord(static_cast<const RealmTable0*>(GetRealmTable0()), row);
+  return record != nullptr ? record->tail[0] : -1;
 }
 
 int32_t GetLifeTitlePositionMask(int32_t title) {

@@ -59,6 +59,11 @@ int32_t GetOfficerLinkedOfficer(int32_t officer);
 // The ruler of the officer's influence; -1 when the stored influence byte is
 // 40 or above (none). Read with or without a person.
 int32_t GetOfficerRulerOfInfluence(int32_t officer);
+// The officer's way of life (personal value): for the realm player's
+// officer the value the realm player record keeps, for everybody else the
+// record's own way-of-life byte; read as a signed byte, so the stored 255
+// reads -1. -1 outside 0..2102.
+int32_t GetOfficerPersonalValue(int32_t officer);
 
 // --------------------------------------------------------------- influences
 // Officers with a person whose influence is this one; 0 outside 0..39.
@@ -130,6 +135,9 @@ inline constexpr int32_t kRealmWayOfLifeRows = 100;
 inline constexpr int32_t kRealmLifeTitleRows = 256;
 int32_t GetWayOfLifePositionMask(int32_t row);
 int32_t GetLifeTitlePositionMask(int32_t title);
+// The kind of way of life `row` (the first of the three id bytes at the
+// end of the row), sign-extended; -1 outside the table or without it.
+int32_t GetWayOfLifeKind(int32_t row);
 // The flag byte of unlock record n (0..39, the realm's 40 records of 44
 // bytes); false outside or without the table.
 inline constexpr int32_t kRealmUnlockRecords = 40;

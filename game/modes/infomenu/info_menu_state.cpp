@@ -35,6 +35,7 @@ void ResetInfoMenu(CInfoMenuWin* menu) {
     menu->open = 0;
     menu->topMenu.OnActivate();
     menu->onlineSubCommand = 0;
+    menu->bushou.ReleaseSetUp();
     ResetDetailPanelTexts(&menu->detailPanel);
     menu->pendingWord = 0;
     ResetInfoMenuBattleState(menu, false);

@@ -37,8 +37,8 @@ InfoMenuState& GetInfoMenuState();
 // ------------------------------------------------------- the menu's reset and tests ---
 
 // With a menu: its open byte cleared, its top menu activated again, its
-// online sub-command word cleared, its detail panel emptied and its
-// pending word cleared, the state beside it back to a battle's start
+// online sub-command word cleared, the officer command's set-up released,
+// its detail panel emptied and its pending word cleared, the state beside it back to a battle's start
 // (ResetInfoMenuBattleState). Then, menu or not, the shared state: flags,
 // player, words and the byte 0, the three ids -1.
 void ResetInfoMenu(CInfoMenuWin* menu);

@@ -327,12 +327,14 @@ TEST_F(InfoMenuWinTest, ThePauseButtonInACommandLeavesTheMenuExceptInThePreparat
     menu_->closeStage = kInfoMenuCloseNone;
     menu_->open = 0;
     OpenMenu(false);
-    ASSERT_TRUE(PointAt(4, 0));
+    // The configuration command answers the pause button; the officer
+    // command's menu does not.
+    ASSERT_TRUE(PointAt(6, 0));
     Press(menu_, Decide());
     RunMenu(20);
-    ASSERT_EQ(menu_->bushou.menuState, kSubMenuOpen);
-    EXPECT_TRUE(Press(&menu_->bushou, kPauseButton));
-    EXPECT_EQ(menu_->bushou.closeAll, preparation ? 0 : 1);
+    ASSERT_EQ(menu_->config.menuState, kSubMenuOpen);
+    EXPECT_TRUE(Press(&menu_->config, kPauseButton));
+    EXPECT_EQ(menu_->config.closeAll, preparation ? 0 : 1);
     RunMenu(20);
     if (preparation) {
       EXPECT_EQ(menu_->currentCommand, nullptr);
@@ -345,7 +347,7 @@ TEST_F(InfoMenuWinTest, ThePauseButtonInACommandLeavesTheMenuExceptInThePreparat
       EXPECT_EQ(menu_->currentCommand, nullptr);
       EXPECT_EQ(screen_.focusWindow, nullptr) << "the closed command keeps no pad from the battle";
     }
-    menu_->bushou.Open(0, 1, 0);
+    menu_->config.Open(0, 1, 0);
   }
 }
 

@@ -113,6 +113,7 @@
 #include "tools/data_writers/star_file_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 #include "tools/data_writers/dictionary_data_writer.h"
+#include "tools/data_writers/demo_tables_writer.h"
 
 namespace {
 
@@ -2949,6 +2950,36 @@ Seeds DictionaryDataSeeds() {
   return {{"plain", plain.Build()}, {"linked", linked.Build()}, {"long-runs", longRuns.Build()}};
 }
 
+// The demo event table: every value set, a short record table, and a file
+// of two tables.
+Seeds DemoEventTableSeeds() {
+  datawriters::DemoEventTableWriter full;
+  for (uint32_t demo = 0; demo < 27; ++demo) {
+    for (uint32_t k = 0; k < 4; ++k) full.Record(demo, k) = {1, static_cast<int16_t>(demo), -1, 2, 3, 4, 30, -60, 5};
+  }
+  for (uint32_t r = 0; r < 40; ++r) full.Row(r) = {0, 1, 2, static_cast<int16_t>(r % 2), 4};
+  for (uint32_t m = 0; m < 239; ++m) full.Variant(m) = static_cast<int16_t>(m % 5);
+  datawriters::DemoEventTableWriter shortTables = full;
+  shortTables.recordRows = 30;
+  shortTables.tables = 2;
+  return {{"full", full.Build()}, {"short", shortTables.Build()}};
+}
+
+// The demo cue file: lists of every kind, link items with closed, open and
+// unopened segments.
+Seeds DemoCueTablesSeeds() {
+  datawriters::DemoCueFileWriter cues;
+  cues.heights[0] = {{10, 40, 0, 1}, {50, 90, 2, -1}};
+  cues.links[0] = {{0, 1, 2, 3, 4, 0, 0, 0}, {5, 2, 3, 4, 5, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0, 0},
+                   {0, 9, 9, 9, 9, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0, 0}};
+  cues.links[26] = {{5, 1, 1, 1, 1, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7}};
+  cues.further[3] = {{1, 2, 3, 4, 5, 6, 7, 8}};
+  cues.linkPairs[3] = {{0, 1, 2, 3, 4, 5, 6, 7}, {1, 0, 0, 0, 0, 0, 0, 0}};
+  datawriters::DemoCueFileWriter few = cues;
+  few.links.resize(3);
+  return {{"lists", cues.Build()}, {"few-items", few.Build()}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -3034,6 +3065,8 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"actor_snapshot", ActorSnapshotSeeds},
       {"battle_save", BattleSaveSeeds},
       {"dictionary_data", DictionaryDataSeeds},
+      {"demo_event_table", DemoEventTableSeeds},
+      {"demo_cue_tables", DemoCueTablesSeeds},
   };
   return writers;
 }

@@ -114,6 +114,7 @@
 #include "tools/data_writers/xl_table_writer.h"
 #include "tools/data_writers/dictionary_data_writer.h"
 #include "tools/data_writers/demo_tables_writer.h"
+#include "tools/data_writers/realm_event_files_writer.h"
 
 namespace {
 
@@ -2980,6 +2981,44 @@ Seeds DemoCueTablesSeeds() {
   return {{"lists", cues.Build()}, {"few-items", few.Build()}};
 }
 
+// The realm-event files: a table file with value rows and one of another
+// version, full and short camera files, choices with a number column, and
+// packs with source tables and props.
+Seeds RealmEventTablesSeeds() {
+  std::vector<std::array<int16_t, 7>> scenes(4, {0, 1, 2, 30, 60, 3, 0});
+  std::vector<std::array<int16_t, 16>> values(2);
+  values[1][8] = -1;
+  return {{"tables", datawriters::RealmEventTableFile(scenes, values)},
+          {"old-version", datawriters::RealmEventTableFile(scenes, values, 18)}};
+}
+
+Seeds RealmEventCamerasSeeds() {
+  std::vector<std::array<int32_t, 16>> anchors(256, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  std::vector<std::array<int32_t, 16>> few(3);
+  return {{"anchors", datawriters::RealmEventCameraFile(anchors)}, {"few", datawriters::RealmEventCameraFile(few)}};
+}
+
+Seeds RealmEventChoicesSeeds() {
+  std::vector<datawriters::RealmEventChoiceRow> rows(128, {0, 1, {"a", "\xa4\x40", "", "d"}});
+  return {{"choices", datawriters::RealmEventChoiceFile(rows)},
+          {"number-column", datawriters::RealmEventChoiceFile({{-1, 2, {"x", "y", "z", "w"}}}, 1)}};
+}
+
+Seeds RealmEventPackSeeds() {
+  datawriters::RealmEventPackWriter pack;
+  pack.castSets[0] = {0, 0, 0, 0, 0, 5, 6, 0, 2, 2, 0, 0, 0, 0, 0, 0};
+  pack.castSets[63][9] = 2;
+  pack.talks[0] = {1, 2, 1, 3, 4, 5, 6};
+  pack.steps[0] = {0, 0, 0, 0, 0, 480, -1, 1, 2, 3};
+  pack.sourceTables.push_back({{100, 200, 1, 5, 0, 0, 90, 0, 0, 0, 0, 0, 0}});
+  pack.sourceTables.push_back({{0, 0, 2, 2308, 0, 0, 0, 0, 0, 0, 1, 0, 0}});
+  pack.props = {{10, 20, 0, 7, 90, 2, 0}, {0, 0, 0, 1, 0, 0, 0}};
+  datawriters::RealmEventPackWriter shortPack;
+  shortPack.moves.resize(10);
+  shortPack.castSets[63][9] = 40;
+  return {{"pack", pack.Build()}, {"short", shortPack.Build()}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -3067,6 +3106,10 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"dictionary_data", DictionaryDataSeeds},
       {"demo_event_table", DemoEventTableSeeds},
       {"demo_cue_tables", DemoCueTablesSeeds},
+      {"realm_event_tables", RealmEventTablesSeeds},
+      {"realm_event_cameras", RealmEventCamerasSeeds},
+      {"realm_event_choices", RealmEventChoicesSeeds},
+      {"realm_event_pack", RealmEventPackSeeds},
   };
   return writers;
 }

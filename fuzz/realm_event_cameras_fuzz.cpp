@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data, data + size);
   static RealmEventCameraAnchor anchors[kRealmEventCameraAnchorCount];
   ClearRealmEventCameraAnchors(anchors);
-  (void)ReadRealmEventCameras(file.empty() ? nullptr : file.data(), static_cast<uint32_t>(file.size()), anchors);
+  (void)ReadRealmEventCameraImage(file.empty() ? nullptr : file.data(), static_cast<uint32_t>(file.size()), anchors);
   volatile int32_t sink = anchors[255].values[11] + anchors[255].words[3];
   (void)sink;
   return 0;

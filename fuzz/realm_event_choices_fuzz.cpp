@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data, data + size);
   EventChoiceEntry choices[kEventChoiceCount];
   ClearEventChoices(choices);
-  (void)ReadRealmEventChoices(file.empty() ? nullptr : file.data(), static_cast<uint32_t>(file.size()), choices);
+  (void)ReadRealmEventChoiceImage(file.empty() ? nullptr : file.data(), static_cast<uint32_t>(file.size()), choices);
   volatile size_t sink = 0;
   for (const EventChoiceEntry& choice : choices) {
     for (const char* text : choice.params) {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::CappedAllocator allocator;
   auto table = std::make_unique<RealmEventTable>();
   table->allocator = &allocator;
-  (void)ReadRealmEventTables(file.empty() ? nullptr : file.data(), static_cast<uint32_t>(file.size()), table.get());
+  (void)ReadRealmEventTableImage(file.empty() ? nullptr : file.data(), static_cast<uint32_t>(file.size()), table.get());
   volatile int32_t sink = table->scenes[255].slot;
   for (int32_t r = 0; r < table->valueRowCount; ++r) sink = sink + table->valueRows[r].values[15];
   ReleaseRealmEventValueRows(table.get());

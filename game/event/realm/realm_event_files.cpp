@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/container_table.h"
 #include "game/data/tables/serial_stream.h"
@@ -159,7 +160,7 @@ void ReleaseRealmEventValueRows(RealmEventTable* table) {
   table->valueRowCount = 0;
 }
 
-bool ReadRealmEventTables(const uint8_t* file, uint32_t size, RealmEventTable* table) {
+bool ReadRealmEventTableImage(const uint8_t* file, uint32_t size, RealmEventTable* table) {
   if (table == nullptr) return false;
   ReleaseRealmEventValueRows(table);
   LinkDataContainer container;
@@ -189,6 +190,20 @@ bool ReadRealmEventTables(const uint8_t* file, uint32_t size, RealmEventTable* t
   return complete;
 }
 
+bool ReadRealmEventTables(RealmEventTable* table) {
+  if (table == nullptr || table->allocator == nullptr) return false;
+  const uint32_t size = GetLinkDataFileSize(kRealmEventTableFile);
+  if (size == 0) return false;
+  void* block = table->allocator->AllocAligned(size, 16, kGameWorkTag);
+  if (block == nullptr) return false;
+  bool read = false;
+  if (LoadLinkDataFile(kRealmEventTableFile, block, 0, 0) != nullptr) {
+    read = ReadRealmEventTableImage(static_cast<const uint8_t*>(block), size, table);
+  }
+  table->allocator->Free(block);
+  return read;
+}
+
 // --------------------------------------------------------- camera anchor file
 void ClearRealmEventCameraAnchors(RealmEventCameraAnchor (&anchors)[kRealmEventCameraAnchorCount]) {
   for (RealmEventCameraAnchor& anchor : anchors) {
@@ -197,7 +212,7 @@ void ClearRealmEventCameraAnchors(RealmEventCameraAnchor (&anchors)[kRealmEventC
   }
 }
 
-bool ReadRealmEventCameras(const uint8_t* file, uint32_t size,
+bool ReadRealmEventCameraImage(const uint8_t* file, uint32_t size,
                            RealmEventCameraAnchor (&anchors)[kRealmEventCameraAnchorCount]) {
   CArchive archive;
   if (file == nullptr || !OpenTableRows(file, size, &archive)) return false;
@@ -211,7 +226,7 @@ void ClearEventChoices(EventChoiceEntry (&choices)[kEventChoiceCount]) {
   for (EventChoiceEntry& choice : choices) choice = EventChoiceEntry{-1, 255, 0, {}};
 }
 
-bool ReadRealmEventChoices(const uint8_t* file, uint32_t size, EventChoiceEntry (&choices)[kEventChoiceCount]) {
+bool ReadRealmEventChoiceImage(const uint8_t* file, uint32_t size, EventChoiceEntry (&choices)[kEventChoiceCount]) {
   LinkDataContainer container;
   if (!AttachFile(file, size, &container)) return false;
   bool complete = ReadRows(container, 0, choices, kEventChoiceCount, ReadChoiceHead) == kEventChoiceCount;

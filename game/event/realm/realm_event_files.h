@@ -64,7 +64,12 @@ struct RealmEventTable {
 // (the rows held before are given back first). A sub-file that is not an
 // XL table of version 19 is skipped and its destination keeps its empty
 // values. True when both were read whole.
-bool ReadRealmEventTables(const uint8_t* file, uint32_t size, RealmEventTable* table);
+bool ReadRealmEventTableImage(const uint8_t* file, uint32_t size, RealmEventTable* table);
+// Loads archive file 30349 into a block of the table's allocator (the
+// realm-event arena), reads it as above and gives the block back. False
+// without an allocator, when the file is missing or empty, when the block
+// cannot be had or the load fails, or when the file was not read whole.
+bool ReadRealmEventTables(RealmEventTable* table);
 // Gives the value rows back and empties the count.
 void ReleaseRealmEventValueRows(RealmEventTable* table);
 
@@ -82,7 +87,7 @@ static_assert(sizeof(RealmEventCameraAnchor) == 56);
 void ClearRealmEventCameraAnchors(RealmEventCameraAnchor (&anchors)[kRealmEventCameraAnchorCount]);
 // The file is one XL table; its first 256 rows fill the anchors. True when
 // all 256 were there.
-bool ReadRealmEventCameras(const uint8_t* file, uint32_t size,
+bool ReadRealmEventCameraImage(const uint8_t* file, uint32_t size,
                            RealmEventCameraAnchor (&anchors)[kRealmEventCameraAnchorCount]);
 
 // --------------------------------------------------------------- choice file
@@ -102,7 +107,7 @@ void ClearEventChoices(EventChoiceEntry (&choices)[kEventChoiceCount]);
 // Sub-file 0: rows of s16 then u8; sub-file 1: four text columns, one row
 // per choice. A column that is not a text column, or a row past the table,
 // gives the empty text. True when both tables were read whole.
-bool ReadRealmEventChoices(const uint8_t* file, uint32_t size, EventChoiceEntry (&choices)[kEventChoiceCount]);
+bool ReadRealmEventChoiceImage(const uint8_t* file, uint32_t size, EventChoiceEntry (&choices)[kEventChoiceCount]);
 
 // ---------------------------------------------------------------- event pack
 inline constexpr int32_t kEventCastSetCount = 64;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/data/archive/linkdata_container.h"
+#include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/realm_event_files_writer.h"
 
@@ -37,7 +38,7 @@ TEST_F(RealmEventTableTest, ScenesAndValueRowsAreRead) {
   std::vector<std::array<int16_t, 16>> values(3);
   values[2][8] = -7;
   const Bytes file = datawriters::RealmEventTableFile(scenes, values);
-  EXPECT_TRUE(ReadRealmEventTables(Data(file), Size(file), table_.get())) << "rows past 256 are not an error";
+  EXPECT_TRUE(ReadRealmEventTableImage(Data(file), Size(file), table_.get())) << "rows past 256 are not an error";
   EXPECT_EQ(table_->scenes[255].slot, 49);
   EXPECT_FLOAT_EQ(table_->scenes[0].timeA, 30.0f);
   EXPECT_FLOAT_EQ(table_->scenes[0].timeB, -15.0f);
@@ -46,20 +47,56 @@ TEST_F(RealmEventTableTest, ScenesAndValueRowsAreRead) {
   for (const AllocTag& tag : allocator_.Tags()) EXPECT_EQ(tag.kind, kGameWorkTag.kind);
 
   // A second read gives the old rows back first.
-  EXPECT_TRUE(ReadRealmEventTables(Data(file), Size(file), table_.get()));
+  EXPECT_TRUE(ReadRealmEventTableImage(Data(file), Size(file), table_.get()));
   EXPECT_EQ(allocator_.LiveBlocks(), 1);
 }
 
 TEST_F(RealmEventTableTest, TablesOfAnotherVersionOrABrokenFileAreSkipped) {
   const Bytes old = datawriters::RealmEventTableFile({{0, 9, 9, 9, 9, 9, 9}}, {{}}, 18);
-  EXPECT_FALSE(ReadRealmEventTables(Data(old), Size(old), table_.get()));
+  EXPECT_FALSE(ReadRealmEventTableImage(Data(old), Size(old), table_.get()));
   EXPECT_EQ(table_->scenes[0].slot, -1);
   EXPECT_EQ(table_->valueRowCount, 0);
   EXPECT_EQ(table_->valueRows, nullptr);
 
   const Bytes file = datawriters::RealmEventTableFile({{0, 9, 9, 9, 9, 9, 9}}, {{}});
-  EXPECT_FALSE(ReadRealmEventTables(nullptr, 0, table_.get()));
-  EXPECT_FALSE(ReadRealmEventTables(file.data(), 30, table_.get()));
+  EXPECT_FALSE(ReadRealmEventTableImage(nullptr, 0, table_.get()));
+  EXPECT_FALSE(ReadRealmEventTableImage(file.data(), 30, table_.get()));
+  EXPECT_EQ(table_->scenes[0].slot, -1);
+}
+
+// The table file through the archive: the file's block comes from the
+// table's allocator and goes back to it.
+class RealmEventTableLoadTest : public ArchiveFixture {
+ protected:
+  void TearDown() override {
+    ReleaseRealmEventValueRows(table_.get());
+    ShutdownFileSystem();
+  }
+  TestAllocator allocator_;
+  std::unique_ptr<RealmEventTable> table_ = std::make_unique<RealmEventTable>();
+};
+
+TEST_F(RealmEventTableLoadTest, LoadsTheFileAndGivesItsBlockBack) {
+  datawriters::LinkDataArchiveWriter archive;
+  archive.AddStored(kRealmEventTableFile, datawriters::RealmEventTableFile({{0, 3, 1, 0, 0, 0, 0}}, {{}, {}}));
+  ASSERT_TRUE(WriteArchive(archive));
+  ASSERT_TRUE(InitFileSystem());
+  EXPECT_FALSE(ReadRealmEventTables(table_.get())) << "no allocator";
+  table_->allocator = &allocator_;
+  ASSERT_TRUE(ReadRealmEventTables(table_.get()));
+  EXPECT_EQ(table_->scenes[0].slot, 3);
+  EXPECT_EQ(table_->valueRowCount, 2);
+  EXPECT_EQ(allocator_.LiveBlocks(), 1) << "only the value rows stay";
+}
+
+TEST_F(RealmEventTableLoadTest, MissingFileFails) {
+  datawriters::LinkDataArchiveWriter archive;
+  archive.AddStored(kRealmEventTableFile + 1, {1, 2, 3, 4});
+  ASSERT_TRUE(WriteArchive(archive));
+  ASSERT_TRUE(InitFileSystem());
+  table_->allocator = &allocator_;
+  EXPECT_FALSE(ReadRealmEventTables(table_.get()));
+  EXPECT_EQ(allocator_.LiveBlocks(), 0);
   EXPECT_EQ(table_->scenes[0].slot, -1);
 }
 
@@ -71,7 +108,7 @@ TEST(RealmEventCameraTest, AnchorsAreReadAndAShortFileKeepsTheRest) {
   auto& array = *reinterpret_cast<RealmEventCameraAnchor(*)[kRealmEventCameraAnchorCount]>(anchors.get());
   ClearRealmEventCameraAnchors(array);
   const Bytes file = datawriters::RealmEventCameraFile(rows);
-  ASSERT_TRUE(ReadRealmEventCameras(Data(file), Size(file), array));
+  ASSERT_TRUE(ReadRealmEventCameraImage(Data(file), Size(file), array));
   EXPECT_EQ(array[255].values[0], -100000);
   EXPECT_EQ(array[255].words[0], 65535);
   EXPECT_EQ(array[255].words[3], 16);
@@ -79,10 +116,10 @@ TEST(RealmEventCameraTest, AnchorsAreReadAndAShortFileKeepsTheRest) {
   ClearRealmEventCameraAnchors(array);
   rows.resize(10);
   const Bytes shortFile = datawriters::RealmEventCameraFile(rows);
-  EXPECT_FALSE(ReadRealmEventCameras(Data(shortFile), Size(shortFile), array));
+  EXPECT_FALSE(ReadRealmEventCameraImage(Data(shortFile), Size(shortFile), array));
   EXPECT_EQ(array[9].values[0], 0);
   EXPECT_EQ(array[10].values[0], -1);
-  EXPECT_FALSE(ReadRealmEventCameras(nullptr, 0, array));
+  EXPECT_FALSE(ReadRealmEventCameraImage(nullptr, 0, array));
 }
 
 TEST(RealmEventChoiceTest, TextsPointIntoTheFileAndANumberColumnGivesTheEmptyText) {
@@ -91,7 +128,7 @@ TEST(RealmEventChoiceTest, TextsPointIntoTheFileAndANumberColumnGivesTheEmptyTex
   const Bytes file = datawriters::RealmEventChoiceFile(rows, 2);
   EventChoiceEntry choices[kEventChoiceCount];
   ClearEventChoices(choices);
-  ASSERT_TRUE(ReadRealmEventChoices(Data(file), Size(file), choices));
+  ASSERT_TRUE(ReadRealmEventChoiceImage(Data(file), Size(file), choices));
   EXPECT_EQ(choices[127].first, -5);
   EXPECT_EQ(choices[127].kind, 1);
   EXPECT_STREQ(choices[127].params[0], "\xa4\x40");
@@ -103,7 +140,7 @@ TEST(RealmEventChoiceTest, TextsPointIntoTheFileAndANumberColumnGivesTheEmptyTex
   ClearEventChoices(choices);
   rows.resize(5);
   const Bytes shortFile = datawriters::RealmEventChoiceFile(rows);
-  EXPECT_FALSE(ReadRealmEventChoices(Data(shortFile), Size(shortFile), choices));
+  EXPECT_FALSE(ReadRealmEventChoiceImage(Data(shortFile), Size(shortFile), choices));
   EXPECT_EQ(choices[4].kind, 2);
   EXPECT_EQ(choices[5].kind, 255);
   EXPECT_STREQ(choices[5].params[0], "") << "a row past the table";

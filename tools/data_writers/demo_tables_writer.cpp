@@ -1,6 +1,7 @@
 #include "tools/data_writers/demo_tables_writer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/linkdata_container_writer.h"

@@ -1,5 +1,7 @@
 #include "tools/data_writers/realm_event_files_writer.h"
 
+#include <utility>
+
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 

@@ -114,6 +114,8 @@
 #include "tools/data_writers/xl_table_writer.h"
 #include "tools/data_writers/demo_scene_file_writer.h"
 #include "tools/data_writers/dictionary_data_writer.h"
+#include "tools/data_writers/demo_tables_writer.h"
+#include "tools/data_writers/realm_event_files_writer.h"
 
 namespace {
 
@@ -2993,6 +2995,74 @@ Seeds DemoSceneFileSeeds() {
   return {{"empty-scene", datawriters::BuildDemoSceneFile({})}, {"every-record", datawriters::BuildDemoSceneFile(full)}};
 }
 
+// The demo event table: every value set, a short record table, and a file
+// of two tables.
+Seeds DemoEventTableSeeds() {
+  datawriters::DemoEventTableWriter full;
+  for (uint32_t demo = 0; demo < 27; ++demo) {
+    for (uint32_t k = 0; k < 4; ++k) full.Record(demo, k) = {1, static_cast<int16_t>(demo), -1, 2, 3, 4, 30, -60, 5};
+  }
+  for (uint32_t r = 0; r < 40; ++r) full.Row(r) = {0, 1, 2, static_cast<int16_t>(r % 2), 4};
+  for (uint32_t m = 0; m < 239; ++m) full.Variant(m) = static_cast<int16_t>(m % 5);
+  datawriters::DemoEventTableWriter shortTables = full;
+  shortTables.recordRows = 30;
+  shortTables.tables = 2;
+  return {{"full", full.Build()}, {"short", shortTables.Build()}};
+}
+
+// The demo cue file: lists of every kind, link items with closed, open and
+// unopened segments.
+Seeds DemoCueTablesSeeds() {
+  datawriters::DemoCueFileWriter cues;
+  cues.heights[0] = {{10, 40, 0, 1}, {50, 90, 2, -1}};
+  cues.links[0] = {{0, 1, 2, 3, 4, 0, 0, 0}, {5, 2, 3, 4, 5, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0, 0},
+                   {0, 9, 9, 9, 9, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0, 0}};
+  cues.links[26] = {{5, 1, 1, 1, 1, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7}};
+  cues.further[3] = {{1, 2, 3, 4, 5, 6, 7, 8}};
+  cues.linkPairs[3] = {{0, 1, 2, 3, 4, 5, 6, 7}, {1, 0, 0, 0, 0, 0, 0, 0}};
+  datawriters::DemoCueFileWriter few = cues;
+  few.links.resize(3);
+  return {{"lists", cues.Build()}, {"few-items", few.Build()}};
+}
+
+// The realm-event files: a table file with value rows and one of another
+// version, full and short camera files, choices with a number column, and
+// packs with source tables and props.
+Seeds RealmEventTablesSeeds() {
+  std::vector<std::array<int16_t, 7>> scenes(4, {0, 1, 2, 30, 60, 3, 0});
+  std::vector<std::array<int16_t, 16>> values(2);
+  values[1][8] = -1;
+  return {{"tables", datawriters::RealmEventTableFile(scenes, values)},
+          {"old-version", datawriters::RealmEventTableFile(scenes, values, 18)}};
+}
+
+Seeds RealmEventCamerasSeeds() {
+  std::vector<std::array<int32_t, 16>> anchors(256, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  std::vector<std::array<int32_t, 16>> few(3);
+  return {{"anchors", datawriters::RealmEventCameraFile(anchors)}, {"few", datawriters::RealmEventCameraFile(few)}};
+}
+
+Seeds RealmEventChoicesSeeds() {
+  std::vector<datawriters::RealmEventChoiceRow> rows(128, {0, 1, {"a", "\xa4\x40", "", "d"}});
+  return {{"choices", datawriters::RealmEventChoiceFile(rows)},
+          {"number-column", datawriters::RealmEventChoiceFile({{-1, 2, {"x", "y", "z", "w"}}}, 1)}};
+}
+
+Seeds RealmEventPackSeeds() {
+  datawriters::RealmEventPackWriter pack;
+  pack.castSets[0] = {0, 0, 0, 0, 0, 5, 6, 0, 2, 2, 0, 0, 0, 0, 0, 0};
+  pack.castSets[63][9] = 2;
+  pack.talks[0] = {1, 2, 1, 3, 4, 5, 6};
+  pack.steps[0] = {0, 0, 0, 0, 0, 480, -1, 1, 2, 3};
+  pack.sourceTables.push_back({{100, 200, 1, 5, 0, 0, 90, 0, 0, 0, 0, 0, 0}});
+  pack.sourceTables.push_back({{0, 0, 2, 2308, 0, 0, 0, 0, 0, 0, 1, 0, 0}});
+  pack.props = {{10, 20, 0, 7, 90, 2, 0}, {0, 0, 0, 1, 0, 0, 0}};
+  datawriters::RealmEventPackWriter shortPack;
+  shortPack.moves.resize(10);
+  shortPack.castSets[63][9] = 40;
+  return {{"pack", pack.Build()}, {"short", shortPack.Build()}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -3079,6 +3149,12 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"battle_save", BattleSaveSeeds},
       {"dictionary_data", DictionaryDataSeeds},
       {"demo_scene_file", DemoSceneFileSeeds},
+      {"demo_event_table", DemoEventTableSeeds},
+      {"demo_cue_tables", DemoCueTablesSeeds},
+      {"realm_event_tables", RealmEventTablesSeeds},
+      {"realm_event_cameras", RealmEventCamerasSeeds},
+      {"realm_event_choices", RealmEventChoicesSeeds},
+      {"realm_event_pack", RealmEventPackSeeds},
   };
   return writers;
 }

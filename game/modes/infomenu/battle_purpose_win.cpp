@@ -274,3 +274,65 @@ void CBattlePurposeWin::Open(int32_t open, int32_t, int32_t) {
   candidates.Deactivate(kTransitionCloseAtOnce);
   detail.Deactivate(kTransitionCloseAtOnce);
 }
+
+// ---------------------------------------------------------- the purpose page
+
+namespace {
+
+constexpr int32_t kPageOpenMotion = 2;
+constexpr int32_t kPageCloseMotion = 3;
+constexpr int32_t kPageMessageOwner = 1;
+
+}  // namespace
+
+void CBattlePurposeInfoWin::PreparePurposePage(int32_t entry) {
+  padEntry = entry;
+  closeAll = 0;
+  SetCurFrameMessageOwner(kPageMessageOwner, false);
+}
+
+void CBattlePurposeInfoWin::Open(int32_t open, int32_t immediate, int32_t) {
+  if (open != 0) {
+    if (immediate != 0) {
+      state = kWindowOpen;
+      motion = kWindowNoMotion;
+    } else if (state != kWindowOpening && state != kWindowOpen) {
+      state = kWindowOpening;
+      motion = kPageOpenMotion;
+      counter = 0;
+      duration = kWindowOpenTicks;
+    }
+    return;
+  }
+  if (state == kWindowIdle || state == kWindowClosed) return;
+  if (immediate != 0) {
+    state = kWindowClosed;
+    motion = kWindowNoMotion;
+    return;
+  }
+  if (state == kWindowClosing) return;
+  state = kWindowClosing;
+  motion = kPageCloseMotion;
+  counter = 0;
+  duration = kWindowCloseTicks;
+}
+
+bool CBattlePurposeInfoWin::Run() {
+  if (state != kWindowOpen) return false;
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads == nullptr) return false;
+  const bool onePad = padEntry == 0 || padEntry == 1;
+  const uint32_t pressed = onePad ? GetPressed(pads, padEntry) : GetPressed(pads, 0) | GetPressed(pads, 1);
+  if ((pressed & GetButtonMaskB(pads)) != 0) {
+    PlayUiSe(kUiSeCancel);
+    CallWindowCallback(this);
+    return true;
+  }
+  if ((pressed & kPauseButton) != 0) {
+    PlayUiSe(kUiSeCancel);
+    closeAll = 1;
+    CallWindowCallback(this);
+    return true;
+  }
+  return false;
+}

@@ -25,6 +25,7 @@
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
+#include "game/ui/window.h"
 
 // ------------------------------------------------------------------ the lines
 
@@ -127,4 +128,25 @@ class CBattlePurposeWin : public CIMSubMenu {
   CUiCandidateBattlePurposeListWinDerived candidates;
   CBattlePurposeDetailWin detail;
   CUiBattlePurposeListWinDerived own;
+};
+
+// ---------------------------------------------------------- the purpose page
+
+// The purposes over the battle scene, opened from the battle information
+// command's situation page; the battle map draws the purposes, this window
+// only takes the pad: cancel goes back, the pause button leaves the menu
+// (with the close-all flag), both through the owner callback.
+class CBattlePurposeInfoWin : public CPartWindow {
+ public:
+  // Called by the command before it opens the page: the 12-tick opening,
+  // the pad-state entry, the close-all flag cleared, frame message owner 1.
+  void PreparePurposePage(int32_t entry);
+  // Slot 9: opening (at once or in 12 ticks) or closing (at once or in 8).
+  void Open(int32_t open, int32_t immediate, int32_t notify) override;
+  // Slot 6, while open.
+  bool Run() override;
+
+  // The pad-state entry (2 the combined pads, set-up's value).
+  int32_t padEntry = 2;
+  uint8_t closeAll = 0;
 };

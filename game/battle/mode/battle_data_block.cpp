@@ -130,6 +130,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->playerBaseCaptures = 0;
   block->playerStratagemCasts = 0;
   ResetBattleMessageLog(&block->messageLog);
+  ClearBattlePurposeSlots(&block->purposes);
   for (auto& set : block->officerBits) {
     for (uint32_t& word : set) word = 0;
   }

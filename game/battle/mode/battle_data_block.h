@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/battle/mode/battle_purpose_slots.h"
 #include "game/battle/mode/battle_setup_records.h"
 #include "game/battle/mode/battle_values.h"
 
@@ -1097,6 +1098,9 @@ struct BattleDataBlock {
   uint32_t tutorialBits;
   // What the set-up from the scene request fills (battle_setup_records.h).
   BattleRequestSetupRecords requestSetup;
+  // The player's purposes and the candidates offered for them
+  // (battle_purpose_slots.h).
+  BattlePurposeSlots purposes;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 

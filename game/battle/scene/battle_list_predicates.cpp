@@ -203,3 +203,29 @@ bool IsDisableBaseEditList(int32_t base) {
   const BattleBaseRecord* record = GetBaseRecord(base);
   return record != nullptr && record->owner == 1;
 }
+
+namespace UiFilteringFunc::BaseEdit {
+
+bool IsAllyBase(int32_t base, int32_t) {
+  const BattleBaseRecord* record = base >= 0 && base < kBaseListItems ? GetBaseRecord(base) : nullptr;
+  return record != nullptr && record->owner == 0;
+}
+
+}  // namespace UiFilteringFunc::BaseEdit
+
+namespace CUiSortFunc {
+
+bool BaseEditSort(int32_t a, int32_t b) {
+  const auto kindZero = [](int32_t item, int32_t* rank) {
+    const BattleBaseRecord* base = ListedBase(kBattleListFirstBase + item);
+    if (base == nullptr) return false;
+    *rank = base->state == 0 ? 1 : 0;
+    return true;
+  };
+  int32_t rankA = 0;
+  int32_t rankB = 0;
+  if (kindZero(a, &rankA) && kindZero(b, &rankB) && rankA != rankB) return rankA > rankB;
+  return a > b;
+}
+
+}  // namespace CUiSortFunc

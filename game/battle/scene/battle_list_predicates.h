@@ -96,3 +96,15 @@ bool BattleInfoSort(int32_t a, int32_t b);
 // The base edit list's disable predicate: base 0..19 (the list's items)
 // whose owner side is 1. False for another id or a missing record.
 bool IsDisableBaseEditList(int32_t base);
+
+namespace UiFilteringFunc::BaseEdit {
+// The base edit list keeps the bases 0..19 that side 0 owns.
+bool IsAllyBase(int32_t base, int32_t parameter);
+}  // namespace UiFilteringFunc::BaseEdit
+
+namespace CUiSortFunc {
+// The base edit list's order (true: `a` goes after `b`): among bases that
+// exist and lie in the battle world, those of base kind 0 (the record's
+// state) come last; ties and other pairs by base index.
+bool BaseEditSort(int32_t a, int32_t b);
+}  // namespace CUiSortFunc

@@ -45,6 +45,7 @@ constexpr int32_t kEventHistory = 3;
 constexpr int32_t kInfoGuide = 232;
 constexpr int32_t kInfoHelp = 30;
 constexpr int32_t kInfoHelpPreparation = 1;
+constexpr int32_t kPurposeHelpBack = 152;
 // The situation page steps back with this transition while the history
 // page is up.
 constexpr int32_t kHistorySwitchTransition = 14;
@@ -384,7 +385,8 @@ void CInfoComBattle::SetUp() {
   }
   history.userData = this;
   history.callback = OnHistoryWindowEvent;
-  // The purpose window joins here with its owner.
+  purposePage.userData = this;
+  purposePage.callback = OnPurposeWindowEvent;
   ReadCurrent();
 }
 
@@ -463,6 +465,35 @@ void CInfoComBattle::OnHistoryWindowEvent(void* object) {
   SetCurFrameMessageOwner(kInfoHelp, false);
 }
 
+void CInfoComBattle::OpenPurposePage() {
+  // The battle map's purpose layout (its mode word and companion cleared)
+  // joins here with the battle map window.
+  list.Deactivate(kHistorySwitchTransition);
+  condition.Deactivate(kHistorySwitchTransition);
+  explain.Deactivate(kHistorySwitchTransition);
+  purposePage.PreparePurposePage(padWords[0]);
+  purposePage.Open(1, 0, 0);
+}
+
+void CInfoComBattle::OnPurposeWindowEvent(void* object) {
+  CInfoComBattle* command = static_cast<CInfoComBattle*>(object);
+  if (command == nullptr) return;
+  CBattlePurposeInfoWin& page = command->purposePage;
+  if (page.closeAll != 0) {
+    page.Open(0, 1, 0);
+    command->closeAll = 1;
+    command->menuState = kSubMenuClosed;
+    CallWindowCallback(command);
+    return;
+  }
+  page.Open(0, 0, 0);
+  command->condition.Activate(1);
+  command->explain.Activate(1);
+  command->list.Activate(1);
+  command->ReadCurrent();
+  SetCurFrameMessageOwner(TestGameModeFlags(kModePurposes, 0) ? kPurposeHelpBack : kInfoHelp, false);
+}
+
 void CInfoComBattle::Update() {
   if (menuState == kSubMenuOpening || menuState == kSubMenuClosing) {
     const int32_t ticks = GetStepTicks();
@@ -478,6 +509,7 @@ void CInfoComBattle::Update() {
   explain.Update();
   list.Update();
   history.Update();
+  purposePage.Update();
 }
 
 void CInfoComBattle::Draw() {
@@ -485,6 +517,7 @@ void CInfoComBattle::Draw() {
   explain.Draw();
   list.Draw();
   history.Draw();
+  purposePage.Draw();
 }
 
 bool CInfoComBattle::Run() {
@@ -494,12 +527,14 @@ bool CInfoComBattle::Run() {
   // The history page, while it opens or is up, has the pad to itself.
   if (history.state == kWindowOpening) return true;
   if (history.state == kWindowOpen) return history.Run();
+  if (purposePage.state == kWindowOpening) return true;
+  if (purposePage.state == kWindowOpen) return purposePage.Run();
   const int32_t entry = padWords[0];
   const uint32_t pressed = entry == 0 || entry == 1 ? GetPressed(pads, entry) : GetPressed(pads, 0) | GetPressed(pads, 1);
   if (RunCancelOrLeave(pads, pressed)) return true;
   if ((pressed & kPurposeButton) != 0 && TestGameModeFlags(kModePurposes, 0)) {
-    // The purpose page joins here with its owner.
     PlayUiSe(kUiSeDecide);
+    OpenPurposePage();
     return true;
   }
   if (windowMode != 0) return false;
@@ -544,6 +579,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
   timer = 0;
   menuState = immediate != 0 ? kSubMenuClosed : kSubMenuClosing;
   history.Open(0, immediate, 0);
+  purposePage.Open(0, immediate, 0);
   if (windowMode == 0) {
     const int32_t kind = immediate != 0 ? kTransitionCloseAtOnce : 14;
     list.Deactivate(kind);

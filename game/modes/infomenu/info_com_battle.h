@@ -20,6 +20,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_list_predicates.h"
 #include "game/modes/infomenu/battle_history_win.h"
+#include "game/modes/infomenu/battle_purpose_win.h"
 #include "game/modes/infomenu/im_sub_menu.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -172,6 +173,12 @@ class CInfoComBattle : public CIMSubMenu {
   // the command when it was opened for the history only, or out of the
   // whole menu after the pause button.
   static void OnHistoryWindowEvent(void* command);
+  // The purpose page's callback: back to the situation page, or out of
+  // the whole menu after the pause button.
+  static void OnPurposeWindowEvent(void* command);
+  // Button 0x800000 of the situation page: the purpose page opens over
+  // the stepped-back page.
+  void OpenPurposePage();
   // The list's history button: the situation page steps back and the
   // history page opens.
   void OpenHistoryPage();
@@ -182,6 +189,7 @@ class CInfoComBattle : public CIMSubMenu {
   CBattleInfoExplainWin explain;
   CBattleInfoListWin list;
   CBattleHistoryListWin history;
+  CBattlePurposeInfoWin purposePage;
 
   // Written by SetWindowModeWords before an opening: 0 from the command
   // list, 1 (the history only) from the 0x100000 shortcut; then the

@@ -338,3 +338,19 @@ TEST_F(BattleListPredicatesTest, BattleInfoSortPutsSide0BasesLastAndKind0LastPer
 }
 
 }  // namespace
+
+TEST_F(BattleListPredicatesTest, BaseEditListKeepsSide0sBasesWithKindZeroLast) {
+  for (int32_t base = 0; base < 4; ++base) PlaceBase(base, 500.0f, 0.0f, 500.0f, base == 3 ? 1 : 0);
+  battle_->bases[0].state = 0;
+  battle_->bases[1].state = 2;
+  battle_->bases[2].state = 4;
+  EXPECT_TRUE(UiFilteringFunc::BaseEdit::IsAllyBase(0, 0));
+  EXPECT_FALSE(UiFilteringFunc::BaseEdit::IsAllyBase(3, 0));
+  EXPECT_FALSE(UiFilteringFunc::BaseEdit::IsAllyBase(20, 0));
+  EXPECT_TRUE(CUiSortFunc::BaseEditSort(0, 1)) << "a kind-0 base goes after the others";
+  EXPECT_FALSE(CUiSortFunc::BaseEditSort(1, 0));
+  EXPECT_FALSE(CUiSortFunc::BaseEditSort(1, 2)) << "otherwise by index";
+  EXPECT_TRUE(CUiSortFunc::BaseEditSort(2, 1));
+  battle_->bases[0].position[0] = -1.0f;
+  EXPECT_FALSE(CUiSortFunc::BaseEditSort(0, 1)) << "a base outside the world keeps its index order";
+}

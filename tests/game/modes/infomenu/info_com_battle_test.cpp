@@ -223,3 +223,30 @@ TEST(BattleInfoOrder, AnArmyWithoutAnOrderWordOrRecordShowsNone) {
 }
 
 }  // namespace
+
+TEST_F(InfoComBattleTest, ThePurposePageOpensOnItsButtonAndGoesBackOrLeaves) {
+  ScopedProgramHeap heap{4u << 20};
+  ASSERT_TRUE(heap.ok());
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  command_.padWords[0] = 0;
+  command_.Open(1, 1, 0);
+  Press(0, 0x800000);
+  EXPECT_EQ(command_.purposePage.state, kWindowIdle) << "only while game-mode flag 0x200 is set";
+  GetGameModeState()->flagsA.store(0x200);
+  EXPECT_TRUE(Press(0, 0x800000));
+  EXPECT_EQ(command_.purposePage.state, kWindowOpening);
+  EXPECT_TRUE(Press(0, GetButtonMaskB(GetPadStateBlock()))) << "the opening page holds the pad";
+  EXPECT_EQ(returns_, 0);
+  command_.purposePage.Open(1, 1, 0);
+  EXPECT_TRUE(Press(0, GetButtonMaskB(GetPadStateBlock())));
+  EXPECT_EQ(command_.purposePage.state, kWindowClosing);
+  EXPECT_TRUE(command_.list.IsShown());
+  EXPECT_EQ(returns_, 0) << "cancel on the page goes back to the situation page";
+  command_.purposePage.Open(1, 1, 0);
+  EXPECT_TRUE(Press(0, 0x8));
+  EXPECT_EQ(command_.purposePage.state, kWindowClosed);
+  EXPECT_EQ(command_.closeAll, 1);
+  EXPECT_EQ(command_.menuState, kSubMenuClosed);
+  EXPECT_EQ(returns_, 1);
+  DestroyPadStateBlock();
+}

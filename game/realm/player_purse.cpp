@@ -1,0 +1,47 @@
+#include "game/realm/player_purse.h"
+
+#include <cstdint>
+
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+
+namespace {
+
+
+constexpr int32_t kInfluences = 40;
+constexpr int32_t kPositionWithoutInfluence = 9;
+constexpr int32_t kMostGold = 999999;
+
+}  // namespace
+
+CounterBlock* GetInfluencePurse(int32_t influence) {
+  if (influence < 0 || influence >= kInfluences) return nullptr;
+  InfluenceRecord* record = GetInfluenceRecord(GetInfluenceTable(), influence);
+  return record != nullptr ? GetInfluenceResources(record) : nullptr;
+}
+
+CounterBlock* GetPlayerPurse() {
+  if (GetRealmPlayerRecord() == nullptr) return nullptr;
+  const int32_t officer = GetPlayerOfficerIndex();
+  if (officer < 0 || officer > kLastOfficer) return nullptr;
+  if (GetOfficerPosition(officer) == kPositionWithoutInfluence) {
+    OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
+    return record != nullptr ? GetOfficerCounters(GetOfficerStateBlock(record)) : nullptr;
+  }
+  // GetPlayerOfficerValue is -1 without a person or an influence 0..39.
+  return GetInfluencePurse(GetPlayerOfficerValue());
+}
+
+void AddPlayerGold(int32_t amount) {
+  CounterBlock* purse = GetPlayerPurse();
+  if (purse == nullptr) return;
+  const int32_t result = AddClampedCounterFirst(purse, amount);
+  if (result < 0) {
+    purse->counter0 = 0;
+  } else if (result > kMostGold) {
+    purse->counter0 = kMostGold;
+  }
+}

@@ -1,0 +1,67 @@
+// The battle purposes command: the own purposes can be replaced or
+// cleared only before the battle begins.
+
+#include "game/modes/infomenu/battle_purpose_win.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+class BattlePurposeWinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitGameModeState();
+    // Two candidates of kinds 40 and 41; own slot 0 holds kind 40.
+    GetCandidateBattlePurpose(0)[kPurposeWordKind] = 40;
+    GetCandidateBattlePurpose(1)[kPurposeWordKind] = 41;
+    GetOwnBattlePurpose(0)[kPurposeWordKind] = 40;
+    GetOwnBattlePurpose(0)[kPurposeWordState] = 1;
+    SetWindowCallback(&command_, &returns_, [](void* count) { ++*static_cast<int32_t*>(count); });
+    command_.own.eventTarget = command_.candidates.eventTarget = &command_;
+    command_.own.SetUp();
+    command_.candidates.SetUp();
+    command_.ChainPurposeWindows();
+    command_.Open(1, 0, 1);
+  }
+  void TearDown() override { GetGameModeState()->flagsA.store(0); }
+
+  ScopedBattleData data_;
+  CBattlePurposeWin command_;
+  int32_t returns_ = 0;
+};
+
+TEST_F(BattlePurposeWinTest, OutsideThePreparationNothingChanges) {
+  EXPECT_EQ(command_.menuState, kSubMenuOpen) << "no transition";
+  EXPECT_FALSE(command_.own.OnDecide());
+  EXPECT_FALSE(command_.own.OnButton20(true));
+  CBattlePurposeWin::OnOwnListEvent(&command_, 3);
+  EXPECT_EQ(GetOwnBattlePurpose(0)[kPurposeWordKind], 40);
+  CBattlePurposeWin::OnOwnListEvent(&command_, 1);
+  EXPECT_FALSE(command_.candidates.IsShown());
+  CBattlePurposeWin::OnOwnListEvent(&command_, 2);
+  EXPECT_EQ(returns_, 1);
+}
+
+TEST_F(BattlePurposeWinTest, APreparationChoiceReplacesTheOwnPurpose) {
+  GetGameModeState()->flagsA.store(kModePreparation);
+  EXPECT_EQ(command_.detail.record[kPurposeWordKind], 40);
+  CBattlePurposeWin::OnOwnListEvent(&command_, 1);
+  ASSERT_TRUE(command_.candidates.IsShown());
+  EXPECT_EQ(command_.candidates.GetCurrentItem(), 1) << "kind 40 is already one of the own purposes";
+  EXPECT_EQ(command_.detail.record[kPurposeWordKind], 41);
+  CBattlePurposeWin::OnCandidateListEvent(&command_, 1);
+  EXPECT_FALSE(command_.candidates.IsShown());
+  EXPECT_EQ(GetOwnBattlePurpose(0)[kPurposeWordKind], 41);
+  EXPECT_EQ(GetOwnBattlePurpose(0)[kPurposeWordState], 0);
+  CBattlePurposeWin::OnOwnListEvent(&command_, 3);
+  EXPECT_FALSE(IsBattlePurposeSet(GetOwnBattlePurpose(0)));
+  EXPECT_FALSE(IsBattlePurposeSet(command_.detail.record));
+}
+
+}  // namespace

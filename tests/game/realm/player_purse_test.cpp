@@ -1,0 +1,52 @@
+// The player's purse: whose purse pays, and the player's money kept within
+// 0..999,999.
+
+#include "game/realm/player_purse.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/realm/realm_accessors.h"
+#include "tests/game/realm/realm_world.h"
+
+namespace {
+
+class PlayerPurse : public realm_world::RealmWorld {
+ protected:
+  static constexpr int32_t kPlayer = 50;
+  static constexpr int32_t kInfluence = 6;
+  void SetUp() override {
+    RealmWorld::SetUp();
+    Serve(kPlayer, kInfluence);
+    SetPlayerOfficer(kPlayer);
+  }
+  static CounterBlock* Own() { return GetOfficerCounters(GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), kPlayer))); }
+  static CounterBlock* Influence() { return GetInfluenceResources(GetInfluenceRecord(GetInfluenceTable(), kInfluence)); }
+};
+
+TEST_F(PlayerPurse, PositionNineSpendsTheOfficersOwnEvenWithAnInfluenceByte) {
+  SetOfficerPosition(kPlayer, 9);
+  EXPECT_EQ(GetPlayerPurse(), Own());
+  SetOfficerPosition(kPlayer, 3);
+  EXPECT_EQ(GetPlayerPurse(), Influence());
+  SetRootOfficerPerson(kPlayer, -1);
+  EXPECT_EQ(GetPlayerPurse(), nullptr) << "an officer without a person serves no influence";
+}
+
+TEST_F(PlayerPurse, GoldStaysWithinZeroAndTheLimit) {
+  SetOfficerPosition(kPlayer, 9);
+  Own()->counter0 = 30;
+  AddPlayerGold(-100);
+  EXPECT_EQ(Own()->counter0, 0);
+  Own()->counter0 = 999990;
+  AddPlayerGold(50);
+  EXPECT_EQ(Own()->counter0, 999999);
+  AddPlayerGold(-999);
+  EXPECT_EQ(Own()->counter0, 999000);
+  EXPECT_EQ(GetInfluencePurse(40), nullptr);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -278,6 +279,29 @@ TEST_F(ItemEquipWinTest, OpeningHandsThePadOverAndCancelReachesTheOwner) {
   Control().select.cursor = 4;
   page_.Open(1, 0, 1);
   EXPECT_EQ(Control().select.cursor, 4) << "the cursor is kept between openings";
+}
+
+TEST_F(ItemEquipWinTest, OnlyTheOpeningPadDrivesTheFocusedWindow) {
+  Own(3);
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  PadStateBlock* pads = GetPadStateBlock();
+  const auto press = [&](int32_t pad, uint32_t bits) {
+    pads->pads[pad].pressed = bits;
+    const bool taken = Control().Run();
+    pads->pads[pad].pressed = 0;
+    return taken;
+  };
+  page_.Open(1, 1, 1);
+  Control().select.cursor = 2;
+  EXPECT_FALSE(press(0, GetButtonMaskA(pads))) << "the page's pad is 1";
+  EXPECT_EQ(Control().inputChild, &Control().select);
+  EXPECT_TRUE(press(1, GetButtonMaskA(pads)));
+  ASSERT_EQ(Control().inputChild, &Control().list);
+  EXPECT_FALSE(Control().select.Run()) << "the chosen place's selector takes no input";
+  EXPECT_TRUE(press(1, GetButtonMaskA(pads)));
+  EXPECT_EQ(GetEquippedItem(2), 3);
+  EXPECT_EQ(Control().inputChild, &Control().select);
+  DestroyPadStateBlock();
 }
 
 TEST_F(ItemEquipWinTest, EventsWaitForARunningScreen) {

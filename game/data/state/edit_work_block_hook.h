@@ -70,6 +70,10 @@ struct EditWorkBlockView {
   const uint8_t* scaleBytes = nullptr;
   int32_t scaleCount = 0;
   int32_t scaleStride = static_cast<int32_t>(sizeof(int16_t));
+  // The chosen-animal entry: the copy of the edit animal the player chose,
+  // whose animal record the copy also puts into animal type 70. Bit 0 of
+  // its first byte says the copy was made; null reads as not made.
+  const EditHorseRecord* chosenAnimal = nullptr;
 };
 
 // Fills `view` and returns true while the block exists.

@@ -8,6 +8,8 @@
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_work_block_hook.h"
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
@@ -149,6 +151,25 @@ bool IsOwnStratagem(int32_t stratagem, int32_t group) {
 }
 
 }  // namespace Stratagem
+
+// ======================================================= the item filters
+
+namespace {
+
+// Owned, and a support animal exactly when `animal`.
+bool IsOwnedItemOfKind(int32_t item, bool animal) {
+  const EquipItemRecord* record = GetTable128Entry(GetEquipItemTable(), item);
+  if (record == nullptr || TestEquipItemFlag(record, kSupportAnimalFlagBit) != animal) return false;
+  // The index field reads -1 for anything outside 0..127, which no set holds.
+  return IsEquipmentFlagSet(GetEquipItemField(record, EQUIP_ITEM_INDEX));
+}
+
+}  // namespace
+
+bool IsEquipItemID(int32_t item, int32_t /*parameter*/) { return IsOwnedItemOfKind(item, false); }
+
+bool IsEquipArmorID(int32_t item, int32_t /*parameter*/) { return IsOwnedItemOfKind(item, true); }
+
 }  // namespace UiFilteringFunc
 
 // ================================================ the equip list's greying
@@ -169,4 +190,17 @@ bool IsDisableEquipItem(int32_t item) {
     if (GetByteListEntry(player, place) == item) return true;
   }
   return false;
+}
+
+// ========================================== the support animal of an item
+
+int32_t GetSupportAnimalType(int32_t item) {
+  const EquipItemRecord* record = GetTable128Entry(GetEquipItemTable(), item);
+  if (record == nullptr || !TestEquipItemFlag(record, kSupportAnimalFlagBit)) return -1;
+  if (item == kChosenEditAnimalItem) {
+    EditWorkBlockView block;
+    if (!GetEditWorkBlock(&block) || block.chosenAnimal == nullptr) return -1;
+    return (block.chosenAnimal->look.word & 1u) != 0 ? kChosenEditAnimalType : -1;
+  }
+  return GetEquipItemField(record, EQUIP_ITEM_VALUE_A);
 }

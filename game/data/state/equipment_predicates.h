@@ -52,6 +52,14 @@ namespace Stratagem {
 bool IsOwnStratagem(int32_t stratagem, int32_t group);
 }  // namespace Stratagem
 
+// The item equip list's two filters. An item 0..127 with a record is owned
+// when its ownership bit (the record's index; a value outside 0..127 is
+// never owned) is set in IsEquipmentFlagSet. IsEquipItemID keeps the owned
+// ordinary items, IsEquipArmorID the owned support animals (flag bit 0).
+// The parameter is not used.
+bool IsEquipItemID(int32_t item, int32_t parameter);
+bool IsEquipArmorID(int32_t item, int32_t parameter);
+
 }  // namespace UiFilteringFunc
 
 // The weapon equip list's disable predicate: weapon 0..4943 is one of the
@@ -65,3 +73,13 @@ bool IsDisableEquipWeapon(int32_t weapon);
 // in one of the six item places. False for another id, or without the item
 // table or the player record.
 bool IsDisableEquipItem(int32_t item);
+
+// The animal type a support-animal item brings: -1 for an id outside
+// 0..127, an item without a record or an ordinary item. The chosen-animal
+// item (45) stands for the copied edit animal (type 70) while the copy is
+// made (the edit work block's chosen-animal entry, bit 0 of its first
+// byte) and for none otherwise; any other support animal gives its
+// record's animal type word.
+inline constexpr int32_t kChosenEditAnimalItem = 45;
+inline constexpr int32_t kChosenEditAnimalType = 70;
+int32_t GetSupportAnimalType(int32_t item);

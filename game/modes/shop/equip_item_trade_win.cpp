@@ -14,6 +14,9 @@ constexpr float kLineTextY = 14.0f;
 constexpr float kNameX = 77.0f;
 constexpr float kNameFit = 96.0f;
 constexpr float kPriceX = 270.0f;
+constexpr float kIconX = 36.0f;
+constexpr float kIconY = 6.0f;
+constexpr float kIconScale = 0.8f;
 constexpr float kPlateWidth = 278.0f;
 constexpr float kPlateHeight = 36.0f;
 constexpr float kCaptionX = 201.0f;
@@ -31,6 +34,8 @@ int32_t TradeLineColour(bool refused, bool cursor) {
 void CUiLineEquipItemTrade::Draw() {
   if (item < 0 || item >= kTradeEquipItemCount) return;
   const int32_t colour = TradeLineColour(IsEquipItemTradeRefused(item), cursor);
+  PlaceEquipItemIcon(&icon, item, Point2D{x + kIconX, y + kIconY}, kIconScale);
+  PushDrawEntry(&icon, &icon + 1, 0);
   QueueFontText(&name, x + kNameX, y + kLineTextY, kLineGlyph, colour, TEXT_ALIGN_LEFT, GetEquipItemName(item),
                 kNameFit);
   PlaceTradeNumber(&price, x + kPriceX, y + kLineTextY, kLineGlyph, colour, GetEquipItemTradePrice(item));
@@ -63,6 +68,10 @@ void CUiEquipItemTradeWin::SetUp() {
   list.SetUp();
   list.RebuildList();
   AddChild(&list);
+  explain.x = 480.0f;
+  explain.y = 158.0f;
+  explain.SetUp();
+  AddChild(&explain);
   SetInputChild(&list);
   current = list.GetCurrentItem();
   ShowCurrent();
@@ -76,10 +85,12 @@ void CUiEquipItemTradeWin::Open(int32_t open, int32_t, int32_t) {
     current = list.GetCurrentItem();
     ShowCurrent();
     list.Activate(kTransitionFadeIn);
+    explain.Activate(kTransitionFadeIn);
     list.SetFocusWindow(true);
     SetCurFrameMessageOwner(kTradeMessageOwner, false);
   } else {
     list.Deactivate(kTransitionFadeOut);
+    explain.Deactivate(kTransitionFadeOut);
     list.SetFocusWindow(false);
   }
 }

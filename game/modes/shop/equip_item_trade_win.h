@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/modes/infomenu/equip_item_explain_window.h"
 #include "game/modes/shop/goods_trade_win.h"
 #include "game/modes/shop/trade_rules.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -31,11 +32,13 @@ int32_t TradeLineColour(bool refused, bool cursor);
 
 class CUiLineEquipItemTrade : public CUiLineTmpl<int32_t> {
  public:
-  // The item's name (fitted to 96) and its price right-aligned 270 in.
+  // The item's icon (scale 0.8), its name (fitted to 96) and its price
+  // right-aligned 270 in.
   void Draw() override;
 
   CPrimFont name;
   CPrimFont price;
+  CPrimSprt icon;
 };
 
 class CUiIndexEquipItemTrade : public CUiIndexTmpl<0> {
@@ -57,16 +60,17 @@ using CEquipItemTradeList =
 class CUiEquipItemTradeWin : public CGoodsTradeWin {
  public:
   CUiEquipItemTradeWin();
-  // Slot 14: the list set up and listened to, both children, list focused.
+  // Slot 14: the list set up and listened to, the explanation at
+  // (480, 158), both children, list focused.
   void SetUp() override;
-  // Slot 9: opening shows the current item, opens the list with the pad
-  // and takes help line 17; closing closes the list.
+  // Slot 9: opening shows the current item, opens the list with the pad,
+  // opens the explanation and takes help line 17; closing closes both.
   void Open(int32_t open, int32_t a, int32_t b) override;
   void TearDown() override {}
 
   CGoodsTradeListWin<CEquipItemTradeList, &IsEquipItemTradeRefused> list;
-  // The item the explanation shows (-1 none).
-  int32_t explainItem = -1;
+  // The panel of the item under the cursor (its item -1: none).
+  CEquipItemExplainWindow explain;
 
  protected:
   CDominyWindowBase& ListWindow() override { return list; }
@@ -75,5 +79,5 @@ class CUiEquipItemTradeWin : public CGoodsTradeWin {
   void RebuildItems() override { list.RebuildList(); }
   int32_t Price(int32_t item) const override { return GetEquipItemTradePrice(item); }
   bool Buy(int32_t item) override { return BuyEquipItem(item); }
-  void ShowCurrent() override { explainItem = current; }
+  void ShowCurrent() override { explain.item = current; }
 };

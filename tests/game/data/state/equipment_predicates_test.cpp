@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_work_block_hook.h"
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/realm_player_record.h"
@@ -17,6 +20,8 @@
 namespace {
 
 using state_rules::TheServices;
+using UiFilteringFunc::IsEquipArmorID;
+using UiFilteringFunc::IsEquipItemID;
 using UiFilteringFunc::IsEquipWeaponID;
 using UiFilteringFunc::IsEquipWeaponType;
 using UiFilteringFunc::Stratagem::IsOwnStratagem;
@@ -256,6 +261,111 @@ TEST_F(EquipmentFilterTest, EquipItemListGreysTheEquippedItemsByPlace) {
   SetIdByte(GetRealmPlayerRecord(), 4);
   EXPECT_FALSE(IsDisableEquipItem(4));
   EXPECT_FALSE(IsDisableEquipItem(41));
+}
+
+// ------------------------------------------------ the item list's filters
+
+class EquipItemFilterTest : public EquipmentFilterTest {
+ protected:
+  // Item `item` with its ownership bit `bit`; a support animal of type
+  // `animal` when that is not -1.
+  static EquipItemRecord* Item(int32_t item, int32_t bit, int32_t animal = -1) {
+    EquipItemRecord* r = GetTable128Entry(GetEquipItemTable(), item);
+    r->index = bit;
+    if (animal >= 0) {
+      SetEquipItemFlag(r, 0, true);
+      r->valueA = static_cast<uint16_t>(animal);
+    }
+    return r;
+  }
+};
+
+TEST_F(EquipItemFilterTest, ItemsAndAnimalsNeedTheirOwnershipBit) {
+  Item(3, 3);
+  Item(4, 90);  // owned through another bit
+  Item(5, 128);  // never ownable
+  Item(6, 6, 12);
+  Item(7, 7, 12);
+  for (int32_t bit : {3, 90, 6, 127}) SetProgressFlag(Progress(), PROGRESS_SET_EQUIP_ITEM, bit);
+  const struct {
+    int32_t item;
+    bool item_;
+    bool animal;
+  } cases[] = {{3, true, false},  {4, true, false},   {5, false, false}, {6, false, true},
+               {7, false, false}, {127, false, false}, {-1, false, false}, {128, false, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsEquipItemID(c.item, 0), c.item_) << c.item;
+    EXPECT_EQ(IsEquipArmorID(c.item, 0), c.animal) << c.item;
+  }
+}
+
+TEST_F(EquipItemFilterTest, TheRealmModeReadsThePlayersOwnSet) {
+  Item(3, 3);
+  Item(4, 4);
+  SetProgressFlag(Progress(), PROGRESS_SET_EQUIP_ITEM, 3);
+  SetEquipmentItemFlag(4, GetRealmPlayerRecord(), true);
+  TheServices().runningMode = kRunningModeRealm;
+  EXPECT_FALSE(IsEquipItemID(3, 0));
+  EXPECT_TRUE(IsEquipItemID(4, 0));
+  TheServices().runningMode = kRunningModeNone;
+  EXPECT_TRUE(IsEquipItemID(3, 0));
+  EXPECT_FALSE(IsEquipItemID(4, 0));
+}
+
+// The edit work block with its chosen-animal entry.
+struct ChosenAnimalBlock {
+  EditOfficerRecord officers[kEditWorkOfficerCount];
+  EditSoldierRecord soldiers[kEditWorkSoldierCount];
+  EditHorseRecord horses[kEditWorkHorseCount];
+  EditFlagRecord flags[kEditWorkFlagCount];
+  EditOfficerRecord reference;
+  float styleSizes[kEditStyleSizeCount];
+  float triples[kEditShapeTripleCount][3];
+  EditHorseRecord chosen;
+  bool describeChosen = true;
+};
+ChosenAnimalBlock* g_chosenBlock = nullptr;
+
+bool DescribeChosenBlock(EditWorkBlockView* view) {
+  ChosenAnimalBlock* b = g_chosenBlock;
+  if (b == nullptr) return false;
+  view->officers = b->officers;
+  view->soldiers = b->soldiers;
+  view->horses = b->horses;
+  view->flags = b->flags;
+  view->armyCount = 0;
+  view->reference = &b->reference;
+  view->styleSizes = b->styleSizes;
+  view->shapeTriples = b->triples;
+  view->chosenAnimal = b->describeChosen ? &b->chosen : nullptr;
+  return true;
+}
+
+TEST_F(EquipItemFilterTest, SupportAnimalTypesAndTheChosenEditAnimal) {
+  Item(3, 3);
+  Item(6, 6, 12);
+  Item(kChosenEditAnimalItem, kChosenEditAnimalItem, 99);
+  const struct {
+    int32_t item;
+    int32_t type;
+  } cases[] = {{6, 12}, {3, -1}, {-1, -1}, {128, -1}, {kChosenEditAnimalItem, -1}};
+  for (const auto& c : cases) EXPECT_EQ(GetSupportAnimalType(c.item), c.type) << c.item;
+
+  static ChosenAnimalBlock block{};
+  g_chosenBlock = &block;
+  services_->editWorkBlock = DescribeChosenBlock;
+  block.chosen.look.word = 2;  // chosen by the editors, not copied
+  EXPECT_EQ(GetSupportAnimalType(kChosenEditAnimalItem), -1);
+  block.chosen.look.word = 1;
+  EXPECT_EQ(GetSupportAnimalType(kChosenEditAnimalItem), kChosenEditAnimalType)
+      << "the copy stands in for the record's own type";
+  block.describeChosen = false;
+  EXPECT_EQ(GetSupportAnimalType(kChosenEditAnimalItem), -1);
+  // An item 45 that is no support animal gives none at all.
+  block.describeChosen = true;
+  SetEquipItemFlag(GetTable128Entry(GetEquipItemTable(), kChosenEditAnimalItem), 0, false);
+  EXPECT_EQ(GetSupportAnimalType(kChosenEditAnimalItem), -1);
+  g_chosenBlock = nullptr;
 }
 
 }  // namespace

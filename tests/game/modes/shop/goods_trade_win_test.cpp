@@ -41,7 +41,7 @@ class EquipTradeTest : public ShopFixture {
 
 TEST_F(EquipTradeTest, TheListHoldsTradableItemsNotOwned) {
   EXPECT_EQ(Listed(), (std::vector<int32_t>{4, 7}));
-  EXPECT_EQ(trade_.explainItem, 4);
+  EXPECT_EQ(trade_.explain.item, 4);
   EXPECT_EQ(GetCurFrameMessageOwner(), kTradeMessageOwner);
 }
 
@@ -58,7 +58,7 @@ TEST_F(EquipTradeTest, BuyingWithExactlyThePointsLeavesZeroAndTheItemLeaves) {
   EXPECT_STREQ(ShownText(), GetSystemText(kEquipTradeBoughtText));
   EXPECT_EQ(Listed(), (std::vector<int32_t>{7}));
   EXPECT_EQ(trade_.list.GetCurrentItem(), 7);  // the cursor stays in range
-  EXPECT_EQ(trade_.explainItem, 7);
+  EXPECT_EQ(trade_.explain.item, 7);
   CGoodsTradeWin::OnNoticeClosed(&trade_);
   EXPECT_TRUE(IsCurFrameFocusWindow(&trade_.list));
   EXPECT_EQ(closes_, 0);
@@ -144,7 +144,7 @@ TEST_F(EquipTradeTest, TheQuestionHoldsTheListUntilItsLastNoticeCloses) {
 TEST_F(EquipTradeTest, CancelReportsTheClosingAndMovesUpdateTheExplanation) {
   trade_.list.OnDown(true);
   trade_.OnListEvent(14);
-  EXPECT_EQ(trade_.explainItem, 7);
+  EXPECT_EQ(trade_.explain.item, 7);
   trade_.OnListEvent(kTradeEventCancel);
   EXPECT_EQ(closes_, 1);
 }

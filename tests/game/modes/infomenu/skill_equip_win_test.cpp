@@ -178,6 +178,25 @@ TEST_F(SkillPageTest, TheGridOpensOnTheSlotsSkillAndRefusesWhatIsHeldOrNotLearne
   EXPECT_EQ(page_.detail.y, 120.0f);
 }
 
+TEST_F(SkillPageTest, ThePageRunsItsDetailPanelWithItself) {
+  // The officer command steps and draws the page alone: the panel's
+  // opening must end through the page.
+  Press(kSkillPageDecide);
+  ASSERT_EQ(page_.detail.state, kWindowOpening);
+  for (int32_t n = 0; n < 12; ++n) {
+    page_.Update();
+    page_.Draw();
+  }
+  EXPECT_EQ(page_.detail.state, kWindowOpen);
+  page_.Open(0, 0, 0);
+  for (int32_t n = 0; n < 8; ++n) {
+    page_.Update();
+    page_.Draw();
+  }
+  EXPECT_EQ(page_.menuState, kSubMenuClosed);
+  EXPECT_EQ(page_.detail.state, kWindowClosed);
+}
+
 TEST_F(SkillPageTest, AnEmptySlotOpensTheFirstTabAndCancelLeavesTheSlotAlone) {
   page_.cursor = 2;
   Press(kSkillPageDecide);
@@ -260,7 +279,7 @@ TEST_F(SkillPageTest, ADimmedPageStaysDimUntilBrightenedAgain) {
   EXPECT_EQ(page_.menuState, kSkillPageSettled);
   page_.Draw();
   EXPECT_FLOAT_EQ(page_.transform.fade, 128.0f / 255.0f);
-  EXPECT_EQ(page_.detail.dimKind, kDimming);
+  EXPECT_EQ(page_.detail.dimKind, kDim) << "the panel dims with the page";
   page_.Reset(0, 0);
   EXPECT_EQ(page_.menuState, kSkillPageBrightening);
   Settle();

@@ -457,9 +457,6 @@ void OnAnimalListClosed(void* object) {
 void COwnAnimalEquipWin::SetUp() {
   menuState = kSubMenuClosed;
   timer = 0;
-  next = &listWin;
-  listWin.next = &listWin.abilityWin;
-  listWin.abilityWin.next = nullptr;
   // The list is built once: the window stays idle until its first set-up.
   listWin.RestartFromIdle();
   SetWindowCallback(&listWin, this, OnAnimalListClosed);
@@ -490,6 +487,15 @@ void COwnAnimalEquipWin::Update() {
     default:
       break;
   }
+  // The officer command steps and draws only the page: its windows are
+  // the page's to run.
+  listWin.Update();
+  listWin.abilityWin.Update();
+}
+
+void COwnAnimalEquipWin::Draw() {
+  listWin.Draw();
+  listWin.abilityWin.Draw();
 }
 
 void COwnAnimalEquipWin::Open(int32_t open, int32_t immediate, int32_t message) {

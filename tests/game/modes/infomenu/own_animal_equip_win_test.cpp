@@ -206,6 +206,21 @@ TEST_F(AnimalPageTest, OnlyOfficersWithAGrowthRecordRideAnAnimal) {
   EXPECT_TRUE(prims.newMark.IsHidden());
 }
 
+TEST_F(AnimalPageTest, ThePageRunsItsListWindowWithItself) {
+  // The officer command steps and draws the page alone: the list
+  // window's opening must end through the page.
+  page_.Open(0, 1, 0);
+  page_.Open(1, 0, 0);
+  ASSERT_EQ(page_.listWin.state, kWindowOpening);
+  for (int32_t n = 0; n < 12; ++n) {
+    page_.Update();
+    page_.Draw();
+  }
+  EXPECT_EQ(page_.menuState, kSubMenuOpen);
+  EXPECT_EQ(page_.listWin.state, kWindowOpen);
+  EXPECT_EQ(page_.listWin.detail.state, kAnimalDetailOpen);
+}
+
 TEST_F(AnimalPageTest, SuspendAndResumeRunTheirTicks) {
   page_.Reset(1, 0);
   EXPECT_EQ(page_.menuState, kAnimalPageSuspending);

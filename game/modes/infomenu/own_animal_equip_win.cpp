@@ -518,6 +518,17 @@ void COwnAnimalEquipWin::Open(int32_t open, int32_t immediate, int32_t message) 
       menuState = immediate != 0 ? kSubMenuClosed : kSubMenuClosing;
       timer = 0;
     }
+    // The ability window goes with the page: leaving the whole menu from
+    // it leaves it up, and the next opening would find it there.
+    COwnAnimalAbilityInfoWin& ability = listWin.abilityWin;
+    if (IsPartWindowShown(&ability)) {
+      ability.SetFocusWindow(false);
+      if (immediate != 0) {
+        SetPartWindowShown(&ability, false);
+      } else {
+        ClosePartWindow(&ability, kListCloseMotion, false);
+      }
+    }
     if (IsPartWindowShown(&listWin)) {
       listWin.SetFocusWindow(false);
       if (immediate != 0) {

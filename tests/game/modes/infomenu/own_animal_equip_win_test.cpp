@@ -188,6 +188,23 @@ TEST_F(AnimalPageTest, ThePauseButtonAsksToLeaveTheWholeMenuUnlessGuarded) {
   EXPECT_EQ(g_animalSounds, std::vector<int32_t>{kUiSeCancel});
 }
 
+TEST_F(AnimalPageTest, LeavingTheMenuFromTheAbilityWindowClosesItWithThePage) {
+  OwnedAnimalEntry entry = Entry(2, 4, 2);
+  Add(&entry);
+  Press(kAnimalAbilityButton);
+  SetPartWindowShown(&page_.listWin.abilityWin, true);
+  pads_->pads[0].pressed = 0x8;
+  EXPECT_TRUE(page_.listWin.abilityWin.Run());
+  EXPECT_EQ(returns_, 1);
+  EXPECT_EQ(page_.closeAll, 1);
+  // The officer command then closes the page at once; the next opening
+  // must not find the ability window still up.
+  page_.Open(0, 1, 0);
+  EXPECT_FALSE(IsPartWindowShown(&page_.listWin.abilityWin));
+  page_.Open(1, 1, 0);
+  EXPECT_FALSE(IsPartWindowShown(&page_.listWin.abilityWin));
+}
+
 TEST_F(AnimalPageTest, OnlyOfficersWithAGrowthRecordRideAnAnimal) {
   SetMount(kAnimalOfficer, 12);
   EXPECT_EQ(GetPadMountedAnimal(0), 12);

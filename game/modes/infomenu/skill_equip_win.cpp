@@ -553,6 +553,7 @@ bool CSkillEquipWin::Run() {
   if ((Pressed(pad) & kLeaveMenuButton) != 0 && noExit == 0) {
     PlayUiSe(kUiSeCancel);
     menuState = kSubMenuClosing;
+    timer = 0;
     closeAll = 1;
     gridOpen = 0;
     CallWindowCallback(this);
@@ -601,7 +602,9 @@ void CSkillEquipWin::RunSlotInput() {
   }
   if ((pressed & GetButtonMaskB(pads)) != 0) {
     PlayUiSe(kUiSeCancel);
+    // The timer still holds the opening's ticks: the slide out starts over.
     menuState = kSubMenuClosing;
+    timer = 0;
     CallWindowCallback(this);
     return;
   }

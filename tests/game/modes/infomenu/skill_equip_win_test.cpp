@@ -197,6 +197,19 @@ TEST_F(SkillPageTest, ThePageRunsItsDetailPanelWithItself) {
   EXPECT_EQ(page_.detail.state, kWindowClosed);
 }
 
+TEST_F(SkillPageTest, LeavingThePageRunsTheWholeClosingSlide) {
+  for (uint32_t button : {kSkillPageCancel, 0x8u}) {
+    page_.Open(0, 1, 0);
+    page_.Open(1, 0, 0);
+    Settle();
+    ASSERT_EQ(page_.menuState, kSubMenuOpen);
+    Press(button);
+    ASSERT_EQ(page_.menuState, kSubMenuClosing);
+    page_.Update();
+    EXPECT_EQ(page_.menuState, kSubMenuClosing) << "the closing counts from its own start, not the opening's ticks";
+  }
+}
+
 TEST_F(SkillPageTest, AnEmptySlotOpensTheFirstTabAndCancelLeavesTheSlotAlone) {
   page_.cursor = 2;
   Press(kSkillPageDecide);

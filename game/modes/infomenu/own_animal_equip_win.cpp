@@ -457,9 +457,6 @@ void OnAnimalListClosed(void* object) {
 void COwnAnimalEquipWin::SetUp() {
   menuState = kSubMenuClosed;
   timer = 0;
-  next = &listWin;
-  listWin.next = &listWin.abilityWin;
-  listWin.abilityWin.next = nullptr;
   // The list is built once: the window stays idle until its first set-up.
   listWin.RestartFromIdle();
   SetWindowCallback(&listWin, this, OnAnimalListClosed);
@@ -490,6 +487,15 @@ void COwnAnimalEquipWin::Update() {
     default:
       break;
   }
+  // The officer command steps and draws only the page: its windows are
+  // the page's to run.
+  listWin.Update();
+  listWin.abilityWin.Update();
+}
+
+void COwnAnimalEquipWin::Draw() {
+  listWin.Draw();
+  listWin.abilityWin.Draw();
 }
 
 void COwnAnimalEquipWin::Open(int32_t open, int32_t immediate, int32_t message) {
@@ -511,6 +517,17 @@ void COwnAnimalEquipWin::Open(int32_t open, int32_t immediate, int32_t message) 
     if (menuState != kSubMenuClosed && menuState != kSubMenuClosing) {
       menuState = immediate != 0 ? kSubMenuClosed : kSubMenuClosing;
       timer = 0;
+    }
+    // The ability window goes with the page: leaving the whole menu from
+    // it leaves it up, and the next opening would find it there.
+    COwnAnimalAbilityInfoWin& ability = listWin.abilityWin;
+    if (IsPartWindowShown(&ability)) {
+      ability.SetFocusWindow(false);
+      if (immediate != 0) {
+        SetPartWindowShown(&ability, false);
+      } else {
+        ClosePartWindow(&ability, kListCloseMotion, false);
+      }
     }
     if (IsPartWindowShown(&listWin)) {
       listWin.SetFocusWindow(false);

@@ -237,16 +237,17 @@ class COwnAnimalEquipWin : public CIMSubMenu {
  public:
   using CIMSubMenu::Reset;
 
-  void Update() override;      // slot 1
-  void Draw() override {}      // slot 2
+  // Slot 1: the page's ticks, then its list and ability windows'.
+  void Update() override;
+  // Slot 2: the list window, then the ability window over it.
+  void Draw() override;
   void DrawLate() override {}  // slot 3
   bool IsInTransition() override { return IsUiInTransition(menuState); }  // slot 4
   // Slot 9 (open, immediate, message flag).
   void Open(int32_t open, int32_t immediate, int32_t message) override;
   // Slot 10: the list window's help.
   void OnMessageState(int32_t show, int32_t immediate) override { listWin.OnMessageState(show, immediate); }
-  // Slot 13: closed, the list window chained after the page and set up
-  // the first time.
+  // Slot 13: closed, the list window set up the first time.
   void SetUp() override;
   // Slot 14: suspends (dim) or resumes the page.
   void Reset(int32_t dim, int32_t immediate);

@@ -463,9 +463,6 @@ void CSkillEquipWin::SetUp() {
   detail.RestartFromIdle();
   detail.x = kDetailX;
   detail.y = kDetailSlotsY;
-  // The panel steps and draws after the page, in its chain.
-  next = &detail;
-  detail.next = nullptr;
 }
 
 void CSkillEquipWin::Open(int32_t open, int32_t immediate, int32_t focus) {
@@ -524,11 +521,19 @@ void CSkillEquipWin::Update() {
   if (menuState == kSubMenuOpen) blink = StepPhase(blink, kBlinkPeriod);
   if (gridOpen != 0) blink = 0;
   grid.Update();
-  if (!IsPad(pad)) return;
-  detail.skill = gridOpen != 0 ? grid.GetSkillListCurrent() : GetPadSkillSlot(pad, cursor);
+  if (IsPad(pad)) detail.skill = gridOpen != 0 ? grid.GetSkillListCurrent() : GetPadSkillSlot(pad, cursor);
+  // The officer command steps and draws only the page: the panel is the
+  // page's to run.
+  detail.Update();
 }
 
 void CSkillEquipWin::Draw() {
+  DrawSlots();
+  grid.Draw();
+  detail.Draw();
+}
+
+void CSkillEquipWin::DrawSlots() {
   if (!SetMotion(&transform, &pop, menuState, timer, dimmed != 0)) return;
   SkillEquipPagePrims& p = prims;
   SetupSheetSprite152(&p.titleFrame, Point2D{81.0f, 156.0f}, Point2D{186.0f, 36.0f});
@@ -540,7 +545,6 @@ void CSkillEquipWin::Draw() {
   PushDrawEntry(&transform, &transform + 1, kDrawLayerAll);
   PushDrawEntry(&p.titleFrame, &p + 1, kDrawLayerAll);
   PushDrawEntry(&pop, &pop + 1, kDrawLayerAll);
-  grid.Draw();
 }
 
 bool CSkillEquipWin::Run() {
@@ -549,6 +553,7 @@ bool CSkillEquipWin::Run() {
   if ((Pressed(pad) & kLeaveMenuButton) != 0 && noExit == 0) {
     PlayUiSe(kUiSeCancel);
     menuState = kSubMenuClosing;
+    timer = 0;
     closeAll = 1;
     gridOpen = 0;
     CallWindowCallback(this);
@@ -597,7 +602,9 @@ void CSkillEquipWin::RunSlotInput() {
   }
   if ((pressed & GetButtonMaskB(pads)) != 0) {
     PlayUiSe(kUiSeCancel);
+    // The timer still holds the opening's ticks: the slide out starts over.
     menuState = kSubMenuClosing;
+    timer = 0;
     CallWindowCallback(this);
     return;
   }

@@ -170,10 +170,11 @@ class CSkillEquipWin : public CIMSubMenu {
  public:
   using CIMSubMenu::Reset;
 
-  // Slot 1: the page's ticks, the grid's, and the skill the panel shows
-  // (the grid's current one while the grid is open, else the slot's).
+  // Slot 1: the page's ticks, the grid's, the skill the panel shows (the
+  // grid's current one while the grid is open, else the slot's) and the
+  // panel's ticks.
   void Update() override;
-  // Slot 2: the title, the four slots, then the grid.
+  // Slot 2: the title, the four slots, then the grid and the panel.
   void Draw() override;
   void DrawLate() override {}  // slot 3
   bool IsInTransition() override { return IsUiInTransition(menuState); }  // slot 4
@@ -184,7 +185,7 @@ class CSkillEquipWin : public CIMSubMenu {
   // Slot 10: help line 34 for a slot holding a skill, 17 otherwise; the
   // help released without `show`.
   void OnMessageState(int32_t show, int32_t immediate) override;
-  // Slot 13: everything back to a closed page; the panel chained after it.
+  // Slot 13: everything back to a closed page.
   void SetUp() override;
   // Slot 14: dims (or brightens again) the page and its panel.
   void Reset(int32_t dim, int32_t immediate);
@@ -206,6 +207,8 @@ class CSkillEquipWin : public CIMSubMenu {
   CSkillDetail detail;
 
  private:
+  // The title and the four slots, sliding and dimming with the page.
+  void DrawSlots();
   void RunSlotInput();
   void EmptySlot();
   // The panel's opening restarted at (x, y) with `skill`.

@@ -188,6 +188,23 @@ TEST_F(AnimalPageTest, ThePauseButtonAsksToLeaveTheWholeMenuUnlessGuarded) {
   EXPECT_EQ(g_animalSounds, std::vector<int32_t>{kUiSeCancel});
 }
 
+TEST_F(AnimalPageTest, LeavingTheMenuFromTheAbilityWindowClosesItWithThePage) {
+  OwnedAnimalEntry entry = Entry(2, 4, 2);
+  Add(&entry);
+  Press(kAnimalAbilityButton);
+  SetPartWindowShown(&page_.listWin.abilityWin, true);
+  pads_->pads[0].pressed = 0x8;
+  EXPECT_TRUE(page_.listWin.abilityWin.Run());
+  EXPECT_EQ(returns_, 1);
+  EXPECT_EQ(page_.closeAll, 1);
+  // The officer command then closes the page at once; the next opening
+  // must not find the ability window still up.
+  page_.Open(0, 1, 0);
+  EXPECT_FALSE(IsPartWindowShown(&page_.listWin.abilityWin));
+  page_.Open(1, 1, 0);
+  EXPECT_FALSE(IsPartWindowShown(&page_.listWin.abilityWin));
+}
+
 TEST_F(AnimalPageTest, OnlyOfficersWithAGrowthRecordRideAnAnimal) {
   SetMount(kAnimalOfficer, 12);
   EXPECT_EQ(GetPadMountedAnimal(0), 12);
@@ -204,6 +221,21 @@ TEST_F(AnimalPageTest, OnlyOfficersWithAGrowthRecordRideAnAnimal) {
   DrawOwnedAnimalLine(&prims, Point2D{100.0f, 100.0f}, &ridden, false, GetPadMountedAnimal(0), 0, 0);
   EXPECT_FALSE(prims.equipped.IsHidden());
   EXPECT_TRUE(prims.newMark.IsHidden());
+}
+
+TEST_F(AnimalPageTest, ThePageRunsItsListWindowWithItself) {
+  // The officer command steps and draws the page alone: the list
+  // window's opening must end through the page.
+  page_.Open(0, 1, 0);
+  page_.Open(1, 0, 0);
+  ASSERT_EQ(page_.listWin.state, kWindowOpening);
+  for (int32_t n = 0; n < 12; ++n) {
+    page_.Update();
+    page_.Draw();
+  }
+  EXPECT_EQ(page_.menuState, kSubMenuOpen);
+  EXPECT_EQ(page_.listWin.state, kWindowOpen);
+  EXPECT_EQ(page_.listWin.detail.state, kAnimalDetailOpen);
 }
 
 TEST_F(AnimalPageTest, SuspendAndResumeRunTheirTicks) {

@@ -178,6 +178,38 @@ TEST_F(SkillPageTest, TheGridOpensOnTheSlotsSkillAndRefusesWhatIsHeldOrNotLearne
   EXPECT_EQ(page_.detail.y, 120.0f);
 }
 
+TEST_F(SkillPageTest, ThePageRunsItsDetailPanelWithItself) {
+  // The officer command steps and draws the page alone: the panel's
+  // opening must end through the page.
+  Press(kSkillPageDecide);
+  ASSERT_EQ(page_.detail.state, kWindowOpening);
+  for (int32_t n = 0; n < 12; ++n) {
+    page_.Update();
+    page_.Draw();
+  }
+  EXPECT_EQ(page_.detail.state, kWindowOpen);
+  page_.Open(0, 0, 0);
+  for (int32_t n = 0; n < 8; ++n) {
+    page_.Update();
+    page_.Draw();
+  }
+  EXPECT_EQ(page_.menuState, kSubMenuClosed);
+  EXPECT_EQ(page_.detail.state, kWindowClosed);
+}
+
+TEST_F(SkillPageTest, LeavingThePageRunsTheWholeClosingSlide) {
+  for (uint32_t button : {kSkillPageCancel, 0x8u}) {
+    page_.Open(0, 1, 0);
+    page_.Open(1, 0, 0);
+    Settle();
+    ASSERT_EQ(page_.menuState, kSubMenuOpen);
+    Press(button);
+    ASSERT_EQ(page_.menuState, kSubMenuClosing);
+    page_.Update();
+    EXPECT_EQ(page_.menuState, kSubMenuClosing) << "the closing counts from its own start, not the opening's ticks";
+  }
+}
+
 TEST_F(SkillPageTest, AnEmptySlotOpensTheFirstTabAndCancelLeavesTheSlotAlone) {
   page_.cursor = 2;
   Press(kSkillPageDecide);
@@ -260,7 +292,7 @@ TEST_F(SkillPageTest, ADimmedPageStaysDimUntilBrightenedAgain) {
   EXPECT_EQ(page_.menuState, kSkillPageSettled);
   page_.Draw();
   EXPECT_FLOAT_EQ(page_.transform.fade, 128.0f / 255.0f);
-  EXPECT_EQ(page_.detail.dimKind, kDimming);
+  EXPECT_EQ(page_.detail.dimKind, kDim) << "the panel dims with the page";
   page_.Reset(0, 0);
   EXPECT_EQ(page_.menuState, kSkillPageBrightening);
   Settle();

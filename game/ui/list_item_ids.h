@@ -20,3 +20,7 @@ enum SCENARIO_ID : int32_t {};
 // data.
 enum DICT_WORD_ID : int32_t {};
 enum DICT_WAR_ID : int32_t {};
+// A weapon type 0..124 of the weapon-type table.
+enum WEAPONTYPE_ID : int32_t {};
+// A weapon: its record id 0..4,943.
+enum WEAPON_ID : int32_t {};

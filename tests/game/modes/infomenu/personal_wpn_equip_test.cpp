@@ -24,6 +24,7 @@
 #include "game/data/state/state_services.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_type_record.h"
+#include "game/modes/infomenu/info_menu_win.h"
 #include "game/modes/infomenu/weapon_lists.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
@@ -245,6 +246,8 @@ TEST_F(WeaponPageTest, NoListEventIsTakenWithoutACurrentScreen) {
 // ------------------------------------------------------------------- the page ---
 
 TEST_F(WeaponPageTest, ChoosingSlotTypeAndWeaponEquipsItAndReturnsToTheSlots) {
+  CInfoMenuWin* menu = CreateInfoMenuWin();
+  ASSERT_NE(menu, nullptr);
   Open(0, true);
   ASSERT_EQ(page_.menuState, kSubMenuOpen);
   ASSERT_EQ(page_.page, kWpnPageSlots);
@@ -268,6 +271,8 @@ TEST_F(WeaponPageTest, ChoosingSlotTypeAndWeaponEquipsItAndReturnsToTheSlots) {
   EXPECT_EQ(page_.menuState, kSubMenuOpening);
   EXPECT_EQ(page_.typeList.hold, 0);
   EXPECT_TRUE(Sounded(kWpnEquipSound));
+  EXPECT_EQ(menu->reloadA, 1) << "the officer's resources reload when the menu closes";
+  DeleteInfoMenuWin();
 }
 
 TEST_F(WeaponPageTest, AWeaponTheOfficerAlreadyCarriesIsRefusedInEitherSlot) {
@@ -308,6 +313,27 @@ TEST_F(WeaponPageTest, BackingOutReturnsOneStepWithTheCursorKept) {
   EXPECT_EQ(page_.menuState, kSubMenuOpening);
   EXPECT_EQ(page_.chosenSlot, 1);
   EXPECT_EQ(Carried(kOfficer0, 1), 20) << "nothing was equipped";
+}
+
+TEST_F(WeaponPageTest, TheSkillViewReturnsToThePageItWasOpenedFrom) {
+  Open(0, true);
+  DecideSlot(0);
+  DecideType(kTypeA);
+  UiListBase::SelectId(page_.ownList.list.Data(), 12);
+  page_.ownList.OnOwnWeaponListEvent(3);
+  EXPECT_EQ(page_.page, kWpnPageSkills);
+  EXPECT_EQ(page_.skillWeapon, 12);
+  EXPECT_EQ(page_.hold, 1);
+  EXPECT_EQ(page_.skillView.weapon, 12);
+  CPersonalWpnEquip::OnWeaponSkillWinReturn(&page_);
+  EXPECT_EQ(page_.page, kWpnPageWeapons);
+  EXPECT_EQ(page_.hold, 0);
+  EXPECT_EQ(page_.ownList.hold, 0);
+  EXPECT_EQ(page_.ownList.list.GetCurrentItem(), 12) << "the cursor is where it was";
+
+  page_.OpenWeaponSkillView(20, kWpnPageSlots);
+  CPersonalWpnEquip::OnWeaponSkillWinReturn(&page_);
+  EXPECT_EQ(page_.page, kWpnPageSlots);
 }
 
 TEST_F(WeaponPageTest, TheViewModeNeverLeavesTheSlotMenu) {

@@ -215,6 +215,18 @@ TEST_F(WeaponPageTest, ThePauseButtonLeavesFromTheListsOnlyOutsideThePreparation
   }
 }
 
+TEST_F(WeaponPageTest, TheSlotMenuPassesThePauseButtonOnOnlyOutsideThePreparation) {
+  EXPECT_TRUE(page_.slotMenu.OnButton3());
+  for (const bool preparation : {true, false}) {
+    returns_ = 0;
+    page_.SetUp();
+    page_.OpenPage(0, true, preparation, 0, true);
+    CPersonalWpnEquip::OnWeaponSlotMenuEvent(&page_, 11);
+    EXPECT_EQ(page_.closeAll, preparation ? 0 : 1);
+    EXPECT_EQ(returns_, preparation ? 0 : 1);
+  }
+}
+
 TEST_F(WeaponPageTest, TheOwnedListsSkillButtonOpensTheViewOnlyOverAWeaponWithSkills) {
   int32_t views = 0;
   CInfoOwnWeaponListWin& own = page_.ownList;

@@ -222,9 +222,13 @@ class CBushouMenu : public CCommandMenuWindow<BUSHOU_COM_ID, 6> {
   void ApplyItemRule() override;
 };
 // The weapon equipment commands: item 2 never offered; a decide is silent.
+// The pause button (button 3) reaches the owner, silently, so that it can
+// leave the whole info menu.
 class COwnWeaponEquipMenu : public CCommandMenuWindow<OWNWEAOPN_EQUIP_COM_ID, 3> {
  public:
   void DecideSound(int32_t* sound) override { *sound = -1; }
+  bool OnButton3() override { return true; }
+  void Button3Sound(int32_t* sound) override { *sound = -1; }
 
  protected:
   void ApplyItemRule() override { LeaveOut(2); }

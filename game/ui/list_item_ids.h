@@ -26,3 +26,7 @@ enum DICT_WAR_ID : int32_t {};
 enum DICT_CHARA_ID : int32_t {};
 enum DICT_CHARA_CATEGORY_ID : int32_t {};
 enum INITIAL_ID : int32_t {};
+// A weapon type 0..124 of the weapon-type table.
+enum WEAPONTYPE_ID : int32_t {};
+// A weapon: its record id 0..4,943.
+enum WEAPON_ID : int32_t {};

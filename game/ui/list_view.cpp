@@ -306,3 +306,12 @@ const char* GetKingdomTabTitle(int32_t tab) {
 }
 
 void CUiSimpleKingdomTab::Update() { title = GetKingdomTabTitle(value); }
+
+const char* GetWeaponTypeTabTitle(int32_t tab) {
+  constexpr int32_t kWeaponTypeTabs = 8;
+  constexpr int32_t kWeaponTypeTitleRow = 171;
+  if (tab >= 0 && tab < kWeaponTypeTabs) return GetSystemText(kWeaponTypeTitleRow + tab);
+  return "";
+}
+
+void CWeaponTabWeaponType::Update() { title = GetWeaponTypeTabTitle(value); }

@@ -260,3 +260,12 @@ class CUiSimpleKingdomTab : public CUiSimpleTabTmpl<int32_t> {
 // Tab 0..4 titled by system text row 2 + tab; row 319 for -1, nothing for
 // other values.
 const char* GetKingdomTabTitle(int32_t tab);
+
+// The weapon-type lists' category tab (values 0..7): titled by system text
+// row 171 + tab, nothing for other values; 388 wide.
+class CWeaponTabWeaponType : public CUiSimpleTabTmpl<int32_t> {
+ public:
+  CWeaponTabWeaponType() { width = 388.0f; }
+  void Update() override;
+};
+const char* GetWeaponTypeTabTitle(int32_t tab);

@@ -62,6 +62,9 @@ struct BattlePlayerRecord {
   // linked.
   int32_t weaponIds[2] = {-1, -1};
   uint8_t hasEquipment = 0;
+  // The officer's weapon slot (0 or 1) that the player holds; the weapon
+  // page opens on it.
+  uint8_t heldWeaponSlot = 0;
   // The officer part that AssignPlayerOfficer binds: the two counters
   // (500 and 100 once bound), the two costume bytes, the two level bytes
   // and the two large counters.

@@ -80,6 +80,11 @@ bool IsEquipWeaponID(int32_t weapon, int32_t /*parameter*/) {
   return MayList(record, weapon, RealmDefaultWeapons());
 }
 
+bool IsMatchWeaponType(int32_t weapon, int32_t type) {
+  const WeaponRecord* record = GetWeaponRecord(GetWeaponTable(), weapon);
+  return record != nullptr && GetWeaponType(record) == type;
+}
+
 bool IsEquipWeaponType(int32_t type, int32_t /*parameter*/) {
   const WeaponTable* table = GetWeaponTable();
   if (table == nullptr) return false;

@@ -31,6 +31,10 @@ bool IsEquipWeaponID(int32_t weapon, int32_t parameter);
 // set. The parameter is not used.
 bool IsEquipWeaponType(int32_t type, int32_t parameter);
 
+// Weapon 0..4943 whose type (-1 when the record holds none of 0..124)
+// equals `type`; so -1 keeps the untyped weapons and 125 none.
+bool IsMatchWeaponType(int32_t weapon, int32_t type);
+
 namespace Weapon {
 // The weapon-type list's tabs: tab 0 keeps every type; tab 1 the weapon
 // type of the officer in question (GetPlayerSlotEntry of the info menu's

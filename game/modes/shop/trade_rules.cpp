@@ -16,9 +16,9 @@ constexpr int32_t kWeaponOfferedBit = 5;
 
 GameProgressCopy* Live() { return SelectProgressCopy(GetGameProgressData(), false); }
 
-const StratagemRecord* Stratagem(int32_t s) { return GetStratagemRecord(GetStratagemTable(), s); }
+const StratagemRecord* StratagemAt(int32_t s) { return GetStratagemRecord(GetStratagemTable(), s); }
 const EquipItemRecord* EquipItem(int32_t i) { return GetTable128Entry(GetEquipItemTable(), i); }
-const WeaponRecord* Weapon(int32_t w) { return GetWeaponRecord(GetWeaponTable(), w); }
+const WeaponRecord* WeaponAt(int32_t w) { return GetWeaponRecord(GetWeaponTable(), w); }
 
 bool InCategory(const StratagemRecord* record, int32_t tab) {
   return tab == -1 || GetStratagemField(record, STRATAGEM_KIND) == tab;
@@ -61,7 +61,7 @@ bool IsEquipItemPossessed(int32_t item) { return TestProgressFlag128(Live(), ite
 bool IsWeaponPossessed(int32_t weapon) { return IsWeaponFlagSet(weapon); }
 
 bool BuyStratagem(int32_t stratagem) {
-  if (Stratagem(stratagem) == nullptr || IsStratagemPossessed(stratagem)) return false;
+  if (StratagemAt(stratagem) == nullptr || IsStratagemPossessed(stratagem)) return false;
   if (!Pay(GetStratagemTradePrice(stratagem))) return false;
   SetProgressFlag(Live(), PROGRESS_SET_STRATAGEM, stratagem);
   return true;
@@ -75,7 +75,7 @@ bool BuyEquipItem(int32_t item) {
 }
 
 bool BuyWeapon(int32_t weapon) {
-  if (Weapon(weapon) == nullptr || IsWeaponPossessed(weapon)) return false;
+  if (WeaponAt(weapon) == nullptr || IsWeaponPossessed(weapon)) return false;
   if (!Pay(GetWeaponTradePrice(weapon))) return false;
   SetWeaponFlag(Live(), weapon);
   return true;
@@ -86,12 +86,12 @@ bool BuyWeapon(int32_t weapon) {
 namespace UiFilteringFunc {
 
 bool IsStratagemTradable(int32_t stratagem, int32_t tab) {
-  const StratagemRecord* record = Stratagem(stratagem);
+  const StratagemRecord* record = StratagemAt(stratagem);
   return record != nullptr && TestStratagemFlag(record, kStratagemTradableBit) && InCategory(record, tab);
 }
 
 bool IsStratagemTradableFromPossess(int32_t stratagem, int32_t tab) {
-  const StratagemRecord* record = Stratagem(stratagem);
+  const StratagemRecord* record = StratagemAt(stratagem);
   return record != nullptr && !IsStratagemPossessed(stratagem) && InCategory(record, tab);
 }
 
@@ -111,14 +111,9 @@ bool IsTradableWeaponType(int32_t type, int32_t) {
   return rows[0] != -1;
 }
 
-bool IsMatchWeaponType(int32_t weapon, int32_t type) {
-  const WeaponRecord* record = Weapon(weapon);
-  return record != nullptr && record->type == type;
-}
-
 bool IsShopWeaponID(int32_t weapon, int32_t) { return weapon >= 0 && weapon < kTradeWeaponCount; }
 
-bool IsWeaponTradable(int32_t weapon, int32_t) { return IsOfferedWeapon(Weapon(weapon)); }
+bool IsWeaponTradable(int32_t weapon, int32_t) { return IsOfferedWeapon(WeaponAt(weapon)); }
 
 bool IsNotPossessWeapon(int32_t weapon, int32_t) {
   return weapon >= 0 && weapon < kTradeWeaponCount && !IsWeaponPossessed(weapon);
@@ -148,7 +143,7 @@ void FillWeaponTradeLine(int32_t type, int32_t rows[kWeaponTradeLineRows]) {
   if (type < 0 || type >= kTradeWeaponTypeCount) return;
   int32_t filled = 0;
   for (int32_t w = 0; w < kTradeWeaponCount && filled < kWeaponTradeLineRows; ++w) {
-    const WeaponRecord* record = Weapon(w);
+    const WeaponRecord* record = WeaponAt(w);
     if (record == nullptr || record->type != type || !IsOfferedWeapon(record) || IsWeaponPossessed(w)) continue;
     rows[filled++] = w;
   }
@@ -157,14 +152,14 @@ void FillWeaponTradeLine(int32_t type, int32_t rows[kWeaponTradeLineRows]) {
 bool WeaponTradeTypeHasWeapons(int32_t type) {
   if (type < 0 || type >= kTradeWeaponTypeCount) return false;
   for (int32_t w = 0; w < kTradeWeaponCount; ++w) {
-    const WeaponRecord* record = Weapon(w);
+    const WeaponRecord* record = WeaponAt(w);
     if (record != nullptr && record->type == type) return true;
   }
   return false;
 }
 
 bool WeaponHasTradeSkill(int32_t weapon) {
-  const WeaponRecord* record = Weapon(weapon);
+  const WeaponRecord* record = WeaponAt(weapon);
   if (record == nullptr) return false;
   for (int16_t skill : record->skills) {
     if (skill >= 0 && skill < kTradeWeaponSkillIds) return true;

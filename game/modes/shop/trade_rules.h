@@ -12,6 +12,9 @@
 
 #include <cstdint>
 
+// The weapon-type match the weapon lists share (IsMatchWeaponType).
+#include "game/data/state/equipment_predicates.h"
+
 // ------------------------------------------------------ points and prices ---
 
 inline constexpr int32_t kTradeStratagemCount = 128;
@@ -59,8 +62,6 @@ bool IsEuipItemTradable(int32_t item, int32_t parameter);
 bool IsEuipItemTradableFromPossess(int32_t item, int32_t parameter);
 // Weapon type 0..124 with at least one offered weapon the player lacks.
 bool IsTradableWeaponType(int32_t type, int32_t parameter);
-// Weapon 0..4,943 of type `type`.
-bool IsMatchWeaponType(int32_t weapon, int32_t type);
 bool IsShopWeaponID(int32_t weapon, int32_t parameter);
 // Weapon 0..4,943 of a type 0..124 whose flag byte has bit 5 (offered).
 bool IsWeaponTradable(int32_t weapon, int32_t parameter);

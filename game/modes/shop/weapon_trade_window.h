@@ -60,10 +60,12 @@ class COptWeaponTypeIndex : public CUiIndexTmpl<0> {};
 class COptWeaponListIndex : public CUiIndexTmpl<0> {};
 class CUiWeaponListTab : public CUiTabTmpl<int32_t> {};
 
+// The category tabs 0..7 first, so the tab keys step them.
 using CWeaponTypeTradeFiltering =
-    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::IsTradableWeaponType, 0, 0, 1>>;
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::Weapon::IsMatchCategory, 0, 7, 0>,
+                          CFilterTmpl<&UiFilteringFunc::IsTradableWeaponType, 0, 0, 1>>;
 using CWeaponTypeTradeList =
-    CListMVCTmpl<kTradeWeaponTypeCount, kWeaponTradeVisibleLines, COptWeaponTypeListLine, CUiTabTmpl<int32_t>,
+    CListMVCTmpl<kTradeWeaponTypeCount, kWeaponTradeVisibleLines, COptWeaponTypeListLine, CWeaponTabWeaponType,
                  COptWeaponTypeIndex, CListLayout<4>, CWeaponTypeTradeFiltering, CSortingManagerTmpl<>>;
 using CWeaponTradeFiltering =
     CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::IsMatchWeaponType, 0, kTradeWeaponTypeCount - 1, 1>,

@@ -1,7 +1,9 @@
 #pragma once
 // A weapon's grade as a row of pips: grade + 1 pips right-aligned in a
 // row of eight, in the special look for special weapons. The weapon pages
-// of the info menu draw it on their detail panel.
+// of the info menu draw it on their detail panel. Beside it the single
+// icons of the weapon list lines: the grade, the skill count and the
+// affinity.
 
 #include <cstdint>
 
@@ -18,3 +20,19 @@ inline constexpr int32_t kWeaponGradeSpecialPipEntry = 10;
 // outside 0..7 hides all eight.
 void DrawWeaponGradeStars(CPrimSprt pips[kWeaponGradePips], bool special, Point2D position, int32_t sheet,
                           int32_t grade);
+
+// Window-sheet records of the line icons: grade 0..7 from the first
+// (special weapons from the second), skill count 1..6, affinity 0..2.
+inline constexpr int32_t kWeaponGradeIconEntry = 245;
+inline constexpr int32_t kWeaponGradeSpecialIconEntry = 253;
+inline constexpr int32_t kWeaponSkillCountIconEntry = 261;
+inline constexpr int32_t kWeaponSkillCountMax = 6;
+inline constexpr int32_t kAffinityIconEntry = 236;
+inline constexpr int32_t kAffinityCount = 3;
+
+// One grade icon at `position`; hidden for a grade outside 0..7.
+void DrawWeaponGradeIcon(Point2D position, int32_t grade, CPrimSprt* sprite, int32_t sheet, bool special);
+// The icon of a skill count 1..6 at `position`; hidden for any other.
+void DrawSkillCountIcon(int32_t count, Point2D position, int32_t sheet, CPrimSprt* sprite);
+// The icon of affinity 0..2 at `position`; hidden for any other.
+void DrawAffinityIcon(int32_t affinity, Point2D position, int32_t sheet, CPrimSprt* sprite);

@@ -16,6 +16,7 @@
 #include "game/modes/gallery/screens/gallery_loading.h"
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
 #include "game/modes/gallery/screens/gallery_weapon_panels.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
@@ -33,10 +34,8 @@ struct WeaponRecord;
 
 // -------------------------------------------------- ids and the entry table ---
 
-// A weapon type 0..124; a weapon (record id 0..4,943); a type-list tab
-// 0..5.
-enum WEAPONTYPE_ID : int32_t {};
-enum WEAPON_ID : int32_t {};
+// A type-list tab 0..5 (the type and weapon ids are the lists' shared
+// ones).
 enum WEAPONSORT_ID : int32_t {};
 
 inline constexpr int32_t kGalleryWeaponTypeItems = 125;

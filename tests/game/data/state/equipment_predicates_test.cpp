@@ -62,6 +62,21 @@ TEST_F(EquipmentFilterTest, WeaponMustBeLoadedTypedAndOwned) {
   for (const auto& c : cases) EXPECT_EQ(IsEquipWeaponID(c.weapon, 0), c.listed) << c.weapon;
 }
 
+// The owned-weapon list asks with -1..125: a weapon whose stored type is
+// no type 0..124 reads as -1, so 125 keeps nothing.
+TEST_F(EquipmentFilterTest, WeaponTypeMatchReadsAnUntypedWeaponAsMinusOne) {
+  LoadWeapon(5, 12);
+  LoadWeapon(7, 125);
+  const struct {
+    int32_t weapon;
+    int32_t type;
+    bool kept;
+  } cases[] = {{5, 12, true}, {5, 13, false}, {7, -1, true}, {7, 125, false}, {4944, -1, false}, {-1, -1, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(UiFilteringFunc::IsMatchWeaponType(c.weapon, c.type), c.kept) << c.weapon << " " << c.type;
+  }
+}
+
 TEST_F(EquipmentFilterTest, RealmModeReadsThePlayersOwnWeapons) {
   LoadWeapon(5, 12);
   LoadWeapon(6, 12);

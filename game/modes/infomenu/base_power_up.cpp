@@ -88,6 +88,9 @@ bool CanAffordPowerUp(int32_t baseKind, int32_t item, int32_t level) {
   const int32_t cost = GetPowerUpCost(baseKind, item, level);
   const CounterBlock* payer = GetPowerUpPayer();
   const int32_t funds = payer != nullptr ? payer->counter0 : 0;
+  // An influence's money may run below 0; read as an unsigned number it
+  // would pay for anything, so a purse in debt affords nothing.
+  if (funds < 0) return false;
   return static_cast<uint32_t>(cost) <= static_cast<uint32_t>(funds);
 }
 

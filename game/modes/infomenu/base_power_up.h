@@ -54,7 +54,8 @@ int32_t GetPowerUpFunds();
 // the target kind. False for every item when power-ups are not possible.
 bool IsPowerUpCountAllowed(int32_t item);
 // The cost is known and not above the payer's money (both compared as
-// unsigned numbers, so an unavailable cost is never affordable).
+// unsigned numbers, so an unavailable cost is never affordable); a payer
+// whose money is below 0 affords nothing.
 bool CanAffordPowerUp(int32_t baseKind, int32_t item, int32_t level);
 // Whether the power-up list offers it at all (both predicates aside).
 bool IsPowerUpListed(const BattleBaseRecord& base, int32_t item);

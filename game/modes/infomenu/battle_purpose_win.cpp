@@ -222,8 +222,9 @@ void CBattlePurposeWin::OnCandidateListEvent(void* object, int32_t code) {
       command->ShowCurrentOwn();
       break;
     default:
+      // The list was built when it opened and nothing changes it while it
+      // is up; building it again here would put the cursor back on top.
       if (IsMoveEvent(code)) {
-        command->candidates.RebuildList();
         command->detail.Show(GetCandidateBattlePurpose(command->candidates.GetCurrentItem()));
       }
       break;

@@ -14,6 +14,7 @@
 #include "game/modes/infomenu/info_menu_win.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/list_data_base.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/window_sheet.h"
@@ -367,7 +368,11 @@ void CInfoComBaseEdit::OnPowerUpWindowEvent(void* object) {
   if (command == nullptr) return;
   command->control.Open(0, 0, 0);
   command->list.Activate(1);
+  // A conversion can move the base in the list's order; the cursor stays
+  // on the base just edited rather than going back to the top.
+  const int32_t edited = GetSelectedEditBase();
   command->list.RebuildList();
+  UiListBase::SelectId(command->list.Data(), edited);
   command->ShowCurrentBase();
   command->menuState = kSubMenuOpen;
   SetCurFrameMessageOwner(kOwnerPowerUps, false);

@@ -124,6 +124,17 @@ TEST_F(BasePowerUp, ThePayerFollowsThePlayersPosition) {
   EXPECT_FALSE(CanAffordPowerUp(2, EDIT_BASE_LEVEL_UP, 3)) << "an unavailable cost is never affordable";
 }
 
+TEST_F(BasePowerUp, AnInfluenceInDebtAffordsNothing) {
+  SetOfficerPosition(kPlayer, 0);
+  Influence()->counter0 = -500;
+  EXPECT_FALSE(CanAffordPowerUp(2, EDIT_BASE_LEVEL_UP, 0));
+  EXPECT_FALSE(IsPowerUpAllowed(EDIT_BASE_LEVEL_UP));
+  Influence()->counter0 = 0;
+  EXPECT_FALSE(CanAffordPowerUp(2, EDIT_BASE_LEVEL_UP, 0));
+  Influence()->counter0 = 100;
+  EXPECT_TRUE(CanAffordPowerUp(2, EDIT_BASE_LEVEL_UP, 0));
+}
+
 TEST_F(BasePowerUp, NothingIsPossibleOutsideTheRealmsOrdinaryBattle) {
   Influence()->counter0 = 5000;
   GetBattleRequest()->requestKind = 1;

@@ -65,3 +65,22 @@ TEST_F(BattlePurposeWinTest, APreparationChoiceReplacesTheOwnPurpose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattlePurposeWinTest, MovingOverTheCandidatesKeepsTheCursorWhereItWent) {
+  GetGameModeState()->flagsA.store(kModePreparation);
+  GetCandidateBattlePurpose(2)[kPurposeWordKind] = 42;
+  CBattlePurposeWin::OnOwnListEvent(&command_, 1);
+  ASSERT_TRUE(command_.candidates.IsShown());
+  CUiListBase* data = command_.candidates.Data();
+  ASSERT_EQ(data->count, 2);
+  data->cursor = data->highlight = 1;
+  CBattlePurposeWin::OnCandidateListEvent(&command_, 14);
+  EXPECT_EQ(command_.candidates.GetCurrentItem(), 2);
+  EXPECT_EQ(command_.detail.record[kPurposeWordKind], 42);
+  CBattlePurposeWin::OnCandidateListEvent(&command_, 1);
+  EXPECT_EQ(GetOwnBattlePurpose(0)[kPurposeWordKind], 42);
+}
+
+}  // namespace

@@ -101,3 +101,26 @@ TEST_F(InfoComBaseEditTest, AShortPurseRefusesThePowerUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfoComBaseEditTest, AfterABuyTheCursorStaysOnTheBoughtBase) {
+  BattleBaseRecord& other = data_->bases[kEditBase + 2];
+  other.position[0] = other.position[2] = 1500.0f;
+  other.owner = 0;
+  other.state = 2;
+  other.level = 0;
+  command_.list.RebuildList();
+  CUiListBase* data = command_.list.Data();
+  ASSERT_EQ(data->count, 2);
+  data->cursor = data->highlight = 1;
+  const int32_t chosen = command_.list.GetCurrentItem();
+  CInfoComBaseEdit::OnBaseListEvent(&command_, 1);
+  ASSERT_TRUE(command_.control.list.IsShown());
+  CBaseEditCtrlWindow::OnPowerUpListEvent(&command_.control, 1);
+  EXPECT_EQ(data_->bases[chosen].level, chosen == kEditBase ? 2 : 1);
+  EXPECT_EQ(command_.list.GetCurrentItem(), chosen);
+  EXPECT_EQ(command_.explain.base, chosen);
+}
+
+}  // namespace

@@ -304,6 +304,21 @@ TEST_F(ItemEquipWinTest, OnlyTheOpeningPadDrivesTheFocusedWindow) {
   DestroyPadStateBlock();
 }
 
+TEST_F(ItemEquipWinTest, ClosingFromTheListReopensOnAWorkingSelector) {
+  Own(3);
+  page_.Open(1, 0, 1);
+  ChoosePlace(2);
+  ASSERT_EQ(Control().inputChild, &Control().list);
+  // The owner closes the page at once while the list has the focus.
+  page_.Open(0, 1, 0);
+  EXPECT_FALSE(Control().list.IsShown());
+  EXPECT_FALSE(Control().listExplain.IsShown());
+  page_.Open(1, 1, 1);
+  EXPECT_EQ(Control().inputChild, &Control().select);
+  EXPECT_EQ(Control().select.cursorActive, 1) << "a selector left inactive would take no input at all";
+  EXPECT_FALSE(Control().list.IsShown());
+}
+
 TEST_F(ItemEquipWinTest, EventsWaitForARunningScreen) {
   Own(3);
   SetEquippedItem(3, 3);

@@ -310,6 +310,14 @@ void CEquipItemControlWindow::Open(int32_t open, int32_t immediate, int32_t mess
     select.Deactivate(kind);
     explain.Deactivate(kind);
     status.Deactivate(kind);
+    // An owner that closes the page while the list has the focus would
+    // otherwise leave the list up and the selector deaf to every pad on
+    // the next opening.
+    if (select.cursorActive == 0) {
+      select.SetCursorActive(true);
+      list.Deactivate(kind);
+      listExplain.Deactivate(kind);
+    }
     if (message != 0) ReleaseCurFrameMessage(immediate != 0);
   }
 }

@@ -191,8 +191,8 @@ class CEquipItemControlWindow : public CCtrlWindow {
   // (480, 158), the status panel the equipped support animal (hidden
   // while the cursor is on an item place), the selector takes the focus
   // and the screen guide becomes 235 (changes) or 236 (viewing) for
-  // `guidePad`. Closing: those three close; the list and its explanation
-  // are closed whenever the selector has the focus. With `message` the
+  // `guidePad`. Closing: those three close, and so do the list and its
+  // explanation when the list has the focus. With `message` the
   // help line follows: 321 where changes are allowed, else 14, on
   // opening; released on closing.
   void Open(int32_t open, int32_t immediate, int32_t message) override;

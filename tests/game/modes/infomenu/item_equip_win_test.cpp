@@ -14,12 +14,15 @@
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/animal_record.h"
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/text_arena.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
@@ -302,6 +305,51 @@ TEST_F(ItemEquipWinTest, OnlyTheOpeningPadDrivesTheFocusedWindow) {
   EXPECT_EQ(GetEquippedItem(2), 3);
   EXPECT_EQ(Control().inputChild, &Control().select);
   DestroyPadStateBlock();
+}
+
+TEST_F(ItemEquipWinTest, ClosingFromTheListReopensOnAWorkingSelector) {
+  Own(3);
+  page_.Open(1, 0, 1);
+  ChoosePlace(2);
+  ASSERT_EQ(Control().inputChild, &Control().list);
+  // The owner closes the page at once while the list has the focus.
+  page_.Open(0, 1, 0);
+  EXPECT_FALSE(Control().list.IsShown());
+  EXPECT_FALSE(Control().listExplain.IsShown());
+  page_.Open(1, 1, 1);
+  EXPECT_EQ(Control().inputChild, &Control().select);
+  EXPECT_EQ(Control().select.cursorActive, 1) << "a selector left inactive would take no input at all";
+  EXPECT_FALSE(Control().list.IsShown());
+}
+
+TEST_F(ItemEquipWinTest, PanelsDrawOnlyWhatTheirIdsHold) {
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(Create2DDrawList());
+  AnimalRecord* animal = GetAnimalRecord(GetAnimalTable(), 279);
+  animal->links[0] = 4;
+  animal->links[2] = 34;
+  animal->links[3] = 35;
+  SupportAnimalStatusPrims status;
+  const auto entriesFor = [&](int32_t type) {
+    const int32_t before = Get2DDrawListCount();
+    DrawSupportAnimalStatus(&status, Point2D{957.0f, 136.0f}, type);
+    return Get2DDrawListCount() - before;
+  };
+  const int32_t frameOnly = entriesFor(-1);
+  EXPECT_EQ(entriesFor(kAnimalTypeIds), frameOnly);
+  EXPECT_GT(entriesFor(279), frameOnly);
+  EXPECT_FLOAT_EQ(status.abilities[2].icon.y0 - status.abilities[0].icon.y0, 72.0f) << "rows 36 apart";
+  EquipItemExplainPrims explain;
+  for (int32_t item : {-1, kEquipItemIds}) {
+    DrawEquipItemExplain(&explain, Point2D{480.0f, 158.0f}, item);
+    EXPECT_TRUE(explain.icon.IsHidden()) << item;
+    EXPECT_TRUE(explain.name.IsHidden()) << item;
+  }
+  Own(3);
+  DrawEquipItemExplain(&explain, Point2D{480.0f, 158.0f}, 3);
+  EXPECT_FALSE(explain.name.IsHidden());
+  Release2DDrawList();
+  ReleaseTextArena();
 }
 
 TEST_F(ItemEquipWinTest, EventsWaitForARunningScreen) {

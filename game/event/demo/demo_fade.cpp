@@ -1,5 +1,7 @@
 #include "game/event/demo/demo_fade.h"
 
+#include <cstdint>
+
 #include "engine/core/memory/program_heap.h"
 
 namespace {
@@ -8,6 +10,16 @@ DemoFade* g_fade = nullptr;
 
 constexpr float kScreenWidth = 1280.0f;
 constexpr float kScreenHeight = 720.0f;
+
+// Frames of a fade of `seconds`, truncated. The length comes from scene
+// data: one too long for the counter runs at its longest, and one that is
+// not a number is no fade at all.
+int32_t FadeFrames(float seconds) {
+  const float frames = seconds * 60.0f;
+  if (!(frames > 0.0f)) return 0;
+  if (frames >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(frames);
+}
 
 }  // namespace
 
@@ -49,7 +61,7 @@ void DemoFade::Release() {
 }
 
 void DemoFade::Begin(int32_t to, float seconds) {
-  const auto frames = static_cast<int32_t>(seconds * 60.0f);
+  const int32_t frames = FadeFrames(seconds);
   timerState = 0;
   state = kNone;
   direction = to;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "tests/support/scoped_program_heap.h"
 
 namespace {
@@ -72,6 +75,17 @@ TEST_F(DemoFadeTest, ZeroSecondFades) {
   DemoFade::StartFadeIn(0.0f);
   EXPECT_FALSE(DemoFade::IsShown()) << "clear at once";
   EXPECT_EQ(Fade().frameCount, 1);
+}
+
+// Fade lengths come from scene keys, so they can be anything a float holds.
+TEST_F(DemoFadeTest, LengthsPastTheFrameCounterRunAtTheLongestAndNotANumberIsAtOnce) {
+  DemoFade::Start(1.0e30f);
+  EXPECT_EQ(Fade().frameCount, INT32_MAX);
+  DemoFade::Update(2);
+  EXPECT_EQ(Fade().direction, DemoFade::kFadeOut) << "the fade still runs";
+  DemoFade::StartFadeIn(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(Fade().frameCount, 1);
+  EXPECT_FALSE(DemoFade::IsShown()) << "clear at once";
 }
 
 TEST_F(DemoFadeTest, SecondTimerEndsAtItsTarget) {

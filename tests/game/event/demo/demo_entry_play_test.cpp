@@ -288,6 +288,21 @@ TEST_F(DemoEntryPlayTest, Demo22ActorsWalkFromTheMotionsStartToItsEndAlongTheHea
   EXPECT_NEAR(actor.head.position.z, -300.0f, 1e-3f);
 }
 
+TEST_F(DemoEntryPlayTest, Demo6PullsTheCameraBackWhileTheActorsSinkDuringItsFourthKey) {
+  DemoSceneSpec spec;
+  spec.cameraMotion = {{0.0f, 5.0f, -1, 0xFFFF, 0},
+                       {5.0f, 5.0f, -1, 0xFFFF, 0},
+                       {10.0f, 5.0f, -1, 0xFFFF, 0},
+                       {15.0f, 50.0f, -1, 0xFFFF, 0}};
+  Load(spec);
+  PlayAsDemo(6);
+  for (const auto& [correction, value] : {std::pair{-9.0f, 64.0f}, std::pair{-10.0f, 110.0f}}) {
+    host_.heightCorrection = correction;
+    PlayDemoEntry(&entry(), 30.0f, 1.0f, &host_);
+    EXPECT_FLOAT_EQ(entry().motionValueA, value) << correction;
+  }
+}
+
 TEST(DemoTrackHolds, ActorResourcesAreHeldFromTheirGroupAndReleasedOneStepLater) {
   DemoActorResourceKey keys[2] = {{10.0f, 20.0f, 634, 3}, {20.0f, 30.0f, 640, 3}};
   DemoActorResourceTrack track;

@@ -286,6 +286,14 @@ TEST_F(DemoEntryPlayTest, Demo22ActorsWalkFromTheMotionsStartToItsEndAlongTheHea
   UpdateDemoActorTrack(&actor, &entry(), 100.0f - length, 1.0f, &host_);
   EXPECT_NEAR(actor.head.position.x, 100.0f, 1e-3f);
   EXPECT_NEAR(actor.head.position.z, -300.0f, 1e-3f);
+
+  // A motion of one frame has no path: the actor stays where its track puts
+  // it instead of dividing by a zero length.
+  host_.motionFrames = 1;
+  actor.localPosition = {5.0f, 0.0f, 6.0f, 1.0f};
+  UpdateDemoActorTrack(&actor, &entry(), 100.0f, 1.0f, &host_);
+  EXPECT_FLOAT_EQ(actor.head.position.x, 5.0f);
+  EXPECT_FLOAT_EQ(actor.head.position.z, 6.0f);
 }
 
 TEST_F(DemoEntryPlayTest, Demo6PullsTheCameraBackWhileTheActorsSinkDuringItsFourthKey) {

@@ -140,10 +140,11 @@ struct DemoActorTrack {
   int32_t pairFlag = -1;  // key B
   int32_t variant = -1;
   int32_t actorCode = -1;
+  // Set when the file's position is the origin: the keys' curves place the
+  // actor under the entry's placement matrix.
   uint8_t placed = 0;
   uint8_t changed = 0;
-  uint8_t positionUnset = 0;
-  uint8_t spareByte = 0;
+  uint8_t spareBytes[2] = {};
 };
 
 struct DemoActorResourceKey {

@@ -259,6 +259,31 @@ TEST_F(DemoEntryPlayTest, InDemo5TheSlotActorsHideFrom807To830) {
   }
 }
 
+// An actor stored at the origin follows its keys' curves; one stored
+// elsewhere keeps the place the file gives it.
+TEST_F(DemoEntryPlayTest, ActorsStoredAtTheOriginAreMovedByTheirKeysCurves) {
+  DemoSceneSpec spec;
+  spec.curves = {50.0f, 20.0f, -30.0f, 90.0f};
+  datawriters::DemoActorKeySpec key{0.0f, 20.0f, -1, {0xFFFF, 0, 1, 2, 0xFFFF, 3, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}};
+  datawriters::DemoActorSpec atOrigin;
+  atOrigin.keys = {key};
+  datawriters::DemoActorSpec stored = atOrigin;
+  stored.position[0] = 5.0f;
+  spec.actors = {atOrigin, stored};
+  Load(spec);
+  for (uint32_t i = 0; i < 2; ++i) entry().actors[i].head.characterRow = 1;
+
+  ASSERT_TRUE(PlayDemoEntry(&entry(), 1.0f, 1.0f, &host_));
+  const DemoActorHead& moved = entry().actors[0].head;
+  EXPECT_FLOAT_EQ(moved.position.x, 50.0f);
+  EXPECT_FLOAT_EQ(moved.position.y, 20.0f);
+  EXPECT_FLOAT_EQ(moved.position.z, -30.0f);
+  EXPECT_NEAR(moved.rotation.y, 90.0f * kDemoDegreesToRadians, 1e-5f);
+  const DemoActorHead& kept = entry().actors[1].head;
+  EXPECT_FLOAT_EQ(kept.position.x, 5.0f);
+  EXPECT_FLOAT_EQ(kept.position.z, 0.0f);
+}
+
 TEST_F(DemoEntryPlayTest, Demo22ActorsWalkFromTheMotionsStartToItsEndAlongTheHeading) {
   DemoSceneSpec spec;
   spec.cameraMotion = {{0.0f, 10.0f, -1, 0xFFFF, 0}};

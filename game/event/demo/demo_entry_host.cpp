@@ -3,7 +3,6 @@
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
-#include "game/render/frame/render_frame_services.h"
 #include "game/stage/gimmick/stage_gimmick_queries.h"
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_root.h"
@@ -30,9 +29,3 @@ void IDemoEntryHost::SetStageGimmickAngle(int32_t n, float angle) {
 float IDemoEntryHost::GroundHeightAt(const hxgl::S_VECTOR4& point) {
   return GetGroundHeightAt(&point, nullptr, nullptr);
 }
-
-int32_t IDemoEntryHost::QualityTableValue(int32_t level, int32_t item) {
-  return GetRenderFrameServices().qualityValue(level, item);
-}
-
-float IDemoEntryHost::ResolutionScale() { return GetRenderFrameServices().resolutionScale(); }

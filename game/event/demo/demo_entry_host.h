@@ -4,7 +4,7 @@
 // the effects, the sound, the resource registry and the event scene.
 //
 // The operations whose owners exist have their bodies here (the global
-// actor manager, the active stage set, the render frame services). The
+// actor manager, the active stage set). The
 // others are pure: the event scene that steps the entry supplies them from
 // their owners (the resource registry, the effect root, the BGM and voice
 // managers, the camera slot object, the post-effect settings, the demo
@@ -55,9 +55,8 @@ class IDemoEntryHost {
   // The ground height under `point`.
   virtual float GroundHeightAt(const hxgl::S_VECTOR4& point);
 
-  // ---- the views and the render settings
-  virtual int32_t QualityTableValue(int32_t level, int32_t item);
-  virtual float ResolutionScale();
+  // ---- the views and the render settings (the quality table and the
+  // resolution scale are read from the render frame services directly)
   // The post-effect settings object: its forced byte and mode word, and
   // its mode and quality words written.
   virtual bool PostEffectForced() = 0;

@@ -8,6 +8,7 @@
 #include "game/event/demo/demo_entry_start.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_tracks.h"
+#include "game/render/frame/render_frame_services.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ bool PlayDemoEntry(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host
   if (end < entry->length && t >= end - 60.0f) entry->endFade = 1.0f - (t - (end - 60.0f)) / 60.0f;
   if (host->PostEffectMode() != 1) {
     if (host->PostEffectForced()) host->SetPostEffectMode(1);
-    host->SetPostEffectQuality(host->QualityTableValue(1, 0));
+    host->SetPostEffectQuality(GetRenderFrameServices().qualityValue(1, 0));
   }
   if (host->IsSkipQuestionOpen()) {
     UpdateCameraTracks(entry, t, s, host);
@@ -114,7 +115,7 @@ bool PlayDemoEntry(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host
     }
   }
   const bool gallerySequence = host->IsGallerySequence();
-  if (gallerySequence) host->SetPostEffectQuality(host->QualityTableValue(1, IsGalleryDemoWithSound(demoId) ? 0 : 2));
+  if (gallerySequence) host->SetPostEffectQuality(GetRenderFrameServices().qualityValue(1, IsGalleryDemoWithSound(demoId) ? 0 : 2));
   UpdateCameraTracks(entry, t, s, host);
   for (uint32_t i = 0; entry->effects != nullptr && i < entry->effectCount; ++i) {
     UpdateDemoEffectTrack(&entry->effects[i], t, s, host);
@@ -176,7 +177,7 @@ void UpdateDemoCameraMotionTrack(DemoCameraMotionTrack* track, const DemoCurveTa
     track->value = key.valueRow < rows
                        ? std::max(10.0f, GetCurveValue(key.valueRow, curves, t - key.start) * kDemoDistanceScale)
                        : 64.0f;
-    track->valueB = host->ResolutionScale() * 80000.0f;
+    track->valueB = GetRenderFrameServices().resolutionScale() * 80000.0f;
     host->RequestCameraView(1);
     track->currentKey = static_cast<int32_t>(i);
   }

@@ -3,6 +3,7 @@
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_tracks.h"
+#include "game/render/frame/render_frame_services.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ bool StartDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host) {
     gimmick->enabled = 1;
   }
   if (host->PostEffectForced()) host->SetPostEffectMode(1);
-  host->SetPostEffectQuality(host->QualityTableValue(1, 0));
+  host->SetPostEffectQuality(GetRenderFrameServices().qualityValue(1, 0));
   return true;
 }
 

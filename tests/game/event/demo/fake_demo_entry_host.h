@@ -9,9 +9,17 @@
 
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_object_tables.h"
+#include "game/render/frame/render_frame_services.h"
+#include "tests/support/scoped_services.h"
 
 class FakeDemoEntryHost : public IDemoEntryHost {
  public:
+  FakeDemoEntryHost() {
+    // Quality (level, item) reads 10 x level + item; the resolution scale 0.5.
+    renderFrame->qualityValue = [](int32_t level, int32_t item) { return level * 10 + item; };
+    renderFrame->resolutionScale = [] { return 0.5f; };
+  }
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
   struct Placement {
     int32_t index;
     hxgl::S_VECTOR4 position;
@@ -70,8 +78,6 @@ class FakeDemoEntryHost : public IDemoEntryHost {
   void SetStageGimmickHeight(int32_t key, float value) override { Call("height", key, value); }
   float GroundHeightAt(const hxgl::S_VECTOR4&) override { return ground; }
 
-  int32_t QualityTableValue(int32_t level, int32_t item) override { return level * 10 + item; }
-  float ResolutionScale() override { return 0.5f; }
   bool PostEffectForced() override { return postForced; }
   int32_t PostEffectMode() override { return postMode; }
   void SetPostEffectMode(int32_t mode) override { postMode = mode; }

@@ -29,6 +29,9 @@ extern int32_t DemoRequestedDemoId;
 // How far the current entry's resources are: 0 none requested; the
 // loading thread writes it, the stepping thread reads it.
 extern std::atomic<int32_t> DemoResourcesRequested;
+// Set to 1 whenever the scene step hands due resource work over (and at
+// each resource request); the resource load job clears it.
+extern std::atomic<uint8_t> DemoResourcesWanted;
 
 // True when `demoId` indexes the per-demo tables (0..39; -1 does not).
 inline bool IsPerDemoId(int32_t demoId) { return static_cast<uint32_t>(demoId) <= 39u; }

@@ -12,6 +12,7 @@
 DemoEventScene* gDemoEventScene = nullptr;
 int32_t DemoRequestedDemoId = -1;
 std::atomic<int32_t> DemoResourcesRequested{0};
+std::atomic<uint8_t> DemoResourcesWanted{0};
 
 namespace {
 

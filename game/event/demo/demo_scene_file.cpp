@@ -270,7 +270,7 @@ bool ReadActor(DemoSceneEntry* entry, Span item, uint32_t order, DemoActorTrack*
   track->head.costume = costume >= 0 && costume <= kLastFileCostume ? costume : -1;
   track->localPosition = Position(param, 0);
   track->localAngles = AnglesOfQuat(param, 16);
-  track->positionUnset = IsOrigin(track->localPosition) ? 1 : 0;
+  track->placed = IsOrigin(track->localPosition) ? 1 : 0;
   ReadKeys(entry, keys, 32, kNoKeyLimit, &track->keys, &track->keyCount,
            [](Span l, uint32_t at, DemoActorKey* key) {
              FloatFrames(l, at, &key->start, &key->end);

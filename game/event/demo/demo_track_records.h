@@ -140,10 +140,11 @@ struct DemoActorTrack {
   int32_t pairFlag = -1;  // key B
   int32_t variant = -1;
   int32_t actorCode = -1;
+  // Set when the file's position is the origin: the keys' curves place the
+  // actor under the entry's placement matrix.
   uint8_t placed = 0;
   uint8_t changed = 0;
-  uint8_t positionUnset = 0;
-  uint8_t spareByte = 0;
+  uint8_t spareBytes[2] = {};
 };
 
 struct DemoActorResourceKey {
@@ -248,7 +249,7 @@ struct DemoEffectTrack {
   int32_t state = 0;
   float duration = 0.0f;
   uint8_t ended = 0;
-  void* effectHandle = nullptr;
+  int32_t effectHandle = -1;  // 16-bit effect slot, 16-bit serial; -1 none
   hxgl::IMemoryAllocator* allocator = nullptr;
 };
 
@@ -470,7 +471,9 @@ struct DemoBgmTrack {
   int32_t baseNumber = 0;   // value B of the file
   float fadeInFrames = 0.0f;   // time A, never negative
   float fadeOutFrames = 0.0f;  // time B, at least time A
-  uint8_t bytes[3] = {};
+  uint8_t fadeOutPending = 0;
+  uint8_t startedThisStep = 0;
+  uint8_t secondTrackStop = 0;
 };
 
 struct DemoGimmickKey {

@@ -154,8 +154,8 @@ TEST(DemoSceneFile, EveryTableReceivesItsRecords) {
   EXPECT_EQ(e.actors[1].head.costume, -1);
   EXPECT_EQ(actor.head.order, 0);
   EXPECT_EQ(e.actors[1].head.order, 1);
-  EXPECT_EQ(actor.positionUnset, 0);
-  EXPECT_EQ(e.actors[1].positionUnset, 1);
+  EXPECT_EQ(actor.placed, 0);
+  EXPECT_EQ(e.actors[1].placed, 1);
   ASSERT_EQ(actor.keyCount, 1u);
   EXPECT_FLOAT_EQ(actor.keys[0].end, 10.0f);
   EXPECT_EQ(actor.keys[0].motionId, 15);

@@ -1,0 +1,30 @@
+#pragma once
+// Making a demo scene entry ready for play, and the two placements that the
+// start and the playback step share: the view placement lists and the
+// world placement of a demo object.
+
+#include <cstdint>
+
+#include "game/event/demo/demo_scene_entry.h"
+
+class IDemoEntryHost;
+
+// Resets the entry's timing, evaluates its view placement at position 0,
+// gives every actor, object and effect track the actor or object it will
+// drive (registering them in the host's tables when those exist), resets
+// the stage gimmicks its gimmick tracks name and refreshes the post-effect
+// quality. Always true.
+bool StartDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host);
+// Evaluates the view placement lists for the step [t, t + s): the entry's
+// placement matrix (the later key wins) and the player's place in the
+// scene (unit record 0's actor).
+void UpdateDemoViewTrack(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host);
+// Puts the actor of an object track (its object code) at the world place
+// its local placement gives under its parent transform.
+void PlaceDemoObject(DemoObjectTrack* track, IDemoEntryHost* host);
+// Releases an actor track's held motion and queues its current and
+// previous motion ids for release; the three ids become -1.
+void ReleaseDemoActorMotions(DemoActorTrack* track, IDemoEntryHost* host);
+// The actor track's actor index, taken from the host's demo index queue
+// when the track has none yet.
+int32_t AssignDemoActorIndex(DemoActorTrack* track, IDemoEntryHost* host);

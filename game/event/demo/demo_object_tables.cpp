@@ -1,0 +1,48 @@
+#include "game/event/demo/demo_object_tables.h"
+
+#include "game/event/demo/demo_entry_host.h"
+#include "game/event/demo/demo_track_records.h"
+
+namespace {
+
+// Appends at the first free place of a list of `capacity` (one more slot
+// than that stays null as its end); false when it is full.
+template <class T>
+bool AppendToList(T** list, int32_t capacity, T* item) {
+  for (int32_t i = 0; i < capacity; ++i) {
+    if (list[i] == nullptr) {
+      list[i] = item;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void RegisterDemoActor(int32_t actorIndex, DemoActorTable* table, int32_t listKind, DemoActorHead* head,
+                       IDemoEntryHost* host) {
+  if (table == nullptr || head == nullptr) return;
+  if (actorIndex < kDemoActorIndexFirst || actorIndex > kDemoActorIndexLast) return;
+  table->byIndex[actorIndex - kDemoActorIndexFirst] = head;
+  if (head->characterRow == kDemoPlayerRow) table->player = head;
+  AppendToList(table->lists[listKind == 0 ? 0 : 1], kDemoActorSlots, head);
+  if (host != nullptr) host->SpawnDemoActor(actorIndex, *head);
+}
+
+bool RegisterDemoProp(DemoPropTable* table, int32_t code, DemoObjectTrack* track) {
+  if (table == nullptr || code < kDemoPropCodeFirst || code > kDemoPropCodeLast) return false;
+  table->byCode[code - kDemoPropCodeFirst] = track;
+  AppendToList(table->list, kDemoPropSlots, track);
+  return true;
+}
+
+bool RegisterDemoEventObject(DemoEventObjectList* list, DemoEffectTrack* track) {
+  if (list == nullptr) return false;
+  int32_t n = 0;
+  while (n < kDemoEventObjectSlots && list->all[n] != nullptr) ++n;
+  if (n == kDemoEventObjectSlots) return false;
+  list->objects[n] = track;
+  list->all[n] = track;
+  return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The tables through which the rest of the game finds the demo's actors,
+// props and event effects while an entry plays: DemoActorTable (actor
+// indices 300..449), DemoPropTable (object codes 1252..1701) and
+// DemoEventObjectList (the entry's effect tracks that the actors'
+// event-effect modules play). Only what the entry start fills is here.
+
+#include <cstdint>
+
+class IDemoEntryHost;
+struct DemoActorHead;
+struct DemoEffectTrack;
+struct DemoObjectTrack;
+
+inline constexpr int32_t kDemoActorIndexFirst = 300;
+inline constexpr int32_t kDemoActorIndexLast = 449;
+inline constexpr int32_t kDemoActorSlots = kDemoActorIndexLast - kDemoActorIndexFirst + 1;
+inline constexpr int32_t kDemoPropCodeFirst = 1252;
+inline constexpr int32_t kDemoPropCodeLast = 1701;
+inline constexpr int32_t kDemoPropSlots = kDemoPropCodeLast - kDemoPropCodeFirst + 1;
+inline constexpr int32_t kDemoEventObjectSlots = 128;
+// The officer row whose entry is the table's player entry.
+inline constexpr int32_t kDemoPlayerRow = 2308;
+
+struct DemoActorTable {
+  DemoActorHead* byIndex[kDemoActorSlots] = {};
+  DemoActorHead* player = nullptr;
+  // Filled from the front; a null ends each list.
+  DemoActorHead* lists[2][kDemoActorSlots + 1] = {};
+};
+
+struct DemoPropTable {
+  DemoObjectTrack* byCode[kDemoPropSlots] = {};
+  DemoObjectTrack* list[kDemoPropSlots + 1] = {};
+};
+
+struct DemoEventObjectList {
+  DemoEffectTrack* objects[kDemoEventObjectSlots] = {};
+  DemoEffectTrack* all[kDemoEventObjectSlots + 1] = {};
+  DemoEffectTrack* timed[kDemoEventObjectSlots + 1] = {};
+  DemoEffectTrack* running[kDemoEventObjectSlots + 1] = {};
+};
+
+// Registers `head` under `actorIndex` (300..449; anything else is
+// ignored): the index's slot, the player entry for row 2308, the first
+// list (list kind 0) or the second (any other kind); then spawns its actor
+// through `host`. A full list keeps the entry out of the list only.
+void RegisterDemoActor(int32_t actorIndex, DemoActorTable* table, int32_t listKind, DemoActorHead* head,
+                       IDemoEntryHost* host);
+// Stores `track` as the reference of `code` (1252..1701) and appends it to
+// the list; false (nothing stored) for a code out of range. A full list
+// keeps the reference only.
+bool RegisterDemoProp(DemoPropTable* table, int32_t code, DemoObjectTrack* track);
+// Appends `track` to the all-objects list, also as the object reference at
+// its place; false when 128 are registered.
+bool RegisterDemoEventObject(DemoEventObjectList* list, DemoEffectTrack* track);

@@ -1,0 +1,84 @@
+// The demo fade: which starts are refused, the zero-length fades, and the
+// count at two frames a step.
+
+#include "game/event/demo/demo_fade.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "tests/support/scoped_program_heap.h"
+
+namespace {
+
+TEST(DemoFadeTest, AFadeOutRunsToBlackAndAFadeInBackToClear) {
+  DemoFade fade;
+  fade.Start(0.05f);  // 3 frames
+  EXPECT_EQ(fade.direction, kDemoFadeOut);
+  EXPECT_EQ(fade.frameCount, 3);
+  EXPECT_EQ(fade.shown, 1);
+  fade.Start(1.0f);  // a second start in the same frame is refused
+  EXPECT_EQ(fade.frameCount, 3);
+  fade.Update(1);
+  EXPECT_FLOAT_EQ(fade.Darkness(), 1.0f / 3.0f);
+  fade.Update(2);
+  EXPECT_EQ(fade.state, kDemoFadeOut);
+  EXPECT_EQ(fade.direction, kDemoFadeNone);
+  EXPECT_EQ(fade.shown, 1);
+  EXPECT_FLOAT_EQ(fade.Darkness(), 1.0f);
+  fade.Start(1.0f);  // already black
+  EXPECT_EQ(fade.direction, kDemoFadeNone);
+
+  fade.StartFadeIn(1.0f / 60.0f);
+  fade.Update(2);  // two frames a step: a fade of one frame ends at once
+  EXPECT_EQ(fade.framesLeft, 0u);
+  EXPECT_EQ(fade.state, kDemoFadeIn);
+  EXPECT_EQ(fade.shown, 0);
+  fade.StartFadeIn(1.0f);  // already clear
+  EXPECT_EQ(fade.direction, kDemoFadeNone);
+}
+
+TEST(DemoFadeTest, AFadeInTakesOverARunningFadeOut) {
+  DemoFade fade;
+  fade.Start(1.0f);
+  fade.Update(2);
+  fade.StartFadeIn(0.5f);
+  EXPECT_EQ(fade.direction, kDemoFadeIn);
+  EXPECT_EQ(fade.framesLeft, 30u);
+  EXPECT_EQ(fade.frameCount, 30);
+}
+
+TEST(DemoFadeTest, ZeroSecondFadesActAtOnce) {
+  DemoFade fade;
+  fade.Start(0.0f);
+  EXPECT_EQ(fade.framesLeft, 0u);
+  EXPECT_EQ(fade.frameCount, 1);
+  EXPECT_EQ(fade.shown, 1);
+  fade.Update(1);
+  EXPECT_EQ(fade.shown, 1);
+  EXPECT_FLOAT_EQ(fade.Darkness(), 1.0f);
+  fade.StartFadeIn(0.0f);
+  EXPECT_EQ(fade.shown, 0);
+  EXPECT_FLOAT_EQ(fade.Darkness(), 0.0f);
+  // A negative length is none, not a count that wraps.
+  DemoFade negative;
+  negative.Start(-3.0f);
+  EXPECT_EQ(negative.frameCount, 1);
+  EXPECT_EQ(negative.framesLeft, 0u);
+}
+
+TEST(DemoFadeTest, WithoutTheFadeNothingIsShown) {
+  ScopedProgramHeap heap(1u << 20);
+  ASSERT_TRUE(heap.ok());
+  EXPECT_FALSE(IsDemoFadeShown());
+  ASSERT_NE(CreateDemoFade(), nullptr);
+  EXPECT_EQ(CreateDemoFade(), gDemoFade);
+  EXPECT_EQ(gDemoFade->sprites[1].x1, 1280.0f);
+  EXPECT_EQ(gDemoFade->sprites[1].y1, 720.0f);
+  gDemoFade->Start(0.5f);
+  EXPECT_TRUE(IsDemoFadeShown());
+  DestroyDemoFade();
+  EXPECT_FALSE(IsDemoFadeShown());
+}
+
+}  // namespace

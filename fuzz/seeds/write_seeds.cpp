@@ -2952,6 +2952,25 @@ Seeds DictionaryDataSeeds() {
   return {{"plain", plain.Build()}, {"linked", linked.Build()}, {"long-runs", longRuns.Build()}};
 }
 
+// Group containers of a demo resource pack: two motions, and the same with
+// its second motion cut short.
+Seeds DemoGroupMotionSeeds() {
+  datawriters::A2gFile file;
+  file.frameCount = 12;
+  datawriters::A2gTrack bone;
+  bone.node = 0;
+  bone.curves.push_back({1, {0}, {datawriters::A2gConstantKey(1.0f, 2.0f, 3.0f)}});
+  file.tracks.push_back(bone);
+  const std::vector<uint8_t> motion = datawriters::BuildA2g(file);
+  std::vector<uint8_t> cut = motion;
+  cut.resize(cut.size() / 2);
+  datawriters::LinkDataContainerWriter two(0);
+  two.Add(motion).Add(motion);
+  datawriters::LinkDataContainerWriter cutShort(0);
+  cutShort.Add(motion).Add(cut);
+  return {{"two-motions", two.Build()}, {"cut-motion", cutShort.Build()}};
+}
+
 // Demo scene files: an empty scene, and one with records of every kind
 // whose key lists end in a partial key.
 Seeds DemoSceneFileSeeds() {
@@ -3155,6 +3174,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"realm_event_cameras", RealmEventCamerasSeeds},
       {"realm_event_choices", RealmEventChoicesSeeds},
       {"realm_event_pack", RealmEventPackSeeds},
+      {"demo_group_motions", DemoGroupMotionSeeds},
   };
   return writers;
 }

@@ -1,64 +1,59 @@
 #pragma once
-// DemoFade: the demo's own full-screen fade to black and back, apart from
+// DemoFade: the event scenes' own fade to black and back, separate from
 // the shell's shared fade. Camera fade cues, scene cuts and the ends of
-// realm-event demos start it; the demo update steps it once a frame after
-// the scene and the demo draw shows its two sprites.
+// realm-event demos start it; the demo update steps it once a frame; the
+// demo draw shows its two full-screen sprites while `shown` is set.
 //
-// One object on the program heap, made on first demand. Without it every
-// operation does nothing and the query answers false.
-//
-// Life of a fade: none (direction 2, state 2) -> fading out (direction 1)
-// -> black (state 1, direction 2, still shown) -> fading in (direction 0)
-// -> clear (state 0, direction 2, not shown).
-//
-// Threads: the thread that steps the current frame.
+// States: no fade (direction 2, state 2) -> fading out (direction 1) ->
+// black (state 1, still shown) -> fading in (direction 0) -> clear
+// (state 0, not shown).
 
 #include <cstdint>
 
+#include "game/event/demo/demo_camera_track.h"
 #include "game/ui/prim_sprt.h"
 
-class DemoFade {
+inline constexpr int32_t kDemoFadeIn = 0;
+inline constexpr int32_t kDemoFadeOut = 1;
+inline constexpr int32_t kDemoFadeNone = 2;
+
+class DemoFade : public IDemoFadeCues {
  public:
-  enum : int32_t { kFadeIn = 0, kFadeOut = 1, kNone = 2 };
-
   DemoFade();
-
-  // The held object, made and reset when there is none; null when the
-  // program heap has no room.
-  static DemoFade* Create();
-  static DemoFade* Get();
-  // Destroys the held object, if any.
-  static void Release();
-
-  // Fade out over `seconds` (frames: seconds x 60, truncated). Refused
-  // while a fade out runs or the picture is black. 0 seconds turns the
-  // picture black at once and leaves it so.
-  static void Start(float seconds);
-  // Fade in the same way; refused while a fade in runs or the picture is
-  // clear. 0 seconds clears the picture at once.
-  static void StartFadeIn(float seconds);
-  // Steps the second timer, then the fade by `elapsed` frames (1 or 2).
-  static void Update(int32_t elapsed);
-  // The sprites are to be drawn.
-  static bool IsShown();
-
-  // Back to the values of a new object.
+  // Back to no fade: black sprites of alpha 0 over the whole screen.
   void Reset();
 
+  // A fade to black over `seconds` (x 60 frames, truncated); refused while
+  // one runs or the picture is black. Of 0 frames: black at once.
+  void Start(float seconds) override;
+  // A fade back over `seconds`; refused while one runs or the picture is
+  // clear. Of 0 frames: clear at once.
+  void StartFadeIn(float seconds) override;
+  // `elapsed` frames (1 or 2) pass: the second timer steps, then the fade.
+  void Update(uint32_t elapsed);
+  // How dark the picture is, 0 clear .. 1 black, from the frames left.
+  float Darkness() const;
+
   CPrimSprt sprites[2];
-  int32_t direction = kNone;
-  // The direction of the last finished fade; 2 before any or while one runs.
-  int32_t state = kNone;
+  int32_t direction = kDemoFadeNone;
+  int32_t state = kDemoFadeNone;
   uint32_t framesLeft = 0;
-  int32_t frameCount = 0;  // at least 1 once a fade started
+  int32_t frameCount = 0;
   uint8_t shown = 0;
-  // A second timer: state 1 or 2 counts up to the target, then becomes 3
-  // (from 1) or 0 (from 2).
   int32_t timerState = 0;
-  int32_t timerTarget = 0;
-  int32_t timerCount = 0;
-  int32_t spare = 0;  // cleared by every start
+  uint32_t timerTarget = 0;
+  uint32_t timerCount = 0;
+  int32_t spareWord = 0;
 
  private:
   void Begin(int32_t direction, float seconds);
 };
+
+// The fade of the demo system; null while there is none (every operation
+// through the functions below then does nothing).
+extern DemoFade* gDemoFade;
+// Made on the program heap on first demand; null when the heap has no room.
+DemoFade* CreateDemoFade();
+void DestroyDemoFade();
+// The fade's shown byte; false without the fade.
+bool IsDemoFadeShown();

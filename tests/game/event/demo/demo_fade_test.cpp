@@ -1,3 +1,6 @@
+// The demo fade: which starts are refused, the zero-length fades, and the
+// count at two frames a step.
+
 #include "game/event/demo/demo_fade.h"
 
 #include <gtest/gtest.h>
@@ -9,95 +12,98 @@
 
 namespace {
 
-class DemoFadeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(heap_.ok());
-    ASSERT_NE(DemoFade::Create(), nullptr);
-  }
-  void TearDown() override { DemoFade::Release(); }
+TEST(DemoFadeTest, AFadeOutRunsToBlackAndAFadeInBackToClear) {
+  DemoFade fade;
+  fade.Start(0.05f);  // 3 frames
+  EXPECT_EQ(fade.direction, kDemoFadeOut);
+  EXPECT_EQ(fade.frameCount, 3);
+  EXPECT_EQ(fade.shown, 1);
+  fade.Start(1.0f);  // a second start in the same frame is refused
+  EXPECT_EQ(fade.frameCount, 3);
+  fade.Update(1);
+  EXPECT_FLOAT_EQ(fade.Darkness(), 1.0f / 3.0f);
+  fade.Update(2);
+  EXPECT_EQ(fade.state, kDemoFadeOut);
+  EXPECT_EQ(fade.direction, kDemoFadeNone);
+  EXPECT_EQ(fade.shown, 1);
+  EXPECT_FLOAT_EQ(fade.Darkness(), 1.0f);
+  fade.Start(1.0f);  // already black
+  EXPECT_EQ(fade.direction, kDemoFadeNone);
 
-  static DemoFade& Fade() { return *DemoFade::Get(); }
-
-  ScopedProgramHeap heap_{1u << 16};
-};
-
-TEST(DemoFadeWithoutObjectTest, EveryOperationDoesNothing) {
-  ASSERT_EQ(DemoFade::Get(), nullptr);
-  DemoFade::Start(1.0f);
-  DemoFade::StartFadeIn(1.0f);
-  DemoFade::Update(2);
-  EXPECT_FALSE(DemoFade::IsShown());
+  fade.StartFadeIn(1.0f / 60.0f);
+  fade.Update(2);  // two frames a step: a fade of one frame ends at once
+  EXPECT_EQ(fade.framesLeft, 0u);
+  EXPECT_EQ(fade.state, kDemoFadeIn);
+  EXPECT_EQ(fade.shown, 0);
+  fade.StartFadeIn(1.0f);  // already clear
+  EXPECT_EQ(fade.direction, kDemoFadeNone);
 }
 
-TEST_F(DemoFadeTest, FadeOutThenInRunsTheWholeCycle) {
-  EXPECT_EQ(Fade().sprites[0].x1, 1280.0f);
-  EXPECT_EQ(Fade().sprites[1].y1, 720.0f);
-  DemoFade::Start(0.05f);  // 3 frames
-  EXPECT_TRUE(DemoFade::IsShown());
-  EXPECT_EQ(Fade().direction, DemoFade::kFadeOut);
-  EXPECT_EQ(Fade().frameCount, 3);
-  DemoFade::Start(1.0f);
-  EXPECT_EQ(Fade().frameCount, 3) << "a second start is refused";
-  DemoFade::Update(2);
-  EXPECT_EQ(Fade().framesLeft, 1u);
-  DemoFade::Update(2);
-  EXPECT_EQ(Fade().framesLeft, 0u) << "two frames a step do not wrap the last one";
-  EXPECT_EQ(Fade().state, DemoFade::kFadeOut);
-  EXPECT_EQ(Fade().direction, DemoFade::kNone);
-  EXPECT_TRUE(DemoFade::IsShown()) << "black stays drawn";
-  DemoFade::Start(1.0f);
-  EXPECT_EQ(Fade().direction, DemoFade::kNone) << "no fade out from black";
-
-  DemoFade::StartFadeIn(1.0f / 60.0f + 0.001f);
-  EXPECT_EQ(Fade().direction, DemoFade::kFadeIn);
-  DemoFade::Update(1);
-  EXPECT_EQ(Fade().state, DemoFade::kFadeIn);
-  EXPECT_FALSE(DemoFade::IsShown());
-  DemoFade::StartFadeIn(1.0f);
-  EXPECT_EQ(Fade().direction, DemoFade::kNone) << "no fade in from clear";
+TEST(DemoFadeTest, AFadeInTakesOverARunningFadeOut) {
+  DemoFade fade;
+  fade.Start(1.0f);
+  fade.Update(2);
+  fade.StartFadeIn(0.5f);
+  EXPECT_EQ(fade.direction, kDemoFadeIn);
+  EXPECT_EQ(fade.framesLeft, 30u);
+  EXPECT_EQ(fade.frameCount, 30);
 }
 
-TEST_F(DemoFadeTest, FadeInTakesOverARunningFadeOut) {
-  DemoFade::Start(1.0f);
-  DemoFade::Update(1);
-  DemoFade::StartFadeIn(0.5f);
-  EXPECT_EQ(Fade().direction, DemoFade::kFadeIn);
-  EXPECT_EQ(Fade().framesLeft, 30u);
+TEST(DemoFadeTest, ZeroSecondFadesActAtOnce) {
+  DemoFade fade;
+  fade.Start(0.0f);
+  EXPECT_EQ(fade.framesLeft, 0u);
+  EXPECT_EQ(fade.frameCount, 1);
+  EXPECT_EQ(fade.shown, 1);
+  fade.Update(1);
+  EXPECT_EQ(fade.shown, 1);
+  EXPECT_FLOAT_EQ(fade.Darkness(), 1.0f);
+  fade.StartFadeIn(0.0f);
+  EXPECT_EQ(fade.shown, 0);
+  EXPECT_FLOAT_EQ(fade.Darkness(), 0.0f);
+  // A negative length is none, not a count that wraps.
+  DemoFade negative;
+  negative.Start(-3.0f);
+  EXPECT_EQ(negative.frameCount, 1);
+  EXPECT_EQ(negative.framesLeft, 0u);
 }
 
-TEST_F(DemoFadeTest, ZeroSecondFades) {
-  DemoFade::Start(0.0f);
-  EXPECT_EQ(Fade().frameCount, 1);
-  EXPECT_EQ(Fade().framesLeft, 0u);
-  DemoFade::Update(1);
-  EXPECT_TRUE(DemoFade::IsShown()) << "black at once and kept";
-  DemoFade::StartFadeIn(0.0f);
-  EXPECT_FALSE(DemoFade::IsShown()) << "clear at once";
-  EXPECT_EQ(Fade().frameCount, 1);
+TEST(DemoFadeTest, WithoutTheFadeNothingIsShown) {
+  ScopedProgramHeap heap(1u << 20);
+  ASSERT_TRUE(heap.ok());
+  EXPECT_FALSE(IsDemoFadeShown());
+  ASSERT_NE(CreateDemoFade(), nullptr);
+  EXPECT_EQ(CreateDemoFade(), gDemoFade);
+  EXPECT_EQ(gDemoFade->sprites[1].x1, 1280.0f);
+  EXPECT_EQ(gDemoFade->sprites[1].y1, 720.0f);
+  gDemoFade->Start(0.5f);
+  EXPECT_TRUE(IsDemoFadeShown());
+  DestroyDemoFade();
+  EXPECT_FALSE(IsDemoFadeShown());
 }
 
-// Fade lengths come from scene keys, so they can be anything a float holds.
-TEST_F(DemoFadeTest, LengthsPastTheFrameCounterRunAtTheLongestAndNotANumberIsAtOnce) {
-  DemoFade::Start(1.0e30f);
-  EXPECT_EQ(Fade().frameCount, INT32_MAX);
-  DemoFade::Update(2);
-  EXPECT_EQ(Fade().direction, DemoFade::kFadeOut) << "the fade still runs";
-  DemoFade::StartFadeIn(std::numeric_limits<float>::quiet_NaN());
-  EXPECT_EQ(Fade().frameCount, 1);
-  EXPECT_FALSE(DemoFade::IsShown()) << "clear at once";
+TEST(DemoFadeTest, LengthsPastTheFrameCounterRunAtTheLongestAndNotANumberIsAtOnce) {
+  DemoFade fade;
+  fade.Start(1.0e30f);
+  EXPECT_EQ(fade.frameCount, 2147483520);
+  fade.Update(2);
+  EXPECT_EQ(fade.direction, kDemoFadeOut) << "the fade still runs";
+  fade.StartFadeIn(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(fade.frameCount, 1);
+  EXPECT_EQ(fade.shown, 0) << "clear at once";
 }
 
-TEST_F(DemoFadeTest, SecondTimerEndsAtItsTarget) {
-  Fade().timerState = 1;
-  Fade().timerTarget = 3;
-  DemoFade::Update(2);
-  EXPECT_EQ(Fade().timerState, 1);
-  DemoFade::Update(2);
-  EXPECT_EQ(Fade().timerState, 3);
-  Fade().timerState = 2;
-  DemoFade::Update(1);
-  EXPECT_EQ(Fade().timerState, 0);
+TEST(DemoFadeTest, SecondTimerEndsAtItsTarget) {
+  DemoFade fade;
+  fade.timerState = 1;
+  fade.timerTarget = 3;
+  fade.Update(2);
+  EXPECT_EQ(fade.timerState, 1);
+  fade.Update(2);
+  EXPECT_EQ(fade.timerState, 3);
+  fade.timerState = 2;
+  fade.Update(1);
+  EXPECT_EQ(fade.timerState, 0);
 }
 
 }  // namespace

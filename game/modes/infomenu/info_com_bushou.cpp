@@ -30,23 +30,26 @@ void CInfoComBushou::Update() {
     menuState = kSubMenuClosed;
   }
   detail.Update();
-  if (equipSummary != nullptr) equipSummary->Update();
+  equipSummary.Update();
   menu.Update();
   // The pages hang off the command: the menu steps and draws only it.
   if (currentPage != nullptr) currentPage->Update();
+  itemPage.control.Update();
 }
 
 void CInfoComBushou::Draw() {
   detail.Draw();
-  if (equipSummary != nullptr) equipSummary->Draw();
+  equipSummary.Draw();
   menu.Draw();
   detail.DrawLate();
-  if (equipSummary != nullptr) equipSummary->DrawLate();
+  equipSummary.DrawLate();
   menu.DrawLate();
   if (currentPage != nullptr) {
     currentPage->Draw();
     currentPage->DrawLate();
   }
+  itemPage.control.Draw();
+  itemPage.control.DrawLate();
 }
 
 bool CInfoComBushou::Run() {
@@ -81,7 +84,7 @@ void CInfoComBushou::Open(int32_t open, int32_t immediate, int32_t message) {
     menu.SetCursorLook(true);
     ActivatePanels(true);
     ShowPadOfficer(GetInfoMenuState().player);
-    // The weapon page's copy of the pad joins with that page.
+    HandPadToWeaponPage();
     SetScreenGuide(kBushouGuide, 0, GuidePad());
   } else {
     if (menuState == kSubMenuClosed) return;
@@ -119,12 +122,10 @@ void CInfoComBushou::SetUp() {
   detail.y = kBushouDetailY;
   detail.width = kBushouDetailWindowWidth;
   detail.height = kOfficerDetailHeight;
-  if (equipSummary != nullptr) {
-    equipSummary->x = kBushouSummaryX;
-    equipSummary->y = kBushouSummaryY;
-    equipSummary->width = kBushouSummaryWidth;
-    equipSummary->height = kOfficerDetailHeight;
-  }
+  equipSummary.x = kBushouSummaryX;
+  equipSummary.y = kBushouSummaryY;
+  equipSummary.width = kBushouSummaryWidth;
+  equipSummary.height = kOfficerDetailHeight;
   ForEachPage([this](CIMSubMenu* page) {
     page->SetUp();
     SetWindowCallback(page, this, OnBushouSubPageReturn);
@@ -136,8 +137,13 @@ void CInfoComBushou::ReleaseSetUp() {
   if (setUpDone == 0) return;
   setUpDone = 0;
   detail.SetUp();
-  if (equipSummary != nullptr) equipSummary->SetUp();
-  // The pages' own releases join with the pages.
+  equipSummary.SetUp();
+  // A page still open at the teardown is closed at once, without its
+  // closing running into a menu that is gone.
+  ForEachPage([](CIMSubMenu* page) {
+    if (page->menuState != kSubMenuClosed) page->CloseNow();
+  });
+  itemPage.control.TearDown();
   currentPage = nullptr;
   subPageStep = kBushouSubPageNone;
 }
@@ -145,11 +151,33 @@ void CInfoComBushou::ReleaseSetUp() {
 CIMSubMenu* CInfoComBushou::SubPageFor(int32_t command) {
   switch (command) {
     case BUSHOU_COM_0:
-    case BUSHOU_COM_1: return weaponPage;
+    case BUSHOU_COM_1: return &weaponPage;
     case BUSHOU_COM_2:
-    case BUSHOU_COM_3: return itemPage;
+    case BUSHOU_COM_3: return &itemPage;
     case BUSHOU_COM_4: return &actionInfo;
     default: return nullptr;
+  }
+}
+
+void CInfoComBushou::HandPadToWeaponPage() {
+  weaponPage.pad = pad;
+  weaponPage.baseWord = timer;
+  weaponPage.typeList.baseWord = timer;
+  weaponPage.ownList.baseWord = timer;
+}
+
+void CInfoComBushou::PreparePage(int32_t command, int32_t deciding) {
+  const bool preparation = InPreparation();
+  switch (command) {
+    case BUSHOU_COM_0:
+    case BUSHOU_COM_1:
+      weaponPage.SetOpener(deciding, command == BUSHOU_COM_0, preparation, timer);
+      // The skill page's no-exit byte is the fourth the weapon pages share.
+      skillPage.noExit = preparation ? 1 : 0;
+      break;
+    case BUSHOU_COM_2:
+    case BUSHOU_COM_3: itemPage.control.equipEnabled = command == BUSHOU_COM_2 ? 1 : 0; break;
+    default: break;
   }
 }
 
@@ -163,8 +191,7 @@ int32_t CInfoComBushou::GuidePad() const {
 }
 
 void CInfoComBushou::ActivatePanels(bool active) {
-  for (CDominyWindowBase* panel : {static_cast<CDominyWindowBase*>(&detail), equipSummary}) {
-    if (panel == nullptr) continue;
+  for (CDominyWindowBase* panel : {static_cast<CDominyWindowBase*>(&detail), static_cast<CDominyWindowBase*>(&equipSummary)}) {
     if (active) {
       panel->Activate(kOfficerDetailOpenKind);
     } else {
@@ -219,12 +246,15 @@ void CInfoComBushou::OnBushouMenuEvent(void* object, int32_t event) {
   }
   if (event != kEventDecide) return;
   // Inside the listener the handled pad is the deciding one.
-  CIMSubMenu* page = self->SubPageFor(self->menu.GetCurrentItem());
+  const int32_t command = self->menu.GetCurrentItem();
+  CIMSubMenu* page = self->SubPageFor(command);
   if (page == nullptr) {
     PlayUiSe(kUiSeRefused);
     return;
   }
-  page->pad = CommandMenuPad(self->menu.currentPad);
+  const int32_t deciding = CommandMenuPad(self->menu.currentPad);
+  self->PreparePage(command, deciding);
+  page->pad = deciding;
   page->timer = 0;
   self->currentPage = page;
   PlayUiSe(kUiSeDecide);

@@ -10,16 +10,18 @@
 // Sub-page step: 0 the menu has the pad; 1 a page was decided and opens
 // next frame; 2 the page is open and has the pad; 3 the page is closing.
 //
-// The equipment pages and the summary panel are the item and weapon
-// screens' own windows: the command holds them through the pointers below,
-// which the info menu points at its members once those windows join. A
-// command whose page is not there is refused with sound 7.
+// The skill and animal pages are set up and released with the others, but
+// no command of the menu opens them.
 
 #include <cstdint>
 
 #include "game/modes/infomenu/bushou_info_detail.h"
 #include "game/modes/infomenu/im_sub_menu.h"
+#include "game/modes/infomenu/item_equip_win.h"
+#include "game/modes/infomenu/own_animal_equip_win.h"
 #include "game/modes/infomenu/personal_action_info_win.h"
+#include "game/modes/infomenu/personal_wpn_equip.h"
+#include "game/modes/infomenu/skill_equip_win.h"
 #include "game/ui/command_menus.h"
 
 inline constexpr int32_t kBushouSubPageNone = 0;
@@ -53,11 +55,13 @@ class CInfoComBushou : public CIMSubMenu {
   CInfoComBushou();
 
   // Slot 1: state 1 becomes 3 and 2 becomes 0 (the command never moves
-  // itself); then the detail panel, the summary panel, the menu and the
-  // open page, in this order.
+  // itself); then the detail panel, the summary panel, the menu, the open
+  // page and the item page's windows (which the item page leaves to its
+  // owner, also while they slide out), in this order.
   void Update() override;
   // Slot 2: the detail panel, the summary panel and the menu, then their
-  // late draws in the same order, then the open page.
+  // late draws in the same order, then the open page and the item page's
+  // windows.
   void Draw() override;
   void DrawLate() override {}
   // Slot 4: never: the info menu finishes a close as soon as it reads 0.
@@ -80,8 +84,7 @@ class CInfoComBushou : public CIMSubMenu {
   // The owner callback of every page.
   static void OnBushouSubPageReturn(void* command);
 
-  // The page a BUSHOU_COM_ID opens (null for an id that opens none, or
-  // for a page that has not joined).
+  // The page a BUSHOU_COM_ID opens (null for an id that opens none).
   CIMSubMenu* SubPageFor(int32_t command);
   // The detail panel on `pad`'s player officer (kept when the pad has
   // none), in the shared mode.
@@ -95,20 +98,11 @@ class CInfoComBushou : public CIMSubMenu {
   int32_t pageWord = 0;
   CIMSubMenu* currentPage = nullptr;
   CBushouInfoDetail detail;
-  // Waiting for the item screen's summary panel (CEquipItemInfo).
-  CDominyWindowBase* equipSummary = nullptr;
-  // Waiting for the equipment pages: weapon (CPersonalWpnEquip), item
-  // (CItemEquipWin), skill (CSkillEquipWin) and animal
-  // (COwnAnimalEquipWin). The menu opens the first two; the skill and
-  // animal pages are only set up and released here. Before opening a
-  // weapon or item page the command still has to set the page's equip
-  // mode (1 for commands 0 and 2, 0 for 1 and 3) and, for the weapon page,
-  // copy the command's pad into its children and set its four no-exit
-  // bytes to the preparation phase: that joins with the pages.
-  CIMSubMenu* weaponPage = nullptr;
-  CIMSubMenu* itemPage = nullptr;
-  CIMSubMenu* skillPage = nullptr;
-  CIMSubMenu* animalPage = nullptr;
+  CEquipItemInfo equipSummary;
+  CPersonalWpnEquip weaponPage;
+  CItemEquipWin itemPage;
+  CSkillEquipWin skillPage;
+  COwnAnimalEquipWin animalPage;
   CPersonalActionInfoWin actionInfo;
 
  private:
@@ -116,11 +110,18 @@ class CInfoComBushou : public CIMSubMenu {
   int32_t GuidePad() const;
   void StepSubPage();
   void ActivatePanels(bool active);
-  // The joined pages, action information last.
+  // Hands the command's pad and the base word before it to the weapon
+  // page and its two lists.
+  void HandPadToWeaponPage();
+  // What the decided command sets on its page before it opens.
+  void PreparePage(int32_t command, int32_t deciding);
+  // Every page, action information last.
   template <class F>
   void ForEachPage(F f) {
-    for (CIMSubMenu* page : {weaponPage, itemPage, skillPage, animalPage, static_cast<CIMSubMenu*>(&actionInfo)}) {
-      if (page != nullptr) f(page);
+    for (CIMSubMenu* page : {static_cast<CIMSubMenu*>(&weaponPage), static_cast<CIMSubMenu*>(&itemPage),
+                             static_cast<CIMSubMenu*>(&skillPage), static_cast<CIMSubMenu*>(&animalPage),
+                             static_cast<CIMSubMenu*>(&actionInfo)}) {
+      f(page);
     }
   }
 };

@@ -200,6 +200,11 @@ class CEquipItemControlWindow : public CCtrlWindow {
   // explanation, list explanation, list, status), the two event handlers
   // installed, the selector focused.
   void SetUp() override;
+  // Slot 15: the children let go, so that the next set-up adds them once.
+  void TearDown() override {
+    ClearChildren();
+    ClearInputChild();
+  }
   void OnUpdate() override {}
 
   static void OnEquipItemSelectEvent(void* control, int32_t code);

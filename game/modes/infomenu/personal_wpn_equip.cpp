@@ -163,6 +163,12 @@ void CPersonalWpnEquip::SetUp() {
 
 void CPersonalWpnEquip::OpenPage(int32_t controllingPad, bool equip, bool inPreparation, int32_t base,
                                  bool immediate) {
+  SetOpener(controllingPad, equip, inPreparation, base);
+  timer = 0;
+  Open(1, immediate ? 1 : 0, 1);
+}
+
+void CPersonalWpnEquip::SetOpener(int32_t controllingPad, bool equip, bool inPreparation, int32_t base) {
   equipMode = equip ? 1 : 0;
   preparation = inPreparation ? 1 : 0;
   typeList.preparation = preparation;
@@ -173,8 +179,6 @@ void CPersonalWpnEquip::OpenPage(int32_t controllingPad, bool equip, bool inPrep
   ownList.baseWord = base;
   pad = controllingPad;
   skillView.pad = controllingPad;
-  timer = 0;
-  Open(1, immediate ? 1 : 0, 1);
 }
 
 void CPersonalWpnEquip::Open(int32_t open, int32_t immediate, int32_t focus) {

@@ -75,6 +75,9 @@ class CPersonalWpnEquip : public CIMSubMenu {
   // controlling pad handed to the page and its lists, then the opening
   // (focus taken).
   void OpenPage(int32_t controllingPad, bool equip, bool inPreparation, int32_t base, bool immediate);
+  // The same hand-over without the opening, for an opener that opens the
+  // page through its own opening sequence.
+  void SetOpener(int32_t controllingPad, bool equip, bool inPreparation, int32_t base);
 
   void Update() override;                                         // slot 1
   void Draw() override;                                           // slot 2

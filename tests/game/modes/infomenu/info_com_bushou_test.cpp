@@ -21,7 +21,9 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/equip_item_record.h"
 #include "game/data/state/ex_type_block.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
@@ -406,6 +408,33 @@ class BushouCommandTest : public OfficerCommandTest {
   bool PointMenuAt(int32_t item) {
     return PointAt(command().menu.m_visible, command().menu.m_visibleCount, item, &command().menu.m_cursor[0]);
   }
+  // With the game mode `flags`, decides `item` in the command's menu and
+  // runs the step that opens its page and the page's opening.
+  void OpenPageOf(int32_t item, uint32_t flags) {
+    SetModeFlags(flags);
+    sounds_.clear();
+    command().menu.SetUp();
+    ASSERT_TRUE(PointMenuAt(item)) << item;
+    ASSERT_TRUE(Press(&command(), Decide()));
+    EXPECT_EQ(sounds_, std::vector<int32_t>{kUiSeDecide});
+    sounds_.clear();
+    Press(&command(), 0);
+    ASSERT_EQ(command().subPageStep, kBushouSubPageOpen);
+    EXPECT_FALSE(command().menu.IsShown());
+    Frames(20);
+  }
+  // Runs the frames of a page's closing and the step that gives the menu
+  // the pad again.
+  void FinishReturn() {
+    EXPECT_EQ(command().subPageStep, kBushouSubPageClosing);
+    EXPECT_TRUE(IsCurFrameFocusWindow(&command()));
+    Frames(20);
+    Press(&command(), 0);
+    EXPECT_EQ(command().subPageStep, kBushouSubPageNone);
+    EXPECT_EQ(command().currentPage, nullptr);
+    EXPECT_TRUE(command().menu.IsShown());
+    EXPECT_EQ(menu_->currentCommand, &command()) << "still in the officer command";
+  }
   // Frames of the menu: its update and its drawing (a part window ends its
   // moves when it is drawn).
   void Frames(int32_t n) {
@@ -452,10 +481,10 @@ TEST_F(BushouCommandTest, ActionInformationOpensInPlaceOfTheMenuAndTheWayBackRea
   EXPECT_EQ(menu_->currentCommand, &command()) << "still in the officer command";
 }
 
-TEST_F(BushouCommandTest, ACommandWhosePageHasNotJoinedIsRefused) {
-  ASSERT_EQ(command().weaponPage, nullptr);
-  ASSERT_TRUE(PointMenuAt(BUSHOU_COM_1)) << "weapon viewing once the battle runs";
-  Press(&command(), Decide());
+TEST_F(BushouCommandTest, ADecideThatOpensNoPageIsRefused) {
+  // A cursor past the shown items decides no command.
+  command().menu.m_cursor[0] = command().menu.m_visibleCount;
+  CInfoComBushou::OnBushouMenuEvent(&command(), 1);
   EXPECT_EQ(sounds_, std::vector<int32_t>{kUiSeRefused});
   EXPECT_EQ(command().subPageStep, kBushouSubPageNone);
   EXPECT_EQ(command().currentPage, nullptr);
@@ -496,6 +525,103 @@ TEST_F(BushouCommandTest, TheSetUpRunsOncePerBattle) {
   command().SetUp();
   EXPECT_EQ(command().menu.m_cursor[0], 0);
   EXPECT_EQ(command().actionInfo.userData, &command()) << "the pages report to the command";
+}
+
+TEST_F(BushouCommandTest, EachWeaponCommandOpensThePageInItsModeAndItsCancelBringsTheMenuBack) {
+  struct Case {
+    uint32_t flags;
+    int32_t item;
+    uint8_t equip;
+    uint8_t preparation;
+  };
+  for (const Case& c : {Case{kModePreparation, BUSHOU_COM_0, 1, 1}, Case{0, BUSHOU_COM_1, 0, 0}}) {
+    SCOPED_TRACE(c.item);
+    OpenPageOf(c.item, c.flags);
+    CPersonalWpnEquip& page = command().weaponPage;
+    ASSERT_EQ(command().currentPage, &page);
+    EXPECT_EQ(page.menuState, kSubMenuOpen);
+    EXPECT_TRUE(IsCurFrameFocusWindow(&page));
+    EXPECT_EQ(page.pad, 0);
+    EXPECT_EQ(page.equipMode, c.equip);
+    // The four bytes that keep the pause button from leaving the menu.
+    EXPECT_EQ(page.preparation, c.preparation);
+    EXPECT_EQ(page.typeList.preparation, c.preparation);
+    EXPECT_EQ(page.ownList.preparation, c.preparation);
+    EXPECT_EQ(command().skillPage.noExit, c.preparation);
+    EXPECT_EQ(page.ownList.equipMode, c.equip);
+
+    // The officer's weapon changes while the page is open: the way back
+    // shows it.
+    Officer(kOfficer)->live.weapons[0] = kWeapon;
+    Press(&page, Cancel());
+    EXPECT_EQ(page.menuState, kSubMenuClosing);
+    Frames(10);
+    EXPECT_EQ(page.menuState, kSubMenuClosed);
+    FinishReturn();
+    EXPECT_EQ(command().detail.officer, kOfficer);
+    Officer(kOfficer)->live.weapons[0] = -1;
+  }
+}
+
+TEST_F(BushouCommandTest, EachItemCommandOpensThePageAndTheSummaryShowsWhatItEquipped) {
+  constexpr int32_t kItem = 3;
+  constexpr int32_t kPlace = 2;
+  EquipItemRecord* record = GetTable128Entry(GetEquipItemTable(), kItem);
+  record->index = kItem;
+  SetProgressFlag(SelectProgressCopy(GetGameProgressData(), false), PROGRESS_SET_EQUIP_ITEM, kItem);
+  InitRealmPlayerRecord(GetRealmPlayerRecord());
+  EXPECT_TRUE(command().equipSummary.IsShown()) << "beside the detail panel";
+
+  struct Case {
+    int32_t item;
+    uint32_t flags;
+    uint8_t equip;
+  };
+  for (const Case& c : {Case{BUSHOU_COM_3, 0, 0}, Case{BUSHOU_COM_2, kModePreparation, 1}}) {
+    SCOPED_TRACE(c.item);
+    OpenPageOf(c.item, c.flags);
+    CItemEquipWin& page = command().itemPage;
+    CEquipItemControlWindow& control = page.control;
+    ASSERT_EQ(command().currentPage, &page);
+    EXPECT_EQ(control.equipEnabled, c.equip);
+    EXPECT_TRUE(IsCurFrameFocusWindow(&control));
+    EXPECT_TRUE(control.select.IsShown()) << "the command runs the page's windows";
+    EXPECT_FALSE(command().equipSummary.IsShown());
+
+    // Place 2, then the item in the list: once the battle runs the place
+    // is not even chosen.
+    control.select.cursor = kPlace;
+    Press(&control, Decide());
+    if (c.equip != 0) {
+      ASSERT_EQ(control.inputChild, &control.list);
+      Press(&control, Decide());
+    }
+    EXPECT_EQ(control.inputChild, &control.select);
+    EXPECT_EQ(GetEquippedItem(kPlace), c.equip != 0 ? kItem : -1);
+    Press(&control, Cancel());
+    FinishReturn();
+    EXPECT_EQ(page.menuState, kSubMenuClosed);
+    EXPECT_TRUE(command().equipSummary.IsShown());
+    Frames(1);
+    EXPECT_EQ(Shown(command().equipSummary.prims.names[kPlace]), c.equip != 0);
+  }
+}
+
+TEST_F(BushouCommandTest, TheTeardownClosesAnOpenPageAndANewBattleSetsThePagesUpOnce) {
+  OpenPageOf(BUSHOU_COM_1, 0);
+  ResetInfoMenu(menu_);
+  EXPECT_EQ(command().weaponPage.menuState, kSubMenuClosed);
+  EXPECT_EQ(command().currentPage, nullptr);
+  command().SetUp();
+  const CEquipItemControlWindow& control = command().itemPage.control;
+  int32_t children = 0;
+  for (const CWindow* child : control.children) children += child != nullptr ? 1 : 0;
+  EXPECT_EQ(children, 5) << "the item windows are stepped once a frame, not twice";
+  for (CIMSubMenu* page : {static_cast<CIMSubMenu*>(&command().weaponPage),
+                           static_cast<CIMSubMenu*>(&command().itemPage), static_cast<CIMSubMenu*>(&command().skillPage),
+                           static_cast<CIMSubMenu*>(&command().animalPage)}) {
+    EXPECT_EQ(page->userData, &command()) << "every page reports to the command";
+  }
 }
 
 }  // namespace officer_command_test

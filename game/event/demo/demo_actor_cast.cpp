@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/actor/resource/actor_rsc_tables.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
@@ -19,6 +20,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/event/demo/demo_event_table.h"
+#include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_track_records.h"
 
 namespace {
@@ -222,4 +224,66 @@ int32_t DemoActorResourceBase(int32_t slot, const DemoCastContext& cast) {
   const int32_t v = edit != nullptr ? edit->data.appearanceWords[0] : -1;
   if (m <= 188) return base + m + 40 * v - 58;
   return base + GetKeyCodeTable(m) + 40 * v + 91;
+}
+
+// ---------------------------------------- objects attached to actors ---
+
+namespace {
+
+constexpr int32_t kAttachPlaces = kDemoActorMotionSlots;
+constexpr int32_t kFirstUnusedPart = 3600;
+
+// Where model `model` sits in weapon-part row `row`; -1 when absent.
+int32_t ModelPlace(const ActorRscTables* tables, int32_t row, int32_t model) {
+  for (int32_t j = 0; j < kAttachPlaces; ++j) {
+    const int32_t id = ReadActorRscTableValue(tables, WeaponRscRowTable, row * kAttachPlaces + j);
+    if (id < 0 || id >= kFirstUnusedPart) continue;
+    if (id == model) return j;
+  }
+  return -1;
+}
+
+// The bodies some attached models give a created or unnamed character.
+void ChooseAttachedBody(DemoActorTrack* actor, int32_t model) {
+  if (model != 3586 && model != 3587 && model != 3589 && model != 3593) return;
+  const CharacterRecord* character = CharacterRow(actor->head.characterRow);
+  if (character == nullptr) return;
+  const int32_t b = character->officer;
+  const bool unnamed = (b >= 838 && b <= 2052) || !IsOfficer(b);
+  const bool ownWeapon = (character->flags & 0x80000000u) != 0;  // bit 7 of byte 63
+  if (!unnamed || ownWeapon) return;
+  switch (actor->head.motionIds[0]) {
+    case 3586: actor->head.characterRow = 2069; break;
+    case 3589: actor->head.characterRow = 2073; break;
+    case 3593: actor->head.characterRow = 2077; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void AttachDemoObject(DemoSceneEntry* entry, uint32_t objectIndex, const ActorRscTables* tables) {
+  if (entry == nullptr || tables == nullptr || entry->objects == nullptr || objectIndex >= entry->objectCount) return;
+  const DemoObjectTrack& object = entry->objects[objectIndex];
+  if (object.attached == 0) return;
+  const int32_t m = object.modelId;
+  const int32_t r = object.modelRow;
+  const int32_t p = object.attachPoint;
+  for (uint32_t a = 0; a < entry->actorCount; ++a) {
+    DemoActorTrack* actor = &entry->actors[a];
+    if (actor->actorKey != object.actorKey) continue;
+    const int32_t j = ModelPlace(tables, r, m);
+    for (int32_t place = 0; place < kAttachPlaces; ++place) {
+      if (actor->head.motionParams[place] == p) return;
+    }
+    const int32_t place = j >= 0 && actor->head.motionIds[j] == m ? j + 1 : j;
+    if (place >= 0 && place < kAttachPlaces) {
+      actor->head.motionIds[place] = m;
+      actor->head.motionLinks[place] = r;
+      actor->head.motionParams[place] = p;
+      actor->head.reserved[place] = static_cast<int32_t>(objectIndex);
+      ++actor->head.motionCount;
+    }
+    ChooseAttachedBody(actor, m);
+  }
 }

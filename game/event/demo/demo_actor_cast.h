@@ -5,12 +5,14 @@
 // kept and shown actors; the resource numbers of an officer slot.
 //
 // Sections: the cast a scene is resolved against, actor codes, costumes,
-// the filters, resource numbers.
+// the filters, resource numbers, objects attached to actors.
 
 #include <cstdint>
 
+struct ActorRscTables;
 struct DemoActorTrack;
 struct DemoEventTable;
+struct DemoSceneEntry;
 
 // ------------------------------------------ the cast a scene resolves to ---
 
@@ -70,3 +72,16 @@ inline constexpr int32_t kDemoResourceNumbersPerSlot = 211;
 // The first resource number of officer slot `slot`: 211 x slot plus the
 // part the slot's model adds.
 int32_t DemoActorResourceBase(int32_t slot, const DemoCastContext& cast);
+
+// ------------------------------------------- objects attached to actors ---
+
+// Attaches first-table object `objectIndex` (its attached byte set) to
+// every actor track with its actor key: the object's model takes the place
+// its model row gives it (row `modelRow` of the weapon-part rows of
+// `tables`) among the actor's eight attachments, in the head's four arrays
+// (model in motionIds, model row in motionLinks, attach point in
+// motionParams, object index in reserved; the count in motionCount). An
+// attach point the actor holds already ends the attachment. Some models
+// also choose the body of a created or unnamed character. Nothing without
+// tables or for an object that is not attached.
+void AttachDemoObject(DemoSceneEntry* entry, uint32_t objectIndex, const ActorRscTables* tables);

@@ -14,6 +14,7 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "game/actor/resource/actor_rsc_set.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/data/state/battle_request.h"
@@ -710,6 +711,7 @@ bool ReadTables(DemoSceneEntry* entry, const Span (&sub)[kDemoSceneSubFileCount]
           KeepAll<DemoObjectTrack>)) {
     return false;
   }
+  for (uint32_t i = 0; i < entry->objectCount; ++i) AttachDemoObject(entry, i, context.actorTables);
   // Second-table objects without a character code 0..69 are not kept:
   // their keys go back at once and the next item takes their place.
   if (!ReadItemTable(
@@ -823,6 +825,7 @@ bool LoadDemoSceneFile(DemoSceneEntry* entry, int32_t demoId) {
     context.eventTable = gDemoEventScene->eventTable;
   }
   context.galleryReplay = DemoGalleryReplay != 0;
+  context.actorTables = GetActorRscTables();
   {
     WholeLinkDataFile scene(kDemoSceneFileBaseId + demoId);
     if (scene.data() == nullptr) return false;

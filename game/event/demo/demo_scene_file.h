@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+struct ActorRscTables;
 struct DemoEventTable;
 struct DemoSceneEntry;
 
@@ -60,6 +61,9 @@ struct DemoSceneReadContext {
   int32_t castOfficers[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   const DemoEventTable* eventTable = nullptr;
   bool galleryReplay = false;
+  // The actor resource tables whose weapon-part rows place the objects
+  // attached to actors; null attaches nothing.
+  const ActorRscTables* actorTables = nullptr;
 };
 
 // Fills `entry` (set up by ResetDemoSceneEntry, its tables empty) from the

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
 
+#include "game/actor/resource/actor_rsc_tables.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
@@ -16,6 +20,7 @@
 #include "game/event/demo/demo_event_table.h"
 #include "game/event/demo/demo_track_records.h"
 #include "tests/game/event/demo/demo_entry_fixture.h"
+#include "tests/support/character_table_fixture.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tools/data_writers/demo_scene_file_writer.h"
 
@@ -196,6 +201,77 @@ TEST_F(DemoActorCastTest, TheSceneReaderKeepsOnlyResolvedActors) {
   ASSERT_TRUE(off.Read(spec, 3));
   EXPECT_EQ(off.entry.actorCount, 0u);
   EXPECT_EQ(off.entry.actorResourceCount, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Objects attached to actors, placed by the weapon-part rows: row 5 holds
+// models 100, 200, (unused 4000), 200; row 6 holds 3586.
+class DemoObjectAttachTest : public CharacterTableFixture {
+ protected:
+  void SetUp() override {
+    CharacterTableFixture::SetUp();
+    ClearActorRscTables(tables_.get());
+    Put(5, {100, 200, 4000, 200});
+    Put(6, {3586});
+    actors_[0].actorKey = 9;
+    actors_[1].actorKey = 8;
+    actors_[0].head.characterRow = 2000;
+    entry_.actors = actors_;
+    entry_.actorCount = 2;
+    entry_.objects = objects_;
+  }
+  void Put(int32_t row, std::vector<uint16_t> ids) {
+    ids.resize(8, 0xFFFF);
+    std::memcpy(tables_->bytes + GetActorRscTableLayout(WeaponRscRowTable).offset + row * 16, ids.data(), 16);
+  }
+  // Adds and attaches an object of actor key 9.
+  void Attach(int32_t model, int32_t row, int32_t point, int32_t key = 9) {
+    DemoObjectTrack& object = objects_[entry_.objectCount];
+    object.modelId = model;
+    object.modelRow = row;
+    object.attachPoint = point;
+    object.actorKey = key;
+    object.attached = 1;
+    AttachDemoObject(&entry_, entry_.objectCount++, tables_.get());
+  }
+
+  std::unique_ptr<ActorRscTables> tables_ = std::make_unique<ActorRscTables>();
+  DemoActorTrack actors_[2];
+  DemoObjectTrack objects_[8];
+  DemoSceneEntry entry_;
+};
+
+TEST_F(DemoObjectAttachTest, ModelsTakeTheirRowsPlaceOrTheNextWhenItIsTaken) {
+  Attach(200, 5, 3);
+  Attach(200, 5, 4);
+  Attach(100, 5, 3);   // point 3 is held already: the attachment ends
+  Attach(300, 5, 7);   // not in the row: not stored
+  Attach(100, 5, 11, 8);
+  const DemoActorHead& head = actors_[0].head;
+  EXPECT_EQ(head.motionCount, 2);
+  EXPECT_EQ(head.motionIds[1], 200);
+  EXPECT_EQ(head.motionParams[1], 3);
+  EXPECT_EQ(head.reserved[1], 0);
+  EXPECT_EQ(head.motionIds[2], 200);
+  EXPECT_EQ(head.motionLinks[2], 5);
+  EXPECT_EQ(head.reserved[2], 1);
+  EXPECT_EQ(head.motionIds[0], -1);
+  EXPECT_EQ(actors_[1].head.motionCount, 1);
+  EXPECT_EQ(actors_[1].head.motionIds[0], 100);
+}
+
+TEST_F(DemoObjectAttachTest, SomeModelsChooseTheBodyOfAnUnnamedCharacter) {
+  GetCharacterRecord(GetCharacterTable(), 2000)->officer = 900;
+  Attach(3586, 6, 1);
+  EXPECT_EQ(actors_[0].head.characterRow, 2069);
+  // A named officer keeps the character.
+  actors_[1].head.characterRow = 2001;
+  GetCharacterRecord(GetCharacterTable(), 2001)->officer = 500;
+  Attach(3586, 6, 1, 8);
+  EXPECT_EQ(actors_[1].head.characterRow, 2001);
 }
 
 }  // namespace

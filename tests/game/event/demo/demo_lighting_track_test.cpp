@@ -3,6 +3,7 @@
 // lights' turned angles and channel B's early window.
 
 #include "game/event/demo/demo_lighting_track.h"
+#include "game/event/demo/demo_lighting_apply.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,50 @@ TEST_F(DemoLightingTrackTest, AZeroLengthHandBackKeyGivesNoWeightNotANumber) {
   Step(10.0f);
   EXPECT_EQ(track_->overrideByte, 1);
   EXPECT_FLOAT_EQ(track_->overrideWeight, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DemoLightingWeightTest, FallsOverTheLastSixtyFramesUnlessTheTintOverrides) {
+  DemoSceneEntry entry;
+  entry.endPosition = 200.0f;
+  struct Case {
+    float current;
+    float weight;
+  } const cases[] = {{100.0f, 1.0f}, {140.0f, 1.0f}, {170.0f, 0.5f}, {200.0f, 0.0f}};
+  for (const Case& c : cases) {
+    entry.currentPosition = c.current;
+    EXPECT_FLOAT_EQ(DemoLightingWeight(&entry), c.weight) << c.current;
+  }
+  DemoLightingTrack lighting;
+  lighting.overrideByte = 1;
+  lighting.overrideWeight = 0.25f;
+  entry.lighting = &lighting;
+  entry.lightingCount = 1;
+  entry.currentPosition = 100.0f;
+  EXPECT_FLOAT_EQ(DemoLightingWeight(&entry), 0.25f);
+  EXPECT_FLOAT_EQ(DemoLightingWeight(nullptr), 0.0f);
+}
+
+TEST(DemoFogBlendTest, UnsetValuesTakeTheDefaultsAndFarValuesStayBeyondNear) {
+  struct Case {
+    float in[6];  // near 1, far 1, far 2, near 2, limit, density
+    float x;
+    float out[6];
+  } const cases[] = {
+      {{2000.0f, 1500.0f, 0.0f, 0.0f, 0.0f, 0.0f}, 1.0f, {2000.0f, 3000.0f, 6000.0f, 2000.0f, 6000.0f, 0.0015f}},
+      {{2000.0f, 2500.0f, 9000.0f, 0.0f, 0.0f, 0.0f}, 1.0f, {2000.0f, 2500.0f, 9000.0f, 2000.0f, 10000.0f, 0.0015f}},
+      {{-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f}, 0.5f, {2000.0f, 6000.0f, 6000.0f, 2000.0f, 6000.0f, 0.0015f}},
+      {{4000.0f, 8000.0f, 8000.0f, 1000.0f, 9000.0f, 0.0035f}, 0.5f, {3000.0f, 7000.0f, 7000.0f, 1500.0f, 7500.0f, 0.0025f}},
+  };
+  for (const Case& c : cases) {
+    float v[6];
+    for (int i = 0; i < 6; ++i) v[i] = c.in[i];
+    BlendDemoFogDistances(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], c.x);
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(v[i], c.out[i]) << i << " of " << c.in[0] << "/" << c.in[1];
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/event/demo/demo_camera_track.h"
+#include "game/event/demo/demo_event_table.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_scene_file.h"
 #include "tests/support/test_allocator.h"
@@ -84,6 +85,13 @@ void ReadOnce(const std::vector<uint8_t>& image, int32_t demoId, int16_t battlef
   DemoSceneReadContext context;
   context.demoId = demoId;
   context.battlefieldWord = battlefield;
+  // Actors on, so that their records are read and resolved.
+  static DemoEventTable table = [] {
+    DemoEventTable t;
+    for (DemoEventRow& row : t.rows) row.values[2] = 1;
+    return t;
+  }();
+  context.eventTable = &table;
   volatile float sink = 0.0f;
   if (ReadDemoSceneImage(&entry, image.data(), static_cast<uint32_t>(image.size()), context)) {
     sink = sink + Walk(&entry);

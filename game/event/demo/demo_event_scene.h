@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+struct DemoEventTable;
 struct DemoSceneEntry;
 
 inline constexpr int32_t kDemoSceneEntries = 5;
@@ -20,12 +21,15 @@ struct DemoEventScene {
   int32_t castOfficers[kDemoCastSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   int32_t currentEntry = -1;  // negative: none
   int32_t state = -1;         // DemoSceneState; 13 or -1: no scene
+  const DemoEventTable* eventTable = nullptr;  // the per-demo tables of file 30179
 };
 
 // The process's event scene; null while none exists.
 extern DemoEventScene* gDemoEventScene;
 // The requested demo id, -1 none; per-demo data exists for 0..39 only.
 extern int32_t DemoRequestedDemoId;
+// 1 while a run function has a demo frame running (a gallery replay).
+extern uint8_t DemoGalleryReplay;
 // How far the current entry's resources are: 0 none requested; the
 // loading thread writes it, the stepping thread reads it.
 extern std::atomic<int32_t> DemoResourcesRequested;

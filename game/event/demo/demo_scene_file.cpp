@@ -14,9 +14,11 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "game/actor/resource/actor_rsc_set.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/data/state/battle_request.h"
+#include "game/event/demo/demo_actor_cast.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/render/frame/render_frame_services.h"
@@ -252,12 +254,12 @@ bool ReadCameraMotion(DemoSceneEntry* entry, Span sub, const DemoSceneReadContex
 // ------------------------------------------ actors and their resources ---
 
 constexpr uint32_t kActorParamBytes = 44;
-constexpr int32_t kLastFileCostume = 12;
 
-// The raw fields of an actor record. Resolving the actor code against the
-// scene's officers (character row, slot, variant, costume, shown) is a
-// separate pass; until it runs the record plays no character.
-bool ReadActor(DemoSceneEntry* entry, Span item, uint32_t order, DemoActorTrack* track) {
+// An actor record, its code resolved against the scene's cast. The keys
+// are read whether or not the code resolves: an unresolved record is not
+// kept and the next item takes its place.
+bool ReadActor(DemoSceneEntry* entry, Span item, uint32_t order, const DemoCastContext& cast,
+               DemoActorTrack* track) {
   Span param;
   Span keys;
   if (!OpenBlob(item, kActorParamBytes, &param, &keys)) return false;
@@ -266,8 +268,7 @@ bool ReadActor(DemoSceneEntry* entry, Span item, uint32_t order, DemoActorTrack*
   track->parentMatrix = &entry->placement;
   track->actorCode = param.S32(32);
   track->actorKey = param.S32(36);
-  const int32_t costume = param.S32(40);
-  track->head.costume = costume >= 0 && costume <= kLastFileCostume ? costume : -1;
+  ResolveDemoActorTrack(track, param.S32(40), cast);
   track->localPosition = Position(param, 0);
   track->localAngles = AnglesOfQuat(param, 16);
   track->placed = IsOrigin(track->localPosition) ? 1 : 0;
@@ -295,9 +296,9 @@ bool ReadActor(DemoSceneEntry* entry, Span item, uint32_t order, DemoActorTrack*
 }
 
 constexpr uint32_t kActorResourceKeyLimit = 512;
-constexpr uint32_t kResourceNumbersPerSlot = 211;
 
-bool ReadActorResource(DemoSceneEntry* entry, Span item, DemoActorResourceTrack* track) {
+bool ReadActorResource(DemoSceneEntry* entry, Span item, const DemoCastContext& cast,
+                       DemoActorResourceTrack* track) {
   Span param;
   Span keys;
   if (!OpenBlob(item, 4, &param, &keys)) return false;
@@ -323,9 +324,7 @@ bool ReadActorResource(DemoSceneEntry* entry, Span item, DemoActorResourceTrack*
       }
     }
   }
-  // The slot's base; the model part of it is added once the slot's
-  // officer is resolved.
-  const uint32_t base = static_cast<uint32_t>(slot) * kResourceNumbersPerSlot;
+  const uint32_t base = static_cast<uint32_t>(DemoActorResourceBase(slot, cast));
   for (uint32_t k = 0; k < n; ++k) track->keys[k].resourceNumber = static_cast<int32_t>(base + order[k]);
   return true;
 }
@@ -670,15 +669,34 @@ bool ReadTables(DemoSceneEntry* entry, const Span (&sub)[kDemoSceneSubFileCount]
   ReadPlacement(entry, sub[DEMO_SUBFILE_HEADER], context);
   if (!ReadViewPlacements(entry, sub[DEMO_SUBFILE_VIEW_PLACEMENTS])) return false;
   if (!ReadCameraMotion(entry, sub[DEMO_SUBFILE_CAMERA_MOTION], context)) return false;
-  if (!ReadItemTable(
+  DemoCastContext cast;
+  cast.demoId = context.demoId;
+  for (int32_t s = 0; s < kDemoCastSize; ++s) cast.officers[s] = context.castOfficers[s];
+  cast.eventTable = context.eventTable;
+  cast.galleryReplay = context.galleryReplay;
+  // A demo whose row turns its actors off reads none of them. Kept actors
+  // take the running order 0, 1, 2 ...; an unkept record's keys go back
+  // and the next item takes its place.
+  if (AreDemoActorsRead(context.eventTable, context.demoId) &&
+      !ReadItemTable(
           entry, sub[DEMO_SUBFILE_ACTORS], &entry->actors, &entry->actorCount,
-          [entry](Span item, uint32_t i, DemoActorTrack* t) { return ReadActor(entry, item, i, t); },
-          KeepAll<DemoActorTrack>)) {
+          [entry, &cast](Span item, uint32_t, DemoActorTrack* t) {
+            if (!ReadActor(entry, item, entry->actorCount, cast, t)) return false;
+            if (t->head.characterRow < 0) {
+              FreeTable(entry, &t->keys);
+              FreeTable(entry, &t->keyHeads);
+              t->keyCount = 0;
+            }
+            return true;
+          },
+          [](const DemoActorTrack& t) { return t.head.characterRow >= 0; })) {
     return false;
   }
   if (!ReadItemTable(
           entry, sub[DEMO_SUBFILE_ACTOR_RESOURCES], &entry->actorResources, &entry->actorResourceCount,
-          [entry](Span item, uint32_t, DemoActorResourceTrack* t) { return ReadActorResource(entry, item, t); },
+          [entry, &cast](Span item, uint32_t, DemoActorResourceTrack* t) {
+            return ReadActorResource(entry, item, cast, t);
+          },
           KeepAll<DemoActorResourceTrack>)) {
     return false;
   }
@@ -693,6 +711,7 @@ bool ReadTables(DemoSceneEntry* entry, const Span (&sub)[kDemoSceneSubFileCount]
           KeepAll<DemoObjectTrack>)) {
     return false;
   }
+  for (uint32_t i = 0; i < entry->objectCount; ++i) AttachDemoObject(entry, i, context.actorTables);
   // Second-table objects without a character code 0..69 are not kept:
   // their keys go back at once and the next item takes their place.
   if (!ReadItemTable(
@@ -801,6 +820,12 @@ bool LoadDemoSceneFile(DemoSceneEntry* entry, int32_t demoId) {
   context.demoId = demoId;
   context.battlefieldWord = GetBattleRequest()->stageId;
   context.renderScale = GetRenderFrameServices().resolutionScale();
+  if (gDemoEventScene != nullptr) {
+    for (int32_t s = 0; s < kDemoCastSlots; ++s) context.castOfficers[s] = gDemoEventScene->castOfficers[s];
+    context.eventTable = gDemoEventScene->eventTable;
+  }
+  context.galleryReplay = DemoGalleryReplay != 0;
+  context.actorTables = GetActorRscTables();
   {
     WholeLinkDataFile scene(kDemoSceneFileBaseId + demoId);
     if (scene.data() == nullptr) return false;

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+struct ActorRscTables;
+struct DemoEventTable;
 struct DemoSceneEntry;
 
 inline constexpr int32_t kDemoSceneFileBaseId = 30241;
@@ -53,6 +55,15 @@ struct DemoSceneReadContext {
   int32_t demoId = 0;
   int16_t battlefieldWord = -1;  // the battle request's stage word
   float renderScale = 1.0f;      // 1.0, 0.5 or 0.25
+  // The cast the actor records resolve against: the scene's nine officers,
+  // its event table (its row decides whether the actors are read at all;
+  // null reads none) and whether a gallery replay runs.
+  int32_t castOfficers[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  const DemoEventTable* eventTable = nullptr;
+  bool galleryReplay = false;
+  // The actor resource tables whose weapon-part rows place the objects
+  // attached to actors; null attaches nothing.
+  const ActorRscTables* actorTables = nullptr;
 };
 
 // Fills `entry` (set up by ResetDemoSceneEntry, its tables empty) from the
@@ -66,7 +77,8 @@ bool ReadDemoSceneImage(DemoSceneEntry* entry, const uint8_t* data, uint32_t siz
 // link code becomes the actor key of the last actor track with that slot.
 void LinkDemoActorResources(DemoSceneEntry* entry);
 
-// Reads scene file 30241 + demoId and light file 30322 + demoId into
+// Reads scene file 30241 + demoId, resolving its actors against the event
+// scene's cast and event table, and light file 30322 + demoId into
 // `entry`. False for a demo id outside 0..26 (the archive is not touched),
 // a missing or refused scene file. A missing or unreadable light file
 // leaves the light block null.

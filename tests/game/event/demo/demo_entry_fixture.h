@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/event/demo/demo_event_table.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_scene_file.h"
 #include "tests/support/test_allocator.h"
@@ -12,7 +13,11 @@
 
 class DemoEntryHolder {
  public:
-  DemoEntryHolder() { ResetDemoSceneEntry(&entry, &allocator, 1.0f); }
+  // Every demo's row lets its actors be read unless a test says otherwise.
+  DemoEntryHolder() {
+    ResetDemoSceneEntry(&entry, &allocator, 1.0f);
+    for (DemoEventRow& row : table.rows) row.values[2] = 1;
+  }
   ~DemoEntryHolder() { FreeDemoSceneTables(&entry); }
   DemoEntryHolder(const DemoEntryHolder&) = delete;
   DemoEntryHolder& operator=(const DemoEntryHolder&) = delete;
@@ -22,6 +27,8 @@ class DemoEntryHolder {
     context.demoId = demoId;
     context.battlefieldWord = battlefield;
     context.renderScale = 0.5f;
+    for (int32_t s = 0; s < 9; ++s) context.castOfficers[s] = cast[s];
+    context.eventTable = &table;
     return ReadDemoSceneImage(&entry, file.data(), static_cast<uint32_t>(file.size()), context);
   }
   bool Read(const datawriters::DemoSceneSpec& spec, int32_t demoId = 0, int16_t battlefield = -1) {
@@ -30,4 +37,6 @@ class DemoEntryHolder {
 
   TestAllocator allocator;
   DemoSceneEntry entry;
+  DemoEventTable table;
+  int32_t cast[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 };

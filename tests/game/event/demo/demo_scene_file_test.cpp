@@ -51,7 +51,7 @@ DemoSceneSpec FullScene() {
   actor.costume = 4;
   actor.keys = {{2.0f, 8.0f, 15, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}};
   datawriters::DemoActorSpec origin;
-  origin.code = 7;
+  origin.code = 64;  // a fixed character
   origin.costume = 13;
   s.actors = {actor, origin};
   s.actorResources = {{2, {{30.0f, 5.0f}, {10.0f, 5.0f}, {20.0f, 5.0f}}}};
@@ -151,7 +151,7 @@ TEST(DemoSceneFile, EveryTableReceivesItsRecords) {
   EXPECT_EQ(actor.actorCode, 63);
   EXPECT_EQ(actor.actorKey, 21);
   EXPECT_EQ(actor.head.costume, 4);
-  EXPECT_EQ(e.actors[1].head.costume, -1);
+  EXPECT_EQ(e.actors[1].head.costume, 0);  // out of the file's range: computed
   EXPECT_EQ(actor.head.order, 0);
   EXPECT_EQ(e.actors[1].head.order, 1);
   EXPECT_EQ(actor.placed, 0);
@@ -414,6 +414,11 @@ TEST_F(DemoSceneArchiveTest, TheSceneAndItsLightFileAreReadByDemoId) {
   Start();
   GetBattleRequest()->stageId = 29;
   DemoResourcesRequested.store(6);
+  DemoEventTable table;
+  for (DemoEventRow& row : table.rows) row.values[2] = 1;
+  DemoEventScene scene;
+  scene.eventTable = &table;
+  gDemoEventScene = &scene;
 
   DemoEntryHolder holder;
   ASSERT_TRUE(LoadDemoSceneFile(&holder.entry, 3));
@@ -434,6 +439,7 @@ TEST_F(DemoSceneArchiveTest, TheSceneAndItsLightFileAreReadByDemoId) {
   EXPECT_FALSE(LoadDemoSceneFile(&missing.entry, -1));
   EXPECT_EQ(missing.allocator.LiveBlocks(), 0);
   InitBattleRequest(GetBattleRequest());
+  gDemoEventScene = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// The evaluation of a demo lighting record: its nine keyed sub-tracks,
+// point lights and spot lights, stepped over [t, t + s).
+
+struct DemoLightingTrack;
+struct CurveTable;
+
+// Evaluates sub-track 0, the four directional lights, vector E, channels
+// A and B, the point lights, the spot lights, vector F and sub-track 8 in
+// that order. Nothing for a null track.
+void UpdateDemoLightingTrack(DemoLightingTrack* track, const CurveTable* curves, float t, float s);

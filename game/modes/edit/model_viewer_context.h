@@ -5,10 +5,10 @@
 // show a model write it and read it back to decide whether a change needs
 // a new model.
 //
-// Only the record and the two operations the menu previews need are here
-// so far (the person shown, the content-loaded query); the designers'
-// other operations (variants, subjects, edit officers' looks) come with
-// the edit mode.
+// Only the record, the two operations the menu previews need (the person
+// shown, the content-loaded query) and the designers' model mark are here
+// so far; the designers' other operations (variants, subjects, edit
+// officers' looks) come with the edit mode.
 //
 // Threads: the thread that steps the screen.
 
@@ -40,6 +40,11 @@ void SetViewerPerson(ModelViewerContext* viewer, int32_t person, bool reload, bo
 // A screen that releases the scene its model stood in calls it, so that
 // the next screen showing the same officer builds him again.
 void ClearViewerContent(ModelViewerContext* viewer);
+// Marks the viewer's model for a refresh of its parts: status flag 0x20000
+// of actor 0 (the other flags kept) when the viewer names an officer and
+// actor 0 exists; nothing otherwise. The designers call it once the model
+// of the officer on show is ready.
+void MarkViewerActor(const ModelViewerContext* viewer);
 // True while the viewer's content is still loading: an officer is shown
 // and his actor (actor 0) does not exist yet or still carries the hidden
 // status bit. False for a null viewer or one that shows no officer.

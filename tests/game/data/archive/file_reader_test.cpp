@@ -72,6 +72,23 @@ TEST_F(FileReaderTest, KeepsTheFileOpenAcrossReadsAndWholeReadsStayWhole) {
   EXPECT_EQ(reader.GetCurrentPosition(), 0u);
 }
 
+// The device has 10 file records: readers made for one read each (as the
+// additional-content reads are) must give their file back as they go.
+TEST_F(FileReaderTest, AReaderGoingOutOfScopeGivesItsFileBack) {
+  for (int32_t i = 0; i < 25; ++i) {
+    CFileReader reader;
+    reader.SetPath("plain.bin", false);
+    Bytes part(10);
+    ASSERT_TRUE(reader.Read(part.data(), 10 * i, 10)) << "read " << i;
+  }
+  // A reader that never opened its file has nothing to give back.
+  { const CFileReader idle; }
+  CFileReader last;
+  last.SetPath("plain.bin", false);
+  Bytes whole(1000);
+  EXPECT_TRUE(last.ReadAll(whole.data()));
+}
+
 TEST_F(FileReaderTest, MissingFileFailsWithoutRetrying) {
   CFileReader reader;
   reader.SetPath("missing.bin", false);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
@@ -76,6 +78,39 @@ TEST_F(ModelViewerContextTest, StoredChoiceOfficersAndTheRest) {
     EXPECT_FALSE(IsViewerContentLoading(&viewer_)) << nobody;
   }
   ReleaseGameProgressData();
+}
+
+using PlainActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase,
+                                CActModuleModelBase, CActModuleMotionBase, CActModulePositionBase,
+                                CActModuleEffectBase, CActModuleBehaviorBase, CActModuleStatusBase>;
+
+// The mark lands on actor 0 only while the viewer names an officer, and
+// never disturbs the actor's other flags.
+TEST_F(ModelViewerContextTest, MarkViewerActorFlagsActorZeroOfAShownOfficer) {
+  constexpr uint64_t kOtherFlags = 0x10000 | (uint64_t{0x40000} << 32);
+  struct Case {
+    int32_t officer;
+    bool actorInSlot;
+    bool marked;
+  };
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  PlainActor actor;
+  for (const Case& c : {Case{0, true, true}, Case{2102, true, true}, Case{-1, true, false}, Case{2103, true, false},
+                        Case{5, false, false}}) {
+    actor.status.flags = kOtherFlags;
+    manager->actors[0] = c.actorInSlot ? &actor : nullptr;
+    viewer_.officerId = c.officer;
+    MarkViewerActor(&viewer_);
+    EXPECT_EQ(actor.status.flags.load(), c.marked ? (kOtherFlags | 0x20000) : kOtherFlags) << c.officer;
+  }
+  // No viewer and no manager leave everything as it is.
+  manager->actors[0] = &actor;
+  MarkViewerActor(nullptr);
+  manager->actors[0] = nullptr;
+  DestroyActorSystem();
+  MarkViewerActor(&viewer_);
+  EXPECT_EQ(actor.status.flags.load(), kOtherFlags);
 }
 
 }  // namespace model_viewer_context_test

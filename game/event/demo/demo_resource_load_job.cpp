@@ -296,6 +296,10 @@ bool LoadDemoEntryResources(DemoResourceRegistry* registry) {
   WaitForCharaRscLoader();
   ActorRscSet* set = GetActorRscSet();
   if (set != nullptr && r.motionBlockOwner == nullptr) {
+    // The scene thread compacts the motion pools while the loader idles,
+    // without a lock: the block is taken only between its compaction steps,
+    // and once open it keeps them off the pool.
+    CharaRscSyncLoadScope busy(GetCharaRscLoader());
     if (hxgl::IMemoryAllocator* block = OpenSpecialMotionBlock(&set->motions)) {
       r.motionBlockOwner = &set->motions;
       r.loadAllocator = block;

@@ -186,9 +186,10 @@ bool SizeDemoGroups(DemoResourceRegistry* r) {
   const uint32_t count = r->packB.GetSubFileCount();
   r->packGroups = count / static_cast<uint32_t>(kDemoGroupIdSpan);
   if (r->packGroups == 0) return false;
-  const uint32_t groups = std::min(r->groupCount, kDemoResourceGroups);
+  // The group tables hold nine cast slots; a tenth has nowhere to go.
+  if (r->groupCount > kDemoResourceGroups) return false;
   uint32_t total = 0;
-  for (uint32_t i = 0; i < groups; ++i) {
+  for (uint32_t i = 0; i < r->groupCount; ++i) {
     // Demo 19 plays only its second cast member.
     if (DemoRequestedDemoId == 19 && i != 1) continue;
     const int32_t officer = GetDemoCastOfficer(static_cast<int32_t>(i));
@@ -294,6 +295,10 @@ bool LoadDemoEntryResources(DemoResourceRegistry* registry) {
   WaitForCharaRscLoader();
   ActorRscSet* set = GetActorRscSet();
   if (set != nullptr && r.motionBlockOwner == nullptr) {
+    // The scene thread compacts the motion pools while the loader idles,
+    // without a lock: the block is taken only between its compaction steps,
+    // and once open it keeps them off the pool.
+    CharaRscSyncLoadScope busy(GetCharaRscLoader());
     if (hxgl::IMemoryAllocator* block = OpenSpecialMotionBlock(&set->motions)) {
       r.motionBlockOwner = &set->motions;
       r.loadAllocator = block;

@@ -118,8 +118,10 @@ void TickDemoResources(DemoResourceRegistry* registry, float step) {
       for (uint32_t k = 0; k < n; ++k) {
         const DemoTimedItem& item = r.timedB[i][k];
         if (!IsDue(item.time, r.clock, step)) continue;
-        r.dueB1.Append(item.id);
-        r.dueB2.Append(item.secondId);
+        // A missing id would take a slot of the 54 and kick the job for
+        // nothing.
+        if (item.id >= 0) r.dueB1.Append(item.id);
+        if (item.secondId >= 0) r.dueB2.Append(item.secondId);
       }
     }
     MoveRing(&r.pendingReleaseB, &r.releaseB);

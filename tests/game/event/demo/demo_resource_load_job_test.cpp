@@ -244,6 +244,26 @@ TEST_F(DemoResourceLoadJobTest, BadPacksAreRefusedOrLoadNothing) {
   EXPECT_TRUE(Has(&r().listA, 0));
 }
 
+TEST_F(DemoResourceLoadJobTest, MoreCastGroupsThanTheTablesHoldDisableListB) {
+  Start(PackA(1), PackB(5, 3));
+  for (int32_t i = 0; i < kDemoCastSlots; ++i) {
+    scene_.castOfficers[i] = 100 + i;
+    gDemoCastBodies[i] = {5, -1};
+  }
+  struct Case {
+    uint32_t tracks;
+    uint8_t listB;
+  };
+  for (const Case c : {Case{9, 1}, Case{10, 0}}) {
+    SCOPED_TRACE(c.tracks);
+    entries_[0].actorResourceCount = c.tracks;
+    ASSERT_TRUE(LoadDemoEntryResources(&r()));
+    EXPECT_EQ(r().listBEnabled, c.listB);
+  }
+  for (DemoCastBody& body : gDemoCastBodies) body = {};
+  entries_[0].actorResourceCount = 1;
+}
+
 TEST(DemoGroupNumbering, BodiesGiveTheirGroupsFirstNumber) {
   struct Case {
     int32_t model;

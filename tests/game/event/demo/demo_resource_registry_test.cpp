@@ -79,6 +79,29 @@ TEST_F(DemoRegistryTest, ListBIsTickedAndHandedOverOnlyWhenEnabled) {
   EXPECT_EQ(r.dueB1.count, 0u);
 }
 
+TEST_F(DemoRegistryTest, ListBItemsGiveOnlyTheIdsTheyHave) {
+  const DemoTimedItem items[] = {DemoItem(0.0f, -1, 216), DemoItem(0.0f, 215, -1), DemoItem(0.0f, -1, -1)};
+  const uint32_t count = 3;
+  r.endTime = 100.0f;
+  r.listBEnabled = 1;
+  ASSERT_EQ(AddDemoTimedListB(&r, items, &count), 0);
+  TickDemoResources(&r, 1.0f);
+  ASSERT_EQ(r.dueB1.count, 1u);
+  EXPECT_EQ(r.dueB1.ids[0], 215);
+  ASSERT_EQ(r.dueB2.count, 1u);
+  EXPECT_EQ(r.dueB2.ids[0], 216);
+
+  // An item without ids gives the job nothing to do.
+  const DemoTimedItem none[] = {DemoItem(5.0f, -1, -1)};
+  const uint32_t noneCount = 1;
+  ClearDemoResourceRegistry(&r);
+  r.listBEnabled = 1;
+  ASSERT_EQ(AddDemoTimedListB(&r, none, &noneCount), 0);
+  r.clock = 5.0f;
+  TickDemoResources(&r, 1.0f);
+  EXPECT_FALSE(HandOverDemoResources(&r));
+}
+
 TEST_F(DemoRegistryTest, HandOverWaitsForARunningPassAndReportsWorkStillHandedOver) {
   const DemoTimedItem items[] = {DemoItem(0.0f, 7)};
   const uint32_t count = 1;

@@ -163,9 +163,11 @@ int32_t DemoActorCostume(int32_t code, int32_t fileCostume, int32_t characterRow
   const bool fixedSlotCharacter = code >= 0 && code <= kLastDemoSlotCode && characterRow <= 849;
   if (fixedSlotCharacter) return ComputeDemoActorCostume(characterRow, cast);
   if (fileCostume >= 0 && fileCostume <= 12) return fileCostume;
-  // The created bodies without costumes.
-  const int32_t model = ModelIndex(characterRow);
-  if (model == 192 || (model >= 198 && model <= 204) || (model >= 208 && model <= 217)) return 0;
+  // The model kinds (the row's 16-bit word at byte 14) that have no
+  // costumes.
+  const CharacterRecord* character = CharacterRow(characterRow);
+  const int32_t kind = character != nullptr ? character->typeCode : -1;
+  if (kind == 192 || (kind >= 198 && kind <= 204) || (kind >= 208 && kind <= 217)) return 0;
   return ComputeDemoActorCostume(characterRow, cast);
 }
 

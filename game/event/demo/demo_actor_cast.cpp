@@ -235,8 +235,11 @@ namespace {
 constexpr int32_t kAttachPlaces = kDemoActorMotionSlots;
 constexpr int32_t kFirstUnusedPart = 3600;
 
-// Where model `model` sits in weapon-part row `row`; -1 when absent.
+// Where model `model` sits in weapon-part row `row`; -1 when absent. The
+// row comes from the scene file: one outside the table holds nothing (its
+// index must not wrap onto a real row).
 int32_t ModelPlace(const ActorRscTables* tables, int32_t row, int32_t model) {
+  if (row < 0 || row >= kWeaponIdCount) return -1;
   for (int32_t j = 0; j < kAttachPlaces; ++j) {
     const int32_t id = ReadActorRscTableValue(tables, WeaponRscRowTable, row * kAttachPlaces + j);
     if (id < 0 || id >= kFirstUnusedPart) continue;

@@ -259,6 +259,8 @@ TEST_F(DemoObjectAttachTest, ModelsTakeTheirRowsPlaceOrTheNextWhenItIsTaken) {
   Attach(200, 5, 4);
   Attach(100, 5, 3);   // point 3 is held already: the attachment ends
   Attach(300, 5, 7);   // not in the row: not stored
+  Attach(200, 0x20000005, 8);  // no such row (eight times it wraps to row 5's place)
+  Attach(100, -1, 9);
   Attach(100, 5, 11, 8);
   const DemoActorHead& head = actors_[0].head;
   EXPECT_EQ(head.motionCount, 2);

@@ -1,17 +1,21 @@
 // The demo scene file as the demo loader meets it: read into an entry
 // (once as an ordinary demo, once as demo 20 on battlefield 29, which
 // leaves an effect out), every key of every table walked, the actor
-// resources linked, the camera tracks stepped, then the tables returned.
+// resources linked, the objects attached to actors, the camera and
+// lighting tracks stepped, then the tables returned.
 // A read must give back every block it took, whether it succeeded or not.
 //
 // Input: the scene file.
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "game/actor/resource/actor_rsc_tables.h"
 #include "game/event/demo/demo_camera_track.h"
 #include "game/event/demo/demo_event_table.h"
+#include "game/event/demo/demo_lighting_track.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_scene_file.h"
 #include "tests/support/test_allocator.h"
@@ -92,6 +96,14 @@ void ReadOnce(const std::vector<uint8_t>& image, int32_t demoId, int16_t battlef
     return t;
   }();
   context.eventTable = &table;
+  // Cleared tables: every weapon-part row holds part 0, so objects of
+  // model 0 find a place.
+  static const std::unique_ptr<ActorRscTables> tables = [] {
+    auto t = std::make_unique<ActorRscTables>();
+    ClearActorRscTables(t.get());
+    return t;
+  }();
+  context.actorTables = tables.get();
   volatile float sink = 0.0f;
   if (ReadDemoSceneImage(&entry, image.data(), static_cast<uint32_t>(image.size()), context)) {
     sink = sink + Walk(&entry);
@@ -105,6 +117,10 @@ void ReadOnce(const std::vector<uint8_t>& image, int32_t demoId, int16_t battlef
       if (!(scale > 0.0f) && scale == scale) __builtin_trap();
     }
     sink = sink + static_cast<float>(fade.cues);
+    for (uint32_t i = 0; i < entry.lightingCount; ++i) {
+      for (float t = 0.0f; t < 64.0f; t += 16.0f) UpdateDemoLightingTrack(&entry.lighting[i], &entry.curves, t, 16.0f);
+      sink = sink + entry.lighting[i].overrideWeight;
+    }
   }
   FreeDemoSceneTables(&entry);
   if (allocator.LiveBlocks() != 0) __builtin_trap();

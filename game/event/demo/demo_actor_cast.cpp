@@ -163,9 +163,11 @@ int32_t DemoActorCostume(int32_t code, int32_t fileCostume, int32_t characterRow
   const bool fixedSlotCharacter = code >= 0 && code <= kLastDemoSlotCode && characterRow <= 849;
   if (fixedSlotCharacter) return ComputeDemoActorCostume(characterRow, cast);
   if (fileCostume >= 0 && fileCostume <= 12) return fileCostume;
-  // The created bodies without costumes.
-  const int32_t model = ModelIndex(characterRow);
-  if (model == 192 || (model >= 198 && model <= 204) || (model >= 208 && model <= 217)) return 0;
+  // The model kinds (the row's 16-bit word at byte 14) that have no
+  // costumes.
+  const CharacterRecord* character = CharacterRow(characterRow);
+  const int32_t kind = character != nullptr ? character->typeCode : -1;
+  if (kind == 192 || (kind >= 198 && kind <= 204) || (kind >= 208 && kind <= 217)) return 0;
   return ComputeDemoActorCostume(characterRow, cast);
 }
 
@@ -233,8 +235,11 @@ namespace {
 constexpr int32_t kAttachPlaces = kDemoActorMotionSlots;
 constexpr int32_t kFirstUnusedPart = 3600;
 
-// Where model `model` sits in weapon-part row `row`; -1 when absent.
+// Where model `model` sits in weapon-part row `row`; -1 when absent. The
+// row comes from the scene file: one outside the table holds nothing (its
+// index must not wrap onto a real row).
 int32_t ModelPlace(const ActorRscTables* tables, int32_t row, int32_t model) {
+  if (row < 0 || row >= kWeaponIdCount) return -1;
   for (int32_t j = 0; j < kAttachPlaces; ++j) {
     const int32_t id = ReadActorRscTableValue(tables, WeaponRscRowTable, row * kAttachPlaces + j);
     if (id < 0 || id >= kFirstUnusedPart) continue;

@@ -50,7 +50,7 @@ int32_t DemoCharacterVariant(int32_t characterRow, const DemoCastContext& cast);
 int32_t ComputeDemoActorCostume(int32_t characterRow, const DemoCastContext& cast);
 // The costume of a resolved actor: the file's 0..12 as it stands (except
 // that slot codes of fixed characters 0..849 always compute theirs), 0 for
-// the models that have no costumes, else the computed one.
+// the model kinds that have no costumes, else the computed one.
 int32_t DemoActorCostume(int32_t code, int32_t fileCostume, int32_t characterRow, const DemoCastContext& cast);
 
 // ------------------------------------------------------------ the filters ---

@@ -133,9 +133,19 @@ TEST_F(DemoActorCastTest, CostumesFollowTheFileTheModelOrTheOfficer) {
   // Out of the file's range: computed; in a gallery replay from byte 21.
   cast_.galleryReplay = true;
   EXPECT_EQ(DemoActorCostume(63, 13, 2068, cast_), 7);
-  // Created bodies without costumes wear 0.
-  Character(2068)->model = 192;
-  EXPECT_EQ(DemoActorCostume(63, -1, 2068, cast_), 0);
+  // The model kinds without costumes wear 0; the kind is the row's word at
+  // byte 14, not its model index.
+  struct Case {
+    int16_t model;
+    int16_t kind;
+    int32_t costume;
+  } const kinds[] = {{192, 0, 7}, {40, 192, 0}, {40, 198, 0}, {40, 204, 0}, {40, 205, 7},
+                     {40, 207, 7}, {40, 208, 0}, {40, 217, 0}, {40, 218, 7}, {40, 197, 7}};
+  for (const Case& c : kinds) {
+    Character(2068)->model = c.model;
+    Character(2068)->typeCode = c.kind;
+    EXPECT_EQ(DemoActorCostume(63, -1, 2068, cast_), c.costume) << c.model << " " << c.kind;
+  }
   EXPECT_EQ(ComputeDemoActorCostume(2308, cast_), 0);
 }
 
@@ -249,6 +259,8 @@ TEST_F(DemoObjectAttachTest, ModelsTakeTheirRowsPlaceOrTheNextWhenItIsTaken) {
   Attach(200, 5, 4);
   Attach(100, 5, 3);   // point 3 is held already: the attachment ends
   Attach(300, 5, 7);   // not in the row: not stored
+  Attach(200, 0x20000005, 8);  // no such row (eight times it wraps to row 5's place)
+  Attach(100, -1, 9);
   Attach(100, 5, 11, 8);
   const DemoActorHead& head = actors_[0].head;
   EXPECT_EQ(head.motionCount, 2);

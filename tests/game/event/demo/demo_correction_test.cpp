@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "game/actor/core/actor_factory.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
+#include "game/event/demo/demo_event_table.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "tests/game/actor/core/actor_fixture.h"
@@ -143,14 +146,34 @@ TEST_F(DemoCorrectionTest, DemoTwentyOnesFourthCueNeverLowers) {
 }
 
 TEST_F(DemoCorrectionTest, LinkCuesLinkAtTheStartAndResetAtTheEnd) {
-  // Slot 1 rides on the actor of slot 2 from frame 10 to 20; a cue whose
-  // key names no demo actor does nothing.
-  DemoCueRow rows[] = {{{10, 20, 1, 2}}, {{10, 30, 2, 7}}};
-  correction_.cues.link[3][1] = DemoCueList{0, 2, rows, 0};
-  UpdateDemoCorrection(&correction_, 3, 10.0f, 1.0f, &links_);
-  UpdateDemoCorrection(&correction_, 3, 15.0f, 1.0f, &links_);
-  UpdateDemoCorrection(&correction_, 3, 20.0f, 1.0f, &links_);
-  EXPECT_EQ(links_.calls, (std::vector<std::string>{"link 301 302", "reset 301 -1"}));
+  // Slot 1 rides on the actor of slot 2 from frame 10 to 20; in another
+  // list a cue whose key names no demo actor links nothing, though its end
+  // still resets its slot's actor.
+  DemoCueRow rows[] = {{{10, 20, 1, 2}}};
+  DemoCueRow strayRows[] = {{{10, 30, 2, 7}}};
+  correction_.cues.link[3][1] = DemoCueList{0, 1, rows, 0};
+  correction_.cues.link[3][2] = DemoCueList{0, 1, strayRows, 0};
+  for (float t : {10.0f, 15.0f, 20.0f, 30.0f}) UpdateDemoCorrection(&correction_, 3, t, 1.0f, &links_);
+  EXPECT_EQ(links_.calls, (std::vector<std::string>{"link 301 302", "reset 301 -1", "reset 302 -1"}));
+}
+
+TEST_F(DemoCorrectionTest, ALinkCueServesOnlyTheListOfItsSlotsModel) {
+  ASSERT_TRUE(InitGameState());
+  // Slot 1's officer plays character 70, model 12, whose variant picks
+  // list 3: its cue in list 1 is skipped, the one in list 3 links.
+  scene_.castOfficers[1] = 10;
+  SetRootOfficerCharacter(10, 70);
+  GetCharacterRecord(GetCharacterTable(), 70)->model = 12;
+  DemoEventTable table;
+  table.variants[12] = 3;
+  scene_.eventTable = &table;
+  DemoCueRow wrongList[] = {{{10, 20, 1, 2}}};
+  DemoCueRow ownList[] = {{{11, 20, 1, 0}}};
+  correction_.cues.link[3][1] = DemoCueList{0, 1, wrongList, 0};
+  correction_.cues.link[3][3] = DemoCueList{0, 1, ownList, 0};
+  UpdateDemoCorrection(&correction_, 3, 10.0f, 2.0f, &links_);
+  ReleaseGameState();
+  EXPECT_EQ(links_.calls, (std::vector<std::string>{"link 301 300"}));
 }
 
 TEST_F(DemoCorrectionTest, LinkPairsApplyAtTheirCameraKey) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "engine/core/memory/memory_allocator.h"
 #include "game/event/realm/realm_event_files.h"
 #include "game/event/realm/realm_event_record.h"
 
@@ -96,6 +97,19 @@ struct DemoRequest {
   float stepWait = 0.0f;  // ticks
   float holdTimer = 0.0f;  // ticks
   RealmEventSceneOps ops;
+
+  // The loader's part (SetUpRealmEventRequest, LoadRealmEventData).
+  hxgl::IMemoryAllocator* arenaSource = nullptr;  // gave `arena`
+  void* arena = nullptr;
+  hxgl::CMemoryAllocator heap;  // over `arena`: every event's data
+  RealmEventTable* table = nullptr;  // on the program heap
+  void* cameraFile = nullptr;  // from `heap`; the anchors were read from it
+  void* choiceFile = nullptr;  // from `heap`; the choices' texts point into it
+  EventChoiceEntry choiceRecords[kRealmEventChoiceSlots];
+  RealmEventCameraAnchor cameraAnchors[kRealmEventCameraAnchorCount];
+  // The request's common record: the event-independent cast entries.
+  RealmEventRecord common;
+  uint8_t loaded = 0;
 };
 
 // The process's realm event player; null while none exists.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "game/data/archive/linkdata_container.h"
 #include "game/event/realm/realm_event_files.h"
 
 namespace hxgl {
@@ -60,12 +61,16 @@ struct RealmEventRecord {
   // The cast set of the scene on screen; null when the record has none.
   const EventCastSetHeader* header = nullptr;
   void* fileBuffer = nullptr;  // the pack as loaded, from `allocator`
+  LinkDataContainer pack;      // over fileBuffer
   int32_t castCount = 0;
   int32_t propCount = 0;
   int32_t slot = -1;       // 0..49 once a pack is read
   int32_t stepIndex = -1;  // the cast set of the scene on screen
   int32_t castLoadState = kEventCastNotRequested;  // EventCastLoadState
-  EventCastEntry* cast = nullptr;                  // castCount of them
+  // castCapacity entries from `allocator`; the first castCount are the
+  // scene's cast.
+  EventCastEntry* cast = nullptr;
+  int32_t castCapacity = 0;
   EventPropEntry* props = nullptr;                 // propCount of them
   int32_t playState = 0;                           // EventPlayState
   uint32_t inUse = 0;  // bit 0 while the record is the one on screen

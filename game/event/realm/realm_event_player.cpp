@@ -4,6 +4,8 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_sync_loads.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr uint32_t kModeRealmEvent = 0x1000;
 constexpr uint32_t kModeDemoPlaying = 0x80000;
 constexpr uint32_t kModeEventRunning = 0x100000;
+// The actors' hold-word mark of an event's start.
+constexpr uint16_t kActorMarkEventStart = 16;
 // The battle state block's option bit that lets the player keep the message
 // window across the first cast load.
 constexpr uint8_t kBattleOptionHoldMessage = 0x2;
@@ -319,7 +323,10 @@ void ApplyEventSwitches(const RealmEventRecord* record) {
   (void)count;
 }
 
-void MarkEventRunning() { SetGameFlags(kModeEventRunning, 0); }
+void MarkEventRunning() {
+  MarkAllActors(GetActorManager(), kActorMarkEventStart);
+  SetGameFlags(kModeEventRunning, 0);
+}
 
 bool PollEventCastLoad(RealmEventRecord* record) {
   if (record == nullptr) return false;
@@ -346,15 +353,11 @@ bool IsRealmDemoHandedOver(DemoRequest* request) {
   const int32_t state = request->state;
   if (state == kRealmEventBetweenScenes || state == kRealmEventIdle) return true;
   if (state != kRealmEventWaitFirstCast) return false;
+  // The first scene's cast load is walked here as well as by the player:
+  // the event scene's entry waits until the realm player's cast is in.
   RealmEventRecord* record = request->current;
   if (record == nullptr) return true;
-  if (record->castLoadState == kEventCastRequested) {
-    record->castLoadState = kEventCastLoading;
-    return false;
-  }
-  if (record->castLoadState == kEventCastLoading) {
-    if (IsRealmEventLoaderDone()) record->castLoadState = kEventCastLoaded;
-    return false;
-  }
-  return true;
+  if (record->castLoadState != kEventCastRequested && record->castLoadState != kEventCastLoading) return true;
+  PollEventCastLoad(record);
+  return false;
 }

@@ -269,6 +269,9 @@ bool IsCharaRscJobQueued();
 bool IsCharaRscLoaderSettled(CharaRscLoader* loader);
 bool IsCharaRscTalkReady(CharaRscLoader* loader);
 bool IsCharaRscWatchReady(CharaRscLoader* loader);
+// Every valid Vorda, Common and Animal slot that carries a watch or talk
+// mark has its resources loaded; false without a loader.
+bool AreCharaRscSlotsReady(CharaRscLoader* loader);
 
 // -------------------------------------------------- setters and requests ---
 void SetCharaRscLoaderHold(uint8_t value);

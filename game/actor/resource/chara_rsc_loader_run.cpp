@@ -646,11 +646,8 @@ bool IsCharaRscTalkReady(CharaRscLoader* loader) {
   return IsCharaRscSlotLoaded(talk);
 }
 
-bool IsCharaRscWatchReady(CharaRscLoader* loader) {
+bool AreCharaRscSlotsReady(CharaRscLoader* loader) {
   if (loader == nullptr) return false;
-  const int32_t mode = loader->mode;
-  if (mode != 1 && mode != 2 && mode != 3 && mode != 5) return false;
-  if (IsCharaRscJobQueued()) return false;
   bool ready = true;
   auto check = [&ready](auto* array) {
     const uint32_t count = GetActRscInfoArrayCount(array);
@@ -663,7 +660,15 @@ bool IsCharaRscWatchReady(CharaRscLoader* loader) {
   check(loader->groups.vorda);
   check(loader->groups.common);
   check(loader->groups.animal);
-  if (!ready) return false;
+  return ready;
+}
+
+bool IsCharaRscWatchReady(CharaRscLoader* loader) {
+  if (loader == nullptr) return false;
+  const int32_t mode = loader->mode;
+  if (mode != 1 && mode != 2 && mode != 3 && mode != 5) return false;
+  if (IsCharaRscJobQueued()) return false;
+  if (!AreCharaRscSlotsReady(loader)) return false;
   if (mode == 1 || mode == 5) {
     return loader->ops.isWatchSatisfied != nullptr && loader->ops.isWatchSatisfied(loader);
   }

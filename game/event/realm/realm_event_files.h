@@ -237,6 +237,7 @@ struct EventPropEntry {
   uint16_t words[5];
   float position[4];  // (x, 0, z, 1)
   float rotation[4];  // (0, facing in radians, 0, 0)
+  int32_t actorIndex = -1;  // the demo actor showing it; -1 until bound
 };
 
 // Reads `count` props from the pack's last sub-file; the number read.

@@ -1,0 +1,363 @@
+#include "game/event/realm/realm_event_player.h"
+
+#include <cstdint>
+
+#include "engine/core/frame_timer.h"
+#include "engine/core/pad_state_block.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/actor/resource/chara_rsc_requests.h"
+#include "game/actor/resource/chara_rsc_sync_loads.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_state_block.h"
+#include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_fade.h"
+#include "game/event/realm/realm_event_services.h"
+#include "game/ui/window_open_record.h"
+#include "sound/managers/bgm_manager.h"
+
+DemoRequest* gDemoRequest = nullptr;
+
+namespace {
+
+// Game-mode flags (first word).
+constexpr uint32_t kModeRealmEvent = 0x1000;
+constexpr uint32_t kModeDemoPlaying = 0x80000;
+constexpr uint32_t kModeEventRunning = 0x100000;
+// The actors' hold-word mark of an event's start.
+constexpr uint16_t kActorMarkEventStart = 16;
+// The battle state block's option bit that lets the player keep the message
+// window across the first cast load.
+constexpr uint8_t kBattleOptionHoldMessage = 0x2;
+// The event scene's preparing state: its entry's resources load, so the
+// realm player does not start a scene over it.
+constexpr int32_t kDemoScenePreparing = 2;
+
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+// Scenes that keep the realm's own music when it is a piece that may be
+// kept, instead of their own number.
+bool KeepsRealmMusic(int32_t scene) {
+  if (scene == 8 || scene == 9 || scene == 20 || scene == 29 || scene == 165) return true;
+  return InRange(scene, 30, 32) || InRange(scene, 34, 41) || InRange(scene, 97, 111) || InRange(scene, 167, 170);
+}
+
+// A running timer loses the frame's ticks; reaching 0 or less stores 0.
+// True while it still runs.
+bool CountDown(float* timer) {
+  if (*timer > 0.0f) {
+    *timer -= static_cast<float>(GetCurrentTicksPerFrame());
+    if (*timer <= 0.0f) *timer = 0.0f;
+  }
+  return *timer > 0.0f;
+}
+
+// Takes the running screen's message owner into its record while the player
+// prepares a scene, so the message window is the player's.
+void HoldMessageOwner() {
+  const RealmEventServices& services = GetRealmEventServices();
+  WindowOpenRecord* record = services.frameMessageOwner();
+  if (record == nullptr || services.frameMessageOpen()) return;
+  if (record->state == kUiOpening || record->state == kUiShown) return;
+  OpenWindowRecord(record, kWindowKindTakesOwner, false);
+}
+
+// Gives the owner back once the scene's message window is up.
+void ReturnMessageOwner() {
+  const RealmEventServices& services = GetRealmEventServices();
+  WindowOpenRecord* record = services.frameMessageOwner();
+  if (record == nullptr || !services.frameMessageOpen()) return;
+  if (record->state != kUiOpening && record->state != kUiShown) return;
+  CloseWindowRecord(record, false);
+}
+
+// The cast of `record` still loads, or a demo plays, or the event scene
+// prepares its entry: the scene cannot start yet.
+bool MustWaitForCast(RealmEventRecord* record) {
+  const bool loading = PollEventCastLoad(record);
+  if (loading || TestGameModeFlags(kModeDemoPlaying, 0)) return true;
+  return gDemoEventScene != nullptr && gDemoEventScene->state == kDemoScenePreparing;
+}
+
+void EnablePadInput(bool buttons) {
+  PadStateBlock* pads = GetPadStateBlock();
+  if (buttons) SetBindingsEnabled(pads, 1);
+  SetAnalogFlags(pads, 1);
+  SetCombinationEnabled(pads, 1);
+}
+
+void StartScene(DemoRequest* request) {
+  request->lastAnswer = 0;
+  const RealmEventSceneOps& ops = request->ops;
+  if (ops.beginPlayback == nullptr || !ops.beginPlayback(request->current)) return;
+  if (ops.updateCast != nullptr) ops.updateCast(request);
+  PlayRealmEventSceneMusic(request, kRealmEventSceneVolume);
+  if (DemoFade::Get() != nullptr) DemoFade::StartFadeIn(kRealmEventFadeSeconds);
+  request->state = kRealmEventPlaying;
+}
+
+void UpdateWaitFirstCast(DemoRequest* request) {
+  const BattleStateBlock* battle = GetBattleStateBlock();
+  if (battle != nullptr && (battle->flags & kBattleOptionHoldMessage) != 0 &&
+      !TestGameModeFlags(kModeDemoPlaying, 0)) {
+    HoldMessageOwner();
+  }
+  if (MustWaitForCast(request->current)) return;
+  ReturnMessageOwner();
+  if (request->current != request->previousCast || request->currentSlot != 0) {
+    DemoFade::StartFadeIn(kRealmEventFadeSeconds);
+  }
+  ApplyEventSwitches(request->current);
+  MarkEventRunning();
+  request->state = kRealmEventStartScene;
+}
+
+void UpdateWaitLoader(DemoRequest* request) {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader != nullptr && !AreCharaRscSlotsReady(loader)) return;
+  RealmEventRecord* record = request->current;
+  if (record != nullptr) {
+    record->castLoadState = kEventCastRequested;
+    if (record->castChanged != 0 && request->ops.releaseDemoActors != nullptr) request->ops.releaseDemoActors();
+  }
+  RequestTalkCharaRsc(loader);
+  if (request->ops.requestChangedCast != nullptr) request->ops.requestChangedCast(request);
+  request->state = kRealmEventWaitAfterSwitch;
+}
+
+void UpdateWaitAfterSwitch(DemoRequest* request) {
+  if (CountDown(&request->stepWait)) return;
+  HoldMessageOwner();
+  if (MustWaitForCast(request->current)) return;
+  ReturnMessageOwner();
+  PlayRealmEventSceneMusic(request, kRealmEventSwitchVolume);
+  ApplyEventSwitches(request->current);
+  request->state = kRealmEventStartScene;
+}
+
+}  // namespace
+
+const RealmEventSceneEntry* GetRealmEventScene(const DemoRequest* request, int32_t scene) {
+  if (request == nullptr || request->scenes == nullptr || !InRange(scene, 0, kRealmEventSceneCount - 1)) return nullptr;
+  return &request->scenes[scene];
+}
+
+void UpdateRealmEvent(DemoRequest* request) {
+  if (request == nullptr) return;
+  switch (request->state) {
+    case kRealmEventRequested:
+      request->state = kRealmEventRequestCast;
+      break;
+    case kRealmEventRequestCast:
+      RequestEventCastResources(request->current);
+      request->state = kRealmEventWaitFirstCast;
+      break;
+    case kRealmEventStartScene:
+      StartScene(request);
+      EnablePadInput(true);
+      break;
+    case kRealmEventWaitFirstCast:
+      UpdateWaitFirstCast(request);
+      break;
+    case kRealmEventWaitLoader:
+      UpdateWaitLoader(request);
+      break;
+    case kRealmEventWaitAfterSwitch:
+      UpdateWaitAfterSwitch(request);
+      break;
+    case kRealmEventPlaying:
+      if (request->ops.updateView != nullptr) request->ops.updateView(request);
+      EnablePadInput(false);
+      if (request->ops.playStep != nullptr) request->ops.playStep(request);
+      break;
+    case kRealmEventChoosing:
+      request->state = kRealmEventPlaying;
+      break;
+    case kRealmEventBetweenScenes:
+      if (InRange(request->requestedScene, 0, kRealmEventSceneCount - 1)) {
+        SwitchRealmEventScene(request, request->requestedScene);
+        request->requestedScene = -1;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t StartRealmEventScene(DemoRequest* request) {
+  if (request == nullptr) return -1;
+  if (request->ops.loadFaces != nullptr) request->ops.loadFaces(request);
+  const int32_t scene = request->requestedScene;
+  if (const RealmEventSceneEntry* entry = GetRealmEventScene(request, scene)) {
+    request->currentSlot = entry->slot;
+    // A slot whose block the program heap could not give holds no event:
+    // it is refused like a slot outside the table.
+    RealmEventRecord* record = InRange(entry->slot, 0, kRealmEventSlotCount - 1) ? request->slots[entry->slot] : nullptr;
+    if (record != nullptr) {
+      request->current = record;
+      RequestEventCastResources(record);
+      request->state = kRealmEventWaitFirstCast;
+      if (request->ops.buildFirstCast != nullptr) request->ops.buildFirstCast(scene, record);
+      if (request->ops.requestChangedCast != nullptr) request->ops.requestChangedCast(request);
+      request->currentScene = scene;
+      PlayRealmEventSceneMusic(request, kRealmEventSwitchVolume);
+      request->requestedScene = -1;
+      return scene;
+    }
+  }
+  request->requestedScene = -1;
+  request->state = kRealmEventBetweenScenes;
+  return scene;
+}
+
+void SwitchRealmEventScene(DemoRequest* request, int32_t scene) {
+  if (request == nullptr) return;
+  if (request->ops.closeTalk != nullptr && request->current != nullptr) request->ops.closeTalk(request->current);
+  const RealmEventSceneEntry* entry = GetRealmEventScene(request, scene);
+  if (entry == nullptr || !InRange(entry->slot, 0, kRealmEventSlotCount - 1)) return;
+  RealmEventRecord* record = request->slots[entry->slot];
+  if (record == nullptr) return;
+  // The cast of the scene being left, so the next cast can tell who stays.
+  RealmEventRecord* leaving = InRange(request->currentSlot, 0, kRealmEventSlotCount - 1)
+                                  ? request->slots[request->currentSlot]
+                                  : nullptr;
+  request->castSnapshot.castCount = leaving != nullptr ? leaving->castCount : 0;
+  request->castSnapshot.cast = leaving != nullptr ? leaving->cast : nullptr;
+  request->previousCast = &request->castSnapshot;
+  if (request->ops.snapshotCast != nullptr) request->ops.snapshotCast(&request->castSnapshot);
+
+  request->currentScene = scene;
+  request->currentSlot = entry->slot;
+  request->current = record;
+  record->inUse |= 1u;
+  if (request->ops.buildCast != nullptr) request->ops.buildCast(scene, record);
+  if (request->ops.releaseLeftCast != nullptr) request->ops.releaseLeftCast(request);
+  if (record->castChanged != 0) {
+    DemoFade::Start(kRealmEventFadeSeconds);
+    request->stepWait = kRealmEventCastChangeWait;
+  }
+  request->state = kRealmEventWaitLoader;
+}
+
+void PlayRealmEventSceneMusic(DemoRequest* request, float volume) {
+  if (request == nullptr) return;
+  const int32_t scene = request->currentScene;
+  const RealmEventSceneEntry* entry = GetRealmEventScene(request, scene);
+  int32_t music = entry != nullptr ? entry->music : -1;
+  request->currentMusic = music;
+  if (!InRange(music, 0, kLastBgmNumber)) return;
+  if (KeepsRealmMusic(scene)) {
+    const int32_t realmMusic = GetRealmEventServices().realmCurrentMusic();
+    const BgmEntry* bgm = InRange(realmMusic, 0, kLastBgmNumber) ? GetBgmEntry(realmMusic) : nullptr;
+    if (bgm != nullptr && bgm->listFlag == 0) {
+      music = realmMusic;
+      request->currentMusic = music;
+    }
+  }
+  CBGMManager* manager = GetBgmManager();
+  if (manager == nullptr) return;
+  BgmPlayParams params;
+  params.volumeScale = 1.0f;
+  params.pitch = 0.0f;
+  params.startFraction = 0.0f;
+  // The fade lengths are whole milliseconds; a negative time fades at once.
+  params.fadeIn = static_cast<int32_t>(entry->timeB > 0.0f ? entry->timeB : 0.0f);
+  params.fadeOut = static_cast<int32_t>(entry->timeA > 0.0f ? entry->timeA : 0.0f);
+  params.level0 = 1.0f;
+  params.level1 = 1.0f;
+  params.volume = 0.5f;
+  manager->Play(&params, music, 1, volume);
+}
+
+void RequestEventCastResources(RealmEventRecord* record) {
+  if (record == nullptr || record->castLoadState != kEventCastNotRequested) return;
+  record->castLoadState = kEventCastRequested;
+  CharaRscLoader* loader = GetCharaRscLoader();
+  RequestTalkCharaRsc(loader);
+  const bool realmEvent = TestGameModeFlags(kModeRealmEvent, 0);
+  for (int32_t i = 0; record->cast != nullptr && i < record->castCount; ++i) {
+    const EventCastEntry& member = record->cast[i];
+    const int32_t row = member.officerRow;
+    if (realmEvent && (row == kPlayerCharacterRowA || row == kPlayerCharacterRowB || row >= kFirstUnlistedRow)) {
+      continue;
+    }
+    const bool extended = !InRange(member.unitBinding, 0, 3);
+    MarkCharaRscDemand(member.costume, row, loader, false, extended);
+  }
+  for (int32_t i = 0; record->props != nullptr && i < record->propCount; ++i) {
+    EventPropEntry& prop = record->props[i];
+    prop.actorIndex = -1;
+    MarkCharaRscDemand(0, prop.words[1], loader, false, true);
+  }
+}
+
+int32_t GetEventSwitchEntries(const EventCastSetHeader& header, int32_t* table,
+                              int32_t (&entries)[kEventSwitchMaxEntries]) {
+  const int32_t mode = header.words[kCastSetMode];
+  const int32_t kind = header.words[kCastSetKind];
+  const bool switchB = header.words[kCastSetSwitchB] == 1;
+  const bool switchC = header.words[kCastSetSwitchC] == 1;
+  if (mode == 1) {
+    *table = 1;
+    entries[0] = switchB ? 0 : 1;
+    return 1;
+  }
+  if (mode != 0) return 0;
+  static constexpr int32_t kByKind[4][4] = {{5, 7, 9, 11}, {5, 6, 8, 11}, {4, 7, 9, 10}, {4, 7, 9, 11}};
+  const int32_t(&row)[4] = kByKind[InRange(kind, 1, 3) ? kind : 0];
+  *table = 0;
+  for (int32_t i = 0; i < 4; ++i) entries[i] = row[i];
+  entries[4] = switchC ? 2 : 3;
+  entries[5] = switchB ? 0 : 1;
+  return 6;
+}
+
+void ApplyEventSwitches(const RealmEventRecord* record) {
+  if (record == nullptr || record->header == nullptr) return;
+  int32_t table = 0;
+  int32_t entries[kEventSwitchMaxEntries] = {};
+  const int32_t count = GetEventSwitchEntries(*record->header, &table, entries);
+  // The battle event switch table that takes them is not in this build yet;
+  // the entries are worked out so that its owner only has to set them.
+  (void)count;
+}
+
+void MarkEventRunning() {
+  MarkAllActors(GetActorManager(), kActorMarkEventStart);
+  SetGameFlags(kModeEventRunning, 0);
+}
+
+bool PollEventCastLoad(RealmEventRecord* record) {
+  if (record == nullptr) return false;
+  switch (record->castLoadState) {
+    case kEventCastRequested:
+      record->castLoadState = kEventCastLoading;
+      return true;
+    case kEventCastLoading:
+      if (IsRealmEventLoaderDone()) record->castLoadState = kEventCastLoaded;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsRealmEventLoaderDone() {
+  if (!IsCharaRscLoaderIdle()) return false;
+  if (TestGameModeFlags(kModeRealmEvent, 0)) return true;
+  return IsCharaRscWatchReady(GetCharaRscLoader());
+}
+
+bool IsRealmDemoHandedOver(DemoRequest* request) {
+  if (request == nullptr) return true;
+  const int32_t state = request->state;
+  if (state == kRealmEventBetweenScenes || state == kRealmEventIdle) return true;
+  if (state != kRealmEventWaitFirstCast) return false;
+  // The first scene's cast load is walked here as well as by the player:
+  // the event scene's entry waits until the realm player's cast is in.
+  RealmEventRecord* record = request->current;
+  if (record == nullptr) return true;
+  if (record->castLoadState != kEventCastRequested && record->castLoadState != kEventCastLoading) return true;
+  PollEventCastLoad(record);
+  return false;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// RealmEventServices: what the realm event player asks of the layers above
+// it (the running screen), in one set. The shell installs the set at
+// start-up and removes it at shutdown; tests install fakes through
+// ScopedServices (tests/support/scoped_services.h). Every member starts as
+// the answer the player meets while no screen runs.
+
+#include <cstdint>
+
+struct WindowOpenRecord;
+
+struct RealmEventServices {
+  // The running screen's message-owner record, which the player fills while
+  // it holds the message window across a cast load; null while no screen
+  // runs. Production: the current CFrame's record (awaits the frame's
+  // record).
+  WindowOpenRecord* (*frameMessageOwner)() = []() -> WindowOpenRecord* { return nullptr; };
+  // Whether the running screen shows its message window; false while none
+  // runs. Production: CFrame::IsMessageOpen of the current frame.
+  bool (*frameMessageOpen)() = []() { return false; };
+  // The realm player record's current music number, -1 without a realm.
+  // Production: the realm's player record (awaits its music field).
+  int32_t (*realmCurrentMusic)() = []() { return -1; };
+};
+
+// The set in place: the installed one, else the defaults.
+const RealmEventServices& GetRealmEventServices();
+// Null puts the defaults back. The set must outlive its installation.
+void InstallRealmEventServices(const RealmEventServices* services);

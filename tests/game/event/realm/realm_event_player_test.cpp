@@ -1,0 +1,402 @@
+// The realm event player's state machine driven frame by frame: requests,
+// the cast-load wait as the event scene's hand-over check reads it, scene
+// switches, the waits that flag 0x80000 and a preparing event scene impose,
+// and the choice of music.
+
+#include "game/event/realm/realm_event_player.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/frame_timer.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_fade.h"
+#include "game/event/realm/realm_event_services.h"
+#include "game/ui/window_open_record.h"
+#include "sound/managers/bgm_manager.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+constexpr uint32_t kModeRealmEvent = 0x1000;
+constexpr uint32_t kModeDemoPlaying = 0x80000;
+constexpr uint32_t kModeEventRunning = 0x100000;
+
+// What the scene operations were asked, for the scripted runs.
+struct OpsLog {
+  bool ready = false;
+  int32_t begins = 0;
+  int32_t steps = 0;
+  int32_t released = 0;
+  int32_t changedCastRequests = 0;
+  std::vector<int32_t> firstCasts;
+  std::vector<int32_t> casts;
+  uint8_t castChangeOnBuild = 0;
+};
+OpsLog* g_log = nullptr;
+
+struct FrameStub {
+  WindowOpenRecord owner;
+  bool running = true;
+  bool messageOpen = false;
+  int32_t realmMusic = -1;
+};
+FrameStub* g_frame = nullptr;
+
+class RealmEventPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_NE(DemoFade::Create(), nullptr);
+    ticks_ = GetCurrentTicksPerFrame();
+    SetCurrentFrameRate(2);
+    GameModeState* mode = InitGameModeState();
+    savedA_ = mode->flagsA.load();
+    savedB_ = mode->flagsB.load();
+    mode->flagsA.store(kModeRealmEvent);
+    mode->flagsB.store(0);
+    mode->setRequestA.store(0);
+
+    for (RealmEventSceneEntry& e : scenes_) e = {0, -1, -1, 0.0f, 0.0f, -1, 0};
+    scenes_[3] = {0, 0, 0, 0.0f, 0.0f, 12, 0};
+    scenes_[5] = {0, 1, 2, 0.0f, 0.0f, 14, 0};
+    scenes_[6] = {0, 0, 1, 0.0f, 0.0f, 12, 0};
+    scenes_[9] = {0, 7, 0, 0.0f, 0.0f, 13, 0};  // slot 7 holds no record
+    request_.scenes = scenes_;
+    request_.slots[0] = &records_[0];
+    request_.slots[1] = &records_[1];
+    records_[0].slot = 0;
+    records_[1].slot = 1;
+    records_[0].cast = cast_;
+    records_[0].castCount = 2;
+
+    g_log = &log_;
+    g_frame = &frame_;
+    services_->frameMessageOwner = []() -> WindowOpenRecord* { return g_frame->running ? &g_frame->owner : nullptr; };
+    services_->frameMessageOpen = []() { return g_frame->running && g_frame->messageOpen; };
+    services_->realmCurrentMusic = []() { return g_frame->realmMusic; };
+    frame_.owner.kind = 0;
+
+    RealmEventSceneOps& ops = request_.ops;
+    ops.beginPlayback = [](RealmEventRecord*) {
+      ++g_log->begins;
+      return g_log->ready;
+    };
+    ops.playStep = [](DemoRequest*) { ++g_log->steps; };
+    ops.releaseDemoActors = []() { ++g_log->released; };
+    ops.requestChangedCast = [](DemoRequest*) { ++g_log->changedCastRequests; };
+    ops.buildFirstCast = [](int32_t scene, RealmEventRecord*) { g_log->firstCasts.push_back(scene); };
+    ops.buildCast = [](int32_t scene, RealmEventRecord* record) {
+      g_log->casts.push_back(scene);
+      record->castChanged = g_log->castChangeOnBuild;
+    };
+  }
+
+  void TearDown() override {
+    g_log = nullptr;
+    g_frame = nullptr;
+    DemoFade::Release();
+    gDemoEventScene = nullptr;
+    GameModeState* mode = GetGameModeState();
+    mode->flagsA.store(savedA_);
+    mode->flagsB.store(savedB_);
+    SetCurrentFrameRate(ticks_ > 0 ? ticks_ : 1);
+  }
+
+  static void SetFlagsA(uint32_t flags) { GetGameModeState()->flagsA.store(flags); }
+
+  // Updates until the state leaves `state` (at most `limit` updates); the
+  // number of updates it took.
+  int32_t RunWhile(int32_t state, int32_t limit = 500) {
+    int32_t n = 0;
+    while (request_.state == state && n < limit) {
+      UpdateRealmEvent(&request_);
+      ++n;
+    }
+    return n;
+  }
+
+  // Starts the event at `scene` and plays it: from the loader's request to
+  // state 7.
+  void StartAndPlay(int32_t scene) {
+    request_.state = kRealmEventRequested;
+    UpdateRealmEvent(&request_);
+    request_.requestedScene = scene;
+    ASSERT_EQ(StartRealmEventScene(&request_), scene);
+    log_.ready = true;
+    RunWhile(kRealmEventWaitFirstCast);
+    ASSERT_EQ(request_.state, kRealmEventStartScene);
+    UpdateRealmEvent(&request_);
+    ASSERT_EQ(request_.state, kRealmEventPlaying);
+  }
+
+  ScopedProgramHeap heap_{1u << 20};
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> services_;
+  RealmEventSceneEntry scenes_[kRealmEventSceneCount];
+  RealmEventRecord records_[2];
+  EventCastEntry cast_[2] = {{100, 0, 1, 0, -1, 0, 0, -1}, {2308, 1, 0, 0, -1, 1, 0, 0}};
+  DemoRequest request_;
+  OpsLog log_;
+  FrameStub frame_;
+  int32_t ticks_ = 1;
+  uint32_t savedA_ = 0;
+  uint32_t savedB_ = 0;
+};
+
+TEST_F(RealmEventPlayerTest, AnEventRunsFromTheRequestThroughTheHandOverToPlaying) {
+  request_.state = kRealmEventRequested;
+  EXPECT_FALSE(IsRealmDemoHandedOver(&request_)) << "a requested event holds the scene";
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventRequestCast);
+
+  request_.requestedScene = 3;
+  EXPECT_EQ(StartRealmEventScene(&request_), 3);
+  EXPECT_EQ(request_.state, kRealmEventWaitFirstCast);
+  EXPECT_EQ(request_.current, &records_[0]);
+  EXPECT_EQ(request_.currentSlot, 0);
+  EXPECT_EQ(request_.currentScene, 3);
+  EXPECT_EQ(request_.requestedScene, -1);
+  EXPECT_EQ(request_.currentMusic, 12);
+  EXPECT_EQ(records_[0].castLoadState, kEventCastRequested);
+  EXPECT_EQ(log_.firstCasts, std::vector<int32_t>{3});
+
+  // The event scene's hand-over check walks the load word: requested ->
+  // loading -> loaded (the loader is idle), answering false until then.
+  EXPECT_FALSE(IsRealmDemoHandedOver(&request_));
+  EXPECT_EQ(records_[0].castLoadState, kEventCastLoading);
+  EXPECT_FALSE(IsRealmDemoHandedOver(&request_));
+  EXPECT_EQ(records_[0].castLoadState, kEventCastLoaded);
+  EXPECT_TRUE(IsRealmDemoHandedOver(&request_));
+
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventStartScene);
+  EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeEventRunning, 0u);
+  EXPECT_EQ(DemoFade::Get()->direction, DemoFade::kFadeIn) << "a first scene fades in from black";
+
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventStartScene) << "the cast is not placed yet";
+  log_.ready = true;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventPlaying);
+  EXPECT_EQ(log_.begins, 2);
+
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(log_.steps, 1);
+  request_.state = kRealmEventChoosing;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventPlaying);
+  EXPECT_FALSE(IsRealmDemoHandedOver(&request_)) << "a playing event holds the scene";
+}
+
+TEST_F(RealmEventPlayerTest, WithoutSceneOperationsTheSceneNeverStarts) {
+  request_.ops = RealmEventSceneOps{};
+  request_.state = kRealmEventStartScene;
+  request_.current = &records_[0];
+  for (int32_t i = 0; i < 3; ++i) UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventStartScene);
+}
+
+TEST_F(RealmEventPlayerTest, TheFirstCastWaitHoldsForAPlayingDemoAndAPreparingEventScene) {
+  request_.requestedScene = 3;
+  StartRealmEventScene(&request_);
+  SetFlagsA(kModeRealmEvent | kModeDemoPlaying);
+  for (int32_t i = 0; i < 5; ++i) UpdateRealmEvent(&request_);
+  EXPECT_EQ(records_[0].castLoadState, kEventCastLoaded);
+  EXPECT_EQ(request_.state, kRealmEventWaitFirstCast) << "flag 0x80000 holds a loaded cast";
+
+  SetFlagsA(kModeRealmEvent);
+  DemoEventScene scene;
+  scene.state = 2;
+  gDemoEventScene = &scene;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventWaitFirstCast) << "the event scene prepares its entry";
+  scene.state = 6;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventStartScene);
+}
+
+TEST_F(RealmEventPlayerTest, ASwitchToAnotherCastFadesWaitsAndReloads) {
+  StartAndPlay(3);
+  log_.castChangeOnBuild = 1;
+  const int32_t released = log_.released;
+  SwitchRealmEventScene(&request_, 5);
+  EXPECT_EQ(request_.state, kRealmEventWaitLoader);
+  EXPECT_EQ(request_.current, &records_[1]);
+  EXPECT_EQ(request_.currentScene, 5);
+  EXPECT_EQ(request_.currentSlot, 1);
+  EXPECT_EQ(records_[1].inUse & 1u, 1u);
+  EXPECT_EQ(request_.previousCast, &request_.castSnapshot);
+  EXPECT_EQ(request_.castSnapshot.castCount, 2) << "the left scene's cast is kept";
+  EXPECT_EQ(request_.castSnapshot.cast, cast_);
+  EXPECT_EQ(DemoFade::Get()->direction, DemoFade::kFadeOut);
+  EXPECT_EQ(request_.stepWait, kRealmEventCastChangeWait);
+
+  UpdateRealmEvent(&request_);  // no loader: every slot is ready
+  EXPECT_EQ(request_.state, kRealmEventWaitAfterSwitch);
+  EXPECT_EQ(records_[1].castLoadState, kEventCastRequested);
+  EXPECT_EQ(log_.released, released + 1);
+  EXPECT_GE(log_.changedCastRequests, 1);
+
+  // 120 ticks at 2 per frame: 60 updates, then the load word needs two more
+  // (requested -> loading -> loaded) before the scene starts.
+  frame_.owner.state = kUiHidden;
+  EXPECT_EQ(RunWhile(kRealmEventWaitAfterSwitch), 62);
+  EXPECT_EQ(request_.state, kRealmEventStartScene);
+  EXPECT_EQ(request_.stepWait, 0.0f);
+  EXPECT_EQ(frame_.owner.state, kUiOpening) << "the message owner is held during the wait";
+  EXPECT_EQ(frame_.owner.kind, kWindowKindTakesOwner);
+  EXPECT_EQ(request_.currentMusic, 14);
+}
+
+TEST_F(RealmEventPlayerTest, ASwitchWithTheSameCastNeitherFadesNorWaits) {
+  StartAndPlay(3);
+  DemoFade::Get()->Reset();
+  SwitchRealmEventScene(&request_, 6);
+  EXPECT_EQ(request_.state, kRealmEventWaitLoader);
+  EXPECT_EQ(DemoFade::Get()->direction, DemoFade::kNone);
+  EXPECT_EQ(request_.stepWait, 0.0f);
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(RunWhile(kRealmEventWaitAfterSwitch), 3) << "only the load word's three steps";
+}
+
+TEST_F(RealmEventPlayerTest, ReturningToTheSnapshotOfSlotZeroStartsNoFadeIn) {
+  request_.current = &records_[0];
+  request_.previousCast = &records_[0];
+  request_.currentSlot = 0;
+  request_.state = kRealmEventWaitFirstCast;
+  records_[0].castLoadState = kEventCastLoaded;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventStartScene);
+  EXPECT_EQ(DemoFade::Get()->direction, DemoFade::kNone);
+}
+
+TEST_F(RealmEventPlayerTest, InvalidScenesAreNeverTaken) {
+  struct Case {
+    int32_t scene;
+  };
+  const Case cases[] = {{256}, {-2}, {9}, {1}};  // past the table, negative, empty slot, no slot
+  for (const Case& c : cases) {
+    request_.state = kRealmEventRequested;
+    request_.requestedScene = c.scene;
+    EXPECT_EQ(StartRealmEventScene(&request_), c.scene);
+    EXPECT_EQ(request_.state, kRealmEventBetweenScenes) << c.scene;
+    EXPECT_EQ(request_.requestedScene, -1);
+  }
+  request_.requestedScene = 256;
+  for (int32_t i = 0; i < 3; ++i) UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventBetweenScenes) << "256 has no entry";
+  EXPECT_TRUE(IsRealmDemoHandedOver(&request_));
+
+  request_.requestedScene = 9;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventBetweenScenes) << "a slot without a record is refused";
+  EXPECT_EQ(request_.current, nullptr);
+
+  request_.requestedScene = 5;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventWaitLoader);
+  EXPECT_EQ(request_.requestedScene, -1);
+  EXPECT_EQ(request_.current, &records_[1]);
+}
+
+TEST_F(RealmEventPlayerTest, TheCastWaitAdvancesOnePollAtATime) {
+  RealmEventRecord record;
+  struct Case {
+    int32_t before;
+    bool loading;
+    int32_t after;
+  };
+  const Case cases[] = {{kEventCastNotRequested, false, kEventCastNotRequested},
+                        {kEventCastRequested, true, kEventCastLoading},
+                        {kEventCastLoading, true, kEventCastLoaded},
+                        {kEventCastLoaded, false, kEventCastLoaded}};
+  for (const Case& c : cases) {
+    record.castLoadState = c.before;
+    EXPECT_EQ(PollEventCastLoad(&record), c.loading) << c.before;
+    EXPECT_EQ(record.castLoadState, c.after) << c.before;
+  }
+  EXPECT_FALSE(PollEventCastLoad(nullptr));
+}
+
+TEST_F(RealmEventPlayerTest, CastResourcesAreRequestedOnce) {
+  RealmEventRecord& record = records_[0];
+  EventPropEntry props[1] = {};
+  props[0].actorIndex = 320;
+  record.props = props;
+  record.propCount = 1;
+  RequestEventCastResources(&record);
+  EXPECT_EQ(record.castLoadState, kEventCastRequested);
+  EXPECT_EQ(props[0].actorIndex, -1);
+  props[0].actorIndex = 321;
+  record.castLoadState = kEventCastLoaded;
+  RequestEventCastResources(&record);
+  EXPECT_EQ(record.castLoadState, kEventCastLoaded) << "a loaded cast is not asked for again";
+  EXPECT_EQ(props[0].actorIndex, 321);
+}
+
+TEST_F(RealmEventPlayerTest, ListedScenesKeepTheRealmsMusicWhenItMayBeKept) {
+  ASSERT_TRUE(CreateBgmManager());
+  GetBgmEntry(41)->listFlag = 1;
+  struct Case {
+    int32_t scene;
+    int32_t sceneMusic;
+    int32_t realmMusic;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {29, 12, 40, 40},    {8, 12, 40, 40},     {170, 12, 40, 40},  {97, 12, 40, 40},
+      {33, 12, 40, 12},    {10, 12, 40, 12},    {166, 12, 40, 12},  // not listed
+      {29, 12, 41, 12},                                            // its keep byte is set
+      {29, 12, -1, 12},    {29, 12, 850, 12},                      // no realm music
+      {29, 850, 40, 850},  {29, -1, 40, -1},                       // no music of its own: nothing plays
+  };
+  for (const Case& c : cases) {
+    scenes_[c.scene].music = c.sceneMusic;
+    frame_.realmMusic = c.realmMusic;
+    request_.currentScene = c.scene;
+    PlayRealmEventSceneMusic(&request_, kRealmEventSceneVolume);
+    EXPECT_EQ(request_.currentMusic, c.expected) << c.scene << " " << c.realmMusic;
+  }
+  request_.currentScene = 256;
+  PlayRealmEventSceneMusic(&request_, kRealmEventSceneVolume);
+  EXPECT_EQ(request_.currentMusic, -1);
+  DestroyBgmManager();
+}
+
+TEST(RealmEventSwitchTest, CastSetHeadersNameTheirSwitches) {
+  struct Case {
+    uint16_t mode, kind, b, c;
+    int32_t table;
+    std::vector<int32_t> entries;
+  };
+  const Case cases[] = {
+      {0, 1, 1, 1, 0, {5, 6, 8, 11, 2, 0}},
+      {0, 2, 0, 0, 0, {4, 7, 9, 10, 3, 1}},
+      {0, 3, 1, 0, 0, {4, 7, 9, 11, 3, 0}},
+      {0, 0, 0, 1, 0, {5, 7, 9, 11, 2, 1}},
+      {0, 0xFFFF, 2, 2, 0, {5, 7, 9, 11, 3, 1}},
+      {1, 3, 1, 1, 1, {0}},
+      {1, 3, 0, 1, 1, {1}},
+      {2, 1, 1, 1, -1, {}},
+      {0xFFFF, 1, 1, 1, -1, {}},
+  };
+  for (const Case& c : cases) {
+    EventCastSetHeader header;
+    for (uint16_t& w : header.words) w = 0xFFFF;
+    header.words[kCastSetMode] = c.mode;
+    header.words[kCastSetKind] = c.kind;
+    header.words[kCastSetSwitchB] = c.b;
+    header.words[kCastSetSwitchC] = c.c;
+    int32_t table = -1;
+    int32_t entries[kEventSwitchMaxEntries] = {};
+    const int32_t count = GetEventSwitchEntries(header, &table, entries);
+    EXPECT_EQ(std::vector<int32_t>(entries, entries + count), c.entries) << c.mode << " " << c.kind;
+    EXPECT_EQ(table, c.table) << c.mode;
+  }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_event_table.h"
 #include "game/event/demo/demo_scene_entry.h"
+#include "game/event/demo/demo_services.h"
 
 // ---------------------------------------------------------- the demo classes ---
 
@@ -74,7 +75,7 @@ bool BodyHeight(int32_t officer, const CharacterRecord** character, float* heigh
 
 }  // namespace
 
-float DemoSlotHeightScale(int32_t slot, IDemoActorLinks* actors) {
+float DemoSlotHeightScale(int32_t slot) {
   DemoSceneEntry* entry = GetDemoCurrentEntry();
   if (!SceneRuns() || entry == nullptr || !IsPerDemoId(DemoRequestedDemoId)) return 1.0f;
   const int32_t actor = FindDemoActorIndexByKeyA(entry, slot);
@@ -88,9 +89,9 @@ float DemoSlotHeightScale(int32_t slot, IDemoActorLinks* actors) {
     const int32_t sizeClass = character->byte36;
     return sizeClass >= 0 && sizeClass < 10 ? height * kSizeClassFactors[sizeClass] : height;
   }
-  if (officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer && actors != nullptr) {
+  if (officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer) {
     float scale = 1.0f;
-    if (actors->ModelScale(actor, &scale)) return scale;
+    if (GetDemoServices().actorModelScale(actor, &scale)) return scale;
   }
   // The created officers' build in demo 4's fourth shot needs the edit
   // record's build byte, which the edit data does not name yet.
@@ -106,11 +107,11 @@ float CombineDemoHeightScales(bool hasA, float scaleA, bool hasB, float scaleB) 
   return apart ? a * 1.1f : a;
 }
 
-float DemoHeightCorrection(int32_t slotA, int32_t slotB, IDemoActorLinks* actors) {
+float DemoHeightCorrection(int32_t slotA, int32_t slotB) {
   const bool hasA = slotA != -1;
   const bool hasB = slotB != -1;
-  const float a = hasA ? DemoSlotHeightScale(slotA, actors) : 1.0f;
-  const float b = hasB ? DemoSlotHeightScale(slotB, actors) : 1.0f;
+  const float a = hasA ? DemoSlotHeightScale(slotA) : 1.0f;
+  const float b = hasB ? DemoSlotHeightScale(slotB) : 1.0f;
   return kCorrectionPerScale * (CombineDemoHeightScales(hasA, a, hasB, b) - 1.0f);
 }
 
@@ -133,7 +134,7 @@ int32_t Count(const DemoCueListTmpl<Row>& list) {
   return list.rows != nullptr && list.count > 0 ? list.count : 0;
 }
 
-void UpdateHeight(CDemoCorrection* correction, int32_t demoId, float t, float s, IDemoActorLinks* actors) {
+void UpdateHeight(CDemoCorrection* correction, int32_t demoId, float t, float s) {
   const DemoCueList& cues = correction->cues.height[demoId];
   correction->correction = 0.0f;
   for (int32_t i = 0; i < Count(cues); ++i) {
@@ -143,7 +144,7 @@ void UpdateHeight(CDemoCorrection* correction, int32_t demoId, float t, float s,
     const bool active = start <= t && t <= end;
     const bool inStep = t <= start && end < t + s;
     if (!active && !inStep) continue;
-    float value = DemoHeightCorrection(cue.values[2], cue.values[3], actors);
+    float value = DemoHeightCorrection(cue.values[2], cue.values[3]);
     // The fourth cue of demo 21 only ever lifts.
     if (demoId == 21 && i == 3 && value < 0.0f) value = 0.0f;
     correction->correction = value;
@@ -162,8 +163,7 @@ int32_t SlotLinkList(int32_t slot) {
   return list >= 0 && list < kDemoLinkCueLists ? list : -1;
 }
 
-void UpdateLinks(CDemoCorrection* correction, DemoSceneEntry* entry, int32_t demoId, float t, float s,
-                 IDemoActorLinks* actors) {
+void UpdateLinks(CDemoCorrection* correction, DemoSceneEntry* entry, int32_t demoId, float t, float s) {
   for (int32_t j = 0; j < kDemoLinkCueLists; ++j) {
     const DemoCueList& cues = correction->cues.link[demoId][j];
     for (int32_t i = 0; i < Count(cues); ++i) {
@@ -174,12 +174,12 @@ void UpdateLinks(CDemoCorrection* correction, DemoSceneEntry* entry, int32_t dem
       if (IsDemoKeyStarting(static_cast<float>(cue.values[0]), t, s)) {
         const int32_t target = FindDemoActorIndexByKeyA(entry, cue.values[3]);
         const int32_t actor = FindDemoActorIndexByKeyA(entry, slot);
-        if (IsDemoActor(actor) && IsDemoActor(target)) actors->Link(actor, target);
+        if (IsDemoActor(actor) && IsDemoActor(target)) GetDemoServices().linkActor(actor, target);
         break;
       }
       if (IsDemoKeyStarting(static_cast<float>(cue.values[1]), t, s)) {
         const int32_t actor = FindDemoActorIndexByKeyA(entry, slot);
-        if (IsDemoActor(actor)) actors->ResetLink(actor);
+        if (IsDemoActor(actor)) GetDemoServices().resetActorLink(actor);
       }
     }
   }
@@ -187,7 +187,7 @@ void UpdateLinks(CDemoCorrection* correction, DemoSceneEntry* entry, int32_t dem
 
 int32_t Word(const DemoCueWords& row, int32_t i) { return static_cast<int16_t>(row.words[i]); }
 
-void UpdatePairs(CDemoCorrection* correction, DemoSceneEntry* entry, int32_t demoId, IDemoActorLinks* actors) {
+void UpdatePairs(CDemoCorrection* correction, DemoSceneEntry* entry, int32_t demoId) {
   if (gDemoEventScene == nullptr || gDemoEventScene->state != kDemoScenePlaying) return;
   const int32_t keyIndex = DemoCameraMotionKeyIndex(entry);
   const DemoCueWordList& pairs = correction->cues.linkPairs[demoId];
@@ -199,22 +199,27 @@ void UpdatePairs(CDemoCorrection* correction, DemoSceneEntry* entry, int32_t dem
       const int32_t keyB = Word(pair, 2 + 2 * p);
       const int32_t actorB = FindDemoActorIndexByKeyB(entry, keyB);
       if (keyA == -1 || keyB == -1) {
-        if (IsDemoActor(actorB)) actors->ReleaseLink(actorB);
+        if (IsDemoActor(actorB)) GetDemoServices().releaseActorLink(actorB);
         continue;
       }
       const int32_t actorA = FindDemoActorIndexByKeyA(entry, keyA);
-      if (IsDemoActor(actorA) && IsDemoActor(actorB)) actors->LinkPair(actorB, actorA);
+      if (IsDemoActor(actorA) && IsDemoActor(actorB)) GetDemoServices().linkActorPair(actorB, actorA);
     }
   }
 }
 
 }  // namespace
 
-void UpdateDemoCorrection(CDemoCorrection* correction, int32_t demoId, float t, float s, IDemoActorLinks* actors) {
+void UpdateDemoCorrection(CDemoCorrection* correction, int32_t demoId, float t, float s) {
   if (correction == nullptr || !IsPerDemoId(demoId)) return;
-  UpdateHeight(correction, demoId, t, s, actors);
+  UpdateHeight(correction, demoId, t, s);
   DemoSceneEntry* entry = GetDemoCurrentEntry();
-  if (entry == nullptr || actors == nullptr) return;
-  UpdateLinks(correction, entry, demoId, t, s, actors);
-  UpdatePairs(correction, entry, demoId, actors);
+  if (entry == nullptr) return;
+  UpdateLinks(correction, entry, demoId, t, s);
+  UpdatePairs(correction, entry, demoId);
+}
+
+float DemoCurrentHeightCorrection() {
+  if (gDemoEventScene == nullptr || gDemoEventScene->correction == nullptr) return 0.0f;
+  return gDemoEventScene->correction->correction;
 }

@@ -4,8 +4,9 @@
 // actor link cues and the cast-dependent link pairs; and the records of
 // the demo's actors and faces.
 //
-// Sections: the demo classes, what the correction asks of the actors, the
-// correction, the height scales, the update.
+// Sections: the demo classes, the correction, the height scales, the
+// update. The actors' link operations and model scale are reached through
+// DemoServices.
 
 #include <cstdint>
 
@@ -29,26 +30,6 @@ class CDemoFace {
   virtual ~CDemoFace();
 };
 
-// ------------------------------------- what the correction asks of actors ---
-
-// The actor system's link operations on the model module of an actor, by
-// actor index. The demo only chooses the actors and the moments.
-class IDemoActorLinks {
- public:
-  virtual ~IDemoActorLinks() = default;
-  // Attaches `actor` to `target` (link operation 1 with the target index).
-  virtual void Link(int32_t actor, int32_t target) = 0;
-  // Resets the actor's link state (0, 0, -1, -1).
-  virtual void ResetLink(int32_t actor) = 0;
-  // Releases the actor's link (0, -1).
-  virtual void ReleaseLink(int32_t actor) = 0;
-  // Links two actors as a pair.
-  virtual void LinkPair(int32_t actor, int32_t partner) = 0;
-  // The scale the actor's model reports, when its status holds flag bit
-  // 0x1000000; false otherwise (also without an actor).
-  virtual bool ModelScale(int32_t actor, float* scale) = 0;
-};
-
 // ------------------------------------------------------------ the correction ---
 
 class CDemoCorrection {
@@ -68,13 +49,13 @@ class CDemoCorrection {
 
 // The scale of cast slot `slot`'s body, 1.0 unless a scene plays with a
 // current entry, DemoRequestedDemoId is 0..39 and the slot's actor is shown.
-float DemoSlotHeightScale(int32_t slot, IDemoActorLinks* actors);
+float DemoSlotHeightScale(int32_t slot);
 // The mean of two slots' scales (the one set when the other is -1),
 // widened by 1.1 when one is above 1 and the other below; `scaleA` and
 // `scaleB` are the slots' scales.
 float CombineDemoHeightScales(bool hasA, float scaleA, bool hasB, float scaleB);
 // 170.56 x (combined scale - 1) of slots A and B (-1: none).
-float DemoHeightCorrection(int32_t slotA, int32_t slotB, IDemoActorLinks* actors);
+float DemoHeightCorrection(int32_t slotA, int32_t slotB);
 // The index of the first camera motion track's key reached by the entry's
 // play position: keys started, minus one (-1 before the first).
 int32_t DemoCameraMotionKeyIndex(const DemoSceneEntry* entry);
@@ -84,4 +65,7 @@ int32_t DemoCameraMotionKeyIndex(const DemoSceneEntry* entry);
 // Steps the correction of demo id `demoId` (0..39) over [t, t + s): the
 // height correction, the link cues and the link pairs of the event
 // scene's current entry. Nothing for a null correction or another id.
-void UpdateDemoCorrection(CDemoCorrection* correction, int32_t demoId, float t, float s, IDemoActorLinks* actors);
+void UpdateDemoCorrection(CDemoCorrection* correction, int32_t demoId, float t, float s);
+// The event scene's current height correction; 0 without a scene or a
+// correction.
+float DemoCurrentHeightCorrection();

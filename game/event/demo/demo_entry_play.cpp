@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_camera_track.h"
+#include "game/event/demo/demo_correction.h"
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_entry_start.h"
 #include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_fade.h"
+#include "game/event/demo/demo_lighting_track.h"
+#include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_tracks.h"
 #include "game/render/frame/render_frame_services.h"
 
@@ -41,15 +46,15 @@ hxgl::S_MATRIX44 Identity() {
   return m;
 }
 
-void UpdateCameraTracks(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host) {
+void UpdateCameraTracks(DemoSceneEntry* entry, float t, float s) {
   for (uint32_t i = 0; entry->cameras != nullptr && i < entry->cameraCount; ++i) {
     float scale = 1.0f;
-    UpdateDemoCameraTrack(&entry->cameras[i], &entry->curves, t, s, host->Fade(), &scale);
+    UpdateDemoCameraTrack(&entry->cameras[i], &entry->curves, t, s, gDemoFade, &scale);
     entry->cameraValue = entry->cameras[i].channels[0];
-    host->SetSceneCameraScale(scale);
+    GetDemoServices().setSceneCameraScale(scale);
   }
   for (uint32_t i = 0; entry->lighting != nullptr && i < entry->lightingCount; ++i) {
-    host->UpdateLightingTrack(&entry->lighting[i], &entry->curves, t, s);
+    UpdateDemoLightingTrack(&entry->lighting[i], &entry->curves, t, s);
   }
 }
 
@@ -87,12 +92,13 @@ bool PlayDemoEntry(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host
     return false;
   }
   if (end < entry->length && t >= end - 60.0f) entry->endFade = 1.0f - (t - (end - 60.0f)) / 60.0f;
-  if (host->PostEffectMode() != 1) {
-    if (host->PostEffectForced()) host->SetPostEffectMode(1);
-    host->SetPostEffectQuality(GetRenderFrameServices().qualityValue(1, 0));
+  const DemoServices& services = GetDemoServices();
+  if (services.postEffectMode() != 1) {
+    if (services.postEffectForced()) services.setPostEffectMode(1);
+    services.setPostEffectQuality(GetRenderFrameServices().qualityValue(1, 0));
   }
-  if (host->IsSkipQuestionOpen()) {
-    UpdateCameraTracks(entry, t, s, host);
+  if (services.skipQuestionOpen()) {
+    UpdateCameraTracks(entry, t, s);
     return true;
   }
 
@@ -101,7 +107,9 @@ bool PlayDemoEntry(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host
   if (handedOver) DemoResourcesWanted.store(1);
   UpdateDemoViewTrack(entry, t, s, host);
   const int32_t demoId = DemoRequestedDemoId;
-  host->UpdateCorrection(demoId, t, s);
+  if (gDemoEventScene != nullptr && gDemoEventScene->correction != nullptr) {
+    UpdateDemoCorrection(gDemoEventScene->correction, demoId, t, s);
+  }
 
   for (uint32_t i = 0; entry->cameraMotions != nullptr && i < entry->cameraMotionCount; ++i) {
     DemoCameraMotionTrack* track = &entry->cameraMotions[i];
@@ -114,11 +122,12 @@ bool PlayDemoEntry(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host
       entry->cameraMotion = motion;
     }
   }
-  const bool gallerySequence = host->IsGallerySequence();
-  if (gallerySequence) host->SetPostEffectQuality(GetRenderFrameServices().qualityValue(1, IsGalleryDemoWithSound(demoId) ? 0 : 2));
-  UpdateCameraTracks(entry, t, s, host);
+  // A gallery sequence: game-mode word 2, flag 0x1000.
+  const bool gallerySequence = TestGameModeFlags(0, 0x1000);
+  if (gallerySequence) services.setPostEffectQuality(GetRenderFrameServices().qualityValue(1, IsGalleryDemoWithSound(demoId) ? 0 : 2));
+  UpdateCameraTracks(entry, t, s);
   for (uint32_t i = 0; entry->effects != nullptr && i < entry->effectCount; ++i) {
-    UpdateDemoEffectTrack(&entry->effects[i], t, s, host);
+    UpdateDemoEffectTrack(&entry->effects[i], t, s);
   }
   for (uint32_t i = 0; entry->distances != nullptr && i < entry->distanceCount; ++i) {
     UpdateDemoDistanceTrack(&entry->distances[i], &entry->curves, t, s);
@@ -143,7 +152,7 @@ bool PlayDemoEntry(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host
   }
   if (!gallerySequence || IsGalleryDemoWithSound(demoId)) {
     for (uint32_t i = 0; entry->voices != nullptr && i < entry->voiceCount; ++i) {
-      if (UpdateDemoVoiceTrack(entry->voiceCounter, &entry->voices[i], t, s, host)) entry->voiceCounter += 1;
+      if (UpdateDemoVoiceTrack(entry->voiceCounter, &entry->voices[i], t, s)) entry->voiceCounter += 1;
     }
     UpdateDemoBgmTracks(entry, t, s, host);
   }
@@ -182,10 +191,10 @@ void UpdateDemoCameraMotionTrack(DemoCameraMotionTrack* track, const DemoCurveTa
     track->currentKey = static_cast<int32_t>(i);
   }
   // Demo 6 pulls the camera back while the scene sinks the actors.
-  if (GetDemoCurEntryDemoId() == kHeightWatchDemoId && (host->IsScenePlaying() || host->IsSkipQuestionOpen()) &&
+  if (GetDemoCurEntryDemoId() == kHeightWatchDemoId && (GetDemoServices().scenePlaying() || GetDemoServices().skipQuestionOpen()) &&
       track->keys != nullptr && track->keyCount > 3) {
     const DemoCameraMotionKey& key = track->keys[3];
-    if (IsInKeyWindow(key.start, key.end, t, s) && host->HeightCorrection() <= -10.0f) track->value = 110.0f;
+    if (IsInKeyWindow(key.start, key.end, t, s) && DemoCurrentHeightCorrection() <= -10.0f) track->value = 110.0f;
   }
 }
 
@@ -206,38 +215,36 @@ void BuildDemoObjectMatrix(const hxgl::S_VECTOR4& angles, hxgl::S_MATRIX44* out,
   out->m[3][3] = 1.0f;
 }
 
-int32_t CreateDemoPlacedEffect(int32_t id, const hxgl::S_MATRIX44& matrix, IDemoEntryHost* host) {
-  if (host == nullptr) return -1;
-  if ((id < kDemoEffectIdBase || id > kDemoEffectSetLast) && host->RootHasEffectLoaded(id)) return -1;
-  return host->CreateRootEffect(id, &matrix);
+int32_t CreateDemoPlacedEffect(int32_t id, const hxgl::S_MATRIX44& matrix) {
+  if ((id < kDemoEffectIdBase || id > kDemoEffectSetLast) && GetDemoServices().rootHasEffectLoaded(id)) return -1;
+  return GetDemoServices().createRootEffect(id, &matrix);
 }
 
-int32_t CreateDemoLoopEffect(int32_t id, IDemoEntryHost* host) {
-  if (host == nullptr) return -1;
-  if ((id < kDemoEffectIdBase || id > kDemoEffectSetLast) && host->RootHasEffectLoaded(id)) return -1;
-  return host->CreateRootEffect(id, nullptr);
+int32_t CreateDemoLoopEffect(int32_t id) {
+  if ((id < kDemoEffectIdBase || id > kDemoEffectSetLast) && GetDemoServices().rootHasEffectLoaded(id)) return -1;
+  return GetDemoServices().createRootEffect(id, nullptr);
 }
 
-void AdvanceDemoEffect(int32_t handle, float frames, IDemoEntryHost* host) {
-  if (host == nullptr || !HandleNamesEffect(handle) || !host->EffectExists(handle)) return;
-  host->AdvanceEffect(handle, frames);
+void AdvanceDemoEffect(int32_t handle, float frames) {
+  if (!HandleNamesEffect(handle) || !GetDemoServices().effectExists(handle)) return;
+  GetDemoServices().advanceEffect(handle, frames);
 }
 
-void EndDemoEffect(DemoEffectTrack* track, bool immediate, IDemoEntryHost* host) {
-  if (track == nullptr || host == nullptr || !HandleNamesEffect(track->effectHandle)) return;
-  if (!host->EffectExists(track->effectHandle)) {
+void EndDemoEffect(DemoEffectTrack* track, bool immediate) {
+  if (track == nullptr || !HandleNamesEffect(track->effectHandle)) return;
+  if (!GetDemoServices().effectExists(track->effectHandle)) {
     track->effectHandle = -1;
     return;
   }
   if (track->kind >= 1 && track->kind <= 4) {
-    host->EndEffect(track->effectHandle, immediate);
+    GetDemoServices().endEffect(track->effectHandle, immediate);
   } else {
-    host->StopEffect(track->effectHandle, immediate);
+    GetDemoServices().stopEffect(track->effectHandle, immediate);
   }
 }
 
-void UpdateDemoEffectTrack(DemoEffectTrack* track, float t, float s, IDemoEntryHost* host) {
-  if (track == nullptr || host == nullptr) return;
+void UpdateDemoEffectTrack(DemoEffectTrack* track, float t, float s) {
+  if (track == nullptr) return;
   const int32_t id = kDemoEffectIdBase + track->effectNumber;
   if (id > kDemoEffectIdLast) return;
   for (uint32_t i = 0; track->keys != nullptr && i < track->keyCount; ++i) {
@@ -255,16 +262,16 @@ void UpdateDemoEffectTrack(DemoEffectTrack* track, float t, float s, IDemoEntryH
         matrix.m[3][1] = placed.m[3][1];
         matrix.m[3][2] = placed.m[3][2];
         matrix.m[3][3] = 1.0f;
-        track->effectHandle = host->IsEffectLoaded(id) ? host->StartEffectObject(id, matrix)
-                                                       : CreateDemoPlacedEffect(id, matrix, host);
+        track->effectHandle = GetDemoServices().isEffectLoaded(id) ? GetDemoServices().startEffectObject(id, matrix)
+                                                       : CreateDemoPlacedEffect(id, matrix);
         if (track->advanceFrames > 0.0f && track->effectHandle != -1) {
-          AdvanceDemoEffect(track->effectHandle, track->advanceFrames, host);
+          AdvanceDemoEffect(track->effectHandle, track->advanceFrames);
         }
         track->state = 1;
         track->ended = 0;
       } else if (track->kind == 5) {
-        track->effectHandle = CreateDemoLoopEffect(id, host);
-        if (track->advanceFrames > 0.0f) AdvanceDemoEffect(track->effectHandle, track->advanceFrames, host);
+        track->effectHandle = CreateDemoLoopEffect(id);
+        if (track->advanceFrames > 0.0f) AdvanceDemoEffect(track->effectHandle, track->advanceFrames);
         track->state = 1;
         track->ended = 0;
       } else if (track->kind >= 1 && track->kind <= 4) {
@@ -274,7 +281,7 @@ void UpdateDemoEffectTrack(DemoEffectTrack* track, float t, float s, IDemoEntryH
       }
       track->currentKey = static_cast<int32_t>(i);
     } else if (InStep(key.end, t, s)) {
-      EndDemoEffect(track, true, host);
+      EndDemoEffect(track, true);
       track->effectHandle = -1;
       track->ended = 1;
       track->state = 0;
@@ -298,24 +305,24 @@ void UpdateDemoBgmTrack(DemoBgmTrack* track, float t, float s, IDemoEntryHost* h
       bool played = false;
       if (IsSecondBgmCode(code)) {
         if (base >= 0) {
-          host->PlaySecondBgm(code, base, fadeIn, fadeOut);
+          GetDemoServices().playSecondBgm(code, base, fadeIn, fadeOut);
           played = true;
         }
       } else if (code >= 0) {
         if (base >= 0) {
-          host->PlayBgm(false, base + code, fadeIn, fadeOut);
+          GetDemoServices().playBgm(false, base + code, fadeIn, fadeOut);
           played = true;
         }
       } else if (code >= -3) {
         // The battle's own music.
         const int32_t current = host->CurrentBgmNumber();
         if (code == -1 && IsBgmNumber(current)) {
-          host->PlayBgm(true, current, fadeIn, 1.0f);
+          GetDemoServices().playBgm(true, current, fadeIn, 1.0f);
         } else {
           int32_t first = -1;
           int32_t second = -1;
           host->BattleBgmNumbers(&first, &second);
-          host->PlayBgm(code == -1 || code == -2, IsBgmNumber(second) ? second : first, fadeIn, fadeOut);
+          GetDemoServices().playBgm(code == -1 || code == -2, IsBgmNumber(second) ? second : first, fadeIn, fadeOut);
         }
         played = true;
       }
@@ -336,9 +343,9 @@ void UpdateDemoBgmTrack(DemoBgmTrack* track, float t, float s, IDemoEntryHost* h
     for (const auto& sw : switches) {
       if (sw.time < 0.0f || !InStep(sw.time, t, s) || sw.offset < 0) continue;
       if (IsSecondBgmCode(code)) {
-        host->PlaySecondBgm(code, sw.offset, 0.0f, 0.0f);
+        GetDemoServices().playSecondBgm(code, sw.offset, 0.0f, 0.0f);
       } else if (code >= 0) {
-        host->PlayBgm(false, sw.offset + code, 0.0f, 0.0f);
+        GetDemoServices().playBgm(false, sw.offset + code, 0.0f, 0.0f);
       }
       track->startedThisStep = 1;
       break;

@@ -3,6 +3,10 @@
 // play position t for the step s (1/30-second frames), and the track kinds
 // the step evaluates itself (camera motion, effect, BGM, actor) with the
 // effect operations and demo 22's path motion.
+//
+// `host` is the world below the demo layer (GetDemoEntryHost() in the
+// product); the effects, the music starts, the voices and the scene's
+// state come from DemoServices.
 
 #include <cstdint>
 
@@ -28,7 +32,7 @@ bool PlayDemoEntry(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host
 
 void UpdateDemoCameraMotionTrack(DemoCameraMotionTrack* track, const DemoCurveTable* curves, float t, float s,
                                  IDemoEntryHost* host);
-void UpdateDemoEffectTrack(DemoEffectTrack* track, float t, float s, IDemoEntryHost* host);
+void UpdateDemoEffectTrack(DemoEffectTrack* track, float t, float s);
 void UpdateDemoBgmTrack(DemoBgmTrack* track, float t, float s, IDemoEntryHost* host);
 // The BGM tracks of one step, with the stops of the music they fade out.
 void UpdateDemoBgmTracks(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host);
@@ -41,13 +45,13 @@ void FollowDemoPathMotion(DemoActorTrack* track, hxgl::S_VECTOR4* worldAngles, f
 
 // Effects created on the effect root: a placed one at `matrix` and a
 // looping one; the new effect's handle, -1 when none was made.
-int32_t CreateDemoPlacedEffect(int32_t id, const hxgl::S_MATRIX44& matrix, IDemoEntryHost* host);
-int32_t CreateDemoLoopEffect(int32_t id, IDemoEntryHost* host);
+int32_t CreateDemoPlacedEffect(int32_t id, const hxgl::S_MATRIX44& matrix);
+int32_t CreateDemoLoopEffect(int32_t id);
 // Ends (effects on actors and objects) or stops (placed and looping ones)
 // the track's effect; a handle whose effect is gone becomes -1.
-void EndDemoEffect(DemoEffectTrack* track, bool immediate, IDemoEntryHost* host);
+void EndDemoEffect(DemoEffectTrack* track, bool immediate);
 // Advances the effect of a handle by `frames` when it exists.
-void AdvanceDemoEffect(int32_t handle, float frames, IDemoEntryHost* host);
+void AdvanceDemoEffect(int32_t handle, float frames);
 // out = the rotation of `angles` times the parent's, its translation the
 // position through the parent (identity when null).
 void BuildDemoObjectMatrix(const hxgl::S_VECTOR4& angles, hxgl::S_MATRIX44* out, const hxgl::S_MATRIX44* parent,

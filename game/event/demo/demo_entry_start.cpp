@@ -2,6 +2,7 @@
 
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_object_tables.h"
+#include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_tracks.h"
 #include "game/render/frame/render_frame_services.h"
 
@@ -47,7 +48,7 @@ void StartEffectTrack(DemoSceneEntry* entry, DemoEffectTrack* effect, IDemoEntry
     default:
       return;  // placed and looping effects play by themselves
   }
-  RegisterDemoEventObject(host->EventObjects(), effect);
+  RegisterDemoEventObject(DemoSceneEventObjects(), effect);
 }
 
 }  // namespace
@@ -79,7 +80,7 @@ bool StartDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host) {
   entry->endFade = 1.0f;
   entry->voiceCounter = 0;
   UpdateDemoViewTrack(entry, 0.0f, 2.0f, host);
-  host->RefreshArmyUnitsForEvent();
+  GetDemoServices().refreshArmyUnitsForEvent();
 
   for (uint32_t i = 0; entry->cameraMotions != nullptr && i < entry->cameraMotionCount; ++i) {
     entry->cameraMotions[i].currentKey = 0;
@@ -90,11 +91,11 @@ bool StartDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host) {
     if (track->head.characterRow < 0 || track->head.characterRow >= kDemoCharacterRowCount) continue;
     ReleaseDemoActorMotions(track, host);
     AssignDemoActorIndex(track, host);
-    if (DemoActorTable* table = host->ActorTable()) {
-      RegisterDemoActor(track->head.actorIndex, table, track->head.listKind, &track->head, host);
+    if (DemoActorTable* table = DemoSceneActorTable()) {
+      RegisterDemoActor(track->head.actorIndex, table, track->head.listKind, &track->head);
     }
   }
-  DemoPropTable* props = host->PropTable();
+  DemoPropTable* props = DemoScenePropTable();
   for (uint32_t i = 0; entry->objects != nullptr && i < entry->objectCount; ++i) {
     StartObjectTrack(&entry->objects[i], &entry->curves, true, props, host);
   }
@@ -115,8 +116,8 @@ bool StartDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host) {
     }
     gimmick->enabled = 1;
   }
-  if (host->PostEffectForced()) host->SetPostEffectMode(1);
-  host->SetPostEffectQuality(GetRenderFrameServices().qualityValue(1, 0));
+  if (GetDemoServices().postEffectForced()) GetDemoServices().setPostEffectMode(1);
+  GetDemoServices().setPostEffectQuality(GetRenderFrameServices().qualityValue(1, 0));
   return true;
 }
 
@@ -150,7 +151,7 @@ void UpdateDemoViewTrack(DemoSceneEntry* entry, float t, float s, IDemoEntryHost
   entry->placement.m[3][3] = 1.0f;
   if (host != nullptr) {
     const hxgl::S_VECTOR4 at{translation.x, translation.y, translation.z, 1.0f};
-    host->UpdateEventView(0, at, 0.0f);
+    GetDemoServices().updateEventView(0, at, 0.0f);
   }
 }
 

@@ -2,6 +2,9 @@
 // Making a demo scene entry ready for play, and the two placements that the
 // start and the playback step share: the view placement lists and the
 // world placement of a demo object.
+//
+// `host` is the world below the demo layer (GetDemoEntryHost() in the
+// product); what lies above it is reached through DemoServices.
 
 #include <cstdint>
 
@@ -11,7 +14,7 @@ class IDemoEntryHost;
 
 // Resets the entry's timing, evaluates its view placement at position 0,
 // gives every actor, object and effect track the actor or object it will
-// drive (registering them in the host's tables when those exist), resets
+// drive (registering them in the event scene's tables when those exist), resets
 // the stage gimmicks its gimmick tracks name and refreshes the post-effect
 // quality. Always true.
 bool StartDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host);
@@ -25,6 +28,6 @@ void PlaceDemoObject(DemoObjectTrack* track, IDemoEntryHost* host);
 // Releases an actor track's held motion and queues its current and
 // previous motion ids for release; the three ids become -1.
 void ReleaseDemoActorMotions(DemoActorTrack* track, IDemoEntryHost* host);
-// The actor track's actor index, taken from the host's demo index queue
+// The actor track's actor index, taken from the actor manager's demo index queue
 // when the track has none yet.
 int32_t AssignDemoActorIndex(DemoActorTrack* track, IDemoEntryHost* host);

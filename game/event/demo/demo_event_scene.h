@@ -6,7 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
+class CDemoCorrection;
+struct DemoActorTable;
 struct DemoEventTable;
+struct DemoEventObjectList;
+struct DemoPropTable;
 struct DemoSceneEntry;
 
 inline constexpr int32_t kDemoSceneEntries = 5;
@@ -22,6 +26,12 @@ struct DemoEventScene {
   int32_t currentEntry = -1;  // negative: none
   int32_t state = -1;         // DemoSceneState; 13 or -1: no scene
   const DemoEventTable* eventTable = nullptr;  // the per-demo tables of file 30179
+  // The tables of the demo's actors, props and event effects, and the
+  // height and link correction; null while they do not exist.
+  DemoActorTable* actorTable = nullptr;
+  DemoPropTable* propTable = nullptr;
+  DemoEventObjectList* eventObjects = nullptr;
+  CDemoCorrection* correction = nullptr;
 };
 
 // The process's event scene; null while none exists.

@@ -1,6 +1,7 @@
 #include "game/event/demo/demo_object_tables.h"
 
-#include "game/event/demo/demo_entry_host.h"
+#include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_track_records.h"
 
 namespace {
@@ -20,14 +21,13 @@ bool AppendToList(T** list, int32_t capacity, T* item) {
 
 }  // namespace
 
-void RegisterDemoActor(int32_t actorIndex, DemoActorTable* table, int32_t listKind, DemoActorHead* head,
-                       IDemoEntryHost* host) {
+void RegisterDemoActor(int32_t actorIndex, DemoActorTable* table, int32_t listKind, DemoActorHead* head) {
   if (table == nullptr || head == nullptr) return;
   if (actorIndex < kDemoActorIndexFirst || actorIndex > kDemoActorIndexLast) return;
   table->byIndex[actorIndex - kDemoActorIndexFirst] = head;
   if (head->characterRow == kDemoPlayerRow) table->player = head;
   AppendToList(table->lists[listKind == 0 ? 0 : 1], kDemoActorSlots, head);
-  if (host != nullptr) host->SpawnDemoActor(actorIndex, *head);
+  GetDemoServices().spawnDemoActor(actorIndex, *head);
 }
 
 bool RegisterDemoProp(DemoPropTable* table, int32_t code, DemoObjectTrack* track) {
@@ -45,4 +45,12 @@ bool RegisterDemoEventObject(DemoEventObjectList* list, DemoEffectTrack* track) 
   list->objects[n] = track;
   list->all[n] = track;
   return true;
+}
+
+DemoActorTable* DemoSceneActorTable() { return gDemoEventScene != nullptr ? gDemoEventScene->actorTable : nullptr; }
+
+DemoPropTable* DemoScenePropTable() { return gDemoEventScene != nullptr ? gDemoEventScene->propTable : nullptr; }
+
+DemoEventObjectList* DemoSceneEventObjects() {
+  return gDemoEventScene != nullptr ? gDemoEventScene->eventObjects : nullptr;
 }

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-class IDemoEntryHost;
 struct DemoActorHead;
 struct DemoEffectTrack;
 struct DemoObjectTrack;
@@ -43,10 +42,9 @@ struct DemoEventObjectList {
 
 // Registers `head` under `actorIndex` (300..449; anything else is
 // ignored): the index's slot, the player entry for row 2308, the first
-// list (list kind 0) or the second (any other kind); then spawns its actor
-// through `host`. A full list keeps the entry out of the list only.
-void RegisterDemoActor(int32_t actorIndex, DemoActorTable* table, int32_t listKind, DemoActorHead* head,
-                       IDemoEntryHost* host);
+// list (list kind 0) or the second (any other kind); then spawns its
+// actor (DemoServices::spawnDemoActor). A full list keeps the entry out of the list only.
+void RegisterDemoActor(int32_t actorIndex, DemoActorTable* table, int32_t listKind, DemoActorHead* head);
 // Stores `track` as the reference of `code` (1252..1701) and appends it to
 // the list; false (nothing stored) for a code out of range. A full list
 // keeps the reference only.
@@ -54,3 +52,9 @@ bool RegisterDemoProp(DemoPropTable* table, int32_t code, DemoObjectTrack* track
 // Appends `track` to the all-objects list, also as the object reference at
 // its place; false when 128 are registered.
 bool RegisterDemoEventObject(DemoEventObjectList* list, DemoEffectTrack* track);
+
+// The event scene's tables; null without a scene or while the table does
+// not exist.
+DemoActorTable* DemoSceneActorTable();
+DemoPropTable* DemoScenePropTable();
+DemoEventObjectList* DemoSceneEventObjects();

@@ -170,6 +170,12 @@ hxgl::CMotionData2* FindDemoMotionB(DemoResourceRegistry* registry, int32_t numb
   return key < 0 ? nullptr : FindWithReference(&registry->listB, key);
 }
 
+void ReleaseDemoMotion(DemoResourceRegistry* registry, hxgl::CMotionData2* motion) {
+  if (registry == nullptr || motion == nullptr) return;
+  RegistryLock hold(registry);
+  if (motion->GetRefCount() > 1) motion->Release();
+}
+
 void QueueDemoMotionReleaseA(DemoResourceRegistry* registry, int32_t id) {
   if (registry == nullptr) return;
   RegistryLock hold(registry);

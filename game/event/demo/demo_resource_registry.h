@@ -179,6 +179,9 @@ int32_t DemoListBKey(const DemoResourceRegistry* registry, int32_t group, int32_
 hxgl::CMotionData2* FindDemoMotionA(DemoResourceRegistry* registry, int32_t id);
 // Null unless list B is enabled.
 hxgl::CMotionData2* FindDemoMotionB(DemoResourceRegistry* registry, int32_t number, int32_t group);
+// Drops the reference a find added to `motion`. The list's own reference
+// stays: only the release pass removes an entry.
+void ReleaseDemoMotion(DemoResourceRegistry* registry, hxgl::CMotionData2* motion);
 // Queues one reference for release; dropped when the ring is full.
 void QueueDemoMotionReleaseA(DemoResourceRegistry* registry, int32_t id);
 void QueueDemoMotionReleaseB(DemoResourceRegistry* registry, int32_t id);

@@ -4,6 +4,7 @@
 
 #include "engine/core/math/vector_rotation.h"
 #include "game/event/demo/demo_entry_host.h"
+#include "game/event/demo/demo_services.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void UpdateDemoGimmickTrack(DemoGimmickTrack* track, const DemoCurveTable* curve
     if (!IsInKeyWindow(key.start, key.end, t, s)) continue;
     const float time = t - key.start;
     if (track->kind == 1) {
-      host->SetStageGimmickHeight(track->stageObjectIndex, DemoChannel(curves, rows, key.rowA, time, 0.0f));
+      GetDemoServices().setStageGimmickHeight(track->stageObjectIndex, DemoChannel(curves, rows, key.rowA, time, 0.0f));
       continue;
     }
     float angle = DemoChannel(curves, rows, key.rowB, time, -1.0f);
@@ -162,14 +163,14 @@ void UpdateDemoDistanceTrack(DemoDistanceTrack* track, const DemoCurveTable* cur
   if (last >= 0) track->currentKey = last;
 }
 
-bool UpdateDemoVoiceTrack(int32_t voiceCounter, DemoVoiceTrack* track, float t, float s, IDemoEntryHost* host) {
+bool UpdateDemoVoiceTrack(int32_t voiceCounter, DemoVoiceTrack* track, float t, float s) {
   if (track == nullptr) return false;
   track->fired = 0;
   for (uint32_t i = 0; i < track->keyCount && track->keys != nullptr; ++i) {
     if (!IsDemoKeyStarting(track->keys[i].start, t, s)) continue;
     // Voices play strictly in the order of their numbers.
     if (track->voiceNumber != voiceCounter) break;
-    if (host != nullptr) host->PlayVoice(voiceCounter % 2, voiceCounter, track->playParameter, 1.0f);
+    GetDemoServices().playVoice(voiceCounter % 2, voiceCounter, track->playParameter, 1.0f);
     track->currentKey = static_cast<int32_t>(i);
     track->fired = 1;
   }

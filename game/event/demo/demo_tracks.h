@@ -43,7 +43,7 @@ void UpdateDemoGimmickTrack(DemoGimmickTrack* track, const DemoCurveTable* curve
 void UpdateDemoDistanceTrack(DemoDistanceTrack* track, const DemoCurveTable* curves, float t, float s);
 // Plays the record's voice when its number is `voiceCounter` and one of
 // its keys starts; true when it fired (the caller then counts on).
-bool UpdateDemoVoiceTrack(int32_t voiceCounter, DemoVoiceTrack* track, float t, float s, IDemoEntryHost* host);
+bool UpdateDemoVoiceTrack(int32_t voiceCounter, DemoVoiceTrack* track, float t, float s);
 
 // ---- actor resources and the camera motion hold
 void UpdateDemoActorResourceTrack(DemoActorResourceTrack* track, float t, float s, IDemoEntryHost* host);

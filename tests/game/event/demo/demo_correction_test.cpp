@@ -16,27 +16,43 @@
 #include "game/event/demo/demo_event_table.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_scene_entry.h"
+#include "game/event/demo/demo_services.h"
 #include "tests/game/actor/core/actor_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
-class RecordingLinks : public IDemoActorLinks {
+// Records the actors' link operations through the demo services it
+// installs for its life, and answers one actor's model scale.
+class RecordingLinks {
  public:
-  void Link(int32_t actor, int32_t target) override { Log("link", actor, target); }
-  void ResetLink(int32_t actor) override { Log("reset", actor, -1); }
-  void ReleaseLink(int32_t actor) override { Log("release", actor, -1); }
-  void LinkPair(int32_t actor, int32_t partner) override { Log("pair", actor, partner); }
-  bool ModelScale(int32_t actor, float* scale) override {
-    if (actor != scaledActor) return false;
-    *scale = modelScale;
-    return true;
+  RecordingLinks() : previous_(current_) {
+    current_ = this;
+    services_->linkActor = [](int32_t actor, int32_t target) { current_->Log("link", actor, target); };
+    services_->resetActorLink = [](int32_t actor) { current_->Log("reset", actor, -1); };
+    services_->releaseActorLink = [](int32_t actor) { current_->Log("release", actor, -1); };
+    services_->linkActorPair = [](int32_t actor, int32_t partner) { current_->Log("pair", actor, partner); };
+    services_->actorModelScale = [](int32_t actor, float* scale) {
+      if (actor != current_->scaledActor) return false;
+      *scale = current_->modelScale;
+      return true;
+    };
   }
+  ~RecordingLinks() { current_ = previous_; }
+  RecordingLinks(const RecordingLinks&) = delete;
+  RecordingLinks& operator=(const RecordingLinks&) = delete;
+
   void Log(const char* what, int32_t a, int32_t b) {
     calls.push_back(std::string(what) + " " + std::to_string(a) + " " + std::to_string(b));
   }
   std::vector<std::string> calls;
   int32_t scaledActor = -1;
   float modelScale = 1.0f;
+
+ private:
+  static inline RecordingLinks* current_ = nullptr;
+  RecordingLinks* previous_;
+  ScopedServices<&GetDemoServices, &InstallDemoServices> services_;
 };
 
 TEST(DemoCorrectionScales, TwoSlotsMeetInTheMiddleWidenedWhenTheyLieApart) {
@@ -64,10 +80,10 @@ TEST(DemoCorrectionObject, StartsWithEmptyListsAndNoCorrection) {
   EXPECT_EQ(correction.correction, 0.0f);
   RecordingLinks links;
   correction.correction = 5.0f;
-  UpdateDemoCorrection(&correction, 3, 0.0f, 1.0f, &links);  // no scene: no cue, no correction
+  UpdateDemoCorrection(&correction, 3, 0.0f, 1.0f);  // no scene: no cue, no correction
   EXPECT_EQ(correction.correction, 0.0f);
-  UpdateDemoCorrection(&correction, 40, 0.0f, 1.0f, &links);
-  UpdateDemoCorrection(nullptr, 3, 0.0f, 1.0f, &links);
+  UpdateDemoCorrection(&correction, 40, 0.0f, 1.0f);
+  UpdateDemoCorrection(nullptr, 3, 0.0f, 1.0f);
   EXPECT_TRUE(links.calls.empty());
 }
 
@@ -121,16 +137,16 @@ TEST_F(DemoCorrectionTest, TheFirstMatchingHeightCueSetsTheCorrection) {
   links_.modelScale = 1.2f;
   DemoCueRow rows[] = {{{50, 60, 0, -1}}, {{10, 20, 0, -1}}, {{10, 20, 1, -1}}};
   correction_.cues.height[3] = DemoCueList{0, 3, rows, 0};
-  UpdateDemoCorrection(&correction_, 3, 20.0f, 1.0f, &links_);  // the end frame still counts
+  UpdateDemoCorrection(&correction_, 3, 20.0f, 1.0f);  // the end frame still counts
   EXPECT_NEAR(correction_.correction, 170.56f * 0.2f, 1e-3f);
-  UpdateDemoCorrection(&correction_, 3, 30.0f, 1.0f, &links_);
+  UpdateDemoCorrection(&correction_, 3, 30.0f, 1.0f);
   EXPECT_EQ(correction_.correction, 0.0f);
   // A cue wholly inside the step matches too.
-  UpdateDemoCorrection(&correction_, 3, 49.0f, 12.0f, &links_);
+  UpdateDemoCorrection(&correction_, 3, 49.0f, 12.0f);
   EXPECT_NEAR(correction_.correction, 170.56f * 0.2f, 1e-3f);
   // A hidden slot actor keeps the standard body.
   tracks_[0].head.shown = 0;
-  UpdateDemoCorrection(&correction_, 3, 15.0f, 1.0f, &links_);
+  UpdateDemoCorrection(&correction_, 3, 15.0f, 1.0f);
   EXPECT_EQ(correction_.correction, 0.0f);
 }
 
@@ -139,9 +155,9 @@ TEST_F(DemoCorrectionTest, DemoTwentyOnesFourthCueNeverLowers) {
   links_.modelScale = 0.9f;
   DemoCueRow rows[] = {{{0, 5, 0, -1}}, {{6, 7, 0, -1}}, {{8, 9, 0, -1}}, {{10, 20, 0, -1}}};
   correction_.cues.height[21] = DemoCueList{0, 4, rows, 0};
-  UpdateDemoCorrection(&correction_, 21, 2.0f, 1.0f, &links_);
+  UpdateDemoCorrection(&correction_, 21, 2.0f, 1.0f);
   EXPECT_LT(correction_.correction, 0.0f);
-  UpdateDemoCorrection(&correction_, 21, 15.0f, 1.0f, &links_);
+  UpdateDemoCorrection(&correction_, 21, 15.0f, 1.0f);
   EXPECT_EQ(correction_.correction, 0.0f);
 }
 
@@ -153,7 +169,7 @@ TEST_F(DemoCorrectionTest, LinkCuesLinkAtTheStartAndResetAtTheEnd) {
   DemoCueRow strayRows[] = {{{10, 30, 2, 7}}};
   correction_.cues.link[3][1] = DemoCueList{0, 1, rows, 0};
   correction_.cues.link[3][2] = DemoCueList{0, 1, strayRows, 0};
-  for (float t : {10.0f, 15.0f, 20.0f, 30.0f}) UpdateDemoCorrection(&correction_, 3, t, 1.0f, &links_);
+  for (float t : {10.0f, 15.0f, 20.0f, 30.0f}) UpdateDemoCorrection(&correction_, 3, t, 1.0f);
   EXPECT_EQ(links_.calls, (std::vector<std::string>{"link 301 302", "reset 301 -1", "reset 302 -1"}));
 }
 
@@ -171,7 +187,7 @@ TEST_F(DemoCorrectionTest, ALinkCueServesOnlyTheListOfItsSlotsModel) {
   DemoCueRow ownList[] = {{{11, 20, 1, 0}}};
   correction_.cues.link[3][1] = DemoCueList{0, 1, wrongList, 0};
   correction_.cues.link[3][3] = DemoCueList{0, 1, ownList, 0};
-  UpdateDemoCorrection(&correction_, 3, 10.0f, 2.0f, &links_);
+  UpdateDemoCorrection(&correction_, 3, 10.0f, 2.0f);
   ReleaseGameState();
   EXPECT_EQ(links_.calls, (std::vector<std::string>{"link 301 300"}));
 }
@@ -181,11 +197,11 @@ TEST_F(DemoCorrectionTest, LinkPairsApplyAtTheirCameraKey) {
   DemoCueWords rows[] = {{{1, 0, 5, none, 5, 0, 0, 0}}, {{2, 1, 5, 1, 5, 0, 0, 0}}};
   correction_.cues.linkPairs[3] = DemoCueWordList{0, 2, rows, 0};
   entry_.currentPosition = 12.0f;  // the second camera key: index 1
-  UpdateDemoCorrection(&correction_, 3, 12.0f, 1.0f, &links_);
+  UpdateDemoCorrection(&correction_, 3, 12.0f, 1.0f);
   EXPECT_EQ(links_.calls, (std::vector<std::string>{"pair 303 300", "release 303 -1"}));
   links_.calls.clear();
   scene_.state = 7;  // no camera key outside the playing state
-  UpdateDemoCorrection(&correction_, 3, 12.0f, 1.0f, &links_);
+  UpdateDemoCorrection(&correction_, 3, 12.0f, 1.0f);
   EXPECT_TRUE(links_.calls.empty());
 }
 

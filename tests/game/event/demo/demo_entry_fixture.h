@@ -11,6 +11,10 @@
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/demo_scene_file_writer.h"
 
+// An actor code that resolves without a cast (a fixed character); the
+// reader keeps only actors whose code resolves.
+inline constexpr int32_t kFixedCharacterCode = 64;
+
 class DemoEntryHolder {
  public:
   // Every demo's row lets its actors be read unless a test says otherwise.

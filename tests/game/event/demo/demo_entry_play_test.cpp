@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_tracks.h"
 #include "tests/game/event/demo/demo_entry_fixture.h"
@@ -45,6 +46,7 @@ class DemoEntryPlayTest : public ::testing::Test {
     scene_.entries = &holder_.entry;
     scene_.currentEntry = 0;
     scene_.entryDemoIds[0] = demoId;
+    host_.AttachTables(&scene_);
     gDemoEventScene = &scene_;
     DemoRequestedDemoId = demoId;
   }
@@ -88,8 +90,11 @@ TEST_F(DemoEntryPlayTest, WhileTheSkipQuestionIsOpenOnlyCameraAndLightingRun) {
   spec.effects[0].keys = {DemoFloatKeySpec{10.0f, 20.0f}};
   Load(spec);
   host_.skipOpen = true;
+  ASSERT_GT(entry().lightingCount, 0u);
+  entry().lighting[0].tint.x = 12345.0f;  // the lighting track writes its tint every step
   EXPECT_TRUE(PlayDemoEntry(&entry(), 10.0f, 1.0f, &host_));
-  EXPECT_EQ(host_.calls, (std::vector<std::string>{"lighting"}));
+  EXPECT_TRUE(host_.calls.empty());
+  EXPECT_NE(entry().lighting[0].tint.x, 12345.0f);
   host_.skipOpen = false;
   PlayDemoEntry(&entry(), 10.0f, 1.0f, &host_);
   EXPECT_TRUE(host_.Called("placed effect 1964"));
@@ -175,7 +180,10 @@ TEST_F(DemoEntryPlayTest, AGallerySequenceSilencesOtherDemosAndLowersTheirPostEf
   DemoSceneSpec spec;
   spec.voices = {{0, 0, 0, {{10.0f, 5.0f}}}};
   Load(spec);
-  host_.gallerySequence = true;
+  // A gallery sequence: game-mode word 2, flag 0x1000.
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedFlags = mode->flagsB.load();
+  mode->flagsB.store(savedFlags | 0x1000u);
   DemoRequestedDemoId = 3;
   PlayDemoEntry(&entry(), 10.0f, 1.0f, &host_);
   EXPECT_EQ(entry().voiceCounter, 0);
@@ -184,6 +192,7 @@ TEST_F(DemoEntryPlayTest, AGallerySequenceSilencesOtherDemosAndLowersTheirPostEf
   PlayDemoEntry(&entry(), 10.0f, 1.0f, &host_);
   EXPECT_EQ(entry().voiceCounter, 1);
   EXPECT_EQ(host_.postQuality, 10);
+  mode->flagsB.store(savedFlags);
 }
 
 TEST_F(DemoEntryPlayTest, GimmicksMoveByTheirKindAndOtherKindsDoNothing) {
@@ -248,6 +257,7 @@ TEST_F(DemoEntryPlayTest, EffectsStartAndStopByKindAndTooHighIdsNeverStart) {
 TEST_F(DemoEntryPlayTest, InDemo5TheSlotActorsHideFrom807To830) {
   DemoSceneSpec spec;
   spec.actors.resize(1);
+  spec.actors[0].code = kFixedCharacterCode;
   Load(spec, 2000.0f);
   entry().actors[0].head.characterRow = 1;
   entry().actors[0].head.slotActor = 1;
@@ -266,6 +276,7 @@ TEST_F(DemoEntryPlayTest, ActorsStoredAtTheOriginAreMovedByTheirKeysCurves) {
   spec.curves = {50.0f, 20.0f, -30.0f, 90.0f};
   datawriters::DemoActorKeySpec key{0.0f, 20.0f, -1, {0xFFFF, 0, 1, 2, 0xFFFF, 3, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}};
   datawriters::DemoActorSpec atOrigin;
+  atOrigin.code = kFixedCharacterCode;
   atOrigin.keys = {key};
   datawriters::DemoActorSpec stored = atOrigin;
   stored.position[0] = 5.0f;
@@ -329,10 +340,12 @@ TEST_F(DemoEntryPlayTest, Demo6PullsTheCameraBackWhileTheActorsSinkDuringItsFour
                        {15.0f, 50.0f, -1, 0xFFFF, 0}};
   Load(spec);
   PlayAsDemo(6);
+  // The scene's correction is read as the camera motion track runs (the
+  // entry step would first recompute it from the cast).
   for (const auto& [correction, value] : {std::pair{-9.0f, 64.0f}, std::pair{-10.0f, 110.0f}}) {
-    host_.heightCorrection = correction;
-    PlayDemoEntry(&entry(), 30.0f, 1.0f, &host_);
-    EXPECT_FLOAT_EQ(entry().motionValueA, value) << correction;
+    host_.correction.correction = correction;
+    UpdateDemoCameraMotionTrack(&entry().cameraMotions[0], &entry().curves, 30.0f, 1.0f, &host_);
+    EXPECT_FLOAT_EQ(entry().cameraMotions[0].value, value) << correction;
   }
 }
 

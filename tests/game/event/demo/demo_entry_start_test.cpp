@@ -73,6 +73,7 @@ TEST_F(DemoEntryStartTest, EffectsTargetTheirActorOrObjectAndOnlyTimedKindsAreRe
   spec.actors.resize(2);
   spec.actors[0].key = 3;
   spec.actors[1].key = 3;
+  for (datawriters::DemoActorSpec& actor : spec.actors) actor.code = kFixedCharacterCode;
   spec.objects = {Object()};
   spec.secondObjects = {Object(), Object()};
   spec.effects = {Effect(3, -1, -1),   // kind 1: actor key 3, the second track wins
@@ -102,11 +103,12 @@ TEST_F(DemoEntryStartTest, EffectsTargetTheirActorOrObjectAndOnlyTimedKindsAreRe
 TEST_F(DemoEntryStartTest, PlayableActorsTakeAnIndexAndAreRegisteredAndSpawned) {
   DemoSceneSpec spec;
   spec.actors.resize(3);
+  for (datawriters::DemoActorSpec& actor : spec.actors) actor.code = kFixedCharacterCode;
   Load(spec);
   entry().actors[0].head.characterRow = kDemoPlayerRow;
   entry().actors[1].head.characterRow = 12;
   entry().actors[1].head.listKind = 1;
-  // actor 2 keeps row -1: it is not played
+  entry().actors[2].head.characterRow = -1;  // not played
   entry().actors[0].currentMotionId = 40;
   host_.actorIndices = {310, 311, 312};
 

@@ -143,6 +143,23 @@ TEST_F(DemoRegistryTest, AMotionFoundTwiceGoesOnlyAfterTheSecondRelease) {
   EXPECT_EQ(holder_.motions.LiveBlocks(), 0);
 }
 
+// A held motion given back drops its find's reference only: releasing it
+// once too often never takes the list's own, so the entry stays usable.
+TEST_F(DemoRegistryTest, AHeldMotionGivenBackKeepsTheListsOwnReference) {
+  Load(&r.listA, 5);
+  hxgl::CMotionData2* held = FindDemoMotionA(&r, 5);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->GetRefCount(), 2);
+  ReleaseDemoMotion(&r, held);
+  EXPECT_EQ(held->GetRefCount(), 1);
+  ReleaseDemoMotion(&r, held);
+  EXPECT_EQ(held->GetRefCount(), 1);
+  EXPECT_EQ(FindCreatedRscEntry(&r.listA, 5), held);
+  ReleaseDemoMotion(&r, nullptr);
+  ReleaseDemoMotion(nullptr, held);
+  EXPECT_EQ(held->GetRefCount(), 1);
+}
+
 TEST_F(DemoRegistryTest, AReleaseNobodyFoundDropsTheEntryOnce) {
   Load(&r.listA, 5);
   r.endTime = 10.0f;

@@ -1,25 +1,52 @@
 #pragma once
 // A demo entry host that answers from its own fields and records what the
-// entry start and playback asked of the world.
+// entry start and playback asked of the world: the host's members below
+// the demo layer, and the demo services it installs for its life. It also
+// installs an event scene holding its actor, prop and event-object tables
+// (unless a test says otherwise) and puts the previous scene back at the
+// end.
 
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "game/event/demo/demo_correction.h"
 #include "game/event/demo/demo_entry_host.h"
+#include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_object_tables.h"
+#include "game/event/demo/demo_services.h"
 #include "game/render/frame/render_frame_services.h"
 #include "tests/support/scoped_services.h"
 
 class FakeDemoEntryHost : public IDemoEntryHost {
  public:
-  FakeDemoEntryHost() {
+  FakeDemoEntryHost() : previousHost_(current_), previousScene_(gDemoEventScene) {
+    current_ = this;
     // Quality (level, item) reads 10 x level + item; the resolution scale 0.5.
     renderFrame->qualityValue = [](int32_t level, int32_t item) { return level * 10 + item; };
     renderFrame->resolutionScale = [] { return 0.5f; };
+    InstallDemoServiceFakes();
+    AttachTables(&scene);
+    gDemoEventScene = &scene;
   }
+  ~FakeDemoEntryHost() override {
+    gDemoEventScene = previousScene_;
+    current_ = previousHost_;
+  }
+
+  // Gives `target` this host's tables (none without tables).
+  void AttachTables(DemoEventScene* target) {
+    target->actorTable = withTables ? &actorTable : nullptr;
+    target->propTable = withTables ? &propTable : nullptr;
+    target->eventObjects = withTables ? &eventObjects : nullptr;
+    target->correction = &correction;
+  }
+
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
+  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  DemoEventScene scene;
+  CDemoCorrection correction;
   struct Placement {
     int32_t index;
     hxgl::S_VECTOR4 position;
@@ -43,9 +70,7 @@ class FakeDemoEntryHost : public IDemoEntryHost {
   float heading = 0.0f;
   bool skipOpen = false;
   bool playing = true;
-  bool gallerySequence = false;
   bool handOver = false;
-  float heightCorrection = 0.0f;
   bool postForced = false;
   int32_t postMode = 0;
   int32_t postQuality = -1;
@@ -67,25 +92,15 @@ class FakeDemoEntryHost : public IDemoEntryHost {
   void PlaceActor(int32_t index, const hxgl::S_VECTOR4& position, float facing) override {
     placements.push_back({index, position, facing});
   }
-  void SpawnDemoActor(int32_t index, const DemoActorHead&) override { spawned.push_back(index); }
-  DemoActorTable* ActorTable() override { return withTables ? &actorTable : nullptr; }
-  DemoPropTable* PropTable() override { return withTables ? &propTable : nullptr; }
-  DemoEventObjectList* EventObjects() override { return withTables ? &eventObjects : nullptr; }
 
   void ResetStageGimmick(int32_t index) override { Call("gimmick reset", index); }
   void ResetStageHeightObjects(int32_t id) override { Call("height objects reset", id); }
   void SetStageGimmickAngle(int32_t n, float angle) override { Call("angle", n, angle); }
-  void SetStageGimmickHeight(int32_t key, float value) override { Call("height", key, value); }
   float GroundHeightAt(const hxgl::S_VECTOR4&) override { return ground; }
 
-  bool PostEffectForced() override { return postForced; }
-  int32_t PostEffectMode() override { return postMode; }
-  void SetPostEffectMode(int32_t mode) override { postMode = mode; }
-  void SetPostEffectQuality(int32_t quality) override { postQuality = quality; }
   int32_t CameraViewKind() override { return viewKind; }
   void RequestCameraView(int32_t request) override { Call("view", request); }
   float CameraHeading() override { return heading; }
-  void SetSceneCameraScale(float) override {}
 
   void* FindMotionA(int32_t id) override {
     Call("find A", id);
@@ -109,39 +124,8 @@ class FakeDemoEntryHost : public IDemoEntryHost {
     *out = fixedTime == 0 ? motionStart : motionEnd;
   }
 
-  bool IsSkipQuestionOpen() override { return skipOpen; }
-  bool IsScenePlaying() override { return playing; }
-  bool IsGallerySequence() override { return gallerySequence; }
-  void UpdateCorrection(int32_t, float, float) override {}
-  float HeightCorrection() override { return heightCorrection; }
-  void UpdateLightingTrack(DemoLightingTrack*, const CurveTable*, float, float) override { Call("lighting"); }
-  IDemoFadeCues* Fade() override { return nullptr; }
-  void RefreshArmyUnitsForEvent() override {}
-  void UpdateEventView(int32_t unit, const hxgl::S_VECTOR4& position, float) override {
-    Call("event view", unit);
-    eventView = position;
-  }
   hxgl::S_VECTOR4 eventView{};
 
-  bool IsEffectLoaded(int32_t) override { return effectLoaded; }
-  bool RootHasEffectLoaded(int32_t) override { return false; }
-  int32_t StartEffectObject(int32_t id, const hxgl::S_MATRIX44&) override {
-    Call("start effect", id);
-    return nextEffectHandle++;
-  }
-  int32_t CreateRootEffect(int32_t id, const hxgl::S_MATRIX44* matrix) override {
-    Call(matrix != nullptr ? "placed effect" : "loop effect", id);
-    return nextEffectHandle++;
-  }
-  bool EffectExists(int32_t) override { return true; }
-  void AdvanceEffect(int32_t handle, float frames) override { Call("advance", handle, frames); }
-  void EndEffect(int32_t handle, bool) override { Call("end effect", handle); }
-  void StopEffect(int32_t handle, bool) override { Call("stop effect", handle); }
-
-  void PlayBgm(bool loud, int32_t number, float, float) override { Call(loud ? "bgm loud" : "bgm", number); }
-  void PlaySecondBgm(int32_t code, int32_t number, float, float) override {
-    Call("second bgm", number, static_cast<float>(code));
-  }
   int32_t CurrentBgmNumber() override { return currentBgm; }
   void BattleBgmNumbers(int32_t* first, int32_t* second) override {
     *first = battleBgm[0];
@@ -149,16 +133,12 @@ class FakeDemoEntryHost : public IDemoEntryHost {
   }
   void StopBgm(int32_t ms) override { Call("stop bgm", ms); }
   void StopSecondBgm(int32_t ms) override { Call("stop second bgm", ms); }
-  void PlayVoice(int32_t channel, int32_t voice, float, float) override {
-    Call("voice", voice, static_cast<float>(channel));
-  }
 
-  // The calls without the ones every step makes (the player's view and
-  // the lighting tracks).
+  // The calls without the one every step makes (the player's view).
   std::vector<std::string> WorldCalls() const {
     std::vector<std::string> out;
     for (const std::string& c : calls) {
-      if (c != "lighting" && c.rfind("event view", 0) != 0) out.push_back(c);
+      if (c.rfind("event view", 0) != 0) out.push_back(c);
     }
     return out;
   }
@@ -170,6 +150,46 @@ class FakeDemoEntryHost : public IDemoEntryHost {
   }
 
  private:
+  // The demo services answer from, and record into, the innermost host.
+  void InstallDemoServiceFakes() {
+    demo->skipQuestionOpen = [] { return current_->skipOpen; };
+    demo->scenePlaying = [] { return current_->playing; };
+    demo->updateEventView = [](int32_t unit, const hxgl::S_VECTOR4& position, float) {
+      current_->Call("event view", unit);
+      current_->eventView = position;
+    };
+    demo->spawnDemoActor = [](int32_t index, const DemoActorHead&) { current_->spawned.push_back(index); };
+    demo->setStageGimmickHeight = [](int32_t key, float value) { current_->Call("height", key, value); };
+    demo->postEffectForced = [] { return current_->postForced; };
+    demo->postEffectMode = [] { return current_->postMode; };
+    demo->setPostEffectMode = [](int32_t mode) { current_->postMode = mode; };
+    demo->setPostEffectQuality = [](int32_t quality) { current_->postQuality = quality; };
+    demo->isEffectLoaded = [](int32_t) { return current_->effectLoaded; };
+    demo->startEffectObject = [](int32_t id, const hxgl::S_MATRIX44&) {
+      current_->Call("start effect", id);
+      return current_->nextEffectHandle++;
+    };
+    demo->createRootEffect = [](int32_t id, const hxgl::S_MATRIX44* matrix) {
+      current_->Call(matrix != nullptr ? "placed effect" : "loop effect", id);
+      return current_->nextEffectHandle++;
+    };
+    demo->effectExists = [](int32_t) { return true; };
+    demo->advanceEffect = [](int32_t handle, float frames) { current_->Call("advance", handle, frames); };
+    demo->endEffect = [](int32_t handle, bool) { current_->Call("end effect", handle); };
+    demo->stopEffect = [](int32_t handle, bool) { current_->Call("stop effect", handle); };
+    demo->playBgm = [](bool loud, int32_t number, float, float) { current_->Call(loud ? "bgm loud" : "bgm", number); };
+    demo->playSecondBgm = [](int32_t code, int32_t number, float, float) {
+      current_->Call("second bgm", number, static_cast<float>(code));
+    };
+    demo->playVoice = [](int32_t channel, int32_t voice, float, float) {
+      current_->Call("voice", voice, static_cast<float>(channel));
+    };
+  }
+
+  static inline FakeDemoEntryHost* current_ = nullptr;
+  FakeDemoEntryHost* previousHost_;
+  DemoEventScene* previousScene_;
+
   static int32_t Take(std::deque<int32_t>* ring) {
     if (ring->empty()) return -1;
     const int32_t v = ring->front();

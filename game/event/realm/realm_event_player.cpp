@@ -93,7 +93,7 @@ void StartScene(DemoRequest* request) {
   if (ops.beginPlayback == nullptr || !ops.beginPlayback(request->current)) return;
   if (ops.updateCast != nullptr) ops.updateCast(request);
   PlayRealmEventSceneMusic(request, kRealmEventSceneVolume);
-  if (DemoFade::Get() != nullptr) DemoFade::StartFadeIn(kRealmEventFadeSeconds);
+  if (gDemoFade != nullptr) gDemoFade->StartFadeIn(kRealmEventFadeSeconds);
   request->state = kRealmEventPlaying;
 }
 
@@ -106,7 +106,7 @@ void UpdateWaitFirstCast(DemoRequest* request) {
   if (MustWaitForCast(request->current)) return;
   ReturnMessageOwner();
   if (request->current != request->previousCast || request->currentSlot != 0) {
-    DemoFade::StartFadeIn(kRealmEventFadeSeconds);
+    if (gDemoFade != nullptr) gDemoFade->StartFadeIn(kRealmEventFadeSeconds);
   }
   ApplyEventSwitches(request->current);
   MarkEventRunning();
@@ -234,7 +234,7 @@ void SwitchRealmEventScene(DemoRequest* request, int32_t scene) {
   if (request->ops.buildCast != nullptr) request->ops.buildCast(scene, record);
   if (request->ops.releaseLeftCast != nullptr) request->ops.releaseLeftCast(request);
   if (record->castChanged != 0) {
-    DemoFade::Start(kRealmEventFadeSeconds);
+    if (gDemoFade != nullptr) gDemoFade->Start(kRealmEventFadeSeconds);
     request->stepWait = kRealmEventCastChangeWait;
   }
   request->state = kRealmEventWaitLoader;

@@ -51,7 +51,7 @@ class RealmEventPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(heap_.ok());
-    ASSERT_NE(DemoFade::Create(), nullptr);
+    ASSERT_NE(CreateDemoFade(), nullptr);
     ticks_ = GetCurrentTicksPerFrame();
     SetCurrentFrameRate(2);
     GameModeState* mode = InitGameModeState();
@@ -99,7 +99,7 @@ class RealmEventPlayerTest : public ::testing::Test {
   void TearDown() override {
     g_log = nullptr;
     g_frame = nullptr;
-    DemoFade::Release();
+    DestroyDemoFade();
     gDemoEventScene = nullptr;
     GameModeState* mode = GetGameModeState();
     mode->flagsA.store(savedA_);
@@ -175,7 +175,7 @@ TEST_F(RealmEventPlayerTest, AnEventRunsFromTheRequestThroughTheHandOverToPlayin
   UpdateRealmEvent(&request_);
   EXPECT_EQ(request_.state, kRealmEventStartScene);
   EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeEventRunning, 0u);
-  EXPECT_EQ(DemoFade::Get()->direction, DemoFade::kFadeIn) << "a first scene fades in from black";
+  EXPECT_EQ(gDemoFade->direction, kDemoFadeIn) << "a first scene fades in from black";
 
   UpdateRealmEvent(&request_);
   EXPECT_EQ(request_.state, kRealmEventStartScene) << "the cast is not placed yet";
@@ -232,7 +232,7 @@ TEST_F(RealmEventPlayerTest, ASwitchToAnotherCastFadesWaitsAndReloads) {
   EXPECT_EQ(request_.previousCast, &request_.castSnapshot);
   EXPECT_EQ(request_.castSnapshot.castCount, 2) << "the left scene's cast is kept";
   EXPECT_EQ(request_.castSnapshot.cast, cast_);
-  EXPECT_EQ(DemoFade::Get()->direction, DemoFade::kFadeOut);
+  EXPECT_EQ(gDemoFade->direction, kDemoFadeOut);
   EXPECT_EQ(request_.stepWait, kRealmEventCastChangeWait);
 
   UpdateRealmEvent(&request_);  // no loader: every slot is ready
@@ -254,10 +254,10 @@ TEST_F(RealmEventPlayerTest, ASwitchToAnotherCastFadesWaitsAndReloads) {
 
 TEST_F(RealmEventPlayerTest, ASwitchWithTheSameCastNeitherFadesNorWaits) {
   StartAndPlay(3);
-  DemoFade::Get()->Reset();
+  gDemoFade->Reset();
   SwitchRealmEventScene(&request_, 6);
   EXPECT_EQ(request_.state, kRealmEventWaitLoader);
-  EXPECT_EQ(DemoFade::Get()->direction, DemoFade::kNone);
+  EXPECT_EQ(gDemoFade->direction, kDemoFadeNone);
   EXPECT_EQ(request_.stepWait, 0.0f);
   UpdateRealmEvent(&request_);
   EXPECT_EQ(RunWhile(kRealmEventWaitAfterSwitch), 3) << "only the load word's three steps";
@@ -271,7 +271,7 @@ TEST_F(RealmEventPlayerTest, ReturningToTheSnapshotOfSlotZeroStartsNoFadeIn) {
   records_[0].castLoadState = kEventCastLoaded;
   UpdateRealmEvent(&request_);
   EXPECT_EQ(request_.state, kRealmEventStartScene);
-  EXPECT_EQ(DemoFade::Get()->direction, DemoFade::kNone);
+  EXPECT_EQ(gDemoFade->direction, kDemoFadeNone);
 }
 
 TEST_F(RealmEventPlayerTest, InvalidScenesAreNeverTaken) {

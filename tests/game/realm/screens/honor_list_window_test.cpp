@@ -300,4 +300,24 @@ TEST_F(HonourListInputTest, TheTabPutsAnUnknownCategoryBackToTheFirst) {
   EXPECT_NE(list_.tab.title, nullptr);
 }
 
+// The grid shows the titles from the top row on; empty places and the
+// places past the list hide their plates, and only the cursor's plate has
+// the highlight.
+TEST_F(HonourListInputTest, TheGridHidesEmptyPlacesAndHighlightsOnlyTheCursor) {
+  Fill(0, 7);
+  list_.positionWords[kHonourListCursorWord] = 5;
+  list_.DrawContents();
+  for (int32_t k = 0; k < kHonourListVisibleRows * kHonourListColumns; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(list_.plates[k].plate.IsHidden(), k >= 7);
+    EXPECT_EQ(list_.plates[k].cursor.IsHidden(), k != 5);
+  }
+  // A top row near the end of a full list reads no item past the array.
+  Fill(1, 130);
+  list_.positionWords[kHonourListOffsetWord] = 125;
+  list_.DrawContents();
+  EXPECT_FALSE(list_.plates[4].plate.IsHidden());
+  EXPECT_TRUE(list_.plates[5].plate.IsHidden());
+}
+
 }  // namespace

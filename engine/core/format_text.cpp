@@ -262,6 +262,20 @@ struct TextListSource {
   }
 };
 
+// A format from a text table that expects numbers: the numbers in order
+// (0 once they run out), and the empty text for every "%s".
+struct ValueListSource {
+  const int32_t* values;
+  int32_t count;
+  int32_t next = 0;
+  int32_t Int() {
+    if (values == nullptr || next >= count) return 0;
+    return values[next++];
+  }
+  uint32_t Uint() { return static_cast<uint32_t>(Int()); }
+  const char* Text() { return ""; }
+};
+
 template <typename Source>
 int64_t FormatInto(FormatTextOutput& out, const char* format, Source& args) {
   int64_t total = 0;
@@ -401,6 +415,18 @@ int32_t FormatTextWithTexts(char* buffer, uint32_t size, const char* format, con
   FormatTextOutput out{buffer, size, 0};
   if (format != nullptr) {
     TextListSource source{texts, count};
+    FormatInto(out, format, source);
+  }
+  *out.cursor = '\0';
+  return static_cast<int32_t>(out.written);
+}
+
+int32_t FormatTextWithValues(char* buffer, uint32_t size, const char* format, const int32_t* values,
+                             int32_t count) {
+  if (buffer == nullptr) return 0;
+  FormatTextOutput out{buffer, size, 0};
+  if (format != nullptr) {
+    ValueListSource source{values, count};
     FormatInto(out, format, source);
   }
   *out.cursor = '\0';

@@ -32,6 +32,12 @@ int32_t FormatTextV(char* buffer, uint32_t size, const char* format, va_list arg
 // caller gave. Output as FormatText.
 int32_t FormatTextWithTexts(char* buffer, uint32_t size, const char* format, const char* const* texts,
                             int32_t count);
+// The same for a format from outside data that expects numbers: every
+// integer conversion, and a "*" width or precision, takes values[0],
+// values[1], ... in order (0 past `count`), and "%s" reads the empty text,
+// so a row that asks for a text cannot make a number into a pointer.
+int32_t FormatTextWithValues(char* buffer, uint32_t size, const char* format, const int32_t* values,
+                             int32_t count);
 
 // Formats through `out` and returns the length the conversions asked for:
 // the bytes that would have been written without the limit. The written

@@ -301,6 +301,34 @@ TEST(FormatTextTest, TableFormatsTakeOnlyTheGivenTexts) {
   EXPECT_EQ(FormatTextWithTexts(nullptr, 8, "%s", texts, 3), 0);
 }
 
+// A table row that asks for numbers gets the caller's numbers in order; a
+// row that asks for a text gets the empty text instead of a number read as
+// a pointer.
+TEST(FormatTextTest, TableFormatsTakeOnlyTheGivenValues) {
+  const int32_t values[2] = {12, -3};
+  struct Case {
+    const char* format;
+    int32_t count;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"%d/%d", 2, "12/-3"},
+      {"%d %d %d", 2, "12 -3 0"},  // more conversions than values
+      {"%s|%d|%s", 2, "|12|"},     // a text never reads a value
+      {"%*d|", 2, "          -3|"},  // "*" takes a value too
+      {"%x", 1, "c"},
+      {"%d", 0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    char buffer[32];
+    const int32_t written = FormatTextWithValues(buffer, sizeof buffer, c.format, values, c.count);
+    EXPECT_EQ(buffer[written], '\0');
+    EXPECT_STREQ(buffer, c.expected);
+  }
+  EXPECT_EQ(FormatTextWithValues(nullptr, 8, "%d", values, 2), 0);
+}
+
 // The output state belongs to the call: two threads formatting at once must
 // each get their own text, whole and in place.
 TEST(FormatTextTest, TwoThreadsFormatAtOnce) {

@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/pad_state_block.h"
+#include "game/data/state/game_singletons.h"
+#include "game/data/state/work_record28.h"
 #include "game/modes/infomenu/im_sub_menu.h"
+#include "game/ui/window.h"
+#include "tests/game/data/state/singleton_heap_fixture.h"
 
 namespace {
 
@@ -39,7 +44,6 @@ class LifeTitleTest : public ::testing::Test {
     g_ownerCalls = 0;
     g_ownerData = nullptr;
     PutCursorOn(0);
-    page_.honourList = &list_;
   }
   void TearDown() override { SetFrameRate(1); }
 
@@ -59,8 +63,8 @@ class LifeTitleTest : public ::testing::Test {
     list_.positionWords[kHonourListCursorWord] = 3;
   }
 
-  CDominyHonorListWindow list_;
   CInfoComLifeTitle page_;
+  CDominyHonorListWindow& list_ = page_.honourList;
 };
 
 TEST(SubMenuBase, StatesThatMoveHoldThePadBack) {
@@ -170,22 +174,22 @@ TEST_F(LifeTitleTest, OpeningHandsTheExplanationTheTitleUnderTheCursor) {
   for (const Case& c : cases) {
     PutCursorOn(c.cursorItem);
     page_.menuState = kSubMenuClosed;
-    page_.chosenTitle = -1;
+    page_.explain.title = -1;
     page_.Open(1, 0, 0);
-    EXPECT_EQ(page_.chosenTitle, c.chosen) << c.cursorItem;
+    EXPECT_EQ(page_.explain.title, c.chosen) << c.cursorItem;
   }
   // A cursor off the list's items chooses the first title too.
   for (int32_t cursor : {-1, 130, INT32_MAX}) {
     list_.positionWords[kHonourListCursorWord] = cursor;
     page_.menuState = kSubMenuClosed;
-    page_.chosenTitle = -1;
+    page_.explain.title = -1;
     page_.Open(1, 0, 0);
-    EXPECT_EQ(page_.chosenTitle, 0) << "cursor " << cursor;
+    EXPECT_EQ(page_.explain.title, 0) << "cursor " << cursor;
   }
-  // Without a list attached the first title is chosen.
+  // An empty list chooses the first title.
   CInfoComLifeTitle bare;
   bare.Open(1, 0, 0);
-  EXPECT_EQ(bare.chosenTitle, 0);
+  EXPECT_EQ(bare.explain.title, 0);
 }
 
 TEST_F(LifeTitleTest, TheListsDoneCallbackClosesThePageAndTellsTheOwner) {
@@ -214,17 +218,17 @@ TEST_F(LifeTitleTest, TheListsEventCallbackCancelsToTheOwnerAndFollowsTheCursor)
   PutCursorOn(77);
   for (int32_t event = -1; event <= 18; ++event) {
     SCOPED_TRACE(event);
-    page_.chosenTitle = -1;
+    page_.explain.title = -1;
     g_ownerCalls = 0;
     OnHonourListEvent(&page_, event);
     const bool follows = event == 5 || event == 6 || (event >= 13 && event <= 16);
-    EXPECT_EQ(page_.chosenTitle, follows ? 77 : -1);
+    EXPECT_EQ(page_.explain.title, follows ? 77 : -1);
     EXPECT_EQ(g_ownerCalls, event == 2 ? 1 : 0);
   }
   // A cursor off the titles chooses title 0.
   PutCursorOn(130);
   OnHonourListEvent(&page_, 14);
-  EXPECT_EQ(page_.chosenTitle, 0);
+  EXPECT_EQ(page_.explain.title, 0);
 
   // Cancel reaches the owner only when the page has user data.
   g_ownerCalls = 0;
@@ -233,6 +237,112 @@ TEST_F(LifeTitleTest, TheListsEventCallbackCancelsToTheOwnerAndFollowsTheCursor)
   EXPECT_EQ(g_ownerCalls, 0);
   EXPECT_EQ(page_.menuState, kSubMenuClosed) << "cancel does not close the page itself";
   OnHonourListEvent(nullptr, 2);
+}
+
+TEST_F(LifeTitleTest, SwitchPageLeavesTheStatesThatAlreadyGoThatWay) {
+  struct Case {
+    int32_t state, set, immediate, after;
+  };
+  const Case cases[] = {
+      {3, 1, 0, 5}, {3, 1, 1, 7}, {6, 1, 0, 5}, {5, 1, 1, 5}, {7, 1, 0, 7},
+      {7, 0, 0, 6}, {7, 0, 1, 3}, {5, 0, 0, 6}, {3, 0, 0, 3}, {6, 0, 1, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << c.state << " set " << c.set << " immediate " << c.immediate);
+    page_.menuState = c.state;
+    page_.timer = 4;
+    page_.SwitchPage(c.set, c.immediate);
+    EXPECT_EQ(page_.menuState, c.after);
+    EXPECT_EQ(page_.timer, c.after == c.state ? 4 : 0);
+  }
+}
+
+TEST_F(LifeTitleTest, SetUpChainsBothWindowsOnceAndWiresTheList) {
+  page_.SetUp();
+  page_.SetUp();
+  EXPECT_EQ(page_.next, &page_.honourList);
+  EXPECT_EQ(page_.honourList.next, &page_.explain);
+  EXPECT_EQ(page_.explain.next, nullptr);
+  EXPECT_FLOAT_EQ(page_.honourList.x, 140.0f);
+  EXPECT_FLOAT_EQ(page_.honourList.y, 111.0f);
+  EXPECT_FLOAT_EQ(page_.explain.x, 390.0f);
+  EXPECT_FLOAT_EQ(page_.explain.y, 470.0f);
+  EXPECT_EQ(page_.honourList.visibleRows, 6);
+  EXPECT_EQ(page_.explain.title, -1);
+
+  // The list's done callback closes the page; its events reach the page.
+  page_.menuState = kSubMenuOpen;
+  CallWindowCallback(&page_.honourList);
+  EXPECT_EQ(page_.menuState, kSubMenuClosing);
+  PutCursorOn(42);
+  page_.honourList.eventHandler(page_.honourList.eventTarget, 16);
+  EXPECT_EQ(page_.explain.title, 42);
+}
+
+// The page over a real title table and pad: what the player does in the
+// list shows in the explanation at once, and cancel goes back to the owner.
+class LifeTitlePlayTest : public SingletonHeapTest {
+ protected:
+  void SetUp() override {
+    SingletonHeapTest::SetUp();
+    ASSERT_TRUE(SetFrameRate(1));
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_WORK_RECORD28_TABLE));
+    WorkRecord28Table* table = GetWorkRecord28Table();
+    for (WorkRecord28& record : table->records) record.kind = -1;
+    for (int32_t t : {10, 11, 12, 13, 14, 15, 16}) table->records[t].kind = 0;
+    table->records[20].kind = 1;
+    table->records[11].valueA = 300;
+    table->records[11].valueB = 7;
+    g_ownerCalls = 0;
+    page_.SetUp();
+    page_.userData = &page_;
+    page_.callback = &CountOwner;
+    page_.Open(1, 1, 0);
+  }
+  void TearDown() override {
+    ReleaseGameSingleton(GAME_SINGLETON_WORK_RECORD28_TABLE);
+    DestroyPadStateBlock();
+  }
+  void Press(uint32_t repeat, uint32_t trigger = 0) {
+    PadStateBlock* pads = GetPadStateBlock();
+    pads->pads[0].repeat = repeat | trigger;
+    pads->pads[0].pressed = trigger;
+    page_.honourList.Run();
+  }
+
+  CInfoComLifeTitle page_;
+};
+
+TEST_F(LifeTitlePlayTest, CursorAndTabMovesReachTheExplanationAndCancelTheOwner) {
+  EXPECT_EQ(page_.menuState, kSubMenuOpen);
+  EXPECT_EQ(page_.explain.title, 10);
+  Press(0x20);
+  EXPECT_EQ(page_.explain.title, 11);
+  Press(0x40);
+  EXPECT_EQ(page_.explain.title, 16);
+  Press(0x80000);  // next category: its only title
+  EXPECT_EQ(page_.explain.title, 20);
+  Press(0x40000);
+  Press(0x40000);  // back past category 0 to the empty category 4
+  EXPECT_EQ(page_.honourList.shownRank, 4);
+  EXPECT_EQ(page_.explain.title, 0);
+  EXPECT_EQ(g_ownerCalls, 0);
+  Press(0, GetButtonMaskB(GetPadStateBlock()));
+  EXPECT_EQ(g_ownerCalls, 1);
+}
+
+// The condition text is a table row: it gets the record's two numbers, and
+// a row that asks for a text gets nothing it could follow.
+TEST_F(LifeTitlePlayTest, TheConditionTakesTheRecordsTwoNumbers) {
+  page_.explain.SetTitle(11);
+  page_.explain.condition = "%d / %d%s";
+  page_.explain.DrawContents();
+  EXPECT_STREQ(page_.explain.formatted, "300 / 7");
+  page_.explain.SetTitle(200);  // past the list: the first title
+  EXPECT_EQ(page_.explain.title, 0);
+  page_.explain.DrawContents();
+  EXPECT_STREQ(page_.explain.formatted, "0 / 0");
 }
 
 }  // namespace

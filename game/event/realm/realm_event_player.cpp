@@ -5,7 +5,6 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/actor_manager.h"
-#include "game/actor/core/actor_queries.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_sync_loads.h"
@@ -25,7 +24,7 @@ namespace {
 constexpr uint32_t kModeRealmEvent = 0x1000;
 constexpr uint32_t kModeDemoPlaying = 0x80000;
 constexpr uint32_t kModeEventRunning = 0x100000;
-// The actors' hold-word mark of an event's start.
+// The unit actors' hold-word mark of an event's start.
 constexpr uint16_t kActorMarkEventStart = 16;
 // The battle state block's option bit that lets the player keep the message
 // window across the first cast load.
@@ -324,7 +323,7 @@ void ApplyEventSwitches(const RealmEventRecord* record) {
 }
 
 void MarkEventRunning() {
-  MarkAllActors(GetActorManager(), kActorMarkEventStart);
+  if (ActorManager* manager = GetActorManager()) SetUnitActorHoldFlags(manager, kActorMarkEventStart);
   SetGameFlags(kModeEventRunning, 0);
 }
 

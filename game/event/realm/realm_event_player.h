@@ -140,7 +140,7 @@ void ApplyEventSwitches(const RealmEventRecord* record);
 inline constexpr int32_t kEventSwitchMaxEntries = 6;
 int32_t GetEventSwitchEntries(const EventCastSetHeader& header, int32_t* table,
                               int32_t (&entries)[kEventSwitchMaxEntries]);
-// Every present actor marked as under the event, and the event flag set.
+// Every present unit actor marked as under the event, and the event flag set.
 void MarkEventRunning();
 
 // ------------------------------------------------------ the cast-load wait

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
@@ -190,6 +191,28 @@ TEST_F(RealmEventPlayerTest, AnEventRunsFromTheRequestThroughTheHandOverToPlayin
   UpdateRealmEvent(&request_);
   EXPECT_EQ(request_.state, kRealmEventPlaying);
   EXPECT_FALSE(IsRealmDemoHandedOver(&request_)) << "a playing event holds the scene";
+}
+
+// The start of an event marks the unit actors (indices below 150) only: a
+// nonzero hold word keeps clone and summon actors from reporting ready, so
+// the demo actors and objects above must stay unmarked.
+TEST_F(RealmEventPlayerTest, AnEventsStartMarksTheUnitActorsOnly) {
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  // Occupied slots; the mark only tests the table entries.
+  alignas(16) static unsigned char present[16];
+  auto* actor = reinterpret_cast<CActDataBase*>(present);
+  for (int32_t index : {3, 149, 150, 300}) manager->actors[index] = actor;
+  MarkEventRunning();
+  EXPECT_EQ(manager->holdFlags[3], 16);
+  EXPECT_EQ(manager->holdFlags[149], 16);
+  EXPECT_EQ(manager->holdFlags[4], 0) << "an empty slot";
+  EXPECT_EQ(manager->holdFlags[150], 0);
+  EXPECT_EQ(manager->holdFlags[300], 0) << "a demo actor";
+  for (int32_t index : {3, 149, 150, 300}) manager->actors[index] = nullptr;
+  DestroyActorSystem();
+  MarkEventRunning();  // without a manager
+  EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeEventRunning, 0u);
 }
 
 TEST_F(RealmEventPlayerTest, WithoutSceneOperationsTheSceneNeverStarts) {

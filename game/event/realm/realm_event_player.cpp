@@ -1,5 +1,6 @@
 #include "game/event/realm/realm_event_player.h"
 
+#include <climits>
 #include <cstdint>
 
 #include "engine/core/frame_timer.h"
@@ -40,6 +41,15 @@ bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 bool KeepsRealmMusic(int32_t scene) {
   if (scene == 8 || scene == 9 || scene == 20 || scene == 29 || scene == 165) return true;
   return InRange(scene, 30, 32) || InRange(scene, 34, 41) || InRange(scene, 97, 111) || InRange(scene, 167, 170);
+}
+
+// A music time of the event data as a fade length in whole milliseconds: a
+// negative (or not-a-number) time fades at once, and a time past the 32-bit
+// range is the longest fade rather than a conversion without a result.
+int32_t WholeFadeMs(float time) {
+  if (!(time > 0.0f)) return 0;
+  if (time >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(time);
 }
 
 // A running timer loses the frame's ticks; reaching 0 or less stores 0.
@@ -260,9 +270,8 @@ void PlayRealmEventSceneMusic(DemoRequest* request, float volume) {
   params.volumeScale = 1.0f;
   params.pitch = 0.0f;
   params.startFraction = 0.0f;
-  // The fade lengths are whole milliseconds; a negative time fades at once.
-  params.fadeIn = static_cast<int32_t>(entry->timeB > 0.0f ? entry->timeB : 0.0f);
-  params.fadeOut = static_cast<int32_t>(entry->timeA > 0.0f ? entry->timeA : 0.0f);
+  params.fadeIn = WholeFadeMs(entry->timeB);
+  params.fadeOut = WholeFadeMs(entry->timeA);
   params.level0 = 1.0f;
   params.level1 = 1.0f;
   params.volume = 0.5f;

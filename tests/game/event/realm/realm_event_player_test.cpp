@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -388,6 +390,28 @@ TEST_F(RealmEventPlayerTest, ListedScenesKeepTheRealmsMusicWhenItMayBeKept) {
   PlayRealmEventSceneMusic(&request_, kRealmEventSceneVolume);
   EXPECT_EQ(request_.currentMusic, -1);
   DestroyBgmManager();
+}
+
+// The scene's music times come from the event data: whole milliseconds, a
+// negative time fades at once and a time past the 32-bit range is the
+// longest fade, never a negative one.
+TEST_F(RealmEventPlayerTest, SceneMusicTimesBecomeWholeFadeLengths) {
+  struct Case {
+    float time;
+    int32_t fade;
+  };
+  const Case cases[] = {{250.9f, 250}, {-3.0f, 0}, {0.0f, 0}, {1.0e10f, INT32_MAX}, {3.0e9f, INT32_MAX}, {NAN, 0}};
+  request_.currentScene = 3;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(CreateBgmManager());
+    scenes_[3].timeA = c.time;
+    scenes_[3].timeB = c.time;
+    PlayRealmEventSceneMusic(&request_, kRealmEventSceneVolume);
+    const BgmRequest pending = GetBgmManager()->GetTrack(0).pending;
+    EXPECT_EQ(pending.number, 12);
+    EXPECT_EQ(pending.fadeIn, c.fade) << c.time;
+    DestroyBgmManager();
+  }
 }
 
 TEST(RealmEventSwitchTest, CastSetHeadersNameTheirSwitches) {

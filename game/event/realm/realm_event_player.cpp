@@ -99,6 +99,10 @@ void EnablePadInput(bool buttons) {
 void StartScene(DemoRequest* request) {
   request->lastAnswer = 0;
   const RealmEventSceneOps& ops = request->ops;
+  // The loader's request can reach this state before the entry load job has
+  // started a scene; without a record there is no cast to place, and the
+  // start moves the state on when it comes.
+  if (request->current == nullptr) return;
   if (ops.beginPlayback == nullptr || !ops.beginPlayback(request->current)) return;
   if (ops.updateCast != nullptr) ops.updateCast(request);
   PlayRealmEventSceneMusic(request, kRealmEventSceneVolume);

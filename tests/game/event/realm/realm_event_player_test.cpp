@@ -225,6 +225,24 @@ TEST_F(RealmEventPlayerTest, WithoutSceneOperationsTheSceneNeverStarts) {
   EXPECT_EQ(request_.state, kRealmEventStartScene);
 }
 
+// The loader's request runs ahead of the scene's start: the player reaches
+// the scene start before the entry load job has chosen a record. It waits
+// there without handing a missing record to the cast, and the start that
+// follows takes over.
+TEST_F(RealmEventPlayerTest, ASceneWithoutARecordWaitsForTheStart) {
+  log_.ready = true;
+  request_.state = kRealmEventRequested;
+  for (int32_t i = 0; i < 5; ++i) UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventStartScene);
+  EXPECT_EQ(log_.begins, 0) << "no record to place";
+  request_.requestedScene = 3;
+  EXPECT_EQ(StartRealmEventScene(&request_), 3);
+  RunWhile(kRealmEventWaitFirstCast);
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventPlaying);
+  EXPECT_EQ(log_.begins, 1);
+}
+
 TEST_F(RealmEventPlayerTest, TheFirstCastWaitHoldsForAPlayingDemoAndAPreparingEventScene) {
   request_.requestedScene = 3;
   StartRealmEventScene(&request_);

@@ -391,13 +391,6 @@ int32_t HoldPlayer0Actor() {
   return index;
 }
 
-void MarkAllActors(ActorManager* manager, uint16_t flag) {
-  if (manager == nullptr) return;
-  for (int32_t index = 0; index < kActorSlotCount; ++index) {
-    if (ActorAtIndex(manager, index) != nullptr) manager->holdFlags[index] |= flag;
-  }
-}
-
 // --------------------------------------------------------------- commands
 
 namespace {

@@ -195,9 +195,6 @@ bool IsOtherPlayerMountId(int32_t player, int32_t id);
 bool IsPlayer0LinkedToPlayer1();
 // Sets hold flag 0x2 of player 0's actor; its index, -1 without one.
 int32_t HoldPlayer0Actor();
-// ORs `flag` into the hold word of every present actor (an event marks its
-// start with 16 and its end with 32). Nothing without a manager.
-void MarkAllActors(ActorManager* manager, uint16_t flag);
 
 // --------------------------------------------------------------- commands
 

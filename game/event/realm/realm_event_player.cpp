@@ -1,11 +1,11 @@
 #include "game/event/realm/realm_event_player.h"
 
+#include <climits>
 #include <cstdint>
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/actor_manager.h"
-#include "game/actor/core/actor_queries.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_sync_loads.h"
@@ -25,7 +25,7 @@ namespace {
 constexpr uint32_t kModeRealmEvent = 0x1000;
 constexpr uint32_t kModeDemoPlaying = 0x80000;
 constexpr uint32_t kModeEventRunning = 0x100000;
-// The actors' hold-word mark of an event's start.
+// The unit actors' hold-word mark of an event's start.
 constexpr uint16_t kActorMarkEventStart = 16;
 // The battle state block's option bit that lets the player keep the message
 // window across the first cast load.
@@ -41,6 +41,15 @@ bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 bool KeepsRealmMusic(int32_t scene) {
   if (scene == 8 || scene == 9 || scene == 20 || scene == 29 || scene == 165) return true;
   return InRange(scene, 30, 32) || InRange(scene, 34, 41) || InRange(scene, 97, 111) || InRange(scene, 167, 170);
+}
+
+// A music time of the event data as a fade length in whole milliseconds: a
+// negative (or not-a-number) time fades at once, and a time past the 32-bit
+// range is the longest fade rather than a conversion without a result.
+int32_t WholeFadeMs(float time) {
+  if (!(time > 0.0f)) return 0;
+  if (time >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(time);
 }
 
 // A running timer loses the frame's ticks; reaching 0 or less stores 0.
@@ -90,6 +99,10 @@ void EnablePadInput(bool buttons) {
 void StartScene(DemoRequest* request) {
   request->lastAnswer = 0;
   const RealmEventSceneOps& ops = request->ops;
+  // The loader's request can reach this state before the entry load job has
+  // started a scene; without a record there is no cast to place, and the
+  // start moves the state on when it comes.
+  if (request->current == nullptr) return;
   if (ops.beginPlayback == nullptr || !ops.beginPlayback(request->current)) return;
   if (ops.updateCast != nullptr) ops.updateCast(request);
   PlayRealmEventSceneMusic(request, kRealmEventSceneVolume);
@@ -261,9 +274,8 @@ void PlayRealmEventSceneMusic(DemoRequest* request, float volume) {
   params.volumeScale = 1.0f;
   params.pitch = 0.0f;
   params.startFraction = 0.0f;
-  // The fade lengths are whole milliseconds; a negative time fades at once.
-  params.fadeIn = static_cast<int32_t>(entry->timeB > 0.0f ? entry->timeB : 0.0f);
-  params.fadeOut = static_cast<int32_t>(entry->timeA > 0.0f ? entry->timeA : 0.0f);
+  params.fadeIn = WholeFadeMs(entry->timeB);
+  params.fadeOut = WholeFadeMs(entry->timeA);
   params.level0 = 1.0f;
   params.level1 = 1.0f;
   params.volume = 0.5f;
@@ -324,7 +336,7 @@ void ApplyEventSwitches(const RealmEventRecord* record) {
 }
 
 void MarkEventRunning() {
-  MarkAllActors(GetActorManager(), kActorMarkEventStart);
+  if (ActorManager* manager = GetActorManager()) SetUnitActorHoldFlags(manager, kActorMarkEventStart);
   SetGameFlags(kModeEventRunning, 0);
 }
 

@@ -54,7 +54,7 @@ struct DemoRequest;
 // The operations of a scene's cast, steps and camera that the state
 // machine drives; its creator gives them. A null member is skipped, but a
 // null beginPlayback reports not ready: a scene never plays without its
-// cast placed.
+// cast placed. beginPlayback is never given a null record.
 struct RealmEventSceneOps {
   // Places the record's cast for playback; false while not ready.
   bool (*beginPlayback)(RealmEventRecord* record) = nullptr;
@@ -140,7 +140,7 @@ void ApplyEventSwitches(const RealmEventRecord* record);
 inline constexpr int32_t kEventSwitchMaxEntries = 6;
 int32_t GetEventSwitchEntries(const EventCastSetHeader& header, int32_t* table,
                               int32_t (&entries)[kEventSwitchMaxEntries]);
-// Every present actor marked as under the event, and the event flag set.
+// Every present unit actor marked as under the event, and the event flag set.
 void MarkEventRunning();
 
 // ------------------------------------------------------ the cast-load wait

@@ -327,12 +327,6 @@ TEST_F(ActorQueriesTest, PlayerQueriesReadTheCameraSlotsInTheCameraMode) {
   EXPECT_FALSE(IsPlayer0LinkedToPlayer1());
   EXPECT_EQ(HoldPlayer0Actor(), 3);
   EXPECT_EQ(manager_->holdFlags[3] & 0x2, 0x2);
-  // An event's mark reaches every present actor and nothing else.
-  MarkAllActors(manager_, 16);
-  EXPECT_EQ(manager_->holdFlags[3], 0x2 | 16);
-  EXPECT_EQ(manager_->holdFlags[4], 16);
-  EXPECT_EQ(manager_->holdFlags[5], 0);
-  MarkAllActors(nullptr, 32);
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
@@ -192,12 +195,52 @@ TEST_F(RealmEventPlayerTest, AnEventRunsFromTheRequestThroughTheHandOverToPlayin
   EXPECT_FALSE(IsRealmDemoHandedOver(&request_)) << "a playing event holds the scene";
 }
 
+// The start of an event marks the unit actors (indices below 150) only: a
+// nonzero hold word keeps clone and summon actors from reporting ready, so
+// the demo actors and objects above must stay unmarked.
+TEST_F(RealmEventPlayerTest, AnEventsStartMarksTheUnitActorsOnly) {
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  // Occupied slots; the mark only tests the table entries.
+  alignas(16) static unsigned char present[16];
+  auto* actor = reinterpret_cast<CActDataBase*>(present);
+  for (int32_t index : {3, 149, 150, 300}) manager->actors[index] = actor;
+  MarkEventRunning();
+  EXPECT_EQ(manager->holdFlags[3], 16);
+  EXPECT_EQ(manager->holdFlags[149], 16);
+  EXPECT_EQ(manager->holdFlags[4], 0) << "an empty slot";
+  EXPECT_EQ(manager->holdFlags[150], 0);
+  EXPECT_EQ(manager->holdFlags[300], 0) << "a demo actor";
+  for (int32_t index : {3, 149, 150, 300}) manager->actors[index] = nullptr;
+  DestroyActorSystem();
+  MarkEventRunning();  // without a manager
+  EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeEventRunning, 0u);
+}
+
 TEST_F(RealmEventPlayerTest, WithoutSceneOperationsTheSceneNeverStarts) {
   request_.ops = RealmEventSceneOps{};
   request_.state = kRealmEventStartScene;
   request_.current = &records_[0];
   for (int32_t i = 0; i < 3; ++i) UpdateRealmEvent(&request_);
   EXPECT_EQ(request_.state, kRealmEventStartScene);
+}
+
+// The loader's request runs ahead of the scene's start: the player reaches
+// the scene start before the entry load job has chosen a record. It waits
+// there without handing a missing record to the cast, and the start that
+// follows takes over.
+TEST_F(RealmEventPlayerTest, ASceneWithoutARecordWaitsForTheStart) {
+  log_.ready = true;
+  request_.state = kRealmEventRequested;
+  for (int32_t i = 0; i < 5; ++i) UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventStartScene);
+  EXPECT_EQ(log_.begins, 0) << "no record to place";
+  request_.requestedScene = 3;
+  EXPECT_EQ(StartRealmEventScene(&request_), 3);
+  RunWhile(kRealmEventWaitFirstCast);
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventPlaying);
+  EXPECT_EQ(log_.begins, 1);
 }
 
 TEST_F(RealmEventPlayerTest, TheFirstCastWaitHoldsForAPlayingDemoAndAPreparingEventScene) {
@@ -365,6 +408,28 @@ TEST_F(RealmEventPlayerTest, ListedScenesKeepTheRealmsMusicWhenItMayBeKept) {
   PlayRealmEventSceneMusic(&request_, kRealmEventSceneVolume);
   EXPECT_EQ(request_.currentMusic, -1);
   DestroyBgmManager();
+}
+
+// The scene's music times come from the event data: whole milliseconds, a
+// negative time fades at once and a time past the 32-bit range is the
+// longest fade, never a negative one.
+TEST_F(RealmEventPlayerTest, SceneMusicTimesBecomeWholeFadeLengths) {
+  struct Case {
+    float time;
+    int32_t fade;
+  };
+  const Case cases[] = {{250.9f, 250}, {-3.0f, 0}, {0.0f, 0}, {1.0e10f, INT32_MAX}, {3.0e9f, INT32_MAX}, {NAN, 0}};
+  request_.currentScene = 3;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(CreateBgmManager());
+    scenes_[3].timeA = c.time;
+    scenes_[3].timeB = c.time;
+    PlayRealmEventSceneMusic(&request_, kRealmEventSceneVolume);
+    const BgmRequest pending = GetBgmManager()->GetTrack(0).pending;
+    EXPECT_EQ(pending.number, 12);
+    EXPECT_EQ(pending.fadeIn, c.fade) << c.time;
+    DestroyBgmManager();
+  }
 }
 
 TEST(RealmEventSwitchTest, CastSetHeadersNameTheirSwitches) {

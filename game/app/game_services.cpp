@@ -70,6 +70,7 @@
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_ground_sounds.h"
+#include "game/stage/stage_maps.h"
 #include "game/stage/stage_material_shading.h"
 #include "game/stage/stage_object_submit.h"
 #include "game/stage/stage_object_set.h"
@@ -928,6 +929,15 @@ void InstallGameServices(GameSystem* system) {
   // closes; the battle snapshot and the object spawn read the item table.
   g_actor.isEffectCellBlocked = &IsEffectSquareBlocked;
   g_actor.objectTypeWords = &ObjectTypeWords;
+  // The actor shader entries bind the active stage set's environment map
+  // context and its pattern map's entry 0 at frame value 1.0.
+  g_actor.stageSetTextureContext = []() -> hxgl::CDX9TexContext* {
+    const StageEnvMap* map = GetCurStageSetSlot2();
+    return map != nullptr ? map->context : nullptr;
+  };
+  g_actor.applyStagePattern = [](hxgl::CShader* shader) {
+    SetPatternMapParams(1.0f, GetCurStageSetSlot3(), 0, shader);
+  };
   g_actor.savedObjectType = &SavedObjectType;
   g_actor.splitViewOn = [] {
     const RenderMgr* manager = GetRenderMgr();

@@ -516,7 +516,8 @@ struct ActorServices {
   void (*releaseStageEnvId)(int32_t id) = [](int32_t) {};
   // The current stage set's texture context (null without one) and the
   // application of its pattern entry 0 to a shader at frame value 1.0
-  // (nothing without a pattern). Awaits the stage sets.
+  // (nothing without a pattern). Production: the active stage set's
+  // environment and pattern maps.
   hxgl::CDX9TexContext* (*stageSetTextureContext)() = []() -> hxgl::CDX9TexContext* { return nullptr; };
   // The active stage set's flag word; 0x80 keeps the resident weapon row
   // 4,934 loaded. Awaits the stage sets: 0.

@@ -45,6 +45,7 @@
 #include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_ground_sounds.h"
 #include "game/stage/stage_heights.h"
+#include "game/stage/stage_maps.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/render/frame/shadow_caster_list.h"
@@ -339,6 +340,16 @@ TEST(GameServices, TheActorsEffectSquaresObjectTypesAndCameraSlotsAnswerFromThei
     for (const Case& c : cases) EXPECT_EQ(actor.isEffectCellBlocked(c.x, c.z), c.blocked) << c.x << ", " << c.z;
     stage.layout.bitMaps = nullptr;
     EXPECT_FALSE(actor.isEffectCellBlocked(500.0f, 750.0f)) << "a layout without maps blocks nothing";
+    // The shader entries' texture context is the active set's environment
+    // map's; without a map there is none, and no pattern is applied.
+    EXPECT_EQ(actor.stageSetTextureContext(), nullptr);
+    StageEnvMap envMap;
+    envMap.context = reinterpret_cast<hxgl::CDX9TexContext*>(&envMap);  // compared, never used
+    stage.root.sets[0].envMap = &envMap;
+    EXPECT_EQ(actor.stageSetTextureContext(), envMap.context);
+    stage.root.sets[0].envMap = nullptr;
+    EXPECT_NE(actor.applyStagePattern, ActorServices{}.applyStagePattern);
+    actor.applyStagePattern(nullptr);
   }
 
   ASSERT_TRUE(AllocateItemTable());

@@ -3,8 +3,11 @@
 
 // Sections: the shell's own answers, the sets, installing and removing.
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_tex_context.h"
@@ -12,6 +15,8 @@
 #include "game/actor/action/action_services.h"
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/status/act_module_status_item.h"
+#include "game/data/state/item_record.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/core/act_module_input_base.h"
@@ -65,6 +70,7 @@
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_ground_sounds.h"
+#include "game/stage/stage_maps.h"
 #include "game/stage/stage_material_shading.h"
 #include "game/stage/stage_object_submit.h"
 #include "game/stage/stage_object_set.h"
@@ -179,6 +185,63 @@ bool CameraSlotEyeFloats(int64_t slot, float* out, int32_t count) {
   out[2] = eye.z;
   if (count == 4) out[3] = 1.0f;
   return true;
+}
+
+// Camera slot 0 or 1 as the actors' player queries read it in the camera
+// mode: the point the slot looks at, its angles (pitch, yaw, roll; the
+// second is the facing) and the yaw as the facing. The copy is refreshed
+// on every call, on the thread that moves the cameras, so a caller reads
+// the slot as it stands.
+const ActorCameraSlot* ActorCameraSlotOf(int32_t player) {
+  static ActorCameraSlot copies[kCameraSlotCount];
+  const CView* view = CameraSlot(player);
+  if (view == nullptr) return nullptr;
+  ActorCameraSlot& copy = copies[player];
+  copy.position = view->params.target;
+  copy.rotation = hxgl::S_VECTOR4{view->orientation[0], view->orientation[1], view->orientation[2], 0.0f};
+  copy.facing = view->orientation[1];
+  return &copy;
+}
+
+// The stage layout's placement map (one bit per 250-unit square) marks the
+// square under x and z. A point that is not a number counts as blocked, so
+// no effect is placed there; far points read the map's edge.
+bool IsEffectSquareBlocked(float x, float z) {
+  if (!std::isfinite(x) || !std::isfinite(z)) return true;
+  const auto square = [](float v) {
+    constexpr float kSquare = 250.0f;
+    constexpr float kFar = 1.0e8f;
+    return static_cast<int32_t>(std::max(-kFar, std::min(v, kFar)) / kSquare);
+  };
+  return TestStageBitMap0(square(z), square(x));
+}
+
+// The object type table is the item table: 83 records of ten 16-bit words
+// (the record's in-memory layout is its saved one).
+bool ObjectTypeWords(int32_t type, int16_t out[10]) {
+  static_assert(sizeof(ItemRecord) == 10 * sizeof(int16_t));
+  ItemTable* table = GetItemTable();
+  const ItemRecord* record = table != nullptr ? GetItemRecord(table, type) : nullptr;
+  if (record == nullptr || out == nullptr) return false;
+  std::memcpy(out, record, sizeof(ItemRecord));
+  return true;
+}
+
+// The object type an item or dropped weapon is saved under: its item
+// record number, when that record names an item (effect kind 0..23) or a
+// weapon (0..4,943); -1 for any other actor or record.
+int32_t SavedObjectType(CActDataBase* actor) {
+  constexpr int32_t kFirstItemKind = 122;
+  constexpr int32_t kLastItemKind = 126;
+  CActModuleStatusBase* status = actor != nullptr ? actor->GetStatus() : nullptr;
+  if (status == nullptr || status->kind < kFirstItemKind || status->kind > kLastItemKind) return -1;
+  const int32_t type = static_cast<CActModuleStatusItem*>(status)->itemId;
+  ItemTable* table = GetItemTable();
+  const ItemRecord* record = table != nullptr ? GetItemRecord(table, type) : nullptr;
+  if (record == nullptr) return -1;
+  const bool item = record->effectKind >= 0 && record->effectKind <= 23;
+  const bool weapon = record->weapon >= 0 && record->weapon <= 4943;
+  return item || weapon ? type : -1;
 }
 
 // An actor's point as the sound layer takes it.
@@ -861,6 +924,21 @@ void InstallGameServices(GameSystem* system) {
     *out = view->params.target;
     return true;
   };
+  g_actor.cameraSlot = &ActorCameraSlotOf;
+  // The timed effects place no effect point on a square the stage layout
+  // closes; the battle snapshot and the object spawn read the item table.
+  g_actor.isEffectCellBlocked = &IsEffectSquareBlocked;
+  g_actor.objectTypeWords = &ObjectTypeWords;
+  // The actor shader entries bind the active stage set's environment map
+  // context and its pattern map's entry 0 at frame value 1.0.
+  g_actor.stageSetTextureContext = []() -> hxgl::CDX9TexContext* {
+    const StageEnvMap* map = GetCurStageSetSlot2();
+    return map != nullptr ? map->context : nullptr;
+  };
+  g_actor.applyStagePattern = [](hxgl::CShader* shader) {
+    SetPatternMapParams(1.0f, GetCurStageSetSlot3(), 0, shader);
+  };
+  g_actor.savedObjectType = &SavedObjectType;
   g_actor.splitViewOn = [] {
     const RenderMgr* manager = GetRenderMgr();
     return manager != nullptr && manager->splitView != 0;

@@ -306,12 +306,12 @@ struct ActorServices {
   // when none. Awaits the edit-mode screens.
   int32_t (*selectedEditNumber)() = []() -> int32_t { return -1; };
 
-  // ---- character data (awaits the game data's officer tables)
-  // The 36 16-bit words of officer `character`'s master row; false, out
-  // untouched, for no such row.
+  // ---- character data (the resource library installs the first two)
+  // The 36 16-bit words of officer `character`'s master row (its character
+  // record); false, out untouched, for no such row.
   bool (*officerMasterWords)(int32_t character, int16_t out[36]) = [](int32_t, int16_t*) { return false; };
-  // The percentage of entry 0..467 of the game data's body scale table;
-  // false without one.
+  // The percentage of entry 0..467 of the body scale table (the edit
+  // data's scale table); false without one.
   bool (*bodyScalePercent)(int32_t index, int16_t* out) = [](int32_t, int16_t*) { return false; };
   // The record flag (bit value 2 of the first byte) of the game's
   // 216-byte character record `record`; false for no such record.
@@ -516,7 +516,8 @@ struct ActorServices {
   void (*releaseStageEnvId)(int32_t id) = [](int32_t) {};
   // The current stage set's texture context (null without one) and the
   // application of its pattern entry 0 to a shader at frame value 1.0
-  // (nothing without a pattern). Awaits the stage sets.
+  // (nothing without a pattern). Production: the active stage set's
+  // environment and pattern maps.
   hxgl::CDX9TexContext* (*stageSetTextureContext)() = []() -> hxgl::CDX9TexContext* { return nullptr; };
   // The active stage set's flag word; 0x80 keeps the resident weapon row
   // 4,934 loaded. Awaits the stage sets: 0.
@@ -787,7 +788,8 @@ struct ActorServices {
   void (*spawnActorEffectDirected)(int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase* towards) =
       [](int32_t, const hxgl::S_VECTOR4*, CActDataBase*) {};
   // The stage's blocked-cell map (250-unit cells) marks the cell under the
-  // point. Awaits the stage: nothing is blocked.
+  // point. Production: the active layout's placement map (TestStageBitMap0);
+  // default: nothing is blocked.
   bool (*isEffectCellBlocked)(float x, float z) = [](float, float) { return false; };
   // The battle data's army 0..249 and base 0..19 records; false (out
   // untouched) without one. The battle scene installs them while a battle
@@ -799,8 +801,9 @@ struct ActorServices {
   // FindNearestBaseByRoute: the base 0..19 nearest to the node along the
   // routes; 20 when none qualifies.
   int32_t (*nearestBaseByRoute)(int32_t node) = [](int32_t) -> int32_t { return 20; };
-  // The render manager's camera slot of player 0 or 1 (the slot lives as
-  // long as the render manager); null without one. Awaits the camera views.
+  // The render manager's camera slot of player 0 or 1 as it stands at the
+  // call; null without one. Production: the render manager's camera slots
+  // (position: the point the slot looks at).
   const ActorCameraSlot* (*cameraSlot)(int32_t player) = [](int32_t) -> const ActorCameraSlot* { return nullptr; };
 
   // ---- the character-resource loader's neighbours
@@ -898,13 +901,14 @@ struct ActorServices {
   int32_t (*playerCount)() = []() -> int32_t { return 0; };
   // The object type 0..82 a stage object actor (slots 1,702..1,801) is
   // saved under; -1 when its type names neither an item nor a weapon in the
-  // object type table. Awaits the object type table: nothing is saved.
+  // object type table. Production: the game state's item table; default:
+  // nothing is saved.
   int32_t (*savedObjectType)(CActDataBase* actor) = [](CActDataBase*) -> int32_t { return -1; };
   // The ten 16-bit words of object type 0..82 in the object type table;
   // false, out untouched, for no such type. The object spawn reads word 4
   // (above 23: a weapon, not an item) and word 6 (the weapon record).
-  // Awaits the object type table: every type reads as none, and spawns an
-  // item.
+  // Production: the game state's item table; default: every type reads as
+  // none, and spawns an item.
   bool (*objectTypeWords)(int32_t type, int16_t out[10]) = [](int32_t, int16_t*) { return false; };
   // The signed class byte of weapon type 0..124 in the actor resource set's
   // weapon type table; false without one. A class of 7 or less gives a

@@ -214,14 +214,18 @@ int32_t GetEditOfficerVoiceId(int32_t officerLink, bool useSetting, bool remap) 
   return voice;
 }
 
-float GetEditScaleFactor(int32_t index) {
+bool GetEditScalePercent(int32_t index, int16_t* out) {
   EditWorkBlockView block{};
-  if (!GetEditWorkBlock(&block) || block.scaleBytes == nullptr || index < 0 ||
+  if (out == nullptr || !GetEditWorkBlock(&block) || block.scaleBytes == nullptr || index < 0 ||
       index >= block.scaleCount || block.scaleStride < static_cast<int32_t>(sizeof(int16_t))) {
-    return 1.0f;
+    return false;
   }
+  std::memcpy(out, block.scaleBytes + static_cast<int64_t>(index) * block.scaleStride, sizeof(*out));
+  return true;
+}
+
+float GetEditScaleFactor(int32_t index) {
   int16_t percent = 0;
-  std::memcpy(&percent, block.scaleBytes + static_cast<int64_t>(index) * block.scaleStride, sizeof(percent));
-  if (percent <= 0) return 1.0f;
+  if (!GetEditScalePercent(index, &percent) || percent <= 0) return 1.0f;
   return 1.0f / (static_cast<float>(percent) / 100.0f);
 }

@@ -25,6 +25,10 @@ int32_t GetEditPartRow(int32_t partType, int32_t editIndex, bool current);
 // 189..228 go through the remap table. -1 when none.
 int32_t GetEditOfficerVoiceId(int32_t officerLink, bool useSetting, bool remap);
 
+// The stored size percentage of entry 0..467 of the edit data's scale
+// table (the first signed 16-bit value of the entry); false, out untouched,
+// without the table or the entry.
+bool GetEditScalePercent(int32_t index, int16_t* out);
 // The factor a stored size percentage stands for: 100 / percentage. 1.0
 // for a missing entry or a percentage that is not positive.
 float GetEditScaleFactor(int32_t index);

@@ -1,5 +1,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 
+#include <cstring>
+
 #include "engine/core/memory/program_heap.h"
 #include "engine/scene/scene.h"
 #include "engine/gfx/dx9_tex_context.h"
@@ -375,6 +377,16 @@ void InstallActorResourceServices(ActorServices* services) {
   // wears an edit appearance.
   services->isSpecialCharaRsc = [](int32_t character) {
     return IsArmsRscChara(character) || IsAnimalRscChara(character) || IsRandomRscChara(character);
+  };
+  // The body heights' scale table is the edit data's scale table; a
+  // character's master row is its 72-byte character record, word by word.
+  services->bodyScalePercent = &GetEditScalePercent;
+  services->officerMasterWords = [](int32_t character, int16_t out[36]) {
+    static_assert(sizeof(CharacterRecord) == 36 * sizeof(int16_t));
+    const CharacterRecord* row = CharaRow(character);
+    if (row == nullptr || out == nullptr) return false;
+    std::memcpy(out, row, sizeof(CharacterRecord));
+    return true;
   };
   services->extraPartScale = [](int32_t character, int32_t part) {
     const CharacterRecord* row = CharaRow(character);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/scene/terrain/terrain_services.h"
@@ -18,6 +23,10 @@
 #include "game/app/ui_colour_tables.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/animal_record.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/item_record.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/status/act_module_status_item.h"
 #include "game/data/state/battle_item_effects.h"
 #include "game/data/state/state_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -36,6 +45,7 @@
 #include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_ground_sounds.h"
 #include "game/stage/stage_heights.h"
+#include "game/stage/stage_maps.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/render/frame/shadow_caster_list.h"
@@ -300,6 +310,107 @@ TEST(GameServices, TheActorsCameraHooksReadTheRenderManagersSlots) {
   EXPECT_FALSE(GetActorServices().splitViewOn());
   manager->splitView = 1;
   EXPECT_TRUE(GetActorServices().splitViewOn());
+  DestroyRenderMgr();
+  RemoveGameServices();
+}
+
+// The timed effects, the battle snapshot, the object spawn and the camera
+// mode's player queries answer from their owners once the shell is in: the
+// layout's placement map, the item table, the render manager's slots and
+// the character records.
+TEST(GameServices, TheActorsEffectSquaresObjectTypesAndCameraSlotsAnswerFromTheirOwners) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const ActorServices& actor = GetActorServices();
+  {
+    StageLayoutFixture stage;
+    ASSERT_TRUE(stage.Make(4, 4));
+    static uint8_t maps[kStageBitMapBytes];
+    std::fill(std::begin(maps), std::end(maps), uint8_t{0});
+    const uint32_t bit = 3u * kStageBitMap0Side + 2u;  // square x 2, z 3
+    maps[kStageBitMap0Offset + bit / 8] = static_cast<uint8_t>(1u << (bit % 8));
+    stage.layout.bitMaps = maps;
+    struct Case {
+      float x, z;
+      bool blocked;
+    };
+    const Case cases[] = {{500.0f, 750.0f, true},  {749.9f, 999.9f, true}, {750.0f, 750.0f, false},
+                          {500.0f, 1000.0f, false}, {0.0f, 0.0f, false},    {std::nanf(""), 0.0f, true}};
+    for (const Case& c : cases) EXPECT_EQ(actor.isEffectCellBlocked(c.x, c.z), c.blocked) << c.x << ", " << c.z;
+    stage.layout.bitMaps = nullptr;
+    EXPECT_FALSE(actor.isEffectCellBlocked(500.0f, 750.0f)) << "a layout without maps blocks nothing";
+    // The shader entries' texture context is the active set's environment
+    // map's; without a map there is none, and no pattern is applied.
+    EXPECT_EQ(actor.stageSetTextureContext(), nullptr);
+    StageEnvMap envMap;
+    envMap.context = reinterpret_cast<hxgl::CDX9TexContext*>(&envMap);  // compared, never used
+    stage.root.sets[0].envMap = &envMap;
+    EXPECT_EQ(actor.stageSetTextureContext(), envMap.context);
+    stage.root.sets[0].envMap = nullptr;
+    EXPECT_NE(actor.applyStagePattern, ActorServices{}.applyStagePattern);
+    actor.applyStagePattern(nullptr);
+  }
+
+  ASSERT_TRUE(AllocateItemTable());
+  ItemTable* items = GetItemTable();
+  ResetItemTable(items);
+  ASSERT_TRUE(PlaceWeaponItem(items, 20, 4000));
+  int16_t words[10] = {};
+  ASSERT_TRUE(actor.objectTypeWords(20, words));
+  EXPECT_EQ(words[2], 9) << "the effect kind";
+  EXPECT_EQ(words[6], 4000) << "the weapon record";
+  EXPECT_FALSE(actor.objectTypeWords(83, words));
+
+  // An item actor is saved under its record when the record names an item
+  // or a weapon; a cleared record names neither.
+  const uint32_t bytes = actor.kindSize(122);
+  ASSERT_GT(bytes, 0u);
+  std::vector<std::max_align_t> block(bytes / sizeof(std::max_align_t) + 1);
+  CActDataBase* object = actor.constructKind(122, block.data());
+  ASSERT_NE(object, nullptr);
+  object->GetStatus()->kind = 122;
+  auto* status = static_cast<CActModuleStatusItem*>(object->GetStatus());
+  status->itemId = 20;
+  EXPECT_EQ(actor.savedObjectType(object), 20);
+  status->itemId = 21;
+  EXPECT_EQ(actor.savedObjectType(object), -1) << "a record without item or weapon";
+  status->itemId = 20;
+  object->GetStatus()->kind = 107;
+  EXPECT_EQ(actor.savedObjectType(object), -1) << "not an item actor";
+  EXPECT_EQ(actor.savedObjectType(nullptr), -1);
+  object->~CActDataBase();
+  ReleaseItemTable();
+  EXPECT_FALSE(actor.objectTypeWords(20, words)) << "no table";
+
+  // The character record word by word.
+  ASSERT_TRUE(AllocateCharacterTable());
+  CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), 7);
+  ASSERT_NE(row, nullptr);
+  row->lookWords[1] = 321;
+  int16_t master[36] = {};
+  ASSERT_TRUE(actor.officerMasterWords(7, master));
+  EXPECT_EQ(master[9], 321);
+  EXPECT_FALSE(actor.officerMasterWords(kCharacterCount, master));
+  ReleaseCharacterTable();
+
+  // Camera slot 1 as the player queries read it.
+  if (GetRenderMgr() != nullptr) DestroyRenderMgr();
+  EXPECT_EQ(actor.cameraSlot(0), nullptr) << "no manager";
+  constexpr uint32_t kSlotHeapBytes = 1u << 20;
+  alignas(16) static uint8_t slotHeap[kSlotHeapBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(slotHeap, kSlotHeapBytes));
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  manager->cameraSlots[1].params.target = {7.0f, 8.0f, 9.0f, 1.0f};
+  manager->cameraSlots[1].orientation[0] = 0.25f;
+  manager->cameraSlots[1].orientation[1] = 1.5f;
+  const ActorCameraSlot* slot = actor.cameraSlot(1);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->position.z, 9.0f);
+  EXPECT_EQ(slot->rotation.y, 1.5f);
+  EXPECT_EQ(slot->facing, 1.5f);
+  EXPECT_EQ(actor.cameraSlot(2), nullptr);
   DestroyRenderMgr();
   RemoveGameServices();
 }

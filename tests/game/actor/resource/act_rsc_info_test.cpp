@@ -215,6 +215,18 @@ TEST_F(RscInfoTest, ScaleFactorsAreReciprocalPercentages) {
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(services.extraPartScale(c.character, c.part), c.scale) << c.character << " " << c.part;
   }
+  // The body heights read the stored percentages of the same table, and
+  // the character's row word by word (its extra parts are words 8..11).
+  int16_t percent = -1;
+  ASSERT_TRUE(services.bodyScalePercent(3, &percent));
+  EXPECT_EQ(percent, 200);
+  EXPECT_FALSE(services.bodyScalePercent(-1, &percent));
+  EXPECT_FALSE(services.bodyScalePercent(468, &percent));
+  int16_t words[36] = {};
+  ASSERT_TRUE(services.officerMasterWords(903, words));
+  EXPECT_EQ(words[8], 3);
+  EXPECT_EQ(words[10], 468);
+  EXPECT_FALSE(services.officerMasterWords(2360, words));
 }
 
 // ------------------------------------------------------------- matching

@@ -7,7 +7,6 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/alloc_tag.h"
-#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_manager.h"
@@ -163,14 +162,6 @@ void RunListPass(DemoResourceRegistry* r, uint8_t* running, DemoIdList<N>* hande
   EndPass(r, running, handed, kept);
 }
 
-// The current entry's actor-resource track count, read under its lock.
-uint32_t CurrentGroupCount() {
-  DemoSceneEntry* entry = GetDemoCurrentEntry();
-  if (entry == nullptr || !IsPerDemoId(DemoRequestedDemoId)) return 0;
-  LockOrGlobalScope hold(entry->lock);
-  return entry->actorResourceCount;
-}
-
 // Sizes the groups of list B from pack B; false disables list B.
 bool SizeDemoGroups(DemoResourceRegistry* r) {
   const uint32_t count = r->packB.GetSubFileCount();
@@ -274,7 +265,7 @@ bool LoadDemoEntryResources(DemoResourceRegistry* registry) {
     InitRscEntryList(&r.listA, std::min<uint32_t>(r.packA.GetSubFileCount(), 0xFFFFu));
   }
   r.packB.Release();
-  r.groupCount = CurrentGroupCount();
+  r.groupCount = GetDemoCurEntryActorResourceCount();
   bool listB = r.packB.LoadOffsetTable(kDemoPackBFileBaseId + demoId, r.allocator);
   if (listB && r.groupCount != 0) listB = SizeDemoGroups(registry);
   {

@@ -58,8 +58,8 @@ DemoSceneEntry* GetDemoCurrentEntry();
 void* GetDemoActorResource(int32_t actorCode);
 // The demo id of the current entry; -1 without a scene or current entry.
 int32_t GetDemoCurEntryDemoId();
-// The current entry's actor-resource track count; 0 without a current
-// entry or when DemoRequestedDemoId is above 39.
+// The current entry's actor-resource track count, read under the entry's
+// lock; 0 without a current entry or when DemoRequestedDemoId is above 39.
 uint32_t GetDemoCurEntryActorResourceCount();
 // The officer of cast slot `slot`; -1 for slots outside 0..8 or without a
 // scene.

@@ -7,7 +7,6 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/alloc_tag.h"
-#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_manager.h"
@@ -22,6 +21,7 @@
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_scene_file.h"
+#include "pf/os/sync.h"
 
 DemoCastBody gDemoCastBodies[9];
 
@@ -31,17 +31,6 @@ constexpr uint32_t kReadAlignment = 16;
 // The character-resource loader finishes its pass within frames; the wait
 // gives up long after that, or at once when the readers are being stopped.
 constexpr uint32_t kLoaderIdleTries = 200000;
-
-class RegistryLock {
- public:
-  explicit RegistryLock(DemoResourceRegistry* registry) : lock_(registry->lock) { lock_.Enter(); }
-  ~RegistryLock() { lock_.Leave(); }
-  RegistryLock(const RegistryLock&) = delete;
-  RegistryLock& operator=(const RegistryLock&) = delete;
-
- private:
-  pf::os::CCriticalSection& lock_;
-};
 
 void* AllocRead(DemoResourceRegistry* r, uint32_t size) {
   if (r->allocator != nullptr) return r->allocator->AllocAligned(size, kReadAlignment, kDemoAllocTag);
@@ -78,7 +67,7 @@ bool HasRoom(DemoResourceRegistry* r, uint32_t size) {
 // Makes the motion of `key` from `size` bytes at `data` in `list`, under
 // the registry's lock; an entry whose motion cannot be made is dropped.
 void AddMotion(DemoResourceRegistry* r, DemoMotionList* list, int32_t key, void* data, uint32_t size) {
-  RegistryLock hold(r);
+  pf::os::CScopedLock hold(r->lock);
   list->loadAllocator = r->loadAllocator;
   if (!AddRscEntry(list, size, data, key)) return;
   RequestRscEntryLoads(list);
@@ -86,7 +75,7 @@ void AddMotion(DemoResourceRegistry* r, DemoMotionList* list, int32_t key, void*
 }
 
 bool IsLoaded(DemoResourceRegistry* r, DemoMotionList* list, int32_t key) {
-  RegistryLock hold(r);
+  pf::os::CScopedLock hold(r->lock);
   return FindCreatedRscEntry(list, key) != nullptr;
 }
 
@@ -95,7 +84,7 @@ bool IsLoaded(DemoResourceRegistry* r, DemoMotionList* list, int32_t key) {
 // kept.
 template <uint32_t N>
 bool BeginPass(DemoResourceRegistry* r, uint8_t* running, DemoIdList<N>* handed, DemoIdList<N>* taken) {
-  RegistryLock hold(r);
+  pf::os::CScopedLock hold(r->lock);
   if (*running != 0) return false;
   *running = 1;
   *taken = *handed;
@@ -105,7 +94,7 @@ bool BeginPass(DemoResourceRegistry* r, uint8_t* running, DemoIdList<N>* handed,
 
 template <uint32_t N>
 void EndPass(DemoResourceRegistry* r, uint8_t* running, DemoIdList<N>* handed, const DemoIdList<N>& kept) {
-  RegistryLock hold(r);
+  pf::os::CScopedLock hold(r->lock);
   for (uint32_t i = 0; i < kept.count; ++i) handed->Append(kept.ids[i]);
   *running = 0;
 }
@@ -173,14 +162,6 @@ void RunListPass(DemoResourceRegistry* r, uint8_t* running, DemoIdList<N>* hande
   EndPass(r, running, handed, kept);
 }
 
-// The current entry's actor-resource track count, read under its lock.
-uint32_t CurrentGroupCount() {
-  DemoSceneEntry* entry = GetDemoCurrentEntry();
-  if (entry == nullptr || !IsPerDemoId(DemoRequestedDemoId)) return 0;
-  LockOrGlobalScope hold(entry->lock);
-  return entry->actorResourceCount;
-}
-
 // Sizes the groups of list B from pack B; false disables list B.
 bool SizeDemoGroups(DemoResourceRegistry* r) {
   const uint32_t count = r->packB.GetSubFileCount();
@@ -208,7 +189,7 @@ bool SizeDemoGroups(DemoResourceRegistry* r) {
     if (r->groupSizes[i] == 0) return false;
     total += r->groupSizes[i];
   }
-  RegistryLock hold(r);
+  pf::os::CScopedLock hold(r->lock);
   ReleaseAllRscEntries(&r->listB);
   FreeRscEntryList(&r->listB);
   InitRscEntryList(&r->listB, std::min<uint32_t>(total, 0xFFFFu));
@@ -262,7 +243,7 @@ bool LoadDemoEntryResources(DemoResourceRegistry* registry) {
   if (registry == nullptr || demoId < 0 || demoId > kLastDemoSceneFileId) return false;
   DemoResourceRegistry& r = *registry;
   {
-    RegistryLock hold(registry);
+    pf::os::CScopedLock hold(registry->lock);
     r.releaseA.Reset();
     r.pendingReleaseA.Reset();
     r.releaseB.Reset();
@@ -278,17 +259,17 @@ bool LoadDemoEntryResources(DemoResourceRegistry* registry) {
   r.packA.Release();
   if (!r.packA.LoadOffsetTable(kDemoPackAFileBaseId + demoId, r.allocator)) return false;
   {
-    RegistryLock hold(registry);
+    pf::os::CScopedLock hold(registry->lock);
     ReleaseAllRscEntries(&r.listA);
     FreeRscEntryList(&r.listA);
     InitRscEntryList(&r.listA, std::min<uint32_t>(r.packA.GetSubFileCount(), 0xFFFFu));
   }
   r.packB.Release();
-  r.groupCount = CurrentGroupCount();
+  r.groupCount = GetDemoCurEntryActorResourceCount();
   bool listB = r.packB.LoadOffsetTable(kDemoPackBFileBaseId + demoId, r.allocator);
   if (listB && r.groupCount != 0) listB = SizeDemoGroups(registry);
   {
-    RegistryLock hold(registry);
+    pf::os::CScopedLock hold(registry->lock);
     r.listBEnabled = listB ? 1 : 0;
   }
 

@@ -7,21 +7,11 @@
 #include "engine/scene/motion_data.h"
 #include "game/actor/resource/act_rsc_list.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "pf/os/sync.h"
 
 DemoResourceRegistry* gDemoResourceRegistry = nullptr;
 
 namespace {
-
-class RegistryLock {
- public:
-  explicit RegistryLock(DemoResourceRegistry* registry) : lock_(registry->lock) { lock_.Enter(); }
-  ~RegistryLock() { lock_.Leave(); }
-  RegistryLock(const RegistryLock&) = delete;
-  RegistryLock& operator=(const RegistryLock&) = delete;
-
- private:
-  pf::os::CCriticalSection& lock_;
-};
 
 template <uint32_t N>
 int32_t AddTimedList(const DemoTimedItem* (&lists)[N], const uint32_t* (&counts)[N], const DemoTimedItem* items,
@@ -89,19 +79,19 @@ DemoResourceRegistry::~DemoResourceRegistry() { ClearDemoResourceRegistry(this);
 
 int32_t AddDemoTimedListA(DemoResourceRegistry* registry, const DemoTimedItem* items, const uint32_t* count) {
   if (registry == nullptr) return -1;
-  RegistryLock hold(registry);
+  pf::os::CScopedLock hold(registry->lock);
   return AddTimedList(registry->timedA, registry->timedCountA, items, count);
 }
 
 int32_t AddDemoTimedListB(DemoResourceRegistry* registry, const DemoTimedItem* items, const uint32_t* count) {
   if (registry == nullptr) return -1;
-  RegistryLock hold(registry);
+  pf::os::CScopedLock hold(registry->lock);
   return AddTimedList(registry->timedB, registry->timedCountB, items, count);
 }
 
 void TickDemoResources(DemoResourceRegistry* registry, float step) {
   if (registry == nullptr) return;
-  RegistryLock hold(registry);
+  pf::os::CScopedLock hold(registry->lock);
   DemoResourceRegistry& r = *registry;
   if (r.clock >= r.endTime) return;
   for (uint32_t i = 0; i < kDemoListASlots && r.timedA[i] != nullptr; ++i) {
@@ -131,7 +121,7 @@ void TickDemoResources(DemoResourceRegistry* registry, float step) {
 
 bool HandOverDemoResources(DemoResourceRegistry* registry) {
   if (registry == nullptr) return false;
-  RegistryLock hold(registry);
+  pf::os::CScopedLock hold(registry->lock);
   DemoResourceRegistry& r = *registry;
   bool handed = false;
   if (r.passARunning == 0) handed = AppendAll(&r.handedA, &r.dueA);
@@ -158,13 +148,13 @@ int32_t DemoListBKey(const DemoResourceRegistry* registry, int32_t group, int32_
 
 hxgl::CMotionData2* FindDemoMotionA(DemoResourceRegistry* registry, int32_t id) {
   if (registry == nullptr || id < 0) return nullptr;
-  RegistryLock hold(registry);
+  pf::os::CScopedLock hold(registry->lock);
   return FindWithReference(&registry->listA, id);
 }
 
 hxgl::CMotionData2* FindDemoMotionB(DemoResourceRegistry* registry, int32_t number, int32_t group) {
   if (registry == nullptr) return nullptr;
-  RegistryLock hold(registry);
+  pf::os::CScopedLock hold(registry->lock);
   if (registry->listBEnabled == 0) return nullptr;
   const int32_t key = DemoListBKey(registry, group, number);
   return key < 0 ? nullptr : FindWithReference(&registry->listB, key);
@@ -172,26 +162,26 @@ hxgl::CMotionData2* FindDemoMotionB(DemoResourceRegistry* registry, int32_t numb
 
 void ReleaseDemoMotion(DemoResourceRegistry* registry, hxgl::CMotionData2* motion) {
   if (registry == nullptr || motion == nullptr) return;
-  RegistryLock hold(registry);
+  pf::os::CScopedLock hold(registry->lock);
   if (motion->GetRefCount() > 1) motion->Release();
 }
 
 void QueueDemoMotionReleaseA(DemoResourceRegistry* registry, int32_t id) {
   if (registry == nullptr) return;
-  RegistryLock hold(registry);
+  pf::os::CScopedLock hold(registry->lock);
   registry->pendingReleaseA.Push(id);
 }
 
 void QueueDemoMotionReleaseB(DemoResourceRegistry* registry, int32_t id) {
   if (registry == nullptr || id < 0) return;
-  RegistryLock hold(registry);
+  pf::os::CScopedLock hold(registry->lock);
   const int32_t key = DemoListBKey(registry, id / kDemoGroupIdSpan, id % kDemoGroupIdSpan);
   if (key >= 0) registry->pendingReleaseB.Push(key);
 }
 
 void RunDemoReleasePass(DemoResourceRegistry* registry) {
   if (registry == nullptr) return;
-  RegistryLock hold(registry);
+  pf::os::CScopedLock hold(registry->lock);
   int32_t id;
   while (registry->releaseA.Pop(&id)) ReleaseOne(&registry->listA, id);
   if (registry->listBEnabled == 0) return;
@@ -200,7 +190,7 @@ void RunDemoReleasePass(DemoResourceRegistry* registry) {
 
 void ClearDemoResourceRegistry(DemoResourceRegistry* registry) {
   if (registry == nullptr) return;
-  RegistryLock hold(registry);
+  pf::os::CScopedLock hold(registry->lock);
   DemoResourceRegistry& r = *registry;
   EmptyList(&r.listA);
   EmptyList(&r.listB);

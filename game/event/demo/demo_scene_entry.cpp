@@ -265,6 +265,9 @@ int32_t GetDemoCurEntryDemoId() {
 uint32_t GetDemoCurEntryActorResourceCount() {
   DemoSceneEntry* entry = GetDemoCurrentEntry();
   if (entry == nullptr || !IsPerDemoId(DemoRequestedDemoId)) return 0;
+  // The load job's thread reads it while the scene step may be reading a
+  // new entry.
+  LockOrGlobalScope scope(entry->lock);
   return entry->actorResourceCount;
 }
 

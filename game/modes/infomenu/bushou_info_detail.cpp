@@ -52,15 +52,6 @@ constexpr int32_t kWayOfLifeKinds = 100;
 
 Point2D At(Point2D base, float dx, float dy) { return Point2D{base.x + dx, base.y + dy}; }
 
-PanelTextStyle Text(float glyph, int32_t colour, float fitWidth, TEXT_ALIGN_ID align = TEXT_ALIGN_LEFT) {
-  PanelTextStyle style;
-  style.glyph = glyph;
-  style.colour = colour;
-  style.fitWidth = fitWidth;
-  style.align = align;
-  return style;
-}
-
 void HideGauge(OfficerGaugePrims* gauge) {
   gauge->frame.SetHidden(true);
   HideSprites(gauge->layers, 3);
@@ -73,11 +64,6 @@ void SetPip(OfficerGaugePrims* gauge, Point2D at, float width, bool full) {
 
 void SetText(CPrimFont* font, Point2D at, const char* text, const PanelTextStyle& style) {
   LayoutPanelText(font, at.x, at.y, text, style);
-}
-
-void HideText(CPrimFont* font) {
-  LayoutPanelText(font, 0.0f, 0.0f, "", PanelTextStyle{});
-  font->SetHidden(true);
 }
 
 // ------------------------------------------------------- frames and labels ---
@@ -98,28 +84,28 @@ void DrawFramesAndLabels(OfficerDetailPrims* p, Point2D o) {
   static constexpr int32_t kColumn[kOfficerDetailColumnLabels] = {160, 161, 162, 400, 156, 163, 718};
   for (int32_t i = 0; i < kOfficerDetailColumnLabels; ++i) {
     SetText(&p->columnLabels[i], At(o, 42.0f, 127.0f + 34.0f * static_cast<float>(i)), GetSystemText(kColumn[i]),
-            Text(22.0f, kLabelColour, i == 4 ? 88.0f : 66.0f));
+            PanelText(22.0f, kLabelColour, i == 4 ? 88.0f : 66.0f));
   }
   char heading[256];
   std::snprintf(heading, sizeof(heading), "%s%s%s", GetSystemText(261), GetSystemText(961), GetSystemText(800));
-  SetText(&p->attributeHeading, At(o, 294.0f, 127.0f), heading, Text(22.0f, kHeadingColour, 154.0f));
+  SetText(&p->attributeHeading, At(o, 294.0f, 127.0f), heading, PanelText(22.0f, kHeadingColour, 154.0f));
   const char* grades[kOfficerDetailGrades] = {GetSystemText(265), GetSystemText(266), GetMainTextRow13165(),
                                               GetSystemText(267)};
   for (int32_t k = 0; k < kOfficerDetailGrades; ++k) {
     SetText(&p->gradeLabels[k], At(o, k % 2 == 0 ? 43.0f : 163.0f, k < 2 ? 365.0f : 399.0f), grades[k],
-            Text(22.0f, kLabelColour, 66.0f));
+            PanelText(22.0f, kLabelColour, 66.0f));
   }
-  SetText(&p->counterLabel, At(o, 404.0f, 27.0f), GetSystemText(717), Text(20.0f, kLabelColour, 40.0f));
-  SetText(&p->personalLabel, At(o, 30.0f, 75.0f), GetSystemText(577), Text(22.0f, kHeadingColour, 66.0f));
-  SetText(&p->personalKindLabel, At(o, 294.0f, 75.0f), GetSystemText(960), Text(22.0f, kHeadingColour, 88.0f));
+  SetText(&p->counterLabel, At(o, 404.0f, 27.0f), GetSystemText(717), PanelText(20.0f, kLabelColour, 40.0f));
+  SetText(&p->personalLabel, At(o, 30.0f, 75.0f), GetSystemText(577), PanelText(22.0f, kHeadingColour, 66.0f));
+  SetText(&p->personalKindLabel, At(o, 294.0f, 75.0f), GetSystemText(960), PanelText(22.0f, kHeadingColour, 88.0f));
 }
 
 void HideOfficerElements(OfficerDetailPrims* p) {
   for (CPrimSprt* sprite : {&p->relation, &p->gender, &p->position}) sprite->SetHidden(true);
-  for (CPrimFont* font : {&p->name, &p->level, &p->counter, &p->personal, &p->personalKind}) HideText(font);
+  for (CPrimFont* font : {&p->name, &p->level, &p->counter, &p->personal, &p->personalKind}) HidePanelText(font);
   HideGauge(&p->counterGauge);
   for (int32_t i = 0; i < kOfficerDetailStats; ++i) {
-    HideText(&p->statValues[i]);
+    HidePanelText(&p->statValues[i]);
     HideGauge(&p->statGauges[i]);
   }
   for (OfficerGaugePrims& bar : p->bars) HideGauge(&bar);
@@ -129,10 +115,10 @@ void HideOfficerElements(OfficerDetailPrims* p) {
   }
   for (int32_t j = 0; j < kOfficerDetailWeapons; ++j) {
     HideSprites(p->weaponIcons[j], 3);
-    HideText(&p->weaponNames[j]);
+    HidePanelText(&p->weaponNames[j]);
   }
   HideSprites(p->stratagemIcons, kOfficerDetailStratagems);
-  for (CPrimFont& font : p->stratagemNames) HideText(&font);
+  for (CPrimFont& font : p->stratagemNames) HidePanelText(&font);
 }
 
 // ------------------------------------------------ the officer's marks and name ---
@@ -161,13 +147,14 @@ void DrawMarksAndName(OfficerDetailPrims* p, Point2D o, int32_t officer, const O
   } else {
     p->position.SetHidden(true);
   }
-  SetText(&p->name, At(o, 90.0f, 25.0f), GetPersonName(GetRootOfficerPerson(officer)), Text(28.0f, kValueColour, 168.0f));
+  SetText(&p->name, At(o, 90.0f, 25.0f), GetPersonName(GetRootOfficerPerson(officer)),
+          PanelText(28.0f, kValueColour, 168.0f));
   char text[16];
   std::snprintf(text, sizeof(text), "%2d", record->live.level + 1);
-  SetText(&p->level, At(o, 364.0f, 31.0f), text, Text(24.0f, kValueColour, 0.0f));
+  SetText(&p->level, At(o, 364.0f, 31.0f), text, PanelText(24.0f, kValueColour, 0.0f));
   const int32_t counter = static_cast<int32_t>(record->live.total);
   std::snprintf(text, sizeof(text), "%d", counter);
-  SetText(&p->counter, At(o, 530.0f, 27.0f), text, Text(20.0f, kValueColour, 0.0f, TEXT_ALIGN_RIGHT));
+  SetText(&p->counter, At(o, 530.0f, 27.0f), text, PanelText(20.0f, kValueColour, 0.0f, TEXT_ALIGN_RIGHT));
   SetupTripleGauge(&p->counterGauge.frame, p->counterGauge.layers, At(o, 404.0f, 48.0f), 126.0f,
                    static_cast<float>(counter) / kCounterMax, 0.0f, 0.0f);
 }
@@ -184,7 +171,7 @@ void DrawStats(OfficerDetailPrims* p, Point2D o, int32_t officer, const OfficerR
     const int32_t colour = !levelUpView && lowered && row != kCharacterStatRow ? kLoweredColour : kValueColour;
     char text[16];
     std::snprintf(text, sizeof(text), "%3d", shown);
-    SetText(&p->statValues[row], At(o, 254.0f, 125.0f + dy), text, Text(24.0f, colour, 0.0f, TEXT_ALIGN_RIGHT));
+    SetText(&p->statValues[row], At(o, 254.0f, 125.0f + dy), text, PanelText(24.0f, colour, 0.0f, TEXT_ALIGN_RIGHT));
     const float fill = static_cast<float>(shown) / full;
     // The third layer runs on from the fill to the base value: what the
     // officer's band took away.
@@ -240,12 +227,12 @@ void DrawWeapons(OfficerDetailPrims* p, Point2D o, int32_t officer, const Office
     const float dy = 42.0f * static_cast<float>(j);
     if (weapon == nullptr) {
       HideSprites(p->weaponIcons[j], 3);
-      SetText(&p->weaponNames[j], At(o, 361.0f, 163.0f + dy), "", Text(24.0f, kValueColour, 144.0f));
+      SetText(&p->weaponNames[j], At(o, 361.0f, 163.0f + dy), "", PanelText(24.0f, kValueColour, 144.0f));
       continue;
     }
     DrawWeaponIconSet(p->weaponIcons[j], kSheet, weapon, officer, At(o, 309.0f, 154.0f + dy), 1.0f);
     SetText(&p->weaponNames[j], At(o, 361.0f, 163.0f + dy), GetWeaponName(GetWeaponIndex(weapon)),
-            Text(24.0f, kValueColour, 144.0f));
+            PanelText(24.0f, kValueColour, 144.0f));
   }
 }
 
@@ -254,14 +241,14 @@ void DrawWeapons(OfficerDetailPrims* p, Point2D o, int32_t officer, const Office
 void DrawWayOfLife(OfficerDetailPrims* p, Point2D o, int32_t officer) {
   const int32_t value = GetOfficerPersonalValue(officer);
   if (value < 0 || value >= kWayOfLifeRows) {
-    HideText(&p->personal);
-    HideText(&p->personalKind);
+    HidePanelText(&p->personal);
+    HidePanelText(&p->personalKind);
     return;
   }
-  SetText(&p->personal, At(o, 116.0f, 74.0f), GetMainTextRow22286(value), Text(24.0f, kValueColour, 144.0f));
+  SetText(&p->personal, At(o, 116.0f, 74.0f), GetMainTextRow22286(value), PanelText(24.0f, kValueColour, 144.0f));
   const int32_t kind = GetWayOfLifeKind(value);
   SetText(&p->personalKind, At(o, 402.0f, 74.0f),
-          kind >= 0 && kind < kWayOfLifeKinds ? GetSystemTextRow2690(kind) : "", Text(22.0f, kValueColour, 96.0f));
+          kind >= 0 && kind < kWayOfLifeKinds ? GetSystemTextRow2690(kind) : "", PanelText(22.0f, kValueColour, 96.0f));
 }
 
 // ------------------------------------------------------------- stratagems ---
@@ -273,11 +260,11 @@ void DrawStratagems(OfficerDetailPrims* p, Point2D o, const OfficerRecord* recor
     const StratagemRecord* entry = stratagem >= 0 ? GetStratagemRecord(GetStratagemTable(), stratagem) : nullptr;
     if (stratagem < 0) {
       p->stratagemIcons[s].SetHidden(true);
-      HideText(&p->stratagemNames[s]);
+      HidePanelText(&p->stratagemNames[s]);
       continue;
     }
     SetText(&p->stratagemNames[s], At(o, 361.0f, 244.0f + dy), GetStratagemName(stratagem),
-            Text(24.0f, kValueColour, 144.0f));
+            PanelText(24.0f, kValueColour, 144.0f));
     SetStratagemIcon(&p->stratagemIcons[s], entry != nullptr ? entry->bytes[2] : -1, At(o, 311.0f, 242.0f + dy));
   }
 }

@@ -30,7 +30,6 @@ constexpr uint32_t kAbilityButton = 0x100000;
 constexpr uint32_t kNoticeButton = 0x800000;
 constexpr int32_t kEquippedMarkEntry = 2;
 constexpr int32_t kNewMarkEntry = 3;
-constexpr int32_t kSeparatorEntry = 243;
 
 constexpr int32_t kHelpAbilities = 58;
 constexpr int32_t kHelpNoAbilities = 86;
@@ -50,20 +49,6 @@ bool IsAnimalIndex(int32_t animal) { return animal >= 0 && animal < kOwnedAnimal
 // The sort keys of an entry, -1 where the field names nothing.
 int32_t TypeKey(const OwnedAnimalEntry& entry) { return entry.type < kAnimalTypeCount ? entry.type : -1; }
 int32_t IndexKey(const OwnedAnimalEntry& entry) { return IsAnimalIndex(entry.animal) ? entry.animal : -1; }
-
-PanelTextStyle Style(float glyph, int32_t colour, float fitWidth) {
-  PanelTextStyle style;
-  style.glyph = glyph;
-  style.colour = colour;
-  style.fitWidth = fitWidth;
-  return style;
-}
-
-void PlaceSeparator(CPrimSprt* sprite, Point2D at, float width) {
-  SetSheetSprite(sprite, kSheet, kSeparatorEntry, at, 1.0f);
-  sprite->x1 = sprite->x0 + width;
-  sprite->y1 = sprite->y0 + 2.0f;
-}
 
 // Two blinking row frames side by side from (x + 19, y + 3), 32 high and
 // 2 apart.
@@ -151,10 +136,10 @@ void DrawOwnedAnimalLine(OwnedAnimalLinePrims* prims, Point2D position, const Ow
       entry->type < kAnimalTypeCount ? GetAnimalRecord(static_cast<const AnimalTable*>(GetAnimalTable()), entry->type)
                                      : nullptr;
   const char* name = type != nullptr ? GetAnimalNameOf(GetAnimalField(type, ANIMAL_INDEX)) : "";
-  LayoutPanelText(&prims->name, position.x + 29.0f, position.y + 8.0f, name, Style(22.0f, colour, 88.0f));
+  LayoutPanelText(&prims->name, position.x + 29.0f, position.y + 8.0f, name, PanelText(22.0f, colour, 88.0f));
   char digits[16];
   std::snprintf(digits, sizeof(digits), "%d", CountAnimalAbilities(*entry));
-  PanelTextStyle count = Style(16.0f, colour, 0.0f);
+  PanelTextStyle count = PanelText(16.0f, colour, 0.0f);
   count.glyphHeight = 22.0f;
   LayoutPanelText(&prims->count, position.x + 163.0f, position.y + 8.0f, digits, count);
 }
@@ -180,8 +165,8 @@ void COwnAnimalListIndexEquip::Place(CListBase* list) {
 void COwnAnimalListIndexEquip::Update() {
   SetupSheetSprite152(&plates[0], Point2D{x, y}, Point2D{132.0f, 36.0f});
   SetupSheetSprite152(&plates[1], Point2D{x + 134.0f, y}, Point2D{110.0f, 36.0f});
-  LayoutPanelText(&labels[0], x + 12.0f, y + 7.0f, GetSystemText(182), Style(22.0f, 1, 108.0f));
-  LayoutPanelText(&labels[1], x + 146.0f, y + 7.0f, GetSystemText(287), Style(22.0f, 1, 86.0f));
+  LayoutPanelText(&labels[0], x + 12.0f, y + 7.0f, GetSystemText(182), PanelText(22.0f, 1, 108.0f));
+  LayoutPanelText(&labels[1], x + 146.0f, y + 7.0f, GetSystemText(287), PanelText(22.0f, 1, 86.0f));
 }
 
 void COwnAnimalListIndexEquip::Draw() { PushDrawEntry(&plates[0], &labels[1] + 1, kDrawLayerAll); }
@@ -260,13 +245,13 @@ void DrawOwnedAnimalDetail(COwnAnimalInfoDetail* detail) {
   const int32_t labels[3] = {288, 156, 157};
   for (int32_t i = 0; i < 3; ++i) {
     LayoutPanelText(&p.labels[i], x + 27.0f, y + 29.0f + 38.0f * static_cast<float>(i), GetSystemText(labels[i]),
-                    Style(22.0f, 7, 88.0f));
+                    PanelText(22.0f, 7, 88.0f));
   }
-  PlaceSeparator(&p.separators[0], Point2D{x + 24.0f, y + 62.0f}, 170.0f);
-  PlaceSeparator(&p.separators[1], Point2D{x + 24.0f, y + 100.0f}, 170.0f);
+  PlacePanelSeparator(&p.separators[0], Point2D{x + 24.0f, y + 62.0f}, 170.0f);
+  PlacePanelSeparator(&p.separators[1], Point2D{x + 24.0f, y + 100.0f}, 170.0f);
   SetupSheetSprite142(&p.boxes[2], Point2D{x + 36.0f, y + 214.0f}, Point2D{368.0f, 64.0f});
   SetupSheetSprite142(&p.boxes[3], Point2D{x + 36.0f, y + 290.0f}, Point2D{368.0f, 110.0f});
-  LayoutPanelText(&p.labels[3], x + 45.0f, y + 222.0f, GetSystemText(158), Style(22.0f, 7, 44.0f));
+  LayoutPanelText(&p.labels[3], x + 45.0f, y + 222.0f, GetSystemText(158), PanelText(22.0f, 7, 44.0f));
   PushDrawEntry(&transform, &transform + 1, kDrawLayerAll);
   PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
   PushDrawEntry(&detail->pop, &detail->pop + 1, kDrawLayerAll);
@@ -279,11 +264,11 @@ void DrawAnimalAbilityFrame(AnimalAbilityPrims* prims) {
   SetupSheetSprite141(&prims->frame, Point2D{364.0f, 205.0f}, Point2D{552.0f, 310.0f});
   SetupSheetSprite142(&prims->panel, Point2D{400.0f, 241.0f}, Point2D{480.0f, 238.0f});
   for (int32_t i = 0; i < 3; ++i) {
-    PlaceSeparator(&prims->separators[i], Point2D{412.0f, 297.0f + 58.0f * static_cast<float>(i)}, 456.0f);
+    PlacePanelSeparator(&prims->separators[i], Point2D{412.0f, 297.0f + 58.0f * static_cast<float>(i)}, 456.0f);
   }
   // The rows stay empty: nothing names an animal's abilities here yet.
   for (int32_t i = 0; i < kAnimalAbilitySlots; ++i) {
-    LayoutPanelText(&prims->rows[i], 420.0f, 257.0f + 58.0f * static_cast<float>(i), "", Style(22.0f, 1, 286.0f));
+    LayoutPanelText(&prims->rows[i], 420.0f, 257.0f + 58.0f * static_cast<float>(i), "", PanelText(22.0f, 1, 286.0f));
     prims->rows[i].SetHidden(true);
   }
 }

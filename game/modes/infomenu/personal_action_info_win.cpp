@@ -45,19 +45,6 @@ constexpr const char* kChargeIcon = "\x1bPO";
 
 Point2D At(float x, float y, float dx, float dy) { return Point2D{x + dx, y + dy}; }
 
-PanelTextStyle Text(float glyph, int32_t colour, float fitWidth) {
-  PanelTextStyle style;
-  style.glyph = glyph;
-  style.colour = colour;
-  style.fitWidth = fitWidth;
-  return style;
-}
-
-void HideText(CPrimFont* font) {
-  LayoutPanelText(font, 0.0f, 0.0f, "", PanelTextStyle{});
-  font->SetHidden(true);
-}
-
 void PlaceBar(CPrimSprt* sprite, int32_t entry, Point2D at, float width, float height) {
   SetSheetSprite(sprite, kSheet, entry, at, 1.0f);
   sprite->x1 = sprite->x0 + width;
@@ -134,18 +121,18 @@ void CActionInfoDetail::Layout(int32_t who) {
   for (int32_t i = 0; i < 5; ++i) {
     PlaceBar(&f.separators[i], kSeparatorEntry, At(x, y, kSeparators[i].x, kSeparators[i].y), kSeparators[i].w, 4.0f);
   }
-  LayoutPanelText(&f.rowLabels[0], x + 27.0f, y + 26.0f, GetSystemText(56), Text(22.0f, kLabelColour, 88.0f));
-  LayoutPanelText(&f.rowLabels[1], x + 27.0f, y + 78.0f, GetSystemText(57), Text(22.0f, kLabelColour, 132.0f));
+  LayoutPanelText(&f.rowLabels[0], x + 27.0f, y + 26.0f, GetSystemText(56), PanelText(22.0f, kLabelColour, 88.0f));
+  LayoutPanelText(&f.rowLabels[1], x + 27.0f, y + 78.0f, GetSystemText(57), PanelText(22.0f, kLabelColour, 132.0f));
   for (int32_t k = 0; k < kActionInfoSpecials; ++k) {
     LayoutPanelText(&f.specialLabels[k], x + 27.0f, y + 130.0f + 68.0f * static_cast<float>(k),
-                    GetSystemText(405 + k), Text(22.0f, kLabelColour, 200.0f));
+                    GetSystemText(405 + k), PanelText(22.0f, kLabelColour, 200.0f));
   }
   for (int32_t a = 0; a < kActionInfoActions; ++a) {
     const float top = kPanelTops[3 + a];
     LayoutPanelText(&f.actionHeadings[a], x + 27.0f, y + top + 10.0f, GetSystemText(290 + a),
-                    Text(22.0f, kLabelColour, 200.0f));
+                    PanelText(22.0f, kLabelColour, 200.0f));
     LayoutPanelText(&f.actionLabels[a], x + 27.0f, y + top + 38.0f, GetSystemText(906 + a),
-                    Text(22.0f, kLabelColour, 200.0f));
+                    PanelText(22.0f, kLabelColour, 200.0f));
   }
   for (int32_t i = 0; i < kActionInfoChartColumns - 1; ++i) {
     const float dx = kColumnPitch * static_cast<float>(i);
@@ -156,8 +143,10 @@ void CActionInfoDetail::Layout(int32_t who) {
   // The attack set: the chart does not depend on the officer.
   for (int32_t j = 0; j < kActionInfoChartColumns; ++j) {
     const float dx = kColumnPitch * static_cast<float>(j);
-    LayoutPanelText(&c.chartIcons[0][j], x + kChartLeft + dx, y + 21.0f, kAttackIcon, Text(32.0f, kValueColour, 0.0f));
-    LayoutPanelText(&c.chartIcons[1][j], x + kChartLeft + dx, y + 73.0f, kChargeIcon, Text(32.0f, kValueColour, 0.0f));
+    LayoutPanelText(&c.chartIcons[0][j], x + kChartLeft + dx, y + 21.0f, kAttackIcon,
+                    PanelText(32.0f, kValueColour, 0.0f));
+    LayoutPanelText(&c.chartIcons[1][j], x + kChartLeft + dx, y + 73.0f, kChargeIcon,
+                    PanelText(32.0f, kValueColour, 0.0f));
   }
   const ActionSet set = ReadActionSet(who);
   const bool typeKnown = set.weaponType >= 0 && set.weaponType < kWeaponTypeCount;
@@ -169,36 +158,39 @@ void CActionInfoDetail::Layout(int32_t who) {
     const bool exists = typeKnown && (k == 0 || (value >= 0 && value < kActionInfoChartColumns));
     const bool marked = value >= -1 && value < kActionInfoChartColumns;
     if (!exists) {
-      for (CPrimFont* font : {&s.marker, &s.number, &s.label, &s.typeName}) HideText(font);
+      for (CPrimFont* font : {&s.marker, &s.number, &s.label, &s.typeName}) HidePanelText(font);
       s.mark.SetHidden(true);
       HideSprites(s.typeIcon, 3);
-      LayoutPanelText(&s.name, x + 530.0f, y + 165.0f + row, GetSystemText(973), Text(22.0f, kMissingColour, 190.0f));
+      LayoutPanelText(&s.name, x + 530.0f, y + 165.0f + row, GetSystemText(973),
+                      PanelText(22.0f, kMissingColour, 190.0f));
       continue;
     }
     // A special of column -1 belongs to no column: it is named, but no
     // marker points anywhere.
     if (marked && value >= 0) {
       const float dx = kColumnPitch * static_cast<float>(value);
-      LayoutPanelText(&s.marker, x + kChartLeft + dx, y + 125.0f, kChargeIcon, Text(32.0f, kValueColour, 0.0f));
+      LayoutPanelText(&s.marker, x + kChartLeft + dx, y + 125.0f, kChargeIcon, PanelText(32.0f, kValueColour, 0.0f));
       SetSheetSprite(&s.mark, kSheet, kSpecialMarkEntry, At(x, y, 284.0f + dx, 103.0f), 1.0f);
     } else {
-      HideText(&s.marker);
+      HidePanelText(&s.marker);
       s.mark.SetHidden(true);
     }
     char number[8];
     std::snprintf(number, sizeof(number), "%d", k + 1);
     LayoutPanelText(&s.number, x + 282.0f, y + 165.0f + row, number,
-                    Text(22.0f, marked ? kValueColour : kDimmedColour, 0.0f));
-    LayoutPanelText(&s.label, x + 306.0f, y + 165.0f + row, GetSystemText(289), Text(22.0f, kLabelColour, 120.0f));
+                    PanelText(22.0f, marked ? kValueColour : kDimmedColour, 0.0f));
+    LayoutPanelText(&s.label, x + 306.0f, y + 165.0f + row, GetSystemText(289), PanelText(22.0f, kLabelColour, 120.0f));
     DrawWeaponTypeIcon(At(x, y, 464.0f, 159.0f + row), s.typeIcon, kSheet, set.weaponType, -1, 1.0f, false);
     const WeaponTypeRecord* type = GetWeaponTypeRecord(GetWeaponTypeTable(), set.weaponType);
     LayoutPanelText(&s.typeName, x + 500.0f, y + 150.0f + row,
-                    type != nullptr ? GetWeaponTypeNameOfRecord(type->index) : "", Text(22.0f, kValueColour, 210.0f));
+                    type != nullptr ? GetWeaponTypeNameOfRecord(type->index) : "",
+                    PanelText(22.0f, kValueColour, 210.0f));
     if (marked) {
       LayoutPanelText(&s.name, x + 500.0f, y + 180.0f + row, GetMainTextPair18209(set.set, k == 1),
-                      Text(22.0f, kValueColour, 210.0f));
+                      PanelText(22.0f, kValueColour, 210.0f));
     } else {
-      LayoutPanelText(&s.name, x + 500.0f, y + 180.0f + row, GetSystemText(342), Text(22.0f, kMissingColour, 210.0f));
+      LayoutPanelText(&s.name, x + 500.0f, y + 180.0f + row, GetSystemText(342),
+                      PanelText(22.0f, kMissingColour, 210.0f));
     }
   }
 
@@ -208,13 +200,13 @@ void CActionInfoDetail::Layout(int32_t who) {
     const int32_t id = set.actions[a];
     if (id >= 0 && id < kActionIds) {
       LayoutPanelText(&c.actionNames[a], x + 150.0f, y + top + 10.0f, GetMainTextRow16665(id),
-                      Text(22.0f, kValueColour, 120.0f));
+                      PanelText(22.0f, kValueColour, 120.0f));
       LayoutPanelText(&c.actionTexts[a], x + 420.0f, y + top + 10.0f, GetMainTextRow17133(id),
-                      Text(22.0f, kValueColour, 300.0f));
+                      PanelText(22.0f, kValueColour, 300.0f));
     } else {
-      HideText(&c.actionNames[a]);
+      HidePanelText(&c.actionNames[a]);
       LayoutPanelText(&c.actionTexts[a], x + 420.0f, y + top + 10.0f, GetSystemText(972),
-                      Text(22.0f, kMissingColour, 300.0f));
+                      PanelText(22.0f, kMissingColour, 300.0f));
     }
   }
 }

@@ -672,8 +672,11 @@ void CSkillEquipWin::HandleSkillGridResult() {
   const int32_t skill = result - kGridSkillBase;
   GrowthRecord* record = GetPadEquipmentRecord(pad);
   if (IsLearned(skill) && record != nullptr && IsSlot(cursor)) {
+    // Replacing the strength skill takes it off as surely as emptying its
+    // slot does.
+    const int32_t replaced = GetPadSkillSlot(pad, cursor);
     SetGrowthLiveField(GetGrowthLiveBlock(record), GROWTH_LIVE_SKILL, skill, cursor);
-    ApplyStrengthSkillChange(pad, skill);
+    ApplyStrengthSkillChange(pad, replaced == kStrengthSkill ? replaced : skill);
   }
   grid.Open(0, 0, 0);
   gridOpen = 0;

@@ -27,21 +27,10 @@
 namespace {
 
 constexpr int32_t kSheet = WINDOW_SHEET_COMMON;
-// The separator line of the panels' boxes.
-constexpr int32_t kSeparatorEntry = 243;
-constexpr float kSeparatorHeight = 2.0f;
 
 bool IsWeaponId(int32_t weapon) { return weapon >= 0 && weapon < kWeaponCount; }
 
 Point2D At(float x, float y, float dx, float dy) { return Point2D{x + dx, y + dy}; }
-
-PanelTextStyle Text(float glyph, int32_t colour, float fitWidth) {
-  PanelTextStyle style;
-  style.glyph = glyph;
-  style.colour = colour;
-  style.fitWidth = fitWidth;
-  return style;
-}
 
 PanelTextStyle Digits(int32_t colour) {
   PanelTextStyle style;
@@ -50,12 +39,6 @@ PanelTextStyle Digits(int32_t colour) {
   style.colour = colour;
   style.align = TEXT_ALIGN_RIGHT;
   return style;
-}
-
-void PlaceSeparator(CPrimSprt* sprite, Point2D at, float width) {
-  SetSheetSprite(sprite, kSheet, kSeparatorEntry, at, 1.0f);
-  sprite->x1 = sprite->x0 + width;
-  sprite->y1 = sprite->y0 + kSeparatorHeight;
 }
 
 // The plate of skill slot `slot` of `record` at `at`: the skill id (-1 for
@@ -157,15 +140,15 @@ void CWeaponDetail::LayoutSkillPlates(const WeaponRecord* shown) {
 
 void CWeaponDetail::DrawContents() {
   WeaponDetailFramePrims& f = framePrims;
-  LayoutPanelText(&f.title, x + 17.0f, y + 17.0f, label, Text(22.0f, 7, 88.0f));
+  LayoutPanelText(&f.title, x + 17.0f, y + 17.0f, label, PanelText(22.0f, 7, 88.0f));
   SetupSheetSprite141(&f.frame, At(x, y, 0.0f, 0.0f), Point2D{580.0f, 244.0f});
   SetupSheetSprite142(&f.boxes[0], At(x, y, 17.0f, 42.0f), Point2D{336.0f, 70.0f});
   SetupSheetSprite142(&f.boxes[1], At(x, y, 353.0f, 42.0f), Point2D{212.0f, 70.0f});
   SetupSheetSprite142(&f.boxes[2], At(x, y, 193.0f, 114.0f), Point2D{372.0f, 114.0f});
-  LayoutPanelText(&f.labels[0], x + 363.0f, y + 51.0f, GetSystemText(161), Text(22.0f, 2, 0.0f));
-  LayoutPanelText(&f.labels[1], x + 363.0f, y + 81.0f, GetSystemText(248), Text(22.0f, 2, 0.0f));
-  LayoutPanelText(&f.labels[2], x + 209.0f, y + 123.0f, GetSystemText(257), Text(22.0f, 7, 0.0f));
-  PlaceSeparator(&f.separator, At(x, y, 363.0f, 76.0f), 192.0f);
+  LayoutPanelText(&f.labels[0], x + 363.0f, y + 51.0f, GetSystemText(161), PanelText(22.0f, 2, 0.0f));
+  LayoutPanelText(&f.labels[1], x + 363.0f, y + 81.0f, GetSystemText(248), PanelText(22.0f, 2, 0.0f));
+  LayoutPanelText(&f.labels[2], x + 209.0f, y + 123.0f, GetSystemText(257), PanelText(22.0f, 7, 0.0f));
+  PlacePanelSeparator(&f.separator, At(x, y, 363.0f, 76.0f), 192.0f);
 
   const WeaponRecord* shown = ShownRecord();
   LayoutSkillPlates(shown);
@@ -175,7 +158,7 @@ void CWeaponDetail::DrawContents() {
                          GetWeaponGrade(shown));
     DrawWeaponIconSet(p.icons, kSheet, shown, officer, At(x, y, 39.0f, 65.0f), 1.0f);
     const int32_t nameId = IsWeaponId(weapon) ? weapon : GetWeaponIndex(shown);
-    LayoutPanelText(&p.name, x + 91.0f, y + 73.0f, GetWeaponName(nameId), Text(24.0f, 1, 192.0f));
+    LayoutPanelText(&p.name, x + 91.0f, y + 73.0f, GetWeaponName(nameId), PanelText(24.0f, 1, 192.0f));
     char text[16];
     std::snprintf(text, sizeof(text), "%3d", static_cast<int32_t>(shown->wordA));
     LayoutPanelText(&p.power, x + 536.0f, y + 51.0f, text, Digits(1));
@@ -217,7 +200,7 @@ void CWeaponSkillDetail::LayoutContents() {
   SetupSheetSprite142(&prims.box, At(x, y, 17.0f, 17.0f), Point2D{580.0f, 234.0f});
   // One line between each two skill rows.
   for (int32_t i = 0; i < 5; ++i) {
-    PlaceSeparator(&prims.separators[i], At(x, y, 24.0f, 59.0f + 38.0f * static_cast<float>(i)), 564.0f);
+    PlacePanelSeparator(&prims.separators[i], At(x, y, 24.0f, 59.0f + 38.0f * static_cast<float>(i)), 564.0f);
   }
   const WeaponRecord* shown = IsWeaponId(weapon) ? GetWeaponRecord(GetWeaponTable(), weapon) : nullptr;
   for (int32_t j = 0; j < kWeaponSkillSlots; ++j) {
@@ -225,7 +208,7 @@ void CWeaponSkillDetail::LayoutContents() {
     DrawPlate(plates[j], &prims.skillPlates[j]);
     const char* text = plates[j].skill >= 0 ? SkillDescription(plates[j].skill) : "";
     LayoutPanelText(&prims.descriptions[j], x + 148.0f, y + 28.0f + 38.0f * static_cast<float>(j), text,
-                    Text(22.0f, 1, 440.0f));
+                    PanelText(22.0f, 1, 440.0f));
   }
 }
 
@@ -341,17 +324,17 @@ void CWeaponTypeExplain::Draw() {
   SetupSheetSprite142(&p.boxes[1], At(x, y, 18.0f, 60.0f), Point2D{372.0f, 92.0f});
   SetupSheetSprite142(&p.boxes[2], At(x, y, 18.0f, 158.0f), Point2D{208.0f, 40.0f});
   SetupSheetSprite142(&p.boxes[3], At(x, y, 18.0f, 200.0f), Point2D{372.0f, 118.0f});
-  LayoutPanelText(&p.labels[0], x + 27.0f, y + 29.0f, GetSystemText(179), Text(22.0f, 2, 44.0f));
-  LayoutPanelText(&p.labels[1], x + 27.0f, y + 167.0f, GetSystemText(180), Text(22.0f, 2, 44.0f));
-  LayoutPanelText(&p.labels[2], x + 27.0f, y + 209.0f, GetSystemText(252), Text(22.0f, 1, 110.0f));
+  LayoutPanelText(&p.labels[0], x + 27.0f, y + 29.0f, GetSystemText(179), PanelText(22.0f, 2, 44.0f));
+  LayoutPanelText(&p.labels[1], x + 27.0f, y + 167.0f, GetSystemText(180), PanelText(22.0f, 2, 44.0f));
+  LayoutPanelText(&p.labels[2], x + 27.0f, y + 209.0f, GetSystemText(252), PanelText(22.0f, 1, 110.0f));
 
   const OfficerRecord* officer = GetBattleOfficerRecord(-1);
   if (type >= 0 && type < kWeaponTypeCount && OfficerHasPerson(officer)) {
     // The officer record's own index serves as its person value.
     const int32_t person = officer->index;
     DrawWeaponTypeIcon(At(x, y, 91.0f, 22.0f), p.typeIcon, kSheet, type, person, 1.0f, false);
-    LayoutPanelText(&p.typeName, x + 126.0f, y + 29.0f, GetWeaponTypeNameOfRecord(type), Text(22.0f, 1, 88.0f));
-    PanelTextStyle description = Text(22.0f, 1, 0.0f);
+    LayoutPanelText(&p.typeName, x + 126.0f, y + 29.0f, GetWeaponTypeNameOfRecord(type), PanelText(22.0f, 1, 88.0f));
+    PanelTextStyle description = PanelText(22.0f, 1, 0.0f);
     description.wrapWidth = 352.0f;
     description.lineSpacing = 4.0f;
     LayoutPanelText(&p.description, x + 27.0f, y + 69.0f, GetWeaponTypeNameBOfRecord(type), description);
@@ -360,21 +343,21 @@ void CWeaponTypeExplain::Draw() {
     LayoutPanelText(&p.bonus, x + 192.0f, y + 209.0f, "+0", Digits(1));
     const int32_t category = GetWeaponTypeGroup(GetWeaponTypeRecord(GetWeaponTypeTable(), type));
     if (category >= 0 && category < kOfficerStyleCount && IsWeaponStyleMastered(type, person)) {
-      LayoutPanelText(&p.masteryTitle, x + 27.0f, y + 235.0f, GetSystemText(253 + category), Text(22.0f, 1, 0.0f));
+      LayoutPanelText(&p.masteryTitle, x + 27.0f, y + 235.0f, GetSystemText(253 + category), PanelText(22.0f, 1, 0.0f));
       char text[256];
       std::snprintf(text, sizeof(text), "%s", GetMainTextRow13167(category));
-      PanelTextStyle mastery = Text(22.0f, 1, 0.0f);
+      PanelTextStyle mastery = PanelText(22.0f, 1, 0.0f);
       mastery.wrapWidth = 352.0f;
       LayoutPanelText(&p.masteryText, x + 27.0f, y + 261.0f, text, mastery);
     } else {
-      LayoutPanelText(&p.masteryTitle, x + 27.0f, y + 235.0f, "", Text(22.0f, 1, 0.0f));
-      LayoutPanelText(&p.masteryText, x + 27.0f, y + 261.0f, "", Text(22.0f, 1, 0.0f));
+      LayoutPanelText(&p.masteryTitle, x + 27.0f, y + 235.0f, "", PanelText(22.0f, 1, 0.0f));
+      LayoutPanelText(&p.masteryText, x + 27.0f, y + 261.0f, "", PanelText(22.0f, 1, 0.0f));
     }
   } else {
     HideSprites(p.typeIcon, 3);
     HideSprites(p.stars, 4);
     for (CPrimFont* text : {&p.typeName, &p.description, &p.bonus, &p.masteryTitle, &p.masteryText}) {
-      LayoutPanelText(text, x, y, "", Text(22.0f, 1, 0.0f));
+      LayoutPanelText(text, x, y, "", PanelText(22.0f, 1, 0.0f));
     }
   }
   PushDrawEntry(&transform, &transform + 1, kDrawLayerAll);

@@ -62,6 +62,18 @@ void LayoutPanelText(CPrimFont* font, float x, float y, const char* text, const 
   font->SetHidden(false);
 }
 
+void HidePanelText(CPrimFont* font) {
+  LayoutPanelText(font, 0.0f, 0.0f, "", PanelTextStyle{});
+  font->SetHidden(true);
+}
+
+void PlacePanelSeparator(CPrimSprt* sprite, Point2D at, float width) {
+  constexpr int32_t kSeparatorEntry = 243;
+  SetSheetSprite(sprite, WINDOW_SHEET_COMMON, kSeparatorEntry, at, 1.0f);
+  sprite->x1 = sprite->x0 + width;
+  sprite->y1 = sprite->y0 + 2.0f;
+}
+
 // ------------------------------------------------------- preferred types ---
 
 bool CharacterPrefersWeaponType(int32_t officer, int32_t type) {

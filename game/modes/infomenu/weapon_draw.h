@@ -34,6 +34,21 @@ struct PanelTextStyle {
   float lineSpacing = 0.0f;
 };
 void LayoutPanelText(CPrimFont* font, float x, float y, const char* text, const PanelTextStyle& style);
+// The style most panel texts use: one glyph size, a colour, a fit width.
+inline PanelTextStyle PanelText(float glyph, int32_t colour, float fitWidth, TEXT_ALIGN_ID align = TEXT_ALIGN_LEFT) {
+  PanelTextStyle style;
+  style.glyph = glyph;
+  style.colour = colour;
+  style.fitWidth = fitWidth;
+  style.align = align;
+  return style;
+}
+// The font emptied and hidden, so that a panel shown again later never
+// flashes the text it held before.
+void HidePanelText(CPrimFont* font);
+// The panels' separator line (window-sheet record 243), `width` wide and
+// 2 high from `at`.
+void PlacePanelSeparator(CPrimSprt* sprite, Point2D at, float width);
 
 // Window-sheet records these routines use. Types 0..91 have their own
 // icon from kWeaponTypeIconEntry on; 92..124 share the first.

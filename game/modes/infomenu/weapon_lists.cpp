@@ -93,6 +93,17 @@ void PlaceList(CDominyWindowBase* list) {
   }
 }
 
+// Both lists' heads: three 100-wide columns whose texts BeforeDraw reads,
+// and a fourth entry left blank.
+void SetIndexColumns(ListIndexEntry (&entries)[4], const float (&columnX)[3]) {
+  for (int32_t i = 0; i < 3; ++i) {
+    entries[i].x = columnX[i];
+    entries[i].width = 100.0f;
+    entries[i].text = "";
+  }
+  entries[3].text = "";
+}
+
 }  // namespace
 
 // ============================================================ shared queries
@@ -146,15 +157,7 @@ void CWeaponListLine::Draw() {
   PushDrawEntry(&count, &count + 1, kDrawLayerAll);
 }
 
-void CUiWeaponTypeIndex::SetUp() {
-  constexpr float kColumnX[3] = {71.0f, 185.0f, 300.0f};
-  for (int32_t i = 0; i < 3; ++i) {
-    entryStore[i].x = kColumnX[i];
-    entryStore[i].width = 100.0f;
-    entryStore[i].text = "";
-  }
-  entryStore[3].text = "";
-}
+void CUiWeaponTypeIndex::SetUp() { SetIndexColumns(entryStore, {71.0f, 185.0f, 300.0f}); }
 
 // Read at every draw: the text tables may load after the list is built.
 void CUiWeaponTypeIndex::BeforeDraw() {
@@ -275,15 +278,7 @@ void CUiEquipWeaponTab::Draw() {
                 0.0f);
 }
 
-void CUiEquipWeaponIndex::SetUp() {
-  constexpr float kColumnX[3] = {71.0f, 277.0f, 335.0f};
-  for (int32_t i = 0; i < 3; ++i) {
-    entryStore[i].x = kColumnX[i];
-    entryStore[i].width = 100.0f;
-    entryStore[i].text = "";
-  }
-  entryStore[3].text = "";
-}
+void CUiEquipWeaponIndex::SetUp() { SetIndexColumns(entryStore, {71.0f, 277.0f, 335.0f}); }
 
 void CUiEquipWeaponIndex::BeforeDraw() {
   constexpr int32_t kRows[3] = {182, 257, 184};

@@ -89,10 +89,10 @@ void SetUpList(CDictRelativeList* list) {
 
 // ---------------------------------------------------------------- the list ---
 
-void CDictRelativeListLine::SetData(void* record) { link = static_cast<const DictLink*>(record); }
+void CDictRelativeListLine::SetData(void* data) { record = static_cast<const DictLink*>(data); }
 
 void CDictRelativeListLine::Layout() {
-  const char* name = IsActive() && link != nullptr ? LinkName(ReadLink(link)) : nullptr;
+  const char* name = IsActive() && record != nullptr ? LinkName(ReadLink(record)) : nullptr;
   if (name == nullptr) {
     HideSprites(nameCells, kDictRelativeNameGlyphs);
     return;

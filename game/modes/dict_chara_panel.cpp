@@ -30,11 +30,6 @@ constexpr float kDescriptionLineSpacing = 4.0f;
 constexpr float kPortraitWidth = 200.0f;
 constexpr float kPortraitHeight = 376.0f;
 constexpr int32_t kIconFirstRecord = 29;
-constexpr int32_t kYearsBothRow = 320;
-constexpr int32_t kYearsNoneRow = 321;
-constexpr int32_t kYearUntilRow = 322;
-constexpr int32_t kYearFromRow = 323;
-constexpr int32_t kYearLabelRow = 332;
 constexpr uint32_t kSheetRecords = LinkTexSet::kDataBytes / sizeof(SpriteSheetRecord);
 
 Point2D At(Point2D origin, float dx, float dy) { return Point2D{origin.x + dx, origin.y + dy}; }
@@ -84,25 +79,11 @@ bool LayOutPortrait(DictCharaPanel* panel, int32_t person, bool recolour, Point2
 
 void FormatDictCharaYears(char* out, size_t size, int32_t first, int32_t second) {
   if (out == nullptr || size == 0) return;
-  const uint32_t limit = static_cast<uint32_t>(size);
-  if (first == 0 && second == 0) {
-    FormatTextWithTexts(out, limit, GetSystemText(kYearsNoneRow), nullptr, 0);
+  if (first != 0 || second != 0) {
+    FormatDictYearSpan(out, size, first, second);
     return;
   }
-  int32_t row = kYearsBothRow;
-  int32_t a = first;
-  if (first == 0) {
-    row = kYearUntilRow;
-    a = second;
-  } else if (second == 0) {
-    row = kYearFromRow;
-  }
-  if (FormatDictYearRow(out, size, GetSystemText(row), a, second)) return;
-  if (row == kYearsBothRow) {
-    FormatText(out, limit, "%d-%d", first, second);
-  } else {
-    FormatText(out, limit, "%d", a);
-  }
+  FormatTextWithTexts(out, static_cast<uint32_t>(size), GetSystemText(kDictYearUnknownRow), nullptr, 0);
 }
 
 bool DrawDictCharaPanel(int32_t personId, const char* name, DictCharaPanel* panel, int32_t portraitPerson,
@@ -118,7 +99,7 @@ bool DrawDictCharaPanel(int32_t personId, const char* name, DictCharaPanel* pane
   FormatDictCharaYears(years, sizeof years, firstYear, secondYear);
   LayOutText(panel->year, kDictCharaYearGlyphs, years, At(origin, 340.0f, 48.0f), TextPoint{16.0f, kGlyph},
              kYearColour, TEXT_ALIGN_RIGHT, kYearWidth);
-  LayOutText(&panel->yearLabel, 1, GetSystemText(kYearLabelRow), At(origin, 340.0f, 48.0f),
+  LayOutText(&panel->yearLabel, 1, GetSystemText(kDictYearLabelRow), At(origin, 340.0f, 48.0f),
              TextPoint{kGlyph, kGlyph}, kYearColour, TEXT_ALIGN_LEFT, kGlyph);
   SetupSheetSprite142(&panel->descriptionFrame, At(origin, 22.0f, 83.0f), Point2D{348.0f, 324.0f});
   TextLayoutContext context{};

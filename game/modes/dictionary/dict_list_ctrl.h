@@ -11,6 +11,7 @@
 //
 // Threads: the thread that steps the screen.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/ui/emit_2d.h"
@@ -84,6 +85,27 @@ class CDictListLineCtrl : public CListLineCtrl {
   float width = 0.0f;
   float height = 0.0f;
 };
+
+// Links a list's fixed lines to it afresh, `spacing` apart (a set-up again
+// finds them still linked to the list it emptied and showing their old
+// records), moves the list's area by `shift` and lays the lines out.
+template <typename Line, size_t N>
+void AttachDictListLines(CDictListCtrl* list, Line (&lines)[N], float spacing, Point2D shift) {
+  list->spacing = spacing;
+  for (Line& line : lines) {
+    line.owner = nullptr;
+    line.next = nullptr;
+    line.SetData(nullptr);
+    line.x = 0.0f;
+    line.y = 0.0f;
+    (void)ListAddElement(list, &line);
+  }
+  list->areaLeft += static_cast<int32_t>(shift.x);
+  list->areaRight += static_cast<int32_t>(shift.x);
+  list->areaTop += static_cast<int32_t>(shift.y);
+  list->areaBottom += static_cast<int32_t>(shift.y);
+  ListCtrlLayoutElements(list, 0);
+}
 
 // ------------------------------------------------------------- the tab rows ---
 

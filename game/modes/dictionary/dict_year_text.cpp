@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/format_text.h"
+#include "game/data/tables/text_tables.h"
 
 bool FormatDictYearRow(char* out, size_t size, const char* format, int32_t first, int32_t second) {
   if (out == nullptr || size == 0) return false;
@@ -20,4 +21,23 @@ bool FormatDictYearRow(char* out, size_t size, const char* format, int32_t first
   }
   FormatText(out, static_cast<uint32_t>(size), format, first, second);
   return true;
+}
+
+void FormatDictYearSpan(char* out, size_t size, int32_t first, int32_t second) {
+  if (out == nullptr || size == 0) return;
+  int32_t row = kDictYearsBothRow;
+  int32_t a = first;
+  if (first == 0) {
+    row = kDictYearUntilRow;
+    a = second;
+  } else if (second == 0) {
+    row = kDictYearFromRow;
+  }
+  if (FormatDictYearRow(out, size, GetSystemText(row), a, second)) return;
+  const uint32_t limit = static_cast<uint32_t>(size);
+  if (row == kDictYearsBothRow) {
+    FormatText(out, limit, "%d-%d", first, second);
+  } else {
+    FormatText(out, limit, "%d", a);
+  }
 }

@@ -53,4 +53,15 @@ TEST_F(DictCharaPanelTest, HidingTheIconHidesEveryPictureAndAnswersFalse) {
   EXPECT_FALSE(DrawDictCharaPanel(0, "", nullptr, 0, 0, 0, 0, "", false, false, kOrigin));
 }
 
+TEST(DictCharaYearsTest, EqualYearsTakeTheBothRowUnlikeAWar) {
+  // Without the text tables every row is the empty text: a format without
+  // conversions, shown as it is. A war shows equal years once; a character
+  // has no such case, so only two zeros leave the year rows.
+  char out[32] = "junk";
+  FormatDictCharaYears(out, sizeof(out), 208, 208);
+  EXPECT_STREQ(out, "");
+  FormatDictCharaYears(out, 0, 208, 208);
+  FormatDictCharaYears(nullptr, sizeof(out), 208, 208);
+}
+
 }  // namespace

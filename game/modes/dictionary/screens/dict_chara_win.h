@@ -105,8 +105,8 @@ class CDictDictCharaListWindow : public CDictCharaListWindow {
   bool OnCancel() override { return false; }
 };
 
-// Marks in `filter` (the initial slot) the values that list no character
-// under the list's other filters, so the steps skip them.
+// Marks in the list's initial filter the values that list no character
+// under its other filters, so the steps skip them.
 void MarkEmptyDictInitials(CDictCharaListWindow* list);
 
 // ------------------------------------------------------------------ the detail ---

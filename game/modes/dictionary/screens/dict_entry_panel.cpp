@@ -207,28 +207,14 @@ void QueueDictWarPanel(DictWarPanel* panel) {
 
 void FormatDictWarYears(char* out, size_t size, int32_t first, int32_t second) {
   if (out == nullptr || size == 0) return;
-  const uint32_t limit = static_cast<uint32_t>(size);
-  if (first == second) {
-    if (first == 0) {
-      FormatTextWithTexts(out, limit, GetSystemText(kDictYearUnknownRow), nullptr, 0);
-    } else {
-      FormatText(out, limit, "%d", first);
-    }
+  if (first != second) {
+    FormatDictYearSpan(out, size, first, second);
     return;
   }
-  int32_t row = kDictYearsBothRow;
-  int32_t a = first;
-  int32_t b = second;
+  const uint32_t limit = static_cast<uint32_t>(size);
   if (first == 0) {
-    row = kDictYearUntilRow;
-    a = second;
-  } else if (second == 0) {
-    row = kDictYearFromRow;
-  }
-  if (FormatDictYearRow(out, size, GetSystemText(row), a, b)) return;
-  if (row == kDictYearsBothRow) {
-    FormatText(out, limit, "%d-%d", first, second);
+    FormatTextWithTexts(out, limit, GetSystemText(kDictYearUnknownRow), nullptr, 0);
   } else {
-    FormatText(out, limit, "%d", a);
+    FormatText(out, limit, "%d", first);
   }
 }

@@ -36,12 +36,6 @@ inline constexpr int32_t kDictWarPictureBase = 27715;
 inline constexpr int32_t kDictWarPictureLimit = 150;
 inline constexpr int32_t kDictWarPictureSlot = 21;
 inline constexpr int32_t kDictWarPictureSlotRecoloured = 23;
-// System text rows of the year line.
-inline constexpr int32_t kDictYearsBothRow = 320;
-inline constexpr int32_t kDictYearUnknownRow = 321;
-inline constexpr int32_t kDictYearUntilRow = 322;
-inline constexpr int32_t kDictYearFromRow = 323;
-inline constexpr int32_t kDictYearLabelRow = 332;
 
 struct DictEntryPanel {
   CPrimStretch9 outer;

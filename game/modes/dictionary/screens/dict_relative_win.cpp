@@ -79,20 +79,7 @@ void SetUpList(CDictRelativeList* list) {
   list->tab.LinkColumns();
   list->secondTab = &list->tab;
   LayOutDictTabArrows(&list->tab, kTabArrowWidth, true);
-  list->spacing = kLineSpacing;
-  for (CDictRelativeListLine& line : list->lines) {
-    line.owner = nullptr;
-    line.next = nullptr;
-    line.link = nullptr;
-    line.x = 0.0f;
-    line.y = 0.0f;
-    (void)ListAddElement(list, &line);
-  }
-  list->areaLeft += static_cast<int32_t>(kListShiftX);
-  list->areaRight += static_cast<int32_t>(kListShiftX);
-  list->areaTop += static_cast<int32_t>(kListShiftY);
-  list->areaBottom += static_cast<int32_t>(kListShiftY);
-  ListCtrlLayoutElements(list, 0);
+  AttachDictListLines(list, list->lines, kLineSpacing, Point2D{kListShiftX, kListShiftY});
   SetupSheetSprite152(&list->heading, Point2D{102.0f, 136.0f}, kTabSize);
   LayOutDictTextCells(list->headingCells, kDictRelativeHeadingGlyphs, GetSystemText(kDictRelativeHeadingRow),
                       Point2D{228.0f, 142.0f}, TextPoint{24.0f, 24.0f}, 3, TEXT_ALIGN_CENTRE, 144.0f);
@@ -102,10 +89,10 @@ void SetUpList(CDictRelativeList* list) {
 
 // ---------------------------------------------------------------- the list ---
 
-void CDictRelativeListLine::SetData(void* record) { link = static_cast<const DictLink*>(record); }
+void CDictRelativeListLine::SetData(void* data) { record = static_cast<const DictLink*>(data); }
 
 void CDictRelativeListLine::Layout() {
-  const char* name = IsActive() && link != nullptr ? LinkName(ReadLink(link)) : nullptr;
+  const char* name = IsActive() && record != nullptr ? LinkName(ReadLink(record)) : nullptr;
   if (name == nullptr) {
     HideSprites(nameCells, kDictRelativeNameGlyphs);
     return;

@@ -48,7 +48,8 @@ class CDictRelativeListLine : public CDictListLineCtrl {
   void Layout() override;
   void Draw() override;
 
-  const DictLink* link = nullptr;
+  // Not `link`: that is the list's notification pair every line carries.
+  const DictLink* record = nullptr;
   CPrimSprt nameCells[kDictRelativeNameGlyphs];
 };
 

@@ -122,21 +122,7 @@ void SetUpDictTableList(CDictTableList* list) {
   SetUpTab(&list->kingdomTab, kDictTableKingdomTabOrigin);
   list->secondTab = &list->kingdomTab;
   LayOutDictTabArrows(&list->kingdomTab, kDictTableTabArrowWidth, true);
-  list->spacing = kLineSpacing;
-  for (CDictTableListLine& line : list->lines) {
-    // A set-up again finds the lines still linked to the list it emptied.
-    line.owner = nullptr;
-    line.next = nullptr;
-    line.link = nullptr;
-    line.x = 0.0f;
-    line.y = 0.0f;
-    (void)ListAddElement(list, &line);
-  }
-  list->areaLeft += static_cast<int32_t>(kListShiftX);
-  list->areaRight += static_cast<int32_t>(kListShiftX);
-  list->areaTop += static_cast<int32_t>(kListShiftY);
-  list->areaBottom += static_cast<int32_t>(kListShiftY);
-  ListCtrlLayoutElements(list, 0);
+  AttachDictListLines(list, list->lines, kLineSpacing, Point2D{kListShiftX, kListShiftY});
   FilterDictTableList(list, -1, -1);
 }
 

@@ -141,7 +141,7 @@ TEST_F(DictRelativeWinTest, LinesOfAnUnknownKindDrawNoName) {
     related_->Update();
     related_->Draw();
   }
-  ASSERT_NE(related_->list.lines[3].link, nullptr);
+  ASSERT_NE(related_->list.lines[3].record, nullptr);
   EXPECT_FALSE(related_->list.lines[0].nameCells[0].IsHidden()) << "a character's name";
   EXPECT_TRUE(related_->list.lines[3].nameCells[0].IsHidden()) << "kind 4";
   EXPECT_TRUE(IsRangeQueued(&related_->dim, &related_->dim + 1)) << "the dim behind the list";

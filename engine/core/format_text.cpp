@@ -378,6 +378,17 @@ int32_t ClampLength(int64_t length) {
                             : static_cast<int32_t>(length);
 }
 
+// A table format filled only from `source`, never from the call's own
+// arguments. Output as FormatText.
+template <typename Source>
+int32_t FormatFromTable(char* buffer, uint32_t size, const char* format, Source& source) {
+  if (buffer == nullptr) return 0;
+  FormatTextOutput out{buffer, size, 0};
+  if (format != nullptr) FormatInto(out, format, source);
+  *out.cursor = '\0';
+  return static_cast<int32_t>(out.written);
+}
+
 }  // namespace
 
 int32_t FormatTextCore(FormatTextOutput* out, const char* format, va_list args) {
@@ -411,24 +422,12 @@ int32_t FormatText(char* buffer, uint32_t size, const char* format, ...) {
 
 int32_t FormatTextWithTexts(char* buffer, uint32_t size, const char* format, const char* const* texts,
                             int32_t count) {
-  if (buffer == nullptr) return 0;
-  FormatTextOutput out{buffer, size, 0};
-  if (format != nullptr) {
-    TextListSource source{texts, count};
-    FormatInto(out, format, source);
-  }
-  *out.cursor = '\0';
-  return static_cast<int32_t>(out.written);
+  TextListSource source{texts, count};
+  return FormatFromTable(buffer, size, format, source);
 }
 
 int32_t FormatTextWithValues(char* buffer, uint32_t size, const char* format, const int32_t* values,
                              int32_t count) {
-  if (buffer == nullptr) return 0;
-  FormatTextOutput out{buffer, size, 0};
-  if (format != nullptr) {
-    ValueListSource source{values, count};
-    FormatInto(out, format, source);
-  }
-  *out.cursor = '\0';
-  return static_cast<int32_t>(out.written);
+  ValueListSource source{values, count};
+  return FormatFromTable(buffer, size, format, source);
 }

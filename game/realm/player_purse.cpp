@@ -10,7 +10,6 @@
 
 namespace {
 
-
 constexpr int32_t kInfluences = 40;
 constexpr int32_t kPositionWithoutInfluence = 9;
 constexpr int32_t kMostGold = 999999;

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/data/state/officer_record.h"
 
 namespace {
 
-constexpr int32_t kLastOfficer = 2102;
 constexpr uint32_t kArmyNotPresent = 0x7u;
 
 bool IsSide1OfficerArmy(const BattleArmyRecord* army) {

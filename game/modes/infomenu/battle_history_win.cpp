@@ -8,6 +8,7 @@
 #include "game/app/frame.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/infomenu/im_sub_menu.h"
 #include "game/modes/infomenu/info_mission_win.h"
 #include "game/modes/infomenu/list_input_step.h"
 #include "game/ui/draw_list_2d.h"
@@ -22,7 +23,6 @@ constexpr int32_t kGuide = 242;
 constexpr int32_t kMessageOwner = 14;
 constexpr int32_t kOpenMotion = 2;
 constexpr int32_t kCloseMotion = 3;
-constexpr uint32_t kLeaveMenuButton = 0x8;
 constexpr int32_t kTimeFormatText = 25;
 
 constexpr int32_t kFocusColour = 0;
@@ -167,19 +167,7 @@ bool CBattleHistoryListWin::Run() {
   if (pads == nullptr) return false;
   const bool onePad = padEntry == 0 || padEntry == 1;
   if (onePad ? StepListInput(&list, padEntry) : StepListInput(&list, 0) || StepListInput(&list, 1)) return true;
-  const uint32_t pressed = onePad ? GetPressed(pads, padEntry) : GetPressed(pads, 0) | GetPressed(pads, 1);
-  if ((pressed & GetButtonMaskB(pads)) != 0) {
-    PlayUiSe(kUiSeCancel);
-    CallWindowCallback(this);
-    return true;
-  }
-  if ((pressed & kLeaveMenuButton) != 0) {
-    PlayUiSe(kUiSeCancel);
-    closeAll = 1;
-    CallWindowCallback(this);
-    return true;
-  }
-  return false;
+  return RunPageReturn(this, pads, GetEntryPressed(pads, padEntry), &closeAll);
 }
 
 void CBattleHistoryListWin::Rebuild(const BattleMessageLog* log) {

@@ -12,6 +12,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int32_t kCategories = 10;
-constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kKindTargetArmy = 21;
 constexpr int32_t kKindTargetBase = 22;
 constexpr int32_t kSiegeBattleKind = 12;

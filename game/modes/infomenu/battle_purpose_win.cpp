@@ -322,18 +322,5 @@ bool CBattlePurposeInfoWin::Run() {
   if (state != kWindowOpen) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
-  const bool onePad = padEntry == 0 || padEntry == 1;
-  const uint32_t pressed = onePad ? GetPressed(pads, padEntry) : GetPressed(pads, 0) | GetPressed(pads, 1);
-  if ((pressed & GetButtonMaskB(pads)) != 0) {
-    PlayUiSe(kUiSeCancel);
-    CallWindowCallback(this);
-    return true;
-  }
-  if ((pressed & kPauseButton) != 0) {
-    PlayUiSe(kUiSeCancel);
-    closeAll = 1;
-    CallWindowCallback(this);
-    return true;
-  }
-  return false;
+  return RunPageReturn(this, pads, GetEntryPressed(pads, padEntry), &closeAll);
 }

@@ -1,5 +1,7 @@
 #include "game/modes/infomenu/im_sub_menu.h"
 
+#include <cstdint>
+
 #include "engine/core/pad_state_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/ui/pad_event.h"
@@ -12,6 +14,21 @@ constexpr uint32_t kLeaveMenuButton = 0x8;
 }  // namespace
 
 bool InPreparation() { return TestGameModeFlags(kModePreparation, 0); }
+
+uint32_t GetEntryPressed(const PadStateBlock* pads, int32_t entry) {
+  if (pads == nullptr) return 0;
+  return entry == 0 || entry == 1 ? GetPressed(pads, entry) : GetPressed(pads, 0) | GetPressed(pads, 1);
+}
+
+bool RunPageReturn(CUIWindow* page, const PadStateBlock* pads, uint32_t pressed, uint8_t* closeAll) {
+  if (pads == nullptr) return false;
+  const bool cancel = (pressed & GetButtonMaskB(pads)) != 0;
+  if (!cancel && (pressed & kLeaveMenuButton) == 0) return false;
+  PlayUiSe(kUiSeCancel);
+  if (!cancel && closeAll != nullptr) *closeAll = 1;
+  CallWindowCallback(page);
+  return true;
+}
 
 bool CIMSubMenu::IsInTransition() { return IsUiInTransition(menuState); }
 

@@ -27,6 +27,15 @@ inline constexpr uint32_t kModePreparation = 0x80;
 // Whether the battle is in its preparation phase.
 bool InPreparation();
 
+// The buttons pressed on pad-state entry `entry`: pad 0 or 1 alone, any
+// other entry (2) both pads together.
+uint32_t GetEntryPressed(const PadStateBlock* pads, int32_t entry);
+// The way back of a page window that reads the pad itself, on the buttons
+// `pressed` of `pads`: cancel calls the page's owner back; the pause button
+// (trigger bit 8) does so with `*closeAll` set, for the owner to leave the
+// whole menu. Either with the cancel sound. True when one was pressed.
+bool RunPageReturn(CUIWindow* page, const PadStateBlock* pads, uint32_t pressed, uint8_t* closeAll);
+
 class CIMSubMenu : public CUIWindow {
  public:
   CIMSubMenu() = default;

@@ -379,16 +379,7 @@ void CInfoComBaseEdit::OnPowerUpWindowEvent(void* object) {
 }
 
 void CInfoComBaseEdit::Update() {
-  if (menuState == kSubMenuOpening || menuState == kSubMenuClosing) {
-    const int32_t ticks = GetStepTicks();
-    if (menuState == kSubMenuOpening) {
-      timer += ticks;
-      if (timer > 11) menuState = kSubMenuOpen;
-    } else {
-      timer = timer + ticks > 8 ? 8 : timer + ticks;
-      if (timer > 7) menuState = kSubMenuClosed;
-    }
-  }
+  StepOpenClose();
   list.Update();
   funds.Update();
   explain.Update();
@@ -406,8 +397,7 @@ bool CInfoComBaseEdit::Run() {
   if (menuState != kSubMenuOpen && menuState != 4 && menuState != 7) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
-  const int32_t entry = padWords[0];
-  const uint32_t pressed = entry == 0 || entry == 1 ? GetPressed(pads, entry) : GetPressed(pads, 0) | GetPressed(pads, 1);
+  const uint32_t pressed = GetEntryPressed(pads, padWords[0]);
   if (menuState == 4) return control.Run();
   if (RunCancelOrLeave(pads, pressed)) return true;
   if ((pressed & kPurposeButton) != 0 && TestGameModeFlags(kModePurposes, 0)) {

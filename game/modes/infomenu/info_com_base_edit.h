@@ -103,13 +103,14 @@ class CBaseEditExplainWin : public CDominyWindowBase {
   void SetUp() override;
   // Slot 18: the blink counter runs by the frame's ticks.
   void OnUpdate() override;
-  // Slot 19: the base's kind, owner, value and current garrison.
+  // Slot 19: the base's kind, its name under the owner label, its current
+  // garrison and its level plus one.
   void DrawContents() override;
 
   int32_t base = kNoSelectedBase;
   int32_t blink = 0;
   CPrimStretch9 frame;
-  static constexpr int32_t kTexts = 7;
+  static constexpr int32_t kTexts = 6;
   CPrimFont texts[kTexts];
 };
 

@@ -495,16 +495,7 @@ void CInfoComBattle::OnPurposeWindowEvent(void* object) {
 }
 
 void CInfoComBattle::Update() {
-  if (menuState == kSubMenuOpening || menuState == kSubMenuClosing) {
-    const int32_t ticks = GetStepTicks();
-    if (menuState == kSubMenuOpening) {
-      timer += ticks;
-      if (timer > 11) menuState = kSubMenuOpen;
-    } else {
-      timer = timer + ticks > 8 ? 8 : timer + ticks;
-      if (timer > 7) menuState = kSubMenuClosed;
-    }
-  }
+  StepOpenClose();
   condition.Update();
   explain.Update();
   list.Update();
@@ -529,8 +520,7 @@ bool CInfoComBattle::Run() {
   if (history.state == kWindowOpen) return history.Run();
   if (purposePage.state == kWindowOpening) return true;
   if (purposePage.state == kWindowOpen) return purposePage.Run();
-  const int32_t entry = padWords[0];
-  const uint32_t pressed = entry == 0 || entry == 1 ? GetPressed(pads, entry) : GetPressed(pads, 0) | GetPressed(pads, 1);
+  const uint32_t pressed = GetEntryPressed(pads, padWords[0]);
   if (RunCancelOrLeave(pads, pressed)) return true;
   if ((pressed & kPurposeButton) != 0 && TestGameModeFlags(kModePurposes, 0)) {
     PlayUiSe(kUiSeDecide);

@@ -160,7 +160,8 @@ class CInfoComBattle : public CIMSubMenu {
   void Draw() override;
   // Slot 6, while open (3, 4 or 7): cancel goes back, the pause button
   // leaves the menu (goes back before the battle begins), button 0x800000
-  // waits for the purpose page; else the list takes the pad.
+  // opens the purpose page under game-mode flag 0x200; while the history or
+  // the purpose page opens or is up, it has the pad; else the list.
   bool Run() override;
   // Slot 9: see the source.
   void Open(int32_t open, int32_t immediate, int32_t notify) override;

@@ -28,7 +28,6 @@ CDominyTitleExplainWindow::CDominyTitleExplainWindow() {
 
 void CDominyTitleExplainWindow::SetUp() {
   title = -1;
-  name = "";
   condition = "";
   formatted[0] = '\0';
 }
@@ -36,8 +35,7 @@ void CDominyTitleExplainWindow::SetUp() {
 void CDominyTitleExplainWindow::SetTitle(int32_t id) { title = id >= 0 && id < kHonourListItems ? id : 0; }
 
 void CDominyTitleExplainWindow::OnUpdate() {
-  // The text getters give the empty text for ids without a row.
-  name = GetMainTextRow21774(title);
+  // The text getter gives the empty text for an id without a row.
   condition = GetMainTextRow22030(title);
 }
 
@@ -57,9 +55,7 @@ void CDominyTitleExplainWindow::DrawContents() {
   LayoutPanelText(&text, x + kText.x, y + kText.y, formatted, style);
   PushDrawEntry(&text, &text + 1, kDrawLayerAll);
   if (title < 0) {
-    plate.plate.SetHidden(true);
-    plate.cursor.SetHidden(true);
-    plate.name.SetHidden(true);
+    plate.Hide();
     return;
   }
   DrawTitlePlate(&plate, Point2D{x + kPlate.x, y + kPlate.y}, title, true, false, 0);

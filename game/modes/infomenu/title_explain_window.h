@@ -24,8 +24,8 @@ class CDominyTitleExplainWindow : public CDominyWindowBase {
 
   // Slot 14: no title until one is chosen.
   void SetUp() override;
-  // Slot 18: takes the name and the condition text of the title (empty
-  // texts for a title without them).
+  // Slot 18: takes the title's condition text (the empty text for a title
+  // without one); the plate draws the name itself.
   void OnUpdate() override;
   // Slot 19.
   void DrawContents() override;
@@ -35,7 +35,6 @@ class CDominyTitleExplainWindow : public CDominyWindowBase {
 
   // -1 until set.
   int32_t title = -1;
-  const char* name = "";
   const char* condition = "";
   // The condition text with its numbers, as last drawn.
   char formatted[kTitleConditionChars + 1] = {};

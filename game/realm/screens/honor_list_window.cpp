@@ -297,9 +297,7 @@ void CDominyHonorListWindow::DrawContents() {
     const int32_t title = index >= 0 && index < kHonourListItems ? items[index] : -1;
     TitlePlatePrims& plate = plates[k];
     if (title < 0) {
-      plate.plate.SetHidden(true);
-      plate.cursor.SetHidden(true);
-      plate.name.SetHidden(true);
+      plate.Hide();
       continue;
     }
     const Point2D position{x + kFirstPlate.x + kColumnPitch * static_cast<float>(k % kHonourListColumns),

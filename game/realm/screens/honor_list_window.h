@@ -53,6 +53,13 @@ struct TitlePlatePrims {
   CPrimSprt plate;
   CPrimSprt cursor;
   CPrimFont name;
+
+  // A place without a title shows nothing.
+  void Hide() {
+    plate.SetHidden(true);
+    cursor.SetHidden(true);
+    name.SetHidden(true);
+  }
 };
 
 // Lays out and queues one plate at `position`: the held or not-held plate

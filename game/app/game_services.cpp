@@ -935,9 +935,7 @@ void InstallGameServices(GameSystem* system) {
     const StageEnvMap* map = GetCurStageSetSlot2();
     return map != nullptr ? map->context : nullptr;
   };
-  g_actor.applyStagePattern = [](hxgl::CShader* shader) {
-    SetPatternMapParams(1.0f, GetCurStageSetSlot3(), 0, shader);
-  };
+  g_actor.applyStagePattern = &ApplyPatternMapIndex0;
   g_actor.savedObjectType = &SavedObjectType;
   g_actor.splitViewOn = [] {
     const RenderMgr* manager = GetRenderMgr();

@@ -348,7 +348,7 @@ TEST(GameServices, TheActorsEffectSquaresObjectTypesAndCameraSlotsAnswerFromThei
     stage.root.sets[0].envMap = &envMap;
     EXPECT_EQ(actor.stageSetTextureContext(), envMap.context);
     stage.root.sets[0].envMap = nullptr;
-    EXPECT_NE(actor.applyStagePattern, ActorServices{}.applyStagePattern);
+    EXPECT_EQ(actor.applyStagePattern, &ApplyPatternMapIndex0);
     actor.applyStagePattern(nullptr);
   }
 

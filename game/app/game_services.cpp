@@ -937,6 +937,12 @@ void InstallGameServices(GameSystem* system) {
   };
   g_actor.applyStagePattern = &ApplyPatternMapIndex0;
   g_actor.savedObjectType = &SavedObjectType;
+  // An actor is hidden from a view by the stage's special area around it
+  // and by the layout's occluder of that view.
+  g_actor.findStageObjectsAround = [](const hxgl::S_VECTOR4* centre, int32_t view) {
+    return FindStageObjectsAround(centre, GetStageViewEnvironment(view));
+  };
+  g_actor.stageOcclusionTest = &StageOcclusionTest;
   g_actor.splitViewOn = [] {
     const RenderMgr* manager = GetRenderMgr();
     return manager != nullptr && manager->splitView != 0;

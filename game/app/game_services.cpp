@@ -935,10 +935,14 @@ void InstallGameServices(GameSystem* system) {
     const StageEnvMap* map = GetCurStageSetSlot2();
     return map != nullptr ? map->context : nullptr;
   };
-  g_actor.applyStagePattern = [](hxgl::CShader* shader) {
-    SetPatternMapParams(1.0f, GetCurStageSetSlot3(), 0, shader);
-  };
+  g_actor.applyStagePattern = &ApplyPatternMapIndex0;
   g_actor.savedObjectType = &SavedObjectType;
+  // An actor is hidden from a view by the stage's special area around it
+  // and by the layout's occluder of that view.
+  g_actor.findStageObjectsAround = [](const hxgl::S_VECTOR4* centre, int32_t view) {
+    return FindStageObjectsAround(centre, GetStageViewEnvironment(view));
+  };
+  g_actor.stageOcclusionTest = &StageOcclusionTest;
   g_actor.splitViewOn = [] {
     const RenderMgr* manager = GetRenderMgr();
     return manager != nullptr && manager->splitView != 0;

@@ -669,7 +669,9 @@ struct ActorServices {
     return false;
   };
   // The stage's view test (objects around the point hide it) and its
-  // occlusion test. Awaits the stage: nothing hides, nothing occludes.
+  // occlusion test. Production: FindStageObjectsAround on the view's
+  // environment and StageOcclusionTest; default: nothing hides, nothing
+  // occludes.
   bool (*findStageObjectsAround)(const hxgl::S_VECTOR4* centre, int32_t view) = [](const hxgl::S_VECTOR4*,
                                                                                   int32_t) { return false; };
   bool (*stageOcclusionTest)(const hxgl::S_VECTOR4* centre, int32_t view, float radius) =

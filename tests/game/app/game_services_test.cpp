@@ -46,6 +46,8 @@
 #include "game/stage/stage_ground_sounds.h"
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_maps.h"
+#include "game/stage/stage_layout.h"
+#include "game/stage/stage_settings.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/render/frame/shadow_caster_list.h"
@@ -348,7 +350,7 @@ TEST(GameServices, TheActorsEffectSquaresObjectTypesAndCameraSlotsAnswerFromThei
     stage.root.sets[0].envMap = &envMap;
     EXPECT_EQ(actor.stageSetTextureContext(), envMap.context);
     stage.root.sets[0].envMap = nullptr;
-    EXPECT_NE(actor.applyStagePattern, ActorServices{}.applyStagePattern);
+    EXPECT_EQ(actor.applyStagePattern, &ApplyPatternMapIndex0);
     actor.applyStagePattern(nullptr);
   }
 
@@ -412,6 +414,33 @@ TEST(GameServices, TheActorsEffectSquaresObjectTypesAndCameraSlotsAnswerFromThei
   EXPECT_EQ(slot->facing, 1.5f);
   EXPECT_EQ(actor.cameraSlot(2), nullptr);
   DestroyRenderMgr();
+  RemoveGameServices();
+}
+
+// The actors' per-view culling asks the stage: a view whose special area
+// the actor's surroundings do not touch hides it, and the layout's
+// occluders are the stage's own test.
+TEST(GameServices, TheActorsViewCullingAsksTheStage) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const ActorServices& actor = GetActorServices();
+  EXPECT_EQ(actor.stageOcclusionTest, &StageOcclusionTest);
+  {
+    StageLayoutFixture stage;
+    ASSERT_TRUE(stage.Make(4, 4));
+    const hxgl::S_VECTOR4 centre{1000.0f, 0.0f, 1000.0f, 1.0f};
+    EXPECT_FALSE(actor.findStageObjectsAround(&centre, 0)) << "no settings, no view environment";
+    StageSettings settings;
+    stage.root.sets[0].settings = &settings;
+    EXPECT_FALSE(actor.findStageObjectsAround(&centre, 0)) << "a view in no special area sees every area";
+    // Special area 5 names no area the cells around the actor lie in.
+    settings.views[1].specialAreaId = 5;
+    EXPECT_TRUE(actor.findStageObjectsAround(&centre, 1));
+    EXPECT_FALSE(actor.findStageObjectsAround(&centre, 0)) << "view 0 is still in no special area";
+    EXPECT_FALSE(actor.findStageObjectsAround(&centre, 2));
+    stage.root.sets[0].settings = nullptr;
+  }
   RemoveGameServices();
 }
 

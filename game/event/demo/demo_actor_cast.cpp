@@ -43,7 +43,7 @@ const OfficerRecord* RealmOfficer(int32_t officer) { return GetOfficerRecord(Get
 
 // The officer of cast slot s; -1 outside the slots.
 int32_t CastOfficer(const DemoCastContext& cast, int32_t slot) {
-  return slot >= 0 && slot < kDemoCastSize ? cast.officers[slot] : -1;
+  return slot >= 0 && slot < kDemoCastSlots ? cast.officers[slot] : -1;
 }
 
 // The character row of a cast slot's officer, -1 when either is out of

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "game/event/demo/demo_event_scene.h"
+
 struct ActorRscTables;
 struct DemoActorTrack;
 struct DemoEventTable;
@@ -16,11 +18,9 @@ struct DemoSceneEntry;
 
 // ------------------------------------------ the cast a scene resolves to ---
 
-inline constexpr int32_t kDemoCastSize = 9;
-
 struct DemoCastContext {
   int32_t demoId = -1;
-  int32_t officers[kDemoCastSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t officers[kDemoCastSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   const DemoEventTable* eventTable = nullptr;  // the variants; null: every variant -1
   bool galleryReplay = false;
 };

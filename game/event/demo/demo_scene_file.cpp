@@ -671,7 +671,7 @@ bool ReadTables(DemoSceneEntry* entry, const Span (&sub)[kDemoSceneSubFileCount]
   if (!ReadCameraMotion(entry, sub[DEMO_SUBFILE_CAMERA_MOTION], context)) return false;
   DemoCastContext cast;
   cast.demoId = context.demoId;
-  for (int32_t s = 0; s < kDemoCastSize; ++s) cast.officers[s] = context.castOfficers[s];
+  for (int32_t s = 0; s < kDemoCastSlots; ++s) cast.officers[s] = context.castOfficers[s];
   cast.eventTable = context.eventTable;
   cast.galleryReplay = context.galleryReplay;
   // A demo whose row turns its actors off reads none of them. Kept actors

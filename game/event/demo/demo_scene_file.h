@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+#include "game/event/demo/demo_event_scene.h"
+
 struct ActorRscTables;
 struct DemoEventTable;
 struct DemoSceneEntry;
@@ -58,7 +60,7 @@ struct DemoSceneReadContext {
   // The cast the actor records resolve against: the scene's nine officers,
   // its event table (its row decides whether the actors are read at all;
   // null reads none) and whether a gallery replay runs.
-  int32_t castOfficers[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t castOfficers[kDemoCastSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   const DemoEventTable* eventTable = nullptr;
   bool galleryReplay = false;
   // The actor resource tables whose weapon-part rows place the objects

@@ -13,6 +13,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_event_table.h"
+#include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_services.h"
 
@@ -56,7 +57,7 @@ bool SceneRuns() {
   return gDemoEventScene != nullptr && gDemoEventScene->state != kDemoSceneStateNone && gDemoEventScene->state != -1;
 }
 
-bool IsDemoActor(int32_t index) { return index >= kFirstDemoActorCode && index < kFirstDemoActorCode + 150; }
+bool IsDemoActor(int32_t index) { return index >= kDemoActorIndexFirst && index <= kDemoActorIndexLast; }
 
 int32_t SlotOfficer(int32_t slot) {
   return gDemoEventScene != nullptr && slot >= 0 && slot < kDemoCastSlots ? gDemoEventScene->castOfficers[slot] : -1;

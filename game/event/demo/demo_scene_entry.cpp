@@ -8,6 +8,7 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_object_tables.h"
 
 DemoEventScene* gDemoEventScene = nullptr;
 int32_t DemoRequestedDemoId = -1;
@@ -232,7 +233,7 @@ bool IsDemoActorShown(DemoSceneEntry* entry, int32_t actorIndex) {
 
 void* FindDemoActorResource(int32_t actorCode, const DemoSceneEntry* entry) {
   if (entry == nullptr || entry->actorResources == nullptr || entry->actorResourceCount == 0) return nullptr;
-  const int64_t track = static_cast<int64_t>(actorCode) - kFirstDemoActorCode;
+  const int64_t track = static_cast<int64_t>(actorCode) - kDemoActorIndexFirst;
   if (entry->actors == nullptr || track < 0 || track >= entry->actorCount) return nullptr;
   const int32_t link = entry->actors[track].actorKey;
   for (uint32_t i = 0; i < entry->actorResourceCount; ++i) {

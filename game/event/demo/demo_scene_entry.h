@@ -27,8 +27,6 @@ using DemoCurveTable = CurveTable;
 // Demo ids index every per-demo table; ids above this one (and -1,
 // compared unsigned) have no per-demo data.
 inline constexpr int32_t kLastDemoId = 39;
-// Demo actors take actor codes (and actor indices) from here.
-inline constexpr int32_t kFirstDemoActorCode = 300;
 
 // --------------------------------------------------------- the entry ---
 

@@ -48,7 +48,6 @@ CDemoCorrection::~CDemoCorrection() = default;
 
 namespace {
 
-constexpr int32_t kDemoScenePlaying = 6;
 constexpr int32_t kBodyRowCount = 2918;
 constexpr float kSizeClassFactors[10] = {0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f};
 constexpr float kCorrectionPerScale = 170.56f;

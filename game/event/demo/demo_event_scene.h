@@ -16,7 +16,10 @@ struct DemoSceneEntry;
 inline constexpr int32_t kDemoSceneEntries = 5;
 inline constexpr int32_t kDemoCastSlots = 9;
 inline constexpr int32_t kLastOfficerId = 2102;
-// The state word's "no scene" values.
+// State words other layers read: preparing (the current entry's resources
+// load), playing an entry, and "no scene" (-1 is one too).
+inline constexpr int32_t kDemoScenePreparing = 2;
+inline constexpr int32_t kDemoScenePlaying = 6;
 inline constexpr int32_t kDemoSceneStateNone = 13;
 
 struct DemoEventScene {

@@ -30,9 +30,6 @@ constexpr uint16_t kActorMarkEventStart = 16;
 // The battle state block's option bit that lets the player keep the message
 // window across the first cast load.
 constexpr uint8_t kBattleOptionHoldMessage = 0x2;
-// The event scene's preparing state: its entry's resources load, so the
-// realm player does not start a scene over it.
-constexpr int32_t kDemoScenePreparing = 2;
 
 bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 

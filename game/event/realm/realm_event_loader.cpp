@@ -143,7 +143,7 @@ void SetUpRealmEventRequest(DemoRequest* request, hxgl::IMemoryAllocator* demoHe
   request->scenes = request->table != nullptr ? request->table->scenes : nullptr;
   for (RealmEventRecord*& slot : request->slots) slot = NewOnProgramHeap<RealmEventRecord>();
   ClearEventChoices(request->choiceRecords);
-  for (int32_t i = 0; i < kRealmEventChoiceSlots; ++i) request->choices[i] = &request->choiceRecords[i];
+  for (int32_t i = 0; i < kEventChoiceCount; ++i) request->choices[i] = &request->choiceRecords[i];
   ClearRealmEventCameraAnchors(request->cameraAnchors);
 
   request->cameraFile = nullptr;

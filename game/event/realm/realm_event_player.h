@@ -39,7 +39,6 @@ enum : int32_t {
   kRealmEventBetweenScenes = 15,
 };
 
-inline constexpr int32_t kRealmEventChoiceSlots = 128;
 inline constexpr int32_t kRealmEventSubstitutes = 8;
 inline constexpr int32_t kLastBgmNumber = 849;
 // Ticks a switch to a scene with another cast waits after its fade to black.
@@ -84,7 +83,7 @@ struct DemoRequest {
   RealmEventRecord* previousCast = nullptr;  // null until the first switch
   RealmEventRecord* slots[kRealmEventSlotCount] = {};
   RealmEventRecord castSnapshot;  // only its cast list is used
-  EventChoiceEntry* choices[kRealmEventChoiceSlots] = {};
+  EventChoiceEntry* choices[kEventChoiceCount] = {};
   int32_t currentSlot = -1;
   int32_t currentScene = -1;
   int32_t requestedScene = -1;  // -1: no request
@@ -105,7 +104,7 @@ struct DemoRequest {
   RealmEventTable* table = nullptr;  // on the program heap
   void* cameraFile = nullptr;  // from `heap`; the anchors were read from it
   void* choiceFile = nullptr;  // from `heap`; the choices' texts point into it
-  EventChoiceEntry choiceRecords[kRealmEventChoiceSlots];
+  EventChoiceEntry choiceRecords[kEventChoiceCount];
   RealmEventCameraAnchor cameraAnchors[kRealmEventCameraAnchorCount];
   // The request's common record: the event-independent cast entries.
   RealmEventRecord common;

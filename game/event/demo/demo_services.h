@@ -1,10 +1,11 @@
 #pragma once
 // DemoServices: what the demo layer asks of the layers above it and of the
-// owners that are not built yet, in one set. The shell installs the set at
-// start-up (InstallGameServices) and removes it at shutdown; tests install
-// fakes through ScopedServices (tests/support/scoped_services.h). Every
-// member starts as a do-nothing answer; "awaits" names the owner that will
-// fill it.
+// owners that are not built yet, in one set. No member has a product
+// answer yet, so the shell does not install the set: each owner named by
+// "awaits" fills its members in InstallGameServices once it exists, and
+// until then the demo plays with the do-nothing answers (no effects, no
+// music or voices, no actor links). Tests install fakes through
+// ScopedServices (tests/support/scoped_services.h).
 //
 // Sections: the event scene, the realm cast, the actors, the stage and the
 // views, effects, sound.
@@ -24,7 +25,8 @@ struct DemoServices {
   // The scene plays an entry (state 6).
   bool (*scenePlaying)() = [] { return false; };
 
-  // ---- the realm cast (game/realm, above this layer)
+  // ---- the realm cast (awaits game/realm, above this layer, where neither
+  // operation is built)
   // RefreshArmyUnitsForEvent: the live army units refreshed for an event.
   void (*refreshArmyUnitsForEvent)() = [] {};
   // UpdateEventView: the actor of unit record `unit` (with its mount) put

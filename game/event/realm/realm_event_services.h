@@ -1,9 +1,12 @@
 #pragma once
 // RealmEventServices: what the realm event player asks of the layers above
-// it (the running screen), in one set. The shell installs the set at
-// start-up and removes it at shutdown; tests install fakes through
-// ScopedServices (tests/support/scoped_services.h). Every member starts as
-// the answer the player meets while no screen runs.
+// it (the running screen), in one set. The shell does not install it yet:
+// the message owner and the realm's music wait for their owners (below),
+// and the message-open answer is of no use without the owner, so the
+// player meets the no-screen answers and never holds the message window or
+// keeps the realm's music. Tests install fakes through ScopedServices
+// (tests/support/scoped_services.h). Every member starts as the answer
+// the player meets while no screen runs.
 
 #include <cstdint>
 

@@ -20,6 +20,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/event/demo/demo_event_table.h"
+#include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_track_records.h"
 
@@ -212,7 +213,7 @@ bool ResolveDemoActorTrack(DemoActorTrack* track, int32_t fileCostume, const Dem
 
 int32_t DemoActorResourceBase(int32_t slot, const DemoCastContext& cast) {
   // Unsigned: a slot word outside 0..8 still names its group.
-  const int32_t base = static_cast<int32_t>(static_cast<uint32_t>(kDemoResourceNumbersPerSlot) * static_cast<uint32_t>(slot));
+  const int32_t base = static_cast<int32_t>(static_cast<uint32_t>(kDemoGroupIdSpan) * static_cast<uint32_t>(slot));
   const int32_t row = SlotCharacter(cast, slot);
   if (row < 0) return base;
   const int32_t m = ModelIndex(row);

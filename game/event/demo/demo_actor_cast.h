@@ -67,10 +67,9 @@ bool ResolveDemoActorTrack(DemoActorTrack* track, int32_t fileCostume, const Dem
 
 // ------------------------------------------------------ resource numbers ---
 
-inline constexpr int32_t kDemoResourceNumbersPerSlot = 211;
-
-// The first resource number of officer slot `slot`: 211 x slot plus the
-// part the slot's model adds.
+// The first resource number of officer slot `slot`: the slot's group of
+// the resource registry's list B (kDemoGroupIdSpan x slot) plus the part
+// the slot's model adds.
 int32_t DemoActorResourceBase(int32_t slot, const DemoCastContext& cast);
 
 // ------------------------------------------- objects attached to actors ---

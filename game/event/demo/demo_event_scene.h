@@ -13,6 +13,9 @@ struct DemoEventObjectList;
 struct DemoPropTable;
 struct DemoSceneEntry;
 
+// Demo ids index every per-demo table; ids above this one (and -1,
+// compared unsigned) have no per-demo data.
+inline constexpr int32_t kLastDemoId = 39;
 inline constexpr int32_t kDemoSceneEntries = 5;
 inline constexpr int32_t kDemoCastSlots = 9;
 inline constexpr int32_t kLastOfficerId = 2102;
@@ -51,7 +54,7 @@ extern std::atomic<int32_t> DemoResourcesRequested;
 extern std::atomic<uint8_t> DemoResourcesWanted;
 
 // True when `demoId` indexes the per-demo tables (0..39; -1 does not).
-inline bool IsPerDemoId(int32_t demoId) { return static_cast<uint32_t>(demoId) <= 39u; }
+inline bool IsPerDemoId(int32_t demoId) { return static_cast<uint32_t>(demoId) <= static_cast<uint32_t>(kLastDemoId); }
 
 // The current entry of the event scene; null without a scene, a current
 // entry or entries.

@@ -24,10 +24,6 @@ inline constexpr AllocTag kDemoAllocTag = MakeAllocTag(ALLOC_KIND_GAME_WORK);
 // The curve table of an entry: owner, rows, row count.
 using DemoCurveTable = CurveTable;
 
-// Demo ids index every per-demo table; ids above this one (and -1,
-// compared unsigned) have no per-demo data.
-inline constexpr int32_t kLastDemoId = 39;
-
 // --------------------------------------------------------- the entry ---
 
 struct DemoSceneEntry {

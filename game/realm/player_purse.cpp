@@ -10,14 +10,13 @@
 
 namespace {
 
-constexpr int32_t kInfluences = 40;
 constexpr int32_t kPositionWithoutInfluence = 9;
 constexpr int32_t kMostGold = 999999;
 
 }  // namespace
 
 CounterBlock* GetInfluencePurse(int32_t influence) {
-  if (influence < 0 || influence >= kInfluences) return nullptr;
+  if (influence < 0 || influence >= kInfluenceCount) return nullptr;
   InfluenceRecord* record = GetInfluenceRecord(GetInfluenceTable(), influence);
   return record != nullptr ? GetInfluenceResources(record) : nullptr;
 }

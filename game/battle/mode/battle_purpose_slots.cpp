@@ -3,14 +3,13 @@
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/data/state/officer_record.h"
 
 namespace {
 
-constexpr uint32_t kArmyNotPresent = 0x7u;
-
 bool IsSide1OfficerArmy(const BattleArmyRecord* army) {
-  return army != nullptr && (army->side == 0 || army->side == 1) && (army->flags & kArmyNotPresent) == 0 &&
+  return army != nullptr && (army->side == 0 || army->side == 1) && (army->flags & kArmyOutOfPlay) == 0 &&
          army->officer >= 0 && army->officer <= kLastOfficer;
 }
 

@@ -27,6 +27,11 @@
 #include "game/ui/ui_tab_tmpl.h"
 #include "game/ui/window.h"
 
+// The button that brings up the purposes from the info menu's pages, and
+// the game-mode flag of a battle that has purposes.
+inline constexpr uint32_t kPurposeButton = 0x800000;
+inline constexpr uint32_t kModePurposes = 0x200;
+
 // ------------------------------------------------------------------ the lines
 
 // Both lines draw a purpose's name and value; the own line adds the state

@@ -11,6 +11,7 @@
 #include "game/battle/scene/battle_layout_loading.h"
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/infomenu/battle_purpose_win.h"
 #include "game/modes/infomenu/info_menu_win.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -25,8 +26,6 @@
 namespace {
 
 constexpr int32_t kLayer = kDrawLayerAll;
-constexpr uint32_t kPurposeButton = 0x800000;
-constexpr uint32_t kModePurposes = 0x200;
 
 // List events.
 constexpr int32_t kEventRefused = 0;

@@ -31,8 +31,6 @@ namespace {
 constexpr int32_t kLayer = kDrawLayerAll;
 constexpr int32_t kTextShadow = 0;
 constexpr int32_t kSiegeBattleKind = 12;
-constexpr uint32_t kPurposeButton = 0x800000;
-constexpr uint32_t kModePurposes = 0x200;
 constexpr uint32_t kArmyWithdrawn = 0x10000u;
 constexpr int32_t kLastOutOfActionState = 3;
 constexpr int32_t kNoBase = 20;

@@ -4,9 +4,11 @@
 // armies and bases in three category tabs (side 0's armies, side 1's,
 // the bases), the detail of the line under the cursor, and the battle's
 // victory and defeat conditions, and the history page
-// (battle_history_win.h) that the list's history button switches to. The
-// purpose page joins with its owner; the battle map's showing, marking
-// and layout join with the battle map window.
+// (battle_history_win.h) that the list's history button switches to, and
+// the purpose page (battle_purpose_win.h) that the purpose button opens
+// under game-mode flag 0x200. The battle map's showing, marking and layout
+// join with the battle map window (CInfoMap), which the command does not
+// hold.
 //
 // Sections: the list (items, line, tab, window), the explain window, the
 // condition window, the command.

@@ -10,6 +10,7 @@
 #include "game/data/state/animal_record.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_work_block_hook.h"
+#include "game/data/state/growth_rules.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/info_menu_win.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int32_t kLayer = kDrawLayerAll;
 constexpr int32_t kBlinkTicks = 60;
-constexpr uint32_t kModeRealmScreen = 0x1000;
 
 // Events of the window base.
 constexpr int32_t kEventDecide = 1;
@@ -62,7 +62,7 @@ constexpr int32_t kLastEditAnimal = 229;
 constexpr int32_t kAbilityCount = 35;
 
 bool IsItem(int32_t item) { return item >= 0 && item < kEquipItemIds; }
-bool IsAnimalType(int32_t type) { return type >= 0 && type < kAnimalTypeIds; }
+bool IsAnimalType(int32_t type) { return type >= 0 && type < kAnimalRecordCount; }
 
 template <class Prim>
 void Queue(Prim* prim) {
@@ -102,7 +102,7 @@ void SetEquippedItem(int32_t place, int32_t item) {
   }
 }
 
-bool CanChangeEquipItems() { return TestGameModeFlags(kModePreparation | kModeRealmScreen, 0); }
+bool CanChangeEquipItems() { return TestGameModeFlags(kModePreparation | kGameModeRealmScreen, 0); }
 
 // ===================================================== the place selector
 

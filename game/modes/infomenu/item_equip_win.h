@@ -39,7 +39,6 @@
 // Place 0 holds the support animal, places 1..6 the ordinary items.
 inline constexpr int32_t kEquipPlaceAnimal = 0;
 inline constexpr int32_t kEquipPlaceCount = 7;
-inline constexpr int32_t kAnimalTypeIds = 280;
 
 // The item in `place` of the realm player record; -1 for an empty place,
 // a place outside 0..6 or without the record.

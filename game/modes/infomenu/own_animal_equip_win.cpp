@@ -47,7 +47,7 @@ bool IsPad(int32_t pad) { return pad == 0 || pad == 1; }
 bool IsAnimalIndex(int32_t animal) { return animal >= 0 && animal < kOwnedAnimalIndices; }
 
 // The sort keys of an entry, -1 where the field names nothing.
-int32_t TypeKey(const OwnedAnimalEntry& entry) { return entry.type < kAnimalTypeCount ? entry.type : -1; }
+int32_t TypeKey(const OwnedAnimalEntry& entry) { return entry.type < kAnimalRecordCount ? entry.type : -1; }
 int32_t IndexKey(const OwnedAnimalEntry& entry) { return IsAnimalIndex(entry.animal) ? entry.animal : -1; }
 
 // Two blinking row frames side by side from (x + 19, y + 3), 32 high and
@@ -133,7 +133,7 @@ void DrawOwnedAnimalLine(OwnedAnimalLinePrims* prims, Point2D position, const Ow
     prims->newMark.SetHidden(true);
   }
   const AnimalRecord* type =
-      entry->type < kAnimalTypeCount ? GetAnimalRecord(static_cast<const AnimalTable*>(GetAnimalTable()), entry->type)
+      entry->type < kAnimalRecordCount ? GetAnimalRecord(static_cast<const AnimalTable*>(GetAnimalTable()), entry->type)
                                      : nullptr;
   const char* name = type != nullptr ? GetAnimalNameOf(GetAnimalField(type, ANIMAL_INDEX)) : "";
   LayoutPanelText(&prims->name, position.x + 29.0f, position.y + 8.0f, name, PanelText(22.0f, colour, 88.0f));

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "game/data/state/animal_record.h"
 #include "game/modes/infomenu/im_sub_menu.h"
 #include "game/ui/list_ctrl.h"
 #include "game/ui/list_index.h"
@@ -31,7 +32,6 @@
 
 inline constexpr int32_t kOwnedAnimalCapacity = 90;
 inline constexpr int32_t kOwnedAnimalLines = 11;
-inline constexpr int32_t kAnimalTypeCount = 280;
 inline constexpr int32_t kOwnedAnimalIndices = 90;
 inline constexpr int32_t kAnimalAbilitySlots = 4;
 // Ability bytes 0..34 name an ability; 35 and above none.
@@ -42,7 +42,7 @@ inline constexpr uint16_t kOwnedAnimalNew = 0x2;
 struct OwnedAnimalEntry {
   uint16_t flags = 0;
   // The animal's type record (0..279); 280 or more: none.
-  uint16_t type = kAnimalTypeCount;
+  uint16_t type = kAnimalRecordCount;
   uint8_t abilities[kAnimalAbilitySlots] = {kAnimalAbilityIds, kAnimalAbilityIds, kAnimalAbilityIds,
                                             kAnimalAbilityIds};
   // 0..89; anything else: none.

@@ -8,6 +8,7 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/ex_type_block.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/growth_rules.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/weapon_type_record.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int32_t kSheet = WINDOW_SHEET_COMMON;
-constexpr uint32_t kModeRealm = 0x1000;
 constexpr int32_t kSeparatorEntry = 243;
 constexpr int32_t kLinkMarkEntry = 41;
 constexpr int32_t kDropMarkEntry = 39;
@@ -242,7 +242,7 @@ void CPersonalActionInfoWin::Open(int32_t open, int32_t immediate, int32_t messa
     closeAll = 0;
     menuState = immediate != 0 ? kSubMenuOpen : kSubMenuOpening;
     SetFocusWindow(true);
-    const bool realm = TestGameModeFlags(kModeRealm, 0);
+    const bool realm = TestGameModeFlags(kGameModeRealmScreen, 0);
     int32_t who = -1;
     int32_t whose = 0;
     if (realm) {

@@ -32,7 +32,7 @@ constexpr uint32_t kSkillViewButton = 0x100000;
 constexpr uint32_t kLeaveMenuButton = 0x8;
 // Modes in which the slot menu offers the skill view: the preparation, the
 // realm screen and 0x800.
-constexpr uint32_t kSkillViewModes = kModePreparation | kModeRealmWeaponScreen | 0x800;
+constexpr uint32_t kSkillViewModes = kModePreparation | kGameModeRealmScreen | 0x800;
 constexpr int32_t kSlotCount = 2;
 constexpr int32_t kSlotLabelText[kSlotCount] = {249, 250};
 constexpr int32_t kCandidateLabelText = 251;
@@ -52,7 +52,7 @@ constexpr int32_t kSheet = WINDOW_SHEET_COMMON;
 
 CPersonalWpnEquip* Page(void* object) { return static_cast<CPersonalWpnEquip*>(object); }
 
-bool OnRealmScreen() { return TestGameModeFlags(kModeRealmWeaponScreen, 0); }
+bool OnRealmScreen() { return TestGameModeFlags(kGameModeRealmScreen, 0); }
 
 bool IsWeaponId(int32_t weapon) { return weapon >= 0 && weapon < kWeaponCount; }
 

@@ -28,9 +28,6 @@
 
 // ------------------------------------------------ the officer and his weapons ---
 
-// The game-mode flag of the realm screen.
-inline constexpr uint32_t kModeRealmWeaponScreen = 0x1000;
-
 // The officer whose weapons the page shows: on the realm screen the realm
 // player's officer (-1 without the realm player record), else the officer
 // of pad `pad`'s player in the battle request.

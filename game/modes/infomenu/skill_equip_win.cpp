@@ -7,6 +7,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_steps.h"
 #include "game/data/state/growth_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/skill_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/info_menu_state.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kSheet = WINDOW_SHEET_COMMON;
 constexpr uint32_t kLeaveMenuButton = 0x8;
 constexpr uint32_t kEmptySlotButton = 0x800000;
@@ -55,7 +55,7 @@ constexpr int32_t kDetailCloseMotion = 5;
 constexpr float kCellPitchX = 200.0f;
 constexpr float kCellPitchY = 40.0f;
 
-bool IsSkill(int32_t skill) { return skill >= 0 && skill < kEquipSkillIds; }
+bool IsSkill(int32_t skill) { return skill >= 0 && skill < kSkillRecordCount; }
 bool IsSlot(int32_t slot) { return slot >= 0 && slot < kEquipSkillSlots; }
 bool IsPad(int32_t pad) { return pad == 0 || pad == 1; }
 
@@ -238,7 +238,7 @@ void CSkillListWin::BuildTabList(int32_t category) {
   tab = category >= 0 && category < kSkillTabs ? category : 0;
   std::fill(std::begin(ids), std::end(ids), -1);
   count = 0;
-  for (int32_t skill = 0; skill < kEquipSkillIds; ++skill) {
+  for (int32_t skill = 0; skill < kSkillRecordCount; ++skill) {
     if (Category(skill) == tab) ids[count++] = skill;
   }
   cursor = 0;
@@ -668,7 +668,7 @@ void CSkillEquipWin::HandleSkillGridResult() {
     ReopenDetail(kDetailSlotsY, -1, false);
     return;
   }
-  if (result < kGridSkillBase || result >= kGridSkillBase + kEquipSkillIds) return;
+  if (result < kGridSkillBase || result >= kGridSkillBase + kSkillRecordCount) return;
   const int32_t skill = result - kGridSkillBase;
   GrowthRecord* record = GetPadEquipmentRecord(pad);
   if (IsLearned(skill) && record != nullptr && IsSlot(cursor)) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "game/data/state/skill_record.h"
 #include "game/modes/infomenu/im_sub_menu.h"
 #include "game/modes/infomenu/weapon_draw.h"
 #include "game/ui/prim_font.h"
@@ -27,7 +28,6 @@
 struct GrowthRecord;
 
 inline constexpr int32_t kEquipSkillSlots = 4;
-inline constexpr int32_t kEquipSkillIds = 104;
 inline constexpr int32_t kSkillTabs = 7;
 inline constexpr int32_t kSkillGridColumns = 4;
 inline constexpr int32_t kSkillGridRows = 6;
@@ -133,7 +133,7 @@ class CSkillListWin : public CUIWindow {
   int32_t held[kEquipSkillSlots] = {-1, -1, -1, -1};
   int32_t slot = 0;
   int32_t tab = 0;
-  int32_t ids[kEquipSkillIds];
+  int32_t ids[kSkillRecordCount];
   int32_t count = 0;
   // A multiple of 4.
   int32_t top = 0;

@@ -336,7 +336,7 @@ TEST_F(ItemEquipWinTest, PanelsDrawOnlyWhatTheirIdsHold) {
     return Get2DDrawListCount() - before;
   };
   const int32_t frameOnly = entriesFor(-1);
-  EXPECT_EQ(entriesFor(kAnimalTypeIds), frameOnly);
+  EXPECT_EQ(entriesFor(kAnimalRecordCount), frameOnly);
   EXPECT_GT(entriesFor(279), frameOnly);
   EXPECT_FLOAT_EQ(status.abilities[2].icon.y0 - status.abilities[0].icon.y0, 72.0f) << "rows 36 apart";
   EquipItemExplainPrims explain;

@@ -106,7 +106,7 @@ void CDictRelativeListLine::Draw() {
   PushDrawEntry(&nameCells[0], &nameCells[kDictRelativeNameGlyphs], kLayer);
 }
 
-void CDictRelativeList::OnSecondTabChanged(int32_t value) {
+void CDictRelativeList::OnRelativeTabChanged(int32_t value) {
   if (value == kDictRelativeTabAll) {
     FillDictRelativeList(this, block);
     return;

@@ -86,10 +86,9 @@ void FormatDictCharaYears(char* out, size_t size, int32_t first, int32_t second)
   FormatTextWithTexts(out, static_cast<uint32_t>(size), GetSystemText(kDictYearUnknownRow), nullptr, 0);
 }
 
-bool DrawDictCharaPanel(int32_t personId, const char* name, DictCharaPanel* panel, int32_t portraitPerson,
+bool DrawDictCharaPanel(int32_t /*personId*/, const char* name, DictCharaPanel* panel, int32_t portraitPerson,
                         int32_t category, int32_t firstYear, int32_t secondYear, const char* description,
                         bool hideIcon, bool recolour, Point2D origin) {
-  (void)personId;
   if (panel == nullptr) return false;
   SetupSheetSprite141(&panel->outer, origin, Point2D{674.0f, 428.0f});
   SetupSheetSprite142(&panel->titleBand, At(origin, 22.0f, 23.0f), Point2D{348.0f, 56.0f});

@@ -43,7 +43,9 @@ struct DictCharaPanel {
 // the category icon and emblem (categories 0..4; others show none) and the
 // portrait of a person id below 100, requested in its slot and shown once
 // the slot holds it. True when the portrait is shown; false with
-// `hideIcon`, for other persons, and while the portrait is not in.
+// `hideIcon`, for other persons, and while the portrait is not in. The
+// portrait follows `portraitPerson`; `personId` is taken but not read
+// (callers pass the same id twice).
 bool DrawDictCharaPanel(int32_t personId, const char* name, DictCharaPanel* panel, int32_t portraitPerson,
                         int32_t category, int32_t firstYear, int32_t secondYear, const char* description,
                         bool hideIcon, bool recolour, Point2D origin);

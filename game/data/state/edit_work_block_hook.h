@@ -72,7 +72,10 @@ struct EditWorkBlockView {
   int32_t scaleStride = static_cast<int32_t>(sizeof(int16_t));
   // The chosen-animal entry: the copy of the edit animal the player chose,
   // whose animal record the copy also puts into animal type 70. Bit 0 of
-  // its first byte says the copy was made; null reads as not made.
+  // its first byte says the copy was made; null reads as not made. The
+  // shell's edit table holds no such entry yet: it comes with the edit
+  // data's copy of the chosen edit animal (CopyChosenEditAnimal), and until
+  // then item 45 brings no animal.
   const EditHorseRecord* chosenAnimal = nullptr;
 };
 

@@ -1,8 +1,7 @@
 #include "game/modes/edit/model_viewer_context.h"
 
-#include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_draw_lists.h"
-#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_lead_links.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_spawn_points.h"
 #include "game/actor/resource/chara_rsc_loader.h"
@@ -20,8 +19,6 @@ ModelViewerContext g_viewer;
 
 // The viewer's model is always actor 0.
 constexpr int32_t kViewerActor = 0;
-// The Status flag that asks the model to rebuild its parts.
-constexpr uint32_t kStatusViewerMark = 0x20000;
 constexpr int32_t kStoredChoiceOfficers = 100;
 constexpr int32_t kLastMasterCostume = 12;
 constexpr int32_t kFirstEditOfficerPerson = 850;
@@ -82,9 +79,6 @@ bool IsViewerContentLoading(const ModelViewerContext* viewer) {
 }
 
 void MarkViewerActor(const ModelViewerContext* viewer) {
-  if (!IsViewerOfficerShown(viewer)) return;
-  CActDataBase* actor = ActorAtIndex(GetActorManager(), kViewerActor);
-  if (actor == nullptr) return;
-  CActModuleStatusBase* status = actor->GetStatus();
-  if (status != nullptr) status->SetFlags(kStatusViewerMark, 0);
+  // The viewer's model is actor 0, the one the focus mark flags.
+  if (IsViewerOfficerShown(viewer)) MarkFocusActor();
 }

@@ -28,10 +28,8 @@ const DictLinkBlock* SelectChara(int32_t item) {
   return entry->linkBlock;
 }
 
-constexpr int32_t kCategoryAll = 0;
-constexpr int32_t kCategoryPersons = 6;
+// Category kDictCharaCategoryLast keeps the person ids below this.
 constexpr uint32_t kPersonLimit = 100;
-constexpr int32_t kInitialAll = -1;
 
 }  // namespace
 
@@ -45,31 +43,23 @@ namespace Dictionary {
 
 bool IsValid(int32_t item, int32_t /*parameter*/) {
   if (!GetUiServices().currentScreenFlag(kDictRestrictedScreenFlag)) return true;
-  DictionaryListContext& context = GetDictionaryListContext();
-  if (context.entries == nullptr || item < 0 || item >= context.entryCount) return false;
-  const DictCharaEntry* entry = &context.entries[item];
-  if (entry->linkBlock == nullptr) return false;
-  context.currentRecord = entry->linkBlock;
-  context.currentEntry = entry;
-  return IsUsablePerson(entry->linkBlock->personId);
+  const DictLinkBlock* block = SelectChara(item);
+  return block != nullptr && IsUsablePerson(block->personId);
 }
 
 }  // namespace Dictionary
-}  // namespace UiFilteringFunc
-
-namespace UiFilteringFunc {
 
 bool IsMatchDictCategory(int32_t item, int32_t parameter) {
-  if (parameter == kCategoryAll) return true;
-  if (parameter < 0 || parameter > kCategoryPersons) return false;
+  if (parameter == kDictCharaCategoryAll) return true;
+  if (parameter < 0 || parameter > kDictCharaCategoryLast) return false;
   const DictLinkBlock* block = SelectChara(item);
   if (block == nullptr) return false;
-  if (parameter == kCategoryPersons) return static_cast<uint32_t>(block->personId) < kPersonLimit;
+  if (parameter == kDictCharaCategoryLast) return static_cast<uint32_t>(block->personId) < kPersonLimit;
   return block->category == parameter - 1;
 }
 
 bool IsMatchNameInitial(int32_t item, int32_t parameter) {
-  if (parameter == kInitialAll) return true;
+  if (parameter == kDictCharaInitialAll) return true;
   const DictLinkBlock* block = SelectChara(item);
   return block != nullptr && block->initial == parameter;
 }

@@ -50,6 +50,13 @@ DictionaryListContext& GetDictionaryListContext();
 // the character list is restricted.
 inline constexpr uint32_t kDictRestrictedScreenFlag = 0x40;
 
+// The character list's rows: category 0 all, 1..5 categories 0..4, 6 the
+// officer kinds (person ids below 100); name initial -1 all, 0..26.
+inline constexpr int32_t kDictCharaCategoryAll = 0;
+inline constexpr int32_t kDictCharaCategoryLast = 6;
+inline constexpr int32_t kDictCharaInitialAll = -1;
+inline constexpr int32_t kDictCharaInitialLast = 26;
+
 namespace UiFilteringFunc {
 namespace Dictionary {
 // Every character while no screen runs or the running screen's flag 0x40 is
@@ -60,9 +67,7 @@ namespace Dictionary {
 // parameter is not used.
 bool IsValid(int32_t item, int32_t parameter);
 }  // namespace Dictionary
-}  // namespace UiFilteringFunc
 
-namespace UiFilteringFunc {
 // The character list's category row: 0 keeps every entry; 1..5 the
 // entries of category parameter - 1; 6 the entries whose person id is
 // below 100 (read unsigned, so a negative id is not); any other value

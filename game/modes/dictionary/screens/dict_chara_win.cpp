@@ -31,7 +31,6 @@ constexpr float kListX = 97.0f;
 constexpr float kListY = 136.0f;
 constexpr float kLineWidth = 262.0f;
 constexpr float kLineHeight = 52.0f;
-const Point2D kPanelOrigin{kDictPanelX, kDictPanelY};
 // Show kinds (cursor looks) of the list and the detail.
 constexpr int32_t kListOpenKind = 5;
 constexpr int32_t kOpenAtOnceKind = 4;
@@ -46,7 +45,7 @@ CFilteringManagerBase* Filtering(const CDictCharaListWindow& list) {
 
 void ShowPanel(CDictCharaWin* window, int32_t item) {
   window->detail.hidden = 0;
-  window->detail.built = BuildDictCharaPanel(item, &window->detail.panel, false, false, kPanelOrigin) ? 1 : 0;
+  window->detail.built = BuildDictCharaPanel(item, &window->detail.panel, false, false, kDictPanelOrigin) ? 1 : 0;
   window->detail.shownItem = item;
 }
 
@@ -134,8 +133,8 @@ void CDictCharaWin::OnOpen() {
   list.RebuildList();
   AppendToChain(this, &list);
   detail.SetUp();
-  detail.x = kPanelOrigin.x;
-  detail.y = kPanelOrigin.y;
+  detail.x = kDictPanelOrigin.x;
+  detail.y = kDictPanelOrigin.y;
   message = -1;
   ShowPanel(this, 0);
   AppendToChain(this, &detail);

@@ -31,10 +31,6 @@ inline constexpr int32_t kDictCharaListLines = 10;
 inline constexpr int32_t kDictCharaListLayout = 20;
 inline constexpr int32_t kDictCharaGuide = 196;
 inline constexpr float kDictCharaTabWidth = 252.0f;
-inline constexpr int32_t kDictCharaCategoryAll = 0;
-inline constexpr int32_t kDictCharaCategoryLast = 6;
-inline constexpr int32_t kDictCharaInitialAll = -1;
-inline constexpr int32_t kDictCharaInitialLast = 26;
 // Filter slots of the list.
 inline constexpr int32_t kDictCharaCategorySlot = 0;
 inline constexpr int32_t kDictCharaInitialSlot = 1;

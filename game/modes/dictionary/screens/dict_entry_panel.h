@@ -25,10 +25,11 @@ inline constexpr int32_t kDictWordTitleGlyphs = 8;
 inline constexpr int32_t kDictWarTitleGlyphs = 9;
 inline constexpr int32_t kDictDescriptionGlyphs = 154;
 inline constexpr int32_t kDictYearGlyphs = 7;
-// Where the word and war panels stand on their own screens and in the
-// related-entries detail.
+// Where the character, word and war panels stand on their own screens and
+// in the related-entries detail.
 inline constexpr float kDictPanelX = 516.0f;
 inline constexpr float kDictPanelY = 136.0f;
+inline constexpr Point2D kDictPanelOrigin{kDictPanelX, kDictPanelY};
 // War pictures: resource 27715 + the picture number, 27715 itself for a
 // number of 150 or more; texture slot 21, 23 for the related-entries
 // detail.

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t kLayer = 0;
-constexpr Point2D kPanelOrigin{kDictPanelX, kDictPanelY};
 constexpr Point2D kTabOrigin{102.0f, 168.0f};
 constexpr Point2D kTabSize{252.0f, 36.0f};
 constexpr float kTabColumnWidth = 198.0f;
@@ -106,7 +105,7 @@ void CDictRelativeListLine::Draw() {
   PushDrawEntry(&nameCells[0], &nameCells[kDictRelativeNameGlyphs], kLayer);
 }
 
-void CDictRelativeList::OnSecondTabChanged(int32_t value) {
+void CDictRelativeList::OnRelativeTabChanged(int32_t value) {
   if (value == kDictRelativeTabAll) {
     FillDictRelativeList(this, block);
     return;
@@ -151,10 +150,10 @@ bool CDictRelativeDetail::Run() {
 
 void CDictRelativeDetail::Prepare() {
   if (charaHidden == 0 && charaBuilt == 0) {
-    charaBuilt = BuildDictCharaPanel(value, &charaPanel, false, true, kPanelOrigin) ? 1 : 0;
+    charaBuilt = BuildDictCharaPanel(value, &charaPanel, false, true, kDictPanelOrigin) ? 1 : 0;
   }
   if (warHidden == 0) {
-    if (warPanel.pictureShown == 0) BuildDictWarPanel(&warPanel, kPanelOrigin, value, true);
+    if (warPanel.pictureShown == 0) BuildDictWarPanel(&warPanel, kDictPanelOrigin, value, true);
     StepDictWarPanel(&warPanel);
   }
   if (wordHidden == 0) StepDictWordPanel(&wordPanel);
@@ -184,15 +183,15 @@ void ShowDictRelativeDetail(const DictLink* record, CDictRelativeDetail* detail)
   switch (link.kind) {
     case kDictLinkChara:
       detail->charaHidden = 0;
-      detail->charaBuilt = BuildDictCharaPanel(link.value, &detail->charaPanel, false, true, kPanelOrigin) ? 1 : 0;
+      detail->charaBuilt = BuildDictCharaPanel(link.value, &detail->charaPanel, false, true, kDictPanelOrigin) ? 1 : 0;
       return;
     case kDictLinkWar:
       detail->warHidden = 0;
-      BuildDictWarPanel(&detail->warPanel, kPanelOrigin, link.value, true);
+      BuildDictWarPanel(&detail->warPanel, kDictPanelOrigin, link.value, true);
       return;
     case kDictLinkWord:
       detail->wordHidden = 0;
-      BuildDictWordPanel(link.value, &detail->wordPanel, kPanelOrigin, true);
+      BuildDictWordPanel(link.value, &detail->wordPanel, kDictPanelOrigin, true);
       return;
     default:
       return;

@@ -55,8 +55,10 @@ class CDictRelativeListLine : public CDictListLineCtrl {
 
 class CDictRelativeList : public CDictListCtrl {
  public:
-  // Slot 5: OnRelativeTabChanged.
-  void OnSecondTabChanged(int32_t value) override;
+  // Slot 5: the tab row moved; value 0 refills the list from the stored
+  // block, 1..3 keep only the links of that kind.
+  void OnSecondTabChanged(int32_t value) override { OnRelativeTabChanged(value); }
+  void OnRelativeTabChanged(int32_t value);
 
   CDictRelativeTab tab;
   CDictRelativeListLine lines[kDictRelativeLines];

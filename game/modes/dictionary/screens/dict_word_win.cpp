@@ -29,8 +29,6 @@ constexpr int32_t kListOpenAtOnceKind = 4;
 constexpr int32_t kListCloseKind = 18;
 constexpr int32_t kListCloseAtOnceKind = 17;
 
-const Point2D kPanelOrigin{kDictPanelX, kDictPanelY};
-
 const char* EntryName(int32_t section, int32_t item) {
   const DictEntry* entry = SelectDictEntry(section, item);
   return entry != nullptr && entry->name != nullptr ? entry->name : "";
@@ -146,7 +144,7 @@ void CDictWordWin::OnOpen() {
   SetUpList(this);
   shownItem = 0;
   message = -1;
-  BuildDictWordPanel(0, &panel, kPanelOrigin, false);
+  BuildDictWordPanel(0, &panel, kDictPanelOrigin, false);
 }
 
 void CDictWordWin::OnClose() { RemoveFromChain(this, &list); }
@@ -155,7 +153,7 @@ void CDictWordWin::Prepare() {
   if (busy != 0) return;
   const int32_t item = static_cast<int32_t>(list.GetCurrentItem());
   if (item != shownItem) {
-    BuildDictWordPanel(item, &panel, kPanelOrigin, false);
+    BuildDictWordPanel(item, &panel, kDictPanelOrigin, false);
     shownItem = item;
   }
   StepDictWordPanel(&panel);
@@ -179,7 +177,7 @@ void CDictWarWin::OnOpen() {
   SetUpList(this);
   shownItem = 0;
   message = -1;
-  BuildDictWarPanel(&panel, kPanelOrigin, 0, false);
+  BuildDictWarPanel(&panel, kDictPanelOrigin, 0, false);
 }
 
 void CDictWarWin::OnClose() { RemoveFromChain(this, &list); }
@@ -188,7 +186,7 @@ void CDictWarWin::Prepare() {
   if (busy != 0) return;
   const int32_t item = static_cast<int32_t>(list.GetCurrentItem());
   if (item != shownItem || panel.pictureShown == 0) {
-    BuildDictWarPanel(&panel, kPanelOrigin, item, false);
+    BuildDictWarPanel(&panel, kDictPanelOrigin, item, false);
     shownItem = item;
   }
   StepDictWarPanel(&panel);

@@ -160,10 +160,7 @@ CIMSubMenu* CInfoComBushou::SubPageFor(int32_t command) {
 }
 
 void CInfoComBushou::HandPadToWeaponPage() {
-  weaponPage.pad = pad;
-  weaponPage.baseWord = timer;
-  weaponPage.typeList.baseWord = timer;
-  weaponPage.ownList.baseWord = timer;
+  weaponPage.SetPadAndBase(pad, timer);
 }
 
 void CInfoComBushou::PreparePage(int32_t command, int32_t deciding) {

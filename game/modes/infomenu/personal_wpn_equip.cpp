@@ -174,11 +174,15 @@ void CPersonalWpnEquip::SetOpener(int32_t controllingPad, bool equip, bool inPre
   typeList.preparation = preparation;
   ownList.preparation = preparation;
   ownList.equipMode = equipMode;
+  SetPadAndBase(controllingPad, base);
+  skillView.pad = controllingPad;
+}
+
+void CPersonalWpnEquip::SetPadAndBase(int32_t controllingPad, int32_t base) {
+  pad = controllingPad;
   baseWord = base;
   typeList.baseWord = base;
   ownList.baseWord = base;
-  pad = controllingPad;
-  skillView.pad = controllingPad;
 }
 
 void CPersonalWpnEquip::Open(int32_t open, int32_t immediate, int32_t focus) {

@@ -75,6 +75,10 @@ class CPersonalWpnEquip : public CIMSubMenu {
   // The same hand-over without the opening, for an opener that opens the
   // page through its own opening sequence.
   void SetOpener(int32_t controllingPad, bool equip, bool inPreparation, int32_t base);
+  // The controlling pad on the page and the base word before it on the
+  // page and its two lists: what the officer command hands over each time
+  // it opens, page open or not.
+  void SetPadAndBase(int32_t controllingPad, int32_t base);
 
   void Update() override;                                         // slot 1
   void Draw() override;                                           // slot 2

@@ -6,7 +6,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 class CDemoCorrection;
+class CSubtitle;
+namespace hxgl {
+class CDX9CriticalSection;
+class IMemoryAllocator;
+}  // namespace hxgl
 struct DemoActorTable;
 struct DemoEventTable;
 struct DemoEventObjectList;
@@ -26,18 +33,45 @@ inline constexpr int32_t kDemoScenePlaying = 6;
 inline constexpr int32_t kDemoSceneStateNone = 13;
 
 struct DemoEventScene {
-  DemoSceneEntry* entries = nullptr;  // kDemoSceneEntries of them
+  hxgl::IMemoryAllocator* allocator = nullptr;  // the scene's arena
+  DemoSceneEntry* entries = nullptr;            // kDemoSceneEntries of them
+  CSubtitle* subtitles[kDemoSceneEntries] = {};  // one window per entry
+  const DemoEventTable* eventTable = nullptr;   // the per-demo tables of file 30179
+  // The height and link correction, whose current height other layers
+  // read; null while it does not exist.
+  CDemoCorrection* correction = nullptr;
+  // Where each view's bound actor stood and faced when the entry began,
+  // put back when it ends.
+  hxgl::S_VECTOR4 savedViewPositions[2] = {};
+  float savedViewDirections[2] = {};
   int32_t entryDemoIds[kDemoSceneEntries] = {-1, -1, -1, -1, -1};
+  int32_t pendingDemoId = -1;
+  // The nine officers copied from the battle request at load (cast slots).
   int32_t castOfficers[kDemoCastSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t loadIndex = -1;     // entry whose resources load next; -1 none
   int32_t currentEntry = -1;  // negative: none
   int32_t state = -1;         // DemoSceneState; 13 or -1: no scene
-  const DemoEventTable* eventTable = nullptr;  // the per-demo tables of file 30179
-  // The tables of the demo's actors, props and event effects, and the
-  // height and link correction; null while they do not exist.
+  int32_t entryCount = 0;
+  float playPosition = 0.0f;  // 1/30-second frames from the entry's start
+  float playStep = 0.0f;      // game ticks per frame; half of it per update
+  int32_t savedTickDivisor = 0;
+  int32_t lightRecordIndex = -1;
+  // Per entry, the handles of its registered point and spot lights.
+  uint16_t* pointLightHandles[kDemoSceneEntries] = {};
+  uint16_t* spotLightHandles[kDemoSceneEntries] = {};
+  float startDelay = 0.0f;
+  int32_t endCountdown = 0;
+  hxgl::CDX9CriticalSection* lock = nullptr;
+  uint8_t setUp = 0;        // 1 after the scene's set-up
+  uint8_t keepOwner = 0;    // the frame's message owner is kept during an entry
+  uint8_t replayEnded = 0;  // an entry ended during a gallery replay
+  uint8_t skipOff = 1;      // skipping is not offered
+  uint8_t loadRequest = 0;  // only under `lock`: the scene reload job is wanted
+  // The tables of the demo's actors, props and event effects; null while
+  // they do not exist.
   DemoActorTable* actorTable = nullptr;
   DemoPropTable* propTable = nullptr;
   DemoEventObjectList* eventObjects = nullptr;
-  CDemoCorrection* correction = nullptr;
 };
 
 // The process's event scene; null while none exists.

@@ -78,6 +78,10 @@ struct DemoEventScene {
 extern DemoEventScene* gDemoEventScene;
 // The requested demo id, -1 none; per-demo data exists for 0..39 only.
 extern int32_t DemoRequestedDemoId;
+// The scene reload job's phase: -1 after set-up, 0 after a first load and
+// when the scene ends, 1 while the job is queued or running, 2 when it has
+// finished.
+extern int32_t DemoReloadPhase;
 // 1 while a run function has a demo frame running (a gallery replay).
 extern uint8_t DemoGalleryReplay;
 // How far the current entry's resources are: 0 none requested; the

@@ -13,6 +13,7 @@
 DemoEventScene* gDemoEventScene = nullptr;
 int32_t DemoRequestedDemoId = -1;
 uint8_t DemoGalleryReplay = 0;
+int32_t DemoReloadPhase = -1;
 std::atomic<int32_t> DemoResourcesRequested{0};
 std::atomic<uint8_t> DemoResourcesWanted{0};
 

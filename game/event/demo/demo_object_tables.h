@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/core/memory/memory_allocator.h"
+
 struct DemoActorHead;
 struct DemoEffectTrack;
 struct DemoObjectTrack;
@@ -26,11 +28,19 @@ struct DemoActorTable {
   DemoActorHead* player = nullptr;
   // Filled from the front; a null ends each list.
   DemoActorHead* lists[2][kDemoActorSlots + 1] = {};
+  // The table's own block of the demo heap, with a heap laid over it;
+  // null while the demo heap gave none.
+  void* block = nullptr;
+  hxgl::CMemoryAllocator arena;
 };
 
 struct DemoPropTable {
   DemoObjectTrack* byCode[kDemoPropSlots] = {};
   DemoObjectTrack* list[kDemoPropSlots + 1] = {};
+  // The table's own block of the demo heap, with a heap laid over it;
+  // null while the demo heap gave none.
+  void* block = nullptr;
+  hxgl::CMemoryAllocator arena;
 };
 
 struct DemoEventObjectList {
@@ -38,6 +48,10 @@ struct DemoEventObjectList {
   DemoEffectTrack* all[kDemoEventObjectSlots + 1] = {};
   DemoEffectTrack* timed[kDemoEventObjectSlots + 1] = {};
   DemoEffectTrack* running[kDemoEventObjectSlots + 1] = {};
+  // The table's own block of the demo heap, with a heap laid over it;
+  // null while the demo heap gave none.
+  void* block = nullptr;
+  hxgl::CMemoryAllocator arena;
 };
 
 // Registers `head` under `actorIndex` (300..449; anything else is

@@ -15,14 +15,6 @@ class IDemoEntryHost;
 struct DemoEventScene;
 struct DemoSceneEntry;
 
-// Scene states the steps here move between (DemoSceneState).
-inline constexpr int32_t kDemoSceneReady = 3;
-inline constexpr int32_t kDemoSceneStarting = 4;
-inline constexpr int32_t kDemoSceneSkipQuestion = 7;
-inline constexpr int32_t kDemoSceneEntryEnded = 8;
-inline constexpr int32_t kDemoSceneRestoreRate = 9;
-inline constexpr int32_t kDemoSceneWaitJob = 10;
-
 // The scene's current entry; null without entries or a current entry.
 DemoSceneEntry* DemoSceneCurrentEntry(DemoEventScene* scene);
 

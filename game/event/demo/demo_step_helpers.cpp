@@ -14,12 +14,6 @@
 
 namespace {
 
-constexpr int32_t kSceneNone = -1;
-constexpr int32_t kSceneIdle = 0;
-constexpr int32_t kSceneRequested = 1;
-constexpr int32_t kSceneSkipQuestion = 7;
-constexpr int32_t kSceneEntryEnded = 8;
-
 constexpr float kSoftVolume = 0.707f;
 constexpr float kLoudVolume = 1.0f;
 constexpr int32_t kDefaultFadeOutMs = 500;
@@ -69,12 +63,12 @@ void RequestDemoEntry(DemoEventScene* scene, int32_t demoId) {
   if (scene == nullptr || DemoGalleryReplay != 0 || TestGameModeFlags(kModeDemoRefused, 0)) return;
   scene->keepOwner = 0;
   scene->pendingDemoId = demoId;
-  if (scene->state == kSceneNone) {
-    scene->state = kSceneRequested;
-  } else if (scene->state == kSceneIdle) {
+  if (scene->state == kDemoSceneNotSetUp) {
+    scene->state = kDemoSceneRequested;
+  } else if (scene->state == kDemoSceneIdle) {
     scene->entryDemoIds[0] = demoId;
     scene->pendingDemoId = -1;
-    scene->state = kSceneRequested;
+    scene->state = kDemoSceneRequested;
     SetDemoSceneLoadRequest(scene, 1);
   }
   scene->loadIndex = 0;
@@ -101,7 +95,7 @@ void ClearDemoFlag40000000() { RequestClearGameModeFlags(kModeDemoEntriesLoaded,
 
 bool IsDemoScenePlaying() { return SceneIn(kDemoScenePlaying); }
 
-bool IsDemoSkipQuestionOpen() { return SceneIn(kSceneSkipQuestion); }
+bool IsDemoSkipQuestionOpen() { return SceneIn(kDemoSceneSkipQuestion); }
 
 // ------------------------------------------------------------------ music
 
@@ -139,7 +133,7 @@ void ApplyDemoSceneCuts(DemoEventScene* scene, float s) {
   const float t = scene->playPosition;
   if (DemoGalleryReplay == 0 && demo == kBandCutDemo && GetDemoServices().eventOfficerBand() < kBandCutBelow) {
     if (IsDemoKeyStarting(kBandCutFade, t, s) && gDemoFade != nullptr) gDemoFade->Start(kCutFadeSeconds);
-    if (t >= kBandCutEnd) scene->state = kSceneEntryEnded;
+    if (t >= kBandCutEnd) scene->state = kDemoSceneEntryEnded;
   }
   const DemoEventRecord* record = GetDemoEventRecord(scene->eventTable, demo, 0);
   if (record == nullptr) return;
@@ -150,7 +144,7 @@ void ApplyDemoSceneCuts(DemoEventScene* scene, float s) {
     if (to >= 0.0f) {
       scene->playPosition = to;
     } else {
-      scene->state = kSceneEntryEnded;
+      scene->state = kDemoSceneEntryEnded;
     }
   } else if (IsInDemoCutSpan(from, to, t + kCutWarningFrames)) {
     if (gDemoFade != nullptr) gDemoFade->Start(kCutFadeSeconds);

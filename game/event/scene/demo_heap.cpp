@@ -6,6 +6,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_object_tables.h"
+#include "game/event/demo/demo_step_helpers.h"
 
 DemoHeap* gDemoHeap = nullptr;
 
@@ -35,8 +36,8 @@ void TakeArena(Table* table, uint32_t bytes) {
 }  // namespace
 
 uint32_t DemoHeapBytes() {
-  if (TestGameModeFlags(kGameModeEventScene, 0)) return kDemoHeapEventSceneBytes;
-  if (TestGameModeFlags(kGameModeRealmEvent, 0)) return kDemoHeapRealmEventBytes;
+  if (TestGameModeFlags(kModeEventScene | kModeEventSceneB, 0)) return kDemoHeapEventSceneBytes;
+  if (TestGameModeFlags(kModeRealmEventPlayer, 0)) return kDemoHeapRealmEventBytes;
   return kDemoHeapIdleBytes;
 }
 

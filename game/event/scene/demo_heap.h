@@ -36,9 +36,8 @@ inline constexpr uint32_t kDemoActorTableArenaBytes = 16384;
 inline constexpr uint32_t kDemoPropTableArenaBytes = 16384;
 inline constexpr uint32_t kDemoWorkTableArenaBytes = 32768;
 
-inline constexpr uint32_t kGameModeEventScene = 0x800 | 0x200;
-inline constexpr uint32_t kGameModeRealmEvent = 0x1000;
-inline constexpr uint32_t kGameModeNoDemo = 0x2;
+// A scene that shows no demo at all (the realm event flag aside).
+inline constexpr uint32_t kModeNoDemo = 0x2;
 
 // The demo heap's size for the current game-mode flags.
 uint32_t DemoHeapBytes();

@@ -30,6 +30,7 @@
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_scene_file.h"
+#include "game/event/demo/demo_step_helpers.h"
 #include "game/event/realm/realm_event_loader.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/scene/demo_heap.h"
@@ -62,7 +63,8 @@ void FreeTo(hxgl::IMemoryAllocator* allocator, T** block) {
   *block = nullptr;
 }
 
-void RaiseDemoLoadedFlag() { SetGameFlags(kGameModeDemoLoaded, 0); }
+// Set directly, as the entries' release clears it directly.
+void RaiseDemoLoadedFlag() { GetGameModeState()->flagsA.fetch_or(kModeDemoEntriesLoaded); }
 
 // The battle sounds held for the demo, and the gallery replay's hold bit.
 void HoldSoundsForDemo() {
@@ -311,7 +313,7 @@ bool LoadDemoScenes() {
   if (gDemoHeap != nullptr && gDemoHeap->block != nullptr) DemoSystem::Release();
   InitDemoHeap(gDemoHeap);
   InitDemoArena(DemoSceneActorTable());
-  if (TestGameModeFlags(kGameModeRealmEvent, 0)) {
+  if (TestGameModeFlags(kModeRealmEventPlayer, 0)) {
     // The battle work tables the realm event reads are loaded by their
     // owner's scene set-up.
     if (gDemoRequest == nullptr) return false;
@@ -320,7 +322,7 @@ bool LoadDemoScenes() {
   }
   InitDemoArena(DemoScenePropTable());
   InitDemoArena(DemoSceneEventObjects());
-  if (TestGameModeFlags(kGameModeNoDemo, 0)) return true;
+  if (TestGameModeFlags(kModeNoDemo, 0)) return true;
   // The request's influence word carries the demo id of a demo battle.
   const int32_t demoId = GetBattleRequest()->influenceIndex;
   DemoEventScene* scene = gDemoEventScene;
@@ -345,7 +347,7 @@ void SetUpDemoEventScene(DemoEventScene* scene) {
   scene->arenaHeap.Detach();
   scene->arena = nullptr;
   scene->allocator = nullptr;
-  const uint32_t bytes = TestGameModeFlags(kGameModeEventScene, 0) ? kDemoSceneArenaBytes : kDemoSceneIdleArenaBytes;
+  const uint32_t bytes = TestGameModeFlags(kModeEventScene | kModeEventSceneB, 0) ? kDemoSceneArenaBytes : kDemoSceneIdleArenaBytes;
   if (hxgl::IMemoryAllocator* heap = DemoHeapAllocator(gDemoHeap)) {
     void* arena = heap->AllocAligned(bytes, 16, kDemoAllocTag);
     if (arena != nullptr && scene->arenaHeap.InitOver(arena, bytes)) {
@@ -389,7 +391,7 @@ void LoadDemoSceneEntries(DemoEventScene* scene, int32_t demoId) {
   if (scene == nullptr) return;
   scene->entryCount = 0;
   scene->currentEntry = -1;
-  if (!TestGameModeFlags(kGameModeEventScene, 0)) {
+  if (!TestGameModeFlags(kModeEventScene | kModeEventSceneB, 0)) {
     scene->state = kDemoSceneStateNone;
     return;
   }
@@ -442,10 +444,7 @@ void RestartDemoScene(DemoEventScene* scene) {
     return;
   }
   if (scene->entryCount == 0 || !IsPerDemoId(scene->entryDemoIds[0])) return;
-  {
-    LockOrGlobalScope hold(scene->lock);
-    scene->loadRequest = 0;
-  }
+  SetDemoSceneLoadRequest(scene, 0);
   scene->loadIndex = 0;
   scene->currentEntry = 0;
   TakeEntryArray(scene);

@@ -26,8 +26,6 @@ inline constexpr uint32_t kDemoSceneArenaBytes = 0x280000;
 inline constexpr uint32_t kDemoSceneIdleArenaBytes = 16384;
 // Updates an entry waits after its load before it may start.
 inline constexpr float kDemoStartDelay = 60.0f;
-// The game-mode flag a load raises to hold the scene frame for the demo.
-inline constexpr uint32_t kGameModeDemoLoaded = 0x40000000;
 // The demo whose cast keeps no resources of characters 0..2049.
 inline constexpr int32_t kDemoWithoutKeptCast = 22;
 inline constexpr int32_t kDemoVoiceNumbers = 25;

@@ -14,16 +14,19 @@
 #include "engine/core/memory/dx9_critical_section.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_correction.h"
+#include "game/event/demo/demo_entry_release.h"
 #include "game/event/demo/demo_cue_tables.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_resource_registry.h"
+#include "game/event/demo/demo_step_helpers.h"
 #include "game/event/realm/realm_event_files.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_record.h"
 #include "game/event/scene/demo_heap.h"
 #include "game/event/scene/demo_loading.h"
+#include "game/event/scene/demo_system.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/message_window.h"
 #include "game/ui/prim_sprt.h"
@@ -65,7 +68,7 @@ void ClearList(T* (&list)[N]) {
 void DemoSystem::Release() {
   ReleaseRealmEventFiles(gDemoRequest);
   FreeRealmEventRequest(gDemoRequest);
-  ReleaseDemoSceneEntries(gDemoEventScene);
+  FreeDemoEntries(gDemoEventScene);
   ReleaseDemoEventScene(gDemoEventScene);
   ReleaseDemoWorkTable(DemoSceneEventObjects());
   ReleaseDemoPropTable(DemoScenePropTable());
@@ -77,6 +80,7 @@ void DemoSystem::Draw2D() {
   if (IsRealmEventTalking(gDemoRequest)) {
     if (CMessageWindow* window = GetMessageWindow()) window->Draw();
   }
+  if (gDemoEventScene != nullptr && gDemoEventScene->state == kDemoScenePlaying) DemoSystem::QueueDemoSubtitle();
   if (gDemoFade != nullptr) DrawDemoFade(gDemoFade);
 }
 
@@ -103,7 +107,7 @@ void ReleaseRealmEventFiles(DemoRequest* request) {
   if (anySlot && GetMessageWindow() != nullptr) ReleaseMessageWindow();
   if (request->table != nullptr) ReleaseRealmEventValueRows(request->table);
   request->loaded = 0;
-  RequestClearGameModeFlags(kGameModeDemoLoaded, 0);
+  GetGameModeState()->flagsA.fetch_and(~kModeDemoEntriesLoaded);
 }
 
 void ReleaseRealmEventSlot(RealmEventRecord* record) {
@@ -151,6 +155,7 @@ void ReleaseDemoEventScene(DemoEventScene* scene) {
   if (scene->correction != nullptr) ReleaseDemoCueTables(&scene->correction->cues);
   // The registry's buffers come from the scene's arena: it goes first.
   DestroyDemoResourceRegistry();
+  scene->timedLists = nullptr;
   scene->arenaHeap.Detach();
   if (scene->arena != nullptr) {
     if (hxgl::IMemoryAllocator* heap = DemoHeapAllocator(gDemoHeap)) heap->Free(scene->arena);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/data/state/battle_request.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "tests/game/event/scene/demo_scene_fixture.h"
@@ -157,7 +158,13 @@ TEST_F(DemoLoadingTest, AFailedSceneFileStillReachesThePreparation) {
 }
 
 TEST_F(DemoLoadingTest, TheRequestRegistersTheEntrysKeysAsTimedLists) {
-  Start({{2, datawriters::BuildDemoSceneFile(LitScene(90.0f))}});
+  datawriters::DemoSceneSpec spec = LitScene(90.0f);
+  spec.secondObjects.resize(4);
+  spec.secondObjects[0].modelOrCharacter = 5;
+  spec.secondObjects[1].modelOrCharacter = 70;  // not read: no character code
+  spec.secondObjects[2].modelOrCharacter = 5;   // listed already
+  spec.secondObjects[3].modelOrCharacter = 0;
+  Start({{2, datawriters::BuildDemoSceneFile(spec)}});
   GetBattleRequest()->influenceIndex = 2;
   ASSERT_TRUE(LoadDemoScenes());
   EXPECT_EQ(DemoResourcesRequested.load(), 1);
@@ -181,6 +188,11 @@ TEST_F(DemoLoadingTest, TheRequestRegistersTheEntrysKeysAsTimedLists) {
     EXPECT_EQ(r->timedB[0][k].secondId, -1);
   }
 
+  ASSERT_EQ(e.secondObjectCount, 3u);
+  EXPECT_EQ(DemoCharacterObjectCount, 2);
+  EXPECT_EQ(DemoCharacterObjects[0], &e.secondObjects[0]);
+  EXPECT_EQ(DemoCharacterObjects[1], &e.secondObjects[2]);
+
   // The ticks make the keys due by their start times.
   TickDemoResources(r, 1.0f);
   EXPECT_EQ(r->dueA.count, 1u);
@@ -191,6 +203,22 @@ TEST_F(DemoLoadingTest, TheRequestRegistersTheEntrysKeysAsTimedLists) {
   EXPECT_EQ(DemoRequestedDemoId, 9);
   EXPECT_EQ(DemoResourcesRequested.load(), 1);
   EXPECT_EQ(r->timedA[1], nullptr);
+}
+
+TEST_F(DemoLoadingTest, TheFirstRequestMovesAnIdleOrWaitingLoaderOn) {
+  Start({{2, datawriters::BuildDemoSceneFile(LitScene(90.0f))}});
+  GetBattleRequest()->influenceIndex = 2;
+  CharaRscLoader* loader = CreateCharaRscLoader(CharaRscLoaderOps{});
+  ASSERT_NE(loader, nullptr);
+  const int32_t modes[][2] = {{0, 1}, {4, 5}, {2, -1}};
+  for (const auto& [mode, next] : modes) {
+    loader->mode = mode;
+    loader->pendingMode = -1;
+    ASSERT_TRUE(LoadDemoScenes());
+    EXPECT_EQ(loader->pendingMode, next) << mode;
+  }
+  DemoSystem::Release();
+  DestroyCharaRscLoader();
 }
 
 // -------------------------------------------------- reload and restart ---

@@ -6,6 +6,7 @@
 #include "game/event/scene/demo_release.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/memory/i_memory_allocator.h"

@@ -363,8 +363,11 @@ bool BeginEventPlayback(RealmEventRecord* record) {
     entry.head.actorIndex = -1;
     entry.head.indexAssigned = 0;
     TakeSceneMotions(record, &entry);
-    const bool fromBound = entry.source.x < 0 && entry.source.z < 0;
-    if (!fromBound) entry.head.position = {static_cast<float>(entry.source.x), 0.0f, static_cast<float>(entry.source.z), 1.0f};
+    entry.head.position = {static_cast<float>(entry.source.x), 0.0f, static_cast<float>(entry.source.z), 1.0f};
+    // A member placed at (-1, -1) stands where side 0's unit stands.
+    if (entry.source.x < 0 && entry.source.z < 0) {
+      if (const hxgl::S_VECTOR4* bound = GetBoundActorPosition(0)) entry.head.position = *bound;
+    }
     RemapEventRow(&entry);
     const float facing = static_cast<float>(entry.source.facing) * kEventDegreesToRadians;
     PlaceOnFloor(&entry.head.position, &entry.head.rotation, facing);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/event/demo/demo_services.h"
+#include "game/event/realm/realm_event_camera.h"
 #include "game/event/realm/realm_event_player.h"
 #include "tests/game/event/realm/realm_event_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -280,6 +281,57 @@ TEST_F(RealmEventCastTest, GroupReachIsTheNearestMemberAndLookupsFindTheirMember
   EXPECT_EQ(GetCastIdForActor(record(), 305), 2);
   EXPECT_EQ(GetCastCostume(record(), 306), -1);
   EXPECT_EQ(GetCastIdForActor(record(), 12), -1) << "not a demo actor";
+}
+
+TEST(RealmEventCameraPickTest, AGroupOfThreeOrMoreNeverPicksItsLast) {
+  for (int32_t count = 1; count <= kEventCameraGroupPicks; ++count) {
+    bool seen[kEventCameraGroupPicks] = {};
+    for (uint32_t r = 0; r < 65536; ++r) seen[PickEventCameraCandidate(count, r)] = true;
+    EXPECT_TRUE(seen[0]) << count;
+    if (count >= 3) {
+      EXPECT_FALSE(seen[count - 1]) << count;
+      EXPECT_TRUE(seen[count - 2]) << count;
+    } else {
+      EXPECT_FALSE(seen[1]) << "one or two candidates take the first";
+    }
+  }
+}
+
+TEST_F(RealmEventCastTest, CameraMovesWaitForTheirDelayAndTakeTheirAnchors) {
+  // entry, point, start anchor, end anchor, duration, kind, delay, group
+  pack_.cameras[0] = {0, 2, -1, 1, 30, 7, 4, -1};
+  pack_.cameras[1] = {1, 2, -1, -1, 30, 7, 3, 6};
+  pack_.cameras[2] = {2, 2, -1, -1, 30, 7, 9, 6};
+  RealmEventCameraAnchor& point = world_->request->cameraAnchors[2];
+  for (int32_t i = 0; i < 12; ++i) point.values[i] = 10 * (i + 1);
+  point.words[0] = 3;
+  point.words[1] = 1;
+  point.words[2] = 45;
+  ReadCast({{1, 100}});
+
+  StartEventCamera(record(), 0);
+  const EventPendingCamera& pending = record()->pendingCamera;
+  ASSERT_EQ(pending.entry, &record()->tables.cameras[0]);
+  EXPECT_FLOAT_EQ(pending.startEye.x, 10.0f);
+  EXPECT_FLOAT_EQ(pending.startTarget.z, 60.0f);
+  EXPECT_FLOAT_EQ(pending.endEye.x, 0.0f) << "a member without a demo actor anchors at the origin";
+  EXPECT_FLOAT_EQ(pending.endTarget.w, 1.0f);
+  EXPECT_EQ(pending.moveType, 3);
+  EXPECT_FLOAT_EQ(pending.fov, 45.0f);
+  EXPECT_FALSE(IsEventCastIdle(record()));
+
+  EXPECT_FALSE(CountDownEventCamera(record(), 2.0f));
+  EXPECT_TRUE(CountDownEventCamera(record(), 2.0f)) << "4 ticks later";
+  EXPECT_EQ(record()->pendingCamera.entry, nullptr);
+  EXPECT_FALSE(CountDownEventCamera(record(), 2.0f));
+
+  // Group 6 has two entries: the first is taken.
+  StartEventCamera(record(), kEventCameraGroupBase + 6);
+  EXPECT_EQ(record()->pendingCamera.entry, &record()->tables.cameras[1]);
+  EXPECT_TRUE(FlushEventCamera(record()));
+  EXPECT_FALSE(FlushEventCamera(record()));
+  StartEventCamera(record(), kEventCameraGroupBase + 9);
+  EXPECT_EQ(record()->pendingCamera.entry, nullptr) << "an empty group starts nothing";
 }
 
 }  // namespace

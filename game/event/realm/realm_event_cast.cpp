@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
@@ -356,6 +357,8 @@ bool BeginEventPlayback(RealmEventRecord* record) {
   if (record == nullptr) return false;
   GetDemoServices().refreshArmyUnitsForEvent();
   if (gDemoRequest != nullptr && gDemoRequest->ops.releaseDemoActors != nullptr) gDemoRequest->ops.releaseDemoActors();
+  // The cast takes its demo actors afresh from 300 on.
+  ResetPool2IndexRing();
   IDemoEntryHost* host = GetDemoEntryHost();
   DemoActorTable* table = DemoSceneActorTable();
   for (int32_t i = 0; record->cast != nullptr && i < record->castCount; ++i) {

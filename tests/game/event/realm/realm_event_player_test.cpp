@@ -124,7 +124,8 @@ class RealmEventPlayerTest : public ::testing::Test {
     ASSERT_EQ(request_.state, kRealmEventPlaying);
   }
 
-  ScopedProgramHeap heap_{1u << 20};
+  // Room for the actor manager of the scene start.
+  ScopedProgramHeap heap_{16u << 20};
   ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> services_;
   std::unique_ptr<RealmEventWorld> world_ = std::make_unique<RealmEventWorld>();
   RealmEventSceneEntry (&scenes_)[kRealmEventSceneCount] = world_->scenes;
@@ -210,9 +211,16 @@ TEST_F(RealmEventPlayerTest, TheSceneStartPlacesTheCastAndStartsTheFirstStep) {
   request_.requestedScene = 3;
   StartRealmEventScene(&request_);
   request_.state = kRealmEventStartScene;
+  struct ActorSystem {
+    ~ActorSystem() { DestroyActorSystem(); }
+  } system;
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(SetUpActorManager(manager));
   UpdateRealmEvent(&request_);
   EXPECT_EQ(request_.state, kRealmEventPlaying);
-  EXPECT_EQ(records_[0].cast[0].head.indexAssigned, 1);
+  EXPECT_EQ(records_[0].cast[0].head.actorIndex, 300) << "demo actors are handed out afresh";
+  EXPECT_EQ(records_[0].cast[1].head.actorIndex, 301);
   EXPECT_EQ(records_[0].stepKey, 4);
   EXPECT_EQ(records_[0].playState, kEventPlayStep);
 }

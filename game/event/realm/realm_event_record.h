@@ -4,9 +4,9 @@
 // cast's resources are, how far its steps are, whether it is the event on
 // screen. EventCastEntry: one member of an event's cast.
 //
-// Only the parts the player and its loader touch are here; the cast's own
-// data (motions, walk targets, source copies) join the entry with the cast
-// operations.
+// The record also keeps the running parts of a scene's steps: the talk
+// shown or waiting, the queued moves, the pending camera move, the current
+// step key and the group reach values.
 
 #include <cstdint>
 

@@ -3079,7 +3079,12 @@ Seeds RealmEventPackSeeds() {
   datawriters::RealmEventPackWriter shortPack;
   shortPack.moves.resize(10);
   shortPack.castSets[63][9] = 40;
-  return {{"pack", pack.Build()}, {"short", shortPack.Build()}};
+  // Cast set 1 names more members than a cast has room for.
+  datawriters::RealmEventPackWriter crowded = pack;
+  crowded.castSets[1] = {0, 0, 0, 0, 0, 7, 5, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+  crowded.sourceTables.push_back({});
+  for (int32_t i = 0; i < 12; ++i) crowded.sourceTables.back().push_back({i, i, i, 100 + i, 0, 0, 0, 0, 0, 0, -1, 0, i % 3});
+  return {{"pack", pack.Build()}, {"short", shortPack.Build()}, {"crowded", crowded.Build()}};
 }
 
 const std::map<std::string, std::function<Seeds()>>& Writers() {

@@ -13,7 +13,12 @@
 #include "game/data/state/battle_state_block.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
+#include "game/event/demo/demo_services.h"
+#include "game/event/realm/realm_event_cast.h"
 #include "game/event/realm/realm_event_services.h"
+#include "game/event/realm/realm_event_steps.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/render/view/view_module_talk_event.h"
 #include "game/ui/window_open_record.h"
 #include "sound/managers/bgm_manager.h"
 
@@ -78,6 +83,15 @@ void ReturnMessageOwner() {
   CloseWindowRecord(record, false);
 }
 
+// Side 0's unit follows the scene's camera: the first camera slot's eye and
+// heading.
+void UpdateEventViewFromCamera() {
+  const RenderMgr* manager = GetRenderMgr();
+  if (manager == nullptr) return;
+  const CView& camera = manager->cameraSlots[0];
+  GetDemoServices().updateEventView(0, camera.params.eye, camera.headingYaw);
+}
+
 // The cast of `record` still loads, or a demo plays, or the event scene
 // prepares its entry: the scene cannot start yet.
 bool MustWaitForCast(RealmEventRecord* record) {
@@ -95,13 +109,12 @@ void EnablePadInput(bool buttons) {
 
 void StartScene(DemoRequest* request) {
   request->lastAnswer = 0;
-  const RealmEventSceneOps& ops = request->ops;
   // The loader's request can reach this state before the entry load job has
   // started a scene; without a record there is no cast to place, and the
   // start moves the state on when it comes.
   if (request->current == nullptr) return;
-  if (ops.beginPlayback == nullptr || !ops.beginPlayback(request->current)) return;
-  if (ops.updateCast != nullptr) ops.updateCast(request);
+  if (!BeginEventPlayback(request->current)) return;
+  UpdateEventCast(request->current);
   PlayRealmEventSceneMusic(request, kRealmEventSceneVolume);
   if (gDemoFade != nullptr) gDemoFade->StartFadeIn(kRealmEventFadeSeconds);
   request->state = kRealmEventPlaying;
@@ -132,7 +145,7 @@ void UpdateWaitLoader(DemoRequest* request) {
     if (record->castChanged != 0 && request->ops.releaseDemoActors != nullptr) request->ops.releaseDemoActors();
   }
   RequestTalkCharaRsc(loader);
-  if (request->ops.requestChangedCast != nullptr) request->ops.requestChangedCast(request);
+  RequestChangedCast(request);
   request->state = kRealmEventWaitAfterSwitch;
 }
 
@@ -177,9 +190,9 @@ void UpdateRealmEvent(DemoRequest* request) {
       UpdateWaitAfterSwitch(request);
       break;
     case kRealmEventPlaying:
-      if (request->ops.updateView != nullptr) request->ops.updateView(request);
+      UpdateEventViewFromCamera();
       EnablePadInput(false);
-      if (request->ops.playStep != nullptr) request->ops.playStep(request);
+      PlayRealmEventStep(request);
       break;
     case kRealmEventChoosing:
       request->state = kRealmEventPlaying;
@@ -208,8 +221,8 @@ int32_t StartRealmEventScene(DemoRequest* request) {
       request->current = record;
       RequestEventCastResources(record);
       request->state = kRealmEventWaitFirstCast;
-      if (request->ops.buildFirstCast != nullptr) request->ops.buildFirstCast(scene, record);
-      if (request->ops.requestChangedCast != nullptr) request->ops.requestChangedCast(request);
+      BuildFirstEventCast(scene, record);
+      RequestChangedCast(request);
       request->currentScene = scene;
       PlayRealmEventSceneMusic(request, kRealmEventSwitchVolume);
       request->requestedScene = -1;
@@ -223,7 +236,8 @@ int32_t StartRealmEventScene(DemoRequest* request) {
 
 void SwitchRealmEventScene(DemoRequest* request, int32_t scene) {
   if (request == nullptr) return;
-  if (request->ops.closeTalk != nullptr && request->current != nullptr) request->ops.closeTalk(request->current);
+  CloseEventTalk(request->current);
+  EndTalkEvent();
   const RealmEventSceneEntry* entry = GetRealmEventScene(request, scene);
   if (entry == nullptr || !InRange(entry->slot, 0, kRealmEventSlotCount - 1)) return;
   RealmEventRecord* record = request->slots[entry->slot];
@@ -232,17 +246,14 @@ void SwitchRealmEventScene(DemoRequest* request, int32_t scene) {
   RealmEventRecord* leaving = InRange(request->currentSlot, 0, kRealmEventSlotCount - 1)
                                   ? request->slots[request->currentSlot]
                                   : nullptr;
-  request->castSnapshot.castCount = leaving != nullptr ? leaving->castCount : 0;
-  request->castSnapshot.cast = leaving != nullptr ? leaving->cast : nullptr;
-  request->previousCast = &request->castSnapshot;
-  if (request->ops.snapshotCast != nullptr) request->ops.snapshotCast(&request->castSnapshot);
+  SnapshotEventCast(request, leaving);
 
   request->currentScene = scene;
   request->currentSlot = entry->slot;
   request->current = record;
   record->inUse |= 1u;
-  if (request->ops.buildCast != nullptr) request->ops.buildCast(scene, record);
-  if (request->ops.releaseLeftCast != nullptr) request->ops.releaseLeftCast(request);
+  BuildEventCast(scene, record);
+  ReleaseLeftCast(request);
   if (record->castChanged != 0) {
     if (gDemoFade != nullptr) gDemoFade->Start(kRealmEventFadeSeconds);
     request->stepWait = kRealmEventCastChangeWait;
@@ -286,8 +297,8 @@ void RequestEventCastResources(RealmEventRecord* record) {
   RequestTalkCharaRsc(loader);
   const bool realmEvent = TestGameModeFlags(kModeRealmEvent, 0);
   for (int32_t i = 0; record->cast != nullptr && i < record->castCount; ++i) {
-    const EventCastEntry& member = record->cast[i];
-    const int32_t row = member.officerRow;
+    const DemoActorHead& member = record->cast[i].head;
+    const int32_t row = member.characterRow;
     if (realmEvent && (row == kPlayerCharacterRowA || row == kPlayerCharacterRowB || row >= kFirstUnlistedRow)) {
       continue;
     }

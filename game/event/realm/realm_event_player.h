@@ -50,30 +50,19 @@ inline constexpr float kRealmEventSwitchVolume = 0.355f;
 // ------------------------------------------------------- scene operations
 struct DemoRequest;
 
-// The operations of a scene's cast, steps and camera that the state
-// machine drives; its creator gives them. A null member is skipped, but a
-// null beginPlayback reports not ready: a scene never plays without its
-// cast placed. beginPlayback is never given a null record.
+// The operations of the demo system that the state machine drives and
+// whose owner (the demo system's services for other subsystems) is not
+// built yet; its creator gives them. A null member is skipped.
 struct RealmEventSceneOps {
-  // Places the record's cast for playback; false while not ready.
-  bool (*beginPlayback)(RealmEventRecord* record) = nullptr;
-  void (*updateCast)(DemoRequest* request) = nullptr;
-  void (*buildFirstCast)(int32_t scene, RealmEventRecord* record) = nullptr;
-  void (*buildCast)(int32_t scene, RealmEventRecord* record) = nullptr;
-  void (*snapshotCast)(RealmEventRecord* snapshot) = nullptr;
-  void (*requestChangedCast)(DemoRequest* request) = nullptr;
-  void (*releaseLeftCast)(DemoRequest* request) = nullptr;
-  // The camera of side 0 follows the scene (from the first camera slot).
-  void (*updateView)(DemoRequest* request) = nullptr;
-  // One frame of the scene's steps; it moves the state on by itself.
-  void (*playStep)(DemoRequest* request) = nullptr;
   // Every demo actor handed back (the cast is built anew).
   void (*releaseDemoActors)() = nullptr;
   // The talk faces of the event loaded into the face holder.
   void (*loadFaces)(DemoRequest* request) = nullptr;
-  // Closes the message window when it shows a talk of the record.
-  void (*closeTalk)(RealmEventRecord* record) = nullptr;
 };
+
+// Cast entries the snapshot of the scene being left can hold: every source
+// row of a cast set.
+inline constexpr int32_t kRealmEventSnapshotEntries = kEventSourceRowsA + kEventSourceRowsB;
 
 // -------------------------------------------------------------- DemoRequest
 struct DemoRequest {
@@ -94,8 +83,13 @@ struct DemoRequest {
   int32_t lastAnswer = 0;  // 0..2
   int32_t lightSlot = -1;
   float stepWait = 0.0f;  // ticks
-  float holdTimer = 0.0f;  // ticks
+  float holdTimer = 0.0f;  // ticks; the decide button held this long fast-forwards
+  // The substitute slot whose member cast id 70 names; set by the realm
+  // mode.
+  int32_t chosenSlot = -1;
   RealmEventSceneOps ops;
+  // The snapshot's own copy of the cast it was taken from.
+  EventCastEntry snapshotEntries[kRealmEventSnapshotEntries];
 
   // The loader's part (SetUpRealmEventRequest, LoadRealmEventData).
   hxgl::IMemoryAllocator* arenaSource = nullptr;  // gave `arena`

@@ -4,13 +4,15 @@
 // cast's resources are, how far its steps are, whether it is the event on
 // screen. EventCastEntry: one member of an event's cast.
 //
-// Only the parts the player and its loader touch are here; the cast's own
-// data (motions, walk targets, source copies) join the entry with the cast
-// operations.
+// The record also keeps the running parts of a scene's steps: the talk
+// shown or waiting, the queued moves, the pending camera move, the current
+// step key and the group reach values.
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
 #include "game/data/archive/linkdata_container.h"
+#include "game/event/demo/demo_track_records.h"
 #include "game/event/realm/realm_event_files.h"
 
 namespace hxgl {
@@ -30,18 +32,33 @@ enum : int32_t {
 inline constexpr int32_t kPlayerCharacterRowA = 2308;
 inline constexpr int32_t kPlayerCharacterRowB = 2309;
 inline constexpr int32_t kFirstUnlistedRow = 2360;
+inline constexpr float kEventWalkHeadingAtRest = 6.2831855f;
 
+// Where a walking member is going (walk state -1 at rest).
+struct EventWalkTarget {
+  hxgl::S_VECTOR4 target{0.0f, 0.0f, 0.0f, 1.0f};
+  float heading = kEventWalkHeadingAtRest;
+  int32_t budget = -1;     // frames left; negative: done on the next frame
+  int32_t state = -1;      // -1 none, 0..2 walking with that move type, 3 arrived
+  int32_t snap = -1;       // non-zero (and not -1): put at the target when done
+  float finalFacing = -1.0f;
+};
+
+// The head is the demo actor head the demo actor table and the actor
+// modules read: its characterRow is the member's resolved officer row,
+// secondId the source's order value.
 struct EventCastEntry {
-  int32_t officerRow = -1;  // resolved row; 0..2359 valid
-  int32_t orderValue = -1;
-  int32_t costume = 0;  // 0..12
-  int32_t listKind = 0;
-  int32_t actorIndex = -1;
-  int32_t order = -1;
-  int32_t motionCount = 0;
-  // 0..3 for the player characters' members (bound to a battle unit), -1
-  // for every other member.
-  int32_t unitBinding = -1;
+  DemoActorHead head;
+  EventCastSource source{};  // the source row it was filled from
+  int32_t talkState = 0;     // 0 idle, 1 still, 2 talking
+  int32_t motion = -1;       // the current motion
+  int32_t turnCounter = -1;  // -1, then 1, then 2 as talkers turn
+  float reach = 150.0f;      // distance from the player entry
+  float stepFacing = 0.0f;   // radians
+  uint8_t moved = 0;         // a move set its motion this step
+  uint8_t unseen = 0;
+  EventWalkTarget walk;
+  float actionValue = 0.0f;  // only in snapshot copies
 };
 
 inline constexpr int32_t kEventCastHeaderNone = -1;
@@ -53,6 +70,36 @@ inline constexpr uint32_t kCastSetSwitchB = 13;
 inline constexpr uint32_t kCastSetSwitchC = 14;
 
 inline constexpr int32_t kRealmEventRecordCapacity = 256;
+inline constexpr int32_t kEventMoveQueueSlots = 10;
+inline constexpr int32_t kEventGroupCount = 10;
+
+// The talk part of a record: which talk shows and the one waiting for its
+// delay.
+struct EventTalkControl {
+  int32_t current = -1;
+  int32_t lastFinished = -1;
+  uint8_t shown = 0;  // the message window shows the current talk
+  const EventTalkEntry* pending = nullptr;
+  float pendingDelay = 0.0f;  // ticks
+};
+
+struct EventQueuedMove {
+  int32_t move = -1;  // -1: free
+  float delay = 0.0f;
+};
+
+// A camera move waiting for its delay, with the cameras already resolved.
+struct EventPendingCamera {
+  const EventCameraEntry* entry = nullptr;  // null: none pending
+  hxgl::S_VECTOR4 startEye{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 startTarget{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 endEye{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 endTarget{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t moveType = -1;
+  int32_t turnDirection = -1;
+  float fov = -1.0f;
+  float delay = 0.0f;
+};
 
 struct RealmEventRecord {
   hxgl::IMemoryAllocator* allocator = nullptr;
@@ -72,6 +119,13 @@ struct RealmEventRecord {
   EventCastEntry* cast = nullptr;
   int32_t castCapacity = 0;
   EventPropEntry* props = nullptr;                 // propCount of them
+  // The step data's running parts.
+  EventTalkControl talk;
+  EventQueuedMove moveQueue[kEventMoveQueueSlots];
+  EventPendingCamera pendingCamera;
+  int32_t lastWalk = -1;
+  float groupReach[kEventGroupCount] = {};
+  int32_t stepKey = -1;
   int32_t playState = 0;                           // EventPlayState
   uint32_t inUse = 0;  // bit 0 while the record is the one on screen
   uint8_t castChanged = 0;

@@ -24,6 +24,20 @@ struct RealmEventServices {
   // The realm player record's current music number, -1 without a realm.
   // Production: the realm's player record (awaits its music field).
   int32_t (*realmCurrentMusic)() = []() { return -1; };
+  // Puts talk text `text` of speaker row `officerRow` (-1: no speaker) into
+  // the message window and opens it; false when nothing was shown.
+  // Production: PrepareTalkMessage of the in-battle info menu (awaits its
+  // talk message preparation).
+  bool (*prepareTalkMessage)(int32_t officerRow, int32_t text, int32_t open) = [](int32_t, int32_t, int32_t) {
+    return false;
+  };
+  // Opens the realm choice window in mode `kind` (0 yes/no, 1 three
+  // answers, 2 four) with the choice's texts; `answer` is called with the
+  // answer 0..2 when the player picks. False when no window opened.
+  // Production: the realm's choice window (awaits the realm's
+  // OpenChoiceYesNo, OpenChoiceList and OpenChoiceList2).
+  bool (*openEventChoice)(int32_t kind, const char* const (&texts)[4], void (*answer)(int32_t)) =
+      [](int32_t, const char* const (&)[4], void (*)(int32_t)) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

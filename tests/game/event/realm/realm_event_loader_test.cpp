@@ -72,7 +72,7 @@ TEST_F(RealmEventLoaderTest, LoadsTheFilesInOrderAndRequestsTheEvent) {
   EXPECT_EQ(first.allocator, &request_->heap);
   EXPECT_EQ(first.castCapacity, 5) << "the largest cast of the 64 cast sets";
   ASSERT_NE(first.cast, nullptr);
-  EXPECT_EQ(first.cast[4].officerRow, -1);
+  EXPECT_EQ(first.cast[4].head.characterRow, -1);
   EXPECT_EQ(first.propCount, 2) << "header 63 asks for 3; the file holds 2";
   EXPECT_EQ(first.props[1].words[1], 43);
   EXPECT_EQ(first.props[1].actorIndex, -1);

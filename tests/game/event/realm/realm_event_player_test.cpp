@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -18,8 +19,10 @@
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/realm/realm_event_services.h"
+#include "game/event/realm/realm_event_steps.h"
 #include "game/ui/window_open_record.h"
 #include "sound/managers/bgm_manager.h"
+#include "tests/game/event/realm/realm_event_fixture.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -29,16 +32,9 @@ constexpr uint32_t kModeRealmEvent = 0x1000;
 constexpr uint32_t kModeDemoPlaying = 0x80000;
 constexpr uint32_t kModeEventRunning = 0x100000;
 
-// What the scene operations were asked, for the scripted runs.
+// What the demo system was asked, for the scripted runs.
 struct OpsLog {
-  bool ready = false;
-  int32_t begins = 0;
-  int32_t steps = 0;
   int32_t released = 0;
-  int32_t changedCastRequests = 0;
-  std::vector<int32_t> firstCasts;
-  std::vector<int32_t> casts;
-  uint8_t castChangeOnBuild = 0;
 };
 OpsLog* g_log = nullptr;
 
@@ -64,18 +60,22 @@ class RealmEventPlayerTest : public ::testing::Test {
     mode->flagsB.store(0);
     mode->setRequestA.store(0);
 
-    for (RealmEventSceneEntry& e : scenes_) e = {0, -1, -1, 0.0f, 0.0f, -1, 0};
     scenes_[3] = {0, 0, 0, 0.0f, 0.0f, 12, 0};
     scenes_[5] = {0, 1, 2, 0.0f, 0.0f, 14, 0};
     scenes_[6] = {0, 0, 1, 0.0f, 0.0f, 12, 0};
     scenes_[9] = {0, 7, 0, 0.0f, 0.0f, 13, 0};  // slot 7 holds no record
-    request_.scenes = scenes_;
-    request_.slots[0] = &records_[0];
-    request_.slots[1] = &records_[1];
-    records_[0].slot = 0;
-    records_[1].slot = 1;
-    records_[0].cast = cast_;
-    records_[0].castCount = 2;
+    // Slot 0: cast sets 0 and 1 with members 100 and 101; slot 1: cast set
+    // 2 with member 102.
+    datawriters::RealmEventPackWriter first = EmptyPack();
+    NameSources(&first, 0, 5, -1);
+    NameSources(&first, 1, 5, -1);
+    first.sourceTables = {Rows({{1, 100}, {2, 101}})};
+    ASSERT_TRUE(world_->Attach(0, first));
+    datawriters::RealmEventPackWriter second = EmptyPack();
+    NameSources(&second, 2, 5, -1);
+    second.sourceTables = {Rows({{1, 102}})};
+    ASSERT_TRUE(world_->Attach(1, second));
+    world_->request->slots[2] = nullptr;
 
     g_log = &log_;
     g_frame = &frame_;
@@ -84,19 +84,7 @@ class RealmEventPlayerTest : public ::testing::Test {
     services_->realmCurrentMusic = []() { return g_frame->realmMusic; };
     frame_.owner.kind = 0;
 
-    RealmEventSceneOps& ops = request_.ops;
-    ops.beginPlayback = [](RealmEventRecord*) {
-      ++g_log->begins;
-      return g_log->ready;
-    };
-    ops.playStep = [](DemoRequest*) { ++g_log->steps; };
-    ops.releaseDemoActors = []() { ++g_log->released; };
-    ops.requestChangedCast = [](DemoRequest*) { ++g_log->changedCastRequests; };
-    ops.buildFirstCast = [](int32_t scene, RealmEventRecord*) { g_log->firstCasts.push_back(scene); };
-    ops.buildCast = [](int32_t scene, RealmEventRecord* record) {
-      g_log->casts.push_back(scene);
-      record->castChanged = g_log->castChangeOnBuild;
-    };
+    request_.ops.releaseDemoActors = []() { ++g_log->released; };
   }
 
   void TearDown() override {
@@ -130,19 +118,19 @@ class RealmEventPlayerTest : public ::testing::Test {
     UpdateRealmEvent(&request_);
     request_.requestedScene = scene;
     ASSERT_EQ(StartRealmEventScene(&request_), scene);
-    log_.ready = true;
     RunWhile(kRealmEventWaitFirstCast);
     ASSERT_EQ(request_.state, kRealmEventStartScene);
     UpdateRealmEvent(&request_);
     ASSERT_EQ(request_.state, kRealmEventPlaying);
   }
 
-  ScopedProgramHeap heap_{1u << 20};
+  // Room for the actor manager of the scene start.
+  ScopedProgramHeap heap_{16u << 20};
   ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> services_;
-  RealmEventSceneEntry scenes_[kRealmEventSceneCount];
-  RealmEventRecord records_[2];
-  EventCastEntry cast_[2] = {{100, 0, 1, 0, -1, 0, 0, -1}, {2308, 1, 0, 0, -1, 1, 0, 0}};
-  DemoRequest request_;
+  std::unique_ptr<RealmEventWorld> world_ = std::make_unique<RealmEventWorld>();
+  RealmEventSceneEntry (&scenes_)[kRealmEventSceneCount] = world_->scenes;
+  RealmEventRecord (&records_)[RealmEventWorld::kRecords] = world_->records;
+  DemoRequest& request_ = *world_->request;
   OpsLog log_;
   FrameStub frame_;
   int32_t ticks_ = 1;
@@ -165,7 +153,8 @@ TEST_F(RealmEventPlayerTest, AnEventRunsFromTheRequestThroughTheHandOverToPlayin
   EXPECT_EQ(request_.requestedScene, -1);
   EXPECT_EQ(request_.currentMusic, 12);
   EXPECT_EQ(records_[0].castLoadState, kEventCastRequested);
-  EXPECT_EQ(log_.firstCasts, std::vector<int32_t>{3});
+  EXPECT_EQ(records_[0].header, &records_[0].tables.castSets[0]) << "the first scene's cast is built";
+  EXPECT_EQ(records_[0].castCount, 2);
 
   // The event scene's hand-over check walks the load word: requested ->
   // loading -> loaded (the loader is idle), answering false until then.
@@ -181,14 +170,12 @@ TEST_F(RealmEventPlayerTest, AnEventRunsFromTheRequestThroughTheHandOverToPlayin
   EXPECT_EQ(gDemoFade->direction, kDemoFadeIn) << "a first scene fades in from black";
 
   UpdateRealmEvent(&request_);
-  EXPECT_EQ(request_.state, kRealmEventStartScene) << "the cast is not placed yet";
-  log_.ready = true;
-  UpdateRealmEvent(&request_);
   EXPECT_EQ(request_.state, kRealmEventPlaying);
-  EXPECT_EQ(log_.begins, 2);
+  EXPECT_EQ(records_[0].castChanged, 0);
+  EXPECT_EQ(records_[0].playState, kEventPlayEnded) << "the cast set names no first step";
 
   UpdateRealmEvent(&request_);
-  EXPECT_EQ(log_.steps, 1);
+  EXPECT_EQ(request_.state, kRealmEventPlaying);
   request_.state = kRealmEventChoosing;
   UpdateRealmEvent(&request_);
   EXPECT_EQ(request_.state, kRealmEventPlaying);
@@ -217,12 +204,25 @@ TEST_F(RealmEventPlayerTest, AnEventsStartMarksTheUnitActorsOnly) {
   EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeEventRunning, 0u);
 }
 
-TEST_F(RealmEventPlayerTest, WithoutSceneOperationsTheSceneNeverStarts) {
-  request_.ops = RealmEventSceneOps{};
+// The scene start places the cast and starts the cast set's first step.
+TEST_F(RealmEventPlayerTest, TheSceneStartPlacesTheCastAndStartsTheFirstStep) {
+  records_[0].tables.castSets[0].words[kCastSetFirstStep] = 4;
+  records_[0].tables.steps[0] = {4, -1, -1, -1};
+  request_.requestedScene = 3;
+  StartRealmEventScene(&request_);
   request_.state = kRealmEventStartScene;
-  request_.current = &records_[0];
-  for (int32_t i = 0; i < 3; ++i) UpdateRealmEvent(&request_);
-  EXPECT_EQ(request_.state, kRealmEventStartScene);
+  struct ActorSystem {
+    ~ActorSystem() { DestroyActorSystem(); }
+  } system;
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(SetUpActorManager(manager));
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventPlaying);
+  EXPECT_EQ(records_[0].cast[0].head.actorIndex, 300) << "demo actors are handed out afresh";
+  EXPECT_EQ(records_[0].cast[1].head.actorIndex, 301);
+  EXPECT_EQ(records_[0].stepKey, 4);
+  EXPECT_EQ(records_[0].playState, kEventPlayStep);
 }
 
 // The loader's request runs ahead of the scene's start: the player reaches
@@ -230,17 +230,14 @@ TEST_F(RealmEventPlayerTest, WithoutSceneOperationsTheSceneNeverStarts) {
 // there without handing a missing record to the cast, and the start that
 // follows takes over.
 TEST_F(RealmEventPlayerTest, ASceneWithoutARecordWaitsForTheStart) {
-  log_.ready = true;
   request_.state = kRealmEventRequested;
   for (int32_t i = 0; i < 5; ++i) UpdateRealmEvent(&request_);
-  EXPECT_EQ(request_.state, kRealmEventStartScene);
-  EXPECT_EQ(log_.begins, 0) << "no record to place";
+  EXPECT_EQ(request_.state, kRealmEventStartScene) << "no record to place";
   request_.requestedScene = 3;
   EXPECT_EQ(StartRealmEventScene(&request_), 3);
   RunWhile(kRealmEventWaitFirstCast);
   UpdateRealmEvent(&request_);
   EXPECT_EQ(request_.state, kRealmEventPlaying);
-  EXPECT_EQ(log_.begins, 1);
 }
 
 TEST_F(RealmEventPlayerTest, TheFirstCastWaitHoldsForAPlayingDemoAndAPreparingEventScene) {
@@ -264,7 +261,8 @@ TEST_F(RealmEventPlayerTest, TheFirstCastWaitHoldsForAPlayingDemoAndAPreparingEv
 
 TEST_F(RealmEventPlayerTest, ASwitchToAnotherCastFadesWaitsAndReloads) {
   StartAndPlay(3);
-  log_.castChangeOnBuild = 1;
+  // Members 100 and 101 play as demo actors; scene 5 has neither.
+  for (int32_t i = 0; i < 2; ++i) records_[0].cast[i].head.actorIndex = 300 + i;
   const int32_t released = log_.released;
   SwitchRealmEventScene(&request_, 5);
   EXPECT_EQ(request_.state, kRealmEventWaitLoader);
@@ -274,7 +272,9 @@ TEST_F(RealmEventPlayerTest, ASwitchToAnotherCastFadesWaitsAndReloads) {
   EXPECT_EQ(records_[1].inUse & 1u, 1u);
   EXPECT_EQ(request_.previousCast, &request_.castSnapshot);
   EXPECT_EQ(request_.castSnapshot.castCount, 2) << "the left scene's cast is kept";
-  EXPECT_EQ(request_.castSnapshot.cast, cast_);
+  EXPECT_EQ(request_.castSnapshot.cast, request_.snapshotEntries);
+  EXPECT_EQ(request_.castSnapshot.cast[1].head.characterRow, 101);
+  EXPECT_EQ(records_[1].castChanged, 1);
   EXPECT_EQ(gDemoFade->direction, kDemoFadeOut);
   EXPECT_EQ(request_.stepWait, kRealmEventCastChangeWait);
 
@@ -282,7 +282,7 @@ TEST_F(RealmEventPlayerTest, ASwitchToAnotherCastFadesWaitsAndReloads) {
   EXPECT_EQ(request_.state, kRealmEventWaitAfterSwitch);
   EXPECT_EQ(records_[1].castLoadState, kEventCastRequested);
   EXPECT_EQ(log_.released, released + 1);
-  EXPECT_GE(log_.changedCastRequests, 1);
+  EXPECT_EQ(request_.stepWait, kRealmEventCastChangeWait) << "member 102 is asked for";
 
   // 120 ticks at 2 per frame: 60 updates, then the load word needs two more
   // (requested -> loading -> loaded) before the scene starts.
@@ -297,12 +297,16 @@ TEST_F(RealmEventPlayerTest, ASwitchToAnotherCastFadesWaitsAndReloads) {
 
 TEST_F(RealmEventPlayerTest, ASwitchWithTheSameCastNeitherFadesNorWaits) {
   StartAndPlay(3);
+  for (int32_t i = 0; i < 2; ++i) records_[0].cast[i].head.actorIndex = 300 + i;
   gDemoFade->Reset();
   SwitchRealmEventScene(&request_, 6);
   EXPECT_EQ(request_.state, kRealmEventWaitLoader);
   EXPECT_EQ(gDemoFade->direction, kDemoFadeNone);
   EXPECT_EQ(request_.stepWait, 0.0f);
+  EXPECT_EQ(records_[0].castChanged, 0);
+  EXPECT_EQ(records_[0].cast[1].head.actorIndex, 301) << "a member that stays keeps its actor";
   UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.stepWait, 0.0f) << "nobody to load";
   EXPECT_EQ(RunWhile(kRealmEventWaitAfterSwitch), 3) << "only the load word's three steps";
 }
 

@@ -131,6 +131,17 @@ TEST_F(DemoScenePlayTest, TheSkipButtonOpensTheQuestionOnlyWhileSkippingIsOffere
   EXPECT_EQ(Log(), std::vector<std::string>{"open question"});
 }
 
+TEST_F(DemoScenePlayTest, AnEntryThatACutEndedOffersNoSkip) {
+  DemoEventRecord& record = table_.records[3 * kDemoRecordsPerScene];
+  record.scaled[0] = 100.0f;
+  record.scaled[1] = -1.0f;
+  scene().playPosition = 100.0f;
+  PressSkip();
+  UpdateDemoPlaying(&scene(), &host_);
+  EXPECT_EQ(scene().state, kDemoSceneEntryEnded);
+  EXPECT_TRUE(Log().empty());
+}
+
 TEST_F(DemoScenePlayTest, AnsweringYesEndsTheEntryAtOnceAndTurnsSkippingOff) {
   scene().state = kDemoSceneSkipQuestion;
   scene().playPosition = 50.0f;

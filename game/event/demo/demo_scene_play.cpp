@@ -99,7 +99,7 @@ void UpdateDemoSkipConfirm(DemoEventScene* scene, IDemoEntryHost* host) {
   if (host != nullptr) host->StopSecondBgm(kSkipStopSecondMs);
   DemoSceneEntry* entry = DemoSceneCurrentEntry(scene);
   if (entry != nullptr) scene->playPosition = entry->endPosition;
-  StopDemoEntry(entry);
+  StopDemoEntry(entry, host);
   if (services.realmRequestState() != kRealmWaitFirstCast) services.restorePlayerView();
   if (DemoGalleryReplay == 0) services.pauseSe(false);
   scene->state = kDemoSceneEntryEnded;

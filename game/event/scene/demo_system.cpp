@@ -152,7 +152,7 @@ void EndEntry(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHost* host
   const int32_t demo = CurrentDemoId(scene);
   if (InStageSetDemo(demo)) SetActiveStageSet(0, false);
   scene->state = kDemoSceneRestoreRate;
-  StopDemoEntry(entry);
+  StopDemoEntry(entry, host);
   EndDemoEntryEffects(entry, host);
   if (DemoGalleryReplay != 0) {
     scene->replayEnded = 1;
@@ -187,7 +187,7 @@ void LeaveEntry(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHost* ho
 void EndScene(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHost* host) {
   UnregisterDemoLights(scene);
   ResumeBattleSound();
-  StopDemoEntry(entry);
+  StopDemoEntry(entry, host);
   ReleaseDemoEntryResources();
   scene->currentEntry = -1;
   scene->state = kDemoSceneIdle;

@@ -48,12 +48,6 @@ void ResumePlay(DemoEventScene* scene) {
 
 }  // namespace
 
-DemoSceneEntry* DemoSceneCurrentEntry(DemoEventScene* scene) {
-  if (scene == nullptr || scene->entries == nullptr) return nullptr;
-  if (scene->currentEntry < 0 || scene->currentEntry >= kDemoSceneEntries) return nullptr;
-  return &scene->entries[scene->currentEntry];
-}
-
 void UpdateDemoPlaying(DemoEventScene* scene, IDemoEntryHost* host) {
   DemoSceneEntry* entry = DemoSceneCurrentEntry(scene);
   if (entry == nullptr) return;

@@ -33,6 +33,12 @@ void IDemoEntryHost::ResetStageGimmick(int32_t index) {
 
 void IDemoEntryHost::ResetStageHeightObjects(int32_t id) { ApplyLinkedRequest(GetCurStageSetSlot7(), id, true); }
 
+void IDemoEntryHost::RestStageGimmick(int32_t index) {
+  if (CGimmickBasic* gimmick = GetStageGimmick(GetCurStageSetSlot7(), index)) gimmick->ApplyRequest(0);
+}
+
+void IDemoEntryHost::RestStageHeightObjects(int32_t id) { ApplyLinkedRequest(GetCurStageSetSlot7(), id, false); }
+
 void IDemoEntryHost::SetStageGimmickAngle(int32_t n, float angle) {
   SetStageGatePosition(GetCurStageSetSlot7(), n, angle);
 }

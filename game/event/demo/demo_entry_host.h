@@ -41,6 +41,10 @@ class IDemoEntryHost {
   virtual void ResetStageGimmick(int32_t index);
   // Request 4 on every height object whose id is `id`.
   virtual void ResetStageHeightObjects(int32_t id);
+  // Gimmick `index`, and every height object whose id is `id`, given
+  // request 0 (the entry stopped).
+  virtual void RestStageGimmick(int32_t index);
+  virtual void RestStageHeightObjects(int32_t id);
   // The angle operation on gimmick `n` (radians).
   virtual void SetStageGimmickAngle(int32_t n, float angle);
   // The ground height under `point`.

@@ -4,14 +4,17 @@
 
 #include "engine/core/engine_core_services.h"
 #include "engine/core/frame_timer.h"
+#include "engine/core/math/scalar_math.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_entry_play.h"
+#include "game/event/demo/demo_entry_start.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_entry.h"
+#include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_tracks.h"
 #include "game/ui/subtitle.h"
 #include "sound/managers/voice_manager.h"
@@ -21,6 +24,9 @@ namespace {
 constexpr int32_t kDemoVoiceChannels = 3;
 // Game-mode flag (first word) that marks loaded entries.
 constexpr uint32_t kModeDemoEntriesLoaded = 0x40000000u;
+// A gimmick turned further than this from rest refreshes its battle record.
+constexpr float kRestAngleTolerance = 0.000011920929f;
+constexpr int32_t kBattleGimmickRecords = 64;
 
 // An effect ended on the way out: slot 2681 names no effect of the track
 // and a handle whose object is gone is dropped rather than ending another
@@ -46,6 +52,23 @@ void FreeToScene(hxgl::IMemoryAllocator* allocator, T** block) {
   *block = nullptr;
 }
 
+// A gimmick the entry drove goes back to rest; the battle's record of a
+// turned gimmick (0..63) follows it.
+void RestDemoGimmick(DemoGimmickTrack* track, IDemoEntryHost* host) {
+  if (track->enabled == 0) return;
+  track->enabled = 0;
+  const int32_t index = track->stageObjectIndex;
+  if (index < 0) return;
+  if (track->kind == 1) {
+    host->RestStageHeightObjects(index);
+  } else if (track->kind == 0) {
+    host->RestStageGimmick(index);
+    if (IsOutOfRange(track->lastAngle, kRestAngleTolerance) && index < kBattleGimmickRecords) {
+      GetDemoServices().refreshBattleGimmick(index);
+    }
+  }
+}
+
 void StopDemoVoices() {
   CVoiceManager* voices = GetVoiceManager();
   if (voices == nullptr) return;
@@ -54,11 +77,40 @@ void StopDemoVoices() {
 
 }  // namespace
 
-void StopDemoEntry(DemoSceneEntry* entry) {
-  if (entry == nullptr) return;
+void StopDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host) {
+  if (entry == nullptr || host == nullptr) return;
+  for (uint32_t i = 0; entry->gimmicks != nullptr && i < entry->gimmickCount; ++i) {
+    RestDemoGimmick(&entry->gimmicks[i], host);
+  }
+  for (uint32_t i = 0; entry->effects != nullptr && i < entry->effectCount; ++i) EndEntryEffect(&entry->effects[i]);
+  if (DemoEventObjectList* objects = DemoSceneEventObjects()) objects->Clear();
+  DemoPropTable* props = DemoScenePropTable();
+  for (uint32_t i = 0; entry->secondObjects != nullptr && i < entry->secondObjectCount; ++i) {
+    ReturnDemoObjectActor(&entry->secondObjects[i], &entry->curves, props, host);
+  }
+  for (uint32_t i = 0; entry->objects != nullptr && i < entry->objectCount; ++i) {
+    DemoObjectTrack* track = &entry->objects[i];
+    if (track->attached != 0) {
+      ResetDemoObjectTrack(track, &entry->curves, host);
+    } else {
+      ReturnDemoObjectActor(track, &entry->curves, props, host);
+    }
+  }
+  DemoActorTable* actors = DemoSceneActorTable();
+  for (uint32_t i = 0; entry->actors != nullptr && i < entry->actorCount; ++i) {
+    DemoActorTrack* track = &entry->actors[i];
+    ReleaseDemoActorMotions(track, host);
+    const int32_t index = AssignDemoActorIndex(track, host);
+    if (actors != nullptr && index >= 0) ReleaseDemoActor(actors, track->head.listKind, index, host);
+  }
   for (uint32_t i = 0; entry->cameraMotions != nullptr && i < entry->cameraMotionCount; ++i) {
     entry->cameraMotions[i].currentKey = 0;
     entry->cameraMotions[i].currentMotionId = -1;
+  }
+  const DemoServices& services = GetDemoServices();
+  if (services.postEffectForced()) {
+    if (services.postEffectMode() == 1) services.restorePostEffectQuality();
+    services.setPostEffectMode(0);
   }
 }
 

@@ -16,8 +16,15 @@ struct CurveTable;
 // ---------------------------------------------------------- stopping
 
 // Stops what the entry drives; the entry stays loaded and can start
-// again. Null entry: nothing.
-void StopDemoEntry(DemoSceneEntry* entry);
+// again: the gimmicks it enabled go back to rest (request 0; a turned
+// gimmick below 64 also refreshes the battle's record of it), its effects
+// end, the event-object lists empty, the actors of its object tracks go
+// back (the second table first; an attached object of the first table is
+// only rewound), its actor tracks drop their motions and hand their actors
+// back through the scene's actor table, its camera motions rewind, and a
+// forced post-effect mode returns to 0 (with the quality put back when it
+// was 1). Null entry or host: nothing.
+void StopDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host);
 // Ends the effects of the effect tracks (not at once) and hands back the
 // actors of the second object table. Run when the play ends and again
 // once the entry's resource job has left the reader (effects may have

@@ -123,11 +123,15 @@ inline bool IsPerDemoId(int32_t demoId) { return static_cast<uint32_t>(demoId) <
 // The current entry of the event scene; null without a scene, a current
 // entry or entries.
 DemoSceneEntry* GetDemoCurrentEntry();
+// The same for any scene (null scene: null).
+DemoSceneEntry* DemoSceneCurrentEntry(DemoEventScene* scene);
 // FindDemoActorResource on the current entry; null without one or when
 // DemoRequestedDemoId is above 39.
 void* GetDemoActorResource(int32_t actorCode);
 // The demo id of the current entry; -1 without a scene or current entry.
 int32_t GetDemoCurEntryDemoId();
+// The same for any scene (null scene: -1).
+int32_t DemoSceneCurrentDemoId(const DemoEventScene* scene);
 // The current entry's actor-resource track count, read under the entry's
 // lock; 0 without a current entry or when DemoRequestedDemoId is above 39.
 uint32_t GetDemoCurEntryActorResourceCount();

@@ -48,18 +48,54 @@ void DemoEventObjectList::Update() {
   for (int32_t i = kept; i <= kDemoEventObjectSlots; ++i) running[i] = nullptr;
 }
 
+namespace {
+
+// The entry's demo actor handed back to the actor manager; whatever its
+// index was, the entry is unbound.
+void UnbindDemoActorEntry(DemoActorHead* head, IDemoEntryHost* host) {
+  if (head->actorIndex >= kDemoActorIndexFirst && head->actorIndex <= kDemoActorIndexLast) {
+    host->ReleaseActor(head->actorIndex);
+  }
+  head->actorIndex = -1;
+  head->indexAssigned = 0;
+}
+
+}  // namespace
+
 void ReleaseDemoActors(DemoActorTable* table, IDemoEntryHost* host) {
   if (table == nullptr || host == nullptr) return;
   for (DemoActorHead*& slot : table->byIndex) {
     DemoActorHead* head = slot;
     if (head == nullptr) continue;
-    if (head->actorIndex >= kDemoActorIndexFirst && head->actorIndex <= kDemoActorIndexLast) {
-      host->ReleaseActor(head->actorIndex);
-      head->actorIndex = -1;
-      head->indexAssigned = 0;
-    }
+    UnbindDemoActorEntry(head, host);
     RemoveFromList(table->lists[head->listKind == 0 ? 0 : 1], kDemoActorSlots, head);
     slot = nullptr;
+  }
+}
+
+void ReleaseDemoActor(DemoActorTable* table, int32_t listKind, int32_t actorIndex, IDemoEntryHost* host) {
+  if (table == nullptr || host == nullptr) return;
+  if (actorIndex < kDemoActorIndexFirst || actorIndex > kDemoActorIndexLast) return;
+  DemoActorHead*& slot = table->byIndex[actorIndex - kDemoActorIndexFirst];
+  DemoActorHead* head = slot;
+  if (head == nullptr) return;
+  UnbindDemoActorEntry(head, host);
+  if (listKind == 0 || listKind == 1) RemoveFromList(table->lists[listKind], kDemoActorSlots, head);
+  // The player entry goes with the player's actor, unless a second-list
+  // actor still plays it.
+  if (head->characterRow == kDemoPlayerRow && table->player != nullptr &&
+      (table->player->listKind == 0 || table->lists[1][0] == nullptr)) {
+    table->player = nullptr;
+  }
+  slot = nullptr;
+}
+
+void DemoEventObjectList::Clear() {
+  for (DemoEffectTrack*& object : objects) object = nullptr;
+  for (int32_t i = 0; i <= kDemoEventObjectSlots; ++i) {
+    all[i] = nullptr;
+    timed[i] = nullptr;
+    running[i] = nullptr;
   }
 }
 

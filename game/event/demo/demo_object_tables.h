@@ -60,6 +60,8 @@ struct DemoEventObjectList {
   // longer active (kind 0) or started (state 1) leaves the running list,
   // the later ones moving down.
   void Update();
+  // Every reference and all three lists emptied (the entry stopped).
+  void Clear();
 };
 
 // Registers `head` under `actorIndex` (300..449; anything else is
@@ -80,6 +82,14 @@ bool RegisterDemoEventObject(DemoEventObjectList* list, DemoEffectTrack* track);
 // the second) and its reference cleared; the player entry reference stays.
 // Nothing for a null table or host.
 void ReleaseDemoActors(DemoActorTable* table, IDemoEntryHost* host);
+// The actor under `actorIndex` (300..449; anything else, or an index with
+// no entry, is ignored) handed back and its entry unbound; the entry
+// leaves the first list for `listKind` 0, the second for 1, neither for
+// any other kind. The player entry reference goes with the player's row
+// when the player entry is of list kind 0 or the second list is empty.
+// Last the reference under the index is cleared. Nothing for a null table
+// or host.
+void ReleaseDemoActor(DemoActorTable* table, int32_t listKind, int32_t actorIndex, IDemoEntryHost* host);
 
 // The event scene's tables; null without a scene or while the table does
 // not exist.

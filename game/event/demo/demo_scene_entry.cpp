@@ -231,12 +231,13 @@ void* FindDemoActorResource(int32_t actorCode, const DemoSceneEntry* entry) {
 
 // ------------------------------------------------- the event scene ---
 
-DemoSceneEntry* GetDemoCurrentEntry() {
-  DemoEventScene* scene = gDemoEventScene;
+DemoSceneEntry* DemoSceneCurrentEntry(DemoEventScene* scene) {
   if (scene == nullptr || scene->entries == nullptr) return nullptr;
   if (scene->currentEntry < 0 || scene->currentEntry >= kDemoSceneEntries) return nullptr;
   return &scene->entries[scene->currentEntry];
 }
+
+DemoSceneEntry* GetDemoCurrentEntry() { return DemoSceneCurrentEntry(gDemoEventScene); }
 
 void* GetDemoActorResource(int32_t actorCode) {
   DemoSceneEntry* entry = GetDemoCurrentEntry();
@@ -244,11 +245,12 @@ void* GetDemoActorResource(int32_t actorCode) {
   return FindDemoActorResource(actorCode, entry);
 }
 
-int32_t GetDemoCurEntryDemoId() {
-  DemoEventScene* scene = gDemoEventScene;
+int32_t DemoSceneCurrentDemoId(const DemoEventScene* scene) {
   if (scene == nullptr || scene->currentEntry < 0 || scene->currentEntry >= kDemoSceneEntries) return -1;
   return scene->entryDemoIds[scene->currentEntry];
 }
+
+int32_t GetDemoCurEntryDemoId() { return DemoSceneCurrentDemoId(gDemoEventScene); }
 
 uint32_t GetDemoCurEntryActorResourceCount() {
   DemoSceneEntry* entry = GetDemoCurrentEntry();

@@ -48,12 +48,6 @@ void ResumePlay(DemoEventScene* scene) {
 
 }  // namespace
 
-DemoSceneEntry* DemoSceneCurrentEntry(DemoEventScene* scene) {
-  if (scene == nullptr || scene->entries == nullptr) return nullptr;
-  if (scene->currentEntry < 0 || scene->currentEntry >= kDemoSceneEntries) return nullptr;
-  return &scene->entries[scene->currentEntry];
-}
-
 void UpdateDemoPlaying(DemoEventScene* scene, IDemoEntryHost* host) {
   DemoSceneEntry* entry = DemoSceneCurrentEntry(scene);
   if (entry == nullptr) return;
@@ -99,7 +93,7 @@ void UpdateDemoSkipConfirm(DemoEventScene* scene, IDemoEntryHost* host) {
   if (host != nullptr) host->StopSecondBgm(kSkipStopSecondMs);
   DemoSceneEntry* entry = DemoSceneCurrentEntry(scene);
   if (entry != nullptr) scene->playPosition = entry->endPosition;
-  StopDemoEntry(entry);
+  StopDemoEntry(entry, host);
   if (services.realmRequestState() != kRealmWaitFirstCast) services.restorePlayerView();
   if (DemoGalleryReplay == 0) services.pauseSe(false);
   scene->state = kDemoSceneEntryEnded;

@@ -15,9 +15,6 @@ class IDemoEntryHost;
 struct DemoEventScene;
 struct DemoSceneEntry;
 
-// The scene's current entry; null without entries or a current entry.
-DemoSceneEntry* DemoSceneCurrentEntry(DemoEventScene* scene);
-
 // State 6: one step of the entry at the play position, which advances by
 // half the frame's ticks; the end of the entry's play gives state 8, the
 // skip button (pad bit 8, unless skipping is off) the skip question

@@ -98,6 +98,12 @@ struct DemoServices {
   int32_t (*postEffectMode)() = [] { return 0; };
   void (*setPostEffectMode)(int32_t mode) = [](int32_t) {};
   void (*setPostEffectQuality)(int32_t quality) = [](int32_t) {};
+  // The quality level 0 applied again with the settings' saved value (the
+  // entry stopped while the mode word was 1).
+  void (*restorePostEffectQuality)() = [] {};
+  // The battle data's gimmick record `index` (0..63) refreshed when it is
+  // in use (awaits the battle data's gimmick records).
+  void (*refreshBattleGimmick)(int32_t index) = [](int32_t) {};
 
   // ---- effects (awaits the game effect managers and their effect root;
   // id: the effect number; handle: 16-bit slot, 16-bit serial, -1 none)

@@ -69,11 +69,6 @@ constexpr int32_t kSkipQuestionRow = 1074;
 
 bool InStageSetDemo(int32_t demo) { return demo >= kStageSetDemoFirst && demo <= kStageSetDemoLast; }
 
-int32_t CurrentDemoId(const DemoEventScene* scene) {
-  if (scene->currentEntry < 0 || scene->currentEntry >= kDemoSceneEntries) return -1;
-  return scene->entryDemoIds[scene->currentEntry];
-}
-
 int32_t RealmState() { return gDemoRequest != nullptr ? gDemoRequest->state : -1; }
 
 // Keeps the running screen's message owner while the entry prepares, so
@@ -144,15 +139,15 @@ void StartEntry(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHost* ho
   scene->state = kDemoScenePlaying;
   SetCountdownSeconds(0.0f);
   if (gDemoFade != nullptr) gDemoFade->StartFadeIn(0.0f);
-  const int32_t demo = CurrentDemoId(scene);
+  const int32_t demo = DemoSceneCurrentDemoId(scene);
   if (InStageSetDemo(demo) && demo != kStageSetDemoOwnStart) SetActiveStageSet(1, false);
 }
 
 void EndEntry(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHost* host) {
-  const int32_t demo = CurrentDemoId(scene);
+  const int32_t demo = DemoSceneCurrentDemoId(scene);
   if (InStageSetDemo(demo)) SetActiveStageSet(0, false);
   scene->state = kDemoSceneRestoreRate;
-  StopDemoEntry(entry);
+  StopDemoEntry(entry, host);
   EndDemoEntryEffects(entry, host);
   if (DemoGalleryReplay != 0) {
     scene->replayEnded = 1;
@@ -187,7 +182,7 @@ void LeaveEntry(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHost* ho
 void EndScene(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHost* host) {
   UnregisterDemoLights(scene);
   ResumeBattleSound();
-  StopDemoEntry(entry);
+  StopDemoEntry(entry, host);
   ReleaseDemoEntryResources();
   scene->currentEntry = -1;
   scene->state = kDemoSceneIdle;
@@ -212,7 +207,7 @@ void EndScene(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHost* host
 bool SubtitlesShown(const DemoEventScene* scene) {
   if (scene == nullptr || scene->currentEntry < 0) return false;
   if (!TestGameModeFlags(0, kModeBGallerySequence)) return true;
-  const int32_t demo = CurrentDemoId(scene);
+  const int32_t demo = DemoSceneCurrentDemoId(scene);
   return demo == kGalleryOwnSoundDemoA || demo == kGalleryOwnSoundDemoB;
 }
 

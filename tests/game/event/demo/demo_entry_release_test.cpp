@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "engine/core/engine_core_services.h"
@@ -75,14 +76,116 @@ TEST_F(DemoEntryReleaseTest, ReleasingTheResourcesClearsTheRegistryWhateverItsSt
 }
 
 TEST_F(DemoEntryReleaseTest, StoppingRewindsTheCameraMotionAndKeepsTheEntry) {
+  FakeDemoEntryHost host;
   ASSERT_EQ(entry_.entry.cameraMotionCount, 1u);
   entry_.entry.cameraMotions[0].currentKey = 3;
   entry_.entry.cameraMotions[0].currentMotionId = 12;
-  StopDemoEntry(&entry_.entry);
+  StopDemoEntry(&entry_.entry, &host);
   EXPECT_EQ(entry_.entry.cameraMotions[0].currentKey, 0);
   EXPECT_EQ(entry_.entry.cameraMotions[0].currentMotionId, -1);
   EXPECT_NE(entry_.entry.cameraMotions, nullptr);
-  StopDemoEntry(nullptr);
+  StopDemoEntry(nullptr, &host);
+  StopDemoEntry(&entry_.entry, nullptr);
+}
+
+// The stop lets go of everything the entry drives, in order: gimmicks to
+// rest (only enabled ones; a turned gimmick below 64 refreshes its battle
+// record), effects ended, object actors back (the second table first, an
+// attached first-table object only rewound), actor tracks handed back
+// through the actor table, then the forced post-effect mode put back.
+TEST(DemoEntryStop, EverythingTheEntryDrivesGoesBackAndTheTablesEmpty) {
+  FakeDemoEntryHost host;
+  host.postForced = true;
+  host.postMode = 1;
+
+  DemoGimmickTrack gimmicks[6];
+  struct GimmickCase {
+    uint8_t enabled;
+    int32_t index;
+    int32_t kind;
+    float angle;
+  };
+  const GimmickCase cases[6] = {
+      {1, 3, 0, 0.5f},   // turned: rested and its battle record refreshed
+      {1, 5, 0, 0.0f},   // at rest: rested only
+      {1, 70, 0, 1.0f},  // no battle record above 63
+      {1, 7, 1, 0.5f},   // height objects
+      {0, 4, 0, 1.0f},   // not enabled: untouched
+      {1, -1, 0, 1.0f},  // no stage object: only disabled
+  };
+  for (int32_t i = 0; i < 6; ++i) {
+    gimmicks[i].enabled = cases[i].enabled;
+    gimmicks[i].stageObjectIndex = cases[i].index;
+    gimmicks[i].kind = cases[i].kind;
+    gimmicks[i].lastAngle = cases[i].angle;
+  }
+  DemoEffectTrack effects[1];
+  effects[0].kind = 1;
+  effects[0].effectHandle = 21;
+  ASSERT_TRUE(RegisterDemoEventObject(&host.eventObjects, &effects[0]));
+  host.eventObjects.running[0] = &effects[0];
+
+  DemoObjectTrack second[1];
+  second[0].actorCode = 1260;
+  DemoObjectTrack first[2];
+  first[0].actorCode = 1261;
+  first[0].attached = 1;  // rides an actor: only rewound
+  first[1].actorCode = 1262;
+  ASSERT_TRUE(RegisterDemoProp(&host.propTable, 1260, &second[0]));
+  ASSERT_TRUE(RegisterDemoProp(&host.propTable, 1261, &first[0]));
+  ASSERT_TRUE(RegisterDemoProp(&host.propTable, 1262, &first[1]));
+
+  DemoActorTrack actors[2];
+  actors[0].head.characterRow = 10;
+  actors[0].head.actorIndex = 300;
+  actors[0].head.indexAssigned = 1;
+  actors[0].currentMotionId = 8;
+  RegisterDemoActor(300, &host.actorTable, 0, &actors[0].head);
+  host.actorIndices = {301};  // the second track takes one, which no entry holds
+
+  DemoSceneEntry entry;
+  entry.gimmicks = gimmicks;
+  entry.gimmickCount = 6;
+  entry.effects = effects;
+  entry.effectCount = 1;
+  entry.secondObjects = second;
+  entry.secondObjectCount = 1;
+  entry.objects = first;
+  entry.objectCount = 2;
+  entry.actors = actors;
+  entry.actorCount = 2;
+
+  host.calls.clear();
+  StopDemoEntry(&entry, &host);
+  EXPECT_EQ(host.WorldCalls(),
+            (std::vector<std::string>{"gimmick rest 3", "battle gimmick 3", "gimmick rest 5", "gimmick rest 70",
+                                      "height objects rest 7", "end effect 21", "release actor 1260",
+                                      "release actor 1262", "release actor 300", "post quality restored"}));
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(gimmicks[i].enabled, 0) << i;
+  EXPECT_EQ(host.eventObjects.objects[0], nullptr);
+  EXPECT_EQ(host.eventObjects.all[0], nullptr);
+  EXPECT_EQ(host.eventObjects.running[0], nullptr);
+  EXPECT_EQ(first[0].actorCode, 1261);
+  EXPECT_EQ(host.propTable.byCode[1261 - kDemoPropCodeFirst], &first[0]);
+  EXPECT_EQ(host.propTable.list[0], &first[0]);
+  EXPECT_EQ(host.propTable.list[1], nullptr);
+  EXPECT_EQ(host.actorTable.byIndex[0], nullptr);
+  EXPECT_EQ(host.actorTable.lists[0][0], nullptr);
+  EXPECT_EQ(actors[0].head.actorIndex, -1);
+  EXPECT_EQ(actors[0].head.indexAssigned, 0);
+  EXPECT_EQ(actors[0].currentMotionId, -1);
+  EXPECT_EQ(host.releasedA, (std::vector<int32_t>{8}));
+  EXPECT_EQ(actors[1].head.actorIndex, 301);
+  EXPECT_EQ(host.postMode, 0);
+
+  // Stopped again: nothing is left to hand back; a forced mode other than
+  // 1 is set to 0 without restoring the quality.
+  host.calls.clear();
+  effects[0].effectHandle = -1;  // ended
+  host.postMode = 2;
+  StopDemoEntry(&entry, &host);
+  EXPECT_EQ(host.WorldCalls(), std::vector<std::string>{});
+  EXPECT_EQ(host.postMode, 0);
 }
 
 TEST(DemoFrameRateAfter, AVsyncOfTwoKeepsThirtyFramesASecond) {

@@ -131,6 +131,17 @@ TEST_F(DemoScenePlayTest, TheSkipButtonOpensTheQuestionOnlyWhileSkippingIsOffere
   EXPECT_EQ(Log(), std::vector<std::string>{"open question"});
 }
 
+TEST_F(DemoScenePlayTest, AnEntryThatACutEndedOffersNoSkip) {
+  DemoEventRecord& record = table_.records[3 * kDemoRecordsPerScene];
+  record.scaled[0] = 100.0f;
+  record.scaled[1] = -1.0f;
+  scene().playPosition = 100.0f;
+  PressSkip();
+  UpdateDemoPlaying(&scene(), &host_);
+  EXPECT_EQ(scene().state, kDemoSceneEntryEnded);
+  EXPECT_TRUE(Log().empty());
+}
+
 TEST_F(DemoScenePlayTest, AnsweringYesEndsTheEntryAtOnceAndTurnsSkippingOff) {
   scene().state = kDemoSceneSkipQuestion;
   scene().playPosition = 50.0f;
@@ -296,17 +307,58 @@ TEST(DemoActorReleaseTest, EveryActorGoesBackAndLeavesItsList) {
   RegisterDemoActor(302, &host.actorTable, 0, &heads[2]);
   heads[0].actorIndex = 300;
   heads[1].actorIndex = 301;
-  heads[2].actorIndex = 12;  // not a demo index: not handed back
+  heads[2].actorIndex = 12;  // not a demo index: not handed back, only unbound
   for (DemoActorHead& h : heads) h.indexAssigned = 1;
   ReleaseDemoActors(&host.actorTable, &host);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"release actor 300", "release actor 301"}));
   EXPECT_EQ(heads[0].actorIndex, -1);
   EXPECT_EQ(heads[0].indexAssigned, 0);
-  EXPECT_EQ(heads[2].actorIndex, 12);
+  EXPECT_EQ(heads[2].actorIndex, -1);
+  EXPECT_EQ(heads[2].indexAssigned, 0);
   EXPECT_EQ(host.actorTable.byIndex[1], nullptr);
   EXPECT_EQ(host.actorTable.lists[0][0], nullptr);
   EXPECT_EQ(host.actorTable.lists[1][0], nullptr);
   EXPECT_EQ(host.actorTable.player, &heads[0]);
+}
+
+// One actor handed back by index: it leaves the list its kind names (none
+// for other kinds), and the player entry goes with the player's row unless
+// the player entry is of the second list and that list still holds one.
+TEST(DemoActorReleaseTest, OneActorGoesBackByIndexAndThePlayerEntryFollowsItsRow) {
+  struct Case {
+    int32_t playerListKind;
+    bool secondListHoldsOne;
+    bool playerKept;
+  };
+  const Case cases[] = {{0, true, false}, {1, true, true}, {1, false, false}};
+  for (const Case& c : cases) {
+    FakeDemoEntryHost host;
+    DemoActorHead player;
+    player.characterRow = kDemoPlayerRow;
+    player.listKind = c.playerListKind;
+    DemoActorHead other;
+    RegisterDemoActor(300, &host.actorTable, c.playerListKind, &player);
+    if (c.secondListHoldsOne) RegisterDemoActor(301, &host.actorTable, 1, &other);
+    player.actorIndex = 300;
+    ReleaseDemoActor(&host.actorTable, c.playerListKind, 300, &host);
+    EXPECT_EQ(host.actorTable.player != nullptr, c.playerKept) << c.playerListKind << c.secondListHoldsOne;
+    EXPECT_EQ(host.actorTable.byIndex[0], nullptr);
+    EXPECT_EQ(host.actorTable.lists[0][0], nullptr);
+    EXPECT_EQ(host.actorTable.lists[1][0], c.secondListHoldsOne ? &other : nullptr);
+    EXPECT_EQ(player.actorIndex, -1);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"release actor 300"}));
+  }
+  FakeDemoEntryHost host;
+  DemoActorHead head;
+  RegisterDemoActor(305, &host.actorTable, 0, &head);
+  head.actorIndex = 305;
+  ReleaseDemoActor(&host.actorTable, 2, 305, &host);  // a kind of neither list
+  EXPECT_EQ(host.actorTable.lists[0][0], &head);
+  EXPECT_EQ(host.actorTable.byIndex[5], nullptr);
+  ReleaseDemoActor(&host.actorTable, 0, 299, &host);  // outside the demo indices
+  ReleaseDemoActor(&host.actorTable, 0, 306, &host);  // no entry
+  ReleaseDemoActor(nullptr, 0, 300, &host);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"release actor 305"}));
 }
 
 TEST(DemoLightingBuffersTest, EveryBufferGoesBackToTheRecordsAllocator) {

@@ -97,6 +97,8 @@ class FakeDemoEntryHost : public IDemoEntryHost {
 
   void ResetStageGimmick(int32_t index) override { Call("gimmick reset", index); }
   void ResetStageHeightObjects(int32_t id) override { Call("height objects reset", id); }
+  void RestStageGimmick(int32_t index) override { Call("gimmick rest", index); }
+  void RestStageHeightObjects(int32_t id) override { Call("height objects rest", id); }
   void SetStageGimmickAngle(int32_t n, float angle) override { Call("angle", n, angle); }
   float GroundHeightAt(const hxgl::S_VECTOR4&) override { return ground; }
 
@@ -166,6 +168,8 @@ class FakeDemoEntryHost : public IDemoEntryHost {
     demo->postEffectMode = [] { return current_->postMode; };
     demo->setPostEffectMode = [](int32_t mode) { current_->postMode = mode; };
     demo->setPostEffectQuality = [](int32_t quality) { current_->postQuality = quality; };
+    demo->restorePostEffectQuality = [] { current_->Call("post quality restored"); };
+    demo->refreshBattleGimmick = [](int32_t index) { current_->Call("battle gimmick", index); };
     demo->isEffectLoaded = [](int32_t) { return current_->effectLoaded; };
     demo->startEffectObject = [](int32_t id, const hxgl::S_MATRIX44&) {
       current_->Call("start effect", id);

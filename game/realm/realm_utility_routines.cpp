@@ -21,7 +21,8 @@ namespace {
 constexpr int32_t kPositionRuler = 1;
 constexpr int32_t kPositionLeader = 4;
 constexpr int32_t kPositionNone = 9;
-constexpr int32_t kPositionBrother = 10;
+// Sworn brotherhood asks the highest friendship.
+constexpr int32_t kBrotherFriendship = 10;
 constexpr int32_t kWayOfLifeCount = 100;
 constexpr int32_t kWeaponListedFlag = 3;
 constexpr int32_t kRealmTextBase = 2190;
@@ -92,7 +93,8 @@ bool IsSpecialEventOfficer(int32_t officer) {
 }
 
 bool IsAdoptableBrother(int32_t officer) {
-  if (GetOfficerPosition(officer) != kPositionBrother) return false;
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr || record->live.rank != kBrotherFriendship) return false;
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t influence = GetPlayerOfficerValue();
   if (!IsOfficer(player) || influence < 0) return false;

@@ -36,8 +36,8 @@ void JoinOfficerLists(const int32_t* a, int32_t countA, const int32_t* b, int32_
 // The officers the command requests' special events pick first: 3, 8, 10,
 // 11, 12, 16, 19, 23, 24, 41, 52, 62, 75, 77 and 81.
 bool IsSpecialEventOfficer(int32_t officer);
-// The adopted-brother candidates: an officer 0..2102 whose position byte
-// is 10 and who serves the influence of the player's officer (itself 0..2102
+// The adopted-brother candidates: an officer 0..2102 whose friendship byte
+// (OfficerStateBlock::rank) is 10 and who serves the influence of the player's officer (itself 0..2102
 // in an influence 0..39), other than the player's officer, the partner
 // officers, the player's second officer and officer 1700.
 bool IsAdoptableBrother(int32_t officer);

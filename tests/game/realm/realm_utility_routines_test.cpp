@@ -110,15 +110,23 @@ TEST_F(RealmUtilityRoutines, AdoptableBrotherLeavesOutThePlayersCircle) {
   EXPECT_FALSE(IsAdoptableBrother(20)) << "no player";
   Place(10, 2, 1);
   SetPlayerOfficer(10);
-  for (int32_t officer : {20, 21, 22, 23, 24, kRealmOfficer1700}) Place(officer, 2, 10);
-  Place(25, 3, 10);  // another influence
-  Place(26, 2, 5);   // another position
+  // Brotherhood needs the highest friendship (10); the position does not
+  // matter.
+  auto befriend = [](int32_t officer, int32_t influence, int32_t position, uint8_t friendship) {
+    Place(officer, influence, position);
+    Officer(officer)->live.rank = friendship;
+  };
+  for (int32_t officer : {20, 21, 22, 23, kRealmOfficer1700}) befriend(officer, 2, 5, 10);
+  befriend(24, 2, 4, 10);
+  befriend(25, 3, 5, 10);  // another influence
+  befriend(26, 2, 5, 9);   // not friend enough
+  befriend(27, 2, 10, 9);  // a position byte of 10 is no friendship
   SetSecondOfficer(Player(), 21);
   SetOfficerPairEntry(22, 0, Player());
   SetOfficerPairEntry(23, 1, Player());
-  SetOfficerPosition(10, 10);  // the player himself never counts
+  Officer(10)->live.rank = 10;  // the player himself never counts
   const std::pair<int32_t, bool> cases[] = {{20, true},  {24, true},  {21, false}, {22, false},
-                                            {23, false}, {25, false}, {26, false}, {kRealmOfficer1700, false},
+                                            {23, false}, {25, false}, {26, false}, {27, false}, {kRealmOfficer1700, false},
                                             {10, false}, {-1, false}, {2103, false}};
   for (const auto& [officer, adoptable] : cases) EXPECT_EQ(IsAdoptableBrother(officer), adoptable) << officer;
 

@@ -8,6 +8,7 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/data/state/player_block.h"
 #include "game/data/state/realm_master_readers.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
@@ -136,6 +137,8 @@ void AdoptPlayerWayoflife(int32_t way) {
   if (way < 0 || way >= kWayOfLifeCount || TestValueBlockFlag(player, way)) return;
   SetValueBlockFlag(player, way, true);
   player->valueByte = static_cast<uint8_t>(way);
+  // The chronicle's own copy, which its title shows.
+  SetPlayerBlockField(&player->player, PLAYER_BLOCK_VALUE_E, way);
 }
 
 void SetPlayerOfficerFlag128(int32_t bit) {

@@ -61,7 +61,8 @@ bool SetLandHolderToRuler(int32_t influence, int32_t land);
 // -------------------------------------- way of life and player officer flags
 // The player adopts way of life w (0..99): unless it is adopted already,
 // its adopted bit is set (posting achievement event 8) and it becomes the
-// current way of life. w = -1 clears the current way of life only. Nothing
+// current way of life and the chronicle's way of life (the player block's
+// PLAYER_BLOCK_VALUE_E). w = -1 clears the current way of life only. Nothing
 // for another w or without the realm player record.
 void AdoptPlayerWayoflife(int32_t way);
 // Sets bit 0..127 of the player officer's 128-bit set; nothing for another

@@ -13,6 +13,7 @@
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/player_block.h"
 #include "game/data/state/realm_master_readers.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/data/state/weapon_record.h"
@@ -197,8 +198,12 @@ TEST_F(RealmUtilityRoutines, HolderStandingOnHisLandIsNotReplaced) {
 // ------------------------------------------------------------- way of life
 
 TEST_F(RealmUtilityRoutines, WayOfLifeIsAdoptedOnce) {
+  // The chronicle keeps the adopted way of life in the player block's last
+  // word; clearing the current way of life leaves it.
+  auto chronicled = [this] { return GetPlayerBlockField(&Player()->player, PLAYER_BLOCK_VALUE_E); };
   AdoptPlayerWayoflife(5);
   EXPECT_EQ(Player()->valueByte, 5);
+  EXPECT_EQ(chronicled(), 5);
   EXPECT_TRUE(TestValueBlockFlag(Player(), 5));
   EXPECT_EQ(PostedEvents(), std::vector<int32_t>{8});
 
@@ -208,8 +213,10 @@ TEST_F(RealmUtilityRoutines, WayOfLifeIsAdoptedOnce) {
   EXPECT_EQ(Player()->valueByte, 6) << "an adopted way of life does not come back";
   EXPECT_TRUE(PostedEvents().empty());
 
+  EXPECT_EQ(chronicled(), 6);
   AdoptPlayerWayoflife(-1);
   EXPECT_EQ(Player()->valueByte, 0xFF);
+  EXPECT_EQ(chronicled(), 6);
   EXPECT_TRUE(TestValueBlockFlag(Player(), 6)) << "clearing keeps the adopted set";
   AdoptPlayerWayoflife(100);
   AdoptPlayerWayoflife(-2);

@@ -40,7 +40,7 @@ void SetOfficerLinkOfficer(int32_t officer, int32_t link) {
 
 bool IsInfluenceRelationSet(int32_t a, int32_t b) {
   const RelationEntry* entry = GetInfluenceRelation(Influence(a), b);
-  return entry != nullptr && entry->byte0 != 0;
+  return GetRelationValue(entry) != 0;
 }
 
 bool IsRankedBelow(int32_t a, int32_t b) {

@@ -17,8 +17,9 @@
 // when link is -1 or 0..2102; nothing for another link or officer.
 void SetOfficerLinkOfficer(int32_t officer, int32_t link);
 
-// Influence a's relation flag towards b (byte 0 of a's relation entry for
-// b) is non-zero; false for a or b outside 0..39 or without the table.
+// Influence a's relation byte towards b (RelationEntry::relation, the byte
+// a scenario sets per pair) is non-zero; false for a or b outside 0..39 or
+// without the table.
 bool IsInfluenceRelationSet(int32_t a, int32_t b);
 
 // Officer a ranks below officer b. With pa, pb their position bytes (pa -1

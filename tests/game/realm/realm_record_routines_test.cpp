@@ -56,9 +56,11 @@ TEST_F(RealmRecordRoutines, LinkSetterKeepsItsRange) {
   SetOfficerLinkOfficer(-1, 5);
 }
 
-TEST_F(RealmRecordRoutines, RelationFlagIsByteZeroOfTheEntry) {
-  GetInfluenceRelation(Influence(3), 39)->byte0 = 1;
-  GetInfluenceRelation(Influence(39), 3)->relation = 50;  // the value is not the flag
+TEST_F(RealmRecordRoutines, RelationIsTheEntrysRelationByte) {
+  // The relation byte is the one a scenario gives per pair of influences;
+  // byte 0 beside it is not read.
+  GetInfluenceRelation(Influence(3), 39)->relation = -5;
+  GetInfluenceRelation(Influence(39), 3)->byte0 = 1;
   EXPECT_TRUE(IsInfluenceRelationSet(3, 39));
   EXPECT_FALSE(IsInfluenceRelationSet(39, 3));
   EXPECT_FALSE(IsInfluenceRelationSet(40, 3));

@@ -9,6 +9,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/player_block.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_master_readers.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
@@ -145,6 +146,17 @@ void SetPlayerOfficerFlag128(int32_t bit) {
   if (GetRealmPlayerRecord() == nullptr) return;
   OfficerRecord* record = GetRealmOfficer(GetPlayerOfficerIndex());
   if (record != nullptr) SetOfficerFlag128(&record->live, bit, true);
+}
+
+// ------------------------------------------------------- campaign readiness
+
+bool IsInfluenceTargetReady(int32_t influence) {
+  if (!IsOfficer(GetInfluenceRuler(influence))) return false;
+  const InfluenceState* plan = GetInfluenceState(GetInfluenceRecord(GetInfluenceTable(), influence));
+  if (plan == nullptr) return false;
+  if (influence != GetPlayerOfficerValue()) return plan->counts[1] != 0;
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  return calendar != nullptr && plan->counts[0] == calendar->monthCount;
 }
 
 // ----------------------------------------------------------- battle results

@@ -69,6 +69,14 @@ void AdoptPlayerWayoflife(int32_t way);
 // bit, without the realm player record or without its officer.
 void SetPlayerOfficerFlag128(int32_t bit);
 
+// ------------------------------------------------------- campaign readiness
+// An influence (0..39, ruler 0..2102) is ready to march on its target: the
+// player's influence when its campaign month (the first count of its
+// InfluenceState) is the calendar's month counter; any other influence when
+// its campaign flag (the second count) is non-zero. False otherwise, and
+// for the player's influence without the calendar.
+bool IsInfluenceTargetReady(int32_t influence);
+
 // ----------------------------------------------------------- battle results
 // Settles a battle's amounts into the funds (amount 1, kept within
 // -999,999..999,999): an entry of an officer without influence (position

@@ -239,6 +239,37 @@ TEST_F(RealmUtilityRoutines, PlayerOfficerFlagKeepsItsRange) {
   EXPECT_EQ(set, 1);
 }
 
+// ------------------------------------------------------- campaign readiness
+
+TEST_F(RealmUtilityRoutines, CampaignReadinessOfThePlayerFollowsTheMonth) {
+  for (int32_t influence : {2, 5}) {
+    Place(influence * 10, influence, 1);
+    SetInfluenceLeader(Influence(influence), influence * 10);
+  }
+  Place(21, 2, 3);
+  SetPlayerOfficer(21);  // the player serves influence 2
+  Calendar()->monthCount = 14;
+  InfluenceState* own = GetInfluenceState(Influence(2));
+  InfluenceState* other = GetInfluenceState(Influence(5));
+
+  own->counts[0] = 13;
+  own->counts[1] = 1;  // the flag does not count for the player
+  EXPECT_FALSE(IsInfluenceTargetReady(2));
+  own->counts[0] = 14;
+  own->counts[1] = 0;
+  EXPECT_TRUE(IsInfluenceTargetReady(2));
+
+  other->counts[0] = 14;  // the month does not count for the others
+  EXPECT_FALSE(IsInfluenceTargetReady(5));
+  other->counts[1] = 1;
+  EXPECT_TRUE(IsInfluenceTargetReady(5));
+
+  SetInfluenceLeader(Influence(5), -1);
+  EXPECT_FALSE(IsInfluenceTargetReady(5)) << "no ruler";
+  EXPECT_FALSE(IsInfluenceTargetReady(40));
+  EXPECT_FALSE(IsInfluenceTargetReady(-1));
+}
+
 // ----------------------------------------------------------- battle results
 
 TEST_F(RealmUtilityRoutines, BattleFundsGoToInfluencesAndTheFreePlayer) {

@@ -5,6 +5,7 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
@@ -117,6 +118,14 @@ int32_t GetOfficerPersonalValue(int32_t officer) {
   return record->master.byteG;
 }
 
+int32_t GetOfficerStrengthScore(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr) return 0;
+  const int32_t troops = record->live.counters.counter1 > 0 ? record->live.counters.counter1 : 0;
+  const int32_t scaled = 10 * GetOfficerScaledStat(officer);
+  return scaled < troops ? scaled : troops;
+}
+
 // --------------------------------------------------------------- influences
 
 int32_t CountInfluenceOfficers(int32_t influence) {
@@ -149,6 +158,12 @@ int32_t GetInfluenceOfficer2(int32_t influence) {
 bool IsRulerPosition7(int32_t influence) {
   const int32_t ruler = GetInfluenceRuler(influence);
   return PersonRecord(ruler) != nullptr && GetOfficerPosition(ruler) == 7;
+}
+
+int32_t GetVagabondBandLand(int32_t influence) {
+  const int32_t ruler = GetInfluenceRuler(influence);
+  if (!IsOfficer(ruler) || !IsRulerPosition7(influence)) return -1;
+  return GetOfficerLand(ruler);
 }
 
 int32_t FindUnusedInfluence() {

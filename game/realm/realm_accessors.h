@@ -64,6 +64,10 @@ int32_t GetOfficerRulerOfInfluence(int32_t officer);
 // record's own way-of-life byte; read as a signed byte, so the stored 255
 // reads -1. -1 outside 0..2102.
 int32_t GetOfficerPersonalValue(int32_t officer);
+// The officer's strength in a battle-member pick: the smaller of ten times
+// its scaled fourth ability (GetOfficerScaledStat) and amount 1 of its own
+// funds taken as at least 0. 0 outside 0..2102.
+int32_t GetOfficerStrengthScore(int32_t officer);
 
 // --------------------------------------------------------------- influences
 // Officers with a person whose influence is this one; 0 outside 0..39.
@@ -79,6 +83,10 @@ int32_t GetInfluenceRuler(int32_t influence);
 int32_t GetInfluenceOfficer2(int32_t influence);
 // The ruler has a person and position 7.
 bool IsRulerPosition7(int32_t influence);
+// The land of a vagabond band's leader (its land byte, the stored 255
+// reading -1): for an influence 0..39 whose ruler is an officer 0..2102 and
+// which is a vagabond band (IsRulerPosition7); -1 otherwise.
+int32_t GetVagabondBandLand(int32_t influence);
 // The first empty influence; -1 when all 40 are used.
 int32_t FindUnusedInfluence();
 // Lands whose holder serves this influence; 0 outside 0..39.

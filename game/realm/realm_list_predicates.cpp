@@ -40,6 +40,20 @@ bool IsDisableYuutai(int32_t officer) {
   return player > own;
 }
 
+namespace ScenarioEdit {
+
+bool IsInCommunityVagavond(int32_t influence, int32_t land) {
+  if (!IsOfficer(GetInfluenceRuler(influence))) return false;
+  return IsRulerPosition7(influence) && GetVagabondBandLand(influence) == land;
+}
+
+bool IsInCommunityInfluence(int32_t officer, int32_t land) {
+  if (GetOfficerLand(officer) != land) return false;
+  return GetOfficerInfluence(officer) == GetLandHolderInfluence(land);
+}
+
+}  // namespace ScenarioEdit
+
 }  // namespace UiFilteringFunc
 
 bool IsDisableFireBushou(int32_t officer) {

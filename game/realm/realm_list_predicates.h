@@ -17,6 +17,23 @@ namespace UiFilteringFunc {
 // or without a person: true when one is 2 and the other 3, else when b > c.
 bool IsDisableYuutai(int32_t officer);
 
+// The scenario editor's land lists; the parameter is the land (0..23) the
+// editor window shows.
+namespace ScenarioEdit {
+
+// The vagabond bands standing in land p: influence n (0..39) with a ruler
+// 0..2102 that is a vagabond band whose leader's land is p.
+bool IsInCommunityVagavond(int32_t influence, int32_t land);
+// The officers of land p that serve the influence of its holder: officer
+// i's land byte (-1 for 255 and for an index outside 0..2102) equals p and
+// its influence (-1 without a person or influence) equals that of p's
+// holder (-1 for a land outside 0..23, without the land table or without a
+// holder with a person). So in a land without a holder the officers
+// without influence pass.
+bool IsInCommunityInfluence(int32_t officer, int32_t land);
+
+}  // namespace ScenarioEdit
+
 }  // namespace UiFilteringFunc
 
 // The dismissal list: false (the officer may be dismissed) only for an

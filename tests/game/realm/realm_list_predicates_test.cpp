@@ -10,6 +10,7 @@
 #include <numeric>
 #include <vector>
 
+#include "game/data/state/influence_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/list_sort/sorting_manager.h"
 #include "tests/game/realm/realm_world.h"
@@ -114,6 +115,62 @@ TEST_F(RealmListPredicates, BushouPositionOrdersByPositionAndLeavesPersonlessOff
   for (size_t i = 1; i < all.size(); ++i) {
     ASSERT_LE(GetOfficerPosition(all[i - 1]), GetOfficerPosition(all[i])) << i;
   }
+}
+
+// The scenario editor's land lists.
+class ScenarioEditLandLists : public realm_world::RealmWorld {
+ protected:
+  static void Stand(int32_t officer, int32_t influence, int32_t land, int32_t position = 5) {
+    Serve(officer, influence);
+    SetOfficerPosition(officer, position);
+    GetRealmOfficer(officer)->live.extra = static_cast<int8_t>(land);
+  }
+};
+
+TEST_F(ScenarioEditLandLists, CommunityInfluenceListsTheHoldersOfficers) {
+  Stand(1, 3, 6, 1);  // holder of land 6
+  SetLandHolder(6, 1);
+  Stand(2, 3, 6);
+  Stand(3, 4, 6);   // another influence
+  Stand(4, 3, 7);   // another land
+  Stand(5, -1, 6);  // no influence
+  Stand(6, 3, 6);
+  SetRootOfficerPerson(6, -1);  // no person
+  const std::pair<int32_t, bool> cases[] = {{1, true},  {2, true},  {3, false},  {4, false},
+                                            {5, false}, {6, false}, {2103, false}, {-1, false}};
+  for (const auto& [officer, listed] : cases) {
+    EXPECT_EQ(UiFilteringFunc::ScenarioEdit::IsInCommunityInfluence(officer, 6), listed) << officer;
+  }
+
+  // Land 8 has no holder: those without influence or person pass.
+  Stand(7, -1, 8);
+  Stand(8, 3, 8);
+  Stand(9, 3, 8);
+  SetRootOfficerPerson(9, -1);
+  EXPECT_TRUE(UiFilteringFunc::ScenarioEdit::IsInCommunityInfluence(7, 8));
+  EXPECT_FALSE(UiFilteringFunc::ScenarioEdit::IsInCommunityInfluence(8, 8));
+  EXPECT_TRUE(UiFilteringFunc::ScenarioEdit::IsInCommunityInfluence(9, 8));
+  EXPECT_FALSE(UiFilteringFunc::ScenarioEdit::IsInCommunityInfluence(7, 24));
+}
+
+TEST_F(ScenarioEditLandLists, CommunityVagavondListsBandsStandingInTheLand) {
+  InfluenceTable* table = GetInfluenceTable();
+  Stand(20, 5, 9, 7);  // leader of band 5, in land 9
+  GetInfluenceRecord(table, 5)->leader = 20;
+  Stand(21, 6, 9, 1);  // an ordinary ruler in land 9
+  GetInfluenceRecord(table, 6)->leader = 21;
+  Stand(22, 7, 10, 7);  // a band in land 10
+  GetInfluenceRecord(table, 7)->leader = 22;
+  GetInfluenceRecord(table, 8)->leader = -1;
+  EXPECT_EQ(GetVagabondBandLand(5), 9);
+  EXPECT_EQ(GetVagabondBandLand(6), -1);
+  const std::pair<int32_t, bool> cases[] = {{5, true}, {6, false}, {7, false}, {8, false}, {40, false}, {-1, false}};
+  for (const auto& [influence, listed] : cases) {
+    EXPECT_EQ(UiFilteringFunc::ScenarioEdit::IsInCommunityVagavond(influence, 9), listed) << influence;
+  }
+  EXPECT_TRUE(UiFilteringFunc::ScenarioEdit::IsInCommunityVagavond(7, 10));
+  SetRootOfficerPerson(22, -1);  // a leader without person leads no band
+  EXPECT_FALSE(UiFilteringFunc::ScenarioEdit::IsInCommunityVagavond(7, 10));
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include "game/realm/realm_record_routines.h"
+
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/officer_stat_scaling.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+
+namespace {
+
+constexpr int32_t kPositionCount = 10;
+constexpr int32_t kPositionRuler = 1;
+constexpr int32_t kPositionMarshal = 2;
+constexpr int32_t kPositionStrategist = 3;
+
+bool IsPosition(int32_t position) {
+  return static_cast<uint32_t>(position) < static_cast<uint32_t>(kPositionCount);
+}
+
+InfluenceRecord* Influence(int32_t influence) {
+  InfluenceTable* table = GetInfluenceTable();
+  if (table == nullptr || static_cast<uint32_t>(influence) >= static_cast<uint32_t>(kInfluenceCount)) {
+    return nullptr;
+  }
+  return GetInfluenceRecord(table, influence);
+}
+
+// The campaign block keeps its target land in the second land byte.
+constexpr int32_t kCampaignTargetLandByte = 1;
+
+}  // namespace
+
+void SetOfficerLinkOfficer(int32_t officer, int32_t link) {
+  OfficerRecord* record = GetRealmOfficer(officer);
+  if (record != nullptr) SetOfficerLink(&record->live, link);
+}
+
+bool IsInfluenceRelationSet(int32_t a, int32_t b) {
+  const RelationEntry* entry = GetInfluenceRelation(Influence(a), b);
+  return GetRelationValue(entry) != 0;
+}
+
+bool IsRankedBelow(int32_t a, int32_t b) {
+  if (!IsOfficer(b)) return false;
+  const int32_t pa = GetOfficerPosition(a);
+  const int32_t pb = GetOfficerPosition(b);
+  if (!IsPosition(pa) || !IsPosition(pb)) return false;
+  if (pa == kPositionMarshal || pa == kPositionStrategist) return pb > kPositionStrategist;
+  return pb > pa;
+}
+
+bool IsOppositeGenderToPlayer(int32_t officer) {
+  const OfficerRecord* player = GetRealmOfficer(GetPlayerOfficerIndex());
+  const OfficerRecord* other = GetRealmOfficer(officer);
+  if (player == nullptr || other == nullptr) return false;
+  const int32_t a = player->master.byteD;
+  const int32_t b = other->master.byteD;
+  return (a == 0 && b == 1) || (a == 1 && b == 0);
+}
+
+int32_t GetOfficerBandedValue10(int32_t officer) { return 10 * GetOfficerScaledStat(officer); }
+
+void ClearPlayerInfluencePlan() {
+  if (GetRealmPlayerRecord() == nullptr) return;
+  const OfficerRecord* player = GetRealmOfficer(GetPlayerOfficerIndex());
+  if (player == nullptr || player->live.officerClass != kPositionRuler || !OfficerHasPerson(player)) return;
+  InfluenceState* plan = GetInfluenceState(Influence(player->live.influence));
+  if (plan == nullptr) return;
+  const int32_t target = GetInfluenceLandByte(plan, kCampaignTargetLandByte);
+  if (static_cast<uint32_t>(target) >= static_cast<uint32_t>(kLandCount)) return;
+  InitInfluenceState(plan);
+}
+
+int32_t GetBattleSideLeadOfficer() {
+  const BattleSetup* setup = GetBattleSetup();
+  int32_t side = 1;
+  if (setup != nullptr) {
+    switch (setup->params.battleType) {
+      case 0: case 2: case 4: case 6: case 8: case 10: case 11: side = 0; break;
+      default: break;
+    }
+  }
+  return GetSideCommander(side, setup);
+}

@@ -1,0 +1,240 @@
+#include "game/realm/realm_utility_routines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/player_block.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_master_readers.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/state/realm_table2_record.h"
+#include "game/data/state/weapon_record.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/battle_outcome_record.h"
+#include "game/realm/realm_accessors.h"
+
+namespace {
+
+constexpr int32_t kPositionRuler = 1;
+constexpr int32_t kPositionLeader = 4;
+constexpr int32_t kPositionNone = 9;
+// Sworn brotherhood asks the highest friendship.
+constexpr int32_t kBrotherFriendship = 10;
+constexpr int32_t kWayOfLifeCount = 100;
+constexpr int32_t kWeaponListedFlag = 3;
+constexpr int32_t kRealmTextBase = 2190;
+constexpr int32_t kRealmTextRows = 400;
+constexpr int32_t kWeaponTypes = 125;
+constexpr int32_t kWeaponGrades = 8;
+constexpr char kEmptyText[] = "";
+
+int32_t ClampCount(int32_t count) { return std::clamp(count, 0, kOfficerListCapacity); }
+
+bool HasPerson(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr && OfficerHasPerson(record);
+}
+
+// The land keeps its holder while the holder stands on it.
+bool IsHolderOnLand(int32_t land) {
+  const int32_t holder = GetLandHolder(land);
+  return IsOfficer(holder) && GetOfficerLand(holder) == land;
+}
+
+bool PlaceHolder(int32_t land, int32_t officer) {
+  if (GetLandRecord(land) == nullptr || IsHolderOnLand(land)) return false;
+  SetLandHolder(land, officer);
+  return true;
+}
+
+CounterBlock* InfluenceFunds(int32_t influence) {
+  InfluenceTable* table = GetInfluenceTable();
+  if (table == nullptr || static_cast<uint32_t>(influence) >= static_cast<uint32_t>(kInfluenceCount)) {
+    return nullptr;
+  }
+  return GetInfluenceResources(GetInfluenceRecord(table, influence));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ officer lists
+
+void AppendOfficerUnique(int32_t count, const int32_t* list, int32_t officer, int32_t* destination,
+                         int32_t* outCount) {
+  if (list == nullptr || destination == nullptr || outCount == nullptr) return;
+  int32_t n = ClampCount(count);
+  std::copy_n(list, n, destination);
+  if (IsOfficer(officer) && n < kOfficerListCapacity && std::find(list, list + n, officer) == list + n) {
+    destination[n++] = officer;
+  }
+  *outCount = n;
+}
+
+void JoinOfficerLists(const int32_t* a, int32_t countA, const int32_t* b, int32_t countB,
+                      int32_t* destination, int32_t* outCount) {
+  if (destination == nullptr || outCount == nullptr) return;
+  // Built apart from the destination so that it may be one of the sources.
+  int32_t joined[kOfficerListCapacity];
+  std::fill(std::begin(joined), std::end(joined), -1);
+  const int32_t takeA = a != nullptr ? ClampCount(countA) : 0;
+  const int32_t takeB = b != nullptr ? std::min(ClampCount(countB), kOfficerListCapacity - takeA) : 0;
+  std::copy_n(a, takeA, joined);
+  std::copy_n(b, takeB, joined + takeA);
+  std::copy(std::begin(joined), std::end(joined), destination);
+  *outCount = takeA + takeB;
+}
+
+bool IsSpecialEventOfficer(int32_t officer) {
+  static constexpr int32_t kOfficers[] = {3, 8, 10, 11, 12, 16, 19, 23, 24, 41, 52, 62, 75, 77, 81};
+  return std::find(std::begin(kOfficers), std::end(kOfficers), officer) != std::end(kOfficers);
+}
+
+bool IsAdoptableBrother(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr || record->live.rank != kBrotherFriendship) return false;
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t influence = GetPlayerOfficerValue();
+  if (!IsOfficer(player) || influence < 0) return false;
+  if (GetOfficerInfluence(officer) != influence) return false;
+  return !IsPlayerPartnerOfficer(officer) && officer != GetSecondOfficer(GetRealmPlayerRecord()) &&
+         officer != kRealmOfficer1700 && officer != player;
+}
+
+int32_t GetPageCount10(int32_t count) { return count <= 1 ? 1 : (count - 1) / 10 + 1; }
+
+bool CompareOfficerStrengthScore(int32_t a, int32_t b) {
+  if (!HasPerson(a) || !HasPerson(b)) return false;
+  return static_cast<uint32_t>(GetOfficerStrengthScore(a)) < static_cast<uint32_t>(GetOfficerStrengthScore(b));
+}
+
+// ------------------------------------------------------------- land holders
+
+bool SetLandHolderOfficer(int32_t land, int32_t officer) {
+  const int32_t position = GetOfficerPosition(officer);
+  if (position != kPositionRuler && position != kPositionLeader) return false;
+  return PlaceHolder(land, officer);
+}
+
+bool SetLandHolderToRuler(int32_t influence, int32_t land) {
+  const int32_t ruler = GetInfluenceRuler(influence);
+  if (!IsOfficer(ruler)) return false;
+  return PlaceHolder(land, ruler);
+}
+
+// -------------------------------------- way of life and player officer flags
+
+void AdoptPlayerWayoflife(int32_t way) {
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr) return;
+  if (way == -1) {
+    player->valueByte = 0xFF;
+    return;
+  }
+  if (way < 0 || way >= kWayOfLifeCount || TestValueBlockFlag(player, way)) return;
+  SetValueBlockFlag(player, way, true);
+  player->valueByte = static_cast<uint8_t>(way);
+  // The chronicle's own copy, which its title shows.
+  SetPlayerBlockField(&player->player, PLAYER_BLOCK_VALUE_E, way);
+}
+
+void SetPlayerOfficerFlag128(int32_t bit) {
+  if (GetRealmPlayerRecord() == nullptr) return;
+  OfficerRecord* record = GetRealmOfficer(GetPlayerOfficerIndex());
+  if (record != nullptr) SetOfficerFlag128(&record->live, bit, true);
+}
+
+// ------------------------------------------------------- campaign readiness
+
+bool IsInfluenceTargetReady(int32_t influence) {
+  if (!IsOfficer(GetInfluenceRuler(influence))) return false;
+  const InfluenceState* plan = GetInfluenceState(GetInfluenceRecord(GetInfluenceTable(), influence));
+  if (plan == nullptr) return false;
+  if (influence != GetPlayerOfficerValue()) return plan->counts[1] != 0;
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  return calendar != nullptr && plan->counts[0] == calendar->monthCount;
+}
+
+// ----------------------------------------------------------- battle results
+
+void ApplyBattleFundsChanges(const BattleOutcomeRecord* outcome) {
+  if (outcome == nullptr) return;
+  const int32_t player = GetPlayerOfficerIndex();
+  for (const auto& side : outcome->sides) {
+    for (const BattleOutcomeEntry& entry : side) {
+      OfficerRecord* record = GetRealmOfficer(entry.officer);
+      if (record == nullptr) continue;
+      if (record->live.officerClass == kPositionNone) {
+        if (entry.officer == player) AddClampedCounterSecond(&record->live.counters, entry.amount);
+        continue;
+      }
+      if (!OfficerHasPerson(record)) continue;
+      CounterBlock* funds = InfluenceFunds(record->live.influence);
+      if (funds != nullptr) AddClampedCounterSecond(funds, entry.amount);
+    }
+  }
+}
+
+// ------------------------------------------------------ weapon and land lists
+
+int32_t ListUnownedWeapons(int32_t* out, int32_t type, int32_t grade) {
+  WeaponTable* table = GetWeaponTable();
+  if (out == nullptr || table == nullptr) return 0;
+  if (static_cast<uint32_t>(type) >= static_cast<uint32_t>(kWeaponTypes)) return 0;
+  if (static_cast<uint32_t>(grade) >= static_cast<uint32_t>(kWeaponGrades)) return 0;
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  int32_t count = 0;
+  for (int32_t id = 0; id < kUnownedWeaponIdLimit; ++id) {
+    const WeaponRecord* weapon = GetWeaponRecord(table, id);
+    if (GetWeaponType(weapon) != type || GetWeaponGrade(weapon) != grade) continue;
+    if (!TestWeaponRecordFlag(weapon, kWeaponListedFlag) || TestOwnedWeapon(player, id)) continue;
+    out[count++] = id;
+  }
+  return count;
+}
+
+void ListLandFeatures(LandFeatureList* element) {
+  if (element == nullptr) return;
+  const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), element->land);
+  const LandRecord* land = GetLandRecord(element->land);
+  if (side == nullptr || land == nullptr) return;
+  element->count = side->byte12;
+  if (element->count < 1 || element->count > kLandFeatureSlots) return;
+  for (int32_t i = 0; i < element->count; ++i) element->features[i] = static_cast<int8_t>(GetLandByte(land, i));
+}
+
+// ------------------------------------------------------------- small helpers
+
+const char* GetRealmTextRow2190(int32_t n) {
+  if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(kRealmTextRows)) return kEmptyText;
+  return GetSystemText(kRealmTextBase + n);
+}
+
+bool SetTwoChoiceSelection(uint8_t* choices, bool flag) {
+  if (choices != nullptr) {
+    choices[0] = flag ? 0 : 1;
+    choices[1] = flag ? 1 : 0;
+  }
+  return !flag;
+}
+
+void ClearRealmTable5(RealmTable5* block) {
+  if (block == nullptr) return;
+  block->records[0].value16 = 0;
+  for (int32_t i = 1; i < kRealmTable5Records; ++i) {
+    RealmTable5Record& record = block->records[i];
+    std::memset(record.group.bytes, 0, sizeof record.group.bytes);
+    record.group.words[0] = 0;
+    record.value16 = 0;
+  }
+  std::fill(std::begin(block->tail), std::end(block->tail), 0u);
+}
+
+void ClearInfluenceIncomeTable(CounterBlock* table) {
+  if (table == nullptr) return;
+  std::fill(table, table + kInfluenceIncomeEntries, CounterBlock{0, 0, 0});
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Small routines the realm rules and several realm screens share.
+//
+// Sections: officer lists, land holders, the player's way of life and
+// officer flags, battle results, weapon and land lists, small helpers of
+// the realm tables.
+//
+// Officer lists are arrays of 32-bit officer indices with a separate count.
+// Every routine checks its indices (officers 0..2102, influences 0..39,
+// lands 0..23) and gives the neutral answer (false, -1, 0, no change) for
+// anything else; none keeps state of its own.
+//
+// Threads: the thread that steps the realm.
+
+#include <cstdint>
+
+struct BattleOutcomeRecord;
+struct CounterBlock;
+struct RealmTable5;
+
+// ------------------------------------------------------------ officer lists
+// The room every officer list has: one entry per officer.
+inline constexpr int32_t kOfficerListCapacity = 2103;
+
+// Copies the `count` entries of `list` to `destination` and appends
+// `officer` when it is 0..2102, not already listed and the list is not
+// full; the new count goes to `outCount`. A count outside
+// 0..kOfficerListCapacity counts as the nearest bound.
+void AppendOfficerUnique(int32_t count, const int32_t* list, int32_t officer, int32_t* destination,
+                         int32_t* outCount);
+// List A then list B into `destination`, which receives a whole list of
+// kOfficerListCapacity entries (-1 after the joined ones); the joined count
+// goes to `outCount`. Entries beyond the capacity are dropped.
+void JoinOfficerLists(const int32_t* a, int32_t countA, const int32_t* b, int32_t countB,
+                      int32_t* destination, int32_t* outCount);
+// The officers the command requests' special events pick first: 3, 8, 10,
+// 11, 12, 16, 19, 23, 24, 41, 52, 62, 75, 77 and 81.
+bool IsSpecialEventOfficer(int32_t officer);
+// The adopted-brother candidates: an officer 0..2102 whose friendship byte
+// (OfficerStateBlock::rank) is 10 and who serves the influence of the player's officer (itself 0..2102
+// in an influence 0..39), other than the player's officer, the partner
+// officers, the player's second officer and officer 1700.
+bool IsAdoptableBrother(int32_t officer);
+// Pages of ten lines: 1 for a count of 0 or 1, else (count - 1) / 10 + 1.
+int32_t GetPageCount10(int32_t count);
+// The last sort key of the battle-member pick: a before b when both are
+// officers with a person and a's strength score (GetOfficerStrengthScore)
+// is lower, compared unsigned; equal scores are false both ways, so a
+// stable sort keeps their earlier order.
+bool CompareOfficerStrengthScore(int32_t a, int32_t b);
+
+// ------------------------------------------------------------- land holders
+// The scenario editor's land assignment. The officer (position 1 or 4)
+// becomes the holder of the land, unless the land's current holder is an
+// officer 0..2102 who stands on that land himself. False, nothing changed,
+// for a refusal, a bad index or without the land table.
+bool SetLandHolderOfficer(int32_t land, int32_t officer);
+// The same for the ruler of `influence` (0..39, ruler 0..2102).
+bool SetLandHolderToRuler(int32_t influence, int32_t land);
+
+// -------------------------------------- way of life and player officer flags
+// The player adopts way of life w (0..99): unless it is adopted already,
+// its adopted bit is set (posting achievement event 8) and it becomes the
+// current way of life and the chronicle's way of life (the player block's
+// PLAYER_BLOCK_VALUE_E). w = -1 clears the current way of life only. Nothing
+// for another w or without the realm player record.
+void AdoptPlayerWayoflife(int32_t way);
+// Sets bit 0..127 of the player officer's 128-bit set; nothing for another
+// bit, without the realm player record or without its officer.
+void SetPlayerOfficerFlag128(int32_t bit);
+
+// ------------------------------------------------------- campaign readiness
+// An influence (0..39, ruler 0..2102) is ready to march on its target: the
+// player's influence when its campaign month (the first count of its
+// InfluenceState) is the calendar's month counter; any other influence when
+// its campaign flag (the second count) is non-zero. False otherwise, and
+// for the player's influence without the calendar.
+bool IsInfluenceTargetReady(int32_t influence);
+
+// ----------------------------------------------------------- battle results
+// Settles a battle's amounts into the funds (amount 1, kept within
+// -999,999..999,999): an entry of an officer without influence (position
+// 9) goes to his own funds only when he is the player's officer; an entry
+// of an officer with a person and an influence 0..39 goes to that
+// influence's funds. Other entries are skipped. Nothing for a null record.
+void ApplyBattleFundsChanges(const BattleOutcomeRecord* outcome);
+
+// ------------------------------------------------------ weapon and land lists
+// The weapons 0..4415 the player does not own yet of one type (0..124) and
+// grade (0..7) that carry the listed flag (bit 3), in index order, into
+// `out` (room for 4,416); returns their count. 0 without the weapon table.
+inline constexpr int32_t kUnownedWeaponIdLimit = 4416;
+int32_t ListUnownedWeapons(int32_t* out, int32_t type, int32_t grade);
+
+// The plant-location element's feature list: its land, the land's feature
+// count and up to five feature bytes.
+inline constexpr int32_t kLandFeatureSlots = 5;
+struct LandFeatureList {
+  int32_t land = -1;
+  int32_t count = 0;
+  int8_t features[kLandFeatureSlots] = {};
+};
+// For the element's land (0..23, else nothing): the count becomes the
+// feature count of the land's side record, and a count of 1..5 copies that
+// many of the bytes that follow the holder in the land record (a larger
+// count copies nothing).
+void ListLandFeatures(LandFeatureList* element);
+
+// ------------------------------------------------------------- small helpers
+// System text row 2190 + n for n 0..399, the empty text otherwise and
+// while the tables are not loaded.
+const char* GetRealmTextRow2190(int32_t n);
+// A window's two adjacent choice bytes: flag true selects the second,
+// false the first. Returns !flag.
+bool SetTwoChoiceSelection(uint8_t* choices, bool flag);
+// The realm's block of table 5 seen from its first record's last word: that
+// word, then nine groups of five words (the following records), then the
+// two tail words. The first word, the first, second and fifth word of each
+// group and the two tail words become 0; the third and fourth word of each
+// group and the rest of the first record keep their values.
+void ClearRealmTable5(RealmTable5* block);
+// The 40 entries of an influence income table (three amounts each) to 0.
+inline constexpr int32_t kInfluenceIncomeEntries = 40;
+void ClearInfluenceIncomeTable(CounterBlock* table);

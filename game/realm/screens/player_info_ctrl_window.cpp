@@ -1,0 +1,216 @@
+#include "game/realm/screens/player_info_ctrl_window.h"
+
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_services.h"
+#include "game/realm/screens/residence_scene_ops.h"
+#include "game/ui/dominy_window.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
+
+namespace {
+
+constexpr int32_t kCodeDecide = 1;
+constexpr int32_t kCodeCancel = 2;
+constexpr int32_t kCodeButton20 = 3;
+constexpr int32_t kOfficerCount = 2103;
+constexpr int32_t kCostumeOfficers = 100;
+
+void SetHelpOwner(int32_t owner) { GetUiServices().setCurrentMessageOwner(owner, false); }
+
+void Place(CDominyWindowBase* window, float x, float y, float width, float height) {
+  if (window == nullptr) return;
+  window->x = x;
+  window->y = y;
+  window->width = width;
+  window->height = height;
+}
+
+void OnPageReturnThunk(void* control) {
+  if (control != nullptr) static_cast<CDominyPlayerInfoCtrlWindow*>(control)->OnPageReturn();
+}
+void OnCostumeReturnThunk(void* control) {
+  if (control != nullptr) static_cast<CDominyPlayerInfoCtrlWindow*>(control)->OnCostumeReturn();
+}
+
+}  // namespace
+
+int32_t GetPlayerInfoOfficer() {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  return player != nullptr ? player->playerOfficer : -1;
+}
+
+bool PlayerInfoHasCostume() {
+  const int32_t officer = GetPlayerInfoOfficer();
+  return officer >= 0 && officer < kCostumeOfficers;
+}
+
+CDominyPlayerInfoCtrlWindow::~CDominyPlayerInfoCtrlWindow() {
+  if (pages != nullptr) GetRealmServices().destroyPlayerInfoPages(pages);
+}
+
+CDominyWindowBase* CDominyPlayerInfoCtrlWindow::Detail() const {
+  return pages != nullptr ? pages->Detail() : nullptr;
+}
+
+CDominyWindowBase* CDominyPlayerInfoCtrlWindow::Summary() const {
+  return pages != nullptr ? pages->EquipSummary() : nullptr;
+}
+
+void CDominyPlayerInfoCtrlWindow::BindDetailToPlayer() {
+  if (pages == nullptr) return;
+  // Without a player the panel keeps the officer it showed.
+  const int32_t officer = GetPlayerInfoOfficer();
+  pages->BindDetail(officer >= 0 && officer < kOfficerCount ? officer : -1);
+}
+
+void CDominyPlayerInfoCtrlWindow::OpenPanels() {
+  if (CDominyWindowBase* detail = Detail()) detail->Activate(kPlayerInfoPanelOpenKind);
+  if (CDominyWindowBase* summary = Summary()) summary->Activate(kPlayerInfoPanelOpenKind);
+}
+
+void CDominyPlayerInfoCtrlWindow::ClosePanels() {
+  if (CDominyWindowBase* detail = Detail()) detail->Deactivate(kPlayerInfoPanelCloseKind);
+  if (CDominyWindowBase* summary = Summary()) summary->Deactivate(kPlayerInfoPanelCloseKind);
+}
+
+void CDominyPlayerInfoCtrlWindow::Open(int32_t open, int32_t, int32_t) {
+  if (open != 0) {
+    menu.Activate(kTransitionFadeIn);
+    menu.SetFocusWindow(true);
+    SetInputChild(&menu);
+    BindDetailToPlayer();
+    OpenPanels();
+    if (PlayerInfoHasCostume()) {
+      SetHelpOwner(kPlayerInfoHelpCostume);
+      return;
+    }
+  } else {
+    menu.Deactivate(kTransitionFadeOut);
+    ClosePanels();
+  }
+  SetHelpOwner(kPlayerInfoHelp);
+}
+
+void CDominyPlayerInfoCtrlWindow::SetUp() {
+  if (pages == nullptr) pages = GetRealmServices().createPlayerInfoPages();
+  CDominyWindowBase* detail = Detail();
+  CDominyWindowBase* summary = Summary();
+  for (CWindow* window : {static_cast<CWindow*>(&menu), static_cast<CWindow*>(detail), static_cast<CWindow*>(summary)}) {
+    if (window != nullptr && !IsChild(window)) AddChild(window);
+  }
+  for (int32_t page = 0; pages != nullptr && page < PLAYER_INFO_PAGE_COUNT; ++page) {
+    CUIWindow* window = pages->Page(page);
+    if (window != nullptr && !IsChild(window)) AddOtherChild(window);
+  }
+  menu.SetUp();
+  SetInputChild(&menu);
+  menu.eventTarget = this;
+  menu.eventHandler = [](void* control, int32_t code) {
+    if (control != nullptr) static_cast<CDominyPlayerInfoCtrlWindow*>(control)->OnMenuEvent(code);
+  };
+  Place(summary, kPlayerInfoSummaryX, kPlayerInfoSummaryY, kPlayerInfoSummaryWidth, kPlayerInfoPanelHeight);
+  Place(detail, kPlayerInfoDetailX, kPlayerInfoDetailY, kPlayerInfoDetailWidth, kPlayerInfoPanelHeight);
+  if (pages != nullptr) {
+    pages->SetUpPages();
+    for (int32_t page = 0; page < PLAYER_INFO_PAGE_COUNT; ++page) {
+      if (CUIWindow* window = pages->Page(page)) SetWindowCallback(window, this, &OnPageReturnThunk);
+    }
+  }
+  if (!IsChild(&costumeList)) AddChild(&costumeList);
+  costumeList.SetUp();
+  costumeList.x = kPlayerInfoCostumeX;
+  costumeList.y = kPlayerInfoCostumeY;
+  SetWindowCallback(&costumeList, this, &OnCostumeReturnThunk);
+  activeChild = nullptr;
+}
+
+void CDominyPlayerInfoCtrlWindow::TearDown() {
+  RemoveChild(&costumeList);
+  RemoveChild(&menu);
+  if (pages != nullptr) {
+    pages->TearDownPages();
+    RemoveChild(Detail());
+    RemoveChild(Summary());
+    for (int32_t page = 0; page < PLAYER_INFO_PAGE_COUNT; ++page) RemoveChild(pages->Page(page));
+  }
+  ClearInputChild();
+  activeChild = nullptr;
+}
+
+void CDominyPlayerInfoCtrlWindow::OnMenuEvent(int32_t code) {
+  if (code == kCodeCancel) {
+    CallWindowCallback(this);
+    return;
+  }
+  if (code == kCodeDecide) {
+    const int32_t item = menu.GetCurrentItem();
+    CUIWindow* page = pages != nullptr ? pages->Page(item) : nullptr;
+    if (page == nullptr) return;
+    pages->PreparePage(item);
+    if (item == PLAYER_INFO_PAGE_ITEM) SetHelpOwner(kPlayerInfoHelpItems);
+    if (item == PLAYER_INFO_PAGE_ACTION) SetHelpOwner(kPlayerInfoHelpActions);
+    menu.Deactivate(kTransitionFadeOut);
+    ClosePanels();
+    if (infoStrip != nullptr) infoStrip->hidden = 1;
+    page->Open(1, 0, 0);
+    // The weapon and action pages leave the focus to their opener; the
+    // others take it for a window of their own.
+    if (item == PLAYER_INFO_PAGE_WEAPON || item == PLAYER_INFO_PAGE_ACTION) page->SetFocusWindow(true);
+    SetInputChild(page);
+    activeChild = page;
+    return;
+  }
+  if (code != kCodeButton20) return;
+  // The menu offers the button only to a player with a costume choice.
+  menu.Deactivate(kTransitionFadeOut);
+  ClosePanels();
+  if (infoStrip != nullptr) infoStrip->hidden = 1;
+  const ResidenceSceneOps& ops = GetResidenceSceneOps();
+  ops.resetActorPreview();
+  ops.setSceneBlockWord(kPlayerInfoViewedPreview);
+  costumeList.SetFocusWindow(true);
+  SetInputChild(&costumeList);
+  costumeList.Activate(kPlayerInfoCostumeOpenKind);
+  const int32_t officer = GetPlayerInfoOfficer();
+  if (officer >= 0 && officer < kCostumeOfficers) {
+    // Officers 0..99 have a costume-flag row of their own: the list
+    // filters by it, names the costumes after the officer and notes the
+    // costume a cancel goes back to.
+    costumeList.officer = officer;
+    costumeList.SetUp();
+    costumeList.SetFilterParam(officer);
+  }
+  costumeList.officer = officer;
+  SetHelpOwner(kPlayerInfoHelp);
+}
+
+void CDominyPlayerInfoCtrlWindow::ReturnToMenu() {
+  menu.Activate(kTransitionFadeIn);
+  menu.SetFocusWindow(true);
+  SetInputChild(&menu);
+  BindDetailToPlayer();
+  OpenPanels();
+  UpdateScreenGuide(kPlayerInfoGuide, 0);
+}
+
+void CDominyPlayerInfoCtrlWindow::OnPageReturn() {
+  if (activeChild != nullptr) {
+    activeChild->SetFocusWindow(false);
+    activeChild->Open(0, 0, 0);
+    activeChild = nullptr;
+  }
+  ReturnToMenu();
+  SetHelpOwner(PlayerInfoHasCostume() ? kPlayerInfoHelpCostume : kPlayerInfoHelp);
+  if (infoStrip != nullptr) infoStrip->hidden = 0;
+}
+
+void CDominyPlayerInfoCtrlWindow::OnCostumeReturn() {
+  const ResidenceSceneOps& ops = GetResidenceSceneOps();
+  ops.deletePreviewActor();
+  ops.setSceneBlockWord(kPlayerInfoViewedResting);
+  costumeList.SetFocusWindow(false);
+  costumeList.Deactivate(kPlayerInfoCostumeCloseKind);
+  ReturnToMenu();
+  SetHelpOwner(kPlayerInfoHelpCostume);
+  if (infoStrip != nullptr) infoStrip->hidden = 0;
+}

@@ -14,7 +14,11 @@ CUIWindow* CPlayerInfoPages::Page(int32_t page) {
 }
 
 void CPlayerInfoPages::BindDetail(int32_t officer) {
-  detail.SetOfficer(officer, kOfficerDetailModeShared, 0);
+  // The panel takes any officer up to the last, -1 included; the realm
+  // keeps the one it showed instead.
+  constexpr int32_t kOfficerCount = 2103;
+  const bool valid = officer >= 0 && officer < kOfficerCount;
+  detail.SetOfficer(valid ? officer : detail.officer, kOfficerDetailModeShared, 0);
 }
 
 void CPlayerInfoPages::SetUpPages() {

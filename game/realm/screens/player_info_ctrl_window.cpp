@@ -174,10 +174,10 @@ void CDominyPlayerInfoCtrlWindow::OnMenuEvent(int32_t code) {
   const int32_t officer = GetPlayerInfoOfficer();
   if (officer >= 0 && officer < kCostumeOfficers) {
     // Officers 0..99 have a costume-flag row of their own: the list
-    // filters by it, names the costumes after the officer and notes the
-    // costume a cancel goes back to.
+    // names the costumes after the officer and filters by his row (which
+    // rebuilds it). A cancel goes back to his stored costume.
     costumeList.officer = officer;
-    costumeList.SetUp();
+    SetCostumeListSubject(officer);
     costumeList.SetFilterParam(officer);
   }
   costumeList.officer = officer;

@@ -272,6 +272,7 @@ TEST_F(PlayerInfoCtrlTest, TheCostumeButtonOpensTheCostumeListForOfficersUnder10
   EXPECT_EQ(focus_, &control.costumeList);
   EXPECT_EQ(control.inputChild, &control.costumeList);
   EXPECT_EQ(control.costumeList.officer, 5);
+  EXPECT_EQ(GetCostumeListSubject(), 5) << "the costume names follow the player";
   EXPECT_EQ(scene_.previewResets, 1);
   EXPECT_EQ(scene_.sceneWords, std::vector<int32_t>{0});
   EXPECT_FALSE(control.menu.IsShown());

@@ -1,5 +1,7 @@
 #include "game/realm/screens/player_info_ctrl_window.h"
 
+#include <initializer_list>
+
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/screens/residence_scene_ops.h"

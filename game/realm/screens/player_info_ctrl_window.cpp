@@ -47,7 +47,7 @@ bool PlayerInfoHasCostume() {
 }
 
 CDominyPlayerInfoCtrlWindow::~CDominyPlayerInfoCtrlWindow() {
-  if (pages != nullptr) GetRealmServices().destroyPlayerInfoPages(pages);
+  if (pages != nullptr && releasePages != nullptr) releasePages(pages);
 }
 
 CDominyWindowBase* CDominyPlayerInfoCtrlWindow::Detail() const {
@@ -94,7 +94,13 @@ void CDominyPlayerInfoCtrlWindow::Open(int32_t open, int32_t, int32_t) {
 }
 
 void CDominyPlayerInfoCtrlWindow::SetUp() {
-  if (pages == nullptr) pages = GetRealmServices().createPlayerInfoPages();
+  if (pages == nullptr) {
+    // The release is taken with the set: the services in place when the
+    // control goes may be others (the shell's are removed at shutdown).
+    const RealmServices& realm = GetRealmServices();
+    pages = realm.createPlayerInfoPages();
+    releasePages = realm.destroyPlayerInfoPages;
+  }
   CDominyWindowBase* detail = Detail();
   CDominyWindowBase* summary = Summary();
   for (CWindow* window : {static_cast<CWindow*>(&menu), static_cast<CWindow*>(detail), static_cast<CWindow*>(summary)}) {

@@ -55,7 +55,7 @@ inline constexpr int32_t kPlayerInfoViewedResting = 150;
 class CDominyPlayerInfoCtrlWindow : public CCtrlWindow {
  public:
   CDominyPlayerInfoCtrlWindow() = default;
-  // Gives the pages back.
+  // Gives the pages back to the services that made them.
   ~CDominyPlayerInfoCtrlWindow() override;
   CDominyPlayerInfoCtrlWindow(const CDominyPlayerInfoCtrlWindow&) = delete;
   CDominyPlayerInfoCtrlWindow& operator=(const CDominyPlayerInfoCtrlWindow&) = delete;
@@ -87,6 +87,8 @@ class CDominyPlayerInfoCtrlWindow : public CCtrlWindow {
   CUiDominyChangeCostumeListWindow costumeList;
   // The info menu's pages, null without them.
   IPlayerInfoPages* pages = nullptr;
+  // The release of the services that made `pages`.
+  void (*releasePages)(IPlayerInfoPages* pages) = nullptr;
   // The residence's information strip, hidden while a page or the costume
   // list is open; not owned, null without one.
   CDominyWindowBase* infoStrip = nullptr;

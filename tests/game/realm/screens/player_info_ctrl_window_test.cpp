@@ -175,6 +175,17 @@ TEST_F(PlayerInfoCtrlTest, TheSetIsGivenBackWithTheControl) {
   EXPECT_EQ(destroyed_, pages_);
 }
 
+// The set goes back to the release of the services that made it, also when
+// another set is in place by then (the shell's removal at shutdown).
+TEST_F(PlayerInfoCtrlTest, TheSetGoesBackToTheServicesThatMadeIt) {
+  {
+    CDominyPlayerInfoCtrlWindow control;
+    control.SetUp();
+    InstallRealmServices(nullptr);
+  }
+  EXPECT_EQ(destroyed_, pages_);
+}
+
 // Opening binds the detail to the player's officer (out-of-range officers
 // leave it) and the help owner says whether a costume can be chosen.
 TEST_F(PlayerInfoCtrlTest, OpeningShowsThePlayerAndClosingHidesIt) {

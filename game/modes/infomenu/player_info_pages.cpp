@@ -1,6 +1,7 @@
 #include "game/modes/infomenu/player_info_pages.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "game/data/state/officer_record.h"
 
 CUIWindow* CPlayerInfoPages::Page(int32_t page) {
   switch (page) {
@@ -16,9 +17,7 @@ CUIWindow* CPlayerInfoPages::Page(int32_t page) {
 void CPlayerInfoPages::BindDetail(int32_t officer) {
   // The panel takes any officer up to the last, -1 included; the realm
   // keeps the one it showed instead.
-  constexpr int32_t kOfficerCount = 2103;
-  const bool valid = officer >= 0 && officer < kOfficerCount;
-  detail.SetOfficer(valid ? officer : detail.officer, kOfficerDetailModeShared, 0);
+  detail.SetOfficer(IsOfficer(officer) ? officer : detail.officer, kOfficerDetailModeShared, 0);
 }
 
 void CPlayerInfoPages::SetUpPages() {

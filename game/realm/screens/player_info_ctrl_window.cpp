@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/screens/residence_scene_ops.h"
@@ -14,8 +15,6 @@ namespace {
 constexpr int32_t kCodeDecide = 1;
 constexpr int32_t kCodeCancel = 2;
 constexpr int32_t kCodeButton20 = 3;
-constexpr int32_t kOfficerCount = 2103;
-constexpr int32_t kCostumeOfficers = 100;
 
 void SetHelpOwner(int32_t owner) { GetUiServices().setCurrentMessageOwner(owner, false); }
 
@@ -36,14 +35,9 @@ void OnCostumeReturnThunk(void* control) {
 
 }  // namespace
 
-int32_t GetPlayerInfoOfficer() {
-  const RealmPlayerRecord* player = GetRealmPlayerRecord();
-  return player != nullptr ? player->playerOfficer : -1;
-}
-
 bool PlayerInfoHasCostume() {
-  const int32_t officer = GetPlayerInfoOfficer();
-  return officer >= 0 && officer < kCostumeOfficers;
+  const int32_t officer = GetPlayerOfficerIndex();
+  return officer >= 0 && officer < kCostumeStoredOfficers;
 }
 
 CDominyPlayerInfoCtrlWindow::~CDominyPlayerInfoCtrlWindow() {
@@ -61,8 +55,8 @@ CDominyWindowBase* CDominyPlayerInfoCtrlWindow::Summary() const {
 void CDominyPlayerInfoCtrlWindow::BindDetailToPlayer() {
   if (pages == nullptr) return;
   // Without a player the panel keeps the officer it showed.
-  const int32_t officer = GetPlayerInfoOfficer();
-  pages->BindDetail(officer >= 0 && officer < kOfficerCount ? officer : -1);
+  const int32_t officer = GetPlayerOfficerIndex();
+  pages->BindDetail(IsOfficer(officer) ? officer : -1);
 }
 
 void CDominyPlayerInfoCtrlWindow::OpenPanels() {
@@ -179,8 +173,8 @@ void CDominyPlayerInfoCtrlWindow::OnMenuEvent(int32_t code) {
   costumeList.SetFocusWindow(true);
   SetInputChild(&costumeList);
   costumeList.Activate(kPlayerInfoCostumeOpenKind);
-  const int32_t officer = GetPlayerInfoOfficer();
-  if (officer >= 0 && officer < kCostumeOfficers) {
+  const int32_t officer = GetPlayerOfficerIndex();
+  if (officer >= 0 && officer < kCostumeStoredOfficers) {
     // Officers 0..99 have a costume-flag row of their own: the list
     // names the costumes after the officer and filters by his row (which
     // rebuilds it). A cancel goes back to his stored costume.

@@ -105,7 +105,5 @@ class CDominyPlayerInfoCtrlWindow : public CCtrlWindow {
   void ReturnToMenu();
 };
 
-// The player's officer, -1 without a realm player record.
-int32_t GetPlayerInfoOfficer();
 // Whether the player's officer has a costume choice (0..99).
 bool PlayerInfoHasCostume();

@@ -155,8 +155,8 @@ void CDominyPlayerInfoCtrlWindow::OnMenuEvent(int32_t code) {
     ClosePanels();
     if (infoStrip != nullptr) infoStrip->hidden = 1;
     page->Open(1, 0, 0);
-    // The weapon and action pages leave the focus to their opener; the
-    // others take it for a window of their own.
+    // The weapon and action pages take the pad as a whole; the others
+    // hand it to a window of their own as they open.
     if (item == PLAYER_INFO_PAGE_WEAPON || item == PLAYER_INFO_PAGE_ACTION) page->SetFocusWindow(true);
     SetInputChild(page);
     activeChild = page;

@@ -623,8 +623,9 @@ void InstallGameServices(GameSystem* system) {
   g_ui.frameMessageAnswer = &GetCurFrameMessageResult;
   InstallUiServices(&g_ui);
   // The residence turn starts the exchange fetches of the user-storage
-  // manager.
-  g_realm = RealmServices{};
+  // manager. The libraries above the shell install their members first
+  // (the info menu's player information pages), so those are kept.
+  g_realm = GetRealmServices();
   g_realm.triggerOfficerFetch = &TriggerOfficerFetch;
   g_realm.triggerArmyFetch = &TriggerArmyFetch;
   InstallRealmServices(&g_realm);

@@ -6,12 +6,21 @@
 //
 // Every member starts as a do-nothing answer.
 
+class IPlayerInfoPages;
+
 struct RealmServices {
   // Start the automatic exchange fetch of a received officer / army when
   // its conditions hold. Production: the shell's TriggerOfficerFetch and
   // TriggerArmyFetch. Default: no fetch starts.
   void (*triggerOfficerFetch)() = [] {};
   void (*triggerArmyFetch)() = [] {};
+  // The info menu's pages that the realm's player information control
+  // shows (game/realm/screens/player_info_pages.h), made on the program
+  // heap when the control is set up and destroyed with it. Production: the
+  // info menu's set (InstallInfoMenu, installed before the shell's own
+  // members). Default: none, so the control runs without them.
+  IPlayerInfoPages* (*createPlayerInfoPages)() = []() -> IPlayerInfoPages* { return nullptr; };
+  void (*destroyPlayerInfoPages)(IPlayerInfoPages* pages) = [](IPlayerInfoPages*) {};
 };
 
 // The set in place: the installed one, else the defaults.

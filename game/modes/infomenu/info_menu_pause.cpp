@@ -8,6 +8,8 @@
 #include "game/data/archive/back_readers.h"
 #include "game/modes/infomenu/info_menu_state.h"
 #include "game/modes/infomenu/info_menu_win.h"
+#include "game/modes/infomenu/player_info_pages.h"
+#include "game/realm/realm_services.h"
 #include "game/ui/shared_ui_records.h"
 #include "pf/os/time.h"
 
@@ -315,6 +317,7 @@ void FillInfoMenuBattleServices(BattleSceneServices* services) {
 
 namespace {
 BattleSceneServices g_installed;
+RealmServices g_realmInstalled;
 }  // namespace
 
 void InstallInfoMenu() {
@@ -336,4 +339,9 @@ void InstallInfoMenu() {
     if (frame->FindWindow(menu)) OpenInfoMenuForPause(menu);
   };
   InstallBattleSceneServices(&g_installed);
+  // The realm's player information shows this library's officer pages.
+  g_realmInstalled = GetRealmServices();
+  g_realmInstalled.createPlayerInfoPages = &CreatePlayerInfoPages;
+  g_realmInstalled.destroyPlayerInfoPages = &DestroyPlayerInfoPages;
+  InstallRealmServices(&g_realmInstalled);
 }

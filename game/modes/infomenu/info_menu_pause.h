@@ -90,5 +90,7 @@ int32_t CollectInfoMenuTutorialPages(int32_t kind, int32_t lord, bool (*seen)(in
 void FillInfoMenuBattleServices(BattleSceneServices* services);
 // Installs the menu's members over the battle scene's current set, once at
 // start-up. The pause opens the menu only when the running frame holds it
-// (so its cancel can close it); the pre-battle menu stays off.
+// (so its cancel can close it); the pre-battle menu stays off. Also the
+// realm's player information pages (RealmServices), over the realm's
+// current set; the shell's own realm members are added to it later.
 void InstallInfoMenu();

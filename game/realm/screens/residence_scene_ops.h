@@ -35,8 +35,11 @@ struct ResidenceSceneOps {
   void (*restartCharaRscPreload)() = [] {};
   // Whether the character-resource loader is idle.
   bool (*isCharaRscLoaderIdle)() = [] { return true; };
+  // The actor preview's state reset before a costume preview is built.
+  void (*resetActorPreview)() = [] {};
   // The word of the actor core's shared scene block that the appearance
-  // window sets to 150 when it closes.
+  // window sets to 150 when it closes (the viewed actor: 0 is the preview
+  // actor).
   void (*setSceneBlockWord)(int32_t value) = [](int32_t) {};
   // Asks camera slot 0 for view kind `kind` unless it is current.
   void (*requestCameraView)(int32_t kind) = [](int32_t) {};

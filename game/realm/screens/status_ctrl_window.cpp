@@ -16,10 +16,65 @@ bool ShowsOwnMap(int32_t value) { return value >= 1 && value <= 3; }
 
 bool IsScreenRunning() { return GetUiServices().currentFocusSlot() != nullptr; }
 
+bool UsesOwnMenu(const CStatusCtrlWindow* window) { return window->menu == &window->infoMenu; }
+
+// Whether the menu has anything to choose: the own menu lists an item, or
+// the owner stored a selection.
+bool HasSelection(const CStatusCtrlWindow* window) {
+  return UsesOwnMenu(window) ? window->infoMenu.m_visibleCount > 0 : window->hasSelection != 0;
+}
+
 }  // namespace
 
+CCtrlWindow* CStatusCtrlWindow::InfoWindow(int32_t item) {
+  switch (item) {
+    case DOMINY_INFO_0: return &playerInfo;
+    case DOMINY_INFO_4: return &variousSetting;
+    default: return nullptr;
+  }
+}
+
+void CStatusCtrlWindow::Open(int32_t open, int32_t, int32_t) {
+  if (menu == nullptr) return;
+  if (open != 0) {
+    menu->Activate(kTransitionFadeIn);
+  } else {
+    menu->Deactivate(kTransitionFadeOut);
+  }
+}
+
+void CStatusCtrlWindow::SetUp() {
+  menu = &infoMenu;
+  infoMenu.SetUp();
+  for (int32_t item = 0; item < kStatusMenuItems; ++item) {
+    if (CCtrlWindow* info = InfoWindow(item)) info->SetUp();
+  }
+  ClearChildren();
+  for (int32_t& kind : childKind) kind = kCtrlChildFree;
+  children[0] = &infoMenu;
+  childKind[0] = kCtrlChildDominy;
+  for (int32_t item = 0; item < kStatusMenuItems; ++item) {
+    CCtrlWindow* info = InfoWindow(item);
+    if (info == nullptr) continue;
+    children[item + 1] = info;
+    childKind[item + 1] = kCtrlChildCtrl;
+    SetWindowCallback(info, this, [](void* control) { CloseStatusSubWindow(static_cast<CStatusCtrlWindow*>(control)); });
+  }
+  SetInputChild(&infoMenu);
+  infoMenu.eventTarget = this;
+  infoMenu.eventHandler = [](void* control, int32_t code) {
+    OpenStatusSubWindow(static_cast<CStatusCtrlWindow*>(control), 0, code);
+  };
+  activeChild = nullptr;
+  activeKind = -1;
+}
+
+void CStatusCtrlWindow::TearDown() { variousSetting.TearDown(); }
+
 int32_t GetStatusChosenItem(const CStatusCtrlWindow* window) {
-  if (window == nullptr || window->hasSelection == 0 || window->cursor < 0) return -1;
+  if (window == nullptr) return -1;
+  if (UsesOwnMenu(window)) return window->infoMenu.GetCurrentItem();
+  if (window->hasSelection == 0 || window->cursor < 0) return -1;
   return window->cursor > 1 ? window->fixedItem : window->cursorItems[window->cursor];
 }
 
@@ -29,6 +84,7 @@ void CloseStatusSubWindow(CStatusCtrlWindow* window) {
   if (window->menu != nullptr) {
     window->menu->Activate(kTransitionFadeIn);
     window->menu->SetFocusWindow(true);
+    window->SetInputChild(window->menu);
   }
 
   if (window->activeKind == kCtrlChildCtrl) {
@@ -59,12 +115,13 @@ void OpenStatusSubWindow(CStatusCtrlWindow* window, int32_t /*event*/, int32_t c
   if (call != kCallDecided) return;
 
   if (window->menu != nullptr) window->menu->Deactivate(kTransitionFadeOut);
-  if (window->hasSelection == 0) {
+  if (!HasSelection(window)) {
     // A menu that lists nothing comes straight back, or the screen would
     // be left without a window that takes the pad.
     if (window->menu != nullptr) {
       window->menu->Activate(kTransitionFadeIn);
       window->menu->SetFocusWindow(true);
+      window->SetInputChild(window->menu);
     }
     return;
   }
@@ -86,6 +143,9 @@ void OpenStatusSubWindow(CStatusCtrlWindow* window, int32_t /*event*/, int32_t c
   } else if (window->activeKind == kCtrlChildDominy) {
     if (auto* dominy = dynamic_cast<CDominyWindowBase*>(child)) dominy->Activate(kTransitionFadeIn);
   }
-  if (auto* focus = dynamic_cast<CUIWindow*>(child)) focus->SetFocusWindow(true);
+  if (auto* focus = dynamic_cast<CUIWindow*>(child)) {
+    focus->SetFocusWindow(true);
+    window->SetInputChild(focus);
+  }
   if (item < kStatusMenuItems) SetScreenGuideEntry(0, kItemGuideEntries[item], -1);
 }

@@ -1,20 +1,27 @@
 #pragma once
 // CStatusCtrlWindow: the residence's information screen, a controller
 // over a six-item command menu and the information windows that its items
-// open. Here in its least form: what the hand-over between the menu and a
-// sub-window needs. The command menu's class, the six windows and the
-// controller's set-up come with the residence screens; until then the owner
-// stores the menu, the menu's selection, the mode table and the map part's
-// flag here.
+// open: 0 the player information, 1 the allied officers, 2 the lands, 3
+// the influences, 4 the various settings, 5 the system window. The
+// strategy control holds one, opens it through Open and is told through
+// the owner callback when the player cancels the menu (the owner closes
+// it).
 //
 // The sub-windows are the controller's child entries: menu item a opens
 // entry a + 1 (entry 0 holds the menu), a sub-controller (kind 0) through
-// its Open, a window (kind 1) through Activate.
+// its Open, a window (kind 1) through Activate. SetUp fills the entries
+// with the control's own menu and windows; an information window that is
+// not a member yet leaves its entry empty, and its item then only closes
+// the menu. An owner that drives the hand-over itself (without SetUp)
+// stores the menu, the menu's selection, the mode table and the map
+// part's flag here instead.
 //
 // Threads: the thread that steps the screen.
 
 #include <cstdint>
 
+#include "game/realm/screens/player_info_ctrl_window.h"
+#include "game/realm/screens/various_setting_window.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/window.h"
@@ -25,9 +32,36 @@ inline constexpr int32_t kStatusMenuGuideEntry = 7;
 // The help message owner while the menu has the pad.
 inline constexpr int32_t kStatusMenuMessageOwner = 8;
 
+// The status screen's command menu.
+using CDominyInfoMenu = CCommandMenuWindow<DOMINY_INFO_ID, kStatusMenuItems>;
+
 class CStatusCtrlWindow : public CCtrlWindow {
  public:
-  // The command menu; nothing of it is touched while null.
+  CStatusCtrlWindow() = default;
+  CStatusCtrlWindow(const CStatusCtrlWindow&) = delete;
+  CStatusCtrlWindow& operator=(const CStatusCtrlWindow&) = delete;
+
+  // Slot 9 (open, a, b; a and b unused): the menu shown (kind 0, at once
+  // for the instant menu) or closed (kind 13).
+  void Open(int32_t open, int32_t a, int32_t b) override;
+  // Slot 14: the menu and the information windows set up; the menu in
+  // entry 0 (a window) with the focus, the windows in entries 1..6 (sub-
+  // controllers); the menu reports to OpenStatusSubWindow and every window
+  // to CloseStatusSubWindow; no child open.
+  void SetUp() override;
+  // Slot 15: only the various-settings window has anything to let go.
+  void TearDown() override;
+
+  // The information window that menu item `item` opens; null for an item
+  // whose window is not a member yet, or any other value.
+  CCtrlWindow* InfoWindow(int32_t item);
+
+  CDominyInfoMenu infoMenu;
+  CDominyPlayerInfoCtrlWindow playerInfo;
+  CDominyVariousSettingWindow variousSetting;
+
+  // The command menu; nothing of it is touched while null. SetUp makes it
+  // the control's own menu, whose cursor then gives the chosen item.
   CDominyWindowBase* menu = nullptr;
   // The menu's selection: the item ids of its first two cursor positions,
   // and the item that every later position stands for.
@@ -45,7 +79,9 @@ class CStatusCtrlWindow : public CCtrlWindow {
   int32_t activeKind = -1;
 };
 
-// The menu item chosen: -1 without a selection or for a negative cursor.
+// The menu item chosen: with the control's own menu the item under its
+// cursor (-1 while it lists nothing); else -1 without a selection or for a
+// negative cursor.
 int32_t GetStatusChosenItem(const CStatusCtrlWindow* window);
 
 // The listener of the sub-windows: the menu comes back (screen guide 7,
@@ -59,6 +95,3 @@ void CloseStatusSubWindow(CStatusCtrlWindow* window);
 // activated and focused again at once; an item without a window only
 // closes it); any other kind does nothing. `event` is not read.
 void OpenStatusSubWindow(CStatusCtrlWindow* window, int32_t event, int32_t call);
-
-// The status screen's command menu, the item the selection names.
-using CDominyInfoMenu = CCommandMenuWindow<DOMINY_INFO_ID, kStatusMenuItems>;

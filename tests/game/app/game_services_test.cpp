@@ -209,6 +209,23 @@ TEST(GameServices, InstallsTheRealmsServicesUntilRemoved) {
   EXPECT_EQ(GetRealmServices().triggerArmyFetch, RealmServices{}.triggerArmyFetch);
 }
 
+// A realm member that a library above the shell installed before the
+// shell's own set (the info menu's player information pages) stays.
+IPlayerInfoPages* NoPlayerInfoPages() { return nullptr; }
+
+TEST(GameServices, KeepsTheRealmMembersInstalledAboveTheShell) {
+  RealmServices above;
+  above.createPlayerInfoPages = &NoPlayerInfoPages;
+  InstallRealmServices(&above);
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  EXPECT_EQ(GetRealmServices().createPlayerInfoPages, &NoPlayerInfoPages);
+  EXPECT_EQ(GetRealmServices().triggerOfficerFetch, &TriggerOfficerFetch);
+  RemoveGameServices();
+  EXPECT_EQ(GetRealmServices().createPlayerInfoPages, RealmServices{}.createPlayerInfoPages);
+}
+
 // The software keyboard edits its text through the gallery's functions.
 TEST(GameServices, InstallsTheKeyboardsTextOperationsUntilRemoved) {
   GameSystem system;

@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/pad_state_block.h"
+#include "game/data/state/game_state_root.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -258,6 +261,115 @@ TEST_F(StatusCtrlTest, ClosingWithoutAChildOrAScreen) {
   for (const RecordingCtrl& c : ctrls_) EXPECT_TRUE(c.opens.empty());
   CloseStatusSubWindow(nullptr);
   OpenStatusSubWindow(nullptr, 0, 1);
+}
+
+// The control as its owner uses it: set up with its own menu and windows,
+// driven by the pad.
+class StatusCtrlOwnTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(InitGameState());
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    ASSERT_TRUE(CreateScreenGuide());
+    focus_ = nullptr;
+    owners_.clear();
+    services_->currentFocusSlot = []() -> CUIWindow** { return &focus_; };
+    services_->setCurrentMessageOwner = [](int32_t id, bool) { owners_.push_back(id); };
+    window_.SetUp();
+    SetWindowCallback(&window_, &cancelled_, [](void* count) { ++*static_cast<int32_t*>(count); });
+    window_.Open(1, 0, 0);
+  }
+  void TearDown() override {
+    window_.TearDown();
+    ReleaseScreenGuide();
+    DestroyPadStateBlock();
+    ReleaseGameState();
+  }
+  // One input step with `bits` newly pressed on pad 0, through the
+  // control as its owner routes it.
+  void Step(uint32_t bits) {
+    PadStateBlock* pads = GetPadStateBlock();
+    pads->pads[0].pressed = bits;
+    pads->pads[0].repeat = bits;
+    window_.Run();
+    pads->pads[0].pressed = 0;
+    pads->pads[0].repeat = 0;
+  }
+  static uint32_t Decide() { return GetButtonMaskA(GetPadStateBlock()); }
+  static uint32_t Cancel() { return GetButtonMaskB(GetPadStateBlock()); }
+
+  static inline CUIWindow* focus_ = nullptr;
+  static inline std::vector<int32_t> owners_;
+  ScopedProgramHeap heap_{8u << 20};
+  ScopedServices<&GetUiServices, &InstallUiServices> services_;
+  CStatusCtrlWindow window_;
+  int32_t cancelled_ = 0;
+};
+
+TEST_F(StatusCtrlOwnTest, SetUpPutsTheMenuFirstAndEachWindowAtItsItem) {
+  EXPECT_EQ(window_.menu, &window_.infoMenu);
+  EXPECT_EQ(window_.children[0], &window_.infoMenu);
+  EXPECT_EQ(window_.childKind[0], kCtrlChildDominy);
+  for (int32_t item = 0; item < kStatusMenuItems; ++item) {
+    CCtrlWindow* info = window_.InfoWindow(item);
+    EXPECT_EQ(window_.children[item + 1], info) << item;
+    EXPECT_EQ(window_.childKind[item + 1], info != nullptr ? kCtrlChildCtrl : kCtrlChildFree) << item;
+  }
+  EXPECT_EQ(window_.InfoWindow(0), &window_.playerInfo);
+  EXPECT_EQ(window_.InfoWindow(4), &window_.variousSetting);
+  EXPECT_EQ(window_.inputChild, &window_.infoMenu);
+  EXPECT_EQ(window_.infoMenu.m_visibleCount, kStatusMenuItems);
+  EXPECT_TRUE(window_.infoMenu.IsShown());
+  // The layer: the menu keeps it, the sub-controllers nest one deeper.
+  window_.SetDepth(2);
+  EXPECT_EQ(window_.infoMenu.depth, 2);
+  EXPECT_EQ(window_.playerInfo.menu.depth, 3);
+}
+
+// Down moves the menu's cursor, decide opens the player information, its
+// own cancel comes back to the menu.
+TEST_F(StatusCtrlOwnTest, PadInputOpensThePlayerInformationAndItsCancelReturns) {
+  Step(kPadDown);
+  EXPECT_EQ(window_.infoMenu.GetCurrentItem(), 1);
+  window_.infoMenu.m_cursor[0] = 0;
+  Step(Decide());
+  EXPECT_FALSE(window_.infoMenu.IsShown());
+  EXPECT_EQ(window_.activeChild, &window_.playerInfo);
+  EXPECT_EQ(window_.activeKind, kCtrlChildCtrl);
+  EXPECT_EQ(focus_, &window_.playerInfo);
+  EXPECT_EQ(window_.inputChild, &window_.playerInfo);
+  EXPECT_TRUE(window_.playerInfo.menu.IsShown());
+  EXPECT_EQ(GetScreenGuide()->entry, 11);
+
+  owners_.clear();
+  Step(Cancel());  // reaches the player information's menu
+  EXPECT_FALSE(window_.playerInfo.menu.IsShown());
+  EXPECT_TRUE(window_.infoMenu.IsShown());
+  EXPECT_EQ(window_.activeChild, nullptr);
+  EXPECT_EQ(focus_, &window_.infoMenu);
+  EXPECT_EQ(window_.inputChild, &window_.infoMenu);
+  EXPECT_EQ(GetScreenGuide()->entry, 7);
+  EXPECT_EQ(owners_.back(), 8);
+  EXPECT_EQ(cancelled_, 0);
+}
+
+TEST_F(StatusCtrlOwnTest, AnItemWhoseWindowIsMissingOnlyClosesTheMenu) {
+  const int32_t guide = GetScreenGuide()->entry;
+  window_.infoMenu.m_cursor[0] = 2;
+  Step(Decide());
+  EXPECT_FALSE(window_.infoMenu.IsShown());
+  EXPECT_EQ(window_.activeChild, nullptr);
+  EXPECT_EQ(window_.activeKind, -1);
+  EXPECT_EQ(GetScreenGuide()->entry, guide);
+}
+
+TEST_F(StatusCtrlOwnTest, CancelTellsTheOwnerWhoClosesTheMenu) {
+  Step(Cancel());
+  EXPECT_EQ(cancelled_, 1);
+  EXPECT_TRUE(window_.infoMenu.IsShown());
+  window_.Open(0, 0, 0);
+  EXPECT_FALSE(window_.infoMenu.IsShown());
 }
 
 }  // namespace

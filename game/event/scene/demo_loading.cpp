@@ -117,6 +117,11 @@ void LoadEntry(DemoEventScene* scene, int32_t slot, int32_t demoId) {
   }
 }
 
+// A slot the scene's entry count and its five slots both hold.
+bool IsLoadableSlot(const DemoEventScene* scene, int32_t slot) {
+  return slot >= 0 && slot < scene->entryCount && slot < kDemoSceneEntries;
+}
+
 // What a load of entry 0 leaves: state 1 with the start delay, the frame
 // held, the message owner kept.
 void MarkEntryLoaded(DemoEventScene* scene) {
@@ -428,7 +433,7 @@ void ReloadDemoSceneEntry(DemoEventScene* scene) {
   }
   TakeEntryArray(scene);
   const int32_t slot = scene->loadIndex;
-  if (slot >= 0 && slot < scene->entryCount && IsPerDemoId(scene->entryDemoIds[slot])) {
+  if (IsLoadableSlot(scene, slot) && IsPerDemoId(scene->entryDemoIds[slot])) {
     LoadEntry(scene, slot, scene->entryDemoIds[slot]);
   }
   RaiseDemoLoadedFlag();
@@ -487,7 +492,7 @@ void InitDemoSceneEntry(hxgl::IMemoryAllocator* allocator, DemoSceneEntry* entry
 void RequestDemoSceneResources(DemoEventScene* scene) {
   if (scene == nullptr || (scene->state != 0 && scene->state != 1)) return;
   const int32_t slot = scene->loadIndex;
-  if (slot < 0 || slot >= scene->entryCount) return;
+  if (!IsLoadableSlot(scene, slot)) return;
   DemoSceneEntry* entry = scene->entries != nullptr ? &scene->entries[slot] : nullptr;
   RequestDemoEntryResources(scene->entryDemoIds[slot], entry);
   scene->skipOff = 0;

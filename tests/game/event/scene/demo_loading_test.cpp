@@ -222,6 +222,31 @@ TEST_F(DemoLoadingTest, TheFirstRequestMovesAnIdleOrWaitingLoaderOn) {
   DestroyCharaRscLoader();
 }
 
+TEST_F(DemoLoadingTest, AnEntryCountPastTheFiveSlotsRequestsAndReadsNothing) {
+  Start({{2, datawriters::BuildDemoSceneFile(LitScene(90.0f))}});
+  GetBattleRequest()->influenceIndex = 2;
+  ASSERT_TRUE(LoadDemoScenes());
+  DemoReloadPhase = 0;
+  ReloadDemoSceneJob();  // the entry array goes before the count changes
+  DemoRequestedDemoId = -7;
+  scene_->entryCount = kDemoSceneEntries + 1;
+  for (int32_t phase : {0, 1}) {
+    scene_->loadIndex = kDemoSceneEntries;
+    scene_->state = 1;
+    if (phase == 0) {
+      RequestDemoSceneResources(scene_.get());
+    } else {
+      DemoReloadPhase = 1;
+      ReloadDemoSceneJob();
+      EXPECT_EQ(scene_->entries, nullptr);
+    }
+    EXPECT_EQ(scene_->state, 1) << phase;
+    EXPECT_EQ(scene_->loadIndex, kDemoSceneEntries) << phase;
+    EXPECT_EQ(DemoRequestedDemoId, -7) << phase;
+  }
+  scene_->entryCount = 1;
+}
+
 // -------------------------------------------------- reload and restart ---
 
 TEST_F(DemoLoadingTest, TheReloadJobTearsDownInPhaseZeroAndLoadsInPhaseOne) {

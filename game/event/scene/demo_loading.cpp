@@ -15,6 +15,7 @@
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
@@ -319,8 +320,9 @@ bool LoadDemoScenes() {
   InitDemoHeap(gDemoHeap);
   InitDemoArena(DemoSceneActorTable());
   if (TestGameModeFlags(kModeRealmEventPlayer, 0)) {
-    // The battle work tables the realm event reads are loaded by their
-    // owner's scene set-up.
+    // The realm stage's switches: its three stage object tables, nothing
+    // pending.
+    LoadRealmStageObjectGroups(&GetBattleTables().stageObjects);
     if (gDemoRequest == nullptr) return false;
     SetUpRealmEventRequest(gDemoRequest, DemoHeapAllocator(gDemoHeap));
     return LoadRealmEventData(gDemoRequest);

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/data/state/battle_request.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "tests/game/event/scene/demo_scene_fixture.h"
 #include "tests/support/sample_bytes.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tools/data_writers/battle_files_writer.h"
 
 namespace {
 
@@ -312,6 +314,23 @@ TEST_F(DemoLoadingTest, ARestartReloadsEntryZeroUnlessTheOwnerIsKept) {
   scene_->state = 0;
   RestartDemoScene(scene_.get());
   EXPECT_EQ(scene_->state, 0);
+}
+
+TEST_F(DemoLoadingTest, ARealmEventLoadsItsStagesSwitchTables) {
+  datawriters::BattleFilesWriter files;
+  files.stageObjects[7].object = 21;
+  datawriters::LinkDataArchiveWriter archive;
+  archive.AddStored(kStageObjectTableFile + kRealmStageObjectBattles[1], files.StageObjectTable());
+  ASSERT_TRUE(WriteArchive(archive) && InitFileSystem());
+  StageObjectTable& switches = GetBattleTables().stageObjects;
+  switches.entries[0][7].object = 3;
+  switches.pending[2] = 0xFF;
+  SetFlags(0x1000);
+  LoadDemoScenes();
+  EXPECT_EQ(switches.entries[1][7].object, 21);
+  EXPECT_EQ(switches.entries[0][7].object, kNoStageObject);
+  for (uint64_t word : switches.pending) EXPECT_EQ(word, 0u);
+  ClearStageObjectTable(&switches);
 }
 
 TEST_F(DemoLoadingTest, WithFlagTwoTheArenasAreRebuiltButNoSceneIsSetUp) {

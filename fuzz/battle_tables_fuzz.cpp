@@ -157,6 +157,14 @@ void ReadOne(World* w, uint8_t selector, const uint8_t* data, uint32_t size) {
           if (w->objects->entries[0][e].object != kNoStageObject) Fail("a missing stage object entry is not empty");
         }
       }
+      // One group alone, the group number (one past either end included)
+      // from the size.
+      if (const int32_t group = int32_t(size % (kStageObjectGroups + 2)) - 1;
+          ReadStageObjectGroup(data, size, w->objects.get(), group)) {
+        for (uint32_t e = size / kStageObjectTableEntryBytes; e < kStageObjectEntries; ++e) {
+          if (w->objects->entries[group][e].object != kNoStageObject) Fail("a missing group entry is not empty");
+        }
+      }
       break;
     case kEventScript: LoadScript(data, size); break;
     default: break;

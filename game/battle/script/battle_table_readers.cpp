@@ -267,25 +267,40 @@ bool ReadBasePaths(const uint8_t* data, uint32_t size, BattleDataBlock* block, b
 }
 
 // ----------------------------------------------------- stage object table ---
-void ClearStageObjectTable(StageObjectTable* table) {
-  for (auto& group : table->entries) {
-    for (StageObjectTableEntry& entry : group) {
-      std::memset(&entry, 0xFF, sizeof entry);
-      entry.object = kNoStageObject;
-      entry.byte1 = 0;
-      entry.eventBit = kNoEventBit;
-      entry.on = 0;
-    }
+namespace {
+
+void ClearStageObjectGroup(StageObjectTableEntry (&group)[kStageObjectEntries]) {
+  for (StageObjectTableEntry& entry : group) {
+    std::memset(&entry, 0xFF, sizeof entry);
+    entry.object = kNoStageObject;
+    entry.byte1 = 0;
+    entry.eventBit = kNoEventBit;
+    entry.on = 0;
   }
+}
+
+bool IsStageObjectTableSize(const uint8_t* data, uint32_t size) {
+  return data != nullptr && size % kStageObjectTableEntryBytes == 0 &&
+         size <= kStageObjectEntries * kStageObjectTableEntryBytes;
+}
+
+}  // namespace
+
+void ClearStageObjectTable(StageObjectTable* table) {
+  for (auto& group : table->entries) ClearStageObjectGroup(group);
   for (uint64_t& word : table->pending) word = 0;
 }
 
 bool ReadStageObjectTable(const uint8_t* data, uint32_t size, StageObjectTable* table) {
-  if (data == nullptr || size % kStageObjectTableEntryBytes != 0 ||
-      size > kStageObjectEntries * kStageObjectTableEntryBytes) {
-    return false;
-  }
+  if (!IsStageObjectTableSize(data, size)) return false;
   ClearStageObjectTable(table);
   std::memcpy(table->entries[0], data, size);
+  return true;
+}
+
+bool ReadStageObjectGroup(const uint8_t* data, uint32_t size, StageObjectTable* table, int32_t group) {
+  if (!IsStageObjectTableSize(data, size) || group < 0 || group >= kStageObjectGroups) return false;
+  ClearStageObjectGroup(table->entries[group]);
+  std::memcpy(table->entries[group], data, size);
   return true;
 }

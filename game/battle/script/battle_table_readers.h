@@ -160,3 +160,7 @@ void ClearStageObjectTable(StageObjectTable* table);
 // the pending bits are cleared. False for a size that is not a whole
 // number of entries or holds more than 200.
 bool ReadStageObjectTable(const uint8_t* data, uint32_t size, StageObjectTable* table);
+// The same into group `group` (0..2) alone: its entries past the data
+// empty, the other groups and the pending bits kept. False (nothing
+// changed) also for a group outside 0..2.
+bool ReadStageObjectGroup(const uint8_t* data, uint32_t size, StageObjectTable* table, int32_t group);

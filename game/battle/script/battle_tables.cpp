@@ -352,6 +352,22 @@ int32_t GetBattleBaseTableId(int32_t mapNumber) {
   return mapNumber >= 0 && mapNumber <= kLastMap ? kBaseTableFile + mapNumber : -1;
 }
 
+bool LoadRealmStageObjectGroups(StageObjectTable* table) {
+  if (table == nullptr) return false;
+  ClearStageObjectTable(table);
+  bool all = true;
+  for (int32_t g = 0; g < kStageObjectGroups; ++g) {
+    LinkDataContainer objects;
+    const bool read = objects.Load(kStageObjectTableFile + kRealmStageObjectBattles[g], kContainerKind) &&
+                      ReadSub(objects, 0, [&](const uint8_t* d, uint32_t s) {
+                        return ReadStageObjectGroup(d, s, table, g);
+                      });
+    objects.Release();
+    all = all && read;
+  }
+  return all;
+}
+
 int32_t GetStageObjectTableId(int32_t battleNumber) {
   if (battleNumber >= kFirstDlcMap && battleNumber <= kLastDlcMap) {
     return ItemHeld(battleNumber + kDlcMapItemBase) ? kDlcStageObjectTableFile + battleNumber : -1;

@@ -156,6 +156,14 @@ bool ResolveMapImageSetFiles(int32_t set, int32_t* container, int32_t* image, in
 int32_t GetBattleBaseTableId(int32_t mapNumber);
 // The stage object table of battle `battleNumber`; -1: none is loaded.
 int32_t GetStageObjectTableId(int32_t battleNumber);
+// The battles whose stage object tables a realm event's stage takes, one
+// per group of the table.
+inline constexpr int32_t kRealmStageObjectBattles[kStageObjectGroups] = {33, 40, 74};
+// Those tables (sub-file 0 of each container) into groups 0, 1 and 2 of
+// `table`; every entry they do not hold empty and no entry pending. False
+// when a file is missing or damaged: its group stays empty, the others are
+// still read.
+bool LoadRealmStageObjectGroups(StageObjectTable* table);
 
 // Every step in order, each needing the one before; false at the first
 // file that is missing, too large or damaged, keeping what was loaded so

@@ -15,6 +15,7 @@
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
@@ -115,6 +116,11 @@ void LoadEntry(DemoEventScene* scene, int32_t slot, int32_t demoId) {
     // Only the first 19 demos have subtitles; the others load none.
     subtitle->LoadTable(kSubtitleSourceScenes, demoId);
   }
+}
+
+// A slot the scene's entry count and its five slots both hold.
+bool IsLoadableSlot(const DemoEventScene* scene, int32_t slot) {
+  return slot >= 0 && slot < scene->entryCount && slot < kDemoSceneEntries;
 }
 
 // What a load of entry 0 leaves: state 1 with the start delay, the frame
@@ -314,8 +320,9 @@ bool LoadDemoScenes() {
   InitDemoHeap(gDemoHeap);
   InitDemoArena(DemoSceneActorTable());
   if (TestGameModeFlags(kModeRealmEventPlayer, 0)) {
-    // The battle work tables the realm event reads are loaded by their
-    // owner's scene set-up.
+    // The realm stage's switches: its three stage object tables, nothing
+    // pending.
+    LoadRealmStageObjectGroups(&GetBattleTables().stageObjects);
     if (gDemoRequest == nullptr) return false;
     SetUpRealmEventRequest(gDemoRequest, DemoHeapAllocator(gDemoHeap));
     return LoadRealmEventData(gDemoRequest);
@@ -428,7 +435,7 @@ void ReloadDemoSceneEntry(DemoEventScene* scene) {
   }
   TakeEntryArray(scene);
   const int32_t slot = scene->loadIndex;
-  if (slot >= 0 && slot < scene->entryCount && IsPerDemoId(scene->entryDemoIds[slot])) {
+  if (IsLoadableSlot(scene, slot) && IsPerDemoId(scene->entryDemoIds[slot])) {
     LoadEntry(scene, slot, scene->entryDemoIds[slot]);
   }
   RaiseDemoLoadedFlag();
@@ -487,7 +494,7 @@ void InitDemoSceneEntry(hxgl::IMemoryAllocator* allocator, DemoSceneEntry* entry
 void RequestDemoSceneResources(DemoEventScene* scene) {
   if (scene == nullptr || (scene->state != 0 && scene->state != 1)) return;
   const int32_t slot = scene->loadIndex;
-  if (slot < 0 || slot >= scene->entryCount) return;
+  if (!IsLoadableSlot(scene, slot)) return;
   DemoSceneEntry* entry = scene->entries != nullptr ? &scene->entries[slot] : nullptr;
   RequestDemoEntryResources(scene->entryDemoIds[slot], entry);
   scene->skipOff = 0;

@@ -273,6 +273,34 @@ TEST_F(TableReadersTest, AShortStageObjectTableReadsItsMissingEntriesAsEmpty) {
   EXPECT_EQ(table->entries[2][0].object, kNoStageObject);
 }
 
+TEST_F(TableReadersTest, AStageObjectGroupReadKeepsTheOtherGroupsAndThePendingBits) {
+  files_.stageObjects.resize(2);
+  files_.stageObjects[1].object = 9;
+  const Bytes entries = files_.StageObjectEntries();
+  auto table = std::make_unique<StageObjectTable>();
+  ClearStageObjectTable(table.get());
+  table->entries[0][5].object = 4;
+  table->entries[1][5].object = 4;
+  table->pending[0] = 1;
+  ASSERT_TRUE(ReadStageObjectGroup(entries.data(), uint32_t(entries.size()), table.get(), 1));
+  EXPECT_EQ(table->entries[1][1].object, 9);
+  EXPECT_EQ(table->entries[1][5].object, kNoStageObject);
+  EXPECT_EQ(table->entries[0][5].object, 4);
+  EXPECT_EQ(table->pending[0], 1u);
+
+  const Bytes ragged(entries.begin(), entries.end() - 1);
+  const Bytes oversized(kStageObjectTableEntryBytes * (kStageObjectEntries + 1), 0);
+  struct Refused {
+    const Bytes* bytes;
+    int32_t group;
+  };
+  for (const Refused& r : {Refused{&entries, -1}, Refused{&entries, kStageObjectGroups}, Refused{&ragged, 2},
+                           Refused{&oversized, 2}}) {
+    EXPECT_FALSE(ReadStageObjectGroup(r.bytes->data(), uint32_t(r.bytes->size()), table.get(), r.group)) << r.group;
+  }
+  EXPECT_EQ(table->entries[2][1].object, kNoStageObject);
+}
+
 // Every reader refuses a sub-file that is truncated, oversized or points
 // outside itself, and never reads past the bytes it was given (the copies
 // handed to it are exactly that long, so the sanitizer sees any overread).

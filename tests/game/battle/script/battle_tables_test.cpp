@@ -218,6 +218,30 @@ TEST_F(BattleTablesTest, StageSubDataLoadsTheMapContainerAloneAndRefusesWhatIsMi
   EXPECT_FALSE(LoadStageSubData(nullptr, kMap));
 }
 
+TEST_F(BattleTablesTest, ARealmStageTakesThreeBattlesStageObjectTablesAsItsGroups) {
+  datawriters::LinkDataArchiveWriter archive;
+  for (int32_t g : {0, 2}) {  // the second battle's table is missing
+    datawriters::BattleFilesWriter files;
+    files.stageObjects.resize(150);
+    files.stageObjects[g + 1].object = uint8_t(10 + g);
+    archive.AddStored(kStageObjectTableFile + kRealmStageObjectBattles[g], files.StageObjectTable());
+  }
+  ASSERT_TRUE(WriteArchive(archive) && InitFileSystem());
+  auto table = std::make_unique<StageObjectTable>();
+  std::memset(static_cast<void*>(table.get()), 0x11, sizeof(StageObjectTable));
+
+  EXPECT_FALSE(LoadRealmStageObjectGroups(table.get()));
+  EXPECT_EQ(table->entries[0][1].object, 10);
+  EXPECT_EQ(table->entries[2][3].object, 12);
+  for (int32_t g = 0; g < kStageObjectGroups; ++g) {
+    for (int32_t e : {0, 149, 150, 199}) {
+      EXPECT_EQ(table->entries[g][e].object, kNoStageObject) << g << " " << e;
+      EXPECT_EQ(table->entries[g][e].eventBit, kNoEventBit) << g << " " << e;
+    }
+  }
+  for (uint64_t word : table->pending) EXPECT_EQ(word, 0u);
+}
+
 TEST(BattleFileIdsTest, MapsBattlesAndStageObjectTablesNameTheirFiles) {
   struct MapCase {
     int32_t map;

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/data/state/battle_request.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "tests/game/event/scene/demo_scene_fixture.h"
 #include "tests/support/sample_bytes.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tools/data_writers/battle_files_writer.h"
 
 namespace {
 
@@ -222,6 +224,31 @@ TEST_F(DemoLoadingTest, TheFirstRequestMovesAnIdleOrWaitingLoaderOn) {
   DestroyCharaRscLoader();
 }
 
+TEST_F(DemoLoadingTest, AnEntryCountPastTheFiveSlotsRequestsAndReadsNothing) {
+  Start({{2, datawriters::BuildDemoSceneFile(LitScene(90.0f))}});
+  GetBattleRequest()->influenceIndex = 2;
+  ASSERT_TRUE(LoadDemoScenes());
+  DemoReloadPhase = 0;
+  ReloadDemoSceneJob();  // the entry array goes before the count changes
+  DemoRequestedDemoId = -7;
+  scene_->entryCount = kDemoSceneEntries + 1;
+  for (int32_t phase : {0, 1}) {
+    scene_->loadIndex = kDemoSceneEntries;
+    scene_->state = 1;
+    if (phase == 0) {
+      RequestDemoSceneResources(scene_.get());
+    } else {
+      DemoReloadPhase = 1;
+      ReloadDemoSceneJob();
+      EXPECT_EQ(scene_->entries, nullptr);
+    }
+    EXPECT_EQ(scene_->state, 1) << phase;
+    EXPECT_EQ(scene_->loadIndex, kDemoSceneEntries) << phase;
+    EXPECT_EQ(DemoRequestedDemoId, -7) << phase;
+  }
+  scene_->entryCount = 1;
+}
+
 // -------------------------------------------------- reload and restart ---
 
 TEST_F(DemoLoadingTest, TheReloadJobTearsDownInPhaseZeroAndLoadsInPhaseOne) {
@@ -287,6 +314,23 @@ TEST_F(DemoLoadingTest, ARestartReloadsEntryZeroUnlessTheOwnerIsKept) {
   scene_->state = 0;
   RestartDemoScene(scene_.get());
   EXPECT_EQ(scene_->state, 0);
+}
+
+TEST_F(DemoLoadingTest, ARealmEventLoadsItsStagesSwitchTables) {
+  datawriters::BattleFilesWriter files;
+  files.stageObjects[7].object = 21;
+  datawriters::LinkDataArchiveWriter archive;
+  archive.AddStored(kStageObjectTableFile + kRealmStageObjectBattles[1], files.StageObjectTable());
+  ASSERT_TRUE(WriteArchive(archive) && InitFileSystem());
+  StageObjectTable& switches = GetBattleTables().stageObjects;
+  switches.entries[0][7].object = 3;
+  switches.pending[2] = 0xFF;
+  SetFlags(0x1000);
+  LoadDemoScenes();
+  EXPECT_EQ(switches.entries[1][7].object, 21);
+  EXPECT_EQ(switches.entries[0][7].object, kNoStageObject);
+  for (uint64_t word : switches.pending) EXPECT_EQ(word, 0u);
+  ClearStageObjectTable(&switches);
 }
 
 TEST_F(DemoLoadingTest, WithFlagTwoTheArenasAreRebuiltButNoSceneIsSetUp) {

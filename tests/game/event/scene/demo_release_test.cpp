@@ -13,6 +13,7 @@
 #include "game/event/demo/demo_fade.h"
 #include "game/event/realm/realm_event_loader.h"
 #include "game/event/scene/demo_loading.h"
+#include "game/ui/draw_list_2d.h"
 #include "tests/game/event/scene/demo_scene_fixture.h"
 
 namespace {
@@ -139,6 +140,28 @@ TEST(DemoFadeDrawTest, TheAlphasFollowTheFadeAndTheTimer) {
     EXPECT_EQ(fade.sprites[0].colour.a, c.black) << c.framesLeft;
     EXPECT_EQ(fade.sprites[1].colour.a, c.veil) << c.timerCount;
   }
+}
+
+TEST(DemoFadeDrawTest, TheVeilIsQueuedBeforeTheBlackOnLayerFive) {
+  ASSERT_TRUE(Create2DDrawList());
+  DrawList* list = GetDrawList();
+  DemoFade fade;
+  DrawDemoFade(&fade);  // neither shown nor timed
+  EXPECT_EQ(list->count, 0);
+
+  fade.shown = 1;
+  fade.timerState = 1;
+  fade.timerTarget = 10;
+  DrawDemoFade(&fade);
+  ASSERT_EQ(list->count, 2);
+  EXPECT_EQ(list->entries[0].first, &fade.sprites[1]);
+  EXPECT_EQ(list->entries[1].first, &fade.sprites[0]);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(list->entries[i].layer, kDemoFadeLayer);
+    EXPECT_TRUE(list->entries[i].prims);
+  }
+  EXPECT_EQ(Get2DLayerOverride(), kDrawLayerAll);
+  Release2DDrawList();
 }
 
 }  // namespace

@@ -343,6 +343,13 @@ void TakeSceneMotions(RealmEventRecord* record, EventCastEntry* entry) {
   const int32_t scene = request->currentScene;
   if (scene < 0 || scene >= request->table->valueRowCount || request->table->valueRows == nullptr) return;
   const int32_t* values = request->table->valueRows[scene].values;
+  // The list is the scene's: a member whose cast was kept from the scene
+  // before starts again from an empty list rather than adding past its end.
+  entry->head.motionCount = 0;
+  for (int32_t i = 0; i < kDemoActorMotionSlots; ++i) {
+    entry->head.motionIds[i] = -1;
+    entry->head.motionParams[i] = -1;
+  }
   for (int32_t i = 0; i < kDemoActorMotionSlots; ++i) {
     if (!InRange(values[i], 0, kLastMotionId)) continue;
     const int32_t n = entry->head.motionCount;

@@ -72,12 +72,6 @@ struct DemoServices {
   void (*resetActorLink)(int32_t actor) = [](int32_t) {};
   // Releases the actor's link (0, -1).
   void (*releaseActorLink)(int32_t actor) = [](int32_t) {};
-  // Turns the actor's look to actor `target` (-1: straight ahead), or ends
-  // the look.
-  void (*actorLookAt)(int32_t actor, int32_t target) = [](int32_t, int32_t) {};
-  void (*stopActorLook)(int32_t actor) = [](int32_t) {};
-  // Steers the actor along `heading` (radians) at `speed`; speed 0 stops.
-  void (*steerActor)(int32_t actor, float heading, float speed) = [](int32_t, float, float) {};
   // Links two actors as a pair.
   void (*linkActorPair)(int32_t actor, int32_t partner) = [](int32_t, int32_t) {};
   // The scale the actor's model reports while its status holds flag bit

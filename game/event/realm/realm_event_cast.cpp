@@ -33,8 +33,9 @@ constexpr int32_t kLastMotionId = 3599;
 constexpr int32_t kGroupTargetBase = 100;
 constexpr int32_t kLookAhead = 100;
 constexpr int32_t kStopLooking = 101;
-constexpr float kWalkSpeed = 3600.0f;
-constexpr float kRunSpeed = 14400.0f;
+// Stick strengths of a walk and a run (60 and 120 squared).
+constexpr uint32_t kWalkSpeed = 3600;
+constexpr uint32_t kRunSpeed = 14400;
 constexpr float kChangedCastWait = 120.0f;
 constexpr float kFadeSeconds = 0.25f;
 constexpr float kProbeLift = 100.0f;
@@ -342,6 +343,13 @@ void TakeSceneMotions(RealmEventRecord* record, EventCastEntry* entry) {
   const int32_t scene = request->currentScene;
   if (scene < 0 || scene >= request->table->valueRowCount || request->table->valueRows == nullptr) return;
   const int32_t* values = request->table->valueRows[scene].values;
+  // The list is the scene's: a member whose cast was kept from the scene
+  // before starts again from an empty list rather than adding past its end.
+  entry->head.motionCount = 0;
+  for (int32_t i = 0; i < kDemoActorMotionSlots; ++i) {
+    entry->head.motionIds[i] = -1;
+    entry->head.motionParams[i] = -1;
+  }
   for (int32_t i = 0; i < kDemoActorMotionSlots; ++i) {
     if (!InRange(values[i], 0, kLastMotionId)) continue;
     const int32_t n = entry->head.motionCount;
@@ -456,15 +464,16 @@ void ApplyMoveTo(RealmEventRecord* record, const EventMoveEntry& move, EventCast
     StartCastWalk(move, entry, move.moveType);
     record->lastWalk = 0;
   }
-  const DemoServices& services = GetDemoServices();
+  // A look is the head-turn effector aimed at another actor (-1: ahead);
+  // stopping releases that effector.
   const int32_t actor = entry->head.actorIndex;
   if (move.look == -1) return;
   if (move.look == kLookAhead) {
-    services.actorLookAt(actor, -1);
+    SetActorHeadTurnLimits(actor, -1.0f);
   } else if (move.look == kStopLooking) {
-    services.stopActorLook(actor);
+    CallActorModel55(actor);
   } else if (const EventCastEntry* target = FindCastById(record, move.look)) {
-    services.actorLookAt(actor, target->head.actorIndex);
+    SetActorHeadTurnLimits(actor, static_cast<float>(target->head.actorIndex));
   }
 }
 
@@ -481,7 +490,7 @@ void FinishWalk(EventCastEntry* entry) {
   } else {
     walk.state = 3;
   }
-  if (IsDemoActor(actor)) GetDemoServices().steerActor(actor, kEventWalkHeadingAtRest, 0.0f);
+  if (IsDemoActor(actor)) SetActorInputValue(actor, kEventWalkHeadingAtRest, 0);
 }
 
 }  // namespace
@@ -556,7 +565,7 @@ void UpdateCastWalks(RealmEventRecord* record) {
     const bool arrived = std::sqrt(dx * dx + dz * dz) < kEventArrivalDistance || walk.state == 2;
     if (!arrived) {
       walk.heading = WalkHeading(entry);
-      GetDemoServices().steerActor(entry.head.actorIndex, walk.heading, walk.state == 0 ? kWalkSpeed : kRunSpeed);
+      SetActorInputValue(entry.head.actorIndex, walk.heading, walk.state == 0 ? kWalkSpeed : kRunSpeed);
     }
     bool done = true;
     if (walk.budget >= 0) {

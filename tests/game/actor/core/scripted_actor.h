@@ -168,6 +168,7 @@ class ScriptedModel : public CActModuleModelBase {
     effectors.push_back(Effector{kind, *target, *extra});
   }
   void SetPartFlag(int32_t n) override { partFlags.push_back(n); }
+  void ReleaseFbIkEffector(int32_t kind) override { releasedEffectors.push_back(kind); }
   void RequestRefresh() override { ++refreshes; }
   void SetEyeLineTarget(int32_t a, int32_t b, int32_t p, int32_t q) override { eyeLines.push_back({a, b, p, q}); }
   float GetFactorB() override { return heightScale; }
@@ -180,6 +181,7 @@ class ScriptedModel : public CActModuleModelBase {
   float heightScale = 1.0f;
   std::vector<Effector> effectors;
   std::vector<int32_t> partFlags;
+  std::vector<int32_t> releasedEffectors;
   int32_t refreshes = 0;
   std::vector<std::vector<int32_t>> eyeLines;
 };

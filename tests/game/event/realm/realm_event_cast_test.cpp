@@ -153,6 +153,39 @@ TEST_F(RealmEventCastTest, TheSnapshotSurvivesARebuildOfTheSameRecord) {
   EXPECT_EQ(world_->request->castSnapshot.cast[1].head.actorIndex, 301);
 }
 
+// A scene without a cast set keeps the cast it finds; starting it again
+// gives each member that scene's motion list, not the old one and more.
+TEST_F(RealmEventCastTest, EachSceneStartGivesTheMembersThatScenesMotionList) {
+  ReadCast({{1, 100}});
+  member(0).source.motionSet = 0;
+  RealmEventValueRow rows[2] = {};
+  for (RealmEventValueRow& row : rows) {
+    for (int32_t& value : row.values) value = -1;
+  }
+  rows[0].values[0] = 10;
+  rows[0].values[8] = 1;
+  rows[1].values[0] = 20;
+  rows[1].values[1] = 21;
+  rows[1].values[8] = 2;
+  rows[1].values[9] = 3;
+  RealmEventTable table;
+  table.valueRows = rows;
+  table.valueRowCount = 2;
+  DemoRequest& request = *world_->request;
+  request.table = &table;
+  for (int32_t start = 0; start < 5; ++start) {
+    request.currentScene = 1;
+    ASSERT_TRUE(BeginEventPlayback(record()));
+  }
+  request.table = nullptr;
+  const DemoActorHead& head = member(0).head;
+  ASSERT_EQ(head.motionCount, 2);
+  EXPECT_EQ(head.motionIds[0], 20);
+  EXPECT_EQ(head.motionIds[1], 21);
+  EXPECT_EQ(head.motionParams[1], 3);
+  EXPECT_EQ(head.motionIds[2], -1);
+}
+
 class RealmEventMoveTest : public RealmEventCastTest {
  protected:
   void SetUp() override {

@@ -1,0 +1,82 @@
+// What the moves of a realm event scene ask of the cast's actors: the
+// head turn of a look, its release, and the steering of a walk, seen on
+// scripted actors standing at the members' demo actor indices.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "game/event/realm/realm_event_cast.h"
+#include "game/event/realm/realm_event_player.h"
+#include "tests/game/actor/core/scripted_actor.h"
+#include "tests/game/event/realm/realm_event_fixture.h"
+
+namespace {
+
+class RealmEventActorTest : public ScriptedActorTest {
+ protected:
+  void SetUp() override {
+    ScriptedActorTest::SetUp();
+    datawriters::RealmEventPackWriter pack = EmptyPack();
+    world_->scenes[0] = {0, 0, 0, 0.0f, 0.0f, -1, 0};
+    // x, z, reserved, target, snap, motion, facing, type, look, delay
+    pack.moves[0] = {-1, -1, 0, 1, -1, -1, -1, -1, 100, -1};  // look ahead
+    pack.moves[1] = {-1, -1, 0, 1, -1, -1, -1, -1, 2, -1};    // look at member 2
+    pack.moves[2] = {-1, -1, 0, 1, -1, -1, -1, -1, 101, -1};  // stop looking
+    pack.moves[3] = {-1, -1, 0, 1, -1, -1, -1, -1, 9, -1};    // look at nobody
+    pack.moves[4] = {400, 0, 0, 1, -1, -1, -1, 0, -1, -1};    // walk
+    pack.moves[5] = {0, 400, 0, 2, -1, -1, -1, 1, -1, -1};    // run
+    NameSources(&pack, 0, 5, -1);
+    pack.sourceTables = {Rows({{1, 100}, {2, 101}})};
+    ASSERT_TRUE(world_->Attach(0, pack));
+    BuildFirstEventCast(0, record());
+    ASSERT_EQ(record()->castCount, 2);
+    for (int32_t i = 0; i < 2; ++i) {
+      record()->cast[i].head.actorIndex = 300 + i;
+      record()->cast[i].head.indexAssigned = 1;
+      actor_[i] = Put(300 + i, 20);
+    }
+  }
+
+  RealmEventRecord* record() { return &world_->records[0]; }
+
+  std::unique_ptr<RealmEventWorld> world_ = std::make_unique<RealmEventWorld>();
+  ScriptedActor* actor_[2] = {};
+};
+
+TEST_F(RealmEventActorTest, LooksTurnTheHeadAndStopReleasesIt) {
+  ApplyEventMove(record(), 0);
+  ApplyEventMove(record(), 1);
+  ApplyEventMove(record(), 3);
+  const std::vector<ScriptedModel::Effector>& effectors = actor_[0]->model.effectors;
+  ASSERT_EQ(effectors.size(), 2u) << "a look at a member not in the cast does nothing";
+  EXPECT_EQ(effectors[0].kind, 8);
+  EXPECT_EQ(effectors[0].target.x, 300.0f) << "the looking actor";
+  EXPECT_EQ(effectors[0].target.y, -1.0f) << "ahead";
+  EXPECT_EQ(effectors[1].target.y, 301.0f) << "member 2's actor";
+  EXPECT_TRUE(actor_[0]->model.releasedEffectors.empty());
+  ApplyEventMove(record(), 2);
+  EXPECT_EQ(actor_[0]->model.releasedEffectors, std::vector<int32_t>{8});
+  EXPECT_TRUE(actor_[1]->model.effectors.empty());
+}
+
+TEST_F(RealmEventActorTest, WalksSteerTheActorAndStopItWhenDone) {
+  ApplyEventMove(record(), 4);
+  ApplyEventMove(record(), 5);
+  UpdateCastWalks(record());
+  using Steer = std::pair<float, uint32_t>;
+  ASSERT_EQ(actor_[0]->input.directions.size(), 1u);
+  EXPECT_NEAR(actor_[0]->input.directions[0].first, 3.14159265f / 2.0f, 1e-5f);
+  EXPECT_EQ(actor_[0]->input.directions[0].second, 3600u) << "a walk";
+  ASSERT_EQ(actor_[1]->input.directions.size(), 1u);
+  EXPECT_NEAR(actor_[1]->input.directions[0].first, 0.0f, 1e-5f);
+  EXPECT_EQ(actor_[1]->input.directions[0].second, 14400u) << "a run";
+  SnapCastToTarget(record());
+  EXPECT_EQ(actor_[0]->input.directions.back(), (Steer{kEventWalkHeadingAtRest, 0u})) << "stopped";
+  EXPECT_EQ(actor_[1]->input.directions.back(), (Steer{kEventWalkHeadingAtRest, 0u}));
+}
+
+}  // namespace

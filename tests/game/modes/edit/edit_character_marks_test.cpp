@@ -2,7 +2,7 @@
 // officer holds the character of the entry's officer; every rebuild starts
 // from clear marks.
 
-#include "game/app/edit_character_marks.h"
+#include "game/modes/edit/edit_character_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/data/state/game_state_root.h"
-#include "game/modes/gallery/edit_menu_work.h"
+#include "game/modes/edit/edit_menu_work.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/modes/gallery/edit_menu_work.h"
+#include "game/modes/edit/edit_menu_work.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "game/app/edit_character_marks.h"
+#include "game/modes/edit/edit_character_marks.h"
 
 #include <bitset>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include "game/app/edit_table_access.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
-#include "game/modes/gallery/edit_menu_work.h"
+#include "game/modes/edit/edit_menu_work.h"
 
 void MarkUsedEditCharacters() {
   EditMenuWork* work = GetEditMenuWork();

@@ -191,6 +191,24 @@ CMessageWindow* CreateMessageWindow() {
   return g_messageWindow;
 }
 
+CMessageWindow* ResetMessageWindowState(CMessageWindow* window) {
+  if (window == nullptr) return nullptr;
+  window->msgState = kMsgClosed;
+  window->stateTicks = 0;
+  window->textState = kMsgTextNone;
+  window->textTicks = 0;
+  window->voiceParam = -1;
+  window->hold = 0;
+  window->holdTicks = 0;
+  window->revealTicks = 0;
+  window->glyphCount = 0;
+  window->sheetRequested = 0;
+  window->revealing = 1;
+  window->useCharacterTexture = 1;
+  window->drawn = 0;
+  return window;
+}
+
 CMessageWindow* GetMessageWindow() { return g_messageWindow; }
 
 void ReleaseMessageWindow() {

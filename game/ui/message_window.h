@@ -106,6 +106,11 @@ class CMessageWindow : public CUIWindow {
 // Creates the single message window; null when one exists already or no
 // memory is left.
 CMessageWindow* CreateMessageWindow();
+// Puts a window just made by CreateMessageWindow into the state the first
+// message expects: closed, no text, no voice held, every counter 0, the
+// reveal timer running and the character sheet chosen (showing a message
+// sets both again from its own flags). Returns the window; null stays null.
+CMessageWindow* ResetMessageWindowState(CMessageWindow* window);
 // The window, null before CreateMessageWindow and after the release.
 CMessageWindow* GetMessageWindow();
 void ReleaseMessageWindow();

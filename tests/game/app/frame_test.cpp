@@ -287,6 +287,80 @@ TEST_F(FrameTest, TheEndOfAScreenStopsEverySound) {
   device->Release();
 }
 
+// The help window's confirmation ends in FinishSystemMessage from the
+// frame step: the window goes down unless it is already hidden or going,
+// the help request and the tutorial request are cleared, and the guide bar
+// goes back to the screen's owner, or the owner's follow-up runs instead.
+TEST_F(FrameTest, TheConfirmedHelpWindowGoesDownAndTheGuideBarReturnsToItsOwner) {
+  struct Case {
+    int32_t helpState;
+    int32_t expectedHelpState;
+    int32_t expectedHelpCounter;
+    bool owned;
+    bool followUp;
+    int32_t barState;
+    int32_t expectedBarState;
+    int32_t expectedBarOwner;
+  };
+  constexpr int32_t kOwner = 31;
+  const Case cases[] = {
+      // Shown: closing from 0. The owner's bar is reopened, kept shown.
+      {kUiShown, kUiClosing, 0, true, false, kUiHidden, kUiOpening, kOwner},
+      {kUiOpening, kUiClosing, 0, true, false, kUiShown, kUiShown, kOwner},
+      // Hidden or already closing: left as it is.
+      {kUiHidden, kUiHidden, 5, true, false, kUiClosing, kUiOpening, kOwner},
+      {kUiClosing, kUiClosing, 5, false, false, kUiHidden, kUiHidden, 7},
+      // The follow-up wins over reopening the bar.
+      {kUiShown, kUiClosing, 0, true, true, kUiHidden, kUiHidden, 7},
+      // Without an owned bar a shown one goes.
+      {kUiShown, kUiClosing, 0, false, false, kUiShown, kUiClosing, 7},
+  };
+  for (const Case& c : cases) {
+    SystemMessageWindow* help = GetSystemMessageWindow();
+    SharedMessageRecord* bar = GetSpeakerPanel();
+    help->transitionState = c.helpState;
+    help->counter = 5;
+    help->progressState = kSystemMessageDone;
+    frame_.overrideMessageId = 12;
+    frame_.owned = c.owned ? 1 : 0;
+    frame_.messageOwnerId = kOwner;
+    int32_t calls = 0;
+    CFrame::Callback count = [](void* counter) { ++*static_cast<int32_t*>(counter); };
+    frame_.SetCloseCallback(c.followUp ? &calls : nullptr, c.followUp ? count : nullptr);
+    bar->state = c.barState;
+    bar->ownerId = 7;
+    bar->counter = 3;
+
+    frame_.FinishSystemMessage();
+
+    const std::string at = "help " + std::to_string(c.helpState) + " bar " + std::to_string(c.barState);
+    EXPECT_EQ(help->transitionState, c.expectedHelpState) << at;
+    EXPECT_EQ(help->counter, c.expectedHelpCounter) << at;
+    EXPECT_EQ(help->progressState, kSystemMessageIdle) << at;
+    EXPECT_EQ(frame_.overrideMessageId, -1) << at;
+    EXPECT_EQ(bar->state, c.expectedBarState) << at;
+    EXPECT_EQ(bar->ownerId, c.expectedBarOwner) << at;
+    if (c.followUp) {
+      EXPECT_EQ(calls, 1) << at;
+      EXPECT_EQ(frame_.messageOwnerId, -1) << at;
+    }
+    frame_.SetCloseCallback(nullptr, nullptr);
+  }
+}
+
+// The frame step runs the finish once the player has confirmed.
+TEST_F(FrameTest, TheStepFinishesAConfirmedHelpWindowOnce) {
+  SystemMessageWindow* help = GetSystemMessageWindow();
+  help->transitionState = kUiShown;
+  help->progressState = kSystemMessageRunning;
+  Steps(3);
+  EXPECT_EQ(help->transitionState, kUiShown);
+  help->progressState = kSystemMessageDone;
+  Steps(1);
+  EXPECT_EQ(help->transitionState, kUiClosing);
+  EXPECT_EQ(help->progressState, kSystemMessageIdle);
+}
+
 // Through the shell's services: a kind-1 info indicator takes the running
 // screen's message owner (the speaker panel goes at once) and gives it back
 // when it hides; on a screen without an owner it takes and gives nothing.

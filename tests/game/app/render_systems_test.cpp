@@ -14,6 +14,7 @@
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/shadow_mapper.h"
 #include "engine/scene/scene.h"

@@ -256,4 +256,40 @@ TEST_F(MessageWindowTest, OnlyOneSharedWindowExists) {
   EXPECT_EQ(GetMessageWindow(), nullptr);
 }
 
+// The shared window is made lazily by the scenes and then kept: the reset
+// after the creation must leave nothing of a message behind, and its reveal
+// timer runs from the first message on.
+TEST_F(MessageWindowTest, TheResetAfterCreationLeavesTheWindowReadyForItsFirstMessage) {
+  EXPECT_EQ(ResetMessageWindowState(nullptr), nullptr);
+  CMessageWindow* w = CreateMessageWindow();
+  ASSERT_NE(w, nullptr);
+  w->msgState = kMsgOpen;
+  w->stateTicks = 5;
+  w->textState = kMsgTextShown;
+  w->textTicks = 9;
+  w->glyphCount = 12;
+  w->voiceParam = 40;
+  w->hold = 1;
+  w->holdTicks = 30;
+  w->revealTicks = 77;
+  w->sheetRequested = 1;
+  ASSERT_EQ(ResetMessageWindowState(w), w);
+  EXPECT_EQ(w->msgState, kMsgClosed);
+  EXPECT_EQ(w->stateTicks, 0);
+  EXPECT_EQ(w->textState, kMsgTextNone);
+  EXPECT_EQ(w->textTicks, 0);
+  EXPECT_EQ(w->glyphCount, 0);
+  EXPECT_EQ(w->voiceParam, -1);
+  EXPECT_EQ(w->hold, 0);
+  EXPECT_EQ(w->holdTicks, 0);
+  EXPECT_EQ(w->revealTicks, 0);
+  EXPECT_EQ(w->sheetRequested, 0);
+  EXPECT_EQ(w->revealing, 1);
+  EXPECT_EQ(w->useCharacterTexture, 1);
+  // A text fading out advances the reveal timer by the step's ticks.
+  w->textState = kMsgTextFading;
+  w->StepText(2);
+  EXPECT_EQ(w->revealTicks, 2);
+}
+
 }  // namespace

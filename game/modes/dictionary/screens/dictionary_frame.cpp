@@ -31,6 +31,17 @@ void ReleaseRelativeWin() {
   g_relativeWin = nullptr;
 }
 
+// The data object exists and its file was accepted: a refused or missing
+// file leaves every section null, and the windows would list nothing.
+bool HasData() {
+  const DictionaryData* data = GetDictionaryData();
+  if (data == nullptr) return false;
+  for (const uint8_t* section : data->sections) {
+    if (section == nullptr) return false;
+  }
+  return true;
+}
+
 bool IsClosedOrIdle(const CWindow& window) { return window.state == kWindowIdle || window.state == kWindowClosed; }
 
 void DropWindow(CFrame* frame, CWindow* window) {
@@ -67,7 +78,7 @@ bool CDictionaryFrame::IsDictionaryLoaded() {
   if (HasBackReadRequest(kLoadReader, &LoadDictionaryResources)) return false;
   // Over (or never run: dropped, or the readers stopped) without them,
   // they will not come.
-  if (!HasPictures()) {
+  if (!HasPictures() || !HasData()) {
     resultCode.store(kDictEndedLoadFailed);
     return false;
   }

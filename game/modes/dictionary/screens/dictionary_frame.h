@@ -4,7 +4,7 @@
 // dictionary's data and pictures on background reader 0; once they are in
 // it opens the windows. Cancelling in the menu closes both windows and
 // ends the screen with 1 (back to the main menu); a load that leaves the
-// pictures missing ends it with 2.
+// pictures or the data missing ends it with 2.
 //
 // Phases: 4 constructed, 0 loading, 1 running, 2 closing, 3 ended.
 //
@@ -43,9 +43,9 @@ class CDictionaryFrame : public CFrame {
   // idle and detached, every loaded resource released.
   void OnLeave() override;
 
-  // True once the load is no longer held by the reader and both picture
-  // textures exist; a load that is over (or never ran) without them ends
-  // the screen with 2.
+  // True once the load is no longer held by the reader, both picture
+  // textures exist and the data file was accepted; a load that is over (or
+  // never ran) without them ends the screen with 2.
   bool IsDictionaryLoaded();
 
   WindowOpenRecord messageRecord;

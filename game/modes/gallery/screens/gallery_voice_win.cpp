@@ -6,6 +6,7 @@
 #include "game/modes/gallery/screens/gallery_chara.h"
 #include "game/modes/gallery/screens/gallery_tables.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/se_manager.h"
 
@@ -82,6 +83,12 @@ void OpenVoicePlay(CGalleryVoicePlayWin* window, const GalleryVoiceLine* line) {
   window->line = line;
   OpenPartWindow(window, 0, false);
   window->savedOwner = GetCurFrameMessageOwner();
+  // The guide bar makes way for the talk box; the play window's end hands
+  // the saved owner back.
+  if (CFrame* frame = CurrentFrame()) {
+    frame->messageOwnerId = -1;
+    CloseSpeakerPanel();
+  }
   const int32_t id = VoiceMessageIdOf(line != nullptr ? line->line : -1, 0, GetSelectedGalleryCharacter());
   if (!IsValidMessageId(id)) {
     window->Finish();

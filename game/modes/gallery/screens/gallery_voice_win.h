@@ -101,7 +101,8 @@ class CGalleryVoicePlayWin : public CGallerySubMenuWin {
 };
 
 // Opens the play window over `line` and shows its first part; a line
-// without one ends the window at once.
+// without one ends the window at once. The screen's message owner is kept
+// in `savedOwner` and cleared, and the guide bar closes, while it plays.
 void OpenVoicePlay(CGalleryVoicePlayWin* window, const GalleryVoiceLine* line);
 
 // ------------------------------------------------------------ the voice window ---

@@ -29,6 +29,20 @@ TEST(CounterBlock, AddWithHistoryAddsEachAmountToItsOwnCounter) {
   EXPECT_EQ(block.counter2, -17);
 }
 
+// Adding one funds record to another clamps each word on its own, both
+// ways, and a missing record changes nothing.
+TEST(CounterBlock, AddWithHistoryClampsEachWordAndIgnoresMissingRecords) {
+  CounterBlock block{999000, -999000, 0};
+  const CounterBlock amounts{5000, -5000, -2000000};
+  AddWithHistory(&block, &amounts);
+  EXPECT_EQ(block.counter0, 999999);
+  EXPECT_EQ(block.counter1, -999999);
+  EXPECT_EQ(block.counter2, -999999);
+  AddWithHistory(&block, nullptr);
+  AddWithHistory(nullptr, &amounts);
+  EXPECT_EQ(block.counter0, 999999);
+}
+
 TEST(CounterBlock, ScalingDropsProductsOutsideTheBounds) {
   CounterBlock block{600000, 10, -600000};
   ScaleCounterBlock(&block, 2.0f);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
@@ -17,12 +18,14 @@
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/state_services.h"
 #include "game/app/mode_services.h"
+#include "game/modes/dictionary/dictionary_data.h"
 #include "game/modes/dictionary/screens/dictionary_screens.h"
 #include "game/ui/list_element.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/modes/dictionary/screens/dict_picture_holder.h"
 #include "tests/support/scoped_services.h"
+#include "tools/data_writers/dictionary_data_writer.h"
 
 namespace {
 
@@ -208,18 +211,36 @@ TEST(DictionaryFrameTest, CancelInTheMenuClosesBothWindowsAndEndsWithOne) {
 TEST(DictionaryFrameTest, TheScreenWaitsForTheWholeLoadAndEndsWithTwoWhenItLeftNoPictures) {
   DictionaryWorld world;
   PictureHolder pictures;
+  std::vector<uint8_t> image = datawriters::DictionaryDataWriter().Build();
   {
     CDictionaryFrame frame;
     world.Run(&frame);
     frame.OnEnter();
     ASSERT_TRUE(HasBackReadRequest(0, &LoadDictionaryResources));
     pictures.Make();
-    EXPECT_FALSE(frame.IsDictionaryLoaded()) << "pictures are in, but the rest of the load has not run";
+    ASSERT_NE(LoadDictionaryData(), nullptr);
+    ASSERT_TRUE(ParseDictionaryImage(GetDictionaryData(), image.data(), static_cast<uint32_t>(image.size())));
+    EXPECT_FALSE(frame.IsDictionaryLoaded()) << "pictures and data are in, but the rest of the load has not run";
     frame.Update();
     EXPECT_EQ(frame.phase, kDictPhaseLoading);
     CancelBackRead(0, &LoadDictionaryResources);  // the load is over
     EXPECT_TRUE(frame.IsDictionaryLoaded());
     EXPECT_EQ(frame.resultCode.load(), kFrameRunning);
+    frame.OnLeave();
+  }
+  {
+    // The pictures came but the data file was refused: an empty dictionary
+    // is not shown.
+    CDictionaryFrame frame;
+    world.Run(&frame);
+    frame.OnEnter();
+    pictures.Make();
+    ASSERT_NE(LoadDictionaryData(), nullptr);
+    image.resize(image.size() / 2);
+    EXPECT_FALSE(ParseDictionaryImage(GetDictionaryData(), image.data(), static_cast<uint32_t>(image.size())));
+    CancelBackRead(0, &LoadDictionaryResources);
+    EXPECT_FALSE(frame.IsDictionaryLoaded());
+    EXPECT_EQ(frame.resultCode.load(), kDictEndedLoadFailed);
     frame.OnLeave();
   }
   {

@@ -10,6 +10,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/modes/gallery/screens/gallery_chara.h"
 #include "game/modes/gallery/screens/gallery_frame.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/texture_slots.h"
 #include "tests/game/modes/gallery/screens/gallery_world.h"
 
@@ -23,6 +24,7 @@ TEST(GalleryVoiceWinTest, ALineWithoutAMessageClosesThePlayWindowAtOnce) {
   auto window = std::make_unique<CGalleryVoiceWin>();
   window->LinkChildren();
   window->SetFocusWindow(true);
+  frame->SetMessageOwner(kGalleryVoiceMessage, true);
   const int32_t saved = GetSelectedGalleryCharacter();
   SetSelectedGalleryCharacter(0);
   // No voice tables: every politic line is without a message.
@@ -33,8 +35,30 @@ TEST(GalleryVoiceWinTest, ALineWithoutAMessageClosesThePlayWindowAtOnce) {
   EXPECT_EQ(window->playWin.talk.boxState, kTalkBoxClosed) << "nothing was shown";
   EXPECT_EQ(window->playWin.partCounter, 0);
   EXPECT_EQ(frame->focusWindow, window.get()) << "the list takes the input again, not the closing play window";
+  EXPECT_EQ(frame->messageOwnerId, kGalleryVoiceMessage) << "the guide bar's owner is back";
   window->TearDown();
   SetSelectedGalleryCharacter(saved);
+  FreeTextureSlotTableObject();
+}
+
+// While a line plays the guide bar is down and the screen has no message
+// owner; the play window keeps the owner for its end.
+TEST(GalleryVoiceWinTest, PlayingALineTakesTheGuideBarDownAndKeepsItsOwner) {
+  GalleryWorld world;
+  auto frame = std::make_unique<CGalleryFrame>();
+  world.Run(frame.get());
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  frame->SetMessageOwner(kGalleryVoiceMessage, true);
+  ASSERT_EQ(GetSpeakerPanel()->state, kUiShown);
+  auto play = std::make_unique<CGalleryVoicePlayWin>();
+  int32_t ended = 0;
+  SetWindowCallback(play.get(), &ended, [](void* count) { ++*static_cast<int32_t*>(count); });
+  const GalleryVoiceLine line{-1};
+  OpenVoicePlay(play.get(), &line);
+  EXPECT_EQ(ended, 1) << "a line without a message ends at once";
+  EXPECT_EQ(play->savedOwner, kGalleryVoiceMessage);
+  EXPECT_EQ(frame->messageOwnerId, -1);
+  EXPECT_EQ(GetSpeakerPanel()->state, kUiClosing);
   FreeTextureSlotTableObject();
 }
 

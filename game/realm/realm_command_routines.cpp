@@ -185,13 +185,14 @@ void KeepOfficersLinkedToPrefect(const int32_t* in, int32_t count, int32_t* out,
 void KeepInfluencesWithoutRelation(int32_t a, const int32_t* in, int32_t count, int32_t* out, int32_t* outCount) {
   if (outCount != nullptr) *outCount = 0;
   if (out == nullptr) return;
-  for (int32_t i = 0; i < kInfluenceListCapacity; ++i) out[i] = -1;
-  InfluenceRecord* holder = Influence(a);
-  if (!IsInfluence(a) || in == nullptr) return;
+  // The output is cleared before the walk and may be the input: walk a copy.
   if (count > kInfluenceListCapacity) count = kInfluenceListCapacity;
-  // The output was just cleared, so it must not be the input.
+  if (in == nullptr || count < 0) count = 0;
   int32_t copy[kInfluenceListCapacity];
   for (int32_t i = 0; i < count; ++i) copy[i] = in[i];
+  for (int32_t i = 0; i < kInfluenceListCapacity; ++i) out[i] = -1;
+  InfluenceRecord* holder = Influence(a);
+  if (!IsInfluence(a)) return;
   KeepIds(copy, count, out, outCount, [holder](int32_t u) {
     if (!IsInfluence(u)) return true;
     const RelationEntry* entry = GetInfluenceRelation(holder, u);

@@ -163,6 +163,17 @@ TEST_F(CommandRoutines, InfluencesWithoutRelationAndConfessedOfficers) {
   KeepInfluencesWithoutRelation(40, in.data(), 5, out.data(), &count);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(out[0], -1);
+  // The output is cleared first, yet may be the input; a list longer than
+  // the 40 entries the output holds is cut there.
+  std::vector<int32_t> self = {5, 6, 40, 7};
+  self.resize(kInfluenceListCapacity, 8);
+  KeepInfluencesWithoutRelation(3, self.data(), 4, self.data(), &count);
+  EXPECT_EQ(Kept(self, count), (std::vector<int32_t>{6, 40, 7}));
+  std::vector<int32_t> longList(100, 9);
+  std::vector<int32_t> room(kInfluenceListCapacity + 1, 77);
+  KeepInfluencesWithoutRelation(3, longList.data(), 100, room.data(), &count);
+  EXPECT_EQ(count, kInfluenceListCapacity);
+  EXPECT_EQ(room.back(), 77);
 
   SetOfficerListEntry(Player(), 0, 8);
   SetOfficerListEntry(Player(), 1, 3);

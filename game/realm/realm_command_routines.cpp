@@ -191,13 +191,10 @@ void KeepInfluencesWithoutRelation(int32_t a, const int32_t* in, int32_t count, 
   int32_t copy[kInfluenceListCapacity];
   for (int32_t i = 0; i < count; ++i) copy[i] = in[i];
   for (int32_t i = 0; i < kInfluenceListCapacity; ++i) out[i] = -1;
-  InfluenceRecord* holder = Influence(a);
   if (!IsInfluence(a)) return;
-  KeepIds(copy, count, out, outCount, [holder](int32_t u) {
-    if (!IsInfluence(u)) return true;
-    const RelationEntry* entry = GetInfluenceRelation(holder, u);
-    return entry != nullptr && GetRelationByte0(entry) == 0;
-  });
+  // The same relation byte that negotiations move and the relation test
+  // reads; byte 0 of the entry is written by no rule.
+  KeepIds(copy, count, out, outCount, [a](int32_t u) { return !IsInfluence(u) || !IsInfluenceRelationSet(a, u); });
 }
 
 void RemoveConfessedOfficers(int32_t* list, int32_t* count) {

@@ -77,9 +77,10 @@ void KeepOfficersLinkedUpToFriendship(const int32_t* in, int32_t count, int32_t 
 // Keeps officers whose linked officer is an officer of position 4.
 void KeepOfficersLinkedToPrefect(const int32_t* in, int32_t count, int32_t* out, int32_t* outCount);
 // Of up to 40 influence ids: keeps ids outside 0..39 and influences towards
-// which influence a has no relation (its entry's first byte, the alliance
-// term, is 0). `out` (room for 40) is first filled with -1; for an a
-// outside 0..39 the count is 0.
+// which influence a has no relation (IsInfluenceRelationSet is false: the
+// entry's relation byte, the one ApplyNegotiationOutcome moves, is 0).
+// `out` (room for 40) is first filled with -1; for an a outside 0..39 the
+// count is 0.
 inline constexpr int32_t kInfluenceListCapacity = 40;
 void KeepInfluencesWithoutRelation(int32_t a, const int32_t* in, int32_t count, int32_t* out, int32_t* outCount);
 // For each of the player's eight confessed officers (valid ids only),

@@ -23,6 +23,7 @@
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_command_rules.h"
+#include "game/realm/realm_record_routines.h"
 #include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
 
@@ -151,8 +152,9 @@ TEST_F(CommandRoutines, LinkFilters) {
 }
 
 TEST_F(CommandRoutines, InfluencesWithoutRelationAndConfessedOfficers) {
-  SetRelationByte0(GetInfluenceRelation(Influence(3), 5), 12);
-  SetRelationValue(GetInfluenceRelation(Influence(3), 6), -40);  // an attitude is no relation
+  // The relation byte decides; byte 0 beside it is not read.
+  SetRelationValue(GetInfluenceRelation(Influence(3), 5), 12);
+  SetRelationByte0(GetInfluenceRelation(Influence(3), 6), 40);
   const std::vector<int32_t> in = {5, 6, 40, 7, -1};
   std::vector<int32_t> out(kInfluenceListCapacity, 9);
   int32_t count = -1;
@@ -174,6 +176,11 @@ TEST_F(CommandRoutines, InfluencesWithoutRelationAndConfessedOfficers) {
   KeepInfluencesWithoutRelation(3, longList.data(), 100, room.data(), &count);
   EXPECT_EQ(count, kInfluenceListCapacity);
   EXPECT_EQ(room.back(), 77);
+  // A negotiation moves the byte that the filter and the relation test read.
+  ApplyNegotiationOutcome(3, 7, -1, true, nullptr);
+  EXPECT_TRUE(IsInfluenceRelationSet(3, 7));
+  KeepInfluencesWithoutRelation(3, in.data(), 5, out.data(), &count);
+  EXPECT_EQ(Kept(out, count), (std::vector<int32_t>{6, 40, -1}));
 
   SetOfficerListEntry(Player(), 0, 8);
   SetOfficerListEntry(Player(), 1, 3);

@@ -31,10 +31,6 @@ constexpr int32_t kTraitStep = 4;
 constexpr int32_t kBandStep = 50;
 constexpr int32_t kEventIds = 10;
 
-bool IsInfluence(int32_t influence) {
-  return static_cast<uint32_t>(influence) < static_cast<uint32_t>(kRealmInfluenceCount);
-}
-
 struct Traits {
   int32_t t[kTraitCount] = {};
 };
@@ -60,14 +56,6 @@ int32_t Relation(const Traits& a, int32_t bandA, const Traits& b, int32_t bandB)
   return kRelationBest - kTraitStep * TraitDistance(a, b) - kBandStep * std::abs(bandA - bandB);
 }
 
-// The player's officer with a person and an influence 0..39, or -1.
-int32_t PlayerInfluence() {
-  const int32_t player = GetPlayerOfficerIndex();
-  if (!IsOfficer(player)) return -1;
-  const int32_t influence = GetOfficerInfluence(player);
-  return IsInfluence(influence) ? influence : -1;
-}
-
 struct PlayerInfluenceOfficers {
   int32_t ids[kRealmOfficerListLimit];
   int32_t count = 0;
@@ -75,7 +63,7 @@ struct PlayerInfluenceOfficers {
 
 // The officers in play of the player's influence; false without one.
 bool ListPlayerInfluenceOfficers(PlayerInfluenceOfficers* list) {
-  const int32_t influence = PlayerInfluence();
+  const int32_t influence = GetPlayerOfficerValue();
   if (influence < 0) return false;
   list->count = ListInfluenceOfficersInPlay(list->ids, influence);
   return true;
@@ -186,7 +174,7 @@ void BuildInfluenceRelationTable(InfluenceRelationTable table) {
 }
 
 int32_t GetPlayerInfluenceRelation(const InfluenceRelationTable table, int32_t n) {
-  const int32_t p = PlayerInfluence();
+  const int32_t p = GetPlayerOfficerValue();
   if (table == nullptr || p < 0 || static_cast<uint32_t>(n) >= static_cast<uint32_t>(kRelationTableSide)) return 0;
   return table[p][n];
 }
@@ -300,14 +288,14 @@ bool PlayerInfluenceBelowCounterCap() {
 }
 
 bool IsInfluenceRulerOutsideCircle() {
-  const int32_t influence = PlayerInfluence();
+  const int32_t influence = GetPlayerOfficerValue();
   if (influence < 0) return false;
   const int32_t ruler = GetInfluenceRuler(influence);
   return !IsPlayerPartnerOfficer(ruler) && !IsSecondOfficer(ruler) && ruler != kRealmOfficer1700;
 }
 
 bool CanFindPartnerCandidate() {
-  if (PlayerInfluence() < 0) return false;
+  if (GetPlayerOfficerValue() < 0) return false;
   if (IsOfficer(GetPartnerSlot(0)) && IsOfficer(GetPartnerSlot(1))) return false;
   for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
     if (IsAdoptableBrother(officer)) return true;
@@ -316,12 +304,12 @@ bool CanFindPartnerCandidate() {
 }
 
 bool IsRulerFriendshipAtLeast() {
-  const int32_t influence = PlayerInfluence();
+  const int32_t influence = GetPlayerOfficerValue();
   if (influence < 0 || GetOfficerPosition(GetPlayerOfficerIndex()) == kPositionWithoutInfluence) return false;
   const OfficerRecord* ruler = GetRealmOfficer(GetInfluenceRuler(influence));
   return ruler != nullptr && ruler->live.rank >= GetParameterAInt(kParamRulerFriendship);
 }
 
 bool IsPlayerRuler() {
-  return PlayerInfluence() >= 0 && GetOfficerPosition(GetPlayerOfficerIndex()) == kPositionRuler;
+  return GetPlayerOfficerValue() >= 0 && GetOfficerPosition(GetPlayerOfficerIndex()) == kPositionRuler;
 }

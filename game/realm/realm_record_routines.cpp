@@ -74,14 +74,26 @@ void ClearPlayerInfluencePlan() {
   InitInfluenceState(plan);
 }
 
+namespace {
+
+// The side the player's battle kind stands on: side 0 for the battle kinds
+// 0, 2, 4, 6, 8, 10 and 11, side 1 for the others and without a set-up.
+int32_t PlayerBattleSide(const BattleSetup* setup) {
+  if (setup == nullptr) return 1;
+  switch (setup->params.battleType) {
+    case 0: case 2: case 4: case 6: case 8: case 10: case 11: return 0;
+    default: return 1;
+  }
+}
+
+}  // namespace
+
 int32_t GetBattleSideLeadOfficer() {
   const BattleSetup* setup = GetBattleSetup();
-  int32_t side = 1;
-  if (setup != nullptr) {
-    switch (setup->params.battleType) {
-      case 0: case 2: case 4: case 6: case 8: case 10: case 11: side = 0; break;
-      default: break;
-    }
-  }
-  return GetSideCommander(side, setup);
+  return GetSideCommander(PlayerBattleSide(setup), setup);
+}
+
+int32_t GetBattleOtherSideLeadOfficer() {
+  const BattleSetup* setup = GetBattleSetup();
+  return GetSideCommander(1 - PlayerBattleSide(setup), setup);
 }

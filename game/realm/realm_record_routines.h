@@ -49,3 +49,5 @@ void ClearPlayerInfluencePlan();
 // without a set-up; the officer of that side's first slot with the
 // commander flag (bit 1), -1 when none has it.
 int32_t GetBattleSideLeadOfficer();
+// Its twin for the side the player does not stand on.
+int32_t GetBattleOtherSideLeadOfficer();

@@ -1,0 +1,53 @@
+#pragma once
+// RealmParamWorld: the whole game state with the game parameter file read
+// from a generated archive, for the realm rules that take their tuning
+// values from it. Officers join the realm as in RealmWorld.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/state_services.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tests/game/realm/realm_world.h"
+#include "tools/data_writers/master_archive_writer.h"
+
+namespace realm_world {
+
+class RealmParamWorld : public ArchiveFixture {
+ protected:
+  void TearDown() override {
+    ClearMaps();
+    ReleaseFixedTables47And49();
+    ReleaseGameState();
+  }
+  // Entry i of file 47 holds value (thousandths).
+  void Start(std::initializer_list<std::pair<uint32_t, int32_t>> entries) {
+    datawriters::MasterArchiveWriter master;
+    for (const auto& [i, value] : entries) master.SetParameter(kParameterFileAId, i, value);
+    master.SetParameter(kParameterFileBId, 0, 0);
+    ASSERT_TRUE(WriteArchive(master.Build()));
+    ASSERT_TRUE(InitFileSystem());
+    ASSERT_TRUE(LoadFixedTables47And49());
+    ASSERT_TRUE(InitGameState());
+    ClearMaps();
+  }
+  static void ClearMaps() {
+    for (int32_t i = 0; i < kOfficerCount; ++i) {
+      SetRootOfficerCharacter(i, -1);
+      SetRootOfficerPerson(i, -1);
+    }
+  }
+  static void Serve(int32_t officer, int32_t influence, int8_t state = 1) {
+    realm_world::Serve(officer, influence, state);
+  }
+
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
+};
+
+}  // namespace realm_world

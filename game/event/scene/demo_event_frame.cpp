@@ -4,6 +4,8 @@
 
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/actor_rsc_release.h"
 #include "game/app/game_system.h"
 #include "game/app/render_systems.h"
 #include "game/app/scene_common.h"
@@ -21,6 +23,8 @@
 #include "game/event/realm/realm_event_player.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/prim.h"
 #include "game/ui/window_open_record.h"
@@ -249,6 +253,11 @@ void CDemoEventFrame::UpdateHolding() {}
 void CDemoEventFrame::LateUpdatePlaying() {
   PrepareViews();
   EndFrameBlock();
+  // After the views' submission: the stage objects' owners follow the
+  // actors of this step, then the model objects given up five frames ago
+  // go and the character-resource loader steps.
+  (void)RefreshStageObjectOwners(GetCurStageSetSlot5());
+  if (ActorManager* manager = GetActorManager()) StepActorRscRelease(&manager->releaseQueue);
 }
 
 void CDemoEventFrame::LateUpdateHolding() {

@@ -6,15 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <memory>
 
-#include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/app/game_system.h"
+#include "game/event/scene/demo_event_run.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/scoped_services.h"
@@ -22,6 +26,16 @@
 namespace {
 
 bool g_skipOpen = false;
+
+// Polls reader 0 until `job` has finished; false after about ten seconds.
+bool WaitForJob(void (*job)()) {
+  for (int32_t i = 0; i < 10000; ++i) {
+    PollBackReaders();
+    if (GetBackReadResult(0, job) == kBackReadDone) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 class DemoEventFrameTest : public ::testing::Test {
  protected:
@@ -40,6 +54,10 @@ class DemoEventFrameTest : public ::testing::Test {
     CancelBackRead(0, &DemoSceneLoadJob);
     CancelBackRead(0, &DemoEntryLoadJob);
     DeleteOnProgramHeap(frame_);
+    // The scene's set-up made the character-resource loader in this test's
+    // heap; the actor services that destroy it with the scene are not
+    // installed here.
+    DestroyCharaRscLoader();
     InitGameModeState();
     world_.reset();
   }
@@ -80,10 +98,7 @@ TEST_F(DemoEventFrameTest, TheLoadPhasesWaitForTheirJobsAndThenMoveOn) {
   frame_->Update();
   EXPECT_EQ(frame_->resultCode.load(), kFrameRunning);
   EXPECT_EQ(frame_->GetNextPhase(), kDemoFrameLoading);
-  for (int32_t i = 0; i < 10000 && GetBackReadResult(0, &DemoSceneLoadJob) != kBackReadDone; ++i) {
-    PollBackReaders();
-    SleepYield();
-  }
+  ASSERT_TRUE(WaitForJob(&DemoSceneLoadJob));
   frame_->Update();
   EXPECT_EQ(frame_->GetNextPhase(), kDemoFrameEntryLoading);
   EXPECT_FALSE(HasBackReadRequest(0, &DemoSceneLoadJob)) << "the finished job's slot is given back";
@@ -94,10 +109,7 @@ TEST_F(DemoEventFrameTest, TheLoadPhasesWaitForTheirJobsAndThenMoveOn) {
   frame_->Update();
   EXPECT_EQ(frame_->GetPhase(), kDemoFrameEntryLoading);
   EXPECT_TRUE(HasBackReadRequest(0, &DemoEntryLoadJob));
-  for (int32_t i = 0; i < 10000 && GetBackReadResult(0, &DemoEntryLoadJob) != kBackReadDone; ++i) {
-    PollBackReaders();
-    SleepYield();
-  }
+  ASSERT_TRUE(WaitForJob(&DemoEntryLoadJob));
   frame_->Update();
   EXPECT_EQ(frame_->GetNextPhase(), kDemoFrameStarting);
   EXPECT_EQ(frame_->resultCode.load(), kFrameRunning);
@@ -191,6 +203,36 @@ TEST_F(DemoEventFrameTest, TheHeldPictureIsVeiledOnlyUnderTheHeldFlag) {
     // Nothing captured the scene: the picture sprite draws nothing.
     EXPECT_TRUE(frame_->sprites[0].IsHidden());
   }
+}
+
+TEST_F(DemoEventFrameTest, StartAndEndPrepareTheFrameAndGiveItsFlagsBack) {
+  SystemArena system;
+  StartThreadRegisterStg(frame_);
+  EXPECT_NE(frame_->GetSceneLock(), nullptr);
+  EXPECT_EQ(frame_->GetPhase(), kDemoFrameLoading);
+  EXPECT_EQ(frame_->GetNextPhase(), kDemoFrameLoading);
+  EXPECT_TRUE(HasBackReadRequest(0, &DemoSceneLoadJob)) << "the scene load job waits on reader 0";
+  const GameModeState* state = GetGameModeState();
+  EXPECT_NE(state->flagsA.load() & kDemoModeSceneRunning, 0u);
+  EXPECT_NE(state->flagsB.load() & kDemoModeSceneRunning, 0u);
+  frame_->flags |= 0x2u;
+  EndDemoEventFrame(frame_);
+  EXPECT_FALSE(HasBackReadRequest(0, &DemoSceneLoadJob));
+  EXPECT_EQ(frame_->flags & 0x2u, 0u);
+  EXPECT_EQ(state->flagsB.load() & kDemoModeSceneRunning, 0u);
+  // The scene lock lives in the system arena: the frame goes first.
+  DeleteOnProgramHeap(frame_);
+  frame_ = nullptr;
+}
+
+TEST_F(DemoEventFrameTest, AStartWhileQuittingMakesNoLockNoWorkerAndNoPhase) {
+  world_->system->quit.store(1);
+  StartThreadRegisterStg(frame_);
+  EXPECT_EQ(frame_->GetSceneLock(), nullptr);
+  EXPECT_EQ(frame_->GetPhase(), 0);
+  EXPECT_EQ(GetGameModeState()->flagsB.load() & kDemoModeSceneRunning, 0u);
+  EndDemoEventFrame(frame_);
+  world_->system->quit.store(0);
 }
 
 }  // namespace

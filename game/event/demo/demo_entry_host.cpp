@@ -4,6 +4,7 @@
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_removal.h"
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_slots.h"
@@ -20,6 +21,10 @@ int32_t IDemoEntryHost::TakeObjectCode() { return TakeObjectActorIndex(); }
 void IDemoEntryHost::PlaceActor(int32_t index, const hxgl::S_VECTOR4& position, float facing) {
   SetActorDirection(GetActorManager(), index, facing, &position);
 }
+
+void IDemoEntryHost::ReleaseActor(int32_t index) { DestroyActorAt(index); }
+
+void IDemoEntryHost::ResetDemoActorIndices() { ResetPool2IndexRing(); }
 
 void IDemoEntryHost::ResetStageGimmick(int32_t index) {
   CGimmickBasic* gimmick = GetStageGimmick(GetCurStageSetSlot7(), index);

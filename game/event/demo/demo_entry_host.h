@@ -29,6 +29,11 @@ class IDemoEntryHost {
   virtual int32_t TakeObjectCode();
   // Puts actor `index` at `position` facing `facing` (radians).
   virtual void PlaceActor(int32_t index, const hxgl::S_VECTOR4& position, float facing);
+  // Hands actor `index` back: unlinked, destroyed, its index free again.
+  // An empty slot is ignored.
+  virtual void ReleaseActor(int32_t index);
+  // The free demo actor indices 300..449 queued again in order.
+  virtual void ResetDemoActorIndices();
 
   // ---- the stage (the active stage set)
   // Gimmick `index`: asked whether it is active (request 0) and, when it

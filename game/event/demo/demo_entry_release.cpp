@@ -2,15 +2,49 @@
 
 #include <cstdint>
 
+#include "engine/core/engine_core_services.h"
 #include "engine/core/frame_timer.h"
+#include "engine/core/memory/i_memory_allocator.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/event/demo/demo_entry_host.h"
+#include "game/event/demo/demo_entry_play.h"
 #include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_entry.h"
+#include "game/event/demo/demo_tracks.h"
+#include "game/ui/subtitle.h"
 #include "sound/managers/voice_manager.h"
 
 namespace {
 
 constexpr int32_t kDemoVoiceChannels = 3;
+// Game-mode flag (first word) that marks loaded entries.
+constexpr uint32_t kModeDemoEntriesLoaded = 0x40000000u;
+
+// An effect ended on the way out: slot 2681 names no effect of the track
+// and a handle whose object is gone is dropped rather than ending another
+// effect that took its slot.
+void EndEntryEffect(DemoEffectTrack* track) {
+  if ((static_cast<uint32_t>(track->effectHandle) & 0xFFFFu) == static_cast<uint32_t>(kDemoEffectSlotLast)) {
+    track->effectHandle = -1;
+    return;
+  }
+  EndDemoEffect(track, false);
+}
+
+void RemoveFromPropList(DemoPropTable* props, const DemoObjectTrack* track) {
+  int32_t at = 0;
+  while (at < kDemoPropSlots && props->list[at] != nullptr && props->list[at] != track) ++at;
+  if (at >= kDemoPropSlots || props->list[at] == nullptr) return;
+  for (; at < kDemoPropSlots && props->list[at] != nullptr; ++at) props->list[at] = props->list[at + 1];
+}
+
+template <class T>
+void FreeToScene(hxgl::IMemoryAllocator* allocator, T** block) {
+  if (*block != nullptr && allocator != nullptr) allocator->Free(*block);
+  *block = nullptr;
+}
 
 void StopDemoVoices() {
   CVoiceManager* voices = GetVoiceManager();
@@ -25,6 +59,31 @@ void StopDemoEntry(DemoSceneEntry* entry) {
   for (uint32_t i = 0; entry->cameraMotions != nullptr && i < entry->cameraMotionCount; ++i) {
     entry->cameraMotions[i].currentKey = 0;
     entry->cameraMotions[i].currentMotionId = -1;
+  }
+}
+
+void ReturnDemoObjectActor(DemoObjectTrack* track, const CurveTable* curves, DemoPropTable* props,
+                           IDemoEntryHost* host) {
+  if (track == nullptr || host == nullptr || track->actorCode == -1) return;
+  ResetDemoObjectTrack(track, curves, host);
+  if (track->actorCode == -1) track->actorCode = host->TakeObjectCode();
+  const int32_t code = track->actorCode;
+  if (props == nullptr || code < kDemoPropCodeFirst || code > kDemoPropCodeLast) return;
+  DemoObjectTrack*& slot = props->byCode[code - kDemoPropCodeFirst];
+  DemoObjectTrack* registered = slot;
+  if (registered == nullptr) return;
+  host->ReleaseActor(registered->actorCode);
+  registered->actorCode = -1;
+  RemoveFromPropList(props, registered);
+  slot = nullptr;
+}
+
+void EndDemoEntryEffects(DemoSceneEntry* entry, IDemoEntryHost* host) {
+  if (entry == nullptr || host == nullptr) return;
+  for (uint32_t i = 0; entry->effects != nullptr && i < entry->effectCount; ++i) EndEntryEffect(&entry->effects[i]);
+  DemoPropTable* props = DemoScenePropTable();
+  for (uint32_t i = 0; entry->secondObjects != nullptr && i < entry->secondObjectCount; ++i) {
+    ReturnDemoObjectActor(&entry->secondObjects[i], &entry->curves, props, host);
   }
 }
 
@@ -43,6 +102,29 @@ void FreeDemoEntryData(DemoSceneEntry* entry) {
   FreeDemoSceneTables(entry);
   entry->cameraMotion = nullptr;
   DemoResourcesRequested.store(-1);
+}
+
+void ReleaseDemoEntry(DemoSceneEntry* entry) {
+  if (entry == nullptr) return;
+  ReleaseDemoSceneEntryLock(entry);
+  ReleaseCurveTable(&entry->curves);
+}
+
+void FreeDemoEntries(DemoEventScene* scene) {
+  if (scene == nullptr) return;
+  const int32_t count = scene->entryCount < kDemoSceneEntries ? scene->entryCount : kDemoSceneEntries;
+  for (int32_t i = 0; i < count; ++i) {
+    if (scene->subtitles[i] != nullptr) scene->subtitles[i]->ReleaseTable();
+    FreeToScene(scene->allocator, &scene->pointLightHandles[i]);
+    FreeToScene(scene->allocator, &scene->spotLightHandles[i]);
+    if (scene->entries != nullptr) {
+      FreeDemoEntryData(&scene->entries[i]);
+      ReleaseDemoEntry(&scene->entries[i]);
+    }
+  }
+  FreeToScene(scene->allocator, &scene->entries);
+  GetGameModeState()->flagsA.fetch_and(~kModeDemoEntriesLoaded);
+  RestoreDemoFrameRate(GetEngineCoreServices().vsyncSetting());
 }
 
 int32_t DemoFrameTicksAfter(int32_t vsyncSetting) { return vsyncSetting == 2 ? 2 : 1; }

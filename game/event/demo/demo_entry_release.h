@@ -6,13 +6,29 @@
 
 #include <cstdint>
 
+class IDemoEntryHost;
+struct DemoEventScene;
+struct DemoObjectTrack;
+struct DemoPropTable;
 struct DemoSceneEntry;
+struct CurveTable;
 
 // ---------------------------------------------------------- stopping
 
 // Stops what the entry drives; the entry stays loaded and can start
 // again. Null entry: nothing.
 void StopDemoEntry(DemoSceneEntry* entry);
+// Ends the effects of the effect tracks (not at once) and hands back the
+// actors of the second object table. Run when the play ends and again
+// once the entry's resource job has left the reader (effects may have
+// started in between). Null entry or host: nothing.
+void EndDemoEntryEffects(DemoSceneEntry* entry, IDemoEntryHost* host);
+// The track's actor back to the actor manager: the track reset, a new
+// code taken when it lost its own, and the prop registered under that
+// code (when `props` holds one) released, its code -1, out of the table.
+// A track without a code (-1) is left alone.
+void ReturnDemoObjectActor(DemoObjectTrack* track, const CurveTable* curves, DemoPropTable* props,
+                           IDemoEntryHost* host);
 
 // --------------------------------------------------------- releasing
 
@@ -23,6 +39,14 @@ void ReleaseDemoEntryResources();
 // and key array of the entry back to its allocator; DemoResourcesRequested
 // becomes -1. The entry's lock stays. Null entry: nothing.
 void FreeDemoEntryData(DemoSceneEntry* entry);
+// Drops the entry's lock reference, clears its load request and releases
+// its curve table.
+void ReleaseDemoEntry(DemoSceneEntry* entry);
+// Every entry below the scene's entry count: its subtitle table, its two
+// light handle tables, its data and its lock; then the entry array; the
+// entries-loaded game-mode flag cleared and the frame rate put back for
+// the "Vsync" setting (also with no entry). Null scene: nothing.
+void FreeDemoEntries(DemoEventScene* scene);
 
 // ------------------------------------------- the frame rate after a demo
 

@@ -26,10 +26,22 @@ inline constexpr int32_t kLastDemoId = 39;
 inline constexpr int32_t kDemoSceneEntries = 5;
 inline constexpr int32_t kDemoCastSlots = 9;
 inline constexpr int32_t kLastOfficerId = 2102;
-// State words other layers read: preparing (the current entry's resources
-// load), playing an entry, and "no scene" (-1 is one too).
-inline constexpr int32_t kDemoScenePreparing = 2;
+// DemoSceneState, the event scene's play state; no other value is stored.
+// "No scene" is both -1 (never set up, or released) and 13 (event scenes
+// off: no event-scene mode at the load, or its data failed).
+inline constexpr int32_t kDemoSceneNotSetUp = -1;
+inline constexpr int32_t kDemoSceneIdle = 0;           // a pending request is picked up
+inline constexpr int32_t kDemoSceneRequested = 1;      // the entry's resource load is about to begin
+inline constexpr int32_t kDemoScenePreparing = 2;      // the entry's resources load; the start delay runs
+inline constexpr int32_t kDemoSceneReady = 3;          // waits for the switch to 30 frames a second
+inline constexpr int32_t kDemoSceneStarting = 4;
 inline constexpr int32_t kDemoScenePlaying = 6;
+inline constexpr int32_t kDemoSceneSkipQuestion = 7;   // the skip question is open
+inline constexpr int32_t kDemoSceneEntryEnded = 8;
+inline constexpr int32_t kDemoSceneRestoreRate = 9;    // waits for the frame rate to go back
+inline constexpr int32_t kDemoSceneWaitJob = 10;       // waits for the resource job to leave the reader
+inline constexpr int32_t kDemoSceneCountdown = 11;     // a short countdown after the entry
+inline constexpr int32_t kDemoSceneEnd = 12;           // resources released, back to idle
 inline constexpr int32_t kDemoSceneStateNone = 13;
 
 struct DemoEventScene {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "engine/core/memory/i_memory_allocator.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_track_records.h"
 
@@ -219,4 +220,40 @@ void UpdateDemoLightingTrack(DemoLightingTrack* track, const CurveTable* curves,
     track->distance2 = DemoChannel(curves, rows, key.rows[7], time) * kDemoDistanceScale;
     for (int32_t v = 0; v < 3; ++v) track->values[v] = DemoChannel(curves, rows, key.rows[8 + v], time);
   });
+}
+
+namespace {
+
+template <class T>
+void ReturnBlock(hxgl::IMemoryAllocator* allocator, T** block) {
+  if (*block != nullptr && allocator != nullptr) allocator->Free(*block);
+  *block = nullptr;
+}
+
+}  // namespace
+
+void ReleaseDemoLightingBuffers(DemoLightingTrack* track) {
+  if (track == nullptr) return;
+  hxgl::IMemoryAllocator* a = track->allocator;
+  for (uint32_t i = 0; track->spotLights != nullptr && i < track->spotLightCount; ++i) {
+    ReturnBlock(a, &track->spotLights[i].keys);
+  }
+  ReturnBlock(a, &track->spotLights);
+  ReturnBlock(a, &track->spotStates);
+  for (uint32_t i = 0; track->pointLights != nullptr && i < track->pointLightCount; ++i) {
+    ReturnBlock(a, &track->pointLights[i].keys);
+  }
+  ReturnBlock(a, &track->tintTrack.keys);
+  for (auto& directional : track->directionalTracks) ReturnBlock(a, &directional.keys);
+  ReturnBlock(a, &track->vectorETrack.keys);
+  ReturnBlock(a, &track->channelTrack.keys);
+  ReturnBlock(a, &track->vectorFTrack.keys);
+  ReturnBlock(a, &track->fogTrack.keys);
+  // The point lights' definitions, states and override flags go back too:
+  // the record owns them as much as the rest.
+  ReturnBlock(a, &track->pointLights);
+  ReturnBlock(a, &track->pointStates);
+  ReturnBlock(a, &track->pointLightOverride);
+  track->pointLightCount = 0;
+  track->spotLightCount = 0;
 }

@@ -1,5 +1,6 @@
 #include "game/event/demo/demo_object_tables.h"
 
+#include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_track_records.h"
@@ -19,7 +20,48 @@ bool AppendToList(T** list, int32_t capacity, T* item) {
   return false;
 }
 
+// Takes `item` out of a null-ended list, closing the gap.
+template <class T>
+void RemoveFromList(T** list, int32_t capacity, const T* item) {
+  int32_t at = 0;
+  while (at < capacity && list[at] != nullptr && list[at] != item) ++at;
+  if (at >= capacity || list[at] == nullptr) return;
+  for (; at < capacity && list[at] != nullptr; ++at) list[at] = list[at + 1];
+}
+
+constexpr int32_t kEventObjectTimed = 2;
+constexpr int32_t kEventObjectStarted = 1;
+
 }  // namespace
+
+void DemoEventObjectList::Update() {
+  int32_t n = 0;
+  for (DemoEffectTrack*& slot : timed) slot = nullptr;
+  for (int32_t i = 0; i < kDemoEventObjectSlots && all[i] != nullptr; ++i) {
+    if (all[i]->state == kEventObjectTimed) timed[n++] = all[i];
+  }
+  int32_t kept = 0;
+  for (int32_t i = 0; i < kDemoEventObjectSlots && running[i] != nullptr; ++i) {
+    DemoEffectTrack* object = running[i];
+    if (object->kind != 0 && object->state == kEventObjectStarted) running[kept++] = object;
+  }
+  for (int32_t i = kept; i <= kDemoEventObjectSlots; ++i) running[i] = nullptr;
+}
+
+void ReleaseDemoActors(DemoActorTable* table, IDemoEntryHost* host) {
+  if (table == nullptr || host == nullptr) return;
+  for (DemoActorHead*& slot : table->byIndex) {
+    DemoActorHead* head = slot;
+    if (head == nullptr) continue;
+    if (head->actorIndex >= kDemoActorIndexFirst && head->actorIndex <= kDemoActorIndexLast) {
+      host->ReleaseActor(head->actorIndex);
+      head->actorIndex = -1;
+      head->indexAssigned = 0;
+    }
+    RemoveFromList(table->lists[head->listKind == 0 ? 0 : 1], kDemoActorSlots, head);
+    slot = nullptr;
+  }
+}
 
 void RegisterDemoActor(int32_t actorIndex, DemoActorTable* table, int32_t listKind, DemoActorHead* head) {
   if (table == nullptr || head == nullptr) return;

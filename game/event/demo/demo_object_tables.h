@@ -3,10 +3,12 @@
 // props and event effects while an entry plays: DemoActorTable (actor
 // indices 300..449), DemoPropTable (object codes 1252..1701) and
 // DemoEventObjectList (the entry's effect tracks that the actors'
-// event-effect modules play). Only what the entry start fills is here.
+// event-effect modules play): their filling at the entry start, the event
+// objects' per-frame lists and the hand-back of the demo actors.
 
 #include <cstdint>
 
+class IDemoEntryHost;
 struct DemoActorHead;
 struct DemoEffectTrack;
 struct DemoObjectTrack;
@@ -38,6 +40,12 @@ struct DemoEventObjectList {
   DemoEffectTrack* all[kDemoEventObjectSlots + 1] = {};
   DemoEffectTrack* timed[kDemoEventObjectSlots + 1] = {};
   DemoEffectTrack* running[kDemoEventObjectSlots + 1] = {};
+
+  // Once a frame: the timed list refilled, in list order, with every
+  // registered object in state 2; then every running object that is no
+  // longer active (kind 0) or started (state 1) leaves the running list,
+  // the later ones moving down.
+  void Update();
 };
 
 // Registers `head` under `actorIndex` (300..449; anything else is
@@ -52,6 +60,12 @@ bool RegisterDemoProp(DemoPropTable* table, int32_t code, DemoObjectTrack* track
 // Appends `track` to the all-objects list, also as the object reference at
 // its place; false when 128 are registered.
 bool RegisterDemoEventObject(DemoEventObjectList* list, DemoEffectTrack* track);
+
+// Every actor of the table handed back to the actor manager (indices
+// 300..449), each entry leaving its list (the first for list kind 0, else
+// the second) and its reference cleared; the player entry reference stays.
+// Nothing for a null table or host.
+void ReleaseDemoActors(DemoActorTable* table, IDemoEntryHost* host);
 
 // The event scene's tables; null without a scene or while the table does
 // not exist.

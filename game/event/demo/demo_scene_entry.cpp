@@ -8,6 +8,7 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_lighting_track.h"
 #include "game/event/demo/demo_object_tables.h"
 
 DemoEventScene* gDemoEventScene = nullptr;
@@ -118,24 +119,9 @@ void FreeDemoSceneTables(DemoSceneEntry* entry) {
   FreeBlock(a, &entry->effects);
   if (entry->lighting != nullptr) {
     for (uint32_t i = 0; i < entry->lightingCount; ++i) {
-      DemoLightingTrack& l = entry->lighting[i];
-      FreeBlock(a, &l.tintTrack.keys);
-      for (auto& track : l.directionalTracks) FreeBlock(a, &track.keys);
-      FreeBlock(a, &l.vectorETrack.keys);
-      FreeBlock(a, &l.channelTrack.keys);
-      FreeBlock(a, &l.vectorFTrack.keys);
-      FreeBlock(a, &l.fogTrack.keys);
-      if (l.pointLights != nullptr) {
-        for (uint32_t p = 0; p < l.pointLightCount; ++p) FreeBlock(a, &l.pointLights[p].keys);
-      }
-      if (l.spotLights != nullptr) {
-        for (uint32_t p = 0; p < l.spotLightCount; ++p) FreeBlock(a, &l.spotLights[p].keys);
-      }
-      FreeBlock(a, &l.pointLights);
-      FreeBlock(a, &l.spotLights);
-      FreeBlock(a, &l.pointStates);
-      FreeBlock(a, &l.spotStates);
-      FreeBlock(a, &l.pointLightOverride);
+      // The record's buffers belong to the record's allocator.
+      if (entry->lighting[i].allocator == nullptr) entry->lighting[i].allocator = a;
+      ReleaseDemoLightingBuffers(&entry->lighting[i]);
     }
   }
   FreeBlock(a, &entry->lighting);

@@ -1,14 +1,15 @@
 #pragma once
 // DemoServices: what the demo layer asks of the layers above it and of the
-// owners that are not built yet, in one set. No member has a product
-// answer yet, so the shell does not install the set: each owner named by
-// "awaits" fills its members in InstallGameServices once it exists, and
-// until then the demo plays with the do-nothing answers (no effects, no
-// music or voices, no actor links). Tests install fakes through
-// ScopedServices (tests/support/scoped_services.h).
+// owners that are not built yet, in one set. The scene-state and music
+// members default to the demo layer's own answers; the running frame's and
+// the realm player's come from the event scene's library; the others wait
+// for their owners (named by "awaits"), who fill them in
+// InstallGameServices; until then the demo plays with the do-nothing
+// answers (no effects, no voices, no actor links). Tests install fakes
+// through ScopedServices (tests/support/scoped_services.h).
 //
-// Sections: the event scene, the realm cast, the actors, the stage and the
-// views, effects, sound.
+// Sections: the event scene, the running frame and the realm player, the
+// realm cast, the actors, the stage and the views, effects, sound.
 
 #include <cstdint>
 
@@ -17,13 +18,40 @@
 
 struct DemoActorHead;
 
+// The product answers of the members that the demo layer gives itself.
+bool IsDemoScenePlaying();
+bool IsDemoSkipQuestionOpen();
+void DemoPlayBgm(bool loud, int32_t number, float fadeInMs, float fadeOutMs);
+void DemoPlaySecondBgm(int32_t mode, int32_t number, float fadeInMs, float fadeOutMs);
+
 struct DemoServices {
-  // ---- the event scene (awaits the scene's state machine that steps the
-  // entries; the frame that owns the scene installs these)
+  // ---- the event scene (the demo layer's own answers; tests replace them)
   // The skip question is open over the playing scene.
-  bool (*skipQuestionOpen)() = [] { return false; };
+  bool (*skipQuestionOpen)() = IsDemoSkipQuestionOpen;
   // The scene plays an entry (state 6).
-  bool (*scenePlaying)() = [] { return false; };
+  bool (*scenePlaying)() = IsDemoScenePlaying;
+
+  // ---- the running frame and the realm player (above this layer; the
+  // event scene's library gives the product members, FillDemoSceneServices)
+  // Opens the skip question in the current frame's message window.
+  void (*openSkipQuestion)() = [] {};
+  // The answer word of the current frame's message window (2 skip, 3
+  // continue, anything else none yet); -1 once the window is closed (and
+  // without a frame).
+  int32_t (*skipQuestionAnswer)() = [] { return -1; };
+  // The message window's open word cleared: the answer is taken.
+  void (*closeSkipQuestion)() = [] {};
+  // DemoRequestState of the realm player; -1 without one.
+  int32_t (*realmRequestState)() = [] { return -1; };
+  // RestorePlayerView without a saved position.
+  void (*restorePlayerView)() = [] {};
+  // The value band of the officer of the realm's current event record (the
+  // cut of demo 15 for a band below 3); 3 without a realm. Awaits the realm
+  // data's band rule.
+  int32_t (*eventOfficerBand)() = [] { return 3; };
+  // The sound-effect manager paused or resumed around the skip question
+  // (awaits the manager's pause, which it does not have yet).
+  void (*pauseSe)(bool pause) = [](bool) {};
 
   // ---- the realm cast (awaits game/realm, above this layer, where neither
   // operation is built)
@@ -86,12 +114,10 @@ struct DemoServices {
   void (*endEffect)(int32_t handle, bool immediate) = [](int32_t, bool) {};
   void (*stopEffect)(int32_t handle, bool immediate) = [](int32_t, bool) {};
 
-  // ---- sound (awaits the demo's music helpers DemoPlayBgm and
-  // DemoPlaySecondBgm with their volume move, and the voice manager's play
-  // of a loaded voice bank)
-  void (*playBgm)(bool loud, int32_t number, float fadeInMs, float fadeOutMs) = [](bool, int32_t, float, float) {};
-  void (*playSecondBgm)(int32_t code, int32_t number, float fadeInMs, float fadeOutMs) =
-      [](int32_t, int32_t, float, float) {};
+  // ---- sound (the demo's music helpers; the voice play awaits the voice
+  // manager's play of a loaded voice bank)
+  void (*playBgm)(bool loud, int32_t number, float fadeInMs, float fadeOutMs) = DemoPlayBgm;
+  void (*playSecondBgm)(int32_t code, int32_t number, float fadeInMs, float fadeOutMs) = DemoPlaySecondBgm;
   // Loaded voice `voice` on `channel`.
   void (*playVoice)(int32_t channel, int32_t voice, float parameter, float volume) =
       [](int32_t, int32_t, float, float) {};

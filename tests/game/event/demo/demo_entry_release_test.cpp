@@ -7,15 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
+#include "engine/core/engine_core_services.h"
 #include "engine/core/frame_timer.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/event/demo/demo_object_tables.h"
+#include "game/ui/subtitle.h"
 #include "game/actor/resource/act_rsc_list.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_resource_registry.h"
 #include "tests/game/event/demo/demo_entry_fixture.h"
 #include "tests/game/event/demo/demo_motion_fixture.h"
+#include "tests/game/event/demo/fake_demo_entry_host.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -89,6 +97,104 @@ TEST(DemoFrameRateAfter, AVsyncOfTwoKeepsThirtyFramesASecond) {
   RestoreDemoFrameRate(1);
   EXPECT_EQ(GetCurrentFramesPerSecond(), 60);
   if (before > 0) SetFrameRate(before);
+}
+
+// Effects end (on actors and objects) or stop (placed and looping); a
+// handle whose effect is gone, and slot 2681, are dropped without a call;
+// a second-table object hands back the actor of its registered prop.
+TEST(DemoEntryEffectsEnd, EffectsEndByKindAndPropsGoBackToTheActorManager) {
+  FakeDemoEntryHost host;
+  host.demo->effectExists = [](int32_t handle) { return handle != 7; };
+  DemoEffectTrack effects[5];
+  const int32_t kinds[5] = {1, 0, 5, 3, 0};
+  const int32_t handles[5] = {11, 12, 13, 7, 2681};
+  for (int32_t i = 0; i < 5; ++i) {
+    effects[i].kind = kinds[i];
+    effects[i].effectHandle = handles[i];
+  }
+  DemoObjectTrack objects[3];
+  objects[0].actorCode = 1260;  // registered
+  objects[1].actorCode = -1;    // no code: left alone
+  objects[2].actorCode = 1270;  // not in the prop table
+  ASSERT_TRUE(RegisterDemoProp(&host.propTable, 1255, &objects[2]));
+  ASSERT_TRUE(RegisterDemoProp(&host.propTable, 1260, &objects[0]));
+  DemoSceneEntry entry;
+  entry.effects = effects;
+  entry.effectCount = 5;
+  entry.secondObjects = objects;
+  entry.secondObjectCount = 3;
+
+  EndDemoEntryEffects(&entry, &host);
+  EXPECT_EQ(host.WorldCalls(), (std::vector<std::string>{"end effect 11", "stop effect 12", "stop effect 13",
+                                                           "release actor 1260"}));
+  EXPECT_EQ(effects[3].effectHandle, -1);
+  EXPECT_EQ(effects[4].effectHandle, -1);
+  EXPECT_EQ(effects[0].effectHandle, 11);
+  EXPECT_EQ(objects[0].actorCode, -1);
+  EXPECT_EQ(objects[2].actorCode, 1270);
+  EXPECT_EQ(host.propTable.byCode[1260 - kDemoPropCodeFirst], nullptr);
+  EXPECT_EQ(host.propTable.list[0], &objects[2]);
+  EXPECT_EQ(host.propTable.list[1], nullptr);
+  EndDemoEntryEffects(nullptr, &host);
+}
+
+class FreeDemoEntriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    before_ = GetBaseTicksPerFrame();
+    scene_.allocator = &allocator_;
+    for (int32_t i = 0; i < 2; ++i) scene_.subtitles[i] = &subtitles_[i];
+  }
+  void TearDown() override {
+    if (before_ > 0) SetFrameRate(before_);
+  }
+  // `count` entries from the scene's allocator, each with its light handle
+  // tables.
+  void Load(int32_t count) {
+    scene_.entryCount = count;
+    void* block = allocator_.Alloc(static_cast<uint32_t>(sizeof(DemoSceneEntry) * kDemoSceneEntries), kDemoAllocTag);
+    scene_.entries = static_cast<DemoSceneEntry*>(block);
+    for (int32_t i = 0; i < kDemoSceneEntries; ++i) {
+      new (&scene_.entries[i]) DemoSceneEntry();
+      ResetDemoSceneEntry(&scene_.entries[i], &allocator_, 1.0f);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      scene_.pointLightHandles[i] = static_cast<uint16_t*>(allocator_.Alloc(8, kDemoAllocTag));
+      scene_.spotLightHandles[i] = static_cast<uint16_t*>(allocator_.Alloc(8, kDemoAllocTag));
+    }
+  }
+
+  ScopedProgramHeap heap_{1u << 20};
+  ScopedServices<&GetEngineCoreServices, &InstallEngineCoreServices> core_;
+  TestAllocator allocator_;
+  CSubtitle subtitles_[2];
+  DemoEventScene scene_;
+  int32_t before_ = 0;
+};
+
+TEST_F(FreeDemoEntriesTest, EveryBlockGoesBackAndTheFrameRateFollowsVsync) {
+  Load(2);
+  scene_.entries[1].loadRequest = 1;
+  GetGameModeState()->flagsA.fetch_or(0x40000004u);
+  core_->vsyncSetting = [] { return 2; };
+  SetFrameRate(1);
+  FreeDemoEntries(&scene_);
+  EXPECT_EQ(allocator_.LiveBlocks(), 0);
+  EXPECT_EQ(scene_.entries, nullptr);
+  EXPECT_EQ(scene_.pointLightHandles[1], nullptr);
+  EXPECT_EQ(DemoResourcesRequested.load(), -1);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x40000004u, 4u);
+  EXPECT_EQ(GetCurrentTicksPerFrame(), 2);
+  GetGameModeState()->flagsA.fetch_and(~4u);
+  DemoResourcesRequested.store(0);
+}
+
+TEST_F(FreeDemoEntriesTest, NoEntryStillRestoresTheFrameRate) {
+  SetFrameRate(2);
+  FreeDemoEntries(&scene_);
+  EXPECT_EQ(GetCurrentTicksPerFrame(), 1);
+  FreeDemoEntries(&scene_);  // a second release finds nothing to free
+  FreeDemoEntries(nullptr);
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ class FakeDemoEntryHost : public IDemoEntryHost {
   void PlaceActor(int32_t index, const hxgl::S_VECTOR4& position, float facing) override {
     placements.push_back({index, position, facing});
   }
+  void ReleaseActor(int32_t index) override { Call("release actor", index); }
+  void ResetDemoActorIndices() override { Call("reset demo indices"); }
 
   void ResetStageGimmick(int32_t index) override { Call("gimmick reset", index); }
   void ResetStageHeightObjects(int32_t id) override { Call("height objects reset", id); }

@@ -122,6 +122,12 @@ bool CSubtitle::LoadTable(int32_t source, int32_t index) {
   return true;
 }
 
+void CSubtitle::BindAllocator(hxgl::IMemoryAllocator* allocator) {
+  ReleaseTable();
+  allocator_ = allocator;
+  programHeap_ = allocator == nullptr ? 1 : 0;
+}
+
 void CSubtitle::ReleaseTable() {
   table_.Detach();
   FreeBlock();

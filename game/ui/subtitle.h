@@ -86,6 +86,9 @@ class CSubtitle {
   bool HasTable() const { return table_.GetImage() != nullptr; }
   const CXLSBinary& GetTable() const { return table_; }
   bool IsSceneTable() const { return sceneTable_ != 0; }
+  // Later tables come from `allocator` (the program heap for null). A
+  // table held now is released first, to where it came from.
+  void BindAllocator(hxgl::IMemoryAllocator* allocator);
   uint16_t GetTextColumn() const { return textColumn_; }
   // The language's text column of the table.
   void SetTextColumn(uint16_t column) { textColumn_ = column; }

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "game/event/demo/demo_correction.h"
+#include "game/event/demo/demo_event_table.h"
 
 class CDemoCorrection;
 class CSubtitle;
@@ -84,6 +87,17 @@ struct DemoEventScene {
   DemoActorTable* actorTable = nullptr;
   DemoPropTable* propTable = nullptr;
   DemoEventObjectList* eventObjects = nullptr;
+  // The loading's own part. The event-scene arena from the demo heap with
+  // the heap laid over it that `allocator` names while it is set up.
+  void* arena = nullptr;
+  hxgl::CMemoryAllocator arenaHeap;
+  // What the load reads file 30179 into (`eventTable` then points here),
+  // and the correction the cue file fills when no owner gave `correction`.
+  DemoEventTable loadedEventTable;
+  CDemoCorrection loadedCorrection;
+  // The block of the timed lists the current entry registered with the
+  // resource registry (from `allocator`); null when none are registered.
+  void* timedLists = nullptr;
 };
 
 // The process's event scene; null while none exists.

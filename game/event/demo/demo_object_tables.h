@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/core/memory/memory_allocator.h"
+
 class IDemoEntryHost;
 struct DemoActorHead;
 struct DemoEffectTrack;
@@ -28,11 +30,19 @@ struct DemoActorTable {
   DemoActorHead* player = nullptr;
   // Filled from the front; a null ends each list.
   DemoActorHead* lists[2][kDemoActorSlots + 1] = {};
+  // The table's own block of the demo heap, with a heap laid over it;
+  // null while the demo heap gave none.
+  void* block = nullptr;
+  hxgl::CMemoryAllocator arena;
 };
 
 struct DemoPropTable {
   DemoObjectTrack* byCode[kDemoPropSlots] = {};
   DemoObjectTrack* list[kDemoPropSlots + 1] = {};
+  // The table's own block of the demo heap, with a heap laid over it;
+  // null while the demo heap gave none.
+  void* block = nullptr;
+  hxgl::CMemoryAllocator arena;
 };
 
 struct DemoEventObjectList {
@@ -40,6 +50,10 @@ struct DemoEventObjectList {
   DemoEffectTrack* all[kDemoEventObjectSlots + 1] = {};
   DemoEffectTrack* timed[kDemoEventObjectSlots + 1] = {};
   DemoEffectTrack* running[kDemoEventObjectSlots + 1] = {};
+  // The table's own block of the demo heap, with a heap laid over it;
+  // null while the demo heap gave none.
+  void* block = nullptr;
+  hxgl::CMemoryAllocator arena;
 
   // Once a frame: the timed list refilled, in list order, with every
   // registered object in state 2; then every running object that is no

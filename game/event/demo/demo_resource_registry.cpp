@@ -238,3 +238,23 @@ void DestroyDemoResourceRegistry() {
   DeleteOnProgramHeap(gDemoResourceRegistry);
   gDemoResourceRegistry = nullptr;
 }
+
+void PrepareDemoResourceRegistry(DemoResourceRegistry* registry, hxgl::IMemoryAllocator* allocator) {
+  if (registry == nullptr) return;
+  pf::os::CScopedLock hold(registry->lock);
+  DemoResourceRegistry& r = *registry;
+  r.allocator = allocator;
+  r.owner = nullptr;
+  for (uint32_t g = 0; g < kDemoResourceGroups; ++g) {
+    r.groupSizes[g] = 0;
+    r.groupFirst[g] = 0;
+  }
+  r.groupCount = 0;
+  r.packGroups = 0;
+  r.clock = 0.0f;
+  r.endTime = 0.0f;
+  r.passARunning = 0;
+  r.passBRunning = 0;
+  r.loaded = 0;
+  r.listBEnabled = 1;
+}

@@ -202,3 +202,7 @@ extern DemoResourceRegistry* gDemoResourceRegistry;
 DemoResourceRegistry* CreateDemoResourceRegistry(hxgl::IMemoryAllocator* allocator);
 // Clears and frees the registry.
 void DestroyDemoResourceRegistry();
+// Readies the registry for a new scene whose buffers come from
+// `allocator`: owner, group counts and tables, clock and end time cleared,
+// no pass running, nothing loaded, list B enabled. Nothing for null.
+void PrepareDemoResourceRegistry(DemoResourceRegistry* registry, hxgl::IMemoryAllocator* allocator);

@@ -139,6 +139,27 @@ TEST_F(SubtitleTest, AnAllocatorsBlockIsTaggedAndGivenBackOnRelease) {
   EXPECT_EQ(allocator.LiveBlocks(), 0) << "the destructor frees the block";
 }
 
+TEST_F(SubtitleTest, BindingAnotherAllocatorReleasesTheTableWhereItCameFrom) {
+  WriteContainers({SubtitleTable({{0, 5, 0, 0, "a"}})});
+  TestAllocator first;
+  TestAllocator second;
+  CSubtitle subtitle(&first);
+  ASSERT_TRUE(subtitle.LoadTable(1, 0));
+  ASSERT_EQ(first.LiveBlocks(), 1);
+  subtitle.BindAllocator(&second);
+  EXPECT_FALSE(subtitle.HasTable());
+  EXPECT_EQ(first.LiveBlocks(), 0);
+  ASSERT_TRUE(subtitle.LoadTable(1, 0));
+  EXPECT_EQ(second.LiveBlocks(), 1);
+  const uint32_t free = Heap().GetFreeBytes();
+  subtitle.BindAllocator(nullptr);  // the program heap from here on
+  EXPECT_EQ(second.LiveBlocks(), 0);
+  ASSERT_TRUE(subtitle.LoadTable(1, 0));
+  EXPECT_LT(Heap().GetFreeBytes(), free);
+  subtitle.ReleaseTable();
+  EXPECT_EQ(Heap().GetFreeBytes(), free);
+}
+
 TEST_F(SubtitleTest, AFailedLoadLeavesNoTableAndNoBlock) {
   Bytes truncated = SubtitleTable({{0, 5, 0, 0, "a"}});
   truncated.resize(20);

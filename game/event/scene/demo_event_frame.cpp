@@ -18,9 +18,13 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/stage_info_record.h"
+#include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
 #include "game/event/realm/realm_event_player.h"
+#include "game/event/scene/demo_loading.h"
+#include "game/event/scene/demo_release.h"
+#include "game/event/scene/demo_system.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_model_set.h"
@@ -40,9 +44,6 @@ constexpr float kLoadingCountdownSeconds = 0.25f;
 // The owner-record states in which the playing phase gives the owner back.
 constexpr uint32_t kOwnerReturnStates = (1u << 1) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 7) | (1u << 8) |
                                         (1u << 10) | (1u << 11);
-// Realm-event states under which the owner stays with the event.
-constexpr int32_t kRealmEventTalkState = 5;
-constexpr int32_t kRealmEventChoiceState = 6;
 
 // The held picture and its veil.
 constexpr float kScreenWidth = 1280.0f;
@@ -151,6 +152,8 @@ void CDemoEventFrame::BeginScene() {
   StartCommon();
   if (const GameSystem* system = GetGameSystem(); system == nullptr || !system->IsQuitting()) BuildRenderResources();
   begun_ = 1;
+  // An event that keeps the message owner takes no pad input yet.
+  if (DemoSystem::IsDemoType12ActiveOrKind014()) return;
   if (PadStateBlock* pads = GetPadStateBlock()) SetBindingsEnabled(pads, 1);
 }
 
@@ -225,7 +228,7 @@ void CDemoEventFrame::UpdateLoading() {
 
 void CDemoEventFrame::UpdateEntryLoading() {
   if (!JobFinished(&DemoEntryLoadJob)) return;
-  ReturnMessageOwner(this);
+  if (!DemoSystem::IsDemoType12ActiveOrKind014()) ReturnMessageOwner(this);
   SetWorkerSceneState(kDemoFrameStarting);
   SetGameFlags(kDemoModeSceneRunning, 0);
 }
@@ -242,15 +245,25 @@ void CDemoEventFrame::UpdatePlaying() {
   const int32_t ownerState = infoIndicator.state;
   const int32_t realmState = gDemoRequest != nullptr ? gDemoRequest->state : kRealmEventIdle;
   const bool ownerWaits = ownerState >= 0 && ownerState < 32 && (kOwnerReturnStates & (1u << ownerState)) != 0;
-  if (ownerWaits && realmState != kRealmEventTalkState && realmState != kRealmEventChoiceState) {
+  // The realm player keeps the owner while it waits for its loader or
+  // after a scene switch; a starting event keeps it too.
+  if (ownerWaits && !DemoSystem::IsDemoType12ActiveOrKind41213() && realmState != kRealmEventWaitLoader &&
+      realmState != kRealmEventWaitAfterSwitch) {
     ReturnMessageOwner(this);
   }
   SceneWorldStep(this);
+  DemoSystem::Update();
 }
 
-void CDemoEventFrame::UpdateHolding() {}
+void CDemoEventFrame::UpdateHolding() {
+  // Only the demo steps while the picture is held.
+  if ((FlagsA() & kDemoModeHeld) != 0) DemoSystem::Update();
+}
 
 void CDemoEventFrame::LateUpdatePlaying() {
+  // The demo's 2D layers are queued before the frame's block takes the
+  // draw list's ranges.
+  DemoSystem::Draw2D();
   PrepareViews();
   EndFrameBlock();
   // After the views' submission: the stage objects' owners follow the
@@ -291,7 +304,10 @@ void CDemoEventFrame::DrawPlaying() {
   SceneRenderSystems* systems = GetSceneRenderSystems();
   if (RenderQueue* queue = GetRenderQueue()) {
     DrawRenderQueueItems(queue, device, systems);
+    DemoSystem::DrawLate2D();
     FlushRenderQueueItems(queue, systems);
+  } else {
+    DemoSystem::DrawLate2D();
   }
   ApplyOverlayDeviceStates(device);
 }
@@ -328,9 +344,23 @@ void CDemoEventFrame::BeginHold() {
 
 // ------------------------------------------------------------- the load jobs ---
 
-void DemoSceneLoadJob() {}
+void DemoSceneLoadJob() {
+  // A scene that ends at once (state 13) is the demo's to report; the
+  // frame goes on to its entry load either way.
+  (void)LoadDemoScenes();
+}
 
-void DemoEntryLoadJob() {}
+void DemoEntryLoadJob() {
+  // The players start again from what the first pass loaded: the event
+  // scene's entry 0, then the realm event's requested scene.
+  if (DemoEventScene* scene = gDemoEventScene; scene != nullptr && scene->state != kDemoSceneStateNone && scene->state != -1) {
+    RestartDemoScene(scene);
+  }
+  if (DemoRequest* request = gDemoRequest;
+      request != nullptr && request->state != kRealmEventBetweenScenes && request->state != kRealmEventIdle) {
+    (void)StartRealmEventScene(request);
+  }
+}
 
 // ------------------------------------------------------------ the shared steps ---
 

@@ -17,6 +17,7 @@
 #include "game/data/state/stage_info_record.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/scene/demo_event_frame.h"
+#include "game/event/scene/demo_release.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -158,6 +159,15 @@ void EndDemoEventFrame(CDemoEventFrame* frame) {
   Character::RestoreDefaults(GetCharacterTable());
   frame->flags &= ~kFrameFlagScene;
   GetGameModeState()->flagsB.fetch_and(~kDemoModeSceneRunning, std::memory_order_relaxed);
+}
+
+// ------------------------------------------------------------ the mode services ---
+
+void InstallDemoEventFrame() {
+  static ModeServices services;
+  services = GetModeServices();
+  services.releaseDemoSystem = &DemoSystem::Release;
+  InstallModeServices(&services);
 }
 
 // ---------------------------------------------------------- the battle request ---

@@ -5,8 +5,8 @@
 // replays use them; the shell's sequence steps build the same frame with
 // StartThreadRegisterStg and EndDemoEventFrame in their own code.
 //
-// Sections: the run functions, the frame's start and end, the battle
-// request.
+// Sections: the run functions, the frame's start and end, the mode
+// services, the battle request.
 //
 // Main thread only, outside any running frame. DemoGalleryReplay is 1
 // while a run function's frame runs, and progress flag 1 of the 128-bit
@@ -57,6 +57,13 @@ void StartThreadRegisterStg(CDemoEventFrame* frame);
 // characters back to their defaults; bit 1 of the frame's flags and
 // game-mode flag B 0x100 cleared.
 void EndDemoEventFrame(CDemoEventFrame* frame);
+
+// ------------------------------------------------------------ the mode services ---
+
+// The shell's world release reaches the demo system's release through the
+// modes' services: installed once at start-up, keeping every other member
+// of the set in place.
+void InstallDemoEventFrame();
 
 // ---------------------------------------------------------- the battle request ---
 

@@ -69,8 +69,7 @@ int32_t RunOneFrame(int32_t demoId, const int32_t officerIds[kDemoRunOfficers], 
   if (progress != nullptr) SetProgressFlag(progress, PROGRESS_SET_128, kReplayProgressFlag, replayOption);
   int32_t result = -1;
   if (CDemoEventFrame* frame = NewOnProgramHeap<CDemoEventFrame>()) {
-    GetGameModeState()->flagsB.fetch_or(modeFlags, std::memory_order_relaxed);
-    result = host(frame);
+    result = host(frame, modeFlags);
     DeleteOnProgramHeap(frame);
   }
   DemoGalleryReplay = 0;
@@ -85,8 +84,10 @@ bool EndsSequence(int32_t result) { return result == kFrameSoftReset || result =
 
 // ------------------------------------------------------- the run functions ---
 
-int32_t HostDemoEventFrame(CDemoEventFrame* frame) {
+int32_t HostDemoEventFrame(CDemoEventFrame* frame, uint32_t modeFlagsB) {
   StartThreadRegisterStg(frame);
+  // After the scene's set-up, which must not see them yet.
+  GetGameModeState()->flagsB.fetch_or(modeFlagsB, std::memory_order_relaxed);
   const int32_t result = RunFrame(GetGameSystem(), frame);
   EndDemoEventFrame(frame);
   return result;

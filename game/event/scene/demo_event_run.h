@@ -22,11 +22,12 @@ inline constexpr int32_t kDemoRunOfficers = 9;
 
 // ------------------------------------------------------- the run functions ---
 
-// What runs a prepared frame: StartThreadRegisterStg, RunFrame on the main
-// object, EndDemoEventFrame; answers the frame's result code. Tests put
-// a scripted host in its place.
-using DemoFrameHost = int32_t (*)(CDemoEventFrame* frame);
-int32_t HostDemoEventFrame(CDemoEventFrame* frame);
+// What runs a constructed frame: StartThreadRegisterStg, then the run's
+// game-mode flags `modeFlagsB` set in word 2 (directly; they stay set),
+// RunFrame on the main object, EndDemoEventFrame; answers the frame's
+// result code. Tests put a scripted host in its place.
+using DemoFrameHost = int32_t (*)(CDemoEventFrame* frame, uint32_t modeFlagsB);
+int32_t HostDemoEventFrame(CDemoEventFrame* frame, uint32_t modeFlagsB);
 
 // Each id of `demoIds` in 0..39, in order, in a new frame with officer
 // list i; ids outside are skipped. A frame that ends with 4 or 5 stops the
@@ -34,13 +35,13 @@ int32_t HostDemoEventFrame(CDemoEventFrame* frame);
 // dropped); otherwise the same follow the last frame and the answer is
 // whether it ended with 1. No valid id: no frame, false. A heap that
 // cannot hold a frame ends the run with false.
-// Game-mode flags B 0x2 and 0x1000 stay set after the run.
+// Each frame runs with game-mode flags B 0x2 and 0x1000 (HostDemoEventFrame).
 bool RunDemoEventFrame(const int32_t officerLists[kDemoRunSequence][kDemoRunOfficers],
                        const int32_t demoIds[kDemoRunSequence], bool replayOption,
                        DemoFrameHost host = &HostDemoEventFrame);
-// The same for one demo (flag B 0x2 only); false at once for an id above
-// 39 (the id taken as unsigned, so -1 too). Blank frames and the device
-// release follow every frame that ran.
+// The same for one demo, its frame run with flag B 0x2 alone; false at
+// once for an id above 39 (the id taken as unsigned, so -1 too). Blank
+// frames and the device release follow every frame that ran.
 bool RunOneDemoEventFrame(uint32_t demoId, const int32_t officerIds[kDemoRunOfficers], bool replayOption,
                           DemoFrameHost host = &HostDemoEventFrame);
 

@@ -39,7 +39,7 @@ std::vector<int32_t> g_results;
 
 GameProgressCopy* Live() { return SelectProgressCopy(GetGameProgressData(), false); }
 
-int32_t ScriptedHost(CDemoEventFrame* frame) {
+int32_t ScriptedHost(CDemoEventFrame* frame, uint32_t modeFlagsB) {
   EXPECT_NE(frame, nullptr);
   const BattleRequest* request = GetBattleRequest();
   Seen seen{};
@@ -49,7 +49,7 @@ int32_t ScriptedHost(CDemoEventFrame* frame) {
   seen.variant = request->environmentRow;
   seen.replayByte = DemoGalleryReplay;
   seen.progressFlag = TestProgressFlag(Live(), PROGRESS_SET_128, 1);
-  seen.flagsB = GetGameModeState()->flagsB.load();
+  seen.flagsB = modeFlagsB;
   g_seen.push_back(seen);
   // Whatever the demo does to the flag, the run gives the player's back.
   SetProgressFlag(Live(), PROGRESS_SET_128, 1, !seen.progressFlag);
@@ -67,7 +67,6 @@ class DemoEventRunTest : public ::testing::Test {
     ASSERT_TRUE(AllocateGameProgressData());
     ASSERT_TRUE(AllocateDemoParamBlock());
     ASSERT_TRUE(AllocateStageInfoTable());
-    GetGameModeState()->flagsB.store(0);
     g_seen.clear();
     g_results.clear();
     for (auto& list : lists_) {
@@ -98,12 +97,10 @@ TEST_F(DemoEventRunTest, ASequenceRunsOnlyTheIdsInRangeInOrderEachInItsOwnFrame)
   EXPECT_EQ(SeenDemos(), (std::vector<int32_t>{3, 7, 39}));
   for (const Seen& s : g_seen) {
     EXPECT_EQ(s.replayByte, 1);
-    EXPECT_EQ(s.flagsB & 0x1002u, 0x1002u);
+    EXPECT_EQ(s.flagsB, 0x1002u);
   }
   EXPECT_EQ(DemoGalleryReplay, 0);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before) << "every frame is destroyed";
-  // The run's mode flags stay set after it.
-  EXPECT_EQ(GetGameModeState()->flagsB.load() & 0x1002u, 0x1002u);
 }
 
 TEST_F(DemoEventRunTest, NoIdInRangeBuildsNoFrameAndAnswersFalse) {
@@ -144,7 +141,7 @@ TEST_F(DemoEventRunTest, OneDemoSetsOnlyTheFrameFlagAndAnswersWhetherItEnded) {
   EXPECT_TRUE(RunOneDemoEventFrame(12, cast, false, &ScriptedHost));
   ASSERT_EQ(g_seen.size(), 1u);
   EXPECT_EQ(g_seen[0].demo, 12);
-  EXPECT_EQ(g_seen[0].flagsB & 0x1002u, 0x2u);
+  EXPECT_EQ(g_seen[0].flagsB, 0x2u);
   const int16_t expected[kDemoRunOfficers] = {0, 2102, -1, -1, 1, 2, 3, 4, 5};
   for (int32_t k = 0; k < kDemoRunOfficers; ++k) EXPECT_EQ(g_seen[0].officers[k], expected[k]) << k;
   EXPECT_EQ(GetBattleRequest()->entryOfficersB[0], -1);

@@ -28,7 +28,7 @@ struct Played {
 std::vector<Played> g_played;
 std::vector<int32_t> g_results;
 
-int32_t ScriptedHost(CDemoEventFrame*) {
+int32_t ScriptedHost(CDemoEventFrame*, uint32_t) {
   const BattleRequest* request = GetBattleRequest();
   const bool replay = TestProgressFlag(SelectProgressCopy(GetGameProgressData(), false), PROGRESS_SET_128, 1);
   g_played.push_back({request->influenceIndex, request->entryOfficers[0], replay});

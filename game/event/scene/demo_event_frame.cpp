@@ -141,6 +141,8 @@ void CDemoEventFrame::ReleaseScene() {
   // The block's work and tables, its memory and its pointer.
   ReleaseBattleDataBlock(true);
   CSceneMain::ReleaseCommon();
+  // What the scene load job made, after everything that drew with it.
+  ReleaseSceneRenderSystems();
   ResetDemoFramePads();
 }
 
@@ -345,6 +347,11 @@ void CDemoEventFrame::BeginHold() {
 // ------------------------------------------------------------- the load jobs ---
 
 void DemoSceneLoadJob() {
+  // The render systems are made here, on the reader, while the main thread
+  // keeps the loading screen up (one view: a demo never splits the
+  // screen); then the battle request's stage, then the demo itself.
+  CreateSceneRenderSystems(0);
+  if (CSceneMain* scene = GetCurrentScene()) scene->LoadStage();
   // A scene that ends at once (state 13) is the demo's to report; the
   // frame goes on to its entry load either way.
   (void)LoadDemoScenes();

@@ -86,7 +86,8 @@ class CDemoEventFrame : public CSceneMain {
   void SetUpScene();
   // The device's bound objects and the queue's draw items dropped, the
   // world systems released, the battle data block with its work and
-  // tables freed, the common release, the pads reset.
+  // tables freed, the common release, the render systems of the scene
+  // load job released, the pads reset.
   void ReleaseScene();
   // The entry load job queued on reader 0.
   void BeginEntryLoading();
@@ -144,9 +145,10 @@ class CDemoEventFrame : public CSceneMain {
 // ------------------------------------------------------------- the load jobs ---
 
 // The frame's two jobs on background reader 0, found again by their
-// functions: the scene load (the demo's scenes loaded for the battle
-// request's demo) and the entry load (the scene's entries loaded again
-// after the first pass).
+// functions: the scene load (the scene's render systems, the battle
+// request's stage into set 0, then the demo's load entry) and the entry
+// load (the event scene started again from entry 0, then the realm
+// event's requested scene).
 void DemoSceneLoadJob();
 void DemoEntryLoadJob();
 

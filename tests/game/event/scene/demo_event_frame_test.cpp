@@ -18,6 +18,9 @@
 #include "game/event/demo/demo_services.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/game_system.h"
+#include "game/app/render_systems.h"
+#include "game/event/scene/demo_release.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/event/scene/demo_event_run.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
@@ -58,7 +61,12 @@ class DemoEventFrameTest : public ::testing::Test {
     // heap; the actor services that destroy it with the scene are not
     // installed here.
     DestroyCharaRscLoader();
+    // What a scene load job made in this test's heap.
+    DemoSystem::Release();
+    ReleaseSceneRenderSystems();
+    DestroyRenderMgr();
     InitGameModeState();
+    ShutdownBackReaders();
     world_.reset();
   }
 
@@ -74,6 +82,8 @@ class DemoEventFrameTest : public ::testing::Test {
     }
   }
 
+  // First made, last gone: the scene lock and the reader's locks live in it.
+  SystemArena system_;
   std::unique_ptr<FrameWorld> world_;
   CDemoEventFrame* frame_ = nullptr;
   ScopedServices<&GetDemoServices, &InstallDemoServices> demo_;
@@ -90,7 +100,6 @@ TEST_F(DemoEventFrameTest, ALoadJobMissingFromTheReaderEndsTheFrameWithFour) {
 }
 
 TEST_F(DemoEventFrameTest, TheLoadPhasesWaitForTheirJobsAndThenMoveOn) {
-  SystemArena system;
   ASSERT_TRUE(StartBackReaders());
   Enter(kDemoFrameLoading);
   ASSERT_TRUE(RequestBackRead(0, &DemoSceneLoadJob, nullptr, 32));
@@ -113,7 +122,6 @@ TEST_F(DemoEventFrameTest, TheLoadPhasesWaitForTheirJobsAndThenMoveOn) {
   frame_->Update();
   EXPECT_EQ(frame_->GetNextPhase(), kDemoFrameStarting);
   EXPECT_EQ(frame_->resultCode.load(), kFrameRunning);
-  ShutdownBackReaders();
 }
 
 TEST_F(DemoEventFrameTest, StartingStartsTheFadeAndAsksForPlay) {
@@ -206,7 +214,6 @@ TEST_F(DemoEventFrameTest, TheHeldPictureIsVeiledOnlyUnderTheHeldFlag) {
 }
 
 TEST_F(DemoEventFrameTest, StartAndEndPrepareTheFrameAndGiveItsFlagsBack) {
-  SystemArena system;
   StartThreadRegisterStg(frame_);
   EXPECT_NE(frame_->GetSceneLock(), nullptr);
   EXPECT_EQ(frame_->GetPhase(), kDemoFrameLoading);
@@ -220,9 +227,6 @@ TEST_F(DemoEventFrameTest, StartAndEndPrepareTheFrameAndGiveItsFlagsBack) {
   EXPECT_FALSE(HasBackReadRequest(0, &DemoSceneLoadJob));
   EXPECT_EQ(frame_->flags & 0x2u, 0u);
   EXPECT_EQ(state->flagsB.load() & kDemoModeSceneRunning, 0u);
-  // The scene lock lives in the system arena: the frame goes first.
-  DeleteOnProgramHeap(frame_);
-  frame_ = nullptr;
 }
 
 TEST_F(DemoEventFrameTest, AStartWhileQuittingMakesNoLockNoWorkerAndNoPhase) {

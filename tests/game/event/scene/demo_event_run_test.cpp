@@ -135,6 +135,20 @@ TEST_F(DemoEventRunTest, TheAnswerFollowsTheLastFrameAndAResetOrQuitStopsTheSequ
   }
 }
 
+TEST_F(DemoEventRunTest, AHeapThatCannotHoldTheFrameEndsTheRunWithFalse) {
+  CBlockHeap& heap = GetProgramHeap().heap;
+  // Leave less room than one frame takes.
+  void* filler = heap.AllocObject(heap.GetFreeBytes() - static_cast<uint32_t>(sizeof(CDemoEventFrame) / 2));
+  ASSERT_NE(filler, nullptr);
+  const int32_t ids[kDemoRunSequence] = {1, 2, -1, -1, -1};
+  EXPECT_FALSE(RunDemoEventFrame(lists_, ids, false, &ScriptedHost));
+  EXPECT_TRUE(g_seen.empty()) << "the sequence stops at the frame it could not build";
+  EXPECT_EQ(DemoGalleryReplay, 0);
+  const int32_t cast[kDemoRunOfficers] = {};
+  EXPECT_FALSE(RunOneDemoEventFrame(1, cast, false, &ScriptedHost));
+  heap.Free(filler);
+}
+
 TEST_F(DemoEventRunTest, OneDemoSetsOnlyTheFrameFlagAndAnswersWhetherItEnded) {
   const int32_t cast[kDemoRunOfficers] = {0, 2102, 2103, -5, 1, 2, 3, 4, 5};
   g_results = {1};

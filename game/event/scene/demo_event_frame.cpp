@@ -224,7 +224,7 @@ void CDemoEventFrame::UpdateLoading() {
   SetCountdownSeconds(kLoadingCountdownSeconds);
   if (!JobFinished(&DemoSceneLoadJob)) return;
   SetWorkerSceneState(kDemoFrameEntryLoading);
-  SetGameFlags(kDemoModeSceneRunning, 0);
+  RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
   if ((FlagsA() & kDemoModeReturnOwner) != 0) ReturnMessageOwner(this);
 }
 
@@ -232,11 +232,11 @@ void CDemoEventFrame::UpdateEntryLoading() {
   if (!JobFinished(&DemoEntryLoadJob)) return;
   if (!DemoSystem::IsDemoType12ActiveOrKind014()) ReturnMessageOwner(this);
   SetWorkerSceneState(kDemoFrameStarting);
-  SetGameFlags(kDemoModeSceneRunning, 0);
+  RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
 }
 
 void CDemoEventFrame::UpdateStarting() {
-  SetGameFlags(kDemoModeSceneRunning, 0);
+  RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
   SetWorkerSceneState(kDemoFramePlaying);
   SetCountdownSeconds(0.0f);
   // The demo opens from black.

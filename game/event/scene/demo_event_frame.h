@@ -41,7 +41,9 @@ enum DemoFramePhase : int32_t {
 inline constexpr int32_t kDemoFrameEnded = 1;
 inline constexpr int32_t kDemoFrameJobMissing = 4;
 
-// Game-mode flags of word 1 (flagsA) the frame reads.
+// Game-mode flags of word 1 (flagsA) the frame reads. 0x100 is set
+// directly by the frame's start and asked cleared by each load phase that
+// ends (it goes at the next commit), as the battle scene does with its own.
 inline constexpr uint32_t kDemoModeSceneRunning = 0x100u;
 inline constexpr uint32_t kDemoModeReturnOwner = 0x400u;
 inline constexpr uint32_t kDemoModeHeld = 0x80000u;

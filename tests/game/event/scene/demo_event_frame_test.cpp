@@ -102,6 +102,8 @@ TEST_F(DemoEventFrameTest, ALoadJobMissingFromTheReaderEndsTheFrameWithFour) {
 TEST_F(DemoEventFrameTest, TheLoadPhasesWaitForTheirJobsAndThenMoveOn) {
   ASSERT_TRUE(StartBackReaders());
   Enter(kDemoFrameLoading);
+  // Set directly by the frame's start, as StartThreadRegisterStg does.
+  GetGameModeState()->flagsA.fetch_or(kDemoModeSceneRunning);
   ASSERT_TRUE(RequestBackRead(0, &DemoSceneLoadJob, nullptr, 32));
   // Queued, not finished: the phase waits.
   frame_->Update();
@@ -111,9 +113,10 @@ TEST_F(DemoEventFrameTest, TheLoadPhasesWaitForTheirJobsAndThenMoveOn) {
   frame_->Update();
   EXPECT_EQ(frame_->GetNextPhase(), kDemoFrameEntryLoading);
   EXPECT_FALSE(HasBackReadRequest(0, &DemoSceneLoadJob)) << "the finished job's slot is given back";
-  // The flag of a running scene arrives with the next commit.
-  EXPECT_FALSE(frame_->IsDone());
+  // The loaded scene's flag goes with the next commit.
   EXPECT_NE(GetGameModeState()->flagsA.load() & kDemoModeSceneRunning, 0u);
+  EXPECT_FALSE(frame_->IsDone());
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & kDemoModeSceneRunning, 0u);
   // Entering 3 queues the entry load job.
   frame_->Update();
   EXPECT_EQ(frame_->GetPhase(), kDemoFrameEntryLoading);
@@ -129,10 +132,12 @@ TEST_F(DemoEventFrameTest, StartingStartsTheFadeAndAsksForPlay) {
   DemoFade* previous = gDemoFade;
   gDemoFade = &fade;
   Enter(kDemoFrameStarting);
+  GetGameModeState()->flagsA.fetch_or(kDemoModeSceneRunning);
   frame_->Update();
   EXPECT_EQ(frame_->GetNextPhase(), kDemoFramePlaying);
   EXPECT_FALSE(frame_->IsDone()) << "phase 4 stays on the main thread until the next update enters 5";
   EXPECT_EQ(frame_->GetNextPhase(), kDemoFramePlaying);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & kDemoModeSceneRunning, 0u) << "the start's flag goes at the commit";
   EXPECT_EQ(fade.Darkness(), 1.0f) << "the demo opens from black";
   gDemoFade = previous;
 }

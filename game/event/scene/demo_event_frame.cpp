@@ -31,7 +31,6 @@
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/prim.h"
-#include "game/ui/window_open_record.h"
 #include "sound/managers/battle_sound_manager.h"
 
 namespace {
@@ -225,12 +224,14 @@ void CDemoEventFrame::UpdateLoading() {
   if (!JobFinished(&DemoSceneLoadJob)) return;
   SetWorkerSceneState(kDemoFrameEntryLoading);
   RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
-  if ((FlagsA() & kDemoModeReturnOwner) != 0) ReturnMessageOwner(this);
+  // Closing the wait cursor's record gives the message owner it saved
+  // back to the frame.
+  if ((FlagsA() & kDemoModeReturnOwner) != 0) HideInfoIndicator(false);
 }
 
 void CDemoEventFrame::UpdateEntryLoading() {
   if (!JobFinished(&DemoEntryLoadJob)) return;
-  if (!DemoSystem::IsDemoType12ActiveOrKind014()) ReturnMessageOwner(this);
+  if (!DemoSystem::IsDemoType12ActiveOrKind014()) HideInfoIndicator(false);
   SetWorkerSceneState(kDemoFrameStarting);
   RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
 }
@@ -251,7 +252,7 @@ void CDemoEventFrame::UpdatePlaying() {
   // after a scene switch; a starting event keeps it too.
   if (ownerWaits && !DemoSystem::IsDemoType12ActiveOrKind41213() && realmState != kRealmEventWaitLoader &&
       realmState != kRealmEventWaitAfterSwitch) {
-    ReturnMessageOwner(this);
+    HideInfoIndicator(false);
   }
   SceneWorldStep(this);
   DemoSystem::Update();
@@ -370,17 +371,6 @@ void DemoEntryLoadJob() {
 }
 
 // ------------------------------------------------------------ the shared steps ---
-
-void ReturnMessageOwner(CFrame* frame) {
-  WindowOpenRecord* record = &frame->infoIndicator;
-  if (record->state == kUiHidden || record->state == kUiClosing) return;
-  if (record->state == kUiShown) {
-    record->counter = 0;
-    record->delay = 0;
-  }
-  record->state = kUiClosing;
-  RestoreMessageOwner(record, false);
-}
 
 void ResetDemoFramePads() {
   if (PadStateBlock* pads = GetPadStateBlock()) SetStickAsButtons(pads, 1);

@@ -156,11 +156,6 @@ void DemoEntryLoadJob();
 
 // ------------------------------------------------------------ the shared steps ---
 
-// Gives the frame's message owner back: when its owner record (the wait
-// cursor's open record) is in a state other than 0 and 2, state 3 loses
-// its counter and delay words, the state becomes 2 and the saved owner is
-// restored to the frame.
-void ReturnMessageOwner(CFrame* frame);
 // The pads after a phase change: the right stick read as direction buttons
 // again (each pad's device marked for a new set-up when that changes).
 void ResetDemoFramePads();

@@ -1,14 +1,15 @@
 // Linux door to WinMain: configure the platform layer from the environment,
 // build the shell's statics (after pf, before everything of the game),
 // give the modes the screens (the front end's, the gallery's, the
-// dictionary's, the free mode's run) and the battle scene of the libraries
-// above the shell and the battle scene its info menu, run the program, and
-// leave through the platform's exit so its teardown happens after the game's
-// exit-time destructors.
+// dictionary's, the free mode's run), the battle scene and the demo event
+// frame's world release of the libraries above the shell and the battle
+// scene its info menu, run the program, and leave through the platform's
+// exit so its teardown happens after the game's exit-time destructors.
 
 #include "game/app/shell_statics.h"
 #include "game/app/win_main.h"
 #include "game/battle/scene/battle_scene_install.h"
+#include "game/event/scene/demo_event_run.h"
 #include "game/modes/dictionary/screens/dictionary_screens.h"
 #include "game/modes/free/free_mode.h"
 #include "game/modes/front_end_screens.h"
@@ -25,6 +26,7 @@ int main() {
   InstallDictionaryScreens();
   InstallFreeMode();
   InstallBattleScene();
+  InstallDemoEventFrame();
   InstallInfoMenu();
   pf::os::ExitProcess(static_cast<uint32_t>(WinMain(nullptr, nullptr, "", 0)));
 }

@@ -107,6 +107,20 @@ struct ModeServices {
   void (*destroyBattleFxObjects)() = [] {};
   void (*releaseEffectRootSceneResources)() = [] {};
 
+  // The world release of an ending 3D scene (ReleaseWorldSystems), in its
+  // order: the effect root's stage-owned flags cleared; the battle effects'
+  // motions, shared objects and per-side records released; the demo
+  // system's release; the effect root's resources released and its objects
+  // reset (its eight owner bytes after the first back to 255); the
+  // battle's extra system object released. Each does nothing while its
+  // object does not exist. Production: the game effect managers, the event
+  // scenes (releaseDemoSystem) and the battle scene.
+  void (*clearEffectStageOwnedFlags)() = [] {};
+  void (*releaseBattleFxWorld)() = [] {};
+  void (*releaseDemoSystem)() = [] {};
+  void (*resetEffectRoot)() = [] {};
+  void (*releaseBattleExtraSystem)() = [] {};
+
   // A running 3D scene's view preparation (CSceneMain::PrepareViews), per
   // view after the stage's: the battle effect records' step and the event
   // scene's updates (each only while its system runs); after the actors'

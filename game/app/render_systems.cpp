@@ -5,6 +5,9 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/chara_rsc_release.h"
+#include "game/app/mode_services.h"
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
@@ -115,4 +118,21 @@ void ReleaseModelSceneRenderSystems() {
   DestroyPostEffectManager();
   ReleaseCommonRenderSystems(true);
   DestroyRenderMgr();
+}
+
+void ReleaseWorldSystems() {
+  const ModeServices& services = GetModeServices();
+  // The effects go before the demo: the demo's effect objects live in the
+  // effect root, and its release drops its handles on them. The root's
+  // own resources follow the demo so nothing the demo held is left
+  // referenced when they go.
+  services.clearEffectStageOwnedFlags();
+  services.releaseBattleFxWorld();
+  services.releaseDemoSystem();
+  services.resetEffectRoot();
+  services.releaseBattleExtraSystem();
+  // The actors' resources of the scene, then the actors themselves: the
+  // loader's slots still name resources the actors hold.
+  FlushCharaRscLoader();
+  ResetActorSystem();
 }

@@ -37,6 +37,18 @@ void CreateModelSceneRenderSystems();
 // the scene's own release (CSceneMain::ReleaseCommon, ReleaseMenuModelScene).
 void ReleaseModelSceneRenderSystems();
 
+// The world systems of an ending 3D scene released and reset, in this
+// order: the effect root's stage-owned flags, the battle effects, the demo
+// system, the effect root's resources, the battle's extra system object
+// (those through ModeServices, each skipped while its object is missing);
+// then the running character-resource loader's scene flush (pass side 1,
+// mode 6: the slot groups and idle groups released, the set's pending
+// bits reset) and the actor system reset. Nothing of it is drawn from
+// afterwards: the caller has dropped the device's bound objects and the
+// queue's draw items first. The thread that steps the scene, while no
+// worker steps it.
+void ReleaseWorldSystems();
+
 // The idle allocator record of the first form, or null: an engine
 // allocator with no arena that nothing draws from.
 struct IdleAllocatorRecord;

@@ -28,6 +28,8 @@
 #include "game/data/state/info_menu_shared.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/scoped_services.h"
+#include "game/actor/core/actor_services.h"
+#include "game/app/render_systems.h"
 
 namespace {
 
@@ -297,6 +299,26 @@ TEST(SceneRelease, TheMenuModelSceneGivesBackTheHeapItsSystemsTook) {
   ResetActorSystem();
   GetProgramHeap().slot.Release();
   std::free(workArena);
+}
+
+std::string* g_worldTrace = nullptr;
+
+TEST(SceneRelease, TheWorldReleaseRunsItsOwnersInOrderAndResetsTheActorsLast) {
+  std::string trace;
+  g_worldTrace = &trace;
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  services->clearEffectStageOwnedFlags = [] { *g_worldTrace += "flags "; };
+  services->releaseBattleFxWorld = [] { *g_worldTrace += "battleFx "; };
+  services->releaseDemoSystem = [] { *g_worldTrace += "demo "; };
+  services->resetEffectRoot = [] { *g_worldTrace += "root "; };
+  services->releaseBattleExtraSystem = [] { *g_worldTrace += "extra "; };
+  ScopedServices<&GetActorServices, &InstallActorServices> actors;
+  actors->stopCharaRscLoader = [] { *g_worldTrace += "actors "; };
+  ReleaseWorldSystems();
+  EXPECT_EQ(trace, "flags battleFx demo root extra actors ");
+  // With nothing built and no owner installed the release still runs
+  // through: every step finds nothing.
+  g_worldTrace = nullptr;
 }
 
 }  // namespace

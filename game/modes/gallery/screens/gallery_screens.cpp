@@ -34,12 +34,37 @@ void ReleaseGallery() {
   ReleaseGalleryRequest();
 }
 
+bool RunGalleryEventReplay() { return PlayGalleryEvent(GetGalleryRequest()); }
+
+bool RunGalleryEventList() { return PlayGalleryEnding(GetGalleryRequest()); }
+
 int32_t GalleryRequestKind() {
   const GalleryRequest* request = GetGalleryRequest();
   return request != nullptr ? request->kind : 0;
 }
 
 }  // namespace
+
+bool PlayGalleryEvent(const GalleryRequest* request, DemoFrameHost host) {
+  if (request == nullptr) return false;
+  int32_t cast[kGalleryRequestCastSize];
+  CopyGalleryEventCast(request, cast);
+  // The id goes over as it is: the run refuses one outside 0..39.
+  return RunOneDemoEventFrame(static_cast<uint32_t>(request->sceneIds[0]), cast, request->sceneFlag != 0, host);
+}
+
+bool PlayGalleryEnding(const GalleryRequest* request, DemoFrameHost host) {
+  if (request == nullptr) return false;
+  // The run works from copies: the screens rebuilt after it may clear
+  // the request.
+  int32_t ids[kGalleryRequestScenes];
+  int32_t casts[kGalleryRequestScenes][kGalleryRequestCastSize];
+  for (int32_t i = 0; i < kGalleryRequestScenes; ++i) {
+    ids[i] = request->sceneIds[i];
+    for (int32_t k = 0; k < kGalleryRequestCastSize; ++k) casts[i][k] = request->casts[i][k];
+  }
+  return RunDemoEventFrame(casts, ids, request->sceneFlag != 0, host);
+}
 
 void InstallGalleryScreens() {
   g_services = GetModeServices();
@@ -50,5 +75,7 @@ void InstallGalleryScreens() {
   g_services.prepareGallery = &PrepareGallery;
   g_services.galleryRequestKind = &GalleryRequestKind;
   g_services.releaseGallery = &ReleaseGallery;
+  g_services.runGalleryEventReplay = &RunGalleryEventReplay;
+  g_services.runGalleryEventList = &RunGalleryEventList;
   InstallModeServices(&g_services);
 }

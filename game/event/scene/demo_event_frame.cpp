@@ -1,0 +1,377 @@
+#include "game/event/scene/demo_event_frame.h"
+
+#include <cstring>
+
+#include "engine/core/pad_state_block.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/actor_rsc_release.h"
+#include "game/app/game_system.h"
+#include "game/app/render_systems.h"
+#include "game/app/scene_common.h"
+#include "game/app/scene_render_passes.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/battle_value_helpers.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_reduced_step.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/stage_info_record.h"
+#include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_fade.h"
+#include "game/event/demo/demo_services.h"
+#include "game/event/realm/realm_event_player.h"
+#include "game/event/scene/demo_loading.h"
+#include "game/event/scene/demo_release.h"
+#include "game/event/scene/demo_system.h"
+#include "game/render/frame/render_queue.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_root.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/prim.h"
+#include "sound/managers/battle_sound_manager.h"
+
+namespace {
+
+// The frame's jobs go on reader 0 with this priority.
+constexpr uint32_t kDemoJobPriority = 32;
+// The loading countdown kept running while the scene loads.
+constexpr float kLoadingCountdownSeconds = 0.25f;
+
+// The owner-record states in which the playing phase gives the owner back.
+constexpr uint32_t kOwnerReturnStates = (1u << 1) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 7) | (1u << 8) |
+                                        (1u << 10) | (1u << 11);
+
+// The held picture and its veil.
+constexpr float kScreenWidth = 1280.0f;
+constexpr float kScreenHeight = 720.0f;
+constexpr uint8_t kVeilAlpha = 128;
+constexpr uint32_t kScaleModeBits = 3u << kPrimScaleModeShift;
+constexpr uint32_t kShaderModeBits = 0xFFu << kPrimShaderModeShift;
+constexpr uint32_t kPictureShaderMode = 2;
+constexpr uint32_t kPictureOutputPreset = 5;  // bits 16 and 18
+constexpr uint32_t kDepthPresetBits = 0xFu << kPrimDepthPresetShift;
+// Entries the 2D draw list holds before it refuses more.
+constexpr int32_t kDrawListLimit = 1023;
+
+// The BGM word of a scenario row (16-bit word 4 of the 44-byte record).
+constexpr size_t kScenarioBgmOffset = 8;
+
+uint32_t FlagsA() {
+  const GameModeState* state = GetGameModeState();
+  return state->flagsA.load(std::memory_order_relaxed);
+}
+
+bool IsSkipQuestionOpen() { return GetDemoServices().skipQuestionOpen(); }
+
+void CoverScreen(CPrimSprt* sprite) {
+  sprite->x0 = 0.0f;
+  sprite->y0 = 0.0f;
+  sprite->x1 = kScreenWidth;
+  sprite->y1 = kScreenHeight;
+}
+
+// The BGM of the battle request's scenario row, -1 without one.
+int32_t ScenarioBgm() {
+  const int32_t scenario = GetBattleRequest()->battleId;
+  if (scenario < 0 || scenario >= kStageInfoRecordCount) return -1;
+  const StageInfoRecord* row = GetStageInfoRecord(GetStageInfoTable(), scenario);
+  if (row == nullptr) return -1;
+  int16_t bgm = -1;
+  std::memcpy(&bgm, reinterpret_cast<const uint8_t*>(row) + kScenarioBgmOffset, sizeof bgm);
+  return bgm;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the class ---
+
+void CDemoEventFrame::Update() {
+  ChangePhase(GetNextPhase());
+  switch (GetPhase()) {
+    case kDemoFrameLoading: UpdateLoading(); break;
+    case kDemoFrameEntryLoading: UpdateEntryLoading(); break;
+    case kDemoFrameStarting: UpdateStarting(); break;
+    case kDemoFramePlaying: UpdatePlaying(); break;
+    case kDemoFrameHolding: UpdateHolding(); break;
+    default: break;
+  }
+}
+
+void CDemoEventFrame::LateUpdate() {
+  switch (GetPhase()) {
+    case kDemoFramePlaying: LateUpdatePlaying(); break;
+    case kDemoFrameHolding: LateUpdateHolding(); break;
+    default: break;
+  }
+}
+
+bool CDemoEventFrame::IsDone() {
+  if (resultCode.load() != kFrameRunning) return true;
+  const int32_t next = NextPhase();
+  SetWorkerSceneState(next);
+  // Only the worker steps phase 5: leaving it ends the worker's loop so
+  // the main thread steps the next phase.
+  return GetPhase() == kDemoFramePlaying && next != kDemoFramePlaying;
+}
+
+void CDemoEventFrame::Draw() {
+  switch (GetPhase()) {
+    case kDemoFramePlaying: DrawPlaying(); break;
+    case kDemoFrameHolding: DrawHolding(); break;
+    default: break;
+  }
+}
+
+void CDemoEventFrame::SetUpScene() {
+  SetupSceneCommon(this);
+  // A heap without room leaves the block absent; the demo then plays
+  // without the battle's data.
+  if (BattleDataBlock* block = AllocBattleData()) SetupBattleData(block);
+  RequestBackRead(0, &DemoSceneLoadJob, nullptr, kDemoJobPriority);
+}
+
+void CDemoEventFrame::ReleaseScene() {
+  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
+  if (RenderQueue* queue = GetRenderQueue()) queue->ResetDrawItems();
+  ReleaseWorldSystems();
+  // The block's work and tables, its memory and its pointer.
+  ReleaseBattleDataBlock(true);
+  CSceneMain::ReleaseCommon();
+  // What the scene load job made, after everything that drew with it.
+  ReleaseSceneRenderSystems();
+  ResetDemoFramePads();
+}
+
+void CDemoEventFrame::BeginEntryLoading() { RequestBackRead(0, &DemoEntryLoadJob, nullptr, kDemoJobPriority); }
+
+void CDemoEventFrame::LoadScene() { FlushCommon(); }
+
+void CDemoEventFrame::BeginScene() {
+  StartCommon();
+  if (const GameSystem* system = GetGameSystem(); system == nullptr || !system->IsQuitting()) BuildRenderResources();
+  begun_ = 1;
+  // An event that keeps the message owner takes no pad input yet.
+  if (DemoSystem::IsDemoType12ActiveOrKind014()) return;
+  if (PadStateBlock* pads = GetPadStateBlock()) SetBindingsEnabled(pads, 1);
+}
+
+void CDemoEventFrame::RenderScene() {
+  if (begun_ == 0) return;
+  UnloadCommon();
+}
+
+void CDemoEventFrame::UpdateCameras() { UpdateActiveCameras(); }
+
+void CDemoEventFrame::StepBattleHook() {
+  StepBattleFrameIfReady(GetBattleDataBlock());
+  (void)TestAppBusyState();
+}
+
+void CDemoEventFrame::PollPads() {
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    UpdateInput(pads);
+    BuildPadStates(pads);
+  }
+}
+
+int32_t CDemoEventFrame::NextPhase() {
+  CommitGameModeRequests();
+  const int32_t phase = GetPhase();
+  const bool held = (FlagsA() & kDemoModeHeld) != 0;
+  switch (phase) {
+    case kDemoFrameLoading:
+    case kDemoFrameEntryLoading:
+    case kDemoFrameStarting: return GetNextPhase();
+    case kDemoFramePlaying: return held && IsSkipQuestionOpen() ? kDemoFrameHolding : kDemoFramePlaying;
+    case kDemoFrameHolding: return held && !IsSkipQuestionOpen() ? kDemoFramePlaying : kDemoFrameHolding;
+    default: return phase;
+  }
+}
+
+void CDemoEventFrame::ChangePhase(int32_t phase) {
+  const int32_t from = GetPhase();
+  if (phase == from) return;
+  if (phase == kDemoFrameEntryLoading && from == kDemoFrameLoading) {
+    BeginEntryLoading();
+  } else if (phase == kDemoFramePlaying && from == kDemoFrameStarting) {
+    BeginPlay();
+  } else if (phase == kDemoFramePlaying && from == kDemoFrameHolding) {
+    ResumePlay();
+  } else if (phase == kDemoFrameHolding && from == kDemoFramePlaying) {
+    BeginHold();
+  }
+  SetSceneState(phase);
+}
+
+bool CDemoEventFrame::JobFinished(void (*job)()) {
+  const uint32_t state = GetBackReadResult(0, job);
+  if (state == kBackReadFree) {
+    resultCode.store(kDemoFrameJobMissing);
+    return false;
+  }
+  if (state != kBackReadDone) return false;
+  CancelBackRead(0, job);
+  return true;
+}
+
+void CDemoEventFrame::UpdateLoading() {
+  // The loading screen's own bookkeeping joins here with the front end's
+  // work area; without it the countdown simply keeps running.
+  SetCountdownSeconds(kLoadingCountdownSeconds);
+  if (!JobFinished(&DemoSceneLoadJob)) return;
+  SetWorkerSceneState(kDemoFrameEntryLoading);
+  RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
+  // Closing the wait cursor's record gives the message owner it saved
+  // back to the frame.
+  if ((FlagsA() & kDemoModeReturnOwner) != 0) HideInfoIndicator(false);
+}
+
+void CDemoEventFrame::UpdateEntryLoading() {
+  if (!JobFinished(&DemoEntryLoadJob)) return;
+  if (!DemoSystem::IsDemoType12ActiveOrKind014()) HideInfoIndicator(false);
+  SetWorkerSceneState(kDemoFrameStarting);
+  RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
+}
+
+void CDemoEventFrame::UpdateStarting() {
+  RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
+  SetWorkerSceneState(kDemoFramePlaying);
+  SetCountdownSeconds(0.0f);
+  // The demo opens from black.
+  if (gDemoFade != nullptr) gDemoFade->Start(0.0f);
+}
+
+void CDemoEventFrame::UpdatePlaying() {
+  const int32_t ownerState = infoIndicator.state;
+  const int32_t realmState = gDemoRequest != nullptr ? gDemoRequest->state : kRealmEventIdle;
+  const bool ownerWaits = ownerState >= 0 && ownerState < 32 && (kOwnerReturnStates & (1u << ownerState)) != 0;
+  // The realm player keeps the owner while it waits for its loader or
+  // after a scene switch; a starting event keeps it too.
+  if (ownerWaits && !DemoSystem::IsDemoType12ActiveOrKind41213() && realmState != kRealmEventWaitLoader &&
+      realmState != kRealmEventWaitAfterSwitch) {
+    HideInfoIndicator(false);
+  }
+  SceneWorldStep(this);
+  DemoSystem::Update();
+}
+
+void CDemoEventFrame::UpdateHolding() {
+  // Only the demo steps while the picture is held.
+  if ((FlagsA() & kDemoModeHeld) != 0) DemoSystem::Update();
+}
+
+void CDemoEventFrame::LateUpdatePlaying() {
+  // The demo's 2D layers are queued before the frame's block takes the
+  // draw list's ranges.
+  DemoSystem::Draw2D();
+  PrepareViews();
+  EndFrameBlock();
+  // After the views' submission: the stage objects' owners follow the
+  // actors of this step, then the model objects given up five frames ago
+  // go and the character-resource loader steps.
+  (void)RefreshStageObjectOwners(GetCurStageSetSlot5());
+  if (ActorManager* manager = GetActorManager()) StepActorRscRelease(&manager->releaseQueue);
+}
+
+void CDemoEventFrame::LateUpdateHolding() {
+  // No capture of the scene picture exists to show, so the held picture
+  // stays hidden rather than draw whatever texture was bound last; the
+  // veil alone darkens the screen.
+  CPrimSprt& picture = sprites[0];
+  picture.header = (picture.header & ~(kScaleModeBits | kShaderModeBits)) | (kPictureShaderMode << kPrimShaderModeShift);
+  picture.header = WithOutputPreset(picture.header, kPictureOutputPreset);
+  picture.u0 = picture.v0 = 0.0f;
+  picture.u1 = picture.v1 = 1.0f;
+  CoverScreen(&picture);
+  picture.SetHidden(picture.texture == nullptr);
+  CPrimSprt& veil = sprites[1];
+  if ((FlagsA() & kDemoModeHeld) != 0) {
+    CoverScreen(&veil);
+    veil.colour = ToLinearColor(0, 0, 0, kVeilAlpha);
+    veil.header = (veil.header & ~(kScaleModeBits | kShaderModeBits | kDepthPresetBits)) |
+                  (kPrimShaderModeUntextured << kPrimShaderModeShift);
+    veil.SetHidden(false);
+    sprites[2].SetHidden(true);
+  } else {
+    veil.SetHidden(true);
+    sprites[2].SetHidden(true);
+  }
+}
+
+void CDemoEventFrame::DrawPlaying() {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  if (RenderQueue* queue = GetRenderQueue()) {
+    DrawRenderQueueItems(queue, device, systems);
+    DemoSystem::DrawLate2D();
+    FlushRenderQueueItems(queue, systems);
+  } else {
+    DemoSystem::DrawLate2D();
+  }
+  ApplyOverlayDeviceStates(device);
+}
+
+void CDemoEventFrame::DrawHolding() {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return;
+  ApplyOverlayDeviceStates(device);
+  // The picture alone, then the veil and the rest; an entry the full list
+  // cannot take is skipped, not forced in.
+  if (Get2DDrawListCount() < kDrawListLimit) PushDrawEntry(&sprites[0], &sprites[1], kDrawLayerAll);
+  if (Get2DDrawListCount() < kDrawListLimit) PushDrawEntry(&sprites[1], &sprites[kDemoFrameSprites], kDrawLayerAll);
+  Flush2DDrawList(kDrawLayerAll);
+}
+
+void CDemoEventFrame::BeginPlay() {
+  BeginScene();
+  ResetDemoFramePads();
+  SetBattleBgmRequest(ScenarioBgm());
+  if (PadStateBlock* pads = GetPadStateBlock()) ClearPressedAll(pads);
+}
+
+void CDemoEventFrame::ResumePlay() {
+  if (PadStateBlock* pads = GetPadStateBlock()) ClearPressedAll(pads);
+}
+
+void CDemoEventFrame::BeginHold() {
+  ResetDemoFramePads();
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    ResetPad(pads, 0);
+    ResetPad(pads, 1);
+  }
+}
+
+// ------------------------------------------------------------- the load jobs ---
+
+void DemoSceneLoadJob() {
+  // The render systems are made here, on the reader, while the main thread
+  // keeps the loading screen up (one view: a demo never splits the
+  // screen); then the battle request's stage, then the demo itself.
+  CreateSceneRenderSystems(0);
+  if (CSceneMain* scene = GetCurrentScene()) scene->LoadStage();
+  // A scene that ends at once (state 13) is the demo's to report; the
+  // frame goes on to its entry load either way.
+  (void)LoadDemoScenes();
+}
+
+void DemoEntryLoadJob() {
+  // The players start again from what the first pass loaded: the event
+  // scene's entry 0, then the realm event's requested scene.
+  if (DemoEventScene* scene = gDemoEventScene; scene != nullptr && scene->state != kDemoSceneStateNone && scene->state != -1) {
+    RestartDemoScene(scene);
+  }
+  if (DemoRequest* request = gDemoRequest;
+      request != nullptr && request->state != kRealmEventBetweenScenes && request->state != kRealmEventIdle) {
+    (void)StartRealmEventScene(request);
+  }
+}
+
+// ------------------------------------------------------------ the shared steps ---
+
+void ResetDemoFramePads() {
+  if (PadStateBlock* pads = GetPadStateBlock()) SetStickAsButtons(pads, 1);
+}

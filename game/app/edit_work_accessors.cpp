@@ -247,9 +247,10 @@ void ApplyOfficerPreset(int32_t preset) {
   EditOfficerRecord* officer = SelectedOfficer();
   const EditFaceTemplate* entry = preset >= 0 && preset < kOfficerPresetCount ? GetEditFaceTemplate(preset) : nullptr;
   if (officer == nullptr || entry == nullptr) return;
-  // The preset's layout: 14 appearance words at 4, 14 appearance bytes at
-  // 32, ten part bytes at 60, 27 body steps (16-bit) at 80. Positions 5..9
-  // are the colours, which stay the user's.
+  // The preset's layout: 14 appearance words at 4; the 14 appearance bytes
+  // and then the ten part bytes each in the low byte of a half-word, from
+  // 32 and from 60; 27 body steps (16-bit) at 80. Positions 5..9 are the
+  // colours, which stay the user's.
   const uint8_t* bytes = entry->bytes;
   EditOfficerData& data = officer->data;
   for (int32_t i = 0; i < kEditAppearanceWords; ++i) {
@@ -257,10 +258,12 @@ void ApplyOfficerPreset(int32_t preset) {
     int16_t word = 0;
     std::memcpy(&word, bytes + 4 + 2 * i, sizeof word);
     data.appearanceWords[i] = word;
-    data.appearanceBytes[i] = bytes[32 + i];
+    data.appearanceBytes[i] = bytes[32 + 2 * i];
   }
-  std::memcpy(data.partBytes1, bytes + 60, kEditPartBytes);
-  std::memcpy(data.partBytes2, bytes + 60 + kEditPartBytes, kEditPartBytes);
+  for (int32_t i = 0; i < kEditPartBytes; ++i) {
+    data.partBytes1[i] = bytes[60 + 2 * i];
+    data.partBytes2[i] = bytes[60 + 2 * (kEditPartBytes + i)];
+  }
   for (int32_t k = 0; k < kEditBodySteps; ++k) {
     int16_t step = 0;
     std::memcpy(&step, bytes + 80 + 2 * k, sizeof step);

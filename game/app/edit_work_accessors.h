@@ -100,8 +100,9 @@ bool EditArmyHasMembers(int32_t slot);
 // model-part words (16, 18, 20, 22) 0, 102, 194 and 291.
 void ResetEditPersonBody();
 // Officer preset p (0..255, the table's face templates): the 14
-// appearance words and bytes but positions 5..9, the ten part bytes from
-// byte 60, and the 27 body steps through BuildStatCapTable27.
+// appearance words and bytes but positions 5..9, the ten part bytes of
+// record bytes 60..69, and the 27 body steps through BuildStatCapTable27.
+// The template holds each of those bytes in the low byte of a half-word.
 void ApplyOfficerPreset(int32_t preset);
 // Officer type t (0..12): byte 120 := t, then the type's ten values (the
 // game state's officer type table) go where they are in range: stats 1

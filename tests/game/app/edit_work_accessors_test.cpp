@@ -189,14 +189,18 @@ TEST_F(EditWorkAccessorTest, ATypePresetCopiesOnlyValuesInsideTheirRanges) {
   EXPECT_EQ(officer->officer.byteGroup2[1], 77);
 }
 
+// A face template keeps its part bytes and its ten bytes for record bytes
+// 60..69 in the low bytes of half-words (from 32 and from 60); the high
+// bytes are filled with a value no field may take.
 TEST_F(EditWorkAccessorTest, AnOfficerPresetKeepsTheColoursAndCapsTheBodySteps) {
   EditFaceTemplate* preset = &GetEditTable()->block.faceTemplates[9];
+  std::memset(preset->bytes, 0xEE, sizeof preset->bytes);
   for (int32_t i = 0; i < 14; ++i) {
     const int16_t word = static_cast<int16_t>(300 + i);
     std::memcpy(preset->bytes + 4 + 2 * i, &word, 2);
-    preset->bytes[32 + i] = static_cast<uint8_t>(40 + i);
+    preset->bytes[32 + 2 * i] = static_cast<uint8_t>(40 + i);
   }
-  for (int32_t i = 0; i < 10; ++i) preset->bytes[60 + i] = static_cast<uint8_t>(60 + i);
+  for (int32_t i = 0; i < 10; ++i) preset->bytes[60 + 2 * i] = static_cast<uint8_t>(60 + i);
   for (int32_t k = 0; k < 27; ++k) {
     const int16_t step = k == 12 ? 30 : (k == 0 ? -4 : 3);
     std::memcpy(preset->bytes + 80 + 2 * k, &step, 2);

@@ -370,17 +370,17 @@ void CopyEditOfficerSlot(int32_t target, int32_t source) {
   const EditOfficerRecord* from = GetEditTableOfficer(source);
   if (to == nullptr || from == nullptr || to == from) return;
   std::memcpy(to, from, sizeof *to);
+  // An officer word that names no officer must not reach the realm.
+  auto realOfficer = [](int16_t word) -> int16_t { return word < -1 || word > kOfficerLast ? int16_t{-1} : word; };
+  to->appearance.officer = realOfficer(to->appearance.officer);
   CharacterRecord* toRow = PersonRow(target);
   const CharacterRecord* fromRow = PersonRow(source);
+  if (toRow == nullptr || fromRow == nullptr) return;
   // The appearance block only: the marker and the row's own index stay
-  // the target row's.
-  if (toRow != nullptr && fromRow != nullptr) std::memcpy(toRow, fromRow, kCharacterAppearanceBytes);
-  // A copied officer word that names no officer must not reach the realm.
-  auto keepOfficer = [](int16_t* word) {
-    if (*word < -1 || *word > kOfficerLast) *word = -1;
-  };
-  keepOfficer(&to->appearance.officer);
-  if (toRow != nullptr) keepOfficer(&toRow->officer);
+  // the target row's, and so does the realm officer the row is linked to.
+  const int16_t ownOfficer = toRow->officer;
+  std::memcpy(toRow, fromRow, kCharacterAppearanceBytes);
+  toRow->officer = realOfficer(ownOfficer);
 }
 
 void SelectEditOfficerCopy(int32_t a, int32_t b) {

@@ -138,8 +138,9 @@ void SetEditPersonWord28(int32_t value);
 void SelectEditOfficerCopy(int32_t a, int32_t b);
 // Officer slot `source` over `target`: the 216-byte edit record, and the
 // appearance block of master row 850 + source over that of 850 + target
-// (the rows keep their own marker and index). The target's linked officer
-// (the officer word of both) is kept a real officer 0..2,102 or -1.
+// (the rows keep their own marker and index). The target row keeps its own
+// linked officer; that word and the copied record's are kept a real
+// officer 0..2,102 or -1.
 // Nothing unless both are slots 0..1,199.
 void CopyEditOfficerSlot(int32_t target, int32_t source);
 

@@ -323,12 +323,16 @@ TEST_F(EditWorkAccessorTest, AttributeBytesReadTheirPartColours) {
   EXPECT_EQ(GetCharaAttrByte(21), 0);
 }
 
-TEST_F(EditWorkAccessorTest, ACopiedOfficerIsSelectedAndKeepsOnlyRealOfficers) {
+// The target's master row takes the source's look but keeps its own
+// officer link (one that names no officer becomes -1).
+TEST_F(EditWorkAccessorTest, ACopiedOfficerIsSelectedAndKeepsItsOwnOfficerLink) {
   EditOfficerRecord* source = GetEditTableOfficer(4);
   ASSERT_TRUE(SetEditOfficerName(&source->data, "Mei"));
   source->appearance.officer = 3000;
-  Row(4)->officer = 3000;
+  Row(4)->officer = 77;
   Row(4)->lookWords[0] = 55;
+  Row(9)->officer = 1234;
+  Row(11)->officer = 3000;
   const int32_t ownIndex = Row(9)->index;
 
   SelectEditOfficerCopy(9, 1200);  // no such source: nothing
@@ -337,9 +341,12 @@ TEST_F(EditWorkAccessorTest, ACopiedOfficerIsSelectedAndKeepsOnlyRealOfficers) {
   EXPECT_EQ(GetSelectedEditOfficer(), 9);
   EXPECT_STREQ(GetSelectedEditOfficerName(), "Mei");
   EXPECT_EQ(GetEditTableOfficer(9)->appearance.officer, -1);
-  EXPECT_EQ(Row(9)->officer, -1);
+  EXPECT_EQ(Row(9)->officer, 1234);
   EXPECT_EQ(Row(9)->lookWords[0], 55);
   EXPECT_EQ(Row(9)->index, ownIndex);
+  CopyEditOfficerSlot(11, 4);
+  EXPECT_EQ(Row(11)->officer, -1);
+  EXPECT_EQ(Row(11)->lookWords[0], 55);
 }
 
 TEST_F(EditWorkAccessorTest, AnUnlinkedOfficerShowsItsOwnName) {

@@ -29,11 +29,15 @@ void FreeSharedWork48() {
 
 EditSelectionRecord* GetSharedWork48() { return g_record.load(std::memory_order_acquire); }
 
+// The actors read the word from the scene's stepping thread while the
+// screens set it on the main thread.
 int32_t GetSelectedEditOfficer() {
-  const EditSelectionRecord* record = GetSharedWork48();
-  return record != nullptr ? record->selectedOfficer : -1;
+  EditSelectionRecord* record = GetSharedWork48();
+  return record != nullptr ? std::atomic_ref<int32_t>(record->selectedOfficer).load(std::memory_order_relaxed) : -1;
 }
 
 void SetSelectedEditOfficer(int32_t n) {
-  if (EditSelectionRecord* record = GetSharedWork48()) record->selectedOfficer = n;
+  if (EditSelectionRecord* record = GetSharedWork48()) {
+    std::atomic_ref<int32_t>(record->selectedOfficer).store(n, std::memory_order_relaxed);
+  }
 }

@@ -35,6 +35,7 @@
 #include "game/app/brightness.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/display_modes.h"
+#include "game/app/edit_selection.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
@@ -787,6 +788,9 @@ void InstallGameServices(GameSystem* system) {
   g_actor.isEditSlotUsed = [](int32_t type, int32_t slot) {
     return type >= EDIT_KIND_OFFICER && type <= EDIT_KIND_HORSE && IsEditRecordInUse(slot, type);
   };
+  // The selected edit officer is the first word of the shared edit
+  // selection record.
+  g_actor.selectedEditNumber = &GetSelectedEditOfficer;
   // The horse (vehicle) records are the game state's 280 animal records.
   g_actor.horseRecordFlags = [](int32_t horse, uint8_t* out) {
     const AnimalTable* table = GetAnimalTable();

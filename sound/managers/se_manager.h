@@ -20,6 +20,7 @@
 // never while the library holds them. A load reads its file and builds the
 // bank outside the bank lock, one load at a time under the load lock.
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/memory/memory_allocator.h"
@@ -220,6 +221,11 @@ class CSEManager {
   // The reverb environment applied last (-1 the default). A new manager
   // holds 5, none: Init applies the default.
   int32_t environment = 5;
+  // The officer voice the designers chose: its model index (-1 none) and
+  // the flag that a new one waits for its voice bank; the loader of the
+  // bank clears the flag.
+  std::atomic<int32_t> voiceModel{-1};
+  std::atomic<bool> voiceModelChanged{false};
 
  private:
   // The preset's settings and send to the library device, whatever is

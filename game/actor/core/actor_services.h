@@ -303,7 +303,7 @@ struct ActorServices {
   bool (*isEditSlotUsed)(int32_t type, int32_t slot) = [](int32_t, int32_t) { return false; };
   // The edit number currently selected: the selected edit officer, the
   // first word of the edit-mode screens' shared edit selection record; -1
-  // when none. Awaits the edit-mode screens.
+  // when none. Production: the shell's edit selection record.
   int32_t (*selectedEditNumber)() = []() -> int32_t { return -1; };
 
   // ---- character data (the resource library installs the first two)

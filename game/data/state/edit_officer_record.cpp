@@ -190,6 +190,14 @@ void SetEditOfficerBodyStep(EditOfficerData* data, int32_t slot, int32_t value) 
   data->bodySteps[slot] = static_cast<uint8_t>(value);
 }
 
+int32_t BuildStatCapTable27(EditOfficerData* data, int32_t slot, int32_t value) {
+  const int32_t max = GetEditBodyStepMax(slot);
+  if (data == nullptr || max < 0) return -1;
+  const int32_t stored = std::clamp(value, 0, max);
+  data->bodySteps[slot] = static_cast<uint8_t>(stored);
+  return stored;
+}
+
 int32_t GetEditOfficerColourStyle(const EditOfficerData* data, int32_t slot) {
   if (data == nullptr || GetEditColourStyleMax(slot) < 0) return -1;
   return data->colourStyle[slot];

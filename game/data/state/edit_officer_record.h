@@ -207,6 +207,11 @@ void SetEditOfficerBodyStep(EditOfficerData* data, int32_t slot, int32_t value);
 int32_t GetEditOfficerColourStyle(const EditOfficerData* data, int32_t slot);
 void SetEditOfficerColourStyle(EditOfficerData* data, int32_t slot, int32_t value);
 int32_t GetEditBodyStepMax(int32_t slot);     // -1 outside 0..26
+// Body-shape step `slot` (0..26) := value limited to 0..the slot's maximum;
+// returns what was stored. Presets and generated looks go through it, so a
+// value from a table never leaves the range the designer offers. -1, nothing
+// stored, for a null record or another slot.
+int32_t BuildStatCapTable27(EditOfficerData* data, int32_t slot, int32_t value);
 int32_t GetEditColourStyleMax(int32_t slot);  // -1 outside 0..5
 
 // Bit fields A and B as 64-bit values; 0 for null.

@@ -1,0 +1,267 @@
+// Whole-record operations of the designers: new soldiers, banners and
+// armies, the army slot selection, horse names, the modified-officer test
+// and the body choice; and the test battle's set-up from two member lists.
+
+#include "game/modes/edit/edit_record_ops.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/app/edit_table_access.h"
+#include "game/app/edit_work_accessors.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_singletons.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
+#include "game/modes/edit/edit_test_battle.h"
+#include "game/realm/battle_member_record.h"
+#include "tests/game/app/edit_work_fixture.h"
+
+namespace {
+
+using EditRecordTest = EditWorkFixture;
+
+// ------------------------------------------------------------ new records
+
+TEST_F(EditRecordTest, NewRecordsTakeTheirFirstContents) {
+  // The default mark is one double-byte character; the army's name is cut
+  // to twelve bytes without splitting the character that would not fit.
+  LoadEditTexts({{298, "\xA4\x40\xA4\x41"}, {287, "Army1\xA4\x40\xA4\x41\xA4\x42\xA4\x43"}});
+  EditSoldierRecord soldier;
+  std::memset(&soldier, 0x33, sizeof soldier);
+  InitEditSoldierRecord(&soldier);
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(&soldier);
+  const uint8_t expectedSoldier[20] = {0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0, 0, 2,
+                                       192,  0xA4, 0x40, 0,    1,    0,    48,   0, 0x33, 0x33};
+  EXPECT_EQ(std::vector<uint8_t>(s, s + 20), std::vector<uint8_t>(expectedSoldier, expectedSoldier + 20));
+
+  EditFlagRecord flag;
+  std::memset(&flag, 0x33, sizeof flag);
+  InitEditFlagRecord(&flag);
+  const uint8_t* f = reinterpret_cast<const uint8_t*>(&flag);
+  const uint8_t expectedFlag[16] = {0x33, 0x33, 0xA4, 0x40, 0, 207, 0, 0x33, 0x33, 1, 0, 7, 0, 0x33, 0x33, 0x33};
+  EXPECT_EQ(std::vector<uint8_t>(f, f + 16), std::vector<uint8_t>(expectedFlag, expectedFlag + 16));
+
+  EditArmyRecord army;
+  std::memset(&army, 0x33, sizeof army);
+  army.armyWord = 1;
+  InitNewEditArmy(&army);
+  EXPECT_STREQ(army.name, "Army1\xA4\x40\xA4\x41\xA4\x42");
+  for (int16_t officer : army.officers) EXPECT_EQ(officer, -1);
+  EXPECT_EQ(army.armyWord, 1);
+  EXPECT_EQ(army.flagIndex, 255);
+  EXPECT_EQ(army.horseIndex, 255);
+  EXPECT_EQ(army.soldierIndex, 255);
+  EXPECT_EQ(army.armyBytes[0], 0x33);
+}
+
+// ------------------------------------------------------------ army slots
+
+TEST_F(EditRecordTest, SelectingAnUnusedArmyMakesANewModifiedArmy) {
+  LoadEditTexts();
+  SelectEditArmySlot(5);
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_ARMY), 5);
+  EXPECT_TRUE(IsEditArmyUsed(5));
+  EXPECT_STREQ(GetEditTableArmy(5)->name, "R287");
+  EXPECT_FALSE(IsEditArmyInUse(GetEditWorkArmy(0)));  // saved before it was made
+  EXPECT_EQ(std::memcmp(GetEditWorkArmy(1), GetEditTableArmy(5), sizeof(EditArmyRecord)), 0);
+  EXPECT_TRUE(IsEditArmyModified());
+
+  // 40 keeps the army and takes the copies again.
+  SelectEditArmySlot(40);
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_ARMY), 5);
+  EXPECT_FALSE(IsEditArmyModified());
+
+  // -1 leaves no army and copies nothing.
+  GetEditTableArmy(5)->officers[0] = 3;
+  SelectEditArmySlot(-1);
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_ARMY), -1);
+  EXPECT_EQ(GetEditWorkArmy(1)->officers[0], -1);
+}
+
+TEST_F(EditRecordTest, HorseNames) {
+  LoadEditTexts();
+  EditHorseRecord* horse = GetEditTableHorse(7);
+  ASSERT_TRUE(SetHorseName(&horse->look, "Swift"));
+  EXPECT_STREQ(GetEditHorseNameText(7), "R225");  // not in use
+  SetEditHorseInUse(horse, true);
+  EXPECT_STREQ(GetEditHorseNameText(7), "Swift");
+  EXPECT_STREQ(GetEditHorseNameText(-1), "");  // no current horse
+  SetEditCurrent(EDIT_CURRENT_HORSE, 7);
+  EXPECT_STREQ(GetEditHorseNameText(-1), "Swift");
+  EXPECT_STREQ(GetEditHorseNameText(200), "");
+}
+
+// ---------------------------------------------------- the modified officer
+
+CharacterRecord* Row(int32_t officer) { return GetCharacterRecord(GetCharacterTable(), 850 + officer); }
+
+TEST_F(EditRecordTest, AnOfficerDiffersByRecordLinkOrMasterRow) {
+  EditOfficerRecord* officer = GetEditTableOfficer(3);
+  ASSERT_TRUE(SetEditOfficerName(&officer->data, "Bo"));
+  Row(3)->weapon = 5000;
+  Row(3)->lookWords[2] = 470;
+  Row(3)->model = 150;
+  // The saved copy: the record and the row's appearance block.
+  *GetEditWorkOfficer(0) = *officer;
+  CopyEditAppearanceFromCharacter(Row(3), &GetEditWorkOfficer(0)->appearance);
+  GetEditWorkOfficer(0)->appearance.weapon = -1;      // both read as none
+  GetEditWorkOfficer(0)->appearance.lookWords[2] = -1;
+  EXPECT_FALSE(IsEditOfficerModified(3));
+
+  struct Change {
+    const char* name;
+    void (*apply)(EditOfficerRecord*, CharacterRecord*);
+  };
+  const Change changes[] = {
+      {"name", [](EditOfficerRecord* o, CharacterRecord*) { o->data.name[0] = 'X'; }},
+      {"link", [](EditOfficerRecord* o, CharacterRecord*) { o->data.reference = 900; }},
+      {"weapon", [](EditOfficerRecord*, CharacterRecord* r) { r->weapon = 4943; }},
+      {"word28", [](EditOfficerRecord*, CharacterRecord* r) { r->value18 = 1; }},
+      {"model", [](EditOfficerRecord*, CharacterRecord* r) { r->model = 151; }},
+      {"part", [](EditOfficerRecord*, CharacterRecord* r) { r->lookWords[0] = 7; }},
+  };
+  for (const Change& change : changes) {
+    const EditOfficerRecord record = *officer;
+    const CharacterRecord row = *Row(3);
+    change.apply(officer, Row(3));
+    EXPECT_TRUE(IsEditOfficerModified(3)) << change.name;
+    *officer = record;
+    *Row(3) = row;
+  }
+  EXPECT_FALSE(IsEditOfficerModified(3));
+  EXPECT_FALSE(IsEditOfficerModified(1200));
+}
+
+TEST_F(EditRecordTest, BodyChoicesCountWithinTheGendersBands) {
+  struct Case {
+    bool female;
+    int32_t model;
+    int32_t choice;
+  };
+  const Case cases[] = {{false, 170, 11}, {false, 149, 0}, {false, 218, 39}, {false, 159, 0},
+                        {true, 150, 0},   {true, 159, 0},  {true, 181, 12},  {true, 228, 39}};
+  for (const Case& c : cases) {
+    GetEditTableOfficer(2)->data.flags = c.female ? 2 : 0;
+    Row(2)->model = static_cast<int16_t>(c.model);
+    EXPECT_EQ(GetEditOfficerBodyChoice(2), c.choice) << c.female << " " << c.model;
+  }
+  Row(2)->model = 239;
+  EXPECT_EQ(GetEditOfficerModelIndex(2), -1);
+  EXPECT_EQ(SetEditOfficerVoiceModel(2), -1);
+}
+
+// ------------------------------------------------------------ test battle
+
+class TestBattleTest : public EditWorkFixture {
+ protected:
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+    // Officers 0..59 have persons (as the master data load maps them);
+    // officer 70 has none.
+    for (int32_t officer = 0; officer <= 70; ++officer) {
+      OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
+      record->index = officer;
+      SetRootOfficerPerson(officer, officer < 60 ? officer + 1 : -1);
+      int8_t* stratagems = record->live.byteGroup;
+      for (int32_t k = 0; k < 6; ++k) stratagems[k] = static_cast<int8_t>(officer + k);
+    }
+    GetBattleRequest()->pendingFlag = 0;
+  }
+  void TearDown() override {
+    GetBattleRequest()->pendingFlag = 0;
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    EditWorkFixture::TearDown();
+  }
+
+  static BattleMemberRecord List(const std::vector<int32_t>& officers, int16_t troops) {
+    BattleMemberRecord list;
+    InitBattleMemberRecord(&list);
+    for (size_t i = 0; i < officers.size(); ++i) {
+      list.slots[i] = BattleMemberSlot{static_cast<int16_t>(officers[i]), troops, static_cast<int8_t>(i == 0 ? 1 : 0),
+                                       static_cast<uint8_t>(i == 0 ? 2 : 0)};
+    }
+    return list;
+  }
+  static const BattleSlot& Member(int32_t side, int32_t i) { return GetBattleSetup()->sides[side].slots[i]; }
+  static bool IsReset(const BattleSlot& member) {
+    BattleSetup fresh{};
+    InitFreeBattleSetup(0, &fresh);
+    return std::memcmp(&member, &fresh.sides[0].slots[0], sizeof member) == 0;
+  }
+};
+
+TEST_F(TestBattleTest, ShortListsFillTheirMembersOnly) {
+  // Officer 2,103 is no officer and 70 has no person.
+  const BattleMemberRecord first = List({4, 2103, 5}, 100);
+  const BattleMemberRecord second = List({7, 70}, 300);
+  ASSERT_TRUE(FillFreeBattleSidesFromLists(&first, &second));
+  EXPECT_EQ(GetSideValue(GetBattleSetup(), 0), 200);
+  EXPECT_EQ(GetSideValue(GetBattleSetup(), 1), 300);
+  const BattleSlot& lead = Member(0, 0);
+  EXPECT_EQ(lead.officer, 4);
+  EXPECT_EQ(lead.firstValue, 100);
+  EXPECT_EQ(lead.secondValue, 100);
+  EXPECT_EQ(lead.kind, 1);
+  EXPECT_EQ(lead.flags, 2);
+  EXPECT_EQ(lead.pairBytes[1], 5);
+  const int8_t stratagems[6] = {4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(&lead) + 8, stratagems, 6), 0);
+  EXPECT_TRUE(IsReset(Member(0, 1)));
+  EXPECT_EQ(Member(0, 2).officer, 5);
+  EXPECT_EQ(Member(1, 0).officer, 7);
+  EXPECT_TRUE(IsReset(Member(1, 1)));
+  for (int32_t i = 3; i < 20; ++i) EXPECT_TRUE(IsReset(Member(0, i))) << i;
+}
+
+TEST_F(TestBattleTest, FullListsFillEveryMember) {
+  std::vector<int32_t> a, b;
+  for (int32_t i = 0; i < 20; ++i) {
+    a.push_back(i);
+    b.push_back(30 + i);
+  }
+  const BattleMemberRecord first = List(a, 10);
+  const BattleMemberRecord second = List(b, 20);
+  ASSERT_TRUE(FillFreeBattleSidesFromLists(&first, &second));
+  EXPECT_EQ(GetSideValue(GetBattleSetup(), 0), 200);
+  EXPECT_EQ(GetSideValue(GetBattleSetup(), 1), 400);
+  EXPECT_EQ(Member(0, 19).officer, 19);
+  EXPECT_EQ(Member(1, 19).officer, 49);
+
+  // A second filling starts from reset sides.
+  const BattleMemberRecord none = List({}, 0);
+  ASSERT_TRUE(FillFreeBattleSidesFromLists(&none, &second));
+  EXPECT_EQ(GetSideValue(GetBattleSetup(), 0), 0);
+  EXPECT_TRUE(IsReset(Member(0, 19)));
+  EXPECT_FALSE(FillFreeBattleSidesFromLists(&none, nullptr));
+}
+
+TEST_F(TestBattleTest, TheSecondPlayerTakesMember8FromTheFirstPlayer) {
+  std::vector<int32_t> a;
+  for (int32_t i = 0; i < 12; ++i) a.push_back(10 + i);
+  BattleMemberRecord first = List(a, 50);
+  first.slots[0].playerMark = 0;
+  first.slots[2].playerMark = 1;  // the first player
+  first.slots[2].troops = 70;
+  const BattleMemberRecord second = List(a, 5);
+  GetBattleRequest()->pendingFlag = 1;
+  ASSERT_TRUE(FillFreeBattleSidesFromLists(&first, &second));
+  const BattleSlot& member = Member(0, 8);
+  EXPECT_EQ(member.officer, -1);
+  EXPECT_EQ(member.kind, 2);
+  EXPECT_EQ(member.firstValue, 70);
+  EXPECT_EQ(member.secondValue, 70);
+  EXPECT_EQ(reinterpret_cast<const int8_t*>(&member)[8], 12);  // officer 12's first stratagem
+  EXPECT_TRUE(IsReset(Member(1, 8)));
+  // Eleven members of 50 and 70 on side 0, the copy counted once more.
+  EXPECT_EQ(GetSideValue(GetBattleSetup(), 0), 10 * 50 + 70 + 70);
+  EXPECT_EQ(GetSideValue(GetBattleSetup(), 1), 11 * 5);
+}
+
+}  // namespace

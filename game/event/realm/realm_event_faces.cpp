@@ -39,32 +39,44 @@ void DestroyRealmEventFaceHolder() {
   gRealmEventFaceHolder = nullptr;
 }
 
+int32_t BuildRealmEventFaces(RealmEventFaceHolder* holder, const uint8_t* file, uint32_t size) {
+  if (holder == nullptr || file == nullptr) return 0;
+  // The container record only reads the bytes; it never writes them.
+  LinkDataContainer container;
+  if (!container.Attach(0, const_cast<uint8_t*>(file), size)) return 0;
+  int32_t built = 0;
+  const uint32_t count = std::min<uint32_t>(container.GetSubFileCount(), kRealmEventFaceCount);
+  for (uint32_t n = 0; n < count; ++n) {
+    uint32_t offset = 0;
+    uint32_t bytes = 0;
+    if (holder->faces[n] != nullptr || !container.GetSubFileRange(n, &offset, &bytes) || bytes == 0) continue;
+    hxgl::CByteArrayInputStream stream;
+    if (!stream.Open(file + offset, bytes)) continue;
+    holder->faces[n] = hxgl::CFaceData::Create(&stream, holder->allocator);
+    if (holder->faces[n] != nullptr) ++built;
+  }
+  return built;
+}
+
+bool BuildRealmEventFaceSequences(RealmEventFaceHolder* holder, const uint8_t* file, uint32_t size) {
+  if (holder == nullptr || file == nullptr || holder->sequences != nullptr) return false;
+  hxgl::CByteArrayInputStream stream;
+  if (!stream.Open(file, size)) return false;
+  holder->sequences = hxgl::CFaceSequenceData::Create(&stream, holder->allocator);
+  return holder->sequences != nullptr;
+}
+
 int32_t LoadRealmEventFaces(RealmEventFaceHolder* holder) {
   if (holder == nullptr) return 0;
   // A second load would lose the faces of the first: they are let go.
   DropRealmEventFaces(holder);
   int32_t built = 0;
   {
-    WholeLinkDataFile file(kRealmEventFaceFile);
-    LinkDataContainer container;
-    if (file.data() != nullptr && container.Attach(0, file.data(), file.size())) {
-      const uint32_t count = std::min<uint32_t>(container.GetSubFileCount(), kRealmEventFaceCount);
-      for (uint32_t n = 0; n < count; ++n) {
-        uint32_t offset = 0;
-        uint32_t size = 0;
-        if (!container.GetSubFileRange(n, &offset, &size) || size == 0) continue;
-        hxgl::CByteArrayInputStream stream;
-        if (!stream.Open(file.data() + offset, size)) continue;
-        holder->faces[n] = hxgl::CFaceData::Create(&stream, holder->allocator);
-        if (holder->faces[n] != nullptr) ++built;
-      }
-    }
+    WholeLinkDataFile faces(kRealmEventFaceFile);
+    built = BuildRealmEventFaces(holder, faces.data(), faces.size());
   }
   WholeLinkDataFile sequences(kRealmEventFaceSequenceFile);
-  hxgl::CByteArrayInputStream stream;
-  if (sequences.data() != nullptr && stream.Open(sequences.data(), sequences.size())) {
-    holder->sequences = hxgl::CFaceSequenceData::Create(&stream, holder->allocator);
-  }
+  (void)BuildRealmEventFaceSequences(holder, sequences.data(), sequences.size());
   return built;
 }
 

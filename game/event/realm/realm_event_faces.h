@@ -49,6 +49,13 @@ void DestroyRealmEventFaceHolder();
 // buffers are freed. Faces an earlier load left are dropped first. The
 // number of faces built; 0 for a null holder or a missing or damaged file.
 int32_t LoadRealmEventFaces(RealmEventFaceHolder* holder);
+// The readers of the two files' bytes: one face per sub-file of the
+// container image (kind 0), up to 89, into the numbers still empty (a
+// sub-file that is no face set leaves its number empty), and the count
+// built; the face-sequence set of the sequence file, false when the holder
+// has one already or the bytes are none. Nothing for a null holder.
+int32_t BuildRealmEventFaces(RealmEventFaceHolder* holder, const uint8_t* file, uint32_t size);
+bool BuildRealmEventFaceSequences(RealmEventFaceHolder* holder, const uint8_t* file, uint32_t size);
 // LoadRealmEventFaces and the loaded byte set (the first scene's start).
 void LoadRealmEventFacesAndMark(RealmEventFaceHolder* holder);
 // Runs the clock down by `ticks` (half the frame's tick count); 150 again

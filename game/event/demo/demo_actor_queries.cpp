@@ -7,6 +7,7 @@
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/event/demo/demo_accessors.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_scene_entry.h"
@@ -211,9 +212,7 @@ bool IsDemoEntryWaitOver(int32_t actorIndex) {
   for (uint32_t i = 0; i < entry->actorCount; ++i) {
     const DemoActorHead& head = entry->actors[i].head;
     if (head.actorIndex != actorIndex || head.indexAssigned == 0) continue;
-    if (head.slotActor == 0) return false;
-    return entry->cameraMotions != nullptr && entry->cameraMotionCount > 0 &&
-           entry->cameraMotions[0].changeCounter <= 0;
+    return head.slotActor != 0 && IsDemoCurEntryMotionCounterSpent();
   }
   return false;
 }

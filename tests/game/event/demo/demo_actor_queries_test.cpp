@@ -21,24 +21,20 @@ void ExpectVector(const hxgl::S_VECTOR4& v, float x, float y, float z, float w) 
   EXPECT_FLOAT_EQ(v.w, w);
 }
 
-// A table with entries registered the way the scene and the realm cast
-// register them (by index and in their list); the player is row 2308.
+// A table with entries registered as the scene and the realm cast register
+// them; the entry of officer row 2308 becomes the player entry.
 struct TableFixture {
   TableFixture() {
     Put(300, &first, 0, 100);
     Put(449, &last, 1, 200);
     Put(310, &player, 1, kDemoPlayerRow);
-    table->player = &player;
   }
   void Put(int32_t index, DemoActorHead* head, int32_t listKind, int32_t row) {
     head->actorIndex = index;
     head->indexAssigned = 1;
     head->listKind = listKind;
     head->characterRow = row;
-    table->byIndex[index - kDemoActorIndexFirst] = head;
-    int32_t at = 0;
-    while (table->lists[listKind][at] != nullptr) ++at;
-    table->lists[listKind][at] = head;
+    RegisterDemoActor(index, table.get(), listKind, head);
   }
   std::unique_ptr<DemoActorTable> table = std::make_unique<DemoActorTable>();
   DemoActorHead first;

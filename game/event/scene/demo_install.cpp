@@ -14,6 +14,7 @@
 #include "game/event/demo/demo_step_helpers.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_services.h"
+#include "game/event/scene/demo_actor_install.h"
 #include "game/event/scene/demo_objects.h"
 #include "game/event/scene/demo_queries.h"
 #include "game/event/scene/demo_release.h"
@@ -107,4 +108,6 @@ void InstallDemoSystem() {
   g_demo = GetDemoServices();
   FillDemoSceneServices(&g_demo);
   InstallDemoServices(&g_demo);
+  // The actors', views', stage's and gimmicks' demo members.
+  InstallDemoActorQueries();
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "game/actor/core/actor_services.h"
 #include "game/app/mode_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/hud/hud_services.h"
@@ -24,6 +25,9 @@
 #include "game/event/realm/realm_event_steps.h"
 #include "game/event/scene/demo_heap.h"
 #include "game/event/scene/demo_objects.h"
+#include "game/render/view/view_services.h"
+#include "game/stage/gimmick/gimmick_services.h"
+#include "game/stage/stage_services.h"
 #include "game/ui/subtitle.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
@@ -121,6 +125,10 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   ScopedServices<&GetUiServices, &InstallUiServices> ui;
   ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realm;
   ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  ScopedServices<&GetActorServices, &InstallActorServices> actor;
+  ScopedServices<&GetViewServices, &InstallViewServices> view;
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmick;
   static int32_t released = 0;
   mode->releaseGallery = [] { ++released; };
 
@@ -149,6 +157,8 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_NE(GetUiServices().demoRequestState, UiServices{}.demoRequestState);
   EXPECT_NE(GetRealmEventServices().frameMessageOpen, RealmEventServices{}.frameMessageOpen);
   EXPECT_NE(GetDemoServices().openSkipQuestion, DemoServices{}.openSkipQuestion);
+  // The actor side's installer runs with it.
+  EXPECT_NE(GetStageServices().isDemoEventType6, StageServices{}.isDemoEventType6);
 
   // The installed members answer from the demo objects the set-up makes.
   m.createDemoObjects();

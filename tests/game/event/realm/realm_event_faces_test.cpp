@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/scene/face_data.h"
 #include "tests/game/data/archive/archive_fixture.h"

@@ -3087,6 +3087,27 @@ Seeds RealmEventPackSeeds() {
   return {{"pack", pack.Build()}, {"short", shortPack.Build()}, {"crowded", crowded.Build()}};
 }
 
+// The talk faces: a container of two expression sets and one sub-file
+// that is none, then a face-sequence file; and a container alone.
+Seeds RealmEventFacesSeeds() {
+  datawriters::Tod2File face;
+  face.expressions = {{13, {{0, {1, 1, 1}, {1, 0, 0}, {0, 0, 0, 1}}}}};
+  datawriters::LinkDataContainerWriter container(0);
+  container.Add(datawriters::BuildTod2(face)).Add(std::string_view("none")).Add(datawriters::BuildTod2(face));
+  const std::vector<uint8_t> faces = container.Build();
+  datawriters::Pac0File sequences;
+  sequences.channels[0] = {{0, 127, 0}, {1, 64, 3}};
+  auto join = [&faces](const std::vector<uint8_t>& tail) {
+    const uint32_t n = static_cast<uint32_t>(faces.size());
+    std::vector<uint8_t> out = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                                static_cast<uint8_t>(n >> 24)};
+    out.insert(out.end(), faces.begin(), faces.end());
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+  };
+  return {{"faces", join(datawriters::BuildPac0(sequences))}, {"no-sequences", join({})}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -3179,6 +3200,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"realm_event_cameras", RealmEventCamerasSeeds},
       {"realm_event_choices", RealmEventChoicesSeeds},
       {"realm_event_pack", RealmEventPackSeeds},
+      {"realm_event_faces", RealmEventFacesSeeds},
       {"demo_group_motions", DemoGroupMotionSeeds},
   };
   return writers;

@@ -3,13 +3,15 @@
 // give the modes the screens (the front end's, the gallery's, the
 // dictionary's, the free mode's run), the battle scene and the demo event
 // frame's world release of the libraries above the shell and the battle
-// scene its info menu, run the program, and leave through the platform's
-// exit so its teardown happens after the game's exit-time destructors.
+// scene its info menu, the demo system its places in the services of the
+// rest of the game, run the program, and leave through the platform's exit
+// so its teardown happens after the game's exit-time destructors.
 
 #include "game/app/shell_statics.h"
 #include "game/app/win_main.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/event/scene/demo_event_run.h"
+#include "game/event/scene/demo_install.h"
 #include "game/modes/dictionary/screens/dictionary_screens.h"
 #include "game/modes/free/free_mode.h"
 #include "game/modes/front_end_screens.h"
@@ -28,5 +30,8 @@ int main() {
   InstallBattleScene();
   InstallDemoEventFrame();
   InstallInfoMenu();
+  // Last: the demo's members go into the sets the installers above put in
+  // place, one of which is made from scratch.
+  InstallDemoSystem();
   pf::os::ExitProcess(static_cast<uint32_t>(WinMain(nullptr, nullptr, "", 0)));
 }

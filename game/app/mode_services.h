@@ -84,10 +84,11 @@ struct ModeServices {
   void (*releaseGallery)() = [] {};
 
   // The running demo event is of `type` (6: it plays, 7: it asks whether
-  // to skip); false while no event runs. Production: the event scenes.
+  // to skip); false while no event runs. Production: the event scenes
+  // (IsDemoScenePlaying, IsDemoSkipQuestionOpen).
   bool (*demoEventIsType)(int32_t type) = [](int32_t) { return false; };
   // The window lost: the running demo event pauses behind its skip
-  // question. Production: the event scenes.
+  // question. Production: the event scenes (OnDemoWindowEvent).
   void (*pauseDemoEvent)() = [] {};
 
   // The menu model scene's refresh (RefreshMenuModelScene): the model the
@@ -99,10 +100,20 @@ struct ModeServices {
   // core's weapon viewer exists (the shown weapon model then stays).
   void (*refreshWeaponViewer)(CModelDispMgr* record) = [](CModelDispMgr*) {};
 
+  // A 3D scene's set-up (SetupSceneCommon), before the deferred lighting:
+  // the demo objects made where missing. Production: the event scenes
+  // (CreateDemoObjects).
+  void (*createDemoObjects)() = [] {};
+  // The shared world step of the 3D scenes, before the actors act: the
+  // demo system's step and its background reads. Production: the event
+  // scenes (DemoSystem::Update, then KickDemoSceneReads).
+  void (*updateDemoSystem)() = [] {};
+
   // A 3D scene's release (CSceneMain::ReleaseCommon), after the deferred
   // lighting: the event scene's shared objects, the battle effect objects
   // and the effect root's per-scene resources, each only when it exists.
-  // Production: the event scenes and the game effect managers.
+  // Production: the event scenes (ReleaseDemoObjects) and the game effect
+  // managers.
   void (*releaseEventSceneShared)() = [] {};
   void (*destroyBattleFxObjects)() = [] {};
   void (*releaseEffectRootSceneResources)() = [] {};
@@ -126,12 +137,13 @@ struct ModeServices {
   // scene's updates (each only while its system runs); after the actors'
   // lists, the effect root's effect lists of the view (only while the demo
   // kind is neither 13 nor -1 and the game mode allows it). Production:
-  // the game effect managers and the event scenes.
+  // the game effect managers and the event scenes (the event scene's view
+  // step awaits the demo lighting's per-view application).
   void (*stepBattleFxView)(int32_t view) = [](int32_t) {};
   void (*updateEventSceneView)(int32_t view) = [](int32_t) {};
   void (*queueEffectRootView)(int32_t view) = [](int32_t) {};
   // A scene's flush (CSceneMain::FlushCommon), first: the demo system's
-  // flush. Production: the event scenes.
+  // flush. Production: the event scenes (ResetDemoForSceneLoad).
   void (*flushDemoSystem)() = [] {};
 
   // The menu model scene's step, first and also while its record is

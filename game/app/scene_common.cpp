@@ -87,6 +87,9 @@ bool SetupSceneCommon(CSceneMain* scene) {
   if (systems->stage == nullptr) systems->stage = GetStageViewDraws();
   // Without a sound device (or room on it) the scene runs silent.
   CreateBattleSoundManager();
+  // The demo objects stay from scene to scene until a release; a missing
+  // one the heap has no room for leaves the demo queries neutral.
+  GetModeServices().createDemoObjects();
   // The earlier lighting goes the way the release takes it (the record's
   // member, else the process-wide manager); the new one is the
   // process-wide manager, which the passes reach through the null member.

@@ -18,7 +18,8 @@ class CSceneMain;
 // earlier object released) with their storage; the collision world and
 // the physics bodies beside it; the stage root with its four sets built (StageRoot::Create; an earlier root
 // is kept and its sets built afresh); the battle sound manager; the
-// deferred lighting manager released and made again.
+// demo objects (ModeServices::createDemoObjects); the deferred lighting
+// manager released and made again.
 //
 // The post effects and the lighting follow the scene record
 // (SceneRenderSystems): a post-effect member in the record stands and no

@@ -279,6 +279,7 @@ bool SceneWorldStep(CSceneMain* scene) {
   if (!TestGameModeFlags(kWorldHookBlockA, kWorldHookBlockB)) scene->StepHook32();
   scene->StepHook35();
   scene->StepHook36();
+  GetModeServices().updateDemoSystem();
   // The actors act on what the battle's systems and the units' binding
   // left this step, before the cameras follow them.
   UpdateActorsAction();

@@ -262,7 +262,8 @@ bool IsScenePending();
 // The shared per-step world update of the 3D scenes, run by each scene's
 // Update once per step on whichever thread steps it. Hook 32 only while
 // none of the game-mode flags 0x44180008 / 0x800 is set; then hooks 35 and
-// 36; the actors' action phase; the view modules' frame and the render
+// 36; the demo system's step (ModeServices::updateDemoSystem); the actors'
+// action phase; the view modules' frame and the render
 // manager's active-camera resets; hook 33; a render-queue block opened
 // (retried with a yield while none can be); the light manager's frame;
 // the actors' model phase, the stage root's step and the actors'
@@ -271,6 +272,6 @@ bool IsScenePending();
 // post-collision phase; the stage worker kicked; the game-mode frame
 // counter advanced by the step's ticks; the actors' finish phase; hooks
 // 39, 37, 38; the battle sound's update; answers hook 56. Systems not
-// built yet (battle sub-step, demo system, effects, post effects, the
-// stage's objects) have no step here.
+// built yet (battle sub-step, effects, post effects, the stage's objects)
+// have no step here.
 bool SceneWorldStep(CSceneMain* scene);

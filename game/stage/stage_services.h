@@ -156,7 +156,8 @@ struct StageServices {
   // follows; null without one. Installed by the shell (the render
   // manager's camera slots). Default: none.
   const hxgl::S_CAMERA* (*viewCamera)(int32_t view) = [](int32_t) -> const hxgl::S_CAMERA* { return nullptr; };
-  // A demo event of type 6 runs. Awaits the event scenes. Default: none.
+  // A demo event of type 6 runs: the event scene plays (IsDemoScenePlaying,
+  // installed by the demo layer). Default: none.
   bool (*isDemoEventType6)() = [] { return false; };
   // Places a timed object against the stage; false when it cannot stand.
   // Awaits the stage collision world. Default: nothing is placed.

@@ -174,7 +174,7 @@ struct UiServices {
   int32_t (*commandStrategyType)(int32_t row) = [](int32_t) { return -1; };
   bool (*isCommandAvailable)(int32_t row) = [](int32_t) { return false; };
   // The state value of the demo request's record, -1 while there is none.
-  // Production: not installed until the demo scenes exist.
+  // Production: the realm event player's current record (InstallDemoSystem).
   int32_t (*demoRequestState)() = []() { return -1; };
   // Starts the army editor's action of army menu item 2, 3 or 4 when its
   // precondition holds; false when nothing started. Production: not
@@ -195,9 +195,9 @@ struct UiServices {
   int32_t (*frameMessageAnswer)() = []() { return 0; };
   // Whether an event or demo scene runs (the event-scene byte), and whether
   // the battle request's byte 3 is set: the loading window then takes no
-  // input. Production: not installed until the event scenes and the battle
-  // request record answer the UI (the loading window then follows the
-  // game-mode flags alone).
+  // input. Production: not installed until the event scenes keep such a
+  // byte and the battle request record answers the UI (the loading window
+  // then follows the game-mode flags alone).
   bool (*eventSceneRunning)() = []() { return false; };
   bool (*battleRequestHoldsLoading)() = []() { return false; };
   // The coming battle's default music (GetDefaultBattleBgm: the stage's,

@@ -255,7 +255,8 @@ struct ActorServices {
   // sound manager, `mode` its volume (1, full); nothing without a manager.
   void (*playUnitVoice)(int32_t voice, int32_t parameter, int32_t mode) = [](int32_t, int32_t, int32_t) {};
 
-  // ---- events (awaits the event scenes)
+  // ---- events. The demo layer installs the demo actor table's answers
+  // (InstallDemoActorQueries); the members that still await an owner say so.
   // The code word (the entry's fifth word) of event actor 300..449; 0
   // without an entry.
   int32_t (*eventActorCode)(int32_t index) = [](int32_t) -> int32_t { return 0; };
@@ -268,26 +269,29 @@ struct ActorServices {
     return -1;
   };
   // The special edit number of the current event step; -1 when none.
+  // Awaits the event step's character-slot command: none.
   int32_t (*eventEditNumber)() = []() -> int32_t { return -1; };
-  // The event scene's event kind: 13, or -1 without a scene, while no
-  // event runs. The event scene installs it; until it does, no event runs
-  // for the loader, so its watched unit is always satisfied and the watch
+  // The event scene's event kind (DemoSceneState): 13, or -1 without a
+  // scene, while no event runs; the demo layer installs it. While it reads
+  // 13 or -1 the loader's watched unit is always satisfied and the watch
   // release never fires.
   int32_t (*eventKind)() = []() -> int32_t { return -1; };
   // The motion memory (bytes) cast member 0..26 of the running event needs:
-  // the first word of its cast entry; 0 without one. Installed by the event
-  // scene with eventKind; until then a member needs nothing.
+  // the first word of its cast entry; 0 without one. Awaits an event-scene
+  // cast table of such entries: a member needs nothing.
   int32_t (*eventCastMotionBytes)(int32_t unit) = [](int32_t) -> int32_t { return 0; };
   // The character of the still actor (index 1,802); -1 when none. Awaits
   // the battle data's record of actor 1,802.
   int32_t (*stillActorCharacter)() = []() -> int32_t { return -1; };
   // The type of the demo event scene's current entry (6 and 7 slow the
-  // motion clock, 6 lowers the height correction); -1 without a scene.
+  // motion clock, 6 lowers the height correction): 6 while the scene plays,
+  // 7 while its skip question is open, else -1 (the demo layer).
   int32_t (*demoEventType)() = []() -> int32_t { return -1; };
-  // The current demo's talk clock; false without a talk object.
+  // The current demo's talk clock; false without a talk object. Awaits the
+  // realm event's face holder: no clock.
   bool (*demoTalkClock)(float* clock) = [](float*) { return false; };
-  // The demo request's kind (-1 without one) and whether its message
-  // window shows a message.
+  // The demo request's kind (DemoRequestState; -1 without one) and whether
+  // its current talk shows in the message window (the demo layer).
   int32_t (*demoRequestKind)() = []() -> int32_t { return -1; };
   bool (*demoMessageShown)() = [] { return false; };
 
@@ -625,9 +629,9 @@ struct ActorServices {
   // effect. Await the stage: no weather, no list.
   int32_t (*stageWeatherMode)() = []() -> int32_t { return -1; };
   bool (*isFallEffectExempt)(int32_t playerSlot) = [](int32_t) { return false; };
-  // The event scenes' talk system: whether actor `index` is talking, and
-  // whether the talk window is closing. Await the event scenes: nobody
-  // talks, nothing closes.
+  // The event scenes' talk system: whether actor `index` is talking (the
+  // realm event cast's talk state, IsCastTalking), and whether the talk
+  // window is closing (awaits the talk window: nothing closes).
   bool (*isActorTalking)(int32_t index) = [](int32_t) { return false; };
   bool (*isTalkClosing)() = [] { return false; };
 
@@ -680,8 +684,9 @@ struct ActorServices {
   // table entry chosen by the pair's row word and its part record; -1 when
   // it has none. Awaits the pairs and the resource set.
   int32_t (*pairAttachmentSlot)(CActPairBase* pair) = [](CActPairBase*) -> int32_t { return -1; };
-  // The event scene hides the actor of this index. Awaits the event scenes;
-  // without a scene nothing is hidden.
+  // The event scene hides the actor of this index: a realm event's member
+  // found unseen (IsCastUnseen on the current record); without an event
+  // nothing is hidden.
   bool (*eventHidesActor)(int32_t index) = [](int32_t) { return false; };
   // The render state's per-frame block of render frame 0..2, handed to the
   // model modules. Awaits the render state: null.
@@ -831,7 +836,7 @@ struct ActorServices {
   // battle scene.
   int32_t (*officerPortraitIndex)(int32_t player) = [](int32_t) -> int32_t { return -1; };
   // An event scene with a cast list runs and character `id` is in it.
-  // Awaits the event scenes.
+  // Awaits the event scene's character test (IsDemoSceneCharacter).
   bool (*isInEventSceneCast)(int32_t id) = [](int32_t) { return false; };
   // The weapon id of drop-weapon record `record` (0..82); -1 for none.
   // Awaits the dropped-weapon actors.

@@ -22,8 +22,8 @@ struct BattleEventServices {
   // Awaits the battle HUD's message window: never busy.
   bool (*messageWindowBusy)() = [] { return false; };
   // The demo layer's IsDemoType12OrKind014 (a demo or event scene of type
-  // 1 or 2, or a demo request of kind 0, 1 or 4). Awaits the demo scenes:
-  // false.
+  // 1 or 2, or a demo request of kind 0, 1 or 4). Production: the event
+  // scenes (InstallDemoSystem); default false.
   bool (*demoType12OrKind014)() = [] { return false; };
   // The shared fade object exists and a fade still has ticks to run. The
   // battle scene installs the fade record's test.
@@ -71,8 +71,8 @@ struct BattleEventServices {
   // The presentation of the script's commands (messages, voices, music,
   // map marks and the camera). Defaults: nothing shown or played.
   //
-  // A demo or event scene plays (presentation is then off). Awaits the
-  // demo scenes.
+  // A demo or event scene plays (presentation is then off). Production:
+  // the event scenes (IsDemoScenePlaying, InstallDemoSystem).
   bool (*demoScenePlaying)() = [] { return false; };
   // Hands a message line to the battle message window. Awaits the HUD.
   void (*showBattleMessage)(const BattleMessage& message) = [](const BattleMessage&) {};

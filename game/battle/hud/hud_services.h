@@ -165,7 +165,8 @@ struct HudTalkOps {
   // they are ready.
   bool (*speakerResourcesReady)(int32_t row) = nullptr;
   // The event and demo layer holds the talk back (a waiting line's voice
-  // counter then stands still).
+  // counter then stands still). Production: IsDemoType12OrKind014
+  // (InstallDemoSystem).
   bool (*talkPaused)() = nullptr;
   // The end hook of a finished or dropped line.
   void (*lineEnded)(int32_t side) = nullptr;

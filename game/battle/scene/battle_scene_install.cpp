@@ -269,8 +269,9 @@ void InstallBattleScene() {
   g_aiServices.spendStratagemPoints = &SpendStratagemPoints;
   g_aiServices.refreshArmyStratagemBonus = &RefreshArmyStratagemBonus;
   InstallBattleAiServices(&g_aiServices);
-  // The stage's fires, the weather table, the demo scenes and the players'
-  // gauges have no owner yet: their members keep the defaults. The
+  // The stage's fires, the weather table and the players' gauges have no
+  // owner yet: their members keep the defaults (the demo scenes' members
+  // come later, from InstallDemoSystem, over this set). The
   // gathering's requests go to the AI's request table.
   g_stratagemServices.playerArmy = &BattlePlayerArmy;
   g_stratagemServices.unlockAchievement = &UnlockAchievementFlag;

@@ -65,15 +65,17 @@ struct BattleSceneServices {
   // once and the pads given back to the battle. Absent: nothing to close.
   void (*closeInfoMenuForEvent)() = nullptr;
   // The demo system's step while an event scene plays over the battle
-  // (phase 7 under game-mode flag 0x80000). Awaits the event and demo
-  // scenes; absent: the event phase only waits for its flags to change.
+  // (phase 7 under game-mode flag 0x80000). Production: the event scenes
+  // (InstallDemoSystem: DemoSystem::Update and its reads); absent: the
+  // event phase only waits for its flags to change.
   void (*updateDemoSystem)() = nullptr;
   // The captured picture of the battle (the texture of the scene's render
   // target record) that the cover sprite shows while the menu or an event
   // scene is over the battle, and the demo layer's sprite step after the
-  // screen sprites are set. Await the scene's render target record and the
-  // demo layer; absent: the cover sprite stays hidden and no demo sprite
-  // steps.
+  // screen sprites are set. The picture awaits the scene's render target
+  // record; the sprite step is the demo layer's 2D step (DemoSystem::Draw2D,
+  // InstallDemoSystem). Absent: the cover sprite stays hidden and no demo
+  // sprite steps.
   const hxgl::S_DX9_GD_TEX_SLOT* (*capturedScenePicture)() = nullptr;
   void (*stepDemoSprites)() = nullptr;
   // The event layer allows a pause now. Awaits the event scenes: with no
@@ -234,8 +236,8 @@ struct BattleSceneServices {
   // ---- the demo layer's fade (battle_main.h)
   // The demo layer's own fade started (DemoFade::Start; mode 0 from
   // black) when a demo or event scene opens the battle in its start
-  // phase. Awaits the event and demo scenes; absent: no demo fade runs
-  // and the scene's countdown alone is stopped.
+  // phase. Production: the event scenes (InstallDemoSystem); absent: no
+  // demo fade runs and the scene's countdown alone is stopped.
   void (*startDemoFade)(int32_t mode) = nullptr;
 
   // ---- the battle's start (battle_start.h)
@@ -256,7 +258,8 @@ struct BattleSceneServices {
   // The demo layer's IsDemoType12ActiveOrKind014: a demo or event scene of
   // type 1 or 2 is playing (or a demo request of kind 0, 1 or 4). While it
   // holds the battle's begin leaves the keyboard bindings off: the scene,
-  // not the player, drives the opening. Awaits the event and demo scenes.
+  // not the player, drives the opening. Production: the event scenes
+  // (InstallDemoSystem).
   bool (*demoType12ActiveOrKind014)() = [] { return false; };
 };
 

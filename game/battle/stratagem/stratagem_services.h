@@ -44,9 +44,12 @@ struct StratagemServices {
   // Unlocks achievement `id`. Default: no store.
   void (*unlockAchievement)(int32_t id) = [](int32_t) {};
   // Starts the demo scene `scene`. Default: no demo scenes (false).
+  // Production: the event scenes (RequestDemoEntryIfAllowed,
+  // InstallDemoSystem).
   bool (*startDemoScene)(int32_t scene) = [](int32_t) { return false; };
   // Whether the demo event playing is of type 6, or of types 1 and 2 or
   // kinds 0, 1 and 4 (a scene still showing). Default: none plays.
+  // Production: the event scenes (InstallDemoSystem).
   bool (*isDemoScenePlaying)() = [] { return false; };
   // The army of player 0 or 1 taking part (250 none) and that player's
   // gauge byte (0 without the player). Defaults: no players.

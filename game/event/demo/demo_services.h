@@ -2,10 +2,10 @@
 // DemoServices: what the demo layer asks of the layers above it and of the
 // owners that are not built yet, in one set. The scene-state and music
 // members default to the demo layer's own answers; the running frame's and
-// the realm player's come from the event scene's library; the others wait
-// for their owners (named by "awaits"), who fill them in
-// InstallGameServices; until then the demo plays with the do-nothing
-// answers (no effects, no voices, no actor links). Tests install fakes
+// the realm player's come from the event scene's library
+// (FillDemoSceneServices, installed by InstallDemoSystem); the others wait
+// for their owners (named by "awaits"); until then the demo plays with the
+// do-nothing answers (no effects, no voices, no actor links). Tests install fakes
 // through ScopedServices (tests/support/scoped_services.h).
 //
 // Sections: the event scene, the running frame and the realm player, the

@@ -97,6 +97,8 @@ struct DemoActorHead {
   int32_t order = 0;  // place among the kept actor tracks
   int32_t motionCount = 0;
   int32_t unitBinding = -1;
+  // 2 while the actor modules play the entry, 3 once they stopped it.
+  int32_t playWord = 0;
   int32_t motionIds[kDemoActorMotionSlots];
   int32_t motionLinks[kDemoActorMotionSlots];
   int32_t motionParams[kDemoActorMotionSlots];

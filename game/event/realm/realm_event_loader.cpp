@@ -11,6 +11,7 @@
 #include "game/actor/resource/chara_rsc_sync_loads.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/state/character_record.h"
+#include "game/event/realm/realm_event_faces.h"
 #include "game/event/realm/realm_event_player.h"
 
 namespace {
@@ -138,6 +139,9 @@ void SetUpRealmEventRequest(DemoRequest* request, hxgl::IMemoryAllocator* demoHe
     request->arena = nullptr;
     request->heap.Detach();
   }
+
+  // The talk faces are made from the request's heap; the holder lives on.
+  PrepareRealmEventFaceHolder(request->heap.IsSetUp() ? &request->heap : nullptr);
 
   request->table = NewOnProgramHeap<RealmEventTable>();
   request->scenes = request->table != nullptr ? request->table->scenes : nullptr;

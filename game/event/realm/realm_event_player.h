@@ -50,9 +50,9 @@ inline constexpr float kRealmEventSwitchVolume = 0.355f;
 // ------------------------------------------------------- scene operations
 struct DemoRequest;
 
-// The operations of the demo system that the state machine drives and
-// whose owner (the demo system's services for other subsystems) is not
-// built yet; its creator gives them. A null member is skipped.
+// The operations of the demo system that the state machine drives, given
+// by the player's creator (CreateDemoObjects: the demo actors' hand-back,
+// the face holder's load). A null member is skipped.
 struct RealmEventSceneOps {
   // Every demo actor handed back (the cast is built anew).
   void (*releaseDemoActors)() = nullptr;

@@ -1,10 +1,9 @@
 #pragma once
 // RealmEventServices: what the realm event player asks of the layers above
-// it (the running screen), in one set. The shell does not install it yet:
-// the message owner and the realm's music wait for their owners (below),
-// and the message-open answer is of no use without the owner, so the
-// player meets the no-screen answers and never holds the message window or
-// keeps the realm's music. Tests install fakes through ScopedServices
+// it (the running screen), in one set. The demo system's installer
+// (InstallDemoSystem) gives the message-open answer; the message owner and
+// the realm's music wait for their owners (below), so the player never
+// holds the message window or keeps the realm's music. Tests install fakes through ScopedServices
 // (tests/support/scoped_services.h). Every member starts as the answer
 // the player meets while no screen runs.
 
@@ -19,7 +18,8 @@ struct RealmEventServices {
   // record).
   WindowOpenRecord* (*frameMessageOwner)() = []() -> WindowOpenRecord* { return nullptr; };
   // Whether the running screen shows its message window; false while none
-  // runs. Production: CFrame::IsMessageOpen of the current frame.
+  // runs. Production: CFrame::IsMessageOpen of the current frame
+  // (InstallDemoSystem).
   bool (*frameMessageOpen)() = []() { return false; };
   // The realm player record's current music number, -1 without a realm.
   // Production: the realm's player record (awaits its music field).

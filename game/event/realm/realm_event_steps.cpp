@@ -6,6 +6,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/event/realm/realm_event_camera.h"
 #include "game/event/realm/realm_event_cast.h"
+#include "game/event/realm/realm_event_faces.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_record.h"
 #include "game/event/realm/realm_event_services.h"
@@ -106,6 +107,7 @@ void AnswerCurrentChoice(int32_t answer) { AnswerEventChoice(gDemoRequest, answe
 
 bool PlayRealmEventStep(DemoRequest* request) {
   if (request == nullptr) return true;
+  UpdateRealmEventFaces(gRealmEventFaceHolder, FrameTicks() / 2.0f);
   RealmEventRecord* record = request->current;
   if (record == nullptr) return true;
   UpdateEventCast(record);

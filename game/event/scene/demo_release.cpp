@@ -22,6 +22,7 @@
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_step_helpers.h"
+#include "game/event/realm/realm_event_faces.h"
 #include "game/event/realm/realm_event_files.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_record.h"
@@ -139,6 +140,10 @@ void FreeRealmEventRequest(DemoRequest* request) {
   DeleteOnProgramHeap(request->table);
   request->table = nullptr;
   request->scenes = nullptr;
+  // The faces were made from the request's heap, about to go: they are
+  // let go in any case, the holder itself with the realm events.
+  DropRealmEventFaces(gRealmEventFaceHolder);
+  if (TestGameModeFlags(kModeRealmEventPlayer, 0)) DestroyRealmEventFaceHolder();
   request->heap.Detach();
   if (request->arena != nullptr && request->arenaSource != nullptr) request->arenaSource->Free(request->arena);
   request->arena = nullptr;

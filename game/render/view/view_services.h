@@ -111,9 +111,11 @@ struct ViewServices {
   // model modules' height scale: 1.
   float (*actorHeightScale)(int32_t player) = [](int32_t) { return 1.0f; };
 
-  // ---- the demo scenes. Await the event scenes: no demo runs.
-  // A demo scene's leading actor: its position and rotation; false without
-  // one.
+  // ---- the demo scenes. The demo layer installs the lead actor and the
+  // type test (InstallDemoActorQueries); the rest await the event scene's
+  // camera answers: no demo camera runs.
+  // A demo scene's leading actor, the demo actor table's player entry: its
+  // position and rotation; false without one.
   bool (*demoLeadActor)(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) = [](hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) {
     return false;
   };
@@ -123,7 +125,7 @@ struct ViewServices {
   // 3): false when no demo event with a camera track runs.
   bool (*demoEventCamera)(DemoEventCamera* out) = [](DemoEventCamera*) { return false; };
   // The demo event's type is 6 or 7 (its camera runs at 30 ticks a frame
-  // of track).
+  // of track): the scene plays or its skip question is open.
   bool (*demoEventType6Or7)() = [] { return false; };
   // The demo event's anchor, height offset, planes and detail scale.
   void (*demoEventAnchor)(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) = [](hxgl::S_VECTOR4*,

@@ -83,7 +83,8 @@ struct GimmickServices {
   bool (*objectVisible)(int32_t camera, int32_t objectIndex) = [](int32_t, int32_t) { return false; };
   // The stage's draw distance for a level-of-detail class 0..9.
   float (*drawDistance)(int32_t lodClass) = [](int32_t) { return 0.0f; };
-  // A demo event of type 6 runs (`IsDemoEventType6`).
+  // A demo event of type 6 runs (`IsDemoEventType6`): the event scene plays
+  // (IsDemoScenePlaying, installed by the demo layer).
   bool (*isDemoEventType6)() = [] { return false; };
   // Camera slot 0's active view module's shake (kind, frames, strength);
   // false when there is no module.

@@ -177,6 +177,23 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
   }
 }
 
+// The demo objects come with the scene's systems and go with them.
+TEST_F(SceneCommonTest, TheDemoObjectsAreMadeBySetUpAndLetGoByRelease) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  static int32_t made = 0;
+  static int32_t released = 0;
+  made = released = 0;
+  mode->createDemoObjects = [] { ++made; };
+  mode->releaseEventSceneShared = [] { ++released; };
+  ResetActorSystem();
+  CommonScene scene;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(released, 0);
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(released, 1);
+}
+
 // The scenes reach the stage through the record's member: the common
 // set-up puts the product's stage side there unless a stage side is in
 // place, and the release takes it away.

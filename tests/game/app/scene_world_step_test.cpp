@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_queue.h"
 #include "tests/game/actor/core/frame_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -55,11 +58,14 @@ TEST_F(SceneWorldStepPhasesTest, TheActorsPhasesRunBetweenTheirHooks) {
   const uint64_t framesBefore = GetActorSystemGlobals().frameCounter;
   FrLog().entries.clear();
 
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  mode->updateDemoSystem = [] { FrLog().Add("demo"); };
   PhaseTraceScene scene;
   EXPECT_FALSE(SceneWorldStep(&scene));
 
   FrameLog& log = FrLog();
   const int32_t h36 = log.Find("hook36");
+  const int32_t demo = log.Find("demo");
   const int32_t action = log.Find("5:A.BeginStep");
   const int32_t h33 = log.Find("hook33");
   const int32_t model = log.Find("5:M.Update");
@@ -70,6 +76,10 @@ TEST_F(SceneWorldStepPhasesTest, TheActorsPhasesRunBetweenTheirHooks) {
   ASSERT_GE(action, 0);
   ASSERT_GE(model, 0);
   ASSERT_GE(post, 0);
+  // The demo system steps once, before the actors act on what it set.
+  EXPECT_LT(h36, demo);
+  EXPECT_LT(demo, action);
+  EXPECT_EQ(std::count(log.entries.begin(), log.entries.end(), "demo"), 1);
   EXPECT_LT(h36, action);
   EXPECT_LT(action, h33);
   EXPECT_LT(h33, model);

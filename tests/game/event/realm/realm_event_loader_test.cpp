@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/event/realm/realm_event_faces.h"
 #include "game/event/realm/realm_event_player.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/test_allocator.h"
@@ -18,6 +19,8 @@ namespace {
 class RealmEventLoaderTest : public ArchiveFixture {
  protected:
   void TearDown() override {
+    // The face holder lives on the fixture's program heap.
+    DestroyRealmEventFaceHolder();
     ShutdownFileSystem();
     if (request_->arena != nullptr) demoHeap_.Free(request_->arena);
   }
@@ -57,6 +60,9 @@ TEST_F(RealmEventLoaderTest, LoadsTheFilesInOrderAndRequestsTheEvent) {
   ASSERT_NE(request_->arena, nullptr);
   ASSERT_NE(request_->table, nullptr);
   EXPECT_EQ(request_->state, kRealmEventIdle);
+  // The talk faces will be made from the request's heap.
+  ASSERT_NE(gRealmEventFaceHolder, nullptr);
+  EXPECT_EQ(gRealmEventFaceHolder->allocator, &request_->heap);
   ASSERT_TRUE(LoadRealmEventData(request_.get()));
   EXPECT_EQ(request_->state, kRealmEventRequested);
   EXPECT_EQ(request_->loaded, 1);

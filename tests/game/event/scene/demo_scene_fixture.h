@@ -14,6 +14,7 @@
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_file.h"
+#include "game/event/realm/realm_event_faces.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/scene/demo_heap.h"
 #include "game/event/scene/demo_release.h"
@@ -36,6 +37,8 @@ class DemoSceneFixture : public ArchiveFixture {
   }
   void TearDown() override {
     DemoSystem::Release();
+    // The face holder lives on the fixture's program heap.
+    DestroyRealmEventFaceHolder();
     gDemoHeap = nullptr;
     gDemoEventScene = nullptr;
     gDemoRequest = nullptr;

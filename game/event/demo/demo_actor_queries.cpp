@@ -1,0 +1,254 @@
+#include "game/event/demo/demo_actor_queries.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_model_base.h"
+#include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/event/demo/demo_accessors.h"
+#include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_object_tables.h"
+#include "game/event/demo/demo_scene_entry.h"
+#include "game/event/demo/demo_track_records.h"
+
+namespace {
+
+constexpr hxgl::S_VECTOR4 kOrigin{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr hxgl::S_VECTOR4 kZero{0.0f, 0.0f, 0.0f, 0.0f};
+constexpr int32_t kPlayWordPlaying = 2;
+constexpr int32_t kPlayWordStopped = 3;
+constexpr int32_t kDemoWaitDemoId = 22;
+
+bool IsDemoActorIndex(int32_t index) { return index >= kDemoActorIndexFirst && index <= kDemoActorIndexLast; }
+
+bool IsDemoPropCode(int32_t code) { return code >= kDemoPropCodeFirst && code <= kDemoPropCodeLast; }
+
+// An event scene is set up and not switched off.
+bool IsEventSceneRunning() {
+  return gDemoEventScene != nullptr && gDemoEventScene->state != kDemoSceneNotSetUp &&
+         gDemoEventScene->state != kDemoSceneStateNone;
+}
+
+// The current entry while an event scene runs and the requested demo has
+// per-demo data; null otherwise.
+DemoSceneEntry* RunningEntry() {
+  if (!IsEventSceneRunning() || !IsPerDemoId(DemoRequestedDemoId)) return nullptr;
+  return GetDemoCurrentEntry();
+}
+
+// Finds the entry through the first list, then the second.
+DemoActorHead* FindListedEntry(const DemoActorTable* table, int32_t actorIndex) {
+  if (table == nullptr || !IsDemoActorIndex(actorIndex)) return nullptr;
+  for (const auto& list : table->lists) {
+    for (int32_t i = 0; i < kDemoActorSlots && list[i] != nullptr; ++i) {
+      if (list[i]->actorIndex == actorIndex) return list[i];
+    }
+  }
+  return nullptr;
+}
+
+int32_t AssignTrackIndex(DemoActorTrack* track) {
+  if (track->head.indexAssigned == 0) {
+    track->head.actorIndex = TakePool2ActorIndex();
+    track->head.indexAssigned = 1;
+  }
+  return track->head.actorIndex;
+}
+
+}  // namespace
+
+// ------------------------------------------------- the demo actor table ---
+
+DemoActorHead* FindDemoActorEntry(const DemoActorTable* table, int32_t actorIndex) {
+  if (table == nullptr || !IsDemoActorIndex(actorIndex)) return nullptr;
+  return table->byIndex[actorIndex - kDemoActorIndexFirst];
+}
+
+bool IsDemoActorFree(const DemoActorTable* table, int32_t actorIndex) {
+  const DemoActorHead* head = FindDemoActorEntry(table, actorIndex);
+  return head == nullptr || head->present == 0;
+}
+
+void SetDemoActorStopped(const DemoActorTable* table, int32_t actorIndex) {
+  if (DemoActorHead* head = FindDemoActorEntry(table, actorIndex)) head->playWord = kPlayWordStopped;
+}
+
+void SetDemoActorPlaying(const DemoActorTable* table, int32_t actorIndex) {
+  if (DemoActorHead* head = FindDemoActorEntry(table, actorIndex)) head->playWord = kPlayWordPlaying;
+}
+
+bool IsDemoActorPlaying(const DemoActorTable* table, int32_t actorIndex) {
+  const DemoActorHead* head = FindDemoActorEntry(table, actorIndex);
+  return head != nullptr && head->playWord == kPlayWordPlaying;
+}
+
+float GetDemoActorScale(const DemoActorTable* table, int32_t actorIndex) {
+  const DemoActorHead* head = FindDemoActorEntry(table, actorIndex);
+  return head != nullptr ? head->scale : 0.0f;
+}
+
+void SetDemoActorScale(const DemoActorTable* table, int32_t actorIndex, float scale) {
+  if (DemoActorHead* head = FindDemoActorEntry(table, actorIndex)) head->scale = scale;
+}
+
+float GetDemoActorHold(const DemoActorTable* table, int32_t actorIndex) {
+  const DemoActorHead* head = FindDemoActorEntry(table, actorIndex);
+  return head != nullptr ? head->value : -1.0f;
+}
+
+int32_t GetDemoActorRow(const DemoActorTable* table, int32_t actorIndex) {
+  const DemoActorHead* head = FindDemoActorEntry(table, actorIndex);
+  return head != nullptr ? head->characterRow : -1;
+}
+
+bool GetDemoActorEntryCostume(const DemoActorTable* table, int32_t actorIndex, int32_t* costume) {
+  const DemoActorHead* head = FindDemoActorEntry(table, actorIndex);
+  if (head == nullptr) return false;
+  *costume = head->costume;
+  return true;
+}
+
+int32_t GetDemoActorEntryIndex(const DemoActorTable* table, int32_t actorIndex) {
+  const DemoActorHead* head = FindDemoActorEntry(table, actorIndex);
+  return head != nullptr ? head->actorIndex : 0;
+}
+
+int32_t GetDemoActorListKind(const DemoActorTable* table, int32_t actorIndex) {
+  const DemoActorHead* head = FindDemoActorEntry(table, actorIndex);
+  return head != nullptr ? head->listKind : -1;
+}
+
+hxgl::S_VECTOR4 GetDemoActorPosition(const DemoActorTable* table, int32_t actorIndex) {
+  const DemoActorHead* head = FindDemoActorEntry(table, actorIndex);
+  return head != nullptr ? head->position : kOrigin;
+}
+
+hxgl::S_VECTOR4 GetDemoActorRotation(const DemoActorTable* table, int32_t actorIndex) {
+  const DemoActorHead* head = FindDemoActorEntry(table, actorIndex);
+  return head != nullptr ? head->rotation : kZero;
+}
+
+void SetDemoActorVectorA(const DemoActorTable* table, int32_t actorIndex, const hxgl::S_VECTOR4& value) {
+  if (DemoActorHead* head = FindListedEntry(table, actorIndex)) head->vectorB = value;
+}
+
+hxgl::S_VECTOR4 GetDemoActorVectorA(const DemoActorTable* table, int32_t actorIndex) {
+  const DemoActorHead* head = FindListedEntry(table, actorIndex);
+  return head != nullptr ? head->vectorB : kZero;
+}
+
+void SetDemoActorVectorB(const DemoActorTable* table, int32_t actorIndex, const hxgl::S_VECTOR4& value) {
+  if (DemoActorHead* head = FindListedEntry(table, actorIndex)) head->vectorC = value;
+}
+
+// ---------------------------------------------------------------- props ---
+
+DemoObjectTrack* FindDemoPropEntry(const DemoPropTable* table, int32_t code) {
+  if (table == nullptr || !IsDemoPropCode(code)) return nullptr;
+  return table->byCode[code - kDemoPropCodeFirst];
+}
+
+hxgl::S_VECTOR4 GetDemoPropPosition(const DemoPropTable* table, int32_t code) {
+  const DemoObjectTrack* prop = FindDemoPropEntry(table, code);
+  return prop != nullptr ? prop->worldPosition : kOrigin;
+}
+
+hxgl::S_VECTOR4 GetDemoPropRotation(const DemoPropTable* table, int32_t code) {
+  const DemoObjectTrack* prop = FindDemoPropEntry(table, code);
+  return prop != nullptr ? prop->worldAngles : kZero;
+}
+
+// ---------------------------------------------------------- player entry ---
+
+hxgl::S_VECTOR4 GetDemoPlayerPosition(const DemoActorTable* table) {
+  return table != nullptr && table->player != nullptr ? table->player->position : kOrigin;
+}
+
+hxgl::S_VECTOR4 GetDemoPlayerRotation(const DemoActorTable* table) {
+  return table != nullptr && table->player != nullptr ? table->player->rotation : kZero;
+}
+
+float GetDemoPlayerDistance(const DemoActorTable* table, const hxgl::S_VECTOR4& point) {
+  const hxgl::S_VECTOR4 from = GetDemoPlayerPosition(table);
+  const float dx = point.x - from.x;
+  const float dy = point.y - from.y;
+  const float dz = point.z - from.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+hxgl::S_VECTOR4 GetDemoPlayerModelVector(const DemoActorTable* table) {
+  hxgl::S_VECTOR4 out = kOrigin;
+  if (table == nullptr || table->player == nullptr) return out;
+  CActDataBase* actor = ActorAt(table->player->actorIndex);
+  if (actor != nullptr && actor->GetModel() != nullptr) actor->GetModel()->GetHeadPosition(&out);
+  return out;
+}
+
+// --------------------------------------------------------- event objects ---
+
+int32_t CountListEntries(DemoEffectTrack* const* list) {
+  if (list == nullptr) return 0;
+  int32_t n = 0;
+  while (n < kDemoEventObjectSlots && list[n] != nullptr) ++n;
+  return n;
+}
+
+int32_t StartDemoEventObject(DemoEventObjectList* list, int32_t n) {
+  if (list == nullptr || n < 0 || n >= kDemoEventObjectSlots || list->timed[n] == nullptr) return -1;
+  DemoEffectTrack* object = list->timed[n];
+  const int32_t slot = CountListEntries(list->running);
+  if (slot < kDemoEventObjectSlots) list->running[slot] = object;
+  object->state = 1;
+  return slot;
+}
+
+// ------------------------------------------------ event-scene actor tests ---
+
+bool IsDemoEntryWaitOver(int32_t actorIndex) {
+  DemoSceneEntry* entry = RunningEntry();
+  if (entry == nullptr || GetDemoCurEntryDemoId() != kDemoWaitDemoId || entry->actors == nullptr) return false;
+  for (uint32_t i = 0; i < entry->actorCount; ++i) {
+    const DemoActorHead& head = entry->actors[i].head;
+    if (head.actorIndex != actorIndex || head.indexAssigned == 0) continue;
+    return head.slotActor != 0 && IsDemoCurEntryMotionCounterSpent();
+  }
+  return false;
+}
+
+int32_t QueryDemoTrack(int32_t actorIndex) {
+  DemoSceneEntry* entry = RunningEntry();
+  return entry != nullptr && IsDemoActorShown(entry, actorIndex) ? 1 : 0;
+}
+
+bool IsDemoTrackObjectHidden(int32_t actorIndex, int32_t n) {
+  if (!IsDemoActorIndex(actorIndex) || n < 0 || n >= kDemoActorMotionSlots) return true;
+  if (GetDemoActorListKind(DemoSceneActorTable(), actorIndex) != 0) return true;
+  DemoSceneEntry* entry = RunningEntry();
+  if (entry == nullptr || entry->actors == nullptr) return true;
+  for (uint32_t i = 0; i < entry->actorCount; ++i) {
+    DemoActorTrack* track = &entry->actors[i];
+    if (AssignTrackIndex(track) != actorIndex) continue;
+    const int32_t object = track->head.reserved[n];
+    if (object < 0 || static_cast<uint32_t>(object) >= entry->objectCount || entry->objects == nullptr) continue;
+    return entry->objects[object].visible == 0;
+  }
+  return true;
+}
+
+bool IsDemoActorReady(int32_t index) {
+  if (IsDemoActorIndex(index)) {
+    const DemoActorHead* head = FindDemoActorEntry(DemoSceneActorTable(), index);
+    if (head == nullptr) return true;
+    // An event-scene actor without a held motion has nothing to wait for.
+    if (head->listKind == 0 && head->heldMotion == nullptr) return true;
+    return head->present == 0;
+  }
+  // A demo prop keeps no flags that hold it back.
+  return true;
+}
+
+bool IsDemoActorAllowed(int32_t) { return true; }
+
+bool IsDemoActorBlocked(int32_t) { return false; }

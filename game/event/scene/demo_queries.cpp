@@ -1,0 +1,289 @@
+#include "game/event/scene/demo_queries.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/memory/dx9_critical_section.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_shader_entries.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/actor/resource/chara_rsc_slot_groups.h"
+#include "game/app/shell_statics.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/content_availability.h"
+#include "game/event/demo/demo_correction.h"
+#include "game/event/demo/demo_entry_host.h"
+#include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_lighting_apply.h"
+#include "game/event/demo/demo_object_tables.h"
+#include "game/event/demo/demo_resource_load_job.h"
+#include "game/event/demo/demo_scene_entry.h"
+#include "game/event/demo/demo_scene_play.h"
+#include "game/event/demo/demo_services.h"
+#include "game/event/demo/demo_step_helpers.h"
+#include "game/event/realm/realm_event_cast.h"
+#include "game/event/realm/realm_event_faces.h"
+#include "game/event/realm/realm_event_player.h"
+#include "game/event/realm/realm_event_steps.h"
+#include "game/event/scene/demo_loading.h"
+
+namespace {
+
+constexpr int32_t kRealmEventTalkClosing = 10;
+constexpr int32_t kRealmEventStarting = 0;
+constexpr int32_t kCastWalking = 1;
+constexpr uint32_t kModeEntryRefused = 0x40000 | 0x20000 | kModeDemoRefused;
+constexpr uint32_t kDemoReloadPriority = 32;
+// Demos 19..26 play on their own stage set, lit by its lights.
+constexpr int32_t kOwnStageDemoFirst = 19;
+constexpr int32_t kOwnStageDemoLast = 26;
+constexpr int32_t kOfficerCostumeLimit = 100;
+constexpr int32_t kSceneRowFirst = 2134;
+constexpr int32_t kSceneRowLast = 2141;
+constexpr int32_t kLastBoundUnit = 3;
+// The neutral answers of the camera's motion view.
+constexpr float kNeutralCameraBlend = 0.86f;
+constexpr float kCameraBlendTarget = 1.13f;
+constexpr float kNeutralMotionValueA = 64.0f;
+constexpr float kNeutralMotionValueB = 80000.0f;
+
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+int32_t RealmState() { return gDemoRequest != nullptr ? gDemoRequest->state : kRealmEventIdle; }
+
+int32_t SceneState() { return gDemoEventScene != nullptr ? gDemoEventScene->state : kDemoSceneNotSetUp; }
+
+// The current entry while the scene plays or asks to skip; null otherwise.
+const DemoSceneEntry* ShownEntry() {
+  if (!IsDemoSceneSetUp() || !(IsDemoScenePlaying() || IsDemoSkipQuestionOpen())) return nullptr;
+  return DemoSceneCurrentEntry(gDemoEventScene);
+}
+
+}  // namespace
+
+// ------------------------------------------------- the realm event player
+
+bool IsRealmEventActive() {
+  const int32_t state = RealmState();
+  return state != kRealmEventIdle && state != kRealmEventBetweenScenes;
+}
+
+void RequestRealmEventScene(int32_t scene) {
+  if (gDemoRequest == nullptr) return;
+  gDemoRequest->requestedScene = scene;
+  if (gDemoRequest->current != nullptr) gDemoRequest->current->playState = kEventPlayNotStarted;
+}
+
+bool IsRealmEventMessageMode() {
+  const int32_t state = RealmState();
+  return state == kRealmEventPlaying || state == kRealmEventChoosing || state == kRealmEventTalkClosing;
+}
+
+bool IsDemoType12OrKind014() {
+  const int32_t scene = SceneState();
+  if (scene == kDemoSceneRequested || scene == kDemoScenePreparing) return true;
+  const int32_t realm = RealmState();
+  return realm == kRealmEventStarting || realm == kRealmEventRequested || realm == kRealmEventWaitFirstCast;
+}
+
+bool IsRealmEventIdle() { return !IsDemoType12OrKind014(); }
+
+int32_t GetRealmEventMusic() {
+  if (gDemoRequest == nullptr || !InRange(gDemoRequest->currentScene, 0, kRealmEventSceneCount - 1)) return -1;
+  const RealmEventSceneEntry* entry = GetRealmEventScene(gDemoRequest, gDemoRequest->currentScene);
+  return entry != nullptr ? entry->music : -1;
+}
+
+bool IsRealmEventOver() {
+  if (gDemoRequest == nullptr) return false;
+  const RealmEventRecord* record = gDemoRequest->current;
+  return record == nullptr || record->playState == kEventPlayEnded;
+}
+
+bool GetCastWalkFacing(int32_t position, float* facing) {
+  const RealmEventRecord* record = gDemoRequest != nullptr ? gDemoRequest->current : nullptr;
+  if (record == nullptr || record->cast == nullptr || !InRange(position, 0, record->castCount - 1)) return false;
+  const EventCastEntry& member = record->cast[position];
+  if (member.walk.state != kCastWalking) return false;
+  if (facing != nullptr) *facing = WalkHeading(member);
+  return true;
+}
+
+void ReleaseRealmEventLight(DemoRequest* request) {
+  if (request == nullptr) return;
+  if (CharaRscLoader* loader = GetCharaRscLoader()) ClearCharaRscSlotFlags(loader, false);
+  // The light manager keeps no slot pool for the event's talk light yet:
+  // the slot is only forgotten.
+  request->lightSlot = -1;
+  DropRealmEventFaces(gRealmEventFaceHolder);
+}
+
+// ----------------------------------------------------- the event scene's control
+
+bool IsDemoSceneSetUp() {
+  const int32_t state = SceneState();
+  return state != kDemoSceneNotSetUp && state != kDemoSceneStateNone;
+}
+
+bool RequestDemoEntryIfAllowed(int32_t demoId) {
+  if (gDemoEventScene == nullptr || TestGameModeFlags(kModeEntryRefused, 0)) return false;
+  RequestDemoEntry(gDemoEventScene, demoId);
+  return true;
+}
+
+void InitDemoSceneLists(int32_t (&block)[kDemoListBlockWords]) {
+  int32_t* word = block;
+  *word++ = 0;
+  for (int32_t r = 0; r < kDemoListRecordsA; ++r) {
+    for (int32_t w = 0; w < kDemoListRecordAWords; ++w) *word++ = w < 6 ? -1 : 0;
+  }
+  for (int32_t r = 0; r < kDemoListRecordsB; ++r) {
+    *word++ = -1;
+    *word++ = -1;
+    *word++ = 850;
+    *word++ = 0;
+    *word++ = 0;
+  }
+  std::fill(word, block + kDemoListBlockWords, -1);
+}
+
+void KickDemoSceneReads() {
+  DemoEventScene* scene = gDemoEventScene;
+  if (!IsDemoSceneSetUp()) return;
+  DemoSceneEntry* entry = DemoSceneCurrentEntry(scene);
+  if (entry != nullptr && (scene->state == kDemoScenePreparing || DemoResourcesWanted.load() != 0)) {
+    (void)QueueDemoResourceLoad(entry);
+  }
+  bool reload = false;
+  {
+    LockOrGlobalScope hold(scene->lock);
+    reload = scene->loadRequest != 0;
+    scene->loadRequest = 0;
+  }
+  if (!reload || DemoReloadPhase != 0 || HasBackReadRequest(0, ReloadDemoSceneJob)) return;
+  scene->entryCount = 1;
+  scene->currentEntry = 0;
+  scene->loadIndex = 0;
+  if (!IsPerDemoId(scene->entryDemoIds[0])) return;
+  DemoReloadPhase = 1;
+  if (!RequestBackRead(0, ReloadDemoSceneJob, ReloadDemoSceneDone, kDemoReloadPriority)) {
+    // No slot was free: the reload is asked for again on the next frame.
+    DemoReloadPhase = 0;
+    SetDemoSceneLoadRequest(scene, 1);
+  }
+}
+
+void ReloadDemoSceneDone(uint32_t code, uint32_t) {
+  if (code != kBackReadDone) return;
+  DemoReloadPhase = 2;
+  if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
+  CancelBackRead(0, ReloadDemoSceneJob);
+}
+
+void OnDemoWindowEvent() {
+  if (gDemoEventScene != nullptr) RequestDemoSkip(gDemoEventScene);
+}
+
+void RequestDemoSkip(DemoEventScene* scene) {
+  if (scene == nullptr || scene->state != kDemoScenePlaying || scene->skipOff != 0) return;
+  GetDemoServices().openSkipQuestion();
+  PauseDemoSounds();
+  scene->state = kDemoSceneSkipQuestion;
+}
+
+// --------------------------------------------------------------- scene queries
+
+int32_t GetDemoEventKeyIndex() {
+  if (SceneState() != kDemoScenePlaying) return -1;
+  return DemoCameraMotionKeyIndex(DemoSceneCurrentEntry(gDemoEventScene));
+}
+
+bool IsDemoSceneKind8To12() { return InRange(SceneState(), kDemoSceneEntryEnded, kDemoSceneEnd); }
+
+const uint8_t* GetDemoSceneLightBlock() {
+  const int32_t state = SceneState();
+  if (state != kDemoScenePlaying && state != kDemoSceneSkipQuestion) return nullptr;
+  const DemoSceneEntry* entry = DemoSceneCurrentEntry(gDemoEventScene);
+  if (entry == nullptr || InRange(DemoSceneCurrentDemoId(gDemoEventScene), kOwnStageDemoFirst, kOwnStageDemoLast)) {
+    return nullptr;
+  }
+  return entry->lightBlock;
+}
+
+void GetDemoScenePosition(hxgl::S_VECTOR4* out) {
+  const DemoSceneEntry* entry = DemoSceneCurrentEntry(gDemoEventScene);
+  if (entry == nullptr || out == nullptr) return;
+  const float(&row)[4] = entry->placement.m[3];
+  *out = hxgl::S_VECTOR4{row[0], row[1], row[2], row[3]};
+}
+
+void GetDemoSceneViewAngles(hxgl::S_VECTOR4* out) {
+  const DemoSceneEntry* entry = DemoSceneCurrentEntry(gDemoEventScene);
+  if (entry == nullptr || out == nullptr) return;
+  hxgl::MatrixToEuler(out, &entry->placement);
+}
+
+int32_t GetDemoActorCostume(int32_t row, int32_t actorIndex) {
+  const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);
+  const bool ownCostume = row == kPlayerCharacterRowA || row == kPlayerCharacterRowB ||
+                          (record != nullptr && InRange(record->officer, 0, kOfficerCostumeLimit - 1));
+  if (ownCostume) return GetAvailableCostume(record);
+  const DemoActorTable* table = DemoSceneActorTable();
+  if (table == nullptr || !InRange(actorIndex, kDemoActorIndexFirst, kDemoActorIndexLast)) return 0;
+  const DemoActorHead* head = table->byIndex[actorIndex - kDemoActorIndexFirst];
+  return head != nullptr ? head->costume : 0;
+}
+
+int32_t GetDemoActorCode() {
+  DemoActorTable* table = DemoSceneActorTable();
+  DemoActorHead* player = table != nullptr ? table->player : nullptr;
+  if (player == nullptr) return 0;
+  if (player->indexAssigned == 0) {
+    IDemoEntryHost* host = GetDemoEntryHost();
+    player->actorIndex = host != nullptr ? host->TakeDemoActorIndex() : -1;
+    player->indexAssigned = 1;
+  }
+  return InRange(player->actorIndex, kDemoActorIndexFirst, kDemoActorIndexLast) ? player->actorIndex : 0;
+}
+
+float GetDemoSceneHeightCorrection() { return ShownEntry() != nullptr ? DemoCurrentHeightCorrection() : 0.0f; }
+
+float GetDemoSceneCameraBlend() {
+  const DemoSceneEntry* entry = ShownEntry();
+  if (entry == nullptr || entry->cameraValue < 0.0f) return kNeutralCameraBlend;
+  const float w = DemoLightingWeight(entry);
+  return entry->cameraValue * w + (1.0f - w) * kCameraBlendTarget;
+}
+
+float GetDemoSceneMotionValueB() {
+  const DemoSceneEntry* entry = ShownEntry();
+  return entry != nullptr ? entry->motionValueB : kNeutralMotionValueB * GetResolutionScale();
+}
+
+float GetDemoSceneMotionValueA() {
+  const DemoSceneEntry* entry = ShownEntry();
+  return entry != nullptr ? entry->motionValueA : kNeutralMotionValueA;
+}
+
+int32_t GetDemoSceneCameraMotionKind() {
+  const DemoSceneEntry* entry = ShownEntry();
+  if (entry == nullptr || DemoRequestedDemoId > kLastDemoId || entry->cameraMotion == nullptr) return -1;
+  return 3;
+}
+
+bool IsDemoSceneCharacter(int32_t row) {
+  if (!IsDemoSceneSetUp() || !TestGameModeFlags(kModeDemoPlaying, 0) || DemoRequestedDemoId > kLastDemoId) {
+    return false;
+  }
+  const DemoSceneEntry* entry = DemoSceneCurrentEntry(gDemoEventScene);
+  if (entry == nullptr || entry->actors == nullptr) return false;
+  for (uint32_t i = 0; i < entry->actorCount; ++i) {
+    const DemoActorHead& head = entry->actors[i].head;
+    if (head.characterRow != row) continue;
+    return InRange(row, kSceneRowFirst, kSceneRowLast) || InRange(head.unitBinding, 0, kLastBoundUnit);
+  }
+  return false;
+}

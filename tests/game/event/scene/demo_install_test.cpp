@@ -1,0 +1,187 @@
+// The demo objects' life cycle and the installer: the objects made once
+// and wired to the scene, destroyed again; the scene load's reset; the
+// demo's members in place of the defaults, the members other installers
+// set kept, and the installed members answering from the demo.
+
+#include "game/event/scene/demo_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/actor/core/actor_services.h"
+#include "game/app/mode_services.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/battle/hud/hud_services.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/stratagem/stratagem_services.h"
+#include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_fade.h"
+#include "game/event/demo/demo_object_tables.h"
+#include "game/event/demo/demo_services.h"
+#include "game/event/realm/realm_event_player.h"
+#include "game/event/realm/realm_event_services.h"
+#include "game/event/realm/realm_event_steps.h"
+#include "game/event/scene/demo_heap.h"
+#include "game/event/scene/demo_objects.h"
+#include "game/render/view/view_services.h"
+#include "game/stage/gimmick/gimmick_services.h"
+#include "game/stage/stage_services.h"
+#include "game/ui/subtitle.h"
+#include "game/ui/ui_services.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+class DemoObjectsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    savedA_ = GetGameModeState()->flagsA.load();
+  }
+  void TearDown() override {
+    ReleaseDemoObjects();
+    GetGameModeState()->flagsA.store(savedA_);
+  }
+  ScopedProgramHeap heap_{16u << 20};
+  uint32_t savedA_ = 0;
+};
+
+TEST_F(DemoObjectsTest, TheObjectsAreMadeOnceWiredToTheSceneAndDestroyedAgain) {
+  CreateDemoObjects();
+  ASSERT_NE(gDemoEventScene, nullptr);
+  ASSERT_NE(gDemoRequest, nullptr);
+  EXPECT_NE(gDemoHeap, nullptr);
+  EXPECT_NE(gDemoFade, nullptr);
+  DemoEventScene* scene = gDemoEventScene;
+  EXPECT_EQ(scene->state, kDemoSceneNotSetUp);
+  EXPECT_EQ(scene->currentEntry, -1);
+  EXPECT_NE(scene->actorTable, nullptr);
+  EXPECT_NE(scene->propTable, nullptr);
+  EXPECT_NE(scene->eventObjects, nullptr);
+  EXPECT_NE(scene->correction, nullptr);
+  for (CSubtitle* subtitle : scene->subtitles) EXPECT_NE(subtitle, nullptr);
+  EXPECT_GT(scene->savedTickDivisor, 0);
+  EXPECT_EQ(gDemoRequest->state, kRealmEventIdle);
+  EXPECT_NE(gDemoRequest->ops.releaseDemoActors, nullptr);
+  EXPECT_NE(gDemoRequest->ops.loadFaces, nullptr);
+
+  const DemoRequest* request = gDemoRequest;
+  CreateDemoObjects();
+  EXPECT_EQ(gDemoEventScene, scene);
+  EXPECT_EQ(gDemoRequest, request);
+
+  ReleaseDemoObjects();
+  EXPECT_EQ(gDemoEventScene, nullptr);
+  EXPECT_EQ(gDemoRequest, nullptr);
+  EXPECT_EQ(gDemoHeap, nullptr);
+  EXPECT_EQ(gDemoFade, nullptr);
+  ReleaseDemoObjects();
+}
+
+TEST_F(DemoObjectsTest, ObjectsTheHeapHasNoRoomForStayMissing) {
+  ScopedProgramHeap tiny(4096);
+  ASSERT_TRUE(tiny.ok());
+  CreateDemoObjects();
+  EXPECT_EQ(gDemoEventScene, nullptr);
+  EXPECT_EQ(gDemoRequest, nullptr);
+  ReleaseDemoObjects();
+}
+
+TEST_F(DemoObjectsTest, ASceneLoadHandsEveryDemoActorBackAndLetsARealmEventsLightGo) {
+  CreateDemoObjects();
+  ASSERT_NE(gDemoEventScene, nullptr);
+  DemoActorTable* table = gDemoEventScene->actorTable;
+  DemoActorHead head;
+  head.listKind = 1;
+  head.actorIndex = 42;  // not a demo index: nothing goes to the actor manager
+  table->byIndex[5] = &head;
+  table->lists[1][0] = &head;
+  gDemoRequest->lightSlot = 3;
+
+  gDemoRequest->state = kRealmEventPlaying;
+  ResetDemoForSceneLoad();
+  EXPECT_EQ(table->byIndex[5], nullptr);
+  EXPECT_EQ(table->lists[1][0], nullptr);
+  EXPECT_EQ(head.actorIndex, -1);
+  EXPECT_EQ(gDemoRequest->lightSlot, 3) << "the light stays without the realm flag";
+
+  GetGameModeState()->flagsA.store(0x1000);
+  ResetDemoForSceneLoad();
+  EXPECT_EQ(gDemoRequest->lightSlot, -1);
+  gDemoRequest->state = kRealmEventIdle;
+}
+
+ModeServices DefaultMode() { return ModeServices{}; }
+
+TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> battleScene;
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> battleEvent;
+  ScopedServices<&GetHudServices, &InstallHudServices> hud;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagem;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realm;
+  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  ScopedServices<&GetActorServices, &InstallActorServices> actor;
+  ScopedServices<&GetViewServices, &InstallViewServices> view;
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmick;
+  static int32_t released = 0;
+  mode->releaseGallery = [] { ++released; };
+
+  InstallDemoSystem();
+  const ModeServices& m = GetModeServices();
+  const ModeServices defaults = DefaultMode();
+  EXPECT_NE(m.createDemoObjects, defaults.createDemoObjects);
+  EXPECT_NE(m.updateDemoSystem, defaults.updateDemoSystem);
+  EXPECT_NE(m.releaseEventSceneShared, defaults.releaseEventSceneShared);
+  EXPECT_NE(m.flushDemoSystem, defaults.flushDemoSystem);
+  EXPECT_NE(m.demoEventIsType, defaults.demoEventIsType);
+  EXPECT_NE(m.pauseDemoEvent, defaults.pauseDemoEvent);
+  m.releaseGallery();
+  EXPECT_EQ(released, 1) << "a member another installer set stays";
+
+  const BattleSceneServices& b = GetBattleSceneServices();
+  EXPECT_NE(b.updateDemoSystem, nullptr);
+  EXPECT_NE(b.stepDemoSprites, nullptr);
+  EXPECT_NE(b.startDemoFade, nullptr);
+  EXPECT_NE(b.demoType12ActiveOrKind014, BattleSceneServices{}.demoType12ActiveOrKind014);
+  EXPECT_NE(GetBattleEventServices().demoType12OrKind014, BattleEventServices{}.demoType12OrKind014);
+  EXPECT_NE(GetBattleEventServices().demoScenePlaying, BattleEventServices{}.demoScenePlaying);
+  EXPECT_NE(GetHudServices().talk.talkPaused, nullptr);
+  EXPECT_NE(GetStratagemServices().startDemoScene, StratagemServices{}.startDemoScene);
+  EXPECT_NE(GetStratagemServices().isDemoScenePlaying, StratagemServices{}.isDemoScenePlaying);
+  EXPECT_NE(GetUiServices().demoRequestState, UiServices{}.demoRequestState);
+  EXPECT_NE(GetRealmEventServices().frameMessageOpen, RealmEventServices{}.frameMessageOpen);
+  EXPECT_NE(GetDemoServices().openSkipQuestion, DemoServices{}.openSkipQuestion);
+  // The actor side's installer runs with it.
+  EXPECT_NE(GetStageServices().isDemoEventType6, StageServices{}.isDemoEventType6);
+
+  // The installed members answer from the demo objects the set-up makes.
+  m.createDemoObjects();
+  ASSERT_NE(gDemoEventScene, nullptr);
+  GetGameModeState()->flagsA.store(0x800);
+  gDemoEventScene->state = kDemoScenePlaying;
+  EXPECT_TRUE(m.demoEventIsType(6));
+  EXPECT_FALSE(m.demoEventIsType(7));
+  EXPECT_FALSE(GetStratagemServices().isDemoScenePlaying() == false);
+  gDemoEventScene->state = kDemoScenePreparing;
+  EXPECT_TRUE(GetBattleEventServices().demoType12OrKind014());
+  EXPECT_TRUE(GetHudServices().talk.talkPaused());
+  RealmEventRecord record;
+  record.playState = kEventPlayEnded;
+  gDemoRequest->current = &record;
+  EXPECT_EQ(GetUiServices().demoRequestState(), 6);
+  gDemoRequest->current = nullptr;
+  EXPECT_EQ(GetUiServices().demoRequestState(), -1);
+  b.startDemoFade(0);
+  EXPECT_TRUE(IsDemoFadeShown());
+  m.releaseEventSceneShared();
+  EXPECT_EQ(gDemoEventScene, nullptr);
+  EXPECT_FALSE(m.demoEventIsType(6));
+}
+
+}  // namespace

@@ -5,9 +5,10 @@
 
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_model_base.h"
-#include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/event/demo/demo_accessors.h"
+#include "game/event/demo/demo_entry_host.h"
+#include "game/event/demo/demo_entry_start.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_scene_entry.h"
@@ -47,14 +48,6 @@ DemoActorHead* FindListedEntry(const DemoActorTable* table, int32_t actorIndex) 
     }
   }
   return nullptr;
-}
-
-int32_t AssignTrackIndex(DemoActorTrack* track) {
-  if (track->head.indexAssigned == 0) {
-    track->head.actorIndex = TakePool2ActorIndex();
-    track->head.indexAssigned = 1;
-  }
-  return track->head.actorIndex;
 }
 
 }  // namespace
@@ -227,9 +220,10 @@ bool IsDemoTrackObjectHidden(int32_t actorIndex, int32_t n) {
   if (GetDemoActorListKind(DemoSceneActorTable(), actorIndex) != 0) return true;
   DemoSceneEntry* entry = RunningEntry();
   if (entry == nullptr || entry->actors == nullptr) return true;
+  IDemoEntryHost* host = GetDemoEntryHost();
   for (uint32_t i = 0; i < entry->actorCount; ++i) {
     DemoActorTrack* track = &entry->actors[i];
-    if (AssignTrackIndex(track) != actorIndex) continue;
+    if (AssignDemoActorIndex(track, host) != actorIndex) continue;
     const int32_t object = track->head.reserved[n];
     if (object < 0 || static_cast<uint32_t>(object) >= entry->objectCount || entry->objects == nullptr) continue;
     return entry->objects[object].visible == 0;

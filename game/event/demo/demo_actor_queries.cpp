@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/actor/core/act_data.h"
-#include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/event/demo/demo_accessors.h"
 #include "game/event/demo/demo_entry_host.h"
@@ -174,8 +172,7 @@ float GetDemoPlayerDistance(const DemoActorTable* table, const hxgl::S_VECTOR4& 
 hxgl::S_VECTOR4 GetDemoPlayerModelVector(const DemoActorTable* table) {
   hxgl::S_VECTOR4 out = kOrigin;
   if (table == nullptr || table->player == nullptr) return out;
-  CActDataBase* actor = ActorAt(table->player->actorIndex);
-  if (actor != nullptr && actor->GetModel() != nullptr) actor->GetModel()->GetHeadPosition(&out);
+  GetActorModelPoint(table->player->actorIndex, &out);
   return out;
 }
 

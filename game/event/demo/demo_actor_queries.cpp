@@ -24,16 +24,10 @@ bool IsDemoActorIndex(int32_t index) { return index >= kDemoActorIndexFirst && i
 
 bool IsDemoPropCode(int32_t code) { return code >= kDemoPropCodeFirst && code <= kDemoPropCodeLast; }
 
-// An event scene is set up and not switched off.
-bool IsEventSceneRunning() {
-  return gDemoEventScene != nullptr && gDemoEventScene->state != kDemoSceneNotSetUp &&
-         gDemoEventScene->state != kDemoSceneStateNone;
-}
-
 // The current entry while an event scene runs and the requested demo has
 // per-demo data; null otherwise.
 DemoSceneEntry* RunningEntry() {
-  if (!IsEventSceneRunning() || !IsPerDemoId(DemoRequestedDemoId)) return nullptr;
+  if (!IsDemoSceneRunning(gDemoEventScene) || !IsPerDemoId(DemoRequestedDemoId)) return nullptr;
   return GetDemoCurrentEntry();
 }
 

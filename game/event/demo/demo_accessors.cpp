@@ -16,10 +16,6 @@ constexpr int32_t kLastUnitBinding = 3;
 // The current entry, only while the requested demo has per-demo data.
 DemoSceneEntry* PerDemoEntry() { return IsPerDemoId(DemoRequestedDemoId) ? GetDemoCurrentEntry() : nullptr; }
 
-bool IsSceneRunning(const DemoEventScene* scene) {
-  return scene != nullptr && scene->state != kDemoSceneNotSetUp && scene->state != kDemoSceneStateNone;
-}
-
 const DemoEventRow* SceneRow(const DemoEventScene* scene, int32_t demoId) {
   if (scene == nullptr || demoId < 0 || demoId >= kDemoSceneCount) return nullptr;
   return GetDemoEventRow(scene->eventTable, demoId);
@@ -66,7 +62,7 @@ int32_t GetDemoRowValue4(const DemoEventScene* scene, int32_t demoId) {
 }
 
 int32_t GetDemoSceneRowValue4(int32_t demoId) {
-  return IsSceneRunning(gDemoEventScene) ? GetDemoRowValue4(gDemoEventScene, demoId) : 0;
+  return IsDemoSceneRunning(gDemoEventScene) ? GetDemoRowValue4(gDemoEventScene, demoId) : 0;
 }
 
 int32_t GetDemoRowValue3(const DemoEventScene* scene) {

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/actor/core/act_data.h"
-#include "game/actor/core/act_module_model_base.h"
-#include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/event/demo/demo_accessors.h"
+#include "game/event/demo/demo_entry_host.h"
+#include "game/event/demo/demo_entry_start.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_scene_entry.h"
@@ -25,16 +24,10 @@ bool IsDemoActorIndex(int32_t index) { return index >= kDemoActorIndexFirst && i
 
 bool IsDemoPropCode(int32_t code) { return code >= kDemoPropCodeFirst && code <= kDemoPropCodeLast; }
 
-// An event scene is set up and not switched off.
-bool IsEventSceneRunning() {
-  return gDemoEventScene != nullptr && gDemoEventScene->state != kDemoSceneNotSetUp &&
-         gDemoEventScene->state != kDemoSceneStateNone;
-}
-
 // The current entry while an event scene runs and the requested demo has
 // per-demo data; null otherwise.
 DemoSceneEntry* RunningEntry() {
-  if (!IsEventSceneRunning() || !IsPerDemoId(DemoRequestedDemoId)) return nullptr;
+  if (!IsDemoSceneRunning(gDemoEventScene) || !IsPerDemoId(DemoRequestedDemoId)) return nullptr;
   return GetDemoCurrentEntry();
 }
 
@@ -47,14 +40,6 @@ DemoActorHead* FindListedEntry(const DemoActorTable* table, int32_t actorIndex) 
     }
   }
   return nullptr;
-}
-
-int32_t AssignTrackIndex(DemoActorTrack* track) {
-  if (track->head.indexAssigned == 0) {
-    track->head.actorIndex = TakePool2ActorIndex();
-    track->head.indexAssigned = 1;
-  }
-  return track->head.actorIndex;
 }
 
 }  // namespace
@@ -181,8 +166,7 @@ float GetDemoPlayerDistance(const DemoActorTable* table, const hxgl::S_VECTOR4& 
 hxgl::S_VECTOR4 GetDemoPlayerModelVector(const DemoActorTable* table) {
   hxgl::S_VECTOR4 out = kOrigin;
   if (table == nullptr || table->player == nullptr) return out;
-  CActDataBase* actor = ActorAt(table->player->actorIndex);
-  if (actor != nullptr && actor->GetModel() != nullptr) actor->GetModel()->GetHeadPosition(&out);
+  GetActorModelPoint(table->player->actorIndex, &out);
   return out;
 }
 
@@ -227,9 +211,10 @@ bool IsDemoTrackObjectHidden(int32_t actorIndex, int32_t n) {
   if (GetDemoActorListKind(DemoSceneActorTable(), actorIndex) != 0) return true;
   DemoSceneEntry* entry = RunningEntry();
   if (entry == nullptr || entry->actors == nullptr) return true;
+  IDemoEntryHost* host = GetDemoEntryHost();
   for (uint32_t i = 0; i < entry->actorCount; ++i) {
     DemoActorTrack* track = &entry->actors[i];
-    if (AssignTrackIndex(track) != actorIndex) continue;
+    if (AssignDemoActorIndex(track, host) != actorIndex) continue;
     const int32_t object = track->head.reserved[n];
     if (object < 0 || static_cast<uint32_t>(object) >= entry->objectCount || entry->objects == nullptr) continue;
     return entry->objects[object].visible == 0;

@@ -119,6 +119,10 @@ extern std::atomic<uint8_t> DemoResourcesWanted;
 
 // True when `demoId` indexes the per-demo tables (0..39; -1 does not).
 inline bool IsPerDemoId(int32_t demoId) { return static_cast<uint32_t>(demoId) <= static_cast<uint32_t>(kLastDemoId); }
+// True when `scene` exists and runs: its DemoSceneState is neither 13 nor -1.
+inline bool IsDemoSceneRunning(const DemoEventScene* scene) {
+  return scene != nullptr && scene->state != kDemoSceneNotSetUp && scene->state != kDemoSceneStateNone;
+}
 
 // The current entry of the event scene; null without a scene, a current
 // entry or entries.

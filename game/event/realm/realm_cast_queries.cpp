@@ -34,8 +34,7 @@ EventCastEntry* SlotMember(int32_t actorIndex) {
 // The full gate: an index the event scene owns is none of the realm
 // event's business, and the player must be running on a slotted record.
 RealmEventRecord* FullGateRecord(int32_t actorIndex) {
-  if (gDemoEventScene != nullptr && gDemoEventScene->state != kDemoSceneNotSetUp &&
-      gDemoEventScene->state != kDemoSceneStateNone && GetDemoActorListKind(DemoSceneActorTable(), actorIndex) == 0) {
+  if (IsDemoSceneRunning(gDemoEventScene) && GetDemoActorListKind(DemoSceneActorTable(), actorIndex) == 0) {
     return nullptr;
   }
   if (gDemoRequest == nullptr || gDemoRequest->state == kRealmEventBetweenScenes ||

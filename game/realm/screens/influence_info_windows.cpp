@@ -10,7 +10,7 @@
 #include "game/realm/realm_utility_routines.h"
 #include "game/realm/screens/realm_text_lookups.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/font_system.h"
+#include "game/ui/prim_font.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window_sheet.h"
@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int32_t kLayer = 0;
-constexpr int32_t kShadowColour = 14;
 // The realm's icon sheets: the first holds the land marks and the funds
 // pictograms, the second the level and position marks.
 constexpr int32_t kRealmIconSheet = WINDOW_SHEET_COMMON;
@@ -65,15 +64,9 @@ bool IsInfluence(int32_t n) { return n >= 0 && n < kInfluenceInfoItems; }
 
 Point2D At(float x, float y) { return Point2D{x, y}; }
 
-// Lays `text` out into `font` and queues it.
 void PutText(CPrimFont* font, float x, float y, const char* text, float glyph, int32_t colour,
              TEXT_ALIGN_ID align = TEXT_ALIGN_LEFT) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{glyph, glyph}, colour, 0, kShadowColour);
-  context.alignment = align;
-  font->SetString(&context, text != nullptr ? text : "", true, 0.0f);
-  font->SetHidden(false);
-  PushDrawEntry(font, font + 1, kLayer);
+  QueueFontText(font, x, y, glyph, colour, align, text, 0.0f);
 }
 
 void PutNumber(CPrimFont* font, float x, float y, const char* format, int32_t value, float glyph, int32_t colour,

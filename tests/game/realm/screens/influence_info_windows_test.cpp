@@ -282,4 +282,16 @@ TEST_F(InfluenceOverviewTest, PagesDrawOnlyAnInfluenceWithTheirData) {
   Release2DDrawList();
 }
 
+// With no influence in the list the pages get -1 and the map lights no
+// land, not even the lands without a holder.
+TEST_F(InfluenceOverviewTest, AnEmptyListLightsNothing) {
+  for (int32_t influence : {2, 5, 7}) GetInfluenceRecord(GetInfluenceTable(), influence)->leader = -1;
+  window_.Open(1, 0, 0);
+  EXPECT_EQ(window_.influenceList.Data()->count, 0);
+  EXPECT_EQ(window_.economyPage.influence, -1);
+  EXPECT_EQ(window_.landMap.view.highlightLands, 0u);
+  Press(kPageButton);
+  EXPECT_EQ(window_.relationsPage.influence, -1);
+}
+
 }  // namespace

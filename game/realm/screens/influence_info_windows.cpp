@@ -205,8 +205,10 @@ void CDominyAllianceInfo063::DrawContents() {
 }
 
 void CDominyAllianceInfo064::Load(int32_t s) {
-  if (!IsInfluence(s)) return;
+  // Taken even when out of range, so that the page goes blank instead of
+  // going on showing the influence loaded before.
   influence = s;
+  if (!IsInfluence(s)) return;
   int32_t terms[kInfluenceInfoItems] = {};
   int32_t friendly[kInfluenceInfoItems] = {};
   int32_t hostile[kInfluenceInfoItems] = {};

@@ -115,8 +115,8 @@ class CDominyAllianceInfo063 : public CDominyWindowBase {
 class CDominyAllianceInfo064 : public CDominyWindowBase {
  public:
   void DrawContents() override;
-  // `influence` = s and its three lists chosen afresh; nothing for an s
-  // outside 0..39.
+  // `influence` = s and its three lists chosen afresh; for an s outside
+  // 0..39 only `influence` is taken (the page then draws nothing).
   void Load(int32_t s);
 
   CPrimStretch9 frame;

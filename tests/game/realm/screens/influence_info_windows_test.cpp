@@ -100,16 +100,17 @@ TEST_F(InfluenceInfoTest, RelationsPageTakesTheLargestKeysLowestNumberFirst) {
   // An attitude of 0 (11) is in neither list; -1 (10) is among the foes.
   EXPECT_EQ(std::vector<int32_t>(page.mostHostile, page.mostHostile + 3), (std::vector<int32_t>{13, 14, 10}));
 
-  // Fewer candidates leave the later slots empty; a bad influence changes
-  // nothing.
+  // Fewer candidates leave the later slots empty; a bad influence chooses
+  // nothing but is taken, so the page draws nothing rather than the last
+  // influence.
   Entry(8, 9)->byte2 = 4;
   page.Load(9);
   EXPECT_EQ(std::vector<int32_t>(page.allies, page.allies + 3), (std::vector<int32_t>{8, -1, -1}));
   EXPECT_EQ(page.friendliest[0], -1);
-  page.Load(40);
-  page.Load(-1);
-  EXPECT_EQ(page.influence, 9);
-  EXPECT_EQ(page.allies[0], 8);
+  for (int32_t bad : {40, -1}) {
+    page.Load(bad);
+    EXPECT_EQ(page.influence, bad);
+  }
 }
 
 TEST_F(InfluenceInfoTest, FacilitiesCountBothBytesOfKindsOneToSeven) {
@@ -292,6 +293,26 @@ TEST_F(InfluenceOverviewTest, AnEmptyListLightsNothing) {
   EXPECT_EQ(window_.landMap.view.highlightLands, 0u);
   Press(kPageButton);
   EXPECT_EQ(window_.relationsPage.influence, -1);
+}
+
+// A list that empties between two openings hands -1 to the page shown, which
+// then draws nothing instead of the influence it showed before.
+TEST_F(InfluenceOverviewTest, ReopeningOnAnEmptyListBlanksTheRelationsPage) {
+  ASSERT_TRUE(Create2DDrawList());
+  window_.Open(1, 0, 0);
+  Press(kPageButton);
+  ASSERT_EQ(window_.relationsPage.influence, 2);
+  window_.Open(0, 0, 0);
+  for (int32_t influence : {2, 5, 7}) GetInfluenceRecord(GetInfluenceTable(), influence)->leader = -1;
+  window_.Open(1, 0, 0);
+  EXPECT_EQ(window_.relationsPage.influence, -1);
+  Flush2DDrawList(0, [](const DrawEntry2D&) {});
+  window_.relationsPage.DrawContents();
+  static int32_t drawn = 0;
+  drawn = 0;
+  Flush2DDrawList(0, [](const DrawEntry2D&) { ++drawn; });
+  EXPECT_EQ(drawn, 0);
+  Release2DDrawList();
 }
 
 }  // namespace

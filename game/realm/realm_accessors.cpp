@@ -196,7 +196,7 @@ int32_t GetInfluenceAllianceTerm(int32_t holder, int32_t other) {
   return entry != nullptr ? entry->byte2 : 0;
 }
 
-int32_t GetInfluenceAttitude(int32_t holder, int32_t other) {
+int32_t GetInfluenceGoodwill(int32_t holder, int32_t other) {
   const RelationEntry* entry = Relation(holder, other);
   return entry != nullptr ? static_cast<int8_t>(entry->byte3) : 0;
 }

@@ -215,7 +215,7 @@ void CDominyAllianceInfo064::Load(int32_t s) {
   for (int32_t j = 0; j < kInfluenceInfoItems; ++j) {
     if (j == s || !IsOfficer(GetInfluenceRuler(j))) continue;
     terms[j] = GetInfluenceAllianceTerm(j, s);
-    const int32_t attitude = GetInfluenceAttitude(j, s);
+    const int32_t attitude = GetInfluenceGoodwill(j, s);
     friendly[j] = attitude > 0 ? attitude : 0;
     hostile[j] = attitude < 0 ? -attitude : 0;
   }

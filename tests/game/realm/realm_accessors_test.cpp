@@ -247,12 +247,12 @@ TEST_F(RealmAccessors, RelationEntriesGiveTheAllianceTermAndTheAttitude) {
   entry->byte2 = 200;
   entry->byte3 = 0xFE;
   EXPECT_EQ(GetInfluenceAllianceTerm(4, 9), 200);
-  EXPECT_EQ(GetInfluenceAttitude(4, 9), -2);
+  EXPECT_EQ(GetInfluenceGoodwill(4, 9), -2);
   EXPECT_EQ(GetInfluenceAllianceTerm(9, 4), 0) << "the other side's entry is its own";
   const std::pair<int32_t, int32_t> outside[] = {{40, 9}, {4, 40}, {-1, 9}, {4, -1}};
   for (const auto& [holder, other] : outside) {
     EXPECT_EQ(GetInfluenceAllianceTerm(holder, other), 0) << holder << "/" << other;
-    EXPECT_EQ(GetInfluenceAttitude(holder, other), 0) << holder << "/" << other;
+    EXPECT_EQ(GetInfluenceGoodwill(holder, other), 0) << holder << "/" << other;
   }
 }
 

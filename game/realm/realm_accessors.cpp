@@ -181,6 +181,26 @@ int32_t CountInfluenceLands(int32_t influence) {
   return count;
 }
 
+namespace {
+
+const RelationEntry* Relation(int32_t holder, int32_t other) {
+  const InfluenceRecord* record = Influence(holder);
+  if (record == nullptr || !IsInfluenceIndex(other)) return nullptr;
+  return &record->relations[other];
+}
+
+}  // namespace
+
+int32_t GetInfluenceAllianceTerm(int32_t holder, int32_t other) {
+  const RelationEntry* entry = Relation(holder, other);
+  return entry != nullptr ? entry->byte2 : 0;
+}
+
+int32_t GetInfluenceGoodwill(int32_t holder, int32_t other) {
+  const RelationEntry* entry = Relation(holder, other);
+  return entry != nullptr ? static_cast<int8_t>(entry->byte3) : 0;
+}
+
 // -------------------------------------------------------------------- lands
 
 int32_t GetLandHolder(int32_t land) {

@@ -91,6 +91,12 @@ int32_t GetVagabondBandLand(int32_t influence);
 int32_t FindUnusedInfluence();
 // Lands whose holder serves this influence; 0 outside 0..39.
 int32_t CountInfluenceLands(int32_t influence);
+// What influence `holder` keeps about influence `other` in its relation
+// entry: the alliance term (third byte, unsigned; non-zero while the two are
+// allied) and its goodwill towards `other` (fourth byte, signed). 0 for
+// either index outside 0..39 or without the table.
+int32_t GetInfluenceAllianceTerm(int32_t holder, int32_t other);
+int32_t GetInfluenceGoodwill(int32_t holder, int32_t other);
 
 // -------------------------------------------------------------------- lands
 // The officer holding the land, as stored; the setter stores 0..2102 only.

@@ -54,6 +54,12 @@ bool IsInCommunityInfluence(int32_t officer, int32_t land) {
 
 }  // namespace ScenarioEdit
 
+namespace Influence {
+
+bool IsValid(int32_t influence, int32_t /*parameter*/) { return IsOfficer(GetInfluenceRuler(influence)); }
+
+}  // namespace Influence
+
 }  // namespace UiFilteringFunc
 
 bool IsDisableFireBushou(int32_t officer) {

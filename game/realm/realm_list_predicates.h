@@ -34,6 +34,14 @@ bool IsInCommunityInfluence(int32_t officer, int32_t land);
 
 }  // namespace ScenarioEdit
 
+namespace Influence {
+
+// The influence lists: influence n (0..39) is in use, its ruler word an
+// officer 0..2102. The parameter is not read.
+bool IsValid(int32_t influence, int32_t parameter);
+
+}  // namespace Influence
+
 }  // namespace UiFilteringFunc
 
 // The dismissal list: false (the officer may be dismissed) only for an

@@ -6,6 +6,7 @@
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/player_block.h"
@@ -237,4 +238,68 @@ void ClearRealmTable5(RealmTable5* block) {
 void ClearInfluenceIncomeTable(CounterBlock* table) {
   if (table == nullptr) return;
   std::fill(table, table + kInfluenceIncomeEntries, CounterBlock{0, 0, 0});
+}
+
+namespace {
+
+// Parameter rows of the income rules.
+constexpr int32_t kLevelDivisorRow = 153;
+constexpr int32_t kAllowanceRow = 165;       // 165..167: amounts 0, 2, 1
+constexpr int32_t kBandAllowanceRow = 168;   // 168..170: the same for a band
+constexpr int32_t kFacility6Row = 172;
+constexpr int32_t kFacility5Row = 173;
+constexpr int32_t kFacility4Row = 174;
+constexpr int32_t kHighOrderRow = 208;
+constexpr int32_t kLowOrderRow = 209;
+constexpr int32_t kHighOrder = 10;
+constexpr int32_t kLowOrder = -11;
+constexpr int32_t kIncomeFacilitySlots = 2;
+
+// One land's income before it goes to its holder's influence.
+CounterBlock LandIncome(int32_t land) {
+  CounterBlock income{0, 0, 0};
+  const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
+  const LandRecord* record = GetLandRecord(land);
+  if (side == nullptr || record == nullptr) return income;
+  CounterBlock base{};
+  std::memcpy(&base, side->head, sizeof(base));
+  AddWithHistory(&income, &base);
+  for (int32_t slot = 0; slot < kIncomeFacilitySlots; ++slot) {
+    switch (GetLandByte(record, slot)) {
+      case 6: AddClampedCounterFirst(&income, GetParameterAInt(kFacility6Row)); break;
+      case 5: AddClampedCounterThird(&income, GetParameterAInt(kFacility5Row)); break;
+      case 4: AddClampedCounterSecond(&income, GetParameterAInt(kFacility4Row)); break;
+      default: break;
+    }
+  }
+  // A missing divisor would make the factor undefined (0 / 0 for a land
+  // without development): such a table scales nothing.
+  const float divisor = GetParameterA(kLevelDivisorRow);
+  if (divisor > 0.0f) {
+    const float level = static_cast<float>(GetLandTrailingByte(record) & 0xFF);
+    ScaleCounterBlock(&income, std::max(0.0f, 1.0f - level / divisor));
+  }
+  const int32_t order = GetLandAdjustment(record);
+  if (order >= kHighOrder) ScaleCounterBlock(&income, GetParameterA(kHighOrderRow) * 0.01f);
+  if (order <= kLowOrder) ScaleCounterBlock(&income, GetParameterA(kLowOrderRow) * 0.01f);
+  return income;
+}
+
+}  // namespace
+
+void ComputeInfluenceIncomes(CounterBlock* table) {
+  if (table == nullptr) return;
+  ClearInfluenceIncomeTable(table);
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    const int32_t influence = GetLandHolderInfluence(land);
+    if (influence < 0 || influence >= kInfluenceIncomeEntries) continue;
+    const CounterBlock income = LandIncome(land);
+    AddWithHistory(&table[influence], &income);
+  }
+  for (int32_t influence = 0; influence < kInfluenceIncomeEntries; ++influence) {
+    if (!IsOfficer(GetInfluenceRuler(influence))) continue;
+    const int32_t row = IsRulerPosition7(influence) ? kBandAllowanceRow : kAllowanceRow;
+    CounterBlock allowance{GetParameterAInt(row), GetParameterAInt(row + 2), GetParameterAInt(row + 1)};
+    AddWithHistory(&table[influence], &allowance);
+  }
 }

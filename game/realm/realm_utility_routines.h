@@ -122,3 +122,17 @@ void ClearRealmTable5(RealmTable5* block);
 // The 40 entries of an influence income table (three amounts each) to 0.
 inline constexpr int32_t kInfluenceIncomeEntries = 40;
 void ClearInfluenceIncomeTable(CounterBlock* table);
+// The per-turn income of every influence into `table` (40 entries, amounts
+// 0, 1, 2 in the counters of the same number), cleared first. Each land
+// whose holder has a person and an influence credits that influence: its
+// side record's three land values, plus for each of its two facility
+// bytes parameter row 172 (kind 6) to amount 0, 173 (kind 5) to amount 2 or
+// 174 (kind 4) to amount 1; scaled by the level factor 1 - development /
+// row 153 (not below 0) and by the order factor (row 208 / 100 for an order
+// value of 10 or more, row 209 / 100 for -11 or less). Then every influence
+// in use gets its allowance: rows 165, 167, 166 (amounts 0, 1, 2), or 168,
+// 170, 169 when its ruler holds position 7. Rows are the game parameter
+// file's, in thousandths; sums are kept within -999,999..999,999 and a
+// product outside them leaves the amount as it was. Without a row 153
+// above 0 the level factor is 1. Nothing for a null table.
+void ComputeInfluenceIncomes(CounterBlock* table);

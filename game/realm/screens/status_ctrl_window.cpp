@@ -29,6 +29,8 @@ bool HasSelection(const CStatusCtrlWindow* window) {
 CCtrlWindow* CStatusCtrlWindow::InfoWindow(int32_t item) {
   switch (item) {
     case DOMINY_INFO_0: return &playerInfo;
+    case DOMINY_INFO_2: return &infoCommunity;
+    case DOMINY_INFO_3: return &infoAlliance;
     case DOMINY_INFO_4: return &variousSetting;
     default: return nullptr;
   }

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "game/realm/screens/community_info_window.h"
+#include "game/realm/screens/influence_info_windows.h"
 #include "game/realm/screens/player_info_ctrl_window.h"
 #include "game/realm/screens/various_setting_window.h"
 #include "game/ui/command_menus.h"
@@ -59,6 +61,8 @@ class CStatusCtrlWindow : public CCtrlWindow {
   CDominyInfoMenu infoMenu;
   CDominyPlayerInfoCtrlWindow playerInfo;
   CDominyVariousSettingWindow variousSetting;
+  CDominyInfoCommunityWindow infoCommunity;
+  CDominyInfoAllianceWindow infoAlliance;
 
   // The command menu; nothing of it is touched while null. SetUp makes it
   // the control's own menu, whose cursor then gives the chosen item.

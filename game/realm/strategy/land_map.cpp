@@ -1,5 +1,6 @@
 #include "game/realm/strategy/land_map.h"
 
+#include "game/data/state/realm_table2_record.h"
 #include "game/ui/ui_state.h"
 
 namespace {
@@ -40,6 +41,17 @@ void CLandMap::OnUpdate() {
   }
   const bool drawCursor = cursorShown != 0 && mode == 1 && (highlightMode == 0 || highlightMode == 1);
   view.cursorLandToDraw = drawCursor ? cursorLand : -1;
+}
+
+bool CLandMap::MoveCursor(int32_t direction) {
+  if (cursorLand < 0 || cursorLand >= kLandMapLands) return false;
+  const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), cursorLand);
+  if (side == nullptr) return false;
+  const int32_t next = side->four[direction];
+  if (next < 0 || next >= kLandMapLands || next == cursorLand) return false;
+  cursorLand = next;
+  blinkCounter = 0;
+  return true;
 }
 
 void SetLandMaskAll(CLandMap* map, bool on) {

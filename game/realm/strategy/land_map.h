@@ -3,8 +3,7 @@
 // under its cursor highlighted. Built so far in the form the free battle's
 // land choice drives: the owner points the cursor at a land and switches
 // the highlight; the map keeps its highlight set on that land. Colours,
-// markers, routes, the cursor moves and the drawing come with the realm's
-// strategy screens.
+// markers, routes and the drawing come with the realm's strategy screens.
 //
 // Threads: the thread that steps the owning screen.
 
@@ -45,6 +44,15 @@ class CLandMap : public CDominyWindowBase {
   // selection mode only.
   void OnUpdate() override;
   bool OnCancel() override { return true; }
+  // The cursor to the land's neighbour in that direction (the land side
+  // record's up, down, left and right bytes); true, with the blink
+  // restarted, only when it lands on another land 0..23.
+  bool OnUp(bool) override { return MoveCursor(0); }
+  bool OnDown(bool) override { return MoveCursor(1); }
+  bool OnLeft(bool) override { return MoveCursor(2); }
+  bool OnRight(bool) override { return MoveCursor(3); }
+  // A fresh press while `padBit20Enabled`; never on the auto-repeat.
+  bool OnButton20(bool fresh) override { return padBit20Enabled != 0 && fresh; }
 
   // 0 display only, 1 selection, 2 power view.
   int32_t mode = 0;
@@ -62,6 +70,9 @@ class CLandMap : public CDominyWindowBase {
   LandMapViewData view;
   uint8_t padBit20Enabled = 0;
   uint8_t markAdjacentToPlayer = 0;
+
+ private:
+  bool MoveCursor(int32_t direction);
 };
 
 // Every land in (or out of) the highlight set.

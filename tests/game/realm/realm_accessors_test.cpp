@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/game_singletons.h"
@@ -233,6 +234,26 @@ TEST_F(RealmAccessors, DefinitionTablesAndUnlockRecords) {
   EXPECT_EQ(GetWayOfLifePositionMask(99), 0);
   MarkUnlockRecord(3);
   EXPECT_EQ(PostedEvents().size(), 1u);
+}
+
+// The alliance term is the entry's third byte, read unsigned; the attitude
+// its fourth, read signed; each influence keeps its own entry about the
+// other.
+TEST_F(RealmAccessors, RelationEntriesGiveTheAllianceTermAndTheAttitude) {
+  InfluenceTable* table = GetInfluenceTable();
+  RelationEntry* entry = &GetInfluenceRecord(table, 4)->relations[9];
+  entry->byte0 = 1;
+  entry->relation = 2;
+  entry->byte2 = 200;
+  entry->byte3 = 0xFE;
+  EXPECT_EQ(GetInfluenceAllianceTerm(4, 9), 200);
+  EXPECT_EQ(GetInfluenceGoodwill(4, 9), -2);
+  EXPECT_EQ(GetInfluenceAllianceTerm(9, 4), 0) << "the other side's entry is its own";
+  const std::pair<int32_t, int32_t> outside[] = {{40, 9}, {4, 40}, {-1, 9}, {4, -1}};
+  for (const auto& [holder, other] : outside) {
+    EXPECT_EQ(GetInfluenceAllianceTerm(holder, other), 0) << holder << "/" << other;
+    EXPECT_EQ(GetInfluenceGoodwill(holder, other), 0) << holder << "/" << other;
+  }
 }
 
 }  // namespace

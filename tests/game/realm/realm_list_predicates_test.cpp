@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "game/data/state/influence_record.h"
@@ -171,6 +172,18 @@ TEST_F(ScenarioEditLandLists, CommunityVagavondListsBandsStandingInTheLand) {
   EXPECT_TRUE(UiFilteringFunc::ScenarioEdit::IsInCommunityVagavond(7, 10));
   SetRootOfficerPerson(22, -1);  // a leader without person leads no band
   EXPECT_FALSE(UiFilteringFunc::ScenarioEdit::IsInCommunityVagavond(7, 10));
+}
+
+TEST_F(RealmListPredicates, InfluenceListsKeepInfluencesWithARuler) {
+  InfluenceTable* table = GetInfluenceTable();
+  GetInfluenceRecord(table, 2)->leader = 0;
+  GetInfluenceRecord(table, 3)->leader = 2102;
+  GetInfluenceRecord(table, 4)->leader = -1;
+  GetInfluenceRecord(table, 5)->leader = 2103;
+  const std::pair<int32_t, bool> cases[] = {{2, true}, {3, true}, {4, false}, {5, false}, {40, false}, {-1, false}};
+  for (const auto& [influence, listed] : cases) {
+    EXPECT_EQ(UiFilteringFunc::Influence::IsValid(influence, 0), listed) << influence;
+  }
 }
 
 }  // namespace

@@ -317,6 +317,8 @@ TEST_F(StatusCtrlOwnTest, SetUpPutsTheMenuFirstAndEachWindowAtItsItem) {
     EXPECT_EQ(window_.childKind[item + 1], info != nullptr ? kCtrlChildCtrl : kCtrlChildFree) << item;
   }
   EXPECT_EQ(window_.InfoWindow(0), &window_.playerInfo);
+  EXPECT_EQ(window_.InfoWindow(2), &window_.infoCommunity);
+  EXPECT_EQ(window_.InfoWindow(3), &window_.infoAlliance);
   EXPECT_EQ(window_.InfoWindow(4), &window_.variousSetting);
   EXPECT_EQ(window_.inputChild, &window_.infoMenu);
   EXPECT_EQ(window_.infoMenu.m_visibleCount, kStatusMenuItems);
@@ -356,6 +358,7 @@ TEST_F(StatusCtrlOwnTest, PadInputOpensThePlayerInformationAndItsCancelReturns) 
 
 TEST_F(StatusCtrlOwnTest, AnItemWhoseWindowIsMissingOnlyClosesTheMenu) {
   const int32_t guide = GetScreenGuide()->entry;
+  window_.children[3] = nullptr;  // item 2's entry
   window_.infoMenu.m_cursor[0] = 2;
   Step(Decide());
   EXPECT_FALSE(window_.infoMenu.IsShown());
@@ -370,6 +373,38 @@ TEST_F(StatusCtrlOwnTest, CancelTellsTheOwnerWhoClosesTheMenu) {
   EXPECT_TRUE(window_.infoMenu.IsShown());
   window_.Open(0, 0, 0);
   EXPECT_FALSE(window_.infoMenu.IsShown());
+}
+
+// Items 2 and 3 open the land and the influence information; their own
+// cancel (on the map, in the influence list) brings the menu back.
+TEST_F(StatusCtrlOwnTest, LandsAndInfluencesOpenTheirWindowsAndComeBack) {
+  struct Case {
+    int32_t item;
+    CUIWindow* window;
+    CDominyWindowBase* pad;  // the window that takes the pad
+    int32_t guide;
+  };
+  const Case cases[] = {{2, &window_.infoCommunity, &window_.infoCommunity.landMap, 2},
+                        {3, &window_.infoAlliance, &window_.infoAlliance.influenceList, 42}};
+  for (const Case& c : cases) {
+    window_.infoMenu.m_cursor[0] = c.item;
+    owners_.clear();
+    Step(Decide());
+    EXPECT_FALSE(window_.infoMenu.IsShown()) << c.item;
+    EXPECT_EQ(window_.activeChild, c.window);
+    EXPECT_EQ(window_.inputChild, c.window);
+    EXPECT_TRUE(c.pad->IsShown()) << c.item;
+    EXPECT_EQ(GetScreenGuide()->entry, c.guide);
+    EXPECT_EQ(owners_.back(), 256);
+
+    Step(Cancel());
+    EXPECT_TRUE(window_.infoMenu.IsShown()) << c.item;
+    EXPECT_EQ(c.pad->showPart.kind, c.item == 3 ? 18 : kTransitionFadeOut);
+    EXPECT_EQ(window_.activeChild, nullptr);
+    EXPECT_EQ(window_.inputChild, &window_.infoMenu);
+    EXPECT_EQ(GetScreenGuide()->entry, 7);
+    EXPECT_EQ(cancelled_, 0);
+  }
 }
 
 }  // namespace

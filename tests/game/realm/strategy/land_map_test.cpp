@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "game/data/state/realm_table2_record.h"
+#include "tests/game/data/state/state_rules_fixture.h"
+
 namespace {
 
 TEST(LandMap, TheHighlightFollowsTheCursorLandInModeZero) {
@@ -62,6 +65,54 @@ TEST(LandMap, SetUpRestoresTheDefaultsAndMaskAllCoversTheLands) {
   SetLandMaskAll(&map, false);
   EXPECT_EQ(map.view.highlightLands, 0u);
   SetLandMaskAll(nullptr, true);
+}
+
+// The cursor follows the side records' up, down, left and right bytes.
+class LandMapCursor : public state_rules::StateRulesTest {
+ protected:
+  static void Neighbours(int32_t land, int8_t up, int8_t down, int8_t left, int8_t right) {
+    RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
+    side->four[0] = up;
+    side->four[1] = down;
+    side->four[2] = left;
+    side->four[3] = right;
+  }
+};
+
+TEST_F(LandMapCursor, MovesOnlyToAnotherLand) {
+  Neighbours(5, 2, 9, 5, -1);
+  CLandMap map;
+  map.SetUp();
+  struct Case {
+    bool (CLandMap::*move)(bool);
+    int32_t from, to;
+    bool moved;
+  };
+  const Case cases[] = {
+      {&CLandMap::OnUp, 5, 2, true},      {&CLandMap::OnDown, 5, 9, true},
+      {&CLandMap::OnLeft, 5, 5, false},   // its own land
+      {&CLandMap::OnRight, 5, 5, false},  // no neighbour
+      {&CLandMap::OnUp, -1, -1, false},   {&CLandMap::OnUp, 24, 24, false},
+  };
+  for (const Case& c : cases) {
+    map.cursorLand = c.from;
+    map.blinkCounter = 33;
+    EXPECT_EQ((map.*c.move)(true), c.moved) << c.from << " to " << c.to;
+    EXPECT_EQ(map.cursorLand, c.to);
+    EXPECT_EQ(map.blinkCounter, c.moved ? 0 : 33);
+  }
+  Neighbours(5, 24, 9, 5, -1);
+  map.cursorLand = 5;
+  EXPECT_FALSE(map.OnUp(true)) << "no land 24";
+}
+
+TEST(LandMap, ButtonTwentyAnswersAFreshPressWhenEnabled) {
+  CLandMap map;
+  map.SetUp();
+  EXPECT_FALSE(map.OnButton20(true));
+  map.padBit20Enabled = 1;
+  EXPECT_TRUE(map.OnButton20(true));
+  EXPECT_FALSE(map.OnButton20(false)) << "not on the auto-repeat";
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ bool HasSelection(const CStatusCtrlWindow* window) {
 CCtrlWindow* CStatusCtrlWindow::InfoWindow(int32_t item) {
   switch (item) {
     case DOMINY_INFO_0: return &playerInfo;
+    case DOMINY_INFO_1: return &allyInfo;
     case DOMINY_INFO_4: return &variousSetting;
+    case DOMINY_INFO_5: return &systemInfo;
     default: return nullptr;
   }
 }

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "game/realm/screens/dominy_info_ally_window.h"
+#include "game/realm/screens/dominy_info_system_window.h"
 #include "game/realm/screens/player_info_ctrl_window.h"
 #include "game/realm/screens/various_setting_window.h"
 #include "game/ui/command_menus.h"
@@ -58,7 +60,9 @@ class CStatusCtrlWindow : public CCtrlWindow {
 
   CDominyInfoMenu infoMenu;
   CDominyPlayerInfoCtrlWindow playerInfo;
+  CDominyInfoAllyWindow allyInfo;
   CDominyVariousSettingWindow variousSetting;
+  CDominyInfoSystemWindow systemInfo;
 
   // The command menu; nothing of it is touched while null. SetUp makes it
   // the control's own menu, whose cursor then gives the chosen item.

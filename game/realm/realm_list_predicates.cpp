@@ -89,4 +89,10 @@ bool BushouPosition(int32_t a, int32_t b) {
   return GetOfficerPosition(a) > GetOfficerPosition(b);
 }
 
+bool BushouPositionThenIndex(int32_t a, int32_t b) {
+  if (BushouPosition(a, b)) return true;
+  if (BushouPosition(b, a)) return false;
+  return a > b;
+}
+
 }  // namespace CUiSortFunc

@@ -65,5 +65,9 @@ namespace CUiSortFunc {
 // 0..2102 with a person and a's position is greater (signed). Any other
 // pair compares equal.
 bool BushouPosition(int32_t a, int32_t b);
+// BushouPosition with equal pairs ordered by officer index: the list
+// merge is not stable, so a list that must keep officer order among equal
+// positions sorts on this total order instead.
+bool BushouPositionThenIndex(int32_t a, int32_t b);
 
 }  // namespace CUiSortFunc

@@ -87,7 +87,8 @@ class CUiIndexDominyBushouVirtueAndFriendship : public CUiIndexTmpl<4> {
 using CAllyBushouFiltering =
     CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::Bushou::IsAlly, 0, 0, 1>,
                           CFilterTmpl<&UiFilteringFunc::IsAliveBushou, 0, 0, 1>>;
-using CAllyBushouSorting = CSortingManagerTmpl<CUiSortTmpl<&CUiSortFunc::BushouPosition, 0>>;
+// Equal positions keep officer order however many officers share one.
+using CAllyBushouSorting = CSortingManagerTmpl<CUiSortTmpl<&CUiSortFunc::BushouPositionThenIndex, 0>>;
 using CAllyBushouListMVC =
     CListMVCTmpl<kAllyListCapacity, kAllyListLines, CUiLineDominyBushouVirtueAndFriendship, CUiTabTmpl<int32_t>,
                  CUiIndexDominyBushouVirtueAndFriendship, CListLayout<16>, CAllyBushouFiltering, CAllyBushouSorting>;

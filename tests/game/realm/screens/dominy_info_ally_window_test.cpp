@@ -150,6 +150,14 @@ TEST_F(AllyWindowTest, ListsTheAlliesInPlayByPosition) {
   EXPECT_EQ(Listed(window), (std::vector<int32_t>{5, 2, 40, 7, 9, 150}));
 }
 
+// Officers of one position stay in officer order however many share it.
+TEST_F(AllyWindowTest, EqualPositionsKeepOfficerOrder) {
+  for (int32_t officer : {60, 61, 62, 63, 64}) Serve(officer, 3, 5);
+  CDominyInfoAllyWindow window;
+  Start(window);
+  EXPECT_EQ(Listed(window), (std::vector<int32_t>{5, 2, 7, 9, 60, 61, 62, 63, 64, 150}));
+}
+
 // Without an influence the player is listed alone; without a player in
 // play nobody is.
 TEST_F(AllyWindowTest, APlayerWithoutInfluenceIsListedAlone) {

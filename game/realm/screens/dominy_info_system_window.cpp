@@ -74,6 +74,7 @@ void CDominyInfoSystemWindow::SetUp() {
   saving = 0;
   saveStarted = 0;
   loading = 0;
+  loadBegun = 0;
 }
 
 void CDominyInfoSystemWindow::TearDown() {
@@ -105,10 +106,14 @@ void CDominyInfoSystemWindow::OnUpdate() {
   }
   if (loading != 0 && !SaveData::IsBusy()) {
     loading = 0;
+    const bool begun = loadBegun != 0;
+    loadBegun = 0;
     GiveMenuBack();
     // Only a load that reached the game state is taken over; a missing,
     // damaged or unreadable file leaves the realm as it is and says so.
-    if (SaveData::GetFlag()) {
+    // A load the busy manager refused read nothing: the done flag then
+    // tells of the manager's own operation, not of this load.
+    if (begun && SaveData::GetFlag()) {
       GetRealmServices().takeOverLoadedRealm();
     } else {
       ShowLoadFailure();
@@ -126,11 +131,13 @@ void CDominyInfoSystemWindow::StartRealmSave() {
 
 void CDominyInfoSystemWindow::StartRealmLoad(int32_t item) {
   loading = 1;
+  loadBegun = 0;
   menu.frozen = 1;
   menu.SetFocusWindow(false);
   SaveManager* manager = GetSaveManager();
   if (manager == nullptr || SaveData::ReadBusy(manager)) return;
   SaveData::BeginOperation(manager, kRealmLoadOperation, item, 0);
+  loadBegun = 1;
 }
 
 void CDominyInfoSystemWindow::AskReturnToTitle() {

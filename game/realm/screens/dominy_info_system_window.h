@@ -65,7 +65,7 @@ class CDominyInfoSystemWindow : public CCtrlWindow {
   // Item 0: the realm game saved, one save at a time.
   void StartRealmSave();
   // Items 1 and 2: saved game `item` loaded; a save manager busy with
-  // something else only delays the load's end.
+  // something else starts no load, and the menu only waits for it.
   void StartRealmLoad(int32_t item);
   // Item 7: the question, answered to OnReturnToTitleAnswer.
   void AskReturnToTitle();
@@ -77,8 +77,10 @@ class CDominyInfoSystemWindow : public CCtrlWindow {
   // took it (a request still ending refuses it until a later step).
   uint8_t saving = 0;
   uint8_t saveStarted = 0;
-  // A load started by item 1 or 2 runs.
+  // A load started by item 1 or 2 runs; `loadBegun` once the save manager
+  // took it (a busy manager refuses it, and the menu only waits).
   uint8_t loading = 0;
+  uint8_t loadBegun = 0;
   // The residence's information strip; not owned.
   CDominyWindowBase* infoStrip = nullptr;
 

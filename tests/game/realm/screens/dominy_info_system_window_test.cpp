@@ -253,7 +253,8 @@ TEST_F(SystemWindowTest, ALoadWaitsForTheManagerAndIsTakenOverOnlyOnSuccess) {
   EXPECT_EQ(window_.loading, 1);
   EXPECT_EQ(window_.menu.frozen, 1);
 
-  // The manager ends idle with a successful read.
+  // The manager ends idle after its own read succeeded: the menu comes
+  // back, but nothing of this window was loaded, so nothing is taken over.
   manager->busy = false;
   manager->handover = SAVE_HANDOVER_NONE;
   manager->layer = nullptr;
@@ -262,7 +263,7 @@ TEST_F(SystemWindowTest, ALoadWaitsForTheManagerAndIsTakenOverOnlyOnSuccess) {
   EXPECT_EQ(window_.loading, 0);
   EXPECT_EQ(window_.menu.frozen, 0);
   EXPECT_EQ(focus_, &window_.menu);
-  EXPECT_EQ(takeOvers_, 1);
+  EXPECT_EQ(takeOvers_, 0);
 
   // On an idle manager the read of saved game 1 begins; without a save
   // layer it fails, and a failed read is not taken over.
@@ -272,6 +273,18 @@ TEST_F(SystemWindowTest, ALoadWaitsForTheManagerAndIsTakenOverOnlyOnSuccess) {
   window_.Update();
   EXPECT_EQ(window_.loading, 0);
   EXPECT_EQ(window_.menu.frozen, 0);
+  EXPECT_EQ(takeOvers_, 0);
+
+  // A read of saved game 2 that ends well is taken over once.
+  Choose(DOMINY_SYSTEM_MENU_2);
+  ASSERT_EQ(manager->type, 2);
+  manager->busy = false;
+  manager->handover = SAVE_HANDOVER_NONE;
+  manager->done = true;
+  window_.Update();
+  EXPECT_EQ(window_.loading, 0);
+  EXPECT_EQ(takeOvers_, 1);
+  window_.Update();
   EXPECT_EQ(takeOvers_, 1);
 }
 

@@ -69,8 +69,9 @@ void CDominyInfoSystemWindow::SetUp() {
   menu.eventHandler = &OnSystemMenuEvent;
   SetWindowCallback(&systemSettings, this, &OnSystemSettingsClosed);
   SetWindowCallback(&tutorial, this, &OnTutorialClosed);
-  // The settings hide the same strip while one of their windows is open.
-  systemSettings.infoStrip = infoStrip;
+  // The strip stays hidden as long as this window is open; the settings
+  // would draw it again each time one of their windows closes.
+  systemSettings.infoStrip = nullptr;
   saving = 0;
   saveStarted = 0;
   loading = 0;

@@ -162,6 +162,14 @@ TEST_F(SystemWindowTest, SettingsAndTutorialOpenOverTheMenuAndComeBack) {
   EXPECT_TRUE(window_.systemSettings.menu.IsShown());
   EXPECT_EQ(GetScreenGuide()->entry, kSystemSettingGuideEntry);
 
+  // A settings window of its own opens and closes: the strip stays
+  // hidden, the system window being still open.
+  window_.systemSettings.menu.m_cursor[0] = 0;
+  window_.systemSettings.OnMenuEvent(1);
+  ASSERT_EQ(window_.systemSettings.activeSetting, &window_.systemSettings.display);
+  window_.systemSettings.OnSettingReturn(&window_.systemSettings.display);
+  EXPECT_EQ(strip_.hidden, 1);
+
   owners_.clear();
   Step(Cancel());  // the settings menu's cancel
   EXPECT_FALSE(window_.systemSettings.menu.IsShown());
@@ -182,6 +190,7 @@ TEST_F(SystemWindowTest, SettingsAndTutorialOpenOverTheMenuAndComeBack) {
   EXPECT_EQ(window_.inputChild, &window_.menu);
   EXPECT_EQ(window_.tutorial.list.showPart.kind, 14);
   EXPECT_EQ(cancelled_, 0);
+  EXPECT_EQ(strip_.hidden, 1);
 }
 
 // Item 7 asks; only a yes ends the screen with result 3.

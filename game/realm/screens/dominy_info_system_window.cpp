@@ -6,6 +6,7 @@
 #include "game/app/save_requests.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/save/save_request.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/shared_ui_records.h"
@@ -125,6 +126,8 @@ void CDominyInfoSystemWindow::OnUpdate() {
 void CDominyInfoSystemWindow::StartRealmSave() {
   if (saving != 0) return;
   saving = 1;
+  // The live state becomes the saved state the realm file is written from.
+  SaveCurrentState();
   menu.SetFocusWindow(false);
   menu.frozen = 1;
   saveStarted = StartSaveRequest(kRealmSaveRequestKind, GetSaveRequest(), kRealmSaveSlot, false) ? 1 : 0;

@@ -40,6 +40,22 @@ bool IsDisableYuutai(int32_t officer) {
   return player > own;
 }
 
+bool IsAliveBushou(int32_t officer, int32_t /*parameter*/) { return IsOfficerInPlay(officer); }
+
+namespace Bushou {
+
+bool IsAlly(int32_t officer, int32_t /*parameter*/) {
+  const int32_t player = GetPlayerOfficerIndex();
+  if (officer == player && IsOfficer(officer)) return true;
+  // The player's influence reads -1 when the player has no person or no
+  // influence; nobody else is an ally then.
+  const int32_t influence = GetPlayerOfficerValue();
+  if (influence < 0 || influence >= kRealmInfluenceCount) return false;
+  return HasPerson(officer) && GetOfficerInfluence(officer) == influence;
+}
+
+}  // namespace Bushou
+
 namespace ScenarioEdit {
 
 bool IsInCommunityVagavond(int32_t influence, int32_t land) {
@@ -77,6 +93,12 @@ namespace CUiSortFunc {
 bool BushouPosition(int32_t a, int32_t b) {
   if (!HasPerson(a) || !HasPerson(b)) return false;
   return GetOfficerPosition(a) > GetOfficerPosition(b);
+}
+
+bool BushouPositionThenIndex(int32_t a, int32_t b) {
+  if (BushouPosition(a, b)) return true;
+  if (BushouPosition(b, a)) return false;
+  return a > b;
 }
 
 }  // namespace CUiSortFunc

@@ -17,6 +17,19 @@ namespace UiFilteringFunc {
 // or without a person: true when one is 2 and the other 3, else when b > c.
 bool IsDisableYuutai(int32_t officer);
 
+// The officer is in play: 0..2102, with a person, state 1. The parameter is
+// not read.
+bool IsAliveBushou(int32_t officer, int32_t parameter);
+
+namespace Bushou {
+
+// The player's allies: the player's own officer, or, while the player's
+// officer has a person and an influence 0..39, an officer with a person in
+// that influence. The parameter is not read.
+bool IsAlly(int32_t officer, int32_t parameter);
+
+}  // namespace Bushou
+
 // The scenario editor's land lists; the parameter is the land (0..23) the
 // editor window shows.
 namespace ScenarioEdit {
@@ -60,5 +73,9 @@ namespace CUiSortFunc {
 // 0..2102 with a person and a's position is greater (signed). Any other
 // pair compares equal.
 bool BushouPosition(int32_t a, int32_t b);
+// BushouPosition with equal pairs ordered by officer index: the list
+// merge is not stable, so a list that must keep officer order among equal
+// positions sorts on this total order instead.
+bool BushouPositionThenIndex(int32_t a, int32_t b);
 
 }  // namespace CUiSortFunc

@@ -6,6 +6,7 @@
 //
 // Every member starts as a do-nothing answer.
 
+class IOfficerDetailPanel;
 class IPlayerInfoPages;
 
 struct RealmServices {
@@ -21,6 +22,19 @@ struct RealmServices {
   // members). Default: none, so the control runs without them.
   IPlayerInfoPages* (*createPlayerInfoPages)() = []() -> IPlayerInfoPages* { return nullptr; };
   void (*destroyPlayerInfoPages)(IPlayerInfoPages* pages) = [](IPlayerInfoPages*) {};
+  // The info menu's officer detail panel that the realm's ally officer
+  // window shows beside its list (game/realm/screens/officer_detail_panel.h),
+  // made on the program heap when the window is set up and destroyed with
+  // it. Production: the info menu's panel (InstallInfoMenu). Default: none,
+  // so the window shows its list alone.
+  IOfficerDetailPanel* (*createOfficerDetailPanel)() = []() -> IOfficerDetailPanel* { return nullptr; };
+  void (*destroyOfficerDetailPanel)(IOfficerDetailPanel* panel) = [](IOfficerDetailPanel*) {};
+  // A realm game was loaded from the system window: the realm mode starts
+  // again on the loaded data, the realm screens' selections are reset and
+  // the realm-loaded flag is raised. Production: the realm mode's, once the
+  // residence and its controller answer it. Default: nothing is taken over
+  // (the loaded data waits for the next start of the realm mode).
+  void (*takeOverLoadedRealm)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

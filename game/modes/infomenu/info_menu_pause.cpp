@@ -343,5 +343,7 @@ void InstallInfoMenu() {
   g_realmInstalled = GetRealmServices();
   g_realmInstalled.createPlayerInfoPages = &CreatePlayerInfoPages;
   g_realmInstalled.destroyPlayerInfoPages = &DestroyPlayerInfoPages;
+  g_realmInstalled.createOfficerDetailPanel = &CreateOfficerDetailPanel;
+  g_realmInstalled.destroyOfficerDetailPanel = &DestroyOfficerDetailPanel;
   InstallRealmServices(&g_realmInstalled);
 }

@@ -55,3 +55,15 @@ IPlayerInfoPages* CreatePlayerInfoPages() { return NewOnProgramHeap<CPlayerInfoP
 void DestroyPlayerInfoPages(IPlayerInfoPages* pages) {
   DeleteOnProgramHeap(static_cast<CPlayerInfoPages*>(pages));
 }
+
+void COfficerDetailPanel::ShowOfficer(int32_t officer, int32_t pad, int32_t mode) {
+  // The panel takes any officer up to the last, -1 included; the realm
+  // keeps the one it showed instead.
+  detail.SetOfficer(IsOfficer(officer) ? officer : detail.officer, mode, pad);
+}
+
+IOfficerDetailPanel* CreateOfficerDetailPanel() { return NewOnProgramHeap<COfficerDetailPanel>(); }
+
+void DestroyOfficerDetailPanel(IOfficerDetailPanel* panel) {
+  DeleteOnProgramHeap(static_cast<COfficerDetailPanel*>(panel));
+}

@@ -15,6 +15,7 @@
 #include "game/modes/infomenu/item_equip_win.h"
 #include "game/modes/infomenu/personal_action_info_win.h"
 #include "game/modes/infomenu/personal_wpn_equip.h"
+#include "game/realm/screens/officer_detail_panel.h"
 #include "game/realm/screens/player_info_pages.h"
 
 class CPlayerInfoPages final : public IPlayerInfoPages {
@@ -35,6 +36,20 @@ class CPlayerInfoPages final : public IPlayerInfoPages {
   CPersonalActionInfoWin actions;
   CInfoComLifeTitle lifeTitles;
 };
+
+// The officer detail panel of the realm's ally officer window.
+class COfficerDetailPanel final : public IOfficerDetailPanel {
+ public:
+  CDominyWindowBase* Window() override { return &detail; }
+  void ShowOfficer(int32_t officer, int32_t pad, int32_t mode) override;
+
+  CBushouInfoDetail detail;
+};
+
+// The RealmServices pair of the panel: one on the program heap (null when
+// it cannot be had), and its release.
+IOfficerDetailPanel* CreateOfficerDetailPanel();
+void DestroyOfficerDetailPanel(IOfficerDetailPanel* panel);
 
 // The RealmServices pair: a set on the program heap (null when it cannot
 // be had), and its release.

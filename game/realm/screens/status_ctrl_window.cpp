@@ -29,9 +29,11 @@ bool HasSelection(const CStatusCtrlWindow* window) {
 CCtrlWindow* CStatusCtrlWindow::InfoWindow(int32_t item) {
   switch (item) {
     case DOMINY_INFO_0: return &playerInfo;
-    case DOMINY_INFO_2: return &infoCommunity;
-    case DOMINY_INFO_3: return &infoAlliance;
+    case DOMINY_INFO_1: return &allyInfo;
+    case DOMINY_INFO_2: return &communityInfo;
+    case DOMINY_INFO_3: return &allianceInfo;
     case DOMINY_INFO_4: return &variousSetting;
+    case DOMINY_INFO_5: return &systemInfo;
     default: return nullptr;
   }
 }

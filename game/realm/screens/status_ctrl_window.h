@@ -22,6 +22,8 @@
 
 #include "game/realm/screens/community_info_window.h"
 #include "game/realm/screens/influence_info_windows.h"
+#include "game/realm/screens/dominy_info_ally_window.h"
+#include "game/realm/screens/dominy_info_system_window.h"
 #include "game/realm/screens/player_info_ctrl_window.h"
 #include "game/realm/screens/various_setting_window.h"
 #include "game/ui/command_menus.h"
@@ -60,9 +62,11 @@ class CStatusCtrlWindow : public CCtrlWindow {
 
   CDominyInfoMenu infoMenu;
   CDominyPlayerInfoCtrlWindow playerInfo;
+  CDominyInfoAllyWindow allyInfo;
+  CDominyInfoCommunityWindow communityInfo;
+  CDominyInfoAllianceWindow allianceInfo;
   CDominyVariousSettingWindow variousSetting;
-  CDominyInfoCommunityWindow infoCommunity;
-  CDominyInfoAllianceWindow infoAlliance;
+  CDominyInfoSystemWindow systemInfo;
 
   // The command menu; nothing of it is touched while null. SetUp makes it
   // the control's own menu, whose cursor then gives the chosen item.

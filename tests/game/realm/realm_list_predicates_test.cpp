@@ -91,6 +91,31 @@ TEST_F(RealmListPredicates, FireBushouRefusesTheCircleAndLeadersOfAPosition4Play
   EXPECT_FALSE(IsDisableFireBushou(22));
 }
 
+// Allies: the player's own officer always; others only with a person in
+// the player's influence, and only while the player has one.
+TEST_F(RealmListPredicates, AllyTakesThePlayerAndOfficersOfThePlayersInfluence) {
+  Serve(50, 1);
+  Serve(51, 0, 0);  // not in play, still of the influence
+  struct Case {
+    int32_t playerInfluence;
+    int32_t officer;
+    bool ally, alive;
+  };
+  const Case cases[] = {
+      {0, 10, true, true},  {0, 20, true, true},   {0, 51, true, false},  {0, 50, false, true},
+      {0, 30, false, false},  // no person
+      {-1, 10, true, true}, {-1, 20, false, true}, {0, -1, false, false}, {0, 2103, false, false},
+  };
+  for (const Case& c : cases) {
+    SetOfficerInfluence(10, c.playerInfluence);
+    EXPECT_EQ(UiFilteringFunc::Bushou::IsAlly(c.officer, 0), c.ally) << c.playerInfluence << "/" << c.officer;
+    EXPECT_EQ(UiFilteringFunc::IsAliveBushou(c.officer, 0), c.alive) << c.officer;
+  }
+  SetPlayerOfficer(40);  // a player without a person has no allies but itself
+  EXPECT_TRUE(UiFilteringFunc::Bushou::IsAlly(40, 0));
+  EXPECT_FALSE(UiFilteringFunc::Bushou::IsAlly(20, 0));
+}
+
 TEST_F(RealmListPredicates, RequestsAreNeverGreyed) {
   for (int32_t request : {-1, 0, 100, 191, 192}) EXPECT_FALSE(IsNotAcceptableRequest(request));
 }

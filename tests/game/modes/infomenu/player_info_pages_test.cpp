@@ -64,6 +64,28 @@ TEST_F(PlayerInfoPagesTest, TheDetailShowsTheOfficerAndKeepsItForNone) {
   EXPECT_EQ(pages.detail.officer, 7);
 }
 
+// The ally window's panel: installed with the info menu, showing an
+// officer in the words it is given and keeping its officer for none.
+TEST_F(PlayerInfoPagesTest, TheInstalledOfficerPanelShowsTheOfficerAndKeepsItForNone) {
+  InstallInfoMenu();
+  IOfficerDetailPanel* made = GetRealmServices().createOfficerDetailPanel();
+  ASSERT_NE(made, nullptr);
+  auto* panel = dynamic_cast<COfficerDetailPanel*>(made);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(made->Window(), &panel->detail);
+  made->ShowOfficer(12, 0, 2);
+  EXPECT_EQ(panel->detail.officer, 12);
+  EXPECT_EQ(panel->detail.pad, 0);
+  EXPECT_EQ(panel->detail.mode, kOfficerDetailModeShared);
+  for (int32_t none : {-1, 2103}) {
+    made->ShowOfficer(none, 1, 0);
+    EXPECT_EQ(panel->detail.officer, 12);
+  }
+  EXPECT_EQ(panel->detail.pad, 1);
+  EXPECT_EQ(panel->detail.mode, 0);
+  GetRealmServices().destroyOfficerDetailPanel(made);
+}
+
 TEST_F(PlayerInfoPagesTest, PagesArePreparedAndTornDown) {
   CPlayerInfoPages pages;
   pages.SetUpPages();

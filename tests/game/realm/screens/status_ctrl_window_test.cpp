@@ -317,9 +317,11 @@ TEST_F(StatusCtrlOwnTest, SetUpPutsTheMenuFirstAndEachWindowAtItsItem) {
     EXPECT_EQ(window_.childKind[item + 1], info != nullptr ? kCtrlChildCtrl : kCtrlChildFree) << item;
   }
   EXPECT_EQ(window_.InfoWindow(0), &window_.playerInfo);
-  EXPECT_EQ(window_.InfoWindow(2), &window_.infoCommunity);
-  EXPECT_EQ(window_.InfoWindow(3), &window_.infoAlliance);
+  EXPECT_EQ(window_.InfoWindow(1), &window_.allyInfo);
+  EXPECT_EQ(window_.InfoWindow(2), &window_.communityInfo);
+  EXPECT_EQ(window_.InfoWindow(3), &window_.allianceInfo);
   EXPECT_EQ(window_.InfoWindow(4), &window_.variousSetting);
+  EXPECT_EQ(window_.InfoWindow(5), &window_.systemInfo);
   EXPECT_EQ(window_.inputChild, &window_.infoMenu);
   EXPECT_EQ(window_.infoMenu.m_visibleCount, kStatusMenuItems);
   EXPECT_TRUE(window_.infoMenu.IsShown());
@@ -356,6 +358,39 @@ TEST_F(StatusCtrlOwnTest, PadInputOpensThePlayerInformationAndItsCancelReturns) 
   EXPECT_EQ(cancelled_, 0);
 }
 
+// Items 1 (allied officers) and 5 (system) open their windows, which take
+// the pad; their cancel comes back to the menu.
+TEST_F(StatusCtrlOwnTest, AllyAndSystemItemsOpenTheirWindowsAndComeBack) {
+  struct Case {
+    int32_t item;
+    CCtrlWindow* window;
+    CDominyWindowBase* focused;  // the window's own focused child
+    int32_t guide;
+  };
+  const Case cases[] = {{1, &window_.allyInfo, &window_.allyInfo.list, 1},
+                        {5, &window_.systemInfo, &window_.systemInfo.menu, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(window_.children[c.item + 1], c.window);
+    window_.infoMenu.m_cursor[0] = c.item;
+    Step(Decide());
+    EXPECT_FALSE(window_.infoMenu.IsShown());
+    EXPECT_EQ(window_.activeChild, c.window);
+    EXPECT_EQ(window_.inputChild, c.window);
+    EXPECT_EQ(c.window->inputChild, c.focused);
+    EXPECT_TRUE(c.focused->IsShown());
+    EXPECT_EQ(GetScreenGuide()->entry, c.guide);
+
+    Step(Cancel());
+    EXPECT_GE(c.focused->showPart.kind, kTransitionFirstClosing);  // closing
+    EXPECT_TRUE(window_.infoMenu.IsShown());
+    EXPECT_EQ(window_.activeChild, nullptr);
+    EXPECT_EQ(window_.inputChild, &window_.infoMenu);
+    EXPECT_EQ(GetScreenGuide()->entry, 7);
+    EXPECT_EQ(cancelled_, 0);
+  }
+}
+
 TEST_F(StatusCtrlOwnTest, AnItemWhoseWindowIsMissingOnlyClosesTheMenu) {
   const int32_t guide = GetScreenGuide()->entry;
   window_.children[3] = nullptr;  // item 2's entry
@@ -384,8 +419,8 @@ TEST_F(StatusCtrlOwnTest, LandsAndInfluencesOpenTheirWindowsAndComeBack) {
     CDominyWindowBase* pad;  // the window that takes the pad
     int32_t guide;
   };
-  const Case cases[] = {{2, &window_.infoCommunity, &window_.infoCommunity.landMap, 2},
-                        {3, &window_.infoAlliance, &window_.infoAlliance.influenceList, 42}};
+  const Case cases[] = {{2, &window_.communityInfo, &window_.communityInfo.landMap, 2},
+                        {3, &window_.allianceInfo, &window_.allianceInfo.influenceList, 42}};
   for (const Case& c : cases) {
     window_.infoMenu.m_cursor[0] = c.item;
     owners_.clear();

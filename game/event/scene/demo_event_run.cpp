@@ -162,15 +162,6 @@ void EndDemoEventFrame(CDemoEventFrame* frame) {
   GetGameModeState()->flagsB.fetch_and(~kDemoModeSceneRunning, std::memory_order_relaxed);
 }
 
-// ------------------------------------------------------------ the mode services ---
-
-void InstallDemoEventFrame() {
-  static ModeServices services;
-  services = GetModeServices();
-  services.releaseDemoSystem = &DemoSystem::Release;
-  InstallModeServices(&services);
-}
-
 // ---------------------------------------------------------- the battle request ---
 
 void FillDemoBattleRequest(int32_t demoId, const int32_t officerIds[kDemoRunOfficers]) {

@@ -74,6 +74,8 @@ void InstallDemoSystem() {
   g_mode.flushDemoSystem = &ResetDemoForSceneLoad;
   g_mode.demoEventIsType = &DemoEventIsType;
   g_mode.pauseDemoEvent = &OnDemoWindowEvent;
+  // The shell's world release reaches the demo system's release.
+  g_mode.releaseDemoSystem = &DemoSystem::Release;
   InstallModeServices(&g_mode);
 
   g_battleScene = GetBattleSceneServices();

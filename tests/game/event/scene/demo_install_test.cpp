@@ -25,6 +25,7 @@
 #include "game/event/realm/realm_event_steps.h"
 #include "game/event/scene/demo_heap.h"
 #include "game/event/scene/demo_objects.h"
+#include "game/event/scene/demo_system.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_services.h"
@@ -141,6 +142,7 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_NE(m.flushDemoSystem, defaults.flushDemoSystem);
   EXPECT_NE(m.demoEventIsType, defaults.demoEventIsType);
   EXPECT_NE(m.pauseDemoEvent, defaults.pauseDemoEvent);
+  EXPECT_EQ(m.releaseDemoSystem, &DemoSystem::Release) << "the shell's world release reaches the demo";
   m.releaseGallery();
   EXPECT_EQ(released, 1) << "a member another installer set stays";
 

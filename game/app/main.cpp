@@ -1,16 +1,16 @@
 // Linux door to WinMain: configure the platform layer from the environment,
 // build the shell's statics (after pf, before everything of the game),
 // give the modes the screens (the front end's, the gallery's, the
-// dictionary's, the free mode's run), the battle scene and the demo event
-// frame's world release of the libraries above the shell and the battle
-// scene its info menu, the demo system its places in the services of the
-// rest of the game, run the program, and leave through the platform's exit
-// so its teardown happens after the game's exit-time destructors.
+// dictionary's, the free mode's run) and the battle scene of the libraries
+// above the shell and the battle scene its info menu, the demo system its
+// places in the services of the rest of the game (its life cycle, its step
+// and its world release among them), run the program, and leave through
+// the platform's exit so its teardown happens after the game's exit-time
+// destructors.
 
 #include "game/app/shell_statics.h"
 #include "game/app/win_main.h"
 #include "game/battle/scene/battle_scene_install.h"
-#include "game/event/scene/demo_event_run.h"
 #include "game/event/scene/demo_install.h"
 #include "game/modes/dictionary/screens/dictionary_screens.h"
 #include "game/modes/free/free_mode.h"
@@ -28,7 +28,6 @@ int main() {
   InstallDictionaryScreens();
   InstallFreeMode();
   InstallBattleScene();
-  InstallDemoEventFrame();
   InstallInfoMenu();
   // Last: the demo's members go into the sets the installers above put in
   // place, one of which is made from scratch.

@@ -287,8 +287,8 @@ struct ActorServices {
   // motion clock, 6 lowers the height correction): 6 while the scene plays,
   // 7 while its skip question is open, else -1 (the demo layer).
   int32_t (*demoEventType)() = []() -> int32_t { return -1; };
-  // The current demo's talk clock; false without a talk object. Awaits the
-  // realm event's face holder: no clock.
+  // The current demo's talk clock, the realm event's face clock (ticks left
+  // of 150); false without the face holder (the demo layer).
   bool (*demoTalkClock)(float* clock) = [](float*) { return false; };
   // The demo request's kind (DemoRequestState; -1 without one) and whether
   // its current talk shows in the message window (the demo layer).
@@ -835,8 +835,8 @@ struct ActorServices {
   // The animal number of player 0's or 1's mount; -1 when none. Awaits the
   // battle scene.
   int32_t (*officerPortraitIndex)(int32_t player) = [](int32_t) -> int32_t { return -1; };
-  // An event scene with a cast list runs and character `id` is in it.
-  // Awaits the event scene's character test (IsDemoSceneCharacter).
+  // An event scene with a cast list runs and character `id` is in it (the
+  // demo layer's IsDemoSceneCharacter).
   bool (*isInEventSceneCast)(int32_t id) = [](int32_t) { return false; };
   // The weapon id of drop-weapon record `record` (0..82); -1 for none.
   // Awaits the dropped-weapon actors.

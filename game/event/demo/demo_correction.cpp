@@ -52,10 +52,6 @@ constexpr int32_t kBodyRowCount = 2918;
 constexpr float kSizeClassFactors[10] = {0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f};
 constexpr float kCorrectionPerScale = 170.56f;
 
-bool SceneRuns() {
-  return gDemoEventScene != nullptr && gDemoEventScene->state != kDemoSceneStateNone && gDemoEventScene->state != -1;
-}
-
 bool IsDemoActor(int32_t index) { return index >= kDemoActorIndexFirst && index <= kDemoActorIndexLast; }
 
 int32_t SlotOfficer(int32_t slot) {
@@ -77,7 +73,7 @@ bool BodyHeight(int32_t officer, const CharacterRecord** character, float* heigh
 
 float DemoSlotHeightScale(int32_t slot) {
   DemoSceneEntry* entry = GetDemoCurrentEntry();
-  if (!SceneRuns() || entry == nullptr || !IsPerDemoId(DemoRequestedDemoId)) return 1.0f;
+  if (!IsDemoSceneRunning(gDemoEventScene) || entry == nullptr || !IsPerDemoId(DemoRequestedDemoId)) return 1.0f;
   const int32_t actor = FindDemoActorIndexByKeyA(entry, slot);
   if (actor < 0 || !IsDemoActorShown(entry, actor)) return 1.0f;
   const int32_t officer = SlotOfficer(slot);

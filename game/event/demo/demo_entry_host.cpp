@@ -6,6 +6,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/event/demo/demo_resource_registry.h"
+#include "game/event/demo/demo_track_records.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/stage/gimmick/stage_gimmick_queries.h"
@@ -15,6 +16,14 @@
 #include "sound/managers/bgm_manager.h"
 
 int32_t IDemoEntryHost::TakeDemoActorIndex() { return TakePool2ActorIndex(); }
+
+int32_t BindDemoActorIndex(DemoActorHead* head, IDemoEntryHost* host) {
+  if (head->indexAssigned == 0) {
+    head->actorIndex = host != nullptr ? host->TakeDemoActorIndex() : -1;
+    head->indexAssigned = 1;
+  }
+  return head->actorIndex;
+}
 
 int32_t IDemoEntryHost::TakeObjectCode() { return TakeObjectActorIndex(); }
 

@@ -15,6 +15,8 @@
 
 #include "engine/core/math/vector4.h"
 
+struct DemoActorHead;
+
 class IDemoEntryHost {
  public:
   IDemoEntryHost() = default;
@@ -90,3 +92,7 @@ class IDemoEntryHost {
 
 // The product's host: every member on its owner.
 IDemoEntryHost* GetDemoEntryHost();
+
+// The demo actor's index, taken from `host` on the head's first use (its
+// bound byte then set); -1 stays without a host.
+int32_t BindDemoActorIndex(DemoActorHead* head, IDemoEntryHost* host);

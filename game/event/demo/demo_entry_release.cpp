@@ -15,6 +15,7 @@
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_services.h"
+#include "game/event/demo/demo_step_helpers.h"
 #include "game/event/demo/demo_tracks.h"
 #include "game/ui/subtitle.h"
 #include "sound/managers/voice_manager.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr int32_t kDemoVoiceChannels = 3;
-// Game-mode flag (first word) that marks loaded entries.
-constexpr uint32_t kModeDemoEntriesLoaded = 0x40000000u;
 // A gimmick turned further than this from rest refreshes its battle record.
 constexpr float kRestAngleTolerance = 0.000011920929f;
 constexpr int32_t kBattleGimmickRecords = 64;

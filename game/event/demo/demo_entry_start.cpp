@@ -54,10 +54,8 @@ void StartEffectTrack(DemoSceneEntry* entry, DemoEffectTrack* effect, IDemoEntry
 }  // namespace
 
 int32_t AssignDemoActorIndex(DemoActorTrack* track, IDemoEntryHost* host) {
-  if (track->head.indexAssigned == 0 && track->head.actorIndex == -1) {
-    track->head.actorIndex = host->TakeDemoActorIndex();
-    track->head.indexAssigned = 1;
-  }
+  // A track that came with its own index keeps it.
+  if (track->head.actorIndex == -1) (void)BindDemoActorIndex(&track->head, host);
   return track->head.actorIndex;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/memory/resource.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/actor/core/actor_factory.h"
+#include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_lighting_track.h"
 #include "game/event/demo/demo_object_tables.h"
@@ -33,13 +34,7 @@ void FreeBlock(hxgl::IMemoryAllocator* allocator, T** block) {
 }
 
 // Takes the track's actor index on its first use.
-int32_t AssignActorIndex(DemoActorTrack* track) {
-  if (track->head.indexAssigned == 0) {
-    track->head.actorIndex = TakePool2ActorIndex();
-    track->head.indexAssigned = 1;
-  }
-  return track->head.actorIndex;
-}
+int32_t AssignActorIndex(DemoActorTrack* track) { return BindDemoActorIndex(&track->head, GetDemoEntryHost()); }
 
 int32_t FindByKey(DemoSceneEntry* entry, int32_t key, int32_t DemoActorTrack::*field) {
   if (entry == nullptr || entry->actors == nullptr) return -1;

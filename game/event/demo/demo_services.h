@@ -15,14 +15,10 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
+// The product answers of the members that the demo layer gives itself.
+#include "game/event/demo/demo_step_helpers.h"
 
 struct DemoActorHead;
-
-// The product answers of the members that the demo layer gives itself.
-bool IsDemoScenePlaying();
-bool IsDemoSkipQuestionOpen();
-void DemoPlayBgm(bool loud, int32_t number, float fadeInMs, float fadeOutMs);
-void DemoPlaySecondBgm(int32_t mode, int32_t number, float fadeInMs, float fadeOutMs);
 
 struct DemoServices {
   // ---- the event scene (the demo layer's own answers; tests replace them)

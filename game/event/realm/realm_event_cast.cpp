@@ -18,6 +18,7 @@
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_services.h"
+#include "game/event/demo/demo_step_helpers.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_steps.h"
 #include "game/render/manager/render_mgr.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kNearZero = 1.1920929e-5f;
-constexpr uint32_t kModeRealmEvent = 0x1000;
 constexpr int32_t kLastMotion = 203;
 constexpr int32_t kLastMotionId = 3599;
 constexpr int32_t kGroupTargetBase = 100;
@@ -296,11 +296,7 @@ void ReleaseLeftCast(DemoRequest* request) {
 
 // ------------------------------------------------------------ playback
 
-void BindEventCastEntry(EventCastEntry* entry, IDemoEntryHost* host) {
-  if (entry->head.indexAssigned != 0) return;
-  entry->head.actorIndex = host != nullptr ? host->TakeDemoActorIndex() : -1;
-  entry->head.indexAssigned = 1;
-}
+void BindEventCastEntry(EventCastEntry* entry, IDemoEntryHost* host) { (void)BindDemoActorIndex(&entry->head, host); }
 
 float GroundHeightAt(const hxgl::S_VECTOR4& point) {
   if (!IsInsideStageArea(&point)) return 0.0f;
@@ -397,7 +393,7 @@ bool BeginEventPlayback(RealmEventRecord* record) {
                  prop.rotation[1]);
     if (prop.actorIndex < 0) prop.actorIndex = host != nullptr ? host->TakeDemoActorIndex() : -1;
   }
-  if (TestGameModeFlags(kModeRealmEvent, 0) && record->header != nullptr) {
+  if (TestGameModeFlags(kModeRealmEventPlayer, 0) && record->header != nullptr) {
     StartEventStep(record, static_cast<int16_t>(record->header->words[kCastSetFirstStep]));
   }
   record->castChanged = 0;

@@ -14,6 +14,7 @@
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
+#include "game/event/demo/demo_step_helpers.h"
 #include "game/event/realm/realm_event_cast.h"
 #include "game/event/realm/realm_event_services.h"
 #include "game/event/realm/realm_event_steps.h"
@@ -27,8 +28,6 @@ DemoRequest* gDemoRequest = nullptr;
 namespace {
 
 // Game-mode flags (first word).
-constexpr uint32_t kModeRealmEvent = 0x1000;
-constexpr uint32_t kModeDemoPlaying = 0x80000;
 constexpr uint32_t kModeEventRunning = 0x100000;
 // The unit actors' hold-word mark of an event's start.
 constexpr uint16_t kActorMarkEventStart = 16;
@@ -62,25 +61,6 @@ bool CountDown(float* timer) {
     if (*timer <= 0.0f) *timer = 0.0f;
   }
   return *timer > 0.0f;
-}
-
-// Takes the running screen's message owner into its record while the player
-// prepares a scene, so the message window is the player's.
-void HoldMessageOwner() {
-  const RealmEventServices& services = GetRealmEventServices();
-  WindowOpenRecord* record = services.frameMessageOwner();
-  if (record == nullptr || services.frameMessageOpen()) return;
-  if (record->state == kUiOpening || record->state == kUiShown) return;
-  OpenWindowRecord(record, kWindowKindTakesOwner, false);
-}
-
-// Gives the owner back once the scene's message window is up.
-void ReturnMessageOwner() {
-  const RealmEventServices& services = GetRealmEventServices();
-  WindowOpenRecord* record = services.frameMessageOwner();
-  if (record == nullptr || !services.frameMessageOpen()) return;
-  if (record->state != kUiOpening && record->state != kUiShown) return;
-  CloseWindowRecord(record, false);
 }
 
 // Side 0's unit follows the scene's camera: the first camera slot's eye and
@@ -124,10 +104,10 @@ void UpdateWaitFirstCast(DemoRequest* request) {
   const BattleStateBlock* battle = GetBattleStateBlock();
   if (battle != nullptr && (battle->flags & kBattleOptionHoldMessage) != 0 &&
       !TestGameModeFlags(kModeDemoPlaying, 0)) {
-    HoldMessageOwner();
+    HoldFrameMessageOwner();
   }
   if (MustWaitForCast(request->current)) return;
-  ReturnMessageOwner();
+  ReturnFrameMessageOwner();
   if (request->current != request->previousCast || request->currentSlot != 0) {
     if (gDemoFade != nullptr) gDemoFade->StartFadeIn(kRealmEventFadeSeconds);
   }
@@ -151,9 +131,9 @@ void UpdateWaitLoader(DemoRequest* request) {
 
 void UpdateWaitAfterSwitch(DemoRequest* request) {
   if (CountDown(&request->stepWait)) return;
-  HoldMessageOwner();
+  HoldFrameMessageOwner();
   if (MustWaitForCast(request->current)) return;
-  ReturnMessageOwner();
+  ReturnFrameMessageOwner();
   PlayRealmEventSceneMusic(request, kRealmEventSwitchVolume);
   ApplyEventSwitches(request->current);
   request->state = kRealmEventStartScene;
@@ -164,6 +144,22 @@ void UpdateWaitAfterSwitch(DemoRequest* request) {
 const RealmEventSceneEntry* GetRealmEventScene(const DemoRequest* request, int32_t scene) {
   if (request == nullptr || request->scenes == nullptr || !InRange(scene, 0, kRealmEventSceneCount - 1)) return nullptr;
   return &request->scenes[scene];
+}
+
+void HoldFrameMessageOwner() {
+  const RealmEventServices& services = GetRealmEventServices();
+  WindowOpenRecord* record = services.frameMessageOwner();
+  if (record == nullptr || services.frameMessageOpen()) return;
+  if (record->state == kUiOpening || record->state == kUiShown) return;
+  OpenWindowRecord(record, kWindowKindTakesOwner, false);
+}
+
+void ReturnFrameMessageOwner() {
+  const RealmEventServices& services = GetRealmEventServices();
+  WindowOpenRecord* record = services.frameMessageOwner();
+  if (record == nullptr || !services.frameMessageOpen()) return;
+  if (record->state != kUiOpening && record->state != kUiShown) return;
+  CloseWindowRecord(record, false);
 }
 
 void UpdateRealmEvent(DemoRequest* request) {
@@ -295,7 +291,7 @@ void RequestEventCastResources(RealmEventRecord* record) {
   record->castLoadState = kEventCastRequested;
   CharaRscLoader* loader = GetCharaRscLoader();
   RequestTalkCharaRsc(loader);
-  const bool realmEvent = TestGameModeFlags(kModeRealmEvent, 0);
+  const bool realmEvent = TestGameModeFlags(kModeRealmEventPlayer, 0);
   for (int32_t i = 0; record->cast != nullptr && i < record->castCount; ++i) {
     const DemoActorHead& member = record->cast[i].head;
     const int32_t row = member.characterRow;
@@ -364,7 +360,7 @@ bool PollEventCastLoad(RealmEventRecord* record) {
 
 bool IsRealmEventLoaderDone() {
   if (!IsCharaRscLoaderIdle()) return false;
-  if (TestGameModeFlags(kModeRealmEvent, 0)) return true;
+  if (TestGameModeFlags(kModeRealmEventPlayer, 0)) return true;
   return IsCharaRscWatchReady(GetCharaRscLoader());
 }
 

@@ -112,6 +112,13 @@ extern DemoRequest* gDemoRequest;
 const RealmEventSceneEntry* GetRealmEventScene(const DemoRequest* request, int32_t scene);
 
 // --------------------------------------------------------- entry points
+// The running screen's message owner, for the realm player and the event
+// scene alike: taken into the screen's owner record while a scene prepares
+// (no message shows and the record is neither opening nor shown), so the
+// message window is the scene's; given back once the screen shows a
+// message and the record opens or shows.
+void HoldFrameMessageOwner();
+void ReturnFrameMessageOwner();
 // The per-frame step of the state machine.
 void UpdateRealmEvent(DemoRequest* request);
 // Starts at the requested scene index (the entry load job calls it once

@@ -1,9 +1,9 @@
 #pragma once
 // RealmEventServices: what the realm event player asks of the layers above
 // it (the running screen), in one set. The demo system's installer
-// (InstallDemoSystem) gives the message-open answer; the message owner and
-// the realm's music wait for their owners (below), so the player never
-// holds the message window or keeps the realm's music. Tests install fakes through ScopedServices
+// (InstallDemoSystem) gives the message owner and the message-open answer;
+// the realm's music waits for its owner (below), so the player never keeps
+// the realm's music. Tests install fakes through ScopedServices
 // (tests/support/scoped_services.h). Every member starts as the answer
 // the player meets while no screen runs.
 
@@ -14,8 +14,8 @@ struct WindowOpenRecord;
 struct RealmEventServices {
   // The running screen's message-owner record, which the player fills while
   // it holds the message window across a cast load; null while no screen
-  // runs. Production: the current CFrame's record (awaits the frame's
-  // record).
+  // runs. Production: the current CFrame's wait-cursor record
+  // (InstallDemoSystem).
   WindowOpenRecord* (*frameMessageOwner)() = []() -> WindowOpenRecord* { return nullptr; };
   // Whether the running screen shows its message window; false while none
   // runs. Production: CFrame::IsMessageOpen of the current frame

@@ -5,6 +5,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/event/demo/demo_step_helpers.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/camera_view.h"
@@ -14,10 +15,9 @@
 namespace {
 
 // Game-mode flags: the split screen (first word 1 unless 0x800000 is
-// also set), the realm-event player, and the second word's event screens.
+// also set) and the second word's event screens.
 constexpr uint32_t kModeSplitScreen = 0x1;
 constexpr uint32_t kModeSplitScreenOff = 0x800000;
-constexpr uint32_t kModeRealmEvent = 0x1000;
 constexpr uint32_t kModeBEventScreens = 0x100 | 0x2;
 // View kinds of a side: the game's own camera and the siege-weapon view.
 constexpr int32_t kViewGameCamera = 0;
@@ -68,7 +68,7 @@ void RestorePlayerView(const hxgl::S_VECTOR4* position) {
       }
     }
   }
-  if (TestGameModeFlags(kModeRealmEvent, kModeBEventScreens)) return;
+  if (TestGameModeFlags(kModeRealmEventPlayer, kModeBEventScreens)) return;
   if (!SideActorExists(0)) return;
   hxgl::S_VECTOR4 target = position != nullptr ? *position : *GetBoundActorPosition(0);
   target.y += kBehindRaise;

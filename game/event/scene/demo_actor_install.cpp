@@ -4,18 +4,24 @@
 
 #include "engine/core/math/vector4.h"
 #include "game/actor/core/actor_services.h"
+#include "game/event/demo/demo_accessors.h"
 #include "game/event/demo/demo_actor_queries.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_step_helpers.h"
 #include "game/event/demo/demo_track_records.h"
 #include "game/event/realm/realm_cast_queries.h"
+#include "game/event/realm/realm_event_faces.h"
 #include "game/event/realm/realm_event_player.h"
+#include "game/event/scene/demo_queries.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_services.h"
 
 namespace {
+
+// GetDemoSceneCameraMotionKind's answer while the entry's camera plays.
+constexpr int32_t kDemoEventCameraKind = 3;
 
 ActorServices g_actor;
 ViewServices g_view;
@@ -59,6 +65,13 @@ bool EventHidesActor(int32_t index) {
   return IsCastUnseen(gDemoRequest != nullptr ? gDemoRequest->current : nullptr, index);
 }
 
+// The face clock itself: the motion modules turn it into the faces' time.
+bool DemoTalkClock(float* clock) {
+  if (gRealmEventFaceHolder == nullptr) return false;
+  *clock = gRealmEventFaceHolder->timer;
+  return true;
+}
+
 // ------------------------------------------------------------- the views
 
 bool DemoLeadActor(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) {
@@ -70,6 +83,23 @@ bool DemoLeadActor(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) {
 }
 
 bool DemoEventType6Or7() { return IsDemoScenePlaying() || IsDemoSkipQuestionOpen(); }
+
+void DemoEventAnchor(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) {
+  GetDemoScenePosition(position);
+  GetDemoSceneViewAngles(rotation);
+}
+
+// The current entry's camera motion while the scene plays it: the track,
+// the step the motion view advances by, and the entry's placement.
+bool DemoEventCameraEntry(DemoEventCamera* out) {
+  if (GetDemoSceneCameraMotionKind() != kDemoEventCameraKind) return false;
+  const void* motion = GetDemoCurEntryCameraMotion();
+  if (motion == nullptr) return false;
+  out->track = static_cast<const hxgl::CMotionData2*>(motion);
+  out->timeStep = GetDemoCurEntryFadedHalfStep();
+  DemoEventAnchor(&out->anchorPosition, &out->anchorRotation);
+  return true;
+}
 
 }  // namespace
 
@@ -84,11 +114,19 @@ void InstallDemoActorQueries() {
   g_actor.demoMessageShown = &DemoMessageShown;
   g_actor.isActorTalking = &IsCastTalking;
   g_actor.eventHidesActor = &EventHidesActor;
+  g_actor.isInEventSceneCast = &IsDemoSceneCharacter;
+  g_actor.demoTalkClock = &DemoTalkClock;
   InstallActorServices(&g_actor);
 
   g_view = GetViewServices();
   g_view.demoLeadActor = &DemoLeadActor;
   g_view.demoEventType6Or7 = &DemoEventType6Or7;
+  g_view.demoEventCamera = &DemoEventCameraEntry;
+  g_view.demoEventAnchor = &DemoEventAnchor;
+  g_view.demoEventHeightOffset = &GetDemoSceneHeightCorrection;
+  g_view.demoEventNear = &GetDemoSceneMotionValueA;
+  g_view.demoEventFar = &GetDemoSceneMotionValueB;
+  g_view.demoEventScale = &GetDemoSceneCameraBlend;
   InstallViewServices(&g_view);
 
   g_stage = GetStageServices();

@@ -23,6 +23,7 @@
 #include "game/event/demo/demo_services.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/scene/demo_loading.h"
+#include "game/event/scene/demo_queries.h"
 #include "game/event/scene/demo_release.h"
 #include "game/event/scene/demo_system.h"
 #include "game/render/frame/render_queue.h"
@@ -361,13 +362,10 @@ void DemoSceneLoadJob() {
 void DemoEntryLoadJob() {
   // The players start again from what the first pass loaded: the event
   // scene's entry 0, then the realm event's requested scene.
-  if (DemoEventScene* scene = gDemoEventScene; scene != nullptr && scene->state != kDemoSceneStateNone && scene->state != -1) {
+  if (DemoEventScene* scene = gDemoEventScene; IsDemoSceneRunning(scene)) {
     RestartDemoScene(scene);
   }
-  if (DemoRequest* request = gDemoRequest;
-      request != nullptr && request->state != kRealmEventBetweenScenes && request->state != kRealmEventIdle) {
-    (void)StartRealmEventScene(request);
-  }
+  if (IsRealmEventActive()) (void)StartRealmEventScene(gDemoRequest);
 }
 
 // ------------------------------------------------------------ the shared steps ---

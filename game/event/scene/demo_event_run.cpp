@@ -16,6 +16,7 @@
 #include "game/data/state/param_block.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_step_helpers.h"
 #include "game/event/scene/demo_event_frame.h"
 #include "game/event/scene/demo_release.h"
 #include "game/realm/realm_accessors.h"
@@ -35,7 +36,6 @@ constexpr int32_t kReplayProgressFlag = 1;
 
 // Game-mode flags of word 2 (flagsB) a run sets.
 constexpr uint32_t kModeDemoFrame = 0x2u;
-constexpr uint32_t kModeDemoSequence = 0x1000u;
 
 // The frame's flag bit cleared at its end.
 constexpr uint32_t kFrameFlagScene = 0x2u;
@@ -99,7 +99,7 @@ bool RunDemoEventFrame(const int32_t officerLists[kDemoRunSequence][kDemoRunOffi
   for (int32_t i = 0; i < kDemoRunSequence; ++i) {
     const int32_t id = demoIds[i];
     if (id < 0 || id > kLastDemoRunId) continue;
-    last = RunOneFrame(id, officerLists[i], replayOption, kModeDemoFrame | kModeDemoSequence, host);
+    last = RunOneFrame(id, officerLists[i], replayOption, kModeDemoFrame | kModeBGallerySequence, host);
     // A frame the heap could not hold ends the run as a failure: the
     // sequence would otherwise skip a scene without telling anyone.
     if (EndsSequence(last)) {
@@ -160,15 +160,6 @@ void EndDemoEventFrame(CDemoEventFrame* frame) {
   Character::RestoreDefaults(GetCharacterTable());
   frame->flags &= ~kFrameFlagScene;
   GetGameModeState()->flagsB.fetch_and(~kDemoModeSceneRunning, std::memory_order_relaxed);
-}
-
-// ------------------------------------------------------------ the mode services ---
-
-void InstallDemoEventFrame() {
-  static ModeServices services;
-  services = GetModeServices();
-  services.releaseDemoSystem = &DemoSystem::Release;
-  InstallModeServices(&services);
 }
 
 // ---------------------------------------------------------- the battle request ---

@@ -59,13 +59,6 @@ void StartThreadRegisterStg(CDemoEventFrame* frame);
 // game-mode flag B 0x100 cleared.
 void EndDemoEventFrame(CDemoEventFrame* frame);
 
-// ------------------------------------------------------------ the mode services ---
-
-// The shell's world release reaches the demo system's release through the
-// modes' services: installed once at start-up, keeping every other member
-// of the set in place.
-void InstallDemoEventFrame();
-
 // ---------------------------------------------------------- the battle request ---
 
 // The battle request reset and filled for demo `demoId` with the nine

@@ -59,6 +59,13 @@ int32_t RealmRecordState() {
   return record != nullptr ? record->playState : -1;
 }
 
+// The running screen's message-owner record is its wait cursor's: closing
+// it gives the owner it saved back to the screen.
+WindowOpenRecord* FrameMessageOwner() {
+  CFrame* frame = CurrentFrame();
+  return frame != nullptr ? &frame->infoIndicator : nullptr;
+}
+
 bool FrameMessageOpen() {
   const CFrame* frame = CurrentFrame();
   return frame != nullptr && frame->IsMessageOpen();
@@ -74,6 +81,8 @@ void InstallDemoSystem() {
   g_mode.flushDemoSystem = &ResetDemoForSceneLoad;
   g_mode.demoEventIsType = &DemoEventIsType;
   g_mode.pauseDemoEvent = &OnDemoWindowEvent;
+  // The shell's world release reaches the demo system's release.
+  g_mode.releaseDemoSystem = &DemoSystem::Release;
   InstallModeServices(&g_mode);
 
   g_battleScene = GetBattleSceneServices();
@@ -102,6 +111,7 @@ void InstallDemoSystem() {
   InstallUiServices(&g_ui);
 
   g_realm = GetRealmEventServices();
+  g_realm.frameMessageOwner = &FrameMessageOwner;
   g_realm.frameMessageOpen = &FrameMessageOpen;
   InstallRealmEventServices(&g_realm);
 

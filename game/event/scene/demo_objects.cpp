@@ -100,7 +100,7 @@ void ReleaseDemoObjects() {
 }
 
 void ResetDemoForSceneLoad() {
-  if (IsDemoSceneSetUp()) {
+  if (IsDemoSceneRunning(gDemoEventScene)) {
     DemoResourceRegistry* registry = gDemoResourceRegistry;
     if (registry != nullptr && registry->loaded != 0) ClearDemoResourceRegistry(registry);
     if (CharaRscLoader* loader = GetCharaRscLoader()) ClearCharaRscSlotFlags(loader, true);

@@ -14,6 +14,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
+#include "game/event/demo/demo_accessors.h"
 #include "game/event/demo/demo_correction.h"
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_event_scene.h"
@@ -41,9 +42,6 @@ constexpr uint32_t kDemoReloadPriority = 32;
 constexpr int32_t kOwnStageDemoFirst = 19;
 constexpr int32_t kOwnStageDemoLast = 26;
 constexpr int32_t kOfficerCostumeLimit = 100;
-constexpr int32_t kSceneRowFirst = 2134;
-constexpr int32_t kSceneRowLast = 2141;
-constexpr int32_t kLastBoundUnit = 3;
 // The neutral answers of the camera's motion view.
 constexpr float kNeutralCameraBlend = 0.86f;
 constexpr float kCameraBlendTarget = 1.13f;
@@ -58,7 +56,7 @@ int32_t SceneState() { return gDemoEventScene != nullptr ? gDemoEventScene->stat
 
 // The current entry while the scene plays or asks to skip; null otherwise.
 const DemoSceneEntry* ShownEntry() {
-  if (!IsDemoSceneSetUp() || !(IsDemoScenePlaying() || IsDemoSkipQuestionOpen())) return nullptr;
+  if (!IsDemoSceneRunning(gDemoEventScene) || !(IsDemoScenePlaying() || IsDemoSkipQuestionOpen())) return nullptr;
   return DemoSceneCurrentEntry(gDemoEventScene);
 }
 
@@ -123,11 +121,6 @@ void ReleaseRealmEventLight(DemoRequest* request) {
 
 // ----------------------------------------------------- the event scene's control
 
-bool IsDemoSceneSetUp() {
-  const int32_t state = SceneState();
-  return state != kDemoSceneNotSetUp && state != kDemoSceneStateNone;
-}
-
 bool RequestDemoEntryIfAllowed(int32_t demoId) {
   if (gDemoEventScene == nullptr || TestGameModeFlags(kModeEntryRefused, 0)) return false;
   RequestDemoEntry(gDemoEventScene, demoId);
@@ -152,7 +145,7 @@ void InitDemoSceneLists(int32_t (&block)[kDemoListBlockWords]) {
 
 void KickDemoSceneReads() {
   DemoEventScene* scene = gDemoEventScene;
-  if (!IsDemoSceneSetUp()) return;
+  if (!IsDemoSceneRunning(gDemoEventScene)) return;
   DemoSceneEntry* entry = DemoSceneCurrentEntry(scene);
   if (entry != nullptr && (scene->state == kDemoScenePreparing || DemoResourcesWanted.load() != 0)) {
     (void)QueueDemoResourceLoad(entry);
@@ -241,12 +234,8 @@ int32_t GetDemoActorCode() {
   DemoActorTable* table = DemoSceneActorTable();
   DemoActorHead* player = table != nullptr ? table->player : nullptr;
   if (player == nullptr) return 0;
-  if (player->indexAssigned == 0) {
-    IDemoEntryHost* host = GetDemoEntryHost();
-    player->actorIndex = host != nullptr ? host->TakeDemoActorIndex() : -1;
-    player->indexAssigned = 1;
-  }
-  return InRange(player->actorIndex, kDemoActorIndexFirst, kDemoActorIndexLast) ? player->actorIndex : 0;
+  const int32_t index = BindDemoActorIndex(player, GetDemoEntryHost());
+  return InRange(index, kDemoActorIndexFirst, kDemoActorIndexLast) ? index : 0;
 }
 
 float GetDemoSceneHeightCorrection() { return ShownEntry() != nullptr ? DemoCurrentHeightCorrection() : 0.0f; }
@@ -275,15 +264,7 @@ int32_t GetDemoSceneCameraMotionKind() {
 }
 
 bool IsDemoSceneCharacter(int32_t row) {
-  if (!IsDemoSceneSetUp() || !TestGameModeFlags(kModeDemoPlaying, 0) || DemoRequestedDemoId > kLastDemoId) {
-    return false;
-  }
-  const DemoSceneEntry* entry = DemoSceneCurrentEntry(gDemoEventScene);
-  if (entry == nullptr || entry->actors == nullptr) return false;
-  for (uint32_t i = 0; i < entry->actorCount; ++i) {
-    const DemoActorHead& head = entry->actors[i].head;
-    if (head.characterRow != row) continue;
-    return InRange(row, kSceneRowFirst, kSceneRowLast) || InRange(head.unitBinding, 0, kLastBoundUnit);
-  }
-  return false;
+  if (!IsDemoSceneRunning(gDemoEventScene) || !TestGameModeFlags(kModeDemoPlaying, 0)) return false;
+  if (DemoRequestedDemoId > kLastDemoId) return false;
+  return IsDemoEntryCharacter(DemoSceneCurrentEntry(gDemoEventScene), row);
 }

@@ -48,8 +48,6 @@ void ReleaseRealmEventLight(DemoRequest* request);
 
 // ----------------------------------------------------- the event scene's control
 
-// Event scenes exist: DemoSceneState is neither 13 nor -1.
-bool IsDemoSceneSetUp();
 // RequestDemoEntry on the event scene unless game-mode flags 0x40000,
 // 0x20000 or 0x80000000 refuse it; true when the scene was asked.
 bool RequestDemoEntryIfAllowed(int32_t demoId);

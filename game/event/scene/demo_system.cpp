@@ -28,6 +28,7 @@
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_services.h"
 #include "game/event/realm/realm_event_view.h"
+#include "game/event/scene/demo_release.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
@@ -62,7 +63,6 @@ constexpr int32_t kStageSetDemoOwnStart = 20;
 constexpr int32_t kGalleryOwnSoundDemoA = 16;
 constexpr int32_t kGalleryOwnSoundDemoB = 17;
 constexpr int32_t kSubtitleLayer = 6;
-constexpr int32_t kFadeLayer = 5;
 constexpr int32_t kDemoEndResult = 1;
 constexpr uint32_t kBgmStopMs = 500;
 constexpr int32_t kSkipQuestionRow = 1074;
@@ -70,25 +70,6 @@ constexpr int32_t kSkipQuestionRow = 1074;
 bool InStageSetDemo(int32_t demo) { return demo >= kStageSetDemoFirst && demo <= kStageSetDemoLast; }
 
 int32_t RealmState() { return gDemoRequest != nullptr ? gDemoRequest->state : -1; }
-
-// Keeps the running screen's message owner while the entry prepares, so
-// the message window is the demo's.
-void KeepMessageOwner() {
-  const RealmEventServices& frame = GetRealmEventServices();
-  WindowOpenRecord* record = frame.frameMessageOwner();
-  if (record == nullptr || frame.frameMessageOpen()) return;
-  if (record->state == kUiOpening || record->state == kUiShown) return;
-  OpenWindowRecord(record, kWindowKindTakesOwner, false);
-}
-
-// Gives the owner back once the screen shows a message.
-void ReturnMessageOwner() {
-  const RealmEventServices& frame = GetRealmEventServices();
-  WindowOpenRecord* record = frame.frameMessageOwner();
-  if (record == nullptr || !frame.frameMessageOpen()) return;
-  if (record->state != kUiOpening && record->state != kUiShown) return;
-  CloseWindowRecord(record, false);
-}
 
 void SaveViews(DemoEventScene* scene) {
   for (int32_t view = 0; view < 2; ++view) {
@@ -113,14 +94,14 @@ void MarkEntrySeen(int32_t demo) {
 
 void UpdatePreparing(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHost* host) {
   if (TestGameModeFlags(kModeEventSceneB, 0) && scene->keepOwner != 0 && CurrentFrame() != nullptr) {
-    KeepMessageOwner();
+    HoldFrameMessageOwner();
   }
   if (DemoSystem::IsEntryPreparing(entry, host)) return;
   if (scene->startDelay > 0.0f) {
     scene->startDelay -= 1.0f;
     return;
   }
-  ReturnMessageOwner();
+  ReturnFrameMessageOwner();
   if (!TestGameModeFlags(kModeCameraA, kModeCameraB)) SaveViews(scene);
   if (scene->keepOwner == 0) {
     SuspendBattleSound();
@@ -297,7 +278,7 @@ void DrawLate2D() {
     if (CMessageWindow* window = GetMessageWindow()) window->DrawLate();
   }
   if (gDemoEventScene != nullptr && gDemoEventScene->state == kDemoScenePlaying) FlushDemoSubtitleLayer();
-  if (gDemoFade != nullptr) Flush2DDrawList(kFadeLayer);
+  if (gDemoFade != nullptr) Flush2DDrawList(kDemoFadeLayer);
 }
 
 void QueueDemoSubtitle() {
@@ -322,8 +303,7 @@ bool IsDemoType12ActiveOrKind014() {
 
 bool IsDemoType12ActiveOrKind41213() {
   const DemoEventScene* scene = gDemoEventScene;
-  if (scene != nullptr && scene->state != kDemoSceneStateNone && scene->state != kDemoSceneNotSetUp &&
-      scene->keepOwner != 0) {
+  if (IsDemoSceneRunning(scene) && scene->keepOwner != 0) {
     return scene->state == kDemoSceneRequested || scene->state == kDemoScenePreparing;
   }
   const int32_t realm = RealmState();

@@ -111,9 +111,9 @@ struct ViewServices {
   // model modules' height scale: 1.
   float (*actorHeightScale)(int32_t player) = [](int32_t) { return 1.0f; };
 
-  // ---- the demo scenes. The demo layer installs the lead actor and the
-  // type test (InstallDemoActorQueries); the rest await the event scene's
-  // camera answers: no demo camera runs.
+  // ---- the demo scenes, installed by the demo layer
+  // (InstallDemoActorQueries) except the camera lock, which no demo object
+  // keeps yet. Defaults: no demo camera runs.
   // A demo scene's leading actor, the demo actor table's player entry: its
   // position and rotation; false without one.
   bool (*demoLeadActor)(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) = [](hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) {
@@ -127,13 +127,15 @@ struct ViewServices {
   // The demo event's type is 6 or 7 (its camera runs at 30 ticks a frame
   // of track): the scene plays or its skip question is open.
   bool (*demoEventType6Or7)() = [] { return false; };
-  // The demo event's anchor, height offset, planes and detail scale.
+  // The demo event's anchor, height offset, planes and detail scale; while
+  // no scene plays: the anchor left as it is, 0, 64, 80,000 and 0.86 (the
+  // scale of an event camera, not the view's own 1).
   void (*demoEventAnchor)(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) = [](hxgl::S_VECTOR4*,
                                                                                      hxgl::S_VECTOR4*) {};
   float (*demoEventHeightOffset)() = [] { return 0.0f; };
   float (*demoEventNear)() = [] { return 64.0f; };
   float (*demoEventFar)() = [] { return 80000.0f; };
-  float (*demoEventScale)() = [] { return 1.0f; };
+  float (*demoEventScale)() = [] { return 0.86f; };
 
   // ---- the battle effects' camera motions. Await the battle effect
   // managers: no request.

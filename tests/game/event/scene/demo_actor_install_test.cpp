@@ -11,8 +11,10 @@
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_correction.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_scene_entry.h"
+#include "game/event/realm/realm_event_faces.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
@@ -27,12 +29,17 @@ class DemoActorInstall : public ::testing::Test {
     savedScene_ = gDemoEventScene;
     savedRequest_ = gDemoRequest;
     savedFlags_ = GetGameModeState()->flagsA.load();
+    savedFaces_ = gRealmEventFaceHolder;
+    savedDemoId_ = DemoRequestedDemoId;
     gDemoEventScene = nullptr;
     gDemoRequest = nullptr;
+    gRealmEventFaceHolder = nullptr;
   }
   void TearDown() override {
     gDemoEventScene = savedScene_;
     gDemoRequest = savedRequest_;
+    gRealmEventFaceHolder = savedFaces_;
+    DemoRequestedDemoId = savedDemoId_;
     GetGameModeState()->flagsA.store(savedFlags_);
   }
 
@@ -42,6 +49,8 @@ class DemoActorInstall : public ::testing::Test {
   ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmick_;
   DemoEventScene* savedScene_ = nullptr;
   DemoRequest* savedRequest_ = nullptr;
+  RealmEventFaceHolder* savedFaces_ = nullptr;
+  int32_t savedDemoId_ = -1;
   uint32_t savedFlags_ = 0;
 };
 
@@ -135,6 +144,87 @@ TEST_F(DemoActorInstall, InstalledMembersReadTheSceneTable) {
   EXPECT_TRUE(GetViewServices().demoLeadActor(&position, &rotation));
   EXPECT_FLOAT_EQ(position.x, 5.0f);
   EXPECT_FLOAT_EQ(position.z, 6.0f);
+}
+
+TEST_F(DemoActorInstall, TheCastTestTheTalkClockAndTheEventCameraAnswerFromTheObjects) {
+  InstallDemoActorQueries();
+  const ActorServices& actor = GetActorServices();
+  const ViewServices& view = GetViewServices();
+  float clock = -1.0f;
+  DemoEventCamera camera;
+  hxgl::S_VECTOR4 position{9, 9, 9, 9};
+  hxgl::S_VECTOR4 rotation{9, 9, 9, 9};
+  // No scene, no face holder: what the motion view expects of no event.
+  EXPECT_FALSE(actor.demoTalkClock(&clock));
+  EXPECT_FALSE(actor.isInEventSceneCast(2134));
+  EXPECT_FALSE(view.demoEventCamera(&camera));
+  view.demoEventAnchor(&position, &rotation);
+  EXPECT_FLOAT_EQ(position.x, 9.0f);
+  EXPECT_FLOAT_EQ(view.demoEventHeightOffset(), 0.0f);
+  EXPECT_FLOAT_EQ(view.demoEventNear(), 64.0f);
+  EXPECT_FLOAT_EQ(view.demoEventScale(), 0.86f);
+  EXPECT_FLOAT_EQ(view.demoEventScale(), ViewServices{}.demoEventScale());
+
+  RealmEventFaceHolder faces;
+  faces.timer = 120.0f;
+  gRealmEventFaceHolder = &faces;
+  EXPECT_TRUE(actor.demoTalkClock(&clock));
+  EXPECT_FLOAT_EQ(clock, 120.0f);
+
+  int motion = 0;
+  DemoActorTrack tracks[2];
+  tracks[0].head.characterRow = 2134;
+  tracks[1].head.characterRow = 700;
+  tracks[1].head.unitBinding = 5;  // bound to no unit
+  DemoSceneEntry entry;
+  entry.actors = tracks;
+  entry.actorCount = 2;
+  entry.cameraMotion = &motion;
+  entry.motionValueA = 32.0f;
+  entry.motionValueB = 5000.0f;
+  entry.cameraValue = 1.5f;
+  entry.endPosition = 100000.0f;  // far from the end: the blend is the camera value
+  entry.endFade = 0.5f;
+  for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t j = 0; j < 4; ++j) entry.placement.m[i][j] = i == j ? 1.0f : 0.0f;
+  }
+  entry.placement.m[3][0] = 100.0f;
+  entry.placement.m[3][2] = -20.0f;
+  DemoEventScene scene;
+  scene.entries = &entry;
+  scene.currentEntry = 0;
+  scene.entryCount = 1;
+  scene.state = kDemoScenePlaying;
+  scene.playStep = 2.0f;
+  scene.correction = &scene.loadedCorrection;
+  scene.loadedCorrection.correction = 12.0f;
+  gDemoEventScene = &scene;
+  DemoRequestedDemoId = 3;
+  GetGameModeState()->flagsA.store(0x800 | 0x80000);
+
+  EXPECT_TRUE(actor.isInEventSceneCast(2134));
+  EXPECT_FALSE(actor.isInEventSceneCast(700));
+  EXPECT_FALSE(actor.isInEventSceneCast(701));
+  ASSERT_TRUE(view.demoEventCamera(&camera));
+  EXPECT_EQ(static_cast<const void*>(camera.track), static_cast<const void*>(&motion));
+  EXPECT_FLOAT_EQ(camera.timeStep, 0.5f * 2.0f * 0.5f);
+  EXPECT_FLOAT_EQ(camera.anchorPosition.x, 100.0f);
+  EXPECT_FLOAT_EQ(camera.anchorPosition.z, -20.0f);
+  view.demoEventAnchor(&position, &rotation);
+  EXPECT_FLOAT_EQ(position.x, 100.0f);
+  EXPECT_FLOAT_EQ(rotation.y, 0.0f);
+  EXPECT_FLOAT_EQ(view.demoEventHeightOffset(), 12.0f);
+  EXPECT_FLOAT_EQ(view.demoEventNear(), 32.0f);
+  EXPECT_FLOAT_EQ(view.demoEventFar(), 5000.0f);
+  EXPECT_FLOAT_EQ(view.demoEventScale(), 1.5f);
+
+  // Without the event-scene flag the scene is not played: neutral again.
+  GetGameModeState()->flagsA.store(0x80000);
+  EXPECT_FALSE(view.demoEventCamera(&camera));
+  EXPECT_FLOAT_EQ(view.demoEventNear(), 64.0f);
+  EXPECT_FLOAT_EQ(view.demoEventScale(), 0.86f);
+  entry.actors = nullptr;
+  entry.actorCount = 0;
 }
 
 }  // namespace

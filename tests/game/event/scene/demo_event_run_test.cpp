@@ -17,10 +17,8 @@
 #include "game/data/state/stage_info_record.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/scene/demo_event_frame.h"
-#include "game/app/mode_services.h"
 #include "game/event/scene/demo_release.h"
 #include "tests/game/app/frame_world.h"
-#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -204,16 +202,6 @@ TEST_F(DemoEventRunTest, TheRequestTakesTheDemosStageAndTheFirstScenarioRowsVari
   EXPECT_EQ(request->battleId, -1);
   EXPECT_GE(request->seed, 0);
   EXPECT_LT(request->seed, 10000);
-}
-
-void OtherRelease() {}
-
-TEST(DemoEventFrameInstall, TheWorldReleaseReachesTheDemoAndOtherMembersStay) {
-  ScopedServices<&GetModeServices, &InstallModeServices> services;
-  services->releaseEventSceneShared = &OtherRelease;
-  InstallDemoEventFrame();
-  EXPECT_EQ(GetModeServices().releaseDemoSystem, &DemoSystem::Release);
-  EXPECT_EQ(GetModeServices().releaseEventSceneShared, &OtherRelease);
 }
 
 }  // namespace

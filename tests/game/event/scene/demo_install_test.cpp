@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "game/actor/core/actor_services.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/hud/hud_services.h"
@@ -25,11 +27,13 @@
 #include "game/event/realm/realm_event_steps.h"
 #include "game/event/scene/demo_heap.h"
 #include "game/event/scene/demo_objects.h"
+#include "game/event/scene/demo_system.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_services.h"
 #include "game/ui/subtitle.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/ui_state.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -141,6 +145,7 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_NE(m.flushDemoSystem, defaults.flushDemoSystem);
   EXPECT_NE(m.demoEventIsType, defaults.demoEventIsType);
   EXPECT_NE(m.pauseDemoEvent, defaults.pauseDemoEvent);
+  EXPECT_EQ(m.releaseDemoSystem, &DemoSystem::Release) << "the shell's world release reaches the demo";
   m.releaseGallery();
   EXPECT_EQ(released, 1) << "a member another installer set stays";
 
@@ -156,6 +161,22 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_NE(GetStratagemServices().isDemoScenePlaying, StratagemServices{}.isDemoScenePlaying);
   EXPECT_NE(GetUiServices().demoRequestState, UiServices{}.demoRequestState);
   EXPECT_NE(GetRealmEventServices().frameMessageOpen, RealmEventServices{}.frameMessageOpen);
+  // The running screen's owner record is its wait cursor's; none without a
+  // screen. The event scene's hold of the owner now opens it.
+  EXPECT_EQ(GetRealmEventServices().frameMessageOwner(), nullptr);
+  {
+    struct Screen : CFrame {
+      void Update() override {}
+      void PrepareDraw() override {}
+      bool IsDone() override { return false; }
+      void Draw() override {}
+    } screen;
+    GetGameSystem()->currentFrame.store(&screen);
+    EXPECT_EQ(GetRealmEventServices().frameMessageOwner(), &screen.infoIndicator);
+    HoldFrameMessageOwner();
+    EXPECT_EQ(screen.infoIndicator.state, kUiOpening);
+    GetGameSystem()->currentFrame.store(nullptr);
+  }
   EXPECT_NE(GetDemoServices().openSkipQuestion, DemoServices{}.openSkipQuestion);
   // The actor side's installer runs with it.
   EXPECT_NE(GetStageServices().isDemoEventType6, StageServices{}.isDemoEventType6);

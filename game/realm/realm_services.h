@@ -6,7 +6,10 @@
 //
 // Every member starts as a do-nothing answer.
 
+#include <cstdint>
+
 class IPlayerInfoPages;
+class IStratagemGetWindow;
 
 struct RealmServices {
   // Start the automatic exchange fetch of a received officer / army when
@@ -21,6 +24,17 @@ struct RealmServices {
   // members). Default: none, so the control runs without them.
   IPlayerInfoPages* (*createPlayerInfoPages)() = []() -> IPlayerInfoPages* { return nullptr; };
   void (*destroyPlayerInfoPages)(IPlayerInfoPages* pages) = [](IPlayerInfoPages*) {};
+  // The stratagem announcement the life-title control opens when a new way
+  // of life grants a stratagem (game/realm/screens/stratagem_get_window.h),
+  // made when the control is built and destroyed with it. Production: the
+  // realm's stratagem get window, once it is built. Default: none, so the
+  // stratagem is granted without an announcement.
+  IStratagemGetWindow* (*createStratagemGetWindow)() = []() -> IStratagemGetWindow* { return nullptr; };
+  void (*destroyStratagemGetWindow)(IStratagemGetWindow* window) = [](IStratagemGetWindow*) {};
+  // Queues the tutorials due in `context` (0..5); true when any was
+  // queued. Production: the residence's tutorial triggers, once they are
+  // built. Default: nothing is queued.
+  bool (*showTutorials)(int32_t context) = [](int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

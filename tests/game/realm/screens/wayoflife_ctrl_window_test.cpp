@@ -13,8 +13,11 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/strategy_event_record.h"
+#include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
+#include "game/realm/screens/dominy_simple_frames.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
@@ -152,6 +155,44 @@ TEST_F(WayoflifeScreenTest, TheAnimationHoldsAndAsksForItsTutorial) {
   // Opening again starts the animation over.
   d.OnActivate();
   EXPECT_FLOAT_EQ(d.time, 0.0f);
+}
+
+// The frame's hooks: set-up puts the control on the frame and adopts the
+// best way of life the player now qualifies for; the start shows it with
+// the focus on the control; decide ends the screen; the end takes the
+// control off again.
+TEST_F(WayoflifeScreenTest, TheFrameAdoptsTheBestWayOfLifeAndEndsOnDecide) {
+  static CUIWindow* focus = nullptr;
+  focus = nullptr;
+  ui_->currentFocusSlot = []() -> CUIWindow** { return &focus; };
+  Serve(20, 1);
+  SetOfficerPosition(20, 5);
+  SetPlayerOfficer(20);
+  for (StrategyEventRecord& row : GetRealmTable0()->records) {
+    row = StrategyEventRecord{};
+    for (int16_t& t : row.values) t = -1;
+  }
+  StrategyEventRecord& best = GetRealmTable0()->records[9];
+  best.head = 50;
+  best.flagsA = 0x1F;
+  best.flagsB = 1u << 5;
+  Player()->valueByte = 0xFF;
+
+  auto* frame = new CDominyWayoflifeFrame;
+  frame->OnSetUp();
+  EXPECT_TRUE(frame->FindWindow(&frame->control));
+  EXPECT_EQ(static_cast<int8_t>(Player()->valueByte), 9);
+  EXPECT_TRUE(TestValueBlockFlag(Player(), 9));
+  frame->OnStart();
+  EXPECT_EQ(focus, &frame->control);
+  EXPECT_EQ(frame->control.display.wayoflife, 9);
+  frame->control.OnWayoflifeConfirmed(1);
+  EXPECT_EQ(frame->state, kSimpleFrameFinishing);
+  frame->OnLeaving();
+  frame->OnTearDown();
+  EXPECT_FALSE(frame->FindWindow(&frame->control));
+  EXPECT_FALSE(frame->control.IsChild(&frame->control.display));
+  delete frame;
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kTitleCounters = 100;
 constexpr int32_t kPositionCount = 10;
 constexpr int32_t kMonthsPerYear = 12;
 constexpr int32_t kStampFirstWord = 8;
@@ -35,24 +34,10 @@ bool ContextFlagByte(const LifeTitleContext* context, int32_t byte) {
   return ((static_cast<uint32_t>(ContextWord(context, 0)) >> (8 * byte)) & 0xFFu) != 0;
 }
 
-int32_t TitleCounter(const RealmPlayerStatistics& statistics, int32_t n) {
-  return n >= 0 && n < kTitleCounters ? statistics.counters[n] : 0;
-}
-
 int32_t Tallies(const RealmCalendarBlock* calendar, int32_t first, int32_t last) {
   int32_t sum = 0;
   for (int32_t kind = first; kind <= last; ++kind) sum += calendar->progressWords[kind];
   return sum;
-}
-
-int32_t PurseAmount(int32_t which) {
-  const CounterBlock* purse = GetPlayerPurse();
-  if (purse == nullptr) return 0;
-  switch (which) {
-    case 0: return purse->counter0;
-    case 1: return purse->counter1;
-    default: return purse->counter2;
-  }
 }
 
 // The turn stamps bound the span back to the earliest of them; a turn
@@ -86,7 +71,7 @@ bool IsConditionMet(int32_t condition, const TitleInputs& in, int32_t p1, int32_
     case 8: return word(1) >= p1;
     case 9: return word(2) >= p1;
     case 10: return word(3) >= p1;
-    case 11: return TitleCounter(stats, p2) >= p1;
+    case 11: return GetStatisticsCounter(in.player, p2) >= p1;
     case 12: return word(4) >= p1;
     case 13: return word(5) >= p1;
     case 14: return gender == 0 && word(6) >= p1;
@@ -101,7 +86,7 @@ bool IsConditionMet(int32_t condition, const TitleInputs& in, int32_t p1, int32_
     case 23: return in.calendar != nullptr && IsWithinStampSpan(in, p1);
     case 24: return context(5) >= p1;
     case 25: return CountPlayerInfluenceLands() >= p1;
-    case 26: return PurseAmount(1) >= p1;
+    case 26: return GetCounterSecond(GetPlayerPurse()) >= p1;
     case 27: return context(6) >= p1;
     case 28: return context(7) >= p1;
     case 29: return in.calendar != nullptr && Tallies(in.calendar, 38, 41) >= p1;
@@ -113,11 +98,11 @@ bool IsConditionMet(int32_t condition, const TitleInputs& in, int32_t p1, int32_
     case 35:
       return p1 >= 0 && p1 < kLifeTitleContextBits &&
              ((static_cast<uint32_t>(context(8 + p1 / 32)) >> (p1 % 32)) & 1u) != 0;
-    case 36: return PurseAmount(2) >= p1;
-    case 37: return PurseAmount(0) >= p1;
+    case 36: return GetCounterThird(GetPlayerPurse()) >= p1;
+    case 37: return GetCounterFirst(GetPlayerPurse()) >= p1;
     case 38: return (in.calendar != nullptr ? in.calendar->monthCount : 0) >= p1 * kMonthsPerYear;
     case 39: return gender == 1 && word(6) >= p1;
-    case 40: return TitleCounter(stats, kCounterOfCondition40) >= p1;
+    case 40: return GetStatisticsCounter(in.player, kCounterOfCondition40) >= p1;
     default: return false;
   }
 }

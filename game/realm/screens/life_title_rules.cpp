@@ -74,9 +74,7 @@ void ApplyLifeTitle(int32_t title) {
 }
 
 int32_t GrantWayoflifeStratagem() {
-  const RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (player == nullptr) return -1;
-  const StrategyEventRecord* way = GetPersonalValueRecord(static_cast<int8_t>(player->valueByte));
+  const StrategyEventRecord* way = GetPersonalValueRecord(GetOfficerPersonalValue(GetPlayerOfficerIndex()));
   OfficerRecord* officer = PlayerOfficer();
   if (way == nullptr || officer == nullptr) return -1;
   const int32_t stratagem = way->byteF;

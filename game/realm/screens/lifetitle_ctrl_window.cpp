@@ -4,6 +4,7 @@
 
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/events/life_title_conditions.h"
+#include "game/realm/realm_accessors.h"
 #include "game/realm/realm_refresh_flags.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/screens/life_title_rules.h"
@@ -13,10 +14,7 @@ namespace {
 
 constexpr int32_t kStratagems = 128;
 
-int32_t CurrentWayoflife() {
-  const RealmPlayerRecord* player = GetRealmPlayerRecord();
-  return player != nullptr ? static_cast<int8_t>(player->valueByte) : -1;
-}
+int32_t CurrentWayoflife() { return GetOfficerPersonalValue(GetPlayerOfficerIndex()); }
 
 void Place(CDominyWindowBase* window, float x, float y) {
   window->x = x;

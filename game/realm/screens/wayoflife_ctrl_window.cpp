@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "game/data/state/game_progress_data.h"
-#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/realm/realm_command_rules.h"
+#include "game/realm/realm_progress.h"
 
 namespace {
 
@@ -55,10 +55,8 @@ void CDominyWayoflifeCtrlWindow::StartWayoflifeScreen() {
     pointsShown = 0;
     return;
   }
-  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
-  const int32_t difficulty = calendar != nullptr ? static_cast<int8_t>(calendar->setting) : 0;
   const StrategyEventRecord* row = GetPersonalValueRecord(way);
-  const int32_t earned = GetWayoflifeSpecialPoints(difficulty, row != nullptr ? row->head : 0);
+  const int32_t earned = GetWayoflifeSpecialPoints(GetRealmDifficulty(), row != nullptr ? row->head : 0);
   const uint32_t balance = AddProgressCount999999(progress, earned);
   AddProgressCountUncapped(progress, earned);
   points.earnedPoints = earned;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "engine/gfx/dx9_graphics_device.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
@@ -18,7 +19,11 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/screens/dominy_simple_frames.h"
+#include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
+#include "platform/testkit/sandbox.h"
+#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 
@@ -193,6 +198,28 @@ TEST_F(WayoflifeScreenTest, TheFrameAdoptsTheBestWayOfLifeAndEndsOnDecide) {
   EXPECT_FALSE(frame->FindWindow(&frame->control));
   EXPECT_FALSE(frame->control.IsChild(&frame->control.display));
   delete frame;
+}
+
+// The load job puts the picture of the current way of life in its slot,
+// not the one of the record's picture byte. The slot holds that picture
+// already, so asking for it again reads nothing; asking for another file
+// would find no archive and leave the slot empty.
+TEST_F(WayoflifeScreenTest, TheLoadJobAsksForTheCurrentWayOfLifesPicture) {
+  pf::testkit::Sandbox sandbox;
+  SystemArena system;
+  ASSERT_NE(MakeRecordingTestDevice("WayoflifeLoadTest"), nullptr);
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  Player()->valueByte = 5;
+  Player()->sixBytes[0] = 0;
+  TextureSlot& slot = GetTextureSlotTable()->slots[kWayoflifePictureSlot];
+  slot.resourceId = kWayoflifePictureFirstFile + 5;
+  LoadWayoflifeResources();
+  EXPECT_TRUE(IsTextureSlotFilled(kWayoflifePictureSlot));
+  EXPECT_EQ(slot.resourceId, kWayoflifePictureFirstFile + 5);
+  EXPECT_EQ(WayoflifeLoadedFlag().load(), 1);
+  WayoflifeLoadedFlag().store(0);
+  FreeTextureSlotTableObject();
+  while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
 }
 
 }  // namespace

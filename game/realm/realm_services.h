@@ -6,8 +6,11 @@
 //
 // Every member starts as a do-nothing answer.
 
+#include <cstdint>
+
 class IOfficerDetailPanel;
 class IPlayerInfoPages;
+class IStratagemGetWindow;
 
 struct RealmServices {
   // Start the automatic exchange fetch of a received officer / army when
@@ -35,6 +38,17 @@ struct RealmServices {
   // residence and its controller answer it. Default: nothing is taken over
   // (the loaded data waits for the next start of the realm mode).
   void (*takeOverLoadedRealm)() = [] {};
+  // The stratagem announcement the life-title control opens when a new way
+  // of life grants a stratagem (game/realm/screens/stratagem_get_window.h),
+  // made when the control is built and destroyed with it. Production: the
+  // realm's stratagem get window, once it is built. Default: none, so the
+  // stratagem is granted without an announcement.
+  IStratagemGetWindow* (*createStratagemGetWindow)() = []() -> IStratagemGetWindow* { return nullptr; };
+  void (*destroyStratagemGetWindow)(IStratagemGetWindow* window) = [](IStratagemGetWindow*) {};
+  // Queues the tutorials due in `context` (0..5); true when any was
+  // queued. Production: the residence's tutorial triggers, once they are
+  // built. Default: nothing is queued.
+  bool (*showTutorials)(int32_t context) = [](int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

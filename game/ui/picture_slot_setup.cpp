@@ -65,3 +65,18 @@ int32_t GetCastlePictureResourceId(const DlcRegistry* dlc, int32_t n) {
 void RequestCastlePicture(int32_t n) {
   SetResourceSlot(kCastlePictureSlot, GetCastlePictureResourceId(&GetDlcRegistry(), n));
 }
+
+void SetLifeTitlePicture(int32_t title) {
+  SetResourceSlot(kLifeTitlePictureSlot, GetRangedResourceId(kResourceRangeC, title));
+}
+
+void SetWayoflifePicture(int32_t n, int32_t way) {
+  if (n < 0 || n >= kWayoflifePictureSlots || !IsTextureSlotFilled(kFirstWayoflifePictureSlot + n)) return;
+  SetResourceSlot(kFirstWayoflifePictureSlot + n, GetRangedResourceId(kResourceRangeB, way));
+}
+
+void ReleaseWayoflifePictures() {
+  for (int32_t n = 0; n < kWayoflifePictureSlots; ++n) {
+    if (IsTextureSlotFilled(kFirstWayoflifePictureSlot + n)) ReleaseTextureSlot(kFirstWayoflifePictureSlot + n);
+  }
+}

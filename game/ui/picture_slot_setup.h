@@ -35,3 +35,18 @@ inline constexpr int32_t kCastlePictureCount = 81;
 int32_t GetCastlePictureResourceId(const DlcRegistry* dlc, int32_t n);
 // Asks for castle picture n in the castle slot (SetResourceSlot).
 void RequestCastlePicture(int32_t n);
+
+// The life-title picture slot and the two way-of-life picture slots (the
+// way-of-life set made with count 2: the old and the new way of life of a
+// change, or the way of life alone).
+inline constexpr int32_t kLifeTitlePictureSlot = 31;
+inline constexpr int32_t kWayoflifePictureSlots = 2;
+inline constexpr int32_t kFirstWayoflifePictureSlot = 32;
+// Asks for life title t's picture (29,452 + t; the first for t outside
+// 0..255) in the life-title slot.
+void SetLifeTitlePicture(int32_t title);
+// Asks for way of life w's picture (29,708 + w; the first for w outside
+// 0..99) in slot 32 + n, for n 0 or 1 and a slot that has its texture.
+void SetWayoflifePicture(int32_t n, int32_t way);
+// Gives back slots 32 and 33, each only while it holds its texture.
+void ReleaseWayoflifePictures();

@@ -5,14 +5,14 @@
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_command_routines.h"
+#include "game/realm/realm_utility_routines.h"
+#include "game/ui/picture_slot_setup.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
 
 namespace {
 
-// Which of the realm player record's six-byte group holds the picture
-// choice (0..99, 255 none).
-constexpr int32_t kPlayerPictureByte = 0;
 constexpr int32_t kBlankPictures = 2;
 
 template <class TFrame>
@@ -34,6 +34,26 @@ int32_t RunSimpleFrame(uint32_t marker, int32_t onFinished) {
 // ---------------------------------------------------------------- the screens ---
 
 SimpleFrameKind CDominyWayoflifeFrame::SimpleKind() { return {true, &LoadWayoflifeResources, &WayoflifeLoadedFlag()}; }
+
+void CDominyWayoflifeFrame::OnSetUp() {
+  control.SetUp();
+  control.acceptListener = WindowHandler{this, &CDominySimpleFrameBase::SetFrameFinishing};
+  AttachWindow(&control);
+  const int32_t way = PickNextWayOfLife();
+  if (way >= 0 && way < kWayoflifePictureCount) AdoptPlayerWayoflife(way);
+}
+
+void CDominyWayoflifeFrame::OnTearDown() {
+  DetachWindow(&control);
+  control.TearDown();
+}
+
+void CDominyWayoflifeFrame::OnStart() {
+  control.StartWayoflifeScreen();
+  control.SetFocusWindow(true);
+}
+
+void CDominyWayoflifeFrame::OnLeaving() { ReleaseWayoflifePictures(); }
 
 SimpleFrameKind CDominyChronologyFrame::SimpleKind() {
   return {false, &LoadChronologyResources, &ChronologyLoadedFlag()};
@@ -70,7 +90,7 @@ void LoadWayoflifeResources() {
     const RealmPlayerRecord* player = GetRealmPlayerRecord();
     if (player != nullptr && IsTextureSlotFilled(kWayoflifePictureSlot, table)) {
       LoadResourceSlotNow(table, kWayoflifePictureSlot,
-                          GetWayoflifePictureFile(player->sixBytes[kPlayerPictureByte]));
+                          GetWayoflifePictureFile(static_cast<int8_t>(player->valueByte)));
     }
   }
   WayoflifeLoadedFlag().store(1);

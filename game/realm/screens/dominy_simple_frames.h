@@ -11,12 +11,28 @@
 #include <cstdint>
 
 #include "game/realm/screens/dominy_simple_frame_tmpl.h"
+#include "game/realm/screens/wayoflife_ctrl_window.h"
 
 // ---------------------------------------------------------------- the screens ---
 
+// Shows the player's way of life once the realm is won. Set-up adopts the
+// best way of life the player now qualifies for; decide ends the screen.
 class CDominyWayoflifeFrame : public CDominySimpleFrameTmpl<CDominyWayoflifeFrame> {
  public:
   static SimpleFrameKind SimpleKind();
+
+  // The control on the frame, its confirmation ending the screen (state
+  // 2); then the way of life adopted.
+  void OnSetUp() override;
+  // The control off the frame and torn down.
+  void OnTearDown() override;
+  // The way of life shown (and its points awarded), the focus on the
+  // control.
+  void OnStart() override;
+  // The way-of-life pictures given back.
+  void OnLeaving() override;
+
+  CDominyWayoflifeCtrlWindow control;
 };
 
 class CDominyChronologyFrame : public CDominySimpleFrameTmpl<CDominyChronologyFrame> {
@@ -31,7 +47,7 @@ class CDominyGameClearFrame : public CDominySimpleFrameTmpl<CDominyGameClearFram
 
 // -------------------------------------------------------------- the load jobs ---
 
-// Texture-slot table slot that shows the player's picture on the way of
+// Texture-slot table slot that shows the picture of the player's way of
 // life, with the format and sizes it is made with.
 inline constexpr int32_t kWayoflifePictureSlot = 32;
 inline constexpr uint32_t kWayoflifePictureFormat = 8;
@@ -39,12 +55,12 @@ inline constexpr uint32_t kWayoflifePictureImageWidth = 600;
 inline constexpr uint32_t kWayoflifePictureImageHeight = 128;
 inline constexpr uint32_t kWayoflifePictureTextureWidth = 1024;
 inline constexpr uint32_t kWayoflifePictureTextureHeight = 128;
-// The player's pictures: archive files 29708 + 0..99.
+// The way-of-life pictures: archive files 29708 + 0..99.
 inline constexpr int32_t kWayoflifePictureFirstFile = 29708;
 inline constexpr int32_t kWayoflifePictureCount = 100;
 
-// The archive file of the player's picture for the realm player record's
-// picture byte: 29708 + n for n in 0..99, else 29708.
+// The archive file of the picture of way of life n: 29708 + n for n in
+// 0..99, else 29708.
 int32_t GetWayoflifePictureFile(int8_t pictureByte);
 
 // The jobs reader 0 runs for each screen, and the flags they set.

@@ -256,6 +256,36 @@ TEST_F(TextureSlotTest, PictureSlotSetsMakeTheirSlots) {
   EXPECT_FALSE(SetupPictureSlots(PICTURE_SLOT_SET_COUNT));
 }
 
+// The life-title and way-of-life pictures are asked for by id in their
+// slots; a way-of-life slot without its texture asks for nothing, and the
+// release gives back only the two way-of-life slots that hold a texture.
+TEST_F(TextureSlotTest, LifeTitleAndWayOfLifePicturesUseTheirSlots) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  TextureSlotTable* table = GetTextureSlotTable();
+  SetLifeTitlePicture(7);
+  EXPECT_EQ(table->slots[kLifeTitlePictureSlot].resourceId, 29452 + 7);
+  SetLifeTitlePicture(256);
+  EXPECT_EQ(table->slots[kLifeTitlePictureSlot].resourceId, 29452);
+  SetWayoflifePicture(0, 5);
+  EXPECT_EQ(table->slots[32].resourceId, -1) << "no texture yet";
+
+  ASSERT_TRUE(SetupPictureSlots(PICTURE_SLOT_SET_WAY_OF_LIFE, 3));
+  SetWayoflifePicture(0, 5);
+  SetWayoflifePicture(1, 100);
+  SetWayoflifePicture(2, 9);
+  SetWayoflifePicture(-1, 9);
+  EXPECT_EQ(table->slots[32].resourceId, 29708 + 5);
+  EXPECT_EQ(table->slots[33].resourceId, 29708) << "past the last way of life: the first picture";
+  EXPECT_EQ(table->slots[34].resourceId, -1) << "only two slots belong to the ways of life";
+  ReleaseWayoflifePictures();
+  EXPECT_FALSE(IsTextureSlotFilled(32));
+  EXPECT_FALSE(IsTextureSlotFilled(33));
+  EXPECT_EQ(table->slots[32].resourceId, -1);
+  EXPECT_TRUE(IsTextureSlotFilled(34));
+  ReleaseWayoflifePictures();  // nothing left to give back
+  EXPECT_TRUE(IsTextureSlotFilled(34));
+}
+
 TEST_F(TextureSlotTest, StartUpMakesTheFirstFourteenSlotsAndTheStagingBlock) {
   EXPECT_EQ(GetTextureSlotTable(), nullptr);
   EXPECT_FALSE(IsTextureSlotFilled(0)) << "no table";

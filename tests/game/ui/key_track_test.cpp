@@ -1,0 +1,42 @@
+#include "game/ui/key_track.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+TEST(KeyTrack, HoldsTheEndsAndInterpolatesBetweenKeys) {
+  const KeyTrackKey keys[3] = {
+      {10.0f, 0.0f, 4.0f, 1.0f, 2.0f, 0.0f, -1.0f, 0},
+      {20.0f, 10.0f, 4.0f, 3.0f, 2.0f, 1.0f, 5.0f, 2},
+      {20.0f, 0.0f, 0.0f, 9.0f, 9.0f, 0.5f, 70.0f, 1},
+  };
+  struct Case {
+    float time;
+    float x, scaleX, alpha, loopTime;
+    int32_t event;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0},   // before the first key: its values
+      {15.0f, 5.0f, 2.0f, 0.5f, -1.0f, 0},  // halfway, the earlier key's loop and event
+      // Two keys at one time: the later one from then on.
+      {20.0f, 0.0f, 9.0f, 0.5f, 70.0f, 1},
+      {99.0f, 0.0f, 9.0f, 0.5f, 70.0f, 1},
+  };
+  for (const Case& c : cases) {
+    KeyTrackKey out;
+    EvaluateKeyTrack3(keys, c.time, &out);
+    EXPECT_FLOAT_EQ(out.x, c.x) << c.time;
+    EXPECT_FLOAT_EQ(out.scaleX, c.scaleX) << c.time;
+    EXPECT_FLOAT_EQ(out.alpha, c.alpha) << c.time;
+    EXPECT_FLOAT_EQ(out.loopTime, c.loopTime) << c.time;
+    EXPECT_EQ(out.event, c.event) << c.time;
+  }
+  KeyTrackKey untouched;
+  untouched.x = 42.0f;
+  EvaluateKeyTrack(keys, 0, 5.0f, &untouched);
+  EXPECT_FLOAT_EQ(untouched.x, 42.0f);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "game/actor/core/actor_factory.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_services.h"
@@ -279,6 +280,22 @@ TEST_F(DemoWrappersTest, FrameRateStepsOnlyForARunningEventScene) {
   gDemoEventScene = nullptr;
   GetGameModeState()->flagsA.store(0x800);
   StepDemoFrameRate();
+}
+
+// The fade's common start takes whole frames: a length in seconds is cut
+// toward zero, never rounded up.
+TEST(DemoFadeSeconds, ALengthInSecondsIsCutToWholeFrames) {
+  DemoFade fade;
+  fade.Start(0.99f);
+  EXPECT_EQ(fade.frameCount, 59);
+  EXPECT_EQ(fade.framesLeft, 59u);
+  EXPECT_EQ(fade.direction, kDemoFadeOut);
+  // The same direction again is refused and keeps the running fade.
+  fade.Start(2.0f);
+  EXPECT_EQ(fade.frameCount, 59);
+  fade.StartFadeIn(1.0f / 60.0f - 1e-4f);  // under one frame: at once
+  EXPECT_EQ(fade.frameCount, 1);
+  EXPECT_EQ(fade.shown, 0);
 }
 
 }  // namespace

@@ -20,8 +20,14 @@ constexpr int32_t kTurnedOnce = 1;
 constexpr int32_t kBindingPlayer = 0;
 constexpr int32_t kBindingHandingOver = 1;
 constexpr int32_t kBindingHandingOverLate = 2;
-// The unit a player character is handed to.
-constexpr int32_t kPlayerUnit = 0;
+// The units the two player characters are handed to: the first player's
+// and the second player's.
+constexpr int32_t kFirstPlayerUnit = 0;
+constexpr int32_t kSecondPlayerUnit = 1;
+
+int32_t PlayerUnitOf(const EventCastEntry& member) {
+  return member.head.characterRow == kPlayerCharacterRowB ? kSecondPlayerUnit : kFirstPlayerUnit;
+}
 
 RealmEventRecord* CurrentOf(const DemoRequest* request) { return request != nullptr ? request->current : nullptr; }
 RealmEventRecord* CurrentRecord() { return CurrentOf(gDemoRequest); }
@@ -114,7 +120,7 @@ bool IsRequestCastHandOverPending(DemoRequest* request) {
     const int32_t binding = member.head.unitBinding;
     if (binding == kBindingHandingOver || binding == kBindingHandingOverLate) return true;
     if (binding != kBindingPlayer) continue;
-    GetDemoServices().updateEventView(kPlayerUnit, member.head.position, member.stepFacing);
+    GetDemoServices().updateEventView(PlayerUnitOf(member), member.head.position, member.stepFacing);
     member.head.unitBinding = kBindingHandingOver;
     pending = true;
   }

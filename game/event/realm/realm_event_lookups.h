@@ -55,8 +55,9 @@ void ApplyRequestEventMove(DemoRequest* request, int32_t move);
 // The hand-over of the cast to the battle units at the end of an event,
 // one pass: members are visited in cast order; a member whose unit-binding
 // word is 1 or 2 (its hand-over under way) stops the pass, pending; one at
-// 0 (a player character) is put at its unit (unit 0) where it stands and
-// set to 1, pending, and the pass goes on; other words are passed over.
+// 0 (a player character) is put at its unit (row 2308 unit 0, row 2309
+// unit 1) where it stands and set to 1, pending, and the pass goes on;
+// other words are passed over.
 // False once no member is at 0, 1 or 2.
 bool IsRequestCastHandOverPending(DemoRequest* request);
 

@@ -229,8 +229,17 @@ TEST_F(RealmEventLookups, HandOverMovesPlayerCharactersToTheirUnitUntilNoneIsPen
     EXPECT_EQ(IsRequestCastHandOverPending(request_.get()), c.pending);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(cast_[i].head.unitBinding, c.after[i]);
     ASSERT_EQ(static_cast<int32_t>(HandOvers().size()), c.handed);
-    for (const HandOverCall& call : HandOvers()) EXPECT_EQ(call.unit, 0);
   }
+  // Each player character goes to its own unit: row 2308 to the first,
+  // row 2309 (member 2 here) to the second.
+  HandOvers().clear();
+  for (int32_t i = 0; i < 3; ++i) cast_[i].head.unitBinding = i == 1 ? -1 : 0;
+  EXPECT_TRUE(IsRequestCastHandOverPending(request_.get()));
+  ASSERT_EQ(HandOvers().size(), 2u);
+  EXPECT_EQ(HandOvers()[0].unit, 0);
+  EXPECT_FLOAT_EQ(HandOvers()[0].x, 10.0f);
+  EXPECT_EQ(HandOvers()[1].unit, 1);
+  EXPECT_FLOAT_EQ(HandOvers()[1].x, 30.0f);
   // Where the member stands is where its unit goes.
   HandOvers().clear();
   cast_[0].head.unitBinding = -1;

@@ -68,13 +68,17 @@ hxgl::S_VECTOR4 GetCastPositionViaId(RealmEventRecord* record, int32_t actorInde
   return member != nullptr ? member->head.position : hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
-bool GetCastWalkFacingType0(int32_t position, float* facing) {
+bool GetCastWalkFacingInState(int32_t position, int32_t walkState, float* facing) {
   const RealmEventRecord* record = CurrentRecord();
   if (record == nullptr || record->cast == nullptr || position < 0 || position >= record->castCount) return false;
   const EventCastEntry& member = record->cast[position];
-  if (member.walk.state != kWalkState0) return false;
+  if (member.walk.state != walkState) return false;
   if (facing != nullptr) *facing = WalkHeading(member);
   return true;
+}
+
+bool GetCastWalkFacingType0(int32_t position, float* facing) {
+  return GetCastWalkFacingInState(position, kWalkState0, facing);
 }
 
 // ---------------------------------------------- queries through a DemoRequest

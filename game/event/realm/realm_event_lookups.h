@@ -37,8 +37,10 @@ int32_t GetCurrentCastActorById(int32_t castId);
 int32_t GetCastMotionViaId(RealmEventRecord* record, int32_t actorIndex);
 hxgl::S_VECTOR4 GetCastPositionViaId(RealmEventRecord* record, int32_t actorIndex);
 // When the current record's member at cast position `position` stands at
-// walk state 0: its heading to its walk target in `facing`, true. False
-// otherwise (GetCastWalkFacing is the same for walk state 1).
+// walk state `walkState`: its heading to its walk target in `facing`,
+// true. False otherwise, `facing` left as it was.
+bool GetCastWalkFacingInState(int32_t position, int32_t walkState, float* facing);
+// The same for walk state 0 (GetCastWalkFacing asks walk state 1).
 bool GetCastWalkFacingType0(int32_t position, float* facing);
 
 // ---------------------------------------------- queries through a DemoRequest

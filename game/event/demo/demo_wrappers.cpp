@@ -17,13 +17,6 @@
 #include "game/event/demo/demo_step_helpers.h"
 #include "game/event/demo/demo_track_records.h"
 
-namespace {
-
-// Set by the demo in the first game-mode word during a gallery replay.
-constexpr uint32_t kModeGalleryReplay = 0x4;
-
-}  // namespace
-
 // ------------------------------------------------------ the demo actor table
 
 void SetCurrentDemoActorVectorA(int32_t actorIndex, const hxgl::S_VECTOR4& value) {

@@ -17,6 +17,7 @@
 #include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_track_records.h"
 #include "tests/game/actor/core/actor_fixture.h"
+#include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -160,13 +161,20 @@ TEST_F(DemoWrappersTest, PropsEnterOnlyUnderTheirCodeRangeAndAFullListKeepsTheRe
 }
 
 TEST_F(DemoWrappersTest, ReleasingAnObjectCodeTestsNoRange) {
-  for (int32_t code : {1300, 5, 1800}) {
+  // A prop's code and one past the prop range: both actors are handed back.
+  for (int32_t code : {1300, 1802}) {
     SCOPED_TRACE(code);
+    ASSERT_NE(PlaceTestActor(manager_, code == 1300 ? 107 : 127, code), nullptr);
     DemoObjectTrack track;
     track.actorCode = code;
     ReleaseDemoObjectCode(&track);
     EXPECT_EQ(track.actorCode, -1);
+    EXPECT_EQ(manager_->actors[code], nullptr);
   }
+  DemoObjectTrack empty;
+  empty.actorCode = 5;
+  ReleaseDemoObjectCode(&empty);
+  EXPECT_EQ(empty.actorCode, -1);
   DemoObjectTrack none;
   ReleaseDemoObjectCode(&none);
   EXPECT_EQ(none.actorCode, -1);

@@ -9,6 +9,7 @@
 
 #include "engine/core/frame_timer.h"
 #include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
@@ -148,11 +149,16 @@ TEST_F(DemoWrappersTest, PropsEnterOnlyUnderTheirCodeRangeAndAFullListKeepsTheRe
   // Every place of the list taken: the reference is still set.
   std::vector<DemoObjectTrack> filler(kDemoPropSlots);
   for (int32_t i = 0; i < kDemoPropSlots; ++i) props_->list[i] = &filler[i];
+  ASSERT_NE(PlaceTestActor(manager_, 107, 1300), nullptr);
   DemoObjectTrack late;
   late.actorCode = 1300;
+  late.localPosition = {50.0f, 0.0f, 70.0f, 1.0f};
   InsertCurrentDemoProp(&late, 1300);
   EXPECT_EQ(props_->byCode[1300 - 1252], &late);
   EXPECT_EQ(props_->list[kDemoPropSlots], nullptr);
+  // ... and its object is put in place all the same.
+  EXPECT_FLOAT_EQ(GetActorPosition(1300)->x, 50.0f);
+  EXPECT_FLOAT_EQ(GetActorPosition(1300)->z, 70.0f);
 
   gDemoEventScene = nullptr;
   DemoObjectTrack lost;

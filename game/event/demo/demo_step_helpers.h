@@ -16,6 +16,8 @@ struct DemoEventScene;
 // Game-mode flags of the demo (first word unless noted).
 inline constexpr uint32_t kModeEventScene = 0x800;
 inline constexpr uint32_t kModeEventSceneB = 0x200;
+// Set by the demo during a gallery replay.
+inline constexpr uint32_t kModeGalleryReplay = 0x4;
 inline constexpr uint32_t kModeRealmEventPlayer = 0x1000;
 inline constexpr uint32_t kModeDemoPlaying = 0x80000;
 inline constexpr uint32_t kModeDemoRefused = 0x80000000u;

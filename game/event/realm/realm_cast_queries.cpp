@@ -7,6 +7,7 @@
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/realm/realm_event_cast.h"
 #include "game/event/realm/realm_event_files.h"
+#include "game/event/realm/realm_event_lookups.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_record.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr int32_t kTalkStill = 1;
 constexpr int32_t kTalkTalking = 2;
 constexpr int32_t kWalkArrived = 3;
-constexpr int32_t kTurnedOnce = 1;
 // The third state of the message mode (7, 8 and 10).
 constexpr int32_t kRealmEventMessageState = 10;
 
@@ -82,21 +82,9 @@ bool IsCastArrived(RealmEventRecord* record, int32_t actorIndex) {
   return member != nullptr && member->walk.state == kWalkArrived;
 }
 
-bool IsCastTurning(int32_t actorIndex) {
-  RealmEventRecord* record = CurrentRecord();
-  if (record == nullptr) return false;
-  const int32_t current = record->talk.current;
-  if (current < 0 || current >= kEventTalkCount) return false;
-  const EventCastEntry* member = FindCastByActor(record, actorIndex);
-  if (member == nullptr || member->turnCounter != kTurnedOnce) return false;
-  const EventTalkEntry& talk = record->tables.talks[current];
-  return member == FindCastById(record, talk.speaker) || member != FindCastById(record, talk.listener);
-}
+bool IsCastTurning(int32_t actorIndex) { return IsRequestCastTurning(gDemoRequest, actorIndex); }
 
-float GetCastFacing(int32_t actorIndex) {
-  const EventCastEntry* member = FindCastByActor(CurrentRecord(), actorIndex);
-  return member != nullptr ? static_cast<float>(member->source.facing) * kEventDegreesToRadians : 0.0f;
-}
+float GetCastFacing(int32_t actorIndex) { return GetRequestCastFacing(gDemoRequest, actorIndex); }
 
 int32_t GetCastTalkValue(int32_t actorIndex) {
   const EventCastEntry* member = SlotMember(actorIndex);

@@ -27,6 +27,7 @@
 #include "game/event/demo/demo_step_helpers.h"
 #include "game/event/realm/realm_event_cast.h"
 #include "game/event/realm/realm_event_faces.h"
+#include "game/event/realm/realm_event_lookups.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_steps.h"
 #include "game/event/scene/demo_loading.h"
@@ -102,12 +103,7 @@ bool IsRealmEventOver() {
 }
 
 bool GetCastWalkFacing(int32_t position, float* facing) {
-  const RealmEventRecord* record = gDemoRequest != nullptr ? gDemoRequest->current : nullptr;
-  if (record == nullptr || record->cast == nullptr || !InRange(position, 0, record->castCount - 1)) return false;
-  const EventCastEntry& member = record->cast[position];
-  if (member.walk.state != kCastWalking) return false;
-  if (facing != nullptr) *facing = WalkHeading(member);
-  return true;
+  return GetCastWalkFacingInState(position, kCastWalking, facing);
 }
 
 void ReleaseRealmEventLight(DemoRequest* request) {

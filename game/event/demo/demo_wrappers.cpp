@@ -1,0 +1,104 @@
+#include "game/event/demo/demo_wrappers.h"
+
+#include <cstdint>
+
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_shader_entries.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/event/demo/demo_actor_queries.h"
+#include "game/event/demo/demo_entry_host.h"
+#include "game/event/demo/demo_entry_play.h"
+#include "game/event/demo/demo_entry_start.h"
+#include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_object_tables.h"
+#include "game/event/demo/demo_scene_entry.h"
+#include "game/event/demo/demo_scene_play.h"
+#include "game/event/demo/demo_step_helpers.h"
+#include "game/event/demo/demo_track_records.h"
+
+// ------------------------------------------------------ the demo actor table
+
+void SetCurrentDemoActorVectorA(int32_t actorIndex, const hxgl::S_VECTOR4& value) {
+  SetDemoActorVectorA(DemoSceneActorTable(), actorIndex, value);
+}
+
+void SetCurrentDemoActorVectorB(int32_t actorIndex, const hxgl::S_VECTOR4& value) {
+  SetDemoActorVectorB(DemoSceneActorTable(), actorIndex, value);
+}
+
+void GetCurrentDemoActorVectorA(int32_t actorIndex, hxgl::S_VECTOR4* out) {
+  const DemoActorTable* table = DemoSceneActorTable();
+  if (table != nullptr && out != nullptr) *out = GetDemoActorVectorA(table, actorIndex);
+}
+
+void GetCurrentPlayerModelVector(hxgl::S_VECTOR4* out) {
+  const DemoActorTable* table = DemoSceneActorTable();
+  if (table != nullptr && out != nullptr) *out = GetDemoPlayerModelVector(table);
+}
+
+void RegisterCurrentDemoActor(int32_t actorIndex, int32_t listKind, DemoActorHead* head) {
+  RegisterDemoActor(actorIndex, DemoSceneActorTable(), listKind, head);
+}
+
+void ReleaseCurrentDemoActor(int32_t actorIndex, int32_t listKind) {
+  if (actorIndex < 0) return;
+  ReleaseDemoActor(DemoSceneActorTable(), listKind, actorIndex, GetDemoEntryHost());
+}
+
+void ReleaseCurrentDemoActors() { ReleaseDemoActors(DemoSceneActorTable(), GetDemoEntryHost()); }
+
+void CopyDemoPlayerRotation(hxgl::S_VECTOR4* out) {
+  const DemoActorTable* table = DemoSceneActorTable();
+  if (table == nullptr || table->player == nullptr || out == nullptr) return;
+  *out = table->player->rotation;
+}
+
+// ------------------------------------------------------ props and event effects
+
+void InsertCurrentDemoProp(DemoObjectTrack* track, int32_t code) {
+  if (track == nullptr) return;
+  // A full list keeps the reference, and the object is placed all the same.
+  if (RegisterDemoProp(DemoScenePropTable(), code, track)) PlaceDemoObject(track, GetDemoEntryHost());
+}
+
+void ReleaseDemoObjectCode(DemoObjectTrack* track) {
+  if (track == nullptr || track->actorCode == -1) return;
+  if (IDemoEntryHost* host = GetDemoEntryHost()) host->ReleaseActor(track->actorCode);
+  track->actorCode = -1;
+}
+
+void EndRunningDemoEffect(int32_t n) {
+  DemoEventObjectList* list = DemoSceneEventObjects();
+  if (list == nullptr || n < 0 || n > kDemoEventObjectSlots) return;
+  EndDemoEffect(list->running[n], false);
+}
+
+// ------------------------------------------------------------ the current entry
+
+int32_t FindCurrentActorIndexByKeyA(int32_t key) { return FindDemoActorIndexByKeyA(GetDemoCurrentEntry(), key); }
+
+int32_t FindCurrentActorIndexByKeyB(int32_t key) { return FindDemoActorIndexByKeyB(GetDemoCurrentEntry(), key); }
+
+// --------------------------------------------------------------- game-mode gates
+
+bool TestGameModeFlag4() { return TestGameModeFlags(kModeGalleryReplay, 0); }
+
+bool IsDemoPlayingOrPreparing() {
+  if (TestGameModeFlags(kModeDemoPlaying, 0)) return true;
+  const DemoEventScene* scene = gDemoEventScene;
+  return scene != nullptr && (scene->state == kDemoSceneRequested || scene->state == kDemoScenePreparing) &&
+         scene->keepOwner != 0;
+}
+
+void StepDemoFrameRate() {
+  if (!TestGameModeFlags(kModeEventScene | kModeEventSceneB, 0)) return;
+  if (IsDemoSceneRunning(gDemoEventScene)) SetDemoFrameRateStep(gDemoEventScene);
+}
+
+// ------------------------------------------------------------ the actors' shaders
+
+bool RefreshDemoActorShaders() {
+  if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
+  return IsActorRscSetLoaded(GetActorRscSet());
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The demo's tables and steps bound to the event scene's own objects
+// (its actor table, prop table, event-object list and current entry), and
+// the game-mode gates of the demo. Each answers through the operation it
+// is bound to; while the object is missing it does nothing, leaves its out
+// argument as it was, or answers the neutral value named below.
+//
+// Sections: the demo actor table, props and event effects, the current
+// entry, game-mode gates, the actors' shaders.
+//
+// Threads: the thread that steps the scene frame; no lock.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+struct DemoActorHead;
+struct DemoObjectTrack;
+
+// ------------------------------------------------------ the demo actor table
+
+void SetCurrentDemoActorVectorA(int32_t actorIndex, const hxgl::S_VECTOR4& value);
+void SetCurrentDemoActorVectorB(int32_t actorIndex, const hxgl::S_VECTOR4& value);
+void GetCurrentDemoActorVectorA(int32_t actorIndex, hxgl::S_VECTOR4* out);
+void GetCurrentPlayerModelVector(hxgl::S_VECTOR4* out);
+void RegisterCurrentDemoActor(int32_t actorIndex, int32_t listKind, DemoActorHead* head);
+// Only for an actor index of 0 or more.
+void ReleaseCurrentDemoActor(int32_t actorIndex, int32_t listKind);
+void ReleaseCurrentDemoActors();
+// The player entry's rotation into `out`; `out` is left as it was without
+// a player entry (GetDemoPlayerRotation answers the zero vector instead).
+void CopyDemoPlayerRotation(hxgl::S_VECTOR4* out);
+
+// ------------------------------------------------------ props and event effects
+
+// The track entered under `code` (1252..1701) in the scene's prop table and
+// its actor put in place; a code out of range changes nothing.
+void InsertCurrentDemoProp(DemoObjectTrack* track, int32_t code);
+// A track's object code handed back to the actor manager (whatever its
+// range) and set to -1; nothing for a track without a code.
+void ReleaseDemoObjectCode(DemoObjectTrack* track);
+// The effect of place `n` (0..128) of the running list ended, not at once;
+// nothing for an empty place or an n outside the list.
+void EndRunningDemoEffect(int32_t n);
+
+// ------------------------------------------------------------ the current entry
+
+// FindDemoActorIndexByKeyA / B on the current entry; -1 without one.
+int32_t FindCurrentActorIndexByKeyA(int32_t key);
+int32_t FindCurrentActorIndexByKeyB(int32_t key);
+
+// --------------------------------------------------------------- game-mode gates
+
+// Game-mode flag 4: set by the demo during a gallery replay.
+bool TestGameModeFlag4();
+// Flag 0x80000 (a demo plays); otherwise the event scene prepares an entry
+// (state 1 or 2) for a kept message owner.
+bool IsDemoPlayingOrPreparing();
+// SetDemoFrameRateStep on the event scene while flag 0x800 or 0x200 is set
+// and the scene runs.
+void StepDemoFrameRate();
+
+// ------------------------------------------------------------ the actors' shaders
+
+// The actor manager's shader parameters refreshed (when it exists), then
+// the answer of IsActorRscSetLoaded on the actor resource set.
+bool RefreshDemoActorShaders();

@@ -1,0 +1,315 @@
+#include "game/event/demo/demo_wrappers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/frame_timer.h"
+#include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_fade.h"
+#include "game/event/demo/demo_object_tables.h"
+#include "game/event/demo/demo_scene_entry.h"
+#include "game/event/demo/demo_services.h"
+#include "game/event/demo/demo_track_records.h"
+#include "tests/game/actor/core/actor_fixture.h"
+#include "tests/support/actor_fakes.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+void ExpectVector(const hxgl::S_VECTOR4& v, float x, float y, float z, float w) {
+  EXPECT_FLOAT_EQ(v.x, x);
+  EXPECT_FLOAT_EQ(v.y, y);
+  EXPECT_FLOAT_EQ(v.z, z);
+  EXPECT_FLOAT_EQ(v.w, w);
+}
+
+std::vector<std::string>& EffectLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+// An event scene with its three tables and one entry, the actor manager up
+// for the index rings and the hand-backs.
+class DemoWrappersTest : public ActorCoreTest {
+ protected:
+  void SetUp() override {
+    ActorCoreTest::SetUp();
+    ResetPool2IndexRing(manager_);
+    savedScene_ = gDemoEventScene;
+    scene_.actorTable = actors_.get();
+    scene_.propTable = props_.get();
+    scene_.eventObjects = objects_.get();
+    scene_.entries = entries_;
+    scene_.currentEntry = 0;
+    gDemoEventScene = &scene_;
+    GameModeState* mode = GetGameModeState();
+    savedFlagsA_ = mode->flagsA.load();
+    mode->flagsA.store(0);
+    EffectLog().clear();
+  }
+  void TearDown() override {
+    GetGameModeState()->flagsA.store(savedFlagsA_);
+    gDemoEventScene = savedScene_;
+    ActorCoreTest::TearDown();
+  }
+
+  DemoActorHead* Head(int32_t index, int32_t row, int32_t listKind) {
+    heads_.push_back(std::make_unique<DemoActorHead>());
+    DemoActorHead* head = heads_.back().get();
+    head->actorIndex = index;
+    head->indexAssigned = 1;
+    head->characterRow = row;
+    head->listKind = listKind;
+    return head;
+  }
+
+  std::unique_ptr<DemoActorTable> actors_ = std::make_unique<DemoActorTable>();
+  std::unique_ptr<DemoPropTable> props_ = std::make_unique<DemoPropTable>();
+  std::unique_ptr<DemoEventObjectList> objects_ = std::make_unique<DemoEventObjectList>();
+  std::vector<std::unique_ptr<DemoActorHead>> heads_;
+  DemoSceneEntry entries_[kDemoSceneEntries];
+  DemoEventScene scene_;
+  DemoEventScene* savedScene_ = nullptr;
+  uint32_t savedFlagsA_ = 0;
+};
+
+TEST_F(DemoWrappersTest, ActorTableFormsLeaveTheirOutputAloneWithoutTheTable) {
+  gDemoEventScene = nullptr;
+  DemoActorHead* head = Head(310, 2308, 0);
+  RegisterCurrentDemoActor(310, 0, head);
+  SetCurrentDemoActorVectorA(310, {1.0f, 2.0f, 3.0f, 4.0f});
+  hxgl::S_VECTOR4 out{7.0f, 7.0f, 7.0f, 7.0f};
+  GetCurrentDemoActorVectorA(310, &out);
+  GetCurrentPlayerModelVector(&out);
+  CopyDemoPlayerRotation(&out);
+  ExpectVector(out, 7.0f, 7.0f, 7.0f, 7.0f);
+  ReleaseCurrentDemoActor(310, 0);
+  ReleaseCurrentDemoActors();
+  EXPECT_EQ(actors_->byIndex[10], nullptr);
+  EXPECT_EQ(head->actorIndex, 310);
+}
+
+TEST_F(DemoWrappersTest, ActorTableFormsActOnTheScenesTable) {
+  DemoActorHead* player = Head(310, 2308, 1);
+  DemoActorHead* other = Head(449, 500, 0);
+  player->rotation = {0.5f, 1.5f, 2.5f, 0.0f};
+  RegisterCurrentDemoActor(310, 1, player);
+  RegisterCurrentDemoActor(449, 0, other);
+  EXPECT_EQ(actors_->player, player);
+  EXPECT_EQ(actors_->lists[1][0], player);
+
+  SetCurrentDemoActorVectorA(449, {1.0f, 2.0f, 3.0f, 4.0f});
+  SetCurrentDemoActorVectorB(449, {5.0f, 6.0f, 7.0f, 8.0f});
+  hxgl::S_VECTOR4 out{};
+  GetCurrentDemoActorVectorA(449, &out);
+  ExpectVector(out, 1.0f, 2.0f, 3.0f, 4.0f);
+  ExpectVector(other->vectorC, 5.0f, 6.0f, 7.0f, 8.0f);  // the head keeps vector B here
+
+  CopyDemoPlayerRotation(&out);
+  ExpectVector(out, 0.5f, 1.5f, 2.5f, 0.0f);
+
+  // A negative index is not the table's business; a real one is handed back.
+  ReleaseCurrentDemoActor(-1, 1);
+  EXPECT_EQ(actors_->byIndex[10], player);
+  ReleaseCurrentDemoActor(310, 1);
+  EXPECT_EQ(actors_->byIndex[10], nullptr);
+  EXPECT_EQ(player->actorIndex, -1);
+  EXPECT_EQ(player->indexAssigned, 0);
+
+  // Without a player entry the output keeps its value.
+  out = {9.0f, 9.0f, 9.0f, 9.0f};
+  CopyDemoPlayerRotation(&out);
+  ExpectVector(out, 9.0f, 9.0f, 9.0f, 9.0f);
+
+  ReleaseCurrentDemoActors();
+  EXPECT_EQ(actors_->byIndex[149], nullptr);
+  EXPECT_EQ(other->actorIndex, -1);
+}
+
+TEST_F(DemoWrappersTest, PropsEnterOnlyUnderTheirCodeRangeAndAFullListKeepsTheReference) {
+  DemoObjectTrack tracks[4];
+  const int32_t codes[] = {1251, 1702, 1252, 1701};
+  for (int32_t i = 0; i < 4; ++i) {
+    tracks[i].actorCode = codes[i];
+    InsertCurrentDemoProp(&tracks[i], codes[i]);
+  }
+  EXPECT_EQ(props_->byCode[0], &tracks[2]);
+  EXPECT_EQ(props_->byCode[kDemoPropSlots - 1], &tracks[3]);
+  EXPECT_EQ(props_->list[0], &tracks[2]);
+  EXPECT_EQ(props_->list[1], &tracks[3]);
+  EXPECT_EQ(props_->list[2], nullptr);
+
+  // Every place of the list taken: the reference is still set.
+  std::vector<DemoObjectTrack> filler(kDemoPropSlots);
+  for (int32_t i = 0; i < kDemoPropSlots; ++i) props_->list[i] = &filler[i];
+  ASSERT_NE(PlaceTestActor(manager_, 107, 1300), nullptr);
+  DemoObjectTrack late;
+  late.actorCode = 1300;
+  late.localPosition = {50.0f, 0.0f, 70.0f, 1.0f};
+  InsertCurrentDemoProp(&late, 1300);
+  EXPECT_EQ(props_->byCode[1300 - 1252], &late);
+  EXPECT_EQ(props_->list[kDemoPropSlots], nullptr);
+  // ... and its object is put in place all the same.
+  EXPECT_FLOAT_EQ(GetActorPosition(1300)->x, 50.0f);
+  EXPECT_FLOAT_EQ(GetActorPosition(1300)->z, 70.0f);
+
+  gDemoEventScene = nullptr;
+  DemoObjectTrack lost;
+  InsertCurrentDemoProp(&lost, 1400);
+  EXPECT_EQ(props_->byCode[1400 - 1252], nullptr);
+}
+
+TEST_F(DemoWrappersTest, ReleasingAnObjectCodeTestsNoRange) {
+  // A prop's code and one past the prop range: both actors are handed back.
+  for (int32_t code : {1300, 1802}) {
+    SCOPED_TRACE(code);
+    ASSERT_NE(PlaceTestActor(manager_, code == 1300 ? 107 : 127, code), nullptr);
+    DemoObjectTrack track;
+    track.actorCode = code;
+    ReleaseDemoObjectCode(&track);
+    EXPECT_EQ(track.actorCode, -1);
+    EXPECT_EQ(manager_->actors[code], nullptr);
+  }
+  DemoObjectTrack empty;
+  empty.actorCode = 5;
+  ReleaseDemoObjectCode(&empty);
+  EXPECT_EQ(empty.actorCode, -1);
+  DemoObjectTrack none;
+  ReleaseDemoObjectCode(&none);
+  EXPECT_EQ(none.actorCode, -1);
+  ReleaseDemoObjectCode(nullptr);
+}
+
+TEST_F(DemoWrappersTest, RunningEffectsEndByTheirPlace) {
+  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  demo->effectExists = [](int32_t handle) { return handle != 9; };
+  demo->stopEffect = [](int32_t handle, bool now) {
+    EffectLog().push_back("stop " + std::to_string(handle) + (now ? " now" : ""));
+  };
+  demo->endEffect = [](int32_t handle, bool now) {
+    EffectLog().push_back("end " + std::to_string(handle) + (now ? " now" : ""));
+  };
+  DemoEffectTrack placed;
+  placed.kind = 0;
+  placed.effectHandle = 7;
+  DemoEffectTrack onActor;
+  onActor.kind = 2;
+  onActor.effectHandle = 8;
+  DemoEffectTrack gone;
+  gone.effectHandle = 9;
+  objects_->running[0] = &placed;
+  objects_->running[kDemoEventObjectSlots] = &onActor;
+  objects_->running[5] = &gone;
+  for (int32_t n : {0, kDemoEventObjectSlots, 5, 1, -1, kDemoEventObjectSlots + 1}) EndRunningDemoEffect(n);
+  EXPECT_EQ(EffectLog(), (std::vector<std::string>{"stop 7", "end 8"}));
+  EXPECT_EQ(gone.effectHandle, -1);
+
+  gDemoEventScene = nullptr;
+  EndRunningDemoEffect(0);
+  EXPECT_EQ(EffectLog().size(), 2u);
+}
+
+TEST_F(DemoWrappersTest, KeyFindersReadTheCurrentEntry) {
+  DemoActorTrack tracks[2];
+  tracks[0].slot = 3;
+  tracks[1].pairFlag = 1;
+  entries_[1].actors = tracks;
+  entries_[1].actorCount = 2;
+  EXPECT_EQ(FindCurrentActorIndexByKeyA(3), -1);  // entry 0 has no tracks
+  scene_.currentEntry = 1;
+  const int32_t a = FindCurrentActorIndexByKeyA(3);
+  EXPECT_GE(a, 300);
+  EXPECT_EQ(FindCurrentActorIndexByKeyA(3), a);
+  EXPECT_EQ(FindCurrentActorIndexByKeyA(4), -1);
+  const int32_t b = FindCurrentActorIndexByKeyB(1);
+  EXPECT_GE(b, 300);
+  EXPECT_NE(b, a);
+  scene_.currentEntry = -1;
+  EXPECT_EQ(FindCurrentActorIndexByKeyA(3), -1);
+  EXPECT_EQ(FindCurrentActorIndexByKeyB(1), -1);
+}
+
+TEST_F(DemoWrappersTest, PlayingOrPreparingGate) {
+  struct Case {
+    uint32_t flags;
+    int32_t state;
+    uint8_t keepOwner;
+    bool answer;
+  };
+  const Case cases[] = {
+      {0x80000, 13, 0, true},  {0x80000, 6, 0, true}, {0, 1, 1, true},  {0, 2, 1, true},
+      {0, 1, 0, false},        {0, 2, 0, false},      {0, 6, 1, false}, {0x4, 3, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    GetGameModeState()->flagsA.store(c.flags);
+    scene_.state = c.state;
+    scene_.keepOwner = c.keepOwner;
+    EXPECT_EQ(IsDemoPlayingOrPreparing(), c.answer);
+  }
+  gDemoEventScene = nullptr;
+  GetGameModeState()->flagsA.store(0);
+  EXPECT_FALSE(IsDemoPlayingOrPreparing());
+  GetGameModeState()->flagsA.store(0x80000);
+  EXPECT_TRUE(IsDemoPlayingOrPreparing());
+}
+
+TEST_F(DemoWrappersTest, GalleryReplayFlagGate) {
+  EXPECT_FALSE(TestGameModeFlag4());
+  GetGameModeState()->flagsA.store(0x80004);
+  EXPECT_TRUE(TestGameModeFlag4());
+  GetGameModeState()->flagsA.store(0x80000);
+  EXPECT_FALSE(TestGameModeFlag4());
+}
+
+TEST_F(DemoWrappersTest, FrameRateStepsOnlyForARunningEventScene) {
+  const int32_t savedTicks = GetCurrentTicksPerFrame();
+  struct Case {
+    uint32_t flags;
+    int32_t state;
+    int32_t after;
+  };
+  const Case cases[] = {
+      {0, 3, 3}, {0x1000, 3, 3},   // no event-scene mode
+      {0x800, 3, 4}, {0x200, 3, 4},
+      {0x800, 9, 10},
+      {0x800, 13, 13}, {0x800, -1, -1},  // no scene
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags + static_cast<uint32_t>(c.state));
+    GetGameModeState()->flagsA.store(c.flags);
+    scene_.state = c.state;
+    scene_.savedTickDivisor = savedTicks;
+    StepDemoFrameRate();
+    EXPECT_EQ(scene_.state, c.after);
+  }
+  SetFrameRate(savedTicks);
+  gDemoEventScene = nullptr;
+  GetGameModeState()->flagsA.store(0x800);
+  StepDemoFrameRate();
+}
+
+// The fade's common start takes whole frames: a length in seconds is cut
+// toward zero, never rounded up.
+TEST(DemoFadeSeconds, ALengthInSecondsIsCutToWholeFrames) {
+  DemoFade fade;
+  fade.Start(0.99f);
+  EXPECT_EQ(fade.frameCount, 59);
+  EXPECT_EQ(fade.framesLeft, 59u);
+  EXPECT_EQ(fade.direction, kDemoFadeOut);
+  // The same direction again is refused and keeps the running fade.
+  fade.Start(2.0f);
+  EXPECT_EQ(fade.frameCount, 59);
+  fade.StartFadeIn(1.0f / 60.0f - 1e-4f);  // under one frame: at once
+  EXPECT_EQ(fade.frameCount, 1);
+  EXPECT_EQ(fade.shown, 0);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_step_helpers.h"
+#include "game/event/demo/demo_wrappers.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_services.h"
 #include "game/event/scene/demo_actor_install.h"
@@ -35,10 +36,12 @@ UiServices g_ui;
 RealmEventServices g_realm;
 DemoServices g_demo;
 
-// The demo's step of a frame, then the reads its step asked for, on the
-// thread that steps the scene.
+// The demo's step of a frame, then the frame-rate switch a ready or ended
+// entry waits for (states 3 and 9 move on only through it), then the reads
+// its step asked for, on the thread that steps the scene.
 void StepDemoSystem() {
   DemoSystem::Update();
+  StepDemoFrameRate();
   KickDemoSceneReads();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/core/frame_timer.h"
 #include "game/actor/core/actor_services.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
@@ -198,6 +199,17 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_EQ(GetUiServices().demoRequestState(), 6);
   gDemoRequest->current = nullptr;
   EXPECT_EQ(GetUiServices().demoRequestState(), -1);
+  // The installed step switches a ready entry to 30 frames a second and
+  // starts it, and puts the rate back once the entry has ended.
+  const int32_t ticks = GetCurrentTicksPerFrame();
+  gDemoEventScene->state = kDemoSceneReady;
+  m.updateDemoSystem();
+  EXPECT_EQ(gDemoEventScene->state, kDemoSceneStarting);
+  EXPECT_EQ(GetCurrentTicksPerFrame(), 2);
+  gDemoEventScene->state = kDemoSceneRestoreRate;
+  b.updateDemoSystem();
+  EXPECT_EQ(GetCurrentTicksPerFrame(), ticks);
+  SetFrameRate(ticks);
   b.startDemoFade(0);
   EXPECT_TRUE(IsDemoFadeShown());
   m.releaseEventSceneShared();

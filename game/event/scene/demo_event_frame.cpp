@@ -255,8 +255,9 @@ void CDemoEventFrame::UpdatePlaying() {
       realmState != kRealmEventWaitAfterSwitch) {
     HideInfoIndicator(false);
   }
+  // The world step runs the demo system's step of the frame (installed
+  // with the demo's services), so the demo is not stepped again here.
   SceneWorldStep(this);
-  DemoSystem::Update();
 }
 
 void CDemoEventFrame::UpdateHolding() {

@@ -8,20 +8,24 @@
 
 #include <chrono>
 #include <cstdint>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "engine/core/memory/program_heap.h"
-#include "game/battle/mode/game_mode_state.h"
-#include "game/data/archive/back_readers.h"
-#include "game/event/demo/demo_fade.h"
-#include "game/event/demo/demo_services.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/game_system.h"
+#include "game/app/mode_services.h"
 #include "game/app/render_systems.h"
-#include "game/event/scene/demo_release.h"
-#include "game/render/manager/render_mgr.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/archive/back_readers.h"
+#include "game/event/demo/demo_event_scene.h"
+#include "game/event/demo/demo_fade.h"
+#include "game/event/demo/demo_services.h"
+#include "game/event/demo/demo_step_helpers.h"
 #include "game/event/scene/demo_event_run.h"
+#include "game/event/scene/demo_release.h"
+#include "game/event/scene/demo_system.h"
+#include "game/render/manager/render_mgr.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/scoped_services.h"
@@ -177,6 +181,22 @@ TEST_F(DemoEventFrameTest, PlayAndHoldFollowTheSkipQuestionOnlyUnderTheHeldFlag)
     EXPECT_EQ(frame_->IsDone(), s.done) << s.held << s.question;
     EXPECT_EQ(frame_->GetNextPhase(), s.next) << s.held << s.question;
   }
+}
+
+TEST_F(DemoEventFrameTest, ThePlayingStepStepsTheDemoOnceAFrame) {
+  // The scene's world step is where the demo steps; an idle scene counts
+  // one idle update for each step of the demo.
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  mode->updateDemoSystem = &DemoSystem::Update;
+  DemoEventScene scene;
+  scene.state = kDemoSceneIdle;
+  gDemoEventScene = &scene;
+  GetGameModeState()->flagsA.fetch_or(kModeEventScene);
+  Enter(kDemoFramePlaying);
+  const int32_t before = DemoSystem::IdleUpdates();
+  frame_->Update();
+  EXPECT_EQ(DemoSystem::IdleUpdates(), before + 1);
+  gDemoEventScene = nullptr;
 }
 
 TEST_F(DemoEventFrameTest, EnteringAndLeavingTheHoldPutsThePadsAtRest) {

@@ -67,7 +67,7 @@ void CGalleryFrame::OnEnter() {
   ResetMessageState(true);
   ResetBattleRequest();
   InitGameModeStateRecord(GetGameModeState());
-  CreateModelDispMgr();
+  CreateModelDispMgr(kMenuSceneNoStage);
   // A missing or damaged file leaves the tables empty: the voice lists
   // then show what the empty tables allow.
   if (GalleryTables* tables = CreateGalleryTables()) (void)LoadGalleryVoiceTable(tables);
@@ -114,7 +114,7 @@ void CGalleryFrame::OnLeave() {
   ReleaseGalleryTables();
   // The viewer's model stands in the scene released below.
   ClearViewerContent(GetModelViewerContext());
-  if (GetModelDispMgr() != nullptr) ReleaseMenuModelScene(GetSceneRenderSystems());
+  ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kMusicFadeMs);
   ResetMessageState(false);
 }

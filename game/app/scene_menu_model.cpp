@@ -99,9 +99,10 @@ void BuildMenuModelScene(CModelDispMgr* record, int32_t kind) {
   if (ViewModuleSlots* slots = GetViewModuleSlots()) {
     RequestViewModule(slots, 0, kind == kMenuSceneStaged ? kMenuStagedViewKind : kMenuPlainViewKind, 1);
   }
-  // Without the presets the lights keep the light manager's defaults: a
-  // preset never read is black.
-  if (LoadModelDispPresets(record)) ResetMenuSceneLighting(record);
+  // A missing file leaves its part as it was; the view's exposure is fixed
+  // whatever was read.
+  (void)LoadModelDispPresets(record);
+  ResetMenuSceneLighting(record);
   record->displayFlags = 0;
   record->displayByte = 0;
   (void)ResetActorSpawnParams();
@@ -146,7 +147,10 @@ bool ReadModelPresetPart(CModelDispMgr* record, MODEL_PRESET_PART_ID part, const
       (void)CopyRecords(record->weaponTypeRecords, kModelWeaponTypeRecords, bytes);
       return true;
     case MODEL_PRESET_VIEWS: (void)CopyRecords(record->viewPresets, kModelViewPresets, bytes); return true;
-    case MODEL_PRESET_LIGHTS: (void)CopyRecords(record->lights, kModelLightPresets, bytes); return true;
+    case MODEL_PRESET_LIGHTS:
+      (void)CopyRecords(record->lights, kModelLightPresets, bytes);
+      record->lightsRead = 1;
+      return true;
   }
   return false;
 }
@@ -175,7 +179,9 @@ void ResetMenuSceneLighting(CModelDispMgr* record) {
     SetViewExposureRange(0, 1.0f, 1.0f);
     SetViewMiddleGray(0, kMenuMiddleGrey);
   }
-  ApplyModelLighting(record, 0);
+  // A preset never read is black: the lights then keep the light
+  // manager's defaults.
+  if (record->lightsRead != 0) ApplyModelLighting(record, 0);
 }
 
 void ReleaseModelDispMgr() {

@@ -89,6 +89,7 @@ struct CModelDispMgr {
   int32_t stageState = 0;  // kMenuStageLoaded: the stage is stepped and lit
 
   ModelLightPreset lights[kModelLightPresets];
+  uint8_t lightsRead = 0;  // 1 once the light presets came from their file
   uint16_t displayFlags = 0;
   uint8_t displayByte = 0;
   // What to show, -1 each when unset.
@@ -184,9 +185,8 @@ CModelDispMgr* CreateModelDispMgr(int32_t kind = kMenuSceneNoStage);
 // lock the actors' shader parameters and the resource set's check; the
 // lighting's stage materials; then the record: its kind, slot 0's view
 // kind requested (12 staged, else 4), the presets read
-// (LoadModelDispPresets) and, when all were there, the lighting reset
-// (ResetMenuSceneLighting; else the lights keep their defaults), the
-// spawn parameters reset and the view applied. A part the heap has no
+// (LoadModelDispPresets, each file that is there) and the lighting reset
+// (ResetMenuSceneLighting), the spawn parameters reset and the view applied. A part the heap has no
 // room for is left out and the rest goes on; the record runs its 3D part
 // (`active`) only with an actor system.
 void BuildMenuModelScene(CModelDispMgr* record, int32_t kind);
@@ -213,7 +213,8 @@ bool ReadModelPresetPart(CModelDispMgr* record, MODEL_PRESET_PART_ID part, const
 // short file leaves its part as it was. True when all three were read.
 bool LoadModelDispPresets(CModelDispMgr* record);
 // A new scene's light set-up: with post effects on, view 0's exposure
-// range (1, 1) and middle grey 0.18; then light preset 0 applied.
+// range (1, 1) and middle grey 0.18; then light preset 0 applied when the
+// light presets were read (else the lights keep their defaults).
 void ResetMenuSceneLighting(CModelDispMgr* record);
 // The scene released and the record freed when there is one
 // (ReleaseMenuModelScene with the process's scene systems); nothing

@@ -161,6 +161,29 @@ TEST_F(MenuModelBuildTest, ARecordWithoutRoomForTheActorsRunsNo3DStepAndIsReleas
   ExpectAllGiven();
 }
 
+TEST_F(MenuModelBuildTest, TheLightingResetFixesTheExposureAndAppliesOnlyReadLights) {
+  Start(64u << 20);
+  CPostEffectManager* manager = CreatePostEffectManager();
+  ASSERT_NE(manager, nullptr);
+  manager->pfx.enabled = 1;
+  auto* record = new CModelDispMgr();
+  for (const bool read : {false, true}) {
+    manager->pfx.viewParams[0].middleGrey = 0.5f;
+    manager->pfx.viewParams[0].exposureMax = 4.0f;
+    if (read) {
+      const std::vector<uint8_t> bytes(GetModelPresetPartBytes(MODEL_PRESET_LIGHTS), 0);
+      ASSERT_TRUE(ReadModelPresetPart(record, MODEL_PRESET_LIGHTS, bytes.data(), static_cast<uint32_t>(bytes.size())));
+    }
+    ResetMenuSceneLighting(record);
+    EXPECT_EQ(manager->pfx.viewParams[0].middleGrey, 0.18f) << read;
+    EXPECT_EQ(manager->pfx.viewParams[0].exposureMax, 1.0f) << read;
+    // Lights never read would be black.
+    EXPECT_EQ(record->lightPreset, read ? 0 : -1);
+  }
+  delete record;
+  DestroyPostEffectManager();
+}
+
 // ------------------------------------------------------------ the presets ---
 
 std::vector<uint8_t> PartBytes(MODEL_PRESET_PART_ID part, uint32_t extra) {

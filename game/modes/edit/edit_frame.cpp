@@ -13,15 +13,12 @@
 #include "game/modes/edit/edit_work_records.h"
 #include "game/realm/edit_work_heap.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/sprite_sheet.h"
 #include "sound/managers/bgm_manager.h"
 
 namespace {
 
 constexpr int32_t kBackgroundLayer = 7;
 constexpr int32_t kDrawListFull = 1023;
-constexpr uint32_t kBlendBits = 0x00F00000u;
-constexpr uint32_t kBlendMode3 = 0x00300000u;
 constexpr uint32_t kMusicFadeMs = 500;
 
 }  // namespace
@@ -40,11 +37,7 @@ void CEditFrame::OnEnter() {
   (void)CreateEditWorkHeap();
   (void)AllocEditWorkRecords();
   (void)CreateEditMenuWork();
-  hxgl::HoldTexContext(&background, nullptr);
-  background = LoadTextureFromMemory(kEditBackgroundFile);
-  SetTiledBackground(tiles, background);
-  // Blend mode 3 (header bits 20 and 21 set, 22 and 23 clear), opaque.
-  for (CPrimSprt& tile : tiles) tile.header = (tile.header & ~kBlendBits) | kBlendMode3;
+  LoadMenuBackground(tiles, &background, kEditBackgroundFile);
   SetSpriteAlpha(tiles, kTiledBackgroundTiles, 255);
   ApplyEditOfficers();
 }

@@ -31,10 +31,10 @@ void CEditFrame::OnEnter() {
   InitGameModeStateRecord(GetGameModeState());
   (void)CreateModelDispMgr(kMenuSceneStaged);
   frameState = EDIT_FRAME_LOADING;
+  (void)CreateEditWorkHeap();
   // The officer's context is the shared selection record: a new edit mode
   // starts with no officer selected, also over a record the realm left.
   if (AllocSharedWork48()) SetSelectedEditOfficer(-1);
-  (void)CreateEditWorkHeap();
   (void)AllocEditWorkRecords();
   (void)CreateEditMenuWork();
   LoadMenuBackground(tiles, &background, kEditBackgroundFile);

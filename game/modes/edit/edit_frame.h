@@ -48,8 +48,8 @@ class CEditFrame final : public CFrame {
   void Draw() override;
   // In order: the message state reset with the global window, the battle
   // request and the game-mode state reset; the staged menu model scene;
-  // state 0; the shared edit selection record made when absent with no
-  // selected officer; the edit work heap; the edit contexts and the
+  // state 0; the edit work heap; the shared edit selection record made
+  // when absent with no selected officer; the edit contexts and the
   // scenario settings (AllocEditWorkRecords); the edit menu work record;
   // the background picture over the 15 tiles (blend mode 3, opaque); the
   // user's created officers applied. A record the heap has no room for

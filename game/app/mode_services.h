@@ -155,6 +155,16 @@ struct ModeServices {
   // the battle data tables the shown models used, released and freed.
   // Production: the battle scene (ReleaseBattleSystems).
   void (*releaseMenuBattleWork)() = [] {};
+  // The menu model scene's build (BuildMenuModelScene), after the render
+  // systems: the battle data block made when absent and set up for the
+  // shown units. Production: the battle scene.
+  void (*setUpMenuBattleWork)() = [] {};
+  // The same build, after the cameras and the collision world: the three
+  // battle effect objects made when absent, the effect work area, the
+  // battle effect state reset and the sides' effect slots cleared.
+  // Production: the game effect managers (not built yet: nothing installs
+  // it, and the scene shows its models without battle effects).
+  void (*setUpMenuBattleFx)() = [] {};
 
   // A scene's render resources (CSceneMain::BuildRenderResources), after
   // the actors': the battle objects prepared for drawing (the battle

@@ -35,6 +35,8 @@ constexpr uint32_t kModeSceneLoading = 0x8000;
 // two views.
 constexpr uint32_t kModeTwoPlayers = 0x1;
 
+}  // namespace
+
 bool SetUpSceneActors() {
   // A scene left without its release still holds its actors; their pools
   // and loader go before the new manager replaces the pointer.
@@ -47,8 +49,6 @@ bool SetUpSceneActors() {
   ApplyActorBudgets();
   return true;
 }
-
-}  // namespace
 
 bool SetupSceneCommon(CSceneMain* scene) {
   // The generic lists of the scene's windows take their items from the

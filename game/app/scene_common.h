@@ -41,3 +41,10 @@ class CSceneMain;
 // event-scene managers, the scene list over the scene's 12,000 elements,
 // and the scene's camera and draw managers.
 bool SetupSceneCommon(CSceneMain* scene);
+
+// The actor system of a new scene: an earlier one destroyed, then the
+// manager, the character-resource loader, the actor mode from the
+// game-mode state, the manager's pools and blocks and the budgets of that
+// mode. False when a part could not be had (what was made stays for the
+// scene's release).
+bool SetUpSceneActors();

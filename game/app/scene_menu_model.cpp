@@ -1,6 +1,8 @@
 #include "game/app/scene_menu_model.h"
 
+#include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "engine/core/math/vector4.h"
 #include "engine/core/memory/program_heap.h"
@@ -18,6 +20,15 @@
 #include "game/app/edit_picture_requests.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/mode_services.h"
+#include "engine/core/memory/render_lock.h"
+#include "game/actor/core/actor_shader_entries.h"
+#include "game/actor/core/actor_spawn_points.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/app/render_systems.h"
+#include "game/app/scene_common.h"
+#include "game/app/stage_view_draws.h"
+#include "game/data/archive/whole_link_data_file.h"
+#include "game/stage/stage_root.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
 #include "game/data/state/weapon_record.h"
@@ -46,26 +57,135 @@ bool StageLoaded(const CModelDispMgr* record) { return record->stageState == kMe
 
 CModelDispMgr* GetModelDispMgr() { return g_modelDispMgr; }
 
-CModelDispMgr* CreateModelDispMgr() {
-  bool made = false;
-  if (g_modelDispMgr == nullptr) {
-    if (void* block = GetProgramHeap().heap.AllocAligned(sizeof(CModelDispMgr), 16)) {
-      g_modelDispMgr = new (block) CModelDispMgr();
-      made = true;
-    }
-  }
-  if (g_modelDispMgr == nullptr) return nullptr;
-  // A queue left by a 3D scene has had its lock, scratch and frame memory
-  // released with that scene: a new record sets it up again whether it
-  // exists or not.
-  RenderQueue* queue = GetRenderQueue();
-  if (queue != nullptr && !made) return g_modelDispMgr;
-  if (queue == nullptr) queue = CreateRenderQueue();
-  if (queue != nullptr) {
-    queue->Init();
-    queue->AllocBuffers();
-  }
+CModelDispMgr* CreateModelDispMgr(int32_t kind) {
+  if (g_modelDispMgr != nullptr) return g_modelDispMgr;
+  void* block = GetProgramHeap().heap.AllocAligned(sizeof(CModelDispMgr), 16);
+  if (block == nullptr) return nullptr;
+  g_modelDispMgr = new (block) CModelDispMgr();
+  BuildMenuModelScene(g_modelDispMgr, kind);
   return g_modelDispMgr;
+}
+
+void BuildMenuModelScene(CModelDispMgr* record, int32_t kind) {
+  if (record == nullptr) return;
+  // A queue left by a 3D scene has had its lock, scratch and frame memory
+  // released with that scene: the render systems set it up again whether
+  // it exists or not.
+  CreateModelSceneRenderSystems();
+  const ModeServices& services = GetModeServices();
+  services.setUpMenuBattleWork();
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  if (kind == kMenuSceneStaged) {
+    // Without room the scene shows its models without a stage.
+    StageRoot::Create(kStageSetCount);
+    if (systems->stage == nullptr) systems->stage = GetStageViewDraws();
+  }
+  // The actors made so far stay for the release when a part is missing;
+  // the record then runs no 3D step.
+  const bool actors = SetUpSceneActors();
+  if (ViewModuleSlots* slots = CreateViewModuleSlots()) slots->AllocateStorage();
+  CreateCollisionWorldContext();
+  services.setUpMenuBattleFx();
+  {
+    // The drawer may be presenting the last screen's picture.
+    RenderLockScope lock;
+    if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
+    // Only asked: a set still loading is finished by the loader's steps.
+    (void)IsActorRscSetLoaded(GetActorRscSet());
+  }
+  SceneLightingOf(systems)->BindStageMaterials();
+
+  record->sceneKind = kind;
+  if (ViewModuleSlots* slots = GetViewModuleSlots()) {
+    RequestViewModule(slots, 0, kind == kMenuSceneStaged ? kMenuStagedViewKind : kMenuPlainViewKind, 1);
+  }
+  // A missing file leaves its part as it was; the view's exposure is fixed
+  // whatever was read.
+  (void)LoadModelDispPresets(record);
+  ResetMenuSceneLighting(record);
+  record->displayFlags = 0;
+  record->displayByte = 0;
+  (void)ResetActorSpawnParams();
+  SetViewModule();
+  record->active = actors ? 1 : 0;
+}
+
+// ------------------------------------------------------------ the presets ---
+
+uint32_t GetModelPresetPartBytes(MODEL_PRESET_PART_ID part) {
+  switch (part) {
+    case MODEL_PRESET_RECORDS:
+      return static_cast<uint32_t>(sizeof(ViewTargetParams)) *
+             (kModelOfficerRecords + kModelEntryCRecords + kModelWeaponTypeRecords);
+    case MODEL_PRESET_VIEWS: return static_cast<uint32_t>(sizeof(ViewTargetParams)) * kModelViewPresets;
+    case MODEL_PRESET_LIGHTS: return static_cast<uint32_t>(sizeof(ModelLightPreset)) * kModelLightPresets;
+  }
+  return 0;
+}
+
+namespace {
+
+// The records are the file's bytes as they are: floats (little-endian, as
+// the host) then id bytes, with no padding.
+template <class Record>
+const uint8_t* CopyRecords(Record* records, int32_t count, const uint8_t* bytes) {
+  static_assert(std::is_trivially_copyable_v<Record>);
+  const size_t size = sizeof(Record) * static_cast<size_t>(count);
+  std::memcpy(static_cast<void*>(records), bytes, size);
+  return bytes + size;
+}
+
+}  // namespace
+
+bool ReadModelPresetPart(CModelDispMgr* record, MODEL_PRESET_PART_ID part, const uint8_t* bytes, uint32_t size) {
+  const uint32_t need = GetModelPresetPartBytes(part);
+  if (record == nullptr || bytes == nullptr || need == 0 || size < need) return false;
+  switch (part) {
+    case MODEL_PRESET_RECORDS:
+      bytes = CopyRecords(record->officerRecords, kModelOfficerRecords, bytes);
+      bytes = CopyRecords(record->entryCRecords, kModelEntryCRecords, bytes);
+      (void)CopyRecords(record->weaponTypeRecords, kModelWeaponTypeRecords, bytes);
+      return true;
+    case MODEL_PRESET_VIEWS: (void)CopyRecords(record->viewPresets, kModelViewPresets, bytes); return true;
+    case MODEL_PRESET_LIGHTS:
+      (void)CopyRecords(record->lights, kModelLightPresets, bytes);
+      record->lightsRead = 1;
+      return true;
+  }
+  return false;
+}
+
+bool LoadModelDispPresets(CModelDispMgr* record) {
+  if (record == nullptr) return false;
+  const int32_t lightsFile = record->sceneKind == kMenuSceneStaged ? kModelStagedLightsFile : kModelPlainLightsFile;
+  const struct {
+    int32_t file;
+    MODEL_PRESET_PART_ID part;
+  } parts[] = {{kModelRecordsFile, MODEL_PRESET_RECORDS},
+               {kModelViewPresetsFile, MODEL_PRESET_VIEWS},
+               {lightsFile, MODEL_PRESET_LIGHTS}};
+  bool all = true;
+  for (const auto& p : parts) {
+    const WholeLinkDataFile file(p.file);
+    all = ReadModelPresetPart(record, p.part, file.data(), file.size()) && all;
+  }
+  return all;
+}
+
+void ResetMenuSceneLighting(CModelDispMgr* record) {
+  if (record == nullptr) return;
+  const CPostEffectManager* pfx = GetPostEffectManager();
+  if (pfx != nullptr && pfx->pfx.enabled != 0) {
+    SetViewExposureRange(0, 1.0f, 1.0f);
+    SetViewMiddleGray(0, kMenuMiddleGrey);
+  }
+  // A preset never read is black: the lights then keep the light
+  // manager's defaults.
+  if (record->lightsRead != 0) ApplyModelLighting(record, 0);
+}
+
+void ReleaseModelDispMgr() {
+  if (g_modelDispMgr != nullptr) ReleaseMenuModelScene(GetSceneRenderSystems());
 }
 
 void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
@@ -215,6 +335,9 @@ void ReleaseMenuModelScene(SceneRenderSystems* systems) {
     systems->drawMgr = nullptr;
   }
   if (GetRenderQueue() != nullptr) DestroyRenderQueue();
+  // What the build's render systems made besides: the light manager, the
+  // slot table and the render manager with its pass resources.
+  ReleaseModelSceneRenderSystems();
   if (g_modelDispMgr != nullptr) {
     g_modelDispMgr->~CModelDispMgr();
     GetProgramHeap().heap.Free(g_modelDispMgr);

@@ -11,11 +11,15 @@
 // model display, below). Main thread only.
 //
 // Not built yet (their owners are not): in the release, the deferred
-// lighting's stage-set resources and the stand-alone scene block. The
+// lighting's stage-set resources and the stand-alone scene block; in the
+// build, the battle side table, the stage set table's slot-6 and slot-7
+// rebuild of a staged scene, the stage slot holder with its texture set
+// (file 30406), the render manager's option byte and the light manager's
+// three light values and two words that a new scene starts from. The
 // update's picture request and portrait camera steps, the refresh's viewer
-// and model display, and the release's battle effects are ModeServices
-// members that do nothing until their owners install them (the battle
-// scene installs the release's battle work).
+// and model display, the build's and the release's battle effects and the
+// build's battle work are ModeServices members that do nothing until their
+// owners install them (the battle scene installs the battle work).
 
 #include <cstdint>
 
@@ -27,6 +31,14 @@ class CDX9GraphicsDevice;
 }
 
 inline constexpr int32_t kMenuStageLoaded = 1;
+// The scene kinds: the gallery, free mode and the online lobby show their
+// models without a stage; the edit mode stands them on one.
+inline constexpr int32_t kMenuSceneNoStage = 0;
+inline constexpr int32_t kMenuSceneStaged = 1;
+// The camera view kind a new scene starts in: the orbiting viewer for the
+// staged scene, else the gallery viewer.
+inline constexpr int32_t kMenuStagedViewKind = 12;
+inline constexpr int32_t kMenuPlainViewKind = 4;
 // The camera mode that freezes the shown model.
 inline constexpr int32_t kMenuCameraHold = 2;
 
@@ -65,8 +77,10 @@ struct ModelLightPreset {
   float level = 0.0f;  // 0.1 when not above 0
   float gamma = 0.0f;  // 2.2 when not above 0
 };
+static_assert(sizeof(ModelLightPreset) == 96);
 
 struct CModelDispMgr {
+  int32_t sceneKind = kMenuSceneNoStage;
   // The menu model scene's state: the 3D part runs only while `active` is
   // set; the update that filled a block sets `picturePending` and the draw
   // clears it.
@@ -75,6 +89,7 @@ struct CModelDispMgr {
   int32_t stageState = 0;  // kMenuStageLoaded: the stage is stepped and lit
 
   ModelLightPreset lights[kModelLightPresets];
+  uint8_t lightsRead = 0;  // 1 once the light presets came from their file
   uint16_t displayFlags = 0;
   uint8_t displayByte = 0;
   // What to show, -1 each when unset.
@@ -157,9 +172,54 @@ void SetModelDisplayFlags(CModelDispMgr* record, uint16_t flags);
 // The record, or null before it was made (or when the heap had no room).
 CModelDispMgr* GetModelDispMgr();
 // Makes the record once (16-byte aligned, program heap; null when the heap
-// is too small); a newly made record sets up the scene's render queue with
-// its buffers, also one a 3D scene's release left without them.
-CModelDispMgr* CreateModelDispMgr();
+// is too small) and builds the scene of `kind` around a new record
+// (BuildMenuModelScene): a record that exists is returned as it is, its
+// scene untouched. The render queue is set up with its buffers, also one a
+// 3D scene's release left without them.
+CModelDispMgr* CreateModelDispMgr(int32_t kind = kMenuSceneNoStage);
+// The build of a new record, in order: the render systems of a model scene
+// (CreateModelSceneRenderSystems); the battle work (ModeServices); for the
+// staged kind the stage root with the product's stage side; the actor
+// system (SetUpSceneActors); the camera slots with their storage and the
+// collision world; the battle effects (ModeServices); under the render
+// lock the actors' shader parameters and the resource set's check; the
+// lighting's stage materials; then the record: its kind, slot 0's view
+// kind requested (12 staged, else 4), the presets read
+// (LoadModelDispPresets, each file that is there) and the lighting reset
+// (ResetMenuSceneLighting), the spawn parameters reset and the view applied. A part the heap has no
+// room for is left out and the rest goes on; the record runs its 3D part
+// (`active`) only with an actor system.
+void BuildMenuModelScene(CModelDispMgr* record, int32_t kind);
+// The archive files of the presets: the officer, entry C and weapon type
+// records (505 of them), the view presets (75), the light presets (five;
+// one file for the staged scene, another for the plain one).
+inline constexpr int32_t kModelRecordsFile = 30404;
+inline constexpr int32_t kModelViewPresetsFile = 30412;
+inline constexpr int32_t kModelStagedLightsFile = 30413;
+inline constexpr int32_t kModelPlainLightsFile = 30407;
+enum MODEL_PRESET_PART_ID : int32_t {
+  MODEL_PRESET_RECORDS,      // officer, entry C and weapon type records
+  MODEL_PRESET_VIEWS,        // the view presets
+  MODEL_PRESET_LIGHTS,       // the light presets
+};
+// The bytes one part takes: 48,480, 7,200 and 480.
+uint32_t GetModelPresetPartBytes(MODEL_PRESET_PART_ID part);
+// One part from a file's bytes (little-endian floats, then the id bytes of
+// a camera record). False, the part as it was, for a null record or
+// bytes, an unknown part or fewer bytes than the part takes; bytes past
+// the part are not read.
+bool ReadModelPresetPart(CModelDispMgr* record, MODEL_PRESET_PART_ID part, const uint8_t* bytes, uint32_t size);
+// The three files of the record's scene kind read into it; a missing or
+// short file leaves its part as it was. True when all three were read.
+bool LoadModelDispPresets(CModelDispMgr* record);
+// A new scene's light set-up: with post effects on, view 0's exposure
+// range (1, 1) and middle grey 0.18; then light preset 0 applied when the
+// light presets were read (else the lights keep their defaults).
+void ResetMenuSceneLighting(CModelDispMgr* record);
+// The scene released and the record freed when there is one
+// (ReleaseMenuModelScene with the process's scene systems); nothing
+// otherwise.
+void ReleaseModelDispMgr();
 // First, with or without a record, the front end's picture request and
 // portrait camera steps for the block being written (nothing without a
 // render queue). While active: actor phases 1 and 2 around the opening of a block, the
@@ -192,6 +252,8 @@ void RefreshMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems);
 // its view and work buffers go with the manager), the stage's objects then
 // the stage, the battle work (its owner's),
 // the deferred lighting, the post effects (each manager also when it has
-// no member in the record), the scene draw manager and the render queue; then the record
-// goes back to the heap (the next screen's enter makes it again).
+// no member in the record), the scene draw manager and the render queue,
+// and whatever the build's render systems left (the light manager, the
+// slot table, the render manager); then the record goes back to the heap
+// (the next screen's enter makes it again).
 void ReleaseMenuModelScene(SceneRenderSystems* systems);

@@ -2,6 +2,14 @@
 
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/sprite_sheet.h"
+
+namespace {
+
+constexpr uint32_t kBlendBits = 0x00F00000u;
+constexpr uint32_t kBlendMode3 = 0x00300000u;
+
+}  // namespace
 
 void SetTiledBackground(CPrimSprt* sprites, const hxgl::CDX9TexContext* context) {
   if (context == nullptr) {
@@ -22,4 +30,12 @@ void SetTiledBackground(CPrimSprt* sprites, const hxgl::CDX9TexContext* context)
     s.header = WithScaleMode(s.header, 0);
     s.SetHidden(false);
   }
+}
+
+void LoadMenuBackground(CPrimSprt* tiles, hxgl::CDX9TexContext** held, int32_t file) {
+  hxgl::HoldTexContext(held, nullptr);
+  // The loader hands over its one reference.
+  *held = LoadTextureFromMemory(file);
+  SetTiledBackground(tiles, *held);
+  for (uint32_t i = 0; i < kTiledBackgroundTiles; ++i) tiles[i].header = (tiles[i].header & ~kBlendBits) | kBlendMode3;
 }

@@ -20,3 +20,9 @@ inline constexpr float kTiledBackgroundTileSide = 256.0f;
 // takes texture i of the context (none when the context holds fewer), the
 // whole texture, its tile's rectangle, scale mode 0, and is shown.
 void SetTiledBackground(CPrimSprt* sprites, const hxgl::CDX9TexContext* context);
+
+// A mode frame's background picture: the one `*held` holds dropped, then
+// archive picture `file` loaded into `*held` (null when it cannot be had)
+// and laid over the 15 tiles, each tile in blend mode 3 (header bits 20
+// and 21 set, 22 and 23 clear) whether or not the picture came.
+void LoadMenuBackground(CPrimSprt* tiles, hxgl::CDX9TexContext** held, int32_t file);

@@ -199,6 +199,13 @@ bool ReadTuningParameter(int32_t entry, int32_t* out) {
   return true;
 }
 
+// The menu model scene's units read the battle data as a battle's do; a
+// block left by a battle is set up afresh.
+void SetUpMenuBattleWork() {
+  (void)AllocBattleData();
+  if (BattleDataBlock* block = GetBattleDataBlock()) SetupBattleData(block);
+}
+
 }  // namespace
 
 void InstallBattleScene() {
@@ -214,6 +221,7 @@ void InstallBattleScene() {
   // The menu model scene shows battle units: leaving it gives back their
   // battle work and data tables as a battle's release does.
   g_services.releaseMenuBattleWork = &ReleaseBattleSystems;
+  g_services.setUpMenuBattleWork = &SetUpMenuBattleWork;
   InstallModeServices(&g_services);
   g_simServices.isPlayerGroup = &IsPlayerGroup;
   g_simServices.playerCount = &BattlePlayerCount;

@@ -56,7 +56,7 @@ void CFreeFrame::OnEnter() {
   GetBattleRequest()->requestKind = kFreeBattleRequestKind;
   ResetMessageState(true);
   InitGameModeStateRecord(GetGameModeState());
-  (void)CreateModelDispMgr();
+  (void)CreateModelDispMgr(kMenuSceneNoStage);
   frameStepCounter = 0;
   (void)RequestFreeMenuResources();
   frameState = kFreeFrameLoading;
@@ -66,7 +66,7 @@ void CFreeFrame::OnEnter() {
 
 void CFreeFrame::OnLeave() {
   if (resultCode.load() == kFreeFrameLeave) InitBattleRequest(GetBattleRequest());
-  if (GetModelDispMgr() != nullptr) ReleaseMenuModelScene(GetSceneRenderSystems());
+  ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kFreeMenuMusicFadeMs);
   mainMenu.TearDown();
   ClearWindowCallback(&mainMenu);

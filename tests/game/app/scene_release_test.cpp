@@ -10,6 +10,7 @@
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/core/actor_work_memory.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
@@ -273,13 +274,18 @@ TEST(SceneRelease, TheMenuModelSceneGivesBackTheHeapItsSystemsTook) {
   void* workArena = std::calloc(1, kWorkArenaSize);
   ASSERT_TRUE(GetProgramHeap().slot.Setup(workArena));
   hxgl::CExclusiveSafeMemoryAllocator* work = GetProgramHeap().slot.allocator;
+  // The actor resource set is the program's, made at start-up and kept;
+  // the production actor services destroy the loader with the actors.
+  ScopedServices<&GetActorServices, &InstallActorServices> actorServices;
+  InstallActorResourceServices(&*actorServices);
+  ASSERT_TRUE(CreateActorRscSet());
   const uint32_t heapFree = heap.GetFreeBytes();
   const uint32_t workUsed = work->GetUsedSize();
 
+  // The build makes the actor system itself.
   ASSERT_NE(CreateModelDispMgr(), nullptr);
-  ActorManager* manager = CreateActorManager();
+  ActorManager* manager = GetActorManager();
   ASSERT_NE(manager, nullptr);
-  ASSERT_TRUE(SetUpActorManager(manager));
   StartActorWorkBuffers(manager);
   ASSERT_NE(GetRenderQueue(), nullptr);
   EXPECT_LT(heap.GetFreeBytes(), heapFree);
@@ -290,12 +296,15 @@ TEST(SceneRelease, TheMenuModelSceneGivesBackTheHeapItsSystemsTook) {
   systems.lighting = &stage;
   ReleaseMenuModelScene(&systems);
   EXPECT_EQ(stage.trace, "releaseObjects stage(actors gone) release ");
+  // The record's lighting member stood in for the build's manager.
+  DestroyDeferredLightingMgr();
   EXPECT_EQ(GetModelDispMgr(), nullptr);
   EXPECT_EQ(GetActorManager(), nullptr);
   EXPECT_EQ(GetRenderQueue(), nullptr);
   EXPECT_EQ(heap.GetFreeBytes(), heapFree);
   EXPECT_EQ(work->GetUsedSize(), workUsed);
 
+  DestroyActorRscSet();
   ResetActorSystem();
   GetProgramHeap().slot.Release();
   std::free(workArena);

@@ -658,6 +658,8 @@ class MenuModelSceneTest : public hxgl::test::GfxDeviceTest {
     record_ = CreateModelDispMgr();
     ASSERT_NE(record_, nullptr);
     *record_ = CModelDispMgr{};
+    // The recorder stands in for the lighting the build made.
+    DestroyDeferredLightingMgr();
     GetActorSystemGlobals().requestedStepFactor = 1.0f;
   }
   void TearDown() override {

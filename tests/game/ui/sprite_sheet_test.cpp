@@ -25,6 +25,7 @@
 #include "game/ui/prim_stretch9.h"
 #include "game/ui/picture_slot_setup.h"
 #include "game/ui/texture_slots.h"
+#include "game/ui/tiled_background.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/ui/sheet_context.h"
@@ -169,6 +170,18 @@ TEST(SpriteSheets, TexturesFromMemoryGoThroughTheFilteredCreator) {
   // No archive holds the file here: nothing is asked of the creator.
   EXPECT_EQ(LoadTextureFromMemory(26341), nullptr);
   EXPECT_EQ(calls, 1);
+}
+
+TEST(SpriteSheets, AMenuBackgroundWithoutItsPictureHidesItsTilesInBlendModeThree) {
+  CPrimSprt tiles[kTiledBackgroundTiles];
+  for (CPrimSprt& tile : tiles) tile.header = 0x00C00000u;  // another blend mode
+  hxgl::CDX9TexContext* held = nullptr;
+  LoadMenuBackground(tiles, &held, 26392);
+  EXPECT_EQ(held, nullptr);
+  for (const CPrimSprt& tile : tiles) {
+    EXPECT_EQ(tile.header & 0x00F00000u, 0x00300000u);
+    EXPECT_TRUE(tile.IsHidden());
+  }
 }
 
 class TextureSlotTest : public hxgl::test::GfxDeviceTest {

@@ -26,8 +26,6 @@
 namespace {
 
 constexpr int32_t kBackgroundLayer = 7;
-constexpr uint32_t kBlendBits = 0x00F00000u;
-constexpr uint32_t kBlendMode3 = 0x00300000u;
 constexpr int32_t kDrawListFull = 1023;
 constexpr int32_t kFadeInTicks = 15;
 constexpr float kFadeOutSeconds = 0.25f;
@@ -67,7 +65,7 @@ void CGalleryFrame::OnEnter() {
   ResetMessageState(true);
   ResetBattleRequest();
   InitGameModeStateRecord(GetGameModeState());
-  CreateModelDispMgr();
+  CreateModelDispMgr(kMenuSceneNoStage);
   // A missing or damaged file leaves the tables empty: the voice lists
   // then show what the empty tables allow.
   if (GalleryTables* tables = CreateGalleryTables()) (void)LoadGalleryVoiceTable(tables);
@@ -79,11 +77,7 @@ void CGalleryFrame::OnEnter() {
     (void)LoadTextureSlot(slot.format, slot.slot, slot.imageWidth, slot.imageHeight, slot.textureWidth,
                           slot.textureHeight);
   }
-  hxgl::HoldTexContext(&background, nullptr);
-  background = LoadTextureFromMemory(kGalleryBackgroundFile);
-  SetTiledBackground(backgroundSprites, background);
-  // Blend mode 3 (header bits 20 and 21 set, 22 and 23 clear), opaque.
-  for (CPrimSprt& sprite : backgroundSprites) sprite.header = (sprite.header & ~kBlendBits) | kBlendMode3;
+  LoadMenuBackground(backgroundSprites, &background, kGalleryBackgroundFile);
   SetSpriteAlpha(backgroundSprites, kTiledBackgroundTiles, 255);
   SetListElementPool(listPool, kGalleryListPoolSize);
 
@@ -114,7 +108,7 @@ void CGalleryFrame::OnLeave() {
   ReleaseGalleryTables();
   // The viewer's model stands in the scene released below.
   ClearViewerContent(GetModelViewerContext());
-  if (GetModelDispMgr() != nullptr) ReleaseMenuModelScene(GetSceneRenderSystems());
+  ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kMusicFadeMs);
   ResetMessageState(false);
 }

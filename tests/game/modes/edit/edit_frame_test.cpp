@@ -1,0 +1,128 @@
+#include "game/modes/edit/edit_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/core/memory/exclusive_safe_memory_allocator.h"
+#include "engine/core/memory/heap_arenas.h"
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/app/edit_selection.h"
+#include "game/app/scene_menu_model.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/modes/edit/edit_menu_work.h"
+#include "game/modes/edit/edit_work_records.h"
+#include "game/realm/edit_work_heap.h"
+#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+// The program heap of `bytes` with the work arena, the production actor
+// services and the program's actor resource set (made before the frame
+// and kept after it). The game-mode state is the program's too.
+class EditFrameTest : public ::testing::Test {
+ protected:
+  void Start(uint32_t bytes) {
+    arena_.assign(bytes + 16, 0);
+    void* base = arena_.data() + (16 - reinterpret_cast<uintptr_t>(arena_.data()) % 16) % 16;
+    ASSERT_TRUE(GetProgramHeap().heap.Init(base, bytes, true));
+    work_ = std::calloc(1, kWorkArenaSize);
+    ASSERT_TRUE(GetProgramHeap().slot.Setup(work_));
+    InstallActorResourceServices(&*actorServices_);
+    (void)CreateActorRscSet();
+    (void)GetGameModeState();
+    free_ = GetProgramHeap().heap.GetFreeBytes();
+  }
+  void TearDown() override {
+    frame_.OnLeave();
+    DestroyActorRscSet();
+    ResetActorSystem();
+    GetProgramHeap().slot.Release();
+    std::free(work_);
+  }
+  void ExpectAllGiven() {
+    EXPECT_EQ(GetModelDispMgr(), nullptr);
+    EXPECT_EQ(GetSharedWork48(), nullptr);
+    EXPECT_EQ(GetEditContext(EDIT_CONTEXT_ARMY), nullptr);
+    EXPECT_EQ(GetInitialScenarioSettings(), nullptr);
+    EXPECT_EQ(GetEditMenuWork(), nullptr);
+    EXPECT_EQ(GetEditWorkHeap(), nullptr);
+    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), free_);
+  }
+
+  SystemArena system_;
+  std::vector<uint8_t> arena_;
+  void* work_ = nullptr;
+  ScopedServices<&GetActorServices, &InstallActorServices> actorServices_;
+  uint32_t free_ = 0;
+  CEditFrame frame_;
+};
+
+TEST_F(EditFrameTest, SetUpMakesTheStagedSceneAndTheEditRecordsAndTheTearDownGivesEveryByteBack) {
+  Start(64u << 20);
+  for (int32_t visit = 0; visit < 2; ++visit) {
+    frame_.OnEnter();
+    EXPECT_EQ(frame_.frameState, EDIT_FRAME_LOADING);
+    CModelDispMgr* record = GetModelDispMgr();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->sceneKind, kMenuSceneStaged);
+    EXPECT_EQ(GetSelectedEditOfficer(), -1);
+    EXPECT_EQ(GetEditContextSlot(EDIT_CONTEXT_FLAG), -1);
+    EXPECT_EQ(GetEditContextSlot(EDIT_CONTEXT_ARMY), -1);
+    EXPECT_NE(GetInitialScenarioSettings(), nullptr);
+    EXPECT_NE(GetEditMenuWork(), nullptr);
+    EXPECT_NE(GetEditWorkHeap(), nullptr);
+    for (const CPrimSprt& tile : frame_.tiles) EXPECT_EQ(tile.header & 0x00F00000u, 0x00300000u);
+
+    // A set-up run again over its own records keeps them and starts the
+    // selections afresh.
+    SetSelectedEditOfficer(12);
+    SetEditContextSlot(EDIT_CONTEXT_HORSE, 3);
+    const uint32_t built = GetProgramHeap().heap.GetFreeBytes();
+    frame_.OnEnter();
+    EXPECT_EQ(GetModelDispMgr(), record);
+    EXPECT_EQ(GetSelectedEditOfficer(), -1);
+    EXPECT_EQ(GetEditContextSlot(EDIT_CONTEXT_HORSE), -1);
+    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), built);
+
+    frame_.OnLeave();
+    ExpectAllGiven();
+  }
+  frame_.OnLeave();  // twice: nothing more
+  ExpectAllGiven();
+}
+
+TEST_F(EditFrameTest, AHeapWithoutRoomLeavesTheRecordsNullAndTheFrameStillLeavesCleanly) {
+  Start(32u << 10);
+  frame_.OnEnter();
+  EXPECT_EQ(GetModelDispMgr(), nullptr);
+  EXPECT_EQ(GetEditWorkHeap(), nullptr);
+  // The small records fit; whatever was made goes back.
+  frame_.Update();
+  EXPECT_EQ(frame_.resultCode.load(), kFrameRunning);
+  frame_.OnLeave();
+  ExpectAllGiven();
+}
+
+TEST_F(EditFrameTest, TheEndingStatesEndTheFrameWithTheirResults) {
+  Start(32u << 10);
+  struct Case {
+    int32_t state;
+    int32_t result;
+  };
+  for (const Case c : {Case{EDIT_FRAME_TO_TEST_BATTLE, kEditFrameTestBattle},
+                       Case{EDIT_FRAME_TO_MAIN_MENU, kEditFrameMainMenu}, Case{EDIT_FRAME_LOADING, kFrameRunning}}) {
+    CEditFrame frame;
+    frame.frameState = c.state;
+    frame.Update();
+    EXPECT_EQ(frame.resultCode.load(), c.result) << c.state;
+    EXPECT_EQ(frame.IsDone(), c.result != kFrameRunning) << c.state;
+  }
+}
+
+}  // namespace

@@ -23,6 +23,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
+#include "game/event/demo/demo_actor_queries.h"
 #include "game/event/demo/demo_correction.h"
 #include "game/event/demo/demo_cue_tables.h"
 #include "game/event/demo/demo_event_scene.h"
@@ -286,8 +287,7 @@ bool OfficerVoice(int32_t officer, int32_t* model, int32_t* pitch) {
     const EditOfficerRecord* record = GetEditOfficerRecord(GetEditDataBlock(), officer - kFirstCreatedOfficer);
     if (record == nullptr) return false;
     *model = record->appearance.model;
-    const int8_t voice = static_cast<int8_t>(record->data.option103);
-    *pitch = voice < -3 ? 1 : (voice > 3 ? 2 : 0);
+    *pitch = GetEditOfficerBuildClass(officer);
     return true;
   }
   *model = ResolveDlcModelIndex(GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer)));

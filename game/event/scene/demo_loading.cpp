@@ -40,7 +40,6 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/ui/subtitle.h"
 #include "pf/os/sync.h"
-#include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/voice_manager.h"
 
 DemoObjectTrack* DemoCharacterObjects[kDemoCharacterObjectCodes] = {};
@@ -51,8 +50,6 @@ namespace {
 // --------------------------------------------------------------- helpers ---
 
 constexpr int32_t kSubtitleSourceScenes = 1;
-// The game-mode bit a gallery replay keeps set while its demo runs.
-constexpr uint32_t kGameModeReplayHold = 0x4;
 // Character rows whose resources a demo may ask for.
 constexpr int32_t kLastCharacterRow = kDemoCharacterRowCount - 1;
 
@@ -67,12 +64,6 @@ void FreeTo(hxgl::IMemoryAllocator* allocator, T** block) {
 
 // Set directly, as the entries' release clears it directly.
 void RaiseDemoLoadedFlag() { GetGameModeState()->flagsA.fetch_or(kModeDemoEntriesLoaded); }
-
-// The battle sounds held for the demo, and the gallery replay's hold bit.
-void HoldSoundsForDemo() {
-  if (CBattleSoundManager* sounds = GetBattleSoundManager()) sounds->Suspend();
-  if (DemoGalleryReplay != 0) GetGameModeState()->flagsA.fetch_or(kGameModeReplayHold);
-}
 
 // The light handle arrays of entry slot `slot` given back.
 void FreeLightHandles(DemoEventScene* scene, int32_t slot) {

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "game/actor/core/actor_queries.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/event/demo/demo_accessors.h"
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_entry_start.h"
@@ -22,6 +25,14 @@ constexpr int32_t kDemoWaitDemoId = 22;
 
 bool IsDemoActorIndex(int32_t index) { return index >= kDemoActorIndexFirst && index <= kDemoActorIndexLast; }
 
+// Actor codes of officer slots 0 and 1 (five model variants each).
+constexpr int32_t kSlot0CodeFirst = 0;
+constexpr int32_t kSlot0CodeLast = 4;
+constexpr int32_t kSlot1CodeFirst = 5;
+constexpr int32_t kSlot1CodeLast = 9;
+// Voice bytes beyond +-3 leave the middle band.
+constexpr int32_t kVoiceBandLimit = 3;
+
 bool IsDemoPropCode(int32_t code) { return code >= kDemoPropCodeFirst && code <= kDemoPropCodeLast; }
 
 // The current entry while an event scene runs and the requested demo has
@@ -29,6 +40,18 @@ bool IsDemoPropCode(int32_t code) { return code >= kDemoPropCodeFirst && code <=
 DemoSceneEntry* RunningEntry() {
   if (!IsDemoSceneRunning(gDemoEventScene) || !IsPerDemoId(DemoRequestedDemoId)) return nullptr;
   return GetDemoCurrentEntry();
+}
+
+// The index of the entry's first actor track with a code in first..last,
+// bound on first use; -1 when none has one.
+int32_t FirstTrackWithCode(DemoSceneEntry* entry, int32_t first, int32_t last) {
+  if (entry == nullptr || entry->actors == nullptr) return -1;
+  for (uint32_t i = 0; i < entry->actorCount; ++i) {
+    DemoActorTrack* track = &entry->actors[i];
+    if (track->actorCode < first || track->actorCode > last) continue;
+    return BindDemoActorIndex(&track->head, GetDemoEntryHost());
+  }
+  return -1;
 }
 
 // Finds the entry through the first list, then the second.
@@ -237,3 +260,28 @@ bool IsDemoActorReady(int32_t index) {
 bool IsDemoActorAllowed(int32_t) { return true; }
 
 bool IsDemoActorBlocked(int32_t) { return false; }
+
+// ----------------------------------------------------------- role actors ---
+
+int32_t GetDemoEntryRoleActor(DemoSceneEntry* entry) {
+  return FirstTrackWithCode(entry, kSlot0CodeFirst, kSlot0CodeLast);
+}
+
+int32_t GetDemoEventCurEntry() {
+  return FirstTrackWithCode(GetDemoCurrentEntry(), kSlot0CodeFirst, kSlot0CodeLast);
+}
+
+int32_t GetDemoEventRoleActor() {
+  return FirstTrackWithCode(GetDemoCurrentEntry(), kSlot1CodeFirst, kSlot1CodeLast);
+}
+
+// -------------------------------------------------------- edit officers ---
+
+int32_t GetEditOfficerBuildClass(int32_t n) {
+  if (n < kFirstCreatedOfficer || n > kLastCreatedOfficer) return 0;
+  const EditOfficerRecord* record = GetEditOfficerRecord(GetEditDataBlock(), n - kFirstCreatedOfficer);
+  if (record == nullptr) return 0;
+  const int32_t v = static_cast<int8_t>(record->data.option103);
+  if (v < -kVoiceBandLimit) return 1;
+  return v > kVoiceBandLimit ? 2 : 0;
+}

@@ -4,7 +4,7 @@
 // entry, the event-object lists, and the event scene's per-actor tests.
 //
 // Sections: the demo actor table, props, the player entry, event objects,
-// event-scene actor tests.
+// event-scene actor tests, role actors, edit officers.
 //
 // Every query answers a neutral value for a null table, an index outside
 // its range (actors 300..449, props 1252..1701) or an index without an
@@ -21,6 +21,7 @@ struct DemoEffectTrack;
 struct DemoEventObjectList;
 struct DemoObjectTrack;
 struct DemoPropTable;
+struct DemoSceneEntry;
 
 // ------------------------------------------------- the demo actor table ---
 
@@ -109,3 +110,24 @@ bool IsDemoActorReady(int32_t index);
 // Demo actors are always allowed and never blocked.
 bool IsDemoActorAllowed(int32_t index);
 bool IsDemoActorBlocked(int32_t index);
+
+// ----------------------------------------------------------- role actors ---
+// The effects follow the actors of the scene's first two officers: the
+// first actor track of an entry whose actor code is 0..4 (officer slot 0,
+// in any of its five model variants), or 5..9 (slot 1). The track takes
+// its actor index from the actor manager on first use.
+
+// The actor index of `entry`'s first track with actor code 0..4; -1 for a
+// null entry or when it has none.
+int32_t GetDemoEntryRoleActor(DemoSceneEntry* entry);
+// The same for the event scene's current entry: codes 0..4, and codes
+// 5..9; -1 without an event scene or a current entry.
+int32_t GetDemoEventCurEntry();
+int32_t GetDemoEventRoleActor();
+
+// -------------------------------------------------------- edit officers ---
+
+// The voice band of edit officer n (850..2049) from its signed voice
+// byte v: 1 when v < -3, 2 when v > 3, else 0. 0 without the edit data or
+// the record.
+int32_t GetEditOfficerBuildClass(int32_t n);

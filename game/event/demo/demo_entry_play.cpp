@@ -12,6 +12,7 @@
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_lighting_track.h"
 #include "game/event/demo/demo_services.h"
+#include "game/event/demo/demo_step_helpers.h"
 #include "game/event/demo/demo_tracks.h"
 #include "game/render/frame/render_frame_services.h"
 
@@ -122,8 +123,7 @@ bool PlayDemoEntry(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host
       entry->cameraMotion = motion;
     }
   }
-  // A gallery sequence: game-mode word 2, flag 0x1000.
-  const bool gallerySequence = TestGameModeFlags(0, 0x1000);
+  const bool gallerySequence = TestGameModeFlags(0, kModeBGallerySequence);
   if (gallerySequence) services.setPostEffectQuality(GetRenderFrameServices().qualityValue(1, IsGalleryDemoWithSound(demoId) ? 0 : 2));
   UpdateCameraTracks(entry, t, s);
   for (uint32_t i = 0; entry->effects != nullptr && i < entry->effectCount; ++i) {

@@ -10,6 +10,7 @@
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_services.h"
+#include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/bgm_manager.h"
 
 namespace {
@@ -109,6 +110,11 @@ void DemoPlayBgm(bool loud, int32_t number, float fadeInMs, float fadeOutMs) {
     return;
   }
   manager->Play(&params, number, 1, 0.5f);
+}
+
+void HoldSoundsForDemo() {
+  SuspendBattleSound();
+  if (DemoGalleryReplay != 0) GetGameModeState()->flagsA.fetch_or(kModeGalleryReplay);
 }
 
 void DemoPlaySecondBgm(int32_t mode, int32_t number, float fadeInMs, float fadeOutMs) {

@@ -22,7 +22,9 @@ inline constexpr uint32_t kModeRealmEventPlayer = 0x1000;
 inline constexpr uint32_t kModeDemoPlaying = 0x80000;
 inline constexpr uint32_t kModeDemoRefused = 0x80000000u;
 inline constexpr uint32_t kModeDemoEntriesLoaded = 0x40000000u;
-// Second word: the demo mode, a demo frame is up, a gallery sequence.
+// Second word: a demo event frame's run, the demo mode, a demo frame is
+// up, a gallery sequence.
+inline constexpr uint32_t kModeBDemoRun = 0x2;
 inline constexpr uint32_t kModeBDemoMode = 0x8;
 inline constexpr uint32_t kModeBDemoFrame = 0x100;
 inline constexpr uint32_t kModeBGallerySequence = 0x1000;
@@ -44,6 +46,9 @@ void SetDemoModeFlagOff();
 void SetDemoModeFlagOn();
 void SetDemoPlayingFlag();
 void ClearDemoFlag40000000();
+// The battle sounds suspended for a demo, and, during a gallery replay,
+// flag 0x4 raised at once (the replay's sound hold).
+void HoldSoundsForDemo();
 
 // ----------------------------------------------------- scene-state queries
 

@@ -18,7 +18,7 @@ namespace {
 // also set) and the second word's event screens.
 constexpr uint32_t kModeSplitScreen = 0x1;
 constexpr uint32_t kModeSplitScreenOff = 0x800000;
-constexpr uint32_t kModeBEventScreens = 0x100 | 0x2;
+constexpr uint32_t kModeBEventScreens = kModeBDemoRun | kModeBDemoFrame;
 // View kinds of a side: the game's own camera and the siege-weapon view.
 constexpr int32_t kViewGameCamera = 0;
 constexpr int32_t kViewSiegeWeapon = 3;

@@ -21,6 +21,7 @@
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
+#include "game/event/demo/demo_step_helpers.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/scene/demo_loading.h"
 #include "game/event/scene/demo_queries.h"
@@ -181,7 +182,7 @@ void CDemoEventFrame::PollPads() {
 int32_t CDemoEventFrame::NextPhase() {
   CommitGameModeRequests();
   const int32_t phase = GetPhase();
-  const bool held = (FlagsA() & kDemoModeHeld) != 0;
+  const bool held = (FlagsA() & kModeDemoPlaying) != 0;
   switch (phase) {
     case kDemoFrameLoading:
     case kDemoFrameEntryLoading:
@@ -262,7 +263,7 @@ void CDemoEventFrame::UpdatePlaying() {
 
 void CDemoEventFrame::UpdateHolding() {
   // Only the demo steps while the picture is held.
-  if ((FlagsA() & kDemoModeHeld) != 0) DemoSystem::Update();
+  if ((FlagsA() & kModeDemoPlaying) != 0) DemoSystem::Update();
 }
 
 void CDemoEventFrame::LateUpdatePlaying() {
@@ -290,7 +291,7 @@ void CDemoEventFrame::LateUpdateHolding() {
   CoverScreen(&picture);
   picture.SetHidden(picture.texture == nullptr);
   CPrimSprt& veil = sprites[1];
-  if ((FlagsA() & kDemoModeHeld) != 0) {
+  if ((FlagsA() & kModeDemoPlaying) != 0) {
     CoverScreen(&veil);
     veil.colour = ToLinearColor(0, 0, 0, kVeilAlpha);
     veil.header = (veil.header & ~(kScaleModeBits | kShaderModeBits | kDepthPresetBits)) |

@@ -46,7 +46,6 @@ inline constexpr int32_t kDemoFrameJobMissing = 4;
 // ends (it goes at the next commit), as the battle scene does with its own.
 inline constexpr uint32_t kDemoModeSceneRunning = 0x100u;
 inline constexpr uint32_t kDemoModeReturnOwner = 0x400u;
-inline constexpr uint32_t kDemoModeHeld = 0x80000u;
 
 inline constexpr int32_t kDemoFrameSprites = 18;
 

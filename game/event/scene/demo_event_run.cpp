@@ -34,9 +34,6 @@ constexpr int32_t kLastVariant = 7;
 // The progress flag that carries the replay option.
 constexpr int32_t kReplayProgressFlag = 1;
 
-// Game-mode flags of word 2 (flagsB) a run sets.
-constexpr uint32_t kModeDemoFrame = 0x2u;
-
 // The frame's flag bit cleared at its end.
 constexpr uint32_t kFrameFlagScene = 0x2u;
 
@@ -99,7 +96,7 @@ bool RunDemoEventFrame(const int32_t officerLists[kDemoRunSequence][kDemoRunOffi
   for (int32_t i = 0; i < kDemoRunSequence; ++i) {
     const int32_t id = demoIds[i];
     if (id < 0 || id > kLastDemoRunId) continue;
-    last = RunOneFrame(id, officerLists[i], replayOption, kModeDemoFrame | kModeBGallerySequence, host);
+    last = RunOneFrame(id, officerLists[i], replayOption, kModeBDemoRun | kModeBGallerySequence, host);
     // A frame the heap could not hold ends the run as a failure: the
     // sequence would otherwise skip a scene without telling anyone.
     if (EndsSequence(last)) {
@@ -114,7 +111,7 @@ bool RunDemoEventFrame(const int32_t officerLists[kDemoRunSequence][kDemoRunOffi
 bool RunOneDemoEventFrame(uint32_t demoId, const int32_t officerIds[kDemoRunOfficers], bool replayOption,
                           DemoFrameHost host) {
   if (demoId > static_cast<uint32_t>(kLastDemoRunId)) return false;
-  const int32_t result = RunOneFrame(static_cast<int32_t>(demoId), officerIds, replayOption, kModeDemoFrame, host);
+  const int32_t result = RunOneFrame(static_cast<int32_t>(demoId), officerIds, replayOption, kModeBDemoRun, host);
   FinishRun();
   return result == kDemoFrameEnded;
 }

@@ -23,6 +23,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
+#include "game/event/demo/demo_actor_queries.h"
 #include "game/event/demo/demo_correction.h"
 #include "game/event/demo/demo_cue_tables.h"
 #include "game/event/demo/demo_event_scene.h"
@@ -39,7 +40,6 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/ui/subtitle.h"
 #include "pf/os/sync.h"
-#include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/voice_manager.h"
 
 DemoObjectTrack* DemoCharacterObjects[kDemoCharacterObjectCodes] = {};
@@ -50,8 +50,6 @@ namespace {
 // --------------------------------------------------------------- helpers ---
 
 constexpr int32_t kSubtitleSourceScenes = 1;
-// The game-mode bit a gallery replay keeps set while its demo runs.
-constexpr uint32_t kGameModeReplayHold = 0x4;
 // Character rows whose resources a demo may ask for.
 constexpr int32_t kLastCharacterRow = kDemoCharacterRowCount - 1;
 
@@ -66,12 +64,6 @@ void FreeTo(hxgl::IMemoryAllocator* allocator, T** block) {
 
 // Set directly, as the entries' release clears it directly.
 void RaiseDemoLoadedFlag() { GetGameModeState()->flagsA.fetch_or(kModeDemoEntriesLoaded); }
-
-// The battle sounds held for the demo, and the gallery replay's hold bit.
-void HoldSoundsForDemo() {
-  if (CBattleSoundManager* sounds = GetBattleSoundManager()) sounds->Suspend();
-  if (DemoGalleryReplay != 0) GetGameModeState()->flagsA.fetch_or(kGameModeReplayHold);
-}
 
 // The light handle arrays of entry slot `slot` given back.
 void FreeLightHandles(DemoEventScene* scene, int32_t slot) {
@@ -286,8 +278,7 @@ bool OfficerVoice(int32_t officer, int32_t* model, int32_t* pitch) {
     const EditOfficerRecord* record = GetEditOfficerRecord(GetEditDataBlock(), officer - kFirstCreatedOfficer);
     if (record == nullptr) return false;
     *model = record->appearance.model;
-    const int8_t voice = static_cast<int8_t>(record->data.option103);
-    *pitch = voice < -3 ? 1 : (voice > 3 ? 2 : 0);
+    *pitch = GetEditOfficerBuildClass(officer);
     return true;
   }
   *model = ResolveDlcModelIndex(GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer)));

@@ -51,11 +51,9 @@ constexpr int32_t kPrepRequested = 1;
 constexpr int32_t kPrepHandOver = 2;
 constexpr int32_t kPrepQueueJob = 3;
 constexpr int32_t kPrepJobQueued = 4;
-// First-word flag a gallery replay sets by itself while an entry plays.
-constexpr uint32_t kModeReplaySound = 0x4;
-// The player-camera flags: the bound actors are camera slots then.
-constexpr uint32_t kModeCameraA = 0x1000;
-constexpr uint32_t kModeCameraB = 0x102;
+// A realm event, or a demo event frame's run or frame: the views are not
+// the player's own then, so they are neither saved nor put back.
+constexpr uint32_t kModeBNoPlayerViews = kModeBDemoRun | kModeBDemoFrame;
 // Demos 19 to 26 play on their own stage set (20 starts on the game's).
 constexpr int32_t kStageSetDemoFirst = 19;
 constexpr int32_t kStageSetDemoLast = 26;
@@ -102,11 +100,8 @@ void UpdatePreparing(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHos
     return;
   }
   ReturnFrameMessageOwner();
-  if (!TestGameModeFlags(kModeCameraA, kModeCameraB)) SaveViews(scene);
-  if (scene->keepOwner == 0) {
-    SuspendBattleSound();
-    if (DemoGalleryReplay != 0) GetGameModeState()->flagsA.fetch_or(kModeReplaySound);
-  }
+  if (!TestGameModeFlags(kModeRealmEventPlayer, kModeBNoPlayerViews)) SaveViews(scene);
+  if (scene->keepOwner == 0) HoldSoundsForDemo();
   PrepareEventScreen();
   SetDemoPlayingFlag();
   scene->state = kDemoSceneReady;
@@ -150,7 +145,7 @@ void LeaveEntry(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHost* ho
     RestorePlayerView(nullptr);
   } else if (DemoGalleryReplay != 0) {
     SetFadeOut(0.0f);
-  } else if (TestGameModeFlags(kModeCameraA, kModeCameraB)) {
+  } else if (TestGameModeFlags(kModeRealmEventPlayer, kModeBNoPlayerViews)) {
     RestorePlayerView(nullptr);
   } else {
     PutViewsBack(scene);

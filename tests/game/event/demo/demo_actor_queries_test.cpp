@@ -7,10 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "game/actor/core/actor_factory.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_track_records.h"
+#include "tests/game/actor/core/actor_fixture.h"
 
 namespace {
 
@@ -305,6 +309,86 @@ TEST_F(EventSceneFixture, ActorReadiness) {
   EXPECT_FALSE(IsDemoActorReady(301));
   EXPECT_TRUE(IsDemoActorAllowed(301));
   EXPECT_FALSE(IsDemoActorBlocked(301));
+}
+
+// Role actors: tracks take demo actor indices from the manager's ring on
+// first use, so the index a query answers shows which track it chose.
+class RoleActorTest : public ActorCoreTest {
+ protected:
+  void SetUp() override {
+    ActorCoreTest::SetUp();
+    ResetPool2IndexRing(manager_);
+    savedScene_ = gDemoEventScene;
+    // Codes just outside both ranges come first, then the last code of
+    // each range, then codes that come too late to be chosen.
+    const int32_t codes[] = {-1, 10, 9, 4, 0, 5};
+    for (int32_t i = 0; i < kTracks; ++i) tracks_[i].actorCode = codes[i];
+    entry_.actors = tracks_;
+    entry_.actorCount = kTracks;
+    scene_.entries = &entry_;
+    scene_.currentEntry = 0;
+    scene_.state = kDemoScenePlaying;
+  }
+  void TearDown() override {
+    gDemoEventScene = savedScene_;
+    ReleaseEditDataBlock();
+    ActorCoreTest::TearDown();
+  }
+
+  static constexpr int32_t kTracks = 6;
+  DemoActorTrack tracks_[kTracks];
+  DemoSceneEntry entry_;
+  DemoEventScene scene_;
+  DemoEventScene* savedScene_ = nullptr;
+};
+
+TEST_F(RoleActorTest, AGivenEntrysFirstSlot0TrackIsBoundOnce) {
+  EXPECT_EQ(GetDemoEntryRoleActor(&entry_), 300);
+  EXPECT_EQ(GetDemoEntryRoleActor(&entry_), 300);  // bound once, the same index
+  EXPECT_EQ(tracks_[3].head.actorIndex, 300);
+  for (int32_t i : {0, 1, 2, 4, 5}) EXPECT_EQ(tracks_[i].head.indexAssigned, 0) << i;
+  EXPECT_EQ(GetDemoEntryRoleActor(nullptr), -1);
+  DemoSceneEntry none;
+  none.actors = tracks_;
+  none.actorCount = 3;  // codes -1, 10, 9 only
+  EXPECT_EQ(GetDemoEntryRoleActor(&none), -1);
+  EXPECT_EQ(tracks_[2].head.indexAssigned, 0);
+}
+
+TEST_F(RoleActorTest, TheCurrentEntryAnswersForSlots0And1) {
+  // No event scene, then a scene without a current entry.
+  EXPECT_EQ(GetDemoEventCurEntry(), -1);
+  EXPECT_EQ(GetDemoEventRoleActor(), -1);
+  gDemoEventScene = &scene_;
+  scene_.currentEntry = -1;
+  EXPECT_EQ(GetDemoEventCurEntry(), -1);
+  EXPECT_EQ(GetDemoEventRoleActor(), -1);
+  scene_.currentEntry = 0;
+  EXPECT_EQ(GetDemoEventRoleActor(), 300);  // code 9
+  EXPECT_EQ(tracks_[2].head.actorIndex, 300);
+  EXPECT_EQ(GetDemoEventCurEntry(), 301);  // code 4
+  EXPECT_EQ(tracks_[3].head.actorIndex, 301);
+}
+
+TEST_F(RoleActorTest, EditOfficerBuildClassBandsTheSignedVoiceByte) {
+  EXPECT_EQ(GetEditOfficerBuildClass(850), 0);  // no edit data
+  ASSERT_TRUE(AllocateEditDataBlock());
+  EditOfficerRecord* record = GetEditOfficerRecord(GetEditDataBlock(), 5);
+  ASSERT_NE(record, nullptr);
+  struct Case {
+    int8_t voice;
+    int32_t band;
+  };
+  for (const Case& c : {Case{-128, 1}, Case{-4, 1}, Case{-3, 0}, Case{0, 0}, Case{3, 0}, Case{4, 2}, Case{127, 2}}) {
+    record->data.option103 = static_cast<uint8_t>(c.voice);
+    EXPECT_EQ(GetEditOfficerBuildClass(855), c.band) << int{c.voice};
+  }
+  // Only edit officers have one; officers past the block's records neither.
+  record->data.option103 = static_cast<uint8_t>(int8_t{-9});
+  EXPECT_EQ(GetEditOfficerBuildClass(5), 0);
+  EXPECT_EQ(GetEditOfficerBuildClass(849), 0);
+  EXPECT_EQ(GetEditOfficerBuildClass(2050), 0);
+  EXPECT_EQ(GetEditOfficerBuildClass(1700), 0);
 }
 
 }  // namespace

@@ -272,6 +272,16 @@ TEST_F(DemoScenePlayTest, TheFrameRateSwitchesToThirtyForTheEntryAndBackAfterIt)
   EXPECT_EQ(GetCurrentTicksPerFrame(), 1);
 }
 
+TEST_F(DemoScenePlayTest, HoldingTheSoundsRaisesTheReplayFlagOnlyDuringAGalleryReplay) {
+  GameModeState* mode = GetGameModeState();
+  mode->flagsA.fetch_and(~kModeGalleryReplay);
+  HoldSoundsForDemo();  // no battle sound manager: only the flag rule runs
+  EXPECT_EQ(mode->flagsA.load() & kModeGalleryReplay, 0u);
+  DemoGalleryReplay = 1;
+  HoldSoundsForDemo();
+  EXPECT_NE(mode->flagsA.load() & kModeGalleryReplay, 0u) << "set at once, not at the next commit";
+}
+
 TEST(DemoEventObjectListTest, TimedObjectsAreCollectedAndStoppedOnesLeaveTheRunningList) {
   DemoEffectTrack tracks[4];
   DemoEventObjectList list;

@@ -80,9 +80,9 @@ class DemoEventFrameTest : public ::testing::Test {
   }
   void SetHeld(bool held) {
     if (held) {
-      SetGameFlags(kDemoModeHeld, 0);
+      SetGameFlags(kModeDemoPlaying, 0);
     } else {
-      RequestClearGameModeFlags(kDemoModeHeld, 0);
+      RequestClearGameModeFlags(kModeDemoPlaying, 0);
     }
   }
 

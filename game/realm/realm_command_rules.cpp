@@ -119,6 +119,13 @@ float CalcTraitSumFactor(int32_t officer) {
   return 1.0f - static_cast<float>(sum * sum) / 100.0f;
 }
 
+int32_t GetWayoflifeCompatibility(int32_t a, int32_t b) {
+  Traits ta;
+  Traits tb;
+  if (!OfficerTraits(a, &ta) || !OfficerTraits(b, &tb)) return kRelationBest;
+  return Relation(ta, GetOfficerValueBand(a), tb, GetOfficerValueBand(b));
+}
+
 float CalcPersonalityCompatibility(int32_t a, int32_t b) {
   Traits ta;
   Traits tb;

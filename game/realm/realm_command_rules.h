@@ -31,6 +31,12 @@ float CalcTraitTwoWeight(int32_t officer);
 // 1 - s^2 / 100 with s = t0 + t1 + t2 + t3 (s = 0 for an invalid officer or
 // personality).
 float CalcTraitSumFactor(int32_t officer);
+// How well officers a and b get on by their ways of life: 120 - 4 e - 50 d
+// with e the trait distance and d the distance of their value bands, so
+// 120 for two alike. 120 as well when either is not an officer or has no
+// way of life 0..99, so an unknown partner never looks like a bad match.
+// The callers add their own random spread.
+int32_t GetWayoflifeCompatibility(int32_t a, int32_t b);
 // ((100 - 50 d - 4 e) / 100 + 1) x 0.5 with e the trait distance of a and
 // b and d the distance of their value bands; 1.0 for an invalid officer or
 // personality.

@@ -1,14 +1,22 @@
 #include "game/realm/screens/dominy_info_ally_window.h"
 
+#include "engine/core/format_text.h"
+#include "game/app/edit_work_accessors.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_services.h"
+#include "game/realm/screens/realm_text_lookups.h"
 #include "game/realm/screens/residence_scene_ops.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -21,9 +29,37 @@ constexpr int32_t kCodeLastMove = 16;
 constexpr int32_t kColourCursor = 0;
 constexpr int32_t kColourLine = 4;
 constexpr int32_t kColourDisabled = 5;
+constexpr int32_t kColourBandNumber = 11;
+constexpr int32_t kTextShadowColour = 14;
+constexpr int32_t kLineLayer = 0;
 constexpr float kNameX = 120.0f;
 constexpr float kNameY = 14.0f;
-constexpr float kNameGlyph = 24.0f;
+constexpr float kTextGlyph = 24.0f;
+constexpr float kBandNumberGlyph = 22.0f;
+constexpr Point2D kPositionIconAt{37.0f, 6.0f};
+constexpr Point2D kBandIconAt{274.0f, 12.0f};
+constexpr Point2D kBandNumberAt{301.0f, 15.0f};
+constexpr Point2D kStandingAt{377.0f, 15.0f};
+
+// Position icons are the mark sheet's entries 6.. for positions 0..9; the
+// band icons and numbers run symmetric about the middle band.
+constexpr int32_t kPositionIconFirst = 6;
+constexpr int32_t kPositions = 10;
+constexpr int32_t kBandIcons[] = {5, 5, 6, 7, 7};
+constexpr int32_t kBandNumbers[] = {2, 1, 0, 1, 2};
+constexpr int32_t kBands = 5;
+
+// Edit officers are named by their edit record.
+constexpr int32_t kFirstEditOfficer = 850;
+constexpr int32_t kLastLineEditOfficer = 1699;
+
+void LayFont(CPrimFont* font, Point2D at, float glyph, int32_t colour, const char* text) {
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{at.x, at.y}, TextPoint{glyph, glyph}, colour, 0, kTextShadowColour);
+  context.alignment = TEXT_ALIGN_LEFT;
+  font->SetString(&context, text != nullptr ? text : "", true, 0.0f);
+  font->SetHidden(false);
+}
 
 // The column heads of the index.
 constexpr int32_t kVirtueHeadText = 741;
@@ -51,14 +87,45 @@ void OnAllyCostumeClosed(void* window) {
 
 void CUiLineDominyBushouVirtueAndFriendship::Update() {
   const int32_t officer = static_cast<int32_t>(item);
-  const char* text = IsOfficer(officer) ? GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer)) : nullptr;
+  name = "";
+  standing = "";
+  if (!IsOfficer(officer)) return;
+  const char* text = officer >= kFirstEditOfficer && officer <= kLastLineEditOfficer
+                         ? GetEditOfficerDisplayName(officer - kFirstEditOfficer)
+                         : GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
   name = text != nullptr ? text : "";
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (record != nullptr && officer != GetPlayerOfficerIndex()) standing = GetOfficerStandingText(record->live.rank);
 }
 
 void CUiLineDominyBushouVirtueAndFriendship::Draw() {
+  const int32_t officer = static_cast<int32_t>(item);
+  bandNumber = 0;
+  if (!IsOfficer(officer)) return;
   const int32_t colour = disabled ? kColourDisabled : cursor ? kColourCursor : kColourLine;
-  QueueFontText(&nameFont, x + kNameX, y + kNameY, kNameGlyph, marked ? kColourDisabled : colour, TEXT_ALIGN_LEFT,
-                name, 0.0f);
+  const Point2D origin{x, y};
+  auto at = [&origin](Point2D offset) { return Point2D{origin.x + offset.x, origin.y + offset.y}; };
+
+  const int32_t position = GetOfficerPosition(officer);
+  if (position >= 0 && position < kPositions) {
+    SetSheetSprite(&prims.positionIcon, WINDOW_SHEET_MARK, kPositionIconFirst + position, at(kPositionIconAt), 1.0f);
+  } else {
+    prims.positionIcon.SetHidden(true);
+  }
+  const int32_t band = GetOfficerValueBand(officer);
+  const int32_t shownBand = band >= 0 && band < kBands ? band : kBands / 2;
+  SetSheetSprite(&prims.bandIcon, WINDOW_SHEET_COMMON, kBandIcons[shownBand], at(kBandIconAt), 1.0f);
+  bandNumber = kBandNumbers[shownBand];
+  if (bandNumber != 0) {
+    char digits[16];
+    FormatText(digits, sizeof(digits), "%w", bandNumber);
+    LayFont(&prims.bandNumber, at(kBandNumberAt), kBandNumberGlyph, kColourBandNumber, digits);
+  } else {
+    prims.bandNumber.SetHidden(true);
+  }
+  LayFont(&prims.standing, at(kStandingAt), kTextGlyph, colour, standing);
+  LayFont(&prims.name, at(Point2D{kNameX, kNameY}), kTextGlyph, marked ? kColourDisabled : colour, name);
+  PushDrawEntry(&prims.positionIcon, &prims + 1, kLineLayer);
 }
 
 void CUiIndexDominyBushouVirtueAndFriendship::SetUp() {

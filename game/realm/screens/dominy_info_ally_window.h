@@ -30,6 +30,7 @@
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -63,16 +64,36 @@ inline constexpr int32_t kAllyHelpCostumeList = 17;
 
 // ------------------------------------------------- the list line and index ---
 
-// One officer: the name at (x + 120, y + 14), 24 x 24, colour 5 on a
-// marked line, else 5 disabled, 0 on the cursor line and 4 elsewhere.
+// One officer: his position icon (mark sheet entry 6 + position 0..9) at
+// (x + 37, y + 6); his virtue band's icon (common sheet entry 5, 5, 6, 7, 7
+// for bands 0..4) at (x + 274, y + 12) and its distance from the middle
+// band (2, 1, -, 1, 2) at (x + 301, y + 15), 22 x 22, colour 11; how he
+// stands with the player at (x + 377, y + 15) and his name at (x + 120,
+// y + 14), both 24 x 24. Colour 5 on a disabled line, else 0 on the cursor
+// line and 4 elsewhere; the name is 5 on a marked line as well. Nothing is
+// drawn for an id outside 0..2102.
+struct AllyLinePrims {
+  CPrimSprt positionIcon;
+  CPrimSprt bandIcon;
+  CPrimFont bandNumber;
+  CPrimFont standing;
+  CPrimFont name;
+};
+
 class CUiLineDominyBushouVirtueAndFriendship : public CUiLineTmpl<BUSHOU_ID> {
  public:
-  // The officer's name (empty for an id outside 0..2102).
+  // The name (officers 850..1699 by their edit record) and the standing
+  // text, empty for the player's own officer; both empty for an id outside
+  // 0..2102.
   void Update() override;
+  // The band is read again at every draw, the texts are the update's.
   void Draw() override;
 
+  // The band number drawn last, 0 when none.
+  int32_t bandNumber = 0;
   const char* name = "";
-  CPrimFont nameFont;
+  const char* standing = "";
+  AllyLinePrims prims;
 };
 
 // The column heads: the name column, the virtue (system text row 741) and

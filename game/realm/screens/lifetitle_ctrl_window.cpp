@@ -102,3 +102,9 @@ void CDominyLifetitleCtrlWindow::OnStratagemGetConfirmed(int32_t code) {
   if (stratagem != nullptr) stratagem->Close();
   ShowNextReport();
 }
+
+bool AreLifeTitleWindowsClosed(const CDominyLifetitleCtrlWindow* control) {
+  if (control == nullptr) return true;
+  const bool stratagemShown = control->stratagem != nullptr && control->stratagem->IsShown();
+  return !control->report.IsShown() && !control->modify.IsShown() && !stratagemShown;
+}

@@ -61,3 +61,7 @@ class CDominyLifetitleCtrlWindow : public CCtrlWindow {
   IStratagemGetWindow* stratagem = nullptr;
   uint8_t running = 0;
 };
+
+// None of the control's three windows is shown (opening, open or
+// closing), so the turn may go on; true for a null control.
+bool AreLifeTitleWindowsClosed(const CDominyLifetitleCtrlWindow* control);

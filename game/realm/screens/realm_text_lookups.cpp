@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int32_t kNoInfluenceRow = 23;
+// The standing rows run from the closest (10 and up) to the most distant.
+constexpr int32_t kStandingClosestRow = 962;
 
 }  // namespace
 
@@ -18,3 +20,18 @@ const char* FormatInfluenceName(int32_t influence) {
   if (nameId >= 0 && nameId < kInfluenceNameIdLimit) return GetInfluenceName(nameId);
   return GetOfficerName(GetRealmOfficer(GetInfluenceRuler(influence)));
 }
+
+const char* GetOfficerStandingText(int32_t value) {
+  // 1 reads as the most distant, below 0; 0 and 2 join 3.
+  int32_t row = kStandingClosestRow + 5;
+  if (value >= 10) {
+    row = kStandingClosestRow;
+  } else if (value != 1) {
+    row = value >= 8 ? kStandingClosestRow + 1
+          : value >= 6 ? kStandingClosestRow + 2
+          : value >= 4 ? kStandingClosestRow + 3
+                       : kStandingClosestRow + 4;
+  }
+  return GetSystemText(row);
+}
+

@@ -27,4 +27,6 @@ class IStratagemGetWindow {
   virtual void Show(int32_t stratagem) = 0;
   // Closes it (kind 13).
   virtual void Close() = 0;
+  // Whether it is shown: opening, open or closing.
+  virtual bool IsShown() const = 0;
 };

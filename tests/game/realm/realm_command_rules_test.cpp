@@ -135,6 +135,32 @@ TEST_F(CommandRules, PersonalityWeights) {
   EXPECT_FLOAT_EQ(CalcPersonalityCompatibility(10, 11), (92.0f / 100.0f + 1.0f) * 0.5f);
 }
 
+TEST_F(CommandRules, WayoflifeCompatibility) {
+  Traits(1, {2, 4, 6, 8});
+  Traits(2, {3, 4, 4, 8});    // distance 3 from row 1
+  Traits(3, {40, 0, 0, 20});  // distance 60 from row 1
+  Person(10, 0, 1, 50);
+  Person(11, 0, 2, 150);  // one band above 10
+  Person(12, 0, 3, 350);  // three bands above 10
+  Person(13, 0, 100, 50);
+  Person(14, 0, -1, 50);
+  struct Case {
+    int32_t a, b, expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {10, 10, 120, "an officer with himself"},
+      {10, 11, 120 - 4 * 3 - 50, "traits and band apart"},
+      {11, 10, 120 - 4 * 3 - 50, "symmetric"},
+      {10, 12, 120 - 4 * 60 - 50 * 3, "no floor"},
+      {10, 13, 120, "way of life 100"},
+      {14, 10, 120, "no way of life"},
+      {10, 2103, 120, "not an officer"},
+      {-1, 10, 120, "no linked officer"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetWayoflifeCompatibility(c.a, c.b), c.expected) << c.what;
+}
+
 // ------------------------------------------------------------ officer lists
 
 TEST_F(CommandRules, ListFiltersKeepTheSourceOrder) {

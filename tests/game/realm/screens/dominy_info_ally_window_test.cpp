@@ -12,10 +12,16 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/data/state/game_state_root.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/record_text_getters.h"
+#include "game/data/state/threshold_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
+#include "game/realm/screens/realm_text_lookups.h"
 #include "game/realm/screens/residence_scene_ops.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
@@ -148,6 +154,79 @@ TEST_F(AllyWindowTest, ListsTheAlliesInPlayByPosition) {
   Serve(40, 3, 3);
   window.Open(1, 0, 0);
   EXPECT_EQ(Listed(window), (std::vector<int32_t>{5, 2, 40, 7, 9, 150}));
+}
+
+// ---------------------------------------------------------- the list line
+
+// The line shows the virtue band's distance from the middle band, read at
+// every draw, and nothing past the officers.
+TEST_F(AllyWindowTest, TheLineShowsTheVirtueBandDistance) {
+  ThresholdBlock* bands = GetThresholdBlock();
+  const int16_t lows[5] = {-9999, 0, 100, 200, 300};
+  const int16_t highs[5] = {-1, 99, 199, 299, 9999};
+  for (int32_t i = 0; i < 5; ++i) {
+    bands->a[i] = lows[i];
+    bands->b[i] = highs[i];
+  }
+  struct Case {
+    int16_t virtue;
+    int32_t number;
+  };
+  const Case cases[] = {{-50, 2}, {50, 1}, {150, 0}, {250, 1}, {350, 2}};
+  CUiLineDominyBushouVirtueAndFriendship line;
+  line.item = static_cast<BUSHOU_ID>(9);
+  line.Update();
+  for (const Case& c : cases) {
+    GetOfficerRecord(GetOfficerTable(), 9)->live.score = c.virtue;
+    line.Draw();
+    EXPECT_EQ(line.bandNumber, c.number) << c.virtue;
+    EXPECT_EQ(line.prims.bandNumber.IsHidden(), c.number == 0) << c.virtue;
+    EXPECT_FALSE(line.prims.positionIcon.IsHidden());
+  }
+  SetOfficerPosition(9, 10);
+  line.Draw();
+  EXPECT_TRUE(line.prims.positionIcon.IsHidden()) << "no icon past position 9";
+
+  // The draw queues the five primitives as one range, walked by their
+  // sizes: no gap may lie between them.
+  const char* first = reinterpret_cast<const char*>(&line.prims.positionIcon);
+  EXPECT_EQ(reinterpret_cast<const char*>(&line.prims.bandNumber) - first, 2 * sizeof(CPrimSprt));
+  EXPECT_EQ(sizeof(AllyLinePrims), 2 * sizeof(CPrimSprt) + 3 * sizeof(CPrimFont));
+
+  line.item = static_cast<BUSHOU_ID>(2103);
+  line.Update();
+  line.Draw();
+  EXPECT_STREQ(line.name, "");
+  EXPECT_EQ(line.bandNumber, 0);
+}
+
+// The player's own line has no standing; edit officers up to 1699 are
+// named by their edit record.
+TEST_F(AllyWindowTest, TheLineNamesEditOfficersAndLeavesThePlayersStandingEmpty) {
+  GetOfficerRecord(GetOfficerTable(), 7)->live.rank = 4;
+  CUiLineDominyBushouVirtueAndFriendship line;
+  line.item = static_cast<BUSHOU_ID>(5);
+  line.standing = "stale";
+  line.Update();
+  EXPECT_STREQ(line.standing, "");
+  line.item = static_cast<BUSHOU_ID>(7);
+  line.Update();
+  EXPECT_EQ(line.standing, GetOfficerStandingText(4));
+
+  ASSERT_TRUE(CreateEditTable());
+  for (int32_t slot : {50, 850}) {
+    EditOfficerRecord* edit = GetEditTableOfficer(slot);
+    ASSERT_TRUE(SetEditOfficerName(&edit->data, "Lan"));
+    edit->data.reference = -1;
+  }
+  line.item = static_cast<BUSHOU_ID>(900);
+  line.Update();
+  EXPECT_STREQ(line.name, "Lan");
+  line.item = static_cast<BUSHOU_ID>(1700);
+  line.Update();
+  EXPECT_EQ(line.name, GetOfficerName(GetOfficerRecord(GetOfficerTable(), 1700)))
+      << "past 1699 the person name";
+  DestroyEditTable();
 }
 
 // Officers of one position stay in officer order however many share it.

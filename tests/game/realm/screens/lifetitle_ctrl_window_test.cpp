@@ -50,8 +50,15 @@ class FakeStratagemGet : public IStratagemGetWindow {
     target = t;
     handler = h;
   }
-  void Show(int32_t s) override { shown.push_back(s); }
-  void Close() override { ++closed; }
+  void Show(int32_t s) override {
+    shown.push_back(s);
+    open = true;
+  }
+  void Close() override {
+    ++closed;
+    open = false;
+  }
+  bool IsShown() const override { return open; }
   void Confirm() { handler(target, 1); }
 
   CDominyWindowBase window;
@@ -59,6 +66,7 @@ class FakeStratagemGet : public IStratagemGetWindow {
   DominyEventHandler handler = nullptr;
   std::vector<int32_t> shown;
   int32_t closed = 0;
+  bool open = false;
 };
 
 FakeStratagemGet* g_fake = nullptr;
@@ -335,6 +343,27 @@ TEST_F(LifetitleChainTest, AStratagemHeldAlreadyIsNotAnnounced) {
   ctrl_->OnWayoflifeChangeConfirmed(1);
   EXPECT_TRUE(g_fake->shown.empty());
   EXPECT_EQ(ctrl_->inputChild, nullptr) << "no title left";
+}
+
+TEST_F(LifetitleChainTest, TheTurnWaitsWhileAnyOfTheThreeWindowsIsShown) {
+  ASSERT_NE(g_fake, nullptr);
+  EXPECT_TRUE(AreLifeTitleWindowsClosed(ctrl_));
+  EXPECT_TRUE(AreLifeTitleWindowsClosed(nullptr));
+  // Kind 17 takes a window away at once.
+  constexpr int32_t kGoneAtOnce = 17;
+  CDominyWindowBase* windows[] = {&ctrl_->report, &ctrl_->modify};
+  for (CDominyWindowBase* window : windows) {
+    window->Activate(kLifetitleOpenKind);
+    EXPECT_FALSE(AreLifeTitleWindowsClosed(ctrl_));
+    window->Deactivate(kLifetitleCloseKind);
+    EXPECT_FALSE(AreLifeTitleWindowsClosed(ctrl_)) << "still closing";
+    window->Deactivate(kGoneAtOnce);
+    EXPECT_TRUE(AreLifeTitleWindowsClosed(ctrl_));
+  }
+  g_fake->Show(3);
+  EXPECT_FALSE(AreLifeTitleWindowsClosed(ctrl_));
+  g_fake->Close();
+  EXPECT_TRUE(AreLifeTitleWindowsClosed(ctrl_));
 }
 
 TEST_F(LifetitleChainTest, TearDownRemovesTheWindows) {

@@ -95,6 +95,7 @@
 #include "tools/data_writers/me1g_writer.h"
 #include "tools/data_writers/light_params_writer.h"
 #include "tools/data_writers/light_preset_file_writer.h"
+#include "tools/data_writers/model_preset_files_writer.h"
 #include "tools/data_writers/ai_parameter_file_writer.h"
 #include "tools/data_writers/stream_file_writer.h"
 #include "tools/data_writers/se_bank_writer.h"
@@ -3044,6 +3045,35 @@ Seeds DemoCueTablesSeeds() {
   return {{"lists", cues.Build()}, {"few-items", few.Build()}};
 }
 
+// The menu model scene's three preset files (the harness gives each input
+// to all three parts): the camera records, the view presets, the light
+// presets, and a light file one preset short that every part refuses.
+Seeds ModelDispPresetsSeeds() {
+  std::vector<datawriters::ModelCameraRecord> cameras(datawriters::kModelCameraFileRecords);
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    cameras[i].yawDegrees = static_cast<float>(i % 360);
+    cameras[i].pitchDegrees = -15.0f;
+    cameras[i].modelHeight = 170.0f;
+    cameras[i].ids[0] = static_cast<uint8_t>(i % datawriters::kModelLightPresetRecords);
+  }
+  const std::vector<datawriters::ModelCameraRecord> views(cameras.begin(),
+                                                          cameras.begin() + datawriters::kModelViewPresetRecords);
+  std::vector<datawriters::ModelLightRecord> lights(datawriters::kModelLightPresetRecords);
+  for (size_t i = 0; i < lights.size(); ++i) {
+    lights[i].ambient = {0.2f, 0.2f, 0.25f, 1.0f};
+    lights[i].colours[0] = {1.0f, 0.9f, 0.8f, 1.0f};
+    lights[i].angles[0] = {45.0f * static_cast<float>(i), -30.0f};
+    // Preset 0 keeps level and gamma 0, which read as their defaults.
+    lights[i].level = i == 0 ? 0.0f : 0.5f * static_cast<float>(i);
+    lights[i].gamma = i == 0 ? 0.0f : 2.2f;
+  }
+  const std::vector<datawriters::ModelLightRecord> fewer(lights.begin(), lights.end() - 1);
+  return {{"camera-records", datawriters::BuildModelCameraRecords(cameras)},
+          {"view-presets", datawriters::BuildModelCameraRecords(views)},
+          {"light-presets", datawriters::BuildModelLightPresets(lights)},
+          {"light-presets-short", datawriters::BuildModelLightPresets(fewer)}};
+}
+
 // The realm-event files: a table file with value rows and one of another
 // version, full and short camera files, choices with a number column, and
 // packs with source tables and props.
@@ -3202,6 +3232,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"realm_event_pack", RealmEventPackSeeds},
       {"realm_event_faces", RealmEventFacesSeeds},
       {"demo_group_motions", DemoGroupMotionSeeds},
+      {"model_disp_presets", ModelDispPresetsSeeds},
   };
   return writers;
 }

@@ -45,14 +45,15 @@ void CEditFrame::OnEnter() {
 void CEditFrame::OnLeave() {
   hxgl::HoldTexContext(&background, nullptr);
   SetTiledBackground(tiles, nullptr);
-  // The contexts go after the records that name their slots, the officer's
-  // last.
+  // The scene goes first: its actors read the officer's selection record
+  // on the stepping thread until the scene is released. Then the contexts
+  // after the records that name their slots, the officer's last.
+  ReleaseModelDispMgr();
   FreeEditWorkRecords();
   SetSelectedEditOfficer(-1);
   FreeSharedWork48();
   ReleaseEditMenuWork();
   ReleaseEditWorkHeap();
-  ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kMusicFadeMs);
   ResetMessageState(false);
 }

@@ -153,6 +153,6 @@ void CDominySimpleFrameBase::OnLeave() {
   if (GetBgmManager() != nullptr) StopBgm(kSimpleFrameMusicFadeMs);
   if (kind_.menuModel) {
     if (CSEManager* se = GetSeManager()) se->UnloadBankRow(kSimpleFrameBankRow);
-    if (GetModelDispMgr() != nullptr) ReleaseMenuModelScene(GetSceneRenderSystems());
+    ReleaseModelDispMgr();
   }
 }

@@ -28,6 +28,7 @@
 #include "game/stage/stage_root.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "tools/data_writers/model_preset_files_writer.h"
 
 namespace {
 
@@ -226,6 +227,52 @@ TEST(ModelPresetParts, EachPartTakesItsBytesInFileOrderAndAShortFileChangesNothi
   }
   EXPECT_FALSE(ReadModelPresetPart(record, static_cast<MODEL_PRESET_PART_ID>(3), PartBytes(MODEL_PRESET_LIGHTS, 0).data(),
                                    480));
+  delete record;
+}
+
+// The writer's files land field by field where the record keeps them.
+TEST(ModelPresetParts, WrittenFilesFillTheRecordsFieldByField) {
+  std::vector<datawriters::ModelCameraRecord> cameras(datawriters::kModelCameraFileRecords);
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    cameras[i].yawDegrees = static_cast<float>(i);
+    cameras[i].liftSpan = static_cast<float>(i) + 0.5f;
+    cameras[i].ids[0] = static_cast<uint8_t>(i);
+    cameras[i].ids[63] = static_cast<uint8_t>(i + 1);
+  }
+  std::vector<datawriters::ModelCameraRecord> views(cameras.begin(),
+                                                    cameras.begin() + datawriters::kModelViewPresetRecords);
+  std::vector<datawriters::ModelLightRecord> lights(datawriters::kModelLightPresetRecords);
+  for (size_t i = 0; i < lights.size(); ++i) {
+    lights[i].ambient[1] = static_cast<float>(i);
+    lights[i].colours[2][3] = 0.25f * static_cast<float>(i);
+    lights[i].angles[2][1] = -10.0f * static_cast<float>(i);
+    lights[i].level = 1.5f;
+    lights[i].gamma = 2.0f + static_cast<float>(i);
+  }
+  const std::vector<uint8_t> cameraFile = datawriters::BuildModelCameraRecords(cameras);
+  const std::vector<uint8_t> viewFile = datawriters::BuildModelCameraRecords(views);
+  const std::vector<uint8_t> lightFile = datawriters::BuildModelLightPresets(lights);
+  auto* record = new CModelDispMgr();
+  ASSERT_TRUE(ReadModelPresetPart(record, MODEL_PRESET_RECORDS, cameraFile.data(),
+                                  static_cast<uint32_t>(cameraFile.size())));
+  ASSERT_TRUE(ReadModelPresetPart(record, MODEL_PRESET_VIEWS, viewFile.data(), static_cast<uint32_t>(viewFile.size())));
+  ASSERT_TRUE(
+      ReadModelPresetPart(record, MODEL_PRESET_LIGHTS, lightFile.data(), static_cast<uint32_t>(lightFile.size())));
+  const ViewTargetParams& firstEntryC = record->entryCRecords[0];
+  EXPECT_EQ(firstEntryC.yawDegrees, 100.0f);
+  EXPECT_EQ(firstEntryC.liftSpan, 100.5f);
+  EXPECT_EQ(firstEntryC.defaultDistance, 1000.0f);
+  EXPECT_EQ(firstEntryC.ids[0], 100);
+  const ViewTargetParams& lastWeapon = record->weaponTypeRecords[kModelWeaponTypeRecords - 1];
+  EXPECT_EQ(lastWeapon.yawDegrees, 504.0f);
+  EXPECT_EQ(lastWeapon.ids[63], static_cast<uint8_t>(505));
+  EXPECT_EQ(record->viewPresets[kModelViewPresets - 1].yawDegrees, 74.0f);
+  const ModelLightPreset& lastLight = record->lights[kModelLightPresets - 1];
+  EXPECT_EQ(lastLight.ambient[1], 4.0f);
+  EXPECT_EQ(lastLight.colours[2][3], 1.0f);
+  EXPECT_EQ(lastLight.angles[2][1], -40.0f);
+  EXPECT_EQ(lastLight.level, 1.5f);
+  EXPECT_EQ(lastLight.gamma, 6.0f);
   delete record;
 }
 

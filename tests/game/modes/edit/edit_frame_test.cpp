@@ -12,6 +12,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/edit_selection.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/modes/edit/edit_menu_work.h"
@@ -94,6 +95,23 @@ TEST_F(EditFrameTest, SetUpMakesTheStagedSceneAndTheEditRecordsAndTheTearDownGiv
     ExpectAllGiven();
   }
   frame_.OnLeave();  // twice: nothing more
+  ExpectAllGiven();
+}
+
+// The scene's actors read the officer's selection record until the scene
+// is released, so the record is still there (with its selection) when the
+// release reaches the battle work, after the actors are gone.
+TEST_F(EditFrameTest, TheSelectionRecordOutlivesTheScenesRelease) {
+  Start(64u << 20);
+  frame_.OnEnter();
+  ASSERT_NE(GetModelDispMgr(), nullptr);
+  SetSelectedEditOfficer(12);
+  static int32_t seenAtRelease;
+  seenAtRelease = -2;
+  ScopedServices<&GetModeServices, &InstallModeServices> modeServices;
+  modeServices->releaseMenuBattleWork = [] { seenAtRelease = GetSelectedEditOfficer(); };
+  frame_.OnLeave();
+  EXPECT_EQ(seenAtRelease, 12);
   ExpectAllGiven();
 }
 

@@ -42,10 +42,8 @@ bool IsInfluence(int32_t influence) {
   return static_cast<uint32_t>(influence) < static_cast<uint32_t>(kRealmInfluenceCount);
 }
 
-InfluenceRecord* Influence(int32_t influence) {
-  InfluenceTable* table = GetInfluenceTable();
-  return table != nullptr && IsInfluence(influence) ? GetInfluenceRecord(table, influence) : nullptr;
-}
+// The table checks the index and answers null without a table.
+InfluenceRecord* Influence(int32_t influence) { return GetInfluenceRecord(GetInfluenceTable(), influence); }
 
 const CounterBlock* OfficerPurse(int32_t officer) {
   const OfficerRecord* record = GetRealmOfficer(officer);

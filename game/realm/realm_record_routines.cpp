@@ -20,13 +20,8 @@ bool IsPosition(int32_t position) {
   return static_cast<uint32_t>(position) < static_cast<uint32_t>(kPositionCount);
 }
 
-InfluenceRecord* Influence(int32_t influence) {
-  InfluenceTable* table = GetInfluenceTable();
-  if (table == nullptr || static_cast<uint32_t>(influence) >= static_cast<uint32_t>(kInfluenceCount)) {
-    return nullptr;
-  }
-  return GetInfluenceRecord(table, influence);
-}
+// The table checks the index and answers null without a table.
+InfluenceRecord* Influence(int32_t influence) { return GetInfluenceRecord(GetInfluenceTable(), influence); }
 
 // The campaign block keeps its target land in the second land byte.
 constexpr int32_t kCampaignTargetLandByte = 1;

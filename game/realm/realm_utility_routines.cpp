@@ -47,7 +47,7 @@ bool IsHolderOnLand(int32_t land) {
   return IsOfficer(holder) && GetOfficerLand(holder) == land;
 }
 
-bool PlaceHolder(int32_t land, int32_t officer) {
+bool PlaceLandHolder(int32_t land, int32_t officer) {
   if (GetLandRecord(land) == nullptr || IsHolderOnLand(land)) return false;
   SetLandHolder(land, officer);
   return true;
@@ -118,13 +118,13 @@ bool CompareOfficerStrengthScore(int32_t a, int32_t b) {
 bool SetLandHolderOfficer(int32_t land, int32_t officer) {
   const int32_t position = GetOfficerPosition(officer);
   if (position != kPositionRuler && position != kPositionLeader) return false;
-  return PlaceHolder(land, officer);
+  return PlaceLandHolder(land, officer);
 }
 
 bool SetLandHolderToRuler(int32_t influence, int32_t land) {
   const int32_t ruler = GetInfluenceRuler(influence);
   if (!IsOfficer(ruler)) return false;
-  return PlaceHolder(land, ruler);
+  return PlaceLandHolder(land, ruler);
 }
 
 // -------------------------------------- way of life and player officer flags

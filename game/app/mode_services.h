@@ -124,8 +124,10 @@ struct ModeServices {
   // system's release; the effect root's resources released and its objects
   // reset (its eight owner bytes after the first back to 255); the
   // battle's extra system object released. Each does nothing while its
-  // object does not exist. Production: the game effect managers, the event
-  // scenes (releaseDemoSystem) and the battle scene.
+  // object does not exist. Production: the event scenes (releaseDemoSystem,
+  // installed by InstallDemoSystem); the game effect managers' and the
+  // battle scene's four are not built yet: nothing installs them, so the
+  // world release frees only the demo system's part.
   void (*clearEffectStageOwnedFlags)() = [] {};
   void (*releaseBattleFxWorld)() = [] {};
   void (*releaseDemoSystem)() = [] {};

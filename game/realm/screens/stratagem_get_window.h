@@ -3,9 +3,10 @@
 // control opens when a new way of life grants a stratagem. The window
 // itself (a stratagem panel with its banner) lives above the realm
 // screens, so the control asks for one through
-// RealmServices::createStratagemGetWindow when it is built and gives it
-// back through destroyStratagemGetWindow; without one the stratagem is
-// granted unannounced.
+// RealmServices::createStratagemGetWindow when the control is made and
+// gives it back through destroyStratagemGetWindow; without one the
+// stratagem is granted unannounced. No product window implements it yet,
+// so nothing installs those two members.
 //
 // Threads: the thread that steps the screen.
 

@@ -168,7 +168,7 @@ void CInfoComBushou::PreparePage(int32_t command, int32_t deciding) {
   switch (command) {
     case BUSHOU_COM_0:
     case BUSHOU_COM_1:
-      weaponPage.SetOpener(deciding, command == BUSHOU_COM_0, preparation, timer);
+      weaponPage.PrepareOpening(deciding, command == BUSHOU_COM_0, preparation, timer);
       // The skill page's no-exit byte is the fourth the weapon pages share.
       skillPage.noExit = preparation ? 1 : 0;
       break;

@@ -163,12 +163,12 @@ void CPersonalWpnEquip::SetUp() {
 
 void CPersonalWpnEquip::OpenPage(int32_t controllingPad, bool equip, bool inPreparation, int32_t base,
                                  bool immediate) {
-  SetOpener(controllingPad, equip, inPreparation, base);
+  PrepareOpening(controllingPad, equip, inPreparation, base);
   timer = 0;
   Open(1, immediate ? 1 : 0, 1);
 }
 
-void CPersonalWpnEquip::SetOpener(int32_t controllingPad, bool equip, bool inPreparation, int32_t base) {
+void CPersonalWpnEquip::PrepareOpening(int32_t controllingPad, bool equip, bool inPreparation, int32_t base) {
   equipMode = equip ? 1 : 0;
   preparation = inPreparation ? 1 : 0;
   typeList.preparation = preparation;

@@ -72,9 +72,11 @@ class CPersonalWpnEquip : public CIMSubMenu {
   // controlling pad handed to the page and its lists, then the opening
   // (focus taken).
   void OpenPage(int32_t controllingPad, bool equip, bool inPreparation, int32_t base, bool immediate);
-  // The same hand-over without the opening, for an opener that opens the
-  // page through its own opening sequence.
-  void SetOpener(int32_t controllingPad, bool equip, bool inPreparation, int32_t base);
+  // The same hand-over without the opening: the owning command (or the
+  // realm's player pages) prepares its own child page and then opens it
+  // through its own opening sequence. A plain downward call on a member
+  // page, not a way up.
+  void PrepareOpening(int32_t controllingPad, bool equip, bool inPreparation, int32_t base);
   // The controlling pad on the page and the base word before it on the
   // page and its two lists: what the officer command hands over each time
   // it opens, page open or not.

@@ -34,7 +34,7 @@ void CPlayerInfoPages::PreparePage(int32_t page) {
       // Back on the slot menu with its cursor, lists and panels reset; the
       // realm's player equips with pad 0 outside any battle.
       weapons.SetUp();
-      weapons.SetOpener(0, true, false, 0);
+      weapons.PrepareOpening(0, true, false, 0);
       break;
     case PLAYER_INFO_PAGE_ITEM: items.control.equipEnabled = 1; break;
     default: break;

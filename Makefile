@@ -3,6 +3,17 @@
 
 JOBS ?= $(shell nproc)
 
+# One compiler cache serves every checkout on the machine: paths are taken
+# relative to the tree, so a fresh clone in another folder (CI's) reuses
+# what the same sources compiled elsewhere. The precompiled headers that
+# every test and product unit of the test build uses are cacheable only
+# with this sloppiness (the header is rebuilt, so its time stamps differ);
+# no source reads __DATE__ or __TIME__. Without ccache none of this matters.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE ?= 20G
+
 deps:
 	@scripts/deps
 

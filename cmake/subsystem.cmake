@@ -15,19 +15,19 @@ function(project_target_flags target)
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 
-# The product units of the sanitized test build spend most of their compile
+# The product units of the sanitized builds spend most of their compile
 # time parsing the standard headers: a median unit took 0.33 CPU-seconds
 # alone and 0.15 with these precompiled, and the product units of a clean
-# build 27% less in all. One header serves every library of the build folder
-# (REUSE_FROM, so it is compiled once). The other builds compile without it
-# (the tsan build every product library), so a unit that forgets an include
-# it needs still fails there; under
-# ThreadSanitizer at -O1 it also moved GCC 12 to a false -Warray-bounds on a
-# string concatenation.
+# test build 27% less in all; under ThreadSanitizer a sample of 24 units
+# took 12.1 CPU-seconds without and 6.3 with them. One header serves every
+# library of the build folder (REUSE_FROM, so it is compiled once). The
+# release and fuzz builds (`make run`, `make bench`, `make fuzz`) compile
+# without it, so a unit that forgets a standard include it needs still
+# fails there.
 set(PROJECT_PRODUCT_PCH_HEADERS
     <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstring>
     <memory> <mutex> <new> <span> <string> <string_view> <utility> <vector>)
-if(PROJECT_SANITIZE AND NOT PROJECT_SANITIZE STREQUAL "fuzz" AND NOT PROJECT_SANITIZE STREQUAL "thread")
+if(PROJECT_SANITIZE AND NOT PROJECT_SANITIZE STREQUAL "fuzz")
   option(PROJECT_PRODUCT_PCH "Precompile the standard headers of the product units" ON)
 else()
   option(PROJECT_PRODUCT_PCH "Precompile the standard headers of the product units" OFF)
@@ -59,8 +59,8 @@ function(add_subsystem name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
   if(PROJECT_SANITIZE STREQUAL "thread")
-    # The tsan build compiles every product library, without the shared
-    # header, so a unit that forgets an include it needs fails in CI too.
+    # The tsan build compiles every product library: each is linked by
+    # some threaded suite.
     if(NOT TARGET threaded_tests)
       add_custom_target(threaded_tests)
     endif()
@@ -97,6 +97,17 @@ function(project_test_flags target)
   # test. Every access is still instrumented.
   if(PROJECT_SANITIZE STREQUAL "thread")
     target_compile_options(${target} PRIVATE -O0)
+  endif()
+  # In the sanitized build the test code leaves out the four checks that
+  # UndefinedBehaviorSanitizer puts on every dereference and member call
+  # (null, alignment, dynamic type, pointer overflow): on a test batch they
+  # are nearly all of its cost (the largest batch: 34 CPU-seconds with
+  # them, 21 without, the same as with none of its checks), since GoogleTest
+  # assertions dereference at every step. The product code keeps every
+  # check, the test code every other one and all of AddressSanitizer (a
+  # null dereference still stops the test there).
+  if(PROJECT_SANITIZE STREQUAL "ON")
+    target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,vptr,pointer-overflow)
   endif()
 endfunction()
 

@@ -33,8 +33,12 @@ bool CheckGameDataFiles(std::string* message) {
   *message += missingCount > 1 ? "s " : " ";
   *message += missing;
   *message += missingCount > 1 ? " are missing.\n" : " is missing.\n";
-  *message += "Folder searched: " + folder + "\n";
-  *message += std::string("Put \"") + kLinkDataIndexName + "\" and \"" + kLinkDataFirstDataName +
-              "\" in that folder, or set PF_DATA to the folder that holds them.\n";
+  // Appended piece by piece: GCC 12 at -O1 takes a chain of temporaries
+  // added together for a copy past a string's end (-Warray-bounds).
+  for (const char* piece : {"Folder searched: ", folder.c_str(), "\nPut \"", kLinkDataIndexName,
+                            "\" and \"", kLinkDataFirstDataName,
+                            "\" in that folder, or set PF_DATA to the folder that holds them.\n"}) {
+    *message += piece;
+  }
   return false;
 }

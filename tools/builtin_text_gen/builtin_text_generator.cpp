@@ -63,7 +63,11 @@ bool Unescape(std::string_view text, std::string* out, std::string* message) {
     } else if (next == '\\') {
       out->push_back('\\');
     } else {
-      *message = std::string("unknown sequence \\") + next + " in the text";
+      // Appended, not added: GCC 12 at -O1 takes a chain of temporaries
+      // added together for a copy past a string's end (-Warray-bounds).
+      *message = "unknown sequence \\";
+      message->push_back(next);
+      *message += " in the text";
       return false;
     }
   }

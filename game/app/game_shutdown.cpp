@@ -43,6 +43,7 @@
 #include "game/ui/item_picture_viewer.h"
 #include "game/ui/message_window.h"
 #include "game/ui/render_target_table.h"
+#include "game/effect/effect_root.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_pixel_shader.h"
@@ -149,7 +150,8 @@ ShutdownChain MakeShutdownChain() {
   };
   chain.gameSystems = {
       {"DestroyAchievementProgressBlock", &CallStep<&DestroyAchievementProgressBlock>},
-      // The game effect root is released here with its subsystem.
+      // What a scene left of the effects, then the effect root.
+      {"DestroyEffectRoot", &CallStep<&Effect::DestroyEffectRoot>},
       {"DestroyActorRscSet", &CallStep<&DestroyActorRscSet>},
       {"ReleaseGameState", &ReleaseGameStateTables},
       {"DestroyBonusTable", &CallStep<&DestroyBonusTable>},

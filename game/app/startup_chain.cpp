@@ -37,6 +37,7 @@
 #include "game/app/ui_colour_tables.h"
 #include "game/app/window_mode.h"
 #include "game/data/archive/linkdata_archive.h"
+#include "game/effect/effect_root.h"
 #include "game/data/picture/picture_import.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
@@ -377,7 +378,9 @@ StartupChain MakeStartupChain() {
          LoadBattleParameterBlock(set != nullptr ? &set->tables : nullptr);
          return true;
        }},
-      // Then the effect root with the effect table.
+      // Then the effect root; without room every effect operation does
+      // nothing. The effect table's load waits for its loader.
+      {"CreateEffectRoot", [](GameSystem&) { return Effect::CreateEffectRoot() != nullptr; }, kIgnored},
   };
   return chain;
 }

@@ -1,0 +1,267 @@
+#pragma once
+// Effect::SEffectRoot: the one object through which the game owns its
+// visual effects: per effect id (0..2680) the chain of its effect objects,
+// the memory they live in (the effect heap and the block allocator), the
+// engine effect system that builds and draws them with its two work
+// channels, the action, stage and weather effect managers and the two
+// operate queues. Reached through Effect::g_pEffectRoot.
+//
+// Life: created once at the first loading (CreateEffectRoot); per scene
+// SetUp (memory, engine system, cameras) when the scene frame loads,
+// StartScene / BeginScene when it starts its frames, ResetAll when it ends,
+// ReleaseEngine when the frame is released; destroyed at shutdown.
+//
+// Sections: constants, helper records, the root, operations on the global
+// root. The chains and handles are in effect_handles.h, the operations on
+// objects in effect_operations.h.
+
+#include <cstdint>
+
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/memory/resource.h"
+#include "engine/scene/camera.h"
+#include "game/effect/action_effect_manager.h"
+#include "game/effect/eff_fixed_size_allocator.h"
+#include "game/effect/effect_operate_manager.h"
+#include "game/effect/stage_effect_manager.h"
+#include "game/effect/weather_effect_manager.h"
+
+namespace hxgl {
+class CDX9CriticalSection;
+class CDX9TexContext;
+class CEffectChannel;
+class CEffectData;
+class CEffectSystem;
+}  // namespace hxgl
+
+namespace Effect {
+
+class CNormalEffectObject;
+
+// -------------------------------------------------------------- constants ---
+
+inline constexpr int32_t kMaxEffectId = 2680;
+inline constexpr int32_t kEffectIdCount = 2681;
+inline constexpr uint32_t kNoEffectHandle = 0xFFFFFFFFu;
+inline constexpr uint32_t kMaxSerials = 30;
+
+enum EFFECT_ROOT_FLAG_ID : uint32_t {
+  ERF_SCENE_RUNNING = 0x02,   // objects advance in the work channels
+  ERF_SET_UP_PENDING = 0x08,  // cleared when SetUp completes
+  ERF_TEXTURE_BOUNDS = 0x10,  // while the main texture range ends are set
+  ERF_OBJECT_PASS = 0x20,     // while the per-frame object pass runs
+  ERF_DATA_LOADED = 0x80,     // the scene's effect data are loaded
+};
+
+enum EFFECT_UPDATE_PHASE_ID : uint8_t {
+  EUP_UPDATE = 0,     // the effect update runs: nothing is deferred
+  EUP_DRAW = 1,       // the draw hand-over runs
+  EUP_OUTSIDE = 2,
+};
+
+// Memory of a scene (SetUpMemory).
+inline constexpr uint32_t kEffectHeapArenaBytes = 8084320;
+inline constexpr uint32_t kEffectHeapBytes = 8084288;
+inline constexpr uint32_t kBlockArenaBytes = 0x400020;
+inline constexpr uint32_t kEngineEffectHeapBytes = 0x200000;
+inline constexpr uint32_t kPackSlotCount = 36;
+inline constexpr uint32_t kSharedSlotCount = 24;
+inline constexpr uint32_t kPackSlotArenaBytes = 84000;
+inline constexpr uint32_t kSharedSlotArenaBytes = 133152;
+// A slot's heap lies over the last bytes of its arena; the first 32 are
+// the slot's own.
+inline constexpr uint32_t kSlotArenaReserve = 32;
+
+// Work channels (StartScene).
+inline constexpr uint32_t kWorkChannelCapacity = 256;
+inline constexpr int32_t kWorkChannelPriority = 3;
+// Item capacities of the render queue's effect display lists, by class.
+inline constexpr uint32_t kEffectListCapacities[3] = {4000, 100, 512};
+inline constexpr uint32_t kSceneTexContextSlots = 255;
+
+// Handle cells (see EffectHandleTable).
+inline constexpr uint32_t kHandleCellCount = 4096;
+
+// ---------------------------------------------------------- helper records ---
+
+// A pack or shared slot: its keys, its use count and a heap over its arena.
+struct EffectPackSlot {
+  int32_t keys[2] = {-1, -1};
+  int32_t count = 0;
+  void* arena = nullptr;  // from the program heap; null when none could be had
+  hxgl::CMemoryAllocator heap;
+};
+
+// Effect drawing's texture context helper: embedded in the root, never freed.
+class CTexContextHelper : public hxgl::CSafeResource {
+ public:
+  void Destroy() override {}
+  void* words[2] = {};
+};
+
+// One draw id list of a draw class.
+struct EffectDrawIdList {
+  uint16_t ids[256];
+  uint32_t count = 0;
+};
+
+// The cells that hold the handles of effect objects. A holder of a stored-
+// handle reference may keep it after the object is destroyed and its memory
+// reused, so the handle cannot live in the object: each object takes a cell
+// here, a destroyed object's cell reads -1 and joins the back of a FIFO,
+// and new objects take cells from its front. A cell is therefore reused
+// only after every other free cell has been, about 4,000 objects later, far
+// more than the effects alive at once (one per block of the block
+// allocator, 136, plus those waiting for their engine object); a holder
+// that reads its reference at least once in that span never reads the
+// handle of a later object.
+class EffectHandleTable {
+ public:
+  EffectHandleTable() { Reset(); }
+  // Every cell -1 and free.
+  void Reset();
+  // A free cell (reading -1), null when all are in use.
+  uint32_t* Take();
+  // Writes -1 and frees the cell; a pointer outside the table is ignored.
+  void Give(uint32_t* cell);
+  uint32_t GetFreeCount() const { return count_; }
+
+ private:
+  uint32_t cells_[kHandleCellCount];
+  uint16_t fifo_[kHandleCellCount];
+  uint32_t first_ = 0;
+  uint32_t count_ = 0;
+};
+
+// ---------------------------------------------------------------- the root ---
+
+struct SEffectRoot {
+  SEffectRoot();
+  ~SEffectRoot();
+  SEffectRoot(const SEffectRoot&) = delete;
+  SEffectRoot& operator=(const SEffectRoot&) = delete;
+
+  // --- scene set-up and release (effect_root.cpp)
+  void SetUp();
+  bool SetUpMemory();
+  bool CreateEngineSystem();
+  void ReleaseEngine();
+  bool ReleaseMemory();
+  void StartScene();
+  void BeginScene();
+  bool CreateWorkChannels();
+  bool CreateDrawResources();
+  void ResetAll();
+  void ClearChannelFlags();
+  float LatchTimeStep();
+  float GetTimeStepSeconds() const { return timeStep / 60.0f; }
+  void LinkAttached(CNormalEffectObject* object);
+  void UnlinkAttached(CNormalEffectObject* object);
+  bool ResetObjectLists();
+  void ReleaseTables();
+  // The channel that advances objects of `id` (even ids 0, odd ids 1).
+  hxgl::CEffectChannel* ChannelOf(int32_t id) const { return channels[id & 1]; }
+
+  // --- chains and handles (effect_handles.cpp)
+  CNormalEffectObject* CreateEffectObject(int32_t id);
+  bool InsertInChain(CNormalEffectObject* object, int32_t id);
+  bool RemoveFromChain(int32_t id, CNormalEffectObject* object);
+  CNormalEffectObject* Find(uint32_t handle) const;
+  void DestroyEffectByHandle(uint32_t handle);
+  void DestroyEffectsOfId(int32_t id);
+  void ReleaseEffectByHandle(uint32_t handle);
+  void ReleaseEffectsOfId(int32_t id);
+  // Builds the engine effect object of `object` from the loaded data of
+  // `id`: a block reserved, the object created in it with the scene's
+  // textures, its channel, visibility, detail skipping and step phase set.
+  // False (the block given back) when there are no data, no free block or
+  // the build fails.
+  bool BindEffectResources(CNormalEffectObject* object, int32_t id);
+  // Builds the engine objects of the pending-create list in order; an
+  // object whose build fails leaves its chain and is deleted.
+  void ProcessPendingCreates();
+  // Takes an object off the pending-create list; false when not on it.
+  bool RemovePending(CNormalEffectObject* object);
+
+  // --- operations (effect_operations.cpp)
+  bool IsDeferring() const;
+  void DetachEffectsFromModel(hxgl::IModelAttachment* attachment);
+
+  // 1.
+  uint32_t flags = ERF_SET_UP_PENDING;
+  // 2-4. References held; null outside a scene.
+  hxgl::CEffectSystem* engineSystem = nullptr;
+  hxgl::CEffectChannel* channels[2] = {};
+  hxgl::CDX9CriticalSection* lock = nullptr;
+  // 5-6.
+  uint32_t drawWord = 0;
+  int32_t renderTarget = -1;
+  uint8_t renderTargetByte = 0;
+  // 7. 255: no further texture file.
+  uint32_t textureRangeEnds[8] = {};
+  // 8. The scene's texture context (255 entries, made at scene start); the
+  // resource loader binds the packs' and id groups' contexts and meshes.
+  hxgl::CDX9TexContext* sceneTextures = nullptr;
+  // 9-10.
+  hxgl::CEffectData* effectData[kEffectIdCount] = {};
+  CNormalEffectObject* chainHeads[kEffectIdCount] = {};
+  // 11. The effect packs' per-id owner, class and use counts.
+  uint8_t packOwner[kEffectIdCount] = {};
+  uint8_t packClass[kEffectIdCount] = {};
+  uint16_t packUseCount[kEffectIdCount] = {};
+  // 12. Draw classes 0 (main), 1 (overlay), 2 (screen).
+  EffectDrawIdList drawIds[3];
+  // 13. Draw-ready bytes by class and frame buffer, and the two words after.
+  CTexContextHelper texContextHelper;
+  uint8_t drawByte = 0;
+  uint8_t drawReady[3][3] = {};
+  uint32_t drawWords[2] = {};
+  // 14-15.
+  CNormalEffectObject* attachedHead = nullptr;
+  CNormalEffectObject* attachedTail = nullptr;
+  CNormalEffectObject* pendingHead = nullptr;
+  // 16.
+  uint8_t updatePhase = EUP_OUTSIDE;
+  // 17. Filled by the effect table loader: two loaded table blocks (program
+  // heap), the per-id attribute bytes, the main texture range-end bytes.
+  void* tableBlocks[2] = {};
+  const uint8_t* idAttributes = nullptr;
+  const uint8_t* textureRangeEndBytes = nullptr;
+  // 18-22.
+  CActionEffectManager actionManager;
+  CStageEffectManager stageManager;
+  CWeatherEffectManager weatherManager;
+  CEffectOperateManager queueA;  // objects whose advance is in a work channel
+  CEffectOperateManager queueB;  // deferred while a scene frame runs
+  // 23-24.
+  void* heapArena = nullptr;
+  hxgl::CMemoryAllocator effectHeap;
+  void* blockArena = nullptr;
+  CEffFixedSizeAllocator blocks;
+  // 25.
+  EffectPackSlot packSlots[kPackSlotCount];
+  EffectPackSlot sharedSlots[kSharedSlotCount];
+  // 26-27.
+  float timeStep = 1.0f;  // ticks of 1/60 s
+  uint32_t packSlotsInUse = 0;
+  // 28.
+  hxgl::CCamera cameras[2];
+  // The objects' handle cells.
+  EffectHandleTable handles;
+};
+
+// The global root; null until created.
+extern SEffectRoot* g_pEffectRoot;
+
+// --------------------------------------------- operations on the global root ---
+
+SEffectRoot* CreateEffectRoot();
+void DestroyEffectRoot();
+bool HasEffectRoot();
+void SetUpEffectRoot();
+void ResetEffectRoot();
+void ReleaseEffectEngine();
+void ClearWorkChannelFlags();
+bool IsDemoAmbientEffect(int32_t id);
+
+}  // namespace Effect

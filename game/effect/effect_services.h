@@ -1,0 +1,44 @@
+#pragma once
+// Effect::EffectServices: what the game effect managers ask of the layers
+// above them (the shell's current frame, the stage's view frusta, the
+// application's busy state, the actors' time scale), in one set. The shell
+// installs it at start-up (InstallGameServices) and removes it at shutdown;
+// tests install fakes through ScopedServices (tests/support/
+// scoped_services.h). Every member starts as the answer the effects meet
+// while its owner does not exist.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+namespace Effect {
+
+struct EffectServices {
+  // Whether the current frame exists and is a 3D scene frame (its flags
+  // word has bit 1, set by CSceneMain::InitScene). Production: the shell's
+  // current frame. Default: no frame.
+  bool (*sceneFrameCurrent)() = [] { return false; };
+  // The current frame's 64-bit step counter, read under the frame's lock;
+  // false without a current frame. Production: the shell's current frame
+  // (CFrame::GetPictureCount). Default: no frame.
+  bool (*frameStepCounter)(uint64_t* out) = [](uint64_t*) { return false; };
+  // Whether the application is busy (TestAppBusyState: the system state
+  // word above 255 or its low byte set, or the quit flag). Production: the
+  // battle scene's TestAppBusyState. Default: not busy.
+  bool (*applicationBusy)() = [] { return false; };
+  // Whether the sphere lies at least partly inside view `view`'s frustum of
+  // the current stage set. Production: awaits the stage set's frusta.
+  // Default: inside (nothing is culled).
+  bool (*sphereInView)(uint32_t view, const hxgl::S_VECTOR4& centre, float radius) =
+      [](uint32_t, const hxgl::S_VECTOR4&, float) { return true; };
+  // The game time scale by which actor time and the effect time step are
+  // scaled. Awaits the actor core. Default: 1.0.
+  float (*gameTimeScale)() = [] { return 1.0f; };
+};
+
+// The set in place: the installed one, else the defaults.
+const EffectServices& GetEffectServices();
+// Null puts the defaults back. The set must outlive its installation.
+void InstallEffectServices(const EffectServices* services);
+
+}  // namespace Effect

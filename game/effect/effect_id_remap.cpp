@@ -33,7 +33,7 @@ void Write(EffectColour* colour, float r, float g, float b) {
 }  // namespace
 
 int32_t RemapEffectId(int32_t n) {
-  if (n < 0 || n > kLastEffectId) return -1;
+  if (n < 0 || n > kMaxEffectId) return -1;
   return kRemapTable[n];
 }
 
@@ -83,7 +83,7 @@ bool GetTrailEffectPair(int32_t type, int32_t baseId, int32_t* first, int32_t* s
 }
 
 int32_t RemapWeaponEffectId(int32_t id, int32_t kind) {
-  if (id < 0 || id > kLastEffectId) return -1;
+  if (id < 0 || id > kMaxEffectId) return -1;
   if (id < 184 || id > 187) return id;
   switch (kind) {
     case 17: case 19: case 28: case 30: case 32: case 36: case 39:

@@ -13,10 +13,9 @@
 
 #include <cstdint>
 
-namespace Effect {
+#include "game/effect/effect_ids.h"
 
-inline constexpr int32_t kEffectIdCount = 2681;
-inline constexpr int32_t kLastEffectId = kEffectIdCount - 1;
+namespace Effect {
 
 // First ids of the two blocks of screen effects (five per player slot): the
 // second view's block is a copy of the first view's.

@@ -44,7 +44,7 @@ void SetUpSlot(PackSlot* slot, uint32_t arenaBytes) {
   slot->refCount = 0;
   slot->arena = GetProgramHeap().heap.AllocAligned(arenaBytes, 16);
   if (slot->arena == nullptr) return;
-  if (!slot->heap.InitOver(static_cast<uint8_t*>(slot->arena) + kSlotHeapOffset, arenaBytes - kSlotHeapOffset)) {
+  if (!slot->heap.InitOver(static_cast<uint8_t*>(slot->arena) + kSlotArenaReserve, arenaBytes - kSlotArenaReserve)) {
     GetProgramHeap().heap.Free(slot->arena);
     slot->arena = nullptr;
   }

@@ -25,8 +25,9 @@ inline constexpr int32_t kPackSlotCount = 36;
 inline constexpr int32_t kSharedSlotCount = 24;
 inline constexpr uint32_t kPackSlotArenaBytes = 84000;
 inline constexpr uint32_t kSharedSlotArenaBytes = 133152;
-// The heap lies over the arena's last bytes: 83,968 and 133,120.
-inline constexpr uint32_t kSlotHeapOffset = 32;
+// A slot's heap lies over the last bytes of its arena (83,968 and 133,120);
+// the first 32 are the slot's own.
+inline constexpr uint32_t kSlotArenaReserve = 32;
 inline constexpr int32_t kSharedPackCount = 125;
 inline constexpr int16_t kNoOwner = -1;
 // Owner of the shared-pack ids loaded with the scene: no pack releases them.

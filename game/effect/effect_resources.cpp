@@ -22,11 +22,11 @@ namespace Effect {
 
 namespace {
 
-constexpr int32_t kAttributeTableBytes = kEffectIds;
+constexpr int32_t kAttributeTableBytes = kEffectIdCount;
 // Ids whose attribute byte never makes them single-instance.
 constexpr int32_t kNeverSingleInstance[] = {55, 62, 68, 81, 82, 161, 263, 1394, 1399};
 
-bool ValidId(int32_t id) { return id >= 0 && id < kEffectIds; }
+bool ValidId(int32_t id) { return id >= 0 && id < kEffectIdCount; }
 
 void DropTexture(hxgl::CDX9TexContext** held) { hxgl::AdoptTexContext(held, nullptr); }
 
@@ -70,7 +70,7 @@ SEffectResources::~SEffectResources() {
   ReleaseResidenceTextures();
   ReleaseTextures(true);
   ReleaseCommonEffectMesh();
-  UnloadEffectRange(kEffectIds - 1, 0);
+  UnloadEffectRange(kEffectIdCount - 1, 0);
   ReleaseTables();
 }
 
@@ -182,7 +182,7 @@ bool SEffectResources::LoadEffectData(const LinkDataContainer& container, uint32
 
 void SEffectResources::UnloadEffectRange(int32_t last, int32_t first) {
   if (first < 0) first = 0;
-  if (last >= kEffectIds) last = kEffectIds - 1;
+  if (last >= kEffectIdCount) last = kEffectIdCount - 1;
   for (int32_t id = first; id <= last; ++id) {
     if (EffectDataTable[id] != nullptr) EffectDataTable[id]->Release();
     EffectDataTable[id] = nullptr;
@@ -192,7 +192,7 @@ void SEffectResources::UnloadEffectRange(int32_t last, int32_t first) {
 // ------------------------------------------------------------ fixed ranges
 
 bool SEffectResources::LoadEffectRange(int32_t first, int32_t file, int32_t last) {
-  if (first < 0 || last < first || last >= kEffectIds) return false;
+  if (first < 0 || last < first || last >= kEffectIdCount) return false;
   LoadedContainer c;
   const uint32_t count = static_cast<uint32_t>(last - first + 1);
   if (!c.Load(file) || c->GetCount() != count || !CheckEffectSubFiles(*c, 0, count)) return false;
@@ -259,9 +259,20 @@ void SEffectResources::ResetStagePackUseCounts() {
 // ---------------------------------------------------------------- textures
 
 bool SEffectResources::CreateMainTextureList() {
-  hxgl::CDX9TexContext* list = CreateList(kTextureTableSize);
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return false;
+  hxgl::CDX9TexContext* list = nullptr;
+  {
+    // Entries of its own, which its slots are aimed back at before it goes.
+    RenderLockScope lock;
+    list = device->CreateTexContext(kTextureTableSize, kTextureTableSize, 0);
+  }
   if (list == nullptr) return false;
   hxgl::AdoptTexContext(&MainTextureList, list);
+  // Textures loaded before the scene started keep their slots.
+  for (uint32_t i = 0; i < kTextureTableSize; ++i) {
+    if (MainTextures[i] != nullptr) MainTextureList->SetSlot(i, FirstTexture(MainTextures[i]));
+  }
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "game/effect/effect_id_groups.h"
+#include "game/effect/effect_ids.h"
 
 class LinkDataContainer;
 
@@ -49,7 +50,6 @@ inline constexpr int32_t kEventEffectFileBase = 23890;   // + set 0..26
 inline constexpr int32_t kCommonStagePackFile = 24162;
 
 // --- The id tables ---------------------------------------------------------
-inline constexpr int32_t kEffectIds = 2681;
 inline constexpr int32_t kMainTextureRanges = 8;
 inline constexpr uint32_t kTextureTableSize = 255;  // MainTextures and the other texture arrays
 inline constexpr uint32_t kNoMoreTextureFiles = 255;
@@ -130,8 +130,9 @@ struct SEffectResources {
   void ResetStagePackUseCounts();
 
   // -- Textures --
-  // A context of 255 slots for MainTextureList (at scene start); false
-  // without a graphics device.
+  // A context of 255 slots with entries of its own for MainTextureList (at
+  // scene start), its slots aimed at the main textures loaded already;
+  // false without a graphics device.
   bool CreateMainTextureList();
   // File 23487 into ScreenTextures 0..15 and the slots of the screen
   // lists 0..5 (and 6..11 when `twoViews`), created here.
@@ -178,7 +179,7 @@ struct SEffectResources {
   hxgl::CEffectMeshContainer* CommonEffectMesh = nullptr;
   hxgl::CEffectMeshContainer* EventEffectMesh = nullptr;
   hxgl::CEffectMeshContainer* GroupEffectMesh[kGroupTextureListCount] = {};
-  hxgl::CEffectData* EffectDataTable[kEffectIds] = {};
+  hxgl::CEffectData* EffectDataTable[kEffectIdCount] = {};
   int16_t StagePackUseCount[kStagePackIdCount] = {};
   uint8_t* EffectTableBlock = nullptr;
   uint8_t* StageEffectTableBlock = nullptr;

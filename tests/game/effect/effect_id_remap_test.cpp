@@ -20,7 +20,7 @@ TEST(EffectIdRemap, FoldsTheSecondViewBlockOntoTheFirst) {
 }
 
 TEST(EffectIdRemap, EverySecondViewIdRemapsIntoTheFirstViewBlockWithItsDrawClass) {
-  for (int32_t id = kScreenEffectFirstView1; id <= kLastEffectId; ++id) {
+  for (int32_t id = kScreenEffectFirstView1; id <= kMaxEffectId; ++id) {
     const int32_t mapped = RemapEffectId(id);
     EXPECT_EQ(mapped - kScreenEffectFirstView0, id - kScreenEffectFirstView1);
     EXPECT_EQ(GetEffectDrawClass(mapped), GetEffectDrawClass(id));
@@ -34,7 +34,7 @@ TEST(EffectIdRemap, DrawClassByRange) {
 }
 
 TEST(EffectIdRemap, IdFamilies) {
-  for (int32_t id = -2; id <= kLastEffectId + 2; ++id) {
+  for (int32_t id = -2; id <= kMaxEffectId + 2; ++id) {
     const bool trail = id == 13 || id == 14 || id == 16 || id == 18 || id == 20 || id == 22 || id == 23 || id == 37;
     EXPECT_EQ(IsTrailEffectId(id), trail) << id;
     EXPECT_EQ(IsGroup40Id(id), id == 40 || id == 44 || id == 45 || id == 46) << id;

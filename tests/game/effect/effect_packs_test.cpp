@@ -84,7 +84,7 @@ class EffectPacksTest : public EffectArchiveFixture {
     packs_.SetUpSlots();
   }
   void TearDown() override {
-    resources_.UnloadEffectRange(kEffectIds - 1, 0);
+    resources_.UnloadEffectRange(kEffectIdCount - 1, 0);
     packs_.ReleaseSlots();
     EffectArchiveFixture::TearDown();
   }

@@ -40,7 +40,7 @@ class EffectResourcesTest : public EffectArchiveFixture {
     resources_.ReleaseResidenceTextures();
     resources_.ReleaseTextures(true);
     resources_.ReleaseCommonEffectMesh();
-    resources_.UnloadEffectRange(kEffectIds - 1, 0);
+    resources_.UnloadEffectRange(kEffectIdCount - 1, 0);
     resources_.ReleaseTables();
     EffectArchiveFixture::TearDown();
   }
@@ -51,7 +51,7 @@ class EffectResourcesTest : public EffectArchiveFixture {
 // ------------------------------------------------------------------ tables
 
 Bytes Attributes() {
-  Bytes a(kEffectIds, 0);
+  Bytes a(kEffectIdCount, 0);
   a[5] = kAttrSingleInstance | kAttrPlainRestart;
   a[1394] = kAttrSingleInstance;
   a[7] = kAttrBit1 | kAttrBit2;
@@ -68,7 +68,7 @@ TEST_F(EffectResourcesTest, TablesLoadAndAnswerTheAttributeRules) {
   EXPECT_TRUE(resources_.IsSingleInstanceEffect(5));
   EXPECT_FALSE(resources_.IsSingleInstanceEffect(1394)) << "never single-instance, whatever its byte";
   EXPECT_FALSE(resources_.IsSingleInstanceEffect(7));
-  EXPECT_FALSE(resources_.IsSingleInstanceEffect(kEffectIds));
+  EXPECT_FALSE(resources_.IsSingleInstanceEffect(kEffectIdCount));
   EXPECT_TRUE(resources_.HasAttributeBit1(7));
   EXPECT_TRUE(resources_.HasAttributeBit2(7));
   EXPECT_FALSE(resources_.HasAttributeBit3(7));
@@ -110,7 +110,7 @@ TEST(EffectTableFiles, DamagedTableFilesAreRefused) {
   const Case cases[] = {
       {"both sound", good, goodStage},
       {"two sub-files", ContainerOf({Attributes(), Bytes(8, 0)}), goodStage},
-      {"short attribute table", datawriters::BuildEffectTableFile(Bytes(kEffectIds - 1, 0), Bytes(8, 0)), goodStage},
+      {"short attribute table", datawriters::BuildEffectTableFile(Bytes(kEffectIdCount - 1, 0), Bytes(8, 0)), goodStage},
       {"short range ends", datawriters::BuildEffectTableFile(Attributes(), Bytes(7, 0)), goodStage},
       {"truncated table", truncated, goodStage},
       {"empty table", Bytes{}, goodStage},

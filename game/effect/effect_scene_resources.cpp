@@ -93,11 +93,14 @@ bool SEffectRoot::ReleaseSharedPack(int32_t n) {
 // ----------------------------------------------------------------- release
 
 void SEffectRoot::ReleaseResources() {
+  // Every reference goes, not one per slot: the ranges below unload the
+  // packs' data, and a slot still holding its key would make the next
+  // scene take the pack for loaded.
   for (int32_t i = 0; i < packs.PackSlotsInUse; ++i) {
-    if (packs.PackSlots[i].refCount != 0) ReleasePack(packs.PackSlots[i].packKey);
+    while (packs.PackSlots[i].refCount != 0) ReleasePack(packs.PackSlots[i].packKey);
   }
   for (SharedPackSlot& slot : packs.SharedSlots) {
-    if (slot.refCount != 0) ReleaseSharedPack(slot.sharedKey);
+    while (slot.refCount != 0) ReleaseSharedPack(slot.sharedKey);
   }
   struct Range {
     int32_t first;

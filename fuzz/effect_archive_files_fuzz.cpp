@@ -2,11 +2,12 @@
 // loader reads and loaded through the calls the scene loaders and the
 // actor set-up make: the two table files, a fixed id range, the resident
 // table, a stage pack, an event set, an actor pack and a shared pack, the
-// screen and main textures, the residence textures. Whatever the input,
+// screen and main textures, the residence textures, the effect shader.
+// Whatever the input,
 // everything released afterwards must give every block back to the effect
 // heap, the slot heaps and the program heap.
 //
-// Input: the loader (first byte mod 9), then the file image; for loader 0
+// Input: the loader (first byte mod 10), then the file image; for loader 0
 // the two table files as two parts.
 
 #include <cstdint>
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::GraphicsDevice("EffectArchiveFilesFuzz");
   fuzz::HeapCheck programHeap;
   hxgl::CMemoryAllocator& heap = EffectHeap();
-  const uint32_t loader = data[0] % 9u;
+  const uint32_t loader = data[0] % 10u;
   const std::vector<fuzz::Part> parts = fuzz::SplitParts(data + 1, size - 1);
   const fuzz::Part& image = parts[0];
 
@@ -120,8 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Mount({kResidenceTextureFile}, image);
       resources.LoadResidenceTextures();
       break;
+    case 9:
+      Mount({kEffectShaderFile}, image);
+      resources.LoadEffectShader();
+      break;
   }
 
+  resources.ReleaseEffectShader();
   resources.UnloadEventEffectSet();
   resources.ReleaseResidenceTextures();
   resources.ReleaseTextures(true);

@@ -721,7 +721,8 @@ Seeds EffectMeshSeeds() {
 // The game effects' archive files, each behind its loader's byte: the two
 // table files, a fixed range of 26 effect files, a resident table and packs
 // with keys of all three ranges, a stage pack, an event set with its mesh,
-// texture containers for the screen, main and residence textures.
+// texture containers for the screen, main and residence textures, and the
+// effect shader's library of kind 137 with its pixel shader.
 Seeds EffectArchiveFilesSeeds() {
   datawriters::Xf1gFile effect;
   effect.groups.emplace_back();
@@ -758,6 +759,16 @@ Seeds EffectArchiveFilesSeeds() {
                                                                         {key(700, Effect::kSharedPackGroup), xf1g}}));
   seeds["screen-textures"] = Prefixed(7, containerOf(std::vector<Bytes>(16, texture)));
   seeds["residence-textures"] = Prefixed(8, containerOf(std::vector<Bytes>(15, texture)));
+  datawriters::LhsqLibrary library;
+  library.name = "effect";
+  library.kind = 137;
+  for (uint32_t m = 0; m < 58; ++m) {
+    library.groups[0].push_back(datawriters::LhsqWords({0, 2, 1, 0, 0, 0, 0, 1}, 48));
+    library.passes.push_back({-1, -1, 0, {}});
+  }
+  pf::testkit::ShaderBlobSpec pixel;
+  pixel.version = pf::gfx::PixelShaderVersion(3, 0);
+  seeds["effect-shader"] = Prefixed(9, containerOf({datawriters::BuildLhsq(library), pf::testkit::WriteShaderBlob(pixel).bytes}));
   return seeds;
 }
 

@@ -10,6 +10,8 @@
 #include "engine/core/memory/render_lock.h"
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_mesh_container.h"
+#include "engine/effect/hxgl_effect_shader.h"
+#include "engine/gfx/dx9_hl_shader.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/data/archive/linkdata_container.h"
@@ -17,6 +19,7 @@
 #include "game/effect/effect_archive_files.h"
 #include "game/effect/effect_id_remap.h"
 #include "game/effect/effect_packs.h"
+#include "game/render/frame/shader_slot_table.h"
 
 namespace Effect {
 
@@ -66,6 +69,7 @@ int32_t GetStagePackFile(int32_t s) {
 SEffectResources::SEffectResources() = default;
 
 SEffectResources::~SEffectResources() {
+  ReleaseEffectShader();
   UnloadEventEffectSet();
   ReleaseResidenceTextures();
   ReleaseTextures(true);
@@ -366,6 +370,43 @@ void SEffectResources::ReleaseTextures(bool twoViews) {
   const uint32_t lists = twoViews ? kScreenTextureListCount : kScreenTextureListCount / 2;
   for (uint32_t l = 0; l < lists; ++l) DropTexture(&ScreenTextureLists[l]);
   for (hxgl::CDX9TexContext*& texture : ScreenTextures) DropTexture(&texture);
+}
+
+// ------------------------------------------------------------ effect shader
+
+bool SEffectResources::LoadEffectShader() {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  LoadedContainer c;
+  if (device == nullptr || !c.Load(kEffectShaderFile) || c->GetCount() != 2) return false;
+  const void* library = c->GetSubFile(0);
+  const uint32_t librarySize = c->GetSubFileSize(0);
+  if (library == nullptr || librarySize == 0) return false;
+  ReleaseEffectShader();
+  RenderLockScope lock;
+  EffectShader = hxgl::CreateEffectShader(library, librarySize, device, effectHeap);
+  if (EffectShader == nullptr) return false;
+  if (const void* code = c->GetSubFile(1); code != nullptr && c->GetSubFileSize(1) != 0) {
+    EffectPixelShader = device->CreateHLPixelShader(code, c->GetSubFileSize(1));
+  }
+  const int32_t slot = GetShaderSlotTable().AddShader(hxgl::kEffectShaderLibraryKind, EffectShader);
+  EffectShaderIndex = slot < kShaderSlotCount ? slot : -1;
+  return true;
+}
+
+void SEffectResources::ReleaseEffectShader() {
+  ShaderSlotTable& table = GetShaderSlotTable();
+  if (EffectShaderIndex != -1) {
+    // The slot holds the reference: it goes with the slot. A table cleared
+    // by the render system's release has dropped it already.
+    if (EffectShader != nullptr && table.GetShader(EffectShaderIndex) == EffectShader) {
+      table.RemoveShader(EffectShaderIndex, true);
+    }
+  } else if (EffectShader != nullptr) {
+    EffectShader->Release();
+  }
+  EffectShader = nullptr;
+  EffectShaderIndex = -1;
+  ReleaseAndClear(&EffectPixelShader);
 }
 
 // ------------------------------------------------------------------ meshes

@@ -24,7 +24,9 @@
 class LinkDataContainer;
 
 namespace hxgl {
+class CDX9HLPixelShader;
 class CDX9TexContext;
+class CHXGLEffectShader;
 class CEffectData;
 class CEffectMeshContainer;
 class IMemoryAllocator;
@@ -35,6 +37,7 @@ namespace Effect {
 struct SEffectPacks;
 
 // --- Archive files --------------------------------------------------------
+inline constexpr int32_t kEffectShaderFile = 23476;
 inline constexpr int32_t kEffectTableFile = 23477;
 inline constexpr int32_t kStageEffectTableFile = 23478;
 inline constexpr int32_t kMainTextureFileBase = 23479;  // + range 0..7
@@ -150,6 +153,19 @@ struct SEffectResources {
   // Main texture i and its slot of MainTextureList.
   void DropMainTexture(uint32_t i);
 
+  // -- The effect shader --
+  // File 23476: a container of 2 sub-files, the effect shader's library
+  // (type 137) and the pixel shader. The effect shader is built on the
+  // effect heap under the render lock and put into the render scene's
+  // shader slots under index 137 (EffectShaderIndex: its slot, -1 when the
+  // slots are full; the shader is kept either way). False, with nothing
+  // kept, for a file that is not such a container or a shader that cannot
+  // be built; a pixel shader that cannot be made leaves it null.
+  bool LoadEffectShader();
+  // Takes the shader out of its slot (when it is still there; a cleared
+  // shader table has released it already) and drops both shaders.
+  void ReleaseEffectShader();
+
   // -- Meshes --
   // File 23489 into CommonEffectMesh (built on the effect heap).
   bool LoadCommonEffectMesh();
@@ -187,6 +203,9 @@ struct SEffectResources {
   // Inside EffectTableBlock: 2,681 bytes.
   const uint8_t* EffectAttributeTable = nullptr;
   const uint8_t* MainTextureRangeBytes = nullptr;
+  int32_t EffectShaderIndex = -1;
+  hxgl::CHXGLEffectShader* EffectShader = nullptr;
+  hxgl::CDX9HLPixelShader* EffectPixelShader = nullptr;
   // Inside StageEffectTableBlock; their records belong to the stage effect
   // manager.
   const uint8_t* StageEffectRecords = nullptr;

@@ -162,7 +162,9 @@ bool SEffectRoot::SetUpMemory() {
 }
 
 bool SEffectRoot::ReleaseMemory() {
-  // Effect data and meshes live in the arenas given back here.
+  // Effect data, meshes and the effect shader live in the arenas given
+  // back here.
+  resources.ReleaseEffectShader();
   resources.UnloadEventEffectSet();
   resources.ReleaseCommonEffectMesh();
   resources.UnloadEffectRange(kMaxEffectId, 0);

@@ -170,9 +170,10 @@ struct SEffectRoot {
   bool RemovePending(CNormalEffectObject* object);
 
   // --- resources and packs of the scene (effect_scene_resources.cpp)
-  // The scene's load sequence: the common mesh, then (flag 0x80 set) the
-  // resident table, the fixed ranges, the screen and residence effects, the
-  // stage's pack, the common stage pack and the textures.
+  // The scene's load sequence: the effect shader, the common mesh, then
+  // (flag 0x80 set) the resident table, the fixed ranges, the screen and
+  // residence effects, the stage's pack, the common stage pack and the
+  // textures.
   bool LoadEffects();
   bool LoadEffectTables() { return resources.LoadEffectTables(); }
   // The range ends from the tables, with flag 0x10 set while they change.
@@ -186,7 +187,7 @@ struct SEffectRoot {
   bool ReleasePack(int32_t n);
   bool ReleaseSharedPack(int32_t n);
   // End of a scene: every pack reference, every loaded range, the
-  // textures and the common mesh.
+  // textures, the common mesh and the effect shader.
   void ReleaseResources();
 
   // --- operations (effect_operations.cpp)

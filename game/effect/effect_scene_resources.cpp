@@ -23,6 +23,7 @@ bool TwoViews() { return TestGameModeFlags(0x1, 0); }
 // ----------------------------------------------------------------- loading
 
 bool SEffectRoot::LoadEffects() {
+  if (!resources.LoadEffectShader()) return false;
   // The common mesh is wanted, not required: its failure is noted by its
   // null pointer and the sequence goes on.
   resources.LoadCommonEffectMesh();
@@ -123,6 +124,7 @@ void SEffectRoot::ReleaseResources() {
   resources.ResetStagePackUseCounts();
   resources.ReleaseTextures(twoViews);
   resources.ReleaseCommonEffectMesh();
+  resources.ReleaseEffectShader();
 }
 
 // ---------------------------------------------------------- the global root

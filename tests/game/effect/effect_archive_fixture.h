@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "engine/core/memory/memory_allocator.h"
+#include "engine/effect/hxgl_effect_shader.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/effect/effect_id_groups.h"
+#include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/effect_archive_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
+#include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/me1g_writer.h"
 #include "tools/data_writers/xf1g_writer.h"
@@ -56,6 +59,28 @@ inline Bytes ContainerOf(const std::vector<Bytes>& subFiles) {
   for (const Bytes& b : subFiles) writer.Add(b);
   return writer.Build();
 }
+
+// An effect shader library of `kind` (137 for the effect shader): one
+// technique per shading mode.
+inline Bytes EffectShaderLibrary(uint16_t kind = hxgl::kEffectShaderLibraryKind) {
+  datawriters::LhsqLibrary lib;
+  lib.name = "effect";
+  lib.kind = kind;
+  for (uint32_t m = 0; m < 58; ++m) {
+    lib.groups[0].push_back(datawriters::LhsqWords({0, 2, 1, 0, 0, 0, 0, 1}, 48));
+    lib.passes.push_back({-1, -1, 0, {}});
+  }
+  return datawriters::BuildLhsq(lib);
+}
+
+inline Bytes PixelShaderCode() {
+  pf::testkit::ShaderBlobSpec spec;
+  spec.version = pf::gfx::PixelShaderVersion(3, 0);
+  return pf::testkit::WriteShaderBlob(spec).bytes;
+}
+
+// File 23476: the effect shader's library and its pixel shader.
+inline Bytes EffectShaderFile() { return ContainerOf({EffectShaderLibrary(), PixelShaderCode()}); }
 
 inline Bytes EffectContainer(uint32_t count) {
   std::vector<Bytes> files;

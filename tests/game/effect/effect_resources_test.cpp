@@ -14,6 +14,7 @@
 #include "engine/effect/effect_mesh_container.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/effect/effect_archive_files.h"
+#include "game/render/frame/shader_slot_table.h"
 #include "game/effect/effect_packs.h"
 #include "tests/game/effect/effect_archive_fixture.h"
 
@@ -42,6 +43,8 @@ class EffectResourcesTest : public EffectArchiveFixture {
     resources_.ReleaseCommonEffectMesh();
     resources_.UnloadEffectRange(kEffectIdCount - 1, 0);
     resources_.ReleaseTables();
+    resources_.ReleaseEffectShader();
+    GetShaderSlotTable().Clear();
     EffectArchiveFixture::TearDown();
   }
 
@@ -352,6 +355,63 @@ TEST_F(EffectResourcesTest, ScreenAndResidenceTexturesRefuseShortFiles) {
   resources_.ReleaseResidenceTextures();
   EXPECT_EQ(resources_.ResidenceTextureList, nullptr);
   EXPECT_EQ(resources_.ResidenceTextures[14], nullptr);
+}
+
+// ----------------------------------------------------------- effect shader
+
+TEST_F(EffectResourcesTest, TheEffectShaderTakesASlotOfIndex137AndGivesItBack) {
+  archive_.AddStored(kEffectShaderFile, EffectShaderFile());
+  OpenArchive();
+  ASSERT_TRUE(resources_.LoadEffectShader());
+  ASSERT_NE(resources_.EffectShader, nullptr);
+  EXPECT_NE(resources_.EffectPixelShader, nullptr);
+  ASSERT_NE(resources_.EffectShaderIndex, -1);
+  ShaderSlotTable& table = GetShaderSlotTable();
+  EXPECT_EQ(table.GetShader(resources_.EffectShaderIndex), resources_.EffectShader);
+  EXPECT_EQ(table.slotIndex[resources_.EffectShaderIndex], 137);
+  const int32_t slot = resources_.EffectShaderIndex;
+  resources_.ReleaseEffectShader();
+  EXPECT_EQ(table.GetShader(slot), nullptr);
+  EXPECT_EQ(resources_.EffectShaderIndex, -1);
+  EXPECT_EQ(resources_.EffectPixelShader, nullptr);
+
+  // The render system's release clears the table, and the shader with it:
+  // the effects' release then leaves it alone.
+  ASSERT_TRUE(resources_.LoadEffectShader());
+  table.Clear();
+  resources_.ReleaseEffectShader();
+  EXPECT_EQ(resources_.EffectShader, nullptr);
+}
+
+TEST_F(EffectResourcesTest, ShaderFilesOfAnotherShapeAreRefused) {
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  Bytes cut = EffectShaderLibrary();
+  cut.resize(cut.size() / 2);
+  const Case cases[] = {
+      {"one sub-file", ContainerOf({EffectShaderLibrary()})},
+      {"three sub-files", ContainerOf({EffectShaderLibrary(), PixelShaderCode(), PixelShaderCode()})},
+      {"a library of another kind", ContainerOf({EffectShaderLibrary(136), PixelShaderCode()})},
+      {"a cut library", ContainerOf({cut, PixelShaderCode()})},
+      {"an empty library", ContainerOf({Bytes{}, PixelShaderCode()})},
+  };
+  // One archive per case: the loader reads its one fixed file.
+  for (const Case& c : cases) {
+    ShutdownFileSystem();
+    datawriters::LinkDataArchiveWriter archive;
+    archive.AddStored(kEffectShaderFile, c.file);
+    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(InitFileSystem());
+    if (hxgl::GetGraphicsDevice() == nullptr) {
+      ASSERT_NE(MakeRecordingTestDevice("EffectShaderTest"), nullptr);
+    }
+    EXPECT_FALSE(resources_.LoadEffectShader()) << c.what;
+    EXPECT_EQ(resources_.EffectShader, nullptr) << c.what;
+    EXPECT_EQ(resources_.EffectShaderIndex, -1) << c.what;
+  }
+  for (int32_t s = 0; s < kShaderSlotCount; ++s) EXPECT_EQ(GetShaderSlotTable().GetShader(s), nullptr);
 }
 
 // ---------------------------------------------------------- meshes, events

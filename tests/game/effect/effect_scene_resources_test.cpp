@@ -43,6 +43,7 @@ class EffectSceneResourcesTest : public EffectArchiveFixture {
   // stage pack of stages 150..179 and the common stage pack, the screen
   // textures.
   void AddSceneFiles() {
+    archive_.AddStored(kEffectShaderFile, EffectShaderFile());
     archive_.AddStored(kResidentEffectFile, BuildKeyedEffectFile({{Key(3, kSharedPackGroup), EffectFile()},
                                                                   {Key(600, kSharedPackGroup), EffectFile()}}));
     archive_.AddStored(kFixedRangeFile1394, EffectContainer(26));
@@ -91,10 +92,23 @@ TEST_F(EffectSceneResourcesTest, TheLoadSequenceStopsByStageNumber) {
   EXPECT_FALSE(root_->LoadEffects()) << "stage 3 has no pack file";
 }
 
+TEST_F(EffectSceneResourcesTest, TheShaderAndTheResidentTableAreRequired) {
+  archive_.AddStored(kFixedRangeFile1394, EffectContainer(26));
+  OpenArchive();
+  GetGameModeState()->stageId.store(150);
+  EXPECT_FALSE(root_->LoadEffects()) << "no shader";
+  EXPECT_EQ(root_->resources.EffectDataTable[1394], nullptr) << "nothing after the shader";
+  EXPECT_EQ(root_->flags & ERF_DATA_LOADED, 0u);
+}
+
 TEST_F(EffectSceneResourcesTest, AMissingResidentTableFailsTheSequence) {
+  archive_.AddStored(kEffectShaderFile, EffectShaderFile());
+  archive_.AddStored(kFixedRangeFile1394, EffectContainer(26));
   OpenArchive();
   GetGameModeState()->stageId.store(150);
   EXPECT_FALSE(root_->LoadEffects());
+  EXPECT_NE(root_->flags & ERF_DATA_LOADED, 0u);
+  EXPECT_EQ(root_->resources.EffectDataTable[1394], nullptr) << "the fixed ranges come after it";
 }
 
 TEST_F(EffectSceneResourcesTest, PackReleasesDestroyOrMarkTheObjectsOfTheirIds) {
@@ -147,6 +161,7 @@ TEST_F(EffectSceneResourcesTest, TheEndOfASceneLeavesNothingLoaded) {
   for (const PackSlot& s : root_->packs.SharedSlots) EXPECT_EQ(s.refCount, 0u);
   EXPECT_EQ(root_->resources.ScreenTextureLists[0], nullptr);
   EXPECT_EQ(root_->resources.StagePackUseCount[1450 - kStagePackFirstId], 0);
+  EXPECT_EQ(root_->resources.EffectShader, nullptr);
   EXPECT_EQ(root_->effectHeap.GetUsedSize(), 0u);
   EXPECT_FALSE(IsSingleInstanceEffect(3));
 

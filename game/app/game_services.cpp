@@ -52,6 +52,7 @@
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
+#include "game/effect/effect_services.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/deferred/ocean_area_texture.h"
 #include "game/render/light/light_manager.h"
@@ -433,6 +434,13 @@ ViewServices g_view;
 ActorServices g_actor;
 RealmServices g_realm;
 StageServices g_stage;
+Effect::EffectServices g_effect;
+
+// The main object's current screen, or null.
+CFrame* ShellCurrentFrame() {
+  GameSystem* system = g_system.load(std::memory_order_acquire);
+  return system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;
+}
 
 }  // namespace
 
@@ -699,6 +707,21 @@ void InstallGameServices(GameSystem* system) {
   };
   InstallStageServices(&g_stage);
   InstallGimmickServicesOfShell();
+
+  // The effects defer their operations while a 3D scene frame runs and
+  // date their releases by its picture count.
+  g_effect = Effect::EffectServices{};
+  g_effect.sceneFrameCurrent = [] {
+    const CFrame* frame = ShellCurrentFrame();
+    return frame != nullptr && (frame->flags & kSceneFrameFlags) != 0;
+  };
+  g_effect.frameStepCounter = [](uint64_t* out) {
+    CFrame* frame = ShellCurrentFrame();
+    if (frame == nullptr) return false;
+    *out = frame->GetPictureCount();
+    return true;
+  };
+  Effect::InstallEffectServices(&g_effect);
 
   // The light manager steps on the thread that moves the cameras, so it
   // reads the render manager's camera slots as they stand.
@@ -976,6 +999,7 @@ void InstallSaveRequestLayer(ISaveRequestLayer* layer) {
 }
 
 void RemoveGameServices() {
+  Effect::InstallEffectServices(nullptr);
   InstallActorServices(nullptr);
   InstallViewServices(nullptr);
   InstallLightServices(nullptr);

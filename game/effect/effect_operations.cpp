@@ -210,124 +210,86 @@ void SetEffectObjectParam0Now(CNormalEffectObject* object, float value) {
 
 // ------------------------------------------------ the dispatching operations ---
 
-void PlayEffectObjectScaled(const hxgl::S_MATRIX44& matrix, CNormalEffectObject* object, float scale,
-                            uint32_t viewMask) {
+namespace {
+
+// Posts to the queue the object's state asks for, else acts at once.
+template <typename Post, typename Now>
+void Dispatch(CNormalEffectObject* object, Post&& post, Now&& now) {
   if (object == nullptr) return;
   if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostPlayScaled(object, matrix, scale, viewMask);
+    post(*queue);
   } else {
-    PlayEffectObjectScaledNow(matrix, object, scale, viewMask);
+    now();
   }
+}
+
+}  // namespace
+
+void PlayEffectObjectScaled(const hxgl::S_MATRIX44& matrix, CNormalEffectObject* object, float scale,
+                            uint32_t viewMask) {
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostPlayScaled(object, matrix, scale, viewMask); },
+           [&] { PlayEffectObjectScaledNow(matrix, object, scale, viewMask); });
 }
 
 void RestartEffectObjectScaled(CNormalEffectObject* object, float scale, uint32_t viewMask) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostRestartScaled(object, scale, viewMask);
-  } else {
-    RestartEffectObjectScaledNow(object, scale, viewMask);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostRestartScaled(object, scale, viewMask); },
+           [&] { RestartEffectObjectScaledNow(object, scale, viewMask); });
 }
 
 void StopEffectObject(CNormalEffectObject* object, bool fade) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostStop(object, fade);
-  } else {
-    StopEffectObjectNow(object, fade);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostStop(object, fade); },
+           [&] { StopEffectObjectNow(object, fade); });
 }
 
 void StartEffectObject(CNormalEffectObject* object, const hxgl::S_MATRIX44& matrix, const hxgl::S_MATRIX44* second,
                        uint32_t value, uint32_t viewMask) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostStart(object, matrix, second, value, viewMask);
-  } else {
-    StartEffectObjectNow(object, matrix, second, value, viewMask);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostStart(object, matrix, second, value, viewMask); },
+           [&] { StartEffectObjectNow(object, matrix, second, value, viewMask); });
 }
 
 void StartEffectObjectValue(CNormalEffectObject* object, uint32_t value, uint32_t viewMask) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostStartValue(object, value, viewMask);
-  } else {
-    StartEffectObjectValueNow(object, value, viewMask);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostStartValue(object, value, viewMask); },
+           [&] { StartEffectObjectValueNow(object, value, viewMask); });
 }
 
 void StartEffectObjectAttached(CNormalEffectObject* object, hxgl::IModelAttachment* attachment, uint32_t node,
                                const hxgl::S_MATRIX44& matrix, float scale, uint32_t viewMask) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostStartAttached(object, attachment, node, matrix, scale, viewMask);
-  } else {
-    StartEffectObjectAttachedNow(object, attachment, node, matrix, scale, viewMask);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostStartAttached(object, attachment, node, matrix, scale, viewMask); },
+           [&] { StartEffectObjectAttachedNow(object, attachment, node, matrix, scale, viewMask); });
 }
 
 void EndEffectObject(CNormalEffectObject* object, bool fade) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostEnd(object, fade);
-  } else {
-    EndEffectObjectNow(object, fade);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostEnd(object, fade); },
+           [&] { EndEffectObjectNow(object, fade); });
 }
 
 void SetEffectObjectMatrix(CNormalEffectObject* object, const hxgl::S_MATRIX44& matrix) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostSetMatrix(object, matrix);
-  } else {
-    SetEffectObjectMatrixNow(object, matrix);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostSetMatrix(object, matrix); },
+           [&] { SetEffectObjectMatrixNow(object, matrix); });
 }
 
 void SetEffectObjectScale(CNormalEffectObject* object, float scale) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostSetScale(object, scale);
-  } else {
-    SetEffectObjectScaleNow(object, scale);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostSetScale(object, scale); },
+           [&] { SetEffectObjectScaleNow(object, scale); });
 }
 
 void SetEffectObjectColor(CNormalEffectObject* object, float c0, float c1, float c2, float c3) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostSetColor(object, c0, c1, c2, c3);
-  } else {
-    SetEffectObjectColorNow(object, c0, c1, c2, c3);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostSetColor(object, c0, c1, c2, c3); },
+           [&] { SetEffectObjectColorNow(object, c0, c1, c2, c3); });
 }
 
 void PrewarmEffectObject(CNormalEffectObject* object) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostPrewarm(object);
-  } else {
-    PrewarmEffectObjectNow(object);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostPrewarm(object); }, [&] { PrewarmEffectObjectNow(object); });
 }
 
 void AdvanceEffectObject(CNormalEffectObject* object, float t) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostAdvance(object, t);
-  } else {
-    AdvanceEffectObjectNow(object, t);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostAdvance(object, t); },
+           [&] { AdvanceEffectObjectNow(object, t); });
 }
 
 void SetEffectObjectParam0(CNormalEffectObject* object, float value) {
-  if (object == nullptr) return;
-  if (CEffectOperateManager* queue = QueueFor(object)) {
-    queue->PostSetParam0(object, value);
-  } else {
-    SetEffectObjectParam0Now(object, value);
-  }
+  Dispatch(object, [&](CEffectOperateManager& q) { q.PostSetParam0(object, value); },
+           [&] { SetEffectObjectParam0Now(object, value); });
 }
 
 void SetEffectObjectPosition(CNormalEffectObject* object, float x, float y, float z, float w) {

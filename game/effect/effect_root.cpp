@@ -279,20 +279,8 @@ void SEffectRoot::ResetAll() {
   if (queue != nullptr) queue->ReleaseEffectBuffers();
   // Objects still in a work channel may be advanced by its worker right now:
   // they are left alone until the channels have stopped.
-  for (int32_t id = 0; id <= kMaxEffectId; ++id) {
-    for (CNormalEffectObject* object = chainHeads[id]; object != nullptr; object = object->nextInChain) {
-      if (object->IsInChannel()) continue;
-      if (object->attachment != nullptr) {
-        EndEffectObjectNow(object, false);
-      } else {
-        StopEffectObjectNow(object, false);
-      }
-      object->flags = 0;
-      object->viewMask = 0;
-      object->attachment = nullptr;
-      object->ClearReleaseStamp();
-      if (object->engineObject != nullptr) object->engineObject->Rewind();
-    }
+  for (CNormalEffectObject* head : chainHeads) {
+    for (CNormalEffectObject* object = head; object != nullptr; object = object->nextInChain) ResetEffectObject(object);
   }
   flags &= ~ERF_DATA_LOADED;
   DropChannels(this);

@@ -22,13 +22,15 @@ struct EffectServices {
   // false without a current frame. Production: the shell's current frame
   // (CFrame::GetPictureCount). Default: no frame.
   bool (*frameStepCounter)(uint64_t* out) = [](uint64_t*) { return false; };
-  // Whether the application is busy (TestAppBusyState: the system state
-  // word above 255 or its low byte set, or the quit flag). Production: the
-  // battle scene's TestAppBusyState. Default: not busy.
+  // Whether the application is busy (the system state word above 255 or
+  // its low byte set, or the quit flag): a scene start then keeps the stage
+  // effects asked for while loading. Awaits the shell's busy test (the
+  // battle scene's TestAppBusyState asks it of an answer nothing installs
+  // yet). Default: not busy.
   bool (*applicationBusy)() = [] { return false; };
   // Whether the sphere lies at least partly inside view `view`'s frustum of
-  // the current stage set. Production: awaits the stage set's frusta.
-  // Default: inside (nothing is culled).
+  // the current stage set (IsSphereInFrustum on the set's view frusta).
+  // Awaits the stage's installer. Default: inside (nothing is culled).
   bool (*sphereInView)(uint32_t view, const hxgl::S_VECTOR4& centre, float radius) =
       [](uint32_t, const hxgl::S_VECTOR4&, float) { return true; };
   // The game time scale by which actor time and the effect time step are

@@ -95,8 +95,10 @@ struct DemoServices {
   // in use (awaits the battle data's gimmick records).
   void (*refreshBattleGimmick)(int32_t index) = [](int32_t) {};
 
-  // ---- effects (awaits the game effect managers and their effect root;
-  // id: the effect number; handle: 16-bit slot, 16-bit serial, -1 none)
+  // ---- effects (id: the effect number; handle: 16-bit slot, 16-bit
+  // serial, -1 none). effectExists, endEffect and stopEffect: the effect
+  // root's handle operations (InstallDemoSystem); the others await the game
+  // effect managers' resources and object acquisition.
   // The effect's resource is loaded (the effect manager's test).
   bool (*isEffectLoaded)(int32_t id) = [](int32_t) { return false; };
   // The effect root's own loaded test.

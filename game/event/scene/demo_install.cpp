@@ -8,6 +8,7 @@
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/effect/effect_handles.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
@@ -120,6 +121,14 @@ void InstallDemoSystem() {
 
   g_demo = GetDemoServices();
   FillDemoSceneServices(&g_demo);
+  // The demo's effect tracks name their effects by effect root handles.
+  g_demo.effectExists = [](int32_t handle) { return Effect::FindEffectObject(static_cast<uint32_t>(handle)) != nullptr; };
+  g_demo.endEffect = [](int32_t handle, bool immediate) {
+    Effect::EndEffectByHandle(static_cast<uint32_t>(handle), !immediate);
+  };
+  g_demo.stopEffect = [](int32_t handle, bool immediate) {
+    Effect::StopEffectByHandle(static_cast<uint32_t>(handle), !immediate);
+  };
   InstallDemoServices(&g_demo);
   // The actors', views', stage's and gimmicks' demo members.
   InstallDemoActorQueries();

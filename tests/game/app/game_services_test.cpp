@@ -20,6 +20,7 @@
 #include "game/app/auto_fetch.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/app/scene_main.h"
 #include "game/app/ui_colour_tables.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/animal_record.h"
@@ -30,6 +31,7 @@
 #include "game/data/state/battle_item_effects.h"
 #include "game/data/state/state_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/effect/effect_services.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
@@ -695,6 +697,29 @@ TEST(GameServices, TheSharedFrameCounterIsTheCurrentScreensPictureCount) {
   EXPECT_EQ(GetSharedFrameCounter(), 13u);
   system.currentFrame.store(nullptr);
   RemoveGameServices();
+}
+
+// The effects defer while a 3D scene frame is current and date their
+// releases by its picture count; without a screen there is neither.
+TEST(GameServices, TheEffectsReadTheCurrentScreensSceneFlagAndPictureCount) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const Effect::EffectServices& effects = Effect::GetEffectServices();
+  uint64_t counter = 99;
+  EXPECT_FALSE(effects.sceneFrameCurrent());
+  EXPECT_FALSE(effects.frameStepCounter(&counter));
+  StepKindFrame frame(false);
+  frame.SetPictureCount(40);
+  system.currentFrame.store(&frame);
+  EXPECT_FALSE(effects.sceneFrameCurrent()) << "not a 3D scene";
+  frame.flags |= kSceneFrameFlags;
+  EXPECT_TRUE(effects.sceneFrameCurrent());
+  EXPECT_TRUE(effects.frameStepCounter(&counter));
+  EXPECT_EQ(counter, 40u);
+  system.currentFrame.store(nullptr);
+  RemoveGameServices();
+  EXPECT_EQ(Effect::GetEffectServices().sceneFrameCurrent, Effect::EffectServices{}.sceneFrameCurrent);
 }
 
 // Texts draw in the second table of the text colour block, and in opaque

@@ -19,6 +19,9 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/effect/effect_handles.h"
+#include "game/effect/effect_root.h"
+#include "game/effect/normal_effect_object.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_object_tables.h"
@@ -215,6 +218,19 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   m.releaseEventSceneShared();
   EXPECT_EQ(gDemoEventScene, nullptr);
   EXPECT_FALSE(m.demoEventIsType(6));
+
+  // The effect tracks ask the effect root by handle.
+  EXPECT_FALSE(GetDemoServices().effectExists(0)) << "no root";
+  ASSERT_NE(Effect::CreateEffectRoot(), nullptr);
+  Effect::CNormalEffectObject object;
+  ASSERT_TRUE(Effect::g_pEffectRoot->InsertInChain(&object, 33));
+  EXPECT_TRUE(GetDemoServices().effectExists(static_cast<int32_t>(object.GetHandle())));
+  EXPECT_FALSE(GetDemoServices().effectExists(static_cast<int32_t>(Effect::MakeEffectHandle(33, 1))));
+  EXPECT_FALSE(GetDemoServices().effectExists(-1));
+  GetDemoServices().stopEffect(static_cast<int32_t>(object.GetHandle()), false);
+  GetDemoServices().endEffect(static_cast<int32_t>(object.GetHandle()), true);
+  EXPECT_TRUE(Effect::g_pEffectRoot->RemoveFromChain(33, &object));
+  Effect::DestroyEffectRoot();
 }
 
 }  // namespace

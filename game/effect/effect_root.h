@@ -257,12 +257,5 @@ void ResetEffectRoot();
 void ReleaseEffectEngine();
 void ClearWorkChannelFlags();
 bool IsDemoAmbientEffect(int32_t id);
-// On the global root: false (or nothing) without one.
-bool IsSingleInstanceEffect(int32_t id);
-bool LoadActorEffectPack(int32_t n);
-bool LoadSharedEffectPack(int32_t n);
-bool LoadSharedEffectPackIfValid(int32_t n);
-bool ReleaseActorEffectPack(int32_t n);
-bool ReleaseSharedEffectPack(int32_t n);
 
 }  // namespace Effect

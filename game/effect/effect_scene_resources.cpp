@@ -5,6 +5,10 @@
 //
 // Sections: loading, objects of dropped ids, release, the global root.
 
+#include "game/effect/effect_scene_resources.h"
+
+#include "engine/core/memory/render_lock.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/effect/effect_id_remap.h"
 #include "game/effect/effect_root.h"
@@ -146,5 +150,49 @@ bool LoadSharedEffectPackIfValid(int32_t n) { return n >= 0 && LoadSharedEffectP
 bool ReleaseActorEffectPack(int32_t n) { return g_pEffectRoot != nullptr && g_pEffectRoot->ReleasePack(n); }
 
 bool ReleaseSharedEffectPack(int32_t n) { return g_pEffectRoot != nullptr && g_pEffectRoot->ReleaseSharedPack(n); }
+
+namespace {
+
+void StoreSlot(hxgl::CDX9TexContext* list, uint32_t slot, hxgl::S_DX9_GD_TEX_SLOT* texture) {
+  if (list == nullptr) return;
+  RenderLockScope lock;
+  list->SetSlot(slot, texture);
+}
+
+hxgl::CDX9TexContext* ScreenList(int32_t list) {
+  if (g_pEffectRoot == nullptr || list < 0 || list >= static_cast<int32_t>(kScreenTextureListCount)) return nullptr;
+  return g_pEffectRoot->resources.ScreenTextureLists[list];
+}
+
+// The second view's lists follow the first view's six.
+int32_t ViewList(int32_t list, bool secondView) {
+  if (list < 0 || list >= static_cast<int32_t>(kScreenTextureListCount / 2)) return -1;
+  return secondView ? list + static_cast<int32_t>(kScreenTextureListCount / 2) : list;
+}
+
+constexpr uint32_t kScreenLastSlot = kScreenTextureCount - 1;
+constexpr uint32_t kResidenceSlot = 11;
+
+}  // namespace
+
+void SetScreenTextureLastSlot(int32_t list, hxgl::S_DX9_GD_TEX_SLOT* texture) {
+  StoreSlot(ScreenList(list), kScreenLastSlot, texture);
+}
+
+void SetScreenTextureFirstSlot(int32_t list, hxgl::S_DX9_GD_TEX_SLOT* texture) {
+  StoreSlot(ScreenList(list), 0, texture);
+}
+
+void SetScreenTextureLastSlot(int32_t list, hxgl::S_DX9_GD_TEX_SLOT* texture, bool secondView) {
+  StoreSlot(ScreenList(ViewList(list, secondView)), kScreenLastSlot, texture);
+}
+
+void SetScreenTextureFirstSlot(int32_t list, hxgl::S_DX9_GD_TEX_SLOT* texture, bool secondView) {
+  StoreSlot(ScreenList(ViewList(list, secondView)), 0, texture);
+}
+
+void SetResidenceTextureSlot(hxgl::S_DX9_GD_TEX_SLOT* texture) {
+  if (g_pEffectRoot != nullptr) StoreSlot(g_pEffectRoot->resources.ResidenceTextureList, kResidenceSlot, texture);
+}
 
 }  // namespace Effect

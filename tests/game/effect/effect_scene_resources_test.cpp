@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/effect/effect_scene_resources.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/normal_effect_object.h"
 #include "tests/game/effect/effect_archive_fixture.h"
@@ -90,6 +92,29 @@ TEST_F(EffectSceneResourcesTest, TheLoadSequenceStopsByStageNumber) {
   EXPECT_TRUE(root_->LoadEffects());
   GetGameModeState()->stageId.store(3);
   EXPECT_FALSE(root_->LoadEffects()) << "stage 3 has no pack file";
+}
+
+TEST_F(EffectSceneResourcesTest, ScreenListSlotsAreSetByListAndView) {
+  AddSceneFiles();
+  OpenArchive();
+  for (uint32_t& end : root_->resources.MainTextureRangeEnd) end = kNoMoreTextureFiles;
+  GetGameModeState()->stageId.store(150);
+  ASSERT_TRUE(root_->LoadEffects());
+  SEffectResources& r = root_->resources;
+  hxgl::S_DX9_GD_TEX_SLOT* texture = r.ScreenTextures[3]->GetSlot(0);
+  ASSERT_NE(texture, nullptr);
+  SetScreenTextureLastSlot(2, texture);
+  SetScreenTextureFirstSlot(5, texture, false);
+  EXPECT_EQ(r.ScreenTextureLists[2]->GetSlot(15), texture);
+  EXPECT_EQ(r.ScreenTextureLists[5]->GetSlot(0), texture);
+  EXPECT_NE(r.ScreenTextureLists[4]->GetSlot(15), texture);
+  // One view: the second view's lists do not exist; lists past 11 neither.
+  SetScreenTextureLastSlot(2, texture, true);
+  SetScreenTextureLastSlot(12, texture);
+  SetScreenTextureFirstSlot(6, texture, true);
+  SetResidenceTextureSlot(texture);
+  EXPECT_EQ(r.ScreenTextureLists[8], nullptr);
+  EXPECT_EQ(r.ResidenceTextureList, nullptr);
 }
 
 TEST_F(EffectSceneResourcesTest, TheShaderAndTheResidentTableAreRequired) {

@@ -42,6 +42,8 @@ void SetUpSlot(PackSlot* slot, uint32_t arenaBytes) {
   slot->sharedKey = -1;
   slot->packKey = -1;
   slot->refCount = 0;
+  // A second set-up keeps the arena: effect data may still live in it.
+  if (slot->arena != nullptr) return;
   slot->arena = GetProgramHeap().heap.AllocAligned(arenaBytes, 16);
   if (slot->arena == nullptr) return;
   if (!slot->heap.InitOver(static_cast<uint8_t*>(slot->arena) + kSlotArenaReserve, arenaBytes - kSlotArenaReserve)) {
@@ -62,7 +64,6 @@ void ReleaseSlot(PackSlot* slot) {
 }  // namespace
 
 void SEffectPacks::SetUpSlots() {
-  ReleaseSlots();
   PackSlotsInUse = kPackSlotCount;
   for (PackSlot& slot : PackSlots) SetUpSlot(&slot, kPackSlotArenaBytes);
   for (SharedPackSlot& slot : SharedSlots) SetUpSlot(&slot, kSharedSlotArenaBytes);

@@ -61,8 +61,9 @@ using SharedPackSlot = PackSlot;
 struct SEffectPacks {
   // -- Set-up (the root's memory set-up and release) --
   // Every slot free with an arena and a heap over it; a slot whose arena
-  // the program heap cannot give keeps a null arena (and loads nothing).
-  // The number of pack slots in use becomes 36.
+  // the program heap cannot give keeps a null arena (and loads nothing). A
+  // slot set up before keeps its arena and heap. The number of pack slots
+  // in use becomes 36.
   void SetUpSlots();
   // Every arena back to the program heap, every slot free, no pack slots
   // in use.

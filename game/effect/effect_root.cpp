@@ -29,10 +29,13 @@ SEffectRoot* g_pEffectRoot = nullptr;
 
 namespace {
 
-// Every object of every chain destroyed; the chains and the pending list
-// empty. The objects' engine objects live in the block arena and point at
-// the engine system: they must go before either is reset or released.
+// Every object of every chain, and every retired one, destroyed; the
+// chains and the pending list empty. The objects' engine objects live in
+// the block arena and point at the engine system: they must go before
+// either is reset or released. The channels must be gone already: no
+// worker may still hold an object.
 void DestroyAllObjects(SEffectRoot* root) {
+  root->ClearChannelFlags();
   for (int32_t id = 0; id <= kMaxEffectId; ++id) root->DestroyEffectsOfId(id);
   root->pendingHead = nullptr;
 }
@@ -284,7 +287,6 @@ void SEffectRoot::ResetAll() {
   }
   flags &= ~ERF_DATA_LOADED;
   DropChannels(this);
-  ClearChannelFlags();
   // The block arena is zeroed below and the engine objects live in it: the
   // objects cannot stay in their chains for reuse.
   DestroyAllObjects(this);
@@ -302,6 +304,15 @@ void SEffectRoot::ClearChannelFlags() {
     for (CNormalEffectObject* object = head; object != nullptr; object = object->nextInChain) {
       object->ClearChannelFlag();
     }
+  }
+  CNormalEffectObject* retired = retiredHead;
+  retiredHead = nullptr;
+  while (retired != nullptr) {
+    CNormalEffectObject* next = retired->nextInChain;
+    retired->nextInChain = nullptr;
+    retired->ClearChannelFlag();
+    DestroyEffectObject(retired);
+    retired = next;
   }
 }
 

@@ -138,6 +138,7 @@ struct SEffectRoot {
   bool CreateWorkChannels();
   bool CreateDrawResources();
   void ResetAll();
+  // Also destroys the objects retired while in a channel.
   void ClearChannelFlags();
   float LatchTimeStep();
   float GetTimeStepSeconds() const { return timeStep / 60.0f; }
@@ -242,6 +243,9 @@ struct SEffectRoot {
   hxgl::CCamera cameras[2];
   // The objects' handle cells.
   EffectHandleTable handles;
+  // Objects destroyed while in a work channel, linked through their chain
+  // link; destroyed when the channels' flags are cleared.
+  CNormalEffectObject* retiredHead = nullptr;
 };
 
 // The global root; null until created.

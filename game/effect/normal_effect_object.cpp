@@ -63,6 +63,13 @@ void CNormalEffectObject::ResetFields() {
   stepPhase = 0;
 }
 
+uint32_t* CNormalEffectObject::DetachHandleCell() {
+  uint32_t* cell = GetHandleCell();
+  ownHandle_ = *handle_;
+  handle_ = &ownHandle_;
+  return cell;
+}
+
 void CNormalEffectObject::Delete(CNormalEffectObject* object) {
   if (object == nullptr) return;
   uint32_t* cell = object->GetHandleCell();
@@ -221,8 +228,16 @@ void DestroyEffectObject(CNormalEffectObject* object) {
     root->queueA.ForgetObject(object);
     root->queueB.ForgetObject(object);
   }
+  if (root != nullptr && object->engineObject != nullptr && object->IsInChannel()) {
+    // The channel's worker may still advance the engine object: it goes
+    // once the channels are done with it, and its cell is free already.
+    root->handles.Give(object->DetachHandleCell());
+    object->nextInChain = root->retiredHead;
+    root->retiredHead = object;
+    return;
+  }
   if (object->engineObject != nullptr) {
-    if (!object->IsInChannel()) ResetEffectObject(object);
+    ResetEffectObject(object);
     hxgl::CEffectObject* engine = object->engineObject;
     engine->SetTexContext(nullptr);
     engine->Release();

@@ -95,6 +95,9 @@ class CNormalEffectObject {
   // The stored-handle reference handed to holders.
   const uint32_t* GetHandleRef() const { return handle_; }
   uint32_t* GetHandleCell() const { return handle_ == &ownHandle_ ? nullptr : handle_; }
+  // Lets go of the handle cell (returned, null for an object's own): the
+  // object reads -1 from its own storage from now on.
+  uint32_t* DetachHandleCell();
   uint16_t GetId() const { return static_cast<uint16_t>(*handle_ & 0xFFFFu); }
   uint16_t GetSerial() const { return static_cast<uint16_t>(*handle_ >> 16); }
   void SetIdAndSerial(uint32_t id, uint32_t serial) { *handle_ = (id & 0xFFFFu) | (serial << 16); }
@@ -133,7 +136,9 @@ class CNormalEffectObject {
 // cleared, not released, engine object rewound.
 void ResetEffectObject(CNormalEffectObject* object);
 // Destroys an object with its engine object (see the .cpp for the order).
-// The object must already be out of its chain.
+// The object must already be out of its chain. An object whose advance is
+// still in its work channel is retired instead: its handle reads -1 at
+// once, and it is destroyed when the channels' flags are next cleared.
 void DestroyEffectObject(CNormalEffectObject* object);
 
 }  // namespace Effect

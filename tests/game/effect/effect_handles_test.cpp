@@ -185,6 +185,41 @@ TEST_F(EffectHandlesTest, EveryObjectGoesWhenTheSceneEnds) {
   StopEffectByHandleRef(nullptr);
 }
 
+// A destroy cannot free an object whose advance its work channel may still
+// run: the handle reads -1 at once, the memory goes when the channels'
+// flags are cleared.
+TEST_F(EffectHandlesTest, AnObjectInItsWorkChannelIsRetiredUntilTheFlagsAreCleared) {
+  DeferCreations();
+  const int32_t heapBlocks = root_->effectHeap.GetUsedBlockCount();
+  CNormalEffectObject* object = root_->CreateEffectObject(77);
+  ASSERT_NE(object, nullptr);
+  object->engineObject = Engine(OneGroup(1, 10.0f));
+  ASSERT_NE(object->engineObject, nullptr);
+  object->engineObject->AddRef();  // the game object's reference
+  object->flags = NEF_IN_USE | NEF_IN_CHANNEL;
+  ASSERT_TRUE(root_->queueB.PostStop(object, false));
+  const uint32_t* ref = object->GetHandleRef();
+  root_->DestroyEffectByHandle(MakeEffectHandle(77, 0));
+  EXPECT_EQ(*ref, kNoEffectHandle);
+  EXPECT_EQ(GetFirstEffectObject(77), nullptr);
+  EXPECT_EQ(root_->pendingHead, nullptr);
+  EXPECT_EQ(root_->handles.GetFreeCount(), kHandleCellCount);
+  EXPECT_EQ(root_->retiredHead, object);
+  EXPECT_EQ(root_->effectHeap.GetUsedBlockCount(), heapBlocks + 1);
+  EXPECT_EQ(object->engineObject->GetRefCount(), 2);
+  // The serial is free for the next object of the id.
+  CNormalEffectObject* next = root_->CreateEffectObject(77);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetSerial(), 0u);
+
+  ClearWorkChannelFlags();
+  EXPECT_EQ(root_->retiredHead, nullptr);
+  EXPECT_EQ(root_->effectHeap.GetUsedBlockCount(), heapBlocks + 1);  // only `next`
+  EXPECT_EQ(root_->queueB.GetQueuedCount(), 1u);
+  root_->updatePhase = EUP_UPDATE;
+  root_->queueB.Execute();  // the forgotten stop replays nothing
+}
+
 TEST(EffectHandleTableTest, AFreedCellWaitsBehindEveryOtherFreeCell) {
   EffectHandleTable table;
   uint32_t* first = table.Take();

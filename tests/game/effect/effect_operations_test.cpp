@@ -36,7 +36,7 @@ class EffectOperationsTest : public EffectRootTest {
   }
 };
 
-class NodeStub : public hxgl::IModelAttachment {
+class ModelNode : public hxgl::IModelAttachment {
  public:
   void GetNodeMatrix(uint32_t, hxgl::S_MATRIX44*) const override {}
   void GetNodeInverseMatrix(uint32_t, hxgl::S_MATRIX44*) const override {}
@@ -164,7 +164,7 @@ TEST_F(EffectOperationsTest, RecordsWithoutAnEngineObjectAreDropped) {
 }
 
 TEST_F(EffectOperationsTest, DroppingAModelsStartsKeepsTheRestInOrder) {
-  NodeStub model, other;
+  ModelNode model, other;
   CNormalEffectObject object;
   ASSERT_NE(Wrap(&object), nullptr);
   CEffectOperateManager& queue = root_->queueA;
@@ -185,7 +185,7 @@ TEST_F(EffectOperationsTest, DroppingAModelsStartsKeepsTheRestInOrder) {
 }
 
 TEST_F(EffectOperationsTest, StopAndEndWithAndWithoutFade) {
-  NodeStub model;
+  ModelNode model;
   const struct Case {
     bool end;
     bool fade;
@@ -230,7 +230,7 @@ TEST_F(EffectOperationsTest, StopAndEndWithAndWithoutFade) {
 }
 
 TEST_F(EffectOperationsTest, StartingAttachedAnObjectThatPlaysOnlyReattachesIt) {
-  NodeStub model;
+  ModelNode model;
   CNormalEffectObject object;
   hxgl::CEffectContainer* group = Wrap(&object);
   ASSERT_NE(group, nullptr);
@@ -263,7 +263,7 @@ TEST_F(EffectOperationsTest, StartingAttachedAnObjectThatPlaysOnlyReattachesIt) 
 }
 
 TEST_F(EffectOperationsTest, DetachingAModelEndsItsObjectsAndDropsItsQueuedStarts) {
-  NodeStub model, other;
+  ModelNode model, other;
   CNormalEffectObject a, b, c;
   for (CNormalEffectObject* o : {&a, &b, &c}) ASSERT_NE(Wrap(o), nullptr);
   StartEffectObjectAttached(&a, &model, 1, At(0.0f), 1.0f, 0);

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/effect/effect_channel.h"
 #include "engine/effect/effect_container.h"
+#include "engine/effect/effect_display_list.h"
 #include "engine/effect/effect_system.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_operations.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/normal_effect_object.h"
+#include "game/render/frame/render_queue.h"
 #include "tests/engine/core/threads/thread_test_env.h"
 #include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -173,6 +178,30 @@ TEST_F(EffectSceneTest, ObjectsMadeWhileDeferringAreBuiltByTheNextUpdate) {
   root_->DestroyEffectByHandle(c->GetHandle());
   EXPECT_EQ(root_->blocks.GetUsedBlocks(), 1u);
   EXPECT_EQ(GetFirstEffectObject(41), nullptr);
+}
+
+// The render queue's effect lists live from the scene start to its end,
+// with the item capacities of the three draw classes.
+TEST_F(EffectSceneTest, TheSceneStartMakesTheQueuesEffectListsAndItsEndDropsThem) {
+  // The queue's frame allocator lives in the program heap's work arena.
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]());
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->Init();
+  root_->BeginScene();
+  for (uint32_t kind = 0; kind < 3; ++kind) {
+    for (uint32_t view = 0; view < 2; ++view) {
+      hxgl::CDX9EffectDisplayList* list = queue->GetEffectBuffer(view, kind, 2);
+      ASSERT_NE(list, nullptr) << view << " " << kind;
+      EXPECT_EQ(list->itemCapacity, kEffectListCapacities[kind]);
+    }
+  }
+  ResetEffectRoot();
+  EXPECT_EQ(queue->GetEffectBuffer(0, 0, 0), nullptr);
+  EXPECT_EQ(root_->lock, nullptr);
+  DestroyRenderQueue();
+  GetProgramHeap().slot.Release();
 }
 
 TEST_F(EffectSceneTest, NoFreeBlockMeansNoObject) {

@@ -1,5 +1,5 @@
 // Sections: file checks, tables, effect data, fixed ranges, stage packs,
-// textures, meshes, the event set.
+// textures, the effect shader, meshes, the event set.
 
 #include "game/effect/effect_resources.h"
 

@@ -5,7 +5,8 @@
 // ids, and the loaders of the fixed id ranges and the stage packs.
 //
 // Sections: archive files, the id tables, the record (tables, effect data,
-// fixed ranges, stage packs, textures, meshes, the event set, release).
+// fixed ranges, stage packs, textures, the effect shader, meshes, the event
+// set).
 //
 // Every reader checks the whole file before it keeps anything from it: a
 // container whose table, key list or byte map leaves the file, a count that

@@ -53,6 +53,7 @@
 #include "game/data/tables/serial_stream.h"
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
+#include "game/effect/effect_id_groups.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_layout.h"
@@ -72,6 +73,7 @@
 #include "tools/data_writers/chara_pose_input_writer.h"
 #include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/font_writer.h"
+#include "tools/data_writers/effect_archive_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
@@ -713,6 +715,60 @@ Seeds EffectMeshSeeds() {
   Seeds seeds;
   seeds["two-meshes"] = datawriters::BuildMe1g({quad, wide}, {{0, 3, 0, 4, 0, 6}, {1, 4, 0, 4, 0, 4}});
   seeds["empty"] = datawriters::BuildMe1g({}, {});
+  return seeds;
+}
+
+// The game effects' archive files, each behind its loader's byte: the two
+// table files, a fixed range of 26 effect files, a resident table and packs
+// with keys of all three ranges, a stage pack, an event set with its mesh,
+// texture containers for the screen, main and residence textures, and the
+// effect shader's library of kind 137 with its pixel shader.
+Seeds EffectArchiveFilesSeeds() {
+  datawriters::Xf1gFile effect;
+  effect.groups.emplace_back();
+  effect.groups.back().emitters.resize(1);
+  const Bytes xf1g = datawriters::BuildXf1g(effect);
+  const Bytes texture = datawriters::BuildFilledGt1gPicture("0500", 2, 1, false, 0x33);
+  auto containerOf = [](const std::vector<Bytes>& files) {
+    datawriters::LinkDataContainerWriter writer(0);
+    writer.SetAlignment(16);
+    for (const Bytes& f : files) writer.Add(f);
+    return writer.Build();
+  };
+  auto key = [](int32_t id, Effect::EffectIdGroup group) {
+    return static_cast<uint16_t>(Effect::EncodeEffectKey(id, group));
+  };
+  Bytes attributes(2681, 0);
+  attributes[5] = 0x09;
+  Seeds seeds;
+  seeds["tables"] = Prefixed(0, fuzz::JoinParts({datawriters::BuildEffectTableFile(attributes, {3, 255, 0, 0, 0, 0, 0, 0}),
+                                                  datawriters::BuildStageEffectTableFile({1, 2, 3, 4}, {5, 6, 7, 8})}));
+  seeds["fixed-range"] = Prefixed(1, containerOf(std::vector<Bytes>(26, xf1g)));
+  seeds["resident"] = Prefixed(2, datawriters::BuildKeyedEffectFile({{key(3, Effect::kSharedPackGroup), xf1g},
+                                                                     {key(2050, Effect::kSharedPackGroup), xf1g},
+                                                                     {key(2445, Effect::kSharedPackGroup), xf1g},
+                                                                     {key(600, Effect::kSharedPackGroup), xf1g}}));
+  seeds["stage-pack"] = Prefixed(3, datawriters::BuildStagePack({{1420, xf1g}, {1919, xf1g}}));
+  seeds["event-set"] = Prefixed(4, datawriters::BuildEffectSet(texture, {xf1g, xf1g},
+                                                               datawriters::BuildMe1g({datawriters::SampleQuadMe1gMesh()},
+                                                                                      {{0, 4, 0, 4, 0, 6}})));
+  seeds["actor-pack"] = Prefixed(5, datawriters::BuildKeyedEffectFile({{key(522, Effect::kActorPackGroup), xf1g},
+                                                                       {key(2300, Effect::kActorPackGroup), xf1g},
+                                                                       {key(2450, Effect::kActorPackGroup), xf1g}}));
+  seeds["shared-pack"] = Prefixed(6, datawriters::BuildKeyedEffectFile({{key(10, Effect::kSharedPackGroup), xf1g},
+                                                                        {key(700, Effect::kSharedPackGroup), xf1g}}));
+  seeds["screen-textures"] = Prefixed(7, containerOf(std::vector<Bytes>(16, texture)));
+  seeds["residence-textures"] = Prefixed(8, containerOf(std::vector<Bytes>(15, texture)));
+  datawriters::LhsqLibrary library;
+  library.name = "effect";
+  library.kind = 137;
+  for (uint32_t m = 0; m < 58; ++m) {
+    library.groups[0].push_back(datawriters::LhsqWords({0, 2, 1, 0, 0, 0, 0, 1}, 48));
+    library.passes.push_back({-1, -1, 0, {}});
+  }
+  pf::testkit::ShaderBlobSpec pixel;
+  pixel.version = pf::gfx::PixelShaderVersion(3, 0);
+  seeds["effect-shader"] = Prefixed(9, containerOf({datawriters::BuildLhsq(library), pf::testkit::WriteShaderBlob(pixel).bytes}));
   return seeds;
 }
 
@@ -3214,6 +3270,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},
       {"effect_mesh", EffectMeshSeeds},
+      {"effect_archive_files", EffectArchiveFilesSeeds},
       {"motion_cartridge", MotionCartridgeSeeds},
       {"actor_rsc_tables", ActorRscTableSeeds},
       {"glyph_text", GlyphTextSeeds},

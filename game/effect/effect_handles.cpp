@@ -114,10 +114,10 @@ CNormalEffectObject* SEffectRoot::CreateEffectObject(int32_t id) {
 
 bool SEffectRoot::BindEffectResources(CNormalEffectObject* object, int32_t id) {
   if (object == nullptr || id < 0 || id > kMaxEffectId) return false;
-  const hxgl::CEffectData* data = effectData[id];
+  const hxgl::CEffectData* data = resources.EffectDataTable[id];
   if (data == nullptr || engineSystem == nullptr) return false;
   if (!blocks.BeginBlock()) return false;
-  hxgl::CEffectObject* engine = hxgl::CEffectSystem::CreateEffectObject(engineSystem, data, sceneTextures, &blocks);
+  hxgl::CEffectObject* engine = hxgl::CEffectSystem::CreateEffectObject(engineSystem, data, resources.MainTextureList, &blocks);
   if (engine == nullptr) {
     blocks.EndBlock();
     return false;

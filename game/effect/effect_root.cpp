@@ -29,12 +29,6 @@ SEffectRoot* g_pEffectRoot = nullptr;
 
 namespace {
 
-void DropTexContext(hxgl::CDX9TexContext** context) {
-  if (*context == nullptr) return;
-  if ((*context)->DropRef() == 1) (*context)->Destroy();
-  *context = nullptr;
-}
-
 // Every object of every chain, and every retired one, destroyed; the
 // chains and the pending list empty. The objects' engine objects live in
 // the block arena and point at the engine system: they must go before
@@ -82,6 +76,7 @@ void EffectHandleTable::Give(uint32_t* cell) {
 // ------------------------------------------- construction and the global root ---
 
 SEffectRoot::SEffectRoot() {
+  resources.effectHeap = &effectHeap;
   for (EffectDrawIdList& list : drawIds) std::memset(list.ids, 0xFF, sizeof(list.ids));
   blocks.SetBlockSize(CEffFixedSizeAllocator::kSceneBlockSize);
 }
@@ -102,6 +97,7 @@ void DestroyEffectRoot() {
     // What a scene left behind goes first: objects, channels, the engine
     // system and the arenas it lives in.
     root->ResetAll();
+    root->ReleaseResources();
     root->ReleaseEngine();
     root->ReleaseTables();
     DeleteOnProgramHeap(root);
@@ -144,35 +140,6 @@ void SEffectRoot::SetUp() {
   flags &= ~ERF_SET_UP_PENDING;
 }
 
-namespace {
-
-// A slot's arena and the heap over its last bytes; the slot keeps a null
-// arena when the program heap has no room.
-void SetUpSlot(EffectPackSlot* slot, uint32_t arenaBytes) {
-  slot->keys[0] = slot->keys[1] = -1;
-  slot->count = 0;
-  if (slot->arena != nullptr) return;
-  void* arena = GetProgramHeap().heap.AllocAligned(arenaBytes, 16);
-  if (arena == nullptr) return;
-  if (!hxgl::InitBinnedHeap(static_cast<uint8_t*>(arena) + kSlotArenaReserve, hxgl::CMemoryAllocator::kAlignmentShift,
-                            &slot->heap, arenaBytes - kSlotArenaReserve, hxgl::CMemoryAllocator::kBinShift,
-                            hxgl::CMemoryAllocator::kBinCount)) {
-    GetProgramHeap().heap.Free(arena);
-    return;
-  }
-  slot->arena = arena;
-}
-
-void ReleaseSlot(EffectPackSlot* slot) {
-  slot->heap.Detach();
-  if (slot->arena != nullptr) GetProgramHeap().heap.Free(slot->arena);
-  slot->arena = nullptr;
-  slot->keys[0] = slot->keys[1] = -1;
-  slot->count = 0;
-}
-
-}  // namespace
-
 bool SEffectRoot::SetUpMemory() {
   CBlockHeap& heap = GetProgramHeap().heap;
   // A second set-up without a release keeps what the first took.
@@ -193,16 +160,18 @@ bool SEffectRoot::SetUpMemory() {
     blocks.SetBlockSize(CEffFixedSizeAllocator::kSceneBlockSize);
     blocks.SetArena(arena, CEffFixedSizeAllocator::kSceneArenaBytes);
   }
-  packSlotsInUse = kPackSlotCount;
-  for (EffectPackSlot& slot : packSlots) SetUpSlot(&slot, kPackSlotArenaBytes);
-  for (EffectPackSlot& slot : sharedSlots) SetUpSlot(&slot, kSharedSlotArenaBytes);
+  packs.SetUpSlots();
   return true;
 }
 
 bool SEffectRoot::ReleaseMemory() {
-  for (EffectPackSlot& slot : sharedSlots) ReleaseSlot(&slot);
-  for (uint32_t i = 0; i < packSlotsInUse && i < kPackSlotCount; ++i) ReleaseSlot(&packSlots[i]);
-  packSlotsInUse = 0;
+  // Effect data, meshes and the effect shader live in the arenas given
+  // back here.
+  resources.ReleaseEffectShader();
+  resources.UnloadEventEffectSet();
+  resources.ReleaseCommonEffectMesh();
+  resources.UnloadEffectRange(kMaxEffectId, 0);
+  packs.ReleaseSlots();
   CBlockHeap& heap = GetProgramHeap().heap;
   blocks.SetArena(nullptr, 0);
   if (blockArena != nullptr) heap.Free(blockArena);
@@ -235,7 +204,7 @@ void SEffectRoot::ReleaseEngine() {
   DestroyAllObjects(this);
   queueA.Reset();
   queueB.Reset();
-  DropTexContext(&sceneTextures);
+  resources.ReleaseTextures(true);
   ReleaseAndClear(&engineSystem);
   ReleaseMemory();
 }
@@ -258,14 +227,10 @@ void SEffectRoot::StartScene() {
   CreateWorkChannels();
   CreateDrawResources();
   blocks.Reset();
-  DropTexContext(&sceneTextures);
-  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice(); device != nullptr) {
-    sceneTextures = device->CreateTexContext(kSceneTexContextSlots, kSceneTexContextSlots, 0);
-  }
+  resources.CreateMainTextureList();
   ResetObjectLists();
-  std::memset(packOwner, 0, sizeof(packOwner));
-  std::memset(packClass, 0, sizeof(packClass));
-  std::memset(packUseCount, 0, sizeof(packUseCount));
+  packs.ResetOwnerTables();
+  resources.ResetStagePackUseCounts();
   std::memset(drawReady, 0, sizeof(drawReady));
   actionManager.ResetAll();
   stageManager.ClearWhenIdle(GetEffectServices().applicationBusy());
@@ -328,9 +293,8 @@ void SEffectRoot::ResetAll() {
   queueA.Reset();
   queueB.Reset();
   ResetObjectLists();
-  std::memset(packOwner, 0, sizeof(packOwner));
-  std::memset(packClass, 0, sizeof(packClass));
-  std::memset(packUseCount, 0, sizeof(packUseCount));
+  packs.ResetOwnerTables();
+  resources.ResetStagePackUseCounts();
   blocks.Reset();
   updatePhase = EUP_OUTSIDE;
 }
@@ -352,14 +316,7 @@ void SEffectRoot::ClearChannelFlags() {
   }
 }
 
-void SEffectRoot::ReleaseTables() {
-  for (void*& block : tableBlocks) {
-    if (block != nullptr) GetProgramHeap().heap.Free(block);
-    block = nullptr;
-  }
-  idAttributes = nullptr;
-  textureRangeEndBytes = nullptr;
-}
+void SEffectRoot::ReleaseTables() { resources.ReleaseTables(); }
 
 // ---------------------------------------------------------- lists and time ---
 

@@ -22,7 +22,10 @@
 #include "engine/scene/camera.h"
 #include "game/effect/action_effect_manager.h"
 #include "game/effect/eff_fixed_size_allocator.h"
+#include "game/effect/effect_ids.h"
 #include "game/effect/effect_operate_manager.h"
+#include "game/effect/effect_packs.h"
+#include "game/effect/effect_resources.h"
 #include "game/effect/stage_effect_manager.h"
 #include "game/effect/weather_effect_manager.h"
 
@@ -40,8 +43,6 @@ class CNormalEffectObject;
 
 // -------------------------------------------------------------- constants ---
 
-inline constexpr int32_t kMaxEffectId = 2680;
-inline constexpr int32_t kEffectIdCount = 2681;
 inline constexpr uint32_t kNoEffectHandle = 0xFFFFFFFFu;
 inline constexpr uint32_t kMaxSerials = 30;
 
@@ -64,13 +65,6 @@ inline constexpr uint32_t kEffectHeapArenaBytes = 8084320;
 inline constexpr uint32_t kEffectHeapBytes = 8084288;
 inline constexpr uint32_t kBlockArenaBytes = 0x400020;
 inline constexpr uint32_t kEngineEffectHeapBytes = 0x200000;
-inline constexpr uint32_t kPackSlotCount = 36;
-inline constexpr uint32_t kSharedSlotCount = 24;
-inline constexpr uint32_t kPackSlotArenaBytes = 84000;
-inline constexpr uint32_t kSharedSlotArenaBytes = 133152;
-// A slot's heap lies over the last bytes of its arena; the first 32 are
-// the slot's own.
-inline constexpr uint32_t kSlotArenaReserve = 32;
 
 // Work channels (StartScene).
 inline constexpr uint32_t kWorkChannelCapacity = 256;
@@ -83,14 +77,6 @@ inline constexpr uint32_t kSceneTexContextSlots = 255;
 inline constexpr uint32_t kHandleCellCount = 4096;
 
 // ---------------------------------------------------------- helper records ---
-
-// A pack or shared slot: its keys, its use count and a heap over its arena.
-struct EffectPackSlot {
-  int32_t keys[2] = {-1, -1};
-  int32_t count = 0;
-  void* arena = nullptr;  // from the program heap; null when none could be had
-  hxgl::CMemoryAllocator heap;
-};
 
 // Effect drawing's texture context helper: embedded in the root, never freed.
 class CTexContextHelper : public hxgl::CSafeResource {
@@ -184,6 +170,27 @@ struct SEffectRoot {
   // Takes an object off the pending-create list; false when not on it.
   bool RemovePending(CNormalEffectObject* object);
 
+  // --- resources and packs of the scene (effect_scene_resources.cpp)
+  // The scene's load sequence: the effect shader, the common mesh, then
+  // (flag 0x80 set) the resident table, the fixed ranges, the screen and
+  // residence effects, the stage's pack, the common stage pack and the
+  // textures.
+  bool LoadEffects();
+  bool LoadEffectTables() { return resources.LoadEffectTables(); }
+  // The range ends from the tables, with flag 0x10 set while they change.
+  void SetMainTextureBounds();
+  bool IsSingleInstanceEffect(int32_t id) const { return resources.IsSingleInstanceEffect(id); }
+  // Destroys every object of the ids first..last, or of one id.
+  void DestroyObjectRange(int32_t last, int32_t first);
+  void DestroyObjectChain(int32_t id) { DestroyEffectsOfId(id); }
+  bool LoadEventEffectSet(int32_t n);
+  void UnloadEventEffectSet();
+  bool ReleasePack(int32_t n);
+  bool ReleaseSharedPack(int32_t n);
+  // End of a scene: every pack reference, every loaded range, the
+  // textures, the common mesh and the effect shader.
+  void ReleaseResources();
+
   // --- operations (effect_operations.cpp)
   bool IsDeferring() const;
   void DetachEffectsFromModel(hxgl::IModelAttachment* attachment);
@@ -198,18 +205,14 @@ struct SEffectRoot {
   uint32_t drawWord = 0;
   int32_t renderTarget = -1;
   uint8_t renderTargetByte = 0;
-  // 7. 255: no further texture file.
-  uint32_t textureRangeEnds[8] = {};
-  // 8. The scene's texture context (255 entries, made at scene start); the
-  // resource loader binds the packs' and id groups' contexts and meshes.
-  hxgl::CDX9TexContext* sceneTextures = nullptr;
-  // 9-10.
-  hxgl::CEffectData* effectData[kEffectIdCount] = {};
+  // 7-9, 11, 17, 25, 27. The effect packs (slots, owners, classes) and the
+  // resources of the loaded ids (range ends, textures, meshes, effect data,
+  // stage pack use counts, tables). The packs go last: effect data built
+  // in their slots' heaps are dropped with the resources first.
+  SEffectPacks packs;
+  SEffectResources resources;
+  // 10.
   CNormalEffectObject* chainHeads[kEffectIdCount] = {};
-  // 11. The effect packs' per-id owner, class and use counts.
-  uint8_t packOwner[kEffectIdCount] = {};
-  uint8_t packClass[kEffectIdCount] = {};
-  uint16_t packUseCount[kEffectIdCount] = {};
   // 12. Draw classes 0 (main), 1 (overlay), 2 (screen).
   EffectDrawIdList drawIds[3];
   // 13. Draw-ready bytes by class and frame buffer, and the two words after.
@@ -223,11 +226,6 @@ struct SEffectRoot {
   CNormalEffectObject* pendingHead = nullptr;
   // 16.
   uint8_t updatePhase = EUP_OUTSIDE;
-  // 17. Filled by the effect table loader: two loaded table blocks (program
-  // heap), the per-id attribute bytes, the main texture range-end bytes.
-  void* tableBlocks[2] = {};
-  const uint8_t* idAttributes = nullptr;
-  const uint8_t* textureRangeEndBytes = nullptr;
   // 18-22.
   CActionEffectManager actionManager;
   CStageEffectManager stageManager;
@@ -239,12 +237,8 @@ struct SEffectRoot {
   hxgl::CMemoryAllocator effectHeap;
   void* blockArena = nullptr;
   CEffFixedSizeAllocator blocks;
-  // 25.
-  EffectPackSlot packSlots[kPackSlotCount];
-  EffectPackSlot sharedSlots[kSharedSlotCount];
-  // 26-27.
+  // 26.
   float timeStep = 1.0f;  // ticks of 1/60 s
-  uint32_t packSlotsInUse = 0;
   // 28.
   hxgl::CCamera cameras[2];
   // The objects' handle cells.

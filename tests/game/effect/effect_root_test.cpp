@@ -17,8 +17,8 @@ TEST_F(EffectRootTest, CreationGivesTheInitialState) {
   EXPECT_EQ(root_->timeStep, 1.0f);
   EXPECT_EQ(root_->engineSystem, nullptr);
   EXPECT_EQ(root_->heapArena, nullptr);
-  EXPECT_EQ(root_->packSlots[0].keys[0], -1);
-  EXPECT_EQ(root_->sharedSlots[23].keys[1], -1);
+  EXPECT_EQ(root_->packs.PackSlots[0].sharedKey, -1);
+  EXPECT_EQ(root_->packs.SharedSlots[23].packKey, -1);
   EXPECT_EQ(root_->queueA.GetQueuedCount(), 0u);
   EXPECT_EQ(root_->stageManager.GetEntry(254)->index, 254);
   EXPECT_EQ(root_->actionManager.GetTokenSlot(4)->countdown, 240u);
@@ -49,10 +49,10 @@ TEST_F(EffectRootTest, SceneMemoryIsTakenAndGivenBack) {
   EXPECT_EQ(root_->effectHeap.GetArena(), root_->heapArena);
   EXPECT_GT(root_->effectHeap.GetMaxFreeBlockSize(), kEffectHeapBytes - 4096);
   EXPECT_EQ(root_->blocks.GetBlockCount(), 136u);
-  EXPECT_EQ(root_->packSlotsInUse, kPackSlotCount);
-  for (const EffectPackSlot& slot : root_->packSlots) EXPECT_NE(slot.arena, nullptr);
-  for (const EffectPackSlot& slot : root_->sharedSlots) EXPECT_NE(slot.arena, nullptr);
-  EXPECT_TRUE(root_->sharedSlots[0].heap.IsSetUp());
+  EXPECT_EQ(root_->packs.PackSlotsInUse, kPackSlotCount);
+  for (const PackSlot& slot : root_->packs.PackSlots) EXPECT_NE(slot.arena, nullptr);
+  for (const PackSlot& slot : root_->packs.SharedSlots) EXPECT_NE(slot.arena, nullptr);
+  EXPECT_TRUE(root_->packs.SharedSlots[0].heap.IsSetUp());
   EXPECT_LT(heap.GetFreeBytes(), freeBefore - kEffectHeapArenaBytes - kBlockArenaBytes);
   // A second set-up keeps what the first took.
   const uint32_t freeAfter = heap.GetFreeBytes();
@@ -65,8 +65,8 @@ TEST_F(EffectRootTest, SceneMemoryIsTakenAndGivenBack) {
   EXPECT_EQ(root_->blockArena, nullptr);
   EXPECT_EQ(root_->blocks.GetBlockCount(), 0u);
   EXPECT_FALSE(root_->effectHeap.IsSetUp());
-  EXPECT_EQ(root_->packSlotsInUse, 0u);
-  EXPECT_EQ(root_->packSlots[3].arena, nullptr);
+  EXPECT_EQ(root_->packs.PackSlotsInUse, 0);
+  EXPECT_EQ(root_->packs.PackSlots[3].arena, nullptr);
   EXPECT_TRUE(heap.Verify());
 }
 
@@ -79,7 +79,7 @@ TEST_F(EffectRootTest, WithoutRoomForTheEffectHeapNothingIsTaken) {
   EXPECT_FALSE(root_->SetUpMemory());
   EXPECT_EQ(heap.GetFreeBytes(), freeBefore);
   EXPECT_EQ(root_->blockArena, nullptr);
-  EXPECT_EQ(root_->packSlots[0].arena, nullptr);
+  EXPECT_EQ(root_->packs.PackSlots[0].arena, nullptr);
   // The set-up goes on without memory: no engine system, and no object can
   // be made.
   root_->SetUp();

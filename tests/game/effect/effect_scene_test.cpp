@@ -53,7 +53,11 @@ class EffectSceneTest : public hxgl::test::GfxDeviceTest {
     for (datawriters::Xf1gGroup& group : file.groups) group.lifetime = 1000.0f;
     data_ = hxgl::test::LoadEffectFile(file, &allocator_);
     ASSERT_NE(data_, nullptr);
-    for (int32_t id : {40, 41}) root_->effectData[id] = data_;
+    // The root holds a reference per loaded id.
+    for (int32_t id : {40, 41}) {
+      data_->AddRef();
+      root_->resources.EffectDataTable[id] = data_;
+    }
   }
   void TearDown() override {
     DestroyEffectRoot();
@@ -78,7 +82,7 @@ TEST_F(EffectSceneTest, TheWorkChannelsAdvanceObjectsByTheParityOfTheirId) {
   ASSERT_NE(root_->channels[0], nullptr);
   ASSERT_NE(root_->channels[1], nullptr);
   ASSERT_NE(root_->lock, nullptr);
-  ASSERT_NE(root_->sceneTextures, nullptr);
+  ASSERT_NE(root_->resources.MainTextureList, nullptr);
   CNormalEffectObject* even = root_->CreateEffectObject(40);
   CNormalEffectObject* odd = root_->CreateEffectObject(41);
   ASSERT_NE(even, nullptr);

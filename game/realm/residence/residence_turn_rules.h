@@ -1,0 +1,142 @@
+#pragma once
+// ResidenceTurnRules: the realm rules the residence's turn calls whose
+// owners (the realm turn and command rules, the strategy events and the
+// computer battles, the council) are not built yet, in one set, each in the
+// order the turn calls it. The realm mode installs the set its rule
+// libraries provide (InstallRealmMode); tests install fakes. Every member
+// starts as the answer of a realm in which the rule changes nothing: a
+// month step that does nothing, no event chosen, no invasion, no battle
+// check holding, a council and computer battles that are over at once, a
+// running command that is finished and dropped.
+//
+// IResidenceScene is what the turn asks of the residence frame it runs in;
+// the frame implements it.
+//
+// Threads: the thread that steps the residence.
+
+#include <cstdint>
+
+struct ResidenceTurnController;
+struct StrategyEventRunner;
+struct ResidenceSceneRequest;
+class CCtrlWindow;
+
+class IResidenceScene {
+ public:
+  virtual ~IResidenceScene() = default;
+  // The residence scene record exists and its stage is absent or in state 6.
+  virtual bool IsSceneReady() = 0;
+  // The residence scene's state word.
+  virtual int32_t GetSceneStateWord() = 0;
+  virtual void SetSceneShown(bool shown) = 0;
+  // Ends the frame with `code`.
+  virtual void EndFrame(int32_t code) = 0;
+  // The frame's message window: a text opened (at `y`, -1 the default
+  // place) with an optional continuation; whether its message has finished
+  // (none shown, or the shown one done).
+  virtual void OpenMessage(const char* text, float y, void* object, void (*continuation)(void*)) = 0;
+  virtual bool IsMessageFinished() = 0;
+  // Whether a current frame exists and no loading window is busy.
+  virtual bool CanChangeScene() = 0;
+  // The active stage set 0..2 and the main officer's look.
+  virtual int32_t GetActiveStageSet() = 0;
+  virtual int32_t GetMainOfficerLook() = 0;
+  // Stage set 0..2 made the active one (at once, or pending).
+  virtual void SetActiveStageSet(int32_t set, bool immediate) = 0;
+  // The shared fade: out (true) or in over `seconds`.
+  virtual void StartFade(bool out, float seconds) = 0;
+  // The request's backdrop and eight places applied to the scene.
+  virtual void ApplySceneRequest(const ResidenceSceneRequest& request) = 0;
+  // The frame's tutorial message queue is empty.
+  virtual bool IsTutorialQueueEmpty() = 0;
+};
+
+struct ResidenceTurnRules {
+  // --- shared
+  void (*buildPlayerResultSlots)(int32_t flag) = [](int32_t) {};
+  // The battle outcome of the turn recorded after a resume (outcome kind of
+  // the turn's battle result record and its participation flag rule).
+  void (*recordBattleOutcome)() = [] {};
+  // The strategy event runner set up for `eventId` (event parameter from
+  // the event definition table, 1,000 without it).
+  void (*startStrategyEvent)(StrategyEventRunner* runner, int32_t eventId) = [](StrategyEventRunner*, int32_t) {};
+
+  // --- turn start
+  // The month banner's texture asked for (resource slot 34), whether it is
+  // ready, then handed to the month effect and the season effect played.
+  void (*requestMonthBanner)(int32_t monthIndex) = [](int32_t) {};
+  bool (*isMonthBannerReady)() = [] { return true; };
+  void (*playSeasonEffect)(int32_t effect) = [](int32_t) {};
+  void (*enterEditOfficers)() = [] {};
+  void (*enterNewOfficers)() = [] {};
+  void (*advanceRealmMonth)() = [] {};
+  void (*dissolveVagabondGroups)() = [] {};
+  void (*influenceTurnStartStep)(int32_t influence) = [](int32_t) {};
+  // Shows the next alliance-change notice on the control; false when the
+  // list is exhausted (the control then calls its listener).
+  bool (*showAllianceNotice)(CCtrlWindow* control, const int32_t* influences, int32_t count,
+                             int32_t* next) = [](CCtrlWindow*, const int32_t*, int32_t, int32_t*) { return false; };
+  // The month's rule steps, in the order the turn start runs them.
+  void (*monthValueStep)() = [] {};
+  void (*tickLandCounters)() = [] {};
+  void (*monthOfficerListStep)() = [] {};
+  void (*monthOfficerValueStep)() = [] {};
+  void (*quarterlyFriendshipDecay)() = [] {};
+  void (*monthOfficerCounterStep)() = [] {};
+  void (*resetMonthStatistics)() = [] {};
+  void (*buildMonthStatistics)() = [] {};
+  void (*runComputerMonth)() = [] {};
+  void (*closeMonthStatistics)() = [] {};
+  // The levels the player gained.
+  int32_t (*playerLevelUp)() = [] { return 0; };
+  // The player officer's position, -1 without one.
+  int32_t (*monthMeritStep)() = [] { return -1; };
+  void (*otherOfficerLevelUps)() = [] {};
+  void (*monthLandStep)() = [] {};
+  void (*summarisePlayerMonth)() = [] {};
+  void (*monthPartnerStep)() = [] {};
+  // From the second month on, the month's event chosen into the runner.
+  bool (*chooseTurnEvent)(StrategyEventRunner* runner) = [](StrategyEventRunner*) { return false; };
+
+  // --- computer phase
+  void (*resetInfluenceArmies)() = [] {};
+  void (*recomputeArmyStrength)(int32_t influence) = [](int32_t) {};
+  bool (*stepComputerInvasions)() = [] { return false; };
+  bool (*isPlayerInvaded)() = [] { return false; };
+  void (*openInvasionNotice)() = [] {};
+  bool (*isInvasionNoticeBusy)() = [] { return false; };
+  void (*hideInvasionNotice)() = [] {};
+
+  // --- council: one step of the sequence, true when it is over.
+  bool (*councilStep)(ResidenceTurnController* controller) = [](ResidenceTurnController*) { return true; };
+  void (*resetCouncilSequence)() = [] {};
+  void (*resetCommandQueue)() = [] {};
+
+  // --- player phase: the handlers of sub-steps 1, 2, 5 and 15; each sets
+  // the controller's next sub-step. The defaults go on as a turn without a
+  // command does.
+  void (*pointMapMarkers)(bool oddMonth) = [](bool) {};
+  void (*checkRunningCommand)(ResidenceTurnController* controller) = nullptr;
+  void (*popStrategyCommand)(ResidenceTurnController* controller) = nullptr;
+  void (*resolveRunningCommand)(ResidenceTurnController* controller) = nullptr;
+  void (*checkTurnEndBattles)(ResidenceTurnController* controller) = nullptr;
+  // The strategy control holds a command pushed for the turn.
+  bool (*hasPushedCommand)() = [] { return false; };
+  // The running command's event (its event id and success flag) started.
+  void (*startCommandEvent)(ResidenceTurnController* controller) = [](ResidenceTurnController*) {};
+  void (*markCommandEventDone)(ResidenceTurnController* controller) = [](ResidenceTurnController*) {};
+
+  // --- turn end
+  // Month statistics gathered and life title 86 tested.
+  bool (*holdsLifeTitle86)() = [] { return false; };
+  void (*startComputerBattles)(CCtrlWindow* control) = [](CCtrlWindow*) {};
+  bool (*areComputerBattlesOver)(CCtrlWindow* control) = [](CCtrlWindow*) { return true; };
+  void (*recordUnification)(int32_t month, int32_t ruler) = [](int32_t, int32_t) {};
+  void (*markServedOfficers)() = [] {};
+  void (*clearTurnBattleResult)() = [] {};
+  void (*clearMonthlyFlag)() = [] {};
+};
+
+const ResidenceTurnRules& GetResidenceTurnRules();
+// Installs `rules` (null: back to the defaults). Not copied.
+void InstallResidenceTurnRules(const ResidenceTurnRules* rules);

@@ -1,0 +1,424 @@
+#include "game/realm/residence/residence_turn_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/frame_timer.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/dominy_cmd_base.h"
+#include "game/realm/realm_accessors.h"
+#include "tests/game/realm/realm_world.h"
+
+namespace {
+
+// The residence scene the turn runs on: always ready unless told.
+class FakeScene : public IResidenceScene {
+ public:
+  bool IsSceneReady() override { return ready; }
+  int32_t GetSceneStateWord() override { return sceneState; }
+  void SetSceneShown(bool s) override { shown = s; }
+  void EndFrame(int32_t code) override { ended = code; }
+  void OpenMessage(const char* text, float, void*, void (*)(void*)) override { messages.emplace_back(text); }
+  bool IsMessageFinished() override { return messageFinished; }
+  bool CanChangeScene() override { return true; }
+  int32_t GetActiveStageSet() override { return activeSet; }
+  int32_t GetMainOfficerLook() override { return look; }
+  void SetActiveStageSet(int32_t set, bool immediate) override {
+    activeSet = set;
+    setChanges.push_back(immediate ? 1 : 0);
+  }
+  void StartFade(bool out, float) override { fades.push_back(out ? 1 : 0); }
+  void ApplySceneRequest(const ResidenceSceneRequest&) override { ++applied; }
+  bool IsTutorialQueueEmpty() override { return true; }
+
+  bool ready = true;
+  int32_t sceneState = 0;
+  bool shown = true;
+  int32_t ended = 0;
+  bool messageFinished = true;
+  int32_t activeSet = 0;
+  int32_t look = 0;
+  int32_t applied = 0;
+  std::vector<std::string> messages;
+  std::vector<int32_t> setChanges;
+  std::vector<int32_t> fades;
+};
+
+// A control that records its opens.
+class FakeControl : public CCtrlWindow {
+ public:
+  void Open(int32_t a, int32_t, int32_t) override { opens.push_back(a); }
+  std::vector<int32_t> opens;
+};
+
+struct Log {
+  std::vector<std::string> calls;
+  bool pushed = false;
+  CDominyCmdBase* command = nullptr;
+  bool councilDone = true;
+};
+Log g_log;
+
+ResidenceTurnRules RecordingRules() {
+  ResidenceTurnRules r;
+  r.monthValueStep = [] { g_log.calls.push_back("value"); };
+  r.closeMonthStatistics = [] { g_log.calls.push_back("close"); };
+  r.monthPartnerStep = [] { g_log.calls.push_back("partner"); };
+  r.advanceRealmMonth = [] {
+    g_log.calls.push_back("advance");
+    ++GetRealmCalendarBlock()->monthCount;
+  };
+  r.councilStep = [](ResidenceTurnController*) {
+    g_log.calls.push_back("council");
+    return g_log.councilDone;
+  };
+  r.hasPushedCommand = [] { return g_log.pushed; };
+  r.popStrategyCommand = [](ResidenceTurnController* c) {
+    g_log.pushed = false;
+    c->runningCommand = g_log.command;
+    c->subStep = 1;
+  };
+  r.markServedOfficers = [] { g_log.calls.push_back("served"); };
+  return r;
+}
+
+class ResidenceTurnTest : public realm_world::RealmWorld {
+ protected:
+  void SetUp() override {
+    RealmWorld::SetUp();
+    g_log = Log{};
+    rules = RecordingRules();
+    InstallResidenceTurnRules(&rules);
+    SetFrameRate(1);
+    ASSERT_TRUE(CreateResidenceTurnController());
+    c = GetResidenceTurnController();
+    c->windows.frame = &scene;
+    Calendar()->monthCount = 1;
+    // The player: officer 10 of influence 3 at position 5.
+    Serve(10, 3);
+    SetPlayerOfficer(10);
+    SetOfficerPosition(10, 5);
+    Player()->resources.count = 5;  // a running strategic plan: no council
+  }
+  void TearDown() override {
+    DeleteResidenceTurnController();
+    InstallResidenceTurnRules(nullptr);
+    SetFrameRate(1);
+    RealmWorld::TearDown();
+  }
+  // Steps until the state is `state` (at most `limit` steps); the steps.
+  int32_t StepUntil(int32_t state, int32_t limit = 1000) {
+    for (int32_t i = 1; i <= limit; ++i) {
+      StepResidenceTurnController(c);
+      if (c->state == state) return i;
+    }
+    return -1;
+  }
+
+  ResidenceTurnRules rules;
+  FakeScene scene;
+  ResidenceTurnController* c = nullptr;
+};
+
+TEST_F(ResidenceTurnTest, AMonthRunsItsStatesInOrder) {
+  CDominyCmdBase command(4);
+  command.ended = 1;
+  g_log.command = &command;
+  std::vector<int32_t> states;
+  for (int32_t i = 0; i < 1000 && !(states.size() > 1 && states.back() == kTurnStart); ++i) {
+    StepResidenceTurnController(c);
+    if (states.empty() || states.back() != c->state) states.push_back(c->state);
+    // The player ends the month with a command once the strategy control
+    // is open.
+    if (c->state == kTurnPlayerPhase && c->subStep == 3) g_log.pushed = true;
+  }
+  EXPECT_EQ(states, (std::vector<int32_t>{kTurnStart, kTurnComputerPhase, kTurnPlayerPhase, kTurnEnd, kTurnStart}));
+  // The month's rules ran in their order, after the new month began.
+  EXPECT_EQ(g_log.calls, (std::vector<std::string>{"advance", "value", "close", "partner", "served"}));
+  EXPECT_EQ(GetMonthCounter(), 2);
+  EXPECT_EQ(c->runningCommand, nullptr);
+  EXPECT_EQ(c->turnStart.subStep, 0);
+}
+
+TEST_F(ResidenceTurnTest, TheTurnStartPauseLastsThreeSecondsOfTicksAtEitherRate) {
+  for (int32_t ticks : {1, 2}) {
+    SCOPED_TRACE(ticks);
+    SetFrameRate(ticks);
+    c->turnStart = TurnStartState{};
+    c->turnStart.subStep = 2;
+    g_log.calls.clear();
+    int32_t steps = 0;
+    while (g_log.calls.empty() && steps < 1000) {
+      ++steps;
+      TurnStartStep(c);
+    }
+    EXPECT_EQ(steps, 180 / ticks);
+  }
+}
+
+TEST_F(ResidenceTurnTest, TheTurnStartWaitsForTheIncomesWindowAndGoesOnAfterItsListener) {
+  FakeControl incomes;
+  c->windows.incomes = &incomes;
+  c->turnStart.subStep = 0;
+  for (int32_t i = 0; i < 400 && c->turnStart.subStep != 5; ++i) TurnStartStep(c);
+  ASSERT_EQ(c->turnStart.subStep, 5);
+  EXPECT_EQ(incomes.opens, std::vector<int32_t>{1});
+  for (int32_t i = 0; i < 20; ++i) EXPECT_FALSE(TurnStartStep(c));
+  EXPECT_EQ(c->turnStart.subStep, 5);
+  incomes.acceptListener.Call();
+  EXPECT_EQ(c->turnStart.subStep, 6);
+  bool done = false;
+  for (int32_t i = 0; i < 5 && !done; ++i) done = TurnStartStep(c);
+  EXPECT_TRUE(done);
+}
+
+TEST_F(ResidenceTurnTest, APlayerWithoutAnInfluenceGetsNoIncomesWindow) {
+  FakeControl incomes;
+  c->windows.incomes = &incomes;
+  SetOfficerPosition(10, 9);
+  c->turnStart.subStep = 4;
+  TurnStartStep(c);
+  EXPECT_TRUE(incomes.opens.empty());
+  EXPECT_EQ(c->turnStart.subStep, 6);
+}
+
+TEST_F(ResidenceTurnTest, TheSceneNotReadyHoldsTheTurnStart) {
+  scene.ready = false;
+  for (int32_t i = 0; i < 300; ++i) StepResidenceTurnController(c);
+  EXPECT_EQ(c->state, kTurnStart);
+  EXPECT_EQ(c->turnStart.subStep, 0);
+}
+
+TEST_F(ResidenceTurnTest, ResumeAndExitCodesChooseWhereTheControllerGoesOn) {
+  struct Case {
+    uint8_t resume;
+    int32_t resumePoint;
+    int32_t exitCode;
+    int32_t state;  // after one step: the take-over and one handler step
+    int32_t subStep;
+    int32_t exitAfter;
+  } cases[] = {
+      {1, kResumePlayerPhase, kExitNone, kTurnPlayerPhase, kResumeSubStep + 1, kExitNone},
+      {1, -1, kExitNone, kTurnEnd, -1, kExitNone},
+      {1, -1, kExitStartFrame, kTurnEnd, -1, kExitNone},
+      {1, -1, kExitResidence, kTurnEnd, -1, kExitResidence},
+      {0, -1, kExitResidence, kTurnStart, 0, kExitNone},
+      {0, -1, kExitStartFrame, kTurnPlayerPhase, 0, kExitNone},
+      {0, -1, kExitResidencePlayer, kTurnPlayerPhase, 0, kExitNone},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.resume) << " " << k.resumePoint << " " << k.exitCode);
+    *c = ResidenceTurnController();
+    c->windows.frame = &scene;
+    c->resume = k.resume;
+    c->resumePoint = k.resumePoint;
+    c->exitCode = k.exitCode;
+    // The player phase waits for its start on the first ready step; the
+    // turn start waits in its pause.
+    c->playerPhaseStarted = 1;
+    scene.ready = false;
+    StepResidenceTurnController(c);
+    scene.ready = true;
+    EXPECT_EQ(c->state, k.state);
+    EXPECT_EQ(c->subStep, k.subStep);
+    EXPECT_EQ(c->exitCode, k.exitAfter);
+    EXPECT_EQ(c->resume, 0);
+    EXPECT_EQ(c->resumePoint, -1);
+  }
+}
+
+TEST_F(ResidenceTurnTest, AResumedPlayerPhaseResolvesItsCommandAfterTenTicks) {
+  for (int32_t ticks : {1, 2}) {
+    SCOPED_TRACE(ticks);
+    SetFrameRate(ticks);
+    *c = ResidenceTurnController();
+    c->windows.frame = &scene;
+    c->playerPhaseStarted = 1;
+    c->resume = 1;
+    c->resumePoint = kResumePlayerPhase;
+    int32_t steps = 0;
+    // 13 -> 14 (with the take-over), 14 -> 5, then the delay; the step
+    // that reaches 10 ticks resolves (the default drops the command).
+    while (c->subStep != 15 && steps < 100) {
+      StepResidenceTurnController(c);
+      ++steps;
+    }
+    EXPECT_EQ(steps, 2 + 10 / ticks);
+  }
+}
+
+TEST_F(ResidenceTurnTest, ACommandThatLeavesTheResidenceEndsTheFrameAndResumesAtSubStepThirteen) {
+  for (int32_t kind : {1, 15}) {
+    SCOPED_TRACE(kind);
+    *c = ResidenceTurnController();
+    c->windows.frame = &scene;
+    scene.ended = 0;
+    CDominyCmdBase command(kind);
+    command.ended = 1;
+    c->state = c->previousState = kTurnPlayerPhase;
+    c->playerPhaseStarted = 1;
+    c->subStep = 1;
+    c->runningCommand = &command;
+    StepResidenceTurnController(c);
+    StepResidenceTurnController(c);
+    EXPECT_EQ(scene.ended, kResidenceLeave);
+    EXPECT_EQ(c->resumePoint, kResumePlayerPhase);
+    EXPECT_EQ(c->subStep, 12);
+    // The realm flow brings the player back: the command is resolved.
+    c->resume = 1;
+    StepResidenceTurnController(c);
+    EXPECT_EQ(c->subStep, 14);
+  }
+}
+
+TEST_F(ResidenceTurnTest, AnAbortedOrMenuOnlyCommandReturnsToTheMenu) {
+  for (int32_t kind : {8, 4}) {
+    CDominyCmdBase command(kind);
+    command.ended = 1;
+    command.cancelled = kind == 4 ? 1 : 0;
+    c->state = c->previousState = kTurnPlayerPhase;
+    c->playerPhaseStarted = 1;
+    c->subStep = 1;
+    c->runningCommand = &command;
+    StepResidenceTurnController(c);
+    EXPECT_EQ(c->subStep, 3);
+    EXPECT_EQ(c->runningCommand, nullptr);
+  }
+}
+
+TEST_F(ResidenceTurnTest, TheCouncilRunsWhenThePlanHasRunOut) {
+  Player()->resources.count = 0;
+  g_log.councilDone = false;
+  c->state = kTurnComputerPhase;
+  c->subStep = 4;
+  StepResidenceTurnController(c);
+  EXPECT_EQ(c->state, kTurnCouncil);
+  for (int32_t i = 0; i < 5; ++i) StepResidenceTurnController(c);
+  EXPECT_EQ(c->state, kTurnCouncil);
+  g_log.councilDone = true;
+  StepResidenceTurnController(c);
+  EXPECT_EQ(c->state, kTurnPlayerPhase);
+  EXPECT_EQ(c->subStep, 0);
+}
+
+TEST_F(ResidenceTurnTest, TheFirstMonthsComputerPhaseGoesStraightToItsEnd) {
+  int32_t resets = 0;
+  static int32_t* counter = nullptr;
+  counter = &resets;
+  rules.resetInfluenceArmies = [] { ++*counter; };
+  c->state = c->previousState = kTurnComputerPhase;
+  StepResidenceTurnController(c);
+  EXPECT_EQ(c->subStep, 4);
+  EXPECT_EQ(resets, 0);
+  Calendar()->monthCount = 2;
+  c->subStep = 0;
+  StepResidenceTurnController(c);
+  EXPECT_EQ(c->subStep, 1);
+  EXPECT_EQ(resets, 1);
+}
+
+TEST_F(ResidenceTurnTest, TheTurnEndsTheGameByTheMonthCounter) {
+  struct Case {
+    int32_t month;
+    int32_t outcome;
+    int32_t subStep;
+    size_t messages;
+  } cases[] = {{563, -1, 11, 0}, {564, -1, 1, 1}, {576, -1, 1, 1}, {588, -1, 1, 1}, {599, -1, 11, 0},
+               {600, kTurnRealmLost, -1, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.month);
+    Calendar()->monthCount = static_cast<uint16_t>(k.month);
+    scene.messages.clear();
+    c->turnEnd = TurnEndState{};
+    c->turnEnd.frame = &scene;
+    c->turnEnd.subStep = 10;
+    const bool done = TurnEndStep(c);
+    EXPECT_EQ(done, k.outcome != -1);
+    EXPECT_EQ(c->turnEnd.outcome, k.outcome);
+    EXPECT_EQ(c->turnEnd.subStep, k.subStep);
+    EXPECT_EQ(scene.messages.size(), k.messages);
+  }
+}
+
+TEST_F(ResidenceTurnTest, LandZerosHolderDecidesWhetherTheRealmIsUnified) {
+  // Officer 20 of influence 3 (the player's) and officer 30 of influence 7.
+  Serve(20, 3);
+  Serve(30, 7);
+  for (int32_t land = 0; land < 24; ++land) SetLandHolder(land, land == 0 ? 30 : 20);
+  c->turnEnd.frame = &scene;
+  c->turnEnd.subStep = 10;
+  EXPECT_FALSE(TurnEndStep(c));
+  SetLandHolder(0, 20);
+  c->turnEnd.subStep = 10;
+  EXPECT_TRUE(TurnEndStep(c));
+  EXPECT_EQ(c->turnEnd.outcome, kTurnRealmUnified);
+  // The realm-unified state waits for the message, then ends the frame.
+  c->state = c->previousState = kTurnEnd;
+  c->turnEnd.subStep = -1;
+  scene.messageFinished = false;
+  StepResidenceTurnController(c);
+  StepResidenceTurnController(c);
+  EXPECT_EQ(c->state, kTurnRealmUnified);
+  EXPECT_EQ(scene.ended, 0);
+  scene.messageFinished = true;
+  StepResidenceTurnController(c);
+  EXPECT_EQ(scene.ended, kResidenceLeave);
+  EXPECT_EQ(c->realmUnified, 1);
+}
+
+TEST_F(ResidenceTurnTest, ABattleOfTheTurnEventLeavesTheFrameWithExitCodeZero) {
+  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}};
+  static StrategyEventNode node{};
+  node.next[0] = node.next[1] = -1;
+  for (int16_t& a : node.actions) a = -1;
+  node.actions[0] = 0;
+  static const int16_t first[] = {0};
+  static const StrategyEventScript script{&node, 1, actions, 1, first, 1};
+  static StrategyEventHandlers handlers;
+  handlers.checkBattle = [](StrategyEventRunner*, int32_t) { return true; };
+  StartStrategyEvent(&c->runner, &script, &handlers, 0, 0);
+  c->state = c->previousState = kTurnEvent;
+  StepResidenceTurnController(c);
+  EXPECT_EQ(c->exitCode, kExitEventScene);
+  EXPECT_EQ(scene.ended, kResidenceLeave);
+}
+
+TEST_F(ResidenceTurnTest, ChangingInfluenceResetsThePlanOnce) {
+  Player()->resources.count = 7;
+  c->state = c->previousState = kTurnRealmLost;
+  scene.messageFinished = false;
+  StepResidenceTurnController(c);
+  EXPECT_EQ(c->lastInfluence, 3);
+  EXPECT_EQ(Player()->resources.count, 7);
+  SetOfficerInfluence(10, 5);
+  StepResidenceTurnController(c);
+  EXPECT_EQ(Player()->resources.count, 0);
+  Player()->resources.count = 9;
+  StepResidenceTurnController(c);
+  EXPECT_EQ(Player()->resources.count, 9);
+}
+
+TEST_F(ResidenceTurnTest, ASceneOnTheActiveSetWithTheSameLookIsAppliedAtOnce) {
+  int32_t actors[kSceneActorWords];
+  for (int32_t& a : actors) a = -1;
+  StartEventWithActorSlots(c, actors, 12, 0, 0);
+  EXPECT_EQ(scene.applied, 1);
+  EXPECT_TRUE(scene.fades.empty());
+  EXPECT_EQ(c->eventScene, 12);
+  // Another set: fade out, switch, 16 ticks, place, 16 ticks, fade in.
+  StartEventWithActorSlots(c, actors, 13, 2, 0);
+  EXPECT_EQ(scene.fades, std::vector<int32_t>{1});
+  EXPECT_FALSE(scene.shown);
+  int32_t steps = 0;
+  while (StepSceneRequest(c)) ++steps;
+  EXPECT_EQ(steps, 1 + 16 + 16 + 1);
+  EXPECT_EQ(scene.applied, 2);
+  EXPECT_EQ(scene.fades, (std::vector<int32_t>{1, 0}));
+  EXPECT_EQ(scene.activeSet, 2);
+  EXPECT_TRUE(scene.shown);
+}
+
+}  // namespace

@@ -2,8 +2,9 @@
 // ResidenceTurnRules: the realm rules the residence's turn calls whose
 // owners (the realm turn and command rules, the strategy events and the
 // computer battles, the council) are not built yet, in one set, each in the
-// order the turn calls it. The realm mode installs the set its rule
-// libraries provide (InstallRealmMode); tests install fakes. Every member
+// order the turn calls it. The realm mode is to install the set its rule
+// libraries provide (InstallResidenceTurnRules) once they exist; nothing in
+// the program installs it yet, and tests install fakes. Every member
 // starts as the answer of a realm in which the rule changes nothing: a
 // month step that does nothing, no event chosen, no invasion, no battle
 // check holding, a council and computer battles that are over at once, a

@@ -1,7 +1,7 @@
 // Linux door to WinMain: configure the platform layer from the environment,
 // build the shell's statics (after pf, before everything of the game),
 // give the modes the screens (the front end's, the gallery's, the
-// dictionary's, the free mode's run) and the battle scene of the libraries
+// dictionary's, the free mode's run, the realm mode's residence) and the battle scene of the libraries
 // above the shell and the battle scene its info menu, the demo system its
 // places in the services of the rest of the game (its life cycle, its step
 // and its world release among them), run the program, and leave through
@@ -17,6 +17,7 @@
 #include "game/modes/front_end_screens.h"
 #include "game/modes/gallery/screens/gallery_screens.h"
 #include "game/modes/infomenu/info_menu_pause.h"
+#include "game/realm/residence/dominy_residence_step.h"
 #include "pf/os/system.h"
 #include "pf/pf.h"
 
@@ -29,6 +30,7 @@ int main() {
   InstallFreeMode();
   InstallBattleScene();
   InstallInfoMenu();
+  InstallDominyResidence();
   // Last: the demo's members go into the sets the installers above put in
   // place, one of which is made from scratch.
   InstallDemoSystem();

@@ -267,6 +267,8 @@ bool IsEntryPreparing(DemoSceneEntry* entry, IDemoEntryHost* host) {
 
 bool IsRealmDemoHandedOver() { return ::IsRealmDemoHandedOver(gDemoRequest); }
 
+bool Finish() { return !IsDemoScenePlaying() && IsRealmDemoHandedOver(); }
+
 void DrawLate2D() {
   const int32_t realm = RealmState();
   if (realm == kRealmEventPlaying || realm == kRealmEventChoosing || realm == 10) {

@@ -34,6 +34,9 @@ bool IsEntryPreparing(DemoSceneEntry* entry, IDemoEntryHost* host);
 // The realm event player has let go of the scene (IsRealmDemoHandedOver on
 // gDemoRequest; true without a player).
 bool IsRealmDemoHandedOver();
+// The demo a scene frame holds has finished: no event scene plays and the
+// realm event player has let go of the scene.
+bool Finish();
 // The late 2D step after the 3D picture: the message window's late draw
 // while the realm player talks or asks, the subtitle layer while the
 // scene plays, the fade's layer while the fade exists.

@@ -1,0 +1,98 @@
+#include "game/realm/residence/dominy_residence_step.h"
+
+#include "engine/core/frame_timer.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/app/frame_runner.h"
+#include "game/app/game_system.h"
+#include "game/app/mode_services.h"
+#include "game/data/archive/back_readers.h"
+#include "game/realm/residence/residence_frame.h"
+#include "game/realm/residence/residence_turn_controller.h"
+
+namespace {
+
+constexpr int32_t kBlankFramesAfterRun = 2;
+
+ModeServices g_mode;
+int32_t (*g_otherStep)(int32_t) = nullptr;
+void (*g_otherRelease)() = nullptr;
+
+int32_t DominyStep(int32_t step) {
+  if (step == kDominyStepResidence) return RunDominyResidenceStep(&HostResidenceFrame);
+  return g_otherStep != nullptr ? g_otherStep(step) : kDominyStepEnd;
+}
+
+void ReleaseDominyWork() {
+  if (g_otherRelease != nullptr) g_otherRelease();
+  ReleaseDominyResidenceWork();
+}
+
+}  // namespace
+
+// ------------------------------------------------------- the next-step choice ---
+
+int32_t ChooseResidenceNextStep(int32_t result, const ResidenceTurnController* c) {
+  if (result == kFrameSoftReset || result == kFrameQuit) return kDominyStepEnd;
+  // The system window's return to the title goes through the main menu:
+  // the mode sequence's rule for the realm.
+  if (result == kResidenceToTitle) return kDominyStepToMainMenu;
+  if (c == nullptr) return kDominyStepEnd;
+  switch (c->exitCode) {
+    case kExitEventScene: return kDominyStepEventScene;
+    case kExitResidence:
+    case kExitResidencePlayer: return kDominyStepResidence;
+    case kExitStartFrame: return kDominyStepStart;
+    default: break;
+  }
+  if (c->realmUnified != 0) return kDominyStepInfluenceEvents;
+  if (c->realmLost != 0) return kDominyStepEnd;
+  return kDominyStepBattle;
+}
+
+// ------------------------------------------------------------------ the step ---
+
+int32_t HostResidenceFrame(CDominyResidenceFrame* frame) {
+  static SceneControlBlock control{};
+  frame->BeginResidenceScene(&control);
+  GameSystem* system = GetGameSystem();
+  const int32_t result = RunFrame(system, frame);
+  // A job still on reader 0 is waited for, not cut: it writes into the
+  // scene the shut-down frees.
+  for (;;) {
+    CancelBackRead(0, &ResidenceFirstLoadJob);
+    CancelBackRead(0, &ResidenceSecondLoadJob);
+    if (!HasBackReadRequest(0, &ResidenceFirstLoadJob) && !HasBackReadRequest(0, &ResidenceSecondLoadJob)) break;
+    PollBackReaders();
+    SleepYield();
+  }
+  frame->SceneUnload();
+  frame->SceneFlush();
+  frame->SceneRelease();
+  frame->stageWorker.Stop();
+  return result;
+}
+
+int32_t RunDominyResidenceStep(ResidenceFrameHost host) {
+  if (host == nullptr || !CreateResidenceTurnController()) return kDominyStepEnd;
+  CDominyResidenceFrame* frame = NewOnProgramHeap<CDominyResidenceFrame>();
+  if (frame == nullptr) return kDominyStepEnd;
+  const int32_t result = host(frame);
+  DeleteOnProgramHeap(frame);
+  if (GameSystem* system = GetGameSystem()) PresentBlankFrames(system, kBlankFramesAfterRun);
+  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
+  return ChooseResidenceNextStep(result, GetResidenceTurnController());
+}
+
+void ReleaseDominyResidenceWork() { DeleteResidenceTurnController(); }
+
+// -------------------------------------------------------------- installation ---
+
+void InstallDominyResidence() {
+  g_mode = GetModeServices();
+  g_otherStep = g_mode.dominyStep;
+  g_otherRelease = g_mode.releaseDominyWork;
+  g_mode.dominyStep = &DominyStep;
+  g_mode.releaseDominyWork = &ReleaseDominyWork;
+  InstallModeServices(&g_mode);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The realm mode's residence step: one CDominyResidenceFrame per visit of
+// the residence, run to its result code and deleted, over the one
+// ResidenceTurnController of the realm game, which the step makes on the
+// first visit and the realm mode's release deletes. The next realm step
+// follows from the frame's result code and the controller.
+//
+// Sections: the step indices, the next-step choice, the step, the
+// installation.
+//
+// Threads: the main thread (the mode loop).
+
+#include <cstdint>
+
+class CDominyResidenceFrame;
+struct ResidenceTurnController;
+
+// ----------------------------------------------------------- the step indices ---
+
+enum DOMINY_STEP_ID : int32_t {
+  kDominyStepStart = 0,
+  kDominyStepResidence = 3,
+  kDominyStepBattle = 4,
+  kDominyStepEventScene = 10,
+  kDominyStepInfluenceEvents = 11,
+  kDominyStepToTitle = 15,
+  kDominyStepToMainMenu = 16,
+  kDominyStepEnd = 18,
+};
+
+// ------------------------------------------------------- the next-step choice ---
+
+// After a residence frame with `result`: a soft reset or quit (4, 5) ends
+// the mode; 3 (the realm system window's return) goes to the main menu;
+// then by the controller's exit code: 0 the event scene of the pending
+// battle, 1 and 3 the residence again, 2 the realm's start frame; then
+// realm unified the influence events, realm lost the end; otherwise the
+// battle. Without a controller the mode ends.
+int32_t ChooseResidenceNextStep(int32_t result, const ResidenceTurnController* controller);
+
+// ------------------------------------------------------------------ the step ---
+
+// Runs a built frame to its end and returns its result code (production:
+// HostResidenceFrame).
+using ResidenceFrameHost = int32_t (*)(CDominyResidenceFrame* frame);
+
+// The begin step, the stage worker, both phases at 2, RunFrame; then the
+// background reads waited for, the three shut-down operations and the
+// stage worker stopped. Main thread.
+int32_t HostResidenceFrame(CDominyResidenceFrame* frame);
+
+// The residence step: the controller made when there is none (a heap
+// without room for it or for the frame ends the mode), the frame built,
+// hosted and deleted, the blank pictures and bound objects dropped; the
+// next step index.
+int32_t RunDominyResidenceStep(ResidenceFrameHost host);
+
+// The realm mode's work released at its end: the controller deleted.
+void ReleaseDominyResidenceWork();
+
+// -------------------------------------------------------------- installation ---
+
+// The realm mode's residence step and its release into the mode services;
+// the other realm steps keep what was installed before.
+void InstallDominyResidence();

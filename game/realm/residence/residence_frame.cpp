@@ -1,0 +1,430 @@
+#include "game/realm/residence/residence_frame.h"
+
+#include "engine/core/pad_state_block.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/app/auto_fetch.h"
+#include "game/app/game_system.h"
+#include "game/app/render_systems.h"
+#include "game/app/save_requests.h"
+#include "game/app/scene_common.h"
+#include "game/app/scene_render_passes.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/battle_value_helpers.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_reduced_step.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/save/save_request.h"
+#include "game/data/tables/message_text_store.h"
+#include "game/event/demo/demo_fade.h"
+#include "game/event/scene/demo_system.h"
+#include "game/realm/screens/select_castle_window.h"
+#include "game/render/frame/render_queue.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_root.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/loading_windows.h"
+#include "sound/managers/battle_sound_manager.h"
+
+namespace {
+
+// The frame's jobs go on reader 0 with this priority.
+constexpr uint32_t kResidenceJobPriority = 32;
+// The loading window's target once the first load is done: two quarters.
+constexpr int32_t kLoadingQuartersAfterFirst = 2;
+
+constexpr int32_t kLastCharacter = kSceneCharacters - 1;
+constexpr int32_t kLastPose = kScenePoses - 1;
+
+constexpr int32_t kPlaceDefaultStage[kResidenceStageSets] = {32, 7, 41};
+constexpr int32_t kPlaceFixedSet[kResidenceStageSets] = {36, 43, 77};
+constexpr int32_t kFirstContentStage = 52;
+constexpr int32_t kLastStage = 80;
+constexpr int32_t kContentStageSetBase = 98;
+constexpr int32_t kStageSetBase = 33;
+
+constexpr float kScreenWidth = 1280.0f;
+constexpr float kScreenHeight = 720.0f;
+
+uint32_t FlagsA() { return GetGameModeState()->flagsA.load(std::memory_order_relaxed); }
+
+bool IsQuitting() {
+  const GameSystem* system = GetGameSystem();
+  return system != nullptr && system->IsQuitting();
+}
+
+// Pads after the scene's input owner changes: the next read starts from
+// rest and each held key is read again rather than repeated.
+void ResetPadsForPhase() {
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    ResetPads(pads);
+    ClearPressedAll(pads);
+  }
+}
+
+void ClearPadDirections() {
+  if (PadStateBlock* pads = GetPadStateBlock()) ClearAllDirectionBits(pads);
+}
+
+bool IsValidPair(int32_t character, int32_t pose) {
+  const bool characterOk = character == -1 || (character >= 0 && character <= kLastCharacter);
+  const bool poseOk = pose == -1 || (pose >= 0 && pose <= kLastPose);
+  return characterOk && poseOk;
+}
+
+}  // namespace
+
+// --------------------------------------------------------- the pure decisions ---
+
+int32_t ComputeResidencePhase(int32_t phase, int32_t requested, uint32_t modeFlags, bool demoFinished) {
+  const bool paused = (modeFlags & kResidencePauseFlags) != 0;
+  switch (phase) {
+    case kResidenceRunning:
+      if (paused) return kResidencePaused;
+      if ((modeFlags & kResidenceDemoHeld) != 0 && demoFinished) return kResidenceDemoFinished;
+      return kResidenceRunning;
+    case kResidencePaused: return paused ? kResidencePaused : kResidenceRunning;
+    default: return requested;
+  }
+}
+
+int32_t ResidenceStageSetId(int32_t place, int32_t value, bool contentPresent) {
+  if (place < 0 || place >= kResidenceStageSets) return -1;
+  if (value >= kFirstContentStage && value <= kLastStage && !contentPresent) value = kPlaceDefaultStage[place];
+  if (value < 0 || value > kLastStage) return kPlaceFixedSet[place];
+  if (value >= kFirstContentStage) return value + kContentStageSetBase;
+  return value + kStageSetBase;
+}
+
+// ------------------------------------------------------------------ the class ---
+
+CDominyResidenceFrame::CDominyResidenceFrame() {
+  for (CPrimSprt& sprite : pictureSprites) sprite.SetHidden(true);
+}
+
+CDominyResidenceFrame::~CDominyResidenceFrame() {
+  // A frame deleted without its shutdown (a failed start) still leaves the
+  // controller without pointers into it.
+  if (windowsAttached_ != 0) TearDownWindows();
+}
+
+void CDominyResidenceFrame::Update() {
+  ChangePhase(GetRequestedPhase());
+  switch (GetPhase()) {
+    case kResidenceFirstLoad: StepFirstLoad(); break;
+    case kResidenceSecondLoad: StepSecondLoad(); break;
+    case kResidenceFadeIn: StepFadeIn(); break;
+    case kResidenceRunning: StepRunning(); break;
+    case kResidencePaused: StepPaused(); break;
+    default: break;
+  }
+}
+
+void CDominyResidenceFrame::LateUpdate() {
+  const int32_t phase = GetPhase();
+  if (phase != kResidenceRunning && phase != kResidencePaused) return;
+  // The places a request set are taken by this step's scene.
+  scene.ready = 1;
+  PrepareViews();
+  EndFrameBlock();
+  if (phase != kResidencePaused) return;
+  for (CPrimSprt& sprite : pictureSprites) {
+    sprite.x0 = 0.0f;
+    sprite.y0 = 0.0f;
+    sprite.x1 = kScreenWidth;
+    sprite.y1 = kScreenHeight;
+    // No capture of the scene picture exists to show: the sprites stay
+    // hidden rather than draw whatever texture was bound last.
+    sprite.SetHidden(sprite.texture == nullptr);
+  }
+}
+
+bool CDominyResidenceFrame::IsDone() {
+  if (resultCode.load() != kFrameRunning) return true;
+  if (GetPhase() == kResidenceRunning) {
+    StepCameras();
+    const int32_t next = ComputeRequestedPhase();
+    SetWorkerSceneState(next);
+    return next != kResidenceRunning;
+  }
+  SetWorkerSceneState(ComputeRequestedPhase());
+  return false;
+}
+
+void CDominyResidenceFrame::Draw() {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return;
+  if (GetPhase() == kResidenceRunning) {
+    if (RenderQueue* queue = GetRenderQueue()) {
+      SceneRenderSystems* systems = GetSceneRenderSystems();
+      DrawRenderQueueItems(queue, device, systems);
+      DemoSystem::DrawLate2D();
+      FlushRenderQueueItems(queue, systems);
+    }
+    ApplyOverlayDeviceStates(device);
+    return;
+  }
+  if (GetPhase() == kResidencePaused) {
+    pictureCaptured = 1;
+    ApplyOverlayDeviceStates(device);
+    Flush2DDrawList(kDrawLayerAll);
+    PushDrawEntry(&pictureSprites[0], &pictureSprites[2], kDrawLayerAll);
+    Flush2DDrawList(kDrawLayerAll);
+  }
+}
+
+void CDominyResidenceFrame::SceneSetUp() {
+  SetupSceneCommon(this);
+  // A heap without room leaves the block absent; the residence then runs
+  // without the battle's data.
+  if (BattleDataBlock* block = AllocBattleData()) SetupBattleData(block);
+  RequestBackRead(0, &ResidenceFirstLoadJob, nullptr, kResidenceJobPriority);
+}
+
+void CDominyResidenceFrame::SceneRelease() {
+  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
+  if (RenderQueue* queue = GetRenderQueue()) queue->ResetDrawItems();
+  ReleaseWorldSystems();
+  ReleaseBattleDataBlock(true);
+  CSceneMain::ReleaseCommon();
+  ReleaseSceneRenderSystems();
+  ResetPadsForPhase();
+}
+
+void CDominyResidenceFrame::OnFirstLoadDone() {
+  RequestBackRead(0, &ResidenceSecondLoadJob, nullptr, kResidenceJobPriority);
+  ResidenceTurnController* c = GetResidenceTurnController();
+  if (c != nullptr && (c->exitCode == kExitResidence || c->exitCode == kExitResidencePlayer)) {
+    // Back from a command's scene: the residence shows the cast it had.
+    ResidenceSceneRequest request;
+    for (int32_t i = 0; i < kSceneActorWords; ++i) request.actors[i] = c->eventCast[i];
+    request.scene = c->eventScene;
+    ApplySceneRequest(request);
+    return;
+  }
+  GetResidenceTurnRules().buildPlayerResultSlots(1);
+}
+
+void CDominyResidenceFrame::SceneReload() { FlushCommon(); }
+
+void CDominyResidenceFrame::SceneStart() {
+  SetUpWindows();
+  StartCommon();
+  if (!IsQuitting()) BuildRenderResources();
+  sceneStarted_ = 1;
+  if (DemoSystem::IsDemoType12ActiveOrKind014()) return;
+  if (PadStateBlock* pads = GetPadStateBlock()) SetBindingsEnabled(pads, 1);
+}
+
+void CDominyResidenceFrame::SceneShutdown() {
+  if (sceneStarted_ != 0) UnloadCommon();
+  TearDownWindows();
+}
+
+void CDominyResidenceFrame::StepCameras() { UpdateActiveCameras(); }
+
+void CDominyResidenceFrame::StepInput() {
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    UpdateInput(pads);
+    BuildPadStates(pads);
+  }
+}
+
+int32_t CDominyResidenceFrame::ComputeRequestedPhase() {
+  CommitGameModeRequests();
+  const int32_t phase = GetPhase();
+  const uint32_t flags = FlagsA();
+  // Only asked when a held demo could end the residence.
+  const bool finished = phase == kResidenceRunning && (flags & kResidenceDemoHeld) != 0 && DemoSystem::Finish();
+  return ComputeResidencePhase(phase, GetRequestedPhase(), flags, finished);
+}
+
+void CDominyResidenceFrame::ChangePhase(int32_t phase) {
+  const int32_t from = GetPhase();
+  if (phase == from) return;
+  if (from == kResidenceFirstLoad && phase == kResidenceSecondLoad) {
+    OnFirstLoadDone();
+  } else if (from == kResidenceFadeIn && phase == kResidenceRunning) {
+    SceneStart();
+    ResetPadsForPhase();
+    ResumeBattleSound();
+    ClearPadDirections();
+  } else if (from == kResidenceRunning && phase == kResidencePaused) {
+    ResetPadsForPhase();
+    SuspendBattleSound();
+    pictureCaptured = 0;
+  } else if (from == kResidencePaused && phase == kResidenceRunning) {
+    ClearPadDirections();
+    ResumeBattleSound();
+  }
+  SetSceneState(phase);
+}
+
+bool CDominyResidenceFrame::JobFinished(void (*job)()) {
+  const uint32_t state = GetBackReadResult(0, job);
+  if (state == kBackReadFree) {
+    resultCode.store(kResidenceJobMissing);
+    return false;
+  }
+  if (state != kBackReadDone) return false;
+  CancelBackRead(0, job);
+  return true;
+}
+
+void CDominyResidenceFrame::StepFirstLoad() {
+  if (!JobFinished(&ResidenceFirstLoadJob)) return;
+  SetWorkerSceneState(kResidenceSecondLoad);
+  RequestClearGameModeFlags(kResidenceSceneLoading, 0);
+  if ((FlagsA() & kResidenceReturnOwner) != 0) HideInfoIndicator(false);
+  SetLoadingProgress(kLoadingQuartersAfterFirst);
+}
+
+void CDominyResidenceFrame::StepSecondLoad() {
+  if (IsLoadingShown()) return;
+  if (!JobFinished(&ResidenceSecondLoadJob)) return;
+  SetWorkerSceneState(kResidenceFadeIn);
+}
+
+void CDominyResidenceFrame::StepFadeIn() {
+  RequestClearGameModeFlags(kResidenceSceneLoading, 0);
+  SetWorkerSceneState(kResidenceRunning);
+  SetCountdownSeconds(0.0f);
+  if (gDemoFade != nullptr) gDemoFade->Start(0.0f);
+}
+
+void CDominyResidenceFrame::StepRunning() {
+  if (ResidenceTurnController* c = GetResidenceTurnController()) StepResidenceTurnController(c);
+  // The world step moves the scene the turn stands on; the exchange
+  // fetches step once per residence step.
+  SceneWorldStep(this);
+  AutoFetchOfficerStep();
+  AutoFetchArmyStep();
+}
+
+void CDominyResidenceFrame::StepPaused() {
+  // The quick save that paused the scene has handed its request over: the
+  // pause ends at the next commit and the help line comes back.
+  if (!StepSaveRequest(GetSaveRequest())) {
+    RequestClearGameModeFlags(kResidencePauseFlags, 0);
+    SetMessageOwner(kResidenceHelpOwner, false);
+  }
+}
+
+void CDominyResidenceFrame::SetUpWindows() {
+  lifeTitles.SetUp();
+  AttachWindow(&maskWindow);
+  AttachWindow(&lifeTitles);
+  ResidenceTurnController* c = GetResidenceTurnController();
+  if (c != nullptr) {
+    AttachWindow(&c->commandHost);
+    ResidenceWindows& w = c->windows;
+    w = ResidenceWindows{};
+    w.mask = &maskWindow;
+    w.lifeTitles = &lifeTitles;
+    w.frame = this;
+    if (c->exitCode != kExitStartFrame && c->exitCode != kExitResidencePlayer) c->exitCode = kExitNone;
+  }
+  windowsAttached_ = 1;
+}
+
+void CDominyResidenceFrame::TearDownWindows() {
+  if (ResidenceTurnController* c = GetResidenceTurnController()) {
+    DetachWindow(&c->commandHost);
+    c->windows = ResidenceWindows{};
+    // The turn-end record keeps copies of the pointers.
+    c->turnEnd.frame = nullptr;
+    c->turnEnd.lifeTitles = nullptr;
+    c->turnEnd.computerBattles = nullptr;
+    c->turnStart.incomes = nullptr;
+    c->turnStart.levelUp = nullptr;
+    c->turnStart.allianceChange = nullptr;
+  }
+  DetachWindow(&maskWindow);
+  DetachWindow(&lifeTitles);
+  if (windowsAttached_ != 0) lifeTitles.TearDown();
+  windowsAttached_ = 0;
+}
+
+// ---------------------------------------------- what the turn asks of the frame ---
+
+bool CDominyResidenceFrame::IsSceneReady() { return GetStageRoot() == nullptr || scene.ready != 0; }
+
+int32_t CDominyResidenceFrame::GetSceneStateWord() { return GetPhase(); }
+
+void CDominyResidenceFrame::OpenMessage(const char* text, float y, void* object, void (*continuation)(void*)) {
+  FrameRect place;
+  place.y = y;
+  CFrame::OpenMessage(text != nullptr ? text : "", 0, 0, y >= 0.0f ? &place : nullptr);
+  if (continuation != nullptr) SetMessageCallback(object, continuation);
+}
+
+bool CDominyResidenceFrame::IsMessageFinished() { return !IsMessageOpen(); }
+
+bool CDominyResidenceFrame::CanChangeScene() { return CurrentFrame() != nullptr && !IsLoadingShown(); }
+
+void CDominyResidenceFrame::SetActiveStageSet(int32_t set, bool immediate) {
+  if (set < 0 || set >= kResidenceStageSets) return;
+  if (immediate) {
+    scene.activeStageSet = set;
+    scene.pendingStageSet = -1;
+    (void)::SetActiveStageSet(set, true);
+    return;
+  }
+  scene.pendingStageSet = set;
+  if (::SetActiveStageSet(set, false) || GetStageRoot() == nullptr) scene.activeStageSet = set;
+}
+
+void CDominyResidenceFrame::StartFade(bool out, float seconds) {
+  if (gDemoFade == nullptr) return;
+  if (out) {
+    gDemoFade->Start(seconds);
+  } else {
+    gDemoFade->StartFadeIn(seconds);
+  }
+}
+
+void CDominyResidenceFrame::ApplySceneRequest(const ResidenceSceneRequest& request) {
+  if (request.scene >= 0 && request.scene < kResidenceScenes) scene.backdrop = request.scene;
+  scene.ready = 0;
+  for (int32_t i = 0; i < kResidencePlaces; ++i) {
+    const int32_t character = request.actors[2 * i];
+    const int32_t pose = request.actors[2 * i + 1];
+    if (!IsValidPair(character, pose)) continue;
+    scene.places[i].character = character;
+    scene.places[i].pose = pose;
+  }
+}
+
+// -------------------------------------------------------------- the load jobs ---
+
+void ResidenceFirstLoadJob() {
+  CreateSceneRenderSystems(0);
+  LoadResidenceGameTables();
+  if (CSceneMain* current = GetCurrentScene(); current != nullptr && current->GetSceneKind() == kResidenceSceneKind) {
+    LoadResidenceStageSets(&static_cast<CDominyResidenceFrame*>(current)->scene);
+  }
+}
+
+void ResidenceSecondLoadJob() {}
+
+void LoadResidenceGameTables() {
+  MessageTextStore* store = GetMessageTextStore();
+  if (store == nullptr) return;
+  // Loading a table makes it the current one; the residence keeps the
+  // current table it had.
+  const int32_t current = store->currentLineTable.load();
+  for (int32_t n = 0; n < static_cast<int32_t>(kOfficerLineTableCount); ++n) (void)LoadOfficerLineTable(store, n);
+  store->currentLineTable.store(current);
+}
+
+void LoadResidenceStageSets(ResidenceSceneRecord* record) {
+  StageRoot* root = GetStageRoot();
+  for (int32_t place = 0; place < kResidenceStageSets; ++place) {
+    // The player's castle already reads as the place's default when its
+    // additional content is absent.
+    const int32_t value = GetPlayerCastle(place);
+    const int32_t set = ResidenceStageSetId(place, value, true);
+    if (record != nullptr) record->stageSets[place] = set;
+    if (root != nullptr) (void)root->LoadSet(set, place);
+  }
+}

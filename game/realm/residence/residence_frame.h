@@ -1,0 +1,207 @@
+#pragma once
+// CDominyResidenceFrame: the realm mode's home screen, the 3D residence on
+// which every window of the realm turn is shown. The realm mode's residence
+// step builds one for every visit, runs it with RunFrame until its result
+// code is set and deletes it; the turn itself lives in the
+// ResidenceTurnController, which outlives the frames and is stepped once per
+// frame step while the frame is in its residence phase.
+//
+// Sections: the phases and codes, the pure decisions, the class (slots,
+// the phase operations, the turn's view of the frame), the load jobs.
+//
+// The phase words are CSceneMain's scene-state words: the phase is the
+// scene state, the requested phase the worker scene state, so CanStep hands
+// the frame to the "FrameStepLoop" worker once phase 5 is entered, and the
+// worker gives it back by ending its loop on the step whose decision leaves
+// 5 (IsDone). Every phase change therefore runs on the main thread.
+//
+// Threads: Update, PrepareDraw and IsDone on whichever thread steps the
+// frame (the main thread in phases 2, 3, 4, 6 and 7, the worker in 5); Draw
+// on the main thread under the render lock. The controller and the windows
+// are touched by the stepping thread only.
+
+#include <cstdint>
+
+#include "game/app/scene_main.h"
+#include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/residence/residence_turn_rules.h"
+#include "game/realm/screens/lifetitle_ctrl_window.h"
+#include "game/ui/dominy_window.h"
+#include "game/ui/prim_sprt.h"
+
+// ------------------------------------------------------- the phases and codes ---
+
+enum ResidencePhase : int32_t {
+  kResidenceFirstLoad = 2,
+  kResidenceSecondLoad = 3,
+  kResidenceFadeIn = 4,
+  kResidenceRunning = 5,     // stepped on the "FrameStepLoop" worker
+  kResidencePaused = 6,      // a quick save holds the scene still
+  kResidenceDemoFinished = 7,
+};
+
+// Result codes: the turn leaves the residence (kResidenceLeave, 1), the
+// realm system window returns to the title, a load job vanished from its
+// reader (as a soft reset, 4), the program quits (5).
+inline constexpr int32_t kResidenceToTitle = 3;
+inline constexpr int32_t kResidenceJobMissing = 4;
+
+// Game-mode flags (word A) the phases read and ask cleared.
+inline constexpr uint32_t kResidencePauseFlags = 0x20u | 0x40u;
+inline constexpr uint32_t kResidenceDemoHeld = 0x80000u;
+inline constexpr uint32_t kResidenceSceneLoading = 0x100u;
+inline constexpr uint32_t kResidenceReturnOwner = 0x400u;
+
+inline constexpr int32_t kResidenceSceneKind = 3;
+inline constexpr int32_t kResidencePlaces = 8;
+inline constexpr int32_t kResidenceStageSets = 3;
+// Help message owners of the residence.
+inline constexpr int32_t kResidenceHelpOwner = 329;
+inline constexpr int32_t kResidenceHelpOwnerAlt = 327;
+
+// --------------------------------------------------------- the pure decisions ---
+
+// The requested phase: phases 2, 3 and 4 keep what their step requested;
+// 5 asks 6 under a pause flag, else 7 when a held demo has finished, else
+// 5; 6 stays while a pause flag is set, else 5. Other phases keep
+// `requested`.
+int32_t ComputeResidencePhase(int32_t phase, int32_t requested, uint32_t modeFlags, bool demoFinished);
+
+// The stage set loaded into place 0 (residence), 1 (sky) or 2 (exterior)
+// for the stage value `value`: an additional-content value (52..80) whose
+// content is absent falls back to the place's default (32, 7, 41); then
+// values 52..80 map to value + 98, values 0..51 to value + 33, anything
+// else (no stage recorded) to the place's fixed set (36, 43, 77). -1 for
+// another place.
+int32_t ResidenceStageSetId(int32_t place, int32_t value, bool contentPresent);
+
+// ------------------------------------------------------------------ the class ---
+
+// One place of the residence scene: a character id (0..2359, -1 empty) and
+// its pose (0..12, -1 none).
+struct ResidencePlace {
+  int32_t character = -1;
+  int32_t pose = -1;
+};
+
+// What the residence scene shows: its backdrop, the eight places, whether
+// it is ready (the placed characters have been taken) and shown, and the
+// stage sets.
+struct ResidenceSceneRecord {
+  int32_t backdrop = -1;
+  ResidencePlace places[kResidencePlaces];
+  uint8_t ready = 0;
+  uint8_t shown = 1;
+  int32_t activeStageSet = 0;
+  int32_t pendingStageSet = -1;
+  int32_t stageSets[kResidenceStageSets] = {-1, -1, -1};
+};
+
+class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
+ public:
+  CDominyResidenceFrame();
+  ~CDominyResidenceFrame() override;
+  CDominyResidenceFrame(const CDominyResidenceFrame&) = delete;
+  CDominyResidenceFrame& operator=(const CDominyResidenceFrame&) = delete;
+
+  // --- 1-4
+  // ChangePhase (requested phase), then the phase's step.
+  void Update() override;
+  void PrepareDraw() override { LateUpdate(); }
+  // True once a result code is set. Otherwise the requested phase is
+  // recomputed; in phase 5 true when it leaves 5 (after the cameras were
+  // updated), which ends the worker's loop.
+  bool IsDone() override;
+  void Draw() override;
+
+  // --- 26-31
+  void SceneSetUp() override;                        // 26
+  void SceneRelease() override;                      // 27
+  void SceneTearDown() override { OnFirstLoadDone(); }  // 28
+  void SceneFlush() override { SceneReload(); }      // 29
+  void SceneStart() override;                        // 30
+  void SceneUnload() override { SceneShutdown(); }   // 31
+  void StepHook35() override { StepCameras(); }
+  void Hook52(int32_t phase) override { ChangePhase(phase); }
+  void Hook53() override { StepInput(); }
+  int32_t GetSceneKind() override { return kResidenceSceneKind; }
+
+  // --- the named operations
+  void LateUpdate();
+  // The second load job queued; the scene set up again from the stored
+  // event cast when the residence is re-entered after a command's scene
+  // (exit code 1 or 3), else the player's result slots built.
+  void OnFirstLoadDone();
+  void SceneReload();
+  // Detaches and tears down every window; the controller's window
+  // pointers cleared.
+  void SceneShutdown();
+  void StepCameras();
+  void StepInput();
+  int32_t ComputeRequestedPhase();
+  // Nothing when `phase` is the phase; else the change's actions (2 -> 3,
+  // 4 -> 5, 5 -> 6, 6 -> 5), then the phase word takes `phase`.
+  void ChangePhase(int32_t phase);
+
+  int32_t GetPhase() const { return GetSceneState(); }
+  int32_t GetRequestedPhase() const { return GetWorkerSceneState(); }
+  bool HasSceneStarted() const { return sceneStarted_ != 0; }
+
+  // --- what the turn asks of the frame (IResidenceScene)
+  bool IsSceneReady() override;
+  int32_t GetSceneStateWord() override;
+  void SetSceneShown(bool shown) override { scene.shown = shown ? 1 : 0; }
+  void EndFrame(int32_t code) override { resultCode.store(code); }
+  void OpenMessage(const char* text, float y, void* object, void (*continuation)(void*)) override;
+  bool IsMessageFinished() override;
+  bool CanChangeScene() override;
+  int32_t GetActiveStageSet() override { return scene.activeStageSet; }
+  int32_t GetMainOfficerLook() override { return mainOfficerLook; }
+  void SetActiveStageSet(int32_t set, bool immediate) override;
+  void StartFade(bool out, float seconds) override;
+  void ApplySceneRequest(const ResidenceSceneRequest& request) override;
+  bool IsTutorialQueueEmpty() override { return true; }
+
+  // The members, in the order the windows attach. The frame's other
+  // controls (information strip, council, strategy control, computer
+  // battles, battle result and its information, strategy direction,
+  // invasion notice, incomes, level-up, alliance change, talk-event
+  // choice) have no class yet; their controller pointers stay null and the
+  // turn skips what needs them.
+  CDominyWindowBase maskWindow;
+  CDominyLifetitleCtrlWindow lifeTitles;
+  // The captured residence picture shown while the scene is paused.
+  CPrimSprt pictureSprites[2];
+  uint8_t pictureCaptured = 0;
+  ResidenceSceneRecord scene;
+  // The look value of the scene's main officer, stored by the scene
+  // requests that change it.
+  int32_t mainOfficerLook = 0;
+
+ private:
+  void StepFirstLoad();
+  void StepSecondLoad();
+  void StepFadeIn();
+  void StepRunning();
+  void StepPaused();
+  // True when `job` has finished on reader 0 (its slot given back); a job
+  // the reader no longer holds ends the frame with 4.
+  bool JobFinished(void (*job)());
+  void SetUpWindows();
+  void TearDownWindows();
+
+  uint8_t sceneStarted_ = 0;
+  uint8_t windowsAttached_ = 0;
+};
+
+// -------------------------------------------------------------- the load jobs ---
+
+// The frame's jobs on background reader 0: the first builds the scene's
+// render systems, loads the officer line tables not loaded yet and the
+// three stage sets of the residence; the second has nothing left to load
+// and marks the loading done.
+void ResidenceFirstLoadJob();
+void ResidenceSecondLoadJob();
+// The first job's parts.
+void LoadResidenceGameTables();
+void LoadResidenceStageSets(ResidenceSceneRecord* record);

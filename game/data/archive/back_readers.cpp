@@ -375,3 +375,19 @@ bool PollBackgroundFileLoad(uint32_t* state) {
 void* GetBackgroundFileLoadBuffer() { return g_backgroundBuffer.load(std::memory_order_acquire); }
 
 void CancelBackgroundFileLoad() { CancelBackRead(0, &BackgroundFileLoadJob); }
+
+uint32_t TakeFinishedBackRead(int32_t reader, BackReadJob job) {
+  const uint32_t state = GetBackReadResult(reader, job);
+  if (state == kBackReadDone) CancelBackRead(reader, job);
+  return state;
+}
+
+void DrainBackReads(int32_t reader, BackReadJob first, BackReadJob second) {
+  for (;;) {
+    CancelBackRead(reader, first);
+    CancelBackRead(reader, second);
+    if (!HasBackReadRequest(reader, first) && !HasBackReadRequest(reader, second)) return;
+    PollBackReaders();
+    SleepYield();
+  }
+}

@@ -118,6 +118,14 @@ uint32_t GetBackReadResult(int32_t reader, BackReadJob job);
 uint32_t GetBackReadResultLocked(int32_t reader, BackReadJob job);
 // A slot of `reader` holds `job`. Without the lock, as GetBackReadResult.
 bool HasBackReadRequest(int32_t reader, BackReadJob job);
+// What a scene's load phase finds of its job: kBackReadDone once it has
+// finished (its slot is then given back), kBackReadFree when the reader no
+// longer holds it (a reset, the readers stopped), else the job's state.
+// Main thread.
+uint32_t TakeFinishedBackRead(int32_t reader, BackReadJob job);
+// Cancels both jobs and polls the readers until neither holds them: a job
+// that runs is waited for, not cut. Main thread.
+void DrainBackReads(int32_t reader, BackReadJob first, BackReadJob second);
 // The stop flag of either reader is set.
 bool IsBackReadStopPending();
 // Reader 0's slots that hold a job, 0..8.

@@ -209,14 +209,9 @@ void CDemoEventFrame::ChangePhase(int32_t phase) {
 }
 
 bool CDemoEventFrame::JobFinished(void (*job)()) {
-  const uint32_t state = GetBackReadResult(0, job);
-  if (state == kBackReadFree) {
-    resultCode.store(kDemoFrameJobMissing);
-    return false;
-  }
-  if (state != kBackReadDone) return false;
-  CancelBackRead(0, job);
-  return true;
+  const uint32_t state = TakeFinishedBackRead(0, job);
+  if (state == kBackReadFree) resultCode.store(kDemoFrameJobMissing);
+  return state == kBackReadDone;
 }
 
 void CDemoEventFrame::UpdateLoading() {

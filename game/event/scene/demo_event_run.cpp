@@ -141,13 +141,7 @@ void StartThreadRegisterStg(CDemoEventFrame* frame) {
 void EndDemoEventFrame(CDemoEventFrame* frame) {
   // A job still on reader 0 is waited for, not cut: it writes into the
   // scene the release below frees.
-  for (;;) {
-    CancelBackRead(0, &DemoSceneLoadJob);
-    CancelBackRead(0, &DemoEntryLoadJob);
-    if (!HasBackReadRequest(0, &DemoSceneLoadJob) && !HasBackReadRequest(0, &DemoEntryLoadJob)) break;
-    PollBackReaders();
-    SleepYield();
-  }
+  DrainBackReads(0, &DemoSceneLoadJob, &DemoEntryLoadJob);
   frame->SceneUnload();
   frame->SceneFlush();
   frame->SceneRelease();

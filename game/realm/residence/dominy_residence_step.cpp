@@ -1,6 +1,5 @@
 #include "game/realm/residence/dominy_residence_step.h"
 
-#include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/app/frame_runner.h"
@@ -59,13 +58,7 @@ int32_t HostResidenceFrame(CDominyResidenceFrame* frame) {
   const int32_t result = RunFrame(system, frame);
   // A job still on reader 0 is waited for, not cut: it writes into the
   // scene the shut-down frees.
-  for (;;) {
-    CancelBackRead(0, &ResidenceFirstLoadJob);
-    CancelBackRead(0, &ResidenceSecondLoadJob);
-    if (!HasBackReadRequest(0, &ResidenceFirstLoadJob) && !HasBackReadRequest(0, &ResidenceSecondLoadJob)) break;
-    PollBackReaders();
-    SleepYield();
-  }
+  DrainBackReads(0, &ResidenceFirstLoadJob, &ResidenceSecondLoadJob);
   frame->SceneUnload();
   frame->SceneFlush();
   frame->SceneRelease();

@@ -261,14 +261,9 @@ void CDominyResidenceFrame::ChangePhase(int32_t phase) {
 }
 
 bool CDominyResidenceFrame::JobFinished(void (*job)()) {
-  const uint32_t state = GetBackReadResult(0, job);
-  if (state == kBackReadFree) {
-    resultCode.store(kResidenceJobMissing);
-    return false;
-  }
-  if (state != kBackReadDone) return false;
-  CancelBackRead(0, job);
-  return true;
+  const uint32_t state = TakeFinishedBackRead(0, job);
+  if (state == kBackReadFree) resultCode.store(kResidenceJobMissing);
+  return state == kBackReadDone;
 }
 
 void CDominyResidenceFrame::StepFirstLoad() {

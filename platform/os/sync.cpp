@@ -33,12 +33,6 @@ void CCriticalSection::Leave() { mutex_.unlock(); }
 
 namespace {
 
-inline void CpuPause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 // Spins this long before giving the processor away: on a machine with fewer
 // cores than busy threads the holder may be waiting for one.
 constexpr int kSpinsBeforeYield = 1024;
@@ -57,7 +51,7 @@ void CSpinLock::Lock() {
     // Read-only spin until the word looks free, so waiting cores do not
     // keep stealing the cache line from the holder.
     while (__atomic_load_n(&word_, __ATOMIC_RELAXED) != 0) {
-      CpuPause();
+      internal::CpuPause();
       if (++spins >= kSpinsBeforeYield) {
         spins = 0;
         sched_yield();

@@ -9,7 +9,8 @@
 //   7. WaitOne / WaitMany: argument checks.
 //
 // Design: each object has its own lock and its own list of waiters; each
-// blocked thread sleeps on a word of its own (WakeContext, SleepContext). A
+// blocked thread sleeps on a word of its own (WakeContext, SleepContext),
+// after watching it for up to 20 microseconds (SpinContext). A
 // thread that signals an object hands it over at once to the waiters that
 // can take it, in arrival order, before anyone else can see the object
 // signalled; that is what makes Pulse release exactly the threads waiting
@@ -420,6 +421,58 @@ void SleepContext(WaitContext& context, uint32_t seen, int64_t timeoutNs) {
 
 namespace {
 
+// Waking a thread that sleeps costs a system call on each side and, when
+// its processor has gone idle, the time that processor takes to come back:
+// tens of microseconds on a virtual machine, where a round trip to another
+// thread (the file device's I/O thread) is otherwise a few microseconds of
+// work. So a wait that finds nothing to take first watches its wake-up word
+// for up to kSpinNs; a signaller that comes meanwhile finds no sleeper and
+// makes no system call. The spinner offers its processor to any other
+// thread ready on it every kSpinYieldNs, so that with fewer cores than
+// ready threads it holds them up little, and a process confined to one
+// processor does not spin at all (the signaller could not run meanwhile).
+// kSpinNs covers the I/O thread's open of a small file with room to spare:
+// a watch too short for it puts both sides of the exchange to sleep, and
+// each later hand-off of the exchange then finds the other side asleep.
+constexpr int64_t kSpinNs = 20'000;
+constexpr int64_t kSpinYieldNs = 500;
+
+// Read once: the affinity the process starts with.
+bool CanSpin() {
+  static const bool several = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
+  }();
+  return several;
+}
+
+int64_t HostMonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Returns once `wakeups` has moved from `seen` or limitNs of host time have
+// passed.
+void SpinContext(const WaitContext& context, uint32_t seen, int64_t limitNs) {
+  const int64_t start = HostMonotonicNs();
+  int64_t lastYield = start;
+  for (;;) {
+    // The clock is read every few pauses only: it costs more than one.
+    for (int i = 0; i < 16; ++i) {
+      if (context.wakeups.load(std::memory_order_acquire) != seen) return;
+      CpuPause();
+    }
+    const int64_t now = HostMonotonicNs();
+    if (now - start >= limitNs) return;
+    if (now - lastYield >= kSpinYieldNs) {
+      sched_yield();
+      lastYield = HostMonotonicNs();
+    }
+  }
+}
+
 enum class Wake : uint8_t {
   kDone,     // a signaller satisfied the waiter
   kRecheck,  // a resume or the deadline: look at the objects again
@@ -430,17 +483,28 @@ enum class Wake : uint8_t {
 // while the thread is not suspended.
 Wake Block(WaitContext& context, const Waiter* w, uint32_t resumes, bool finite,
            int64_t deadline) {
+  // Sleeps do not spin: nobody signals them.
+  bool spun = w == nullptr || !CanSpin();
   for (;;) {
     const uint32_t seen = context.wakeups.load(std::memory_order_acquire);
     if (w && w->done.load(std::memory_order_acquire)) return Wake::kDone;
     if (context.resumes.load() != resumes) return Wake::kRecheck;
     int64_t timeout = kNoTimeout;
     // A suspended thread stays blocked until resumed, time-out or not.
-    if (finite && context.suspendCount.load() == 0) {
+    const bool suspended = context.suspendCount.load() != 0;
+    if (finite && !suspended) {
       const int64_t remaining = deadline - ClockNowNs();
       if (remaining <= 0) return Wake::kRecheck;
       // Manual time moves only through AdvanceClock, which wakes everyone.
       if (CurrentClockMode() != ClockMode::kManual) timeout = remaining;
+    }
+    // Once per block, and never past the time-out; a suspended thread has
+    // nothing to watch for but its resume. Whether or not the word moved,
+    // the conditions and the time-out are looked at again after it.
+    if (!spun && !suspended) {
+      spun = true;
+      SpinContext(context, seen, timeout == kNoTimeout || timeout > kSpinNs ? kSpinNs : timeout);
+      continue;
     }
     SleepContext(context, seen, timeout);
   }

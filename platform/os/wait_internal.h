@@ -71,6 +71,14 @@ void SleepContext(WaitContext& context, uint32_t seen, int64_t timeoutNs);
 
 inline constexpr int64_t kNoTimeout = -1;
 
+// A hint to the processor inside a spin: lets a sibling hardware thread run
+// and keeps the loop from flooding the memory system.
+inline void CpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // --- thread.cpp ---
 // The calling thread's context: its CThread's for a pf thread, else one of
 // its own (also for the main thread and threads pf did not create).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -431,6 +432,62 @@ void SuspendedHandOffs(Faults& faults, int rounds) {
   EXPECT_TRUE(setter.Join());
   EXPECT_TRUE(waiter.Join());
   EXPECT_FALSE(quiet.IsSet());
+}
+
+// Keeps the calling thread busy, without a wait, for `span` of host time.
+void HoldFor(std::chrono::nanoseconds span) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}
+
+// A waiter that finds nothing to take watches for a while before it sleeps.
+// The signaller lets a different stretch of host time pass before each
+// signal, from none to well past that watch, so signals land before the
+// wait, while the waiter watches, as it falls asleep and while it sleeps;
+// each must be taken once, by a wait-any and by a wait-all (whose second
+// object comes after a stretch of its own) alike. The acknowledgements go
+// the same way back.
+void SignalsAroundTheWatch(Faults& faults, int rounds) {
+  CEvent first(false, false), second(false, false), ack(false, false);
+  std::atomic<int> ball{0};
+  const auto stretch = [](int r) { return std::chrono::nanoseconds((r * 7919) % 60'000); };
+  Runner waiter([&] {
+    CWaitable* both[] = {&first, &second};
+    for (int r = 0; r < rounds; ++r) {
+      const uint32_t got = r % 3 == 2 ? WaitMany(both, 2, true, kHangMs) : WaitOne(&first, kHangMs);
+      if (got != kWaitObject0) return ++faults.lost, 1u;
+      if (ball.load() != r + 1) ++faults.order;
+      HoldFor(stretch(r + 1));
+      ack.Set();
+    }
+    return 0u;
+  });
+  Runner setter([&] {
+    for (int r = 0; r < rounds; ++r) {
+      HoldFor(stretch(r));
+      ball.store(r + 1);
+      if (r % 3 == 2) {
+        second.Set();
+        HoldFor(stretch(r + 2));
+      }
+      first.Set();
+      if (WaitOne(&ack, kHangMs) != kWaitObject0) return ++faults.lost, 1u;
+    }
+    return 0u;
+  });
+  EXPECT_TRUE(setter.Join());
+  EXPECT_TRUE(waiter.Join());
+  // Nothing was set twice or left over.
+  EXPECT_EQ(WaitOne(&first, 0), kWaitTimeout);
+  EXPECT_EQ(WaitOne(&second, 0), kWaitTimeout);
+}
+
+TEST_F(WaitTest, StressSignalsLandingAnywhereAroundTheWatchAreTakenOnce) {
+  Faults faults;
+  SignalsAroundTheWatch(faults, 3000);
+  EXPECT_EQ(faults.lost.load(), 0);
+  EXPECT_EQ(faults.order.load(), 0);
 }
 
 TEST_F(WaitTest, StressNoLostWakeUpAndNoDoubleAcquisition) {

@@ -67,8 +67,8 @@ void BM_OpenReadCloseSmall(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(buffer.data());
   }
-  // Each of the three calls is one round trip to the I/O thread: two
-  // switches at the least.
+  // Each of the three calls is one round trip to the I/O thread; each side
+  // of a round trip that had to sleep for its answer adds a switch.
   state.counters["switches"] = benchmark::Counter(static_cast<double>(VoluntarySwitches() - switchesBefore),
                                                   benchmark::Counter::kAvgIterations);
 }

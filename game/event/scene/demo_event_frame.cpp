@@ -27,6 +27,7 @@
 #include "game/event/scene/demo_queries.h"
 #include "game/event/scene/demo_release.h"
 #include "game/event/scene/demo_system.h"
+#include "game/event/scene/world_scene_frame.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_model_set.h"
@@ -127,23 +128,10 @@ void CDemoEventFrame::Draw() {
   }
 }
 
-void CDemoEventFrame::SetUpScene() {
-  SetupSceneCommon(this);
-  // A heap without room leaves the block absent; the demo then plays
-  // without the battle's data.
-  if (BattleDataBlock* block = AllocBattleData()) SetupBattleData(block);
-  RequestBackRead(0, &DemoSceneLoadJob, nullptr, kDemoJobPriority);
-}
+void CDemoEventFrame::SetUpScene() { SetUpWorldSceneFrame(this, &DemoSceneLoadJob, kDemoJobPriority); }
 
 void CDemoEventFrame::ReleaseScene() {
-  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
-  if (RenderQueue* queue = GetRenderQueue()) queue->ResetDrawItems();
-  ReleaseWorldSystems();
-  // The block's work and tables, its memory and its pointer.
-  ReleaseBattleDataBlock(true);
-  CSceneMain::ReleaseCommon();
-  // What the scene load job made, after everything that drew with it.
-  ReleaseSceneRenderSystems();
+  ReleaseWorldSceneFrame();
   ResetDemoFramePads();
 }
 
@@ -152,12 +140,8 @@ void CDemoEventFrame::BeginEntryLoading() { RequestBackRead(0, &DemoEntryLoadJob
 void CDemoEventFrame::LoadScene() { FlushCommon(); }
 
 void CDemoEventFrame::BeginScene() {
-  StartCommon();
-  if (const GameSystem* system = GetGameSystem(); system == nullptr || !system->IsQuitting()) BuildRenderResources();
+  StartWorldSceneFrame(this);
   begun_ = 1;
-  // An event that keeps the message owner takes no pad input yet.
-  if (DemoSystem::IsDemoType12ActiveOrKind014()) return;
-  if (PadStateBlock* pads = GetPadStateBlock()) SetBindingsEnabled(pads, 1);
 }
 
 void CDemoEventFrame::RenderScene() {

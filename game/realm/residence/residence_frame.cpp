@@ -18,6 +18,7 @@
 #include "game/data/tables/message_text_store.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/scene/demo_system.h"
+#include "game/event/scene/world_scene_frame.h"
 #include "game/realm/screens/select_castle_window.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
@@ -47,11 +48,6 @@ constexpr float kScreenWidth = 1280.0f;
 constexpr float kScreenHeight = 720.0f;
 
 uint32_t FlagsA() { return GetGameModeState()->flagsA.load(std::memory_order_relaxed); }
-
-bool IsQuitting() {
-  const GameSystem* system = GetGameSystem();
-  return system != nullptr && system->IsQuitting();
-}
 
 // Pads after the scene's input owner changes: the next read starts from
 // rest and each held key is read again rather than repeated.
@@ -174,20 +170,11 @@ void CDominyResidenceFrame::Draw() {
 }
 
 void CDominyResidenceFrame::SceneSetUp() {
-  SetupSceneCommon(this);
-  // A heap without room leaves the block absent; the residence then runs
-  // without the battle's data.
-  if (BattleDataBlock* block = AllocBattleData()) SetupBattleData(block);
-  RequestBackRead(0, &ResidenceFirstLoadJob, nullptr, kResidenceJobPriority);
+  SetUpWorldSceneFrame(this, &ResidenceFirstLoadJob, kResidenceJobPriority);
 }
 
 void CDominyResidenceFrame::SceneRelease() {
-  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
-  if (RenderQueue* queue = GetRenderQueue()) queue->ResetDrawItems();
-  ReleaseWorldSystems();
-  ReleaseBattleDataBlock(true);
-  CSceneMain::ReleaseCommon();
-  ReleaseSceneRenderSystems();
+  ReleaseWorldSceneFrame();
   ResetPadsForPhase();
 }
 
@@ -209,11 +196,8 @@ void CDominyResidenceFrame::SceneReload() { FlushCommon(); }
 
 void CDominyResidenceFrame::SceneStart() {
   SetUpWindows();
-  StartCommon();
-  if (!IsQuitting()) BuildRenderResources();
+  StartWorldSceneFrame(this);
   sceneStarted_ = 1;
-  if (DemoSystem::IsDemoType12ActiveOrKind014()) return;
-  if (PadStateBlock* pads = GetPadStateBlock()) SetBindingsEnabled(pads, 1);
 }
 
 void CDominyResidenceFrame::SceneShutdown() {

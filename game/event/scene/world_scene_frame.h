@@ -1,0 +1,24 @@
+#pragma once
+// The steps that the scene frames hosting the world beside a battle data
+// block (the demo event frame, the realm residence) share: their set-up,
+// start and release run the same calls in the same order.
+
+#include <cstdint>
+
+#include "game/data/archive/back_readers.h"
+
+class CSceneMain;
+
+// The scene's common set-up, the battle data block (a heap without room
+// leaves it absent and the scene runs without the battle's data), then the
+// scene's first load job on background reader 0.
+void SetUpWorldSceneFrame(CSceneMain* frame, BackReadJob firstLoad, uint32_t priority);
+// The common start, the render resources unless the program is quitting,
+// and the pad bindings on unless a demo that keeps the message owner is
+// running (it takes no pad input yet).
+void StartWorldSceneFrame(CSceneMain* frame);
+// Everything the scene built, released after everything that drew with it:
+// the device's bound objects and the queue's draw items first, the world's
+// systems, the battle data block (its work, tables, memory and pointer),
+// the common release, and last what the first load job made.
+void ReleaseWorldSceneFrame();

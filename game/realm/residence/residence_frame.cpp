@@ -285,13 +285,16 @@ void CDominyResidenceFrame::StepPaused() {
   // pause ends at the next commit and the help line comes back.
   if (!StepSaveRequest(GetSaveRequest())) {
     RequestClearGameModeFlags(kResidencePauseFlags, 0);
-    SetMessageOwner(kResidenceHelpOwner, false);
+    strategy.saveDone = 0;
+    SetMessageOwner(strategy.displayMode != kStrategyShowMap ? kResidenceHelpOwnerAlt : kResidenceHelpOwner, false);
   }
 }
 
 void CDominyResidenceFrame::SetUpWindows() {
+  strategy.SetUp();
   lifeTitles.SetUp();
   AttachWindow(&maskWindow);
+  AttachWindow(&strategy);
   AttachWindow(&lifeTitles);
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr) {
@@ -299,7 +302,10 @@ void CDominyResidenceFrame::SetUpWindows() {
     ResidenceWindows& w = c->windows;
     w = ResidenceWindows{};
     w.mask = &maskWindow;
+    w.strategy = &strategy;
     w.lifeTitles = &lifeTitles;
+    strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
+    strategy.viewStep = WindowHandler{c, &StepResidenceView};
     w.frame = this;
     if (c->exitCode != kExitStartFrame && c->exitCode != kExitResidencePlayer) c->exitCode = kExitNone;
   }
@@ -319,8 +325,14 @@ void CDominyResidenceFrame::TearDownWindows() {
     c->turnStart.allianceChange = nullptr;
   }
   DetachWindow(&maskWindow);
+  DetachWindow(&strategy);
   DetachWindow(&lifeTitles);
-  if (windowsAttached_ != 0) lifeTitles.TearDown();
+  strategy.acceptListener = WindowHandler{};
+  strategy.viewStep = WindowHandler{};
+  if (windowsAttached_ != 0) {
+    strategy.TearDown();
+    lifeTitles.TearDown();
+  }
   windowsAttached_ = 0;
 }
 

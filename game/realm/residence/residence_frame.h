@@ -26,6 +26,7 @@
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/screens/lifetitle_ctrl_window.h"
+#include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/prim_sprt.h"
 
@@ -163,12 +164,12 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   bool IsTutorialQueueEmpty() override { return true; }
 
   // The members, in the order the windows attach. The frame's other
-  // controls (information strip, council, strategy control, computer
-  // battles, battle result and its information, strategy direction,
-  // invasion notice, incomes, level-up, alliance change, talk-event
-  // choice) have no class yet; their controller pointers stay null and the
-  // turn skips what needs them.
+  // controls (information strip, council, computer battles, battle result
+  // and its information, strategy direction, invasion notice, incomes,
+  // level-up, alliance change, talk-event choice) have no class yet; their
+  // controller pointers stay null and the turn skips what needs them.
   CDominyWindowBase maskWindow;
+  CStrategyCtrlWindow strategy;
   CDominyLifetitleCtrlWindow lifeTitles;
   // The captured residence picture shown while the scene is paused.
   CPrimSprt pictureSprites[2];

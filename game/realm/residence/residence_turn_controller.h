@@ -23,6 +23,7 @@
 class CDominyWindowBase;
 class CDominyLifetitleCtrlWindow;
 class CDominyCmdBase;
+class CStrategyCtrlWindow;
 
 // ----------------------------------------------------------------- the records
 
@@ -49,6 +50,8 @@ inline constexpr int32_t kResidenceLeave = 1;
 inline constexpr int32_t kResumePlayerPhase = 1;
 inline constexpr int32_t kResumeSubStep = 13;
 
+// The residence views the strategy control's view key steps through.
+inline constexpr int32_t kResidenceViews = 5;
 inline constexpr int32_t kSceneActorPairs = 8;
 inline constexpr int32_t kSceneActorWords = 16;
 inline constexpr int32_t kResidenceScenes = 400;
@@ -95,7 +98,7 @@ struct TurnEndState {
 struct ResidenceWindows {
   CDominyWindowBase* mask = nullptr;
   CDominyWindowBase* information = nullptr;
-  CCtrlWindow* strategy = nullptr;
+  CStrategyCtrlWindow* strategy = nullptr;
   CCtrlWindow* council = nullptr;
   void* unused = nullptr;
   CCtrlWindow* battleResultInfo = nullptr;
@@ -122,6 +125,10 @@ struct ResidenceTurnController {
   ResidenceSceneRequest sceneRequest;
   ResidenceWindows windows;
   CDominyCmdBase* runningCommand = nullptr;
+  // The definition id the strategy control decided and handed over because
+  // the command rules could not build its command; the player phase drops
+  // it and returns the control to its command menu. -1 none.
+  int32_t handedCommandId = -1;
   int32_t delayCounter = 0;
   int32_t exitCode = kExitNone;
   uint8_t resume = 0;
@@ -183,6 +190,14 @@ void LeaveForBattle(ResidenceTurnController* controller);
 void TurnEventStep(ResidenceTurnController* controller);
 void ComputerPhaseStep(ResidenceTurnController* controller);
 void PlayerPhaseStep(ResidenceTurnController* controller);
+// The controller's listener on the strategy control: takes the focus from
+// it and closes it. A command the control handed over unbuilt goes on as
+// its command would: the turn end to the turn's end (sub-step 15), any
+// other back to the command menu (sub-step 1 without a running command).
+void OnStrategyCtrlDone(void* controller);
+// The strategy control's view step: the view index on by one (0..4) and
+// the residence scene set up again for the player with it.
+void StepResidenceView(void* controller);
 // Sets the controller on to the next month after a turn end without an
 // end of the game.
 void BeginNextTurn(ResidenceTurnController* controller);

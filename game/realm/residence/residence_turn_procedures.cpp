@@ -23,6 +23,7 @@
 #include "game/realm/realm_services.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/screens/lifetitle_ctrl_window.h"
+#include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/se_manager.h"
@@ -404,18 +405,26 @@ void HideMask(ResidenceTurnController* c) {
 
 void DropCommand(ResidenceTurnController* c) { c->runningCommand = nullptr; }
 
+// No command runs, or it was dropped: the strategy control takes the
+// player back to its command menu and the phase idles.
+void BackToCommandMenu(ResidenceTurnController* c) {
+  c->handedCommandId = -1;
+  if (c->windows.strategy != nullptr) CStrategyCtrlWindow::ReturnToCommandMenu(c->windows.strategy);
+  c->subStep = 3;
+}
+
 // Sub-step 1 without the command rules: a finished command carries no
 // event of its own.
 void CheckRunningCommandPlain(ResidenceTurnController* c) {
   CDominyCmdBase* command = c->runningCommand;
   if (command == nullptr) {
-    c->subStep = 3;
+    BackToCommandMenu(c);
     return;
   }
   if (command->ended == 0) return;
   if (command->cancelled != 0 || command->kind == kMenuOnlyKind) {
     DropCommand(c);
-    c->subStep = 3;
+    BackToCommandMenu(c);
   } else if (command->kind == kLeavingKindA || command->kind == kLeavingKindB) {
     c->subStep = 11;
   } else {
@@ -433,6 +442,31 @@ void Call(void (*handler)(ResidenceTurnController*), ResidenceTurnController* c,
 }
 
 }  // namespace
+
+void OnStrategyCtrlDone(void* controller) {
+  auto* c = static_cast<ResidenceTurnController*>(controller);
+  CStrategyCtrlWindow* strategy = c->windows.strategy;
+  if (strategy == nullptr) return;
+  strategy->SetFocusWindow(false);
+  strategy->Open(0, 0, 0);
+  if (c->state != kTurnPlayerPhase) return;
+  if (strategy->handedTurnEnd != 0) {
+    // Where the turn-end command arrives once it has run and resolved.
+    strategy->handedTurnEnd = 0;
+    HideMask(c);
+    c->subStep = 15;
+  } else if (strategy->handedCommandId >= 0) {
+    c->handedCommandId = strategy->handedCommandId;
+    strategy->handedCommandId = -1;
+    c->subStep = 1;
+  }
+}
+
+void StepResidenceView(void* controller) {
+  auto* c = static_cast<ResidenceTurnController*>(controller);
+  c->viewIndex = (c->viewIndex + 1) % kResidenceViews;
+  GetResidenceTurnRules().buildPlayerResultSlots(0);
+}
 
 void PlayerPhaseStep(ResidenceTurnController* c) {
   const bool ready = SceneReady(c);

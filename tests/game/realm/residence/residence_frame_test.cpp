@@ -170,12 +170,21 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(c->windows.lifeTitles, &frame->lifeTitles);
   EXPECT_EQ(c->windows.mask, &frame->maskWindow);
   EXPECT_TRUE(frame->FindWindow(&c->commandHost));
+  // The strategy control: set up, attached, the controller its listener.
+  EXPECT_EQ(c->windows.strategy, &frame->strategy);
+  EXPECT_TRUE(frame->FindWindow(&frame->strategy));
+  EXPECT_EQ(frame->strategy.inputChild, &frame->strategy.categoryMenu);
+  EXPECT_EQ(frame->strategy.acceptListener.object, c);
+  EXPECT_EQ(frame->strategy.acceptListener.function, &OnStrategyCtrlDone);
   EXPECT_EQ(c->exitCode, kExitNone) << "an exit code other than 2 or 3 is spent by the start";
   frame->SceneShutdown();
   EXPECT_EQ(c->windows.frame, nullptr);
   EXPECT_EQ(c->windows.lifeTitles, nullptr);
+  EXPECT_EQ(c->windows.strategy, nullptr);
   EXPECT_FALSE(frame->FindWindow(&c->commandHost));
   EXPECT_FALSE(frame->FindWindow(&frame->lifeTitles));
+  EXPECT_FALSE(frame->FindWindow(&frame->strategy));
+  EXPECT_EQ(frame->strategy.acceptListener.function, nullptr);
   DeleteOnProgramHeap(frame);
 }
 

@@ -10,6 +10,8 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
+#include "game/ui/shared_ui_records.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
@@ -318,6 +320,60 @@ TEST_F(ResidenceTurnTest, TheFirstMonthsComputerPhaseGoesStraightToItsEnd) {
   StepResidenceTurnController(c);
   EXPECT_EQ(c->subStep, 1);
   EXPECT_EQ(resets, 1);
+}
+
+TEST_F(ResidenceTurnTest, TheStrategyControlsListenerCallTakesThePlayerPhaseOn) {
+  ASSERT_TRUE(CreateScreenGuide());
+  CStrategyCtrlWindow strategy;
+  strategy.SetUp();
+  strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
+  c->windows.strategy = &strategy;
+  c->state = kTurnPlayerPhase;
+  c->previousState = kTurnPlayerPhase;
+  c->playerPhaseStarted = 1;
+  c->subStep = 0;
+  StepResidenceTurnController(c);
+  ASSERT_EQ(c->subStep, 3);
+  EXPECT_EQ(strategy.commandBusy, 0) << "the phase opened the control";
+  EXPECT_EQ(strategy.inputChild, &strategy.categoryMenu);
+
+  // A decided command the rules could not build: the control closes, the
+  // phase drops the id and takes the player back to the command menu.
+  strategy.handedCommandId = 5;
+  strategy.acceptListener.Call();
+  EXPECT_EQ(strategy.inputChild, nullptr) << "the listener closed the control";
+  EXPECT_EQ(strategy.handedCommandId, -1);
+  EXPECT_EQ(c->handedCommandId, 5);
+  EXPECT_EQ(c->subStep, 1);
+  StepResidenceTurnController(c);
+  EXPECT_EQ(c->subStep, 3);
+  EXPECT_EQ(c->handedCommandId, -1);
+  EXPECT_EQ(strategy.inputChild, &strategy.commandMenu);
+
+  // The turn end handed over unbuilt: the phase goes on to the turn's end.
+  strategy.handedTurnEnd = 1;
+  strategy.acceptListener.Call();
+  EXPECT_EQ(strategy.handedTurnEnd, 0);
+  EXPECT_EQ(c->subStep, 15);
+  EXPECT_GT(StepUntil(kTurnEnd, 10), 0);
+
+  // Outside the player phase the call only closes the control.
+  strategy.Open(1, 0, 0);
+  strategy.handedTurnEnd = 1;
+  strategy.acceptListener.Call();
+  EXPECT_EQ(c->state, kTurnEnd);
+  EXPECT_EQ(strategy.inputChild, nullptr);
+  c->windows.strategy = nullptr;
+  ReleaseScreenGuide();
+}
+
+TEST_F(ResidenceTurnTest, TheViewStepCyclesTheFiveViews) {
+  std::vector<int32_t> views;
+  for (int32_t i = 0; i < 6; ++i) {
+    StepResidenceView(c);
+    views.push_back(c->viewIndex);
+  }
+  EXPECT_EQ(views, (std::vector<int32_t>{1, 2, 3, 4, 0, 1}));
 }
 
 TEST_F(ResidenceTurnTest, TheTurnEndsTheGameByTheMonthCounter) {

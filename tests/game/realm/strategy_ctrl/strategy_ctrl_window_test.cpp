@@ -1,0 +1,429 @@
+// The strategy control window and its command menu over a small command
+// table: which categories and commands are listed, refused commands and
+// their notices, decide and cancel through both menus, the turn-end
+// question, the handed-over command when no command framework is
+// installed, the right-hand panel and the quick-save button.
+
+#include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/pad_state_block.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/counter_block.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/dominy_cmd_base.h"
+#include "game/realm/player_purse.h"
+#include "game/realm/realm_accessors.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/realm/realm_world.h"
+#include "tests/support/scoped_services.h"
+
+namespace strategy_ctrl_test {
+
+class Screen : public CFrame {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+
+// The command table: id, category, display order key, costs, requirement
+// ids, first step kind; availability and failing requirements below.
+struct Row {
+  int32_t id;
+  int32_t category;
+  int32_t order;
+  int32_t costs[3];
+  int32_t requirements[3];
+  int32_t step;
+};
+const Row kRows[] = {
+    {3, 0, 5, {0, 0, 0}, {-1, -1, -1}, -1},   {5, 0, 1, {100, 0, 0}, {-1, -1, -1}, -1},
+    {11, 0, 5, {0, 0, 30}, {-1, -1, -1}, -1}, {20, 0, -2, {0, 0, 0}, {-1, 4, -1}, -1},
+    {7, 2, 0, {0, 0, 0}, {-1, -1, -1}, -1},   {9, 4, 0, {0, 0, 0}, {-1, -1, -1}, 2},
+    {56, 7, 0, {0, 0, 0}, {-1, -1, -1}, 1},   {99, 8, 0, {0, 0, 0}, {-1, -1, -1}, -1},
+};
+// Command 7 is not available (so category 2 is not listed); requirement 4
+// fails.
+bool Available(int32_t k) { return k != 7; }
+constexpr int32_t kFailingRequirement = 4;
+
+const Row* FindRow(int32_t k) {
+  for (const Row& row : kRows) {
+    if (row.id == k) return &row;
+  }
+  return nullptr;
+}
+
+struct Log {
+  std::vector<int32_t> created;
+  int32_t turnEnds = 0;
+  int32_t listenerCalls = 0;
+  std::vector<int32_t> selections;
+  std::vector<int32_t> sounds;
+};
+Log g_log;
+CDominyCmdBase g_command(4);
+
+class StrategyCtrlTest : public realm_world::RealmWorld {
+ protected:
+  void SetUp() override {
+    RealmWorld::SetUp();
+    g_log = Log{};
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    ASSERT_TRUE(CreateScreenGuide());
+    InitGameModeState();
+    ui_->playSystemSe = [](int32_t id, float) { g_log.sounds.push_back(id); };
+    ui_->currentFocusSlot = [] { return GetCurrentFrameFocusSlot(); };
+    ui_->commandStrategyType = [](int32_t k) {
+      const Row* row = FindRow(k);
+      return row != nullptr ? row->category : -1;
+    };
+    ui_->isCommandAvailable = [](int32_t k) { return FindRow(k) != nullptr && Available(k); };
+    rules_.getCommand = [](int32_t k, StrategyCommandInfo* out) {
+      const Row* row = FindRow(k);
+      if (row == nullptr) return false;
+      *out = StrategyCommandInfo{};
+      out->category = row->category;
+      out->displayOrder = row->order;
+      for (int32_t i = 0; i < 3; ++i) {
+        out->costs[i] = row->costs[i];
+        out->requirements[i] = row->requirements[i];
+      }
+      out->stepKinds[0] = row->step;
+      return true;
+    };
+    rules_.isCommandAvailable = &Available;
+    rules_.checkRequirement = [](int32_t id) { return id != kFailingRequirement; };
+    InstallStrategyCommandRules(&rules_);
+    GetGameSystem()->currentFrame.store(&screen_);
+    // The player: officer 10 of influence 3 at position 5, the influence's
+    // purse 150 / 0 / 40.
+    Serve(10, 3);
+    SetPlayerOfficer(10);
+    SetOfficerPosition(10, 5);
+    *GetPlayerPurse() = CounterBlock{150, 0, 40};
+    window_.SetUp();
+    window_.acceptListener = WindowHandler{nullptr, [](void*) { ++g_log.listenerCalls; }};
+  }
+  void TearDown() override {
+    window_.TearDown();
+    GetGameSystem()->currentFrame.store(nullptr);
+    InstallStrategyCommandRules(nullptr);
+    InitGameModeState();
+    ReleaseScreenGuide();
+    DestroyPadStateBlock();
+    RealmWorld::TearDown();
+  }
+
+  // Rules with the command framework: commands are built and recorded.
+  void InstallFactory() {
+    rules_.createCommand = [](int32_t k) {
+      g_log.created.push_back(k);
+      return &g_command;
+    };
+    rules_.createTurnEndCommand = [] {
+      ++g_log.turnEnds;
+      return &g_command;
+    };
+    rules_.startSelection = [](int32_t k, void*, void (*)(void*), void (*)(void*)) { g_log.selections.push_back(k); };
+  }
+  // Opened, with the category menu's opening over.
+  void OpenWindow() {
+    window_.Open(1, 0, 0);
+    for (int32_t i = 0; i < kCommandMenuOpenTicks; ++i) window_.Update();
+  }
+  // One input step of the window with `bits` newly pressed on pad 0.
+  void Press(uint32_t bits) {
+    PadStateBlock* pads = GetPadStateBlock();
+    pads->pads[0].pressed = bits;
+    pads->pads[0].repeat = bits;
+    window_.Run();
+    pads->pads[0].pressed = 0;
+    pads->pads[0].repeat = 0;
+  }
+  static uint32_t Decide() { return GetButtonMaskA(GetPadStateBlock()); }
+  static uint32_t Cancel() { return GetButtonMaskB(GetPadStateBlock()); }
+  // The category menu's cursor on `category`; false when it is not listed.
+  bool PointAt(int32_t category) {
+    CStrategyTypeMenu& menu = window_.categoryMenu;
+    for (int32_t i = 0; i < menu.m_visibleCount; ++i) {
+      if (menu.m_visible[i] == category) {
+        menu.m_cursor[0] = i;
+        return true;
+      }
+    }
+    return false;
+  }
+  std::vector<int32_t> Listed() const {
+    const CStrategyCommandMenu& menu = window_.commandMenu;
+    return std::vector<int32_t>(menu.listed, menu.listed + menu.listedCount);
+  }
+  // Chooses `category` on the opened window and decides it.
+  void ChooseCategory(int32_t category) {
+    ASSERT_TRUE(PointAt(category));
+    window_.Update();
+    Press(Decide());
+  }
+
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+  StrategyCommandRules rules_;
+  Screen screen_;
+  CStrategyCtrlWindow window_;
+};
+
+TEST_F(StrategyCtrlTest, CategoriesAndTheirCommandsAreListedByAvailabilityAndOrder) {
+  OpenWindow();
+  const CStrategyTypeMenu& menu = window_.categoryMenu;
+  EXPECT_EQ(std::vector<int32_t>(menu.m_visible, menu.m_visible + menu.m_visibleCount),
+            (std::vector<int32_t>{0, 4, 7, 8}))
+      << "category 2 has only an unavailable command";
+  struct Case {
+    int32_t category;
+    std::vector<int32_t> listed;
+  } const cases[] = {
+      // Keys -2, 1, 5, 5: the two fives keep their id order.
+      {0, {20, 5, 3, 11}},
+      {4, {9}},
+      {2, {}},
+      {3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category);
+    if (!PointAt(c.category)) window_.categoryMenu.m_cursor[0] = -1;
+    // The command menu previews whatever the category menu highlights.
+    window_.Update();
+    EXPECT_EQ(window_.commandMenu.category, PointAt(c.category) ? c.category : -1);
+    EXPECT_EQ(Listed(), c.listed);
+    EXPECT_EQ(window_.commandMenu.cursor, 0);
+  }
+}
+
+TEST_F(StrategyCtrlTest, RefusedCommandsAreThoseThePlayerCannotAffordOrWhoseRequirementFails) {
+  struct Case {
+    int32_t k;
+    CounterBlock purse;
+    bool affordable;
+    int32_t text;
+  } const cases[] = {
+      {3, {0, 0, 0}, true, 2359},
+      {5, {100, 0, 0}, true, 2359},  // exactly the cost
+      {5, {99, 0, 0}, false, 2359},
+      {11, {0, 0, 29}, false, 2359},
+      {11, {0, 0, 30}, true, 2359},
+      {20, {999, 999, 999}, false, 2388 + kFailingRequirement},
+      {42, {999, 999, 999}, false, -1},  // no definition
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    *GetPlayerPurse() = c.purse;
+    EXPECT_EQ(CanAffordCommand(c.k), c.affordable);
+    EXPECT_EQ(CommandRefusalText(c.k), c.text);
+  }
+  // Without a purse only the commands without a cost can be afforded.
+  Serve(11, -1);
+  SetPlayerOfficer(11);
+  SetOfficerPosition(11, 5);
+  ASSERT_EQ(GetPlayerPurse(), nullptr);
+  EXPECT_TRUE(CanAffordCommand(3));
+  EXPECT_FALSE(CanAffordCommand(5));
+}
+
+TEST_F(StrategyCtrlTest, ADecideOnTheOpeningCategoryMenuOnlyEndsTheOpening) {
+  InstallFactory();
+  window_.Open(1, 0, 0);
+  ASSERT_TRUE(PointAt(0));
+  Press(Decide());
+  EXPECT_EQ(window_.inputChild, &window_.categoryMenu);
+  EXPECT_EQ(window_.commandBusy, 0);
+  Press(Decide());
+  EXPECT_EQ(window_.inputChild, &window_.commandMenu) << "the opening is over after the first decide";
+  EXPECT_EQ(window_.commandBusy, 1);
+}
+
+TEST_F(StrategyCtrlTest, DecideAndCancelGoThroughBothMenus) {
+  InstallFactory();
+  OpenWindow();
+  ChooseCategory(0);
+  ASSERT_EQ(window_.inputChild, &window_.commandMenu);
+  EXPECT_FALSE(window_.categoryMenu.IsShown());
+  EXPECT_TRUE(window_.commandMenu.IsShown());
+  EXPECT_EQ(window_.commandMenu.highlight, 1);
+  EXPECT_EQ(screen_.messageOwnerId, kStrategyHelpCommand);
+  // Command 20 (first row) fails its requirement: refused, the notice
+  // shown, nothing built.
+  g_log.sounds.clear();
+  Press(Decide());
+  EXPECT_EQ(g_log.sounds, std::vector<int32_t>{7});
+  EXPECT_TRUE(g_log.created.empty());
+  EXPECT_EQ(g_log.listenerCalls, 0);
+  // Command 5 (second row) can be afforded: built, the owner told.
+  Press(kPadDown);
+  ASSERT_EQ(window_.commandMenu.GetCurrentCommand(), 5);
+  g_log.sounds.clear();
+  Press(Decide());
+  EXPECT_EQ(g_log.sounds, std::vector<int32_t>{3});
+  EXPECT_EQ(g_log.created, std::vector<int32_t>{5});
+  EXPECT_EQ(g_log.listenerCalls, 1);
+  EXPECT_FALSE(window_.commandMenu.IsShown()) << "the side windows go while the command runs";
+  // Back to the command menu (a dropped command), then cancel: the
+  // category menu comes back on the category it had.
+  CStrategyCtrlWindow::ReturnToCommandMenu(&window_);
+  EXPECT_EQ(window_.inputChild, &window_.commandMenu);
+  Press(Cancel());
+  EXPECT_EQ(window_.inputChild, &window_.categoryMenu);
+  EXPECT_EQ(window_.commandBusy, 0);
+  EXPECT_EQ(window_.categoryMenu.GetCurrentItem(), 0);
+  EXPECT_EQ(window_.commandMenu.highlight, 0);
+  // Cancel on the category menu does nothing.
+  Press(Cancel());
+  EXPECT_EQ(window_.inputChild, &window_.categoryMenu);
+  EXPECT_TRUE(window_.categoryMenu.IsShown());
+}
+
+TEST_F(StrategyCtrlTest, ACommandWithStepsStartsTheSelectionAndItsEndBuildsTheCommand) {
+  InstallFactory();
+  OpenWindow();
+  ChooseCategory(4);
+  Press(Decide());
+  EXPECT_EQ(g_log.selections, std::vector<int32_t>{9});
+  EXPECT_TRUE(g_log.created.empty());
+  EXPECT_EQ(g_log.listenerCalls, 0) << "the residence takes a selected command from the pool";
+  CStrategyCtrlWindow::OnCommandDecided(&window_);
+  EXPECT_EQ(g_log.created, std::vector<int32_t>{9});
+  EXPECT_EQ(window_.inputChild, nullptr);
+  // The direct category starts command 56's steps without a list.
+  CStrategyCtrlWindow::OnDirectCommandCancelled(&window_);
+  ASSERT_EQ(window_.inputChild, &window_.categoryMenu);
+  ChooseCategory(7);
+  EXPECT_EQ(g_log.selections, (std::vector<int32_t>{9, 56}));
+  EXPECT_FALSE(window_.commandMenu.IsShown());
+  CStrategyCtrlWindow::OnDirectCommandCancelled(&window_);
+  EXPECT_EQ(window_.inputChild, &window_.categoryMenu);
+  EXPECT_EQ(window_.commandBusy, 0);
+}
+
+TEST_F(StrategyCtrlTest, WithoutTheCommandFrameworkTheDecidedIdIsHandedToTheOwner) {
+  struct Case {
+    int32_t category;
+    int32_t downs;
+    int32_t handed;
+  } const cases[] = {
+      {0, 1, 5},   // no selection steps
+      {4, 0, 9},   // selection steps
+      {7, -1, 56},  // the direct command
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category);
+    g_log.listenerCalls = 0;
+    window_.handedCommandId = -1;
+    OpenWindow();
+    ChooseCategory(c.category);
+    for (int32_t i = 0; i < c.downs; ++i) Press(kPadDown);
+    if (c.downs >= 0) Press(Decide());
+    EXPECT_EQ(window_.handedCommandId, c.handed);
+    EXPECT_EQ(g_log.listenerCalls, 1);
+  }
+}
+
+TEST_F(StrategyCtrlTest, TheTurnEndIsAskedAndOnlyTheFirstAnswerEndsIt) {
+  for (const bool factory : {true, false}) {
+    SCOPED_TRACE(factory);
+    if (factory) InstallFactory();
+    else rules_.createTurnEndCommand = nullptr;
+    g_log = Log{};
+    window_.handedTurnEnd = 0;
+    OpenWindow();
+    ChooseCategory(8);
+    CFreeWin& question = screen_.CurrentMessageWindow();
+    ASSERT_NE(question.callback, nullptr) << "the question is asked";
+    EXPECT_FALSE(window_.commandMenu.IsShown());
+    question.result = 3;
+    question.callback(question.callbackObject);
+    EXPECT_EQ(g_log.listenerCalls, 0);
+    EXPECT_TRUE(window_.commandMenu.IsShown());
+    question.result = 2;
+    question.callback(question.callbackObject);
+    EXPECT_EQ(g_log.listenerCalls, 1);
+    EXPECT_EQ(g_log.turnEnds, factory ? 1 : 0);
+    EXPECT_EQ(window_.handedTurnEnd, factory ? 0 : 1);
+    EXPECT_EQ(window_.inputChild, nullptr);
+  }
+}
+
+TEST_F(StrategyCtrlTest, TheRightHandPanelCyclesAndSkipsTheGoalsWithoutAPosition) {
+  struct Case {
+    int32_t position;
+    std::vector<int32_t> modes;
+  } const cases[] = {
+      {5, {1, 2, 0, 1}},
+      {0, {1, 2, 0, 1}},
+      {7, {2, 0, 2, 0}},
+      {9, {2, 0, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    SetOfficerPosition(10, c.position);
+    OpenWindow();
+    std::vector<int32_t> modes;
+    for (size_t i = 0; i < c.modes.size(); ++i) {
+      Press(1u << 20);
+      // The map closes with an animation of 8 ticks.
+      for (int32_t tick = 0; tick < kTransitionCloseTicks; ++tick) window_.Update();
+      modes.push_back(window_.displayMode);
+      EXPECT_EQ(window_.landMap.IsShown(), window_.displayMode == kStrategyShowMap);
+    }
+    EXPECT_EQ(modes, c.modes);
+  }
+}
+
+TEST_F(StrategyCtrlTest, HoldingThePowerButtonShowsThePowerViewOnTheMapOnly) {
+  OpenWindow();
+  PadStateBlock* pads = GetPadStateBlock();
+  g_log.sounds.clear();
+  pads->pads[0].pressed = kStrategyPowerViewBit;
+  pads->pads[0].held = kStrategyPowerViewBit;
+  window_.Run();
+  pads->pads[0].pressed = 0;
+  window_.Run();
+  EXPECT_EQ(g_log.sounds, std::vector<int32_t>{3}) << "one sound per fresh press";
+  EXPECT_EQ(window_.landMap.mode, 2);
+  EXPECT_EQ(window_.landMap.view.showMarkers, 0);
+  EXPECT_EQ(window_.landMap.view.showArrows, 0);
+  pads->pads[0].held = 0;
+  window_.Run();
+  EXPECT_EQ(window_.landMap.mode, 0);
+  EXPECT_EQ(window_.landMap.view.showMarkers, 1);
+  EXPECT_EQ(window_.landMap.view.showLegend, 1);
+  EXPECT_EQ(window_.landMap.view.showArrows, 1);
+}
+
+TEST_F(StrategyCtrlTest, ReleasingTheQuickSaveButtonPausesTheGameForTheSave) {
+  OpenWindow();
+  PadStateBlock* pads = GetPadStateBlock();
+  pads->pads[0].held = kStrategyQuickSaveBit;
+  pads->pads[0].pressed = kPadDown;
+  const int32_t cursor = window_.categoryMenu.m_cursor[0];
+  EXPECT_TRUE(window_.Run()) << "a held button takes all input";
+  EXPECT_EQ(window_.categoryMenu.m_cursor[0], cursor);
+  EXPECT_EQ(window_.quickSaveRequest, 0);
+  pads->pads[0].held = 0;
+  pads->pads[0].pressed = 0;
+  EXPECT_TRUE(window_.Run());
+  EXPECT_EQ(window_.quickSaveRequest, 1);
+  EXPECT_EQ(GetGameModeState()->setRequestA.load() & kStrategyPauseFlags, kStrategyPauseFlags);
+  // The release alone, without the button seen held, starts nothing.
+  window_.quickSaveRequest = 0;
+  EXPECT_FALSE(window_.Run());
+  EXPECT_EQ(window_.quickSaveRequest, 0);
+}
+
+}  // namespace strategy_ctrl_test

@@ -63,10 +63,10 @@ bool SceneSettled(const ResidenceTurnController* c) {
   return SceneReady(c) && c->windows.frame->GetSceneStateWord() != kSceneBusyState;
 }
 
-int32_t MonthIndex() {
-  const int32_t counter = GetMonthCounter();
-  return (counter + 11) % 12;
-}
+// The index 0..11 of the month the turn start opens: the counter still
+// names the month before it (the pause's end advances it), so the new
+// month's index is the old counter mod 12.
+int32_t MonthIndex() { return GetMonthCounter() % 12; }
 
 void Focus(CUIWindow* window, bool on) {
   if (window != nullptr) window->SetFocusWindow(on);

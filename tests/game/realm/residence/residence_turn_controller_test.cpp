@@ -175,6 +175,32 @@ TEST_F(ResidenceTurnTest, TheTurnStartWaitsForTheIncomesWindowAndGoesOnAfterItsL
   EXPECT_TRUE(done);
 }
 
+TEST_F(ResidenceTurnTest, TheBannerAndSeasonAreThoseOfTheMonthTheTurnStartOpens) {
+  // The counter still names the month before: 0 at the realm's first turn
+  // start, which opens month 1 (index 0).
+  static int32_t banner = -1;
+  static int32_t effect = -1;
+  rules.requestMonthBanner = [](int32_t index) { banner = index; };
+  rules.playSeasonEffect = [](int32_t e) { effect = e; };
+  struct Case {
+    uint16_t counter;
+    int32_t banner;
+    int32_t effect;
+  } cases[] = {{0, 0, 2648}, {1, 1, 2648}, {2, 2, 2645}, {4, 4, 2645}, {5, 5, 2646},
+               {8, 8, 2647}, {10, 10, 2647}, {11, 11, 2648}, {12, 0, 2648}, {14, 2, 2645}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.counter);
+    Calendar()->monthCount = k.counter;
+    banner = effect = -1;
+    c->turnStart = TurnStartState{};
+    TurnStartStep(c);
+    TurnStartStep(c);
+    EXPECT_EQ(c->turnStart.subStep, 2);
+    EXPECT_EQ(banner, k.banner);
+    EXPECT_EQ(effect, k.effect);
+  }
+}
+
 TEST_F(ResidenceTurnTest, APlayerWithoutAnInfluenceGetsNoIncomesWindow) {
   FakeControl incomes;
   c->windows.incomes = &incomes;

@@ -511,6 +511,12 @@ void PlayerPhaseStep(ResidenceTurnController* c) {
 bool TurnEndStep(ResidenceTurnController* c) {
   TurnEndState& s = c->turnEnd;
   if (s.subStep < 0) return true;
+  // A turn end outlives its frame when the title event's battle leaves the
+  // residence; it goes on with the controls of the frame that runs now (the
+  // ones it was prepared with are gone, and their frame cleared them).
+  s.frame = c->windows.frame;
+  s.lifeTitles = c->windows.lifeTitles;
+  s.computerBattles = c->windows.computerBattles;
   if (s.frame == nullptr || !s.frame->IsSceneReady()) return false;
   const ResidenceTurnRules& rules = GetResidenceTurnRules();
   switch (s.subStep) {

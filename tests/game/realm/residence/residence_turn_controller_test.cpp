@@ -412,6 +412,40 @@ TEST_F(ResidenceTurnTest, ABattleOfTheTurnEventLeavesTheFrameWithExitCodeZero) {
   EXPECT_EQ(scene.ended, kResidenceLeave);
 }
 
+TEST_F(ResidenceTurnTest, ATurnEndWhoseEventLeftForABattleGoesOnInTheNextFrame) {
+  // The title event of the turn end enters a battle: the frame ends.
+  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}};
+  static StrategyEventNode node{};
+  node.next[0] = node.next[1] = -1;
+  for (int16_t& a : node.actions) a = -1;
+  node.actions[0] = 0;
+  static const int16_t first[394] = {};  // every event at node 0
+  static const StrategyEventScript script{&node, 1, actions, 1, first, 394};
+  static StrategyEventHandlers handlers;
+  handlers.checkBattle = [](StrategyEventRunner*, int32_t) { return true; };
+  rules.holdsLifeTitle86 = [] { return true; };
+  rules.startStrategyEvent = [](StrategyEventRunner* runner, int32_t id) {
+    StartStrategyEvent(runner, &script, &handlers, id, 1000);
+  };
+  c->state = c->previousState = kTurnPlayerPhase;
+  c->playerPhaseStarted = 1;
+  c->subStep = 17;
+  for (int32_t i = 0; i < 10 && scene.ended == 0; ++i) StepResidenceTurnController(c);
+  ASSERT_EQ(scene.ended, kResidenceLeave);
+  ASSERT_EQ(c->exitCode, kExitEventScene);
+  ASSERT_EQ(c->turnEnd.subStep, 4);
+  // The frame's shutdown clears the pointers; the next frame (after the
+  // event scene, without the resume byte) brings its own scene.
+  c->windows = ResidenceWindows{};
+  c->turnEnd.frame = nullptr;
+  FakeScene next;
+  c->windows.frame = &next;
+  c->exitCode = kExitNone;
+  EXPECT_GT(StepUntil(kTurnStart, 50), 0);
+  EXPECT_EQ(scene.ended, kResidenceLeave);
+  EXPECT_EQ(next.ended, 0);
+}
+
 TEST_F(ResidenceTurnTest, ChangingInfluenceResetsThePlanOnce) {
   Player()->resources.count = 7;
   c->state = c->previousState = kTurnRealmLost;

@@ -137,26 +137,26 @@ void RunMonthRules(TurnStartState* s) {
   rules.monthPartnerStep();
 }
 
-void OpenIncomes(ResidenceTurnController* c) {
+// A turn-start control opened at sub-step `waitStep` when it exists and
+// is due; otherwise the turn start goes on as if it had closed.
+void OpenTurnStartControl(ResidenceTurnController* c, CCtrlWindow* control, bool due, int32_t waitStep) {
   TurnStartState& s = c->turnStart;
-  const int32_t officer = GetPlayerOfficerIndex();
-  const int32_t position = officer >= 0 ? GetOfficerPosition(officer) : kNoInfluencePosition;
-  if (s.incomes != nullptr && position != kNoInfluencePosition) {
-    s.subStep = 5;
-    OpenWithListener(c, s.incomes);
+  if (control != nullptr && due) {
+    s.subStep = waitStep;
+    OpenWithListener(c, control);
   } else {
-    s.subStep = 6;
+    s.subStep = waitStep + 1;
   }
 }
 
+void OpenIncomes(ResidenceTurnController* c) {
+  const int32_t officer = GetPlayerOfficerIndex();
+  const int32_t position = officer >= 0 ? GetOfficerPosition(officer) : kNoInfluencePosition;
+  OpenTurnStartControl(c, c->turnStart.incomes, position != kNoInfluencePosition, 5);
+}
+
 void OpenLevelUp(ResidenceTurnController* c) {
-  TurnStartState& s = c->turnStart;
-  if (s.levelUp != nullptr && s.levelsGained > 0) {
-    s.subStep = 7;
-    OpenWithListener(c, s.levelUp);
-  } else {
-    s.subStep = 8;
-  }
+  OpenTurnStartControl(c, c->turnStart.levelUp, c->turnStart.levelsGained > 0, 7);
 }
 
 void ShowAllianceNotices(ResidenceTurnController* c) {

@@ -211,6 +211,24 @@ TEST_F(ResidenceTurnTest, APlayerWithoutAnInfluenceGetsNoIncomesWindow) {
   EXPECT_EQ(c->turnStart.subStep, 6);
 }
 
+TEST_F(ResidenceTurnTest, TheLevelUpWindowOpensOnlyWhenThePlayerGainedLevels) {
+  for (int32_t levels : {0, 2}) {
+    SCOPED_TRACE(levels);
+    FakeControl levelUp;
+    c->turnStart = TurnStartState{};
+    c->turnStart.levelUp = &levelUp;
+    c->turnStart.levelsGained = levels;
+    c->turnStart.subStep = 6;
+    TurnStartStep(c);
+    EXPECT_EQ(levelUp.opens.size(), levels > 0 ? 1u : 0u);
+    EXPECT_EQ(c->turnStart.subStep, levels > 0 ? 7 : 8);
+    if (levels > 0) {
+      levelUp.acceptListener.Call();
+      EXPECT_EQ(c->turnStart.subStep, 8);
+    }
+  }
+}
+
 TEST_F(ResidenceTurnTest, TheSceneNotReadyHoldsTheTurnStart) {
   scene.ready = false;
   for (int32_t i = 0; i < 300; ++i) StepResidenceTurnController(c);

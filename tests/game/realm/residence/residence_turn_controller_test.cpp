@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/dominy_cmd_base.h"
@@ -199,6 +200,29 @@ TEST_F(ResidenceTurnTest, TheBannerAndSeasonAreThoseOfTheMonthTheTurnStartOpens)
     EXPECT_EQ(banner, k.banner);
     EXPECT_EQ(effect, k.effect);
   }
+}
+
+TEST_F(ResidenceTurnTest, AlliancesCountDownAndTheOnesWithThePlayerThatRanOutAreListed) {
+  InfluenceTable* table = GetInfluenceTable();
+  ASSERT_NE(table, nullptr);
+  // The player serves influence 3.
+  table->records[7].relations[3].byte2 = 1;   // runs out: listed
+  table->records[5].relations[3].byte2 = 2;   // goes on
+  table->records[3].relations[9].byte2 = 1;   // runs out, not towards the player
+  table->records[39].relations[3].byte2 = 1;  // the last influence: listed
+  c->turnStart.subStep = 2;
+  c->turnStart.ticks = 179;
+  TurnStartStep(c);
+  ASSERT_EQ(c->turnStart.subStep, 3);
+  EXPECT_EQ(c->turnStart.allianceCount, 2);
+  EXPECT_EQ(c->turnStart.alliances[0], 7);
+  EXPECT_EQ(c->turnStart.alliances[1], 39);
+  EXPECT_EQ(GetInfluenceAllianceTerm(7, 3), 0);
+  EXPECT_EQ(GetInfluenceAllianceTerm(5, 3), 1);
+  EXPECT_EQ(GetInfluenceAllianceTerm(3, 9), 0);
+  // Without the alliance-change control the notices are skipped.
+  TurnStartStep(c);
+  EXPECT_EQ(c->turnStart.subStep, 4);
 }
 
 TEST_F(ResidenceTurnTest, APlayerWithoutAnInfluenceGetsNoIncomesWindow) {

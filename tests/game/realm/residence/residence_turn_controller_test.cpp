@@ -86,6 +86,22 @@ ResidenceTurnRules RecordingRules() {
   return r;
 }
 
+// A script in which every event is one battle action at node 0, and a
+// battle check that accepts.
+const StrategyEventScript& BattleScript() {
+  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}};
+  static const StrategyEventNode node{{-1, -1}, 0, 0, {0, -1, -1, -1, -1, -1, -1, -1}};
+  static const int16_t first[kStrategyEventIds] = {};
+  static const StrategyEventScript script{&node, 1, actions, 1, first, kStrategyEventIds};
+  return script;
+}
+
+const StrategyEventHandlers& AcceptingBattleCheck() {
+  static StrategyEventHandlers handlers;
+  handlers.checkBattle = [](StrategyEventRunner*, int32_t) { return true; };
+  return handlers;
+}
+
 class ResidenceTurnTest : public realm_world::RealmWorld {
  protected:
   void SetUp() override {
@@ -438,16 +454,7 @@ TEST_F(ResidenceTurnTest, LandZerosHolderDecidesWhetherTheRealmIsUnified) {
 }
 
 TEST_F(ResidenceTurnTest, ABattleOfTheTurnEventLeavesTheFrameWithExitCodeZero) {
-  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}};
-  static StrategyEventNode node{};
-  node.next[0] = node.next[1] = -1;
-  for (int16_t& a : node.actions) a = -1;
-  node.actions[0] = 0;
-  static const int16_t first[] = {0};
-  static const StrategyEventScript script{&node, 1, actions, 1, first, 1};
-  static StrategyEventHandlers handlers;
-  handlers.checkBattle = [](StrategyEventRunner*, int32_t) { return true; };
-  StartStrategyEvent(&c->runner, &script, &handlers, 0, 0);
+  StartStrategyEvent(&c->runner, &BattleScript(), &AcceptingBattleCheck(), 0, 0);
   c->state = c->previousState = kTurnEvent;
   StepResidenceTurnController(c);
   EXPECT_EQ(c->exitCode, kExitEventScene);
@@ -456,18 +463,9 @@ TEST_F(ResidenceTurnTest, ABattleOfTheTurnEventLeavesTheFrameWithExitCodeZero) {
 
 TEST_F(ResidenceTurnTest, ATurnEndWhoseEventLeftForABattleGoesOnInTheNextFrame) {
   // The title event of the turn end enters a battle: the frame ends.
-  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}};
-  static StrategyEventNode node{};
-  node.next[0] = node.next[1] = -1;
-  for (int16_t& a : node.actions) a = -1;
-  node.actions[0] = 0;
-  static const int16_t first[394] = {};  // every event at node 0
-  static const StrategyEventScript script{&node, 1, actions, 1, first, 394};
-  static StrategyEventHandlers handlers;
-  handlers.checkBattle = [](StrategyEventRunner*, int32_t) { return true; };
   rules.holdsLifeTitle86 = [] { return true; };
   rules.startStrategyEvent = [](StrategyEventRunner* runner, int32_t id) {
-    StartStrategyEvent(runner, &script, &handlers, id, 1000);
+    StartStrategyEvent(runner, &BattleScript(), &AcceptingBattleCheck(), id, 1000);
   };
   c->state = c->previousState = kTurnPlayerPhase;
   c->playerPhaseStarted = 1;

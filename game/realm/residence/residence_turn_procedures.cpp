@@ -64,10 +64,10 @@ bool SceneSettled(const ResidenceTurnController* c) {
   return SceneReady(c) && c->windows.frame->GetSceneStateWord() != kSceneBusyState;
 }
 
-int32_t MonthIndex() {
-  const int32_t counter = GetMonthCounter();
-  return (counter + 11) % 12;
-}
+// The index 0..11 of the month the turn start opens: the counter still
+// names the month before it (the pause's end advances it), so the new
+// month's index is the old counter mod 12.
+int32_t MonthIndex() { return GetMonthCounter() % 12; }
 
 void Focus(CUIWindow* window, bool on) {
   if (window != nullptr) window->SetFocusWindow(on);
@@ -138,26 +138,26 @@ void RunMonthRules(TurnStartState* s) {
   rules.monthPartnerStep();
 }
 
-void OpenIncomes(ResidenceTurnController* c) {
+// A turn-start control opened at sub-step `waitStep` when it exists and
+// is due; otherwise the turn start goes on as if it had closed.
+void OpenTurnStartControl(ResidenceTurnController* c, CCtrlWindow* control, bool due, int32_t waitStep) {
   TurnStartState& s = c->turnStart;
-  const int32_t officer = GetPlayerOfficerIndex();
-  const int32_t position = officer >= 0 ? GetOfficerPosition(officer) : kNoInfluencePosition;
-  if (s.incomes != nullptr && position != kNoInfluencePosition) {
-    s.subStep = 5;
-    OpenWithListener(c, s.incomes);
+  if (control != nullptr && due) {
+    s.subStep = waitStep;
+    OpenWithListener(c, control);
   } else {
-    s.subStep = 6;
+    s.subStep = waitStep + 1;
   }
 }
 
+void OpenIncomes(ResidenceTurnController* c) {
+  const int32_t officer = GetPlayerOfficerIndex();
+  const int32_t position = officer >= 0 ? GetOfficerPosition(officer) : kNoInfluencePosition;
+  OpenTurnStartControl(c, c->turnStart.incomes, position != kNoInfluencePosition, 5);
+}
+
 void OpenLevelUp(ResidenceTurnController* c) {
-  TurnStartState& s = c->turnStart;
-  if (s.levelUp != nullptr && s.levelsGained > 0) {
-    s.subStep = 7;
-    OpenWithListener(c, s.levelUp);
-  } else {
-    s.subStep = 8;
-  }
+  OpenTurnStartControl(c, c->turnStart.levelUp, c->turnStart.levelsGained > 0, 7);
 }
 
 void ShowAllianceNotices(ResidenceTurnController* c) {
@@ -545,6 +545,12 @@ void PlayerPhaseStep(ResidenceTurnController* c) {
 bool TurnEndStep(ResidenceTurnController* c) {
   TurnEndState& s = c->turnEnd;
   if (s.subStep < 0) return true;
+  // A turn end outlives its frame when the title event's battle leaves the
+  // residence; it goes on with the controls of the frame that runs now (the
+  // ones it was prepared with are gone, and their frame cleared them).
+  s.frame = c->windows.frame;
+  s.lifeTitles = c->windows.lifeTitles;
+  s.computerBattles = c->windows.computerBattles;
   if (s.frame == nullptr || !s.frame->IsSceneReady()) return false;
   const ResidenceTurnRules& rules = GetResidenceTurnRules();
   switch (s.subStep) {

@@ -318,6 +318,29 @@ TEST_F(BackReadersTest, CancelFreesQueuedAndDoneRequestsButNotARunningOne) {
   EXPECT_EQ(g_runs[B].load(), 0);
 }
 
+TEST_F(BackReadersTest, TakingAFinishedJobGivesItsSlotBackAndDrainingWaitsForTheRunningOne) {
+  // Take: a running job stays held, a finished one is given back once.
+  ASSERT_TRUE(StartHeld(A));
+  EXPECT_EQ(TakeFinishedBackRead(0, kJobs[A]), kBackReadRunning);
+  EXPECT_TRUE(HasBackReadRequest(0, kJobs[A]));
+  g_gateOpen[A].store(true);
+  ASSERT_TRUE(PollUntil([] { return State(A) == kBackReadDone; }));
+  EXPECT_EQ(TakeFinishedBackRead(0, kJobs[A]), kBackReadDone);
+  EXPECT_FALSE(HasBackReadRequest(0, kJobs[A]));
+  EXPECT_EQ(TakeFinishedBackRead(0, kJobs[A]), kBackReadFree);
+
+  // Drain: the running job ends its run, the queued one never starts.
+  ASSERT_TRUE(StartHeld(B));
+  ASSERT_TRUE(Request(C, 60));
+  g_gateOpen[B].store(true);
+  DrainBackReads(0, kJobs[B], kJobs[C]);
+  EXPECT_FALSE(HasBackReadRequest(0, kJobs[B]));
+  EXPECT_FALSE(HasBackReadRequest(0, kJobs[C]));
+  EXPECT_EQ(g_runs[B].load(), 1);
+  EXPECT_EQ(g_runs[C].load(), 0);
+  EXPECT_EQ(CountBusyReaders(), 0u);
+}
+
 // ------------------------------------------------------- notifications ---
 
 TEST_F(BackReadersTest, NotifyReportsWaitedTicksAndDoneOnEveryPollUntilCancelled) {

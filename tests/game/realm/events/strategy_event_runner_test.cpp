@@ -113,6 +113,38 @@ TEST_F(StrategyEventRunnerTest, AllEightActionsRunBeforeTheBranchIsFollowed) {
   EXPECT_EQ(g_rec.happened.size(), 1u);
 }
 
+TEST_F(StrategyEventRunnerTest, ABranchAfterASceneStopsAtItsNodeAndAfterOtherKindsMovesOnceMore) {
+  // Node 0 -> node 1 -> node 2 -> end. After a scene action the event goes
+  // on at node 1; after a rule action it skips to node 1's first next node.
+  actions = {{kEventActionScene, 0}, {kEventActionRule, 0}};
+  struct Case {
+    int16_t action;
+    int32_t nextNode;
+  } cases[] = {{0, 1}, {1, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.action);
+    nodes = {MakeNode(1, 1, {k.action}), MakeNode(2, 2, {0}), MakeNode(-1, -1, {0})};
+    first = {0};
+    Start(0);
+    EXPECT_FALSE(ResidenceTurnStep(&runner));  // begin
+    EXPECT_FALSE(ResidenceTurnStep(&runner));  // finish, follow the branch
+    EXPECT_EQ(runner.state.stepIndex, k.nextNode);
+    EXPECT_EQ(runner.phase, kEventPhaseBegin);
+    EXPECT_GT(RunToEnd(), 0);
+    EXPECT_EQ(g_rec.endHooks, 1);
+    g_rec = Recorder{};
+  }
+  // A skip onto a node without a first action ends the event without its
+  // end hook.
+  nodes = {MakeNode(1, 1, {1}), MakeNode(-1, -1, {0})};
+  Start(0);
+  ResidenceTurnStep(&runner);
+  ResidenceTurnStep(&runner);
+  EXPECT_EQ(runner.phase, kEventPhaseFinished);
+  EXPECT_TRUE(ResidenceTurnStep(&runner));
+  EXPECT_EQ(g_rec.endHooks, 0);
+}
+
 TEST_F(StrategyEventRunnerTest, BattleActionSetsOutcomeThreeUntilItFinishes) {
   actions = {{kEventActionBattle, 0}};
   nodes = {MakeNode(-1, -1, {0})};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/dominy_cmd_base.h"
@@ -85,6 +86,22 @@ ResidenceTurnRules RecordingRules() {
   };
   r.markServedOfficers = [] { g_log.calls.push_back("served"); };
   return r;
+}
+
+// A script in which every event is one battle action at node 0, and a
+// battle check that accepts.
+const StrategyEventScript& BattleScript() {
+  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}};
+  static const StrategyEventNode node{{-1, -1}, 0, 0, {0, -1, -1, -1, -1, -1, -1, -1}};
+  static const int16_t first[kStrategyEventIds] = {};
+  static const StrategyEventScript script{&node, 1, actions, 1, first, kStrategyEventIds};
+  return script;
+}
+
+const StrategyEventHandlers& AcceptingBattleCheck() {
+  static StrategyEventHandlers handlers;
+  handlers.checkBattle = [](StrategyEventRunner*, int32_t) { return true; };
+  return handlers;
 }
 
 class ResidenceTurnTest : public realm_world::RealmWorld {
@@ -177,6 +194,55 @@ TEST_F(ResidenceTurnTest, TheTurnStartWaitsForTheIncomesWindowAndGoesOnAfterItsL
   EXPECT_TRUE(done);
 }
 
+TEST_F(ResidenceTurnTest, TheBannerAndSeasonAreThoseOfTheMonthTheTurnStartOpens) {
+  // The counter still names the month before: 0 at the realm's first turn
+  // start, which opens month 1 (index 0).
+  static int32_t banner = -1;
+  static int32_t effect = -1;
+  rules.requestMonthBanner = [](int32_t index) { banner = index; };
+  rules.playSeasonEffect = [](int32_t e) { effect = e; };
+  struct Case {
+    uint16_t counter;
+    int32_t banner;
+    int32_t effect;
+  } cases[] = {{0, 0, 2648}, {1, 1, 2648}, {2, 2, 2645}, {4, 4, 2645}, {5, 5, 2646},
+               {8, 8, 2647}, {10, 10, 2647}, {11, 11, 2648}, {12, 0, 2648}, {14, 2, 2645}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.counter);
+    Calendar()->monthCount = k.counter;
+    banner = effect = -1;
+    c->turnStart = TurnStartState{};
+    TurnStartStep(c);
+    TurnStartStep(c);
+    EXPECT_EQ(c->turnStart.subStep, 2);
+    EXPECT_EQ(banner, k.banner);
+    EXPECT_EQ(effect, k.effect);
+  }
+}
+
+TEST_F(ResidenceTurnTest, AlliancesCountDownAndTheOnesWithThePlayerThatRanOutAreListed) {
+  InfluenceTable* table = GetInfluenceTable();
+  ASSERT_NE(table, nullptr);
+  // The player serves influence 3.
+  table->records[7].relations[3].byte2 = 1;   // runs out: listed
+  table->records[5].relations[3].byte2 = 2;   // goes on
+  table->records[3].relations[9].byte2 = 1;   // runs out, not towards the player
+  table->records[39].relations[3].byte2 = 1;  // the last influence: listed
+  c->turnStart.subStep = 2;
+  c->turnStart.ticks = 179;
+  TurnStartStep(c);
+  ASSERT_EQ(c->turnStart.subStep, 3);
+  EXPECT_EQ(c->turnStart.allianceCount, 2);
+  EXPECT_EQ(c->turnStart.alliances[0], 7);
+  EXPECT_EQ(c->turnStart.alliances[1], 39);
+  EXPECT_EQ(GetInfluenceAllianceTerm(7, 3), 0);
+  EXPECT_EQ(GetInfluenceAllianceTerm(5, 3), 1);
+  EXPECT_EQ(GetInfluenceAllianceTerm(3, 9), 0);
+  // Without the alliance-change control the notices are skipped.
+  TurnStartStep(c);
+  EXPECT_EQ(c->turnStart.subStep, 4);
+}
+
 TEST_F(ResidenceTurnTest, APlayerWithoutAnInfluenceGetsNoIncomesWindow) {
   FakeControl incomes;
   c->windows.incomes = &incomes;
@@ -185,6 +251,24 @@ TEST_F(ResidenceTurnTest, APlayerWithoutAnInfluenceGetsNoIncomesWindow) {
   TurnStartStep(c);
   EXPECT_TRUE(incomes.opens.empty());
   EXPECT_EQ(c->turnStart.subStep, 6);
+}
+
+TEST_F(ResidenceTurnTest, TheLevelUpWindowOpensOnlyWhenThePlayerGainedLevels) {
+  for (int32_t levels : {0, 2}) {
+    SCOPED_TRACE(levels);
+    FakeControl levelUp;
+    c->turnStart = TurnStartState{};
+    c->turnStart.levelUp = &levelUp;
+    c->turnStart.levelsGained = levels;
+    c->turnStart.subStep = 6;
+    TurnStartStep(c);
+    EXPECT_EQ(levelUp.opens.size(), levels > 0 ? 1u : 0u);
+    EXPECT_EQ(c->turnStart.subStep, levels > 0 ? 7 : 8);
+    if (levels > 0) {
+      levelUp.acceptListener.Call();
+      EXPECT_EQ(c->turnStart.subStep, 8);
+    }
+  }
 }
 
 TEST_F(ResidenceTurnTest, TheSceneNotReadyHoldsTheTurnStart) {
@@ -426,20 +510,36 @@ TEST_F(ResidenceTurnTest, LandZerosHolderDecidesWhetherTheRealmIsUnified) {
 }
 
 TEST_F(ResidenceTurnTest, ABattleOfTheTurnEventLeavesTheFrameWithExitCodeZero) {
-  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}};
-  static StrategyEventNode node{};
-  node.next[0] = node.next[1] = -1;
-  for (int16_t& a : node.actions) a = -1;
-  node.actions[0] = 0;
-  static const int16_t first[] = {0};
-  static const StrategyEventScript script{&node, 1, actions, 1, first, 1};
-  static StrategyEventHandlers handlers;
-  handlers.checkBattle = [](StrategyEventRunner*, int32_t) { return true; };
-  StartStrategyEvent(&c->runner, &script, &handlers, 0, 0);
+  StartStrategyEvent(&c->runner, &BattleScript(), &AcceptingBattleCheck(), 0, 0);
   c->state = c->previousState = kTurnEvent;
   StepResidenceTurnController(c);
   EXPECT_EQ(c->exitCode, kExitEventScene);
   EXPECT_EQ(scene.ended, kResidenceLeave);
+}
+
+TEST_F(ResidenceTurnTest, ATurnEndWhoseEventLeftForABattleGoesOnInTheNextFrame) {
+  // The title event of the turn end enters a battle: the frame ends.
+  rules.holdsLifeTitle86 = [] { return true; };
+  rules.startStrategyEvent = [](StrategyEventRunner* runner, int32_t id) {
+    StartStrategyEvent(runner, &BattleScript(), &AcceptingBattleCheck(), id, 1000);
+  };
+  c->state = c->previousState = kTurnPlayerPhase;
+  c->playerPhaseStarted = 1;
+  c->subStep = 17;
+  for (int32_t i = 0; i < 10 && scene.ended == 0; ++i) StepResidenceTurnController(c);
+  ASSERT_EQ(scene.ended, kResidenceLeave);
+  ASSERT_EQ(c->exitCode, kExitEventScene);
+  ASSERT_EQ(c->turnEnd.subStep, 4);
+  // The frame's shutdown clears the pointers; the next frame (after the
+  // event scene, without the resume byte) brings its own scene.
+  c->windows = ResidenceWindows{};
+  c->turnEnd.frame = nullptr;
+  FakeScene next;
+  c->windows.frame = &next;
+  c->exitCode = kExitNone;
+  EXPECT_GT(StepUntil(kTurnStart, 50), 0);
+  EXPECT_EQ(scene.ended, kResidenceLeave);
+  EXPECT_EQ(next.ended, 0);
 }
 
 TEST_F(ResidenceTurnTest, ChangingInfluenceResetsThePlanOnce) {

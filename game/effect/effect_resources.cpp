@@ -92,14 +92,18 @@ bool ParseEffectTableFile(const uint8_t* image, uint32_t size, const uint8_t** a
 
 bool ParseStageEffectTableFile(const uint8_t* image, uint32_t size, uint32_t* effectOffset,
                                uint32_t* lightOffset) {
-  // A count word of 2 and one offset per record set, each inside the block.
+  // A count word of 2 and one offset per record set. The stage effect
+  // manager reads the record of any kind 0..511, so each set must lie whole
+  // inside the block, after the three words; the sets may come in either
+  // order.
   LinkDataContainer c;
   if (!c.Attach(1, const_cast<uint8_t*>(image), size) || c.GetCount() != 2) return false;
+  constexpr uint32_t kSetBytes[2] = {kStageEffectKindCount * kStageEffectRecordBytes,
+                                     kStageEffectKindCount * kStageLightRecordBytes};
   uint32_t offsets[2];
   for (uint32_t i = 0; i < 2; ++i) {
-    uint32_t rangeSize = 0;
-    // Neither set may overlap the count word and the two offsets.
-    if (!c.GetSubFileRange(i, &offsets[i], &rangeSize) || offsets[i] < 12) return false;
+    offsets[i] = c.GetSubFileOffset(i);
+    if (offsets[i] < 12 || uint64_t{offsets[i]} + kSetBytes[i] > size) return false;
   }
   *effectOffset = offsets[0];
   *lightOffset = offsets[1];

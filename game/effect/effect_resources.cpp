@@ -227,13 +227,14 @@ bool SEffectResources::LoadResidentEffects(SEffectPacks* packs) {
   int32_t ids[kMaxKeyedEffects];
   uint32_t count = 0;
   if (!ReadKeyedEffects(*c, kSharedPackGroup, ids, &count)) return false;
-  bool all = true;
+  // An id whose data do not fit the heap stays empty; the file was read, so
+  // the scene's load sequence goes on.
   for (uint32_t k = 0; k < count; ++k) {
-    all = LoadEffectData(*c, k + 1, ids[k], nullptr) && all;
+    LoadEffectData(*c, k + 1, ids[k], nullptr);
     const int32_t shared = SharedGroupIndex(ids[k]);
     if (packs != nullptr && shared >= 0) packs->SharedOwner[shared] = kResidentOwner;
   }
-  return all;
+  return true;
 }
 
 // ------------------------------------------------------------- stage packs
@@ -244,13 +245,13 @@ bool SEffectResources::LoadStageEffectPack(int32_t file) {
   int32_t ids[kStagePackIdCount];
   uint32_t count = 0;
   if (!ReadStagePack(*c, ids, &count)) return false;
-  bool all = true;
+  // As with the resident table, an id that does not fit stays empty alone.
   for (uint32_t k = 0; k < count; ++k) {
     int16_t& uses = StagePackUseCount[ids[k] - kStagePackFirstId];
-    if (uses < 1) all = LoadEffectData(*c, k + 1, ids[k], nullptr) && all;
+    if (uses < 1) LoadEffectData(*c, k + 1, ids[k], nullptr);
     if (uses < INT16_MAX) ++uses;
   }
-  return all;
+  return true;
 }
 
 bool SEffectResources::LoadCommonStageEffects() { return LoadStageEffectPack(kCommonStagePackFile); }

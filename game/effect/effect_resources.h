@@ -12,7 +12,10 @@
 // container whose table, key list or byte map leaves the file, a count that
 // does not match its range, or an effect file that fails its check refuses
 // the file and leaves every id as it was. Only running out of heap while
-// effect files are built fails an id alone (its entry stays null).
+// effect files are built fails an id alone (its entry stays null): the
+// resident table and the stage packs then still answer true, as the scene's
+// load sequence requires them; the fixed ranges and the event set answer
+// false.
 //
 // Loading runs on the thread that loads the scene; textures are created
 // under the render lock. Nothing else here locks.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_mesh_container.h"
@@ -316,6 +317,46 @@ TEST_F(EffectResourcesTest, StagePacksShareIdsByUseCount) {
 
   resources_.ResetStagePackUseCounts();
   EXPECT_EQ(resources_.StagePackUseCount[1500 - kStagePackFirstId], 0);
+}
+
+// The resident table and the stage packs are required steps of the scene's
+// load sequence: an effect file that does not fit the heap leaves its id
+// without data, but the file was read, so the step still succeeds and the
+// sequence goes on to the stage effects and the textures.
+TEST_F(EffectResourcesTest, AnIdThatDoesNotFitTheHeapFailsAlone) {
+  archive_.AddStored(kResidentEffectFile, datawriters::BuildKeyedEffectFile({{Key(3, kSharedPackGroup), EffectFile()},
+                                                                             {Key(4, kSharedPackGroup), EffectFile(64)}}));
+  archive_.AddStored(kCommonStagePackFile,
+                     datawriters::BuildStagePack({{1420, EffectFile()}, {1421, EffectFile(64)}}));
+  OpenArchive();
+  // A heap with room for the small files and not for the large ones.
+  ASSERT_TRUE(resources_.LoadResidentEffects(nullptr));
+  const uint32_t both = effectHeap_.GetUsedSize();
+  resources_.UnloadEffectRange(4, 4);
+  const uint32_t small = effectHeap_.GetUsedSize();
+  ASSERT_GT(both - small, 8 * small);
+  ASSERT_TRUE(resources_.LoadCommonStageEffects());
+  resources_.UnloadEffectRange(kMaxEffectId, 0);
+  resources_.ResetStagePackUseCounts();
+  ASSERT_EQ(effectHeap_.GetUsedSize(), 0u);
+  std::vector<uint8_t> arena(64 * 1024);
+  hxgl::CMemoryAllocator tight;
+  ASSERT_TRUE(tight.InitOver(arena.data(), static_cast<uint32_t>(arena.size())));
+  void* filler = tight.Alloc(tight.GetMaxFreeBlockSize() - 3 * small, AllocTag{});
+  ASSERT_NE(filler, nullptr);
+  resources_.effectHeap = &tight;
+
+  EXPECT_TRUE(resources_.LoadResidentEffects(nullptr));
+  EXPECT_NE(resources_.EffectDataTable[3], nullptr);
+  EXPECT_EQ(resources_.EffectDataTable[4], nullptr);
+  EXPECT_TRUE(resources_.LoadCommonStageEffects());
+  EXPECT_NE(resources_.EffectDataTable[1420], nullptr);
+  EXPECT_EQ(resources_.EffectDataTable[1421], nullptr);
+  EXPECT_EQ(resources_.StagePackUseCount[1421 - kStagePackFirstId], 1) << "counted as provided";
+
+  resources_.UnloadEffectRange(kMaxEffectId, 0);
+  tight.Free(filler);
+  EXPECT_EQ(tight.GetUsedSize(), 0u);
 }
 
 TEST(EffectStagePackFile, ByStageNumber) {

@@ -51,8 +51,17 @@ void CheckTables(const SEffectResources& r) {
   for (int32_t id = -1; id <= kEffectIdCount; ++id) {
     sink = sink + (r.IsSingleInstanceEffect(id) ? 1u : 0u) + (r.HasAttributeBit3(id) ? 1u : 0u);
   }
+  // The stage effect manager reads the records of every kind: each byte of
+  // both sets must lie inside the block (a read past it stops the sanitizer).
   const uint8_t* end = r.StageEffectTableBlock + r.StageEffectTableBytes;
-  if (r.StageEffectRecords > end || r.StageLightRecords > end) Fail("a stage record set past its block");
+  const uint8_t* effects = r.StageEffectRecords;
+  const uint8_t* lights = r.StageLightRecords;
+  if (effects + kStageEffectKindCount * kStageEffectRecordBytes > end ||
+      lights + kStageEffectKindCount * kStageLightRecordBytes > end) {
+    Fail("a stage record set past its block");
+  }
+  for (uint32_t i = 0; i < kStageEffectKindCount * kStageEffectRecordBytes; ++i) sink = sink + effects[i];
+  for (uint32_t i = 0; i < kStageEffectKindCount * kStageLightRecordBytes; ++i) sink = sink + lights[i];
 }
 
 }  // namespace

@@ -742,7 +742,7 @@ Seeds EffectArchiveFilesSeeds() {
   attributes[5] = 0x09;
   Seeds seeds;
   seeds["tables"] = Prefixed(0, fuzz::JoinParts({datawriters::BuildEffectTableFile(attributes, {3, 255, 0, 0, 0, 0, 0, 0}),
-                                                  datawriters::BuildStageEffectTableFile({1, 2, 3, 4}, {5, 6, 7, 8})}));
+                                                  datawriters::BuildStageEffectTableFile(Bytes(512 * 8, 1), Bytes(512 * 4, 2))}));
   seeds["fixed-range"] = Prefixed(1, containerOf(std::vector<Bytes>(26, xf1g)));
   seeds["resident"] = Prefixed(2, datawriters::BuildKeyedEffectFile({{key(3, Effect::kSharedPackGroup), xf1g},
                                                                      {key(2050, Effect::kSharedPackGroup), xf1g},

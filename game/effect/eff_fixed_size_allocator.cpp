@@ -22,13 +22,16 @@ void WriteU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof(v)); }
 void CEffFixedSizeAllocator::SetArena(void* arena, uint32_t arenaBytes) {
   arena_ = static_cast<uint8_t*>(arena);
   arenaSize_ = arena_ != nullptr ? arenaBytes : 0;
-  blockCount_ = arena_ != nullptr ? arenaBytes / (blockSize_ + kHeaderBytes) : 0;
+  blockCount_ = static_cast<uint32_t>(arenaSize_ / Stride());
   Reset();
 }
 
-uint8_t* CEffFixedSizeAllocator::Header(uint32_t i) const {
-  return arena_ + static_cast<size_t>(i) * (blockSize_ + kHeaderBytes);
+void CEffFixedSizeAllocator::SetBlockSize(uint32_t blockSize) {
+  blockSize_ = blockSize;
+  SetArena(arena_, arenaSize_);
 }
+
+uint8_t* CEffFixedSizeAllocator::Header(uint32_t i) const { return arena_ + i * Stride(); }
 
 uint8_t* CEffFixedSizeAllocator::BlockData(uint32_t i) const {
   return i < blockCount_ ? Header(i) + kHeaderBytes : nullptr;

@@ -29,7 +29,9 @@ class CEffFixedSizeAllocator : public hxgl::IMemoryAllocator {
   // count = arena bytes / (block size + 16). Every block starts free; the
   // arena is zeroed.
   void SetArena(void* arena, uint32_t arenaBytes);
-  void SetBlockSize(uint32_t blockSize) { blockSize_ = blockSize; }
+  // Lays the arena's blocks out again for the new size (all free and
+  // zeroed), so that no block reaches past the arena's end.
+  void SetBlockSize(uint32_t blockSize);
 
   // Reserves the first free block and makes it current; false when none is
   // free.
@@ -70,6 +72,7 @@ class CEffFixedSizeAllocator : public hxgl::IMemoryAllocator {
 
  private:
   uint8_t* Header(uint32_t i) const;
+  uint64_t Stride() const { return uint64_t{blockSize_} + kHeaderBytes; }
 
   uint32_t arenaSize_ = 0;
   uint8_t* arena_ = nullptr;

@@ -92,14 +92,18 @@ bool ParseEffectTableFile(const uint8_t* image, uint32_t size, const uint8_t** a
 
 bool ParseStageEffectTableFile(const uint8_t* image, uint32_t size, uint32_t* effectOffset,
                                uint32_t* lightOffset) {
-  // A count word of 2 and one offset per record set, each inside the block.
+  // A count word of 2 and one offset per record set. The stage effect
+  // manager reads the record of any kind 0..511, so each set must lie whole
+  // inside the block, after the three words; the sets may come in either
+  // order.
   LinkDataContainer c;
   if (!c.Attach(1, const_cast<uint8_t*>(image), size) || c.GetCount() != 2) return false;
+  constexpr uint32_t kSetBytes[2] = {kStageEffectKindCount * kStageEffectRecordBytes,
+                                     kStageEffectKindCount * kStageLightRecordBytes};
   uint32_t offsets[2];
   for (uint32_t i = 0; i < 2; ++i) {
-    uint32_t rangeSize = 0;
-    // Neither set may overlap the count word and the two offsets.
-    if (!c.GetSubFileRange(i, &offsets[i], &rangeSize) || offsets[i] < 12) return false;
+    offsets[i] = c.GetSubFileOffset(i);
+    if (offsets[i] < 12 || uint64_t{offsets[i]} + kSetBytes[i] > size) return false;
   }
   *effectOffset = offsets[0];
   *lightOffset = offsets[1];
@@ -223,13 +227,14 @@ bool SEffectResources::LoadResidentEffects(SEffectPacks* packs) {
   int32_t ids[kMaxKeyedEffects];
   uint32_t count = 0;
   if (!ReadKeyedEffects(*c, kSharedPackGroup, ids, &count)) return false;
-  bool all = true;
+  // An id whose data do not fit the heap stays empty; the file was read, so
+  // the scene's load sequence goes on.
   for (uint32_t k = 0; k < count; ++k) {
-    all = LoadEffectData(*c, k + 1, ids[k], nullptr) && all;
+    LoadEffectData(*c, k + 1, ids[k], nullptr);
     const int32_t shared = SharedGroupIndex(ids[k]);
     if (packs != nullptr && shared >= 0) packs->SharedOwner[shared] = kResidentOwner;
   }
-  return all;
+  return true;
 }
 
 // ------------------------------------------------------------- stage packs
@@ -240,13 +245,13 @@ bool SEffectResources::LoadStageEffectPack(int32_t file) {
   int32_t ids[kStagePackIdCount];
   uint32_t count = 0;
   if (!ReadStagePack(*c, ids, &count)) return false;
-  bool all = true;
+  // As with the resident table, an id that does not fit stays empty alone.
   for (uint32_t k = 0; k < count; ++k) {
     int16_t& uses = StagePackUseCount[ids[k] - kStagePackFirstId];
-    if (uses < 1) all = LoadEffectData(*c, k + 1, ids[k], nullptr) && all;
+    if (uses < 1) LoadEffectData(*c, k + 1, ids[k], nullptr);
     if (uses < INT16_MAX) ++uses;
   }
-  return all;
+  return true;
 }
 
 bool SEffectResources::LoadCommonStageEffects() { return LoadStageEffectPack(kCommonStagePackFile); }

@@ -12,7 +12,10 @@
 // container whose table, key list or byte map leaves the file, a count that
 // does not match its range, or an effect file that fails its check refuses
 // the file and leaves every id as it was. Only running out of heap while
-// effect files are built fails an id alone (its entry stays null).
+// effect files are built fails an id alone (its entry stays null): the
+// resident table and the stage packs then still answer true, as the scene's
+// load sequence requires them; the fixed ranges and the event set answer
+// false.
 //
 // Loading runs on the thread that loads the scene; textures are created
 // under the render lock. Nothing else here locks.
@@ -66,6 +69,11 @@ inline constexpr int32_t kStagePackIdCount = 500;       // 1420..1919
 inline constexpr int32_t kEventSetCount = 27;
 inline constexpr int32_t kEventFirstId = 1964;
 inline constexpr uint32_t kEventSetMaxCount = 41;       // textures, 39 effects, mesh
+// The stage effect table: a kind record (8 bytes) and a light record (4
+// bytes) for every stage effect kind 0..511.
+inline constexpr uint32_t kStageEffectKindCount = 512;
+inline constexpr uint32_t kStageEffectRecordBytes = 8;
+inline constexpr uint32_t kStageLightRecordBytes = 4;
 
 // Attribute bits of EffectAttributeTable[id].
 inline constexpr uint8_t kAttrSingleInstance = 0x01;
@@ -88,7 +96,7 @@ struct SEffectResources {
   // Reads both table files into 16-aligned program-heap blocks. File 23477
   // must be a container of exactly 3 sub-files with a 2,681-byte attribute
   // table and 8 range-end bytes; file 23478 a block whose word 0 is 2 and
-  // whose two offsets lie inside it. False (nothing kept, any table held
+  // whose two offsets start record sets of all 512 kinds inside it. False (nothing kept, any table held
   // before kept) otherwise. Tables held already are freed first on success.
   bool LoadEffectTables();
   // Returns both blocks to the program heap and clears the pointers.
@@ -218,8 +226,9 @@ struct SEffectResources {
 // where its two tables lie. The loader and the fuzz harness share it.
 bool ParseEffectTableFile(const uint8_t* image, uint32_t size, const uint8_t** attributes,
                           const uint8_t** rangeEnds);
-// Whether `image` is a stage effect table file 23478 (word 0 = 2, both
-// offsets inside the block), and the offsets of its two record sets.
+// Whether `image` is a stage effect table file 23478 (word 0 = 2, after
+// it the offsets of 512 kind records of 8 bytes and 512 light records of 4
+// bytes, each set whole inside the block), and those two offsets.
 bool ParseStageEffectTableFile(const uint8_t* image, uint32_t size, uint32_t* effectOffset,
                                uint32_t* lightOffset);
 

@@ -45,6 +45,34 @@ TEST_F(EffFixedSizeAllocatorTest, TheSceneArenaHolds136BlocksAndNoMore) {
   EXPECT_EQ(blocks_.GetCurrentBlock(), 7u);
 }
 
+// A block size set after the arena lays the blocks out again: none may
+// reach past the arena's end, whatever the size.
+TEST_F(EffFixedSizeAllocatorTest, ANewBlockSizeKeepsEveryBlockInsideTheArena) {
+  const uint8_t* end = reinterpret_cast<const uint8_t*>(arena_.data()) + CEffFixedSizeAllocator::kSceneArenaBytes;
+  struct Case {
+    uint32_t blockSize;
+    uint32_t blocks;
+  };
+  const Case cases[] = {{2 * CEffFixedSizeAllocator::kSceneBlockSize, 68},
+                        {CEffFixedSizeAllocator::kSceneArenaBytes, 0},
+                        {0xFFFFFFF0u, 0},
+                        {0xFFFFFFFFu, 0},
+                        {CEffFixedSizeAllocator::kSceneBlockSize, 136}};
+  for (const Case& c : cases) {
+    blocks_.SetBlockSize(c.blockSize);
+    EXPECT_EQ(blocks_.GetBlockCount(), c.blocks) << c.blockSize;
+    if (c.blocks != 0) {
+      EXPECT_LE(Data(c.blocks - 1) + c.blockSize, end) << c.blockSize;
+    }
+    EXPECT_EQ(blocks_.GetUsedBlocks(), 0u);
+  }
+  // The arena set with a block size too large for it holds no block.
+  blocks_.SetBlockSize(0xFFFFFFF0u);
+  blocks_.SetArena(arena_.data(), CEffFixedSizeAllocator::kSceneArenaBytes);
+  EXPECT_EQ(blocks_.GetBlockCount(), 0u);
+  EXPECT_FALSE(blocks_.BeginBlock());
+}
+
 TEST_F(EffFixedSizeAllocatorTest, RequestsAreCarvedBackToBackIn16ByteSteps) {
   EXPECT_EQ(blocks_.Alloc(16, {}), nullptr);  // no block reserved yet
   ASSERT_TRUE(blocks_.BeginBlock());

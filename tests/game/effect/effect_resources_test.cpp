@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_mesh_container.h"
@@ -61,9 +62,21 @@ Bytes Attributes() {
   return a;
 }
 
+// Record sets of every stage effect kind, the first byte of each set marked.
+Bytes StageRecords(uint8_t first) {
+  Bytes b(kStageEffectKindCount * kStageEffectRecordBytes, 0);
+  b[0] = first;
+  return b;
+}
+Bytes LightRecords(uint8_t first) {
+  Bytes b(kStageEffectKindCount * kStageLightRecordBytes, 0);
+  b[0] = first;
+  return b;
+}
+
 TEST_F(EffectResourcesTest, TablesLoadAndAnswerTheAttributeRules) {
   archive_.AddStored(kEffectTableFile, datawriters::BuildEffectTableFile(Attributes(), {40, 255, 0, 0, 0, 0, 0, 0}));
-  archive_.AddStored(kStageEffectTableFile, datawriters::BuildStageEffectTableFile({1, 2, 3, 4}, {9, 8, 7, 6}));
+  archive_.AddStored(kStageEffectTableFile, datawriters::BuildStageEffectTableFile(StageRecords(1), LightRecords(9)));
   OpenArchive();
   ASSERT_TRUE(resources_.LoadEffectTables());
   EXPECT_EQ(resources_.StageEffectRecords[0], 1);
@@ -92,7 +105,19 @@ TEST_F(EffectResourcesTest, TablesLoadAndAnswerTheAttributeRules) {
 
 TEST(EffectTableFiles, DamagedTableFilesAreRefused) {
   const Bytes good = datawriters::BuildEffectTableFile(Attributes(), {0, 0, 0, 0, 0, 0, 0, 0});
-  const Bytes goodStage = datawriters::BuildStageEffectTableFile({1, 2, 3, 4}, {5, 6, 7, 8});
+  const Bytes goodStage = datawriters::BuildStageEffectTableFile(StageRecords(1), LightRecords(5));
+  // The stage effect manager reads a record of every kind 0..511.
+  Bytes shortLights = LightRecords(5);
+  shortLights.pop_back();
+  const Bytes stageShortLights = datawriters::BuildStageEffectTableFile(StageRecords(1), shortLights);
+  const Bytes stageTiny = datawriters::BuildStageEffectTableFile({1, 2, 3, 4}, {5, 6, 7, 8});
+  // The light records first: each set is checked where it lies.
+  Bytes lightsFirst(12 + LightRecords(0).size() + StageRecords(0).size(), 0);
+  const uint32_t lightsFirstWords[3] = {2, static_cast<uint32_t>(12 + LightRecords(0).size()), 12};
+  std::memcpy(lightsFirst.data(), lightsFirstWords, sizeof(lightsFirstWords));
+  Bytes effectsAtTheEnd = lightsFirst;
+  const uint32_t atTheEnd = static_cast<uint32_t>(lightsFirst.size() - 8);
+  std::memcpy(effectsAtTheEnd.data() + 4, &atTheEnd, 4);
   Bytes truncated = good;
   truncated.resize(good.size() - 20);
   Bytes stageCount = goodStage;
@@ -122,6 +147,9 @@ TEST(EffectTableFiles, DamagedTableFilesAreRefused) {
       {"stage offset inside its table", good, stageInsideTable},
       {"stage file cut inside its table", good, stageCut},
       {"empty stage file", good, Bytes{}},
+      {"stage light records one byte short", good, stageShortLights},
+      {"stage record sets of one record", good, stageTiny},
+      {"stage effect records past the block's end", good, effectsAtTheEnd},
   };
   for (const Case& c : cases) {
     const uint8_t* attributes = nullptr;
@@ -133,11 +161,17 @@ TEST(EffectTableFiles, DamagedTableFilesAreRefused) {
         ParseStageEffectTableFile(c.stage.data(), static_cast<uint32_t>(c.stage.size()), &effects, &lights);
     EXPECT_EQ(table && stage, &c == &cases[0]) << c.what;
   }
+  uint32_t effects = 0;
+  uint32_t lights = 0;
+  ASSERT_TRUE(ParseStageEffectTableFile(lightsFirst.data(), static_cast<uint32_t>(lightsFirst.size()), &effects,
+                                        &lights));
+  EXPECT_EQ(effects, lightsFirstWords[1]);
+  EXPECT_EQ(lights, 12u);
 }
 
 TEST_F(EffectResourcesTest, ARefusedTableFileKeepsNothing) {
   archive_.AddStored(kEffectTableFile, datawriters::BuildEffectTableFile(Attributes(), Bytes(8, 0)));
-  Bytes stage = datawriters::BuildStageEffectTableFile({1, 2, 3, 4}, {5, 6, 7, 8});
+  Bytes stage = datawriters::BuildStageEffectTableFile(StageRecords(1), LightRecords(5));
   stage[0] = 1;
   archive_.AddStored(kStageEffectTableFile, stage);
   OpenArchive();
@@ -283,6 +317,46 @@ TEST_F(EffectResourcesTest, StagePacksShareIdsByUseCount) {
 
   resources_.ResetStagePackUseCounts();
   EXPECT_EQ(resources_.StagePackUseCount[1500 - kStagePackFirstId], 0);
+}
+
+// The resident table and the stage packs are required steps of the scene's
+// load sequence: an effect file that does not fit the heap leaves its id
+// without data, but the file was read, so the step still succeeds and the
+// sequence goes on to the stage effects and the textures.
+TEST_F(EffectResourcesTest, AnIdThatDoesNotFitTheHeapFailsAlone) {
+  archive_.AddStored(kResidentEffectFile, datawriters::BuildKeyedEffectFile({{Key(3, kSharedPackGroup), EffectFile()},
+                                                                             {Key(4, kSharedPackGroup), EffectFile(64)}}));
+  archive_.AddStored(kCommonStagePackFile,
+                     datawriters::BuildStagePack({{1420, EffectFile()}, {1421, EffectFile(64)}}));
+  OpenArchive();
+  // A heap with room for the small files and not for the large ones.
+  ASSERT_TRUE(resources_.LoadResidentEffects(nullptr));
+  const uint32_t both = effectHeap_.GetUsedSize();
+  resources_.UnloadEffectRange(4, 4);
+  const uint32_t small = effectHeap_.GetUsedSize();
+  ASSERT_GT(both - small, 8 * small);
+  ASSERT_TRUE(resources_.LoadCommonStageEffects());
+  resources_.UnloadEffectRange(kMaxEffectId, 0);
+  resources_.ResetStagePackUseCounts();
+  ASSERT_EQ(effectHeap_.GetUsedSize(), 0u);
+  std::vector<uint8_t> arena(64 * 1024);
+  hxgl::CMemoryAllocator tight;
+  ASSERT_TRUE(tight.InitOver(arena.data(), static_cast<uint32_t>(arena.size())));
+  void* filler = tight.Alloc(tight.GetMaxFreeBlockSize() - 3 * small, AllocTag{});
+  ASSERT_NE(filler, nullptr);
+  resources_.effectHeap = &tight;
+
+  EXPECT_TRUE(resources_.LoadResidentEffects(nullptr));
+  EXPECT_NE(resources_.EffectDataTable[3], nullptr);
+  EXPECT_EQ(resources_.EffectDataTable[4], nullptr);
+  EXPECT_TRUE(resources_.LoadCommonStageEffects());
+  EXPECT_NE(resources_.EffectDataTable[1420], nullptr);
+  EXPECT_EQ(resources_.EffectDataTable[1421], nullptr);
+  EXPECT_EQ(resources_.StagePackUseCount[1421 - kStagePackFirstId], 1) << "counted as provided";
+
+  resources_.UnloadEffectRange(kMaxEffectId, 0);
+  tight.Free(filler);
+  EXPECT_EQ(tight.GetUsedSize(), 0u);
 }
 
 TEST(EffectStagePackFile, ByStageNumber) {

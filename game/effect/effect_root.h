@@ -34,7 +34,9 @@ class CDX9CriticalSection;
 class CDX9TexContext;
 class CEffectChannel;
 class CEffectData;
+class CEffectMeshContainer;
 class CEffectSystem;
+class IModelAttachment;
 }  // namespace hxgl
 
 namespace Effect {
@@ -159,16 +161,55 @@ struct SEffectRoot {
   void ReleaseEffectByHandle(uint32_t handle);
   void ReleaseEffectsOfId(int32_t id);
   // Builds the engine effect object of `object` from the loaded data of
-  // `id`: a block reserved, the object created in it with the scene's
-  // textures, its channel, visibility, detail skipping and step phase set.
-  // False (the block given back) when there are no data, no free block or
-  // the build fails.
+  // `id` with the texture context and mesh container of the id's group
+  // (TextureContextOf, MeshContainerOf) and sets its work channel. False
+  // (the block given back) when there are no data, no free block or the
+  // build fails.
   bool BindEffectResources(CNormalEffectObject* object, int32_t id);
-  // Builds the engine objects of the pending-create list in order; an
-  // object whose build fails leaves its chain and is deleted.
+  // The engine object of `data` in a block of the block allocator, every
+  // group and emitter stopped, and the game object's fields of a new
+  // effect (id, release stamp, flags, attachment, detail skipping, step
+  // phase). False for an id above 2680, no data, engine system or block.
+  bool BindEffectData(CNormalEffectObject* object, int32_t id, const hxgl::CEffectData* data,
+                      hxgl::CDX9TexContext* textures);
+  // The texture context and mesh container by the id's group: the event
+  // set (1964..2003), the group lists (2004..2043, by tens), the screen
+  // lists (1934..1963 and 2651..2680, by fives, the second view's from
+  // list 6), the residence list (2645..2650) and the main list; the common
+  // mesh outside the event set and the group meshes.
+  hxgl::CDX9TexContext* TextureContextOf(int32_t id) const;
+  hxgl::CEffectMeshContainer* MeshContainerOf(int32_t id) const;
+  // Builds the engine objects of the pending-create list in order, each put
+  // in use; an object whose build fails leaves its chain and is deleted.
   void ProcessPendingCreates();
   // Takes an object off the pending-create list; false when not on it.
   bool RemovePending(CNormalEffectObject* object);
+
+  // --- acquisition and play (effect_acquisition.cpp; free forms on the
+  // global root in effect_play.h)
+  // The object to play for a single-instance effect (any effect of
+  // 1964..2003 and 1820..1919): the head of the id's chain, revived when it
+  // was released while its pack still holds the id's data, else a new
+  // object; its in-use flag set. Null for another id, a released head whose
+  // pack is gone, or when no object can be made.
+  CNormalEffectObject* AcquireEffectObject(int32_t id);
+  // A new object, in use, for an effect that is not single-instance (or
+  // one of 1964..2003); null otherwise or when none can be made.
+  CNormalEffectObject* CreateFreshEffectObject(int32_t id);
+  // Whether a released head of `id` may come back: its pack still owns it.
+  bool IsPackStillOwned(int32_t id) const;
+  bool AcquireAndStart(int32_t id, const hxgl::S_MATRIX44& matrix, uint32_t mode, uint32_t flag);
+  void PlayEffectAtPosition(int32_t id, const hxgl::S_VECTOR4& position, uint32_t mode);
+  bool AcquireAndRestart(int32_t id, uint32_t value);
+  const uint32_t* CreateAndRestart(int32_t id, float scale, uint32_t flag);
+  const uint32_t* CreateAndPlayAt(int32_t id, const hxgl::S_MATRIX44& matrix, float scale);
+  const uint32_t* CreateAndPlayAtPosition(int32_t id, const hxgl::S_VECTOR4& position, float scale);
+  // Null without a model.
+  const uint32_t* CreateAttached(hxgl::IModelAttachment* model, int32_t id, uint32_t node,
+                                 const hxgl::S_MATRIX44& matrix, float scale, uint32_t flag);
+  // At `position` (null: the model node itself).
+  const uint32_t* CreateAttachedAtPosition(const hxgl::S_VECTOR4* position, int32_t id,
+                                           hxgl::IModelAttachment* model, uint32_t node, float scale);
 
   // --- resources and packs of the scene (effect_scene_resources.cpp)
   // The scene's load sequence: the effect shader, the common mesh, then

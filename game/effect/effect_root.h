@@ -87,11 +87,28 @@ class CTexContextHelper : public hxgl::CSafeResource {
   void* words[2] = {};
 };
 
-// One draw id list of a draw class.
+// One draw id list of a draw class: the ids listed by the last object
+// pass, -1 past the count. Room for every id: one pass may list them all.
 struct EffectDrawIdList {
-  uint16_t ids[256];
+  int32_t ids[kEffectIdCount];
   uint32_t count = 0;
+
+  void Clear();
+  void Add(int32_t id) {
+    if (count < static_cast<uint32_t>(kEffectIdCount)) ids[count++] = id;
+  }
 };
+
+enum EFFECT_DRAW_CLASS_ID : uint32_t {
+  EDC_MAIN = 0,     // drawn into the scene with its lights and the view's camera
+  EDC_OVERLAY = 1,  // ids 2645..2650 and 1920..1933
+  EDC_SCREEN = 2,   // ids 1934..1963 and 2651..2680, with the root's own cameras
+};
+inline constexpr uint32_t kEffectDrawClassCount = 3;
+// The draw class of an id.
+uint32_t DrawClassOf(int32_t id);
+// The weather effects: 1459, 1460, 1477..1496, 1608..1610, 1620, 2089.
+bool IsWeatherEffect(int32_t id);
 
 // The cells that hold the handles of effect objects. A holder of a stored-
 // handle reference may keep it after the object is destroyed and its memory
@@ -232,6 +249,26 @@ struct SEffectRoot {
   // textures, the common mesh and the effect shader.
   void ReleaseResources();
 
+  // --- the frame update (effect_update.cpp)
+  // Once a frame on the stepping thread, with the update phase 0 (nothing
+  // deferred) throughout: waits for the drawer and the work channels, builds
+  // the objects made while deferring, updates the two effect cameras,
+  // replays queue B, steps the stage manager's bytes, replays queue A and
+  // runs the object pass. Always true.
+  bool Update();
+  // The object pass: steps every object in use (its advance posted to the
+  // work channel of its id's parity while the scene runs), releases the
+  // finished ones, destroys the settled ones and lists the ids drawn.
+  void UpdateObjects();
+  // Under the root lock, until no effect list of the render queue is being
+  // filled.
+  void WaitRenderIdle();
+  // Until both work channels have run every batch handed to them.
+  void WaitChannelsIdle();
+  // View, rolled view, projection and their product of both effect cameras
+  // from their parameters; their change bytes 0.
+  void UpdateEffectCameras();
+
   // --- operations (effect_operations.cpp)
   bool IsDeferring() const;
   void DetachEffectsFromModel(hxgl::IModelAttachment* attachment);
@@ -302,5 +339,7 @@ void ResetEffectRoot();
 void ReleaseEffectEngine();
 void ClearWorkChannelFlags();
 bool IsDemoAmbientEffect(int32_t id);
+// SEffectRoot::Update on the global root; false without one.
+bool UpdateEffects();
 
 }  // namespace Effect

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "engine/scene/camera.h"
 
 namespace Effect {
 
@@ -36,6 +37,19 @@ struct EffectServices {
   // The game time scale by which actor time and the effect time step are
   // scaled. Awaits the actor core. Default: 1.0.
   float (*gameTimeScale)() = [] { return 1.0f; };
+  // The current demo scene's event type; -1 without a demo scene (its
+  // kind word 13 or -1). Types 6 and 7 let only the weather effects and
+  // the event set play, 8..12 step only those and hide the event set.
+  // Production: the event scenes. Default: no demo scene.
+  int32_t (*demoEventType)() = [] { return -1; };
+  // Whether the render manager's view `view` (0, 1) has its hide byte set.
+  // Production: the shell's render manager. Default: shown.
+  bool (*viewHidden)(uint32_t view) = [](uint32_t) { return false; };
+  // The camera block (the whole S_CAMERA) of the render manager's camera
+  // slot `view`, which effects are stepped and drawn with; false without
+  // one. Production: the shell's render manager. Default: none (the effect
+  // system's camera is left as it is).
+  bool (*viewCamera)(uint32_t view, hxgl::S_CAMERA* out) = [](uint32_t, hxgl::S_CAMERA*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -709,8 +709,9 @@ void InstallGameServices(GameSystem* system) {
   InstallGimmickServicesOfShell();
 
   // The effects defer their operations while a 3D scene frame runs and
-  // date their releases by its picture count.
-  g_effect = Effect::EffectServices{};
+  // date their releases by its picture count. The set in place is copied:
+  // the event scenes' member (demoEventType) is installed before this.
+  g_effect = Effect::GetEffectServices();
   g_effect.sceneFrameCurrent = [] {
     const CFrame* frame = ShellCurrentFrame();
     return frame != nullptr && (frame->flags & kSceneFrameFlags) != 0;
@@ -719,6 +720,13 @@ void InstallGameServices(GameSystem* system) {
     CFrame* frame = ShellCurrentFrame();
     if (frame == nullptr) return false;
     *out = frame->GetPictureCount();
+    return true;
+  };
+  // Effects are stepped and drawn with the camera of their view's slot.
+  g_effect.viewCamera = [](uint32_t view, hxgl::S_CAMERA* out) {
+    const CView* slot = CameraSlot(view);
+    if (slot == nullptr) return false;
+    *out = slot->params;
     return true;
   };
   Effect::InstallEffectServices(&g_effect);

@@ -269,6 +269,31 @@ struct SEffectRoot {
   // from their parameters; their change bytes 0.
   void UpdateEffectCameras();
 
+  // --- the draw hand-over (effect_draw_submit.cpp), stepping thread, after
+  // the update; the update phase is 1 while it runs.
+  // Classes main, overlay and screen of `view`; during a demo event of
+  // type 6 or 7 only the weather effects (SubmitAllWeatherDraws).
+  void SubmitEffectDraws(uint32_t view);
+  void SubmitClassDraws(uint32_t view, uint32_t drawClass);
+  // Opens the render queue's effect list of the frame being written for
+  // the class and view with the class's camera: handed to both work
+  // channels while the scene runs, else the engine system's current list.
+  // False without a list, a camera or when the list will not open.
+  bool BeginClassDraw(uint32_t view, uint32_t drawClass);
+  // The object's draw items into the open list: through its work channel
+  // (the object then in it) while the scene runs, else directly. Nothing
+  // for an object skipping this draw or bound to the other view.
+  void SubmitObjectDraw(uint32_t view, CNormalEffectObject* object);
+  // Closes what BeginClassDraw opened and marks the list written, so the
+  // next wait for the render queue waits for it.
+  void EndClassDraw(uint32_t drawClass, uint32_t view);
+  void SubmitMainDraws(uint32_t view);
+  void SubmitOverlayDraws(uint32_t view);
+  void SubmitScreenDraws(uint32_t view);
+  // The touched weather effects of every id into the main class; the other
+  // two classes opened and closed empty.
+  void SubmitAllWeatherDraws(uint32_t view);
+
   // --- operations (effect_operations.cpp)
   bool IsDeferring() const;
   void DetachEffectsFromModel(hxgl::IModelAttachment* attachment);
@@ -293,7 +318,9 @@ struct SEffectRoot {
   CNormalEffectObject* chainHeads[kEffectIdCount] = {};
   // 12. Draw classes 0 (main), 1 (overlay), 2 (screen).
   EffectDrawIdList drawIds[3];
-  // 13. Draw-ready bytes by class and frame buffer, and the two words after.
+  // 13. Draw-ready bytes by class and frame buffer (1: the overlay or
+  // screen class had ids in that frame and its list opened; the main
+  // class's row is unused), and the two words after.
   CTexContextHelper texContextHelper;
   uint8_t drawByte = 0;
   uint8_t drawReady[3][3] = {};

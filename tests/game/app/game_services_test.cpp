@@ -722,6 +722,35 @@ TEST(GameServices, TheEffectsReadTheCurrentScreensSceneFlagAndPictureCount) {
   EXPECT_EQ(Effect::GetEffectServices().sceneFrameCurrent, Effect::EffectServices{}.sceneFrameCurrent);
 }
 
+// The effects step and draw with the camera block of their view's slot;
+// the event scenes' member installed before the shell's set stays.
+TEST(GameServices, TheEffectsReadTheViewCamerasAndKeepTheDemosMember) {
+  static Effect::EffectServices before;
+  before = Effect::EffectServices{};
+  before.demoEventType = [] { return 9; };
+  Effect::InstallEffectServices(&before);
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const Effect::EffectServices& effects = Effect::GetEffectServices();
+  EXPECT_EQ(effects.demoEventType(), 9);
+  if (GetRenderMgr() != nullptr) DestroyRenderMgr();
+  hxgl::S_CAMERA camera{};
+  EXPECT_FALSE(effects.viewCamera(0, &camera)) << "no manager";
+  alignas(16) static uint8_t heap[1u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heap, sizeof(heap)));
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  manager->cameraSlots[1].params.farPlane = 1234.0f;
+  manager->cameraSlots[1].params.eye = {4.0f, 5.0f, 6.0f, 1.0f};
+  ASSERT_TRUE(effects.viewCamera(1, &camera));
+  EXPECT_EQ(camera.farPlane, 1234.0f);
+  EXPECT_EQ(camera.eye.y, 5.0f);
+  EXPECT_FALSE(effects.viewCamera(2, &camera));
+  DestroyRenderMgr();
+  RemoveGameServices();
+}
+
 // Texts draw in the second table of the text colour block, and in opaque
 // black while the block is not loaded.
 TEST(GameServices, TextColoursAreTheSecondTableOfTheColourBlock) {

@@ -2,14 +2,19 @@
 // operate queues around the managers, the object pass that posts each
 // object's advance to the work channel of its id's parity, releases and
 // destroys finished objects and lists the ids drawn per draw class, and the
-// demo, view and game-mode filters.
+// demo, view and game-mode filters; then the draw hand-over of the listed
+// ids to the render queue's effect lists per view and draw class.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/effect/effect_channel.h"
+#include "engine/core/memory/heap_arenas.h"
 #include "engine/effect/effect_container.h"
+#include "engine/effect/effect_display_list.h"
+#include "engine/effect/effect_services.h"
 #include "engine/effect/effect_object.h"
 #include "engine/effect/effect_system.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -17,6 +22,7 @@
 #include "game/effect/effect_operations.h"
 #include "game/effect/effect_play.h"
 #include "game/effect/normal_effect_object.h"
+#include "game/render/frame/render_queue.h"
 #include "tests/game/effect/effect_scene_fixture.h"
 
 namespace Effect {
@@ -296,6 +302,168 @@ TEST_F(EffectUpdateTest, AHiddenViewSkipsViewBoundObjectsAndReleasesTheViewFollo
   GetGameModeState()->flagsA.store(0x800001);
   Frame();
   EXPECT_TRUE(bound->IsTouched());
+}
+
+// ------------------------------------------------------- the draw hand-over ---
+
+// A render queue with the scene's effect lists, and the work channels
+// without workers; the test plays the workers' part for the lists.
+class EffectDrawTest : public EffectUpdateChannelTest {
+ protected:
+  void SetUp() override {
+    work_.reset(new uint8_t[kWorkArenaSize]());
+    ASSERT_TRUE(GetProgramHeap().slot.Setup(work_.get(), &GetProgramHeap().heap));
+    queue_ = CreateRenderQueue();
+    ASSERT_NE(queue_, nullptr);
+    queue_->Init();
+    EffectUpdateChannelTest::SetUp();
+    ASSERT_NE(queue_->GetWriteEffectBuffer(0, EDC_MAIN), nullptr);
+  }
+  void TearDown() override {
+    DestroyEffectRoot();
+    DestroyRenderQueue();
+    GetProgramHeap().slot.Release();
+    EffectUpdateChannelTest::TearDown();
+  }
+  // Channel c's messages since the last drain, each batch's list closed
+  // and let go as its worker would.
+  std::vector<hxgl::EffectMessage> Run(int c) {
+    std::vector<hxgl::EffectMessage> messages = Drain(c);
+    const hxgl::EffectServices* services = hxgl::GetEffectObjectChannelServices();
+    void* list = nullptr;
+    for (const hxgl::EffectMessage& m : messages) {
+      if (m.flags == hxgl::EMF_DISPLAY_LIST) list = m.object;
+      if (m.flags != 0 || list == nullptr) continue;
+      services->finishDisplayList(list, static_cast<hxgl::CSafeResource*>(root_->engineSystem));
+      services->holdDisplayList(list, false);
+      list = nullptr;
+    }
+    return messages;
+  }
+  // The batches of a channel's messages: per batch its list and the engine
+  // objects posted for drawing.
+  struct Batch {
+    void* list;
+    std::vector<void*> drawn;
+  };
+  static std::vector<Batch> Batches(const std::vector<hxgl::EffectMessage>& messages) {
+    std::vector<Batch> out;
+    for (const hxgl::EffectMessage& m : messages) {
+      if (m.flags == hxgl::EMF_DISPLAY_LIST) out.push_back(Batch{m.object, {}});
+      if (m.flags == hxgl::EMF_EXECUTE_KIND && m.kind == 1 && !out.empty()) out.back().drawn.push_back(m.object);
+    }
+    return out;
+  }
+  void* List(uint32_t view, uint32_t drawClass) const { return queue_->GetWriteEffectBuffer(view, drawClass); }
+
+  std::unique_ptr<uint8_t[]> work_;
+  RenderQueue* queue_ = nullptr;
+};
+
+TEST_F(EffectDrawTest, EachViewAndClassGetsItsListedTouchedObjectsThroughTheirChannels) {
+  CNormalEffectObject* main = Playing(40);
+  CNormalEffectObject* hidden = Playing(40);  // listed by its id, not stepped: not drawn
+  CNormalEffectObject* view0 = Playing(41);
+  CNormalEffectObject* overlay = Playing(1925);
+  CNormalEffectObject* screen = Playing(1940);
+  CNormalEffectObject* skipping = Playing(1941);
+  hidden->visibility = EVS_HIDDEN;
+  view0->viewMask = 0x02;
+  skipping->flags |= NEF_SKIP_DRAW;
+  ++g_counter;
+  ASSERT_TRUE(root_->Update());
+  Run(0);
+  Run(1);
+  const uint32_t buffer = queue_->GetWriteIndex();
+
+  for (uint32_t view = 0; view < 2; ++view) {
+    g_seen = Seen{};
+    root_->SubmitEffectDraws(view);
+    EXPECT_EQ(g_seen.phase, EUP_DRAW);
+    EXPECT_EQ(root_->updatePhase, EUP_OUTSIDE);
+    const std::vector<Batch> even = Batches(Run(0));
+    const std::vector<Batch> odd = Batches(Run(1));
+    ASSERT_EQ(even.size(), 3u);
+    ASSERT_EQ(odd.size(), 3u);
+    for (uint32_t c = 0; c < kEffectDrawClassCount; ++c) {
+      EXPECT_EQ(even[c].list, List(view, c)) << view << " " << c;
+      EXPECT_EQ(odd[c].list, List(view, c)) << view << " " << c;
+      EXPECT_FALSE(queue_->IsEffectBufferSynced(view, c, buffer)) << view << " " << c;
+    }
+    EXPECT_EQ(even[EDC_MAIN].drawn, std::vector<void*>{main->engineObject});
+    EXPECT_EQ(odd[EDC_MAIN].drawn, view == 0 ? std::vector<void*>{view0->engineObject} : std::vector<void*>{});
+    EXPECT_EQ(odd[EDC_OVERLAY].drawn, std::vector<void*>{overlay->engineObject});
+    EXPECT_EQ(even[EDC_SCREEN].drawn, std::vector<void*>{screen->engineObject});
+    // Skipped once, drawn the next time.
+    EXPECT_EQ(odd[EDC_SCREEN].drawn, view == 0 ? std::vector<void*>{} : std::vector<void*>{skipping->engineObject});
+    EXPECT_EQ(skipping->flags & NEF_SKIP_DRAW, 0);
+    EXPECT_TRUE(main->IsInChannel());
+    EXPECT_FALSE(hidden->IsInChannel());
+  }
+  EXPECT_EQ(root_->drawReady[EDC_OVERLAY][buffer], 1);
+  EXPECT_EQ(root_->drawReady[EDC_SCREEN][buffer], 1);
+  // The lists the workers closed wait for nobody.
+  queue_->WaitBuffersIdle();
+}
+
+TEST_F(EffectDrawTest, AFrameWithoutScreenIdsLeavesItsScreenByteClear) {
+  ASSERT_NE(Playing(40), nullptr);
+  const uint32_t buffer = queue_->GetWriteIndex();
+  root_->drawReady[EDC_SCREEN][buffer] = 1;
+  ++g_counter;
+  ASSERT_TRUE(root_->Update());
+  root_->SubmitEffectDraws(0);
+  EXPECT_EQ(root_->drawReady[EDC_SCREEN][buffer], 0);
+  EXPECT_EQ(root_->drawReady[EDC_OVERLAY][buffer], 0);
+  Run(0);
+  Run(1);
+  // Without the view's camera neither the main nor the overlay list opens.
+  services_->viewCamera = [](uint32_t, hxgl::S_CAMERA*) { return false; };
+  root_->SubmitEffectDraws(0);
+  EXPECT_EQ(Batches(Run(0)).size(), 1u);  // the screen class, with the root's camera
+  Run(1);
+}
+
+TEST_F(EffectDrawTest, ADemoEventOfType7DrawsOnlyTheWeather) {
+  CNormalEffectObject* weather = Playing(1477);
+  CNormalEffectObject* plain = Playing(42);
+  ASSERT_NE(Playing(1940), nullptr);
+  ++g_counter;
+  ASSERT_TRUE(root_->Update());
+  Run(0);
+  Run(1);
+  g_demoType = 7;
+  GetGameModeState()->flagsA.store(0x200);
+  root_->SubmitEffectDraws(0);
+  const std::vector<Batch> odd = Batches(Run(1));
+  const std::vector<Batch> even = Batches(Run(0));
+  ASSERT_EQ(odd.size(), 3u);
+  EXPECT_EQ(odd[0].drawn, std::vector<void*>{weather->engineObject});
+  EXPECT_TRUE(even[0].drawn.empty());
+  EXPECT_TRUE(even[2].drawn.empty());  // the screen class opened and closed empty
+  EXPECT_NE(plain->engineObject, nullptr);
+  EXPECT_EQ(root_->drawReady[EDC_SCREEN][queue_->GetWriteIndex()], 0);
+}
+
+// Outside a running scene the lists are filled at once and closed by the
+// end of each class, so the next frame opens them again.
+TEST_F(EffectDrawTest, WithoutARunningSceneTheListIsFilledDirectlyAndClosed) {
+  root_->flags &= ~ERF_SCENE_RUNNING;
+  CNormalEffectObject* object = Playing(40);
+  ++g_counter;
+  ASSERT_TRUE(root_->Update());
+  EXPECT_EQ(root_->channels[0]->GetRing().GetCount(), 0u);
+  auto* list = static_cast<hxgl::CDX9EffectDisplayList*>(List(0, EDC_MAIN));
+  for (int frame = 0; frame < 2; ++frame) {
+    ASSERT_TRUE(root_->BeginClassDraw(0, EDC_MAIN)) << frame;
+    EXPECT_EQ(root_->engineSystem->currentDisplayList, list);
+    root_->SubmitObjectDraw(0, object);
+    EXPECT_FALSE(object->IsInChannel());
+    root_->EndClassDraw(EDC_MAIN, 0);
+    EXPECT_EQ(root_->engineSystem->currentDisplayList, nullptr);
+    EXPECT_EQ(list->GetOpenCount(), 0u);
+  }
+  queue_->WaitBuffersIdle();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // while its owner does not exist.
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/math/vector4.h"
 #include "engine/scene/camera.h"
@@ -50,6 +51,23 @@ struct EffectServices {
   // one. Production: the shell's render manager. Default: none (the effect
   // system's camera is left as it is).
   bool (*viewCamera)(uint32_t view, hxgl::S_CAMERA* out) = [](uint32_t, hxgl::S_CAMERA*) { return false; };
+  // The distance from `position` to the nearest active camera, which the
+  // action effects' limited kinds must be near. Production: the shell's
+  // camera slots (the second only in split view). Default: no camera, an
+  // infinite distance (every limited request is refused).
+  float (*nearestViewDistance)(const hxgl::S_VECTOR4& position) = [](const hxgl::S_VECTOR4&) {
+    return std::numeric_limits<float>::infinity();
+  };
+  // The battle sound manager's action sound at a point and unit voice,
+  // for an owner key. Awaits the battle sound manager's installer.
+  // Default: silence.
+  void (*playActionSe)(const hxgl::S_VECTOR4& position, int32_t sound, int32_t ownerKey, float volume) =
+      [](const hxgl::S_VECTOR4&, int32_t, int32_t, float) {};
+  void (*playUnitVoice)(int32_t sound, int32_t ownerKey, float volume) = [](int32_t, int32_t, float) {};
+  // The position 0..15 of logical input `input` among the 16 bindings of
+  // player `variant`'s pad, -1 without one. Awaits the shell's input maps.
+  // Default: no binding (no button effects).
+  int32_t (*padBindingPosition)(int32_t variant, int32_t input) = [](int32_t, int32_t) { return -1; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -96,6 +96,7 @@ bool SEffectRoot::Update() {
   ProcessPendingCreates();
   UpdateEffectCameras();
   queueB.Execute();
+  actionManager.Update();
   if (GetEffectServices().sceneFrameCurrent()) {
     const uint32_t free = blocks.GetBlockCount() - blocks.GetUsedBlocks();
     stageManager.startsThisUpdate = 0;
@@ -139,6 +140,7 @@ void SEffectRoot::UpdateObjects() {
       next = object->nextInChain;
       object->ClearTouched();
       if (object->IsReleaseSettled()) {
+        actionManager.StopHandle(object->GetHandle());
         RemoveFromChain(id, object);
         DestroyEffectObject(object);
         continue;

@@ -36,6 +36,7 @@
 #include "game/app/device_lost_resolver.h"
 #include "game/app/display_modes.h"
 #include "game/app/edit_selection.h"
+#include "game/app/effect_services_shell.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
@@ -722,13 +723,9 @@ void InstallGameServices(GameSystem* system) {
     *out = frame->GetPictureCount();
     return true;
   };
-  // Effects are stepped and drawn with the camera of their view's slot.
-  g_effect.viewCamera = [](uint32_t view, hxgl::S_CAMERA* out) {
-    const CView* slot = CameraSlot(view);
-    if (slot == nullptr) return false;
-    *out = slot->params;
-    return true;
-  };
+  // Effects are stepped and drawn with the camera of their view's slot
+  // and limited by their distance to the nearest one.
+  FillShellEffectServices(&g_effect);
   Effect::InstallEffectServices(&g_effect);
 
   // The light manager steps on the thread that moves the cameras, so it
@@ -804,6 +801,8 @@ void InstallGameServices(GameSystem* system) {
 
   g_actor = ActorServices{};
   InstallActorKinds(&g_actor);
+  // The actors' action effects go to the effect root's action manager.
+  FillActorEffectServices(&g_actor);
   // The current screen's picture count dates the actors' resource releases
   // and the stream allocators' moves; 0 without a screen.
   g_actor.sharedFrameCounter = []() -> uint64_t {

@@ -526,9 +526,9 @@ ActionEffectEntry* CActionEffectManager::FindEntryOfKind(uint32_t kind, int32_t 
   return nullptr;
 }
 
-bool CActionEffectManager::HasOwnerEffect2449(int32_t ownerKey) {
+bool CActionEffectManager::HasOwnerEffect(int32_t ownerKey, int32_t id) {
   for (const ActionEffectEntry& entry : entries_) {
-    if (!entry.IsFree() && entry.ownerKey == ownerKey && entry.ids[0] == 2449) return true;
+    if (!entry.IsFree() && entry.ownerKey == ownerKey && entry.ids[0] == id) return true;
   }
   return false;
 }

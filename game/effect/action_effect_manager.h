@@ -154,7 +154,9 @@ class CActionEffectManager {
   // --- queries
   ActionEffectEntry* FindEntryByHandle(uint32_t handle);
   ActionEffectEntry* FindEntryOfKind(uint32_t kind, int32_t ownerKey);
-  bool HasOwnerEffect2449(int32_t ownerKey);
+  bool HasOwnerEffect2449(int32_t ownerKey) { return HasOwnerEffect(ownerKey, 2449); }
+  // An in-use entry of the owner whose first effect is `id`.
+  bool HasOwnerEffect(int32_t ownerKey, int32_t id);
   ActionEffectEntry* FindFreeEntry();
 
   // --- limits

@@ -18,8 +18,6 @@ namespace Effect {
 
 namespace {
 
-constexpr int32_t kEventFirst = 1964;
-constexpr int32_t kEventLast = 2003;
 constexpr int32_t kGroupFirst = 2004;
 constexpr int32_t kGroupLast = 2043;
 constexpr int32_t kScreenFirst0 = 1934;
@@ -34,9 +32,7 @@ constexpr int32_t kAlwaysAcquiredFirst = 1820;
 constexpr int32_t kAlwaysAcquiredLast = 1919;
 constexpr int32_t kAttachedEffect48 = 48;
 
-bool In(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
-
-bool IsEventSetId(int32_t id) { return In(id, kEventFirst, kEventLast); }
+constexpr bool In(int32_t id, int32_t first, int32_t last) { return InIdRange(id, first, last); }
 
 }  // namespace
 

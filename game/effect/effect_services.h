@@ -68,6 +68,25 @@ struct EffectServices {
   // player `variant`'s pad, -1 without one. Awaits the shell's input maps.
   // Default: no binding (no button effects).
   int32_t (*padBindingPosition)(int32_t variant, int32_t input) = [](int32_t, int32_t) { return -1; };
+  // The ground under a point, from which effects that stand on it take
+  // their height. Await the stage's and the collision world's installer.
+  // Whether the collision world is being updated (read under its lock):
+  // there is no ground meanwhile. Default: not updating.
+  bool (*collisionWorldUpdating)() = [] { return false; };
+  // The current stage's terrain height (clamped to 0..30,000) and normal
+  // at the point, height 0 and normal up outside the stage area; false
+  // without a stage. Default: no stage.
+  bool (*terrainGround)(const hxgl::S_VECTOR4& p, hxgl::S_VECTOR4* normal, float* height) =
+      [](const hxgl::S_VECTOR4&, hxgl::S_VECTOR4*, float*) { return false; };
+  // The collision height and normal at the point (GetCollisionHeightAt);
+  // false without a hit. Default: none.
+  bool (*collisionGround)(const hxgl::S_VECTOR4& p, hxgl::S_VECTOR4* normal, float* height) =
+      [](const hxgl::S_VECTOR4&, hxgl::S_VECTOR4*, float*) { return false; };
+  // The stage's height grid at the point (GetStageGridHeightAt); false
+  // where it gives none. Default: none.
+  bool (*stageGridHeight)(const hxgl::S_VECTOR4& p, float* height) = [](const hxgl::S_VECTOR4&, float*) {
+    return false;
+  };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -17,8 +17,6 @@ namespace Effect {
 
 namespace {
 
-constexpr int32_t kEventFirst = 1964;
-constexpr int32_t kEventLast = 2003;
 // Ids that follow a view and are dropped when a view is hidden.
 constexpr int32_t kViewFollowerId = 40;
 // Stage placements wait while fewer blocks than this are free.
@@ -29,8 +27,7 @@ constexpr uint32_t kModeSingleViewKept = 0x800000;
 constexpr uint32_t kModeEffectsFrozen = 0x80000000u;
 constexpr uint32_t kModeDemoFlags = 0x800 | 0x200;
 
-bool In(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
-bool IsEventSetId(int32_t id) { return In(id, kEventFirst, kEventLast); }
+constexpr bool In(int32_t id, int32_t first, int32_t last) { return InIdRange(id, first, last); }
 
 // The demo scene lets only the event set and the weather through.
 bool DemoFilterOn(int32_t type) {

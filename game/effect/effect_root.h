@@ -294,6 +294,20 @@ struct SEffectRoot {
   // two classes opened and closed empty.
   void SubmitAllWeatherDraws(uint32_t view);
 
+  // --- drawing (effect_draw.cpp), drawing thread under the render lock:
+  // the list of the class and view in the render queue's block being
+  // drawn, handed over under the root lock, drawn with the effect shader
+  // and `lights` (the view's light descriptor, may be null) after the
+  // effect system's camera is set to the frame's camera of the view (the
+  // root's own effect camera for the screen class). The caller applies the
+  // view's lights, device states and scene context around it. False when
+  // nothing was drawn; the overlay and screen classes draw only when their
+  // draw-ready byte of that block is set.
+  bool DrawClassList(uint32_t view, uint32_t drawClass, const void* lights);
+  bool DrawMainEffects(uint32_t view, const void* lights) { return DrawClassList(view, EDC_MAIN, lights); }
+  bool DrawOverlayEffects(uint32_t view, const void* lights);
+  bool DrawScreenEffects(uint32_t view, const void* lights);
+
   // --- operations (effect_operations.cpp)
   bool IsDeferring() const;
   void DetachEffectsFromModel(hxgl::IModelAttachment* attachment);

@@ -466,5 +466,31 @@ TEST_F(EffectDrawTest, WithoutARunningSceneTheListIsFilledDirectlyAndClosed) {
   queue_->WaitBuffersIdle();
 }
 
+// The drawing thread draws the block's lists: each class with its
+// camera, the overlay and screen classes only when they had ids.
+TEST_F(EffectDrawTest, TheDrawsUseTheFramesCameraAndSkipEmptyClasses) {
+  root_->flags &= ~ERF_SCENE_RUNNING;
+  ASSERT_NE(Playing(40), nullptr);
+  ASSERT_NE(Playing(1940), nullptr);
+  root_->cameras[0].params.farPlane = 777.0f;
+  ++g_counter;
+  ASSERT_TRUE(root_->Update());
+  root_->SubmitEffectDraws(0);
+  ASSERT_EQ(queue_->GetReadIndex(), queue_->GetWriteIndex());
+  hxgl::CCamera* camera = root_->engineSystem->GetCamera();
+  auto* main = static_cast<hxgl::CDX9EffectDisplayList*>(List(0, EDC_MAIN));
+  root_->DrawMainEffects(0, nullptr);
+  EXPECT_EQ(camera->params.farPlane, 100.0f) << "the view's camera of the frame";
+  EXPECT_EQ(main->BlendWords()[0], 0x554400u);
+  EXPECT_EQ(main->BlendWords()[1], 0x114400u);
+  EXPECT_EQ(main->BlendWords()[6], 0x551100u);
+  camera->params.farPlane = 5.0f;
+  EXPECT_FALSE(root_->DrawOverlayEffects(0, nullptr));
+  EXPECT_EQ(camera->params.farPlane, 5.0f) << "no overlay ids: nothing drawn";
+  root_->DrawScreenEffects(0, nullptr);
+  EXPECT_EQ(camera->params.farPlane, 777.0f) << "the root's own effect camera";
+  EXPECT_FALSE(root_->DrawClassList(2, EDC_MAIN, nullptr));
+}
+
 }  // namespace
 }  // namespace Effect

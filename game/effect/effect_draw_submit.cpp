@@ -1,7 +1,6 @@
 #include "engine/effect/effect_channel.h"
 #include "engine/effect/effect_display_list.h"
 #include "engine/effect/effect_system.h"
-#include "game/battle/mode/game_mode_state.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/normal_effect_object.h"
@@ -13,17 +12,13 @@ namespace Effect {
 
 namespace {
 
-constexpr uint32_t kModeDemoFlags = 0x800 | 0x200;
 // The channel message that collects an object's drawn groups into the
 // batch's list, tagged with its texture context.
 constexpr uint16_t kCollectObjectKind = 1;
 
 // A demo event of type 6 or 7 under the demo's game flags: only the
 // weather effects are drawn.
-bool WeatherOnly() {
-  const int32_t type = GetEffectServices().demoEventType();
-  return (type == 6 || type == 7) && TestGameModeFlags(kModeDemoFlags, 0);
-}
+bool WeatherOnly() { return IsDemoEventOfType(6) || IsDemoEventOfType(7); }
 
 uint32_t FrameBuffer() {
   const RenderQueue* queue = GetRenderQueue();

@@ -6,7 +6,6 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/shared_random.h"
-#include "game/battle/mode/game_mode_state.h"
 #include "game/effect/effect_play.h"
 #include "game/effect/effect_resources.h"
 #include "game/effect/effect_root.h"
@@ -25,7 +24,6 @@ constexpr float kAmbientViewDistance = 8000.0f;
 constexpr int32_t kStageKindCount = 512;
 constexpr uint32_t kStageRecordBytes = 8;
 constexpr int32_t kStageFirstId = 1420;
-constexpr uint32_t kModeDemoFlags = 0x800 | 0x200;
 
 bool Finite(const hxgl::S_MATRIX44& m) {
   return std::isfinite(m.m[3][0]) && std::isfinite(m.m[3][1]) && std::isfinite(m.m[3][2]);
@@ -108,8 +106,7 @@ bool SpawnAmbientEffects(int32_t kind, const hxgl::S_VECTOR4& position, const hx
   const int32_t id = offset + kStageFirstId;
   if (offset == -1 || id < 0 || id > kMaxEffectId) return true;
   const EffectServices& services = GetEffectServices();
-  const bool demoType6 = services.demoEventType() == 6 && TestGameModeFlags(kModeDemoFlags, 0);
-  if (demoType6 && !IsEventSetId(id) && !IsDemoAmbientEffect(id)) return true;
+  if (IsDemoEventOfType(6) && !IsEventSetId(id) && !IsDemoAmbientEffect(id)) return true;
   const int32_t ticks = GetCurrentTicksPerFrame() < 1 ? 1 : GetCurrentTicksPerFrame();
   const int32_t period = record[3] * (60 / ticks);
   // An interval of 0 seconds names no period: nothing is spawned.

@@ -380,6 +380,9 @@ void ResetEffectRoot();
 void ReleaseEffectEngine();
 void ClearWorkChannelFlags();
 bool IsDemoAmbientEffect(int32_t id);
+// A demo event of `type` (6 or 7) runs under the demo's game flags (2048
+// or 512): only the weather effects and the event set play then.
+bool IsDemoEventOfType(int32_t type);
 // SEffectRoot::Update on the global root; false without one.
 bool UpdateEffects();
 

@@ -30,10 +30,7 @@ constexpr uint32_t kModeDemoFlags = 0x800 | 0x200;
 constexpr bool In(int32_t id, int32_t first, int32_t last) { return InIdRange(id, first, last); }
 
 // The demo scene lets only the event set and the weather through.
-bool DemoFilterOn(int32_t type) {
-  if (type == 6 || type == 7) return TestGameModeFlags(kModeDemoFlags, 0);
-  return type >= 8 && type <= 12;
-}
+bool DemoFilterOn(int32_t type) { return IsDemoEventOfType(type) || (type >= 8 && type <= 12); }
 
 uint32_t ModeFlagsA() { return GetGameModeState()->flagsA.load(std::memory_order_relaxed); }
 
@@ -53,6 +50,11 @@ uint32_t DrawClassOf(int32_t id) {
 }
 
 bool IsWeatherEffect(int32_t id) { return IsDemoAmbientEffect(id); }
+
+bool IsDemoEventOfType(int32_t type) {
+  return (type == 6 || type == 7) && GetEffectServices().demoEventType() == type &&
+         TestGameModeFlags(kModeDemoFlags, 0);
+}
 
 // ----------------------------------------------------------------- waiting ---
 

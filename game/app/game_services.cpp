@@ -36,6 +36,7 @@
 #include "game/app/device_lost_resolver.h"
 #include "game/app/display_modes.h"
 #include "game/app/edit_selection.h"
+#include "game/app/effect_services_shell.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
@@ -709,8 +710,9 @@ void InstallGameServices(GameSystem* system) {
   InstallGimmickServicesOfShell();
 
   // The effects defer their operations while a 3D scene frame runs and
-  // date their releases by its picture count.
-  g_effect = Effect::EffectServices{};
+  // date their releases by its picture count. The set in place is copied:
+  // the event scenes' member (demoEventType) is installed before this.
+  g_effect = Effect::GetEffectServices();
   g_effect.sceneFrameCurrent = [] {
     const CFrame* frame = ShellCurrentFrame();
     return frame != nullptr && (frame->flags & kSceneFrameFlags) != 0;
@@ -721,6 +723,9 @@ void InstallGameServices(GameSystem* system) {
     *out = frame->GetPictureCount();
     return true;
   };
+  // Effects are stepped and drawn with the camera of their view's slot
+  // and limited by their distance to the nearest one.
+  FillShellEffectServices(&g_effect);
   Effect::InstallEffectServices(&g_effect);
 
   // The light manager steps on the thread that moves the cameras, so it
@@ -796,6 +801,8 @@ void InstallGameServices(GameSystem* system) {
 
   g_actor = ActorServices{};
   InstallActorKinds(&g_actor);
+  // The actors' action effects go to the effect root's action manager.
+  FillActorEffectServices(&g_actor);
   // The current screen's picture count dates the actors' resource releases
   // and the stream allocators' moves; 0 without a screen.
   g_actor.sharedFrameCounter = []() -> uint64_t {

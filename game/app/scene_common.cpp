@@ -17,6 +17,7 @@
 #include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
+#include "game/app/effect_root_draws.h"
 #include "game/app/stage_view_draws.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
@@ -85,6 +86,9 @@ bool SetupSceneCommon(CSceneMain* scene) {
   // The scene reaches the stage through the record's member: the product's
   // stage side unless one is in place.
   if (systems->stage == nullptr) systems->stage = GetStageViewDraws();
+  // The effects drawn in its passes: the effect root's, unless one is in
+  // place.
+  if (systems->effects == nullptr) systems->effects = GetEffectRootDraws();
   // Without a sound device (or room on it) the scene runs silent.
   CreateBattleSoundManager();
   // The demo objects stay from scene to scene until a release; a missing

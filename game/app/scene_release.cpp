@@ -6,6 +6,7 @@
 #include "game/actor/collision/physics_body_table.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/app/edit_picture_requests.h"
+#include "game/app/effect_root_draws.h"
 #include "game/app/mode_services.h"
 #include "game/app/portrait_camera.h"
 #include "game/app/scene_main.h"
@@ -50,6 +51,9 @@ void CSceneMain::ReleaseCommon() {
   services.releaseEventSceneShared();
   services.destroyBattleFxObjects();
   services.releaseEffectRootSceneResources();
+  // The product's effect side goes with the scene; another in its place
+  // stays.
+  if (systems->effects == GetEffectRootDraws()) systems->effects = nullptr;
   // 4. The battle sound manager: its sounds fade out but the system
   // sounds, its channels stop, the option volumes return and the officer
   // banks go; then it is deleted.

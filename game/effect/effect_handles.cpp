@@ -2,9 +2,6 @@
 
 #include <new>
 
-#include "engine/core/shared_random.h"
-#include "engine/effect/effect_object.h"
-#include "engine/effect/effect_system.h"
 #include "game/effect/effect_operations.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/normal_effect_object.h"
@@ -112,24 +109,6 @@ CNormalEffectObject* SEffectRoot::CreateEffectObject(int32_t id) {
   return nullptr;
 }
 
-bool SEffectRoot::BindEffectResources(CNormalEffectObject* object, int32_t id) {
-  if (object == nullptr || id < 0 || id > kMaxEffectId) return false;
-  const hxgl::CEffectData* data = resources.EffectDataTable[id];
-  if (data == nullptr || engineSystem == nullptr) return false;
-  if (!blocks.BeginBlock()) return false;
-  hxgl::CEffectObject* engine = hxgl::CEffectSystem::CreateEffectObject(engineSystem, data, resources.MainTextureList, &blocks);
-  if (engine == nullptr) {
-    blocks.EndBlock();
-    return false;
-  }
-  object->engineObject = engine;
-  object->channel = ChannelOf(id);
-  object->visibility = EVS_NEAR;
-  object->detailSkipping = IsDetailSkipped(id) ? 1 : 0;
-  object->stepPhase = static_cast<uint8_t>(NextRandom() & 3u);
-  return true;
-}
-
 bool SEffectRoot::RemovePending(CNormalEffectObject* object) {
   for (CNormalEffectObject** link = &pendingHead; *link != nullptr; link = &(*link)->nextPending) {
     if (*link != object) continue;
@@ -147,7 +126,9 @@ void SEffectRoot::ProcessPendingCreates() {
     CNormalEffectObject* next = object->nextPending;
     object->nextPending = nullptr;
     const int32_t id = object->pendingId;
-    if (!BindEffectResources(object, id)) {
+    if (BindEffectResources(object, id)) {
+      object->SetInUse();
+    } else {
       RemoveFromChain(id, object);
       DestroyEffectObject(object);
     }

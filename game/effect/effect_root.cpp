@@ -77,7 +77,7 @@ void EffectHandleTable::Give(uint32_t* cell) {
 
 SEffectRoot::SEffectRoot() {
   resources.effectHeap = &effectHeap;
-  for (EffectDrawIdList& list : drawIds) std::memset(list.ids, 0xFF, sizeof(list.ids));
+  for (EffectDrawIdList& list : drawIds) list.Clear();
   blocks.SetBlockSize(CEffFixedSizeAllocator::kSceneBlockSize);
 }
 
@@ -324,10 +324,7 @@ bool SEffectRoot::ResetObjectLists() {
   attachedHead = nullptr;
   attachedTail = nullptr;
   for (CNormalEffectObject*& head : chainHeads) head = nullptr;
-  for (EffectDrawIdList& list : drawIds) {
-    list.count = 0;
-    std::memset(list.ids, 0xFF, sizeof(list.ids));
-  }
+  for (EffectDrawIdList& list : drawIds) list.Clear();
   std::memset(drawReady, 0, sizeof(drawReady));
   drawWords[0] = drawWords[1] = 0;
   return true;

@@ -34,7 +34,9 @@ class CDX9CriticalSection;
 class CDX9TexContext;
 class CEffectChannel;
 class CEffectData;
+class CEffectMeshContainer;
 class CEffectSystem;
+class IModelAttachment;
 }  // namespace hxgl
 
 namespace Effect {
@@ -85,11 +87,28 @@ class CTexContextHelper : public hxgl::CSafeResource {
   void* words[2] = {};
 };
 
-// One draw id list of a draw class.
+// One draw id list of a draw class: the ids listed by the last object
+// pass, -1 past the count. Room for every id: one pass may list them all.
 struct EffectDrawIdList {
-  uint16_t ids[256];
+  int32_t ids[kEffectIdCount];
   uint32_t count = 0;
+
+  void Clear();
+  void Add(int32_t id) {
+    if (count < static_cast<uint32_t>(kEffectIdCount)) ids[count++] = id;
+  }
 };
+
+enum EFFECT_DRAW_CLASS_ID : uint32_t {
+  EDC_MAIN = 0,     // drawn into the scene with its lights and the view's camera
+  EDC_OVERLAY = 1,  // ids 2645..2650 and 1920..1933
+  EDC_SCREEN = 2,   // ids 1934..1963 and 2651..2680, with the root's own cameras
+};
+inline constexpr uint32_t kEffectDrawClassCount = 3;
+// The draw class of an id.
+uint32_t DrawClassOf(int32_t id);
+// The weather effects: 1459, 1460, 1477..1496, 1608..1610, 1620, 2089.
+bool IsWeatherEffect(int32_t id);
 
 // The cells that hold the handles of effect objects. A holder of a stored-
 // handle reference may keep it after the object is destroyed and its memory
@@ -159,16 +178,55 @@ struct SEffectRoot {
   void ReleaseEffectByHandle(uint32_t handle);
   void ReleaseEffectsOfId(int32_t id);
   // Builds the engine effect object of `object` from the loaded data of
-  // `id`: a block reserved, the object created in it with the scene's
-  // textures, its channel, visibility, detail skipping and step phase set.
-  // False (the block given back) when there are no data, no free block or
-  // the build fails.
+  // `id` with the texture context and mesh container of the id's group
+  // (TextureContextOf, MeshContainerOf) and sets its work channel. False
+  // (the block given back) when there are no data, no free block or the
+  // build fails.
   bool BindEffectResources(CNormalEffectObject* object, int32_t id);
-  // Builds the engine objects of the pending-create list in order; an
-  // object whose build fails leaves its chain and is deleted.
+  // The engine object of `data` in a block of the block allocator, every
+  // group and emitter stopped, and the game object's fields of a new
+  // effect (id, release stamp, flags, attachment, detail skipping, step
+  // phase). False for an id above 2680, no data, engine system or block.
+  bool BindEffectData(CNormalEffectObject* object, int32_t id, const hxgl::CEffectData* data,
+                      hxgl::CDX9TexContext* textures);
+  // The texture context and mesh container by the id's group: the event
+  // set (1964..2003), the group lists (2004..2043, by tens), the screen
+  // lists (1934..1963 and 2651..2680, by fives, the second view's from
+  // list 6), the residence list (2645..2650) and the main list; the common
+  // mesh outside the event set and the group meshes.
+  hxgl::CDX9TexContext* TextureContextOf(int32_t id) const;
+  hxgl::CEffectMeshContainer* MeshContainerOf(int32_t id) const;
+  // Builds the engine objects of the pending-create list in order, each put
+  // in use; an object whose build fails leaves its chain and is deleted.
   void ProcessPendingCreates();
   // Takes an object off the pending-create list; false when not on it.
   bool RemovePending(CNormalEffectObject* object);
+
+  // --- acquisition and play (effect_acquisition.cpp; free forms on the
+  // global root in effect_play.h)
+  // The object to play for a single-instance effect (any effect of
+  // 1964..2003 and 1820..1919): the head of the id's chain, revived when it
+  // was released while its pack still holds the id's data, else a new
+  // object; its in-use flag set. Null for another id, a released head whose
+  // pack is gone, or when no object can be made.
+  CNormalEffectObject* AcquireEffectObject(int32_t id);
+  // A new object, in use, for an effect that is not single-instance (or
+  // one of 1964..2003); null otherwise or when none can be made.
+  CNormalEffectObject* CreateFreshEffectObject(int32_t id);
+  // Whether a released head of `id` may come back: its pack still owns it.
+  bool IsPackStillOwned(int32_t id) const;
+  bool AcquireAndStart(int32_t id, const hxgl::S_MATRIX44& matrix, uint32_t mode, uint32_t flag);
+  void PlayEffectAtPosition(int32_t id, const hxgl::S_VECTOR4& position, uint32_t mode);
+  bool AcquireAndRestart(int32_t id, uint32_t value);
+  const uint32_t* CreateAndRestart(int32_t id, float scale, uint32_t flag);
+  const uint32_t* CreateAndPlayAt(int32_t id, const hxgl::S_MATRIX44& matrix, float scale);
+  const uint32_t* CreateAndPlayAtPosition(int32_t id, const hxgl::S_VECTOR4& position, float scale);
+  // Null without a model.
+  const uint32_t* CreateAttached(hxgl::IModelAttachment* model, int32_t id, uint32_t node,
+                                 const hxgl::S_MATRIX44& matrix, float scale, uint32_t flag);
+  // At `position` (null: the model node itself).
+  const uint32_t* CreateAttachedAtPosition(const hxgl::S_VECTOR4* position, int32_t id,
+                                           hxgl::IModelAttachment* model, uint32_t node, float scale);
 
   // --- resources and packs of the scene (effect_scene_resources.cpp)
   // The scene's load sequence: the effect shader, the common mesh, then
@@ -190,6 +248,65 @@ struct SEffectRoot {
   // End of a scene: every pack reference, every loaded range, the
   // textures, the common mesh and the effect shader.
   void ReleaseResources();
+
+  // --- the frame update (effect_update.cpp)
+  // Once a frame on the stepping thread, with the update phase 0 (nothing
+  // deferred) throughout: waits for the drawer and the work channels, builds
+  // the objects made while deferring, updates the two effect cameras,
+  // replays queue B, steps the action manager and the stage manager's
+  // bytes, replays queue A and runs the object pass. Always true.
+  bool Update();
+  // The object pass: steps every object in use (its advance posted to the
+  // work channel of its id's parity while the scene runs), releases the
+  // finished ones, destroys the settled ones and lists the ids drawn.
+  void UpdateObjects();
+  // Under the root lock, until no effect list of the render queue is being
+  // filled.
+  void WaitRenderIdle();
+  // Until both work channels have run every batch handed to them.
+  void WaitChannelsIdle();
+  // View, rolled view, projection and their product of both effect cameras
+  // from their parameters; their change bytes 0.
+  void UpdateEffectCameras();
+
+  // --- the draw hand-over (effect_draw_submit.cpp), stepping thread, after
+  // the update; the update phase is 1 while it runs.
+  // Classes main, overlay and screen of `view`; during a demo event of
+  // type 6 or 7 only the weather effects (SubmitAllWeatherDraws).
+  void SubmitEffectDraws(uint32_t view);
+  void SubmitClassDraws(uint32_t view, uint32_t drawClass);
+  // Opens the render queue's effect list of the frame being written for
+  // the class and view with the class's camera: handed to both work
+  // channels while the scene runs, else the engine system's current list.
+  // False without a list, a camera or when the list will not open.
+  bool BeginClassDraw(uint32_t view, uint32_t drawClass);
+  // The object's draw items into the open list: through its work channel
+  // (the object then in it) while the scene runs, else directly. Nothing
+  // for an object skipping this draw or bound to the other view.
+  void SubmitObjectDraw(uint32_t view, CNormalEffectObject* object);
+  // Closes what BeginClassDraw opened and marks the list written, so the
+  // next wait for the render queue waits for it.
+  void EndClassDraw(uint32_t drawClass, uint32_t view);
+  void SubmitMainDraws(uint32_t view);
+  void SubmitOverlayDraws(uint32_t view);
+  void SubmitScreenDraws(uint32_t view);
+  // The touched weather effects of every id into the main class; the other
+  // two classes opened and closed empty.
+  void SubmitAllWeatherDraws(uint32_t view);
+
+  // --- drawing (effect_draw.cpp), drawing thread under the render lock:
+  // the list of the class and view in the render queue's block being
+  // drawn, handed over under the root lock, drawn with the effect shader
+  // and `lights` (the view's light descriptor, may be null) after the
+  // effect system's camera is set to the frame's camera of the view (the
+  // root's own effect camera for the screen class). The caller applies the
+  // view's lights, device states and scene context around it. False when
+  // nothing was drawn; the overlay and screen classes draw only when their
+  // draw-ready byte of that block is set.
+  bool DrawClassList(uint32_t view, uint32_t drawClass, const void* lights);
+  bool DrawMainEffects(uint32_t view, const void* lights) { return DrawClassList(view, EDC_MAIN, lights); }
+  bool DrawOverlayEffects(uint32_t view, const void* lights);
+  bool DrawScreenEffects(uint32_t view, const void* lights);
 
   // --- operations (effect_operations.cpp)
   bool IsDeferring() const;
@@ -215,7 +332,9 @@ struct SEffectRoot {
   CNormalEffectObject* chainHeads[kEffectIdCount] = {};
   // 12. Draw classes 0 (main), 1 (overlay), 2 (screen).
   EffectDrawIdList drawIds[3];
-  // 13. Draw-ready bytes by class and frame buffer, and the two words after.
+  // 13. Draw-ready bytes by class and frame buffer (1: the overlay or
+  // screen class had ids in that frame and its list opened; the main
+  // class's row is unused), and the two words after.
   CTexContextHelper texContextHelper;
   uint8_t drawByte = 0;
   uint8_t drawReady[3][3] = {};
@@ -261,5 +380,10 @@ void ResetEffectRoot();
 void ReleaseEffectEngine();
 void ClearWorkChannelFlags();
 bool IsDemoAmbientEffect(int32_t id);
+// A demo event of `type` (6 or 7) runs under the demo's game flags (2048
+// or 512): only the weather effects and the event set play then.
+bool IsDemoEventOfType(int32_t type);
+// SEffectRoot::Update on the global root; false without one.
+bool UpdateEffects();
 
 }  // namespace Effect

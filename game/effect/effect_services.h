@@ -8,8 +8,10 @@
 // while its owner does not exist.
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/math/vector4.h"
+#include "engine/scene/camera.h"
 
 namespace Effect {
 
@@ -36,6 +38,55 @@ struct EffectServices {
   // The game time scale by which actor time and the effect time step are
   // scaled. Awaits the actor core. Default: 1.0.
   float (*gameTimeScale)() = [] { return 1.0f; };
+  // The current demo scene's event type; -1 without a demo scene (its
+  // kind word 13 or -1). Types 6 and 7 let only the weather effects and
+  // the event set play, 8..12 step only those and hide the event set.
+  // Production: the event scenes. Default: no demo scene.
+  int32_t (*demoEventType)() = [] { return -1; };
+  // Whether the render manager's view `view` (0, 1) has its hide byte set.
+  // Production: the shell's render manager. Default: shown.
+  bool (*viewHidden)(uint32_t view) = [](uint32_t) { return false; };
+  // The camera block (the whole S_CAMERA) of the render manager's camera
+  // slot `view`, which effects are stepped and drawn with; false without
+  // one. Production: the shell's render manager. Default: none (the effect
+  // system's camera is left as it is).
+  bool (*viewCamera)(uint32_t view, hxgl::S_CAMERA* out) = [](uint32_t, hxgl::S_CAMERA*) { return false; };
+  // The distance from `position` to the nearest active camera, which the
+  // action effects' limited kinds must be near. Production: the shell's
+  // camera slots (the second only in split view). Default: no camera, an
+  // infinite distance (every limited request is refused).
+  float (*nearestViewDistance)(const hxgl::S_VECTOR4& position) = [](const hxgl::S_VECTOR4&) {
+    return std::numeric_limits<float>::infinity();
+  };
+  // The battle sound manager's action sound at a point and unit voice,
+  // for an owner key. Awaits the battle sound manager's installer.
+  // Default: silence.
+  void (*playActionSe)(const hxgl::S_VECTOR4& position, int32_t sound, int32_t ownerKey, float volume) =
+      [](const hxgl::S_VECTOR4&, int32_t, int32_t, float) {};
+  void (*playUnitVoice)(int32_t sound, int32_t ownerKey, float volume) = [](int32_t, int32_t, float) {};
+  // The position 0..15 of logical input `input` among the 16 bindings of
+  // player `variant`'s pad, -1 without one. Awaits the shell's input maps.
+  // Default: no binding (no button effects).
+  int32_t (*padBindingPosition)(int32_t variant, int32_t input) = [](int32_t, int32_t) { return -1; };
+  // The ground under a point, from which effects that stand on it take
+  // their height. Await the stage's and the collision world's installer.
+  // Whether the collision world is being updated (read under its lock):
+  // there is no ground meanwhile. Default: not updating.
+  bool (*collisionWorldUpdating)() = [] { return false; };
+  // The current stage's terrain height (clamped to 0..30,000) and normal
+  // at the point, height 0 and normal up outside the stage area; false
+  // without a stage. Default: no stage.
+  bool (*terrainGround)(const hxgl::S_VECTOR4& p, hxgl::S_VECTOR4* normal, float* height) =
+      [](const hxgl::S_VECTOR4&, hxgl::S_VECTOR4*, float*) { return false; };
+  // The collision height and normal at the point (GetCollisionHeightAt);
+  // false without a hit. Default: none.
+  bool (*collisionGround)(const hxgl::S_VECTOR4& p, hxgl::S_VECTOR4* normal, float* height) =
+      [](const hxgl::S_VECTOR4&, hxgl::S_VECTOR4*, float*) { return false; };
+  // The stage's height grid at the point (GetStageGridHeightAt); false
+  // where it gives none. Default: none.
+  bool (*stageGridHeight)(const hxgl::S_VECTOR4& p, float* height) = [](const hxgl::S_VECTOR4&, float*) {
+    return false;
+  };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -25,6 +25,7 @@ enum NORMAL_EFFECT_FLAG_ID : uint8_t {
   NEF_IN_USE = 0x01,
   NEF_STOPPING = 0x02,     // a stop with fade runs; the groups are hidden once finished
   NEF_ENDING = 0x04,       // an end with fade runs; detached once finished
+  NEF_SKIP_DRAW = 0x08,    // left out of the next draw hand-over, then cleared
   NEF_IN_CHANNEL = 0x10,   // posted to its work channel: untouchable until cleared
   NEF_TOUCHED = 0x20,      // operated on or stepped while visible this frame
   NEF_HOLD_MATRIX = 0x40,  // does not take its matrix from its model node

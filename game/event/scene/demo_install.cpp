@@ -9,6 +9,10 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/effect/effect_handles.h"
+#include "game/effect/effect_operations.h"
+#include "game/effect/effect_root.h"
+#include "game/effect/effect_services.h"
+#include "game/effect/normal_effect_object.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
@@ -29,6 +33,7 @@ constexpr int32_t kDemoEventPlaying = 6;
 constexpr int32_t kDemoEventSkipQuestion = 7;
 
 ModeServices g_mode;
+Effect::EffectServices g_effects;
 BattleSceneServices g_battleScene;
 BattleEventServices g_battleEvent;
 HudServices g_hud;
@@ -75,6 +80,47 @@ bool FrameMessageOpen() {
   return frame != nullptr && frame->IsMessageOpen();
 }
 
+// ------------------------------------------------------------- the effects
+
+bool IsRootEffectLoaded(int32_t id) {
+  const Effect::SEffectRoot* root = Effect::g_pEffectRoot;
+  return root != nullptr && id >= 0 && id <= Effect::kMaxEffectId && root->resources.EffectDataTable[id] != nullptr;
+}
+
+int32_t HandleOf(const Effect::CNormalEffectObject* object) {
+  return object != nullptr ? static_cast<int32_t>(object->GetHandle()) : -1;
+}
+
+// The id's single object started at the matrix (mode 1), as PlayEffectAt.
+int32_t StartRootEffect(int32_t id, const hxgl::S_MATRIX44& matrix) {
+  Effect::SEffectRoot* root = Effect::g_pEffectRoot;
+  Effect::CNormalEffectObject* object = root != nullptr ? root->AcquireEffectObject(id) : nullptr;
+  if (object == nullptr) return -1;
+  Effect::StartEffectObject(object, matrix, nullptr, 1, 0);
+  return HandleOf(object);
+}
+
+// A new object of the id whatever its attribute: played at the matrix, or
+// restarted in place with flag 2 without one.
+int32_t CreateRootEffect(int32_t id, const hxgl::S_MATRIX44* matrix) {
+  Effect::SEffectRoot* root = Effect::g_pEffectRoot;
+  Effect::CNormalEffectObject* object = root != nullptr ? root->CreateEffectObject(id) : nullptr;
+  if (object == nullptr) return -1;
+  object->SetInUse();
+  if (matrix != nullptr) {
+    Effect::PlayEffectObjectScaled(*matrix, object, 1.0f, 0);
+  } else {
+    Effect::RestartEffectObjectScaled(object, 1.0f, 2);
+  }
+  return HandleOf(object);
+}
+
+// The event scene's state word while a scene exists (13 and -1 name none).
+int32_t DemoSceneEventType() {
+  if (gDemoEventScene == nullptr || gDemoEventScene->state == kDemoSceneStateNone) return -1;
+  return gDemoEventScene->state;
+}
+
 }  // namespace
 
 void InstallDemoSystem() {
@@ -87,6 +133,11 @@ void InstallDemoSystem() {
   g_mode.pauseDemoEvent = &OnDemoWindowEvent;
   // The shell's world release reaches the demo system's release.
   g_mode.releaseDemoSystem = &DemoSystem::Release;
+  // The scene's view preparation hands the effect root's lists of the view
+  // to the render queue.
+  g_mode.queueEffectRootView = [](int32_t view) {
+    if (Effect::g_pEffectRoot != nullptr && view >= 0) Effect::g_pEffectRoot->SubmitEffectDraws(static_cast<uint32_t>(view));
+  };
   InstallModeServices(&g_mode);
 
   g_battleScene = GetBattleSceneServices();
@@ -129,7 +180,21 @@ void InstallDemoSystem() {
   g_demo.stopEffect = [](int32_t handle, bool immediate) {
     Effect::StopEffectByHandle(static_cast<uint32_t>(handle), !immediate);
   };
+  g_demo.isEffectLoaded = &IsRootEffectLoaded;
+  g_demo.rootHasEffectLoaded = &IsRootEffectLoaded;
+  g_demo.startEffectObject = &StartRootEffect;
+  g_demo.createRootEffect = &CreateRootEffect;
+  g_demo.advanceEffect = [](int32_t handle, float frames) {
+    if (Effect::CNormalEffectObject* object = Effect::FindEffectObject(static_cast<uint32_t>(handle))) {
+      Effect::AdvanceEffectObject(object, frames);
+    }
+  };
   InstallDemoServices(&g_demo);
+
+  // The effects filter what they step and draw by the demo's event type.
+  g_effects = Effect::GetEffectServices();
+  g_effects.demoEventType = &DemoSceneEventType;
+  Effect::InstallEffectServices(&g_effects);
   // The actors', views', stage's and gimmicks' demo members.
   InstallDemoActorQueries();
 }

@@ -32,6 +32,8 @@
 #include "game/data/state/state_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/effect_root.h"
+#include "game/actor/core/act_module_effect_base.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
@@ -720,6 +722,71 @@ TEST(GameServices, TheEffectsReadTheCurrentScreensSceneFlagAndPictureCount) {
   system.currentFrame.store(nullptr);
   RemoveGameServices();
   EXPECT_EQ(Effect::GetEffectServices().sceneFrameCurrent, Effect::EffectServices{}.sceneFrameCurrent);
+}
+
+// The effects step and draw with the camera block of their view's slot;
+// the event scenes' member installed before the shell's set stays.
+TEST(GameServices, TheEffectsReadTheViewCamerasAndKeepTheDemosMember) {
+  static Effect::EffectServices before;
+  before = Effect::EffectServices{};
+  before.demoEventType = [] { return 9; };
+  Effect::InstallEffectServices(&before);
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const Effect::EffectServices& effects = Effect::GetEffectServices();
+  EXPECT_EQ(effects.demoEventType(), 9);
+  if (GetRenderMgr() != nullptr) DestroyRenderMgr();
+  hxgl::S_CAMERA camera{};
+  EXPECT_FALSE(effects.viewCamera(0, &camera)) << "no manager";
+  alignas(16) static uint8_t heap[1u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heap, sizeof(heap)));
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  manager->cameraSlots[1].params.farPlane = 1234.0f;
+  manager->cameraSlots[1].params.eye = {4.0f, 5.0f, 6.0f, 1.0f};
+  ASSERT_TRUE(effects.viewCamera(1, &camera));
+  EXPECT_EQ(camera.farPlane, 1234.0f);
+  EXPECT_EQ(camera.eye.y, 5.0f);
+  EXPECT_FALSE(effects.viewCamera(2, &camera));
+  // The distance to the nearest camera: the second only in split view.
+  manager->cameraSlots[0].params.eye = {0.0f, 0.0f, 0.0f, 1.0f};
+  manager->splitView = 0;
+  EXPECT_FLOAT_EQ(effects.nearestViewDistance(hxgl::S_VECTOR4{4.0f, 5.0f, 9.0f, 1.0f}), std::sqrt(122.0f));
+  DestroyRenderMgr();
+  EXPECT_FALSE(std::isfinite(effects.nearestViewDistance(hxgl::S_VECTOR4{})));
+  RemoveGameServices();
+}
+
+// The actors' action effects reach the effect root's action manager.
+TEST(GameServices, TheActorsActionEffectsReachTheActionManager) {
+  alignas(16) static uint8_t heap[8u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heap, sizeof(heap)));
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const ActorServices& actor = GetActorServices();
+  ActionEffectRequest request;
+  request.ownerKey = 12;
+  request.attach = 0;
+  EXPECT_EQ(actor.requestActionEffect(&request, 41, -1), nullptr) << "no root";
+  EXPECT_FALSE(actor.hasActionEffectOfKey(12, 41));
+  ASSERT_NE(Effect::CreateEffectRoot(), nullptr);
+  // No effect memory in this scene: the entry is kept without an object
+  // until the manager's next step.
+  EXPECT_EQ(actor.requestActionEffect(&request, 41, -1), nullptr);
+  EXPECT_TRUE(actor.hasActionEffectOfKey(12, 41));
+  EXPECT_FALSE(actor.hasActionEffectOfKey(13, 41));
+  EXPECT_FALSE(actor.isEffectRootLoaded(41));
+  actor.stopActionEffectsOfKey(12);
+  EXPECT_FALSE(actor.hasActionEffectOfKey(12, 41));
+  // Kind 55 is a new object of effect 72 at the placement.
+  EXPECT_EQ(actor.requestActionEffectKind(55, &request, -1), nullptr);
+  ASSERT_NE(Effect::g_pEffectRoot->actionManager.FindEntryOfKind(55, 12), nullptr);
+  actor.stopActionEffectKindOfKey(12, 55, 0);
+  EXPECT_EQ(Effect::g_pEffectRoot->actionManager.FindEntryOfKind(55, 12), nullptr);
+  Effect::DestroyEffectRoot();
+  RemoveGameServices();
 }
 
 // Texts draw in the second table of the text colour block, and in opaque

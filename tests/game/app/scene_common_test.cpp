@@ -33,6 +33,7 @@
 #include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
+#include "game/app/effect_root_draws.h"
 #include "game/app/stage_view_draws.h"
 #include "game/render/frame/shader_slot_table.h"
 #include "game/stage/stage_shader.h"
@@ -204,8 +205,13 @@ TEST_F(SceneCommonTest, TheCommonSetUpPutsTheProductsStageSideInPlace) {
   EXPECT_EQ(systems->stage, GetStageViewDraws());
   // Without a culling camera or draw lists its registration does nothing.
   systems->stage->RegisterVisibleObjects(0, nullptr);
+  // The effect root's draws likewise; without a root they draw nothing.
+  EXPECT_EQ(systems->effects, GetEffectRootDraws());
+  systems->effects->DrawEffects(0);
+  systems->effects->DrawSecondEffects(1);
   CSceneMain::ReleaseCommon();
   EXPECT_EQ(systems->stage, nullptr);
+  EXPECT_EQ(systems->effects, nullptr);
   EXPECT_EQ(GetStageRoot(), nullptr);
 
   QuietStage quiet;

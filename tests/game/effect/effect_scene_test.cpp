@@ -19,62 +19,14 @@
 #include "game/effect/normal_effect_object.h"
 #include "game/render/frame/render_queue.h"
 #include "tests/engine/core/threads/thread_test_env.h"
+#include "tests/game/effect/effect_scene_fixture.h"
 #include "tests/engine/effect/effect_test_files.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 
 namespace Effect {
 namespace {
-
-uint64_t g_counter = 0;
-bool g_sceneFrame = false;
-
-class EffectSceneTest : public hxgl::test::GfxDeviceTest {
- protected:
-  void SetUp() override {
-    hxgl::test::GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    ASSERT_TRUE(heap_.ok());
-    g_counter = 0;
-    g_sceneFrame = false;
-    services_->sceneFrameCurrent = [] { return g_sceneFrame; };
-    services_->frameStepCounter = [](uint64_t* out) {
-      *out = g_counter;
-      return true;
-    };
-    root_ = CreateEffectRoot();
-    ASSERT_NE(root_, nullptr);
-    freeBefore_ = GetProgramHeap().heap.GetFreeBytes();
-    SetUpEffectRoot();
-    ASSERT_NE(root_->engineSystem, nullptr);
-    datawriters::Xf1gFile file = hxgl::test::EffectFileOf({1, 1});
-    for (datawriters::Xf1gGroup& group : file.groups) group.lifetime = 1000.0f;
-    data_ = hxgl::test::LoadEffectFile(file, &allocator_);
-    ASSERT_NE(data_, nullptr);
-    // The root holds a reference per loaded id.
-    for (int32_t id : {40, 41}) {
-      data_->AddRef();
-      root_->resources.EffectDataTable[id] = data_;
-    }
-  }
-  void TearDown() override {
-    DestroyEffectRoot();
-    if (data_ != nullptr) data_->Release();
-    EXPECT_EQ(allocator_.LiveBlocks(), 0);
-    EXPECT_EQ(hxgl::LiveEffectSystemCount(), 0);
-    hxgl::SetEffectHeapSize(0);
-    hxgl::test::GfxDeviceTest::TearDown();
-  }
-
-  ScopedProgramHeap heap_{48u << 20};
-  ScopedServices<&GetEffectServices, &InstallEffectServices> services_;
-  TestAllocator allocator_;
-  SEffectRoot* root_ = nullptr;
-  hxgl::CEffectData* data_ = nullptr;
-  uint32_t freeBefore_ = 0;
-};
 
 TEST_F(EffectSceneTest, TheWorkChannelsAdvanceObjectsByTheParityOfTheirId) {
   const int32_t systemBlocks = root_->effectHeap.GetUsedBlockCount();

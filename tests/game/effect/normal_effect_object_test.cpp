@@ -5,6 +5,7 @@
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_container.h"
 #include "tests/game/effect/effect_fixture.h"
+#include "tests/game/effect/fixed_node.h"
 
 namespace Effect::test {
 namespace {
@@ -18,21 +19,6 @@ class NormalEffectObjectTest : public EffectRootTest {
     object->visibility = EVS_NEAR;
     return object->engineObject != nullptr ? object->engineObject->GetGroup(0) : nullptr;
   }
-};
-
-// A node that answers one fixed matrix.
-class FixedNode : public hxgl::IModelAttachment {
- public:
-  void GetNodeMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override {
-    lastNode = node;
-    *out = matrix;
-  }
-  void GetNodeInverseMatrix(uint32_t, hxgl::S_MATRIX44*) const override {}
-  void MultiplyByNodeMatrix(uint32_t, hxgl::S_MATRIX44*, const hxgl::S_MATRIX44*) const override {}
-  void GetNodeState(uint32_t, hxgl::S_MATRIX44*) const override {}
-  hxgl::S_MATRIX44* GetNodeMatrixPointer(uint32_t) override { return nullptr; }
-  hxgl::S_MATRIX44 matrix{};
-  mutable uint32_t lastNode = 0;
 };
 
 TEST_F(NormalEffectObjectTest, AReleaseSettlesSixFramesLater) {

@@ -21,6 +21,7 @@
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_root.h"
+#include "game/effect/effect_services.h"
 #include "game/effect/normal_effect_object.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
@@ -133,6 +134,7 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   ScopedServices<&GetUiServices, &InstallUiServices> ui;
   ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realm;
   ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
   ScopedServices<&GetActorServices, &InstallActorServices> actor;
   ScopedServices<&GetViewServices, &InstallViewServices> view;
   ScopedServices<&GetStageServices, &InstallStageServices> stage;
@@ -230,7 +232,35 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   GetDemoServices().stopEffect(static_cast<int32_t>(object.GetHandle()), false);
   GetDemoServices().endEffect(static_cast<int32_t>(object.GetHandle()), true);
   EXPECT_TRUE(Effect::g_pEffectRoot->RemoveFromChain(33, &object));
+  // Without effect data nothing is loaded, started or made; the calls
+  // reach the root and answer "none".
+  EXPECT_FALSE(GetDemoServices().isEffectLoaded(33));
+  EXPECT_FALSE(GetDemoServices().isEffectLoaded(-1));
+  EXPECT_FALSE(GetDemoServices().rootHasEffectLoaded(Effect::kEffectIdCount));
+  EXPECT_EQ(GetDemoServices().createRootEffect(33, nullptr), -1);
+  EXPECT_EQ(GetDemoServices().startEffectObject(1850, hxgl::S_MATRIX44{}), -1);
+  Effect::g_pEffectRoot->resources.EffectDataTable[33] = reinterpret_cast<hxgl::CEffectData*>(16);
+  EXPECT_TRUE(GetDemoServices().isEffectLoaded(33));
+  Effect::g_pEffectRoot->resources.EffectDataTable[33] = nullptr;
+  GetDemoServices().advanceEffect(-1, 2.0f);
+  // The scene's view preparation reaches the root's draw hand-over, which
+  // leaves the update phase outside again.
+  GetModeServices().queueEffectRootView(0);
+  EXPECT_EQ(Effect::g_pEffectRoot->updatePhase, Effect::EUP_OUTSIDE);
   Effect::DestroyEffectRoot();
+  GetModeServices().queueEffectRootView(0);  // no root: nothing
+
+  // The effects read the event scene's state word while a scene exists.
+  EXPECT_EQ(Effect::GetEffectServices().demoEventType(), -1);
+  DemoEventScene scene;
+  gDemoEventScene = &scene;
+  for (int32_t state : {kDemoSceneEntryEnded, kDemoScenePlaying}) {
+    scene.state = state;
+    EXPECT_EQ(Effect::GetEffectServices().demoEventType(), state);
+  }
+  scene.state = kDemoSceneStateNone;
+  EXPECT_EQ(Effect::GetEffectServices().demoEventType(), -1);
+  gDemoEventScene = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// What the shell fills into the services between the game effect managers
+// and the layers above them: the effects' view cameras and camera
+// distance (read from the render manager's camera slots), and the actors'
+// calls of the action effect manager. InstallGameServices runs both on
+// the sets it installs.
+
+struct ActorServices;
+
+namespace Effect {
+struct EffectServices;
+}  // namespace Effect
+
+void FillShellEffectServices(Effect::EffectServices* services);
+void FillActorEffectServices(ActorServices* services);

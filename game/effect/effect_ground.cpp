@@ -1,0 +1,131 @@
+// Effects standing on the ground, and the ambient spawner of the stage's
+// single-instance effect kinds.
+
+#include <cmath>
+
+#include "engine/core/frame_timer.h"
+#include "engine/core/math/matrix_product.h"
+#include "engine/core/shared_random.h"
+#include "game/effect/effect_play.h"
+#include "game/effect/effect_resources.h"
+#include "game/effect/effect_root.h"
+#include "game/effect/effect_services.h"
+
+// Sections: the ground, ambient effects.
+
+namespace Effect {
+
+namespace {
+
+// cos of about 0.28 degrees: a forward axis this close to the normal has
+// no direction in the ground's plane.
+constexpr float kParallelDot = 0.9999881f;
+constexpr float kAmbientViewDistance = 8000.0f;
+constexpr int32_t kStageKindCount = 512;
+constexpr uint32_t kStageRecordBytes = 8;
+constexpr int32_t kStageFirstId = 1420;
+
+bool Finite(const hxgl::S_MATRIX44& m) {
+  return std::isfinite(m.m[3][0]) && std::isfinite(m.m[3][1]) && std::isfinite(m.m[3][2]);
+}
+
+// The stage effect record of a kind, null when the table holds none for it.
+const uint8_t* StageRecordOf(int32_t kind) {
+  const SEffectRoot* root = g_pEffectRoot;
+  if (root == nullptr || kind < 0 || kind >= kStageKindCount) return nullptr;
+  const SEffectResources& r = root->resources;
+  if (r.StageEffectRecords == nullptr || r.StageEffectTableBlock == nullptr) return nullptr;
+  const uint8_t* record = r.StageEffectRecords + static_cast<uint32_t>(kind) * kStageRecordBytes;
+  // The table's offsets are checked, not its length: a short table has no
+  // record for the last kinds.
+  if (record + kStageRecordBytes > r.StageEffectTableBlock + r.StageEffectTableBytes) return nullptr;
+  return record;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the ground ---
+
+bool GetGroundPoint(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* normal, float* height) {
+  const EffectServices& services = GetEffectServices();
+  if (services.collisionWorldUpdating()) return false;
+  hxgl::S_VECTOR4 n{0.0f, 1.0f, 0.0f, 0.0f};
+  float h = 0.0f;
+  if (!services.terrainGround(position, &n, &h)) return false;
+  hxgl::S_VECTOR4 cn{};
+  float ch = 0.0f;
+  if (services.collisionGround(position, &cn, &ch) && ch > h) {
+    h = ch;
+    n = cn;
+  }
+  float gh = 0.0f;
+  if (services.stageGridHeight(position, &gh) && gh > h) h = gh;
+  *normal = n;
+  *height = h;
+  return true;
+}
+
+void AlignMatrixToGround(hxgl::S_MATRIX44* out, const hxgl::S_MATRIX44& m) {
+  const hxgl::S_VECTOR4 forward{m.m[2][0], m.m[2][1], m.m[2][2], 0.0f};
+  const hxgl::S_VECTOR4 position{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
+  hxgl::S_VECTOR4 n{};
+  float h = 0.0f;
+  if (!GetGroundPoint(position, &n, &h)) {
+    *out = m;
+    return;
+  }
+  const float dot = forward.x * n.x + forward.y * n.y + forward.z * n.z;
+  if (std::fabs(dot) >= kParallelDot) {
+    *out = m;
+    out->m[3][1] = h;
+    return;
+  }
+  // The forward axis without its part along the normal.
+  const hxgl::S_VECTOR4 dir{forward.x - dot * n.x, forward.y - dot * n.y, forward.z - dot * n.z, 0.0f};
+  hxgl::MatrixFromDirUpPos(out, &position, &n, &dir);
+  out->m[3][1] = h;
+}
+
+void AlignParticleToGround(hxgl::S_MATRIX44* particle, const hxgl::S_MATRIX44& emitterWorld) {
+  if (particle == nullptr || !Finite(*particle)) return;
+  const hxgl::S_MATRIX44 world = hxgl::MatrixProductOf(*particle, emitterWorld);
+  hxgl::S_MATRIX44 aligned{};
+  AlignMatrixToGround(&aligned, world);
+  hxgl::S_MATRIX44 inverse{};
+  hxgl::MatrixInverseAffine(&emitterWorld, &inverse);
+  *particle = hxgl::MatrixProductOf(aligned, inverse);
+}
+
+// ----------------------------------------------------------- ambient effects ---
+
+bool SpawnAmbientEffects(int32_t kind, const hxgl::S_VECTOR4& position, const hxgl::S_VECTOR4& orientation,
+                         int32_t state) {
+  const uint8_t* record = StageRecordOf(kind);
+  if (record == nullptr) return true;
+  const int16_t offset = static_cast<int16_t>(record[0] | (record[1] << 8));
+  const int32_t id = offset + kStageFirstId;
+  if (offset == -1 || id < 0 || id > kMaxEffectId) return true;
+  const EffectServices& services = GetEffectServices();
+  if (IsDemoEventOfType(6) && !IsEventSetId(id) && !IsDemoAmbientEffect(id)) return true;
+  const int32_t ticks = GetCurrentTicksPerFrame() < 1 ? 1 : GetCurrentTicksPerFrame();
+  const int32_t period = record[3] * (60 / ticks);
+  // An interval of 0 seconds names no period: nothing is spawned.
+  if (period <= 0) return true;
+  const uint32_t chance = record[4] < 100 ? record[4] : 100u;
+  const uint32_t mode = record[4] / 100 < 1 ? 1u : record[4] / 100u;
+  if (services.nearestViewDistance(position) > kAmbientViewDistance) return true;
+  if (state < 0 || state % period >= ticks) return true;
+  if (!RandomPercent(chance)) return true;
+  hxgl::S_MATRIX44 m = TranslationOf(hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f});
+  hxgl::S_MATRIX44 t{};
+  hxgl::MatrixPreRotateY(&t, &m, orientation.y);
+  hxgl::MatrixPreRotateZ(&m, &t, orientation.z);
+  hxgl::MatrixPreRotateX(&t, &m, orientation.x);
+  t.m[3][0] = position.x;
+  t.m[3][1] = position.y;
+  t.m[3][2] = position.z;
+  if (g_pEffectRoot != nullptr) g_pEffectRoot->AcquireAndStart(id, t, mode, 0);
+  return true;
+}
+
+}  // namespace Effect

@@ -393,11 +393,10 @@ void CStrategyCtrlWindow::OnEndTurnAnswer(void* window) {
   switch (GetCurFrameMessageResult()) {
     case kAnswerYes: {
       const StrategyCommandRules& rules = GetStrategyCommandRules();
-      if (rules.createTurnEndCommand != nullptr) {
-        (void)rules.createTurnEndCommand();
-      } else {
-        self->handedTurnEnd = 1;
-      }
+      // A turn-end command the pool could not take is handed over as well:
+      // the control closes on the listener call, and with nothing in the
+      // pool the player phase would idle with no window to end the turn.
+      if (rules.createTurnEndCommand == nullptr || rules.createTurnEndCommand() == nullptr) self->handedTurnEnd = 1;
       self->ClearInputChild();
       self->acceptListener.Call();
       return;

@@ -359,6 +359,23 @@ TEST_F(StrategyCtrlTest, TheTurnEndIsAskedAndOnlyTheFirstAnswerEndsIt) {
   }
 }
 
+TEST_F(StrategyCtrlTest, ATurnEndCommandThePoolCannotTakeIsHandedToTheOwner) {
+  InstallFactory();
+  rules_.createTurnEndCommand = []() -> CDominyCmdBase* {
+    ++g_log.turnEnds;
+    return nullptr;
+  };
+  OpenWindow();
+  ChooseCategory(8);
+  CFreeWin& question = screen_.CurrentMessageWindow();
+  ASSERT_NE(question.callback, nullptr);
+  question.result = 2;
+  question.callback(question.callbackObject);
+  EXPECT_EQ(g_log.turnEnds, 1) << "the pool was asked";
+  EXPECT_EQ(g_log.listenerCalls, 1);
+  EXPECT_EQ(window_.handedTurnEnd, 1) << "the owner still ends the turn";
+}
+
 TEST_F(StrategyCtrlTest, TheRightHandPanelCyclesAndSkipsTheGoalsWithoutAPosition) {
   struct Case {
     int32_t position;

@@ -111,6 +111,7 @@ void CStrategyCtrlWindow::SetUp() {
   handedCommandId = -1;
   handedTurnEnd = 0;
   selectionCommandId = -1;
+  selectionAbandoned = nullptr;
 }
 
 void CStrategyCtrlWindow::SetDepth(int32_t value) {
@@ -418,7 +419,12 @@ void CStrategyCtrlWindow::OnCommandDecided(void* window) {
     return;
   }
   CDominyCmdBase* command = rules.createCommand(k);
-  if (command == nullptr) return;
+  if (command == nullptr) {
+    // Nothing reaches the pool, so nothing would take the player on: the
+    // steps end as if abandoned, back where they started.
+    if (self->selectionAbandoned != nullptr) self->selectionAbandoned(self);
+    return;
+  }
   rules.takeSelectionResults(command);
   CloseScreenGuide(false);
   self->commandBusy = 1;
@@ -448,6 +454,7 @@ void CStrategyCtrlWindow::OnDirectCommandCancelled(void* window) {
 
 void CStrategyCtrlWindow::PrepareSelection(int32_t k, void (*abandoned)(void*)) {
   selectionCommandId = k;
+  selectionAbandoned = abandoned;
   const StrategyCommandRules& rules = GetStrategyCommandRules();
   if (rules.startSelection == nullptr) {
     HandCommand(k);

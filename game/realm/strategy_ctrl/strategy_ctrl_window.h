@@ -127,8 +127,10 @@ class CStrategyCtrlWindow : public CCtrlWindow {
   // listener call. The owner takes and clears them.
   int32_t handedCommandId = -1;
   uint8_t handedTurnEnd = 0;
-  // The definition whose selection steps run (the command menu's, or 56).
+  // The definition whose selection steps run (the command menu's, or 56),
+  // and the listener that takes the player back when they are abandoned.
   int32_t selectionCommandId = -1;
+  void (*selectionAbandoned)(void* window) = nullptr;
 
  private:
   void ShowMapNormal();

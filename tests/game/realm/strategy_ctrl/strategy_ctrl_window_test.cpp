@@ -311,6 +311,30 @@ TEST_F(StrategyCtrlTest, ACommandWithStepsStartsTheSelectionAndItsEndBuildsTheCo
   EXPECT_EQ(window_.commandBusy, 0);
 }
 
+TEST_F(StrategyCtrlTest, ASelectionWhoseCommandThePoolCannotTakeGoesBackToWhereItStarted) {
+  InstallFactory();
+  OpenWindow();
+  ChooseCategory(4);
+  Press(Decide());
+  ASSERT_EQ(g_log.selections, std::vector<int32_t>{9});
+  rules_.createCommand = [](int32_t k) -> CDominyCmdBase* {
+    g_log.created.push_back(k);
+    return nullptr;
+  };
+  CStrategyCtrlWindow::OnCommandDecided(&window_);
+  EXPECT_EQ(g_log.created, std::vector<int32_t>{9});
+  EXPECT_EQ(window_.inputChild, &window_.commandMenu) << "the player can choose again";
+  EXPECT_TRUE(window_.commandMenu.IsShown());
+  // The direct command goes back to the category menu, as when its steps
+  // are abandoned.
+  Press(Cancel());
+  ChooseCategory(7);
+  ASSERT_EQ(g_log.selections, (std::vector<int32_t>{9, 56}));
+  CStrategyCtrlWindow::OnCommandDecided(&window_);
+  EXPECT_EQ(window_.inputChild, &window_.categoryMenu);
+  EXPECT_EQ(window_.commandBusy, 0);
+}
+
 TEST_F(StrategyCtrlTest, WithoutTheCommandFrameworkTheDecidedIdIsHandedToTheOwner) {
   struct Case {
     int32_t category;

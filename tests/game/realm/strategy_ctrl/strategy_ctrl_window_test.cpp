@@ -237,6 +237,53 @@ TEST_F(StrategyCtrlTest, RefusedCommandsAreThoseThePlayerCannotAffordOrWhoseRequ
   EXPECT_FALSE(CanAffordCommand(5));
 }
 
+TEST_F(StrategyCtrlTest, ACommandKindIsUsableWhenOneOfItsCommandsIsUnlockedForThePlayersPosition) {
+  // Command id, kind key, position mask; command 5 is locked.
+  struct Definition {
+    int32_t id;
+    int32_t key;
+    uint32_t mask;
+  };
+  static constexpr Definition kDefinitions[] = {
+      {3, 2, 0x003}, {5, 2, 0x020}, {11, 4, 0x200}, {20, 4, 0x020}, {30, 6, 0xFFFF},
+  };
+  rules_.getCommand = [](int32_t k, StrategyCommandInfo* out) {
+    for (const Definition& d : kDefinitions) {
+      if (d.id != k) continue;
+      *out = StrategyCommandInfo{};
+      out->kindKey = d.key;
+      out->positionMask = d.mask;
+      return true;
+    }
+    return false;
+  };
+  rules_.isCommandUnlocked = [](int32_t k) { return k != 5; };
+  struct Case {
+    int32_t key;
+    int32_t position;
+    bool usable;
+  } const cases[] = {
+      {2, 0, true},    {2, 1, true},   {2, 5, false},  // command 5 allows 5 but is locked
+      {4, 5, true},    {4, 9, true},   {4, 1, false},  {7, 0, false},  // no command of kind 7
+      {6, 9, true},    {6, 10, false}, {6, -2, false},  // only positions 0..9 are asked
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " at " << c.position);
+    SetOfficerPosition(10, c.position);
+    EXPECT_EQ(HasUsableCommandOfKind(c.key), c.usable);
+  }
+  // Without the unlock set (no realm command state) nothing is usable.
+  SetOfficerPosition(10, 0);
+  rules_.isCommandUnlocked = [](int32_t) { return false; };
+  EXPECT_FALSE(HasUsableCommandOfKind(2));
+  // Without a player officer nothing is usable.
+  rules_.isCommandUnlocked = [](int32_t) { return true; };
+  ASSERT_TRUE(HasUsableCommandOfKind(2));
+  GetRealmPlayerRecord()->playerOfficer = -1;
+  ASSERT_LT(GetPlayerOfficerIndex(), 0);
+  EXPECT_FALSE(HasUsableCommandOfKind(2));
+}
+
 TEST_F(StrategyCtrlTest, ADecideOnTheOpeningCategoryMenuOnlyEndsTheOpening) {
   InstallFactory();
   window_.Open(1, 0, 0);

@@ -111,6 +111,7 @@ void CStrategyCtrlWindow::SetUp() {
   handedCommandId = -1;
   handedTurnEnd = 0;
   selectionCommandId = -1;
+  selectionAbandoned = nullptr;
 }
 
 void CStrategyCtrlWindow::SetDepth(int32_t value) {
@@ -393,11 +394,10 @@ void CStrategyCtrlWindow::OnEndTurnAnswer(void* window) {
   switch (GetCurFrameMessageResult()) {
     case kAnswerYes: {
       const StrategyCommandRules& rules = GetStrategyCommandRules();
-      if (rules.createTurnEndCommand != nullptr) {
-        (void)rules.createTurnEndCommand();
-      } else {
-        self->handedTurnEnd = 1;
-      }
+      // A turn-end command the pool could not take is handed over as well:
+      // the control closes on the listener call, and with nothing in the
+      // pool the player phase would idle with no window to end the turn.
+      if (rules.createTurnEndCommand == nullptr || rules.createTurnEndCommand() == nullptr) self->handedTurnEnd = 1;
       self->ClearInputChild();
       self->acceptListener.Call();
       return;
@@ -419,7 +419,12 @@ void CStrategyCtrlWindow::OnCommandDecided(void* window) {
     return;
   }
   CDominyCmdBase* command = rules.createCommand(k);
-  if (command == nullptr) return;
+  if (command == nullptr) {
+    // Nothing reaches the pool, so nothing would take the player on: the
+    // steps end as if abandoned, back where they started.
+    if (self->selectionAbandoned != nullptr) self->selectionAbandoned(self);
+    return;
+  }
   rules.takeSelectionResults(command);
   CloseScreenGuide(false);
   self->commandBusy = 1;
@@ -449,6 +454,7 @@ void CStrategyCtrlWindow::OnDirectCommandCancelled(void* window) {
 
 void CStrategyCtrlWindow::PrepareSelection(int32_t k, void (*abandoned)(void*)) {
   selectionCommandId = k;
+  selectionAbandoned = abandoned;
   const StrategyCommandRules& rules = GetStrategyCommandRules();
   if (rules.startSelection == nullptr) {
     HandCommand(k);

@@ -121,13 +121,16 @@ class CStrategyCtrlWindow : public CCtrlWindow {
 
   // --- the handed-over command
   // The command the rules could not build because the command framework
-  // (StrategyCommandRules' factory or selection command) is not installed:
-  // the decided definition id, or the turn-end flag, handed to the owner
-  // with the listener call. The owner takes and clears them.
+  // (StrategyCommandRules' factory or selection command) is not installed,
+  // or, for the turn end, because the pool could not take it: the decided
+  // definition id, or the turn-end flag, handed to the owner with the
+  // listener call. The owner takes and clears them.
   int32_t handedCommandId = -1;
   uint8_t handedTurnEnd = 0;
-  // The definition whose selection steps run (the command menu's, or 56).
+  // The definition whose selection steps run (the command menu's, or 56),
+  // and the listener that takes the player back when they are abandoned.
   int32_t selectionCommandId = -1;
+  void (*selectionAbandoned)(void* window) = nullptr;
 
  private:
   void ShowMapNormal();

@@ -237,6 +237,53 @@ TEST_F(StrategyCtrlTest, RefusedCommandsAreThoseThePlayerCannotAffordOrWhoseRequ
   EXPECT_FALSE(CanAffordCommand(5));
 }
 
+TEST_F(StrategyCtrlTest, ACommandKindIsUsableWhenOneOfItsCommandsIsUnlockedForThePlayersPosition) {
+  // Command id, kind key, position mask; command 5 is locked.
+  struct Definition {
+    int32_t id;
+    int32_t key;
+    uint32_t mask;
+  };
+  static constexpr Definition kDefinitions[] = {
+      {3, 2, 0x003}, {5, 2, 0x020}, {11, 4, 0x200}, {20, 4, 0x020}, {30, 6, 0xFFFF},
+  };
+  rules_.getCommand = [](int32_t k, StrategyCommandInfo* out) {
+    for (const Definition& d : kDefinitions) {
+      if (d.id != k) continue;
+      *out = StrategyCommandInfo{};
+      out->kindKey = d.key;
+      out->positionMask = d.mask;
+      return true;
+    }
+    return false;
+  };
+  rules_.isCommandUnlocked = [](int32_t k) { return k != 5; };
+  struct Case {
+    int32_t key;
+    int32_t position;
+    bool usable;
+  } const cases[] = {
+      {2, 0, true},    {2, 1, true},   {2, 5, false},  // command 5 allows 5 but is locked
+      {4, 5, true},    {4, 9, true},   {4, 1, false},  {7, 0, false},  // no command of kind 7
+      {6, 9, true},    {6, 10, false}, {6, -2, false},  // only positions 0..9 are asked
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " at " << c.position);
+    SetOfficerPosition(10, c.position);
+    EXPECT_EQ(HasUsableCommandOfKind(c.key), c.usable);
+  }
+  // Without the unlock set (no realm command state) nothing is usable.
+  SetOfficerPosition(10, 0);
+  rules_.isCommandUnlocked = [](int32_t) { return false; };
+  EXPECT_FALSE(HasUsableCommandOfKind(2));
+  // Without a player officer nothing is usable.
+  rules_.isCommandUnlocked = [](int32_t) { return true; };
+  ASSERT_TRUE(HasUsableCommandOfKind(2));
+  GetRealmPlayerRecord()->playerOfficer = -1;
+  ASSERT_LT(GetPlayerOfficerIndex(), 0);
+  EXPECT_FALSE(HasUsableCommandOfKind(2));
+}
+
 TEST_F(StrategyCtrlTest, ADecideOnTheOpeningCategoryMenuOnlyEndsTheOpening) {
   InstallFactory();
   window_.Open(1, 0, 0);
@@ -311,6 +358,30 @@ TEST_F(StrategyCtrlTest, ACommandWithStepsStartsTheSelectionAndItsEndBuildsTheCo
   EXPECT_EQ(window_.commandBusy, 0);
 }
 
+TEST_F(StrategyCtrlTest, ASelectionWhoseCommandThePoolCannotTakeGoesBackToWhereItStarted) {
+  InstallFactory();
+  OpenWindow();
+  ChooseCategory(4);
+  Press(Decide());
+  ASSERT_EQ(g_log.selections, std::vector<int32_t>{9});
+  rules_.createCommand = [](int32_t k) -> CDominyCmdBase* {
+    g_log.created.push_back(k);
+    return nullptr;
+  };
+  CStrategyCtrlWindow::OnCommandDecided(&window_);
+  EXPECT_EQ(g_log.created, std::vector<int32_t>{9});
+  EXPECT_EQ(window_.inputChild, &window_.commandMenu) << "the player can choose again";
+  EXPECT_TRUE(window_.commandMenu.IsShown());
+  // The direct command goes back to the category menu, as when its steps
+  // are abandoned.
+  Press(Cancel());
+  ChooseCategory(7);
+  ASSERT_EQ(g_log.selections, (std::vector<int32_t>{9, 56}));
+  CStrategyCtrlWindow::OnCommandDecided(&window_);
+  EXPECT_EQ(window_.inputChild, &window_.categoryMenu);
+  EXPECT_EQ(window_.commandBusy, 0);
+}
+
 TEST_F(StrategyCtrlTest, WithoutTheCommandFrameworkTheDecidedIdIsHandedToTheOwner) {
   struct Case {
     int32_t category;
@@ -357,6 +428,23 @@ TEST_F(StrategyCtrlTest, TheTurnEndIsAskedAndOnlyTheFirstAnswerEndsIt) {
     EXPECT_EQ(window_.handedTurnEnd, factory ? 0 : 1);
     EXPECT_EQ(window_.inputChild, nullptr);
   }
+}
+
+TEST_F(StrategyCtrlTest, ATurnEndCommandThePoolCannotTakeIsHandedToTheOwner) {
+  InstallFactory();
+  rules_.createTurnEndCommand = []() -> CDominyCmdBase* {
+    ++g_log.turnEnds;
+    return nullptr;
+  };
+  OpenWindow();
+  ChooseCategory(8);
+  CFreeWin& question = screen_.CurrentMessageWindow();
+  ASSERT_NE(question.callback, nullptr);
+  question.result = 2;
+  question.callback(question.callbackObject);
+  EXPECT_EQ(g_log.turnEnds, 1) << "the pool was asked";
+  EXPECT_EQ(g_log.listenerCalls, 1);
+  EXPECT_EQ(window_.handedTurnEnd, 1) << "the owner still ends the turn";
 }
 
 TEST_F(StrategyCtrlTest, TheRightHandPanelCyclesAndSkipsTheGoalsWithoutAPosition) {

@@ -17,6 +17,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/realm/screens/residence_scene_ops.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tests/support/pad_press.h"
 
 namespace {
 
@@ -77,12 +78,7 @@ class ChangeCostumeTest : public ::testing::Test {
   }
   // One input step with `bits` newly pressed on pad 0 (0: nothing).
   void Step(uint32_t bits = 0) {
-    PadStateBlock* pads = GetPadStateBlock();
-    pads->pads[0].pressed = bits;
-    pads->pads[0].repeat = bits;
-    window_->Run();
-    pads->pads[0].pressed = 0;
-    pads->pads[0].repeat = 0;
+    RunWithPad0Pressed(*window_, bits);
   }
   // Lets one-line scrolls finish.
   void Rest(int32_t steps) {

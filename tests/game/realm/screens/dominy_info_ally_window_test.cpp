@@ -27,6 +27,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/pad_press.h"
 
 namespace ally_window_test {
 
@@ -105,12 +106,7 @@ class AllyWindowTest : public ::testing::Test {
     window.Open(1, 0, 1);
   }
   static void Step(CDominyInfoAllyWindow& window, uint32_t bits) {
-    PadStateBlock* pads = GetPadStateBlock();
-    pads->pads[0].pressed = bits;
-    pads->pads[0].repeat = bits;
-    window.Run();
-    pads->pads[0].pressed = 0;
-    pads->pads[0].repeat = 0;
+    RunWithPad0Pressed(window, bits);
   }
   static std::vector<int32_t> Listed(const CDominyInfoAllyWindow& window) {
     const CUiListBase* data = window.list.Data();

@@ -24,6 +24,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/pad_press.h"
 
 namespace system_window_test {
 
@@ -96,12 +97,7 @@ class SystemWindowTest : public ::testing::Test {
   }
 
   void Step(uint32_t bits) {
-    PadStateBlock* pads = GetPadStateBlock();
-    pads->pads[0].pressed = bits;
-    pads->pads[0].repeat = bits;
-    window_.Run();
-    pads->pads[0].pressed = 0;
-    pads->pads[0].repeat = 0;
+    RunWithPad0Pressed(window_, bits);
   }
   // Decide with the menu's cursor on item `item`.
   void Choose(int32_t item) {

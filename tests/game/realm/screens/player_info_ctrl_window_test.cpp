@@ -20,6 +20,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/pad_press.h"
 
 namespace {
 
@@ -96,12 +97,7 @@ class PlayerInfoCtrlTest : public ::testing::Test {
 
   // One input step of the control with `bits` newly pressed on pad 0.
   void Step(CDominyPlayerInfoCtrlWindow& control, uint32_t bits) {
-    PadStateBlock* pads = GetPadStateBlock();
-    pads->pads[0].pressed = bits;
-    pads->pads[0].repeat = bits;
-    control.Run();
-    pads->pads[0].pressed = 0;
-    pads->pads[0].repeat = 0;
+    RunWithPad0Pressed(control, bits);
   }
   // The control set up, opened and reporting its cancel to owner_.
   void Start(CDominyPlayerInfoCtrlWindow& control) {

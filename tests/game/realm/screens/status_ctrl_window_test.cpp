@@ -16,6 +16,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/pad_press.h"
 
 namespace {
 
@@ -289,12 +290,7 @@ class StatusCtrlOwnTest : public ::testing::Test {
   // One input step with `bits` newly pressed on pad 0, through the
   // control as its owner routes it.
   void Step(uint32_t bits) {
-    PadStateBlock* pads = GetPadStateBlock();
-    pads->pads[0].pressed = bits;
-    pads->pads[0].repeat = bits;
-    window_.Run();
-    pads->pads[0].pressed = 0;
-    pads->pads[0].repeat = 0;
+    RunWithPad0Pressed(window_, bits);
   }
   static uint32_t Decide() { return GetButtonMaskA(GetPadStateBlock()); }
   static uint32_t Cancel() { return GetButtonMaskB(GetPadStateBlock()); }

@@ -24,6 +24,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/pad_press.h"
 
 namespace strategy_ctrl_test {
 
@@ -143,12 +144,7 @@ class StrategyCtrlTest : public realm_world::RealmWorld {
   }
   // One input step of the window with `bits` newly pressed on pad 0.
   void Press(uint32_t bits) {
-    PadStateBlock* pads = GetPadStateBlock();
-    pads->pads[0].pressed = bits;
-    pads->pads[0].repeat = bits;
-    window_.Run();
-    pads->pads[0].pressed = 0;
-    pads->pads[0].repeat = 0;
+    RunWithPad0Pressed(window_, bits);
   }
   static uint32_t Decide() { return GetButtonMaskA(GetPadStateBlock()); }
   static uint32_t Cancel() { return GetButtonMaskB(GetPadStateBlock()); }

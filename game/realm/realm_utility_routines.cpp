@@ -205,7 +205,12 @@ void ListLandFeatures(LandFeatureList* element) {
   if (side == nullptr || land == nullptr) return;
   element->count = side->byte12;
   if (element->count < 1 || element->count > kLandFeatureSlots) return;
-  for (int32_t i = 0; i < element->count; ++i) element->features[i] = static_cast<int8_t>(GetLandByte(land, i));
+  // Bounded by the array as well as the count: with the count alone GCC 12
+  // at -O3 takes the unrolled loop for a write past the array
+  // (-Wstringop-overflow), though the count was checked above.
+  for (int32_t i = 0; i < kLandFeatureSlots && i < element->count; ++i) {
+    element->features[i] = static_cast<int8_t>(GetLandByte(land, i));
+  }
 }
 
 // ------------------------------------------------------------- small helpers

@@ -81,6 +81,8 @@ void ResetRealmTables() {
 
 CDominyFrame::CDominyFrame() {
   ResetDlcScenarioTables(&dlcTables);
+  config.owner = this;
+  config.onResult = &CDominyFrame::OnConfigResult;
   g_currentFrame = this;
 }
 
@@ -108,7 +110,7 @@ void CDominyFrame::OnEnter() {
   scenario = kScenarioNone;
   playerOfficer = -1;
   heroStart = 0;
-  choice = StartConfigChoice{};
+  config.SetUp();
   ResetBattleRequest();
   InitGameModeStateRecord(GetGameModeState());
   CreateModelDispMgr();
@@ -247,8 +249,20 @@ void CDominyFrame::OpenScenarioSelect(bool again) {
 }
 
 void CDominyFrame::OpenConfiguration() {
-  WriteStartRecord(choice);
-  OnStartMenuDecided(kStartMenuProceed, scenario, false);
+  config.scenarioId = scenario;
+  if (!FindWindow(&config)) AttachWindow(&config);
+  config.Activate(kSetupWindowOpenKind);
+  focusWindow = &config;
+}
+
+void CDominyFrame::OnConfigResult(void* object) {
+  auto* frame = static_cast<CDominyFrame*>(object);
+  if (frame == nullptr) return;
+  CDominyStartGameConfigWindow& window = frame->config;
+  window.Deactivate(kSetupWindowCloseKind);
+  frame->DetachWindow(&window);
+  if (frame->focusWindow == &window) frame->focusWindow = nullptr;
+  frame->OnStartMenuDecided(window.decidedRow, window.scenarioId, window.options[START_WORD_OPTION7] == 1);
 }
 
 void CDominyFrame::OpenCharacterSelect() { OnCharacterChosen(kDefaultPlayerOfficer); }
@@ -286,6 +300,8 @@ void CDominyFrame::Draw() {
 // ------------------------------------------------------------------------ leaving
 
 void CDominyFrame::OnLeave() {
+  if (FindWindow(&config)) DetachWindow(&config);
+  if (focusWindow == &config) focusWindow = nullptr;
   hxgl::HoldTexContext(&background, nullptr);
   ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kSetupMusicFadeMs);

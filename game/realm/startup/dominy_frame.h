@@ -11,9 +11,10 @@
 // sequence that the program does not have yet is answered by the frame as
 // its default choice would be: the scenario select gives the first
 // built-in scenario on the way in and backs out when it is come back to;
-// the configuration confirms its defaults; the character select gives the
-// first officer; the hero set-up, the edit scenario info control and the
-// start data window are never reached without the scenario select.
+// the character select gives the first officer; the hero set-up, the edit
+// scenario info control and the start data window are never reached
+// without the scenario select. The game configuration is the frame's own
+// window.
 //
 // Phases: 0 loading, 2 configuration, 3 scenario select, 4 character
 // select, 5 hero set-up, 6 leave, 7 start.
@@ -30,6 +31,7 @@
 
 #include "game/app/frame.h"
 #include "game/realm/startup/scenario_data.h"
+#include "game/realm/startup/start_config_window.h"
 #include "game/realm/startup/start_record.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/tiled_background.h"
@@ -54,8 +56,8 @@ enum DOMINY_SETUP_PHASE_ID : int32_t {
 inline constexpr int32_t kSetupStarted = 1;
 inline constexpr int32_t kSetupLeft = 2;
 // The configuration's decided row: proceed (-1 when it was cancelled).
-inline constexpr int32_t kStartMenuProceed = 8;
-inline constexpr int32_t kStartMenuCancelled = -1;
+inline constexpr int32_t kStartMenuProceed = kConfigDecided;
+inline constexpr int32_t kStartMenuCancelled = kConfigUndecided;
 // The scenario select's answer above the last scenario: cancelled.
 inline constexpr int32_t kScenarioSelectCancelled = 128;
 inline constexpr int32_t kDefaultScenario = 0;
@@ -67,6 +69,8 @@ inline constexpr float kSetupMusicVolume = 0.5f;
 inline constexpr uint32_t kSetupMusicFadeMs = 500;
 inline constexpr float kSetupFadeSeconds = 0.25f;
 inline constexpr uint32_t kSetupReadPriority = 32;
+inline constexpr int32_t kSetupWindowOpenKind = 0;
+inline constexpr int32_t kSetupWindowCloseKind = 13;
 
 // ------------------------------------------------------- the realm tables' reset
 
@@ -98,6 +102,10 @@ class CDominyFrame : public CFrame {
   // confirmed, else cancelled; `heroStart` makes the hero set-up skip its
   // first step.
   void OnStartMenuDecided(int32_t decidedRow, int32_t scenario, bool heroStart);
+  // The configuration window's result callback: the window deactivated
+  // and detached, then OnStartMenuDecided with its decided row, scenario
+  // and option 7.
+  static void OnConfigResult(void* frame);
   // The character select's answer: an officer 0..2102, above cancelled.
   void OnCharacterChosen(int32_t officer);
   // The hero set-up's answer: an officer 0..2102, otherwise cancelled.
@@ -110,8 +118,7 @@ class CDominyFrame : public CFrame {
   int32_t playerOfficer = -1;
   // Whether the hero set-up was asked to begin at its character step.
   uint8_t heroStart = 0;
-  // What the configuration confirmed.
-  StartConfigChoice choice;
+  CDominyStartGameConfigWindow config;
   // The scenario select's previews, filled by the background job.
   DlcScenarioTables dlcTables;
   // Set by the background job once it has finished.

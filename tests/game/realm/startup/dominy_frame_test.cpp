@@ -98,12 +98,27 @@ TEST_F(DominyFrameTest, ANewGameRunsFromLoadingToTheStartWithTheDefaultScenario)
   frame_->Update();
   EXPECT_EQ(GetBackReadResult(0, &DominyFrameLoadJob), 0u) << "the job is taken off the reader";
   EXPECT_EQ(frame_->messageRecord.state, kUiClosing);
-  // Scenario select, configuration, character select answered by their
-  // defaults: the realm starts at the next step.
-  EXPECT_EQ(frame_->phase, kSetupStart);
+  // The scenario select gives the default scenario: the configuration
+  // window is the one the player sees.
+  EXPECT_EQ(frame_->phase, kSetupConfiguration);
   EXPECT_EQ(frame_->scenario, kDefaultScenario);
+  EXPECT_EQ(frame_->config.scenarioId, kDefaultScenario);
+  EXPECT_TRUE(frame_->FindWindow(&frame_->config));
+  EXPECT_EQ(frame_->focusWindow, &frame_->config);
+  for (int32_t i = 0; i < 3; ++i) frame_->Update();
+  EXPECT_EQ(frame_->phase, kSetupConfiguration) << "it waits for the player";
+  // Left three times from the default 2 wraps to 4; then the start row
+  // and decide.
+  for (int32_t i = 0; i < 3; ++i) frame_->config.OnLeft(true);
+  EXPECT_TRUE(frame_->config.OnButton3());
+  EXPECT_TRUE(frame_->config.OnDecide());
+  EXPECT_FALSE(frame_->FindWindow(&frame_->config)) << "detached once it reported";
+  EXPECT_EQ(frame_->focusWindow, nullptr);
+  // The character select gives its first officer: the realm starts at the
+  // next step.
+  EXPECT_EQ(frame_->phase, kSetupStart);
   EXPECT_EQ(frame_->playerOfficer, kDefaultPlayerOfficer);
-  EXPECT_EQ(GetStartRecord()->words[START_WORD_DIFFICULTY], 2);
+  EXPECT_EQ(GetStartRecord()->words[START_WORD_DIFFICULTY], 4);
   EXPECT_EQ(GetStartRecord()->words[START_WORD_OPTION1], 1);
   EXPECT_EQ(frame_->resultCode.load(), 0);
   EXPECT_FALSE(IsNewRealmCreated());
@@ -113,7 +128,7 @@ TEST_F(DominyFrameTest, ANewGameRunsFromLoadingToTheStartWithTheDefaultScenario)
   EXPECT_TRUE(frame_->IsDone());
   EXPECT_TRUE(IsNewRealmCreated());
   EXPECT_EQ(GetPlayerOfficerIndex(), kDefaultPlayerOfficer);
-  EXPECT_EQ(GetRealmDifficulty(), 2);
+  EXPECT_EQ(GetRealmDifficulty(), 4);
 
   frame_->OnLeave();
   EXPECT_EQ(GetStartRecord(), nullptr);
@@ -186,6 +201,16 @@ TEST_F(DominyFrameTest, TheStartMenuGoesOnByItsDecidedRowAndScenario) {
     EXPECT_EQ(frame_->playerOfficer, c.officer) << c.decidedRow << " " << c.scenario;
     EXPECT_EQ(frame_->heroStart, c.heroByte) << c.decidedRow << " " << c.scenario;
   }
+  // Through the window's callback: its decided row, scenario and option 7
+  // (1: the hero set-up begins at its character step).
+  frame_->OnScenarioChosen(0);
+  frame_->config.scenarioId = kHeroScenario;
+  frame_->config.options[7] = 1;
+  frame_->config.decidedRow = kStartMenuProceed;
+  CDominyFrame::OnConfigResult(frame_);
+  EXPECT_EQ(frame_->heroStart, 1);
+  EXPECT_EQ(frame_->phase, kSetupLeave);
+  EXPECT_FALSE(frame_->FindWindow(&frame_->config));
 }
 
 TEST_F(DominyFrameTest, TheOtherWindowsAnswersLeadOnOrBack) {
@@ -201,26 +226,25 @@ TEST_F(DominyFrameTest, TheOtherWindowsAnswersLeadOnOrBack) {
       {"scenario below 0", [](CDominyFrame* f) { f->OnScenarioChosen(-1); }, kSetupLeave, -1},
       {"edit scenario without its save stays", [](CDominyFrame* f) { f->OnScenarioChosen(kEditScenario); },
        kSetupScenarioSelect, -1},
-      {"a content scenario", [](CDominyFrame* f) { f->OnScenarioChosen(100); }, kSetupStart,
-       kDefaultPlayerOfficer},
+      {"a content scenario", [](CDominyFrame* f) { f->OnScenarioChosen(100); }, kSetupConfiguration, -1},
       {"an officer chosen", [](CDominyFrame* f) { f->OnCharacterChosen(812); }, kSetupStart, 812},
       {"the character select cancelled: the configuration again",
-       [](CDominyFrame* f) { f->OnCharacterChosen(2103); }, kSetupStart, kDefaultPlayerOfficer},
+       [](CDominyFrame* f) { f->OnCharacterChosen(2103); }, kSetupConfiguration, -1},
       {"a hero chosen", [](CDominyFrame* f) { f->OnHeroSetupFinished(2102); }, kSetupStart, 2102},
-      {"the hero set-up cancelled in the hero scenario",
-       [](CDominyFrame* f) {
-         f->scenario = kHeroScenario;
-         f->OnHeroSetupFinished(-1);
-       },
-       kSetupLeave, -1},
+      {"the hero set-up cancelled: the configuration again",
+       [](CDominyFrame* f) { f->OnHeroSetupFinished(-1); }, kSetupConfiguration, -1},
   };
   for (const Case& c : cases) {
+    // The configuration the sequence opened is put away first.
+    frame_->DetachWindow(&frame_->config);
+    frame_->focusWindow = nullptr;
     frame_->phase = kSetupScenarioSelect;
     frame_->scenario = 0;
     frame_->playerOfficer = -1;
     c.act(frame_);
     EXPECT_EQ(frame_->phase, c.phase) << c.name;
     EXPECT_EQ(frame_->playerOfficer, c.officer) << c.name;
+    EXPECT_EQ(frame_->focusWindow == &frame_->config, c.phase == kSetupConfiguration) << c.name;
   }
   frame_->phase = kSetupLeave;
   frame_->Update();

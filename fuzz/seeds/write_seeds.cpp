@@ -3073,6 +3073,31 @@ Seeds DemoSceneFileSeeds() {
 
 // The demo event table: every value set, a short record table, and a file
 // of two tables.
+// A scenario container with every block and the text table, one without
+// the text table, and an additional-content scenario table with in-range,
+// out-of-range and name-referencing rows.
+Seeds ScenarioContainerSeeds() {
+  auto build = [](bool text) {
+    datawriters::LinkDataContainerWriter writer(0);
+    writer.Add(std::vector<uint8_t>{0x01, 0x00});
+    writer.Add(std::vector<uint8_t>(40 * 64, 1));
+    writer.Add(std::vector<uint8_t>(20 * 2, 2));
+    writer.Add(std::vector<uint8_t>(24 * 4, 3));
+    writer.Add(std::vector<uint8_t>(2 * 17000, 4));
+    writer.Add(std::vector<uint8_t>(6520, 5));
+    if (text) writer.Add(datawriters::XLTableWriter({0}).AddRow({"text"}).Build());
+    return writer.Build();
+  };
+  return {{"whole", build(true)}, {"no-text", build(false)}};
+}
+
+Seeds DlcScenarioTableSeeds() {
+  datawriters::XLTableWriter table({2, 2, 2, 2, 0});
+  table.AddRow({3, 100, 5, 7, "Alpha"}).AddRow({19, -1, -1, 23, "Beta"}).AddRow({58, 2103, 24, 24, "Gamma"});
+  table.AddRow({16, 2, 0, 0, "ThirteenChars"});
+  return {{"rulers", table.Build()}};
+}
+
 Seeds DemoEventTableSeeds() {
   datawriters::DemoEventTableWriter full;
   for (uint32_t demo = 0; demo < 27; ++demo) {
@@ -3288,6 +3313,8 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"realm_event_choices", RealmEventChoicesSeeds},
       {"realm_event_pack", RealmEventPackSeeds},
       {"realm_event_faces", RealmEventFacesSeeds},
+      {"scenario_container", ScenarioContainerSeeds},
+      {"dlc_scenario_table", DlcScenarioTableSeeds},
       {"demo_group_motions", DemoGroupMotionSeeds},
       {"model_disp_presets", ModelDispPresetsSeeds},
   };

@@ -19,6 +19,7 @@ struct ResidenceTurnController;
 
 enum DOMINY_STEP_ID : int32_t {
   kDominyStepStart = 0,
+  kDominyStepOpeningEvent = 2,
   kDominyStepResidence = 3,
   kDominyStepBattle = 4,
   kDominyStepEventScene = 10,

@@ -1,0 +1,24 @@
+// The scenario container: a kind-0 container whose sub-files 0..5 are read
+// whole into the scenario set-up data or refused, leaving it unchanged.
+//
+// Input: the file.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/realm/startup/scenario_data.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (64u << 20)) return 0;
+  // A private copy: the reader must not need more bytes than it was given.
+  std::vector<uint8_t> file(data, data + size);
+  auto setup = std::make_unique<ScenarioSetupData>();
+  std::memset(setup.get(), 0x5A, sizeof(ScenarioSetupData));
+  const auto before = std::make_unique<ScenarioSetupData>(*setup);
+  const bool read =
+      ReadScenarioContainer(file.empty() ? nullptr : file.data(), static_cast<uint32_t>(file.size()), setup.get());
+  if (!read && std::memcmp(setup.get(), before.get(), sizeof(ScenarioSetupData)) != 0) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,334 @@
+#include "game/realm/startup/dominy_frame.h"
+
+// Sections: the realm tables' reset, construction, entry, the step, the
+// handlers, the start, drawing, leaving, the background job.
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "game/app/scene_menu_model.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/archive/whole_link_data_file.h"
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/created_officer_ops.h"
+#include "game/data/state/edit_officer_table.h"
+#include "game/data/state/force_slot_record.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_officer_slots.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/tables/xls_binary.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/startup/realm_start_flags.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/sprite_sheet.h"
+#include "sound/managers/bgm_manager.h"
+
+namespace {
+
+constexpr int32_t kSetupReader = 0;
+constexpr int32_t kMaxOfficer = 2102;
+// Loaded realm games: the person of character rows 850..1699 is 1020 + k.
+constexpr int32_t kFirstLoadedRow = 850;
+constexpr int32_t kLastLoadedRow = 1699;
+constexpr int32_t kFirstLoadedPerson = 1020;
+// The tiles lie behind everything else of the layer.
+constexpr uint32_t kTileDepthPreset = 3;
+
+CDominyFrame* g_currentFrame = nullptr;
+
+bool IsDlcScenario(int32_t id) { return id >= kFirstDlcScenario && id <= kLastDlcScenario; }
+bool IsEditScenarioSlot(int32_t id) { return id >= kFirstEditScenarioSlot && id <= kLastEditScenarioSlot; }
+
+void AssignLoadedPersonIds() {
+  CharacterTable* table = GetCharacterTable();
+  for (int32_t row = kFirstLoadedRow; row <= kLastLoadedRow; ++row) {
+    if (CharacterRecord* record = GetCharacterRecord(table, row)) {
+      record->person = static_cast<int16_t>(kFirstLoadedPerson + (row - kFirstLoadedRow));
+    }
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------- the realm tables' reset
+
+void ResetRealmTables() {
+  InitRealmPlayerRecord(GetRealmPlayerRecord());
+  InitRealmCalendarBlock(GetRealmCalendarBlock());
+  if (LandTable* lands = GetLandTable()) {
+    for (LandRecord& land : lands->records) {
+      land = LandRecord{};
+      land.rulingOfficer = -1;
+      land.stateBytes[0] = kLandStateNone;
+      land.stateBytes[1] = kLandStateNone;
+    }
+  }
+  if (InfluenceTable* influences = GetInfluenceTable()) ResetForceTable(influences);
+  ClearRealmOfficerSlots(GetRealmOfficerSlotTable());
+  if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
+  if (OfficerTable* officers = GetOfficerTable()) ResetOfficerTable(officers);
+  if (ForceSlotTable* slots = GetForceSlotTable()) InitForceSlots(slots);
+}
+
+// ------------------------------------------------------------------ construction
+
+CDominyFrame::CDominyFrame() {
+  ResetDlcScenarioTables(&dlcTables);
+  config.owner = this;
+  config.onResult = &CDominyFrame::OnConfigResult;
+  g_currentFrame = this;
+}
+
+CDominyFrame::~CDominyFrame() {
+  // A job still queued would write into a frame that is gone; one that
+  // runs is waited for.
+  DrainBackReads(kSetupReader, &DominyFrameLoadJob, &DominyFrameLoadJob);
+  hxgl::HoldTexContext(&background, nullptr);
+  if (g_currentFrame == this) g_currentFrame = nullptr;
+}
+
+// ------------------------------------------------------------------------- entry
+
+void CDominyFrame::OnEnter() {
+  if (!IsRealmLoaded()) ResetRealmTables();
+  (void)CreateStartRecord();
+  // The tables are reset before the job can register any.
+  ResetDlcScenarioTables(&dlcTables);
+  tablesReady.store(0);
+  (void)RequestBackRead(kSetupReader, &DominyFrameLoadJob, nullptr, kSetupReadPriority);
+  if (messageRecord.state != kUiOpening && messageRecord.state != kUiShown) {
+    OpenWindowRecord(&messageRecord, kWindowKindTakesOwner, false);
+  }
+  phase = kSetupLoading;
+  scenario = kScenarioNone;
+  playerOfficer = -1;
+  heroStart = 0;
+  config.SetUp();
+  ResetBattleRequest();
+  InitGameModeStateRecord(GetGameModeState());
+  CreateModelDispMgr();
+  hxgl::HoldTexContext(&background, nullptr);
+  background = LoadTextureFromMemory(kSetupBackgroundFile);
+}
+
+// ---------------------------------------------------------------------- the step
+
+bool CDominyFrame::IsLoadOver() {
+  const uint32_t state = GetBackReadResult(kSetupReader, &DominyFrameLoadJob);
+  if (state == kBackReadDone) {
+    CancelBackRead(kSetupReader, &DominyFrameLoadJob);
+  } else if (state != kBackReadFree) {
+    return false;
+  }
+  // A job that ended without its flag, or a request the reader dropped
+  // (every slot taken, the readers stopped), leaves nothing to wait for.
+  if (tablesReady.load() == 0) {
+    resultCode.store(kSetupLeft);
+    return false;
+  }
+  return true;
+}
+
+void CDominyFrame::BeginSequence() {
+  if (GetBgmManager() != nullptr) PlayBgm(kSetupMusic, 1, nullptr, kSetupMusicVolume);
+  if (messageRecord.state == kUiOpening || messageRecord.state == kUiShown) CloseWindowRecord(&messageRecord, false);
+  if (IsRealmLoaded()) {
+    BattleRequest* request = GetBattleRequest();
+    request->playerOfficer[0] = static_cast<int16_t>(GetPlayerOfficerIndex());
+    request->playerOfficer[1] = -1;
+    phase = kSetupStart;
+    return;
+  }
+  phase = kSetupScenarioSelect;
+  SetTiledBackground(tiles, background);
+  for (CPrimSprt& tile : tiles) {
+    tile.header = WithDepthPreset(tile.header, kTileDepthPreset);
+    tile.depth = 1.0f;
+  }
+  if (GetFadeRecord() != nullptr) SetFadeIn(kSetupFadeSeconds);
+  OpenScenarioSelect(false);
+}
+
+void CDominyFrame::Update() {
+  switch (phase) {
+    case kSetupLoading:
+      if (IsLoadOver()) BeginSequence();
+      return;
+    case kSetupConfiguration:
+    case kSetupScenarioSelect:
+    case kSetupCharacterSelect:
+    case kSetupHeroSetup:
+      UpdateMenuModelScene(GetModelDispMgr(), GetSceneRenderSystems());
+      return;
+    case kSetupLeave: resultCode.store(kSetupLeft); return;
+    case kSetupStart:
+      StartRealm();
+      resultCode.store(kSetupStarted);
+      return;
+    default: return;
+  }
+}
+
+// -------------------------------------------------------------------- the handlers
+
+void CDominyFrame::OnScenarioChosen(int32_t chosen) {
+  if (chosen < 0 || chosen > kLastDlcScenario) {
+    phase = kSetupLeave;
+    return;
+  }
+  // An edit scenario comes from the edit-scenario save; without its read
+  // the select stays open, as after a failed read.
+  if (IsEditScenarioSlot(chosen)) return;
+  if (IsDlcScenario(chosen)) {
+    ResetRealmTables();
+    (void)LoadScenarioData(chosen);
+    (void)LoadDlcScenarioExtra(chosen);
+    if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
+  }
+  scenario = chosen;
+  phase = kSetupConfiguration;
+  OpenConfiguration();
+}
+
+void CDominyFrame::OnStartMenuDecided(int32_t decidedRow, int32_t chosen, bool hero) {
+  if (decidedRow == kStartMenuProceed) {
+    if (chosen == kHeroScenario) {
+      phase = kSetupHeroSetup;
+      heroStart = hero ? 1 : 0;
+      OpenHeroSetup();
+      return;
+    }
+    phase = kSetupCharacterSelect;
+    OpenCharacterSelect();
+    return;
+  }
+  phase = kSetupScenarioSelect;
+  if (IsDlcScenario(chosen)) FreeDlcScenarioExtra();
+  OpenScenarioSelect(true);
+}
+
+void CDominyFrame::OnCharacterChosen(int32_t officer) {
+  if (officer < 0 || officer > kMaxOfficer) {
+    if (scenario != kEditScenario) {
+      ResetRealmTables();
+      (void)LoadScenarioData(scenario);
+      if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
+    }
+    phase = kSetupConfiguration;
+    OpenConfiguration();
+    return;
+  }
+  playerOfficer = officer;
+  phase = kSetupStart;
+  FreeDlcScenarioExtra();
+}
+
+void CDominyFrame::OnHeroSetupFinished(int32_t officer) {
+  if (officer >= 0 && officer <= kMaxOfficer) {
+    playerOfficer = officer;
+    phase = kSetupStart;
+    return;
+  }
+  if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
+  phase = kSetupConfiguration;
+  OpenConfiguration();
+}
+
+// The windows of the sequence are other screens' parts; until they are
+// built each opening answers as its default choice would.
+
+void CDominyFrame::OpenScenarioSelect(bool again) {
+  OnScenarioChosen(again ? kScenarioSelectCancelled : kDefaultScenario);
+}
+
+void CDominyFrame::OpenConfiguration() {
+  config.scenarioId = scenario;
+  if (!FindWindow(&config)) AttachWindow(&config);
+  config.Activate(kSetupWindowOpenKind);
+  focusWindow = &config;
+}
+
+void CDominyFrame::OnConfigResult(void* object) {
+  auto* frame = static_cast<CDominyFrame*>(object);
+  if (frame == nullptr) return;
+  CDominyStartGameConfigWindow& window = frame->config;
+  window.Deactivate(kSetupWindowCloseKind);
+  frame->DetachWindow(&window);
+  if (frame->focusWindow == &window) frame->focusWindow = nullptr;
+  frame->OnStartMenuDecided(window.decidedRow, window.scenarioId, window.options[START_WORD_OPTION7] == 1);
+}
+
+void CDominyFrame::OpenCharacterSelect() { OnCharacterChosen(kDefaultPlayerOfficer); }
+
+// Reached only through the hero scenario, which the default scenario
+// select never gives: the set-up ends (result 2) rather than starting a
+// hero realm without its hero.
+void CDominyFrame::OpenHeroSetup() { phase = kSetupLeave; }
+
+// ----------------------------------------------------------------------- the start
+
+void CDominyFrame::StartRealm() {
+  if (IsRealmLoaded()) {
+    AssignLoadedPersonIds();
+    return;
+  }
+  SetPlayerOfficer(playerOfficer);
+  SetNewRealmCreated(true);
+}
+
+// ------------------------------------------------------------------------ drawing
+
+void CDominyFrame::PrepareDraw() {
+  PrepareMenuModelSceneDraw(GetModelDispMgr(), GetSceneRenderSystems());
+  Set2DLayerOverride(kSetupLayer);
+  PushDrawEntry(&tiles[0], &tiles[kTiledBackgroundTiles], kSetupLayer);
+  Set2DLayerOverride(-1);
+}
+
+void CDominyFrame::Draw() {
+  DrawMenuModelScene(GetModelDispMgr(), hxgl::GetGraphicsDevice(), GetSceneRenderSystems());
+  Flush2DDrawList(kSetupLayer);
+}
+
+// ------------------------------------------------------------------------ leaving
+
+void CDominyFrame::OnLeave() {
+  if (FindWindow(&config)) DetachWindow(&config);
+  if (focusWindow == &config) focusWindow = nullptr;
+  hxgl::HoldTexContext(&background, nullptr);
+  ReleaseModelDispMgr();
+  if (GetBgmManager() != nullptr) StopBgm(kSetupMusicFadeMs);
+  if (messageRecord.state != kUiHidden) CloseWindowRecord(&messageRecord, false);
+  // A job still queued would register tables for a frame being left.
+  CancelBackRead(kSetupReader, &DominyFrameLoadJob);
+  FreeStartRecord();
+  ApplyEditOfficers();
+}
+
+// ------------------------------------------------------------------ the background job
+
+CDominyFrame* GetCurrentDominyFrame() { return g_currentFrame; }
+
+void DominyFrameLoadJob() {
+  CDominyFrame* frame = g_currentFrame;
+  if (frame == nullptr) return;
+  const DlcRegistry& registry = GetDlcRegistry();
+  for (int32_t id = kFirstDlcScenario; id <= kLastDlcScenario; ++id) {
+    const int32_t file = DlcScenarioContentFile(id);
+    if (!registry.IsItemRegistered(static_cast<uint32_t>(file - kDlcItemFileBase))) continue;
+    WholeLinkDataFile content(file);
+    CXLSBinary table;
+    if (content.data() != nullptr && table.Attach(content.data(), content.size())) {
+      (void)RegisterDlcScenarioTable(id, &frame->dlcTables, table);
+    }
+    table.Detach();
+  }
+  frame->tablesReady.store(1);
+}

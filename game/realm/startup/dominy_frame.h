@@ -1,0 +1,149 @@
+#pragma once
+// CDominyFrame: the new-game set-up screen of the realm mode. It loads
+// the additional-content scenario tables on background reader 0, then
+// walks the player through the scenario, the game configuration and the
+// officer (or, in the hero scenario, the hero set-up), and finally starts
+// the realm. Starting ends it with result 1, backing out with result 2.
+// With the realm-loaded flag set it skips the set-up and ends with 1 at
+// once on the loaded game.
+//
+// The windows report through the frame's handlers (On...). A window of the
+// sequence that the program does not have yet is answered by the frame as
+// its default choice would be: the scenario select gives the first
+// built-in scenario on the way in and backs out when it is come back to;
+// the character select gives the first officer; the hero set-up, the edit
+// scenario info control and the start data window are never reached
+// without the scenario select. The game configuration is the frame's own
+// window.
+//
+// Phases: 0 loading, 2 configuration, 3 scenario select, 4 character
+// select, 5 hero set-up, 6 leave, 7 start.
+//
+// Sections: constants, the realm tables' reset, the frame, its background
+// job.
+//
+// Threads: stepped on the main thread; the background job runs on reader
+// 0 and writes only the frame's additional-content tables and its ready
+// flag, which the main thread reads once the flag is set.
+
+#include <atomic>
+#include <cstdint>
+
+#include "game/app/frame.h"
+#include "game/realm/startup/scenario_data.h"
+#include "game/realm/startup/start_config_window.h"
+#include "game/realm/startup/start_record.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/tiled_background.h"
+#include "game/ui/window_open_record.h"
+
+namespace hxgl {
+class CDX9TexContext;
+}  // namespace hxgl
+
+// ---------------------------------------------------------------- constants
+
+enum DOMINY_SETUP_PHASE_ID : int32_t {
+  kSetupLoading = 0,
+  kSetupConfiguration = 2,
+  kSetupScenarioSelect = 3,
+  kSetupCharacterSelect = 4,
+  kSetupHeroSetup = 5,
+  kSetupLeave = 6,
+  kSetupStart = 7,
+};
+
+inline constexpr int32_t kSetupStarted = 1;
+inline constexpr int32_t kSetupLeft = 2;
+// The configuration's decided row: proceed (-1 when it was cancelled).
+inline constexpr int32_t kStartMenuProceed = kConfigDecided;
+inline constexpr int32_t kStartMenuCancelled = kConfigUndecided;
+// The scenario select's answer above the last scenario: cancelled.
+inline constexpr int32_t kScenarioSelectCancelled = 128;
+inline constexpr int32_t kDefaultScenario = 0;
+inline constexpr int32_t kDefaultPlayerOfficer = 0;
+inline constexpr int32_t kSetupBackgroundFile = 26392;
+inline constexpr int32_t kSetupLayer = 7;
+inline constexpr int32_t kSetupMusic = 602;
+inline constexpr float kSetupMusicVolume = 0.5f;
+inline constexpr uint32_t kSetupMusicFadeMs = 500;
+inline constexpr float kSetupFadeSeconds = 0.25f;
+inline constexpr uint32_t kSetupReadPriority = 32;
+inline constexpr int32_t kSetupWindowOpenKind = 0;
+inline constexpr int32_t kSetupWindowCloseKind = 13;
+
+// ------------------------------------------------------- the realm tables' reset
+
+// The realm's tables back to an empty realm, in this order: the player
+// record, the calendar with the progress record, the lands (holder and
+// first word -1, the other bytes 0), the influences, the 20 officer slots,
+// the edit officer table, the officers, the force slots. Tables that do
+// not exist are passed over.
+void ResetRealmTables();
+
+// ------------------------------------------------------------------- the frame
+
+class CDominyFrame : public CFrame {
+ public:
+  CDominyFrame();
+  ~CDominyFrame() override;
+
+  void Update() override;
+  void PrepareDraw() override;
+  bool IsDone() override { return resultCode.load() != kFrameRunning; }
+  void Draw() override;
+  void OnEnter() override;
+  void OnLeave() override;
+
+  // --- the windows' handlers
+  // The scenario select's answer: a scenario 0..127, above 127 cancelled.
+  void OnScenarioChosen(int32_t scenario);
+  // The configuration's result: `decidedRow` kStartMenuProceed when it
+  // confirmed, else cancelled; `heroStart` makes the hero set-up skip its
+  // first step.
+  void OnStartMenuDecided(int32_t decidedRow, int32_t scenario, bool heroStart);
+  // The configuration window's result callback: the window deactivated
+  // and detached, then OnStartMenuDecided with its decided row, scenario
+  // and option 7.
+  static void OnConfigResult(void* frame);
+  // The character select's answer: an officer 0..2102, above cancelled.
+  void OnCharacterChosen(int32_t officer);
+  // The hero set-up's answer: an officer 0..2102, otherwise cancelled.
+  void OnHeroSetupFinished(int32_t officer);
+
+  int32_t phase = kSetupLoading;
+  // The scenario chosen; -1 before.
+  int32_t scenario = kScenarioNone;
+  // The officer the realm starts with; -1 before.
+  int32_t playerOfficer = -1;
+  // Whether the hero set-up was asked to begin at its character step.
+  uint8_t heroStart = 0;
+  CDominyStartGameConfigWindow config;
+  // The scenario select's previews, filled by the background job.
+  DlcScenarioTables dlcTables;
+  // Set by the background job once it has finished.
+  std::atomic<uint8_t> tablesReady{0};
+  hxgl::CDX9TexContext* background = nullptr;
+  CPrimSprt tiles[kTiledBackgroundTiles];
+  // The screen's hold on the message owner while it loads.
+  WindowOpenRecord messageRecord;
+
+ private:
+  // Phase 0: true once the job is over and the sequence may begin.
+  bool IsLoadOver();
+  void BeginSequence();
+  void StartRealm();
+  // The windows' openings; each answers for a window not built yet.
+  void OpenScenarioSelect(bool again);
+  void OpenConfiguration();
+  void OpenCharacterSelect();
+  void OpenHeroSetup();
+};
+
+// ------------------------------------------------------------- its background job
+
+// The current set-up frame, null while none lives; the job reads it.
+CDominyFrame* GetCurrentDominyFrame();
+// Registers the tables of the additional-content scenarios the registry
+// holds into the current frame, then sets its ready flag.
+void DominyFrameLoadJob();

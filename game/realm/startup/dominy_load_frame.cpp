@@ -1,0 +1,41 @@
+#include "game/realm/startup/dominy_load_frame.h"
+
+#include "game/data/state/realm_master_file.h"
+#include "game/ui/shared_ui_records.h"
+
+namespace {
+
+constexpr int32_t kLoadReader = 0;
+
+}  // namespace
+
+void RealmInitJob() { (void)LoadRealmMasterTables(); }
+
+CDominyLoadFrame::CDominyLoadFrame(BackReadJob job) : job_(job != nullptr ? job : &RealmInitJob) {}
+
+void CDominyLoadFrame::Finish() {
+  resultCode.store(kDominyLoadFinished);
+  CloseWindowRecord(&messageRecord, false);
+  if (GetFadeRecord() != nullptr) SetFadeOut(kDominyLoadFadeSeconds);
+}
+
+void CDominyLoadFrame::Update() {
+  if (step == 0) {
+    // A request the reader drops (every slot taken) leaves nothing to
+    // wait for: the next step finds the job absent and ends.
+    (void)RequestBackRead(kLoadReader, job_, nullptr, kDominyLoadReadPriority);
+    step = 1;
+    OpenWindowRecord(&messageRecord, kWindowKindTakesOwner, false);
+    if (GetFadeRecord() != nullptr) SetFadeIn(kDominyLoadFadeSeconds);
+    return;
+  }
+  const uint32_t state = GetBackReadResult(kLoadReader, job_);
+  if (state == kBackReadFree) {
+    Finish();
+    return;
+  }
+  if (state == kBackReadDone) {
+    CancelBackRead(kLoadReader, job_);
+    Finish();
+  }
+}

@@ -1,0 +1,189 @@
+#include "game/realm/startup/scenario_data.h"
+
+#include <cstring>
+#include <memory>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/data/archive/linkdata_container.h"
+#include "game/data/archive/whole_link_data_file.h"
+#include "game/data/tables/serial_stream.h"
+#include "game/data/tables/text_tables.h"
+#include "game/data/tables/xls_binary.h"
+#include "game/realm/startup/realm_start_flags.h"
+
+namespace {
+
+constexpr int32_t kDefaultScenarioFile = 71;
+constexpr int32_t kHeroScenarioFile = 76;
+constexpr int32_t kFirstHeroVariant = 20;
+constexpr int32_t kLastHeroVariant = 22;
+constexpr int32_t kFirstHeroVariantFile = 77;
+constexpr int32_t kDlcScenarioFileBase = 73112;
+constexpr int32_t kFirstLandTableFile = 80;
+constexpr int32_t kLastInfluenceNameId = 15;
+constexpr int32_t kFirstEntryNameId = 16;
+constexpr uint32_t kScenarioContainerKind = 0;
+constexpr int32_t kMaxOfficer = 2102;
+
+constexpr uint32_t kColumnNameId = 0;
+constexpr uint32_t kColumnOfficer = 1;
+constexpr uint32_t kColumnColour = 2;
+constexpr uint32_t kColumnLandColour = 3;
+constexpr uint32_t kColumnName = 4;
+
+uint8_t* g_extra = nullptr;
+uint32_t g_extraSize = 0;
+
+// A read-mode archive over sub-file `n`; false when the sub-file is not
+// inside the image.
+bool OpenSubFile(const LinkDataContainer& container, uint32_t n, CArchive* archive) {
+  uint32_t offset = 0;
+  uint32_t size = 0;
+  if (!container.GetSubFileRange(n, &offset, &size) || size == 0) return false;
+  return archive->OpenTable(static_cast<const uint8_t*>(container.GetSubFile(n)), size);
+}
+
+bool ReadBlocks(const LinkDataContainer& container, ScenarioSetupData* data) {
+  CArchive archive;
+  if (!OpenSubFile(container, 0, &archive) || archive.SerializeU16(&data->header) == 0) return false;
+  if (!OpenSubFile(container, 1, &archive) || archive.ReadBytes(data->influences, sizeof(data->influences)) == 0) {
+    return false;
+  }
+  if (!OpenSubFile(container, 2, &archive) || archive.SerializeArray(data->values) == 0) return false;
+  if (!OpenSubFile(container, 3, &archive)) return false;
+  for (ScenarioLandSetup& land : data->lands) {
+    archive.SerializeU16(&land.value);
+    archive.SerializeArray(land.bytes);
+  }
+  if (archive.HasFailed()) return false;
+  if (!OpenSubFile(container, 4, &archive)) return false;
+  archive.ReadBytes(data->officers, sizeof(data->officers));
+  archive.ReadBytes(data->officersB, sizeof(data->officersB));
+  if (archive.HasFailed()) return false;
+  return OpenSubFile(container, 5, &archive) && archive.ReadBytes(data->lastBlock, sizeof(data->lastBlock)) != 0;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- scenario ids
+
+int32_t ScenarioFileId(int32_t id) {
+  if (id >= 0 && id < kBuiltinScenarios) return kDefaultScenarioFile + id;
+  if (id == kHeroScenario) return kHeroScenarioFile;
+  if (id >= kFirstHeroVariant && id <= kLastHeroVariant) return kFirstHeroVariantFile + (id - kFirstHeroVariant);
+  if (id >= kFirstDlcScenario && id <= kLastDlcScenario) return id + kDlcScenarioFileBase;
+  return kDefaultScenarioFile;
+}
+
+int32_t DlcScenarioContentFile(int32_t id) {
+  if (id < kFirstDlcScenario || id > kLastDlcScenario) return -1;
+  return kFirstDlcScenarioContentFile + (id - kFirstDlcScenario);
+}
+
+// ------------------------------------------------------------- the set-up data
+
+ScenarioSetupData& GetScenarioSetupData() {
+  static ScenarioSetupData data{};
+  return data;
+}
+
+bool ReadScenarioContainer(const uint8_t* file, uint32_t size, ScenarioSetupData* out) {
+  if (file == nullptr || out == nullptr) return false;
+  LinkDataContainer container;
+  // The container only describes the image; it is not changed.
+  if (!container.Attach(kScenarioContainerKind, const_cast<uint8_t*>(file), size)) return false;
+  // Read aside first, so a damaged file changes nothing.
+  auto scratch = std::make_unique<ScenarioSetupData>();
+  *scratch = *out;
+  if (!ReadBlocks(container, scratch.get())) return false;
+  *out = *scratch;
+  return true;
+}
+
+bool LoadScenarioData(int32_t id) {
+  if (IsRealmLoaded()) return false;
+  WholeLinkDataFile file(ScenarioFileId(id));
+  return ReadScenarioContainer(file.data(), file.size(), &GetScenarioSetupData());
+}
+
+// ------------------------------------------------- the additional-content tables
+
+void ResetDlcScenarioTables(DlcScenarioTables* tables) {
+  if (tables == nullptr) return;
+  std::memset(tables->colours, kDlcByteNone, sizeof(tables->colours));
+  for (auto& scenario : tables->rulers) {
+    for (DlcRulerEntry& entry : scenario) entry = DlcRulerEntry{};
+  }
+  std::memset(tables->builtinColours, 0, sizeof(tables->builtinColours));
+}
+
+bool RegisterDlcScenarioTable(int32_t index, DlcScenarioTables* tables, const CXLSBinary& table) {
+  if (tables == nullptr || index < kFirstDlcScenario || index > kLastDlcScenario) return false;
+  const int32_t k = index - kFirstDlcScenario;
+  const uint32_t rows = table.GetRowCount();
+  for (uint32_t land = 0; land < kScenarioLands && land < rows; ++land) {
+    const int16_t colour = table.GetInt16(kColumnLandColour, land);
+    if (colour >= 0 && colour < kScenarioLands) tables->colours[k][land] = static_cast<uint8_t>(colour);
+  }
+  for (uint32_t row = 0; row < kDlcRulers && row < rows; ++row) {
+    DlcRulerEntry& entry = tables->rulers[k][row];
+    const int16_t officer = table.GetInt16(kColumnOfficer, row);
+    if (officer >= -1 && officer <= kMaxOfficer) entry.officer = officer;
+    const int16_t nameId = table.GetInt16(kColumnNameId, row);
+    if (nameId >= -1 && nameId <= kDlcNameIdMax) entry.nameId = static_cast<uint8_t>(nameId);
+    const int16_t colour = table.GetInt16(kColumnColour, row);
+    if (colour >= -1 && colour < kScenarioLands) entry.colour = static_cast<uint8_t>(colour);
+    std::memset(entry.name, 0, sizeof(entry.name));
+    // A column of another kind reads as the empty text.
+    const char* name = table.GetString(kColumnName, row);
+    std::memcpy(entry.name, name, strnlen(name, sizeof(entry.name) - 1));
+  }
+  return true;
+}
+
+void LoadBuiltinLandTables(DlcScenarioTables* tables) {
+  if (tables == nullptr) return;
+  for (int32_t k = 0; k < kBuiltinScenarios; ++k) {
+    WholeLinkDataFile file(kFirstLandTableFile + k);
+    CXLSBinary table;
+    const bool attached = file.data() != nullptr && table.Attach(file.data(), file.size());
+    for (uint32_t land = 0; land < kScenarioLands; ++land) {
+      const bool present = attached && land < table.GetRowCount();
+      tables->builtinColours[k][land] = present ? table.GetInt16(0, land) : 0;
+    }
+    table.Detach();
+  }
+}
+
+const char* DlcRulerEntryName(const DlcScenarioTables& tables, int32_t index, int32_t nameId) {
+  if (index < kFirstDlcScenario || index > kLastDlcScenario || nameId < 0) return nullptr;
+  if (nameId <= kLastInfluenceNameId) return GetInfluenceName(nameId);
+  // Ids 56 and 57 would name entries 40 and 41, which a scenario does not
+  // have: they show the ruler officer's name like the larger ids.
+  const int32_t entry = nameId - kFirstEntryNameId;
+  if (nameId > kDlcNameIdMax || entry >= kDlcRulers) return nullptr;
+  return tables.rulers[index - kFirstDlcScenario][entry].name;
+}
+
+// ------------------------------------------------------------- the extra file
+
+bool LoadDlcScenarioExtra(int32_t id) {
+  if (id < kFirstDlcScenario || id > kLastDlcScenario) return false;
+  FreeDlcScenarioExtra();
+  WholeLinkDataFile file(id + kDlcScenarioExtraFileBase);
+  if (file.data() == nullptr) return false;
+  g_extraSize = file.size();
+  g_extra = file.Take();
+  return true;
+}
+
+const uint8_t* GetDlcScenarioExtra(uint32_t* size) {
+  if (size != nullptr) *size = g_extraSize;
+  return g_extra;
+}
+
+void FreeDlcScenarioExtra() {
+  if (g_extra != nullptr) GetProgramHeap().heap.Free(g_extra);
+  g_extra = nullptr;
+  g_extraSize = 0;
+}

@@ -1,0 +1,254 @@
+// The realm set-up frame: its entry, the wait for its background job, the
+// phase sequence of a new game with the default scenario, a loaded realm
+// that skips the set-up, the loads that cannot complete, and the windows'
+// handlers (the start menu's decided row and scenario among them).
+//
+// Reader 0's threads are not started: the job's slot is driven by hand.
+
+#include "game/realm/startup/dominy_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_progress.h"
+#include "game/realm/startup/realm_start_flags.h"
+#include "game/realm/startup/start_record.h"
+#include "game/ui/ui_state.h"
+#include "tests/game/app/frame_world.h"
+#include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/game/realm/startup/held_job_slot.h"
+
+namespace {
+
+BackReadSlot* JobSlot() { return HeldJobSlot(&DominyFrameLoadJob); }
+
+class DominyFrameTest : public state_rules::StateRulesTest {
+ protected:
+  void SetUp() override {
+    StateRulesTest::SetUp();
+    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+    SetRealmLoaded(false);
+    SetNewRealmCreated(false);
+    frame_ = NewOnProgramHeap<CDominyFrame>();
+    ASSERT_NE(frame_, nullptr);
+  }
+  void TearDown() override {
+    ClearJob();
+    // What the entry made (the model display among it) goes with the
+    // heap the next test sets up again.
+    frame_->OnLeave();
+    DeleteOnProgramHeap(frame_);
+    SetRealmLoaded(false);
+    SetNewRealmCreated(false);
+    world_.reset();
+    StateRulesTest::TearDown();
+  }
+  static void ClearJob() { ClearHeldJobSlot(&DominyFrameLoadJob); }
+  // The reader ran the job (or not) and reports it done.
+  static void FinishJob(bool run) {
+    BackReadSlot* slot = JobSlot();
+    ASSERT_NE(slot, nullptr);
+    if (run) DominyFrameLoadJob();
+    slot->state.store(kBackReadDone);
+  }
+  // Entered, its job done: the sequence begins at the next Update.
+  void EnterLoaded() {
+    frame_->OnEnter();
+    FinishJob(true);
+    frame_->Update();
+  }
+
+  std::unique_ptr<FrameWorld> world_;
+  CDominyFrame* frame_ = nullptr;
+};
+
+TEST_F(DominyFrameTest, EntryResetsTheRealmMakesTheStartRecordAndQueuesTheJob) {
+  SetLandRuler(GetLandRecord(3), 40);
+  SetPlayerOfficer(12);
+  frame_->OnEnter();
+  EXPECT_EQ(GetLandRuler(GetLandRecord(3)), -1);
+  EXPECT_EQ(GetPlayerOfficerIndex(), -1);
+  ASSERT_NE(GetStartRecord(), nullptr);
+  const int32_t expected[8] = {-1, 1, 0, 0, 0, 0, 0, 0};
+  for (int32_t w = 0; w < 8; ++w) EXPECT_EQ(GetStartRecord()->words[w], expected[w]) << w;
+  EXPECT_EQ(frame_->phase, kSetupLoading);
+  EXPECT_EQ(GetBackReadResult(0, &DominyFrameLoadJob), kBackReadQueued);
+  EXPECT_EQ(frame_->tablesReady.load(), 0);
+  EXPECT_EQ(frame_->messageRecord.state, kUiOpening);
+  EXPECT_EQ(GetCurrentDominyFrame(), frame_);
+}
+
+TEST_F(DominyFrameTest, ANewGameRunsFromLoadingToTheStartWithTheDefaultScenario) {
+  frame_->OnEnter();
+  for (uint32_t state : {kBackReadQueued, kBackReadRunning}) {
+    JobSlot()->state.store(state);
+    frame_->tablesReady.store(state == kBackReadRunning ? 1 : 0);
+    frame_->Update();
+    EXPECT_EQ(frame_->phase, kSetupLoading) << state;
+  }
+  frame_->tablesReady.store(0);
+  FinishJob(true);
+  frame_->Update();
+  EXPECT_EQ(GetBackReadResult(0, &DominyFrameLoadJob), 0u) << "the job is taken off the reader";
+  EXPECT_EQ(frame_->messageRecord.state, kUiClosing);
+  // The scenario select gives the default scenario: the configuration
+  // window is the one the player sees.
+  EXPECT_EQ(frame_->phase, kSetupConfiguration);
+  EXPECT_EQ(frame_->scenario, kDefaultScenario);
+  EXPECT_EQ(frame_->config.scenarioId, kDefaultScenario);
+  EXPECT_TRUE(frame_->FindWindow(&frame_->config));
+  EXPECT_EQ(frame_->focusWindow, &frame_->config);
+  for (int32_t i = 0; i < 3; ++i) frame_->Update();
+  EXPECT_EQ(frame_->phase, kSetupConfiguration) << "it waits for the player";
+  // Left three times from the default 2 wraps to 4; then the start row
+  // and decide.
+  for (int32_t i = 0; i < 3; ++i) frame_->config.OnLeft(true);
+  EXPECT_TRUE(frame_->config.OnButton3());
+  EXPECT_TRUE(frame_->config.OnDecide());
+  EXPECT_FALSE(frame_->FindWindow(&frame_->config)) << "detached once it reported";
+  EXPECT_EQ(frame_->focusWindow, nullptr);
+  // The character select gives its first officer: the realm starts at the
+  // next step.
+  EXPECT_EQ(frame_->phase, kSetupStart);
+  EXPECT_EQ(frame_->playerOfficer, kDefaultPlayerOfficer);
+  EXPECT_EQ(GetStartRecord()->words[START_WORD_DIFFICULTY], 4);
+  EXPECT_EQ(GetStartRecord()->words[START_WORD_OPTION1], 1);
+  EXPECT_EQ(frame_->resultCode.load(), 0);
+  EXPECT_FALSE(IsNewRealmCreated());
+
+  frame_->Update();
+  EXPECT_EQ(frame_->resultCode.load(), kSetupStarted);
+  EXPECT_TRUE(frame_->IsDone());
+  EXPECT_TRUE(IsNewRealmCreated());
+  EXPECT_EQ(GetPlayerOfficerIndex(), kDefaultPlayerOfficer);
+  EXPECT_EQ(GetRealmDifficulty(), 4);
+
+  frame_->OnLeave();
+  EXPECT_EQ(GetStartRecord(), nullptr);
+}
+
+TEST_F(DominyFrameTest, ALoadedRealmSkipsTheSetUpAndEndsOnTheLoadedGame) {
+  SetPlayerOfficer(44);
+  SetRealmLoaded(true);
+  EnterLoaded();
+  EXPECT_EQ(GetPlayerOfficerIndex(), 44) << "a loaded realm is not reset";
+  EXPECT_EQ(frame_->phase, kSetupStart);
+  EXPECT_EQ(frame_->scenario, kScenarioNone) << "no window was shown";
+  EXPECT_EQ(GetBattleRequest()->playerOfficer[0], 44);
+  EXPECT_EQ(GetBattleRequest()->playerOfficer[1], -1);
+  frame_->Update();
+  EXPECT_EQ(frame_->resultCode.load(), kSetupStarted);
+  EXPECT_FALSE(IsNewRealmCreated());
+  CharacterTable* characters = GetCharacterTable();
+  EXPECT_EQ(GetCharacterRecord(characters, 850)->person, 1020);
+  EXPECT_EQ(GetCharacterRecord(characters, 1699)->person, 1869);
+}
+
+TEST_F(DominyFrameTest, LoadsThatCannotCompleteEndTheFrameWithTwo) {
+  // Reported done without the job having set its flag.
+  frame_->OnEnter();
+  FinishJob(false);
+  frame_->Update();
+  EXPECT_EQ(frame_->resultCode.load(), kSetupLeft);
+  EXPECT_EQ(frame_->phase, kSetupLoading);
+  // The request dropped: the reader holds nothing and the flag is clear.
+  frame_->resultCode.store(0);
+  frame_->OnEnter();
+  ClearJob();
+  frame_->Update();
+  EXPECT_EQ(frame_->resultCode.load(), kSetupLeft);
+}
+
+TEST_F(DominyFrameTest, TheStartMenuGoesOnByItsDecidedRowAndScenario) {
+  struct Case {
+    int32_t decidedRow;
+    int32_t scenario;
+    bool heroStart;
+    int32_t phase;
+    int32_t officer;
+    uint8_t heroByte;
+  } const cases[] = {
+      // Proceed: the character select, which gives its first officer.
+      {kStartMenuProceed, 0, false, kSetupStart, kDefaultPlayerOfficer, 0},
+      {kStartMenuProceed, 4, true, kSetupStart, kDefaultPlayerOfficer, 0},
+      {kStartMenuProceed, 100, false, kSetupStart, kDefaultPlayerOfficer, 0},
+      // Proceed in the hero scenario: the hero set-up, with its skip byte;
+      // without it the set-up ends.
+      {kStartMenuProceed, kHeroScenario, true, kSetupLeave, -1, 1},
+      {kStartMenuProceed, kHeroScenario, false, kSetupLeave, -1, 0},
+      // Cancelled (any other row): back to the scenario select, which
+      // backs out when come back to.
+      {kStartMenuCancelled, 0, false, kSetupLeave, -1, 0},
+      {kStartMenuCancelled, kHeroScenario, true, kSetupLeave, -1, 0},
+      {kStartMenuCancelled, 100, false, kSetupLeave, -1, 0},
+      {3, 0, false, kSetupLeave, -1, 0},
+  };
+  EnterLoaded();
+  for (const Case& c : cases) {
+    frame_->phase = kSetupConfiguration;
+    frame_->playerOfficer = -1;
+    frame_->heroStart = 0;
+    frame_->scenario = c.scenario;
+    frame_->OnStartMenuDecided(c.decidedRow, c.scenario, c.heroStart);
+    EXPECT_EQ(frame_->phase, c.phase) << c.decidedRow << " " << c.scenario;
+    EXPECT_EQ(frame_->playerOfficer, c.officer) << c.decidedRow << " " << c.scenario;
+    EXPECT_EQ(frame_->heroStart, c.heroByte) << c.decidedRow << " " << c.scenario;
+  }
+  // Through the window's callback: its decided row, scenario and option 7
+  // (1: the hero set-up begins at its character step).
+  frame_->OnScenarioChosen(0);
+  frame_->config.scenarioId = kHeroScenario;
+  frame_->config.options[7] = 1;
+  frame_->config.decidedRow = kStartMenuProceed;
+  CDominyFrame::OnConfigResult(frame_);
+  EXPECT_EQ(frame_->heroStart, 1);
+  EXPECT_EQ(frame_->phase, kSetupLeave);
+  EXPECT_FALSE(frame_->FindWindow(&frame_->config));
+}
+
+TEST_F(DominyFrameTest, TheOtherWindowsAnswersLeadOnOrBack) {
+  EnterLoaded();
+  struct Case {
+    const char* name;
+    void (*act)(CDominyFrame*);
+    int32_t phase;
+    int32_t officer;
+  } const cases[] = {
+      {"scenario select cancelled", [](CDominyFrame* f) { f->OnScenarioChosen(kScenarioSelectCancelled); },
+       kSetupLeave, -1},
+      {"scenario below 0", [](CDominyFrame* f) { f->OnScenarioChosen(-1); }, kSetupLeave, -1},
+      {"edit scenario without its save stays", [](CDominyFrame* f) { f->OnScenarioChosen(kEditScenario); },
+       kSetupScenarioSelect, -1},
+      {"a content scenario", [](CDominyFrame* f) { f->OnScenarioChosen(100); }, kSetupConfiguration, -1},
+      {"an officer chosen", [](CDominyFrame* f) { f->OnCharacterChosen(812); }, kSetupStart, 812},
+      {"the character select cancelled: the configuration again",
+       [](CDominyFrame* f) { f->OnCharacterChosen(2103); }, kSetupConfiguration, -1},
+      {"a hero chosen", [](CDominyFrame* f) { f->OnHeroSetupFinished(2102); }, kSetupStart, 2102},
+      {"the hero set-up cancelled: the configuration again",
+       [](CDominyFrame* f) { f->OnHeroSetupFinished(-1); }, kSetupConfiguration, -1},
+  };
+  for (const Case& c : cases) {
+    // The configuration the sequence opened is put away first.
+    frame_->DetachWindow(&frame_->config);
+    frame_->focusWindow = nullptr;
+    frame_->phase = kSetupScenarioSelect;
+    frame_->scenario = 0;
+    frame_->playerOfficer = -1;
+    c.act(frame_);
+    EXPECT_EQ(frame_->phase, c.phase) << c.name;
+    EXPECT_EQ(frame_->playerOfficer, c.officer) << c.name;
+    EXPECT_EQ(frame_->focusWindow == &frame_->config, c.phase == kSetupConfiguration) << c.name;
+  }
+  frame_->phase = kSetupLeave;
+  frame_->Update();
+  EXPECT_EQ(frame_->resultCode.load(), kSetupLeft) << "leaving ends the frame at the next step";
+}
+
+}  // namespace

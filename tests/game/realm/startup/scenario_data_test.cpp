@@ -1,0 +1,215 @@
+// Scenario data loading: the scenario ids' files, a scenario container read
+// whole or refused without a change, and the additional-content scenario
+// tables with their range checks and name references.
+
+#include "game/realm/startup/scenario_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/data/tables/xls_binary.h"
+#include "game/realm/startup/realm_start_flags.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
+
+namespace {
+
+using datawriters::LinkDataContainerWriter;
+using datawriters::XLTableWriter;
+
+TEST(ScenarioIdTest, EachIdReadsItsFile) {
+  struct Case {
+    int32_t id;
+    int32_t file;
+  } const cases[] = {
+      {0, 71},  {4, 75},      {5, 76},      {20, 77},     {22, 79}, {23, 71}, {28, 71},
+      {77, 71}, {78, 73190},  {100, 73212}, {127, 73239}, {128, 71}, {-1, 71},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScenarioFileId(c.id), c.file) << c.id;
+  EXPECT_EQ(DlcScenarioContentFile(78), 73540);
+  EXPECT_EQ(DlcScenarioContentFile(127), 73589);
+  EXPECT_EQ(DlcScenarioContentFile(77), -1);
+  EXPECT_EQ(DlcScenarioContentFile(128), -1);
+}
+
+// ------------------------------------------------------------ the set-up data ---
+
+std::vector<uint8_t> Filled(size_t bytes, uint8_t first) {
+  std::vector<uint8_t> out(bytes);
+  for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(first + i);
+  return out;
+}
+
+// A container whose blocks are numbered runs; `drop` leaves the last
+// sub-files out, `shorten` takes bytes off sub-file 4.
+std::vector<uint8_t> ScenarioFile(uint32_t drop = 0, uint32_t shorten = 0) {
+  std::vector<std::vector<uint8_t>> subFiles = {
+      {0x34, 0x12},
+      Filled(kScenarioInfluences * kScenarioInfluenceBytes, 1),
+      Filled(kScenarioValues * 2, 2),
+      Filled(kScenarioLands * 4, 3),
+      Filled(2 * kScenarioOfficerBlockBytes - shorten, 4),
+      Filled(kScenarioLastBlockBytes, 5),
+      XLTableWriter({2}).AddRow({7}).Build(),
+  };
+  LinkDataContainerWriter writer(0);
+  for (size_t i = 0; i + drop < subFiles.size(); ++i) writer.Add(subFiles[i]);
+  return writer.Build();
+}
+
+TEST(ScenarioContainerTest, AWholeFileFillsEveryBlock) {
+  auto data = std::make_unique<ScenarioSetupData>();
+  const std::vector<uint8_t> file = ScenarioFile();
+  ASSERT_TRUE(ReadScenarioContainer(file.data(), static_cast<uint32_t>(file.size()), data.get()));
+  EXPECT_EQ(data->header, 0x1234);
+  EXPECT_EQ(data->influences[0][0], 1);
+  EXPECT_EQ(data->influences[39][63], static_cast<uint8_t>(1 + 39 * 64 + 63));
+  EXPECT_EQ(data->values[0], 0x0302);
+  EXPECT_EQ(data->lands[1].value, static_cast<int16_t>(0x0807));
+  EXPECT_EQ(data->lands[1].bytes[1], 10);
+  EXPECT_EQ(data->officers[0], 4);
+  EXPECT_EQ(data->officersB[0], static_cast<uint8_t>(4 + kScenarioOfficerBlockBytes));
+  EXPECT_EQ(data->lastBlock[kScenarioLastBlockBytes - 1], static_cast<uint8_t>(5 + kScenarioLastBlockBytes - 1));
+  // The text table is not one of the blocks: a file without it is whole.
+  const std::vector<uint8_t> noText = ScenarioFile(1);
+  EXPECT_TRUE(ReadScenarioContainer(noText.data(), static_cast<uint32_t>(noText.size()), data.get()));
+}
+
+TEST(ScenarioContainerTest, ADamagedFileIsRefusedAndChangesNothing) {
+  const std::vector<uint8_t> whole = ScenarioFile();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  } const cases[] = {
+      {"last block missing", ScenarioFile(2)},
+      {"officer blocks short", ScenarioFile(0, 1)},
+      {"cut inside the blocks", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2)},
+      {"only a count word", {7, 0, 0, 0}},
+      {"empty", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto data = std::make_unique<ScenarioSetupData>();
+    std::memset(data.get(), 0xA5, sizeof(ScenarioSetupData));
+    const auto before = std::make_unique<ScenarioSetupData>(*data);
+    const uint8_t* bytes = c.file.empty() ? nullptr : c.file.data();
+    EXPECT_FALSE(ReadScenarioContainer(bytes, static_cast<uint32_t>(c.file.size()), data.get()));
+    EXPECT_EQ(std::memcmp(data.get(), before.get(), sizeof(ScenarioSetupData)), 0);
+  }
+}
+
+TEST(ScenarioContainerTest, NothingIsReadWhileALoadedRealmRuns) {
+  SetRealmLoaded(true);
+  ScenarioSetupData& data = GetScenarioSetupData();
+  data.header = 77;
+  EXPECT_FALSE(LoadScenarioData(0));
+  EXPECT_EQ(data.header, 77);
+  SetRealmLoaded(false);
+}
+
+// ------------------------------------------------- the additional-content tables ---
+
+struct DlcRow {
+  int nameId;
+  int officer;
+  int colour;
+  int landColour;
+  const char* name;
+};
+
+std::vector<uint8_t> DlcTable(const std::vector<DlcRow>& rows, uint8_t nameKind = 0) {
+  XLTableWriter writer({2, 2, 2, 2, nameKind});
+  for (const DlcRow& row : rows) {
+    if (nameKind == 0) {
+      writer.AddRow({row.nameId, row.officer, row.colour, row.landColour, row.name});
+    } else {
+      writer.AddRow({row.nameId, row.officer, row.colour, row.landColour, 1});
+    }
+  }
+  return writer.Build();
+}
+
+class DlcTablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetDlcScenarioTables(tables.get()); }
+  bool Register(int32_t index, const std::vector<uint8_t>& image) {
+    CXLSBinary table;
+    EXPECT_TRUE(table.Attach(image.data(), static_cast<uint32_t>(image.size())));
+    return RegisterDlcScenarioTable(index, tables.get(), table);
+  }
+  std::unique_ptr<DlcScenarioTables> tables = std::make_unique<DlcScenarioTables>();
+};
+
+TEST_F(DlcTablesTest, ValuesInRangeAreStoredAndOthersKeepTheReset) {
+  const std::vector<uint8_t> image = DlcTable({
+      {3, 100, 5, 7, "Alpha"},
+      {-1, -1, -1, 23, "Beta"},
+      {58, 2103, 24, 24, "ThirteenChars"},  // every value out of range; the name cut to 12
+      {20, -2, 0, -1, ""},
+  });
+  ASSERT_TRUE(Register(100, image));
+  const int32_t k = 100 - kFirstDlcScenario;
+  const DlcRulerEntry* rulers = tables->rulers[k];
+  EXPECT_EQ(rulers[0].officer, 100);
+  EXPECT_EQ(rulers[0].nameId, 3);
+  EXPECT_EQ(rulers[0].colour, 5);
+  EXPECT_STREQ(rulers[0].name, "Alpha");
+  EXPECT_EQ(rulers[1].officer, -1);
+  EXPECT_EQ(rulers[1].nameId, kDlcByteNone);
+  EXPECT_EQ(rulers[1].colour, kDlcByteNone);
+  EXPECT_EQ(rulers[2].officer, -1);
+  EXPECT_EQ(rulers[2].nameId, kDlcByteNone);
+  EXPECT_EQ(rulers[2].colour, kDlcByteNone);
+  EXPECT_STREQ(rulers[2].name, "ThirteenChar");
+  EXPECT_EQ(rulers[3].officer, -1);
+  EXPECT_EQ(rulers[3].nameId, 20);
+  EXPECT_EQ(rulers[3].colour, 0);
+  // Land colours: 0..23 stored, the others keep 0xFF; rows past the
+  // table's end stay reset.
+  EXPECT_EQ(tables->colours[k][0], 7);
+  EXPECT_EQ(tables->colours[k][1], 23);
+  EXPECT_EQ(tables->colours[k][2], kDlcByteNone);
+  EXPECT_EQ(tables->colours[k][3], kDlcByteNone);
+  EXPECT_EQ(tables->colours[k][4], kDlcByteNone);
+  EXPECT_EQ(rulers[4].officer, -1);
+  // The other scenarios are untouched.
+  EXPECT_EQ(tables->rulers[0][0].officer, -1);
+  EXPECT_EQ(tables->colours[0][0], kDlcByteNone);
+}
+
+TEST_F(DlcTablesTest, ColumnsOfAnotherKindReadAsZeroOrAnEmptyName) {
+  XLTableWriter writer({1, 1, 1, 1, 2});
+  writer.AddRow({9, 9, 9, 9, 9});
+  ASSERT_TRUE(Register(78, writer.Build()));
+  const DlcRulerEntry& entry = tables->rulers[0][0];
+  EXPECT_EQ(entry.officer, 0);
+  EXPECT_EQ(entry.nameId, 0);
+  EXPECT_EQ(entry.colour, 0);
+  EXPECT_STREQ(entry.name, "");
+  EXPECT_EQ(tables->colours[0][0], 0);
+}
+
+TEST_F(DlcTablesTest, ANameIdAbove15ShowsTheNameOfAnEntryOfTheSameScenario) {
+  ASSERT_TRUE(Register(127, DlcTable({{19, 1, 1, 1, "Zero"}, {0, 2, 2, 2, "One"}, {0, 3, 3, 3, "Two"},
+                                      {0, 4, 4, 4, "Three"}})));
+  EXPECT_STREQ(DlcRulerEntryName(*tables, 127, 19), "Three");
+  EXPECT_STREQ(DlcRulerEntryName(*tables, 127, 16), "Zero");
+  EXPECT_STREQ(DlcRulerEntryName(*tables, 127, 55), "") << "entry 39, never filled";
+  // 56 and 57 are name ids the table may hold, but their entries would lie
+  // past the 40: the ruler officer's name is shown, as for larger ids.
+  for (int32_t id : {56, 57, 58}) EXPECT_EQ(DlcRulerEntryName(*tables, 127, id), nullptr) << id;
+  EXPECT_EQ(DlcRulerEntryName(*tables, 77, 19), nullptr);
+}
+
+TEST_F(DlcTablesTest, IndicesOutsideTheContentScenariosAreRefused) {
+  const std::vector<uint8_t> image = DlcTable({{1, 1, 1, 1, "X"}});
+  EXPECT_FALSE(Register(77, image));
+  EXPECT_FALSE(Register(128, image));
+  CXLSBinary table;
+  EXPECT_FALSE(RegisterDlcScenarioTable(100, nullptr, table));
+}
+
+}  // namespace

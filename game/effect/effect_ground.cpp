@@ -10,6 +10,7 @@
 #include "game/effect/effect_resources.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/stage_effect_manager.h"
 
 // Sections: the ground, ambient effects.
 
@@ -21,25 +22,9 @@ namespace {
 // no direction in the ground's plane.
 constexpr float kParallelDot = 0.9999881f;
 constexpr float kAmbientViewDistance = 8000.0f;
-constexpr int32_t kStageKindCount = 512;
-constexpr uint32_t kStageRecordBytes = 8;
-constexpr int32_t kStageFirstId = 1420;
 
 bool Finite(const hxgl::S_MATRIX44& m) {
   return std::isfinite(m.m[3][0]) && std::isfinite(m.m[3][1]) && std::isfinite(m.m[3][2]);
-}
-
-// The stage effect record of a kind, null when the table holds none for it.
-const uint8_t* StageRecordOf(int32_t kind) {
-  const SEffectRoot* root = g_pEffectRoot;
-  if (root == nullptr || kind < 0 || kind >= kStageKindCount) return nullptr;
-  const SEffectResources& r = root->resources;
-  if (r.StageEffectRecords == nullptr || r.StageEffectTableBlock == nullptr) return nullptr;
-  const uint8_t* record = r.StageEffectRecords + static_cast<uint32_t>(kind) * kStageRecordBytes;
-  // The table's offsets are checked, not its length: a short table has no
-  // record for the last kinds.
-  if (record + kStageRecordBytes > r.StageEffectTableBlock + r.StageEffectTableBytes) return nullptr;
-  return record;
 }
 
 }  // namespace
@@ -100,11 +85,9 @@ void AlignParticleToGround(hxgl::S_MATRIX44* particle, const hxgl::S_MATRIX44& e
 
 bool SpawnAmbientEffects(int32_t kind, const hxgl::S_VECTOR4& position, const hxgl::S_VECTOR4& orientation,
                          int32_t state) {
-  const uint8_t* record = StageRecordOf(kind);
-  if (record == nullptr) return true;
-  const int16_t offset = static_cast<int16_t>(record[0] | (record[1] << 8));
-  const int32_t id = offset + kStageFirstId;
-  if (offset == -1 || id < 0 || id > kMaxEffectId) return true;
+  const uint8_t* record = GetStageKindRecord(kind);
+  const int32_t id = GetStageKindEffectId(kind);
+  if (record == nullptr || id < 0) return true;
   const EffectServices& services = GetEffectServices();
   if (IsDemoEventOfType(6) && !IsEventSetId(id) && !IsDemoAmbientEffect(id)) return true;
   const int32_t ticks = GetCurrentTicksPerFrame() < 1 ? 1 : GetCurrentTicksPerFrame();

@@ -253,8 +253,8 @@ struct SEffectRoot {
   // Once a frame on the stepping thread, with the update phase 0 (nothing
   // deferred) throughout: waits for the drawer and the work channels, builds
   // the objects made while deferring, updates the two effect cameras,
-  // replays queue B, steps the action manager and the stage manager's
-  // bytes, replays queue A and runs the object pass. Always true.
+  // replays queue B, steps the action and stage effect managers,
+  // replays queue A and runs the object pass. Always true.
   bool Update();
   // The object pass: steps every object in use (its advance posted to the
   // work channel of its id's parity while the scene runs), releases the

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 #include "engine/scene/camera.h"
 
@@ -87,6 +88,32 @@ struct EffectServices {
   bool (*stageGridHeight)(const hxgl::S_VECTOR4& p, float* height) = [](const hxgl::S_VECTOR4&, float*) {
     return false;
   };
+  // --- the stage effects' objects, lights and sounds
+  // The 64-byte world matrix of stage object n of the active stage object
+  // set; false without it. Production: the stage's object set. Default:
+  // no stage objects (entries on them stay where they were put).
+  bool (*stageObjectMatrix)(int32_t n, hxgl::S_MATRIX44* out) = [](int32_t, hxgl::S_MATRIX44*) { return false; };
+  // Whether the second view is on (the stage effects then test two view
+  // frusta). Production: the render manager. Default: one view.
+  bool (*splitViewActive)() = [] { return false; };
+  // The light manager's dynamic light (attenuation preset, colour preset,
+  // class) at the point: its index, 256 when none was added; its move and
+  // its release (nothing for an index past 255 or a free light).
+  // Production: the light manager. Default: no lights.
+  uint32_t (*addDynamicLight)(uint32_t attenuation, uint32_t colour, int32_t lightClass,
+                              const hxgl::S_VECTOR4& position) =
+      [](uint32_t, uint32_t, int32_t, const hxgl::S_VECTOR4&) -> uint32_t { return 256; };
+  void (*moveDynamicLight)(uint32_t index, const hxgl::S_VECTOR4& position) = [](uint32_t,
+                                                                                  const hxgl::S_VECTOR4&) {};
+  void (*releaseDynamicLight)(uint32_t index) = [](uint32_t) {};
+  // The battle sound manager's positional sound effect: its handle (not 0)
+  // in *handle; false without a battle sound manager or when it does not
+  // play. Whether a sound effect still plays, and its stop and release.
+  // Production: the sound managers. Default: silence.
+  bool (*playPositionalSe)(int32_t sound, const hxgl::S_VECTOR4& position, uint32_t* handle) =
+      [](int32_t, const hxgl::S_VECTOR4&, uint32_t*) { return false; };
+  bool (*isSePlaying)(uint32_t handle) = [](uint32_t) { return false; };
+  void (*stopSe)(uint32_t handle) = [](uint32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kViewFollowerId = 40;
 // Stage placements wait while fewer blocks than this are free.
 constexpr uint32_t kLowBlockCount = 5;
+constexpr uint32_t kPlentyBlockCount = 10;
 
 constexpr uint32_t kModeTwoViews = 0x1;
 constexpr uint32_t kModeSingleViewKept = 0x800000;
@@ -96,11 +97,8 @@ bool SEffectRoot::Update() {
   UpdateEffectCameras();
   queueB.Execute();
   actionManager.Update();
-  if (GetEffectServices().sceneFrameCurrent()) {
-    const uint32_t free = blocks.GetBlockCount() - blocks.GetUsedBlocks();
-    stageManager.startsThisUpdate = 0;
-    stageManager.lowMemory = free < kLowBlockCount ? 1 : 0;
-  }
+  const uint32_t freeBlocks = blocks.GetBlockCount() - blocks.GetUsedBlocks();
+  stageManager.Update(freeBlocks < kLowBlockCount, freeBlocks > kPlentyBlockCount);
   queueA.Execute();
   flags |= ERF_OBJECT_PASS;
   UpdateObjects();

@@ -10,9 +10,14 @@
 #include "game/effect/action_effect_manager.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_object_set.h"
+#include "sound/managers/battle_sound_manager.h"
+#include "sound/managers/se_manager.h"
 
-// Sections: the effects' cameras, the actors' action effects.
+// Sections: the effects' cameras, the stage effects' objects, lights and
+// sounds, the actors' action effects.
 
 namespace {
 
@@ -69,6 +74,46 @@ void FillShellEffectServices(Effect::EffectServices* services) {
     if (second != nullptr && IsSplitViewActive(1)) nearest = std::min(nearest, DistanceToEye(*second, p));
     return nearest;
   };
+}
+
+// ------------------------------------- the stage effects' objects, lights, sounds ---
+
+void FillStageEffectServices(Effect::EffectServices* services) {
+  services->stageObjectMatrix = [](int32_t n, hxgl::S_MATRIX44* out) {
+    const StageObjectEntry* entry = GetStageObjectEntry(n);
+    if (entry == nullptr) return false;
+    *out = entry->worldMatrix;
+    return true;
+  };
+  services->splitViewActive = [] { return IsSplitViewActive(1); };
+  services->addDynamicLight = [](uint32_t a, uint32_t b, int32_t c, const hxgl::S_VECTOR4& p) -> uint32_t {
+    LightManager* lights = GetLightManager();
+    const float position[4] = {p.x, p.y, p.z, p.w};
+    return lights != nullptr ? lights->AddDynamicLight(a, b, c, position) : kPointLightNone;
+  };
+  // The light and the point its animation jitters about move together.
+  services->moveDynamicLight = [](uint32_t index, const hxgl::S_VECTOR4& p) {
+    LightManager* lights = GetLightManager();
+    PointLight* light = lights != nullptr ? lights->GetPointLight(index) : nullptr;
+    if (light == nullptr || light->active == 0) return;
+    const float to[3] = {p.x, p.y, p.z};
+    for (int c = 0; c < 3; ++c) {
+      light->position[c] = to[c];
+      light->basePosition[c] = to[c];
+      light->previousPosition[c] = to[c];
+    }
+  };
+  services->releaseDynamicLight = [](uint32_t index) {
+    if (LightManager* lights = GetLightManager()) lights->RemovePointLight(0, index);
+  };
+  services->playPositionalSe = [](int32_t sound, const hxgl::S_VECTOR4& p, uint32_t* handle) {
+    int32_t h = 0;
+    if (!PlayBattleSeAt(&h, sound, hxsl::Vec4{p.x, p.y, p.z, p.w}, 1.0f, 0.0f) || h == 0) return false;
+    *handle = static_cast<uint32_t>(h);
+    return true;
+  };
+  services->isSePlaying = [](uint32_t handle) { return IsSePlaying(static_cast<int32_t>(handle)); };
+  services->stopSe = [](uint32_t handle) { StopSe(static_cast<int32_t>(handle)); };
 }
 
 // ---------------------------------------------------- the actors' action effects ---

@@ -1,9 +1,10 @@
 #pragma once
 // What the shell fills into the services between the game effect managers
 // and the layers above them: the effects' view cameras and camera
-// distance (read from the render manager's camera slots), and the actors'
-// calls of the action effect manager. InstallGameServices runs both on
-// the sets it installs.
+// distance (read from the render manager's camera slots), the stage
+// effects' stage objects, dynamic lights and positional sounds, and the
+// actors' calls of the action effect manager. InstallGameServices runs
+// them on the sets it installs.
 
 struct ActorServices;
 
@@ -12,4 +13,5 @@ struct EffectServices;
 }  // namespace Effect
 
 void FillShellEffectServices(Effect::EffectServices* services);
+void FillStageEffectServices(Effect::EffectServices* services);
 void FillActorEffectServices(ActorServices* services);

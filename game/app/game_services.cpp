@@ -726,6 +726,9 @@ void InstallGameServices(GameSystem* system) {
   // Effects are stepped and drawn with the camera of their view's slot
   // and limited by their distance to the nearest one.
   FillShellEffectServices(&g_effect);
+  // The stage effects sit on the stage's objects with the light manager's
+  // lights and the battle sound manager's sounds.
+  FillStageEffectServices(&g_effect);
   Effect::InstallEffectServices(&g_effect);
 
   // The light manager steps on the thread that moves the cameras, so it

@@ -39,6 +39,7 @@
 #include "game/realm/realm_services.h"
 #include "game/render/deferred/render_utilities.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/hdr_params.h"
 #include "game/render/view/view_services.h"
@@ -755,6 +756,51 @@ TEST(GameServices, TheEffectsReadTheViewCamerasAndKeepTheDemosMember) {
   EXPECT_FLOAT_EQ(effects.nearestViewDistance(hxgl::S_VECTOR4{4.0f, 5.0f, 9.0f, 1.0f}), std::sqrt(122.0f));
   DestroyRenderMgr();
   EXPECT_FALSE(std::isfinite(effects.nearestViewDistance(hxgl::S_VECTOR4{})));
+  RemoveGameServices();
+}
+
+// The stage effects sit on the stage's objects with the light manager's
+// lights and the battle sound manager's sounds; without their owners they
+// get none of them.
+TEST(GameServices, TheStageEffectsReachTheStageObjectsLightsAndSounds) {
+  alignas(16) static uint8_t heap[4u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heap, sizeof(heap)));
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const Effect::EffectServices& effects = Effect::GetEffectServices();
+  hxgl::S_MATRIX44 matrix{};
+  EXPECT_FALSE(effects.stageObjectMatrix(0, &matrix)) << "no stage object set";
+  uint32_t handle = 77;
+  EXPECT_FALSE(effects.playPositionalSe(583, hxgl::S_VECTOR4{}, &handle)) << "no battle sound manager";
+  EXPECT_EQ(handle, 77u);
+  EXPECT_FALSE(effects.isSePlaying(500));
+  effects.stopSe(500);
+  if (GetLightManager() != nullptr) DestroyLightManager();
+  const hxgl::S_VECTOR4 at{1.0f, 2.0f, 3.0f, 1.0f};
+  EXPECT_EQ(effects.addDynamicLight(1, 2, 3, at), kPointLightNone) << "no light manager";
+  effects.moveDynamicLight(0, at);
+  effects.releaseDynamicLight(0);
+
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  const uint32_t light = effects.addDynamicLight(1, 2, 3, at);
+  ASSERT_LT(light, kPointLightNone);
+  EXPECT_EQ(lights->PointLiveCount(), 1u);
+  EXPECT_EQ(lights->GetPointLight(light)->lightClass, 3);
+  effects.moveDynamicLight(light, hxgl::S_VECTOR4{10.0f, 20.0f, 30.0f, 1.0f});
+  const PointLight* moved = lights->GetPointLight(light);
+  EXPECT_EQ(moved->position[1], 20.0f);
+  EXPECT_EQ(moved->basePosition[2], 30.0f);
+  EXPECT_EQ(moved->previousPosition[0], 10.0f);
+  effects.releaseDynamicLight(light);
+  EXPECT_EQ(lights->PointLiveCount(), 0u);
+  effects.releaseDynamicLight(light);
+  EXPECT_EQ(lights->PointLiveCount(), 0u) << "a free light is not returned twice";
+  effects.moveDynamicLight(light, at);
+  EXPECT_EQ(lights->GetPointLight(light)->position[0], 0.0f) << "a free light stays cleared";
+  DestroyLightManager();
   RemoveGameServices();
 }
 

@@ -759,15 +759,20 @@ TEST(GameServices, TheEffectsReadTheViewCamerasAndKeepTheDemosMember) {
   RemoveGameServices();
 }
 
+// The program heap in `heap`, then the shell's services on a new system.
+void InstallShellOnHeap(GameSystem* system, uint8_t* heap, uint32_t size) {
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heap, size));
+  InitGameSystem(system);
+  InstallGameServices(system);
+}
+
 // The stage effects sit on the stage's objects with the light manager's
 // lights and the battle sound manager's sounds; without their owners they
 // get none of them.
 TEST(GameServices, TheStageEffectsReachTheStageObjectsLightsAndSounds) {
   alignas(16) static uint8_t heap[4u << 20];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(heap, sizeof(heap)));
   GameSystem system;
-  InitGameSystem(&system);
-  InstallGameServices(&system);
+  ASSERT_NO_FATAL_FAILURE(InstallShellOnHeap(&system, heap, sizeof(heap)));
   const Effect::EffectServices& effects = Effect::GetEffectServices();
   hxgl::S_MATRIX44 matrix{};
   EXPECT_FALSE(effects.stageObjectMatrix(0, &matrix)) << "no stage object set";
@@ -807,10 +812,8 @@ TEST(GameServices, TheStageEffectsReachTheStageObjectsLightsAndSounds) {
 // The actors' action effects reach the effect root's action manager.
 TEST(GameServices, TheActorsActionEffectsReachTheActionManager) {
   alignas(16) static uint8_t heap[8u << 20];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(heap, sizeof(heap)));
   GameSystem system;
-  InitGameSystem(&system);
-  InstallGameServices(&system);
+  ASSERT_NO_FATAL_FAILURE(InstallShellOnHeap(&system, heap, sizeof(heap)));
   const ActorServices& actor = GetActorServices();
   ActionEffectRequest request;
   request.ownerKey = 12;

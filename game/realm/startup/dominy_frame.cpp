@@ -83,6 +83,9 @@ CDominyFrame::CDominyFrame() {
   ResetDlcScenarioTables(&dlcTables);
   config.owner = this;
   config.onResult = &CDominyFrame::OnConfigResult;
+  select.owner = this;
+  select.onResult = &CDominyFrame::OnSelectResult;
+  select.tables = &dlcTables;
   g_currentFrame = this;
 }
 
@@ -99,8 +102,9 @@ CDominyFrame::~CDominyFrame() {
 void CDominyFrame::OnEnter() {
   if (!IsRealmLoaded()) ResetRealmTables();
   (void)CreateStartRecord();
-  // The tables are reset before the job can register any.
-  ResetDlcScenarioTables(&dlcTables);
+  // The select resets the tables (and loads the built-in colours) before
+  // the job can register any.
+  select.SetUp();
   tablesReady.store(0);
   (void)RequestBackRead(kSetupReader, &DominyFrameLoadJob, nullptr, kSetupReadPriority);
   if (messageRecord.state != kUiOpening && messageRecord.state != kUiShown) {
@@ -153,7 +157,7 @@ void CDominyFrame::BeginSequence() {
     tile.depth = 1.0f;
   }
   if (GetFadeRecord() != nullptr) SetFadeIn(kSetupFadeSeconds);
-  OpenScenarioSelect(false);
+  OpenScenarioSelect(kDefaultScenario);
 }
 
 void CDominyFrame::Update() {
@@ -184,8 +188,11 @@ void CDominyFrame::OnScenarioChosen(int32_t chosen) {
     return;
   }
   // An edit scenario comes from the edit-scenario save; without its read
-  // the select stays open, as after a failed read.
-  if (IsEditScenarioSlot(chosen)) return;
+  // the select stays open on it, as after a failed read.
+  if (IsEditScenarioSlot(chosen)) {
+    OpenScenarioSelect(chosen);
+    return;
+  }
   if (IsDlcScenario(chosen)) {
     ResetRealmTables();
     (void)LoadScenarioData(chosen);
@@ -211,7 +218,7 @@ void CDominyFrame::OnStartMenuDecided(int32_t decidedRow, int32_t chosen, bool h
   }
   phase = kSetupScenarioSelect;
   if (IsDlcScenario(chosen)) FreeDlcScenarioExtra();
-  OpenScenarioSelect(true);
+  OpenScenarioSelect(chosen);
 }
 
 void CDominyFrame::OnCharacterChosen(int32_t officer) {
@@ -241,11 +248,22 @@ void CDominyFrame::OnHeroSetupFinished(int32_t officer) {
   OpenConfiguration();
 }
 
-// The windows of the sequence are other screens' parts; until they are
-// built each opening answers as its default choice would.
+void CDominyFrame::OpenScenarioSelect(int32_t on) {
+  phase = kSetupScenarioSelect;
+  select.result = on;
+  if (!FindWindow(&select)) AttachWindow(&select);
+  select.Open();
+  focusWindow = &select;
+}
 
-void CDominyFrame::OpenScenarioSelect(bool again) {
-  OnScenarioChosen(again ? kScenarioSelectCancelled : kDefaultScenario);
+void CDominyFrame::OnSelectResult(void* object) {
+  auto* frame = static_cast<CDominyFrame*>(object);
+  if (frame == nullptr) return;
+  CDominyScenarioSelectWindow& window = frame->select;
+  window.Close();
+  frame->DetachWindow(&window);
+  if (frame->focusWindow == &window) frame->focusWindow = nullptr;
+  frame->OnScenarioChosen(window.result);
 }
 
 void CDominyFrame::OpenConfiguration() {
@@ -302,6 +320,9 @@ void CDominyFrame::Draw() {
 void CDominyFrame::OnLeave() {
   if (FindWindow(&config)) DetachWindow(&config);
   if (focusWindow == &config) focusWindow = nullptr;
+  if (FindWindow(&select)) DetachWindow(&select);
+  if (focusWindow == &select) focusWindow = nullptr;
+  select.TearDown();
   hxgl::HoldTexContext(&background, nullptr);
   ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kSetupMusicFadeMs);

@@ -1,0 +1,454 @@
+#include "game/realm/startup/scenario_select_window.h"
+
+// Sections: the wheel, the previews, the content list, the window.
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/app/frame.h"
+#include "game/app/win_save_manager.h"
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/realm_accessors.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/resource_slots.h"
+#include "game/ui/ui_services.h"
+#include "game/ui/ui_state.h"
+
+namespace {
+
+constexpr int32_t kEventDecide = 1;
+constexpr int32_t kEventCancel = 2;
+constexpr int32_t kEventRulers = 3;
+constexpr int32_t kEventUp = 13;
+constexpr int32_t kEventDown = 14;
+constexpr int32_t kEventLastMove = 16;
+constexpr int32_t kSoundMove = 1;
+constexpr int32_t kSoundDecide = 3;
+constexpr int32_t kSoundCancel = 5;
+constexpr int32_t kSoundRefused = 7;
+constexpr int32_t kCaptionText = 332;
+constexpr int32_t kItemNameText = 3317;
+constexpr int32_t kLastItemNameText = 3685;
+constexpr int32_t kDescriptionText = 3333;
+constexpr int32_t kLineText = 3325;
+constexpr int32_t kMaxOfficer = 2102;
+constexpr int32_t kLastInfluenceNameId = 15;
+constexpr int32_t kLandColours = 24;
+constexpr int32_t kLayer = 0;
+constexpr float kGlyph = 22.0f;
+constexpr int32_t kTextColour = 11;
+constexpr int32_t kTextShadowColour = 14;
+constexpr int32_t kOpenKind = 0;
+constexpr int32_t kCloseKind = 13;
+
+bool IsDlcId(int32_t id) { return id >= kFirstDlcScenario && id <= kLastDlcScenario; }
+bool IsEditId(int32_t id) { return id >= kFirstEditScenarioSlot && id <= kLastEditScenarioSlot; }
+bool IsValidOfficer(int32_t officer) { return officer >= 0 && officer <= kMaxOfficer; }
+
+void Write(CPrimFont* font, float x, float y, const char* text) {
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kGlyph, kGlyph}, kTextColour, 0, kTextShadowColour);
+  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
+  font->SetHidden(false);
+  PushDrawEntry(font, font + 1, kLayer);
+}
+
+}  // namespace
+
+bool IsAnyDlcScenarioRegistered() {
+  const DlcRegistry& registry = GetDlcRegistry();
+  for (int32_t k = 0; k < kDlcScenarios; ++k) {
+    if (registry.IsItemRegistered(static_cast<uint32_t>(kFirstDlcScenarioItem + k))) return true;
+  }
+  return false;
+}
+
+// ------------------------------------------------------------------- the wheel
+
+int32_t CDominyScenarioSelectMenuWin::FrameStep() { return GetStepTicks(); }
+
+bool CDominyScenarioSelectMenuWin::IsInputLocked() {
+  const CWINSaveManager* manager = GetWinSaveManager();
+  if (manager == nullptr) return false;
+  const int32_t state = manager->GetState();
+  return state != kSaveStateNone && state != kSaveStateEnded;
+}
+
+void CDominyScenarioSelectMenuWin::SetUp() {
+  item = 0;
+  timer = 0;
+  blink = 0;
+  direction = 0;
+}
+
+void CDominyScenarioSelectMenuWin::OnActivate() {
+  timer = kWheelTurnFrames * FrameStep();
+  blink = 0;
+  direction = 0;
+}
+
+void CDominyScenarioSelectMenuWin::OnUpdate() {
+  const int32_t step = FrameStep();
+  timer += step;
+  blink = (blink + step) % kWheelBlinkFrames;
+}
+
+bool CDominyScenarioSelectMenuWin::OnCancel() {
+  item = -1;
+  return true;
+}
+
+bool CDominyScenarioSelectMenuWin::Turn(bool down) {
+  if (!IsTurnOver() || item < 0 || item >= kWheelItems) return false;
+  timer = 0;
+  direction = down ? 1 : 0;
+  item = down ? (item + 1) % kWheelItems : (item + kWheelItems - 1) % kWheelItems;
+  return true;
+}
+
+float WheelItemScale(int32_t offset) {
+  const int32_t steps = offset < 0 ? -offset : offset;
+  return std::max(0.4f, 1.0f - 0.15f * static_cast<float>(steps));
+}
+
+void CDominyScenarioSelectMenuWin::DrawContents() {
+  if (item < 0 || item >= kWheelItems) return;
+  Write(&caption_, x + 40.0f, y + height * 0.5f - 30.0f, GetSystemText(kCaptionText));
+  const int32_t row = kItemNameText + item;
+  Write(&name_, x + 40.0f, y + height * 0.5f, row <= kLastItemNameText ? GetSystemText(row) : "");
+}
+
+// ---------------------------------------------------------------- the previews
+
+void CDominyScenarioSelectInfoWin::DrawContents() {
+  if (item < 0 || item >= kWheelItems) return;
+  Write(&text_, x + 16.0f, y + 16.0f, GetSystemText(kDescriptionText + item));
+}
+
+int32_t CollectRulerCells(int32_t id, const DlcScenarioTables* tables, RulerCell (&cells)[kRulerCells]) {
+  int32_t count = 0;
+  if (id == kHeroScenario || id < 0 || id > kLastDlcScenario) return 0;
+  if (IsDlcId(id)) {
+    if (tables == nullptr) return 0;
+    const int32_t index = id - kFirstDlcScenario;
+    for (int32_t k = 0; k < kDlcRulers && count < kRulerCells; ++k) {
+      const DlcRulerEntry& entry = tables->rulers[index][k];
+      if (!IsValidOfficer(entry.officer)) continue;
+      cells[count].colour = entry.colour < kLandColours ? entry.colour : -1;
+      cells[count].name = DlcRulerEntryName(*tables, id, entry.nameId);
+      ++count;
+    }
+    return count;
+  }
+  const InfluenceTable* influences = GetInfluenceTable();
+  if (influences == nullptr) return 0;
+  for (int32_t k = 0; k < kInfluenceCount && count < kRulerCells; ++k) {
+    const InfluenceRecord& record = influences->records[k];
+    if (!IsValidOfficer(record.leader) || IsRulerPosition7(k)) continue;
+    cells[count].colour = record.colour >= 0 && record.colour < kLandColours ? record.colour : -1;
+    cells[count].name = record.nameId >= 0 && record.nameId <= kLastInfluenceNameId ? GetInfluenceName(record.nameId)
+                                                                                     : nullptr;
+    ++count;
+  }
+  return count;
+}
+
+void CDominyScenarioSelectRulerInfoWin::DrawContents() {
+  RulerCell cells[kRulerCells];
+  const int32_t count = CollectRulerCells(scenario, tables, cells);
+  for (int32_t n = 0; n < count; ++n) {
+    const float cx = x + 8.0f + cellWidth * static_cast<float>(n % kRulerColumns);
+    const float cy = y + 16.0f + 28.0f * static_cast<float>(n / kRulerColumns);
+    Write(&names_[n], cx + 24.0f, cy, cells[n].name);
+  }
+}
+
+void CDominyScenarioSelectDLCEditInfoWin::Show(int32_t id) {
+  if (scenario == -1 || (scenario >= kFirstEditScenarioSlot && scenario <= kLastDlcScenario)) scenario = id;
+}
+
+void CDominyScenarioSelectDLCEditInfoWin::DrawContents() {
+  if (!IsDlcId(scenario) && !IsEditId(scenario)) return;
+  Write(&caption_, x + 16.0f, y + 48.0f, GetSystemText(kCaptionText));
+}
+
+void PreviewScenarioLands(ScenarioMapPreview* preview, const DlcScenarioTables* tables, int32_t id) {
+  std::fill(std::begin(preview->colours), std::end(preview->colours), -1);
+  if (tables == nullptr) return;
+  for (int32_t land = 0; land < kScenarioLands; ++land) {
+    int32_t colour = -1;
+    if (id >= 0 && id < kBuiltinScenarios) {
+      colour = tables->builtinColours[id][land];
+    } else if (IsDlcId(id)) {
+      colour = tables->colours[id - kFirstDlcScenario][land];
+    }
+    preview->colours[land] = colour >= 0 && colour < kLandColours ? colour : -1;
+  }
+}
+
+// ------------------------------------------------------------ the content list
+
+namespace UiFilteringFunc {
+namespace DominyScenarioSelect {
+
+bool IsMatchCampaignScenarioForDLC(int32_t id, int32_t) {
+  if (!IsDlcId(id)) return false;
+  return GetDlcRegistry().IsItemRegistered(static_cast<uint32_t>(kFirstDlcScenarioItem + id - kFirstDlcScenario));
+}
+
+}  // namespace DominyScenarioSelect
+}  // namespace UiFilteringFunc
+
+void CDominyScenarioSelectLine::Draw() {
+  const int32_t id = item;
+  const char* text = nullptr;
+  if (id >= 0 && id <= kHeroScenario) text = GetSystemText(kLineText + id);
+  Write(&name_, x + 24.0f, y + 15.0f, text);
+}
+
+// ------------------------------------------------------------------ the window
+
+namespace {
+
+void Place(CDominyWindowBase* window, float x, float y, float width, float height) {
+  window->x = x;
+  window->y = y;
+  window->width = width;
+  window->height = height;
+}
+
+}  // namespace
+
+void CDominyScenarioSelectWindow::SetUp() {
+  wheel.SetUp();
+  map.SetUp();
+  info.SetUp();
+  rulers.SetUp();
+  list.SetUp();
+  dlcInfo.SetUp();
+  dlcMap.SetUp();
+  dlcRulers.SetUp();
+  CWindow* const children[] = {&wheel, &map, &info, &rulers, &list, &dlcInfo, &dlcMap, &dlcRulers};
+  for (CWindow* child : children) {
+    if (!IsChild(child)) AddChild(child);
+  }
+  Place(&wheel, 123, 134, 517, 307);
+  Place(&map, 716, 81, 442, 348);
+  Place(&info, 682, 429, 510, 174);
+  Place(&rulers, 654, 429, 510, 186);
+  Place(&list, 97, 136, 292, 388);
+  Place(&dlcInfo, 398, 136, 804, 226);
+  Place(&dlcMap, 924, 147, 264, 204);
+  Place(&dlcRulers, 398, 368, 804, 202);
+  rulers.cellWidth = 128.0f;
+  dlcRulers.cellWidth = 194.0f;
+  wheel.eventTarget = this;
+  wheel.eventHandler = [](void* target, int32_t event) {
+    static_cast<CDominyScenarioSelectWindow*>(target)->OnWheelEvent(event);
+  };
+  list.eventTarget = this;
+  list.eventHandler = [](void* target, int32_t event) {
+    static_cast<CDominyScenarioSelectWindow*>(target)->OnListEvent(event);
+  };
+  open = 0;
+  rulerShown = 0;
+  if (tables == nullptr) tables = &ownTables;
+  ResetDlcScenarioTables(tables);
+  LoadBuiltinLandTables(tables);
+  rulers.tables = tables;
+  dlcRulers.tables = tables;
+  for (int32_t k = 0; k < kBuiltinScenarios; ++k) {
+    (void)LoadScenarioData(k);
+    stored[k] = GetScenarioSetupData();
+  }
+}
+
+void CDominyScenarioSelectWindow::TearDown() {
+  CWindow* const children[] = {&wheel, &map, &info, &rulers, &list, &dlcInfo, &dlcMap, &dlcRulers};
+  for (CWindow* child : children) RemoveChild(child);
+  ClearInputChild();
+}
+
+void CDominyScenarioSelectWindow::SetHelpOwner() {
+  const bool builtin = mode == kScenarioSelectModeMain && wheel.item >= 0 && wheel.item < kBuiltinScenarios;
+  GetUiServices().setCurrentMessageOwner(builtin ? kBuiltinHelpOwner : kOtherHelpOwner, false);
+}
+
+void CDominyScenarioSelectWindow::ShowMainView() {
+  wheel.Activate(kOpenKind);
+  map.Activate(kOpenKind);
+  info.Activate(kOpenKind);
+  rulers.Activate(kOpenKind);
+  rulers.hidden = 1;
+  info.hidden = 0;
+  SetInputChild(&wheel);
+}
+
+void CDominyScenarioSelectWindow::HideMainView() {
+  wheel.Deactivate(kCloseKind);
+  map.Deactivate(kCloseKind);
+  rulers.Deactivate(kCloseKind);
+  info.Deactivate(kCloseKind);
+}
+
+void CDominyScenarioSelectWindow::ShowDlcView() {
+  list.RebuildList();
+  list.Activate(kOpenKind);
+  dlcRulers.Activate(kOpenKind);
+  dlcMap.Activate(kOpenKind);
+  dlcInfo.Activate(kOpenKind);
+  SetInputChild(&list);
+}
+
+void CDominyScenarioSelectWindow::HideDlcView() {
+  list.Deactivate(kCloseKind);
+  dlcRulers.Deactivate(kCloseKind);
+  dlcMap.Deactivate(kCloseKind);
+  dlcInfo.Deactivate(kCloseKind);
+}
+
+void CDominyScenarioSelectWindow::PreviewWheelItem(int32_t item) {
+  info.item = item;
+  PreviewScenarioLands(&mapPreview, tables, item >= 0 && item < kBuiltinScenarios ? item : kScenarioNone);
+  rulers.scenario = item >= 0 && item <= kHeroScenario ? item : kScenarioNone;
+  if (item >= 0 && item < kBuiltinScenarios) {
+    GetScenarioSetupData() = stored[item];
+  } else {
+    if (InfluenceTable* influences = GetInfluenceTable()) ResetForceTable(influences);
+    if (LandTable* lands = GetLandTable()) {
+      for (LandRecord& land : lands->records) {
+        land = LandRecord{};
+        land.rulingOfficer = -1;
+        land.stateBytes[0] = kLandStateNone;
+        land.stateBytes[1] = kLandStateNone;
+      }
+    }
+    if (OfficerTable* officers = GetOfficerTable()) ResetOfficerTable(officers);
+  }
+}
+
+void CDominyScenarioSelectWindow::PreviewDlc(int32_t id) {
+  if (!IsDlcId(id)) {
+    dlcInfo.scenario = kScenarioNone;
+    PreviewScenarioLands(&dlcMapPreview, tables, kScenarioNone);
+    dlcRulers.scenario = kScenarioNone;
+    return;
+  }
+  dlcInfo.Show(id);
+  PreviewScenarioLands(&dlcMapPreview, tables, id);
+  dlcRulers.scenario = id;
+}
+
+void CDominyScenarioSelectWindow::Open() {
+  if (result < 0 || result > kLastDlcScenario) result = 0;
+  open = 1;
+  rulerShown = 0;
+  if (IsDlcId(result)) {
+    mode = kScenarioSelectModeDlc;
+    wheel.item = kWheelDlcItem;
+    ShowDlcView();
+    UiListBase::SelectId(list.Data(), result);
+    UiListBase::CopyVisibleIds(list.Data());
+    PreviewDlc(result);
+  } else {
+    mode = kScenarioSelectModeMain;
+    // Ids between the hero scenario and the edit slots have no item; they
+    // open on the first scenario.
+    wheel.item = IsEditId(result) ? kWheelEditItem : (result <= kHeroScenario ? result : 0);
+    ShowMainView();
+    PreviewWheelItem(wheel.item);
+  }
+  SetHelpOwner();
+  // A slot that holds the picture already keeps it.
+  SetResourceSlot(0, kScenarioSelectResource);
+}
+
+void CDominyScenarioSelectWindow::Close() {
+  open = 0;
+  rulerShown = 0;
+  if (mode == kScenarioSelectModeDlc) {
+    HideDlcView();
+  } else {
+    HideMainView();
+  }
+  ClearInputChild();
+  GetUiServices().setCurrentMessageOwner(kOtherHelpOwner, false);
+}
+
+void CDominyScenarioSelectWindow::Report(int32_t scenario) {
+  result = scenario;
+  if (onResult != nullptr) onResult(owner);
+}
+
+void CDominyScenarioSelectWindow::OnWheelEvent(int32_t event) {
+  if (event < kEventDecide || event > kEventDown) return;
+  const int32_t item = wheel.item;
+  switch (event) {
+    case kEventDecide:
+      if (item >= 0 && item <= kHeroScenario) {
+        PlayUiSe(kSoundDecide);
+        Report(item);
+      } else if (item == kWheelEditItem) {
+        PlayUiSe(kSoundDecide);
+        Report(kEditScenario);
+      } else if (item == kWheelDlcItem) {
+        if (IsAnyDlcScenarioRegistered()) {
+          mode = kScenarioSelectModeDlc;
+          PlayUiSe(kSoundDecide);
+          HideMainView();
+          ShowDlcView();
+          PreviewDlc(list.GetCurrentItem());
+        } else {
+          PlayUiSe(kSoundRefused);
+          OpenFrameMessage(GetSystemText(kNoDlcText), 0, 0, nullptr);
+        }
+      }
+      return;
+    case kEventCancel:
+      PlayUiSe(kSoundCancel);
+      Report(kScenarioSelectResultCancelled);
+      return;
+    case kEventRulers:
+      if (item < 0 || item >= kBuiltinScenarios) return;
+      PlayUiSe(kSoundDecide);
+      rulerShown = rulerShown != 0 ? 0 : 1;
+      if (rulerShown != 0) GetScenarioSetupData() = stored[item];
+      info.hidden = rulerShown;
+      rulers.hidden = rulerShown != 0 ? 0 : 1;
+      SetHelpOwner();
+      return;
+    case kEventUp:
+    case kEventDown:
+      PlayUiSe(kSoundMove);
+      PreviewWheelItem(item);
+      SetHelpOwner();
+      if (rulerShown != 0) {
+        if (item == 0 || item == 4) info.hidden = 1;
+        if (item == kHeroScenario || item == kWheelDlcItem) info.hidden = 0;
+      }
+      return;
+    default: return;
+  }
+}
+
+void CDominyScenarioSelectWindow::OnListEvent(int32_t event) {
+  const int32_t id = list.GetCurrentItem();
+  if (event == kEventDecide) {
+    Report(id);
+    return;
+  }
+  if (event == kEventCancel) {
+    mode = kScenarioSelectModeMain;
+    HideDlcView();
+    ShowMainView();
+    SetHelpOwner();
+    return;
+  }
+  if (event >= kEventUp && event <= kEventLastMove) PreviewDlc(id);
+}

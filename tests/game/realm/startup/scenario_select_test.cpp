@@ -1,0 +1,282 @@
+// The scenario select: the content list with and without registered
+// additional content, the wheel's turning, wrapping and decisions, the
+// content list's decide, cancel and preview, the opening on a result, the
+// ruler grid and the land previews.
+
+#include "game/realm/startup/scenario_select_window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/state/influence_record.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/app/frame_world.h"
+#include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+constexpr int32_t kDecide = 1;
+constexpr int32_t kCancel = 2;
+constexpr int32_t kRulers = 3;
+constexpr int32_t kUp = 13;
+constexpr int32_t kDown = 14;
+
+struct Reports {
+  int32_t count = 0;
+  int32_t last = 999;
+};
+
+class ScenarioSelectTest : public state_rules::StateRulesTest {
+ protected:
+  void SetUp() override {
+    StateRulesTest::SetUp();
+    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+    GetDlcRegistry().Init();
+    window_ = std::make_unique<CDominyScenarioSelectWindow>();
+    window_->owner = this;
+    window_->onResult = [](void* owner) {
+      auto* test = static_cast<ScenarioSelectTest*>(owner);
+      ++test->reports_.count;
+      test->reports_.last = test->window_->result;
+    };
+    window_->SetUp();
+  }
+  void TearDown() override {
+    window_.reset();
+    GetDlcRegistry().Init();
+    world_.reset();
+    StateRulesTest::TearDown();
+  }
+  static void Register(int32_t id) {
+    GetDlcRegistry().RegisterDlcItem(0, static_cast<uint32_t>(kFirstDlcScenarioItem + id - kFirstDlcScenario),
+                                     nullptr, 0, DlcView{});
+  }
+  std::vector<int32_t> Listed() {
+    window_->list.RebuildList();
+    const CUiListBase* data = window_->list.Data();
+    return std::vector<int32_t>(data->sequence, data->sequence + data->count);
+  }
+  // The wheel's turn is over.
+  void Settle() { window_->wheel.timer = kWheelTurnFrames * CDominyScenarioSelectMenuWin::FrameStep(); }
+  // One input the way the dispatcher delivers it: the event only when the
+  // handler accepted.
+  bool Press(bool accepted, int32_t event) {
+    if (accepted) window_->OnWheelEvent(event);
+    return accepted;
+  }
+  void OpenOn(int32_t id) {
+    window_->result = id;
+    window_->Open();
+  }
+
+  std::unique_ptr<FrameWorld> world_;
+  std::unique_ptr<CDominyScenarioSelectWindow> window_;
+  Reports reports_;
+};
+
+TEST_F(ScenarioSelectTest, TheContentListHoldsTheRegisteredScenariosOnly) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> registered;
+    std::vector<int32_t> listed;
+  } const cases[] = {
+      {"none", {}, {}},
+      {"the first", {78}, {78}},
+      {"several, in id order", {127, 78, 100}, {78, 100, 127}},
+      {"the item below the first is no scenario", {77}, {}},
+      {"the item above the last is no scenario", {128}, {}},
+  };
+  for (const Case& c : cases) {
+    GetDlcRegistry().Init();
+    for (int32_t id : c.registered) Register(id);
+    EXPECT_EQ(Listed(), c.listed) << c.name;
+    bool inRange = false;
+    for (int32_t id : c.registered) inRange = inRange || (id >= kFirstDlcScenario && id <= kLastDlcScenario);
+    EXPECT_EQ(IsAnyDlcScenarioRegistered(), inRange) << c.name;
+  }
+}
+
+TEST_F(ScenarioSelectTest, TheWheelTurnsOnlyOnceStillAndWrapsAtBothEnds) {
+  OpenOn(0);
+  EXPECT_TRUE(window_->wheel.IsTurnOver()) << "it opens still";
+  EXPECT_TRUE(Press(window_->wheel.OnUp(true), kUp));
+  EXPECT_EQ(window_->wheel.item, 7) << "up from the first item";
+  EXPECT_EQ(window_->wheel.direction, 0);
+  EXPECT_FALSE(window_->wheel.IsTurnOver());
+  EXPECT_FALSE(Press(window_->wheel.OnDown(true), kDown)) << "turning";
+  EXPECT_FALSE(Press(window_->wheel.OnDecide(), kDecide)) << "decide while turning does nothing";
+  EXPECT_EQ(reports_.count, 0);
+  for (int32_t f = 0; f < kWheelTurnFrames; ++f) window_->wheel.OnUpdate();
+  EXPECT_TRUE(Press(window_->wheel.OnDown(true), kDown));
+  EXPECT_EQ(window_->wheel.item, 0) << "down from the last item";
+  EXPECT_EQ(window_->wheel.direction, 1);
+  Settle();
+  EXPECT_TRUE(Press(window_->wheel.OnDown(true), kDown));
+  EXPECT_EQ(window_->wheel.item, 1);
+  EXPECT_EQ(window_->info.item, 1) << "the description follows";
+  EXPECT_EQ(window_->rulers.scenario, 1);
+  // Cancel is taken while turning and ends the window with -1.
+  EXPECT_TRUE(Press(window_->wheel.OnCancel(), kCancel));
+  EXPECT_EQ(window_->wheel.item, -1);
+  EXPECT_EQ(reports_.count, 1);
+  EXPECT_EQ(reports_.last, kScenarioSelectResultCancelled);
+}
+
+TEST_F(ScenarioSelectTest, DecidingAnItemReportsItsScenario) {
+  struct Case {
+    int32_t item;
+    bool content;
+    int32_t reports;
+    int32_t result;
+    int32_t mode;
+  } const cases[] = {
+      {0, false, 1, 0, kScenarioSelectModeMain},
+      {4, false, 1, 4, kScenarioSelectModeMain},
+      {5, false, 1, 5, kScenarioSelectModeMain},
+      {6, false, 1, 28, kScenarioSelectModeMain},
+      // The eighth item opens the content list, or refuses without content.
+      {7, false, 0, 999, kScenarioSelectModeMain},
+      {7, true, 0, 999, kScenarioSelectModeDlc},
+  };
+  for (const Case& c : cases) {
+    GetDlcRegistry().Init();
+    if (c.content) Register(90);
+    reports_ = Reports{};
+    OpenOn(0);
+    window_->wheel.item = c.item;
+    Settle();
+    EXPECT_TRUE(Press(window_->wheel.OnDecide(), kDecide)) << c.item;
+    EXPECT_EQ(reports_.count, c.reports) << c.item;
+    EXPECT_EQ(reports_.last, c.result) << c.item;
+    EXPECT_EQ(window_->mode, c.mode) << c.item;
+    EXPECT_EQ(window_->inputChild == &window_->list, c.mode == kScenarioSelectModeDlc) << c.item;
+    window_->Close();
+  }
+}
+
+TEST_F(ScenarioSelectTest, TheContentListDecidesPreviewsAndGoesBack) {
+  Register(80);
+  Register(90);
+  window_->tables->colours[90 - kFirstDlcScenario][3] = 7;
+  window_->tables->rulers[90 - kFirstDlcScenario][0].officer = 12;
+  OpenOn(0);
+  window_->wheel.item = kWheelDlcItem;
+  Settle();
+  Press(window_->wheel.OnDecide(), kDecide);
+  ASSERT_EQ(window_->mode, kScenarioSelectModeDlc);
+  EXPECT_EQ(window_->list.GetCurrentItem(), 80);
+  EXPECT_EQ(window_->dlcInfo.scenario, 80);
+  ASSERT_TRUE(window_->list.OnDown(false));
+  window_->OnListEvent(kDown);
+  EXPECT_EQ(window_->dlcInfo.scenario, 90);
+  EXPECT_EQ(window_->dlcRulers.scenario, 90);
+  EXPECT_EQ(window_->dlcMapPreview.colours[3], 7);
+  EXPECT_EQ(window_->dlcMapPreview.colours[0], -1) << "a land without a colour is hidden";
+  window_->OnListEvent(kDecide);
+  EXPECT_EQ(reports_.count, 1);
+  EXPECT_EQ(reports_.last, 90);
+  // Cancel: back to the wheel, no report.
+  window_->OnListEvent(kCancel);
+  EXPECT_EQ(window_->mode, kScenarioSelectModeMain);
+  EXPECT_EQ(window_->inputChild, &window_->wheel);
+  EXPECT_EQ(window_->rulers.hidden, 1);
+  EXPECT_EQ(reports_.count, 1);
+}
+
+TEST_F(ScenarioSelectTest, OpeningPutsTheWheelOrTheListOnTheResult) {
+  Register(100);
+  struct Case {
+    int32_t result;
+    int32_t opened;
+    int32_t mode;
+    int32_t item;
+  } const cases[] = {
+      {3, 3, kScenarioSelectModeMain, 3},     {5, 5, kScenarioSelectModeMain, 5},
+      {30, 30, kScenarioSelectModeMain, 6},   {100, 100, kScenarioSelectModeDlc, 7},
+      {-1, 0, kScenarioSelectModeMain, 0},    {128, 0, kScenarioSelectModeMain, 0},
+      {12, 12, kScenarioSelectModeMain, 0},
+  };
+  for (const Case& c : cases) {
+    OpenOn(c.result);
+    EXPECT_EQ(window_->open, 1) << c.result;
+    EXPECT_EQ(window_->result, c.opened) << c.result;
+    EXPECT_EQ(window_->mode, c.mode) << c.result;
+    EXPECT_EQ(window_->wheel.item, c.item) << c.result;
+    if (c.mode == kScenarioSelectModeDlc) {
+      EXPECT_EQ(window_->list.GetCurrentItem(), c.result);
+    }
+    window_->Close();
+    EXPECT_EQ(window_->open, 0);
+  }
+}
+
+TEST_F(ScenarioSelectTest, TheRulerToggleAndTheHelpOwnerFollowTheItem) {
+  static int32_t s_owner = -1;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->setCurrentMessageOwner = [](int32_t id, bool) { s_owner = id; };
+  int32_t* owner = &s_owner;
+  OpenOn(2);
+  EXPECT_EQ(*owner, kBuiltinHelpOwner);
+  Press(true, kRulers);
+  EXPECT_EQ(window_->rulerShown, 1);
+  EXPECT_EQ(window_->info.hidden, 1);
+  EXPECT_EQ(window_->rulers.hidden, 0);
+  Press(true, kRulers);
+  EXPECT_EQ(window_->rulerShown, 0);
+  EXPECT_EQ(window_->info.hidden, 0);
+  // Not on the hero scenario.
+  window_->wheel.item = kHeroScenario;
+  Press(true, kRulers);
+  EXPECT_EQ(window_->rulerShown, 0);
+  Press(true, kUp);
+  EXPECT_EQ(*owner, kOtherHelpOwner);
+}
+
+TEST(ScenarioRulerTest, TheGridTakesValidOfficersAndAtMostTwentyFour) {
+  auto tables = std::make_unique<DlcScenarioTables>();
+  ResetDlcScenarioTables(tables.get());
+  RulerCell cells[kRulerCells];
+  EXPECT_EQ(CollectRulerCells(100, tables.get(), cells), 0) << "no entries";
+  DlcRulerEntry(&rulers)[kDlcRulers] = tables->rulers[100 - kFirstDlcScenario];
+  for (int32_t k = 0; k < kDlcRulers; ++k) {
+    rulers[k].officer = static_cast<int16_t>(k == 1 ? 2103 : 10 + k);
+    rulers[k].colour = static_cast<uint8_t>(k % 30);
+    rulers[k].nameId = 0;
+  }
+  EXPECT_EQ(CollectRulerCells(100, tables.get(), cells), kRulerCells);
+  EXPECT_EQ(cells[0].colour, 0);
+  EXPECT_EQ(cells[1].colour, 2) << "entry 1's officer is not valid";
+  EXPECT_EQ(cells[23].colour, -1) << "colour 24 is outside the table";
+  EXPECT_EQ(CollectRulerCells(kHeroScenario, tables.get(), cells), 0);
+  EXPECT_EQ(CollectRulerCells(128, tables.get(), cells), 0);
+  EXPECT_EQ(CollectRulerCells(100, nullptr, cells), 0);
+}
+
+TEST(ScenarioMapPreviewTest, EachScenarioKindColoursItsLands) {
+  auto tables = std::make_unique<DlcScenarioTables>();
+  ResetDlcScenarioTables(tables.get());
+  tables->builtinColours[2][0] = 23;
+  tables->builtinColours[2][1] = 24;
+  tables->colours[0][5] = 4;
+  struct Case {
+    int32_t id, land, colour;
+  } const cases[] = {{2, 0, 23}, {2, 1, -1}, {2, 2, 0}, {78, 5, 4}, {78, 6, -1}, {5, 0, -1}, {28, 0, -1}, {-1, 0, -1}};
+  ScenarioMapPreview preview{};
+  for (const Case& c : cases) {
+    PreviewScenarioLands(&preview, tables.get(), c.id);
+    EXPECT_EQ(preview.colours[c.land], c.colour) << c.id << " land " << c.land;
+  }
+}
+
+TEST(ScenarioWheelTest, ScalesShrinkAwayFromTheCentre) {
+  EXPECT_FLOAT_EQ(WheelItemScale(0), 1.0f);
+  EXPECT_FLOAT_EQ(WheelItemScale(-1), 0.85f);
+  EXPECT_FLOAT_EQ(WheelItemScale(1), 0.85f);
+  EXPECT_FLOAT_EQ(WheelItemScale(5), 0.4f);
+}
+
+}  // namespace

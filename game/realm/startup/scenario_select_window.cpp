@@ -1,10 +1,12 @@
 #include "game/realm/startup/scenario_select_window.h"
 
-// Sections: the wheel, the previews, the content list, the window.
+// Sections: the wheel, the previews, the content list, the edit scenario
+// info, the window.
 
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/app/win_save_manager.h"
 #include "game/data/dlc/dlc_registry.h"
@@ -212,8 +214,6 @@ void CDominyScenarioSelectLine::Draw() {
   Write(&name_, x + 24.0f, y + 15.0f, text);
 }
 
-// ------------------------------------------------------------------ the window
-
 namespace {
 
 void Place(CDominyWindowBase* window, float x, float y, float width, float height) {
@@ -224,6 +224,81 @@ void Place(CDominyWindowBase* window, float x, float y, float width, float heigh
 }
 
 }  // namespace
+
+// -------------------------------------------------- the edit scenario info
+
+void PreviewRealmLands(ScenarioMapPreview* preview) {
+  std::fill(std::begin(preview->colours), std::end(preview->colours), -1);
+  const LandTable* lands = GetLandTable();
+  const InfluenceTable* influences = GetInfluenceTable();
+  if (lands == nullptr || influences == nullptr) return;
+  for (int32_t land = 0; land < kScenarioLands; ++land) {
+    const int32_t holder = GetLandRuler(&lands->records[land]);
+    if (!IsValidOfficer(holder)) continue;
+    const int32_t influence = GetOfficerInfluence(holder);
+    if (influence < 0 || influence >= kInfluenceCount) continue;
+    const int32_t colour = influences->records[influence].colour;
+    preview->colours[land] = colour >= 0 && colour < kLandColours ? colour : -1;
+  }
+}
+
+void CDominyOriginalScenarioInfoCtrl::SetUp() {
+  info.SetUp();
+  map.SetUp();
+  rulers.SetUp();
+  CWindow* const children[] = {&info, &map, &rulers};
+  for (CWindow* child : children) {
+    if (!IsChild(child)) AddChild(child);
+  }
+  // The places of the additional-content view, whose windows these are.
+  Place(&info, 398, 136, 804, 226);
+  Place(&map, 924, 147, 264, 204);
+  Place(&rulers, 398, 368, 804, 202);
+  rulers.cellWidth = 194.0f;
+  map.mode = 0;
+  map.cursorShown = 0;
+  map.largeMap = 0;
+}
+
+void CDominyOriginalScenarioInfoCtrl::TearDown() {
+  CWindow* const children[] = {&info, &map, &rulers};
+  for (CWindow* child : children) RemoveChild(child);
+}
+
+bool CDominyOriginalScenarioInfoCtrl::OnInput() {
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads == nullptr) return false;
+  const uint32_t pressed = GetPressed(pads, 0);
+  if ((pressed & GetButtonMaskA(pads)) != 0) {
+    PlayUiSe(kSoundDecide);
+    acceptListener.Call();
+    return true;
+  }
+  if ((pressed & GetButtonMaskB(pads)) != 0) {
+    PlayUiSe(kSoundCancel);
+    cancelListener.Call();
+    return true;
+  }
+  return false;
+}
+
+void CDominyOriginalScenarioInfoCtrl::Activate(int32_t id) {
+  info.scenario = kScenarioNone;
+  info.Show(IsEditId(id) ? id : kScenarioNone);
+  rulers.scenario = IsEditId(id) ? id : kScenarioNone;
+  PreviewRealmLands(&mapPreview);
+  info.Activate(kOpenKind);
+  map.Activate(kOpenKind);
+  rulers.Activate(kOpenKind);
+}
+
+void CDominyOriginalScenarioInfoCtrl::Deactivate() {
+  info.Deactivate(kCloseKind);
+  map.Deactivate(kCloseKind);
+  rulers.Deactivate(kCloseKind);
+}
+
+// ------------------------------------------------------------------ the window
 
 void CDominyScenarioSelectWindow::SetUp() {
   wheel.SetUp();

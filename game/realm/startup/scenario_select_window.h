@@ -7,7 +7,7 @@
 // result (a scenario id, -1 cancelled) and calls the owner's callback.
 //
 // Sections: constants, the wheel, the previews, the content list, the
-// window.
+// edit scenario info, the window.
 //
 // The land maps do not draw colours yet, so each preview keeps the colour
 // of every land (-1 hidden) beside its map for the map to take up.
@@ -181,6 +181,37 @@ using DominyScenarioFiltering = CFilteringManagerTmpl<
     CFilterTmpl<&UiFilteringFunc::DominyScenarioSelect::IsMatchCampaignScenarioForDLC, 0, 0, 1>>;
 using DominyScenarioList = CListMVCTmpl<128, 10, CDominyScenarioSelectLine, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
                                         CListLayout<30>, DominyScenarioFiltering, CSortingManagerTmpl<>>;
+
+// -------------------------------------------------- the edit scenario info
+
+// The land colours of the realm as it stands: a land whose holder is a
+// valid officer of an influence 0..39 takes that influence's colour, any
+// other land is hidden.
+void PreviewRealmLands(ScenarioMapPreview* preview);
+
+// CDominyOriginalScenarioInfoCtrl: an edit scenario once it is loaded, its
+// information, its lands and its rulers. Decide reports through the
+// accept listener, cancel through the cancel listener.
+class CDominyOriginalScenarioInfoCtrl : public CCtrlWindow {
+ public:
+  // The children set up, added and placed, the map shown for display.
+  void SetUp() override;
+  void TearDown() override;
+  // The decide buttons (sound 3, accept listener) and the cancel buttons
+  // (sound 5, cancel listener) of pad 0; true for either.
+  bool OnInput() override;
+  // The map from the realm's lands.
+  void OnUpdate() override { PreviewRealmLands(&mapPreview); }
+
+  // Shows the edit scenario `id` (28..77).
+  void Activate(int32_t id);
+  void Deactivate();
+
+  CDominyScenarioSelectDLCEditInfoWin info;
+  CLandMap map;
+  CDominyScenarioSelectRulerInfoWin rulers;
+  ScenarioMapPreview mapPreview{};
+};
 
 // ------------------------------------------------------------------ the window
 

@@ -1,7 +1,7 @@
 // The scenario select: the content list with and without registered
 // additional content, the wheel's turning, wrapping and decisions, the
 // content list's decide, cancel and preview, the opening on a result, the
-// ruler grid and the land previews.
+// ruler grid and the land previews, and the edit scenario info control.
 
 #include "game/realm/startup/scenario_select_window.h"
 
@@ -10,11 +10,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/pad_state_block.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -234,6 +237,74 @@ TEST_F(ScenarioSelectTest, TheRulerToggleAndTheHelpOwnerFollowTheItem) {
   EXPECT_EQ(window_->rulerShown, 0);
   Press(true, kUp);
   EXPECT_EQ(*owner, kOtherHelpOwner);
+}
+
+class EditScenarioInfoTest : public state_rules::StateRulesTest {
+ protected:
+  void SetUp() override {
+    StateRulesTest::SetUp();
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    SetButtonMasks(GetPadStateBlock(), 0x1u, 0x2u);
+    ctrl_.SetUp();
+    ctrl_.acceptListener = {&accepted_, [](void* n) { ++*static_cast<int32_t*>(n); }};
+    ctrl_.cancelListener = {&cancelled_, [](void* n) { ++*static_cast<int32_t*>(n); }};
+  }
+  void TearDown() override {
+    DestroyPadStateBlock();
+    StateRulesTest::TearDown();
+  }
+  bool Press(uint32_t buttons) {
+    GetPadStateBlock()->pads[0].pressed = buttons;
+    const bool taken = ctrl_.OnInput();
+    GetPadStateBlock()->pads[0].pressed = 0;
+    return taken;
+  }
+
+  CDominyOriginalScenarioInfoCtrl ctrl_;
+  int32_t accepted_ = 0;
+  int32_t cancelled_ = 0;
+};
+
+TEST_F(EditScenarioInfoTest, TheMapTakesEachHoldersInfluenceColour) {
+  InfluenceTable* influences = GetInfluenceTable();
+  ASSERT_NE(influences, nullptr);
+  influences->records[3].colour = 5;
+  influences->records[4].colour = 30;
+  realm_world::Serve(10, 3);
+  realm_world::Serve(11, 4);
+  realm_world::Serve(12, -1);
+  SetLandRuler(GetLandRecord(0), 10);
+  SetLandRuler(GetLandRecord(1), 11);
+  SetLandRuler(GetLandRecord(2), 12);
+  SetLandRuler(GetLandRecord(3), -1);
+  SetLandRuler(GetLandRecord(4), 2103);
+  ctrl_.Activate(30);
+  EXPECT_EQ(ctrl_.info.scenario, 30);
+  EXPECT_EQ(ctrl_.rulers.scenario, 30);
+  const int32_t expected[5] = {5, -1, -1, -1, -1};
+  for (int32_t land = 0; land < 5; ++land) EXPECT_EQ(ctrl_.mapPreview.colours[land], expected[land]) << land;
+  // The map follows the realm each frame.
+  SetLandRuler(GetLandRecord(3), 10);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(ctrl_.mapPreview.colours[3], 5);
+  EXPECT_TRUE(ctrl_.map.IsShown());
+  ctrl_.Deactivate();
+  for (const CDominyWindowBase* child : {static_cast<CDominyWindowBase*>(&ctrl_.info),
+                                         static_cast<CDominyWindowBase*>(&ctrl_.map),
+                                         static_cast<CDominyWindowBase*>(&ctrl_.rulers)}) {
+    EXPECT_EQ(child->showPart.kind, kTransitionFadeOut) << "each child closes";
+  }
+}
+
+TEST_F(EditScenarioInfoTest, DecideAndCancelReachTheirListeners) {
+  EXPECT_FALSE(Press(0));
+  EXPECT_FALSE(Press(0x4u)) << "another button";
+  EXPECT_TRUE(Press(0x1u));
+  EXPECT_EQ(accepted_, 1);
+  EXPECT_EQ(cancelled_, 0);
+  EXPECT_TRUE(Press(0x2u));
+  EXPECT_EQ(accepted_, 1);
+  EXPECT_EQ(cancelled_, 1);
 }
 
 TEST(ScenarioRulerTest, TheGridTakesValidOfficersAndAtMostTwentyFour) {

@@ -59,9 +59,7 @@ void AssignLoadedPersonIds() {
 
 // ------------------------------------------------------- the realm tables' reset
 
-void ResetRealmTables() {
-  InitRealmPlayerRecord(GetRealmPlayerRecord());
-  InitRealmCalendarBlock(GetRealmCalendarBlock());
+void ResetRealmLands() {
   if (LandTable* lands = GetLandTable()) {
     for (LandRecord& land : lands->records) {
       land = LandRecord{};
@@ -70,6 +68,12 @@ void ResetRealmTables() {
       land.stateBytes[1] = kLandStateNone;
     }
   }
+}
+
+void ResetRealmTables() {
+  InitRealmPlayerRecord(GetRealmPlayerRecord());
+  InitRealmCalendarBlock(GetRealmCalendarBlock());
+  ResetRealmLands();
   if (InfluenceTable* influences = GetInfluenceTable()) ResetForceTable(influences);
   ClearRealmOfficerSlots(GetRealmOfficerSlotTable());
   if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);

@@ -78,6 +78,8 @@ inline constexpr int32_t kSetupWindowCloseKind = 13;
 // the edit officer table, the officers, the force slots. Tables that do
 // not exist are passed over.
 void ResetRealmTables();
+// The lands alone, as ResetRealmTables leaves them.
+void ResetRealmLands();
 
 // ------------------------------------------------------------------- the frame
 

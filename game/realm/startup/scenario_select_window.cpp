@@ -15,10 +15,14 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/startup/dominy_frame.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/resource_slots.h"
+#include "game/ui/sprite_sheet.h"
+#include "game/ui/texture_slots.h"
+#include "game/ui/window_sheet.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 
@@ -46,6 +50,12 @@ constexpr int32_t kLayer = 0;
 constexpr float kGlyph = 22.0f;
 constexpr int32_t kTextColour = 11;
 constexpr int32_t kTextShadowColour = 14;
+constexpr float kWheelSpacing = 58.0f;
+constexpr float kWheelBend = 6.0f;
+constexpr float kWheelCentreX = 120.0f;
+constexpr float kWheelTextX = 130.0f;
+constexpr float kWheelItemExtent = 200.0f;
+constexpr float kWheelItemAspect = 0.25f;
 constexpr int32_t kOpenKind = 0;
 constexpr int32_t kCloseKind = 13;
 
@@ -119,11 +129,62 @@ float WheelItemScale(int32_t offset) {
   return std::max(0.4f, 1.0f - 0.15f * static_cast<float>(steps));
 }
 
+WheelPose WheelRestPose(int32_t offset) {
+  const float steps = static_cast<float>(offset);
+  WheelPose pose;
+  pose.x = kWheelBend * steps * steps;
+  pose.y = kWheelSpacing * steps;
+  pose.scale = WheelItemScale(offset);
+  return pose;
+}
+
+WheelPose WheelTurnPose(int32_t offset, uint8_t direction, float progress) {
+  const float t = std::clamp(progress, 0.0f, 1.0f);
+  const WheelPose from = WheelRestPose(direction != 0 ? offset + 1 : offset - 1);
+  const WheelPose to = WheelRestPose(offset);
+  WheelPose pose;
+  pose.x = from.x + (to.x - from.x) * t;
+  pose.y = from.y + (to.y - from.y) * t;
+  pose.scale = from.scale + (to.scale - from.scale) * t;
+  return pose;
+}
+
 void CDominyScenarioSelectMenuWin::DrawContents() {
   if (item < 0 || item >= kWheelItems) return;
-  Write(&caption_, x + 40.0f, y + height * 0.5f - 30.0f, GetSystemText(kCaptionText));
+  const int32_t turn = kWheelTurnFrames * FrameStep();
+  const bool turning = timer < turn;
+  const float progress = turning ? static_cast<float>(timer) / static_cast<float>(turn) : 1.0f;
+  const float centreX = x + kWheelCentreX;
+  const float centreY = y + height * 0.5f;
+  SpriteSheetRecord sheet;
+  const hxgl::CDX9TexContext* context = IsResourceSlotReady(0) ? GetTextureSlotSheet(&sheet, 0) : nullptr;
+  for (int32_t n = 0; n < kWheelPositions; ++n) {
+    const int32_t offset = kWheelFirstOffset + n;
+    CPrimSprt& sprite = items_[n];
+    sprite.SetHidden(true);
+    if (context == nullptr) continue;
+    const int32_t shown = ((item + offset) % kWheelItems + kWheelItems) % kWheelItems;
+    const WheelPose pose = turning ? WheelTurnPose(offset, direction, progress) : WheelRestPose(offset);
+    // The sheet holds the eight items side by side; each is drawn around
+    // its pose.
+    SetSpriteFromSheetCell(sheet, context, &sprite, kWheelItems, shown, 0, 0);
+    const float half = kWheelItemExtent * 0.5f * pose.scale;
+    sprite.x0 = centreX + pose.x - half;
+    sprite.y0 = centreY + pose.y - half * kWheelItemAspect;
+    sprite.x1 = centreX + pose.x + half;
+    sprite.y1 = centreY + pose.y + half * kWheelItemAspect;
+    sprite.SetHidden(false);
+    PushDrawEntry(&sprite, &sprite + 1, kLayer);
+  }
+  Write(&caption_, centreX + kWheelTextX, centreY - kGlyph * 1.5f, GetSystemText(kCaptionText));
   const int32_t row = kItemNameText + item;
-  Write(&name_, x + 40.0f, y + height * 0.5f, row <= kLastItemNameText ? GetSystemText(row) : "");
+  Write(&name_, centreX + kWheelTextX, centreY, row <= kLastItemNameText ? GetSystemText(row) : "");
+  if (!turning) {
+    const float half = kWheelItemExtent * 0.5f;
+    SetupCursorFramePair(cursor_, blink, {centreX - half, centreY - half * kWheelItemAspect},
+                         {kWheelItemExtent, kWheelItemExtent * kWheelItemAspect});
+    PushDrawEntry(&cursor_[0], &cursor_[2], kLayer);
+  }
 }
 
 // ---------------------------------------------------------------- the previews
@@ -396,14 +457,7 @@ void CDominyScenarioSelectWindow::PreviewWheelItem(int32_t item) {
     GetScenarioSetupData() = stored[item];
   } else {
     if (InfluenceTable* influences = GetInfluenceTable()) ResetForceTable(influences);
-    if (LandTable* lands = GetLandTable()) {
-      for (LandRecord& land : lands->records) {
-        land = LandRecord{};
-        land.rulingOfficer = -1;
-        land.stateBytes[0] = kLandStateNone;
-        land.stateBytes[1] = kLandStateNone;
-      }
-    }
+    ResetRealmLands();
     if (OfficerTable* officers = GetOfficerTable()) ResetOfficerTable(officers);
   }
 }

@@ -25,6 +25,8 @@
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/list_view.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -37,6 +39,8 @@ inline constexpr int32_t kWheelEditItem = 6;
 inline constexpr int32_t kWheelDlcItem = 7;
 inline constexpr int32_t kWheelTurnFrames = 15;
 inline constexpr int32_t kWheelBlinkFrames = 60;
+inline constexpr int32_t kWheelPositions = 10;
+inline constexpr int32_t kWheelFirstOffset = -4;
 inline constexpr int32_t kScenarioSelectModeMain = 0;
 inline constexpr int32_t kScenarioSelectModeDlc = 2;
 inline constexpr int32_t kScenarioSelectResultCancelled = -1;
@@ -89,6 +93,8 @@ class CDominyScenarioSelectMenuWin : public CDominyWindowBase {
  private:
   bool Turn(bool down);
 
+  CPrimSprt items_[kWheelPositions];
+  CPrimStretch9 cursor_[2];
   CPrimFont caption_;
   CPrimFont name_;
 };
@@ -96,6 +102,20 @@ class CDominyScenarioSelectMenuWin : public CDominyWindowBase {
 // The scale of the wheel position `offset` from the centre (-4..5): 1.0 at
 // the centre, 0.15 less per step, never below 0.4.
 float WheelItemScale(int32_t offset);
+
+// Where an item of the wheel lies, relative to the wheel's centre.
+struct WheelPose {
+  float x = 0.0f;
+  float y = 0.0f;
+  float scale = 1.0f;
+};
+// Position `offset` (-4..5) at rest: the items lie on an arc bending away
+// to the right from the centre.
+WheelPose WheelRestPose(int32_t offset);
+// The item now at `offset` while the wheel turns: moving linearly, by
+// `progress` 0..1, from the position it held before the turn (one further
+// on the side it came from: below after a turn down, above after one up).
+WheelPose WheelTurnPose(int32_t offset, uint8_t direction, float progress);
 
 // ---------------------------------------------------------------- the previews
 

@@ -350,4 +350,27 @@ TEST(ScenarioWheelTest, ScalesShrinkAwayFromTheCentre) {
   EXPECT_FLOAT_EQ(WheelItemScale(5), 0.4f);
 }
 
+TEST(ScenarioWheelTest, ATurnMovesEachItemFromItsFormerPositionToItsNewOne) {
+  const WheelPose centre = WheelRestPose(0);
+  EXPECT_FLOAT_EQ(centre.x, 0.0f);
+  EXPECT_FLOAT_EQ(centre.y, 0.0f);
+  EXPECT_FLOAT_EQ(centre.scale, 1.0f);
+  struct Case {
+    uint8_t direction;
+    int32_t from;
+  } const cases[] = {{1, 1}, {0, -1}};
+  for (const Case& c : cases) {
+    const WheelPose start = WheelTurnPose(0, c.direction, 0.0f);
+    const WheelPose before = WheelRestPose(c.from);
+    EXPECT_FLOAT_EQ(start.y, before.y) << int{c.direction};
+    EXPECT_FLOAT_EQ(start.scale, before.scale) << int{c.direction};
+    const WheelPose half = WheelTurnPose(0, c.direction, 0.5f);
+    EXPECT_FLOAT_EQ(half.y, before.y * 0.5f) << int{c.direction};
+    EXPECT_FLOAT_EQ(half.scale, (before.scale + 1.0f) * 0.5f) << int{c.direction};
+    const WheelPose end = WheelTurnPose(0, c.direction, 2.0f);
+    EXPECT_FLOAT_EQ(end.y, 0.0f) << "past the end it rests";
+    EXPECT_FLOAT_EQ(end.scale, 1.0f);
+  }
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 #include "game/app/frame.h"
 #include "game/app/win_save_manager.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/data/dlc/dlc_text_block.h"
+#include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
@@ -56,6 +58,11 @@ constexpr float kWheelCentreX = 120.0f;
 constexpr float kWheelTextX = 130.0f;
 constexpr float kWheelItemExtent = 200.0f;
 constexpr float kWheelItemAspect = 0.25f;
+constexpr int32_t kEditShortText = 3324;
+constexpr float kDescriptionWrap = 480.0f;
+constexpr int32_t kDlcShortTextField = 11;
+constexpr int32_t kDlcTitleField = 12;
+constexpr int32_t kDlcDescriptionField = 13;
 constexpr int32_t kOpenKind = 0;
 constexpr int32_t kCloseKind = 13;
 
@@ -63,9 +70,14 @@ bool IsDlcId(int32_t id) { return id >= kFirstDlcScenario && id <= kLastDlcScena
 bool IsEditId(int32_t id) { return id >= kFirstEditScenarioSlot && id <= kLastEditScenarioSlot; }
 bool IsValidOfficer(int32_t officer) { return officer >= 0 && officer <= kMaxOfficer; }
 
-void Write(CPrimFont* font, float x, float y, const char* text) {
+// `wrapWidth` above 0 breaks the lines there.
+void Write(CPrimFont* font, float x, float y, const char* text, float wrapWidth = 0.0f) {
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x, y}, TextPoint{kGlyph, kGlyph}, kTextColour, 0, kTextShadowColour);
+  if (wrapWidth > 0.0f) {
+    context.widthLimit = wrapWidth;
+    context.wrap = 1;
+  }
   font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
   font->SetHidden(false);
   PushDrawEntry(font, font + 1, kLayer);
@@ -236,9 +248,36 @@ void CDominyScenarioSelectDLCEditInfoWin::Show(int32_t id) {
   if (scenario == -1 || (scenario >= kFirstEditScenarioSlot && scenario <= kLastDlcScenario)) scenario = id;
 }
 
+DlcScenarioTexts GetDlcScenarioTexts(int32_t id) {
+  DlcScenarioTexts texts;
+  const DlcTextBlock* block = GetDlcTextBlock();
+  if (!IsDlcId(id) || block == nullptr) return texts;
+  texts.title = block->Get(kDlcTitleField, id);
+  texts.shortText = block->Get(kDlcShortTextField, id);
+  texts.description = block->Get(kDlcDescriptionField, id);
+  return texts;
+}
+
 void CDominyScenarioSelectDLCEditInfoWin::DrawContents() {
-  if (!IsDlcId(scenario) && !IsEditId(scenario)) return;
+  DlcScenarioTexts texts;
+  if (IsDlcId(scenario)) {
+    texts = GetDlcScenarioTexts(scenario);
+  } else if (IsEditId(scenario)) {
+    // The edit scenario's own title, bounded by its field (the header
+    // keeps no terminator of its own).
+    if (const EditScenarioHeader* header = GetEditScenarioHeader()) {
+      std::memcpy(editTitle_, header->title, kEditScenarioTitleBytes);
+      editTitle_[kEditScenarioTitleBytes] = '\0';
+      texts.title = editTitle_;
+    }
+    texts.shortText = GetSystemText(kEditShortText);
+  } else {
+    return;
+  }
+  Write(&title_, x + 16.0f, y + 16.0f, texts.title);
   Write(&caption_, x + 16.0f, y + 48.0f, GetSystemText(kCaptionText));
+  Write(&shortText_, x + 16.0f + kGlyph * 4.0f, y + 48.0f, texts.shortText);
+  Write(&description_, x + 16.0f, y + 80.0f, texts.description, kDescriptionWrap);
 }
 
 void PreviewScenarioLands(ScenarioMapPreview* preview, const DlcScenarioTables* tables, int32_t id) {
@@ -272,6 +311,7 @@ void CDominyScenarioSelectLine::Draw() {
   const int32_t id = item;
   const char* text = nullptr;
   if (id >= 0 && id <= kHeroScenario) text = GetSystemText(kLineText + id);
+  if (IsDlcId(id)) text = GetDlcScenarioTexts(id).title;
   Write(&name_, x + 24.0f, y + 15.0f, text);
 }
 

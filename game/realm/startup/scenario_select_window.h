@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "game/data/state/edit_scenario_header.h"
 #include "game/realm/startup/scenario_data.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/dominy_window.h"
@@ -156,8 +157,18 @@ class CDominyScenarioSelectRulerInfoWin : public CDominyWindowBase {
   CPrimFont names_[kRulerCells];
 };
 
-// The additional-content scenario's information: its id and, from the
-// content table, title and description.
+// The texts additional content brings for scenario `id` (78..127): the
+// title (also its list name), the short text and the description; empty
+// texts for another id or without the content texts.
+struct DlcScenarioTexts {
+  const char* title = "";
+  const char* shortText = "";
+  const char* description = "";
+};
+DlcScenarioTexts GetDlcScenarioTexts(int32_t id);
+
+// The information of an additional-content scenario (its content texts)
+// or of the loaded edit scenario (its title and system text row 3324).
 class CDominyScenarioSelectDLCEditInfoWin : public CDominyWindowBase {
  public:
   void DrawContents() override;
@@ -167,7 +178,11 @@ class CDominyScenarioSelectDLCEditInfoWin : public CDominyWindowBase {
   int32_t scenario = -1;
 
  private:
+  CPrimFont title_;
   CPrimFont caption_;
+  CPrimFont shortText_;
+  CPrimFont description_;
+  char editTitle_[kEditScenarioTitleBytes + 1] = {};
 };
 
 // The land colours a map shows for a scenario: -1 hidden.

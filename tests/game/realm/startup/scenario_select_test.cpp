@@ -12,6 +12,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/ui/ui_services.h"
@@ -237,6 +238,25 @@ TEST_F(ScenarioSelectTest, TheRulerToggleAndTheHelpOwnerFollowTheItem) {
   EXPECT_EQ(window_->rulerShown, 0);
   Press(true, kUp);
   EXPECT_EQ(*owner, kOtherHelpOwner);
+}
+
+TEST_F(ScenarioSelectTest, ContentScenariosShowTheTextsTheirContentBrings) {
+  EXPECT_STREQ(GetDlcScenarioTexts(90).title, "") << "no content texts yet";
+  ASSERT_TRUE(CreateDlcTextBlock());
+  DlcTextBlock* block = GetDlcTextBlock();
+  block->Set(12, 90, "Northern Campaign");
+  block->Set(11, 90, "Short");
+  block->Set(13, 90, "A long description");
+  const DlcScenarioTexts texts = GetDlcScenarioTexts(90);
+  EXPECT_STREQ(texts.title, "Northern Campaign");
+  EXPECT_STREQ(texts.shortText, "Short");
+  EXPECT_STREQ(texts.description, "A long description");
+  EXPECT_STREQ(GetDlcScenarioTexts(91).title, "") << "a scenario without texts";
+  block->Set(12, 77, "Not a content id");
+  EXPECT_STREQ(GetDlcScenarioTexts(77).title, "");
+  EXPECT_STREQ(GetDlcScenarioTexts(128).description, "");
+  // The block goes back before the test's heap does.
+  ReleaseDlcTextBlock();
 }
 
 class EditScenarioInfoTest : public state_rules::StateRulesTest {

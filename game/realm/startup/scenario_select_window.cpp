@@ -280,18 +280,39 @@ void CDominyScenarioSelectDLCEditInfoWin::DrawContents() {
   Write(&description_, x + 16.0f, y + 80.0f, texts.description, kDescriptionWrap);
 }
 
-void PreviewScenarioLands(ScenarioMapPreview* preview, const DlcScenarioTables* tables, int32_t id) {
+namespace {
+
+void PreviewColours(ScenarioMapPreview* preview, const int32_t* colours) {
   std::fill(std::begin(preview->colours), std::end(preview->colours), -1);
-  if (tables == nullptr) return;
+  if (colours == nullptr) return;
   for (int32_t land = 0; land < kScenarioLands; ++land) {
-    int32_t colour = -1;
-    if (id >= 0 && id < kBuiltinScenarios) {
-      colour = tables->builtinColours[id][land];
-    } else if (IsDlcId(id)) {
-      colour = tables->colours[id - kFirstDlcScenario][land];
-    }
+    const int32_t colour = colours[land];
     preview->colours[land] = colour >= 0 && colour < kLandColours ? colour : -1;
   }
+}
+
+}  // namespace
+
+void PreviewScenarioLandMap(ScenarioMapPreview* preview, const DlcScenarioTables* tables, int32_t item) {
+  const bool builtin = tables != nullptr && item >= 0 && item < kBuiltinScenarios;
+  PreviewColours(preview, builtin ? tables->builtinColours[item] : nullptr);
+}
+
+void PreviewDlcScenarioLandMap(ScenarioMapPreview* preview, const DlcScenarioTables* tables, int32_t id) {
+  if (tables == nullptr || !IsDlcId(id)) {
+    PreviewColours(preview, nullptr);
+    return;
+  }
+  int32_t colours[kScenarioLands];
+  const uint8_t* stored = tables->colours[id - kFirstDlcScenario];
+  for (int32_t land = 0; land < kScenarioLands; ++land) colours[land] = stored[land];
+  PreviewColours(preview, colours);
+}
+
+void ResetScenarioPreview() {
+  if (InfluenceTable* influences = GetInfluenceTable()) ResetForceTable(influences);
+  ResetRealmLands();
+  if (OfficerTable* officers = GetOfficerTable()) ResetOfficerTable(officers);
 }
 
 // ------------------------------------------------------------ the content list
@@ -473,7 +494,7 @@ void CDominyScenarioSelectWindow::HideMainView() {
   info.Deactivate(kCloseKind);
 }
 
-void CDominyScenarioSelectWindow::ShowDlcView() {
+void CDominyScenarioSelectWindow::ActivateDlcScenarioView() {
   list.RebuildList();
   list.Activate(kOpenKind);
   dlcRulers.Activate(kOpenKind);
@@ -491,26 +512,28 @@ void CDominyScenarioSelectWindow::HideDlcView() {
 
 void CDominyScenarioSelectWindow::PreviewWheelItem(int32_t item) {
   info.item = item;
-  PreviewScenarioLands(&mapPreview, tables, item >= 0 && item < kBuiltinScenarios ? item : kScenarioNone);
+  PreviewScenarioLandMap(&mapPreview, tables, item);
   rulers.scenario = item >= 0 && item <= kHeroScenario ? item : kScenarioNone;
   if (item >= 0 && item < kBuiltinScenarios) {
-    GetScenarioSetupData() = stored[item];
+    ApplyStoredScenarioData(item);
   } else {
-    if (InfluenceTable* influences = GetInfluenceTable()) ResetForceTable(influences);
-    ResetRealmLands();
-    if (OfficerTable* officers = GetOfficerTable()) ResetOfficerTable(officers);
+    ResetScenarioPreview();
   }
+}
+
+void CDominyScenarioSelectWindow::ApplyStoredScenarioData(int32_t item) {
+  if (item >= 0 && item < kBuiltinScenarios) GetScenarioSetupData() = stored[item];
 }
 
 void CDominyScenarioSelectWindow::PreviewDlc(int32_t id) {
   if (!IsDlcId(id)) {
     dlcInfo.scenario = kScenarioNone;
-    PreviewScenarioLands(&dlcMapPreview, tables, kScenarioNone);
+    PreviewDlcScenarioLandMap(&dlcMapPreview, tables, kScenarioNone);
     dlcRulers.scenario = kScenarioNone;
     return;
   }
   dlcInfo.Show(id);
-  PreviewScenarioLands(&dlcMapPreview, tables, id);
+  PreviewDlcScenarioLandMap(&dlcMapPreview, tables, id);
   dlcRulers.scenario = id;
 }
 
@@ -521,7 +544,7 @@ void CDominyScenarioSelectWindow::Open() {
   if (IsDlcId(result)) {
     mode = kScenarioSelectModeDlc;
     wheel.item = kWheelDlcItem;
-    ShowDlcView();
+    ActivateDlcScenarioView();
     UiListBase::SelectId(list.Data(), result);
     UiListBase::CopyVisibleIds(list.Data());
     PreviewDlc(result);
@@ -571,7 +594,7 @@ void CDominyScenarioSelectWindow::OnWheelEvent(int32_t event) {
           mode = kScenarioSelectModeDlc;
           PlayUiSe(kSoundDecide);
           HideMainView();
-          ShowDlcView();
+          ActivateDlcScenarioView();
           PreviewDlc(list.GetCurrentItem());
         } else {
           PlayUiSe(kSoundRefused);
@@ -587,7 +610,7 @@ void CDominyScenarioSelectWindow::OnWheelEvent(int32_t event) {
       if (item < 0 || item >= kBuiltinScenarios) return;
       PlayUiSe(kSoundDecide);
       rulerShown = rulerShown != 0 ? 0 : 1;
-      if (rulerShown != 0) GetScenarioSetupData() = stored[item];
+      if (rulerShown != 0) ApplyStoredScenarioData(item);
       info.hidden = rulerShown;
       rulers.hidden = rulerShown != 0 ? 0 : 1;
       SetHelpOwner();

@@ -189,10 +189,15 @@ class CDominyScenarioSelectDLCEditInfoWin : public CDominyWindowBase {
 struct ScenarioMapPreview {
   int32_t colours[kScenarioLands];
 };
-// Built-in scenario 0..4: a table colour 0..23 shows the land in it,
-// larger hides it; additional content 78..127: 0xFF hides; any other id
-// hides every land.
-void PreviewScenarioLands(ScenarioMapPreview* preview, const DlcScenarioTables* tables, int32_t id);
+// Wheel item 0..4: a built-in table colour 0..23 shows the land in it, a
+// larger value hides it; any other item hides every land.
+void PreviewScenarioLandMap(ScenarioMapPreview* preview, const DlcScenarioTables* tables, int32_t item);
+// Additional-content scenario 78..127: its colours, 0xFF hiding the land;
+// any other id hides every land.
+void PreviewDlcScenarioLandMap(ScenarioMapPreview* preview, const DlcScenarioTables* tables, int32_t id);
+// The realm's influences, lands and officers back to empty: the wheel's
+// items without stored set-up data preview an empty realm.
+void ResetScenarioPreview();
 
 // ------------------------------------------------------------ the content list
 
@@ -295,9 +300,11 @@ class CDominyScenarioSelectWindow : public CCtrlWindow {
   void Report(int32_t scenario);
   void PreviewWheelItem(int32_t item);
   void PreviewDlc(int32_t id);
+  // Stored copy `item` (0..4) into the global set-up data.
+  void ApplyStoredScenarioData(int32_t item);
   void ShowMainView();
   void HideMainView();
-  void ShowDlcView();
+  void ActivateDlcScenarioView();
   void HideDlcView();
   void SetHelpOwner();
 };

@@ -218,6 +218,30 @@ TEST_F(ScenarioSelectTest, OpeningPutsTheWheelOrTheListOnTheResult) {
   }
 }
 
+TEST_F(ScenarioSelectTest, ArrivingOnAnItemAppliesItsStoredDataOrEmptiesTheRealm) {
+  window_->stored[2].header = 72;
+  window_->stored[3].header = 73;
+  OpenOn(1);
+  window_->wheel.item = 2;
+  Press(true, kDown);
+  EXPECT_EQ(GetScenarioSetupData().header, 72);
+  EXPECT_EQ(window_->info.item, 2);
+  // The hero scenario has no stored data: the realm previews empty.
+  SetLandRuler(GetLandRecord(6), 40);
+  window_->wheel.item = kHeroScenario;
+  Press(true, kDown);
+  EXPECT_EQ(GetLandRuler(GetLandRecord(6)), -1);
+  EXPECT_EQ(GetScenarioSetupData().header, 72) << "the set-up data is left";
+  EXPECT_EQ(window_->rulers.scenario, kHeroScenario);
+  window_->wheel.item = kWheelDlcItem;
+  Press(true, kUp);
+  EXPECT_EQ(window_->rulers.scenario, kScenarioNone) << "no rulers past the hero scenario";
+  // The ruler toggle applies the copy of the item it is on.
+  window_->wheel.item = 3;
+  Press(true, kRulers);
+  EXPECT_EQ(GetScenarioSetupData().header, 73);
+}
+
 TEST_F(ScenarioSelectTest, TheRulerToggleAndTheHelpOwnerFollowTheItem) {
   static int32_t s_owner = -1;
   ScopedServices<&GetUiServices, &InstallUiServices> ui;
@@ -355,10 +379,14 @@ TEST(ScenarioMapPreviewTest, EachScenarioKindColoursItsLands) {
   tables->colours[0][5] = 4;
   struct Case {
     int32_t id, land, colour;
-  } const cases[] = {{2, 0, 23}, {2, 1, -1}, {2, 2, 0}, {78, 5, 4}, {78, 6, -1}, {5, 0, -1}, {28, 0, -1}, {-1, 0, -1}};
+  } const cases[] = {{2, 0, 23}, {2, 1, -1}, {2, 2, 0}, {78, 5, 4}, {78, 6, -1}, {128, 0, -1}, {5, 0, -1}, {28, 0, -1}, {-1, 0, -1}};
   ScenarioMapPreview preview{};
   for (const Case& c : cases) {
-    PreviewScenarioLands(&preview, tables.get(), c.id);
+    if (c.id >= kFirstDlcScenario) {
+      PreviewDlcScenarioLandMap(&preview, tables.get(), c.id);
+    } else {
+      PreviewScenarioLandMap(&preview, tables.get(), c.id);
+    }
     EXPECT_EQ(preview.colours[c.land], c.colour) << c.id << " land " << c.land;
   }
 }

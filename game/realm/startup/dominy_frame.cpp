@@ -90,6 +90,8 @@ CDominyFrame::CDominyFrame() {
   select.owner = this;
   select.onResult = &CDominyFrame::OnSelectResult;
   select.tables = &dlcTables;
+  editInfo.acceptListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoDecide(); }};
+  editInfo.cancelListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoCancel(); }};
   g_currentFrame = this;
 }
 
@@ -109,6 +111,7 @@ void CDominyFrame::OnEnter() {
   // The select resets the tables (and loads the built-in colours) before
   // the job can register any.
   select.SetUp();
+  editInfo.SetUp();
   tablesReady.store(0);
   (void)RequestBackRead(kSetupReader, &DominyFrameLoadJob, nullptr, kSetupReadPriority);
   if (messageRecord.state != kUiOpening && messageRecord.state != kUiShown) {
@@ -220,9 +223,36 @@ void CDominyFrame::OnStartMenuDecided(int32_t decidedRow, int32_t chosen, bool h
     OpenCharacterSelect();
     return;
   }
+  if (IsEditScenarioSlot(chosen)) {
+    OpenEditScenarioInfo(chosen);
+    return;
+  }
   phase = kSetupScenarioSelect;
   if (IsDlcScenario(chosen)) FreeDlcScenarioExtra();
   OpenScenarioSelect(chosen);
+}
+
+void CDominyFrame::OpenEditScenarioInfo(int32_t id) {
+  phase = kSetupScenarioSelect;
+  if (!FindWindow(&editInfo)) AttachWindow(&editInfo);
+  editInfo.Activate(id);
+  focusWindow = &editInfo;
+}
+
+void CDominyFrame::OnEditScenarioInfoDecide() {
+  editInfo.Deactivate();
+  DetachWindow(&editInfo);
+  if (focusWindow == &editInfo) focusWindow = nullptr;
+  scenario = select.result;
+  phase = kSetupConfiguration;
+  OpenConfiguration();
+}
+
+void CDominyFrame::OnEditScenarioInfoCancel() {
+  editInfo.Deactivate();
+  DetachWindow(&editInfo);
+  if (focusWindow == &editInfo) focusWindow = nullptr;
+  OpenScenarioSelect(select.result);
 }
 
 void CDominyFrame::OnCharacterChosen(int32_t officer) {
@@ -327,6 +357,9 @@ void CDominyFrame::OnLeave() {
   if (FindWindow(&select)) DetachWindow(&select);
   if (focusWindow == &select) focusWindow = nullptr;
   select.TearDown();
+  if (FindWindow(&editInfo)) DetachWindow(&editInfo);
+  if (focusWindow == &editInfo) focusWindow = nullptr;
+  editInfo.TearDown();
   hxgl::HoldTexContext(&background, nullptr);
   ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kSetupMusicFadeMs);

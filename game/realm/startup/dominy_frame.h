@@ -10,8 +10,12 @@
 // The windows report through the frame's handlers (On...). A window of the
 // sequence that the program does not have yet is answered by the frame as
 // its default choice would be: the character select gives the first
-// officer; the hero set-up ends the set-up (result 2). The scenario select
-// and the game configuration are the frame's own windows.
+// officer; the hero set-up ends the set-up (result 2). The scenario select,
+// the edit scenario info control and the game configuration are the
+// frame's own windows; the control is reached back from the configuration
+// of an edit scenario (the edit-scenario save that leads to it from the
+// select is not read yet, so choosing the edit scenario keeps the select
+// open, as a failed read does).
 //
 // Phases: 0 loading, 2 configuration, 3 scenario select, 4 character
 // select, 5 hero set-up, 6 leave, 7 start.
@@ -109,6 +113,12 @@ class CDominyFrame : public CFrame {
   // The scenario select's result callback: the window closed and
   // detached, then OnScenarioChosen with its result (-1 cancelled).
   static void OnSelectResult(void* frame);
+  // The edit scenario info control's answers: decided, the configuration
+  // of the select's scenario; cancelled, the select again.
+  void OnEditScenarioInfoDecide();
+  void OnEditScenarioInfoCancel();
+  // The control attached, current and shown on edit scenario `id`.
+  void OpenEditScenarioInfo(int32_t id);
   // The character select's answer: an officer 0..2102, above cancelled.
   void OnCharacterChosen(int32_t officer);
   // The hero set-up's answer: an officer 0..2102, otherwise cancelled.
@@ -125,6 +135,7 @@ class CDominyFrame : public CFrame {
   // The scenario select's previews, filled by the background job.
   DlcScenarioTables dlcTables;
   CDominyScenarioSelectWindow select;
+  CDominyOriginalScenarioInfoCtrl editInfo;
   // Set by the background job once it has finished.
   std::atomic<uint8_t> tablesReady{0};
   hxgl::CDX9TexContext* background = nullptr;

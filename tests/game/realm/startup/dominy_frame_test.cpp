@@ -283,6 +283,34 @@ TEST_F(DominyFrameTest, CancellingTheScenarioSelectLeavesTheSetUp) {
   EXPECT_EQ(frame_->resultCode.load(), kSetupLeft);
 }
 
+TEST_F(DominyFrameTest, AnEditScenarioGoesBackThroughItsInfoControl) {
+  EnterLoaded();
+  frame_->DetachWindow(&frame_->select);
+  frame_->select.result = 30;
+  frame_->scenario = 30;
+  // The configuration of an edit scenario cancelled: its info control.
+  frame_->OnStartMenuDecided(kStartMenuCancelled, 30, false);
+  EXPECT_EQ(frame_->phase, kSetupScenarioSelect);
+  EXPECT_TRUE(frame_->FindWindow(&frame_->editInfo));
+  EXPECT_FALSE(frame_->FindWindow(&frame_->select));
+  EXPECT_EQ(frame_->focusWindow, &frame_->editInfo);
+  EXPECT_EQ(frame_->editInfo.info.scenario, 30);
+  // Decided: the configuration of the select's scenario.
+  frame_->editInfo.acceptListener.Call();
+  EXPECT_FALSE(frame_->FindWindow(&frame_->editInfo));
+  EXPECT_EQ(frame_->phase, kSetupConfiguration);
+  EXPECT_EQ(frame_->config.scenarioId, 30);
+  EXPECT_EQ(frame_->focusWindow, &frame_->config);
+  // Back to the control and cancelled: the select again, on the edit item.
+  frame_->DetachWindow(&frame_->config);
+  frame_->OpenEditScenarioInfo(30);
+  frame_->editInfo.cancelListener.Call();
+  EXPECT_FALSE(frame_->FindWindow(&frame_->editInfo));
+  EXPECT_EQ(frame_->phase, kSetupScenarioSelect);
+  EXPECT_EQ(frame_->focusWindow, &frame_->select);
+  EXPECT_EQ(frame_->select.wheel.item, kWheelEditItem);
+}
+
 TEST_F(DominyFrameTest, TheSelectPreviewsTheTablesTheJobRegistered) {
   // The select is set up on entry, before the job: the tables it shows are
   // the frame's, reset for the job to fill.

@@ -83,6 +83,12 @@ void Write(CPrimFont* font, float x, float y, const char* text, float wrapWidth 
   PushDrawEntry(font, font + 1, kLayer);
 }
 
+// The window's frame over its rectangle.
+void Frame(CPrimStretch9* frame, const CDominyWindowBase& window) {
+  SetupSheetSprite141(frame, Point2D{window.x, window.y}, Point2D{window.width, window.height});
+  PushDrawEntry(frame, frame + 1, kLayer);
+}
+
 }  // namespace
 
 bool IsAnyDlcScenarioRegistered() {
@@ -203,6 +209,7 @@ void CDominyScenarioSelectMenuWin::DrawContents() {
 
 void CDominyScenarioSelectInfoWin::DrawContents() {
   if (item < 0 || item >= kWheelItems) return;
+  Frame(&frame_, *this);
   Write(&text_, x + 16.0f, y + 16.0f, GetSystemText(kDescriptionText + item));
 }
 
@@ -235,8 +242,10 @@ int32_t CollectRulerCells(int32_t id, const DlcScenarioTables* tables, RulerCell
 }
 
 void CDominyScenarioSelectRulerInfoWin::DrawContents() {
+  if (scenario == kHeroScenario || scenario < 0 || scenario > kLastDlcScenario) return;
   RulerCell cells[kRulerCells];
   const int32_t count = CollectRulerCells(scenario, tables, cells);
+  Frame(&frame_, *this);
   for (int32_t n = 0; n < count; ++n) {
     const float cx = x + 8.0f + cellWidth * static_cast<float>(n % kRulerColumns);
     const float cy = y + 16.0f + 28.0f * static_cast<float>(n / kRulerColumns);
@@ -274,6 +283,7 @@ void CDominyScenarioSelectDLCEditInfoWin::DrawContents() {
   } else {
     return;
   }
+  Frame(&frame_, *this);
   Write(&title_, x + 16.0f, y + 16.0f, texts.title);
   Write(&caption_, x + 16.0f, y + 48.0f, GetSystemText(kCaptionText));
   Write(&shortText_, x + 16.0f + kGlyph * 4.0f, y + 48.0f, texts.shortText);
@@ -557,6 +567,14 @@ void CDominyScenarioSelectWindow::Open() {
     PreviewWheelItem(wheel.item);
   }
   SetHelpOwner();
+  // Both maps only show the scenario: no cursor, no highlight.
+  for (CLandMap* m : {&map, &dlcMap}) {
+    m->mode = 0;
+    m->cursorShown = 0;
+    m->cursorLand = -1;
+    m->highlightMode = 1;
+    m->view.showHighlight = 0;
+  }
   // A slot that holds the picture already keeps it.
   SetResourceSlot(0, kScenarioSelectResource);
 }

@@ -128,6 +128,7 @@ class CDominyScenarioSelectInfoWin : public CDominyWindowBase {
   int32_t item = -1;
 
  private:
+  CPrimStretch9 frame_;
   CPrimFont text_;
 };
 
@@ -154,6 +155,7 @@ class CDominyScenarioSelectRulerInfoWin : public CDominyWindowBase {
   float cellWidth = 128.0f;
 
  private:
+  CPrimStretch9 frame_;
   CPrimFont names_[kRulerCells];
 };
 
@@ -178,6 +180,7 @@ class CDominyScenarioSelectDLCEditInfoWin : public CDominyWindowBase {
   int32_t scenario = -1;
 
  private:
+  CPrimStretch9 frame_;
   CPrimFont title_;
   CPrimFont caption_;
   CPrimFont shortText_;

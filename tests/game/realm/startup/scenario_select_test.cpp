@@ -15,6 +15,7 @@
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/state/state_rules_fixture.h"
@@ -281,6 +282,50 @@ TEST_F(ScenarioSelectTest, ContentScenariosShowTheTextsTheirContentBrings) {
   EXPECT_STREQ(GetDlcScenarioTexts(128).description, "");
   // The block goes back before the test's heap does.
   ReleaseDlcTextBlock();
+}
+
+TEST_F(ScenarioSelectTest, EachWindowDrawsWhatItsStateAllows) {
+  for (int32_t k = 0; k < 3; ++k) window_->tables->rulers[100 - kFirstDlcScenario][k].officer = 20;
+  struct Case {
+    const char* name;
+    void (*set)(CDominyScenarioSelectWindow*);
+    CDominyWindowBase* (*window)(CDominyScenarioSelectWindow*);
+    int32_t entries;
+  } const cases[] = {
+      {"no description", [](CDominyScenarioSelectWindow* w) { w->info.item = -1; },
+       [](CDominyScenarioSelectWindow* w) -> CDominyWindowBase* { return &w->info; }, 0},
+      {"a description: frame and text", [](CDominyScenarioSelectWindow* w) { w->info.item = 2; },
+       [](CDominyScenarioSelectWindow* w) -> CDominyWindowBase* { return &w->info; }, 2},
+      {"no rulers for the hero scenario", [](CDominyScenarioSelectWindow* w) { w->dlcRulers.scenario = 5; },
+       [](CDominyScenarioSelectWindow* w) -> CDominyWindowBase* { return &w->dlcRulers; }, 0},
+      {"three rulers in a frame", [](CDominyScenarioSelectWindow* w) { w->dlcRulers.scenario = 100; },
+       [](CDominyScenarioSelectWindow* w) -> CDominyWindowBase* { return &w->dlcRulers; }, 4},
+      {"no information", [](CDominyScenarioSelectWindow* w) { w->dlcInfo.scenario = -1; },
+       [](CDominyScenarioSelectWindow* w) -> CDominyWindowBase* { return &w->dlcInfo; }, 0},
+      {"information: frame and four texts", [](CDominyScenarioSelectWindow* w) { w->dlcInfo.scenario = 100; },
+       [](CDominyScenarioSelectWindow* w) -> CDominyWindowBase* { return &w->dlcInfo; }, 5},
+      {"a cancelled wheel", [](CDominyScenarioSelectWindow* w) { w->wheel.item = -1; },
+       [](CDominyScenarioSelectWindow* w) -> CDominyWindowBase* { return &w->wheel; }, 0},
+      {"a still wheel: caption, name, cursor",
+       [](CDominyScenarioSelectWindow* w) {
+         w->wheel.item = 0;
+         w->wheel.timer = kWheelTurnFrames * CDominyScenarioSelectMenuWin::FrameStep();
+       },
+       [](CDominyScenarioSelectWindow* w) -> CDominyWindowBase* { return &w->wheel; }, 3},
+      {"a turning wheel has no cursor",
+       [](CDominyScenarioSelectWindow* w) {
+         w->wheel.item = 0;
+         w->wheel.timer = 0;
+       },
+       [](CDominyScenarioSelectWindow* w) -> CDominyWindowBase* { return &w->wheel; }, 2},
+  };
+  for (const Case& c : cases) {
+    c.set(window_.get());
+    Reset2DDrawList();
+    c.window(window_.get())->DrawContents();
+    EXPECT_EQ(Get2DDrawListCount(), c.entries) << c.name;
+  }
+  Reset2DDrawList();
 }
 
 class EditScenarioInfoTest : public state_rules::StateRulesTest {

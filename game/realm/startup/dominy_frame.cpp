@@ -286,7 +286,7 @@ void CDominyFrame::OpenScenarioSelect(int32_t on) {
   phase = kSetupScenarioSelect;
   select.result = on;
   if (!FindWindow(&select)) AttachWindow(&select);
-  select.Open();
+  select.OpenScenarioSelect();
   focusWindow = &select;
 }
 
@@ -294,7 +294,7 @@ void CDominyFrame::OnSelectResult(void* object) {
   auto* frame = static_cast<CDominyFrame*>(object);
   if (frame == nullptr) return;
   CDominyScenarioSelectWindow& window = frame->select;
-  window.Close();
+  window.CloseScenarioSelect();
   frame->DetachWindow(&window);
   if (frame->focusWindow == &window) frame->focusWindow = nullptr;
   frame->OnScenarioChosen(window.result);

@@ -547,7 +547,7 @@ void CDominyScenarioSelectWindow::PreviewDlc(int32_t id) {
   dlcRulers.scenario = id;
 }
 
-void CDominyScenarioSelectWindow::Open() {
+void CDominyScenarioSelectWindow::OpenScenarioSelect() {
   if (result < 0 || result > kLastDlcScenario) result = 0;
   open = 1;
   rulerShown = 0;
@@ -579,7 +579,7 @@ void CDominyScenarioSelectWindow::Open() {
   SetResourceSlot(0, kScenarioSelectResource);
 }
 
-void CDominyScenarioSelectWindow::Close() {
+void CDominyScenarioSelectWindow::CloseScenarioSelect() {
   open = 0;
   rulerShown = 0;
   if (mode == kScenarioSelectModeDlc) {

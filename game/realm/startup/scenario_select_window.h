@@ -266,12 +266,15 @@ class CDominyScenarioSelectWindow : public CCtrlWindow {
   // flags clear; the tables reset with the built-in colours loaded; the
   // five built-in scenarios' set-up data read and stored.
   void SetUp() override;
-  // The nine children out of the child table.
+  // The eight children out of the child table.
   void TearDown() override;
 
-  // Opens on `scenarioId` (outside 0..127: 0).
-  void Open();
-  void Close();
+  // Opens on `result` (outside 0..127: 0): ids 0..5 on their wheel item,
+  // edit ids on item 6, content ids in the content list.
+  void OpenScenarioSelect();
+  // The flags clear, the current view's windows closed, the help owner
+  // back to the frame's.
+  void CloseScenarioSelect();
 
   // The listeners.
   void OnWheelEvent(int32_t event);

@@ -324,7 +324,7 @@ TEST_F(DominyFrameTest, TheSelectPreviewsTheTablesTheJobRegistered) {
   frame_->Update();
   ASSERT_EQ(frame_->phase, kSetupScenarioSelect);
   frame_->select.result = 100;
-  frame_->select.Open();
+  frame_->select.OpenScenarioSelect();
   EXPECT_EQ(frame_->select.mode, kScenarioSelectModeDlc);
   EXPECT_EQ(frame_->select.dlcMapPreview.colours[0], 5);
 }

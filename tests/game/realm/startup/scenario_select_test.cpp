@@ -75,7 +75,7 @@ class ScenarioSelectTest : public state_rules::StateRulesTest {
   }
   void OpenOn(int32_t id) {
     window_->result = id;
-    window_->Open();
+    window_->OpenScenarioSelect();
   }
 
   std::unique_ptr<FrameWorld> world_;
@@ -159,7 +159,7 @@ TEST_F(ScenarioSelectTest, DecidingAnItemReportsItsScenario) {
     EXPECT_EQ(reports_.last, c.result) << c.item;
     EXPECT_EQ(window_->mode, c.mode) << c.item;
     EXPECT_EQ(window_->inputChild == &window_->list, c.mode == kScenarioSelectModeDlc) << c.item;
-    window_->Close();
+    window_->CloseScenarioSelect();
   }
 }
 
@@ -214,7 +214,7 @@ TEST_F(ScenarioSelectTest, OpeningPutsTheWheelOrTheListOnTheResult) {
     if (c.mode == kScenarioSelectModeDlc) {
       EXPECT_EQ(window_->list.GetCurrentItem(), c.result);
     }
-    window_->Close();
+    window_->CloseScenarioSelect();
     EXPECT_EQ(window_->open, 0);
   }
 }

@@ -470,9 +470,11 @@ void CDominyScenarioSelectWindow::SetUp() {
   LoadBuiltinLandTables(tables);
   rulers.tables = tables;
   dlcRulers.tables = tables;
+  // A file that cannot be read leaves the global data as the previous
+  // scenario left it; its copy is kept empty rather than previewing that
+  // scenario's data under this one's item.
   for (int32_t k = 0; k < kBuiltinScenarios; ++k) {
-    (void)LoadScenarioData(k);
-    stored[k] = GetScenarioSetupData();
+    stored[k] = LoadScenarioData(k) ? GetScenarioSetupData() : ScenarioSetupData{};
   }
 }
 

@@ -264,7 +264,8 @@ class CDominyScenarioSelectWindow : public CCtrlWindow {
 
   // The children set up, added and placed, the listeners installed, the
   // flags clear; the tables reset with the built-in colours loaded; the
-  // five built-in scenarios' set-up data read and stored.
+  // five built-in scenarios' set-up data read and stored (empty for a
+  // file that cannot be read).
   void SetUp() override;
   // The eight children out of the child table.
   void TearDown() override;

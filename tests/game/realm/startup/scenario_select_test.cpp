@@ -219,6 +219,18 @@ TEST_F(ScenarioSelectTest, OpeningPutsTheWheelOrTheListOnTheResult) {
   }
 }
 
+TEST_F(ScenarioSelectTest, AScenarioFileThatCannotBeReadIsStoredEmpty) {
+  // The test's archive holds no scenario files: every load fails, and the
+  // copies do not take what the global data held before.
+  GetScenarioSetupData().header = 9;
+  GetScenarioSetupData().values[3] = 4;
+  window_->SetUp();
+  for (int32_t k = 0; k < kBuiltinScenarios; ++k) {
+    EXPECT_EQ(window_->stored[k].header, 0) << k;
+    EXPECT_EQ(window_->stored[k].values[3], 0) << k;
+  }
+}
+
 TEST_F(ScenarioSelectTest, ArrivingOnAnItemAppliesItsStoredDataOrEmptiesTheRealm) {
   window_->stored[2].header = 72;
   window_->stored[3].header = 73;

@@ -12,6 +12,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/app/win_save_manager.h"
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -129,6 +130,20 @@ TEST_F(ScenarioSelectTest, TheWheelTurnsOnlyOnceStillAndWrapsAtBothEnds) {
   EXPECT_EQ(window_->wheel.item, -1);
   EXPECT_EQ(reports_.count, 1);
   EXPECT_EQ(reports_.last, kScenarioSelectResultCancelled);
+}
+
+TEST_F(ScenarioSelectTest, TheWheelTakesNoInputWhileTheSaveManagerWorks) {
+  EXPECT_FALSE(window_->wheel.IsInputLocked()) << "no save manager";
+  ASSERT_NE(CreateWinSaveManager(), nullptr);
+  EXPECT_FALSE(window_->wheel.IsInputLocked()) << "an idle one";
+  PlatformSaveRequest request{};
+  request.kind = 2;  // waits in the slot list
+  GetWinSaveManager()->SubmitSaveRequest(request);
+  EXPECT_TRUE(window_->wheel.IsInputLocked());
+  request.kind = 99;  // ends at once
+  GetWinSaveManager()->SubmitSaveRequest(request);
+  EXPECT_FALSE(window_->wheel.IsInputLocked()) << "an ended request";
+  DestroyWinSaveManager();
 }
 
 TEST_F(ScenarioSelectTest, DecidingAnItemReportsItsScenario) {

@@ -15,6 +15,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/startup/dominy_frame.h"
@@ -46,7 +47,7 @@ constexpr int32_t kLastItemNameText = 3685;
 constexpr int32_t kDescriptionText = 3333;
 constexpr int32_t kLineText = 3325;
 constexpr int32_t kMaxOfficer = 2102;
-constexpr int32_t kLastInfluenceNameId = 15;
+constexpr int32_t kLastForceNameId = 55;
 constexpr int32_t kLandColours = 24;
 constexpr int32_t kLayer = 0;
 constexpr float kGlyph = 22.0f;
@@ -87,6 +88,10 @@ void Write(CPrimFont* font, float x, float y, const char* text, float wrapWidth 
 void Frame(CPrimStretch9* frame, const CDominyWindowBase& window) {
   SetupSheetSprite141(frame, Point2D{window.x, window.y}, Point2D{window.width, window.height});
   PushDrawEntry(frame, frame + 1, kLayer);
+}
+
+const char* RulerOfficerName(int32_t officer) {
+  return GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
 }
 
 }  // namespace
@@ -223,7 +228,8 @@ int32_t CollectRulerCells(int32_t id, const DlcScenarioTables* tables, RulerCell
       const DlcRulerEntry& entry = tables->rulers[index][k];
       if (!IsValidOfficer(entry.officer)) continue;
       cells[count].colour = entry.colour < kLandColours ? entry.colour : -1;
-      cells[count].name = DlcRulerEntryName(*tables, id, entry.nameId);
+      const char* name = DlcRulerEntryName(*tables, id, entry.nameId);
+      cells[count].name = name != nullptr ? name : RulerOfficerName(entry.officer);
       ++count;
     }
     return count;
@@ -234,8 +240,9 @@ int32_t CollectRulerCells(int32_t id, const DlcScenarioTables* tables, RulerCell
     const InfluenceRecord& record = influences->records[k];
     if (!IsValidOfficer(record.leader) || IsRulerPosition7(k)) continue;
     cells[count].colour = record.colour >= 0 && record.colour < kLandColours ? record.colour : -1;
-    cells[count].name = record.nameId >= 0 && record.nameId <= kLastInfluenceNameId ? GetInfluenceName(record.nameId)
-                                                                                     : nullptr;
+    // Name ids past the user forces show the ruler's own name.
+    cells[count].name = record.nameId >= 0 && record.nameId <= kLastForceNameId ? GetInfluenceName(record.nameId)
+                                                                                 : RulerOfficerName(record.leader);
     ++count;
   }
   return count;

@@ -142,7 +142,8 @@ struct RulerCell {
 // count. Nothing for id 5 or an id outside 0..127. Ids below 78 walk the
 // realm's influences whose leader is a valid officer, except a leader
 // with a person holding position 7; ids 78..127 the scenario's entries of
-// `tables` (null: none) whose officer is valid.
+// `tables` (null: none) whose officer is valid. Names by the name id
+// rule: influence names, the user forces, past them the ruler's name.
 int32_t CollectRulerCells(int32_t id, const DlcScenarioTables* tables, RulerCell (&cells)[kRulerCells]);
 
 class CDominyScenarioSelectRulerInfoWin : public CDominyWindowBase {

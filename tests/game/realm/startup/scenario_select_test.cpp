@@ -16,6 +16,9 @@
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/record_text_getters.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
@@ -421,6 +424,33 @@ TEST_F(EditScenarioInfoTest, DecideAndCancelReachTheirListeners) {
   EXPECT_TRUE(Press(0x2u));
   EXPECT_EQ(accepted_, 1);
   EXPECT_EQ(cancelled_, 1);
+}
+
+TEST_F(ScenarioSelectTest, ABuiltInScenariosRulersAreTheRealmsInfluenceLeaders) {
+  InfluenceTable* influences = GetInfluenceTable();
+  ASSERT_NE(influences, nullptr);
+  struct Leader {
+    int32_t influence, officer, nameId, colour, position;
+  } const leaders[] = {
+      {0, 10, 3, 4, 0},
+      {1, 11, 57, 30, 0},  // past the user forces: the ruler's own name
+      {2, 12, 2, 1, 7},    // a ruler holding position 7 is left out
+      {5, 2103, 2, 1, 0},  // not an officer
+  };
+  for (const Leader& l : leaders) {
+    if (l.officer <= 2102) realm_world::Serve(l.officer, l.influence);
+    if (l.position != 0) SetOfficerPosition(l.officer, l.position);
+    influences->records[l.influence].leader = static_cast<int16_t>(l.officer);
+    influences->records[l.influence].nameId = static_cast<int16_t>(l.nameId);
+    influences->records[l.influence].colour = static_cast<int16_t>(l.colour);
+  }
+  RulerCell cells[kRulerCells];
+  ASSERT_EQ(CollectRulerCells(2, window_->tables, cells), 2);
+  EXPECT_EQ(cells[0].colour, 4);
+  EXPECT_STREQ(cells[0].name, GetInfluenceName(3));
+  EXPECT_EQ(cells[1].colour, -1) << "colour 30 is outside the table";
+  EXPECT_STREQ(cells[1].name, GetOfficerName(GetOfficerRecord(GetOfficerTable(), 11)));
+  EXPECT_EQ(CollectRulerCells(30, window_->tables, cells), 2) << "an edit scenario reads the realm too";
 }
 
 TEST(ScenarioRulerTest, TheGridTakesValidOfficersAndAtMostTwentyFour) {

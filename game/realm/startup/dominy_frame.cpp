@@ -59,9 +59,7 @@ void AssignLoadedPersonIds() {
 
 // ------------------------------------------------------- the realm tables' reset
 
-void ResetRealmTables() {
-  InitRealmPlayerRecord(GetRealmPlayerRecord());
-  InitRealmCalendarBlock(GetRealmCalendarBlock());
+void ResetRealmLands() {
   if (LandTable* lands = GetLandTable()) {
     for (LandRecord& land : lands->records) {
       land = LandRecord{};
@@ -70,6 +68,12 @@ void ResetRealmTables() {
       land.stateBytes[1] = kLandStateNone;
     }
   }
+}
+
+void ResetRealmTables() {
+  InitRealmPlayerRecord(GetRealmPlayerRecord());
+  InitRealmCalendarBlock(GetRealmCalendarBlock());
+  ResetRealmLands();
   if (InfluenceTable* influences = GetInfluenceTable()) ResetForceTable(influences);
   ClearRealmOfficerSlots(GetRealmOfficerSlotTable());
   if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
@@ -83,6 +87,11 @@ CDominyFrame::CDominyFrame() {
   ResetDlcScenarioTables(&dlcTables);
   config.owner = this;
   config.onResult = &CDominyFrame::OnConfigResult;
+  select.owner = this;
+  select.onResult = &CDominyFrame::OnSelectResult;
+  select.tables = &dlcTables;
+  editInfo.acceptListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoDecide(); }};
+  editInfo.cancelListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoCancel(); }};
   g_currentFrame = this;
 }
 
@@ -99,8 +108,10 @@ CDominyFrame::~CDominyFrame() {
 void CDominyFrame::OnEnter() {
   if (!IsRealmLoaded()) ResetRealmTables();
   (void)CreateStartRecord();
-  // The tables are reset before the job can register any.
-  ResetDlcScenarioTables(&dlcTables);
+  // The select resets the tables (and loads the built-in colours) before
+  // the job can register any.
+  select.SetUp();
+  editInfo.SetUp();
   tablesReady.store(0);
   (void)RequestBackRead(kSetupReader, &DominyFrameLoadJob, nullptr, kSetupReadPriority);
   if (messageRecord.state != kUiOpening && messageRecord.state != kUiShown) {
@@ -153,7 +164,7 @@ void CDominyFrame::BeginSequence() {
     tile.depth = 1.0f;
   }
   if (GetFadeRecord() != nullptr) SetFadeIn(kSetupFadeSeconds);
-  OpenScenarioSelect(false);
+  OpenScenarioSelect(kDefaultScenario);
 }
 
 void CDominyFrame::Update() {
@@ -184,8 +195,11 @@ void CDominyFrame::OnScenarioChosen(int32_t chosen) {
     return;
   }
   // An edit scenario comes from the edit-scenario save; without its read
-  // the select stays open, as after a failed read.
-  if (IsEditScenarioSlot(chosen)) return;
+  // the select stays open on it, as after a failed read.
+  if (IsEditScenarioSlot(chosen)) {
+    OpenScenarioSelect(chosen);
+    return;
+  }
   if (IsDlcScenario(chosen)) {
     ResetRealmTables();
     (void)LoadScenarioData(chosen);
@@ -209,9 +223,36 @@ void CDominyFrame::OnStartMenuDecided(int32_t decidedRow, int32_t chosen, bool h
     OpenCharacterSelect();
     return;
   }
+  if (IsEditScenarioSlot(chosen)) {
+    OpenEditScenarioInfo(chosen);
+    return;
+  }
   phase = kSetupScenarioSelect;
   if (IsDlcScenario(chosen)) FreeDlcScenarioExtra();
-  OpenScenarioSelect(true);
+  OpenScenarioSelect(chosen);
+}
+
+void CDominyFrame::OpenEditScenarioInfo(int32_t id) {
+  phase = kSetupScenarioSelect;
+  if (!FindWindow(&editInfo)) AttachWindow(&editInfo);
+  editInfo.Activate(id);
+  focusWindow = &editInfo;
+}
+
+void CDominyFrame::OnEditScenarioInfoDecide() {
+  editInfo.Deactivate();
+  DetachWindow(&editInfo);
+  if (focusWindow == &editInfo) focusWindow = nullptr;
+  scenario = select.result;
+  phase = kSetupConfiguration;
+  OpenConfiguration();
+}
+
+void CDominyFrame::OnEditScenarioInfoCancel() {
+  editInfo.Deactivate();
+  DetachWindow(&editInfo);
+  if (focusWindow == &editInfo) focusWindow = nullptr;
+  OpenScenarioSelect(select.result);
 }
 
 void CDominyFrame::OnCharacterChosen(int32_t officer) {
@@ -241,11 +282,22 @@ void CDominyFrame::OnHeroSetupFinished(int32_t officer) {
   OpenConfiguration();
 }
 
-// The windows of the sequence are other screens' parts; until they are
-// built each opening answers as its default choice would.
+void CDominyFrame::OpenScenarioSelect(int32_t on) {
+  phase = kSetupScenarioSelect;
+  select.result = on;
+  if (!FindWindow(&select)) AttachWindow(&select);
+  select.OpenScenarioSelect();
+  focusWindow = &select;
+}
 
-void CDominyFrame::OpenScenarioSelect(bool again) {
-  OnScenarioChosen(again ? kScenarioSelectCancelled : kDefaultScenario);
+void CDominyFrame::OnSelectResult(void* object) {
+  auto* frame = static_cast<CDominyFrame*>(object);
+  if (frame == nullptr) return;
+  CDominyScenarioSelectWindow& window = frame->select;
+  window.CloseScenarioSelect();
+  frame->DetachWindow(&window);
+  if (frame->focusWindow == &window) frame->focusWindow = nullptr;
+  frame->OnScenarioChosen(window.result);
 }
 
 void CDominyFrame::OpenConfiguration() {
@@ -302,6 +354,12 @@ void CDominyFrame::Draw() {
 void CDominyFrame::OnLeave() {
   if (FindWindow(&config)) DetachWindow(&config);
   if (focusWindow == &config) focusWindow = nullptr;
+  if (FindWindow(&select)) DetachWindow(&select);
+  if (focusWindow == &select) focusWindow = nullptr;
+  select.TearDown();
+  if (FindWindow(&editInfo)) DetachWindow(&editInfo);
+  if (focusWindow == &editInfo) focusWindow = nullptr;
+  editInfo.TearDown();
   hxgl::HoldTexContext(&background, nullptr);
   ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kSetupMusicFadeMs);

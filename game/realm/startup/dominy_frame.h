@@ -9,12 +9,13 @@
 //
 // The windows report through the frame's handlers (On...). A window of the
 // sequence that the program does not have yet is answered by the frame as
-// its default choice would be: the scenario select gives the first
-// built-in scenario on the way in and backs out when it is come back to;
-// the character select gives the first officer; the hero set-up, the edit
-// scenario info control and the start data window are never reached
-// without the scenario select. The game configuration is the frame's own
-// window.
+// its default choice would be: the character select gives the first
+// officer; the hero set-up ends the set-up (result 2). The scenario select,
+// the edit scenario info control and the game configuration are the
+// frame's own windows; the control is reached back from the configuration
+// of an edit scenario (the edit-scenario save that leads to it from the
+// select is not read yet, so choosing the edit scenario keeps the select
+// open, as a failed read does).
 //
 // Phases: 0 loading, 2 configuration, 3 scenario select, 4 character
 // select, 5 hero set-up, 6 leave, 7 start.
@@ -31,6 +32,7 @@
 
 #include "game/app/frame.h"
 #include "game/realm/startup/scenario_data.h"
+#include "game/realm/startup/scenario_select_window.h"
 #include "game/realm/startup/start_config_window.h"
 #include "game/realm/startup/start_record.h"
 #include "game/ui/prim_sprt.h"
@@ -80,6 +82,8 @@ inline constexpr int32_t kSetupWindowCloseKind = 13;
 // the edit officer table, the officers, the force slots. Tables that do
 // not exist are passed over.
 void ResetRealmTables();
+// The lands alone, as ResetRealmTables leaves them.
+void ResetRealmLands();
 
 // ------------------------------------------------------------------- the frame
 
@@ -106,6 +110,15 @@ class CDominyFrame : public CFrame {
   // and detached, then OnStartMenuDecided with its decided row, scenario
   // and option 7.
   static void OnConfigResult(void* frame);
+  // The scenario select's result callback: the window closed and
+  // detached, then OnScenarioChosen with its result (-1 cancelled).
+  static void OnSelectResult(void* frame);
+  // The edit scenario info control's answers: decided, the configuration
+  // of the select's scenario; cancelled, the select again.
+  void OnEditScenarioInfoDecide();
+  void OnEditScenarioInfoCancel();
+  // The control attached, current and shown on edit scenario `id`.
+  void OpenEditScenarioInfo(int32_t id);
   // The character select's answer: an officer 0..2102, above cancelled.
   void OnCharacterChosen(int32_t officer);
   // The hero set-up's answer: an officer 0..2102, otherwise cancelled.
@@ -121,6 +134,8 @@ class CDominyFrame : public CFrame {
   CDominyStartGameConfigWindow config;
   // The scenario select's previews, filled by the background job.
   DlcScenarioTables dlcTables;
+  CDominyScenarioSelectWindow select;
+  CDominyOriginalScenarioInfoCtrl editInfo;
   // Set by the background job once it has finished.
   std::atomic<uint8_t> tablesReady{0};
   hxgl::CDX9TexContext* background = nullptr;
@@ -133,8 +148,9 @@ class CDominyFrame : public CFrame {
   bool IsLoadOver();
   void BeginSequence();
   void StartRealm();
-  // The windows' openings; each answers for a window not built yet.
-  void OpenScenarioSelect(bool again);
+  // The windows' openings; the character select and the hero set-up
+  // answer for windows not built yet. The select opens on scenario `on`.
+  void OpenScenarioSelect(int32_t on);
   void OpenConfiguration();
   void OpenCharacterSelect();
   void OpenHeroSetup();

@@ -98,13 +98,34 @@ TEST_F(DominyFrameTest, ANewGameRunsFromLoadingToTheStartWithTheDefaultScenario)
   frame_->Update();
   EXPECT_EQ(GetBackReadResult(0, &DominyFrameLoadJob), 0u) << "the job is taken off the reader";
   EXPECT_EQ(frame_->messageRecord.state, kUiClosing);
-  // The scenario select gives the default scenario: the configuration
-  // window is the one the player sees.
+  // The scenario select comes first, on the first scenario.
+  EXPECT_EQ(frame_->phase, kSetupScenarioSelect);
+  EXPECT_TRUE(frame_->FindWindow(&frame_->select));
+  EXPECT_EQ(frame_->focusWindow, &frame_->select);
+  EXPECT_EQ(frame_->select.wheel.item, 0);
+  frame_->Update();
+  EXPECT_EQ(frame_->phase, kSetupScenarioSelect) << "it waits for the player";
+  // Turned to the fourth built-in scenario and decided.
+  frame_->select.wheel.timer = kWheelTurnFrames * CDominyScenarioSelectMenuWin::FrameStep();
+  ASSERT_TRUE(frame_->select.wheel.OnDown(true));
+  frame_->select.OnWheelEvent(14);
+  frame_->select.wheel.timer = kWheelTurnFrames * CDominyScenarioSelectMenuWin::FrameStep();
+  ASSERT_TRUE(frame_->select.wheel.OnDecide());
+  frame_->select.OnWheelEvent(1);
+  EXPECT_FALSE(frame_->FindWindow(&frame_->select)) << "detached once it reported";
   EXPECT_EQ(frame_->phase, kSetupConfiguration);
-  EXPECT_EQ(frame_->scenario, kDefaultScenario);
-  EXPECT_EQ(frame_->config.scenarioId, kDefaultScenario);
+  EXPECT_EQ(frame_->scenario, 1);
+  EXPECT_EQ(frame_->config.scenarioId, 1);
   EXPECT_TRUE(frame_->FindWindow(&frame_->config));
   EXPECT_EQ(frame_->focusWindow, &frame_->config);
+  // Cancelling the configuration brings the select back on that scenario;
+  // deciding it again returns to the configuration.
+  EXPECT_TRUE(frame_->config.OnCancel());
+  EXPECT_EQ(frame_->phase, kSetupScenarioSelect);
+  EXPECT_EQ(frame_->focusWindow, &frame_->select);
+  EXPECT_EQ(frame_->select.wheel.item, 1);
+  frame_->select.OnWheelEvent(1);
+  EXPECT_EQ(frame_->phase, kSetupConfiguration);
   for (int32_t i = 0; i < 3; ++i) frame_->Update();
   EXPECT_EQ(frame_->phase, kSetupConfiguration) << "it waits for the player";
   // Left three times from the default 2 wraps to 4; then the start row
@@ -183,12 +204,11 @@ TEST_F(DominyFrameTest, TheStartMenuGoesOnByItsDecidedRowAndScenario) {
       // without it the set-up ends.
       {kStartMenuProceed, kHeroScenario, true, kSetupLeave, -1, 1},
       {kStartMenuProceed, kHeroScenario, false, kSetupLeave, -1, 0},
-      // Cancelled (any other row): back to the scenario select, which
-      // backs out when come back to.
-      {kStartMenuCancelled, 0, false, kSetupLeave, -1, 0},
-      {kStartMenuCancelled, kHeroScenario, true, kSetupLeave, -1, 0},
-      {kStartMenuCancelled, 100, false, kSetupLeave, -1, 0},
-      {3, 0, false, kSetupLeave, -1, 0},
+      // Cancelled (any other row): back to the scenario select.
+      {kStartMenuCancelled, 0, false, kSetupScenarioSelect, -1, 0},
+      {kStartMenuCancelled, kHeroScenario, true, kSetupScenarioSelect, -1, 0},
+      {kStartMenuCancelled, 100, false, kSetupScenarioSelect, -1, 0},
+      {3, 0, false, kSetupScenarioSelect, -1, 0},
   };
   EnterLoaded();
   for (const Case& c : cases) {
@@ -249,6 +269,64 @@ TEST_F(DominyFrameTest, TheOtherWindowsAnswersLeadOnOrBack) {
   frame_->phase = kSetupLeave;
   frame_->Update();
   EXPECT_EQ(frame_->resultCode.load(), kSetupLeft) << "leaving ends the frame at the next step";
+}
+
+TEST_F(DominyFrameTest, CancellingTheScenarioSelectLeavesTheSetUp) {
+  EnterLoaded();
+  ASSERT_EQ(frame_->phase, kSetupScenarioSelect);
+  EXPECT_TRUE(frame_->select.wheel.OnCancel());
+  frame_->select.OnWheelEvent(2);
+  EXPECT_EQ(frame_->select.result, kScenarioSelectResultCancelled);
+  EXPECT_FALSE(frame_->FindWindow(&frame_->select));
+  EXPECT_EQ(frame_->phase, kSetupLeave);
+  frame_->Update();
+  EXPECT_EQ(frame_->resultCode.load(), kSetupLeft);
+}
+
+TEST_F(DominyFrameTest, AnEditScenarioGoesBackThroughItsInfoControl) {
+  EnterLoaded();
+  frame_->DetachWindow(&frame_->select);
+  frame_->select.result = 30;
+  frame_->scenario = 30;
+  // The configuration of an edit scenario cancelled: its info control.
+  frame_->OnStartMenuDecided(kStartMenuCancelled, 30, false);
+  EXPECT_EQ(frame_->phase, kSetupScenarioSelect);
+  EXPECT_TRUE(frame_->FindWindow(&frame_->editInfo));
+  EXPECT_FALSE(frame_->FindWindow(&frame_->select));
+  EXPECT_EQ(frame_->focusWindow, &frame_->editInfo);
+  EXPECT_EQ(frame_->editInfo.info.scenario, 30);
+  // Decided: the configuration of the select's scenario.
+  frame_->editInfo.acceptListener.Call();
+  EXPECT_FALSE(frame_->FindWindow(&frame_->editInfo));
+  EXPECT_EQ(frame_->phase, kSetupConfiguration);
+  EXPECT_EQ(frame_->config.scenarioId, 30);
+  EXPECT_EQ(frame_->focusWindow, &frame_->config);
+  // Back to the control and cancelled: the select again, on the edit item.
+  frame_->DetachWindow(&frame_->config);
+  frame_->OpenEditScenarioInfo(30);
+  frame_->editInfo.cancelListener.Call();
+  EXPECT_FALSE(frame_->FindWindow(&frame_->editInfo));
+  EXPECT_EQ(frame_->phase, kSetupScenarioSelect);
+  EXPECT_EQ(frame_->focusWindow, &frame_->select);
+  EXPECT_EQ(frame_->select.wheel.item, kWheelEditItem);
+}
+
+TEST_F(DominyFrameTest, TheSelectPreviewsTheTablesTheJobRegistered) {
+  // The select is set up on entry, before the job: the tables it shows are
+  // the frame's, reset for the job to fill.
+  frame_->dlcTables.colours[22][0] = 5;
+  frame_->OnEnter();
+  EXPECT_EQ(frame_->select.tables, &frame_->dlcTables);
+  EXPECT_EQ(frame_->dlcTables.colours[22][0], kDlcByteNone);
+  frame_->dlcTables.colours[22][0] = 5;
+  FinishJob(false);
+  frame_->tablesReady.store(1);
+  frame_->Update();
+  ASSERT_EQ(frame_->phase, kSetupScenarioSelect);
+  frame_->select.result = 100;
+  frame_->select.OpenScenarioSelect();
+  EXPECT_EQ(frame_->select.mode, kScenarioSelectModeDlc);
+  EXPECT_EQ(frame_->select.dlcMapPreview.colours[0], 5);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ class CDominyWindowBase;
 class CDominyLifetitleCtrlWindow;
 class CDominyCmdBase;
 class CStrategyCtrlWindow;
+class CWarCouncilCtrlWindow;
 
 // ----------------------------------------------------------------- the records
 
@@ -99,7 +100,7 @@ struct ResidenceWindows {
   CDominyWindowBase* mask = nullptr;
   CDominyWindowBase* information = nullptr;
   CStrategyCtrlWindow* strategy = nullptr;
-  CCtrlWindow* council = nullptr;
+  CWarCouncilCtrlWindow* council = nullptr;
   void* unused = nullptr;
   CCtrlWindow* battleResultInfo = nullptr;
   CDominyWindowBase* invasion = nullptr;

@@ -9,8 +9,10 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/residence/council_sequence.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/game/realm/realm_world.h"
@@ -61,7 +63,6 @@ struct Log {
   std::vector<std::string> calls;
   bool pushed = false;
   CDominyCmdBase* command = nullptr;
-  bool councilDone = true;
 };
 Log g_log;
 
@@ -73,10 +74,6 @@ ResidenceTurnRules RecordingRules() {
   r.advanceRealmMonth = [] {
     g_log.calls.push_back("advance");
     ++GetRealmCalendarBlock()->monthCount;
-  };
-  r.councilStep = [](ResidenceTurnController*) {
-    g_log.calls.push_back("council");
-    return g_log.councilDone;
   };
   r.hasPushedCommand = [] { return g_log.pushed; };
   r.popStrategyCommand = [](ResidenceTurnController* c) {
@@ -376,15 +373,29 @@ TEST_F(ResidenceTurnTest, AnAbortedOrMenuOnlyCommandReturnsToTheMenu) {
 }
 
 TEST_F(ResidenceTurnTest, TheCouncilRunsWhenThePlanHasRunOut) {
+  // A plain officer's council: the pause after the plan is cleared, then
+  // the political targets; the turn goes on to the player phase once the
+  // targets' control reports.
+  CWarCouncilCtrlWindow council;
+  FakeControl targets;
+  council.AttachControlPart(kCouncilPartPoliticalTarget, &targets);
+  council.SetUp();
+  c->windows.council = &council;
   Player()->resources.count = 0;
-  g_log.councilDone = false;
   c->state = kTurnComputerPhase;
   c->subStep = 4;
   StepResidenceTurnController(c);
   EXPECT_EQ(c->state, kTurnCouncil);
+  for (int32_t i = 0; i < kCouncilPauseTicks; ++i) StepResidenceTurnController(c);
+  EXPECT_EQ(c->state, kTurnCouncil);
+  EXPECT_TRUE(targets.opens.empty());
+  StepResidenceTurnController(c);
+  EXPECT_EQ(targets.opens, std::vector<int32_t>{1});
+  EXPECT_EQ(council.openChild, kCouncilPartPoliticalTarget);
   for (int32_t i = 0; i < 5; ++i) StepResidenceTurnController(c);
   EXPECT_EQ(c->state, kTurnCouncil);
-  g_log.councilDone = true;
+  targets.acceptListener.Call();
+  EXPECT_EQ(targets.opens, (std::vector<int32_t>{1, 0}));
   StepResidenceTurnController(c);
   EXPECT_EQ(c->state, kTurnPlayerPhase);
   EXPECT_EQ(c->subStep, 0);

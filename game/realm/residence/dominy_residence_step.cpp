@@ -8,6 +8,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/residence/tutorial_triggers.h"
 
 namespace {
 
@@ -88,4 +89,5 @@ void InstallDominyResidence() {
   g_mode.dominyStep = &DominyStep;
   g_mode.releaseDominyWork = &ReleaseDominyWork;
   InstallModeServices(&g_mode);
+  InstallTutorialTriggers();
 }

@@ -51,6 +51,12 @@ class IResidenceScene {
   virtual void ApplySceneRequest(const ResidenceSceneRequest& request) = 0;
   // The frame's tutorial message queue is empty.
   virtual bool IsTutorialQueueEmpty() = 0;
+  // The frame's tutorial manager shows a tutorial; nothing is queued then.
+  virtual bool IsTutorialBusy() { return false; }
+  // Tutorial ids queued on the frame's message list, shown in order.
+  virtual void QueueTutorials(const int32_t* /*tutorials*/, int32_t /*count*/) {}
+  // One tutorial shown at once through the frame's message list.
+  virtual void ShowTutorialNow(int32_t /*tutorial*/) {}
 };
 
 struct ResidenceTurnRules {

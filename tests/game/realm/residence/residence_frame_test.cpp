@@ -14,8 +14,11 @@
 #include "game/app/mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
+#include "game/realm/realm_services.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/residence/tutorial_triggers.h"
+#include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/scoped_services.h"
@@ -276,6 +279,8 @@ TEST_F(ResidenceFrameTest, OneControllerOutlivesTheFramesUntilTheRealmModeReleas
   EXPECT_EQ(GetResidenceTurnController(), g_controllers[0]) << "the frames go, the controller stays";
   // The installed release of the realm mode deletes it.
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
   InstallDominyResidence();
   GetModeServices().releaseDominyWork();
   EXPECT_EQ(GetResidenceTurnController(), nullptr);
@@ -287,8 +292,13 @@ TEST_F(ResidenceFrameTest, OneControllerOutlivesTheFramesUntilTheRealmModeReleas
 
 TEST_F(ResidenceFrameTest, TheInstalledStepRunsOnlyTheResidenceAndPassesTheOthersOn) {
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
   mode->dominyStep = [](int32_t step) { return step + 100; };
+  realm->triggerOfficerFetch = [] {};
   InstallDominyResidence();
+  EXPECT_EQ(GetRealmServices().showTutorials, &ShowTutorials) << "the residence's tutorial triggers";
+  EXPECT_EQ(GetRealmServices().triggerOfficerFetch, realm->triggerOfficerFetch) << "other members kept";
   EXPECT_EQ(GetModeServices().dominyStep(kDominyStepBattle), kDominyStepBattle + 100);
   EXPECT_EQ(GetModeServices().dominyStep(kDominyStepStart), 100);
   EXPECT_EQ(GetResidenceTurnController(), nullptr) << "no other step makes the controller";

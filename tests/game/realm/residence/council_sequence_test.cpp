@@ -19,6 +19,7 @@
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "tests/game/realm/realm_param_world.h"
+#include "tests/game/realm/residence/battle_event_script.h"
 
 namespace council_sequence_test {
 
@@ -81,20 +82,8 @@ struct Log {
 };
 Log g_log;
 
-// A script of one battle action, so a started event enters a battle.
-const StrategyEventScript& BattleScript() {
-  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}};
-  static const StrategyEventNode node{{-1, -1}, 0, 0, {0, -1, -1, -1, -1, -1, -1, -1}};
-  static const int16_t first[kStrategyEventIds] = {};
-  static const StrategyEventScript script{&node, 1, actions, 1, first, kStrategyEventIds};
-  return script;
-}
-
-const StrategyEventHandlers& AcceptingBattleCheck() {
-  static StrategyEventHandlers handlers;
-  handlers.checkBattle = [](StrategyEventRunner*, int32_t) { return true; };
-  return handlers;
-}
+using residence_test::AcceptingBattleCheck;
+using residence_test::BattleScript;
 
 ResidenceTurnRules CouncilRules() {
   ResidenceTurnRules r;

@@ -16,6 +16,7 @@
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/residence/battle_event_script.h"
 
 namespace {
 
@@ -85,21 +86,8 @@ ResidenceTurnRules RecordingRules() {
   return r;
 }
 
-// A script in which every event is one battle action at node 0, and a
-// battle check that accepts.
-const StrategyEventScript& BattleScript() {
-  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}};
-  static const StrategyEventNode node{{-1, -1}, 0, 0, {0, -1, -1, -1, -1, -1, -1, -1}};
-  static const int16_t first[kStrategyEventIds] = {};
-  static const StrategyEventScript script{&node, 1, actions, 1, first, kStrategyEventIds};
-  return script;
-}
-
-const StrategyEventHandlers& AcceptingBattleCheck() {
-  static StrategyEventHandlers handlers;
-  handlers.checkBattle = [](StrategyEventRunner*, int32_t) { return true; };
-  return handlers;
-}
+using residence_test::AcceptingBattleCheck;
+using residence_test::BattleScript;
 
 class ResidenceTurnTest : public realm_world::RealmWorld {
  protected:

@@ -108,6 +108,20 @@ bool OneShotInUse(int32_t base, bool alternate) {
   return head != nullptr && head->IsActive();
 }
 
+// A held effect of the slot's current style is moved (while its object is
+// in use) and kept: true. One of another style is stopped (`fade`) and let
+// go; false then, and when nothing is held.
+bool MoveHeld(const uint32_t** ref, bool sameStyle, const hxgl::S_MATRIX44& matrix, bool fade) {
+  if (*ref == nullptr) return false;
+  if (sameStyle) {
+    CNormalEffectObject* object = FindEffectObject(**ref);
+    if (object != nullptr && object->IsActive()) SetEffectObjectMatrix(object, matrix);
+    return true;
+  }
+  StopHandle(ref, fade);
+  return false;
+}
+
 bool WorldPointOf(int32_t p, const ScreenPoint& point, hxgl::S_VECTOR4* out) {
   *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
   return ScreenPointToEffectWorld(p, point, out);
@@ -164,19 +178,11 @@ void PlayerEffectSlots::UpdateLoop(int32_t p, int32_t i, const ScreenPoint& poin
   matrix.m[3][1] = at.y;
   matrix.m[3][2] = at.z;
   matrix.m[3][3] = 1.0f;
-  const uint32_t*& main = main_[p][i];
-  if (main != nullptr) {
-    if (states_[p][i] == style) {
-      CNormalEffectObject* object = FindEffectObject(*main);
-      if (object != nullptr && object->IsActive()) SetEffectObjectMatrix(object, matrix);
-      return;
-    }
-    StopHandle(&main, false);
-  }
+  if (MoveHeld(&main_[p][i], states_[p][i] == style, matrix, false)) return;
   const int32_t base = PlayerSlotEffectBase(p, i);
   if (states_[p][i] == PSS_ONE_SHOT && OneShotInUse(base, alternate)) return;
   // Loop ids are not single-instance: each start is an object of its own.
-  main = CreateAndPlayAt(style == PSS_LOOP_A ? base + 1 : base, matrix, 1.0f);
+  main_[p][i] = CreateAndPlayAt(style == PSS_LOOP_A ? base + 1 : base, matrix, 1.0f);
   states_[p][i] = style;
   StopHandle(&gauge_[p][i], true);
 }
@@ -198,14 +204,7 @@ void PlayerEffectSlots::UpdateScaled(int32_t p, int32_t i, const ScreenPoint& po
   const hxgl::S_VECTOR4 stretch{1.0f, scale, 1.0f, 1.0f};
   hxgl::S_MATRIX44 matrix{};
   hxgl::MatrixFromScaleQuatTrans(&matrix, &stretch, &rotation, &at);
-  if (gauge != nullptr) {
-    if (states_[p][i] == PSS_LOOP_B) {
-      CNormalEffectObject* object = FindEffectObject(*gauge);
-      if (object != nullptr && object->IsActive()) SetEffectObjectMatrix(object, matrix);
-      return;
-    }
-    StopHandle(&gauge, true);
-  }
+  if (MoveHeld(&gauge, states_[p][i] == PSS_LOOP_B, matrix, true)) return;
   const int32_t base = PlayerSlotEffectBase(p, i);
   if (states_[p][i] == PSS_ONE_SHOT && OneShotInUse(base, alternate)) return;
   gauge = CreateAndPlayAt(base + 4, matrix, 1.0f);

@@ -35,12 +35,7 @@ void CDominyChangeAllianceInfo::SetUp() {
   landMap.SetUp();
   // A control set up again keeps one entry for its map.
   if (!IsChild(&landMap)) AddChild(&landMap);
-  landMap.x = kAllianceMapX;
-  landMap.y = kAllianceMapY;
-  for (WindowTransitionPart* part : {&landMap.freezePart, &landMap.showPart}) {
-    part->pivotX = kAllianceMapX;
-    part->pivotY = kAllianceMapY;
-  }
+  PlaceDominyWindow(&landMap, kAllianceMapX, kAllianceMapY);
 }
 
 void CDominyChangeAllianceInfo::SetList(const int32_t* ids, int32_t n) {

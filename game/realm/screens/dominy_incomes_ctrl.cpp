@@ -13,15 +13,6 @@ namespace {
 constexpr int32_t kCodeDecide = 1;
 constexpr int64_t kMostMoney = 999999;
 
-void Place(CDominyWindowBase* window, float left, float top) {
-  window->x = left;
-  window->y = top;
-  for (WindowTransitionPart* part : {&window->freezePart, &window->showPart}) {
-    part->pivotX = left;
-    part->pivotY = top;
-  }
-}
-
 }  // namespace
 
 int32_t ComputeUpkeepPaid(int32_t officers, int32_t rate, int32_t available) {
@@ -38,7 +29,7 @@ void CDominyIncomesCtrl::SetUp() {
   panel.SetUp();
   panel.eventTarget = this;
   panel.eventHandler = &OnIncomePanelEvent;
-  Place(&panel, kIncomesPanelX, kIncomesPanelY);
+  PlaceDominyWindow(&panel, kIncomesPanelX, kIncomesPanelY);
   if (!IsChild(&panel)) AddChild(&panel);
   SetInputChild(&panel);
 }

@@ -102,12 +102,7 @@ CDominyInfoWindow::CDominyInfoWindow() {
 }
 
 void CDominyInfoWindow::DrawContents() {
-  x = 0.0f;
-  y = 0.0f;
-  for (WindowTransitionPart* part : {&freezePart, &showPart}) {
-    part->pivotX = 0.0f;
-    part->pivotY = 0.0f;
-  }
+  PlaceDominyWindow(this, 0.0f, 0.0f);
   DrawInfoDateBlock();
   const int32_t officer = GetPlayerOfficerIndex();
   if (GetRealmOfficer(officer) == nullptr) return;

@@ -16,7 +16,6 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/record_text_getters.h"
-#include "game/data/state/threshold_block.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/screens/realm_text_lookups.h"
@@ -134,14 +133,7 @@ TEST_F(InfoWindowTest, EachBlockShowsWhatTheRealmRecordsHoldNow) {
 }
 
 TEST_F(InfoWindowTest, TheVirtueBandShowsItsMarkAndItsStrengthInDoubleByteDigits) {
-  ThresholdBlock* bands = GetThresholdBlock();
-  ASSERT_NE(bands, nullptr);
-  const int16_t lows[5] = {-9999, 0, 100, 200, 300};
-  const int16_t highs[5] = {-1, 99, 199, 299, 9999};
-  for (int32_t i = 0; i < 5; ++i) {
-    bands->a[i] = lows[i];
-    bands->b[i] = highs[i];
-  }
+  realm_world::SetVirtueBands();
   struct Case {
     int16_t virtue;
     bool digit;

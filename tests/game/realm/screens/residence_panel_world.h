@@ -30,14 +30,6 @@
 
 namespace residence_panels {
 
-class Screen : public CFrame {
- public:
-  void Update() override {}
-  void PrepareDraw() override {}
-  bool IsDone() override { return false; }
-  void Draw() override {}
-};
-
 inline std::string Text(const CPrimFont& font) { return font.string != nullptr ? font.string : ""; }
 
 // Whether some draw-list entry reaches `prim`.
@@ -96,7 +88,7 @@ class ResidencePanelWorld : public ArchiveFixture {
   ScopedServices<&GetStateServices, &InstallStateServices> services_;
   ScopedServices<&GetTablesServices, &InstallTablesServices> tables_;
   std::unique_ptr<FrameWorld> world_;
-  Screen screen_;
+  ScriptedFrame screen_;
 };
 
 }  // namespace residence_panels

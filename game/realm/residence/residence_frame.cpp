@@ -292,20 +292,30 @@ void CDominyResidenceFrame::StepPaused() {
 
 void CDominyResidenceFrame::SetUpWindows() {
   strategy.SetUp();
+  information.SetUp();
   lifeTitles.SetUp();
+  incomes.SetUp();
+  allianceChange.SetUp();
   council.SetUp();
   AttachWindow(&maskWindow);
   AttachWindow(&strategy);
   AttachWindow(&lifeTitles);
+  AttachWindow(&incomes);
+  AttachWindow(&allianceChange);
   AttachWindow(&council);
   ResidenceTurnController* c = GetResidenceTurnController();
+  if (c != nullptr) AttachWindow(&c->commandHost);
+  // Last, so the strip is drawn over the scene's other windows.
+  AttachWindow(&information);
   if (c != nullptr) {
-    AttachWindow(&c->commandHost);
     ResidenceWindows& w = c->windows;
     w = ResidenceWindows{};
     w.mask = &maskWindow;
+    w.information = &information;
     w.strategy = &strategy;
     w.lifeTitles = &lifeTitles;
+    w.incomes = &incomes;
+    w.allianceChange = &allianceChange;
     w.council = &council;
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
@@ -330,12 +340,16 @@ void CDominyResidenceFrame::TearDownWindows() {
   DetachWindow(&maskWindow);
   DetachWindow(&strategy);
   DetachWindow(&lifeTitles);
+  DetachWindow(&incomes);
+  DetachWindow(&allianceChange);
   DetachWindow(&council);
+  DetachWindow(&information);
   strategy.acceptListener = WindowHandler{};
   strategy.viewStep = WindowHandler{};
   if (windowsAttached_ != 0) {
     strategy.TearDown();
     lifeTitles.TearDown();
+    incomes.TearDown();
   }
   windowsAttached_ = 0;
 }

@@ -26,6 +26,9 @@
 #include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
+#include "game/realm/screens/dominy_change_alliance_info.h"
+#include "game/realm/screens/dominy_incomes_ctrl.h"
+#include "game/realm/screens/dominy_info_window.h"
 #include "game/realm/screens/lifetitle_ctrl_window.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/dominy_window.h"
@@ -164,14 +167,16 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   void ApplySceneRequest(const ResidenceSceneRequest& request) override;
   bool IsTutorialQueueEmpty() override { return true; }
 
-  // The members, in the order the windows attach. The frame's other
-  // controls (information strip, computer battles, battle result
-  // and its information, strategy direction, invasion notice, incomes,
-  // level-up, alliance change, talk-event choice) have no class yet; their
+  // The members. The frame's other controls (computer battles, battle
+  // result and its information, strategy direction, invasion notice,
+  // level-up, talk-event choice) have no class yet; their
   // controller pointers stay null and the turn skips what needs them.
   CDominyWindowBase maskWindow;
+  CDominyInfoWindow information;
   CStrategyCtrlWindow strategy;
   CDominyLifetitleCtrlWindow lifeTitles;
+  CDominyIncomesCtrl incomes;
+  CDominyChangeAllianceInfo allianceChange;
   // The council's host; its part windows attach to it as they are built.
   CWarCouncilCtrlWindow council;
   // The captured residence picture shown while the scene is paused.

@@ -19,25 +19,29 @@ CWarCouncilCtrlWindow* Council(void* object) { return static_cast<CWarCouncilCtr
 }  // namespace
 
 void CWarCouncilCtrlWindow::SetUp() {
-  if (CDominyWindowBase* evaluation = windowParts[kCouncilPartEvaluation]) {
-    evaluation->x = kEvaluationPlace.x;
-    evaluation->y = kEvaluationPlace.y;
-    evaluation->width = kEvaluationPlace.width;
-    evaluation->height = kEvaluationPlace.height;
-    evaluation->eventTarget = this;
-    evaluation->eventHandler = &EvaluationDone;
-  }
-  if (CDominyWindowBase* levelUp = windowParts[kCouncilPartLevelUp]) {
-    levelUp->x = kLevelUpPlace.x;
-    levelUp->y = kLevelUpPlace.y;
-    levelUp->eventTarget = this;
-    levelUp->eventHandler = &LevelUpDone;
-  }
-  void (*const done[])(void*) = {&PromotionDone, &PlanDone, &ObjectionDone, &InvaderDone, &TargetDone};
-  for (int32_t i = 0; i < kCouncilHostedParts - kCouncilWindowParts; ++i) {
-    if (controlParts[i] != nullptr) controlParts[i]->acceptListener = WindowHandler{this, done[i]};
-  }
+  for (int32_t part = 0; part < kCouncilHostedParts; ++part) Wire(part);
   openChild = kCouncilNoPart;
+}
+
+void CWarCouncilCtrlWindow::Wire(int32_t part) {
+  if (IsWindowPart(part)) {
+    CDominyWindowBase* window = windowParts[part];
+    if (window == nullptr) return;
+    const WindowPlace& place = part == kCouncilPartEvaluation ? kEvaluationPlace : kLevelUpPlace;
+    window->x = place.x;
+    window->y = place.y;
+    if (place.width > 0.0f) {
+      window->width = place.width;
+      window->height = place.height;
+    }
+    window->eventTarget = this;
+    window->eventHandler = part == kCouncilPartEvaluation ? &EvaluationDone : &LevelUpDone;
+    return;
+  }
+  if (!IsControlPart(part)) return;
+  void (*const done[])(void*) = {&PromotionDone, &PlanDone, &ObjectionDone, &InvaderDone, &TargetDone};
+  CCtrlWindow* control = controlParts[part - kCouncilWindowParts];
+  if (control != nullptr) control->acceptListener = WindowHandler{this, done[part - kCouncilWindowParts]};
 }
 
 void CWarCouncilCtrlWindow::OnUpdate() {
@@ -52,12 +56,14 @@ void CWarCouncilCtrlWindow::AttachWindowPart(int32_t part, CDominyWindowBase* wi
   if (!IsWindowPart(part) || window == nullptr) return;
   if (!IsChild(window)) AddChild(window);
   windowParts[part] = window;
+  Wire(part);
 }
 
 void CWarCouncilCtrlWindow::AttachControlPart(int32_t part, CCtrlWindow* control) {
   if (!IsControlPart(part) || control == nullptr) return;
   if (!IsChild(control)) AddCtrlChild(control);
   controlParts[part - kCouncilWindowParts] = control;
+  Wire(part);
 }
 
 CUIWindow* CWarCouncilCtrlWindow::GetPart(int32_t part) const {

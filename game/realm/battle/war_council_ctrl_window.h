@@ -56,7 +56,8 @@ struct CouncilObjectionOutcome {
 
 class CWarCouncilCtrlWindow : public CCtrlWindow {
  public:
-  // Slot 14: the attached parts placed and given the council's callbacks.
+  // Slot 14: the attached parts placed and given the council's callbacks
+  // (attaching a part does the same, so the order does not matter).
   void SetUp() override;
   // Slot 9: the council has no face of its own.
   void Open(int32_t, int32_t, int32_t) override {}
@@ -106,6 +107,7 @@ class CWarCouncilCtrlWindow : public CCtrlWindow {
   int32_t openChild = kCouncilNoPart;
 
  private:
+  void Wire(int32_t part);
   void WindowDone(int32_t part, int32_t event);
   void ControlDone(int32_t part);
 };

@@ -80,6 +80,15 @@ TEST_F(WarCouncilTest, AControlPartIsClosedByItsDoneCall) {
   EXPECT_EQ(council.inputChild, nullptr);
 }
 
+TEST_F(WarCouncilTest, APartAttachedAfterTheSetUpIsWiredAsWell) {
+  PartControl targets;
+  council.AttachControlPart(kCouncilPartPoliticalTarget, &targets);
+  ASSERT_TRUE(council.OpenPart(kCouncilPartPoliticalTarget, kCouncilPartPoliticalTarget));
+  targets.acceptListener.Call();
+  EXPECT_EQ(council.openChild, kCouncilNoPart);
+  EXPECT_EQ(targets.opens, (std::vector<int32_t>{1, 0}));
+}
+
 TEST_F(WarCouncilTest, PartsWithoutAWindowAreNotOpenedAndWrongKindsAreRefused) {
   EXPECT_FALSE(council.OpenPart(kCouncilPartLevelUp, kCouncilPartLevelUp));
   EXPECT_FALSE(council.OpenPart(kCouncilPartPoliticalTarget, kCouncilPartPoliticalTarget));

@@ -1,7 +1,7 @@
 // The council's procedure and the steps its labels run.
 //
 // Sections: shared helpers, scenes, goals and promotion, affinities and
-// funds, parts, the procedure.
+// funds, the invasion, parts, the procedure.
 
 #include "game/realm/residence/council_sequence.h"
 
@@ -15,6 +15,7 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/events/council_record.h"
@@ -231,6 +232,140 @@ void PayPlanFundsToLeader() {
   AddWithHistory(&leader->live.counters, &amounts);
 }
 
+// ---------------------------------------------------------------- the invasion
+
+namespace {
+
+constexpr int32_t kLands = 24;
+constexpr int32_t kNeighbours = 5;
+constexpr int32_t kDroppedPlanMonth = 999;
+constexpr int32_t kGovernorPosition = 4;
+
+bool IsLand(int32_t land) { return land >= 0 && land < kLands; }
+
+bool AreNeighbours(int32_t a, int32_t b) {
+  const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), a);
+  for (int32_t i = 0; side != nullptr && i < kNeighbours; ++i) {
+    if (side->five[i] == b) return true;
+  }
+  return false;
+}
+
+// The lands `influence` holds next to `land`, in land order.
+int32_t OwnLandsBeside(int32_t influence, int32_t land, int32_t out[kLands]) {
+  int32_t count = 0;
+  for (int32_t own = 0; own < kLands; ++own) {
+    if (GetLandHolderInfluence(own) == influence && AreNeighbours(land, own)) out[count++] = own;
+  }
+  return count;
+}
+
+// Officers in play in the land who serve its holder's influence.
+int32_t CountLandInfluenceOfficers(int32_t land) {
+  const int32_t influence = GetLandHolderInfluence(land);
+  if (!IsInfluence(influence)) return 0;
+  int32_t count = 0;
+  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    if (IsOfficerInPlay(officer) && GetOfficerLand(officer) == land && GetOfficerInfluence(officer) == influence) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+int32_t Draw(const int32_t* values, int32_t count) {
+  return count > 0 ? values[RandomInt(static_cast<uint32_t>(count))] : -1;
+}
+
+// Where `commander` leads from against `target`: the land he governs when
+// it lies beside the target, else one of the influence's lands beside it.
+int32_t StagingLand(int32_t influence, int32_t commander, int32_t target) {
+  if (IsOfficer(commander) && GetOfficerPosition(commander) == kGovernorPosition) {
+    const int32_t governed = GetHeldLandOfGovernor(commander);
+    if (IsLand(governed) && AreNeighbours(target, governed)) return governed;
+  }
+  int32_t own[kLands];
+  return Draw(own, OwnLandsBeside(influence, target, own));
+}
+
+int8_t LandByte(int32_t land) { return static_cast<int8_t>(IsLand(land) ? land : -1); }
+
+}  // namespace
+
+void PlanCouncilInvasion(int32_t influence) {
+  InfluenceTable* table = GetInfluenceTable();
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (table == nullptr || !IsInfluence(influence)) return;
+  int32_t targets[kInfluences];
+  int32_t scores[kInfluences];
+  const int32_t listed = std::min(GetResidenceTurnRules().listInvasionTargets(influence, targets, scores), kInfluences);
+  int32_t target = -1;
+  int32_t best = 0;
+  for (int32_t i = 0; i < listed; ++i) {
+    if (!IsInfluence(targets[i]) || (target >= 0 && scores[i] <= best)) continue;
+    target = targets[i];
+    best = scores[i];
+  }
+  if (target < 0) return;
+  InfluenceRecord& record = table->records[influence];
+  const int32_t month = GetMonthCounter();
+  // A hostile relation does not bring the invasion forward into the past.
+  const int32_t relation = std::max<int32_t>(GetInfluenceRelation(&record, target)->relation, 0);
+  const int32_t planned = month + relation + static_cast<int32_t>(RandomInt(4)) + 1;
+  int32_t land = -1;
+  int32_t fewest = 0;
+  for (int32_t candidate = 0; candidate < kLands; ++candidate) {
+    int32_t own[kLands];
+    if (GetLandHolderInfluence(candidate) != target || OwnLandsBeside(influence, candidate, own) == 0) continue;
+    const int32_t officers = CountLandInfluenceOfficers(candidate);
+    if (land < 0 || officers < fewest) {
+      land = candidate;
+      fewest = officers;
+    }
+  }
+  int32_t commanders[3 + kLands];
+  int32_t count = 0;
+  for (const int32_t leader : {int32_t{record.leader}, int32_t{record.second}, int32_t{record.third}}) {
+    if (IsOfficer(leader)) commanders[count++] = leader;
+  }
+  if (IsLand(land)) {
+    int32_t own[kLands];
+    const int32_t beside = OwnLandsBeside(influence, land, own);
+    for (int32_t i = 0; i < beside; ++i) {
+      const int32_t holder = GetLandHolder(own[i]);
+      if (IsOfficer(holder)) commanders[count++] = holder;
+    }
+  }
+  const int32_t commander = Draw(commanders, count);
+  for (int32_t goal = 0; goal < kCouncilGoals; ++goal) SetResourceValueA(player, goal, 0);
+  if (planned - month + 3 <= kMonthLimit) SetResourceCount(player, planned - month + 3);
+  InfluenceState& army = record.state;
+  army.counts[0] = static_cast<uint16_t>(std::min(planned, kMonthLimit));
+  army.counts[1] = 0;
+  army.stateOfficer = static_cast<int16_t>(commander);
+  army.landBytes[0] = LandByte(IsLand(land) ? StagingLand(influence, commander, land) : -1);
+  army.landBytes[1] = LandByte(land);
+}
+
+void ApplyCouncilObjection(int32_t influence, int32_t land, int32_t officer, bool drop) {
+  InfluenceTable* table = GetInfluenceTable();
+  if (table == nullptr || !IsInfluence(influence)) return;
+  InfluenceState& army = table->records[influence].state;
+  if (drop) {
+    army.counts[0] = kDroppedPlanMonth;
+  } else if (IsOfficer(officer) && IsLand(land)) {
+    army.stateOfficer = static_cast<int16_t>(officer);
+    army.landBytes[1] = LandByte(land);
+    int32_t governed = GetOfficerPosition(officer) == kGovernorPosition ? GetHeldLandOfGovernor(officer) : -1;
+    if (!IsLand(governed)) {
+      int32_t own[kLands];
+      governed = Draw(own, OwnLandsBeside(influence, land, own));
+    }
+    army.landBytes[0] = LandByte(governed);
+  }
+  GetResidenceTurnRules().countObjection();
+}
+
 // -------------------------------------------------------------------------- parts
 
 bool OpenCouncilPart(ResidenceTurnController* c, int32_t part, CWarCouncilCtrlWindow* council, int32_t waiting) {
@@ -319,7 +454,7 @@ struct CouncilRun {
   bool ObjectionHeard() {
     const CouncilObjectionOutcome& o = council->objection;
     if (!RandomPercent(static_cast<uint32_t>(std::max(o.chance, 0)))) return false;
-    rules.applyObjection(PlayerInfluence(), o.land, o.officer, o.dropPlan != 0);
+    ApplyCouncilObjection(PlayerInfluence(), o.land, o.officer, o.dropPlan != 0);
     return true;
   }
 
@@ -412,7 +547,7 @@ struct CouncilRun {
         int32_t affinities[kInfluences] = {};
         if (ComputeCouncilAffinities(influence, affinities)) rules.councilQueueStep(influence, affinities);
         if (position >= 2 && position <= 6) {
-          rules.planInvasion(influence);
+          PlanCouncilInvasion(influence);
           if (position <= 4) {
             *label = kCouncilLabelObjection;
             return Open(kCouncilPartObjection);

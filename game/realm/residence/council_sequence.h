@@ -114,3 +114,17 @@ bool ComputeCouncilAffinities(int32_t influence, int32_t affinities[40]);
 // The plan's two fund amounts added to the purse of the player
 // influence's army leader.
 void PayPlanFundsToLeader();
+
+// The invasion of a subordinate's council: the planning rule's best target
+// (the first of equal scores), the land next to the influence's own that
+// the target holds with the fewest of its officers, a commander drawn from
+// the influence's three leaders and the holders of its lands beside that
+// land, and the land he starts from; into the influence's army record,
+// with the plan's term running to three months past the planned one and
+// the goal rewards cleared. Nothing without a target.
+void PlanCouncilInvasion(int32_t influence);
+
+// A heard objection: the invasion dropped (`drop`: planned month 999), or
+// led by `officer` against `land` from the land he governs or from one of
+// the land's neighbours the influence holds.
+void ApplyCouncilObjection(int32_t influence, int32_t land, int32_t officer, bool drop);

@@ -163,13 +163,12 @@ struct ResidenceTurnRules {
       [](int32_t, int32_t*, int32_t*, int32_t*) { return false; };
   // A residence effect played at the origin.
   void (*playEffect)(int32_t effect) = [](int32_t) {};
-  // The planning rule's invasion for the player's influence (target,
-  // month, commander and lands into its army record and the plan's term).
-  void (*planInvasion)(int32_t influence) = [](int32_t) {};
-  // A successful objection applied to the influence's army record: the
-  // plan dropped (`drop`) or redirected to `land` under `officer`.
-  void (*applyObjection)(int32_t influence, int32_t land, int32_t officer, bool drop) =
-      [](int32_t, int32_t, int32_t, bool) {};
+  // The planning rule: the influences `influence` may invade, with their
+  // scores; the count (at most 40).
+  int32_t (*listInvasionTargets)(int32_t influence, int32_t targets[40], int32_t scores[40]) =
+      [](int32_t, int32_t*, int32_t*) { return 0; };
+  // The realm player record's objection counter up by one (at most 999).
+  void (*countObjection)() = [] {};
 };
 
 const ResidenceTurnRules& GetResidenceTurnRules();

@@ -82,7 +82,8 @@ bool IsPlayerLandTargeted() {
   const int32_t influence = PlayerInfluence();
   if (table == nullptr || !IsInfluence(influence)) return false;
   for (const InfluenceRecord& record : table->records) {
-    const int32_t land = record.state.landBytes[0];
+    // The army record's second land byte is the land it is aimed at.
+    const int32_t land = record.state.landBytes[1];
     if (land >= 0 && land < kLands && GetLandHolderInfluence(land) == influence) return true;
   }
   return false;

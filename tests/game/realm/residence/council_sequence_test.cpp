@@ -9,9 +9,11 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/shared_random.h"
 #include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/events/council_record.h"
 #include "game/realm/player_purse.h"
@@ -73,8 +75,7 @@ struct Log {
   int32_t levels = 0;
   bool merit = false;
   bool meritToldRefused = false;
-  int32_t objectionLand = -2;
-  bool objectionDrop = false;
+  int32_t objections = 0;
   int32_t queueInfluence = -1;
   int32_t planned = -1;
   // The event a started event turns into: none, or a battle.
@@ -109,11 +110,11 @@ ResidenceTurnRules CouncilRules() {
     return g_log.merit;
   };
   r.councilQueueStep = [](int32_t influence, const int32_t*) { g_log.queueInfluence = influence; };
-  r.planInvasion = [](int32_t influence) { g_log.planned = influence; };
-  r.applyObjection = [](int32_t, int32_t land, int32_t, bool drop) {
-    g_log.objectionLand = land;
-    g_log.objectionDrop = drop;
+  r.listInvasionTargets = [](int32_t influence, int32_t*, int32_t*) {
+    g_log.planned = influence;
+    return 0;
   };
+  r.countObjection = [] { ++g_log.objections; };
   r.resolveSceneActors = [](int32_t, int32_t*, int32_t*, int32_t*) { return true; };
   return r;
 }
@@ -236,7 +237,7 @@ TEST_F(CouncilTest, WithoutAPendingGoalTheCouncilGoesByThePlayersPosition) {
     EXPECT_TRUE(g_log.events.empty());
     EXPECT_EQ(evaluation.opens + levelUp.opens, 0);
     EXPECT_EQ(g_log.queueInfluence, kInfluence);
-    EXPECT_EQ(g_log.planned, k.position >= 2 ? kInfluence : -1);
+    EXPECT_EQ(g_log.planned, k.position >= 2 ? kInfluence : -1) << "the planning rule is asked for subordinates";
   }
 }
 
@@ -329,23 +330,131 @@ TEST_F(CouncilTest, AnObjectionIsHeardOrRefusedByItsChance) {
     int32_t chance;
     int32_t message;
     int32_t scene;
-    int32_t appliedLand;
+    int32_t plannedMonth;
+    int32_t objections;
   };
-  for (const Case& k : {Case{100, kCouncilPartObjectionHeard, 240, 7}, Case{0, kCouncilPartObjectionRefused, 241, -2}}) {
+  for (const Case& k : {Case{100, kCouncilPartObjectionHeard, 240, 999, 1},
+                        Case{0, kCouncilPartObjectionRefused, 241, 12, 0}}) {
     SCOPED_TRACE(k.chance);
     g_log = Log{};
     scene.scenes.clear();
     ResetCouncilSequence(&council);
     GetRealmPlayerRecord()->resources.count = 0;
+    GetInfluenceTable()->records[kInfluence].state.counts[0] = 12;
     SetPosition(3, kLord);
+    // The player asks for the invasion to be dropped.
     objection = CouncilObjectionOutcome{1, 1, 7, kLord, k.chance};
     const std::vector<int32_t> parts = RunCouncil();
     EXPECT_EQ(parts, (std::vector<int32_t>{kCouncilPartObjection, k.message, kCouncilPartPoliticalTarget}));
     ASSERT_GE(scene.scenes.size(), 5u);
     EXPECT_EQ(scene.scenes[3], k.scene);
-    EXPECT_EQ(g_log.objectionLand, k.appliedLand);
-    EXPECT_EQ(g_log.objectionDrop, k.chance == 100);
+    EXPECT_EQ(GetInfluenceTable()->records[kInfluence].state.counts[0], k.plannedMonth);
+    EXPECT_EQ(g_log.objections, k.objections);
   }
+}
+
+// The map of the invasion tests: the player's influence holds lands 0 and
+// 1, influence 5 holds 2 and 3; 2 lies beside 0, 3 beside 0 and 1.
+class CouncilInvasionTest : public CouncilTest {
+ protected:
+  void SetUp() override {
+    CouncilTest::SetUp();
+    ASSERT_NE(GetRealmTable2(), nullptr);
+    ClearMap();
+    Link(2, 0);
+    Link(3, 0);
+    Link(3, 1);
+    Serve(30, 5);
+    Serve(31, 5);
+    Serve(32, 5);
+    for (const int32_t officer : {30, 31, 32}) SetOfficerPosition(officer, 5);
+    SetLandHolder(0, kLord);
+    SetLandHolder(1, kLord);
+    SetLandHolder(2, 30);
+    SetLandHolder(3, 31);
+    // Two of influence 5 stand in land 2, one in land 3.
+    SetOfficerLand(30, 2);
+    SetOfficerLand(32, 2);
+    SetOfficerLand(31, 3);
+    InfluenceRecord& own = GetInfluenceTable()->records[kInfluence];
+    own.second = -1;
+    own.third = -1;
+    own.relations[5].relation = 2;
+    SetOfficerPosition(kLord, 4);
+    rules.listInvasionTargets = [](int32_t, int32_t targets[40], int32_t scores[40]) {
+      const int32_t t[3] = {4, 5, 6};
+      const int32_t v[3] = {10, 30, 30};
+      for (int32_t i = 0; i < 3; ++i) {
+        targets[i] = t[i];
+        scores[i] = v[i];
+      }
+      return 3;
+    };
+  }
+  static void Link(int32_t a, int32_t b) {
+    auto add = [](int32_t land, int32_t other) {
+      RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
+      for (int8_t& slot : side->five) {
+        if (slot < 0 || slot > 23) {
+          slot = static_cast<int8_t>(other);
+          return;
+        }
+      }
+    };
+    add(a, b);
+    add(b, a);
+  }
+  static void ClearMap() {
+    for (int32_t land = 0; land < 24; ++land) {
+      for (int8_t& slot : GetRealmTable2Record(GetRealmTable2(), land)->five) slot = -1;
+    }
+  }
+};
+
+TEST_F(CouncilInvasionTest, ThePlanAimsAtTheBestTargetsWeakestLandBesideTheInfluence) {
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  SetResourceValueA(player, 1, 80);
+  PlanCouncilInvasion(kInfluence);
+  const InfluenceState& army = GetInfluenceTable()->records[kInfluence].state;
+  EXPECT_EQ(army.landBytes[1], 3) << "influence 5's land with the fewest of its officers";
+  EXPECT_EQ(army.stateOfficer, kLord) << "the ruler, who also holds both lands beside it";
+  EXPECT_EQ(army.landBytes[0], 0) << "the prefect leads from the land he governs";
+  EXPECT_EQ(army.counts[1], 0);
+  // 40 + relation 2 + 0..3 + 1; the term runs three months past it.
+  EXPECT_GE(army.counts[0], 43);
+  EXPECT_LE(army.counts[0], 46);
+  EXPECT_EQ(GetResourceCount(player), army.counts[0] - 40 + 3);
+  EXPECT_EQ(GetResourceValueA(player, 1), 0);
+}
+
+TEST_F(CouncilInvasionTest, NoTargetPlansNothing) {
+  rules.listInvasionTargets = [](int32_t, int32_t*, int32_t*) { return 0; };
+  GetRealmPlayerRecord()->resources.count = 0;
+  PlanCouncilInvasion(kInfluence);
+  EXPECT_EQ(GetInfluenceTable()->records[kInfluence].state.counts[0], 0);
+  EXPECT_EQ(GetRealmPlayerRecord()->resources.count, 0);
+  PlanCouncilInvasion(40);
+}
+
+TEST_F(CouncilInvasionTest, AHeardObjectionRedirectsTheArmy) {
+  InfluenceState& army = GetInfluenceTable()->records[kInfluence].state;
+  army.counts[0] = 50;
+  // A plain officer leads from the influence's land beside the new target.
+  ApplyCouncilObjection(kInfluence, 2, kPlayer, false);
+  EXPECT_EQ(army.stateOfficer, kPlayer);
+  EXPECT_EQ(army.landBytes[1], 2);
+  EXPECT_EQ(army.landBytes[0], 0);
+  EXPECT_EQ(army.counts[0], 50);
+  // The prefect leads from the land he governs.
+  ApplyCouncilObjection(kInfluence, 3, kLord, false);
+  EXPECT_EQ(army.stateOfficer, kLord);
+  EXPECT_EQ(army.landBytes[0], 0);
+  // An officer or land out of range changes nothing but the count.
+  ApplyCouncilObjection(kInfluence, 24, kPlayer, false);
+  ApplyCouncilObjection(kInfluence, 2, -1, false);
+  EXPECT_EQ(army.stateOfficer, kLord);
+  EXPECT_EQ(army.landBytes[1], 3);
+  EXPECT_EQ(g_log.objections, 4);
 }
 
 TEST_F(CouncilTest, ThePauseCountsTicksSoThirtyFramesASecondHalveItsSteps) {

@@ -163,7 +163,9 @@ TEST_F(TutorialTest, AThreatToThePlayersLandsIsTheMonthsLastTutorial) {
   SetLandHolder(4, kPlayer);
   *GetPlayerPurse() = CounterBlock{0, 0, 0};
   EXPECT_EQ(Due(kTutorialContextPlayerPhase), std::vector<int32_t>{70});
-  GetInfluenceTable()->records[9].state.landBytes[0] = 4;
+  GetInfluenceTable()->records[9].state.landBytes[0] = 5;
+  EXPECT_EQ(Due(kTutorialContextPlayerPhase), std::vector<int32_t>{70}) << "only the land aimed at counts";
+  GetInfluenceTable()->records[9].state.landBytes[1] = 4;
   EXPECT_EQ(Due(kTutorialContextPlayerPhase), std::vector<int32_t>{54});
   See(54);
   EXPECT_EQ(Due(kTutorialContextPlayerPhase), std::vector<int32_t>{70}) << "a seen 54 skips nothing";

@@ -162,6 +162,14 @@ class CouncilTest : public realm_world::RealmParamWorld {
 
   // A goal waits for its evaluation: the council runs its first part.
   static void PendGoal() { SetResourceChoice(GetRealmPlayerRecord(), 0, 1); }
+  // A plain officer's council with a goal to evaluate, whose promotion
+  // rule answers `code` and `kind`.
+  static void OfferPromotion(int32_t code, int32_t kind) {
+    SetPosition(5, kLord);
+    PendGoal();
+    g_log.promotionCode = code;
+    g_log.promotionKind = kind;
+  }
 
   static void SetPosition(int32_t position, int32_t lord) {
     SetOfficerPosition(kPlayer, position);
@@ -280,10 +288,7 @@ TEST_F(CouncilTest, AchievedGoalsArePaidAndRewardedBeforeTheLevelUp) {
 }
 
 TEST_F(CouncilTest, ARefusedPromotionIsOfferedAgainOnlyAfterTheInterval) {
-  SetPosition(5, kLord);
-  PendGoal();
-  g_log.promotionCode = 3;
-  g_log.promotionKind = 3;
+  OfferPromotion(3, 3);
   RunCouncil();
   EXPECT_EQ(g_log.events, std::vector<int32_t>{410});  // kinds 2..5: events 409..412
   EXPECT_TRUE(g_log.meritToldRefused);
@@ -302,10 +307,7 @@ TEST_F(CouncilTest, ARefusedPromotionIsOfferedAgainOnlyAfterTheInterval) {
 }
 
 TEST_F(CouncilTest, AnAcceptedRulersPromotionStartsItsFollowUpEvent) {
-  SetPosition(5, kLord);
-  PendGoal();
-  g_log.promotionCode = 0;
-  g_log.promotionKind = 1;
+  OfferPromotion(0, 1);
   g_log.merit = true;
   // The promotion event runs at once here; its answer is the accepted byte.
   GetCouncilRecord()->promotionAccepted = 0;
@@ -479,10 +481,7 @@ TEST_F(CouncilTest, ThePauseCountsTicksSoThirtyFramesASecondHalveItsSteps) {
 }
 
 TEST_F(CouncilTest, ABattleOfAnEventEndsTheFrameAndTheNextFrameResumesAtItsLabel) {
-  SetPosition(5, kLord);
-  PendGoal();
-  g_log.promotionCode = 0;
-  g_log.promotionKind = 2;
+  OfferPromotion(0, 2);
   g_log.startsBattle = true;
   for (int32_t i = 0; i < 20 && scene.ended == 0; ++i) {
     (void)CouncilStep(c, &council);

@@ -293,9 +293,11 @@ void CDominyResidenceFrame::StepPaused() {
 void CDominyResidenceFrame::SetUpWindows() {
   strategy.SetUp();
   lifeTitles.SetUp();
+  levelUp.SetUp();
   AttachWindow(&maskWindow);
   AttachWindow(&strategy);
   AttachWindow(&lifeTitles);
+  AttachWindow(&levelUp);
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr) {
     AttachWindow(&c->commandHost);
@@ -304,6 +306,7 @@ void CDominyResidenceFrame::SetUpWindows() {
     w.mask = &maskWindow;
     w.strategy = &strategy;
     w.lifeTitles = &lifeTitles;
+    w.levelUp = &levelUp;
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
     w.frame = this;
@@ -327,9 +330,11 @@ void CDominyResidenceFrame::TearDownWindows() {
   DetachWindow(&maskWindow);
   DetachWindow(&strategy);
   DetachWindow(&lifeTitles);
+  DetachWindow(&levelUp);
   strategy.acceptListener = WindowHandler{};
   strategy.viewStep = WindowHandler{};
   if (windowsAttached_ != 0) {
+    levelUp.TearDown();
     strategy.TearDown();
     lifeTitles.TearDown();
   }

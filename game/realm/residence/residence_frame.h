@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "game/app/scene_main.h"
+#include "game/realm/battle/announce/level_up_bushou_ctrl.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/screens/lifetitle_ctrl_window.h"
@@ -165,12 +166,13 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 
   // The members, in the order the windows attach. The frame's other
   // controls (information strip, council, computer battles, battle result
-  // and its information, strategy direction, invasion notice, incomes,
-  // level-up, alliance change, talk-event choice) have no class yet; their
-  // controller pointers stay null and the turn skips what needs them.
+  // and its information, strategy direction, incomes, alliance change,
+  // talk-event choice) have no class yet; their controller pointers stay
+  // null and the turn skips what needs them.
   CDominyWindowBase maskWindow;
   CStrategyCtrlWindow strategy;
   CDominyLifetitleCtrlWindow lifeTitles;
+  CDominyLevelUpBushouCtrl levelUp;
   // The captured residence picture shown while the scene is paused.
   CPrimSprt pictureSprites[2];
   uint8_t pictureCaptured = 0;

@@ -176,6 +176,10 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(frame->strategy.inputChild, &frame->strategy.categoryMenu);
   EXPECT_EQ(frame->strategy.acceptListener.object, c);
   EXPECT_EQ(frame->strategy.acceptListener.function, &OnStrategyCtrlDone);
+  // The level-up control: set up with its window taking the input.
+  EXPECT_EQ(c->windows.levelUp, &frame->levelUp);
+  EXPECT_TRUE(frame->FindWindow(&frame->levelUp));
+  EXPECT_EQ(frame->levelUp.inputChild, &frame->levelUp.window);
   EXPECT_EQ(c->exitCode, kExitNone) << "an exit code other than 2 or 3 is spent by the start";
   frame->SceneShutdown();
   EXPECT_EQ(c->windows.frame, nullptr);
@@ -185,6 +189,9 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_FALSE(frame->FindWindow(&frame->lifeTitles));
   EXPECT_FALSE(frame->FindWindow(&frame->strategy));
   EXPECT_EQ(frame->strategy.acceptListener.function, nullptr);
+  EXPECT_EQ(c->windows.levelUp, nullptr);
+  EXPECT_FALSE(frame->FindWindow(&frame->levelUp));
+  EXPECT_FALSE(frame->levelUp.IsChild(&frame->levelUp.window));
   DeleteOnProgramHeap(frame);
 }
 

@@ -9,6 +9,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/battle/announce/level_up_bushou_ctrl.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
@@ -268,6 +269,38 @@ TEST_F(ResidenceTurnTest, TheLevelUpWindowOpensOnlyWhenThePlayerGainedLevels) {
       levelUp.acceptListener.Call();
       EXPECT_EQ(c->turnStart.subStep, 8);
     }
+  }
+}
+
+TEST_F(ResidenceTurnTest, APlayerLevelUpOpensTheLevelUpControlAndItsDecideLetsTheTurnStartGoOn) {
+  static int32_t levels = 0;
+  rules.playerLevelUp = [] { return levels; };
+  for (int32_t gained : {0, 3}) {
+    SCOPED_TRACE(gained);
+    levels = gained;
+    CDominyLevelUpBushouCtrl levelUp;
+    levelUp.SetUp();
+    c->windows.levelUp = &levelUp;
+    c->turnStart = TurnStartState{};
+    c->turnStart.ticks = 1000;  // past the month's pause
+    bool done = false;
+    int32_t steps = 0;
+    for (; steps < 50 && !done && c->turnStart.subStep != 7; ++steps) done = TurnStartStep(c);
+    if (gained == 0) {
+      EXPECT_TRUE(done) << "no level gained: the turn start runs through";
+      EXPECT_FALSE(levelUp.window.IsShown());
+      continue;
+    }
+    ASSERT_EQ(c->turnStart.subStep, 7);
+    EXPECT_TRUE(levelUp.window.IsShown());
+    EXPECT_EQ(levelUp.window.officer, 10) << "the player's officer is shown";
+    for (int32_t i = 0; i < 30; ++i) EXPECT_FALSE(TurnStartStep(c)) << "the turn start waits for the decide";
+    // The window's decide: it closes and the turn start moves on.
+    levelUp.window.eventHandler(levelUp.window.eventTarget, 1);
+    EXPECT_EQ(c->turnStart.subStep, 8);
+    for (int32_t i = 0; i < 5 && !done; ++i) done = TurnStartStep(c);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(c->turnStart.subStep, -1);
   }
 }
 

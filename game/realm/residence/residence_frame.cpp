@@ -293,10 +293,12 @@ void CDominyResidenceFrame::StepPaused() {
 void CDominyResidenceFrame::SetUpWindows() {
   strategy.SetUp();
   lifeTitles.SetUp();
+  invasion.SetUp();
   levelUp.SetUp();
   AttachWindow(&maskWindow);
   AttachWindow(&strategy);
   AttachWindow(&lifeTitles);
+  AttachWindow(&invasion);
   AttachWindow(&levelUp);
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr) {
@@ -306,6 +308,7 @@ void CDominyResidenceFrame::SetUpWindows() {
     w.mask = &maskWindow;
     w.strategy = &strategy;
     w.lifeTitles = &lifeTitles;
+    w.invasion = &invasion;
     w.levelUp = &levelUp;
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
@@ -330,6 +333,7 @@ void CDominyResidenceFrame::TearDownWindows() {
   DetachWindow(&maskWindow);
   DetachWindow(&strategy);
   DetachWindow(&lifeTitles);
+  DetachWindow(&invasion);
   DetachWindow(&levelUp);
   strategy.acceptListener = WindowHandler{};
   strategy.viewStep = WindowHandler{};

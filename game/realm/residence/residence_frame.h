@@ -23,7 +23,8 @@
 #include <cstdint>
 
 #include "game/app/scene_main.h"
-#include "game/realm/battle/announce/level_up_bushou_ctrl.h"
+#include "game/realm/battle/screens/level_up_bushou_ctrl.h"
+#include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/screens/lifetitle_ctrl_window.h"
@@ -172,6 +173,7 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   CDominyWindowBase maskWindow;
   CStrategyCtrlWindow strategy;
   CDominyLifetitleCtrlWindow lifeTitles;
+  CDominyStrategyEventInvadeWin invasion;
   CDominyLevelUpBushouCtrl levelUp;
   // The captured residence picture shown while the scene is paused.
   CPrimSprt pictureSprites[2];

@@ -180,6 +180,9 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(c->windows.levelUp, &frame->levelUp);
   EXPECT_TRUE(frame->FindWindow(&frame->levelUp));
   EXPECT_EQ(frame->levelUp.inputChild, &frame->levelUp.window);
+  EXPECT_EQ(c->windows.invasion, &frame->invasion);
+  EXPECT_TRUE(frame->FindWindow(&frame->invasion));
+  EXPECT_TRUE(frame->invasion.IsChild(&frame->invasion.landMap));
   EXPECT_EQ(c->exitCode, kExitNone) << "an exit code other than 2 or 3 is spent by the start";
   frame->SceneShutdown();
   EXPECT_EQ(c->windows.frame, nullptr);
@@ -190,6 +193,8 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_FALSE(frame->FindWindow(&frame->strategy));
   EXPECT_EQ(frame->strategy.acceptListener.function, nullptr);
   EXPECT_EQ(c->windows.levelUp, nullptr);
+  EXPECT_EQ(c->windows.invasion, nullptr);
+  EXPECT_FALSE(frame->FindWindow(&frame->invasion));
   EXPECT_FALSE(frame->FindWindow(&frame->levelUp));
   EXPECT_FALSE(frame->levelUp.IsChild(&frame->levelUp.window));
   DeleteOnProgramHeap(frame);

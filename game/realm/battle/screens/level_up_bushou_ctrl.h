@@ -13,6 +13,10 @@
 #include "game/ui/prim_sprt.h"
 #include "game/ui/window.h"
 
+// A banner of the common sheet at `at`; hidden when the sheet has no such
+// record.
+void PlaceBanner(CPrimSprt* banner, int32_t entry, Point2D at);
+
 // The officer window: the detail panel in its level-up view and a banner.
 class CDominyLevelUpBushouWindow : public CBushouInfoDetail {
  public:

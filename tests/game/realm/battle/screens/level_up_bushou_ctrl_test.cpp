@@ -1,7 +1,7 @@
 // The level-up control: what its open shows, its sound, the decide that
 // closes it and calls the owner, and its set-up and tear-down.
 
-#include "game/realm/battle/announce/level_up_bushou_ctrl.h"
+#include "game/realm/battle/screens/level_up_bushou_ctrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,17 @@
-#include "game/realm/battle/announce/dominy_stratagem_get_window.h"
+#include "game/realm/battle/screens/dominy_stratagem_get_window.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "game/realm/battle/screens/level_up_bushou_ctrl.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
-#include "game/ui/window_sheet.h"
 
 CDominyStratagemGetWindow::CDominyStratagemGetWindow() { banner.SetHidden(true); }
 
 void CDominyStratagemGetWindow::OnActivate() { PlayUiSe(kStratagemGetSound); }
 
 void CDominyStratagemGetWindow::DrawContents() {
-  SetSheetSprite(&banner, WINDOW_SHEET_COMMON, kStratagemGetBannerEntry,
-                 Point2D{x + kStratagemGetBannerDx, y + kStratagemGetBannerDy}, 1.0f);
+  PlaceBanner(&banner, kStratagemGetBannerEntry, Point2D{x + kStratagemGetBannerDx, y + kStratagemGetBannerDy});
   if (!Is2DDrawListFull()) PushDrawEntry(&banner, &banner + 1, kDrawLayerAll);
 }
 

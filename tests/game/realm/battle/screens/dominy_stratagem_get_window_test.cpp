@@ -1,7 +1,7 @@
 // The stratagem get window: showing a stratagem, its sound, the decide its
 // owner hears, and the realm's services handing it to the life titles.
 
-#include "game/realm/battle/announce/dominy_stratagem_get_window.h"
+#include "game/realm/battle/screens/dominy_stratagem_get_window.h"
 
 #include <gtest/gtest.h>
 

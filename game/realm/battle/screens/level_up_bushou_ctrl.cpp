@@ -1,5 +1,6 @@
-#include "game/realm/battle/announce/level_up_bushou_ctrl.h"
+#include "game/realm/battle/screens/level_up_bushou_ctrl.h"
 
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kCodeDecide = 1;
 // The panel words the level-up view opens with: every stat page, the
 // shared mode.
@@ -20,6 +20,20 @@ int32_t OpenKind(const CDominyWindowBase& w) { return w.instant != 0 ? kTransiti
 int32_t CloseKind(const CDominyWindowBase& w) { return w.instant != 0 ? kTransitionCloseAtOnce : kTransitionFadeOut; }
 
 }  // namespace
+
+// ------------------------------------------------------------ the banners ---
+
+void PlaceBanner(CPrimSprt* banner, int32_t entry, Point2D at) {
+  SpriteSheetRecord record;
+  const hxgl::CDX9TexContext* context = nullptr;
+  // The shared sheets hold records 0..1023 only; a banner they lack stays
+  // hidden instead of drawing an empty rectangle.
+  if (!GetWindowSheetRecord(WINDOW_SHEET_COMMON, entry, &record, &context)) {
+    banner->SetHidden(true);
+    return;
+  }
+  SetSheetSprite(banner, WINDOW_SHEET_COMMON, entry, at, 1.0f);
+}
 
 // ------------------------------------------------------------ the window ---
 
@@ -35,10 +49,7 @@ void CDominyLevelUpBushouWindow::OnActivate() {
 
 void CDominyLevelUpBushouWindow::DrawContents() {
   CBushouInfoDetail::DrawContents();
-  // A sheet without the banner's record hides the banner; the panel still
-  // shows.
-  SetSheetSprite(&banner, WINDOW_SHEET_COMMON, kLevelUpBannerEntry, Point2D{x + kLevelUpBannerDx, y + kLevelUpBannerDy},
-                 1.0f);
+  PlaceBanner(&banner, kLevelUpBannerEntry, Point2D{x + kLevelUpBannerDx, y + kLevelUpBannerDy});
   if (!Is2DDrawListFull()) PushDrawEntry(&banner, &banner + 1, kDrawLayerAll);
 }
 

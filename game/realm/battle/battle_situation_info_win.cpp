@@ -7,9 +7,9 @@
 #include "engine/core/format_text.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/battle/battle_window_layout.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/font_system.h"
 
 namespace {
 
@@ -48,11 +48,7 @@ float Threshold(int32_t rank) {
 }
 
 float LayOut(CPrimFont* font, float x, float y, int32_t colour, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kGlyph, kGlyph}, colour, 0, 0);
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
-  font->SetHidden(false);
-  return context.penX;
+  return LayOutWindowText(font, Point2D{x, y}, kGlyph, colour, TEXT_ALIGN_LEFT, text);
 }
 
 }  // namespace

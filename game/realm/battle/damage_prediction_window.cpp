@@ -2,9 +2,9 @@
 
 #include "engine/core/format_text.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/battle/battle_window_layout.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/font_system.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/window_sheet.h"
 
@@ -17,11 +17,7 @@ constexpr Point2D kValue{180.0f, 44.0f};
 constexpr float kValuePitch = 120.0f;
 
 void LayOut(CPrimFont* font, float x, float y, TEXT_ALIGN_ID align, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kGlyph, kGlyph}, kTextColour, 0, 0);
-  context.alignment = align;
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
-  font->SetHidden(false);
+  (void)LayOutWindowText(font, Point2D{x, y}, kGlyph, kTextColour, align, text);
 }
 
 }  // namespace

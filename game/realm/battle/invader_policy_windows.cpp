@@ -8,9 +8,9 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/battle/battle_window_layout.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/font_system.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -34,10 +34,7 @@ constexpr int32_t kLandFont = 3;
 constexpr Point2D kFontPlaces[4] = {{24.0f, 40.0f}, {24.0f, 80.0f}, {120.0f, 80.0f}, {24.0f, 120.0f}};
 
 void LayOut(CPrimFont* font, Point2D at, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{at.x, at.y}, TextPoint{kGlyph, kGlyph}, kTextColour, 0, 0);
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
-  font->SetHidden(false);
+  (void)LayOutWindowText(font, at, kGlyph, kTextColour, TEXT_ALIGN_LEFT, text);
 }
 
 int32_t PlayerInfluence() {
@@ -45,8 +42,6 @@ int32_t PlayerInfluence() {
   return officer >= 0 ? GetOfficerInfluence(officer) : -1;
 }
 
-int32_t OpenKind(const CDominyWindowBase& w) { return w.instant != 0 ? kTransitionOpenAtOnce : kTransitionFadeIn; }
-int32_t CloseKind(const CDominyWindowBase& w) { return w.instant != 0 ? kTransitionCloseAtOnce : kTransitionFadeOut; }
 
 }  // namespace
 
@@ -112,13 +107,13 @@ void CDominyInvaderPolicyCtrlWindow::SetUp() {
 
 void CDominyInvaderPolicyCtrlWindow::Open(int32_t show, int32_t, int32_t) {
   if (show == 0) {
-    notice.Deactivate(CloseKind(notice));
-    landMap.Deactivate(CloseKind(landMap));
+    notice.Deactivate(CloseKindOf(notice));
+    landMap.Deactivate(CloseKindOf(landMap));
     return;
   }
   notice.shown = InvaderNoticeContent{};
-  notice.Activate(OpenKind(notice));
-  landMap.Activate(OpenKind(landMap));
+  notice.Activate(OpenKindOf(notice));
+  landMap.Activate(OpenKindOf(landMap));
 }
 
 void CDominyInvaderPolicyCtrlWindow::NoticeInput(void* object, int32_t code) {

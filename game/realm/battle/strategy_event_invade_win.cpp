@@ -1,5 +1,7 @@
 #include "game/realm/battle/strategy_event_invade_win.h"
 
+#include "game/realm/battle/battle_window_layout.h"
+
 namespace {
 
 constexpr int32_t kCodeDecide = 1;
@@ -15,8 +17,6 @@ void ClearArrays(CDominyStrategyEventInvadeWin* w) {
   }
 }
 
-int32_t OpenKind(const CDominyWindowBase& w) { return w.instant != 0 ? kTransitionOpenAtOnce : kTransitionFadeIn; }
-int32_t CloseKind(const CDominyWindowBase& w) { return w.instant != 0 ? kTransitionCloseAtOnce : kTransitionFadeOut; }
 
 }  // namespace
 
@@ -51,12 +51,12 @@ void CDominyStrategyEventInvadeWin::TearDown() {
 void CDominyStrategyEventInvadeWin::Open(int32_t show, int32_t, int32_t) {
   CDominyWindowBase* const windows[] = {&landMap, &prediction, &landInfo};
   if (show == 0) {
-    for (CDominyWindowBase* w : windows) w->Deactivate(CloseKind(*w));
+    for (CDominyWindowBase* w : windows) w->Deactivate(CloseKindOf(*w));
     ClearInputChild();
     state = 0;
     return;
   }
-  for (CDominyWindowBase* w : windows) w->Activate(OpenKind(*w));
+  for (CDominyWindowBase* w : windows) w->Activate(OpenKindOf(*w));
   SetInputChild(&prediction);
   state = kInvadeShown;
 }

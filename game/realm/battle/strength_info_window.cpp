@@ -1,8 +1,8 @@
 #include "game/realm/battle/strength_info_window.h"
 
 #include "engine/core/format_text.h"
+#include "game/realm/battle/battle_window_layout.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/font_system.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -26,11 +26,7 @@ void CStrengthInfoWindow::DrawContents() {
   p.icon.SetHidden(true);
   char number[16];
   FormatText(number, sizeof number, "%d", shownTroops);
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x + kTroopsRight, y + kTroopsDy}, TextPoint{kGlyph, kGlyph}, kStrengthTextColour, 0,
-               0);
-  context.alignment = TEXT_ALIGN_RIGHT;
-  p.troops.SetString(&context, number, false, 0.0f);
-  p.troops.SetHidden(false);
+  (void)LayOutWindowText(&p.troops, Point2D{x + kTroopsRight, y + kTroopsDy}, kGlyph, kStrengthTextColour,
+                         TEXT_ALIGN_RIGHT, number);
   if (!Is2DDrawListFull()) PushDrawEntry(&p.plate, &p + 1, kDrawLayerAll);
 }

@@ -2,6 +2,7 @@
 
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/battle/battle_window_layout.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
@@ -15,9 +16,6 @@ constexpr int32_t kCodeDecide = 1;
 constexpr int32_t kPanelPage = 0;
 constexpr int32_t kPanelMode = 2;
 
-// The open kind of a window: at once for one built without animation.
-int32_t OpenKind(const CDominyWindowBase& w) { return w.instant != 0 ? kTransitionOpenAtOnce : kTransitionFadeIn; }
-int32_t CloseKind(const CDominyWindowBase& w) { return w.instant != 0 ? kTransitionCloseAtOnce : kTransitionFadeOut; }
 
 }  // namespace
 
@@ -73,7 +71,7 @@ void CDominyLevelUpBushouCtrl::TearDown() {
 
 void CDominyLevelUpBushouCtrl::Open(int32_t show, int32_t, int32_t) {
   if (show == 0) {
-    window.Deactivate(CloseKind(window));
+    window.Deactivate(CloseKindOf(window));
     return;
   }
   const int32_t officer = GetPlayerOfficerIndex();
@@ -83,7 +81,7 @@ void CDominyLevelUpBushouCtrl::Open(int32_t show, int32_t, int32_t) {
     panelMode = kPanelMode;
     window.SetOfficer(officer, panelMode, panelPage);
   }
-  window.Activate(OpenKind(window));
+  window.Activate(OpenKindOf(window));
   GetUiServices().setCurrentMessageOwner(kLevelUpMessageOwner, false);
 }
 

@@ -5,9 +5,9 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/battle/battle_window_layout.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/font_system.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -37,14 +37,9 @@ constexpr int32_t kPanelPad = 0;
 constexpr int32_t kPanelMode = 2;
 
 void LayFont(CPrimFont* font, Point2D at, int32_t colour, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{at.x, at.y}, TextPoint{kGlyph, kGlyph}, colour, 0, 0);
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
-  font->SetHidden(false);
+  (void)LayOutWindowText(font, at, kGlyph, colour, TEXT_ALIGN_LEFT, text);
 }
 
-int32_t OpenKind(const CDominyWindowBase& w) { return w.instant != 0 ? kTransitionOpenAtOnce : kTransitionFadeIn; }
-int32_t CloseKind(const CDominyWindowBase& w) { return w.instant != 0 ? kTransitionCloseAtOnce : kTransitionFadeOut; }
 
 }  // namespace
 
@@ -121,13 +116,13 @@ void CDominyPromotionBushouWindow::TearDown() {
 
 void CDominyPromotionBushouWindow::Open(int32_t show, int32_t, int32_t) {
   if (show == 0) {
-    list.Deactivate(CloseKind(list));
-    panel.Deactivate(CloseKind(panel));
+    list.Deactivate(CloseKindOf(list));
+    panel.Deactivate(CloseKindOf(panel));
     return;
   }
-  list.Activate(OpenKind(list));
+  list.Activate(OpenKindOf(list));
   list.RebuildList();
-  panel.Activate(OpenKind(panel));
+  panel.Activate(OpenKindOf(panel));
   TakeCurrentOfficer();
 }
 

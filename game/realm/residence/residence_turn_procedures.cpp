@@ -23,6 +23,7 @@
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/screens/dominy_change_alliance_info.h"
 #include "game/realm/screens/lifetitle_ctrl_window.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/dominy_window.h"
@@ -161,13 +162,16 @@ void OpenLevelUp(ResidenceTurnController* c) {
   OpenTurnStartControl(c, c->turnStart.levelUp, c->turnStart.levelsGained > 0, 7);
 }
 
+// The notices go through the frame's alliance-change control; another
+// control in its place shows none.
 void ShowAllianceNotices(ResidenceTurnController* c) {
   TurnStartState& s = c->turnStart;
-  CCtrlWindow* control = s.allianceChange;
+  auto* control = dynamic_cast<CDominyChangeAllianceInfo*>(s.allianceChange);
   if (control != nullptr && s.allianceCount > 0) {
     control->acceptListener = WindowHandler{c, &OnTurnStartControlClosed};
     control->SetFocusWindow(true);
-    if (GetResidenceTurnRules().showAllianceNotice(control, s.alliances, s.allianceCount, &s.allianceNext)) {
+    control->SetList(s.alliances, s.allianceCount);
+    if (control->ShowNextNotice()) {
       // The control's listener call moves the turn start on.
       s.subStep = 30;
       return;
@@ -397,6 +401,7 @@ void OpenStrategyWindows(ResidenceTurnController* c) {
   rules.resetCommandQueue();
   ResidenceWindows& w = c->windows;
   if (w.strategy != nullptr) {
+    w.strategy->information = w.information;
     w.strategy->Open(1, 0, 0);
     w.strategy->SetFocusWindow(true);
   }

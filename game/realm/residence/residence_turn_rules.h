@@ -74,10 +74,6 @@ struct ResidenceTurnRules {
   void (*advanceRealmMonth)() = [] {};
   void (*dissolveVagabondGroups)() = [] {};
   void (*influenceTurnStartStep)(int32_t influence) = [](int32_t) {};
-  // Shows the next alliance-change notice on the control; false when the
-  // list is exhausted (the control then calls its listener).
-  bool (*showAllianceNotice)(CCtrlWindow* control, const int32_t* influences, int32_t count,
-                             int32_t* next) = [](CCtrlWindow*, const int32_t*, int32_t, int32_t*) { return false; };
   // The month's rule steps, in the order the turn start runs them.
   void (*monthValueStep)() = [] {};
   void (*tickLandCounters)() = [] {};

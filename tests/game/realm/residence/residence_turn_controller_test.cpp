@@ -486,7 +486,9 @@ TEST_F(ResidenceTurnTest, TheStrategyControlsListenerCallTakesThePlayerPhaseOn) 
   CStrategyCtrlWindow strategy;
   strategy.SetUp();
   strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
+  CDominyWindowBase information;
   c->windows.strategy = &strategy;
+  c->windows.information = &information;
   c->state = kTurnPlayerPhase;
   c->previousState = kTurnPlayerPhase;
   c->playerPhaseStarted = 1;
@@ -495,6 +497,8 @@ TEST_F(ResidenceTurnTest, TheStrategyControlsListenerCallTakesThePlayerPhaseOn) 
   ASSERT_EQ(c->subStep, 3);
   EXPECT_EQ(strategy.commandBusy, 0) << "the phase opened the control";
   EXPECT_EQ(strategy.inputChild, &strategy.categoryMenu);
+  EXPECT_EQ(strategy.information, &information) << "the control was given the information strip";
+  EXPECT_TRUE(information.IsShown());
 
   // A decided command the rules could not build: the control closes, the
   // phase drops the id and takes the player back to the command menu.
@@ -523,6 +527,7 @@ TEST_F(ResidenceTurnTest, TheStrategyControlsListenerCallTakesThePlayerPhaseOn) 
   EXPECT_EQ(c->state, kTurnEnd);
   EXPECT_EQ(strategy.inputChild, nullptr);
   c->windows.strategy = nullptr;
+  c->windows.information = nullptr;
   ReleaseScreenGuide();
 }
 

@@ -294,12 +294,16 @@ void CDominyResidenceFrame::SetUpWindows() {
   strategy.SetUp();
   information.SetUp();
   lifeTitles.SetUp();
+  invasion.SetUp();
   incomes.SetUp();
+  levelUp.SetUp();
   allianceChange.SetUp();
   AttachWindow(&maskWindow);
   AttachWindow(&strategy);
   AttachWindow(&lifeTitles);
+  AttachWindow(&invasion);
   AttachWindow(&incomes);
+  AttachWindow(&levelUp);
   AttachWindow(&allianceChange);
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr) AttachWindow(&c->commandHost);
@@ -312,7 +316,9 @@ void CDominyResidenceFrame::SetUpWindows() {
     w.information = &information;
     w.strategy = &strategy;
     w.lifeTitles = &lifeTitles;
+    w.invasion = &invasion;
     w.incomes = &incomes;
+    w.levelUp = &levelUp;
     w.allianceChange = &allianceChange;
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
@@ -337,12 +343,15 @@ void CDominyResidenceFrame::TearDownWindows() {
   DetachWindow(&maskWindow);
   DetachWindow(&strategy);
   DetachWindow(&lifeTitles);
+  DetachWindow(&invasion);
   DetachWindow(&incomes);
+  DetachWindow(&levelUp);
   DetachWindow(&allianceChange);
   DetachWindow(&information);
   strategy.acceptListener = WindowHandler{};
   strategy.viewStep = WindowHandler{};
   if (windowsAttached_ != 0) {
+    levelUp.TearDown();
     strategy.TearDown();
     lifeTitles.TearDown();
     incomes.TearDown();

@@ -64,7 +64,7 @@ class CWarCouncilCtrlWindow : public CCtrlWindow {
   // Slot 17: a window part that has finished closing frees the council.
   void OnUpdate() override;
 
-  // Part 0 or 1 (a window opened with Activate) and parts 2..6 (controls
+  // The window parts 0 and 1 (opened with Activate) and parts 2..6 (controls
   // opened with Open(1, 0, 0)) made children: windows in layer 1, controls
   // in layer 0. A part id of the other kind, or out of range, is ignored.
   void AttachWindowPart(int32_t part, CDominyWindowBase* window);

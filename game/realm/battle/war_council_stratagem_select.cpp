@@ -208,14 +208,3 @@ void CDominyWarCouncilStratagemSelectCtrl::CardInput(void* target, int32_t event
   }
   control->RefreshShown();
 }
-
-// -------------------------------------------------------------- the display windows ---
-
-void CDominyDamagePredictionWindow::OnUpdate() { blinkTimer = (blinkTimer + GetStepTicks()) % kCardBlinkPeriod; }
-
-void CDominyDamagePredictionWindow::Clear() {
-  blinkTimer = 0;
-  valueA = 0;
-  valueB = 0;
-  mode = 0;
-}

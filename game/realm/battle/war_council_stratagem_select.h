@@ -2,12 +2,11 @@
 // The war council's stratagem choice: a row of up to twelve realm
 // stratagem cards under a cursor (CDominyStrategyStratagemSelectWin), its
 // control with the explanation and information windows beside it
-// (CDominyWarCouncilStratagemSelectCtrl), and the two small display windows
-// other screens show: the damage prediction of the invasion notice and the
-// success-rate plate of the command selection.
+// (CDominyWarCouncilStratagemSelectCtrl), and the success-rate plate of the
+// command selection. The damage prediction is damage_prediction_window.h.
 //
 // Sections: stratagem kinds, the card row, the information window, the
-// control, the display windows.
+// control, the success-rate plate.
 //
 // The card pictures, fonts and frames are drawn by the screens' draw pass;
 // these classes keep the state that pass reads and the rules of the choice.
@@ -136,26 +135,7 @@ class CDominyWarCouncilStratagemSelectCtrl : public CCtrlWindow {
   int32_t isOpen = 0;
 };
 
-// -------------------------------------------------------------- the display windows ---
-
-class CDominyDamagePredictionWindow : public CDominyWindowBase {
- public:
-  // Slot 14: the state cleared.
-  void SetUp() override { Clear(); }
-  // Slot 18: the marker's blink.
-  void OnUpdate() override;
-  void SetValueA(int32_t value) { valueA = value; }
-  void SetValueB(int32_t value) { valueB = value; }
-  void SetMode(bool set) { mode = set ? 1 : 0; }
-  // The title row: 970 in the second mode, else 953.
-  int32_t TitleRow() const { return mode != 0 ? 970 : 953; }
-  void Clear();
-
-  int32_t blinkTimer = 0;
-  int32_t valueA = 0;
-  int32_t valueB = 0;
-  uint8_t mode = 0;
-};
+// ------------------------------------------------------------ the success-rate plate ---
 
 class CDominySuccessRatePlate : public CDominyWindowBase {
  public:

@@ -82,7 +82,7 @@ bool CouncilStep(ResidenceTurnController* controller, CWarCouncilCtrlWindow* cou
 
 // ----------------------------------------------------------------- its steps ---
 
-// Part 0..6: the part opened with the focus and `waiting` stored; parts 7
+// Parts 0..6: the part opened with the focus and `waiting` stored; parts 7
 // and 8: system text row 1,322 or 1,323 in the frame's message window, the
 // council's close call queued behind it. False when nothing was opened
 // (the part has no window, or there is no frame).

@@ -61,8 +61,9 @@ void ReleaseDominyResidenceWork();
 
 // -------------------------------------------------------------- installation ---
 
-// The realm mode's residence step and its release into the mode services
-// and the residence's tutorial triggers into the realm services and the
-// strategy commands' rules; the other members keep what was installed
-// before.
+// The realm mode's residence step and its release into the mode services;
+// the other realm steps keep what was installed before. The realm's
+// services get the stratagem get window the life titles announce with and
+// the residence's tutorial triggers, which the strategy commands' rules
+// get as well.
 void InstallDominyResidence();

@@ -294,13 +294,17 @@ void CDominyResidenceFrame::SetUpWindows() {
   strategy.SetUp();
   information.SetUp();
   lifeTitles.SetUp();
+  invasion.SetUp();
   incomes.SetUp();
+  levelUp.SetUp();
   allianceChange.SetUp();
   council.SetUp();
   AttachWindow(&maskWindow);
   AttachWindow(&strategy);
   AttachWindow(&lifeTitles);
+  AttachWindow(&invasion);
   AttachWindow(&incomes);
+  AttachWindow(&levelUp);
   AttachWindow(&allianceChange);
   AttachWindow(&council);
   ResidenceTurnController* c = GetResidenceTurnController();
@@ -314,7 +318,9 @@ void CDominyResidenceFrame::SetUpWindows() {
     w.information = &information;
     w.strategy = &strategy;
     w.lifeTitles = &lifeTitles;
+    w.invasion = &invasion;
     w.incomes = &incomes;
+    w.levelUp = &levelUp;
     w.allianceChange = &allianceChange;
     w.council = &council;
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
@@ -340,13 +346,16 @@ void CDominyResidenceFrame::TearDownWindows() {
   DetachWindow(&maskWindow);
   DetachWindow(&strategy);
   DetachWindow(&lifeTitles);
+  DetachWindow(&invasion);
   DetachWindow(&incomes);
+  DetachWindow(&levelUp);
   DetachWindow(&allianceChange);
   DetachWindow(&council);
   DetachWindow(&information);
   strategy.acceptListener = WindowHandler{};
   strategy.viewStep = WindowHandler{};
   if (windowsAttached_ != 0) {
+    levelUp.TearDown();
     strategy.TearDown();
     lifeTitles.TearDown();
     incomes.TearDown();

@@ -24,6 +24,8 @@
 
 #include "game/app/scene_main.h"
 #include "game/realm/battle/war_council_ctrl_window.h"
+#include "game/realm/battle/screens/level_up_bushou_ctrl.h"
+#include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/screens/dominy_change_alliance_info.h"
@@ -167,15 +169,17 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   void ApplySceneRequest(const ResidenceSceneRequest& request) override;
   bool IsTutorialQueueEmpty() override { return true; }
 
-  // The members. The frame's other controls (computer battles, battle
-  // result and its information, strategy direction, invasion notice,
-  // level-up, talk-event choice) have no class yet; their
+  // The members, in the order the windows attach. The frame's other
+  // controls (computer battles, battle result and its information,
+  // strategy direction, talk-event choice) have no class yet; their
   // controller pointers stay null and the turn skips what needs them.
   CDominyWindowBase maskWindow;
   CDominyInfoWindow information;
   CStrategyCtrlWindow strategy;
   CDominyLifetitleCtrlWindow lifeTitles;
+  CDominyStrategyEventInvadeWin invasion;
   CDominyIncomesCtrl incomes;
+  CDominyLevelUpBushouCtrl levelUp;
   CDominyChangeAllianceInfo allianceChange;
   // The council's host; its part windows attach to it as they are built.
   CWarCouncilCtrlWindow council;

@@ -24,6 +24,7 @@ class CDominyWindowBase;
 class CDominyLifetitleCtrlWindow;
 class CDominyCmdBase;
 class CStrategyCtrlWindow;
+class CDominyStrategyEventInvadeWin;
 class CWarCouncilCtrlWindow;
 
 // ----------------------------------------------------------------- the records
@@ -103,7 +104,7 @@ struct ResidenceWindows {
   CWarCouncilCtrlWindow* council = nullptr;
   void* unused = nullptr;
   CCtrlWindow* battleResultInfo = nullptr;
-  CDominyWindowBase* invasion = nullptr;
+  CDominyStrategyEventInvadeWin* invasion = nullptr;
   CCtrlWindow* computerBattles = nullptr;
   CDominyLifetitleCtrlWindow* lifeTitles = nullptr;
   CCtrlWindow* incomes = nullptr;

@@ -16,6 +16,7 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_refresh_flags.h"
@@ -360,17 +361,28 @@ void ComputerPhaseStep(ResidenceTurnController* c) {
     case 1:
       if (rules.stepComputerInvasions()) return;
       if (rules.isPlayerInvaded()) {
-        rules.openInvasionNotice();
+        CDominyStrategyEventInvadeWin* notice = c->windows.invasion;
+        rules.openInvasionNotice(notice);
+        if (notice != nullptr) {
+          notice->Open(1, 0, 0);
+          notice->SetFocusWindow(true);
+        }
         c->subStep = 3;
       } else {
         c->subStep = 4;
       }
       return;
-    case 3:
-      if (rules.isInvasionNoticeBusy()) return;
+    case 3: {
+      CDominyStrategyEventInvadeWin* notice = c->windows.invasion;
+      if (rules.isInvasionNoticeBusy() || (notice != nullptr && notice->IsBusy())) return;
+      if (notice != nullptr) {
+        notice->HideAtOnce();
+        notice->SetFocusWindow(false);
+      }
       rules.hideInvasionNotice();
       c->subStep = 4;
       return;
+    }
     case 4:
       c->state = IsCouncilDue() ? kTurnCouncil : kTurnPlayerPhase;
       c->subStep = 0;

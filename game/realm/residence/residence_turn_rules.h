@@ -22,6 +22,7 @@ struct ResidenceTurnController;
 struct StrategyEventRunner;
 struct ResidenceSceneRequest;
 class CCtrlWindow;
+class CDominyStrategyEventInvadeWin;
 
 class IResidenceScene {
  public:
@@ -107,7 +108,10 @@ struct ResidenceTurnRules {
   void (*recomputeArmyStrength)(int32_t influence) = [](int32_t) {};
   bool (*stepComputerInvasions)() = [] { return false; };
   bool (*isPlayerInvaded)() = [] { return false; };
-  void (*openInvasionNotice)() = [] {};
+  // The invasion event fills the frame's notice (null without one) before
+  // the turn opens it; the turn waits while this answers busy or the
+  // notice waits for the player.
+  void (*openInvasionNotice)(CDominyStrategyEventInvadeWin* notice) = [](CDominyStrategyEventInvadeWin*) {};
   bool (*isInvasionNoticeBusy)() = [] { return false; };
   void (*hideInvasionNotice)() = [] {};
 

@@ -179,13 +179,6 @@ TEST(StratagemTexts, KindsNameTheirTextsAndGradesTheirRows) {
   EXPECT_EQ(plate.rateFull, 1);
   plate.SetRate(254);
   EXPECT_EQ(plate.rateFull, 0);
-  CDominyDamagePredictionWindow prediction;
-  prediction.SetMode(true);
-  EXPECT_EQ(prediction.TitleRow(), 970);
-  prediction.SetValueA(5);
-  prediction.SetUp();
-  EXPECT_EQ(prediction.TitleRow(), 953);
-  EXPECT_EQ(prediction.valueA, 0);
 }
 
 class StratagemChoiceTest : public realm_world::RealmWorld {

@@ -188,6 +188,13 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(frame->strategy.inputChild, &frame->strategy.categoryMenu);
   EXPECT_EQ(frame->strategy.acceptListener.object, c);
   EXPECT_EQ(frame->strategy.acceptListener.function, &OnStrategyCtrlDone);
+  // The level-up control: set up with its window taking the input.
+  EXPECT_EQ(c->windows.levelUp, &frame->levelUp);
+  EXPECT_TRUE(frame->FindWindow(&frame->levelUp));
+  EXPECT_EQ(frame->levelUp.inputChild, &frame->levelUp.window);
+  EXPECT_EQ(c->windows.invasion, &frame->invasion);
+  EXPECT_TRUE(frame->FindWindow(&frame->invasion));
+  EXPECT_TRUE(frame->invasion.IsChild(&frame->invasion.landMap));
   EXPECT_EQ(c->exitCode, kExitNone) << "an exit code other than 2 or 3 is spent by the start";
   frame->SceneShutdown();
   EXPECT_EQ(c->windows.frame, nullptr);
@@ -197,6 +204,11 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_FALSE(frame->FindWindow(&frame->lifeTitles));
   EXPECT_FALSE(frame->FindWindow(&frame->strategy));
   EXPECT_EQ(frame->strategy.acceptListener.function, nullptr);
+  EXPECT_EQ(c->windows.levelUp, nullptr);
+  EXPECT_EQ(c->windows.invasion, nullptr);
+  EXPECT_FALSE(frame->FindWindow(&frame->invasion));
+  EXPECT_FALSE(frame->FindWindow(&frame->levelUp));
+  EXPECT_FALSE(frame->levelUp.IsChild(&frame->levelUp.window));
   DeleteOnProgramHeap(frame);
 }
 
@@ -370,6 +382,60 @@ TEST_F(ResidenceFrameTest, TheTurnStartOpensTheFramesIncomesControlAndGoesOnWhen
   EXPECT_EQ(c->turnStart.incomes, nullptr);
   EXPECT_FALSE(frame->FindWindow(&frame->information));
   EXPECT_FALSE(frame->incomes.IsChild(&frame->incomes.panel));
+  GetGameSystem()->currentFrame.store(nullptr);
+  DeleteOnProgramHeap(frame);
+  ReleaseGameState();
+}
+
+// The turn start on a started frame whose player gained levels: the
+// frame's level-up control opens on the player's officer, and the turn
+// start goes on once the player decides it away.
+TEST_F(ResidenceFrameTest, APlayerLevelUpOpensTheFramesLevelUpControlAndTheTurnStartGoesOnAfterIt) {
+  ASSERT_TRUE(InitGameState());
+  // The player: officer 10 of influence 3 at position 9 (no incomes).
+  OfficerRecord* player = GetOfficerRecord(GetOfficerTable(), 10);
+  player->index = 10;
+  SetRootOfficerPerson(10, 10);
+  player->live.state = 1;
+  player->live.influence = 3;
+  SetOfficerPosition(10, 9);
+  SetPlayerOfficer(10);
+  ResidenceTurnRules rules;
+  rules.playerLevelUp = [] { return 2; };
+  InstallResidenceTurnRules(&rules);
+  // Back to the defaults however the test ends.
+  struct RulesGuard {
+    ~RulesGuard() { InstallResidenceTurnRules(nullptr); }
+  } guard;
+
+  ASSERT_TRUE(CreateResidenceTurnController());
+  ResidenceTurnController* c = GetResidenceTurnController();
+  CDominyResidenceFrame* frame = NewFrame();
+  GetGameSystem()->currentFrame.store(frame);
+  Enter(frame, kResidenceFadeIn);
+  frame->Update();
+  frame->ChangePhase(kResidenceRunning);
+  ASSERT_EQ(c->windows.levelUp, &frame->levelUp);
+
+  c->turnStart = TurnStartState{};
+  c->turnStart.levelUp = c->windows.levelUp;
+  c->turnStart.subStep = 4;
+  for (int32_t i = 0; i < 10 && c->turnStart.subStep != 7; ++i) ASSERT_FALSE(TurnStartStep(c));
+  ASSERT_EQ(c->turnStart.subStep, 7);
+  EXPECT_EQ(c->turnStart.levelsGained, 2);
+  EXPECT_TRUE(frame->levelUp.window.IsShown());
+  EXPECT_EQ(frame->levelUp.window.officer, 10);
+  for (int32_t i = 0; i < 20; ++i) EXPECT_FALSE(TurnStartStep(c)) << "the turn start waits for the control";
+  for (int32_t i = 0; i < kTransitionOpenTicks; ++i) frame->levelUp.Update();
+  RunWithPad0Pressed(frame->levelUp, GetButtonMaskA(GetPadStateBlock()));
+  EXPECT_EQ(c->turnStart.subStep, 8);
+  bool done = false;
+  for (int32_t i = 0; i < 5 && !done; ++i) done = TurnStartStep(c);
+  EXPECT_TRUE(done);
+
+  frame->SceneShutdown();
+  EXPECT_EQ(c->turnStart.levelUp, nullptr);
+  EXPECT_FALSE(frame->levelUp.IsChild(&frame->levelUp.window));
   GetGameSystem()->currentFrame.store(nullptr);
   DeleteOnProgramHeap(frame);
   ReleaseGameState();

@@ -19,6 +19,10 @@ CWarCouncilCtrlWindow* Council(void* object) { return static_cast<CWarCouncilCtr
 }  // namespace
 
 void CWarCouncilCtrlWindow::SetUp() {
+  if (controlParts[kCouncilPartInvaderPolicy - kCouncilWindowParts] == nullptr) {
+    invaderPolicy.SetUp();
+    AttachControlPart(kCouncilPartInvaderPolicy, &invaderPolicy);
+  }
   for (int32_t part = 0; part < kCouncilHostedParts; ++part) Wire(part);
   openChild = kCouncilNoPart;
 }
@@ -76,6 +80,7 @@ bool CWarCouncilCtrlWindow::OpenPart(int32_t part, int32_t waiting) {
   CUIWindow* window = GetPart(part);
   if (window == nullptr) return false;
   ClearInputChild();
+  if (part == kCouncilPartLevelUp) prepareLevelUp.Call();
   if (IsWindowPart(part)) {
     windowParts[part]->Activate(kTransitionFadeIn);
   } else {

@@ -6,7 +6,8 @@
 // child and waits for `openChild` to drop back to -1, which the part's done
 // callback (controls) or the end of its closing (windows) does.
 //
-// Each part window is built with its own screen and attached here when the
+// The invader-policy control is the council's own member; the other part
+// windows are built with their own screens and attached here when the
 // residence frame sets the council up; a part without a window is skipped
 // by the council (OpenPart reports false and nothing waits for it).
 //
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 
+#include "game/realm/battle/invader_policy_windows.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/window.h"
 
@@ -56,8 +58,10 @@ struct CouncilObjectionOutcome {
 
 class CWarCouncilCtrlWindow : public CCtrlWindow {
  public:
-  // Slot 14: the attached parts placed and given the council's callbacks
-  // (attaching a part does the same, so the order does not matter).
+  // Slot 14: the invader-policy control set up and attached as part 5
+  // unless another control holds that part; the attached parts placed and
+  // given the council's callbacks (attaching a part does the same, so the
+  // order does not matter).
   void SetUp() override;
   // Slot 9: the council has no face of its own.
   void Open(int32_t, int32_t, int32_t) override {}
@@ -89,11 +93,14 @@ class CWarCouncilCtrlWindow : public CCtrlWindow {
   static void TargetDone(void* council);
   static void ChildClosed(void* council);
 
+  CDominyInvaderPolicyCtrlWindow invaderPolicy;
   CDominyWindowBase* windowParts[kCouncilWindowParts] = {};
   CCtrlWindow* controlParts[kCouncilHostedParts - kCouncilWindowParts] = {};
   CouncilObjectionOutcome objection;
   // The officer the level-up part shows and its page and mode, set by the
-  // council before it opens the part.
+  // council before it opens the part; the owner of the level-up window
+  // hands them to it in `prepareLevelUp`, which runs before its opening.
+  WindowHandler prepareLevelUp;
   int32_t levelUpOfficer = -1;
   int32_t levelUpPage = 0;
   int32_t levelUpMode = kCouncilLevelUpMode;

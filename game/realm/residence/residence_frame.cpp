@@ -16,6 +16,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/save/save_request.h"
 #include "game/data/tables/message_text_store.h"
+#include "game/data/state/officer_record.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/scene/demo_system.h"
 #include "game/event/scene/world_scene_frame.h"
@@ -298,6 +299,10 @@ void CDominyResidenceFrame::SetUpWindows() {
   incomes.SetUp();
   levelUp.SetUp();
   allianceChange.SetUp();
+  councilPromotion.SetUp();
+  council.AttachControlPart(kCouncilPartPromotion, &councilPromotion);
+  council.AttachWindowPart(kCouncilPartLevelUp, &councilLevelUp);
+  council.prepareLevelUp = WindowHandler{this, &PrepareCouncilLevelUp};
   council.SetUp();
   AttachWindow(&maskWindow);
   AttachWindow(&strategy);
@@ -331,6 +336,13 @@ void CDominyResidenceFrame::SetUpWindows() {
   windowsAttached_ = 1;
 }
 
+void CDominyResidenceFrame::PrepareCouncilLevelUp(void* object) {
+  auto* frame = static_cast<CDominyResidenceFrame*>(object);
+  const CWarCouncilCtrlWindow& council = frame->council;
+  if (council.levelUpOfficer < 0 || council.levelUpOfficer > kLastOfficer) return;
+  frame->councilLevelUp.SetOfficer(council.levelUpOfficer, council.levelUpMode, council.levelUpPage);
+}
+
 void CDominyResidenceFrame::TearDownWindows() {
   if (ResidenceTurnController* c = GetResidenceTurnController()) {
     DetachWindow(&c->commandHost);
@@ -359,6 +371,7 @@ void CDominyResidenceFrame::TearDownWindows() {
     strategy.TearDown();
     lifeTitles.TearDown();
     incomes.TearDown();
+    councilPromotion.TearDown();
   }
   windowsAttached_ = 0;
 }

@@ -25,6 +25,7 @@
 #include "game/app/scene_main.h"
 #include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/battle/screens/level_up_bushou_ctrl.h"
+#include "game/realm/battle/screens/promotion_bushou_window.h"
 #include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
@@ -181,7 +182,11 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   CDominyIncomesCtrl incomes;
   CDominyLevelUpBushouCtrl levelUp;
   CDominyChangeAllianceInfo allianceChange;
-  // The council's host; its part windows attach to it as they are built.
+  // The council's promotion choice and level-up window, which the council
+  // hosts, and the council itself; its other part windows attach to it as
+  // they are built.
+  CDominyPromotionBushouWindow councilPromotion;
+  CDominyLevelUpBushouWindow councilLevelUp;
   CWarCouncilCtrlWindow council;
   // The captured residence picture shown while the scene is paused.
   CPrimSprt pictureSprites[2];
@@ -202,6 +207,8 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   bool JobFinished(void (*job)());
   void SetUpWindows();
   void TearDownWindows();
+  // The council's level-up window shown on the officer the council names.
+  static void PrepareCouncilLevelUp(void* frame);
 
   uint8_t sceneStarted_ = 0;
   uint8_t windowsAttached_ = 0;

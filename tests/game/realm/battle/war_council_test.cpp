@@ -89,6 +89,39 @@ TEST_F(WarCouncilTest, APartAttachedAfterTheSetUpIsWiredAsWell) {
   EXPECT_EQ(targets.opens, (std::vector<int32_t>{1, 0}));
 }
 
+TEST_F(WarCouncilTest, TheInvaderPolicyIsTheCouncilsOwnUnlessAnotherHoldsItsPart) {
+  EXPECT_EQ(council.GetPart(kCouncilPartInvaderPolicy), &council.invaderPolicy);
+  EXPECT_TRUE(council.IsChild(&council.invaderPolicy));
+  CWarCouncilCtrlWindow other;
+  PartControl policy;
+  other.AttachControlPart(kCouncilPartInvaderPolicy, &policy);
+  other.SetUp();
+  EXPECT_EQ(other.GetPart(kCouncilPartInvaderPolicy), &policy);
+  EXPECT_FALSE(other.IsChild(&other.invaderPolicy));
+}
+
+TEST_F(WarCouncilTest, TheLevelUpPartIsPreparedByItsOwnerBeforeItOpens) {
+  PartWindow levelUp;
+  council.AttachWindowPart(kCouncilPartLevelUp, &levelUp);
+  static int32_t prepared = 0;
+  static int32_t activationsSeen = -1;
+  prepared = 0;
+  struct Owner {
+    PartWindow* window;
+  } owner{&levelUp};
+  council.prepareLevelUp = WindowHandler{&owner, [](void* o) {
+                                           ++prepared;
+                                           activationsSeen = static_cast<Owner*>(o)->window->activations;
+                                         }};
+  ASSERT_TRUE(council.OpenPart(kCouncilPartLevelUp, kCouncilPartLevelUp));
+  EXPECT_EQ(prepared, 1);
+  EXPECT_EQ(activationsSeen, 0) << "prepared before it opens";
+  EXPECT_EQ(levelUp.activations, 1);
+  EXPECT_EQ(levelUp.x, 363.0f);
+  ASSERT_TRUE(council.OpenPart(kCouncilPartEvaluation, kCouncilPartEvaluation));
+  EXPECT_EQ(prepared, 1) << "only the level-up part is prepared";
+}
+
 TEST_F(WarCouncilTest, PartsWithoutAWindowAreNotOpenedAndWrongKindsAreRefused) {
   EXPECT_FALSE(council.OpenPart(kCouncilPartLevelUp, kCouncilPartLevelUp));
   EXPECT_FALSE(council.OpenPart(kCouncilPartPoliticalTarget, kCouncilPartPoliticalTarget));

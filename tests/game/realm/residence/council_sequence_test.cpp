@@ -502,6 +502,7 @@ TEST_F(CouncilTest, ABattleOfAnEventEndsTheFrameAndTheNextFrameResumesAtItsLabel
   bool done = false;
   for (int32_t i = 0; i < 400 && !done; ++i) {
     done = CouncilStep(c, &next);
+    if (next.openChild == kCouncilPartInvaderPolicy) next.invaderPolicy.acceptListener.Call();
     if (next.openChild == kCouncilPartPoliticalTarget) targets.acceptListener.Call();
   }
   EXPECT_TRUE(done);

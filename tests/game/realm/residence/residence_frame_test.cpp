@@ -195,6 +195,13 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(c->windows.invasion, &frame->invasion);
   EXPECT_TRUE(frame->FindWindow(&frame->invasion));
   EXPECT_TRUE(frame->invasion.IsChild(&frame->invasion.landMap));
+  // The council, with the windows it hosts.
+  EXPECT_EQ(c->windows.council, &frame->council);
+  EXPECT_TRUE(frame->FindWindow(&frame->council));
+  EXPECT_EQ(frame->council.GetPart(kCouncilPartPromotion), &frame->councilPromotion);
+  EXPECT_EQ(frame->council.GetPart(kCouncilPartLevelUp), &frame->councilLevelUp);
+  EXPECT_EQ(frame->council.GetPart(kCouncilPartInvaderPolicy), &frame->council.invaderPolicy);
+  EXPECT_EQ(frame->councilPromotion.acceptListener.object, &frame->council);
   EXPECT_EQ(c->exitCode, kExitNone) << "an exit code other than 2 or 3 is spent by the start";
   frame->SceneShutdown();
   EXPECT_EQ(c->windows.frame, nullptr);
@@ -208,6 +215,8 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(c->windows.invasion, nullptr);
   EXPECT_FALSE(frame->FindWindow(&frame->invasion));
   EXPECT_FALSE(frame->FindWindow(&frame->levelUp));
+  EXPECT_EQ(c->windows.council, nullptr);
+  EXPECT_FALSE(frame->FindWindow(&frame->council));
   EXPECT_FALSE(frame->levelUp.IsChild(&frame->levelUp.window));
   DeleteOnProgramHeap(frame);
 }

@@ -436,9 +436,9 @@ TEST_F(ResidenceTurnTest, AnInvasionOfThePlayerShowsTheNoticeUntilThePlayerConfi
 }
 
 TEST_F(ResidenceTurnTest, TheCouncilRunsWhenThePlanHasRunOut) {
-  // A plain officer's council: the pause after the plan is cleared, then
-  // the political targets; the turn goes on to the player phase once the
-  // targets' control reports.
+  // A plain officer's council: the pause after the plan is cleared, the
+  // invader policy, then the political targets; the turn goes on to the
+  // player phase once the targets' control reports.
   CWarCouncilCtrlWindow council;
   FakeControl targets;
   council.AttachControlPart(kCouncilPartPoliticalTarget, &targets);
@@ -452,6 +452,10 @@ TEST_F(ResidenceTurnTest, TheCouncilRunsWhenThePlanHasRunOut) {
   for (int32_t i = 0; i < kCouncilPauseTicks; ++i) StepResidenceTurnController(c);
   EXPECT_EQ(c->state, kTurnCouncil);
   EXPECT_TRUE(targets.opens.empty());
+  StepResidenceTurnController(c);
+  EXPECT_EQ(council.openChild, kCouncilPartInvaderPolicy);
+  EXPECT_TRUE(targets.opens.empty());
+  council.invaderPolicy.acceptListener.Call();
   StepResidenceTurnController(c);
   EXPECT_EQ(targets.opens, std::vector<int32_t>{1});
   EXPECT_EQ(council.openChild, kCouncilPartPoliticalTarget);

@@ -19,9 +19,11 @@
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_residence_rules.h"
+#include "game/realm/realm_services.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/residence/battle_event_script.h"
+#include "tests/support/scoped_services.h"
 
 namespace council_sequence_test {
 
@@ -464,6 +466,13 @@ TEST_F(CouncilTest, ThePauseCountsTicksSoThirtyFramesASecondHalveItsSteps) {
     int32_t ticks;
     int32_t steps;
   };
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  static std::vector<int32_t> contexts;
+  contexts.clear();
+  realm->showTutorials = [](int32_t context) {
+    contexts.push_back(context);
+    return true;
+  };
   for (const Case& k : {Case{1, 180}, Case{2, 90}}) {
     SetFrameRate(k.ticks);
     ResetCouncilSequence(&council);
@@ -478,6 +487,7 @@ TEST_F(CouncilTest, ThePauseCountsTicksSoThirtyFramesASecondHalveItsSteps) {
     }
     EXPECT_EQ(steps, k.steps) << k.ticks;
   }
+  EXPECT_EQ(contexts, (std::vector<int32_t>{1, 1})) << "the council's tutorials with the pause";
 }
 
 TEST_F(CouncilTest, ABattleOfAnEventEndsTheFrameAndTheNextFrameResumesAtItsLabel) {

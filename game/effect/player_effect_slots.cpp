@@ -4,11 +4,11 @@
 #include "game/effect/player_effect_slots.h"
 
 #include <cmath>
-#include <utility>
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/shadow_geometry.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_operations.h"
 #include "game/effect/effect_play.h"
@@ -35,40 +35,6 @@ constexpr int32_t kMainFirst = 0;
 constexpr int32_t kMainLast = 1;
 constexpr int32_t kGauge = 4;
 
-// The inverse of a general 4 x 4 matrix (Gauss-Jordan with partial
-// pivoting); false for a singular one.
-bool InvertMatrix(const hxgl::S_MATRIX44& m, hxgl::S_MATRIX44* out) {
-  float a[4][8];
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      a[r][c] = m.m[r][c];
-      a[r][c + 4] = r == c ? 1.0f : 0.0f;
-    }
-  }
-  for (int c = 0; c < 4; ++c) {
-    int pivot = c;
-    for (int r = c + 1; r < 4; ++r) {
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-    }
-    if (!(std::fabs(a[pivot][c]) > 1e-12f)) return false;
-    if (pivot != c) {
-      for (int k = 0; k < 8; ++k) std::swap(a[c][k], a[pivot][k]);
-    }
-    const float inverse = 1.0f / a[c][c];
-    for (int k = 0; k < 8; ++k) a[c][k] *= inverse;
-    for (int r = 0; r < 4; ++r) {
-      if (r == c) continue;
-      const float f = a[r][c];
-      if (f == 0.0f) continue;
-      for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
-    }
-  }
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) out->m[r][c] = a[r][c + 4];
-  }
-  return true;
-}
-
 }  // namespace
 
 // --------------------------------------------------------- the screen point ---
@@ -83,7 +49,7 @@ bool ScreenPointToEffectWorld(int32_t p, const ScreenPoint& point, hxgl::S_VECTO
   const hxgl::S_CAMERA& camera = g_pEffectRoot->cameras[p].params;
   if (!(camera.farPlane > 0.0f)) return false;
   hxgl::S_MATRIX44 inverse{};
-  if (!InvertMatrix(camera.viewProjection, &inverse)) return false;
+  if (!hxgl::MatrixInverseFull(&inverse, camera.viewProjection)) return false;
   const hxgl::S_VECTOR4 ndc{(point.x - kHalfWidth) / kHalfWidth, (kHalfHeight - point.y) / kHalfHeight,
                             kEffectSlotDepth / camera.farPlane, 1.0f};
   hxgl::S_VECTOR4 world{};

@@ -23,6 +23,7 @@
 #include "game/ui/ui_state.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/game/realm/realm_world.h"
 #include "tests/game/realm/startup/held_job_slot.h"
 
 namespace {
@@ -132,13 +133,31 @@ TEST_F(DominyFrameTest, ANewGameRunsFromLoadingToTheStartWithTheDefaultScenario)
   // and decide.
   for (int32_t i = 0; i < 3; ++i) frame_->config.OnLeft(true);
   EXPECT_TRUE(frame_->config.OnButton3());
+  realm_world::Serve(812, 3);
+  realm_world::Serve(40, 3);
   EXPECT_TRUE(frame_->config.OnDecide());
   EXPECT_FALSE(frame_->FindWindow(&frame_->config)) << "detached once it reported";
+  // The character select lists the realm's officers, the scenario above
+  // them.
+  EXPECT_EQ(frame_->phase, kSetupCharacterSelect);
+  EXPECT_TRUE(frame_->FindWindow(&frame_->characterSelect));
+  EXPECT_EQ(frame_->focusWindow, &frame_->characterSelect);
+  EXPECT_EQ(frame_->characterSelect.open, 1);
+  EXPECT_EQ(frame_->characterSelect.panel.scenario, 1);
+  EXPECT_EQ(frame_->characterSelect.list.GetCurrentItem(), 40);
+  frame_->Update();
+  EXPECT_EQ(frame_->phase, kSetupCharacterSelect) << "it waits for the player";
+  // The second officer decided in the list: the realm starts with him at
+  // the next step.
+  EXPECT_TRUE(frame_->characterSelect.list.OnDown(false));
+  ASSERT_EQ(frame_->characterSelect.list.GetCurrentItem(), 812);
+  EXPECT_TRUE(frame_->characterSelect.list.OnDecide());
+  frame_->characterSelect.OnListEvent(1);
+  EXPECT_FALSE(frame_->FindWindow(&frame_->characterSelect)) << "detached once it reported";
+  EXPECT_EQ(frame_->characterSelect.open, 0);
   EXPECT_EQ(frame_->focusWindow, nullptr);
-  // The character select gives its first officer: the realm starts at the
-  // next step.
   EXPECT_EQ(frame_->phase, kSetupStart);
-  EXPECT_EQ(frame_->playerOfficer, kDefaultPlayerOfficer);
+  EXPECT_EQ(frame_->playerOfficer, 812);
   EXPECT_EQ(GetStartRecord()->words[START_WORD_DIFFICULTY], 4);
   EXPECT_EQ(GetStartRecord()->words[START_WORD_OPTION1], 1);
   EXPECT_EQ(frame_->resultCode.load(), 0);
@@ -148,7 +167,7 @@ TEST_F(DominyFrameTest, ANewGameRunsFromLoadingToTheStartWithTheDefaultScenario)
   EXPECT_EQ(frame_->resultCode.load(), kSetupStarted);
   EXPECT_TRUE(frame_->IsDone());
   EXPECT_TRUE(IsNewRealmCreated());
-  EXPECT_EQ(GetPlayerOfficerIndex(), kDefaultPlayerOfficer);
+  EXPECT_EQ(GetPlayerOfficerIndex(), 812);
   EXPECT_EQ(GetRealmDifficulty(), 4);
 
   frame_->OnLeave();
@@ -196,10 +215,10 @@ TEST_F(DominyFrameTest, TheStartMenuGoesOnByItsDecidedRowAndScenario) {
     int32_t officer;
     uint8_t heroByte;
   } const cases[] = {
-      // Proceed: the character select, which gives its first officer.
-      {kStartMenuProceed, 0, false, kSetupStart, kDefaultPlayerOfficer, 0},
-      {kStartMenuProceed, 4, true, kSetupStart, kDefaultPlayerOfficer, 0},
-      {kStartMenuProceed, 100, false, kSetupStart, kDefaultPlayerOfficer, 0},
+      // Proceed: the character select.
+      {kStartMenuProceed, 0, false, kSetupCharacterSelect, -1, 0},
+      {kStartMenuProceed, 4, true, kSetupCharacterSelect, -1, 0},
+      {kStartMenuProceed, 100, false, kSetupCharacterSelect, -1, 0},
       // Proceed in the hero scenario: the hero set-up, with its skip byte;
       // without it the set-up ends.
       {kStartMenuProceed, kHeroScenario, true, kSetupLeave, -1, 1},

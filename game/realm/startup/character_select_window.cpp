@@ -373,6 +373,31 @@ void CDominyCharacterSelectInfoWin::DrawContents() {
   WriteStartupText(&p.influence, x + 16.0f, y + 300.0f, shown.influence);
 }
 
+bool StepCharacterPreview(uint8_t* pending, uint8_t* delay) {
+  if (*pending == 0) return false;
+  *delay = static_cast<uint8_t>(std::min(*delay + GetStepTicks(), kCharacterPreviewFrames));
+  if (*delay < kCharacterPreviewFrames) return false;
+  *pending = 0;
+  *delay = 0;
+  return true;
+}
+
+void ShowCharacterPreview(CDominyCharacterSelectInfoWin* info, int32_t officer) {
+  info->officer = officer;
+  ModelViewerContext* viewer = GetModelViewerContext();
+  SetViewerPerson(viewer, officer, false, false);
+  viewer->visible = 1;
+}
+
+void HideCharacterModel() { GetModelViewerContext()->visible = 0; }
+
+void FollowViewerLoading(WindowOpenRecord* message) {
+  if (message == nullptr) return;
+  const bool loading = IsViewerContentLoading(GetModelViewerContext());
+  if (loading && message->state == kUiHidden) OpenWindowRecord(message, kWindowKindTakesOwner, false);
+  if (!loading && (message->state == kUiOpening || message->state == kUiShown)) CloseWindowRecord(message, false);
+}
+
 // ------------------------------------------------------------------ the window
 
 void CDominyCharacterSelectWindow::SetUp() {
@@ -442,11 +467,8 @@ void CDominyCharacterSelectWindow::OpenCharacterSelect() {
   info.Activate(kOpenKind);
   SetInputChild(&list);
   const int32_t officer = list.GetCurrentItem();
-  info.officer = officer;
   PreviewMap(officer);
-  ModelViewerContext* viewer = GetModelViewerContext();
-  SetViewerPerson(viewer, officer, false, false);
-  viewer->visible = 1;
+  ShowCharacterPreview(&info, officer);
 }
 
 void CDominyCharacterSelectWindow::CloseCharacterSelect() {
@@ -456,7 +478,7 @@ void CDominyCharacterSelectWindow::CloseCharacterSelect() {
   panel.Deactivate(kCloseKind);
   list.Deactivate(kCloseKind);
   ClearInputChild();
-  GetModelViewerContext()->visible = 0;
+  HideCharacterModel();
   if (waitMessage != nullptr && waitMessage->state != kUiHidden) CloseWindowRecord(waitMessage, false);
 }
 
@@ -488,7 +510,7 @@ void CDominyCharacterSelectWindow::OnListEvent(int32_t event) {
       // rests on is loaded.
       previewPending = 1;
       previewDelay = 0;
-      GetModelViewerContext()->visible = 0;
+      HideCharacterModel();
       return;
     default: return;
   }
@@ -496,22 +518,6 @@ void CDominyCharacterSelectWindow::OnListEvent(int32_t event) {
 
 void CDominyCharacterSelectWindow::OnUpdate() {
   if (open == 0) return;
-  if (previewPending != 0) {
-    previewDelay = static_cast<uint8_t>(std::min(previewDelay + GetStepTicks(), kCharacterPreviewFrames));
-    if (previewDelay >= kCharacterPreviewFrames) {
-      const int32_t officer = list.GetCurrentItem();
-      info.officer = officer;
-      ModelViewerContext* viewer = GetModelViewerContext();
-      SetViewerPerson(viewer, officer, false, false);
-      viewer->visible = 1;
-      previewPending = 0;
-      previewDelay = 0;
-    }
-  }
-  if (waitMessage == nullptr) return;
-  const bool loading = IsViewerContentLoading(GetModelViewerContext());
-  if (loading && waitMessage->state == kUiHidden) OpenWindowRecord(waitMessage, kWindowKindTakesOwner, false);
-  if (!loading && (waitMessage->state == kUiOpening || waitMessage->state == kUiShown)) {
-    CloseWindowRecord(waitMessage, false);
-  }
+  if (StepCharacterPreview(&previewPending, &previewDelay)) ShowCharacterPreview(&info, list.GetCurrentItem());
+  FollowViewerLoading(waitMessage);
 }

@@ -256,6 +256,20 @@ class CDominyCharacterSelectInfoWin : public CDominyWindowBase {
   Prims prims_;
 };
 
+// The delayed model preview of the officer lists: a move of the cursor
+// sets `pending` and starts the wait again; each frame the wait counts up
+// by the frame's ticks. True, with both cleared, once it has reached 16
+// frames: the officer under the cursor is then to be shown.
+bool StepCharacterPreview(uint8_t* pending, uint8_t* delay);
+// The officer into the information window and onto the model viewer, its
+// display on.
+void ShowCharacterPreview(CDominyCharacterSelectInfoWin* info, int32_t officer);
+// The model viewer's display off (the model stays loaded).
+void HideCharacterModel();
+// The frame's wait message follows the viewer: open while its content
+// loads, closed once it has loaded. Nothing without a message.
+void FollowViewerLoading(WindowOpenRecord* message);
+
 // ------------------------------------------------------------------ the window
 
 class CDominyCharacterSelectWindow : public CCtrlWindow {

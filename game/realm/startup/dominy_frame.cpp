@@ -93,6 +93,9 @@ CDominyFrame::CDominyFrame() {
   characterSelect.owner = this;
   characterSelect.onResult = &CDominyFrame::OnCharacterResult;
   characterSelect.waitMessage = &messageRecord;
+  heroSetup.owner = this;
+  heroSetup.onResult = &CDominyFrame::OnHeroResult;
+  heroSetup.waitMessage = &messageRecord;
   editInfo.acceptListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoDecide(); }};
   editInfo.cancelListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoCancel(); }};
   g_currentFrame = this;
@@ -115,6 +118,7 @@ void CDominyFrame::OnEnter() {
   // the job can register any.
   select.SetUp();
   characterSelect.SetUp();
+  heroSetup.SetUp();
   editInfo.SetUp();
   tablesReady.store(0);
   (void)RequestBackRead(kSetupReader, &DominyFrameLoadJob, nullptr, kSetupReadPriority);
@@ -339,10 +343,23 @@ void CDominyFrame::OnCharacterResult(void* object) {
   frame->OnCharacterChosen(window.result);
 }
 
-// Reached only through the hero scenario, which the default scenario
-// select never gives: the set-up ends (result 2) rather than starting a
-// hero realm without its hero.
-void CDominyFrame::OpenHeroSetup() { phase = kSetupLeave; }
+void CDominyFrame::OpenHeroSetup() {
+  phase = kSetupHeroSetup;
+  heroSetup.skipType = heroStart;
+  if (!FindWindow(&heroSetup)) AttachWindow(&heroSetup);
+  heroSetup.Open();
+  focusWindow = &heroSetup;
+}
+
+void CDominyFrame::OnHeroResult(void* object) {
+  auto* frame = static_cast<CDominyFrame*>(object);
+  if (frame == nullptr) return;
+  CDominyScenarioEiyuuSelectWindow& window = frame->heroSetup;
+  window.Close();
+  frame->DetachWindow(&window);
+  if (frame->focusWindow == &window) frame->focusWindow = nullptr;
+  frame->OnHeroSetupFinished(window.result);
+}
 
 // ----------------------------------------------------------------------- the start
 
@@ -380,6 +397,9 @@ void CDominyFrame::OnLeave() {
   if (FindWindow(&characterSelect)) DetachWindow(&characterSelect);
   if (focusWindow == &characterSelect) focusWindow = nullptr;
   characterSelect.TearDown();
+  if (FindWindow(&heroSetup)) DetachWindow(&heroSetup);
+  if (focusWindow == &heroSetup) focusWindow = nullptr;
+  heroSetup.TearDown();
   if (FindWindow(&editInfo)) DetachWindow(&editInfo);
   if (focusWindow == &editInfo) focusWindow = nullptr;
   editInfo.TearDown();

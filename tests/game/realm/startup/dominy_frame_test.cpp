@@ -219,10 +219,9 @@ TEST_F(DominyFrameTest, TheStartMenuGoesOnByItsDecidedRowAndScenario) {
       {kStartMenuProceed, 0, false, kSetupCharacterSelect, -1, 0},
       {kStartMenuProceed, 4, true, kSetupCharacterSelect, -1, 0},
       {kStartMenuProceed, 100, false, kSetupCharacterSelect, -1, 0},
-      // Proceed in the hero scenario: the hero set-up, with its skip byte;
-      // without it the set-up ends.
-      {kStartMenuProceed, kHeroScenario, true, kSetupLeave, -1, 1},
-      {kStartMenuProceed, kHeroScenario, false, kSetupLeave, -1, 0},
+      // Proceed in the hero scenario: the hero set-up, with its skip byte.
+      {kStartMenuProceed, kHeroScenario, true, kSetupHeroSetup, -1, 1},
+      {kStartMenuProceed, kHeroScenario, false, kSetupHeroSetup, -1, 0},
       // Cancelled (any other row): back to the scenario select.
       {kStartMenuCancelled, 0, false, kSetupScenarioSelect, -1, 0},
       {kStartMenuCancelled, kHeroScenario, true, kSetupScenarioSelect, -1, 0},
@@ -248,8 +247,12 @@ TEST_F(DominyFrameTest, TheStartMenuGoesOnByItsDecidedRowAndScenario) {
   frame_->config.decidedRow = kStartMenuProceed;
   CDominyFrame::OnConfigResult(frame_);
   EXPECT_EQ(frame_->heroStart, 1);
-  EXPECT_EQ(frame_->phase, kSetupLeave);
+  EXPECT_EQ(frame_->phase, kSetupHeroSetup);
   EXPECT_FALSE(frame_->FindWindow(&frame_->config));
+  // The hero set-up begins at its officer step and is the frame's window.
+  EXPECT_TRUE(frame_->FindWindow(&frame_->heroSetup));
+  EXPECT_EQ(frame_->focusWindow, &frame_->heroSetup);
+  EXPECT_EQ(frame_->heroSetup.step, kHeroStepCharacter);
 }
 
 TEST_F(DominyFrameTest, TheOtherWindowsAnswersLeadOnOrBack) {

@@ -144,3 +144,5 @@ bool UndoNewRealmSetup() {
   g_before.kept = false;
   return true;
 }
+
+void DiscardNewRealmSetupUndo() { g_before.kept = false; }

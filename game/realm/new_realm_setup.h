@@ -53,3 +53,6 @@ bool SetupNewRealm(const HeroStartChoice& choice);
 // record and the battle request back as the last SetupNewRealm found them;
 // false, with nothing changed, when nothing is kept.
 bool UndoNewRealmSetup();
+// Drops what the last SetupNewRealm kept: once the start is confirmed (or
+// abandoned) nothing may be undone into a later realm.
+void DiscardNewRealmSetupUndo();

@@ -482,6 +482,7 @@ void CDominyEiyuuLandSelWin::OnQuestionAnswered(int32_t answer) {
   if (asked == kLandCancelQuestionText) {
     BackToChoosing();
   } else if (asked == kLandStartQuestionText) {
+    DiscardNewRealmSetupUndo();
     done = 1;
     Report();
   }

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "engine/core/pad_state_block.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
@@ -20,11 +21,13 @@
 #include "game/realm/realm_progress.h"
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/start_record.h"
+#include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/game/realm/startup/held_job_slot.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -291,6 +294,48 @@ TEST_F(DominyFrameTest, TheOtherWindowsAnswersLeadOnOrBack) {
   frame_->phase = kSetupLeave;
   frame_->Update();
   EXPECT_EQ(frame_->resultCode.load(), kSetupLeft) << "leaving ends the frame at the next step";
+}
+
+TEST_F(DominyFrameTest, AHeroStartedInTheHeroSetUpStartsTheRealm) {
+  static void* s_object = nullptr;
+  static void (*s_function)(void*) = nullptr;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->openFrameQuestion = [](const char*, int32_t, int32_t) { return true; };
+  ui->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+    s_object = object;
+    s_function = function;
+  };
+  ui->frameMessageAnswer = []() { return 2; };
+  EnterLoaded();
+  realm_world::Serve(4, -1);
+  frame_->scenario = kHeroScenario;
+  frame_->OnStartMenuDecided(kStartMenuProceed, kHeroScenario, false);
+  ASSERT_EQ(frame_->phase, kSetupHeroSetup);
+  CDominyScenarioEiyuuSelectWindow& hero = frame_->heroSetup;
+  ASSERT_EQ(hero.step, kHeroStepType);
+  hero.OnTypeEvent(1);
+  // The officers 0..99, officer 4 decided, without influence, in land 3.
+  hero.character.list.SetFilterParam(5);
+  ASSERT_EQ(hero.character.list.GetCurrentItem(), 4);
+  hero.character.OnListEvent(1);
+  hero.positionWin.choice = kHeroPositionFree;
+  hero.OnPositionEvent(1);
+  ASSERT_EQ(hero.step, kHeroStepLand);
+  hero.land.map.cursorLand = 3;
+  hero.land.OnMapEvent(1);
+  hero.land.OnUpdate();
+  GetPadStateBlock()->pads[0].pressed = 0x8u;
+  EXPECT_TRUE(hero.land.OnInput());
+  GetPadStateBlock()->pads[0].pressed = 0;
+  ASSERT_NE(s_function, nullptr);
+  s_function(s_object);
+  EXPECT_FALSE(frame_->FindWindow(&hero)) << "detached once it reported";
+  EXPECT_EQ(frame_->phase, kSetupStart);
+  EXPECT_EQ(frame_->playerOfficer, 4);
+  frame_->Update();
+  EXPECT_EQ(frame_->resultCode.load(), kSetupStarted);
+  EXPECT_EQ(GetPlayerOfficerIndex(), 4);
+  EXPECT_EQ(GetOfficerLand(4), 3);
 }
 
 TEST_F(DominyFrameTest, CancellingTheScenarioSelectLeavesTheSetUp) {

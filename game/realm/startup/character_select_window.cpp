@@ -482,10 +482,6 @@ void CDominyCharacterSelectWindow::CloseCharacterSelect() {
   if (waitMessage != nullptr && waitMessage->state != kUiHidden) CloseWindowRecord(waitMessage, false);
 }
 
-void CDominyCharacterSelectWindow::Report() {
-  if (onResult != nullptr) onResult(owner);
-}
-
 void CDominyCharacterSelectWindow::OnListEvent(int32_t event) {
   if (inputLock != 0) return;
   const int32_t item = list.GetCurrentItem();

@@ -35,6 +35,7 @@
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_two_tab_tmpl.h"
+#include "game/realm/startup/startup_ctrl_window.h"
 #include "game/ui/window.h"
 #include "game/ui/window_open_record.h"
 
@@ -272,10 +273,8 @@ void FollowViewerLoading(WindowOpenRecord* message);
 
 // ------------------------------------------------------------------ the window
 
-class CDominyCharacterSelectWindow : public CCtrlWindow {
+class CDominyCharacterSelectWindow : public CStartupCtrlWindow {
  public:
-  using ResultCallback = void (*)(void* owner);
-
   // The open flag clear; the four children set up and added (the list
   // first), placed, the list focused and its events taken.
   void SetUp() override;
@@ -295,8 +294,6 @@ class CDominyCharacterSelectWindow : public CCtrlWindow {
   // The list's listener.
   void OnListEvent(int32_t event);
 
-  void* owner = nullptr;
-  ResultCallback onResult = nullptr;
   // The owner's message window, shown while the viewer loads; none: none.
   WindowOpenRecord* waitMessage = nullptr;
 
@@ -313,5 +310,4 @@ class CDominyCharacterSelectWindow : public CCtrlWindow {
 
  private:
   void PreviewMap(int32_t officer);
-  void Report();
 };

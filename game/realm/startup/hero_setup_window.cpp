@@ -173,7 +173,7 @@ void CDominyEiyuuCharacterSelectWindow::OnListEvent(int32_t event) {
     }
     return;
   }
-  if (onResult != nullptr) onResult(owner);
+  Report();
 }
 
 void CDominyEiyuuCharacterSelectWindow::OnUpdate() {
@@ -295,10 +295,6 @@ void CDominyEiyuuMinionSelWin::SetHelpOwner() {
   SetHelp(filled ? kSlotHelpFilled : kSlotHelpEmpty);
 }
 
-void CDominyEiyuuMinionSelWin::Report() {
-  if (onResult != nullptr) onResult(owner);
-}
-
 void CDominyEiyuuMinionSelWin::OnSlotEvent(int32_t event) {
   const int32_t cursor = slots.cursor;
   switch (event) {
@@ -395,10 +391,6 @@ void CDominyEiyuuLandSelWin::Open(const HeroStartChoice& start) {
 void CDominyEiyuuLandSelWin::Close() {
   map.Deactivate(kCloseKind);
   ClearInputChild();
-}
-
-void CDominyEiyuuLandSelWin::Report() {
-  if (onResult != nullptr) onResult(owner);
 }
 
 void CDominyEiyuuLandSelWin::OnMapEvent(int32_t event) {
@@ -559,7 +551,7 @@ void CDominyEiyuuEditArmySelectWindow::OnListEvent(int32_t event) {
   } else {
     return;
   }
-  if (onResult != nullptr) onResult(owner);
+  Report();
 }
 
 bool CDominyEiyuuEditArmySlotWin::OnUp(bool) {
@@ -617,7 +609,7 @@ void CDominyEiyuuEditArmyBushouSelWin::OnSlotEvent(int32_t event) {
   } else {
     return;
   }
-  if (onResult != nullptr) onResult(owner);
+  Report();
 }
 
 // ------------------------------------------------------------------ the window
@@ -701,7 +693,7 @@ void CDominyScenarioEiyuuSelectWindow::DeactivateAll() {
 
 void CDominyScenarioEiyuuSelectWindow::Finish(int32_t officer) {
   result = officer;
-  if (onResult != nullptr) onResult(owner);
+  Report();
 }
 
 void CDominyScenarioEiyuuSelectWindow::ToType() {

@@ -35,6 +35,7 @@
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
+#include "game/realm/startup/startup_ctrl_window.h"
 #include "game/ui/window.h"
 
 // ------------------------------------------------------------------ constants
@@ -133,10 +134,8 @@ class CDominyEiyuuCharacterSelectListWin : public CListWindow<DominyEiyuuCharact
 // The hero officer: decide makes the officer under the cursor the realm
 // player's and reports him, cancel reports -1, moves preview him once the
 // cursor rests.
-class CDominyEiyuuCharacterSelectWindow : public CCtrlWindow {
+class CDominyEiyuuCharacterSelectWindow : public CStartupCtrlWindow {
  public:
-  using ResultCallback = void (*)(void* owner);
-
   void SetUp() override;
   void TearDown() override;
   void OnUpdate() override;
@@ -145,8 +144,6 @@ class CDominyEiyuuCharacterSelectWindow : public CCtrlWindow {
   void Close();
   void OnListEvent(int32_t event);
 
-  void* owner = nullptr;
-  ResultCallback onResult = nullptr;
   WindowOpenRecord* waitMessage = nullptr;
   uint8_t open = 0;
   uint8_t locked = 0;
@@ -191,10 +188,8 @@ class CDominyEiyuuMinionSlotlWin : public CDominyWindowBase {
   CPrimFont rows_[kHeroMinionSlots + 1];
 };
 
-class CDominyEiyuuMinionSelWin : public CCtrlWindow {
+class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {
  public:
-  using ResultCallback = void (*)(void* owner);
-
   void SetUp() override;
   void TearDown() override;
   void OnUpdate() override;
@@ -207,8 +202,6 @@ class CDominyEiyuuMinionSelWin : public CCtrlWindow {
   void OnSlotEvent(int32_t event);
   void OnListEvent(int32_t event);
 
-  void* owner = nullptr;
-  ResultCallback onResult = nullptr;
   CDominyEiyuuMinionSlotlWin slots;
   CDominyEiyuuCharacterSelectListWin list;
   CDominyCharacterSelectInfoWin info;
@@ -221,16 +214,13 @@ class CDominyEiyuuMinionSelWin : public CCtrlWindow {
  private:
   void Preview(int32_t officer);
   void ToSlots();
-  void Report();
   void SetHelpOwner();
 };
 
 // ---------------------------------------------------------------- the land select
 
-class CDominyEiyuuLandSelWin : public CCtrlWindow {
+class CDominyEiyuuLandSelWin : public CStartupCtrlWindow {
  public:
-  using ResultCallback = void (*)(void* owner);
-
   void SetUp() override;
   void TearDown() override;
   // Slot 16: the input while confirming (the map takes it while choosing).
@@ -245,8 +235,6 @@ class CDominyEiyuuLandSelWin : public CCtrlWindow {
   // The answer of the question last asked (2 the affirmative one).
   void OnQuestionAnswered(int32_t answer);
 
-  void* owner = nullptr;
-  ResultCallback onResult = nullptr;
   uint8_t confirming = 0;
   uint8_t busy = 0;
   int32_t done = 0;
@@ -262,7 +250,6 @@ class CDominyEiyuuLandSelWin : public CCtrlWindow {
  private:
   void Ask(int32_t text);
   void BackToChoosing();
-  void Report();
 };
 
 // ------------------------------------------------------------------ the edit armies
@@ -293,10 +280,8 @@ using DominyEiyuuEditArmyList =
 bool IsEditArmyInUse(int32_t army);
 
 // An army in use decided reports it, cancel reports -1.
-class CDominyEiyuuEditArmySelectWindow : public CCtrlWindow {
+class CDominyEiyuuEditArmySelectWindow : public CStartupCtrlWindow {
  public:
-  using ResultCallback = void (*)(void* owner);
-
   void SetUp() override;
   void TearDown() override;
 
@@ -304,8 +289,6 @@ class CDominyEiyuuEditArmySelectWindow : public CCtrlWindow {
   void Close();
   void OnListEvent(int32_t event);
 
-  void* owner = nullptr;
-  ResultCallback onResult = nullptr;
   uint8_t open = 0;
   uint8_t preview = 0;
   int32_t result = -1;
@@ -332,10 +315,8 @@ class CDominyEiyuuEditArmySlotWin : public CDominyWindowBase {
 };
 
 // One officer of the chosen army: decided reports him, cancel -1.
-class CDominyEiyuuEditArmyBushouSelWin : public CCtrlWindow {
+class CDominyEiyuuEditArmyBushouSelWin : public CStartupCtrlWindow {
  public:
-  using ResultCallback = void (*)(void* owner);
-
   void SetUp() override;
   void TearDown() override;
 
@@ -343,8 +324,6 @@ class CDominyEiyuuEditArmyBushouSelWin : public CCtrlWindow {
   void Close();
   void OnSlotEvent(int32_t event);
 
-  void* owner = nullptr;
-  ResultCallback onResult = nullptr;
   uint8_t open = 0;
   int32_t state = 0;
   int32_t army = -1;
@@ -355,10 +334,8 @@ class CDominyEiyuuEditArmyBushouSelWin : public CCtrlWindow {
 
 // ------------------------------------------------------------------ the window
 
-class CDominyScenarioEiyuuSelectWindow : public CCtrlWindow {
+class CDominyScenarioEiyuuSelectWindow : public CStartupCtrlWindow {
  public:
-  using ResultCallback = void (*)(void* owner);
-
   // The seven children set up, added (the type and position windows
   // active), placed and their results taken; step 0, result -1, the flags
   // clear. Nothing while a saved realm is loaded.
@@ -382,8 +359,6 @@ class CDominyScenarioEiyuuSelectWindow : public CCtrlWindow {
   // The start choice the land select is opened with.
   HeroStartChoice PrepareLandSelect() const;
 
-  void* owner = nullptr;
-  ResultCallback onResult = nullptr;
   WindowOpenRecord* waitMessage = nullptr;
   uint8_t open = 0;
   int32_t step = kHeroStepType;

@@ -38,16 +38,6 @@ class NewRealmSetupTest : public realm_world::RealmWorld {
     Serve(13, 3, 2);  // gone
     for (int32_t officer : {20, 21, 22}) Serve(officer, -1);
   }
-  static void MakeArmy(int32_t army, std::initializer_list<int16_t> slots) {
-    RealmArmyRecord* record = GetRealmArmy(GetEditOfficerTable(), army);
-    for (int16_t& slot : record->officers) slot = -1;
-    int32_t n = 0;
-    for (int16_t slot : slots) {
-      record->officers[n++] = slot;
-      if (slot >= 0) Serve(kEditOfficerEntryPerson + slot, -1);
-    }
-    record->flags = 1;
-  }
   static const InfluenceRecord& Influence(int32_t n) { return *GetInfluenceRecord(GetInfluenceTable(), n); }
   static void ExpectPlaced(int32_t officer, int32_t position, int32_t land, int32_t influence, int32_t leader) {
     EXPECT_EQ(GetRealmOfficer(officer)->live.state, 1) << officer;
@@ -99,7 +89,7 @@ TEST_F(NewRealmSetupTest, AnOfficerWithoutInfluenceStartsNone) {
 }
 
 TEST_F(NewRealmSetupTest, AnEditArmyTakesTheLandUnderItsRuler) {
-  MakeArmy(7, {3, -1, 5, 9});
+  realm_world::MakeRealmArmy(7, {3, -1, 5, 9});
   const int32_t ruler = kEditOfficerEntryPerson + 3;
   const int32_t member = kEditOfficerEntryPerson + 9;
   EXPECT_EQ(GetEditArmySlotOfficer(7, 0), ruler);
@@ -123,7 +113,7 @@ TEST_F(NewRealmSetupTest, AnEditArmyTakesTheLandUnderItsRuler) {
   // An army whose ruler slot names nobody places nobody and starts no
   // influence.
   ASSERT_TRUE(UndoNewRealmSetup());
-  MakeArmy(8, {-1, 5});
+  realm_world::MakeRealmArmy(8, {-1, 5});
   choice.officer = 20;
   choice.army = 8;
   ASSERT_TRUE(SetupNewRealm(choice));

@@ -21,6 +21,7 @@
 #include "game/realm/startup/start_record.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/startup/window_reports.h"
 
 namespace {
 namespace character_select {
@@ -48,11 +49,7 @@ class CharacterSelectTest : public realm_world::RealmWorld {
     world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
     ASSERT_TRUE(CreateStartRecord());
     window_ = std::make_unique<CDominyCharacterSelectWindow>();
-    window_->owner = this;
-    window_->onResult = [](void* owner) {
-      auto* test = static_cast<CharacterSelectTest*>(owner);
-      test->reports_.push_back(test->window_->result);
-    };
+    reports_.Attach(window_.get());
     window_->SetUp();
   }
   void TearDown() override {
@@ -75,7 +72,7 @@ class CharacterSelectTest : public realm_world::RealmWorld {
 
   std::unique_ptr<FrameWorld> world_;
   std::unique_ptr<CDominyCharacterSelectWindow> window_;
-  std::vector<int32_t> reports_;
+  WindowReports<CDominyCharacterSelectWindow> reports_;
 };
 
 TEST_F(CharacterSelectTest, TheFiltersAnswerByTab) {
@@ -258,13 +255,13 @@ TEST_F(CharacterSelectTest, DecideAndCancelReportTheOfficerOrMinusOne) {
   window_->inputLock = 1;
   window_->OnListEvent(kDecide);
   window_->OnListEvent(kCancel);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(reports_.results.empty());
   window_->inputLock = 0;
   window_->OnListEvent(kDecide);
-  EXPECT_EQ(reports_, std::vector<int32_t>{9});
+  EXPECT_EQ(reports_.results, std::vector<int32_t>{9});
   EXPECT_EQ(GetPlayerOfficerIndex(), 9);
   window_->OnListEvent(kCancel);
-  EXPECT_EQ(reports_, (std::vector<int32_t>{9, kCharacterSelectCancelled}));
+  EXPECT_EQ(reports_.results, (std::vector<int32_t>{9, kCharacterSelectCancelled}));
   EXPECT_EQ(window_->result, kCharacterSelectCancelled);
 
   // An empty list: decide is refused, a decide that arrives anyway reports
@@ -275,7 +272,7 @@ TEST_F(CharacterSelectTest, DecideAndCancelReportTheOfficerOrMinusOne) {
   window_->OpenCharacterSelect();
   EXPECT_TRUE(window_->list.OnDecideRefused());
   window_->OnListEvent(kDecide);
-  EXPECT_EQ(reports_.back(), -1);
+  EXPECT_EQ(reports_.results.back(), -1);
   EXPECT_EQ(GetPlayerOfficerIndex(), 9);
 }
 

@@ -24,6 +24,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/startup/window_reports.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -73,11 +74,7 @@ class HeroSetupTest : public realm_world::RealmWorld {
     ui_->frameMessageAnswer = []() { return TheQuestion().answer; };
     for (int32_t officer : {3, 4, 5, 6}) Serve(officer, -1);
     window_ = std::make_unique<CDominyScenarioEiyuuSelectWindow>();
-    window_->owner = this;
-    window_->onResult = [](void* owner) {
-      auto* test = static_cast<HeroSetupTest*>(owner);
-      test->reports_.push_back(test->window_->result);
-    };
+    reports_.Attach(window_.get());
     window_->SetUp();
     window_->character.list.SetFilterParam(kMainCategory);
     window_->minion.list.SetFilterParam(kMainCategory);
@@ -113,21 +110,11 @@ class HeroSetupTest : public realm_world::RealmWorld {
     window_->land.map.cursorLand = land;
     window_->land.OnMapEvent(kDecide);
   }
-  static void MakeArmy(int32_t army, std::initializer_list<int16_t> slots) {
-    RealmArmyRecord* record = GetRealmArmy(GetEditOfficerTable(), army);
-    for (int16_t& slot : record->officers) slot = -1;
-    int32_t n = 0;
-    for (int16_t slot : slots) {
-      record->officers[n++] = slot;
-      if (slot >= 0) Serve(kEditOfficerEntryPerson + slot, -1);
-    }
-    record->flags = 1;
-  }
 
   ScopedServices<&GetUiServices, &InstallUiServices> ui_;
   std::unique_ptr<FrameWorld> world_;
   std::unique_ptr<CDominyScenarioEiyuuSelectWindow> window_;
-  std::vector<int32_t> reports_;
+  WindowReports<CDominyScenarioEiyuuSelectWindow> reports_;
 };
 
 TEST(HeroChoiceTest, BothKeysGoToTheOtherChoice) {
@@ -210,11 +197,11 @@ TEST_F(HeroSetupTest, AnOfficerWithoutInfluenceStartsInTheChosenLand) {
   PressLand(kStartButton);
   EXPECT_EQ(TheQuestion().asked, 1);
   Answer(3);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(reports_.results.empty());
   EXPECT_EQ(window_->land.confirming, 1);
   PressLand(kStartButton);
   Answer(2);
-  EXPECT_EQ(reports_, std::vector<int32_t>{4});
+  EXPECT_EQ(reports_.results, std::vector<int32_t>{4});
   EXPECT_FALSE(UndoNewRealmSetup()) << "a confirmed start is not undone";
 }
 
@@ -243,7 +230,7 @@ TEST_F(HeroSetupTest, CancellingTheConfirmationUndoesTheRealmOnlyOnAYes) {
   // Cancelled on the map while choosing: back to the position window.
   window_->land.OnMapEvent(kCancel);
   EXPECT_EQ(window_->step, kHeroStepPosition);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(reports_.results.empty());
 }
 
 TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
@@ -308,7 +295,7 @@ TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
 }
 
 TEST_F(HeroSetupTest, AnEditArmysLeaderRulesAndAnyOtherOfficerServes) {
-  MakeArmy(4, {10, 11, -1, 12});
+  realm_world::MakeRealmArmy(4, {10, 11, -1, 12});
   const int32_t leader = kEditOfficerEntryPerson + 10;
   const int32_t member = kEditOfficerEntryPerson + 12;
   struct Case {
@@ -346,14 +333,14 @@ TEST_F(HeroSetupTest, AnEditArmysLeaderRulesAndAnyOtherOfficerServes) {
     window_->army.OnListEvent(kCancel);
     EXPECT_EQ(window_->step, kHeroStepType);
   }
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(reports_.results.empty());
 }
 
 TEST_F(HeroSetupTest, TheFirstStepsCancelOutOfTheSetUp) {
   // From the type window.
   window_->Open();
   window_->OnTypeEvent(kCancel);
-  EXPECT_EQ(reports_, std::vector<int32_t>{kHeroSetupCancelled});
+  EXPECT_EQ(reports_.results, std::vector<int32_t>{kHeroSetupCancelled});
   // The officer list goes back to the type window, the position window to
   // the officer list.
   window_->Open();
@@ -364,14 +351,14 @@ TEST_F(HeroSetupTest, TheFirstStepsCancelOutOfTheSetUp) {
   ChooseHero(5);
   window_->OnPositionEvent(kCancel);
   EXPECT_EQ(window_->step, kHeroStepCharacter);
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.results.size(), 1u);
   // With the skip-type flag the officer list comes first and cancels out.
   window_->skipType = 1;
   window_->Open();
   EXPECT_EQ(window_->step, kHeroStepCharacter);
   EXPECT_EQ(window_->inputChild, &window_->character);
   window_->character.OnListEvent(kCancel);
-  EXPECT_EQ(reports_, (std::vector<int32_t>{kHeroSetupCancelled, kHeroSetupCancelled}));
+  EXPECT_EQ(reports_.results, (std::vector<int32_t>{kHeroSetupCancelled, kHeroSetupCancelled}));
 }
 
 TEST_F(HeroSetupTest, TheConfirmingLandTakesMovesAndThePanelKey) {
@@ -392,7 +379,7 @@ TEST_F(HeroSetupTest, TheConfirmingLandTakesMovesAndThePanelKey) {
   ui_->openFrameQuestion = [](const char*, int32_t, int32_t) { return false; };
   PressLand(kStartButton);
   EXPECT_EQ(window_->land.question, -1);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(reports_.results.empty());
 }
 
 }  // namespace hero_setup

@@ -21,7 +21,7 @@
 #include "game/realm/startup/start_record.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/realm/realm_world.h"
-#include "tests/game/realm/startup/window_reports.h"
+#include "tests/game/realm/startup/startup_window_fixture.h"
 
 namespace {
 namespace character_select {
@@ -42,22 +42,11 @@ void Rule(int32_t influence, int32_t ruler, int32_t colour) {
   record->colour = static_cast<int16_t>(colour);
 }
 
-class CharacterSelectTest : public realm_world::RealmWorld {
+class CharacterSelectTest : public StartupWindowTest<CDominyCharacterSelectWindow> {
  protected:
   void SetUp() override {
-    RealmWorld::SetUp();
-    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
-    ASSERT_TRUE(CreateStartRecord());
-    window_ = std::make_unique<CDominyCharacterSelectWindow>();
-    reports_.Attach(window_.get());
+    StartupWindowTest::SetUp();
     window_->SetUp();
-  }
-  void TearDown() override {
-    window_.reset();
-    ClearViewerContent(GetModelViewerContext());
-    FreeStartRecord();
-    world_.reset();
-    RealmWorld::TearDown();
   }
   std::vector<int32_t> Listed() {
     const CUiListBase* data = window_->list.Data();
@@ -70,9 +59,6 @@ class CharacterSelectTest : public realm_world::RealmWorld {
     return accepted;
   }
 
-  std::unique_ptr<FrameWorld> world_;
-  std::unique_ptr<CDominyCharacterSelectWindow> window_;
-  WindowReports<CDominyCharacterSelectWindow> reports_;
 };
 
 TEST_F(CharacterSelectTest, TheFiltersAnswerByTab) {

@@ -24,7 +24,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/realm/realm_world.h"
-#include "tests/game/realm/startup/window_reports.h"
+#include "tests/game/realm/startup/startup_window_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -52,12 +52,10 @@ Question& TheQuestion() {
   return question;
 }
 
-class HeroSetupTest : public realm_world::RealmWorld {
+class HeroSetupTest : public StartupWindowTest<CDominyScenarioEiyuuSelectWindow> {
  protected:
   void SetUp() override {
-    RealmWorld::SetUp();
-    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
-    ASSERT_TRUE(CreateStartRecord());
+    StartupWindowTest::SetUp();
     // The frame world's pads, with the masks the presses use.
     ASSERT_NE(GetPadStateBlock(), nullptr);
     SetButtonMasks(GetPadStateBlock(), kDecideMask, kCancelMask);
@@ -73,18 +71,9 @@ class HeroSetupTest : public realm_world::RealmWorld {
     };
     ui_->frameMessageAnswer = []() { return TheQuestion().answer; };
     for (int32_t officer : {3, 4, 5, 6}) Serve(officer, -1);
-    window_ = std::make_unique<CDominyScenarioEiyuuSelectWindow>();
-    reports_.Attach(window_.get());
     window_->SetUp();
     window_->character.list.SetFilterParam(kMainCategory);
     window_->minion.list.SetFilterParam(kMainCategory);
-  }
-  void TearDown() override {
-    window_.reset();
-    ClearViewerContent(GetModelViewerContext());
-    FreeStartRecord();
-    world_.reset();
-    RealmWorld::TearDown();
   }
   // One press on the land select while it confirms.
   void PressLand(uint32_t buttons) {
@@ -112,9 +101,6 @@ class HeroSetupTest : public realm_world::RealmWorld {
   }
 
   ScopedServices<&GetUiServices, &InstallUiServices> ui_;
-  std::unique_ptr<FrameWorld> world_;
-  std::unique_ptr<CDominyScenarioEiyuuSelectWindow> window_;
-  WindowReports<CDominyScenarioEiyuuSelectWindow> reports_;
 };
 
 TEST(HeroChoiceTest, BothKeysGoToTheOtherChoice) {

@@ -219,6 +219,13 @@ class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {
 
 // ---------------------------------------------------------------- the land select
 
+// The land select's map: decide is taken on a land (the plain map leaves
+// decide to its owner).
+class CDominyEiyuuLandMap : public CLandMap {
+ public:
+  bool OnDecide() override { return cursorLand >= 0 && cursorLand < kLandMapLands; }
+};
+
 class CDominyEiyuuLandSelWin : public CStartupCtrlWindow {
  public:
   void SetUp() override;
@@ -244,7 +251,7 @@ class CDominyEiyuuLandSelWin : public CStartupCtrlWindow {
   int32_t shownLand = -1;
   // The question waiting for its answer (its text row), -1 none.
   int32_t question = -1;
-  CLandMap map;
+  CDominyEiyuuLandMap map;
   HeroStartChoice choice;
 
  private:

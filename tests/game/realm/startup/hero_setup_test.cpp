@@ -97,6 +97,7 @@ class HeroSetupTest : public StartupWindowTest<CDominyScenarioEiyuuSelectWindow>
   // The land map's cursor on `land`, decided.
   void ChooseLand(int32_t land) {
     window_->land.map.cursorLand = land;
+    ASSERT_TRUE(window_->land.map.OnDecide());
     window_->land.OnMapEvent(kDecide);
   }
 
@@ -354,6 +355,8 @@ TEST_F(HeroSetupTest, TheConfirmingLandTakesMovesAndThePanelKey) {
   window_->positionWin.choice = kHeroPositionFree;
   window_->OnPositionEvent(kDecide);
   EXPECT_FALSE(window_->land.OnInput()) << "the map takes the input while choosing";
+  window_->land.map.cursorLand = -1;
+  EXPECT_FALSE(window_->land.map.OnDecide()) << "no land under the cursor";
   ChooseLand(3);
   EXPECT_TRUE(window_->land.OnInput()) << "busy: swallowed";
   window_->land.OnUpdate();

@@ -454,9 +454,10 @@ void CDominyCharacterSelectWindow::OpenCharacterSelect() {
     list.SetTabHidden(kCharacterInfluenceSlot, influence, !IsOfficerId(GetInfluenceRuler(influence)));
   }
   int32_t first = kInfluenceTabMarked;
-  if (list.IsTabHidden(kCharacterInfluenceSlot, first)) {
-    const ListModelLinks links = GetListModelLinks(list.listObject);
-    first = NextSelectableIndex(*links.filtering->GetFilter(kCharacterInfluenceSlot), first, false);
+  const ListModelLinks links = GetListModelLinks(list.listObject);
+  const CFilter* influenceRow = links.filtering != nullptr ? links.filtering->GetFilter(kCharacterInfluenceSlot) : nullptr;
+  if (influenceRow != nullptr && list.IsTabHidden(kCharacterInfluenceSlot, first)) {
+    first = NextSelectableIndex(*influenceRow, first, false);
   }
   list.SetFilterParamAt(kCharacterInfluenceSlot, first);
   list.SetFilterParamAt(kCharacterPositionSlot, kPositionTabAll);

@@ -355,10 +355,6 @@ void CDominyEiyuuMinionSelWin::OnListEvent(int32_t event) {
   if (IsMovement(event)) Preview(item);
 }
 
-void CDominyEiyuuMinionSelWin::OnUpdate() {
-  if (StepCharacterPreview(&previewPending, &previewDelay)) Preview(list.GetCurrentItem());
-}
-
 // ---------------------------------------------------------------- the land select
 
 void CDominyEiyuuLandSelWin::SetUp() {

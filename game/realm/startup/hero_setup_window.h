@@ -192,7 +192,6 @@ class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {
  public:
   void SetUp() override;
   void TearDown() override;
-  void OnUpdate() override;
 
   // Opened for hero `officer`: the slots empty and active, the list ready.
   void Open(int32_t officer);
@@ -208,8 +207,6 @@ class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {
   uint8_t done = 0;
   int32_t previewed = -1;
   int32_t hero = -1;
-  uint8_t previewPending = 0;
-  uint8_t previewDelay = 0;
 
  private:
   void Preview(int32_t officer);

@@ -20,6 +20,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/start_record.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
@@ -346,6 +347,35 @@ TEST_F(HeroSetupTest, TheFirstStepsCancelOutOfTheSetUp) {
   EXPECT_EQ(window_->inputChild, &window_->character);
   window_->character.OnListEvent(kCancel);
   EXPECT_EQ(reports_.results, (std::vector<int32_t>{kHeroSetupCancelled, kHeroSetupCancelled}));
+}
+
+TEST_F(HeroSetupTest, TheHeroListPreviewsTheOfficerTheCursorRestsOn) {
+  window_->Open();
+  window_->OnTypeEvent(kDecide);
+  CDominyEiyuuCharacterSelectWindow& character = window_->character;
+  const int32_t first = character.list.GetCurrentItem();
+  EXPECT_EQ(character.info.officer, first) << "the first officer at once";
+  ASSERT_TRUE(character.list.OnDown(false));
+  character.OnListEvent(kDown);
+  EXPECT_EQ(GetModelViewerContext()->visible, 0);
+  for (int32_t f = 0; f + 1 < kCharacterPreviewFrames; ++f) character.OnUpdate();
+  EXPECT_EQ(character.info.officer, first);
+  character.OnUpdate();
+  EXPECT_EQ(character.info.officer, character.list.GetCurrentItem());
+  EXPECT_EQ(GetModelViewerContext()->officerId, character.list.GetCurrentItem());
+  // Locked, the list's events are not taken.
+  character.locked = 1;
+  character.OnListEvent(kDecide);
+  EXPECT_EQ(window_->step, kHeroStepCharacter);
+}
+
+TEST_F(HeroSetupTest, ALoadedRealmSetsNothingUp) {
+  CDominyScenarioEiyuuSelectWindow other;
+  SetRealmLoaded(true);
+  other.SetUp();
+  SetRealmLoaded(false);
+  EXPECT_FALSE(other.IsChild(&other.typeWin));
+  EXPECT_TRUE(window_->IsChild(&window_->typeWin));
 }
 
 TEST_F(HeroSetupTest, TheConfirmingLandTakesMovesAndThePanelKey) {

@@ -303,6 +303,8 @@ CharacterScenarioTexts GetCharacterScenarioTexts(int32_t scenario, char* editTit
 }
 
 void CDominyCharacterSelectMapBaseWin::DrawContents() {
+  const bool known = InRange(scenario, 0, kHeroScenario) || InRange(scenario, kFirstEditScenarioSlot, kLastDlcScenario);
+  if (!known) return;
   const CharacterScenarioTexts texts =
       GetCharacterScenarioTexts(scenario, editTitle_, static_cast<int32_t>(sizeof(editTitle_)));
   DrawStartupFrame(&frame_, *this);

@@ -196,6 +196,7 @@ CharacterScenarioTexts GetCharacterScenarioTexts(int32_t scenario, char* editTit
 class CDominyCharacterSelectMapBaseWin : public CDominyWindowBase {
  public:
   void SetUp() override { scenario = -1; }
+  // Nothing for an id that names no scenario.
   void DrawContents() override;
 
   int32_t scenario = -1;

@@ -19,6 +19,7 @@
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/startup/start_record.h"
+#include "game/ui/draw_list_2d.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/game/realm/startup/startup_window_fixture.h"
@@ -349,6 +350,48 @@ TEST_F(CharacterSelectTest, TheInformationAndTheLinesNameWhatTheyShow) {
   EXPECT_FALSE(GetCharacterLineName(850, true).copies);
   for (int32_t officer : {850, 1699, 1702, 2007}) EXPECT_TRUE(IsCharacterSelectEditName(officer)) << officer;
   for (int32_t officer : {849, 1700, 1701, 2008}) EXPECT_FALSE(IsCharacterSelectEditName(officer)) << officer;
+}
+
+TEST_F(CharacterSelectTest, EachWindowDrawsWhatItsStateAllows) {
+  Serve(5, -1);
+  struct Case {
+    const char* name;
+    void (*set)(CDominyCharacterSelectWindow*);
+    CDominyWindowBase* (*window)(CDominyCharacterSelectWindow*);
+    int32_t entries;
+  } const cases[] = {
+      {"no officer", [](CDominyCharacterSelectWindow* w) { w->info.officer = -1; },
+       [](CDominyCharacterSelectWindow* w) -> CDominyWindowBase* { return &w->info; }, 0},
+      // Frame, title, caption, four labels and values, the weapon caption
+      // and type, the position and the influence; empty gauges are not
+      // drawn.
+      {"an officer without values", [](CDominyCharacterSelectWindow* w) { w->info.officer = 5; },
+       [](CDominyCharacterSelectWindow* w) -> CDominyWindowBase* { return &w->info; }, 15},
+      {"no scenario", [](CDominyCharacterSelectWindow* w) { w->panel.scenario = -1; },
+       [](CDominyCharacterSelectWindow* w) -> CDominyWindowBase* { return &w->panel; }, 0},
+      {"an id between the hero and the edit scenarios", [](CDominyCharacterSelectWindow* w) { w->panel.scenario = 10; },
+       [](CDominyCharacterSelectWindow* w) -> CDominyWindowBase* { return &w->panel; }, 0},
+      {"a scenario: frame, label, caption, name", [](CDominyCharacterSelectWindow* w) { w->panel.scenario = 2; },
+       [](CDominyCharacterSelectWindow* w) -> CDominyWindowBase* { return &w->panel; }, 4},
+      {"an edit scenario", [](CDominyCharacterSelectWindow* w) { w->panel.scenario = 30; },
+       [](CDominyCharacterSelectWindow* w) -> CDominyWindowBase* { return &w->panel; }, 4},
+  };
+  for (const Case& c : cases) {
+    c.set(window_.get());
+    Reset2DDrawList();
+    c.window(window_.get())->DrawContents();
+    EXPECT_EQ(Get2DDrawListCount(), c.entries) << c.name;
+  }
+  // A line shows its officer's name only while it holds one.
+  CDominyCharacterSelectLine line;
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+  line.active = true;
+  line.item = 5;
+  line.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 1);
+  Reset2DDrawList();
 }
 
 }  // namespace character_select

@@ -22,6 +22,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/start_record.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/realm/realm_world.h"
@@ -151,6 +152,35 @@ TEST(HeroMinionSlotsTest, TheCursorWrapsAndTheLimitsHold) {
   slots.Reset();
   EXPECT_EQ(slots.cursor, 0);
   EXPECT_FALSE(slots.AnyFilled());
+}
+
+TEST_F(HeroSetupTest, TheSmallWindowsDrawTheirRows) {
+  struct Case {
+    const char* name;
+    CDominyWindowBase* window;
+    int32_t entries;
+  } const cases[] = {
+      {"type: frame and two choices", &window_->typeWin, 3},
+      {"position: frame and two choices", &window_->positionWin, 3},
+      {"minions: frame, nine slots, the confirm row", &window_->minion.slots, 11},
+      {"army officers: frame and ten slots", &window_->armyOfficer.slots, 11},
+  };
+  for (const Case& c : cases) {
+    Reset2DDrawList();
+    c.window->DrawContents();
+    EXPECT_EQ(Get2DDrawListCount(), c.entries) << c.name;
+  }
+  // A hero line with a taken minion carries the check mark.
+  CDominyEiyuuCharacterSelectLine line;
+  line.active = true;
+  line.item = 3;
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 1);
+  line.marked = true;
+  line.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 3);
+  Reset2DDrawList();
 }
 
 TEST_F(HeroSetupTest, AnOfficerWithoutInfluenceStartsInTheChosenLand) {

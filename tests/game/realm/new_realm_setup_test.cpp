@@ -15,6 +15,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "tests/game/realm/edit_army_fixture.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {

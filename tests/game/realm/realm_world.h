@@ -6,11 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
-#include "game/data/state/edit_army_record.h"
-#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
@@ -32,19 +29,6 @@ inline void Serve(int32_t officer, int32_t influence, int8_t state = 1) {
   SetRootOfficerPerson(officer, officer);
   record->live.state = state;
   record->live.influence = static_cast<int8_t>(influence);
-}
-
-// Edit army `army` in use, its slots from `slots` (the ruler's first, -1
-// empty, the rest empty), each slot's edit officer given a person.
-inline void MakeRealmArmy(int32_t army, std::initializer_list<int16_t> slots) {
-  RealmArmyRecord* record = GetRealmArmy(GetEditOfficerTable(), army);
-  for (int16_t& slot : record->officers) slot = -1;
-  int32_t n = 0;
-  for (int16_t slot : slots) {
-    record->officers[n++] = slot;
-    if (slot >= 0) Serve(kEditOfficerEntryPerson + slot, -1);
-  }
-  record->flags = 1;
 }
 
 class RealmWorld : public state_rules::StateRulesTest {

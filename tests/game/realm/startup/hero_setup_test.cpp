@@ -25,6 +25,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/game/realm/edit_army_fixture.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/game/realm/startup/startup_window_fixture.h"
 #include "tests/support/scoped_services.h"

@@ -5,19 +5,22 @@
 #include <limits>
 
 #include "game/actor/core/act_module_effect_base.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/effect/action_effect_manager.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/weather_effect_manager.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_object_set.h"
+#include "game/stage/stage_services.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/se_manager.h"
 
 // Sections: the effects' cameras, the stage effects' objects, lights and
-// sounds, the actors' action effects.
+// sounds, the actors' action effects, the stage's weather.
 
 namespace {
 
@@ -73,6 +76,11 @@ void FillShellEffectServices(Effect::EffectServices* services) {
     const CView* second = Slot(1);
     if (second != nullptr && IsSplitViewActive(1)) nearest = std::min(nearest, DistanceToEye(*second, p));
     return nearest;
+  };
+  // The weather stays around the player actor of its view.
+  services->boundActorPosition = [](int32_t player) {
+    const hxgl::S_VECTOR4* position = GetBoundActorPosition(player);
+    return position != nullptr ? *position : hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
   };
 }
 
@@ -163,4 +171,20 @@ void FillActorEffectServices(ActorServices* services) {
     Effect::CActionEffectManager* manager = Manager();
     return manager != nullptr && manager->HasOwnerEffect(key, id);
   };
+}
+
+// ------------------------------------------------------------ the stage's weather ---
+
+void FillStageWeatherServices(StageServices* services) {
+  // A view's ambient effects are the weather records of its group, one per
+  // ambient kind.
+  services->startAmbientEffect = [](int32_t view, int32_t kind) { Effect::StartWeather(kind, view); };
+  services->stopAmbientEffects = [](int32_t view, int32_t kind) {
+    if (kind >= 0) {
+      Effect::StopWeatherRecord(kind, view);
+      return;
+    }
+    for (int32_t k = 0; k < Effect::CWeatherEffectManager::kKindCount; ++k) Effect::StopWeatherRecord(k, view);
+  };
+  services->hasAmbientEffect = [](int32_t view, int32_t kind) { return Effect::IsWeatherSlotStarted(view, kind); };
 }

@@ -2,11 +2,14 @@
 // What the shell fills into the services between the game effect managers
 // and the layers above them: the effects' view cameras and camera
 // distance (read from the render manager's camera slots), the stage
-// effects' stage objects, dynamic lights and positional sounds, and the
-// actors' calls of the action effect manager. InstallGameServices runs
-// them on the sets it installs.
+// effects' stage objects, dynamic lights and positional sounds, the point
+// the weather follows (the player actors), the stage's ambient effects
+// (the weather effect manager's records), and the actors' calls of the
+// action effect manager. InstallGameServices runs them on the sets it
+// installs.
 
 struct ActorServices;
+struct StageServices;
 
 namespace Effect {
 struct EffectServices;
@@ -15,3 +18,4 @@ struct EffectServices;
 void FillShellEffectServices(Effect::EffectServices* services);
 void FillStageEffectServices(Effect::EffectServices* services);
 void FillActorEffectServices(ActorServices* services);
+void FillStageWeatherServices(StageServices* services);

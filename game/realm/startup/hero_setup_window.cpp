@@ -8,6 +8,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/actor_lead_links.h"
 #include "game/actor/core/actor_spawn_points.h"
+#include "game/app/edit_work_accessors.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/data/state/battle_request.h"
@@ -41,7 +42,7 @@ constexpr int32_t kColourCurrent = 0;
 constexpr int32_t kColourOther = 2;
 constexpr int32_t kColourDisabled = 4;
 constexpr int32_t kNoneText = 23;
-constexpr int32_t kSlotCaptionText = 288;
+constexpr int32_t kSlotCaptionRow = 288;
 constexpr int32_t kSlotHelpEmpty = 17;
 constexpr int32_t kSlotHelpFilled = 34;
 constexpr float kSlotPitch = 38.0f;
@@ -220,16 +221,19 @@ void CDominyEiyuuMinionSlotlWin::Put(int32_t officer) {
 
 void CDominyEiyuuMinionSlotlWin::DrawContents() {
   DrawStartupFrame(&frame_, *this);
+  const CXLSBinary* editTexts = GetEditDataTextTable();
   for (int32_t n = 0; n < kHeroMinionSlots; ++n) {
     const float rowY = y + 16.0f + kSlotPitch * static_cast<float>(n);
-    WriteStartupText(&rows_[n], x + 24.0f, rowY, MinionName(minions[n]), 0.0f,
-                     n == cursor ? kColourCurrent : kColourOther);
+    const int32_t colour = n == cursor ? kColourCurrent : kColourOther;
+    WriteStartupText(&captions_[n], x + 24.0f, rowY, GetEditDataRowText(editTexts, kSlotCaptionRow + n), 0.0f,
+                     colour);
+    WriteStartupText(&names_[n], x + 144.0f, rowY, MinionName(minions[n]), 0.0f, colour);
   }
-  // The caption rows belong to the edit data's own text table; the confirm
-  // row is enabled once a slot holds an officer.
-  WriteStartupText(&rows_[kHeroMinionSlots], x + 24.0f, y + 16.0f + kSlotPitch * kHeroMinionSlots,
-                   GetSystemText(kSlotCaptionText), 0.0f,
-                   cursor == kHeroMinionConfirmRow ? kColourCurrent : (AnyFilled() ? kColourOther : kColourDisabled));
+  // The confirm row, enabled once a slot holds an officer.
+  const float confirmY = y + 16.0f + kSlotPitch * static_cast<float>(kHeroMinionSlots);
+  if (AnyFilled() || cursor == kHeroMinionConfirmRow) {
+    DrawStartupFrameAt(&confirm_, x + 16.0f, confirmY, width - 32.0f, kSlotPitch - 6.0f);
+  }
 }
 
 void CDominyEiyuuMinionSelWin::SetUp() {

@@ -185,7 +185,9 @@ class CDominyEiyuuMinionSlotlWin : public CDominyWindowBase {
 
  private:
   CPrimStretch9 frame_;
-  CPrimFont rows_[kHeroMinionSlots + 1];
+  CPrimStretch9 confirm_;
+  CPrimFont captions_[kHeroMinionSlots];
+  CPrimFont names_[kHeroMinionSlots];
 };
 
 class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {

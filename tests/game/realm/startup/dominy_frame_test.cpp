@@ -296,6 +296,24 @@ TEST_F(DominyFrameTest, TheOtherWindowsAnswersLeadOnOrBack) {
   EXPECT_EQ(frame_->resultCode.load(), kSetupLeft) << "leaving ends the frame at the next step";
 }
 
+TEST_F(DominyFrameTest, TheCharacterSelectCancelledReturnsToTheConfiguration) {
+  EnterLoaded();
+  realm_world::Serve(30, 2);
+  frame_->DetachWindow(&frame_->select);
+  frame_->scenario = 0;
+  frame_->OnStartMenuDecided(kStartMenuProceed, 0, false);
+  ASSERT_EQ(frame_->phase, kSetupCharacterSelect);
+  ASSERT_EQ(frame_->characterSelect.list.GetCurrentItem(), 30);
+  EXPECT_TRUE(frame_->characterSelect.list.OnCancel());
+  frame_->characterSelect.OnListEvent(2);
+  EXPECT_EQ(frame_->characterSelect.result, -1);
+  EXPECT_FALSE(frame_->FindWindow(&frame_->characterSelect));
+  EXPECT_EQ(frame_->phase, kSetupConfiguration);
+  EXPECT_EQ(frame_->focusWindow, &frame_->config);
+  EXPECT_EQ(frame_->playerOfficer, -1);
+  EXPECT_EQ(GetOfficerInfluence(30), -1) << "the realm is prepared again for the scenario";
+}
+
 TEST_F(DominyFrameTest, AHeroStartedInTheHeroSetUpStartsTheRealm) {
   static void* s_object = nullptr;
   static void (*s_function)(void*) = nullptr;

@@ -163,7 +163,9 @@ TEST_F(HeroSetupTest, TheSmallWindowsDrawTheirRows) {
   } const cases[] = {
       {"type: frame and two choices", &window_->typeWin, 3},
       {"position: frame and two choices", &window_->positionWin, 3},
-      {"minions: frame, nine slots, the confirm row", &window_->minion.slots, 11},
+      // Frame, nine captions and nine names; the confirm row only once a
+      // slot is filled or the cursor is on it.
+      {"minions, all empty", &window_->minion.slots, 19},
       {"army officers: frame and ten slots", &window_->armyOfficer.slots, 11},
   };
   for (const Case& c : cases) {
@@ -171,6 +173,10 @@ TEST_F(HeroSetupTest, TheSmallWindowsDrawTheirRows) {
     c.window->DrawContents();
     EXPECT_EQ(Get2DDrawListCount(), c.entries) << c.name;
   }
+  window_->minion.slots.minions[4] = 3;
+  Reset2DDrawList();
+  window_->minion.slots.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), 20) << "the confirm row enabled";
   // A hero line with a taken minion carries the check mark.
   CDominyEiyuuCharacterSelectLine line;
   line.active = true;

@@ -3,10 +3,14 @@
 // and the layers above them: the effects' view cameras and camera
 // distance (read from the render manager's camera slots), the stage
 // effects' stage objects, dynamic lights and positional sounds, and the
-// actors' calls of the action effect manager. InstallGameServices runs
-// them on the sets it installs.
+// actors' calls of the action effect manager; the battle presentation's
+// cameras, lights, blur and sounds, its camera motions for the views and
+// its set-up, per-view light blend and releases for the scenes.
+// InstallGameServices runs them on the sets it installs.
 
 struct ActorServices;
+struct ModeServices;
+struct ViewServices;
 
 namespace Effect {
 struct EffectServices;
@@ -15,3 +19,6 @@ struct EffectServices;
 void FillShellEffectServices(Effect::EffectServices* services);
 void FillStageEffectServices(Effect::EffectServices* services);
 void FillActorEffectServices(ActorServices* services);
+void FillBattleFxEffectServices(Effect::EffectServices* services);
+void FillBattleFxViewServices(ViewServices* services);
+void FillBattleFxModeServices(ModeServices* services);

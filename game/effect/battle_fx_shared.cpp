@@ -195,10 +195,9 @@ void BattleFxShared::ProcessRequests() {
     return;
   }
   const Effect::EffectServices& services = Services();
-  while (count_ > 0) {
-    const BattleFxRequest r = ring_[head_];
-    --count_;
-    head_ = (head_ + 1) % capacity_;
+  for (;;) {
+    BattleFxRequest r{};
+    if (!TakeRequest(&r)) break;
     BattleFxActorInfo info;
     const bool known = r.actor != nullptr && services.battleFxActor(r.actor, &info);
     // A busy actor ends the frame's requests; the rest wait for the next.
@@ -259,6 +258,19 @@ void BattleFxShared::ProcessRequests() {
   }
   StepView(0);
   if (services.splitViewActive() && !services.viewHidden(1)) StepView(1);
+}
+
+bool BattleFxShared::TakeRequest(BattleFxRequest* out) {
+  // Actors may still post from their own threads while the scene drains.
+  if (lock_ != nullptr) lock_->Enter();
+  const bool taken = ring_ != nullptr && count_ > 0;
+  if (taken) {
+    *out = ring_[head_];
+    --count_;
+    head_ = (head_ + 1) % capacity_;
+  }
+  if (lock_ != nullptr) lock_->Leave();
+  return taken;
 }
 
 void BattleFxShared::StepView(int32_t side) {

@@ -136,6 +136,8 @@ class BattleFxShared {
 
  private:
   void ResetSide(BattleFxSideState* s);
+  // The record at the head, under the lock; false when none is left.
+  bool TakeRequest(BattleFxRequest* out);
   void StepView(int32_t side);
   // The spot record of the side at the bound character; false when it is
   // not shown or its node cannot be read.

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 #include "engine/core/shared_random.h"
 #include "engine/scene/motion_data.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/effect/battle_fx_per_side.h"
 #include "game/effect/battle_fx_shared.h"
 #include "game/effect/effect_services.h"
@@ -146,6 +149,17 @@ TEST_F(BattleFxSharedTest, FullRingAndDemoEventsDropRequests) {
     Post(&player_, 0, BATTLE_FX_MODE_START);
     EXPECT_EQ(shared_->PendingRequests(), 0u) << type;
   }
+  // Game-mode flag 0x100000 lets requests through only in demo events of
+  // type 5 and 6.
+  std::atomic<uint32_t>& flags = GetGameModeState()->flagsA;
+  const uint32_t saved = flags.load();
+  flags.store(saved | 0x100000u);
+  for (int32_t type : {-1, 4, 5}) {
+    world_.demoType = type;
+    Post(&player_, 0, BATTLE_FX_MODE_START);
+  }
+  flags.store(saved);
+  EXPECT_EQ(shared_->PendingRequests(), 1u);
 }
 
 TEST_F(BattleFxSharedTest, BusyActorEndsTheFramesRequests) {
@@ -452,6 +466,27 @@ TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {
   EXPECT_FLOAT_EQ(world_.spot[1], 10.0f);
   EXPECT_FLOAT_EQ(world_.spot[8], 1.0f * s);
   EXPECT_FLOAT_EQ(world_.recordScale, 1.0f - s);
+
+  // A spot on a model node follows the node's matrix; a character that is
+  // not shown gets no spot record.
+  static hxgl::S_MATRIX44 node;
+  const S_VECTOR4 shift{-5.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::MatrixTranslation(&node, &shift);
+  services_->battleFxActorNode = [](const void*, int32_t n, hxgl::S_MATRIX44* out) {
+    *out = node;
+    return n == 3;
+  };
+  const BattleFxSpotRecord onNode{{0, 0, 0, 10000}, {0, 10, 0}, 0, 0, 0, 0, 0, 3};
+  shared_->SetupSpotLight(&onNode, 0, player_.info);
+  shared_->BlendLights(0);
+  EXPECT_FLOAT_EQ(world_.spot[0], -5.0f);
+  EXPECT_FLOAT_EQ(world_.spot[1], 10.0f);
+  for (uint32_t hidden : {kBattleFxActorRemoved, kBattleFxActorNotShown, kBattleFxActorHiddenA | kBattleFxActorHiddenB}) {
+    world_.spot[0] = 99.0f;
+    player_.info.flags = kBattleFxActorPlayer0 | hidden;
+    shared_->BlendLights(0);
+    EXPECT_EQ(world_.spot[0], 99.0f) << hidden;
+  }
 }
 
 // ------------------------------------------------------------------ the sounds

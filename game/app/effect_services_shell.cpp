@@ -9,6 +9,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/app/mode_services.h"
+#include "game/app/scene_release.h"
 #include "game/effect/action_effect_manager.h"
 #include "game/effect/battle_fx_per_side.h"
 #include "game/effect/battle_fx_shared.h"
@@ -17,6 +18,7 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/hdr_params.h"
+#include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/stage_object_set.h"
@@ -239,6 +241,14 @@ void FillBattleFxEffectServices(Effect::EffectServices* services) {
     if (LightManager* lights = GetLightManager()) lights->FreeSpotLight(index);
   };
   services->setViewBlurWeight = &SetViewBlurWeight;
+  // The selection is the first HDR technique's variant, which the post
+  // effects' build sets from the same table entry the presentation's
+  // restore names.
+  services->selectViewPostQuality = [](int32_t view, int32_t item) {
+    CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr || view < 0 || view >= static_cast<int32_t>(kPostEffectViews)) return;
+    manager->pfx.techniqueVariant[view][0] = static_cast<uint32_t>(GetQualityTableValue(0, item));
+  };
   // Both kinds of motion sound are the action table's: fire and forget, or
   // kept by their handle so that the motion can stop them.
   services->playBattleActionSe = [](int32_t n, const hxgl::S_VECTOR4& p, int32_t unit, float volume,

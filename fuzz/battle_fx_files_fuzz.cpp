@@ -26,8 +26,9 @@ void Fail(const char* what) {
 void ReadBack(const BattleFxPerSide& p) {
   volatile float sink = 0.0f;
   for (int32_t key = -1; key <= 12; ++key) {
-    if (const hxgl::CMotionData2* m = p.FindCommonCameraMotion(key)) sink = sink + static_cast<float>(m->frameCount);
-    if (const hxgl::CMotionData2* m = p.FindPackCameraMotion(1, 2, key)) sink = sink + static_cast<float>(m->frameCount);
+    for (const hxgl::CMotionData2* m : {p.FindCommonCameraMotion(key), p.FindPackCameraMotion(1, 2, key)}) {
+      if (m != nullptr) sink = sink + static_cast<float>(m->frameCount);
+    }
   }
   for (int32_t row = -1; row <= 8; ++row) sink = sink + p.GetCurveValue(0, 3, row, 0.5f * static_cast<float>(row));
   for (int32_t n = -2; n <= 900; n += 7) {

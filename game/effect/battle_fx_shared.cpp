@@ -296,20 +296,26 @@ void BattleFxShared::StepView(int32_t side) {
 
 void BattleFxShared::StartCameraMotion(const void* actor, const BattleFxCameraEvent* event) {
   BattleFxActorInfo info;
-  if (event == nullptr || !Services().battleFxActor(actor, &info)) return;
+  if (event == nullptr || actor == nullptr || !Services().battleFxActor(actor, &info)) return;
   const int32_t side = SideOf(info);
   BattleFxSideState& s = sides_[side];
   s.motionStep = info.motionStep;
   if (event->motion > 7 || !InWindow(event->startTime, info.motionTime, info.motionStep) || info.actionBusy) return;
-  Services().requestMotionView(side);
+  // A motion that is not loaded leaves the camera as it is: a Motion view
+  // without a motion would hold the camera still.
   const BattleFxPerSide* perSide = GetBattleFxPerSide();
-  s.cameraMotion = perSide != nullptr ? perSide->FindCommonCameraMotion(event->motion) : nullptr;
+  const hxgl::CMotionData2* motion = perSide != nullptr ? perSide->FindCommonCameraMotion(event->motion) : nullptr;
+  if (motion == nullptr) return;
+  Services().requestMotionView(side);
+  s.cameraMotion = motion;
   s.motionSource = kBattleFxMotionCommon;
 }
 
 void BattleFxShared::StartPackCameraMotion(const void* actor, const BattleFxCameraEventList* list) {
   BattleFxActorInfo info;
-  if (list == nullptr || list->entries == nullptr || !Services().battleFxActor(actor, &info)) return;
+  if (list == nullptr || list->entries == nullptr || actor == nullptr || !Services().battleFxActor(actor, &info)) {
+    return;
+  }
   const int32_t side = SideOf(info);
   BattleFxSideState& s = sides_[side];
   s.motionStep = info.motionStep;
@@ -317,16 +323,19 @@ void BattleFxShared::StartPackCameraMotion(const void* actor, const BattleFxCame
   for (uint32_t i = list->first; i < static_cast<uint32_t>(list->first) + list->count; ++i) {
     const BattleFxCameraEventEntry& e = list->entries[i];
     if (e.motionId < 0 || !InWindow(e.time, info.motionTime, info.motionStep)) continue;
-    Services().requestMotionView(side);
-    s.cameraMotion =
+    const hxgl::CMotionData2* motion =
         perSide != nullptr ? perSide->FindPackCameraMotion(side, info.motionType - 1, e.motionId) : nullptr;
+    if (motion == nullptr) continue;
+    Services().requestMotionView(side);
+    s.cameraMotion = motion;
     s.motionSource = kBattleFxMotionPack;
   }
 }
 
 void BattleFxShared::StartCutIn(int32_t side, const BattleFxLightEventList* list, const void* actor) {
   BattleFxActorInfo info;
-  if (!ValidSide(side) || list == nullptr || list->entries == nullptr || !Services().battleFxActor(actor, &info)) {
+  if (!ValidSide(side) || list == nullptr || list->entries == nullptr || actor == nullptr ||
+      !Services().battleFxActor(actor, &info)) {
     return;
   }
   BattleFxSideState& s = sides_[side];
@@ -589,7 +598,7 @@ void BattleFxShared::BlendLights(int32_t side) {
 void BattleFxShared::PlayMotionSounds(const void* actor, BattleFxSoundEventList* list) {
   const Effect::EffectServices& services = Services();
   BattleFxActorInfo info;
-  if (list == nullptr || list->entries == nullptr || !services.battleFxActor(actor, &info)) return;
+  if (list == nullptr || list->entries == nullptr || actor == nullptr || !services.battleFxActor(actor, &info)) return;
   const float t = info.motionTime;
   const float d = info.motionStep;
   if (t < 0.0f) return;

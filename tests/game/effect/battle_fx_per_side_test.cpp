@@ -107,7 +107,9 @@ datawriters::BattleFxSoundTableSpec SoundSpec() {
   // sound; row 10 has style 9.
   for (int16_t n = 0; n <= 10; ++n) spec.styleRows.push_back({n == 9 ? int16_t{4} : n, n == 0 ? int16_t{0} : n});
   for (int16_t c = 0; c < 92; ++c) spec.classSounds.push_back(static_cast<int16_t>(1000 + c));
-  for (int16_t m = 0; m < 239; ++m) spec.modelRows.push_back({static_cast<int16_t>(2000 + m), static_cast<int16_t>(-m)});
+  for (int16_t m = 0; m < 239; ++m) {
+    spec.modelRows.push_back({static_cast<int16_t>(2000 + m), static_cast<int16_t>(-m)});
+  }
   spec.fifthRows.push_back({5, 6});
   return spec;
 }

@@ -315,7 +315,7 @@ TEST_F(BattleFxCameraTest, CommonMotionStartsInsideItsWindowOnly) {
   const Case cases[] = {
       {"number 8", {8, 10}, false, false},      {"before the window", {2, 9}, false, false},
       {"past the window", {2, 12}, false, false}, {"action busy", {2, 10}, true, false},
-      {"starts", {2, 10}, false, true},
+      {"not loaded", {5, 10}, false, false},     {"starts", {2, 10}, false, true},
   };
   for (const Case& c : cases) {
     world_.calls.clear();
@@ -332,8 +332,8 @@ TEST_F(BattleFxCameraTest, CommonMotionStartsInsideItsWindowOnly) {
 }
 
 TEST_F(BattleFxCameraTest, PackMotionComesFromTheSidesPackOfTheMotionType) {
-  const BattleFxCameraEventEntry entries[] = {{-1, 10}, {30, 4}, {30, 10}};
-  const BattleFxCameraEventList list{entries, 0, 3};
+  const BattleFxCameraEventEntry entries[] = {{-1, 10}, {30, 4}, {30, 10}, {31, 10}};
+  const BattleFxCameraEventList list{entries, 0, 4};
   Post(&player_, reinterpret_cast<uintptr_t>(&list), BATTLE_FX_PACK_CAMERA_MOTION);
   Frames(1);
   EXPECT_EQ(world_.calls, std::vector<std::string>{"motion view 0"});
@@ -481,7 +481,9 @@ TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {
   shared_->BlendLights(0);
   EXPECT_FLOAT_EQ(world_.spot[0], -5.0f);
   EXPECT_FLOAT_EQ(world_.spot[1], 10.0f);
-  for (uint32_t hidden : {kBattleFxActorRemoved, kBattleFxActorNotShown, kBattleFxActorHiddenA | kBattleFxActorHiddenB}) {
+  const uint32_t hiddenFlags[] = {kBattleFxActorRemoved, kBattleFxActorNotShown,
+                                  kBattleFxActorHiddenA | kBattleFxActorHiddenB};
+  for (uint32_t hidden : hiddenFlags) {
     world_.spot[0] = 99.0f;
     player_.info.flags = kBattleFxActorPlayer0 | hidden;
     shared_->BlendLights(0);

@@ -6,6 +6,7 @@
 
 #include "engine/core/frame_timer.h"
 #include "game/actor/core/act_module_effect_base.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/app/mode_services.h"
@@ -15,6 +16,7 @@
 #include "game/effect/battle_fx_shared.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/weather_effect_manager.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/hdr_params.h"
@@ -22,11 +24,13 @@
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/stage_object_set.h"
+#include "game/stage/stage_services.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/se_manager.h"
 
 // Sections: the effects' cameras, the stage effects' objects, lights and
-// sounds, the actors' action effects, the battle presentation.
+// sounds, the actors' action effects, the stage's weather, the battle
+// presentation.
 
 namespace {
 
@@ -82,6 +86,11 @@ void FillShellEffectServices(Effect::EffectServices* services) {
     const CView* second = Slot(1);
     if (second != nullptr && IsSplitViewActive(1)) nearest = std::min(nearest, DistanceToEye(*second, p));
     return nearest;
+  };
+  // The weather stays around the player actor of its view.
+  services->boundActorPosition = [](int32_t player) {
+    const hxgl::S_VECTOR4* position = GetBoundActorPosition(player);
+    return position != nullptr ? *position : hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
   };
 }
 
@@ -172,6 +181,22 @@ void FillActorEffectServices(ActorServices* services) {
     Effect::CActionEffectManager* manager = Manager();
     return manager != nullptr && manager->HasOwnerEffect(key, id);
   };
+}
+
+// ------------------------------------------------------------ the stage's weather ---
+
+void FillStageWeatherServices(StageServices* services) {
+  // A view's ambient effects are the weather records of its group, one per
+  // ambient kind.
+  services->startAmbientEffect = [](int32_t view, int32_t kind) { Effect::StartWeather(kind, view); };
+  services->stopAmbientEffects = [](int32_t view, int32_t kind) {
+    if (kind >= 0) {
+      Effect::StopWeatherRecord(kind, view);
+      return;
+    }
+    for (int32_t k = 0; k < Effect::CWeatherEffectManager::kKindCount; ++k) Effect::StopWeatherRecord(k, view);
+  };
+  services->hasAmbientEffect = [](int32_t view, int32_t kind) { return Effect::IsWeatherSlotStarted(view, kind); };
 }
 
 // ------------------------------------------------------ the battle presentation ---
@@ -282,12 +307,11 @@ void FillBattleFxViewServices(ViewServices* services) {
 }
 
 void FillBattleFxModeServices(ModeServices* services) {
-  services->destroyBattleFxObjects = &DestroyBattleFxPresentation;
+  services->destroyBattleFxObjects = &DestroyBattleFxObjects;
   services->releaseBattleFxWorld = &ReleaseBattleFxWorld;
   services->stepBattleFxView = &BlendBattleFxLights;
   services->setUpMenuBattleFx = [] {
-    CreateBattleFxShared();
-    CreateBattleFxPerSide();
+    CreateBattleEffectObjects();
     SetupBattleFxObjects();
   };
 }

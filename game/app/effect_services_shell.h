@@ -2,14 +2,17 @@
 // What the shell fills into the services between the game effect managers
 // and the layers above them: the effects' view cameras and camera
 // distance (read from the render manager's camera slots), the stage
-// effects' stage objects, dynamic lights and positional sounds, and the
-// actors' calls of the action effect manager; the battle presentation's
-// cameras, lights, blur and sounds, its camera motions for the views and
-// its set-up, per-view light blend and releases for the scenes.
-// InstallGameServices runs them on the sets it installs.
+// effects' stage objects, dynamic lights and positional sounds, the point
+// the weather follows (the player actors), the stage's ambient effects
+// (the weather effect manager's records), and the actors' calls of the
+// action effect manager; the battle presentation's cameras, lights, blur
+// and sounds, its camera motions for the views and its set-up, per-view
+// light blend and releases for the scenes. InstallGameServices runs them
+// on the sets it installs.
 
 struct ActorServices;
 struct ModeServices;
+struct StageServices;
 struct ViewServices;
 
 namespace Effect {
@@ -19,6 +22,7 @@ struct EffectServices;
 void FillShellEffectServices(Effect::EffectServices* services);
 void FillStageEffectServices(Effect::EffectServices* services);
 void FillActorEffectServices(ActorServices* services);
+void FillStageWeatherServices(StageServices* services);
 void FillBattleFxEffectServices(Effect::EffectServices* services);
 void FillBattleFxViewServices(ViewServices* services);
 void FillBattleFxModeServices(ModeServices* services);

@@ -650,7 +650,7 @@ void InstallGameServices(GameSystem* system) {
 
   // The stage's environment step reads the split view, the game-mode flag
   // word and the views' cameras, and the water surface's area texture
-  // goes to the ocean; the players, the ambient effects, the flash lights,
+  // goes to the ocean; the players, the flash lights,
   // the thunder, the deferred sun light, the area effects' effect objects
   // and the water surface's shared maps wait for their owners' answers
   // (stage_services.h).
@@ -708,6 +708,8 @@ void InstallGameServices(GameSystem* system) {
     CFrame* frame = system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;
     return frame != nullptr ? static_cast<uint32_t>(frame->GetPictureCount()) : 0u;
   };
+  // The views' ambient effects are the weather effect manager's.
+  FillStageWeatherServices(&g_stage);
   InstallStageServices(&g_stage);
   InstallGimmickServicesOfShell();
 

@@ -164,8 +164,8 @@ struct ModeServices {
   // The same build, after the cameras and the collision world: the three
   // battle effect objects made when absent, the effect work area, the
   // battle effect state reset and the sides' effect slots cleared.
-  // Production: the shell over the game effect managers (the director and
-  // its resources; the sides' screen effect slots await their owner).
+  // Production: the shell over the game effect managers
+  // (CreateBattleEffectObjects, SetupBattleFxObjects).
   void (*setUpMenuBattleFx)() = [] {};
 
   // A scene's render resources (CSceneMain::BuildRenderResources), after

@@ -21,6 +21,7 @@
 #include "game/app/stage_view_draws.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
+#include "game/effect/player_effect_slots.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
@@ -91,6 +92,9 @@ bool SetupSceneCommon(CSceneMain* scene) {
   if (systems->effects == nullptr) systems->effects = GetEffectRootDraws();
   // Without a sound device (or room on it) the scene runs silent.
   CreateBattleSoundManager();
+  // The HUD's screen effect slots; without room the HUD shows no slot
+  // effects.
+  Effect::CreatePlayerEffectSlots();
   // The demo objects stay from scene to scene until a release; a missing
   // one the heap has no room for leaves the demo queries neutral.
   GetModeServices().createDemoObjects();

@@ -17,8 +17,8 @@ class CSceneMain;
 // actor resource set and start the loader); the camera view slots (an
 // earlier object released) with their storage; the collision world and
 // the physics bodies beside it; the stage root with its four sets built (StageRoot::Create; an earlier root
-// is kept and its sets built afresh); the battle sound manager; the
-// demo objects (ModeServices::createDemoObjects); the deferred lighting
+// is kept and its sets built afresh); the battle sound manager; the HUD's
+// player effect slots (made when absent); the demo objects (ModeServices::createDemoObjects); the deferred lighting
 // manager released and made again.
 //
 // The post effects and the lighting follow the scene record
@@ -37,9 +37,9 @@ class CSceneMain;
 //
 // Not built yet (their systems are not): the game-mode input latch with
 // the frame's mode bytes and the battle sound flags, the collision query
-// context, the battle effect singletons and player effect slots, the
-// event-scene managers, the scene list over the scene's 12,000 elements,
-// and the scene's camera and draw managers.
+// context, the battle effect singletons, the event-scene managers, the
+// scene list over the scene's 12,000 elements, and the scene's camera and
+// draw managers.
 bool SetupSceneCommon(CSceneMain* scene);
 
 // The actor system of a new scene: an earlier one destroyed, then the

@@ -13,6 +13,7 @@
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/info_menu_shared.h"
+#include "game/effect/player_effect_slots.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
@@ -49,6 +50,9 @@ void CSceneMain::ReleaseCommon() {
   // effect root's per-scene resources, through their owners.
   const ModeServices& services = GetModeServices();
   services.releaseEventSceneShared();
+  // The HUD's effect slots first; their effects go with the effect root's
+  // scene release.
+  Effect::DestroyPlayerEffectSlots();
   services.destroyBattleFxObjects();
   services.releaseEffectRootSceneResources();
   // The product's effect side goes with the scene; another in its place

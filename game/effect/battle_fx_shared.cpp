@@ -15,6 +15,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/effect/battle_fx_per_side.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/player_effect_slots.h"
 
 // Sections: helpers, set-up and release, the requests, the handlers, the
 // blur and mode ramps, the lights, the sounds, the readers, the singleton.
@@ -779,9 +780,16 @@ void ResetBattleFxShared() {
   if (g_shared != nullptr) g_shared->Reset();
 }
 
+void CreateBattleEffectObjects() {
+  Effect::CreatePlayerEffectSlots();
+  CreateBattleFxShared();
+  CreateBattleFxPerSide();
+}
+
 void SetupBattleFxObjects() {
   if (g_shared != nullptr) g_shared->Setup();
   if (BattleFxPerSide* perSide = GetBattleFxPerSide()) perSide->SetupWorkArea();
+  Effect::ClearSideEffectSlots();
 }
 
 void ReleaseBattleFxResources() {
@@ -794,7 +802,8 @@ void ReleaseBattleFxWorld() {
   ReleaseBattleFxResources();
 }
 
-void DestroyBattleFxPresentation() {
+void DestroyBattleFxObjects() {
+  Effect::DestroyPlayerEffectSlots();
   DestroyBattleFxShared();
   DestroyBattleFxPerSide();
 }

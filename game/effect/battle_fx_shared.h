@@ -164,11 +164,15 @@ void ProcessBattleFxRequests();
 void BlendBattleFxLights(int32_t side);
 void ResetBattleFxShared();
 
-// The start of a battle: the director set up and the resources' work area.
+// The three battle effect objects (the players' screen effect slots, the
+// director, its resources), each made when absent.
+void CreateBattleEffectObjects();
+// The start of a battle: the director set up, the resources' work area
+// and the players' screen effect slots cleared.
 void SetupBattleFxObjects();
 // The end of a battle: the director released, the resources cleared.
 void ReleaseBattleFxResources();
 // The scene's world release: the resources' motions, then the above.
 void ReleaseBattleFxWorld();
-// Both objects released and destroyed.
-void DestroyBattleFxPresentation();
+// The three released and destroyed.
+void DestroyBattleFxObjects();

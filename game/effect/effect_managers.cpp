@@ -1,9 +1,8 @@
-// The resets of the action, stage and weather effect managers that the
-// effect root runs at scene start and end.
+// The resets of the action and stage effect managers that the effect root
+// runs at scene start and end.
 
 #include "game/effect/action_effect_manager.h"
 #include "game/effect/stage_effect_manager.h"
-#include "game/effect/weather_effect_manager.h"
 
 namespace Effect {
 
@@ -58,14 +57,6 @@ void CStageEffectManager::ClearWhenIdle(bool applicationBusy) {
   startsThisUpdate = 0;
   lowMemory = 0;
   ResetEntries();
-}
-
-// --------------------------------------------------------------- weather ---
-
-void CWeatherEffectManager::ClearAll() {
-  for (auto& group : records_) {
-    for (WeatherEffectRecord& record : group) record = WeatherEffectRecord{};
-  }
 }
 
 }  // namespace Effect

@@ -234,7 +234,7 @@ void SEffectRoot::StartScene() {
   std::memset(drawReady, 0, sizeof(drawReady));
   actionManager.ResetAll();
   stageManager.ClearWhenIdle(GetEffectServices().applicationBusy());
-  weatherManager.ClearAll();
+  weatherManager.ClearGroups();
   queueA.Reset();
   queueB.Reset();
   drawIds[2].count = 0;

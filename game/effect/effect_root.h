@@ -253,7 +253,7 @@ struct SEffectRoot {
   // Once a frame on the stepping thread, with the update phase 0 (nothing
   // deferred) throughout: waits for the drawer and the work channels, builds
   // the objects made while deferring, updates the two effect cameras,
-  // replays queue B, steps the action and stage effect managers,
+  // replays queue B, steps the action, stage and weather effect managers,
   // replays queue A and runs the object pass. Always true.
   bool Update();
   // The object pass: steps every object in use (its advance posted to the

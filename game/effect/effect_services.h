@@ -115,6 +115,18 @@ struct EffectServices {
       [](int32_t, const hxgl::S_VECTOR4&, uint32_t*) { return false; };
   bool (*isSePlaying)(uint32_t handle) = [](uint32_t) { return false; };
   void (*stopSe)(uint32_t handle) = [](uint32_t) {};
+  // --- the point the weather follows
+  // The position of the player actor bound to player `player` (0, 1), the
+  // camera slot's eye in camera mode; the origin without one. Production:
+  // the actor core (GetBoundActorPosition). Default: the origin.
+  hxgl::S_VECTOR4 (*boundActorPosition)(int32_t player) = [](int32_t) {
+    return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  };
+  // The position of the actor of the demo scene's current entry (its
+  // index below 1,803; the origin when that actor slot is empty); false
+  // without a demo scene, a current entry or its actor. Production: the
+  // event scenes. Default: no demo scene.
+  bool (*demoFocusActorPosition)(hxgl::S_VECTOR4* out) = [](hxgl::S_VECTOR4*) { return false; };
   // --- the battle presentation director's actors, views, lights and sounds
   // What the director reads of an actor a request names; false when it
   // cannot be read (its request then does nothing). Awaits the actor core.

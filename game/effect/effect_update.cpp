@@ -99,6 +99,7 @@ bool SEffectRoot::Update() {
   actionManager.Update();
   const uint32_t freeBlocks = blocks.GetBlockCount() - blocks.GetUsedBlocks();
   stageManager.Update(freeBlocks < kLowBlockCount, freeBlocks > kPlentyBlockCount);
+  weatherManager.Update();
   queueA.Execute();
   flags |= ERF_OBJECT_PASS;
   UpdateObjects();

@@ -3,6 +3,7 @@
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/officer_stat_scaling.h"
@@ -153,6 +154,21 @@ int32_t GetInfluenceRuler(int32_t influence) {
 int32_t GetInfluenceOfficer2(int32_t influence) {
   const InfluenceRecord* record = Influence(influence);
   return record != nullptr ? record->second : -1;
+}
+
+int32_t GetInfluenceOfficer4(int32_t influence) {
+  const InfluenceRecord* record = Influence(influence);
+  return record != nullptr ? record->third : -1;
+}
+
+int32_t GetInfluenceCapitalLand(int32_t influence) {
+  return GetOfficerLand(GetInfluenceRuler(influence));
+}
+
+int32_t GetValueBand5(int32_t value) {
+  int32_t band = 0;
+  for (int32_t row = 150; row <= 153; ++row) band += value >= GetParameterAInt(row) ? 1 : 0;
+  return band;
 }
 
 bool IsRulerPosition7(int32_t influence) {

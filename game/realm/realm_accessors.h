@@ -78,9 +78,16 @@ int32_t CountInfluenceOfficersInPlay(int32_t influence);
 // followers); 0 outside 0..39.
 int32_t CountInfluencePosition4Officers(int32_t influence);
 // The ruling officer (an influence whose ruler is outside 0..2102 is empty)
-// and the holder of position 2, as stored.
+// and the holders of positions 2 and 3, as stored.
 int32_t GetInfluenceRuler(int32_t influence);
 int32_t GetInfluenceOfficer2(int32_t influence);
+int32_t GetInfluenceOfficer4(int32_t influence);
+// The capital: the land of the influence's ruler; -1 without a ruler
+// 0..2102 (or outside 0..39).
+int32_t GetInfluenceCapitalLand(int32_t influence);
+// The band 0..4 of a land-like value: how many of the realm parameter
+// rows 150..153 (whole units) it reaches.
+int32_t GetValueBand5(int32_t value);
 // The ruler has a person and position 7.
 bool IsRulerPosition7(int32_t influence);
 // The land of a vagabond band's leader (its land byte, the stored 255

@@ -45,14 +45,16 @@ struct StageServices {
   // cameras, 0x800000: the second player's view is not split). Default: 0.
   uint32_t (*gameModeFlags)() = [] { return 0u; };
 
-  // Stops view v's ambient effects of `kind` (-1: all of them). Awaits the
-  // stage effect manager. Default: nothing runs.
+  // Stops view v's ambient effects of `kind` (-1: all of them).
+  // Production: the weather effect manager (the shell). Default: nothing
+  // runs.
   void (*stopAmbientEffects)(int32_t view, int32_t kind) = [](int32_t, int32_t) {};
 
-  // Starts view v's ambient effect of `kind` (0..20). Awaits the stage
-  // effect manager. Default: nothing starts.
+  // Starts view v's ambient effect of `kind` (0..20). Production: the
+  // weather effect manager. Default: nothing starts.
   void (*startAmbientEffect)(int32_t view, int32_t kind) = [](int32_t, int32_t) {};
-  // View v has an effect instance of `kind` running. Default: none.
+  // View v has an effect instance of `kind` running. Production: the
+  // weather effect manager. Default: none.
   bool (*hasAmbientEffect)(int32_t view, int32_t kind) = [](int32_t, int32_t) { return false; };
 
   // Hands the sun-light record (ConvertSunLight, 23 floats) to the deferred

@@ -212,6 +212,16 @@ bool CDominyWindowBase::IsPadAccepted(int32_t pad) const {
   return pad >= 0 && pad < kDominyPadCount && padEnabled[pad] != 0;
 }
 
+void PlaceDominyWindow(CDominyWindowBase* window, float x, float y) {
+  if (window == nullptr) return;
+  window->x = x;
+  window->y = y;
+  for (WindowTransitionPart* part : {&window->freezePart, &window->showPart}) {
+    part->pivotX = x;
+    part->pivotY = y;
+  }
+}
+
 // ----------------------------------------------------------- pad dispatch ---
 
 namespace {

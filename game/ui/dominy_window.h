@@ -208,3 +208,7 @@ class CDominyWindowBase : public CUIWindow {
   CPrimSprt shade;
   uint8_t shadeShown = 0;
 };
+
+// The window rectangle's origin and both parts' pivots at (x, y): where
+// an owner puts a window it places.
+void PlaceDominyWindow(CDominyWindowBase* window, float x, float y);

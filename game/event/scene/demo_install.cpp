@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/app/frame.h"
 #include "game/app/mode_services.h"
 #include "game/battle/event/battle_event_services.h"
@@ -13,6 +15,7 @@
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/normal_effect_object.h"
+#include "game/event/demo/demo_actor_queries.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
@@ -121,6 +124,16 @@ int32_t DemoSceneEventType() {
   return gDemoEventScene->state;
 }
 
+// The weather follows the actor of the demo's current entry.
+bool DemoFocusActorPosition(hxgl::S_VECTOR4* out) {
+  if (DemoSceneEventType() == -1) return false;
+  const int32_t actor = GetDemoEventCurEntry();
+  if (actor < 0 || actor >= kActorSlotCount) return false;
+  const hxgl::S_VECTOR4* position = GetActorPosition(actor);
+  *out = position != nullptr ? *position : hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  return true;
+}
+
 }  // namespace
 
 void InstallDemoSystem() {
@@ -194,6 +207,7 @@ void InstallDemoSystem() {
   // The effects filter what they step and draw by the demo's event type.
   g_effects = Effect::GetEffectServices();
   g_effects.demoEventType = &DemoSceneEventType;
+  g_effects.demoFocusActorPosition = &DemoFocusActorPosition;
   Effect::InstallEffectServices(&g_effects);
   // The actors', views', stage's and gimmicks' demo members.
   InstallDemoActorQueries();

@@ -6,6 +6,7 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/data/archive/back_readers.h"
+#include "game/realm/battle/screens/dominy_stratagem_get_window.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_turn_controller.h"
 
@@ -88,4 +89,6 @@ void InstallDominyResidence() {
   g_mode.dominyStep = &DominyStep;
   g_mode.releaseDominyWork = &ReleaseDominyWork;
   InstallModeServices(&g_mode);
+  // The life titles announce the stratagems a way of life grants.
+  InstallStratagemGetWindow();
 }

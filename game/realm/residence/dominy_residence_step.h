@@ -62,5 +62,6 @@ void ReleaseDominyResidenceWork();
 // -------------------------------------------------------------- installation ---
 
 // The realm mode's residence step and its release into the mode services;
-// the other realm steps keep what was installed before.
+// the other realm steps keep what was installed before. The realm's
+// services get the stratagem get window the life titles announce with.
 void InstallDominyResidence();

@@ -292,18 +292,34 @@ void CDominyResidenceFrame::StepPaused() {
 
 void CDominyResidenceFrame::SetUpWindows() {
   strategy.SetUp();
+  information.SetUp();
   lifeTitles.SetUp();
+  invasion.SetUp();
+  incomes.SetUp();
+  levelUp.SetUp();
+  allianceChange.SetUp();
   AttachWindow(&maskWindow);
   AttachWindow(&strategy);
   AttachWindow(&lifeTitles);
+  AttachWindow(&invasion);
+  AttachWindow(&incomes);
+  AttachWindow(&levelUp);
+  AttachWindow(&allianceChange);
   ResidenceTurnController* c = GetResidenceTurnController();
+  if (c != nullptr) AttachWindow(&c->commandHost);
+  // Last, so the strip is drawn over the scene's other windows.
+  AttachWindow(&information);
   if (c != nullptr) {
-    AttachWindow(&c->commandHost);
     ResidenceWindows& w = c->windows;
     w = ResidenceWindows{};
     w.mask = &maskWindow;
+    w.information = &information;
     w.strategy = &strategy;
     w.lifeTitles = &lifeTitles;
+    w.invasion = &invasion;
+    w.incomes = &incomes;
+    w.levelUp = &levelUp;
+    w.allianceChange = &allianceChange;
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
     w.frame = this;
@@ -327,11 +343,18 @@ void CDominyResidenceFrame::TearDownWindows() {
   DetachWindow(&maskWindow);
   DetachWindow(&strategy);
   DetachWindow(&lifeTitles);
+  DetachWindow(&invasion);
+  DetachWindow(&incomes);
+  DetachWindow(&levelUp);
+  DetachWindow(&allianceChange);
+  DetachWindow(&information);
   strategy.acceptListener = WindowHandler{};
   strategy.viewStep = WindowHandler{};
   if (windowsAttached_ != 0) {
+    levelUp.TearDown();
     strategy.TearDown();
     lifeTitles.TearDown();
+    incomes.TearDown();
   }
   windowsAttached_ = 0;
 }

@@ -23,8 +23,13 @@
 #include <cstdint>
 
 #include "game/app/scene_main.h"
+#include "game/realm/battle/screens/level_up_bushou_ctrl.h"
+#include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
+#include "game/realm/screens/dominy_change_alliance_info.h"
+#include "game/realm/screens/dominy_incomes_ctrl.h"
+#include "game/realm/screens/dominy_info_window.h"
 #include "game/realm/screens/lifetitle_ctrl_window.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/dominy_window.h"
@@ -164,13 +169,17 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   bool IsTutorialQueueEmpty() override { return true; }
 
   // The members, in the order the windows attach. The frame's other
-  // controls (information strip, council, computer battles, battle result
-  // and its information, strategy direction, invasion notice, incomes,
-  // level-up, alliance change, talk-event choice) have no class yet; their
-  // controller pointers stay null and the turn skips what needs them.
+  // controls (council, computer battles, battle result and its
+  // information, strategy direction, talk-event choice) have no class yet;
+  // their controller pointers stay null and the turn skips what needs them.
   CDominyWindowBase maskWindow;
+  CDominyInfoWindow information;
   CStrategyCtrlWindow strategy;
   CDominyLifetitleCtrlWindow lifeTitles;
+  CDominyStrategyEventInvadeWin invasion;
+  CDominyIncomesCtrl incomes;
+  CDominyLevelUpBushouCtrl levelUp;
+  CDominyChangeAllianceInfo allianceChange;
   // The captured residence picture shown while the scene is paused.
   CPrimSprt pictureSprites[2];
   uint8_t pictureCaptured = 0;

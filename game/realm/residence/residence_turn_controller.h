@@ -24,6 +24,7 @@ class CDominyWindowBase;
 class CDominyLifetitleCtrlWindow;
 class CDominyCmdBase;
 class CStrategyCtrlWindow;
+class CDominyStrategyEventInvadeWin;
 
 // ----------------------------------------------------------------- the records
 
@@ -102,7 +103,7 @@ struct ResidenceWindows {
   CCtrlWindow* council = nullptr;
   void* unused = nullptr;
   CCtrlWindow* battleResultInfo = nullptr;
-  CDominyWindowBase* invasion = nullptr;
+  CDominyStrategyEventInvadeWin* invasion = nullptr;
   CCtrlWindow* computerBattles = nullptr;
   CDominyLifetitleCtrlWindow* lifeTitles = nullptr;
   CCtrlWindow* incomes = nullptr;

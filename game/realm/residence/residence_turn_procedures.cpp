@@ -16,12 +16,14 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_refresh_flags.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/screens/dominy_change_alliance_info.h"
 #include "game/realm/screens/lifetitle_ctrl_window.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/dominy_window.h"
@@ -160,13 +162,16 @@ void OpenLevelUp(ResidenceTurnController* c) {
   OpenTurnStartControl(c, c->turnStart.levelUp, c->turnStart.levelsGained > 0, 7);
 }
 
+// The notices go through the frame's alliance-change control; another
+// control in its place shows none.
 void ShowAllianceNotices(ResidenceTurnController* c) {
   TurnStartState& s = c->turnStart;
-  CCtrlWindow* control = s.allianceChange;
+  auto* control = dynamic_cast<CDominyChangeAllianceInfo*>(s.allianceChange);
   if (control != nullptr && s.allianceCount > 0) {
     control->acceptListener = WindowHandler{c, &OnTurnStartControlClosed};
     control->SetFocusWindow(true);
-    if (GetResidenceTurnRules().showAllianceNotice(control, s.alliances, s.allianceCount, &s.allianceNext)) {
+    control->SetList(s.alliances, s.allianceCount);
+    if (control->ShowNextNotice()) {
       // The control's listener call moves the turn start on.
       s.subStep = 30;
       return;
@@ -356,17 +361,28 @@ void ComputerPhaseStep(ResidenceTurnController* c) {
     case 1:
       if (rules.stepComputerInvasions()) return;
       if (rules.isPlayerInvaded()) {
-        rules.openInvasionNotice();
+        CDominyStrategyEventInvadeWin* notice = c->windows.invasion;
+        rules.openInvasionNotice(notice);
+        if (notice != nullptr) {
+          notice->Open(1, 0, 0);
+          notice->SetFocusWindow(true);
+        }
         c->subStep = 3;
       } else {
         c->subStep = 4;
       }
       return;
-    case 3:
-      if (rules.isInvasionNoticeBusy()) return;
+    case 3: {
+      CDominyStrategyEventInvadeWin* notice = c->windows.invasion;
+      if (rules.isInvasionNoticeBusy() || (notice != nullptr && notice->IsBusy())) return;
+      if (notice != nullptr) {
+        notice->HideAtOnce();
+        notice->SetFocusWindow(false);
+      }
       rules.hideInvasionNotice();
       c->subStep = 4;
       return;
+    }
     case 4:
       c->state = IsCouncilDue() ? kTurnCouncil : kTurnPlayerPhase;
       c->subStep = 0;
@@ -385,6 +401,7 @@ void OpenStrategyWindows(ResidenceTurnController* c) {
   rules.resetCommandQueue();
   ResidenceWindows& w = c->windows;
   if (w.strategy != nullptr) {
+    w.strategy->information = w.information;
     w.strategy->Open(1, 0, 0);
     w.strategy->SetFocusWindow(true);
   }

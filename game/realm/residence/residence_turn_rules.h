@@ -21,6 +21,7 @@ struct ResidenceTurnController;
 struct StrategyEventRunner;
 struct ResidenceSceneRequest;
 class CCtrlWindow;
+class CDominyStrategyEventInvadeWin;
 
 class IResidenceScene {
  public:
@@ -73,10 +74,6 @@ struct ResidenceTurnRules {
   void (*advanceRealmMonth)() = [] {};
   void (*dissolveVagabondGroups)() = [] {};
   void (*influenceTurnStartStep)(int32_t influence) = [](int32_t) {};
-  // Shows the next alliance-change notice on the control; false when the
-  // list is exhausted (the control then calls its listener).
-  bool (*showAllianceNotice)(CCtrlWindow* control, const int32_t* influences, int32_t count,
-                             int32_t* next) = [](CCtrlWindow*, const int32_t*, int32_t, int32_t*) { return false; };
   // The month's rule steps, in the order the turn start runs them.
   void (*monthValueStep)() = [] {};
   void (*tickLandCounters)() = [] {};
@@ -104,7 +101,10 @@ struct ResidenceTurnRules {
   void (*recomputeArmyStrength)(int32_t influence) = [](int32_t) {};
   bool (*stepComputerInvasions)() = [] { return false; };
   bool (*isPlayerInvaded)() = [] { return false; };
-  void (*openInvasionNotice)() = [] {};
+  // The invasion event fills the frame's notice (null without one) before
+  // the turn opens it; the turn waits while this answers busy or the
+  // notice waits for the player.
+  void (*openInvasionNotice)(CDominyStrategyEventInvadeWin* notice) = [](CDominyStrategyEventInvadeWin*) {};
   bool (*isInvasionNoticeBusy)() = [] { return false; };
   void (*hideInvasionNotice)() = [] {};
 

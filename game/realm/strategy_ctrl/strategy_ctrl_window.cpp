@@ -133,6 +133,11 @@ void CStrategyCtrlWindow::Open(int32_t open, int32_t help, int32_t /*unused*/) {
   }
   UpdateScreenGuide(kGuideStrategy, 0);
   categoryMenu.SetUp();
+  statusCtrl.playerInfo.infoStrip = information;
+  statusCtrl.systemInfo.infoStrip = information;
+  // A strip left hidden by the command of an earlier turn comes back with
+  // the window.
+  ShowInformation(true);
   commandBusy = 0;
   displayMode = kStrategyShowMap;
   SetFocusWindow(true);
@@ -162,6 +167,7 @@ void CStrategyCtrlWindow::ShowSideWindows(bool show) {
     return;
   }
   commandMenu.Activate(kTransitionFadeIn);
+  if (displayMode == kStrategyShowGoals) ShowInformation(true);
   if (displayMode != kStrategyShowMap) return;
   landMap.Activate(kSideShowKind);
   ShowMapNormal();
@@ -248,6 +254,10 @@ void CStrategyCtrlWindow::OnUpdate() {
 
 // ------------------------------------------------------------------ the listeners
 
+void CStrategyCtrlWindow::ShowInformation(bool show) {
+  if (information != nullptr) information->hidden = show ? 0 : 1;
+}
+
 int32_t CStrategyCtrlWindow::CategoryHelpOwner() const {
   return displayMode != kStrategyShowMap ? kStrategyHelpCategoryAlt : kStrategyHelpCategory;
 }
@@ -315,6 +325,7 @@ void CStrategyCtrlWindow::OnCategoryMenuEvent(void* window, int32_t code) {
       self->statusCtrl.Open(1, 0, 0);
       SetCurFrameMessageOwner(kStrategyHelpStatus, false);
       SetGameFlags(kStrategyPauseFlags, 0);
+      self->ShowInformation(false);
       return;
     default: return;
   }
@@ -330,6 +341,9 @@ void CStrategyCtrlWindow::OnStatusCtrlClosed(void* window) {
   self->SetInputChild(&self->categoryMenu);
   UpdateScreenGuide(kGuideStrategy, 0);
   self->ShowSideWindows(true);
+  // The strip hidden while the status control was open comes back with
+  // the category menu, whatever the right-hand panel shows.
+  self->ShowInformation(true);
 }
 
 void CStrategyCtrlWindow::OnCommandMenuEvent(void* window, int32_t code) {
@@ -343,6 +357,7 @@ void CStrategyCtrlWindow::OnCommandMenuEvent(void* window, int32_t code) {
       // An empty list decides no command: nothing to build.
       if (k < 0 || !rules.getCommand(k, &info)) return;
       if (k != kNoTutorialCommand) rules.showCommandTutorial(k);
+      self->ShowInformation(false);
       if (info.stepKinds[0] != kStrategyNoStep) {
         self->ShowSideWindows(false);
         self->PrepareSelection(k, &ReturnToCommandMenu);
@@ -362,6 +377,7 @@ void CStrategyCtrlWindow::OnCommandMenuEvent(void* window, int32_t code) {
       SetCurFrameMessageOwner(self->CategoryHelpOwner(), false);
       SetScreenGuide(kGuideStrategy, 0, -1);
       self->FocusCategoryMenu();
+      self->ShowInformation(true);
       return;
     case 3:
       self->CycleDisplayMode();
@@ -377,6 +393,7 @@ void CStrategyCtrlWindow::StartDirectCommand() {
   categoryMenu.Deactivate(kCategoryCloseKind);
   ShowSideWindows(false);
   FocusCommandMenu();
+  ShowInformation(false);
   // The command starts without a list: the menu is only there to carry
   // the focus back when the steps are abandoned.
   commandMenu.Deactivate(kTransitionFadeOut);
@@ -439,6 +456,7 @@ void CStrategyCtrlWindow::ReturnToCommandMenu(void* window) {
   self->commandBusy = 1;
   self->SetFocusWindow(true);
   self->SetInputChild(&self->commandMenu);
+  self->ShowInformation(true);
   SetCurFrameMessageOwner(self->helpMessageId >= 0 ? self->helpMessageId : kStrategyHelpCommandAlt, false);
 }
 
@@ -448,6 +466,7 @@ void CStrategyCtrlWindow::OnDirectCommandCancelled(void* window) {
   SetCurFrameMessageOwner(self->CategoryHelpOwner(), false);
   self->FocusCategoryMenu();
   self->ShowSideWindows(true);
+  self->ShowInformation(true);
 }
 
 // --------------------------------------------------------- the handed-over command

@@ -118,6 +118,11 @@ class CStrategyCtrlWindow : public CCtrlWindow {
   // The residence's view step (its view index on by one, the scene set up
   // again for it); the owner sets it.
   WindowHandler viewStep;
+  // The residence's information strip, given by the owner before it opens
+  // the window; not owned. The window hides it while a command is being
+  // prepared or the status control is open, and hands it on to the status
+  // control's windows that hide it themselves.
+  CDominyWindowBase* information = nullptr;
 
   // --- the handed-over command
   // The command the rules could not build because the command framework
@@ -138,6 +143,8 @@ class CStrategyCtrlWindow : public CCtrlWindow {
   void FocusCategoryMenu();
   void PrepareSelection(int32_t k, void (*abandoned)(void*));
   void HandCommand(int32_t k);
+  // The information strip drawn (or not); nothing without one.
+  void ShowInformation(bool show);
   int32_t CategoryHelpOwner() const;
   int32_t CommandHelpOwner() const;
 };

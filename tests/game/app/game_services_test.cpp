@@ -36,7 +36,10 @@
 #include "game/effect/battle_fx_per_side.h"
 #include "game/effect/battle_fx_shared.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/player_effect_slots.h"
 #include "game/effect/effect_root.h"
+#include "game/effect/weather_effect_manager.h"
+#include "game/data/state/battle_request.h"
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/realm/realm_officer_lists.h"
@@ -842,6 +845,43 @@ TEST(GameServices, TheActorsActionEffectsReachTheActionManager) {
   RemoveGameServices();
 }
 
+// A view's ambient effects are the weather records of its group (kind -1
+// stops them all), and the weather follows the view's bound actor, the
+// origin without one.
+TEST(GameServices, TheStagesAmbientEffectsAreTheWeatherRecordsOfTheView) {
+  alignas(16) static uint8_t heap[8u << 20];
+  GameSystem system;
+  ASSERT_NO_FATAL_FAILURE(InstallShellOnHeap(&system, heap, sizeof(heap)));
+  const StageServices& stage = GetStageServices();
+  stage.startAmbientEffect(1, 4);
+  EXPECT_FALSE(stage.hasAmbientEffect(1, 4)) << "no root";
+  ASSERT_NE(Effect::CreateEffectRoot(), nullptr);
+  GetBattleRequest()->stageId = 1;
+  Effect::CWeatherEffectManager& weather = Effect::g_pEffectRoot->weatherManager;
+  stage.startAmbientEffect(1, 4);
+  stage.startAmbientEffect(1, 5);
+  stage.startAmbientEffect(0, 5);
+  EXPECT_EQ(weather.GetRecord(1, 4)->active, 1);
+  EXPECT_EQ(weather.GetRecord(1, 4)->ids[0], 1620);
+  EXPECT_EQ(weather.GetRecord(0, 4)->active, 0);
+  // No effect memory in this scene: nothing runs.
+  EXPECT_FALSE(stage.hasAmbientEffect(1, 4));
+  stage.stopAmbientEffects(1, 4);
+  EXPECT_EQ(weather.GetRecord(1, 4)->active, 0);
+  EXPECT_EQ(weather.GetRecord(1, 5)->active, 1);
+  stage.stopAmbientEffects(1, -1);
+  EXPECT_EQ(weather.GetRecord(1, 5)->active, 0);
+  EXPECT_EQ(weather.GetRecord(0, 5)->active, 1);
+  Effect::DestroyEffectRoot();
+  ResetBattleRequest();
+
+  const hxgl::S_VECTOR4 at = Effect::GetEffectServices().boundActorPosition(1);
+  EXPECT_EQ(at.x, 0.0f);
+  EXPECT_EQ(at.y, 0.0f);
+  EXPECT_EQ(at.z, 0.0f);
+  RemoveGameServices();
+}
+
 // The battle presentation: the scenes set it up, blend its lights and
 // release it through the mode services; its spot lights are the light
 // manager's and its camera motions reach the Motion camera once.
@@ -862,6 +902,7 @@ TEST(GameServices, TheBattlePresentationReachesTheLightsCamerasAndScenes) {
   mode.setUpMenuBattleFx();
   ASSERT_NE(GetBattleFxShared(), nullptr);
   ASSERT_NE(GetBattleFxPerSide(), nullptr);
+  ASSERT_NE(Effect::g_pPlayerEffectSlots, nullptr);
   EXPECT_TRUE(GetBattleFxPerSide()->HasWorkArea());
   EXPECT_EQ(lights->SpotLiveCount(), 2u) << "a spot record per side";
   EXPECT_FALSE(view.takeBattleFxCameraMotion(1, &motion)) << "no motion asked for";
@@ -872,6 +913,7 @@ TEST(GameServices, TheBattlePresentationReachesTheLightsCamerasAndScenes) {
   mode.destroyBattleFxObjects();
   EXPECT_EQ(GetBattleFxShared(), nullptr);
   EXPECT_EQ(GetBattleFxPerSide(), nullptr);
+  EXPECT_EQ(Effect::g_pPlayerEffectSlots, nullptr);
   DestroyLightManager();
   RemoveGameServices();
 }

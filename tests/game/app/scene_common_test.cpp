@@ -35,6 +35,7 @@
 #include "game/app/scene_render_systems.h"
 #include "game/app/effect_root_draws.h"
 #include "game/app/stage_view_draws.h"
+#include "game/effect/player_effect_slots.h"
 #include "game/render/frame/shader_slot_table.h"
 #include "game/stage/stage_shader.h"
 #include "game/stage/stage_shader_set.h"
@@ -307,6 +308,21 @@ TEST_F(SceneCommonTest, TheBattleSoundManagerLivesFromSetUpToRelease) {
   EXPECT_EQ(GetBattleSoundManager(), nullptr);
   EXPECT_EQ(allocator.LiveBlocks(), before);
   sound->Release();
+}
+
+// The HUD's effect slots come with a scene's set-up, survive a second
+// set-up as they are, and go with the release.
+TEST_F(SceneCommonTest, TheHudsEffectSlotsLiveFromSetUpToRelease) {
+  CommonScene scene;
+  ASSERT_EQ(Effect::g_pPlayerEffectSlots, nullptr);
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  Effect::PlayerEffectSlots* slots = Effect::g_pPlayerEffectSlots;
+  ASSERT_NE(slots, nullptr);
+  EXPECT_EQ(slots->GetState(1, 5), Effect::PSS_IDLE);
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  EXPECT_EQ(Effect::g_pPlayerEffectSlots, slots);
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(Effect::g_pPlayerEffectSlots, nullptr);
 }
 
 TEST_F(SceneCommonTest, ASecondSetUpReplacesTheFirstScenesSystems) {

@@ -19,6 +19,7 @@
 #include "game/effect/battle_fx_per_side.h"
 #include "game/effect/battle_fx_shared.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/player_effect_slots.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
@@ -106,7 +107,7 @@ class BattleFxSharedTest : public ::testing::Test {
     player_.info.unit = 42;
   }
   void TearDown() override {
-    DestroyBattleFxPresentation();
+    DestroyBattleFxObjects();
     g_world = nullptr;
   }
 
@@ -296,7 +297,7 @@ class BattleFxCameraTest : public BattleFxSharedTest {
     perSide_->packs[1].entries[0].key = 30;
   }
   void TearDown() override {
-    DestroyBattleFxPresentation();
+    DestroyBattleFxObjects();
     EXPECT_EQ(allocator_.LiveBlocks(), 0);
     BattleFxSharedTest::TearDown();
   }
@@ -584,17 +585,19 @@ TEST_F(BattleFxSharedTest, DemoEventResetsTheDirector) {
   EXPECT_EQ(world_.blur[1], std::vector<float>{0.0f});
 }
 
-TEST_F(BattleFxSharedTest, SceneEndReleasesAndDestroysBoth) {
-  CreateBattleFxPerSide();
+TEST_F(BattleFxSharedTest, SceneEndReleasesAndDestroysTheThree) {
+  CreateBattleEffectObjects();
+  ASSERT_NE(Effect::g_pPlayerEffectSlots, nullptr);
   SetupBattleFxObjects();
   ASSERT_TRUE(GetBattleFxPerSide()->HasWorkArea());
   world_.calls.clear();
   ReleaseBattleFxWorld();
   EXPECT_EQ(world_.calls, (std::vector<std::string>{"free spot 7", "free spot 8"}));
   EXPECT_FALSE(GetBattleFxPerSide()->HasWorkArea());
-  DestroyBattleFxPresentation();
+  DestroyBattleFxObjects();
   EXPECT_EQ(GetBattleFxShared(), nullptr);
   EXPECT_EQ(GetBattleFxPerSide(), nullptr);
+  EXPECT_EQ(Effect::g_pPlayerEffectSlots, nullptr);
   // The singleton calls do nothing without the director.
   PostBattleFxRequest(&player_, 0, BATTLE_FX_MODE_START);
   ProcessBattleFxRequests();

@@ -53,6 +53,9 @@ TEST_F(RealmAccessors, IndicesOutsideTheirRangesGiveNone) {
       {"ruler of influence 40", GetInfluenceRuler(40), -1},
       {"ruler of influence -1", GetInfluenceRuler(-1), -1},
       {"position 2 of influence 40", GetInfluenceOfficer2(40), -1},
+      {"position 3 of influence 40", GetInfluenceOfficer4(40), -1},
+      {"capital of influence 40", GetInfluenceCapitalLand(40), -1},
+      {"capital of influence -1", GetInfluenceCapitalLand(-1), -1},
       {"position 7 of influence 40", IsRulerPosition7(40), false},
       {"leaders of influence 40", CountInfluencePosition4Officers(40), 0},
       {"lands of influence 40", CountInfluenceLands(40), 0},
@@ -142,6 +145,7 @@ TEST_F(RealmAccessors, InfluencesLandsAndThePlayersPlace) {
   InfluenceRecord* home = GetInfluenceRecord(GetInfluenceTable(), 4);
   home->leader = 40;
   home->second = 41;
+  home->third = 42;
   Serve(40, 4);
   Serve(41, 4);
   Serve(42, 4);
@@ -151,6 +155,10 @@ TEST_F(RealmAccessors, InfluencesLandsAndThePlayersPlace) {
   SetOfficerPosition(43, 4);  // position 4 without a person or influence
   EXPECT_EQ(GetInfluenceRuler(4), 40);
   EXPECT_EQ(GetInfluenceOfficer2(4), 41);
+  EXPECT_EQ(GetInfluenceOfficer4(4), 42);
+  SetOfficerLand(40, 9);
+  EXPECT_EQ(GetInfluenceCapitalLand(4), 9) << "the capital is the ruler's land";
+  EXPECT_EQ(GetInfluenceCapitalLand(5), -1) << "an influence without a ruler has none";
   EXPECT_TRUE(IsRulerPosition7(4));
   EXPECT_EQ(CountInfluencePosition4Officers(4), 2);
   EXPECT_EQ(GetOfficerRulerOfInfluence(42), 40);

@@ -12,6 +12,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/threshold_block.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 
 namespace realm_world {
@@ -29,6 +30,19 @@ inline void Serve(int32_t officer, int32_t influence, int8_t state = 1) {
   SetRootOfficerPerson(officer, officer);
   record->live.state = state;
   record->live.influence = static_cast<int8_t>(influence);
+}
+
+// The five virtue bands over -9,999..-1, 0..99, 100..199, 200..299 and
+// 300..9,999 (band 2 the middle one).
+inline void SetVirtueBands() {
+  ThresholdBlock* bands = GetThresholdBlock();
+  ASSERT_NE(bands, nullptr);
+  const int16_t lows[5] = {-9999, 0, 100, 200, 300};
+  const int16_t highs[5] = {-1, 99, 199, 299, 9999};
+  for (int32_t i = 0; i < 5; ++i) {
+    bands->a[i] = lows[i];
+    bands->b[i] = highs[i];
+  }
 }
 
 class RealmWorld : public state_rules::StateRulesTest {

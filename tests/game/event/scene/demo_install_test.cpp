@@ -260,7 +260,31 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   }
   scene.state = kDemoSceneStateNone;
   EXPECT_EQ(Effect::GetEffectServices().demoEventType(), -1);
+
+  // The weather follows the current entry's actor (an empty actor slot:
+  // the origin); without a running scene, an entry or its actor, nothing.
+  hxgl::S_VECTOR4 focus{5.0f, 5.0f, 5.0f, 1.0f};
+  EXPECT_FALSE(Effect::GetEffectServices().demoFocusActorPosition(&focus)) << "no scene state";
+  scene.state = kDemoScenePlaying;
+  scene.currentEntry = -1;
+  EXPECT_FALSE(Effect::GetEffectServices().demoFocusActorPosition(&focus)) << "no current entry";
+  EXPECT_EQ(focus.x, 5.0f);
+  DemoActorTrack track{};
+  track.actorCode = 2;
+  track.head.indexAssigned = 1;
+  track.head.actorIndex = 40;
+  DemoSceneEntry entry{};
+  entry.actors = &track;
+  entry.actorCount = 1;
+  scene.entries = &entry;
+  scene.currentEntry = 0;
+  ASSERT_TRUE(Effect::GetEffectServices().demoFocusActorPosition(&focus));
+  EXPECT_EQ(focus.x, 0.0f);
+  EXPECT_EQ(focus.z, 0.0f);
+  track.head.actorIndex = 1803;
+  EXPECT_FALSE(Effect::GetEffectServices().demoFocusActorPosition(&focus)) << "past the actor table";
   gDemoEventScene = nullptr;
+  EXPECT_FALSE(Effect::GetEffectServices().demoFocusActorPosition(&focus));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The residence frame's phase decisions and changes, its stage sets, the
-// turn it steps in its residence phase, and the realm mode's residence
-// step: the next step from the frame's result and the controller, one
-// controller over every frame of a realm game, deleted by the release.
+// turn it steps in its residence phase, the turn start through the frame's
+// own controls, and the realm mode's residence step: the next step from
+// the frame's result and the controller, one controller over every frame
+// of a realm game, deleted by the release.
 
 #include "game/realm/residence/residence_frame.h"
 
@@ -11,13 +12,21 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/pad_state_block.h"
+#include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/support/pad_press.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -176,6 +185,13 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(frame->strategy.inputChild, &frame->strategy.categoryMenu);
   EXPECT_EQ(frame->strategy.acceptListener.object, c);
   EXPECT_EQ(frame->strategy.acceptListener.function, &OnStrategyCtrlDone);
+  // The level-up control: set up with its window taking the input.
+  EXPECT_EQ(c->windows.levelUp, &frame->levelUp);
+  EXPECT_TRUE(frame->FindWindow(&frame->levelUp));
+  EXPECT_EQ(frame->levelUp.inputChild, &frame->levelUp.window);
+  EXPECT_EQ(c->windows.invasion, &frame->invasion);
+  EXPECT_TRUE(frame->FindWindow(&frame->invasion));
+  EXPECT_TRUE(frame->invasion.IsChild(&frame->invasion.landMap));
   EXPECT_EQ(c->exitCode, kExitNone) << "an exit code other than 2 or 3 is spent by the start";
   frame->SceneShutdown();
   EXPECT_EQ(c->windows.frame, nullptr);
@@ -185,6 +201,11 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_FALSE(frame->FindWindow(&frame->lifeTitles));
   EXPECT_FALSE(frame->FindWindow(&frame->strategy));
   EXPECT_EQ(frame->strategy.acceptListener.function, nullptr);
+  EXPECT_EQ(c->windows.levelUp, nullptr);
+  EXPECT_EQ(c->windows.invasion, nullptr);
+  EXPECT_FALSE(frame->FindWindow(&frame->invasion));
+  EXPECT_FALSE(frame->FindWindow(&frame->levelUp));
+  EXPECT_FALSE(frame->levelUp.IsChild(&frame->levelUp.window));
   DeleteOnProgramHeap(frame);
 }
 
@@ -293,6 +314,121 @@ TEST_F(ResidenceFrameTest, TheInstalledStepRunsOnlyTheResidenceAndPassesTheOther
   EXPECT_EQ(GetModeServices().dominyStep(kDominyStepStart), 100);
   EXPECT_EQ(GetResidenceTurnController(), nullptr) << "no other step makes the controller";
   EXPECT_EQ(RunDominyResidenceStep(nullptr), kDominyStepEnd);
+}
+
+// The turn start on a started frame: the alliance that ran out is told
+// through the frame's notice control, then the frame's incomes control
+// opens, and the turn start is done once the player decides it away.
+TEST_F(ResidenceFrameTest, TheTurnStartOpensTheFramesIncomesControlAndGoesOnWhenItCloses) {
+  ASSERT_TRUE(InitGameState());
+  // The player: officer 10 of influence 3 at position 5; influence 7's
+  // alliance with influence 3 runs out this month.
+  OfficerRecord* player = GetOfficerRecord(GetOfficerTable(), 10);
+  player->index = 10;
+  SetRootOfficerPerson(10, 10);
+  player->live.state = 1;
+  player->live.influence = 3;
+  SetOfficerPosition(10, 5);
+  SetPlayerOfficer(10);
+  GetInfluenceTable()->records[7].relations[3].byte2 = 1;
+
+  ASSERT_TRUE(CreateResidenceTurnController());
+  ResidenceTurnController* c = GetResidenceTurnController();
+  CDominyResidenceFrame* frame = NewFrame();
+  GetGameSystem()->currentFrame.store(frame);
+  Enter(frame, kResidenceFadeIn);
+  frame->Update();
+  frame->ChangePhase(kResidenceRunning);
+  EXPECT_EQ(c->windows.information, &frame->information);
+  EXPECT_EQ(c->windows.incomes, &frame->incomes);
+  EXPECT_EQ(c->windows.allianceChange, &frame->allianceChange);
+  for (CWindow* window : {static_cast<CWindow*>(&frame->information), static_cast<CWindow*>(&frame->incomes),
+                          static_cast<CWindow*>(&frame->allianceChange)}) {
+    EXPECT_TRUE(frame->FindWindow(window));
+  }
+  EXPECT_EQ(frame->incomes.inputChild, &frame->incomes.panel) << "set up with the frame";
+
+  c->turnStart = TurnStartState{};
+  for (int32_t i = 0; i < 400 && c->turnStart.subStep != 30; ++i) ASSERT_FALSE(TurnStartStep(c));
+  ASSERT_EQ(c->turnStart.subStep, 30) << "the notice waits for its answer";
+  EXPECT_TRUE(frame->allianceChange.landMap.IsShown());
+  EXPECT_EQ(frame->CurrentMessageWindow().callbackObject, &frame->allianceChange);
+  CDominyChangeAllianceInfo::OnNoticeAnswered(&frame->allianceChange);
+  EXPECT_EQ(c->turnStart.subStep, 4);
+
+  ASSERT_FALSE(TurnStartStep(c));
+  ASSERT_EQ(c->turnStart.subStep, 5);
+  EXPECT_TRUE(frame->incomes.panel.IsShown());
+  for (int32_t i = 0; i < 20; ++i) EXPECT_FALSE(TurnStartStep(c)) << "the turn start waits for the control";
+  for (int32_t i = 0; i < kTransitionOpenTicks; ++i) frame->incomes.Update();
+  RunWithPad0Pressed(frame->incomes, GetButtonMaskA(GetPadStateBlock()));
+  EXPECT_EQ(c->turnStart.subStep, 6);
+  bool done = false;
+  for (int32_t i = 0; i < 5 && !done; ++i) done = TurnStartStep(c);
+  EXPECT_TRUE(done);
+
+  frame->SceneShutdown();
+  EXPECT_EQ(c->windows.incomes, nullptr);
+  EXPECT_EQ(c->turnStart.incomes, nullptr);
+  EXPECT_FALSE(frame->FindWindow(&frame->information));
+  EXPECT_FALSE(frame->incomes.IsChild(&frame->incomes.panel));
+  GetGameSystem()->currentFrame.store(nullptr);
+  DeleteOnProgramHeap(frame);
+  ReleaseGameState();
+}
+
+// The turn start on a started frame whose player gained levels: the
+// frame's level-up control opens on the player's officer, and the turn
+// start goes on once the player decides it away.
+TEST_F(ResidenceFrameTest, APlayerLevelUpOpensTheFramesLevelUpControlAndTheTurnStartGoesOnAfterIt) {
+  ASSERT_TRUE(InitGameState());
+  // The player: officer 10 of influence 3 at position 9 (no incomes).
+  OfficerRecord* player = GetOfficerRecord(GetOfficerTable(), 10);
+  player->index = 10;
+  SetRootOfficerPerson(10, 10);
+  player->live.state = 1;
+  player->live.influence = 3;
+  SetOfficerPosition(10, 9);
+  SetPlayerOfficer(10);
+  ResidenceTurnRules rules;
+  rules.playerLevelUp = [] { return 2; };
+  InstallResidenceTurnRules(&rules);
+  // Back to the defaults however the test ends.
+  struct RulesGuard {
+    ~RulesGuard() { InstallResidenceTurnRules(nullptr); }
+  } guard;
+
+  ASSERT_TRUE(CreateResidenceTurnController());
+  ResidenceTurnController* c = GetResidenceTurnController();
+  CDominyResidenceFrame* frame = NewFrame();
+  GetGameSystem()->currentFrame.store(frame);
+  Enter(frame, kResidenceFadeIn);
+  frame->Update();
+  frame->ChangePhase(kResidenceRunning);
+  ASSERT_EQ(c->windows.levelUp, &frame->levelUp);
+
+  c->turnStart = TurnStartState{};
+  c->turnStart.levelUp = c->windows.levelUp;
+  c->turnStart.subStep = 4;
+  for (int32_t i = 0; i < 10 && c->turnStart.subStep != 7; ++i) ASSERT_FALSE(TurnStartStep(c));
+  ASSERT_EQ(c->turnStart.subStep, 7);
+  EXPECT_EQ(c->turnStart.levelsGained, 2);
+  EXPECT_TRUE(frame->levelUp.window.IsShown());
+  EXPECT_EQ(frame->levelUp.window.officer, 10);
+  for (int32_t i = 0; i < 20; ++i) EXPECT_FALSE(TurnStartStep(c)) << "the turn start waits for the control";
+  for (int32_t i = 0; i < kTransitionOpenTicks; ++i) frame->levelUp.Update();
+  RunWithPad0Pressed(frame->levelUp, GetButtonMaskA(GetPadStateBlock()));
+  EXPECT_EQ(c->turnStart.subStep, 8);
+  bool done = false;
+  for (int32_t i = 0; i < 5 && !done; ++i) done = TurnStartStep(c);
+  EXPECT_TRUE(done);
+
+  frame->SceneShutdown();
+  EXPECT_EQ(c->turnStart.levelUp, nullptr);
+  EXPECT_FALSE(frame->levelUp.IsChild(&frame->levelUp.window));
+  GetGameSystem()->currentFrame.store(nullptr);
+  DeleteOnProgramHeap(frame);
+  ReleaseGameState();
 }
 
 }  // namespace

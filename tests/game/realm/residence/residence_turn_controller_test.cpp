@@ -9,6 +9,8 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/battle/screens/level_up_bushou_ctrl.h"
+#include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
@@ -271,6 +273,38 @@ TEST_F(ResidenceTurnTest, TheLevelUpWindowOpensOnlyWhenThePlayerGainedLevels) {
   }
 }
 
+TEST_F(ResidenceTurnTest, APlayerLevelUpOpensTheLevelUpControlAndItsDecideLetsTheTurnStartGoOn) {
+  static int32_t levels = 0;
+  rules.playerLevelUp = [] { return levels; };
+  for (int32_t gained : {0, 3}) {
+    SCOPED_TRACE(gained);
+    levels = gained;
+    CDominyLevelUpBushouCtrl levelUp;
+    levelUp.SetUp();
+    c->windows.levelUp = &levelUp;
+    c->turnStart = TurnStartState{};
+    c->turnStart.ticks = 1000;  // past the month's pause
+    bool done = false;
+    int32_t steps = 0;
+    for (; steps < 50 && !done && c->turnStart.subStep != 7; ++steps) done = TurnStartStep(c);
+    if (gained == 0) {
+      EXPECT_TRUE(done) << "no level gained: the turn start runs through";
+      EXPECT_FALSE(levelUp.window.IsShown());
+      continue;
+    }
+    ASSERT_EQ(c->turnStart.subStep, 7);
+    EXPECT_TRUE(levelUp.window.IsShown());
+    EXPECT_EQ(levelUp.window.officer, 10) << "the player's officer is shown";
+    for (int32_t i = 0; i < 30; ++i) EXPECT_FALSE(TurnStartStep(c)) << "the turn start waits for the decide";
+    // The window's decide: it closes and the turn start moves on.
+    levelUp.window.eventHandler(levelUp.window.eventTarget, 1);
+    EXPECT_EQ(c->turnStart.subStep, 8);
+    for (int32_t i = 0; i < 5 && !done; ++i) done = TurnStartStep(c);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(c->turnStart.subStep, -1);
+  }
+}
+
 TEST_F(ResidenceTurnTest, TheSceneNotReadyHoldsTheTurnStart) {
   scene.ready = false;
   for (int32_t i = 0; i < 300; ++i) StepResidenceTurnController(c);
@@ -375,6 +409,47 @@ TEST_F(ResidenceTurnTest, AnAbortedOrMenuOnlyCommandReturnsToTheMenu) {
   }
 }
 
+TEST_F(ResidenceTurnTest, AnInvasionOfThePlayerShowsTheNoticeUntilThePlayerConfirmsIt) {
+  static CDominyStrategyEventInvadeWin* filled = nullptr;
+  static bool eventBusy = false;
+  rules.isPlayerInvaded = [] { return true; };
+  rules.openInvasionNotice = [](CDominyStrategyEventInvadeWin* notice) {
+    filled = notice;
+    notice->landFlags[5] = 1;
+    notice->prediction.SetValueA(300);
+  };
+  rules.isInvasionNoticeBusy = [] { return eventBusy; };
+  rules.hideInvasionNotice = [] { g_log.calls.push_back("hide"); };
+  CDominyStrategyEventInvadeWin notice;
+  notice.SetUp();
+  c->windows.invasion = &notice;
+  c->state = c->previousState = kTurnComputerPhase;
+  c->subStep = 1;
+  StepResidenceTurnController(c);
+  EXPECT_EQ(filled, &notice) << "the invasion event fills the frame's notice";
+  EXPECT_EQ(c->subStep, 3);
+  EXPECT_TRUE(notice.IsBusy());
+  EXPECT_TRUE(notice.prediction.IsShown());
+  EXPECT_EQ(notice.inputChild, &notice.prediction);
+  for (int32_t i = 0; i < 20; ++i) StepResidenceTurnController(c);
+  EXPECT_EQ(c->subStep, 3) << "the computer phase waits for the player";
+  // The player's decide confirms it; an event that is still busy holds
+  // the phase a little longer.
+  eventBusy = true;
+  notice.prediction.eventHandler(notice.prediction.eventTarget, 1);
+  EXPECT_FALSE(notice.IsBusy());
+  StepResidenceTurnController(c);
+  EXPECT_EQ(c->subStep, 3);
+  eventBusy = false;
+  StepResidenceTurnController(c);
+  EXPECT_EQ(c->subStep, 4);
+  EXPECT_EQ(g_log.calls, std::vector<std::string>{"hide"});
+  EXPECT_FALSE(notice.prediction.IsShown()) << "hidden at once";
+  EXPECT_FALSE(notice.landMap.IsShown());
+  StepResidenceTurnController(c);
+  EXPECT_EQ(c->state, kTurnPlayerPhase);
+}
+
 TEST_F(ResidenceTurnTest, TheCouncilRunsWhenThePlanHasRunOut) {
   Player()->resources.count = 0;
   g_log.councilDone = false;
@@ -411,7 +486,9 @@ TEST_F(ResidenceTurnTest, TheStrategyControlsListenerCallTakesThePlayerPhaseOn) 
   CStrategyCtrlWindow strategy;
   strategy.SetUp();
   strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
+  CDominyWindowBase information;
   c->windows.strategy = &strategy;
+  c->windows.information = &information;
   c->state = kTurnPlayerPhase;
   c->previousState = kTurnPlayerPhase;
   c->playerPhaseStarted = 1;
@@ -420,6 +497,8 @@ TEST_F(ResidenceTurnTest, TheStrategyControlsListenerCallTakesThePlayerPhaseOn) 
   ASSERT_EQ(c->subStep, 3);
   EXPECT_EQ(strategy.commandBusy, 0) << "the phase opened the control";
   EXPECT_EQ(strategy.inputChild, &strategy.categoryMenu);
+  EXPECT_EQ(strategy.information, &information) << "the control was given the information strip";
+  EXPECT_TRUE(information.IsShown());
 
   // A decided command the rules could not build: the control closes, the
   // phase drops the id and takes the player back to the command menu.
@@ -448,6 +527,7 @@ TEST_F(ResidenceTurnTest, TheStrategyControlsListenerCallTakesThePlayerPhaseOn) 
   EXPECT_EQ(c->state, kTurnEnd);
   EXPECT_EQ(strategy.inputChild, nullptr);
   c->windows.strategy = nullptr;
+  c->windows.information = nullptr;
   ReleaseScreenGuide();
 }
 

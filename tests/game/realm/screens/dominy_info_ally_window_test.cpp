@@ -25,6 +25,7 @@
 #include "game/realm/screens/residence_scene_ops.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
+#include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/pad_press.h"
@@ -157,13 +158,7 @@ TEST_F(AllyWindowTest, ListsTheAlliesInPlayByPosition) {
 // The line shows the virtue band's distance from the middle band, read at
 // every draw, and nothing past the officers.
 TEST_F(AllyWindowTest, TheLineShowsTheVirtueBandDistance) {
-  ThresholdBlock* bands = GetThresholdBlock();
-  const int16_t lows[5] = {-9999, 0, 100, 200, 300};
-  const int16_t highs[5] = {-1, 99, 199, 299, 9999};
-  for (int32_t i = 0; i < 5; ++i) {
-    bands->a[i] = lows[i];
-    bands->b[i] = highs[i];
-  }
+  realm_world::SetVirtueBands();
   struct Case {
     int16_t virtue;
     int32_t number;

@@ -510,4 +510,53 @@ TEST_F(StrategyCtrlTest, ReleasingTheQuickSaveButtonPausesTheGameForTheSave) {
   EXPECT_EQ(window_.quickSaveRequest, 0);
 }
 
+TEST_F(StrategyCtrlTest, TheInformationStripIsHiddenWhileACommandIsPreparedOrTheStatusControlIsOpen) {
+  InstallFactory();
+  CDominyWindowBase strip;
+  window_.information = &strip;
+  // Left hidden by an earlier turn's command: opening shows it again and
+  // hands it to the status control's windows that hide it themselves.
+  strip.hidden = 1;
+  OpenWindow();
+  EXPECT_EQ(strip.hidden, 0);
+  EXPECT_EQ(window_.statusCtrl.playerInfo.infoStrip, &strip);
+  EXPECT_EQ(window_.statusCtrl.systemInfo.infoStrip, &strip);
+
+  CStrategyCtrlWindow::OnCategoryMenuEvent(&window_, 11);
+  EXPECT_EQ(strip.hidden, 1) << "the status control takes the screen";
+  CStrategyCtrlWindow::OnStatusCtrlClosed(&window_);
+  EXPECT_EQ(strip.hidden, 0) << "back with the category menu, with the map shown";
+  for (int32_t i = 0; i < kCommandMenuOpenTicks; ++i) window_.Update();
+
+  // A decided command hides it; the command menu and the category menu
+  // bring it back.
+  ChooseCategory(0);
+  EXPECT_EQ(strip.hidden, 0) << "choosing a category is not a command";
+  Press(kPadDown);
+  Press(Decide());
+  ASSERT_EQ(g_log.created, std::vector<int32_t>{5});
+  EXPECT_EQ(strip.hidden, 1);
+  CStrategyCtrlWindow::ReturnToCommandMenu(&window_);
+  EXPECT_EQ(strip.hidden, 0);
+  Press(Decide());
+  EXPECT_EQ(strip.hidden, 1);
+  CStrategyCtrlWindow::ReturnToCommandMenu(&window_);
+  strip.hidden = 1;
+  Press(Cancel());
+  EXPECT_EQ(window_.inputChild, &window_.categoryMenu);
+  EXPECT_EQ(strip.hidden, 0);
+
+  // The direct command: hidden while its steps run, back when abandoned.
+  ChooseCategory(7);
+  EXPECT_EQ(strip.hidden, 1);
+  CStrategyCtrlWindow::OnDirectCommandCancelled(&window_);
+  EXPECT_EQ(strip.hidden, 0);
+
+  // Without a strip nothing is touched.
+  window_.information = nullptr;
+  CStrategyCtrlWindow::OnCategoryMenuEvent(&window_, 11);
+  CStrategyCtrlWindow::OnStatusCtrlClosed(&window_);
+  EXPECT_EQ(strip.hidden, 0);
+}
+
 }  // namespace strategy_ctrl_test

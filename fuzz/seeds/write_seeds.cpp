@@ -772,6 +772,30 @@ Seeds EffectArchiveFilesSeeds() {
   return seeds;
 }
 
+// The battle presentation's files behind their loader's byte: common
+// camera motions (two keyed motions), a pack of one, a curve table of a
+// constant and a keyed row, and sound tables with a whole material group.
+Seeds BattleFxFilesSeeds() {
+  const Bytes motion = datawriters::BuildA2g(datawriters::SampleA2g());
+  datawriters::CurveRowSpec ramp;
+  ramp.keys = {{{0.0f, 10.0f}}, {{10.0f, 30.0f}}};
+  ramp.end = 30.0f;
+  datawriters::CurveRowSpec flat;
+  flat.constant = 45.0f;
+  datawriters::BattleFxSoundTableSpec sounds;
+  for (int16_t r = 0; r < 16; ++r) sounds.materialRows.push_back({51, static_cast<int16_t>(500 + r), r});
+  for (int16_t n = 0; n < 60; ++n) sounds.styleRows.push_back({n, static_cast<int16_t>(n % 9)});
+  for (int16_t c = 0; c < 92; ++c) sounds.classSounds.push_back(static_cast<int16_t>(100 + c));
+  for (int16_t m = 0; m < 239; ++m) sounds.modelRows.push_back({static_cast<int16_t>(300 + m), -1});
+  sounds.fifthRows.push_back({1, 2});
+  Seeds seeds;
+  seeds["common-motions"] = Prefixed(0, datawriters::BuildBattleFxCameraMotionFile({{0, motion}, {4, motion}}));
+  seeds["motion-pack"] = Prefixed(1, datawriters::BuildBattleFxCameraMotionFile({{12, motion}}));
+  seeds["curve-table"] = Prefixed(2, datawriters::BuildCurveTableFile({flat, ramp, flat, ramp}));
+  seeds["sound-tables"] = Prefixed(3, datawriters::BuildBattleFxSoundTableFile(sounds));
+  return seeds;
+}
+
 // IK definition files: two tables of rows, and an empty file.
 Seeds FbIkDefinitionSeeds() {
   const datawriters::FbIkDefinitionRow row{1, 2, 3, 40, 50, 60, 70, 80, -90, 100, 110, 120};
@@ -3296,6 +3320,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"attack_emission", AttackEmissionSeeds},
       {"effect_mesh", EffectMeshSeeds},
       {"effect_archive_files", EffectArchiveFilesSeeds},
+      {"battle_fx_files", BattleFxFilesSeeds},
       {"motion_cartridge", MotionCartridgeSeeds},
       {"actor_rsc_tables", ActorRscTableSeeds},
       {"glyph_text", GlyphTextSeeds},

@@ -4,23 +4,33 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/frame_timer.h"
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/model_object_release_queue.h"
+#include "game/app/mode_services.h"
+#include "game/app/scene_release.h"
 #include "game/effect/action_effect_manager.h"
+#include "game/effect/battle_fx_per_side.h"
+#include "game/effect/battle_fx_shared.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/weather_effect_manager.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/posteffect/hdr_params.h"
+#include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/view/view_module_slots.h"
+#include "game/render/view/view_services.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_services.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/se_manager.h"
 
 // Sections: the effects' cameras, the stage effects' objects, lights and
-// sounds, the actors' action effects, the stage's weather.
+// sounds, the actors' action effects, the stage's weather, the battle
+// presentation.
 
 namespace {
 
@@ -187,4 +197,121 @@ void FillStageWeatherServices(StageServices* services) {
     for (int32_t k = 0; k < Effect::CWeatherEffectManager::kKindCount; ++k) Effect::StopWeatherRecord(k, view);
   };
   services->hasAmbientEffect = [](int32_t view, int32_t kind) { return Effect::IsWeatherSlotStarted(view, kind); };
+}
+
+// ------------------------------------------------------ the battle presentation ---
+
+namespace {
+
+void CopyLight(const DirectionalLight& from, BattleFxLight* to) {
+  to->direction = hxgl::S_VECTOR4{from.direction[0], from.direction[1], from.direction[2], from.direction[3]};
+  to->colour = hxgl::S_VECTOR4{from.colour[0], from.colour[1], from.colour[2], from.colour[3]};
+}
+
+void StoreLight(const BattleFxLight& from, DirectionalLight* to) {
+  const float d[4] = {from.direction.x, from.direction.y, from.direction.z, from.direction.w};
+  const float c[4] = {from.colour.x, from.colour.y, from.colour.z, from.colour.w};
+  for (int k = 0; k < 4; ++k) {
+    to->direction[k] = d[k];
+    to->colour[k] = c[k];
+  }
+}
+
+}  // namespace
+
+void FillBattleFxEffectServices(Effect::EffectServices* services) {
+  services->requestMotionView = [](int32_t view) { RequestViewModule(GetViewModuleSlots(), view, 1, 1); };
+  services->motionViewActive = &IsMotionViewActive;
+  // The key and fill lights are the first two directional lights of the
+  // view's row; the view direction comes from its camera's yaw and pitch.
+  services->readBattleFxLights = [](int32_t view, BattleFxViewLights* out) {
+    LightManager* lights = GetLightManager();
+    const auto v = static_cast<uint32_t>(view);
+    const DirectionalSlot* key = lights != nullptr ? lights->GetDirectionalSlot(v, 0) : nullptr;
+    const DirectionalSlot* fill = lights != nullptr ? lights->GetDirectionalSlot(v, 1) : nullptr;
+    const float* ambient = lights != nullptr ? lights->GetAmbient(v) : nullptr;
+    const CView* slot = Slot(v);
+    if (key == nullptr || fill == nullptr || ambient == nullptr || slot == nullptr) return false;
+    CopyLight(key->light, &out->key);
+    CopyLight(fill->light, &out->fill);
+    out->ambient = hxgl::S_VECTOR4{ambient[0], ambient[1], ambient[2], ambient[3]};
+    out->cameraAngles[0] = slot->orientation[1];
+    out->cameraAngles[1] = slot->orientation[0];
+    return true;
+  };
+  services->writeBattleFxLights = [](int32_t view, const BattleFxViewLights& in) {
+    LightManager* lights = GetLightManager();
+    const auto v = static_cast<uint32_t>(view);
+    DirectionalSlot* key = lights != nullptr ? lights->GetDirectionalSlot(v, 0) : nullptr;
+    DirectionalSlot* fill = lights != nullptr ? lights->GetDirectionalSlot(v, 1) : nullptr;
+    float* ambient = lights != nullptr ? lights->GetAmbient(v) : nullptr;
+    if (key == nullptr || fill == nullptr || ambient == nullptr) return;
+    StoreLight(in.key, &key->light);
+    StoreLight(in.fill, &fill->light);
+    ambient[0] = in.ambient.x;
+    ambient[1] = in.ambient.y;
+    ambient[2] = in.ambient.z;
+  };
+  services->takeSpotLight = [](const float* desc) -> uint32_t {
+    LightManager* lights = GetLightManager();
+    return lights != nullptr ? lights->AddSpotLightFromRecord(desc) : kBattleFxSpotPoolNone;
+  };
+  services->setSpotLight = [](uint32_t index, const float* desc) {
+    LightManager* lights = GetLightManager();
+    SpotLight* spot = lights != nullptr ? lights->GetSpotLight(index) : nullptr;
+    if (spot == nullptr || spot->active == 0) return;
+    for (uint32_t k = 0; k < kBattleFxSpotFloats; ++k) spot->constants[k] = desc[k];
+  };
+  services->freeSpotLight = [](uint32_t index) {
+    if (LightManager* lights = GetLightManager()) lights->FreeSpotLight(index);
+  };
+  services->setViewBlurWeight = &SetViewBlurWeight;
+  // The selection is the first HDR technique's variant, which the post
+  // effects' build sets from the same table entry the presentation's
+  // restore names.
+  services->selectViewPostQuality = [](int32_t view, int32_t item) {
+    CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr || view < 0 || view >= static_cast<int32_t>(kPostEffectViews)) return;
+    manager->pfx.techniqueVariant[view][0] = static_cast<uint32_t>(GetQualityTableValue(0, item));
+  };
+  // Both kinds of motion sound are the action table's: fire and forget, or
+  // kept by their handle so that the motion can stop them.
+  services->playBattleActionSe = [](int32_t n, const hxgl::S_VECTOR4& p, int32_t unit, float volume,
+                                    bool positional) -> uint32_t {
+    int32_t handle = 0;
+    const hxsl::Vec4 point{p.x, p.y, p.z, p.w};
+    if (!PlayActionSe(point, n, unit, positional ? nullptr : &handle, volume)) return 0;
+    return static_cast<uint32_t>(handle);
+  };
+  services->playUnitVoice = [](int32_t voice, int32_t unit, float volume) { PlayUnitVoice(voice, unit, volume); };
+}
+
+void FillBattleFxViewServices(ViewServices* services) {
+  // The player's Motion camera takes the director's motion once: its
+  // source is the camera's sub-kind and is cleared as it is read.
+  services->takeBattleFxCameraMotion = [](int32_t player, BattleFxCameraMotion* out) {
+    BattleFxShared* shared = GetBattleFxShared();
+    if (shared == nullptr || shared->GetCameraMotionSource(player) < 0 || shared->GetCameraMotion(player) == nullptr) {
+      return false;
+    }
+    out->subKind = shared->GetCameraMotionSource(player);
+    out->track = shared->GetCameraMotion(player);
+    out->timeStep = shared->GetMotionStep(player);
+    shared->ClearCameraMotionSource(player);
+    return true;
+  };
+  services->battleFxMotionStep = [](int32_t player) {
+    const BattleFxShared* shared = GetBattleFxShared();
+    return shared != nullptr ? shared->GetMotionStep(player) : static_cast<float>(GetCurrentTicksPerFrame());
+  };
+}
+
+void FillBattleFxModeServices(ModeServices* services) {
+  services->destroyBattleFxObjects = &DestroyBattleFxObjects;
+  services->releaseBattleFxWorld = &ReleaseBattleFxWorld;
+  services->stepBattleFxView = &BlendBattleFxLights;
+  services->setUpMenuBattleFx = [] {
+    CreateBattleEffectObjects();
+    SetupBattleFxObjects();
+  };
 }

@@ -5,11 +5,15 @@
 // effects' stage objects, dynamic lights and positional sounds, the point
 // the weather follows (the player actors), the stage's ambient effects
 // (the weather effect manager's records), and the actors' calls of the
-// action effect manager. InstallGameServices runs them on the sets it
-// installs.
+// action effect manager; the battle presentation's cameras, lights, blur
+// and sounds, its camera motions for the views and its set-up, per-view
+// light blend and releases for the scenes. InstallGameServices runs them
+// on the sets it installs.
 
 struct ActorServices;
+struct ModeServices;
 struct StageServices;
+struct ViewServices;
 
 namespace Effect {
 struct EffectServices;
@@ -19,3 +23,6 @@ void FillShellEffectServices(Effect::EffectServices* services);
 void FillStageEffectServices(Effect::EffectServices* services);
 void FillActorEffectServices(ActorServices* services);
 void FillStageWeatherServices(StageServices* services);
+void FillBattleFxEffectServices(Effect::EffectServices* services);
+void FillBattleFxViewServices(ViewServices* services);
+void FillBattleFxModeServices(ModeServices* services);

@@ -42,6 +42,7 @@
 #include "game/app/frame.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
+#include "game/app/mode_services.h"
 #include "game/app/pad_devices.h"
 #include "game/app/platform_utilities.h"
 #include "game/app/save_requests.h"
@@ -428,6 +429,7 @@ SaveServices g_save;
 SoundManagersServices g_sound;
 UiServices g_ui;
 GameModeServices g_gameMode;
+ModeServices g_mode;
 RenderFrameServices g_renderFrame;
 hxgl::TerrainServices g_terrain;
 LightServices g_light;
@@ -731,6 +733,8 @@ void InstallGameServices(GameSystem* system) {
   // The stage effects sit on the stage's objects with the light manager's
   // lights and the battle sound manager's sounds.
   FillStageEffectServices(&g_effect);
+  // The battle presentation's cameras, lights, blur and sounds.
+  FillBattleFxEffectServices(&g_effect);
   Effect::InstallEffectServices(&g_effect);
 
   // The light manager steps on the thread that moves the cameras, so it
@@ -802,7 +806,14 @@ void InstallGameServices(GameSystem* system) {
     const CModelDispMgr* record = GetModelDispMgr();
     return record != nullptr ? record->cameraMode : 0;
   };
+  // The Motion camera plays the battle presentation's camera motions.
+  FillBattleFxViewServices(&g_view);
   InstallViewServices(&g_view);
+  // The scenes set up, blend and release the battle presentation; the
+  // set in place keeps the members installed above the shell.
+  g_mode = GetModeServices();
+  FillBattleFxModeServices(&g_mode);
+  InstallModeServices(&g_mode);
 
   g_actor = ActorServices{};
   InstallActorKinds(&g_actor);

@@ -125,9 +125,9 @@ struct ModeServices {
   // reset (its eight owner bytes after the first back to 255); the
   // battle's extra system object released. Each does nothing while its
   // object does not exist. Production: the event scenes (releaseDemoSystem,
-  // installed by InstallDemoSystem); the game effect managers' and the
-  // battle scene's four are not built yet: nothing installs them, so the
-  // world release frees only the demo system's part.
+  // installed by InstallDemoSystem) and the shell for the battle effects
+  // (ReleaseBattleFxWorld); the effect root's two and the battle scene's
+  // are not installed yet.
   void (*clearEffectStageOwnedFlags)() = [] {};
   void (*releaseBattleFxWorld)() = [] {};
   void (*releaseDemoSystem)() = [] {};
@@ -164,8 +164,8 @@ struct ModeServices {
   // The same build, after the cameras and the collision world: the three
   // battle effect objects made when absent, the effect work area, the
   // battle effect state reset and the sides' effect slots cleared.
-  // Production: the game effect managers (not built yet: nothing installs
-  // it, and the scene shows its models without battle effects).
+  // Production: the shell over the game effect managers
+  // (CreateBattleEffectObjects, SetupBattleFxObjects).
   void (*setUpMenuBattleFx)() = [] {};
 
   // A scene's render resources (CSceneMain::BuildRenderResources), after

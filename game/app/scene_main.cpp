@@ -18,6 +18,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/info_menu_shared.h"
+#include "game/effect/battle_fx_shared.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
@@ -283,6 +284,9 @@ bool SceneWorldStep(CSceneMain* scene) {
   // The actors act on what the battle's systems and the units' binding
   // left this step, before the cameras follow them.
   UpdateActorsAction();
+  // The battle presentation takes the requests the actors posted this
+  // step; its camera requests are built by the view modules below.
+  ProcessBattleFxRequests();
   // The view modules move the cameras before the block opens and before
   // the lights are built from the views; the requests made during their
   // step build their modules now, for the next step. The cameras' reset

@@ -13,6 +13,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 #include "engine/scene/camera.h"
+#include "game/effect/battle_fx_records.h"
 
 namespace Effect {
 
@@ -126,6 +127,78 @@ struct EffectServices {
   // without a demo scene, a current entry or its actor. Production: the
   // event scenes. Default: no demo scene.
   bool (*demoFocusActorPosition)(hxgl::S_VECTOR4* out) = [](hxgl::S_VECTOR4*) { return false; };
+  // --- the battle presentation director's actors, views, lights and sounds
+  // What the director reads of an actor a request names; false when it
+  // cannot be read (its request then does nothing). Awaits the actor core.
+  // Default: no actors.
+  bool (*battleFxActor)(const void* actor, BattleFxActorInfo* out) = [](const void*, BattleFxActorInfo*) {
+    return false;
+  };
+  // The director's marks on an actor (voice bits, last voice and sound).
+  // Awaits the actor core. Default: nothing kept.
+  void (*noteBattleFxActor)(const void* actor, BATTLE_FX_ACTOR_NOTE_ID note, int32_t value) =
+      [](const void*, BATTLE_FX_ACTOR_NOTE_ID, int32_t) {};
+  // The world matrix of node `node` of the actor's model; false without.
+  // Awaits the actor core. Default: none (the spot light keeps its place).
+  bool (*battleFxActorNode)(const void* actor, int32_t node, hxgl::S_MATRIX44* out) =
+      [](const void*, int32_t, hxgl::S_MATRIX44*) { return false; };
+  // The anchor point of the side's unit actor when it answers its action
+  // event 16; false otherwise (the bound character's position is used).
+  // Awaits the actor core. Default: false.
+  bool (*battleFxAnchorPoint)(int32_t side, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) {
+    return false;
+  };
+  // Action sound n through the unit kind's sound table. Awaits the actor
+  // core. Default: n unchanged.
+  int32_t (*unitKindSound)(int32_t unitKind, int32_t n) = [](int32_t, int32_t n) { return n; };
+  // The ground material (1..15, 0 none) under a point. Awaits the stage.
+  // Default: none.
+  int32_t (*groundMaterialAt)(const hxgl::S_VECTOR4& p) = [](const hxgl::S_VECTOR4&) { return 0; };
+  // Action sound n played by the battle sound manager: positional (the
+  // sound of action sound n at the point, volume 1.0) or as the unit's
+  // action sound at the volume; its handle, 0 when nothing plays. Default:
+  // silence.
+  uint32_t (*playBattleActionSe)(int32_t n, const hxgl::S_VECTOR4& position, int32_t unit, float volume,
+                                 bool positional) = [](int32_t, const hxgl::S_VECTOR4&, int32_t, float, bool) {
+    return 0u;
+  };
+  // The material class (0..4) of created officer `officer`'s body part in
+  // slot 0..13, -1 without a part. Awaits the character designers' parts.
+  // Default: no parts.
+  int32_t (*createdOfficerPartClass)(int32_t officer, int32_t slot) = [](int32_t, int32_t) { return -1; };
+  // The Motion camera of view `view`: asked for (request kind 1, pending),
+  // and whether its slot runs it. Production: the camera view slots.
+  // Default: no cameras.
+  void (*requestMotionView)(int32_t view) = [](int32_t) {};
+  bool (*motionViewActive)(int32_t view) = [](int32_t) { return false; };
+  // The light manager's lights of view `view`, read and written back (the
+  // camera angles and colour scale are only read), and its three further
+  // view light records' colours and intensities scaled (mode word 4).
+  // Production: the light manager. Default: no lights.
+  bool (*readBattleFxLights)(int32_t view, BattleFxViewLights* out) = [](int32_t, BattleFxViewLights*) {
+    return false;
+  };
+  void (*writeBattleFxLights)(int32_t view, const BattleFxViewLights& lights) = [](int32_t,
+                                                                                  const BattleFxViewLights&) {};
+  void (*scaleViewLightRecords)(int32_t view, float factor) = [](int32_t, float) {};
+  // The light manager's spot light pool: a record taken with the
+  // description (kBattleFxSpotPoolNone when full), a record rewritten, a
+  // record given back. Production: the light manager. Default: full.
+  uint32_t (*takeSpotLight)(const float desc[kBattleFxSpotFloats]) = [](const float*) {
+    return kBattleFxSpotPoolNone;
+  };
+  void (*setSpotLight)(uint32_t index, const float desc[kBattleFxSpotFloats]) = [](uint32_t, const float*) {};
+  void (*freeSpotLight)(uint32_t index) = [](uint32_t) {};
+  // View `view`'s post effects: the "fBlurWeight" parameter set (and
+  // marked changed), and the quality selection set to the quality table's
+  // value (level 0, `item`). Production: the post-effect manager.
+  // Default: no post effects.
+  void (*setViewBlurWeight)(int32_t view, float weight) = [](int32_t, float) {};
+  void (*selectViewPostQuality)(int32_t view, int32_t item) = [](int32_t, int32_t) {};
+  // Flag 64 raised while the presentation focuses a view (the game flags'
+  // second word) and while it does not (the game-mode state's second flag
+  // pair). Awaits the shell's game flags block. Default: nothing.
+  void (*raisePresentationFlag)(bool focused) = [](bool) {};
 };
 
 // The set in place: the installed one, else the defaults.

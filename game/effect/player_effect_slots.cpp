@@ -4,11 +4,11 @@
 #include "game/effect/player_effect_slots.h"
 
 #include <cmath>
-#include <utility>
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/shadow_geometry.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_operations.h"
 #include "game/effect/effect_play.h"
@@ -29,42 +29,11 @@ constexpr float kHalfWidth = 640.0f;
 constexpr float kHalfHeight = 360.0f;
 // The gauge hangs this far below the slot, along the slot's first angle.
 constexpr float kGaugeDrop = 90.0f;
-// A stored handle whose id half-word is above this names no effect.
-constexpr uint32_t kHandleIdLimit = 2681;
-
-// The inverse of a general 4 x 4 matrix (Gauss-Jordan with partial
-// pivoting); false for a singular one.
-bool InvertMatrix(const hxgl::S_MATRIX44& m, hxgl::S_MATRIX44* out) {
-  float a[4][8];
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      a[r][c] = m.m[r][c];
-      a[r][c + 4] = r == c ? 1.0f : 0.0f;
-    }
-  }
-  for (int c = 0; c < 4; ++c) {
-    int pivot = c;
-    for (int r = c + 1; r < 4; ++r) {
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-    }
-    if (!(std::fabs(a[pivot][c]) > 1e-12f)) return false;
-    if (pivot != c) {
-      for (int k = 0; k < 8; ++k) std::swap(a[c][k], a[pivot][k]);
-    }
-    const float inverse = 1.0f / a[c][c];
-    for (int k = 0; k < 8; ++k) a[c][k] *= inverse;
-    for (int r = 0; r < 4; ++r) {
-      if (r == c) continue;
-      const float f = a[r][c];
-      if (f == 0.0f) continue;
-      for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
-    }
-  }
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) out->m[r][c] = a[r][c + 4];
-  }
-  return true;
-}
+// Offsets from the slot's base of the ids its main handle (the two loops)
+// and its gauge handle may name.
+constexpr int32_t kMainFirst = 0;
+constexpr int32_t kMainLast = 1;
+constexpr int32_t kGauge = 4;
 
 }  // namespace
 
@@ -80,7 +49,7 @@ bool ScreenPointToEffectWorld(int32_t p, const ScreenPoint& point, hxgl::S_VECTO
   const hxgl::S_CAMERA& camera = g_pEffectRoot->cameras[p].params;
   if (!(camera.farPlane > 0.0f)) return false;
   hxgl::S_MATRIX44 inverse{};
-  if (!InvertMatrix(camera.viewProjection, &inverse)) return false;
+  if (!hxgl::MatrixInverseFull(&inverse, camera.viewProjection)) return false;
   const hxgl::S_VECTOR4 ndc{(point.x - kHalfWidth) / kHalfWidth, (kHalfHeight - point.y) / kHalfHeight,
                             kEffectSlotDepth / camera.farPlane, 1.0f};
   hxgl::S_VECTOR4 world{};
@@ -94,10 +63,28 @@ bool ScreenPointToEffectWorld(int32_t p, const ScreenPoint& point, hxgl::S_VECTO
 
 namespace {
 
-// Stops the held effect (when its handle still names one) and lets go of
+// The ids a held reference of the slot may name: the slot makes the only
+// effects of its ids.
+struct OwnIds {
+  int32_t first;
+  int32_t last;
+};
+OwnIds MainIds(int32_t base) { return OwnIds{base + kMainFirst, base + kMainLast}; }
+OwnIds GaugeIds(int32_t base) { return OwnIds{base + kGauge, base + kGauge}; }
+
+// The reference still names the effect the slot made: a gone effect's cell
+// reads -1, and once another effect takes the cell it reads that effect's
+// handle, whose id is not one of the slot's.
+bool NamesOwnEffect(const uint32_t* ref, OwnIds ids) {
+  if (ref == nullptr) return false;
+  const uint32_t id = HandleId(*ref);
+  return id >= static_cast<uint32_t>(ids.first) && id <= static_cast<uint32_t>(ids.last);
+}
+
+// Stops the held effect (when its handle still names it) and lets go of
 // the reference.
-void StopHandle(const uint32_t** ref, bool fade) {
-  if (*ref != nullptr && HandleId(**ref) <= kHandleIdLimit) StopEffectByHandle(**ref, fade);
+void StopHandle(const uint32_t** ref, OwnIds ids, bool fade) {
+  if (NamesOwnEffect(*ref, ids)) StopEffectByHandle(**ref, fade);
   *ref = nullptr;
 }
 
@@ -111,14 +98,14 @@ bool OneShotInUse(int32_t base, bool alternate) {
 // A held effect of the slot's current style is moved (while its object is
 // in use) and kept: true. One of another style is stopped (`fade`) and let
 // go; false then, and when nothing is held.
-bool MoveHeld(const uint32_t** ref, bool sameStyle, const hxgl::S_MATRIX44& matrix, bool fade) {
+bool MoveHeld(const uint32_t** ref, OwnIds ids, bool sameStyle, const hxgl::S_MATRIX44& matrix, bool fade) {
   if (*ref == nullptr) return false;
   if (sameStyle) {
-    CNormalEffectObject* object = FindEffectObject(**ref);
+    CNormalEffectObject* object = NamesOwnEffect(*ref, ids) ? FindEffectObject(**ref) : nullptr;
     if (object != nullptr && object->IsActive()) SetEffectObjectMatrix(object, matrix);
     return true;
   }
-  StopHandle(ref, fade);
+  StopHandle(ref, ids, fade);
   return false;
 }
 
@@ -143,10 +130,10 @@ void PlayerEffectSlots::Clear() {
 
 void PlayerEffectSlots::PlayOnce(int32_t p, int32_t i, const ScreenPoint& point, bool alternate) {
   if (!Valid(p, i)) return;
-  StopHandle(&main_[p][i], false);
+  const int32_t base = PlayerSlotEffectBase(p, i);
+  StopHandle(&main_[p][i], MainIds(base), false);
   hxgl::S_VECTOR4 at{};
   WorldPointOf(p, point, &at);
-  const int32_t base = PlayerSlotEffectBase(p, i);
   if (g_pEffectRoot != nullptr) {
     // A single-instance effect: it is named by its id, no handle is kept.
     if (CNormalEffectObject* object = g_pEffectRoot->AcquireEffectObject(base + (alternate ? 3 : 2))) {
@@ -154,7 +141,7 @@ void PlayerEffectSlots::PlayOnce(int32_t p, int32_t i, const ScreenPoint& point,
     }
   }
   states_[p][i] = PSS_ONE_SHOT;
-  StopHandle(&gauge_[p][i], true);
+  StopHandle(&gauge_[p][i], GaugeIds(base), true);
 }
 
 void PlayerEffectSlots::UpdateLoopA(int32_t p, int32_t i, const ScreenPoint& point, const hxgl::S_VECTOR4& angles,
@@ -178,21 +165,22 @@ void PlayerEffectSlots::UpdateLoop(int32_t p, int32_t i, const ScreenPoint& poin
   matrix.m[3][1] = at.y;
   matrix.m[3][2] = at.z;
   matrix.m[3][3] = 1.0f;
-  if (MoveHeld(&main_[p][i], states_[p][i] == style, matrix, false)) return;
   const int32_t base = PlayerSlotEffectBase(p, i);
+  if (MoveHeld(&main_[p][i], MainIds(base), states_[p][i] == style, matrix, false)) return;
   if (states_[p][i] == PSS_ONE_SHOT && OneShotInUse(base, alternate)) return;
   // Loop ids are not single-instance: each start is an object of its own.
   main_[p][i] = CreateAndPlayAt(style == PSS_LOOP_A ? base + 1 : base, matrix, 1.0f);
   states_[p][i] = style;
-  StopHandle(&gauge_[p][i], true);
+  StopHandle(&gauge_[p][i], GaugeIds(base), true);
 }
 
 void PlayerEffectSlots::UpdateScaled(int32_t p, int32_t i, const ScreenPoint& point, const hxgl::S_VECTOR4& angles,
                                      float scale, bool alternate) {
   if (!Valid(p, i)) return;
   const uint32_t*& gauge = gauge_[p][i];
+  const int32_t base = PlayerSlotEffectBase(p, i);
   if (!(std::fabs(scale) > kEffectSlotMinScale)) {
-    StopHandle(&gauge, true);
+    StopHandle(&gauge, GaugeIds(base), true);
     return;
   }
   hxgl::S_VECTOR4 at{};
@@ -204,18 +192,18 @@ void PlayerEffectSlots::UpdateScaled(int32_t p, int32_t i, const ScreenPoint& po
   const hxgl::S_VECTOR4 stretch{1.0f, scale, 1.0f, 1.0f};
   hxgl::S_MATRIX44 matrix{};
   hxgl::MatrixFromScaleQuatTrans(&matrix, &stretch, &rotation, &at);
-  if (MoveHeld(&gauge, states_[p][i] == PSS_LOOP_B, matrix, true)) return;
-  const int32_t base = PlayerSlotEffectBase(p, i);
+  if (MoveHeld(&gauge, GaugeIds(base), states_[p][i] == PSS_LOOP_B, matrix, true)) return;
   if (states_[p][i] == PSS_ONE_SHOT && OneShotInUse(base, alternate)) return;
-  gauge = CreateAndPlayAt(base + 4, matrix, 1.0f);
+  gauge = CreateAndPlayAt(base + kGauge, matrix, 1.0f);
   states_[p][i] = PSS_LOOP_B;
 }
 
 void PlayerEffectSlots::StopAll(int32_t p) {
   if (p < 0 || p >= kEffectSlotPlayers) return;
   for (int32_t i = 0; i < kEffectSlotsPerPlayer; ++i) {
-    StopHandle(&main_[p][i], false);
-    StopHandle(&gauge_[p][i], false);
+    const int32_t base = PlayerSlotEffectBase(p, i);
+    StopHandle(&main_[p][i], MainIds(base), false);
+    StopHandle(&gauge_[p][i], GaugeIds(base), false);
     states_[p][i] = PSS_IDLE;
   }
 }

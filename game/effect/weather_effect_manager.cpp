@@ -18,17 +18,17 @@ namespace Effect {
 
 namespace {
 
-// A stored handle whose id half-word is above this names no effect (a
-// destroyed object's reads -1).
-constexpr uint32_t kHandleIdLimit = 2681;
 constexpr uint32_t kModeTwoViews = 0x1;
 
 // The battle request's season word chooses kind 0's mist.
 constexpr int16_t kSeasonSpring = 0;
 constexpr int16_t kSeasonAutumn = 2;
 
-bool NamesEffect(const uint32_t* handleRef, uint32_t limit) {
-  return handleRef != nullptr && HandleId(*handleRef) <= limit;
+// The slot's reference still names the effect the slot started: a gone
+// effect's cell reads -1, and once another effect takes the cell it reads
+// that effect's handle, whose id is not the slot's.
+bool NamesSlotEffect(const uint32_t* handleRef, int32_t id) {
+  return handleRef != nullptr && id >= 0 && HandleId(*handleRef) == static_cast<uint32_t>(id);
 }
 
 bool IsSingleInstance(int32_t id) { return g_pEffectRoot != nullptr && g_pEffectRoot->IsSingleInstanceEffect(id); }
@@ -77,7 +77,7 @@ void CWeatherEffectManager::ClearGroups() {
 
 bool CWeatherEffectManager::IsSlotStarted(int32_t group, int32_t kind) const {
   const WeatherEffectRecord* record = GetRecord(group, kind);
-  return record != nullptr && NamesEffect(record->handleRefs[0], kHandleIdLimit);
+  return record != nullptr && NamesSlotEffect(record->handleRefs[0], record->ids[0]);
 }
 
 void CWeatherEffectManager::StartWeather(int32_t kind, int32_t group) {
@@ -116,9 +116,7 @@ void CWeatherEffectManager::Update() {
       for (int32_t slot = 0; slot < kSlotCount; ++slot) {
         const int32_t id = record.ids[slot];
         if (!IsWeatherEffect(id) || IsSingleInstance(id)) continue;
-        if (record.playStates[slot] != WPS_POSITIONAL || !NamesEffect(record.handleRefs[slot], kHandleIdLimit)) {
-          continue;
-        }
+        if (record.playStates[slot] != WPS_POSITIONAL || !NamesSlotEffect(record.handleRefs[slot], id)) continue;
         PlaceEffectAtViewFocus(record.handleRefs[slot], group);
       }
     }
@@ -132,7 +130,7 @@ void StopWeatherRecord(int32_t group, int32_t kind, CWeatherEffectManager* manag
     const int32_t state = record->playStates[slot];
     if (!IsWeatherEffect(record->ids[slot]) || (state != WPS_POSITIONAL && state != WPS_VIEW_BOUND)) continue;
     const uint32_t* ref = record->handleRefs[slot];
-    if (NamesEffect(ref, static_cast<uint32_t>(kMaxEffectId))) StopEffectByHandle(*ref, true);
+    if (NamesSlotEffect(ref, record->ids[slot])) StopEffectByHandle(*ref, true);
   }
   CWeatherEffectManager::ClearRecord(record);
 }

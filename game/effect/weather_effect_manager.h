@@ -61,8 +61,8 @@ class CWeatherEffectManager {
   // Both groups' records back to inactive with no effects.
   void ClearGroups();
   static void ClearRecord(WeatherEffectRecord* record);
-  // The record's slot 0 holds a reference that names an effect (its id
-  // half-word at most 2681).
+  // The record's slot 0 holds a reference that still names its effect (the
+  // handle read through it has the slot's id).
   bool IsSlotStarted(int32_t group, int32_t kind) const;
 
   WeatherEffectRecord* GetRecord(int32_t group, int32_t kind) {
@@ -76,9 +76,10 @@ class CWeatherEffectManager {
   WeatherEffectRecord records_[kGroupCount][kKindCount];
 };
 
-// Stops (with fade) the started effects of record (group, kind) and clears
-// it, whether or not any effect of it was started. Nothing for a kind or
-// group outside the tables or a null manager.
+// Stops (with fade) the started effects of record (group, kind) that its
+// references still name (see IsSlotStarted) and clears it, whether or not
+// any effect of it was started. Nothing for a kind or group outside the
+// tables or a null manager.
 void StopWeatherRecord(int32_t group, int32_t kind, CWeatherEffectManager* manager);
 
 // The point weather follows in view `view`: during a demo event of type 6

@@ -13,9 +13,21 @@
 //     effect files of the mapped ids in ascending id order;
 //   BuildEffectSet: the textures, the effect files, the mesh (empty: none).
 //
+// The battle presentation's files are plain files, not containers:
+//
+//   BuildBattleFxCameraMotionFile: the entry count, then per entry the
+//     byte offset of its "_A2G" motion and its key, then the motions;
+//   BuildBattleFxSoundTableFile: ten header words (1, 3, 5, 7, 9 the
+//     offsets of the five sub-tables), each sub-table a 16-byte header (row
+//     count and row size as u16 at bytes 8 and 10, the rows' offset at 12)
+//     and its rows of 16-bit values;
+//   BuildCurveTableFile: the row count, per row its data offset and an
+//     unused word, each row a 32-byte header and its 32-byte keys.
+//
 // The key of an id comes from the reader's own encoding; this writer takes
 // keys as given, so damaged keys can be written too.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -39,5 +51,31 @@ std::vector<uint8_t> BuildStagePack(const std::map<int32_t, std::vector<uint8_t>
 std::vector<uint8_t> BuildEffectSet(const std::vector<uint8_t>& textures,
                                     const std::vector<std::vector<uint8_t>>& effects,
                                     const std::vector<uint8_t>& mesh);
+
+struct BattleFxCameraMotion {
+  int32_t key;
+  std::vector<uint8_t> motion;
+};
+std::vector<uint8_t> BuildBattleFxCameraMotionFile(const std::vector<BattleFxCameraMotion>& entries);
+
+struct BattleFxSoundTableSpec {
+  std::vector<std::array<int16_t, 3>> materialRows;  // key, replacement, flag
+  std::vector<std::array<int16_t, 2>> styleRows;     // check value, style
+  std::vector<int16_t> classSounds;
+  std::vector<std::array<int16_t, 2>> modelRows;
+  std::vector<std::array<int16_t, 2>> fifthRows;
+  // Bytes of padding behind each row's values (the row size grows by them).
+  uint16_t rowPadding = 0;
+};
+std::vector<uint8_t> BuildBattleFxSoundTableFile(const BattleFxSoundTableSpec& spec);
+
+struct CurveRowSpec {
+  float constant = 0.0f;
+  float lower = -100000.0f;
+  float upper = 100000.0f;
+  std::vector<std::array<float, 2>> keys;  // x, y
+  float end = 0.0f;                        // past the last key
+};
+std::vector<uint8_t> BuildCurveTableFile(const std::vector<CurveRowSpec>& rows);
 
 }  // namespace datawriters

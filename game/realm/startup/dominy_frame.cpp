@@ -90,6 +90,12 @@ CDominyFrame::CDominyFrame() {
   select.owner = this;
   select.onResult = &CDominyFrame::OnSelectResult;
   select.tables = &dlcTables;
+  characterSelect.owner = this;
+  characterSelect.onResult = &CDominyFrame::OnCharacterResult;
+  characterSelect.waitMessage = &messageRecord;
+  heroSetup.owner = this;
+  heroSetup.onResult = &CDominyFrame::OnHeroResult;
+  heroSetup.waitMessage = &messageRecord;
   editInfo.acceptListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoDecide(); }};
   editInfo.cancelListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoCancel(); }};
   g_currentFrame = this;
@@ -111,6 +117,8 @@ void CDominyFrame::OnEnter() {
   // The select resets the tables (and loads the built-in colours) before
   // the job can register any.
   select.SetUp();
+  characterSelect.SetUp();
+  heroSetup.SetUp();
   editInfo.SetUp();
   tablesReady.store(0);
   (void)RequestBackRead(kSetupReader, &DominyFrameLoadJob, nullptr, kSetupReadPriority);
@@ -317,12 +325,41 @@ void CDominyFrame::OnConfigResult(void* object) {
   frame->OnStartMenuDecided(window.decidedRow, window.scenarioId, window.options[START_WORD_OPTION7] == 1);
 }
 
-void CDominyFrame::OpenCharacterSelect() { OnCharacterChosen(kDefaultPlayerOfficer); }
+void CDominyFrame::OpenCharacterSelect() {
+  phase = kSetupCharacterSelect;
+  characterSelect.panel.scenario = scenario;
+  if (!FindWindow(&characterSelect)) AttachWindow(&characterSelect);
+  characterSelect.OpenCharacterSelect();
+  focusWindow = &characterSelect;
+}
 
-// Reached only through the hero scenario, which the default scenario
-// select never gives: the set-up ends (result 2) rather than starting a
-// hero realm without its hero.
-void CDominyFrame::OpenHeroSetup() { phase = kSetupLeave; }
+void CDominyFrame::OnCharacterResult(void* object) {
+  auto* frame = static_cast<CDominyFrame*>(object);
+  if (frame == nullptr) return;
+  CDominyCharacterSelectWindow& window = frame->characterSelect;
+  window.CloseCharacterSelect();
+  frame->DetachWindow(&window);
+  if (frame->focusWindow == &window) frame->focusWindow = nullptr;
+  frame->OnCharacterChosen(window.result);
+}
+
+void CDominyFrame::OpenHeroSetup() {
+  phase = kSetupHeroSetup;
+  heroSetup.skipType = heroStart;
+  if (!FindWindow(&heroSetup)) AttachWindow(&heroSetup);
+  heroSetup.Open();
+  focusWindow = &heroSetup;
+}
+
+void CDominyFrame::OnHeroResult(void* object) {
+  auto* frame = static_cast<CDominyFrame*>(object);
+  if (frame == nullptr) return;
+  CDominyScenarioEiyuuSelectWindow& window = frame->heroSetup;
+  window.Close();
+  frame->DetachWindow(&window);
+  if (frame->focusWindow == &window) frame->focusWindow = nullptr;
+  frame->OnHeroSetupFinished(window.result);
+}
 
 // ----------------------------------------------------------------------- the start
 
@@ -357,6 +394,12 @@ void CDominyFrame::OnLeave() {
   if (FindWindow(&select)) DetachWindow(&select);
   if (focusWindow == &select) focusWindow = nullptr;
   select.TearDown();
+  if (FindWindow(&characterSelect)) DetachWindow(&characterSelect);
+  if (focusWindow == &characterSelect) focusWindow = nullptr;
+  characterSelect.TearDown();
+  if (FindWindow(&heroSetup)) DetachWindow(&heroSetup);
+  if (focusWindow == &heroSetup) focusWindow = nullptr;
+  heroSetup.TearDown();
   if (FindWindow(&editInfo)) DetachWindow(&editInfo);
   if (focusWindow == &editInfo) focusWindow = nullptr;
   editInfo.TearDown();

@@ -7,12 +7,10 @@
 // With the realm-loaded flag set it skips the set-up and ends with 1 at
 // once on the loaded game.
 //
-// The windows report through the frame's handlers (On...). A window of the
-// sequence that the program does not have yet is answered by the frame as
-// its default choice would be: the character select gives the first
-// officer; the hero set-up ends the set-up (result 2). The scenario select,
-// the edit scenario info control and the game configuration are the
-// frame's own windows; the control is reached back from the configuration
+// The windows report through the frame's handlers (On...). The scenario
+// select, the edit scenario info control, the game configuration, the
+// character select and the hero set-up are the frame's own windows; the
+// control is reached back from the configuration
 // of an edit scenario (the edit-scenario save that leads to it from the
 // select is not read yet, so choosing the edit scenario keeps the select
 // open, as a failed read does).
@@ -31,6 +29,8 @@
 #include <cstdint>
 
 #include "game/app/frame.h"
+#include "game/realm/startup/character_select_window.h"
+#include "game/realm/startup/hero_setup_window.h"
 #include "game/realm/startup/scenario_data.h"
 #include "game/realm/startup/scenario_select_window.h"
 #include "game/realm/startup/start_config_window.h"
@@ -63,7 +63,6 @@ inline constexpr int32_t kStartMenuCancelled = kConfigUndecided;
 // The scenario select's answer above the last scenario: cancelled.
 inline constexpr int32_t kScenarioSelectCancelled = 128;
 inline constexpr int32_t kDefaultScenario = 0;
-inline constexpr int32_t kDefaultPlayerOfficer = 0;
 inline constexpr int32_t kSetupBackgroundFile = 26392;
 inline constexpr int32_t kSetupLayer = 7;
 inline constexpr int32_t kSetupMusic = 602;
@@ -121,6 +120,12 @@ class CDominyFrame : public CFrame {
   void OpenEditScenarioInfo(int32_t id);
   // The character select's answer: an officer 0..2102, above cancelled.
   void OnCharacterChosen(int32_t officer);
+  // The character select's result callback: the window closed and
+  // detached, then OnCharacterChosen with its result (-1 cancelled).
+  static void OnCharacterResult(void* frame);
+  // The hero set-up's result callback: the window closed and detached,
+  // then OnHeroSetupFinished with its result (-1 cancelled).
+  static void OnHeroResult(void* frame);
   // The hero set-up's answer: an officer 0..2102, otherwise cancelled.
   void OnHeroSetupFinished(int32_t officer);
 
@@ -135,6 +140,8 @@ class CDominyFrame : public CFrame {
   // The scenario select's previews, filled by the background job.
   DlcScenarioTables dlcTables;
   CDominyScenarioSelectWindow select;
+  CDominyCharacterSelectWindow characterSelect;
+  CDominyScenarioEiyuuSelectWindow heroSetup;
   CDominyOriginalScenarioInfoCtrl editInfo;
   // Set by the background job once it has finished.
   std::atomic<uint8_t> tablesReady{0};
@@ -148,8 +155,7 @@ class CDominyFrame : public CFrame {
   bool IsLoadOver();
   void BeginSequence();
   void StartRealm();
-  // The windows' openings; the character select and the hero set-up
-  // answer for windows not built yet. The select opens on scenario `on`.
+  // The windows' openings. The select opens on scenario `on`.
   void OpenScenarioSelect(int32_t on);
   void OpenConfiguration();
   void OpenCharacterSelect();

@@ -19,6 +19,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/startup/dominy_frame.h"
+#include "game/realm/startup/startup_draw.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/pad_event.h"
@@ -50,9 +51,7 @@ constexpr int32_t kMaxOfficer = 2102;
 constexpr int32_t kLastForceNameId = 55;
 constexpr int32_t kLandColours = 24;
 constexpr int32_t kLayer = 0;
-constexpr float kGlyph = 22.0f;
-constexpr int32_t kTextColour = 11;
-constexpr int32_t kTextShadowColour = 14;
+constexpr float kGlyph = kStartupGlyph;
 constexpr float kWheelSpacing = 58.0f;
 constexpr float kWheelBend = 6.0f;
 constexpr float kWheelCentreX = 120.0f;
@@ -71,24 +70,11 @@ bool IsDlcId(int32_t id) { return id >= kFirstDlcScenario && id <= kLastDlcScena
 bool IsEditId(int32_t id) { return id >= kFirstEditScenarioSlot && id <= kLastEditScenarioSlot; }
 bool IsValidOfficer(int32_t officer) { return officer >= 0 && officer <= kMaxOfficer; }
 
-// `wrapWidth` above 0 breaks the lines there.
 void Write(CPrimFont* font, float x, float y, const char* text, float wrapWidth = 0.0f) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kGlyph, kGlyph}, kTextColour, 0, kTextShadowColour);
-  if (wrapWidth > 0.0f) {
-    context.widthLimit = wrapWidth;
-    context.wrap = 1;
-  }
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
-  font->SetHidden(false);
-  PushDrawEntry(font, font + 1, kLayer);
+  WriteStartupText(font, x, y, text, wrapWidth);
 }
 
-// The window's frame over its rectangle.
-void Frame(CPrimStretch9* frame, const CDominyWindowBase& window) {
-  SetupSheetSprite141(frame, Point2D{window.x, window.y}, Point2D{window.width, window.height});
-  PushDrawEntry(frame, frame + 1, kLayer);
-}
+void Frame(CPrimStretch9* frame, const CDominyWindowBase& window) { DrawStartupFrame(frame, window); }
 
 const char* RulerOfficerName(int32_t officer) {
   return GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
@@ -356,10 +342,7 @@ void CDominyScenarioSelectLine::Draw() {
 namespace {
 
 void Place(CDominyWindowBase* window, float x, float y, float width, float height) {
-  window->x = x;
-  window->y = y;
-  window->width = width;
-  window->height = height;
+  PlaceStartupWindow(window, x, y, width, height);
 }
 
 }  // namespace

@@ -31,7 +31,12 @@
 #include "game/data/state/battle_item_effects.h"
 #include "game/data/state/state_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "engine/core/frame_timer.h"
+#include "game/app/mode_services.h"
+#include "game/effect/battle_fx_per_side.h"
+#include "game/effect/battle_fx_shared.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/player_effect_slots.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/weather_effect_manager.h"
 #include "game/data/state/battle_request.h"
@@ -874,6 +879,42 @@ TEST(GameServices, TheStagesAmbientEffectsAreTheWeatherRecordsOfTheView) {
   EXPECT_EQ(at.x, 0.0f);
   EXPECT_EQ(at.y, 0.0f);
   EXPECT_EQ(at.z, 0.0f);
+  RemoveGameServices();
+}
+
+// The battle presentation: the scenes set it up, blend its lights and
+// release it through the mode services; its spot lights are the light
+// manager's and its camera motions reach the Motion camera once.
+TEST(GameServices, TheBattlePresentationReachesTheLightsCamerasAndScenes) {
+  alignas(16) static uint8_t heap[4u << 20];
+  GameSystem system;
+  ASSERT_NO_FATAL_FAILURE(InstallShellOnHeap(&system, heap, sizeof(heap)));
+  const ViewServices& view = GetViewServices();
+  const ModeServices& mode = GetModeServices();
+  BattleFxCameraMotion motion{};
+  EXPECT_FALSE(view.takeBattleFxCameraMotion(0, &motion)) << "no director";
+  EXPECT_EQ(view.battleFxMotionStep(0), static_cast<float>(GetCurrentTicksPerFrame()));
+  EXPECT_NE(mode.stepBattleFxView, ModeServices{}.stepBattleFxView);
+
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  mode.setUpMenuBattleFx();
+  ASSERT_NE(GetBattleFxShared(), nullptr);
+  ASSERT_NE(GetBattleFxPerSide(), nullptr);
+  ASSERT_NE(Effect::g_pPlayerEffectSlots, nullptr);
+  EXPECT_TRUE(GetBattleFxPerSide()->HasWorkArea());
+  EXPECT_EQ(lights->SpotLiveCount(), 2u) << "a spot record per side";
+  EXPECT_FALSE(view.takeBattleFxCameraMotion(1, &motion)) << "no motion asked for";
+  mode.stepBattleFxView(0);
+  mode.releaseBattleFxWorld();
+  EXPECT_EQ(lights->SpotLiveCount(), 0u);
+  EXPECT_FALSE(GetBattleFxPerSide()->HasWorkArea());
+  mode.destroyBattleFxObjects();
+  EXPECT_EQ(GetBattleFxShared(), nullptr);
+  EXPECT_EQ(GetBattleFxPerSide(), nullptr);
+  EXPECT_EQ(Effect::g_pPlayerEffectSlots, nullptr);
+  DestroyLightManager();
   RemoveGameServices();
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/effect/effect_data.h"
@@ -59,6 +60,17 @@ class EffectSceneTest : public hxgl::test::GfxDeviceTest {
     root_->resources.EffectDataTable[id] = data_;
   }
   void SetSingleInstance(int32_t id) { attributes_[id] = kAttrSingleInstance; }
+  // The free handle cell `cell` to the front of the root's free cells: the
+  // next object made takes it, as it would after the table's other free
+  // cells had all been used once.
+  void MakeNextHandleCell(const uint32_t* cell) {
+    std::vector<uint32_t*> taken;
+    uint32_t* next = nullptr;
+    while ((next = root_->handles.Take()) != nullptr && next != cell) taken.push_back(next);
+    ASSERT_EQ(next, cell) << "not a free cell";
+    root_->handles.Give(next);
+    for (uint32_t* other : taken) root_->handles.Give(other);
+  }
   void TearDown() override {
     DestroyEffectRoot();
     if (data_ != nullptr) data_->Release();

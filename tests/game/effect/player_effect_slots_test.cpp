@@ -230,6 +230,41 @@ TEST_F(PlayerEffectSlotsTest, AMissingEffectLeavesTheSlotEmptyAndIsTriedAgain) {
   EXPECT_EQ(GetFirstEffectObject(1935), nullptr);
 }
 
+// A slot keeps the handle cell of a loop or gauge that has gone; once
+// another effect takes that cell, the slot must not move or stop it.
+TEST_F(PlayerEffectSlotsTest, AGoneEffectsCellTakenByAnotherEffectIsNotTheSlots) {
+  const ScreenPoint at{640.0f, 360.0f};
+  const ScreenPoint moved{900.0f, 100.0f};
+  const hxgl::S_VECTOR4 elsewhere{1.0f, 2.0f, 3.0f, 1.0f};
+  for (bool gauge : {false, true}) {
+    SCOPED_TRACE(gauge);
+    if (gauge) {
+      Slots().UpdateScaled(0, 2, at, kNoTurn, 0.5f, false);
+    } else {
+      Slots().UpdateLoopA(0, 2, at, kNoTurn, false);
+    }
+    const uint32_t* cell = gauge ? Slots().GetGaugeHandle(0, 2) : Slots().GetMainHandle(0, 2);
+    ASSERT_NE(cell, nullptr);
+    root_->DestroyEffectByHandle(*cell);
+    ASSERT_NO_FATAL_FAILURE(MakeNextHandleCell(cell));
+    const uint32_t* other = root_->CreateAndPlayAtPosition(40, elsewhere, 1.0f);
+    ASSERT_EQ(other, cell);
+    CNormalEffectObject* stranger = FindEffectObject(*other);
+    ASSERT_NE(stranger, nullptr);
+
+    if (gauge) {
+      Slots().UpdateScaled(0, 2, moved, kNoTurn, 0.5f, false);
+    } else {
+      Slots().UpdateLoopA(0, 2, moved, kNoTurn, false);
+    }
+    EXPECT_FLOAT_EQ(stranger->world.m[3][0], elsewhere.x);
+    EXPECT_FLOAT_EQ(stranger->world.m[3][1], elsewhere.y);
+    Slots().StopAll(0);
+    EXPECT_TRUE(stranger->IsActive());
+    root_->DestroyEffectByHandle(*other);
+  }
+}
+
 TEST_F(PlayerEffectSlotsTest, SlotsOutsideTheRowAreIgnoredAndTheTableLivesOnce) {
   const ScreenPoint at{640.0f, 360.0f};
   for (const auto& [p, i] : {std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 6}, std::pair{0, -1}}) {

@@ -222,6 +222,35 @@ TEST_F(WeatherEffectTest, StartingARunningKindAgainStopsItsEarlierEffects) {
   EXPECT_FALSE(later->IsStopping());
 }
 
+// A record keeps the handle cell of an effect that has gone; once another
+// effect takes that cell, the record must not move, report or stop it.
+TEST_F(WeatherEffectTest, AGoneEffectsCellTakenByAnotherEffectIsNotTheWeathers) {
+  for (int32_t state : {WPS_POSITIONAL, WPS_VIEW_BOUND}) {
+    SCOPED_TRACE(state);
+    attributes_[1477] = state == WPS_VIEW_BOUND ? kAttrPlainRestart : 0;
+    StartWeather(1, 0);
+    ASSERT_EQ(Record(0, 1).playStates[0], state);
+    const uint32_t* cell = Record(0, 1).handleRefs[0];
+    ASSERT_NE(cell, nullptr);
+    root_->DestroyEffectByHandle(*cell);
+    ASSERT_NO_FATAL_FAILURE(MakeNextHandleCell(cell));
+    const hxgl::S_VECTOR4 elsewhere{1.0f, 2.0f, 3.0f, 1.0f};
+    const uint32_t* other = root_->CreateAndPlayAtPosition(40, elsewhere, 1.0f);
+    ASSERT_EQ(other, cell);
+    CNormalEffectObject* stranger = FindEffectObject(*other);
+    ASSERT_NE(stranger, nullptr);
+
+    g_focus.players[0] = hxgl::S_VECTOR4{-50.0f, 3.0f, 8.0f, 1.0f};
+    Frame();
+    ExpectAt(stranger, elsewhere);
+    EXPECT_FALSE(IsWeatherSlotStarted(0, 1));
+    StopWeatherRecord(1, 0);
+    EXPECT_FALSE(stranger->IsStopping());
+    EXPECT_TRUE(stranger->IsActive());
+    root_->DestroyEffectByHandle(*other);
+  }
+}
+
 TEST_F(WeatherEffectTest, DuringADemoEventTheWeatherFollowsTheDemoActor) {
   StartWeather(1, 0);
   SetMode(kModeDemo);

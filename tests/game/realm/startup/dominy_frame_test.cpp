@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "engine/core/pad_state_block.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
@@ -20,10 +21,13 @@
 #include "game/realm/realm_progress.h"
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/start_record.h"
+#include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/game/realm/realm_world.h"
 #include "tests/game/realm/startup/held_job_slot.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -132,13 +136,31 @@ TEST_F(DominyFrameTest, ANewGameRunsFromLoadingToTheStartWithTheDefaultScenario)
   // and decide.
   for (int32_t i = 0; i < 3; ++i) frame_->config.OnLeft(true);
   EXPECT_TRUE(frame_->config.OnButton3());
+  realm_world::Serve(812, 3);
+  realm_world::Serve(40, 3);
   EXPECT_TRUE(frame_->config.OnDecide());
   EXPECT_FALSE(frame_->FindWindow(&frame_->config)) << "detached once it reported";
+  // The character select lists the realm's officers, the scenario above
+  // them.
+  EXPECT_EQ(frame_->phase, kSetupCharacterSelect);
+  EXPECT_TRUE(frame_->FindWindow(&frame_->characterSelect));
+  EXPECT_EQ(frame_->focusWindow, &frame_->characterSelect);
+  EXPECT_EQ(frame_->characterSelect.open, 1);
+  EXPECT_EQ(frame_->characterSelect.panel.scenario, 1);
+  EXPECT_EQ(frame_->characterSelect.list.GetCurrentItem(), 40);
+  frame_->Update();
+  EXPECT_EQ(frame_->phase, kSetupCharacterSelect) << "it waits for the player";
+  // The second officer decided in the list: the realm starts with him at
+  // the next step.
+  EXPECT_TRUE(frame_->characterSelect.list.OnDown(false));
+  ASSERT_EQ(frame_->characterSelect.list.GetCurrentItem(), 812);
+  EXPECT_TRUE(frame_->characterSelect.list.OnDecide());
+  frame_->characterSelect.OnListEvent(1);
+  EXPECT_FALSE(frame_->FindWindow(&frame_->characterSelect)) << "detached once it reported";
+  EXPECT_EQ(frame_->characterSelect.open, 0);
   EXPECT_EQ(frame_->focusWindow, nullptr);
-  // The character select gives its first officer: the realm starts at the
-  // next step.
   EXPECT_EQ(frame_->phase, kSetupStart);
-  EXPECT_EQ(frame_->playerOfficer, kDefaultPlayerOfficer);
+  EXPECT_EQ(frame_->playerOfficer, 812);
   EXPECT_EQ(GetStartRecord()->words[START_WORD_DIFFICULTY], 4);
   EXPECT_EQ(GetStartRecord()->words[START_WORD_OPTION1], 1);
   EXPECT_EQ(frame_->resultCode.load(), 0);
@@ -148,7 +170,7 @@ TEST_F(DominyFrameTest, ANewGameRunsFromLoadingToTheStartWithTheDefaultScenario)
   EXPECT_EQ(frame_->resultCode.load(), kSetupStarted);
   EXPECT_TRUE(frame_->IsDone());
   EXPECT_TRUE(IsNewRealmCreated());
-  EXPECT_EQ(GetPlayerOfficerIndex(), kDefaultPlayerOfficer);
+  EXPECT_EQ(GetPlayerOfficerIndex(), 812);
   EXPECT_EQ(GetRealmDifficulty(), 4);
 
   frame_->OnLeave();
@@ -196,14 +218,13 @@ TEST_F(DominyFrameTest, TheStartMenuGoesOnByItsDecidedRowAndScenario) {
     int32_t officer;
     uint8_t heroByte;
   } const cases[] = {
-      // Proceed: the character select, which gives its first officer.
-      {kStartMenuProceed, 0, false, kSetupStart, kDefaultPlayerOfficer, 0},
-      {kStartMenuProceed, 4, true, kSetupStart, kDefaultPlayerOfficer, 0},
-      {kStartMenuProceed, 100, false, kSetupStart, kDefaultPlayerOfficer, 0},
-      // Proceed in the hero scenario: the hero set-up, with its skip byte;
-      // without it the set-up ends.
-      {kStartMenuProceed, kHeroScenario, true, kSetupLeave, -1, 1},
-      {kStartMenuProceed, kHeroScenario, false, kSetupLeave, -1, 0},
+      // Proceed: the character select.
+      {kStartMenuProceed, 0, false, kSetupCharacterSelect, -1, 0},
+      {kStartMenuProceed, 4, true, kSetupCharacterSelect, -1, 0},
+      {kStartMenuProceed, 100, false, kSetupCharacterSelect, -1, 0},
+      // Proceed in the hero scenario: the hero set-up, with its skip byte.
+      {kStartMenuProceed, kHeroScenario, true, kSetupHeroSetup, -1, 1},
+      {kStartMenuProceed, kHeroScenario, false, kSetupHeroSetup, -1, 0},
       // Cancelled (any other row): back to the scenario select.
       {kStartMenuCancelled, 0, false, kSetupScenarioSelect, -1, 0},
       {kStartMenuCancelled, kHeroScenario, true, kSetupScenarioSelect, -1, 0},
@@ -229,8 +250,12 @@ TEST_F(DominyFrameTest, TheStartMenuGoesOnByItsDecidedRowAndScenario) {
   frame_->config.decidedRow = kStartMenuProceed;
   CDominyFrame::OnConfigResult(frame_);
   EXPECT_EQ(frame_->heroStart, 1);
-  EXPECT_EQ(frame_->phase, kSetupLeave);
+  EXPECT_EQ(frame_->phase, kSetupHeroSetup);
   EXPECT_FALSE(frame_->FindWindow(&frame_->config));
+  // The hero set-up begins at its officer step and is the frame's window.
+  EXPECT_TRUE(frame_->FindWindow(&frame_->heroSetup));
+  EXPECT_EQ(frame_->focusWindow, &frame_->heroSetup);
+  EXPECT_EQ(frame_->heroSetup.step, kHeroStepCharacter);
 }
 
 TEST_F(DominyFrameTest, TheOtherWindowsAnswersLeadOnOrBack) {
@@ -269,6 +294,66 @@ TEST_F(DominyFrameTest, TheOtherWindowsAnswersLeadOnOrBack) {
   frame_->phase = kSetupLeave;
   frame_->Update();
   EXPECT_EQ(frame_->resultCode.load(), kSetupLeft) << "leaving ends the frame at the next step";
+}
+
+TEST_F(DominyFrameTest, TheCharacterSelectCancelledReturnsToTheConfiguration) {
+  EnterLoaded();
+  realm_world::Serve(30, 2);
+  frame_->DetachWindow(&frame_->select);
+  frame_->scenario = 0;
+  frame_->OnStartMenuDecided(kStartMenuProceed, 0, false);
+  ASSERT_EQ(frame_->phase, kSetupCharacterSelect);
+  ASSERT_EQ(frame_->characterSelect.list.GetCurrentItem(), 30);
+  EXPECT_TRUE(frame_->characterSelect.list.OnCancel());
+  frame_->characterSelect.OnListEvent(2);
+  EXPECT_EQ(frame_->characterSelect.result, -1);
+  EXPECT_FALSE(frame_->FindWindow(&frame_->characterSelect));
+  EXPECT_EQ(frame_->phase, kSetupConfiguration);
+  EXPECT_EQ(frame_->focusWindow, &frame_->config);
+  EXPECT_EQ(frame_->playerOfficer, -1);
+  EXPECT_EQ(GetOfficerInfluence(30), -1) << "the realm is prepared again for the scenario";
+}
+
+TEST_F(DominyFrameTest, AHeroStartedInTheHeroSetUpStartsTheRealm) {
+  static void* s_object = nullptr;
+  static void (*s_function)(void*) = nullptr;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->openFrameQuestion = [](const char*, int32_t, int32_t) { return true; };
+  ui->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+    s_object = object;
+    s_function = function;
+  };
+  ui->frameMessageAnswer = []() { return 2; };
+  EnterLoaded();
+  realm_world::Serve(4, -1);
+  frame_->scenario = kHeroScenario;
+  frame_->OnStartMenuDecided(kStartMenuProceed, kHeroScenario, false);
+  ASSERT_EQ(frame_->phase, kSetupHeroSetup);
+  CDominyScenarioEiyuuSelectWindow& hero = frame_->heroSetup;
+  ASSERT_EQ(hero.step, kHeroStepType);
+  hero.OnTypeEvent(1);
+  // The officers 0..99, officer 4 decided, without influence, in land 3.
+  hero.character.list.SetFilterParam(5);
+  ASSERT_EQ(hero.character.list.GetCurrentItem(), 4);
+  hero.character.OnListEvent(1);
+  hero.positionWin.choice = kHeroPositionFree;
+  hero.OnPositionEvent(1);
+  ASSERT_EQ(hero.step, kHeroStepLand);
+  hero.land.map.cursorLand = 3;
+  hero.land.OnMapEvent(1);
+  hero.land.OnUpdate();
+  GetPadStateBlock()->pads[0].pressed = 0x8u;
+  EXPECT_TRUE(hero.land.OnInput());
+  GetPadStateBlock()->pads[0].pressed = 0;
+  ASSERT_NE(s_function, nullptr);
+  s_function(s_object);
+  EXPECT_FALSE(frame_->FindWindow(&hero)) << "detached once it reported";
+  EXPECT_EQ(frame_->phase, kSetupStart);
+  EXPECT_EQ(frame_->playerOfficer, 4);
+  frame_->Update();
+  EXPECT_EQ(frame_->resultCode.load(), kSetupStarted);
+  EXPECT_EQ(GetPlayerOfficerIndex(), 4);
+  EXPECT_EQ(GetOfficerLand(4), 3);
 }
 
 TEST_F(DominyFrameTest, CancellingTheScenarioSelectLeavesTheSetUp) {

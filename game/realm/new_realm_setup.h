@@ -1,0 +1,58 @@
+#pragma once
+// The hero start of a new realm: the player's start choices (his officer,
+// the land he starts in, his role, up to nine companions or an edit army)
+// turned into the realm's placements, and their undoing while the player
+// still confirms his land.
+//
+// Built so far: the placements of the officers, the player record, the
+// starting influence 29 and the battle request's player words. The random
+// distribution of the other lands, the influences' start funds, the
+// starting influence's name, style and size and the edit army ruler's
+// start bytes come with the rest of the new-realm set-up.
+//
+// Threads: the thread that steps the set-up frame (the main thread).
+
+#include <cstdint>
+
+inline constexpr int32_t kHeroCompanions = 9;
+inline constexpr int32_t kHeroInfluence = 29;
+// Roles: ruler of the starting influence, member of an edit army's
+// influence, without influence.
+inline constexpr int32_t kHeroRoleRuler = 1;
+inline constexpr int32_t kHeroRoleMember = 5;
+inline constexpr int32_t kHeroRoleFree = 9;
+
+struct HeroStartChoice {
+  int32_t land = -1;     // 0..23
+  int32_t officer = -1;  // the player's officer, 0..2102
+  int32_t role = -1;     // his position: one of the roles above
+  int32_t companions[kHeroCompanions] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t army = -1;     // edit army 0..39; any other value: none
+};
+
+// The officer of an edit army's slot `slot` (0 its ruler, 1..9 its
+// members): the edit officer of the slot's edit record; -1 for an army
+// outside 0..39, an empty slot or without the edit table.
+int32_t GetEditArmySlotOfficer(int32_t army, int32_t slot);
+
+// In order: every officer that takes part (state other than 0, 2 and 255)
+// is put in play without position (9), influence, land and leader, and the
+// influences and land holders are cleared; the player's officer is put in
+// play as the record's player officer with the role as his position and
+// the land as his. Without an edit army each companion officer joins him
+// there (position 5, influence 29, led by him); with one, its ruler and
+// its members take the land under influence 29 (ruler position 1, members
+// position 5 led by the ruler). Influence 29 then starts, ruled by the
+// army's ruler or the player, holding the land, unless there is neither an
+// edit army nor the ruler role. The battle request's player words become
+// the officer and -1. False, with nothing changed, for an officer outside
+// 0..2102 or without the officer table; what the realm was before is kept
+// for UndoNewRealmSetup.
+bool SetupNewRealm(const HeroStartChoice& choice);
+// Puts the officers' live blocks, the influences, the lands, the player
+// record and the battle request back as the last SetupNewRealm found them;
+// false, with nothing changed, when nothing is kept.
+bool UndoNewRealmSetup();
+// Drops what the last SetupNewRealm kept: once the start is confirmed (or
+// abandoned) nothing may be undone into a later realm.
+void DiscardNewRealmSetupUndo();

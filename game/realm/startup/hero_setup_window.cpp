@@ -1,0 +1,852 @@
+#include "game/realm/startup/hero_setup_window.h"
+
+// Sections: the two-choice windows, the hero officer list, the minions,
+// the land select, the edit armies, the window.
+
+#include <algorithm>
+
+#include "engine/core/pad_state_block.h"
+#include "game/actor/core/actor_lead_links.h"
+#include "game/actor/core/actor_spawn_points.h"
+#include "game/app/edit_work_accessors.h"
+#include "game/app/mode_services.h"
+#include "game/app/scene_menu_model.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/edit_army_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/startup/realm_start_flags.h"
+#include "game/realm/startup/startup_draw.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/resource_slots.h"
+#include "game/ui/ui_services.h"
+#include "game/ui/window_sheet.h"
+
+namespace {
+
+constexpr int32_t kMaxOfficer = 2102;
+constexpr int32_t kEventRefused = 0;
+constexpr int32_t kEventDecide = 1;
+constexpr int32_t kEventCancel = 2;
+constexpr int32_t kEventClear = 4;
+constexpr int32_t kEventUp = 13;
+constexpr int32_t kEventDown = 14;
+constexpr int32_t kOpenKind = 0;
+constexpr int32_t kCloseKind = 13;
+constexpr int32_t kTypeTexts[2] = {818, 819};
+constexpr int32_t kRulerPosition = 1;
+constexpr int32_t kFreePosition = 9;
+constexpr int32_t kColourCurrent = 0;
+constexpr int32_t kColourOther = 2;
+constexpr int32_t kColourDisabled = 4;
+constexpr int32_t kNoneText = 23;
+constexpr int32_t kSlotCaptionRow = 288;
+constexpr int32_t kSlotHelpEmpty = 17;
+constexpr int32_t kSlotHelpFilled = 34;
+constexpr float kSlotPitch = 38.0f;
+constexpr int32_t kFirstEditName = 850;
+constexpr int32_t kLastEditName = 1699;
+constexpr int32_t kMarkRecord = 2;
+constexpr int32_t kAffirmative = 2;
+constexpr int32_t kQuestionKind = 1;
+constexpr int32_t kConfirmSound = 3;
+constexpr uint32_t kPadStart = 0x8;
+constexpr uint32_t kPadPanel = 0x100000;
+
+bool IsOfficerId(int32_t officer) { return officer >= 0 && officer <= kMaxOfficer; }
+bool IsMovement(int32_t event) { return (event >= 5 && event <= 8) || (event >= 13 && event <= 16); }
+
+void SetHelp(int32_t owner) { GetUiServices().setCurrentMessageOwner(owner, false); }
+
+const char* MinionName(int32_t officer) {
+  if (!IsOfficerId(officer)) return GetSystemText(kNoneText);
+  return GetCharacterLineName(officer, IsCharacterSelectEditName(officer)).text;
+}
+
+// The list's event handler into a member of the owning window.
+template <class Owner, void (Owner::*Handler)(int32_t)>
+void ListenTo(CDominyWindowBase* window, Owner* owner) {
+  window->eventTarget = owner;
+  window->eventHandler = [](void* target, int32_t event) { (static_cast<Owner*>(target)->*Handler)(event); };
+}
+
+}  // namespace
+
+// ---------------------------------------------------------- the two-choice windows
+
+void CDominyEiyuuChoiceWin::DrawContents() {
+  DrawStartupFrame(&frame_, *this);
+  for (int32_t n = 0; n < 2; ++n) {
+    WriteStartupText(&texts_[n], x + 32.0f, y + 32.0f + 48.0f * static_cast<float>(n), ChoiceText(n), 0.0f,
+                     n == choice ? kColourCurrent : kColourOther);
+  }
+}
+
+const char* CDominyEiyuuTypeSelectWin::ChoiceText(int32_t n) const {
+  return n == 0 || n == 1 ? GetSystemText(kTypeTexts[n]) : "";
+}
+
+const char* CDominyEiyuuPositionSelectWin::ChoiceText(int32_t n) const {
+  return n == 0 || n == 1 ? GetPositionName(n == 0 ? kRulerPosition : kFreePosition) : "";
+}
+
+// ----------------------------------------------------------- the hero officer list
+
+void CDominyEiyuuCharacterSelectLine::Draw() {
+  if (!active) return;
+  const bool edit = item >= kFirstEditName && item <= kLastEditName;
+  const CharacterLineName name = GetCharacterLineName(item, edit);
+  if (marked) {
+    SetSheetSprite(&mark_, WINDOW_SHEET_MARK, kMarkRecord, {x + 15.0f, y + 14.0f}, 1.0f);
+    mark_.SetHidden(false);
+    PushDrawEntry(&mark_, &mark_ + 1, 0);
+  }
+  WriteStartupText(&name_, x + 47.0f, y + 14.0f, name.text, 0.0f, CharacterLineColour(false, cursor, name.copies));
+}
+
+void CDominyEiyuuCharacterSelectListWin::Mark(int32_t officer, bool on) {
+  CUiListBase* data = Data();
+  if (data == nullptr || !IsOfficerId(officer)) return;
+  SetListBit(*data, data->markedBits, officer, on);
+}
+
+bool CDominyEiyuuCharacterSelectListWin::IsMarked(int32_t officer) const {
+  const CUiListBase* data = Data();
+  return data != nullptr && IsOfficerId(officer) && TestListBit(*data, data->markedBits, officer);
+}
+
+void CDominyEiyuuCharacterSelectWindow::SetUp() {
+  open = 0;
+  list.SetUp();
+  info.SetUp();
+  if (!IsChild(&list)) AddChild(&list);
+  if (!IsChild(&info)) AddChild(&info);
+  PlaceStartupWindow(&list, 97, 138, 378, 461);
+  PlaceStartupWindow(&info, 905, 298, 274, 328);
+  ListenTo<CDominyEiyuuCharacterSelectWindow, &CDominyEiyuuCharacterSelectWindow::OnListEvent>(&list, this);
+  list.RebuildList();
+}
+
+void CDominyEiyuuCharacterSelectWindow::TearDown() {
+  RemoveChild(&list);
+  RemoveChild(&info);
+  ClearInputChild();
+}
+
+void CDominyEiyuuCharacterSelectWindow::Open() {
+  open = 1;
+  result = kHeroSetupCancelled;
+  previewPending = 0;
+  previewDelay = 0;
+  list.RebuildList();
+  list.Activate(kOpenKind);
+  info.Activate(kOpenKind);
+  SetInputChild(&list);
+  ShowCharacterPreview(&info, list.GetCurrentItem());
+}
+
+void CDominyEiyuuCharacterSelectWindow::Close() {
+  open = 0;
+  list.Deactivate(kCloseKind);
+  info.Deactivate(kCloseKind);
+  ClearInputChild();
+  HideCharacterModel();
+}
+
+void CDominyEiyuuCharacterSelectWindow::OnListEvent(int32_t event) {
+  if (locked != 0) return;
+  const int32_t item = list.GetCurrentItem();
+  if (event == kEventDecide) {
+    result = item;
+    BattleRequest* request = GetBattleRequest();
+    request->playerOfficer[0] = static_cast<int16_t>(item);
+    request->playerOfficer[1] = -1;
+    SetPlayerOfficer(item);
+  } else if (event == kEventCancel) {
+    result = kHeroSetupCancelled;
+  } else {
+    if (IsMovement(event)) {
+      previewPending = 1;
+      previewDelay = 0;
+      HideCharacterModel();
+    }
+    return;
+  }
+  Report();
+}
+
+void CDominyEiyuuCharacterSelectWindow::OnUpdate() {
+  if (open == 0) return;
+  if (StepCharacterPreview(&previewPending, &previewDelay)) ShowCharacterPreview(&info, list.GetCurrentItem());
+  FollowViewerLoading(waitMessage);
+}
+
+// ------------------------------------------------------------------ the minions
+
+void CDominyEiyuuMinionSlotlWin::Reset() {
+  cursor = 0;
+  std::fill(std::begin(minions), std::end(minions), -1);
+}
+
+bool CDominyEiyuuMinionSlotlWin::AnyFilled() const {
+  return std::any_of(std::begin(minions), std::end(minions), [](int32_t m) { return m >= 0; });
+}
+
+bool CDominyEiyuuMinionSlotlWin::OnUp(bool) {
+  cursor = cursor == 0 ? kHeroMinionConfirmRow : cursor - 1;
+  return true;
+}
+
+bool CDominyEiyuuMinionSlotlWin::OnDown(bool) {
+  cursor = cursor == kHeroMinionConfirmRow ? 0 : cursor + 1;
+  return true;
+}
+
+bool CDominyEiyuuMinionSlotlWin::OnButton3() {
+  cursor = kHeroMinionConfirmRow;
+  return true;
+}
+
+void CDominyEiyuuMinionSlotlWin::Put(int32_t officer) {
+  if (cursor < 0 || cursor >= kHeroMinionSlots) return;
+  if (IsOfficerId(officer)) {
+    for (int32_t& slot : minions) {
+      if (slot == officer) slot = -1;
+    }
+  }
+  minions[cursor] = IsOfficerId(officer) ? officer : -1;
+}
+
+void CDominyEiyuuMinionSlotlWin::DrawContents() {
+  DrawStartupFrame(&frame_, *this);
+  const CXLSBinary* editTexts = GetEditDataTextTable();
+  for (int32_t n = 0; n < kHeroMinionSlots; ++n) {
+    const float rowY = y + 16.0f + kSlotPitch * static_cast<float>(n);
+    const int32_t colour = n == cursor ? kColourCurrent : kColourOther;
+    WriteStartupText(&captions_[n], x + 24.0f, rowY, GetEditDataRowText(editTexts, kSlotCaptionRow + n), 0.0f,
+                     colour);
+    WriteStartupText(&names_[n], x + 144.0f, rowY, MinionName(minions[n]), 0.0f, colour);
+  }
+  // The confirm row, enabled once a slot holds an officer.
+  const float confirmY = y + 16.0f + kSlotPitch * static_cast<float>(kHeroMinionSlots);
+  if (AnyFilled() || cursor == kHeroMinionConfirmRow) {
+    DrawStartupFrameAt(&confirm_, x + 16.0f, confirmY, width - 32.0f, kSlotPitch - 6.0f);
+  }
+}
+
+void CDominyEiyuuMinionSelWin::SetUp() {
+  slots.SetUp();
+  list.SetUp();
+  info.SetUp();
+  CWindow* const children[] = {&slots, &list, &info};
+  for (CWindow* child : children) {
+    if (!IsChild(child)) AddChild(child);
+  }
+  PlaceStartupWindow(&list, 97, 138, 378, 461);
+  PlaceStartupWindow(&slots, 97, 136, 378, 400);
+  PlaceStartupWindow(&info, 905, 298, 274, 328);
+  ListenTo<CDominyEiyuuMinionSelWin, &CDominyEiyuuMinionSelWin::OnSlotEvent>(&slots, this);
+  ListenTo<CDominyEiyuuMinionSelWin, &CDominyEiyuuMinionSelWin::OnListEvent>(&list, this);
+  done = 0;
+  previewed = -1;
+}
+
+void CDominyEiyuuMinionSelWin::TearDown() {
+  CWindow* const children[] = {&slots, &list, &info};
+  for (CWindow* child : children) RemoveChild(child);
+  ClearInputChild();
+}
+
+void CDominyEiyuuMinionSelWin::Open(int32_t officer) {
+  hero = officer;
+  done = 0;
+  slots.Reset();
+  list.RebuildList();
+  for (int32_t n = 0; n <= kMaxOfficer; ++n) list.Mark(n, false);
+  slots.Activate(kOpenKind);
+  info.Activate(kOpenKind);
+  ToSlots();
+}
+
+void CDominyEiyuuMinionSelWin::Resume() {
+  slots.Activate(kOpenKind);
+  info.Activate(kOpenKind);
+  ToSlots();
+}
+
+void CDominyEiyuuMinionSelWin::Close() {
+  slots.Deactivate(kCloseKind);
+  list.Deactivate(kCloseKind);
+  info.Deactivate(kCloseKind);
+  ClearInputChild();
+}
+
+void CDominyEiyuuMinionSelWin::Preview(int32_t officer) {
+  previewed = officer;
+  ShowCharacterPreview(&info, officer);
+}
+
+void CDominyEiyuuMinionSelWin::ToSlots() {
+  list.Deactivate(kCloseKind);
+  SetInputChild(&slots);
+  SetHelpOwner();
+}
+
+void CDominyEiyuuMinionSelWin::SetHelpOwner() {
+  const bool filled = slots.cursor < kHeroMinionSlots && slots.minions[slots.cursor] >= 0;
+  SetHelp(filled ? kSlotHelpFilled : kSlotHelpEmpty);
+}
+
+void CDominyEiyuuMinionSelWin::OnSlotEvent(int32_t event) {
+  const int32_t cursor = slots.cursor;
+  switch (event) {
+    case kEventDecide:
+      if (cursor < kHeroMinionSlots) {
+        list.Activate(kOpenKind);
+        SetInputChild(&list);
+        SetHelp(kSlotHelpEmpty);
+        Preview(list.GetCurrentItem());
+        return;
+      }
+      // The slots refuse the confirm row while every slot is empty.
+      if (!slots.AnyFilled()) return;
+      done = 1;
+      Report();
+      return;
+    case kEventCancel:
+      done = 0;
+      for (int32_t minion : slots.minions) list.Mark(minion, false);
+      slots.Reset();
+      Report();
+      return;
+    case kEventClear:
+      if (cursor < kHeroMinionSlots) {
+        list.Mark(slots.minions[cursor], false);
+        slots.minions[cursor] = -1;
+      }
+      SetHelpOwner();
+      return;
+    case kEventUp:
+    case kEventDown:
+      if (cursor < kHeroMinionSlots) Preview(slots.minions[cursor]);
+      SetHelpOwner();
+      return;
+    case kEventRefused:
+    default: return;
+  }
+}
+
+void CDominyEiyuuMinionSelWin::OnListEvent(int32_t event) {
+  const int32_t item = list.GetCurrentItem();
+  if (event == kEventDecide) {
+    // The hero leads his minions; he cannot be one of them.
+    if (item == hero) return;
+    const int32_t cursor = slots.cursor;
+    if (cursor < kHeroMinionSlots && slots.minions[cursor] != item) list.Mark(slots.minions[cursor], false);
+    slots.Put(item);
+    list.Mark(item, true);
+    Preview(item);
+    ToSlots();
+    return;
+  }
+  if (event == kEventCancel) {
+    if (slots.cursor < kHeroMinionSlots) Preview(slots.minions[slots.cursor]);
+    ToSlots();
+    return;
+  }
+  if (IsMovement(event)) Preview(item);
+}
+
+// ---------------------------------------------------------------- the land select
+
+void CDominyEiyuuLandSelWin::SetUp() {
+  map.SetUp();
+  if (!IsChild(&map)) AddChild(&map);
+  PlaceStartupWindow(&map, 632, 166, 600, 480);
+  ListenTo<CDominyEiyuuLandSelWin, &CDominyEiyuuLandSelWin::OnMapEvent>(&map, this);
+}
+
+void CDominyEiyuuLandSelWin::TearDown() {
+  RemoveChild(&map);
+  ClearInputChild();
+}
+
+void CDominyEiyuuLandSelWin::Open(const HeroStartChoice& start) {
+  choice = start;
+  confirming = 0;
+  busy = 0;
+  done = 0;
+  panel = 0;
+  question = -1;
+  map.mode = 1;
+  map.cursorShown = 1;
+  SetLandMaskAll(&map, true);
+  map.Activate(kOpenKind);
+  SetInputChild(&map);
+  shownLand = map.cursorLand;
+}
+
+void CDominyEiyuuLandSelWin::Close() {
+  map.Deactivate(kCloseKind);
+  ClearInputChild();
+}
+
+void CDominyEiyuuLandSelWin::OnMapEvent(int32_t event) {
+  if (confirming != 0) return;
+  if (event == kEventDecide) {
+    const int32_t land = map.cursorLand;
+    if (land < 0 || land >= kLandMapLands) return;
+    choice.land = land;
+    if (!SetupNewRealm(choice)) return;
+    confirming = 1;
+    busy = 1;
+    // The map keeps the land; its own input is off while confirming.
+    ClearInputChild();
+    panel = 1;
+    shownLand = land;
+    SetHelp(kLandConfirmHelpOwner);
+    return;
+  }
+  if (event == kEventCancel) {
+    done = 0;
+    Report();
+    return;
+  }
+  if (IsMovement(event)) shownLand = map.cursorLand;
+}
+
+bool CDominyEiyuuLandSelWin::OnInput() {
+  if (confirming == 0) return false;
+  // Everything waits while a question is open or the set-up runs.
+  if (question >= 0 || busy != 0) return true;
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads == nullptr) return true;
+  const uint32_t pressed = GetPressed(pads, 0);
+  bool accepted = false;
+  if ((pressed & GetButtonMaskB(pads)) != 0) {
+    Ask(kLandCancelQuestionText);
+    accepted = true;
+  } else if ((pressed & kPadStart) != 0) {
+    Ask(kLandStartQuestionText);
+    accepted = true;
+  } else if ((pressed & kPadPanel) != 0) {
+    panel = panel == 0 ? 1 : 0;
+    accepted = true;
+  } else {
+    const struct {
+      uint32_t bit;
+      bool (CLandMap::*move)(bool);
+    } moves[] = {{kPadUp, &CLandMap::OnUp}, {kPadDown, &CLandMap::OnDown}, {kPadLeft, &CLandMap::OnLeft},
+                 {kPadRight, &CLandMap::OnRight}};
+    for (const auto& m : moves) {
+      if ((pressed & m.bit) != 0 && (map.*m.move)(true)) {
+        shownLand = map.cursorLand;
+        accepted = true;
+        break;
+      }
+    }
+  }
+  if (accepted) PlayUiSe(kConfirmSound);
+  return true;
+}
+
+void CDominyEiyuuLandSelWin::OnUpdate() {
+  // The realm set-up runs at once; its wait ends on the next frame.
+  if (confirming != 0 && busy != 0) busy = 0;
+}
+
+void CDominyEiyuuLandSelWin::Ask(int32_t text) {
+  const UiServices& ui = GetUiServices();
+  // Without a screen to ask on, nothing is asked and nothing waits.
+  if (!ui.openFrameQuestion(GetSystemText(text), kQuestionKind, 0)) return;
+  question = text;
+  ui.setFrameMessageCallback(this, [](void* window) {
+    static_cast<CDominyEiyuuLandSelWin*>(window)->OnQuestionAnswered(GetUiServices().frameMessageAnswer());
+  });
+}
+
+void CDominyEiyuuLandSelWin::OnQuestionAnswered(int32_t answer) {
+  const int32_t asked = question;
+  question = -1;
+  if (answer != kAffirmative) return;
+  if (asked == kLandCancelQuestionText) {
+    BackToChoosing();
+  } else if (asked == kLandStartQuestionText) {
+    DiscardNewRealmSetupUndo();
+    done = 1;
+    Report();
+  }
+}
+
+void CDominyEiyuuLandSelWin::BackToChoosing() {
+  (void)UndoNewRealmSetup();
+  confirming = 0;
+  busy = 0;
+  done = 0;
+  panel = 0;
+  SetInputChild(&map);
+}
+
+// ------------------------------------------------------------------ the edit armies
+
+namespace UiFilteringFunc {
+namespace EditArmy {
+
+bool IsMatchCategory(int32_t, int32_t) { return true; }
+
+}  // namespace EditArmy
+}  // namespace UiFilteringFunc
+
+bool IsEditArmyInUse(int32_t army) {
+  const RealmArmyRecord* record = GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), army);
+  return record != nullptr && (record->flags & 0x1) != 0;
+}
+
+void CUiLineEiyuuEditArmyFileSel::Draw() {
+  if (!active) return;
+  text_[0] = '\0';
+  if (IsEditArmyInUse(item)) {
+    (void)GetRealmArmyName(GetEditOfficerTable(), item, text_, static_cast<int32_t>(sizeof(text_)));
+  }
+  WriteStartupText(&name_, x + 24.0f, y + 14.0f, text_, 0.0f, cursor ? kColourCurrent : kColourDisabled);
+}
+
+void CDominyEiyuuEditArmySelectWindow::SetUp() {
+  open = 0;
+  list.SetUp();
+  if (!IsChild(&list)) AddChild(&list);
+  PlaceStartupWindow(&list, 97, 136, 378, 461);
+  ListenTo<CDominyEiyuuEditArmySelectWindow, &CDominyEiyuuEditArmySelectWindow::OnListEvent>(&list, this);
+}
+
+void CDominyEiyuuEditArmySelectWindow::TearDown() {
+  RemoveChild(&list);
+  ClearInputChild();
+}
+
+void CDominyEiyuuEditArmySelectWindow::Open() {
+  open = 1;
+  result = -1;
+  list.RebuildList();
+  list.Activate(kOpenKind);
+  SetInputChild(&list);
+}
+
+void CDominyEiyuuEditArmySelectWindow::Close() {
+  open = 0;
+  list.Deactivate(kCloseKind);
+  ClearInputChild();
+}
+
+void CDominyEiyuuEditArmySelectWindow::OnListEvent(int32_t event) {
+  const int32_t item = list.GetCurrentItem();
+  if (event == kEventDecide) {
+    // An army not in use has nobody to play.
+    if (!IsEditArmyInUse(item)) return;
+    result = item;
+  } else if (event == kEventCancel) {
+    result = -1;
+  } else {
+    return;
+  }
+  Report();
+}
+
+bool CDominyEiyuuEditArmySlotWin::OnUp(bool) {
+  cursor = cursor == 0 ? kArmyOfficerSlots - 1 : cursor - 1;
+  return true;
+}
+
+bool CDominyEiyuuEditArmySlotWin::OnDown(bool) {
+  cursor = cursor == kArmyOfficerSlots - 1 ? 0 : cursor + 1;
+  return true;
+}
+
+void CDominyEiyuuEditArmySlotWin::DrawContents() {
+  DrawStartupFrame(&frame_, *this);
+  for (int32_t n = 0; n < kArmyOfficerSlots; ++n) {
+    WriteStartupText(&rows_[n], x + 24.0f, y + 16.0f + kSlotPitch * static_cast<float>(n),
+                     MinionName(GetEditArmySlotOfficer(army, n)), 0.0f, n == cursor ? kColourCurrent : kColourOther);
+  }
+}
+
+void CDominyEiyuuEditArmyBushouSelWin::SetUp() {
+  open = 0;
+  slots.SetUp();
+  if (!IsChild(&slots)) AddChild(&slots);
+  PlaceStartupWindow(&slots, 841, 106, 360, 420);
+  ListenTo<CDominyEiyuuEditArmyBushouSelWin, &CDominyEiyuuEditArmyBushouSelWin::OnSlotEvent>(&slots, this);
+}
+
+void CDominyEiyuuEditArmyBushouSelWin::TearDown() {
+  RemoveChild(&slots);
+  ClearInputChild();
+}
+
+void CDominyEiyuuEditArmyBushouSelWin::Open(int32_t chosen) {
+  open = 1;
+  army = chosen;
+  result = -1;
+  slots.army = chosen;
+  slots.cursor = 0;
+  slots.Activate(kOpenKind);
+  SetInputChild(&slots);
+}
+
+void CDominyEiyuuEditArmyBushouSelWin::Close() {
+  open = 0;
+  slots.Deactivate(kCloseKind);
+  ClearInputChild();
+}
+
+void CDominyEiyuuEditArmyBushouSelWin::OnSlotEvent(int32_t event) {
+  if (event == kEventDecide) {
+    result = GetEditArmySlotOfficer(army, slots.cursor);
+  } else if (event == kEventCancel) {
+    result = -1;
+  } else {
+    return;
+  }
+  Report();
+}
+
+// ------------------------------------------------------------------ the window
+
+void CDominyScenarioEiyuuSelectWindow::SetUp() {
+  if (IsRealmLoaded()) return;
+  typeWin.SetUp();
+  character.SetUp();
+  positionWin.SetUp();
+  land.SetUp();
+  army.SetUp();
+  armyOfficer.SetUp();
+  minion.SetUp();
+  if (!IsChild(&typeWin)) AddChild(&typeWin);
+  if (!IsChild(&character)) AddCtrlChild(&character);
+  if (!IsChild(&positionWin)) AddChild(&positionWin);
+  CWindow* const controls[] = {&land, &army, &armyOfficer, &minion};
+  for (CWindow* child : controls) {
+    if (!IsChild(child)) AddCtrlChild(child);
+  }
+  PlaceStartupWindow(&typeWin, 402, 286, 476, 148);
+  PlaceStartupWindow(&positionWin, 512, 288, 256, 148);
+  ListenTo<CDominyScenarioEiyuuSelectWindow, &CDominyScenarioEiyuuSelectWindow::OnTypeEvent>(&typeWin, this);
+  ListenTo<CDominyScenarioEiyuuSelectWindow, &CDominyScenarioEiyuuSelectWindow::OnPositionEvent>(&positionWin, this);
+  character.owner = this;
+  character.onResult = [](void* w) { static_cast<CDominyScenarioEiyuuSelectWindow*>(w)->OnCharacterResult(); };
+  character.waitMessage = waitMessage;
+  minion.owner = this;
+  minion.onResult = [](void* w) { static_cast<CDominyScenarioEiyuuSelectWindow*>(w)->OnMinionResult(); };
+  land.owner = this;
+  land.onResult = [](void* w) { static_cast<CDominyScenarioEiyuuSelectWindow*>(w)->OnLandResult(); };
+  army.owner = this;
+  army.onResult = [](void* w) { static_cast<CDominyScenarioEiyuuSelectWindow*>(w)->OnEditArmyResult(); };
+  armyOfficer.owner = this;
+  armyOfficer.onResult = [](void* w) {
+    static_cast<CDominyScenarioEiyuuSelectWindow*>(w)->OnEditArmyOfficerResult();
+  };
+  step = kHeroStepType;
+  open = 0;
+  result = kHeroSetupCancelled;
+  skipType = 0;
+}
+
+void CDominyScenarioEiyuuSelectWindow::TearDown() {
+  character.TearDown();
+  land.TearDown();
+  army.TearDown();
+  armyOfficer.TearDown();
+  minion.TearDown();
+  CWindow* const children[] = {&typeWin, &character, &positionWin, &land, &army, &armyOfficer, &minion};
+  for (CWindow* child : children) RemoveChild(child);
+  ClearInputChild();
+}
+
+void CDominyScenarioEiyuuSelectWindow::Open() {
+  open = 1;
+  result = kHeroSetupCancelled;
+  if (skipType != 0) {
+    ToCharacter();
+  } else {
+    ToType();
+  }
+  SetResourceSlot(0, kHeroSetupResource);
+}
+
+void CDominyScenarioEiyuuSelectWindow::Close() {
+  open = 0;
+  DeactivateAll();
+}
+
+void CDominyScenarioEiyuuSelectWindow::DeactivateAll() {
+  typeWin.Deactivate(kCloseKind);
+  positionWin.Deactivate(kCloseKind);
+  if (character.open != 0) character.Close();
+  minion.Close();
+  land.Close();
+  if (army.open != 0) army.Close();
+  if (armyOfficer.open != 0) armyOfficer.Close();
+  ClearInputChild();
+}
+
+void CDominyScenarioEiyuuSelectWindow::Finish(int32_t officer) {
+  result = officer;
+  Report();
+}
+
+void CDominyScenarioEiyuuSelectWindow::ToType() {
+  DeactivateAll();
+  step = kHeroStepType;
+  typeWin.Activate(kOpenKind);
+  SetInputChild(&typeWin);
+}
+
+void CDominyScenarioEiyuuSelectWindow::ToCharacter() {
+  DeactivateAll();
+  step = kHeroStepCharacter;
+  character.Open();
+  SetInputChild(&character);
+}
+
+void CDominyScenarioEiyuuSelectWindow::ToPosition() {
+  DeactivateAll();
+  step = kHeroStepPosition;
+  positionWin.Activate(kOpenKind);
+  SetInputChild(&positionWin);
+}
+
+void CDominyScenarioEiyuuSelectWindow::ToMinions(bool fresh) {
+  DeactivateAll();
+  step = kHeroStepMinions;
+  if (fresh) {
+    minion.Open(character.result);
+  } else {
+    minion.Resume();
+  }
+  SetInputChild(&minion);
+}
+
+void CDominyScenarioEiyuuSelectWindow::ToLand() {
+  const HeroStartChoice start = PrepareLandSelect();
+  DeactivateAll();
+  step = kHeroStepLand;
+  land.Open(start);
+  SetInputChild(&land);
+}
+
+void CDominyScenarioEiyuuSelectWindow::ToEditArmy() {
+  DeactivateAll();
+  step = kHeroStepEditArmy;
+  army.Open();
+  SetInputChild(&army);
+}
+
+void CDominyScenarioEiyuuSelectWindow::ToEditArmyOfficer() {
+  DeactivateAll();
+  step = kHeroStepEditArmyOfficer;
+  armyOfficer.Open(army.result);
+  SetInputChild(&armyOfficer);
+}
+
+HeroStartChoice CDominyScenarioEiyuuSelectWindow::PrepareLandSelect() const {
+  HeroStartChoice start;
+  if (typeWin.choice == kHeroTypeEditArmy) {
+    start.officer = armyOfficer.result;
+    start.army = army.result;
+    start.role = start.officer == GetEditArmySlotOfficer(army.result, 0) ? kHeroRoleRuler : kHeroRoleMember;
+    return start;
+  }
+  start.officer = character.result;
+  start.role = kHeroRoleFree;
+  if (positionWin.choice == kHeroPositionRuler) {
+    std::copy(std::begin(minion.slots.minions), std::end(minion.slots.minions), std::begin(start.companions));
+    start.role = kHeroRoleRuler;
+  }
+  return start;
+}
+
+void CDominyScenarioEiyuuSelectWindow::OnTypeEvent(int32_t event) {
+  if (event == kEventDecide) {
+    if (typeWin.choice == kHeroTypeEditArmy) {
+      ToEditArmy();
+    } else {
+      ToCharacter();
+    }
+    return;
+  }
+  if (event != kEventCancel) return;
+  // The preview model goes with the set-up.
+  UpdateLeadActorLinks();
+  (void)ResetActorSpawnParams();
+  GetModeServices().refreshViewerModel(GetModelDispMgr());
+  Finish(kHeroSetupCancelled);
+}
+
+void CDominyScenarioEiyuuSelectWindow::OnCharacterResult() {
+  if (IsOfficerId(character.result)) {
+    ToPosition();
+    return;
+  }
+  if (skipType != 0) {
+    Finish(kHeroSetupCancelled);
+    return;
+  }
+  ToType();
+}
+
+void CDominyScenarioEiyuuSelectWindow::OnPositionEvent(int32_t event) {
+  if (event == kEventDecide) {
+    if (positionWin.choice == kHeroPositionRuler) {
+      ToMinions(true);
+    } else {
+      ToLand();
+    }
+    return;
+  }
+  if (event == kEventCancel) ToCharacter();
+}
+
+void CDominyScenarioEiyuuSelectWindow::OnMinionResult() {
+  if (minion.done != 0) {
+    ToLand();
+  } else {
+    ToPosition();
+  }
+}
+
+void CDominyScenarioEiyuuSelectWindow::OnLandResult() {
+  if (land.done != 0) {
+    Finish(GetPlayerOfficerIndex());
+    return;
+  }
+  if (typeWin.choice == kHeroTypeEditArmy) {
+    ToEditArmyOfficer();
+  } else if (positionWin.choice == kHeroPositionFree) {
+    ToPosition();
+  } else {
+    // Back to the minions as they were chosen.
+    ToMinions(false);
+  }
+}
+
+void CDominyScenarioEiyuuSelectWindow::OnEditArmyResult() {
+  if (army.result >= 0 && army.result < kRealmArmyCount) {
+    ToEditArmyOfficer();
+    return;
+  }
+  if (skipType != 0) {
+    Finish(kHeroSetupCancelled);
+    return;
+  }
+  ToType();
+}
+
+void CDominyScenarioEiyuuSelectWindow::OnEditArmyOfficerResult() {
+  if (IsOfficerId(armyOfficer.result)) {
+    ToLand();
+  } else {
+    ToEditArmy();
+  }
+}

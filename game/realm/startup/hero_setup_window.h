@@ -1,0 +1,392 @@
+#pragma once
+// CDominyScenarioEiyuuSelectWindow: the hero scenario's own start. The
+// player takes an existing officer (and either becomes a ruler with up to
+// nine minions or starts without influence) or an officer of one of his
+// edit armies, then picks the land he starts in. Confirming the land sets
+// the realm up (SetupNewRealm) and reports the realm player's officer;
+// cancelling the first step reports -1.
+//
+// Steps: 0 type, 1 hero officer, 2 position, 3 minions, 4 land, 5 edit
+// army, 6 edit army officer. The window starts at step 0, or at step 1
+// when the set-up frame gives it the skip-type flag.
+//
+// Sections: constants, the two-choice windows, the hero officer list, the
+// minions, the land select, the edit armies, the window.
+//
+// Threads: the thread that steps the set-up frame (the main thread).
+
+#include <cstdint>
+
+#include "game/data/state/edit_officer_table.h"
+#include "game/modes/free/free_chara_select_list.h"
+#include "game/realm/new_realm_setup.h"
+#include "game/realm/startup/character_select_window.h"
+#include "game/realm/strategy/land_map.h"
+#include "game/ui/dominy_window.h"
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
+#include "game/ui/list_sort/filtering_manager_tmpl.h"
+#include "game/ui/list_sort/list_sort.h"
+#include "game/ui/list_sort/sorting_manager_tmpl.h"
+#include "game/ui/list_view.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
+#include "game/ui/ui_index_tmpl.h"
+#include "game/ui/ui_line_tmpl.h"
+#include "game/ui/ui_tab_tmpl.h"
+#include "game/realm/startup/startup_ctrl_window.h"
+#include "game/ui/window.h"
+
+// ------------------------------------------------------------------ constants
+
+enum HERO_SETUP_STEP_ID : int32_t {
+  kHeroStepType = 0,
+  kHeroStepCharacter = 1,
+  kHeroStepPosition = 2,
+  kHeroStepMinions = 3,
+  kHeroStepLand = 4,
+  kHeroStepEditArmy = 5,
+  kHeroStepEditArmyOfficer = 6,
+};
+
+inline constexpr int32_t kHeroSetupCancelled = -1;
+// The type window's choices.
+inline constexpr int32_t kHeroTypeOfficer = 0;
+inline constexpr int32_t kHeroTypeEditArmy = 1;
+// The position window's choices: a ruler with minions, without influence.
+inline constexpr int32_t kHeroPositionRuler = 0;
+inline constexpr int32_t kHeroPositionFree = 1;
+inline constexpr int32_t kHeroMinionSlots = 9;
+inline constexpr int32_t kHeroMinionConfirmRow = 9;
+inline constexpr int32_t kHeroSetupResource = 25910;
+inline constexpr int32_t kLandConfirmHelpOwner = 312;
+inline constexpr int32_t kLandCancelQuestionText = 1338;
+inline constexpr int32_t kLandStartQuestionText = 1339;
+
+// ---------------------------------------------------------- the two-choice windows
+
+// Two choices, 0 and 1; up and down both go to the other one. Decide and
+// cancel are always taken.
+class CDominyEiyuuChoiceWin : public CDominyWindowBase {
+ public:
+  void SetUp() override { choice = 0; }
+  // The two choices, the current one in colour 0, the other in colour 2.
+  void DrawContents() override;
+  bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+  bool OnUp(bool) override { return Toggle(); }
+  bool OnDown(bool) override { return Toggle(); }
+  virtual const char* ChoiceText(int32_t n) const = 0;
+
+  int32_t choice = 0;
+
+ private:
+  bool Toggle() {
+    choice = choice == 0 ? 1 : 0;
+    return true;
+  }
+  CPrimStretch9 frame_;
+  CPrimFont texts_[2];
+};
+
+// An existing officer (system text row 818) or an edit army (row 819).
+class CDominyEiyuuTypeSelectWin : public CDominyEiyuuChoiceWin {
+ public:
+  const char* ChoiceText(int32_t n) const override;
+};
+
+// Position 1, a ruler with minions, or position 9, without influence.
+class CDominyEiyuuPositionSelectWin : public CDominyEiyuuChoiceWin {
+ public:
+  const char* ChoiceText(int32_t n) const override;
+};
+
+// ----------------------------------------------------------- the hero officer list
+
+// The name of the officer, edit officers 850..1699 by their edit record;
+// a marked line (a minion taken) carries a check mark.
+class CDominyEiyuuCharacterSelectLine : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+
+ private:
+  CPrimFont name_;
+  CPrimSprt mark_;
+};
+
+using DominyEiyuuCharacterFiltering = CFilteringManagerTmpl<
+    CFilterTmpl<&UiFilteringFunc::FreeCaharacterSelect::IsFreeCharaCategory, 0, kFreeCharaCategories - 1, 0>,
+    CFilterTmpl<&UiFilteringFunc::DominyCharacterSelect::IsMatchBushou, 0, 0, 1>,
+    CFilterTmpl<&UiFilteringFunc::DominyCharacterSelect::IsMatchCampaignSetting, 0, 0, 1>>;
+using DominyEiyuuCharacterList =
+    CListMVCTmpl<kCharacterSelectItems, kCharacterSelectLines, CDominyEiyuuCharacterSelectLine,
+                 CUiSimpleTabFreeCharaSel, CUiIndexTmpl<0>, CListLayout<43>, DominyEiyuuCharacterFiltering,
+                 CSortingManagerTmpl<CUiSortTmpl<&CUiSortFunc::BushouRuby, 0>>>;
+
+class CDominyEiyuuCharacterSelectListWin : public CListWindow<DominyEiyuuCharacterList, int32_t> {
+ public:
+  // Marks (or unmarks) an officer's line.
+  void Mark(int32_t officer, bool on);
+  bool IsMarked(int32_t officer) const;
+};
+
+// The hero officer: decide makes the officer under the cursor the realm
+// player's and reports him, cancel reports -1, moves preview him once the
+// cursor rests.
+class CDominyEiyuuCharacterSelectWindow : public CStartupCtrlWindow {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+  void OnUpdate() override;
+
+  void Open();
+  void Close();
+  void OnListEvent(int32_t event);
+
+  WindowOpenRecord* waitMessage = nullptr;
+  uint8_t open = 0;
+  uint8_t locked = 0;
+  uint8_t previewPending = 0;
+  uint8_t previewDelay = 0;
+  int32_t result = kHeroSetupCancelled;
+  CDominyEiyuuCharacterSelectListWin list;
+  CDominyCharacterSelectInfoWin info;
+};
+
+// ------------------------------------------------------------------ the minions
+
+// Nine minion slots and the confirm row (cursor 9). Decide is taken on a
+// slot, and on the confirm row only once a slot holds an officer (else it
+// is refused with the buzzer); pad bit 0x800000 only on a slot that holds
+// one; the start button goes to the confirm row.
+class CDominyEiyuuMinionSlotlWin : public CDominyWindowBase {
+ public:
+  void SetUp() override { Reset(); }
+  void Rebuild() override { Reset(); }
+  void DrawContents() override;
+  bool OnDecideRefused() override { return cursor == kHeroMinionConfirmRow && !AnyFilled(); }
+  bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+  bool OnUp(bool) override;
+  bool OnDown(bool) override;
+  bool OnButton23(bool) override { return cursor < kHeroMinionSlots && minions[cursor] >= 0; }
+  bool OnButton3() override;
+
+  // Cursor 0, every slot -1.
+  void Reset();
+  bool AnyFilled() const;
+  // The officer into the cursor's slot, taken out of any other slot
+  // first; -1 only empties the slot. Nothing on the confirm row.
+  void Put(int32_t officer);
+
+  int32_t minions[kHeroMinionSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t cursor = 0;
+
+ private:
+  CPrimStretch9 frame_;
+  CPrimStretch9 confirm_;
+  CPrimFont captions_[kHeroMinionSlots];
+  CPrimFont names_[kHeroMinionSlots];
+};
+
+class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Opened for hero `officer`: the slots empty and active, the list ready.
+  void Open(int32_t officer);
+  // Shown again with the slots as they were.
+  void Resume();
+  void Close();
+  void OnSlotEvent(int32_t event);
+  void OnListEvent(int32_t event);
+
+  CDominyEiyuuMinionSlotlWin slots;
+  CDominyEiyuuCharacterSelectListWin list;
+  CDominyCharacterSelectInfoWin info;
+  uint8_t done = 0;
+  int32_t previewed = -1;
+  int32_t hero = -1;
+
+ private:
+  void Preview(int32_t officer);
+  void ToSlots();
+  void SetHelpOwner();
+};
+
+// ---------------------------------------------------------------- the land select
+
+// The land select's map: decide is taken on a land (the plain map leaves
+// decide to its owner).
+class CDominyEiyuuLandMap : public CLandMap {
+ public:
+  bool OnDecide() override { return cursorLand >= 0 && cursorLand < kLandMapLands; }
+};
+
+class CDominyEiyuuLandSelWin : public CStartupCtrlWindow {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+  // Slot 16: the input while confirming (the map takes it while choosing).
+  bool OnInput() override;
+  // Slot 17: the realm set-up's wait while confirming.
+  void OnUpdate() override;
+
+  // Keeps the start choice and opens on choosing with every land shown.
+  void Open(const HeroStartChoice& choice);
+  void Close();
+  void OnMapEvent(int32_t event);
+  // The answer of the question last asked (2 the affirmative one).
+  void OnQuestionAnswered(int32_t answer);
+
+  uint8_t confirming = 0;
+  uint8_t busy = 0;
+  int32_t done = 0;
+  // 0 the region information, 1 the officer list of the land.
+  int32_t panel = 0;
+  // The land the information shows.
+  int32_t shownLand = -1;
+  // The question waiting for its answer (its text row), -1 none.
+  int32_t question = -1;
+  CDominyEiyuuLandMap map;
+  HeroStartChoice choice;
+
+ private:
+  void Ask(int32_t text);
+  void BackToChoosing();
+};
+
+// ------------------------------------------------------------------ the edit armies
+
+namespace UiFilteringFunc {
+namespace EditArmy {
+// Every army is listed; the parameter is not read.
+bool IsMatchCategory(int32_t army, int32_t parameter);
+}  // namespace EditArmy
+}  // namespace UiFilteringFunc
+
+// The army's name (army 0..39); the empty text for an army not in use.
+class CUiLineEiyuuEditArmyFileSel : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+
+ private:
+  CPrimFont name_;
+  char text_[16] = {};
+};
+
+using DominyEiyuuEditArmyList =
+    CListMVCTmpl<kRealmArmyCount, 10, CUiLineEiyuuEditArmyFileSel, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<9>,
+                 CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::EditArmy::IsMatchCategory, 0, 0, 1>>,
+                 CSortingManagerTmpl<>>;
+
+// Whether edit army `army` (0..39) is in use.
+bool IsEditArmyInUse(int32_t army);
+
+// An army in use decided reports it, cancel reports -1.
+class CDominyEiyuuEditArmySelectWindow : public CStartupCtrlWindow {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  void Open();
+  void Close();
+  void OnListEvent(int32_t event);
+
+  uint8_t open = 0;
+  uint8_t preview = 0;
+  int32_t result = -1;
+  CListWindow<DominyEiyuuEditArmyList, int32_t> list;
+};
+
+// The army's ten slots (the ruler first); decide is taken on a slot that
+// names an officer, cancel always.
+class CDominyEiyuuEditArmySlotWin : public CDominyWindowBase {
+ public:
+  void SetUp() override { cursor = 0; }
+  void DrawContents() override;
+  bool OnDecide() override { return GetEditArmySlotOfficer(army, cursor) >= 0; }
+  bool OnCancel() override { return true; }
+  bool OnUp(bool) override;
+  bool OnDown(bool) override;
+
+  int32_t army = -1;
+  int32_t cursor = 0;
+
+ private:
+  CPrimStretch9 frame_;
+  CPrimFont rows_[10];
+};
+
+// One officer of the chosen army: decided reports him, cancel -1.
+class CDominyEiyuuEditArmyBushouSelWin : public CStartupCtrlWindow {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  void Open(int32_t army);
+  void Close();
+  void OnSlotEvent(int32_t event);
+
+  uint8_t open = 0;
+  int32_t state = 0;
+  int32_t army = -1;
+  int32_t result = -1;
+  uint8_t busy = 0;
+  CDominyEiyuuEditArmySlotWin slots;
+};
+
+// ------------------------------------------------------------------ the window
+
+class CDominyScenarioEiyuuSelectWindow : public CStartupCtrlWindow {
+ public:
+  // The seven children set up, added (the type and position windows
+  // active), placed and their results taken; step 0, result -1, the flags
+  // clear. Nothing while a saved realm is loaded.
+  void SetUp() override;
+  void TearDown() override;
+
+  // Opens at step 0, or at step 1 with the skip-type flag.
+  void Open();
+  // Every child closed.
+  void Close();
+
+  // The steps' handlers.
+  void OnTypeEvent(int32_t event);
+  void OnCharacterResult();
+  void OnPositionEvent(int32_t event);
+  void OnMinionResult();
+  void OnLandResult();
+  void OnEditArmyResult();
+  void OnEditArmyOfficerResult();
+
+  // The start choice the land select is opened with.
+  HeroStartChoice PrepareLandSelect() const;
+
+  WindowOpenRecord* waitMessage = nullptr;
+  uint8_t open = 0;
+  int32_t step = kHeroStepType;
+  int32_t result = kHeroSetupCancelled;
+  uint8_t skipType = 0;
+  CDominyEiyuuTypeSelectWin typeWin;
+  CDominyEiyuuCharacterSelectWindow character;
+  CDominyEiyuuPositionSelectWin positionWin;
+  CDominyEiyuuLandSelWin land;
+  CDominyEiyuuEditArmySelectWindow army;
+  CDominyEiyuuEditArmyBushouSelWin armyOfficer;
+  CDominyEiyuuMinionSelWin minion;
+
+ private:
+  void Finish(int32_t officer);
+  void ToType();
+  void ToCharacter();
+  void ToPosition();
+  // `fresh`: the slots emptied; otherwise as they were chosen.
+  void ToMinions(bool fresh);
+  void ToLand();
+  void ToEditArmy();
+  void ToEditArmyOfficer();
+  void DeactivateAll();
+};

@@ -1,0 +1,442 @@
+// The hero set-up: the two-choice windows, the minion slots' cursor,
+// limits and moves, and the steps of the whole window: an existing
+// officer without influence or as a ruler with minions, an edit army's
+// leader or member, every way back, the skip-type start, and the land
+// confirmation with its two questions.
+
+#include "game/realm/startup/hero_setup_window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/pad_state_block.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_officer_table.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/modes/edit/model_viewer_context.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/startup/realm_start_flags.h"
+#include "game/realm/startup/start_record.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/app/frame_world.h"
+#include "tests/game/realm/edit_army_fixture.h"
+#include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/startup/startup_window_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+namespace hero_setup {
+
+constexpr int32_t kDecide = 1;
+constexpr int32_t kCancel = 2;
+constexpr int32_t kClear = 4;
+constexpr int32_t kUp = 13;
+constexpr int32_t kDown = 14;
+constexpr uint32_t kDecideMask = 0x1u;
+constexpr uint32_t kCancelMask = 0x2u;
+constexpr uint32_t kStartButton = 0x8u;
+// The category of the officers 0..99 in the hero list.
+constexpr int32_t kMainCategory = 5;
+
+struct Question {
+  int32_t asked = 0;
+  void* object = nullptr;
+  void (*function)(void*) = nullptr;
+  int32_t answer = 0;
+};
+Question& TheQuestion() {
+  static Question question;
+  return question;
+}
+
+class HeroSetupTest : public StartupWindowTest<CDominyScenarioEiyuuSelectWindow> {
+ protected:
+  void SetUp() override {
+    StartupWindowTest::SetUp();
+    // The frame world's pads, with the masks the presses use.
+    ASSERT_NE(GetPadStateBlock(), nullptr);
+    SetButtonMasks(GetPadStateBlock(), kDecideMask, kCancelMask);
+    DiscardNewRealmSetupUndo();
+    TheQuestion() = Question{};
+    ui_->openFrameQuestion = [](const char*, int32_t, int32_t) {
+      ++TheQuestion().asked;
+      return true;
+    };
+    ui_->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+      TheQuestion().object = object;
+      TheQuestion().function = function;
+    };
+    ui_->frameMessageAnswer = []() { return TheQuestion().answer; };
+    for (int32_t officer : {3, 4, 5, 6}) Serve(officer, -1);
+    window_->SetUp();
+    window_->character.list.SetFilterParam(kMainCategory);
+    window_->minion.list.SetFilterParam(kMainCategory);
+  }
+  // One press on the land select while it confirms.
+  void PressLand(uint32_t buttons) {
+    GetPadStateBlock()->pads[0].pressed = buttons;
+    window_->land.OnInput();
+    GetPadStateBlock()->pads[0].pressed = 0;
+  }
+  // The question's answer, as the frame's message gives it when it closes.
+  static void Answer(int32_t answer) {
+    Question& q = TheQuestion();
+    ASSERT_NE(q.function, nullptr);
+    q.answer = answer;
+    q.function(q.object);
+  }
+  // The hero list's cursor on `officer`, decided.
+  void ChooseHero(int32_t officer) {
+    UiListBase::SelectId(window_->character.list.Data(), officer);
+    ASSERT_EQ(window_->character.list.GetCurrentItem(), officer);
+    window_->character.OnListEvent(kDecide);
+  }
+  // The land map's cursor on `land`, decided.
+  void ChooseLand(int32_t land) {
+    window_->land.map.cursorLand = land;
+    ASSERT_TRUE(window_->land.map.OnDecide());
+    window_->land.OnMapEvent(kDecide);
+  }
+
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+};
+
+TEST(HeroChoiceTest, BothKeysGoToTheOtherChoice) {
+  CDominyEiyuuTypeSelectWin type;
+  type.SetUp();
+  EXPECT_EQ(type.choice, 0);
+  EXPECT_TRUE(type.OnUp(true));
+  EXPECT_EQ(type.choice, 1);
+  EXPECT_TRUE(type.OnUp(true));
+  EXPECT_EQ(type.choice, 0) << "wraps";
+  EXPECT_TRUE(type.OnDown(true));
+  EXPECT_EQ(type.choice, 1);
+  EXPECT_TRUE(type.OnDecide());
+  EXPECT_TRUE(type.OnCancel());
+}
+
+TEST(HeroMinionSlotsTest, TheCursorWrapsAndTheLimitsHold) {
+  CDominyEiyuuMinionSlotlWin slots;
+  slots.SetUp();
+  EXPECT_EQ(slots.cursor, 0);
+  EXPECT_TRUE(slots.OnUp(true));
+  EXPECT_EQ(slots.cursor, kHeroMinionConfirmRow) << "up from the first slot: the confirm row";
+  EXPECT_TRUE(slots.OnDown(true));
+  EXPECT_EQ(slots.cursor, 0) << "down from the confirm row: the first slot";
+  // Nobody in a slot: the confirm row refuses, clearing is not taken.
+  EXPECT_FALSE(slots.OnButton23(true));
+  EXPECT_TRUE(slots.OnButton3());
+  EXPECT_EQ(slots.cursor, kHeroMinionConfirmRow);
+  EXPECT_TRUE(slots.OnDecideRefused());
+  // An officer in slot 2, then the same officer into slot 5: slot 2 empties.
+  slots.cursor = 2;
+  EXPECT_FALSE(slots.OnDecideRefused()) << "a slot takes decide";
+  slots.Put(40);
+  EXPECT_TRUE(slots.OnButton23(true));
+  slots.cursor = 5;
+  slots.Put(40);
+  EXPECT_EQ(slots.minions[2], -1);
+  EXPECT_EQ(slots.minions[5], 40);
+  slots.Put(5000);
+  EXPECT_EQ(slots.minions[5], -1) << "no officer only empties the slot";
+  slots.Put(41);
+  slots.cursor = kHeroMinionConfirmRow;
+  slots.Put(42);
+  EXPECT_EQ(slots.minions[5], 41) << "nothing is put on the confirm row";
+  EXPECT_FALSE(slots.OnDecideRefused());
+  slots.Reset();
+  EXPECT_EQ(slots.cursor, 0);
+  EXPECT_FALSE(slots.AnyFilled());
+}
+
+TEST_F(HeroSetupTest, TheSmallWindowsDrawTheirRows) {
+  struct Case {
+    const char* name;
+    CDominyWindowBase* window;
+    int32_t entries;
+  } const cases[] = {
+      {"type: frame and two choices", &window_->typeWin, 3},
+      {"position: frame and two choices", &window_->positionWin, 3},
+      // Frame, nine captions and nine names; the confirm row only once a
+      // slot is filled or the cursor is on it.
+      {"minions, all empty", &window_->minion.slots, 19},
+      {"army officers: frame and ten slots", &window_->armyOfficer.slots, 11},
+  };
+  for (const Case& c : cases) {
+    Reset2DDrawList();
+    c.window->DrawContents();
+    EXPECT_EQ(Get2DDrawListCount(), c.entries) << c.name;
+  }
+  window_->minion.slots.minions[4] = 3;
+  Reset2DDrawList();
+  window_->minion.slots.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), 20) << "the confirm row enabled";
+  // A hero line with a taken minion carries the check mark.
+  CDominyEiyuuCharacterSelectLine line;
+  line.active = true;
+  line.item = 3;
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 1);
+  line.marked = true;
+  line.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 3);
+  Reset2DDrawList();
+}
+
+TEST_F(HeroSetupTest, AnOfficerWithoutInfluenceStartsInTheChosenLand) {
+  window_->Open();
+  EXPECT_EQ(window_->step, kHeroStepType);
+  EXPECT_EQ(window_->inputChild, &window_->typeWin);
+  window_->OnTypeEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepCharacter);
+  EXPECT_EQ(window_->character.open, 1);
+  ChooseHero(4);
+  EXPECT_EQ(GetPlayerOfficerIndex(), 4);
+  EXPECT_EQ(GetBattleRequest()->playerOfficer[0], 4);
+  EXPECT_EQ(GetBattleRequest()->playerOfficer[1], -1);
+  ASSERT_EQ(window_->step, kHeroStepPosition);
+  EXPECT_EQ(window_->character.open, 0);
+  EXPECT_TRUE(window_->positionWin.OnDown(true));
+  ASSERT_EQ(window_->positionWin.choice, kHeroPositionFree);
+  window_->OnPositionEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepLand);
+  EXPECT_EQ(window_->land.choice.officer, 4);
+  EXPECT_EQ(window_->land.choice.role, kHeroRoleFree);
+  EXPECT_EQ(window_->land.choice.army, -1);
+  for (int32_t minion : window_->land.choice.companions) EXPECT_EQ(minion, -1);
+
+  ChooseLand(7);
+  EXPECT_EQ(window_->land.confirming, 1);
+  EXPECT_EQ(window_->land.panel, 1);
+  EXPECT_EQ(GetOfficerLand(4), 7) << "the realm is set up while the player confirms";
+  window_->land.OnUpdate();
+  EXPECT_EQ(window_->land.busy, 0);
+  // The start question: any other answer keeps confirming.
+  PressLand(kStartButton);
+  EXPECT_EQ(TheQuestion().asked, 1);
+  Answer(3);
+  EXPECT_TRUE(reports_.results.empty());
+  EXPECT_EQ(window_->land.confirming, 1);
+  PressLand(kStartButton);
+  Answer(2);
+  EXPECT_EQ(reports_.results, std::vector<int32_t>{4});
+  EXPECT_FALSE(UndoNewRealmSetup()) << "a confirmed start is not undone";
+}
+
+TEST_F(HeroSetupTest, CancellingTheConfirmationUndoesTheRealmOnlyOnAYes) {
+  window_->Open();
+  window_->OnTypeEvent(kDecide);
+  ChooseHero(3);
+  window_->positionWin.choice = kHeroPositionFree;
+  window_->OnPositionEvent(kDecide);
+  ChooseLand(2);
+  window_->land.OnUpdate();
+  ASSERT_EQ(GetOfficerLand(3), 2);
+  PressLand(kCancelMask);
+  EXPECT_EQ(TheQuestion().asked, 1);
+  PressLand(kCancelMask);
+  EXPECT_EQ(TheQuestion().asked, 1) << "nothing more is asked while the question is open";
+  Answer(3);
+  EXPECT_EQ(window_->land.confirming, 1) << "no: still confirming";
+  EXPECT_EQ(GetOfficerLand(3), 2);
+  PressLand(kCancelMask);
+  Answer(2);
+  EXPECT_EQ(window_->land.confirming, 0);
+  EXPECT_EQ(window_->land.panel, 0);
+  EXPECT_EQ(window_->land.inputChild, &window_->land.map);
+  EXPECT_EQ(GetOfficerLand(3), -1) << "the set-up undone";
+  // Cancelled on the map while choosing: back to the position window.
+  window_->land.OnMapEvent(kCancel);
+  EXPECT_EQ(window_->step, kHeroStepPosition);
+  EXPECT_TRUE(reports_.results.empty());
+}
+
+TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
+  window_->Open();
+  window_->OnTypeEvent(kDecide);
+  ChooseHero(3);
+  ASSERT_EQ(window_->positionWin.choice, kHeroPositionRuler);
+  window_->OnPositionEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepMinions);
+  CDominyEiyuuMinionSelWin& minion = window_->minion;
+  EXPECT_EQ(minion.inputChild, &minion.slots);
+  // Slot 2: decide opens the list, decide there fills the slot.
+  minion.slots.cursor = 2;
+  minion.OnSlotEvent(kDecide);
+  EXPECT_EQ(minion.inputChild, &minion.list);
+  UiListBase::SelectId(minion.list.Data(), 5);
+  minion.OnListEvent(kDecide);
+  EXPECT_EQ(minion.slots.minions[2], 5);
+  EXPECT_TRUE(minion.list.IsMarked(5));
+  EXPECT_EQ(minion.inputChild, &minion.slots);
+  // The hero himself is no minion.
+  minion.slots.cursor = 3;
+  minion.OnSlotEvent(kDecide);
+  UiListBase::SelectId(minion.list.Data(), 3);
+  minion.OnListEvent(kDecide);
+  EXPECT_EQ(minion.slots.minions[3], -1);
+  minion.OnListEvent(kCancel);
+  // Officer 5 moved to slot 5 empties slot 2; officer 6 in slot 2 and
+  // cleared again.
+  minion.slots.cursor = 5;
+  minion.OnSlotEvent(kDecide);
+  UiListBase::SelectId(minion.list.Data(), 5);
+  minion.OnListEvent(kDecide);
+  EXPECT_EQ(minion.slots.minions[2], -1);
+  EXPECT_EQ(minion.slots.minions[5], 5);
+  minion.slots.cursor = 2;
+  minion.OnSlotEvent(kDecide);
+  UiListBase::SelectId(minion.list.Data(), 6);
+  minion.OnListEvent(kDecide);
+  ASSERT_EQ(minion.slots.minions[2], 6);
+  minion.OnSlotEvent(kClear);
+  EXPECT_EQ(minion.slots.minions[2], -1);
+  EXPECT_FALSE(minion.list.IsMarked(6));
+  minion.OnSlotEvent(kUp);
+  EXPECT_EQ(minion.previewed, -1) << "moving previews the slot's officer";
+  // Confirmed: the land select with the minions and the ruler's role.
+  minion.slots.cursor = kHeroMinionConfirmRow;
+  minion.OnSlotEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepLand);
+  EXPECT_EQ(window_->land.choice.role, kHeroRoleRuler);
+  EXPECT_EQ(window_->land.choice.companions[5], 5);
+  EXPECT_EQ(window_->land.choice.companions[2], -1);
+  // Back from the land: the minions as they were.
+  window_->land.OnMapEvent(kCancel);
+  ASSERT_EQ(window_->step, kHeroStepMinions);
+  EXPECT_EQ(minion.slots.minions[5], 5);
+  // Cancelled there: empty slots and the position window.
+  minion.OnSlotEvent(kCancel);
+  EXPECT_EQ(window_->step, kHeroStepPosition);
+  EXPECT_EQ(minion.slots.minions[5], -1);
+  EXPECT_FALSE(minion.list.IsMarked(5));
+}
+
+TEST_F(HeroSetupTest, AnEditArmysLeaderRulesAndAnyOtherOfficerServes) {
+  realm_world::MakeRealmArmy(4, {10, 11, -1, 12});
+  const int32_t leader = kEditOfficerEntryPerson + 10;
+  const int32_t member = kEditOfficerEntryPerson + 12;
+  struct Case {
+    int32_t slot;
+    int32_t officer;
+    int32_t role;
+  } const cases[] = {{0, leader, kHeroRoleRuler}, {3, member, kHeroRoleMember}};
+  for (const Case& c : cases) {
+    window_->Open();
+    window_->typeWin.choice = kHeroTypeEditArmy;
+    window_->OnTypeEvent(kDecide);
+    ASSERT_EQ(window_->step, kHeroStepEditArmy);
+    // An army not in use is not taken.
+    UiListBase::SelectId(window_->army.list.Data(), 3);
+    window_->army.OnListEvent(kDecide);
+    EXPECT_EQ(window_->step, kHeroStepEditArmy);
+    UiListBase::SelectId(window_->army.list.Data(), 4);
+    window_->army.OnListEvent(kDecide);
+    ASSERT_EQ(window_->step, kHeroStepEditArmyOfficer);
+    // An empty slot is not decided.
+    window_->armyOfficer.slots.cursor = 2;
+    EXPECT_FALSE(window_->armyOfficer.slots.OnDecide());
+    window_->armyOfficer.slots.cursor = c.slot;
+    ASSERT_TRUE(window_->armyOfficer.slots.OnDecide());
+    window_->armyOfficer.OnSlotEvent(kDecide);
+    ASSERT_EQ(window_->step, kHeroStepLand) << c.slot;
+    EXPECT_EQ(window_->land.choice.officer, c.officer);
+    EXPECT_EQ(window_->land.choice.army, 4);
+    EXPECT_EQ(window_->land.choice.role, c.role);
+    // Back: the army officer, the army, the type window.
+    window_->land.OnMapEvent(kCancel);
+    EXPECT_EQ(window_->step, kHeroStepEditArmyOfficer);
+    window_->armyOfficer.OnSlotEvent(kCancel);
+    EXPECT_EQ(window_->step, kHeroStepEditArmy);
+    window_->army.OnListEvent(kCancel);
+    EXPECT_EQ(window_->step, kHeroStepType);
+  }
+  EXPECT_TRUE(reports_.results.empty());
+}
+
+TEST_F(HeroSetupTest, TheFirstStepsCancelOutOfTheSetUp) {
+  // From the type window.
+  window_->Open();
+  window_->OnTypeEvent(kCancel);
+  EXPECT_EQ(reports_.results, std::vector<int32_t>{kHeroSetupCancelled});
+  // The officer list goes back to the type window, the position window to
+  // the officer list.
+  window_->Open();
+  window_->OnTypeEvent(kDecide);
+  window_->character.OnListEvent(kCancel);
+  EXPECT_EQ(window_->step, kHeroStepType);
+  window_->OnTypeEvent(kDecide);
+  ChooseHero(5);
+  window_->OnPositionEvent(kCancel);
+  EXPECT_EQ(window_->step, kHeroStepCharacter);
+  EXPECT_EQ(reports_.results.size(), 1u);
+  // With the skip-type flag the officer list comes first and cancels out.
+  window_->skipType = 1;
+  window_->Open();
+  EXPECT_EQ(window_->step, kHeroStepCharacter);
+  EXPECT_EQ(window_->inputChild, &window_->character);
+  window_->character.OnListEvent(kCancel);
+  EXPECT_EQ(reports_.results, (std::vector<int32_t>{kHeroSetupCancelled, kHeroSetupCancelled}));
+}
+
+TEST_F(HeroSetupTest, TheHeroListPreviewsTheOfficerTheCursorRestsOn) {
+  window_->Open();
+  window_->OnTypeEvent(kDecide);
+  CDominyEiyuuCharacterSelectWindow& character = window_->character;
+  const int32_t first = character.list.GetCurrentItem();
+  EXPECT_EQ(character.info.officer, first) << "the first officer at once";
+  ASSERT_TRUE(character.list.OnDown(false));
+  character.OnListEvent(kDown);
+  EXPECT_EQ(GetModelViewerContext()->visible, 0);
+  for (int32_t f = 0; f + 1 < kCharacterPreviewFrames; ++f) character.OnUpdate();
+  EXPECT_EQ(character.info.officer, first);
+  character.OnUpdate();
+  EXPECT_EQ(character.info.officer, character.list.GetCurrentItem());
+  EXPECT_EQ(GetModelViewerContext()->officerId, character.list.GetCurrentItem());
+  // Locked, the list's events are not taken.
+  character.locked = 1;
+  character.OnListEvent(kDecide);
+  EXPECT_EQ(window_->step, kHeroStepCharacter);
+}
+
+TEST_F(HeroSetupTest, ALoadedRealmSetsNothingUp) {
+  CDominyScenarioEiyuuSelectWindow other;
+  SetRealmLoaded(true);
+  other.SetUp();
+  SetRealmLoaded(false);
+  EXPECT_FALSE(other.IsChild(&other.typeWin));
+  EXPECT_TRUE(window_->IsChild(&window_->typeWin));
+}
+
+TEST_F(HeroSetupTest, TheConfirmingLandTakesMovesAndThePanelKey) {
+  window_->Open();
+  window_->OnTypeEvent(kDecide);
+  ChooseHero(6);
+  window_->positionWin.choice = kHeroPositionFree;
+  window_->OnPositionEvent(kDecide);
+  EXPECT_FALSE(window_->land.OnInput()) << "the map takes the input while choosing";
+  window_->land.map.cursorLand = -1;
+  EXPECT_FALSE(window_->land.map.OnDecide()) << "no land under the cursor";
+  ChooseLand(3);
+  EXPECT_TRUE(window_->land.OnInput()) << "busy: swallowed";
+  window_->land.OnUpdate();
+  PressLand(0x100000u);
+  EXPECT_EQ(window_->land.panel, 0);
+  PressLand(0x100000u);
+  EXPECT_EQ(window_->land.panel, 1);
+  // Without a screen to ask on nothing waits.
+  ui_->openFrameQuestion = [](const char*, int32_t, int32_t) { return false; };
+  PressLand(kStartButton);
+  EXPECT_EQ(window_->land.question, -1);
+  EXPECT_TRUE(reports_.results.empty());
+}
+
+}  // namespace hero_setup
+}  // namespace

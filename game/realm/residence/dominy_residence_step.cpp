@@ -9,6 +9,7 @@
 #include "game/realm/battle/screens/dominy_stratagem_get_window.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/residence/tutorial_triggers.h"
 
 namespace {
 
@@ -91,4 +92,5 @@ void InstallDominyResidence() {
   InstallModeServices(&g_mode);
   // The life titles announce the stratagems a way of life grants.
   InstallStratagemGetWindow();
+  InstallTutorialTriggers();
 }

@@ -63,5 +63,7 @@ void ReleaseDominyResidenceWork();
 
 // The realm mode's residence step and its release into the mode services;
 // the other realm steps keep what was installed before. The realm's
-// services get the stratagem get window the life titles announce with.
+// services get the stratagem get window the life titles announce with and
+// the residence's tutorial triggers, which the strategy commands' rules
+// get as well.
 void InstallDominyResidence();

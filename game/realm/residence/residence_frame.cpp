@@ -16,6 +16,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/save/save_request.h"
 #include "game/data/tables/message_text_store.h"
+#include "game/data/state/officer_record.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/scene/demo_system.h"
 #include "game/event/scene/world_scene_frame.h"
@@ -298,6 +299,11 @@ void CDominyResidenceFrame::SetUpWindows() {
   incomes.SetUp();
   levelUp.SetUp();
   allianceChange.SetUp();
+  councilPromotion.SetUp();
+  council.AttachControlPart(kCouncilPartPromotion, &councilPromotion);
+  council.AttachWindowPart(kCouncilPartLevelUp, &councilLevelUp);
+  council.prepareLevelUp = WindowHandler{this, &PrepareCouncilLevelUp};
+  council.SetUp();
   AttachWindow(&maskWindow);
   AttachWindow(&strategy);
   AttachWindow(&lifeTitles);
@@ -305,6 +311,7 @@ void CDominyResidenceFrame::SetUpWindows() {
   AttachWindow(&incomes);
   AttachWindow(&levelUp);
   AttachWindow(&allianceChange);
+  AttachWindow(&council);
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr) AttachWindow(&c->commandHost);
   // Last, so the strip is drawn over the scene's other windows.
@@ -320,12 +327,20 @@ void CDominyResidenceFrame::SetUpWindows() {
     w.incomes = &incomes;
     w.levelUp = &levelUp;
     w.allianceChange = &allianceChange;
+    w.council = &council;
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
     w.frame = this;
     if (c->exitCode != kExitStartFrame && c->exitCode != kExitResidencePlayer) c->exitCode = kExitNone;
   }
   windowsAttached_ = 1;
+}
+
+void CDominyResidenceFrame::PrepareCouncilLevelUp(void* object) {
+  auto* frame = static_cast<CDominyResidenceFrame*>(object);
+  const CWarCouncilCtrlWindow& council = frame->council;
+  if (council.levelUpOfficer < 0 || council.levelUpOfficer > kLastOfficer) return;
+  frame->councilLevelUp.SetOfficer(council.levelUpOfficer, council.levelUpMode, council.levelUpPage);
 }
 
 void CDominyResidenceFrame::TearDownWindows() {
@@ -347,6 +362,7 @@ void CDominyResidenceFrame::TearDownWindows() {
   DetachWindow(&incomes);
   DetachWindow(&levelUp);
   DetachWindow(&allianceChange);
+  DetachWindow(&council);
   DetachWindow(&information);
   strategy.acceptListener = WindowHandler{};
   strategy.viewStep = WindowHandler{};
@@ -355,6 +371,7 @@ void CDominyResidenceFrame::TearDownWindows() {
     strategy.TearDown();
     lifeTitles.TearDown();
     incomes.TearDown();
+    councilPromotion.TearDown();
   }
   windowsAttached_ = 0;
 }

@@ -23,7 +23,9 @@
 #include <cstdint>
 
 #include "game/app/scene_main.h"
+#include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/battle/screens/level_up_bushou_ctrl.h"
+#include "game/realm/battle/screens/promotion_bushou_window.h"
 #include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
@@ -169,9 +171,9 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   bool IsTutorialQueueEmpty() override { return true; }
 
   // The members, in the order the windows attach. The frame's other
-  // controls (council, computer battles, battle result and its
-  // information, strategy direction, talk-event choice) have no class yet;
-  // their controller pointers stay null and the turn skips what needs them.
+  // controls (computer battles, battle result and its information,
+  // strategy direction, talk-event choice) have no class yet; their
+  // controller pointers stay null and the turn skips what needs them.
   CDominyWindowBase maskWindow;
   CDominyInfoWindow information;
   CStrategyCtrlWindow strategy;
@@ -180,6 +182,12 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   CDominyIncomesCtrl incomes;
   CDominyLevelUpBushouCtrl levelUp;
   CDominyChangeAllianceInfo allianceChange;
+  // The council's promotion choice and level-up window, which the council
+  // hosts, and the council itself; its other part windows attach to it as
+  // they are built.
+  CDominyPromotionBushouWindow councilPromotion;
+  CDominyLevelUpBushouWindow councilLevelUp;
+  CWarCouncilCtrlWindow council;
   // The captured residence picture shown while the scene is paused.
   CPrimSprt pictureSprites[2];
   uint8_t pictureCaptured = 0;
@@ -199,6 +207,8 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   bool JobFinished(void (*job)());
   void SetUpWindows();
   void TearDownWindows();
+  // The council's level-up window shown on the officer the council names.
+  static void PrepareCouncilLevelUp(void* frame);
 
   uint8_t sceneStarted_ = 0;
   uint8_t windowsAttached_ = 0;

@@ -5,6 +5,7 @@
 #include "game/data/save/save_request.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/residence/council_sequence.h"
 #include "game/ui/ui_state.h"
 
 namespace {
@@ -111,7 +112,7 @@ void StepResidenceTurnController(ResidenceTurnController* c) {
   if (c->state != c->previousState) {
     if (c->state == kTurnCouncil) {
       rules.resetCommandQueue();
-      rules.resetCouncilSequence();
+      ResetCouncilSequence(c->windows.council);
     }
     c->previousState = c->state;
   }
@@ -127,7 +128,7 @@ void StepResidenceTurnController(ResidenceTurnController* c) {
     case kTurnEvent: TurnEventStep(c); break;
     case kTurnComputerPhase: ComputerPhaseStep(c); break;
     case kTurnCouncil:
-      if (rules.councilStep(c)) {
+      if (CouncilStep(c, c->windows.council)) {
         rules.buildPlayerResultSlots(0);
         c->state = kTurnPlayerPhase;
         c->subStep = 0;

@@ -25,6 +25,7 @@ class CDominyLifetitleCtrlWindow;
 class CDominyCmdBase;
 class CStrategyCtrlWindow;
 class CDominyStrategyEventInvadeWin;
+class CWarCouncilCtrlWindow;
 
 // ----------------------------------------------------------------- the records
 
@@ -100,7 +101,7 @@ struct ResidenceWindows {
   CDominyWindowBase* mask = nullptr;
   CDominyWindowBase* information = nullptr;
   CStrategyCtrlWindow* strategy = nullptr;
-  CCtrlWindow* council = nullptr;
+  CWarCouncilCtrlWindow* council = nullptr;
   void* unused = nullptr;
   CCtrlWindow* battleResultInfo = nullptr;
   CDominyStrategyEventInvadeWin* invasion = nullptr;

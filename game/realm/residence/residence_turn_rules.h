@@ -7,8 +7,9 @@
 // the program installs it yet, and tests install fakes. Every member
 // starts as the answer of a realm in which the rule changes nothing: a
 // month step that does nothing, no event chosen, no invasion, no battle
-// check holding, a council and computer battles that are over at once, a
-// running command that is finished and dropped.
+// check holding, computer battles that are over at once, a running command
+// that is finished and dropped, no goal achieved, no promotion offered, no
+// residence scene table.
 //
 // IResidenceScene is what the turn asks of the residence frame it runs in;
 // the frame implements it.
@@ -51,6 +52,12 @@ class IResidenceScene {
   virtual void ApplySceneRequest(const ResidenceSceneRequest& request) = 0;
   // The frame's tutorial message queue is empty.
   virtual bool IsTutorialQueueEmpty() = 0;
+  // The frame's tutorial manager shows a tutorial; nothing is queued then.
+  virtual bool IsTutorialBusy() { return false; }
+  // Tutorial ids queued on the frame's message list, shown in order.
+  virtual void QueueTutorials(const int32_t* /*tutorials*/, int32_t /*count*/) {}
+  // One tutorial shown at once through the frame's message list.
+  virtual void ShowTutorialNow(int32_t /*tutorial*/) {}
 };
 
 struct ResidenceTurnRules {
@@ -108,9 +115,7 @@ struct ResidenceTurnRules {
   bool (*isInvasionNoticeBusy)() = [] { return false; };
   void (*hideInvasionNotice)() = [] {};
 
-  // --- council: one step of the sequence, true when it is over.
-  bool (*councilStep)(ResidenceTurnController* controller) = [](ResidenceTurnController*) { return true; };
-  void (*resetCouncilSequence)() = [] {};
+  // --- council entry and player phase start
   void (*resetCommandQueue)() = [] {};
 
   // --- player phase: the handlers of sub-steps 1, 2, 5 and 15; each sets
@@ -136,6 +141,38 @@ struct ResidenceTurnRules {
   void (*markServedOfficers)() = [] {};
   void (*clearTurnBattleResult)() = [] {};
   void (*clearMonthlyFlag)() = [] {};
+
+  // --- council (council_sequence.h): the realm rules its steps call.
+  // The goal rule: political-target slot `goal` (0..2) achieved, with the
+  // cost it takes from the player's gold and the two fund amounts it
+  // brings to the second and third amounts of the purse.
+  bool (*evaluateGoal)(int32_t goal, int32_t* cost, int32_t* fundA, int32_t* fundB) =
+      [](int32_t, int32_t*, int32_t*, int32_t*) { return false; };
+  // The promotion rule: the decision code; a code below 10 offers the
+  // promotion of kind `*kind` (1..5) to `*officer`.
+  int32_t (*decidePromotion)(int32_t* kind, int32_t* officer) = [](int32_t*, int32_t*) { return 10; };
+  // The council's monthly merit check (its three words filled), told
+  // whether the player refused the promotion.
+  bool (*checkCouncilMerit)(bool refused, int32_t words[3]) = [](bool, int32_t*) { return false; };
+  // The command queue's council step with the player influence's row of
+  // influence affinities.
+  void (*councilQueueStep)(int32_t influence, const int32_t affinities[40]) = [](int32_t, const int32_t*) {};
+  // The four personal values (profile bytes) of way of life `value`
+  // (0..99); false without its record.
+  bool (*getPersonalValues)(int32_t value, int32_t values[4]) = [](int32_t, int32_t*) { return false; };
+  // The residence scene table: the 16 actor words of scene `scene`
+  // (0..399), its stage set and its main officer's look; false without
+  // the table.
+  bool (*resolveSceneActors)(int32_t scene, int32_t actors[16], int32_t* stageSet, int32_t* look) =
+      [](int32_t, int32_t*, int32_t*, int32_t*) { return false; };
+  // A residence effect played at the origin.
+  void (*playEffect)(int32_t effect) = [](int32_t) {};
+  // The planning rule: the influences `influence` may invade, with their
+  // scores; the count (at most 40).
+  int32_t (*listInvasionTargets)(int32_t influence, int32_t targets[40], int32_t scores[40]) =
+      [](int32_t, int32_t*, int32_t*) { return 0; };
+  // The realm player record's objection counter up by one (at most 999).
+  void (*countObjection)() = [] {};
 };
 
 const ResidenceTurnRules& GetResidenceTurnRules();

@@ -22,8 +22,11 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_services.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/residence/tutorial_triggers.h"
+#include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/pad_press.h"
@@ -192,6 +195,13 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(c->windows.invasion, &frame->invasion);
   EXPECT_TRUE(frame->FindWindow(&frame->invasion));
   EXPECT_TRUE(frame->invasion.IsChild(&frame->invasion.landMap));
+  // The council, with the windows it hosts.
+  EXPECT_EQ(c->windows.council, &frame->council);
+  EXPECT_TRUE(frame->FindWindow(&frame->council));
+  EXPECT_EQ(frame->council.GetPart(kCouncilPartPromotion), &frame->councilPromotion);
+  EXPECT_EQ(frame->council.GetPart(kCouncilPartLevelUp), &frame->councilLevelUp);
+  EXPECT_EQ(frame->council.GetPart(kCouncilPartInvaderPolicy), &frame->council.invaderPolicy);
+  EXPECT_EQ(frame->councilPromotion.acceptListener.object, &frame->council);
   EXPECT_EQ(c->exitCode, kExitNone) << "an exit code other than 2 or 3 is spent by the start";
   frame->SceneShutdown();
   EXPECT_EQ(c->windows.frame, nullptr);
@@ -205,6 +215,8 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(c->windows.invasion, nullptr);
   EXPECT_FALSE(frame->FindWindow(&frame->invasion));
   EXPECT_FALSE(frame->FindWindow(&frame->levelUp));
+  EXPECT_EQ(c->windows.council, nullptr);
+  EXPECT_FALSE(frame->FindWindow(&frame->council));
   EXPECT_FALSE(frame->levelUp.IsChild(&frame->levelUp.window));
   DeleteOnProgramHeap(frame);
 }
@@ -297,6 +309,8 @@ TEST_F(ResidenceFrameTest, OneControllerOutlivesTheFramesUntilTheRealmModeReleas
   EXPECT_EQ(GetResidenceTurnController(), g_controllers[0]) << "the frames go, the controller stays";
   // The installed release of the realm mode deletes it.
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
   InstallDominyResidence();
   GetModeServices().releaseDominyWork();
   EXPECT_EQ(GetResidenceTurnController(), nullptr);
@@ -308,8 +322,13 @@ TEST_F(ResidenceFrameTest, OneControllerOutlivesTheFramesUntilTheRealmModeReleas
 
 TEST_F(ResidenceFrameTest, TheInstalledStepRunsOnlyTheResidenceAndPassesTheOthersOn) {
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
   mode->dominyStep = [](int32_t step) { return step + 100; };
+  realm->triggerOfficerFetch = [] {};
   InstallDominyResidence();
+  EXPECT_EQ(GetRealmServices().showTutorials, &ShowTutorials) << "the residence's tutorial triggers";
+  EXPECT_EQ(GetRealmServices().triggerOfficerFetch, realm->triggerOfficerFetch) << "other members kept";
   EXPECT_EQ(GetModeServices().dominyStep(kDominyStepBattle), kDominyStepBattle + 100);
   EXPECT_EQ(GetModeServices().dominyStep(kDominyStepStart), 100);
   EXPECT_EQ(GetResidenceTurnController(), nullptr) << "no other step makes the controller";

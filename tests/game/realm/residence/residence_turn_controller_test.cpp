@@ -11,11 +11,14 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle/screens/level_up_bushou_ctrl.h"
 #include "game/realm/battle/strategy_event_invade_win.h"
+#include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/residence/council_sequence.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/residence/battle_event_script.h"
 
 namespace {
 
@@ -63,7 +66,6 @@ struct Log {
   std::vector<std::string> calls;
   bool pushed = false;
   CDominyCmdBase* command = nullptr;
-  bool councilDone = true;
 };
 Log g_log;
 
@@ -76,10 +78,6 @@ ResidenceTurnRules RecordingRules() {
     g_log.calls.push_back("advance");
     ++GetRealmCalendarBlock()->monthCount;
   };
-  r.councilStep = [](ResidenceTurnController*) {
-    g_log.calls.push_back("council");
-    return g_log.councilDone;
-  };
   r.hasPushedCommand = [] { return g_log.pushed; };
   r.popStrategyCommand = [](ResidenceTurnController* c) {
     g_log.pushed = false;
@@ -90,21 +88,8 @@ ResidenceTurnRules RecordingRules() {
   return r;
 }
 
-// A script in which every event is one battle action at node 0, and a
-// battle check that accepts.
-const StrategyEventScript& BattleScript() {
-  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}};
-  static const StrategyEventNode node{{-1, -1}, 0, 0, {0, -1, -1, -1, -1, -1, -1, -1}};
-  static const int16_t first[kStrategyEventIds] = {};
-  static const StrategyEventScript script{&node, 1, actions, 1, first, kStrategyEventIds};
-  return script;
-}
-
-const StrategyEventHandlers& AcceptingBattleCheck() {
-  static StrategyEventHandlers handlers;
-  handlers.checkBattle = [](StrategyEventRunner*, int32_t) { return true; };
-  return handlers;
-}
+using residence_test::AcceptingBattleCheck;
+using residence_test::BattleScript;
 
 class ResidenceTurnTest : public realm_world::RealmWorld {
  protected:
@@ -451,15 +436,33 @@ TEST_F(ResidenceTurnTest, AnInvasionOfThePlayerShowsTheNoticeUntilThePlayerConfi
 }
 
 TEST_F(ResidenceTurnTest, TheCouncilRunsWhenThePlanHasRunOut) {
+  // A plain officer's council: the pause after the plan is cleared, the
+  // invader policy, then the political targets; the turn goes on to the
+  // player phase once the targets' control reports.
+  CWarCouncilCtrlWindow council;
+  FakeControl targets;
+  council.AttachControlPart(kCouncilPartPoliticalTarget, &targets);
+  council.SetUp();
+  c->windows.council = &council;
   Player()->resources.count = 0;
-  g_log.councilDone = false;
   c->state = kTurnComputerPhase;
   c->subStep = 4;
   StepResidenceTurnController(c);
   EXPECT_EQ(c->state, kTurnCouncil);
+  for (int32_t i = 0; i < kCouncilPauseTicks; ++i) StepResidenceTurnController(c);
+  EXPECT_EQ(c->state, kTurnCouncil);
+  EXPECT_TRUE(targets.opens.empty());
+  StepResidenceTurnController(c);
+  EXPECT_EQ(council.openChild, kCouncilPartInvaderPolicy);
+  EXPECT_TRUE(targets.opens.empty());
+  council.invaderPolicy.acceptListener.Call();
+  StepResidenceTurnController(c);
+  EXPECT_EQ(targets.opens, std::vector<int32_t>{1});
+  EXPECT_EQ(council.openChild, kCouncilPartPoliticalTarget);
   for (int32_t i = 0; i < 5; ++i) StepResidenceTurnController(c);
   EXPECT_EQ(c->state, kTurnCouncil);
-  g_log.councilDone = true;
+  targets.acceptListener.Call();
+  EXPECT_EQ(targets.opens, (std::vector<int32_t>{1, 0}));
   StepResidenceTurnController(c);
   EXPECT_EQ(c->state, kTurnPlayerPhase);
   EXPECT_EQ(c->subStep, 0);

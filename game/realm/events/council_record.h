@@ -1,0 +1,36 @@
+#pragma once
+// CouncilRecord: what the council of a realm game keeps between its steps
+// and across a battle that one of its events starts: the goal evaluation's
+// results, the levels gained, the promotion decision and the label the
+// council resumes at. One per program; the promotion events write its
+// accepted byte, the political-target evaluation window reads the goal
+// results.
+//
+// Threads: the thread that steps the residence.
+
+#include <cstdint>
+
+inline constexpr int32_t kCouncilGoals = 3;
+inline constexpr int32_t kCouncilMeritWords = 3;
+
+struct CouncilRecord {
+  // The player's experience before the goal evaluation; the promotion
+  // decision code once the promotion rule has run.
+  int32_t experience;
+  int32_t goalMerit;
+  uint8_t goalAchieved[kCouncilGoals];
+  uint8_t spare;
+  int32_t levelsGained;
+  int32_t meritWords[kCouncilMeritWords];
+  int32_t promotionKind;  // 1..5, -1 after a reset
+  int32_t savedLabel;     // the label to resume at after a battle, 0 none
+  uint8_t promotionAccepted;
+  uint8_t reserved[3];
+};
+static_assert(sizeof(CouncilRecord) == 40);
+
+CouncilRecord* GetCouncilRecord();
+// Everything from the experience word through the merit words 0, the kind
+// -1 and the saved label 0; the accepted byte is kept (the promotion event
+// that sets it runs after the reset).
+void ResetCouncilRecord(CouncilRecord* record);

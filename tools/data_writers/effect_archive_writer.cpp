@@ -65,9 +65,9 @@ std::vector<uint8_t> BuildEffectSet(const std::vector<uint8_t>& textures,
 }
 
 std::vector<uint8_t> BuildBattleFxCameraMotionFile(const std::vector<BattleFxCameraMotion>& entries) {
-  std::vector<uint8_t> out;
-  AppendLe(&out, entries.size(), 4);
-  out.resize(4 + 8 * entries.size());
+  // The count and the entry table first, the motions behind them.
+  std::vector<uint8_t> out(4 + 8 * entries.size(), 0);
+  PutLe(&out, 0, entries.size(), 4);
   for (size_t i = 0; i < entries.size(); ++i) {
     while (out.size() % 4 != 0) out.push_back(0);
     PutLe(&out, 4 + 8 * i, out.size(), 4);
@@ -116,9 +116,8 @@ std::vector<uint8_t> BuildBattleFxSoundTableFile(const BattleFxSoundTableSpec& s
 }
 
 std::vector<uint8_t> BuildCurveTableFile(const std::vector<CurveRowSpec>& rows) {
-  std::vector<uint8_t> out;
-  AppendLe(&out, rows.size(), 4);
-  out.resize(4 + 8 * rows.size());
+  std::vector<uint8_t> out(4 + 8 * rows.size(), 0);
+  PutLe(&out, 0, rows.size(), 4);
   for (size_t i = 0; i < rows.size(); ++i) {
     const CurveRowSpec& row = rows[i];
     PutLe(&out, 4 + 8 * i, out.size(), 4);

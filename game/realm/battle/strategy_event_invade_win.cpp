@@ -1,5 +1,7 @@
 #include "game/realm/battle/strategy_event_invade_win.h"
 
+#include <initializer_list>
+
 #include "game/realm/battle/battle_window_layout.h"
 
 namespace {

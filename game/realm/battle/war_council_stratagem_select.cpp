@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/officer_record.h"

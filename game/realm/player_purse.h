@@ -1,7 +1,8 @@
 #pragma once
 // The purse the player spends from, and the player's income and spending
-// through it. A purse is a CounterBlock (counter_block.h): amount 0 is the
-// money.
+// through it. A purse is a CounterBlock (counter_block.h): AddPlayerGold
+// works on amount 0; the money that upkeep, shops and officer costs take is
+// amount 2 (counter2), which the realm screens show beside pictogram 11.
 
 #include <cstdint>
 

@@ -385,7 +385,9 @@ int32_t CDominyResidenceFrame::GetSceneStateWord() { return GetPhase(); }
 void CDominyResidenceFrame::OpenMessage(const char* text, float y, void* object, void (*continuation)(void*)) {
   FrameRect place;
   place.y = y;
-  CFrame::OpenMessage(text != nullptr ? text : "", 0, 0, y >= 0.0f ? &place : nullptr);
+  // The turn's messages have no choices: each waits for pad 0's press, and
+  // its close is what the turn waits for.
+  CFrame::OpenMessageAndWait(text != nullptr ? text : "", 0, 0, y >= 0.0f ? &place : nullptr);
   if (continuation != nullptr) SetMessageCallback(object, continuation);
 }
 

@@ -56,11 +56,14 @@ bool CDominyChangeAllianceInfo::ShowNextNotice() {
     landMap.Activate(kTransitionFadeIn);
     const char* name = FormatInfluenceName(influence);
     FormatTextWithTexts(noticeText, sizeof noticeText, GetSystemText(kAllianceNoticeText), &name, 1);
+    // A notice without choices: it waits for the player's press, whose
+    // close runs the callback. Measured as that window is, so its bottom
+    // edge sits the gap above the screen's.
     TextPoint size{};
-    CalcMessageBoxLayout(noticeText, true, nullptr, &size);
+    CalcMessageBoxLayout(noticeText, false, nullptr, &size);
     // An x past the screen keeps the message centred across it.
     const FrameRect place{kScreenWidth, kScreenHeight - size.y - kMessageBottomGap, 0.0f, 0.0f};
-    OpenFrameMessage(noticeText, 0, 0, &place);
+    (void)OpenFrameMessageAndWait(noticeText, 0, 0, &place);
     SetCurFrameMessageCallback(this, &OnNoticeAnswered);
     return true;
   }

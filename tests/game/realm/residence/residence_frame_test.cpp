@@ -27,6 +27,7 @@
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/tutorial_triggers.h"
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
+#include "game/ui/free_win.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/pad_press.h"
@@ -333,6 +334,24 @@ TEST_F(ResidenceFrameTest, TheInstalledStepRunsOnlyTheResidenceAndPassesTheOther
   EXPECT_EQ(GetModeServices().dominyStep(kDominyStepStart), 100);
   EXPECT_EQ(GetResidenceTurnController(), nullptr) << "no other step makes the controller";
   EXPECT_EQ(RunDominyResidenceStep(nullptr), kDominyStepEnd);
+}
+
+// The turn's messages (the last months' warnings, the end of the game)
+// stay until the player answers them; the turn waits for their close.
+TEST_F(ResidenceFrameTest, ATurnMessageStaysUntilThePlayerAnswersIt) {
+  CDominyResidenceFrame* frame = NewFrame();
+  Enter(frame, kResidenceDemoFinished);
+  IResidenceScene* scene = frame;
+  scene->OpenMessage("warning", -1.0f, nullptr, nullptr);
+  for (int32_t i = 0; i < 60; ++i) frame->UpdateStep();
+  EXPECT_FALSE(scene->IsMessageFinished()) << "shown until answered";
+  PadStateBlock* pads = GetPadStateBlock();
+  pads->pads[0].pressed = GetButtonMaskA(pads);
+  frame->UpdateStep();
+  pads->pads[0].pressed = 0;
+  for (int32_t i = 0; i < kFreeWinCloseTicks + 2; ++i) frame->UpdateStep();
+  EXPECT_TRUE(scene->IsMessageFinished());
+  DeleteOnProgramHeap(frame);
 }
 
 // The turn start on a started frame: the alliance that ran out is told

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/pad_state_block.h"
 #include "game/data/state/influence_record.h"
+#include "game/ui/free_win.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_text.h"
 #include "tests/game/realm/screens/residence_panel_world.h"
 
@@ -81,7 +84,7 @@ TEST_F(ChangeAllianceTest, EachNoticeLightsItsInfluencesLandsUntilTheOwnerIsTold
   EXPECT_EQ(Message().callbackObject, &control_);
   // Low on the screen, centred across it.
   TextPoint size{};
-  CalcMessageBoxLayout(control_.noticeText, true, nullptr, &size);
+  CalcMessageBoxLayout(control_.noticeText, false, nullptr, &size);
   EXPECT_FLOAT_EQ(Message().frame.y, 720.0f - size.y - 100.0f);
   EXPECT_FLOAT_EQ(Message().frame.x, (1280.0f - size.x) * 0.5f);
 
@@ -108,6 +111,35 @@ TEST_F(ChangeAllianceTest, EachNoticeLightsItsInfluencesLandsUntilTheOwnerIsTold
   EXPECT_EQ(control_.next, 0);
   control_.SetList(nullptr, 3);
   EXPECT_EQ(control_.count, 0);
+}
+
+// The player answers each notice in the screen's message window with a
+// press; only then does the next one come, and after the last the owner.
+TEST_F(ChangeAllianceTest, ThePlayerAnswersEachNoticeInTheMessageWindow) {
+  control_.SetUp();
+  const int32_t ids[] = {5, 6};
+  control_.SetList(ids, 2);
+  PadStateBlock* pads = GetPadStateBlock();
+  const auto answer = [&] {
+    for (int32_t i = 0; i < kFreeWinOpenTicks + 1; ++i) screen_.UpdateStep();
+    ASSERT_EQ(Message().state, kUiShown);
+    for (int32_t i = 0; i < 30; ++i) screen_.UpdateStep();
+    EXPECT_EQ(Message().state, kUiShown) << "the notice waits for the player";
+    pads->pads[0].pressed = GetButtonMaskA(pads);
+    screen_.UpdateStep();
+    pads->pads[0].pressed = 0;
+    for (int32_t i = 0; i < kFreeWinCloseTicks + 2; ++i) screen_.UpdateStep();
+  };
+  ASSERT_TRUE(control_.ShowNextNotice());
+  answer();
+  EXPECT_EQ(control_.next, 2) << "the answer brought the second notice";
+  EXPECT_EQ(control_.landMap.view.highlightLands, 1u << 0);
+  EXPECT_EQ(listenerCalls_, 0);
+  // Low on the screen: the box's bottom edge 100 above the screen's.
+  EXPECT_FLOAT_EQ(Message().frame.y + Message().frame.height, 720.0f - 100.0f);
+  answer();
+  EXPECT_EQ(listenerCalls_, 1);
+  EXPECT_EQ(control_.landMap.showPart.kind, kTransitionFadeOut);
 }
 
 }  // namespace change_alliance_test

@@ -4,6 +4,7 @@
 #include "game/ui/ui_services.h"
 
 void CDominyOnlineWindow::SetUp() {
+  waiting.SetUp();
   waiting.x = kOnlineWaitingX;
   waiting.y = kOnlineWaitingY;
   if (!IsChild(&waiting)) AddChild(&waiting);

@@ -36,7 +36,8 @@ enum ONLINE_WINDOW_STATE_ID : int32_t {
 
 class CDominyOnlineWindow : public CCtrlWindow {
  public:
-  // Slot 14: the waiting window at (544, 176), added as a window.
+  // Slot 14: the waiting window set up at (544, 176) and added as a
+  // window.
   void SetUp() override;
   // Slot 15: the waiting window taken out.
   void TearDown() override;

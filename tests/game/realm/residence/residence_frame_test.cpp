@@ -151,6 +151,30 @@ class ResidenceFrameTest : public ::testing::Test {
     frame->SetSceneState(phase);
     frame->SetWorkerSceneState(phase);
   }
+  // The player: officer 10 of influence 3 at `position`.
+  static void MakePlayer(int32_t position) {
+    OfficerRecord* player = GetOfficerRecord(GetOfficerTable(), 10);
+    player->index = 10;
+    SetRootOfficerPerson(10, 10);
+    player->live.state = 1;
+    player->live.influence = 3;
+    SetOfficerPosition(10, position);
+    SetPlayerOfficer(10);
+  }
+  // The current frame, faded in and started into its residence phase.
+  CDominyResidenceFrame* StartCurrentFrame() {
+    CDominyResidenceFrame* frame = NewFrame();
+    GetGameSystem()->currentFrame.store(frame);
+    Enter(frame, kResidenceFadeIn);
+    frame->Update();
+    frame->ChangePhase(kResidenceRunning);
+    return frame;
+  }
+  static void EndCurrentFrame(CDominyResidenceFrame* frame) {
+    GetGameSystem()->currentFrame.store(nullptr);
+    DeleteOnProgramHeap(frame);
+    ReleaseGameState();
+  }
 
   SystemArena system_;
   std::unique_ptr<FrameWorld> world_;
@@ -359,24 +383,14 @@ TEST_F(ResidenceFrameTest, ATurnMessageStaysUntilThePlayerAnswersIt) {
 // opens, and the turn start is done once the player decides it away.
 TEST_F(ResidenceFrameTest, TheTurnStartOpensTheFramesIncomesControlAndGoesOnWhenItCloses) {
   ASSERT_TRUE(InitGameState());
-  // The player: officer 10 of influence 3 at position 5; influence 7's
-  // alliance with influence 3 runs out this month.
-  OfficerRecord* player = GetOfficerRecord(GetOfficerTable(), 10);
-  player->index = 10;
-  SetRootOfficerPerson(10, 10);
-  player->live.state = 1;
-  player->live.influence = 3;
-  SetOfficerPosition(10, 5);
-  SetPlayerOfficer(10);
+  // The player at position 5; influence 7's alliance with the player's
+  // influence 3 runs out this month.
+  MakePlayer(5);
   GetInfluenceTable()->records[7].relations[3].byte2 = 1;
 
   ASSERT_TRUE(CreateResidenceTurnController());
   ResidenceTurnController* c = GetResidenceTurnController();
-  CDominyResidenceFrame* frame = NewFrame();
-  GetGameSystem()->currentFrame.store(frame);
-  Enter(frame, kResidenceFadeIn);
-  frame->Update();
-  frame->ChangePhase(kResidenceRunning);
+  CDominyResidenceFrame* frame = StartCurrentFrame();
   EXPECT_EQ(c->windows.information, &frame->information);
   EXPECT_EQ(c->windows.incomes, &frame->incomes);
   EXPECT_EQ(c->windows.allianceChange, &frame->allianceChange);
@@ -410,9 +424,7 @@ TEST_F(ResidenceFrameTest, TheTurnStartOpensTheFramesIncomesControlAndGoesOnWhen
   EXPECT_EQ(c->turnStart.incomes, nullptr);
   EXPECT_FALSE(frame->FindWindow(&frame->information));
   EXPECT_FALSE(frame->incomes.IsChild(&frame->incomes.panel));
-  GetGameSystem()->currentFrame.store(nullptr);
-  DeleteOnProgramHeap(frame);
-  ReleaseGameState();
+  EndCurrentFrame(frame);
 }
 
 // The turn start on a started frame whose player gained levels: the
@@ -420,29 +432,13 @@ TEST_F(ResidenceFrameTest, TheTurnStartOpensTheFramesIncomesControlAndGoesOnWhen
 // start goes on once the player decides it away.
 TEST_F(ResidenceFrameTest, APlayerLevelUpOpensTheFramesLevelUpControlAndTheTurnStartGoesOnAfterIt) {
   ASSERT_TRUE(InitGameState());
-  // The player: officer 10 of influence 3 at position 9 (no incomes).
-  OfficerRecord* player = GetOfficerRecord(GetOfficerTable(), 10);
-  player->index = 10;
-  SetRootOfficerPerson(10, 10);
-  player->live.state = 1;
-  player->live.influence = 3;
-  SetOfficerPosition(10, 9);
-  SetPlayerOfficer(10);
-  ResidenceTurnRules rules;
-  rules.playerLevelUp = [] { return 2; };
-  InstallResidenceTurnRules(&rules);
-  // Back to the defaults however the test ends.
-  struct RulesGuard {
-    ~RulesGuard() { InstallResidenceTurnRules(nullptr); }
-  } guard;
+  MakePlayer(9);  // no influence position: no incomes
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> rules;
+  rules->playerLevelUp = [] { return 2; };
 
   ASSERT_TRUE(CreateResidenceTurnController());
   ResidenceTurnController* c = GetResidenceTurnController();
-  CDominyResidenceFrame* frame = NewFrame();
-  GetGameSystem()->currentFrame.store(frame);
-  Enter(frame, kResidenceFadeIn);
-  frame->Update();
-  frame->ChangePhase(kResidenceRunning);
+  CDominyResidenceFrame* frame = StartCurrentFrame();
   ASSERT_EQ(c->windows.levelUp, &frame->levelUp);
 
   c->turnStart = TurnStartState{};
@@ -464,9 +460,39 @@ TEST_F(ResidenceFrameTest, APlayerLevelUpOpensTheFramesLevelUpControlAndTheTurnS
   frame->SceneShutdown();
   EXPECT_EQ(c->turnStart.levelUp, nullptr);
   EXPECT_FALSE(frame->levelUp.IsChild(&frame->levelUp.window));
-  GetGameSystem()->currentFrame.store(nullptr);
-  DeleteOnProgramHeap(frame);
-  ReleaseGameState();
+  EndCurrentFrame(frame);
+}
+
+// The computer phase on a started frame whose player is invaded: the
+// frame's invasion notice opens and the phase goes on once the player
+// decides it away with the pad.
+TEST_F(ResidenceFrameTest, AnInvasionNoticeOnTheFrameClosesOnThePlayersDecideAndThePhaseGoesOn) {
+  ASSERT_TRUE(InitGameState());
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> rules;
+  rules->isPlayerInvaded = [] { return true; };
+
+  ASSERT_TRUE(CreateResidenceTurnController());
+  ResidenceTurnController* c = GetResidenceTurnController();
+  CDominyResidenceFrame* frame = StartCurrentFrame();
+  ASSERT_EQ(c->windows.invasion, &frame->invasion);
+
+  c->state = c->previousState = kTurnComputerPhase;
+  c->subStep = 1;
+  ComputerPhaseStep(c);
+  ASSERT_EQ(c->subStep, 3);
+  EXPECT_TRUE(frame->invasion.IsBusy());
+  for (int32_t i = 0; i < 20; ++i) ComputerPhaseStep(c);
+  EXPECT_EQ(c->subStep, 3) << "the phase waits for the player";
+  for (int32_t i = 0; i < kTransitionOpenTicks; ++i) frame->invasion.Update();
+  RunWithPad0Pressed(frame->invasion, GetButtonMaskA(GetPadStateBlock()));
+  EXPECT_FALSE(frame->invasion.IsBusy()) << "the decide confirms the notice";
+  ComputerPhaseStep(c);
+  EXPECT_EQ(c->subStep, 4);
+  EXPECT_FALSE(frame->invasion.prediction.IsShown());
+
+  frame->SceneShutdown();
+  EXPECT_EQ(c->windows.invasion, nullptr);
+  EndCurrentFrame(frame);
 }
 
 }  // namespace

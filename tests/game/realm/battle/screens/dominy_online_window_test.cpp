@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_timer.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_services.h"
 
@@ -97,6 +98,23 @@ TEST_F(OnlineWindowTest, StateThreeShowsTheWaitingAloneAndTwoClosesAStepLater) {
     EXPECT_EQ(window.state, s);
   }
   EXPECT_EQ(closed, 1);
+}
+
+TEST_F(OnlineWindowTest, TheWaitingWindowsCounterRestartsWithItsSetUpAndRunsByTheFrameStep) {
+  window.waiting.iconCounter = 40;
+  window.SetUp();
+  EXPECT_EQ(window.waiting.iconCounter, 0) << "the window's set-up sets its child up";
+  for (int32_t ticks : {1, 2}) {
+    SCOPED_TRACE(ticks);
+    ASSERT_TRUE(SetFrameRate(ticks));
+    window.waiting.iconCounter = 10;
+    window.waiting.OnUpdate();
+    EXPECT_EQ(window.waiting.iconCounter, 10 + ticks);
+  }
+  window.waiting.iconCounter = INT32_MAX;
+  window.waiting.OnUpdate();
+  EXPECT_GE(window.waiting.iconCounter, 0) << "the counter never runs negative";
+  ASSERT_TRUE(SetFrameRate(1));
 }
 
 }  // namespace

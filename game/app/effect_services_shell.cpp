@@ -7,6 +7,7 @@
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/model_object_release_queue.h"
+#include "game/app/mode_services.h"
 #include "game/effect/action_effect_manager.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
@@ -17,7 +18,7 @@
 #include "sound/managers/se_manager.h"
 
 // Sections: the effects' cameras, the stage effects' objects, lights and
-// sounds, the actors' action effects.
+// sounds, the actors' action effects, the effect root's scene releases.
 
 namespace {
 
@@ -163,4 +164,12 @@ void FillActorEffectServices(ActorServices* services) {
     Effect::CActionEffectManager* manager = Manager();
     return manager != nullptr && manager->HasOwnerEffect(key, id);
   };
+}
+
+// ------------------------------------------------ the effect root's releases
+
+void FillEffectRootModeServices(ModeServices* services) {
+  services->clearEffectStageOwnedFlags = &Effect::ClearWorkChannelFlags;
+  services->resetEffectRoot = &Effect::ReleaseSceneEffects;
+  services->releaseEffectRootSceneResources = &Effect::ReleaseEffectEngine;
 }

@@ -21,6 +21,7 @@
 #include "game/app/stage_view_draws.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
+#include "game/effect/effect_root.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
@@ -91,6 +92,10 @@ bool SetupSceneCommon(CSceneMain* scene) {
   if (systems->effects == nullptr) systems->effects = GetEffectRootDraws();
   // Without a sound device (or room on it) the scene runs silent.
   CreateBattleSoundManager();
+  // The effect root's scene memory, engine effect system and cameras; the
+  // scene's load job starts it and loads its effects. Without room (or
+  // without a root) the scene runs without effects.
+  Effect::SetUpEffectRoot();
   // The demo objects stay from scene to scene until a release; a missing
   // one the heap has no room for leaves the demo queries neutral.
   GetModeServices().createDemoObjects();

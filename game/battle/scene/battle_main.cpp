@@ -54,6 +54,7 @@
 #include "game/battle/scene/battle_sound_services.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/scene/soldier_resources.h"
+#include "game/effect/effect_root.h"
 #include "game/battle/scene/switch_table.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -571,6 +572,9 @@ void CBattleMain::OnSceneEnter() {
 
 void CBattleMain::OnSceneLeave() {
   ReleaseBattleDeviceBindings();
+  // The world's effects, demo and actor resources, before the battle's
+  // work that the actors point into.
+  ReleaseWorldSystems();
   RestoreBattleActorServices();
   RestoreBattleTallyServices();
   RestoreBattleSoundServices();
@@ -925,6 +929,9 @@ void ResourceLoadJob() {
   // The battle sound's reset follows the job on the scene's thread
   // (RefreshBattleAmbience).
   if (scene != nullptr) scene->PrepareBattleCharacters();
+  // The scene's effects start and load for the battle's stage, after the
+  // characters whose packs they hold.
+  (void)Effect::LoadSceneEffects();
 }
 
 void PreparationJob() {
@@ -949,6 +956,8 @@ void ReloadBattleResources(CBattleMain* scene) {
   ResetStageObjectsForBattle();
   if (scene == nullptr) return;
   scene->Hook43();
+  // The effects the request's reset released start and load again.
+  (void)Effect::LoadSceneEffects();
   scene->Hook45();
 }
 

@@ -16,6 +16,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/save/save_request.h"
 #include "game/data/tables/message_text_store.h"
+#include "game/effect/effect_root.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/scene/demo_system.h"
 #include "game/event/scene/world_scene_frame.h"
@@ -394,6 +395,9 @@ void ResidenceFirstLoadJob() {
   if (CSceneMain* current = GetCurrentScene(); current != nullptr && current->GetSceneKind() == kResidenceSceneKind) {
     LoadResidenceStageSets(&static_cast<CDominyResidenceFrame*>(current)->scene);
   }
+  // The scene's effects start with its render queue and load for the
+  // residence's stage.
+  (void)Effect::LoadSceneEffects();
 }
 
 void ResidenceSecondLoadJob() {}

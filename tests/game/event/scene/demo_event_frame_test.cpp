@@ -13,11 +13,14 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/app/effect_services_shell.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
+#include "game/effect/effect_root.h"
+#include "game/effect/effect_services.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
@@ -25,6 +28,7 @@
 #include "game/event/scene/demo_event_run.h"
 #include "game/event/scene/demo_release.h"
 #include "game/event/scene/demo_system.h"
+#include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
@@ -197,6 +201,38 @@ TEST_F(DemoEventFrameTest, ThePlayingStepStepsTheDemoOnceAFrame) {
   frame_->Update();
   EXPECT_EQ(DemoSystem::IdleUpdates(), before + 1);
   gDemoEventScene = nullptr;
+}
+
+// The effects of an event scene: its load job starts them with the render
+// queue it made, every playing step updates them once, and the frame's
+// release resets them for the next scene (through the members the shell
+// installs).
+TEST_F(DemoEventFrameTest, TheSceneLoadStartsTheEffectsThePlayUpdatesThemAndTheReleaseResetsThem) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  FillEffectRootModeServices(&*mode);
+  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
+  static int32_t updates = 0;
+  updates = 0;
+  effects->gameTimeScale = [] {
+    ++updates;
+    return 1.0f;
+  };
+  Effect::SEffectRoot* root = Effect::CreateEffectRoot();
+  ASSERT_NE(root, nullptr);
+  DemoSceneLoadJob();
+  EXPECT_NE(root->flags & Effect::ERF_SCENE_RUNNING, 0u);
+  EXPECT_NE(root->lock, nullptr);
+  EXPECT_NE(GetRenderQueue(), nullptr);
+  root->resources.MainTextureRangeEnd[0] = 40;
+  frame_->ReleaseScene();
+  EXPECT_EQ(root->lock, nullptr);
+  EXPECT_EQ(root->resources.MainTextureRangeEnd[0], Effect::kNoMoreTextureFiles);
+  EXPECT_EQ(updates, 0);
+  Enter(kDemoFramePlaying);
+  frame_->Update();
+  frame_->Update();
+  EXPECT_EQ(updates, 2);
+  Effect::DestroyEffectRoot();
 }
 
 TEST_F(DemoEventFrameTest, EnteringAndLeavingTheHoldPutsThePadsAtRest) {

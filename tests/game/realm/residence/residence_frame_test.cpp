@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/app/effect_services_shell.h"
 #include "game/app/mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
+#include "game/effect/effect_root.h"
+#include "game/effect/effect_services.h"
+#include "game/render/frame/render_queue.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "tests/engine/core/memory/system_fixture.h"
@@ -227,6 +231,40 @@ TEST_F(ResidenceFrameTest, TheResidencePhaseStepsTheControllerAndItsEndEndsTheFr
   EXPECT_EQ(ChooseResidenceNextStep(frame->resultCode.load(), c), kDominyStepEnd);
   c->windows = ResidenceWindows{};
   DeleteOnProgramHeap(frame);
+}
+
+// The residence's effects: its first load job starts them with the render
+// queue it made, its release resets them (through the members the shell
+// installs), and every residence step updates them once.
+TEST_F(ResidenceFrameTest, TheFirstLoadStartsTheEffectsTheReleaseResetsThemAndEachStepUpdatesThem) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  FillEffectRootModeServices(&*mode);
+  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
+  static int32_t updates = 0;
+  updates = 0;
+  effects->gameTimeScale = [] {
+    ++updates;
+    return 1.0f;
+  };
+  Effect::SEffectRoot* root = Effect::CreateEffectRoot();
+  ASSERT_NE(root, nullptr);
+  CDominyResidenceFrame* frame = NewFrame();
+  ResidenceFirstLoadJob();
+  EXPECT_NE(root->flags & Effect::ERF_SCENE_RUNNING, 0u);
+  EXPECT_NE(root->lock, nullptr);
+  EXPECT_NE(GetRenderQueue(), nullptr);
+  root->resources.MainTextureRangeEnd[0] = 40;
+  frame->SceneRelease();
+  EXPECT_EQ(root->lock, nullptr);
+  EXPECT_EQ(root->resources.MainTextureRangeEnd[0], Effect::kNoMoreTextureFiles);
+  EXPECT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(updates, 0);
+  Enter(frame, kResidenceRunning);
+  frame->Update();
+  frame->Update();
+  EXPECT_EQ(updates, 2);
+  DeleteOnProgramHeap(frame);
+  Effect::DestroyEffectRoot();
 }
 
 TEST_F(ResidenceFrameTest, ASceneRequestPlacesOnlyValidPairs) {

@@ -27,7 +27,6 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
-#include "game/app/effect_services_shell.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -68,8 +67,8 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/archive/back_readers.h"
 #include "game/effect/effect_root.h"
-#include "game/effect/effect_services.h"
 #include "game/render/frame/render_queue.h"
+#include "tests/support/scene_effects_fixture.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
@@ -183,18 +182,9 @@ TEST_F(BattleSceneTest, TheFrameHooksRunTheAlgorithmStepThenTheSortWorkerOverIts
 
 TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByteBack) {
   // The effect root lives beyond the scene; the scene's releases reach it
-  // through the members the shell installs, and its update counts the
-  // time steps it latches.
-  ScopedServices<&GetModeServices, &InstallModeServices> mode;
-  FillEffectRootModeServices(&*mode);
-  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
-  static std::atomic<int32_t> effectUpdates{0};
-  effectUpdates = 0;
-  effects->gameTimeScale = [] {
-    ++effectUpdates;
-    return 1.0f;
-  };
-  Effect::SEffectRoot* root = Effect::CreateEffectRoot();
+  // through the members the shell installs.
+  ScopedSceneEffects effects;
+  Effect::SEffectRoot* root = effects.root();
   ASSERT_NE(root, nullptr);
   const uint32_t before = Heap().GetFreeBytes();
   const ActorServices* actorSet = &GetActorServices();
@@ -286,7 +276,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   // The resource load started the effects (no archive: nothing loaded).
   EXPECT_NE(root->flags & Effect::ERF_SCENE_RUNNING, 0u);
   EXPECT_NE(root->lock, nullptr);
-  EXPECT_EQ(effectUpdates.load(), 0) << "no world step yet";
+  EXPECT_EQ(effects.updates(), 0) << "no world step yet";
   // No battle files loaded, so no player is bound to the unloaded armies.
   EXPECT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
 
@@ -298,7 +288,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_TRUE(scene->HasBegun());
   EXPECT_EQ(scene->renderResourcesBuilt, 1);
   EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x20000u, 0u);
-  EXPECT_EQ(effectUpdates.load(), 1) << "one update in the world step";
+  EXPECT_EQ(effects.updates(), 1) << "one update in the world step";
   scene->PrepareDraw();
   // The worker steps it from now on.
   EXPECT_FALSE(scene->CanStep(true));
@@ -326,7 +316,6 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   DeleteOnProgramHeap(scene);
   ShutdownBackReaders();
   EXPECT_EQ(Heap().GetFreeBytes(), before);
-  Effect::DestroyEffectRoot();
 }
 
 // The pause run on the real "FrameStepLoop" worker: the running battle is
@@ -378,9 +367,8 @@ bool PauseScriptMenuActive() {
 // releases the effects of the old mode (through the members the shell
 // installs) and the preparation's rebuild starts and loads them again.
 TEST_F(BattleSceneTest, AViewModeChangeReleasesTheEffectsAndThePreparationStartsThemAgain) {
-  ScopedServices<&GetModeServices, &InstallModeServices> mode;
-  FillEffectRootModeServices(&*mode);
-  Effect::SEffectRoot* root = Effect::CreateEffectRoot();
+  ScopedSceneEffects effects;
+  Effect::SEffectRoot* root = effects.root();
   ASSERT_NE(root, nullptr);
   root->BeginScene();
   root->resources.MainTextureRangeEnd[0] = 40;
@@ -401,7 +389,6 @@ TEST_F(BattleSceneTest, AViewModeChangeReleasesTheEffectsAndThePreparationStarts
   CancelBackRead(0, &PreparationJob);
   EXPECT_EQ(root->resources.MainTextureRangeEnd[0], 40u);
   DeleteOnProgramHeap(scene);
-  Effect::DestroyEffectRoot();
 }
 
 TEST_F(BattleSceneTest, TheWorkerHandsTheSceneBackWhenTheRunningPhaseIsLeft) {

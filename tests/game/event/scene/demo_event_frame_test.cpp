@@ -13,14 +13,12 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/resource/chara_rsc_loader.h"
-#include "game/app/effect_services_shell.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/effect/effect_root.h"
-#include "game/effect/effect_services.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
@@ -32,6 +30,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/support/scene_effects_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -208,16 +207,8 @@ TEST_F(DemoEventFrameTest, ThePlayingStepStepsTheDemoOnceAFrame) {
 // release resets them for the next scene (through the members the shell
 // installs).
 TEST_F(DemoEventFrameTest, TheSceneLoadStartsTheEffectsThePlayUpdatesThemAndTheReleaseResetsThem) {
-  ScopedServices<&GetModeServices, &InstallModeServices> mode;
-  FillEffectRootModeServices(&*mode);
-  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
-  static int32_t updates = 0;
-  updates = 0;
-  effects->gameTimeScale = [] {
-    ++updates;
-    return 1.0f;
-  };
-  Effect::SEffectRoot* root = Effect::CreateEffectRoot();
+  ScopedSceneEffects effects;
+  Effect::SEffectRoot* root = effects.root();
   ASSERT_NE(root, nullptr);
   DemoSceneLoadJob();
   EXPECT_NE(root->flags & Effect::ERF_SCENE_RUNNING, 0u);
@@ -227,12 +218,11 @@ TEST_F(DemoEventFrameTest, TheSceneLoadStartsTheEffectsThePlayUpdatesThemAndTheR
   frame_->ReleaseScene();
   EXPECT_EQ(root->lock, nullptr);
   EXPECT_EQ(root->resources.MainTextureRangeEnd[0], Effect::kNoMoreTextureFiles);
-  EXPECT_EQ(updates, 0);
+  EXPECT_EQ(effects.updates(), 0);
   Enter(kDemoFramePlaying);
   frame_->Update();
   frame_->Update();
-  EXPECT_EQ(updates, 2);
-  Effect::DestroyEffectRoot();
+  EXPECT_EQ(effects.updates(), 2);
 }
 
 TEST_F(DemoEventFrameTest, EnteringAndLeavingTheHoldPutsThePadsAtRest) {

@@ -11,17 +11,16 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
-#include "game/app/effect_services_shell.h"
 #include "game/app/mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/effect/effect_root.h"
-#include "game/effect/effect_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/support/scene_effects_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -237,16 +236,8 @@ TEST_F(ResidenceFrameTest, TheResidencePhaseStepsTheControllerAndItsEndEndsTheFr
 // queue it made, its release resets them (through the members the shell
 // installs), and every residence step updates them once.
 TEST_F(ResidenceFrameTest, TheFirstLoadStartsTheEffectsTheReleaseResetsThemAndEachStepUpdatesThem) {
-  ScopedServices<&GetModeServices, &InstallModeServices> mode;
-  FillEffectRootModeServices(&*mode);
-  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
-  static int32_t updates = 0;
-  updates = 0;
-  effects->gameTimeScale = [] {
-    ++updates;
-    return 1.0f;
-  };
-  Effect::SEffectRoot* root = Effect::CreateEffectRoot();
+  ScopedSceneEffects effects;
+  Effect::SEffectRoot* root = effects.root();
   ASSERT_NE(root, nullptr);
   CDominyResidenceFrame* frame = NewFrame();
   ResidenceFirstLoadJob();
@@ -258,13 +249,12 @@ TEST_F(ResidenceFrameTest, TheFirstLoadStartsTheEffectsTheReleaseResetsThemAndEa
   EXPECT_EQ(root->lock, nullptr);
   EXPECT_EQ(root->resources.MainTextureRangeEnd[0], Effect::kNoMoreTextureFiles);
   EXPECT_EQ(GetRenderQueue(), nullptr);
-  EXPECT_EQ(updates, 0);
+  EXPECT_EQ(effects.updates(), 0);
   Enter(frame, kResidenceRunning);
   frame->Update();
   frame->Update();
-  EXPECT_EQ(updates, 2);
+  EXPECT_EQ(effects.updates(), 2);
   DeleteOnProgramHeap(frame);
-  Effect::DestroyEffectRoot();
 }
 
 TEST_F(ResidenceFrameTest, ASceneRequestPlacesOnlyValidPairs) {

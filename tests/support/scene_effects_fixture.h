@@ -33,6 +33,21 @@ class ScopedSceneEffects {
   // Null when the program heap had no room.
   Effect::SEffectRoot* root() const { return root_; }
   int32_t updates() const { return Updates().load(); }
+  // A scene's start ran on the root: its objects advance in the work
+  // channels and its lock (made with the render queue's effect lists) is
+  // there.
+  bool Started() const {
+    return root_ != nullptr && (root_->flags & Effect::ERF_SCENE_RUNNING) != 0 && root_->lock != nullptr;
+  }
+  // A scene's end ran on the root: its lock is gone and no main texture
+  // file is named for the next scene.
+  bool Ended() const {
+    if (root_ == nullptr || root_->lock != nullptr) return false;
+    for (uint32_t end : root_->resources.MainTextureRangeEnd) {
+      if (end != Effect::kNoMoreTextureFiles) return false;
+    }
+    return true;
+  }
 
  private:
   // Read by the scene's stepping thread, which may be a worker.

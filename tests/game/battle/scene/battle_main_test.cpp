@@ -274,8 +274,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetRouteTableState()->active, 0);
   EXPECT_FALSE(scene->HasBegun());
   // The resource load started the effects (no archive: nothing loaded).
-  EXPECT_NE(root->flags & Effect::ERF_SCENE_RUNNING, 0u);
-  EXPECT_NE(root->lock, nullptr);
+  EXPECT_TRUE(effects.Started());
   EXPECT_EQ(effects.updates(), 0) << "no world step yet";
   // No battle files loaded, so no player is bound to the unloaded armies.
   EXPECT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
@@ -309,10 +308,9 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetBattleEventSystem(), nullptr);
   EXPECT_NE(GetBattleEventServices().playerArmy, &GetBattleEventPlayerArmy);
   // The scene's end reset the effects and gave their memory back.
-  EXPECT_EQ(root->lock, nullptr);
+  EXPECT_TRUE(effects.Ended());
   EXPECT_EQ(root->heapArena, nullptr);
   EXPECT_EQ(root->engineSystem, nullptr);
-  for (uint32_t end : root->resources.MainTextureRangeEnd) EXPECT_EQ(end, Effect::kNoMoreTextureFiles);
   DeleteOnProgramHeap(scene);
   ShutdownBackReaders();
   EXPECT_EQ(Heap().GetFreeBytes(), before);
@@ -372,22 +370,21 @@ TEST_F(BattleSceneTest, AViewModeChangeReleasesTheEffectsAndThePreparationStarts
   ASSERT_NE(root, nullptr);
   root->BeginScene();
   root->resources.MainTextureRangeEnd[0] = 40;
-  ASSERT_NE(root->lock, nullptr);
+  ASSERT_TRUE(effects.Started());
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   ASSERT_NE(scene, nullptr);
   SetModeChangedByte(1);
   scene->ApplyBattleRequest();
   CancelBackRead(0, &PreparationJob);
-  EXPECT_EQ(root->lock, nullptr);
-  EXPECT_EQ(root->resources.MainTextureRangeEnd[0], Effect::kNoMoreTextureFiles);
+  EXPECT_TRUE(effects.Ended());
   scene->RefreshOnModeChange();
-  EXPECT_NE(root->lock, nullptr);
-  EXPECT_NE(root->flags & Effect::ERF_SCENE_RUNNING, 0u);
+  EXPECT_TRUE(effects.Started());
   // Without a change neither runs.
   root->resources.MainTextureRangeEnd[0] = 40;
   scene->ApplyBattleRequest();
   CancelBackRead(0, &PreparationJob);
   EXPECT_EQ(root->resources.MainTextureRangeEnd[0], 40u);
+  EXPECT_TRUE(effects.Started());
   DeleteOnProgramHeap(scene);
 }
 

@@ -211,13 +211,11 @@ TEST_F(DemoEventFrameTest, TheSceneLoadStartsTheEffectsThePlayUpdatesThemAndTheR
   Effect::SEffectRoot* root = effects.root();
   ASSERT_NE(root, nullptr);
   DemoSceneLoadJob();
-  EXPECT_NE(root->flags & Effect::ERF_SCENE_RUNNING, 0u);
-  EXPECT_NE(root->lock, nullptr);
+  EXPECT_TRUE(effects.Started());
   EXPECT_NE(GetRenderQueue(), nullptr);
   root->resources.MainTextureRangeEnd[0] = 40;
   frame_->ReleaseScene();
-  EXPECT_EQ(root->lock, nullptr);
-  EXPECT_EQ(root->resources.MainTextureRangeEnd[0], Effect::kNoMoreTextureFiles);
+  EXPECT_TRUE(effects.Ended());
   EXPECT_EQ(effects.updates(), 0);
   Enter(kDemoFramePlaying);
   frame_->Update();

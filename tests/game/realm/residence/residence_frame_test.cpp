@@ -241,13 +241,11 @@ TEST_F(ResidenceFrameTest, TheFirstLoadStartsTheEffectsTheReleaseResetsThemAndEa
   ASSERT_NE(root, nullptr);
   CDominyResidenceFrame* frame = NewFrame();
   ResidenceFirstLoadJob();
-  EXPECT_NE(root->flags & Effect::ERF_SCENE_RUNNING, 0u);
-  EXPECT_NE(root->lock, nullptr);
+  EXPECT_TRUE(effects.Started());
   EXPECT_NE(GetRenderQueue(), nullptr);
   root->resources.MainTextureRangeEnd[0] = 40;
   frame->SceneRelease();
-  EXPECT_EQ(root->lock, nullptr);
-  EXPECT_EQ(root->resources.MainTextureRangeEnd[0], Effect::kNoMoreTextureFiles);
+  EXPECT_TRUE(effects.Ended());
   EXPECT_EQ(GetRenderQueue(), nullptr);
   EXPECT_EQ(effects.updates(), 0);
   Enter(frame, kResidenceRunning);

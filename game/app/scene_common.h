@@ -19,8 +19,9 @@ class CSceneMain;
 // the physics bodies beside it; the stage root with its four sets built (StageRoot::Create; an earlier root
 // is kept and its sets built afresh); the battle sound manager; the effect
 // root's scene memory, engine system and cameras (Effect::SetUpEffectRoot,
-// which the scene release gives back); the demo objects (ModeServices::createDemoObjects); the deferred lighting
-// manager released and made again.
+// which the scene release gives back); the demo objects
+// (ModeServices::createDemoObjects); the deferred lighting manager released
+// and made again.
 //
 // The post effects and the lighting follow the scene record
 // (SceneRenderSystems): a post-effect member in the record stands and no

@@ -379,8 +379,8 @@ StartupChain MakeStartupChain() {
          return true;
        }},
       // Then the effect root; without room every effect operation does
-      // nothing. Without its tables the effects keep one instance of no
-      // id and the scenes load no main texture file.
+      // nothing. Without its tables no effect counts as single-instance
+      // and the scenes load no main texture file.
       {"CreateEffectRoot", [](GameSystem&) { return Effect::CreateEffectRoot() != nullptr; }, kIgnored},
       {"LoadEffectTable",
        [](GameSystem&) { return Effect::g_pEffectRoot != nullptr && Effect::g_pEffectRoot->LoadEffectTables(); },

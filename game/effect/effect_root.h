@@ -381,7 +381,7 @@ void ReleaseEffectEngine();
 // Waits until both work channels have run every batch handed to them, then
 // clears every object's in-channel flag (ClearChannelFlags). A scene's
 // release runs it before it drops resources and objects: an object whose
-// flag were cleared while a worker still advanced it would be destroyed
+// flag was cleared while a worker still advanced it would be destroyed
 // under the worker.
 void ClearWorkChannelFlags();
 // A scene's effects made ready by its load job, once its render queue and

@@ -54,7 +54,6 @@
 #include "game/battle/scene/battle_sound_services.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/scene/soldier_resources.h"
-#include "game/effect/effect_root.h"
 #include "game/battle/scene/switch_table.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -62,6 +61,7 @@
 #include "game/battle/sim/simulation_setup.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
+#include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
@@ -929,8 +929,7 @@ void ResourceLoadJob() {
   // The battle sound's reset follows the job on the scene's thread
   // (RefreshBattleAmbience).
   if (scene != nullptr) scene->PrepareBattleCharacters();
-  // The scene's effects start and load for the battle's stage, after the
-  // characters whose packs they hold.
+  // The scene's effects start, then load for the battle's stage.
   (void)Effect::LoadSceneEffects();
 }
 

@@ -337,7 +337,8 @@ void DemoSceneLoadJob() {
   CreateSceneRenderSystems(0);
   if (CSceneMain* scene = GetCurrentScene()) scene->LoadStage();
   // The scene's effects start with the render queue and the stage just
-  // made, before the demo's load, whose effects they hold.
+  // made, before the demo loads: the demo's effects are objects of the
+  // root, which the start would clear.
   (void)Effect::LoadSceneEffects();
   // A scene that ends at once (state 13) is the demo's to report; the
   // frame goes on to its entry load either way.

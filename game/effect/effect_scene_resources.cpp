@@ -155,6 +155,12 @@ bool IsSingleInstanceEffect(int32_t id) {
   return g_pEffectRoot != nullptr && g_pEffectRoot->IsSingleInstanceEffect(id);
 }
 
+bool LoadResidenceTextures() { return g_pEffectRoot != nullptr && g_pEffectRoot->resources.LoadResidenceTextures(); }
+
+void ReleaseResidenceTextures() {
+  if (g_pEffectRoot != nullptr) g_pEffectRoot->resources.ReleaseResidenceTextures();
+}
+
 bool LoadActorEffectPack(int32_t n) {
   return g_pEffectRoot != nullptr && g_pEffectRoot->packs.LoadActorEffectPack(&g_pEffectRoot->resources, n);
 }

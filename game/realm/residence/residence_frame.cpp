@@ -17,6 +17,7 @@
 #include "game/data/save/save_request.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/effect/effect_root.h"
+#include "game/effect/effect_scene_resources.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/scene/demo_system.h"
 #include "game/event/scene/world_scene_frame.h"
@@ -176,6 +177,8 @@ void CDominyResidenceFrame::SceneSetUp() {
 
 void CDominyResidenceFrame::SceneRelease() {
   ReleaseWorldSceneFrame();
+  // After the device has dropped what it had bound.
+  Effect::ReleaseResidenceTextures();
   ResetPadsForPhase();
 }
 
@@ -396,8 +399,9 @@ void ResidenceFirstLoadJob() {
     LoadResidenceStageSets(&static_cast<CDominyResidenceFrame*>(current)->scene);
   }
   // The scene's effects start with its render queue and load for the
-  // residence's stage.
+  // residence's stage; the residence's own effects draw with its textures.
   (void)Effect::LoadSceneEffects();
+  (void)Effect::LoadResidenceTextures();
 }
 
 void ResidenceSecondLoadJob() {}

@@ -100,6 +100,7 @@ TEST_F(EffectSceneResourcesTest, TheLoadSequenceStopsByStageNumber) {
 // pack once again; the end of the scene leaves nothing for the next.
 TEST_F(EffectSceneResourcesTest, TheScenesLoadStartsTheRootThenLoadsAndItsEndLeavesNothing) {
   AddSceneFiles();
+  archive_.AddStored(kResidenceTextureFile, ContainerOf(std::vector<Bytes>(kResidenceTextureCount, TextureFile())));
   OpenArchive();
   GetGameModeState()->stageId.store(163);
   const int32_t stageSlot = 1450 - kStagePackFirstId;
@@ -126,9 +127,19 @@ TEST_F(EffectSceneResourcesTest, TheScenesLoadStartsTheRootThenLoadsAndItsEndLea
   EXPECT_EQ(root_->flags & ERF_DATA_LOADED, 0u);
   for (uint32_t end : root_->resources.MainTextureRangeEnd) EXPECT_EQ(end, kNoMoreTextureFiles);
 
+  // The residence's textures come and go with its frame, apart from the
+  // scene's.
+  ASSERT_TRUE(LoadResidenceTextures());
+  EXPECT_NE(root_->resources.ResidenceTextureList, nullptr);
+  EXPECT_EQ(root_->TextureContextOf(2645), root_->resources.ResidenceTextureList);
+  ReleaseResidenceTextures();
+  EXPECT_EQ(root_->resources.ResidenceTextureList, nullptr);
+
   DestroyEffectRoot();
   EXPECT_FALSE(LoadSceneEffects()) << "no root";
+  EXPECT_FALSE(LoadResidenceTextures());
   ReleaseSceneEffects();
+  ReleaseResidenceTextures();
 }
 
 TEST_F(EffectSceneResourcesTest, ScreenListSlotsAreSetByListAndView) {

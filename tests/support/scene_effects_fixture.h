@@ -39,6 +39,17 @@ class ScopedSceneEffects {
   bool Started() const {
     return root_ != nullptr && (root_->flags & Effect::ERF_SCENE_RUNNING) != 0 && root_->lock != nullptr;
   }
+  // Runs a scene's load job, then its release: true when the job started
+  // the root and the release ended it (a main texture range named between
+  // the two is gone).
+  template <typename Job, typename Release>
+  bool StartsAndEnds(Job job, Release release) {
+    job();
+    if (!Started()) return false;
+    root_->resources.MainTextureRangeEnd[0] = 40;
+    release();
+    return Ended();
+  }
   // A scene's end ran on the root: its lock is gone and no main texture
   // file is named for the next scene.
   bool Ended() const {

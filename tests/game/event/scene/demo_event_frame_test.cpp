@@ -208,14 +208,8 @@ TEST_F(DemoEventFrameTest, ThePlayingStepStepsTheDemoOnceAFrame) {
 // installs).
 TEST_F(DemoEventFrameTest, TheSceneLoadStartsTheEffectsThePlayUpdatesThemAndTheReleaseResetsThem) {
   ScopedSceneEffects effects;
-  Effect::SEffectRoot* root = effects.root();
-  ASSERT_NE(root, nullptr);
-  DemoSceneLoadJob();
-  EXPECT_TRUE(effects.Started());
-  EXPECT_NE(GetRenderQueue(), nullptr);
-  root->resources.MainTextureRangeEnd[0] = 40;
-  frame_->ReleaseScene();
-  EXPECT_TRUE(effects.Ended());
+  ASSERT_NE(effects.root(), nullptr);
+  EXPECT_TRUE(effects.StartsAndEnds(&DemoSceneLoadJob, [this] { frame_->ReleaseScene(); }));
   EXPECT_EQ(effects.updates(), 0);
   Enter(kDemoFramePlaying);
   frame_->Update();

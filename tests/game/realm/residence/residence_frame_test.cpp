@@ -237,15 +237,9 @@ TEST_F(ResidenceFrameTest, TheResidencePhaseStepsTheControllerAndItsEndEndsTheFr
 // installs), and every residence step updates them once.
 TEST_F(ResidenceFrameTest, TheFirstLoadStartsTheEffectsTheReleaseResetsThemAndEachStepUpdatesThem) {
   ScopedSceneEffects effects;
-  Effect::SEffectRoot* root = effects.root();
-  ASSERT_NE(root, nullptr);
+  ASSERT_NE(effects.root(), nullptr);
   CDominyResidenceFrame* frame = NewFrame();
-  ResidenceFirstLoadJob();
-  EXPECT_TRUE(effects.Started());
-  EXPECT_NE(GetRenderQueue(), nullptr);
-  root->resources.MainTextureRangeEnd[0] = 40;
-  frame->SceneRelease();
-  EXPECT_TRUE(effects.Ended());
+  EXPECT_TRUE(effects.StartsAndEnds(&ResidenceFirstLoadJob, [frame] { frame->SceneRelease(); }));
   EXPECT_EQ(GetRenderQueue(), nullptr);
   EXPECT_EQ(effects.updates(), 0);
   Enter(frame, kResidenceRunning);

@@ -30,7 +30,7 @@
 
 // Sections: the effects' cameras, the stage effects' objects, lights and
 // sounds, the actors' action effects, the stage's weather, the battle
-// presentation.
+// presentation, the effect root's scene releases.
 
 namespace {
 
@@ -314,4 +314,12 @@ void FillBattleFxModeServices(ModeServices* services) {
     CreateBattleEffectObjects();
     SetupBattleFxObjects();
   };
+}
+
+// ------------------------------------------------ the effect root's releases
+
+void FillEffectRootModeServices(ModeServices* services) {
+  services->clearEffectStageOwnedFlags = &Effect::ClearWorkChannelFlags;
+  services->resetEffectRoot = &Effect::ReleaseSceneEffects;
+  services->releaseEffectRootSceneResources = &Effect::ReleaseEffectEngine;
 }

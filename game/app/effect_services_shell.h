@@ -7,8 +7,9 @@
 // (the weather effect manager's records), and the actors' calls of the
 // action effect manager; the battle presentation's cameras, lights, blur
 // and sounds, its camera motions for the views and its set-up, per-view
-// light blend and releases for the scenes. InstallGameServices runs them
-// on the sets it installs.
+// light blend and releases for the scenes; and the effect root's members
+// of the modes' services, the scene releases' steps on it.
+// InstallGameServices runs them on the sets it installs.
 
 struct ActorServices;
 struct ModeServices;
@@ -26,3 +27,10 @@ void FillStageWeatherServices(StageServices* services);
 void FillBattleFxEffectServices(Effect::EffectServices* services);
 void FillBattleFxViewServices(ViewServices* services);
 void FillBattleFxModeServices(ModeServices* services);
+// The world release's two steps on the effect root (its work-channel flags
+// cleared once the channels are idle; its resources released, its objects
+// reset and its range ends back to none) and the scene release's (its
+// scene memory and engine system given back): Effect::ClearWorkChannelFlags,
+// Effect::ReleaseSceneEffects, Effect::ReleaseEffectEngine. Each does
+// nothing while no root exists.
+void FillEffectRootModeServices(ModeServices* services);

@@ -37,6 +37,7 @@
 #include "game/app/display_modes.h"
 #include "game/app/edit_selection.h"
 #include "game/app/effect_services_shell.h"
+#include "game/app/mode_services.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
@@ -438,6 +439,11 @@ ActorServices g_actor;
 RealmServices g_realm;
 StageServices g_stage;
 Effect::EffectServices g_effect;
+// The modes' set: the one in place when installed (the screens' libraries
+// install theirs before the shell starts) with the shell's members added;
+// removal puts that one back.
+ModeServices g_mode;
+const ModeServices* g_modeBefore = nullptr;
 
 // The main object's current screen, or null.
 CFrame* ShellCurrentFrame() {
@@ -737,6 +743,14 @@ void InstallGameServices(GameSystem* system) {
   FillBattleFxEffectServices(&g_effect);
   Effect::InstallEffectServices(&g_effect);
 
+  // The scene releases' steps on the effect root.
+  if (const ModeServices* current = &GetModeServices(); current != &g_mode) {
+    g_modeBefore = current;
+    g_mode = *current;
+  }
+  FillEffectRootModeServices(&g_mode);
+  InstallModeServices(&g_mode);
+
   // The light manager steps on the thread that moves the cameras, so it
   // reads the render manager's camera slots as they stand.
   g_light = LightServices{};
@@ -1022,6 +1036,8 @@ void InstallSaveRequestLayer(ISaveRequestLayer* layer) {
 }
 
 void RemoveGameServices() {
+  if (&GetModeServices() == &g_mode) InstallModeServices(g_modeBefore);
+  g_modeBefore = nullptr;
   Effect::InstallEffectServices(nullptr);
   InstallActorServices(nullptr);
   InstallViewServices(nullptr);

@@ -111,9 +111,10 @@ struct ModeServices {
 
   // A 3D scene's release (CSceneMain::ReleaseCommon), after the deferred
   // lighting: the event scene's shared objects, the battle effect objects
-  // and the effect root's per-scene resources, each only when it exists.
-  // Production: the event scenes (ReleaseDemoObjects) and the game effect
-  // managers.
+  // and the effect root's per-scene resources (its scene memory and engine
+  // system), each only when it exists. Production: the event scenes
+  // (ReleaseDemoObjects); the shell for the effect root
+  // (FillEffectRootModeServices, installed by InstallGameServices).
   void (*releaseEventSceneShared)() = [] {};
   void (*destroyBattleFxObjects)() = [] {};
   void (*releaseEffectRootSceneResources)() = [] {};
@@ -122,12 +123,13 @@ struct ModeServices {
   // order: the effect root's stage-owned flags cleared; the battle effects'
   // motions, shared objects and per-side records released; the demo
   // system's release; the effect root's resources released and its objects
-  // reset (its eight owner bytes after the first back to 255); the
-  // battle's extra system object released. Each does nothing while its
-  // object does not exist. Production: the event scenes (releaseDemoSystem,
-  // installed by InstallDemoSystem) and the shell for the battle effects
-  // (ReleaseBattleFxWorld); the effect root's two and the battle scene's
-  // are not installed yet.
+  // reset (its eight main texture range ends back to 255); the battle's
+  // extra system object released. Each does nothing while its object does
+  // not exist. Production: the event scenes (releaseDemoSystem, installed
+  // by InstallDemoSystem); the shell for the battle effects
+  // (ReleaseBattleFxWorld) and the effect root's two
+  // (FillEffectRootModeServices, installed by InstallGameServices); the
+  // battle scene's extra system is not built yet and nothing installs it.
   void (*clearEffectStageOwnedFlags)() = [] {};
   void (*releaseBattleFxWorld)() = [] {};
   void (*releaseDemoSystem)() = [] {};

@@ -120,7 +120,7 @@ void ReleaseModelSceneRenderSystems() {
   DestroyRenderMgr();
 }
 
-void ReleaseWorldSystems() {
+void ReleaseWorldEffects() {
   const ModeServices& services = GetModeServices();
   // The effects go before the demo: the demo's effect objects live in the
   // effect root, and its release drops its handles on them. The root's
@@ -130,7 +130,11 @@ void ReleaseWorldSystems() {
   services.releaseBattleFxWorld();
   services.releaseDemoSystem();
   services.resetEffectRoot();
-  services.releaseBattleExtraSystem();
+}
+
+void ReleaseWorldSystems() {
+  ReleaseWorldEffects();
+  GetModeServices().releaseBattleExtraSystem();
   // The actors' resources of the scene, then the actors themselves: the
   // loader's slots still name resources the actors hold.
   FlushCharaRscLoader();

@@ -37,10 +37,16 @@ void CreateModelSceneRenderSystems();
 // the scene's own release (CSceneMain::ReleaseCommon, ReleaseMenuModelScene).
 void ReleaseModelSceneRenderSystems();
 
+// The effects of an ending 3D scene, through ModeServices (each skipped
+// while its object is missing): the effect root's work-channel flags
+// cleared, the battle effects' world released, the demo system released,
+// the effect root's resources released and its objects reset. The first
+// part of ReleaseWorldSystems; the battle's reset for a new request runs
+// it alone.
+void ReleaseWorldEffects();
 // The world systems of an ending 3D scene released and reset, in this
-// order: the effect root's stage-owned flags, the battle effects, the demo
-// system, the effect root's resources, the battle's extra system object
-// (those through ModeServices, each skipped while its object is missing);
+// order: the effects (ReleaseWorldEffects), the battle's extra system
+// object (through ModeServices, skipped while it is missing);
 // then the running character-resource loader's scene flush (pass side 1,
 // mode 6: the slot groups and idle groups released, the set's pending
 // bits reset) and the actor system reset. Nothing of it is drawn from

@@ -22,6 +22,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
 #include "game/effect/player_effect_slots.h"
+#include "game/effect/effect_root.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
@@ -95,6 +96,10 @@ bool SetupSceneCommon(CSceneMain* scene) {
   // The HUD's screen effect slots; without room the HUD shows no slot
   // effects.
   Effect::CreatePlayerEffectSlots();
+  // The effect root's scene memory, engine effect system and cameras; the
+  // scene's load job starts it and loads its effects. Without room (or
+  // without a root) the scene runs without effects.
+  Effect::SetUpEffectRoot();
   // The demo objects stay from scene to scene until a release; a missing
   // one the heap has no room for leaves the demo queries neutral.
   GetModeServices().createDemoObjects();

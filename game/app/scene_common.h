@@ -18,8 +18,10 @@ class CSceneMain;
 // earlier object released) with their storage; the collision world and
 // the physics bodies beside it; the stage root with its four sets built (StageRoot::Create; an earlier root
 // is kept and its sets built afresh); the battle sound manager; the HUD's
-// player effect slots (made when absent); the demo objects (ModeServices::createDemoObjects); the deferred lighting
-// manager released and made again.
+// player effect slots (made when absent); the effect root's scene memory,
+// engine system and cameras (Effect::SetUpEffectRoot, which the scene
+// release gives back); the demo objects (ModeServices::createDemoObjects);
+// the deferred lighting manager released and made again.
 //
 // The post effects and the lighting follow the scene record
 // (SceneRenderSystems): a post-effect member in the record stands and no

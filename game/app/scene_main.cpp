@@ -19,6 +19,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/info_menu_shared.h"
 #include "game/effect/battle_fx_shared.h"
+#include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
@@ -124,10 +125,13 @@ void CSceneMain::OnPictureShown() {
 }
 
 void CSceneMain::OnSyncResume() {
-  // The effect root's lock the wait is meant to run under comes with the
-  // effect root; until then no thread adds an effect list here: the worker
-  // is idle when RunFrame takes the scene back.
-  if (RenderQueue* queue = GetRenderQueue()) queue->WaitBuffersIdle();
+  // Under the effect root's lock, which its update and release take for
+  // the same wait; without a root no effect list is written.
+  if (Effect::g_pEffectRoot != nullptr) {
+    Effect::g_pEffectRoot->WaitRenderIdle();
+  } else if (RenderQueue* queue = GetRenderQueue()) {
+    queue->WaitBuffersIdle();
+  }
 }
 
 void CSceneMain::OnSyncEnd() {
@@ -325,6 +329,11 @@ bool SceneWorldStep(CSceneMain* scene) {
   scene->stageWorker.Kick();
   AdvanceBattleTimerOfState(static_cast<uint32_t>(GetStepTicks()));
   UpdateActorsFinish();
+  // The effects once the actors' final phase has placed the models they
+  // follow; what the hooks below ask of them waits in the deferred queue
+  // for the next step's update, and the views' preparation hands this
+  // step's lists to the block.
+  Effect::UpdateEffects();
   scene->StepHook39();
   scene->StepHook37();
   scene->StepHook38();

@@ -77,7 +77,8 @@ class CSceneMain : public CFrame {
   void OnPictureShown() override;
   void AfterPresent() override {}
   // Main-thread stepping resumes: every effect list the worker wrote is
-  // waited for, so none is half written when the main thread steps.
+  // waited for (under the effect root's lock when a root exists), so none
+  // is half written when the main thread steps.
   void OnSyncResume() override;
   // P = W, R = D = W + 2: no picture until the worker ends its first block.
   void OnSyncEnd() override;
@@ -270,8 +271,8 @@ bool IsScenePending();
 // pre-physics phase; hook 34; the collision step (released ids, last
 // frame's rays) and the physics step over one frame period; the actors'
 // post-collision phase; the stage worker kicked; the game-mode frame
-// counter advanced by the step's ticks; the actors' finish phase; hooks
-// 39, 37, 38; the battle sound's update; answers hook 56. Systems not
-// built yet (battle sub-step, effects, post effects, the stage's objects)
-// have no step here.
+// counter advanced by the step's ticks; the actors' finish phase; the
+// effect root's update (Effect::UpdateEffects); hooks 39, 37, 38; the
+// battle sound's update; answers hook 56. Systems not built yet (battle
+// sub-step, post effects, the stage's objects) have no step here.
 bool SceneWorldStep(CSceneMain* scene);

@@ -8,6 +8,7 @@
 #include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
+#include "game/effect/effect_root.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/shadow_views.h"
@@ -63,11 +64,14 @@ void CSceneMain::UnloadCommon() {
 void CSceneMain::FlushCommon() {
   GetModeServices().flushDemoSystem();
   // The worker has stopped: no effect list is being written any more, but
-  // one written last may still be drawn from; wait for it before the
-  // actors that own what it points at are flushed. The effect root's lock
-  // the wait otherwise asks for is not needed: with the worker stopped no
-  // thread adds a list while it waits.
-  if (RenderQueue* queue = GetRenderQueue()) queue->WaitBuffersIdle();
+  // one written last may still be drawn from; wait for it (under the
+  // effect root's lock, as the root's own waits) before the actors that
+  // own what it points at are flushed.
+  if (Effect::g_pEffectRoot != nullptr) {
+    Effect::g_pEffectRoot->WaitRenderIdle();
+  } else if (RenderQueue* queue = GetRenderQueue()) {
+    queue->WaitBuffersIdle();
+  }
   if (GetActorManager() != nullptr) FlushActorSystem();
   SceneRenderSystems* systems = GetSceneRenderSystems();
   if (ISceneCameraViewSet* viewSet = systems->viewSet) viewSet->Reset();

@@ -379,8 +379,12 @@ StartupChain MakeStartupChain() {
          return true;
        }},
       // Then the effect root; without room every effect operation does
-      // nothing. The effect table's load waits for its loader.
+      // nothing. Without its tables no effect counts as single-instance
+      // and the scenes load no main texture file.
       {"CreateEffectRoot", [](GameSystem&) { return Effect::CreateEffectRoot() != nullptr; }, kIgnored},
+      {"LoadEffectTable",
+       [](GameSystem&) { return Effect::g_pEffectRoot != nullptr && Effect::g_pEffectRoot->LoadEffectTables(); },
+       kIgnored},
   };
   return chain;
 }

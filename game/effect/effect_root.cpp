@@ -120,7 +120,9 @@ void ReleaseEffectEngine() {
 }
 
 void ClearWorkChannelFlags() {
-  if (g_pEffectRoot != nullptr) g_pEffectRoot->ClearChannelFlags();
+  if (g_pEffectRoot == nullptr) return;
+  g_pEffectRoot->WaitChannelsIdle();
+  g_pEffectRoot->ClearChannelFlags();
 }
 
 bool IsDemoAmbientEffect(int32_t id) {

@@ -378,7 +378,22 @@ bool HasEffectRoot();
 void SetUpEffectRoot();
 void ResetEffectRoot();
 void ReleaseEffectEngine();
+// Waits until both work channels have run every batch handed to them, then
+// clears every object's in-channel flag (ClearChannelFlags). A scene's
+// release runs it before it drops resources and objects: an object whose
+// flag was cleared while a worker still advanced it would be destroyed
+// under the worker.
 void ClearWorkChannelFlags();
+// A scene's effects made ready by its load job, once its render queue and
+// stage number are in place: the main texture range ends from the tables,
+// the scene start with its work channels (BeginScene), then the load
+// sequence (LoadEffects). False without a root or when a required load
+// step fails (the scene then runs with what loaded).
+bool LoadSceneEffects();
+// The end of a scene's effects: every resource of the scene released
+// (ReleaseResources), every object reset (ResetAll) and the eight main
+// texture range ends back to "no further file". Nothing without a root.
+void ReleaseSceneEffects();
 bool IsDemoAmbientEffect(int32_t id);
 // A demo event of `type` (6 or 7) runs under the demo's game flags (2048
 // or 512): only the weather effects and the event set play then.

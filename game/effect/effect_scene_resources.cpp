@@ -133,8 +133,32 @@ void SEffectRoot::ReleaseResources() {
 
 // ---------------------------------------------------------- the global root
 
+bool LoadSceneEffects() {
+  SEffectRoot* root = g_pEffectRoot;
+  if (root == nullptr) return false;
+  // The start resets the pack owners and the stage packs' use counts the
+  // load fills, and makes the main texture list the load fills.
+  root->SetMainTextureBounds();
+  root->BeginScene();
+  return root->LoadEffects();
+}
+
+void ReleaseSceneEffects() {
+  SEffectRoot* root = g_pEffectRoot;
+  if (root == nullptr) return;
+  root->ReleaseResources();
+  root->ResetAll();
+  for (uint32_t& end : root->resources.MainTextureRangeEnd) end = kNoMoreTextureFiles;
+}
+
 bool IsSingleInstanceEffect(int32_t id) {
   return g_pEffectRoot != nullptr && g_pEffectRoot->IsSingleInstanceEffect(id);
+}
+
+bool LoadResidenceTextures() { return g_pEffectRoot != nullptr && g_pEffectRoot->resources.LoadResidenceTextures(); }
+
+void ReleaseResidenceTextures() {
+  if (g_pEffectRoot != nullptr) g_pEffectRoot->resources.ReleaseResidenceTextures();
 }
 
 bool LoadActorEffectPack(int32_t n) {

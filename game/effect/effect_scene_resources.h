@@ -19,6 +19,11 @@ bool LoadSharedEffectPack(int32_t n);
 bool LoadSharedEffectPackIfValid(int32_t n);
 bool ReleaseActorEffectPack(int32_t n);
 bool ReleaseSharedEffectPack(int32_t n);
+// The residence's textures (the list the residence effects 2645..2650 are
+// drawn with), loaded when the residence frame opens and released when it
+// closes. False without a root or when the file cannot be read.
+bool LoadResidenceTextures();
+void ReleaseResidenceTextures();
 
 // A texture put into slot 15 (last) or slot 0 (first) of screen list
 // `list` 0..11, or of list i + 6 for the second view in the forms that take

@@ -61,6 +61,7 @@
 #include "game/battle/sim/simulation_setup.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
+#include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
@@ -571,6 +572,9 @@ void CBattleMain::OnSceneEnter() {
 
 void CBattleMain::OnSceneLeave() {
   ReleaseBattleDeviceBindings();
+  // The world's effects, demo and actor resources, before the battle's
+  // work that the actors point into.
+  ReleaseWorldSystems();
   RestoreBattleActorServices();
   RestoreBattleTallyServices();
   RestoreBattleSoundServices();
@@ -925,6 +929,8 @@ void ResourceLoadJob() {
   // The battle sound's reset follows the job on the scene's thread
   // (RefreshBattleAmbience).
   if (scene != nullptr) scene->PrepareBattleCharacters();
+  // The scene's effects start, then load for the battle's stage.
+  (void)Effect::LoadSceneEffects();
 }
 
 void PreparationJob() {
@@ -949,6 +955,8 @@ void ReloadBattleResources(CBattleMain* scene) {
   ResetStageObjectsForBattle();
   if (scene == nullptr) return;
   scene->Hook43();
+  // The effects the request's reset released start and load again.
+  (void)Effect::LoadSceneEffects();
   scene->Hook45();
 }
 

@@ -3,6 +3,7 @@
 // Sections: the records' reset, the set-up, the reset for a request.
 
 #include "engine/gfx/dx9_graphics_device.h"
+#include "game/app/render_systems.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -142,6 +143,9 @@ void SetupBattleRecords(BattleDataBlock* block) {
 
 void ResetBattleForRequest() {
   ReleaseBattleDeviceBindings();
+  // The effects of the old view mode go; the preparation's rebuild
+  // (RefreshOnModeChange) loads them again for the new one.
+  ReleaseWorldEffects();
   SetupBattleRecords(GetBattleDataBlock());
 }
 

@@ -36,8 +36,8 @@
 // Not built, so not run: the map's setting call and the map record's grid
 // overrides, the side order area's order values, the static message
 // table, the stage record applied to the map record, the mini-map
-// picture, and in ResetBattleForRequest the effects' reset, the battle map
-// window entry, the character loader's reset and the scene draw object.
+// picture, and in ResetBattleForRequest the battle map window entry, the
+// character loader's reset and the scene draw object.
 
 #include <cstdint>
 
@@ -75,7 +75,7 @@ void ResetBattleRecords(BattleDataBlock* block);
 void SetupBattleRecords(BattleDataBlock* block);
 
 // The device's bound objects and the render queue's draw items dropped
-// (ReleaseBattleDeviceBindings), then SetupBattleRecords on the current
-// block.
+// (ReleaseBattleDeviceBindings), the world's effects released
+// (ReleaseWorldEffects), then SetupBattleRecords on the current block.
 void ResetBattleForRequest();
 void ReleaseBattleDeviceBindings();

@@ -140,6 +140,7 @@ void EndDemoEntryEffects(DemoSceneEntry* entry, IDemoEntryHost* host) {
 
 void ReleaseDemoEntryResources() {
   StopDemoVoices();
+  GetDemoServices().releaseEffectSet();
   if (gDemoResourceRegistry != nullptr) ClearDemoResourceRegistry(gDemoResourceRegistry);
   DemoResourcesRequested.store(0);
 }
@@ -150,6 +151,7 @@ void FreeDemoEntryData(DemoSceneEntry* entry) {
   if (gDemoResourceRegistry != nullptr && gDemoResourceRegistry->loaded != 0) {
     ClearDemoResourceRegistry(gDemoResourceRegistry);
   }
+  GetDemoServices().releaseEffectSet();
   FreeDemoSceneTables(entry);
   entry->cameraMotion = nullptr;
   DemoResourcesRequested.store(-1);

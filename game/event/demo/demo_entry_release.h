@@ -39,12 +39,14 @@ void ReturnDemoObjectActor(DemoObjectTrack* track, const CurveTable* curves, Dem
 
 // --------------------------------------------------------- releasing
 
-// The voices, the registry's motions and the packs' tables loaded for the
-// current entry; DemoResourcesRequested back to 0.
+// The voices, the demo effect set (DemoServices::releaseEffectSet), the
+// registry's motions and the packs' tables loaded for the current entry;
+// DemoResourcesRequested back to 0.
 void ReleaseDemoEntryResources();
-// The voices and (when it loaded) the registry's motions, then every table
-// and key array of the entry back to its allocator; DemoResourcesRequested
-// becomes -1. The entry's lock stays. Null entry: nothing.
+// The voices, (when it loaded) the registry's motions and the demo effect
+// set, then every table and key array of the entry back to its allocator;
+// DemoResourcesRequested becomes -1. The entry's lock stays. Null entry:
+// nothing.
 void FreeDemoEntryData(DemoSceneEntry* entry);
 // Drops the entry's lock reference, clears its load request and releases
 // its curve table.

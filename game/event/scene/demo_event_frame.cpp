@@ -18,6 +18,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/stage_info_record.h"
+#include "game/effect/effect_root.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
@@ -335,6 +336,10 @@ void DemoSceneLoadJob() {
   // screen); then the battle request's stage, then the demo itself.
   CreateSceneRenderSystems(0);
   if (CSceneMain* scene = GetCurrentScene()) scene->LoadStage();
+  // The scene's effects start with the render queue and the stage just
+  // made, before the demo loads: the demo's effects are objects of the
+  // root, which the start would clear.
+  (void)Effect::LoadSceneEffects();
   // A scene that ends at once (state 13) is the demo's to report; the
   // frame goes on to its entry load either way.
   (void)LoadDemoScenes();

@@ -147,7 +147,8 @@ class CDemoEventFrame : public CSceneMain {
 
 // The frame's two jobs on background reader 0, found again by their
 // functions: the scene load (the scene's render systems, the battle
-// request's stage into set 0, then the demo's load entry) and the entry
+// request's stage into set 0, the scene's effects started and loaded
+// (Effect::LoadSceneEffects), then the demo's load entry) and the entry
 // load (the event scene started again from entry 0, then the realm
 // event's requested scene).
 void DemoSceneLoadJob();

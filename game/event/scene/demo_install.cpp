@@ -197,6 +197,13 @@ void InstallDemoSystem() {
   g_demo.rootHasEffectLoaded = &IsRootEffectLoaded;
   g_demo.startEffectObject = &StartRootEffect;
   g_demo.createRootEffect = &CreateRootEffect;
+  // The demo effect set of a demo number lives in the effect root.
+  g_demo.loadEffectSet = [](int32_t demoId) {
+    return Effect::g_pEffectRoot != nullptr && Effect::g_pEffectRoot->LoadEventEffectSet(demoId);
+  };
+  g_demo.releaseEffectSet = [] {
+    if (Effect::g_pEffectRoot != nullptr) Effect::g_pEffectRoot->UnloadEventEffectSet();
+  };
   g_demo.advanceEffect = [](int32_t handle, float frames) {
     if (Effect::CNormalEffectObject* object = Effect::FindEffectObject(static_cast<uint32_t>(handle))) {
       Effect::AdvanceEffectObject(object, frames);

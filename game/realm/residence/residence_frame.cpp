@@ -17,6 +17,8 @@
 #include "game/data/save/save_request.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/state/officer_record.h"
+#include "game/effect/effect_root.h"
+#include "game/effect/effect_scene_resources.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/scene/demo_system.h"
 #include "game/event/scene/world_scene_frame.h"
@@ -176,6 +178,8 @@ void CDominyResidenceFrame::SceneSetUp() {
 
 void CDominyResidenceFrame::SceneRelease() {
   ReleaseWorldSceneFrame();
+  // After the device has dropped what it had bound.
+  Effect::ReleaseResidenceTextures();
   ResetPadsForPhase();
 }
 
@@ -436,6 +440,10 @@ void ResidenceFirstLoadJob() {
   if (CSceneMain* current = GetCurrentScene(); current != nullptr && current->GetSceneKind() == kResidenceSceneKind) {
     LoadResidenceStageSets(&static_cast<CDominyResidenceFrame*>(current)->scene);
   }
+  // The scene's effects start with its render queue and load for the
+  // residence's stage; the residence's own effects draw with its textures.
+  (void)Effect::LoadSceneEffects();
+  (void)Effect::LoadResidenceTextures();
 }
 
 void ResidenceSecondLoadJob() {}

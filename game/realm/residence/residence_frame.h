@@ -218,7 +218,9 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 
 // The frame's jobs on background reader 0: the first builds the scene's
 // render systems, loads the officer line tables not loaded yet and the
-// three stage sets of the residence; the second has nothing left to load
+// three stage sets of the residence, then starts and loads the scene's
+// effects (Effect::LoadSceneEffects) and the residence's effect textures
+// (which the frame's release gives back); the second has nothing left to load
 // and marks the loading done.
 void ResidenceFirstLoadJob();
 void ResidenceSecondLoadJob();

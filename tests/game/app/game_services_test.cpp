@@ -20,6 +20,7 @@
 #include "game/app/auto_fetch.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/app/ui_colour_tables.h"
 #include "engine/core/memory/program_heap.h"
@@ -730,6 +731,30 @@ TEST(GameServices, TheEffectsReadTheCurrentScreensSceneFlagAndPictureCount) {
   system.currentFrame.store(nullptr);
   RemoveGameServices();
   EXPECT_EQ(Effect::GetEffectServices().sceneFrameCurrent, Effect::EffectServices{}.sceneFrameCurrent);
+}
+
+// The scene releases reach the effect root through the modes' set: the
+// shell adds its members to the set the screens' libraries installed
+// before it, and its removal puts that set back.
+TEST(GameServices, TheScenesReleaseTheEffectRootThroughTheModesSetKeepingTheScreensMembers) {
+  static ModeServices before;
+  before = ModeServices{};
+  before.releaseDemoSystem = [] {};
+  InstallModeServices(&before);
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const ModeServices& mode = GetModeServices();
+  EXPECT_NE(&mode, &before);
+  EXPECT_EQ(mode.releaseDemoSystem, before.releaseDemoSystem);
+  EXPECT_EQ(mode.clearEffectStageOwnedFlags, &Effect::ClearWorkChannelFlags);
+  EXPECT_EQ(mode.resetEffectRoot, &Effect::ReleaseSceneEffects);
+  EXPECT_EQ(mode.releaseEffectRootSceneResources, &Effect::ReleaseEffectEngine);
+  // A second install keeps the first one's predecessor.
+  InstallGameServices(&system);
+  RemoveGameServices();
+  EXPECT_EQ(&GetModeServices(), &before);
+  InstallModeServices(nullptr);
 }
 
 // The effects step and draw with the camera block of their view's slot;

@@ -34,6 +34,8 @@
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
 #include "game/app/effect_root_draws.h"
+#include "game/app/effect_services_shell.h"
+#include "game/effect/effect_root.h"
 #include "game/app/stage_view_draws.h"
 #include "game/effect/player_effect_slots.h"
 #include "game/render/frame/shader_slot_table.h"
@@ -323,6 +325,40 @@ TEST_F(SceneCommonTest, TheHudsEffectSlotsLiveFromSetUpToRelease) {
   EXPECT_EQ(Effect::g_pPlayerEffectSlots, slots);
   CSceneMain::ReleaseCommon();
   EXPECT_EQ(Effect::g_pPlayerEffectSlots, nullptr);
+}
+
+// The effect root's scene memory is the set-up's and the release's: the
+// slots and arenas are taken with the scene's systems and given back with
+// them, through the release's member the shell installs. Without a root
+// both do nothing.
+TEST_F(SceneCommonTest, TheEffectRootsSceneMemoryLivesFromSetUpToRelease) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  FillEffectRootModeServices(&*mode);
+  CBlockHeap& heap = GetProgramHeap().heap;
+  CommonScene scene;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  CSceneMain::ReleaseCommon();
+  const uint32_t withoutRoot = heap.GetFreeBytes();
+
+  Effect::SEffectRoot* root = Effect::CreateEffectRoot();
+  ASSERT_NE(root, nullptr);
+  const uint32_t before = heap.GetFreeBytes();
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  EXPECT_NE(root->heapArena, nullptr);
+  EXPECT_NE(root->blockArena, nullptr);
+  EXPECT_EQ(root->packs.PackSlotsInUse, Effect::kPackSlotCount);
+  EXPECT_EQ(root->flags & Effect::ERF_SET_UP_PENDING, 0u);
+  // Taken after the sound manager and before the lighting, which still
+  // finds its room.
+  EXPECT_NE(GetDeferredLightingMgr(), nullptr);
+  EXPECT_LT(heap.GetFreeBytes() + Effect::kEffectHeapArenaBytes + Effect::kBlockArenaBytes, before);
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(root->heapArena, nullptr);
+  EXPECT_EQ(root->blockArena, nullptr);
+  EXPECT_EQ(root->packs.PackSlotsInUse, 0);
+  EXPECT_EQ(heap.GetFreeBytes(), before);
+  Effect::DestroyEffectRoot();
+  EXPECT_EQ(heap.GetFreeBytes(), withoutRoot);
 }
 
 TEST_F(SceneCommonTest, ASecondSetUpReplacesTheFirstScenesSystems) {

@@ -31,6 +31,11 @@
 #include "tests/support/scoped_services.h"
 #include "game/actor/core/actor_services.h"
 #include "game/app/render_systems.h"
+#include "game/app/effect_services_shell.h"
+#include "game/effect/effect_root.h"
+#include "tests/engine/effect/effect_test_files.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -328,6 +333,43 @@ TEST(SceneRelease, TheWorldReleaseRunsItsOwnersInOrderAndResetsTheActorsLast) {
   // With nothing built and no owner installed the release still runs
   // through: every step finds nothing.
   g_worldTrace = nullptr;
+}
+
+// The shell's members on the effect root: the demo's release still finds
+// the root's data (its effects are the root's objects); after the release
+// the scene's effect data are gone, the load flag is clear and no main
+// texture file is named, so the next scene loads afresh. Without a root the
+// same members do nothing.
+TEST(SceneRelease, TheWorldReleaseLeavesTheEffectRootWithNothingOfTheScene) {
+  ScopedProgramHeap heap(16u << 20);
+  ASSERT_TRUE(heap.ok());
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  FillEffectRootModeServices(&*services);
+  static bool dataAtDemoRelease = false;
+  dataAtDemoRelease = false;
+  services->releaseDemoSystem = [] {
+    const Effect::SEffectRoot* root = Effect::g_pEffectRoot;
+    dataAtDemoRelease = root != nullptr && root->resources.EffectDataTable[1400] != nullptr;
+  };
+  ReleaseWorldSystems();
+  EXPECT_FALSE(dataAtDemoRelease) << "no root";
+
+  Effect::SEffectRoot* root = Effect::CreateEffectRoot();
+  ASSERT_NE(root, nullptr);
+  TestAllocator allocator;
+  root->resources.EffectDataTable[1400] = hxgl::test::LoadEffectFile(hxgl::test::EffectFileOf({1}), &allocator);
+  ASSERT_NE(root->resources.EffectDataTable[1400], nullptr);
+  root->resources.MainTextureRangeEnd[0] = 40;
+  root->resources.MainTextureRangeEnd[1] = 90;
+  root->flags |= Effect::ERF_DATA_LOADED;
+  ReleaseWorldSystems();
+  EXPECT_TRUE(dataAtDemoRelease);
+  EXPECT_EQ(root->resources.EffectDataTable[1400], nullptr);
+  EXPECT_EQ(allocator.LiveBlocks(), 0) << "the root's reference was the last";
+  for (uint32_t end : root->resources.MainTextureRangeEnd) EXPECT_EQ(end, Effect::kNoMoreTextureFiles);
+  EXPECT_EQ(root->flags & Effect::ERF_DATA_LOADED, 0u);
+  EXPECT_EQ(root->updatePhase, Effect::EUP_OUTSIDE);
+  Effect::DestroyEffectRoot();
 }
 
 }  // namespace

@@ -3,16 +3,19 @@
 // and before the algorithm worker's kick (33); the model and pre-physics
 // phases inside the kick-to-wait window (33 .. 34); the post-collision
 // phase after the collision step; the finish phase before hooks 39, 37
-// and 38.
+// and 38; the effect root's update between the finish phase and hook 39.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "engine/core/frame_timer.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/effect/effect_root.h"
+#include "game/effect/effect_services.h"
 #include "game/render/frame/render_queue.h"
 #include "tests/game/actor/core/frame_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -89,6 +92,40 @@ TEST_F(SceneWorldStepPhasesTest, TheActorsPhasesRunBetweenTheirHooks) {
   EXPECT_EQ(log.Find("hook56"), static_cast<int32_t>(log.entries.size()) - 1);
   // One actor frame a step: the finish phase advanced the clock once.
   EXPECT_EQ(GetActorSystemGlobals().frameCounter, framesBefore + 1);
+}
+
+// The effects follow the models the actors' last phase placed, once a
+// step; what the hooks after them ask waits for the next step's update.
+// The update latches the frame's time step from the game's time scale
+// exactly once, which the fake records.
+TEST_F(SceneWorldStepPhasesTest, TheEffectsUpdateOnceAStepAfterTheActorsFinish) {
+  ASSERT_NE(Place(1, 5), nullptr);
+  Effect::SEffectRoot* root = Effect::CreateEffectRoot();
+  ASSERT_NE(root, nullptr);
+  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
+  effects->gameTimeScale = [] {
+    FrLog().Add("effects");
+    return 0.5f;
+  };
+  PhaseTraceScene scene;
+  for (int32_t step = 1; step <= 2; ++step) {
+    FrLog().entries.clear();
+    EXPECT_FALSE(SceneWorldStep(&scene));
+    FrameLog& log = FrLog();
+    const int32_t effectsAt = log.Find("effects");
+    ASSERT_GE(effectsAt, 0);
+    EXPECT_EQ(std::count(log.entries.begin(), log.entries.end(), "effects"), 1) << step;
+    int32_t lastActor = -1;
+    for (int32_t i = 0; i < static_cast<int32_t>(log.entries.size()); ++i) {
+      if (log.entries[i].rfind("5:", 0) == 0) lastActor = i;
+    }
+    EXPECT_LT(lastActor, effectsAt);
+    EXPECT_LT(effectsAt, log.Find("hook39"));
+    const int32_t ticks = GetCurrentTicksPerFrame();
+    EXPECT_FLOAT_EQ(root->timeStep, 0.5f * static_cast<float>(ticks < 1 ? 1 : ticks));
+    EXPECT_EQ(root->updatePhase, Effect::EUP_OUTSIDE);
+  }
+  Effect::DestroyEffectRoot();
 }
 
 TEST_F(SceneWorldStepPhasesTest, AStepWithoutActorsStillRunsEveryHook) {

@@ -75,6 +75,7 @@ const std::vector<std::string> kStartupOrder = {
     "CreateActorRscSet",
     "LoadBattleParameterBlock",
     "CreateEffectRoot",
+    "LoadEffectTable",
     "ApplyStartupBrightness",
     "EnableSoftReset",
     "StartFrameStepWorker",

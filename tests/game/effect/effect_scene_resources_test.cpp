@@ -94,6 +94,54 @@ TEST_F(EffectSceneResourcesTest, TheLoadSequenceStopsByStageNumber) {
   EXPECT_FALSE(root_->LoadEffects()) << "stage 3 has no pack file";
 }
 
+// A scene's load job starts the root before it loads: the start empties
+// the owner tables and the stage packs' use counts the load fills. A
+// second load (the battle's rebuild for a new view mode) counts each stage
+// pack once again; the end of the scene leaves nothing for the next.
+TEST_F(EffectSceneResourcesTest, TheScenesLoadStartsTheRootThenLoadsAndItsEndLeavesNothing) {
+  AddSceneFiles();
+  archive_.AddStored(kResidenceTextureFile, ContainerOf(std::vector<Bytes>(kResidenceTextureCount, TextureFile())));
+  OpenArchive();
+  GetGameModeState()->stageId.store(163);
+  const int32_t stageSlot = 1450 - kStagePackFirstId;
+  for (int32_t run = 0; run < 2; ++run) {
+    ASSERT_TRUE(LoadSceneEffects()) << run;
+    EXPECT_NE(root_->flags & ERF_SCENE_RUNNING, 0u);
+    EXPECT_NE(root_->flags & ERF_DATA_LOADED, 0u);
+    EXPECT_NE(root_->lock, nullptr);
+    EXPECT_NE(root_->resources.MainTextureList, nullptr);
+    for (uint32_t end : root_->resources.MainTextureRangeEnd) EXPECT_EQ(end, kNoMoreTextureFiles) << "no tables";
+    EXPECT_EQ(root_->packs.SharedOwner[SharedGroupIndex(3)], kResidentOwner) << run;
+    EXPECT_EQ(root_->resources.StagePackUseCount[stageSlot], 1) << run;
+    EXPECT_NE(root_->resources.EffectDataTable[1450], nullptr);
+  }
+
+  root_->resources.MainTextureRangeEnd[0] = 40;
+  ReleaseSceneEffects();
+  EXPECT_EQ(root_->resources.EffectDataTable[3], nullptr);
+  EXPECT_EQ(root_->resources.EffectDataTable[1450], nullptr);
+  EXPECT_EQ(root_->resources.StagePackUseCount[stageSlot], 0);
+  EXPECT_EQ(root_->resources.MainTextureList, nullptr);
+  EXPECT_EQ(root_->resources.ScreenTextureLists[0], nullptr);
+  EXPECT_EQ(root_->lock, nullptr);
+  EXPECT_EQ(root_->flags & ERF_DATA_LOADED, 0u);
+  for (uint32_t end : root_->resources.MainTextureRangeEnd) EXPECT_EQ(end, kNoMoreTextureFiles);
+
+  // The residence's textures come and go with its frame, apart from the
+  // scene's.
+  ASSERT_TRUE(LoadResidenceTextures());
+  EXPECT_NE(root_->resources.ResidenceTextureList, nullptr);
+  EXPECT_EQ(root_->TextureContextOf(2645), root_->resources.ResidenceTextureList);
+  ReleaseResidenceTextures();
+  EXPECT_EQ(root_->resources.ResidenceTextureList, nullptr);
+
+  DestroyEffectRoot();
+  EXPECT_FALSE(LoadSceneEffects()) << "no root";
+  EXPECT_FALSE(LoadResidenceTextures());
+  ReleaseSceneEffects();
+  ReleaseResidenceTextures();
+}
+
 TEST_F(EffectSceneResourcesTest, ScreenListSlotsAreSetByListAndView) {
   AddSceneFiles();
   OpenArchive();

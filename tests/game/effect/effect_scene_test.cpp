@@ -93,6 +93,39 @@ TEST_F(EffectSceneTest, TheWorkChannelsAdvanceObjectsByTheParityOfTheirId) {
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeBefore_);
 }
 
+// The scene releases clear the objects' channel flags before they destroy
+// objects: the clear first waits for the batches the channels still run,
+// so no object is freed under a worker. Looped: a clear that did not wait
+// would find a batch still running in some round.
+TEST_F(EffectSceneTest, ClearingTheChannelFlagsWaitsForTheChannelsToRunTheirBatches) {
+  root_->BeginScene();
+  CNormalEffectObject* objects[2] = {root_->CreateEffectObject(40), root_->CreateEffectObject(41)};
+  for (CNormalEffectObject* o : objects) {
+    ASSERT_NE(o, nullptr);
+    PlayEffectObjectScaled(hxgl::S_MATRIX44{}, o, 1.0f, 0);
+    o->SetInUse();
+  }
+  constexpr int kRounds = 40;
+  for (int round = 1; round <= kRounds; ++round) {
+    for (hxgl::CEffectChannel* channel : root_->channels) ASSERT_TRUE(channel->BeginBatch(nullptr));
+    for (CNormalEffectObject* o : objects) EXPECT_FALSE(o->Step(0.25f));
+    for (hxgl::CEffectChannel* channel : root_->channels) ASSERT_TRUE(channel->EndBatch());
+    ClearWorkChannelFlags();
+    for (hxgl::CEffectChannel* channel : root_->channels) {
+      EXPECT_EQ(channel->GetHandedBatches(), 0) << round;
+      EXPECT_EQ(channel->GetRing().GetCount(), 0u) << round;
+    }
+    for (CNormalEffectObject* o : objects) {
+      EXPECT_FALSE(o->IsInChannel());
+      EXPECT_FLOAT_EQ(o->engineObject->GetGroup(0)->elapsed, 0.25f * static_cast<float>(round));
+    }
+  }
+  // What the release does next finds every object its own.
+  ReleaseSceneEffects();
+  EXPECT_EQ(GetFirstEffectObject(40), nullptr);
+  EXPECT_EQ(root_->channels[0], nullptr);
+}
+
 TEST_F(EffectSceneTest, ObjectsMadeWhileDeferringAreBuiltByTheNextUpdate) {
   root_->BeginScene();
   g_sceneFrame = true;

@@ -66,7 +66,9 @@
 #include "game/app/achievements.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/archive/back_readers.h"
+#include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
+#include "tests/support/scene_effects_fixture.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
@@ -179,6 +181,11 @@ TEST_F(BattleSceneTest, TheFrameHooksRunTheAlgorithmStepThenTheSortWorkerOverIts
 }
 
 TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByteBack) {
+  // The effect root lives beyond the scene; the scene's releases reach it
+  // through the members the shell installs.
+  ScopedSceneEffects effects;
+  Effect::SEffectRoot* root = effects.root();
+  ASSERT_NE(root, nullptr);
   const uint32_t before = Heap().GetFreeBytes();
   const ActorServices* actorSet = &GetActorServices();
   const SoundManagersServices* soundSet = &GetSoundManagersServices();
@@ -198,6 +205,9 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x180u, 0x180u);
   EXPECT_NE(scene->GetSceneLock(), nullptr);
   EXPECT_NE(GetActorManager(), nullptr);
+  // The scene's set-up took the effects' scene memory.
+  EXPECT_NE(root->heapArena, nullptr);
+  EXPECT_EQ(root->flags & Effect::ERF_SCENE_RUNNING, 0u);
   // While the scene lives the actors read its player block.
   EXPECT_NE(&GetActorServices(), actorSet);
   EXPECT_EQ(GetActorServices().battlePlayerRecord, &ReadActorBattlePlayerRecord);
@@ -263,6 +273,9 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(block->routeNodes[10].owner, 1);
   EXPECT_EQ(GetRouteTableState()->active, 0);
   EXPECT_FALSE(scene->HasBegun());
+  // The resource load started the effects (no archive: nothing loaded).
+  EXPECT_TRUE(effects.Started());
+  EXPECT_EQ(effects.updates(), 0) << "no world step yet";
   // No battle files loaded, so no player is bound to the unloaded armies.
   EXPECT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
 
@@ -274,6 +287,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_TRUE(scene->HasBegun());
   EXPECT_EQ(scene->renderResourcesBuilt, 1);
   EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x20000u, 0u);
+  EXPECT_EQ(effects.updates(), 1) << "one update in the world step";
   scene->PrepareDraw();
   // The worker steps it from now on.
   EXPECT_FALSE(scene->CanStep(true));
@@ -293,6 +307,10 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetRouteTableState(), nullptr);
   EXPECT_EQ(GetBattleEventSystem(), nullptr);
   EXPECT_NE(GetBattleEventServices().playerArmy, &GetBattleEventPlayerArmy);
+  // The scene's end reset the effects and gave their memory back.
+  EXPECT_TRUE(effects.Ended());
+  EXPECT_EQ(root->heapArena, nullptr);
+  EXPECT_EQ(root->engineSystem, nullptr);
   DeleteOnProgramHeap(scene);
   ShutdownBackReaders();
   EXPECT_EQ(Heap().GetFreeBytes(), before);
@@ -341,6 +359,33 @@ bool PauseScriptMenuActive() {
   if (g_pause.stage.load() == 1) g_pause.stage.store(2);
   // Closed at once: the handler clears the pause flags.
   return false;
+}
+
+// A change of the view mode before the preparation: the request's reset
+// releases the effects of the old mode (through the members the shell
+// installs) and the preparation's rebuild starts and loads them again.
+TEST_F(BattleSceneTest, AViewModeChangeReleasesTheEffectsAndThePreparationStartsThemAgain) {
+  ScopedSceneEffects effects;
+  Effect::SEffectRoot* root = effects.root();
+  ASSERT_NE(root, nullptr);
+  root->BeginScene();
+  root->resources.MainTextureRangeEnd[0] = 40;
+  ASSERT_TRUE(effects.Started());
+  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+  ASSERT_NE(scene, nullptr);
+  SetModeChangedByte(1);
+  scene->ApplyBattleRequest();
+  CancelBackRead(0, &PreparationJob);
+  EXPECT_TRUE(effects.Ended());
+  scene->RefreshOnModeChange();
+  EXPECT_TRUE(effects.Started());
+  // Without a change neither runs.
+  root->resources.MainTextureRangeEnd[0] = 40;
+  scene->ApplyBattleRequest();
+  CancelBackRead(0, &PreparationJob);
+  EXPECT_EQ(root->resources.MainTextureRangeEnd[0], 40u);
+  EXPECT_TRUE(effects.Started());
+  DeleteOnProgramHeap(scene);
 }
 
 TEST_F(BattleSceneTest, TheWorkerHandsTheSceneBackWhenTheRunningPhaseIsLeft) {

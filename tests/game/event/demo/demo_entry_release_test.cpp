@@ -18,6 +18,7 @@
 #include "game/actor/resource/act_rsc_list.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_resource_registry.h"
+#include "game/event/demo/demo_services.h"
 #include "tests/game/event/demo/demo_entry_fixture.h"
 #include "tests/game/event/demo/demo_motion_fixture.h"
 #include "tests/game/event/demo/fake_demo_entry_host.h"
@@ -66,13 +67,22 @@ TEST_F(DemoEntryReleaseTest, FreeingTheDataClearsTheRegistryOnlyOnceItHasLoaded)
 }
 
 TEST_F(DemoEntryReleaseTest, ReleasingTheResourcesClearsTheRegistryWhateverItsState) {
+  // The demo effect set goes with the resources, and with the data.
+  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  static int32_t setReleases = 0;
+  setReleases = 0;
+  demo->releaseEffectSet = [] { ++setReleases; };
   DemoResourcesRequested.store(6);
   ReleaseDemoEntryResources();
   EXPECT_EQ(DemoResourcesRequested.load(), 0);
   EXPECT_EQ(registry_.motions.LiveBlocks(), 0);
+  EXPECT_EQ(setReleases, 1);
   gDemoResourceRegistry = nullptr;
   ReleaseDemoEntryResources();  // without a registry
   EXPECT_EQ(DemoResourcesRequested.load(), 0);
+  EXPECT_EQ(setReleases, 2);
+  FreeDemoEntryData(&entry_.entry);
+  EXPECT_EQ(setReleases, 3);
 }
 
 TEST_F(DemoEntryReleaseTest, StoppingRewindsTheCameraMotionAndKeepsTheEntry) {

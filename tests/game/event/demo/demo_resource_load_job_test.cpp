@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_entry.h"
+#include "game/event/demo/demo_services.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/event/demo/demo_motion_fixture.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 
@@ -123,9 +126,21 @@ TEST_F(DemoResourceLoadJobTest, PreparationLoadsTheFirstFramesAndPlayHandsTheRes
   r().listBEnabled = 1;
   ASSERT_TRUE(StartBackReaders());
 
+  // The preparation loads the requested demo's effect set, once.
+  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  static std::atomic<int32_t> setLoads{0};
+  static std::atomic<int32_t> setDemo{-1};
+  setLoads = 0;
+  demo->loadEffectSet = [](int32_t demoId) {
+    ++setLoads;
+    setDemo = demoId;
+    return true;
+  };
   DemoResourcesRequested.store(4);
   ASSERT_TRUE(RunJob());
   EXPECT_EQ(DemoResourcesRequested.load(), 6);
+  EXPECT_EQ(setLoads.load(), 1);
+  EXPECT_EQ(setDemo.load(), kDemo);
   EXPECT_EQ(r().loaded, 1);
   EXPECT_TRUE(Has(&r().listA, 0));
   EXPECT_TRUE(Has(&r().listA, 2));
@@ -152,6 +167,7 @@ TEST_F(DemoResourceLoadJobTest, PreparationLoadsTheFirstFramesAndPlayHandsTheRes
   TickDemoResources(&r(), 1.0f);
   ASSERT_TRUE(RunJob());
   EXPECT_FALSE(Has(&r().listA, 1));
+  EXPECT_EQ(setLoads.load(), 1) << "only the preparation loads the effect set";
 }
 
 TEST_F(DemoResourceLoadJobTest, HandOversDuringRunningJobsAreNeitherLostNorLoadedTwice) {

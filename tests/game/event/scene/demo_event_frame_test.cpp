@@ -18,6 +18,7 @@
 #include "game/app/render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
+#include "game/effect/effect_root.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
@@ -25,9 +26,11 @@
 #include "game/event/scene/demo_event_run.h"
 #include "game/event/scene/demo_release.h"
 #include "game/event/scene/demo_system.h"
+#include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/support/scene_effects_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -197,6 +200,21 @@ TEST_F(DemoEventFrameTest, ThePlayingStepStepsTheDemoOnceAFrame) {
   frame_->Update();
   EXPECT_EQ(DemoSystem::IdleUpdates(), before + 1);
   gDemoEventScene = nullptr;
+}
+
+// The effects of an event scene: its load job starts them with the render
+// queue it made, every playing step updates them once, and the frame's
+// release resets them for the next scene (through the members the shell
+// installs).
+TEST_F(DemoEventFrameTest, TheSceneLoadStartsTheEffectsThePlayUpdatesThemAndTheReleaseResetsThem) {
+  ScopedSceneEffects effects;
+  ASSERT_NE(effects.root(), nullptr);
+  EXPECT_TRUE(effects.StartsAndEnds(&DemoSceneLoadJob, [this] { frame_->ReleaseScene(); }));
+  EXPECT_EQ(effects.updates(), 0);
+  Enter(kDemoFramePlaying);
+  frame_->Update();
+  frame_->Update();
+  EXPECT_EQ(effects.updates(), 2);
 }
 
 TEST_F(DemoEventFrameTest, EnteringAndLeavingTheHoldPutsThePadsAtRest) {

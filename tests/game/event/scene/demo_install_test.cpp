@@ -39,8 +39,10 @@
 #include "game/ui/subtitle.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
+#include "tests/engine/effect/effect_test_files.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -243,12 +245,26 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_TRUE(GetDemoServices().isEffectLoaded(33));
   Effect::g_pEffectRoot->resources.EffectDataTable[33] = nullptr;
   GetDemoServices().advanceEffect(-1, 2.0f);
+  // The demo effect set is the root's: a number past the sets, or a set
+  // the archive does not hold, loads nothing; the release drops the set's
+  // effect data (its last reference here).
+  EXPECT_FALSE(GetDemoServices().loadEffectSet(27));
+  EXPECT_FALSE(GetDemoServices().loadEffectSet(0)) << "no archive";
+  TestAllocator setAllocator;
+  Effect::g_pEffectRoot->resources.EffectDataTable[1970] =
+      hxgl::test::LoadEffectFile(hxgl::test::EffectFileOf({1}), &setAllocator);
+  ASSERT_NE(Effect::g_pEffectRoot->resources.EffectDataTable[1970], nullptr);
+  GetDemoServices().releaseEffectSet();
+  EXPECT_EQ(Effect::g_pEffectRoot->resources.EffectDataTable[1970], nullptr);
+  EXPECT_EQ(setAllocator.LiveBlocks(), 0);
   // The scene's view preparation reaches the root's draw hand-over, which
   // leaves the update phase outside again.
   GetModeServices().queueEffectRootView(0);
   EXPECT_EQ(Effect::g_pEffectRoot->updatePhase, Effect::EUP_OUTSIDE);
   Effect::DestroyEffectRoot();
   GetModeServices().queueEffectRootView(0);  // no root: nothing
+  EXPECT_FALSE(GetDemoServices().loadEffectSet(0)) << "no root";
+  GetDemoServices().releaseEffectSet();
 
   // The effects read the event scene's state word while a scene exists.
   EXPECT_EQ(Effect::GetEffectServices().demoEventType(), -1);

@@ -23,6 +23,8 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
+#include "game/effect/effect_root.h"
+#include "game/render/frame/render_queue.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/tutorial_triggers.h"
@@ -31,6 +33,7 @@
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/pad_press.h"
+#include "tests/support/scene_effects_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -284,6 +287,23 @@ TEST_F(ResidenceFrameTest, TheResidencePhaseStepsTheControllerAndItsEndEndsTheFr
   EXPECT_TRUE(frame->IsDone());
   EXPECT_EQ(ChooseResidenceNextStep(frame->resultCode.load(), c), kDominyStepEnd);
   c->windows = ResidenceWindows{};
+  DeleteOnProgramHeap(frame);
+}
+
+// The residence's effects: its first load job starts them with the render
+// queue it made, its release resets them (through the members the shell
+// installs), and every residence step updates them once.
+TEST_F(ResidenceFrameTest, TheFirstLoadStartsTheEffectsTheReleaseResetsThemAndEachStepUpdatesThem) {
+  ScopedSceneEffects effects;
+  ASSERT_NE(effects.root(), nullptr);
+  CDominyResidenceFrame* frame = NewFrame();
+  EXPECT_TRUE(effects.StartsAndEnds(&ResidenceFirstLoadJob, [frame] { frame->SceneRelease(); }));
+  EXPECT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(effects.updates(), 0);
+  Enter(frame, kResidenceRunning);
+  frame->Update();
+  frame->Update();
+  EXPECT_EQ(effects.updates(), 2);
   DeleteOnProgramHeap(frame);
 }
 

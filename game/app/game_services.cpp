@@ -430,7 +430,6 @@ SaveServices g_save;
 SoundManagersServices g_sound;
 UiServices g_ui;
 GameModeServices g_gameMode;
-ModeServices g_mode;
 RenderFrameServices g_renderFrame;
 hxgl::TerrainServices g_terrain;
 LightServices g_light;
@@ -743,12 +742,15 @@ void InstallGameServices(GameSystem* system) {
   FillBattleFxEffectServices(&g_effect);
   Effect::InstallEffectServices(&g_effect);
 
-  // The scene releases' steps on the effect root.
+  // The scene releases' steps on the effect root; the scenes set up, blend
+  // and release the battle presentation. The set in place keeps the
+  // members installed above the shell.
   if (const ModeServices* current = &GetModeServices(); current != &g_mode) {
     g_modeBefore = current;
     g_mode = *current;
   }
   FillEffectRootModeServices(&g_mode);
+  FillBattleFxModeServices(&g_mode);
   InstallModeServices(&g_mode);
 
   // The light manager steps on the thread that moves the cameras, so it
@@ -823,11 +825,6 @@ void InstallGameServices(GameSystem* system) {
   // The Motion camera plays the battle presentation's camera motions.
   FillBattleFxViewServices(&g_view);
   InstallViewServices(&g_view);
-  // The scenes set up, blend and release the battle presentation; the
-  // set in place keeps the members installed above the shell.
-  g_mode = GetModeServices();
-  FillBattleFxModeServices(&g_mode);
-  InstallModeServices(&g_mode);
 
   g_actor = ActorServices{};
   InstallActorKinds(&g_actor);

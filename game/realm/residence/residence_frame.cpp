@@ -293,9 +293,11 @@ void CDominyResidenceFrame::StepPaused() {
 void CDominyResidenceFrame::SetUpWindows() {
   strategy.SetUp();
   lifeTitles.SetUp();
+  computerBattles.SetUp();
   AttachWindow(&maskWindow);
   AttachWindow(&strategy);
   AttachWindow(&lifeTitles);
+  AttachWindow(&computerBattles);
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr) {
     AttachWindow(&c->commandHost);
@@ -304,6 +306,7 @@ void CDominyResidenceFrame::SetUpWindows() {
     w.mask = &maskWindow;
     w.strategy = &strategy;
     w.lifeTitles = &lifeTitles;
+    w.computerBattles = &computerBattles;
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
     w.frame = this;
@@ -327,6 +330,7 @@ void CDominyResidenceFrame::TearDownWindows() {
   DetachWindow(&maskWindow);
   DetachWindow(&strategy);
   DetachWindow(&lifeTitles);
+  DetachWindow(&computerBattles);
   strategy.acceptListener = WindowHandler{};
   strategy.viewStep = WindowHandler{};
   if (windowsAttached_ != 0) {

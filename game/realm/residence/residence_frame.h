@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "game/app/scene_main.h"
+#include "game/realm/battles/npc_btl_process.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/screens/lifetitle_ctrl_window.h"
@@ -164,13 +165,15 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   bool IsTutorialQueueEmpty() override { return true; }
 
   // The members, in the order the windows attach. The frame's other
-  // controls (information strip, council, computer battles, battle result
+  // controls (information strip, council, battle result
   // and its information, strategy direction, invasion notice, incomes,
   // level-up, alliance change, talk-event choice) have no class yet; their
   // controller pointers stay null and the turn skips what needs them.
   CDominyWindowBase maskWindow;
   CStrategyCtrlWindow strategy;
   CDominyLifetitleCtrlWindow lifeTitles;
+  // The computer-run battles the turn end sweeps.
+  CNpcBtlProcess computerBattles;
   // The captured residence picture shown while the scene is paused.
   CPrimSprt pictureSprites[2];
   uint8_t pictureCaptured = 0;

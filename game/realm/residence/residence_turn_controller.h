@@ -24,6 +24,7 @@ class CDominyWindowBase;
 class CDominyLifetitleCtrlWindow;
 class CDominyCmdBase;
 class CStrategyCtrlWindow;
+class CNpcBtlProcess;
 
 // ----------------------------------------------------------------- the records
 
@@ -91,7 +92,7 @@ struct TurnEndState {
   int32_t outcome = -1;   // -1, 9 realm unified, 10 realm lost
   IResidenceScene* frame = nullptr;
   CDominyLifetitleCtrlWindow* lifeTitles = nullptr;
-  CCtrlWindow* computerBattles = nullptr;
+  CNpcBtlProcess* computerBattles = nullptr;
 };
 
 // The controls of the running frame.
@@ -103,7 +104,7 @@ struct ResidenceWindows {
   void* unused = nullptr;
   CCtrlWindow* battleResultInfo = nullptr;
   CDominyWindowBase* invasion = nullptr;
-  CCtrlWindow* computerBattles = nullptr;
+  CNpcBtlProcess* computerBattles = nullptr;
   CDominyLifetitleCtrlWindow* lifeTitles = nullptr;
   CCtrlWindow* incomes = nullptr;
   CCtrlWindow* levelUp = nullptr;

@@ -248,6 +248,34 @@ TEST_F(NpcBattleWorld, ASiegeStepGainsByItsTargetAndCostsBothSides) {
   }
 }
 
+TEST_F(NpcBattleWorld, AStrongDefenderSlowsTheSiegeAndCostsTheAttackerMore) {
+  // Nine officers of D with power 10,000 each: the eight strongest count,
+  // at most D's troops; B = strength / 6,000.
+  for (int32_t officer = 50; officer < 59; ++officer) {
+    Officer(officer, kD, 6, 5, 20);
+    Rec(officer)->live.statW4 = 1000;
+  }
+  struct Case {
+    int32_t troopsD;
+    int32_t progressAfter;
+    int32_t troopsAAfter;
+    int32_t troopsDAfter;
+  };
+  // B = 80,000 / 6,000: no gain, the attacker's loss capped at his troops;
+  // B = 30,000 / 6,000 = 5: gain 2, loss 50,000.
+  const Case cases[] = {{100000, 0, 0, 90000}, {30000, 2, 50000, 27000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.troopsD);
+    Troops(kA, 100000);
+    Troops(kD, c.troopsD);
+    Progress(7) = 0;
+    EXPECT_FALSE(AdvanceNpcSiege(&process, Campaign(kA, 10, 7, 40000), false));
+    EXPECT_EQ(Progress(7), c.progressAfter);
+    EXPECT_EQ(Influence(kA)->resources.counter1, c.troopsAAfter);
+    EXPECT_EQ(Influence(kD)->resources.counter1, c.troopsDAfter);
+  }
+}
+
 TEST_F(NpcBattleWorld, ThePlayersOwnCampaignIsNotHeldBackByTheFinalContest) {
   Officer(11, kA, 6, 0, 10);
   MakePlayer(11);

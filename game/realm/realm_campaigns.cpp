@@ -30,14 +30,7 @@ constexpr TargetRows kLandRows{156, 23};
 // The largest gain a step can make; more than any siege threshold.
 constexpr float kGainLimit = 1.0e6f;
 
-bool IsInfluenceIndex(int32_t influence) {
-  return static_cast<uint32_t>(influence) < static_cast<uint32_t>(kInfluenceCount);
-}
-
-InfluenceRecord* Influence(int32_t influence) {
-  InfluenceTable* table = GetInfluenceTable();
-  return table != nullptr && IsInfluenceIndex(influence) ? GetInfluenceRecord(table, influence) : nullptr;
-}
+InfluenceRecord* Influence(int32_t influence) { return GetRealmInfluence(influence); }
 
 // Raw entry / 1000; the products below multiply by it and then by 0.01,
 // left to right, as the tuning was made with.
@@ -54,14 +47,9 @@ bool PowerBelow(const int32_t* left, const int32_t* right) {
 
 // The summed power of the influence's strongest officers in play.
 int32_t DefenderStrength(int32_t influence) {
-  if (!IsInfluenceIndex(influence)) return 0;
   static int32_t list[kOfficerCount];
   static int32_t work[kOfficerCount];
-  const int32_t active = ListActiveOfficers(list);
-  int32_t count = 0;
-  for (int32_t i = 0; i < active; ++i) {
-    if (GetOfficerInfluence(list[i]) == influence) list[count++] = list[i];
-  }
+  const int32_t count = ListAllInfluenceOfficersInPlay(list, influence);
   if (count >= 2) MergeSortIds(0, static_cast<uint32_t>(count - 1), list, work, &PowerBelow, false);
   int32_t sum = 0;
   for (int32_t i = 0; i < count && i < kDefenderOfficers; ++i) sum += GetOfficerBandedValue10(list[i]);

@@ -28,20 +28,10 @@ constexpr int32_t kDisbandableInfluences = 30;
 
 LordTableEntry g_lordTable[kLordTableEntries];
 
-bool IsInfluenceIndex(int32_t influence) {
-  return static_cast<uint32_t>(influence) < static_cast<uint32_t>(kInfluenceCount);
-}
-bool IsLandIndex(int32_t land) { return static_cast<uint32_t>(land) < static_cast<uint32_t>(kLandCount); }
-
-InfluenceRecord* Influence(int32_t influence) {
-  InfluenceTable* table = GetInfluenceTable();
-  return table != nullptr && IsInfluenceIndex(influence) ? GetInfluenceRecord(table, influence) : nullptr;
-}
-
-OfficerRecord* PersonRecord(int32_t officer) {
-  OfficerRecord* record = GetRealmOfficer(officer);
-  return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
-}
+bool IsInfluenceIndex(int32_t influence) { return IsRealmInfluence(influence); }
+bool IsLandIndex(int32_t land) { return IsRealmLand(land); }
+InfluenceRecord* Influence(int32_t influence) { return GetRealmInfluence(influence); }
+OfficerRecord* PersonRecord(int32_t officer) { return GetRealmPersonOfficer(officer); }
 
 // The three pending choice words are the twelve bytes the record keeps
 // just before the player's officer.

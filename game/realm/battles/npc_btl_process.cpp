@@ -57,20 +57,10 @@ enum ConquestKind : int32_t { kCapitalFall = 0, kResidenceTaken = 1, kLandTaken 
 
 CNpcBtlProcess* Self(void* process) { return static_cast<CNpcBtlProcess*>(process); }
 
-bool IsInfluenceIndex(int32_t influence) {
-  return static_cast<uint32_t>(influence) < static_cast<uint32_t>(kInfluenceCount);
-}
-bool IsLandIndex(int32_t land) { return static_cast<uint32_t>(land) < static_cast<uint32_t>(kLandCount); }
-
-InfluenceRecord* Influence(int32_t influence) {
-  InfluenceTable* table = GetInfluenceTable();
-  return table != nullptr && IsInfluenceIndex(influence) ? GetInfluenceRecord(table, influence) : nullptr;
-}
-
-OfficerRecord* PersonRecord(int32_t officer) {
-  OfficerRecord* record = GetRealmOfficer(officer);
-  return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
-}
+bool IsInfluenceIndex(int32_t influence) { return IsRealmInfluence(influence); }
+bool IsLandIndex(int32_t land) { return IsRealmLand(land); }
+InfluenceRecord* Influence(int32_t influence) { return GetRealmInfluence(influence); }
+OfficerRecord* PersonRecord(int32_t officer) { return GetRealmPersonOfficer(officer); }
 
 // The land's siege progress is the byte the other rules call its
 // development level: it restarts when the land changes hands.
@@ -200,11 +190,7 @@ bool PositionAbove(const int32_t* left, const int32_t* right) {
 void ReleaseSurplusOfficers(int32_t influence) {
   static int32_t list[kOfficerCount];
   static int32_t work[kOfficerCount];
-  const int32_t active = ListActiveOfficers(list);
-  int32_t count = 0;
-  for (int32_t i = 0; i < active; ++i) {
-    if (GetOfficerInfluence(list[i]) == influence) list[count++] = list[i];
-  }
+  const int32_t count = ListAllInfluenceOfficersInPlay(list, influence);
   if (count <= kMaxInfluenceOfficers) return;
   const uint32_t last = static_cast<uint32_t>(count - 1);
   MergeSortIds(0, last, list, work, &LevelBelow, true);

@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/shared_random.h"
 #include "game/app/frame.h"
@@ -115,6 +116,7 @@ class NpcBattleWorld : public ArchiveFixture {
         {179, 255000},  {180, 254000}, {181, 253000},  // stats unscaled
     };
     for (const auto& [i, value] : parameters) master.SetParameter(kParameterFileAId, i, value);
+    for (const auto& [i, value] : overrides_) master.SetParameter(kParameterFileAId, i, value);
     master.SetParameter(kParameterFileBId, 0, 0);
     master.AddFile(kTextTableFileId, TextFile());
     ASSERT_TRUE(WriteArchive(master.Build()));
@@ -188,6 +190,8 @@ class NpcBattleWorld : public ArchiveFixture {
   static void MakePlayer(int32_t officer) { SetPlayerOfficer(officer); }
   void ShowMessagesOnScreen() { GetGameSystem()->currentFrame.store(&screen); }
 
+  // Parameters a derived fixture changes before the archive is written.
+  std::vector<std::pair<uint32_t, int32_t>> overrides_;
   Screen screen;
   CNpcBtlProcess process;
   ScopedServices<&GetStateServices, &InstallStateServices> services_;
@@ -304,6 +308,26 @@ TEST_F(NpcBattleWorld, TheShieldOfThePlayersLandIsReportedAndTheNextGainComplete
   EXPECT_EQ(Progress(7), 100);
 }
 
+// A threshold past the byte, and a land divisor of 0.
+class NpcBattleOddParameters : public NpcBattleWorld {
+ protected:
+  NpcBattleOddParameters() { overrides_ = {{153, 300000}, {156, 0}}; }
+};
+
+TEST_F(NpcBattleOddParameters, AZeroDivisorGainsTheLargestStepAndTheByteNeverWraps) {
+  // The gain against land 7 divides by 0: the step is as large as a step
+  // can be, the full count reaches the threshold and the byte holds 255
+  // instead of wrapping round to a small value.
+  Progress(7) = 10;
+  EXPECT_TRUE(AdvanceNpcSiege(&process, Campaign(kA, 10, 7, 40000), false));
+  EXPECT_EQ(Progress(7), 255);
+  // Against the capital (divisor 50) the gain is 20: 255 + 20 stays below
+  // 300 and the byte stays at its largest value.
+  Progress(5) = 250;
+  EXPECT_FALSE(AdvanceNpcSiege(&process, Campaign(kA, 10, 5, 40000), false));
+  EXPECT_EQ(Progress(5), 255);
+}
+
 // ----------------------------------------------------------------- conquests
 
 TEST_F(NpcBattleWorld, ALandTakenBetweenComputerInfluencesBringsItsOfficersOver) {
@@ -344,6 +368,18 @@ TEST_F(NpcBattleWorld, ALandTakenBetweenComputerInfluencesBringsItsOfficersOver)
   EXPECT_NE(process.landMap.highlightMode, 0) << "the highlight stays on the conquest";
   FinishCurFrameMessage();
   EXPECT_EQ(process.ctrlState, kNpcBtlMessageClosed);
+}
+
+TEST_F(NpcBattleWorld, ALandNobodyHeldBringsNoWanderersToTheAttacker) {
+  // The player serves elsewhere; officer 60 wanders in unheld land 9.
+  Officer(11, 3, 1, 12, -1);
+  Influence(3)->leader = 11;
+  MakePlayer(11);
+  Officer(60, -1, 9, 9, -1);
+  NpcBattleResolve(&process, Campaign(kA, 10, 9, 40000), kA);
+  EXPECT_EQ(GetLandHolder(9), 10);
+  EXPECT_EQ(GetOfficerInfluence(60), -1);
+  EXPECT_EQ(GetOfficerPosition(60), 9);
 }
 
 TEST_F(NpcBattleWorld, ThePlayersHolderFallsBackToHisRulerWhenHisResidenceIsTaken) {

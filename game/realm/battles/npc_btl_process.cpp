@@ -283,7 +283,8 @@ void CNpcBtlProcess::OnUpdate() {
           ctrlState = kNpcBtlSiegeCompleted;
           return;
         }
-        if (ctrlState == kNpcBtlMessage) return;
+        // A message opened (or, without a screen, already closed).
+        if (ctrlState != kNpcBtlScanning) return;
         if (++influenceIndex >= kInfluenceCount) {
           ctrlState = kNpcBtlSwept;
           return;

@@ -582,6 +582,27 @@ TEST_F(NpcBattleWorld, WithoutAScreenTheSweepFormatsBothMessagesAndEnds) {
   EXPECT_FALSE(IsOfficer(GetInfluenceRuler(kD)));
 }
 
+TEST_F(NpcBattleWorld, AConquestByTheLastInfluenceEndsTheSweep) {
+  Officer(30, 39, 1, 9, -1);
+  Influence(39)->leader = 30;
+  Troops(39, 100000);
+  Rec(30)->live.statW4 = 100;
+  Rec(30)->live.counters.counter1 = 40000;
+  Progress(7) = 99;
+  Campaign(39, 30, 7, 0);
+  StartNpcBattles(&process);
+  // Requested, the walk reaches 39, the conquest (whose message closes at
+  // once without a screen), past the last influence, idle.
+  const int32_t states[] = {kNpcBtlScanning, kNpcBtlSiegeCompleted, kNpcBtlMessageClosed, kNpcBtlSwept,
+                            kNpcBtlIdle};
+  for (const int32_t state : states) {
+    process.Update();
+    EXPECT_EQ(process.ctrlState, state);
+  }
+  EXPECT_EQ(GetLandHolder(7), 30);
+  EXPECT_EQ(process.LastMessage(), std::string("land M22693 to ") + FormatInfluenceName(39));
+}
+
 TEST_F(NpcBattleWorld, TheSweepStartRefreshesEveryCampaign) {
   Officer(11, kA, 6, 0, 10);
   Rec(11)->live.statW4 = 50;    // power 500

@@ -530,6 +530,21 @@ TEST_F(NpcBattleWorld, AnAttackerOverSixtyOfficersReleasesItsLowestPostsFirst) {
 
 // ---------------------------------------------------------- the sweep's steps
 
+TEST_F(NpcBattleWorld, TheSetUpLeavesTheProcessIdleWithTheMapAsItsOnlyChild) {
+  process.influenceIndex = 7;
+  process.ctrlState = kNpcBtlMessage;
+  process.SetUp();
+  EXPECT_TRUE(process.IsIdle());
+  EXPECT_EQ(process.influenceIndex, 0);
+  EXPECT_EQ(process.children[0], &process.landMap);
+  EXPECT_EQ(process.childKind[0], kCtrlChildDominy);
+  EXPECT_EQ(process.children[1], nullptr) << "set up twice, attached once";
+  EXPECT_EQ(process.landMap.x, kNpcBtlMapX);
+  EXPECT_EQ(process.landMap.y, kNpcBtlMapY);
+  process.Update();
+  EXPECT_TRUE(process.IsIdle()) << "idle does nothing";
+}
+
 TEST_F(NpcBattleWorld, ASweepWalksTheInfluencesAndWaitsForEachConquest) {
   ShowMessagesOnScreen();
   // A's campaign completes; influence 3's advances on land 6 after it.

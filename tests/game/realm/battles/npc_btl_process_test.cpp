@@ -40,6 +40,7 @@
 #include "game/realm/realm_campaigns.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/screens/realm_text_lookups.h"
+#include "tests/game/app/idle_frame.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/realm/realm_world.h"
@@ -51,13 +52,6 @@ namespace npc_btl_test {
 constexpr int32_t kA = 1;
 constexpr int32_t kD = 2;
 
-class Screen : public CFrame {
- public:
-  void Update() override {}
-  void PrepareDraw() override {}
-  bool IsDone() override { return false; }
-  void Draw() override {}
-};
 
 // The message rows name their arguments; every other row reads "S" + its
 // number, main rows "M" + theirs.
@@ -192,7 +186,7 @@ class NpcBattleWorld : public ArchiveFixture {
 
   // Parameters a derived fixture changes before the archive is written.
   std::vector<std::pair<uint32_t, int32_t>> overrides_;
-  Screen screen;
+  IdleFrame screen;
   CNpcBtlProcess process;
   ScopedServices<&GetStateServices, &InstallStateServices> services_;
   ScopedServices<&GetTablesServices, &InstallTablesServices> tablesServices_;

@@ -52,7 +52,6 @@ namespace npc_btl_test {
 constexpr int32_t kA = 1;
 constexpr int32_t kD = 2;
 
-
 // The message rows name their arguments; every other row reads "S" + its
 // number, main rows "M" + theirs.
 Bytes SystemTable() {

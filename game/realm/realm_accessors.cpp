@@ -341,3 +341,18 @@ bool SetOfficerLevel(int32_t officer, int32_t level) {
   OfficerRecord* record = GetRealmOfficer(officer);
   return record != nullptr && CopyOfficerLevel(&record->live, level);
 }
+
+// ------------------------------------------------------- checked lookups
+
+bool IsRealmInfluence(int32_t influence) { return IsInfluenceIndex(influence); }
+bool IsRealmLand(int32_t land) { return IsLandIndex(land); }
+
+InfluenceRecord* GetRealmInfluence(int32_t influence) {
+  InfluenceTable* table = GetInfluenceTable();
+  return table != nullptr && IsInfluenceIndex(influence) ? GetInfluenceRecord(table, influence) : nullptr;
+}
+
+OfficerRecord* GetRealmPersonOfficer(int32_t officer) {
+  OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
+}

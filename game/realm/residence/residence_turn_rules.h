@@ -1,15 +1,14 @@
 #pragma once
 // ResidenceTurnRules: the realm rules the residence's turn calls whose
-// owners (the realm turn and command rules, the strategy events and the
-// computer battles, the council) are not built yet, in one set, each in the
+// owners (the realm turn and command rules, the strategy events, the
+// council) are not built yet, in one set, each in the
 // order the turn calls it. The realm mode is to install the set its rule
 // libraries provide (InstallResidenceTurnRules) once they exist; nothing in
 // the program installs it yet, and tests install fakes. Every member
 // starts as the answer of a realm in which the rule changes nothing: a
 // month step that does nothing, no event chosen, no invasion, no battle
-// check holding, computer battles that are over at once, a running command
-// that is finished and dropped, no goal achieved, no promotion offered, no
-// residence scene table.
+// check holding, a running command that is finished and dropped, no goal
+// achieved, no promotion offered, no residence scene table.
 //
 // IResidenceScene is what the turn asks of the residence frame it runs in;
 // the frame implements it.
@@ -135,8 +134,6 @@ struct ResidenceTurnRules {
   // --- turn end
   // Month statistics gathered and life title 86 tested.
   bool (*holdsLifeTitle86)() = [] { return false; };
-  void (*startComputerBattles)(CCtrlWindow* control) = [](CCtrlWindow*) {};
-  bool (*areComputerBattlesOver)(CCtrlWindow* control) = [](CCtrlWindow*) { return true; };
   void (*recordUnification)(int32_t month, int32_t ruler) = [](int32_t, int32_t) {};
   void (*markServedOfficers)() = [] {};
   void (*clearTurnBattleResult)() = [] {};

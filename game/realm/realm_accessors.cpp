@@ -162,7 +162,10 @@ int32_t GetInfluenceOfficer4(int32_t influence) {
 }
 
 int32_t GetInfluenceCapitalLand(int32_t influence) {
-  return GetOfficerLand(GetInfluenceRuler(influence));
+  const int32_t ruler = GetInfluenceRuler(influence);
+  if (PersonRecord(ruler) == nullptr) return -1;
+  const int32_t land = GetOfficerLand(ruler);
+  return IsRealmLand(land) ? land : -1;
 }
 
 int32_t GetValueBand5(int32_t value) {

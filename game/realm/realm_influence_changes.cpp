@@ -90,13 +90,6 @@ void ClearLordTable() {
 
 // ------------------------------------------------------------------ capitals
 
-int32_t GetInfluenceCapitalLand(int32_t influence) {
-  const int32_t ruler = GetInfluenceRuler(influence);
-  if (!IsOfficer(ruler)) return -1;
-  const int32_t land = GetOfficerLand(ruler);
-  return IsLandIndex(land) ? land : -1;
-}
-
 // ----------------------------------------------------------------- followers
 
 void ReassignOfficerFollowers(int32_t officer) {

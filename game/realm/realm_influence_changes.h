@@ -28,11 +28,6 @@ LordTableEntry* GetLordTableEntry(int32_t entry);
 // Every entry free.
 void ClearLordTable();
 
-// ------------------------------------------------------------------ capitals
-// The land of the influence's ruler; -1 for an influence outside 0..39 or
-// one whose ruler is not an officer.
-int32_t GetInfluenceCapitalLand(int32_t influence);
-
 // ----------------------------------------------------------------- followers
 // Officer L's followers go to L's own leader P: each officer whose link is
 // L follows P (when P is an officer or -1) and, with a person, moves to

@@ -668,6 +668,10 @@ void CDominyScenarioEiyuuSelectWindow::Open() {
   open = 1;
   result = kHeroSetupCancelled;
   if (skipType != 0) {
+    // The skipped type window still answers for the path: PrepareLandSelect
+    // and the land's way back read it, and a set-up cancelled earlier may
+    // have left the edit armies chosen there.
+    typeWin.choice = kHeroTypeOfficer;
     ToCharacter();
   } else {
     ToType();

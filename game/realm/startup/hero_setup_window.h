@@ -348,7 +348,8 @@ class CDominyScenarioEiyuuSelectWindow : public CStartupCtrlWindow {
   void SetUp() override;
   void TearDown() override;
 
-  // Opens at step 0, or at step 1 with the skip-type flag.
+  // Opens at step 0, or at step 1 with the skip-type flag (the type then
+  // being an existing officer).
   void Open();
   // Every child closed.
   void Close();

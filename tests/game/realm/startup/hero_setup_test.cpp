@@ -319,6 +319,30 @@ TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
   EXPECT_FALSE(minion.list.IsMarked(5));
 }
 
+TEST_F(HeroSetupTest, TheSkipTypeStartTakesAnExistingOfficerWhateverTheTypeWindowLastHeld) {
+  // A first set-up goes to the edit armies and is cancelled out.
+  window_->Open();
+  window_->typeWin.choice = kHeroTypeEditArmy;
+  window_->OnTypeEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepEditArmy);
+  window_->army.OnListEvent(kCancel);
+  window_->OnTypeEvent(kCancel);
+  ASSERT_EQ(reports_.results, std::vector<int32_t>{kHeroSetupCancelled});
+  // Opened again without the type window: the hero list's officer is the
+  // one who starts, and the land goes back to the position window.
+  window_->skipType = 1;
+  window_->Open();
+  ChooseHero(4);
+  window_->positionWin.choice = kHeroPositionFree;
+  window_->OnPositionEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepLand);
+  EXPECT_EQ(window_->land.choice.officer, 4);
+  EXPECT_EQ(window_->land.choice.army, -1);
+  EXPECT_EQ(window_->land.choice.role, kHeroRoleFree);
+  window_->land.OnMapEvent(kCancel);
+  EXPECT_EQ(window_->step, kHeroStepPosition);
+}
+
 TEST_F(HeroSetupTest, AnEditArmysLeaderRulesAndAnyOtherOfficerServes) {
   realm_world::MakeRealmArmy(4, {10, 11, -1, 12});
   const int32_t leader = kEditOfficerEntryPerson + 10;

@@ -265,13 +265,11 @@ void CDominyEiyuuMinionSelWin::Open(int32_t officer) {
   slots.Reset();
   list.RebuildList();
   for (int32_t n = 0; n <= kMaxOfficer; ++n) list.Mark(n, false);
-  slots.Activate(kOpenKind);
   info.Activate(kOpenKind);
   ToSlots();
 }
 
 void CDominyEiyuuMinionSelWin::Resume() {
-  slots.Activate(kOpenKind);
   info.Activate(kOpenKind);
   ToSlots();
 }
@@ -288,8 +286,11 @@ void CDominyEiyuuMinionSelWin::Preview(int32_t officer) {
   ShowCharacterPreview(&info, officer);
 }
 
+// The list and the slots lie over the same place: one of them is up at a
+// time.
 void CDominyEiyuuMinionSelWin::ToSlots() {
   list.Deactivate(kCloseKind);
+  slots.Activate(kOpenKind);
   SetInputChild(&slots);
   SetHelpOwner();
 }
@@ -304,6 +305,7 @@ void CDominyEiyuuMinionSelWin::OnSlotEvent(int32_t event) {
   switch (event) {
     case kEventDecide:
       if (cursor < kHeroMinionSlots) {
+        slots.Deactivate(kCloseKind);
         list.Activate(kOpenKind);
         SetInputChild(&list);
         SetHelp(kSlotHelpEmpty);

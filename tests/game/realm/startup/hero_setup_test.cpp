@@ -319,6 +319,36 @@ TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
   EXPECT_FALSE(minion.list.IsMarked(5));
 }
 
+TEST_F(HeroSetupTest, TheMinionListTakesTheSlotsPlaceWhileItIsOpen) {
+  window_->Open();
+  window_->OnTypeEvent(kDecide);
+  ChooseHero(3);
+  window_->OnPositionEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepMinions);
+  CDominyEiyuuMinionSelWin& minion = window_->minion;
+  // Both lie over the same place: only one of them is up at a time.
+  struct Case {
+    const char* name;
+    void (*act)(CDominyEiyuuMinionSelWin&);
+  } const cases[] = {
+      {"an officer put in the slot", [](CDominyEiyuuMinionSelWin& m) {
+         UiListBase::SelectId(m.list.Data(), 5);
+         m.OnListEvent(kDecide);
+       }},
+      {"the list cancelled", [](CDominyEiyuuMinionSelWin& m) { m.OnListEvent(kCancel); }},
+  };
+  for (const Case& c : cases) {
+    minion.slots.cursor = 1;
+    minion.OnSlotEvent(kDecide);
+    EXPECT_EQ(minion.slots.showPart.kind, 13) << c.name << ": the slots go while the list is open";
+    EXPECT_EQ(minion.list.showPart.kind, 0) << c.name;
+    c.act(minion);
+    EXPECT_EQ(minion.slots.showPart.kind, 0) << c.name << ": the slots are back";
+    EXPECT_EQ(minion.list.showPart.kind, 13) << c.name;
+    EXPECT_EQ(minion.inputChild, &minion.slots) << c.name;
+  }
+}
+
 TEST_F(HeroSetupTest, TheSkipTypeStartTakesAnExistingOfficerWhateverTheTypeWindowLastHeld) {
   // A first set-up goes to the edit armies and is cancelled out.
   window_->Open();

@@ -102,8 +102,12 @@ bool SetupNewRealm(const HeroStartChoice& choice) {
   const bool withArmy = choice.army >= 0 && choice.army < kRealmArmyCount;
   int32_t ruler = player;
   if (!withArmy) {
+    // The edit data may name the leader again among those he leads; he
+    // keeps his place rather than leading himself.
     for (int32_t companion : choice.companions) {
-      if (IsOfficerId(companion)) Place(companion, kHeroRoleMember, land, kHeroInfluence, player);
+      if (IsOfficerId(companion) && companion != player) {
+        Place(companion, kHeroRoleMember, land, kHeroInfluence, player);
+      }
     }
   } else {
     // An army whose ruler slot names no officer places nobody.
@@ -112,7 +116,7 @@ bool SetupNewRealm(const HeroStartChoice& choice) {
       Place(ruler, kHeroRoleRuler, land, kHeroInfluence, -1);
       for (int32_t slot = 1; slot < kArmyOfficerSlots; ++slot) {
         const int32_t member = GetEditArmySlotOfficer(choice.army, slot);
-        if (member >= 0) Place(member, kHeroRoleMember, land, kHeroInfluence, ruler);
+        if (member >= 0 && member != ruler) Place(member, kHeroRoleMember, land, kHeroInfluence, ruler);
       }
     }
   }

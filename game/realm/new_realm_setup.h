@@ -42,7 +42,8 @@ int32_t GetEditArmySlotOfficer(int32_t army, int32_t slot);
 // the land as his. Without an edit army each companion officer joins him
 // there (position 5, influence 29, led by him); with one, its ruler and
 // its members take the land under influence 29 (ruler position 1, members
-// position 5 led by the ruler). Influence 29 then starts, ruled by the
+// position 5 led by the ruler); a companion who is the player, or a member
+// who is the ruler, keeps his own place. Influence 29 then starts, ruled by the
 // army's ruler or the player, holding the land, unless there is neither an
 // edit army nor the ruler role. The battle request's player words become
 // the officer and -1. False, with nothing changed, for an officer outside

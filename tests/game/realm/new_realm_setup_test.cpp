@@ -122,6 +122,36 @@ TEST_F(NewRealmSetupTest, AnEditArmyTakesTheLandUnderItsRuler) {
   EXPECT_EQ(Influence(kHeroInfluence).leader, -1);
 }
 
+TEST_F(NewRealmSetupTest, TheLeaderNamedAgainAmongHisFollowersStaysTheLeader) {
+  // Edit data is the player's own: an army may name its ruler's slot
+  // again, a start choice the player among his companions.
+  realm_world::MakeRealmArmy(6, {4, 4, 7});
+  const int32_t ruler = kEditOfficerEntryPerson + 4;
+  struct Case {
+    const char* name;
+    int32_t army;
+    int32_t player;
+    int32_t role;
+    int32_t leader;
+  } const cases[] = {
+      {"an army's ruler in a member slot", 6, kEditOfficerEntryPerson + 7, kHeroRoleMember, ruler},
+      {"the player among his companions", -1, 20, kHeroRoleRuler, 20},
+  };
+  for (const Case& c : cases) {
+    HeroStartChoice choice;
+    choice.land = kLand;
+    choice.officer = c.player;
+    choice.role = c.role;
+    choice.army = c.army;
+    choice.companions[0] = 21;
+    choice.companions[3] = 20;
+    ASSERT_TRUE(SetupNewRealm(choice)) << c.name;
+    ExpectPlaced(c.leader, kHeroRoleRuler, kLand, kHeroInfluence, -1);
+    EXPECT_EQ(Influence(kHeroInfluence).leader, c.leader) << c.name;
+    ASSERT_TRUE(UndoNewRealmSetup()) << c.name;
+  }
+}
+
 TEST_F(NewRealmSetupTest, UndoPutsTheRealmBackOnce) {
   EXPECT_FALSE(UndoNewRealmSetup()) << "nothing kept yet";
   HeroStartChoice choice;

@@ -17,6 +17,7 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_progress.h"
 #include "game/realm/startup/realm_start_flags.h"
@@ -312,6 +313,20 @@ TEST_F(DominyFrameTest, TheCharacterSelectCancelledReturnsToTheConfiguration) {
   EXPECT_EQ(frame_->focusWindow, &frame_->config);
   EXPECT_EQ(frame_->playerOfficer, -1);
   EXPECT_EQ(GetOfficerInfluence(30), -1) << "the realm is prepared again for the scenario";
+}
+
+TEST_F(DominyFrameTest, LeavingTakesTheViewersModelAwayWithItsScene) {
+  EnterLoaded();
+  realm_world::Serve(30, 2);
+  frame_->DetachWindow(&frame_->select);
+  frame_->scenario = 0;
+  frame_->OnStartMenuDecided(kStartMenuProceed, 0, false);
+  ASSERT_EQ(frame_->phase, kSetupCharacterSelect);
+  ASSERT_EQ(GetModelViewerContext()->officerId, 30) << "the officer under the cursor is shown";
+  frame_->OnLeave();
+  // A viewer that still named him would skip loading him the next time
+  // he is asked for, into a scene that no longer holds his model.
+  EXPECT_EQ(GetModelViewerContext()->officerId, -1);
 }
 
 TEST_F(DominyFrameTest, AHeroStartedInTheHeroSetUpStartsTheRealm) {

@@ -70,6 +70,16 @@ class DominyFrameTest : public state_rules::StateRulesTest {
     frame_->Update();
   }
 
+  // Entered, and on to the character select of scenario 0 with `officer`
+  // serving influence 2.
+  void OpenCharacterSelectWith(int32_t officer) {
+    EnterLoaded();
+    realm_world::Serve(officer, 2);
+    frame_->DetachWindow(&frame_->select);
+    frame_->scenario = 0;
+    frame_->OnStartMenuDecided(kStartMenuProceed, 0, false);
+  }
+
   std::unique_ptr<FrameWorld> world_;
   CDominyFrame* frame_ = nullptr;
 };
@@ -298,11 +308,7 @@ TEST_F(DominyFrameTest, TheOtherWindowsAnswersLeadOnOrBack) {
 }
 
 TEST_F(DominyFrameTest, TheCharacterSelectCancelledReturnsToTheConfiguration) {
-  EnterLoaded();
-  realm_world::Serve(30, 2);
-  frame_->DetachWindow(&frame_->select);
-  frame_->scenario = 0;
-  frame_->OnStartMenuDecided(kStartMenuProceed, 0, false);
+  OpenCharacterSelectWith(30);
   ASSERT_EQ(frame_->phase, kSetupCharacterSelect);
   ASSERT_EQ(frame_->characterSelect.list.GetCurrentItem(), 30);
   EXPECT_TRUE(frame_->characterSelect.list.OnCancel());
@@ -316,11 +322,7 @@ TEST_F(DominyFrameTest, TheCharacterSelectCancelledReturnsToTheConfiguration) {
 }
 
 TEST_F(DominyFrameTest, LeavingTakesTheViewersModelAwayWithItsScene) {
-  EnterLoaded();
-  realm_world::Serve(30, 2);
-  frame_->DetachWindow(&frame_->select);
-  frame_->scenario = 0;
-  frame_->OnStartMenuDecided(kStartMenuProceed, 0, false);
+  OpenCharacterSelectWith(30);
   ASSERT_EQ(frame_->phase, kSetupCharacterSelect);
   ASSERT_EQ(GetModelViewerContext()->officerId, 30) << "the officer under the cursor is shown";
   frame_->OnLeave();

@@ -18,6 +18,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/startup/realm_start_flags.h"
@@ -481,6 +482,14 @@ TEST_F(HeroSetupTest, TheConfirmingLandTakesMovesAndThePanelKey) {
   ChooseLand(3);
   EXPECT_TRUE(window_->land.OnInput()) << "busy: swallowed";
   window_->land.OnUpdate();
+  // The map's cursor moves under the confirming window's own input, and
+  // the land shown follows it.
+  GetRealmTable2Record(GetRealmTable2(), 3)->four[3] = 8;
+  PressLand(kPadRight);
+  EXPECT_EQ(window_->land.map.cursorLand, 8);
+  EXPECT_EQ(window_->land.shownLand, 8);
+  EXPECT_EQ(window_->land.confirming, 1) << "a move is no new choice";
+  EXPECT_EQ(GetOfficerLand(6), 3);
   PressLand(0x100000u);
   EXPECT_EQ(window_->land.panel, 0);
   PressLand(0x100000u);

@@ -9,6 +9,7 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 
@@ -30,6 +31,7 @@ struct RealmBeforeSetup {
   OfficerStateBlock officers[kOfficerCount];
   InfluenceTable influences;
   LandTable lands;
+  RealmOfficerSlots posts;
   RealmPlayerRecord player;
   int16_t requestOfficers[2];
 };
@@ -40,6 +42,7 @@ void Keep() {
   for (int32_t n = 0; n < kOfficerCount; ++n) g_before.officers[n] = officers->records[n].live;
   if (const InfluenceTable* influences = GetInfluenceTable()) g_before.influences = *influences;
   if (const LandTable* lands = GetLandTable()) g_before.lands = *lands;
+  if (const RealmOfficerSlots* posts = GetRealmOfficerSlotTable()) g_before.posts = *posts;
   if (const RealmPlayerRecord* player = GetRealmPlayerRecord()) g_before.player = *player;
   const BattleRequest* request = GetBattleRequest();
   std::memcpy(g_before.requestOfficers, request->playerOfficer, sizeof(g_before.requestOfficers));
@@ -61,6 +64,9 @@ void ClearRealmPlacements() {
   if (LandTable* lands = GetLandTable()) {
     for (LandRecord& land : lands->records) land.rulingOfficer = -1;
   }
+  // A post left to an officer who now serves nobody would also be one post
+  // fewer for the land distribution to fill.
+  ClearRealmOfficerSlots(GetRealmOfficerSlotTable());
 }
 
 // In play at `position` in `land` under `influence`, led by `leader`; the
@@ -102,8 +108,12 @@ bool SetupNewRealm(const HeroStartChoice& choice) {
   const bool withArmy = choice.army >= 0 && choice.army < kRealmArmyCount;
   int32_t ruler = player;
   if (!withArmy) {
+    // The edit data may name the leader again among those he leads; he
+    // keeps his place rather than leading himself.
     for (int32_t companion : choice.companions) {
-      if (IsOfficerId(companion)) Place(companion, kHeroRoleMember, land, kHeroInfluence, player);
+      if (IsOfficerId(companion) && companion != player) {
+        Place(companion, kHeroRoleMember, land, kHeroInfluence, player);
+      }
     }
   } else {
     // An army whose ruler slot names no officer places nobody.
@@ -112,7 +122,7 @@ bool SetupNewRealm(const HeroStartChoice& choice) {
       Place(ruler, kHeroRoleRuler, land, kHeroInfluence, -1);
       for (int32_t slot = 1; slot < kArmyOfficerSlots; ++slot) {
         const int32_t member = GetEditArmySlotOfficer(choice.army, slot);
-        if (member >= 0) Place(member, kHeroRoleMember, land, kHeroInfluence, ruler);
+        if (member >= 0 && member != ruler) Place(member, kHeroRoleMember, land, kHeroInfluence, ruler);
       }
     }
   }
@@ -139,6 +149,7 @@ bool UndoNewRealmSetup() {
   for (int32_t n = 0; n < kOfficerCount; ++n) officers->records[n].live = g_before.officers[n];
   if (InfluenceTable* influences = GetInfluenceTable()) *influences = g_before.influences;
   if (LandTable* lands = GetLandTable()) *lands = g_before.lands;
+  if (RealmOfficerSlots* posts = GetRealmOfficerSlotTable()) *posts = g_before.posts;
   if (RealmPlayerRecord* player = GetRealmPlayerRecord()) *player = g_before.player;
   std::memcpy(GetBattleRequest()->playerOfficer, g_before.requestOfficers, sizeof(g_before.requestOfficers));
   g_before.kept = false;

@@ -37,21 +37,23 @@ int32_t GetEditArmySlotOfficer(int32_t army, int32_t slot);
 
 // In order: every officer that takes part (state other than 0, 2 and 255)
 // is put in play without position (9), influence, land and leader, and the
-// influences and land holders are cleared; the player's officer is put in
-// play as the record's player officer with the role as his position and
-// the land as his. Without an edit army each companion officer joins him
-// there (position 5, influence 29, led by him); with one, its ruler and
-// its members take the land under influence 29 (ruler position 1, members
-// position 5 led by the ruler). Influence 29 then starts, ruled by the
-// army's ruler or the player, holding the land, unless there is neither an
-// edit army nor the ruler role. The battle request's player words become
-// the officer and -1. False, with nothing changed, for an officer outside
-// 0..2102 or without the officer table; what the realm was before is kept
-// for UndoNewRealmSetup.
+// influences, land holders and follower posts are cleared; the player's
+// officer is put in play as the record's player officer with the role as
+// his position and the land as his. Without an edit army each companion
+// officer joins him there (position 5, influence 29, led by him); with
+// one, its ruler and its members take the land under influence 29 (ruler
+// position 1, members position 5 led by the ruler); a companion who is the
+// player, or a member who is the ruler, keeps his own place. Influence 29
+// then starts, ruled by the army's ruler or the player, holding the land,
+// unless there is neither an edit army nor the ruler role. The battle
+// request's player words become the officer and -1. False, with nothing
+// changed, for an officer outside 0..2102 or without the officer table;
+// what the realm was before is kept for UndoNewRealmSetup.
 bool SetupNewRealm(const HeroStartChoice& choice);
-// Puts the officers' live blocks, the influences, the lands, the player
-// record and the battle request back as the last SetupNewRealm found them;
-// false, with nothing changed, when nothing is kept.
+// Puts the officers' live blocks, the influences, the lands, the follower
+// posts, the player record and the battle request back as the last
+// SetupNewRealm found them; false, with nothing changed, when nothing is
+// kept.
 bool UndoNewRealmSetup();
 // Drops what the last SetupNewRealm kept: once the start is confirmed (or
 // abandoned) nothing may be undone into a later realm.

@@ -446,7 +446,7 @@ struct CouncilRun {
   void StartFollowUpEvent() {
     const int32_t player = PlayerOfficer();
     rules.startStrategyEvent(&c->runner, kPromotionFollowUpEvent);
-    const int32_t slots[] = {player, council->promotedOfficer, -1, player, -1, 0, 0, 0};
+    const int32_t slots[] = {player, record->promotedOfficer, -1, player, -1, 0, 0, 0};
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(slots)); ++i) c->runner.state.officers[i] = slots[i];
   }
 
@@ -494,7 +494,7 @@ struct CouncilRun {
         *label = kCouncilLabelMeritCheck;
         if (record->experience >= kNoPromotionCode || !IsPromotionOfferOpen(kind)) return false;
         record->promotionKind = kind;
-        council->promotedOfficer = officer;
+        record->promotedOfficer = officer;
         if (kind == 1) {
           *label = kCouncilLabelPromotionAccepted;
           return StartEvent(kPromotionEventRuler);

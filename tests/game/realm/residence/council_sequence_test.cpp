@@ -522,6 +522,29 @@ TEST_F(CouncilTest, ABattleOfAnEventEndsTheFrameAndTheNextFrameResumesAtItsLabel
   EXPECT_EQ(scene.scenes.front(), 7) << "the accepted post's scene";
 }
 
+TEST_F(CouncilTest, ARulersPromotionResumedAfterItsBattleNamesThePromotedOfficer) {
+  // The promotion event enters a battle; the next frame's council window
+  // is a new one, yet the follow-up event still names the promoted officer.
+  OfferPromotion(0, 1);
+  g_log.startsBattle = true;
+  for (int32_t i = 0; i < 20 && scene.ended == 0; ++i) {
+    (void)CouncilStep(c, &council);
+    if (council.openChild == kCouncilPartEvaluation) CWarCouncilCtrlWindow::ChildClosed(&council);
+  }
+  ASSERT_EQ(GetCouncilRecord()->savedLabel, kCouncilLabelPromotionAccepted);
+
+  CWarCouncilCtrlWindow next;
+  next.SetUp();
+  c->exitCode = kExitNone;
+  g_log.startsBattle = false;
+  GetCouncilRecord()->promotionAccepted = 1;
+  for (int32_t i = 0; i < 20 && g_log.events.size() < 2; ++i) (void)CouncilStep(c, &next);
+  ASSERT_EQ(g_log.events, (std::vector<int32_t>{408, 385}));
+  EXPECT_EQ(c->runner.state.officers[0], kPlayer);
+  EXPECT_EQ(c->runner.state.officers[1], 77) << "the officer the promotion rule named";
+  EXPECT_EQ(g_log.promotionCalls, 1);
+}
+
 TEST_F(CouncilTest, TheCouncilEndsAtOnceWhenItIsNoLongerDue) {
   GetRealmPlayerRecord()->resources.count = 3;
   EXPECT_TRUE(CouncilStep(c, &council));
@@ -537,6 +560,7 @@ TEST_F(CouncilTest, TheResetKeepsOnlyThePromotionAnswer) {
   record->promotionKind = 3;
   record->savedLabel = 2335;
   record->promotionAccepted = 1;
+  record->promotedOfficer = 77;
   council.openChild = 4;
   council.resumeLabel = 2452;
   council.pauseByte = 1;
@@ -547,6 +571,7 @@ TEST_F(CouncilTest, TheResetKeepsOnlyThePromotionAnswer) {
   EXPECT_EQ(record->promotionKind, -1);
   EXPECT_EQ(record->savedLabel, 0);
   EXPECT_EQ(record->promotionAccepted, 1);
+  EXPECT_EQ(record->promotedOfficer, -1);
   EXPECT_EQ(council.openChild, kCouncilNoPart);
   EXPECT_EQ(council.resumeLabel, 0);
   EXPECT_EQ(council.pauseByte, 0);

@@ -624,11 +624,14 @@ bool CouncilStep(ResidenceTurnController* c, CWarCouncilCtrlWindow* council) {
     if (council->pauseCounter < kCouncilPauseTicks) return false;
     council->pauseByte = 0;
   }
-  if (StepCouncilEvent(c, council, record)) return false;
+  // The label kept across a battle is taken back before the event runs on:
+  // an event that fights again in this frame must keep it, not the new
+  // window's 0, or the council would start over and pay its goals twice.
   if (record->savedLabel > 0) {
     council->resumeLabel = record->savedLabel;
     record->savedLabel = 0;
   }
+  if (StepCouncilEvent(c, council, record)) return false;
   // The objection messages are the frame's: they are over once it has
   // none open, whether or not their close call came.
   if ((council->openChild == kCouncilPartObjectionHeard || council->openChild == kCouncilPartObjectionRefused) &&

@@ -545,6 +545,42 @@ TEST_F(CouncilTest, ARulersPromotionResumedAfterItsBattleNamesThePromotedOfficer
   EXPECT_EQ(g_log.promotionCalls, 1);
 }
 
+TEST_F(CouncilTest, AnEventWithTwoBattlesResumesTheCouncilAtItsLabelAfterBoth) {
+  // The promotion event fights twice: the second battle begins in the
+  // frame after the first, whose council window is a new one.
+  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}, {kEventActionBattle, 0}};
+  static const StrategyEventNode node{{-1, -1}, 0, 0, {0, 1, -1, -1, -1, -1, -1, -1}};
+  static const int16_t first[kStrategyEventIds] = {};
+  static const StrategyEventScript twoBattles{&node, 1, actions, 2, first, kStrategyEventIds};
+  rules.startStrategyEvent = [](StrategyEventRunner* runner, int32_t id) {
+    g_log.events.push_back(id);
+    StartStrategyEvent(runner, &twoBattles, &AcceptingBattleCheck(), id, 1000);
+  };
+  OfferPromotion(0, 2);
+  g_log.achieved[0] = true;
+  CWarCouncilCtrlWindow frames[3];
+  for (CWarCouncilCtrlWindow& window : frames) window.SetUp();
+  // Each frame steps its own council window until a battle ends it.
+  for (int32_t f = 0; f < 2; ++f) {
+    scene.ended = 0;
+    c->exitCode = kExitNone;
+    for (int32_t i = 0; i < 20 && scene.ended == 0; ++i) {
+      (void)CouncilStep(c, &frames[f]);
+      if (frames[f].openChild == kCouncilPartEvaluation) CWarCouncilCtrlWindow::ChildClosed(&frames[f]);
+    }
+    ASSERT_EQ(scene.ended, kResidenceLeave) << f;
+    EXPECT_EQ(GetCouncilRecord()->savedLabel, kCouncilLabelPostAccepted) << f;
+  }
+  c->exitCode = kExitNone;
+  GetCouncilRecord()->promotionAccepted = 1;
+  const int32_t paid = GetPlayerPurse()->counter1;
+  for (int32_t i = 0; i < 20 && scene.scenes.empty(); ++i) (void)CouncilStep(c, &frames[2]);
+  EXPECT_EQ(g_log.promotionCalls, 1) << "the promotion was not offered again";
+  EXPECT_EQ(GetPlayerPurse()->counter1, paid) << "the goals were not paid again";
+  ASSERT_FALSE(scene.scenes.empty());
+  EXPECT_EQ(scene.scenes.front(), 7) << "the accepted post's scene";
+}
+
 TEST_F(CouncilTest, TheCouncilEndsAtOnceWhenItIsNoLongerDue) {
   GetRealmPlayerRecord()->resources.count = 3;
   EXPECT_TRUE(CouncilStep(c, &council));

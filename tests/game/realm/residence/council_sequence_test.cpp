@@ -202,6 +202,17 @@ class CouncilTest : public realm_world::RealmParamWorld {
     return parts;
   }
 
+  // Steps `window` as its frame would, closing the evaluation, until an
+  // event's battle ends the frame.
+  void StepUntilTheFrameEnds(CWarCouncilCtrlWindow* window) {
+    scene.ended = 0;
+    c->exitCode = kExitNone;
+    for (int32_t i = 0; i < 20 && scene.ended == 0; ++i) {
+      (void)CouncilStep(c, window);
+      if (window->openChild == kCouncilPartEvaluation) CWarCouncilCtrlWindow::ChildClosed(window);
+    }
+  }
+
   ResidenceTurnRules rules;
   ResidenceTurnController* c = nullptr;
   CouncilScene scene;
@@ -527,10 +538,7 @@ TEST_F(CouncilTest, ARulersPromotionResumedAfterItsBattleNamesThePromotedOfficer
   // is a new one, yet the follow-up event still names the promoted officer.
   OfferPromotion(0, 1);
   g_log.startsBattle = true;
-  for (int32_t i = 0; i < 20 && scene.ended == 0; ++i) {
-    (void)CouncilStep(c, &council);
-    if (council.openChild == kCouncilPartEvaluation) CWarCouncilCtrlWindow::ChildClosed(&council);
-  }
+  StepUntilTheFrameEnds(&council);
   ASSERT_EQ(GetCouncilRecord()->savedLabel, kCouncilLabelPromotionAccepted);
 
   CWarCouncilCtrlWindow next;
@@ -562,12 +570,7 @@ TEST_F(CouncilTest, AnEventWithTwoBattlesResumesTheCouncilAtItsLabelAfterBoth) {
   for (CWarCouncilCtrlWindow& window : frames) window.SetUp();
   // Each frame steps its own council window until a battle ends it.
   for (int32_t f = 0; f < 2; ++f) {
-    scene.ended = 0;
-    c->exitCode = kExitNone;
-    for (int32_t i = 0; i < 20 && scene.ended == 0; ++i) {
-      (void)CouncilStep(c, &frames[f]);
-      if (frames[f].openChild == kCouncilPartEvaluation) CWarCouncilCtrlWindow::ChildClosed(&frames[f]);
-    }
+    StepUntilTheFrameEnds(&frames[f]);
     ASSERT_EQ(scene.ended, kResidenceLeave) << f;
     EXPECT_EQ(GetCouncilRecord()->savedLabel, kCouncilLabelPostAccepted) << f;
   }

@@ -53,10 +53,12 @@ class IResidenceScene {
   virtual bool IsTutorialQueueEmpty() = 0;
   // The frame's tutorial manager shows a tutorial; nothing is queued then.
   virtual bool IsTutorialBusy() { return false; }
-  // Tutorial ids queued on the frame's message list, shown in order.
-  virtual void QueueTutorials(const int32_t* /*tutorials*/, int32_t /*count*/) {}
-  // One tutorial shown at once through the frame's message list.
-  virtual void ShowTutorialNow(int32_t /*tutorial*/) {}
+  // Tutorial ids queued on the frame's message list, shown in order; false
+  // when the frame keeps no such list (nothing is shown then).
+  virtual bool QueueTutorials(const int32_t* /*tutorials*/, int32_t /*count*/) { return false; }
+  // One tutorial shown at once through the frame's message list; false
+  // when the frame has none.
+  virtual bool ShowTutorialNow(int32_t /*tutorial*/) { return false; }
 };
 
 struct ResidenceTurnRules {

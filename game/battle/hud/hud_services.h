@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/battle_timer_window.h"
 #include "game/battle/hud/hud_draw.h"
 #include "game/battle/hud/notice_queue.h"
@@ -220,9 +221,9 @@ struct HudUpdateOps {
   // Player 0 or 1's second score word (the count display's). Awaits the
   // player panels' owner: no count shown.
   int32_t (*playerSecondScore)(int32_t player) = nullptr;
-  // View `view`'s action palette with its icon effects. Awaits the
-  // palette record and the effect managers.
-  void (*actionPalette)(int32_t view) = nullptr;
+  // View `view`'s action palette with its icon effects: the palette's own
+  // step (action_palette.h).
+  void (*actionPalette)(int32_t view) = &UpdateViewActionPalette;
   // View `view`'s base info in its number box. Awaits the bases' reader.
   void (*baseInfoPanel)(int32_t view, NumberBox* box) = nullptr;
   // The mini-map manager's target word and marker step. Awaits the map
@@ -256,6 +257,11 @@ struct HudUpdateOps {
   // The conditions that read the stage, the cells and the other armies
   // (kinds 2, 3, 6, 8, 9, 11, 12, 13 and 14).
   bool (*armyCondition)(int32_t kind, int32_t army, const float position[3]) = nullptr;
+
+  // What view `view`'s player's records answer for its action palette;
+  // false (or null) while the view has no player: the palette is hidden.
+  // The battle scene installs it.
+  bool (*actionPaletteSource)(int32_t view, ActionPaletteSource* out) = nullptr;
 };
 
 // The sets of the battle colour table (HudServices::battleColour).
@@ -433,6 +439,9 @@ struct HudServices {
   // it fails its hidden test (no actor stands for it); else its position
   // (world x and z). Awaits the battle scene's actors: no unit shown.
   bool (*unitMapPoint)(int32_t unit, float* x, float* z) = nullptr;
+
+  // The action icons' screen effects (action_palette.h).
+  HudIconEffectOps iconEffects;
 };
 
 // The set in place: the installed one, else the defaults.

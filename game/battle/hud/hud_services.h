@@ -14,6 +14,7 @@
 #include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/battle_timer_window.h"
 #include "game/battle/hud/hud_draw.h"
+#include "game/battle/hud/hud_update.h"
 #include "game/battle/hud/notice_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_slots.h"
@@ -224,8 +225,9 @@ struct HudUpdateOps {
   // View `view`'s action palette with its icon effects: the palette's own
   // step (action_palette.h).
   void (*actionPalette)(int32_t view) = &UpdateViewActionPalette;
-  // View `view`'s base info in its number box. Awaits the bases' reader.
-  void (*baseInfoPanel)(int32_t view, NumberBox* box) = nullptr;
+  // View `view`'s base info in its number box: the box's own step
+  // (hud_update.h).
+  void (*baseInfoPanel)(int32_t view, NumberBox* box) = &UpdateBaseInfoPanel;
   // The mini-map manager's target word and marker step. Awaits the map
   // record's switch bits.
   void (*hudTargets)(MiniMapManager* manager) = nullptr;
@@ -262,6 +264,9 @@ struct HudUpdateOps {
   // false (or null) while the view has no player: the palette is hidden.
   // The battle scene installs it.
   bool (*actionPaletteSource)(int32_t view, ActionPaletteSource* out) = nullptr;
+  // The base under view `view`'s player; false none. The battle scene
+  // installs it.
+  bool (*baseUnderPlayer)(int32_t view, HudBaseInfo* out) = nullptr;
 };
 
 // The sets of the battle colour table (HudServices::battleColour).

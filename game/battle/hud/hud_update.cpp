@@ -11,6 +11,7 @@
 #include "game/battle/hud/talk_line.h"
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_setup.h"
 #include "game/ui/ui_state.h"
 
 namespace {
@@ -334,4 +335,36 @@ bool IsActionUsable(int32_t slot, int32_t entry, const float* position) {
     default:
       return false;
   }
+}
+
+namespace {
+
+constexpr int32_t kBaseInfoKinds = 12;
+constexpr int32_t kNoBase = 20;
+
+}  // namespace
+
+void UpdateBaseInfoPanel(int32_t view, NumberBox* box) {
+  if (box == nullptr) return;
+  const int32_t kind = GetBattleSetupKind();
+  if (kind < 0 || kind >= kBaseInfoKinds) return;
+  const auto under = GetHudServices().update.baseUnderPlayer;
+  HudBaseInfo info;
+  const bool known = under != nullptr && under(view, &info);
+  if (!known || info.base < 0 || info.base >= kNoBase || !info.inWorld) {
+    box->shown = 0;
+    box->count = kNoBase;
+    box->id = -1;
+    box->value = 0;
+    box->changed = 0;
+    box->positiveControl = 0;
+    return;
+  }
+  const uint8_t positive = info.positiveControl ? 1 : 0;
+  box->changed = box->count != info.base || box->id != info.kindValue || box->positiveControl != positive ? 1 : 0;
+  box->shown = 1;
+  box->count = info.base;
+  box->id = info.kindValue;
+  box->positiveControl = positive;
+  box->value = info.value;
 }

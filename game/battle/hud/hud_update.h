@@ -17,6 +17,7 @@ struct SlidingPanel;
 struct TimedBanner;
 struct TitleWipe;
 struct NamePlateArea;
+struct NumberBox;
 
 // A timed banner ends once its counter passes this many frames.
 inline constexpr int32_t kTimedBannerFrames = 60;
@@ -114,3 +115,20 @@ struct ActionRowRule {
 // position. Unknown data (a null answer, an index out of range) makes it
 // not usable.
 bool IsActionUsable(int32_t slot, int32_t entry, const float* position);
+
+// The base under a view's player as its number box tells of it.
+struct HudBaseInfo {
+  int32_t base = 20;  // 0..19; anything else none
+  // The base's place lies inside the battle world.
+  bool inWorld = false;
+  int32_t kindValue = 0;
+  // The owning side's positive-control flag.
+  bool positiveControl = false;
+  int32_t value = 0;
+};
+
+// View `view`'s number box from the base under its player
+// (HudUpdateOps::baseUnderPlayer), only while the battle set-up exists with
+// a battle kind 0..11: no base, or a base outside the battle world, clears
+// and hides the box.
+void UpdateBaseInfoPanel(int32_t view, NumberBox* box);

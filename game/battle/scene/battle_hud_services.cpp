@@ -8,6 +8,7 @@
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/hud_update.h"
 #include "game/battle/hud/notice_queue.h"
 #include "game/battle/hud/radar.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -162,6 +163,27 @@ bool PaletteOfPlayer(int32_t view, ActionPaletteSource* out) {
   return true;
 }
 
+// The base of the route node under player 0 or 1's actor, as the number
+// box tells of it. The sides keep no positive-control flag yet, so a turn
+// of it never marks the box changed.
+bool BaseUnderPlayer(int32_t view, HudBaseInfo* out) {
+  const BattlePlayerRecord* record = InUse(view);
+  if (record == nullptr || out == nullptr || record->unit < 0 || record->unit >= kBattleNoUnit) return false;
+  const hxgl::S_VECTOR4* position = GetBoundActorPosition(view);
+  if (position == nullptr) return false;
+  const float point[4] = {position->x, position->y, position->z, 1.0f};
+  const BattleRouteNodeRecord* node = GetRouteNodeRecord(RouteNodeAtPoint(point));
+  if (node == nullptr || node->base >= kBattleNoBase) return false;
+  const BattleBaseRecord* base = GetBaseRecord(node->base);
+  if (base == nullptr) return false;
+  *out = HudBaseInfo{};
+  out->base = node->base;
+  out->inWorld = IsBaseInBattleWorld(*base);
+  out->kindValue = base->kind;
+  out->value = base->rowValue;
+  return true;
+}
+
 }  // namespace
 
 void FillBattleNoticeLists(StateServices& services) {
@@ -217,6 +239,7 @@ void InstallBattleHudServices() {
     };
     g_stratagemWasInUse[0] = g_stratagemWasInUse[1] = 0;
     services.update.actionPaletteSource = &PaletteOfPlayer;
+    services.update.baseUnderPlayer = &BaseUnderPlayer;
     services.playerDefeatCount = [](int32_t player) {
       const BattlePlayerRecord* record = InUse(player);
       return record != nullptr ? record->killCount : 0;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/support/hud_fixture.h"
 
 namespace {
@@ -421,6 +423,69 @@ TEST(StatusPanelValues, GaugesHoldTheirBoundsAndNoUnitShowsOneAndZero) {
   EXPECT_TRUE(v.active);
   s.battleKind = 12;
   EXPECT_FALSE(ComputeStatusPanelValues(s).active);
+}
+
+// The number box tells of the base under the view's player: hidden and
+// cleared without one (or for one outside the world), its changed flag set
+// on the frame the base, its kind value or its side's positive control
+// changes, and nothing at all outside battle kinds 0..11.
+TEST_F(HudFixture, BaseInfoBoxFollowsTheBaseUnderThePlayer) {
+  static HudBaseInfo under;
+  static bool known = true;
+  hud_->update.baseUnderPlayer = [](int32_t view, HudBaseInfo* out) {
+    if (view != 0 || !known) return false;
+    *out = under;
+    return true;
+  };
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 3;
+  NumberBox* box = Table().numberBoxes[0];
+  ResetNumberBox(box);
+  const struct {
+    const char* name;
+    bool known;
+    HudBaseInfo info;
+    uint8_t shown, changed;
+    int32_t base, kindValue, value;
+  } steps[] = {
+      {"a base", true, {4, true, 2, false, 150}, 1, 1, 4, 2, 150},
+      {"the same base", true, {4, true, 2, false, 90}, 1, 0, 4, 2, 90},
+      {"its side's control turns", true, {4, true, 2, true, 90}, 1, 1, 4, 2, 90},
+      {"its kind value changes", true, {4, true, 3, true, 90}, 1, 1, 4, 3, 90},
+      {"another base", true, {5, true, 3, true, 90}, 1, 1, 5, 3, 90},
+      {"outside the world", true, {5, false, 3, true, 90}, 0, 0, 20, -1, 0},
+      {"no base", true, {20, true, 3, true, 90}, 0, 0, 20, -1, 0},
+      {"a negative base", true, {-1, true, 3, true, 90}, 0, 0, 20, -1, 0},
+      {"back on a base", true, {5, true, 3, true, 90}, 1, 1, 5, 3, 90},
+      {"no player", false, {5, true, 3, true, 90}, 0, 0, 20, -1, 0},
+  };
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.name);
+    known = c.known;
+    under = c.info;
+    UpdateBaseInfoPanel(0, box);
+    EXPECT_EQ(box->shown, c.shown);
+    EXPECT_EQ(box->changed, c.changed);
+    EXPECT_EQ(box->count, c.base);
+    EXPECT_EQ(box->id, c.kindValue);
+    EXPECT_EQ(box->value, c.value);
+  }
+  // Kind 12, and no set-up at all, leave the box as it is.
+  known = true;
+  under = HudBaseInfo{};
+  for (const bool setup : {true, false}) {
+    SCOPED_TRACE(setup);
+    if (setup) {
+      GetBattleSetup()->params.battleType = 12;
+    } else {
+      ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    }
+    box->shown = 1;
+    box->count = 7;
+    UpdateBaseInfoPanel(0, box);
+    EXPECT_EQ(box->shown, 1);
+    EXPECT_EQ(box->count, 7);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/hud_update.h"
 #include "game/battle/hud/notice_queue.h"
 #include "game/battle/hud/radar.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -192,6 +193,50 @@ TEST(BattleHudServices, ActionPaletteReadsThePlayersEntryAndSlots) {
   RestoreBattleHudServices();
   mode->frameCounter.store(frameBefore);
   mode->sideCue[1].state.store(cueBefore);
+  ResetBattlePlayerRecords(players, false);
+  ClearCurrentBattlePlayerBlock();
+}
+
+// The number box's base as the scene answers it: the base of the route
+// node under the player's actor (here the zero point: the player has no
+// actor), in the world or not; none off the route nodes, on a node without
+// a base, or for a player without a unit.
+TEST(BattleHudServices, BaseUnderThePlayerIsTheBaseOfItsRouteNode) {
+  ScopedBattleData data;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  BattlePlayerRecord& player = players->players[0];
+  player.state = 1;
+  player.unit = 4;
+  data->grid[0].routeNodes[0] = data->grid[0].routeNodes[1] = 5;
+  data->routeNodes[5].base = 3;
+  BattleBaseRecord& base = data->bases[3];
+  base.position[0] = base.position[2] = 500.0f;
+  base.position[1] = 0.0f;
+  base.kind = 2;
+  base.rowValue = 7;
+  InstallBattleHudServices();
+  const auto under = GetHudServices().update.baseUnderPlayer;
+  ASSERT_NE(under, nullptr);
+  HudBaseInfo out;
+  ASSERT_TRUE(under(0, &out));
+  EXPECT_EQ(out.base, 3);
+  EXPECT_TRUE(out.inWorld);
+  EXPECT_EQ(out.kindValue, 2);
+  EXPECT_EQ(out.value, 7);
+  base.position[1] = -1.0f;
+  ASSERT_TRUE(under(0, &out));
+  EXPECT_FALSE(out.inWorld);
+  data->routeNodes[5].base = kBattleNoBase;
+  EXPECT_FALSE(under(0, &out));
+  data->grid[0].routeNodes[0] = data->grid[0].routeNodes[1] = kBattleNoRouteNode;
+  EXPECT_FALSE(under(0, &out));
+  data->grid[0].routeNodes[0] = data->grid[0].routeNodes[1] = 5;
+  data->routeNodes[5].base = 3;
+  player.unit = kBattleNoUnit;
+  EXPECT_FALSE(under(0, &out));
+  EXPECT_FALSE(under(1, &out));
+  RestoreBattleHudServices();
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();
 }

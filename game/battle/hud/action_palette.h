@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/hud/hud_draw_push.h"
 #include "game/effect/player_effect_slots.h"
 
 inline constexpr int32_t kPaletteSlots = 6;
@@ -18,7 +19,7 @@ inline constexpr int32_t kPaletteNoRow = 128;
 // The area kind of a row that marks its slot special.
 inline constexpr int32_t kPaletteSpecialArea = 6;
 // The game-mode flags under which the icons show no effect.
-inline constexpr uint32_t kPaletteEffectsOffFlags = 0x8u | 0x4u;
+inline constexpr uint32_t kPaletteEffectsOffFlags = kHudModeSpecial8 | kHudModeSpecial4;
 // The fan angle of the icons other than the current one, in degrees: one
 // view, and the first and second of two views.
 inline constexpr float kPaletteFanOneView = -60.0f;

@@ -231,9 +231,9 @@ struct HudUpdateOps {
   // The mini-map manager's target word and marker step. Awaits the map
   // record's switch bits.
   void (*hudTargets)(MiniMapManager* manager) = nullptr;
-  // View `view`'s mini-map player data. Awaits the player actor, the event
-  // camera and the pad.
-  void (*miniMapPlayer)(int32_t view, MiniMap* map) = nullptr;
+  // View `view`'s mini-map player data: the mini-map's own step
+  // (hud_update.h).
+  void (*miniMapPlayer)(int32_t view, MiniMap* map) = &UpdateMiniMapPlayer;
   // The result boxes' step. Awaits the player panels' owner.
   void (*resultBoxesStep)(ResultBoxes* boxes) = nullptr;
 
@@ -267,6 +267,11 @@ struct HudUpdateOps {
   // The base under view `view`'s player; false none. The battle scene
   // installs it.
   bool (*baseUnderPlayer)(int32_t view, HudBaseInfo* out) = nullptr;
+  // What view `view`'s player answers for its mini-map, `eventCamera` set
+  // when the event camera's place is asked for; false none. Awaits the
+  // pad, the options, the views' cameras and the event camera: the
+  // mini-map keeps its mode and its players' places.
+  bool (*miniMapPlayerSource)(int32_t view, bool eventCamera, HudMiniMapPlayer* out) = nullptr;
 };
 
 // The sets of the battle colour table (HudServices::battleColour).

@@ -1,6 +1,7 @@
 #include "game/battle/hud/hud_update.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/battle/hud/fading_sprite.h"
 #include "game/battle/hud/hud_draw_push.h"
@@ -367,4 +368,46 @@ void UpdateBaseInfoPanel(int32_t view, NumberBox* box) {
   box->id = info.kindValue;
   box->positiveControl = positive;
   box->value = info.value;
+}
+
+void UpdateMiniMapPlayer(int32_t view, MiniMap* map) {
+  const HudServices& services = GetHudServices();
+  if (map == nullptr || Demo()) return;
+  if (services.appBusy != nullptr && services.appBusy()) return;
+  if (GetHudSheetA() == nullptr || (services.hudOff != nullptr && services.hudOff())) return;
+  const bool eventCamera = TestGameModeFlags(kHudModeEventCamera, 0);
+  HudMiniMapPlayer player;
+  const auto source = services.update.miniMapPlayerSource;
+  if (source == nullptr || !source(view, eventCamera, &player)) return;
+  if (!eventCamera) {
+    if (player.mapButton) {
+      const bool opens = player.pressOpensUnitView && map->hideMap != 0;
+      const bool toUnitView = opens || map->mapMode == kMiniMapGroupView;
+      map->mapMode = toUnitView ? kMiniMapUnitView : kMiniMapGroupView;
+    }
+    if (player.recordMode == 2) map->mapMode = kMiniMapUnitView;
+  }
+  MiniMapTransform& t = map->transform;
+  if (player.placed) {
+    t.player1X = player.x;
+    t.player1Y = player.z;
+    t.heading1 = player.heading;
+  }
+  if (map->mapMode == kMiniMapUnitView) {
+    t.rotation = -player.cameraYaw;
+    map->rotationSin = std::sin(t.rotation);
+    map->rotationCos = std::cos(t.rotation);
+  }
+  map->onZoneTwo = player.onZoneTwo ? 1 : 0;
+  map->armyHasTarget = player.armyHasTarget ? 1 : 0;
+  map->hasOrderTarget = player.hasOrderTarget ? 1 : 0;
+  if (player.hasOrderTarget) {
+    map->orderTargetX = player.orderTargetX;
+    map->orderTargetY = player.orderTargetZ;
+  }
+  if (TestGameModeFlags(kHudModeTwoPlayers, 0) && player.otherPlaced) {
+    t.player2X = player.otherX;
+    t.player2Y = player.otherZ;
+    t.heading2 = player.otherHeading;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -486,6 +487,124 @@ TEST_F(HudFixture, BaseInfoBoxFollowsTheBaseUnderThePlayer) {
     EXPECT_EQ(box->shown, 1);
     EXPECT_EQ(box->count, 7);
   }
+}
+
+// The mini-map from its player: the map button turns the view (a closed
+// map opens on the unit view when the option says so), the map record's
+// mode 2 holds the unit view, the event camera leaves the mode alone; the
+// places, the unit view's turn and the zone, target and order values.
+TEST_F(HudUpdateTest, MiniMapFollowsItsPlayer) {
+  static HudMiniMapPlayer player;
+  static bool askedEventCamera = false;
+  hud_->update.miniMapPlayerSource = [](int32_t view, bool eventCamera, HudMiniMapPlayer* out) {
+    if (view != 0) return false;
+    askedEventCamera = eventCamera;
+    *out = player;
+    return true;
+  };
+  MiniMap* map = Table().miniMaps[0];
+  ASSERT_NE(map, nullptr);
+  const struct {
+    const char* name;
+    uint32_t flags;
+    bool button, option, closed;
+    int32_t recordMode, modeBefore, modeAfter;
+  } modes[] = {
+      {"press opens the unit view", 0x0, true, false, false, 0, 0, 1},
+      {"press goes back", 0x0, true, false, false, 0, 1, 0},
+      {"no press", 0x0, false, false, false, 0, 1, 1},
+      {"closed map with the option", 0x0, true, true, true, 0, 1, 1},
+      {"open map with the option", 0x0, true, true, false, 0, 1, 0},
+      {"closed map without the option", 0x0, true, false, true, 0, 1, 0},
+      {"record mode 2 holds the unit view", 0x0, true, false, false, 2, 1, 1},
+      {"record mode 2 without a press", 0x0, false, false, false, 2, 0, 1},
+      {"event camera", 0x100000, true, false, false, 2, 0, 0},
+  };
+  for (const auto& c : modes) {
+    SCOPED_TRACE(c.name);
+    SetFlags(c.flags, 0);
+    player = HudMiniMapPlayer{};
+    player.mapButton = c.button;
+    player.pressOpensUnitView = c.option;
+    player.recordMode = c.recordMode;
+    map->mapMode = c.modeBefore;
+    map->hideMap = c.closed ? 1 : 0;
+    UpdateMiniMapPlayer(0, map);
+    EXPECT_EQ(map->mapMode, c.modeAfter);
+    EXPECT_EQ(askedEventCamera, c.flags != 0);
+  }
+
+  SetFlags(0x1, 0);
+  map->mapMode = kMiniMapUnitView;
+  player = HudMiniMapPlayer{};
+  player.placed = true;
+  player.x = 1200.0f;
+  player.z = 3400.0f;
+  player.heading = 0.5f;
+  player.cameraYaw = 0.25f;
+  player.onZoneTwo = true;
+  player.hasOrderTarget = true;
+  player.orderTargetX = 10.0f;
+  player.orderTargetZ = 20.0f;
+  player.otherPlaced = true;
+  player.otherX = 7.0f;
+  player.otherZ = 8.0f;
+  player.otherHeading = -1.0f;
+  UpdateMiniMapPlayer(0, map);
+  const MiniMapTransform& t = map->transform;
+  EXPECT_EQ(t.player1X, 1200.0f);
+  EXPECT_EQ(t.player1Y, 3400.0f);
+  EXPECT_EQ(t.heading1, 0.5f);
+  EXPECT_EQ(t.rotation, -0.25f);
+  EXPECT_FLOAT_EQ(map->rotationSin, std::sin(-0.25f));
+  EXPECT_FLOAT_EQ(map->rotationCos, std::cos(-0.25f));
+  EXPECT_EQ(map->onZoneTwo, 1);
+  EXPECT_EQ(map->armyHasTarget, 0);
+  EXPECT_EQ(map->orderTargetX, 10.0f);
+  EXPECT_EQ(map->orderTargetY, 20.0f);
+  EXPECT_EQ(t.player2X, 7.0f);
+  EXPECT_EQ(t.heading2, -1.0f);
+
+  // The group view does not turn; no order target keeps the last point;
+  // no place keeps the last place; one player leaves the other's alone.
+  SetFlags(0x0, 0);
+  map->mapMode = kMiniMapGroupView;
+  player.placed = false;
+  player.cameraYaw = 2.0f;
+  player.hasOrderTarget = false;
+  player.armyHasTarget = true;
+  player.otherX = 99.0f;
+  UpdateMiniMapPlayer(0, map);
+  EXPECT_EQ(t.player1X, 1200.0f);
+  EXPECT_EQ(t.rotation, -0.25f);
+  EXPECT_EQ(map->hasOrderTarget, 0);
+  EXPECT_EQ(map->orderTargetX, 10.0f);
+  EXPECT_EQ(map->armyHasTarget, 1);
+  EXPECT_EQ(t.player2X, 7.0f);
+
+  // Nothing in a demo battle, while busy or while the HUD is off.
+  player.placed = true;
+  player.x = 5.0f;
+  static bool off = false;
+  hud_->hudOff = [] { return off; };
+  const struct {
+    const char* name;
+    uint32_t flags;
+    bool busy, off;
+  } gates[] = {{"demo battle", 0x2, false, false}, {"busy", 0x0, true, false}, {"HUD off", 0x0, false, true}};
+  for (const auto& g : gates) {
+    SCOPED_TRACE(g.name);
+    SetFlags(g.flags, 0);
+    busy_ = g.busy;
+    off = g.off;
+    UpdateMiniMapPlayer(0, map);
+    EXPECT_EQ(t.player1X, 1200.0f);
+  }
+  busy_ = false;
+  off = false;
+  SetFlags(0x0, 0);
+  UpdateMiniMapPlayer(0, map);
+  EXPECT_EQ(t.player1X, 5.0f);
 }
 
 }  // namespace

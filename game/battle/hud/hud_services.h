@@ -228,8 +228,8 @@ struct HudUpdateOps {
   // View `view`'s base info in its number box: the box's own step
   // (hud_update.h).
   void (*baseInfoPanel)(int32_t view, NumberBox* box) = &UpdateBaseInfoPanel;
-  // The mini-map manager's target word and marker step. Awaits the map
-  // record's switch bits.
+  // The mini-map manager's marker step, after it took the battle's switch
+  // bits as its target word. Awaits the markers' owner.
   void (*hudTargets)(MiniMapManager* manager) = nullptr;
   // View `view`'s mini-map player data: the mini-map's own step
   // (hud_update.h).

@@ -10,6 +10,7 @@
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/hud_sheets.h"
 #include "game/battle/hud/talk_line.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
@@ -41,6 +42,8 @@ void UpdateHudTargets(MiniMapManager* manager, int32_t views, int32_t ticks) {
   if (manager == nullptr || Demo()) return;
   if (services.appBusy != nullptr && services.appBusy()) return;
   if (GetHudSheetA() == nullptr) return;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  manager->targetWord = block != nullptr ? block->eventBits : 0u;
   if (services.update.hudTargets != nullptr) services.update.hudTargets(manager);
   if (services.update.miniMapPlayer != nullptr) {
     for (int32_t view = 0; view < views; ++view) services.update.miniMapPlayer(view, manager->maps[view]);

@@ -169,6 +169,9 @@ struct MiniMapManager {
   // The mark store: one record per map, published while the HUD exists.
   BattleMapMarkState marks[2];
   BattleMapDisplay display;
+  // The battle's switch bits (the bits the switches and the event script
+  // set and clear), taken each frame as the markers' target word.
+  uint32_t targetWord = 0;
 };
 
 // -------------------------------------------------------------- projection ---

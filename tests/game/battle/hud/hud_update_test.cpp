@@ -12,6 +12,7 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/hud_fixture.h"
+#include "tests/support/scoped_battle_data.h"
 
 namespace {
 
@@ -605,6 +606,29 @@ TEST_F(HudUpdateTest, MiniMapFollowsItsPlayer) {
   SetFlags(0x0, 0);
   UpdateMiniMapPlayer(0, map);
   EXPECT_EQ(t.player1X, 5.0f);
+}
+
+// The mini-map manager takes the battle's switch bits as its target word
+// before its marker step runs, 0 without battle data, and keeps the last
+// word while the map steps wait (busy).
+TEST_F(HudUpdateTest, MiniMapTargetWordIsTheBattlesSwitchBits) {
+  static uint32_t seen = 0;
+  hud_->update.hudTargets = [](MiniMapManager* manager) { seen = manager->targetWord; };
+  MiniMapManager* manager = Table().miniMapManager;
+  {
+    ScopedBattleData data;
+    data->eventBits = 0x80000005u;
+    UpdateHud();
+    EXPECT_EQ(manager->targetWord, 0x80000005u);
+    EXPECT_EQ(seen, 0x80000005u);
+    data->eventBits = 1u;
+    busy_ = true;
+    UpdateHud();
+    EXPECT_EQ(manager->targetWord, 0x80000005u);
+    busy_ = false;
+  }
+  UpdateHud();
+  EXPECT_EQ(manager->targetWord, 0u);
 }
 
 }  // namespace

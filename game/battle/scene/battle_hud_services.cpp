@@ -163,16 +163,30 @@ bool PaletteOfPlayer(int32_t view, ActionPaletteSource* out) {
   return true;
 }
 
+// Player 0 or 1's place on the battle field from its bound actor while it
+// has a unit, with the route node under it; false otherwise.
+bool PlayerFieldPlace(int32_t player, float* x, float* z, float* heading, const BattleRouteNodeRecord** node) {
+  const BattlePlayerRecord* record = InUse(player);
+  if (record == nullptr || record->unit < 0 || record->unit >= kBattleNoUnit) return false;
+  const hxgl::S_VECTOR4* position = GetBoundActorPosition(player);
+  if (position == nullptr) return false;
+  *x = position->x;
+  *z = position->z;
+  *heading = GetBoundActorDirection(player);
+  const float point[4] = {position->x, position->y, position->z, 1.0f};
+  *node = GetRouteNodeRecord(RouteNodeAtPoint(point));
+  return true;
+}
+
 // The base of the route node under player 0 or 1's actor, as the number
 // box tells of it. The sides keep no positive-control flag yet, so a turn
 // of it never marks the box changed.
 bool BaseUnderPlayer(int32_t view, HudBaseInfo* out) {
-  const BattlePlayerRecord* record = InUse(view);
-  if (record == nullptr || out == nullptr || record->unit < 0 || record->unit >= kBattleNoUnit) return false;
-  const hxgl::S_VECTOR4* position = GetBoundActorPosition(view);
-  if (position == nullptr) return false;
-  const float point[4] = {position->x, position->y, position->z, 1.0f};
-  const BattleRouteNodeRecord* node = GetRouteNodeRecord(RouteNodeAtPoint(point));
+  float x = 0.0f;
+  float z = 0.0f;
+  float heading = 0.0f;
+  const BattleRouteNodeRecord* node = nullptr;
+  if (out == nullptr || !PlayerFieldPlace(view, &x, &z, &heading, &node)) return false;
   if (node == nullptr || node->base >= kBattleNoBase) return false;
   const BattleBaseRecord* base = GetBaseRecord(node->base);
   if (base == nullptr) return false;
@@ -181,6 +195,22 @@ bool BaseUnderPlayer(int32_t view, HudBaseInfo* out) {
   out->inWorld = IsBaseInBattleWorld(*base);
   out->kindValue = base->kind;
   out->value = base->rowValue;
+  return true;
+}
+
+// The mini-map's player values the battle records hold: the player's and
+// the other player's places and the zone of the player's route node. The
+// pad's map button, the option, the camera's yaw, the event camera's place
+// and the army's targets wait for their owners (no press, no turn, no
+// place under the event camera, no target).
+bool MiniMapPlayerOf(int32_t view, bool eventCamera, HudMiniMapPlayer* out) {
+  if (InUse(view) == nullptr || out == nullptr) return false;
+  *out = HudMiniMapPlayer{};
+  const BattleRouteNodeRecord* node = nullptr;
+  if (!eventCamera) out->placed = PlayerFieldPlace(view, &out->x, &out->z, &out->heading, &node);
+  out->onZoneTwo = node != nullptr && node->zone == 2;
+  const BattleRouteNodeRecord* otherNode = nullptr;
+  out->otherPlaced = PlayerFieldPlace(1 - view, &out->otherX, &out->otherZ, &out->otherHeading, &otherNode);
   return true;
 }
 
@@ -240,6 +270,7 @@ void InstallBattleHudServices() {
     g_stratagemWasInUse[0] = g_stratagemWasInUse[1] = 0;
     services.update.actionPaletteSource = &PaletteOfPlayer;
     services.update.baseUnderPlayer = &BaseUnderPlayer;
+    services.update.miniMapPlayerSource = &MiniMapPlayerOf;
     services.playerDefeatCount = [](int32_t player) {
       const BattlePlayerRecord* record = InUse(player);
       return record != nullptr ? record->killCount : 0;

@@ -241,6 +241,46 @@ TEST(BattleHudServices, BaseUnderThePlayerIsTheBaseOfItsRouteNode) {
   ClearCurrentBattlePlayerBlock();
 }
 
+// The mini-map's player values as the scene answers them: the places of
+// both players (the zero point: neither has an actor) and the zone of the
+// player's route node; no place of its own under the event camera, none
+// for a player without a unit, nothing for a player not in use.
+TEST(BattleHudServices, MiniMapPlayerTakesBothPlayersPlaces) {
+  ScopedBattleData data;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  for (BattlePlayerRecord& p : players->players) {
+    p.state = 1;
+    p.unit = 4;
+  }
+  data->grid[0].routeNodes[0] = data->grid[0].routeNodes[1] = 5;
+  data->routeNodes[5].zone = 2;
+  InstallBattleHudServices();
+  const auto source = GetHudServices().update.miniMapPlayerSource;
+  ASSERT_NE(source, nullptr);
+  HudMiniMapPlayer out;
+  ASSERT_TRUE(source(1, false, &out));
+  EXPECT_TRUE(out.placed);
+  EXPECT_TRUE(out.onZoneTwo);
+  EXPECT_TRUE(out.otherPlaced);
+  EXPECT_FALSE(out.mapButton);
+  data->routeNodes[5].zone = 1;
+  ASSERT_TRUE(source(1, true, &out));
+  EXPECT_FALSE(out.placed);
+  EXPECT_FALSE(out.onZoneTwo);
+  EXPECT_TRUE(out.otherPlaced);
+  players->players[0].unit = kBattleNoUnit;
+  ASSERT_TRUE(source(1, false, &out));
+  EXPECT_TRUE(out.placed);
+  EXPECT_FALSE(out.onZoneTwo);
+  EXPECT_FALSE(out.otherPlaced);
+  players->players[1].state = 0;
+  EXPECT_FALSE(source(1, false, &out));
+  RestoreBattleHudServices();
+  ResetBattlePlayerRecords(players, false);
+  ClearCurrentBattlePlayerBlock();
+}
+
 // The status panel's weapon plate as the scene answers it: the player's
 // two weapon slots with their types and the officer's own type; none for
 // a player not in use, and -1 types for an empty slot, an id past the

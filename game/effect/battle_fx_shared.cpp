@@ -603,13 +603,16 @@ void BattleFxShared::PlayMotionSounds(const void* actor, BattleFxSoundEventList*
   const float t = info.motionTime;
   const float d = info.motionStep;
   if (t < 0.0f) return;
-  // A motion that restarted within the frame starts its window at 0.
+  // A motion that restarted within the frame passed 0..t as well as the
+  // frame's own step: its window reaches from 0 to t + d, so that no sound
+  // between d and t + d is skipped by both this frame and the next.
   const float start = t < d ? 0.0f : t;
+  const float end = t + d;
   const BattleFxPerSide* perSide = GetBattleFxPerSide();
   const bool tabled = info.unitKind < kUnitKindsWithSoundTables;
   for (uint32_t i = list->first; i < static_cast<uint32_t>(list->first) + list->count; ++i) {
     BattleFxSoundEventEntry& e = list->entries[i];
-    if (!InWindow(e.startTime, start, d)) {
+    if (!(e.startTime >= start && e.startTime < end)) {
       if (InWindow(e.endTime, t, d) && e.endTime > 0 && e.handle != 0 && services.isSePlaying(e.handle)) {
         services.stopSe(e.handle);
         e.handle = 0;

@@ -529,6 +529,23 @@ TEST_F(BattleFxSharedTest, MotionSoundsFireOnceInsideTheirWindow) {
   ReleaseBattleFxSoundTables(&perSide->sounds);
 }
 
+TEST_F(BattleFxSharedTest, MotionSoundsAfterARestartFireOnceWhateverTheirTime) {
+  // A motion that restarted within the frame stands at 0.5 with a step of
+  // 1.0: this frame passes 0..1.5 and the next starts at 1.5, so a sound
+  // at 0 or at 1 fires now, and each sound fires exactly once.
+  const BattleFxSoundEvent step{50, 10, 9};
+  BattleFxSoundEventEntry entries[] = {{0, 0, &step, 0}, {1, 0, &step, 0}, {2, 0, &step, 0}};
+  BattleFxSoundEventList list{entries, 0, 3};
+  std::vector<size_t> played;
+  for (float t : {0.5f, 1.5f, 2.5f}) {
+    world_.calls.clear();
+    player_.info.motionTime = t;
+    shared_->PlayMotionSounds(&player_, &list);
+    played.push_back(world_.calls.size());
+  }
+  EXPECT_EQ(played, (std::vector<size_t>{2, 1, 0}));
+}
+
 TEST_F(BattleFxSharedTest, VoiceEventsOfPlayersRollTheirVoice) {
   struct Case {
     int32_t event;

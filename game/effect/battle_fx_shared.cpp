@@ -701,11 +701,15 @@ void BattleFxShared::PlayVoiceEvent(int32_t v, const void* actor, const BattleFx
 
 void BattleFxShared::Reset() {
   const Effect::EffectServices& services = Services();
+  // Under the lock: an actor posting meanwhile would otherwise count a
+  // record into the emptied ring that it wrote where the head no longer is.
+  if (lock_ != nullptr) lock_->Enter();
   if (ring_ != nullptr) {
     for (uint32_t i = 0; i < capacity_; ++i) ring_[i] = BattleFxRequest{nullptr, 0, -1};
   }
   count_ = 0;
   head_ = 0;
+  if (lock_ != nullptr) lock_->Leave();
   for (int32_t side = 0; side < kSides; ++side) {
     ResetSide(&sides_[side]);
     services.selectViewPostQuality(side, 0);

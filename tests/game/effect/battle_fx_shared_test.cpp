@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
@@ -584,6 +585,33 @@ TEST_F(BattleFxSharedTest, VoiceEventsOfPlayersRollTheirVoice) {
 }
 
 // -------------------------------------------------------- reset and release
+
+TEST_F(BattleFxSharedTest, ResetWhileAnActorPostsKeepsTheRingWhole) {
+  // The actor update posts from its own thread while the scene drains and
+  // resets: every request that stays is a whole one of the poster's.
+  std::atomic<bool> stop{false};
+  std::thread poster([&] {
+    while (!stop.load()) shared_->PostRequest(&player_, 0, 9);
+  });
+  for (int32_t i = 0; i < 300; ++i) {
+    shared_->ProcessRequests();
+    shared_->Reset();
+  }
+  stop.store(true);
+  poster.join();
+  const uint32_t pending = shared_->PendingRequests();
+  EXPECT_LE(pending, kBattleFxRingCapacity);
+  static std::atomic<uint32_t> read{0};
+  read = 0;
+  services_->battleFxActor = [](const void* a, BattleFxActorInfo* out) {
+    ++read;
+    *out = Actor(a)->info;
+    return true;
+  };
+  Frames(1);
+  EXPECT_EQ(shared_->PendingRequests(), 0u);
+  EXPECT_EQ(read.load(), pending);
+}
 
 TEST_F(BattleFxSharedTest, DemoEventResetsTheDirector) {
   Post(&player_, reinterpret_cast<uintptr_t>(&kLights), BATTLE_FX_CUT_IN);

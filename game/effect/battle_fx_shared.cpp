@@ -554,7 +554,7 @@ void BattleFxShared::BlendLights(int32_t side) {
     s.colourScale = Blend(lights.colourScale, Colour(2.3f, 3.3f, 3.2f), w);
   }
   if ((s.focus & kBattleFxFocusCutIn) != 0) {
-    float spot[kBattleFxSpotFloats];
+    float spot[kBattleFxSpotFloats] = {};
     const bool spotShown = s.spotPoolIndex < kBattleFxSpotPoolNone && ComputeSpotLightRecord(side, spot);
     const float yaw = GetSideRotation(side).y;
     const BattleFxLight key = RotatedAboutY(s.keyTarget, yaw);
@@ -563,7 +563,9 @@ void BattleFxShared::BlendLights(int32_t side) {
     switch (s.cutInState) {
       case 1:
       case 2:
-        // The record's colour already carries the blur weight.
+        // The record's colour carries the blur weight already; the phase
+        // scales it once more.
+        ScaleColour(spot, s.blurWeight);
         lights.key = Blend(lights.key, key, s.blurWeight);
         lights.fill = Blend(lights.fill, fill, s.blurWeight);
         s.snapshots[0] = lights.key;

@@ -450,7 +450,9 @@ TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {
   EXPECT_FLOAT_EQ(Side0().colourScale.y, 1.0f * (1 - w) + 3.3f * w);
 
   // A cut-in in its first phase pulls the key to its target by the blur
-  // weight and lights the spot at the character, scaled by the same weight.
+  // weight and lights the spot at the character; the spot's colour carries
+  // the weight twice, once from its record and once from the phase, so it
+  // fades in more slowly than the key.
   shared_->Reset();
   player_.info.specialState = false;
   player_.info.position = {100.0f, 0.0f, 50.0f, 1.0f};
@@ -466,7 +468,7 @@ TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {
   EXPECT_FLOAT_EQ(Side0().snapshots[0].colour.x, world_.written.key.colour.x);
   EXPECT_FLOAT_EQ(world_.spot[0], 100.0f);
   EXPECT_FLOAT_EQ(world_.spot[1], 10.0f);
-  EXPECT_FLOAT_EQ(world_.spot[8], 1.0f * s);
+  EXPECT_FLOAT_EQ(world_.spot[8], 1.0f * s * s);
   EXPECT_FLOAT_EQ(world_.recordScale, 1.0f - s);
 
   // A spot on a model node follows the node's matrix; a character that is

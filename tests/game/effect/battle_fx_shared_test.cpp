@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
@@ -449,7 +450,9 @@ TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {
   EXPECT_FLOAT_EQ(Side0().colourScale.y, 1.0f * (1 - w) + 3.3f * w);
 
   // A cut-in in its first phase pulls the key to its target by the blur
-  // weight and lights the spot at the character, scaled by the same weight.
+  // weight and lights the spot at the character; the spot's colour carries
+  // the weight twice, once from its record and once from the phase, so it
+  // fades in more slowly than the key.
   shared_->Reset();
   player_.info.specialState = false;
   player_.info.position = {100.0f, 0.0f, 50.0f, 1.0f};
@@ -465,7 +468,7 @@ TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {
   EXPECT_FLOAT_EQ(Side0().snapshots[0].colour.x, world_.written.key.colour.x);
   EXPECT_FLOAT_EQ(world_.spot[0], 100.0f);
   EXPECT_FLOAT_EQ(world_.spot[1], 10.0f);
-  EXPECT_FLOAT_EQ(world_.spot[8], 1.0f * s);
+  EXPECT_FLOAT_EQ(world_.spot[8], 1.0f * s * s);
   EXPECT_FLOAT_EQ(world_.recordScale, 1.0f - s);
 
   // A spot on a model node follows the node's matrix; a character that is
@@ -529,6 +532,23 @@ TEST_F(BattleFxSharedTest, MotionSoundsFireOnceInsideTheirWindow) {
   ReleaseBattleFxSoundTables(&perSide->sounds);
 }
 
+TEST_F(BattleFxSharedTest, MotionSoundsAfterARestartFireOnceWhateverTheirTime) {
+  // A motion that restarted within the frame stands at 0.5 with a step of
+  // 1.0: this frame passes 0..1.5 and the next starts at 1.5, so a sound
+  // at 0 or at 1 fires now, and each sound fires exactly once.
+  const BattleFxSoundEvent step{50, 10, 9};
+  BattleFxSoundEventEntry entries[] = {{0, 0, &step, 0}, {1, 0, &step, 0}, {2, 0, &step, 0}};
+  BattleFxSoundEventList list{entries, 0, 3};
+  std::vector<size_t> played;
+  for (float t : {0.5f, 1.5f, 2.5f}) {
+    world_.calls.clear();
+    player_.info.motionTime = t;
+    shared_->PlayMotionSounds(&player_, &list);
+    played.push_back(world_.calls.size());
+  }
+  EXPECT_EQ(played, (std::vector<size_t>{2, 1, 0}));
+}
+
 TEST_F(BattleFxSharedTest, VoiceEventsOfPlayersRollTheirVoice) {
   struct Case {
     int32_t event;
@@ -567,6 +587,33 @@ TEST_F(BattleFxSharedTest, VoiceEventsOfPlayersRollTheirVoice) {
 }
 
 // -------------------------------------------------------- reset and release
+
+TEST_F(BattleFxSharedTest, ResetWhileAnActorPostsKeepsTheRingWhole) {
+  // The actor update posts from its own thread while the scene drains and
+  // resets: every request that stays is a whole one of the poster's.
+  std::atomic<bool> stop{false};
+  std::thread poster([&] {
+    while (!stop.load()) shared_->PostRequest(&player_, 0, 9);
+  });
+  for (int32_t i = 0; i < 300; ++i) {
+    shared_->ProcessRequests();
+    shared_->Reset();
+  }
+  stop.store(true);
+  poster.join();
+  const uint32_t pending = shared_->PendingRequests();
+  EXPECT_LE(pending, kBattleFxRingCapacity);
+  static std::atomic<uint32_t> read{0};
+  read = 0;
+  services_->battleFxActor = [](const void* a, BattleFxActorInfo* out) {
+    ++read;
+    *out = Actor(a)->info;
+    return true;
+  };
+  Frames(1);
+  EXPECT_EQ(shared_->PendingRequests(), 0u);
+  EXPECT_EQ(read.load(), pending);
+}
 
 TEST_F(BattleFxSharedTest, DemoEventResetsTheDirector) {
   Post(&player_, reinterpret_cast<uintptr_t>(&kLights), BATTLE_FX_CUT_IN);

@@ -177,7 +177,8 @@ void ReleaseOfficerFromInfluence(int32_t officer) {
 void DestroyInfluence(int32_t influence) {
   InfluenceRecord* record = Influence(influence);
   if (record == nullptr) return;
-  InitInfluenceRecord(record);
+  // The name goes too: the record is reused by the next influence founded.
+  InitInfluenceRecordFull(record);
   for (int32_t i = 0; i < kInfluenceCount; ++i) InitRelationEntry(GetInfluenceRelation(Influence(i), influence));
   ReleaseInfluenceOfficers(influence);
 }

@@ -589,6 +589,8 @@ TEST_F(NpcBattleWorld, ASweepWalksTheInfluencesAndWaitsForEachConquest) {
 TEST_F(NpcBattleWorld, WithoutAScreenTheSweepFormatsBothMessagesAndEnds) {
   Progress(5) = 99;
   Campaign(kA, 10, 5, 0);
+  // The name D goes by before it falls: its record keeps none after.
+  const std::string defenderName = FormatInfluenceName(kD);
   StartNpcBattles(&process);
   int32_t steps = 0;
   while (!process.IsIdle() && steps < 10) {
@@ -597,7 +599,7 @@ TEST_F(NpcBattleWorld, WithoutAScreenTheSweepFormatsBothMessagesAndEnds) {
   }
   EXPECT_TRUE(process.IsIdle());
   EXPECT_EQ(process.messageCount, 2);
-  EXPECT_EQ(process.LastMessage(), FormatInfluenceName(kD) + std::string(" fell"));
+  EXPECT_EQ(process.LastMessage(), defenderName + " fell");
   EXPECT_FALSE(IsOfficer(GetInfluenceRuler(kD)));
 }
 

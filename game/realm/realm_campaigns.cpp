@@ -104,7 +104,9 @@ int32_t ComputeSiegeGain(const InfluenceState* campaign, int32_t* attackerLoss, 
   const int32_t defender = GetOfficerInfluence(holder);
   const int32_t leader = campaign->stateOfficer;
   const OfficerRecord* leaderRecord = GetRealmOfficer(leader);
-  const float stat = leaderRecord != nullptr ? static_cast<float>(leaderRecord->live.statW4) : 0.0f;
+  // The leader's base battle stat (the master part's force value), not the
+  // battle stat that levels and items move.
+  const float stat = leaderRecord != nullptr ? static_cast<float>(leaderRecord->master.wordB) : 0.0f;
   float power = static_cast<float>(campaign->value) / 4000.0f * (stat / 200.0f + 0.5f);
   if (LandHasSpecialtyKind7(target)) power = power * EntryOf(kShieldFactorParam) * 0.01f;
 

@@ -36,7 +36,7 @@ void RefreshInfluenceCampaigns();
 // The siege gain of one step of `campaign`, with the troops it costs the
 // attacker (the leader's influence) and the defender (the influence of
 // the target land's holder) when asked for. With P = troops / 4000 x
-// (leader's battle stat / 200 + 0.5), scaled by parameter 194 / 1000 x
+// (leader's base battle stat / 200 + 0.5), scaled by parameter 194 / 1000 x
 // 0.01 on a shielded land; S the summed power (ten times the scaled battle
 // stat) of the defender's eight strongest officers in play, at most its
 // troops; B = max(S / 6000, 1): attacker loss trunc(K x B x parameter 20 /

@@ -34,13 +34,8 @@ InfluenceRecord* Influence(int32_t influence) { return GetRealmInfluence(influen
 OfficerRecord* PersonRecord(int32_t officer) { return GetRealmPersonOfficer(officer); }
 
 // The three pending choice words are the twelve bytes the record keeps
-// just before the player's officer.
-void ClearPendingChoices() {
-  RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (player == nullptr) return;
-  for (uint16_t& word : player->smallValues) word = 0;
-  for (uint8_t& byte : player->smallBytes) byte = 0;
-}
+// just before the player's officer (its small block).
+void ClearPendingChoices() { ClearSmallBlock(GetRealmPlayerRecord()); }
 
 // The post of the officer's position in its influence as it stands now.
 void VacatePost(OfficerRecord* record, int32_t officer) {
@@ -177,7 +172,8 @@ void ReleaseOfficerFromInfluence(int32_t officer) {
 void DestroyInfluence(int32_t influence) {
   InfluenceRecord* record = Influence(influence);
   if (record == nullptr) return;
-  InitInfluenceRecord(record);
+  // The name goes too: the record is reused by the next influence founded.
+  InitInfluenceRecordFull(record);
   for (int32_t i = 0; i < kInfluenceCount; ++i) InitRelationEntry(GetInfluenceRelation(Influence(i), influence));
   ReleaseInfluenceOfficers(influence);
 }

@@ -54,8 +54,8 @@ void ChangeOfficerInfluence(int32_t officer, int32_t influence, int32_t position
 void ReleaseOfficerFromInfluence(int32_t officer);
 
 // ---------------------------------------------------------------- influences
-// Resets the record (officer words -1, purse and campaign cleared,
-// relations 0; the name id kept), clears every influence's relation entry
+// Resets the record (officer words -1, name id -1, purse and campaign
+// cleared, relations 0), clears every influence's relation entry
 // towards it, then releases every officer with a person that still
 // belongs to it.
 void DestroyInfluence(int32_t influence);

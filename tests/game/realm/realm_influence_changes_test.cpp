@@ -193,6 +193,18 @@ TEST_F(InfluenceChanges, ADestroyedInfluenceIsResetForgottenAndEmptied) {
   EXPECT_EQ(GetRandomSeed(), expected) << "one draw per released officer";
 }
 
+TEST_F(InfluenceChanges, ADestroyedInfluenceLeavesNoNameToTheNextInfluenceInItsRecord) {
+  // Influence 2 went by a name of its own; once destroyed its record is the
+  // first free one, and the band founded next in it goes by its ruler.
+  Influence(0)->leader = 10;
+  Influence(2)->nameId = 3;
+  DestroyInfluence(2);
+  EXPECT_EQ(Influence(2)->nameId, -1);
+  Join(40, -1, 9, 3, -1);
+  ASSERT_EQ(CreateForce(GetInfluenceTable(), 40), 2);
+  EXPECT_EQ(Influence(2)->nameId, -1);
+}
+
 TEST_F(InfluenceChanges, TheSmallestVagabondBandOutsideThePlayersIsDisbandedForRoom) {
   // Bands 3, 4 and 5 with 3, 1 and 2 officers in play; band 31 is beyond
   // the disbandable range and band 6 is the player's.

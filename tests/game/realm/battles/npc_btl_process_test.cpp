@@ -9,7 +9,7 @@
 // holds; influence 2 (D) by officer 20 from land 5, holding lands 5 and 7;
 // D's lord 21 lives in and holds land 6; officer 22 of D stands in land 7
 // and officer 23, who follows lord 21, in land 6. A has 100,000 troops, D
-// 50,000; A's campaign leader is officer 10 with battle stat 100.
+// 50,000; A's campaign leader is officer 10 with base battle stat 100.
 
 #include "game/realm/battles/npc_btl_process.h"
 
@@ -149,7 +149,7 @@ class NpcBattleWorld : public ArchiveFixture {
     Officer(23, kD, 6, 6, 21);
     Troops(kA, 100000);
     Troops(kD, 50000);
-    GetRealmOfficer(10)->live.statW4 = 100;
+    GetRealmOfficer(10)->master.wordB = 100;
     GetRealmOfficer(10)->live.counters.counter1 = 40000;
     process.SetUp();
   }
@@ -271,6 +271,17 @@ TEST_F(NpcBattleWorld, AStrongDefenderSlowsTheSiegeAndCostsTheAttackerMore) {
     EXPECT_EQ(Influence(kA)->resources.counter1, c.troopsAAfter);
     EXPECT_EQ(Influence(kD)->resources.counter1, c.troopsDAfter);
   }
+}
+
+TEST_F(NpcBattleWorld, TheLeadersBaseBattleStatNotHisBattleStatDrivesTheSiege) {
+  // Base stat 300: power 40,000 / 4,000 x (300 / 200 + 0.5) = 20 against
+  // land 7's divisor 1. The battle stat the levels grow (here 1,000) and
+  // the officers' power come from does not enter the leader's factor.
+  Rec(10)->master.wordB = 300;
+  Rec(10)->live.statW4 = 1000;
+  EXPECT_FALSE(AdvanceNpcSiege(&process, Campaign(kA, 10, 7, 40000), false));
+  EXPECT_EQ(Progress(7), 20);
+  EXPECT_EQ(Influence(kD)->resources.counter1, 40000) << "the defender's loss grows with the power";
 }
 
 TEST_F(NpcBattleWorld, ThePlayersOwnCampaignIsNotHeldBackByTheFinalContest) {
@@ -546,7 +557,7 @@ TEST_F(NpcBattleWorld, ASweepWalksTheInfluencesAndWaitsForEachConquest) {
   Officer(30, 3, 1, 9, -1);
   Influence(3)->leader = 30;
   Troops(3, 100000);
-  Rec(30)->live.statW4 = 100;
+  Rec(30)->master.wordB = 100;
   Rec(30)->live.counters.counter1 = 40000;
   Hold(9, 30);
   Campaign(3, 30, 6, 0);
@@ -578,6 +589,8 @@ TEST_F(NpcBattleWorld, ASweepWalksTheInfluencesAndWaitsForEachConquest) {
 TEST_F(NpcBattleWorld, WithoutAScreenTheSweepFormatsBothMessagesAndEnds) {
   Progress(5) = 99;
   Campaign(kA, 10, 5, 0);
+  // The name D goes by before it falls: its record keeps none after.
+  const std::string defenderName = FormatInfluenceName(kD);
   StartNpcBattles(&process);
   int32_t steps = 0;
   while (!process.IsIdle() && steps < 10) {
@@ -586,7 +599,7 @@ TEST_F(NpcBattleWorld, WithoutAScreenTheSweepFormatsBothMessagesAndEnds) {
   }
   EXPECT_TRUE(process.IsIdle());
   EXPECT_EQ(process.messageCount, 2);
-  EXPECT_EQ(process.LastMessage(), FormatInfluenceName(kD) + std::string(" fell"));
+  EXPECT_EQ(process.LastMessage(), defenderName + " fell");
   EXPECT_FALSE(IsOfficer(GetInfluenceRuler(kD)));
 }
 
@@ -594,7 +607,7 @@ TEST_F(NpcBattleWorld, AConquestByTheLastInfluenceEndsTheSweep) {
   Officer(30, 39, 1, 9, -1);
   Influence(39)->leader = 30;
   Troops(39, 100000);
-  Rec(30)->live.statW4 = 100;
+  Rec(30)->master.wordB = 100;
   Rec(30)->live.counters.counter1 = 40000;
   Progress(7) = 99;
   Campaign(39, 30, 7, 0);

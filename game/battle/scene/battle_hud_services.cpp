@@ -179,8 +179,9 @@ bool PlayerFieldPlace(int32_t player, float* x, float* z, float* heading, const 
 }
 
 // The base of the route node under player 0 or 1's actor, as the number
-// box tells of it. The sides keep no positive-control flag yet, so a turn
-// of it never marks the box changed.
+// box tells of it: its kind and its value word, the durability that the
+// battle's begin step sets and its attackers wear down. The sides keep no
+// positive-control flag yet, so a turn of it never marks the box changed.
 bool BaseUnderPlayer(int32_t view, HudBaseInfo* out) {
   float x = 0.0f;
   float z = 0.0f;
@@ -194,7 +195,7 @@ bool BaseUnderPlayer(int32_t view, HudBaseInfo* out) {
   out->base = node->base;
   out->inWorld = IsBaseInBattleWorld(*base);
   out->kindValue = base->kind;
-  out->value = base->rowValue;
+  out->value = base->strength;
   return true;
 }
 

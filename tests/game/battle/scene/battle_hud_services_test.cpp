@@ -215,6 +215,8 @@ TEST(BattleHudServices, BaseUnderThePlayerIsTheBaseOfItsRouteNode) {
   base.position[1] = 0.0f;
   base.kind = 2;
   base.rowValue = 7;
+  base.strength = 640;
+  base.strengthMax = 900;
   InstallBattleHudServices();
   const auto under = GetHudServices().update.baseUnderPlayer;
   ASSERT_NE(under, nullptr);
@@ -223,7 +225,9 @@ TEST(BattleHudServices, BaseUnderThePlayerIsTheBaseOfItsRouteNode) {
   EXPECT_EQ(out.base, 3);
   EXPECT_TRUE(out.inWorld);
   EXPECT_EQ(out.kindValue, 2);
-  EXPECT_EQ(out.value, 7);
+  // The number is the base's value word (its durability now), not the
+  // base table's value byte.
+  EXPECT_EQ(out.value, 640);
   base.position[1] = -1.0f;
   ASSERT_TRUE(under(0, &out));
   EXPECT_FALSE(out.inWorld);

@@ -189,9 +189,10 @@ bool BaseUnderPlayer(int32_t view, HudBaseInfo* out) {
 
 // The mini-map's player values the battle records hold: the player's and
 // the other player's places and the zone of the player's route node. The
-// pad's map button, the option, the camera's yaw, the event camera's place
-// and the army's targets wait for their owners (no press, no turn, no
-// place under the event camera, no target).
+// pad's map button, the option, the map record's mode word, the camera's
+// yaw, the event camera's place and the army's targets wait for their
+// owners (no press, no held unit view, no turn, no place under the event
+// camera, no target).
 bool MiniMapPlayerOf(int32_t view, bool eventCamera, HudMiniMapPlayer* out) {
   if (InUse(view) == nullptr || out == nullptr) return false;
   *out = HudMiniMapPlayer{};

@@ -181,7 +181,7 @@ bool BaseUnderPlayer(int32_t view, HudBaseInfo* out) {
   if (base == nullptr) return false;
   *out = HudBaseInfo{};
   out->base = node->base;
-  out->inWorld = IsBaseInBattleWorld(*base);
+  out->inWorld = IsBaseValid(*base);
   out->kindValue = base->kind;
   out->value = base->strength;
   return true;

@@ -270,8 +270,9 @@ struct HudUpdateOps {
   // What view `view`'s player answers for its mini-map, `eventCamera` set
   // when the event camera's place is asked for; false none: the mini-map
   // keeps its mode and its players' places. The battle scene installs the
-  // places and the zone; the map button, the option, the camera's yaw, the
-  // event camera's place and the army's targets await their owners.
+  // places and the zone; the map button, the option, the map record's mode
+  // word, the camera's yaw, the event camera's place and the army's targets
+  // await their owners.
   bool (*miniMapPlayerSource)(int32_t view, bool eventCamera, HudMiniMapPlayer* out) = nullptr;
 };
 

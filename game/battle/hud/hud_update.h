@@ -125,7 +125,7 @@ struct HudBaseInfo {
   int32_t kindValue = 0;
   // The owning side's positive-control flag.
   bool positiveControl = false;
-  int32_t value = 0;
+  int32_t value = 0;  // the base's value word: the number shown
 };
 
 // View `view`'s number box from the base under its player

@@ -797,13 +797,6 @@ struct BattleBaseRecord {
   int32_t defenceCount;
 };
 
-// The base stands inside the battle world (x and z in [0, 128000), y not
-// below 0).
-inline bool IsBaseInBattleWorld(const BattleBaseRecord& base) {
-  return base.position[0] >= 0.0f && base.position[0] < kBattleRecordWorldExtent && base.position[2] >= 0.0f &&
-         base.position[2] < kBattleRecordWorldExtent && base.position[1] >= 0.0f;
-}
-
 struct BattleMapSlotRecord {
   int32_t first;   // 64
   int32_t base;    // 20

@@ -1,6 +1,5 @@
 #include "game/battle/scene/battle_hud_services.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "game/actor/core/actor_queries.h"
@@ -15,6 +14,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/battle_talk.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/sim/army_placement.h"
@@ -124,21 +124,10 @@ static_assert(kSideSetupItemSlots == kPaletteSlots);
 // the one-shot of its icon plays on the frame a use begins.
 uint8_t g_stratagemWasInUse[kBattlePlayerCount] = {};
 
-// How far an item slot has come back since its last use, in percent: 0
-// while it never comes back, 100 once ready.
-int32_t ItemSlotReadiness(const SideSetupEntry::ItemSlotState& state, uint32_t now) {
-  if (state.readyFrame < 0) return 0;
-  const int64_t ready = state.readyFrame;
-  if (int64_t{now} >= ready) return 100;
-  const int64_t span = ready - state.useFrame;
-  if (span <= 0) return 0;
-  return static_cast<int32_t>(std::clamp<int64_t>(100 * (int64_t{now} - state.useFrame) / span, 0, 100));
-}
-
 // View `view`'s palette from its player: the set-up entry's six item
 // slots (a stratagem each, -1 empty), whether each may be used now, how
-// far each has come back, the player's chosen slot and its death
-// sequence's state word.
+// far each has come back (BaseCaptureProgress, the one rule for it), the
+// player's chosen slot and its death sequence's state word.
 bool PaletteOfPlayer(int32_t view, ActionPaletteSource* out) {
   const BattlePlayerRecord* record = InUse(view);
   if (record == nullptr || out == nullptr || record->army < 0 || record->army >= kBattleSideSetupEntries) {
@@ -147,7 +136,6 @@ bool PaletteOfPlayer(int32_t view, ActionPaletteSource* out) {
   const SideSetupEntry* entry = GetSideSetupEntry(record->army);
   if (entry == nullptr) return false;
   const GameModeState* mode = GetGameModeState();
-  const uint32_t now = mode->frameCounter.load();
   *out = ActionPaletteSource{};
   out->entry = record->army;
   out->downWord = mode->sideCue[view].state.load();
@@ -155,7 +143,7 @@ bool PaletteOfPlayer(int32_t view, ActionPaletteSource* out) {
   for (int32_t i = 0; i < kPaletteSlots; ++i) {
     out->rows[i] = entry->itemSlots[i] >= 0 ? entry->itemSlots[i] : kPaletteNoRow;
     out->usable[i] = CanUseStratagemSlot(i, record->army, false);
-    out->values[i] = ItemSlotReadiness(entry->itemStates[i], now);
+    out->values[i] = BaseCaptureProgress(record->army, i);
   }
   const uint8_t inUse = record->stratagemInUse != 0 ? 1 : 0;
   if (inUse != 0 && g_stratagemWasInUse[view] == 0) out->oneShot = 0;
@@ -179,8 +167,9 @@ bool PlayerFieldPlace(int32_t player, float* x, float* z, float* heading, const 
 }
 
 // The base of the route node under player 0 or 1's actor, as the number
-// box tells of it. The sides keep no positive-control flag yet, so a turn
-// of it never marks the box changed.
+// box tells of it: its kind and its value word, the durability that the
+// battle's begin step sets and its attackers wear down. The sides keep no
+// positive-control flag yet, so a turn of it never marks the box changed.
 bool BaseUnderPlayer(int32_t view, HudBaseInfo* out) {
   float x = 0.0f;
   float z = 0.0f;
@@ -192,17 +181,18 @@ bool BaseUnderPlayer(int32_t view, HudBaseInfo* out) {
   if (base == nullptr) return false;
   *out = HudBaseInfo{};
   out->base = node->base;
-  out->inWorld = IsBaseInBattleWorld(*base);
+  out->inWorld = IsBaseValid(*base);
   out->kindValue = base->kind;
-  out->value = base->rowValue;
+  out->value = base->strength;
   return true;
 }
 
 // The mini-map's player values the battle records hold: the player's and
 // the other player's places and the zone of the player's route node. The
-// pad's map button, the option, the camera's yaw, the event camera's place
-// and the army's targets wait for their owners (no press, no turn, no
-// place under the event camera, no target).
+// pad's map button, the option, the map record's mode word, the camera's
+// yaw, the event camera's place and the army's targets wait for their
+// owners (no press, no held unit view, no turn, no place under the event
+// camera, no target).
 bool MiniMapPlayerOf(int32_t view, bool eventCamera, HudMiniMapPlayer* out) {
   if (InUse(view) == nullptr || out == nullptr) return false;
   *out = HudMiniMapPlayer{};

@@ -150,10 +150,11 @@ TEST(BattleHudServices, ActionPaletteReadsThePlayersEntryAndSlots) {
   player.stratagemSlot = 4;
   SideSetupEntry& entry = data->sideSetup[3];
   const int16_t slots[6] = {12, -1, 0, 127, 40, 7};
-  // Never back, back since frame 90, halfway from 100 to 300, a quarter
-  // from 100 to 500, just used (useFrame = now), used with no span.
+  // Used once and never back (the slot's rule reads it as come back),
+  // back since frame 90, halfway from 100 to 300, a quarter from 100 to
+  // 500, just used (useFrame = now), used with no span.
   const SideSetupEntry::ItemSlotState states[6] = {
-      {0, -1, 0, 20}, {0, 90, 0, 20}, {0, 300, 100, 20}, {0, 500, 100, 20}, {0, 250, 200, 20}, {0, 300, 300, 20}};
+      {0, -1, 150, 20}, {0, 90, 0, 20}, {0, 300, 100, 20}, {0, 500, 100, 20}, {0, 250, 200, 20}, {0, 300, 300, 20}};
   for (int32_t i = 0; i < 6; ++i) {
     entry.itemSlots[i] = slots[i];
     entry.itemStates[i] = states[i];
@@ -169,7 +170,7 @@ TEST(BattleHudServices, ActionPaletteReadsThePlayersEntryAndSlots) {
   EXPECT_EQ(out.downWord, 2);
   EXPECT_EQ(out.selectedSlot, 4);
   const int32_t rows[6] = {12, kPaletteNoRow, 0, 127, 40, 7};
-  const int32_t values[6] = {0, 100, 50, 25, 0, 0};
+  const int32_t values[6] = {100, 100, 50, 25, 0, 100};
   for (int32_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(out.rows[i], rows[i]);
@@ -215,6 +216,8 @@ TEST(BattleHudServices, BaseUnderThePlayerIsTheBaseOfItsRouteNode) {
   base.position[1] = 0.0f;
   base.kind = 2;
   base.rowValue = 7;
+  base.strength = 640;
+  base.strengthMax = 900;
   InstallBattleHudServices();
   const auto under = GetHudServices().update.baseUnderPlayer;
   ASSERT_NE(under, nullptr);
@@ -223,7 +226,9 @@ TEST(BattleHudServices, BaseUnderThePlayerIsTheBaseOfItsRouteNode) {
   EXPECT_EQ(out.base, 3);
   EXPECT_TRUE(out.inWorld);
   EXPECT_EQ(out.kindValue, 2);
-  EXPECT_EQ(out.value, 7);
+  // The number is the base's value word (its durability now), not the
+  // base table's value byte.
+  EXPECT_EQ(out.value, 640);
   base.position[1] = -1.0f;
   ASSERT_TRUE(under(0, &out));
   EXPECT_FALSE(out.inWorld);

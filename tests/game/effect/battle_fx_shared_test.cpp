@@ -426,6 +426,24 @@ TEST_F(BattleFxSharedTest, CutInDirectionsAndSpotFromTheCurveTable) {
   table = CurveTable{};
 }
 
+// Without a curve table every row reads 0: the cone's two angles are
+// equal, and its record still holds only finite values (a hard edge).
+TEST_F(BattleFxSharedTest, SpotWithoutACurveTableHasAFiniteRecord) {
+  ASSERT_EQ(GetBattleFxPerSide(), nullptr);
+  const BattleFxSpotRecord spot{{0, 0, 0, 10000}, {0, 10, 0}, 2, 3, 4, 5, 6, 0};
+  shared_->SetupSpotLight(&spot, 0, player_.info);
+  for (uint32_t i = 0; i < kBattleFxSpotFloats; ++i) EXPECT_TRUE(std::isfinite(Side0().spot[i])) << i;
+  EXPECT_EQ(Side0().spot[21], Side0().spot[22]);
+  // What the light manager is given each frame is finite as well.
+  const BattleFxLightEvent light{{0, 0}, {0, 0}, 10, &spot};
+  const BattleFxLightEventList lights{&light, 0, 1};
+  world_.motionView[0] = true;
+  Post(&player_, reinterpret_cast<uintptr_t>(&lights), BATTLE_FX_CUT_IN);
+  Frames(2);
+  shared_->BlendLights(0);
+  for (uint32_t i = 0; i < kBattleFxSpotFloats; ++i) EXPECT_TRUE(std::isfinite(world_.spot[i])) << i;
+}
+
 TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {
   world_.lights.ambient = {0.4f, 0.4f, 0.4f, 0.5f};
   world_.lights.key = {{0.0f, -1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};

@@ -77,6 +77,7 @@ struct BattleFxSideState {
   // Key and fill at the end of the cut-in's first phase, then its second.
   BattleFxLight snapshots[4] = {};
   uint32_t spotPoolIndex = kBattleFxSpotPoolNone;
+  // The actor of the side's last cut-in or mode request, until both end.
   const void* boundActor = nullptr;
   uint8_t spotOn = 0;
 };

@@ -444,6 +444,45 @@ TEST_F(BattleFxSharedTest, SpotWithoutACurveTableHasAFiniteRecord) {
   for (uint32_t i = 0; i < kBattleFxSpotFloats; ++i) EXPECT_TRUE(std::isfinite(world_.spot[i])) << i;
 }
 
+// The bound character is read every frame while it is bound, and may be
+// destroyed once its presentation is over: the side lets it go when the
+// cut-in ends, unless the mode still runs on it, and then when the mode
+// ends.
+TEST_F(BattleFxSharedTest, AnEndedPresentationForgetsItsCharacter) {
+  struct Case {
+    const char* name;
+    bool specialState;
+  };
+  const Case cases[] = {{"cut-in alone", false}, {"cut-in in the special state", true}};
+  for (const Case& c : cases) {
+    shared_->Reset();
+    player_.info.specialState = c.specialState;
+    player_.info.rotation = S_VECTOR4{0.0f, 1.5f, 0.0f, 0.0f};
+    Post(&player_, reinterpret_cast<uintptr_t>(&kLights), BATTLE_FX_CUT_IN);
+    Frames(2);
+    Post(&player_, 0, BATTLE_FX_FOCUS_END);
+    int32_t frames = 0;
+    while ((Side0().focus & kBattleFxFocusCutIn) != 0 && frames < 100) {
+      EXPECT_EQ(Side0().boundActor, &player_) << c.name << " while the cut-in runs";
+      Frames(1);
+      ++frames;
+    }
+    ASSERT_EQ(Side0().cutInState, 0) << c.name;
+    if (c.specialState) {
+      EXPECT_EQ(Side0().boundActor, &player_) << c.name << ": the mode runs on";
+      player_.info.specialState = false;
+      frames = 0;
+      while ((Side0().focus & kBattleFxFocusMode) != 0 && frames < 100) {
+        Frames(1);
+        ++frames;
+      }
+      ASSERT_EQ(Side0().modeState, 0) << c.name;
+    }
+    EXPECT_EQ(Side0().boundActor, nullptr) << c.name;
+    EXPECT_EQ(shared_->GetSideRotation(0).y, 0.0f) << c.name << ": nothing reads the character";
+  }
+}
+
 TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {
   world_.lights.ambient = {0.4f, 0.4f, 0.4f, 0.5f};
   world_.lights.key = {{0.0f, -1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};

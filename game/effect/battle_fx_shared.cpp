@@ -811,17 +811,35 @@ void SetupBattleFxObjects() {
   Effect::ClearSideEffectSlots();
 }
 
-void ReleaseBattleFxResources() {
+namespace {
+
+// The Motion cameras play the resources' motions by pointer and outlive
+// them (the scene releases its camera slots after its world): they let go
+// of them before any is freed.
+void DropMotionViewMotions() {
+  for (int32_t side = 0; side < BattleFxShared::kSides; ++side) Services().dropMotionViewMotion(side);
+}
+
+void ReleaseDirectorAndResources() {
   if (g_shared != nullptr) g_shared->Release();
   if (BattleFxPerSide* perSide = GetBattleFxPerSide()) perSide->Clear();
 }
 
+}  // namespace
+
+void ReleaseBattleFxResources() {
+  DropMotionViewMotions();
+  ReleaseDirectorAndResources();
+}
+
 void ReleaseBattleFxWorld() {
+  DropMotionViewMotions();
   if (BattleFxPerSide* perSide = GetBattleFxPerSide()) perSide->ReleaseMotions();
-  ReleaseBattleFxResources();
+  ReleaseDirectorAndResources();
 }
 
 void DestroyBattleFxObjects() {
+  DropMotionViewMotions();
   Effect::DestroyPlayerEffectSlots();
   DestroyBattleFxShared();
   DestroyBattleFxPerSide();

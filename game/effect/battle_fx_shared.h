@@ -171,6 +171,8 @@ void CreateBattleEffectObjects();
 // The start of a battle: the director set up, the resources' work area
 // and the players' screen effect slots cleared.
 void SetupBattleFxObjects();
+// Each of the three below first has the Motion cameras let go of the
+// director's motions (EffectServices::dropMotionViewMotion).
 // The end of a battle: the director released, the resources cleared.
 void ReleaseBattleFxResources();
 // The scene's world release: the resources' motions, then the above.

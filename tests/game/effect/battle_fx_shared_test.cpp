@@ -283,12 +283,18 @@ class BattleFxCameraTest : public BattleFxSharedTest {
  protected:
   void SetUp() override {
     BattleFxSharedTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(LoadMotions());
+  }
+  // Common motion 2 and motion 30 of side 0's pack for motion type 2, into
+  // the resources (made when absent).
+  void LoadMotions() {
     perSide_ = CreateBattleFxPerSide();
     ASSERT_NE(perSide_, nullptr);
     perSide_->common.capacity = kBattleFxCommonMotions;
     perSide_->packs[1].capacity = kBattleFxPackMotions;
     const std::vector<uint8_t> file = datawriters::BuildA2g(datawriters::SampleA2g());
     for (BattleFxMotionEntry* e : {&perSide_->common.entries[0], &perSide_->packs[1].entries[0]}) {
+      if (e->motion != nullptr) e->motion->Release();
       hxgl::CByteArrayInputStream stream;
       ASSERT_TRUE(stream.Open(file.data(), static_cast<uint32_t>(file.size())));
       e->motion = hxgl::CMotionData2::CreateFromStream(&allocator_, &stream);
@@ -346,6 +352,32 @@ TEST_F(BattleFxCameraTest, PackMotionComesFromTheSidesPackOfTheMotionType) {
   EXPECT_EQ(shared_->GetCameraMotion(0), nullptr);
   EXPECT_EQ(shared_->GetCameraMotionSource(0), kBattleFxMotionNone);
   EXPECT_EQ(perSide_->common.capacity, 0u);
+}
+
+// The Motion cameras play the resources' motions and outlive them: every
+// release of the presentation has them let go of the motions while the
+// motions are still loaded.
+TEST_F(BattleFxCameraTest, EveryReleaseEndsTheMotionCamerasBeforeTheMotionsGo) {
+  static std::vector<std::string> seen;
+  services_->dropMotionViewMotion = [](int32_t view) {
+    const BattleFxPerSide* perSide = GetBattleFxPerSide();
+    const bool loaded = perSide != nullptr && perSide->FindCommonCameraMotion(2) != nullptr &&
+                        perSide->FindPackCameraMotion(0, 1, 30) != nullptr;
+    seen.push_back(Word(loaded ? "drop loaded" : "drop freed", view));
+  };
+  struct Case {
+    const char* name;
+    void (*release)();
+  };
+  const Case cases[] = {{"world release", &ReleaseBattleFxWorld},
+                        {"end of battle", &ReleaseBattleFxResources},
+                        {"objects destroyed", &DestroyBattleFxObjects}};
+  for (const Case& c : cases) {
+    seen.clear();
+    c.release();
+    EXPECT_EQ(seen, (std::vector<std::string>{"drop loaded 0", "drop loaded 1"})) << c.name;
+    ASSERT_NO_FATAL_FAILURE(LoadMotions()) << c.name;
+  }
 }
 
 // ---------------------------------------------------- the cut-in's lights

@@ -418,6 +418,14 @@ void Rise(float* w, int32_t* state, int32_t next) {
 
 void Fall(float* w) { *w = std::max(*w - kRampDown, 0.0f); }
 
+// The side's character is read every frame while it is bound, and it may
+// be destroyed once its presentation is over: the side lets it go when
+// neither the cut-in nor the mode runs any more. A mode still running
+// keeps it, for it ends with the character's special state.
+void ForgetEndedBoundActor(BattleFxSideState* s) {
+  if ((s->focus & (kBattleFxFocusCutIn | kBattleFxFocusMode)) == 0) s->boundActor = nullptr;
+}
+
 }  // namespace
 
 void BattleFxShared::UpdateBlur(int32_t side) {
@@ -461,6 +469,7 @@ void BattleFxShared::UpdateBlur(int32_t side) {
         s.focus &= ~kBattleFxFocusCutIn;
         s.spotOn = 0;
         if ((s.focus & kBattleFxFocusMode) == 0 && !plainMode) services.selectViewPostQuality(side, 0);
+        ForgetEndedBoundActor(&s);
         break;
       default:
         break;
@@ -491,6 +500,7 @@ void BattleFxShared::UpdateBlur(int32_t side) {
         s.focus &= ~kBattleFxFocusMode;
         s.spotOn = 0;
         if ((s.focus & kBattleFxFocusCutIn) == 0 && !plainMode) services.selectViewPostQuality(side, 0);
+        ForgetEndedBoundActor(&s);
         break;
       default:
         break;
@@ -801,17 +811,35 @@ void SetupBattleFxObjects() {
   Effect::ClearSideEffectSlots();
 }
 
-void ReleaseBattleFxResources() {
+namespace {
+
+// The Motion cameras play the resources' motions by pointer and outlive
+// them (the scene releases its camera slots after its world): they let go
+// of them before any is freed.
+void DropMotionViewMotions() {
+  for (int32_t side = 0; side < BattleFxShared::kSides; ++side) Services().dropMotionViewMotion(side);
+}
+
+void ReleaseDirectorAndResources() {
   if (g_shared != nullptr) g_shared->Release();
   if (BattleFxPerSide* perSide = GetBattleFxPerSide()) perSide->Clear();
 }
 
+}  // namespace
+
+void ReleaseBattleFxResources() {
+  DropMotionViewMotions();
+  ReleaseDirectorAndResources();
+}
+
 void ReleaseBattleFxWorld() {
+  DropMotionViewMotions();
   if (BattleFxPerSide* perSide = GetBattleFxPerSide()) perSide->ReleaseMotions();
-  ReleaseBattleFxResources();
+  ReleaseDirectorAndResources();
 }
 
 void DestroyBattleFxObjects() {
+  DropMotionViewMotions();
   Effect::DestroyPlayerEffectSlots();
   DestroyBattleFxShared();
   DestroyBattleFxPerSide();

@@ -283,12 +283,18 @@ class BattleFxCameraTest : public BattleFxSharedTest {
  protected:
   void SetUp() override {
     BattleFxSharedTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(LoadMotions());
+  }
+  // Common motion 2 and motion 30 of side 0's pack for motion type 2, into
+  // the resources (made when absent).
+  void LoadMotions() {
     perSide_ = CreateBattleFxPerSide();
     ASSERT_NE(perSide_, nullptr);
     perSide_->common.capacity = kBattleFxCommonMotions;
     perSide_->packs[1].capacity = kBattleFxPackMotions;
     const std::vector<uint8_t> file = datawriters::BuildA2g(datawriters::SampleA2g());
     for (BattleFxMotionEntry* e : {&perSide_->common.entries[0], &perSide_->packs[1].entries[0]}) {
+      if (e->motion != nullptr) e->motion->Release();
       hxgl::CByteArrayInputStream stream;
       ASSERT_TRUE(stream.Open(file.data(), static_cast<uint32_t>(file.size())));
       e->motion = hxgl::CMotionData2::CreateFromStream(&allocator_, &stream);
@@ -346,6 +352,32 @@ TEST_F(BattleFxCameraTest, PackMotionComesFromTheSidesPackOfTheMotionType) {
   EXPECT_EQ(shared_->GetCameraMotion(0), nullptr);
   EXPECT_EQ(shared_->GetCameraMotionSource(0), kBattleFxMotionNone);
   EXPECT_EQ(perSide_->common.capacity, 0u);
+}
+
+// The Motion cameras play the resources' motions and outlive them: every
+// release of the presentation has them let go of the motions while the
+// motions are still loaded.
+TEST_F(BattleFxCameraTest, EveryReleaseEndsTheMotionCamerasBeforeTheMotionsGo) {
+  static std::vector<std::string> seen;
+  services_->dropMotionViewMotion = [](int32_t view) {
+    const BattleFxPerSide* perSide = GetBattleFxPerSide();
+    const bool loaded = perSide != nullptr && perSide->FindCommonCameraMotion(2) != nullptr &&
+                        perSide->FindPackCameraMotion(0, 1, 30) != nullptr;
+    seen.push_back(Word(loaded ? "drop loaded" : "drop freed", view));
+  };
+  struct Case {
+    const char* name;
+    void (*release)();
+  };
+  const Case cases[] = {{"world release", &ReleaseBattleFxWorld},
+                        {"end of battle", &ReleaseBattleFxResources},
+                        {"objects destroyed", &DestroyBattleFxObjects}};
+  for (const Case& c : cases) {
+    seen.clear();
+    c.release();
+    EXPECT_EQ(seen, (std::vector<std::string>{"drop loaded 0", "drop loaded 1"})) << c.name;
+    ASSERT_NO_FATAL_FAILURE(LoadMotions()) << c.name;
+  }
 }
 
 // ---------------------------------------------------- the cut-in's lights
@@ -424,6 +456,63 @@ TEST_F(BattleFxSharedTest, CutInDirectionsAndSpotFromTheCurveTable) {
   EXPECT_FLOAT_EQ(s.spot[22], 20.0f * 0.017453292f);
   ReleaseCurveTable(&table);
   table = CurveTable{};
+}
+
+// Without a curve table every row reads 0: the cone's two angles are
+// equal, and its record still holds only finite values (a hard edge).
+TEST_F(BattleFxSharedTest, SpotWithoutACurveTableHasAFiniteRecord) {
+  ASSERT_EQ(GetBattleFxPerSide(), nullptr);
+  const BattleFxSpotRecord spot{{0, 0, 0, 10000}, {0, 10, 0}, 2, 3, 4, 5, 6, 0};
+  shared_->SetupSpotLight(&spot, 0, player_.info);
+  for (uint32_t i = 0; i < kBattleFxSpotFloats; ++i) EXPECT_TRUE(std::isfinite(Side0().spot[i])) << i;
+  EXPECT_EQ(Side0().spot[21], Side0().spot[22]);
+  // What the light manager is given each frame is finite as well.
+  const BattleFxLightEvent light{{0, 0}, {0, 0}, 10, &spot};
+  const BattleFxLightEventList lights{&light, 0, 1};
+  world_.motionView[0] = true;
+  Post(&player_, reinterpret_cast<uintptr_t>(&lights), BATTLE_FX_CUT_IN);
+  Frames(2);
+  shared_->BlendLights(0);
+  for (uint32_t i = 0; i < kBattleFxSpotFloats; ++i) EXPECT_TRUE(std::isfinite(world_.spot[i])) << i;
+}
+
+// The bound character is read every frame while it is bound, and may be
+// destroyed once its presentation is over: the side lets it go when the
+// cut-in ends, unless the mode still runs on it, and then when the mode
+// ends.
+TEST_F(BattleFxSharedTest, AnEndedPresentationForgetsItsCharacter) {
+  struct Case {
+    const char* name;
+    bool specialState;
+  };
+  const Case cases[] = {{"cut-in alone", false}, {"cut-in in the special state", true}};
+  for (const Case& c : cases) {
+    shared_->Reset();
+    player_.info.specialState = c.specialState;
+    player_.info.rotation = S_VECTOR4{0.0f, 1.5f, 0.0f, 0.0f};
+    Post(&player_, reinterpret_cast<uintptr_t>(&kLights), BATTLE_FX_CUT_IN);
+    Frames(2);
+    Post(&player_, 0, BATTLE_FX_FOCUS_END);
+    int32_t frames = 0;
+    while ((Side0().focus & kBattleFxFocusCutIn) != 0 && frames < 100) {
+      EXPECT_EQ(Side0().boundActor, &player_) << c.name << " while the cut-in runs";
+      Frames(1);
+      ++frames;
+    }
+    ASSERT_EQ(Side0().cutInState, 0) << c.name;
+    if (c.specialState) {
+      EXPECT_EQ(Side0().boundActor, &player_) << c.name << ": the mode runs on";
+      player_.info.specialState = false;
+      frames = 0;
+      while ((Side0().focus & kBattleFxFocusMode) != 0 && frames < 100) {
+        Frames(1);
+        ++frames;
+      }
+      ASSERT_EQ(Side0().modeState, 0) << c.name;
+    }
+    EXPECT_EQ(Side0().boundActor, nullptr) << c.name;
+    EXPECT_EQ(shared_->GetSideRotation(0).y, 0.0f) << c.name << ": nothing reads the character";
+  }
 }
 
 TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {

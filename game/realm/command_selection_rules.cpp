@@ -1,0 +1,100 @@
+#include "game/realm/command_selection_rules.h"
+
+// Sections: conditions, commands.
+
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/command_definition.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_command_routines.h"
+#include "game/realm/realm_command_rules.h"
+#include "game/realm/realm_record_routines.h"
+
+namespace {
+
+constexpr int32_t kOfficerCount = 2103;
+constexpr int32_t kPositions = 10;
+
+bool IsCompanionInPlay() { return HasPartnerInPlay() || IsPlayerSecondOfficerInPlay() || IsOfficer1700InPlay(); }
+
+// An officer of the player's influence follows the player, or a companion
+// is in play.
+bool HasFollowersOrCompanion() {
+  const int32_t influence = GetPlayerOfficerValue();
+  const int32_t player = GetPlayerOfficerIndex();
+  if (influence >= 0 && player >= 0) {
+    for (int32_t o = 0; o < kOfficerCount; ++o) {
+      if (o != player && IsOfficerInPlay(o) && GetOfficerInfluence(o) == influence &&
+          GetOfficerLinkedOfficer(o) == player) {
+        return true;
+      }
+    }
+  }
+  return IsCompanionInPlay();
+}
+
+// The player's influence has no relation towards the influence holding the
+// player's land.
+bool HasNoRelationToLandInfluence() {
+  const int32_t influence = GetPlayerOfficerValue();
+  const int32_t other = GetLandHolderInfluence(GetPlayerLand());
+  if (influence < 0 || other < 0) return false;
+  return !IsInfluenceRelationSet(influence, other);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- conditions
+
+bool CheckCommandCondition(int32_t kind) {
+  switch (kind) {
+    case 0: return IsInfluenceRulerOutsideCircle();
+    case 2:
+    case 9:
+    case 10: return PlayerInfluenceHasOtherOfficer();
+    case 5: return PlayerInfluenceHasMoreThanTwo();
+    case 6: return IsPlayerPurseNotFull();
+    case 7: return GetPlayerOfficerIndex() >= 0 && IsPlayerPurseKind2Open();
+    case 8: return PlayerInfluenceBelowCounterCap();
+    case 11: return HasFollowersOrCompanion();
+    case 12: return HasNoRelationToLandInfluence();
+    case 14: return PlayerInfluenceHasRoom();
+    case 1:
+    case 3:
+    case 4:
+    case 13: return false;
+    default: return true;
+  }
+}
+
+bool CheckEventCondition(int32_t kind) {
+  switch (kind) {
+    case 0:
+    case 5: return IsPlayerRuler();
+    case 1: return IsPlayerVirtueBelow();
+    case 6: return IsPlayerVirtueAtLeast();
+    case 7: return IsRulerFriendshipAtLeast();
+    case 11: return CanFindPartnerCandidate();
+    case 12: return IsCompanionInPlay();
+    case 13: return !IsCompanionInPlay();
+    case 2:
+    case 3:
+    case 4:
+    case 8:
+    case 9:
+    case 10: return false;
+    default: return true;
+  }
+}
+
+// ------------------------------------------------------------------ commands
+
+bool IsCommandAvailable(int32_t k) {
+  const WorkRecord220* row = GetCommandDefinition(k);
+  if (row == nullptr) return false;
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t position = player >= 0 ? GetOfficerPosition(player) : -1;
+  if (position < 0 || position >= kPositions) return false;
+  const CommandDefinitionFields def = ReadCommandDefinition(row);
+  if ((def.positionMask >> position & 1u) == 0) return false;
+  return CheckEventCondition(def.availability);
+}

@@ -3,6 +3,7 @@
 #include "game/realm/command_definition.h"
 #include "game/realm/command_pool.h"
 #include "game/realm/command_selection_rules.h"
+#include "game/realm/commands/dominy_cmd_select.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
@@ -16,6 +17,12 @@ constexpr int32_t kStepCommandFinished = 15;
 
 StrategyCommandRules g_commandRules;
 ResidenceTurnRules g_turnRules;
+
+// The one selection of the strategy control, with its three step areas.
+CDominyCmdSelect& Selection() {
+  static CDominyCmdSelect selection;
+  return selection;
+}
 
 bool GetCommand(int32_t k, StrategyCommandInfo* out) {
   const WorkRecord220* row = GetCommandDefinition(k);
@@ -70,6 +77,10 @@ void InstallStrategyCommandFramework() {
   g_commandRules.checkRequirement = &CheckCommandCondition;
   g_commandRules.createCommand = &CreateFromDefinition;
   g_commandRules.createTurnEndCommand = &CreateTurnEnd;
+  g_commandRules.startSelection = [](int32_t k, void* owner, void (*decided)(void*), void (*abandoned)(void*)) {
+    StartSelection(&Selection(), k, owner, decided, abandoned);
+  };
+  g_commandRules.takeSelectionResults = [](CDominyCmdBase* command) { TakeSelection(&Selection(), command); };
   InstallStrategyCommandRules(&g_commandRules);
 
   g_turnRules = GetResidenceTurnRules();

@@ -1,7 +1,8 @@
 #pragma once
 // The realm command framework installed into the residence: the strategy
 // control's command rules (the definitions, their availability and
-// requirements, the command built in the pool, the turn-end command) and
+// requirements, the command built in the pool, the turn-end command, the
+// selection steps of a command and the hand-over of their results) and
 // the player phase's taking of the listed command and its resolution.
 //
 // Threads: the main thread (the realm mode's installation).

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/core/shared_random.h"
@@ -215,6 +216,89 @@ TEST_F(CommandSelection, TheBuiltCommandTakesTheResultsTheRollAndTheReward) {
   EXPECT_EQ(command.ownReward[0], 5);
   EXPECT_EQ(command.ownReward[2], 7);
   EXPECT_EQ(command.useOwnReward, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A step that records the protocol's calls in order.
+class ProtocolStep : public CDominyCmdElemBase {
+ public:
+  ProtocolStep() : CDominyCmdElemBase(4) {}
+  void StoreChoice() override { calls.push_back("store"); }
+  void ShowPanel(bool show) override { calls.push_back(show ? "show" : "hide"); }
+  void RefreshPanels() override { calls.push_back("refresh"); }
+  std::vector<const char*> calls;
+};
+
+struct Callbacks {
+  std::vector<const char*>* calls;
+  static void Decided(void* c) { static_cast<Callbacks*>(c)->calls->push_back("decided"); }
+  static void Cancelled(void* c) { static_cast<Callbacks*>(c)->calls->push_back("cancelled"); }
+  static void Rate(void* c) { static_cast<Callbacks*>(c)->calls->push_back("rate"); }
+};
+
+TEST(CommandStepProtocol, EventsReachTheStepAndTheSelectionInOrder) {
+  ProtocolStep step;
+  Callbacks callbacks{&step.calls};
+  step.decided = WindowHandler{&callbacks, &Callbacks::Decided};
+  step.cancelled = WindowHandler{&callbacks, &Callbacks::Cancelled};
+  step.rateChanged = WindowHandler{&callbacks, &Callbacks::Rate};
+  step.panelKinds[0] = 2;
+  step.panelKinds[1] = 8;  // no panel
+  step.panelKinds[2] = 3;
+  step.CountPanels();
+  EXPECT_EQ(step.panelCount, 2);
+
+  struct Case {
+    int32_t code;
+    std::vector<std::string> calls;
+    int32_t panel;
+  };
+  const Case cases[] = {
+      {kStepEventDecide, {"hide", "store", "decided"}, 0},
+      {kStepEventCancel, {"hide", "cancelled"}, 0},
+      {kStepEventPanelButton, {"hide", "show"}, 1},
+      {kStepEventPanelButton, {"hide", "show"}, 0},
+      {14, {"store", "refresh", "rate"}, 0},
+      {kStepEventDecideCheck, {}, 0},  // nothing refused
+      {7, {}, 0},
+  };
+  for (const Case& c : cases) {
+    step.calls.clear();
+    step.HandleStepEvent(c.code);
+    EXPECT_EQ(std::vector<std::string>(step.calls.begin(), step.calls.end()), c.calls) << c.code;
+    EXPECT_EQ(step.currentPanel, c.panel) << c.code;
+  }
+
+  // With one panel the button changes nothing; without a panel a decide
+  // hides none.
+  step.panelKinds[2] = -1;
+  step.CountPanels();
+  step.calls.clear();
+  step.HandleStepEvent(kStepEventPanelButton);
+  EXPECT_TRUE(step.calls.empty());
+  step.panelKinds[0] = -1;
+  step.CountPanels();
+  step.HandleStepEvent(kStepEventDecide);
+  EXPECT_EQ(std::vector<std::string>(step.calls.begin(), step.calls.end()),
+            (std::vector<std::string>{"store", "decided"}));
+}
+
+TEST_F(CommandSelection, StepOptionsAreTheBitsOfTheStepsDescriptor) {
+  Steps(3, 4, -1);
+  Word(48 + 20 * 1 + 16, 1 << 3);
+  Start();
+  ASSERT_NE(Step(1), nullptr);
+  EXPECT_TRUE(Step(1)->HasStepOption(3));
+  EXPECT_FALSE(Step(1)->HasStepOption(2));
+  EXPECT_FALSE(Step(0)->HasStepOption(3)) << "step 0 has its own mask";
+  Step(1)->stepIndex = 3;
+  EXPECT_FALSE(Step(1)->HasStepOption(3));
+  Step(1)->stepIndex = 1;
+  Step(1)->commandId = 100;
+  EXPECT_FALSE(Step(1)->HasStepOption(3)) << "no definition row";
 }
 
 }  // namespace

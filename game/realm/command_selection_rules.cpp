@@ -2,17 +2,23 @@
 
 // Sections: conditions, commands.
 
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/strategy_event_record.h"
 #include "game/realm/command_definition.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_command_routines.h"
 #include "game/realm/realm_command_rules.h"
+#include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
 
 namespace {
 
 constexpr int32_t kOfficerCount = 2103;
 constexpr int32_t kPositions = 10;
+constexpr int32_t kTraitRows = 100;
+constexpr int32_t kSideOfficers = 60;
+constexpr uint32_t kAllCommandsOpenBit = 1u << 1;
 
 bool IsCompanionInPlay() { return HasPartnerInPlay() || IsPlayerSecondOfficerInPlay() || IsOfficer1700InPlay(); }
 
@@ -97,4 +103,38 @@ bool IsCommandAvailable(int32_t k) {
   const CommandDefinitionFields def = ReadCommandDefinition(row);
   if ((def.positionMask >> position & 1u) == 0) return false;
   return CheckEventCondition(def.availability);
+}
+
+bool IsCommandUnlocked(int32_t k, const int32_t* traits, int32_t count) {
+  const WorkRecord220* row = GetCommandDefinition(k);
+  if (row == nullptr) return false;
+  if (ReadCommandDefinition(row).unlockGated == 0) return true;
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar != nullptr && (calendar->flagWord & kAllCommandsOpenBit) != 0) return true;
+  if (traits == nullptr) return false;
+  const auto* ways = static_cast<const RealmTable0*>(GetRealmTable0());
+  for (int32_t i = 0; i < count; ++i) {
+    if (traits[i] < 0 || traits[i] >= kTraitRows) continue;
+    const StrategyEventRecord* way = GetStrategyEventRecord(ways, traits[i]);
+    if (way == nullptr) continue;
+    for (const int8_t id : way->tail) {
+      if (id == k) return true;
+    }
+  }
+  return false;
+}
+
+bool IsCommandUnlockedForPlayer(int32_t k) {
+  int32_t traits[kSideOfficers];
+  int32_t count = 0;
+  const int32_t influence = GetPlayerOfficerValue();
+  if (influence < 0) {
+    const int32_t player = GetPlayerOfficerIndex();
+    if (player >= 0) traits[count++] = GetOfficerPersonalValue(player);
+  } else {
+    int32_t officers[kSideOfficers];
+    count = ListInfluenceOfficersInPlay(officers, influence);
+    for (int32_t i = 0; i < count; ++i) traits[i] = GetOfficerPersonalValue(officers[i]);
+  }
+  return IsCommandUnlocked(k, traits, count);
 }

@@ -75,6 +75,7 @@ void InstallStrategyCommandFramework() {
   g_commandRules.getCommand = &GetCommand;
   g_commandRules.isCommandAvailable = &IsCommandAvailable;
   g_commandRules.checkRequirement = &CheckCommandCondition;
+  g_commandRules.isCommandUnlocked = &IsCommandUnlockedForPlayer;
   g_commandRules.createCommand = &CreateFromDefinition;
   g_commandRules.createTurnEndCommand = &CreateTurnEnd;
   g_commandRules.startSelection = [](int32_t k, void* owner, void (*decided)(void*), void (*abandoned)(void*)) {

@@ -16,6 +16,7 @@
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
 #include "game/realm/command_pool.h"
@@ -320,6 +321,37 @@ TEST_F(CommandFramework, CommandConditionsOutsideTheTableHold) {
   SetOfficerLink(GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), 60)), kPlayer);
   EXPECT_TRUE(CheckCommandCondition(11)) << "an officer follows the player";
   EXPECT_TRUE(CheckCommandCondition(2)) << "another officer outside the circle";
+}
+
+TEST_F(CommandFramework, TheSidesTraitsUnlockGatedCommands) {
+  Row(33).Byte(24, 0);
+  EXPECT_TRUE(IsCommandUnlocked(33, nullptr, 0)) << "an ungated row is open to all";
+  Row(33).Byte(24, 1);
+  EXPECT_FALSE(IsCommandUnlocked(33, nullptr, 0));
+  EXPECT_FALSE(IsCommandUnlocked(100, nullptr, 0));
+  StrategyEventRecord* way = &GetRealmTable0()->records[12];
+  way->tail[0] = 5;
+  way->tail[1] = 6;
+  way->tail[2] = 33;
+  const int32_t traits[] = {-1, 140, 12};
+  EXPECT_TRUE(IsCommandUnlocked(33, traits, 3)) << "the third command byte of trait 12";
+  EXPECT_FALSE(IsCommandUnlocked(33, traits, 2));
+
+  // The player's side: the player alone, then its influence's officers.
+  SetRootOfficerPerson(kPlayer, kPlayer);
+  GetRealmOfficer(kPlayer)->live.influence = -1;
+  Player()->valueByte = 11;
+  EXPECT_FALSE(IsCommandUnlockedForPlayer(33));
+  Player()->valueByte = 12;
+  EXPECT_TRUE(IsCommandUnlockedForPlayer(33));
+  Player()->valueByte = 11;
+  GetRealmOfficer(kPlayer)->live.influence = kInfluence;
+  Serve(61, kInfluence);
+  GetRealmOfficer(61)->master.byteG = 12;
+  EXPECT_TRUE(IsCommandUnlockedForPlayer(33)) << "an officer of the player's influence";
+
+  Calendar()->flagWord |= 1u << 1;
+  EXPECT_TRUE(IsCommandUnlocked(33, nullptr, 0)) << "every command open";
 }
 
 // ------------------------------------------------------------------ no room

@@ -2,6 +2,7 @@
 
 // Sections: conditions, commands.
 
+#include "game/data/state/land_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
@@ -47,6 +48,28 @@ bool HasNoRelationToLandInfluence() {
   return !IsInfluenceRelationSet(influence, other);
 }
 
+// Some land of the player's influence has a holder who stands in another
+// land or in none.
+bool HasRemoteLandOfInfluence() {
+  const int32_t influence = GetPlayerOfficerValue();
+  if (influence < 0) return false;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    if (GetLandHolderInfluence(land) != influence) continue;
+    if (GetOfficerLand(GetLandHolder(land)) != land) return true;
+  }
+  return false;
+}
+
+// The player's companion list names an officer.
+bool HasCompanionList() {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr) return false;
+  for (const int16_t officer : player->officerList) {
+    if (officer >= 0 && officer < kOfficerCount) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- conditions
@@ -63,11 +86,11 @@ bool CheckCommandCondition(int32_t kind) {
     case 8: return PlayerInfluenceBelowCounterCap();
     case 11: return HasFollowersOrCompanion();
     case 12: return HasNoRelationToLandInfluence();
+    case 13: return HasRemoteLandOfInfluence();
     case 14: return PlayerInfluenceHasRoom();
     case 1:
     case 3:
-    case 4:
-    case 13: return false;
+    case 4: return false;
     default: return true;
   }
 }
@@ -80,13 +103,13 @@ bool CheckEventCondition(int32_t kind) {
     case 6: return IsPlayerVirtueAtLeast();
     case 7: return IsRulerFriendshipAtLeast();
     case 11: return CanFindPartnerCandidate();
+    case 9: return HasCompanionList();
     case 12: return IsCompanionInPlay();
     case 13: return !IsCompanionInPlay();
     case 2:
     case 3:
     case 4:
     case 8:
-    case 9:
     case 10: return false;
     default: return true;
   }

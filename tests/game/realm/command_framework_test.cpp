@@ -314,13 +314,30 @@ TEST_F(CommandFramework, AvailabilityNeedsTheRowThePositionAndItsCondition) {
 TEST_F(CommandFramework, CommandConditionsOutsideTheTableHold) {
   SetOfficerPosition(kPlayer, 3);
   for (int32_t kind : {-1, 15, 100, 127}) EXPECT_TRUE(CheckCommandCondition(kind)) << kind;
-  for (int32_t kind : {1, 3, 4, 13}) EXPECT_FALSE(CheckCommandCondition(kind)) << "not built: " << kind;
+  for (int32_t kind : {1, 3, 4}) EXPECT_FALSE(CheckCommandCondition(kind)) << "not built: " << kind;
   EXPECT_TRUE(CheckCommandCondition(14)) << "room in the player's influence";
   EXPECT_FALSE(CheckCommandCondition(11)) << "no follower, no companion";
   Serve(60, kInfluence);
   SetOfficerLink(GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), 60)), kPlayer);
   EXPECT_TRUE(CheckCommandCondition(11)) << "an officer follows the player";
   EXPECT_TRUE(CheckCommandCondition(2)) << "another officer outside the circle";
+
+  // A land of the player's influence whose holder stands elsewhere.
+  SetLandHolder(4, 60);
+  SetOfficerLand(60, 4);
+  EXPECT_FALSE(CheckCommandCondition(13));
+  SetOfficerLand(60, 5);
+  EXPECT_TRUE(CheckCommandCondition(13));
+  SetOfficerLand(60, -1);
+  EXPECT_TRUE(CheckCommandCondition(13)) << "a holder in no land";
+
+  // The companion list: event condition 9.
+  EXPECT_FALSE(CheckEventCondition(9));
+  Player()->officerList[3] = 2103;
+  EXPECT_FALSE(CheckEventCondition(9)) << "not an officer";
+  Player()->officerList[5] = 70;
+  EXPECT_TRUE(CheckEventCondition(9));
+  for (int32_t kind : {-1, 14, 99}) EXPECT_TRUE(CheckEventCondition(kind)) << kind;
 }
 
 TEST_F(CommandFramework, TheSidesTraitsUnlockGatedCommands) {

@@ -73,7 +73,7 @@ void CDominyCmdElemBase::HandleStepEvent(int32_t code) {
   if (code >= kStepEventCursorFirst && code <= kStepEventCursorLast) {
     StoreChoice();
     RefreshPanels();
-    rateChanged.Call();
+    if (rateChanged.object != nullptr) rateChanged.Call();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/shared_random.h"
 #include "game/data/state/counter_block.h"
 #include "game/realm/command_definition.h"
+#include "game/realm/command_tally.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
@@ -51,6 +52,7 @@ CDominyCmdBase::CDominyCmdBase(int32_t kind_) : kind(kind_) {
     InitElementResult(&result);
   }
   issuerInfluence = GetPlayerOfficerValue();
+  ClearCommandTally();
 }
 
 void CDominyCmdBase::Resolve() { ResolveCommand(this); }
@@ -75,14 +77,20 @@ void PayCommandCost(const CDominyCmdBase* command) {
   const CommandDefinitionFields def = ReadCommandDefinition(row);
   CounterBlock* purse = GetPlayerPurse();
   if (purse == nullptr) return;
-  const bool stepAmounts = def.costMode == 1 || def.costMode == 2;
-  if (stepAmounts) {
+  const int32_t* paid = nullptr;
+  if (def.costMode == 1 || def.costMode == 2) {
     // A cost step outside 0..2 names no result: nothing of it is paid.
     if (def.costElement >= 0 && def.costElement < kCommandSteps) {
-      SubtractTriple(purse, command->elementResults[def.costElement].amounts);
+      paid = command->elementResults[def.costElement].amounts;
+      SubtractTriple(purse, paid);
     }
   }
-  if (def.costMode == 0 || def.costMode == 2) SubtractTriple(purse, def.cost);
+  if (def.costMode == 0 || def.costMode == 2) {
+    paid = def.cost;
+    SubtractTriple(purse, paid);
+  }
+  // The tally keeps the triple paid last.
+  if (paid != nullptr) RecordCommandCost(paid);
 }
 
 void ResolveCommand(CDominyCmdBase* command) {

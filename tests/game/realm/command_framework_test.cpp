@@ -21,6 +21,7 @@
 #include "game/realm/command_definition.h"
 #include "game/realm/command_pool.h"
 #include "game/realm/command_selection_rules.h"
+#include "game/realm/command_tally.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
@@ -283,6 +284,46 @@ TEST_F(CommandFramework, TheCostModeChoosesWhatIsPaid) {
   command.commandId = 41;
   PayCommandCost(&command);
   EXPECT_EQ(Purse()->counter0, -999999);
+}
+
+TEST_F(CommandFramework, TheTallyKeepsWhatTheLastCommandChanged) {
+  CDominyCmdTurnStart first;
+  NoteOfficerLevel(12, 4);
+  NoteOfficerMerit(13, 250);
+  NoteOfficerLevel(2103, 1);
+  EXPECT_TRUE(IsOfficerLevelNoted(12));
+  EXPECT_EQ(GetNotedOfficerMerit(13), 250);
+  EXPECT_FALSE(IsOfficerLevelNoted(2103));
+
+  // Paying records the triple paid last, negated, and rebuilds the total.
+  Row(42).Byte(1, 0).Byte(108, 2).Byte(109, 0).Cost(10, 20, 30);
+  *Purse() = CounterBlock{1000, 1000, 1000};
+  CDominyCmdTurnStart paying;
+  const int32_t reward[3] = {5, 0, 7};
+  RecordCommandReward(reward);
+  paying.commandId = 42;
+  paying.elementResults[0].amounts[0] = 1;
+  PayCommandCost(&paying);
+  const CommandPurseChange* change = GetCommandPurseChange();
+  EXPECT_EQ(change->costPart.counter0, -10);
+  EXPECT_EQ(change->costPart.counter2, -30);
+  EXPECT_EQ(change->total.counter0, -5);
+  EXPECT_EQ(change->total.counter2, -23);
+  const int32_t huge[3] = {INT32_MIN, 1000000, 3};
+  RecordCommandCost(huge);
+  EXPECT_EQ(change->costPart.counter0, -10) << "an amount beyond the range keeps its entry";
+  EXPECT_EQ(change->costPart.counter1, -20);
+  EXPECT_EQ(change->costPart.counter2, -3);
+
+  // A new command clears the noted sets and the purse change, not the
+  // values behind them.
+  CDominyCmdTurnStart next;
+  EXPECT_FALSE(IsOfficerLevelNoted(12));
+  EXPECT_FALSE(IsOfficerMeritNoted(13));
+  EXPECT_EQ(GetCommandTally()->levelBefore[12], 4);
+  EXPECT_EQ(GetCommandTally()->meritGiven[13], 250);
+  EXPECT_EQ(change->total.counter2, 0);
+  EXPECT_EQ(change->rewardPart.counter0, 0);
 }
 
 // ------------------------------------------------------- availability and conditions

@@ -1,9 +1,10 @@
 #pragma once
 // The command pool: the one slot of 512 KiB in which every realm command
-// is built, with its one-entry list of the command waiting to be taken;
-// and the factory that builds a command of a request there.
+// is built, with its one-entry list of the command waiting to be taken.
+// The factory that builds the commands there is CommandFactory
+// (game/realm/commands/command_factory.h), beside the command classes.
 //
-// Sections: the pool, the factory, taking a command.
+// Sections: the pool, taking a command.
 //
 // Life of a command: built (the slot zeroed first, the command listed),
 // taken (unlisted, its Execute run), resolved and dropped by the turn; it
@@ -19,7 +20,6 @@ class CDominyCmdBase;
 
 inline constexpr uint32_t kCommandSlotBytes = 512 * 1024;
 inline constexpr int32_t kCommandPoolCapacity = 1;
-inline constexpr int32_t kTurnEndRequest = 12;
 
 struct CommandPool {
   alignas(16) uint8_t slot[kCommandSlotBytes];
@@ -34,20 +34,6 @@ void CreateCommandPool();
 // Freed and forgotten; the command in the slot is not destroyed.
 void DestroyCommandPool();
 CommandPool* GetCommandPool();
-
-// ---------------------------------------------------------------- the factory
-// The command kind of a request 0..15; -1 for another request.
-int32_t GetRequestKind(int32_t request);
-// The command of `request` built in the zeroed slot with `parameter`,
-// listed; null for a request above 15, a full or missing pool, or a kind
-// without a command class here.
-CDominyCmdBase* CommandFactory(int32_t request, CommandPool* pool, int32_t parameter);
-// CommandFactory with parameter 0.
-CDominyCmdBase* CreateCommand(int32_t request, CommandPool* pool);
-// The command of definition row k (0..99) in the process's pool: its
-// request and parameter, commandId k. Null for another k, without the pool
-// or the table, or when the factory refuses.
-CDominyCmdBase* CreateCommandById(int32_t k);
 
 // ------------------------------------------------------------ taking a command
 // The listed command unlisted and its Execute run; null when none is

@@ -2,6 +2,7 @@
 
 #include "game/realm/command_definition.h"
 #include "game/realm/command_pool.h"
+#include "game/realm/commands/command_factory.h"
 #include "game/realm/command_selection_rules.h"
 #include "game/realm/commands/dominy_cmd_select.h"
 #include "game/realm/dominy_cmd_base.h"

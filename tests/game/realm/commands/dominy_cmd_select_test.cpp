@@ -21,6 +21,7 @@
 #include "game/realm/command_definition.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_turn_commands.h"
+#include "tests/game/realm/commands/random_draw.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
@@ -52,12 +53,7 @@ struct Listener {
   static void OnCancelled(void* l) { ++static_cast<Listener*>(l)->cancelled; }
 };
 
-uint32_t SeedForDraw(uint32_t draw) {
-  for (uint32_t seed = 1;; ++seed) {
-    SetRandomSeed(seed);
-    if (NextRandom() % 100 == draw) return seed;
-  }
-}
+using command_draws::SeedForDraw;
 
 class CommandSelection : public realm_world::RealmWorld {
  protected:

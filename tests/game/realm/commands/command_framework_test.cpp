@@ -20,6 +20,7 @@
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
 #include "game/realm/command_pool.h"
+#include "game/realm/commands/command_factory.h"
 #include "game/realm/command_selection_rules.h"
 #include "game/realm/command_tally.h"
 #include "game/realm/dominy_cmd_base.h"
@@ -27,6 +28,7 @@
 #include "game/realm/realm_services.h"
 #include "game/realm/realm_turn_commands.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
+#include "tests/game/realm/commands/random_draw.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 
@@ -62,13 +64,7 @@ std::vector<int32_t>& AppliedEffects() {
   return effects;
 }
 
-// A seed whose next draw of 100 is `draw`.
-uint32_t SeedForDraw(uint32_t draw) {
-  for (uint32_t seed = 1;; ++seed) {
-    SetRandomSeed(seed);
-    if (NextRandom() % 100 == draw) return seed;
-  }
-}
+using command_draws::SeedForDraw;
 
 class CommandFramework : public realm_world::RealmWorld {
  protected:

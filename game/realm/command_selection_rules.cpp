@@ -3,6 +3,8 @@
 // Sections: conditions, commands.
 
 #include "game/data/state/land_record.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
@@ -20,6 +22,7 @@ constexpr int32_t kPositions = 10;
 constexpr int32_t kTraitRows = 100;
 constexpr int32_t kSideOfficers = 60;
 constexpr uint32_t kAllCommandsOpenBit = 1u << 1;
+constexpr int32_t kParamSkilledLevel = 59;
 
 bool IsCompanionInPlay() { return HasPartnerInPlay() || IsPlayerSecondOfficerInPlay() || IsOfficer1700InPlay(); }
 
@@ -56,6 +59,22 @@ bool HasRemoteLandOfInfluence() {
   for (int32_t land = 0; land < kLandCount; ++land) {
     if (GetLandHolderInfluence(land) != influence) continue;
     if (GetOfficerLand(GetLandHolder(land)) != land) return true;
+  }
+  return false;
+}
+
+// A companion is in play, or an officer in play of the player's influence
+// has a level (its rank byte) of at least parameter row 59.
+bool HasCompanionOrSkilledOfficer() {
+  if (IsCompanionInPlay()) return true;
+  const int32_t influence = GetPlayerOfficerValue();
+  if (influence < 0) return false;
+  int32_t officers[kSideOfficers];
+  const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
+  const int32_t least = GetParameterAInt(kParamSkilledLevel);
+  for (int32_t i = 0; i < count; ++i) {
+    const OfficerRecord* record = GetRealmOfficer(officers[i]);
+    if (record != nullptr && record->live.rank >= least) return true;
   }
   return false;
 }
@@ -103,13 +122,13 @@ bool CheckEventCondition(int32_t kind) {
     case 6: return IsPlayerVirtueAtLeast();
     case 7: return IsRulerFriendshipAtLeast();
     case 11: return CanFindPartnerCandidate();
+    case 8: return HasCompanionOrSkilledOfficer();
     case 9: return HasCompanionList();
     case 12: return IsCompanionInPlay();
     case 13: return !IsCompanionInPlay();
     case 2:
     case 3:
     case 4:
-    case 8:
     case 10: return false;
     default: return true;
   }

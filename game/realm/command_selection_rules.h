@@ -8,7 +8,7 @@
 //
 // A condition kind that names no test holds (command kinds outside 0..14,
 // event kinds outside 0..13). Kinds whose test is not built here yet
-// (command kinds 1, 3 and 4; event kinds 2, 3, 4, 8 and 10) do not
+// (command kinds 1, 3 and 4; event kinds 2, 3, 4 and 10) do not
 // hold, so a command that needs one is not offered.
 //
 // Threads: the thread that steps the realm.

@@ -375,6 +375,13 @@ TEST_F(CommandFramework, CommandConditionsOutsideTheTableHold) {
   Player()->officerList[5] = 70;
   EXPECT_TRUE(CheckEventCondition(9));
   for (int32_t kind : {-1, 14, 99}) EXPECT_TRUE(CheckEventCondition(kind)) << kind;
+
+  // Event condition 8: without the parameter file the least level is 0,
+  // so any officer in play of the player's influence passes; a player of
+  // no influence and without a companion does not.
+  EXPECT_TRUE(CheckEventCondition(8));
+  GetRealmOfficer(kPlayer)->live.influence = -1;
+  EXPECT_FALSE(CheckEventCondition(8));
 }
 
 TEST_F(CommandFramework, TheSidesTraitsUnlockGatedCommands) {

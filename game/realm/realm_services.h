@@ -11,6 +11,7 @@
 class IOfficerDetailPanel;
 class IPlayerInfoPages;
 class IStratagemGetWindow;
+class CDominyCmdBase;
 
 struct RealmServices {
   // Start the automatic exchange fetch of a received officer / army when
@@ -49,6 +50,11 @@ struct RealmServices {
   // queued. Production: the residence's tutorial triggers, once they are
   // built. Default: nothing is queued.
   bool (*showTutorials)(int32_t context) = [](int32_t) { return false; };
+  // One success effect of a resolved command (ResolveCommand runs them in
+  // the order of kCommandEffect..., dominy_cmd_base.h). Production: the
+  // command effect rules, once they are built. Default: no effect, so a
+  // resolved command only pays its cost.
+  void (*applyCommandEffect)(CDominyCmdBase* command, int32_t effect) = [](CDominyCmdBase*, int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -9,6 +9,7 @@
 #include "game/realm/battle/screens/dominy_stratagem_get_window.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/residence/strategy_command_install.h"
 #include "game/realm/residence/tutorial_triggers.h"
 
 namespace {
@@ -79,7 +80,10 @@ int32_t RunDominyResidenceStep(ResidenceFrameHost host) {
   return ChooseResidenceNextStep(result, GetResidenceTurnController());
 }
 
-void ReleaseDominyResidenceWork() { DeleteResidenceTurnController(); }
+void ReleaseDominyResidenceWork() {
+  DeleteResidenceTurnController();
+  ReleaseStrategyCommandFramework();
+}
 
 // -------------------------------------------------------------- installation ---
 
@@ -92,5 +96,7 @@ void InstallDominyResidence() {
   InstallModeServices(&g_mode);
   // The life titles announce the stratagems a way of life grants.
   InstallStratagemGetWindow();
+  // The command framework first: the tutorial triggers keep its rules.
+  InstallStrategyCommandFramework();
   InstallTutorialTriggers();
 }

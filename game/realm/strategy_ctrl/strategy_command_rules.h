@@ -1,11 +1,10 @@
 #pragma once
-// StrategyCommandRules: the realm command rules the strategy screen calls
-// whose owner (the realm rules' command framework: the command definition
-// table's reader, the availability and requirement tests, the command
-// factory with its pool, the selection command and the tutorial triggers)
-// is not built yet, in one set. The realm mode is to install the set that
-// its rule libraries provide (InstallStrategyCommandRules) once they exist;
-// nothing in the program installs it yet, and tests install fakes.
+// StrategyCommandRules: the realm command rules the strategy screen calls,
+// in one set: the command definitions, the availability and requirement
+// tests, the command factory with its pool, the selection command and the
+// tutorial triggers. The residence installs the command framework's set
+// (InstallStrategyCommandFramework, game/realm/residence/) and then the
+// tutorial triggers over it; tests install fakes.
 //
 // Every member starts as the answer of a realm without command
 // definitions: no definition, nothing available, every requirement met, no

@@ -5,6 +5,7 @@
 // of a realm game, deleted by the release.
 
 #include "game/realm/residence/residence_frame.h"
+#include "game/realm/residence/residence_turn_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,7 @@ TEST_F(ResidenceFrameTest, OneControllerOutlivesTheFramesUntilTheRealmModeReleas
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
   ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
   ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turn;
   InstallDominyResidence();
   GetModeServices().releaseDominyWork();
   EXPECT_EQ(GetResidenceTurnController(), nullptr);
@@ -375,11 +377,14 @@ TEST_F(ResidenceFrameTest, TheInstalledStepRunsOnlyTheResidenceAndPassesTheOther
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
   ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
   ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turn;
   mode->dominyStep = [](int32_t step) { return step + 100; };
   realm->triggerOfficerFetch = [] {};
   InstallDominyResidence();
   EXPECT_EQ(GetRealmServices().showTutorials, &ShowTutorials) << "the residence's tutorial triggers";
   EXPECT_EQ(GetRealmServices().triggerOfficerFetch, realm->triggerOfficerFetch) << "other members kept";
+  EXPECT_NE(GetStrategyCommandRules().createCommand, nullptr) << "the command framework";
+  EXPECT_NE(GetResidenceTurnRules().popStrategyCommand, nullptr);
   EXPECT_EQ(GetModeServices().dominyStep(kDominyStepBattle), kDominyStepBattle + 100);
   EXPECT_EQ(GetModeServices().dominyStep(kDominyStepStart), 100);
   EXPECT_EQ(GetResidenceTurnController(), nullptr) << "no other step makes the controller";

@@ -1,0 +1,182 @@
+#include "game/realm/command_selection_rules.h"
+
+// Sections: conditions, commands.
+
+#include "game/data/state/land_record.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/state/strategy_event_record.h"
+#include "game/realm/command_definition.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_command_routines.h"
+#include "game/realm/realm_command_rules.h"
+#include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_record_routines.h"
+
+namespace {
+
+constexpr int32_t kOfficerCount = 2103;
+constexpr int32_t kPositions = 10;
+constexpr int32_t kTraitRows = 100;
+constexpr int32_t kSideOfficers = 60;
+constexpr uint32_t kAllCommandsOpenBit = 1u << 1;
+constexpr int32_t kParamSkilledLevel = 59;
+
+bool IsCompanionInPlay() { return HasPartnerInPlay() || IsPlayerSecondOfficerInPlay() || IsOfficer1700InPlay(); }
+
+// An officer of the player's influence follows the player, or a companion
+// is in play.
+bool HasFollowersOrCompanion() {
+  const int32_t influence = GetPlayerOfficerValue();
+  const int32_t player = GetPlayerOfficerIndex();
+  if (influence >= 0 && player >= 0) {
+    for (int32_t o = 0; o < kOfficerCount; ++o) {
+      if (o != player && IsOfficerInPlay(o) && GetOfficerInfluence(o) == influence &&
+          GetOfficerLinkedOfficer(o) == player) {
+        return true;
+      }
+    }
+  }
+  return IsCompanionInPlay();
+}
+
+// The player's influence has no relation towards the influence holding the
+// player's land.
+bool HasNoRelationToLandInfluence() {
+  const int32_t influence = GetPlayerOfficerValue();
+  const int32_t other = GetLandHolderInfluence(GetPlayerLand());
+  if (influence < 0 || other < 0) return false;
+  return !IsInfluenceRelationSet(influence, other);
+}
+
+// Some land of the player's influence has a holder who stands in another
+// land or in none.
+bool HasRemoteLandOfInfluence() {
+  const int32_t influence = GetPlayerOfficerValue();
+  if (influence < 0) return false;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    if (GetLandHolderInfluence(land) != influence) continue;
+    if (GetOfficerLand(GetLandHolder(land)) != land) return true;
+  }
+  return false;
+}
+
+// A companion is in play, or an officer in play of the player's influence
+// has a level (its rank byte) of at least parameter row 59.
+bool HasCompanionOrSkilledOfficer() {
+  if (IsCompanionInPlay()) return true;
+  const int32_t influence = GetPlayerOfficerValue();
+  if (influence < 0) return false;
+  int32_t officers[kSideOfficers];
+  const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
+  const int32_t least = GetParameterAInt(kParamSkilledLevel);
+  for (int32_t i = 0; i < count; ++i) {
+    const OfficerRecord* record = GetRealmOfficer(officers[i]);
+    if (record != nullptr && record->live.rank >= least) return true;
+  }
+  return false;
+}
+
+// The player's companion list names an officer.
+bool HasCompanionList() {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr) return false;
+  for (const int16_t officer : player->officerList) {
+    if (officer >= 0 && officer < kOfficerCount) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- conditions
+
+bool CheckCommandCondition(int32_t kind) {
+  switch (kind) {
+    case 0: return IsInfluenceRulerOutsideCircle();
+    case 2:
+    case 9:
+    case 10: return PlayerInfluenceHasOtherOfficer();
+    case 5: return PlayerInfluenceHasMoreThanTwo();
+    case 6: return IsPlayerPurseNotFull();
+    case 7: return GetPlayerOfficerIndex() >= 0 && IsPlayerPurseKind2Open();
+    case 8: return PlayerInfluenceBelowCounterCap();
+    case 11: return HasFollowersOrCompanion();
+    case 12: return HasNoRelationToLandInfluence();
+    case 13: return HasRemoteLandOfInfluence();
+    case 14: return PlayerInfluenceHasRoom();
+    case 1:
+    case 3:
+    case 4: return false;
+    default: return true;
+  }
+}
+
+bool CheckEventCondition(int32_t kind) {
+  switch (kind) {
+    case 0:
+    case 5: return IsPlayerRuler();
+    case 1: return IsPlayerVirtueBelow();
+    case 6: return IsPlayerVirtueAtLeast();
+    case 7: return IsRulerFriendshipAtLeast();
+    case 11: return CanFindPartnerCandidate();
+    case 8: return HasCompanionOrSkilledOfficer();
+    case 9: return HasCompanionList();
+    case 12: return IsCompanionInPlay();
+    case 13: return !IsCompanionInPlay();
+    case 2:
+    case 3:
+    case 4:
+    case 10: return false;
+    default: return true;
+  }
+}
+
+// ------------------------------------------------------------------ commands
+
+bool IsCommandAvailable(int32_t k) {
+  const WorkRecord220* row = GetCommandDefinition(k);
+  if (row == nullptr) return false;
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t position = player >= 0 ? GetOfficerPosition(player) : -1;
+  if (position < 0 || position >= kPositions) return false;
+  const CommandDefinitionFields def = ReadCommandDefinition(row);
+  if ((def.positionMask >> position & 1u) == 0) return false;
+  return CheckEventCondition(def.availability);
+}
+
+bool IsCommandUnlocked(int32_t k, const int32_t* traits, int32_t count) {
+  const WorkRecord220* row = GetCommandDefinition(k);
+  if (row == nullptr) return false;
+  if (ReadCommandDefinition(row).unlockGated == 0) return true;
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar != nullptr && (calendar->flagWord & kAllCommandsOpenBit) != 0) return true;
+  if (traits == nullptr) return false;
+  const auto* ways = static_cast<const RealmTable0*>(GetRealmTable0());
+  for (int32_t i = 0; i < count; ++i) {
+    if (traits[i] < 0 || traits[i] >= kTraitRows) continue;
+    const StrategyEventRecord* way = GetStrategyEventRecord(ways, traits[i]);
+    if (way == nullptr) continue;
+    for (const int8_t id : way->tail) {
+      if (id == k) return true;
+    }
+  }
+  return false;
+}
+
+bool IsCommandUnlockedForPlayer(int32_t k) {
+  int32_t traits[kSideOfficers];
+  int32_t count = 0;
+  const int32_t influence = GetPlayerOfficerValue();
+  if (influence < 0) {
+    const int32_t player = GetPlayerOfficerIndex();
+    if (player >= 0) traits[count++] = GetOfficerPersonalValue(player);
+  } else {
+    int32_t officers[kSideOfficers];
+    count = ListInfluenceOfficersInPlay(officers, influence);
+    for (int32_t i = 0; i < count; ++i) traits[i] = GetOfficerPersonalValue(officers[i]);
+  }
+  return IsCommandUnlocked(k, traits, count);
+}

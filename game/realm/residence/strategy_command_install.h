@@ -1,0 +1,14 @@
+#pragma once
+// The realm command framework installed into the residence: the strategy
+// control's command rules (the definitions, their availability and
+// requirements, the command built in the pool, the turn-end command, the
+// selection steps of a command and the hand-over of their results) and
+// the player phase's taking of the listed command and its resolution.
+//
+// Threads: the main thread (the realm mode's installation).
+
+// The installed sets start from what was installed before and change only
+// the members named above. The pool is made on the first creation.
+void InstallStrategyCommandFramework();
+// The pool freed with the realm mode's work.
+void ReleaseStrategyCommandFramework();

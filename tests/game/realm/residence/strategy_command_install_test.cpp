@@ -1,0 +1,144 @@
+// The command framework installed for the residence: the strategy
+// command menu lists a category's commands from a small definition table
+// and refuses those whose requirement or cost fails; a listed command is
+// taken by the player phase, run and resolved; the turn-end command.
+
+#include "game/realm/residence/strategy_command_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "game/data/state/counter_block.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/work_record220.h"
+#include "game/realm/command_pool.h"
+#include "game/realm/dominy_cmd_base.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_turn_commands.h"
+#include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/residence/residence_turn_rules.h"
+#include "game/realm/strategy_ctrl/strategy_command_menu.h"
+#include "game/realm/strategy_ctrl/strategy_command_rules.h"
+#include "tests/game/realm/realm_world.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+constexpr int32_t kPlayer = 50;
+constexpr int32_t kInfluence = 6;
+constexpr int32_t kCategory = 2;
+constexpr int32_t kPositionBit = 1 << 9;
+constexpr int32_t kMessageRequest = 6;
+
+// One definition row as the realm master file leaves it, written by the
+// byte offsets the commands read.
+struct Definition {
+  int32_t row;
+  int32_t category;
+  int32_t positionMask;
+  int32_t order;
+  int32_t requirement = -1;
+  int32_t cost = 0;
+  int32_t request = kMessageRequest;
+};
+
+void Write(const Definition& d) {
+  auto* bytes = reinterpret_cast<uint8_t*>(GetWorkRecord220(GetWorkRecord220Table(), d.row));
+  bytes[0] = static_cast<uint8_t>(d.category);
+  const uint16_t mask = static_cast<uint16_t>(d.positionMask);
+  std::memcpy(bytes + 4, &mask, sizeof(mask));
+  std::memcpy(bytes + 8, &d.cost, sizeof(d.cost));
+  bytes[20] = 0xff;  // no availability condition
+  bytes[21] = static_cast<uint8_t>(d.requirement);
+  bytes[22] = 0xff;
+  bytes[23] = 0xff;
+  bytes[25] = static_cast<uint8_t>(d.request);
+  bytes[188] = static_cast<uint8_t>(d.order);
+}
+
+class StrategyCommandInstall : public realm_world::RealmWorld {
+ protected:
+  void SetUp() override {
+    RealmWorld::SetUp();
+    Serve(kPlayer, kInfluence);
+    SetPlayerOfficer(kPlayer);
+    SetOfficerPosition(kPlayer, 9);
+    InstallStrategyCommandFramework();
+  }
+  void TearDown() override {
+    ReleaseStrategyCommandFramework();
+    RealmWorld::TearDown();
+  }
+  static CounterBlock* Purse() {
+    return GetOfficerCounters(GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), kPlayer)));
+  }
+  static std::vector<int32_t> Listed(const CStrategyCommandMenu& menu) {
+    return std::vector<int32_t>(menu.listed, menu.listed + menu.listedCount);
+  }
+  ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands_;
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turn_;
+};
+
+TEST_F(StrategyCommandInstall, ACategoryListsItsUsableCommandsInDisplayOrder) {
+  *Purse() = CounterBlock{100, 0, 0};
+  Write({3, kCategory, kPositionBit, 5});
+  Write({7, kCategory, kPositionBit, -1});
+  Write({9, 4, kPositionBit, 0});
+  Write({11, kCategory, 1 << 3, 0});  // not for the player's position
+  Write({12, kCategory, kPositionBit, 6, 1});        // a requirement that fails
+  Write({14, kCategory, kPositionBit, 7, -1, 500});  // more than the purse holds
+  CStrategyCommandMenu menu;
+  menu.category = kCategory;
+  menu.RebuildCommandList();
+  EXPECT_EQ(Listed(menu), (std::vector<int32_t>{7, 3, 12, 14}));
+  EXPECT_FALSE(menu.IsCommandRefused(3));
+  EXPECT_TRUE(menu.IsCommandRefused(12));
+  EXPECT_EQ(CommandRefusalText(12), kStrategyRefusalTextBase + 1);
+  EXPECT_TRUE(menu.IsCommandRefused(14));
+  EXPECT_EQ(CommandRefusalText(14), kStrategyRefusalCostText);
+  menu.category = 4;
+  menu.RebuildCommandList();
+  EXPECT_EQ(Listed(menu), (std::vector<int32_t>{9}));
+
+  StrategyCommandInfo info;
+  ASSERT_TRUE(GetStrategyCommandRules().getCommand(14, &info));
+  EXPECT_EQ(info.costs[0], 500);
+  EXPECT_EQ(info.stepKinds[0], kStrategyNoStep) << "no selection steps in a fresh row";
+  EXPECT_FALSE(GetStrategyCommandRules().getCommand(100, &info));
+}
+
+TEST_F(StrategyCommandInstall, TheChosenCommandIsTakenRunAndResolved) {
+  *Purse() = CounterBlock{100, 0, 0};
+  Write({3, kCategory, kPositionBit, 0, -1, 30});
+  const StrategyCommandRules& rules = GetStrategyCommandRules();
+  const ResidenceTurnRules& turn = GetResidenceTurnRules();
+  EXPECT_FALSE(turn.hasPushedCommand());
+  CDominyCmdBase* command = rules.createCommand(3);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->commandId, 3);
+  EXPECT_TRUE(turn.hasPushedCommand());
+  EXPECT_EQ(rules.createTurnEndCommand(), nullptr) << "the pool holds one command";
+
+  ResidenceTurnController controller;
+  controller.subStep = 2;
+  turn.popStrategyCommand(&controller);
+  EXPECT_EQ(controller.runningCommand, command);
+  EXPECT_EQ(controller.subStep, 1);
+  EXPECT_EQ(command->ended, 1);
+  EXPECT_FALSE(turn.hasPushedCommand());
+
+  turn.resolveRunningCommand(&controller);
+  EXPECT_EQ(controller.runningCommand, nullptr);
+  EXPECT_EQ(controller.subStep, 15);
+  EXPECT_EQ(Purse()->counter0, 70) << "the resolution paid the cost";
+
+  CDominyCmdBase* end = rules.createTurnEndCommand();
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->kind, kCommandKindTurnEnd);
+  EXPECT_EQ(end->commandId, kTurnEndCommandId);
+}
+
+}  // namespace

@@ -39,10 +39,10 @@ bool SEffectRoot::DrawClassList(uint32_t view, uint32_t drawClass, const void* l
   words[1] = kPassBlend1;
   words[6] = kPassBlend6;
   words[7] = kPassBlend7;
-  hxgl::CCamera* camera = engineSystem->GetCamera();
-  camera->params = drawClass == EDC_SCREEN ? cameras[view].params : list->CurrentFrame()->cameraBlock;
-  camera->viewDirty = 1;
-  camera->projectionDirty = 1;
+  // The list draws with the camera block it keeps per frame. The effect
+  // system's camera is not touched: the object pass sets it for the next
+  // frame on the stepping thread while this one is drawn, and the groups
+  // bound to it advance with it in the channels.
   const bool drawn = list->Draw(engineSystem->GetRenderContext(), resources.EffectShader, lights);
   words[0] = kRestBlend0;
   words[1] = kRestBlend1;

@@ -297,9 +297,11 @@ struct SEffectRoot {
   // --- drawing (effect_draw.cpp), drawing thread under the render lock:
   // the list of the class and view in the render queue's block being
   // drawn, handed over under the root lock, drawn with the effect shader
-  // and `lights` (the view's light descriptor, may be null) after the
-  // effect system's camera is set to the frame's camera of the view (the
-  // root's own effect camera for the screen class). The caller applies the
+  // and `lights` (the view's light descriptor, may be null) and the camera
+  // the list took when it was opened (the frame's camera of the view, the
+  // root's own effect camera for the screen class). The effect system's
+  // camera is left alone: the stepping thread sets it for the next frame's
+  // objects meanwhile, and the channels advance them with it. The caller applies the
   // view's lights, device states and scene context around it. False when
   // nothing was drawn; the overlay and screen classes draw only when their
   // draw-ready byte of that block is set.

@@ -18,7 +18,6 @@
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/event/demo/demo_event_scene.h"
-#include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_scene_file.h"
@@ -212,8 +211,6 @@ void DemoResourceLoadJob() {
   DemoResourceRegistry* registry = gDemoResourceRegistry;
   if (registry == nullptr) return;
   if (DemoResourcesRequested.load() == 4) {
-    // A number without an effect set loads none (the root refuses it).
-    (void)GetDemoServices().loadEffectSet(DemoRequestedDemoId);
     LoadDemoEntryResources(registry);
     return;
   }

@@ -26,9 +26,9 @@ inline constexpr float kDemoPreloadSpanLimit = 600.0f;
 
 // ------------------------------------------------ the job and completion
 
-// The job function on reader 0 (works on gDemoResourceRegistry). Its
-// preparation pass (DemoResourcesRequested 4) first loads the requested
-// demo's effect set (DemoServices::loadEffectSet).
+// The job function on reader 0 (works on gDemoResourceRegistry). It never
+// touches the effect root: the demo's effect set is loaded by the
+// preparation on the stepping thread (DemoSystem::IsEntryPreparing).
 void DemoResourceLoadJob();
 // The job's notify: on a finished run DemoResourcesRequested becomes 6,
 // the actor shader parameters are refreshed and the request leaves the

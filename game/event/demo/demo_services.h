@@ -127,8 +127,9 @@ struct DemoServices {
       [](int32_t, int32_t, float, float) {};
 
   // ---- the demo effect set (the effects 1964..2003 with the textures and
-  // mesh loaded with them): loaded for the requested demo by the resource
-  // load's preparation pass, released with the entry's resources (the
+  // mesh loaded with them): loaded for the requested demo by the entry's
+  // preparation on the stepping thread (DemoSystem::IsEntryPreparing, as
+  // it asks for the resource job), released with the entry's resources (the
   // running objects of those ids go with it). Production: the effect root
   // (InstallDemoSystem).
   bool (*loadEffectSet)(int32_t demoId) = [](int32_t) { return false; };

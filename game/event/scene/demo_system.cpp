@@ -255,6 +255,11 @@ bool IsEntryPreparing(DemoSceneEntry* entry, IDemoEntryHost* host) {
       if (IsCharaRscLoaderIdle() && IsRealmDemoHandedOver()) DemoResourcesRequested.store(kPrepQueueJob);
       return true;
     case kPrepQueueJob:
+      // The demo's effect set goes into the effect root here, on the
+      // thread that steps the scene: the root and its effect heap are that
+      // thread's, and the job below runs on the reader while the scene's
+      // effects are made and stepped. A number without a set loads none.
+      (void)GetDemoServices().loadEffectSet(DemoRequestedDemoId);
       RequestDemoEntryLoad(entry);
       DemoResourcesRequested.store(kPrepJobQueued);
       return true;

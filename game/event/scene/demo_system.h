@@ -29,7 +29,9 @@ void Update();
 void UpdateEventScene(DemoEventScene* scene, IDemoEntryHost* host);
 // Drives DemoResourcesRequested through the entry's preparation (1 the
 // resources were requested, 2..4 preparing, 6 the resource job finished):
-// true while the entry is still being prepared.
+// true while the entry is still being prepared. At 3 the requested demo's
+// effect set is loaded (DemoServices::loadEffectSet) on this, the
+// stepping, thread before the resource job is asked for.
 bool IsEntryPreparing(DemoSceneEntry* entry, IDemoEntryHost* host);
 // The realm event player has let go of the scene (IsRealmDemoHandedOver on
 // gDemoRequest; true without a player).

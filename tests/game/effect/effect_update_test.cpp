@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/effect/effect_channel.h"
@@ -488,8 +489,42 @@ TEST_F(EffectDrawTest, TheDrawsUseTheFramesCameraAndSkipEmptyClasses) {
   EXPECT_FALSE(root_->DrawOverlayEffects(0, nullptr));
   EXPECT_EQ(camera->params.farPlane, 5.0f) << "no overlay ids: nothing drawn";
   root_->DrawScreenEffects(0, nullptr);
-  EXPECT_EQ(camera->params.farPlane, 777.0f) << "the root's own effect camera";
+  EXPECT_EQ(camera->params.farPlane, 5.0f) << "the screen list carries the root's camera itself";
   EXPECT_FALSE(root_->DrawClassList(2, EDC_MAIN, nullptr));
+}
+
+// The engine system's camera is the one the objects' camera-bound groups
+// advance with: the object pass sets it, on the stepping thread, and the
+// channels read it. The drawing thread draws a frame's lists with the
+// camera each list keeps and leaves that one alone, while the next frame
+// is stepped beside it.
+TEST_F(EffectDrawTest, TheDrawsLeaveTheCameraTheObjectsAdvanceWith) {
+  root_->flags &= ~ERF_SCENE_RUNNING;
+  ASSERT_NE(Playing(40), nullptr);
+  ASSERT_NE(Playing(1940), nullptr);
+  root_->cameras[0].params.farPlane = 777.0f;
+  ++g_counter;
+  ASSERT_TRUE(root_->Update());
+  root_->SubmitEffectDraws(0);
+  hxgl::CCamera* camera = root_->engineSystem->GetCamera();
+  camera->params.farPlane = 5.0f;
+  EXPECT_TRUE(root_->DrawMainEffects(0, nullptr));
+  EXPECT_TRUE(root_->DrawScreenEffects(0, nullptr));
+  EXPECT_EQ(camera->params.farPlane, 5.0f);
+
+  constexpr int kRounds = 20;
+  std::thread drawer([this] {
+    for (int i = 0; i < kRounds; ++i) {
+      root_->DrawMainEffects(0, nullptr);
+      root_->DrawScreenEffects(0, nullptr);
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    ++g_counter;
+    EXPECT_TRUE(root_->Update());
+  }
+  drawer.join();
+  EXPECT_EQ(camera->params.farPlane, 100.0f) << "the view's camera the last pass set";
 }
 
 }  // namespace

@@ -126,7 +126,8 @@ TEST_F(DemoResourceLoadJobTest, PreparationLoadsTheFirstFramesAndPlayHandsTheRes
   r().listBEnabled = 1;
   ASSERT_TRUE(StartBackReaders());
 
-  // The preparation loads the requested demo's effect set, once.
+  // The job runs on the reader while the scene steps: it leaves the effect
+  // root, and the demo's effect set in it, to the stepping thread.
   ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
   static std::atomic<int32_t> setLoads{0};
   static std::atomic<int32_t> setDemo{-1};
@@ -139,8 +140,8 @@ TEST_F(DemoResourceLoadJobTest, PreparationLoadsTheFirstFramesAndPlayHandsTheRes
   DemoResourcesRequested.store(4);
   ASSERT_TRUE(RunJob());
   EXPECT_EQ(DemoResourcesRequested.load(), 6);
-  EXPECT_EQ(setLoads.load(), 1);
-  EXPECT_EQ(setDemo.load(), kDemo);
+  EXPECT_EQ(setLoads.load(), 0);
+  EXPECT_EQ(setDemo.load(), -1);
   EXPECT_EQ(r().loaded, 1);
   EXPECT_TRUE(Has(&r().listA, 0));
   EXPECT_TRUE(Has(&r().listA, 2));
@@ -167,7 +168,7 @@ TEST_F(DemoResourceLoadJobTest, PreparationLoadsTheFirstFramesAndPlayHandsTheRes
   TickDemoResources(&r(), 1.0f);
   ASSERT_TRUE(RunJob());
   EXPECT_FALSE(Has(&r().listA, 1));
-  EXPECT_EQ(setLoads.load(), 1) << "only the preparation loads the effect set";
+  EXPECT_EQ(setLoads.load(), 0) << "nor does the play pass";
 }
 
 TEST_F(DemoResourceLoadJobTest, HandOversDuringRunningJobsAreNeitherLostNorLoadedTwice) {

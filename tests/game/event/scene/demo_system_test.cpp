@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 
 #include "engine/core/frame_timer.h"
 #include "game/app/frame.h"
@@ -163,6 +164,42 @@ TEST_F(DemoSystemTest, ThePreparationRunsItsStepsThenTheStartDelayHoldsSixtyUpda
   Step();
   EXPECT_EQ(scene().state, kDemoSceneReady);
   EXPECT_NE(GetGameModeState()->setRequestA.load() & 0x80000u, 0u);
+}
+
+// The demo's effect set lives in the effect root, which only the thread
+// that steps the scene may touch: the preparation loads it there, once,
+// as it hands the entry's motions to the reader's job.
+TEST_F(DemoSystemTest, ThePreparationLoadsTheDemosEffectSetOnTheSteppingThreadAsItQueuesTheJob) {
+  static int32_t setLoads = 0;
+  static int32_t setDemo = -1;
+  static std::thread::id setThread;
+  setLoads = 0;
+  setDemo = -1;
+  setThread = std::thread::id();
+  host_.demo->loadEffectSet = [](int32_t demoId) {
+    ++setLoads;
+    setDemo = demoId;
+    setThread = std::this_thread::get_id();
+    return true;
+  };
+  const int32_t savedDemo = DemoRequestedDemoId;
+  DemoRequestedDemoId = 3;
+  scene().state = kDemoScenePreparing;
+  scene().startDelay = 60.0f;
+  DemoResourcesRequested.store(1);
+  Step(2);
+  EXPECT_EQ(setLoads, 0) << "not before the hand-over";
+  Step();
+  EXPECT_EQ(DemoResourcesRequested.load(), 4);
+  EXPECT_EQ(setLoads, 1);
+  EXPECT_EQ(setDemo, 3);
+  EXPECT_EQ(setThread, std::this_thread::get_id());
+  Step(5);
+  DemoResourcesRequested.store(6);
+  Step(61);
+  EXPECT_EQ(scene().state, kDemoSceneReady);
+  EXPECT_EQ(setLoads, 1) << "once an entry";
+  DemoRequestedDemoId = savedDemo;
 }
 
 TEST_F(DemoSystemTest, AnEntryPlaysThroughAndIsRecordedAsSeen) {

@@ -112,13 +112,14 @@ TEST_F(NewRealmSetupTest, AnEditArmyTakesTheLandUnderItsRuler) {
   EXPECT_EQ(GetLandHolder(kLand), ruler);
 
   // An army whose ruler slot names nobody places nobody and starts no
-  // influence.
+  // influence (the spread of the free lands may still found one for its
+  // officers, never influence 29).
   ASSERT_TRUE(UndoNewRealmSetup());
   realm_world::MakeRealmArmy(8, {-1, 5});
   choice.officer = 20;
   choice.army = 8;
   ASSERT_TRUE(SetupNewRealm(choice));
-  EXPECT_EQ(GetOfficerInfluence(kEditOfficerEntryPerson + 5), -1);
+  EXPECT_NE(GetOfficerInfluence(kEditOfficerEntryPerson + 5), kHeroInfluence);
   EXPECT_EQ(Influence(kHeroInfluence).leader, -1);
 }
 

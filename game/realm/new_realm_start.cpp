@@ -1,0 +1,145 @@
+#include "game/realm/new_realm_start.h"
+
+// Sections: the scenario's realm, the officers, the player's start.
+
+#include <cstring>
+
+#include "engine/core/shared_random.h"
+#include "game/data/state/edit_officer_table.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+
+namespace {
+
+constexpr int32_t kLands = 24;
+constexpr int32_t kLastScenario = 127;
+constexpr int32_t kFirstEditScenario = 28;
+constexpr int32_t kLastEditScenario = 77;
+constexpr int32_t kFirstEditOfficer = 850;
+constexpr int32_t kLastEditOfficer = 1699;
+constexpr int32_t kNoPosition = 9;
+constexpr int32_t kLastPosition = 9;
+constexpr int32_t kLevelRow = 148;
+constexpr int32_t kLowestLevel = 1;
+constexpr int32_t kHighestLevel = 10;
+constexpr int32_t kLastChoice = 80;
+constexpr int8_t kInPlay = 1;
+constexpr uint32_t kStartOptionBit = 0x1;
+constexpr int32_t kWeaponIds = 4944;
+
+bool IsOfficerId(int32_t officer) { return officer >= 0 && officer <= kLastOfficer; }
+
+// ------------------------------------------------------------ the scenario's realm
+
+void PrepareCalendar(int32_t scenario, int32_t turnLengthClass, int32_t startOption) {
+  RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar == nullptr) return;
+  if (scenario >= 0 && scenario <= kLastScenario) calendar->word3868 = static_cast<uint16_t>(scenario);
+  calendar->monthCount = 0;
+  if (turnLengthClass >= 0 && turnLengthClass < kTurnLengthClasses) {
+    calendar->setting = static_cast<uint8_t>(turnLengthClass);
+  }
+  calendar->flagWord = (calendar->flagWord & ~kStartOptionBit) | (startOption != 0 ? kStartOptionBit : 0u);
+  std::memset(calendar->happenedSet, 0, sizeof(calendar->happenedSet));
+  std::memset(calendar->progressWords, 0, sizeof(calendar->progressWords));
+}
+
+// Every relation value 0 and the front (its months, commander, campaign
+// officers, strength and lands) back to none.
+void ClearInfluenceFronts() {
+  InfluenceTable* table = GetInfluenceTable();
+  if (table == nullptr) return;
+  for (InfluenceRecord& record : table->records) {
+    for (RelationEntry& relation : record.relations) relation.relation = 0;
+    InitInfluenceState(&record.state);
+  }
+}
+
+void ClearLandOrder() {
+  LandTable* lands = GetLandTable();
+  if (lands == nullptr) return;
+  for (LandRecord& land : lands->records) land.adjustment = 0;
+}
+
+// ------------------------------------------------------------------ the officers
+
+void ClearEditOfficerBands() {
+  OfficerTable* officers = GetOfficerTable();
+  for (int32_t officer = kFirstEditOfficer; officer <= kLastEditOfficer; ++officer) {
+    officers->records[officer].live.band = 0;
+  }
+}
+
+int8_t ChoiceOrKeep(int32_t value, int8_t kept) {
+  return value >= -1 && value <= kLastChoice ? static_cast<int8_t>(value) : kept;
+}
+
+}  // namespace
+
+void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*adjust*/) {
+  OfficerTable* officers = GetOfficerTable();
+  if (officers == nullptr) return;
+  const int32_t level = GetParameterAInt(kLevelRow);
+  for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
+    OfficerStateBlock& live = officers->records[officer].live;
+    if (officer == player) live.state = kInPlay;
+    if (live.officerClass < 0 || live.officerClass > kLastPosition) live.officerClass = kNoPosition;
+    if (IsOfficerInPlay(officer) && GetOfficerLand(officer) < 0) {
+      SetOfficerLand(officer, static_cast<int32_t>(RandomInt(kLands)));
+    }
+    if (level >= kLowestLevel && level <= kHighestLevel) live.level = static_cast<uint8_t>(level);
+  }
+}
+
+void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption) {
+  if (GetOfficerTable() == nullptr) return;
+  if (scenario < kFirstEditScenario || scenario > kLastEditScenario) {
+    if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
+  }
+  PrepareCalendar(scenario, turnLengthClass, startOption);
+  ClearInfluenceFronts();
+  ClearLandOrder();
+  ClearEditOfficerBands();
+  PrepareRealmOfficers(-1, turnLengthClass, false);
+}
+
+// ------------------------------------------------------------- the player's start
+
+bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass) {
+  RealmPlayerRecord* record = GetRealmPlayerRecord();
+  if (!IsOfficerId(player) || record == nullptr || GetOfficerTable() == nullptr) return false;
+  SetPlayerOfficer(player);
+  record->officerPair[0] = -1;
+  record->officerPair[1] = -1;
+  record->secondOfficer = -1;
+  PrepareRealmOfficers(player, turnLengthClass, true);
+
+  const OfficerStateBlock& own = GetRealmOfficer(player)->live;
+  if (RealmCalendarBlock* calendar = GetRealmCalendarBlock()) {
+    auto* choices = reinterpret_cast<int8_t*>(calendar->weaponSlots);
+    if (own.weaponSlots[0] >= 0 && own.weaponSlots[0] <= kLastChoice) choices[0] = own.weaponSlots[0];
+    const int32_t influence = GetOfficerInfluence(player);
+    const int32_t leader = GetOfficerLinkedOfficer(player);
+    // The second choice follows the leader, the third the ruler, while
+    // the player serves an influence.
+    const OfficerRecord* second = GetRealmOfficer(influence >= 0 && IsOfficerId(leader) ? leader : player);
+    choices[1] = ChoiceOrKeep(second->live.weaponSlots[1], choices[1]);
+    const OfficerRecord* third = GetRealmOfficer(influence >= 0 ? GetInfluenceRuler(influence) : player);
+    if (third != nullptr) choices[2] = ChoiceOrKeep(third->live.weaponSlots[2], choices[2]);
+  }
+  std::memset(record->ownedWeapons, 0, sizeof(record->ownedWeapons));
+  for (int16_t weapon : own.weapons) {
+    if (weapon >= 0 && weapon < kWeaponIds) record->ownedWeapons[weapon / 32] |= 1u << (weapon % 32);
+  }
+  return true;
+}
+
+bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty) {
+  return SetupPlayerStart(player, scenario, difficulty);
+}

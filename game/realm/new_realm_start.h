@@ -1,0 +1,44 @@
+#pragma once
+// The start of a new realm from the start-up screens' choices: the realm
+// work area prepared for a scenario (calendar, influences, lands, the edit
+// officers' part and the officers' start values), and the player's start
+// on top of it.
+//
+// Call order: scenario start, the scenario's preset applied, then
+// PrepareScenarioRealm and StartNewRealm; hero start, the hero scenario's
+// preset and PrepareScenarioRealm, then SetupNewRealm (new_realm_setup.h)
+// and StartNewRealm.
+//
+// Threads: the thread that steps the set-up frame.
+
+#include <cstdint>
+
+inline constexpr int32_t kFreeRealmScenario = 21;
+inline constexpr int32_t kTurnLengthClasses = 6;  // 0..5
+
+// In order: the edit officers' table reset unless the scenario is an edit
+// scenario (28..77); the calendar (scenario id when 0..127, month 0, the
+// turn length class when 0..5, flag bit 0 the start option, the happened
+// set and the progress words cleared); every influence's relation values
+// and front cleared; every land's order value 0; every edit officer
+// 850..1699 without its band value; PrepareRealmOfficers(-1, class, no
+// adjustment). Nothing without the officer table.
+void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption);
+
+// For every officer 0..2102 in order: the player officer is put in play;
+// a position outside 0..9 becomes 9; an officer in play without a land
+// gets a drawn one ((x >> 16) mod 24, one generator step each); the level
+// becomes parameter row 148 when that is 1..10.
+void PrepareRealmOfficers(int32_t player, int32_t turnLengthClass, bool adjust);
+
+// The player's start: the player record's player officer, no partners and
+// no second officer; PrepareRealmOfficers(P, class, with adjustment); the
+// calendar's three choice bytes from P, P's leader or P's ruler; the owned
+// weapons cleared but for P's two. False, with nothing changed, for an
+// officer outside 0..2102 or without the player record or the officer
+// table.
+bool SetupPlayerStart(int32_t player, int32_t mode, int32_t turnLengthClass);
+
+// The set-up frame's start: SetupPlayerStart with the difficulty as the
+// turn length class, the scenario as the mode.
+bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty);

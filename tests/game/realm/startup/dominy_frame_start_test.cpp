@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "game/app/edit_table.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
@@ -116,13 +118,17 @@ class DominyFrameStartTest : public ArchiveFixture {
       GetOfficerRecord(GetOfficerTable(), officer)->index = officer;
       SetRootOfficerPerson(officer, officer);
     }
+    GetCharacterRecord(GetCharacterTable(), 853)->model = 17;
+    GetOfficerRecord(GetOfficerTable(), 853)->master.wordB = 61;
     world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+    ASSERT_TRUE(CreateEditTable());
     SetRealmLoaded(false);
     SetNewRealmCreated(false);
   }
   void TearDown() override {
     ClearHeldJobSlot(&DominyFrameLoadJob);
     SetNewRealmCreated(false);
+    DestroyEditTable();
     world_.reset();
     ReleaseGameState();
   }
@@ -171,6 +177,9 @@ TEST_F(DominyFrameStartTest, ANewGameReachesTheResidenceWithTheScenariosRealm) {
   EXPECT_EQ(GetPlayerOfficerIndex(), kPlayer);
   EXPECT_EQ(GetPartnerSlot(0), -1);
   EXPECT_FALSE(IsNewRealmCreated()) << "the start step has taken the new realm over";
+  // The edit mode's table sees the created officers as the realm has them.
+  EXPECT_EQ(GetEditTable()->block.officers[3].appearance.model, 17);
+  EXPECT_EQ(GetEditTable()->block.officers[3].officer.wordB, GetOfficerRecord(GetOfficerTable(), 853)->master.wordB);
 }
 
 }  // namespace dominy_frame_start

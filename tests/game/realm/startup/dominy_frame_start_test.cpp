@@ -119,7 +119,6 @@ class DominyFrameStartTest : public ArchiveFixture {
       SetRootOfficerPerson(officer, officer);
     }
     GetCharacterRecord(GetCharacterTable(), 853)->model = 17;
-    GetOfficerRecord(GetOfficerTable(), 853)->master.wordB = 61;
     world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
     ASSERT_TRUE(CreateEditTable());
     SetRealmLoaded(false);

@@ -1,6 +1,7 @@
 #include "game/realm/new_realm_start.h"
 
-// Sections: the scenario's realm, the officers, the player's start.
+// Sections: the scenario's realm, the officers, the player's start, group
+// exclusions.
 
 #include <cstring>
 
@@ -30,6 +31,11 @@ constexpr int32_t kLowestLevel = 1;
 constexpr int32_t kHighestLevel = 10;
 constexpr int32_t kLastChoice = 80;
 constexpr int8_t kInPlay = 1;
+constexpr int8_t kNeverInPlay = -1;  // the stored 255
+constexpr int32_t kLastEditCharacter = 2049;
+constexpr int32_t kLastLowOfficer = 99;
+constexpr int32_t kFirstPlayableOfficer = 100;
+constexpr int32_t kLastPlayableOfficer = 837;
 constexpr uint32_t kStartOptionBit = 0x1;
 constexpr int32_t kWeaponIds = 4944;
 
@@ -143,3 +149,21 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass)
 bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty) {
   return SetupPlayerStart(player, scenario, difficulty);
 }
+
+// ------------------------------------------------------------- group exclusions
+
+namespace {
+
+void ExcludeInPlay(int32_t first, int32_t last) {
+  OfficerTable* officers = GetOfficerTable();
+  if (officers == nullptr) return;
+  for (int32_t officer = first; officer <= last; ++officer) {
+    if (IsOfficerInPlay(officer)) officers->records[officer].live.state = kNeverInPlay;
+  }
+}
+
+}  // namespace
+
+void ExcludeEditOfficersInPlay() { ExcludeInPlay(kFirstEditOfficer, kLastEditCharacter); }
+void ExcludeOfficers0To99InPlay() { ExcludeInPlay(0, kLastLowOfficer); }
+void ExcludePlayableOfficersInPlay() { ExcludeInPlay(kFirstPlayableOfficer, kLastPlayableOfficer); }

@@ -42,3 +42,10 @@ bool SetupPlayerStart(int32_t player, int32_t mode, int32_t turnLengthClass);
 // The set-up frame's start: SetupPlayerStart with the difficulty as the
 // turn length class, the scenario as the mode.
 bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty);
+
+// The scenario editor's group exclusions: every officer in play of the
+// group (edit officers 850..2049; officers 0..99; the playable officers
+// 100..837) is taken out of the realm for good (state 255).
+void ExcludeEditOfficersInPlay();
+void ExcludeOfficers0To99InPlay();
+void ExcludePlayableOfficersInPlay();

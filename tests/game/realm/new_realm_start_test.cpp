@@ -135,5 +135,26 @@ TEST_F(NewRealmStartTest, ThePlayersStartTakesHisChoicesAndWeapons) {
   EXPECT_EQ(choices[2], 12);
 }
 
+TEST_F(NewRealmStartTest, GroupExclusionsTakeOnlyTheirOfficersInPlay) {
+  struct Case {
+    void (*exclude)();
+    int32_t inside;
+    int32_t outside;
+  } const cases[] = {
+      {&ExcludeEditOfficersInPlay, 2049, 849},
+      {&ExcludeOfficers0To99InPlay, 99, 100},
+      {&ExcludePlayableOfficersInPlay, 837, 838},
+  };
+  for (const Case& c : cases) {
+    Serve(c.inside, -1);
+    Serve(c.outside, -1);
+    Serve(c.inside - 1, -1, 0);  // out of play: kept
+    c.exclude();
+    EXPECT_EQ(Live(c.inside).state, -1) << c.inside;
+    EXPECT_EQ(Live(c.outside).state, 1) << c.outside;
+    EXPECT_EQ(Live(c.inside - 1).state, 0) << c.inside - 1;
+  }
+}
+
 }  // namespace new_realm_start
 }  // namespace

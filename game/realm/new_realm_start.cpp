@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -20,6 +22,9 @@ namespace {
 
 constexpr int32_t kLands = 24;
 constexpr int32_t kLastScenario = 127;
+constexpr int32_t kLastBuiltinScenario = 5;
+constexpr int32_t kFirstDlcScenario = 78;
+constexpr uint16_t kEditMarkedFlag = 0x4;
 constexpr int32_t kFirstEditScenario = 28;
 constexpr int32_t kLastEditScenario = 77;
 constexpr int32_t kFirstEditOfficer = 850;
@@ -75,10 +80,33 @@ void ClearLandOrder() {
 
 // ------------------------------------------------------------------ the officers
 
-void ClearEditOfficerBands() {
+bool IsBuiltinOrDlc(int32_t scenario) {
+  return (scenario >= 0 && scenario <= kLastBuiltinScenario) || (scenario >= kFirstDlcScenario && scenario <= kLastScenario);
+}
+
+void StoreEditDataOfficers() {
+  const EditDataBlock* data = GetEditDataBlock();
+  EditOfficerTable* edit = GetEditOfficerTable();
+  if (data == nullptr || edit == nullptr) return;
+  for (int32_t slot = 0; slot < kEditOfficerCount; ++slot) CopyEditOfficerEntry(edit, slot, &data->officers[slot].data);
+}
+
+// The edit officers 850..1699: no band value; those whose slot is in use
+// enter play as the configuration lets them.
+void PrepareEditOfficers(int32_t scenario, int32_t entry) {
   OfficerTable* officers = GetOfficerTable();
+  const EditOfficerTable* edit = GetEditOfficerTable();
   for (int32_t officer = kFirstEditOfficer; officer <= kLastEditOfficer; ++officer) {
-    officers->records[officer].live.band = 0;
+    OfficerStateBlock& live = officers->records[officer].live;
+    live.band = 0;
+    if (!IsBuiltinOrDlc(scenario) || edit == nullptr) continue;
+    const EditOfficerData& data = edit->officers[officer - kFirstEditOfficer];
+    if (!IsEditOfficerInUse(&data)) continue;
+    const bool marked = (data.flags & kEditMarkedFlag) != 0;
+    if (entry == EDIT_OFFICERS_ALL || (entry == EDIT_OFFICERS_MARKED && marked)) {
+      live.state = kInPlay;
+      SetOfficerLink(&live, -1);
+    }
   }
 }
 
@@ -103,15 +131,16 @@ void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*ad
   }
 }
 
-void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption) {
+void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption, int32_t entry) {
   if (GetOfficerTable() == nullptr) return;
   if (scenario < kFirstEditScenario || scenario > kLastEditScenario) {
     if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
   }
+  if (IsBuiltinOrDlc(scenario) || scenario == kFreeRealmScenario) StoreEditDataOfficers();
   PrepareCalendar(scenario, turnLengthClass, startOption);
   ClearInfluenceFronts();
   ClearLandOrder();
-  ClearEditOfficerBands();
+  PrepareEditOfficers(scenario, entry);
   PrepareRealmOfficers(-1, turnLengthClass, false);
 }
 

@@ -16,14 +16,25 @@
 inline constexpr int32_t kFreeRealmScenario = 21;
 inline constexpr int32_t kTurnLengthClasses = 6;  // 0..5
 
+// Which used edit officers enter play (the configuration's option 4).
+enum EDIT_OFFICER_ENTRY_ID : int32_t {
+  EDIT_OFFICERS_ALL = 0,
+  EDIT_OFFICERS_MARKED = 1,  // only those whose edit record has flag bit 2
+  EDIT_OFFICERS_NONE = 2,
+};
+
 // In order: the edit officers' table reset unless the scenario is an edit
-// scenario (28..77); the calendar (scenario id when 0..127, month 0, the
+// scenario (28..77); for scenarios 0..5, 21 and 78..127 the 850 edit
+// officers of the edit data stored into slots 0..849; the calendar (scenario id when 0..127, month 0, the
 // turn length class when 0..5, flag bit 0 the start option, the happened
 // set and the progress words cleared); every influence's relation values
 // and front cleared; every land's order value 0; every edit officer
-// 850..1699 without its band value; PrepareRealmOfficers(-1, class, no
-// adjustment). Nothing without the officer table.
-void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption);
+// 850..1699 without its band value and, for scenarios 0..5 and 78..127,
+// one whose slot is in use put in play without a leader when `entry`
+// lets it enter; PrepareRealmOfficers(-1, class, no adjustment). Nothing
+// without the officer table.
+void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption,
+                          int32_t entry = EDIT_OFFICERS_NONE);
 
 // For every officer 0..2102 in order: the player officer is put in play;
 // a position outside 0..9 becomes 9; an officer in play without a land

@@ -97,7 +97,11 @@ int32_t GetStartOption1() {
 
 void PrepareScenarioStart(int32_t id, int32_t difficulty, int32_t option1) {
   if (LoadScenarioData(id)) ApplyScenarioPreset(GetScenarioSetupData());
-  PrepareScenarioRealm(id, difficulty, option1);
+  // Option 4 of the configuration: which used edit officers enter play.
+  constexpr int32_t kEditEntryWord = 4;
+  const StartRecord* record = GetStartRecord();
+  const int32_t entry = record != nullptr ? record->words[kEditEntryWord] : EDIT_OFFICERS_NONE;
+  PrepareScenarioRealm(id, difficulty, option1, entry);
 }
 
 void PrepareHeroRealm(int32_t difficulty, int32_t option1) {

@@ -92,7 +92,8 @@ int32_t GetStartDifficulty();
 int32_t GetStartOption1();
 // The realm of a scenario start: the scenario's data read and applied to
 // the realm tables (a file that cannot be read applies nothing), then the
-// realm prepared for it (PrepareScenarioRealm). The realm the hero set-up
+// realm prepared for it (PrepareScenarioRealm, with the start record's
+// choice of edit officers). The realm the hero set-up
 // works on is the free realm's (scenario 21), every officer without
 // influence.
 void PrepareScenarioStart(int32_t scenario, int32_t difficulty, int32_t option1);

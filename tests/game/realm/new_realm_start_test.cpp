@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -49,9 +50,16 @@ TEST_F(NewRealmStartTest, AScenarioRealmIsPreparedForItsFirstMonth) {
   Live(20).officerClass = 12;
   SetOfficerLand(20, 4);
   realm_world::MakeRealmArmy(3, {1});
+  // Edit data: slots 7 (marked with flag bit 2) and 8 in use, slot 9 not.
+  EditDataBlock* data = GetEditDataBlock();
+  ASSERT_NE(data, nullptr);
+  data->officers[7].data.flags = 0x5;
+  data->officers[8].data.flags = 0x1;
+  data->officers[9].data.flags = 0x4;
+  for (int32_t officer : {857, 858, 859}) Live(officer).link = 3;
 
   SetRandomSeed(31);
-  PrepareScenarioRealm(3, 4, 1);
+  PrepareScenarioRealm(3, 4, 1, EDIT_OFFICERS_MARKED);
   EXPECT_EQ(calendar->word3868, 3);
   EXPECT_EQ(calendar->setting, 4);
   EXPECT_EQ(calendar->monthCount, 0);
@@ -77,6 +85,16 @@ TEST_F(NewRealmStartTest, AScenarioRealmIsPreparedForItsFirstMonth) {
   EXPECT_EQ(GetRandomSeed(), seed);
   EXPECT_EQ(GetOfficerLand(23), -1) << "out of play";
   EXPECT_EQ(GetRealmArmy(GetEditOfficerTable(), 3)->flags, 0) << "the edit officers' table is reset";
+  EXPECT_EQ(GetEditOfficerEntry(GetEditOfficerTable(), 7)->flags, 0x5) << "and takes the edit data's officers";
+  EXPECT_EQ(Live(857).state, 1) << "a marked edit officer enters";
+  EXPECT_EQ(Live(857).link, -1);
+  EXPECT_EQ(Live(858).state, 0) << "only the marked ones";
+  EXPECT_EQ(Live(858).link, 3);
+  EXPECT_EQ(Live(859).state, 0) << "a slot not in use";
+  // With every used edit officer let in, 858 enters too.
+  PrepareScenarioRealm(3, 4, 1, EDIT_OFFICERS_ALL);
+  EXPECT_EQ(Live(858).state, 1);
+  EXPECT_EQ(Live(859).state, 0);
 
   // An edit scenario keeps its edit officers; ids and classes out of range
   // leave the calendar's.

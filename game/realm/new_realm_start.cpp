@@ -4,11 +4,13 @@
 // exclusions.
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
@@ -16,6 +18,7 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -110,6 +113,30 @@ void PrepareEditOfficers(int32_t scenario, int32_t entry) {
   }
 }
 
+constexpr int32_t kWeaponBonusCost = 4000;
+constexpr int32_t kEquipmentBonusCost = 2000;
+constexpr int32_t kSpecialStartCost = 4000;
+constexpr uint32_t kSpecialStartBit = 0x2;
+constexpr int32_t kLevelBonusCosts[4] = {0, 500, 1000, 1500};
+constexpr int32_t kPurseBonuses[4] = {0, 10000, 30000, 50000};
+constexpr int32_t kRankBonuses[4] = {0, 10, 30, 50};
+constexpr int32_t kHighestRank = 98;
+
+GameProgressCopy* LiveProgress() {
+  GameProgressData* data = GetGameProgressData();
+  return data != nullptr ? &data->copies[0] : nullptr;
+}
+
+// The bought bonus's points; the balance never drops below 0.
+void TakePrivilegePoints(int32_t cost) {
+  GameProgressCopy* progress = LiveProgress();
+  if (progress == nullptr || cost <= 0) return;
+  const auto points = static_cast<uint32_t>(cost);
+  progress->count999999 = progress->count999999 > points ? progress->count999999 - points : 0;
+}
+
+int32_t LevelOf(int32_t level) { return level >= 1 && level <= 3 ? level : 0; }
+
 int8_t ChoiceOrKeep(int32_t value, int8_t kept) {
   return value >= -1 && value <= kLastChoice ? static_cast<int8_t>(value) : kept;
 }
@@ -127,7 +154,7 @@ void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*ad
     if (IsOfficerInPlay(officer) && GetOfficerLand(officer) < 0) {
       SetOfficerLand(officer, static_cast<int32_t>(RandomInt(kLands)));
     }
-    if (level >= kLowestLevel && level <= kHighestLevel) live.level = static_cast<uint8_t>(level);
+    if (level >= kLowestLevel && level <= kHighestLevel) live.rank = static_cast<uint8_t>(level);
   }
 }
 
@@ -146,14 +173,31 @@ void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t sta
 
 // ------------------------------------------------------------- the player's start
 
-bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass) {
+bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass, const StartBonuses& bonuses) {
   RealmPlayerRecord* record = GetRealmPlayerRecord();
   if (!IsOfficerId(player) || record == nullptr || GetOfficerTable() == nullptr) return false;
+  RealmCalendarBlock* calendarBlock = GetRealmCalendarBlock();
+  if (bonuses.specialStart) {
+    TakePrivilegePoints(kSpecialStartCost);
+    if (calendarBlock != nullptr) calendarBlock->flagWord |= kSpecialStartBit;
+  }
   SetPlayerOfficer(player);
   record->officerPair[0] = -1;
   record->officerPair[1] = -1;
   record->secondOfficer = -1;
+  if (bonuses.equipment) {
+    TakePrivilegePoints(kEquipmentBonusCost);
+    if (const GameProgressCopy* progress = LiveProgress()) {
+      for (int32_t w = 0; w < 4; ++w) record->ownedEquipItems[w] |= progress->equipItemSet[w];
+    }
+  }
   PrepareRealmOfficers(player, turnLengthClass, true);
+  if (const int32_t level = LevelOf(bonuses.rankLevel); level > 0) {
+    TakePrivilegePoints(kLevelBonusCosts[level]);
+    OfficerStateBlock& live = GetRealmOfficer(player)->live;
+    const int32_t rank = live.level + kRankBonuses[level];
+    live.level = static_cast<uint8_t>(rank < kHighestRank ? rank : kHighestRank);
+  }
 
   const OfficerStateBlock& own = GetRealmOfficer(player)->live;
   if (RealmCalendarBlock* calendar = GetRealmCalendarBlock()) {
@@ -172,11 +216,28 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass)
   for (int16_t weapon : own.weapons) {
     if (weapon >= 0 && weapon < kWeaponIds) record->ownedWeapons[weapon / 32] |= 1u << (weapon % 32);
   }
+  static_assert(sizeof(record->ownedWeapons) == sizeof(GameProgressCopy::weaponFlags));
+  if (bonuses.weapons) {
+    TakePrivilegePoints(kWeaponBonusCost);
+    if (const GameProgressCopy* progress = LiveProgress()) {
+      for (size_t w = 0; w < std::size(record->ownedWeapons); ++w) record->ownedWeapons[w] |= progress->weaponFlags[w];
+    }
+  }
+  if (const int32_t level = LevelOf(bonuses.purseLevel); level > 0) {
+    TakePrivilegePoints(kLevelBonusCosts[level]);
+    const int32_t position = GetOfficerPosition(player);
+    CounterBlock* purse = GetPlayerPurse();
+    if (purse != nullptr && position >= 0 && position <= kLastPosition) {
+      AddClampedCounterFirst(purse, kPurseBonuses[level]);
+      AddClampedCounterSecond(purse, kPurseBonuses[level]);
+      AddClampedCounterThird(purse, kPurseBonuses[level]);
+    }
+  }
   return true;
 }
 
-bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty) {
-  return SetupPlayerStart(player, scenario, difficulty);
+bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty, const StartBonuses& bonuses) {
+  return SetupPlayerStart(player, scenario, difficulty, bonuses);
 }
 
 // ------------------------------------------------------------- group exclusions

@@ -38,21 +38,34 @@ void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t sta
 
 // For every officer 0..2102 in order: the player officer is put in play;
 // a position outside 0..9 becomes 9; an officer in play without a land
-// gets a drawn one ((x >> 16) mod 24, one generator step each); the level
+// gets a drawn one ((x >> 16) mod 24, one generator step each); the rank
 // becomes parameter row 148 when that is 1..10.
 void PrepareRealmOfficers(int32_t player, int32_t turnLengthClass, bool adjust);
 
-// The player's start: the player record's player officer, no partners and
-// no second officer; PrepareRealmOfficers(P, class, with adjustment); the
-// calendar's three choice bytes from P, P's leader or P's ruler; the owned
-// weapons cleared but for P's two. False, with nothing changed, for an
-// officer outside 0..2102 or without the player record or the officer
-// table.
-bool SetupPlayerStart(int32_t player, int32_t mode, int32_t turnLengthClass);
+// The start bonuses bought with privilege points in the configuration.
+struct StartBonuses {
+  bool weapons = false;     // 4,000 points: the progress data's weapons owned
+  bool equipment = false;   // 2,000 points: its equipment items owned
+  bool specialStart = false;  // 4,000 points: calendar flag bit 1
+  int32_t purseLevel = 0;   // 1..3: 500, 1,000, 1,500 points; 10,000, 30,000, 50,000 to each purse amount
+  int32_t rankLevel = 0;    // 1..3: 500, 1,000, 1,500 points; 10, 30, 50 to the player's rank (at most 98)
+};
+
+// The player's start: the special start's flag; the player record's player
+// officer, no partners and no second officer, the owned equipment items
+// (with the bonus, the progress data's); PrepareRealmOfficers(P, class,
+// with adjustment) and the rank bonus; the calendar's three choice bytes
+// from P, P's leader or P's ruler; the owned weapons cleared but for P's
+// two (with the bonus, the progress data's too); the purse bonus on the
+// player's purse while P has a position 0..9. Each bonus bought takes its
+// points from the progress data's privilege points, never below 0. False,
+// with nothing changed, for an officer outside 0..2102 or without the
+// player record or the officer table.
+bool SetupPlayerStart(int32_t player, int32_t mode, int32_t turnLengthClass, const StartBonuses& bonuses = {});
 
 // The set-up frame's start: SetupPlayerStart with the difficulty as the
 // turn length class, the scenario as the mode.
-bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty);
+bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty, const StartBonuses& bonuses = {});
 
 // The scenario editor's group exclusions: every officer in play of the
 // group (edit officers 850..2049; officers 0..99; the playable officers

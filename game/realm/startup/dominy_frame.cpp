@@ -95,6 +95,19 @@ int32_t GetStartOption1() {
   return record != nullptr ? record->words[START_WORD_OPTION1] : 0;
 }
 
+StartBonuses GetStartBonuses() {
+  StartBonuses bonuses;
+  const StartRecord* record = GetStartRecord();
+  if (record == nullptr) return bonuses;
+  const int32_t* bought = &record->words[START_WORD_BONUS0];
+  bonuses.weapons = bought[0] == 1;
+  bonuses.equipment = bought[1] == 1;
+  bonuses.specialStart = bought[3] == 1;
+  bonuses.purseLevel = bought[4];
+  bonuses.rankLevel = bought[5];
+  return bonuses;
+}
+
 void PrepareScenarioStart(int32_t id, int32_t difficulty, int32_t option1) {
   if (LoadScenarioData(id)) ApplyScenarioPreset(GetScenarioSetupData());
   // Option 4 of the configuration: which used edit officers enter play.
@@ -399,7 +412,7 @@ void CDominyFrame::StartRealm() {
   }
   // The hero set-up has already placed the realm around its hero.
   if (scenario != kHeroScenario) PrepareScenarioStart(scenario, GetStartDifficulty(), GetStartOption1());
-  (void)StartNewRealm(playerOfficer, scenario, GetStartDifficulty());
+  (void)StartNewRealm(playerOfficer, scenario, GetStartDifficulty(), GetStartBonuses());
   SetPlayerOfficer(playerOfficer);
   SetNewRealmCreated(true);
 }

@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "game/app/frame.h"
+#include "game/realm/new_realm_start.h"
 #include "game/realm/startup/character_select_window.h"
 #include "game/realm/startup/hero_setup_window.h"
 #include "game/realm/startup/scenario_data.h"
@@ -90,6 +91,9 @@ void ResetRealmLands();
 // wrote into the start record; -1 and 0 without it.
 int32_t GetStartDifficulty();
 int32_t GetStartOption1();
+// The start bonuses the start record holds, none without it. Bonus 2 (the
+// skills) is left out: the progress data keeps no skills to grant.
+StartBonuses GetStartBonuses();
 // The realm of a scenario start: the scenario's data read and applied to
 // the realm tables (a file that cannot be read applies nothing), then the
 // realm prepared for it (PrepareScenarioRealm, with the start record's

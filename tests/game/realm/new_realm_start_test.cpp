@@ -12,6 +12,7 @@
 #include "engine/core/shared_random.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
@@ -151,6 +152,43 @@ TEST_F(NewRealmStartTest, ThePlayersStartTakesHisChoicesAndWeapons) {
   EXPECT_EQ(choices[0], 10);
   EXPECT_EQ(choices[1], 41);
   EXPECT_EQ(choices[2], 12);
+}
+
+TEST_F(NewRealmStartTest, StartBonusesCostTheirPointsAndGrantTheirGoods) {
+  // Officer 30 without influence (position 9): the purse is his own.
+  Serve(30, -1);
+  Live(30).officerClass = 9;
+  Live(30).level = 60;
+  Live(30).counters = {100, 200, 300};
+  GameProgressCopy& progress = GetGameProgressData()->copies[0];
+  progress.weaponFlags[7] = 0x10;
+  progress.equipItemSet[2] = 0x3;
+
+  progress.count999999 = 700;
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
+  EXPECT_EQ(progress.count999999, 700u) << "no bonus, no points";
+  EXPECT_EQ(Live(30).counters.counter0, 100);
+  EXPECT_EQ(Live(30).level, 60);
+  EXPECT_EQ(Player()->ownedWeapons[7], 0u);
+  EXPECT_EQ(Calendar()->flagWord & 2u, 0u);
+
+  StartBonuses bonuses;
+  bonuses.purseLevel = 2;
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0, bonuses));
+  EXPECT_EQ(progress.count999999, 0u) << "1,000 points from 700 leave none";
+  EXPECT_EQ(Live(30).counters.counter0, 30100);
+  EXPECT_EQ(Live(30).counters.counter1, 30200);
+  EXPECT_EQ(Live(30).counters.counter2, 30300);
+
+  progress.count999999 = 20000;
+  bonuses = StartBonuses{true, true, true, 0, 3};
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0, bonuses));
+  EXPECT_EQ(progress.count999999, 20000u - 4000 - 2000 - 4000 - 1500);
+  EXPECT_EQ(Player()->ownedWeapons[7], 0x10u);
+  EXPECT_EQ(Player()->ownedEquipItems[2], 0x3u);
+  EXPECT_EQ(Calendar()->flagWord & 2u, 2u);
+  EXPECT_EQ(Live(30).level, 98) << "60 + 50 stops at 98";
+  EXPECT_EQ(Live(30).counters.counter0, 30100) << "no purse bonus this time";
 }
 
 TEST_F(NewRealmStartTest, GroupExclusionsTakeOnlyTheirOfficersInPlay) {

@@ -1,5 +1,6 @@
 #include "engine/scene/scene_context.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,14 @@ namespace hxgl {
 namespace {
 
 constexpr AllocTag kContextTag = MakeAllocTag(ALLOC_KIND_DISPLAY_LIST);  // kind 7: scene resources
+
+// The narrowest cosine band a spot cone's edge fades over. Equal angles
+// (both 0 when a light's description gives none) leave no band, and
+// 1 / band would write an infinite falloff scale and offset into the
+// record: such a cone gets a hard edge at its inner angle instead, the
+// light fading out over this band (2.5 degrees of cone angle for a cone
+// of no width, a twentieth of a degree for one of 60 degrees).
+constexpr float kHardConeEdgeBand = 1.0f / 4096.0f;
 
 uint32_t DataBytes(uint32_t capacity) {
   uint32_t bytes = 0;
@@ -88,7 +97,9 @@ void SetSceneAmbient(CSceneContext* context, const float colour[4]) {
 
 void SetSpotLightCone(float* record, float outer, float inner) {
   const float cosInner = FastCos(inner * 0.5f);
-  const float d = 1.0f / (cosInner - FastCos(outer * 0.5f));
+  float band = cosInner - FastCos(outer * 0.5f);
+  if (std::fabs(band) < kHardConeEdgeBand) band = kHardConeEdgeBand;
+  const float d = 1.0f / band;
   record[20] = cosInner * d;
   record[21] = outer;
   record[22] = inner;

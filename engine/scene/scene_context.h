@@ -67,7 +67,9 @@ void BuildLightState(S_SHADER_SCENE* state, const CSceneContext* context);
 void SetSceneAmbient(CSceneContext* context, const float colour[4]);
 // The last four floats of a 96-byte spot light: falloff offset, outer
 // angle, inner angle, falloff scale, from d = 1 / (cos(inner / 2) -
-// cos(outer / 2)) with the engine's fast cosine.
+// cos(outer / 2)) with the engine's fast cosine. Angles (all but) equal
+// give a hard edge at the inner angle: the band the light fades over is
+// never narrower than 1/4096 in cosine, and the terms stay finite.
 void SetSpotLightCone(float* record, float outer, float inner);
 
 }  // namespace hxgl

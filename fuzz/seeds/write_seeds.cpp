@@ -547,6 +547,16 @@ Seeds NoticeTextSeeds() {
           {"colour-codes", pair("\x1b" "C1%s\x1bR\n%s", "\xA4\x40")}};
 }
 
+// A conquest message row with its texts: three names; a percent and a
+// conversion that takes no text; a row with more conversions than texts;
+// a double-byte row.
+Seeds NpcBattleTextSeeds() {
+  return {{"three-texts", fuzz::JoinParts({Text("%s took %s %s"), Text("A"), Text("B"), Text("C")})},
+          {"percent-and-number", fuzz::JoinParts({Text("100%% %d %s"), Text("x")})},
+          {"texts-run-out", fuzz::JoinParts({Text("%s %s %s %s"), Text("x")})},
+          {"double-byte", fuzz::JoinParts({Text("\xA4\x40%s\xA4\x41"), Text("\xA4\x42")})}};
+}
+
 // A map image set: a container of the five tables (the presets with their
 // reals and shared columns, the rows of tables 1, 2 and 4 and the list of
 // table 3) with an image file of two textures; the same container with a
@@ -3255,6 +3265,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},
       {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
       {"notice_text", NoticeTextSeeds},        {"subtitle_table", SubtitleTableSeeds},
+      {"npc_battle_text", NpcBattleTextSeeds},
       {"ui_layout_table", UiLayoutTableSeeds},
       {"battle_map_image_set", BattleMapImageSetSeeds},
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},

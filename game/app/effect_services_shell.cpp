@@ -21,6 +21,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/hdr_params.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/view/view_module_motion.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/stage_object_set.h"
@@ -222,6 +223,7 @@ void StoreLight(const BattleFxLight& from, DirectionalLight* to) {
 void FillBattleFxEffectServices(Effect::EffectServices* services) {
   services->requestMotionView = [](int32_t view) { RequestViewModule(GetViewModuleSlots(), view, 1, 1); };
   services->motionViewActive = &IsMotionViewActive;
+  services->dropMotionViewMotion = [](int32_t view) { DropBattleFxCameraMotion(GetViewModuleSlots(), view); };
   // The key and fill lights are the first two directional lights of the
   // view's row; the view direction comes from its camera's yaw and pitch.
   services->readBattleFxLights = [](int32_t view, BattleFxViewLights* out) {

@@ -418,6 +418,14 @@ void Rise(float* w, int32_t* state, int32_t next) {
 
 void Fall(float* w) { *w = std::max(*w - kRampDown, 0.0f); }
 
+// The side's character is read every frame while it is bound, and it may
+// be destroyed once its presentation is over: the side lets it go when
+// neither the cut-in nor the mode runs any more. A mode still running
+// keeps it, for it ends with the character's special state.
+void ForgetEndedBoundActor(BattleFxSideState* s) {
+  if ((s->focus & (kBattleFxFocusCutIn | kBattleFxFocusMode)) == 0) s->boundActor = nullptr;
+}
+
 }  // namespace
 
 void BattleFxShared::UpdateBlur(int32_t side) {
@@ -461,6 +469,7 @@ void BattleFxShared::UpdateBlur(int32_t side) {
         s.focus &= ~kBattleFxFocusCutIn;
         s.spotOn = 0;
         if ((s.focus & kBattleFxFocusMode) == 0 && !plainMode) services.selectViewPostQuality(side, 0);
+        ForgetEndedBoundActor(&s);
         break;
       default:
         break;
@@ -491,6 +500,7 @@ void BattleFxShared::UpdateBlur(int32_t side) {
         s.focus &= ~kBattleFxFocusMode;
         s.spotOn = 0;
         if ((s.focus & kBattleFxFocusCutIn) == 0 && !plainMode) services.selectViewPostQuality(side, 0);
+        ForgetEndedBoundActor(&s);
         break;
       default:
         break;
@@ -554,7 +564,7 @@ void BattleFxShared::BlendLights(int32_t side) {
     s.colourScale = Blend(lights.colourScale, Colour(2.3f, 3.3f, 3.2f), w);
   }
   if ((s.focus & kBattleFxFocusCutIn) != 0) {
-    float spot[kBattleFxSpotFloats];
+    float spot[kBattleFxSpotFloats] = {};
     const bool spotShown = s.spotPoolIndex < kBattleFxSpotPoolNone && ComputeSpotLightRecord(side, spot);
     const float yaw = GetSideRotation(side).y;
     const BattleFxLight key = RotatedAboutY(s.keyTarget, yaw);
@@ -563,7 +573,9 @@ void BattleFxShared::BlendLights(int32_t side) {
     switch (s.cutInState) {
       case 1:
       case 2:
-        // The record's colour already carries the blur weight.
+        // The record's colour carries the blur weight already; the phase
+        // scales it once more.
+        ScaleColour(spot, s.blurWeight);
         lights.key = Blend(lights.key, key, s.blurWeight);
         lights.fill = Blend(lights.fill, fill, s.blurWeight);
         s.snapshots[0] = lights.key;
@@ -603,13 +615,16 @@ void BattleFxShared::PlayMotionSounds(const void* actor, BattleFxSoundEventList*
   const float t = info.motionTime;
   const float d = info.motionStep;
   if (t < 0.0f) return;
-  // A motion that restarted within the frame starts its window at 0.
+  // A motion that restarted within the frame passed 0..t as well as the
+  // frame's own step: its window reaches from 0 to t + d, so that no sound
+  // between d and t + d is skipped by both this frame and the next.
   const float start = t < d ? 0.0f : t;
+  const float end = t + d;
   const BattleFxPerSide* perSide = GetBattleFxPerSide();
   const bool tabled = info.unitKind < kUnitKindsWithSoundTables;
   for (uint32_t i = list->first; i < static_cast<uint32_t>(list->first) + list->count; ++i) {
     BattleFxSoundEventEntry& e = list->entries[i];
-    if (!InWindow(e.startTime, start, d)) {
+    if (!(e.startTime >= start && e.startTime < end)) {
       if (InWindow(e.endTime, t, d) && e.endTime > 0 && e.handle != 0 && services.isSePlaying(e.handle)) {
         services.stopSe(e.handle);
         e.handle = 0;
@@ -698,11 +713,15 @@ void BattleFxShared::PlayVoiceEvent(int32_t v, const void* actor, const BattleFx
 
 void BattleFxShared::Reset() {
   const Effect::EffectServices& services = Services();
+  // Under the lock: an actor posting meanwhile would otherwise count a
+  // record into the emptied ring that it wrote where the head no longer is.
+  if (lock_ != nullptr) lock_->Enter();
   if (ring_ != nullptr) {
     for (uint32_t i = 0; i < capacity_; ++i) ring_[i] = BattleFxRequest{nullptr, 0, -1};
   }
   count_ = 0;
   head_ = 0;
+  if (lock_ != nullptr) lock_->Leave();
   for (int32_t side = 0; side < kSides; ++side) {
     ResetSide(&sides_[side]);
     services.selectViewPostQuality(side, 0);
@@ -792,17 +811,35 @@ void SetupBattleFxObjects() {
   Effect::ClearSideEffectSlots();
 }
 
-void ReleaseBattleFxResources() {
+namespace {
+
+// The Motion cameras play the resources' motions by pointer and outlive
+// them (the scene releases its camera slots after its world): they let go
+// of them before any is freed.
+void DropMotionViewMotions() {
+  for (int32_t side = 0; side < BattleFxShared::kSides; ++side) Services().dropMotionViewMotion(side);
+}
+
+void ReleaseDirectorAndResources() {
   if (g_shared != nullptr) g_shared->Release();
   if (BattleFxPerSide* perSide = GetBattleFxPerSide()) perSide->Clear();
 }
 
+}  // namespace
+
+void ReleaseBattleFxResources() {
+  DropMotionViewMotions();
+  ReleaseDirectorAndResources();
+}
+
 void ReleaseBattleFxWorld() {
+  DropMotionViewMotions();
   if (BattleFxPerSide* perSide = GetBattleFxPerSide()) perSide->ReleaseMotions();
-  ReleaseBattleFxResources();
+  ReleaseDirectorAndResources();
 }
 
 void DestroyBattleFxObjects() {
+  DropMotionViewMotions();
   Effect::DestroyPlayerEffectSlots();
   DestroyBattleFxShared();
   DestroyBattleFxPerSide();

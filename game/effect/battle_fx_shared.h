@@ -77,6 +77,7 @@ struct BattleFxSideState {
   // Key and fill at the end of the cut-in's first phase, then its second.
   BattleFxLight snapshots[4] = {};
   uint32_t spotPoolIndex = kBattleFxSpotPoolNone;
+  // The actor of the side's last cut-in or mode request, until both end.
   const void* boundActor = nullptr;
   uint8_t spotOn = 0;
 };
@@ -170,6 +171,8 @@ void CreateBattleEffectObjects();
 // The start of a battle: the director set up, the resources' work area
 // and the players' screen effect slots cleared.
 void SetupBattleFxObjects();
+// Each of the three below first has the Motion cameras let go of the
+// director's motions (EffectServices::dropMotionViewMotion).
 // The end of a battle: the director released, the resources cleared.
 void ReleaseBattleFxResources();
 // The scene's world release: the resources' motions, then the above.

@@ -171,6 +171,11 @@ struct EffectServices {
   // Default: no cameras.
   void (*requestMotionView)(int32_t view) = [](int32_t) {};
   bool (*motionViewActive)(int32_t view) = [](int32_t) { return false; };
+  // View `view`'s Motion camera lets go of a director's motion it plays
+  // and asks for the follow camera: the resources that own the motions are
+  // about to be freed, and the cameras outlive them. Production: the camera
+  // view slots. Default: no cameras.
+  void (*dropMotionViewMotion)(int32_t view) = [](int32_t) {};
   // The light manager's lights of view `view`, read and written back (the
   // camera angles and colour scale are only read), and its three further
   // view light records' colours and intensities scaled (mode word 4).

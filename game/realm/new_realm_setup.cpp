@@ -43,9 +43,9 @@ struct RealmBeforeSetup {
   OfficerStateBlock officers[kOfficerCount];
   InfluenceTable influences;
   LandTable lands;
+  RealmOfficerSlots posts;
   RealmPlayerRecord player;
   InfluenceNameTable names;
-  RealmOfficerSlots posts;
   int16_t requestOfficers[2];
 };
 RealmBeforeSetup g_before;
@@ -55,9 +55,9 @@ void Keep() {
   for (int32_t n = 0; n < kOfficerCount; ++n) g_before.officers[n] = officers->records[n].live;
   if (const InfluenceTable* influences = GetInfluenceTable()) g_before.influences = *influences;
   if (const LandTable* lands = GetLandTable()) g_before.lands = *lands;
+  if (const RealmOfficerSlots* posts = GetRealmOfficerSlotTable()) g_before.posts = *posts;
   if (const RealmPlayerRecord* player = GetRealmPlayerRecord()) g_before.player = *player;
   if (const InfluenceNameTable* names = GetInfluenceNameTable()) g_before.names = *names;
-  if (const RealmOfficerSlots* posts = GetRealmOfficerSlotTable()) g_before.posts = *posts;
   const BattleRequest* request = GetBattleRequest();
   std::memcpy(g_before.requestOfficers, request->playerOfficer, sizeof(g_before.requestOfficers));
   g_before.kept = true;
@@ -78,6 +78,9 @@ void ClearRealmPlacements() {
   if (LandTable* lands = GetLandTable()) {
     for (LandRecord& land : lands->records) land.rulingOfficer = -1;
   }
+  // A post left to an officer who now serves nobody would also be one post
+  // fewer for the land distribution to fill.
+  ClearRealmOfficerSlots(GetRealmOfficerSlotTable());
 }
 
 // In play at `position` in `land` under `influence`, led by `leader`; the
@@ -147,8 +150,12 @@ bool SetupNewRealm(const HeroStartChoice& choice, int32_t* landColours) {
   const bool withArmy = choice.army >= 0 && choice.army < kRealmArmyCount;
   int32_t ruler = player;
   if (!withArmy) {
+    // The edit data may name the leader again among those he leads; he
+    // keeps his place rather than leading himself.
     for (int32_t companion : choice.companions) {
-      if (IsOfficerId(companion)) Place(companion, kHeroRoleMember, land, kHeroInfluence, player);
+      if (IsOfficerId(companion) && companion != player) {
+        Place(companion, kHeroRoleMember, land, kHeroInfluence, player);
+      }
     }
   } else {
     // An army whose ruler slot names no officer places nobody.
@@ -160,7 +167,7 @@ bool SetupNewRealm(const HeroStartChoice& choice, int32_t* landColours) {
       if (army != nullptr) ApplyArmyStartBytes(*army, ruler, choice.role);
       for (int32_t slot = 1; slot < kArmyOfficerSlots; ++slot) {
         const int32_t member = GetEditArmySlotOfficer(choice.army, slot);
-        if (member >= 0) Place(member, kHeroRoleMember, land, kHeroInfluence, ruler);
+        if (member >= 0 && member != ruler) Place(member, kHeroRoleMember, land, kHeroInfluence, ruler);
       }
     }
   }
@@ -197,9 +204,9 @@ bool UndoNewRealmSetup() {
   for (int32_t n = 0; n < kOfficerCount; ++n) officers->records[n].live = g_before.officers[n];
   if (InfluenceTable* influences = GetInfluenceTable()) *influences = g_before.influences;
   if (LandTable* lands = GetLandTable()) *lands = g_before.lands;
+  if (RealmOfficerSlots* posts = GetRealmOfficerSlotTable()) *posts = g_before.posts;
   if (RealmPlayerRecord* player = GetRealmPlayerRecord()) *player = g_before.player;
   if (InfluenceNameTable* names = GetInfluenceNameTable()) *names = g_before.names;
-  if (RealmOfficerSlots* posts = GetRealmOfficerSlotTable()) *posts = g_before.posts;
   std::memcpy(GetBattleRequest()->playerOfficer, g_before.requestOfficers, sizeof(g_before.requestOfficers));
   g_before.kept = false;
   return true;

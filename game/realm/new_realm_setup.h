@@ -36,26 +36,29 @@ int32_t GetEditArmySlotOfficer(int32_t army, int32_t slot);
 
 // In order: every officer that takes part (state other than 0, 2 and 255)
 // is put in play without position (9), influence, land and leader, and the
-// influences and land holders are cleared; the player's officer is put in
-// play as the record's player officer with the role as his position and
-// the land as his. Without an edit army each companion officer joins him
-// there (position 5, influence 29, led by him); with one, its ruler and
-// its members take the land under influence 29 (ruler position 1, members
-// position 5 led by the ruler). Influence 29 then starts, ruled by the
-// army's ruler or the player, holding the land, unless there is neither an
-// edit army nor the ruler role; with an edit army it takes the army's name
-// and its ruler the army's start bytes (and, with the ruler role, the
-// player record its start values). The battle request's player words
-// become the officer and -1. Then the other free lands are spread
-// (DistributeLandsRandomly) and, when `landColours` is given, each of its
-// 24 entries takes the colour of the influence holding that land (lands
-// held by nobody keep their entry). False, with nothing changed, for an
-// officer outside 0..2102 or without the officer table; what the realm was
-// before (names and follower posts too) is kept for UndoNewRealmSetup.
+// influences, land holders and follower posts are cleared; the player's
+// officer is put in play as the record's player officer with the role as
+// his position and the land as his. Without an edit army each companion
+// officer joins him there (position 5, influence 29, led by him); with
+// one, its ruler and its members take the land under influence 29 (ruler
+// position 1, members position 5 led by the ruler); a companion who is the
+// player, or a member who is the ruler, keeps his own place. Influence 29
+// then starts, ruled by the army's ruler or the player, holding the land,
+// unless there is neither an edit army nor the ruler role; with an edit
+// army it takes the army's name and its ruler the army's start bytes (and,
+// with the ruler role, the player record its start values). The battle
+// request's player words become the officer and -1. Then the other free
+// lands are spread (DistributeLandsRandomly) and, when `landColours` is
+// given, each of its 24 entries takes the colour of the influence holding
+// that land (lands held by nobody keep their entry). False, with nothing
+// changed, for an officer outside 0..2102 or without the officer table;
+// what the realm was before (the influence names too) is kept for
+// UndoNewRealmSetup.
 bool SetupNewRealm(const HeroStartChoice& choice, int32_t* landColours = nullptr);
-// Puts the officers' live blocks, the influences, the lands, the player
-// record and the battle request back as the last SetupNewRealm found them;
-// false, with nothing changed, when nothing is kept.
+// Puts the officers' live blocks, the influences, the lands, the follower
+// posts, the influence names, the player record and the battle request
+// back as the last SetupNewRealm found them; false, with nothing changed,
+// when nothing is kept.
 bool UndoNewRealmSetup();
 // Drops what the last SetupNewRealm kept: once the start is confirmed (or
 // abandoned) nothing may be undone into a later realm.

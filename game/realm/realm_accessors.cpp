@@ -162,7 +162,10 @@ int32_t GetInfluenceOfficer4(int32_t influence) {
 }
 
 int32_t GetInfluenceCapitalLand(int32_t influence) {
-  return GetOfficerLand(GetInfluenceRuler(influence));
+  const int32_t ruler = GetInfluenceRuler(influence);
+  if (PersonRecord(ruler) == nullptr) return -1;
+  const int32_t land = GetOfficerLand(ruler);
+  return IsRealmLand(land) ? land : -1;
 }
 
 int32_t GetValueBand5(int32_t value) {
@@ -340,4 +343,19 @@ void MarkUnlockRecord(int32_t n) {
 bool SetOfficerLevel(int32_t officer, int32_t level) {
   OfficerRecord* record = GetRealmOfficer(officer);
   return record != nullptr && CopyOfficerLevel(&record->live, level);
+}
+
+// ------------------------------------------------------- checked lookups
+
+bool IsRealmInfluence(int32_t influence) { return IsInfluenceIndex(influence); }
+bool IsRealmLand(int32_t land) { return IsLandIndex(land); }
+
+InfluenceRecord* GetRealmInfluence(int32_t influence) {
+  InfluenceTable* table = GetInfluenceTable();
+  return table != nullptr && IsInfluenceIndex(influence) ? GetInfluenceRecord(table, influence) : nullptr;
+}
+
+OfficerRecord* GetRealmPersonOfficer(int32_t officer) {
+  OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
 }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+struct InfluenceRecord;
 struct OfficerRecord;
 
 inline constexpr int32_t kRealmInfluenceCount = 40;
@@ -166,6 +167,15 @@ bool IsUnlockRecordSet(int32_t n);
 // Sets the flag of unlock record n (0..39) and posts achievement event 13;
 // nothing for another n or without the table.
 void MarkUnlockRecord(int32_t n);
+
+// ------------------------------------------------------- checked lookups
+// Influence 0..39; land 0..23.
+bool IsRealmInfluence(int32_t influence);
+bool IsRealmLand(int32_t land);
+// The influence's record; null outside 0..39 or without the table.
+InfluenceRecord* GetRealmInfluence(int32_t influence);
+// The officer's record when the officer has a person; null otherwise.
+OfficerRecord* GetRealmPersonOfficer(int32_t officer);
 
 // ------------------------------------------------------- officer levels
 // Sets the officer's level (0..98) in its live block and clears the four

@@ -51,6 +51,12 @@ int32_t ListInfluenceOfficersInPlay(int32_t* out, int32_t influence) {
                    [influence](const OfficerRecord* r) { return InPlay(r) && r->live.influence == influence; });
 }
 
+int32_t ListAllInfluenceOfficersInPlay(int32_t* out, int32_t influence) {
+  if (influence < 0 || influence >= kRealmInfluenceCount) return 0;
+  return BuildList(out, kOfficerCount,
+                   [influence](const OfficerRecord* r) { return InPlay(r) && r->live.influence == influence; });
+}
+
 int32_t ListOfficersInPlayLinkedTo(int32_t* out, int32_t officer) {
   if (officer < 0 || officer > kLastOfficer) return 0;
   return BuildList(out, kRealmOfficerListLimit,

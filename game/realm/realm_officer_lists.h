@@ -29,6 +29,10 @@ int32_t ListOfficersInPlayLinkedTo(int32_t* out, int32_t officer);
 // count.
 int32_t ListOfficersWithLinked(int32_t* out, int32_t officer);
 int32_t CountOfficersWithLinked(int32_t officer);
+// Every officer in play whose influence is `influence`, without the
+// 60-officer stop (room for 2,103): the rules that rank or cut an
+// influence's whole roll. 0 outside 0..39 or for a null `out`.
+int32_t ListAllInfluenceOfficersInPlay(int32_t* out, int32_t influence);
 
 // The game state's realm data members the realm answers so far: the two
 // limited lists. The other members stay as they are.

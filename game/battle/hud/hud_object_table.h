@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/action_prompt.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/count_display.h"
@@ -85,6 +86,8 @@ struct HudObjectTable {
   CountDownDisplays* countDownDisplays = nullptr;
   // The start targets' markers and the views' target panel flags.
   HudTargetPart* targetPart = nullptr;
+  // Each view's action palette.
+  ActionPalette actionPalettes[kHudViews];
 };
 
 // The process-wide table, or null outside a battle scene.

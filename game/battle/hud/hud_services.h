@@ -11,8 +11,10 @@
 
 #include <cstdint>
 
+#include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/battle_timer_window.h"
 #include "game/battle/hud/hud_draw.h"
+#include "game/battle/hud/hud_update.h"
 #include "game/battle/hud/notice_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_slots.h"
@@ -220,17 +222,18 @@ struct HudUpdateOps {
   // Player 0 or 1's second score word (the count display's). Awaits the
   // player panels' owner: no count shown.
   int32_t (*playerSecondScore)(int32_t player) = nullptr;
-  // View `view`'s action palette with its icon effects. Awaits the
-  // palette record and the effect managers.
-  void (*actionPalette)(int32_t view) = nullptr;
-  // View `view`'s base info in its number box. Awaits the bases' reader.
-  void (*baseInfoPanel)(int32_t view, NumberBox* box) = nullptr;
-  // The mini-map manager's target word and marker step. Awaits the map
-  // record's switch bits.
+  // View `view`'s action palette with its icon effects: the palette's own
+  // step (action_palette.h).
+  void (*actionPalette)(int32_t view) = &UpdateViewActionPalette;
+  // View `view`'s base info in its number box: the box's own step
+  // (hud_update.h).
+  void (*baseInfoPanel)(int32_t view, NumberBox* box) = &UpdateBaseInfoPanel;
+  // The mini-map manager's marker step, after it took the battle's switch
+  // bits as its target word. Awaits the markers' owner.
   void (*hudTargets)(MiniMapManager* manager) = nullptr;
-  // View `view`'s mini-map player data. Awaits the player actor, the event
-  // camera and the pad.
-  void (*miniMapPlayer)(int32_t view, MiniMap* map) = nullptr;
+  // View `view`'s mini-map player data: the mini-map's own step
+  // (hud_update.h).
+  void (*miniMapPlayer)(int32_t view, MiniMap* map) = &UpdateMiniMapPlayer;
   // The result boxes' step. Awaits the player panels' owner.
   void (*resultBoxesStep)(ResultBoxes* boxes) = nullptr;
 
@@ -256,6 +259,21 @@ struct HudUpdateOps {
   // The conditions that read the stage, the cells and the other armies
   // (kinds 2, 3, 6, 8, 9, 11, 12, 13 and 14).
   bool (*armyCondition)(int32_t kind, int32_t army, const float position[3]) = nullptr;
+
+  // What view `view`'s player's records answer for its action palette;
+  // false (or null) while the view has no player: the palette is hidden.
+  // The battle scene installs it.
+  bool (*actionPaletteSource)(int32_t view, ActionPaletteSource* out) = nullptr;
+  // The base under view `view`'s player; false none. The battle scene
+  // installs it.
+  bool (*baseUnderPlayer)(int32_t view, HudBaseInfo* out) = nullptr;
+  // What view `view`'s player answers for its mini-map, `eventCamera` set
+  // when the event camera's place is asked for; false none: the mini-map
+  // keeps its mode and its players' places. The battle scene installs the
+  // places and the zone; the map button, the option, the map record's mode
+  // word, the camera's yaw, the event camera's place and the army's targets
+  // await their owners.
+  bool (*miniMapPlayerSource)(int32_t view, bool eventCamera, HudMiniMapPlayer* out) = nullptr;
 };
 
 // The sets of the battle colour table (HudServices::battleColour).
@@ -433,6 +451,9 @@ struct HudServices {
   // it fails its hidden test (no actor stands for it); else its position
   // (world x and z). Awaits the battle scene's actors: no unit shown.
   bool (*unitMapPoint)(int32_t unit, float* x, float* z) = nullptr;
+
+  // The action icons' screen effects (action_palette.h).
+  HudIconEffectOps iconEffects;
 };
 
 // The set in place: the installed one, else the defaults.

@@ -1,6 +1,7 @@
 #include "game/battle/hud/hud_update.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/battle/hud/fading_sprite.h"
 #include "game/battle/hud/hud_draw_push.h"
@@ -9,8 +10,10 @@
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/hud_sheets.h"
 #include "game/battle/hud/talk_line.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_setup.h"
 #include "game/ui/ui_state.h"
 
 namespace {
@@ -39,6 +42,8 @@ void UpdateHudTargets(MiniMapManager* manager, int32_t views, int32_t ticks) {
   if (manager == nullptr || Demo()) return;
   if (services.appBusy != nullptr && services.appBusy()) return;
   if (GetHudSheetA() == nullptr) return;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  manager->targetWord = block != nullptr ? block->eventBits : 0u;
   if (services.update.hudTargets != nullptr) services.update.hudTargets(manager);
   if (services.update.miniMapPlayer != nullptr) {
     for (int32_t view = 0; view < views; ++view) services.update.miniMapPlayer(view, manager->maps[view]);
@@ -333,5 +338,79 @@ bool IsActionUsable(int32_t slot, int32_t entry, const float* position) {
       return condition(row.conditionKind);
     default:
       return false;
+  }
+}
+
+namespace {
+
+constexpr int32_t kBaseInfoKinds = 12;
+constexpr int32_t kNoBase = 20;
+
+}  // namespace
+
+void UpdateBaseInfoPanel(int32_t view, NumberBox* box) {
+  if (box == nullptr) return;
+  const int32_t kind = GetBattleSetupKind();
+  if (kind < 0 || kind >= kBaseInfoKinds) return;
+  const auto under = GetHudServices().update.baseUnderPlayer;
+  HudBaseInfo info;
+  const bool known = under != nullptr && under(view, &info);
+  if (!known || info.base < 0 || info.base >= kNoBase || !info.inWorld) {
+    box->shown = 0;
+    box->count = kNoBase;
+    box->id = -1;
+    box->value = 0;
+    box->changed = 0;
+    box->positiveControl = 0;
+    return;
+  }
+  const uint8_t positive = info.positiveControl ? 1 : 0;
+  box->changed = box->count != info.base || box->id != info.kindValue || box->positiveControl != positive ? 1 : 0;
+  box->shown = 1;
+  box->count = info.base;
+  box->id = info.kindValue;
+  box->positiveControl = positive;
+  box->value = info.value;
+}
+
+void UpdateMiniMapPlayer(int32_t view, MiniMap* map) {
+  const HudServices& services = GetHudServices();
+  if (map == nullptr || Demo()) return;
+  if (services.appBusy != nullptr && services.appBusy()) return;
+  if (GetHudSheetA() == nullptr || (services.hudOff != nullptr && services.hudOff())) return;
+  const bool eventCamera = TestGameModeFlags(kHudModeEventCamera, 0);
+  HudMiniMapPlayer player;
+  const auto source = services.update.miniMapPlayerSource;
+  if (source == nullptr || !source(view, eventCamera, &player)) return;
+  if (!eventCamera) {
+    if (player.mapButton) {
+      const bool opens = player.pressOpensUnitView && map->hideMap != 0;
+      const bool toUnitView = opens || map->mapMode == kMiniMapGroupView;
+      map->mapMode = toUnitView ? kMiniMapUnitView : kMiniMapGroupView;
+    }
+    if (player.recordMode == 2) map->mapMode = kMiniMapUnitView;
+  }
+  MiniMapTransform& t = map->transform;
+  if (player.placed) {
+    t.player1X = player.x;
+    t.player1Y = player.z;
+    t.heading1 = player.heading;
+  }
+  if (map->mapMode == kMiniMapUnitView) {
+    t.rotation = -player.cameraYaw;
+    map->rotationSin = std::sin(t.rotation);
+    map->rotationCos = std::cos(t.rotation);
+  }
+  map->onZoneTwo = player.onZoneTwo ? 1 : 0;
+  map->armyHasTarget = player.armyHasTarget ? 1 : 0;
+  map->hasOrderTarget = player.hasOrderTarget ? 1 : 0;
+  if (player.hasOrderTarget) {
+    map->orderTargetX = player.orderTargetX;
+    map->orderTargetY = player.orderTargetZ;
+  }
+  if (TestGameModeFlags(kHudModeTwoPlayers, 0) && player.otherPlaced) {
+    t.player2X = player.otherX;
+    t.player2Y = player.otherZ;
+    t.heading2 = player.otherHeading;
   }
 }

@@ -17,6 +17,8 @@ struct SlidingPanel;
 struct TimedBanner;
 struct TitleWipe;
 struct NamePlateArea;
+struct NumberBox;
+struct MiniMap;
 
 // A timed banner ends once its counter passes this many frames.
 inline constexpr int32_t kTimedBannerFrames = 60;
@@ -114,3 +116,53 @@ struct ActionRowRule {
 // position. Unknown data (a null answer, an index out of range) makes it
 // not usable.
 bool IsActionUsable(int32_t slot, int32_t entry, const float* position);
+
+// The base under a view's player as its number box tells of it.
+struct HudBaseInfo {
+  int32_t base = 20;  // 0..19; anything else none
+  // The base's place lies inside the battle world.
+  bool inWorld = false;
+  int32_t kindValue = 0;
+  // The owning side's positive-control flag.
+  bool positiveControl = false;
+  int32_t value = 0;  // the base's value word: the number shown
+};
+
+// View `view`'s number box from the base under its player
+// (HudUpdateOps::baseUnderPlayer), only while the battle set-up exists with
+// a battle kind 0..11: no base, or a base outside the battle world, clears
+// and hides the box.
+void UpdateBaseInfoPanel(int32_t view, NumberBox* box);
+
+// What a view's player answers for its mini-map.
+struct HudMiniMapPlayer {
+  // The view's pad pressed its map button (bit 0x40) this frame.
+  bool mapButton = false;
+  // The option that a press on a closed map opens the unit view.
+  bool pressOpensUnitView = false;
+  // The map record's mode word (2 holds the unit view).
+  int32_t recordMode = 0;
+  // The player's place (world x, z) and heading: its actor's, or the event
+  // camera's when asked for it. False: no place this frame.
+  bool placed = false;
+  float x = 0.0f, z = 0.0f, heading = 0.0f;
+  // The view camera's yaw, which the unit view turns with.
+  float cameraYaw = 0.0f;
+  bool onZoneTwo = false;
+  bool armyHasTarget = false;
+  bool hasOrderTarget = false;
+  float orderTargetX = 0.0f, orderTargetZ = 0.0f;
+  // The other player's place and heading (asked for with two players).
+  bool otherPlaced = false;
+  float otherX = 0.0f, otherZ = 0.0f, otherHeading = 0.0f;
+};
+
+// View `view`'s mini-map from its player (HudUpdateOps::miniMapPlayerSource):
+// nothing in a demo battle, while busy, without the HUD sheets or while
+// the HUD is off. Without the event camera a press of the map button turns
+// the map between the group and the unit view (a closed map opens on the
+// unit view when the option says so), and the map record's mode 2 holds
+// the unit view; the player's place and heading are copied, the unit view
+// turns against the camera's yaw, and the zone, target and order target
+// values are kept; with two players the other's place too.
+void UpdateMiniMapPlayer(int32_t view, MiniMap* map);

@@ -139,6 +139,18 @@ struct MiniMap {
   int32_t pingSpriteCount = 0;
   CPrimQuad arrows[2];
   int32_t arrowEntry[2] = {kMiniMapArrowEntry[0], kMiniMapArrowEntry[1]};
+
+  // The player's frame values (UpdateMiniMapPlayer, hud_update.h): the
+  // unit view's turn as sine and cosine, whether the player's cell lies on
+  // a zone-2 route node, whether its army has a target, and the army's
+  // order target point (world x, z) while it has one.
+  float rotationSin = 0.0f;
+  float rotationCos = 1.0f;
+  uint8_t onZoneTwo = 0;
+  uint8_t armyHasTarget = 0;
+  uint8_t hasOrderTarget = 0;
+  float orderTargetX = 0.0f;
+  float orderTargetY = 0.0f;
 };
 
 struct MiniMapManager {
@@ -157,6 +169,9 @@ struct MiniMapManager {
   // The mark store: one record per map, published while the HUD exists.
   BattleMapMarkState marks[2];
   BattleMapDisplay display;
+  // The battle's switch bits (the bits the switches and the event script
+  // set and clear), taken each frame as the markers' target word.
+  uint32_t targetWord = 0;
 };
 
 // -------------------------------------------------------------- projection ---

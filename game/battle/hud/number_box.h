@@ -16,11 +16,16 @@ struct NumberBox {
   int32_t view = 0;
   uint8_t splitView = 0;
   uint8_t shown = 1;
+  // The base it tells of (20 none) and the base's kind value (-1 none).
   int32_t count = 20;
   int32_t id = -1;
   int32_t mode = 3;
+  // The base's value word: the number shown.
   int32_t value = 0;
+  // Set on the frame the base, its kind value or its side's positive
+  // control changed.
   uint8_t changed = 0;
+  uint8_t positiveControl = 0;
 };
 
 // The box's values only: its sprites and its split-view byte stay as made.
@@ -32,6 +37,7 @@ inline void ResetNumberBox(NumberBox* box) {
   box->mode = 3;
   box->value = 0;
   box->changed = 0;
+  box->positiveControl = 0;
 }
 // The box's anchor: (578, 39), or (586, 39) / (586, 359) for view 0 / 1 of
 // two.

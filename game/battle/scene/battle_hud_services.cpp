@@ -3,18 +3,23 @@
 #include <cstddef>
 
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/hud_update.h"
 #include "game/battle/hud/notice_queue.h"
 #include "game/battle/hud/radar.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/battle_talk.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_choice.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/growth_rules.h"
@@ -113,6 +118,92 @@ bool PlayerWeaponPlate(int32_t player, HudWeaponPlate* out) {
   return true;
 }
 
+static_assert(kSideSetupItemSlots == kPaletteSlots);
+
+// Whether each player's stratagem was in use at the last palette frame:
+// the one-shot of its icon plays on the frame a use begins.
+uint8_t g_stratagemWasInUse[kBattlePlayerCount] = {};
+
+// View `view`'s palette from its player: the set-up entry's six item
+// slots (a stratagem each, -1 empty), whether each may be used now, how
+// far each has come back (BaseCaptureProgress, the one rule for it), the
+// player's chosen slot and its death sequence's state word.
+bool PaletteOfPlayer(int32_t view, ActionPaletteSource* out) {
+  const BattlePlayerRecord* record = InUse(view);
+  if (record == nullptr || out == nullptr || record->army < 0 || record->army >= kBattleSideSetupEntries) {
+    return false;
+  }
+  const SideSetupEntry* entry = GetSideSetupEntry(record->army);
+  if (entry == nullptr) return false;
+  const GameModeState* mode = GetGameModeState();
+  *out = ActionPaletteSource{};
+  out->entry = record->army;
+  out->downWord = mode->sideCue[view].state.load();
+  out->selectedSlot = record->stratagemSlot;
+  for (int32_t i = 0; i < kPaletteSlots; ++i) {
+    out->rows[i] = entry->itemSlots[i] >= 0 ? entry->itemSlots[i] : kPaletteNoRow;
+    out->usable[i] = CanUseStratagemSlot(i, record->army, false);
+    out->values[i] = BaseCaptureProgress(record->army, i);
+  }
+  const uint8_t inUse = record->stratagemInUse != 0 ? 1 : 0;
+  if (inUse != 0 && g_stratagemWasInUse[view] == 0) out->oneShot = 0;
+  g_stratagemWasInUse[view] = inUse;
+  return true;
+}
+
+// Player 0 or 1's place on the battle field from its bound actor while it
+// has a unit, with the route node under it; false otherwise.
+bool PlayerFieldPlace(int32_t player, float* x, float* z, float* heading, const BattleRouteNodeRecord** node) {
+  const BattlePlayerRecord* record = InUse(player);
+  if (record == nullptr || record->unit < 0 || record->unit >= kBattleNoUnit) return false;
+  const hxgl::S_VECTOR4* position = GetBoundActorPosition(player);
+  if (position == nullptr) return false;
+  *x = position->x;
+  *z = position->z;
+  *heading = GetBoundActorDirection(player);
+  const float point[4] = {position->x, position->y, position->z, 1.0f};
+  *node = GetRouteNodeRecord(RouteNodeAtPoint(point));
+  return true;
+}
+
+// The base of the route node under player 0 or 1's actor, as the number
+// box tells of it: its kind and its value word, the durability that the
+// battle's begin step sets and its attackers wear down. The sides keep no
+// positive-control flag yet, so a turn of it never marks the box changed.
+bool BaseUnderPlayer(int32_t view, HudBaseInfo* out) {
+  float x = 0.0f;
+  float z = 0.0f;
+  float heading = 0.0f;
+  const BattleRouteNodeRecord* node = nullptr;
+  if (out == nullptr || !PlayerFieldPlace(view, &x, &z, &heading, &node)) return false;
+  if (node == nullptr || node->base >= kBattleNoBase) return false;
+  const BattleBaseRecord* base = GetBaseRecord(node->base);
+  if (base == nullptr) return false;
+  *out = HudBaseInfo{};
+  out->base = node->base;
+  out->inWorld = IsBaseValid(*base);
+  out->kindValue = base->kind;
+  out->value = base->strength;
+  return true;
+}
+
+// The mini-map's player values the battle records hold: the player's and
+// the other player's places and the zone of the player's route node. The
+// pad's map button, the option, the map record's mode word, the camera's
+// yaw, the event camera's place and the army's targets wait for their
+// owners (no press, no held unit view, no turn, no place under the event
+// camera, no target).
+bool MiniMapPlayerOf(int32_t view, bool eventCamera, HudMiniMapPlayer* out) {
+  if (InUse(view) == nullptr || out == nullptr) return false;
+  *out = HudMiniMapPlayer{};
+  const BattleRouteNodeRecord* node = nullptr;
+  if (!eventCamera) out->placed = PlayerFieldPlace(view, &out->x, &out->z, &out->heading, &node);
+  out->onZoneTwo = node != nullptr && node->zone == 2;
+  const BattleRouteNodeRecord* otherNode = nullptr;
+  out->otherPlaced = PlayerFieldPlace(1 - view, &out->otherX, &out->otherZ, &out->otherHeading, &otherNode);
+  return true;
+}
+
 }  // namespace
 
 void FillBattleNoticeLists(StateServices& services) {
@@ -166,6 +257,10 @@ void InstallBattleHudServices() {
       out[2] = -1;
       return true;
     };
+    g_stratagemWasInUse[0] = g_stratagemWasInUse[1] = 0;
+    services.update.actionPaletteSource = &PaletteOfPlayer;
+    services.update.baseUnderPlayer = &BaseUnderPlayer;
+    services.update.miniMapPlayerSource = &MiniMapPlayerOf;
     services.playerDefeatCount = [](int32_t player) {
       const BattlePlayerRecord* record = InUse(player);
       return record != nullptr ? record->killCount : 0;

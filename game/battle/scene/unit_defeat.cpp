@@ -93,10 +93,7 @@ void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleU
   const int32_t b = BaseIndexFromArmy(army);
   if (b == kBattleNoBase || scope.ops.masterRowClass == nullptr) return;
   BattleBaseRecord& base = scope.block->bases[b];
-  const bool inWorld = base.position[0] >= 0.0f && base.position[0] < kBattleRecordWorldExtent &&
-                       base.position[2] >= 0.0f && base.position[2] < kBattleRecordWorldExtent &&
-                       base.position[1] >= 0.0f;
-  if (!inWorld || base.owner != unit.side) return;
+  if (!IsBaseValid(base) || base.owner != unit.side) return;
   const int32_t c = scope.ops.masterRowClass(unit.masterRow);
   if (c != 20 && c != 21) return;
   const int64_t lowered = int64_t{base.strength} - kGuardLossDurability;

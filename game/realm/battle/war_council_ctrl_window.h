@@ -104,8 +104,6 @@ class CWarCouncilCtrlWindow : public CCtrlWindow {
   int32_t levelUpOfficer = -1;
   int32_t levelUpPage = 0;
   int32_t levelUpMode = kCouncilLevelUpMode;
-  // The officer the offered promotion names, for its follow-up event.
-  int32_t promotedOfficer = -1;
   // The council's own words: where its procedure resumes, the pause.
   int32_t resumeLabel = 0;
   int32_t pauseCounter = 0;

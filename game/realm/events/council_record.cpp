@@ -2,7 +2,7 @@
 
 namespace {
 
-CouncilRecord g_councilRecord{0, 0, {}, 0, 0, {}, -1, 0, 0, {}};
+CouncilRecord g_councilRecord{0, 0, {}, 0, 0, {}, -1, 0, 0, {}, -1};
 
 }  // namespace
 
@@ -11,5 +11,5 @@ CouncilRecord* GetCouncilRecord() { return &g_councilRecord; }
 void ResetCouncilRecord(CouncilRecord* record) {
   if (record == nullptr) return;
   const uint8_t accepted = record->promotionAccepted;
-  *record = CouncilRecord{0, 0, {}, 0, 0, {}, -1, 0, accepted, {}};
+  *record = CouncilRecord{0, 0, {}, 0, 0, {}, -1, 0, accepted, {}, -1};
 }

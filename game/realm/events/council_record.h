@@ -26,11 +26,15 @@ struct CouncilRecord {
   int32_t savedLabel;     // the label to resume at after a battle, 0 none
   uint8_t promotionAccepted;
   uint8_t reserved[3];
+  // The officer the offered promotion names, for the follow-up event of
+  // an accepted ruler's promotion; kept here because a battle of the
+  // promotion event ends the frame whose council window made the offer.
+  int32_t promotedOfficer;  // -1 after a reset
 };
-static_assert(sizeof(CouncilRecord) == 40);
+static_assert(sizeof(CouncilRecord) == 44);
 
 CouncilRecord* GetCouncilRecord();
 // Everything from the experience word through the merit words 0, the kind
-// -1 and the saved label 0; the accepted byte is kept (the promotion event
-// that sets it runs after the reset).
+// and the promoted officer -1, the saved label 0; the accepted byte is kept
+// (the promotion event that sets it runs after the reset).
 void ResetCouncilRecord(CouncilRecord* record);

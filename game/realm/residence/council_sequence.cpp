@@ -446,7 +446,7 @@ struct CouncilRun {
   void StartFollowUpEvent() {
     const int32_t player = PlayerOfficer();
     rules.startStrategyEvent(&c->runner, kPromotionFollowUpEvent);
-    const int32_t slots[] = {player, council->promotedOfficer, -1, player, -1, 0, 0, 0};
+    const int32_t slots[] = {player, record->promotedOfficer, -1, player, -1, 0, 0, 0};
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(slots)); ++i) c->runner.state.officers[i] = slots[i];
   }
 
@@ -494,7 +494,7 @@ struct CouncilRun {
         *label = kCouncilLabelMeritCheck;
         if (record->experience >= kNoPromotionCode || !IsPromotionOfferOpen(kind)) return false;
         record->promotionKind = kind;
-        council->promotedOfficer = officer;
+        record->promotedOfficer = officer;
         if (kind == 1) {
           *label = kCouncilLabelPromotionAccepted;
           return StartEvent(kPromotionEventRuler);
@@ -624,11 +624,14 @@ bool CouncilStep(ResidenceTurnController* c, CWarCouncilCtrlWindow* council) {
     if (council->pauseCounter < kCouncilPauseTicks) return false;
     council->pauseByte = 0;
   }
-  if (StepCouncilEvent(c, council, record)) return false;
+  // The label kept across a battle is taken back before the event runs on:
+  // an event that fights again in this frame must keep it, not the new
+  // window's 0, or the council would start over and pay its goals twice.
   if (record->savedLabel > 0) {
     council->resumeLabel = record->savedLabel;
     record->savedLabel = 0;
   }
+  if (StepCouncilEvent(c, council, record)) return false;
   // The objection messages are the frame's: they are over once it has
   // none open, whether or not their close call came.
   if ((council->openChild == kCouncilPartObjectionHeard || council->openChild == kCouncilPartObjectionRefused) &&

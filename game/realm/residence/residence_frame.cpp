@@ -308,14 +308,16 @@ void CDominyResidenceFrame::SetUpWindows() {
   council.AttachWindowPart(kCouncilPartLevelUp, &councilLevelUp);
   council.prepareLevelUp = WindowHandler{this, &PrepareCouncilLevelUp};
   council.SetUp();
+  computerBattles.SetUp();
   AttachWindow(&maskWindow);
+  AttachWindow(&computerBattles);
+  AttachWindow(&council);
   AttachWindow(&strategy);
   AttachWindow(&lifeTitles);
   AttachWindow(&invasion);
   AttachWindow(&incomes);
   AttachWindow(&levelUp);
   AttachWindow(&allianceChange);
-  AttachWindow(&council);
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr) AttachWindow(&c->commandHost);
   // Last, so the strip is drawn over the scene's other windows.
@@ -332,6 +334,7 @@ void CDominyResidenceFrame::SetUpWindows() {
     w.levelUp = &levelUp;
     w.allianceChange = &allianceChange;
     w.council = &council;
+    w.computerBattles = &computerBattles;
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
     w.frame = this;
@@ -368,6 +371,7 @@ void CDominyResidenceFrame::TearDownWindows() {
   DetachWindow(&allianceChange);
   DetachWindow(&council);
   DetachWindow(&information);
+  DetachWindow(&computerBattles);
   strategy.acceptListener = WindowHandler{};
   strategy.viewStep = WindowHandler{};
   if (windowsAttached_ != 0) {

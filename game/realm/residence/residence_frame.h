@@ -27,6 +27,7 @@
 #include "game/realm/battle/screens/level_up_bushou_ctrl.h"
 #include "game/realm/battle/screens/promotion_bushou_window.h"
 #include "game/realm/battle/strategy_event_invade_win.h"
+#include "game/realm/battles/npc_btl_process.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/screens/dominy_change_alliance_info.h"
@@ -171,8 +172,8 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   bool IsTutorialQueueEmpty() override { return true; }
 
   // The members, in the order the windows attach. The frame's other
-  // controls (computer battles, battle result and its information,
-  // strategy direction, talk-event choice) have no class yet; their
+  // controls (battle result and its information, strategy direction,
+  // talk-event choice) have no class yet; their
   // controller pointers stay null and the turn skips what needs them.
   CDominyWindowBase maskWindow;
   CDominyInfoWindow information;
@@ -188,6 +189,8 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   CDominyPromotionBushouWindow councilPromotion;
   CDominyLevelUpBushouWindow councilLevelUp;
   CWarCouncilCtrlWindow council;
+  // The computer-run battles the turn end sweeps.
+  CNpcBtlProcess computerBattles;
   // The captured residence picture shown while the scene is paused.
   CPrimSprt pictureSprites[2];
   uint8_t pictureCaptured = 0;

@@ -26,6 +26,7 @@ class CDominyCmdBase;
 class CStrategyCtrlWindow;
 class CDominyStrategyEventInvadeWin;
 class CWarCouncilCtrlWindow;
+class CNpcBtlProcess;
 
 // ----------------------------------------------------------------- the records
 
@@ -93,7 +94,7 @@ struct TurnEndState {
   int32_t outcome = -1;   // -1, 9 realm unified, 10 realm lost
   IResidenceScene* frame = nullptr;
   CDominyLifetitleCtrlWindow* lifeTitles = nullptr;
-  CCtrlWindow* computerBattles = nullptr;
+  CNpcBtlProcess* computerBattles = nullptr;
 };
 
 // The controls of the running frame.
@@ -105,7 +106,7 @@ struct ResidenceWindows {
   void* unused = nullptr;
   CCtrlWindow* battleResultInfo = nullptr;
   CDominyStrategyEventInvadeWin* invasion = nullptr;
-  CCtrlWindow* computerBattles = nullptr;
+  CNpcBtlProcess* computerBattles = nullptr;
   CDominyLifetitleCtrlWindow* lifeTitles = nullptr;
   CCtrlWindow* incomes = nullptr;
   CCtrlWindow* levelUp = nullptr;

@@ -17,6 +17,7 @@
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle/strategy_event_invade_win.h"
+#include "game/realm/battles/npc_btl_process.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_refresh_flags.h"
@@ -608,11 +609,11 @@ bool TurnEndStep(ResidenceTurnController* c) {
       if (s.frame->IsTutorialQueueEmpty()) s.subStep = 8;
       break;
     case 8:
-      if (s.computerBattles != nullptr) rules.startComputerBattles(s.computerBattles);
+      StartNpcBattles(s.computerBattles);
       s.subStep = 9;
       break;
     case 9:
-      if (s.computerBattles == nullptr || rules.areComputerBattlesOver(s.computerBattles)) s.subStep = 10;
+      if (s.computerBattles == nullptr || s.computerBattles->IsIdle()) s.subStep = 10;
       break;
     case 10:
       if (CheckEndOfGame(&s)) {

@@ -1,15 +1,14 @@
 #pragma once
 // ResidenceTurnRules: the realm rules the residence's turn calls whose
-// owners (the realm turn and command rules, the strategy events and the
-// computer battles, the council) are not built yet, in one set, each in the
+// owners (the realm turn and command rules, the strategy events, the
+// council) are not built yet, in one set, each in the
 // order the turn calls it. The realm mode is to install the set its rule
 // libraries provide (InstallResidenceTurnRules) once they exist; nothing in
 // the program installs it yet, and tests install fakes. Every member
 // starts as the answer of a realm in which the rule changes nothing: a
 // month step that does nothing, no event chosen, no invasion, no battle
-// check holding, computer battles that are over at once, a running command
-// that is finished and dropped, no goal achieved, no promotion offered, no
-// residence scene table.
+// check holding, a running command that is finished and dropped, no goal
+// achieved, no promotion offered, no residence scene table.
 //
 // IResidenceScene is what the turn asks of the residence frame it runs in;
 // the frame implements it.
@@ -54,10 +53,12 @@ class IResidenceScene {
   virtual bool IsTutorialQueueEmpty() = 0;
   // The frame's tutorial manager shows a tutorial; nothing is queued then.
   virtual bool IsTutorialBusy() { return false; }
-  // Tutorial ids queued on the frame's message list, shown in order.
-  virtual void QueueTutorials(const int32_t* /*tutorials*/, int32_t /*count*/) {}
-  // One tutorial shown at once through the frame's message list.
-  virtual void ShowTutorialNow(int32_t /*tutorial*/) {}
+  // Tutorial ids queued on the frame's message list, shown in order; false
+  // when the frame keeps no such list (nothing is shown then).
+  virtual bool QueueTutorials(const int32_t* /*tutorials*/, int32_t /*count*/) { return false; }
+  // One tutorial shown at once through the frame's message list; false
+  // when the frame has none.
+  virtual bool ShowTutorialNow(int32_t /*tutorial*/) { return false; }
 };
 
 struct ResidenceTurnRules {
@@ -135,8 +136,6 @@ struct ResidenceTurnRules {
   // --- turn end
   // Month statistics gathered and life title 86 tested.
   bool (*holdsLifeTitle86)() = [] { return false; };
-  void (*startComputerBattles)(CCtrlWindow* control) = [](CCtrlWindow*) {};
-  bool (*areComputerBattlesOver)(CCtrlWindow* control) = [](CCtrlWindow*) { return true; };
   void (*recordUnification)(int32_t month, int32_t ruler) = [](int32_t, int32_t) {};
   void (*markServedOfficers)() = [] {};
   void (*clearTurnBattleResult)() = [] {};

@@ -166,9 +166,7 @@ void PlayerPhaseTutorials(DueList* due) {
 
 bool Queue(const int32_t* ids, int32_t count) {
   IResidenceScene* frame = Frame();
-  if (frame == nullptr || count <= 0) return false;
-  frame->QueueTutorials(ids, count);
-  return true;
+  return frame != nullptr && count > 0 && frame->QueueTutorials(ids, count);
 }
 
 bool IsBusy() {
@@ -238,8 +236,7 @@ bool ShowCommandTutorial(int32_t command) {
 
 bool ShowCategoryHint(int32_t category) {
   if (IsBusy() || category != kHintCategory || IsTutorialSeen(kHintTutorial)) return false;
-  Frame()->ShowTutorialNow(kHintTutorial);
-  return true;
+  return Frame()->ShowTutorialNow(kHintTutorial);
 }
 
 // --------------------------------------------------------- the installation ---

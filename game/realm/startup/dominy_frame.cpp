@@ -23,6 +23,7 @@
 #include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/xls_binary.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/new_realm_start.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/startup/realm_start_flags.h"
@@ -449,6 +450,9 @@ void CDominyFrame::OnLeave() {
   if (focusWindow == &editInfo) focusWindow = nullptr;
   editInfo.TearDown();
   hxgl::HoldTexContext(&background, nullptr);
+  // The viewer's model stands in the scene released below; a viewer left
+  // naming its officer would not load him again the next time.
+  ClearViewerContent(GetModelViewerContext());
   ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kSetupMusicFadeMs);
   if (messageRecord.state != kUiHidden) CloseWindowRecord(&messageRecord, false);

@@ -265,13 +265,11 @@ void CDominyEiyuuMinionSelWin::Open(int32_t officer) {
   slots.Reset();
   list.RebuildList();
   for (int32_t n = 0; n <= kMaxOfficer; ++n) list.Mark(n, false);
-  slots.Activate(kOpenKind);
   info.Activate(kOpenKind);
   ToSlots();
 }
 
 void CDominyEiyuuMinionSelWin::Resume() {
-  slots.Activate(kOpenKind);
   info.Activate(kOpenKind);
   ToSlots();
 }
@@ -288,8 +286,11 @@ void CDominyEiyuuMinionSelWin::Preview(int32_t officer) {
   ShowCharacterPreview(&info, officer);
 }
 
+// The list and the slots lie over the same place: one of them is up at a
+// time.
 void CDominyEiyuuMinionSelWin::ToSlots() {
   list.Deactivate(kCloseKind);
+  slots.Activate(kOpenKind);
   SetInputChild(&slots);
   SetHelpOwner();
 }
@@ -304,6 +305,7 @@ void CDominyEiyuuMinionSelWin::OnSlotEvent(int32_t event) {
   switch (event) {
     case kEventDecide:
       if (cursor < kHeroMinionSlots) {
+        slots.Deactivate(kCloseKind);
         list.Activate(kOpenKind);
         SetInputChild(&list);
         SetHelp(kSlotHelpEmpty);
@@ -668,6 +670,10 @@ void CDominyScenarioEiyuuSelectWindow::Open() {
   open = 1;
   result = kHeroSetupCancelled;
   if (skipType != 0) {
+    // The skipped type window still answers for the path: PrepareLandSelect
+    // and the land's way back read it, and a set-up cancelled earlier may
+    // have left the edit armies chosen there.
+    typeWin.choice = kHeroTypeOfficer;
     ToCharacter();
   } else {
     ToType();

@@ -10,6 +10,11 @@
 // army, 6 edit army officer. The window starts at step 0, or at step 1
 // when the set-up frame gives it the skip-type flag.
 //
+// Not built yet, for want of their windows: the land select's officer
+// list of a land (a CKingdomLandBushouWin) and its region windows with the
+// region detail, and the edit army select's army and officer panels. The
+// land select shows its map only; the panel key switches `panel` alone.
+//
 // Sections: constants, the two-choice windows, the hero officer list, the
 // minions, the land select, the edit armies, the window.
 //
@@ -348,7 +353,8 @@ class CDominyScenarioEiyuuSelectWindow : public CStartupCtrlWindow {
   void SetUp() override;
   void TearDown() override;
 
-  // Opens at step 0, or at step 1 with the skip-type flag.
+  // Opens at step 0, or at step 1 with the skip-type flag (the type then
+  // being an existing officer).
   void Open();
   // Every child closed.
   void Close();

@@ -20,12 +20,24 @@ constexpr float kRadToDeg = 57.29578f;
 
 bool SubKindAnchoredOnPlayer(int32_t subKind) { return subKind == 0 || subKind == 2; }
 
+constexpr int32_t kMotionViewKind = 1;
+
 }  // namespace
 
 S_VECTOR4 GetMotionAnchor(int32_t slot) {
   const ViewServices& services = GetViewServices();
   if (services.motionAnchorOnCharacter(slot)) return services.actorAnchorPoint(slot);
   return services.boundActorPosition(slot);
+}
+
+void DropBattleFxCameraMotion(ViewModuleSlots* slots, int32_t slot) {
+  auto* module =
+      ActiveViewModuleAs<CViewModuleMotion>(slots, slot, [](int32_t kind) { return kind == kMotionViewKind; });
+  if (module == nullptr || module->subKind < 0 || module->subKind > 2) return;
+  // Forgotten at once: nothing may play the freed motion, whatever request
+  // the slot takes next.
+  module->motion = nullptr;
+  ReturnToNormalView(slots, slot);
 }
 
 CViewModuleMotion::CViewModuleMotion() : savedFar(80000.0f * GetRenderFrameServices().resolutionScale()) {}

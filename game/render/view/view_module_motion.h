@@ -22,6 +22,8 @@ namespace hxgl {
 class CMotionData2;
 }  // namespace hxgl
 
+struct ViewModuleSlots;
+
 class CViewModuleMotion : public CViewModuleBase {
  public:
   CViewModuleMotion();
@@ -69,3 +71,10 @@ class CViewModuleMotion : public CViewModuleBase {
 // The point the player's motion is anchored on: the character's anchor
 // point while its motion is aimed, else its position.
 hxgl::S_VECTOR4 GetMotionAnchor(int32_t slot);
+
+// Slot `slot`'s Motion camera, while it plays a battle effect motion
+// (sub-kinds 0..2), forgets the motion and asks for the follow camera: the
+// battle effects' resources that own it are about to be freed, and the
+// slots outlive them. A demo event's camera (3) and the other kinds go
+// on as they are.
+void DropBattleFxCameraMotion(ViewModuleSlots* slots, int32_t slot);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
@@ -130,6 +131,18 @@ TEST_F(SceneTest, AmbientNeedsCapacityAndSpotConesUseTheFastCosine) {
   EXPECT_EQ(spot[20], FastCos(inner * 0.5f) * d);
   EXPECT_EQ(spot[21], outer);
   EXPECT_EQ(spot[22], inner);
+
+  // Equal angles leave no band to fade over: the edge is hard at the
+  // angle, and every term stays finite.
+  for (const float degrees : {0.0f, 30.0f, 60.0f}) {
+    const float a = degrees * 3.14159265f / 180.0f;
+    SetSpotLightCone(spot, a, a);
+    for (uint32_t i = 20; i < 24; ++i) EXPECT_TRUE(std::isfinite(spot[i])) << degrees << " term " << i;
+    EXPECT_GE(spot[23], 1000.0f) << degrees << ": a band of at most 1/1000 in cosine";
+    EXPECT_EQ(spot[20], FastCos(a * 0.5f) * spot[23]) << degrees;
+    EXPECT_EQ(spot[21], a);
+    EXPECT_EQ(spot[22], a);
+  }
   plain->Release();
 }
 

@@ -50,6 +50,9 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/hdr_params.h"
+#include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_motion.h"
+#include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_events.h"
@@ -75,6 +78,8 @@
 #include "tests/sound/managers/sound_device_fixture.h"
 #include "tests/support/stage_layout_fixture.h"
 #include "tests/support/test_allocator.h"
+#include "tools/data_writers/a2g_writer.h"
+#include "tools/data_writers/effect_archive_writer.h"
 #include "tools/data_writers/gimmick_param_writer.h"
 
 namespace {
@@ -940,6 +945,64 @@ TEST(GameServices, TheBattlePresentationReachesTheLightsCamerasAndScenes) {
   EXPECT_EQ(GetBattleFxPerSide(), nullptr);
   EXPECT_EQ(Effect::g_pPlayerEffectSlots, nullptr);
   DestroyLightManager();
+  RemoveGameServices();
+}
+
+// The Motion camera plays the director's motion out of the resources'
+// work heap, and the scene frees that heap (its world release, or the
+// effect objects' destruction) before it releases its camera slots: each
+// release has the camera let go of the motion and go back to the follow
+// camera first. A demo event's camera in the other slot plays on.
+TEST(GameServices, TheBattlePresentationsReleasesEndItsMotionCamerasFirst) {
+  alignas(16) static uint8_t heap[4u << 20];
+  GameSystem system;
+  ASSERT_NO_FATAL_FAILURE(InstallShellOnHeap(&system, heap, sizeof(heap)));
+  const ModeServices& mode = GetModeServices();
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  slots->AllocateStorage();
+  CView cameras[kViewModuleSlotCount];
+  for (CView& camera : cameras) ResetCamera(&camera, nullptr);
+  CView* const bound[kViewModuleSlotCount] = {&cameras[0], &cameras[1]};
+  const std::vector<uint8_t> file =
+      datawriters::BuildBattleFxCameraMotionFile({{2, datawriters::BuildA2g(datawriters::SampleA2g())}});
+  struct Case {
+    const char* name;
+    void (*release)();
+  };
+  const Case cases[] = {{"world release", mode.releaseBattleFxWorld},
+                        {"objects destroyed", mode.destroyBattleFxObjects}};
+  for (const Case& c : cases) {
+    mode.setUpMenuBattleFx();
+    BattleFxPerSide* perSide = GetBattleFxPerSide();
+    ASSERT_NE(perSide, nullptr);
+    const auto size = static_cast<uint32_t>(file.size());
+    ASSERT_TRUE(ReadBattleFxCameraMotions(file.data(), size, &perSide->workHeap, &perSide->common));
+    const hxgl::CMotionData2* track = perSide->FindCommonCameraMotion(2);
+    ASSERT_NE(track, nullptr);
+    // Both slots run the Motion camera, slot 0 on the director's motion
+    // (sub-kind 0), slot 1 on a demo event's (3).
+    RequestViewModule(slots, 0, 1, 1);
+    RequestViewModule(slots, 1, 1, 1);
+    UpdateViewModules(slots, bound, 1.0f);
+    CViewModuleMotion* playing[kViewModuleSlotCount] = {};
+    for (int32_t slot = 0; slot < kViewModuleSlotCount; ++slot) {
+      ASSERT_NE(slots->active[slot], nullptr) << c.name;
+      ASSERT_TRUE(IsMotionViewActive(slot)) << c.name;
+      playing[slot] = static_cast<CViewModuleMotion*>(slots->active[slot]);
+      playing[slot]->motion = track;
+      playing[slot]->subKind = slot == 0 ? 0 : 3;
+      slots->pendingKind[slot] = -1;
+    }
+    c.release();
+    EXPECT_EQ(playing[0]->motion, nullptr) << c.name;
+    EXPECT_EQ(slots->pendingKind[0], 0) << c.name << ": back to the follow camera";
+    EXPECT_EQ(playing[1]->motion, track) << c.name << ": the demo's camera plays on";
+    EXPECT_EQ(slots->pendingKind[1], -1) << c.name;
+    playing[1]->motion = nullptr;
+  }
+  mode.destroyBattleFxObjects();
+  DestroyViewModuleSlots();
   RemoveGameServices();
 }
 

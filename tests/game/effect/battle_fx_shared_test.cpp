@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
@@ -282,12 +283,18 @@ class BattleFxCameraTest : public BattleFxSharedTest {
  protected:
   void SetUp() override {
     BattleFxSharedTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(LoadMotions());
+  }
+  // Common motion 2 and motion 30 of side 0's pack for motion type 2, into
+  // the resources (made when absent).
+  void LoadMotions() {
     perSide_ = CreateBattleFxPerSide();
     ASSERT_NE(perSide_, nullptr);
     perSide_->common.capacity = kBattleFxCommonMotions;
     perSide_->packs[1].capacity = kBattleFxPackMotions;
     const std::vector<uint8_t> file = datawriters::BuildA2g(datawriters::SampleA2g());
     for (BattleFxMotionEntry* e : {&perSide_->common.entries[0], &perSide_->packs[1].entries[0]}) {
+      if (e->motion != nullptr) e->motion->Release();
       hxgl::CByteArrayInputStream stream;
       ASSERT_TRUE(stream.Open(file.data(), static_cast<uint32_t>(file.size())));
       e->motion = hxgl::CMotionData2::CreateFromStream(&allocator_, &stream);
@@ -345,6 +352,32 @@ TEST_F(BattleFxCameraTest, PackMotionComesFromTheSidesPackOfTheMotionType) {
   EXPECT_EQ(shared_->GetCameraMotion(0), nullptr);
   EXPECT_EQ(shared_->GetCameraMotionSource(0), kBattleFxMotionNone);
   EXPECT_EQ(perSide_->common.capacity, 0u);
+}
+
+// The Motion cameras play the resources' motions and outlive them: every
+// release of the presentation has them let go of the motions while the
+// motions are still loaded.
+TEST_F(BattleFxCameraTest, EveryReleaseEndsTheMotionCamerasBeforeTheMotionsGo) {
+  static std::vector<std::string> seen;
+  services_->dropMotionViewMotion = [](int32_t view) {
+    const BattleFxPerSide* perSide = GetBattleFxPerSide();
+    const bool loaded = perSide != nullptr && perSide->FindCommonCameraMotion(2) != nullptr &&
+                        perSide->FindPackCameraMotion(0, 1, 30) != nullptr;
+    seen.push_back(Word(loaded ? "drop loaded" : "drop freed", view));
+  };
+  struct Case {
+    const char* name;
+    void (*release)();
+  };
+  const Case cases[] = {{"world release", &ReleaseBattleFxWorld},
+                        {"end of battle", &ReleaseBattleFxResources},
+                        {"objects destroyed", &DestroyBattleFxObjects}};
+  for (const Case& c : cases) {
+    seen.clear();
+    c.release();
+    EXPECT_EQ(seen, (std::vector<std::string>{"drop loaded 0", "drop loaded 1"})) << c.name;
+    ASSERT_NO_FATAL_FAILURE(LoadMotions()) << c.name;
+  }
 }
 
 // ---------------------------------------------------- the cut-in's lights
@@ -425,6 +458,63 @@ TEST_F(BattleFxSharedTest, CutInDirectionsAndSpotFromTheCurveTable) {
   table = CurveTable{};
 }
 
+// Without a curve table every row reads 0: the cone's two angles are
+// equal, and its record still holds only finite values (a hard edge).
+TEST_F(BattleFxSharedTest, SpotWithoutACurveTableHasAFiniteRecord) {
+  ASSERT_EQ(GetBattleFxPerSide(), nullptr);
+  const BattleFxSpotRecord spot{{0, 0, 0, 10000}, {0, 10, 0}, 2, 3, 4, 5, 6, 0};
+  shared_->SetupSpotLight(&spot, 0, player_.info);
+  for (uint32_t i = 0; i < kBattleFxSpotFloats; ++i) EXPECT_TRUE(std::isfinite(Side0().spot[i])) << i;
+  EXPECT_EQ(Side0().spot[21], Side0().spot[22]);
+  // What the light manager is given each frame is finite as well.
+  const BattleFxLightEvent light{{0, 0}, {0, 0}, 10, &spot};
+  const BattleFxLightEventList lights{&light, 0, 1};
+  world_.motionView[0] = true;
+  Post(&player_, reinterpret_cast<uintptr_t>(&lights), BATTLE_FX_CUT_IN);
+  Frames(2);
+  shared_->BlendLights(0);
+  for (uint32_t i = 0; i < kBattleFxSpotFloats; ++i) EXPECT_TRUE(std::isfinite(world_.spot[i])) << i;
+}
+
+// The bound character is read every frame while it is bound, and may be
+// destroyed once its presentation is over: the side lets it go when the
+// cut-in ends, unless the mode still runs on it, and then when the mode
+// ends.
+TEST_F(BattleFxSharedTest, AnEndedPresentationForgetsItsCharacter) {
+  struct Case {
+    const char* name;
+    bool specialState;
+  };
+  const Case cases[] = {{"cut-in alone", false}, {"cut-in in the special state", true}};
+  for (const Case& c : cases) {
+    shared_->Reset();
+    player_.info.specialState = c.specialState;
+    player_.info.rotation = S_VECTOR4{0.0f, 1.5f, 0.0f, 0.0f};
+    Post(&player_, reinterpret_cast<uintptr_t>(&kLights), BATTLE_FX_CUT_IN);
+    Frames(2);
+    Post(&player_, 0, BATTLE_FX_FOCUS_END);
+    int32_t frames = 0;
+    while ((Side0().focus & kBattleFxFocusCutIn) != 0 && frames < 100) {
+      EXPECT_EQ(Side0().boundActor, &player_) << c.name << " while the cut-in runs";
+      Frames(1);
+      ++frames;
+    }
+    ASSERT_EQ(Side0().cutInState, 0) << c.name;
+    if (c.specialState) {
+      EXPECT_EQ(Side0().boundActor, &player_) << c.name << ": the mode runs on";
+      player_.info.specialState = false;
+      frames = 0;
+      while ((Side0().focus & kBattleFxFocusMode) != 0 && frames < 100) {
+        Frames(1);
+        ++frames;
+      }
+      ASSERT_EQ(Side0().modeState, 0) << c.name;
+    }
+    EXPECT_EQ(Side0().boundActor, nullptr) << c.name;
+    EXPECT_EQ(shared_->GetSideRotation(0).y, 0.0f) << c.name << ": nothing reads the character";
+  }
+}
+
 TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {
   world_.lights.ambient = {0.4f, 0.4f, 0.4f, 0.5f};
   world_.lights.key = {{0.0f, -1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
@@ -449,7 +539,9 @@ TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {
   EXPECT_FLOAT_EQ(Side0().colourScale.y, 1.0f * (1 - w) + 3.3f * w);
 
   // A cut-in in its first phase pulls the key to its target by the blur
-  // weight and lights the spot at the character, scaled by the same weight.
+  // weight and lights the spot at the character; the spot's colour carries
+  // the weight twice, once from its record and once from the phase, so it
+  // fades in more slowly than the key.
   shared_->Reset();
   player_.info.specialState = false;
   player_.info.position = {100.0f, 0.0f, 50.0f, 1.0f};
@@ -465,7 +557,7 @@ TEST_F(BattleFxSharedTest, BlendLightsTowardsTheModeAndCutInTargets) {
   EXPECT_FLOAT_EQ(Side0().snapshots[0].colour.x, world_.written.key.colour.x);
   EXPECT_FLOAT_EQ(world_.spot[0], 100.0f);
   EXPECT_FLOAT_EQ(world_.spot[1], 10.0f);
-  EXPECT_FLOAT_EQ(world_.spot[8], 1.0f * s);
+  EXPECT_FLOAT_EQ(world_.spot[8], 1.0f * s * s);
   EXPECT_FLOAT_EQ(world_.recordScale, 1.0f - s);
 
   // A spot on a model node follows the node's matrix; a character that is
@@ -529,6 +621,23 @@ TEST_F(BattleFxSharedTest, MotionSoundsFireOnceInsideTheirWindow) {
   ReleaseBattleFxSoundTables(&perSide->sounds);
 }
 
+TEST_F(BattleFxSharedTest, MotionSoundsAfterARestartFireOnceWhateverTheirTime) {
+  // A motion that restarted within the frame stands at 0.5 with a step of
+  // 1.0: this frame passes 0..1.5 and the next starts at 1.5, so a sound
+  // at 0 or at 1 fires now, and each sound fires exactly once.
+  const BattleFxSoundEvent step{50, 10, 9};
+  BattleFxSoundEventEntry entries[] = {{0, 0, &step, 0}, {1, 0, &step, 0}, {2, 0, &step, 0}};
+  BattleFxSoundEventList list{entries, 0, 3};
+  std::vector<size_t> played;
+  for (float t : {0.5f, 1.5f, 2.5f}) {
+    world_.calls.clear();
+    player_.info.motionTime = t;
+    shared_->PlayMotionSounds(&player_, &list);
+    played.push_back(world_.calls.size());
+  }
+  EXPECT_EQ(played, (std::vector<size_t>{2, 1, 0}));
+}
+
 TEST_F(BattleFxSharedTest, VoiceEventsOfPlayersRollTheirVoice) {
   struct Case {
     int32_t event;
@@ -567,6 +676,33 @@ TEST_F(BattleFxSharedTest, VoiceEventsOfPlayersRollTheirVoice) {
 }
 
 // -------------------------------------------------------- reset and release
+
+TEST_F(BattleFxSharedTest, ResetWhileAnActorPostsKeepsTheRingWhole) {
+  // The actor update posts from its own thread while the scene drains and
+  // resets: every request that stays is a whole one of the poster's.
+  std::atomic<bool> stop{false};
+  std::thread poster([&] {
+    while (!stop.load()) shared_->PostRequest(&player_, 0, 9);
+  });
+  for (int32_t i = 0; i < 300; ++i) {
+    shared_->ProcessRequests();
+    shared_->Reset();
+  }
+  stop.store(true);
+  poster.join();
+  const uint32_t pending = shared_->PendingRequests();
+  EXPECT_LE(pending, kBattleFxRingCapacity);
+  static std::atomic<uint32_t> read{0};
+  read = 0;
+  services_->battleFxActor = [](const void* a, BattleFxActorInfo* out) {
+    ++read;
+    *out = Actor(a)->info;
+    return true;
+  };
+  Frames(1);
+  EXPECT_EQ(shared_->PendingRequests(), 0u);
+  EXPECT_EQ(read.load(), pending);
+}
 
 TEST_F(BattleFxSharedTest, DemoEventResetsTheDirector) {
   Post(&player_, reinterpret_cast<uintptr_t>(&kLights), BATTLE_FX_CUT_IN);

@@ -1,7 +1,8 @@
-// The hero start's placements: the realm cleared of its old placements,
-// the player with his companions or an edit army in his land under
-// influence 29, the influence started only when it has a ruler, the
-// battle request's player words, and the undo that puts everything back.
+// The hero start's placements: the realm cleared of its old placements
+// (follower posts among them), the player with his companions or an edit
+// army in his land under influence 29, the influence started only when it
+// has a ruler, the battle request's player words, and the undo that puts
+// everything back.
 
 #include "game/realm/new_realm_setup.h"
 
@@ -14,6 +15,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/edit_army_fixture.h"
@@ -36,10 +38,13 @@ class NewRealmSetupTest : public realm_world::RealmWorld {
     GetRealmOfficer(10)->live.link = 12;
     GetInfluenceRecord(GetInfluenceTable(), 3)->leader = 10;
     SetLandHolder(2, 10);
+    // He also holds follower post 4.
+    SetSlotOfficer(GetRealmOfficerSlot(GetRealmOfficerSlotTable(), 4), 10);
     Serve(11, 3, 0);  // out of play
     Serve(13, 3, 2);  // gone
     for (int32_t officer : {20, 21, 22}) Serve(officer, -1);
   }
+  static int32_t FollowerPost(int32_t n) { return GetSlotOfficer(GetRealmOfficerSlot(GetRealmOfficerSlotTable(), n)); }
   static const InfluenceRecord& Influence(int32_t n) { return *GetInfluenceRecord(GetInfluenceTable(), n); }
   static void ExpectPlaced(int32_t officer, int32_t position, int32_t land, int32_t influence, int32_t leader) {
     EXPECT_EQ(GetRealmOfficer(officer)->live.state, 1) << officer;
@@ -68,6 +73,7 @@ TEST_F(NewRealmSetupTest, ARulerStartsInfluence29WithHisCompanions) {
   ExpectPlaced(10, kHeroRoleFree, -1, -1, -1);
   EXPECT_EQ(Influence(3).leader, -1);
   EXPECT_EQ(GetLandHolder(2), -1);
+  EXPECT_EQ(FollowerPost(4), -1);
   EXPECT_EQ(GetRealmOfficer(11)->live.state, 0);
   EXPECT_EQ(GetOfficerInfluence(11), 3);
   EXPECT_EQ(GetRealmOfficer(13)->live.state, 2);
@@ -141,6 +147,36 @@ TEST_F(NewRealmSetupTest, AnEditArmyTakesTheLandUnderItsRuler) {
   EXPECT_EQ(Influence(kHeroInfluence).leader, -1);
 }
 
+TEST_F(NewRealmSetupTest, TheLeaderNamedAgainAmongHisFollowersStaysTheLeader) {
+  // Edit data is the player's own: an army may name its ruler's slot
+  // again, a start choice the player among his companions.
+  realm_world::MakeRealmArmy(6, {4, 4, 7});
+  const int32_t ruler = kEditOfficerEntryPerson + 4;
+  struct Case {
+    const char* name;
+    int32_t army;
+    int32_t player;
+    int32_t role;
+    int32_t leader;
+  } const cases[] = {
+      {"an army's ruler in a member slot", 6, kEditOfficerEntryPerson + 7, kHeroRoleMember, ruler},
+      {"the player among his companions", -1, 20, kHeroRoleRuler, 20},
+  };
+  for (const Case& c : cases) {
+    HeroStartChoice choice;
+    choice.land = kLand;
+    choice.officer = c.player;
+    choice.role = c.role;
+    choice.army = c.army;
+    choice.companions[0] = 21;
+    choice.companions[3] = 20;
+    ASSERT_TRUE(SetupNewRealm(choice)) << c.name;
+    ExpectPlaced(c.leader, kHeroRoleRuler, kLand, kHeroInfluence, -1);
+    EXPECT_EQ(Influence(kHeroInfluence).leader, c.leader) << c.name;
+    ASSERT_TRUE(UndoNewRealmSetup()) << c.name;
+  }
+}
+
 TEST_F(NewRealmSetupTest, UndoPutsTheRealmBackOnce) {
   EXPECT_FALSE(UndoNewRealmSetup()) << "nothing kept yet";
   HeroStartChoice choice;
@@ -160,6 +196,7 @@ TEST_F(NewRealmSetupTest, UndoPutsTheRealmBackOnce) {
   EXPECT_EQ(Influence(3).leader, 10);
   EXPECT_EQ(Influence(kHeroInfluence).leader, -1);
   EXPECT_EQ(GetLandHolder(2), 10);
+  EXPECT_EQ(FollowerPost(4), 10);
   EXPECT_EQ(GetLandHolder(kLand), -1);
   EXPECT_EQ(GetOfficerInfluence(20), -1);
   EXPECT_EQ(GetPlayerOfficerIndex(), 22);

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/support/hud_fixture.h"
+#include "tests/support/scoped_battle_data.h"
 
 namespace {
 
@@ -421,6 +425,210 @@ TEST(StatusPanelValues, GaugesHoldTheirBoundsAndNoUnitShowsOneAndZero) {
   EXPECT_TRUE(v.active);
   s.battleKind = 12;
   EXPECT_FALSE(ComputeStatusPanelValues(s).active);
+}
+
+// The number box tells of the base under the view's player: hidden and
+// cleared without one (or for one outside the world), its changed flag set
+// on the frame the base, its kind value or its side's positive control
+// changes, and nothing at all outside battle kinds 0..11.
+TEST_F(HudFixture, BaseInfoBoxFollowsTheBaseUnderThePlayer) {
+  static HudBaseInfo under;
+  static bool known = true;
+  hud_->update.baseUnderPlayer = [](int32_t view, HudBaseInfo* out) {
+    if (view != 0 || !known) return false;
+    *out = under;
+    return true;
+  };
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 3;
+  NumberBox* box = Table().numberBoxes[0];
+  ResetNumberBox(box);
+  const struct {
+    const char* name;
+    bool known;
+    HudBaseInfo info;
+    uint8_t shown, changed;
+    int32_t base, kindValue, value;
+  } steps[] = {
+      {"a base", true, {4, true, 2, false, 150}, 1, 1, 4, 2, 150},
+      {"the same base", true, {4, true, 2, false, 90}, 1, 0, 4, 2, 90},
+      {"its side's control turns", true, {4, true, 2, true, 90}, 1, 1, 4, 2, 90},
+      {"its kind value changes", true, {4, true, 3, true, 90}, 1, 1, 4, 3, 90},
+      {"another base", true, {5, true, 3, true, 90}, 1, 1, 5, 3, 90},
+      {"outside the world", true, {5, false, 3, true, 90}, 0, 0, 20, -1, 0},
+      {"no base", true, {20, true, 3, true, 90}, 0, 0, 20, -1, 0},
+      {"a negative base", true, {-1, true, 3, true, 90}, 0, 0, 20, -1, 0},
+      {"back on a base", true, {5, true, 3, true, 90}, 1, 1, 5, 3, 90},
+      {"no player", false, {5, true, 3, true, 90}, 0, 0, 20, -1, 0},
+  };
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.name);
+    known = c.known;
+    under = c.info;
+    UpdateBaseInfoPanel(0, box);
+    EXPECT_EQ(box->shown, c.shown);
+    EXPECT_EQ(box->changed, c.changed);
+    EXPECT_EQ(box->count, c.base);
+    EXPECT_EQ(box->id, c.kindValue);
+    EXPECT_EQ(box->value, c.value);
+  }
+  // Kind 12, and no set-up at all, leave the box as it is.
+  known = true;
+  under = HudBaseInfo{};
+  for (const bool setup : {true, false}) {
+    SCOPED_TRACE(setup);
+    if (setup) {
+      GetBattleSetup()->params.battleType = 12;
+    } else {
+      ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    }
+    box->shown = 1;
+    box->count = 7;
+    UpdateBaseInfoPanel(0, box);
+    EXPECT_EQ(box->shown, 1);
+    EXPECT_EQ(box->count, 7);
+  }
+}
+
+// The mini-map from its player: the map button turns the view (a closed
+// map opens on the unit view when the option says so), the map record's
+// mode 2 holds the unit view, the event camera leaves the mode alone; the
+// places, the unit view's turn and the zone, target and order values.
+TEST_F(HudUpdateTest, MiniMapFollowsItsPlayer) {
+  static HudMiniMapPlayer player;
+  static bool askedEventCamera = false;
+  hud_->update.miniMapPlayerSource = [](int32_t view, bool eventCamera, HudMiniMapPlayer* out) {
+    if (view != 0) return false;
+    askedEventCamera = eventCamera;
+    *out = player;
+    return true;
+  };
+  MiniMap* map = Table().miniMaps[0];
+  ASSERT_NE(map, nullptr);
+  const struct {
+    const char* name;
+    uint32_t flags;
+    bool button, option, closed;
+    int32_t recordMode, modeBefore, modeAfter;
+  } modes[] = {
+      {"press opens the unit view", 0x0, true, false, false, 0, 0, 1},
+      {"press goes back", 0x0, true, false, false, 0, 1, 0},
+      {"no press", 0x0, false, false, false, 0, 1, 1},
+      {"closed map with the option", 0x0, true, true, true, 0, 1, 1},
+      {"open map with the option", 0x0, true, true, false, 0, 1, 0},
+      {"closed map without the option", 0x0, true, false, true, 0, 1, 0},
+      {"record mode 2 holds the unit view", 0x0, true, false, false, 2, 1, 1},
+      {"record mode 2 without a press", 0x0, false, false, false, 2, 0, 1},
+      {"event camera", 0x100000, true, false, false, 2, 0, 0},
+  };
+  for (const auto& c : modes) {
+    SCOPED_TRACE(c.name);
+    SetFlags(c.flags, 0);
+    player = HudMiniMapPlayer{};
+    player.mapButton = c.button;
+    player.pressOpensUnitView = c.option;
+    player.recordMode = c.recordMode;
+    map->mapMode = c.modeBefore;
+    map->hideMap = c.closed ? 1 : 0;
+    UpdateMiniMapPlayer(0, map);
+    EXPECT_EQ(map->mapMode, c.modeAfter);
+    EXPECT_EQ(askedEventCamera, c.flags != 0);
+  }
+
+  SetFlags(0x1, 0);
+  map->mapMode = kMiniMapUnitView;
+  player = HudMiniMapPlayer{};
+  player.placed = true;
+  player.x = 1200.0f;
+  player.z = 3400.0f;
+  player.heading = 0.5f;
+  player.cameraYaw = 0.25f;
+  player.onZoneTwo = true;
+  player.hasOrderTarget = true;
+  player.orderTargetX = 10.0f;
+  player.orderTargetZ = 20.0f;
+  player.otherPlaced = true;
+  player.otherX = 7.0f;
+  player.otherZ = 8.0f;
+  player.otherHeading = -1.0f;
+  UpdateMiniMapPlayer(0, map);
+  const MiniMapTransform& t = map->transform;
+  EXPECT_EQ(t.player1X, 1200.0f);
+  EXPECT_EQ(t.player1Y, 3400.0f);
+  EXPECT_EQ(t.heading1, 0.5f);
+  EXPECT_EQ(t.rotation, -0.25f);
+  EXPECT_FLOAT_EQ(map->rotationSin, std::sin(-0.25f));
+  EXPECT_FLOAT_EQ(map->rotationCos, std::cos(-0.25f));
+  EXPECT_EQ(map->onZoneTwo, 1);
+  EXPECT_EQ(map->armyHasTarget, 0);
+  EXPECT_EQ(map->orderTargetX, 10.0f);
+  EXPECT_EQ(map->orderTargetY, 20.0f);
+  EXPECT_EQ(t.player2X, 7.0f);
+  EXPECT_EQ(t.heading2, -1.0f);
+
+  // The group view does not turn; no order target keeps the last point;
+  // no place keeps the last place; one player leaves the other's alone.
+  SetFlags(0x0, 0);
+  map->mapMode = kMiniMapGroupView;
+  player.placed = false;
+  player.cameraYaw = 2.0f;
+  player.hasOrderTarget = false;
+  player.armyHasTarget = true;
+  player.otherX = 99.0f;
+  UpdateMiniMapPlayer(0, map);
+  EXPECT_EQ(t.player1X, 1200.0f);
+  EXPECT_EQ(t.rotation, -0.25f);
+  EXPECT_EQ(map->hasOrderTarget, 0);
+  EXPECT_EQ(map->orderTargetX, 10.0f);
+  EXPECT_EQ(map->armyHasTarget, 1);
+  EXPECT_EQ(t.player2X, 7.0f);
+
+  // Nothing in a demo battle, while busy or while the HUD is off.
+  player.placed = true;
+  player.x = 5.0f;
+  static bool off = false;
+  hud_->hudOff = [] { return off; };
+  const struct {
+    const char* name;
+    uint32_t flags;
+    bool busy, off;
+  } gates[] = {{"demo battle", 0x2, false, false}, {"busy", 0x0, true, false}, {"HUD off", 0x0, false, true}};
+  for (const auto& g : gates) {
+    SCOPED_TRACE(g.name);
+    SetFlags(g.flags, 0);
+    busy_ = g.busy;
+    off = g.off;
+    UpdateMiniMapPlayer(0, map);
+    EXPECT_EQ(t.player1X, 1200.0f);
+  }
+  busy_ = false;
+  off = false;
+  SetFlags(0x0, 0);
+  UpdateMiniMapPlayer(0, map);
+  EXPECT_EQ(t.player1X, 5.0f);
+}
+
+// The mini-map manager takes the battle's switch bits as its target word
+// before its marker step runs, 0 without battle data, and keeps the last
+// word while the map steps wait (busy).
+TEST_F(HudUpdateTest, MiniMapTargetWordIsTheBattlesSwitchBits) {
+  static uint32_t seen = 0;
+  hud_->update.hudTargets = [](MiniMapManager* manager) { seen = manager->targetWord; };
+  MiniMapManager* manager = Table().miniMapManager;
+  {
+    ScopedBattleData data;
+    data->eventBits = 0x80000005u;
+    UpdateHud();
+    EXPECT_EQ(manager->targetWord, 0x80000005u);
+    EXPECT_EQ(seen, 0x80000005u);
+    data->eventBits = 1u;
+    busy_ = true;
+    UpdateHud();
+    EXPECT_EQ(manager->targetWord, 0x80000005u);
+    busy_ = false;
+  }
+  UpdateHud();
+  EXPECT_EQ(manager->targetWord, 0u);
 }
 
 }  // namespace

@@ -351,7 +351,8 @@ TEST_F(MiniMapLayerTest, ObjectiveTargetsComeFromArmiesBasesAndGridCells) {
 }
 
 TEST_F(MiniMapLayerTest, GroupDotsSkipOwnGroupsAndObjectivesAndKeepTheirCaps) {
-  static int32_t ownGroup = 0;
+  static int32_t ownGroup;
+  ownGroup = 0;  // a repeated run finds it at 600
   hud_->playerGroup = [](int32_t player) { return player == 0 ? ownGroup : 600; };
   hud_->groupBlinking = [](int32_t group) { return group == 21 || group == 0; };
   Row(1, 10, 0);     // an officer with a person

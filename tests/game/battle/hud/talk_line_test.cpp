@@ -138,7 +138,8 @@ TEST_F(TalkLineTest, SilentArmyBusyChannelAndSkip) {
 // While the demo layer holds the talk back a voice that never starts is
 // not given up.
 TEST_F(TalkLineTest, APausedTalkKeepsItsLineWaiting) {
-  static bool paused = true;
+  static bool paused;
+  paused = true;  // a repeated run finds it false
   hud_->talk.talkPaused = [] { return paused; };
   voice_.busyFrames = -1;
   ASSERT_TRUE(StartTalkLine(&talk_, 0, 10, 3, 1, 40, "x", 250));

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/hud_update.h"
 #include "game/battle/hud/notice_queue.h"
 #include "game/battle/hud/radar.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_tallies.h"
 #include "game/battle/stratagem/stratagem_board.h"
@@ -124,6 +127,160 @@ TEST(BattleHudServices, CountDownsComeFromTheBoardAndRadarsFromThePlayersUnit) {
   float z = 7.0f;
   for (const int32_t unit : {-1, 0, 149, 150}) EXPECT_FALSE(services.unitMapPoint(unit, &x, &z)) << unit;
   EXPECT_EQ(x, 7.0f);
+  RestoreBattleHudServices();
+  ResetBattlePlayerRecords(players, false);
+  ClearCurrentBattlePlayerBlock();
+}
+
+// The action palette as the scene answers it: the player's set-up
+// entry's item slots, how far each has come back, the chosen slot, the
+// death sequence's state word, and the icon's one-shot on the frame a
+// stratagem use begins; nothing for a player not in use or without a
+// set-up army.
+TEST(BattleHudServices, ActionPaletteReadsThePlayersEntryAndSlots) {
+  ScopedBattleData data;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  GameModeState* mode = GetGameModeState();
+  const uint32_t frameBefore = mode->frameCounter.load();
+  const int32_t cueBefore = mode->sideCue[1].state.load();
+  BattlePlayerRecord& player = players->players[1];
+  player.state = 1;
+  player.army = 3;
+  player.stratagemSlot = 4;
+  SideSetupEntry& entry = data->sideSetup[3];
+  const int16_t slots[6] = {12, -1, 0, 127, 40, 7};
+  // Used once and never back (the slot's rule reads it as come back),
+  // back since frame 90, halfway from 100 to 300, a quarter from 100 to
+  // 500, just used (useFrame = now), used with no span.
+  const SideSetupEntry::ItemSlotState states[6] = {
+      {0, -1, 150, 20}, {0, 90, 0, 20}, {0, 300, 100, 20}, {0, 500, 100, 20}, {0, 250, 200, 20}, {0, 300, 300, 20}};
+  for (int32_t i = 0; i < 6; ++i) {
+    entry.itemSlots[i] = slots[i];
+    entry.itemStates[i] = states[i];
+  }
+  mode->frameCounter.store(200);
+  mode->sideCue[1].state.store(2);
+  InstallBattleHudServices();
+  const auto source = GetHudServices().update.actionPaletteSource;
+  ASSERT_NE(source, nullptr);
+  ActionPaletteSource out;
+  ASSERT_TRUE(source(1, &out));
+  EXPECT_EQ(out.entry, 3);
+  EXPECT_EQ(out.downWord, 2);
+  EXPECT_EQ(out.selectedSlot, 4);
+  const int32_t rows[6] = {12, kPaletteNoRow, 0, 127, 40, 7};
+  const int32_t values[6] = {100, 100, 50, 25, 0, 100};
+  for (int32_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(out.rows[i], rows[i]);
+    EXPECT_EQ(out.values[i], values[i]);
+    // No stratagem rows are loaded: nothing can be paid for.
+    EXPECT_FALSE(out.usable[i]);
+  }
+  EXPECT_EQ(out.oneShot, -1);
+  player.stratagemInUse = 1;
+  ASSERT_TRUE(source(1, &out));
+  EXPECT_EQ(out.oneShot, 0);
+  ASSERT_TRUE(source(1, &out));
+  EXPECT_EQ(out.oneShot, -1);
+
+  player.army = 42;
+  EXPECT_FALSE(source(1, &out));
+  player.army = 3;
+  player.state = 0;
+  EXPECT_FALSE(source(1, &out));
+  EXPECT_FALSE(source(0, &out));
+  RestoreBattleHudServices();
+  mode->frameCounter.store(frameBefore);
+  mode->sideCue[1].state.store(cueBefore);
+  ResetBattlePlayerRecords(players, false);
+  ClearCurrentBattlePlayerBlock();
+}
+
+// The number box's base as the scene answers it: the base of the route
+// node under the player's actor (here the zero point: the player has no
+// actor), in the world or not; none off the route nodes, on a node without
+// a base, or for a player without a unit.
+TEST(BattleHudServices, BaseUnderThePlayerIsTheBaseOfItsRouteNode) {
+  ScopedBattleData data;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  BattlePlayerRecord& player = players->players[0];
+  player.state = 1;
+  player.unit = 4;
+  data->grid[0].routeNodes[0] = data->grid[0].routeNodes[1] = 5;
+  data->routeNodes[5].base = 3;
+  BattleBaseRecord& base = data->bases[3];
+  base.position[0] = base.position[2] = 500.0f;
+  base.position[1] = 0.0f;
+  base.kind = 2;
+  base.rowValue = 7;
+  base.strength = 640;
+  base.strengthMax = 900;
+  InstallBattleHudServices();
+  const auto under = GetHudServices().update.baseUnderPlayer;
+  ASSERT_NE(under, nullptr);
+  HudBaseInfo out;
+  ASSERT_TRUE(under(0, &out));
+  EXPECT_EQ(out.base, 3);
+  EXPECT_TRUE(out.inWorld);
+  EXPECT_EQ(out.kindValue, 2);
+  // The number is the base's value word (its durability now), not the
+  // base table's value byte.
+  EXPECT_EQ(out.value, 640);
+  base.position[1] = -1.0f;
+  ASSERT_TRUE(under(0, &out));
+  EXPECT_FALSE(out.inWorld);
+  data->routeNodes[5].base = kBattleNoBase;
+  EXPECT_FALSE(under(0, &out));
+  data->grid[0].routeNodes[0] = data->grid[0].routeNodes[1] = kBattleNoRouteNode;
+  EXPECT_FALSE(under(0, &out));
+  data->grid[0].routeNodes[0] = data->grid[0].routeNodes[1] = 5;
+  data->routeNodes[5].base = 3;
+  player.unit = kBattleNoUnit;
+  EXPECT_FALSE(under(0, &out));
+  EXPECT_FALSE(under(1, &out));
+  RestoreBattleHudServices();
+  ResetBattlePlayerRecords(players, false);
+  ClearCurrentBattlePlayerBlock();
+}
+
+// The mini-map's player values as the scene answers them: the places of
+// both players (the zero point: neither has an actor) and the zone of the
+// player's route node; no place of its own under the event camera, none
+// for a player without a unit, nothing for a player not in use.
+TEST(BattleHudServices, MiniMapPlayerTakesBothPlayersPlaces) {
+  ScopedBattleData data;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  for (BattlePlayerRecord& p : players->players) {
+    p.state = 1;
+    p.unit = 4;
+  }
+  data->grid[0].routeNodes[0] = data->grid[0].routeNodes[1] = 5;
+  data->routeNodes[5].zone = 2;
+  InstallBattleHudServices();
+  const auto source = GetHudServices().update.miniMapPlayerSource;
+  ASSERT_NE(source, nullptr);
+  HudMiniMapPlayer out;
+  ASSERT_TRUE(source(1, false, &out));
+  EXPECT_TRUE(out.placed);
+  EXPECT_TRUE(out.onZoneTwo);
+  EXPECT_TRUE(out.otherPlaced);
+  EXPECT_FALSE(out.mapButton);
+  data->routeNodes[5].zone = 1;
+  ASSERT_TRUE(source(1, true, &out));
+  EXPECT_FALSE(out.placed);
+  EXPECT_FALSE(out.onZoneTwo);
+  EXPECT_TRUE(out.otherPlaced);
+  players->players[0].unit = kBattleNoUnit;
+  ASSERT_TRUE(source(1, false, &out));
+  EXPECT_TRUE(out.placed);
+  EXPECT_FALSE(out.onZoneTwo);
+  EXPECT_FALSE(out.otherPlaced);
+  players->players[1].state = 0;
+  EXPECT_FALSE(source(1, false, &out));
   RestoreBattleHudServices();
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();

@@ -302,7 +302,8 @@ TEST_F(RouteTableResetTest, ABusyApplicationLeavesTheSwitchesPending) {
   table->entries[0][3].eventBit = 9;
   table->entries[0][3].on = 1;
   table->pending[0] = 1u << 3;
-  static bool s_busy = true;
+  static bool s_busy;
+  s_busy = true;  // a repeated run finds it false
   BattleSceneServices services;
   services.appBusy = [] { return s_busy; };
   ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> installed;

@@ -411,8 +411,9 @@ TEST_F(UnitDefeatTest, APlayerWhoBeatsTheArmyItFollowsEndsTheFollowSuccessfully)
 // The kill counts as an event kill only when the player's actor takes
 // action event 15.
 TEST_F(UnitDefeatTest, AKillThePlayersActorAnswersCountsAsAnEventKill) {
-  static bool takes = false;
+  static bool takes;
   static std::vector<int32_t> offered;
+  takes = false;  // a repeated run finds it true
   offered.clear();
   scope_.ops.postActorActionEvent = [](int32_t actor, int32_t event) {
     offered.push_back(actor * 100 + event);

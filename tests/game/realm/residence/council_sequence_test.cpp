@@ -202,6 +202,17 @@ class CouncilTest : public realm_world::RealmParamWorld {
     return parts;
   }
 
+  // Steps `window` as its frame would, closing the evaluation, until an
+  // event's battle ends the frame.
+  void StepUntilTheFrameEnds(CWarCouncilCtrlWindow* window) {
+    scene.ended = 0;
+    c->exitCode = kExitNone;
+    for (int32_t i = 0; i < 20 && scene.ended == 0; ++i) {
+      (void)CouncilStep(c, window);
+      if (window->openChild == kCouncilPartEvaluation) CWarCouncilCtrlWindow::ChildClosed(window);
+    }
+  }
+
   ResidenceTurnRules rules;
   ResidenceTurnController* c = nullptr;
   CouncilScene scene;
@@ -522,6 +533,57 @@ TEST_F(CouncilTest, ABattleOfAnEventEndsTheFrameAndTheNextFrameResumesAtItsLabel
   EXPECT_EQ(scene.scenes.front(), 7) << "the accepted post's scene";
 }
 
+TEST_F(CouncilTest, ARulersPromotionResumedAfterItsBattleNamesThePromotedOfficer) {
+  // The promotion event enters a battle; the next frame's council window
+  // is a new one, yet the follow-up event still names the promoted officer.
+  OfferPromotion(0, 1);
+  g_log.startsBattle = true;
+  StepUntilTheFrameEnds(&council);
+  ASSERT_EQ(GetCouncilRecord()->savedLabel, kCouncilLabelPromotionAccepted);
+
+  CWarCouncilCtrlWindow next;
+  next.SetUp();
+  c->exitCode = kExitNone;
+  g_log.startsBattle = false;
+  GetCouncilRecord()->promotionAccepted = 1;
+  for (int32_t i = 0; i < 20 && g_log.events.size() < 2; ++i) (void)CouncilStep(c, &next);
+  ASSERT_EQ(g_log.events, (std::vector<int32_t>{408, 385}));
+  EXPECT_EQ(c->runner.state.officers[0], kPlayer);
+  EXPECT_EQ(c->runner.state.officers[1], 77) << "the officer the promotion rule named";
+  EXPECT_EQ(g_log.promotionCalls, 1);
+}
+
+TEST_F(CouncilTest, AnEventWithTwoBattlesResumesTheCouncilAtItsLabelAfterBoth) {
+  // The promotion event fights twice: the second battle begins in the
+  // frame after the first, whose council window is a new one.
+  static const StrategyEventAction actions[] = {{kEventActionBattle, 0}, {kEventActionBattle, 0}};
+  static const StrategyEventNode node{{-1, -1}, 0, 0, {0, 1, -1, -1, -1, -1, -1, -1}};
+  static const int16_t first[kStrategyEventIds] = {};
+  static const StrategyEventScript twoBattles{&node, 1, actions, 2, first, kStrategyEventIds};
+  rules.startStrategyEvent = [](StrategyEventRunner* runner, int32_t id) {
+    g_log.events.push_back(id);
+    StartStrategyEvent(runner, &twoBattles, &AcceptingBattleCheck(), id, 1000);
+  };
+  OfferPromotion(0, 2);
+  g_log.achieved[0] = true;
+  CWarCouncilCtrlWindow frames[3];
+  for (CWarCouncilCtrlWindow& window : frames) window.SetUp();
+  // Each frame steps its own council window until a battle ends it.
+  for (int32_t f = 0; f < 2; ++f) {
+    StepUntilTheFrameEnds(&frames[f]);
+    ASSERT_EQ(scene.ended, kResidenceLeave) << f;
+    EXPECT_EQ(GetCouncilRecord()->savedLabel, kCouncilLabelPostAccepted) << f;
+  }
+  c->exitCode = kExitNone;
+  GetCouncilRecord()->promotionAccepted = 1;
+  const int32_t paid = GetPlayerPurse()->counter1;
+  for (int32_t i = 0; i < 20 && scene.scenes.empty(); ++i) (void)CouncilStep(c, &frames[2]);
+  EXPECT_EQ(g_log.promotionCalls, 1) << "the promotion was not offered again";
+  EXPECT_EQ(GetPlayerPurse()->counter1, paid) << "the goals were not paid again";
+  ASSERT_FALSE(scene.scenes.empty());
+  EXPECT_EQ(scene.scenes.front(), 7) << "the accepted post's scene";
+}
+
 TEST_F(CouncilTest, TheCouncilEndsAtOnceWhenItIsNoLongerDue) {
   GetRealmPlayerRecord()->resources.count = 3;
   EXPECT_TRUE(CouncilStep(c, &council));
@@ -537,6 +599,7 @@ TEST_F(CouncilTest, TheResetKeepsOnlyThePromotionAnswer) {
   record->promotionKind = 3;
   record->savedLabel = 2335;
   record->promotionAccepted = 1;
+  record->promotedOfficer = 77;
   council.openChild = 4;
   council.resumeLabel = 2452;
   council.pauseByte = 1;
@@ -547,6 +610,7 @@ TEST_F(CouncilTest, TheResetKeepsOnlyThePromotionAnswer) {
   EXPECT_EQ(record->promotionKind, -1);
   EXPECT_EQ(record->savedLabel, 0);
   EXPECT_EQ(record->promotionAccepted, 1);
+  EXPECT_EQ(record->promotedOfficer, -1);
   EXPECT_EQ(council.openChild, kCouncilNoPart);
   EXPECT_EQ(council.resumeLabel, 0);
   EXPECT_EQ(council.pauseByte, 0);

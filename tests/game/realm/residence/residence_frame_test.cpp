@@ -210,6 +210,10 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(c->windows.lifeTitles, &frame->lifeTitles);
   EXPECT_EQ(c->windows.mask, &frame->maskWindow);
   EXPECT_TRUE(frame->FindWindow(&c->commandHost));
+  // The computer battles: set up idle, attached, the turn end's.
+  EXPECT_EQ(c->windows.computerBattles, &frame->computerBattles);
+  EXPECT_TRUE(frame->FindWindow(&frame->computerBattles));
+  EXPECT_TRUE(frame->computerBattles.IsIdle());
   // The strategy control: set up, attached, the controller its listener.
   EXPECT_EQ(c->windows.strategy, &frame->strategy);
   EXPECT_TRUE(frame->FindWindow(&frame->strategy));
@@ -238,6 +242,8 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_FALSE(frame->FindWindow(&c->commandHost));
   EXPECT_FALSE(frame->FindWindow(&frame->lifeTitles));
   EXPECT_FALSE(frame->FindWindow(&frame->strategy));
+  EXPECT_EQ(c->windows.computerBattles, nullptr);
+  EXPECT_FALSE(frame->FindWindow(&frame->computerBattles));
   EXPECT_EQ(frame->strategy.acceptListener.function, nullptr);
   EXPECT_EQ(c->windows.levelUp, nullptr);
   EXPECT_EQ(c->windows.invasion, nullptr);

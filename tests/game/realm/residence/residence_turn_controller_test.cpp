@@ -12,6 +12,7 @@
 #include "game/realm/battle/screens/level_up_bushou_ctrl.h"
 #include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/battle/war_council_ctrl_window.h"
+#include "game/realm/battles/npc_btl_process.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/residence/council_sequence.h"
@@ -564,6 +565,42 @@ TEST_F(ResidenceTurnTest, TheTurnEndsTheGameByTheMonthCounter) {
     EXPECT_EQ(c->turnEnd.subStep, k.subStep);
     EXPECT_EQ(scene.messages.size(), k.messages);
   }
+}
+
+TEST_F(ResidenceTurnTest, TheTurnEndRunsTheComputerBattlesAndGoesOnWhenTheyAreOver) {
+  // Influence 5 (ruler 50 in land 3) marches on land 4, the capital of
+  // influence 6 (ruler 60); without a siege threshold the first step takes
+  // it. The frame's window chain steps the process; here the test does.
+  Serve(50, 5);
+  Serve(60, 6);
+  SetOfficerPosition(50, 1);
+  SetOfficerPosition(60, 1);
+  SetOfficerLand(50, 3);
+  SetOfficerLand(60, 4);
+  GetInfluenceRecord(GetInfluenceTable(), 5)->leader = 50;
+  GetInfluenceRecord(GetInfluenceTable(), 6)->leader = 60;
+  SetLandHolder(3, 50);
+  SetLandHolder(4, 60);
+  InfluenceState* campaign = &GetInfluenceRecord(GetInfluenceTable(), 5)->state;
+  campaign->counts[1] = 1;
+  campaign->stateOfficer = 50;
+  campaign->landBytes[1] = 4;
+  CNpcBtlProcess process;
+  process.SetUp();
+  c->windows.computerBattles = &process;
+  c->turnEnd.frame = &scene;
+  c->turnEnd.subStep = 8;
+  EXPECT_FALSE(TurnEndStep(c));
+  EXPECT_EQ(c->turnEnd.subStep, 9);
+  EXPECT_FALSE(process.IsIdle());
+  EXPECT_FALSE(TurnEndStep(c));
+  EXPECT_EQ(c->turnEnd.subStep, 9) << "the turn end waits for the sweep";
+  for (int32_t i = 0; i < 10 && !process.IsIdle(); ++i) process.Update();
+  ASSERT_TRUE(process.IsIdle());
+  EXPECT_EQ(GetLandHolder(4), 50);
+  EXPECT_FALSE(IsOfficer(GetInfluenceRuler(6)));
+  EXPECT_FALSE(TurnEndStep(c));
+  EXPECT_EQ(c->turnEnd.subStep, 10);
 }
 
 TEST_F(ResidenceTurnTest, LandZerosHolderDecidesWhetherTheRealmIsUnified) {

@@ -38,10 +38,14 @@ class TutorialScene : public IResidenceScene {
   void ApplySceneRequest(const ResidenceSceneRequest&) override {}
   bool IsTutorialQueueEmpty() override { return true; }
   bool IsTutorialBusy() override { return busy; }
-  void QueueTutorials(const int32_t* tutorials, int32_t count) override {
+  bool QueueTutorials(const int32_t* tutorials, int32_t count) override {
     queued.emplace_back(tutorials, tutorials + count);
+    return true;
   }
-  void ShowTutorialNow(int32_t tutorial) override { shown.push_back(tutorial); }
+  bool ShowTutorialNow(int32_t tutorial) override {
+    shown.push_back(tutorial);
+    return true;
+  }
 
   bool busy = false;
   std::vector<std::vector<int32_t>> queued;
@@ -227,6 +231,21 @@ TEST_F(TutorialTest, TriggersQueueOnTheFrameOnlyWhileItsTutorialManagerIsFree) {
   EXPECT_FALSE(ShowCategoryHint(5));
   GetResidenceTurnController()->windows.frame = nullptr;
   EXPECT_FALSE(ShowTutorials(3)) << "no frame to show it on";
+}
+
+TEST_F(TutorialTest, AFrameWithoutATutorialListShowsNothingAndTheTriggersSaySo) {
+  // A frame that keeps no tutorial list drops what it is given.
+  class PlainScene : public TutorialScene {
+   public:
+    bool QueueTutorials(const int32_t* tutorials, int32_t count) override {
+      return IResidenceScene::QueueTutorials(tutorials, count);
+    }
+    bool ShowTutorialNow(int32_t tutorial) override { return IResidenceScene::ShowTutorialNow(tutorial); }
+  } plain;
+  GetResidenceTurnController()->windows.frame = &plain;
+  EXPECT_FALSE(ShowTutorials(3));
+  EXPECT_FALSE(ShowCommandTutorial(8));
+  EXPECT_FALSE(ShowCategoryHint(5));
 }
 
 TEST_F(TutorialTest, TheAllianceCommandsTutorialWaitsForARunningAlliance) {

@@ -17,6 +17,7 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_progress.h"
 #include "game/realm/startup/realm_start_flags.h"
@@ -67,6 +68,16 @@ class DominyFrameTest : public state_rules::StateRulesTest {
     frame_->OnEnter();
     FinishJob(true);
     frame_->Update();
+  }
+
+  // Entered, and on to the character select of scenario 0 with `officer`
+  // serving influence 2.
+  void OpenCharacterSelectWith(int32_t officer) {
+    EnterLoaded();
+    realm_world::Serve(officer, 2);
+    frame_->DetachWindow(&frame_->select);
+    frame_->scenario = 0;
+    frame_->OnStartMenuDecided(kStartMenuProceed, 0, false);
   }
 
   std::unique_ptr<FrameWorld> world_;
@@ -297,11 +308,7 @@ TEST_F(DominyFrameTest, TheOtherWindowsAnswersLeadOnOrBack) {
 }
 
 TEST_F(DominyFrameTest, TheCharacterSelectCancelledReturnsToTheConfiguration) {
-  EnterLoaded();
-  realm_world::Serve(30, 2);
-  frame_->DetachWindow(&frame_->select);
-  frame_->scenario = 0;
-  frame_->OnStartMenuDecided(kStartMenuProceed, 0, false);
+  OpenCharacterSelectWith(30);
   ASSERT_EQ(frame_->phase, kSetupCharacterSelect);
   ASSERT_EQ(frame_->characterSelect.list.GetCurrentItem(), 30);
   EXPECT_TRUE(frame_->characterSelect.list.OnCancel());
@@ -312,6 +319,16 @@ TEST_F(DominyFrameTest, TheCharacterSelectCancelledReturnsToTheConfiguration) {
   EXPECT_EQ(frame_->focusWindow, &frame_->config);
   EXPECT_EQ(frame_->playerOfficer, -1);
   EXPECT_EQ(GetOfficerInfluence(30), -1) << "the realm is prepared again for the scenario";
+}
+
+TEST_F(DominyFrameTest, LeavingTakesTheViewersModelAwayWithItsScene) {
+  OpenCharacterSelectWith(30);
+  ASSERT_EQ(frame_->phase, kSetupCharacterSelect);
+  ASSERT_EQ(GetModelViewerContext()->officerId, 30) << "the officer under the cursor is shown";
+  frame_->OnLeave();
+  // A viewer that still named him would skip loading him the next time
+  // he is asked for, into a scene that no longer holds his model.
+  EXPECT_EQ(GetModelViewerContext()->officerId, -1);
 }
 
 TEST_F(DominyFrameTest, AHeroStartedInTheHeroSetUpStartsTheRealm) {

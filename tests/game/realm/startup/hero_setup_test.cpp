@@ -18,6 +18,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/startup/realm_start_flags.h"
@@ -319,6 +320,60 @@ TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
   EXPECT_FALSE(minion.list.IsMarked(5));
 }
 
+TEST_F(HeroSetupTest, TheMinionListTakesTheSlotsPlaceWhileItIsOpen) {
+  window_->Open();
+  window_->OnTypeEvent(kDecide);
+  ChooseHero(3);
+  window_->OnPositionEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepMinions);
+  CDominyEiyuuMinionSelWin& minion = window_->minion;
+  // Both lie over the same place: only one of them is up at a time.
+  struct Case {
+    const char* name;
+    void (*act)(CDominyEiyuuMinionSelWin&);
+  } const cases[] = {
+      {"an officer put in the slot", [](CDominyEiyuuMinionSelWin& m) {
+         UiListBase::SelectId(m.list.Data(), 5);
+         m.OnListEvent(kDecide);
+       }},
+      {"the list cancelled", [](CDominyEiyuuMinionSelWin& m) { m.OnListEvent(kCancel); }},
+  };
+  for (const Case& c : cases) {
+    minion.slots.cursor = 1;
+    minion.OnSlotEvent(kDecide);
+    EXPECT_EQ(minion.slots.showPart.kind, 13) << c.name << ": the slots go while the list is open";
+    EXPECT_EQ(minion.list.showPart.kind, 0) << c.name;
+    c.act(minion);
+    EXPECT_EQ(minion.slots.showPart.kind, 0) << c.name << ": the slots are back";
+    EXPECT_EQ(minion.list.showPart.kind, 13) << c.name;
+    EXPECT_EQ(minion.inputChild, &minion.slots) << c.name;
+  }
+}
+
+TEST_F(HeroSetupTest, TheSkipTypeStartTakesAnExistingOfficerWhateverTheTypeWindowLastHeld) {
+  // A first set-up goes to the edit armies and is cancelled out.
+  window_->Open();
+  window_->typeWin.choice = kHeroTypeEditArmy;
+  window_->OnTypeEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepEditArmy);
+  window_->army.OnListEvent(kCancel);
+  window_->OnTypeEvent(kCancel);
+  ASSERT_EQ(reports_.results, std::vector<int32_t>{kHeroSetupCancelled});
+  // Opened again without the type window: the hero list's officer is the
+  // one who starts, and the land goes back to the position window.
+  window_->skipType = 1;
+  window_->Open();
+  ChooseHero(4);
+  window_->positionWin.choice = kHeroPositionFree;
+  window_->OnPositionEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepLand);
+  EXPECT_EQ(window_->land.choice.officer, 4);
+  EXPECT_EQ(window_->land.choice.army, -1);
+  EXPECT_EQ(window_->land.choice.role, kHeroRoleFree);
+  window_->land.OnMapEvent(kCancel);
+  EXPECT_EQ(window_->step, kHeroStepPosition);
+}
+
 TEST_F(HeroSetupTest, AnEditArmysLeaderRulesAndAnyOtherOfficerServes) {
   realm_world::MakeRealmArmy(4, {10, 11, -1, 12});
   const int32_t leader = kEditOfficerEntryPerson + 10;
@@ -427,6 +482,14 @@ TEST_F(HeroSetupTest, TheConfirmingLandTakesMovesAndThePanelKey) {
   ChooseLand(3);
   EXPECT_TRUE(window_->land.OnInput()) << "busy: swallowed";
   window_->land.OnUpdate();
+  // The map's cursor moves under the confirming window's own input, and
+  // the land shown follows it.
+  GetRealmTable2Record(GetRealmTable2(), 3)->four[3] = 8;
+  PressLand(kPadRight);
+  EXPECT_EQ(window_->land.map.cursorLand, 8);
+  EXPECT_EQ(window_->land.shownLand, 8);
+  EXPECT_EQ(window_->land.confirming, 1) << "a move is no new choice";
+  EXPECT_EQ(GetOfficerLand(6), 3);
   PressLand(0x100000u);
   EXPECT_EQ(window_->land.panel, 0);
   PressLand(0x100000u);

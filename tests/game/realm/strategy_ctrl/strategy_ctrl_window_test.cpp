@@ -22,19 +22,14 @@
 #include "game/realm/realm_accessors.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
+#include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/pad_press.h"
 
 namespace strategy_ctrl_test {
 
-class Screen : public CFrame {
- public:
-  void Update() override {}
-  void PrepareDraw() override {}
-  bool IsDone() override { return false; }
-  void Draw() override {}
-};
+using Screen = IdleFrame;
 
 // The command table: id, category, display order key, costs, requirement
 // ids, first step kind; availability and failing requirements below.

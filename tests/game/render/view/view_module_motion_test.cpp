@@ -278,6 +278,40 @@ TEST_F(MotionViewTest, ADemoEventCameraComesFirstAndHoldsTheInputUnderItsFlag) {
   EXPECT_TRUE(module->IsNearTarget(nullptr, 0, -1));
 }
 
+// The battle effects free their motions while the slots live on: a
+// battle effect motion is let go at once and the follow camera asked for;
+// a demo event's camera, another kind and an idle slot are left alone.
+TEST_F(MotionViewTest, DroppingTheBattleFxMotionEndsOnlyABattleEffectCamera) {
+  for (int32_t subKind : {0, 1, 2}) {
+    CViewModuleMotion* module = Start(subKind);
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(module->GetSubKind(), subKind);
+    ASSERT_EQ(module->motion, track_);
+    DropBattleFxCameraMotion(slots_, 0);
+    EXPECT_EQ(module->motion, nullptr) << subKind;
+    EXPECT_EQ(slots_->pendingKind[0], 0) << subKind;
+    Step();
+    EXPECT_EQ(slots_->active[0]->kind, 0) << subKind;
+  }
+  DropBattleFxCameraMotion(slots_, 0);
+  EXPECT_EQ(slots_->pendingKind[0], -1) << "the follow camera";
+  DropBattleFxCameraMotion(slots_, 1);
+  DropBattleFxCameraMotion(nullptr, 0);
+
+  view_->demoEventCamera = [](DemoEventCamera* out) {
+    out->track = g_motionTrack;
+    out->timeStep = 1.0f;
+    return true;
+  };
+  g_motionEyeY = -1000.0f;  // never checked against the ground
+  CViewModuleMotion* demo = Start(1);
+  ASSERT_NE(demo, nullptr);
+  ASSERT_EQ(demo->GetSubKind(), 3);
+  DropBattleFxCameraMotion(slots_, 0);
+  EXPECT_EQ(demo->motion, track_);
+  EXPECT_EQ(slots_->pendingKind[0], -1);
+}
+
 TEST_F(MotionViewTest, NearTheTargetMeansInsideTheCircleOverThePlayerAndTheEye) {
   CViewModuleMotion* module = Start(2);
   ASSERT_NE(module, nullptr);

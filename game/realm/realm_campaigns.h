@@ -1,0 +1,51 @@
+#pragma once
+// The campaigns of the influences (the InfluenceState part of an
+// influence record: turn, counter, leader, nine members, troops, source
+// and target land) as the computer battles advance them: the refresh at
+// the start of a sweep and the siege gain of one step with the troops it
+// costs both sides.
+//
+// Parameters are entries of the game parameter file in thousandths; all
+// intermediate factors are single precision, as the tuning assumes.
+//
+// Threads: the thread that steps the realm.
+
+#include <cstdint>
+
+struct InfluenceState;
+
+inline constexpr uint32_t kCampaignTroopsMax = 100000;
+
+// The two land bytes of a campaign.
+inline constexpr int32_t kCampaignSourceLand = 0;
+inline constexpr int32_t kCampaignTargetLand = 1;
+
+// The specialty kind that shields a land against one completed siege.
+inline constexpr int32_t kSiegeShieldSpecialty = 7;
+
+// The land (0..23) has the shielding specialty in one of its two slots.
+bool LandHasSpecialtyKind7(int32_t land);
+
+// For every influence: a campaign whose leader is an officer not in play
+// or not of the influence is cleared; otherwise members that are officers
+// not in play or not of the influence leave it (-1), and the troops become
+// min(leader's own troops (0 without a leader) + ten times the scaled
+// battle stat of each member, the influence's troops), within 0..100,000.
+void RefreshInfluenceCampaigns();
+
+// The siege gain of one step of `campaign`, with the troops it costs the
+// attacker (the leader's influence) and the defender (the influence of
+// the target land's holder) when asked for. With P = troops / 4000 x
+// (leader's base battle stat / 200 + 0.5), scaled by parameter 194 / 1000 x
+// 0.01 on a shielded land; S the summed power (ten times the scaled battle
+// stat) of the defender's eight strongest officers in play, at most its
+// troops; B = max(S / 6000, 1): attacker loss trunc(K x B x parameter 20 /
+// 1000 x 0.01) within 0..K (K the attacker's troops); gain trunc(P / (B x
+// parameter X / 1000 / 100)) and defender loss trunc(P x J x parameter Y /
+// 1000 x 0.01) within 0..J (J the defender's troops), with (X, Y) = (154,
+// 22) against a capital whose holder is no lord, (155, 24) against the
+// holder's own land, else (156, 23). The player's influence loses nothing
+// as defender. A quotient that is not a number (no parameters) gains 0;
+// one past the range (a zero divisor) gains the largest step, so a
+// missing parameter never converts an infinity.
+int32_t ComputeSiegeGain(const InfluenceState* campaign, int32_t* attackerLoss, int32_t* defenderLoss);

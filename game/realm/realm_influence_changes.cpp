@@ -1,0 +1,227 @@
+#include "game/realm/realm_influence_changes.h"
+
+#include <cmath>
+
+#include "engine/core/shared_random.h"
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+#include "game/ui/list_sort/list_sort.h"
+
+namespace {
+
+constexpr int32_t kPositionPost2 = 2;
+constexpr int32_t kPositionPost3 = 3;
+constexpr int32_t kPositionLord = 4;
+constexpr int32_t kPositionOrdinary = 6;
+constexpr int32_t kPositionBandMember = 8;
+constexpr int32_t kPositionWithoutInfluence = 9;
+// The share of the old influence's purse a released player takes.
+constexpr int32_t kReleaseShareParam = 171;
+// Only influences 0..29 may be disbanded to make room.
+constexpr int32_t kDisbandableInfluences = 30;
+
+LordTableEntry g_lordTable[kLordTableEntries];
+
+bool IsInfluenceIndex(int32_t influence) { return IsRealmInfluence(influence); }
+bool IsLandIndex(int32_t land) { return IsRealmLand(land); }
+InfluenceRecord* Influence(int32_t influence) { return GetRealmInfluence(influence); }
+OfficerRecord* PersonRecord(int32_t officer) { return GetRealmPersonOfficer(officer); }
+
+// The three pending choice words are the twelve bytes the record keeps
+// just before the player's officer (its small block).
+void ClearPendingChoices() { ClearSmallBlock(GetRealmPlayerRecord()); }
+
+// The post of the officer's position in its influence as it stands now.
+void VacatePost(OfficerRecord* record, int32_t officer) {
+  const int32_t position = record->live.officerClass;
+  InfluenceRecord* influence = Influence(record->live.influence);
+  if (position == kPositionPost2 && influence != nullptr) {
+    influence->second = -1;
+  } else if (position == kPositionPost3 && influence != nullptr) {
+    influence->third = -1;
+  } else if (position == kPositionLord) {
+    ReassignOfficerFollowers(officer);
+  }
+}
+
+// Ruler groups of the disbanding choice, lowest first.
+int32_t RulerGroupRank(int32_t influence) {
+  const int32_t ruler = GetInfluenceRuler(influence);
+  if (ruler >= 0 && ruler <= 99) return 2;
+  if (ruler >= kFirstCreatedOfficer && ruler <= kLastCreatedOfficer) return 1;
+  return 0;
+}
+bool RulerGroupAfter(const int32_t* left, const int32_t* right) {
+  return RulerGroupRank(*left) > RulerGroupRank(*right);
+}
+bool MoreOfficersInPlay(const int32_t* left, const int32_t* right) {
+  return CountInfluenceOfficersInPlay(*left) > CountInfluenceOfficersInPlay(*right);
+}
+
+void ReleaseInfluenceOfficers(int32_t influence) {
+  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    const OfficerRecord* record = PersonRecord(officer);
+    if (record != nullptr && record->live.influence == influence) ReleaseOfficerFromInfluence(officer);
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the lord table
+
+LordTableEntry* GetLordTableEntry(int32_t entry) {
+  return static_cast<uint32_t>(entry) < static_cast<uint32_t>(kLordTableEntries) ? &g_lordTable[entry] : nullptr;
+}
+
+void ClearLordTable() {
+  for (LordTableEntry& entry : g_lordTable) entry = LordTableEntry{};
+}
+
+// ------------------------------------------------------------------ capitals
+
+// ----------------------------------------------------------------- followers
+
+void ReassignOfficerFollowers(int32_t officer) {
+  const OfficerRecord* lord = PersonRecord(officer);
+  if (lord == nullptr || !IsInfluenceIndex(lord->live.influence)) return;
+  const int32_t leader = lord->live.link;
+  const int32_t leaderLand = IsOfficer(leader) ? GetOfficerLand(leader) : -1;
+  if (leader == -1 || IsOfficer(leader)) {
+    for (int32_t follower = 0; follower <= kLastOfficer; ++follower) {
+      OfficerRecord* record = GetRealmOfficer(follower);
+      if (record == nullptr || record->live.link != officer) continue;
+      record->live.link = static_cast<int16_t>(leader);
+      if (IsLandIndex(leaderLand) && OfficerHasPerson(record)) record->live.extra = static_cast<int8_t>(leaderLand);
+    }
+  }
+  bool slotFreed = false;
+  for (int32_t i = 0; i < kInfluenceCount && !slotFreed; ++i) {
+    InfluenceRecord* influence = Influence(i);
+    if (influence == nullptr) break;
+    for (int16_t& slot : influence->members) {
+      if (slot != officer) continue;
+      slot = -1;
+      slotFreed = true;
+      break;
+    }
+  }
+  if (IsOfficer(leader)) {
+    for (int32_t land = 0; land < kLandCount; ++land) {
+      if (GetLandHolder(land) == officer) SetLandHolder(land, leader);
+    }
+  }
+  for (LordTableEntry& entry : g_lordTable) {
+    if (entry.officer == officer) entry.officer = -1;
+  }
+}
+
+// ------------------------------------------------------- joining and leaving
+
+void ChangeOfficerInfluence(int32_t officer, int32_t influence, int32_t position) {
+  OfficerRecord* record = PersonRecord(officer);
+  InfluenceRecord* target = Influence(influence);
+  if (record == nullptr || target == nullptr) return;
+  const bool isPlayer = officer == GetPlayerOfficerIndex();
+  if (isPlayer) ClearPendingChoices();
+  VacatePost(record, officer);
+  if (position == -1) position = IsRulerPosition7(influence) ? kPositionBandMember : kPositionOrdinary;
+  record->live.officerClass = static_cast<int8_t>(position);
+  record->live.influence = static_cast<int8_t>(influence);
+  record->live.extra = static_cast<int8_t>(GetInfluenceCapitalLand(influence));
+  const int32_t ruler = target->leader;
+  record->live.link = static_cast<int16_t>(officer == ruler || !IsOfficer(ruler) ? -1 : ruler);
+  record->live.counterA = 0;
+  record->live.counterB = 0;
+  if (isPlayer) AddToInfluenceResources(&record->live.counters, target);
+  ClearCounterBlock(&record->live.counters);
+}
+
+void ReleaseOfficerFromInfluence(int32_t officer) {
+  OfficerRecord* record = PersonRecord(officer);
+  if (record == nullptr) return;
+  const bool isPlayer = officer == GetPlayerOfficerIndex();
+  if (isPlayer) ClearPendingChoices();
+  const int32_t oldInfluence = record->live.influence;
+  VacatePost(record, officer);
+  const int32_t land = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(kLandCount)));
+  record->live.officerClass = kPositionWithoutInfluence;
+  record->live.influence = -1;
+  record->live.counterA = 0;
+  record->live.counterB = 0;
+  record->live.extra = static_cast<int8_t>(land);
+  record->live.link = -1;
+  const InfluenceRecord* old = Influence(oldInfluence);
+  if (!isPlayer || old == nullptr) return;
+  const float share = static_cast<float>(GetParameterAThousandths(kReleaseShareParam)) / 1000.0f * 0.01f;
+  AddClampedCounterFirst(&record->live.counters,
+                         static_cast<int32_t>(std::trunc(static_cast<float>(old->resources.counter0) * share)));
+  AddClampedCounterSecond(&record->live.counters,
+                          static_cast<int32_t>(std::trunc(static_cast<float>(old->resources.counter1) * share)));
+  AddClampedCounterThird(&record->live.counters,
+                         static_cast<int32_t>(std::trunc(static_cast<float>(old->resources.counter2) * share)));
+}
+
+// ---------------------------------------------------------------- influences
+
+void DestroyInfluence(int32_t influence) {
+  InfluenceRecord* record = Influence(influence);
+  if (record == nullptr) return;
+  // The name goes too: the record is reused by the next influence founded.
+  InitInfluenceRecordFull(record);
+  for (int32_t i = 0; i < kInfluenceCount; ++i) InitRelationEntry(GetInfluenceRelation(Influence(i), influence));
+  ReleaseInfluenceOfficers(influence);
+}
+
+void PickRandomEligibleInfluence() {
+  int32_t list[kDisbandableInfluences];
+  int32_t count = 0;
+  const int32_t player = GetPlayerOfficerValue();
+  for (int32_t i = 0; i < kDisbandableInfluences; ++i) {
+    if (IsOfficer(GetInfluenceRuler(i)) && IsRulerPosition7(i) && i != player) list[count++] = i;
+  }
+  if (count == 0) return;
+  if (count >= 2) {
+    int32_t work[kDisbandableInfluences];
+    ShuffleIds(count, list);
+    MergeSortIds(0, static_cast<uint32_t>(count - 1), list, work, &RulerGroupAfter, false);
+    MergeSortIds(0, static_cast<uint32_t>(count - 1), list, work, &MoreOfficersInPlay, false);
+  }
+  ReleaseInfluenceOfficers(list[0]);
+  DestroyInfluence(list[0]);
+}
+
+void ClearInfluenceCampaign(int32_t influence) {
+  if (InfluenceRecord* record = Influence(influence)) InitInfluenceState(&record->state);
+}
+
+// --------------------------------------------------------- the player's circle
+
+int32_t GatherPlayerCircle() {
+  const int32_t player = GetPlayerOfficerIndex();
+  if (!IsOfficerInPlay(player)) return 0;
+  const int32_t influence = GetOfficerInfluence(player);
+  if (!IsInfluenceIndex(influence)) return 0;
+  const RealmPlayerRecord* record = GetRealmPlayerRecord();
+  int32_t circle[4] = {GetSecondOfficer(record), kRealmOfficer1700, -1, -1};
+  if (HasPartnerInPlay()) {
+    circle[2] = GetPartnerSlot(0);
+    circle[3] = GetPartnerSlot(1);
+  }
+  int32_t handled = 0;
+  for (const int32_t officer : circle) {
+    if (!IsOfficerInPlay(officer)) continue;
+    const int32_t own = GetOfficerInfluence(officer);
+    if (own != influence) {
+      if (IsInfluenceIndex(own)) ReleaseOfficerFromInfluence(officer);
+      ChangeOfficerInfluence(officer, influence, -1);
+    }
+    ++handled;
+  }
+  return handled;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The changes that move officers between influences and remove
+// influences, keeping the realm's cross-references consistent: an
+// influence's two posts and five lord slots, the lands' holders, the
+// officers' links (the officer each follows) and the lord table.
+//
+// Sections: the lord table, capitals, followers, joining and leaving,
+// influences, the player's circle.
+//
+// None refuses loudly: an officer outside 0..2102 or without a person, an
+// influence outside 0..39 or a missing table makes a change do nothing.
+// The shared generator is stepped only where a step says so.
+//
+// Threads: the thread that steps the realm.
+
+#include <cstdint>
+
+// ------------------------------------------------------------ the lord table
+// The realm's 20 lord posts: officers that lead followers of their own
+// (position 4) stand here besides their influence's lord slots.
+inline constexpr int32_t kLordTableEntries = 20;
+struct LordTableEntry {
+  int16_t officer = -1;  // -1 free
+  uint16_t word = 0;
+};
+// Entry 0..19; null for another index.
+LordTableEntry* GetLordTableEntry(int32_t entry);
+// Every entry free.
+void ClearLordTable();
+
+// ----------------------------------------------------------------- followers
+// Officer L's followers go to L's own leader P: each officer whose link is
+// L follows P (when P is an officer or -1) and, with a person, moves to
+// P's land when that is 0..23; the first lord slot of any influence that
+// holds L is freed; every land L holds goes to P when P is an officer;
+// every lord-table entry of L is freed. Nothing for an L without a person
+// or without an influence.
+void ReassignOfficerFollowers(int32_t officer);
+
+// ------------------------------------------------------- joining and leaving
+// Moves an officer with a person into `influence` (0..39): the player's
+// pending choices cleared when it is the player; its old post vacated (a
+// post of position 2 or 3 freed, a lord's followers handed on); position
+// `position`, or for -1 position 8 in a vagabond band and 6 elsewhere; the
+// ruler's land; the ruler as its link (-1 for the ruler himself); counters
+// A and B 0; the player's own purse added to the influence's; its own
+// purse 0.
+void ChangeOfficerInfluence(int32_t officer, int32_t influence, int32_t position);
+// Makes an officer with a person one without influence: pending choices
+// cleared for the player; its post vacated; one draw of the shared
+// generator sends it to land draw mod 24; position 9, no influence, no
+// link, counters A and B 0. The player takes trunc(each resource of the
+// old influence's purse x parameter 171 / 1000 x 0.01) into his own purse.
+void ReleaseOfficerFromInfluence(int32_t officer);
+
+// ---------------------------------------------------------------- influences
+// Resets the record (officer words -1, name id -1, purse and campaign
+// cleared, relations 0), clears every influence's relation entry
+// towards it, then releases every officer with a person that still
+// belongs to it.
+void DestroyInfluence(int32_t influence);
+// Makes room for a new influence: among influences 0..29 that lead a
+// vagabond band (ruler with a person in position 7) and are not the
+// player's, one is chosen (shuffled, then ordered by ruler group: rulers
+// outside 0..99 and 850..2049 first, then 850..2049, then 0..99; then by
+// officers in play, fewest first, which decides) and disbanded: its
+// officers released, the influence destroyed. Nothing when none is
+// eligible.
+void PickRandomEligibleInfluence();
+// Clears the influence's campaign: turn and counter 0, leader and members
+// -1, troops 0, both lands -1, the two bytes after them 0.
+void ClearInfluenceCampaign(int32_t influence);
+
+// --------------------------------------------------------- the player's circle
+// For the player's influence (the player in play, influence 0..39): the
+// second officer, officer 1700 and each partner, when in play and not in
+// it, are released from another influence first, then moved into it
+// (ChangeOfficerInfluence with -1). Returns how many circle members were
+// in play; 0 without the player's influence.
+int32_t GatherPlayerCircle();

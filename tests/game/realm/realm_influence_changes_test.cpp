@@ -1,0 +1,256 @@
+// The officer and influence changes: joining an influence (positions,
+// links, posts left behind, the player's purse and pending choices),
+// release (the drawn land, the player's share), followers handed on, an
+// influence destroyed, the band disbanded to make room, and the player's
+// circle gathered.
+//
+// The realm: influence 1 ruled by officer 10 from land 5, influence 2 by
+// officer 20 from land 8; parameter 171 gives a released player 12.5% of
+// his old influence's purse.
+
+#include "game/realm/realm_influence_changes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/core/shared_random.h"
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+#include "tests/game/realm/realm_param_world.h"
+
+namespace {
+
+class InfluenceChanges : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{171, 12500}});
+    ClearLordTable();
+    Join(10, 1, 1, 5, -1);
+    Influence(1)->leader = 10;
+    Join(20, 2, 1, 8, -1);
+    Influence(2)->leader = 20;
+  }
+  static InfluenceRecord* Influence(int32_t i) { return GetInfluenceRecord(GetInfluenceTable(), i); }
+  static OfficerRecord* Rec(int32_t officer) { return GetRealmOfficer(officer); }
+  static void Join(int32_t officer, int32_t influence, int8_t position, int32_t land, int32_t link) {
+    Serve(officer, influence);
+    Rec(officer)->live.officerClass = position;
+    Rec(officer)->live.extra = static_cast<int8_t>(land);
+    Rec(officer)->live.link = static_cast<int16_t>(link);
+  }
+  // The land the next draw sends a released officer to, the seed kept.
+  static int32_t NextDrawnLand() {
+    const uint32_t seed = GetRandomSeed();
+    const int32_t land = static_cast<int32_t>(RandomInt(24));
+    SetRandomSeed(seed);
+    return land;
+  }
+};
+
+TEST_F(InfluenceChanges, AJoinerTakesThePositionTheLandAndTheLinkOfItsNewInfluence) {
+  struct Case {
+    const char* name;
+    int32_t position;      // given, or -1
+    bool intoBand;         // the new ruler leads a vagabond band
+    bool isRuler;          // the joiner rules the influence joined
+    int32_t positionAfter;
+    int32_t linkAfter;
+  };
+  const Case cases[] = {
+      {"ordinary", -1, false, false, 6, 20},
+      {"into a band", -1, true, false, 8, 20},
+      {"given post", 3, false, false, 3, 20},
+      {"its own ruler", -1, false, true, 6, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rec(20)->live.officerClass = static_cast<int8_t>(c.intoBand ? 7 : 1);
+    const int32_t officer = c.isRuler ? 20 : 30;
+    if (!c.isRuler) Join(30, 1, 6, 5, 10);
+    Rec(officer)->live.counterA = 5;
+    Rec(officer)->live.counterB = 6;
+    Rec(officer)->live.counters = CounterBlock{1, 2, 3};
+    ChangeOfficerInfluence(officer, 2, c.position);
+    EXPECT_EQ(GetOfficerInfluence(officer), 2);
+    EXPECT_EQ(GetOfficerPosition(officer), c.positionAfter);
+    EXPECT_EQ(GetOfficerLand(officer), 8);
+    EXPECT_EQ(GetOfficerLinkedOfficer(officer), c.linkAfter);
+    EXPECT_EQ(Rec(officer)->live.counterA, 0u);
+    EXPECT_EQ(Rec(officer)->live.counterB, 0u);
+    EXPECT_EQ(Rec(officer)->live.counters.counter2, 0) << "not the player: his purse is gone";
+  }
+  Rec(20)->live.officerClass = 1;
+  const OfficerStateBlock before = Rec(30)->live;
+  ChangeOfficerInfluence(30, 40, -1);
+  ChangeOfficerInfluence(31, 1, -1);  // no person
+  EXPECT_EQ(Rec(30)->live.influence, before.influence);
+}
+
+TEST_F(InfluenceChanges, TheOldPostIsVacatedAndThePlayersPurseGoesToTheNewInfluence) {
+  Join(30, 1, 2, 5, 10);
+  Influence(1)->second = 30;
+  Join(31, 1, 3, 5, 10);
+  Influence(1)->third = 31;
+  ChangeOfficerInfluence(30, 2, -1);
+  ChangeOfficerInfluence(31, 2, -1);
+  EXPECT_EQ(Influence(1)->second, -1);
+  EXPECT_EQ(Influence(1)->third, -1);
+
+  Join(32, 1, 6, 5, 10);
+  SetPlayerOfficer(32);
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  for (uint16_t& word : player->smallValues) word = 9;
+  for (uint8_t& byte : player->smallBytes) byte = 9;
+  Rec(32)->live.counters = CounterBlock{100, 200, 300};
+  Influence(2)->resources = CounterBlock{1, 2, 3};
+  ChangeOfficerInfluence(32, 2, -1);
+  EXPECT_EQ(Influence(2)->resources.counter0, 101);
+  EXPECT_EQ(Influence(2)->resources.counter1, 202);
+  EXPECT_EQ(Influence(2)->resources.counter2, 303);
+  EXPECT_EQ(Rec(32)->live.counters.counter0, 0);
+  for (const uint16_t word : player->smallValues) EXPECT_EQ(word, 0);
+  for (const uint8_t byte : player->smallBytes) EXPECT_EQ(byte, 0);
+}
+
+TEST_F(InfluenceChanges, ALordsFollowersGoToHisLeaderWithHisLandsAndPosts) {
+  // Lord 30 of influence 1 follows ruler 10; 31 and 32 follow him; he
+  // holds lands 3 and 4, is in two lord slots and in the lord table.
+  Join(30, 1, 4, 3, 10);
+  Join(31, 1, 6, 3, 30);
+  Join(32, 1, 6, 4, 30);
+  SetLandHolder(3, 30);
+  SetLandHolder(4, 30);
+  Influence(1)->members[1] = 30;
+  Influence(2)->members[0] = 30;
+  GetLordTableEntry(4)->officer = 30;
+  GetLordTableEntry(7)->officer = 30;
+  ReassignOfficerFollowers(30);
+  for (const int32_t follower : {31, 32}) {
+    EXPECT_EQ(GetOfficerLinkedOfficer(follower), 10);
+    EXPECT_EQ(GetOfficerLand(follower), 5);
+  }
+  EXPECT_EQ(GetLandHolder(3), 10);
+  EXPECT_EQ(GetLandHolder(4), 10);
+  EXPECT_EQ(Influence(1)->members[1], -1);
+  EXPECT_EQ(Influence(2)->members[0], 30) << "only the first slot, in influence order";
+  EXPECT_EQ(GetLordTableEntry(4)->officer, -1);
+  EXPECT_EQ(GetLordTableEntry(7)->officer, -1);
+  // A lord leaving his influence hands his followers on the same way.
+  Join(33, 1, 6, 3, 34);
+  Join(34, 1, 4, 3, 10);
+  ChangeOfficerInfluence(34, 2, -1);
+  EXPECT_EQ(GetOfficerLinkedOfficer(33), 10);
+}
+
+TEST_F(InfluenceChanges, AReleasedOfficerGoesToADrawnLandAndThePlayerTakesHisShare) {
+  Join(30, 1, 6, 5, 10);
+  SetPlayerOfficer(30);
+  Rec(30)->live.counterA = 7;
+  Influence(1)->resources = CounterBlock{1000, 2000, 3000};
+  const int32_t land = NextDrawnLand();
+  const uint32_t seed = GetRandomSeed();
+  ReleaseOfficerFromInfluence(30);
+  EXPECT_EQ(GetRandomSeed(), seed * 1103515245u + 12345u) << "one draw";
+  EXPECT_EQ(GetOfficerLand(30), land);
+  EXPECT_EQ(GetOfficerPosition(30), 9);
+  EXPECT_EQ(GetOfficerInfluence(30), -1);
+  EXPECT_EQ(GetOfficerLinkedOfficer(30), -1);
+  EXPECT_EQ(Rec(30)->live.counterA, 0u);
+  EXPECT_EQ(Rec(30)->live.counters.counter0, 125);
+  EXPECT_EQ(Rec(30)->live.counters.counter1, 250);
+  EXPECT_EQ(Rec(30)->live.counters.counter2, 375);
+  EXPECT_EQ(Influence(1)->resources.counter0, 1000) << "the share is not taken from the influence";
+}
+
+TEST_F(InfluenceChanges, ADestroyedInfluenceIsResetForgottenAndEmptied) {
+  Join(30, 2, 2, 8, 20);
+  Influence(2)->second = 30;
+  Influence(2)->members[2] = 30;
+  Influence(2)->resources = CounterBlock{5, 5, 5};
+  Influence(2)->state.counts[1] = 1;
+  Influence(1)->relations[2].byte3 = 40;
+  Influence(2)->relations[1].byte3 = 50;
+  const uint32_t seed = GetRandomSeed();
+  DestroyInfluence(2);
+  EXPECT_EQ(Influence(2)->leader, -1);
+  EXPECT_EQ(Influence(2)->second, -1);
+  EXPECT_EQ(Influence(2)->members[2], -1);
+  EXPECT_EQ(Influence(2)->resources.counter1, 0);
+  EXPECT_EQ(Influence(2)->state.counts[1], 0);
+  EXPECT_EQ(GetInfluenceGoodwill(1, 2), 0);
+  EXPECT_EQ(GetInfluenceGoodwill(2, 1), 0);
+  EXPECT_EQ(GetOfficerInfluence(20), -1);
+  EXPECT_EQ(GetOfficerInfluence(30), -1);
+  EXPECT_EQ(GetOfficerInfluence(10), 1);
+  uint32_t expected = seed;
+  for (int32_t i = 0; i < 2; ++i) expected = expected * 1103515245u + 12345u;
+  EXPECT_EQ(GetRandomSeed(), expected) << "one draw per released officer";
+}
+
+TEST_F(InfluenceChanges, ADestroyedInfluenceLeavesNoNameToTheNextInfluenceInItsRecord) {
+  // Influence 2 went by a name of its own; once destroyed its record is the
+  // first free one, and the band founded next in it goes by its ruler.
+  Influence(0)->leader = 10;
+  Influence(2)->nameId = 3;
+  DestroyInfluence(2);
+  EXPECT_EQ(Influence(2)->nameId, -1);
+  Join(40, -1, 9, 3, -1);
+  ASSERT_EQ(CreateForce(GetInfluenceTable(), 40), 2);
+  EXPECT_EQ(Influence(2)->nameId, -1);
+}
+
+TEST_F(InfluenceChanges, TheSmallestVagabondBandOutsideThePlayersIsDisbandedForRoom) {
+  // Bands 3, 4 and 5 with 3, 1 and 2 officers in play; band 31 is beyond
+  // the disbandable range and band 6 is the player's.
+  const int32_t bands[][2] = {{3, 3}, {4, 1}, {5, 2}, {31, 1}, {6, 1}};
+  int32_t officer = 100;
+  for (const auto& [band, officers] : bands) {
+    Influence(band)->leader = static_cast<int16_t>(officer);
+    for (int32_t i = 0; i < officers; ++i, ++officer) Join(officer, band, i == 0 ? 7 : 8, 2, -1);
+  }
+  SetPlayerOfficer(Influence(6)->leader);
+  PickRandomEligibleInfluence();
+  EXPECT_FALSE(IsOfficer(GetInfluenceRuler(4)));
+  for (const int32_t kept : {3, 5, 31, 6}) EXPECT_TRUE(IsOfficer(GetInfluenceRuler(kept))) << kept;
+
+  // With no band left to choose nothing changes and nothing is drawn.
+  for (const int32_t band : {3, 5}) DestroyInfluence(band);
+  const uint32_t seed = GetRandomSeed();
+  PickRandomEligibleInfluence();
+  EXPECT_EQ(GetRandomSeed(), seed);
+  EXPECT_TRUE(IsOfficer(GetInfluenceRuler(6)));
+}
+
+TEST_F(InfluenceChanges, ThePlayersCircleIsGatheredIntoHisInfluence) {
+  Join(30, 1, 6, 5, 10);
+  SetPlayerOfficer(30);
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  Join(31, 2, 6, 8, 20);  // the second officer, in another influence
+  SetSecondOfficer(player, 31);
+  Join(kRealmOfficer1700, -1, 9, 3, -1);
+  Join(32, 2, 6, 8, 20);  // a partner out of play
+  Rec(32)->live.state = 2;
+  player->officerPair[0] = 32;
+  EXPECT_EQ(GatherPlayerCircle(), 2);
+  EXPECT_EQ(GetOfficerInfluence(31), 1);
+  EXPECT_EQ(GetOfficerLinkedOfficer(31), 10);
+  EXPECT_EQ(GetOfficerInfluence(kRealmOfficer1700), 1);
+  EXPECT_EQ(GetOfficerInfluence(32), 2);
+  ReleaseOfficerFromInfluence(30);
+  EXPECT_EQ(GatherPlayerCircle(), 0) << "without the player's influence";
+}
+
+TEST_F(InfluenceChanges, ACapitalIsTheLandOfTheRuler) {
+  EXPECT_EQ(GetInfluenceCapitalLand(1), 5);
+  EXPECT_EQ(GetInfluenceCapitalLand(3), -1);
+  EXPECT_EQ(GetInfluenceCapitalLand(40), -1);
+  EXPECT_EQ(GetLordTableEntry(20), nullptr);
+}
+
+}  // namespace

@@ -5,12 +5,14 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/influence_name_record.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/land_distribution.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -21,6 +23,16 @@ constexpr int8_t kStateOut = 0;
 constexpr int8_t kStateGone = 2;
 constexpr int8_t kStateNever = -1;  // the stored 255
 constexpr int8_t kInPlay = 1;
+// What an edit army's influence starts with: the first colour and style,
+// size class 1 and the custom name of its own entry (16 + 29).
+constexpr int16_t kHeroSizeClass = 1;
+constexpr int16_t kHeroArmyNameId = kFirstCustomNameId + kHeroInfluence;
+constexpr int32_t kStartByteLimit = 42;
+constexpr int32_t kStartValueALimit = 20;
+constexpr int32_t kStartValueBLimit = 100;
+// The player record's two start values: byte 2 and byte 0 of its six.
+constexpr int32_t kStartValueAByte = 2;
+constexpr int32_t kStartValueBByte = 0;
 
 bool IsOfficerId(int32_t officer) { return officer >= 0 && officer <= kMaxOfficer; }
 
@@ -33,6 +45,7 @@ struct RealmBeforeSetup {
   LandTable lands;
   RealmOfficerSlots posts;
   RealmPlayerRecord player;
+  InfluenceNameTable names;
   int16_t requestOfficers[2];
 };
 RealmBeforeSetup g_before;
@@ -44,6 +57,7 @@ void Keep() {
   if (const LandTable* lands = GetLandTable()) g_before.lands = *lands;
   if (const RealmOfficerSlots* posts = GetRealmOfficerSlotTable()) g_before.posts = *posts;
   if (const RealmPlayerRecord* player = GetRealmPlayerRecord()) g_before.player = *player;
+  if (const InfluenceNameTable* names = GetInfluenceNameTable()) g_before.names = *names;
   const BattleRequest* request = GetBattleRequest();
   std::memcpy(g_before.requestOfficers, request->playerOfficer, sizeof(g_before.requestOfficers));
   g_before.kept = true;
@@ -81,6 +95,34 @@ void Place(int32_t officer, int32_t position, int32_t land, int32_t influence, i
   SetOfficerLink(&record->live, leader);
 }
 
+// The army's three start bytes go to the ruler in reverse order; the
+// second is signed (its 255 is none and is stored as such). With the ruler
+// role the player record keeps the first and the third as its start
+// values.
+void ApplyArmyStartBytes(const RealmArmyRecord& army, int32_t ruler, int32_t role) {
+  OfficerRecord* record = GetRealmOfficer(ruler);
+  if (record == nullptr) return;
+  const uint8_t first = army.flagIndex;
+  const auto second = static_cast<int8_t>(army.horseIndex);
+  const uint8_t third = army.soldierIndex;
+  if (first < kStartByteLimit) record->live.styles[2] = static_cast<int8_t>(first);
+  if (second < kStartByteLimit) record->live.styles[1] = second;
+  if (third < kStartByteLimit) record->live.styles[0] = static_cast<int8_t>(third);
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (role != kHeroRoleRuler || player == nullptr) return;
+  if (first < kStartValueALimit) player->sixBytes[kStartValueAByte] = static_cast<int8_t>(first);
+  if (third < kStartValueBLimit) player->sixBytes[kStartValueBByte] = static_cast<int8_t>(third);
+}
+
+void NameHeroInfluence(int32_t army) {
+  InfluenceNameRecord* name = GetInfluenceNameRecord(GetInfluenceNameTable(), kHeroArmyNameId);
+  if (name == nullptr) return;
+  ClearInfluenceName(name);
+  char text[kArmyNameBytes] = {};
+  (void)GetRealmArmyName(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), army, text, kArmyNameBytes);
+  SetInfluenceName(name, text);
+}
+
 }  // namespace
 
 int32_t GetEditArmySlotOfficer(int32_t army, int32_t slot) {
@@ -93,7 +135,7 @@ int32_t GetEditArmySlotOfficer(int32_t army, int32_t slot) {
   return IsOfficerId(officer) ? officer : -1;
 }
 
-bool SetupNewRealm(const HeroStartChoice& choice) {
+bool SetupNewRealm(const HeroStartChoice& choice, int32_t* landColours) {
   const int32_t player = choice.officer;
   if (!IsOfficerId(player) || GetOfficerTable() == nullptr) return false;
   Keep();
@@ -120,6 +162,9 @@ bool SetupNewRealm(const HeroStartChoice& choice) {
     ruler = GetEditArmySlotOfficer(choice.army, 0);
     if (ruler >= 0) {
       Place(ruler, kHeroRoleRuler, land, kHeroInfluence, -1);
+      const RealmArmyRecord* army =
+          GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), choice.army);
+      if (army != nullptr) ApplyArmyStartBytes(*army, ruler, choice.role);
       for (int32_t slot = 1; slot < kArmyOfficerSlots; ++slot) {
         const int32_t member = GetEditArmySlotOfficer(choice.army, slot);
         if (member >= 0 && member != ruler) Place(member, kHeroRoleMember, land, kHeroInfluence, ruler);
@@ -133,13 +178,23 @@ bool SetupNewRealm(const HeroStartChoice& choice) {
     InfluenceTable* influences = GetInfluenceTable();
     if (InfluenceRecord* record = influences != nullptr ? GetInfluenceRecord(influences, kHeroInfluence) : nullptr) {
       record->leader = static_cast<int16_t>(ruler);
+      record->homeLand = 0;
       record->colour = 0;
-      record->nameId = -1;
+      record->scenarioValue = kHeroSizeClass;
+      record->nameId = withArmy ? kHeroArmyNameId : int16_t{-1};
+      if (withArmy) NameHeroInfluence(choice.army);
     }
   }
   BattleRequest* request = GetBattleRequest();
   request->playerOfficer[0] = static_cast<int16_t>(player);
   request->playerOfficer[1] = -1;
+  (void)DistributeLandsRandomly();
+  for (int32_t n = 0; landColours != nullptr && n < kLands; ++n) {
+    const int32_t influence = GetLandHolderInfluence(n);
+    const InfluenceRecord* record =
+        influence >= 0 ? GetInfluenceRecord(GetInfluenceTable(), influence) : nullptr;
+    if (record != nullptr && record->homeLand >= -1 && record->homeLand < kLands) landColours[n] = record->homeLand;
+  }
   return true;
 }
 
@@ -151,6 +206,7 @@ bool UndoNewRealmSetup() {
   if (LandTable* lands = GetLandTable()) *lands = g_before.lands;
   if (RealmOfficerSlots* posts = GetRealmOfficerSlotTable()) *posts = g_before.posts;
   if (RealmPlayerRecord* player = GetRealmPlayerRecord()) *player = g_before.player;
+  if (InfluenceNameTable* names = GetInfluenceNameTable()) *names = g_before.names;
   std::memcpy(GetBattleRequest()->playerOfficer, g_before.requestOfficers, sizeof(g_before.requestOfficers));
   g_before.kept = false;
   return true;

@@ -4,11 +4,10 @@
 // turned into the realm's placements, and their undoing while the player
 // still confirms his land.
 //
-// Built so far: the placements of the officers, the player record, the
-// starting influence 29 and the battle request's player words. The random
-// distribution of the other lands, the influences' start funds, the
-// starting influence's name, style and size and the edit army ruler's
-// start bytes come with the rest of the new-realm set-up.
+// The placements of the officers, the player record, the starting
+// influence 29 with its colour, size, name and the edit army ruler's start
+// bytes, the battle request's player words, and the random spread of the
+// other lands (land_distribution.h).
 //
 // Threads: the thread that steps the set-up frame (the main thread).
 
@@ -45,15 +44,21 @@ int32_t GetEditArmySlotOfficer(int32_t army, int32_t slot);
 // position 1, members position 5 led by the ruler); a companion who is the
 // player, or a member who is the ruler, keeps his own place. Influence 29
 // then starts, ruled by the army's ruler or the player, holding the land,
-// unless there is neither an edit army nor the ruler role. The battle
-// request's player words become the officer and -1. False, with nothing
+// unless there is neither an edit army nor the ruler role; with an edit
+// army it takes the army's name and its ruler the army's start bytes (and,
+// with the ruler role, the player record its start values). The battle
+// request's player words become the officer and -1. Then the other free
+// lands are spread (DistributeLandsRandomly) and, when `landColours` is
+// given, each of its 24 entries takes the colour of the influence holding
+// that land (lands held by nobody keep their entry). False, with nothing
 // changed, for an officer outside 0..2102 or without the officer table;
-// what the realm was before is kept for UndoNewRealmSetup.
-bool SetupNewRealm(const HeroStartChoice& choice);
+// what the realm was before (the influence names too) is kept for
+// UndoNewRealmSetup.
+bool SetupNewRealm(const HeroStartChoice& choice, int32_t* landColours = nullptr);
 // Puts the officers' live blocks, the influences, the lands, the follower
-// posts, the player record and the battle request back as the last
-// SetupNewRealm found them; false, with nothing changed, when nothing is
-// kept.
+// posts, the influence names, the player record and the battle request
+// back as the last SetupNewRealm found them; false, with nothing changed,
+// when nothing is kept.
 bool UndoNewRealmSetup();
 // Drops what the last SetupNewRealm kept: once the start is confirmed (or
 // abandoned) nothing may be undone into a later realm.

@@ -379,6 +379,11 @@ void SetInitialResource(CounterBlock* resources, int32_t type, int32_t thousandt
 
 }  // namespace
 
+int32_t GetHomeLandColour(int32_t land) {
+  if (land < 0 || land >= kLandCount) return kColourWithoutLand;
+  return IdOrNone(kLandColours[land], kInfluenceColourLimit);
+}
+
 int32_t CreateForce(InfluenceTable* table, int32_t leader) {
   if (table == nullptr) return -1;
   int32_t index = -1;
@@ -396,9 +401,7 @@ int32_t CreateForce(InfluenceTable* table, int32_t leader) {
   // A leader that is no officer still gets its record, led by none.
   record.leader = OfficerOrNone(leader);
   record.homeLand = IdOrNone(land, kLandCount);
-  record.colour = record.homeLand >= 0
-                      ? IdOrNone(kLandColours[record.homeLand], kInfluenceColourLimit)
-                      : kColourWithoutLand;
+  record.colour = static_cast<int16_t>(GetHomeLandColour(record.homeLand));
   int32_t initial[3] = {};
   const InitialResourceSource source = GetStateServices().initialResources;
   if (source != nullptr && source(initial)) {

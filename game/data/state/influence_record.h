@@ -195,6 +195,9 @@ void AddToInfluenceResources(const CounterBlock* amounts, InfluenceRecord* recor
 // The home land for a new force: the lowest land no influence in use calls
 // home; else the lowest land 8..23 that exactly one calls home; else -1.
 int32_t ChooseHomeLand(const InfluenceTable* table);
+// The colour a force takes from its home land: 7 without a land (outside
+// 0..23), -1 when the land's entry is no colour 0..12.
+int32_t GetHomeLandColour(int32_t land);
 
 // Takes the first free record for a new force led by `leader` (-1 when it
 // is not an officer id, which leaves the record free): record defaults

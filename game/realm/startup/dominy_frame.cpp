@@ -24,6 +24,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/xls_binary.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/realm/new_realm_start.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/ui/draw_list_2d.h"
@@ -80,6 +81,46 @@ void ResetRealmTables() {
   if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
   if (OfficerTable* officers = GetOfficerTable()) ResetOfficerTable(officers);
   if (ForceSlotTable* slots = GetForceSlotTable()) InitForceSlots(slots);
+}
+
+// ------------------------------------------------------- the realm's start
+
+int32_t GetStartDifficulty() {
+  const StartRecord* record = GetStartRecord();
+  const int32_t difficulty = record != nullptr ? record->words[START_WORD_DIFFICULTY] : -1;
+  return difficulty >= 0 && difficulty < kTurnLengthClasses ? difficulty : -1;
+}
+
+int32_t GetStartOption1() {
+  const StartRecord* record = GetStartRecord();
+  return record != nullptr ? record->words[START_WORD_OPTION1] : 0;
+}
+
+StartBonuses GetStartBonuses() {
+  StartBonuses bonuses;
+  const StartRecord* record = GetStartRecord();
+  if (record == nullptr) return bonuses;
+  const int32_t* bought = &record->words[START_WORD_BONUS0];
+  bonuses.weapons = bought[0] == 1;
+  bonuses.equipment = bought[1] == 1;
+  bonuses.specialStart = bought[3] == 1;
+  bonuses.purseLevel = bought[4];
+  bonuses.rankLevel = bought[5];
+  return bonuses;
+}
+
+void PrepareScenarioStart(int32_t id, int32_t difficulty, int32_t option1) {
+  if (LoadScenarioData(id)) ApplyScenarioPreset(GetScenarioSetupData());
+  // Option 4 of the configuration: which used edit officers enter play.
+  constexpr int32_t kEditEntryWord = 4;
+  const StartRecord* record = GetStartRecord();
+  const int32_t entry = record != nullptr ? record->words[kEditEntryWord] : EDIT_OFFICERS_NONE;
+  PrepareScenarioRealm(id, difficulty, option1, entry);
+}
+
+void PrepareHeroRealm(int32_t difficulty, int32_t option1) {
+  PrepareScenarioStart(kFreeRealmScenario, difficulty, option1);
+  for (int32_t officer = 0; officer <= kMaxOfficer; ++officer) SetOfficerInfluence(officer, -1);
 }
 
 // ------------------------------------------------------------------ construction
@@ -225,6 +266,7 @@ void CDominyFrame::OnStartMenuDecided(int32_t decidedRow, int32_t chosen, bool h
     if (chosen == kHeroScenario) {
       phase = kSetupHeroSetup;
       heroStart = hero ? 1 : 0;
+      PrepareHeroRealm(GetStartDifficulty(), GetStartOption1());
       OpenHeroSetup();
       return;
     }
@@ -369,6 +411,9 @@ void CDominyFrame::StartRealm() {
     AssignLoadedPersonIds();
     return;
   }
+  // The hero set-up has already placed the realm around its hero.
+  if (scenario != kHeroScenario) PrepareScenarioStart(scenario, GetStartDifficulty(), GetStartOption1());
+  (void)StartNewRealm(playerOfficer, scenario, GetStartDifficulty(), GetStartBonuses());
   SetPlayerOfficer(playerOfficer);
   SetNewRealmCreated(true);
 }

@@ -18,8 +18,8 @@
 // Phases: 0 loading, 2 configuration, 3 scenario select, 4 character
 // select, 5 hero set-up, 6 leave, 7 start.
 //
-// Sections: constants, the realm tables' reset, the frame, its background
-// job.
+// Sections: constants, the realm tables' reset, the realm's start, the
+// frame, its background job.
 //
 // Threads: stepped on the main thread; the background job runs on reader
 // 0 and writes only the frame's additional-content tables and its ready
@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "game/app/frame.h"
+#include "game/realm/new_realm_start.h"
 #include "game/realm/startup/character_select_window.h"
 #include "game/realm/startup/hero_setup_window.h"
 #include "game/realm/startup/scenario_data.h"
@@ -83,6 +84,24 @@ inline constexpr int32_t kSetupWindowCloseKind = 13;
 void ResetRealmTables();
 // The lands alone, as ResetRealmTables leaves them.
 void ResetRealmLands();
+
+// ------------------------------------------------------- the realm's start
+
+// The difficulty (0..5, else -1) and the option-1 flag the configuration
+// wrote into the start record; -1 and 0 without it.
+int32_t GetStartDifficulty();
+int32_t GetStartOption1();
+// The start bonuses the start record holds, none without it. Bonus 2 (the
+// skills) is left out: the progress data keeps no skills to grant.
+StartBonuses GetStartBonuses();
+// The realm of a scenario start: the scenario's data read and applied to
+// the realm tables (a file that cannot be read applies nothing), then the
+// realm prepared for it (PrepareScenarioRealm, with the start record's
+// choice of edit officers). The realm the hero set-up
+// works on is the free realm's (scenario 21), every officer without
+// influence.
+void PrepareScenarioStart(int32_t scenario, int32_t difficulty, int32_t option1);
+void PrepareHeroRealm(int32_t difficulty, int32_t option1);
 
 // ------------------------------------------------------------------- the frame
 

@@ -3,8 +3,10 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/app/frame_runner.h"
+#include "game/app/edit_table.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
+#include "game/realm/edit_officer_sync.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/startup/dominy_frame.h"
@@ -72,6 +74,8 @@ int32_t RunDominyStartStep(DominyFrameHost host) {
     // A controller left from the game before (its residence asked for the
     // start frame) would resume that game's month in the new realm.
     DeleteResidenceTurnController();
+    // The edit mode sees the created officers as the new realm made them.
+    if (EditTable* edit = GetEditTable()) (void)SyncEditOfficersToRealm(edit->block.officers, kEditWorkOfficerCount);
   }
   // No realm start carries a battle over yet: a new realm opens in the
   // residence.

@@ -6,6 +6,13 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/archive/whole_link_data_file.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_officer_slots.h"
+#include "game/data/state/scenario_source_tables.h"
 #include "game/data/tables/serial_stream.h"
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
@@ -104,6 +111,36 @@ bool LoadScenarioData(int32_t id) {
   if (IsRealmLoaded()) return false;
   WholeLinkDataFile file(ScenarioFileId(id));
   return ReadScenarioContainer(file.data(), file.size(), &GetScenarioSetupData());
+}
+
+void ApplyScenarioPreset(const ScenarioSetupData& data) {
+  static_assert(sizeof(data.influences) == sizeof(ScenarioInfluenceTable));
+  static_assert(sizeof(data.officers) == sizeof(ScenarioOfficerEntry) * kScenarioOfficerEntryCount);
+  if (InfluenceTable* influences = GetInfluenceTable()) {
+    ScenarioInfluenceTable scenario;
+    std::memcpy(&scenario, data.influences, sizeof(scenario));
+    InitForceTable(influences, &scenario);
+  }
+  if (LandTable* lands = GetLandTable()) {
+    ScenarioLandTable scenario;
+    for (int32_t land = 0; land < kScenarioLands; ++land) {
+      scenario.records[land].rulingOfficer = data.lands[land].value;
+      std::memcpy(scenario.records[land].stateBytes, data.lands[land].bytes, sizeof(data.lands[land].bytes));
+    }
+    InitLandTable(lands, &scenario);
+  }
+  if (RealmOfficerSlots* posts = GetRealmOfficerSlotTable()) SetRealmOfficerSlots(posts, data.values);
+  if (OfficerTable* officers = GetOfficerTable()) {
+    // Static: 17,000 bytes is too much for the screen thread's stack.
+    static ScenarioOfficerEntry entries[kScenarioOfficerEntryCount];
+    std::memcpy(entries, data.officers, sizeof(entries));
+    (void)LoadRealmOfficers(officers, entries);
+  }
+  constexpr int32_t kYearLimit = 9999;
+  RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar != nullptr && data.header >= 0 && data.header < kYearLimit) {
+    calendar->baseYear = static_cast<uint16_t>(data.header);
+  }
 }
 
 // ------------------------------------------------- the additional-content tables

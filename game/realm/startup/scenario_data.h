@@ -81,6 +81,13 @@ bool ReadScenarioContainer(const uint8_t* file, uint32_t size, ScenarioSetupData
 // the file is missing or damaged.
 bool LoadScenarioData(int32_t id);
 
+// The loaded data applied to the realm tables: the influences
+// (InitForceTable), the land holders and facilities (InitLandTable), the
+// follower posts, the placements of officers 0..849 (LoadRealmOfficers) and
+// the start year (when below 9999). Tables that do not exist are passed
+// over.
+void ApplyScenarioPreset(const ScenarioSetupData& data);
+
 // ------------------------------------------------- the additional-content tables
 
 inline constexpr int32_t kDlcRulers = 40;

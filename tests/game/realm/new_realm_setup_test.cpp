@@ -11,6 +11,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/influence_name_record.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
@@ -62,7 +63,12 @@ TEST_F(NewRealmSetupTest, ARulerStartsInfluence29WithHisCompanions) {
   choice.companions[0] = 21;
   choice.companions[4] = 22;
   choice.companions[5] = 5000;  // no officer: passed over
-  ASSERT_TRUE(SetupNewRealm(choice));
+  int32_t colours[24];
+  for (int32_t& colour : colours) colour = 77;
+  ASSERT_TRUE(SetupNewRealm(choice, colours));
+  EXPECT_EQ(colours[kLand], 0) << "the starting influence's colour";
+  EXPECT_EQ(colours[2], 77) << "a land held by nobody keeps its entry";
+  EXPECT_EQ(Influence(kHeroInfluence).scenarioValue, 1) << "size class 1";
   // The old placement is gone; officers out of play or gone keep theirs.
   ExpectPlaced(10, kHeroRoleFree, -1, -1, -1);
   EXPECT_EQ(Influence(3).leader, -1);
@@ -97,6 +103,11 @@ TEST_F(NewRealmSetupTest, AnOfficerWithoutInfluenceStartsNone) {
 
 TEST_F(NewRealmSetupTest, AnEditArmyTakesTheLandUnderItsRuler) {
   realm_world::MakeRealmArmy(7, {3, -1, 5, 9});
+  RealmArmyRecord* army = GetRealmArmy(GetEditOfficerTable(), 7);
+  army->flagIndex = 4;
+  army->horseIndex = 255;
+  army->soldierIndex = 30;
+  ASSERT_TRUE(SetRealmArmyName(GetEditOfficerTable(), 7, "Ten"));
   const int32_t ruler = kEditOfficerEntryPerson + 3;
   const int32_t member = kEditOfficerEntryPerson + 9;
   EXPECT_EQ(GetEditArmySlotOfficer(7, 0), ruler);
@@ -116,15 +127,23 @@ TEST_F(NewRealmSetupTest, AnEditArmyTakesTheLandUnderItsRuler) {
   EXPECT_EQ(GetPlayerOfficerIndex(), member);
   EXPECT_EQ(Influence(kHeroInfluence).leader, ruler);
   EXPECT_EQ(GetLandHolder(kLand), ruler);
+  // The army's name and start bytes (flag 4, horse none, soldier 30): the
+  // ruler's bytes in reverse order.
+  EXPECT_EQ(Influence(kHeroInfluence).nameId, 16 + kHeroInfluence);
+  EXPECT_STREQ(GetInfluenceName(GetInfluenceNameRecord(GetInfluenceNameTable(), 16 + kHeroInfluence)), "Ten");
+  EXPECT_EQ(GetRealmOfficer(ruler)->live.styles[2], 4);
+  EXPECT_EQ(GetRealmOfficer(ruler)->live.styles[1], -1);
+  EXPECT_EQ(GetRealmOfficer(ruler)->live.styles[0], 30);
 
   // An army whose ruler slot names nobody places nobody and starts no
-  // influence.
+  // influence (the spread of the free lands may still found one for its
+  // officers, never influence 29).
   ASSERT_TRUE(UndoNewRealmSetup());
   realm_world::MakeRealmArmy(8, {-1, 5});
   choice.officer = 20;
   choice.army = 8;
   ASSERT_TRUE(SetupNewRealm(choice));
-  EXPECT_EQ(GetOfficerInfluence(kEditOfficerEntryPerson + 5), -1);
+  EXPECT_NE(GetOfficerInfluence(kEditOfficerEntryPerson + 5), kHeroInfluence);
   EXPECT_EQ(Influence(kHeroInfluence).leader, -1);
 }
 

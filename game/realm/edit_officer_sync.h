@@ -1,0 +1,30 @@
+#pragma once
+// The realm's view of the officers created in the edit mode: they play as
+// officers 850..2007 (edit slots 0..1157), with their character records
+// 850 + slot. The edit mode keeps each slot as one three-part entry (the
+// edit record, the look part of the slot's character record, the leading
+// fields of the slot's officer record, all before its purse); this file
+// writes the realm's state back into such a table and finds a slot's
+// realm officer.
+//
+// Threads: the thread that steps the screen.
+
+#include <cstdint>
+
+struct EditOfficerRecord;
+
+inline constexpr int32_t kRealmEditSlots = 1158;  // slots 0..1157
+
+// The officer reference that the look part of slot `slot`'s character
+// record carries, when it is 0..2102; -1 otherwise, for a slot outside
+// 0..1199 and without the character table.
+int32_t GetEditSlotOfficer(int32_t slot);
+
+// For slots 0..1157 (at most `count`): the entry built afresh from the
+// realm's edit record of the slot, the look part of character 850 + slot
+// and the leading fields of officer 850 + slot, and stored whole into
+// `table`; then the defaults of characters 850..2049 take the characters
+// as they are now, so a revert of the game state keeps the created
+// officers' looks. False, with nothing written, without a table or
+// without the edit officer, character or officer table.
+bool SyncEditOfficersToRealm(EditOfficerRecord* table, int32_t count);

@@ -1,0 +1,259 @@
+#include "game/realm/new_realm_start.h"
+
+// Sections: the scenario's realm, the officers, the player's start, group
+// exclusions.
+
+#include <cstring>
+#include <iterator>
+
+#include "engine/core/shared_random.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/player_purse.h"
+#include "game/realm/realm_accessors.h"
+
+namespace {
+
+constexpr int32_t kLands = 24;
+constexpr int32_t kLastScenario = 127;
+constexpr int32_t kLastBuiltinScenario = 5;
+constexpr int32_t kFirstDlcScenario = 78;
+constexpr uint16_t kEditMarkedFlag = 0x4;
+constexpr int32_t kFirstEditScenario = 28;
+constexpr int32_t kLastEditScenario = 77;
+constexpr int32_t kFirstEditOfficer = 850;
+constexpr int32_t kLastEditOfficer = 1699;
+constexpr int32_t kNoPosition = 9;
+constexpr int32_t kLastPosition = 9;
+constexpr int32_t kLevelRow = 148;
+constexpr int32_t kLowestLevel = 1;
+constexpr int32_t kHighestLevel = 10;
+constexpr int32_t kLastChoice = 80;
+constexpr int8_t kInPlay = 1;
+constexpr int8_t kNeverInPlay = -1;  // the stored 255
+constexpr int32_t kLastEditCharacter = 2049;
+constexpr int32_t kLastLowOfficer = 99;
+constexpr int32_t kFirstPlayableOfficer = 100;
+constexpr int32_t kLastPlayableOfficer = 837;
+constexpr uint32_t kStartOptionBit = 0x1;
+constexpr int32_t kWeaponIds = 4944;
+
+bool IsOfficerId(int32_t officer) { return officer >= 0 && officer <= kLastOfficer; }
+
+// ------------------------------------------------------------ the scenario's realm
+
+void PrepareCalendar(int32_t scenario, int32_t turnLengthClass, int32_t startOption) {
+  RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar == nullptr) return;
+  if (scenario >= 0 && scenario <= kLastScenario) calendar->word3868 = static_cast<uint16_t>(scenario);
+  calendar->monthCount = 0;
+  if (turnLengthClass >= 0 && turnLengthClass < kTurnLengthClasses) {
+    calendar->setting = static_cast<uint8_t>(turnLengthClass);
+  }
+  calendar->flagWord = (calendar->flagWord & ~kStartOptionBit) | (startOption != 0 ? kStartOptionBit : 0u);
+  std::memset(calendar->happenedSet, 0, sizeof(calendar->happenedSet));
+  std::memset(calendar->progressWords, 0, sizeof(calendar->progressWords));
+}
+
+// Every relation value 0 and the front (its months, commander, campaign
+// officers, strength and lands) back to none.
+void ClearInfluenceFronts() {
+  InfluenceTable* table = GetInfluenceTable();
+  if (table == nullptr) return;
+  for (InfluenceRecord& record : table->records) {
+    for (RelationEntry& relation : record.relations) relation.relation = 0;
+    InitInfluenceState(&record.state);
+  }
+}
+
+void ClearLandOrder() {
+  LandTable* lands = GetLandTable();
+  if (lands == nullptr) return;
+  for (LandRecord& land : lands->records) land.adjustment = 0;
+}
+
+// ------------------------------------------------------------------ the officers
+
+bool IsBuiltinOrDlc(int32_t scenario) {
+  return (scenario >= 0 && scenario <= kLastBuiltinScenario) || (scenario >= kFirstDlcScenario && scenario <= kLastScenario);
+}
+
+void StoreEditDataOfficers() {
+  const EditDataBlock* data = GetEditDataBlock();
+  EditOfficerTable* edit = GetEditOfficerTable();
+  if (data == nullptr || edit == nullptr) return;
+  for (int32_t slot = 0; slot < kEditOfficerCount; ++slot) CopyEditOfficerEntry(edit, slot, &data->officers[slot].data);
+}
+
+// The edit officers 850..1699: no band value; those whose slot is in use
+// enter play as the configuration lets them.
+void PrepareEditOfficers(int32_t scenario, int32_t entry) {
+  OfficerTable* officers = GetOfficerTable();
+  const EditOfficerTable* edit = GetEditOfficerTable();
+  for (int32_t officer = kFirstEditOfficer; officer <= kLastEditOfficer; ++officer) {
+    OfficerStateBlock& live = officers->records[officer].live;
+    live.band = 0;
+    if (!IsBuiltinOrDlc(scenario) || edit == nullptr) continue;
+    const EditOfficerData& data = edit->officers[officer - kFirstEditOfficer];
+    if (!IsEditOfficerInUse(&data)) continue;
+    const bool marked = (data.flags & kEditMarkedFlag) != 0;
+    if (entry == EDIT_OFFICERS_ALL || (entry == EDIT_OFFICERS_MARKED && marked)) {
+      live.state = kInPlay;
+      SetOfficerLink(&live, -1);
+    }
+  }
+}
+
+constexpr int32_t kWeaponBonusCost = 4000;
+constexpr int32_t kEquipmentBonusCost = 2000;
+constexpr int32_t kSpecialStartCost = 4000;
+constexpr uint32_t kSpecialStartBit = 0x2;
+constexpr int32_t kLevelBonusCosts[4] = {0, 500, 1000, 1500};
+constexpr int32_t kPurseBonuses[4] = {0, 10000, 30000, 50000};
+constexpr int32_t kRankBonuses[4] = {0, 10, 30, 50};
+constexpr int32_t kHighestRank = 98;
+
+GameProgressCopy* LiveProgress() {
+  GameProgressData* data = GetGameProgressData();
+  return data != nullptr ? &data->copies[0] : nullptr;
+}
+
+// The bought bonus's points; the balance never drops below 0.
+void TakePrivilegePoints(int32_t cost) {
+  GameProgressCopy* progress = LiveProgress();
+  if (progress == nullptr || cost <= 0) return;
+  const auto points = static_cast<uint32_t>(cost);
+  progress->count999999 = progress->count999999 > points ? progress->count999999 - points : 0;
+}
+
+int32_t LevelOf(int32_t level) { return level >= 1 && level <= 3 ? level : 0; }
+
+int8_t ChoiceOrKeep(int32_t value, int8_t kept) {
+  return value >= -1 && value <= kLastChoice ? static_cast<int8_t>(value) : kept;
+}
+
+}  // namespace
+
+void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*adjust*/) {
+  OfficerTable* officers = GetOfficerTable();
+  if (officers == nullptr) return;
+  const int32_t level = GetParameterAInt(kLevelRow);
+  for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
+    OfficerStateBlock& live = officers->records[officer].live;
+    if (officer == player) live.state = kInPlay;
+    if (live.officerClass < 0 || live.officerClass > kLastPosition) live.officerClass = kNoPosition;
+    if (IsOfficerInPlay(officer) && GetOfficerLand(officer) < 0) {
+      SetOfficerLand(officer, static_cast<int32_t>(RandomInt(kLands)));
+    }
+    if (level >= kLowestLevel && level <= kHighestLevel) live.rank = static_cast<uint8_t>(level);
+  }
+}
+
+void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption, int32_t entry) {
+  if (GetOfficerTable() == nullptr) return;
+  if (scenario < kFirstEditScenario || scenario > kLastEditScenario) {
+    if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
+  }
+  if (IsBuiltinOrDlc(scenario) || scenario == kFreeRealmScenario) StoreEditDataOfficers();
+  PrepareCalendar(scenario, turnLengthClass, startOption);
+  ClearInfluenceFronts();
+  ClearLandOrder();
+  PrepareEditOfficers(scenario, entry);
+  PrepareRealmOfficers(-1, turnLengthClass, false);
+}
+
+// ------------------------------------------------------------- the player's start
+
+bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass, const StartBonuses& bonuses) {
+  RealmPlayerRecord* record = GetRealmPlayerRecord();
+  if (!IsOfficerId(player) || record == nullptr || GetOfficerTable() == nullptr) return false;
+  RealmCalendarBlock* calendarBlock = GetRealmCalendarBlock();
+  if (bonuses.specialStart) {
+    TakePrivilegePoints(kSpecialStartCost);
+    if (calendarBlock != nullptr) calendarBlock->flagWord |= kSpecialStartBit;
+  }
+  SetPlayerOfficer(player);
+  record->officerPair[0] = -1;
+  record->officerPair[1] = -1;
+  record->secondOfficer = -1;
+  if (bonuses.equipment) {
+    TakePrivilegePoints(kEquipmentBonusCost);
+    if (const GameProgressCopy* progress = LiveProgress()) {
+      for (int32_t w = 0; w < 4; ++w) record->ownedEquipItems[w] |= progress->equipItemSet[w];
+    }
+  }
+  PrepareRealmOfficers(player, turnLengthClass, true);
+  if (const int32_t level = LevelOf(bonuses.rankLevel); level > 0) {
+    TakePrivilegePoints(kLevelBonusCosts[level]);
+    OfficerStateBlock& live = GetRealmOfficer(player)->live;
+    const int32_t rank = live.level + kRankBonuses[level];
+    live.level = static_cast<uint8_t>(rank < kHighestRank ? rank : kHighestRank);
+  }
+
+  const OfficerStateBlock& own = GetRealmOfficer(player)->live;
+  if (RealmCalendarBlock* calendar = GetRealmCalendarBlock()) {
+    auto* choices = reinterpret_cast<int8_t*>(calendar->weaponSlots);
+    if (own.weaponSlots[0] >= 0 && own.weaponSlots[0] <= kLastChoice) choices[0] = own.weaponSlots[0];
+    const int32_t influence = GetOfficerInfluence(player);
+    const int32_t leader = GetOfficerLinkedOfficer(player);
+    // The second choice follows the leader, the third the ruler, while
+    // the player serves an influence.
+    const OfficerRecord* second = GetRealmOfficer(influence >= 0 && IsOfficerId(leader) ? leader : player);
+    choices[1] = ChoiceOrKeep(second->live.weaponSlots[1], choices[1]);
+    const OfficerRecord* third = GetRealmOfficer(influence >= 0 ? GetInfluenceRuler(influence) : player);
+    if (third != nullptr) choices[2] = ChoiceOrKeep(third->live.weaponSlots[2], choices[2]);
+  }
+  std::memset(record->ownedWeapons, 0, sizeof(record->ownedWeapons));
+  for (int16_t weapon : own.weapons) {
+    if (weapon >= 0 && weapon < kWeaponIds) record->ownedWeapons[weapon / 32] |= 1u << (weapon % 32);
+  }
+  static_assert(sizeof(record->ownedWeapons) == sizeof(GameProgressCopy::weaponFlags));
+  if (bonuses.weapons) {
+    TakePrivilegePoints(kWeaponBonusCost);
+    if (const GameProgressCopy* progress = LiveProgress()) {
+      for (size_t w = 0; w < std::size(record->ownedWeapons); ++w) record->ownedWeapons[w] |= progress->weaponFlags[w];
+    }
+  }
+  if (const int32_t level = LevelOf(bonuses.purseLevel); level > 0) {
+    TakePrivilegePoints(kLevelBonusCosts[level]);
+    const int32_t position = GetOfficerPosition(player);
+    CounterBlock* purse = GetPlayerPurse();
+    if (purse != nullptr && position >= 0 && position <= kLastPosition) {
+      AddClampedCounterFirst(purse, kPurseBonuses[level]);
+      AddClampedCounterSecond(purse, kPurseBonuses[level]);
+      AddClampedCounterThird(purse, kPurseBonuses[level]);
+    }
+  }
+  return true;
+}
+
+bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty, const StartBonuses& bonuses) {
+  return SetupPlayerStart(player, scenario, difficulty, bonuses);
+}
+
+// ------------------------------------------------------------- group exclusions
+
+namespace {
+
+void ExcludeInPlay(int32_t first, int32_t last) {
+  OfficerTable* officers = GetOfficerTable();
+  if (officers == nullptr) return;
+  for (int32_t officer = first; officer <= last; ++officer) {
+    if (IsOfficerInPlay(officer)) officers->records[officer].live.state = kNeverInPlay;
+  }
+}
+
+}  // namespace
+
+void ExcludeEditOfficersInPlay() { ExcludeInPlay(kFirstEditOfficer, kLastEditCharacter); }
+void ExcludeOfficers0To99InPlay() { ExcludeInPlay(0, kLastLowOfficer); }
+void ExcludePlayableOfficersInPlay() { ExcludeInPlay(kFirstPlayableOfficer, kLastPlayableOfficer); }

@@ -1,0 +1,75 @@
+#pragma once
+// The start of a new realm from the start-up screens' choices: the realm
+// work area prepared for a scenario (calendar, influences, lands, the edit
+// officers' part and the officers' start values), and the player's start
+// on top of it.
+//
+// Call order: scenario start, the scenario's preset applied, then
+// PrepareScenarioRealm and StartNewRealm; hero start, the hero scenario's
+// preset and PrepareScenarioRealm, then SetupNewRealm (new_realm_setup.h)
+// and StartNewRealm.
+//
+// Threads: the thread that steps the set-up frame.
+
+#include <cstdint>
+
+inline constexpr int32_t kFreeRealmScenario = 21;
+inline constexpr int32_t kTurnLengthClasses = 6;  // 0..5
+
+// Which used edit officers enter play (the configuration's option 4).
+enum EDIT_OFFICER_ENTRY_ID : int32_t {
+  EDIT_OFFICERS_ALL = 0,
+  EDIT_OFFICERS_MARKED = 1,  // only those whose edit record has flag bit 2
+  EDIT_OFFICERS_NONE = 2,
+};
+
+// In order: the edit officers' table reset unless the scenario is an edit
+// scenario (28..77); for scenarios 0..5, 21 and 78..127 the 850 edit
+// officers of the edit data stored into slots 0..849; the calendar (scenario id when 0..127, month 0, the
+// turn length class when 0..5, flag bit 0 the start option, the happened
+// set and the progress words cleared); every influence's relation values
+// and front cleared; every land's order value 0; every edit officer
+// 850..1699 without its band value and, for scenarios 0..5 and 78..127,
+// one whose slot is in use put in play without a leader when `entry`
+// lets it enter; PrepareRealmOfficers(-1, class, no adjustment). Nothing
+// without the officer table.
+void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption,
+                          int32_t entry = EDIT_OFFICERS_NONE);
+
+// For every officer 0..2102 in order: the player officer is put in play;
+// a position outside 0..9 becomes 9; an officer in play without a land
+// gets a drawn one ((x >> 16) mod 24, one generator step each); the rank
+// becomes parameter row 148 when that is 1..10.
+void PrepareRealmOfficers(int32_t player, int32_t turnLengthClass, bool adjust);
+
+// The start bonuses bought with privilege points in the configuration.
+struct StartBonuses {
+  bool weapons = false;     // 4,000 points: the progress data's weapons owned
+  bool equipment = false;   // 2,000 points: its equipment items owned
+  bool specialStart = false;  // 4,000 points: calendar flag bit 1
+  int32_t purseLevel = 0;   // 1..3: 500, 1,000, 1,500 points; 10,000, 30,000, 50,000 to each purse amount
+  int32_t rankLevel = 0;    // 1..3: 500, 1,000, 1,500 points; 10, 30, 50 to the player's rank (at most 98)
+};
+
+// The player's start: the special start's flag; the player record's player
+// officer, no partners and no second officer, the owned equipment items
+// (with the bonus, the progress data's); PrepareRealmOfficers(P, class,
+// with adjustment) and the rank bonus; the calendar's three choice bytes
+// from P, P's leader or P's ruler; the owned weapons cleared but for P's
+// two (with the bonus, the progress data's too); the purse bonus on the
+// player's purse while P has a position 0..9. Each bonus bought takes its
+// points from the progress data's privilege points, never below 0. False,
+// with nothing changed, for an officer outside 0..2102 or without the
+// player record or the officer table.
+bool SetupPlayerStart(int32_t player, int32_t mode, int32_t turnLengthClass, const StartBonuses& bonuses = {});
+
+// The set-up frame's start: SetupPlayerStart with the difficulty as the
+// turn length class, the scenario as the mode.
+bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty, const StartBonuses& bonuses = {});
+
+// The scenario editor's group exclusions: every officer in play of the
+// group (edit officers 850..2049; officers 0..99; the playable officers
+// 100..837) is taken out of the realm for good (state 255).
+void ExcludeEditOfficersInPlay();
+void ExcludeOfficers0To99InPlay();
+void ExcludePlayableOfficersInPlay();

@@ -1,0 +1,135 @@
+#include "game/realm/realm_land_lists.h"
+
+#include <utility>
+
+#include "engine/core/shared_random.h"
+#include "game/data/state/realm_table2_record.h"
+#include "game/realm/realm_accessors.h"
+
+namespace {
+
+constexpr int32_t kLands = 24;
+constexpr int32_t kMaxOfficer = 2102;
+
+bool IsLand(int32_t land) { return land >= 0 && land < kLands; }
+
+void Clear(int32_t* list) {
+  for (int32_t i = 0; i < kRealmLandListRoom; ++i) list[i] = -1;
+}
+
+bool Contains(const int32_t* list, int32_t count, int32_t value) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (list[i] == value) return true;
+  }
+  return false;
+}
+
+// The neighbour bytes are unsigned on disk: a stored byte above 23 (the
+// signed field reads it negative) is none.
+int32_t Neighbour(int32_t land, int32_t n) {
+  const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
+  if (side == nullptr) return -1;
+  const int32_t value = static_cast<uint8_t>(side->five[n]);
+  return IsLand(value) ? value : -1;
+}
+
+void RemoveAt(int32_t* list, int32_t* count, int32_t at) {
+  for (int32_t i = at; i + 1 < *count; ++i) list[i] = list[i + 1];
+  --*count;
+  list[*count] = -1;
+}
+
+}  // namespace
+
+int32_t ListFreeLands(int32_t* list) {
+  if (list == nullptr) return 0;
+  Clear(list);
+  int32_t count = 0;
+  for (int32_t land = 0; land < kLands; ++land) {
+    const int32_t holder = GetLandHolder(land);
+    if (holder < 0 || holder > kMaxOfficer) list[count++] = land;
+  }
+  return count;
+}
+
+int32_t ListNeighbourLands(int32_t* list, int32_t land) {
+  if (list == nullptr) return 0;
+  Clear(list);
+  int32_t count = 0;
+  for (int32_t n = 0; IsLand(land) && n < kRealmLandNeighbours; ++n) {
+    const int32_t neighbour = Neighbour(land, n);
+    if (neighbour >= 0 && !Contains(list, count, neighbour)) list[count++] = neighbour;
+  }
+  return count;
+}
+
+int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates, int32_t candidateCount) {
+  if (list == nullptr) return 0;
+  Clear(list);
+  if (candidates == nullptr) return 0;
+  if (candidateCount > kRealmLandListRoom) candidateCount = kRealmLandListRoom;
+  int32_t count = 0;
+  for (int32_t n = 0; IsLand(land) && n < kRealmLandNeighbours; ++n) {
+    const int32_t neighbour = Neighbour(land, n);
+    if (neighbour >= 0 && Contains(candidates, candidateCount, neighbour) && !Contains(list, count, neighbour)) {
+      list[count++] = neighbour;
+    }
+  }
+  return count;
+}
+
+int32_t ListAdjacentForeignLands(int32_t* list, int32_t influence) {
+  if (list == nullptr) return 0;
+  Clear(list);
+  int32_t count = 0;
+  for (int32_t land = 0; land < kLands; ++land) {
+    if (GetLandHolderInfluence(land) != influence) continue;
+    for (int32_t n = 0; n < kRealmLandNeighbours; ++n) {
+      const int32_t neighbour = Neighbour(land, n);
+      if (neighbour < 0 || GetLandHolderInfluence(neighbour) == influence) continue;
+      if (!Contains(list, count, neighbour)) list[count++] = neighbour;
+    }
+  }
+  return count;
+}
+
+void RemoveFromLandList(int32_t* list, int32_t* count, int32_t value) {
+  if (list == nullptr || count == nullptr) return;
+  for (int32_t i = 0; i < *count && i < kRealmLandListRoom; ++i) {
+    if (list[i] == value) {
+      RemoveAt(list, count, i);
+      return;
+    }
+  }
+}
+
+void ShuffleIndicesForward(int32_t* list, int32_t count) {
+  if (list == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    const auto r = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(count - i)));
+    std::swap(list[i], list[i + r]);
+  }
+}
+
+void ShuffleLandList(const int32_t* source, int32_t* destination, int32_t count) {
+  if (source == nullptr || destination == nullptr) return;
+  if (count > kRealmLandListRoom) count = kRealmLandListRoom;
+  if (source != destination) {
+    for (int32_t i = 0; i < kRealmLandListRoom; ++i) destination[i] = source[i];
+  }
+  ShuffleIndicesForward(destination, count);
+}
+
+int32_t PickRandomFromEitherPool(int32_t* poolA, int32_t* countA, bool preferB, int32_t* poolB, int32_t* countB) {
+  int32_t* pool = preferB ? poolB : poolA;
+  int32_t* count = preferB ? countB : countA;
+  if (*count <= 0) {
+    pool = preferB ? poolA : poolB;
+    count = preferB ? countA : countB;
+  }
+  if (*count <= 0) return -1;
+  const auto at = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(*count)));
+  const int32_t officer = pool[at];
+  RemoveAt(pool, count, at);
+  return officer;
+}

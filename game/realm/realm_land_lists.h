@@ -1,0 +1,40 @@
+#pragma once
+// The land lists of the realm rules and the draw from two officer pools:
+// plain arrays of indices that the rules build, narrow, shuffle and draw
+// from. Every draw steps the shared generator itself, one step per draw,
+// so a replay from the same generator state gives the same lists.
+//
+// A land list has room for 24 entries and an officer list for 2,103; the
+// builders clear a land list to -1 before they write and return the count.
+// Lands are 0..23; a neighbour byte above 23 is none.
+
+#include <cstdint>
+
+inline constexpr int32_t kRealmLandListRoom = 24;
+inline constexpr int32_t kRealmLandNeighbours = 5;
+
+// The lands whose holder is outside 0..2102, ascending.
+int32_t ListFreeLands(int32_t* list);
+// The valid neighbours of `land`, once each, in neighbour order.
+int32_t ListNeighbourLands(int32_t* list, int32_t land);
+// The neighbours of `land`, once each in neighbour order, that occur among
+// the first `candidateCount` entries of `candidates`.
+int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates, int32_t candidateCount);
+// For every land of `influence` (its holder serves it), ascending, its
+// neighbours that do not belong to the influence, once each in order of
+// discovery; a land held by nobody is foreign unless the influence is -1.
+int32_t ListAdjacentForeignLands(int32_t* list, int32_t influence);
+// Removes the first `value` from a land list, moving later entries down;
+// the count drops by one when it was found.
+void RemoveFromLandList(int32_t* list, int32_t* count, int32_t value);
+// Copies `count` entries and shuffles the copy forward: entry i swaps with
+// entry i + (x >> 16) mod (count - i), a generator step only when count - i
+// is 2 or more. `source` may be `destination`.
+void ShuffleLandList(const int32_t* source, int32_t* destination, int32_t count);
+// The same forward shuffle in place over any index list.
+void ShuffleIndicesForward(int32_t* list, int32_t count);
+// Draws from pool B when `preferB`, else from pool A; an empty chosen pool
+// gives way to the other, and both empty give -1. One generator step and
+// entry (x >> 16) mod count, no step for a pool of one; the drawn officer
+// leaves its pool.
+int32_t PickRandomFromEitherPool(int32_t* poolA, int32_t* countA, bool preferB, int32_t* poolB, int32_t* countB);

@@ -1,0 +1,216 @@
+// The realm prepared for a scenario (calendar, influences' fronts and
+// relations, the lands' order, the edit officers' bands, the officers'
+// positions and drawn lands) and the player's start on top of it (player
+// record, choice bytes, owned weapons).
+
+#include "game/realm/new_realm_start.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/core/shared_random.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_table.h"
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+#include "tests/game/realm/edit_army_fixture.h"
+#include "tests/game/realm/realm_world.h"
+
+namespace {
+namespace new_realm_start {
+
+class NewRealmStartTest : public realm_world::RealmWorld {
+ protected:
+  static OfficerStateBlock& Live(int32_t officer) { return GetRealmOfficer(officer)->live; }
+  static InfluenceRecord* Influence(int32_t n) { return GetInfluenceRecord(GetInfluenceTable(), n); }
+};
+
+TEST_F(NewRealmStartTest, AScenarioRealmIsPreparedForItsFirstMonth) {
+  RealmCalendarBlock* calendar = Calendar();
+  calendar->monthCount = 30;
+  calendar->happenedSet[3] = 0xFF;
+  calendar->progressWords[10] = 7;
+  calendar->word3868 = 9;
+  Influence(2)->leader = 5;
+  Influence(2)->relations[4].relation = 40;
+  SetInfluenceStateOfficer(&Influence(2)->state, 7);
+  SetInfluenceLandByte(&Influence(2)->state, 1, 6);
+  GetLandRecord(5)->adjustment = -20;
+  Live(850).band = 9;
+  Live(849).band = 9;
+  // Officer 20 is in play with a position out of range and a land; 21 and
+  // 22 are in play without a land; 23 is out of play without one.
+  for (int32_t officer : {20, 21, 22}) Serve(officer, -1);
+  Serve(23, -1, 0);
+  Live(20).officerClass = 12;
+  SetOfficerLand(20, 4);
+  realm_world::MakeRealmArmy(3, {1});
+  // Edit data: slots 7 (marked with flag bit 2) and 8 in use, slot 9 not.
+  EditDataBlock* data = GetEditDataBlock();
+  ASSERT_NE(data, nullptr);
+  data->officers[7].data.flags = 0x5;
+  data->officers[8].data.flags = 0x1;
+  data->officers[9].data.flags = 0x4;
+  for (int32_t officer : {857, 858, 859}) Live(officer).link = 3;
+
+  SetRandomSeed(31);
+  PrepareScenarioRealm(3, 4, 1, EDIT_OFFICERS_MARKED);
+  EXPECT_EQ(calendar->word3868, 3);
+  EXPECT_EQ(calendar->setting, 4);
+  EXPECT_EQ(calendar->monthCount, 0);
+  EXPECT_EQ(calendar->flagWord & 1u, 1u);
+  EXPECT_EQ(calendar->happenedSet[3], 0u);
+  EXPECT_EQ(calendar->progressWords[10], 0);
+  EXPECT_EQ(Influence(2)->leader, 5) << "the influence itself stays";
+  EXPECT_EQ(Influence(2)->relations[4].relation, 0);
+  EXPECT_EQ(GetInfluenceStateOfficer(&Influence(2)->state), -1);
+  EXPECT_EQ(GetInfluenceLandByte(&Influence(2)->state, 1), -1);
+  EXPECT_EQ(GetLandAdjustment(GetLandRecord(5)), 0);
+  EXPECT_EQ(Live(850).band, 0);
+  EXPECT_EQ(Live(849).band, 9);
+  EXPECT_EQ(GetOfficerPosition(20), 9);
+  EXPECT_EQ(GetOfficerLand(20), 4);
+  // One draw for each officer in play without a land, in index order (the
+  // edit army's officer 851 among them).
+  uint32_t seed = 31;
+  for (int32_t officer : {21, 22, 851}) {
+    seed = seed * 1103515245u + 12345u;
+    EXPECT_EQ(GetOfficerLand(officer), static_cast<int32_t>((seed >> 16) % 24)) << officer;
+  }
+  EXPECT_EQ(GetRandomSeed(), seed);
+  EXPECT_EQ(GetOfficerLand(23), -1) << "out of play";
+  EXPECT_EQ(GetRealmArmy(GetEditOfficerTable(), 3)->flags, 0) << "the edit officers' table is reset";
+  EXPECT_EQ(GetEditOfficerEntry(GetEditOfficerTable(), 7)->flags, 0x5) << "and takes the edit data's officers";
+  EXPECT_EQ(Live(857).state, 1) << "a marked edit officer enters";
+  EXPECT_EQ(Live(857).link, -1);
+  EXPECT_EQ(Live(858).state, 0) << "only the marked ones";
+  EXPECT_EQ(Live(858).link, 3);
+  EXPECT_EQ(Live(859).state, 0) << "a slot not in use";
+  // With every used edit officer let in, 858 enters too.
+  PrepareScenarioRealm(3, 4, 1, EDIT_OFFICERS_ALL);
+  EXPECT_EQ(Live(858).state, 1);
+  EXPECT_EQ(Live(859).state, 0);
+
+  // An edit scenario keeps its edit officers; ids and classes out of range
+  // leave the calendar's.
+  realm_world::MakeRealmArmy(3, {1});
+  PrepareScenarioRealm(30, 6, 0);
+  EXPECT_EQ(GetRealmArmy(GetEditOfficerTable(), 3)->flags, 1);
+  EXPECT_EQ(calendar->word3868, 30);
+  EXPECT_EQ(calendar->setting, 4);
+  EXPECT_EQ(calendar->flagWord & 1u, 0u);
+  PrepareScenarioRealm(128, 2, 0);
+  EXPECT_EQ(calendar->word3868, 30);
+}
+
+TEST_F(NewRealmStartTest, ThePlayersStartTakesHisChoicesAndWeapons) {
+  // Officer 30 serves influence 4 ruled by 31 and follows officer 32.
+  Serve(30, 4);
+  Serve(31, 4);
+  Serve(32, 4);
+  Influence(4)->leader = 31;
+  Live(30).link = 32;
+  const int8_t own[3] = {10, 11, 12};
+  const int8_t ruler[3] = {20, 21, 22};
+  const int8_t leader[3] = {40, 41, 42};
+  for (int32_t n = 0; n < 3; ++n) {
+    Live(30).weaponSlots[n] = own[n];
+    Live(31).weaponSlots[n] = ruler[n];
+    Live(32).weaponSlots[n] = leader[n];
+  }
+  Live(30).weapons[0] = 33;
+  Live(30).weapons[1] = 4943;
+  Player()->ownedWeapons[5] = 0xFFFFFFFFu;
+  Player()->officerPair[0] = 9;
+  Player()->secondOfficer = 9;
+
+  EXPECT_FALSE(SetupPlayerStart(2103, 0, 0));
+  EXPECT_EQ(Player()->officerPair[0], 9) << "nothing changed";
+  ASSERT_TRUE(StartNewRealm(30, 1, 2));
+  EXPECT_EQ(GetPlayerOfficerIndex(), 30);
+  EXPECT_EQ(Player()->officerPair[0], -1);
+  EXPECT_EQ(Player()->officerPair[1], -1);
+  EXPECT_EQ(Player()->secondOfficer, -1);
+  const uint8_t* choices = Calendar()->weaponSlots;
+  EXPECT_EQ(choices[0], 10) << "his own";
+  EXPECT_EQ(choices[1], 41) << "his leader's";
+  EXPECT_EQ(choices[2], 22) << "his ruler's";
+  EXPECT_EQ(Player()->ownedWeapons[5], 0u);
+  EXPECT_EQ(Player()->ownedWeapons[1], 1u << 1) << "weapon 33";
+  EXPECT_EQ(Player()->ownedWeapons[154], 1u << 15) << "weapon 4943";
+
+  // Without an influence all three are his own; a byte beyond 80 is kept.
+  SetOfficerInfluence(30, -1);
+  Live(30).weaponSlots[1] = 90;
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
+  EXPECT_EQ(choices[0], 10);
+  EXPECT_EQ(choices[1], 41);
+  EXPECT_EQ(choices[2], 12);
+}
+
+TEST_F(NewRealmStartTest, StartBonusesCostTheirPointsAndGrantTheirGoods) {
+  // Officer 30 without influence (position 9): the purse is his own.
+  Serve(30, -1);
+  Live(30).officerClass = 9;
+  Live(30).level = 60;
+  Live(30).counters = {100, 200, 300};
+  GameProgressCopy& progress = GetGameProgressData()->copies[0];
+  progress.weaponFlags[7] = 0x10;
+  progress.equipItemSet[2] = 0x3;
+
+  progress.count999999 = 700;
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
+  EXPECT_EQ(progress.count999999, 700u) << "no bonus, no points";
+  EXPECT_EQ(Live(30).counters.counter0, 100);
+  EXPECT_EQ(Live(30).level, 60);
+  EXPECT_EQ(Player()->ownedWeapons[7], 0u);
+  EXPECT_EQ(Calendar()->flagWord & 2u, 0u);
+
+  StartBonuses bonuses;
+  bonuses.purseLevel = 2;
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0, bonuses));
+  EXPECT_EQ(progress.count999999, 0u) << "1,000 points from 700 leave none";
+  EXPECT_EQ(Live(30).counters.counter0, 30100);
+  EXPECT_EQ(Live(30).counters.counter1, 30200);
+  EXPECT_EQ(Live(30).counters.counter2, 30300);
+
+  progress.count999999 = 20000;
+  bonuses = StartBonuses{true, true, true, 0, 3};
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0, bonuses));
+  EXPECT_EQ(progress.count999999, 20000u - 4000 - 2000 - 4000 - 1500);
+  EXPECT_EQ(Player()->ownedWeapons[7], 0x10u);
+  EXPECT_EQ(Player()->ownedEquipItems[2], 0x3u);
+  EXPECT_EQ(Calendar()->flagWord & 2u, 2u);
+  EXPECT_EQ(Live(30).level, 98) << "60 + 50 stops at 98";
+  EXPECT_EQ(Live(30).counters.counter0, 30100) << "no purse bonus this time";
+}
+
+TEST_F(NewRealmStartTest, GroupExclusionsTakeOnlyTheirOfficersInPlay) {
+  struct Case {
+    void (*exclude)();
+    int32_t inside;
+    int32_t outside;
+  } const cases[] = {
+      {&ExcludeEditOfficersInPlay, 2049, 849},
+      {&ExcludeOfficers0To99InPlay, 99, 100},
+      {&ExcludePlayableOfficersInPlay, 837, 838},
+  };
+  for (const Case& c : cases) {
+    Serve(c.inside, -1);
+    Serve(c.outside, -1);
+    Serve(c.inside - 1, -1, 0);  // out of play: kept
+    c.exclude();
+    EXPECT_EQ(Live(c.inside).state, -1) << c.inside;
+    EXPECT_EQ(Live(c.outside).state, 1) << c.outside;
+    EXPECT_EQ(Live(c.inside - 1).state, 0) << c.inside - 1;
+  }
+}
+
+}  // namespace new_realm_start
+}  // namespace

@@ -1,0 +1,185 @@
+// A new game started in the set-up frame over an archive that holds the
+// chosen scenario's file: the frame's start applies the scenario (its
+// influences, land holders, follower posts and officer placements), the
+// player's start follows, and the start step goes on to the residence.
+//
+// Reader 0's threads are not started: the job's slot is driven by hand.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/app/edit_table.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_officer_slots.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/state/scenario_source_tables.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/residence/dominy_residence_step.h"
+#include "game/realm/startup/dominy_frame.h"
+#include "game/realm/startup/dominy_start_step.h"
+#include "game/realm/startup/realm_start_flags.h"
+#include "game/realm/startup/scenario_data.h"
+#include "game/realm/startup/start_record.h"
+#include "tests/game/app/frame_world.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tests/game/realm/startup/held_job_slot.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+
+namespace {
+namespace dominy_frame_start {
+
+constexpr int32_t kScenario = 1;
+constexpr int32_t kRuler = 40;
+constexpr int32_t kPlayer = 812;
+constexpr int32_t kInfluence = 3;
+constexpr int32_t kLand = 7;
+constexpr uint16_t kStartYear = 190;
+constexpr int32_t kDifficulty = 3;
+
+template <typename T>
+std::vector<uint8_t> BytesOf(const T& value) {
+  std::vector<uint8_t> out(sizeof(T));
+  std::memcpy(out.data(), &value, sizeof(T));
+  return out;
+}
+
+// Scenario 1: officer 40 rules influence 3 from land 7, officer 812 serves
+// him there and holds follower post 0; nobody else is placed.
+std::vector<uint8_t> ScenarioFile() {
+  ScenarioInfluenceTable influences{};
+  for (ScenarioInfluenceRecord& record : influences.records) {
+    record.leader = record.second = record.third = -1;
+    for (int16_t& member : record.members) member = -1;
+    record.nameId = record.homeLand = record.colour = -1;
+  }
+  influences.records[kInfluence].leader = kRuler;
+  influences.records[kInfluence].homeLand = 4;
+  int16_t posts[kScenarioValues];
+  for (int16_t& post : posts) post = -1;
+  posts[0] = kPlayer;
+  std::vector<uint8_t> lands;
+  for (int32_t land = 0; land < kScenarioLands; ++land) {
+    const int16_t holder = land == kLand ? kRuler : -1;
+    lands.push_back(static_cast<uint8_t>(holder & 0xFF));
+    lands.push_back(static_cast<uint8_t>((holder >> 8) & 0xFF));
+    lands.push_back(land == kLand ? 6 : 255);
+    lands.push_back(255);
+  }
+  std::vector<ScenarioOfficerEntry> entries(2 * kScenarioOfficerEntryCount);
+  for (ScenarioOfficerEntry& entry : entries) {
+    std::memset(&entry, 0, sizeof(entry));
+    entry.link = -1;
+    entry.influence = -1;
+    entry.extra = 255;
+  }
+  auto place = [&](int32_t officer, uint8_t position, int16_t leader) {
+    ScenarioOfficerEntry& entry = entries[static_cast<size_t>(officer)];
+    entry.state = 1;
+    entry.officerClass = position;
+    entry.influence = kInfluence;
+    entry.extra = kLand;
+    entry.link = leader;
+  };
+  place(kRuler, 1, -1);
+  place(kPlayer, 5, kRuler);
+  std::vector<uint8_t> officers(entries.size() * sizeof(ScenarioOfficerEntry));
+  std::memcpy(officers.data(), entries.data(), officers.size());
+
+  datawriters::LinkDataContainerWriter container(0);
+  container.Add(BytesOf(kStartYear));
+  container.Add(BytesOf(influences));
+  container.Add(BytesOf(posts));
+  container.Add(lands);
+  container.Add(officers);
+  container.Add(std::vector<uint8_t>(kScenarioLastBlockBytes, 0));
+  return container.Build();
+}
+
+class DominyFrameStartTest : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    datawriters::LinkDataArchiveWriter archive;
+    archive.AddStored(ScenarioFileId(kScenario), ScenarioFile());
+    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(InitFileSystem());
+    ASSERT_TRUE(InitGameState());
+    for (int32_t officer : {kRuler, kPlayer}) {
+      GetOfficerRecord(GetOfficerTable(), officer)->index = officer;
+      SetRootOfficerPerson(officer, officer);
+    }
+    GetCharacterRecord(GetCharacterTable(), 853)->model = 17;
+    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+    ASSERT_TRUE(CreateEditTable());
+    SetRealmLoaded(false);
+    SetNewRealmCreated(false);
+  }
+  void TearDown() override {
+    ClearHeldJobSlot(&DominyFrameLoadJob);
+    SetNewRealmCreated(false);
+    DestroyEditTable();
+    world_.reset();
+    ReleaseGameState();
+  }
+
+  // The player's path through the frame: the scenario chosen and
+  // configured (difficulty 3), officer 812 chosen, the start step.
+  static int32_t PlayNewGame(CDominyFrame* frame) {
+    frame->OnEnter();
+    BackReadSlot* slot = HeldJobSlot(&DominyFrameLoadJob);
+    if (slot == nullptr) return -1;
+    DominyFrameLoadJob();
+    slot->state.store(kBackReadDone);
+    frame->Update();
+    StartConfigChoice choice;
+    choice.difficulty = kDifficulty;
+    WriteStartRecord(choice);
+    frame->scenario = kScenario;
+    frame->OnCharacterChosen(kPlayer);
+    frame->Update();
+    const int32_t result = frame->resultCode.load();
+    frame->OnLeave();
+    return result;
+  }
+
+  std::unique_ptr<FrameWorld> world_;
+};
+
+TEST_F(DominyFrameStartTest, ANewGameReachesTheResidenceWithTheScenariosRealm) {
+  EXPECT_EQ(RunDominyStartStep(&PlayNewGame), kDominyStepResidence);
+  // The scenario's placements.
+  EXPECT_EQ(GetInfluenceRuler(kInfluence), kRuler);
+  EXPECT_EQ(GetLandHolder(kLand), kRuler);
+  EXPECT_EQ(GetLandHolderInfluence(kLand), kInfluence);
+  EXPECT_EQ(GetOfficerInfluence(kPlayer), kInfluence);
+  EXPECT_EQ(GetOfficerLand(kPlayer), kLand);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kPlayer), kRuler);
+  EXPECT_EQ(GetOfficerPosition(kRuler), 1);
+  EXPECT_EQ(GetSlotOfficer(GetRealmOfficerSlot(GetRealmOfficerSlotTable(), 0)), kPlayer);
+  EXPECT_EQ(GetLandHolder(0), -1) << "the scenario leaves land 0 to nobody";
+  // The realm prepared for it and the player's start.
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  EXPECT_EQ(calendar->word3868, kScenario);
+  EXPECT_EQ(calendar->setting, kDifficulty);
+  EXPECT_EQ(calendar->baseYear, kStartYear);
+  EXPECT_EQ(calendar->monthCount, 0);
+  EXPECT_EQ(GetPlayerOfficerIndex(), kPlayer);
+  EXPECT_EQ(GetPartnerSlot(0), -1);
+  EXPECT_FALSE(IsNewRealmCreated()) << "the start step has taken the new realm over";
+  // The edit mode's table sees the created officers as the realm has them.
+  EXPECT_EQ(GetEditTable()->block.officers[3].appearance.model, 17);
+  EXPECT_EQ(GetEditTable()->block.officers[3].officer.wordB, GetOfficerRecord(GetOfficerTable(), 853)->master.wordB);
+}
+
+}  // namespace dominy_frame_start
+}  // namespace

@@ -49,6 +49,26 @@ struct RealmServices {
   // queued. Production: the residence's tutorial triggers, once they are
   // built. Default: nothing is queued.
   bool (*showTutorials)(int32_t context) = [](int32_t) { return false; };
+  // The battle result screen's calls into the strategy rules. Settles a
+  // realm battle's officers and influences and fills the aftermath side
+  // records (game/realm/battle/battle_result_ctrl.h). Default: nothing is
+  // settled and no fate message is shown.
+  void (*resolveBattleAftermath)() = [] {};
+  // Whether captive `officer` agrees to join. Default: he refuses.
+  bool (*rollRecruitAcceptance)(int32_t officer) = [](int32_t) { return false; };
+  // Starts the short officer scene `scene` (121 release, 122 joined, 123
+  // refused) with `officer`; while one plays, officerSceneBusy is true.
+  // Default: no scene plays.
+  void (*presentOfficerScene)(int32_t scene, int32_t officer) = [](int32_t, int32_t) {};
+  bool (*officerSceneBusy)() = [] { return false; };
+  // Starts the execution event of captive `officer` in the strategy-event
+  // context, and steps that context: true once it is idle. Default: no
+  // event runs.
+  void (*startCaptiveExecution)(int32_t officer) = [](int32_t) {};
+  bool (*stepStrategyEventContext)() = [] { return true; };
+  // The points byte of the request kind of the finished request battle's
+  // cell; -1 when the cell or its kind is missing. Default: -1.
+  int32_t (*requestBattlePointsByte)() = [] { return -1; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -11,6 +11,7 @@
 class IOfficerDetailPanel;
 class IPlayerInfoPages;
 class IStratagemGetWindow;
+struct BattleAftermathItems;
 
 struct RealmServices {
   // Start the automatic exchange fetch of a received officer / army when
@@ -69,6 +70,30 @@ struct RealmServices {
   // The points byte of the request kind of the finished request battle's
   // cell; -1 when the cell or its kind is missing. Default: -1.
   int32_t (*requestBattlePointsByte)() = [] { return -1; };
+  // The battle result screen's aftermath steps, which may fill aftermath
+  // items (game/realm/battle/battle_result_info_ctrl.h): the request
+  // battle's settlement, then after a realm battle of the player the
+  // influence split, the captured officers, the destroyed influences and
+  // the outcome message, in that order. Default: nothing changes.
+  void (*settleRequestBattle)(BattleAftermathItems* items) = [](BattleAftermathItems*) {};
+  void (*resolveSplitInfluences)() = [] {};
+  void (*applyCapturedOfficerOutcome)(BattleAftermathItems* items) = [](BattleAftermathItems*) {};
+  void (*resolveDestroyedInfluences)() = [] {};
+  void (*composeBattleOutcomeMessage)(BattleAftermathItems* items) = [](BattleAftermathItems*) {};
+  // Event battle outcome rule 0..6 for a won or lost battle: fills up to
+  // 24 lands and their count, returns a system text row (-1 none).
+  // Default: no text and no lands.
+  int32_t (*eventBattleRule)(int32_t rule, bool won, int32_t* lands, int32_t* count) =
+      [](int32_t, bool, int32_t*, int32_t* count) {
+        if (count != nullptr) *count = 0;
+        return -1;
+      };
+  // Starts strategy event `id` with three parameter words in the
+  // strategy-event context (stepped by stepStrategyEventContext), and
+  // whether the running event has moved the game to another screen.
+  // Default: no event starts.
+  void (*startAftermathEvent)(int32_t id, const int32_t* parameters) = [](int32_t, const int32_t*) {};
+  bool (*strategyEventLeftScreen)() = [] { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -51,6 +51,7 @@ constexpr float kFadeSeconds = 0.25f;
 
 constexpr int32_t kCodeDecide = 1;
 constexpr int32_t kCodeDetail = 3;
+constexpr int32_t kCodeMove = 4;
 constexpr int32_t kCodeUp = 13;
 constexpr int32_t kCodeDown = 14;
 constexpr int32_t kCodeRight = 16;
@@ -62,6 +63,9 @@ constexpr int32_t kSceneRefused = 123;
 constexpr int32_t kTextReleased = 2249;
 constexpr int32_t kTextExecuted = 2273;
 constexpr int32_t kTextJoined = 2248;
+constexpr int32_t kTextTooMany = 2246;
+constexpr int32_t kTextDismissAsk = 2247;
+constexpr int32_t kHelpConfirm = 8;
 
 constexpr int32_t kDismissYes = 2;
 constexpr int32_t kDismissNo = 3;
@@ -69,6 +73,7 @@ constexpr int32_t kDismissNo = 3;
 int32_t g_fates[kBattleFateOfficers];
 bool g_fatesReady = false;
 BattleAftermathSides g_sides;
+bool g_sidesReady = false;
 
 void SetHelp(int32_t owner) { GetUiServices().setCurrentMessageOwner(owner, false); }
 
@@ -163,6 +168,8 @@ void Prepare(CDominyBattleResultCtrl* ctrl) {
   ctrl->captivesRemaining = ctrl->captiveCount;
   ShowCaptive(ctrl);
   for (int32_t k = 0; k < kBattleFateOfficers; ++k) SetBattleFate(k, kBattleFateNone);
+  // A new battle: nothing settled yet, nothing to tell.
+  ResetBattleAftermathSides();
   GrantBattlePrivilegePoints(ctrl, ReadBattlePrivilegeAward());
   ctrl->requestedState = SetupKind() == kKindRequest ? kBattleResultRequest : kBattleResultPurposes;
 }
@@ -185,9 +192,13 @@ void SetBattleFate(int32_t officer, int32_t fate) {
   if (IsOfficer(officer)) GetOfficerBattleFate()[officer] = fate;
 }
 
-BattleAftermathSides* GetBattleAftermathSides() { return &g_sides; }
+BattleAftermathSides* GetBattleAftermathSides() {
+  if (!g_sidesReady) ResetBattleAftermathSides();
+  return &g_sides;
+}
 
 void ResetBattleAftermathSides() {
+  g_sidesReady = true;
   for (int32_t side = 0; side < 2; ++side) {
     for (int32_t slot = 0; slot < 20; ++slot) {
       g_sides.officers[side][slot] = -1;
@@ -198,6 +209,16 @@ void ResetBattleAftermathSides() {
     g_sides.influence[side] = -1;
   }
   g_sides.realmBattle = 0;
+  g_sides.land = -1;
+}
+
+int32_t GetSetupOutcome(const BattleSetup* setup) {
+  return setup != nullptr ? static_cast<uint8_t>(GetSetupParamByte(setup, kOutcomeByte)) : 255;
+}
+bool IsSetupExecutionAllowed(const BattleSetup* setup) { return GetSetupParamThreeByte(setup, 0) > 0; }
+int32_t GetSetupLandIncrement(const BattleSetup* setup) { return std::max(GetSetupParamThreeByte(setup, 1), 0); }
+int32_t GetSetupEventBattleNumber(const BattleSetup* setup) {
+  return setup != nullptr ? static_cast<uint16_t>(GetSetupParamThirdWord(setup)) : -1;
 }
 
 // --------------------------------------------------------------- the pure rules ---
@@ -222,7 +243,7 @@ BattlePrivilegeAward ReadBattlePrivilegeAward() {
   BattlePrivilegeAward award;
   const BattleSetup* setup = GetBattleSetup();
   if (setup == nullptr) return award;
-  award.outcome = static_cast<uint8_t>(GetSetupParamByte(setup, kOutcomeByte));
+  award.outcome = GetSetupOutcome(setup);
   award.kind = GetBattleType(setup);
   award.difficulty = std::max(GetRealmDifficulty(), 0);
   if (award.kind == kKindRequest) award.requestPoints = GetRealmServices().requestBattlePointsByte();
@@ -331,7 +352,7 @@ void CDominyBattleResultCtrl::SetUp() {
   }
   listNotice.captionShown = 0;
   treatmentChoice.recruitOffered = 1;
-  treatmentChoice.executeAllowed = GetSetupParamByteB(GetBattleSetup()) != 0 ? 1 : 0;
+  treatmentChoice.executeAllowed = IsSetupExecutionAllowed(GetBattleSetup()) ? 1 : 0;
   earnedPoints = 0;
   recruitRefused = 0;
   treatmentKind = 3;
@@ -504,7 +525,9 @@ void CDominyBattleResultCtrl::StepFateMessages() {
         }
         default: continue;
       }
-      GetUiServices().openFrameNotice(text, 0);
+      // No screen to show it on: the fate is told to no one and the next
+      // slot follows, rather than waiting for a close that never comes.
+      if (!GetUiServices().openFrameNotice(text, 0)) continue;
       GetUiServices().setFrameMessageCallback(this, &OnAftermathMessageClosed);
       currentState = kBattleResultFateWait;
       return;
@@ -521,7 +544,7 @@ void OpenBattleResult(CDominyBattleResultCtrl* ctrl) {
   if (fade != nullptr && fade->Shows()) SetFadeIn(kFadeSeconds);
   UpdateScreenGuide(kGuideResult, 0);
   const BattleSetup* setup = GetBattleSetup();
-  if (setup == nullptr || static_cast<uint8_t>(GetSetupParamByte(setup, kOutcomeByte)) != 0) return;
+  if (GetSetupOutcome(setup) != 0) return;
   if (GetBattleType(setup) == 4) UnlockAchievementFlag(30);
   if (GetBattleType(setup) == 6) UnlockAchievementFlag(31);
 }
@@ -647,16 +670,35 @@ void OnTreatmentChosen(void* object, int32_t code) {
   ctrl->treatmentPending = 1;
 }
 
-// The dismiss list's input: its decide confirms the marked officers, the
-// cursor keys show the officer under the cursor.
+// The dismiss list's input. Its decide is refused with a notice while the
+// influence would still hold more than 60 officers; otherwise the
+// confirmation is asked and its answer comes to DismissStep.
 void DismissInput(void* object, int32_t code) {
   auto* ctrl = static_cast<CDominyBattleResultCtrl*>(object);
   if (ctrl == nullptr) return;
+  const UiServices& ui = GetUiServices();
   if (code == kCodeDecide) {
-    ctrl->DismissStep(kDismissYes);
-  } else if (code >= kCodeUp && code <= kCodeRight) {
+    int32_t kept = std::max(CountInfluenceOfficers(GetPlayerOfficerValue()), 0);
+    for (int32_t k = 0; k <= kLastOfficer; ++k) {
+      if (GetBattleFate(k) == kBattleFateRecruitable) ++kept;
+      if (ctrl->dismissList.IsMarked(k)) --kept;
+    }
+    if (kept > kInfluenceOfficerLimit) {
+      ui.openFrameNotice(GetSystemText(kTextTooMany), 0);
+      return;
+    }
+    if (ui.openFrameQuestion(GetSystemText(kTextDismissAsk), 0, 0)) {
+      ui.setFrameMessageCallback(ctrl, &OnDismissAnswered);
+      ui.setCurrentMessageOwner(kHelpConfirm, true);
+    }
+  } else if (code == kCodeMove || (code >= kCodeUp && code <= kCodeRight)) {
     ShowListOfficer(ctrl, ctrl->dismissList.GetCurrentItem());
+    ui.setCurrentMessageOwner(kHelpDismiss, true);
   }
+}
+
+void OnDismissAnswered(void* object) {
+  if (auto* ctrl = static_cast<CDominyBattleResultCtrl*>(object)) ctrl->DismissStep(GetUiServices().frameMessageAnswer());
 }
 
 void OnRecruitListInput(void* object, int32_t code) {

@@ -61,12 +61,24 @@ struct BattleAftermathSides {
   uint8_t done[2][20];
   int32_t commander[2];
   int32_t influence[2];
+  // Set by the settlement after a realm battle of the player, with the
+  // battle's land (0..23).
   uint8_t realmBattle;
+  int32_t land;
 };
 // The process-wide record; ResetBattleAftermathSides empties it (every
 // slot done, no officers).
 BattleAftermathSides* GetBattleAftermathSides();
 void ResetBattleAftermathSides();
+
+// The set-up's bytes the result reads beyond its kind and purposes: the
+// outcome (0 or 2 won, 1 or 3 lost; 255 none), whether the player may
+// execute a captive, the land value the battle's land gains and the event
+// battle's number.
+int32_t GetSetupOutcome(const struct BattleSetup* setup);
+bool IsSetupExecutionAllowed(const struct BattleSetup* setup);
+int32_t GetSetupLandIncrement(const struct BattleSetup* setup);
+int32_t GetSetupEventBattleNumber(const struct BattleSetup* setup);
 
 // The player's influence is kept at this many officers at most.
 inline constexpr int32_t kInfluenceOfficerLimit = 60;
@@ -175,5 +187,7 @@ void OnBootyClosed(void* ctrl, int32_t code);
 void OnArrestInfoClosed(void* ctrl, int32_t code);
 void OnTreatmentChosen(void* ctrl, int32_t code);
 void DismissInput(void* ctrl, int32_t code);
+// The dismiss confirmation's close: its answer to DismissStep.
+void OnDismissAnswered(void* ctrl);
 void OnRecruitListInput(void* ctrl, int32_t code);
 void OnAftermathMessageClosed(void* ctrl);

@@ -337,6 +337,8 @@ void CDominyBattleResultCtrl::SetUp() {
       {&recruitList, 97, 136, &OnRecruitListInput},
       {&pointWindow, 465, 291, &OnResultWindowInput},
   };
+  // Set up again, it holds each window once.
+  ClearChildren();
   for (const Child& child : children) {
     child.window->SetUp();
     PlaceDominyWindow(child.window, child.x, child.y);

@@ -6,11 +6,11 @@
 #include "game/app/achievements.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_progress_data.h"
-#include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_list_predicates.h"
 #include "game/realm/realm_progress.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/command_menu_window.h"
@@ -289,22 +289,7 @@ bool PlayerDecidesTreatment(const BattleSetup* setup) {
 
 bool IsFireAllyBushou(int32_t officer) {
   if (!IsOfficer(officer)) return false;
-  if (GetBattleFate(officer) == kBattleFateRecruitable) return true;
-  const int32_t influence = GetPlayerOfficerValue();
-  return influence >= 0 && GetOfficerInfluence(officer) == influence;
-}
-
-bool IsDisableFireBushou(int32_t officer) {
-  if (!IsOfficer(officer)) return true;
-  const int32_t person = GetRootOfficerPerson(officer);
-  if (person < 0 || person > 2269) return true;
-  const int32_t player = GetPlayerOfficerIndex();
-  if (officer == player || IsPlayerPartnerOfficer(officer) || officer == 1700) return true;
-  const RealmPlayerRecord* playerRecord = GetRealmPlayerRecord();
-  if (playerRecord != nullptr && officer == playerRecord->secondOfficer) return true;
-  if (GetOfficerPosition(player) != 4) return false;
-  const int32_t position = GetOfficerPosition(officer);
-  return position >= 0 && position <= 4;
+  return GetBattleFate(officer) == kBattleFateRecruitable || UiFilteringFunc::Bushou::IsAlly(officer, 0);
 }
 
 // --------------------------------------------------------------------- the class ---

@@ -112,10 +112,10 @@ int32_t CollectCaptives(const struct BattleSetup* setup, int32_t* captives);
 // officer's position is 1, 4 or 7 or the set-up kind is 6.
 bool PlayerDecidesTreatment(const struct BattleSetup* setup);
 
-// The dismiss list's predicates: an officer of the player's influence or
-// one who may be recruited; and whether `officer` may not be dismissed.
+// The dismiss list's items: an ally of the player or an officer who may be
+// recruited (IsDisableFireBushou of the realm's list predicates greys the
+// ones that may not be dismissed).
 bool IsFireAllyBushou(int32_t officer);
-bool IsDisableFireBushou(int32_t officer);
 
 // --------------------------------------------------------------------- the class ---
 

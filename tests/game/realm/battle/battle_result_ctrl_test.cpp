@@ -415,27 +415,15 @@ TEST_F(BattleResultTest, RecruitedCaptivesOpenTheDismissOrTheRecruitList) {
   }
 }
 
-TEST_F(BattleResultTest, TheDismissListLeavesOutThePlayerAndHisPartners) {
+TEST_F(BattleResultTest, TheDismissListHoldsTheAlliesAndTheRecruitableCaptives) {
   Serve(40, 3);
-  Serve(41, 3);
-  Serve(1700, 3);
   Serve(42, 7);
   SetBattleFate(42, kBattleFateRecruitable);
   EXPECT_TRUE(IsFireAllyBushou(40));
   EXPECT_TRUE(IsFireAllyBushou(42));
   EXPECT_FALSE(IsFireAllyBushou(43));
-  EXPECT_FALSE(IsDisableFireBushou(40));
-  EXPECT_TRUE(IsDisableFireBushou(5));
-  EXPECT_TRUE(IsDisableFireBushou(1700));
-  EXPECT_TRUE(IsDisableFireBushou(2103));
-  Player()->secondOfficer = 41;
-  EXPECT_TRUE(IsDisableFireBushou(41));
-  // A player of position 4 keeps the officers at or above it.
-  SetOfficerPosition(5, 4);
-  SetOfficerPosition(40, 4);
-  EXPECT_TRUE(IsDisableFireBushou(40));
-  SetOfficerPosition(40, 5);
-  EXPECT_FALSE(IsDisableFireBushou(40));
+  EXPECT_FALSE(IsFireAllyBushou(2103));
+  EXPECT_EQ(GetBattleFate(2103), kBattleFateNone);
 }
 
 TEST_F(BattleResultTest, EachFateIsToldOnceInSideOrderAndTheEndFollows) {

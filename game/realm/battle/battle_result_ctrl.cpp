@@ -5,7 +5,6 @@
 #include "engine/core/format_text.h"
 #include "game/app/achievements.h"
 #include "game/data/state/battle_setup.h"
-#include "game/data/state/game_progress_data.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
@@ -30,7 +29,6 @@ constexpr int32_t kMaxCaptives = 20;
 
 constexpr float kDifficultyFactor[] = {1.0f, 1.1f, 1.2f, 1.4f, 1.8f, 1.8f};
 constexpr int32_t kDifficultyLast = 5;
-constexpr int32_t kBalanceMax = 999999;
 
 // Inactive cursor styles.
 constexpr int32_t kWindowOff = 13;
@@ -539,13 +537,7 @@ void OpenBattleResult(CDominyBattleResultCtrl* ctrl) {
 void GrantBattlePrivilegePoints(CDominyBattleResultCtrl* ctrl, const BattlePrivilegeAward& award) {
   if (ctrl == nullptr) return;
   const int32_t points = ComputeBattlePrivilegePoints(award);
-  GameProgressData* progress = GetGameProgressData();
-  GameProgressCopy* live = progress != nullptr ? SelectProgressCopy(progress, false) : nullptr;
-  int32_t balance = 0;
-  if (live != nullptr) {
-    balance = static_cast<int32_t>(std::min<uint32_t>(AddProgressCount999999(live, points), kBalanceMax));
-    AddProgressCountUncapped(live, points);
-  }
+  const int32_t balance = AddBattlePrivilegePoints(points);
   ctrl->earnedPoints = points;
   ctrl->pointBalance = balance;
   ctrl->pointWindow.earnedPoints = points;

@@ -1,6 +1,7 @@
 #include "game/realm/battle/battle_result_windows.h"
 
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/game_progress_data.h"
 
 namespace {
 
@@ -32,6 +33,15 @@ void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* set
     line.reward = line.state == kRewardedState ? values[kRewardValue] : 0;
   }
   if (window->cursor >= window->lineCount || window->cursor < 0) window->cursor = 0;
+}
+
+int32_t AddBattlePrivilegePoints(int32_t points) {
+  GameProgressData* progress = GetGameProgressData();
+  GameProgressCopy* live = progress != nullptr ? SelectProgressCopy(progress, false) : nullptr;
+  if (live == nullptr) return 0;
+  const uint32_t balance = AddProgressCount999999(live, points);
+  AddProgressCountUncapped(live, points);
+  return static_cast<int32_t>(balance);
 }
 
 bool SelectPrevPurposeLine(CDominyBattleResultPurposeWindow* window) {

@@ -66,6 +66,11 @@ class CDominyBattleResultRequestInfo : public CDominyWindowBase {
   bool OnDecide() override { return true; }
 };
 
+// Adds a battle's privilege points to the live progress data: the balance
+// grows up to 999,999, the lifetime total without a cap, neither below 0.
+// The new balance; 0 without progress data (nothing stored).
+int32_t AddBattlePrivilegePoints(int32_t points);
+
 class CDominyBattleResultPrivikegePointWindow : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -605,6 +606,34 @@ TEST_F(BattleResultStepsTest, ARealmBattleRunsTheOutcomeStepsInOrder) {
   GetBattleAftermathSides()->realmBattle = 1;
   ApplyBattleResult(&items);
   EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3}));
+}
+
+TEST_F(BattleResultStepsTest, TheFrameAttachesItsControlsRunsTheStepsAndEnds) {
+  auto frame = std::make_unique<CDominyBattleResultFrame>();
+  frame->Begin();
+  EXPECT_EQ(frame->GetWindowSlot(0), &frame->ctrl);
+  EXPECT_EQ(frame->GetWindowSlot(1), &frame->info);
+  EXPECT_TRUE(frame->info.IsChild(&frame->info.landMap));
+  EXPECT_EQ(frame->frameState, kResultFrameStart);
+  frame->Update();
+  EXPECT_EQ(frame->frameState, kResultFrameStepping);
+  EXPECT_EQ(frame->steps.ctrl, &frame->ctrl);
+  for (int32_t i = 0; i < 6; ++i) {
+    frame->Update();
+    frame->ctrl.OnUpdate();
+  }
+  EXPECT_EQ(frame->ctrl.currentState, kBattleResultPurposes);
+  EXPECT_FALSE(frame->IsDone());
+  frame->ctrl.requestedState = kBattleResultSettle;
+  for (int32_t i = 0; i < 16 && !frame->IsDone(); ++i) {
+    frame->Update();
+    frame->ctrl.OnUpdate();
+  }
+  EXPECT_TRUE(frame->IsDone());
+  EXPECT_EQ(frame->frameState, kResultFrameEnded);
+  frame->End();
+  EXPECT_FALSE(frame->FindWindow(&frame->ctrl));
+  EXPECT_FALSE(frame->FindWindow(&frame->info));
 }
 
 }  // namespace

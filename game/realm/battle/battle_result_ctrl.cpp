@@ -70,7 +70,7 @@ constexpr int32_t kDismissNo = 3;
 
 int32_t g_fates[kBattleFateOfficers];
 bool g_fatesReady = false;
-BattleAftermathSides g_sides;
+AftermathSideRecords g_sides;
 bool g_sidesReady = false;
 
 void SetHelp(int32_t owner) { GetUiServices().setCurrentMessageOwner(owner, false); }
@@ -167,7 +167,7 @@ void Prepare(CDominyBattleResultCtrl* ctrl) {
   ShowCaptive(ctrl);
   for (int32_t k = 0; k < kBattleFateOfficers; ++k) SetBattleFate(k, kBattleFateNone);
   // A new battle: nothing settled yet, nothing to tell.
-  ResetBattleAftermathSides();
+  ResetAftermathSideRecords();
   GrantBattlePrivilegePoints(ctrl, ReadBattlePrivilegeAward());
   ctrl->requestedState = SetupKind() == kKindRequest ? kBattleResultRequest : kBattleResultPurposes;
 }
@@ -190,12 +190,12 @@ void SetBattleFate(int32_t officer, int32_t fate) {
   if (IsOfficer(officer)) GetOfficerBattleFate()[officer] = fate;
 }
 
-BattleAftermathSides* GetBattleAftermathSides() {
-  if (!g_sidesReady) ResetBattleAftermathSides();
+AftermathSideRecords* GetAftermathSideRecords() {
+  if (!g_sidesReady) ResetAftermathSideRecords();
   return &g_sides;
 }
 
-void ResetBattleAftermathSides() {
+void ResetAftermathSideRecords() {
   g_sidesReady = true;
   for (int32_t side = 0; side < 2; ++side) {
     for (int32_t slot = 0; slot < 20; ++slot) {
@@ -487,7 +487,7 @@ void CDominyBattleResultCtrl::DismissStep(int32_t answer) {
 }
 
 void CDominyBattleResultCtrl::StepFateMessages() {
-  BattleAftermathSides& sides = *GetBattleAftermathSides();
+  AftermathSideRecords& sides = *GetAftermathSideRecords();
   const int32_t lastSide = PlayerDecidesTreatment(GetBattleSetup()) ? 0 : 1;
   for (int32_t side = 0; side <= lastSide; ++side) {
     const int32_t other = 1 - side;

@@ -55,7 +55,7 @@ void SetBattleFate(int32_t officer, int32_t fate);
 // What the strategy rules' settlement leaves for the fate messages: per
 // side the officers, their fate kinds and whether each has been told, and
 // each side's commanding officer and influence.
-struct BattleAftermathSides {
+struct AftermathSideRecords {
   int32_t officers[2][20];
   int32_t fates[2][20];
   uint8_t done[2][20];
@@ -66,10 +66,10 @@ struct BattleAftermathSides {
   uint8_t realmBattle;
   int32_t land;
 };
-// The process-wide record; ResetBattleAftermathSides empties it (every
+// The process-wide record; ResetAftermathSideRecords empties it (every
 // slot done, no officers).
-BattleAftermathSides* GetBattleAftermathSides();
-void ResetBattleAftermathSides();
+AftermathSideRecords* GetAftermathSideRecords();
+void ResetAftermathSideRecords();
 
 // The set-up's bytes the result reads beyond its kind and purposes: the
 // outcome (0 or 2 won, 1 or 3 lost; 255 none), whether the player may

@@ -132,7 +132,7 @@ void ApplyBattleResult(BattleAftermathItems* items) {
   const RealmServices& services = GetRealmServices();
   const BattleSetup* setup = GetBattleSetup();
   const int32_t kind = GetBattleType(setup);
-  const BattleAftermathSides* sides = GetBattleAftermathSides();
+  const AftermathSideRecords* sides = GetAftermathSideRecords();
   if (sides->realmBattle != 0) {
     services.resolveSplitInfluences();
     services.applyCapturedOfficerOutcome(items);

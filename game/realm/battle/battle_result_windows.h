@@ -1,10 +1,12 @@
 #pragma once
-// The battle result windows that the realm's result screens and the free
-// battle's result screen show, in the form the free battle's result pages
-// drive: the purpose window with its lines and cursor, the purpose detail
-// panel with the setting it shows, the request information and the
-// privilege point window. Their drawing and the realm screens' other
-// result windows come with the realm's battle result screens.
+// The battle result windows that the realm's result controller and the
+// free battle's result screen show: the purpose window with its lines and
+// cursor, the purpose detail panel with the setting it shows, the request
+// information, the privilege point window, and for the realm the booty,
+// the allies' results, the captive notices with the officer information,
+// the treatment choice and the officer lists. They hold what they show
+// and take the input that moves the controller on; their drawing comes
+// with the result screens' art.
 //
 // Threads: the thread that steps the result screen.
 

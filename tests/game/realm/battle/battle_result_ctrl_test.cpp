@@ -88,7 +88,7 @@ class BattleResultTest : public realm_world::RealmWorld {
       return true;
     };
     realm_->startAftermathEvent = [](int32_t id, const int32_t*) { TheSeen().events.push_back(id); };
-    ResetBattleAftermathSides();
+    ResetAftermathSideRecords();
     setup_ = GetBattleSetup();
     ASSERT_NE(setup_, nullptr);
     ClearSetup();
@@ -430,7 +430,7 @@ TEST_F(BattleResultTest, TheDismissListHoldsTheAlliesAndTheRecruitableCaptives) 
 TEST_F(BattleResultTest, EachFateIsToldOnceInSideOrderAndTheEndFollows) {
   SetOfficerPosition(5, 2);  // the rules decide: both sides are told
   realm_->resolveBattleAftermath = [] {
-    BattleAftermathSides* sides = GetBattleAftermathSides();
+    AftermathSideRecords* sides = GetAftermathSideRecords();
     const int32_t officers[2][3] = {{20, 3000, 21}, {22, 23, -1}};
     const int32_t fates[2][3] = {{kBattleFateReleased, kBattleFateReleased, 9},
                                  {kBattleFateExecuted, kBattleFateRecruitable, 1}};
@@ -465,7 +465,7 @@ TEST_F(BattleResultTest, EachFateIsToldOnceInSideOrderAndTheEndFollows) {
 TEST_F(BattleResultTest, AFateMessageWithNoScreenDoesNotHoldTheEnd) {
   ui_->openFrameNotice = [](const char*, int32_t) { return false; };
   realm_->resolveBattleAftermath = [] {
-    BattleAftermathSides* sides = GetBattleAftermathSides();
+    AftermathSideRecords* sides = GetAftermathSideRecords();
     sides->officers[0][0] = 20;
     sides->fates[0][0] = kBattleFateReleased;
     sides->done[0][0] = 0;
@@ -600,10 +600,10 @@ TEST_F(BattleResultStepsTest, ARealmBattleRunsTheOutcomeStepsInOrder) {
   realm_->composeBattleOutcomeMessage = [](BattleAftermathItems*) { order.push_back(3); };
   BattleAftermathItems items;
   ClearBattleAftermathItems(&items);
-  ResetBattleAftermathSides();
+  ResetAftermathSideRecords();
   ApplyBattleResult(&items);
   EXPECT_TRUE(order.empty());  // not a realm battle of the player
-  GetBattleAftermathSides()->realmBattle = 1;
+  GetAftermathSideRecords()->realmBattle = 1;
   ApplyBattleResult(&items);
   EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3}));
 }

@@ -562,6 +562,25 @@ TEST_F(BattleResultStepsTest, AResumedScreenSkipsTheResultWindows) {
   EXPECT_TRUE(StepUntilQuiet());
 }
 
+TEST_F(BattleResultStepsTest, AnEventThatLeavesTheScreenLeavesTheResumeMarkerAtZero) {
+  BattleAftermathItems* items = GetBattleAftermathItems();
+  ClearBattleAftermathItems(items);
+  items->kinds[0] = kAftermathItemEvent;
+  items->kinds[1] = kAftermathItemMessage;
+  realm_->strategyEventLeftScreen = [] { return true; };
+  TheSeen().eventIdle = false;
+  record_ = BattleResultStepRecord{kResultStepNextItem, &ctrl_, &info_};
+  EXPECT_FALSE(StepUntilQuiet());
+  EXPECT_EQ(GetBattleResultResumeMarker(), 0);
+  EXPECT_EQ(items->kinds[0], kAftermathItemNone);
+  // Built again, the screen goes on with the message.
+  BattleResultStepRecord again;
+  ASSERT_TRUE(StartBattleResultSteps(&again, &ctrl_, &info_));
+  EXPECT_EQ(again.state, kResultStepNextItem);
+  EXPECT_FALSE(StepBattleResult(&again));
+  EXPECT_EQ(again.state, kResultStepMessage);
+}
+
 TEST_F(BattleResultStepsTest, AnEventBattleGivesItsRulesMessageOrMapMessage) {
   SetBattleType(setup_, 11);
   SetSetupParamThirdWord(setup_, 12);

@@ -4,6 +4,9 @@
 
 #include "game/app/game_system.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
@@ -18,6 +21,12 @@ constexpr int32_t kLastSystemTextRow = 3685;
 constexpr int32_t kLeaveForEvent = 1;
 
 int32_t g_resumeMarker = -1;
+
+constexpr int32_t kAffinityLowest = 1;
+constexpr int32_t kAffinityHighest = 10;
+constexpr int32_t kParamSide0Affinity = 71;
+constexpr int32_t kParamSide1Affinity = 72;
+constexpr int32_t kParamSecondAffinity = 73;
 
 bool RaisesLandValue(int32_t kind) { return kind == 0 || kind == 1 || kind == 10; }
 
@@ -137,6 +146,7 @@ void ApplyBattleResult(BattleAftermathItems* items) {
     services.resolveSplitInfluences();
     services.applyCapturedOfficerOutcome(items);
     services.resolveDestroyedInfluences();
+    UpdateOfficerAffinityAfterBattle();
     services.composeBattleOutcomeMessage(items);
     if (RaisesLandValue(kind)) AddLandValue(sides->land, GetSetupLandIncrement(setup));
     return;
@@ -158,6 +168,42 @@ void ApplyBattleResult(BattleAftermathItems* items) {
   for (int32_t land = 0; land < kLandMapLands; ++land) items->landMarks[land][0] = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (lands[i] >= 0 && lands[i] < kLandMapLands) items->landMarks[lands[i]][0] = 1;
+  }
+}
+
+int32_t AddAffinityDelta(int32_t affinity, int32_t delta) {
+  const int32_t result = affinity + delta;
+  if (delta < 0 && result <= 0) return kAffinityLowest;
+  if (delta > 0 && result > kAffinityHighest) return kAffinityHighest;
+  return result >= kAffinityLowest && result <= kAffinityHighest ? result : affinity;
+}
+
+void UpdateOfficerAffinityAfterBattle() {
+  const BattleSetup* setup = GetBattleSetup();
+  if (setup == nullptr) return;
+  const int32_t player = GetPlayerOfficerIndex();
+  int32_t commander = -1;
+  int32_t secondSlot = -1;
+  for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) {
+    const int32_t role = GetSlotKind(setup, 0, slot);
+    if (role == 1 && commander < 0) commander = GetSlotOfficer(setup, 0, slot);
+    if (role == 2 && secondSlot < 0) secondSlot = slot;
+  }
+  const bool playerCommanded = IsOfficer(player) && commander == player;
+  const int32_t sideDelta[2] = {GetParameterAInt(kParamSide0Affinity), GetParameterAInt(kParamSide1Affinity)};
+  const int32_t secondDelta = GetParameterAInt(kParamSecondAffinity);
+  for (int32_t side = 0; side < kBattleSides; ++side) {
+    for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) {
+      const int32_t officer = GetSlotOfficer(setup, side, slot);
+      OfficerRecord* record = IsOfficer(officer) ? GetRealmOfficer(officer) : nullptr;
+      // The player's own affinity is not his towards himself.
+      if (record == nullptr || officer == player) continue;
+      int32_t affinity = record->live.rank;
+      affinity = AddAffinityDelta(affinity, sideDelta[side]);
+      if (side == 0 && slot == secondSlot) affinity = AddAffinityDelta(affinity, secondDelta);
+      if (playerCommanded) affinity = AddAffinityDelta(affinity, GetSlotLastByte(setup, side, slot));
+      record->live.rank = static_cast<uint8_t>(affinity);
+    }
   }
 }
 

@@ -52,6 +52,15 @@ bool StepBattleResult(BattleResultStepRecord* record);
 // battle's land for kinds 0, 1 and 10; after an event battle (kind 11)
 // its outcome rule's message as item 0.
 void ApplyBattleResult(BattleAftermathItems* items);
+// The officers' affinity after a realm battle: every side-0 officer but
+// the player's gains the delta of realm parameter 71 (and the first role-2
+// slot's officer that of 73 as well), every side-1 officer that of 72;
+// when the player commanded, each slot's own affinity delta byte is added
+// too. Each addition keeps the affinity within 1..10 (AddAffinityDelta).
+void UpdateOfficerAffinityAfterBattle();
+// `affinity` + `delta`: a fall to 0 or below gives 1, a rise above 10
+// gives 10; any other result outside 1..10 leaves `affinity` as it was.
+int32_t AddAffinityDelta(int32_t affinity, int32_t delta);
 // The outcome rule (0..6) of event battle `number`; -1 for none.
 int32_t EventBattleRuleOf(int32_t number);
 

@@ -20,6 +20,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/ui_services.h"
+#include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 
@@ -653,6 +654,44 @@ TEST_F(BattleResultStepsTest, TheFrameAttachesItsControlsRunsTheStepsAndEnds) {
   frame->End();
   EXPECT_FALSE(frame->FindWindow(&frame->ctrl));
   EXPECT_FALSE(frame->FindWindow(&frame->info));
+}
+
+TEST(BattleResultAffinity, EachAdditionStaysWithinOneToTen) {
+  const int32_t cases[][3] = {{1, -2, 1}, {9, 3, 10}, {5, -2, 3}, {0, 2, 2}, {0, 0, 0}, {12, -1, 12}, {10, 0, 10}};
+  for (const auto& c : cases) EXPECT_EQ(AddAffinityDelta(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
+class BattleResultAffinityTest : public realm_world::RealmParamWorld {};
+
+TEST_F(BattleResultAffinityTest, TheSidesGainTheirDeltasAndTheCommandedSlotsTheirOwn) {
+  Start({{71, -2000}, {72, 3000}, {73, 1000}});
+  BattleSetup* setup = GetBattleSetup();
+  ASSERT_NE(setup, nullptr);
+  ResetBattleSetup(setup);
+  for (int32_t side = 0; side < kBattleSides; ++side) {
+    for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) SetSlotOfficer(setup, side, slot, -1);
+  }
+  struct Member {
+    int32_t side, slot, officer, role, rank, ownDelta;
+  };
+  const Member members[] = {{0, 0, 5, 1, 6, 4}, {0, 1, 10, 2, 1, 0}, {0, 2, 11, 0, 5, 4}, {1, 0, 20, 0, 9, 0}};
+  for (const Member& m : members) {
+    Serve(m.officer, m.side == 0 ? 3 : 9);
+    GetRealmOfficer(m.officer)->live.rank = static_cast<uint8_t>(m.rank);
+    SetSlotOfficer(setup, m.side, m.slot, static_cast<int16_t>(m.officer));
+    SetSlotKind(setup, m.side, m.slot, static_cast<int8_t>(m.role));
+    GetBattleSlot(setup, m.side, m.slot)->lastByte = static_cast<int8_t>(m.ownDelta);
+  }
+  SetPlayerOfficer(5);
+  UpdateOfficerAffinityAfterBattle();
+  EXPECT_EQ(GetRealmOfficer(5)->live.rank, 6);   // the player's own stays
+  EXPECT_EQ(GetRealmOfficer(10)->live.rank, 2);  // 1 - 2 held at 1, then + 1
+  EXPECT_EQ(GetRealmOfficer(11)->live.rank, 7);  // 5 - 2 + 4
+  EXPECT_EQ(GetRealmOfficer(20)->live.rank, 10);  // 9 + 3 held at 10
+  // Without the player in command the slots' own deltas are left out.
+  SetSlotKind(setup, 0, 0, 0);
+  UpdateOfficerAffinityAfterBattle();
+  EXPECT_EQ(GetRealmOfficer(11)->live.rank, 5);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/realm/realm_accessors.h"
 
+#include <algorithm>
+
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -358,4 +360,12 @@ InfluenceRecord* GetRealmInfluence(int32_t influence) {
 OfficerRecord* GetRealmPersonOfficer(int32_t officer) {
   OfficerRecord* record = GetRealmOfficer(officer);
   return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
+}
+
+void AddLandValue(int32_t land, int32_t amount) {
+  LandRecord* record = GetLandRecord(land);
+  if (record == nullptr) return;
+  const int32_t top = std::max(GetParameterAInt(153) - 1, 0);
+  const int64_t value = static_cast<int64_t>(record->bytes[0]) + amount;
+  record->bytes[0] = static_cast<uint8_t>(std::clamp<int64_t>(value, 0, std::min(top, 255)));
 }

@@ -182,3 +182,8 @@ OfficerRecord* GetRealmPersonOfficer(int32_t officer);
 // percentages that the battle values grow from; false, with nothing
 // changed, for another level or officer.
 bool SetOfficerLevel(int32_t officer, int32_t level);
+
+// ---------------------------------------------------------- land values
+// Adds `amount` (signed) to the land value of land 0..23, kept within 0
+// and realm parameter entry 153 less one. Nothing for another land.
+void AddLandValue(int32_t land, int32_t amount);

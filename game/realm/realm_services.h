@@ -12,6 +12,7 @@ class IOfficerDetailPanel;
 class IPlayerInfoPages;
 class IStratagemGetWindow;
 class CDominyCmdBase;
+struct BattleAftermathItems;
 
 struct RealmServices {
   // Start the automatic exchange fetch of a received officer / army when
@@ -55,6 +56,50 @@ struct RealmServices {
   // command effect rules, once they are built. Default: no effect, so a
   // resolved command only pays its cost.
   void (*applyCommandEffect)(CDominyCmdBase* command, int32_t effect) = [](CDominyCmdBase*, int32_t) {};
+  // The battle result screen's calls into the strategy rules. Settles a
+  // realm battle's officers and influences and fills the aftermath side
+  // records (game/realm/battle/battle_result_ctrl.h). Default: nothing is
+  // settled and no fate message is shown.
+  void (*resolveBattleAftermath)() = [] {};
+  // Whether captive `officer` agrees to join. Default: he refuses.
+  bool (*rollRecruitAcceptance)(int32_t officer) = [](int32_t) { return false; };
+  // Starts the short officer scene `scene` (121 release, 122 joined, 123
+  // refused) with `officer`; while one plays, officerSceneBusy is true.
+  // Default: no scene plays.
+  void (*presentOfficerScene)(int32_t scene, int32_t officer) = [](int32_t, int32_t) {};
+  bool (*officerSceneBusy)() = [] { return false; };
+  // Starts the execution event of captive `officer` in the strategy-event
+  // context, and steps that context: true once it is idle. Default: no
+  // event runs.
+  void (*startCaptiveExecution)(int32_t officer) = [](int32_t) {};
+  bool (*stepStrategyEventContext)() = [] { return true; };
+  // The points byte of the request kind of the finished request battle's
+  // cell; -1 when the cell or its kind is missing. Default: -1.
+  int32_t (*requestBattlePointsByte)() = [] { return -1; };
+  // The battle result screen's aftermath steps, which may fill aftermath
+  // items (game/realm/battle/battle_result_info_ctrl.h): the request
+  // battle's settlement, then after a realm battle of the player the
+  // influence split, the captured officers, the destroyed influences and
+  // the outcome message, in that order. Default: nothing changes.
+  void (*settleRequestBattle)(BattleAftermathItems* items) = [](BattleAftermathItems*) {};
+  void (*resolveSplitInfluences)() = [] {};
+  void (*applyCapturedOfficerOutcome)(BattleAftermathItems* items) = [](BattleAftermathItems*) {};
+  void (*resolveDestroyedInfluences)() = [] {};
+  void (*composeBattleOutcomeMessage)(BattleAftermathItems* items) = [](BattleAftermathItems*) {};
+  // Event battle outcome rule 0..6 for a won or lost battle: fills up to
+  // 24 lands and their count, returns a system text row (-1 none).
+  // Default: no text and no lands.
+  int32_t (*eventBattleRule)(int32_t rule, bool won, int32_t* lands, int32_t* count) =
+      [](int32_t, bool, int32_t*, int32_t* count) {
+        if (count != nullptr) *count = 0;
+        return -1;
+      };
+  // Starts strategy event `id` with three parameter words in the
+  // strategy-event context (stepped by stepStrategyEventContext), and
+  // whether the running event has moved the game to another screen.
+  // Default: no event starts.
+  void (*startAftermathEvent)(int32_t id, const int32_t* parameters) = [](int32_t, const int32_t*) {};
+  bool (*strategyEventLeftScreen)() = [] { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -5,7 +5,6 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
-#include "game/data/state/game_progress_data.h"
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
 #include "game/modes/free/free_battle_setup_bytes.h"
@@ -127,13 +126,7 @@ FreeBattleAward ReadFreeBattleAward(int32_t requestRank) {
 void AwardFreeBattlePoints(CFreeBattleResultCtrl* ctrl, const FreeBattleAward& award) {
   if (ctrl == nullptr) return;
   const int32_t points = ComputeFreeBattlePoints(award);
-  GameProgressData* progress = GetGameProgressData();
-  GameProgressCopy* live = progress != nullptr ? SelectProgressCopy(progress, false) : nullptr;
-  int32_t balance = 0;
-  if (live != nullptr) {
-    balance = static_cast<int32_t>(AddProgressCount999999(live, points));
-    AddProgressCountUncapped(live, points);
-  }
+  const int32_t balance = AddBattlePrivilegePoints(points);
   ctrl->earnedPoints = points;
   ctrl->pointBalance = balance;
   ctrl->pointWindow.earnedPoints = points;

@@ -1,6 +1,7 @@
 #include "game/realm/battle/battle_result_windows.h"
 
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/game_progress_data.h"
 
 namespace {
 
@@ -34,6 +35,15 @@ void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* set
   if (window->cursor >= window->lineCount || window->cursor < 0) window->cursor = 0;
 }
 
+int32_t AddBattlePrivilegePoints(int32_t points) {
+  GameProgressData* progress = GetGameProgressData();
+  GameProgressCopy* live = progress != nullptr ? SelectProgressCopy(progress, false) : nullptr;
+  if (live == nullptr) return 0;
+  const uint32_t balance = AddProgressCount999999(live, points);
+  AddProgressCountUncapped(live, points);
+  return static_cast<int32_t>(balance);
+}
+
 bool SelectPrevPurposeLine(CDominyBattleResultPurposeWindow* window) {
   if (window == nullptr || window->lineCount <= 0) return false;
   window->cursor = (window->cursor + window->lineCount - 1) % window->lineCount;
@@ -43,5 +53,113 @@ bool SelectPrevPurposeLine(CDominyBattleResultPurposeWindow* window) {
 bool SelectNextPurposeLine(CDominyBattleResultPurposeWindow* window) {
   if (window == nullptr || window->lineCount <= 0) return false;
   window->cursor = (window->cursor + 1) % window->lineCount;
+  return true;
+}
+
+// ------------------------------------------ the realm result screen's windows ---
+
+void CDominyBattleResultBootyWindow::OnActivate() { FillBootyWeapons(this, GetBattleSetup()); }
+
+void FillBootyWeapons(CDominyBattleResultBootyWindow* window, const BattleSetup* setup) {
+  if (window == nullptr) return;
+  window->count = 0;
+  for (int32_t i = 0; setup != nullptr && i < kBattleResultBootyIds; ++i) {
+    const int32_t weapon = GetSetupParamWord(setup, i);
+    if (weapon >= 0 && weapon < kBattleResultWeapons) window->weapons[window->count++] = weapon;
+  }
+}
+
+int32_t CountBootyWeapons(const BattleSetup* setup) {
+  CDominyBattleResultBootyWindow window;
+  FillBootyWeapons(&window, setup);
+  return window.count;
+}
+
+void CDominyBattleResultAllyInfoWindow::OnActivate() {
+  count = 0;
+  const BattleSetup* setup = GetBattleSetup();
+  for (int32_t slot = 0; setup != nullptr && slot < kBattleSideSlots; ++slot) {
+    if (HasSlotOfficer(setup, 0, slot)) officers[count++] = GetSlotOfficer(setup, 0, slot);
+  }
+}
+
+void CDominyBattleResultArrestShoguuSelWindow::SetUp() {
+  entries[0] = kTreatmentRecruit;
+  entries[1] = kTreatmentRelease;
+  entries[2] = kTreatmentExecute;
+  entryCount = 3;
+}
+
+void CDominyBattleResultArrestShoguuSelWindow::RebuildEntries() {
+  entryCount = 0;
+  if (recruitOffered != 0) entries[entryCount++] = kTreatmentRecruit;
+  entries[entryCount++] = kTreatmentRelease;
+  if (executeAllowed != 0) entries[entryCount++] = kTreatmentExecute;
+  if (cursor >= entryCount) cursor = entryCount - 1;
+  if (cursor < 0) cursor = 0;
+}
+
+void CDominyBattleResultArrestShoguuSelWindow::OnUpdate() {
+  blinkTimer = (blinkTimer + 1) % 60;
+  RebuildEntries();
+}
+
+bool CDominyBattleResultArrestShoguuSelWindow::OnUp(bool fresh) {
+  if (entryCount < 2) {
+    cursor = 0;
+    return false;
+  }
+  if (cursor > 0) {
+    --cursor;
+    return true;
+  }
+  if (!fresh) return false;
+  cursor = entryCount - 1;
+  return true;
+}
+
+bool CDominyBattleResultArrestShoguuSelWindow::OnDown(bool fresh) {
+  if (entryCount < 2) {
+    cursor = 0;
+    return false;
+  }
+  if (cursor < entryCount - 1) {
+    ++cursor;
+    return true;
+  }
+  if (!fresh) return false;
+  cursor = 0;
+  return true;
+}
+
+void CDominyBattleResultOfficerList::Clear() {
+  count = 0;
+  cursor = 0;
+  for (uint8_t& mark : marked) mark = 0;
+}
+
+void CDominyBattleResultOfficerList::Append(int32_t officer) {
+  if (officer < 0 || officer >= kBattleResultListItems || count >= kBattleResultListItems) return;
+  items[count++] = officer;
+}
+
+bool CDominyBattleResultOfficerList::IsMarked(int32_t officer) const {
+  return officer >= 0 && officer < kBattleResultListItems && marked[officer] != 0;
+}
+
+void CDominyBattleResultOfficerList::ToggleMark(int32_t officer) {
+  if (officer >= 0 && officer < kBattleResultListItems) marked[officer] = marked[officer] != 0 ? 0 : 1;
+}
+
+bool CDominyBattleResultOfficerList::Move(int32_t step) {
+  if (count <= 0) return false;
+  cursor = (cursor + step + count) % count;
+  return true;
+}
+
+bool CUiFireAllyBushouListWin::OnButton23(bool) {
+  const int32_t officer = GetCurrentItem();
+  if (officer < 0) return false;
+  ToggleMark(officer);
   return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The battle result windows that the realm's result screens and the free
-// battle's result screen show, in the form the free battle's result pages
-// drive: the purpose window with its lines and cursor, the purpose detail
-// panel with the setting it shows, the request information and the
-// privilege point window. Their drawing and the realm screens' other
-// result windows come with the realm's battle result screens.
+// The battle result windows that the realm's result controller and the
+// free battle's result screen show: the purpose window with its lines and
+// cursor, the purpose detail panel with the setting it shows, the request
+// information, the privilege point window, and for the realm the booty,
+// the allies' results, the captive notices with the officer information,
+// the treatment choice and the officer lists. They hold what they show
+// and take the input that moves the controller on; their drawing comes
+// with the result screens' art.
 //
 // Threads: the thread that steps the result screen.
 
@@ -66,6 +68,11 @@ class CDominyBattleResultRequestInfo : public CDominyWindowBase {
   bool OnDecide() override { return true; }
 };
 
+// Adds a battle's privilege points to the live progress data: the balance
+// grows up to 999,999, the lifetime total without a cap, neither below 0.
+// The new balance; 0 without progress data (nothing stored).
+int32_t AddBattlePrivilegePoints(int32_t points);
+
 class CDominyBattleResultPrivikegePointWindow : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
@@ -73,3 +80,111 @@ class CDominyBattleResultPrivikegePointWindow : public CDominyWindowBase {
   int32_t earnedPoints = 0;
   int32_t pointBalance = 0;
 };
+
+// ------------------------------------------ the realm result screen's windows ---
+
+inline constexpr int32_t kBattleResultBootyIds = 20;
+inline constexpr int32_t kBattleResultWeapons = 4944;
+
+// The weapons taken as booty: the set-up's 20 booty ids that name a weapon
+// 0..4943, in set-up order, read when the window is activated.
+class CDominyBattleResultBootyWindow : public CDominyWindowBase {
+ public:
+  void SetUp() override { count = 0; }
+  void OnActivate() override;
+  bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+
+  int32_t weapons[kBattleResultBootyIds] = {};
+  int32_t count = 0;
+};
+void FillBootyWeapons(CDominyBattleResultBootyWindow* window, const BattleSetup* setup);
+// The number of the set-up's booty ids that name a weapon.
+int32_t CountBootyWeapons(const BattleSetup* setup);
+
+// The allies' results: every side-0 slot holding an officer 0..2102.
+class CDominyBattleResultAllyInfoWindow : public CDominyWindowBase {
+ public:
+  void SetUp() override { count = 0; }
+  void OnActivate() override;
+
+  int32_t officers[20] = {};
+  int32_t count = 0;
+};
+
+// A captive's notice (caption on) or the list cursor's officer beside a
+// list (caption off).
+class CDominyBattleResultArrestInfoWindow : public CDominyWindowBase {
+ public:
+  bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+
+  int32_t officer = -1;
+  uint8_t captionShown = 1;
+};
+
+// The officer information beside a captive or a list.
+class CDominyBushouInfo_2 : public CDominyWindowBase {
+ public:
+  int32_t officer = -1;
+};
+
+// The treatment of a captive: recruit (0, while offered), release (1,
+// always) and execute (2, when allowed), rebuilt every update; the cursor
+// wraps round the ends only on a fresh press.
+inline constexpr int32_t kTreatmentRecruit = 0;
+inline constexpr int32_t kTreatmentRelease = 1;
+inline constexpr int32_t kTreatmentExecute = 2;
+class CDominyBattleResultArrestShoguuSelWindow : public CDominyWindowBase {
+ public:
+  void SetUp() override;
+  void OnActivate() override { cursor = 0; }
+  void OnUpdate() override;
+  bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+  bool OnUp(bool fresh) override;
+  bool OnDown(bool fresh) override;
+  // The entries for the flags, the cursor kept on an entry.
+  void RebuildEntries();
+
+  int32_t entries[3] = {kTreatmentRecruit, kTreatmentRelease, kTreatmentExecute};
+  int32_t entryCount = 3;
+  int32_t cursor = 0;
+  int32_t blinkTimer = 0;
+  uint8_t recruitOffered = 1;
+  uint8_t executeAllowed = 0;
+};
+
+// A list of officers with a cursor and marks, for the allies' list and
+// the dismiss and recruit lists: decide reports 1, the cursor keys 13 and
+// 14 (after moving, round the ends), cancel 2 where the list allows it.
+inline constexpr int32_t kBattleResultListItems = 2103;
+class CDominyBattleResultOfficerList : public CDominyWindowBase {
+ public:
+  bool OnDecide() override { return true; }
+  bool OnUp(bool) override { return Move(-1); }
+  bool OnDown(bool) override { return Move(1); }
+  // The item under the cursor, -1 on an empty list.
+  int32_t GetCurrentItem() const { return cursor >= 0 && cursor < count ? items[cursor] : -1; }
+  void Clear();
+  void Append(int32_t officer);
+  bool IsMarked(int32_t officer) const;
+  void ToggleMark(int32_t officer);
+
+  int32_t items[kBattleResultListItems] = {};
+  uint8_t marked[kBattleResultListItems] = {};
+  int32_t count = 0;
+  int32_t cursor = 0;
+
+ private:
+  bool Move(int32_t step);
+};
+// The allies' results list: decide only, never cancel.
+class CUiBattleResultAllyInfoListWin : public CDominyBattleResultOfficerList {};
+// The officers the player may dismiss; button 23 marks the one under the
+// cursor.
+class CUiFireAllyBushouListWin : public CDominyBattleResultOfficerList {
+ public:
+  bool OnButton23(bool) override;
+};
+class CUiRecruitAllyBushouListWin : public CDominyBattleResultOfficerList {};

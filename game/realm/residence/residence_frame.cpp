@@ -308,9 +308,13 @@ void CDominyResidenceFrame::SetUpWindows() {
   council.AttachWindowPart(kCouncilPartLevelUp, &councilLevelUp);
   council.prepareLevelUp = WindowHandler{this, &PrepareCouncilLevelUp};
   council.SetUp();
+  battleResult.SetUp();
+  battleResultInfo.SetUp();
   computerBattles.SetUp();
   AttachWindow(&maskWindow);
   AttachWindow(&computerBattles);
+  AttachWindow(&battleResult);
+  AttachWindow(&battleResultInfo);
   AttachWindow(&council);
   AttachWindow(&strategy);
   AttachWindow(&lifeTitles);
@@ -335,6 +339,7 @@ void CDominyResidenceFrame::SetUpWindows() {
     w.allianceChange = &allianceChange;
     w.council = &council;
     w.computerBattles = &computerBattles;
+    w.battleResultInfo = &battleResultInfo;
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
     w.frame = this;
@@ -372,6 +377,8 @@ void CDominyResidenceFrame::TearDownWindows() {
   DetachWindow(&council);
   DetachWindow(&information);
   DetachWindow(&computerBattles);
+  DetachWindow(&battleResult);
+  DetachWindow(&battleResultInfo);
   strategy.acceptListener = WindowHandler{};
   strategy.viewStep = WindowHandler{};
   if (windowsAttached_ != 0) {
@@ -380,6 +387,7 @@ void CDominyResidenceFrame::TearDownWindows() {
     lifeTitles.TearDown();
     incomes.TearDown();
     councilPromotion.TearDown();
+    battleResult.TearDown();
   }
   windowsAttached_ = 0;
 }

@@ -23,6 +23,8 @@
 #include <cstdint>
 
 #include "game/app/scene_main.h"
+#include "game/realm/battle/battle_result_ctrl.h"
+#include "game/realm/battle/battle_result_info_ctrl.h"
 #include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/battle/screens/level_up_bushou_ctrl.h"
 #include "game/realm/battle/screens/promotion_bushou_window.h"
@@ -172,9 +174,8 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   bool IsTutorialQueueEmpty() override { return true; }
 
   // The members, in the order the windows attach. The frame's other
-  // controls (battle result and its information, strategy direction,
-  // talk-event choice) have no class yet; their
-  // controller pointers stay null and the turn skips what needs them.
+  // controls (strategy direction, talk-event choice) have no class yet;
+  // their controller pointers stay null and the turn skips what needs them.
   CDominyWindowBase maskWindow;
   CDominyInfoWindow information;
   CStrategyCtrlWindow strategy;
@@ -191,6 +192,11 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   CWarCouncilCtrlWindow council;
   // The computer-run battles the turn end sweeps.
   CNpcBtlProcess computerBattles;
+  // The battle result controller and the control that shows the battle's
+  // aftermath messages over the land map, attached after the computer
+  // battles.
+  CDominyBattleResultCtrl battleResult;
+  CDominyBattleResultInfoCtrl battleResultInfo;
   // The captured residence picture shown while the scene is paused.
   CPrimSprt pictureSprites[2];
   uint8_t pictureCaptured = 0;

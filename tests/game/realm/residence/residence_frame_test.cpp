@@ -256,6 +256,27 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   DeleteOnProgramHeap(frame);
 }
 
+TEST_F(ResidenceFrameTest, TheBattleResultControlsAttachAfterTheComputerBattlesAndLeaveAtTheEnd) {
+  ASSERT_TRUE(CreateResidenceTurnController());
+  ResidenceTurnController* c = GetResidenceTurnController();
+  CDominyResidenceFrame* frame = NewFrame();
+  Enter(frame, kResidenceFadeIn);
+  frame->ChangePhase(kResidenceRunning);
+  // Mask, computer battles, battle result, its information, council.
+  const CWindow* order[] = {&frame->maskWindow, &frame->computerBattles, &frame->battleResult,
+                            &frame->battleResultInfo, &frame->council};
+  for (int32_t slot = 0; slot < 5; ++slot) EXPECT_EQ(frame->GetWindowSlot(slot), order[slot]) << slot;
+  EXPECT_EQ(c->windows.battleResultInfo, &frame->battleResultInfo);
+  // Both set up: the controller holds its windows, the information its map.
+  EXPECT_TRUE(frame->battleResult.IsChild(&frame->battleResult.purposeWindow));
+  EXPECT_TRUE(frame->battleResultInfo.IsChild(&frame->battleResultInfo.landMap));
+  frame->SceneShutdown();
+  EXPECT_FALSE(frame->FindWindow(&frame->battleResult));
+  EXPECT_FALSE(frame->FindWindow(&frame->battleResultInfo));
+  EXPECT_EQ(c->windows.battleResultInfo, nullptr);
+  DeleteOnProgramHeap(frame);
+}
+
 TEST_F(ResidenceFrameTest, ThePauseFlagsMoveTheFrameToSixAndBack) {
   CDominyResidenceFrame* frame = NewFrame();
   Enter(frame, kResidenceRunning);

@@ -20,6 +20,8 @@
 
 class TextWindowFixture : public ArchiveFixture {
  protected:
+  static constexpr uint32_t kMainTextTable = 5;
+
   void TearDown() override {
     Release2DDrawList();
     ReleaseTextArena();
@@ -29,13 +31,30 @@ class TextWindowFixture : public ArchiveFixture {
     UnloadTextTables();
   }
 
-  // Entry i of parameter file 47 holds value (thousandths).
-  void Start(std::initializer_list<std::pair<uint32_t, int32_t>> parameters = {}) {
+  // Entry i of parameter file 47 holds value (thousandths); the main rows
+  // named in `mainRows` read their own text instead of their number.
+  void Start(std::initializer_list<std::pair<uint32_t, int32_t>> parameters = {},
+             std::initializer_list<std::pair<int32_t, const char*>> mainRows = {}) {
     datawriters::MasterArchiveWriter master;
     for (const auto& [i, value] : parameters) master.SetParameter(kParameterFileAId, i, value);
     master.SetParameter(kParameterFileBId, 0, 0);
-    master.AddFile(kTextTableFileId,
-                   LanguageContainer(NumberedLanguageEntry({4, 4, 4, 4, kSystemTextRows, kMainTextRows, 4, 4, 4})));
+    const int32_t rows[kTextTableCount] = {4, 4, 4, 4, kSystemTextRows, kMainTextRows, 4, 4, 4};
+    datawriters::LinkDataContainerWriter entry(0);
+    entry.SetAlignment(16);
+    for (uint32_t t = 0; t < kTextTableCount; ++t) {
+      datawriters::XLTableWriter table({XL_KIND_TEXT});
+      for (int32_t r = 0; r < rows[t]; ++r) {
+        std::string text = kTextTablePrefixes[t] + std::to_string(r);
+        if (t == kMainTextTable) {
+          for (const auto& [row, own] : mainRows) {
+            if (row == r) text = own;
+          }
+        }
+        table.AddRow({text});
+      }
+      entry.Add(table.Build());
+    }
+    master.AddFile(kTextTableFileId, LanguageContainer(entry.Build()));
     ASSERT_TRUE(WriteArchive(master.Build()));
     ASSERT_TRUE(InitFileSystem());
     ASSERT_TRUE(LoadTextTables());

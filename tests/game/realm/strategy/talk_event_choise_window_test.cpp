@@ -128,6 +128,34 @@ TEST_F(TalkChoiceTest, TheAnswerIsDeliveredOnceTheCloseHasEndedAndTheFocusGoesBa
   EXPECT_EQ(answers.heard.size(), 1u) << "heard once";
 }
 
+// The focus is back before the listener hears the answer: a listener that
+// asks the next question at once leaves the question focused, and its
+// answer then returns the focus to the window before both.
+TEST_F(TalkChoiceTest, AListenerThatAsksAgainKeepsTheFocusForTheNextQuestion) {
+  CUIWindow before;
+  g_focus = &before;
+  struct Chain {
+    int32_t heard = 0;
+    static void Hear(void* object, int32_t) {
+      auto* chain = static_cast<Chain*>(object);
+      if (++chain->heard == 1) OpenTalkEventChoise(chain, &Chain::Hear, "again", "x", "y");
+    }
+  } chain;
+  ASSERT_TRUE(CreateTalkEventChoiseWindow());
+  CTalkEventChoiseWindow* window = GetTalkEventChoiseWindow();
+  const uint32_t decide = GetButtonMaskA(GetPadStateBlock());
+  OpenTalkEventChoise(&chain, &Chain::Hear, "Q");
+  for (int32_t question = 1; question <= 2; ++question) {
+    for (int32_t i = 0; i < kTransitionOpenTicks; ++i) window->Update();
+    Press(window, kPadDown);
+    Press(window, decide);
+    for (int32_t i = 0; i < kTransitionCloseTicks; ++i) window->Update();
+    window->Run();
+    EXPECT_EQ(chain.heard, question);
+    EXPECT_EQ(g_focus, question == 1 ? static_cast<CUIWindow*>(window) : &before) << question;
+  }
+}
+
 TEST_F(TalkChoiceTest, TheKindsShowTheirAnswersWithTheCursorsInItsColour) {
   struct Case {
     int32_t kind;

@@ -51,7 +51,7 @@ void CDominyCmdSelect::ActivateStep(CDominyCmdElemBase* step) {
   step->Activate();
   if (CurrentFrame() == nullptr) return;
   step->keyHelpWindow.Activate(kPlateShow);
-  step->keyHelpWindow.textId = step->helpMessage;
+  step->keyHelpWindow.key = step->helpMessage;
 }
 
 namespace {

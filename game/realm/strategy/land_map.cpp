@@ -336,3 +336,14 @@ bool CLandMap::MoveCursor(int32_t direction) {
 void SetLandMaskAll(CLandMap* map, bool on) {
   if (map != nullptr) map->view.targetLands = on ? kLandMapAllLands : 0u;
 }
+
+void ShowLandColours(CLandMap* map, const int32_t* colours) {
+  if (map == nullptr) return;
+  map->keepColours = 1;
+  for (int32_t land = 0; land < kLandMapLands; ++land) {
+    const int32_t key = colours != nullptr ? colours[land] : -1;
+    const bool shown = IsLand(key);
+    map->view.colourKeys[land] = shown ? key : -1;
+    SetLandTarget(&map->view, land, shown);
+  }
+}

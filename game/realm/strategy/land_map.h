@@ -185,3 +185,7 @@ class CLandMap : public CDominyWindowBase {
 
 // Every land in (or out of) the target set.
 void SetLandMaskAll(CLandMap* map, bool on);
+// The owner's colours instead of the holders': land i takes colours[i]
+// when it is 0..23 and becomes a target (drawn in it); any other value (and
+// a null list) leaves the land out of the targets with the default colour.
+void ShowLandColours(CLandMap* map, const int32_t* colours);

@@ -196,6 +196,28 @@ TEST(LandMap, SetUpAndClearForgetTheListener) {
   EXPECT_EQ(calls, 0);
 }
 
+TEST(LandMap, OwnerColoursMakeTheColouredLandsTheTargets) {
+  CLandMap map;
+  map.SetUp();
+  int32_t colours[kLandMapLands];
+  for (int32_t land = 0; land < kLandMapLands; ++land) colours[land] = land % 3 == 0 ? land : -1;
+  colours[1] = 24;   // no such colour
+  colours[2] = -7;
+  ShowLandColours(&map, colours);
+  EXPECT_EQ(map.keepColours, 1);
+  for (int32_t land = 0; land < kLandMapLands; ++land) {
+    const bool shown = land % 3 == 0;
+    EXPECT_EQ(map.view.colourKeys[land], shown ? land : -1) << land;
+    EXPECT_EQ(IsLandTarget(&map.view, land), shown) << land;
+  }
+  map.OnUpdate();
+  EXPECT_EQ(map.view.colourKeys[3], 3) << "kept over the frame";
+  ShowLandColours(&map, nullptr);
+  EXPECT_EQ(map.view.targetLands, 0u);
+  EXPECT_EQ(map.view.colourKeys[3], -1);
+  ShowLandColours(nullptr, colours);
+}
+
 // ------------------------------------------------------ the draw contexts
 
 TEST(LandMap, AtMostTwoMapsHoldADrawContext) {

@@ -183,6 +183,46 @@ class CLandMap : public CDominyWindowBase {
   int32_t drawContext = -1;
 };
 
+// The land map of the realm commands' land choice: the owner can hold
+// the cursor still, and the category buttons (pad bits 18 and 19, silent)
+// answer while the owner enables them.
+class CCommandSelLandMap : public CLandMap {
+ public:
+  bool OnUp(bool fresh) override { return cursorMovable != 0 && CLandMap::OnUp(fresh); }
+  bool OnDown(bool fresh) override { return cursorMovable != 0 && CLandMap::OnDown(fresh); }
+  bool OnLeft(bool fresh) override { return cursorMovable != 0 && CLandMap::OnLeft(fresh); }
+  bool OnRight(bool fresh) override { return cursorMovable != 0 && CLandMap::OnRight(fresh); }
+  // The previous and the next category.
+  bool OnButton18(bool) override { return prevCategoryEnabled != 0; }
+  bool OnButton19(bool) override { return nextCategoryEnabled != 0; }
+  void Button18Sound(int32_t* sound) override { *sound = -1; }
+  void Button19Sound(int32_t* sound) override { *sound = -1; }
+
+  uint8_t cursorMovable = 0;
+  uint8_t prevCategoryEnabled = 0;
+  uint8_t nextCategoryEnabled = 0;
+  // Set by the owners; the map does not read it.
+  int32_t extra = 0;
+};
+
+// The scenario editor's land map: every decide press is taken (no land is
+// refused), pad bits 23 and 20 answer a fresh press, pad bits 3 and 0
+// always answer; all of them silently. Its set-up is the editor's.
+class CEditScenarioLandMap : public CLandMap {
+ public:
+  bool OnDecideRefused() override { return false; }
+  bool OnDecide() override { return true; }
+  bool OnButton23(bool fresh) override { return fresh; }
+  bool OnButton20(bool fresh) override { return fresh; }
+  bool OnButton3() override { return true; }
+  bool OnButton0() override { return true; }
+  void DecideSound(int32_t* sound) override { *sound = -1; }
+  void Button23Sound(int32_t* sound) override { *sound = -1; }
+  void Button20Sound(int32_t* sound) override { *sound = -1; }
+  void Button3Sound(int32_t* sound) override { *sound = -1; }
+  void Button0Sound(int32_t* sound) override { *sound = -1; }
+};
+
 // Every land in (or out of) the target set.
 void SetLandMaskAll(CLandMap* map, bool on);
 // The owner's colours instead of the holders': land i takes colours[i]

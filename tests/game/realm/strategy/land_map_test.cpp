@@ -9,14 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+#include "engine/core/pad_state_block.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -124,6 +129,113 @@ TEST_F(LandMapCursor, MovesOnlyToAnotherLand) {
   Neighbours(5, 24, 9, 5, -1);
   map.cursorLand = 5;
   EXPECT_FALSE(map.OnUp(true)) << "no land 24";
+}
+
+// The result codes and sounds the window base delivers for the map's
+// answers: the pad pressed in one frame, the listener recording.
+class LandMapInput : public LandMapCursor {
+ protected:
+  void SetUp() override {
+    LandMapCursor::SetUp();
+    pads_ = CreatePadStateBlock();
+    ASSERT_NE(pads_, nullptr);
+    sounds_.clear();
+    ui_->playSystemSe = [](int32_t id, float) { sounds_.push_back(id); };
+  }
+  void TearDown() override {
+    DestroyPadStateBlock();
+    LandMapCursor::TearDown();
+  }
+  void Open(CLandMap* map) {
+    map->SetUp();
+    map->eventTarget = &events_;
+    map->eventHandler = [](void* target, int32_t event) {
+      static_cast<std::vector<int32_t>*>(target)->push_back(event);
+    };
+    map->Activate(kTransitionOpenAtOnce);
+    map->Update();
+  }
+  // The events and sounds one press gives.
+  std::pair<std::vector<int32_t>, std::vector<int32_t>> Press(CLandMap* map, uint32_t bits) {
+    events_.clear();
+    sounds_.clear();
+    pads_->pads[0].pressed = bits;
+    pads_->pads[0].repeat = bits;
+    map->Run();
+    pads_->pads[0].pressed = 0;
+    pads_->pads[0].repeat = 0;
+    return {events_, sounds_};
+  }
+
+  PadStateBlock* pads_ = nullptr;
+  std::vector<int32_t> events_;
+  static inline std::vector<int32_t> sounds_;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+};
+
+TEST_F(LandMapInput, TheBaseDeliversTheMapsResultCodes) {
+  using Events = std::vector<int32_t>;
+  Neighbours(4, 9, 4, -1, -1);
+  CLandMap map;
+  Open(&map);
+  map.mode = 1;
+  map.cursorLand = 4;
+  SetLandTarget(&map.view, 4, true);
+  struct Case {
+    const char* what;
+    uint32_t bits;
+    Events events, sounds;
+  };
+  const Case cases[] = {
+      {"decide on a target", kDefaultButtonMaskA, {1}, {3}},
+      {"cancel", kDefaultButtonMaskB, {2}, {5}},
+      {"down onto itself", kPadDown, {}, {}},
+      {"up to land 9", kPadUp, {13}, {1}},
+      {"decide outside the targets", kDefaultButtonMaskA, {0}, {7}},
+      {"pad bit 3 disabled", 0x8u, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto [events, sounds] = Press(&map, c.bits);
+    EXPECT_EQ(events, c.events) << c.what;
+    EXPECT_EQ(sounds, c.sounds) << c.what;
+  }
+  map.padBit3Enabled = 1;
+  EXPECT_EQ(Press(&map, 0x8u).first, Events{11});
+  map.mode = 0;
+  EXPECT_EQ(Press(&map, kDefaultButtonMaskA).first, Events{}) << "display only";
+}
+
+TEST_F(LandMapInput, TheCommandMapHoldsItsCursorAndAnswersTheCategories) {
+  using Events = std::vector<int32_t>;
+  Neighbours(4, 9, 4, -1, -1);
+  CCommandSelLandMap map;
+  Open(&map);
+  map.cursorLand = 4;
+  EXPECT_EQ(Press(&map, kPadUp).first, Events{}) << "the cursor held";
+  EXPECT_EQ(map.cursorLand, 4);
+  map.cursorMovable = 1;
+  EXPECT_EQ(Press(&map, kPadUp).first, Events{13});
+  EXPECT_EQ(map.cursorLand, 9);
+  EXPECT_EQ(Press(&map, 1u << 18).first, Events{});
+  map.prevCategoryEnabled = 1;
+  map.nextCategoryEnabled = 1;
+  EXPECT_EQ(Press(&map, 1u << 18), std::pair(Events{5}, Events{})) << "silent";
+  EXPECT_EQ(Press(&map, 1u << 19), std::pair(Events{6}, Events{}));
+}
+
+TEST_F(LandMapInput, TheEditorMapTakesEveryDecideSilently) {
+  using Events = std::vector<int32_t>;
+  CEditScenarioLandMap map;
+  Open(&map);
+  map.cursorLand = 30;
+  int32_t refusals = 0;
+  map.refusalListener = WindowHandler{&refusals, [](void* count) { ++*static_cast<int32_t*>(count); }};
+  EXPECT_EQ(Press(&map, kDefaultButtonMaskA), std::pair(Events{1}, Events{}));
+  EXPECT_EQ(refusals, 0);
+  EXPECT_EQ(Press(&map, 1u << 23).first, Events{4});
+  EXPECT_EQ(Press(&map, 1u << 20).first, Events{3});
+  EXPECT_EQ(Press(&map, 0x8u).first, Events{11});
+  EXPECT_EQ(Press(&map, 0x1u).first, Events{12});
 }
 
 TEST(LandMap, ButtonTwentyAnswersAFreshPressWhenEnabled) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "game/ui/dominy_window.h"
+#include "game/ui/prim.h"
 #include "game/ui/window.h"
 
 inline constexpr int32_t kLandMapLands = 24;
@@ -94,6 +95,10 @@ void SetLandMapArrow(LandMapViewData* view, int32_t index, int32_t from, int32_t
 void ClearLandMapArrows(LandMapViewData* view);
 // Clamped to 50..150.
 void SetLandMapScale(LandMapViewData* view, int32_t percent);
+
+// The colour a target land is filled with for colour key 0..23 (stored
+// linear, as every UI colour); opaque black for any other key.
+PrimColor GetInfluenceColour(int32_t key);
 
 // The routes between neighbouring lands, each a pair a < b: the index of
 // the pair in the route table, -1 for a pair that is not a route (also

@@ -396,6 +396,14 @@ TEST(LandMapViewData, AccessorsKeepTheirRanges) {
   EXPECT_FALSE(AddLandMapArrow(nullptr, 0, 1));
 }
 
+TEST(LandMapViewData, ThePaletteHasTwentyFourColoursAndBlackBeyond) {
+  const auto same = [](PrimColor a, PrimColor b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  EXPECT_TRUE(same(GetInfluenceColour(0), ToLinearColor(64, 96, 255, 255)));
+  EXPECT_TRUE(same(GetInfluenceColour(18), ToLinearColor(115, 115, 115, 255)));
+  EXPECT_TRUE(same(GetInfluenceColour(23), ToLinearColor(229, 36, 255, 255)));
+  for (const int32_t key : {-1, 24, 1000}) EXPECT_TRUE(same(GetInfluenceColour(key), PrimColor{0, 0, 0, 255})) << key;
+}
+
 TEST(LandMapRoutes, TheTableAnswersOnlyOrderedPairs) {
   EXPECT_EQ(GetLandRouteIndex(2, 5), 6);
   EXPECT_EQ(GetLandRouteIndex(5, 2), -1) << "only a < b";

@@ -209,7 +209,7 @@ int32_t CalcInfluencePowerMarkerSize(int32_t influence) {
 
 CLandMap::CLandMap() { InitLandMapViewData(&view); }
 
-CLandMap::~CLandMap() { OnDeactivate(); }
+CLandMap::~CLandMap() { ReleaseDrawContext(); }
 
 void CLandMap::SetUp() {
   cursorLand = 0;
@@ -227,12 +227,12 @@ void CLandMap::SetUp() {
   view.showMarkers = 1;
   view.showLegend = 1;
   refusalListener = WindowHandler{};
-  drawContext = -1;
+  ReleaseDrawContext();
 }
 
 void CLandMap::Clear() {
   refusalListener = WindowHandler{};
-  drawContext = -1;
+  ReleaseDrawContext();
 }
 
 void CLandMap::OnActivate() {
@@ -246,7 +246,9 @@ void CLandMap::OnActivate() {
   }
 }
 
-void CLandMap::OnDeactivate() {
+void CLandMap::OnDeactivate() { ReleaseDrawContext(); }
+
+void CLandMap::ReleaseDrawContext() {
   if (drawContext >= 0 && drawContext < kLandMapDrawContexts) gDrawContextInUse[drawContext] = false;
   drawContext = -1;
 }

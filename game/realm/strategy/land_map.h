@@ -122,10 +122,10 @@ class CLandMap : public CDominyWindowBase {
 
   // Slot 14: cursor on land 0, large layout, blinking, cursor shown, the
   // view data re-initialised with markers and legend shown, display mode;
-  // no refusal listener and no draw context link.
+  // no refusal listener, and a held draw context given back.
   void SetUp() override;
-  // Forgets the refusal listener and the draw context link (the context
-  // stays claimed: Clear does not return it).
+  // Forgets the refusal listener and gives the draw context back (a map
+  // cleared while open would otherwise keep one of the two for good).
   void Clear();
   // Slot 16: claims the first free draw context unless one is held; with
   // none free the map draws nothing.
@@ -179,6 +179,7 @@ class CLandMap : public CDominyWindowBase {
   WindowHandler refusalListener;
 
  private:
+  void ReleaseDrawContext();
   bool MoveCursor(int32_t direction);
   void UpdateColours();
   void UpdateMarkers();

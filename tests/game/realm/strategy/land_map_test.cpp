@@ -353,11 +353,13 @@ TEST(LandMap, AtMostTwoMapsHoldADrawContext) {
     gone.Activate(0);
   }
   second.Deactivate(0);
-  third.Deactivate(0);
+  third.Clear();
+  EXPECT_EQ(third.DrawContext(), -1) << "cleared while open";
   CLandMap after[2];
   after[0].Activate(0);
   after[1].Activate(0);
-  EXPECT_EQ(after[0].DrawContext() + after[1].DrawContext(), 1) << "a destroyed map gave its context back";
+  EXPECT_EQ(after[0].DrawContext() + after[1].DrawContext(), 1)
+      << "a destroyed map and a cleared one gave their contexts back";
 }
 
 // ------------------------------------------------------ view data and routes

@@ -360,6 +360,10 @@ TEST(LandMap, AtMostTwoMapsHoldADrawContext) {
   after[1].Activate(0);
   EXPECT_EQ(after[0].DrawContext() + after[1].DrawContext(), 1)
       << "a destroyed map and a cleared one gave their contexts back";
+  after[0].SetUp();
+  EXPECT_EQ(after[0].DrawContext(), -1);
+  third.Activate(0);
+  EXPECT_GE(third.DrawContext(), 0) << "set up again, the map gave its context back";
 }
 
 // ------------------------------------------------------ view data and routes

@@ -127,7 +127,9 @@ bool IsCampaignTargetByPosition() {
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t influence = GetPlayerOfficerValue();
   const int32_t position = GetOfficerPosition(player);
-  if (position == kPositionLord) return IsOfficer(player) && IsSomeCampaignTarget([player](int32_t h) { return h == player; });
+  if (position == kPositionLord) {
+    return IsOfficer(player) && IsSomeCampaignTarget([player](int32_t holder) { return holder == player; });
+  }
   if (influence < 0 || position < 0 || position > kLastInfluencePost) return false;
   return IsSomeCampaignTarget([influence](int32_t holder) { return GetOfficerInfluence(holder) == influence; });
 }

@@ -215,8 +215,9 @@ int32_t GetSetupOutcome(const BattleSetup* setup) {
 }
 bool IsSetupExecutionAllowed(const BattleSetup* setup) { return GetSetupParamThreeByte(setup, 0) > 0; }
 int32_t GetSetupLandIncrement(const BattleSetup* setup) { return std::max(GetSetupParamThreeByte(setup, 1), 0); }
+// The first word: the event battle's scenario id (0..255), -1 none.
 int32_t GetSetupEventBattleNumber(const BattleSetup* setup) {
-  return setup != nullptr ? static_cast<uint16_t>(GetSetupParamThirdWord(setup)) : -1;
+  return setup != nullptr ? GetSetupParamFirstWord(setup) : -1;
 }
 
 // --------------------------------------------------------------- the pure rules ---

@@ -584,7 +584,7 @@ TEST_F(BattleResultStepsTest, AnEventThatLeavesTheScreenLeavesTheResumeMarkerAtZ
 
 TEST_F(BattleResultStepsTest, AnEventBattleGivesItsRulesMessageOrMapMessage) {
   SetBattleType(setup_, 11);
-  SetSetupParamThirdWord(setup_, 12);
+  SetSetupParamFirstWord(setup_, 12);
   SetOutcome(1);
   static bool wonSeen = true;
   static int32_t ruleSeen = -1;
@@ -609,6 +609,28 @@ TEST_F(BattleResultStepsTest, AnEventBattleGivesItsRulesMessageOrMapMessage) {
   EXPECT_EQ(items.landMarks[6][0], 1);  // land 30 is no land
   EXPECT_EQ(EventBattleRuleOf(121), -1);
   EXPECT_EQ(EventBattleRuleOf(120), 6);
+}
+
+// The event battle's number is the set-up's first word, where the free
+// mode's replay writes its scenario id (0..255); the third word holds -1
+// (the land slot of the realm's battle commands).
+TEST_F(BattleResultStepsTest, AnEventBattleIsKnownByTheSetupsFirstWord) {
+  SetBattleType(setup_, 11);
+  SetSetupParamFirstWord(setup_, 12);
+  SetSetupParamThirdWord(setup_, -1);
+  EXPECT_EQ(GetSetupEventBattleNumber(setup_), 12);
+  static int32_t ruleSeen = -1;
+  ruleSeen = -1;
+  realm_->eventBattleRule = [](int32_t rule, bool, int32_t*, int32_t* count) {
+    ruleSeen = rule;
+    *count = 0;
+    return -1;
+  };
+  BattleAftermathItems items;
+  ClearBattleAftermathItems(&items);
+  ApplyBattleResult(&items);
+  EXPECT_EQ(ruleSeen, 1);
+  EXPECT_EQ(GetSetupEventBattleNumber(nullptr), -1);
 }
 
 TEST_F(BattleResultStepsTest, ARealmBattleRunsTheOutcomeStepsInOrder) {

@@ -160,6 +160,12 @@ int32_t GetLifeTitlePositionMask(int32_t title);
 // The kind of way of life `row` (the first of the three id bytes at the
 // end of the row), sign-extended; -1 outside the table or without it.
 int32_t GetWayOfLifeKind(int32_t row);
+// The month-end bytes of way of life `row`: its growth bonus (the first of
+// the row's four bytes, added five times to an officer's monthly merit) and
+// its merit flags (the second; bits 2 and 3 lean the merit towards counter
+// A or B). 0 outside the table or without it.
+int32_t GetWayOfLifeGrowthBonus(int32_t row);
+int32_t GetWayOfLifeMeritFlags(int32_t row);
 // The flag byte of unlock record n (0..39, the realm's 40 records of 44
 // bytes); false outside or without the table.
 inline constexpr int32_t kRealmUnlockRecords = 40;

@@ -6,9 +6,11 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/data/archive/back_readers.h"
+#include "game/realm/month_end_rules.h"
 #include "game/realm/battle/screens/dominy_stratagem_get_window.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/residence/tutorial_triggers.h"
 
 namespace {
@@ -18,6 +20,12 @@ constexpr int32_t kBlankFramesAfterRun = 2;
 ModeServices g_mode;
 int32_t (*g_otherStep)(int32_t) = nullptr;
 void (*g_otherRelease)() = nullptr;
+ResidenceTurnRules g_turnRules;
+// The month report the player's month summary fills; the residence's month
+// windows are its readers.
+int32_t g_monthReport[kMonthReportWords] = {};
+
+void SummarisePlayerMonth() { UpdatePlayerMonthRecord(g_monthReport); }
 
 int32_t DominyStep(int32_t step) {
   if (step == kDominyStepResidence) return RunDominyResidenceStep(&HostResidenceFrame);
@@ -93,4 +101,19 @@ void InstallDominyResidence() {
   // The life titles announce the stratagems a way of life grants.
   InstallStratagemGetWindow();
   InstallTutorialTriggers();
+  InstallMonthEndSteps();
+}
+
+void InstallMonthEndSteps() {
+  g_turnRules = GetResidenceTurnRules();
+  g_turnRules.advanceRealmMonth = &AdvanceMonthCounter;
+  g_turnRules.dissolveVagabondGroups = &DissolveWeakInfluences;
+  g_turnRules.influenceTurnStartStep = &RefillSmallInfluence;
+  g_turnRules.monthValueStep = &FreeOfficersJoinInfluences;
+  g_turnRules.tickLandCounters = &DecayLandDevelopment;
+  g_turnRules.monthOfficerListStep = &ReplenishFreeOfficers;
+  g_turnRules.monthOfficerCounterStep = &GrowOfficerMerit;
+  g_turnRules.summarisePlayerMonth = &SummarisePlayerMonth;
+  g_turnRules.monthPartnerStep = &RecordDepartedCompanions;
+  InstallResidenceTurnRules(&g_turnRules);
 }

@@ -362,6 +362,7 @@ TEST_F(ResidenceFrameTest, OneControllerOutlivesTheFramesUntilTheRealmModeReleas
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
   ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
   ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turnRules;
   InstallDominyResidence();
   GetModeServices().releaseDominyWork();
   EXPECT_EQ(GetResidenceTurnController(), nullptr);
@@ -375,6 +376,7 @@ TEST_F(ResidenceFrameTest, TheInstalledStepRunsOnlyTheResidenceAndPassesTheOther
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
   ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
   ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turnRules;
   mode->dominyStep = [](int32_t step) { return step + 100; };
   realm->triggerOfficerFetch = [] {};
   InstallDominyResidence();

@@ -70,6 +70,10 @@ struct MonthStatisticsRecord {
   uint8_t positionChangeRecorded;
 };
 
+// The realm's one month statistics record, made on first use with every
+// list empty, every post and the position change -1 and nothing recorded.
+MonthStatisticsRecord* GetMonthStatisticsRecord();
+
 // Promotes rank-and-file officers of the lists' influences: only the
 // player's influence when `ownInfluence` is set, every other influence when
 // it is clear, and only influences whose ruler is an officer. Each list is

@@ -6,8 +6,13 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/data/archive/back_readers.h"
-#include "game/realm/month_end_rules.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/realm/battle/screens/dominy_stratagem_get_window.h"
+#include "game/realm/month_appointments.h"
+#include "game/realm/month_end_rules.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_residence_rules.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
@@ -26,6 +31,15 @@ ResidenceTurnRules g_turnRules;
 int32_t g_monthReport[kMonthReportWords] = {};
 
 void SummarisePlayerMonth() { UpdatePlayerMonthRecord(g_monthReport); }
+
+// The computer influences' appointments of the month (the player is never
+// skipped); the player officer's position after them, -1 without one.
+int32_t MonthAppointmentsStep() {
+  int32_t change[3];
+  RunMonthAppointments(GetMonthStatisticsRecord(), change, false, false);
+  const int32_t player = GetPlayerOfficerIndex();
+  return IsOfficer(player) ? GetOfficerPosition(player) : -1;
+}
 
 int32_t DominyStep(int32_t step) {
   if (step == kDominyStepResidence) return RunDominyResidenceStep(&HostResidenceFrame);
@@ -113,6 +127,7 @@ void InstallMonthEndSteps() {
   g_turnRules.tickLandCounters = &DecayLandDevelopment;
   g_turnRules.monthOfficerListStep = &ReplenishFreeOfficers;
   g_turnRules.monthOfficerCounterStep = &GrowOfficerMerit;
+  g_turnRules.monthMeritStep = &MonthAppointmentsStep;
   g_turnRules.summarisePlayerMonth = &SummarisePlayerMonth;
   g_turnRules.monthPartnerStep = &RecordDepartedCompanions;
   InstallResidenceTurnRules(&g_turnRules);

@@ -15,6 +15,7 @@
 #include "game/realm/battles/npc_btl_process.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/month_end_rules.h"
+#include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/residence/council_sequence.h"
 #include "game/realm/residence/dominy_residence_step.h"
@@ -717,6 +718,7 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   };
   for (const auto& step : steps) EXPECT_EQ(step.member, step.rule) << step.name;
   EXPECT_EQ(installed.influenceTurnStartStep, &RefillSmallInfluence);
+  EXPECT_NE(installed.monthMeritStep, rules.monthMeritStep) << "the appointments";
   EXPECT_EQ(installed.closeMonthStatistics, rules.closeMonthStatistics) << "the rules it does not own stay";
 
   // A band of one (officer 20 of influence 4) and land 2 developed to 3.
@@ -725,6 +727,21 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 4), 20);
   SetLandTrailingByte(GetLandRecord(2), 3);
   SetLandHolder(5, 10);  // the player's influence holds a land
+  // Influence 6's month statistics rate officer 31 for its vacant post 2;
+  // rows 34..38 are 0 here, so any merit will do.
+  Serve(30, 6);
+  SetOfficerPosition(30, 1);
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 6), 30);
+  Serve(31, 6);
+  SetOfficerPosition(31, 5);
+  MonthStatisticsRecord* statistics = GetMonthStatisticsRecord();
+  InfluenceMeritList& block = statistics->influences[6];
+  block.headOfficer = 30;
+  block.count = 1;
+  block.entries[0] = MonthMeritEntry{};
+  block.entries[0].officer = 31;
+  block.entries[0].position = -1;
+  block.entries[0].meritA = 10;
   c->turnStart.subStep = 2;
   bool done = false;
   for (int32_t i = 0; i < 400 && !done; ++i) done = TurnStartStep(c);
@@ -736,7 +753,12 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   // The summary ran after the month advanced: in month 2 the player's month
   // without land loss counts, where the first month would have reset it.
   EXPECT_EQ(GetStatisticsLimited(Player(), 2), 1);
+  EXPECT_EQ(GetOfficerPosition(31), 2) << "the month's appointments ran";
+  EXPECT_EQ(c->turnStart.position, 5) << "the player's position after them";
   EXPECT_EQ(g_log.calls, (std::vector<std::string>{"close"}));
+  block = InfluenceMeritList{};
+  block.headOfficer = block.position2Holder = block.position3Holder = -1;
+  for (int32_t& lord : block.lordSlots) lord = -1;
 }
 
 }  // namespace

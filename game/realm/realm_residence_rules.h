@@ -68,6 +68,8 @@ struct MonthStatisticsRecord {
   InfluenceMeritList influences[kMonthStatisticsInfluences];
   int32_t positionChange[3];
   uint8_t positionChangeRecorded;
+  // Every influence's income of the month, in purse order.
+  CounterBlock incomes[kMonthStatisticsInfluences];
 };
 
 // The realm's one month statistics record, made on first use with every

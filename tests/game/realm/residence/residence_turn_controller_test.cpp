@@ -719,7 +719,8 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   for (const auto& step : steps) EXPECT_EQ(step.member, step.rule) << step.name;
   EXPECT_EQ(installed.influenceTurnStartStep, &RefillSmallInfluence);
   EXPECT_NE(installed.monthMeritStep, rules.monthMeritStep) << "the appointments";
-  EXPECT_EQ(installed.closeMonthStatistics, rules.closeMonthStatistics) << "the rules it does not own stay";
+  EXPECT_EQ(installed.markServedOfficers, rules.markServedOfficers) << "the rules it does not own stay";
+  EXPECT_NE(installed.closeMonthStatistics, rules.closeMonthStatistics) << "the purses' settlement";
 
   // A band of one (officer 20 of influence 4) and land 2 developed to 3.
   Serve(20, 4);
@@ -755,7 +756,7 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   EXPECT_EQ(GetStatisticsLimited(Player(), 2), 1);
   EXPECT_EQ(GetOfficerPosition(31), 2) << "the month's appointments ran";
   EXPECT_EQ(c->turnStart.position, 5) << "the player's position after them";
-  EXPECT_EQ(g_log.calls, (std::vector<std::string>{"close"}));
+  EXPECT_TRUE(g_log.calls.empty());
   block = InfluenceMeritList{};
   block.headOfficer = block.position2Holder = block.position3Holder = -1;
   for (int32_t& lord : block.lordSlots) lord = -1;

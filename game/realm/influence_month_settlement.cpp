@@ -1,8 +1,6 @@
 #include "game/realm/influence_month_settlement.h"
 
-#include <utility>
 
-#include "engine/core/shared_random.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
@@ -17,15 +15,6 @@ namespace {
 constexpr int32_t kPaidOfficers = 8;
 constexpr int32_t kExchangeStep = 5000;
 constexpr int32_t kExchangeFromThird = 6500;
-
-// Forward shuffle: entry i swapped with entry i + (draw mod (count - i))
-// while at least two remain.
-void ShuffleIndexList(int32_t* list, int32_t count) {
-  for (int32_t i = 0; i + 1 < count; ++i) {
-    const int32_t j = i + static_cast<int32_t>(NextRandom() % static_cast<uint32_t>(count - i));
-    std::swap(list[i], list[j]);
-  }
-}
 
 }  // namespace
 

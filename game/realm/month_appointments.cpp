@@ -227,15 +227,6 @@ int32_t LordLand(int32_t head) {
   return -1;
 }
 
-// Forward shuffle: entry i swapped with entry i + (draw mod (count - i))
-// while at least two remain.
-void ShuffleForward(int32_t* list, int32_t count) {
-  for (int32_t i = 0; i + 1 < count; ++i) {
-    const int32_t j = i + static_cast<int32_t>(NextRandom() % static_cast<uint32_t>(count - i));
-    std::swap(list[i], list[j]);
-  }
-}
-
 bool IsPlayerCircle(int32_t officer) {
   return IsPlayerPartnerOfficer(officer) || IsSecondOfficer(officer) || officer == kRealmOfficer1700;
 }
@@ -261,7 +252,7 @@ void TakeFollowers(int32_t leader, int32_t ruler) {
     if (position == kPositionSenior || position == kPositionJunior) candidates[n++] = officer;
   }
   const int32_t take = FollowersToTake(n);
-  ShuffleForward(candidates, n);
+  ShuffleIndexList(candidates, n);
   if (leader == GetPlayerOfficerIndex()) {
     // The player's own partners and second officer come along first.
     std::stable_partition(candidates, candidates + n,
@@ -452,7 +443,7 @@ void MakeOfficerLeader(int32_t officer, int32_t land, bool takeFollowers) {
     for (int32_t l = 0; l < kLandCount; ++l) {
       if (GetLandHolderInfluence(l) == influence && l != capital) lands[count++] = l;
     }
-    ShuffleForward(lands, count);
+    ShuffleIndexList(lands, count);
     for (int32_t i = 0; i < count && chosen < 0; ++i) {
       if (GetLandHolder(lands[i]) == ruler) chosen = lands[i];
     }

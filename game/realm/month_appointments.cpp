@@ -9,9 +9,9 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
-#include "game/data/state/player_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/record_text_getters.h"
+#include "game/realm/month_end_rules.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_officer_lists.h"
@@ -29,7 +29,6 @@ constexpr int32_t kPositionSenior = 5;
 constexpr int32_t kPositionJunior = 6;
 constexpr int32_t kLastPosition = 9;
 constexpr uint32_t kTieDraw = 50;
-constexpr int32_t kStampLimit = 1000;
 constexpr int32_t kCompanionEntries = 8;
 constexpr int32_t kExcludedMost = 8;
 
@@ -481,20 +480,6 @@ void RemoveFromCompanionList(int32_t officer) {
     if (list[i] != officer) continue;
     std::memmove(list + i, list + i + 1, sizeof(int16_t) * static_cast<size_t>(kCompanionEntries - i - 1));
     list[kCompanionEntries - 1] = -1;
-    return;
-  }
-}
-
-void AddOfficerEventEntry(int32_t stamp, const char* name, int32_t officer, int32_t position) {
-  RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (player == nullptr) return;
-  PlayerBlock* block = &player->player;
-  for (int32_t i = 0; i < kPlayerBlockListEntries; ++i) {
-    if (IsOfficer(block->listAOfficers[i])) continue;
-    if (stamp >= 0 && stamp < kStampLimit) block->listAThird[i] = static_cast<uint16_t>(stamp);
-    SetPlayerBlockText(block, PLAYER_BLOCK_LIST_A_NAME, name, i);
-    block->listAOfficers[i] = static_cast<int16_t>(officer);
-    block->listASixth[i] = static_cast<int8_t>(position >= 0 && position <= kLastPosition ? position : -1);
     return;
   }
 }

@@ -5,8 +5,7 @@
 // from 6 to 5. Asked in checking mode the same rules tell the residence
 // which appointment awaits the player. Beside them the changes they make
 // through: an officer detached from its post, an officer made a land's
-// leader, the follower posts, the player's companion list and officer
-// events.
+// leader, the follower posts and the player's companion list.
 //
 // Sections: sort order, appointment rules, the month's run, changes.
 //
@@ -78,7 +77,3 @@ int32_t FindFreeFollowerPost();
 void MakeOfficerLeader(int32_t officer, int32_t land, bool takeFollowers);
 // The officer taken out of the player's companion list, the gap closed.
 void RemoveFromCompanionList(int32_t officer);
-// The first free officer event of the player record takes the stamp (below
-// 1000), the name, the officer and the position (0..9); nothing when all
-// 200 are used.
-void AddOfficerEventEntry(int32_t stamp, const char* name, int32_t officer, int32_t position);

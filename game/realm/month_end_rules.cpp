@@ -136,6 +136,19 @@ void RecordIfDeparted(const PlayerBlock* block, int32_t officer) {
   AddFourRecordEntry(GetMonthCounter(), GetOfficerName(record), officer);
 }
 
+bool IsStamp(int32_t stamp) { return stamp >= 0 && stamp < kStampLimit; }
+
+// A history list's first free entry (its officer outside 0..2102) takes the
+// officer; -1 when every entry is used.
+int32_t TakeHistoryEntry(int16_t* officers, int32_t entries, int32_t officer) {
+  for (int32_t i = 0; i < entries; ++i) {
+    if (IsOfficer(officers[i])) continue;
+    officers[i] = static_cast<int16_t>(officer);
+    return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 // --------------------------------------------------------------- the calendar
@@ -330,11 +343,19 @@ void AddFourRecordEntry(int32_t stamp, const char* name, int32_t officer) {
   RealmPlayerRecord* player = GetRealmPlayerRecord();
   if (player == nullptr) return;
   PlayerBlock* block = &player->player;
-  for (int32_t i = 0; i < kFourRecordEntries; ++i) {
-    if (IsOfficer(block->quadOfficers[i])) continue;
-    if (stamp >= 0 && stamp < kStampLimit) block->quadValues[i] = static_cast<uint16_t>(stamp);
-    SetPlayerBlockText(block, PLAYER_BLOCK_QUAD_NAME, name, i);
-    block->quadOfficers[i] = static_cast<int16_t>(officer);
-    return;
-  }
+  const int32_t i = TakeHistoryEntry(block->quadOfficers, kFourRecordEntries, officer);
+  if (i < 0) return;
+  if (IsStamp(stamp)) block->quadValues[i] = static_cast<uint16_t>(stamp);
+  SetPlayerBlockText(block, PLAYER_BLOCK_QUAD_NAME, name, i);
+}
+
+void AddOfficerEventEntry(int32_t stamp, const char* name, int32_t officer, int32_t position) {
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr) return;
+  PlayerBlock* block = &player->player;
+  const int32_t i = TakeHistoryEntry(block->listAOfficers, kPlayerBlockListEntries, officer);
+  if (i < 0) return;
+  if (IsStamp(stamp)) block->listAThird[i] = static_cast<uint16_t>(stamp);
+  SetPlayerBlockText(block, PLAYER_BLOCK_LIST_A_NAME, name, i);
+  block->listASixth[i] = static_cast<int8_t>(position >= 0 && position <= kPositionFree ? position : -1);
 }

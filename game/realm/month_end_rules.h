@@ -79,3 +79,7 @@ void RecordDepartedCompanions();
 // record takes the stamp (only when below 1000), the name and the officer;
 // nothing when all four are used or without a player record.
 void AddFourRecordEntry(int32_t stamp, const char* name, int32_t officer);
+// The first free officer event of the player record (officer outside
+// 0..2102) takes the stamp (only when below 1000), the name, the officer
+// and the position (0..9, else none); nothing when all 200 are used.
+void AddOfficerEventEntry(int32_t stamp, const char* name, int32_t officer, int32_t position);

@@ -166,6 +166,15 @@ int32_t GetWayOfLifeKind(int32_t row);
 // A or B). 0 outside the table or without it.
 int32_t GetWayOfLifeGrowthBonus(int32_t row);
 int32_t GetWayOfLifeMeritFlags(int32_t row);
+// The three traits a ruler of way of life `row` acts by at the month's end
+// (the third and fourth of the row's four bytes and the byte after them),
+// each read as 0..5; 0 outside the table or without it.
+enum WAY_OF_LIFE_TRAIT_ID : int32_t {
+  WAY_OF_LIFE_RECRUIT_TRAIT = 0,
+  WAY_OF_LIFE_RULING_TRAIT = 1,
+  WAY_OF_LIFE_REST_TRAIT = 2,
+};
+int32_t GetWayOfLifeTrait(int32_t row, WAY_OF_LIFE_TRAIT_ID trait);
 // The flag byte of unlock record n (0..39, the realm's 40 records of 44
 // bytes); false outside or without the table.
 inline constexpr int32_t kRealmUnlockRecords = 40;

@@ -9,6 +9,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle/screens/dominy_stratagem_get_window.h"
+#include "game/realm/computer_influence_month.h"
 #include "game/realm/influence_month_settlement.h"
 #include "game/realm/month_appointments.h"
 #include "game/realm/month_end_rules.h"
@@ -34,6 +35,7 @@ int32_t g_monthReport[kMonthReportWords] = {};
 void SummarisePlayerMonth() { UpdatePlayerMonthRecord(g_monthReport); }
 
 void BuildMonthIncomes() { ComputeMonthIncomes(GetMonthStatisticsRecord()); }
+void RunComputerMonth() { RunComputerInfluenceMonth(GetMonthStatisticsRecord()); }
 void CloseMonthPurses() { SettleInfluencePurses(GetMonthStatisticsRecord()); }
 
 // The computer influences' appointments of the month (the player is never
@@ -132,6 +134,7 @@ void InstallMonthEndSteps() {
   g_turnRules.monthOfficerListStep = &ReplenishFreeOfficers;
   g_turnRules.monthOfficerCounterStep = &GrowOfficerMerit;
   g_turnRules.buildMonthStatistics = &BuildMonthIncomes;
+  g_turnRules.runComputerMonth = &RunComputerMonth;
   g_turnRules.closeMonthStatistics = &CloseMonthPurses;
   g_turnRules.monthMeritStep = &MonthAppointmentsStep;
   g_turnRules.summarisePlayerMonth = &SummarisePlayerMonth;

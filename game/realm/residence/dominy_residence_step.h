@@ -71,8 +71,7 @@ void InstallDominyResidence();
 // one installed before, its other members kept): the month advance, the
 // vagabond bands dissolved, the small influences refilled, free officers
 // joining bands, land development decayed, free officers supplied, the
-// officers' merit, the month's incomes and the settlement of the purses,
-// the month's appointments, the player's month summary and departed
-// companions.
-// InstallDominyResidence runs it.
+// officers' merit, the month's incomes, the computer influences' month,
+// the settlement of the purses, the month's appointments, the player's
+// month summary and departed companions. InstallDominyResidence runs it.
 void InstallMonthEndSteps();

@@ -721,6 +721,7 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   EXPECT_NE(installed.monthMeritStep, rules.monthMeritStep) << "the appointments";
   EXPECT_EQ(installed.markServedOfficers, rules.markServedOfficers) << "the rules it does not own stay";
   EXPECT_NE(installed.closeMonthStatistics, rules.closeMonthStatistics) << "the purses' settlement";
+  EXPECT_NE(installed.runComputerMonth, rules.runComputerMonth) << "the computer influences' month";
 
   // A band of one (officer 20 of influence 4) and land 2 developed to 3.
   Serve(20, 4);

@@ -123,4 +123,53 @@ TEST_F(ComputerMonth, TwoPoorStandingsDismissTheLowestOneDismissesNobody) {
   EXPECT_EQ(GetOfficerInfluence(23), 3);
 }
 
+TEST_F(ComputerMonth, EvaluatedOfficersEarnAOnACampaignLandAndBByTheActionsTaken) {
+  // No land held by an influence, so no pass acts; without the merit row
+  // the cap and the action value are 0: A = -20 + draw (campaign land
+  // only, else 0) and B = -20 + draw, each draw mod 40.
+  SetLandHolder(4, 60);
+  auto record = std::make_unique<MonthStatisticsRecord>();
+  for (InfluenceMeritList& block : record->influences) block.headOfficer = -1;
+  Serve(30, 3);
+  SetOfficerPosition(30, 1);
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 3), 30);
+  InfluenceRecord* front = GetInfluenceRecord(GetInfluenceTable(), 5);
+  front->state.counts[0] = 0;
+  front->state.counts[1] = 1;
+  front->state.landBytes[1] = 7;  // its target land
+  const struct {
+    int32_t land;
+    bool campaign;
+  } cases[] = {{7, true}, {8, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.land);
+    Serve(31, 3);
+    SetOfficerLand(31, c.land);
+    OfficerRecord* officer = GetRealmOfficer(31);
+    officer->live.total = officer->live.counterA = officer->live.counterB = 0;
+    InfluenceMeritList& block = record->influences[3];
+    block.entries[0] = MonthMeritEntry{};
+    block.entries[0].officer = 31;
+    block.count = 1;
+    auto draw = [](uint32_t* seed) {
+      *seed = *seed * 1103515245u + 12345u;
+      return static_cast<int32_t>((*seed >> 16) % 40);
+    };
+    uint32_t seed = 0;
+    int32_t a = 0;
+    int32_t b = 0;
+    for (; seed < 100000; ++seed) {
+      uint32_t x = seed;
+      a = c.campaign ? draw(&x) - 20 : 0;
+      b = draw(&x) - 20;
+      if ((a >= 1 || !c.campaign) && b >= 1 && a != b) break;
+    }
+    SetRandomSeed(seed);
+    RunComputerInfluenceMonth(record.get());
+    EXPECT_EQ(officer->live.counterA, static_cast<uint32_t>(a));
+    EXPECT_EQ(officer->live.counterB, static_cast<uint32_t>(b));
+    EXPECT_EQ(officer->live.total, static_cast<uint32_t>(a + b));
+  }
+}
+
 }  // namespace

@@ -323,6 +323,25 @@ int32_t GetWayOfLifeKind(int32_t row) {
   return record != nullptr ? record->tail[0] : -1;
 }
 
+int32_t GetWayOfLifeGrowthBonus(int32_t row) {
+  const StrategyEventRecord* record = GetStrategyEventRecord(static_cast<const RealmTable0*>(GetRealmTable0()), row);
+  return record != nullptr ? record->bytes[0] : 0;
+}
+
+int32_t GetWayOfLifeMeritFlags(int32_t row) {
+  const StrategyEventRecord* record = GetStrategyEventRecord(static_cast<const RealmTable0*>(GetRealmTable0()), row);
+  return record != nullptr ? record->bytes[1] : 0;
+}
+
+int32_t GetWayOfLifeTrait(int32_t row, WAY_OF_LIFE_TRAIT_ID trait) {
+  const StrategyEventRecord* record = GetStrategyEventRecord(static_cast<const RealmTable0*>(GetRealmTable0()), row);
+  if (record == nullptr) return 0;
+  const int32_t value = trait == WAY_OF_LIFE_RECRUIT_TRAIT  ? record->bytes[2]
+                        : trait == WAY_OF_LIFE_RULING_TRAIT ? record->bytes[3]
+                                                            : record->byte30;
+  return value > 5 ? 5 : value;
+}
+
 int32_t GetLifeTitlePositionMask(int32_t title) {
   const WorkRecord28* record = GetWorkRecord28(static_cast<const WorkRecord28Table*>(GetWorkRecord28Table()), title);
   return record != nullptr ? record->flags : 0;

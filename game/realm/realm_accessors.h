@@ -160,6 +160,21 @@ int32_t GetLifeTitlePositionMask(int32_t title);
 // The kind of way of life `row` (the first of the three id bytes at the
 // end of the row), sign-extended; -1 outside the table or without it.
 int32_t GetWayOfLifeKind(int32_t row);
+// The month-end bytes of way of life `row`: its growth bonus (the first of
+// the row's four bytes, added five times to an officer's monthly merit) and
+// its merit flags (the second; bits 2 and 3 lean the merit towards counter
+// A or B). 0 outside the table or without it.
+int32_t GetWayOfLifeGrowthBonus(int32_t row);
+int32_t GetWayOfLifeMeritFlags(int32_t row);
+// The three traits a ruler of way of life `row` acts by at the month's end
+// (the third and fourth of the row's four bytes and the byte after them),
+// each read as 0..5; 0 outside the table or without it.
+enum WAY_OF_LIFE_TRAIT_ID : int32_t {
+  WAY_OF_LIFE_RECRUIT_TRAIT = 0,
+  WAY_OF_LIFE_RULING_TRAIT = 1,
+  WAY_OF_LIFE_REST_TRAIT = 2,
+};
+int32_t GetWayOfLifeTrait(int32_t row, WAY_OF_LIFE_TRAIT_ID trait);
 // The flag byte of unlock record n (0..39, the realm's 40 records of 44
 // bytes); false outside or without the table.
 inline constexpr int32_t kRealmUnlockRecords = 40;

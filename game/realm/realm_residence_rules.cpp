@@ -84,6 +84,19 @@ ResidenceTurnRecord* g_turnRecord = nullptr;
 
 // ------------------------------------------------------ promotion by merit
 
+MonthStatisticsRecord* GetMonthStatisticsRecord() {
+  static MonthStatisticsRecord* const record = [] {
+    static MonthStatisticsRecord storage{};
+    for (InfluenceMeritList& list : storage.influences) {
+      list.headOfficer = list.position3Holder = list.position2Holder = -1;
+      for (int32_t& lord : list.lordSlots) lord = -1;
+    }
+    for (int32_t& word : storage.positionChange) word = -1;
+    return &storage;
+  }();
+  return record;
+}
+
 bool PromoteByMerit(MonthStatisticsRecord* statistics, bool ownInfluence, bool checkOnly, bool sparePlayer) {
   if (statistics == nullptr) return false;
   const int32_t player = GetPlayerOfficerIndex();

@@ -32,27 +32,49 @@ inline constexpr int32_t kParamTaxYield = 218;
 // it; 32 bytes so that the list sorts with the shared record merge.
 struct MonthMeritEntry {
   int32_t officer;
-  int32_t position;  // written back when the officer is promoted
+  int32_t position;  // the new position an appointment writes back; -1 none
   uint32_t meritA;
   uint32_t meritB;
-  uint8_t promoted;
-  uint8_t reserved[15];
+  uint8_t promoted;  // the entry's officer was appointed or promoted
+  uint8_t reserved[3];
+  uint32_t tieKey;   // orders equal merits, highest first
+  int32_t standing;  // the month's standing; -75 and below counts as poor
+  int32_t spare;
 };
 static_assert(sizeof(MonthMeritEntry) == 32);
 
 inline constexpr int32_t kMonthMeritEntries = 60;
 inline constexpr int32_t kMonthStatisticsInfluences = 40;
 
+inline constexpr int32_t kMonthLordSlots = 5;
+
 struct InfluenceMeritList {
   MonthMeritEntry entries[kMonthMeritEntries];
   int32_t count;  // 0..60; a larger count is read as 60
+  // The influence's posts as the month found them (officers, -1 none); the
+  // appointments keep them up to date.
+  int32_t headOfficer;
+  int32_t position3Holder;
+  int32_t position2Holder;
+  int32_t lordSlots[kMonthLordSlots];
+  int32_t lordCount;
 };
 
-// The month's statistics: one merit list per influence. The turn start
-// fills it; the promotion step reads and marks it.
+// The month's statistics: one merit list per influence, and the player's
+// position change of the month (old position, new position, the ruler; -1
+// none) once recorded. The turn start fills it; the promotion and
+// appointment steps read and mark it.
 struct MonthStatisticsRecord {
   InfluenceMeritList influences[kMonthStatisticsInfluences];
+  int32_t positionChange[3];
+  uint8_t positionChangeRecorded;
+  // Every influence's income of the month, in purse order.
+  CounterBlock incomes[kMonthStatisticsInfluences];
 };
+
+// The realm's one month statistics record, made on first use with every
+// list empty, every post and the position change -1 and nothing recorded.
+MonthStatisticsRecord* GetMonthStatisticsRecord();
 
 // Promotes rank-and-file officers of the lists' influences: only the
 // player's influence when `ownInfluence` is set, every other influence when

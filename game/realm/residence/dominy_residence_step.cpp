@@ -6,10 +6,19 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/realm/battle/screens/dominy_stratagem_get_window.h"
+#include "game/realm/computer_influence_month.h"
+#include "game/realm/influence_month_settlement.h"
+#include "game/realm/month_appointments.h"
+#include "game/realm/month_end_rules.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_residence_rules.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/strategy_command_install.h"
+#include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/residence/tutorial_triggers.h"
 
 namespace {
@@ -19,6 +28,25 @@ constexpr int32_t kBlankFramesAfterRun = 2;
 ModeServices g_mode;
 int32_t (*g_otherStep)(int32_t) = nullptr;
 void (*g_otherRelease)() = nullptr;
+ResidenceTurnRules g_turnRules;
+// The month report the player's month summary fills; the residence's month
+// windows are its readers.
+int32_t g_monthReport[kMonthReportWords] = {};
+
+void SummarisePlayerMonth() { UpdatePlayerMonthRecord(g_monthReport); }
+
+void BuildMonthIncomes() { ComputeMonthIncomes(GetMonthStatisticsRecord()); }
+void RunComputerMonth() { RunComputerInfluenceMonth(GetMonthStatisticsRecord()); }
+void CloseMonthPurses() { SettleInfluencePurses(GetMonthStatisticsRecord()); }
+
+// The computer influences' appointments of the month (the player is never
+// skipped); the player officer's position after them, -1 without one.
+int32_t MonthAppointmentsStep() {
+  int32_t change[3];
+  RunMonthAppointments(GetMonthStatisticsRecord(), change, false, false);
+  const int32_t player = GetPlayerOfficerIndex();
+  return IsOfficer(player) ? GetOfficerPosition(player) : -1;
+}
 
 int32_t DominyStep(int32_t step) {
   if (step == kDominyStepResidence) return RunDominyResidenceStep(&HostResidenceFrame);
@@ -99,4 +127,23 @@ void InstallDominyResidence() {
   // The command framework first: the tutorial triggers keep its rules.
   InstallStrategyCommandFramework();
   InstallTutorialTriggers();
+  InstallMonthEndSteps();
+}
+
+void InstallMonthEndSteps() {
+  g_turnRules = GetResidenceTurnRules();
+  g_turnRules.advanceRealmMonth = &AdvanceMonthCounter;
+  g_turnRules.dissolveVagabondGroups = &DissolveWeakInfluences;
+  g_turnRules.influenceTurnStartStep = &RefillSmallInfluence;
+  g_turnRules.monthValueStep = &FreeOfficersJoinInfluences;
+  g_turnRules.tickLandCounters = &DecayLandDevelopment;
+  g_turnRules.monthOfficerListStep = &ReplenishFreeOfficers;
+  g_turnRules.monthOfficerCounterStep = &GrowOfficerMerit;
+  g_turnRules.buildMonthStatistics = &BuildMonthIncomes;
+  g_turnRules.runComputerMonth = &RunComputerMonth;
+  g_turnRules.closeMonthStatistics = &CloseMonthPurses;
+  g_turnRules.monthMeritStep = &MonthAppointmentsStep;
+  g_turnRules.summarisePlayerMonth = &SummarisePlayerMonth;
+  g_turnRules.monthPartnerStep = &RecordDepartedCompanions;
+  InstallResidenceTurnRules(&g_turnRules);
 }

@@ -65,5 +65,13 @@ void ReleaseDominyResidenceWork();
 // the other realm steps keep what was installed before. The realm's
 // services get the stratagem get window the life titles announce with and
 // the residence's tutorial triggers, which the strategy commands' rules
-// get as well.
+// get as well; the residence turn gets the month-end rules.
 void InstallDominyResidence();
+// The realm's month-end rules put into the residence turn's rule set (the
+// one installed before, its other members kept): the month advance, the
+// vagabond bands dissolved, the small influences refilled, free officers
+// joining bands, land development decayed, free officers supplied, the
+// officers' merit, the month's incomes, the computer influences' month,
+// the settlement of the purses, the month's appointments, the player's
+// month summary and departed companions. InstallDominyResidence runs it.
+void InstallMonthEndSteps();

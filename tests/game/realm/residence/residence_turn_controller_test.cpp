@@ -14,8 +14,11 @@
 #include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/battles/npc_btl_process.h"
 #include "game/realm/dominy_cmd_base.h"
+#include "game/realm/month_end_rules.h"
+#include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/residence/council_sequence.h"
+#include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/game/realm/realm_world.h"
@@ -695,6 +698,69 @@ TEST_F(ResidenceTurnTest, ASceneOnTheActiveSetWithTheSameLookIsAppliedAtOnce) {
   EXPECT_EQ(scene.fades, (std::vector<int32_t>{1, 0}));
   EXPECT_EQ(scene.activeSet, 2);
   EXPECT_TRUE(scene.shown);
+}
+
+TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKeepsTheOtherRules) {
+  InstallMonthEndSteps();
+  const ResidenceTurnRules& installed = GetResidenceTurnRules();
+  const struct {
+    const char* name;
+    void (*member)();
+    void (*rule)();
+  } steps[] = {
+      {"advance", installed.advanceRealmMonth, &AdvanceMonthCounter},
+      {"dissolve", installed.dissolveVagabondGroups, &DissolveWeakInfluences},
+      {"value", installed.monthValueStep, &FreeOfficersJoinInfluences},
+      {"land counters", installed.tickLandCounters, &DecayLandDevelopment},
+      {"officer list", installed.monthOfficerListStep, &ReplenishFreeOfficers},
+      {"officer counter", installed.monthOfficerCounterStep, &GrowOfficerMerit},
+      {"partner", installed.monthPartnerStep, &RecordDepartedCompanions},
+  };
+  for (const auto& step : steps) EXPECT_EQ(step.member, step.rule) << step.name;
+  EXPECT_EQ(installed.influenceTurnStartStep, &RefillSmallInfluence);
+  EXPECT_NE(installed.monthMeritStep, rules.monthMeritStep) << "the appointments";
+  EXPECT_EQ(installed.markServedOfficers, rules.markServedOfficers) << "the rules it does not own stay";
+  EXPECT_NE(installed.closeMonthStatistics, rules.closeMonthStatistics) << "the purses' settlement";
+  EXPECT_NE(installed.runComputerMonth, rules.runComputerMonth) << "the computer influences' month";
+
+  // A band of one (officer 20 of influence 4) and land 2 developed to 3.
+  Serve(20, 4);
+  SetOfficerPosition(20, 7);
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 4), 20);
+  SetLandTrailingByte(GetLandRecord(2), 3);
+  SetLandHolder(5, 10);  // the player's influence holds a land
+  // Influence 6's month statistics rate officer 31 for its vacant post 2;
+  // rows 34..38 are 0 here, so any merit will do.
+  Serve(30, 6);
+  SetOfficerPosition(30, 1);
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 6), 30);
+  Serve(31, 6);
+  SetOfficerPosition(31, 5);
+  MonthStatisticsRecord* statistics = GetMonthStatisticsRecord();
+  InfluenceMeritList& block = statistics->influences[6];
+  block.headOfficer = 30;
+  block.count = 1;
+  block.entries[0] = MonthMeritEntry{};
+  block.entries[0].officer = 31;
+  block.entries[0].position = -1;
+  block.entries[0].meritA = 10;
+  c->turnStart.subStep = 2;
+  bool done = false;
+  for (int32_t i = 0; i < 400 && !done; ++i) done = TurnStartStep(c);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(GetMonthCounter(), 2);
+  EXPECT_EQ(GetResourceCount(Player()), 4) << "the plan counted down";
+  EXPECT_FALSE(IsOfficer(GetInfluenceRuler(4))) << "the band was dissolved";
+  EXPECT_EQ(GetLandTrailingByte(GetLandRecord(2)), 2);
+  // The summary ran after the month advanced: in month 2 the player's month
+  // without land loss counts, where the first month would have reset it.
+  EXPECT_EQ(GetStatisticsLimited(Player(), 2), 1);
+  EXPECT_EQ(GetOfficerPosition(31), 2) << "the month's appointments ran";
+  EXPECT_EQ(c->turnStart.position, 5) << "the player's position after them";
+  EXPECT_TRUE(g_log.calls.empty());
+  block = InfluenceMeritList{};
+  block.headOfficer = block.position2Holder = block.position3Holder = -1;
+  for (int32_t& lord : block.lordSlots) lord = -1;
 }
 
 }  // namespace

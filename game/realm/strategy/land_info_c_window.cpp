@@ -1,6 +1,7 @@
 #include "game/realm/strategy/land_info_c_window.h"
 
 #include "game/data/state/equip_item_record.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/strategy/land_info_text.h"
@@ -16,6 +17,7 @@ constexpr int32_t kItemTag = 3;
 constexpr int32_t kStratagemTag = 2;
 constexpr int32_t kStratagemIconBase = 68;
 constexpr int32_t kStratagemIconCodes = 8;
+constexpr int32_t kNoStratagemIcon = 255;
 constexpr float kItemIconScale = 0.75f;
 constexpr float kRowPitch = 36.0f;
 
@@ -80,6 +82,19 @@ void RegionItemsData::SetStratagem(int32_t index, int32_t id) {
 }
 void RegionItemsData::SetStratagemIcon(int32_t index, int32_t code) {
   stratagemIcons[Slot(index, kRegionStratagemSlots)] = code;
+}
+
+void FillRegionItems(RegionItemsData* data, int32_t land) {
+  if (data == nullptr) return;
+  const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
+  for (int32_t i = 0; i < kRegionItemSlots; ++i) data->items[i] = side != nullptr ? side->two[i] : -1;
+  for (int32_t i = 0; i < kRegionStratagemSlots; ++i) {
+    const int32_t id = side != nullptr ? side->words[i] : -1;
+    const StratagemRecord* record =
+        id >= 0 && id < kStratagemRecordCount ? GetStratagemRecord(GetStratagemTable(), id) : nullptr;
+    data->stratagems[i] = id;
+    data->stratagemIcons[i] = record != nullptr ? static_cast<uint8_t>(record->bytes[2]) : kNoStratagemIcon;
+  }
 }
 
 void DrawRegionItemsContents(LandInfoCPrims* p, Point2D o, const RegionItemsData& data) {

@@ -53,6 +53,11 @@ struct RegionItemsData {
   void SetStratagemIcon(int32_t index, int32_t code);
 };
 
+// The items page of land `land` from its side record: its two equipment
+// items, its four stratagems and each stratagem's icon code (255 for an
+// id outside 0..127). Every id -1 for a land without a side record.
+void FillRegionItems(RegionItemsData* data, int32_t land);
+
 // Lays out the items page at `origin` and queues it whole (nothing when
 // the draw list is full).
 void DrawRegionItemsContents(LandInfoCPrims* prims, Point2D origin, const RegionItemsData& data);

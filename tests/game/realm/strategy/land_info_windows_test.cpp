@@ -267,6 +267,27 @@ TEST_F(LandInfoTest, TheItemsPageSlotRulesAndRows) {
     }
   }
 
+  // A land's page from its side record; none without one.
+  RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), kLand);
+  side->two[0] = 12;
+  side->two[1] = -1;
+  const int16_t stratagems[4] = {9, 127, 128, -1};
+  for (int32_t i = 0; i < 4; ++i) side->words[i] = stratagems[i];
+  GetStratagemRecord(GetStratagemTable(), 9)->bytes[2] = 5;
+  GetStratagemRecord(GetStratagemTable(), 127)->bytes[2] = static_cast<int8_t>(200);
+  RegionItemsData filled;
+  FillRegionItems(&filled, kLand);
+  EXPECT_EQ(filled.items[0], 12);
+  EXPECT_EQ(filled.items[1], -1);
+  const int32_t icons[4] = {5, 200, 255, 255};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(filled.stratagems[i], stratagems[i]) << i;
+    EXPECT_EQ(filled.stratagemIcons[i], icons[i]) << i;
+  }
+  FillRegionItems(&filled, 24);
+  EXPECT_EQ(filled.items[0], -1);
+  EXPECT_EQ(filled.stratagems[0], -1);
+
   CDominyLandInfoCWindow silent;
   silent.data = data;
   ClearDrawList();

@@ -147,21 +147,4 @@ void DrawLandInfoContents(LandInfoAPrims* p, Point2D o, int32_t land) {
 
 void CDominyLandInfoAWindow::DrawContents() { DrawLandInfoContents(&prims, Point2D{x, y}, land); }
 
-CDominyRegionInfoWindow_A::CDominyRegionInfoWindow_A() {
-  x = kRegionInfoAX;
-  y = kRegionInfoAY;
-  showPart.pivotX = freezePart.pivotX = x;
-  showPart.pivotY = freezePart.pivotY = y;
-}
-
 void CDominyRegionInfoWindow_A::DrawContents() { DrawLandInfoContents(&prims, Point2D{x, y}, land); }
-
-bool CDominyRegionInfoWindow_A::OnDecide() {
-  decideListener.Call();
-  return true;
-}
-
-bool CDominyRegionInfoWindow_A::OnCancel() {
-  cancelListener.Call();
-  return true;
-}

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "game/realm/strategy/region_info_base.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
@@ -58,22 +59,15 @@ class CDominyLandInfoAWindow : public CDominyWindowBase {
   LandInfoAPrims prims;
 };
 
-class CDominyRegionInfoWindow_A : public CDominyWindowBase {
+class CDominyRegionInfoWindow_A : public CDominyRegionWindowBase {
  public:
-  CDominyRegionInfoWindow_A();
+  CDominyRegionInfoWindow_A() : CDominyRegionWindowBase(kRegionInfoAX, kRegionInfoAY) {}
   ~CDominyRegionInfoWindow_A() override = default;
 
-  void OnOpen() override {}
-  void OnUpdate() override {}
   void DrawContents() override;
-  // Both tell the listener (when set) and are always consumed.
-  bool OnDecide() override;
-  bool OnCancel() override;
 
   void SetLand(int32_t shown) { land = shown; }
 
   int32_t land = -1;
   LandInfoAPrims prims;
-  WindowHandler decideListener;
-  WindowHandler cancelListener;
 };

@@ -118,21 +118,4 @@ void DrawRegionItemsContents(LandInfoCPrims* p, Point2D o, const RegionItemsData
   if (!Is2DDrawListFull()) PushDrawEntry(&p->frame, p + 1, kDrawLayerAll);
 }
 
-CDominyRegionInfoWindow_C::CDominyRegionInfoWindow_C() {
-  x = kRegionInfoCX;
-  y = kRegionInfoCY;
-  showPart.pivotX = freezePart.pivotX = x;
-  showPart.pivotY = freezePart.pivotY = y;
-}
-
 void CDominyRegionInfoWindow_C::DrawContents() { DrawRegionItemsContents(&prims, Point2D{x, y}, data); }
-
-bool CDominyRegionInfoWindow_C::OnDecide() {
-  decideListener.Call();
-  return true;
-}
-
-bool CDominyRegionInfoWindow_C::OnCancel() {
-  cancelListener.Call();
-  return true;
-}

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "game/realm/strategy/region_info_base.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
@@ -71,20 +72,13 @@ class CDominyLandInfoCWindow : public CDominyWindowBase {
   LandInfoCPrims prims;
 };
 
-class CDominyRegionInfoWindow_C : public CDominyWindowBase {
+class CDominyRegionInfoWindow_C : public CDominyRegionWindowBase {
  public:
-  CDominyRegionInfoWindow_C();
+  CDominyRegionInfoWindow_C() : CDominyRegionWindowBase(kRegionInfoCX, kRegionInfoCY) {}
   ~CDominyRegionInfoWindow_C() override = default;
 
-  void OnOpen() override {}
-  void OnUpdate() override {}
   void DrawContents() override;
-  // Both tell the listener (when set) and are always consumed.
-  bool OnDecide() override;
-  bool OnCancel() override;
 
   RegionItemsData data;
   LandInfoCPrims prims;
-  WindowHandler decideListener;
-  WindowHandler cancelListener;
 };

@@ -2,6 +2,7 @@
 
 // Sections: conditions, commands.
 
+#include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
@@ -11,7 +12,9 @@
 #include "game/realm/command_definition.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_command_routines.h"
+#include "game/realm/realm_campaigns.h"
 #include "game/realm/realm_command_rules.h"
+#include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
 
@@ -23,6 +26,11 @@ constexpr int32_t kTraitRows = 100;
 constexpr int32_t kSideOfficers = 60;
 constexpr uint32_t kAllCommandsOpenBit = 1u << 1;
 constexpr int32_t kParamSkilledLevel = 59;
+constexpr int32_t kParamLowOrder = 28;
+constexpr int32_t kInfluences = 40;
+constexpr int32_t kLastInfluencePost = 3;
+constexpr int32_t kPositionLord = 4;
+constexpr int32_t kEffectSlots = 3;
 
 bool IsCompanionInPlay() { return HasPartnerInPlay() || IsPlayerSecondOfficerInPlay() || IsOfficer1700InPlay(); }
 
@@ -79,6 +87,81 @@ bool HasCompanionOrSkilledOfficer() {
   return false;
 }
 
+// Some land outside the player's influence borders one of its lands, has
+// an order value of at most parameter row 28 and a holder who stands in
+// another land.
+bool BordersLowOrderLand() {
+  const int32_t influence = GetPlayerOfficerValue();
+  if (influence < 0) return false;
+  const int32_t most = GetParameterAInt(kParamLowOrder);
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    if (GetLandHolderInfluence(land) == influence) continue;
+    const LandRecord* record = GetLandRecord(land);
+    if (record == nullptr || record->adjustment > most) continue;
+    const int32_t standsIn = GetOfficerLand(GetLandHolder(land));
+    if (standsIn < 0 || standsIn == land) continue;
+    int32_t neighbours[kRealmLandListRoom];
+    const int32_t count = ListNeighbourLands(neighbours, land);
+    for (int32_t i = 0; i < count; ++i) {
+      if (GetLandHolderInfluence(neighbours[i]) == influence) return true;
+    }
+  }
+  return false;
+}
+
+// Some influence's campaign aims at a land whose holder passes `holds`.
+template <typename Holds>
+bool IsSomeCampaignTarget(Holds holds) {
+  for (int32_t i = 0; i < kInfluences; ++i) {
+    const InfluenceRecord* record = GetRealmInfluence(i);
+    if (record == nullptr) continue;
+    const int32_t target = record->state.landBytes[kCampaignTargetLand];
+    if (target >= 0 && target < kLandCount && holds(GetLandHolder(target))) return true;
+  }
+  return false;
+}
+
+// A campaign aims at a land of the player's influence (the player at
+// positions 0..3) or at a land the player holds (position 4).
+bool IsCampaignTargetByPosition() {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t influence = GetPlayerOfficerValue();
+  const int32_t position = GetOfficerPosition(player);
+  if (position == kPositionLord) {
+    return IsOfficer(player) && IsSomeCampaignTarget([player](int32_t holder) { return holder == player; });
+  }
+  if (influence < 0 || position < 0 || position > kLastInfluencePost) return false;
+  return IsSomeCampaignTarget([influence](int32_t holder) { return GetOfficerInfluence(holder) == influence; });
+}
+
+// The player's influence wages no campaign and none aims at its lands.
+bool HasNoCampaignAndIsNoTarget() {
+  const int32_t influence = GetPlayerOfficerValue();
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr || record->state.counts[1] != 0) return false;
+  return !IsSomeCampaignTarget([influence](int32_t holder) { return GetOfficerInfluence(holder) == influence; });
+}
+
+// One of the player record's three effect slots is of `kind`.
+bool HasEffectKind(int32_t kind) {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  for (int32_t i = 0; i < kEffectSlots; ++i) {
+    if (player != nullptr && GetResourceChoice(player, i) == kind) return true;
+  }
+  return false;
+}
+
+// The player has no second officer and some officer may receive a
+// confession.
+bool CanSeekSecondOfficer() {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr || IsOfficer(GetSecondOfficer(player))) return false;
+  for (int32_t o = 0; o < kOfficerCount; ++o) {
+    if (IsKokuhakuCandidate(o)) return true;
+  }
+  return false;
+}
+
 // The player's companion list names an officer.
 bool HasCompanionList() {
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
@@ -107,9 +190,9 @@ bool CheckCommandCondition(int32_t kind) {
     case 12: return HasNoRelationToLandInfluence();
     case 13: return HasRemoteLandOfInfluence();
     case 14: return PlayerInfluenceHasRoom();
-    case 1:
-    case 3:
-    case 4: return false;
+    case 1: return BordersLowOrderLand();
+    case 3: return IsCampaignTargetByPosition();
+    case 4: return HasNoCampaignAndIsNoTarget();
     default: return true;
   }
 }
@@ -126,10 +209,10 @@ bool CheckEventCondition(int32_t kind) {
     case 9: return HasCompanionList();
     case 12: return IsCompanionInPlay();
     case 13: return !IsCompanionInPlay();
-    case 2:
-    case 3:
-    case 4:
-    case 10: return false;
+    case 2: return HasEffectKind(16);
+    case 3: return HasEffectKind(17);
+    case 4: return HasEffectKind(18);
+    case 10: return CanSeekSecondOfficer();
     default: return true;
   }
 }

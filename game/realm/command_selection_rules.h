@@ -7,9 +7,8 @@
 // Sections: conditions, commands.
 //
 // A condition kind that names no test holds (command kinds outside 0..14,
-// event kinds outside 0..13). Kinds whose test is not built here yet
-// (command kinds 1, 3 and 4; event kinds 2, 3, 4 and 10) do not
-// hold, so a command that needs one is not offered.
+// event kinds outside 0..13). Without a player officer (or its influence,
+// where a test reads it) a test does not hold.
 //
 // Threads: the thread that steps the realm.
 

@@ -78,6 +78,13 @@ bool RemoveOfficer(int32_t* list, int32_t* count, int32_t officer) {
   return false;
 }
 
+bool IsListed(const int32_t* list, int32_t count, int32_t officer) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (list[i] == officer) return true;
+  }
+  return false;
+}
+
 void CollectTemplates(DistributionWork& work) {
   work.templateCount = 0;
   const auto* edit = static_cast<const EditOfficerTable*>(GetEditOfficerTable());
@@ -140,41 +147,68 @@ void CollectPools(DistributionWork& work) {
 
 bool DrawPrefersB() { return RandomInt(100) < 70; }
 
+// A ruler and followers drawn from the pools. False when creation ends.
+bool ChooseFromPools(Pools& pools, int32_t* officers, int32_t* count) {
+  const int32_t ruler = PickRandomFromEitherPool(pools.a, &pools.countA, DrawPrefersB(), pools.b, &pools.countB);
+  if (ruler < 0) return false;
+  officers[(*count)++] = ruler;
+  const uint32_t d1 = NextRandom();
+  const uint32_t d2 = NextRandom();
+  int32_t followers = 2 + static_cast<int32_t>(d1 & 3) + static_cast<int32_t>(d2 & 3);
+  const int32_t left = pools.countA + pools.countB;
+  if (left == 0) return false;
+  if (followers > left) followers = left;
+  for (int32_t n = 0; n < followers; ++n) {
+    const int32_t follower =
+        PickRandomFromEitherPool(pools.a, &pools.countA, DrawPrefersB(), pools.b, &pools.countB);
+    if (follower < 0) break;
+    officers[(*count)++] = follower;
+  }
+  return true;
+}
+
+enum class ArmyChoice { kTaken, kTooSmall, kPlaced };
+
+// The army's officers still without a land, in slot order: an army officer
+// the start has already placed (the hero's own army) stays where it is.
+// Taken only as a ruler with at least one follower, and then out of the
+// pools so that no other influence draws them. Too small: the army itself
+// names fewer than two officers; placed: its officers are, but too few of
+// them are still without a land.
+ArmyChoice ChooseFromArmy(Pools& pools, int32_t army, int32_t* officers, int32_t* count) {
+  int32_t named = 0;
+  for (int32_t slot = 0; slot < kArmyOfficerSlots; ++slot) {
+    const int32_t officer = GetEditArmySlotOfficer(army, slot);
+    if (!IsOfficerId(officer)) continue;
+    ++named;
+    const bool free = IsListed(pools.a, pools.countA, officer) || IsListed(pools.b, pools.countB, officer);
+    if (free && !IsListed(officers, *count, officer)) officers[(*count)++] = officer;
+  }
+  if (*count < 2) {
+    *count = 0;
+    return named < 2 ? ArmyChoice::kTooSmall : ArmyChoice::kPlaced;
+  }
+  for (int32_t n = 0; n < *count; ++n) {
+    if (!RemoveOfficer(pools.a, &pools.countA, officers[n])) RemoveOfficer(pools.b, &pools.countB, officers[n]);
+  }
+  return ArmyChoice::kTaken;
+}
+
 // The officers of the influence to found: the ruler first, then at most
-// nine followers. False when creation ends.
+// nine followers. False when creation ends: a new influence needs a ruler
+// and a follower. An army whose officers are already placed is used up and
+// the territory draws from the pools instead, so that it does not end the
+// creation of every later influence.
 bool ChooseOfficers(DistributionWork& work, int32_t* officers, int32_t* count) {
   *count = 0;
   Pools& pools = work.pools;
   const int32_t bound = work.templateCount * 10 < 70 ? work.templateCount * 10 : 70;
   if (work.templateCount > 0 && static_cast<int32_t>(RandomInt(100)) < bound) {
-    const int32_t army = work.templates[--work.templateCount];
-    for (int32_t slot = 0; slot < kArmyOfficerSlots; ++slot) {
-      const int32_t officer = GetEditArmySlotOfficer(army, slot);
-      if (!IsOfficerId(officer)) continue;
-      // Only an officer still without a land joins: an army officer the
-      // start has already placed (the hero's own army) stays where it is,
-      // and one taken here is not drawn again for another influence.
-      const bool free = RemoveOfficer(pools.a, &pools.countA, officer) ||
-                        RemoveOfficer(pools.b, &pools.countB, officer);
-      if (free) officers[(*count)++] = officer;
-    }
-  } else {
-    const int32_t ruler = PickRandomFromEitherPool(pools.a, &pools.countA, DrawPrefersB(), pools.b, &pools.countB);
-    if (ruler < 0) return false;
-    officers[(*count)++] = ruler;
-    const uint32_t d1 = NextRandom();
-    const uint32_t d2 = NextRandom();
-    int32_t followers = 2 + static_cast<int32_t>(d1 & 3) + static_cast<int32_t>(d2 & 3);
-    const int32_t left = pools.countA + pools.countB;
-    if (left == 0) return false;
-    if (followers > left) followers = left;
-    for (int32_t n = 0; n < followers; ++n) {
-      const int32_t follower =
-          PickRandomFromEitherPool(pools.a, &pools.countA, DrawPrefersB(), pools.b, &pools.countB);
-      if (follower < 0) break;
-      officers[(*count)++] = follower;
-    }
+    const ArmyChoice choice = ChooseFromArmy(pools, work.templates[--work.templateCount], officers, count);
+    if (choice == ArmyChoice::kTaken) return true;
+    if (choice == ArmyChoice::kTooSmall) return false;
   }
+  if (!ChooseFromPools(pools, officers, count)) return false;
   return *count >= 2 && IsOfficerId(officers[0]) && IsOfficerId(officers[1]);
 }
 

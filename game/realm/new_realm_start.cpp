@@ -94,14 +94,15 @@ void StoreEditDataOfficers() {
   for (int32_t slot = 0; slot < kEditOfficerCount; ++slot) CopyEditOfficerEntry(edit, slot, &data->officers[slot].data);
 }
 
-// The edit officers 850..1699: no band value; those whose slot is in use
-// enter play as the configuration lets them.
+// The edit officers 850..1699: no band value (the score the virtue bands
+// classify; the band byte is the affinity, which stays); those whose slot
+// is in use enter play as the configuration lets them.
 void PrepareEditOfficers(int32_t scenario, int32_t entry) {
   OfficerTable* officers = GetOfficerTable();
   const EditOfficerTable* edit = GetEditOfficerTable();
   for (int32_t officer = kFirstEditOfficer; officer <= kLastEditOfficer; ++officer) {
     OfficerStateBlock& live = officers->records[officer].live;
-    live.band = 0;
+    live.score = 0;
     if (!IsBuiltinOrDlc(scenario) || edit == nullptr) continue;
     const EditOfficerData& data = edit->officers[officer - kFirstEditOfficer];
     if (!IsEditOfficerInUse(&data)) continue;

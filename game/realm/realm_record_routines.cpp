@@ -92,3 +92,24 @@ int32_t GetBattleOtherSideLeadOfficer() {
   const BattleSetup* setup = GetBattleSetup();
   return GetSideCommander(1 - PlayerBattleSide(setup), setup);
 }
+
+bool IsNotMutualPartner(int32_t officer) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const OfficerRecord* own = GetRealmOfficer(player);
+  const OfficerRecord* other = GetRealmOfficer(officer);
+  if (own == nullptr || other == nullptr) return false;
+  const int32_t ownGender = own->master.byteD;
+  const int32_t otherGender = other->master.byteD;
+  if (ownGender != 0 && otherGender == 0) return !(other->master.wordA == player && IsOfficer(own->master.wordA));
+  if (ownGender == 0 && otherGender == 1) return !(own->master.wordA == officer && IsOfficer(other->master.wordA));
+  return false;
+}
+
+bool IsKokuhakuCandidate(int32_t officer) {
+  constexpr int32_t kConfessionLevel = 10;
+  if (!IsOfficer(officer) || IsPlayerPartnerOfficer(officer) || officer == kRealmOfficer1700) return false;
+  if (officer == GetSecondOfficer(GetRealmPlayerRecord())) return false;
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr || record->live.rank != kConfessionLevel) return false;
+  return IsOppositeGenderToPlayer(officer) && IsNotMutualPartner(officer);
+}

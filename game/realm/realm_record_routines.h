@@ -51,3 +51,17 @@ void ClearPlayerInfluencePlan();
 int32_t GetBattleSideLeadOfficer();
 // Its twin for the side the player does not stand on.
 int32_t GetBattleOtherSideLeadOfficer();
+
+// Whether officer n and the player's officer are not bound to each other
+// as partners (each record's partner word, the first of its master part).
+// A player of gender 1 and an officer of gender 0: false only when the
+// officer's partner is the player and the player's partner is an officer;
+// a player of gender 0 and an officer of gender 1: false only when the
+// player's partner is the officer and the officer's partner is an officer.
+// Any other pair of genders, or a missing record, gives false.
+bool IsNotMutualPartner(int32_t officer);
+
+// Officer 0..2102 may receive a confession: neither a partner of the
+// player, the second officer nor officer 1700, of the gender opposite to
+// the player's officer, level (rank byte) 10, and IsNotMutualPartner.
+bool IsKokuhakuCandidate(int32_t officer);

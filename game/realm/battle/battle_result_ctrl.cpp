@@ -23,6 +23,8 @@ namespace {
 constexpr int32_t kOutcomeByte = 0;
 constexpr int32_t kKindRequest = 12;
 constexpr int32_t kKindPlayerDecides = 6;
+// The battle marks a captured officer in his slot's fate bits; bit 1 of
+// the slot's flags names the side's commander.
 constexpr int32_t kCaptiveBit = 0;
 constexpr int32_t kCommanderBit = 1;
 constexpr int32_t kMaxCaptives = 20;
@@ -215,8 +217,9 @@ int32_t GetSetupOutcome(const BattleSetup* setup) {
 }
 bool IsSetupExecutionAllowed(const BattleSetup* setup) { return GetSetupParamThreeByte(setup, 0) > 0; }
 int32_t GetSetupLandIncrement(const BattleSetup* setup) { return std::max(GetSetupParamThreeByte(setup, 1), 0); }
+// The first word: the event battle's scenario id (0..255), -1 none.
 int32_t GetSetupEventBattleNumber(const BattleSetup* setup) {
-  return setup != nullptr ? static_cast<uint16_t>(GetSetupParamThirdWord(setup)) : -1;
+  return setup != nullptr ? GetSetupParamFirstWord(setup) : -1;
 }
 
 // --------------------------------------------------------------- the pure rules ---
@@ -259,7 +262,7 @@ BattlePrivilegeAward ReadBattlePrivilegeAward() {
 int32_t CollectCaptives(const BattleSetup* setup, int32_t* captives) {
   int32_t count = 0;
   for (int32_t slot = 0; setup != nullptr && captives != nullptr && slot < kBattleSideSlots; ++slot) {
-    if (!HasSlotOfficer(setup, 1, slot) || !TestSlotFlag(setup, 1, slot, kCaptiveBit)) continue;
+    if (!HasSlotOfficer(setup, 1, slot) || !TestSlotConditionBit(setup, 1, slot, kCaptiveBit)) continue;
     if (count < kMaxCaptives) captives[count++] = GetSlotOfficer(setup, 1, slot);
   }
   if (count > 1) {

@@ -101,8 +101,8 @@ int32_t ComputeBattlePrivilegePoints(const BattlePrivilegeAward& award);
 // The award as the finished battle left it.
 BattlePrivilegeAward ReadBattlePrivilegeAward();
 
-// The captured officers: side-1 slots holding an officer 0..2102 with bit
-// 0 of their status byte, in slot order, then ordered by position byte
+// The captured officers: side-1 slots holding an officer 0..2102 with the
+// captured fate bit (condition bit 0), in slot order, then ordered by position byte
 // (ascending) and, among equal positions, by id class (0..99, 850..2049,
 // the rest), each pass stable. Writes at most 20; returns the count.
 int32_t CollectCaptives(const struct BattleSetup* setup, int32_t* captives);

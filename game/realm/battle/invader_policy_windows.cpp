@@ -18,6 +18,7 @@ namespace {
 constexpr int32_t kInfluences = 40;
 constexpr int32_t kLandCount = 24;
 constexpr int32_t kCampaignTurn = 0;
+constexpr int32_t kSourceLandByte = 0;
 constexpr int32_t kTargetLandByte = 1;
 constexpr int32_t kCodeDecide = 1;
 constexpr float kNoticeX = 10.0f;
@@ -40,6 +41,25 @@ void LayOut(CPrimFont* font, Point2D at, const char* text) {
 int32_t PlayerInfluence() {
   const int32_t officer = GetPlayerOfficerIndex();
   return officer >= 0 ? GetOfficerInfluence(officer) : -1;
+}
+
+// Display only: every land in its holder's colour, none lit, and the
+// invasion the influence plans as the one arrow. An influence outside
+// 0..39 has no plan to show, so the map shows no arrow.
+void ShowInvasionOnMap(CLandMap* map, int32_t influence) {
+  map->mode = 0;
+  map->highlightMode = 1;
+  SetLandMaskAll(map, true);
+  ClearLandHighlights(&map->view);
+  ClearLandMapArrows(&map->view);
+  const InfluenceState* campaign =
+      influence >= 0 && influence < kInfluences ? GetInfluenceState(GetInfluenceRecord(GetInfluenceTable(), influence))
+                                                : nullptr;
+  if (campaign != nullptr) {
+    AddLandMapArrow(&map->view, GetInfluenceLandByte(campaign, kSourceLandByte),
+                    GetInfluenceLandByte(campaign, kTargetLandByte));
+  }
+  map->view.showArrows = 1;
 }
 
 
@@ -114,6 +134,7 @@ void CDominyInvaderPolicyCtrlWindow::Open(int32_t show, int32_t, int32_t) {
   notice.shown = InvaderNoticeContent{};
   notice.Activate(OpenKindOf(notice));
   landMap.Activate(OpenKindOf(landMap));
+  ShowInvasionOnMap(&landMap, PlayerInfluence());
 }
 
 void CDominyInvaderPolicyCtrlWindow::NoticeInput(void* object, int32_t code) {

@@ -70,8 +70,10 @@ class CDominyInvaderPolicyCtrlWindow : public CCtrlWindow {
   // notice taking the input with NoticeInput as its listener.
   void SetUp() override;
   // Slot 9: with `show` the notice is reset and both windows open (at once
-  // for a window built without animation); without it both close (at once
-  // for such a window, else fading).
+  // for a window built without animation), the map showing every land in
+  // its holder's colour, none lit, and the player influence's invasion as
+  // its arrow; without it both close (at once for such a window, else
+  // fading).
   void Open(int32_t show, int32_t, int32_t) override;
 
   // The notice's decide (1) goes on to the owner's accept listener.

@@ -38,9 +38,7 @@ void CloseShown(CDominyWindowBase* window) {
 
 // ------------------------------------------------------------ stratagem kinds ---
 
-int32_t StratagemTextId(int32_t kind) {
-  return kind >= 0 && kind < kRealmStratagemKinds ? kStratagemFirstTextId + kind : -1;
-}
+int32_t StratagemTextId(int32_t kind) { return GetExplainCode(kind); }
 
 int32_t StratagemPower(int32_t kind) {
   const OfficerRecord* officer = PlayerOfficer();
@@ -147,7 +145,7 @@ int32_t CDominyWarCouncilStratagemInfoWin::GradeTextRow() const {
 CDominyWarCouncilStratagemSelectCtrl::CDominyWarCouncilStratagemSelectCtrl() {
   // The explanation window's first draw shows nothing until a card is
   // under the cursor.
-  explanation.shownItem = -1;
+  explanation.kind = -1;
 }
 
 void CDominyWarCouncilStratagemSelectCtrl::SetUp() {
@@ -170,7 +168,7 @@ void CDominyWarCouncilStratagemSelectCtrl::SetUp() {
 
 void CDominyWarCouncilStratagemSelectCtrl::RefreshShown() {
   const int32_t kind = cardRow.CursorCard();
-  explanation.shownItem = kind;
+  explanation.kind = kind;
   shownOfficer = GetPlayerOfficerIndex();
   const int32_t influence = shownOfficer >= 0 ? GetOfficerInfluence(shownOfficer) : -1;
   shownRuler = influence >= 0 ? GetInfluenceRuler(influence) : -1;

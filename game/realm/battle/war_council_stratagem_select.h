@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "game/realm/strategy/explain_windows.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/window.h"
 
@@ -98,12 +99,6 @@ class CDominyWarCouncilStratagemInfoWin : public CDominyWindowBase {
   // The text row of `infoOfficer`'s grade (its rank byte; 0 for an
   // officer outside 0..2102).
   int32_t GradeTextRow() const;
-};
-
-// An explanation window shows the help of one item (-1 none).
-class CDominyExplainWindow : public CDominyWindowBase {
- public:
-  int32_t shownItem = -1;
 };
 
 // ------------------------------------------------------------------ the control ---

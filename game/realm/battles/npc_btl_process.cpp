@@ -93,14 +93,15 @@ void CopyText(char* buffer, const char* text) {
 void ShowLands(CNpcBtlProcess* process, uint32_t lands) {
   CLandMap& map = process->landMap;
   map.Activate(kMapShowKind);
-  map.mode = 0;
+  map.largeMap = 1;
+  map.markAdjacentToPlayer = 0;
   map.view.showMarkers = 0;
   map.view.showArrows = 0;
+  SetLandMaskAll(&map, true);
   // The highlight stays on the conquered lands instead of following the
   // map's cursor land.
   map.highlightMode = 1;
-  SetLandMaskAll(&map, false);
-  map.view.highlightLands = lands;
+  map.view.highlightLands = lands & kLandMapAllLands;
 }
 
 // Formats and opens a message 100 pixels above the bottom of the screen

@@ -51,7 +51,7 @@ void CDominyCmdSelect::ActivateStep(CDominyCmdElemBase* step) {
   step->Activate();
   if (CurrentFrame() == nullptr) return;
   step->keyHelpWindow.Activate(kPlateShow);
-  step->keyHelpWindow.textId = step->helpMessage;
+  step->keyHelpWindow.key = step->helpMessage;
 }
 
 namespace {
@@ -91,6 +91,13 @@ void CDominyCmdSelect::Execute() {
   if (frame != nullptr) (void)frame->AttachWindow(&selectWindow);
   ended = 0;
   cancelled = 0;
+  // The one selection serves every command: what an earlier walk chose
+  // would otherwise feed this one's rate and reach the command built after
+  // it, wherever this walk has no step to choose again.
+  for (ElementResult& result : elementResults) {
+    result.value = 0;
+    InitElementResult(&result);
+  }
   DestroySteps();
   int32_t count = 0;
   for (int32_t i = 0; i < kCommandSteps; ++i) {

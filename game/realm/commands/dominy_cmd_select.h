@@ -38,7 +38,8 @@ class CDominyCmdSelect : public CDominyCmdBase {
   ~CDominyCmdSelect() override;
 
   // ----------------------------------------------------------- the selection
-  // The steps built, the window listed and step 0 entered and activated.
+  // The element results emptied, the steps built, the window listed and
+  // step 0 entered and activated.
   // Without any step the selection ends at once as cancelled, so the owner
   // is never left waiting.
   void Execute() override;

@@ -23,6 +23,7 @@
 #include "game/event/scene/demo_system.h"
 #include "game/event/scene/world_scene_frame.h"
 #include "game/realm/screens/select_castle_window.h"
+#include "game/realm/strategy/talk_event_choise_window.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_root.h"
@@ -345,6 +346,9 @@ void CDominyResidenceFrame::SetUpWindows() {
     w.frame = this;
     if (c->exitCode != kExitStartFrame && c->exitCode != kExitResidencePlayer) c->exitCode = kExitNone;
   }
+  // The talk events' question window is the scene's one allocation; it
+  // comes last so a question is drawn over every other window.
+  if (CreateTalkEventChoiseWindow()) AttachWindow(GetTalkEventChoiseWindow());
   windowsAttached_ = 1;
 }
 
@@ -356,6 +360,8 @@ void CDominyResidenceFrame::PrepareCouncilLevelUp(void* object) {
 }
 
 void CDominyResidenceFrame::TearDownWindows() {
+  if (CTalkEventChoiseWindow* talk = GetTalkEventChoiseWindow()) DetachWindow(talk);
+  DestroyTalkEventChoiseWindow();
   if (ResidenceTurnController* c = GetResidenceTurnController()) {
     DetachWindow(&c->commandHost);
     c->windows = ResidenceWindows{};

@@ -174,8 +174,10 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   bool IsTutorialQueueEmpty() override { return true; }
 
   // The members, in the order the windows attach. The frame's other
-  // controls (strategy direction, talk-event choice) have no class yet;
-  // their controller pointers stay null and the turn skips what needs them.
+  // controls (strategy direction) have no class yet; their controller
+  // pointers stay null and the turn skips what needs them. The talk-event
+  // choice window is not a member: it lives on the program heap while the
+  // windows are set up, and attaches last.
   CDominyWindowBase maskWindow;
   CDominyInfoWindow information;
   CStrategyCtrlWindow strategy;

@@ -2,6 +2,7 @@
 
 #include "game/realm/command_definition.h"
 #include "game/realm/command_pool.h"
+#include "game/realm/command_results.h"
 #include "game/realm/commands/command_factory.h"
 #include "game/realm/command_selection_rules.h"
 #include "game/realm/commands/dominy_cmd_select.h"
@@ -12,8 +13,10 @@
 
 namespace {
 
-// The player phase's sub-steps: a command running, the command finished.
+// The player phase's sub-steps: a command running, its result event
+// running, the command finished.
 constexpr int32_t kStepCommandRunning = 1;
+constexpr int32_t kStepResultEvent = 9;
 constexpr int32_t kStepCommandFinished = 15;
 
 StrategyCommandRules g_commandRules;
@@ -63,10 +66,48 @@ void TakeListedCommand(ResidenceTurnController* c) {
   c->subStep = kStepCommandRunning;
 }
 
-void ResolveRunningCommand(ResidenceTurnController* c) {
-  if (c->runningCommand != nullptr) c->runningCommand->Resolve();
+void DropCommand(ResidenceTurnController* c) {
   c->runningCommand = nullptr;
   c->subStep = kStepCommandFinished;
+}
+
+// The command's own follow-up event, when it armed one, runs in the turn's
+// event runner.
+void StartOwnFollowUpEvent(ResidenceTurnController* c, const CDominyCmdBase* command) {
+  const int32_t id = command->followUp.eventId;
+  if (id >= 0 && id <= kLastStrategyEvent) GetResidenceTurnRules().startStrategyEvent(&c->runner, id);
+}
+
+// The resolution of a finished command (the turn has waited its ticks):
+// the command resolves, then its result is shown (the result event runs,
+// the command kept for it) or, with no result row, it is dropped; a
+// command whose result was shown already runs its own follow-up event.
+// Every outcome is booked.
+void ResolveRunningCommand(ResidenceTurnController* c) {
+  CDominyCmdBase* command = c->runningCommand;
+  if (command == nullptr) {
+    c->subStep = kStepCommandFinished;
+    return;
+  }
+  command->Resolve();
+  const bool succeeded = command->IsSucceeded();
+  if (command->resultShown == 0 || command->showResultAgain != 0) {
+    const int32_t row = GetCommandResultMessage(command->commandId, succeeded);
+    if (row >= 0 && row < kCommandResultRows) {
+      c->subStep = kStepResultEvent;
+      command->showResultAgain = 0;
+      command->resultShown = 1;
+    } else {
+      // A command that asks for its follow-up window decides whether to
+      // open it; the base command never does, so it is marked done.
+      if (command->wantsFollowUpWindow != 0) command->followUpDone = 1;
+      DropCommand(c);
+    }
+  } else {
+    c->subStep = kStepResultEvent;
+    StartOwnFollowUpEvent(c, command);
+  }
+  RecordCommandDone(command->commandId, succeeded);
 }
 
 }  // namespace

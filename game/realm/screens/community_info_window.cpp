@@ -66,7 +66,9 @@ void CDominyInfoCommunityWindow::Open(int32_t open, int32_t, int32_t guide) {
   if (open != 0) {
     landMap.Activate(kTransitionFadeIn);
     RefreshSelectedLand();
+    SetLandMaskAll(&landMap, true);
   } else {
+    SetLandMaskAll(&landMap, false);
     landMap.Deactivate(kTransitionFadeOut);
   }
   if (guide != 0 && IsScreenRunning()) {

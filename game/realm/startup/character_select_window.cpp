@@ -436,6 +436,7 @@ void CDominyCharacterSelectWindow::PreviewMap(int32_t officer) {
   map.cursorShown = 0;
   map.cursorLand = -1;
   map.view.highlightLands = mapPreview.highlight;
+  ShowLandColours(&map, mapPreview.colours);
 }
 
 void CDominyCharacterSelectWindow::OpenCharacterSelect() {

@@ -13,9 +13,8 @@
 // Sections: constants, the list filters, the tabs and the line, the list,
 // the previews, the window.
 //
-// The land map does not draw colours yet, so the window keeps the colour
-// of every land (-1 hidden) beside the map for it to take up, as the
-// scenario select does.
+// The window works out the colour of every land (-1 hidden) beside the
+// map and hands it to the map, as the scenario select does.
 //
 // Threads: the thread that steps the set-up frame (the main thread).
 

@@ -109,8 +109,12 @@ StartBonuses GetStartBonuses() {
   return bonuses;
 }
 
-void PrepareScenarioStart(int32_t id, int32_t difficulty, int32_t option1) {
+void ApplyChosenScenario(int32_t id) {
   if (LoadScenarioData(id)) ApplyScenarioPreset(GetScenarioSetupData());
+}
+
+void PrepareScenarioStart(int32_t id, int32_t difficulty, int32_t option1) {
+  ApplyChosenScenario(id);
   // Option 4 of the configuration: which used edit officers enter play.
   constexpr int32_t kEditEntryWord = 4;
   const StartRecord* record = GetStartRecord();
@@ -270,6 +274,10 @@ void CDominyFrame::OnStartMenuDecided(int32_t decidedRow, int32_t chosen, bool h
       OpenHeroSetup();
       return;
     }
+    // The select lists the scenario's influences and officers in play from
+    // the realm tables, so the scenario must be in them before it opens
+    // (a cancelled select reset them).
+    if (!IsEditScenarioSlot(chosen)) ApplyChosenScenario(chosen);
     phase = kSetupCharacterSelect;
     OpenCharacterSelect();
     return;

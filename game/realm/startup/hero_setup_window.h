@@ -226,8 +226,8 @@ class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {
 
 // ---------------------------------------------------------------- the land select
 
-// The land select's map: decide is taken on a land (the plain map leaves
-// decide to its owner).
+// The land select's map: decide is taken on any land (the plain map takes
+// it on its target lands only).
 class CDominyEiyuuLandMap : public CLandMap {
  public:
   bool OnDecide() override { return cursorLand >= 0 && cursorLand < kLandMapLands; }

@@ -409,6 +409,7 @@ void CDominyOriginalScenarioInfoCtrl::Activate(int32_t id) {
   info.Show(IsEditId(id) ? id : kScenarioNone);
   rulers.scenario = IsEditId(id) ? id : kScenarioNone;
   PreviewRealmLands(&mapPreview);
+  ShowLandColours(&map, mapPreview.colours);
   info.Activate(kOpenKind);
   map.Activate(kOpenKind);
   rulers.Activate(kOpenKind);
@@ -515,6 +516,7 @@ void CDominyScenarioSelectWindow::HideDlcView() {
 void CDominyScenarioSelectWindow::PreviewWheelItem(int32_t item) {
   info.item = item;
   PreviewScenarioLandMap(&mapPreview, tables, item);
+  ShowLandColours(&map, mapPreview.colours);
   rulers.scenario = item >= 0 && item <= kHeroScenario ? item : kScenarioNone;
   if (item >= 0 && item < kBuiltinScenarios) {
     ApplyStoredScenarioData(item);
@@ -531,11 +533,13 @@ void CDominyScenarioSelectWindow::PreviewDlc(int32_t id) {
   if (!IsDlcId(id)) {
     dlcInfo.scenario = kScenarioNone;
     PreviewDlcScenarioLandMap(&dlcMapPreview, tables, kScenarioNone);
+    ShowLandColours(&dlcMap, dlcMapPreview.colours);
     dlcRulers.scenario = kScenarioNone;
     return;
   }
   dlcInfo.Show(id);
   PreviewDlcScenarioLandMap(&dlcMapPreview, tables, id);
+  ShowLandColours(&dlcMap, dlcMapPreview.colours);
   dlcRulers.scenario = id;
 }
 

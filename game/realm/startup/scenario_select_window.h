@@ -9,8 +9,8 @@
 // Sections: constants, the wheel, the previews, the content list, the
 // edit scenario info, the window.
 //
-// The land maps do not draw colours yet, so each preview keeps the colour
-// of every land (-1 hidden) beside its map for the map to take up.
+// Each preview works out the colour of every land (-1 hidden) beside its
+// map and hands it to the map.
 //
 // Threads: the thread that steps the set-up frame (the main thread).
 
@@ -245,7 +245,10 @@ class CDominyOriginalScenarioInfoCtrl : public CCtrlWindow {
   // (sound 5, cancel listener) of pad 0; true for either.
   bool OnInput() override;
   // The map from the realm's lands.
-  void OnUpdate() override { PreviewRealmLands(&mapPreview); }
+  void OnUpdate() override {
+    PreviewRealmLands(&mapPreview);
+    ShowLandColours(&map, mapPreview.colours);
+  }
 
   // Shows the edit scenario `id` (28..77).
   void Activate(int32_t id);

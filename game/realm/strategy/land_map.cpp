@@ -1,20 +1,215 @@
 #include "game/realm/strategy/land_map.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
+#include "game/realm/realm_accessors.h"
 #include "game/ui/ui_state.h"
 
 namespace {
 
-constexpr uint32_t kAllLands = (1u << kLandMapLands) - 1u;
+// Each route is 24 * a + b for its lands a < b; the index is the route.
+constexpr int16_t kLandRouteTable[kLandRoutes] = {
+    24 * 0 + 1,   24 * 0 + 2,   24 * 1 + 2,   24 * 1 + 3,   24 * 1 + 4,   24 * 1 + 5,   24 * 2 + 5,
+    24 * 3 + 4,   24 * 3 + 6,   24 * 4 + 5,   24 * 4 + 6,   24 * 4 + 7,   24 * 5 + 7,   24 * 5 + 8,
+    24 * 5 + 14,  24 * 6 + 7,   24 * 6 + 11,  24 * 7 + 11,  24 * 7 + 14,  24 * 7 + 15,  24 * 8 + 9,
+    24 * 8 + 10,  24 * 8 + 14,  24 * 8 + 18,  24 * 9 + 10,  24 * 9 + 18,  24 * 11 + 12, 24 * 11 + 15,
+    24 * 12 + 13, 24 * 12 + 15, 24 * 12 + 16, 24 * 13 + 16, 24 * 13 + 22, 24 * 14 + 15, 24 * 14 + 18,
+    24 * 14 + 19, 24 * 15 + 16, 24 * 15 + 17, 24 * 15 + 19, 24 * 16 + 17, 24 * 16 + 22, 24 * 16 + 23,
+    24 * 17 + 19, 24 * 17 + 21, 24 * 17 + 23, 24 * 18 + 19, 24 * 18 + 20, 24 * 19 + 20, 24 * 19 + 21,
+    24 * 20 + 21, 24 * 21 + 23, 24 * 22 + 23,
+};
+
+constexpr int32_t kTrendHigh = 10;
+constexpr int32_t kTrendLow = -11;
+constexpr int32_t kPrefectPosition = 4;
+constexpr int32_t kPowerSizeMin = 5;
+constexpr int32_t kPowerSizeEven = 15;
+constexpr int32_t kPowerSizeMax = 25;
+constexpr int32_t kScaleMin = 50;
+constexpr int32_t kScaleMax = 150;
+constexpr int32_t kLastOfficer = 2102;
+
+// At most two maps draw at once; a third finds no context.
+bool gDrawContextInUse[kLandMapDrawContexts] = {};
+
+bool IsLand(int32_t land) { return land >= 0 && land < kLandMapLands; }
+
+uint32_t LandBit(int32_t land) { return 1u << land; }
+
+// The influence of a holder with a person, else -1.
+int32_t HolderInfluence(int32_t holder) {
+  return GetRealmPersonOfficer(holder) != nullptr ? GetOfficerInfluence(holder) : -1;
+}
+
+// The troops an influence's power marker compares.
+uint32_t InfluenceTroops(int32_t influence) {
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  return record != nullptr ? static_cast<uint32_t>(GetCounterSecond(&record->resources)) : 0u;
+}
+
+bool HasRuler(int32_t influence) {
+  const int32_t ruler = GetInfluenceRuler(influence);
+  return ruler >= 0 && ruler <= kLastOfficer;
+}
 
 }  // namespace
+
+// ------------------------------------------------------------ the view data
 
 void InitLandMapViewData(LandMapViewData* view) {
   if (view == nullptr) return;
   *view = LandMapViewData{};
+  std::fill(std::begin(view->colourKeys), std::end(view->colourKeys), -1);
+  std::fill(std::begin(view->markers), std::end(view->markers), -1);
+  view->cursorLandToDraw = -1;
+  view->scalePercent = 100;
+  view->showHighlight = 1;
 }
 
+void SetLandColourKey(LandMapViewData* view, int32_t land, int32_t key) {
+  if (view != nullptr && IsLand(land) && key >= -1 && key < kLandMapLands) view->colourKeys[land] = key;
+}
+
+void SetLandMarker(LandMapViewData* view, int32_t land, int32_t value) {
+  if (view != nullptr && IsLand(land)) view->markers[land] = value;
+}
+
+void SetLandPowerMarkerSize(LandMapViewData* view, int32_t land, int32_t size) {
+  if (view != nullptr && IsLand(land) && size >= 0 && size <= kPowerSizeMax) {
+    view->powerSizes[land] = static_cast<uint8_t>(size);
+  }
+}
+
+void SetLandHighlight(LandMapViewData* view, int32_t land, bool on) {
+  if (view == nullptr || !IsLand(land)) return;
+  view->highlightLands = on ? view->highlightLands | LandBit(land) : view->highlightLands & ~LandBit(land);
+}
+
+void ClearLandHighlights(LandMapViewData* view) {
+  if (view != nullptr) view->highlightLands = 0;
+}
+
+bool IsLandHighlighted(const LandMapViewData* view, int32_t land) {
+  return view != nullptr && IsLand(land) && (view->highlightLands & LandBit(land)) != 0;
+}
+
+void SetLandTarget(LandMapViewData* view, int32_t land, bool on) {
+  if (view == nullptr || !IsLand(land)) return;
+  view->targetLands = on ? view->targetLands | LandBit(land) : view->targetLands & ~LandBit(land);
+}
+
+bool IsLandTarget(const LandMapViewData* view, int32_t land) {
+  return view != nullptr && IsLand(land) && (view->targetLands & LandBit(land)) != 0;
+}
+
+namespace {
+
+void SetRouteBit(uint64_t* set, int32_t route, bool on) {
+  if (route < 0 || route >= kLandRoutes) return;
+  const uint64_t bit = uint64_t{1} << route;
+  *set = on ? *set | bit : *set & ~bit;
+}
+
+}  // namespace
+
+void SetDrawnRoute(LandMapViewData* view, int32_t route, bool on) {
+  if (view != nullptr) SetRouteBit(&view->drawnRoutes, route, on);
+}
+
+void SetInnerRoute(LandMapViewData* view, int32_t route, bool on) {
+  if (view != nullptr) SetRouteBit(&view->innerRoutes, route, on);
+}
+
+bool AddLandMapArrow(LandMapViewData* view, int32_t from, int32_t to) {
+  if (view == nullptr || view->arrowCount < 0 || view->arrowCount >= kLandMapArrows) return false;
+  view->arrows[view->arrowCount] = LandMapArrow{from, to};
+  ++view->arrowCount;
+  return true;
+}
+
+void SetLandMapArrow(LandMapViewData* view, int32_t index, int32_t from, int32_t to) {
+  if (view != nullptr && index >= 0 && index < kLandMapArrows) view->arrows[index] = LandMapArrow{from, to};
+}
+
+void ClearLandMapArrows(LandMapViewData* view) {
+  if (view != nullptr) view->arrowCount = 0;
+}
+
+void SetLandMapScale(LandMapViewData* view, int32_t percent) {
+  if (view != nullptr) view->scalePercent = static_cast<uint8_t>(std::clamp(percent, kScaleMin, kScaleMax));
+}
+
+// ------------------------------------------------------------ the palette
+
+PrimColor GetInfluenceColour(int32_t key) {
+  struct Rgb {
+    uint8_t r, g, b;
+  };
+  static constexpr Rgb kPalette[kLandMapLands] = {
+      {64, 96, 255},   {255, 58, 0},   {86, 183, 0},    {255, 238, 0},  {255, 162, 65},  {255, 105, 0},
+      {204, 164, 20},  {158, 89, 255}, {90, 27, 179},   {166, 39, 0},   {129, 38, 255},  {0, 242, 161},
+      {185, 201, 6},   {138, 191, 38}, {115, 213, 255}, {102, 128, 255}, {41, 181, 255}, {45, 67, 179},
+      {115, 115, 115}, {0, 191, 127},  {240, 127, 255}, {172, 27, 191}, {0, 140, 93},    {229, 36, 255},
+  };
+  if (!IsLand(key)) return ToLinearColor(0, 0, 0, 255);
+  const Rgb& c = kPalette[key];
+  return ToLinearColor(c.r, c.g, c.b, 255);
+}
+
+// ---------------------------------------------------------------- the routes
+
+int32_t GetLandRouteIndex(int32_t a, int32_t b) {
+  if (!IsLand(a) || !IsLand(b)) return -1;
+  const int32_t key = kLandMapLands * a + b;
+  for (int32_t r = 0; r < kLandRoutes; ++r) {
+    if (kLandRouteTable[r] == key) return r;
+  }
+  return -1;
+}
+
+bool GetLandRouteLands(int32_t route, int32_t* a, int32_t* b) {
+  if (route < 0 || route >= kLandRoutes || a == nullptr || b == nullptr) return false;
+  *a = kLandRouteTable[route] / kLandMapLands;
+  *b = kLandRouteTable[route] % kLandMapLands;
+  return true;
+}
+
+// ------------------------------------------------------------ power markers
+
+int32_t CalcInfluencePowerMarkerSize(int32_t influence) {
+  if (!IsRealmInfluence(influence) || !HasRuler(influence)) return kPowerSizeMin;
+  bool any = false;
+  uint32_t least = 0;
+  uint32_t most = 0;
+  for (int32_t n = 0; n < kRealmInfluenceCount; ++n) {
+    if (!HasRuler(n) || IsRulerPosition7(n)) continue;
+    const uint32_t troops = InfluenceTroops(n);
+    least = any ? std::min(least, troops) : troops;
+    most = any ? std::max(most, troops) : troops;
+    any = true;
+  }
+  if (!any || least == most) return kPowerSizeEven;
+  // ceiling(5 + 20 (v - min) / (max - min)), in whole numbers.
+  const int64_t span = static_cast<int64_t>(most) - least;
+  const int64_t above = static_cast<int64_t>(InfluenceTroops(influence)) - least;
+  const int64_t scaled = kPowerSizeMin * span + 20 * above;
+  const int64_t size = scaled >= 0 ? (scaled + span - 1) / span : -((-scaled) / span);
+  // Troops below the fewest (a vagabond band's own) give the smallest
+  // marker, not the largest.
+  return static_cast<int32_t>(std::clamp<int64_t>(size, kPowerSizeMin, kPowerSizeMax));
+}
+
+// ------------------------------------------------------------------ the map
+
 CLandMap::CLandMap() { InitLandMapViewData(&view); }
+
+CLandMap::~CLandMap() { ReleaseDrawContext(); }
 
 void CLandMap::SetUp() {
   cursorLand = 0;
@@ -31,29 +226,143 @@ void CLandMap::SetUp() {
   trendMode = 0;
   view.showMarkers = 1;
   view.showLegend = 1;
+  refusalListener = WindowHandler{};
+  ReleaseDrawContext();
+}
+
+void CLandMap::Clear() {
+  refusalListener = WindowHandler{};
+  ReleaseDrawContext();
+}
+
+void CLandMap::OnActivate() {
+  if (drawContext >= 0) return;
+  for (int32_t i = 0; i < kLandMapDrawContexts; ++i) {
+    if (!gDrawContextInUse[i]) {
+      gDrawContextInUse[i] = true;
+      drawContext = i;
+      return;
+    }
+  }
+}
+
+void CLandMap::OnDeactivate() { ReleaseDrawContext(); }
+
+void CLandMap::ReleaseDrawContext() {
+  if (drawContext >= 0 && drawContext < kLandMapDrawContexts) gDrawContextInUse[drawContext] = false;
+  drawContext = -1;
 }
 
 void CLandMap::OnUpdate() {
   if (blinkEnabled != 0) blinkCounter = StepPhase(blinkCounter, kLandMapBlinkTicks);
+  if (keepColours == 0) UpdateColours();
+  view.drawnRoutes = kLandMapAllRoutes;
+  view.innerRoutes = 0;
+  UpdateMarkers();
   view.blinkCounter = blinkCounter;
   if (highlightMode == 0 && cursorLand >= -1 && cursorLand < kLandMapLands) {
-    view.highlightLands = cursorLand >= 0 ? 1u << cursorLand : 0u;
+    view.highlightLands = cursorLand >= 0 ? LandBit(cursorLand) : 0u;
   }
   const bool drawCursor = cursorShown != 0 && mode == 1 && (highlightMode == 0 || highlightMode == 1);
   view.cursorLandToDraw = drawCursor ? cursorLand : -1;
+  ClassifyRoutes();
+  if (markAdjacentToPlayer != 0) MarkLandsAdjacentToPlayer();
 }
 
+void CLandMap::UpdateColours() {
+  for (int32_t land = 0; land < kLandMapLands; ++land) {
+    const InfluenceRecord* record = GetRealmInfluence(GetOfficerInfluence(GetLandHolder(land)));
+    SetLandColourKey(&view, land, record != nullptr ? record->homeLand : -1);
+  }
+}
+
+void CLandMap::UpdateMarkers() {
+  for (int32_t land = 0; land < kLandMapLands; ++land) {
+    const int32_t holder = GetLandHolder(land);
+    if (GetRealmPersonOfficer(holder) == nullptr) {
+      view.markers[land] = 0;
+      view.powerSizes[land] = 0;
+      continue;
+    }
+    const int32_t influence = GetOfficerInfluence(holder);
+    const int32_t ruler = GetInfluenceRuler(influence);
+    const bool capital = GetOfficerPosition(holder) != kPrefectPosition && HasRuler(influence) &&
+                         GetOfficerLand(ruler) == land;
+    const bool present = GetOfficerLand(holder) == land;
+    int32_t value = capital ? kLandMarkerCapital : present ? kLandMarkerHolderPresent : 0;
+    // Trend markers on highlighted lands read the highlight of the frame
+    // before: this frame's comes after.
+    if (trendMode == 2 || (trendMode == 1 && IsLandHighlighted(&view, land))) {
+      const LandRecord* record = GetLandRecord(land);
+      const int32_t trend = record != nullptr ? record->adjustment : 0;
+      if (trend >= kTrendHigh) value += kLandMarkerHighTrend;
+      if (trend <= kTrendLow) value += kLandMarkerLowTrend;
+    }
+    view.markers[land] = value;
+    view.powerSizes[land] =
+        static_cast<uint8_t>(mode == 2 && capital ? CalcInfluencePowerMarkerSize(influence) : 0);
+  }
+}
+
+// A route between two lands of one influence joins them (inner route), and
+// between two lands of one holder it is not drawn at all.
+void CLandMap::ClassifyRoutes() {
+  for (int32_t r = 0; r < kLandRoutes; ++r) {
+    int32_t a = 0;
+    int32_t b = 0;
+    GetLandRouteLands(r, &a, &b);
+    if (HolderInfluence(GetLandHolder(b)) != GetLandHolderInfluence(a)) continue;
+    if (GetLandHolder(a) == GetLandHolder(b)) {
+      SetDrawnRoute(&view, r, false);
+    } else {
+      SetInnerRoute(&view, r, true);
+    }
+  }
+}
+
+void CLandMap::MarkLandsAdjacentToPlayer() {
+  const int32_t player = GetOfficerLand(GetPlayerOfficerIndex());
+  for (int32_t land = 0; land < kLandMapLands; ++land) {
+    const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
+    bool adjacent = false;
+    if (IsLand(player) && side != nullptr) {
+      for (const int8_t next : side->five) adjacent = adjacent || next == player;
+    }
+    if (!adjacent) SetLandColourKey(&view, land, -1);
+    SetLandTarget(&view, land, adjacent);
+  }
+}
+
+bool CLandMap::OnDecideRefused() {
+  if (mode != 1 || !IsLand(cursorLand) || IsLandTarget(&view, cursorLand)) return false;
+  refusalListener.Call();
+  return true;
+}
+
+bool CLandMap::OnDecide() { return mode == 1 && IsLandTarget(&view, cursorLand); }
+
 bool CLandMap::MoveCursor(int32_t direction) {
-  if (cursorLand < 0 || cursorLand >= kLandMapLands) return false;
+  if (!IsLand(cursorLand)) return false;
   const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), cursorLand);
   if (side == nullptr) return false;
   const int32_t next = side->four[direction];
-  if (next < 0 || next >= kLandMapLands || next == cursorLand) return false;
+  if (!IsLand(next) || next == cursorLand) return false;
   cursorLand = next;
   blinkCounter = 0;
   return true;
 }
 
 void SetLandMaskAll(CLandMap* map, bool on) {
-  if (map != nullptr) map->view.highlightLands = on ? kAllLands : 0u;
+  if (map != nullptr) map->view.targetLands = on ? kLandMapAllLands : 0u;
+}
+
+void ShowLandColours(CLandMap* map, const int32_t* colours) {
+  if (map == nullptr) return;
+  map->keepColours = 1;
+  for (int32_t land = 0; land < kLandMapLands; ++land) {
+    const int32_t key = colours != nullptr ? colours[land] : -1;
+    const bool shown = IsLand(key);
+    map->view.colourKeys[land] = shown ? key : -1;
+    SetLandTarget(&map->view, land, shown);
+  }
 }

@@ -1,48 +1,146 @@
 #pragma once
-// CLandMap: the realm's map of the 24 lands as a window, with the land
-// under its cursor highlighted. Built so far in the form the free battle's
-// land choice drives: the owner points the cursor at a land and switches
-// the highlight; the map keeps its highlight set on that land. Colours,
-// markers, routes and the drawing come with the realm's strategy screens.
+// CLandMap: the realm's map of the 24 lands as a window. Every frame it
+// works out what the map shows from the realm tables: each land's colour
+// (its holder's influence), its marker (capital, holder present, trend),
+// the power markers of the capitals in the power view, which routes
+// between neighbouring lands are drawn and which join lands of one
+// influence, and, on request, which lands lie next to the player. The
+// owner chooses the target lands (drawn in their owner's colour, the only
+// lands decide accepts), the highlighted lands, the arrows and the show
+// flags through the view data; the cursor moves from land to land by the
+// side records' direction bytes. While open the map holds one of the two
+// shared draw contexts; the sprites that draw the view data come with the
+// realm art.
 //
 // Threads: the thread that steps the owning screen.
 
 #include <cstdint>
 
 #include "game/ui/dominy_window.h"
+#include "game/ui/prim.h"
+#include "game/ui/window.h"
 
 inline constexpr int32_t kLandMapLands = 24;
+inline constexpr int32_t kLandRoutes = 52;
+inline constexpr int32_t kLandMapArrows = 12;
 inline constexpr int32_t kLandMapBlinkTicks = 60;
+inline constexpr int32_t kLandMapDrawContexts = 2;
+inline constexpr uint32_t kLandMapAllLands = (1u << kLandMapLands) - 1u;
+inline constexpr uint64_t kLandMapAllRoutes = (uint64_t{1} << kLandRoutes) - 1u;
 
-// What the map shows; the owners fill it through the map's fields.
-struct LandMapViewData {
-  // The land the cursor is drawn on, -1 none.
-  int32_t cursorLandToDraw = -1;
-  // Bit i: land i is highlighted.
-  uint32_t highlightLands = 0;
-  int32_t blinkCounter = 0;
-  uint8_t scalePercent = 100;
-  uint8_t showMarkers = 0;
-  uint8_t showLegend = 0;
-  uint8_t showArrows = 0;
-  uint8_t showHighlight = 1;
+// Marker values: capital 6, holder present 3, otherwise 0; plus 1 for a
+// high trend, 2 for a low one.
+inline constexpr int32_t kLandMarkerCapital = 6;
+inline constexpr int32_t kLandMarkerHolderPresent = 3;
+inline constexpr int32_t kLandMarkerHighTrend = 1;
+inline constexpr int32_t kLandMarkerLowTrend = 2;
+
+struct LandMapArrow {
+  int32_t from;
+  int32_t to;
 };
 
-// Cursor none, no land highlighted, scale 100, markers and arrows off,
-// highlight on; the legend flag is the map's set-up's to set.
+// What the map shows; the owners fill it through the accessors below or
+// the fields.
+struct LandMapViewData {
+  // -1 the default colour, else an influence colour 0..23.
+  int32_t colourKeys[kLandMapLands];
+  int32_t unusedWords[kLandMapLands];
+  LandMapArrow arrows[kLandMapArrows];
+  // -1 no marker, else 0..8.
+  int32_t markers[kLandMapLands];
+  // Half the side of a capital's power marker in pixels, 0 none.
+  uint8_t powerSizes[kLandMapLands];
+  int32_t arrowCount;
+  // The land the cursor is drawn on, -1 none.
+  int32_t cursorLandToDraw;
+  // Bit i: land i. Target lands are drawn in their owner's colour and
+  // accept decide; every other land is drawn in the default colour.
+  uint32_t highlightLands;
+  // Bit r: route r of the route table.
+  uint64_t drawnRoutes;
+  uint64_t innerRoutes;
+  uint32_t targetLands;
+  int32_t blinkCounter;
+  uint8_t scalePercent;
+  uint8_t showMarkers;
+  uint8_t showLegend;
+  uint8_t showArrows;
+  uint8_t showHighlight;
+};
+
+// Colour keys and markers -1, every set, the arrows and the power markers
+// empty, scale 100, markers and arrows off, highlight on; the legend flag
+// is the map's set-up's to set.
 void InitLandMapViewData(LandMapViewData* view);
+
+// The accessors ignore a null view and a land, route or arrow outside its
+// range.
+// Keys -1..23 only.
+void SetLandColourKey(LandMapViewData* view, int32_t land, int32_t key);
+void SetLandMarker(LandMapViewData* view, int32_t land, int32_t value);
+// 0..25 only.
+void SetLandPowerMarkerSize(LandMapViewData* view, int32_t land, int32_t size);
+void SetLandHighlight(LandMapViewData* view, int32_t land, bool on);
+void ClearLandHighlights(LandMapViewData* view);
+bool IsLandHighlighted(const LandMapViewData* view, int32_t land);
+void SetLandTarget(LandMapViewData* view, int32_t land, bool on);
+bool IsLandTarget(const LandMapViewData* view, int32_t land);
+void SetDrawnRoute(LandMapViewData* view, int32_t route, bool on);
+void SetInnerRoute(LandMapViewData* view, int32_t route, bool on);
+// False, with nothing added, once 12 arrows are held.
+bool AddLandMapArrow(LandMapViewData* view, int32_t from, int32_t to);
+// Arrow 0..11 (the count is left as it is).
+void SetLandMapArrow(LandMapViewData* view, int32_t index, int32_t from, int32_t to);
+void ClearLandMapArrows(LandMapViewData* view);
+// Clamped to 50..150.
+void SetLandMapScale(LandMapViewData* view, int32_t percent);
+
+// The colour a target land is filled with for colour key 0..23 (stored
+// linear, as every UI colour); opaque black for any other key.
+PrimColor GetInfluenceColour(int32_t key);
+
+// The routes between neighbouring lands, each a pair a < b: the index of
+// the pair in the route table, -1 for a pair that is not a route (also
+// for a >= b).
+int32_t GetLandRouteIndex(int32_t a, int32_t b);
+// Route 0..51's lands; false for another index.
+bool GetLandRouteLands(int32_t route, int32_t* a, int32_t* b);
+
+// The half side of influence n's power marker: 5 for an influence outside
+// 0..39 or without a ruler; 15 when every ruled influence that is not a
+// vagabond band has the same troops; otherwise 5..25 by where its troops
+// lie between the fewest and the most.
+int32_t CalcInfluencePowerMarkerSize(int32_t influence);
 
 class CLandMap : public CDominyWindowBase {
  public:
   CLandMap();
+  ~CLandMap() override;
+  CLandMap(const CLandMap&) = delete;
+  CLandMap& operator=(const CLandMap&) = delete;
 
   // Slot 14: cursor on land 0, large layout, blinking, cursor shown, the
-  // view data re-initialised with markers and legend shown, display mode.
+  // view data re-initialised with markers and legend shown, display mode;
+  // no refusal listener, and a held draw context given back.
   void SetUp() override;
-  // Slot 18: the blink, then in highlight mode 0 the highlight set holds
-  // just the cursor land (nothing for -1), and the cursor is drawn in
-  // selection mode only.
+  // Forgets the refusal listener and gives the draw context back (a map
+  // cleared while open would otherwise keep one of the two for good).
+  void Clear();
+  // Slot 16: claims the first free draw context unless one is held; with
+  // none free the map draws nothing.
+  void OnActivate() override;
+  // Slot 17: gives the context back.
+  void OnDeactivate() override;
+  // Slot 18: the blink, the colours (unless `keepColours`), the routes,
+  // the markers, the highlight and the cursor, the route classes and the
+  // lands next to the player (with `markAdjacentToPlayer`).
   void OnUpdate() override;
+  // In selection mode on land 0..23 outside the targets: the refusal
+  // listener runs and the press is refused.
+  bool OnDecideRefused() override;
+  // In selection mode on a target land 0..23.
+  bool OnDecide() override;
   bool OnCancel() override { return true; }
   // The cursor to the land's neighbour in that direction (the land side
   // record's up, down, left and right bytes); true, with the blink
@@ -53,11 +151,18 @@ class CLandMap : public CDominyWindowBase {
   bool OnRight(bool) override { return MoveCursor(3); }
   // A fresh press while `padBit20Enabled`; never on the auto-repeat.
   bool OnButton20(bool fresh) override { return padBit20Enabled != 0 && fresh; }
+  // Pad bit 3 in selection mode while `padBit3Enabled`.
+  bool OnButton3() override { return mode == 1 && padBit3Enabled != 0; }
+
+  // The draw context held, 0..1, or -1.
+  int32_t DrawContext() const { return drawContext; }
 
   // 0 display only, 1 selection, 2 power view.
   int32_t mode = 0;
-  // 0: the highlight follows the cursor land; otherwise the owner keeps it.
+  // 0: the highlight follows the cursor land; 1: the owner keeps it and
+  // the cursor is drawn; otherwise the owner keeps it and no cursor is.
   int32_t highlightMode = 0;
+  // 0 no trend markers, 1 on highlighted lands, 2 on every land.
   int32_t trendMode = 0;
   // -1..23.
   int32_t cursorLand = 0;
@@ -70,10 +175,63 @@ class CLandMap : public CDominyWindowBase {
   LandMapViewData view;
   uint8_t padBit20Enabled = 0;
   uint8_t markAdjacentToPlayer = 0;
+  // Runs when decide is pressed on a land outside the targets.
+  WindowHandler refusalListener;
 
  private:
+  void ReleaseDrawContext();
   bool MoveCursor(int32_t direction);
+  void UpdateColours();
+  void UpdateMarkers();
+  void ClassifyRoutes();
+  void MarkLandsAdjacentToPlayer();
+
+  int32_t drawContext = -1;
 };
 
-// Every land in (or out of) the highlight set.
+// The land map of the realm commands' land choice: the owner can hold
+// the cursor still, and the category buttons (pad bits 18 and 19, silent)
+// answer while the owner enables them.
+class CCommandSelLandMap : public CLandMap {
+ public:
+  bool OnUp(bool fresh) override { return cursorMovable != 0 && CLandMap::OnUp(fresh); }
+  bool OnDown(bool fresh) override { return cursorMovable != 0 && CLandMap::OnDown(fresh); }
+  bool OnLeft(bool fresh) override { return cursorMovable != 0 && CLandMap::OnLeft(fresh); }
+  bool OnRight(bool fresh) override { return cursorMovable != 0 && CLandMap::OnRight(fresh); }
+  // The previous and the next category.
+  bool OnButton18(bool) override { return prevCategoryEnabled != 0; }
+  bool OnButton19(bool) override { return nextCategoryEnabled != 0; }
+  void Button18Sound(int32_t* sound) override { *sound = -1; }
+  void Button19Sound(int32_t* sound) override { *sound = -1; }
+
+  uint8_t cursorMovable = 0;
+  uint8_t prevCategoryEnabled = 0;
+  uint8_t nextCategoryEnabled = 0;
+  // Set by the owners; the map does not read it.
+  int32_t extra = 0;
+};
+
+// The scenario editor's land map: every decide press is taken (no land is
+// refused), pad bits 23 and 20 answer a fresh press, pad bits 3 and 0
+// always answer; all of them silently. Its set-up is the editor's.
+class CEditScenarioLandMap : public CLandMap {
+ public:
+  bool OnDecideRefused() override { return false; }
+  bool OnDecide() override { return true; }
+  bool OnButton23(bool fresh) override { return fresh; }
+  bool OnButton20(bool fresh) override { return fresh; }
+  bool OnButton3() override { return true; }
+  bool OnButton0() override { return true; }
+  void DecideSound(int32_t* sound) override { *sound = -1; }
+  void Button23Sound(int32_t* sound) override { *sound = -1; }
+  void Button20Sound(int32_t* sound) override { *sound = -1; }
+  void Button3Sound(int32_t* sound) override { *sound = -1; }
+  void Button0Sound(int32_t* sound) override { *sound = -1; }
+};
+
+// Every land in (or out of) the target set.
 void SetLandMaskAll(CLandMap* map, bool on);
+// The owner's colours instead of the holders': land i takes colours[i]
+// when it is 0..23 and becomes a target (drawn in it); any other value (and
+// a null list) leaves the land out of the targets with the default colour.
+void ShowLandColours(CLandMap* map, const int32_t* colours);

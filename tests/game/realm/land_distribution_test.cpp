@@ -212,6 +212,47 @@ TEST_F(LandDistributionTest, ARulerWithoutFollowersFoundsNothing) {
   EXPECT_EQ(GetLandHolder(5), kOldRuler) << "the final fill still gives the land away";
 }
 
+TEST_F(LandDistributionTest, AnArmyAlreadyPlacedLeavesTheTerritoryToThePools) {
+  // Edit army 3 (officers 851 and 852) already serves the old influence,
+  // as the hero's own army does; officers 10 and 11 are without a land.
+  // One free land: no draw before the army roll (one army, one land), so
+  // a seed is taken whose first draw takes the army.
+  HoldAllBut({5});
+  realm_world::MakeRealmArmy(3, {1, 2});
+  for (int32_t officer : {851, 852}) {
+    Serve(officer, kOldInfluence);
+    SetOfficerLand(officer, 12);
+  }
+  Landless(10);
+  Landless(11);
+  uint32_t seed = 1;
+  while (Draws(seed, 1)[0] % 100 >= 10) ++seed;
+  SetRandomSeed(seed);
+  ASSERT_TRUE(DistributeLandsRandomly());
+  const int32_t ruler = Influence(0)->leader;
+  EXPECT_TRUE(ruler == 10 || ruler == 11) << "the territory founds an influence from the pools, got " << ruler;
+  EXPECT_EQ(GetLandHolder(5), ruler);
+  for (int32_t officer : {851, 852}) {
+    EXPECT_EQ(GetOfficerInfluence(officer), kOldInfluence) << officer;
+    EXPECT_EQ(GetOfficerLand(officer), 12) << officer;
+  }
+
+  // An army that names a single officer still ends the creation: it has
+  // no follower to give.
+  ResetForceTable(GetInfluenceTable());
+  Influence(kOldInfluence)->leader = kOldRuler;
+  HoldAllBut({5});
+  realm_world::MakeRealmArmy(3, {1});
+  Landless(851);
+  Landless(10);
+  Landless(11);
+  SetRandomSeed(seed);
+  ASSERT_TRUE(DistributeLandsRandomly());
+  EXPECT_EQ(Influence(0)->leader, -1);
+  EXPECT_EQ(GetOfficerLand(851), -1);
+  EXPECT_EQ(GetLandHolder(5), kOldRuler);
+}
+
 // Many seeds over a realm with one held land and sixty officers without a
 // land (thirty in each pool) and an edit army.
 TEST_F(LandDistributionTest, EverySpreadKeepsTheRealmConsistent) {

@@ -42,8 +42,10 @@ TEST_F(NewRealmStartTest, AScenarioRealmIsPreparedForItsFirstMonth) {
   SetInfluenceStateOfficer(&Influence(2)->state, 7);
   SetInfluenceLandByte(&Influence(2)->state, 1, 6);
   GetLandRecord(5)->adjustment = -20;
+  // The band value (score) goes; the affinity byte beside the bands stays.
+  Live(850).score = 9;
+  Live(849).score = 9;
   Live(850).band = 9;
-  Live(849).band = 9;
   // Officer 20 is in play with a position out of range and a land; 21 and
   // 22 are in play without a land; 23 is out of play without one.
   for (int32_t officer : {20, 21, 22}) Serve(officer, -1);
@@ -72,8 +74,9 @@ TEST_F(NewRealmStartTest, AScenarioRealmIsPreparedForItsFirstMonth) {
   EXPECT_EQ(GetInfluenceStateOfficer(&Influence(2)->state), -1);
   EXPECT_EQ(GetInfluenceLandByte(&Influence(2)->state, 1), -1);
   EXPECT_EQ(GetLandAdjustment(GetLandRecord(5)), 0);
-  EXPECT_EQ(Live(850).band, 0);
-  EXPECT_EQ(Live(849).band, 9);
+  EXPECT_EQ(Live(850).score, 0);
+  EXPECT_EQ(Live(849).score, 9);
+  EXPECT_EQ(Live(850).band, 9);
   EXPECT_EQ(GetOfficerPosition(20), 9);
   EXPECT_EQ(GetOfficerLand(20), 4);
   // One draw for each officer in play without a land, in index order (the

@@ -297,6 +297,39 @@ TEST_F(BattlePreparationTest, TheInvaderPolicyControlPlacesItsWindowsAndPassesTh
   EXPECT_FLOAT_EQ(notice.y, 142.0f);
 }
 
+TEST_F(BattlePreparationTest, TheInvaderPolicyMapShowsTheInvasionOnEveryLand) {
+  constexpr int32_t kOfficer = 60;
+  InfluenceState* campaign = GetInfluenceState(Influence(kInfluence));
+  SetInfluenceLandByte(campaign, 0, 3);
+  SetInfluenceLandByte(campaign, 1, 12);
+  CDominyInvaderPolicyCtrlWindow control;
+  control.SetUp();
+  CLandMap& map = control.landMap;
+  const auto dirty = [&map] {
+    map.mode = 1;
+    map.view.highlightLands = 0x30u;
+    map.view.targetLands = 0x1u;
+    AddLandMapArrow(&map.view, 5, 6);
+  };
+  dirty();
+  control.Open(1, 0, 0);
+  EXPECT_EQ(map.view.arrowCount, 0) << "without a player influence no arrow";
+  EXPECT_EQ(map.view.showArrows, 1);
+
+  Serve(kOfficer, kInfluence);
+  SetPlayerOfficer(kOfficer);
+  dirty();
+  control.Open(1, 0, 0);
+  EXPECT_EQ(map.mode, 0);
+  EXPECT_EQ(map.highlightMode, 1);
+  EXPECT_EQ(map.view.targetLands, kLandMapAllLands);
+  EXPECT_EQ(map.view.highlightLands, 0u);
+  ASSERT_EQ(map.view.arrowCount, 1);
+  EXPECT_EQ(map.view.arrows[0].from, 3);
+  EXPECT_EQ(map.view.arrows[0].to, 12);
+  EXPECT_EQ(map.view.showArrows, 1);
+}
+
 // --------------------------------------------------------- boss candidate filter ---
 
 TEST_F(BattlePreparationTest, BossCandidatesAreTheLeadersAndTheHoldersOfANeighbourLand) {

@@ -123,7 +123,7 @@ class BattleResultTest : public realm_world::RealmWorld {
     Serve(officer, 9);
     SetOfficerPosition(officer, position);
     SetSlotOfficer(setup_, 1, slot, static_cast<int16_t>(officer));
-    SetSlotFlags(setup_, 1, slot, 0x01);
+    SetSlotConditionBit(setup_, 1, slot, 0);  // captured, as the battle leaves it
   }
   // Steps until the controller rests in a state no step leaves by itself.
   void Run() {
@@ -196,7 +196,7 @@ TEST_F(BattleResultTest, CaptivesComeByPositionThenByIdClass) {
   AddCaptive(2, 2070, 1);  // the rest after 850..2049 on the same position
   AddCaptive(3, 40, 1);    // 0..99 first
   AddCaptive(5, 41, 0);
-  SetSlotFlags(setup_, 1, 5, 0x00);  // taken part, not captured
+  ClearSlotConditionBit0(setup_, 1, 5);  // taken part, not captured
   int32_t captives[20];
   ASSERT_EQ(CollectCaptives(setup_, captives), 4);
   EXPECT_EQ(captives[0], 40);
@@ -205,6 +205,20 @@ TEST_F(BattleResultTest, CaptivesComeByPositionThenByIdClass) {
   EXPECT_EQ(captives[3], 2060);
   EXPECT_EQ(captives[4], -1);
   EXPECT_EQ(CollectCaptives(nullptr, captives), 0);
+}
+
+// The battle marks a captured officer in his slot's fate bits; bit 0 of
+// the slot's flags is the protection that kept him from capture.
+TEST_F(BattleResultTest, ACaptiveIsTheSlotTheBattleMarkedCaptured) {
+  Serve(60, 9);
+  Serve(61, 9);
+  SetSlotOfficer(setup_, 1, 0, 60);
+  SetSlotFlags(setup_, 1, 0, 0x01);  // protected, not captured
+  SetSlotOfficer(setup_, 1, 1, 61);
+  SetSlotConditionBit(setup_, 1, 1, 0);
+  int32_t captives[20];
+  ASSERT_EQ(CollectCaptives(setup_, captives), 1);
+  EXPECT_EQ(captives[0], 61);
 }
 
 TEST_F(BattleResultTest, AWonBattleWalksPurposesPointsBootyAndAlliesToTheSettlement) {
@@ -584,7 +598,7 @@ TEST_F(BattleResultStepsTest, AnEventThatLeavesTheScreenLeavesTheResumeMarkerAtZ
 
 TEST_F(BattleResultStepsTest, AnEventBattleGivesItsRulesMessageOrMapMessage) {
   SetBattleType(setup_, 11);
-  SetSetupParamThirdWord(setup_, 12);
+  SetSetupParamFirstWord(setup_, 12);
   SetOutcome(1);
   static bool wonSeen = true;
   static int32_t ruleSeen = -1;
@@ -609,6 +623,28 @@ TEST_F(BattleResultStepsTest, AnEventBattleGivesItsRulesMessageOrMapMessage) {
   EXPECT_EQ(items.landMarks[6][0], 1);  // land 30 is no land
   EXPECT_EQ(EventBattleRuleOf(121), -1);
   EXPECT_EQ(EventBattleRuleOf(120), 6);
+}
+
+// The event battle's number is the set-up's first word, where the free
+// mode's replay writes its scenario id (0..255); the third word holds -1
+// (the land slot of the realm's battle commands).
+TEST_F(BattleResultStepsTest, AnEventBattleIsKnownByTheSetupsFirstWord) {
+  SetBattleType(setup_, 11);
+  SetSetupParamFirstWord(setup_, 12);
+  SetSetupParamThirdWord(setup_, -1);
+  EXPECT_EQ(GetSetupEventBattleNumber(setup_), 12);
+  static int32_t ruleSeen = -1;
+  ruleSeen = -1;
+  realm_->eventBattleRule = [](int32_t rule, bool, int32_t*, int32_t* count) {
+    ruleSeen = rule;
+    *count = 0;
+    return -1;
+  };
+  BattleAftermathItems items;
+  ClearBattleAftermathItems(&items);
+  ApplyBattleResult(&items);
+  EXPECT_EQ(ruleSeen, 1);
+  EXPECT_EQ(GetSetupEventBattleNumber(nullptr), -1);
 }
 
 TEST_F(BattleResultStepsTest, ARealmBattleRunsTheOutcomeStepsInOrder) {

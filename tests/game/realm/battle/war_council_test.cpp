@@ -298,7 +298,7 @@ TEST_F(StratagemChoiceTest, OpeningLaysOutTheBaseKindsAndTheCardInputRefreshesTh
   ASSERT_TRUE(choice.cardRow.OnRight(true));
   choice.cardRow.eventHandler(choice.cardRow.eventTarget, 16);
   EXPECT_EQ(choice.shownTextId, 118);
-  EXPECT_EQ(choice.explanation.shownItem, 6);
+  EXPECT_EQ(choice.explanation.kind, 6);
   EXPECT_EQ(choice.shownPower, 0);
   EXPECT_EQ(g_ownerCalls, 0);
   choice.cardRow.eventHandler(choice.cardRow.eventTarget, 1);

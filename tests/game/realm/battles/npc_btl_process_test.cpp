@@ -368,8 +368,14 @@ TEST_F(NpcBattleWorld, ALandTakenBetweenComputerInfluencesBringsItsOfficersOver)
   const std::string expected = std::string("land M22693 to ") + FormatInfluenceName(kA);
   EXPECT_EQ(process.LastMessage(), expected);
   EXPECT_EQ(screen.CurrentMessageWindow().text, process.LastMessage());
-  EXPECT_EQ(process.landMap.view.highlightLands, 1u << 7);
-  EXPECT_NE(process.landMap.highlightMode, 0) << "the highlight stays on the conquest";
+  const CLandMap& map = process.landMap;
+  EXPECT_EQ(map.view.highlightLands, 1u << 7);
+  EXPECT_EQ(map.highlightMode, 1) << "the highlight stays on the conquest";
+  EXPECT_EQ(map.view.targetLands, kLandMapAllLands) << "every land in its holder's colour";
+  EXPECT_EQ(map.largeMap, 1);
+  EXPECT_EQ(map.markAdjacentToPlayer, 0);
+  EXPECT_EQ(map.view.showMarkers, 0);
+  EXPECT_EQ(map.view.showArrows, 0);
   FinishCurFrameMessage();
   EXPECT_EQ(process.ctrlState, kNpcBtlMessageClosed);
 }

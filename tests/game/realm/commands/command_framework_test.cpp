@@ -351,7 +351,8 @@ TEST_F(CommandFramework, AvailabilityNeedsTheRowThePositionAndItsCondition) {
 TEST_F(CommandFramework, CommandConditionsOutsideTheTableHold) {
   SetOfficerPosition(kPlayer, 3);
   for (int32_t kind : {-1, 15, 100, 127}) EXPECT_TRUE(CheckCommandCondition(kind)) << kind;
-  for (int32_t kind : {1, 3, 4}) EXPECT_FALSE(CheckCommandCondition(kind)) << "not built: " << kind;
+  for (int32_t kind : {1, 3}) EXPECT_FALSE(CheckCommandCondition(kind)) << "no land to border or aim at: " << kind;
+  EXPECT_TRUE(CheckCommandCondition(4)) << "no campaign, no target";
   EXPECT_TRUE(CheckCommandCondition(14)) << "room in the player's influence";
   EXPECT_FALSE(CheckCommandCondition(11)) << "no follower, no companion";
   Serve(60, kInfluence);

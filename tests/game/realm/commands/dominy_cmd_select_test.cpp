@@ -193,6 +193,39 @@ TEST_F(CommandSelection, ThePlateRollsDrawAtMostTheRate) {
   }
 }
 
+TEST_F(CommandSelection, ANewSelectionStartsFromEmptyResults) {
+  // What an earlier selection chose must neither feed the next one's rate
+  // nor reach the command built after it.
+  Serve(kOfficer, 3);
+  GetRealmOfficer(kOfficer)->live.rank = 5;  // term 3: 25 / 100
+  Steps(4, -1, -1);
+  Start();
+  selection_->elementResults[0].amounts[0] = 30;
+  selection_->elementResults[1].officer = kOfficer;
+  selection_->elementResults[1].land = 5;
+  selection_->elementResults[2].extraIds[1] = 4;
+  selection_->elementResults[2].value = 9;
+  selection_->elementResults[2].members.slots[0].officer = kOfficer;
+  Step(0)->ConfirmStep();
+
+  Rate(30, {{3, 6, 0, 40}});  // the officer chosen in step 1, which has no step now
+  Start();
+  for (const ElementResult& r : selection_->elementResults) {
+    EXPECT_EQ(r.amounts[0], 0);
+    EXPECT_EQ(r.officer, -1);
+    EXPECT_EQ(r.land, -1);
+    EXPECT_EQ(r.extraIds[1], -1);
+    EXPECT_EQ(r.value, 0);
+    EXPECT_EQ(r.members.slots[0].officer, -1);
+  }
+  Step(0)->ConfirmStep();
+  EXPECT_FLOAT_EQ(selection_->rateValue, 30.0f) << "no officer chosen in step 1";
+  CDominyCmdMessage command;
+  TakeSelection(selection_.get(), &command);
+  EXPECT_EQ(command.elementResults[1].land, -1);
+  EXPECT_EQ(command.elementResults[2].value, 0);
+}
+
 TEST_F(CommandSelection, TheBuiltCommandTakesTheResultsTheRollAndTheReward) {
   Steps(4, -1, -1);
   Word(120, 5);

@@ -29,8 +29,10 @@
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/tutorial_triggers.h"
+#include "game/realm/strategy/talk_event_choise_window.h"
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "game/ui/free_win.h"
+#include "game/ui/ui_services.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/pad_press.h"
@@ -544,6 +546,46 @@ TEST_F(ResidenceFrameTest, AnInvasionNoticeOnTheFrameClosesOnThePlayersDecideAnd
 
   frame->SceneShutdown();
   EXPECT_EQ(c->windows.invasion, nullptr);
+  EndCurrentFrame(frame);
+}
+
+// The talk events' question window: made with the frame's windows and
+// attached after all of them, it answers a talk event's question with the
+// player's choice and gives the frame's focus back; the tear-down deletes
+// it.
+TEST_F(ResidenceFrameTest, TheTalkChoiceWindowAttachesLastAndAnswersATalkEvent) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->currentFocusSlot = &GetCurrentFrameFocusSlot;
+  ASSERT_TRUE(InitGameState());
+  ASSERT_TRUE(CreateResidenceTurnController());
+  CDominyResidenceFrame* frame = StartCurrentFrame();
+  CTalkEventChoiseWindow* talk = GetTalkEventChoiseWindow();
+  ASSERT_NE(talk, nullptr);
+  int32_t last = 0;
+  while (last + 1 < kFrameWindowSlots && frame->GetWindowSlot(last + 1) != nullptr) ++last;
+  EXPECT_EQ(frame->GetWindowSlot(last), talk) << "attached last";
+  EXPECT_EQ(frame->GetWindowSlot(last - 1), &frame->information);
+
+  struct Event {
+    int32_t answer = -1;
+    static void Hear(void* event, int32_t answer) { static_cast<Event*>(event)->answer = answer; }
+  } event;
+  frame->focusWindow = &frame->strategy;
+  OpenTalkEventChoise(&event, &Event::Hear, "Q", "stay", "go", "wait");
+  EXPECT_EQ(frame->focusWindow, talk);
+  for (int32_t i = 0; i < kTransitionOpenTicks; ++i) talk->Update();
+  RunWithPad0Pressed(*talk, kPadUp);
+  RunWithPad0Pressed(*talk, kPadUp);
+  RunWithPad0Pressed(*talk, GetButtonMaskA(GetPadStateBlock()));
+  for (int32_t i = 0; i < kTransitionCloseTicks; ++i) talk->Update();
+  EXPECT_EQ(event.answer, -1) << "waits for the next input step";
+  talk->Run();
+  EXPECT_EQ(event.answer, 2) << "up from answer 0 wrapped to the last";
+  EXPECT_EQ(frame->focusWindow, &frame->strategy);
+
+  frame->SceneShutdown();
+  EXPECT_FALSE(HasTalkEventChoiseWindow());
+  EXPECT_FALSE(frame->FindWindow(talk));
   EndCurrentFrame(frame);
 }
 

@@ -13,9 +13,11 @@
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_pool.h"
 #include "game/realm/dominy_cmd_base.h"
+#include "game/realm/realm_progress.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_turn_commands.h"
 #include "game/realm/residence/residence_turn_controller.h"
@@ -43,6 +45,8 @@ struct Definition {
   int32_t requirement = -1;
   int32_t cost = 0;
   int32_t request = kMessageRequest;
+  int32_t successKind = 0;
+  int32_t message = -1;  // success and failure message row
 };
 
 void Write(const Definition& d) {
@@ -57,6 +61,10 @@ void Write(const Definition& d) {
   bytes[23] = 0xff;
   bytes[25] = static_cast<uint8_t>(d.request);
   bytes[188] = static_cast<uint8_t>(d.order);
+  bytes[1] = static_cast<uint8_t>(d.successKind);
+  const int16_t message = static_cast<int16_t>(d.message);
+  std::memcpy(bytes + 192, &message, sizeof(message));
+  std::memcpy(bytes + 194, &message, sizeof(message));
 }
 
 class StrategyCommandInstall : public realm_world::RealmWorld {
@@ -139,6 +147,88 @@ TEST_F(StrategyCommandInstall, TheChosenCommandIsTakenRunAndResolved) {
   ASSERT_NE(end, nullptr);
   EXPECT_EQ(end->kind, kCommandKindTurnEnd);
   EXPECT_EQ(end->commandId, kTurnEndCommandId);
+}
+
+// A command with a result row shows its result: it is kept for the result
+// event (sub-step 9), marked shown and booked; the event ends and the turn
+// goes on to the finished command and the turn end.
+TEST_F(StrategyCommandInstall, AResolvedCommandShowsItsResultAndTheTurnGoesOn) {
+  Write({3, kCategory, kPositionBit, 0, -1, 0, kMessageRequest, 41, 12});
+  const ResidenceTurnRules& turn = GetResidenceTurnRules();
+  CDominyCmdBase* command = GetStrategyCommandRules().createCommand(3);
+  ASSERT_NE(command, nullptr);
+  ResidenceTurnController controller;
+  turn.popStrategyCommand(&controller);
+  turn.resolveRunningCommand(&controller);
+  EXPECT_EQ(controller.subStep, 9);
+  EXPECT_EQ(controller.runningCommand, command) << "kept while its result shows";
+  EXPECT_EQ(command->resultShown, 1);
+  EXPECT_TRUE(TestRealmCategory(41)) << "the category is booked";
+  EXPECT_EQ(realm_world::PostedEvents(), (std::vector<int32_t>{kRealmCategoryEvent}));
+
+  controller.playerPhaseStarted = 1;
+  PlayerPhaseStep(&controller);
+  EXPECT_EQ(controller.subStep, 15) << "the result event ended";
+  PlayerPhaseStep(&controller);
+  EXPECT_EQ(controller.subStep, 17) << "the turn goes on";
+}
+
+std::vector<int32_t>& StartedEvents() {
+  static std::vector<int32_t> events;
+  return events;
+}
+
+TEST_F(StrategyCommandInstall, AShownResultRunsTheCommandsOwnFollowUpEvent) {
+  static ResidenceTurnRules rules;
+  rules = GetResidenceTurnRules();
+  rules.startStrategyEvent = [](StrategyEventRunner*, int32_t id) { StartedEvents().push_back(id); };
+  InstallResidenceTurnRules(&rules);
+  StartedEvents().clear();
+  struct Case {
+    int32_t eventId;
+    std::vector<int32_t> started;
+  };
+  for (const Case& c : {Case{42, {42}}, Case{0, {0}}, Case{575, {575}}, Case{576, {}}, Case{kNoFollowUpEvent, {}},
+                        Case{-1, {}}}) {
+    Write({3, kCategory, kPositionBit, 0, -1, 0, kMessageRequest, 5, 12});
+    CDominyCmdBase* command = GetStrategyCommandRules().createCommand(3);
+    ASSERT_NE(command, nullptr);
+    ResidenceTurnController controller;
+    rules.popStrategyCommand(&controller);
+    command->resultShown = 1;
+    command->followUp.eventId = c.eventId;
+    StartedEvents().clear();
+    rules.resolveRunningCommand(&controller);
+    EXPECT_EQ(controller.subStep, 9) << c.eventId;
+    EXPECT_EQ(controller.runningCommand, command) << c.eventId;
+    EXPECT_EQ(StartedEvents(), c.started) << c.eventId;
+  }
+}
+
+// Without a result row the command is dropped at once; one that wants its
+// follow-up window is marked done, since the base command opens none. A
+// failed command books its category too, once.
+TEST_F(StrategyCommandInstall, WithoutAResultRowTheCommandIsDropped) {
+  struct Case {
+    int32_t message;
+    bool wantsWindow;
+  };
+  for (const Case& c : {Case{256, false}, Case{-1, false}, Case{300, true}}) {
+    Write({3, kCategory, kPositionBit, 0, -1, 0, kMessageRequest, 7, c.message});
+    CDominyCmdBase* command = GetStrategyCommandRules().createCommand(3);
+    ASSERT_NE(command, nullptr);
+    ResidenceTurnController controller;
+    GetResidenceTurnRules().popStrategyCommand(&controller);
+    command->succeeded = 0;
+    command->wantsFollowUpWindow = c.wantsWindow ? 1 : 0;
+    GetResidenceTurnRules().resolveRunningCommand(&controller);
+    EXPECT_EQ(controller.subStep, 15) << c.message;
+    EXPECT_EQ(controller.runningCommand, nullptr) << c.message;
+    EXPECT_EQ(command->resultShown, 0) << c.message;
+    EXPECT_EQ(command->followUpDone, c.wantsWindow ? 1 : 0) << c.message;
+  }
+  EXPECT_TRUE(TestRealmCategory(7));
+  EXPECT_EQ(realm_world::PostedEvents(), (std::vector<int32_t>{kRealmCategoryEvent})) << "first use only";
 }
 
 }  // namespace

@@ -311,6 +311,8 @@ TEST_F(CharacterSelectTest, TheModelFollowsOnlyOnceTheCursorHasRested) {
   EXPECT_EQ(viewer->visible, 1);
   ASSERT_TRUE(Press(window_->list.OnDown(false), kDown));
   EXPECT_EQ(window_->mapPreview.highlight, 1u << 5) << "the map follows at once";
+  EXPECT_EQ(window_->map.view.highlightLands, 1u << 5);
+  EXPECT_EQ(window_->map.view.targetLands, 0u) << "an officer without an influence colours no land";
   EXPECT_EQ(viewer->visible, 0) << "the model is hidden while the cursor moves";
   for (int32_t f = 0; f + 1 < kCharacterPreviewFrames; ++f) window_->OnUpdate();
   EXPECT_EQ(window_->info.officer, 30);

@@ -152,8 +152,48 @@ class DominyFrameStartTest : public ArchiveFixture {
     return result;
   }
 
+  // The scenario chosen and configured, up to the character select's
+  // opening; what the select then lists from is noted, and the player
+  // cancels (the frame leaves without a start).
+  struct AtCharacterSelect {
+    int32_t ruler = -1;
+    int32_t holder = -1;
+    bool playerInPlay = false;
+  };
+  static AtCharacterSelect& Seen() {
+    static AtCharacterSelect seen;
+    return seen;
+  }
+  static int32_t OpenTheCharacterSelect(CDominyFrame* frame) {
+    frame->OnEnter();
+    BackReadSlot* slot = HeldJobSlot(&DominyFrameLoadJob);
+    if (slot == nullptr) return -1;
+    DominyFrameLoadJob();
+    slot->state.store(kBackReadDone);
+    frame->Update();
+    StartConfigChoice choice;
+    choice.difficulty = kDifficulty;
+    WriteStartRecord(choice);
+    frame->OnScenarioChosen(kScenario);
+    frame->OnStartMenuDecided(kStartMenuProceed, kScenario, false);
+    Seen() = {GetInfluenceRuler(kInfluence), GetLandHolder(kLand), IsOfficerInPlay(kPlayer)};
+    frame->phase = kSetupLeave;
+    frame->Update();
+    const int32_t result = frame->resultCode.load();
+    frame->OnLeave();
+    return result;
+  }
+
   std::unique_ptr<FrameWorld> world_;
 };
+
+TEST_F(DominyFrameStartTest, TheCharacterSelectListsFromTheChosenScenariosRealm) {
+  Seen() = {};
+  (void)RunDominyStartStep(&OpenTheCharacterSelect);
+  EXPECT_EQ(Seen().ruler, kRuler) << "the select's influence tabs need the scenario's rulers";
+  EXPECT_EQ(Seen().holder, kRuler);
+  EXPECT_TRUE(Seen().playerInPlay) << "the select lists the scenario's officers in play";
+}
 
 TEST_F(DominyFrameStartTest, ANewGameReachesTheResidenceWithTheScenariosRealm) {
   EXPECT_EQ(RunDominyStartStep(&PlayNewGame), kDominyStepResidence);

@@ -38,6 +38,7 @@ std::string Row(const char* prefix, int32_t n) { return prefix + std::to_string(
 class LandInfoTest : public residence_panels::ResidencePanelWorld {
  protected:
   void SetUp() override {
+    ResidencePanelWorld::SetUp();
     // Band thresholds 10, 20, 30, 40 (whole units).
     Start({{150, 10000}, {151, 20000}, {152, 30000}, {153, 40000}});
     ASSERT_TRUE(Create2DDrawList());

@@ -12,7 +12,9 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
+#include "game/data/state/record_text_getters.h"
 #include "game/data/state/work_record28.h"
+#include "game/data/tables/text_tables.h"
 
 namespace {
 
@@ -387,4 +389,13 @@ void AddLandValue(int32_t land, int32_t amount) {
   const int32_t top = std::max(GetParameterAInt(153) - 1, 0);
   const int64_t value = static_cast<int64_t>(record->bytes[0]) + amount;
   record->bytes[0] = static_cast<uint8_t>(std::clamp<int64_t>(value, 0, std::min(top, 255)));
+}
+
+const char* FormatInfluenceName(int32_t influence) {
+  constexpr int32_t kNoInfluenceRow = 23;
+  if (influence < 0 || influence >= kRealmInfluenceCount) return GetSystemText(kNoInfluenceRow);
+  const InfluenceRecord* record = GetInfluenceRecord(GetInfluenceTable(), influence);
+  const int32_t nameId = record != nullptr ? record->nameId : -1;
+  if (nameId >= 0 && nameId < kInfluenceNameIdLimit) return GetInfluenceName(nameId);
+  return GetOfficerName(GetRealmOfficer(GetInfluenceRuler(influence)));
 }

@@ -86,6 +86,11 @@ int32_t GetInfluenceOfficer4(int32_t influence);
 // The capital: the land of the influence's ruler; -1 without a ruler
 // 0..2102 (or outside 0..39).
 int32_t GetInfluenceCapitalLand(int32_t influence);
+// The name an influence is shown by: for 0..39 its own name by its name id
+// (0..57), or its ruler's name when the id is none of those; for any other
+// influence system text row 23. The empty text while the tables are not
+// loaded.
+const char* FormatInfluenceName(int32_t influence);
 // The band 0..4 of a land-like value: how many of the realm parameter
 // rows 150..153 (whole units) it reaches.
 int32_t GetValueBand5(int32_t value);

@@ -207,3 +207,7 @@ void SetupSheetSprite141(CPrimStretch9* frame, Point2D position, Point2D size) {
 void SetupSheetSprite142(CPrimStretch9* frame, Point2D position, Point2D size) {
   SetupCommonStretch(frame, kInnerFrameRecord142, position, size);
 }
+
+void DrawLayoutSprite149(CPrimStretch9* frame, Point2D position, Point2D size) {
+  SetupCommonStretch(frame, kLayoutBoxRecord149, position, size);
+}

@@ -125,3 +125,8 @@ void SetupSheetSprite141(CPrimStretch9* frame, Point2D position, Point2D size);
 // 141, and shown.
 inline constexpr int32_t kInnerFrameRecord142 = 142;
 void SetupSheetSprite142(CPrimStretch9* frame, Point2D position, Point2D size);
+
+// The boxes set into the land pages: common record 149 at `position` with
+// `size`, set as SetupSheetSprite141 sets record 141, and shown.
+inline constexpr int32_t kLayoutBoxRecord149 = 149;
+void DrawLayoutSprite149(CPrimStretch9* frame, Point2D position, Point2D size);

@@ -58,6 +58,7 @@ void CDominyStrategyEventInvadeWin::Open(int32_t show, int32_t, int32_t) {
     state = 0;
     return;
   }
+  landInfo.SetLand(selectedLand);
   for (CDominyWindowBase* w : windows) w->Activate(OpenKindOf(*w));
   SetInputChild(&prediction);
   state = kInvadeShown;

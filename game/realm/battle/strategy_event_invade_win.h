@@ -39,7 +39,8 @@ class CDominyStrategyEventInvadeWin : public CCtrlWindow {
   void SetUp() override;
   // Slot 15: the three children taken out of the child table.
   void TearDown() override;
-  // Slot 9: with `show` the three windows open, the damage prediction
+  // Slot 9: with `show` the three windows open (the land information on
+  // `selectedLand`, which the opener sets), the damage prediction
   // takes the input (its decide or cancel confirms the notice) and the
   // notice is busy; without it they close.
   void Open(int32_t show, int32_t, int32_t) override;

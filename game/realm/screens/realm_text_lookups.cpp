@@ -7,19 +7,10 @@
 
 namespace {
 
-constexpr int32_t kNoInfluenceRow = 23;
 // The standing rows run from the closest (10 and up) to the most distant.
 constexpr int32_t kStandingClosestRow = 962;
 
 }  // namespace
-
-const char* FormatInfluenceName(int32_t influence) {
-  if (influence < 0 || influence >= kRealmInfluenceCount) return GetSystemText(kNoInfluenceRow);
-  const InfluenceRecord* record = GetInfluenceRecord(GetInfluenceTable(), influence);
-  const int32_t nameId = record != nullptr ? record->nameId : -1;
-  if (nameId >= 0 && nameId < kInfluenceNameIdLimit) return GetInfluenceName(nameId);
-  return GetOfficerName(GetRealmOfficer(GetInfluenceRuler(influence)));
-}
 
 const char* GetOfficerStandingText(int32_t value) {
   // 1 reads as the most distant, below 0; 0 and 2 join 3.

@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
-// The name an influence is shown by: for 0..39 its own name by its name id
-// (0..57), or its ruler's name when the id is none of those; for any other
-// influence system text row 23. The empty text while the tables are not
-// loaded.
-const char* FormatInfluenceName(int32_t influence);
+// FormatInfluenceName lives with the realm accessors, for the strategy
+// windows below these screens.
+#include "game/realm/realm_accessors.h"
+
 
 // How an officer stands, in words, for a friendship (or any value of that
 // scale): system text row 967 for 1, 966 for 0, 2 and 3, 965 for 4 and 5,

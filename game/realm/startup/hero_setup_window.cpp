@@ -4,6 +4,7 @@
 // the land select, the edit armies, the window.
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/actor_lead_links.h"
@@ -365,13 +366,18 @@ void CDominyEiyuuMinionSelWin::OnListEvent(int32_t event) {
 
 void CDominyEiyuuLandSelWin::SetUp() {
   map.SetUp();
-  if (!IsChild(&map)) AddChild(&map);
+  for (CWindow* child : {static_cast<CWindow*>(&map), static_cast<CWindow*>(&regionInfo),
+                         static_cast<CWindow*>(&regionItems)}) {
+    if (!IsChild(child)) AddChild(child);
+  }
   PlaceStartupWindow(&map, 632, 166, 600, 480);
   ListenTo<CDominyEiyuuLandSelWin, &CDominyEiyuuLandSelWin::OnMapEvent>(&map, this);
 }
 
 void CDominyEiyuuLandSelWin::TearDown() {
   RemoveChild(&map);
+  RemoveChild(&regionInfo);
+  RemoveChild(&regionItems);
   ClearInputChild();
 }
 
@@ -387,11 +393,13 @@ void CDominyEiyuuLandSelWin::Open(const HeroStartChoice& start) {
   SetLandMaskAll(&map, true);
   map.Activate(kOpenKind);
   SetInputChild(&map);
-  shownLand = map.cursorLand;
+  ShowLand(map.cursorLand);
+  ShowPanel(true);
 }
 
 void CDominyEiyuuLandSelWin::Close() {
   map.Deactivate(kCloseKind);
+  ShowPanel(false);
   ClearInputChild();
 }
 
@@ -407,7 +415,8 @@ void CDominyEiyuuLandSelWin::OnMapEvent(int32_t event) {
     // The map keeps the land; its own input is off while confirming.
     ClearInputChild();
     panel = 1;
-    shownLand = land;
+    ShowPanel(true);
+    ShowLand(land);
     SetHelp(kLandConfirmHelpOwner);
     return;
   }
@@ -416,7 +425,7 @@ void CDominyEiyuuLandSelWin::OnMapEvent(int32_t event) {
     Report();
     return;
   }
-  if (IsMovement(event)) shownLand = map.cursorLand;
+  if (IsMovement(event)) ShowLand(map.cursorLand);
 }
 
 bool CDominyEiyuuLandSelWin::OnInput() {
@@ -435,6 +444,7 @@ bool CDominyEiyuuLandSelWin::OnInput() {
     accepted = true;
   } else if ((pressed & kPadPanel) != 0) {
     panel = panel == 0 ? 1 : 0;
+    ShowPanel(true);
     accepted = true;
   } else {
     const struct {
@@ -444,7 +454,7 @@ bool CDominyEiyuuLandSelWin::OnInput() {
                  {kPadRight, &CLandMap::OnRight}};
     for (const auto& m : moves) {
       if ((pressed & m.bit) != 0 && (map.*m.move)(true)) {
-        shownLand = map.cursorLand;
+        ShowLand(map.cursorLand);
         accepted = true;
         break;
       }
@@ -488,7 +498,30 @@ void CDominyEiyuuLandSelWin::BackToChoosing() {
   busy = 0;
   done = 0;
   panel = 0;
+  ShowPanel(true);
   SetInputChild(&map);
+}
+
+void CDominyEiyuuLandSelWin::ShowLand(int32_t land) {
+  shownLand = land;
+  regionInfo.SetLand(land);
+  FillRegionItems(&regionItems.data, land);
+}
+
+void CDominyEiyuuLandSelWin::ShowPanel(bool mapOpen) {
+  // A page still closing counts as shown, so the pages keep their own
+  // state rather than asking theirs.
+  const uint8_t shown = mapOpen && panel == 0 ? 1 : 0;
+  if (shown == pagesShown) return;
+  pagesShown = shown;
+  for (CDominyWindowBase* page : {static_cast<CDominyWindowBase*>(&regionInfo),
+                                  static_cast<CDominyWindowBase*>(&regionItems)}) {
+    if (shown != 0) {
+      page->Activate(kOpenKind);
+    } else {
+      page->Deactivate(kCloseKind);
+    }
+  }
 }
 
 // ------------------------------------------------------------------ the edit armies

@@ -10,10 +10,11 @@
 // army, 6 edit army officer. The window starts at step 0, or at step 1
 // when the set-up frame gives it the skip-type flag.
 //
-// Not built yet, for want of their windows: the land select's officer
-// list of a land (a CKingdomLandBushouWin) and its region windows with the
-// region detail, and the edit army select's army and officer panels. The
-// land select shows its map only; the panel key switches `panel` alone.
+// The land select shows beside its map the land page and the items page
+// of the land under the cursor while `panel` is 0. Not built yet, for want
+// of their windows: its officer list of a land (a CKingdomLandBushouWin),
+// which panel 1 stands for, and the edit army select's army and officer
+// panels.
 //
 // Sections: constants, the two-choice windows, the hero officer list, the
 // minions, the land select, the edit armies, the window.
@@ -26,6 +27,8 @@
 #include "game/modes/free/free_chara_select_list.h"
 #include "game/realm/new_realm_setup.h"
 #include "game/realm/startup/character_select_window.h"
+#include "game/realm/strategy/land_info_a_window.h"
+#include "game/realm/strategy/land_info_c_window.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -257,10 +260,19 @@ class CDominyEiyuuLandSelWin : public CStartupCtrlWindow {
   int32_t question = -1;
   CDominyEiyuuLandMap map;
   HeroStartChoice choice;
+  // The land's pages, shown with the map while `panel` is 0.
+  CDominyRegionInfoWindow_A regionInfo;
+  CDominyRegionInfoWindow_C regionItems;
+  // Whether the pages were last opened (1) or closed (0).
+  uint8_t pagesShown = 0;
 
  private:
   void Ask(int32_t text);
   void BackToChoosing();
+  // `shownLand` and both pages to `land`.
+  void ShowLand(int32_t land);
+  // The pages open while the map is open and `panel` is 0, else closed.
+  void ShowPanel(bool mapOpen);
 };
 
 // ------------------------------------------------------------------ the edit armies

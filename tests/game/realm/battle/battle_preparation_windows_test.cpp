@@ -213,10 +213,12 @@ TEST_F(BattlePreparationTest, TheInvasionNoticeIsBusyFromItsOpenUntilThePlayerCo
   notice.acceptListener = WindowHandler{&confirmed, [](void* n) { ++*static_cast<int32_t*>(n); }};
   CDominyStrategyEventInvadeWin::NoticeInput(&notice, 1);
   EXPECT_EQ(confirmed, 0) << "a notice that is not open confirms nothing";
+  notice.selectedLand = 7;
   notice.Open(1, 0, 0);
   EXPECT_TRUE(notice.IsBusy());
   EXPECT_TRUE(notice.landMap.IsShown());
   EXPECT_TRUE(notice.landInfo.IsShown());
+  EXPECT_EQ(notice.landInfo.land, 7) << "the land information shows the selected land";
   EXPECT_EQ(notice.inputChild, &notice.prediction);
   for (int32_t code : {0, 3, 13, 16}) CDominyStrategyEventInvadeWin::NoticeInput(&notice, code);
   EXPECT_TRUE(notice.IsBusy());

@@ -477,6 +477,9 @@ TEST_F(HeroSetupTest, TheConfirmingLandTakesMovesAndThePanelKey) {
   window_->positionWin.choice = kHeroPositionFree;
   window_->OnPositionEvent(kDecide);
   EXPECT_FALSE(window_->land.OnInput()) << "the map takes the input while choosing";
+  EXPECT_TRUE(window_->land.regionInfo.IsShown()) << "the land's pages open with the map";
+  EXPECT_TRUE(window_->land.regionItems.IsShown());
+  EXPECT_EQ(window_->land.regionInfo.land, window_->land.map.cursorLand);
   window_->land.map.cursorLand = -1;
   EXPECT_FALSE(window_->land.map.OnDecide()) << "no land under the cursor";
   ChooseLand(3);
@@ -490,10 +493,16 @@ TEST_F(HeroSetupTest, TheConfirmingLandTakesMovesAndThePanelKey) {
   EXPECT_EQ(window_->land.shownLand, 8);
   EXPECT_EQ(window_->land.confirming, 1) << "a move is no new choice";
   EXPECT_EQ(GetOfficerLand(6), 3);
+  EXPECT_EQ(window_->land.regionInfo.land, 8) << "the land page follows the cursor";
+  // Confirming turns to the officer list: the pages close (kind 13).
+  EXPECT_EQ(window_->land.regionInfo.showPart.kind, 13);
   PressLand(0x100000u);
   EXPECT_EQ(window_->land.panel, 0);
+  EXPECT_EQ(window_->land.regionInfo.showPart.kind, 0);
+  EXPECT_EQ(window_->land.regionItems.showPart.kind, 0);
   PressLand(0x100000u);
   EXPECT_EQ(window_->land.panel, 1);
+  EXPECT_EQ(window_->land.regionItems.showPart.kind, 13);
   // Without a screen to ask on nothing waits.
   ui_->openFrameQuestion = [](const char*, int32_t, int32_t) { return false; };
   PressLand(kStartButton);

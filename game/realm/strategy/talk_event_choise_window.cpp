@@ -72,6 +72,9 @@ bool CTalkEventChoiseWindow::IsInputLocked() {
     SetFocusWindow(false);
     if (CUIWindow** slot = FocusSlot()) *slot = savedFocus;
     if (resultListener != nullptr) resultListener(resultObject, cursor);
+    // The step of the delivery takes no press either: the window is closed,
+    // and a decide reaching it would close it again and answer twice.
+    return true;
   }
   return decided != 0;
 }

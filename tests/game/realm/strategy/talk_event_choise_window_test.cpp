@@ -121,11 +121,30 @@ TEST_F(TalkChoiceTest, TheAnswerIsDeliveredOnceTheCloseHasEndedAndTheFocusGoesBa
   EXPECT_EQ(window->cursor, 1) << "the closing window takes no input";
   EXPECT_TRUE(answers.heard.empty());
   window->Update();
-  EXPECT_FALSE(window->IsInputLocked()) << "the close has ended: delivered";
+  EXPECT_TRUE(window->IsInputLocked()) << "the close has ended: delivered, still locked in that step";
   EXPECT_EQ(answers.heard, std::vector<int32_t>{1});
+  EXPECT_FALSE(window->IsInputLocked()) << "open again after the delivery";
   EXPECT_EQ(g_focus, &before);
   window->Run();
   EXPECT_EQ(answers.heard.size(), 1u) << "heard once";
+}
+
+// The step in which the close ends delivers the answer and takes no press:
+// a decide in that step would close the closed window again and deliver a
+// second answer.
+TEST_F(TalkChoiceTest, ADecideInTheStepOfTheDeliveryIsNotASecondAnswer) {
+  Answers answers;
+  CTalkEventChoiseWindow* window = Open(1, &answers);
+  const uint32_t decide = GetButtonMaskA(GetPadStateBlock());
+  Press(window, kPadDown);
+  Press(window, decide);
+  for (int32_t i = 0; i < kTransitionCloseTicks; ++i) window->Update();
+  Press(window, decide);
+  EXPECT_EQ(answers.heard, std::vector<int32_t>{0});
+  EXPECT_EQ(window->decided, 0) << "the delivered window stays closed";
+  for (int32_t i = 0; i < kTransitionCloseTicks; ++i) window->Update();
+  window->Run();
+  EXPECT_EQ(answers.heard, std::vector<int32_t>{0}) << "heard once";
 }
 
 // The focus is back before the listener hears the answer: a listener that

@@ -81,7 +81,9 @@ bool CTalkEventChoiseWindow::IsInputLocked() {
 
 void CTalkEventChoiseWindow::OnActivate() {
   decided = 0;
-  if (CUIWindow** slot = FocusSlot()) savedFocus = *slot;
+  // Asked again before the answer came, the window still holds the focus:
+  // the window it took the focus from stays the one to give it back to.
+  if (CUIWindow** slot = FocusSlot(); slot != nullptr && *slot != this) savedFocus = *slot;
   cursor = -1;
   SetFocusWindow(true);
 }

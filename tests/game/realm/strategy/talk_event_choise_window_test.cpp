@@ -175,6 +175,32 @@ TEST_F(TalkChoiceTest, AListenerThatAsksAgainKeepsTheFocusForTheNextQuestion) {
   }
 }
 
+// A question asked over one still open (or still closing) keeps the focus
+// the first one saved: the window must not save itself and, once answered,
+// leave the screen's focus on a closed window.
+TEST_F(TalkChoiceTest, AQuestionAskedOverAnOpenOneGivesTheFocusBackToTheWindowBefore) {
+  const uint32_t decide = GetButtonMaskA(GetPadStateBlock());
+  for (const bool closing : {false, true}) {
+    CUIWindow before;
+    g_focus = &before;
+    Answers answers;
+    CTalkEventChoiseWindow* window = Open(1, &answers);
+    if (closing) {
+      Press(window, kPadDown);
+      Press(window, decide);
+    }
+    OpenTalkEventChoise(&answers, &Answers::Hear, "again", "x", "y");
+    for (int32_t i = 0; i < kTransitionOpenTicks; ++i) window->Update();
+    Press(window, kPadDown);
+    Press(window, decide);
+    for (int32_t i = 0; i < kTransitionCloseTicks; ++i) window->Update();
+    window->Run();
+    EXPECT_EQ(answers.heard, std::vector<int32_t>{0}) << closing;
+    EXPECT_EQ(g_focus, &before) << closing;
+    DestroyTalkEventChoiseWindow();
+  }
+}
+
 TEST_F(TalkChoiceTest, TheKindsShowTheirAnswersWithTheCursorsInItsColour) {
   struct Case {
     int32_t kind;

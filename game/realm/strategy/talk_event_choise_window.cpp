@@ -72,13 +72,18 @@ bool CTalkEventChoiseWindow::IsInputLocked() {
     SetFocusWindow(false);
     if (CUIWindow** slot = FocusSlot()) *slot = savedFocus;
     if (resultListener != nullptr) resultListener(resultObject, cursor);
+    // The step of the delivery takes no press either: the window is closed,
+    // and a decide reaching it would close it again and answer twice.
+    return true;
   }
   return decided != 0;
 }
 
 void CTalkEventChoiseWindow::OnActivate() {
   decided = 0;
-  if (CUIWindow** slot = FocusSlot()) savedFocus = *slot;
+  // Asked again before the answer came, the window still holds the focus:
+  // the window it took the focus from stays the one to give it back to.
+  if (CUIWindow** slot = FocusSlot(); slot != nullptr && *slot != this) savedFocus = *slot;
   cursor = -1;
   SetFocusWindow(true);
 }

@@ -41,7 +41,8 @@ class CTalkEventChoiseWindow : public CDominyWindowBase {
 
   // The delivery: once the close that a decide started has ended, the
   // result listener hears the cursor, the window drops the focus and the
-  // saved focus window gets it back. True from the decide until then.
+  // saved focus window gets it back. True from the decide up to and
+  // including the step of the delivery.
   bool IsInputLocked() override;
   // Not decided, cursor -1, the focus saved and taken.
   void OnActivate() override;

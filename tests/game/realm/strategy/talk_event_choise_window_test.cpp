@@ -121,11 +121,30 @@ TEST_F(TalkChoiceTest, TheAnswerIsDeliveredOnceTheCloseHasEndedAndTheFocusGoesBa
   EXPECT_EQ(window->cursor, 1) << "the closing window takes no input";
   EXPECT_TRUE(answers.heard.empty());
   window->Update();
-  EXPECT_FALSE(window->IsInputLocked()) << "the close has ended: delivered";
+  EXPECT_TRUE(window->IsInputLocked()) << "the close has ended: delivered, still locked in that step";
   EXPECT_EQ(answers.heard, std::vector<int32_t>{1});
+  EXPECT_FALSE(window->IsInputLocked()) << "open again after the delivery";
   EXPECT_EQ(g_focus, &before);
   window->Run();
   EXPECT_EQ(answers.heard.size(), 1u) << "heard once";
+}
+
+// The step in which the close ends delivers the answer and takes no press:
+// a decide in that step would close the closed window again and deliver a
+// second answer.
+TEST_F(TalkChoiceTest, ADecideInTheStepOfTheDeliveryIsNotASecondAnswer) {
+  Answers answers;
+  CTalkEventChoiseWindow* window = Open(1, &answers);
+  const uint32_t decide = GetButtonMaskA(GetPadStateBlock());
+  Press(window, kPadDown);
+  Press(window, decide);
+  for (int32_t i = 0; i < kTransitionCloseTicks; ++i) window->Update();
+  Press(window, decide);
+  EXPECT_EQ(answers.heard, std::vector<int32_t>{0});
+  EXPECT_EQ(window->decided, 0) << "the delivered window stays closed";
+  for (int32_t i = 0; i < kTransitionCloseTicks; ++i) window->Update();
+  window->Run();
+  EXPECT_EQ(answers.heard, std::vector<int32_t>{0}) << "heard once";
 }
 
 // The focus is back before the listener hears the answer: a listener that
@@ -153,6 +172,32 @@ TEST_F(TalkChoiceTest, AListenerThatAsksAgainKeepsTheFocusForTheNextQuestion) {
     window->Run();
     EXPECT_EQ(chain.heard, question);
     EXPECT_EQ(g_focus, question == 1 ? static_cast<CUIWindow*>(window) : &before) << question;
+  }
+}
+
+// A question asked over one still open (or still closing) keeps the focus
+// the first one saved: the window must not save itself and, once answered,
+// leave the screen's focus on a closed window.
+TEST_F(TalkChoiceTest, AQuestionAskedOverAnOpenOneGivesTheFocusBackToTheWindowBefore) {
+  const uint32_t decide = GetButtonMaskA(GetPadStateBlock());
+  for (const bool closing : {false, true}) {
+    CUIWindow before;
+    g_focus = &before;
+    Answers answers;
+    CTalkEventChoiseWindow* window = Open(1, &answers);
+    if (closing) {
+      Press(window, kPadDown);
+      Press(window, decide);
+    }
+    OpenTalkEventChoise(&answers, &Answers::Hear, "again", "x", "y");
+    for (int32_t i = 0; i < kTransitionOpenTicks; ++i) window->Update();
+    Press(window, kPadDown);
+    Press(window, decide);
+    for (int32_t i = 0; i < kTransitionCloseTicks; ++i) window->Update();
+    window->Run();
+    EXPECT_EQ(answers.heard, std::vector<int32_t>{0}) << closing;
+    EXPECT_EQ(g_focus, &before) << closing;
+    DestroyTalkEventChoiseWindow();
   }
 }
 

@@ -326,6 +326,18 @@ class EffectDrawTest : public EffectUpdateChannelTest {
     GetProgramHeap().slot.Release();
     EffectUpdateChannelTest::TearDown();
   }
+  // Outside a running scene: a main-class effect (40) and a screen-class
+  // one (1940) playing, one frame stepped (the root's view camera's far
+  // plane 777) and handed to view 0's lists.
+  void StepAndSubmitAFrame() {
+    root_->flags &= ~ERF_SCENE_RUNNING;
+    ASSERT_NE(Playing(40), nullptr);
+    ASSERT_NE(Playing(1940), nullptr);
+    root_->cameras[0].params.farPlane = 777.0f;
+    ++g_counter;
+    ASSERT_TRUE(root_->Update());
+    root_->SubmitEffectDraws(0);
+  }
   // Channel c's messages since the last drain, each batch's list closed
   // and let go as its worker would.
   std::vector<hxgl::EffectMessage> Run(int c) {
@@ -470,13 +482,7 @@ TEST_F(EffectDrawTest, WithoutARunningSceneTheListIsFilledDirectlyAndClosed) {
 // The drawing thread draws the block's lists: each class with its
 // camera, the overlay and screen classes only when they had ids.
 TEST_F(EffectDrawTest, TheDrawsUseTheFramesCameraAndSkipEmptyClasses) {
-  root_->flags &= ~ERF_SCENE_RUNNING;
-  ASSERT_NE(Playing(40), nullptr);
-  ASSERT_NE(Playing(1940), nullptr);
-  root_->cameras[0].params.farPlane = 777.0f;
-  ++g_counter;
-  ASSERT_TRUE(root_->Update());
-  root_->SubmitEffectDraws(0);
+  ASSERT_NO_FATAL_FAILURE(StepAndSubmitAFrame());
   ASSERT_EQ(queue_->GetReadIndex(), queue_->GetWriteIndex());
   hxgl::CCamera* camera = root_->engineSystem->GetCamera();
   auto* main = static_cast<hxgl::CDX9EffectDisplayList*>(List(0, EDC_MAIN));
@@ -499,13 +505,7 @@ TEST_F(EffectDrawTest, TheDrawsUseTheFramesCameraAndSkipEmptyClasses) {
 // camera each list keeps and leaves that one alone, while the next frame
 // is stepped beside it.
 TEST_F(EffectDrawTest, TheDrawsLeaveTheCameraTheObjectsAdvanceWith) {
-  root_->flags &= ~ERF_SCENE_RUNNING;
-  ASSERT_NE(Playing(40), nullptr);
-  ASSERT_NE(Playing(1940), nullptr);
-  root_->cameras[0].params.farPlane = 777.0f;
-  ++g_counter;
-  ASSERT_TRUE(root_->Update());
-  root_->SubmitEffectDraws(0);
+  ASSERT_NO_FATAL_FAILURE(StepAndSubmitAFrame());
   hxgl::CCamera* camera = root_->engineSystem->GetCamera();
   camera->params.farPlane = 5.0f;
   EXPECT_TRUE(root_->DrawMainEffects(0, nullptr));

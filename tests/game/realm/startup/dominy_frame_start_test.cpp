@@ -132,18 +132,25 @@ class DominyFrameStartTest : public ArchiveFixture {
     ReleaseGameState();
   }
 
-  // The player's path through the frame: the scenario chosen and
-  // configured (difficulty 3), officer 812 chosen, the start step.
-  static int32_t PlayNewGame(CDominyFrame* frame) {
+  // Enters the frame, finishes its background load and writes the start
+  // record (difficulty 3). False when the load job was not queued.
+  static bool EnterAndConfigure(CDominyFrame* frame) {
     frame->OnEnter();
     BackReadSlot* slot = HeldJobSlot(&DominyFrameLoadJob);
-    if (slot == nullptr) return -1;
+    if (slot == nullptr) return false;
     DominyFrameLoadJob();
     slot->state.store(kBackReadDone);
     frame->Update();
     StartConfigChoice choice;
     choice.difficulty = kDifficulty;
     WriteStartRecord(choice);
+    return true;
+  }
+
+  // The player's path through the frame: the scenario chosen and
+  // configured (difficulty 3), officer 812 chosen, the start step.
+  static int32_t PlayNewGame(CDominyFrame* frame) {
+    if (!EnterAndConfigure(frame)) return -1;
     frame->scenario = kScenario;
     frame->OnCharacterChosen(kPlayer);
     frame->Update();
@@ -165,15 +172,7 @@ class DominyFrameStartTest : public ArchiveFixture {
     return seen;
   }
   static int32_t OpenTheCharacterSelect(CDominyFrame* frame) {
-    frame->OnEnter();
-    BackReadSlot* slot = HeldJobSlot(&DominyFrameLoadJob);
-    if (slot == nullptr) return -1;
-    DominyFrameLoadJob();
-    slot->state.store(kBackReadDone);
-    frame->Update();
-    StartConfigChoice choice;
-    choice.difficulty = kDifficulty;
-    WriteStartRecord(choice);
+    if (!EnterAndConfigure(frame)) return -1;
     frame->OnScenarioChosen(kScenario);
     frame->OnStartMenuDecided(kStartMenuProceed, kScenario, false);
     Seen() = {GetInfluenceRuler(kInfluence), GetLandHolder(kLand), IsOfficerInPlay(kPlayer)};

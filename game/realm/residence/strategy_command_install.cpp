@@ -21,6 +21,7 @@ constexpr int32_t kStepCommandFinished = 15;
 
 StrategyCommandRules g_commandRules;
 ResidenceTurnRules g_turnRules;
+void (*g_otherEventDone)(ResidenceTurnController*) = nullptr;
 
 // The one selection of the strategy control, with its three step areas.
 CDominyCmdSelect& Selection() {
@@ -110,6 +111,14 @@ void ResolveRunningCommand(ResidenceTurnController* c) {
   RecordCommandDone(command->commandId, succeeded);
 }
 
+// The result event's end finishes the command it was kept for: the phase
+// goes on to the turn's end, and a command left running would be taken up
+// (resolved and paid) again by the next command check.
+void MarkCommandEventDone(ResidenceTurnController* c) {
+  if (g_otherEventDone != nullptr) g_otherEventDone(c);
+  if (c->subStep == kStepResultEvent) c->runningCommand = nullptr;
+}
+
 }  // namespace
 
 void InstallStrategyCommandFramework() {
@@ -130,6 +139,9 @@ void InstallStrategyCommandFramework() {
   g_turnRules.hasPushedCommand = &HasListedCommand;
   g_turnRules.popStrategyCommand = &TakeListedCommand;
   g_turnRules.resolveRunningCommand = &ResolveRunningCommand;
+  // A second installation keeps the first one's predecessor.
+  if (g_turnRules.markCommandEventDone != &MarkCommandEventDone) g_otherEventDone = g_turnRules.markCommandEventDone;
+  g_turnRules.markCommandEventDone = &MarkCommandEventDone;
   InstallResidenceTurnRules(&g_turnRules);
 }
 

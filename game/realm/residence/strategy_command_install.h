@@ -3,7 +3,8 @@
 // control's command rules (the definitions, their availability and
 // requirements, the command built in the pool, the turn-end command, the
 // selection steps of a command and the hand-over of their results) and
-// the player phase's taking of the listed command and its resolution.
+// the player phase's taking of the listed command, its resolution and the
+// end of the command kept for its result event.
 //
 // Threads: the main thread (the realm mode's installation).
 

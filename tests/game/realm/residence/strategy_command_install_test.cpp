@@ -173,6 +173,28 @@ TEST_F(StrategyCommandInstall, AResolvedCommandShowsItsResultAndTheTurnGoesOn) {
   EXPECT_EQ(controller.subStep, 17) << "the turn goes on";
 }
 
+// The command kept for its result is finished once the result event ends:
+// nothing is left running for a later command check of the phase (the
+// strategy control handing a command over unbuilt) to resolve again.
+TEST_F(StrategyCommandInstall, ACommandKeptForItsResultIsGoneOnceTheEventEnds) {
+  *Purse() = CounterBlock{100, 0, 0};
+  Write({3, kCategory, kPositionBit, 0, -1, 30, kMessageRequest, 41, 12});
+  ASSERT_NE(GetStrategyCommandRules().createCommand(3), nullptr);
+  ResidenceTurnController controller;
+  controller.playerPhaseStarted = 1;
+  GetResidenceTurnRules().popStrategyCommand(&controller);
+  GetResidenceTurnRules().resolveRunningCommand(&controller);
+  ASSERT_EQ(controller.subStep, 9);
+  PlayerPhaseStep(&controller);
+  ASSERT_EQ(controller.subStep, 15);
+  EXPECT_EQ(controller.runningCommand, nullptr);
+
+  controller.subStep = 1;
+  PlayerPhaseStep(&controller);
+  EXPECT_EQ(controller.subStep, 3) << "back to the command menu";
+  EXPECT_EQ(Purse()->counter0, 70) << "the cost is paid once";
+}
+
 std::vector<int32_t>& StartedEvents() {
   static std::vector<int32_t> events;
   return events;

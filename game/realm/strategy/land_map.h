@@ -54,12 +54,13 @@ struct LandMapViewData {
   int32_t arrowCount;
   // The land the cursor is drawn on, -1 none.
   int32_t cursorLandToDraw;
-  // Bit i: land i. Target lands are drawn in their owner's colour and
-  // accept decide; every other land is drawn in the default colour.
+  // Bit i: land i pulses white.
   uint32_t highlightLands;
   // Bit r: route r of the route table.
   uint64_t drawnRoutes;
   uint64_t innerRoutes;
+  // Bit i: land i. Target lands are drawn in their owner's colour and
+  // accept decide; every other land is drawn in the default colour.
   uint32_t targetLands;
   int32_t blinkCounter;
   uint8_t scalePercent;

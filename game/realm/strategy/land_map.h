@@ -232,6 +232,11 @@ class CEditScenarioLandMap : public CLandMap {
 
 // Every land in (or out of) the target set.
 void SetLandMaskAll(CLandMap* map, bool on);
+// The arrows of the armies under way: the list emptied and shown, then one
+// arrow from the staging to the target land for each influence (in order,
+// the first twelve) with a ruler whose army is assembled (count 1 or more)
+// and due (planned month 0) against a land 0..23.
+void ShowInfluenceAttackArrows(CLandMap* map);
 // The owner's colours instead of the holders': land i takes colours[i]
 // when it is 0..23 and becomes a target (drawn in it); any other value (and
 // a null list) leaves the land out of the targets with the default colour.

@@ -48,8 +48,8 @@ class CDominyBattleResultInfoCtrl : public CCtrlWindow {
   // Slot 14: the land map set up, added as the child and placed.
   void SetUp() override;
   // Slot 17: the info steps: state 0 opens the first message item (a map
-  // message with the map shown and its marked lands highlighted) and marks
-  // it done, 2 goes back to idle.
+  // message with every land of the map shown and its marked lands lit) and
+  // marks it done, 2 goes back to idle.
   void OnUpdate() override;
 
   CLandMap landMap;

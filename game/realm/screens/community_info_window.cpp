@@ -67,6 +67,7 @@ void CDominyInfoCommunityWindow::Open(int32_t open, int32_t, int32_t guide) {
     landMap.Activate(kTransitionFadeIn);
     RefreshSelectedLand();
     SetLandMaskAll(&landMap, true);
+    ShowInfluenceAttackArrows(&landMap);
   } else {
     SetLandMaskAll(&landMap, false);
     landMap.Deactivate(kTransitionFadeOut);

@@ -49,7 +49,8 @@ class CDominyInfoCommunityWindow : public CCtrlWindow {
   CDominyInfoCommunityWindow& operator=(const CDominyInfoCommunityWindow&) = delete;
 
   // Slot 9 (open, a, guide; a is not read). Opening: the map shown (kind
-  // 0) with every land a target and the selection taken from its cursor;
+  // 0) with every land a target and the influences' attack arrows, and the
+  // selection taken from its cursor;
   // in the officer view the officer list is filled afresh. Closing: no land
   // a target and the map closes (13). With
   // `guide` and a running screen, screen guide 2 and help owner 256 either

@@ -285,11 +285,12 @@ void CDominyInfoAllianceWindow::SetUp() {
   SetInputChild(&influenceList);
   influenceList.eventTarget = this;
   influenceList.eventHandler = &OnInfluenceListEventThunk;
-  // The map only shows; the window keeps its highlight on the selected
-  // influence's lands.
+  // The map only shows, every land in its holder's colour; the window
+  // keeps its highlight on the selected influence's lands.
   landMap.mode = 0;
   landMap.highlightMode = 1;
   landMap.largeMap = 0;
+  SetLandMaskAll(&landMap, true);
   landMap.view.showMarkers = 1;
   landMap.view.showLegend = 1;
   page = INFLUENCE_INFO_PAGE_ECONOMY;

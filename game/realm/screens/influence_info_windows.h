@@ -157,7 +157,7 @@ class CDominyInfoAllianceWindow : public CCtrlWindow {
   void Open(int32_t open, int32_t a, int32_t b) override;
   // Slot 14: the four children set up, placed and added (map, list,
   // economy, relations); the list has the focus and reports here; the map
-  // only shows; page 0.
+  // only shows, every land in its holder's colour; page 0.
   void SetUp() override;
   // Slot 15: the children emptied and removed.
   void TearDown() override;

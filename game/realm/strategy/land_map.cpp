@@ -356,6 +356,21 @@ void SetLandMaskAll(CLandMap* map, bool on) {
   if (map != nullptr) map->view.targetLands = on ? kLandMapAllLands : 0u;
 }
 
+void ShowInfluenceAttackArrows(CLandMap* map) {
+  if (map == nullptr) return;
+  map->view.showArrows = 1;
+  ClearLandMapArrows(&map->view);
+  for (int32_t n = 0; n < kRealmInfluenceCount; ++n) {
+    InfluenceRecord* record = GetRealmInfluence(n);
+    if (record == nullptr || !HasRuler(n)) continue;
+    const InfluenceState* army = GetInfluenceState(record);
+    const int32_t target = GetInfluenceLandByte(army, 1);
+    if (GetInfluenceCount(army, 0) != 0 || GetInfluenceCount(army, 1) < 1 || !IsLand(target)) continue;
+    // The staging land is not checked: the draw skips an arrow without one.
+    if (!AddLandMapArrow(&map->view, GetInfluenceLandByte(army, 0), target)) return;
+  }
+}
+
 void ShowLandColours(CLandMap* map, const int32_t* colours) {
   if (map == nullptr) return;
   map->keepColours = 1;

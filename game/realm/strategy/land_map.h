@@ -54,12 +54,13 @@ struct LandMapViewData {
   int32_t arrowCount;
   // The land the cursor is drawn on, -1 none.
   int32_t cursorLandToDraw;
-  // Bit i: land i. Target lands are drawn in their owner's colour and
-  // accept decide; every other land is drawn in the default colour.
+  // Bit i: land i pulses white.
   uint32_t highlightLands;
   // Bit r: route r of the route table.
   uint64_t drawnRoutes;
   uint64_t innerRoutes;
+  // Bit i: land i. Target lands are drawn in their owner's colour and
+  // accept decide; every other land is drawn in the default colour.
   uint32_t targetLands;
   int32_t blinkCounter;
   uint8_t scalePercent;
@@ -231,6 +232,11 @@ class CEditScenarioLandMap : public CLandMap {
 
 // Every land in (or out of) the target set.
 void SetLandMaskAll(CLandMap* map, bool on);
+// The arrows of the armies under way: the list emptied and shown, then one
+// arrow from the staging to the target land for each influence (in order,
+// the first twelve) with a ruler whose army is assembled (count 1 or more)
+// and due (planned month 0) against a land 0..23.
+void ShowInfluenceAttackArrows(CLandMap* map);
 // The owner's colours instead of the holders': land i takes colours[i]
 // when it is 0..23 and becomes a target (drawn in it); any other value (and
 // a null list) leaves the land out of the targets with the default colour.

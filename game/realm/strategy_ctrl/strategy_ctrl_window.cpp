@@ -173,6 +173,7 @@ void CStrategyCtrlWindow::ShowSideWindows(bool show) {
   ShowMapNormal();
   landMap.cursorLand = GetPlayerLand();
   SetLandMaskAll(&landMap, true);
+  ShowInfluenceAttackArrows(&landMap);
   landMap.trendMode = kMapTrendMode;
 }
 

@@ -83,7 +83,8 @@ class CStrategyCtrlWindow : public CCtrlWindow {
   // quick save starts once the game is paused for it.
   void OnUpdate() override;
 
-  // The right-hand panel and the command menu shown or hidden.
+  // The right-hand panel and the command menu shown or hidden; the map
+  // shows every land and the armies under way.
   void ShowSideWindows(bool show);
   // The next display mode; a player without goal panels (positions 7..9)
   // skips mode 1.

@@ -15,6 +15,7 @@
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/influence_record.h"
 #include "game/realm/battle/battle_result_frame.h"
 #include "game/realm/battle/battle_result_info_ctrl.h"
 #include "game/realm/realm_accessors.h"
@@ -561,6 +562,28 @@ TEST_F(BattleResultStepsTest, ItemsArePresentedInItemOrder) {
   EXPECT_EQ(info_.highlightLands, 1u << 4);
   CloseMessage();
   EXPECT_TRUE(StepUntilQuiet());
+}
+
+// The map message shows the whole realm: every land in its holder's
+// colour, the marked lands lit.
+TEST_F(BattleResultStepsTest, AMapMessageShowsEveryLandWithTheMarkedOnesLit) {
+  GetRealmInfluence(3)->colour = 7;
+  SetLandHolder(2, 5);
+  BattleAftermathItems* items = GetBattleAftermathItems();
+  ClearBattleAftermathItems(items);
+  items->kinds[0] = kAftermathItemMapMessage;
+  std::strcpy(items->texts[0], "lands");
+  items->landMarks[4][0] = 1;
+  items->landMarks[9][0] = 1;
+  info_.state = kResultInfoStart;
+  info_.OnUpdate();
+  ASSERT_EQ(TheSeen().notices, std::vector<std::string>{"lands"});
+  const LandMapViewData& view = info_.landMap.view;
+  EXPECT_EQ(view.targetLands, kLandMapAllLands) << "every land is shown, not only the marked ones";
+  EXPECT_EQ(view.highlightLands, (1u << 4) | (1u << 9));
+  EXPECT_EQ(info_.landMap.highlightMode, 1);
+  EXPECT_EQ(view.colourKeys[2], 7);
+  EXPECT_EQ(view.colourKeys[3], -1) << "no holder";
 }
 
 TEST_F(BattleResultStepsTest, AResumedScreenSkipsTheResultWindows) {

@@ -78,6 +78,7 @@ TEST_F(CommunityInfoTest, OpeningTakesTheLandUnderTheCursor) {
   window_.Open(1, 0, 1);
   EXPECT_TRUE(window_.landMap.IsShown());
   EXPECT_EQ(window_.landMap.view.targetLands, kLandMapAllLands) << "every land in its holder's colour";
+  EXPECT_EQ(window_.landMap.view.showArrows, 1) << "with the influences' attack arrows";
   const CommunityRegionData& region = window_.region;
   EXPECT_EQ(region.land, 0);
   EXPECT_EQ(window_.officerLand, 0);

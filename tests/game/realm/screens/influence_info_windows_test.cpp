@@ -164,6 +164,7 @@ TEST_F(InfluenceOverviewTest, OpeningListsTheInfluencesInOrderWithTheEconomyPage
   EXPECT_EQ(window_.inputChild, &window_.influenceList);
   EXPECT_EQ(window_.landMap.highlightMode, 1);
   EXPECT_EQ(window_.landMap.largeMap, 0);
+  EXPECT_EQ(window_.landMap.view.targetLands, kLandMapAllLands) << "every land in its holder's colour";
   window_.Open(1, 0, 0);
 
   EXPECT_EQ(window_.influenceList.Data()->count, 3) << "influence 3 has no officer for a ruler";

@@ -299,6 +299,14 @@ TEST_F(CharacterSelectTest, TheMapShowsTheInfluencesLandsAndHighlightsHisOwn) {
     EXPECT_EQ(shown, c.shown) << c.officer;
     EXPECT_EQ(preview.highlight, c.highlight) << c.officer;
   }
+  // Opened on the first listed officer, the map itself shows his preview.
+  window_->OpenCharacterSelect();
+  ASSERT_EQ(window_->info.officer, 20);
+  const LandMapViewData& view = window_->map.view;
+  EXPECT_EQ(view.targetLands, (1u << 2) | (1u << 9));
+  EXPECT_EQ(view.colourKeys[2], 6);
+  EXPECT_EQ(view.colourKeys[11], -1);
+  EXPECT_EQ(window_->map.keepColours, 1) << "not overwritten by the holders' colours";
 }
 
 TEST_F(CharacterSelectTest, TheModelFollowsOnlyOnceTheCursorHasRested) {

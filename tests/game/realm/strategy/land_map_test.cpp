@@ -588,5 +588,41 @@ TEST_F(LandMapWorld, TheLandsNextToThePlayerBecomeTheTargets) {
   for (int32_t land = 0; land < kLandMapLands; ++land) EXPECT_EQ(map.view.colourKeys[land], -1) << land;
 }
 
-}  // namespace
+TEST_F(LandMapWorld, AttackArrowsJoinTheStagingAndTargetLandsOfTheArmiesUnderWay) {
+  const auto army = [](int32_t influence, int32_t month, int32_t count, int32_t from, int32_t to) {
+    InfluenceState* state = &GetRealmInfluence(influence)->state;
+    SetInfluenceCount(state, 0, month);
+    SetInfluenceCount(state, 1, count);
+    SetInfluenceLandByte(state, 0, from);
+    SetInfluenceLandByte(state, 1, to);
+  };
+  for (int32_t n = 0; n < kRealmInfluenceCount; ++n) Force(n, -1);
+  Force(1, 600);
+  army(1, 0, 1, 3, 4);
+  Force(2, 601);
+  army(2, 5, 1, 6, 7);  // still planned for a month
+  Force(3, 602);
+  army(3, 0, 0, 8, 9);  // no army
+  Force(4, 603);
+  army(4, 0, 2, -1, 10);  // no staging land: kept, the draw skips it
+  Force(5, 604);
+  army(5, 0, 1, 11, -1);  // no target
+  army(6, 0, 1, 12, 13);  // no ruler
+  AddLandMapArrow(&map.view, 20, 21);
+  ShowInfluenceAttackArrows(&map);
+  EXPECT_EQ(map.view.showArrows, 1);
+  ASSERT_EQ(map.view.arrowCount, 2);
+  EXPECT_EQ(map.view.arrows[0].from, 3);
+  EXPECT_EQ(map.view.arrows[0].to, 4);
+  EXPECT_EQ(map.view.arrows[1].from, -1);
+  EXPECT_EQ(map.view.arrows[1].to, 10);
+  for (int32_t n = 10; n < 30; ++n) {
+    Force(n, 610 + n);
+    army(n, 0, 1, 0, 1);
+  }
+  ShowInfluenceAttackArrows(&map);
+  EXPECT_EQ(map.view.arrowCount, kLandMapArrows) << "the first twelve";
+  ShowInfluenceAttackArrows(nullptr);
+}
 
+}  // namespace

@@ -16,6 +16,7 @@
 #include "game/app/game_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/player_purse.h"
@@ -483,6 +484,24 @@ TEST_F(StrategyCtrlTest, HoldingThePowerButtonShowsThePowerViewOnTheMapOnly) {
   EXPECT_EQ(window_.landMap.view.showMarkers, 1);
   EXPECT_EQ(window_.landMap.view.showLegend, 1);
   EXPECT_EQ(window_.landMap.view.showArrows, 1);
+}
+
+TEST_F(StrategyCtrlTest, TheMapShowsTheArmiesUnderWayAsArrows) {
+  for (int32_t n = 0; n < kRealmInfluenceCount; ++n) GetRealmInfluence(n)->leader = -1;
+  InfluenceRecord* record = GetRealmInfluence(6);
+  record->leader = 700;
+  InfluenceState* army = GetInfluenceState(record);
+  SetInfluenceCount(army, 0, 0);
+  SetInfluenceCount(army, 1, 1);
+  SetInfluenceLandByte(army, 0, 2);
+  SetInfluenceLandByte(army, 1, 5);
+  OpenWindow();
+  ASSERT_EQ(window_.displayMode, kStrategyShowMap);
+  const LandMapViewData& view = window_.landMap.view;
+  EXPECT_EQ(view.targetLands, kLandMapAllLands);
+  ASSERT_EQ(view.arrowCount, 1);
+  EXPECT_EQ(view.arrows[0].from, 2);
+  EXPECT_EQ(view.arrows[0].to, 5);
 }
 
 TEST_F(StrategyCtrlTest, ReleasingTheQuickSaveButtonPausesTheGameForTheSave) {

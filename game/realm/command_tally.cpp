@@ -3,6 +3,7 @@
 // Sections: the record, officers, the purse change.
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 

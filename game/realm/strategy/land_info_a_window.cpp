@@ -114,7 +114,8 @@ void DrawTargeting(LandInfoAPrims* p, Point2D o, int32_t land) {
   const InfluenceRecord* record = nullptr;
   const int32_t influence = TargetingInfluence(land, &record);
   const char* rows[2] = {GetSystemText(kNoneRow), GetSystemText(kNoneRow)};
-  if (influence >= 0) rows[record->state.counts[0] != 0 ? 1 : 0] = FormatInfluenceName(influence);
+  // The attack state word, not the countdown before it, moves the name.
+  if (influence >= 0) rows[record->state.counts[1] != 0 ? 1 : 0] = FormatInfluenceName(influence);
   for (int32_t r = 0; r < 2; ++r) {
     PlaceLandInfoText(&p->influenceRows[r], Point2D{o.x + 127.0f, o.y + 55.0f + kLabelPitch * static_cast<float>(3 + r)},
                       1, rows[r]);

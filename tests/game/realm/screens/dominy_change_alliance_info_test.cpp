@@ -23,7 +23,7 @@ namespace change_alliance_test {
 class ChangeAllianceTest : public residence_panels::ResidencePanelWorld {
  protected:
   void SetUp() override {
-    ArchiveFixture::SetUp();
+    ResidencePanelWorld::SetUp();
     Start();
     Serve(50, 5, 1);
     Serve(51, 5, 4);

@@ -51,7 +51,7 @@ TEST(IncomesBalance, TheBalanceStyleFollowsItsSign) {
 class IncomesCtrlTest : public residence_panels::ResidencePanelWorld {
  protected:
   void SetUp() override {
-    ArchiveFixture::SetUp();
+    ResidencePanelWorld::SetUp();
     Start({{kParamOfficerUpkeep, 10000}, {kParamBandOfficerUpkeep, 15000}});
     for (int32_t officer : {30, 31, 32, 33}) Serve(officer, 3, officer == 31 ? 1 : 5);
     SetPlayerOfficer(30);

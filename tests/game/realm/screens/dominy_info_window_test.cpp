@@ -61,7 +61,7 @@ TEST(InfoWindowVirtue, TheBandPicksThePictogramAndTheStrength) {
 class InfoWindowTest : public residence_panels::ResidencePanelWorld {
  protected:
   void SetUp() override {
-    ArchiveFixture::SetUp();
+    ResidencePanelWorld::SetUp();
     Start();
     Serve(30, 3, 5);
     Serve(31, 3, 1);

@@ -59,14 +59,16 @@ class LandInfoTest : public residence_panels::ResidencePanelWorld {
   }
   static LandRecord* Land() { return GetLandRecord(kLand); }
   // Influence 7 (ruled by officer 70, named as its ruler) targets `land`
-  // with state word `word`.
+  // with attack state word `word`; its countdown word holds the opposite
+  // zeroness, so reading the wrong word swaps the rows.
   static void Target(int32_t land, uint16_t word) {
     Serve(70, 7, 1);
     InfluenceRecord* record = GetInfluenceRecord(GetInfluenceTable(), 7);
     record->leader = 70;
     record->nameId = -1;
     record->state.landBytes[1] = static_cast<int8_t>(land);
-    record->state.counts[0] = word;
+    record->state.counts[0] = word != 0 ? 0 : 12;
+    record->state.counts[1] = word;
   }
   static void ClearDrawList() { Reset2DDrawList(); }
   void Draw() {

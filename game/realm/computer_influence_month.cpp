@@ -275,5 +275,8 @@ void RunComputerInfluenceMonth(MonthStatisticsRecord* record) {
   Dismiss(record, player);
   RunPasses(record, plans, player);
   RewardEvaluatedOfficers(record, plans, player);
-  ComputeMonthIncomes(record);
+  // The dismissals, recruits and rewards changed who stands where: the
+  // rules after this read a fresh record.
+  ResetMonthRecord(record);
+  RebuildMonthRecord(record);
 }

@@ -3,8 +3,8 @@
 // serve dismisses an officer that stood poorly, acts on its lands in up to
 // five passes (recruiting, levies, raising order, spending development,
 // paying an officer, building), then rewards the officers it evaluated.
-// The month statistics record carries the evaluations in, and its income
-// table is computed again for the settlement that follows.
+// The month statistics record carries the evaluations in, and is reset and
+// rebuilt from the changed realm for the rules that follow.
 //
 // Sections: plans, actions, the month.
 //
@@ -55,5 +55,5 @@ int32_t GetInfluenceActionValue();
 
 // --------------------------------------------------------------- the month
 // Dismissal, the passes and the merit of the evaluated officers; then the
-// record's income table computed again.
+// record reset and rebuilt (RebuildMonthRecord).
 void RunComputerInfluenceMonth(MonthStatisticsRecord* record);

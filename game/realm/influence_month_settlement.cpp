@@ -18,10 +18,6 @@ constexpr int32_t kExchangeFromThird = 6500;
 
 }  // namespace
 
-void ComputeMonthIncomes(MonthStatisticsRecord* record) {
-  if (record != nullptr) ComputeInfluenceIncomes(record->incomes);
-}
-
 void SettleInfluencePurses(MonthStatisticsRecord* record) {
   if (record == nullptr) return;
   const int32_t player = GetPlayerOfficerValue();

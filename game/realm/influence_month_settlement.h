@@ -18,9 +18,6 @@ struct MonthStatisticsRecord;
 inline constexpr int32_t kParamUpkeepPerOfficer = 176;
 inline constexpr int32_t kParamUpkeepPerBandOfficer = 177;
 
-// The record's income table filled with every influence's month income
-// (ComputeInfluenceIncomes).
-void ComputeMonthIncomes(MonthStatisticsRecord* record);
 // For each influence with a ruler: the player's influence has its purse
 // kept in the turn record, any other exchanges funds; the record's income
 // is added (for the player's influence kept as well); then the upkeep

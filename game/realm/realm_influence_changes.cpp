@@ -11,6 +11,8 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_residence_rules.h"
+#include "game/realm/realm_utility_routines.h"
 #include "game/ui/list_sort/list_sort.h"
 
 namespace {
@@ -224,4 +226,20 @@ int32_t GatherPlayerCircle() {
     ++handled;
   }
   return handled;
+}
+
+// ------------------------------------------------------------ the month record
+
+void RebuildMonthRecord(MonthStatisticsRecord* record) {
+  if (record == nullptr) return;
+  ComputeInfluenceIncomes(record->incomes);
+  for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
+    if (!IsOfficerInPlay(officer)) continue;
+    const int32_t influence = GetOfficerInfluence(officer);
+    if (IsRealmInfluence(influence)) {
+      AddOfficerToBlock(record, influence, officer, GetOfficerPosition(officer));
+    } else if (influence == -1 && record->freeOfficerCount >= 0 && record->freeOfficerCount < kOfficerCount) {
+      record->freeOfficers[record->freeOfficerCount++] = officer;
+    }
+  }
 }

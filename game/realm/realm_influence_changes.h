@@ -5,7 +5,7 @@
 // officers' links (the officer each follows) and the lord table.
 //
 // Sections: the lord table, capitals, followers, joining and leaving,
-// influences, the player's circle.
+// influences, the player's circle, the month record.
 //
 // None refuses loudly: an officer outside 0..2102 or without a person, an
 // influence outside 0..39 or a missing table makes a change do nothing.
@@ -14,6 +14,8 @@
 // Threads: the thread that steps the realm.
 
 #include <cstdint>
+
+struct MonthStatisticsRecord;
 
 // ------------------------------------------------------------ the lord table
 // The realm's 20 lord posts: officers that lead followers of their own
@@ -78,3 +80,10 @@ void ClearInfluenceCampaign(int32_t influence);
 // (ChangeOfficerInfluence with -1). Returns how many circle members were
 // in play; 0 without the player's influence.
 int32_t GatherPlayerCircle();
+
+// ------------------------------------------------------------ the month record
+// Refills the month statistics record (reset first with ResetMonthRecord
+// where the month asks for a fresh one): every influence's income, then
+// every officer in play in index order entered into its influence's list
+// with its position, or appended to the free officers without influence.
+void RebuildMonthRecord(MonthStatisticsRecord* record);

@@ -19,6 +19,9 @@
 
 namespace {
 
+constexpr int32_t kPositionRuler = 1;
+constexpr int32_t kPositionPost2 = 2;
+constexpr int32_t kPositionPost3 = 3;
 constexpr int32_t kPositionGovernor = 4;
 constexpr int32_t kPositionSenior = 5;
 constexpr int32_t kPositionJunior = 6;
@@ -87,14 +90,57 @@ ResidenceTurnRecord* g_turnRecord = nullptr;
 MonthStatisticsRecord* GetMonthStatisticsRecord() {
   static MonthStatisticsRecord* const record = [] {
     static MonthStatisticsRecord storage{};
-    for (InfluenceMeritList& list : storage.influences) {
-      list.headOfficer = list.position3Holder = list.position2Holder = -1;
-      for (int32_t& lord : list.lordSlots) lord = -1;
-    }
-    for (int32_t& word : storage.positionChange) word = -1;
+    ClearMonthStatistics(&storage);
     return &storage;
   }();
   return record;
+}
+
+void ResetMonthRecord(MonthStatisticsRecord* record) {
+  if (record == nullptr) return;
+  for (CounterBlock& income : record->incomes) income = CounterBlock{};
+  for (InfluenceMeritList& list : record->influences) {
+    list = InfluenceMeritList{};
+    list.headOfficer = list.position3Holder = list.position2Holder = -1;
+    for (int32_t& lord : list.lordSlots) lord = -1;
+  }
+  for (int32_t& officer : record->freeOfficers) officer = -1;
+  record->freeOfficerCount = 0;
+}
+
+void ClearMonthStatistics(MonthStatisticsRecord* record) {
+  if (record == nullptr) return;
+  ResetMonthRecord(record);
+  for (int32_t& word : record->positionChange) word = -1;
+  record->positionChangeRecorded = 0;
+}
+
+void AddOfficerToBlock(MonthStatisticsRecord* record, int32_t influence, int32_t officer, int32_t position) {
+  if (record == nullptr || !IsOfficer(officer) || influence < 0 || influence >= kMonthStatisticsInfluences) return;
+  InfluenceMeritList& list = record->influences[influence];
+  if (list.count < 0) list.count = 0;
+  if (list.count < kMonthMeritEntries) {
+    MonthMeritEntry& entry = list.entries[list.count++];
+    entry = MonthMeritEntry{};
+    entry.officer = officer;
+    entry.position = -1;
+  }
+  switch (position) {
+    case kPositionRuler: list.headOfficer = officer; break;
+    case kPositionPost2: list.position2Holder = officer; break;
+    case kPositionPost3: list.position3Holder = officer; break;
+    case kPositionGovernor:
+      if (list.lordCount < 0) list.lordCount = 0;
+      if (list.lordCount >= kMonthLordSlots) break;
+      for (int32_t& slot : list.lordSlots) {
+        if (IsOfficer(slot)) continue;
+        slot = officer;
+        ++list.lordCount;
+        break;
+      }
+      break;
+    default: break;
+  }
 }
 
 bool PromoteByMerit(MonthStatisticsRecord* statistics, bool ownInfluence, bool checkOnly, bool sparePlayer) {

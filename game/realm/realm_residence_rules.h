@@ -17,8 +17,7 @@
 #include <cstdint>
 
 #include "game/data/state/counter_block.h"
-
-struct OfficerRecord;
+#include "game/data/state/officer_record.h"
 
 // Parameter entries the rules read.
 inline constexpr int32_t kParamPromotionMerit = 38;
@@ -70,11 +69,26 @@ struct MonthStatisticsRecord {
   uint8_t positionChangeRecorded;
   // Every influence's income of the month, in purse order.
   CounterBlock incomes[kMonthStatisticsInfluences];
+  // The officers in play without influence, in index order; -1 after the
+  // count.
+  int32_t freeOfficers[kOfficerCount];
+  int32_t freeOfficerCount;
 };
 
 // The realm's one month statistics record, made on first use with every
 // list empty, every post and the position change -1 and nothing recorded.
 MonthStatisticsRecord* GetMonthStatisticsRecord();
+// Incomes 0, every merit list empty with its posts -1 and no lords, the
+// free-officer list empty. The position change is kept.
+void ResetMonthRecord(MonthStatisticsRecord* record);
+// The record as GetMonthStatisticsRecord first makes it: ResetMonthRecord
+// and the position change -1, nothing recorded.
+void ClearMonthStatistics(MonthStatisticsRecord* record);
+// Enters the officer (0..2102) into influence `influence`'s (0..39) list:
+// as an entry with no new position and no merit while fewer than 60 are
+// listed, and by `position` into the posts: 1 the head, 2 and 3 their
+// holders, 4 the next free lord slot while fewer than five are counted.
+void AddOfficerToBlock(MonthStatisticsRecord* record, int32_t influence, int32_t officer, int32_t position);
 
 // Promotes rank-and-file officers of the lists' influences: only the
 // player's influence when `ownInfluence` is set, every other influence when

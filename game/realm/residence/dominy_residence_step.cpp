@@ -14,6 +14,7 @@
 #include "game/realm/month_appointments.h"
 #include "game/realm/month_end_rules.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_turn_controller.h"
@@ -35,7 +36,8 @@ int32_t g_monthReport[kMonthReportWords] = {};
 
 void SummarisePlayerMonth() { UpdatePlayerMonthRecord(g_monthReport); }
 
-void BuildMonthIncomes() { ComputeMonthIncomes(GetMonthStatisticsRecord()); }
+void ResetMonthStatistics() { ClearMonthStatistics(GetMonthStatisticsRecord()); }
+void BuildMonthStatistics() { RebuildMonthRecord(GetMonthStatisticsRecord()); }
 void RunComputerMonth() { RunComputerInfluenceMonth(GetMonthStatisticsRecord()); }
 void CloseMonthPurses() { SettleInfluencePurses(GetMonthStatisticsRecord()); }
 
@@ -139,7 +141,8 @@ void InstallMonthEndSteps() {
   g_turnRules.tickLandCounters = &DecayLandDevelopment;
   g_turnRules.monthOfficerListStep = &ReplenishFreeOfficers;
   g_turnRules.monthOfficerCounterStep = &GrowOfficerMerit;
-  g_turnRules.buildMonthStatistics = &BuildMonthIncomes;
+  g_turnRules.resetMonthStatistics = &ResetMonthStatistics;
+  g_turnRules.buildMonthStatistics = &BuildMonthStatistics;
   g_turnRules.runComputerMonth = &RunComputerMonth;
   g_turnRules.closeMonthStatistics = &CloseMonthPurses;
   g_turnRules.monthMeritStep = &MonthAppointmentsStep;

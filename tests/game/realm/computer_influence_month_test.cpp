@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/counter_block.h"
@@ -143,6 +144,9 @@ TEST_F(ComputerMonth, EvaluatedOfficersEarnAOnACampaignLandAndBByTheActionsTaken
   } cases[] = {{7, true}, {8, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.land);
+    // The month leaves a record rebuilt from the realm; each case starts
+    // from one holding only officer 31's entry.
+    ResetMonthRecord(record.get());
     Serve(31, 3);
     SetOfficerLand(31, c.land);
     OfficerRecord* officer = GetRealmOfficer(31);
@@ -170,6 +174,31 @@ TEST_F(ComputerMonth, EvaluatedOfficersEarnAOnACampaignLandAndBByTheActionsTaken
     EXPECT_EQ(officer->live.counterB, static_cast<uint32_t>(b));
     EXPECT_EQ(officer->live.total, static_cast<uint32_t>(a + b));
   }
+}
+
+TEST_F(ComputerMonth, TheMonthLeavesTheRecordRebuiltFromTheChangedRealm) {
+  auto record = std::make_unique<MonthStatisticsRecord>();
+  ClearMonthStatistics(record.get());
+  // Stale: officer 99 (not in play) listed for influence 7, which has no
+  // officers.
+  record->influences[7].headOfficer = 99;
+  record->influences[7].entries[0].officer = 99;
+  record->influences[7].count = 1;
+  Serve(50, -1);
+  RunComputerInfluenceMonth(record.get());
+  EXPECT_EQ(record->influences[7].count, 0);
+  EXPECT_EQ(record->influences[7].headOfficer, -1);
+  EXPECT_EQ(record->influences[2].headOfficer, 20);
+  // Influence 2 may have recruited officer 50 on its land: the record
+  // follows whatever the month did.
+  std::vector<int32_t> members;
+  std::vector<int32_t> free;
+  for (const int32_t officer : {20, 50}) (GetOfficerInfluence(officer) == 2 ? members : free).push_back(officer);
+  const InfluenceMeritList& two = record->influences[2];
+  std::vector<int32_t> listed;
+  for (int32_t i = 0; i < two.count; ++i) listed.push_back(two.entries[i].officer);
+  EXPECT_EQ(listed, members);
+  EXPECT_EQ(std::vector<int32_t>(record->freeOfficers, record->freeOfficers + record->freeOfficerCount), free);
 }
 
 }  // namespace

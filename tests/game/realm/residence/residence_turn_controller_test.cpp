@@ -722,6 +722,8 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   EXPECT_EQ(installed.markServedOfficers, rules.markServedOfficers) << "the rules it does not own stay";
   EXPECT_NE(installed.closeMonthStatistics, rules.closeMonthStatistics) << "the purses' settlement";
   EXPECT_NE(installed.runComputerMonth, rules.runComputerMonth) << "the computer influences' month";
+  EXPECT_NE(installed.resetMonthStatistics, rules.resetMonthStatistics) << "the month record reset";
+  EXPECT_NE(installed.buildMonthStatistics, rules.buildMonthStatistics) << "the month record rebuilt";
 
   // A band of one (officer 20 of influence 4) and land 2 developed to 3.
   Serve(20, 4);
@@ -729,8 +731,10 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 4), 20);
   SetLandTrailingByte(GetLandRecord(2), 3);
   SetLandHolder(5, 10);  // the player's influence holds a land
-  // Influence 6's month statistics rate officer 31 for its vacant post 2;
-  // rows 34..38 are 0 here, so any merit will do.
+  // Influence 6: ruler 30 and officer 31 with post 2 vacant; rows 34..38
+  // are 0 here, so any merit will do. The record left from last month
+  // says post 2 is held and lists nobody: only a record rebuilt from the
+  // realm at the turn start lets officer 31 be appointed.
   Serve(30, 6);
   SetOfficerPosition(30, 1);
   SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 6), 30);
@@ -739,11 +743,8 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   MonthStatisticsRecord* statistics = GetMonthStatisticsRecord();
   InfluenceMeritList& block = statistics->influences[6];
   block.headOfficer = 30;
-  block.count = 1;
-  block.entries[0] = MonthMeritEntry{};
-  block.entries[0].officer = 31;
-  block.entries[0].position = -1;
-  block.entries[0].meritA = 10;
+  block.position2Holder = 99;
+  block.count = 0;
   c->turnStart.subStep = 2;
   bool done = false;
   for (int32_t i = 0; i < 400 && !done; ++i) done = TurnStartStep(c);
@@ -756,11 +757,10 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   // without land loss counts, where the first month would have reset it.
   EXPECT_EQ(GetStatisticsLimited(Player(), 2), 1);
   EXPECT_EQ(GetOfficerPosition(31), 2) << "the month's appointments ran";
+  EXPECT_EQ(block.position2Holder, 31);
   EXPECT_EQ(c->turnStart.position, 5) << "the player's position after them";
   EXPECT_TRUE(g_log.calls.empty());
-  block = InfluenceMeritList{};
-  block.headOfficer = block.position2Holder = block.position3Holder = -1;
-  for (int32_t& lord : block.lordSlots) lord = -1;
+  ClearMonthStatistics(statistics);
 }
 
 }  // namespace

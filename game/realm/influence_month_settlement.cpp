@@ -1,5 +1,6 @@
 #include "game/realm/influence_month_settlement.h"
 
+#include <algorithm>
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/master_data_load.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr int32_t kPaidOfficers = 8;
 constexpr int32_t kExchangeStep = 5000;
 constexpr int32_t kExchangeFromThird = 6500;
+constexpr int64_t kPurseAmountMost = 999999;
 
 }  // namespace
 
@@ -46,7 +48,9 @@ void SettleInfluencePurses(MonthStatisticsRecord* record) {
     if (purse->counter2 < upkeep) {
       purse->counter2 = 0;
     } else {
-      AddClampedCounterThird(purse, static_cast<int32_t>(-upkeep));
+      // A negative rate pays the officers; the product can pass the word's
+      // range, so the result is kept within the purse's bounds here.
+      purse->counter2 = static_cast<int32_t>(std::min<int64_t>(purse->counter2 - upkeep, kPurseAmountMost));
     }
   }
 }

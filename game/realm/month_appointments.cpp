@@ -82,6 +82,7 @@ struct RuleWalk {
   int32_t excluded[kExcludedMost];
   int32_t excludedCount;
   bool (*accept)(int32_t officer);
+  int32_t influence;  // the block's
 };
 
 // Sorts the block and returns the place of the first entry at or above the
@@ -94,7 +95,8 @@ int32_t FindCandidate(InfluenceMeritList* block, const RuleWalk& walk) {
     const MonthMeritEntry& entry = block->entries[i];
     if (walk.key(entry) < threshold) return -1;
     const int32_t officer = entry.officer;
-    if (officer < 0 || !IsOfficerInPlay(officer)) continue;
+    // An officer dismissed since the record was made is in play elsewhere.
+    if (officer < 0 || !IsOfficerInPlay(officer) || GetOfficerInfluence(officer) != walk.influence) continue;
     bool excluded = false;
     for (int32_t j = 0; j < walk.excludedCount; ++j) excluded = excluded || walk.excluded[j] == officer;
     if (excluded || (walk.accept != nullptr && !walk.accept(officer))) continue;
@@ -130,6 +132,7 @@ bool RunRule(MonthStatisticsRecord* record, bool playerSide, bool checkOnly, boo
     InfluenceMeritList* block = &record->influences[influence];
     if (!SelectsBlock(*block, influence, playerSide)) continue;
     RuleWalk walk{};
+    walk.influence = influence;
     if (!prepare(influence, *block, &walk)) continue;
     // A check leaves the record as it was, so it walks a copy.
     InfluenceMeritList copy;

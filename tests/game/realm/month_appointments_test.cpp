@@ -165,6 +165,22 @@ TEST_F(MonthAppointments, PromotionsSortTheirEntriesByTheSameOrderAsTheOtherRule
   EXPECT_EQ(GetOfficerPosition(24), 5);
 }
 
+TEST_F(MonthAppointments, AnOfficerWhoLeftTheInfluenceSinceTheRecordWasMadeIsPassedOver) {
+  // Officer 21 was rated, then dismissed: in play without influence.
+  Rate(2, 21, 300, 300);
+  ReleaseOfficerFromInfluence(21);
+  ASSERT_TRUE(IsOfficerInPlay(21));
+  EXPECT_FALSE(AppointPosition2(record.get(), false, false, false));
+  EXPECT_FALSE(AppointPosition3(record.get(), false, false, false));
+  EXPECT_EQ(Influence(2)->second, -1);
+  EXPECT_EQ(Influence(2)->third, -1);
+  EXPECT_EQ(GetOfficerPosition(21), 9);
+  // One still serving behind it is appointed.
+  Rate(2, 22, 200, 0);
+  EXPECT_TRUE(AppointPosition2(record.get(), false, false, false));
+  EXPECT_EQ(Influence(2)->second, 22);
+}
+
 // --------------------------------------------------------------- thresholds
 
 TEST_F(MonthAppointments, PostsGoToTheBestOfficerAtOrAboveTheThresholdNotToTheExcluded) {

@@ -1,11 +1,13 @@
 #include "game/realm/influence_month_settlement.h"
 
+#include <algorithm>
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_utility_routines.h"
@@ -15,6 +17,7 @@ namespace {
 constexpr int32_t kPaidOfficers = 8;
 constexpr int32_t kExchangeStep = 5000;
 constexpr int32_t kExchangeFromThird = 6500;
+constexpr int64_t kPurseAmountMost = 999999;
 
 }  // namespace
 
@@ -41,7 +44,9 @@ void SettleInfluencePurses(MonthStatisticsRecord* record) {
     if (purse->counter2 < upkeep) {
       purse->counter2 = 0;
     } else {
-      AddClampedCounterThird(purse, static_cast<int32_t>(-upkeep));
+      // A negative rate pays the officers; the product can pass the word's
+      // range, so the result is kept within the purse's bounds here.
+      purse->counter2 = static_cast<int32_t>(std::min<int64_t>(purse->counter2 - upkeep, kPurseAmountMost));
     }
   }
 }
@@ -51,7 +56,7 @@ void ExchangeInfluenceFunds(int32_t influence) {
   if (purse == nullptr || CountInfluenceLands(influence) < 1) return;
   int32_t officers[kRealmOfficerListLimit];
   const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
-  ShuffleIndexList(officers, count);
+  ShuffleIndicesForward(officers, count);
   int32_t need = 0;
   for (int32_t i = 0; i < count && i < kPaidOfficers; ++i) {
     if (const OfficerRecord* record = GetRealmOfficer(officers[i])) need += record->live.statW4;

@@ -14,6 +14,7 @@
 #include "game/realm/month_end_rules.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
+#include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
 #include "game/realm/realm_residence_rules.h"
@@ -81,6 +82,7 @@ struct RuleWalk {
   int32_t excluded[kExcludedMost];
   int32_t excludedCount;
   bool (*accept)(int32_t officer);
+  int32_t influence;  // the block's
 };
 
 // Sorts the block and returns the place of the first entry at or above the
@@ -93,7 +95,8 @@ int32_t FindCandidate(InfluenceMeritList* block, const RuleWalk& walk) {
     const MonthMeritEntry& entry = block->entries[i];
     if (walk.key(entry) < threshold) return -1;
     const int32_t officer = entry.officer;
-    if (officer < 0 || !IsOfficerInPlay(officer)) continue;
+    // An officer dismissed since the record was made is in play elsewhere.
+    if (officer < 0 || !IsOfficerInPlay(officer) || GetOfficerInfluence(officer) != walk.influence) continue;
     bool excluded = false;
     for (int32_t j = 0; j < walk.excludedCount; ++j) excluded = excluded || walk.excluded[j] == officer;
     if (excluded || (walk.accept != nullptr && !walk.accept(officer))) continue;
@@ -129,6 +132,7 @@ bool RunRule(MonthStatisticsRecord* record, bool playerSide, bool checkOnly, boo
     InfluenceMeritList* block = &record->influences[influence];
     if (!SelectsBlock(*block, influence, playerSide)) continue;
     RuleWalk walk{};
+    walk.influence = influence;
     if (!prepare(influence, *block, &walk)) continue;
     // A check leaves the record as it was, so it walks a copy.
     InfluenceMeritList copy;
@@ -251,7 +255,7 @@ void TakeFollowers(int32_t leader, int32_t ruler) {
     if (position == kPositionSenior || position == kPositionJunior) candidates[n++] = officer;
   }
   const int32_t take = FollowersToTake(n);
-  ShuffleIndexList(candidates, n);
+  ShuffleIndicesForward(candidates, n);
   if (leader == GetPlayerOfficerIndex()) {
     // The player's own partners and second officer come along first.
     std::stable_partition(candidates, candidates + n,
@@ -442,7 +446,7 @@ void MakeOfficerLeader(int32_t officer, int32_t land, bool takeFollowers) {
     for (int32_t l = 0; l < kLandCount; ++l) {
       if (GetLandHolderInfluence(l) == influence && l != capital) lands[count++] = l;
     }
-    ShuffleIndexList(lands, count);
+    ShuffleIndicesForward(lands, count);
     for (int32_t i = 0; i < count && chosen < 0; ++i) {
       if (GetLandHolder(lands[i]) == ruler) chosen = lands[i];
     }

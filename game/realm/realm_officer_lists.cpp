@@ -1,8 +1,5 @@
 #include "game/realm/realm_officer_lists.h"
 
-#include <utility>
-
-#include "engine/core/shared_random.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_data_hook.h"
@@ -83,12 +80,4 @@ void FillRealmDataServices(RealmDataServices* services) {
   if (services == nullptr) return;
   services->listInfluenceOfficers = &ListInfluenceOfficersInPlay;
   services->listOfficersLinkedTo = &ListOfficersInPlayLinkedTo;
-}
-
-void ShuffleIndexList(int32_t* list, int32_t count) {
-  if (list == nullptr) return;
-  for (int32_t i = 0; i + 1 < count; ++i) {
-    const int32_t j = i + static_cast<int32_t>(NextRandom() % static_cast<uint32_t>(count - i));
-    std::swap(list[i], list[j]);
-  }
 }

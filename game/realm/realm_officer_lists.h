@@ -34,11 +34,6 @@ int32_t CountOfficersWithLinked(int32_t officer);
 // influence's whole roll. 0 outside 0..39 or for a null `out`.
 int32_t ListAllInfluenceOfficersInPlay(int32_t* out, int32_t influence);
 
-// The forward shuffle of an officer list: for i = 0 .. count - 1 entry i
-// swapped with entry i + (draw mod (count - i)), one generator step while
-// at least two entries remain; nothing, and no step, below two entries.
-void ShuffleIndexList(int32_t* list, int32_t count);
-
 // The game state's realm data members the realm answers so far: the two
 // limited lists. The other members stay as they are.
 void FillRealmDataServices(RealmDataServices* services);

@@ -13,6 +13,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/data/state/threshold_block.h"
+#include "game/realm/month_appointments.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/list_sort/list_sort.h"
@@ -63,21 +64,14 @@ void LowerLandValue(LandRecord* record) {
   record->adjustment = static_cast<int8_t>(lowered < kLandValueFloor ? kLandValueFloor : lowered);
 }
 
-uint32_t MeritSum(const SortRecord32* entry) {
-  MonthMeritEntry merit;
-  std::memcpy(&merit, entry, sizeof(merit));
-  return merit.meritA + merit.meritB;
-}
-
-// Lower sum goes after: the list runs from the highest merit down.
-bool MeritBelow(const SortRecord32* left, const SortRecord32* right) { return MeritSum(left) < MeritSum(right); }
-
 void SortMeritList(InfluenceMeritList* list, int32_t count) {
   if (count < 2) return;
   SortRecord32 records[kMonthMeritEntries];
   SortRecord32 work[kMonthMeritEntries];
   std::memcpy(records, list->entries, sizeof(MonthMeritEntry) * static_cast<size_t>(count));
-  MergeSortRecords32(0, static_cast<uint32_t>(count - 1), records, work, MeritBelow, false);
+  // The appointments' order: the highest merit first, ties by the tie key,
+  // then the player, then a draw.
+  MergeSortRecords32(0, static_cast<uint32_t>(count - 1), records, work, &CompareEntriesByScoreSum, false);
   std::memcpy(list->entries, records, sizeof(MonthMeritEntry) * static_cast<size_t>(count));
 }
 

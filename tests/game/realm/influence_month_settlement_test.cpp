@@ -110,4 +110,23 @@ TEST_F(Settlement, AComputerInfluenceShortOfPayExchangesFunds) {
   EXPECT_EQ(Purse(2).counter1, 0);
 }
 
+// Game data may pay officers instead of charging them: a large roll at a
+// large negative rate lifts amount 2 to its ceiling, never wraps it.
+class SettlementPayingUpkeep : public Settlement {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{kParamUpkeepPerOfficer, -2000000000}});
+    record = std::make_unique<MonthStatisticsRecord>();
+    ASSERT_TRUE(AllocTurnRecord());
+  }
+};
+
+TEST_F(SettlementPayingUpkeep, ANegativeUpkeepBeyondTheWordsRangeLeavesAmount2AtItsCeiling) {
+  Found(2, 20, 1100);  // 1,101 officers at -2,000,000 each
+  SetCounterBlock(&Purse(2), 0, 0, 500);
+  SettleInfluencePurses(record.get());
+  EXPECT_EQ(Purse(2).counter2, 999999);
+}
+
 }  // namespace

@@ -136,6 +136,51 @@ TEST_F(MonthAppointments, TheTieKeyThenADrawOrderEqualMerits) {
   }
 }
 
+TEST_F(MonthAppointments, PromotionsSortTheirEntriesByTheSameOrderAsTheOtherRules) {
+  const auto steps = [](uint32_t seed, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) seed = seed * 1103515245u + 12345u;
+    return seed;
+  };
+  // A higher tie key goes first although its entry was listed second. The
+  // merge's last step weighs the remaining entry against itself, a tie that
+  // draws in every rule.
+  Rate(2, 21, 200, 0, 1, 6);
+  Rate(2, 22, 200, 0, 2, 6);
+  SetRandomSeed(5);
+  EXPECT_TRUE(PromotePosition6Officers(record.get(), false, false, false));
+  EXPECT_EQ(record->influences[2].entries[0].officer, 22);
+  EXPECT_EQ(GetRandomSeed(), steps(5, 1));
+
+  // Equal sums and tie keys take a draw of 50 more.
+  InfluenceMeritList& block = record->influences[2];
+  block.count = 0;
+  Place(23, 2, 6, 0);
+  Place(24, 2, 6, 0);
+  Rate(2, 23, 100, 100, 4, 6);
+  Rate(2, 24, 0, 200, 4, 6);
+  SetRandomSeed(5);
+  EXPECT_TRUE(PromotePosition6Officers(record.get(), false, false, false));
+  EXPECT_EQ(GetRandomSeed(), steps(5, 2));
+  EXPECT_EQ(GetOfficerPosition(23), 5);
+  EXPECT_EQ(GetOfficerPosition(24), 5);
+}
+
+TEST_F(MonthAppointments, AnOfficerWhoLeftTheInfluenceSinceTheRecordWasMadeIsPassedOver) {
+  // Officer 21 was rated, then dismissed: in play without influence.
+  Rate(2, 21, 300, 300);
+  ReleaseOfficerFromInfluence(21);
+  ASSERT_TRUE(IsOfficerInPlay(21));
+  EXPECT_FALSE(AppointPosition2(record.get(), false, false, false));
+  EXPECT_FALSE(AppointPosition3(record.get(), false, false, false));
+  EXPECT_EQ(Influence(2)->second, -1);
+  EXPECT_EQ(Influence(2)->third, -1);
+  EXPECT_EQ(GetOfficerPosition(21), 9);
+  // One still serving behind it is appointed.
+  Rate(2, 22, 200, 0);
+  EXPECT_TRUE(AppointPosition2(record.get(), false, false, false));
+  EXPECT_EQ(Influence(2)->second, 22);
+}
+
 // --------------------------------------------------------------- thresholds
 
 TEST_F(MonthAppointments, PostsGoToTheBestOfficerAtOrAboveTheThresholdNotToTheExcluded) {

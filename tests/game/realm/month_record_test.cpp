@@ -148,6 +148,22 @@ TEST_F(MonthRecord, ARebuildOfABuiltRecordListsEveryOfficerOnce) {
             (std::vector<int32_t>{5, 40, -1}));
 }
 
+TEST_F(MonthRecord, AnOfficerOfEitherRulersPositionHeadsItsList) {
+  // Positions 0 and 1 both rule an influence; 7 leads a band and 5 is a
+  // plain member: neither heads the list.
+  const struct {
+    int32_t position;
+    int32_t head;
+  } cases[] = {{0, 50}, {1, 50}, {5, -1}, {7, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    ClearMonthStatistics(record_.get());
+    AddOfficerToBlock(record_.get(), 4, 50, c.position);
+    EXPECT_EQ(record_->influences[4].headOfficer, c.head);
+    EXPECT_EQ(EntryOfficers(record_->influences[4]), (std::vector<int32_t>{50}));
+  }
+}
+
 TEST_F(MonthRecord, AListHoldsSixtyEntriesAndFiveLordsAndIgnoresWhatIsOutOfRange) {
   // 62 officers of influence 3, the first six lords: the posts of the
   // officers past the 60th are still taken, a sixth lord is not.

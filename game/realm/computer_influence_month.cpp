@@ -277,6 +277,5 @@ void RunComputerInfluenceMonth(MonthStatisticsRecord* record) {
   RewardEvaluatedOfficers(record, plans, player);
   // The dismissals, recruits and rewards changed who stands where: the
   // rules after this read a fresh record.
-  ResetMonthRecord(record);
   RebuildMonthRecord(record);
 }

@@ -232,6 +232,9 @@ int32_t GatherPlayerCircle() {
 
 void RebuildMonthRecord(MonthStatisticsRecord* record) {
   if (record == nullptr) return;
+  // The council rebuilds a record the turn start already filled: appending
+  // to it would list every officer twice.
+  ResetMonthRecord(record);
   ComputeInfluenceIncomes(record->incomes);
   for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
     if (!IsOfficerInPlay(officer)) continue;

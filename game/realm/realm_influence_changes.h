@@ -82,8 +82,8 @@ void ClearInfluenceCampaign(int32_t influence);
 int32_t GatherPlayerCircle();
 
 // ------------------------------------------------------------ the month record
-// Refills the month statistics record (reset first with ResetMonthRecord
-// where the month asks for a fresh one): every influence's income, then
-// every officer in play in index order entered into its influence's list
-// with its position, or appended to the free officers without influence.
+// Resets the month statistics record (ResetMonthRecord; the position change
+// stays) and refills it: every influence's income, then every officer in
+// play in index order entered into its influence's list with its position,
+// or appended to the free officers without influence.
 void RebuildMonthRecord(MonthStatisticsRecord* record);

@@ -20,6 +20,7 @@
 
 namespace {
 
+constexpr int32_t kPositionHighRuler = 0;
 constexpr int32_t kPositionRuler = 1;
 constexpr int32_t kPositionPost2 = 2;
 constexpr int32_t kPositionPost3 = 3;
@@ -120,6 +121,7 @@ void AddOfficerToBlock(MonthStatisticsRecord* record, int32_t influence, int32_t
     entry.position = -1;
   }
   switch (position) {
+    case kPositionHighRuler:
     case kPositionRuler: list.headOfficer = officer; break;
     case kPositionPost2: list.position2Holder = officer; break;
     case kPositionPost3: list.position3Holder = officer; break;

@@ -86,7 +86,7 @@ void ResetMonthRecord(MonthStatisticsRecord* record);
 void ClearMonthStatistics(MonthStatisticsRecord* record);
 // Enters the officer (0..2102) into influence `influence`'s (0..39) list:
 // as an entry with no new position and no merit while fewer than 60 are
-// listed, and by `position` into the posts: 1 the head, 2 and 3 their
+// listed, and by `position` into the posts: 0 or 1 the head, 2 and 3 their
 // holders, 4 the next free lord slot while fewer than five are counted.
 void AddOfficerToBlock(MonthStatisticsRecord* record, int32_t influence, int32_t officer, int32_t position);
 

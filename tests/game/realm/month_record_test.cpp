@@ -119,6 +119,51 @@ TEST_F(MonthRecord, EveryOfficerInPlayGoesIntoItsInfluencesListOrAmongTheFreeOff
   }
 }
 
+TEST_F(MonthRecord, ARebuildOfABuiltRecordListsEveryOfficerOnce) {
+  // The council rebuilds the record the turn start already built: the
+  // lists, the lord slots and the free officers come out the same, and
+  // an officer gone from the realm since drops out.
+  BuildRealm();
+  RebuildMonthRecord(record_.get());
+  const MonthStatisticsRecord first = *record_;
+  RebuildMonthRecord(record_.get());
+  for (const int32_t influence : {1, 2}) {
+    SCOPED_TRACE(influence);
+    const InfluenceMeritList& list = record_->influences[influence];
+    EXPECT_EQ(EntryOfficers(list), EntryOfficers(first.influences[influence]));
+    EXPECT_EQ(list.lordCount, first.influences[influence].lordCount);
+    EXPECT_EQ(std::vector<int32_t>(list.lordSlots, list.lordSlots + kMonthLordSlots),
+              std::vector<int32_t>(first.influences[influence].lordSlots,
+                                   first.influences[influence].lordSlots + kMonthLordSlots));
+  }
+  EXPECT_EQ(record_->freeOfficerCount, first.freeOfficerCount);
+  EXPECT_EQ(record_->freeOfficers[first.freeOfficerCount], -1);
+
+  SetOfficerPosition(13, 6);
+  Join(30, 2, 6);
+  RebuildMonthRecord(record_.get());
+  EXPECT_EQ(record_->influences[1].position2Holder, -1) << "post 2 was given up";
+  EXPECT_EQ(EntryOfficers(record_->influences[2]), (std::vector<int32_t>{20, 21, 30}));
+  EXPECT_EQ(std::vector<int32_t>(record_->freeOfficers, record_->freeOfficers + 3),
+            (std::vector<int32_t>{5, 40, -1}));
+}
+
+TEST_F(MonthRecord, AnOfficerOfEitherRulersPositionHeadsItsList) {
+  // Positions 0 and 1 both rule an influence; 7 leads a band and 5 is a
+  // plain member: neither heads the list.
+  const struct {
+    int32_t position;
+    int32_t head;
+  } cases[] = {{0, 50}, {1, 50}, {5, -1}, {7, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    ClearMonthStatistics(record_.get());
+    AddOfficerToBlock(record_.get(), 4, 50, c.position);
+    EXPECT_EQ(record_->influences[4].headOfficer, c.head);
+    EXPECT_EQ(EntryOfficers(record_->influences[4]), (std::vector<int32_t>{50}));
+  }
+}
+
 TEST_F(MonthRecord, AListHoldsSixtyEntriesAndFiveLordsAndIgnoresWhatIsOutOfRange) {
   // 62 officers of influence 3, the first six lords: the posts of the
   // officers past the 60th are still taken, a sixth lord is not.

@@ -29,8 +29,6 @@ constexpr int32_t kDevelopmentSpendFactor = 5;
 constexpr int32_t kPayFundsFactor = 50;
 constexpr int32_t kMeritSpread = 40;
 constexpr int32_t kMeritOffset = 20;
-constexpr int32_t kDefaultTurnLengthClass = 2;
-constexpr int32_t kLastTurnLengthClass = 5;
 
 enum Action : int32_t {
   kRecruit = 0,
@@ -80,15 +78,10 @@ void SetTraitWeights(int32_t ruler, int32_t weights[kInfluenceActions]) {
   weights[kRaiseOrder] += band == 0 ? 20 : band == 1 ? 10 : 0;
 }
 
-int32_t EntryCount(const InfluenceMeritList& block) {
-  if (block.count < 0) return 0;
-  return block.count > kMonthMeritEntries ? kMonthMeritEntries : block.count;
-}
-
 void Dismiss(MonthStatisticsRecord* record, int32_t player) {
   for (int32_t influence = 0; influence < kMonthStatisticsInfluences; ++influence) {
     const InfluenceMeritList& block = record->influences[influence];
-    const int32_t count = EntryCount(block);
+    const int32_t count = MonthMeritEntryCount(block);
     if (influence == player || count < 1) continue;
     int32_t poor = 0;
     int32_t lowest = 0;
@@ -115,7 +108,7 @@ void RunPasses(MonthStatisticsRecord* record, InfluencePlan* plans, int32_t play
     bool acted = false;
     for (int32_t i = 0; i < kRealmInfluenceCount; ++i) {
       if (i == player || plans[i].lands.count <= thresholds[pass]) continue;
-      ChooseInfluenceAction(&plans[i], EntryCount(record->influences[i]));
+      ChooseInfluenceAction(&plans[i], MonthMeritEntryCount(record->influences[i]));
       acted = true;
     }
     if (!acted) return;
@@ -139,7 +132,7 @@ void RewardEvaluatedOfficers(MonthStatisticsRecord* record, const InfluencePlan*
   for (int32_t influence = 0; influence < kMonthStatisticsInfluences; ++influence) {
     const InfluenceMeritList& block = record->influences[influence];
     if (influence == player) continue;
-    for (int32_t i = 0; i < EntryCount(block); ++i) {
+    for (int32_t i = 0; i < MonthMeritEntryCount(block); ++i) {
       const int32_t officer = block.entries[i].officer;
       OfficerRecord* evaluated = GetRealmOfficer(officer);
       if (evaluated == nullptr) continue;
@@ -165,10 +158,7 @@ void RewardEvaluatedOfficers(MonthStatisticsRecord* record, const InfluencePlan*
 // ----------------------------------------------------------------- actions
 
 int32_t GetInfluenceActionValue() {
-  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
-  const int32_t c = calendar == nullptr || calendar->setting > kLastTurnLengthClass ? kDefaultTurnLengthClass
-                                                                                    : calendar->setting;
-  const float k = 1.0f + 0.15f * static_cast<float>(c);
+  const float k = 1.0f + 0.15f * static_cast<float>(GetTurnLengthClass());
   const float q = static_cast<float>(GetParameterAThousandths(kParamMonthMerit)) / 1000.0f;
   return static_cast<int32_t>(std::trunc(k * q));
 }

@@ -59,13 +59,8 @@ bool GoesAfter(const SortRecord32* l, const SortRecord32* r, Key key) {
   return NextRandom() % kTieDraw != 0;
 }
 
-int32_t EntryCount(const InfluenceMeritList& block) {
-  if (block.count < 0) return 0;
-  return block.count > kMonthMeritEntries ? kMonthMeritEntries : block.count;
-}
-
 void SortBlock(InfluenceMeritList* block, Record32Order order) {
-  const int32_t count = EntryCount(*block);
+  const int32_t count = MonthMeritEntryCount(*block);
   if (count < 2) return;
   SortRecord32 records[kMonthMeritEntries];
   SortRecord32 work[kMonthMeritEntries];
@@ -90,7 +85,7 @@ struct RuleWalk {
 int32_t FindCandidate(InfluenceMeritList* block, const RuleWalk& walk) {
   SortBlock(block, walk.order);
   const uint32_t threshold = static_cast<uint32_t>(GetParameterAInt(walk.thresholdRow));
-  const int32_t count = EntryCount(*block);
+  const int32_t count = MonthMeritEntryCount(*block);
   for (int32_t i = 0; i < count; ++i) {
     const MonthMeritEntry& entry = block->entries[i];
     if (walk.key(entry) < threshold) return -1;
@@ -376,7 +371,7 @@ bool RunMonthAppointments(MonthStatisticsRecord* record, int32_t out[3], bool pl
     const int32_t influence = GetPlayerOfficerValue();
     if (IsRealmInfluence(influence)) {
       const InfluenceMeritList& block = record->influences[influence];
-      for (int32_t i = 0; i < EntryCount(block); ++i) {
+      for (int32_t i = 0; i < MonthMeritEntryCount(block); ++i) {
         if (block.entries[i].officer == player) out[1] = block.entries[i].position;
       }
     }

@@ -33,8 +33,6 @@ constexpr int32_t kLateFirst = 2053;
 constexpr int32_t kLateLast = 2102;
 constexpr int32_t kFreeOfficerFriendship = 5;
 constexpr int32_t kStartBytes = 3;
-constexpr int32_t kDefaultTurnLengthClass = 2;
-constexpr int32_t kLastTurnLengthClass = 5;
 constexpr int32_t kMeritBonusFactor = 5;
 constexpr int32_t kMeritDrawOffset = 50;
 constexpr int32_t kUsableBand = 9999;
@@ -96,18 +94,12 @@ int32_t ListStateRange(int32_t* out, int32_t state) {
   return count;
 }
 
-int32_t TurnLengthClass() {
-  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
-  if (calendar == nullptr || calendar->setting > kLastTurnLengthClass) return kDefaultTurnLengthClass;
-  return calendar->setting;
-}
-
 // The share of the month's merit every officer grows by: trunc(3 x q x k)
 // with q = row 138 / 1000 (not truncated) and k = 1 + 0.15 x the turn
 // length class, both single precision.
 int32_t MonthMeritBase() {
   const float q = static_cast<float>(GetParameterAThousandths(kParamMonthMerit)) / 1000.0f;
-  const float k = 1.0f + 0.15f * static_cast<float>(TurnLengthClass());
+  const float k = 1.0f + 0.15f * static_cast<float>(GetTurnLengthClass());
   return static_cast<int32_t>(std::trunc(3.0 * static_cast<double>(q) * static_cast<double>(k)));
 }
 
@@ -150,6 +142,14 @@ int32_t TakeHistoryEntry(int16_t* officers, int32_t entries, int32_t officer) {
 }
 
 }  // namespace
+
+int32_t GetTurnLengthClass() {
+  constexpr int32_t kDefaultTurnLengthClass = 2;
+  constexpr int32_t kLastTurnLengthClass = 5;
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar == nullptr || calendar->setting > kLastTurnLengthClass) return kDefaultTurnLengthClass;
+  return calendar->setting;
+}
 
 // --------------------------------------------------------------- the calendar
 

@@ -30,6 +30,10 @@ inline constexpr int32_t kMonthReportWords = 8;
 inline constexpr int32_t kMonthReportYearlyBandChange = 4;
 
 // --------------------------------------------------------------- the calendar
+// The calendar's turn-length class 0..5 (2 without a calendar or past 5),
+// which scales the month's merit.
+int32_t GetTurnLengthClass();
+
 // The month counter rises by one while below 998; the player's plan
 // countdown falls by one while above 0.
 void AdvanceMonthCounter();

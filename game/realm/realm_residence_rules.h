@@ -59,6 +59,12 @@ struct InfluenceMeritList {
   int32_t lordCount;
 };
 
+// The entries a list holds: its count read as 0..60.
+inline int32_t MonthMeritEntryCount(const InfluenceMeritList& block) {
+  if (block.count < 0) return 0;
+  return block.count > kMonthMeritEntries ? kMonthMeritEntries : block.count;
+}
+
 // The month's statistics: one merit list per influence, and the player's
 // position change of the month (old position, new position, the ruler; -1
 // none) once recorded. The turn start fills it; the promotion and

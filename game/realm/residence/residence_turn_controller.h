@@ -82,10 +82,8 @@ struct TurnStartState {
   int32_t ticks = 0;
   int32_t levelsGained = 0;
   int32_t position = -1;
-  // The influences whose alliance with the player ended this month and the
-  // next one the notices show.
+  // The influences whose alliance with the player ended this month.
   int32_t allianceCount = 0;
-  int32_t allianceNext = 0;
   int32_t alliances[kAllianceListSize] = {};
 };
 

@@ -105,7 +105,6 @@ int32_t SeasonEffect(int32_t monthIndex) {
 // player's influence ran out this month are listed for the notices.
 void CountDownAlliances(TurnStartState* s) {
   s->allianceCount = 0;
-  s->allianceNext = 0;
   InfluenceTable* table = GetInfluenceTable();
   if (table == nullptr) return;
   const int32_t officer = GetPlayerOfficerIndex();

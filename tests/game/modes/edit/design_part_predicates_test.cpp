@@ -14,6 +14,7 @@
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/character_record.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/game/modes/edit/edit_list_fixture.h"
 
 namespace {
 
@@ -193,16 +194,8 @@ TEST(DesignPartCatalogues, PresetCategories) {
   EXPECT_FALSE(IsCommonPresetShown(dlc.get(), 100, 4));
 }
 
-class ExSlots : public state_rules::StateRulesTest {
+class ExSlots : public edit_lists::EditTableTest {
  protected:
-  void SetUp() override {
-    StateRulesTest::SetUp();
-    ASSERT_TRUE(CreateEditTable());
-  }
-  void TearDown() override {
-    DestroyEditTable();
-    StateRulesTest::TearDown();
-  }
   static void Slots(int32_t type, std::initializer_list<int16_t> entries) {
     int32_t i = 0;
     for (int16_t entry : entries) GetEditTable()->block.weaponTypes[type].exTypes[i++] = entry;

@@ -13,7 +13,7 @@
 #include "game/data/state/param_block.h"
 #include "game/data/state/weapon_type_record.h"
 #include "tests/game/data/state/state_rules_fixture.h"
-#include "tests/game/modes/edit/filter_count.h"
+#include "tests/game/modes/edit/edit_list_fixture.h"
 
 namespace {
 

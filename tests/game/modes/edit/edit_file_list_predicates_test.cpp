@@ -15,23 +15,18 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "tests/game/data/state/state_rules_fixture.h"
-#include "tests/game/modes/edit/filter_count.h"
+#include "tests/game/modes/edit/edit_list_fixture.h"
 
 namespace {
 
 using edit_lists::CountKept;
 using edit_lists::FilterFn;
 
-class EditFileListPredicates : public state_rules::StateRulesTest {
+class EditFileListPredicates : public edit_lists::EditTableTest {
  protected:
-  void SetUp() override {
-    StateRulesTest::SetUp();
-    ASSERT_TRUE(CreateEditTable());
-  }
   void TearDown() override {
     DestroyRankingManager();
-    DestroyEditTable();
-    StateRulesTest::TearDown();
+    EditTableTest::TearDown();
   }
   static void UseSlot(int32_t slot) {
     EditOfficerData* data = GetEditOfficerEntry(GetEditOfficerTable(), slot);

@@ -15,6 +15,7 @@
 #include "game/ui/list_model/list_model_steps.h"
 #include "game/ui/list_model/ui_list_tmpl.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/game/modes/edit/edit_list_fixture.h"
 
 namespace {
 
@@ -176,17 +177,7 @@ TEST(EditListConfigs, CategoryKeysStepOnlyTheUnfixedFirstFilter) {
   EXPECT_EQ(chooser.filters[kEditSnrInfluenceSlot]->parameter, -1);
 }
 
-class EditListRebuilds : public state_rules::StateRulesTest {
- protected:
-  void SetUp() override {
-    StateRulesTest::SetUp();
-    ASSERT_TRUE(CreateEditTable());
-  }
-  void TearDown() override {
-    DestroyEditTable();
-    StateRulesTest::TearDown();
-  }
-};
+using EditListRebuilds = edit_lists::EditTableTest;
 
 TEST_F(EditListRebuilds, ListsOverTheRealFilters) {
   // The process's registry holds no content in the tests.

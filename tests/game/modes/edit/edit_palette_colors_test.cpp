@@ -12,6 +12,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/game/modes/edit/edit_list_fixture.h"
 
 namespace {
 
@@ -20,20 +21,15 @@ uint32_t EntryColour(int32_t entry) {
   return 0xFF000000u | 0x5Au << 16 | static_cast<uint32_t>(entry >> 8) << 8 | static_cast<uint32_t>(entry & 0xFF);
 }
 
-class EditPaletteColors : public state_rules::StateRulesTest {
+class EditPaletteColors : public edit_lists::EditTableTest {
  protected:
   void SetUp() override {
-    StateRulesTest::SetUp();
-    ASSERT_TRUE(CreateEditTable());
+    EditTableTest::SetUp();
     EditPaletteEntry* entries = GetEditPalettes();
     ASSERT_NE(entries, nullptr);
     for (int32_t e = 0; e < kEditPaletteEntryCount; ++e) {
       entries[e] = {static_cast<uint8_t>(e & 0xFF), static_cast<uint8_t>(e >> 8), 0x5A};
     }
-  }
-  void TearDown() override {
-    DestroyEditTable();
-    StateRulesTest::TearDown();
   }
 };
 

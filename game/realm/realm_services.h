@@ -100,6 +100,10 @@ struct RealmServices {
   // Default: no event starts.
   void (*startAftermathEvent)(int32_t id, const int32_t* parameters) = [](int32_t, const int32_t*) {};
   bool (*strategyEventLeftScreen)() = [] { return false; };
+  // The shared message window's state word set to 0 (no message) when it is
+  // not; every strategy-event offer and scene resolution does it first.
+  // Production: the shell's shared message state. Default: nothing.
+  void (*clearSharedMessageState)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

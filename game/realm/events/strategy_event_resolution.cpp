@@ -452,8 +452,8 @@ bool ResolveStrategyEvent(StrategyEventContext* context) {
   const RealmServices& services = GetRealmServices();
   services.clearSharedMessageState();
   // Position, land and the event texts are printed only by the scenes
-  // whose rules write them; -1 keeps a stray placeholder from naming
-  // anything.
+  // whose rules write them; a rule that leaves them hands over -1 (none),
+  // never a value of an earlier scene.
   DirectionSceneRequest request{};
   request.position = request.land = request.firstEventText = request.secondEventText = -1;
   ResetDirectionSceneRequest(&request);

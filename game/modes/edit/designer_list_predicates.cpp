@@ -23,7 +23,6 @@ constexpr int32_t kPresetExtraMaleLast = 226;
 constexpr int32_t kPresetExtraFemaleFirst = 227;
 constexpr int32_t kPresetExtraFemaleLast = 233;
 
-constexpr int32_t kBodyShapesPerGender = 6;
 constexpr int32_t kAbilityRows = 13;
 constexpr int32_t kSoldierShapes = 6;
 
@@ -65,12 +64,6 @@ bool IsValidEachGender(int32_t preset, int32_t gender) {
 // ------------------------------------------------------ shapes and abilities
 
 namespace UiFilteringFunc {
-namespace EditBushou {
-bool IsValidMaleShape(int32_t shape, int32_t) { return InRange(shape, 0, kBodyShapesPerGender - 1); }
-bool IsValidFemaleShape(int32_t shape, int32_t) {
-  return InRange(shape, kBodyShapesPerGender, 2 * kBodyShapesPerGender - 1);
-}
-}  // namespace EditBushou
 namespace Ability {
 bool IsMatchCategory(int32_t row, int32_t) { return InRange(row, 0, kAbilityRows - 1); }
 }  // namespace Ability

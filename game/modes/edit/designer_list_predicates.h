@@ -1,6 +1,6 @@
 #pragma once
 // Filters of the character and emblem designers' lists: preset officers,
-// body shapes, ability types, soldier shapes, the soldier, horse and banner
+// ability types, soldier shapes, the soldier, horse and banner
 // files, banner shapes, imported pictures and the four Ranbu move lists.
 // Each is a predicate (item, parameter) -> bool that a list's filtering
 // manager asks for every candidate; it reads game state and changes
@@ -34,12 +34,10 @@ bool IsValidEachGender(int32_t preset, int32_t gender);
 
 // ------------------------------------------------------ shapes and abilities
 
+// The body shapes' filters are the list filters' own
+// (game/ui/list_filter_predicates.h).
+
 namespace UiFilteringFunc {
-namespace EditBushou {
-// Body shapes 0..5 are the male ones, 6..11 the female ones.
-bool IsValidMaleShape(int32_t shape, int32_t parameter);
-bool IsValidFemaleShape(int32_t shape, int32_t parameter);
-}  // namespace EditBushou
 namespace Ability {
 // The 13 ability rows 0..12, whatever the parameter.
 bool IsMatchCategory(int32_t row, int32_t parameter);

@@ -69,8 +69,6 @@ TEST_F(DesignerListPredicates, FixedRangesAndEverySlotLists) {
     int32_t last;
   };
   const Case cases[] = {
-      {"male shapes", &UiFilteringFunc::EditBushou::IsValidMaleShape, 0, 5},
-      {"female shapes", &UiFilteringFunc::EditBushou::IsValidFemaleShape, 6, 11},
       {"ability rows", &UiFilteringFunc::Ability::IsMatchCategory, 0, 12},
       {"soldier shapes", &UiFilteringFunc::Soldier::IsValidShape, 0, 5},
   };

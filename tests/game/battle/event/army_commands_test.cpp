@@ -1219,6 +1219,42 @@ TEST_F(ArmyCommandRowTest, AnOfficersArmyTakesAPersonIntoItsMasterRow) {
   EXPECT_EQ(army.basePerson, 1400);
 }
 
+// Kind 1110: the marker byte of the master row of an army on the field
+// that is not fixed, 1 for any operand other than 0.
+TEST_F(ArmyCommandRowTest, TheOfficerRowsMarkerForAnArmyOnTheField) {
+  PutArmies(data_.get());
+  CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), 300);
+  BattleArmyRecord& army = data_->armies[3];
+  // Each case: the army's side, second flags and master row, the row's
+  // marker before, the command and the marker after.
+  struct Case {
+    const char* name;
+    int32_t side;
+    uint32_t flagsB;
+    int32_t masterRow;
+    uint8_t before;
+    EventWords command;
+    uint8_t after;
+  };
+  const Case cases[] = {
+      {"on", 0, 0, 300, 0, {1110, 3, 1}, 1},
+      {"on by a high byte", 1, 0, 300, 0, {1110, 3, 0x100}, 1},
+      {"off", 0, 0, 300, 1, {1110, 3, 0}, 0},
+      {"fixed", 0, 0x100, 300, 0, {1110, 3, 1}, 0},
+      {"off the field", 2, 0, 300, 1, {1110, 3, 0}, 1},
+      {"121 names no army", 0, 0, 300, 0, {1110, 121, 1}, 0},
+      {"no master row", 0, 0, -1, 0, {1110, 3, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    army.side = c.side;
+    army.flagsB = c.flagsB;
+    army.masterRow = c.masterRow;
+    row->marker = c.before;
+    EXPECT_EQ(RunArmy(system_, c.command), 12) << c.name;
+    EXPECT_EQ(row->marker, c.after) << c.name;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -1225,25 +1225,23 @@ TEST_F(ArmyCommandRowTest, TheOfficerRowsMarkerForAnArmyOnTheField) {
   PutArmies(data_.get());
   CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), 300);
   BattleArmyRecord& army = data_->armies[3];
-  // Each case: the army's side, second flags and master row, the row's
-  // marker before, the command and the marker after.
+  // Each case: the army's side and master row, its second flags, the
+  // row's marker before and after, and the command.
   struct Case {
     const char* name;
-    int32_t side;
+    int32_t side, masterRow;
     uint32_t flagsB;
-    int32_t masterRow;
-    uint8_t before;
+    uint8_t before, after;
     EventWords command;
-    uint8_t after;
   };
   const Case cases[] = {
-      {"on", 0, 0, 300, 0, {1110, 3, 1}, 1},
-      {"on by a high byte", 1, 0, 300, 0, {1110, 3, 0x100}, 1},
-      {"off", 0, 0, 300, 1, {1110, 3, 0}, 0},
-      {"fixed", 0, 0x100, 300, 0, {1110, 3, 1}, 0},
-      {"off the field", 2, 0, 300, 1, {1110, 3, 0}, 1},
-      {"121 names no army", 0, 0, 300, 0, {1110, 121, 1}, 0},
-      {"no master row", 0, 0, -1, 0, {1110, 3, 1}, 0},
+      {"on", 0, 300, 0, 0, 1, {1110, 3, 1}},
+      {"on by a high byte", 1, 300, 0, 0, 1, {1110, 3, 0x100}},
+      {"off", 0, 300, 0, 1, 0, {1110, 3, 0}},
+      {"fixed", 0, 300, 0x100, 0, 0, {1110, 3, 1}},
+      {"off the field", 2, 300, 0, 1, 1, {1110, 3, 0}},
+      {"121 names no army", 0, 300, 0, 0, 0, {1110, 121, 1}},
+      {"no master row", 0, -1, 0, 0, 0, {1110, 3, 1}},
   };
   for (const Case& c : cases) {
     army.side = c.side;

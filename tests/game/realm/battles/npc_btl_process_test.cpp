@@ -43,6 +43,7 @@
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/data/tables/text_table_fixture.h"
+#include "tests/game/realm/realm_text_world.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/master_archive_writer.h"
@@ -93,10 +94,10 @@ uint32_t SeedWhoseDrawOfTen(bool below) {
   }
 }
 
-class NpcBattleWorld : public ArchiveFixture {
+class NpcBattleWorld : public realm_world::RealmTextWorld {
  protected:
   void SetUp() override {
-    ArchiveFixture::SetUp();
+    RealmTextWorld::SetUp();
     datawriters::MasterArchiveWriter master;
     const std::pair<uint32_t, int32_t> parameters[] = {
         {153, 100000},  // the siege completes at 100
@@ -110,14 +111,7 @@ class NpcBattleWorld : public ArchiveFixture {
     };
     for (const auto& [i, value] : parameters) master.SetParameter(kParameterFileAId, i, value);
     for (const auto& [i, value] : overrides_) master.SetParameter(kParameterFileAId, i, value);
-    master.SetParameter(kParameterFileBId, 0, 0);
-    master.AddFile(kTextTableFileId, TextFile());
-    ASSERT_TRUE(WriteArchive(master.Build()));
-    ASSERT_TRUE(InitFileSystem());
-    ASSERT_TRUE(LoadFixedTables47And49());
-    ASSERT_TRUE(LoadTextTables());
-    tablesServices_->officerPerson = [](int32_t officer) { return GetRootOfficerPerson(officer); };
-    ASSERT_TRUE(InitGameState());
+    ASSERT_NO_FATAL_FAILURE(StartWithTexts(&master, TextFile()));
     BuildWorld();
   }
   void TearDown() override {
@@ -188,7 +182,6 @@ class NpcBattleWorld : public ArchiveFixture {
   IdleFrame screen;
   CNpcBtlProcess process;
   ScopedServices<&GetStateServices, &InstallStateServices> services_;
-  ScopedServices<&GetTablesServices, &InstallTablesServices> tablesServices_;
 };
 
 // ------------------------------------------------------------- one siege step

@@ -20,19 +20,12 @@
 #include "tests/game/realm/commands/command_world.h"
 #include "tests/support/scoped_services.h"
 
-namespace effects_test {
-
-using command_world::kHome;
-using command_world::kOther;
-using command_world::kPlayer;
-using command_world::kTarget;
-using command_world::Name;
-using command_world::Row;
+namespace command_world::effects_test {
 
 constexpr int32_t kInfluence = 3;
 constexpr int32_t kRow = 31;
 
-class CommandEffects : public command_world::CommandWorld {
+class CommandEffects : public CommandWorld {
  protected:
   void SetUp() override {
     CommandWorld::SetUp();
@@ -255,4 +248,4 @@ TEST_F(CommandEffects, PurseShortcuts) {
   EXPECT_EQ(Own(kPlayer).counter2, 15);
 }
 
-}  // namespace effects_test
+}  // namespace command_world::effects_test

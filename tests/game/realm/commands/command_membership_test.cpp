@@ -12,18 +12,11 @@
 #include "game/realm/realm_turn_commands.h"
 #include "tests/game/realm/commands/command_world.h"
 
-namespace membership_test {
-
-using command_world::kHome;
-using command_world::kOther;
-using command_world::kPlayer;
-using command_world::kTarget;
-using command_world::Name;
-using command_world::Row;
+namespace command_world::membership_test {
 
 constexpr int32_t kRow = 32;
 
-class CommandMembership : public command_world::CommandWorld {
+class CommandMembership : public CommandWorld {
  protected:
   CommandMembership() {
     systemRows_[kAbdicationNoticeAlone] = "%s gives way to %s";
@@ -271,4 +264,4 @@ TEST_F(CommandMembership, MovesAndGrantsOfLands) {
   EXPECT_EQ(GetLandRecord(13)->adjustment, 2);
 }
 
-}  // namespace membership_test
+}  // namespace command_world::membership_test

@@ -12,19 +12,12 @@
 #include "game/realm/realm_turn_commands.h"
 #include "tests/game/realm/commands/command_world.h"
 
-namespace notice_test {
-
-using command_world::kHome;
-using command_world::kOther;
-using command_world::kPlayer;
-using command_world::kTarget;
-using command_world::Name;
-using command_world::Row;
+namespace command_world::notice_test {
 
 constexpr int32_t kInfluence = 3;
 constexpr int32_t kRow = 30;
 
-class CommandNotice : public command_world::CommandWorld {
+class CommandNotice : public CommandWorld {
  protected:
   CommandNotice() {
     systemRows_[2190 + 1] = "one <%s>";
@@ -107,4 +100,4 @@ TEST_F(CommandNotice, AnArgumentFitsItsBuffer) {
   EXPECT_EQ(buffer[kNoticeArgumentBytes], 'x');
 }
 
-}  // namespace notice_test
+}  // namespace command_world::notice_test

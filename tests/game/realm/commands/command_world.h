@@ -33,6 +33,7 @@
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/realm/commands/command_row_writer.h"
+#include "tests/game/realm/realm_text_world.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/master_archive_writer.h"
@@ -52,20 +53,13 @@ inline constexpr int32_t kOther = 5;
 // The officer's name as the text tables give it.
 inline std::string Name(int32_t officer) { return "M" + std::to_string(512 + officer); }
 
-class CommandWorld : public ArchiveFixture {
+class CommandWorld : public realm_world::RealmTextWorld {
  protected:
   void SetUp() override {
-    ArchiveFixture::SetUp();
+    RealmTextWorld::SetUp();
     datawriters::MasterArchiveWriter master;
     for (const auto& [i, value] : parameters_) master.SetParameter(kParameterFileAId, i, value);
-    master.SetParameter(kParameterFileBId, 0, 0);
-    master.AddFile(kTextTableFileId, TextFile());
-    ASSERT_TRUE(WriteArchive(master.Build()));
-    ASSERT_TRUE(InitFileSystem());
-    ASSERT_TRUE(LoadFixedTables47And49());
-    ASSERT_TRUE(LoadTextTables());
-    tablesServices_->officerPerson = [](int32_t officer) { return GetRootOfficerPerson(officer); };
-    ASSERT_TRUE(InitGameState());
+    ASSERT_NO_FATAL_FAILURE(StartWithTexts(&master, TextFile()));
     for (int32_t i = 0; i < kOfficerCount; ++i) {
       SetRootOfficerCharacter(i, -1);
       SetRootOfficerPerson(i, -1);
@@ -134,7 +128,6 @@ class CommandWorld : public ArchiveFixture {
   }
 
   ScopedServices<&GetStateServices, &InstallStateServices> services_;
-  ScopedServices<&GetTablesServices, &InstallTablesServices> tablesServices_;
 };
 
 }  // namespace command_world

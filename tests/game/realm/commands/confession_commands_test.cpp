@@ -17,18 +17,11 @@
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/commands/command_world.h"
 
-namespace confession_test {
-
-using command_world::kHome;
-using command_world::kOther;
-using command_world::kPlayer;
-using command_world::kTarget;
-using command_world::Name;
-using command_world::Row;
+namespace command_world::confession_test {
 
 constexpr int32_t kRow = 33;
 
-class ConfessionCommands : public command_world::CommandWorld {
+class ConfessionCommands : public CommandWorld {
  protected:
   ConfessionCommands() {
     systemRows_[kTalkQuestionText] = "talk for %s?";
@@ -206,4 +199,4 @@ TEST_F(ConfessionCommands, TheFactoryBuildsThem) {
   }
 }
 
-}  // namespace confession_test
+}  // namespace command_world::confession_test

@@ -55,26 +55,8 @@ constexpr int32_t kD = 2;
 
 // The message rows name their arguments; every other row reads "S" + its
 // number, main rows "M" + theirs.
-Bytes SystemTable() {
-  datawriters::XLTableWriter writer({XL_KIND_TEXT});
-  for (int32_t r = 0; r < kSystemTextRows; ++r) {
-    std::string text = "S" + std::to_string(r);
-    if (r == 2282) text = "land %s to %s";
-    if (r == 2283) text = "%s took %s %s";
-    if (r == 2292) text = "%s fell";
-    writer.AddRow({text});
-  }
-  return writer.Build();
-}
-
 Bytes TextFile() {
-  datawriters::LinkDataContainerWriter entry(0);
-  entry.SetAlignment(16);
-  const int32_t rows[kTextTableCount] = {4, 4, 4, 4, 0, kMainTextRows, 4, 4, 4};
-  for (uint32_t i = 0; i < kTextTableCount; ++i) {
-    entry.Add(i == 4 ? SystemTable() : NumberedTextTable(kTextTablePrefixes[i], rows[i]));
-  }
-  return LanguageContainer(entry.Build());
+  return realm_world::RealmTextFile({{2282, "land %s to %s"}, {2283, "%s took %s %s"}, {2292, "%s fell"}});
 }
 
 // How many steps of the shared generator lie between `seed` and now.

@@ -59,7 +59,7 @@ class CommandWorld : public realm_world::RealmTextWorld {
     RealmTextWorld::SetUp();
     datawriters::MasterArchiveWriter master;
     for (const auto& [i, value] : parameters_) master.SetParameter(kParameterFileAId, i, value);
-    ASSERT_NO_FATAL_FAILURE(StartWithTexts(&master, TextFile()));
+    ASSERT_NO_FATAL_FAILURE(StartWithTexts(&master, realm_world::RealmTextFile(systemRows_)));
     for (int32_t i = 0; i < kOfficerCount; ++i) {
       SetRootOfficerCharacter(i, -1);
       SetRootOfficerPerson(i, -1);
@@ -109,24 +109,6 @@ class CommandWorld : public realm_world::RealmTextWorld {
   std::map<int32_t, std::string> systemRows_;
 
  private:
-  Bytes TextFile() const {
-    datawriters::LinkDataContainerWriter entry(0);
-    entry.SetAlignment(16);
-    const int32_t rows[kTextTableCount] = {4, 4, 4, 4, 0, kMainTextRows, 4, 4, 4};
-    for (uint32_t i = 0; i < kTextTableCount; ++i) {
-      entry.Add(i == 4 ? SystemTable() : NumberedTextTable(kTextTablePrefixes[i], rows[i]));
-    }
-    return LanguageContainer(entry.Build());
-  }
-  Bytes SystemTable() const {
-    datawriters::XLTableWriter writer({XL_KIND_TEXT});
-    for (int32_t r = 0; r < kSystemTextRows; ++r) {
-      const auto set = systemRows_.find(r);
-      writer.AddRow({set != systemRows_.end() ? set->second : "S" + std::to_string(r)});
-    }
-    return writer.Build();
-  }
-
   ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 

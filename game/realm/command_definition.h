@@ -38,7 +38,7 @@ struct CommandDefinitionFields {
   int32_t costMode;        // byte 108
   int32_t costElement;     // byte 109
   int32_t reward[3];       // bytes 120-131
-  int32_t virtueGain;      // bytes 136-139, the sign the menu shows
+  int32_t virtueGain;      // bytes 136-139: the band value gain; the menu shows its sign
   int32_t displayOrder;    // byte 188, signed
   int32_t successMessage;  // bytes 192-193, signed
   int32_t failureMessage;  // bytes 194-195, signed

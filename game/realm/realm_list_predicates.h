@@ -21,6 +21,10 @@ bool IsDisableYuutai(int32_t officer);
 // not read.
 bool IsAliveBushou(int32_t officer, int32_t parameter);
 
+// Any item but the player's officer; without the realm player record, any
+// item but -1. The parameter is not read.
+bool IsNotPlayerBushou(int32_t officer, int32_t parameter);
+
 namespace Bushou {
 
 // The player's allies: the player's own officer, or, while the player's

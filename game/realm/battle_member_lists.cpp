@@ -1,0 +1,190 @@
+#include "game/realm/battle_member_lists.h"
+
+// Sections: scores, sort keys, builders.
+
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/officer_stat_scaling.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/battle_member_record.h"
+#include "game/realm/player_purse.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_front_lists.h"
+#include "game/realm/realm_officer_lists.h"
+#include "game/ui/list_sort/list_sort.h"
+
+#include <initializer_list>
+
+namespace {
+
+// Influences 0..48 share a budget; the others are no influence here.
+constexpr int32_t kLastScoredInfluence = 48;
+constexpr int32_t kParamArmyFriendship = 59;
+constexpr int32_t kCampaignOfficerSlots = 9;
+
+bool HasPerson(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr && OfficerHasPerson(record);
+}
+
+int32_t InfluenceOf(int32_t officer) { return HasPerson(officer) ? GetOfficerInfluence(officer) : -1; }
+
+bool IsScored(int32_t influence) { return influence >= 0 && influence <= kLastScoredInfluence; }
+
+int32_t TenTimesScaled(int32_t officer) { return 10 * GetOfficerScaledStat(officer); }
+
+void Append(BattleMemberRecord* record, int32_t* count, int32_t officer) {
+  if (*count >= kBattleMemberSlots || !IsOfficer(officer)) return;
+  for (int32_t i = 0; i < *count; ++i) {
+    if (record->slots[i].officer == officer) return;
+  }
+  BattleMemberSlot& slot = record->slots[(*count)++];
+  slot.officer = static_cast<int16_t>(officer);
+  slot.playerMark = 0;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ scores
+
+void ComputeBattleMemberScores(BattleMemberRecord* record, float factor) {
+  if (record == nullptr) return;
+  int32_t leader = -1;
+  for (const BattleMemberSlot& slot : record->slots) {
+    if ((slot.role & kMemberRoleGeneral) != 0 && IsOfficer(slot.officer)) leader = InfluenceOf(slot.officer);
+  }
+  int32_t influences[kBattleMemberSlots];
+  int32_t influenceCount = 0;
+  for (BattleMemberSlot& slot : record->slots) {
+    if (!IsOfficer(slot.officer)) continue;
+    slot.troops = static_cast<int16_t>(GetOfficerStrengthScore(slot.officer));
+    const int32_t influence = InfluenceOf(slot.officer);
+    bool seen = false;
+    for (int32_t i = 0; i < influenceCount; ++i) seen = seen || influences[i] == influence;
+    if (!seen) influences[influenceCount++] = influence;
+  }
+  const int32_t player = GetPlayerOfficerIndex();
+  for (int32_t i = 0; i < influenceCount; ++i) {
+    const int32_t e = influences[i];
+    if (!IsScored(e)) continue;
+    const CounterBlock* purse = GetInfluencePurse(e);
+    const int32_t budget = static_cast<int32_t>(static_cast<float>(purse != nullptr ? purse->counter1 : 0) * factor);
+    auto isMember = [e, leader, player](int32_t officer) {
+      const int32_t own = InfluenceOf(officer);
+      if (own == e) return true;
+      return !IsScored(own) && e == leader && officer != player;
+    };
+    int32_t sum = 0;
+    for (const BattleMemberSlot& slot : record->slots) {
+      if (IsOfficer(slot.officer) && isMember(slot.officer)) sum += TenTimesScaled(slot.officer);
+    }
+    // Members without any strength keep 0 whatever their share.
+    const float share = sum > 0 ? static_cast<float>(budget) / static_cast<float>(sum) : 1.0f;
+    const float ratio = share < 1.0f ? share : 1.0f;
+    for (BattleMemberSlot& slot : record->slots) {
+      if (!IsOfficer(slot.officer) || !isMember(slot.officer)) continue;
+      slot.troops = static_cast<int16_t>(static_cast<float>(TenTimesScaled(slot.officer)) * ratio);
+    }
+  }
+}
+
+// --------------------------------------------------------------- sort keys
+
+namespace {
+
+// a goes after b; officers without a person never move.
+template <typename Key>
+bool After(const int32_t* a, const int32_t* b, Key key) {
+  return HasPerson(*a) && HasPerson(*b) && key(*a) < key(*b);
+}
+
+int32_t Troops(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.counters.counter1 : 0;
+}
+
+int32_t Standing(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.level : 0;
+}
+
+int32_t Friendship(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.rank : 0;
+}
+
+bool MoreTroopsFirst(const int32_t* a, const int32_t* b) { return After(a, b, Troops); }
+bool HigherStandingFirst(const int32_t* a, const int32_t* b) { return After(a, b, Standing); }
+bool LowerPositionFirst(const int32_t* a, const int32_t* b) {
+  return After(a, b, [](int32_t officer) { return -GetOfficerPosition(officer); });
+}
+
+// Shuffled, then one pass per key: the last key decides first.
+void SortCandidates(int32_t* ids, int32_t count, std::initializer_list<IdOrder> keys) {
+  ShuffleIds(count, ids);
+  if (count < 2) return;
+  int32_t work[kOfficerCount];
+  for (const IdOrder key : keys) MergeSortIds(0, static_cast<uint32_t>(count - 1), ids, work, key, false);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- builders
+
+void BuildPlayerArmy(BattleMemberRecord* record, float* factor) {
+  if (factor != nullptr) *factor = 1.0f;
+  if (record == nullptr) return;
+  InitBattleMemberRecord(record);
+  int32_t count = 0;
+  const int32_t player = GetPlayerOfficerIndex();
+  Append(record, &count, player);
+  if (count == 1) {
+    record->slots[0].playerMark = kMemberFirstPlayer;
+    record->slots[0].role = kMemberRoleGeneral;
+  }
+  const RealmPlayerRecord* playerRecord = GetRealmPlayerRecord();
+  const int32_t second = playerRecord != nullptr ? GetSecondOfficer(playerRecord) : -1;
+  if (IsOfficerInPlay(second)) Append(record, &count, second);
+  if (IsOfficer1700InPlay()) Append(record, &count, kRealmOfficer1700);
+  for (int32_t slot = 0; slot < kRealmPartnerSlots; ++slot) {
+    const int32_t partner = GetPartnerSlot(slot);
+    if (IsOfficerInPlay(partner)) Append(record, &count, partner);
+  }
+  const int32_t influence = GetPlayerOfficerValue();
+  int32_t candidates[kRealmOfficerListLimit];
+  const int32_t found = ListInfluenceOfficersInPlay(candidates, influence);
+  const int32_t ruler = GetInfluenceRuler(influence);
+  const int32_t least = GetParameterAInt(kParamArmyFriendship);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < found; ++i) {
+    if (candidates[i] != ruler && Friendship(candidates[i]) >= least) candidates[kept++] = candidates[i];
+  }
+  SortCandidates(candidates, kept, {&MoreTroopsFirst, &HigherStandingFirst, &LowerPositionFirst});
+  for (int32_t i = 0; i < kept && count < kPlayerArmyMembers; ++i) Append(record, &count, candidates[i]);
+  const int32_t officers = CountInfluenceOfficers(influence);
+  // An influence without officers (a player without one) scales nothing.
+  const float share = officers > 0 ? static_cast<float>(count) / static_cast<float>(officers) : 1.0f;
+  if (factor != nullptr) *factor = share;
+  ComputeBattleMemberScores(record, share);
+}
+
+int32_t BuildCampaignMembers(BattleMemberRecord* record, int32_t land) {
+  if (record == nullptr) return -1;
+  InitBattleMemberRecord(record);
+  const int32_t influence = FindInfluenceTargetingLand(land);
+  InfluenceRecord* attacker = GetRealmInfluence(influence);
+  if (attacker == nullptr) {
+    ComputeBattleMemberScores(record, 1.0f);
+    return -1;
+  }
+  const InfluenceState* campaign = GetInfluenceState(attacker);
+  int32_t count = 0;
+  Append(record, &count, GetInfluenceStateOfficer(campaign));
+  for (int32_t i = 0; i < kCampaignOfficerSlots; ++i) Append(record, &count, GetInfluenceOfficer(campaign, i));
+  if (count > 0) record->slots[0].role = kMemberRoleGeneral;
+  ComputeBattleMemberScores(record, 1.0f);
+  return GetInfluenceRuler(influence);
+}

@@ -1,0 +1,153 @@
+// The battle member lists over a small realm whose stat bands all give
+// factor 1 (a member's scaled stat is its need value): how the scores
+// share an influence's troops, the player's army and a campaign's
+// members.
+
+#include "game/realm/battle_member_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/battle_member_record.h"
+#include "game/realm/player_purse.h"
+#include "game/realm/realm_accessors.h"
+#include "tests/game/realm/realm_param_world.h"
+
+namespace {
+
+constexpr int32_t kBandsAboveAll = 1000 * 1000;
+
+class BattleMemberLists : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{59, 5000}, {179, kBandsAboveAll}, {180, kBandsAboveAll}, {181, kBandsAboveAll}});
+  }
+  // An officer in play with its influence, position, need value,
+  // friendship and standing.
+  static void Officer(int32_t officer, int32_t influence, int32_t position, int32_t need, int32_t friendship = 0,
+                      int32_t standing = 0) {
+    Serve(officer, influence);
+    SetOfficerPosition(officer, position);
+    OfficerRecord* record = GetRealmOfficer(officer);
+    record->live.statW4 = static_cast<uint16_t>(need);
+    record->live.rank = static_cast<uint8_t>(friendship);
+    record->live.level = static_cast<uint8_t>(standing);
+  }
+  static void Members(BattleMemberRecord* record, std::vector<int32_t> officers) {
+    InitBattleMemberRecord(record);
+    for (size_t i = 0; i < officers.size(); ++i) record->slots[i].officer = static_cast<int16_t>(officers[i]);
+  }
+  static std::vector<int32_t> Listed(const BattleMemberRecord& record) {
+    std::vector<int32_t> officers;
+    for (const BattleMemberSlot& slot : record.slots) {
+      if (slot.officer >= 0) officers.push_back(slot.officer);
+    }
+    return officers;
+  }
+};
+
+TEST_F(BattleMemberLists, AnInfluencesMembersShareItsTroops) {
+  Officer(40, 1, 1, 10);
+  Officer(41, 1, 5, 20);
+  Officer(42, 1, 5, 30);
+  SetRootOfficerPerson(42, -1);  // no person: counted with the leader's influence
+  Officer(50, 2, 1, 40);
+  GetInfluencePurse(1)->counter1 = 150;
+  GetInfluencePurse(2)->counter1 = 1000;
+  BattleMemberRecord record;
+  Members(&record, {40, 41, 42, 50});
+  record.slots[0].role = kMemberRoleGeneral;
+
+  ComputeBattleMemberScores(&record, 1.0f);
+  EXPECT_EQ(record.slots[0].troops, 25) << "150 shared over 100 + 200 + 300";
+  EXPECT_EQ(record.slots[1].troops, 50);
+  EXPECT_EQ(record.slots[2].troops, 75);
+  EXPECT_EQ(record.slots[3].troops, 400) << "enough troops: the full strength";
+
+  ComputeBattleMemberScores(&record, 0.0f);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(record.slots[i].troops, 0) << i;
+
+  // Without a general the member without a person keeps its strength.
+  record.slots[0].role = 0;
+  record.slots[2].troops = 9;
+  ComputeBattleMemberScores(&record, 1.0f);
+  EXPECT_EQ(record.slots[0].troops, 50) << "150 over 100 + 200";
+  EXPECT_EQ(record.slots[2].troops, 0) << "its own troops are none";
+}
+
+// The player 10 in influence 0 (ruler 20), its second officer 11, partner
+// 12 and officer 1700; candidates 30..35.
+TEST_F(BattleMemberLists, ThePlayersArmyListsTheCircleThenTheBestCandidates) {
+  Officer(10, 0, 4, 10);
+  Officer(11, 0, 5, 10);
+  Officer(12, 0, 5, 10);
+  Officer(kRealmOfficer1700, 0, 5, 10);
+  Officer(20, 0, 1, 10, 9);
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 0), 20);
+  Officer(30, 0, 5, 10, 5, 20);
+  Officer(31, 0, 3, 10, 6);
+  Officer(32, 0, 5, 10, 9, 50);
+  Officer(33, 0, 5, 10, 9, 10);
+  Officer(34, 0, 6, 10, 5);
+  Officer(35, 0, 2, 10, 4);  // below the friendship the army asks
+  SetPlayerOfficer(10);
+  SetSecondOfficer(GetRealmPlayerRecord(), 11);
+  SetOfficerPairEntry(12, 0, GetRealmPlayerRecord());
+  GetInfluencePurse(0)->counter1 = 999999;
+
+  BattleMemberRecord record;
+  float factor = 0.0f;
+  BuildPlayerArmy(&record, &factor);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{10, 11, kRealmOfficer1700, 12, 31, 32, 30, 33}));
+  EXPECT_EQ(record.slots[0].playerMark, kMemberFirstPlayer);
+  EXPECT_EQ(record.slots[0].role, kMemberRoleGeneral);
+  for (int32_t i = 1; i < 8; ++i) {
+    EXPECT_EQ(record.slots[i].playerMark, 0) << i;
+    EXPECT_EQ(record.slots[i].role, 0) << i;
+  }
+  EXPECT_EQ(record.slots[8].playerMark, -1);
+  EXPECT_FLOAT_EQ(factor, 8.0f / 11.0f);
+  EXPECT_EQ(record.slots[4].troops, 100);
+}
+
+TEST_F(BattleMemberLists, APlayerWithoutInfluenceMarchesAlone) {
+  Officer(10, -1, 9, 10);
+  SetPlayerOfficer(10);
+  BattleMemberRecord record;
+  float factor = 0.0f;
+  BuildPlayerArmy(&record, &factor);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{10}));
+  EXPECT_FLOAT_EQ(factor, 1.0f);
+}
+
+TEST_F(BattleMemberLists, ACampaignListsItsCommanderAndOfficers) {
+  Officer(40, 1, 1, 10);
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 1), 40);
+  InfluenceState* campaign = GetInfluenceState(GetInfluenceRecord(GetInfluenceTable(), 1));
+  SetInfluenceLandByte(campaign, 1, 5);
+  SetInfluenceStateOfficer(campaign, 41);
+  for (int32_t i = 0; i < 9; ++i) SetInfluenceOfficer(campaign, i, -1);
+  SetInfluenceOfficer(campaign, 0, 43);
+  SetInfluenceOfficer(campaign, 2, 44);
+  SetInfluenceOfficer(campaign, 8, 45);
+  SetInfluenceOfficer(campaign, 3, 43);  // listed once
+
+  BattleMemberRecord record;
+  EXPECT_EQ(BuildCampaignMembers(&record, 5), 40);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{41, 43, 44, 45}));
+  EXPECT_EQ(record.slots[0].role, kMemberRoleGeneral);
+  EXPECT_EQ(record.slots[1].role, 0);
+  EXPECT_EQ(record.slots[3].playerMark, 0);
+
+  EXPECT_EQ(BuildCampaignMembers(&record, 6), -1);
+  EXPECT_TRUE(Listed(record).empty());
+}
+
+}  // namespace

@@ -122,6 +122,26 @@ bool LowerPositionFirst(const int32_t* a, const int32_t* b) {
   return After(a, b, [](int32_t officer) { return -GetOfficerPosition(officer); });
 }
 
+// Officers 0..99 first, then the created officers, then the others.
+int32_t Group(int32_t officer) {
+  if (officer >= 0 && officer <= 99) return 0;
+  return officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer ? 1 : 2;
+}
+
+int32_t Need(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.statW4 : 0;
+}
+
+bool GroupFirst(const int32_t* a, const int32_t* b) {
+  return After(a, b, [](int32_t officer) { return -Group(officer); });
+}
+bool HigherNeedFirst(const int32_t* a, const int32_t* b) { return After(a, b, Need); }
+template <int32_t Post>
+bool PostFirst(const int32_t* a, const int32_t* b) {
+  return After(a, b, [](int32_t officer) { return GetOfficerPosition(officer) == Post ? 1 : 0; });
+}
+
 // Shuffled, then one pass per key: the last key decides first.
 void SortCandidates(int32_t* ids, int32_t count, std::initializer_list<IdOrder> keys) {
   ShuffleIds(count, ids);
@@ -133,6 +153,31 @@ void SortCandidates(int32_t* ids, int32_t count, std::initializer_list<IdOrder> 
 }  // namespace
 
 // ---------------------------------------------------------------- builders
+
+namespace {
+
+bool IsPlayerCompanion(int32_t officer) {
+  return IsSecondOfficer(officer) || IsPlayerPartnerOfficer(officer) || officer == kRealmOfficer1700;
+}
+
+// The first `limit` of `candidates` in the side order, member 0 leading.
+void ListSide(BattleMemberRecord* record, int32_t* candidates, int32_t count, int32_t limit) {
+  InitBattleMemberRecord(record);
+  SortCandidates(candidates, count,
+                 {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherNeedFirst, &PostFirst<4>,
+                  &PostFirst<3>, &PostFirst<2>});
+  int32_t listed = 0;
+  for (int32_t i = 0; i < count && listed < limit; ++i) Append(record, &listed, candidates[i]);
+  if (listed > 0) record->slots[0].role = kMemberRoleGeneral;
+}
+
+int32_t CountListed(const BattleMemberRecord& record) {
+  int32_t count = 0;
+  for (const BattleMemberSlot& slot : record.slots) count += IsOfficer(slot.officer) ? 1 : 0;
+  return count;
+}
+
+}  // namespace
 
 void BuildPlayerArmy(BattleMemberRecord* record, float* factor) {
   if (factor != nullptr) *factor = 1.0f;
@@ -187,4 +232,43 @@ int32_t BuildCampaignMembers(BattleMemberRecord* record, int32_t land) {
   if (count > 0) record->slots[0].role = kMemberRoleGeneral;
   ComputeBattleMemberScores(record, 1.0f);
   return GetInfluenceRuler(influence);
+}
+
+int32_t BuildPlayerSideMembers(BattleMemberRecord* record) {
+  if (record == nullptr) return -1;
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t influence = GetPlayerOfficerValue();
+  const int32_t ruler = GetInfluenceRuler(influence);
+  int32_t candidates[kRealmOfficerListLimit];
+  const int32_t found = ListInfluenceOfficersInPlay(candidates, influence);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < found; ++i) {
+    const int32_t officer = candidates[i];
+    if (officer == player || officer == ruler || IsPlayerCompanion(officer)) continue;
+    if (IsOfficer(player) && GetOfficerLinkedOfficer(officer) == player) continue;
+    candidates[kept++] = officer;
+  }
+  ListSide(record, candidates, kept, kPlayerArmyMembers);
+  const int32_t officers = CountInfluenceOfficers(influence);
+  const float factor =
+      officers > 0 ? static_cast<float>(CountListed(*record) + 1) / static_cast<float>(officers) : 1.0f;
+  ComputeBattleMemberScores(record, factor);
+  return ruler;
+}
+
+int32_t BuildFilteredMembers(BattleMemberRecord* record) {
+  if (record == nullptr) return -1;
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t ruler = GetLandHolderRuler(GetPlayerLand());
+  int32_t candidates[kOfficerCount];
+  const int32_t found = ListActiveOfficers(candidates);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < found; ++i) {
+    const int32_t officer = candidates[i];
+    if (officer == player || IsPlayerCompanion(officer)) continue;
+    if (IsOfficer(ruler) && GetOfficerLinkedOfficer(officer) == ruler) candidates[kept++] = officer;
+  }
+  ListSide(record, candidates, kept, kPlayerArmyMembers);
+  ComputeBattleMemberScores(record, 1.0f);
+  return ruler;
 }

@@ -46,3 +46,18 @@ void BuildPlayerArmy(BattleMemberRecord* record, float* factor);
 // an officer 0..2102. Returns that influence's ruler; -1, with an empty
 // record, when nobody aims at the land.
 int32_t BuildCampaignMembers(BattleMemberRecord* record, int32_t land);
+
+// The officers of the player's influence who fight for it: all in play
+// but the player, its ruler, those who follow the player, the partners,
+// the second officer and officer 1700; shuffled and ordered by the three
+// posts (position 2, then 3, then 4 first), need value, position, group
+// (officers 0..99, then 850..2049, then the others) and standing; 8 at
+// most, member 0 leading, factor (members + 1) over the influence's
+// officers. Returns the ruler.
+int32_t BuildPlayerSideMembers(BattleMemberRecord* record);
+
+// The officers in play who follow the ruler of the influence holding the
+// player's land, but the player, the partners, the second officer and
+// officer 1700; ordered as BuildPlayerSideMembers, 8 at most, member 0
+// leading, factor 1. Returns that ruler.
+int32_t BuildFilteredMembers(BattleMemberRecord* record);

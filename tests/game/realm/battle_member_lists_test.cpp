@@ -17,6 +17,7 @@
 #include "game/realm/battle_member_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_record_routines.h"
 #include "tests/game/realm/realm_param_world.h"
 
 namespace {
@@ -84,24 +85,30 @@ TEST_F(BattleMemberLists, AnInfluencesMembersShareItsTroops) {
 
 // The player 10 in influence 0 (ruler 20), its second officer 11, partner
 // 12 and officer 1700; candidates 30..35.
-TEST_F(BattleMemberLists, ThePlayersArmyListsTheCircleThenTheBestCandidates) {
-  Officer(10, 0, 4, 10);
-  Officer(11, 0, 5, 10);
-  Officer(12, 0, 5, 10);
-  Officer(kRealmOfficer1700, 0, 5, 10);
-  Officer(20, 0, 1, 10, 9);
-  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 0), 20);
-  Officer(30, 0, 5, 10, 5, 20);
-  Officer(31, 0, 3, 10, 6);
-  Officer(32, 0, 5, 10, 9, 50);
-  Officer(33, 0, 5, 10, 9, 10);
-  Officer(34, 0, 6, 10, 5);
-  Officer(35, 0, 2, 10, 4);  // below the friendship the army asks
-  SetPlayerOfficer(10);
-  SetSecondOfficer(GetRealmPlayerRecord(), 11);
-  SetOfficerPairEntry(12, 0, GetRealmPlayerRecord());
-  GetInfluencePurse(0)->counter1 = 999999;
+class PlayerSide : public BattleMemberLists {
+ protected:
+  void SetUp() override {
+    BattleMemberLists::SetUp();
+    Officer(10, 0, 4, 10);
+    Officer(11, 0, 5, 10);
+    Officer(12, 0, 5, 10);
+    Officer(kRealmOfficer1700, 0, 5, 10);
+    Officer(20, 0, 1, 10, 9);
+    SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 0), 20);
+    Officer(30, 0, 5, 10, 5, 20);
+    Officer(31, 0, 3, 10, 6);
+    Officer(32, 0, 5, 10, 9, 50);
+    Officer(33, 0, 5, 10, 9, 10);
+    Officer(34, 0, 6, 10, 5);
+    Officer(35, 0, 2, 10, 4);  // below the friendship the army asks
+    SetPlayerOfficer(10);
+    SetSecondOfficer(GetRealmPlayerRecord(), 11);
+    SetOfficerPairEntry(12, 0, GetRealmPlayerRecord());
+    GetInfluencePurse(0)->counter1 = 999999;
+  }
+};
 
+TEST_F(PlayerSide, ThePlayersArmyListsTheCircleThenTheBestCandidates) {
   BattleMemberRecord record;
   float factor = 0.0f;
   BuildPlayerArmy(&record, &factor);
@@ -125,6 +132,33 @@ TEST_F(BattleMemberLists, APlayerWithoutInfluenceMarchesAlone) {
   BuildPlayerArmy(&record, &factor);
   EXPECT_EQ(Listed(record), (std::vector<int32_t>{10}));
   EXPECT_FLOAT_EQ(factor, 1.0f);
+}
+
+// The side of the player's influence: neither the player, its ruler, its
+// companions nor its follower 34; the posts lead, then the standing.
+TEST_F(PlayerSide, TheSideListsThePostsFirstAndLeavesTheCircleOut) {
+  SetOfficerLinkOfficer(34, 10);
+  BattleMemberRecord record;
+  EXPECT_EQ(BuildPlayerSideMembers(&record), 20);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{35, 31, 32, 30, 33}));
+  EXPECT_EQ(record.slots[0].role, kMemberRoleGeneral);
+  EXPECT_EQ(record.slots[0].playerMark, 0);
+  EXPECT_EQ(record.slots[0].troops, 100) << "factor 6 / 11 of 999,999 covers everybody";
+}
+
+// The ruler 40 holds the player's land 3; his followers 41 (post 3), 42
+// and the second officer 11 (left out).
+TEST_F(PlayerSide, TheFilteredSideIsTheLandRulersFollowers) {
+  Officer(40, 1, 1, 10);
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 1), 40);
+  Officer(41, 1, 5, 10);
+  Officer(42, 1, 3, 10);
+  for (int32_t officer : {41, 42, 11}) SetOfficerLinkOfficer(officer, 40);
+  SetOfficerLand(10, 3);
+  SetLandHolder(3, 40);
+  BattleMemberRecord record;
+  EXPECT_EQ(BuildFilteredMembers(&record), 40);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{42, 41}));
 }
 
 TEST_F(BattleMemberLists, ACampaignListsItsCommanderAndOfficers) {

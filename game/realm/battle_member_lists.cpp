@@ -4,6 +4,7 @@
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
@@ -142,6 +143,15 @@ bool PostFirst(const int32_t* a, const int32_t* b) {
   return After(a, b, [](int32_t officer) { return GetOfficerPosition(officer) == Post ? 1 : 0; });
 }
 
+// (100 - band / 100) x need value: the fight key.
+float FightValue(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr) return 0.0f;
+  return (100.0f - static_cast<float>(record->live.band) / 100.0f) * static_cast<float>(record->live.statW4);
+}
+
+bool HigherFightFirst(const int32_t* a, const int32_t* b) { return After(a, b, FightValue); }
+
 // Shuffled, then one pass per key: the last key decides first.
 void SortCandidates(int32_t* ids, int32_t count, std::initializer_list<IdOrder> keys) {
   ShuffleIds(count, ids);
@@ -271,4 +281,119 @@ int32_t BuildFilteredMembers(BattleMemberRecord* record) {
   ListSide(record, candidates, kept, kPlayerArmyMembers);
   ComputeBattleMemberScores(record, 1.0f);
   return ruler;
+}
+
+// ------------------------------------------------------------- land lists
+
+namespace {
+
+constexpr int32_t kParamLandBand1 = 150;
+constexpr int32_t kParamLandBand2 = 151;
+constexpr int32_t kParamLandBand3 = 152;
+constexpr int32_t kLandDefenders = 3;
+constexpr int32_t kLordPosition = 4;
+constexpr int32_t kDevelopedLandMembers = 6;
+
+int32_t LandValue(int32_t land) {
+  const LandRecord* record = GetLandRecord(land);
+  return record != nullptr ? record->bytes[0] : 0;
+}
+
+// The officers in play who follow `holder`, but the player.
+int32_t FollowersOf(int32_t holder, int32_t* out) {
+  int32_t all[kOfficerCount];
+  const int32_t found = IsOfficer(holder) ? ListOfficersWithLinked(all, holder) : 0;
+  const int32_t player = GetPlayerOfficerIndex();
+  int32_t kept = 0;
+  for (int32_t i = 0; i < found; ++i) {
+    if (all[i] != player && IsOfficerInPlay(all[i])) out[kept++] = all[i];
+  }
+  return kept;
+}
+
+// The land's holder first when he is a lord or sits in his capital, then
+// his followers in `keys` order, `limit` members at most.
+int32_t ListLandOfficers(BattleMemberRecord* record, int32_t land, int32_t limit,
+                         std::initializer_list<IdOrder> keys) {
+  InitBattleMemberRecord(record);
+  const int32_t holder = GetLandHolder(land);
+  int32_t count = 0;
+  if (IsOfficer(holder) &&
+      (GetOfficerPosition(holder) == kLordPosition || GetInfluenceCapitalLand(InfluenceOf(holder)) == land)) {
+    Append(record, &count, holder);
+  }
+  int32_t followers[kOfficerCount];
+  const int32_t found = FollowersOf(holder, followers);
+  SortCandidates(followers, found, keys);
+  for (int32_t i = 0; i < found && count < limit; ++i) Append(record, &count, followers[i]);
+  if (count > 0) record->slots[0].role = kMemberRoleGeneral;
+  ComputeBattleMemberScores(record, 1.0f);
+  return holder;
+}
+
+}  // namespace
+
+int32_t GetLandLevelBand(int32_t land) {
+  if (GetLandRecord(land) == nullptr) return 0;
+  const int32_t value = LandValue(land);
+  if (value == 0) return 0;
+  if (value <= GetParameterAInt(kParamLandBand1)) return 2;
+  if (value <= GetParameterAInt(kParamLandBand2)) return 3;
+  if (value <= GetParameterAInt(kParamLandBand3)) return 4;
+  return 0;
+}
+
+int32_t BuildLandDefenders(BattleMemberRecord* record, int32_t land) {
+  if (record == nullptr) return -1;
+  InitBattleMemberRecord(record);
+  const int32_t holder = GetLandHolder(land);
+  int32_t followers[kOfficerCount];
+  const int32_t found = FollowersOf(holder, followers);
+  SortCandidates(followers, found, {&HigherStandingFirst, &GroupFirst, &HigherNeedFirst});
+  int32_t count = 0;
+  const int32_t position = IsOfficer(holder) ? GetOfficerPosition(holder) : -1;
+  if (position == 0 || position == 1) {
+    for (int32_t i = 0; i < found && count < kLandDefenders; ++i) {
+      const int32_t post = GetOfficerPosition(followers[i]);
+      if (post < 2 || post > kLordPosition) Append(record, &count, followers[i]);
+    }
+    const int32_t influence = InfluenceOf(holder);
+    Append(record, &count, GetInfluenceOfficer2(influence));
+    if (count < kLandDefenders) Append(record, &count, GetInfluenceOfficer4(influence));
+  } else if (position == kLordPosition) {
+    for (int32_t i = 0; i < found && count < kLandDefenders; ++i) Append(record, &count, followers[i]);
+    if (count < kLandDefenders) Append(record, &count, holder);
+  }
+  int32_t members[kBattleMemberSlots];
+  for (int32_t i = 0; i < count; ++i) members[i] = record->slots[i].officer;
+  if (count >= 2) {
+    int32_t work[kBattleMemberSlots];
+    MergeSortIds(0, static_cast<uint32_t>(count - 1), members, work, &LowerPositionFirst, false);
+  }
+  InitBattleMemberRecord(record);
+  int32_t listed = 0;
+  for (int32_t i = 0; i < count; ++i) Append(record, &listed, members[i]);
+  if (listed > 0) record->slots[0].role = kMemberRoleGeneral;
+  ComputeBattleMemberScores(record, 1.0f);
+  return holder;
+}
+
+int32_t BuildLandOfficerMembers(BattleMemberRecord* record) {
+  if (record == nullptr) return -1;
+  const int32_t land = GetPlayerLand();
+  const int32_t limit = kPlayerArmyMembers - GetLandLevelBand(land);
+  const int32_t holder = GetLandHolder(land);
+  if (IsOfficer(holder) && GetOfficerPosition(holder) == kLordPosition) {
+    return ListLandOfficers(record, land, limit,
+                            {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherNeedFirst});
+  }
+  return ListLandOfficers(record, land, limit,
+                          {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherNeedFirst, &PostFirst<3>,
+                           &PostFirst<2>});
+}
+
+int32_t BuildLandOfficerMembersAt(BattleMemberRecord* record, int32_t land) {
+  if (record == nullptr) return -1;
+  const int32_t limit = LandValue(land) != 0 ? kDevelopedLandMembers : kPlayerArmyMembers;
+  return ListLandOfficers(record, land, limit, {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherFightFirst});
 }

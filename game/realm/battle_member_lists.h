@@ -61,3 +61,29 @@ int32_t BuildPlayerSideMembers(BattleMemberRecord* record);
 // officer 1700; ordered as BuildPlayerSideMembers, 8 at most, member 0
 // leading, factor 1. Returns that ruler.
 int32_t BuildFilteredMembers(BattleMemberRecord* record);
+
+// The development band of land 0..23 by its land value L and the
+// thresholds t1..t3 (parameter rows 150..152 / 1000): 0 for L = 0, 2 up
+// to t1, 3 up to t2, 4 up to t3, 0 above t3 and for another land.
+int32_t GetLandLevelBand(int32_t land);
+
+// The defenders of `land` with its holder H: among the officers who follow
+// H (ordered by need value, group and standing, need first), for H in
+// position 0 or 1 up to three outside posts 2..4, then the influence's
+// post-2 officer and, while fewer than three are listed, its post-3
+// officer; for H in position 4 up to three, then H himself while fewer
+// than three. Other holders list nobody. The members are then ordered by
+// position, member 0 leading. Returns H.
+int32_t BuildLandDefenders(BattleMemberRecord* record, int32_t land);
+
+// The officers of the player's land: its holder first when he is a lord
+// (position 4) or the land is his influence's capital, then the officers
+// other than the player who follow the holder; ordered by standing,
+// group, position and need value, and with a holder who is no lord by
+// post 3 and post 2 as well (post 2 first); 8 minus GetLandLevelBand of
+// the land at most, the holder included. Returns the holder.
+int32_t BuildLandOfficerMembers(BattleMemberRecord* record);
+
+// The same for `land`, ordered by standing, group, position and fight
+// value (fight first), 8 at most or 6 on a developed land.
+int32_t BuildLandOfficerMembersAt(BattleMemberRecord* record, int32_t land);

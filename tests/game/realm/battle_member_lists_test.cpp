@@ -12,6 +12,7 @@
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle_member_record.h"
@@ -28,7 +29,8 @@ class BattleMemberLists : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
-    Start({{59, 5000}, {179, kBandsAboveAll}, {180, kBandsAboveAll}, {181, kBandsAboveAll}});
+    Start({{59, 5000}, {179, kBandsAboveAll}, {180, kBandsAboveAll}, {181, kBandsAboveAll}, {150, 5000},
+           {151, 10000}, {152, 20000}});
   }
   // An officer in play with its influence, position, need value,
   // friendship and standing.
@@ -159,6 +161,99 @@ TEST_F(PlayerSide, TheFilteredSideIsTheLandRulersFollowers) {
   BattleMemberRecord record;
   EXPECT_EQ(BuildFilteredMembers(&record), 40);
   EXPECT_EQ(Listed(record), (std::vector<int32_t>{42, 41}));
+}
+
+// Lord 60 (position 4) holds land 2; his followers 61 (position 6, need
+// 20), 62 (5, 40) and 63 (3, 10), and 64, who is not in play.
+class LandMembers : public PlayerSide {
+ protected:
+  void SetUp() override {
+    PlayerSide::SetUp();
+    Officer(60, 1, 4, 30);
+    SetLandHolder(2, 60);
+    Officer(61, 1, 6, 20);
+    Officer(62, 1, 5, 40);
+    Officer(63, 1, 3, 10);
+    Officer(64, 1, 5, 50);
+    GetRealmOfficer(64)->live.state = 0;
+    for (int32_t officer : {61, 62, 63, 64}) SetOfficerLinkOfficer(officer, 60);
+    GetInfluencePurse(1)->counter1 = 999999;
+  }
+  static void LandValue(int32_t land, int32_t value) { GetLandRecord(land)->bytes[0] = static_cast<uint8_t>(value); }
+};
+
+TEST_F(LandMembers, LandBandsFollowTheLandValue) {
+  struct Case {
+    int32_t value, band;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 2}, Case{5, 2}, Case{6, 3}, Case{10, 3}, Case{11, 4}, Case{20, 4},
+                       Case{21, 0}}) {
+    LandValue(2, c.value);
+    EXPECT_EQ(GetLandLevelBand(2), c.band) << c.value;
+  }
+  EXPECT_EQ(GetLandLevelBand(24), 0);
+}
+
+TEST_F(LandMembers, ALordsLandIsDefendedByHisBestFollowers) {
+  BattleMemberRecord record;
+  EXPECT_EQ(BuildLandDefenders(&record, 2), 60);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{63, 62, 61})) << "three by need, then by position";
+  EXPECT_EQ(record.slots[0].role, kMemberRoleGeneral);
+
+  // A lord without followers defends alone.
+  Officer(70, 1, 4, 30);
+  SetLandHolder(4, 70);
+  EXPECT_EQ(BuildLandDefenders(&record, 4), 70);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{70}));
+}
+
+// Ruler 40 holds land 7; his followers 41 (position 5), 42 (post 2, left
+// to the post rule) and 47 (6); the influence's posts 45 and 46.
+TEST_F(LandMembers, ARulersLandTakesTwoFollowersAndThePost2Officer) {
+  Officer(40, 1, 1, 10);
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 1), 40);
+  SetLandHolder(7, 40);
+  Officer(41, 1, 5, 10);
+  Officer(42, 1, 2, 10);
+  Officer(47, 1, 6, 10);
+  Officer(45, 1, 2, 10);
+  Officer(46, 1, 3, 10);
+  for (int32_t officer : {41, 42, 47}) SetOfficerLinkOfficer(officer, 40);
+  GetRealmInfluence(1)->second = 45;
+  GetRealmInfluence(1)->third = 46;
+  BattleMemberRecord record;
+  EXPECT_EQ(BuildLandDefenders(&record, 7), 40);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{45, 41, 47}));
+  // With one follower outside the posts the post-3 officer joins.
+  SetOfficerLinkOfficer(47, -1);
+  BuildLandDefenders(&record, 7);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{45, 46, 41}));
+}
+
+TEST_F(LandMembers, TheLandsOfficersAreItsLordAndHisFollowers) {
+  BattleMemberRecord record;
+  EXPECT_EQ(BuildLandOfficerMembersAt(&record, 2), 60);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{60, 62, 61, 63})) << "the lord, then by fight value";
+  EXPECT_EQ(record.slots[0].role, kMemberRoleGeneral);
+  EXPECT_EQ(record.slots[1].role, 0);
+
+  for (int32_t officer = 80; officer < 86; ++officer) {
+    Officer(officer, 1, 5, 5);
+    SetOfficerLinkOfficer(officer, 60);
+  }
+  BuildLandOfficerMembersAt(&record, 2);
+  EXPECT_EQ(Listed(record).size(), 8u);
+  LandValue(2, 1);
+  BuildLandOfficerMembersAt(&record, 2);
+  EXPECT_EQ(Listed(record).size(), 6u) << "a developed land sends six";
+
+  // The player's own land: 8 less its band.
+  SetOfficerLand(10, 2);
+  LandValue(2, 11);
+  EXPECT_EQ(BuildLandOfficerMembers(&record), 60);
+  EXPECT_EQ(Listed(record).size(), 4u);
+  EXPECT_EQ(record.slots[0].officer, 60);
+  EXPECT_EQ(record.slots[1].officer, 62) << "the highest need first";
 }
 
 TEST_F(BattleMemberLists, ACampaignListsItsCommanderAndOfficers) {

@@ -151,6 +151,7 @@ float FightValue(int32_t officer) {
 }
 
 bool HigherFightFirst(const int32_t* a, const int32_t* b) { return After(a, b, FightValue); }
+bool StrongerFirst(const int32_t* a, const int32_t* b) { return After(a, b, TenTimesScaled); }
 
 // Shuffled, then one pass per key: the last key decides first.
 void SortCandidates(int32_t* ids, int32_t count, std::initializer_list<IdOrder> keys) {
@@ -396,4 +397,61 @@ int32_t BuildLandOfficerMembersAt(BattleMemberRecord* record, int32_t land) {
   if (record == nullptr) return -1;
   const int32_t limit = LandValue(land) != 0 ? kDevelopedLandMembers : kPlayerArmyMembers;
   return ListLandOfficers(record, land, limit, {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherFightFirst});
+}
+
+namespace {
+
+constexpr int32_t kCheckMembers = 7;
+constexpr int32_t kCheckCampaignOfficers = 6;
+constexpr int32_t kCheckSortedAbove = 7;
+
+}  // namespace
+
+int32_t BuildCheckMembers(BattleMemberRecord* record, bool holderSide, int32_t land) {
+  if (record == nullptr) return -1;
+  InitBattleMemberRecord(record);
+  int32_t count = 0;
+  Append(record, &count, GetPlayerOfficerIndex());
+  const int32_t playerEntries = count;
+  int32_t opposing = -1;
+  if (holderSide) {
+    const int32_t holder = GetLandHolder(land);
+    const int32_t influence = InfluenceOf(holder);
+    const bool capital = IsOfficer(holder) && GetOfficerPosition(holder) != kLordPosition &&
+                         GetInfluenceCapitalLand(influence) == land;
+    Append(record, &count, capital ? GetInfluenceRuler(influence) : holder);
+    int32_t followers[kRealmOfficerListLimit];
+    int32_t found = IsOfficer(holder) ? ListOfficersInPlayLinkedTo(followers, holder) : 0;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < found; ++i) {
+      if (followers[i] != GetPlayerOfficerIndex()) followers[kept++] = followers[i];
+    }
+    found = kept;
+    SortCandidates(followers, found, {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherNeedFirst});
+    const int32_t limit = kCheckMembers - GetLandLevelBand(land);
+    for (int32_t i = 0; i < found && count < limit; ++i) Append(record, &count, followers[i]);
+    opposing = holder;
+  } else {
+    const int32_t influence = FindInfluenceTargetingLand(land);
+    InfluenceRecord* attacker = GetRealmInfluence(influence);
+    if (attacker != nullptr) {
+      const InfluenceState* campaign = GetInfluenceState(attacker);
+      Append(record, &count, GetInfluenceStateOfficer(campaign));
+      int32_t officers[kCampaignOfficerSlots];
+      int32_t named = 0;
+      for (int32_t i = 0; i < kCampaignOfficerSlots; ++i) {
+        const int32_t officer = GetInfluenceOfficer(campaign, i);
+        if (IsOfficer(officer)) officers[named++] = officer;
+      }
+      if (named > kCheckSortedAbove) SortCandidates(officers, named, {&StrongerFirst, &LowerPositionFirst});
+      const int32_t limit = count + kCheckCampaignOfficers;
+      for (int32_t i = 0; i < named && count < limit; ++i) Append(record, &count, officers[i]);
+      opposing = GetInfluenceRuler(influence);
+    }
+  }
+  for (int32_t i = playerEntries; i < count; ++i) record->slots[i].playerMark = -1;
+  if (playerEntries > 0) record->slots[0].playerMark = kMemberFirstPlayer;
+  if (count > playerEntries) record->slots[playerEntries].role = kMemberRoleGeneral;
+  ComputeBattleMemberScores(record, 1.0f);
+  return opposing;
 }

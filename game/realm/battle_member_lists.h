@@ -87,3 +87,15 @@ int32_t BuildLandOfficerMembers(BattleMemberRecord* record);
 // The same for `land`, ordered by standing, group, position and fight
 // value (fight first), 8 at most or 6 on a developed land.
 int32_t BuildLandOfficerMembersAt(BattleMemberRecord* record, int32_t land);
+
+// The members the player checks before a battle at `land`: the player's
+// officer first (player mark 1), then on the holder's side the holder (or
+// the ruler of his influence when the holder is no lord and the land is
+// its capital) and the holder's followers in play (ordered by need value,
+// position, group and standing, need first), 7 minus GetLandLevelBand of
+// the land at most; on the attacking side the commander of the influence
+// aiming at the land, then up to six of its campaign officers and front
+// officer (by position and strength when more than seven are named). The
+// second entry leads; the entries other than the player keep player mark
+// -1. Returns the holder, or the attacking influence's ruler.
+int32_t BuildCheckMembers(BattleMemberRecord* record, bool holderSide, int32_t land);

@@ -256,6 +256,49 @@ TEST_F(LandMembers, TheLandsOfficersAreItsLordAndHisFollowers) {
   EXPECT_EQ(record.slots[1].officer, 62) << "the highest need first";
 }
 
+TEST_F(LandMembers, TheCheckListsThePlayerThenTheHoldersSide) {
+  SetOfficerLand(10, 9);
+  BattleMemberRecord record;
+  EXPECT_EQ(BuildCheckMembers(&record, true, 2), 60);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{10, 60, 62, 61, 63}));
+  EXPECT_EQ(record.slots[0].playerMark, kMemberFirstPlayer);
+  EXPECT_EQ(record.slots[0].role, 0);
+  EXPECT_EQ(record.slots[1].role, kMemberRoleGeneral) << "the holder leads";
+  for (int32_t i = 1; i < 5; ++i) EXPECT_EQ(record.slots[i].playerMark, -1) << i;
+
+  // A developed land lets fewer through: 7 less band 3.
+  GetLandRecord(2)->bytes[0] = 6;
+  BuildCheckMembers(&record, true, 2);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{10, 60, 62, 61}));
+
+  // An officer holding his ruler's capital gives way to the ruler.
+  Officer(40, 1, 1, 10);
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 1), 40);
+  SetOfficerLand(40, 7);
+  SetLandHolder(7, 41);
+  Officer(41, 1, 5, 10);
+  EXPECT_EQ(BuildCheckMembers(&record, true, 7), 41);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{10, 40}));
+}
+
+TEST_F(LandMembers, TheCheckListsThePlayerThenTheAttackers) {
+  Officer(40, 1, 1, 10);
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 1), 40);
+  InfluenceState* campaign = GetInfluenceState(GetInfluenceRecord(GetInfluenceTable(), 1));
+  SetInfluenceLandByte(campaign, 1, 2);
+  SetInfluenceStateOfficer(campaign, 41);
+  for (int32_t i = 0; i < 9; ++i) SetInfluenceOfficer(campaign, i, i < 3 ? 70 + i : -1);
+  BattleMemberRecord record;
+  EXPECT_EQ(BuildCheckMembers(&record, false, 2), 40);
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{10, 41, 70, 71, 72}));
+  EXPECT_EQ(record.slots[1].role, kMemberRoleGeneral);
+  for (int32_t i = 0; i < 9; ++i) SetInfluenceOfficer(campaign, i, 70 + i);
+  BuildCheckMembers(&record, false, 2);
+  EXPECT_EQ(Listed(record).size(), 8u) << "the commander and six of the nine named";
+  EXPECT_EQ(BuildCheckMembers(&record, false, 5), -1) << "nobody attacks land 5";
+  EXPECT_EQ(Listed(record), (std::vector<int32_t>{10}));
+}
+
 TEST_F(BattleMemberLists, ACampaignListsItsCommanderAndOfficers) {
   Officer(40, 1, 1, 10);
   SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 1), 40);

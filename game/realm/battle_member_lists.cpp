@@ -15,6 +15,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_record_routines.h"
 #include "game/ui/list_sort/list_sort.h"
 
 #include <initializer_list>
@@ -454,4 +455,23 @@ int32_t BuildCheckMembers(BattleMemberRecord* record, bool holderSide, int32_t l
   if (count > playerEntries) record->slots[playerEntries].role = kMemberRoleGeneral;
   ComputeBattleMemberScores(record, 1.0f);
   return opposing;
+}
+
+bool CanAttackLand(int32_t influence, int32_t position, int32_t ownLand, int32_t land) {
+  if (GetLandRecord(land) == nullptr || influence < 0 || influence >= kRealmInfluenceCount) return false;
+  const int32_t holder = GetLandHolderInfluence(land);
+  if (holder == influence) return true;
+  const int32_t attacker = FindInfluenceTargetingLand(land);
+  if (attacker == influence) return false;
+  const bool toHolder = holder >= 0 && IsInfluenceRelationSet(influence, holder);
+  const bool toAttacker = attacker >= 0 && IsInfluenceRelationSet(influence, attacker);
+  if (!toHolder && !toAttacker) return land == ownLand;
+  switch (position) {
+    case 4:
+    case 5:
+    case 6: return toHolder && !toAttacker;
+    case 7:
+    case 9: return land == ownLand;
+    default: return false;
+  }
 }

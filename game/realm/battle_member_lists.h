@@ -99,3 +99,11 @@ int32_t BuildLandOfficerMembersAt(BattleMemberRecord* record, int32_t land);
 // second entry leads; the entries other than the player keep player mark
 // -1. Returns the holder, or the attacking influence's ruler.
 int32_t BuildCheckMembers(BattleMemberRecord* record, bool holderSide, int32_t land);
+
+// Whether the player's side (influence a, the player's position and land)
+// may fight over `land`: true when a holds it; false when a's own front
+// aims at it; with no relation of a towards the holder's influence nor
+// towards the influence aiming at the land, only for the player's own
+// land; otherwise positions 4..6 while a is related to the holder's
+// influence but not to the attacker, positions 7 and 9 for the own land.
+bool CanAttackLand(int32_t influence, int32_t position, int32_t ownLand, int32_t land);

@@ -299,6 +299,31 @@ TEST_F(LandMembers, TheCheckListsThePlayerThenTheAttackers) {
   EXPECT_EQ(Listed(record), (std::vector<int32_t>{10}));
 }
 
+// Land 2 is lord 60's (influence 1); land 9 is the player's influence's.
+TEST_F(LandMembers, WhetherThePlayersSideMayFightOverALand) {
+  SetLandHolder(9, 30);
+  Officer(40, 1, 1, 10);
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 1), 40);
+  InfluenceState* own = GetInfluenceState(GetInfluenceRecord(GetInfluenceTable(), 0));
+  SetInfluenceLandByte(own, 1, -1);
+  SetInfluenceLandByte(GetInfluenceState(GetInfluenceRecord(GetInfluenceTable(), 1)), 1, -1);
+  EXPECT_TRUE(CanAttackLand(0, 1, 4, 9)) << "its own land";
+  EXPECT_FALSE(CanAttackLand(0, 4, 4, 2)) << "no relation, not the own land";
+  EXPECT_TRUE(CanAttackLand(0, 1, 2, 2)) << "no relation, standing on it";
+  SetRelationValue(GetInfluenceRelation(GetInfluenceRecord(GetInfluenceTable(), 0), 1), 1);
+  struct Case {
+    int32_t position, ownLand;
+    bool may;
+  };
+  for (const Case c : {Case{4, 4, true}, Case{5, 4, true}, Case{6, 4, true}, Case{1, 4, false}, Case{7, 4, false},
+                       Case{7, 2, true}, Case{9, 2, true}}) {
+    EXPECT_EQ(CanAttackLand(0, c.position, c.ownLand, 2), c.may) << c.position << "/" << c.ownLand;
+  }
+  SetInfluenceLandByte(own, 1, 2);
+  EXPECT_FALSE(CanAttackLand(0, 4, 4, 2)) << "its own front aims there";
+  EXPECT_FALSE(CanAttackLand(0, 4, 4, 24));
+}
+
 TEST_F(BattleMemberLists, ACampaignListsItsCommanderAndOfficers) {
   Officer(40, 1, 1, 10);
   SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 1), 40);

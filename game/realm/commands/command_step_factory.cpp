@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "game/realm/commands/dominy_cmd_elem_battle.h"
 #include "game/realm/commands/dominy_cmd_elem_bushou.h"
 #include "game/realm/commands/dominy_cmd_elem_community.h"
 #include "game/realm/commands/dominy_cmd_elem_influence.h"
@@ -27,6 +28,9 @@ CDominyCmdElemBase* BuildCommandStep(int32_t kind, int32_t argument, void* area)
     case 4:
     case 13: return Build<CDominyCmdElemInfluence>(area, argument);
     case 5: return Build<CDominyCmdElemCommunity>(area, argument);
+    case 7:
+    case 15: return Build<CDominyCmdElemBattleBushouSel>(area);
+    case 14: return Build<CDominyCmdElemBattleBushouCheck>(area);
     case 16: return Build<CDominyCmdElemBushouFriendShip>(area, argument);
     case 17: return Build<CDominyCmdElemBushouCost>(area, argument);
     default: return nullptr;

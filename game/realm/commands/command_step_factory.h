@@ -14,4 +14,5 @@ class CDominyCmdElemBase;
 //   3 CDominyCmdElemBushou             16 CDominyCmdElemBushouFriendShip
 //  17 CDominyCmdElemBushouCost          4, 13 CDominyCmdElemInfluence
 //  0, 1 CDominyCmdElemResource           5 CDominyCmdElemCommunity
+//  7, 15 CDominyCmdElemBattleBushouSel   14 CDominyCmdElemBattleBushouCheck
 CDominyCmdElemBase* BuildCommandStep(int32_t kind, int32_t argument, void* area);

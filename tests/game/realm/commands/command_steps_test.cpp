@@ -12,8 +12,11 @@
 #include <set>
 #include <vector>
 
+#include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
+#include "game/realm/commands/dominy_cmd_elem_battle.h"
 #include "game/realm/commands/dominy_cmd_elem_bushou.h"
 #include "game/realm/commands/dominy_cmd_elem_community.h"
 #include "game/realm/commands/dominy_cmd_elem_influence.h"
@@ -36,7 +39,8 @@ TEST_F(CommandSteps, TheFactoryBuildsTheClassOfEachKind) {
   };
   const Case cases[] = {
       {0, kResourceStepClassKind},   {1, kResourceStepClassKind},  {3, kOfficerStepClassKind},
-      {5, kCommunityStepClassKind},
+      {5, kCommunityStepClassKind},  {7, kBattleSelectStepClassKind}, {15, kBattleSelectStepClassKind},
+      {14, kBattleCheckStepClassKind},
       {4, kInfluenceStepClassKind},  {13, kInfluenceStepClassKind}, {16, kOfficerStepClassKind},
       {17, kOfficerStepClassKind},   {2, -1}, {9, -1}, {10, -1}, {18, -1}, {-1, -1},
   };
@@ -177,6 +181,107 @@ TEST_F(CommunityStep, AnotherLandIsRefusedWithTheModesReason) {
   step->landMap.cursorLand = 9;
   EXPECT_EQ(step->RefusalText(), 2369);
   EXPECT_TRUE(step->landMap.OnDecideRefused()) << "the map refuses a land outside the targets";
+}
+
+// -------------------------------------------------------------- battle steps
+
+TEST(BattleStepTable, EachBattleCommandHasItsWindowModes) {
+  struct Case {
+    int32_t command, select, check;
+  };
+  const Case cases[] = {
+      {44, 8, -1}, {45, 8, -1}, {46, 255, 6}, {48, 0, 0}, {49, 1, 1}, {50, 10, -1},
+      {51, 0, 0},  {53, 2, 2},  {54, 4, 4},   {47, 255, -1}, {52, 255, -1}, {-1, 255, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetBattleSelectMode(c.command), c.select) << c.command;
+    EXPECT_EQ(GetBattleCheckMode(c.command), c.check) << c.command;
+  }
+}
+
+// Influence 1 (ruler 40) aims at land 5 with commander 41 and officer 24.
+class BattleSteps : public step_world::StepWorld {
+ protected:
+  void SetUp() override {
+    StepWorld::SetUp();
+    InfluenceState* campaign = GetInfluenceState(GetInfluenceRecord(GetInfluenceTable(), 1));
+    SetInfluenceLandByte(campaign, 1, 5);
+    SetInfluenceStateOfficer(campaign, 41);
+    for (int32_t i = 0; i < 9; ++i) SetInfluenceOfficer(campaign, i, i == 0 ? 24 : -1);
+    // Command 49 asks for a land first, then the battle officers.
+    selection_->commandId = 49;
+    selection_->elementResults[0].land = 5;
+  }
+  CDominyCmdElemBattleBushouSel* EnterSelection() {
+    auto* row = reinterpret_cast<uint8_t*>(GetWorkRecord220(GetWorkRecord220Table(), 49));
+    const int32_t landStep = 5;
+    std::memcpy(row + 48, &landStep, sizeof(landStep));
+    return static_cast<CDominyCmdElemBattleBushouSel*>(EnterStep(7, 0, 0, 1));
+  }
+  static std::vector<int32_t> Officers(const BattleMemberRecord& record) {
+    std::vector<int32_t> officers;
+    for (const BattleMemberSlot& slot : record.slots) {
+      if (slot.officer >= 0) officers.push_back(slot.officer);
+    }
+    return officers;
+  }
+};
+
+TEST_F(BattleSteps, TheSelectionOpensWithTheCampaignAndCommitsTheEntries) {
+  CDominyCmdElemBattleBushouSel* step = EnterSelection();
+  EXPECT_EQ(step->battleLand, 5) << "the land of the land step before";
+  EXPECT_EQ(step->battleWindow.mode, 1);
+  EXPECT_EQ(GetSetupParamSecondWord(GetBattleSetup()), 5);
+  step->Activate();
+  EXPECT_EQ(Officers(step->battleWindow.members), (std::vector<int32_t>{41, 24}));
+  EXPECT_EQ(step->battleWindow.totalStrength, SumMemberScores(step->battleWindow.members));
+
+  step->OnWindowEvent(kStepEventDecide);
+  EXPECT_EQ(listener_.decided, 1);
+  const BattleMemberRecord& members = selection_->elementResults[1].members;
+  EXPECT_EQ(Officers(members), (std::vector<int32_t>{41, 24}));
+  EXPECT_EQ(members.slots[0].playerMark, kMemberFirstPlayer) << "no player entry: entry 0 is the player's";
+  EXPECT_EQ(members.slots[0].role, kMemberRoleGeneral);
+  EXPECT_EQ(members.slots[1].playerMark, 0);
+  EXPECT_EQ(members.slots[1].role, 0);
+  EXPECT_EQ(members.slots[2].playerMark, -1);
+}
+
+TEST_F(BattleSteps, AWaitingBattleRequestOpensTheOnlineMenuAndCommitsNothing) {
+  CDominyCmdElemBattleBushouSel* step = EnterSelection();
+  step->Activate();
+  GetBattleRequest()->pendingFlag = 1;
+  step->OnWindowEvent(kStepEventDecide);
+  EXPECT_EQ(listener_.decided, 0);
+  EXPECT_TRUE(step->onlineMenu.IsShown());
+  EXPECT_EQ(selection_->elementResults[1].members.slots[0].officer, -1);
+  GetBattleRequest()->pendingFlag = 0;
+  step->OnMenuEvent(kStepEventCancel);
+  step->OnWindowEvent(kStepEventCancel);
+  EXPECT_EQ(listener_.cancelled, 1);
+}
+
+TEST_F(BattleSteps, AnUnknownCommandOpensMode255WithoutAPreset) {
+  selection_->commandId = 47;
+  auto* step = static_cast<CDominyCmdElemBattleBushouSel*>(EnterStep(7, 0));
+  step->Activate();
+  EXPECT_EQ(step->battleWindow.mode, 255);
+  EXPECT_TRUE(Officers(step->battleWindow.members).empty());
+  EXPECT_EQ(step->battleLand, 3) << "without a land step: the player's land";
+}
+
+TEST_F(BattleSteps, TheCheckTakesThePlayersArmyAndCommitsItWhole) {
+  selection_->commandId = 46;
+  auto* step = static_cast<CDominyCmdElemBattleBushouCheck*>(EnterStep(14, 0));
+  EXPECT_EQ(step->checkWindow.mode, 6);
+  EXPECT_EQ(step->checkWindow.pageSetting, 8);
+  step->Activate();
+  const std::vector<int32_t> army = Officers(step->checkWindow.members);
+  ASSERT_FALSE(army.empty());
+  EXPECT_EQ(army[0], 10) << "the player leads his army";
+  step->OnWindowEvent(kStepEventDecide);
+  EXPECT_EQ(Officers(selection_->elementResults[0].members), army);
+  EXPECT_EQ(listener_.decided, 1);
 }
 
 // ------------------------------------------------------------ resource step

@@ -19,7 +19,7 @@ TEST(DirectionSceneRequestTest, AResetLeavesTheFieldsOnlyTheirRulesWrite) {
     const bool single = field != kSceneFirstNumber && field != kSceneSecondNumber && field != kSceneSecondEventText;
     EXPECT_EQ(request.Set(field, 100 + field), single) << field;
   }
-  request.SetNumbers(5, 6);
+  request.SetNumbers(105, 106);
   request.secondEventText = 110;
   for (int32_t field = 0; field < kSceneFieldCount; ++field) EXPECT_EQ(request.Get(field), 100 + field) << field;
   EXPECT_FALSE(request.Set(-1, 1));

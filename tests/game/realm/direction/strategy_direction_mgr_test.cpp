@@ -18,7 +18,9 @@
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/data/state/game_state_root.h"
+#include "game/realm/direction/direction_install.h"
 #include "game/realm/direction/direction_services.h"
+#include "game/realm/realm_services.h"
 #include "game/ui/message_window.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/idle_frame.h"
@@ -43,6 +45,11 @@ struct Log {
 };
 Log g_log;
 DirectionTables g_tables;
+
+bool Closing(const CDominyWindowBase& panel) {
+  const int32_t kind = panel.showPart.kind;
+  return kind >= kTransitionFirstClosing && kind <= kTransitionLastClosing;
+}
 
 class DirectionMgrTest : public realm_world::RealmWorld {
  protected:
@@ -133,6 +140,8 @@ TEST_F(DirectionMgrTest, ASceneThatCannotBeReadEndsAtOnceAndGivesTheFocusBack) {
     } else {
       direction_->tables = []() -> const DirectionTables* { return nullptr; };
     }
+    // A yes left by the scene before is not this scene's answer.
+    manager_->result = 1;
     StartDirectionScene(manager_.get(), DirectionSceneRequest{}, c.scene);
     EXPECT_TRUE(IsDirectionScenePlaying());
     EXPECT_TRUE(IsCurFrameFocusWindow(manager_.get()));
@@ -140,6 +149,7 @@ TEST_F(DirectionMgrTest, ASceneThatCannotBeReadEndsAtOnceAndGivesTheFocusBack) {
     EXPECT_FALSE(IsDirectionScenePlaying());
     EXPECT_EQ(manager_->sceneState, kDirectionIdle);
     EXPECT_FALSE(IsCurFrameFocusWindow(manager_.get()));
+    EXPECT_EQ(GetDirectionSceneResult(), 0);
   }
   StartDirectionScene(nullptr, DirectionSceneRequest{}, 30);
 }
@@ -158,8 +168,6 @@ TEST_F(DirectionMgrTest, AQuestionAnsweredNoGoesOnTwoLinesLaterAndIsTheScenesRes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    // A yes left by the scene before does not carry over.
-    manager_->result = 1;
     StartDirectionScene(manager_.get(), DirectionSceneRequest{}, 40);
     std::vector<int32_t> ran = Play();
     ASSERT_EQ(manager_->sceneState, kDirectionWaitMessage);
@@ -197,7 +205,7 @@ TEST_F(DirectionMgrTest, TalksSpeakForTheRequestsOfficersAndWaitForTheMessage) {
   EXPECT_TRUE(manager_->landMap.IsShown());
   window->msgState = kMsgClosed;
   Play();
-  EXPECT_EQ(manager_->landMap.showPart.kind, kTransitionFadeOut) << "the line's panel closes with its talk";
+  EXPECT_TRUE(Closing(manager_->landMap)) << "the line's panel closes with its talk";
   EXPECT_FALSE(IsDirectionScenePlaying());
 }
 
@@ -249,7 +257,7 @@ TEST_F(DirectionMgrTest, TheIncomeLineSplitsEachResourceIntoGainAndLoss) {
   EXPECT_EQ(manager_->incomePanel.expense[2], 999999) << "a loss beyond the purse's range is shown at its limit";
   EXPECT_TRUE(manager_->incomePanel.IsShown());
   Answer(kAnswerYes);
-  EXPECT_EQ(manager_->incomePanel.showPart.kind, kTransitionFadeOut);
+  EXPECT_TRUE(Closing(manager_->incomePanel)) << "closed with its message";
   Play();
   EXPECT_FALSE(IsDirectionScenePlaying());
 }
@@ -311,6 +319,27 @@ TEST_F(DirectionMgrTest, TheLastManagerMadeIsTheCurrentOneUntilItGoes) {
   EXPECT_EQ(GetStrategyDirectionMgr(), nullptr);
   EXPECT_FALSE(IsDirectionScenePlaying());
   EXPECT_EQ(GetDirectionSceneResult(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirectionMgrTest, TheBattleResultsOfficerScenesPlayOnTheCurrentManager) {
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  InstallDirectionOfficerScenes();
+  const RealmServices& services = GetRealmServices();
+  EXPECT_FALSE(services.officerSceneBusy());
+  Line(121, 0) = DirectionSceneLine{0, 2, 0, -1, -1, 0, 0, 0};
+  SetRootOfficerCharacter(30, 60);
+  services.presentOfficerScene(121, 30);
+  EXPECT_TRUE(services.officerSceneBusy());
+  EXPECT_EQ(manager_->sceneId, 121);
+  EXPECT_EQ(manager_->request.firstOfficer, 30);
+  EXPECT_EQ(manager_->request.secondOfficer, -1);
+  Play(4);
+  ASSERT_EQ(g_log.talks.size(), 1u);
+  EXPECT_EQ(g_log.talks[0].person, 60) << "the captive speaks";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/command_tally.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -41,6 +42,16 @@ bool IsDisableYuutai(int32_t officer) {
 }
 
 bool IsAliveBushou(int32_t officer, int32_t /*parameter*/) { return IsOfficerInPlay(officer); }
+
+bool IsValidBushou(int32_t officer, int32_t /*parameter*/) { return HasPerson(officer); }
+
+namespace ForUiMes {
+
+bool IsChangeFriendship(int32_t officer, int32_t /*parameter*/) { return IsOfficerLevelNoted(officer); }
+
+bool IsGainMerit(int32_t officer, int32_t /*parameter*/) { return IsOfficerMeritNoted(officer); }
+
+}  // namespace ForUiMes
 
 namespace Bushou {
 

@@ -161,6 +161,23 @@ void ShowLandMap(CStrategyDirectionMgr* manager, const DirectionLine& line, cons
   OpenPanel(&manager->landMap);
 }
 
+// A result list rebuilt and opened under its caption, the line's text,
+// which the narration window shows above it.
+template <class List>
+void OpenResultList(CStrategyDirectionMgr* manager, List* list, const DirectionLine& line,
+                    const DirectionSceneRequest& request, int32_t state) {
+  list->RebuildList();
+  OpenPanel(list);
+  manager->sceneState = state;
+  GetDirectionText(line, request, manager->caption, sizeof(manager->caption));
+  TextPoint size{};
+  CalcMessageBoxLayout(manager->caption, false, nullptr, &size);
+  CFreeWin& caption = manager->narration;
+  caption.SetFrame(list->x, kScreenHeight - size.y - kMessageBottomMargin, list->width, size.y);
+  caption.SetTextCentred(manager->caption);
+  if (!caption.IsOpen()) caption.StartOpening();
+}
+
 // The still picture's answer: the naming notice and the name entry, with
 // the naming music.
 void StartNameEntry(CStrategyDirectionMgr* manager) {
@@ -197,9 +214,11 @@ void CStrategyDirectionMgr::SetUp() {
   weaponPanel.SetUp();
   weaponPanel.Reset();
   stillWindow.SetUp();
+  friendshipList.SetUp();
   incomePanel.SetUp();
   keyboard.SetUp();
   keyboard.OpenKeyboard(0);
+  meritList.SetUp();
   narration.SetFrame(0.0f, 0.0f, 0.0f, 0.0f);
   narrationWords[0] = 0;
   narrationWords[1] = 0;
@@ -211,12 +230,21 @@ void CStrategyDirectionMgr::SetUp() {
   AddChild(&equipItemPanel);
   AddChild(&stratagemPanel);
   AddChild(&weaponPanel);
+  AddChild(&friendshipList);
   AddChild(&incomePanel);
   AddChild(&stillWindow);
+  AddChild(&meritList);
   AddCtrlChild(&keyboard);
   PlaceDominyWindow(&equipItemPanel, 480.0f, 285.0f);
   PlaceDominyWindow(&weaponPanel, 350.0f, 238.0f);
+  PlaceDominyWindow(&friendshipList, 441.0f, 133.0f);
   PlaceDominyWindow(&incomePanel, 423.0f, 275.0f);
+  PlaceDominyWindow(&meritList, 441.0f, 133.0f);
+  for (CDominyWindowBase* list : {static_cast<CDominyWindowBase*>(&friendshipList),
+                                  static_cast<CDominyWindowBase*>(&meritList)}) {
+    list->eventTarget = this;
+    list->eventHandler = &OnListClosed;
+  }
   busy = 0;
 }
 
@@ -271,6 +299,12 @@ void CStrategyDirectionMgr::SetPanelSelectStates() {
   if (panels[kPanelStratagem] != 0) stratagemPanel.active = 0;
   if (panels[kPanelStill] != 0) ClosePanel(&stillWindow);
   if (panels[kPanelIncome] != 0) ClosePanel(&incomePanel);
+  if (panels[kPanelFriendshipList] != 0 || panels[kPanelMeritList] != 0) {
+    ClosePanel(&friendshipList);
+    ClosePanel(&meritList);
+    if (inputChild == &friendshipList || inputChild == &meritList) ClearInputChild();
+    if (narration.IsOpen()) narration.StartClosing();
+  }
 }
 
 void CStrategyDirectionMgr::OnDirectionMessageAnswer(void* manager) {
@@ -289,6 +323,13 @@ void CStrategyDirectionMgr::OnDirectionQuestionAnswer(void* manager) {
   } else if (answer == kAnswerNo) {
     self->result = 0;
   }
+  self->SetPanelSelectStates();
+}
+
+void CStrategyDirectionMgr::OnListClosed(void* manager, int32_t event) {
+  if (event != 0 && event != 1) return;
+  CStrategyDirectionMgr* self = Self(manager);
+  self->sceneState = kDirectionLineDone;
   self->SetPanelSelectStates();
 }
 
@@ -348,6 +389,15 @@ void StepStrategyDirection(CStrategyDirectionMgr* manager) {
       manager->lineCounter += manager->line.noticeNarration != 0 && manager->result == 0 ? 2 : 1;
       manager->sceneState = kDirectionReadLine;
       break;
+    case kDirectionFriendshipList:
+    case kDirectionMeritList: {
+      // The list takes the pad once its caption stands.
+      CUIWindow* list = manager->sceneState == kDirectionFriendshipList
+                            ? static_cast<CUIWindow*>(&manager->friendshipList)
+                            : static_cast<CUIWindow*>(&manager->meritList);
+      if (manager->narration.state == kUiShown) manager->SetInputChild(list);
+      break;
+    }
     case kDirectionEnd:
       manager->busy = 0;
       manager->sceneState = kDirectionIdle;
@@ -383,6 +433,10 @@ void ExecuteDirectionStep(const DirectionLine& line, CStrategyDirectionMgr* mana
     manager->stratagemPanel.active = 1;
   }
   if (panels[kPanelStill] != 0) OpenPanel(&manager->stillWindow);
+  if (panels[kPanelFriendshipList] != 0) {
+    OpenResultList(manager, &manager->friendshipList, line, request, kDirectionFriendshipList);
+  }
+  if (panels[kPanelMeritList] != 0) OpenResultList(manager, &manager->meritList, line, request, kDirectionMeritList);
   if (panels[kPanelIncome] != 0) ShowIncome(manager);
   if (panels[kPanelLandMapSecond] != 0) ShowLandMap(manager, line, request, true);
 }

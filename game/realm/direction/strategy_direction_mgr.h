@@ -2,8 +2,9 @@
 // CStrategyDirectionMgr: the controller that plays a direction scene, the
 // short staged sequence through which a strategy event is shown on the
 // strategy map: speech and narration lines, questions, the land map, the
-// weapon, item and stratagem panels, a still picture and the resource
-// changes. The event resolution hands it a DirectionSceneRequest with
+// weapon, item and stratagem panels, a still picture, the resource
+// changes and the lists of the officers whose friendship changed or who
+// gained merit. The event resolution hands it a DirectionSceneRequest with
 // StartDirectionScene; the manager's update then runs the scene's lines one
 // by one, and the residence turn waits while the manager is busy and reads
 // its result byte (the answer to the scene's question) afterwards.
@@ -21,6 +22,7 @@
 #include "game/modes/infomenu/equip_item_explain_window.h"
 #include "game/modes/infomenu/select_stratagem_win.h"
 #include "game/modes/infomenu/weapon_detail.h"
+#include "game/realm/direction/direction_lists.h"
 #include "game/realm/direction/direction_scene_request.h"
 #include "game/realm/direction/direction_scene_table.h"
 #include "game/realm/direction/strategy_direction_still_window.h"
@@ -28,6 +30,7 @@
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/free_win.h"
 #include "game/ui/keyboard_win.h"
+#include "game/ui/list_model/list_window.h"
 #include "game/ui/window.h"
 
 // ------------------------------------------------------------- the scene states
@@ -53,6 +56,19 @@ inline constexpr int32_t kDirectionIncomeFigures = 6;
 
 class CStrategyDirectionMgr : public CCtrlWindow {
  public:
+  // The result lists cannot be cancelled: the scene goes on only by
+  // decide, which an empty list answers as refused with the decide sound.
+  class CUiDominyBushouChangeFriendshipListWinDerived : public CListWindow<CDirectionFriendshipListMVC, BUSHOU_ID> {
+   public:
+    bool OnCancel() override { return false; }
+    void DecideRefusedSound(int32_t* sound) override { *sound = 3; }
+  };
+  class CUiDominyBushouGainMeritListWinDerived : public CListWindow<CDirectionMeritListMVC, BUSHOU_ID> {
+   public:
+    bool OnCancel() override { return false; }
+    void DecideRefusedSound(int32_t* sound) override { *sound = 3; }
+  };
+
   // The request reset; the manager becomes the current one.
   CStrategyDirectionMgr();
   // The current pointer is cleared first, when it is this manager.
@@ -90,9 +106,11 @@ class CStrategyDirectionMgr : public CCtrlWindow {
   int32_t stratagemPage = 9;
   CWeaponDetail weaponPanel;
   CStrategyDirectionStillWindow stillWindow;
+  CUiDominyBushouChangeFriendshipListWinDerived friendshipList;
   CDominyIncomeAndExpenditure incomePanel;
   // Gain and loss of each of the three resources, in resource order.
   int32_t incomeFigures[kDirectionIncomeFigures] = {};
+  CUiDominyBushouGainMeritListWinDerived meritList;
   CFreeWin narration;
   // --- the scene block
   DirectionSceneRequest request;
@@ -107,12 +125,17 @@ class CStrategyDirectionMgr : public CCtrlWindow {
   uint8_t decideIsMaskA = 0;
   uint8_t narrationWords[2] = {};
   uint8_t musicChanged = 0;
+  // The caption the narration window shows above a result list.
+  char caption[1024] = {};
 
   // The answer handlers of the line's message and question, the name
   // entry's owner callback.
   static void OnDirectionMessageAnswer(void* manager);
   static void OnDirectionQuestionAnswer(void* manager);
   static void OnDirectionNameEntered(void* manager);
+  // Either list's listener: decide (1) or a refused decide (0) closes the
+  // list and ends its line; other events do nothing.
+  static void OnListClosed(void* manager, int32_t event);
 };
 
 // ----------------------------------------------------------- the scene's steps

@@ -20,7 +20,9 @@
 #include "game/data/state/game_state_root.h"
 #include "game/realm/direction/direction_install.h"
 #include "game/realm/direction/direction_services.h"
+#include "game/realm/command_tally.h"
 #include "game/realm/realm_services.h"
+#include "game/ui/list_data_base.h"
 #include "game/ui/message_window.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/idle_frame.h"
@@ -340,6 +342,60 @@ TEST_F(DirectionMgrTest, TheBattleResultsOfficerScenesPlayOnTheCurrentManager) {
   Play(4);
   ASSERT_EQ(g_log.talks.size(), 1u);
   EXPECT_EQ(g_log.talks[0].person, 60) << "the captive speaks";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirectionMgrTest, TheFriendshipListShowsTheNotedOfficersAndOnlyDecideEndsItsLine) {
+  ClearCommandTally();
+  for (const int32_t officer : {5, 6, 7}) realm_world::Serve(officer, 2);
+  realm_world::Serve(8, 2, 0);
+  NoteOfficerLevel(5, 3);
+  NoteOfficerLevel(7, 4);
+  NoteOfficerLevel(8, 4);
+  Line(70, 0) = DirectionSceneLine{0, 13, 0, -1, -1, 2, 255, 0};
+  StartDirectionScene(manager_.get(), DirectionSceneRequest{}, 70);
+  for (int32_t i = 0; i < 3; ++i) StepStrategyDirection(manager_.get());
+  ASSERT_EQ(manager_->sceneState, kDirectionFriendshipList);
+  const CUiListBase* data = manager_->friendshipList.Data();
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->count, 2) << "the noted officers in play, not the one out of play";
+  EXPECT_TRUE(manager_->friendshipList.IsShown());
+  EXPECT_FALSE(manager_->friendshipList.OnCancel()) << "the list cannot be cancelled";
+  StepStrategyDirection(manager_.get());
+  EXPECT_EQ(manager_->inputChild, nullptr) << "not before its caption stands";
+  manager_->narration.state = kUiShown;
+  StepStrategyDirection(manager_.get());
+  EXPECT_EQ(manager_->inputChild, &manager_->friendshipList);
+  for (const int32_t event : {2, 13, 18}) {
+    CStrategyDirectionMgr::OnListClosed(manager_.get(), event);
+    EXPECT_EQ(manager_->sceneState, kDirectionFriendshipList) << event;
+  }
+  CStrategyDirectionMgr::OnListClosed(manager_.get(), 1);
+  EXPECT_EQ(manager_->sceneState, kDirectionLineDone);
+  EXPECT_TRUE(Closing(manager_->friendshipList));
+  EXPECT_EQ(manager_->inputChild, nullptr);
+  Play();
+  EXPECT_FALSE(IsDirectionScenePlaying());
+  ClearCommandTally();
+}
+
+TEST(DirectionListLineTest, TheLinesTakeTheNotedValues) {
+  ClearCommandTally();
+  NoteOfficerMerit(12, 340);
+  CUiLineDominyBushouGainMerit merit;
+  merit.item = static_cast<BUSHOU_ID>(12);
+  merit.Update();
+  EXPECT_EQ(merit.meritGained, 340);
+  EXPECT_STREQ(merit.meritDigits, "340");
+  CUiLineDominyBushouGainMerit none;
+  none.item = static_cast<BUSHOU_ID>(2103);
+  none.Update();
+  none.Draw();
+  EXPECT_EQ(none.meritGained, 0) << "an id outside the officers is left alone";
+  ClearCommandTally();
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ struct RealmServices {
   bool (*rollRecruitAcceptance)(int32_t officer) = [](int32_t) { return false; };
   // Starts the short officer scene `scene` (121 release, 122 joined, 123
   // refused) with `officer`; while one plays, officerSceneBusy is true.
-  // Default: no scene plays.
+  // Production: the residence's direction manager
+  // (InstallStrategyDirection). Default: no scene plays.
   void (*presentOfficerScene)(int32_t scene, int32_t officer) = [](int32_t, int32_t) {};
   bool (*officerSceneBusy)() = [] { return false; };
   // Starts the execution event of captive `officer` in the strategy-event

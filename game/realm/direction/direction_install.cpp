@@ -1,11 +1,15 @@
 #include "game/realm/direction/direction_install.h"
 
+#include "game/event/realm/realm_event_services.h"
 #include "game/realm/direction/strategy_direction_mgr.h"
+#include "game/realm/direction/talk_message.h"
 #include "game/realm/realm_services.h"
+#include "game/ui/message_window.h"
 
 namespace {
 
 RealmServices g_realm;
+RealmEventServices g_realmEvent;
 
 void PresentOfficerScene(int32_t scene, int32_t officer) {
   DirectionSceneRequest request;
@@ -13,11 +17,18 @@ void PresentOfficerScene(int32_t scene, int32_t officer) {
   StartDirectionScene(GetStrategyDirectionMgr(), request, scene);
 }
 
+bool PrepareEventTalk(int32_t character, int32_t message, int32_t talkKind) {
+  return PrepareTalkMessage(GetMessageWindow(), character, message, talkKind);
+}
+
 }  // namespace
 
-void InstallDirectionOfficerScenes() {
+void InstallStrategyDirection() {
   g_realm = GetRealmServices();
   g_realm.presentOfficerScene = &PresentOfficerScene;
   g_realm.officerSceneBusy = &IsDirectionScenePlaying;
   InstallRealmServices(&g_realm);
+  g_realmEvent = GetRealmEventServices();
+  g_realmEvent.prepareTalkMessage = &PrepareEventTalk;
+  InstallRealmEventServices(&g_realmEvent);
 }

@@ -20,11 +20,13 @@ struct DirectionServices {
   const DirectionTables* (*tables)() = []() -> const DirectionTables* { return nullptr; };
   // Sets `window` up for one message of person `person` (0..2359): opened,
   // text laid out for the speaker, face and voice. `speaker` 1 makes the
-  // person the first of the layout. Production: the shell's
-  // ShowPersonMessage, once its shared game operations are built. Default:
-  // nothing is shown.
-  void (*showPersonMessage)(int32_t person, CMessageWindow* window, const char* text, int32_t voiceId,
-                            uint8_t speaker) = [](int32_t, CMessageWindow*, const char*, int32_t, uint8_t) {};
+  // person the first of the layout; false when nothing was shown.
+  // Production: the shell's ShowPersonMessage, once its shared game
+  // operations are built. Default: nothing is shown.
+  bool (*showPersonMessage)(int32_t person, CMessageWindow* window, const char* text, int32_t voiceId,
+                            uint8_t speaker) = [](int32_t, CMessageWindow*, const char*, int32_t, uint8_t) {
+    return false;
+  };
   // Placeholder code `code` of a placeholder set formatted for the scene
   // `request` into `buffer` (`size` bytes, zero-terminated); the length.
   // Production: the realm rules' FormatDirectionPlaceholder, once built.

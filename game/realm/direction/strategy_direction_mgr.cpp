@@ -103,7 +103,7 @@ void ShowTalk(CStrategyDirectionMgr* manager, const DirectionLine& line, const D
     const int32_t voice = GetMessageVoiceId(message);
     const int32_t speaker = ResolveMessageSpeaker(voice != -1 ? GetTextId(voice) : -1);
     if (window != nullptr) {
-      GetDirectionServices().showPersonMessage(speaker, window, GetMessageText(message), voice, talkKind);
+      (void)GetDirectionServices().showPersonMessage(speaker, window, GetMessageText(message), voice, talkKind);
     }
   } else {
     const int32_t officer = line.speaker == 0 ? request.firstOfficer : request.secondOfficer;

@@ -118,7 +118,6 @@ bool PrepareTalkMessage(CMessageWindow* window, int32_t character, int32_t messa
   if (window == nullptr || character < 0 || character >= kCharacters) return false;
   const int32_t voice = GetMessageVoiceId(message);
   const TalkMessageRow row = ResolveTalkMessageRow(GetCharacterModelIndex(character), message, voice);
-  GetDirectionServices().showPersonMessage(character, window, GetMessageText(row.textRow), row.shownId,
-                                           static_cast<uint8_t>(talkKind));
-  return true;
+  return GetDirectionServices().showPersonMessage(character, window, GetMessageText(row.textRow), row.shownId,
+                                                  static_cast<uint8_t>(talkKind));
 }

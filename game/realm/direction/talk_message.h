@@ -35,6 +35,7 @@ int32_t FindCharacterOfModel(int32_t model);
 // ------------------------------------------------------------- showing a talk
 
 // Talk message `message` shown in `window` for `character`, as the first
-// (`talkKind` 1) or the second person of the layout. False, with nothing
-// shown, for a character outside 0..2359 or no window.
+// (`talkKind` 1) or the second person of the layout. False when nothing
+// was shown: a character outside 0..2359, no window, or no person message
+// to show it with.
 bool PrepareTalkMessage(CMessageWindow* window, int32_t character, int32_t message, int32_t talkKind);

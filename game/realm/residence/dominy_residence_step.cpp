@@ -131,8 +131,8 @@ void InstallDominyResidence() {
   InstallStrategyCommandFramework();
   InstallTutorialTriggers();
   // The battle result's officer scenes play on the frame's direction
-  // manager.
-  InstallDirectionOfficerScenes();
+  // manager; the event scenes' talks are prepared as its talks are.
+  InstallStrategyDirection();
   InstallMonthEndSteps();
 }
 

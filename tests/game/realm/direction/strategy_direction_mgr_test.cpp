@@ -20,6 +20,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/realm/direction/direction_install.h"
 #include "game/realm/direction/direction_services.h"
+#include "game/event/realm/realm_event_services.h"
 #include "game/realm/command_tally.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/list_data_base.h"
@@ -68,6 +69,7 @@ class DirectionMgrTest : public realm_world::RealmWorld {
     direction_->showPersonMessage = [](int32_t person, CMessageWindow* window, const char*, int32_t, uint8_t speaker) {
       g_log.talks.push_back({person, speaker});
       window->msgState = kMsgOpen;
+      return true;
     };
     direction_->setUpLandMap = [](CLandMap*, int32_t argument, const DirectionSceneRequest&, bool) {
       g_log.landKeys.push_back(argument);
@@ -329,7 +331,8 @@ namespace {
 
 TEST_F(DirectionMgrTest, TheBattleResultsOfficerScenesPlayOnTheCurrentManager) {
   ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
-  InstallDirectionOfficerScenes();
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realmEvent;
+  InstallStrategyDirection();
   const RealmServices& services = GetRealmServices();
   EXPECT_FALSE(services.officerSceneBusy());
   Line(121, 0) = DirectionSceneLine{0, 2, 0, -1, -1, 0, 0, 0};
@@ -342,6 +345,11 @@ TEST_F(DirectionMgrTest, TheBattleResultsOfficerScenesPlayOnTheCurrentManager) {
   Play(4);
   ASSERT_EQ(g_log.talks.size(), 1u);
   EXPECT_EQ(g_log.talks[0].person, 60) << "the captive speaks";
+  // An event scene's talk is a direction talk of its character.
+  EXPECT_TRUE(GetRealmEventServices().prepareTalkMessage(61, 20100, 1));
+  ASSERT_EQ(g_log.talks.size(), 2u);
+  EXPECT_EQ(g_log.talks[1].person, 61);
+  EXPECT_FALSE(GetRealmEventServices().prepareTalkMessage(-1, 20100, 1)) << "no speaker, nothing shown";
 }
 
 }  // namespace

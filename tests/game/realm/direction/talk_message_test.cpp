@@ -79,6 +79,7 @@ TEST_F(TalkSpeakerTest, ATalkIsShownOnlyForACharacterWithARecord) {
   ScopedServices<&GetDirectionServices, &InstallDirectionServices> services;
   services->showPersonMessage = [](int32_t person, CMessageWindow*, const char*, int32_t voice, uint8_t speaker) {
     shown.push_back({person, voice, speaker});
+    return true;
   };
   GetCharacterTable()->records[12].model = 20;
   CMessageWindow window;
@@ -91,6 +92,8 @@ TEST_F(TalkSpeakerTest, ATalkIsShownOnlyForACharacterWithARecord) {
   // No message table: the message has no voice.
   EXPECT_EQ(shown[0].voice, -1);
   EXPECT_EQ(shown[0].speaker, 1);
+  services->showPersonMessage = DirectionServices{}.showPersonMessage;
+  EXPECT_FALSE(PrepareTalkMessage(&window, 12, 6700, 1)) << "without a person message nothing is shown";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ class IPlayerInfoPages;
 class IStratagemGetWindow;
 class CDominyCmdBase;
 struct BattleAftermathItems;
+struct DirectionSceneRequest;
+struct StrategyEventContext;
 
 struct RealmServices {
   // Start the automatic exchange fetch of a received officer / army when
@@ -101,6 +103,22 @@ struct RealmServices {
   // Default: no event starts.
   void (*startAftermathEvent)(int32_t id, const int32_t* parameters) = [](int32_t, const int32_t*) {};
   bool (*strategyEventLeftScreen)() = [] { return false; };
+  // The shared message window's state word set to 0 (no message) when it is
+  // not; every strategy-event offer and scene resolution does it first.
+  // Production: the shell's shared message state. Default: nothing.
+  void (*clearSharedMessageState)() = [] {};
+  // Hands one direction scene to the realm's strategy direction manager,
+  // which then plays scene `scene` with the request's words (the residence
+  // waits on the manager's busy flag). Production: the direction manager's
+  // StartDirectionScene on the current manager. Default: no scene plays.
+  void (*startDirectionScene)(const DirectionSceneRequest& request, int32_t scene) =
+      [](const DirectionSceneRequest&, int32_t) {};
+  // The scene rules the residence screens provide, by scene key (event x
+  // 256 + scene) x 10 + step mod 10: true when the rule filled `request`
+  // and the scene is to be played. Production: the residence screens'
+  // rules. Default: the rule refuses, which ends the event.
+  bool (*runResidenceSceneRule)(int32_t key, StrategyEventContext* context, DirectionSceneRequest* request) =
+      [](int32_t, StrategyEventContext*, DirectionSceneRequest*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -131,6 +131,10 @@ void InitStrategyEventState(StrategyEventState* state) {
   state->counters[0] = state->counters[1] = 0;
   for (int32_t& officer : state->officers) officer = -1;
   state->parameter = 0;
+  state->forced = 0;
+  state->pendingPhaseType = -1;
+  state->bestPriority = 0;
+  state->step = 0;
 }
 
 void StartStrategyEvent(StrategyEventRunner* runner, const StrategyEventScript* script,

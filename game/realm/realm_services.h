@@ -110,7 +110,8 @@ struct RealmServices {
   // Hands one direction scene to the realm's strategy direction manager,
   // which then plays scene `scene` with the request's words (the residence
   // waits on the manager's busy flag). Production: the direction manager's
-  // StartDirectionScene on the current manager. Default: no scene plays.
+  // StartDirectionScene on the current manager (InstallStrategyDirection).
+  // Default: no scene plays.
   void (*startDirectionScene)(const DirectionSceneRequest& request, int32_t scene) =
       [](const DirectionSceneRequest&, int32_t) {};
   // The scene rules the residence screens provide, by scene key (event x

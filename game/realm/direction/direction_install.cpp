@@ -12,8 +12,13 @@ RealmServices g_realm;
 RealmEventServices g_realmEvent;
 
 void PresentOfficerScene(int32_t scene, int32_t officer) {
-  DirectionSceneRequest request;
-  request.SetOfficers(officer, -1);
+  DirectionSceneRequest request{};
+  ResetDirectionSceneRequest(&request);
+  request.firstOfficer = officer;
+  StartDirectionScene(GetStrategyDirectionMgr(), request, scene);
+}
+
+void StartSceneOnCurrentManager(const DirectionSceneRequest& request, int32_t scene) {
   StartDirectionScene(GetStrategyDirectionMgr(), request, scene);
 }
 
@@ -27,6 +32,7 @@ void InstallStrategyDirection() {
   g_realm = GetRealmServices();
   g_realm.presentOfficerScene = &PresentOfficerScene;
   g_realm.officerSceneBusy = &IsDirectionScenePlaying;
+  g_realm.startDirectionScene = &StartSceneOnCurrentManager;
   InstallRealmServices(&g_realm);
   g_realmEvent = GetRealmEventServices();
   g_realmEvent.prepareTalkMessage = &PrepareEventTalk;

@@ -1,6 +1,6 @@
 #pragma once
 // The direction manager's answers to the services of the layers below it:
-// the short officer scenes of the battle result (release, joined, refused)
+// the strategy event resolution's scenes and the short officer scenes of the battle result (release, joined, refused)
 // play as direction scenes of the current manager with the officer as
 // first speaker, and the realm event scenes' talks are prepared as the
 // direction's talks are.

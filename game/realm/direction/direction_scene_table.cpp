@@ -36,7 +36,7 @@ bool IsLine(const DirectionSceneLine& line) { return line.kind <= kDirectionLast
 
 }  // namespace
 
-bool IsDirectionScene(int32_t scene) { return scene >= 0 && scene < kDirectionScenes && scene != kDirectionNoScene; }
+bool IsDirectionScene(int32_t scene) { return scene >= 0 && scene < kDirectionTableScenes && scene != kDirectionNoScene; }
 
 bool ReadDirectionLine(const DirectionSceneTable* table, int32_t scene, int32_t line, DirectionLine* out) {
   if (out == nullptr) return false;

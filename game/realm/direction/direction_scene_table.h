@@ -12,7 +12,7 @@
 
 // ------------------------------------------------------------------ the records
 
-inline constexpr int32_t kDirectionScenes = 256;
+inline constexpr int32_t kDirectionTableScenes = 256;
 inline constexpr int32_t kDirectionSceneLines = 8;
 // A scene id that never plays (its table entry is not a scene).
 inline constexpr int32_t kDirectionNoScene = 120;
@@ -48,7 +48,7 @@ static_assert(offsetof(DirectionSceneLine, message) == 8);
 static_assert(offsetof(DirectionSceneLine, speaker) == 10);
 
 struct DirectionSceneTable {
-  DirectionSceneLine lines[kDirectionScenes][kDirectionSceneLines];
+  DirectionSceneLine lines[kDirectionTableScenes][kDirectionSceneLines];
 };
 static_assert(sizeof(DirectionSceneTable) == 256 * 8 * 12);
 

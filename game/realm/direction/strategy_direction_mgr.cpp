@@ -200,7 +200,7 @@ void StartNameEntry(CStrategyDirectionMgr* manager) {
 // ------------------------------------------------------------------ the manager
 
 CStrategyDirectionMgr::CStrategyDirectionMgr() {
-  request.Reset();
+  ResetDirectionSceneRequest(&request);
   g_manager = this;
 }
 

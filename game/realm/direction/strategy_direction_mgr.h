@@ -23,7 +23,7 @@
 #include "game/modes/infomenu/select_stratagem_win.h"
 #include "game/modes/infomenu/weapon_detail.h"
 #include "game/realm/direction/direction_lists.h"
-#include "game/realm/direction/direction_scene_request.h"
+#include "game/realm/events/direction_scene_request.h"
 #include "game/realm/direction/direction_scene_table.h"
 #include "game/realm/direction/strategy_direction_still_window.h"
 #include "game/realm/screens/dominy_income_and_expenditure.h"
@@ -113,7 +113,7 @@ class CStrategyDirectionMgr : public CCtrlWindow {
   CUiDominyBushouGainMeritListWinDerived meritList;
   CFreeWin narration;
   // --- the scene block
-  DirectionSceneRequest request;
+  DirectionSceneRequest request{};
   DirectionLine line;
   int32_t lineCounter = 0;
   int32_t sceneState = kDirectionIdle;

@@ -1,8 +1,7 @@
-// The direction scene request's accessors and resets, and the line reader:
-// the presentation kinds' flags, the next-line rule (a question skips its
-// branch), the scenes and lines that never read, the placeholder slots.
+// The direction line reader: the presentation kinds' flags, the next-line
+// rule (a question skips its branch), the scenes and lines that never read,
+// the placeholder slots.
 
-#include "game/realm/direction/direction_scene_request.h"
 #include "game/realm/direction/direction_scene_table.h"
 
 #include <gtest/gtest.h>
@@ -10,30 +9,6 @@
 #include <memory>
 
 namespace {
-
-TEST(DirectionSceneRequestTest, AResetLeavesTheFieldsOnlyTheirRulesWrite) {
-  DirectionSceneRequest request;
-  for (int32_t field = 0; field < kSceneFieldCount; ++field) {
-    // The numbers and the second event text are written in pairs or by
-    // their rules only.
-    const bool single = field != kSceneFirstNumber && field != kSceneSecondNumber && field != kSceneSecondEventText;
-    EXPECT_EQ(request.Set(field, 100 + field), single) << field;
-  }
-  request.SetNumbers(105, 106);
-  request.secondEventText = 110;
-  for (int32_t field = 0; field < kSceneFieldCount; ++field) EXPECT_EQ(request.Get(field), 100 + field) << field;
-  EXPECT_FALSE(request.Set(-1, 1));
-  EXPECT_FALSE(request.Set(kSceneFieldCount, 1));
-  EXPECT_EQ(request.Get(kSceneFieldCount), 0);
-
-  request.Reset();
-  const int32_t expected[kSceneFieldCount] = {-1, -1, -1, -1, -1, 0, 0, 107, 108, 109, 110, -1};
-  for (int32_t field = 0; field < kSceneFieldCount; ++field) EXPECT_EQ(request.Get(field), expected[field]) << field;
-  request.SetOfficers(3, 4);
-  request.ResetOfficers();
-  EXPECT_EQ(request.firstOfficer, -1);
-  EXPECT_EQ(request.secondOfficer, -1);
-}
 
 class DirectionLineTest : public ::testing::Test {
  protected:

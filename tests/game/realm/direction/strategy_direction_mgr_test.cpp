@@ -191,8 +191,10 @@ TEST_F(DirectionMgrTest, TalksSpeakForTheRequestsOfficersAndWaitForTheMessage) {
   // second.
   Line(50, 0) = DirectionSceneLine{0, 2, 0, -1, -1, 5, 0, 0};
   Line(50, 1) = DirectionSceneLine{0, 7, 14, -1, -1, 6, 3, 0};
-  DirectionSceneRequest request;
-  request.SetOfficers(10, 11);
+  DirectionSceneRequest request{};
+  ResetDirectionSceneRequest(&request);
+  request.firstOfficer = 10;
+  request.secondOfficer = 11;
   StartDirectionScene(manager_.get(), request, 50);
   CMessageWindow* window = GetMessageWindow();
   for (int32_t i = 0; i < 10; ++i) StepStrategyDirection(manager_.get());
@@ -350,6 +352,15 @@ TEST_F(DirectionMgrTest, TheBattleResultsOfficerScenesPlayOnTheCurrentManager) {
   ASSERT_EQ(g_log.talks.size(), 2u);
   EXPECT_EQ(g_log.talks[1].person, 61);
   EXPECT_FALSE(GetRealmEventServices().prepareTalkMessage(-1, 20100, 1)) << "no speaker, nothing shown";
+  // The event resolution's scenes start on the current manager too.
+  Play();
+  DirectionSceneRequest request{};
+  ResetDirectionSceneRequest(&request);
+  request.weapon = 17;
+  services.startDirectionScene(request, 44);
+  EXPECT_TRUE(IsDirectionScenePlaying());
+  EXPECT_EQ(manager_->sceneId, 44);
+  EXPECT_EQ(manager_->request.weapon, 17);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/clamped_counter.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -27,6 +28,10 @@ constexpr int32_t kPositionWithoutInfluence = 9;
 constexpr int32_t kReleaseShareParam = 171;
 // Only influences 0..29 may be disbanded to make room.
 constexpr int32_t kDisbandableInfluences = 30;
+// An officer taken out of the realm.
+constexpr int8_t kOfficerStateGone = 2;
+// The order value a granted land gains.
+constexpr int32_t kGrantedLandOrderParam = 81;
 
 LordTableEntry g_lordTable[kLordTableEntries];
 
@@ -244,5 +249,65 @@ void RebuildMonthRecord(MonthStatisticsRecord* record) {
     } else if (influence == -1 && record->freeOfficerCount >= 0 && record->freeOfficerCount < kOfficerCount) {
       record->freeOfficers[record->freeOfficerCount++] = officer;
     }
+  }
+}
+
+// ---------------------------------------------------- the commands' changes
+
+int32_t CreateInfluenceForOfficer(int32_t officer) {
+  if (!IsOfficer(officer) || GetInfluenceTable() == nullptr) return -1;
+  if (FindUnusedInfluence() < 0) PickRandomEligibleInfluence();
+  const int32_t created = CreateForce(GetInfluenceTable(), officer);
+  return IsInfluenceIndex(created) ? created : -1;
+}
+
+void RemoveOfficerFromPlay(int32_t officer) {
+  OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr) return;
+  if (RealmPlayerRecord* player = GetRealmPlayerRecord()) {
+    for (int16_t& entry : player->officerList) {
+      if (entry == officer) entry = -1;
+    }
+  }
+  record->live.state = kOfficerStateGone;
+  const int32_t position = record->live.officerClass;
+  if (position == kPositionPost2 || position == kPositionPost3) {
+    for (int32_t i = 0; i < kInfluenceCount; ++i) {
+      InfluenceRecord* influence = Influence(i);
+      if (influence == nullptr) break;
+      int16_t& post = position == kPositionPost2 ? influence->second : influence->third;
+      if (post != officer) continue;
+      post = -1;
+      break;
+    }
+  } else if (position == kPositionLord) {
+    ReassignOfficerFollowers(officer);
+  }
+  if (OfficerHasPerson(record)) record->live.influence = -1;
+  record->live.link = -1;
+  record->live.extra = -1;
+}
+
+void GrantLandToOfficer(int32_t officer, int32_t land) {
+  LandRecord* landRecord = GetLandRecord(land);
+  if (landRecord == nullptr || !IsOfficer(officer)) return;
+  const int32_t holder = GetLandHolder(land);
+  if (IsOfficer(holder) && GetOfficerLand(holder) == land) return;
+  const int32_t position = GetOfficerPosition(officer);
+  int32_t receiver = -1;
+  if (position == 0 || position == 1 || position == kPositionLord) {
+    receiver = officer;
+  } else if (position >= kPositionPost2 && position <= kPositionOrdinary) {
+    receiver = GetOfficerLinkedOfficer(officer);
+  }
+  if (!IsOfficer(receiver)) return;
+  SetLandHolder(land, receiver);
+  landRecord->bytes[0] = 0;
+  AddClampedSmall(&landRecord->adjustment, GetParameterAInt(kGrantedLandOrderParam));
+  for (int32_t i = 0; i < kInfluenceCount; ++i) {
+    const InfluenceRecord* influence = Influence(i);
+    if (influence == nullptr) break;
+    const int8_t* lands = influence->state.landBytes;
+    if (lands[0] == land || lands[1] == land) ClearInfluenceCampaign(i);
   }
 }

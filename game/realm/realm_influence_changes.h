@@ -87,3 +87,18 @@ int32_t GatherPlayerCircle();
 // play in index order entered into its influence's list with its position,
 // or appended to the free officers without influence.
 void RebuildMonthRecord(MonthStatisticsRecord* record);
+
+// ---------------------------------------------------- the commands' changes
+// A new influence ruled by `officer` (CreateForce), a vagabond band
+// disbanded first when no record is free. -1 for an officer outside
+// 0..2102, without the influence table or when no record can be had.
+int32_t CreateInfluenceForOfficer(int32_t officer);
+// Takes an officer out of the realm (death or departure): out of the
+// player's companion list, state 2, its post vacated; with a person no
+// influence; no leader and no land either way. Nothing outside 0..2102.
+void RemoveOfficerFromPlay(int32_t officer);
+// Land 0..23 goes to the officer (positions 0, 1 and 4) or to its leader
+// (2, 3, 5, 6): development 0, parameter 81 added to its order value, and
+// every campaign aimed at it cleared. Nothing when the present holder is
+// based in the land, for positions above 6 or without a receiver.
+void GrantLandToOfficer(int32_t officer, int32_t land);

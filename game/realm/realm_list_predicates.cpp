@@ -43,6 +43,10 @@ bool IsDisableYuutai(int32_t officer) {
 
 bool IsAliveBushou(int32_t officer, int32_t /*parameter*/) { return IsOfficerInPlay(officer); }
 
+bool IsNotPlayerBushou(int32_t officer, int32_t /*parameter*/) {
+  return GetRealmPlayerRecord() != nullptr ? officer != GetPlayerOfficerIndex() : officer != -1;
+}
+
 bool IsValidBushou(int32_t officer, int32_t /*parameter*/) { return HasPerson(officer); }
 
 namespace ForUiMes {

@@ -32,6 +32,10 @@ bool IsGainMerit(int32_t officer, int32_t parameter);
 
 }  // namespace ForUiMes
 
+// Any item but the player's officer; without the realm player record, any
+// item but -1. The parameter is not read.
+bool IsNotPlayerBushou(int32_t officer, int32_t parameter);
+
 namespace Bushou {
 
 // The player's allies: the player's own officer, or, while the player's

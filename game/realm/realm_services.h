@@ -54,9 +54,9 @@ struct RealmServices {
   // built. Default: nothing is queued.
   bool (*showTutorials)(int32_t context) = [](int32_t) { return false; };
   // One success effect of a resolved command (ResolveCommand runs them in
-  // the order of kCommandEffect..., dominy_cmd_base.h). Production: the
-  // command effect rules, once they are built. Default: no effect, so a
-  // resolved command only pays its cost.
+  // the order of kCommandEffect..., dominy_cmd_base.h). Production:
+  // ApplyCommandEffect (command_effects.h), installed by the shell.
+  // Default: no effect, so a resolved command only pays its cost.
   void (*applyCommandEffect)(CDominyCmdBase* command, int32_t effect) = [](CDominyCmdBase*, int32_t) {};
   // The battle result screen's calls into the strategy rules. Settles a
   // realm battle's officers and influences and fills the aftermath side

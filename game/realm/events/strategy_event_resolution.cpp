@@ -397,9 +397,12 @@ int32_t LookupModelPart(const StrategyEventContext* context, int32_t eventId, in
   const StrategyEventScript* script = context->tables.script;
   if (script == nullptr || script->nodes == nullptr || script->actions == nullptr) return -1;
   if (context->state.indexBuilt == 0 || context->state.firstStep[eventId] < 0) return -1;
-  const int32_t node = context->state.firstStep[eventId] + step;
+  // Compared as a distance from the first row: the row number itself
+  // would wrap for a step near the top of the int range.
+  const int32_t first = context->state.firstStep[eventId];
   const int32_t nodeCount = std::min(script->nodeCount, kEventScriptNodes);
-  if (node >= nodeCount) return -1;
+  if (step >= nodeCount - first) return -1;
+  const int32_t node = first + step;
   const int32_t action = script->nodes[node].actions[candidateIndex];
   const int32_t actionCount = std::min(script->actionCount, kEventScriptActions);
   if (action < 0 || action >= actionCount) return -1;

@@ -116,6 +116,13 @@ TEST_F(RealmListPredicates, AllyTakesThePlayerAndOfficersOfThePlayersInfluence) 
   EXPECT_FALSE(UiFilteringFunc::Bushou::IsAlly(20, 0));
 }
 
+TEST_F(RealmListPredicates, EveryoneButThePlayerIsListed) {
+  SetPlayerOfficer(40);
+  EXPECT_FALSE(UiFilteringFunc::IsNotPlayerBushou(40, 0));
+  EXPECT_TRUE(UiFilteringFunc::IsNotPlayerBushou(20, 7));
+  EXPECT_TRUE(UiFilteringFunc::IsNotPlayerBushou(-1, 0)) << "with a player, -1 is not the player";
+}
+
 TEST_F(RealmListPredicates, RequestsAreNeverGreyed) {
   for (int32_t request : {-1, 0, 100, 191, 192}) EXPECT_FALSE(IsNotAcceptableRequest(request));
 }

@@ -8,6 +8,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/realm/player_purse.h"
+#include "game/realm/command_tally.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_command_rules.h"
 #include "game/realm/realm_land_lists.h"
@@ -151,6 +152,14 @@ bool IsTargetLandHolder(int32_t influence) {
   if (GetInfluenceCount(campaign, 1) != 0) return false;
   return GetLandHolderInfluence(GetInfluenceLandByte(campaign, 1)) == influence;
 }
+
+namespace ForUiMes {
+
+bool IsChangeFriendship(int32_t officer, int32_t /*parameter*/) { return IsOfficerLevelNoted(officer); }
+
+bool IsGainMerit(int32_t officer, int32_t /*parameter*/) { return IsOfficerMeritNoted(officer); }
+
+}  // namespace ForUiMes
 
 namespace Bushou {
 

@@ -20,6 +20,17 @@ bool IsDisableYuutai(int32_t officer);
 // The officer is in play: 0..2102, with a person, state 1. The parameter is
 // not read.
 bool IsAliveBushou(int32_t officer, int32_t parameter);
+// The officer exists: 0..2102, with a person. The parameter is not read.
+bool IsValidBushou(int32_t officer, int32_t parameter);
+
+// The turn's result lists: officers 0..2102 whose friendship level or
+// merit gain the command tally noted. The parameter is not read.
+namespace ForUiMes {
+
+bool IsChangeFriendship(int32_t officer, int32_t parameter);
+bool IsGainMerit(int32_t officer, int32_t parameter);
+
+}  // namespace ForUiMes
 
 // Any item but the player's officer; without the realm player record, any
 // item but -1. The parameter is not read.
@@ -28,8 +39,6 @@ bool IsNotPlayerBushou(int32_t officer, int32_t parameter);
 // The command steps' officer lists (filter slots of the officer steps).
 // Each takes any id; ids outside 0..2102 give the answer noted.
 
-// 0..2102 with a person.
-bool IsValidBushou(int32_t officer, int32_t parameter);
 // Position 9 (without influence); an id outside 0..2102 counts as free.
 bool IsFreeOfficer(int32_t officer, int32_t parameter);
 // The officer's land byte is `land`.

@@ -67,7 +67,8 @@ struct RealmServices {
   bool (*rollRecruitAcceptance)(int32_t officer) = [](int32_t) { return false; };
   // Starts the short officer scene `scene` (121 release, 122 joined, 123
   // refused) with `officer`; while one plays, officerSceneBusy is true.
-  // Default: no scene plays.
+  // Production: the residence's direction manager
+  // (InstallStrategyDirection). Default: no scene plays.
   void (*presentOfficerScene)(int32_t scene, int32_t officer) = [](int32_t, int32_t) {};
   bool (*officerSceneBusy)() = [] { return false; };
   // Starts the execution event of captive `officer` in the strategy-event
@@ -109,7 +110,8 @@ struct RealmServices {
   // Hands one direction scene to the realm's strategy direction manager,
   // which then plays scene `scene` with the request's words (the residence
   // waits on the manager's busy flag). Production: the direction manager's
-  // StartDirectionScene on the current manager. Default: no scene plays.
+  // StartDirectionScene on the current manager (InstallStrategyDirection).
+  // Default: no scene plays.
   void (*startDirectionScene)(const DirectionSceneRequest& request, int32_t scene) =
       [](const DirectionSceneRequest&, int32_t) {};
   // The scene rules the residence screens provide, by scene key (event x

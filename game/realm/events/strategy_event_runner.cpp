@@ -104,6 +104,7 @@ bool FinishAction(StrategyEventRunner* runner) {
       handlers.markHappened(runner->state.eventId);
     }
     if (handlers.endHook != nullptr) handlers.endHook(runner);
+    runner->actionInputs.genericMode = 0;
     Stop(runner);
     return true;
   }
@@ -151,6 +152,11 @@ void StartStrategyEvent(StrategyEventRunner* runner, const StrategyEventScript* 
   }
   runner->state.stepIndex = script->firstNodes[eventId];
   if (HasFirstAction(runner, runner->state.stepIndex)) runner->phase = kEventPhaseBegin;
+}
+
+const StrategyEventAction* GetCurrentEventAction(const StrategyEventRunner* runner) {
+  if (runner == nullptr) return nullptr;
+  return ActionAt(runner, Node(runner, runner->state.stepIndex), runner->state.actionIndex);
 }
 
 bool ResidenceTurnStep(StrategyEventRunner* runner) {

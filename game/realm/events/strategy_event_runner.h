@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "game/realm/events/event_action_inputs.h"
+
 // ------------------------------------------------------------------ the script
 
 inline constexpr int32_t kEventNodeActions = 8;
@@ -105,6 +107,9 @@ struct StrategyEventRunner {
   uint8_t running = 0;
   const StrategyEventScript* script = nullptr;
   const StrategyEventHandlers* handlers = nullptr;
+  // What the event's actions read besides the state; its generic mode is
+  // cleared when the event reaches its end.
+  StrategyEventActionInputs actionInputs{};
 };
 
 // Event id -1, pending event 577 (none), counters 0, officer slots -1.
@@ -115,6 +120,10 @@ void InitStrategyEventState(StrategyEventState* state);
 // has no first action, is set up finished (phase -1).
 void StartStrategyEvent(StrategyEventRunner* runner, const StrategyEventScript* script,
                         const StrategyEventHandlers* handlers, int32_t eventId, int32_t parameter);
+
+// The runner's current action record; null when its node, its action
+// entry or the record is missing.
+const StrategyEventAction* GetCurrentEventAction(const StrategyEventRunner* runner);
 
 // -------------------------------------------------------------------- the step
 

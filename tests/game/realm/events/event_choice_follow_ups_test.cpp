@@ -1,0 +1,242 @@
+// The choice follow-ups: the companion offer, the rewards within their
+// ranges, the land granted, the forced companion rows acting on the
+// parameter slot's second officer, and the influence-changing outcomes.
+//
+// The realm: influence 1 ruled by officer 10 from land 5, influence 2 by
+// officer 20 from land 8; the player's officer is 50. Parameter 64 is 5
+// (whole units), parameter 62 is 7.
+
+#include "game/realm/events/event_choice_follow_ups.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/events/strategy_event_actions.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_influence_changes.h"
+#include "game/realm/realm_services.h"
+#include "tests/game/realm/events/event_action_fixture.h"
+#include "tests/game/realm/realm_param_world.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+class FollowUps : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{62, 7000}, {64, 5000}});
+    ClearLordTable();
+    Join(10, 1, 1, 5, -1);
+    Influence(1)->leader = 10;
+    SetLandHolder(5, 10);
+    Join(20, 2, 1, 8, -1);
+    Influence(2)->leader = 20;
+    SetLandHolder(8, 20);
+    Join(50, -1, 9, 3, -1);
+    SetPlayerOfficer(50);
+    runner_ = script_.StandAt(300, 0, 1, 7);
+  }
+  static InfluenceRecord* Influence(int32_t i) { return GetInfluenceRecord(GetInfluenceTable(), i); }
+  static OfficerRecord* Rec(int32_t officer) { return GetRealmOfficer(officer); }
+  static void Join(int32_t officer, int32_t influence, int8_t position, int32_t land, int32_t link) {
+    Serve(officer, influence);
+    Rec(officer)->live.officerClass = position;
+    Rec(officer)->live.extra = static_cast<int8_t>(land);
+    Rec(officer)->live.link = static_cast<int16_t>(link);
+  }
+
+  event_actions::OneActionScript script_;
+  StrategyEventRunner* runner_ = nullptr;
+};
+
+TEST_F(FollowUps, ARefusedCompanionGoesLastAndAFullListDropsItsOldest) {
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  for (int32_t i = 0; i < kRealmOfficerListSize; ++i) player->officerList[i] = static_cast<int16_t>(100 + i);
+  runner_->state.officers[0] = 60;
+  AnswerCompanionOffer(runner_, 0);
+  EXPECT_EQ(player->officerList[0], 101);
+  EXPECT_EQ(player->officerList[6], 107);
+  EXPECT_EQ(player->officerList[7], 60);
+  // With room the officer takes the first empty entry, even when listed.
+  player->officerList[7] = -1;
+  player->officerList[6] = -1;
+  AnswerCompanionOffer(runner_, 0);
+  EXPECT_EQ(player->officerList[6], 60);
+  EXPECT_EQ(player->officerList[7], -1);
+  AnswerCompanionOffer(runner_, 0);
+  EXPECT_EQ(player->officerList[7], 60);
+  // The first answer makes it the second officer and empties the list.
+  GetRealmCalendarBlock()->monthCount = 17;
+  AnswerCompanionOffer(runner_, 1);
+  EXPECT_EQ(player->secondOfficer, 60);
+  EXPECT_EQ(player->officerList[0], -1);
+  EXPECT_EQ(player->word, 17);
+}
+
+TEST_F(FollowUps, RewardsKeepThePursesSecondAndThirdAmountsWithinZeroAndTheLimit) {
+  Rec(50)->live.counters = CounterBlock{400, 100, 999990};
+  runner_->state.officers[0] = 50;
+  runner_->state.counters[0] = -500;
+  runner_->state.counters[1] = 30;
+  PayEventRewards(runner_, 1);
+  EXPECT_EQ(Rec(50)->live.counters.counter0, 0);
+  EXPECT_EQ(Rec(50)->live.counters.counter1, 0);
+  EXPECT_EQ(Rec(50)->live.counters.counter2, 999490);
+  EXPECT_EQ(Rec(50)->live.counterB, 30u);
+  runner_->state.counters[0] = 20;
+  PayGoldToPlayerSecondAmount(runner_, 1);
+  EXPECT_EQ(Rec(50)->live.counters.counter1, 20);
+}
+
+TEST_F(FollowUps, AGrantedLandLosesOrderOnlyWhenTheNewHolderIsMoreThan100BelowTheRuler) {
+  struct Case {
+    int16_t band;
+    int32_t orderAfter;
+  };
+  const Case cases[] = {{200, 29}, {199, -21}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.band);
+    Rec(10)->live.score = 300;
+    Join(11, 1, 6, 5, 10);
+    Join(12, 1, 5, 5, 11);
+    Rec(11)->live.score = c.band;
+    SetLandHolder(6, 10);
+    GetLandRecord(6)->adjustment = 29;
+    runner_->state.officers[0] = 11;
+    runner_->state.officers[10] = 6;
+    GrantLandToMainOfficer(runner_, 1);
+    EXPECT_EQ(GetLandRecord(6)->adjustment, c.orderAfter);
+    EXPECT_EQ(GetLandHolder(6), 11);
+    EXPECT_EQ(GetOfficerPosition(11), 1);
+    EXPECT_EQ(GetOfficerPosition(12), 6);
+  }
+}
+
+TEST_F(FollowUps, TheForcedCompanionRowsActOnTheParameterSlotsSecondOfficer) {
+  Rec(50)->live.influence = 1;
+  Rec(50)->live.officerClass = 6;
+  Join(60, -1, 9, 4, -1);
+  Join(61, -1, 9, 4, -1);
+  runner_ = script_.StandAt(566, 0, 1, 129);
+  runner_->actionInputs.paramSlots[0].officers[0] = 60;
+  runner_->actionInputs.paramSlots[0].officers[1] = 61;
+  RunChoiceFollowUp(runner_, 1);
+  EXPECT_EQ(runner_->state.officers[0], 60);
+  EXPECT_EQ(runner_->state.officers[1], 61);
+  EXPECT_EQ(GetOfficerInfluence(61), 1);
+  EXPECT_EQ(GetOfficerInfluence(60), -1);
+  // The same outcome of event 109 acts on the main officer.
+  runner_ = script_.StandAt(109, 3, 1, 129);
+  runner_->state.officers[0] = 60;
+  RunChoiceFollowUp(runner_, 0);
+  EXPECT_EQ(GetOfficerInfluence(60), 1);
+}
+
+TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
+  Join(30, -1, 9, 4, -1);
+  Join(31, -1, 9, 4, -1);
+  runner_->state.officers[0] = 30;
+  runner_->state.officers[1] = 31;
+  FoundInfluenceForPair(runner_, 1);
+  const int32_t founded = GetOfficerInfluence(30);
+  ASSERT_TRUE(IsRealmInfluence(founded));
+  EXPECT_EQ(GetInfluenceRuler(founded), 30);
+  EXPECT_EQ(GetOfficerPosition(30), 7);
+  EXPECT_EQ(GetOfficerInfluence(31), founded);
+  EXPECT_EQ(GetOfficerPosition(31), 8);
+
+  // Influence 2 annexes influence 1; its ruler earns parameter 64.
+  runner_->state.officers[0] = 20;
+  runner_->state.officers[1] = 10;
+  AnnexInfluenceOfSecondOfficer(runner_, 1);
+  EXPECT_EQ(GetOfficerInfluence(10), 2);
+  EXPECT_EQ(GetLandHolder(5), 20);
+  EXPECT_EQ(Rec(20)->live.counterB, 5u);
+
+  // Accepting gives the second officer to the player's influence and sets
+  // the main officer's counter; refusing does nothing.
+  Rec(50)->live.influence = 2;
+  Rec(50)->live.officerClass = 6;
+  runner_->state.officers[0] = 20;
+  runner_->state.officers[1] = 31;
+  AcceptOfficerForCounter(runner_, 0);
+  EXPECT_EQ(GetOfficerInfluence(31), founded);
+  AcceptOfficerForCounter(runner_, 1);
+  EXPECT_EQ(GetOfficerInfluence(31), 2);
+  EXPECT_EQ(Rec(20)->live.counterB, 7u);
+}
+
+TEST_F(FollowUps, AUsurperTakesTheOfficersAndLandsOfTheOverthrownInfluence) {
+  struct Case {
+    const char* name;
+    bool flagBit;
+    int8_t stateAfter;
+  };
+  const Case cases[] = {{"ruler stays in play", false, 1}, {"ruler taken out of play", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t usurper = c.flagBit ? 41 : 31;
+    const int32_t follower = usurper + 1;
+    const int32_t ruler = usurper + 2;
+    const int32_t influence = c.flagBit ? 4 : 3;
+    const int32_t land = c.flagBit ? 12 : 11;
+    Join(ruler, influence, 1, land, -1);
+    Influence(influence)->leader = static_cast<int16_t>(ruler);
+    SetLandHolder(land, ruler);
+    Join(usurper, influence, 5, land + 1, ruler);
+    Join(follower, influence, 6, land, ruler);
+    GetRealmCalendarBlock()->flagWord = c.flagBit ? 1u : 0u;
+    runner_->state.officers[0] = usurper;
+    runner_->state.officers[1] = ruler;
+    UsurpInfluence(runner_, 1);
+    const int32_t founded = GetOfficerInfluence(usurper);
+    ASSERT_TRUE(IsRealmInfluence(founded));
+    EXPECT_NE(founded, influence);
+    EXPECT_EQ(GetOfficerPosition(usurper), 1);
+    EXPECT_EQ(GetOfficerLand(usurper), land + 1);
+    EXPECT_EQ(GetOfficerInfluence(follower), founded);
+    EXPECT_EQ(GetLandHolder(land), usurper);
+    EXPECT_FALSE(IsOfficer(Influence(influence)->leader));
+    EXPECT_EQ(GetOfficerInfluence(ruler), -1);
+    EXPECT_EQ(Rec(ruler)->live.state, c.stateAfter);
+  }
+}
+
+TEST_F(FollowUps, Officer1700RetiresThroughItsEventsFollowUp) {
+  static int32_t counted;
+  static int32_t posted;
+  counted = posted = 0;
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  realm->countOfficer1700Retirement = [] { ++counted; };
+  services_->achievement = [](int32_t event) { posted = event; };
+  Join(kRealmOfficer1700, -1, 9, 4, -1);
+  runner_ = script_.StandAt(21, 0, 1, 45);
+  RunChoiceFollowUp(runner_, 0);
+  EXPECT_EQ(Rec(kRealmOfficer1700)->live.state, 3);
+  EXPECT_EQ(posted, 16);
+  EXPECT_EQ(counted, 1);
+}
+
+TEST_F(FollowUps, TheFollowUpsSkipMissingOfficers) {
+  const CounterBlock before = Influence(1)->resources;
+  runner_->state.officers[0] = -1;
+  runner_->state.officers[1] = 3000;
+  for (const EventFollowUp followUp :
+       {&AllyWithPlayerInfluence, &ApplyInfluenceEffectRow14, &ApplyLandEffectRow24, &UsurpInfluence,
+        &SplitOffLandInfluence, &FoundInfluenceForPair, &GrantLandToMainOfficer, &AnswerCompanionOffer}) {
+    followUp(runner_, 1);
+  }
+  EXPECT_EQ(Influence(1)->resources.counter0, before.counter0);
+  EXPECT_EQ(Influence(0)->leader, -1);
+  EXPECT_EQ(GetOfficerInfluence(10), 1);
+}
+
+}  // namespace

@@ -107,13 +107,7 @@ int32_t ListLandsOf(int32_t influence, int32_t* lands) {
 
 // ------------------------------------------------------------ key rows
 
-struct FollowUpRow {
-  int16_t firstEvent;
-  int16_t lastEvent;
-  int16_t value;
-  int8_t step;
-  EventFollowUp followUp;
-};
+using FollowUpRow = EventKeyRow<EventFollowUp>;
 
 using OfficerOutcome = void (*)(int32_t officer);
 
@@ -186,14 +180,7 @@ constexpr FollowUpRow kFollowUpRows[] = {
 
 // ---------------------------------------------------------------- the key table
 
-EventFollowUp FindChoiceFollowUp(int32_t key) {
-  for (const FollowUpRow& row : kFollowUpRows) {
-    for (int32_t event = row.firstEvent; event <= row.lastEvent; ++event) {
-      if (StrategyEventActionKey(event, row.value, row.step) == key) return row.followUp;
-    }
-  }
-  return nullptr;
-}
+EventFollowUp FindChoiceFollowUp(int32_t key) { return FindByEventKey(kFollowUpRows, key); }
 
 // ---------------------------------------------------------- the companion family
 

@@ -1,7 +1,5 @@
 #include "game/realm/events/strategy_event_actions.h"
 
-#include <cstddef>
-
 #include "game/realm/events/event_actor_routines.h"
 #include "game/realm/events/event_choice_follow_ups.h"
 #include "game/realm/events/strategy_event_runner.h"
@@ -12,15 +10,7 @@ namespace {
 constexpr int32_t kMessageActors = 0;
 constexpr int32_t kSceneActors = 1;
 
-// A row of a key table: the events first..last, each with this action
-// value and step (mod 10).
-struct KeyRow {
-  int16_t firstEvent;
-  int16_t lastEvent;
-  int16_t value;
-  int8_t step;
-  EventActorRoutine routine;
-};
+using KeyRow = EventKeyRow<EventActorRoutine>;
 
 constexpr KeyRow kMessageRows[] = {
     {0, 0, 1, 0, &PickActorsWithNoOfficer},
@@ -126,18 +116,6 @@ constexpr KeyRow kSceneRows[] = {
     {114, 114, 13, 0, &PickSceneActorsUnlessBattlePending},
 };
 
-// Rows are matched by their keys, not by their fields, so that two
-// triples with the same key select the same routine.
-template <size_t N>
-EventActorRoutine FindRoutine(const KeyRow (&rows)[N], int32_t key) {
-  for (const KeyRow& row : rows) {
-    for (int32_t event = row.firstEvent; event <= row.lastEvent; ++event) {
-      if (StrategyEventActionKey(event, row.value, row.step) == key) return row.routine;
-    }
-  }
-  return nullptr;
-}
-
 // The actors as the presentation takes them: officer, value, pair by pair.
 void PairWords(const EventActorSlots& actors, int32_t pairs, int32_t* words) {
   for (int32_t i = 0; i < pairs; ++i) {
@@ -211,8 +189,8 @@ int32_t CurrentEventActionKey(const StrategyEventRunner* runner) {
   return StrategyEventActionKey(runner->state.eventId, value, step);
 }
 
-EventActorRoutine FindMessageRoutine(int32_t key) { return FindRoutine(kMessageRows, key); }
-EventActorRoutine FindSceneRoutine(int32_t key) { return FindRoutine(kSceneRows, key); }
+EventActorRoutine FindMessageRoutine(int32_t key) { return FindByEventKey(kMessageRows, key); }
+EventActorRoutine FindSceneRoutine(int32_t key) { return FindByEventKey(kSceneRows, key); }
 
 // --------------------------------------------------------- the action routines
 

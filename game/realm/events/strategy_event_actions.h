@@ -15,6 +15,7 @@
 //
 // Threads: the thread that steps the residence.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/realm/events/event_action_inputs.h"
@@ -40,6 +41,28 @@ int32_t StrategyEventActionKey(int32_t eventId, int32_t value, int32_t step);
 // The key of the runner's current action; -1, which selects nothing, when
 // the action or the step is missing.
 int32_t CurrentEventActionKey(const StrategyEventRunner* runner);
+
+// A row of a key table: events firstEvent..lastEvent, each with this
+// action value and step (mod 10). Rows are matched by their keys, not by
+// their fields, so that two triples with the same key select the same
+// routine; the first matching row wins.
+template <class Routine>
+struct EventKeyRow {
+  int16_t firstEvent;
+  int16_t lastEvent;
+  int16_t value;
+  int8_t step;
+  Routine routine;
+};
+template <class Routine, size_t N>
+Routine FindByEventKey(const EventKeyRow<Routine> (&rows)[N], int32_t key) {
+  for (const EventKeyRow<Routine>& row : rows) {
+    for (int32_t event = row.firstEvent; event <= row.lastEvent; ++event) {
+      if (StrategyEventActionKey(event, row.value, row.step) == key) return row.routine;
+    }
+  }
+  return nullptr;
+}
 
 // A message or scene routine fills the pairs and answers true, or refuses.
 using EventActorRoutine = bool (*)(StrategyEventRunner* runner, EventActorSlots* actors);

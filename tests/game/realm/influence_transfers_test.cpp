@@ -20,29 +20,22 @@
 
 namespace {
 
+using realm_world::InfluenceAt;
+using realm_world::JoinAs;
+using realm_world::OfficerAt;
+using realm_world::RuleFrom;
+
 class InfluenceTransfers : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
     Start({});
     ClearLordTable();
-    Join(10, 1, 1, 5, -1);
-    Influence(1)->leader = 10;
-    SetLandHolder(5, 10);
-    Join(20, 2, 1, 8, -1);
-    Influence(2)->leader = 20;
-    SetLandHolder(8, 20);
-  }
-  static InfluenceRecord* Influence(int32_t i) { return GetInfluenceRecord(GetInfluenceTable(), i); }
-  static OfficerRecord* Rec(int32_t officer) { return GetRealmOfficer(officer); }
-  static void Join(int32_t officer, int32_t influence, int8_t position, int32_t land, int32_t link) {
-    Serve(officer, influence);
-    Rec(officer)->live.officerClass = position;
-    Rec(officer)->live.extra = static_cast<int8_t>(land);
-    Rec(officer)->live.link = static_cast<int16_t>(link);
+    RuleFrom(1, 10, 5);
+    RuleFrom(2, 20, 8);
   }
   static int8_t RelationOf(int32_t holder, int32_t other) {
-    return GetInfluenceRelation(Influence(holder), other)->relation;
+    return GetInfluenceRelation(InfluenceAt(holder), other)->relation;
   }
 };
 
@@ -58,8 +51,8 @@ TEST_F(InfluenceTransfers, AFailedSubmissionMovesBothRelationsByTheGiftsStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gift);
-    GetInfluenceRelation(Influence(1), 2)->relation = c.before;
-    GetInfluenceRelation(Influence(2), 1)->relation = c.before;
+    GetInfluenceRelation(InfluenceAt(1), 2)->relation = c.before;
+    GetInfluenceRelation(InfluenceAt(2), 1)->relation = c.before;
     ApplySubmissionResult(1, c.gift, 2, false);
     EXPECT_EQ(RelationOf(1, 2), c.after);
     EXPECT_EQ(RelationOf(2, 1), c.after);
@@ -81,29 +74,29 @@ TEST_F(InfluenceTransfers, AnAbsorbedInfluencesRulerTakesTheFirstFreePostOrStays
     SCOPED_TRACE(c.name);
     const int32_t ruler = c.base;
     const int32_t receiver = c.base + 50;
-    Join(ruler, c.from, 1, 10, -1);
-    Influence(c.from)->leader = static_cast<int16_t>(ruler);
+    JoinAs(ruler, c.from, 1, 10, -1);
+    InfluenceAt(c.from)->leader = static_cast<int16_t>(ruler);
     SetLandHolder(10, ruler);
-    Join(receiver, c.into, 1, 11, -1);
-    Influence(c.into)->leader = static_cast<int16_t>(receiver);
-    Join(ruler + 1, c.from, 5, 10, ruler);
-    Join(ruler + 2, c.from, 6, 10, ruler);
-    Join(ruler + 3, c.from, 8, 10, ruler);
-    Influence(c.from)->resources = CounterBlock{100, 200, 999990};
-    Influence(c.into)->resources = CounterBlock{1, 2, 30};
+    JoinAs(receiver, c.into, 1, 11, -1);
+    InfluenceAt(c.into)->leader = static_cast<int16_t>(receiver);
+    JoinAs(ruler + 1, c.from, 5, 10, ruler);
+    JoinAs(ruler + 2, c.from, 6, 10, ruler);
+    JoinAs(ruler + 3, c.from, 8, 10, ruler);
+    InfluenceAt(c.from)->resources = CounterBlock{100, 200, 999990};
+    InfluenceAt(c.into)->resources = CounterBlock{1, 2, 30};
     if (c.postsTaken) {
-      Join(receiver + 1, c.into, 2, 11, receiver);
-      Join(receiver + 2, c.into, 3, 11, receiver);
-      Influence(c.into)->second = static_cast<int16_t>(receiver + 1);
-      Influence(c.into)->third = static_cast<int16_t>(receiver + 2);
+      JoinAs(receiver + 1, c.into, 2, 11, receiver);
+      JoinAs(receiver + 2, c.into, 3, 11, receiver);
+      InfluenceAt(c.into)->second = static_cast<int16_t>(receiver + 1);
+      InfluenceAt(c.into)->third = static_cast<int16_t>(receiver + 2);
       for (int32_t m = 0; m < kInfluenceMemberCount; ++m) {
-        Influence(c.into)->members[m] = static_cast<int16_t>(receiver + 10 + m);
+        InfluenceAt(c.into)->members[m] = static_cast<int16_t>(receiver + 10 + m);
       }
     }
     AbsorbInfluenceKeepingRuler(c.from, c.into);
     EXPECT_EQ(GetOfficerInfluence(ruler), c.into);
     EXPECT_EQ(GetOfficerPosition(ruler), c.positionAfter);
-    EXPECT_EQ(Influence(c.into)->second, c.postsTaken ? receiver + 1 : ruler);
+    EXPECT_EQ(InfluenceAt(c.into)->second, c.postsTaken ? receiver + 1 : ruler);
     EXPECT_EQ(GetOfficerInfluence(ruler + 1), c.into);
     EXPECT_EQ(GetOfficerPosition(ruler + 1), 5);
     EXPECT_EQ(GetOfficerPosition(ruler + 2), 6);
@@ -112,33 +105,33 @@ TEST_F(InfluenceTransfers, AnAbsorbedInfluencesRulerTakesTheFirstFreePostOrStays
     EXPECT_EQ(GetOfficerInfluence(ruler + 3), -1);
     EXPECT_EQ(GetOfficerPosition(ruler + 3), 9);
     EXPECT_EQ(GetLandHolder(10), receiver);
-    EXPECT_EQ(Influence(c.into)->resources.counter0, 101);
-    EXPECT_EQ(Influence(c.into)->resources.counter1, 202);
-    EXPECT_EQ(Influence(c.into)->resources.counter2, 999999);
-    EXPECT_FALSE(IsOfficer(Influence(c.from)->leader));
+    EXPECT_EQ(InfluenceAt(c.into)->resources.counter0, 101);
+    EXPECT_EQ(InfluenceAt(c.into)->resources.counter1, 202);
+    EXPECT_EQ(InfluenceAt(c.into)->resources.counter2, 999999);
+    EXPECT_FALSE(IsOfficer(InfluenceAt(c.from)->leader));
   }
 }
 
 TEST_F(InfluenceTransfers, ABandRulerThatStaysBehindStillEndsInTheReceivingInfluence) {
-  Rec(10)->live.officerClass = 7;
+  OfficerAt(10)->live.officerClass = 7;
   AbsorbInfluenceKeepingRuler(1, 2);
   EXPECT_EQ(GetOfficerInfluence(10), 2);
-  EXPECT_EQ(Influence(2)->second, 10);
+  EXPECT_EQ(InfluenceAt(2)->second, 10);
   EXPECT_EQ(GetOfficerPosition(10), 2);
   // Into itself nothing happens.
   AbsorbInfluenceKeepingRuler(2, 2);
-  EXPECT_EQ(Influence(2)->leader, 20);
+  EXPECT_EQ(InfluenceAt(2)->leader, 20);
 }
 
 TEST_F(InfluenceTransfers, AnAnnexationMovesMoneyAndLandsAndNeverTakesTheAnnexerPastSixty) {
-  for (int32_t i = 0; i < 58; ++i) Join(100 + i, 2, 6, 8, 20);  // 59 with the ruler
-  Join(11, 1, 6, 5, 10);
-  Join(12, 1, 6, 5, 10);
-  Influence(1)->resources = CounterBlock{100, 200, 300};
-  Influence(2)->resources = CounterBlock{1, 2, 3};
+  for (int32_t i = 0; i < 58; ++i) JoinAs(100 + i, 2, 6, 8, 20);  // 59 with the ruler
+  JoinAs(11, 1, 6, 5, 10);
+  JoinAs(12, 1, 6, 5, 10);
+  InfluenceAt(1)->resources = CounterBlock{100, 200, 300};
+  InfluenceAt(2)->resources = CounterBlock{1, 2, 3};
   SetLandTrailingByte(GetLandRecord(5), 4);
-  SetInfluenceLandByte(&Influence(3)->state, 1, 5);  // influence 3 aims at land 5
-  SetInfluenceLandByte(&Influence(4)->state, 1, 8);  // influence 4 aims elsewhere
+  SetInfluenceLandByte(&InfluenceAt(3)->state, 1, 5);  // influence 3 aims at land 5
+  SetInfluenceLandByte(&InfluenceAt(4)->state, 1, 8);  // influence 4 aims elsewhere
   AnnexInfluence(1, 2);
   int32_t joined = 0;
   int32_t released = 0;
@@ -149,13 +142,13 @@ TEST_F(InfluenceTransfers, AnAnnexationMovesMoneyAndLandsAndNeverTakesTheAnnexer
   EXPECT_EQ(joined, 1);
   EXPECT_EQ(released, 2);
   EXPECT_EQ(CountInfluenceOfficers(2), 60);
-  EXPECT_EQ(Influence(2)->resources.counter0, 101);
-  EXPECT_EQ(Influence(2)->resources.counter2, 303);
-  EXPECT_FALSE(IsOfficer(Influence(1)->leader));
+  EXPECT_EQ(InfluenceAt(2)->resources.counter0, 101);
+  EXPECT_EQ(InfluenceAt(2)->resources.counter2, 303);
+  EXPECT_FALSE(IsOfficer(InfluenceAt(1)->leader));
   EXPECT_EQ(GetLandHolder(5), 20);
   EXPECT_EQ(GetLandTrailingByte(GetLandRecord(5)), 0);
-  EXPECT_EQ(GetInfluenceLandByte(&Influence(3)->state, 1), -1);
-  EXPECT_EQ(GetInfluenceLandByte(&Influence(4)->state, 1), 8);
+  EXPECT_EQ(GetInfluenceLandByte(&InfluenceAt(3)->state, 1), -1);
+  EXPECT_EQ(GetInfluenceLandByte(&InfluenceAt(4)->state, 1), 8);
 }
 
 TEST_F(InfluenceTransfers, TheCutReleasesAtMostTheExcessAndNeverTheKeptOrRefusedOfficers) {
@@ -174,7 +167,7 @@ TEST_F(InfluenceTransfers, TheCutReleasesAtMostTheExcessAndNeverTheKeptOrRefused
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int32_t first = 100 * c.influence;
-    for (int32_t i = 0; i < 63; ++i) Join(first + i, c.influence, c.position, 8, -1);
+    for (int32_t i = 0; i < 63; ++i) JoinAs(first + i, c.influence, c.position, 8, -1);
     const int32_t kept[] = {first, first + 1, first + 2, first + 3};
     EXPECT_EQ(TrimAfterTransfer(c.influence, kept, 4, TRANSFER_ORDER_POSITION_THEN_GROUP, c.release), c.released);
     EXPECT_EQ(CountInfluenceOfficersInPlay(c.influence), 63 - c.released);
@@ -185,21 +178,21 @@ TEST_F(InfluenceTransfers, TheCutReleasesAtMostTheExcessAndNeverTheKeptOrRefused
 
 // The merge and the member cut the transfers build on.
 TEST_F(InfluenceTransfers, AMergeMovesPurseAndOfficersAndTheCutSparesPostsAndThePlayer) {
-  Join(11, 1, 5, 5, 10);
-  Influence(1)->resources = CounterBlock{7, 8, 9};
+  JoinAs(11, 1, 5, 5, 10);
+  InfluenceAt(1)->resources = CounterBlock{7, 8, 9};
   MergeInfluence(1, 2);
   EXPECT_EQ(GetOfficerInfluence(10), 2);
   EXPECT_EQ(GetOfficerPosition(10), 6);
   EXPECT_EQ(GetOfficerInfluence(11), 2);
-  EXPECT_EQ(Influence(2)->resources.counter2, 9);
-  EXPECT_FALSE(IsOfficer(Influence(1)->leader));
+  EXPECT_EQ(InfluenceAt(2)->resources.counter2, 9);
+  EXPECT_FALSE(IsOfficer(InfluenceAt(1)->leader));
 
   // Influence 2 now holds 3; 61 more of position 6, two lords and the
   // player make 67 in play, so 7 go, none of them a lord or the player.
-  for (int32_t i = 0; i < 61; ++i) Join(100 + i, 2, 6, 8, 20);
-  Join(200, 2, 4, 8, 20);
-  Join(201, 2, 4, 8, 20);
-  Join(202, 2, 6, 8, 20);
+  for (int32_t i = 0; i < 61; ++i) JoinAs(100 + i, 2, 6, 8, 20);
+  JoinAs(200, 2, 4, 8, 20);
+  JoinAs(201, 2, 4, 8, 20);
+  JoinAs(202, 2, 6, 8, 20);
   SetPlayerOfficer(202);
   TrimInfluenceMembers(2);
   EXPECT_EQ(CountInfluenceOfficersInPlay(2), 60);
@@ -211,11 +204,11 @@ TEST_F(InfluenceTransfers, AMergeMovesPurseAndOfficersAndTheCutSparesPostsAndThe
 TEST_F(InfluenceTransfers, PostsAndTheSecondRelationAreStoredBothWays) {
   SetInfluencePost2(1, 11);
   SetInfluencePost3(1, 5000);
-  EXPECT_EQ(Influence(1)->second, 11);
-  EXPECT_EQ(Influence(1)->third, -1);
+  EXPECT_EQ(InfluenceAt(1)->second, 11);
+  EXPECT_EQ(InfluenceAt(1)->third, -1);
   SetInfluenceSecondRelation(1, 2, 12);
-  EXPECT_EQ(GetInfluenceRelation(Influence(1), 2)->byte2, 12);
-  EXPECT_EQ(GetInfluenceRelation(Influence(2), 1)->byte2, 12);
+  EXPECT_EQ(GetInfluenceRelation(InfluenceAt(1), 2)->byte2, 12);
+  EXPECT_EQ(GetInfluenceRelation(InfluenceAt(2), 1)->byte2, 12);
   SetInfluencePost2(40, 11);  // ignored
 }
 

@@ -26,6 +26,11 @@
 
 namespace {
 
+using realm_world::InfluenceAt;
+using realm_world::JoinAs;
+using realm_world::OfficerAt;
+using realm_world::RuleFrom;
+
 using event_actions::ResolvedCalls;
 
 class ActorRoutines : public realm_world::RealmParamWorld {
@@ -38,21 +43,11 @@ class ActorRoutines : public realm_world::RealmParamWorld {
     services_->achievement = [](int32_t event) { realm_world::PostedEvents().push_back(event); };
     realm_->resolveEventActors = &event_actions::RecordingResolver;
     ClearLordTable();
-    Join(10, 1, 1, 5);
-    Influence(1)->leader = 10;
-    Join(20, 2, 1, 8);
-    Influence(2)->leader = 20;
-    Join(50, -1, 9, 3);
+    RuleFrom(1, 10, 5);
+    RuleFrom(2, 20, 8);
+    JoinAs(50, -1, 9, 3, -1);
     SetPlayerOfficer(50);
     runner_ = script_.StandAt(300, 0, 0, 7);
-  }
-  static InfluenceRecord* Influence(int32_t i) { return GetInfluenceRecord(GetInfluenceTable(), i); }
-  static OfficerRecord* Rec(int32_t officer) { return GetRealmOfficer(officer); }
-  static void Join(int32_t officer, int32_t influence, int8_t position, int32_t land) {
-    Serve(officer, influence);
-    Rec(officer)->live.officerClass = position;
-    Rec(officer)->live.extra = static_cast<int8_t>(land);
-    Rec(officer)->live.link = -1;
   }
   void Slots(int32_t a, int32_t b, int32_t c) {
     runner_->state.officers[0] = a;
@@ -84,7 +79,7 @@ TEST_F(ActorRoutines, ACoupleIsTurnedRoundByTheMainOfficersGenderExceptInEvent22
     SCOPED_TRACE(testing::Message() << c.event << " gender " << int{c.gender});
     runner_ = script_.StandAt(c.event, 0, 0, 13);
     Slots(60, 61, -1);
-    Rec(60)->master.byteD = static_cast<int8_t>(c.gender);
+    OfficerAt(60)->master.byteD = static_cast<int8_t>(c.gender);
     ASSERT_TRUE(PickActorsFromCouple(runner_, &actors_));
     if (c.turned) {
       ExpectNamed(61, 60, -1);
@@ -150,8 +145,8 @@ TEST_F(ActorRoutines, TheParameterSlotRoutinesCopyTheirOfficersEvenWhenTheyRefus
 TEST_F(ActorRoutines, TheLeaderAndRulerRoutinesAskAboutThePlayer) {
   EXPECT_FALSE(PickActorsIfPlayerFollowsLeader(runner_, &actors_));
   EXPECT_FALSE(PickActorsFromPlayerRuler(runner_, &actors_));
-  Rec(50)->live.link = 10;
-  Rec(50)->live.influence = 1;
+  OfficerAt(50)->live.link = 10;
+  OfficerAt(50)->live.influence = 1;
   ASSERT_TRUE(PickActorsIfPlayerFollowsLeader(runner_, &actors_));
   ExpectNamed(-1, -1, -1);
   ASSERT_TRUE(PickActorsFromPlayerRuler(runner_, &actors_));
@@ -183,12 +178,12 @@ TEST_F(ActorRoutines, ThePlayerTakesAPostInTheMainOfficersInfluence) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
     realm_world::PostedEvents().clear();
-    Influence(1)->second = Influence(1)->third = -1;
+    InfluenceAt(1)->second = InfluenceAt(1)->third = -1;
     Slots(10, -1, -1);
     ASSERT_TRUE(c.routine(runner_, &actors_));
     EXPECT_EQ(GetOfficerInfluence(50), 1);
     EXPECT_EQ(GetOfficerPosition(50), c.position);
-    EXPECT_EQ(c.position == 2 ? Influence(1)->second : Influence(1)->third, 50);
+    EXPECT_EQ(c.position == 2 ? InfluenceAt(1)->second : InfluenceAt(1)->third, 50);
     EXPECT_NE(std::find(realm_world::PostedEvents().begin(), realm_world::PostedEvents().end(), 28),
               realm_world::PostedEvents().end());
     ExpectNamed(10, -1, -1);
@@ -199,27 +194,27 @@ TEST_F(ActorRoutines, ADefectorsBandValueStopsAtTheLimitAndItJoinsTheMainInfluen
   // Command definition row 7 gives a band change of -500.
   const int32_t gain = -500;
   std::memcpy(reinterpret_cast<uint8_t*>(GetWorkRecord220(GetWorkRecord220Table(), 7)) + 136, &gain, sizeof(gain));
-  Rec(50)->live.influence = 1;
-  Rec(50)->live.officerClass = 6;
-  Rec(50)->live.score = -9800;
+  OfficerAt(50)->live.influence = 1;
+  OfficerAt(50)->live.officerClass = 6;
+  OfficerAt(50)->live.score = -9800;
   Slots(20, -1, -1);
   ASSERT_TRUE(DefectToPost3InMainOfficerInfluence(runner_, &actors_));
-  EXPECT_EQ(Rec(50)->live.score, -9999);
+  EXPECT_EQ(OfficerAt(50)->live.score, -9999);
   EXPECT_EQ(GetOfficerInfluence(50), 2);
   EXPECT_EQ(GetOfficerPosition(50), 3);
-  EXPECT_EQ(Influence(2)->third, 50);
+  EXPECT_EQ(InfluenceAt(2)->third, 50);
   ExpectNamed(20, -1, -1);
 }
 
 TEST_F(ActorRoutines, Officer1700ComesWithANewBandOrTheThirdOfficerJoinsThePlayer) {
-  Join(60, -1, 9, 4);
-  Join(61, -1, 9, 4);
-  Join(62, -1, 9, 4);
-  Join(kRealmOfficer1700, -1, 9, 4);
-  Rec(kRealmOfficer1700)->live.state = 0;
+  JoinAs(60, -1, 9, 4, -1);
+  JoinAs(61, -1, 9, 4, -1);
+  JoinAs(62, -1, 9, 4, -1);
+  JoinAs(kRealmOfficer1700, -1, 9, 4, -1);
+  OfficerAt(kRealmOfficer1700)->live.state = 0;
   Slots(60, 61, 62);
   ASSERT_TRUE(BringInOfficer1700WithSecondAndThird(runner_, &actors_));
-  EXPECT_EQ(Rec(kRealmOfficer1700)->live.state, 1);
+  EXPECT_EQ(OfficerAt(kRealmOfficer1700)->live.state, 1);
   const int32_t band = GetOfficerInfluence(60);
   ASSERT_TRUE(IsRealmInfluence(band));
   EXPECT_EQ(GetInfluenceRuler(band), 60);
@@ -230,9 +225,9 @@ TEST_F(ActorRoutines, Officer1700ComesWithANewBandOrTheThirdOfficerJoinsThePlaye
   ExpectNamed(61, 62, -1);
 
   // A player who serves an influence takes the third officer in instead.
-  Rec(50)->live.influence = 2;
-  Rec(50)->live.officerClass = 6;
-  Join(63, -1, 9, 4);
+  OfficerAt(50)->live.influence = 2;
+  OfficerAt(50)->live.officerClass = 6;
+  JoinAs(63, -1, 9, 4, -1);
   Slots(-1, -1, 63);
   ASSERT_TRUE(BringInOfficer1700WithThird(runner_, &actors_));
   EXPECT_EQ(GetOfficerInfluence(63), 2);
@@ -240,12 +235,12 @@ TEST_F(ActorRoutines, Officer1700ComesWithANewBandOrTheThirdOfficerJoinsThePlaye
 }
 
 TEST_F(ActorRoutines, ANewBandNeedsAnOfficerToRuleIt) {
-  Join(62, -1, 9, 4);
+  JoinAs(62, -1, 9, 4, -1);
   Slots(-1, -1, 62);
   ASSERT_TRUE(BringInOfficer1700WithThird(runner_, &actors_));
   // No influence was made for nobody, so the companion joined none.
   EXPECT_EQ(GetOfficerInfluence(62), -1);
-  EXPECT_EQ(Influence(0)->leader, -1);
+  EXPECT_EQ(InfluenceAt(0)->leader, -1);
 }
 
 }  // namespace

@@ -28,29 +28,22 @@
 
 namespace {
 
+using realm_world::InfluenceAt;
+using realm_world::JoinAs;
+using realm_world::OfficerAt;
+using realm_world::RuleFrom;
+
 class FollowUps : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
     Start({{62, 7000}, {64, 5000}});
     ClearLordTable();
-    Join(10, 1, 1, 5, -1);
-    Influence(1)->leader = 10;
-    SetLandHolder(5, 10);
-    Join(20, 2, 1, 8, -1);
-    Influence(2)->leader = 20;
-    SetLandHolder(8, 20);
-    Join(50, -1, 9, 3, -1);
+    RuleFrom(1, 10, 5);
+    RuleFrom(2, 20, 8);
+    JoinAs(50, -1, 9, 3, -1);
     SetPlayerOfficer(50);
     runner_ = script_.StandAt(300, 0, 1, 7);
-  }
-  static InfluenceRecord* Influence(int32_t i) { return GetInfluenceRecord(GetInfluenceTable(), i); }
-  static OfficerRecord* Rec(int32_t officer) { return GetRealmOfficer(officer); }
-  static void Join(int32_t officer, int32_t influence, int8_t position, int32_t land, int32_t link) {
-    Serve(officer, influence);
-    Rec(officer)->live.officerClass = position;
-    Rec(officer)->live.extra = static_cast<int8_t>(land);
-    Rec(officer)->live.link = static_cast<int16_t>(link);
   }
 
   event_actions::OneActionScript script_;
@@ -82,18 +75,18 @@ TEST_F(FollowUps, ARefusedCompanionGoesLastAndAFullListDropsItsOldest) {
 }
 
 TEST_F(FollowUps, RewardsKeepThePursesSecondAndThirdAmountsWithinZeroAndTheLimit) {
-  Rec(50)->live.counters = CounterBlock{400, 100, 999990};
+  OfficerAt(50)->live.counters = CounterBlock{400, 100, 999990};
   runner_->state.officers[0] = 50;
   runner_->state.counters[0] = -500;
   runner_->state.counters[1] = 30;
   PayEventRewards(runner_, 1);
-  EXPECT_EQ(Rec(50)->live.counters.counter0, 0);
-  EXPECT_EQ(Rec(50)->live.counters.counter1, 0);
-  EXPECT_EQ(Rec(50)->live.counters.counter2, 999490);
-  EXPECT_EQ(Rec(50)->live.counterB, 30u);
+  EXPECT_EQ(OfficerAt(50)->live.counters.counter0, 0);
+  EXPECT_EQ(OfficerAt(50)->live.counters.counter1, 0);
+  EXPECT_EQ(OfficerAt(50)->live.counters.counter2, 999490);
+  EXPECT_EQ(OfficerAt(50)->live.counterB, 30u);
   runner_->state.counters[0] = 20;
   PayGoldToPlayerSecondAmount(runner_, 1);
-  EXPECT_EQ(Rec(50)->live.counters.counter1, 20);
+  EXPECT_EQ(OfficerAt(50)->live.counters.counter1, 20);
 }
 
 TEST_F(FollowUps, AGrantedLandLosesOrderOnlyWhenTheNewHolderIsMoreThan100BelowTheRuler) {
@@ -104,10 +97,10 @@ TEST_F(FollowUps, AGrantedLandLosesOrderOnlyWhenTheNewHolderIsMoreThan100BelowTh
   const Case cases[] = {{200, 29}, {199, -21}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.band);
-    Rec(10)->live.score = 300;
-    Join(11, 1, 6, 5, 10);
-    Join(12, 1, 5, 5, 11);
-    Rec(11)->live.score = c.band;
+    OfficerAt(10)->live.score = 300;
+    JoinAs(11, 1, 6, 5, 10);
+    JoinAs(12, 1, 5, 5, 11);
+    OfficerAt(11)->live.score = c.band;
     SetLandHolder(6, 10);
     GetLandRecord(6)->adjustment = 29;
     runner_->state.officers[0] = 11;
@@ -121,10 +114,10 @@ TEST_F(FollowUps, AGrantedLandLosesOrderOnlyWhenTheNewHolderIsMoreThan100BelowTh
 }
 
 TEST_F(FollowUps, TheForcedCompanionRowsActOnTheParameterSlotsSecondOfficer) {
-  Rec(50)->live.influence = 1;
-  Rec(50)->live.officerClass = 6;
-  Join(60, -1, 9, 4, -1);
-  Join(61, -1, 9, 4, -1);
+  OfficerAt(50)->live.influence = 1;
+  OfficerAt(50)->live.officerClass = 6;
+  JoinAs(60, -1, 9, 4, -1);
+  JoinAs(61, -1, 9, 4, -1);
   runner_ = script_.StandAt(566, 0, 1, 129);
   runner_->actionInputs.paramSlots[0].officers[0] = 60;
   runner_->actionInputs.paramSlots[0].officers[1] = 61;
@@ -141,8 +134,8 @@ TEST_F(FollowUps, TheForcedCompanionRowsActOnTheParameterSlotsSecondOfficer) {
 }
 
 TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
-  Join(30, -1, 9, 4, -1);
-  Join(31, -1, 9, 4, -1);
+  JoinAs(30, -1, 9, 4, -1);
+  JoinAs(31, -1, 9, 4, -1);
   runner_->state.officers[0] = 30;
   runner_->state.officers[1] = 31;
   FoundInfluenceForPair(runner_, 1);
@@ -159,19 +152,19 @@ TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
   AnnexInfluenceOfSecondOfficer(runner_, 1);
   EXPECT_EQ(GetOfficerInfluence(10), 2);
   EXPECT_EQ(GetLandHolder(5), 20);
-  EXPECT_EQ(Rec(20)->live.counterB, 5u);
+  EXPECT_EQ(OfficerAt(20)->live.counterB, 5u);
 
   // Accepting gives the second officer to the player's influence and sets
   // the main officer's counter; refusing does nothing.
-  Rec(50)->live.influence = 2;
-  Rec(50)->live.officerClass = 6;
+  OfficerAt(50)->live.influence = 2;
+  OfficerAt(50)->live.officerClass = 6;
   runner_->state.officers[0] = 20;
   runner_->state.officers[1] = 31;
   AcceptOfficerForCounter(runner_, 0);
   EXPECT_EQ(GetOfficerInfluence(31), founded);
   AcceptOfficerForCounter(runner_, 1);
   EXPECT_EQ(GetOfficerInfluence(31), 2);
-  EXPECT_EQ(Rec(20)->live.counterB, 7u);
+  EXPECT_EQ(OfficerAt(20)->live.counterB, 7u);
 }
 
 TEST_F(FollowUps, AUsurperTakesTheOfficersAndLandsOfTheOverthrownInfluence) {
@@ -188,11 +181,11 @@ TEST_F(FollowUps, AUsurperTakesTheOfficersAndLandsOfTheOverthrownInfluence) {
     const int32_t ruler = usurper + 2;
     const int32_t influence = c.flagBit ? 4 : 3;
     const int32_t land = c.flagBit ? 12 : 11;
-    Join(ruler, influence, 1, land, -1);
-    Influence(influence)->leader = static_cast<int16_t>(ruler);
+    JoinAs(ruler, influence, 1, land, -1);
+    InfluenceAt(influence)->leader = static_cast<int16_t>(ruler);
     SetLandHolder(land, ruler);
-    Join(usurper, influence, 5, land + 1, ruler);
-    Join(follower, influence, 6, land, ruler);
+    JoinAs(usurper, influence, 5, land + 1, ruler);
+    JoinAs(follower, influence, 6, land, ruler);
     GetRealmCalendarBlock()->flagWord = c.flagBit ? 1u : 0u;
     runner_->state.officers[0] = usurper;
     runner_->state.officers[1] = ruler;
@@ -204,9 +197,9 @@ TEST_F(FollowUps, AUsurperTakesTheOfficersAndLandsOfTheOverthrownInfluence) {
     EXPECT_EQ(GetOfficerLand(usurper), land + 1);
     EXPECT_EQ(GetOfficerInfluence(follower), founded);
     EXPECT_EQ(GetLandHolder(land), usurper);
-    EXPECT_FALSE(IsOfficer(Influence(influence)->leader));
+    EXPECT_FALSE(IsOfficer(InfluenceAt(influence)->leader));
     EXPECT_EQ(GetOfficerInfluence(ruler), -1);
-    EXPECT_EQ(Rec(ruler)->live.state, c.stateAfter);
+    EXPECT_EQ(OfficerAt(ruler)->live.state, c.stateAfter);
   }
 }
 
@@ -217,16 +210,16 @@ TEST_F(FollowUps, Officer1700RetiresThroughItsEventsFollowUp) {
   ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
   realm->countOfficer1700Retirement = [] { ++counted; };
   services_->achievement = [](int32_t event) { posted = event; };
-  Join(kRealmOfficer1700, -1, 9, 4, -1);
+  JoinAs(kRealmOfficer1700, -1, 9, 4, -1);
   runner_ = script_.StandAt(21, 0, 1, 45);
   RunChoiceFollowUp(runner_, 0);
-  EXPECT_EQ(Rec(kRealmOfficer1700)->live.state, 3);
+  EXPECT_EQ(OfficerAt(kRealmOfficer1700)->live.state, 3);
   EXPECT_EQ(posted, 16);
   EXPECT_EQ(counted, 1);
 }
 
 TEST_F(FollowUps, TheFollowUpsSkipMissingOfficers) {
-  const CounterBlock before = Influence(1)->resources;
+  const CounterBlock before = InfluenceAt(1)->resources;
   runner_->state.officers[0] = -1;
   runner_->state.officers[1] = 3000;
   for (const EventFollowUp followUp :
@@ -234,8 +227,8 @@ TEST_F(FollowUps, TheFollowUpsSkipMissingOfficers) {
         &SplitOffLandInfluence, &FoundInfluenceForPair, &GrantLandToMainOfficer, &AnswerCompanionOffer}) {
     followUp(runner_, 1);
   }
-  EXPECT_EQ(Influence(1)->resources.counter0, before.counter0);
-  EXPECT_EQ(Influence(0)->leader, -1);
+  EXPECT_EQ(InfluenceAt(1)->resources.counter0, before.counter0);
+  EXPECT_EQ(InfluenceAt(0)->leader, -1);
   EXPECT_EQ(GetOfficerInfluence(10), 1);
 }
 

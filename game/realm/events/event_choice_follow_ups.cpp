@@ -90,9 +90,17 @@ void AddBandInPlay(int32_t officer, int32_t gain) {
   AddClampedScore(&GetRealmOfficer(officer)->live.score, gain);
 }
 
+// Counter B and its running sum, each capped at 999,999.
 void AddCounterB(int32_t officer, int32_t amount) {
   if (OfficerRecord* record = GetRealmOfficer(officer)) {
     AddOfficerCounterB(&record->live.counterB, &record->live.sumB, amount);
+  }
+}
+
+// Counter B alone, within 0..999,999.
+void AddCounterBOnly(int32_t officer, int32_t amount) {
+  if (OfficerRecord* record = GetRealmOfficer(officer)) {
+    AddClampedUInt32(&record->live.counterB, amount, 0, kOfficerCounterMax);
   }
 }
 
@@ -361,7 +369,13 @@ void AllyWithPlayerInfluence(StrategyEventRunner* runner, int32_t) {
     if (IsRealmLand(targetOfB) && GetLandHolderInfluence(targetOfB) == a) ClearInfluenceCampaign(b);
     if (IsRealmLand(targetOfA) && GetLandHolderInfluence(targetOfA) == b) ClearInfluenceCampaign(a);
   }
-  AddCounterB(main, GetParameterAInt(kParamAllianceMerit));
+  const int32_t merit = GetParameterAInt(kParamAllianceMerit);
+  // The running sum takes the merit only while it stays below a million.
+  if (OfficerRecord* record = GetRealmOfficer(main)) {
+    const int64_t sum = static_cast<int64_t>(record->live.sumB) + merit;
+    if (sum >= 0 && sum <= kOfficerCounterMax) record->live.sumB = static_cast<uint32_t>(sum);
+  }
+  AddCounterBOnly(main, merit);
 }
 
 void ApplyInfluenceEffectRow14(StrategyEventRunner* runner, int32_t) {
@@ -476,5 +490,5 @@ void GrantLandToMainOfficer(StrategyEventRunner* runner, int32_t) {
 void AnnexInfluenceOfSecondOfficer(StrategyEventRunner* runner, int32_t) {
   const int32_t main = Slot(runner, 0);
   ApplySubmissionResult(GetOfficerInfluence(Slot(runner, 1)), -1, GetOfficerInfluence(main), true);
-  AddCounterB(main, GetParameterAInt(kParamAllianceMerit));
+  AddCounterBOnly(main, GetParameterAInt(kParamAllianceMerit));
 }

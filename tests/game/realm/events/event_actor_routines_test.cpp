@@ -190,6 +190,15 @@ TEST_F(ActorRoutines, ThePlayerTakesAPostInTheMainOfficersInfluence) {
   }
 }
 
+TEST_F(ActorRoutines, APlayerWhoCannotJoinTakesNoPost) {
+  JoinAs(60, -1, 9, 4, -1);
+  Slots(60, -1, -1);
+  ASSERT_TRUE(TakePost2InMainOfficerInfluence(runner_, &actors_));
+  EXPECT_EQ(GetOfficerInfluence(50), -1);
+  EXPECT_EQ(GetOfficerPosition(50), 9);
+  for (int32_t i = 0; i < kInfluenceCount; ++i) EXPECT_NE(InfluenceAt(i)->second, 50);
+}
+
 TEST_F(ActorRoutines, ADefectorsBandValueStopsAtTheLimitAndItJoinsTheMainInfluence) {
   // Command definition row 7 gives a band change of -500.
   const int32_t gain = -500;

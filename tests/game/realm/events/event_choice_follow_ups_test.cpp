@@ -3,8 +3,8 @@
 // parameter slot's second officer, and the influence-changing outcomes.
 //
 // The realm: influence 1 ruled by officer 10 from land 5, influence 2 by
-// officer 20 from land 8; the player's officer is 50. Parameter 64 is 5
-// (whole units), parameter 62 is 7.
+// officer 20 from land 8; the player's officer is 50. Parameters 6, 62 and
+// 64 are 3, 7 and 5 (whole units).
 
 #include "game/realm/events/event_choice_follow_ups.h"
 
@@ -37,7 +37,7 @@ class FollowUps : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
-    Start({{62, 7000}, {64, 5000}});
+    Start({{6, 3000}, {62, 7000}, {64, 5000}});
     ClearLordTable();
     RuleFrom(1, 10, 5);
     RuleFrom(2, 20, 8);
@@ -165,6 +165,27 @@ TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
   AcceptOfficerForCounter(runner_, 1);
   EXPECT_EQ(GetOfficerInfluence(31), 2);
   EXPECT_EQ(OfficerAt(20)->live.counterB, 7u);
+}
+
+TEST_F(FollowUps, AnAllianceSetsBothRelationsAndEndsTheFrontsAimedAtEachOther) {
+  OfficerAt(50)->live.influence = 2;
+  OfficerAt(50)->live.officerClass = 6;
+  JoinAs(60, 2, 5, 8, 20);
+  OfficerAt(60)->live.sumB = 999998;
+  SetInfluenceLandByte(&InfluenceAt(2)->state, 1, 5);  // at influence 1's land
+  SetInfluenceLandByte(&InfluenceAt(1)->state, 1, 8);  // at influence 2's land
+  SetInfluenceLandByte(&InfluenceAt(3)->state, 1, 5);
+  runner_->state.officers[0] = 60;
+  runner_->state.officers[1] = 10;
+  AllyWithPlayerInfluence(runner_, 1);
+  EXPECT_EQ(GetInfluenceRelation(InfluenceAt(1), 2)->relation, 3);
+  EXPECT_EQ(GetInfluenceRelation(InfluenceAt(2), 1)->relation, 3);
+  EXPECT_EQ(GetInfluenceLandByte(&InfluenceAt(1)->state, 1), -1);
+  EXPECT_EQ(GetInfluenceLandByte(&InfluenceAt(2)->state, 1), -1);
+  EXPECT_EQ(GetInfluenceLandByte(&InfluenceAt(3)->state, 1), 5);
+  // The running sum would pass 999,999 and keeps its value.
+  EXPECT_EQ(OfficerAt(60)->live.sumB, 999998u);
+  EXPECT_EQ(OfficerAt(60)->live.counterB, 5u);
 }
 
 TEST_F(FollowUps, AUsurperTakesTheOfficersAndLandsOfTheOverthrownInfluence) {

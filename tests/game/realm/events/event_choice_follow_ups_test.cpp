@@ -3,14 +3,15 @@
 // parameter slot's second officer, and the influence-changing outcomes.
 //
 // The realm: influence 1 ruled by officer 10 from land 5, influence 2 by
-// officer 20 from land 8; the player's officer is 50. Parameters 6, 62 and
-// 64 are 3, 7 and 5 (whole units).
+// officer 20 from land 8; the player's officer is 50. Parameters 6, 62,
+// 64, 109 and 122 are 3, 7, 5, 4 and 9 (whole units).
 
 #include "game/realm/events/event_choice_follow_ups.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
@@ -18,6 +19,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/work_record220.h"
 #include "game/realm/events/strategy_event_actions.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
@@ -37,7 +39,7 @@ class FollowUps : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
-    Start({{6, 3000}, {62, 7000}, {64, 5000}});
+    Start({{6, 3000}, {62, 7000}, {64, 5000}, {109, 4000}, {122, 9000}});
     ClearLordTable();
     RuleFrom(1, 10, 5);
     RuleFrom(2, 20, 8);
@@ -237,6 +239,80 @@ TEST_F(FollowUps, Officer1700RetiresThroughItsEventsFollowUp) {
   EXPECT_EQ(OfficerAt(kRealmOfficer1700)->live.state, 3);
   EXPECT_EQ(posted, 16);
   EXPECT_EQ(counted, 1);
+}
+
+TEST_F(FollowUps, LevelsRiseByTwoUpToNineOrTakeTheParameter) {
+  struct Case {
+    uint8_t before;
+    uint8_t after;
+  };
+  const Case cases[] = {{0, 2}, {7, 9}, {8, 9}, {9, 9}, {10, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.before});
+    OfficerAt(60)->live.rank = c.before;
+    OfficerAt(61)->live.rank = c.before;
+    runner_->state.officers[0] = 60;
+    runner_->state.officers[1] = 61;
+    RaisePairLevels(runner_, 1);
+    EXPECT_EQ(OfficerAt(60)->live.rank, c.after);
+    EXPECT_EQ(OfficerAt(61)->live.rank, c.after);
+  }
+  SetMainOfficerLevelFromParameter(runner_, 1);
+  EXPECT_EQ(OfficerAt(60)->live.rank, 4);
+}
+
+TEST_F(FollowUps, AnOfficerSplitsOffWithTheOfficersOfItsLand) {
+  JoinAs(11, 1, 5, 6, 10);
+  JoinAs(12, 1, 6, 6, 11);
+  JoinAs(13, 1, 6, 5, 10);
+  runner_->state.officers[0] = 11;
+  runner_->state.officers[1] = 10;
+  SplitOffLandInfluence(runner_, 1);
+  const int32_t founded = GetOfficerInfluence(11);
+  ASSERT_TRUE(IsRealmInfluence(founded));
+  ASSERT_NE(founded, 1);
+  EXPECT_EQ(GetOfficerPosition(11), 1);
+  EXPECT_EQ(GetOfficerLand(11), 6);
+  EXPECT_EQ(GetLandHolder(6), 11);
+  EXPECT_EQ(GetOfficerInfluence(12), founded);
+  EXPECT_EQ(GetOfficerInfluence(13), 1);
+  EXPECT_EQ(GetOfficerInfluence(10), 1);
+  EXPECT_EQ(GetInfluenceRelation(InfluenceAt(1), founded)->byte2, 9);
+  EXPECT_EQ(GetInfluenceRelation(InfluenceAt(founded), 1)->byte2, 9);
+}
+
+TEST_F(FollowUps, ALandEffectRowMovesOrderBandAndPurse) {
+  // Row 24: cost 100 of amount 0, band gain 40, land value gain 7.
+  auto* row = reinterpret_cast<uint8_t*>(GetWorkRecord220(GetWorkRecord220Table(), 24));
+  const int32_t cost = 100, band = 40, landGain = 7;
+  std::memcpy(row + 8, &cost, 4);
+  std::memcpy(row + 136, &band, 4);
+  std::memcpy(row + 164, &landGain, 4);
+  GetLandRecord(5)->adjustment = 25;
+  InfluenceAt(1)->resources = CounterBlock{1000, 0, 0};
+  OfficerAt(10)->live.score = 9990;
+  runner_->state.officers[0] = 10;
+  runner_->state.officers[10] = 5;
+  ApplyLandEffectRow24(runner_, 1);
+  EXPECT_EQ(GetLandRecord(5)->adjustment, 29);
+  EXPECT_EQ(OfficerAt(10)->live.score, 9999);
+  EXPECT_EQ(InfluenceAt(1)->resources.counter0, 900);
+}
+
+TEST_F(FollowUps, ThePlayerFoundsAnInfluenceThatTakesInTheOfficersWholeInfluence) {
+  JoinAs(11, 1, 6, 5, 10);
+  FoundInfluenceWithOfficer(10);
+  const int32_t founded = GetOfficerInfluence(50);
+  ASSERT_TRUE(IsRealmInfluence(founded));
+  EXPECT_EQ(GetInfluenceRuler(founded), 50);
+  EXPECT_EQ(GetOfficerPosition(50), 7);
+  EXPECT_EQ(GetOfficerInfluence(10), founded);
+  EXPECT_EQ(GetOfficerInfluence(11), founded);
+  EXPECT_FALSE(IsOfficer(InfluenceAt(1)->leader));
+  // An officer without influence simply joins.
+  JoinAs(60, -1, 9, 4, -1);
+  FoundInfluenceWithOfficer(60);
+  EXPECT_EQ(GetOfficerInfluence(60), GetOfficerInfluence(50));
 }
 
 TEST_F(FollowUps, TheFollowUpsSkipMissingOfficers) {

@@ -135,6 +135,12 @@ uint32_t* GetEditSavedWord(int32_t kind, int32_t n) {
   return Element(&EditTableBlock::savedWords, first + n);
 }
 
+int32_t ScaleTo16Steps(int32_t value) {
+  constexpr int32_t kSlotsPerBlock = 50;
+  constexpr int32_t kLastBlock = 16;
+  return std::clamp(value / kSlotsPerBlock, 0, kLastBlock);
+}
+
 // ===================================================== in use and copies
 
 void CopyCurrentEditRecord(int32_t slot, int32_t kind) {

@@ -46,6 +46,10 @@ void SetEditCurrent(int32_t id, int32_t value);
 // 0..19, horses 0..149, soldiers 0..49; armies have none (null).
 EditSavedRecordEntry* GetEditSavedEntry(int32_t kind, int32_t n);  // EDIT_KIND_ID
 uint32_t* GetEditSavedWord(int32_t kind, int32_t n);
+// The block of 50 edit slots that slot `value` falls in: value / 50
+// (truncated toward zero), clamped to 0..16. The edit file lists page
+// their 850 slots by it.
+int32_t ScaleTo16Steps(int32_t value);
 
 // ===================================================== in use and copies
 

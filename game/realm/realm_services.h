@@ -13,6 +13,8 @@ class IPlayerInfoPages;
 class IStratagemGetWindow;
 class CDominyCmdBase;
 struct BattleAftermathItems;
+struct DirectionSceneRequest;
+struct StrategyEventContext;
 
 struct RealmServices {
   // Start the automatic exchange fetch of a received officer / army when
@@ -100,14 +102,29 @@ struct RealmServices {
   // Default: no event starts.
   void (*startAftermathEvent)(int32_t id, const int32_t* parameters) = [](int32_t, const int32_t*) {};
   bool (*strategyEventLeftScreen)() = [] { return false; };
+  // The shared message window's state word set to 0 (no message) when it is
+  // not; every strategy-event offer and scene resolution does it first.
+  // Production: the shell's shared message state. Default: nothing.
+  void (*clearSharedMessageState)() = [] {};
+  // Hands one direction scene to the realm's strategy direction manager,
+  // which then plays scene `scene` with the request's words (the residence
+  // waits on the manager's busy flag). Production: the direction manager's
+  // StartDirectionScene on the current manager. Default: no scene plays.
+  void (*startDirectionScene)(const DirectionSceneRequest& request, int32_t scene) =
+      [](const DirectionSceneRequest&, int32_t) {};
+  // The scene rules the residence screens provide, by scene key (event x
+  // 256 + scene) x 10 + step mod 10: true when the rule filled `request`
+  // and the scene is to be played. Production: the residence screens'
+  // rules. Default: the rule refuses, which ends the event.
+  bool (*runResidenceSceneRule)(int32_t key, StrategyEventContext* context, DirectionSceneRequest* request) =
+      [](int32_t, StrategyEventContext*, DirectionSceneRequest*) { return false; };
   // The strategy-event actions' hand-over to the event presentation
-  // (game/realm/events/strategy_event_actions.h): the shared message's kind
-  // back to 0; a message (its number and eight actor pairs, 16 words) or a
-  // scene (19 words: its number, then nine pairs) stored and started; the
-  // event scene manager's presentation pending flag raised. Production:
-  // the residence screens' event presentation, once it is built. Default:
-  // nothing is shown; the actions' realm changes still apply.
-  void (*resetSharedMessageKind)() = [] {};
+  // (game/realm/events/strategy_event_actions.h): a message (its number and
+  // eight actor pairs, 16 words) or a scene (19 words: its number, then
+  // nine pairs) stored and started; the event scene manager's presentation
+  // pending flag raised. Production: the residence screens' event
+  // presentation, once it is built. Default: nothing is shown; the
+  // actions' realm changes still apply.
   void (*storeEventMessage)(int32_t message, const int32_t* pairs) = [](int32_t, const int32_t*) {};
   void (*storeEventScene)(const int32_t* words) = [](const int32_t*) {};
   void (*raiseEventPresentationPending)() = [] {};

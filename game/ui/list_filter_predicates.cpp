@@ -113,3 +113,14 @@ bool IsMatchKingdom(int32_t officer, int32_t tab) {
 
 }  // namespace Bushou
 }  // namespace UiFilteringFunc
+
+// ----------------------------------------------------- the officer body shapes
+
+namespace UiFilteringFunc {
+namespace EditBushou {
+
+bool IsValidMaleShape(int32_t item, int32_t) { return item >= 0 && item <= 5; }
+bool IsValidFemaleShape(int32_t item, int32_t) { return item >= 6 && item <= 11; }
+
+}  // namespace EditBushou
+}  // namespace UiFilteringFunc

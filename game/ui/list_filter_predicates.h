@@ -4,7 +4,7 @@
 // filtering manager calls for every candidate; it changes nothing.
 //
 // Sections: the loading-music list, the list kind icons, the armour list,
-// officers by kingdom.
+// officers by kingdom, the officer body shapes.
 
 #include <cstdint>
 
@@ -83,4 +83,15 @@ namespace Bushou {
 // officer's record.
 bool IsMatchKingdom(int32_t officer, int32_t tab);
 }  // namespace Bushou
+}  // namespace UiFilteringFunc
+
+// ----------------------------------------------------- the officer body shapes
+
+namespace UiFilteringFunc {
+namespace EditBushou {
+// Body shapes 0..5 are a male officer's, 6..11 a female officer's; the
+// parameter is not read.
+bool IsValidMaleShape(int32_t item, int32_t parameter);
+bool IsValidFemaleShape(int32_t item, int32_t parameter);
+}  // namespace EditBushou
 }  // namespace UiFilteringFunc

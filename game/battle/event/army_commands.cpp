@@ -622,6 +622,15 @@ void GiveArmyMasterPerson(const uint8_t* r, int32_t slot) {
   ApplyPersonToArmy(record, person);
 }
 
+// Kind 1110: the marker byte of the master row of an army on the field
+// that is not fixed: 1 when the operand is not 0, else 0.
+void EventCmdSetOfficerFlag(const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  const BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  if (record == nullptr || IsFixed(*record)) return;
+  SetCharacterMarker(GetCharacterRecord(GetCharacterTable(), record->masterRow), Operand(r, 2) != 0);
+}
+
 // Kind 830: on holds the army at its deployment point, off releases a held
 // or reserve army where it stands; the entry's hold word takes the
 // operand's low byte either way, except for an army to hold that is off
@@ -974,6 +983,7 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 840:
     case 850: SetDeploymentBehaviour(kind, r, playerSlot); return true;
     case 1230: GiveArmyMasterPerson(r, playerSlot); return true;
+    case 1110: EventCmdSetOfficerFlag(r, playerSlot); return true;
     case 1350:
       // The mode-gated flag: only an army deployed in mode 0.
       if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);

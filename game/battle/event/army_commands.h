@@ -5,7 +5,7 @@
 // word with the release of its groups' units, the army switches, speed,
 // item, officer and formation words, the deployment entries' points,
 // levels, hold, behaviour pair and stance level, an officer's army given a
-// person, the mode-gated flag, the sides' flags and stratagem sets, the leader's
+// person, the officer row's marker, the mode-gated flag, the sides' flags and stratagem sets, the leader's
 // strength and the army's damage, items on a group, item drops, guides,
 // map record entries, area links, an item slot's stratagem cast and a
 // side's dispatch requests. They write the battle data block

@@ -200,8 +200,8 @@ struct BattleEventServices {
 
   // The script's state and flow commands (flow_commands.h).
   //
-  // The tally word of player record 0 or 1. Awaits the player records'
-  // tally word: 0.
+  // The score of player record 0 or 1 (0 for one not taking part). The
+  // battle scene installs its player records' scores.
   int32_t (*playerTallyWord)(int32_t player) = [](int32_t) { return int32_t{0}; };
   // The number of player records of the battle (0..2). The battle scene
   // installs its player block's count; without it no player is addressed.

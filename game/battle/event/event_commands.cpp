@@ -41,10 +41,10 @@
 // requests, the area clearings (430, 440), an entry's officer (800), the
 // voice words (1060), the muted-voice officer bit (380), the deployment
 // entry's behaviour pair and stance level (840, 850), an officer's army
-// given a person (1230) and the mode-gated flag (1350)
-// army_commands.cpp's. Every other command steps over
-// its record until its fields or owner exist: the region weakening (740)
-// and the officer changes 1110, 1250 and 1300.
+// given a person (1230), the officer row's marker (1110) and the
+// mode-gated flag (1350) army_commands.cpp's. Every other command steps
+// over its record until its fields or owner exist: the region weakening
+// (740) and the officer changes 1250 and 1300.
 
 namespace {
 

@@ -23,8 +23,8 @@
 // Kinds whose inputs still answer their defaults (BattleEventServices
 // names what each waits for): 120, 130, 140 and 10003 read the players'
 // counters A and B, which read 0; 220 reads the army's counter, which reads
-// 0; 370 asks the stage set's objects and 500 and 520 the realm battle
-// set-up's two bytes, which answer false and 0.
+// 0. Kinds 370, 500 and 520 ask the stage set's objects and the realm
+// battle set-up's two bytes through the services the battle scene installs.
 
 namespace {
 
@@ -159,18 +159,6 @@ bool SideThreatened(int32_t side) {
     }
   }
   return false;
-}
-
-// Kind 100: the first player (player 0 tested first) whose side is
-// `side`; with `player` 0 or 1 the condition holds when that is the
-// player, otherwise the answer is that player's bit. No player: 0.
-uint32_t PlayerOnSide(int32_t side, int32_t player) {
-  for (int32_t p = 0; p < kBattleDataSides; ++p) {
-    if (GetBattleEventServices().playerSide(p) != side) continue;
-    if (player == 0 || player == 1) return Holds(player == p);
-    return 1u << p;
-  }
-  return 0;
 }
 
 // Kind 150: army B is in play on side 0 as a player-led army (second
@@ -658,12 +646,134 @@ uint32_t EvaluateCompound(BattleEventSystem* system, const uint8_t* record, cons
   return mask;
 }
 
+// ------------------------------------ the evaluators on the event state and
+// the battle records
+//
+// Each takes the condition record (kind, negate word, then its arguments)
+// and answers 3 when it holds, 0 when not (EventCondPlayerSide also 1 or
+// 2). The preparation's run (kEventPreparationRun) is the state in which
+// the course-dependent kinds do not hold.
+
+bool PreparationRun(const BattleEventSystem& system) {
+  return (system.script->flagWord & kEventPreparationRun) != 0;
+}
+
+// Kind 20: script variable w1 (one of 46; another index reads 0) against
+// w2 by code w3.
+uint32_t EventCondCounter(BattleEventSystem* system, const uint8_t* r) {
+  if (PreparationRun(*system)) return 0;
+  return Holds(CompareEventValue(Variable(system->clock, Word(r, 2), kEventVariables), Word(r, 3), Word(r, 4)));
+}
+
+// Kind 30: bit (w1 mod 32) of the switch word set (w2 not 0) or clear.
+uint32_t EventCondFlagWordBit(BattleEventSystem* system, const uint8_t* r) {
+  if (PreparationRun(*system)) return 0;
+  const bool set = (system->clock.switchWord & (1u << (static_cast<uint32_t>(Word(r, 2)) % 32))) != 0;
+  return Holds(set ? Word(r, 3) != 0 : Word(r, 3) == 0);
+}
+
+// Kind 60.
+uint32_t EventCondNotSuspended(BattleEventSystem* system, const uint8_t*) { return Holds(!PreparationRun(*system)); }
+
+// Kind 70: the battle-begin run; holding marks the flag word so the
+// runner knows a condition asked for it.
+uint32_t EventCondTrigger8(BattleEventSystem* system, const uint8_t*) {
+  BattleEventBlock& block = *system->script;
+  if ((block.flagWord & kEventBeginRun) == 0) return 0;
+  block.flagWord |= kEventMarkBeginRun;
+  return 3;
+}
+
+// Kind 100: the first player (player 0 tested first) whose side is w1;
+// with w2 0 or 1 the condition holds when that is the player, otherwise
+// the answer is that player's bit. No player: 0.
+uint32_t EventCondPlayerSide(BattleEventSystem*, const uint8_t* r) {
+  const int32_t side = Word(r, 2);
+  const int32_t player = Word(r, 3);
+  for (int32_t p = 0; p < kBattleDataSides; ++p) {
+    if (GetBattleEventServices().playerSide(p) != side) continue;
+    if (player == 0 || player == 1) return Holds(player == p);
+    return 1u << p;
+  }
+  return 0;
+}
+
+// Kind 160: an army below 120 on a side, not removed (0x10), with its
+// ready flag 0x4000.
+uint32_t EventCondArmyReady(BattleEventSystem*, const uint8_t* r) {
+  const int32_t army = Word(r, 2);
+  const BattleArmyRecord* record = army >= 0 && army < kPlayerArmy ? GetArmyRecord(army) : nullptr;
+  return Holds(record != nullptr && IsSide(record->side) && (record->flags & kArmyRemoved) == 0 &&
+               (record->flags & 0x4000) != 0);
+}
+
+// Kind 330: the side's home area entry, the word the script compares,
+// against w2 by code w3.
+uint32_t EventCondSideValue(BattleEventSystem*, const uint8_t* r) {
+  const BattleSideRecord* side = GetSideRecord(Word(r, 2));
+  return Holds(side != nullptr && CompareEventValue(side->homeArea, Word(r, 3), Word(r, 4)));
+}
+
+// Kind 360: base w1 is held by side w2.
+uint32_t EventCondBaseSide(BattleEventSystem*, const uint8_t* r) {
+  const BattleBaseRecord* base = GetBaseRecord(Word(r, 2));
+  return Holds(base != nullptr && base->owner == Word(r, 3));
+}
+
+// Kind 370: the stage object entry w1's test is true (w2 not 0) or false.
+uint32_t EventCondStageObjectState(BattleEventSystem*, const uint8_t* r) {
+  const bool set = GetBattleEventServices().testStageObject(Word(r, 2));
+  return Holds(set ? Word(r, 3) != 0 : Word(r, 3) == 0);
+}
+
+// Kind 400: the music the BGM manager plays or is about to play is w1.
+uint32_t EventCondMusicIs(BattleEventSystem*, const uint8_t* r) {
+  int32_t music = -1;
+  return Holds(GetBattleEventServices().currentMusic(&music) && music == Word(r, 2));
+}
+
+// Kind 470.
+uint32_t EventCondArmyActive(BattleEventSystem*, const uint8_t* r) {
+  return Holds(ArmyAiActive(ArmyParameter(Word(r, 2))));
+}
+
+// Kind 500: the realm battle set-up's first flag byte is set (w1 not 0)
+// or clear.
+uint32_t EventCondSetupFlagA(BattleEventSystem*, const uint8_t* r) {
+  const bool set = GetBattleEventServices().battleSetupByte(0) != 0;
+  return Holds(set ? Word(r, 2) != 0 : Word(r, 2) == 0);
+}
+
+// Kind 520: the realm battle set-up's second byte is w1.
+uint32_t EventCondSetupByteB(BattleEventSystem*, const uint8_t* r) {
+  return Holds(GetBattleEventServices().battleSetupByte(1) == Word(r, 2));
+}
+
+// Kind 530: side 0's balance against side 1's plus w1, by code w2.
+uint32_t EventCondSideBalance(BattleEventSystem*, const uint8_t* r) {
+  const BattleSideRecord* side0 = GetSideRecord(0);
+  const BattleSideRecord* side1 = GetSideRecord(1);
+  return Holds(side0 != nullptr && side1 != nullptr &&
+               CompareEventValue(side0->rating, int64_t{side1->rating} + Word(r, 2), Word(r, 3)));
+}
+
+// Kind 10000: army w1 (121..216 none) in play on side w2.
+uint32_t EventCondArmyOnSide(BattleEventSystem* system, const uint8_t* r) {
+  return Holds(!PreparationRun(*system) && ArmyOnSide(ArmyParameter(Word(r, 2)), Word(r, 3)));
+}
+
+// Kind 10002: the same with w1 a plain army index (121..216 name those
+// armies).
+uint32_t EventCondArmyOnSideRaw(BattleEventSystem* system, const uint8_t* r) {
+  return Holds(!PreparationRun(*system) && Word(r, 2) >= 0 && ArmyOnSide(Word(r, 2), Word(r, 3)));
+}
+
 // The kind's own test; 0 for a kind whose test is not built (a kind outside
 // the length table never gets here).
 uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
   BattleEventBlock& block = *system->script;
   const EventTimerBlock& clock = system->clock;
-  const bool suspended = (block.flagWord & kEventPreparationRun) != 0;
+  const bool suspended = PreparationRun(*system);
   const GameModeState* mode = GetGameModeState();
   switch (kind) {
     case 0: {
@@ -675,28 +785,19 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
       if (suspended) return 0;
       return Holds(CompareEventValue(TimerSeconds(clock, Word(r, 2)), int64_t{Word(r, 3)} * 60 + Word(r, 4),
                                      Word(r, 5)));
-    case 20:
-      if (suspended) return 0;
-      return Holds(CompareEventValue(Variable(clock, Word(r, 2), kEventVariables), Word(r, 3), Word(r, 4)));
-    case 30: {
-      if (suspended) return 0;
-      const bool set = (clock.switchWord & (1u << (static_cast<uint32_t>(Word(r, 2)) % 32))) != 0;
-      return Holds(set ? Word(r, 3) != 0 : Word(r, 3) == 0);
-    }
+    case 20: return EventCondCounter(system, r);
+    case 30: return EventCondFlagWordBit(system, r);
     case 40:
     case 460: return 3;
     case 50:
       if (!TestGameModeFlags(kModeConditionB, 0)) return 0;
       block.flagWord |= kEventMarkModeFlag;
       return 3;
-    case 60: return Holds(!suspended);
-    case 70:
-      if ((block.flagWord & kEventBeginRun) == 0) return 0;
-      block.flagWord |= kEventMarkBeginRun;
-      return 3;
+    case 60: return EventCondNotSuspended(system, r);
+    case 70: return EventCondTrigger8(system, r);
     case 80: block.flagWord |= kEventMarkConditionB; return 3;
     case 90: return Holds(EventBattleHasTwoPlayers());
-    case 100: return PlayerOnSide(Word(r, 2), Word(r, 3));
+    case 100: return EventCondPlayerSide(system, r);
     case 110: return Holds(ArmyMarkedByPlayer(Word(r, 2)));
     case 120:
       return Holds(CompareEventValue(PlayersCounterSum(kPlayerCounterB), Word(r, 2), Word(r, 3)));
@@ -707,12 +808,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
       return Holds(CompareEventValue(PlayersCounterSum(kPlayerCounterB),
                                      int64_t{Variable(clock, Word(r, 2), kEventVariables)} + Word(r, 3), Word(r, 4)));
     case 150: return ArmyLedByPlayer(Word(r, 2), Word(r, 3));
-    case 160: {
-      const int32_t army = Word(r, 2);
-      const BattleArmyRecord* record = army >= 0 && army < kPlayerArmy ? GetArmyRecord(army) : nullptr;
-      return Holds(record != nullptr && record->side >= 0 && record->side < kBattleDataSides &&
-                   (record->flags & 0x10) == 0 && (record->flags & 0x4000) != 0);
-    }
+    case 160: return EventCondArmyReady(system, r);
     case 170: {
       const int32_t status = Word(r, 3);
       return ForArmyOrPlayers(Word(r, 2), [status](int32_t army) { return ArmyStatusIs(army, status); });
@@ -776,36 +872,14 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     }
     case 340: return Holds(CompareEventValue(CountSideArmies(Word(r, 2), Word(r, 3)), Word(r, 4), Word(r, 5)));
     case 350: return Holds(CompareEventValue(BasesOwnedBy(Word(r, 2)), Word(r, 3), Word(r, 4)));
-    case 360: {
-      const BattleBaseRecord* base = GetBaseRecord(Word(r, 2));
-      return Holds(base != nullptr && base->owner == Word(r, 3));
-    }
-    case 330: {
-      // The side's home area entry, the word the script compares.
-      const BattleSideRecord* side = GetSideRecord(Word(r, 2));
-      return Holds(side != nullptr && CompareEventValue(side->homeArea, Word(r, 3), Word(r, 4)));
-    }
-    case 370: {
-      const bool set = GetBattleEventServices().testStageObject(Word(r, 2));
-      return Holds(set ? Word(r, 3) != 0 : Word(r, 3) == 0);
-    }
-    case 400: {
-      int32_t music = -1;
-      return Holds(GetBattleEventServices().currentMusic(&music) && music == Word(r, 2));
-    }
-    case 470: return Holds(ArmyAiActive(ArmyParameter(Word(r, 2))));
-    case 500: {
-      const bool set = GetBattleEventServices().battleSetupByte(0) != 0;
-      return Holds(set ? Word(r, 2) != 0 : Word(r, 2) == 0);
-    }
-    case 520: return Holds(GetBattleEventServices().battleSetupByte(1) == Word(r, 2));
-    case 530: {
-      // Side 0's balance against side 1's plus the offset.
-      const BattleSideRecord* side0 = GetSideRecord(0);
-      const BattleSideRecord* side1 = GetSideRecord(1);
-      return Holds(side0 != nullptr && side1 != nullptr &&
-                   CompareEventValue(side0->rating, int64_t{side1->rating} + Word(r, 2), Word(r, 3)));
-    }
+    case 360: return EventCondBaseSide(system, r);
+    case 330: return EventCondSideValue(system, r);
+    case 370: return EventCondStageObjectState(system, r);
+    case 400: return EventCondMusicIs(system, r);
+    case 470: return EventCondArmyActive(system, r);
+    case 500: return EventCondSetupFlagA(system, r);
+    case 520: return EventCondSetupByteB(system, r);
+    case 530: return EventCondSideBalance(system, r);
     case 380: return Holds(CompareEventValue(mode->modeLevel.load(std::memory_order_relaxed), Word(r, 2), Word(r, 3)));
     case 390: return Holds(CompareEventValue(mode->modeNumber.load(std::memory_order_relaxed), Word(r, 2), Word(r, 3)));
     case 410:
@@ -833,8 +907,8 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 4000:
       return Holds(TestGameModeFlags(kModeTallyShown, 0) && CompareEventValue(CurrentTally(), Word(r, 2), Word(r, 3)));
     case 9990: return Holds(mode->stageId.load(std::memory_order_relaxed) == Word(r, 2));
-    case 10000: return Holds(!suspended && ArmyOnSide(ArmyParameter(Word(r, 2)), Word(r, 3)));
-    case 10002: return Holds(!suspended && Word(r, 2) >= 0 && ArmyOnSide(Word(r, 2), Word(r, 3)));
+    case 10000: return EventCondArmyOnSide(system, r);
+    case 10002: return EventCondArmyOnSideRaw(system, r);
     case 10003: return Holds(PlayerCounterHundreds(Word(r, 2), Word(r, 3), Word(r, 4)));
     case 10001: {
       const BattleArmyRecord* a = GetArmyRecord(ArmyParameter(Word(r, 2)));

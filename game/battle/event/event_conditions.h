@@ -5,9 +5,9 @@
 // then the sub-records), evaluated into a player mask (bit 0 the first
 // player or the battle, bit 1 the second; 3 both, 0 does not hold).
 //
-// The record lengths by kind bind the event file format; the tests of the
-// kinds whose inputs have no owner yet answer 0 and only step over their
-// records (event_conditions.cpp lists them).
+// The record lengths by kind bind the event file format; the kinds whose
+// inputs have no owner yet read their services' defaults
+// (event_conditions.cpp lists them).
 
 #include <cstdint>
 

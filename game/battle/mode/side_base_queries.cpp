@@ -13,6 +13,11 @@ constexpr int32_t kMostCommanderValue = 48;
 constexpr uint32_t kSideMaskBits = 0x3u;
 constexpr uint32_t kArmyFirstOut = 0x1u;
 constexpr uint8_t kWeightyState = 3;
+constexpr int32_t kNoByteEntryCode = 128;
+// A side byte of a byte entry: 0 open to the side, 2 open as a fallback.
+constexpr uint8_t kByteEntryOpen = 0;
+constexpr uint8_t kByteEntryFallback = 2;
+constexpr uint32_t kBaseClosed = 0x8u;
 
 BattleSideRecord* SideOf(int32_t side) {
   BattleDataBlock* block = GetBattleDataBlock();
@@ -116,7 +121,58 @@ int32_t GarrisonArmyOfBase(int32_t base) {
   return record != nullptr ? GarrisonArmyOf(base, record->owner) : kBattleNoArmy;
 }
 
+int32_t GetBaseByteEntryValue(int32_t base) {
+  const BattleBaseRecord* record = GetBaseRecord(base);
+  if (record == nullptr) return kBattleNoRouteNode;
+  return record->area < kBattleAreas ? GetBaseByteEntryFirst(record) : record->routeNode;
+}
+
+int32_t GetBaseByteEntryFirst(const BattleBaseRecord* base) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || base == nullptr || base->area >= kBattleAreas) return kNoByteEntryCode;
+  return block->areas[base->area].code;
+}
+
+bool IsByteEntryOpenForSide(int32_t entry, int32_t side) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr && IsByteEntryOpenForSideIn(*block, entry, side);
+}
+
+bool IsByteEntryOpenForSideIn(const BattleDataBlock& block, int32_t entry, int32_t side) {
+  if (entry < 0 || entry >= kBattleAreas || !IsSide(side)) return false;
+  const BattleAreaEntry& area = block.areas[entry];
+  if (area.code >= kNoByteEntryCode) return false;
+  if (area.bytes[side] != kByteEntryOpen && area.bytes[side] != kByteEntryFallback) return false;
+  if (area.base >= kBattleBases) return true;
+  const BattleBaseRecord& base = block.bases[area.base];
+  return base.owner == side && (base.baseFlags & kBaseClosed) == 0;
+}
+
+bool HasNeighbourBaseOfSide(int32_t base, int32_t side) {
+  const BattleBaseRecord* record = GetBaseRecord(base);
+  if (record == nullptr) return false;
+  for (const uint8_t n : record->neighbours) {
+    const BattleBaseRecord* neighbour = n < kBattleBases ? GetBaseRecord(n) : nullptr;
+    if (neighbour != nullptr && neighbour->owner == side && neighbour->connected != 0) return true;
+  }
+  return false;
+}
+
+int32_t LowerBaseValue(int32_t base, int32_t amount) {
+  BattleBaseRecord* record = GetBaseRecord(base);
+  if (record == nullptr) return 0;
+  const int64_t lowered = int64_t{record->strength} - amount;
+  record->strength =
+      static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(lowered, kBaseValueLeast), record->strengthMax));
+  return static_cast<int32_t>(std::clamp<int64_t>(lowered, INT32_MIN, INT32_MAX));
+}
+
 // ---------------------------------------------------------- set-up entries
+
+bool IsSetupEntryAboveThreshold(int32_t entry, int32_t thresholdThousandths) {
+  const SideSetupEntry* record = GetSideSetupEntry(entry);
+  return record != nullptr && record->words[kSetupValueWord] >= thresholdThousandths / 1000;
+}
 
 void SortSetupEntriesByWeight(int32_t* entries, int32_t count, int32_t preferred) {
   const BattleDataBlock* block = GetBattleDataBlock();

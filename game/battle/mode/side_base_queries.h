@@ -16,6 +16,9 @@
 
 #include <cstdint>
 
+struct BattleBaseRecord;
+struct BattleDataBlock;
+
 // -------------------------------------------------------------------- sides
 
 // For side 0, then side 1: when the side's commander value (0..48) equals
@@ -53,12 +56,41 @@ int32_t GarrisonArmyOf(int32_t base, int32_t side);
 // The garrison army of base `base` for its owner (GarrisonArmyOf); 250 for
 // a base outside 0..19.
 int32_t GarrisonArmyOfBase(int32_t base);
+// The byte entries are the battle data's 24 area entries (byte 0 `code`,
+// 128 or more none; byte 1 a base, 20 none; bytes 2 and 3 one per side); a
+// base names its entry in its `area` word (24 or more none).
+//
+// Byte 0 of the base's entry; without an entry the base's route node. 128
+// for a base outside 0..19.
+int32_t GetBaseByteEntryValue(int32_t base);
+// Byte 0 of the base's entry; 128 without an entry or for null.
+int32_t GetBaseByteEntryFirst(const BattleBaseRecord* base);
+// Entry `entry` (0..23) is open to side `side` (0..1): its byte 0 is below
+// 128, its side byte is 0 or 2, and the base it names (when below 20) is
+// held by the side and not closed (flag 0x8). The first form on the
+// published block, the second on `block`; false for indices out of range.
+bool IsByteEntryOpenForSide(int32_t entry, int32_t side);
+bool IsByteEntryOpenForSideIn(const BattleDataBlock& block, int32_t entry, int32_t side);
+// One of base `base`'s eight neighbours (below 20) is held by side `side`
+// and joined to its lines (`connected` not 0); false for a base outside
+// 0..19.
+bool HasNeighbourBaseOfSide(int32_t base, int32_t side);
+// The durability floor a base is worn down to.
+inline constexpr int32_t kBaseValueLeast = -1000;
+// Base `base`'s durability `strength` = min(max(strength - amount, -1000),
+// strengthMax). Returns strength - amount before the clamp (held to the
+// int32 range); 0, nothing changed, for a base outside 0..19.
+int32_t LowerBaseValue(int32_t base, int32_t amount);
 
 // ---------------------------------------------------------- set-up entries
 
 // The side set-up entry's total (word 1) and value (word 2).
 inline constexpr int32_t kSetupTotalWord = 0;
 inline constexpr int32_t kSetupValueWord = 1;
+// The entry's (0..41) value reaches trunc(thresholdThousandths / 1000);
+// the threshold is the battle parameters' set-up threshold (word 9, in
+// thousandths). False for an entry out of range.
+bool IsSetupEntryAboveThreshold(int32_t entry, int32_t thresholdThousandths);
 // Sorts `entries` (count of them) by descending weight: 6 for an entry
 // whose state is 3, plus 1 for `preferred`; a selection sort that swaps
 // only on a strictly greater weight. Entries outside 0..41 weigh 0 (or 1

@@ -21,6 +21,7 @@
 #include "game/battle/scene/battle_start.h"
 #include "game/battle/scene/battle_talk.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_player_queries.h"
 #include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/scene/unit_defeat.h"
@@ -207,6 +208,7 @@ void InstallSceneEventServices() {
       MarkBothMaps([&](BattleMapMarkState* m) { RemovePositionMapMarkers(m, x, z); });
     };
     // The script's flow and army commands.
+    services.playerTallyWord = &GetPlayerScore;
     services.playerCount = [] {
       const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
       return block != nullptr ? block->playerCount : int32_t{0};

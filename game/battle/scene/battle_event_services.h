@@ -1,8 +1,8 @@
 #pragma once
 // What the battle's event system asks of the scene (BattleEventServices),
 // answered while a battle scene is set up: the players' armies, sides,
-// units, officers, flag words and defeated-army sets from the current
-// player block, whether an army stands near the first player
+// units, officers, flag words, scores and defeated-army sets from the
+// current player block, whether an army stands near the first player
 // (ArmyNearPlayer), the stratagem board's records and rows, the
 // screen fade, the
 // script's sound effects, music play and stop (the sound managers) and the

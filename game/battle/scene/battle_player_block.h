@@ -142,6 +142,9 @@ struct BattlePlayerRecord {
   int32_t infoKills = 0;
   // The bases the player took (0..10).
   int32_t captureCount = 0;
+  // The player's score (0..9,999,999; AddPlayerScore), which the script's
+  // player sum reads. The battle save does not keep it.
+  int32_t score = 0;
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its

@@ -1,5 +1,7 @@
 #include "game/battle/scene/battle_player_queries.h"
 
+#include <algorithm>
+
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_player_block.h"
 
@@ -60,4 +62,16 @@ bool TestPlayerSideBit(int32_t player, int32_t bit) {
   const BattleDataBlock* block = GetBattleDataBlock();
   if (record == nullptr || block == nullptr || !IsSide(record->side) || bit < 0 || bit > 31) return false;
   return (block->sides[record->side].relationMask & (1u << bit)) != 0;
+}
+
+void AddPlayerScore(int32_t player, int32_t amount) {
+  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= PlayerCountOf(*block)) return;
+  int32_t& score = block->players[player].score;
+  score = static_cast<int32_t>(std::clamp<int64_t>(int64_t{score} + amount, 0, kPlayerScoreMost));
+}
+
+int32_t GetPlayerScore(int32_t player) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  return record != nullptr ? record->score : 0;
 }

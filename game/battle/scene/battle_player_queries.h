@@ -28,3 +28,10 @@ bool GetPlayerBasePosition(int32_t player, float out[4]);
 // Bit `bit` (0..31) of the relation mask of the player's side; false
 // without a side.
 bool TestPlayerSideBit(int32_t player, int32_t bit);
+
+// The highest score a player reaches.
+inline constexpr int32_t kPlayerScoreMost = 9999999;
+// The player's score moved by `amount`, kept within 0..9,999,999.
+void AddPlayerScore(int32_t player, int32_t amount);
+// The player's score; 0 for a player not taking part.
+int32_t GetPlayerScore(int32_t player);

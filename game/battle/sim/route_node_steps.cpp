@@ -3,6 +3,7 @@
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
+#include "game/battle/mode/side_base_queries.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
@@ -183,21 +184,8 @@ bool RouteEntersEnemyBase(BattleDataBlock* block, RouteBuildState* state, int32_
 
 namespace {
 
-// The retreat-node table entry's use byte of a side: 0 and 2 let the side
-// fall back there.
-constexpr uint8_t kRetreatUseAny = 0;
-constexpr uint8_t kRetreatUseFallback = 2;
-constexpr uint32_t kBaseClosed = 0x8u;
 // IsRouteBlocked's mode of table B.
 constexpr int32_t kRouteBlockedTableB = 1;
-
-bool IsRetreatEntryOpen(const BattleDataBlock& block, const BattleAreaEntry& entry, int32_t side) {
-  if (!IsNode(entry.code) || (side != 0 && side != 1)) return false;
-  if (entry.bytes[side] != kRetreatUseAny && entry.bytes[side] != kRetreatUseFallback) return false;
-  if (entry.base >= kBattleBases) return true;
-  const BattleBaseRecord& base = block.bases[entry.base];
-  return base.owner == side && (base.baseFlags & kBaseClosed) == 0;
-}
 
 }  // namespace
 
@@ -212,9 +200,10 @@ bool ChooseRetreatNode(BattleDataBlock* block, RouteBuildState* state, int32_t s
   // Nodes reached over a barred way are kept as a second choice.
   int32_t choice[2] = {kBattleNoRouteNode, kBattleNoRouteNode};
   uint16_t best[2] = {kRouteUnreachable, kRouteUnreachable};
-  for (const BattleAreaEntry& entry : block->areas) {
-    if (!IsRetreatEntryOpen(*block, entry, side)) continue;
-    const int32_t n = entry.code;
+  for (int32_t entry = 0; entry < kBattleAreas; ++entry) {
+    // The retreat-node table's open entries: the side may fall back there.
+    if (!IsByteEntryOpenForSideIn(*block, entry, side)) continue;
+    const int32_t n = block->areas[entry].code;
     const int16_t entryCost = complete ? from.rows[kRouteTableB][n] : from.backupRows[kRouteTableB][n];
     const uint16_t cost = static_cast<uint16_t>(entryCost);
     const int32_t rank = IsRouteBlocked(block, state, side, node, n, kRouteBlockedTableB) ? 1 : 0;

@@ -88,6 +88,8 @@ ImportState* GetImportState(hxgl::IMemoryAllocator* allocator) {
   return state;
 }
 
+ImportState* FindImportState() { return g_importState; }
+
 void FreeImportState() {
   ImportState* state = g_importState;
   if (state == nullptr) return;

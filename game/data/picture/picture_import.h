@@ -83,6 +83,9 @@ void ReleaseImageImportBuffer();
 // room) with `allocator` and reset to state 5. Later calls return it as it
 // is, whatever allocator they pass.
 ImportState* GetImportState(hxgl::IMemoryAllocator* allocator);
+// The state when it exists; never makes one (the lists that only count
+// the pictures found read it through this).
+ImportState* FindImportState();
 // Releases the textures and the picture buffer and frees the block.
 void FreeImportState();
 // Takes the picture buffer from the allocator (state 0, previous 0, result

@@ -206,6 +206,10 @@ bool TestCharacterFlag(const CharacterRecord* record, int32_t bit) {
   return TestMasterBit(record, kFlagBits, bit);
 }
 
+void SetCharacterMarker(CharacterRecord* record, bool on) {
+  if (record != nullptr) record->marker = on ? 1 : 0;
+}
+
 // ------------------------------------------------ copies between records
 
 void CopyCharacterRecord(const CharacterRecord* source, CharacterRecord* destination) {

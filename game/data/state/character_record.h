@@ -193,6 +193,10 @@ void SetCharacterIndex(CharacterRecord* record, int32_t i);
 // Bits 0..31; another bit reads false and is not changed.
 void SetCharacterFlag(CharacterRecord* record, int32_t bit, bool on);
 bool TestCharacterFlag(const CharacterRecord* record, int32_t bit);
+// The marker byte beside the row (not part of it; every load clears it,
+// the battle script sets it on an army's officer row): 1 on, 0 off.
+// Nothing for null.
+void SetCharacterMarker(CharacterRecord* record, bool on);
 
 // --------------------------------------------- copies between records
 // Each does nothing when a record is null or both are the same record.

@@ -198,6 +198,14 @@ int32_t BuildStatCapTable27(EditOfficerData* data, int32_t slot, int32_t value) 
   return stored;
 }
 
+int32_t BuildStatCapTable6(EditOfficerData* data, int32_t slot, int32_t value) {
+  const int32_t max = GetEditColourStyleMax(slot);
+  if (data == nullptr || max < 0) return -1;
+  const uint8_t stored = static_cast<uint8_t>(std::clamp(value, 0, max));
+  if (data->colourStyle[slot] != stored) data->colourStyle[slot] = stored;
+  return stored;
+}
+
 int32_t GetEditOfficerColourStyle(const EditOfficerData* data, int32_t slot) {
   if (data == nullptr || GetEditColourStyleMax(slot) < 0) return -1;
   return data->colourStyle[slot];

@@ -213,6 +213,10 @@ int32_t GetEditBodyStepMax(int32_t slot);     // -1 outside 0..26
 // stored, for a null record or another slot.
 int32_t BuildStatCapTable27(EditOfficerData* data, int32_t slot, int32_t value);
 int32_t GetEditColourStyleMax(int32_t slot);  // -1 outside 0..5
+// Colour/style byte `slot` (0..5) := value limited to 0..the slot's
+// maximum, the byte written only when it changes; returns the limited
+// value. -1, nothing stored, for a null record or another slot.
+int32_t BuildStatCapTable6(EditOfficerData* data, int32_t slot, int32_t value);
 
 // Bit fields A and B as 64-bit values; 0 for null.
 uint64_t GetEditOfficerBitsA(const EditOfficerData* data);

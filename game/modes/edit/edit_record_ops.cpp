@@ -246,3 +246,7 @@ void SetPreviewPoseB(int32_t officer, int32_t pose) {
     default: return;
   }
 }
+
+void SetPreviewNeutralStance() {
+  if (CActModuleActionBase* action = LeadAction()) StoreAction(action, 2);
+}

@@ -76,3 +76,7 @@ int32_t SetEditOfficerVoiceModel(int32_t officer);
 // with action 14. Each resets the action first; other poses do nothing.
 void SetPreviewPoseA(int32_t officer, int32_t pose);
 void SetPreviewPoseB(int32_t officer, int32_t pose);
+// The lead actor (the viewer's officer) stops its action and returns to
+// its neutral stance: the action reset and action 2 stored. Nothing
+// without the actor.
+void SetPreviewNeutralStance();

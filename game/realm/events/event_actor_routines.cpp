@@ -9,7 +9,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/command_definition.h"
 #include "game/realm/events/strategy_event_actions.h"
-#include "game/realm/events/strategy_event_runner.h"
+#include "game/realm/events/strategy_event_table.h"
 #include "game/realm/influence_transfers.h"
 #include "game/realm/month_appointments.h"
 #include "game/realm/realm_accessors.h"
@@ -29,29 +29,29 @@ constexpr int32_t kPositionBandRuler = 7;
 constexpr int32_t kPositionBandMember = 8;
 constexpr int32_t kPositionWithoutInfluence = 9;
 
-int32_t Slot(const StrategyEventRunner* runner, int32_t slot) { return runner->state.officers[slot]; }
+int32_t Slot(const StrategyEventContext* context, int32_t slot) { return context->state.officers[slot]; }
 
-int32_t ParamOfficer(const StrategyEventRunner* runner, int32_t which) {
-  const ActionParamSlot* slot = GetCurrentParamSlot(runner);
-  return slot != nullptr ? slot->officers[which] : -1;
+int32_t ParamOfficer(const StrategyEventContext* context, int32_t which) {
+  const ActionParamSlot* slot = GetCurrentParamSlot(context);
+  return slot != nullptr ? slot->words[which] : -1;
 }
 
-void Resolve(const StrategyEventRunner* runner, int32_t kind, EventActorSlots* actors, int32_t a, int32_t b,
+void Resolve(const StrategyEventContext* context, int32_t kind, EventActorSlots* actors, int32_t a, int32_t b,
              int32_t c) {
   *actors = EventActorSlots{};
   int32_t words[2 * kEventScenePairs];
   std::memcpy(words, actors->pairs, sizeof(words));
-  GetRealmServices().resolveEventActors(kind, GetEventActionValue(runner), words, a, b, c);
+  GetRealmServices().resolveEventActors(kind, GetEventActionValue(context), words, a, b, c);
   std::memcpy(actors->pairs, words, sizeof(words));
 }
 
-bool ResolveMessage(const StrategyEventRunner* runner, EventActorSlots* actors, int32_t a, int32_t b, int32_t c) {
-  ResolveMessageActors(runner, actors, a, b, c);
+bool ResolveMessage(const StrategyEventContext* context, EventActorSlots* actors, int32_t a, int32_t b, int32_t c) {
+  ResolveMessageActors(context, actors, a, b, c);
   return true;
 }
 
-bool ResolveScene(const StrategyEventRunner* runner, EventActorSlots* actors, int32_t a, int32_t b, int32_t c) {
-  ResolveSceneActors(runner, actors, a, b, c);
+bool ResolveScene(const StrategyEventContext* context, EventActorSlots* actors, int32_t a, int32_t b, int32_t c) {
+  ResolveSceneActors(context, actors, a, b, c);
   return true;
 }
 
@@ -76,18 +76,18 @@ void TakePost(int32_t officer, int32_t influence, JoinedPost post) {
   }
 }
 
-bool TakePostInMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors, JoinedPost post) {
+bool TakePostInMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors, JoinedPost post) {
   const int32_t player = GetPlayerOfficerIndex();
-  const int32_t influence = InfluenceByte(Slot(runner, 0));
+  const int32_t influence = InfluenceByte(Slot(context, 0));
   ChangeOfficerInfluence(player, influence, -1);
   // A player that could not join keeps its old post: a post of an
   // influence it does not serve would name an outsider.
   if (IsRealmInfluence(influence) && GetOfficerInfluence(player) == influence) TakePost(player, influence, post);
   ReportAchievementEvent(kEventTakingPostAchievement);
-  return ResolveMessage(runner, actors, Slot(runner, 0), -1, -1);
+  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
 }
 
-bool Defect(StrategyEventRunner* runner, EventActorSlots* actors, JoinedPost post) {
+bool Defect(StrategyEventContext* context, EventActorSlots* actors, JoinedPost post) {
   const int32_t player = GetPlayerOfficerIndex();
   if (OfficerRecord* record = GetRealmOfficer(player)) {
     const WorkRecord220* row = GetCommandDefinition(kDefectionCommandRow);
@@ -95,179 +95,179 @@ bool Defect(StrategyEventRunner* runner, EventActorSlots* actors, JoinedPost pos
     AddClampedScore(&record->live.score, gain);
   }
   if (GetRealmPlayerRecord() != nullptr && player >= 0) ReleaseOfficerFromInfluence(player);
-  const int32_t influence = GetOfficerInfluence(Slot(runner, 0));
+  const int32_t influence = GetOfficerInfluence(Slot(context, 0));
   ChangeOfficerInfluence(player, influence, -1);
   TakePost(player, influence, post);
   GatherPlayerCircle();
   TrimInfluenceMembers(GetOfficerInfluence(player));
-  return ResolveMessage(runner, actors, Slot(runner, 0), -1, -1);
+  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
 }
 
-bool BringInOfficer1700(StrategyEventRunner* runner, EventActorSlots* actors, bool withSecond) {
+bool BringInOfficer1700(StrategyEventContext* context, EventActorSlots* actors, bool withSecond) {
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
   const int32_t playerOfficer = GetPlayerOfficerIndex();
   GetRealmServices().prepareOfficer1700(playerOfficer, GetSecondOfficer(player));
   if (OfficerRecord* record = GetRealmOfficer(kRealmOfficer1700)) record->live.state = 1;
   if (player != nullptr && GetOfficerPosition(playerOfficer) == kPositionWithoutInfluence) {
-    const int32_t founded = CreateInfluenceForOfficer(Slot(runner, 0));
-    ChangeOfficerInfluence(Slot(runner, 0), founded, kPositionBandRuler);
-    if (withSecond) ChangeOfficerInfluence(Slot(runner, 1), founded, kPositionBandMember);
-    ChangeOfficerInfluence(Slot(runner, 2), founded, kPositionBandMember);
+    const int32_t founded = CreateInfluenceForOfficer(Slot(context, 0));
+    ChangeOfficerInfluence(Slot(context, 0), founded, kPositionBandRuler);
+    if (withSecond) ChangeOfficerInfluence(Slot(context, 1), founded, kPositionBandMember);
+    ChangeOfficerInfluence(Slot(context, 2), founded, kPositionBandMember);
   } else {
     const int32_t influence = GetOfficerInfluence(playerOfficer);
-    ChangeOfficerInfluence(Slot(runner, 2), influence, -1);
+    ChangeOfficerInfluence(Slot(context, 2), influence, -1);
     TrimInfluenceMembers(influence);
   }
-  return withSecond ? ResolveMessage(runner, actors, Slot(runner, 1), Slot(runner, 2), -1)
-                    : ResolveMessage(runner, actors, Slot(runner, 2), -1, -1);
+  return withSecond ? ResolveMessage(context, actors, Slot(context, 1), Slot(context, 2), -1)
+                    : ResolveMessage(context, actors, Slot(context, 2), -1, -1);
 }
 
 }  // namespace
 
 // ------------------------------------------------------------------ resolving
 
-void ResolveMessageActors(const StrategyEventRunner* runner, EventActorSlots* actors, int32_t a, int32_t b,
+void ResolveMessageActors(const StrategyEventContext* context, EventActorSlots* actors, int32_t a, int32_t b,
                           int32_t c) {
-  if (runner == nullptr || actors == nullptr) return;
-  Resolve(runner, kMessageActors, actors, a, b, c);
+  if (context == nullptr || actors == nullptr) return;
+  Resolve(context, kMessageActors, actors, a, b, c);
   // A message has eight participants; the ninth pair stays empty.
   actors->pairs[kEventMessagePairs] = EventActorPair{};
 }
 
-void ResolveSceneActors(const StrategyEventRunner* runner, EventActorSlots* actors, int32_t a, int32_t b,
+void ResolveSceneActors(const StrategyEventContext* context, EventActorSlots* actors, int32_t a, int32_t b,
                         int32_t c) {
-  if (runner == nullptr || actors == nullptr) return;
-  Resolve(runner, kSceneActors, actors, a, b, c);
+  if (context == nullptr || actors == nullptr) return;
+  Resolve(context, kSceneActors, actors, a, b, c);
 }
 
 // ---------------------------------------------------- plain message routines
 
-bool PickActorsWithNoOfficer(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return ResolveMessage(runner, actors, -1, -1, -1);
+bool PickActorsWithNoOfficer(StrategyEventContext* context, EventActorSlots* actors) {
+  return ResolveMessage(context, actors, -1, -1, -1);
 }
 
-bool PickActorsFromParamSlot(StrategyEventRunner* runner, EventActorSlots* actors) {
-  runner->state.officers[0] = ParamOfficer(runner, 0);
-  if (!IsOfficer(Slot(runner, 0))) return false;
-  return ResolveMessage(runner, actors, Slot(runner, 0), -1, -1);
+bool PickActorsFromParamSlot(StrategyEventContext* context, EventActorSlots* actors) {
+  context->state.officers[0] = ParamOfficer(context, 0);
+  if (!IsOfficer(Slot(context, 0))) return false;
+  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
 }
 
-bool PickActorsFromMainOfficer(StrategyEventRunner* runner, EventActorSlots* actors) {
-  if (!IsOfficer(Slot(runner, 0))) return false;
-  return ResolveMessage(runner, actors, Slot(runner, 0), -1, -1);
+bool PickActorsFromMainOfficer(StrategyEventContext* context, EventActorSlots* actors) {
+  if (!IsOfficer(Slot(context, 0))) return false;
+  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
 }
 
-bool PickActorsFromMainOfficerUnchecked(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return ResolveMessage(runner, actors, Slot(runner, 0), -1, -1);
+bool PickActorsFromMainOfficerUnchecked(StrategyEventContext* context, EventActorSlots* actors) {
+  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
 }
 
-bool PickActorsFromSecondOfficer(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return ResolveMessage(runner, actors, Slot(runner, 1), -1, -1);
+bool PickActorsFromSecondOfficer(StrategyEventContext* context, EventActorSlots* actors) {
+  return ResolveMessage(context, actors, Slot(context, 1), -1, -1);
 }
 
-bool PickActorsFromOfficerPair(StrategyEventRunner* runner, EventActorSlots* actors) {
-  if (!IsOfficer(Slot(runner, 0)) || !IsOfficer(Slot(runner, 1))) return false;
-  return ResolveMessage(runner, actors, Slot(runner, 0), Slot(runner, 1), -1);
+bool PickActorsFromOfficerPair(StrategyEventContext* context, EventActorSlots* actors) {
+  if (!IsOfficer(Slot(context, 0)) || !IsOfficer(Slot(context, 1))) return false;
+  return ResolveMessage(context, actors, Slot(context, 0), Slot(context, 1), -1);
 }
 
-bool PickActorsFromOfficerPairUnchecked(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return ResolveMessage(runner, actors, Slot(runner, 0), Slot(runner, 1), -1);
+bool PickActorsFromOfficerPairUnchecked(StrategyEventContext* context, EventActorSlots* actors) {
+  return ResolveMessage(context, actors, Slot(context, 0), Slot(context, 1), -1);
 }
 
-bool PickActorsFromCouple(StrategyEventRunner* runner, EventActorSlots* actors) {
-  const int32_t first = Slot(runner, 0);
-  const int32_t second = Slot(runner, 1);
+bool PickActorsFromCouple(StrategyEventContext* context, EventActorSlots* actors) {
+  const int32_t first = Slot(context, 0);
+  const int32_t second = Slot(context, 1);
   if (!IsOfficer(first) || !IsOfficer(second)) return false;
   const OfficerRecord* record = GetRealmOfficer(first);
   const bool turned =
-      runner->state.eventId != kEventCoupleKeptInOrder && record != nullptr && record->master.byteD != 0;
-  return turned ? ResolveMessage(runner, actors, second, first, -1) : ResolveMessage(runner, actors, first, second, -1);
+      context->state.pendingEvent != kEventCoupleKeptInOrder && record != nullptr && record->master.byteD != 0;
+  return turned ? ResolveMessage(context, actors, second, first, -1) : ResolveMessage(context, actors, first, second, -1);
 }
 
-bool PickActorsFromPlayerRuler(StrategyEventRunner* runner, EventActorSlots* actors) {
+bool PickActorsFromPlayerRuler(StrategyEventContext* context, EventActorSlots* actors) {
   const int32_t influence = GetPlayerOfficerValue();
   const int32_t ruler = GetInfluenceRuler(influence);
   if (GetRealmPersonOfficer(GetPlayerOfficerIndex()) == nullptr || !IsOfficer(ruler)) return false;
-  return ResolveMessage(runner, actors, ruler, -1, -1);
+  return ResolveMessage(context, actors, ruler, -1, -1);
 }
 
-bool PickActorsIfPlayerFollowsLeader(StrategyEventRunner* runner, EventActorSlots* actors) {
+bool PickActorsIfPlayerFollowsLeader(StrategyEventContext* context, EventActorSlots* actors) {
   if (!IsOfficer(GetOfficerLinkedOfficer(GetPlayerOfficerIndex()))) return false;
-  return ResolveMessage(runner, actors, -1, -1, -1);
+  return ResolveMessage(context, actors, -1, -1, -1);
 }
 
 // --------------------------------------- message routines that change the realm
 
-bool JoinMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors) {
-  ChangeOfficerInfluence(GetPlayerOfficerIndex(), GetOfficerInfluence(Slot(runner, 0)), -1);
-  return ResolveMessage(runner, actors, Slot(runner, 0), -1, -1);
+bool JoinMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
+  ChangeOfficerInfluence(GetPlayerOfficerIndex(), GetOfficerInfluence(Slot(context, 0)), -1);
+  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
 }
 
-bool TakePost2InMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return TakePostInMainOfficerInfluence(runner, actors, JoinedPost::kPost2);
+bool TakePost2InMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
+  return TakePostInMainOfficerInfluence(context, actors, JoinedPost::kPost2);
 }
 
-bool TakePost3InMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return TakePostInMainOfficerInfluence(runner, actors, JoinedPost::kPost3);
+bool TakePost3InMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
+  return TakePostInMainOfficerInfluence(context, actors, JoinedPost::kPost3);
 }
 
-bool DefectToMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return Defect(runner, actors, JoinedPost::kNone);
+bool DefectToMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
+  return Defect(context, actors, JoinedPost::kNone);
 }
 
-bool DefectAsLeaderToMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return Defect(runner, actors, JoinedPost::kLeader);
+bool DefectAsLeaderToMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
+  return Defect(context, actors, JoinedPost::kLeader);
 }
 
-bool DefectToPost2InMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return Defect(runner, actors, JoinedPost::kPost2);
+bool DefectToPost2InMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
+  return Defect(context, actors, JoinedPost::kPost2);
 }
 
-bool DefectToPost3InMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return Defect(runner, actors, JoinedPost::kPost3);
+bool DefectToPost3InMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
+  return Defect(context, actors, JoinedPost::kPost3);
 }
 
-bool JoinAsLeaderInMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors) {
+bool JoinAsLeaderInMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
   const int32_t player = GetPlayerOfficerIndex();
-  ChangeOfficerInfluence(player, GetOfficerInfluence(Slot(runner, 0)), -1);
+  ChangeOfficerInfluence(player, GetOfficerInfluence(Slot(context, 0)), -1);
   MakeOfficerLeader(player, -1, true);
-  return ResolveMessage(runner, actors, Slot(runner, 0), -1, -1);
+  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
 }
 
-bool BringInOfficer1700WithThird(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return BringInOfficer1700(runner, actors, false);
+bool BringInOfficer1700WithThird(StrategyEventContext* context, EventActorSlots* actors) {
+  return BringInOfficer1700(context, actors, false);
 }
 
-bool BringInOfficer1700WithSecondAndThird(StrategyEventRunner* runner, EventActorSlots* actors) {
-  return BringInOfficer1700(runner, actors, true);
+bool BringInOfficer1700WithSecondAndThird(StrategyEventContext* context, EventActorSlots* actors) {
+  return BringInOfficer1700(context, actors, true);
 }
 
 // ----------------------------------------------------------- scene routines
 
-bool PickSceneActorsFromParamSlot(StrategyEventRunner* runner, EventActorSlots* actors) {
-  runner->state.officers[0] = ParamOfficer(runner, 0);
-  if (!IsOfficer(Slot(runner, 0))) return false;
-  return ResolveScene(runner, actors, Slot(runner, 0), -1, -1);
+bool PickSceneActorsFromParamSlot(StrategyEventContext* context, EventActorSlots* actors) {
+  context->state.officers[0] = ParamOfficer(context, 0);
+  if (!IsOfficer(Slot(context, 0))) return false;
+  return ResolveScene(context, actors, Slot(context, 0), -1, -1);
 }
 
-bool PickSceneActorsFromParamPair(StrategyEventRunner* runner, EventActorSlots* actors) {
-  runner->state.officers[0] = ParamOfficer(runner, 0);
-  runner->state.officers[1] = ParamOfficer(runner, 1);
-  if (!IsOfficer(Slot(runner, 0)) || !IsOfficer(Slot(runner, 1))) return false;
-  return ResolveScene(runner, actors, Slot(runner, 0), Slot(runner, 1), -1);
+bool PickSceneActorsFromParamPair(StrategyEventContext* context, EventActorSlots* actors) {
+  context->state.officers[0] = ParamOfficer(context, 0);
+  context->state.officers[1] = ParamOfficer(context, 1);
+  if (!IsOfficer(Slot(context, 0)) || !IsOfficer(Slot(context, 1))) return false;
+  return ResolveScene(context, actors, Slot(context, 0), Slot(context, 1), -1);
 }
 
-bool PickSceneActorsFromMainOfficer(StrategyEventRunner* runner, EventActorSlots* actors) {
-  if (!IsOfficer(Slot(runner, 0))) return false;
-  return ResolveScene(runner, actors, Slot(runner, 0), -1, -1);
+bool PickSceneActorsFromMainOfficer(StrategyEventContext* context, EventActorSlots* actors) {
+  if (!IsOfficer(Slot(context, 0))) return false;
+  return ResolveScene(context, actors, Slot(context, 0), -1, -1);
 }
 
-bool PickSceneActorsFromMainPair(StrategyEventRunner* runner, EventActorSlots* actors) {
-  if (!IsOfficer(Slot(runner, 0))) return false;
-  return ResolveScene(runner, actors, Slot(runner, 0), Slot(runner, 1), -1);
+bool PickSceneActorsFromMainPair(StrategyEventContext* context, EventActorSlots* actors) {
+  if (!IsOfficer(Slot(context, 0))) return false;
+  return ResolveScene(context, actors, Slot(context, 0), Slot(context, 1), -1);
 }
 
-bool PickSceneActorsUnlessBattlePending(StrategyEventRunner* runner, EventActorSlots* actors) {
+bool PickSceneActorsUnlessBattlePending(StrategyEventContext* context, EventActorSlots* actors) {
   if (GetBattleRequest()->pendingFlag != 0) return false;
-  return ResolveScene(runner, actors, Slot(runner, 0), Slot(runner, 1), Slot(runner, 2));
+  return ResolveScene(context, actors, Slot(context, 0), Slot(context, 1), Slot(context, 2));
 }

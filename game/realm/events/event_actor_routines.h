@@ -21,76 +21,76 @@
 
 #include <cstdint>
 
-#include "game/realm/events/event_action_inputs.h"
+#include "game/realm/events/strategy_event_actions.h"
 
-struct StrategyEventRunner;
+struct StrategyEventContext;
 
 // ------------------------------------------------------------------ resolving
 // The pairs emptied, then filled from the actor codes of the current
 // action's message (scene) with officers a, b and c named (-1 none).
-void ResolveMessageActors(const StrategyEventRunner* runner, EventActorSlots* actors, int32_t a, int32_t b,
+void ResolveMessageActors(const StrategyEventContext* context, EventActorSlots* actors, int32_t a, int32_t b,
                           int32_t c);
-void ResolveSceneActors(const StrategyEventRunner* runner, EventActorSlots* actors, int32_t a, int32_t b,
+void ResolveSceneActors(const StrategyEventContext* context, EventActorSlots* actors, int32_t a, int32_t b,
                         int32_t c);
 
 // ---------------------------------------------------- plain message routines
 // The generic keys: every participant comes from the actor codes.
-bool PickActorsWithNoOfficer(StrategyEventRunner* runner, EventActorSlots* actors);
+bool PickActorsWithNoOfficer(StrategyEventContext* context, EventActorSlots* actors);
 // Officer slot 0 becomes the current parameter slot's first officer (also
 // when it is none); refuses unless that is an officer. (slot 0)
-bool PickActorsFromParamSlot(StrategyEventRunner* runner, EventActorSlots* actors);
+bool PickActorsFromParamSlot(StrategyEventContext* context, EventActorSlots* actors);
 // (slot 0); the checked form refuses without an officer in slot 0.
-bool PickActorsFromMainOfficer(StrategyEventRunner* runner, EventActorSlots* actors);
-bool PickActorsFromMainOfficerUnchecked(StrategyEventRunner* runner, EventActorSlots* actors);
+bool PickActorsFromMainOfficer(StrategyEventContext* context, EventActorSlots* actors);
+bool PickActorsFromMainOfficerUnchecked(StrategyEventContext* context, EventActorSlots* actors);
 // (slot 1).
-bool PickActorsFromSecondOfficer(StrategyEventRunner* runner, EventActorSlots* actors);
+bool PickActorsFromSecondOfficer(StrategyEventContext* context, EventActorSlots* actors);
 // (slot 0, slot 1); the checked form refuses unless both are officers.
-bool PickActorsFromOfficerPair(StrategyEventRunner* runner, EventActorSlots* actors);
-bool PickActorsFromOfficerPairUnchecked(StrategyEventRunner* runner, EventActorSlots* actors);
+bool PickActorsFromOfficerPair(StrategyEventContext* context, EventActorSlots* actors);
+bool PickActorsFromOfficerPairUnchecked(StrategyEventContext* context, EventActorSlots* actors);
 // (slot 0, slot 1), turned round to (slot 1, slot 0) when slot 0's gender
 // is not 0, except in event 22; refuses unless both are officers.
-bool PickActorsFromCouple(StrategyEventRunner* runner, EventActorSlots* actors);
+bool PickActorsFromCouple(StrategyEventContext* context, EventActorSlots* actors);
 // (the ruler of the player's influence); refuses unless the player's
 // officer has a person and an influence whose ruler is an officer.
-bool PickActorsFromPlayerRuler(StrategyEventRunner* runner, EventActorSlots* actors);
+bool PickActorsFromPlayerRuler(StrategyEventContext* context, EventActorSlots* actors);
 // No officer named; refuses unless the player's officer follows an officer.
-bool PickActorsIfPlayerFollowsLeader(StrategyEventRunner* runner, EventActorSlots* actors);
+bool PickActorsIfPlayerFollowsLeader(StrategyEventContext* context, EventActorSlots* actors);
 
 // --------------------------------------- message routines that change the realm
 // These never refuse; each resolves with (slot 0) unless it says otherwise.
 // The player's officer joins the main influence.
-bool JoinMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors);
+bool JoinMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors);
 // The player's officer joins slot 0's influence and takes its post 2 (3):
 // its position and the post word; achievement flag 28.
-bool TakePost2InMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors);
-bool TakePost3InMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors);
+bool TakePost2InMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors);
+bool TakePost3InMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors);
 // The player's officer defects: its band value moves by the band gain of
 // command definition row 7 (within -9,999..9,999), it leaves its influence,
 // joins the main influence with no post, as a leader, or in post 2 or 3,
 // its household follows and the influence is cut back to its limit.
-bool DefectToMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors);
-bool DefectAsLeaderToMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors);
-bool DefectToPost2InMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors);
-bool DefectToPost3InMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors);
+bool DefectToMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors);
+bool DefectAsLeaderToMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors);
+bool DefectToPost2InMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors);
+bool DefectToPost3InMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors);
 // The player's officer joins the main influence and becomes a leader on
 // one of its lands with followers.
-bool JoinAsLeaderInMainOfficerInfluence(StrategyEventRunner* runner, EventActorSlots* actors);
+bool JoinAsLeaderInMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors);
 // Officer 1700 enters play. A player without influence (position 9) sees
 // slot 0 found a new influence (position 7) with the companions (slot 2,
 // or slots 1 and 2) as members of position 8; otherwise the third officer
 // joins the player's influence, which is then cut back to its limit.
 // Resolves with (slot 2), or (slot 1, slot 2).
-bool BringInOfficer1700WithThird(StrategyEventRunner* runner, EventActorSlots* actors);
-bool BringInOfficer1700WithSecondAndThird(StrategyEventRunner* runner, EventActorSlots* actors);
+bool BringInOfficer1700WithThird(StrategyEventContext* context, EventActorSlots* actors);
+bool BringInOfficer1700WithSecondAndThird(StrategyEventContext* context, EventActorSlots* actors);
 
 // ----------------------------------------------------------- scene routines
 // Officer slot 0 becomes the parameter slot's first officer (refuses
 // unless it is an officer) (slot 0); the pair form copies the first two
 // into slots 0 and 1 and refuses unless both are officers (slot 0, slot 1).
-bool PickSceneActorsFromParamSlot(StrategyEventRunner* runner, EventActorSlots* actors);
-bool PickSceneActorsFromParamPair(StrategyEventRunner* runner, EventActorSlots* actors);
+bool PickSceneActorsFromParamSlot(StrategyEventContext* context, EventActorSlots* actors);
+bool PickSceneActorsFromParamPair(StrategyEventContext* context, EventActorSlots* actors);
 // (slot 0) and (slot 0, slot 1); both refuse without an officer in slot 0.
-bool PickSceneActorsFromMainOfficer(StrategyEventRunner* runner, EventActorSlots* actors);
-bool PickSceneActorsFromMainPair(StrategyEventRunner* runner, EventActorSlots* actors);
+bool PickSceneActorsFromMainOfficer(StrategyEventContext* context, EventActorSlots* actors);
+bool PickSceneActorsFromMainPair(StrategyEventContext* context, EventActorSlots* actors);
 // (slot 0, slot 1, slot 2); refuses while a battle request is pending.
-bool PickSceneActorsUnlessBattlePending(StrategyEventRunner* runner, EventActorSlots* actors);
+bool PickSceneActorsUnlessBattlePending(StrategyEventContext* context, EventActorSlots* actors);

@@ -14,7 +14,7 @@
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
 #include "game/realm/events/strategy_event_actions.h"
-#include "game/realm/events/strategy_event_runner.h"
+#include "game/realm/events/strategy_event_table.h"
 #include "game/realm/influence_transfers.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
@@ -50,9 +50,9 @@ constexpr int32_t kRowSplit = 53;
 // The land value gain of a definition row.
 constexpr size_t kLandValueGainOffset = 164;
 
-int32_t Slot(const StrategyEventRunner* runner, int32_t slot) { return runner->state.officers[slot]; }
-int32_t GoldAmount(const StrategyEventRunner* runner) { return runner->state.counters[0]; }
-int32_t CounterAmount(const StrategyEventRunner* runner) { return runner->state.counters[1]; }
+int32_t Slot(const StrategyEventContext* context, int32_t slot) { return context->state.officers[slot]; }
+int32_t GoldAmount(const StrategyEventContext* context) { return context->state.counters[0]; }
+int32_t CounterAmount(const StrategyEventContext* context) { return context->state.counters[1]; }
 
 int32_t PlayerInfluence() { return GetPlayerOfficerValue(); }
 
@@ -120,20 +120,20 @@ using FollowUpRow = EventKeyRow<EventFollowUp>;
 using OfficerOutcome = void (*)(int32_t officer);
 
 template <OfficerOutcome Outcome>
-void OnMainOfficer(StrategyEventRunner* runner, int32_t) {
-  Outcome(Slot(runner, 0));
+void OnMainOfficer(StrategyEventContext* context, int32_t) {
+  Outcome(Slot(context, 0));
 }
 
 // The forced companion events name their officers in the parameter slot;
 // the outcome concerns its second officer.
 template <OfficerOutcome Outcome>
-void OnParamPair(StrategyEventRunner* runner, int32_t) {
-  const ActionParamSlot* slot = GetCurrentParamSlot(runner);
+void OnParamPair(StrategyEventContext* context, int32_t) {
+  const ActionParamSlot* slot = GetCurrentParamSlot(context);
   if (slot != nullptr) {
-    runner->state.officers[0] = slot->officers[0];
-    runner->state.officers[1] = slot->officers[1];
+    context->state.officers[0] = slot->words[0];
+    context->state.officers[1] = slot->words[1];
   }
-  Outcome(Slot(runner, 1));
+  Outcome(Slot(context, 1));
 }
 
 constexpr FollowUpRow kFollowUpRows[] = {
@@ -261,9 +261,9 @@ void PlayerInfluenceJoins(int32_t a) {
 
 // ----------------------------------------------------------------- the follow-ups
 
-void AnswerCompanionOffer(StrategyEventRunner* runner, int32_t answer) {
+void AnswerCompanionOffer(StrategyEventContext* context, int32_t answer) {
   RealmPlayerRecord* player = GetRealmPlayerRecord();
-  const int32_t officer = Slot(runner, 0);
+  const int32_t officer = Slot(context, 0);
   if (player == nullptr || !IsOfficer(officer)) return;
   int16_t* list = player->officerList;
   if (answer != 0) {
@@ -285,18 +285,18 @@ void AnswerCompanionOffer(StrategyEventRunner* runner, int32_t answer) {
   }
 }
 
-void CancelPlayerInfluenceFront(StrategyEventRunner*, int32_t) {
+void CancelPlayerInfluenceFront(StrategyEventContext*, int32_t) {
   if (GetRealmPersonOfficer(GetPlayerOfficerIndex()) == nullptr) return;
   ClearInfluenceCampaign(PlayerInfluence());
 }
 
-void TakeSecondOfficerIntoPlayerInfluence(StrategyEventRunner* runner, int32_t) {
-  ChangeOfficerInfluence(Slot(runner, 1), PlayerInfluence(), kPositionJunior);
+void TakeSecondOfficerIntoPlayerInfluence(StrategyEventContext* context, int32_t) {
+  ChangeOfficerInfluence(Slot(context, 1), PlayerInfluence(), kPositionJunior);
 }
 
-void RaisePairLevels(StrategyEventRunner* runner, int32_t) {
+void RaisePairLevels(StrategyEventContext* context, int32_t) {
   for (int32_t slot = 0; slot < 2; ++slot) {
-    OfficerRecord* record = GetRealmOfficer(Slot(runner, slot));
+    OfficerRecord* record = GetRealmOfficer(Slot(context, slot));
     if (record == nullptr) continue;
     const int32_t level = record->live.rank;
     if (level <= kRaisedLevelCap - 2) {
@@ -307,54 +307,54 @@ void RaisePairLevels(StrategyEventRunner* runner, int32_t) {
   }
 }
 
-void SetMainOfficerLevelFromParameter(StrategyEventRunner* runner, int32_t) {
-  OfficerRecord* record = GetRealmOfficer(Slot(runner, 0));
+void SetMainOfficerLevelFromParameter(StrategyEventContext* context, int32_t) {
+  OfficerRecord* record = GetRealmOfficer(Slot(context, 0));
   const int32_t level = GetParameterAInt(kParamLevelFromEvent);
   if (record != nullptr && level >= kLevelMin && level <= kLevelMaxValue) {
     record->live.rank = static_cast<uint8_t>(level);
   }
 }
 
-void RetireOfficer1700(StrategyEventRunner*, int32_t) {
+void RetireOfficer1700(StrategyEventContext*, int32_t) {
   if (OfficerRecord* record = GetRealmOfficer(kRealmOfficer1700)) record->live.state = kStateRetired;
   ReportAchievementEvent(kRetirementAchievement);
   GetRealmServices().countOfficer1700Retirement();
 }
 
-void PayGoldToPlayerSecondAmount(StrategyEventRunner* runner, int32_t) {
-  if (CounterBlock* purse = GetPlayerPurse()) AddWithinPositiveMoney(&purse->counter1, GoldAmount(runner));
+void PayGoldToPlayerSecondAmount(StrategyEventContext* context, int32_t) {
+  if (CounterBlock* purse = GetPlayerPurse()) AddWithinPositiveMoney(&purse->counter1, GoldAmount(context));
 }
 
-void PayEventRewards(StrategyEventRunner* runner, int32_t) {
-  const int32_t gold = GoldAmount(runner);
+void PayEventRewards(StrategyEventContext* context, int32_t) {
+  const int32_t gold = GoldAmount(context);
   AddPlayerGold(gold);
   if (CounterBlock* purse = GetPlayerPurse()) {
     AddWithinPositiveMoney(&purse->counter1, gold);
     AddWithinPositiveMoney(&purse->counter2, gold);
   }
-  AddCounterB(Slot(runner, 0), CounterAmount(runner));
+  AddCounterB(Slot(context, 0), CounterAmount(context));
 }
 
-void AcceptOfficerForCounter(StrategyEventRunner* runner, int32_t answer) {
+void AcceptOfficerForCounter(StrategyEventContext* context, int32_t answer) {
   if (answer == 0) return;
-  ChangeOfficerInfluence(Slot(runner, 1), PlayerInfluence(), -1);
+  ChangeOfficerInfluence(Slot(context, 1), PlayerInfluence(), -1);
   const int32_t counter = GetParameterAInt(kParamAcceptedCounter);
-  OfficerRecord* record = GetRealmOfficer(Slot(runner, 0));
+  OfficerRecord* record = GetRealmOfficer(Slot(context, 0));
   if (record != nullptr && counter >= 0 && counter <= kMoneyMax) record->live.counterB = static_cast<uint32_t>(counter);
 }
 
-void ReleaseSecondOfficer(StrategyEventRunner* runner, int32_t) {
-  if (Slot(runner, 1) >= 0) ReleaseOfficerFromInfluence(Slot(runner, 1));
+void ReleaseSecondOfficer(StrategyEventContext* context, int32_t) {
+  if (Slot(context, 1) >= 0) ReleaseOfficerFromInfluence(Slot(context, 1));
 }
 
-void MoveSecondOfficerToTargetInfluence(StrategyEventRunner* runner, int32_t) {
-  ChangeOfficerInfluence(Slot(runner, 1), runner->actionInputs.targetInfluence, -1);
+void MoveSecondOfficerToTargetInfluence(StrategyEventContext* context, int32_t) {
+  ChangeOfficerInfluence(Slot(context, 1), context->targetInfluence, -1);
 }
 
-void AllyWithPlayerInfluence(StrategyEventRunner* runner, int32_t) {
-  const int32_t main = Slot(runner, 0);
-  if (!IsOfficer(main) || !IsOfficer(Slot(runner, 1))) return;
-  const int32_t a = GetOfficerInfluence(Slot(runner, 1));
+void AllyWithPlayerInfluence(StrategyEventContext* context, int32_t) {
+  const int32_t main = Slot(context, 0);
+  if (!IsOfficer(main) || !IsOfficer(Slot(context, 1))) return;
+  const int32_t a = GetOfficerInfluence(Slot(context, 1));
   const int32_t b = PlayerInfluence();
   InfluenceRecord* recordA = GetRealmInfluence(a);
   InfluenceRecord* recordB = GetRealmInfluence(b);
@@ -378,8 +378,8 @@ void AllyWithPlayerInfluence(StrategyEventRunner* runner, int32_t) {
   AddCounterBOnly(main, merit);
 }
 
-void ApplyInfluenceEffectRow14(StrategyEventRunner* runner, int32_t) {
-  const int32_t main = Slot(runner, 0);
+void ApplyInfluenceEffectRow14(StrategyEventContext* context, int32_t) {
+  const int32_t main = Slot(context, 0);
   if (!IsOfficer(main)) return;
   const EffectRow effect = ReadEffectRow(kRowInfluenceEffect);
   const int32_t influence = GetOfficerInfluence(main);
@@ -393,9 +393,9 @@ void ApplyInfluenceEffectRow14(StrategyEventRunner* runner, int32_t) {
   }
 }
 
-void ApplyLandEffectRow24(StrategyEventRunner* runner, int32_t) {
-  const int32_t main = Slot(runner, 0);
-  const int32_t land = Slot(runner, kLandSlot);
+void ApplyLandEffectRow24(StrategyEventContext* context, int32_t) {
+  const int32_t main = Slot(context, 0);
+  const int32_t land = Slot(context, kLandSlot);
   if (!IsOfficer(main) || !IsRealmLand(land)) return;
   const EffectRow effect = ReadEffectRow(kRowLandEffect);
   AddLandAdjustment(GetLandRecord(land), effect.landValueGain);
@@ -403,9 +403,9 @@ void ApplyLandEffectRow24(StrategyEventRunner* runner, int32_t) {
   if (CounterBlock* purse = GetInfluencePurse(GetOfficerInfluence(main))) AddMoney(&purse->counter0, -effect.cost[0]);
 }
 
-void UsurpInfluence(StrategyEventRunner* runner, int32_t) {
-  const int32_t usurper = Slot(runner, 0);
-  const int32_t ruler = Slot(runner, 1);
+void UsurpInfluence(StrategyEventContext* context, int32_t) {
+  const int32_t usurper = Slot(context, 0);
+  const int32_t ruler = Slot(context, 1);
   const int32_t overthrown = GetOfficerInfluence(ruler);
   if (!IsOfficer(usurper) || !IsOfficer(ruler) || !IsRealmInfluence(overthrown)) return;
   const int32_t land = GetOfficerLand(usurper);
@@ -431,9 +431,9 @@ void UsurpInfluence(StrategyEventRunner* runner, int32_t) {
   AddBandInPlay(usurper, ReadEffectRow(kRowUsurpation).bandGain);
 }
 
-void SplitOffLandInfluence(StrategyEventRunner* runner, int32_t) {
-  const int32_t founder = Slot(runner, 0);
-  const int32_t other = Slot(runner, 1);
+void SplitOffLandInfluence(StrategyEventContext* context, int32_t) {
+  const int32_t founder = Slot(context, 0);
+  const int32_t other = Slot(context, 1);
   if (!IsOfficer(founder) || !IsOfficer(other)) return;
   const int32_t parent = GetOfficerInfluence(other);
   const int32_t land = GetOfficerLand(founder);
@@ -458,17 +458,17 @@ void SplitOffLandInfluence(StrategyEventRunner* runner, int32_t) {
   AddBandInPlay(founder, ReadEffectRow(kRowSplit).bandGain);
 }
 
-void FoundInfluenceForPair(StrategyEventRunner* runner, int32_t) {
-  const int32_t founder = Slot(runner, 0);
+void FoundInfluenceForPair(StrategyEventContext* context, int32_t) {
+  const int32_t founder = Slot(context, 0);
   if (!IsOfficer(founder)) return;
   const int32_t founded = CreateInfluenceForOfficer(founder);
   ChangeOfficerInfluence(founder, founded, kPositionBandRuler);
-  ChangeOfficerInfluence(Slot(runner, 1), founded, -1);
+  ChangeOfficerInfluence(Slot(context, 1), founded, -1);
 }
 
-void GrantLandToMainOfficer(StrategyEventRunner* runner, int32_t) {
-  const int32_t main = Slot(runner, 0);
-  const int32_t land = Slot(runner, kLandSlot);
+void GrantLandToMainOfficer(StrategyEventContext* context, int32_t) {
+  const int32_t main = Slot(context, 0);
+  const int32_t land = Slot(context, kLandSlot);
   OfficerRecord* record = GetRealmOfficer(main);
   if (record == nullptr) return;
   if (IsRealmLand(land)) {
@@ -487,8 +487,8 @@ void GrantLandToMainOfficer(StrategyEventRunner* runner, int32_t) {
   }
 }
 
-void AnnexInfluenceOfSecondOfficer(StrategyEventRunner* runner, int32_t) {
-  const int32_t main = Slot(runner, 0);
-  ApplySubmissionResult(GetOfficerInfluence(Slot(runner, 1)), -1, GetOfficerInfluence(main), true);
+void AnnexInfluenceOfSecondOfficer(StrategyEventContext* context, int32_t) {
+  const int32_t main = Slot(context, 0);
+  ApplySubmissionResult(GetOfficerInfluence(Slot(context, 1)), -1, GetOfficerInfluence(main), true);
   AddCounterBOnly(main, GetParameterAInt(kParamAllianceMerit));
 }

@@ -19,10 +19,10 @@
 
 #include <cstdint>
 
-struct StrategyEventRunner;
+struct StrategyEventContext;
 
 // ---------------------------------------------------------------- the key table
-using EventFollowUp = void (*)(StrategyEventRunner* runner, int32_t answer);
+using EventFollowUp = void (*)(StrategyEventContext* context, int32_t answer);
 // The follow-up of a choice key; null for a key without a row.
 EventFollowUp FindChoiceFollowUp(int32_t key);
 
@@ -53,57 +53,57 @@ void PlayerInfluenceJoins(int32_t a);
 // companion list emptied and stamped with the month); with the second it
 // is added to the companion list, the oldest entry dropped when all eight
 // are taken.
-void AnswerCompanionOffer(StrategyEventRunner* runner, int32_t answer);
+void AnswerCompanionOffer(StrategyEventContext* context, int32_t answer);
 // The player's influence's front cleared.
-void CancelPlayerInfluenceFront(StrategyEventRunner* runner, int32_t answer);
+void CancelPlayerInfluenceFront(StrategyEventContext* context, int32_t answer);
 // Slot 1 joins the player's influence with position 6.
-void TakeSecondOfficerIntoPlayerInfluence(StrategyEventRunner* runner, int32_t answer);
+void TakeSecondOfficerIntoPlayerInfluence(StrategyEventContext* context, int32_t answer);
 // Slots 0 and 1: a level of 0..7 rises by 2, 8 or 9 becomes 9.
-void RaisePairLevels(StrategyEventRunner* runner, int32_t answer);
+void RaisePairLevels(StrategyEventContext* context, int32_t answer);
 // Slot 0's level becomes parameter row 109 when that is 1..10.
-void SetMainOfficerLevelFromParameter(StrategyEventRunner* runner, int32_t answer);
+void SetMainOfficerLevelFromParameter(StrategyEventContext* context, int32_t answer);
 // Officer 1700 leaves (state 3): achievement flag 16, and the residence's
 // retirement count rises.
-void RetireOfficer1700(StrategyEventRunner* runner, int32_t answer);
+void RetireOfficer1700(StrategyEventContext* context, int32_t answer);
 // Amount 1 of the player's purse grows by the gold amount, within
 // 0..999,999.
-void PayGoldToPlayerSecondAmount(StrategyEventRunner* runner, int32_t answer);
+void PayGoldToPlayerSecondAmount(StrategyEventContext* context, int32_t answer);
 // The player's gold, then amounts 1 and 2 of the player's purse (within
 // 0..999,999) grow by the gold amount; slot 0's counter B and its sum by
 // the counter amount.
-void PayEventRewards(StrategyEventRunner* runner, int32_t answer);
+void PayEventRewards(StrategyEventContext* context, int32_t answer);
 // With the first answer slot 1 joins the player's influence and slot 0's
 // counter B becomes parameter row 62 (when 0..999,999).
-void AcceptOfficerForCounter(StrategyEventRunner* runner, int32_t answer);
+void AcceptOfficerForCounter(StrategyEventContext* context, int32_t answer);
 // Slot 1 leaves its influence; slot 1 joins the event's target influence.
-void ReleaseSecondOfficer(StrategyEventRunner* runner, int32_t answer);
-void MoveSecondOfficerToTargetInfluence(StrategyEventRunner* runner, int32_t answer);
+void ReleaseSecondOfficer(StrategyEventContext* context, int32_t answer);
+void MoveSecondOfficerToTargetInfluence(StrategyEventContext* context, int32_t answer);
 // Slot 1's influence and the player's become allies (relation values both
 // ways parameter row 6), fronts aimed at each other cleared, and slot 0
 // earns parameter row 64 in counter B.
-void AllyWithPlayerInfluence(StrategyEventRunner* runner, int32_t answer);
+void AllyWithPlayerInfluence(StrategyEventContext* context, int32_t answer);
 // Command definition row 14 applied to slot 0's influence: every land's
 // order value, slot 0's band value, amounts 0 and 2 of the purse paid.
-void ApplyInfluenceEffectRow14(StrategyEventRunner* runner, int32_t answer);
+void ApplyInfluenceEffectRow14(StrategyEventContext* context, int32_t answer);
 // Row 24 applied to the land of slot 10: its order value, slot 0's band
 // value, amount 0 of slot 0's influence's purse paid.
-void ApplyLandEffectRow24(StrategyEventRunner* runner, int32_t answer);
+void ApplyLandEffectRow24(StrategyEventContext* context, int32_t answer);
 // Slot 0 overthrows slot 1: a new influence of position 1 takes over every
 // officer but slot 1 and every land of slot 1's influence, which is
 // destroyed; slot 1 is taken out of play when the calendar's flag bit 0 is
 // set; slot 0's band value gains row 46's band gain.
-void UsurpInfluence(StrategyEventRunner* runner, int32_t answer);
+void UsurpInfluence(StrategyEventContext* context, int32_t answer);
 // Slot 0 founds a new influence of position 1 on its land with the
 // officers of slot 1's influence standing there; the two influences' second
 // relation byte becomes parameter row 122; slot 0 gains row 53's band gain.
-void SplitOffLandInfluence(StrategyEventRunner* runner, int32_t answer);
+void SplitOffLandInfluence(StrategyEventContext* context, int32_t answer);
 // Slot 0 founds a new influence (position 7) and slot 1 joins it.
-void FoundInfluenceForPair(StrategyEventRunner* runner, int32_t answer);
+void FoundInfluenceForPair(StrategyEventContext* context, int32_t answer);
 // Slot 0 takes the land of slot 10 (its order value falls by 50, not below
 // -30, when slot 0's band value is more than 100 below the band value of
 // the ruler the land served), becomes position 1, and its followers in play
 // position 6.
-void GrantLandToMainOfficer(StrategyEventRunner* runner, int32_t answer);
+void GrantLandToMainOfficer(StrategyEventContext* context, int32_t answer);
 // Slot 0's influence annexes slot 1's; slot 0 earns parameter row 64 in
 // counter B.
-void AnnexInfluenceOfSecondOfficer(StrategyEventRunner* runner, int32_t answer);
+void AnnexInfluenceOfSecondOfficer(StrategyEventContext* context, int32_t answer);

@@ -2,7 +2,9 @@
 
 #include "game/realm/events/event_actor_routines.h"
 #include "game/realm/events/event_choice_follow_ups.h"
+#include "game/realm/events/strategy_event_resolution.h"
 #include "game/realm/events/strategy_event_runner.h"
+#include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_services.h"
 
 namespace {
@@ -126,50 +128,48 @@ void PairWords(const EventActorSlots& actors, int32_t pairs, int32_t* words) {
 
 // In generic mode the current parameter slot names the officers; otherwise
 // the key's routine decides.
-bool FillActors(StrategyEventRunner* runner, int32_t kind, EventActorSlots* actors) {
-  if (runner->actionInputs.genericMode != 0) {
-    const ActionParamSlot* slot = GetCurrentParamSlot(runner);
-    const ActionParamSlot none{};
-    const int32_t* named = (slot != nullptr ? slot : &none)->officers;
+bool FillActors(StrategyEventContext* context, int32_t kind, EventActorSlots* actors) {
+  if (context->genericMode != 0) {
+    const ActionParamSlot* slot = GetCurrentParamSlot(context);
+    const int32_t a = slot != nullptr ? slot->words[0] : -1;
+    const int32_t b = slot != nullptr ? slot->words[1] : -1;
+    const int32_t c = slot != nullptr ? slot->words[2] : -1;
     if (kind == kMessageActors) {
-      ResolveMessageActors(runner, actors, named[0], named[1], named[2]);
+      ResolveMessageActors(context, actors, a, b, c);
     } else {
-      ResolveSceneActors(runner, actors, named[0], named[1], named[2]);
+      ResolveSceneActors(context, actors, a, b, c);
     }
     return true;
   }
-  const int32_t key = CurrentEventActionKey(runner);
+  const int32_t key = CurrentEventActionKey(context);
   const EventActorRoutine routine = kind == kMessageActors ? FindMessageRoutine(key) : FindSceneRoutine(key);
-  return routine != nullptr && routine(runner, actors);
+  return routine != nullptr && routine(context, actors);
+}
+
+const StrategyEventAction* CurrentAction(const StrategyEventContext* context) {
+  if (context == nullptr) return nullptr;
+  const StrategyEventState& state = context->state;
+  return FindEventScriptAction(context, state.pendingEvent, state.actionIndex, state.step);
 }
 
 }  // namespace
 
 // ------------------------------------------------------------ the current action
 
-int32_t GetEventActionKind(const StrategyEventRunner* runner) {
-  const StrategyEventAction* action = GetCurrentEventAction(runner);
+int32_t GetEventActionKind(const StrategyEventContext* context) {
+  const StrategyEventAction* action = CurrentAction(context);
   return action != nullptr ? action->kind : -1;
 }
 
-int32_t GetEventActionValue(const StrategyEventRunner* runner) {
-  const StrategyEventAction* action = GetCurrentEventAction(runner);
+int32_t GetEventActionValue(const StrategyEventContext* context) {
+  const StrategyEventAction* action = CurrentAction(context);
   return action != nullptr ? action->parameter : -1;
 }
 
-int32_t GetEventStepNumber(const StrategyEventRunner* runner) {
-  if (runner == nullptr || runner->script == nullptr || runner->script->firstNodes == nullptr) return -1;
-  const int32_t event = runner->state.eventId;
-  if (event < 0 || event >= kStrategyEventIds || event >= runner->script->eventCount) return -1;
-  const int32_t first = runner->script->firstNodes[event];
-  if (first < 0 || runner->state.stepIndex < first) return -1;
-  return runner->state.stepIndex - first;
-}
-
-const ActionParamSlot* GetCurrentParamSlot(const StrategyEventRunner* runner) {
-  if (runner == nullptr) return nullptr;
-  const int32_t index = runner->state.actionIndex;
-  return index >= 0 && index < kActionParamSlots ? &runner->actionInputs.paramSlots[index] : nullptr;
+const ActionParamSlot* GetCurrentParamSlot(const StrategyEventContext* context) {
+  if (context == nullptr) return nullptr;
+  const int32_t index = context->state.actionIndex;
+  return index >= 0 && index < kActionParamSlots ? &context->paramSlots[index] : nullptr;
 }
 
 // ------------------------------------------------------------------- the key
@@ -181,12 +181,11 @@ int32_t StrategyEventActionKey(int32_t eventId, int32_t value, int32_t step) {
   return static_cast<int32_t>(inner * 10u + static_cast<uint32_t>(step % 10));
 }
 
-int32_t CurrentEventActionKey(const StrategyEventRunner* runner) {
-  const int32_t value = GetEventActionValue(runner);
-  const int32_t step = GetEventStepNumber(runner);
-  // A missing action or step would otherwise wrap onto a neighbour's key.
-  if (value < 0 || step < 0) return -1;
-  return StrategyEventActionKey(runner->state.eventId, value, step);
+int32_t CurrentEventActionKey(const StrategyEventContext* context) {
+  const int32_t value = GetEventActionValue(context);
+  // A missing action would otherwise wrap onto a neighbour's key.
+  if (value < 0) return -1;
+  return StrategyEventActionKey(context->state.pendingEvent, value, context->state.step);
 }
 
 EventActorRoutine FindMessageRoutine(int32_t key) { return FindByEventKey(kMessageRows, key); }
@@ -194,43 +193,45 @@ EventActorRoutine FindSceneRoutine(int32_t key) { return FindByEventKey(kSceneRo
 
 // --------------------------------------------------------- the action routines
 
-bool StartMessageAction(StrategyEventRunner* runner) {
-  if (runner == nullptr) return false;
+bool StartMessageAction(StrategyEventContext* context) {
+  if (context == nullptr) return false;
   const RealmServices& services = GetRealmServices();
-  services.resetSharedMessageKind();
+  services.clearSharedMessageState();
   EventActorSlots actors;
-  if (!FillActors(runner, kMessageActors, &actors)) return false;
+  if (!FillActors(context, kMessageActors, &actors)) return false;
   int32_t words[2 * kEventMessagePairs];
   PairWords(actors, kEventMessagePairs, words);
-  services.storeEventMessage(GetEventActionValue(runner), words);
+  services.storeEventMessage(GetEventActionValue(context), words);
   services.raiseEventPresentationPending();
   return true;
 }
 
-bool StartSceneAction(StrategyEventRunner* runner) {
-  if (runner == nullptr) return false;
+bool StartSceneAction(StrategyEventContext* context) {
+  if (context == nullptr) return false;
   const RealmServices& services = GetRealmServices();
-  services.resetSharedMessageKind();
+  services.clearSharedMessageState();
   EventActorSlots actors;
-  if (!FillActors(runner, kSceneActors, &actors)) return false;
+  if (!FillActors(context, kSceneActors, &actors)) return false;
   int32_t words[kEventSceneWords];
-  words[0] = GetEventActionValue(runner);
+  words[0] = GetEventActionValue(context);
   PairWords(actors, kEventScenePairs, words + 1);
   services.storeEventScene(words);
   return true;
 }
 
-void RunChoiceFollowUp(StrategyEventRunner* runner, int32_t answer) {
-  if (runner == nullptr) return;
-  const EventFollowUp followUp = FindChoiceFollowUp(CurrentEventActionKey(runner));
-  if (followUp != nullptr) followUp(runner, answer);
+void RunChoiceFollowUp(StrategyEventContext* context, int32_t answer) {
+  if (context == nullptr) return;
+  const EventFollowUp followUp = FindChoiceFollowUp(CurrentEventActionKey(context));
+  if (followUp != nullptr) followUp(context, answer);
 }
 
 // ------------------------------------------------------ the runner's handler set
 
 void InstallStrategyEventActions(StrategyEventHandlers* handlers) {
   if (handlers == nullptr) return;
-  handlers->runTurnPhase = [](StrategyEventRunner* runner, int32_t) { return StartMessageAction(runner); };
-  handlers->checkBattle = [](StrategyEventRunner* runner, int32_t) { return StartSceneAction(runner); };
-  handlers->applyAnswer = &RunChoiceFollowUp;
+  handlers->runTurnPhase = [](StrategyEventRunner*, int32_t) { return StartMessageAction(GetStrategyEventContext()); };
+  handlers->checkBattle = [](StrategyEventRunner*, int32_t) { return StartSceneAction(GetStrategyEventContext()); };
+  handlers->applyAnswer = [](StrategyEventRunner*, int32_t answer) {
+    RunChoiceFollowUp(GetStrategyEventContext(), answer);
+  };
 }

@@ -104,7 +104,6 @@ bool FinishAction(StrategyEventRunner* runner) {
       handlers.markHappened(runner->state.eventId);
     }
     if (handlers.endHook != nullptr) handlers.endHook(runner);
-    runner->actionInputs.genericMode = 0;
     Stop(runner);
     return true;
   }
@@ -132,6 +131,10 @@ void InitStrategyEventState(StrategyEventState* state) {
   state->counters[0] = state->counters[1] = 0;
   for (int32_t& officer : state->officers) officer = -1;
   state->parameter = 0;
+  state->forced = 0;
+  state->pendingPhaseType = -1;
+  state->bestPriority = 0;
+  state->step = 0;
 }
 
 void StartStrategyEvent(StrategyEventRunner* runner, const StrategyEventScript* script,
@@ -152,11 +155,6 @@ void StartStrategyEvent(StrategyEventRunner* runner, const StrategyEventScript* 
   }
   runner->state.stepIndex = script->firstNodes[eventId];
   if (HasFirstAction(runner, runner->state.stepIndex)) runner->phase = kEventPhaseBegin;
-}
-
-const StrategyEventAction* GetCurrentEventAction(const StrategyEventRunner* runner) {
-  if (runner == nullptr) return nullptr;
-  return ActionAt(runner, Node(runner, runner->state.stepIndex), runner->state.actionIndex);
 }
 
 bool ResidenceTurnStep(StrategyEventRunner* runner) {

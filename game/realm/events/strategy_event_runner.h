@@ -14,8 +14,6 @@
 
 #include <cstdint>
 
-#include "game/realm/events/event_action_inputs.h"
-
 // ------------------------------------------------------------------ the script
 
 inline constexpr int32_t kEventNodeActions = 8;
@@ -66,6 +64,11 @@ inline constexpr int32_t kEventPhaseBegin = 0;
 inline constexpr int32_t kEventPhaseRunning = 1;
 inline constexpr int32_t kEventPhaseFinished = -1;
 
+// The event chosen for the turn and the event being played. The turn's
+// selection (strategy_event_table.h) fills pendingEvent, the officer slots,
+// the two counters (the event's amount words) and the fields after
+// `parameter`; actionIndex doubles as the candidate record index of a
+// forced event's prepared alternatives.
 struct StrategyEventState {
   int32_t eventId;
   int32_t stepIndex;     // the current node
@@ -74,6 +77,12 @@ struct StrategyEventState {
   int32_t counters[2];
   int32_t officers[kEventOfficerSlots];
   int32_t parameter;
+  uint8_t forced;            // the pending event was forced
+  uint8_t indexBuilt;        // firstStep holds the script index
+  int32_t pendingPhaseType;  // the phase type the pending event was found in, -1
+  int32_t bestPriority;      // the pending event's priority, compared unsigned
+  int32_t step;              // script step, counted from the event's first node
+  int16_t firstStep[kStrategyEventIds];  // first node per event id, -1 none
 };
 
 struct StrategyEventRunner;
@@ -107,12 +116,11 @@ struct StrategyEventRunner {
   uint8_t running = 0;
   const StrategyEventScript* script = nullptr;
   const StrategyEventHandlers* handlers = nullptr;
-  // What the event's actions read besides the state; its generic mode is
-  // cleared when the event reaches its end.
-  StrategyEventActionInputs actionInputs{};
 };
 
-// Event id -1, pending event 577 (none), counters 0, officer slots -1.
+// Event id -1, pending event 577 (none), counters 0, officer slots -1, not
+// forced, pending phase type -1, best priority 0, step 0; the script index
+// and its flag are kept.
 void InitStrategyEventState(StrategyEventState* state);
 // The runner set up for `eventId` with its parameter: the state
 // initialised, the first node of the event, action 0, phase 0, outcome 0,
@@ -120,10 +128,6 @@ void InitStrategyEventState(StrategyEventState* state);
 // has no first action, is set up finished (phase -1).
 void StartStrategyEvent(StrategyEventRunner* runner, const StrategyEventScript* script,
                         const StrategyEventHandlers* handlers, int32_t eventId, int32_t parameter);
-
-// The runner's current action record; null when its node, its action
-// entry or the record is missing.
-const StrategyEventAction* GetCurrentEventAction(const StrategyEventRunner* runner);
 
 // -------------------------------------------------------------------- the step
 

@@ -152,18 +152,6 @@ void GetLookSlotText(LOOK_KIND kind, int32_t slot, char* out, int32_t size) {
   FormatTextTo(out, size, GetBuiltinSettingText(row), slot + 1);
 }
 
-namespace UiFilteringFunc {
-namespace Soldier {
-bool IsMatchCategory(int32_t, int32_t) { return true; }
-}  // namespace Soldier
-namespace Horse {
-bool IsMatchCategory(int32_t, int32_t) { return true; }
-}  // namespace Horse
-namespace Flag {
-bool IsMatchCategory(int32_t, int32_t) { return true; }
-}  // namespace Flag
-}  // namespace UiFilteringFunc
-
 // ------------------------------------------------- current window and line
 
 void CCurrentLookWindow::OnUpdate() {

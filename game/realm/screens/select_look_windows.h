@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "game/modes/edit/designer_list_predicates.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
@@ -58,18 +59,6 @@ int32_t FormatTextTo(char* out, int32_t size, const char* format, int32_t value)
 // and banner (row 214) with n + 1, the horse's own name; system text 272
 // for an empty slot or n = -1.
 void GetLookSlotText(LOOK_KIND kind, int32_t slot, char* out, int32_t size);
-
-namespace UiFilteringFunc {
-namespace Soldier {
-bool IsMatchCategory(int32_t item, int32_t category);  // every item
-}
-namespace Horse {
-bool IsMatchCategory(int32_t item, int32_t category);  // every item
-}
-namespace Flag {
-bool IsMatchCategory(int32_t item, int32_t category);  // every item
-}
-}  // namespace UiFilteringFunc
 
 // The small window naming the look in use.
 class CCurrentLookWindow : public CDominyWindowBase {
@@ -174,7 +163,7 @@ using LookList = CListMVCTmpl<kLookListItems[Kind], 10, Line, CUiTabTmpl<int32_t
                                   Kind == LOOK_SOLDIER ? &UiFilteringFunc::Soldier::IsMatchCategory
                                   : Kind == LOOK_HORSE ? &UiFilteringFunc::Horse::IsMatchCategory
                                                        : &UiFilteringFunc::Flag::IsMatchCategory,
-                                  0, 0, 1>>,
+                                  0, 0, 0>>,
                               CSortingManagerTmpl<>>;
 
 template <class Line, class Current, LOOK_KIND Kind>

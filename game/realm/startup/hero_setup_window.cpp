@@ -526,14 +526,6 @@ void CDominyEiyuuLandSelWin::ShowPanel(bool mapOpen) {
 
 // ------------------------------------------------------------------ the edit armies
 
-namespace UiFilteringFunc {
-namespace EditArmy {
-
-bool IsMatchCategory(int32_t, int32_t) { return true; }
-
-}  // namespace EditArmy
-}  // namespace UiFilteringFunc
-
 bool IsEditArmyInUse(int32_t army) {
   const RealmArmyRecord* record = GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), army);
   return record != nullptr && (record->flags & 0x1) != 0;

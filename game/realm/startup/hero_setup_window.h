@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "game/data/state/edit_officer_table.h"
+#include "game/modes/edit/edit_file_list_predicates.h"
 #include "game/modes/free/free_chara_select_list.h"
 #include "game/realm/new_realm_setup.h"
 #include "game/realm/startup/character_select_window.h"
@@ -277,13 +278,6 @@ class CDominyEiyuuLandSelWin : public CStartupCtrlWindow {
 
 // ------------------------------------------------------------------ the edit armies
 
-namespace UiFilteringFunc {
-namespace EditArmy {
-// Every army is listed; the parameter is not read.
-bool IsMatchCategory(int32_t army, int32_t parameter);
-}  // namespace EditArmy
-}  // namespace UiFilteringFunc
-
 // The army's name (army 0..39); the empty text for an army not in use.
 class CUiLineEiyuuEditArmyFileSel : public CUiLineTmpl<int32_t> {
  public:
@@ -296,7 +290,7 @@ class CUiLineEiyuuEditArmyFileSel : public CUiLineTmpl<int32_t> {
 
 using DominyEiyuuEditArmyList =
     CListMVCTmpl<kRealmArmyCount, 10, CUiLineEiyuuEditArmyFileSel, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<9>,
-                 CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::EditArmy::IsMatchCategory, 0, 0, 1>>,
+                 CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::EditArmy::IsMatchCategory, 0, 0, 0>>,
                  CSortingManagerTmpl<>>;
 
 // Whether edit army `army` (0..39) is in use.

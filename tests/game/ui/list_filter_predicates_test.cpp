@@ -198,4 +198,11 @@ TEST(ArmourListFilter, EachGenderHasItsOwnItemsAndTheContentItemsOfItsGender) {
   EXPECT_TRUE(UiFilteringFunc::Protector::IsHaveParts(123, 0));
 }
 
+TEST(BodyShapeFilter, EachGenderKeepsItsSixShapes) {
+  for (int32_t shape = -1; shape <= 12; ++shape) {
+    EXPECT_EQ(UiFilteringFunc::EditBushou::IsValidMaleShape(shape, 1), shape >= 0 && shape <= 5) << shape;
+    EXPECT_EQ(UiFilteringFunc::EditBushou::IsValidFemaleShape(shape, 0), shape >= 6 && shape <= 11) << shape;
+  }
+}
+
 }  // namespace

@@ -1219,6 +1219,40 @@ TEST_F(ArmyCommandRowTest, AnOfficersArmyTakesAPersonIntoItsMasterRow) {
   EXPECT_EQ(army.basePerson, 1400);
 }
 
+// Kind 1110: the marker byte of the master row of an army on the field
+// that is not fixed, 1 for any operand other than 0.
+TEST_F(ArmyCommandRowTest, TheOfficerRowsMarkerForAnArmyOnTheField) {
+  PutArmies(data_.get());
+  CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), 300);
+  BattleArmyRecord& army = data_->armies[3];
+  // Each case: the army's side and master row, its second flags, the
+  // row's marker before and after, and the command.
+  struct Case {
+    const char* name;
+    int32_t side, masterRow;
+    uint32_t flagsB;
+    uint8_t before, after;
+    EventWords command;
+  };
+  const Case cases[] = {
+      {"on", 0, 300, 0, 0, 1, {1110, 3, 1}},
+      {"on by a high byte", 1, 300, 0, 0, 1, {1110, 3, 0x100}},
+      {"off", 0, 300, 0, 1, 0, {1110, 3, 0}},
+      {"fixed", 0, 300, 0x100, 0, 0, {1110, 3, 1}},
+      {"off the field", 2, 300, 0, 1, 1, {1110, 3, 0}},
+      {"121 names no army", 0, 300, 0, 0, 0, {1110, 121, 1}},
+      {"no master row", 0, -1, 0, 0, 0, {1110, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    army.side = c.side;
+    army.flagsB = c.flagsB;
+    army.masterRow = c.masterRow;
+    row->marker = c.before;
+    EXPECT_EQ(RunArmy(system_, c.command), 12) << c.name;
+    EXPECT_EQ(row->marker, c.after) << c.name;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -224,6 +224,7 @@ TEST(EventConditionTest, KindsReadFromTheEventStateAndTheBattleRecords) {
       {{10000, 0, 4, 1}, 3},
       {{10000, 0, 130, 1}, 0},  // 121..216 name no army
       {{10002, 0, 4, 0}, 0},
+      {{10002, 0, 4, 1}, 3},
   };
   for (const Case& c : cases) EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[0] << " " << c.words[2];
 
@@ -243,7 +244,8 @@ TEST(EventConditionTest, KindsReadFromTheEventStateAndTheBattleRecords) {
   // During the preparation's run the course-dependent kinds do not hold.
   fixture.block().flagWord |= kEventPreparationRun;
   for (const std::vector<int32_t>& words :
-       std::vector<std::vector<int32_t>>{{0, 0, 5, 0}, {20, 0, 3, 5, 2}, {30, 0, 6, 1}, {60, 0}, {10000, 0, 4, 1}}) {
+       std::vector<std::vector<int32_t>>{
+           {0, 0, 5, 0}, {20, 0, 3, 5, 2}, {30, 0, 6, 1}, {60, 0}, {10000, 0, 4, 1}, {10002, 0, 4, 1}}) {
     EXPECT_EQ(Evaluate(system, words).result, 0u) << words[0];
   }
 }

@@ -1,12 +1,14 @@
 // The side, base and set-up entry queries: commander codes, mask bits, the
 // listed bases, the set-up percentage, the balance and its nudge, a base's
-// owner and garrison army, and the weighted sort, with indices out of
-// range.
+// owner and garrison army, its byte entry and whether an entry is open to a
+// side, a neighbour held by a side, a base's durability lowered, an entry
+// against the threshold and the weighted sort, with indices out of range.
 
 #include "game/battle/mode/side_base_queries.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -114,6 +116,118 @@ TEST(SideBaseQueriesTest, BaseOwnerAndGarrisonArmy) {
   EXPECT_EQ(GarrisonArmyOfBase(20), kBattleNoArmy);
   EXPECT_EQ(GetBaseOwnerOf(20), kBattleNoSide);
   EXPECT_EQ(GetBaseOwnerOf(-1), kBattleNoSide);
+}
+
+TEST(SideBaseQueriesTest, ABasesByteEntry) {
+  ScopedBattleData data;
+  data->areas[5].code = 40;
+  data->bases[3].area = 5;
+  data->bases[3].routeNode = 77;
+  EXPECT_EQ(GetBaseByteEntryValue(3), 40);
+  EXPECT_EQ(GetBaseByteEntryFirst(&data->bases[3]), 40);
+  data->bases[3].area = 24;  // no entry: the base's own node, or 128
+  EXPECT_EQ(GetBaseByteEntryValue(3), 77);
+  EXPECT_EQ(GetBaseByteEntryFirst(&data->bases[3]), 128);
+  data->bases[3].area = 255;
+  EXPECT_EQ(GetBaseByteEntryValue(3), 77);
+  EXPECT_EQ(GetBaseByteEntryValue(20), 128);
+  EXPECT_EQ(GetBaseByteEntryFirst(nullptr), 128);
+}
+
+TEST(SideBaseQueriesTest, AByteEntryOpenToASide) {
+  struct Case {
+    uint8_t code, base, sideByte;
+    int32_t baseOwner;
+    uint32_t baseFlags;
+    int32_t entry, side;
+    bool open;
+  };
+  const Case cases[] = {
+      {10, 20, 0, 0, 0, 6, 1, true},    // no base named
+      {10, 20, 2, 0, 0, 6, 1, true},    // the fallback byte
+      {10, 20, 1, 0, 0, 6, 1, false},   // the side byte shut
+      {10, 20, 3, 0, 0, 6, 1, false},
+      {128, 20, 0, 0, 0, 6, 1, false},  // no entry
+      {200, 20, 0, 0, 0, 6, 1, false},
+      {10, 4, 0, 1, 0, 6, 1, true},     // its base held by the side
+      {10, 4, 0, 0, 0, 6, 1, false},    // held by the other side
+      {10, 4, 0, 2, 0, 6, 1, false},
+      {10, 4, 2, 1, 0x8, 6, 1, false},  // the base is closed
+      {10, 4, 2, 1, 0x7, 6, 1, true},
+      {10, 20, 0, 0, 0, 24, 1, false},  // indices out of range
+      {10, 20, 0, 0, 0, -1, 1, false},
+      {10, 20, 0, 0, 0, 6, 2, false},
+  };
+  for (const Case& c : cases) {
+    ScopedBattleData data;
+    BattleAreaEntry& entry = data->areas[6];
+    entry.code = c.code;
+    entry.base = c.base;
+    entry.bytes[1] = c.sideByte;
+    entry.bytes[0] = 1;  // the other side's byte is not read
+    data->bases[4].owner = c.baseOwner;
+    data->bases[4].baseFlags = c.baseFlags;
+    EXPECT_EQ(IsByteEntryOpenForSide(c.entry, c.side), c.open)
+        << int32_t{c.code} << " " << int32_t{c.base} << " " << int32_t{c.sideByte} << " " << c.baseOwner << " "
+        << c.baseFlags << " " << c.entry << " " << c.side;
+  }
+  EXPECT_FALSE(IsByteEntryOpenForSide(6, 1)) << "no battle data";
+}
+
+TEST(SideBaseQueriesTest, ANeighbourBaseHeldBySide) {
+  ScopedBattleData data;
+  BattleBaseRecord& base = data->bases[0];
+  for (uint8_t& n : base.neighbours) n = kBattleNoBase;
+  base.neighbours[2] = 5;
+  base.neighbours[6] = 9;
+  data->bases[5].owner = 1;
+  data->bases[5].connected = 0;  // held but cut off from its lines
+  data->bases[9].owner = 0;
+  data->bases[9].connected = 1;
+  EXPECT_FALSE(HasNeighbourBaseOfSide(0, 1));
+  EXPECT_TRUE(HasNeighbourBaseOfSide(0, 0));
+  data->bases[5].connected = 1;
+  EXPECT_TRUE(HasNeighbourBaseOfSide(0, 1));
+  EXPECT_FALSE(HasNeighbourBaseOfSide(0, kBattleNoSide));
+  base.neighbours[2] = 200;  // a damaged slot names no base
+  EXPECT_FALSE(HasNeighbourBaseOfSide(0, 1));
+  EXPECT_FALSE(HasNeighbourBaseOfSide(20, 0));
+}
+
+TEST(SideBaseQueriesTest, LoweringABasesDurability) {
+  ScopedBattleData data;
+  BattleBaseRecord& base = data->bases[2];
+  struct Case {
+    int32_t strength, amount;
+    int32_t lowered, kept;
+  };
+  const Case cases[] = {
+      {100, 30, 70, 70},
+      {100, 2000, -1900, -1000},  // held at the floor
+      {100, -1000, 1100, 500},    // a negative amount raises it up to the maximum
+      {-1000, INT32_MAX, INT32_MIN, -1000},
+      {500, INT32_MIN, INT32_MAX, 500},
+  };
+  for (const Case& c : cases) {
+    base.strength = c.strength;
+    base.strengthMax = 500;
+    EXPECT_EQ(LowerBaseValue(2, c.amount), c.lowered) << c.strength << " " << c.amount;
+    EXPECT_EQ(base.strength, c.kept) << c.strength << " " << c.amount;
+  }
+  EXPECT_EQ(LowerBaseValue(20, 5), 0);
+}
+
+TEST(SideBaseQueriesTest, SetupEntryAgainstTheThreshold) {
+  ScopedBattleData data;
+  data->sideSetup[7].words[kSetupValueWord] = 5;
+  EXPECT_TRUE(IsSetupEntryAboveThreshold(7, 5999)) << "the threshold is truncated to 5";
+  EXPECT_TRUE(IsSetupEntryAboveThreshold(7, 5000));
+  EXPECT_FALSE(IsSetupEntryAboveThreshold(7, 6000));
+  data->sideSetup[7].words[kSetupValueWord] = -1;
+  EXPECT_FALSE(IsSetupEntryAboveThreshold(7, -999)) << "truncated toward zero, to 0";
+  EXPECT_TRUE(IsSetupEntryAboveThreshold(7, -1000));
+  EXPECT_FALSE(IsSetupEntryAboveThreshold(42, 0));
+  EXPECT_FALSE(IsSetupEntryAboveThreshold(-1, 0));
 }
 
 TEST(SideBaseQueriesTest, SetupEntriesSortByWeight) {

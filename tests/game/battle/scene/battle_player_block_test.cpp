@@ -146,6 +146,14 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
   EXPECT_EQ(services.playerFlagWord(0), 0x2u);
   EXPECT_EQ(services.playerFlagWord(1), 0u);
   EXPECT_EQ(services.playerFlagWord(2), 0u);
+  // The players' scores, which the script sums.
+  block->playerCount = 2;
+  block->players[0].score = 300;
+  block->players[1].score = 45;
+  EXPECT_EQ(services.playerTallyWord(0), 300);
+  EXPECT_EQ(services.playerTallyWord(1), 45);
+  block->playerCount = 1;
+  EXPECT_EQ(services.playerTallyWord(1), 0);
   ClearCurrentBattlePlayerBlock();
   EXPECT_EQ(services.playerFlagWord(0), 0u);
   RestoreSceneEventServices();

@@ -1,11 +1,12 @@
 // The player queries: the node and base of a player's group, the player on
-// a node, a player at a base, the home base position and the side's
-// relation bits, with players beyond the count and no current block.
+// a node, a player at a base, the home base position, the side's relation
+// bits and the scores, with players beyond the count and no current block.
 
 #include "game/battle/scene/battle_player_queries.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
@@ -85,6 +86,30 @@ TEST_F(BattlePlayerQueriesTest, HomeBaseAndSideBits) {
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(GetPlayerBasePosition(1, out));
   EXPECT_EQ(FindPlayerAtNode(1, 21), -1);
+}
+
+TEST_F(BattlePlayerQueriesTest, ScoresAreKeptWithinTheirRange) {
+  players_->players[0].score = 9999990;
+  AddPlayerScore(0, 20);
+  EXPECT_EQ(GetPlayerScore(0), 9999999);
+  AddPlayerScore(0, INT32_MAX);
+  EXPECT_EQ(GetPlayerScore(0), 9999999);
+  AddPlayerScore(1, 40);
+  AddPlayerScore(1, -15);
+  EXPECT_EQ(GetPlayerScore(1), 25);
+  AddPlayerScore(1, INT32_MIN);
+  EXPECT_EQ(GetPlayerScore(1), 0) << "a score does not fall below 0";
+  // Only players taking part.
+  players_->playerCount = 1;
+  AddPlayerScore(1, 7);
+  EXPECT_EQ(players_->players[1].score, 0);
+  EXPECT_EQ(GetPlayerScore(1), 0);
+  AddPlayerScore(-1, 7);
+  AddPlayerScore(2, 7);
+  ClearCurrentBattlePlayerBlock();
+  AddPlayerScore(0, 1);
+  EXPECT_EQ(players_->players[0].score, 9999999);
+  EXPECT_EQ(GetPlayerScore(0), 0);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #pragma once
-// A runner standing on one action of one event: the event's first node at
-// a chosen index, the runner on the node of the chosen step, the action
-// (kind, value) in its first entry. The tables live in the fixture object.
+// A strategy-event context standing on one action of one event: the
+// event's first node at a chosen index of a one-action script, the
+// context's pending event, step and action index on it, the action (kind,
+// value) in the step's first entry. The tables live in the fixture object.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "game/realm/events/event_action_inputs.h"
+#include "game/realm/events/strategy_event_actions.h"
 #include "game/realm/events/strategy_event_runner.h"
+#include "game/realm/events/strategy_event_table.h"
 
 namespace event_actions {
 
@@ -32,13 +35,13 @@ inline void RecordingResolver(int32_t kind, int32_t number, int32_t* pairs, int3
 struct OneActionScript {
   std::vector<StrategyEventNode> nodes;
   std::vector<StrategyEventAction> actions;
-  std::vector<int16_t> first;
   StrategyEventScript script{};
-  StrategyEventRunner runner{};
+  std::unique_ptr<StrategyEventContext> context = std::make_unique<StrategyEventContext>();
 
-  // The runner at step `step` of `event` on the action (kind, value); its
-  // state initialised, its inputs at their defaults.
-  StrategyEventRunner* StandAt(int32_t event, int32_t step, int32_t kind, int32_t value, int32_t firstNode = 2) {
+  // The context at step `step` of `event` on the action (kind, value): the
+  // state initialised, the target influence and every parameter word -1,
+  // generic mode off.
+  StrategyEventContext* StandAt(int32_t event, int32_t step, int32_t kind, int32_t value, int32_t firstNode = 2) {
     nodes.assign(static_cast<size_t>(firstNode + step + 1), StrategyEventNode{});
     for (StrategyEventNode& node : nodes) {
       node.next[0] = node.next[1] = -1;
@@ -46,17 +49,22 @@ struct OneActionScript {
     }
     nodes.back().actions[0] = 0;
     actions = {{kind, value}};
-    first.assign(kStrategyEventIds, -1);
-    first[static_cast<size_t>(event)] = static_cast<int16_t>(firstNode);
-    script = StrategyEventScript{nodes.data(), static_cast<int32_t>(nodes.size()), actions.data(), 1,
-                                 first.data(), kStrategyEventIds};
-    runner = StrategyEventRunner{};
-    InitStrategyEventState(&runner.state);
-    runner.script = &script;
-    runner.state.eventId = event;
-    runner.state.stepIndex = firstNode + step;
-    runner.state.actionIndex = 0;
-    return &runner;
+    script = StrategyEventScript{nodes.data(), static_cast<int32_t>(nodes.size()), actions.data(), 1, nullptr, 0};
+    *context = StrategyEventContext{};
+    StrategyEventState& state = context->state;
+    InitStrategyEventState(&state);
+    for (int16_t& first : state.firstStep) first = -1;
+    state.firstStep[event] = static_cast<int16_t>(firstNode);
+    state.indexBuilt = 1;
+    state.pendingEvent = event;
+    state.step = step;
+    state.actionIndex = 0;
+    context->tables.script = &script;
+    context->targetInfluence = -1;
+    for (ActionParamSlot& slot : context->paramSlots) {
+      for (int32_t& word : slot.words) word = -1;
+    }
+    return context.get();
   }
 };
 

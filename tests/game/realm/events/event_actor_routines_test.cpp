@@ -47,12 +47,12 @@ class ActorRoutines : public realm_world::RealmParamWorld {
     RuleFrom(2, 20, 8);
     JoinAs(50, -1, 9, 3, -1);
     SetPlayerOfficer(50);
-    runner_ = script_.StandAt(300, 0, 0, 7);
+    context_ = script_.StandAt(300, 0, 0, 7);
   }
   void Slots(int32_t a, int32_t b, int32_t c) {
-    runner_->state.officers[0] = a;
-    runner_->state.officers[1] = b;
-    runner_->state.officers[2] = c;
+    context_->state.officers[0] = a;
+    context_->state.officers[1] = b;
+    context_->state.officers[2] = c;
   }
   // The officers named in the last resolution.
   static void ExpectNamed(int32_t a, int32_t b, int32_t c) {
@@ -64,7 +64,7 @@ class ActorRoutines : public realm_world::RealmParamWorld {
 
   ScopedServices<&GetRealmServices, &InstallRealmServices> realm_;
   event_actions::OneActionScript script_;
-  StrategyEventRunner* runner_ = nullptr;
+  StrategyEventContext* context_ = nullptr;
   EventActorSlots actors_;
 };
 
@@ -77,10 +77,10 @@ TEST_F(ActorRoutines, ACoupleIsTurnedRoundByTheMainOfficersGenderExceptInEvent22
   const Case cases[] = {{23, 1, true}, {31, 1, true}, {22, 1, false}, {23, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.event << " gender " << int{c.gender});
-    runner_ = script_.StandAt(c.event, 0, 0, 13);
+    context_ = script_.StandAt(c.event, 0, 0, 13);
     Slots(60, 61, -1);
     OfficerAt(60)->master.byteD = static_cast<int8_t>(c.gender);
-    ASSERT_TRUE(PickActorsFromCouple(runner_, &actors_));
+    ASSERT_TRUE(PickActorsFromCouple(context_, &actors_));
     if (c.turned) {
       ExpectNamed(61, 60, -1);
     } else {
@@ -88,7 +88,7 @@ TEST_F(ActorRoutines, ACoupleIsTurnedRoundByTheMainOfficersGenderExceptInEvent22
     }
   }
   Slots(60, -1, -1);
-  EXPECT_FALSE(PickActorsFromCouple(runner_, &actors_));
+  EXPECT_FALSE(PickActorsFromCouple(context_, &actors_));
 }
 
 TEST_F(ActorRoutines, TheCheckedRoutinesRefuseWithoutTheirOfficersAndTheUncheckedPassThemOn) {
@@ -114,7 +114,7 @@ TEST_F(ActorRoutines, TheCheckedRoutinesRefuseWithoutTheirOfficersAndTheUnchecke
     SCOPED_TRACE(c.name);
     ResolvedCalls().clear();
     Slots(c.slots[0], c.slots[1], c.slots[2]);
-    EXPECT_EQ(c.routine(runner_, &actors_), c.accepted);
+    EXPECT_EQ(c.routine(context_, &actors_), c.accepted);
     if (c.accepted) {
       ExpectNamed(c.named[0], c.named[1], c.named[2]);
     } else {
@@ -125,45 +125,45 @@ TEST_F(ActorRoutines, TheCheckedRoutinesRefuseWithoutTheirOfficersAndTheUnchecke
 
 TEST_F(ActorRoutines, TheParameterSlotRoutinesCopyTheirOfficersEvenWhenTheyRefuse) {
   Slots(70, 71, -1);
-  runner_->actionInputs.paramSlots[0].officers[0] = -1;
-  runner_->actionInputs.paramSlots[0].officers[1] = 61;
-  EXPECT_FALSE(PickActorsFromParamSlot(runner_, &actors_));
-  EXPECT_EQ(runner_->state.officers[0], -1);
-  EXPECT_FALSE(PickSceneActorsFromParamPair(runner_, &actors_));
-  EXPECT_EQ(runner_->state.officers[1], 61);
-  runner_->actionInputs.paramSlots[0].officers[0] = 60;
-  ASSERT_TRUE(PickSceneActorsFromParamPair(runner_, &actors_));
-  EXPECT_EQ(runner_->state.officers[0], 60);
+  context_->paramSlots[0].words[0] = -1;
+  context_->paramSlots[0].words[1] = 61;
+  EXPECT_FALSE(PickActorsFromParamSlot(context_, &actors_));
+  EXPECT_EQ(context_->state.officers[0], -1);
+  EXPECT_FALSE(PickSceneActorsFromParamPair(context_, &actors_));
+  EXPECT_EQ(context_->state.officers[1], 61);
+  context_->paramSlots[0].words[0] = 60;
+  ASSERT_TRUE(PickSceneActorsFromParamPair(context_, &actors_));
+  EXPECT_EQ(context_->state.officers[0], 60);
   ExpectNamed(60, 61, -1);
   EXPECT_EQ(ResolvedCalls().back().kind, 1);
   // Past the last action there is no parameter slot: no officer.
-  runner_->state.actionIndex = 8;
-  EXPECT_FALSE(PickSceneActorsFromParamSlot(runner_, &actors_));
-  EXPECT_EQ(runner_->state.officers[0], -1);
+  context_->state.actionIndex = 8;
+  EXPECT_FALSE(PickSceneActorsFromParamSlot(context_, &actors_));
+  EXPECT_EQ(context_->state.officers[0], -1);
 }
 
 TEST_F(ActorRoutines, TheLeaderAndRulerRoutinesAskAboutThePlayer) {
-  EXPECT_FALSE(PickActorsIfPlayerFollowsLeader(runner_, &actors_));
-  EXPECT_FALSE(PickActorsFromPlayerRuler(runner_, &actors_));
+  EXPECT_FALSE(PickActorsIfPlayerFollowsLeader(context_, &actors_));
+  EXPECT_FALSE(PickActorsFromPlayerRuler(context_, &actors_));
   OfficerAt(50)->live.link = 10;
   OfficerAt(50)->live.influence = 1;
-  ASSERT_TRUE(PickActorsIfPlayerFollowsLeader(runner_, &actors_));
+  ASSERT_TRUE(PickActorsIfPlayerFollowsLeader(context_, &actors_));
   ExpectNamed(-1, -1, -1);
-  ASSERT_TRUE(PickActorsFromPlayerRuler(runner_, &actors_));
+  ASSERT_TRUE(PickActorsFromPlayerRuler(context_, &actors_));
   ExpectNamed(10, -1, -1);
 }
 
 TEST_F(ActorRoutines, ASceneWaitsForNoBattleRequest) {
   Slots(60, 61, 62);
   GetBattleRequest()->pendingFlag = 1;
-  EXPECT_FALSE(PickSceneActorsUnlessBattlePending(runner_, &actors_));
+  EXPECT_FALSE(PickSceneActorsUnlessBattlePending(context_, &actors_));
   GetBattleRequest()->pendingFlag = 0;
-  ASSERT_TRUE(PickSceneActorsUnlessBattlePending(runner_, &actors_));
+  ASSERT_TRUE(PickSceneActorsUnlessBattlePending(context_, &actors_));
   ExpectNamed(60, 61, 62);
 }
 
 TEST_F(ActorRoutines, AMessageHasEightParticipants) {
-  ASSERT_TRUE(PickActorsWithNoOfficer(runner_, &actors_));
+  ASSERT_TRUE(PickActorsWithNoOfficer(context_, &actors_));
   EXPECT_EQ(actors_.pairs[7].officer, 107);
   EXPECT_EQ(actors_.pairs[8].officer, -1);
   EXPECT_EQ(actors_.pairs[8].value, -1);
@@ -180,7 +180,7 @@ TEST_F(ActorRoutines, ThePlayerTakesAPostInTheMainOfficersInfluence) {
     realm_world::PostedEvents().clear();
     InfluenceAt(1)->second = InfluenceAt(1)->third = -1;
     Slots(10, -1, -1);
-    ASSERT_TRUE(c.routine(runner_, &actors_));
+    ASSERT_TRUE(c.routine(context_, &actors_));
     EXPECT_EQ(GetOfficerInfluence(50), 1);
     EXPECT_EQ(GetOfficerPosition(50), c.position);
     EXPECT_EQ(c.position == 2 ? InfluenceAt(1)->second : InfluenceAt(1)->third, 50);
@@ -193,7 +193,7 @@ TEST_F(ActorRoutines, ThePlayerTakesAPostInTheMainOfficersInfluence) {
 TEST_F(ActorRoutines, APlayerWhoCannotJoinTakesNoPost) {
   JoinAs(60, -1, 9, 4, -1);
   Slots(60, -1, -1);
-  ASSERT_TRUE(TakePost2InMainOfficerInfluence(runner_, &actors_));
+  ASSERT_TRUE(TakePost2InMainOfficerInfluence(context_, &actors_));
   EXPECT_EQ(GetOfficerInfluence(50), -1);
   EXPECT_EQ(GetOfficerPosition(50), 9);
   for (int32_t i = 0; i < kInfluenceCount; ++i) EXPECT_NE(InfluenceAt(i)->second, 50);
@@ -207,7 +207,7 @@ TEST_F(ActorRoutines, ADefectorsBandValueStopsAtTheLimitAndItJoinsTheMainInfluen
   OfficerAt(50)->live.officerClass = 6;
   OfficerAt(50)->live.score = -9800;
   Slots(20, -1, -1);
-  ASSERT_TRUE(DefectToPost3InMainOfficerInfluence(runner_, &actors_));
+  ASSERT_TRUE(DefectToPost3InMainOfficerInfluence(context_, &actors_));
   EXPECT_EQ(OfficerAt(50)->live.score, -9999);
   EXPECT_EQ(GetOfficerInfluence(50), 2);
   EXPECT_EQ(GetOfficerPosition(50), 3);
@@ -222,7 +222,7 @@ TEST_F(ActorRoutines, Officer1700ComesWithANewBandOrTheThirdOfficerJoinsThePlaye
   JoinAs(kRealmOfficer1700, -1, 9, 4, -1);
   OfficerAt(kRealmOfficer1700)->live.state = 0;
   Slots(60, 61, 62);
-  ASSERT_TRUE(BringInOfficer1700WithSecondAndThird(runner_, &actors_));
+  ASSERT_TRUE(BringInOfficer1700WithSecondAndThird(context_, &actors_));
   EXPECT_EQ(OfficerAt(kRealmOfficer1700)->live.state, 1);
   const int32_t band = GetOfficerInfluence(60);
   ASSERT_TRUE(IsRealmInfluence(band));
@@ -238,7 +238,7 @@ TEST_F(ActorRoutines, Officer1700ComesWithANewBandOrTheThirdOfficerJoinsThePlaye
   OfficerAt(50)->live.officerClass = 6;
   JoinAs(63, -1, 9, 4, -1);
   Slots(-1, -1, 63);
-  ASSERT_TRUE(BringInOfficer1700WithThird(runner_, &actors_));
+  ASSERT_TRUE(BringInOfficer1700WithThird(context_, &actors_));
   EXPECT_EQ(GetOfficerInfluence(63), 2);
   ExpectNamed(63, -1, -1);
 }
@@ -246,7 +246,7 @@ TEST_F(ActorRoutines, Officer1700ComesWithANewBandOrTheThirdOfficerJoinsThePlaye
 TEST_F(ActorRoutines, ANewBandNeedsAnOfficerToRuleIt) {
   JoinAs(62, -1, 9, 4, -1);
   Slots(-1, -1, 62);
-  ASSERT_TRUE(BringInOfficer1700WithThird(runner_, &actors_));
+  ASSERT_TRUE(BringInOfficer1700WithThird(context_, &actors_));
   // No influence was made for nobody, so the companion joined none.
   EXPECT_EQ(GetOfficerInfluence(62), -1);
   EXPECT_EQ(InfluenceAt(0)->leader, -1);

@@ -45,32 +45,32 @@ class FollowUps : public realm_world::RealmParamWorld {
     RuleFrom(2, 20, 8);
     JoinAs(50, -1, 9, 3, -1);
     SetPlayerOfficer(50);
-    runner_ = script_.StandAt(300, 0, 1, 7);
+    context_ = script_.StandAt(300, 0, 1, 7);
   }
 
   event_actions::OneActionScript script_;
-  StrategyEventRunner* runner_ = nullptr;
+  StrategyEventContext* context_ = nullptr;
 };
 
 TEST_F(FollowUps, ARefusedCompanionGoesLastAndAFullListDropsItsOldest) {
   RealmPlayerRecord* player = GetRealmPlayerRecord();
   for (int32_t i = 0; i < kRealmOfficerListSize; ++i) player->officerList[i] = static_cast<int16_t>(100 + i);
-  runner_->state.officers[0] = 60;
-  AnswerCompanionOffer(runner_, 0);
+  context_->state.officers[0] = 60;
+  AnswerCompanionOffer(context_, 0);
   EXPECT_EQ(player->officerList[0], 101);
   EXPECT_EQ(player->officerList[6], 107);
   EXPECT_EQ(player->officerList[7], 60);
   // With room the officer takes the first empty entry, even when listed.
   player->officerList[7] = -1;
   player->officerList[6] = -1;
-  AnswerCompanionOffer(runner_, 0);
+  AnswerCompanionOffer(context_, 0);
   EXPECT_EQ(player->officerList[6], 60);
   EXPECT_EQ(player->officerList[7], -1);
-  AnswerCompanionOffer(runner_, 0);
+  AnswerCompanionOffer(context_, 0);
   EXPECT_EQ(player->officerList[7], 60);
   // The first answer makes it the second officer and empties the list.
   GetRealmCalendarBlock()->monthCount = 17;
-  AnswerCompanionOffer(runner_, 1);
+  AnswerCompanionOffer(context_, 1);
   EXPECT_EQ(player->secondOfficer, 60);
   EXPECT_EQ(player->officerList[0], -1);
   EXPECT_EQ(player->word, 17);
@@ -78,16 +78,16 @@ TEST_F(FollowUps, ARefusedCompanionGoesLastAndAFullListDropsItsOldest) {
 
 TEST_F(FollowUps, RewardsKeepThePursesSecondAndThirdAmountsWithinZeroAndTheLimit) {
   OfficerAt(50)->live.counters = CounterBlock{400, 100, 999990};
-  runner_->state.officers[0] = 50;
-  runner_->state.counters[0] = -500;
-  runner_->state.counters[1] = 30;
-  PayEventRewards(runner_, 1);
+  context_->state.officers[0] = 50;
+  context_->state.counters[0] = -500;
+  context_->state.counters[1] = 30;
+  PayEventRewards(context_, 1);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter0, 0);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter1, 0);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter2, 999490);
   EXPECT_EQ(OfficerAt(50)->live.counterB, 30u);
-  runner_->state.counters[0] = 20;
-  PayGoldToPlayerSecondAmount(runner_, 1);
+  context_->state.counters[0] = 20;
+  PayGoldToPlayerSecondAmount(context_, 1);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter1, 20);
 }
 
@@ -105,9 +105,9 @@ TEST_F(FollowUps, AGrantedLandLosesOrderOnlyWhenTheNewHolderIsMoreThan100BelowTh
     OfficerAt(11)->live.score = c.band;
     SetLandHolder(6, 10);
     GetLandRecord(6)->adjustment = 29;
-    runner_->state.officers[0] = 11;
-    runner_->state.officers[10] = 6;
-    GrantLandToMainOfficer(runner_, 1);
+    context_->state.officers[0] = 11;
+    context_->state.officers[10] = 6;
+    GrantLandToMainOfficer(context_, 1);
     EXPECT_EQ(GetLandRecord(6)->adjustment, c.orderAfter);
     EXPECT_EQ(GetLandHolder(6), 11);
     EXPECT_EQ(GetOfficerPosition(11), 1);
@@ -120,27 +120,27 @@ TEST_F(FollowUps, TheForcedCompanionRowsActOnTheParameterSlotsSecondOfficer) {
   OfficerAt(50)->live.officerClass = 6;
   JoinAs(60, -1, 9, 4, -1);
   JoinAs(61, -1, 9, 4, -1);
-  runner_ = script_.StandAt(566, 0, 1, 129);
-  runner_->actionInputs.paramSlots[0].officers[0] = 60;
-  runner_->actionInputs.paramSlots[0].officers[1] = 61;
-  RunChoiceFollowUp(runner_, 1);
-  EXPECT_EQ(runner_->state.officers[0], 60);
-  EXPECT_EQ(runner_->state.officers[1], 61);
+  context_ = script_.StandAt(566, 0, 1, 129);
+  context_->paramSlots[0].words[0] = 60;
+  context_->paramSlots[0].words[1] = 61;
+  RunChoiceFollowUp(context_, 1);
+  EXPECT_EQ(context_->state.officers[0], 60);
+  EXPECT_EQ(context_->state.officers[1], 61);
   EXPECT_EQ(GetOfficerInfluence(61), 1);
   EXPECT_EQ(GetOfficerInfluence(60), -1);
   // The same outcome of event 109 acts on the main officer.
-  runner_ = script_.StandAt(109, 3, 1, 129);
-  runner_->state.officers[0] = 60;
-  RunChoiceFollowUp(runner_, 0);
+  context_ = script_.StandAt(109, 3, 1, 129);
+  context_->state.officers[0] = 60;
+  RunChoiceFollowUp(context_, 0);
   EXPECT_EQ(GetOfficerInfluence(60), 1);
 }
 
 TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
   JoinAs(30, -1, 9, 4, -1);
   JoinAs(31, -1, 9, 4, -1);
-  runner_->state.officers[0] = 30;
-  runner_->state.officers[1] = 31;
-  FoundInfluenceForPair(runner_, 1);
+  context_->state.officers[0] = 30;
+  context_->state.officers[1] = 31;
+  FoundInfluenceForPair(context_, 1);
   const int32_t founded = GetOfficerInfluence(30);
   ASSERT_TRUE(IsRealmInfluence(founded));
   EXPECT_EQ(GetInfluenceRuler(founded), 30);
@@ -149,9 +149,9 @@ TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
   EXPECT_EQ(GetOfficerPosition(31), 8);
 
   // Influence 2 annexes influence 1; its ruler earns parameter 64.
-  runner_->state.officers[0] = 20;
-  runner_->state.officers[1] = 10;
-  AnnexInfluenceOfSecondOfficer(runner_, 1);
+  context_->state.officers[0] = 20;
+  context_->state.officers[1] = 10;
+  AnnexInfluenceOfSecondOfficer(context_, 1);
   EXPECT_EQ(GetOfficerInfluence(10), 2);
   EXPECT_EQ(GetLandHolder(5), 20);
   EXPECT_EQ(OfficerAt(20)->live.counterB, 5u);
@@ -160,11 +160,11 @@ TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
   // the main officer's counter; refusing does nothing.
   OfficerAt(50)->live.influence = 2;
   OfficerAt(50)->live.officerClass = 6;
-  runner_->state.officers[0] = 20;
-  runner_->state.officers[1] = 31;
-  AcceptOfficerForCounter(runner_, 0);
+  context_->state.officers[0] = 20;
+  context_->state.officers[1] = 31;
+  AcceptOfficerForCounter(context_, 0);
   EXPECT_EQ(GetOfficerInfluence(31), founded);
-  AcceptOfficerForCounter(runner_, 1);
+  AcceptOfficerForCounter(context_, 1);
   EXPECT_EQ(GetOfficerInfluence(31), 2);
   EXPECT_EQ(OfficerAt(20)->live.counterB, 7u);
 }
@@ -177,9 +177,9 @@ TEST_F(FollowUps, AnAllianceSetsBothRelationsAndEndsTheFrontsAimedAtEachOther) {
   SetInfluenceLandByte(&InfluenceAt(2)->state, 1, 5);  // at influence 1's land
   SetInfluenceLandByte(&InfluenceAt(1)->state, 1, 8);  // at influence 2's land
   SetInfluenceLandByte(&InfluenceAt(3)->state, 1, 5);
-  runner_->state.officers[0] = 60;
-  runner_->state.officers[1] = 10;
-  AllyWithPlayerInfluence(runner_, 1);
+  context_->state.officers[0] = 60;
+  context_->state.officers[1] = 10;
+  AllyWithPlayerInfluence(context_, 1);
   EXPECT_EQ(GetInfluenceRelation(InfluenceAt(1), 2)->relation, 3);
   EXPECT_EQ(GetInfluenceRelation(InfluenceAt(2), 1)->relation, 3);
   EXPECT_EQ(GetInfluenceLandByte(&InfluenceAt(1)->state, 1), -1);
@@ -210,9 +210,9 @@ TEST_F(FollowUps, AUsurperTakesTheOfficersAndLandsOfTheOverthrownInfluence) {
     JoinAs(usurper, influence, 5, land + 1, ruler);
     JoinAs(follower, influence, 6, land, ruler);
     GetRealmCalendarBlock()->flagWord = c.flagBit ? 1u : 0u;
-    runner_->state.officers[0] = usurper;
-    runner_->state.officers[1] = ruler;
-    UsurpInfluence(runner_, 1);
+    context_->state.officers[0] = usurper;
+    context_->state.officers[1] = ruler;
+    UsurpInfluence(context_, 1);
     const int32_t founded = GetOfficerInfluence(usurper);
     ASSERT_TRUE(IsRealmInfluence(founded));
     EXPECT_NE(founded, influence);
@@ -234,8 +234,8 @@ TEST_F(FollowUps, Officer1700RetiresThroughItsEventsFollowUp) {
   realm->countOfficer1700Retirement = [] { ++counted; };
   services_->achievement = [](int32_t event) { posted = event; };
   JoinAs(kRealmOfficer1700, -1, 9, 4, -1);
-  runner_ = script_.StandAt(21, 0, 1, 45);
-  RunChoiceFollowUp(runner_, 0);
+  context_ = script_.StandAt(21, 0, 1, 45);
+  RunChoiceFollowUp(context_, 0);
   EXPECT_EQ(OfficerAt(kRealmOfficer1700)->live.state, 3);
   EXPECT_EQ(posted, 16);
   EXPECT_EQ(counted, 1);
@@ -251,13 +251,13 @@ TEST_F(FollowUps, LevelsRiseByTwoUpToNineOrTakeTheParameter) {
     SCOPED_TRACE(int{c.before});
     OfficerAt(60)->live.rank = c.before;
     OfficerAt(61)->live.rank = c.before;
-    runner_->state.officers[0] = 60;
-    runner_->state.officers[1] = 61;
-    RaisePairLevels(runner_, 1);
+    context_->state.officers[0] = 60;
+    context_->state.officers[1] = 61;
+    RaisePairLevels(context_, 1);
     EXPECT_EQ(OfficerAt(60)->live.rank, c.after);
     EXPECT_EQ(OfficerAt(61)->live.rank, c.after);
   }
-  SetMainOfficerLevelFromParameter(runner_, 1);
+  SetMainOfficerLevelFromParameter(context_, 1);
   EXPECT_EQ(OfficerAt(60)->live.rank, 4);
 }
 
@@ -265,9 +265,9 @@ TEST_F(FollowUps, AnOfficerSplitsOffWithTheOfficersOfItsLand) {
   JoinAs(11, 1, 5, 6, 10);
   JoinAs(12, 1, 6, 6, 11);
   JoinAs(13, 1, 6, 5, 10);
-  runner_->state.officers[0] = 11;
-  runner_->state.officers[1] = 10;
-  SplitOffLandInfluence(runner_, 1);
+  context_->state.officers[0] = 11;
+  context_->state.officers[1] = 10;
+  SplitOffLandInfluence(context_, 1);
   const int32_t founded = GetOfficerInfluence(11);
   ASSERT_TRUE(IsRealmInfluence(founded));
   ASSERT_NE(founded, 1);
@@ -291,9 +291,9 @@ TEST_F(FollowUps, ALandEffectRowMovesOrderBandAndPurse) {
   GetLandRecord(5)->adjustment = 25;
   InfluenceAt(1)->resources = CounterBlock{1000, 0, 0};
   OfficerAt(10)->live.score = 9990;
-  runner_->state.officers[0] = 10;
-  runner_->state.officers[10] = 5;
-  ApplyLandEffectRow24(runner_, 1);
+  context_->state.officers[0] = 10;
+  context_->state.officers[10] = 5;
+  ApplyLandEffectRow24(context_, 1);
   EXPECT_EQ(GetLandRecord(5)->adjustment, 29);
   EXPECT_EQ(OfficerAt(10)->live.score, 9999);
   EXPECT_EQ(InfluenceAt(1)->resources.counter0, 900);
@@ -317,12 +317,12 @@ TEST_F(FollowUps, ThePlayerFoundsAnInfluenceThatTakesInTheOfficersWholeInfluence
 
 TEST_F(FollowUps, TheFollowUpsSkipMissingOfficers) {
   const CounterBlock before = InfluenceAt(1)->resources;
-  runner_->state.officers[0] = -1;
-  runner_->state.officers[1] = 3000;
+  context_->state.officers[0] = -1;
+  context_->state.officers[1] = 3000;
   for (const EventFollowUp followUp :
        {&AllyWithPlayerInfluence, &ApplyInfluenceEffectRow14, &ApplyLandEffectRow24, &UsurpInfluence,
         &SplitOffLandInfluence, &FoundInfluenceForPair, &GrantLandToMainOfficer, &AnswerCompanionOffer}) {
-    followUp(runner_, 1);
+    followUp(context_, 1);
   }
   EXPECT_EQ(InfluenceAt(1)->resources.counter0, before.counter0);
   EXPECT_EQ(InfluenceAt(0)->leader, -1);

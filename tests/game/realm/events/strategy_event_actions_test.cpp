@@ -12,6 +12,7 @@
 #include "game/realm/events/event_actor_routines.h"
 #include "game/realm/events/event_choice_follow_ups.h"
 #include "game/realm/events/strategy_event_runner.h"
+#include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_services.h"
 #include "tests/game/realm/events/event_action_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -33,7 +34,7 @@ class ActionDispatch : public ::testing::Test {
  protected:
   void SetUp() override {
     g_shown = Presentation{};
-    realm_->resetSharedMessageKind = [] { ++g_shown.resets; };
+    realm_->clearSharedMessageState = [] { ++g_shown.resets; };
     realm_->raiseEventPresentationPending = [] { ++g_shown.pending; };
     realm_->storeEventMessage = [](int32_t message, const int32_t* pairs) {
       g_shown.message = message;
@@ -50,7 +51,7 @@ class ActionDispatch : public ::testing::Test {
 
   ScopedServices<&GetRealmServices, &InstallRealmServices> realm_;
   event_actions::OneActionScript script_;
-  StrategyEventRunner& runner_ = script_.runner;
+  StrategyEventContext& context_ = *script_.context;
 };
 
 TEST_F(ActionDispatch, TheKeyJoinsEventValueAndStepModTenAndSelectsOneRoutinePerTriple) {
@@ -96,26 +97,27 @@ TEST_F(ActionDispatch, TheKeyJoinsEventValueAndStepModTenAndSelectsOneRoutinePer
 
 TEST_F(ActionDispatch, TheCurrentActionIsReadFromTheStepOfItsEvent) {
   StandAt(86, 2, 0, 35);
-  EXPECT_EQ(GetEventActionKind(&runner_), 0);
-  EXPECT_EQ(GetEventActionValue(&runner_), 35);
-  EXPECT_EQ(GetEventStepNumber(&runner_), 2);
-  EXPECT_EQ(CurrentEventActionKey(&runner_), StrategyEventActionKey(86, 35, 2));
-  runner_.state.actionIndex = 1;  // an empty entry
-  EXPECT_EQ(GetEventActionKind(&runner_), -1);
-  EXPECT_EQ(GetEventActionValue(&runner_), -1);
-  EXPECT_EQ(CurrentEventActionKey(&runner_), -1);
-  runner_.state.actionIndex = 8;
-  EXPECT_EQ(GetCurrentParamSlot(&runner_), nullptr);
-  runner_.state.stepIndex = 99;  // no such node
-  EXPECT_EQ(GetEventActionValue(&runner_), -1);
+  EXPECT_EQ(GetEventActionKind(&context_), 0);
+  EXPECT_EQ(GetEventActionValue(&context_), 35);
+  EXPECT_EQ(CurrentEventActionKey(&context_), StrategyEventActionKey(86, 35, 2));
+  context_.state.actionIndex = 1;  // an empty entry
+  EXPECT_EQ(GetEventActionKind(&context_), -1);
+  EXPECT_EQ(GetEventActionValue(&context_), -1);
+  EXPECT_EQ(CurrentEventActionKey(&context_), -1);
+  context_.state.actionIndex = 8;
+  EXPECT_EQ(GetCurrentParamSlot(&context_), nullptr);
+  context_.state.actionIndex = 0;
+  context_.state.step = 3;  // no such node
+  EXPECT_EQ(GetEventActionValue(&context_), -1);
+  EXPECT_EQ(CurrentEventActionKey(&context_), -1);
   EXPECT_EQ(GetEventActionKind(nullptr), -1);
 }
 
 TEST_F(ActionDispatch, AMessageIsHandedOverWithItsNumberAndEightPairsAndRaisesThePendingFlag) {
   StandAt(16, 0, 0, 11);  // PickActorsFromOfficerPair
-  runner_.state.officers[0] = 5;
-  runner_.state.officers[1] = 6;
-  ASSERT_TRUE(StartMessageAction(&runner_));
+  context_.state.officers[0] = 5;
+  context_.state.officers[1] = 6;
+  ASSERT_TRUE(StartMessageAction(&context_));
   ASSERT_EQ(Resolved().size(), 1u);
   EXPECT_EQ(Resolved()[0].kind, 0);
   EXPECT_EQ(Resolved()[0].number, 11);
@@ -133,9 +135,9 @@ TEST_F(ActionDispatch, AMessageIsHandedOverWithItsNumberAndEightPairsAndRaisesTh
 
 TEST_F(ActionDispatch, ASceneIsHandedOverAsItsNumberFollowedByNinePairs) {
   StandAt(20, 0, 2, 3);  // PickSceneActorsFromMainPair
-  runner_.state.officers[0] = 5;
-  runner_.state.officers[1] = 6;
-  ASSERT_TRUE(StartSceneAction(&runner_));
+  context_.state.officers[0] = 5;
+  context_.state.officers[1] = 6;
+  ASSERT_TRUE(StartSceneAction(&context_));
   ASSERT_EQ(g_shown.sceneWords.size(), 19u);
   EXPECT_EQ(g_shown.sceneWords[0], 3);
   EXPECT_EQ(g_shown.sceneWords[1], 100);
@@ -160,11 +162,11 @@ TEST_F(ActionDispatch, GenericModeResolvesFromTheParameterSlotWhateverTheKey) {
     g_shown = Presentation{};
     Resolved().clear();
     StandAt(c.event, 0, c.kind, c.value);
-    runner_.actionInputs.genericMode = 1;
-    runner_.actionInputs.paramSlots[0].officers[0] = 40;
-    runner_.actionInputs.paramSlots[0].officers[1] = 41;
-    runner_.actionInputs.paramSlots[0].officers[2] = 42;
-    ASSERT_TRUE(c.kind == 0 ? StartMessageAction(&runner_) : StartSceneAction(&runner_));
+    context_.genericMode = 1;
+    context_.paramSlots[0].words[0] = 40;
+    context_.paramSlots[0].words[1] = 41;
+    context_.paramSlots[0].words[2] = 42;
+    ASSERT_TRUE(c.kind == 0 ? StartMessageAction(&context_) : StartSceneAction(&context_));
     ASSERT_EQ(Resolved().size(), 1u);
     EXPECT_EQ(Resolved()[0].number, c.value);
     EXPECT_EQ(Resolved()[0].a, 40);
@@ -175,8 +177,8 @@ TEST_F(ActionDispatch, GenericModeResolvesFromTheParameterSlotWhateverTheKey) {
 
 TEST_F(ActionDispatch, TheGenericKeysNameNoOfficer) {
   StandAt(47, 0, 0, 20);
-  runner_.state.officers[0] = 5;
-  ASSERT_TRUE(StartMessageAction(&runner_));
+  context_.state.officers[0] = 5;
+  ASSERT_TRUE(StartMessageAction(&context_));
   ASSERT_EQ(Resolved().size(), 1u);
   EXPECT_EQ(Resolved()[0].a, -1);
   EXPECT_EQ(Resolved()[0].b, -1);
@@ -199,7 +201,7 @@ TEST_F(ActionDispatch, AMissingOrRefusingRoutineHandsNothingOver) {
     g_shown = Presentation{};
     Resolved().clear();
     StandAt(c.event, c.event == 19 ? 1 : 0, c.kind, c.value);
-    EXPECT_FALSE(c.kind == 0 ? StartMessageAction(&runner_) : StartSceneAction(&runner_));
+    EXPECT_FALSE(c.kind == 0 ? StartMessageAction(&context_) : StartSceneAction(&context_));
     EXPECT_EQ(g_shown.message, -100);
     EXPECT_TRUE(g_shown.messageWords.empty());
     EXPECT_TRUE(g_shown.sceneWords.empty());
@@ -211,36 +213,29 @@ TEST_F(ActionDispatch, AMissingOrRefusingRoutineHandsNothingOver) {
 
 TEST_F(ActionDispatch, AChoiceWithoutAFollowUpChangesNothing) {
   StandAt(300, 0, 1, 5);
-  runner_.state.officers[0] = 5;
-  const StrategyEventState before = runner_.state;
-  RunChoiceFollowUp(&runner_, 1);
-  EXPECT_EQ(runner_.state.officers[0], before.officers[0]);
-  EXPECT_EQ(FindChoiceFollowUp(CurrentEventActionKey(&runner_)), nullptr);
+  context_.state.officers[0] = 5;
+  const StrategyEventState before = context_.state;
+  RunChoiceFollowUp(&context_, 1);
+  EXPECT_EQ(context_.state.officers[0], before.officers[0]);
+  EXPECT_EQ(FindChoiceFollowUp(CurrentEventActionKey(&context_)), nullptr);
   RunChoiceFollowUp(nullptr, 0);
 }
 
-TEST_F(ActionDispatch, TheRunnerPlaysMessagesAndScenesThroughTheInstalledActionsAndEndsGenericMode) {
-  // Event 47's one step holds its message 47/20/0; the run reaches the
-  // event's end, which clears generic mode.
-  std::vector<StrategyEventNode> nodes(1);
-  nodes[0].next[0] = nodes[0].next[1] = -1;
-  for (int16_t& slot : nodes[0].actions) slot = -1;
-  nodes[0].actions[0] = 0;
-  std::vector<StrategyEventAction> actions = {{0, 20}};
-  std::vector<int16_t> first(kStrategyEventIds, -1);
-  first[47] = 0;
-  const StrategyEventScript script{nodes.data(), 1, actions.data(), 1, first.data(), kStrategyEventIds};
+TEST_F(ActionDispatch, TheRunnersHandlerSetTakesTheActionsAndTheyRefuseWithoutARealmContext) {
   StrategyEventHandlers handlers;
+  const auto choiceStart = [](StrategyEventRunner*, int32_t) { return true; };
+  handlers.resolveStrategyEvent = choiceStart;
   InstallStrategyEventActions(&handlers);
-  StrategyEventRunner runner;
-  StartStrategyEvent(&runner, &script, &handlers, 47, 0);
-  runner.actionInputs.genericMode = 1;
-  bool ended = false;
-  for (int32_t i = 0; i < 10 && !ended; ++i) ended = ResidenceTurnStep(&runner);
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(g_shown.message, 20);
-  EXPECT_EQ(g_shown.pending, 1);
-  EXPECT_EQ(runner.actionInputs.genericMode, 0);
+  ASSERT_NE(handlers.runTurnPhase, nullptr);
+  ASSERT_NE(handlers.checkBattle, nullptr);
+  ASSERT_NE(handlers.applyAnswer, nullptr);
+  EXPECT_EQ(handlers.resolveStrategyEvent, static_cast<bool (*)(StrategyEventRunner*, int32_t)>(choiceStart));
+  ASSERT_EQ(GetStrategyEventContext(), nullptr);
+  EXPECT_FALSE(handlers.runTurnPhase(nullptr, 0));
+  EXPECT_FALSE(handlers.checkBattle(nullptr, 0));
+  handlers.applyAnswer(nullptr, 1);
+  EXPECT_EQ(g_shown.pending, 0);
+  InstallStrategyEventActions(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+#include "game/realm/events/strategy_event_table.h"
+
+#include "engine/core/memory/program_heap.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+
+namespace {
+
+StrategyEventContext* g_context = nullptr;
+
+// The events whose slot is taken although they are never offered through
+// the dispatcher: they are played only when something else starts them.
+void EmptyHandler(StrategyEventContext*) {}
+
+struct HandlerEntry {
+  int32_t id;
+  StrategyEventHandler handler;
+};
+
+constexpr HandlerEntry kRegisteredHandlers[] = {
+    {2, EmptyHandler},  {44, EmptyHandler}, {45, EmptyHandler}, {48, EmptyHandler},
+    {51, EmptyHandler}, {76, EmptyHandler}, {80, EmptyHandler}, {86, EmptyHandler},
+};
+
+bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }
+
+struct PhaseRange {
+  int32_t first;
+  int32_t last;
+};
+constexpr PhaseRange kPhaseRanges[kStrategyEventPhaseTypes] = {{0, 255}, {256, 319}, {320, 383}, {384, 447}};
+constexpr int32_t kPlayerPhaseType = 1;
+constexpr int32_t kLastPhaseType = 3;
+constexpr int32_t kLastPostedPosition = 6;
+
+}  // namespace
+
+// ------------------------------------------------------------------ its life
+
+bool CreateStrategyEventContext(const StrategyEventTables& tables) {
+  ReleaseStrategyEventContext();
+  StrategyEventContext* context = NewOnProgramHeap<StrategyEventContext>();
+  if (context == nullptr) return false;
+  g_context = BuildStrategyEventTable(context, tables);
+  return true;
+}
+
+StrategyEventContext* GetStrategyEventContext() { return g_context; }
+
+void ReleaseStrategyEventContext() {
+  StrategyEventContext* context = g_context;
+  g_context = nullptr;
+  DeleteOnProgramHeap(context);
+}
+
+StrategyEventContext* BuildStrategyEventTable(StrategyEventContext* context, const StrategyEventTables& tables) {
+  if (context == nullptr) return nullptr;
+  context->tables = tables;
+  context->runnerState = -1;
+  context->presentationRequest = 0;
+  context->state.indexBuilt = 0;
+  BuildEventScriptIndex(&context->state, tables.script);
+  InitStrategyEventState(&context->state);
+  context->targetInfluence = -1;
+  for (ActionParamSlot& slot : context->paramSlots) {
+    for (int32_t& word : slot.words) word = -1;
+  }
+  context->genericMode = 0;
+  for (StrategyEventHandler& handler : context->handlers) handler = nullptr;
+  for (const HandlerEntry& entry : kRegisteredHandlers) context->handlers[entry.id] = entry.handler;
+  return context;
+}
+
+void BuildEventScriptIndex(StrategyEventState* state, const StrategyEventScript* script) {
+  if (state == nullptr || state->indexBuilt != 0) return;
+  for (int16_t& first : state->firstStep) first = -1;
+  if (script != nullptr && script->firstNodes != nullptr) {
+    const int32_t count = script->eventCount < kStrategyEventIds ? script->eventCount : kStrategyEventIds;
+    for (int32_t id = 0; id < count; ++id) state->firstStep[id] = script->firstNodes[id];
+  }
+  state->indexBuilt = 1;
+}
+
+const StrategyEventDefinition* GetStrategyEventDefinition(const StrategyEventContext* context, int32_t id) {
+  if (context == nullptr || context->tables.definitions == nullptr || !IsEventId(id)) return nullptr;
+  return &context->tables.definitions[id];
+}
+
+int32_t GetStrategyEventPriority(const StrategyEventContext* context, int32_t id) {
+  const StrategyEventDefinition* definition = GetStrategyEventDefinition(context, id);
+  return definition != nullptr ? definition->priority : kStrategyEventDefaultPriority;
+}
+
+bool HasStrategyEventHappened(int32_t id) {
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar == nullptr || !IsEventId(id)) return false;
+  return ((calendar->happenedSet[id / 32] >> (id % 32)) & 1u) != 0;
+}
+
+// -------------------------------------------------------------- the dispatcher
+
+bool DispatchStrategyEvents(StrategyEventContext* context, int32_t phaseType) {
+  if (context == nullptr) return false;
+  const bool runs = phaseType >= 0 && phaseType < kStrategyEventPhaseTypes &&
+                    (phaseType != kPlayerPhaseType || IsRealmInfluence(GetPlayerOfficerValue()));
+  if (runs) {
+    const PhaseRange range = kPhaseRanges[phaseType];
+    for (int32_t id = range.first; id <= range.last; ++id) {
+      // Without a definition table no event counts as one-time: the
+      // offers then all come at the default priority as well.
+      const StrategyEventDefinition* definition = GetStrategyEventDefinition(context, id);
+      if (definition != nullptr && definition->oneTime != 0 && HasStrategyEventHappened(id)) continue;
+      if (context->handlers[id] != nullptr) context->handlers[id](context);
+    }
+  }
+  if (!IsEventId(context->state.pendingEvent)) return false;
+  context->state.pendingPhaseType = phaseType;
+  return true;
+}
+
+bool SelectStrategyEvent(StrategyEventContext* context) {
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (context == nullptr || calendar == nullptr || calendar->monthCount <= 1) return false;
+  context->runnerState = -1;
+  context->presentationRequest = 0;
+  InitStrategyEventState(&context->state);
+  GetResidenceRequestBlock();
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  const int32_t position = GetOfficerPosition(GetPlayerOfficerIndex());
+  const bool posted = position >= 0 && position <= kLastPostedPosition;
+  const int32_t first = posted && player != nullptr && player->resources.count == 0 ? kLastPhaseType : 0;
+  for (int32_t phaseType = first; phaseType <= kLastPhaseType; ++phaseType) {
+    if (DispatchStrategyEvents(context, phaseType)) {
+      context->runnerState = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SelectRealmStrategyEvent() { return SelectStrategyEvent(g_context); }
+
+// ---------------------------------------------------- the residence request block
+
+ResidenceRequestBlock* GetResidenceRequestBlock() {
+  static ResidenceRequestBlock block{};
+  return &block;
+}

@@ -230,6 +230,9 @@ void RunChoiceFollowUp(StrategyEventContext* context, int32_t answer) {
 void InstallStrategyEventActions(StrategyEventHandlers* handlers) {
   if (handlers == nullptr) return;
   handlers->runTurnPhase = [](StrategyEventRunner*, int32_t) { return StartMessageAction(GetStrategyEventContext()); };
+  handlers->resolveStrategyEvent = [](StrategyEventRunner*, int32_t) {
+    return ResolveStrategyEvent(GetStrategyEventContext());
+  };
   handlers->checkBattle = [](StrategyEventRunner*, int32_t) { return StartSceneAction(GetStrategyEventContext()); };
   handlers->applyAnswer = [](StrategyEventRunner*, int32_t answer) {
     RunChoiceFollowUp(GetStrategyEventContext(), answer);

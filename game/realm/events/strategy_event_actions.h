@@ -109,8 +109,9 @@ void RunChoiceFollowUp(StrategyEventContext* context, int32_t answer);
 
 // ------------------------------------------------------ the runner's handler set
 // Message actions (the runner's kind 0), scene actions (kind 2) and the
-// answer of a choice (kind 1) run through the routines above on the realm's
-// strategy-event context (GetStrategyEventContext), whose state the turn
-// step keeps at the action it plays; without a context they refuse. The
-// start of a choice and the other members are left as they are.
+// answer of a choice (kind 1) run through the routines above, the start of
+// a choice through ResolveStrategyEvent (strategy_event_resolution.h), all
+// on the realm's strategy-event context (GetStrategyEventContext), whose
+// state the turn step keeps at the action it plays; without a context they
+// refuse. The other members are left as they are.
 void InstallStrategyEventActions(StrategyEventHandlers* handlers);

@@ -223,15 +223,17 @@ TEST_F(ActionDispatch, AChoiceWithoutAFollowUpChangesNothing) {
 
 TEST_F(ActionDispatch, TheRunnersHandlerSetTakesTheActionsAndTheyRefuseWithoutARealmContext) {
   StrategyEventHandlers handlers;
-  const auto choiceStart = [](StrategyEventRunner*, int32_t) { return true; };
-  handlers.resolveStrategyEvent = choiceStart;
+  const auto settled = [] { return true; };
+  handlers.isSceneSettled = settled;
   InstallStrategyEventActions(&handlers);
   ASSERT_NE(handlers.runTurnPhase, nullptr);
+  ASSERT_NE(handlers.resolveStrategyEvent, nullptr);
   ASSERT_NE(handlers.checkBattle, nullptr);
   ASSERT_NE(handlers.applyAnswer, nullptr);
-  EXPECT_EQ(handlers.resolveStrategyEvent, static_cast<bool (*)(StrategyEventRunner*, int32_t)>(choiceStart));
+  EXPECT_EQ(handlers.isSceneSettled, static_cast<bool (*)()>(settled));
   ASSERT_EQ(GetStrategyEventContext(), nullptr);
   EXPECT_FALSE(handlers.runTurnPhase(nullptr, 0));
+  EXPECT_FALSE(handlers.resolveStrategyEvent(nullptr, 0));
   EXPECT_FALSE(handlers.checkBattle(nullptr, 0));
   handlers.applyAnswer(nullptr, 1);
   EXPECT_EQ(g_shown.pending, 0);

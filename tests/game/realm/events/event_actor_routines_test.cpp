@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "game/data/state/battle_request.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/events/strategy_event_actions.h"
+#include "game/realm/events/strategy_event_runner.h"
+#include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_services.h"
@@ -67,6 +70,31 @@ class ActorRoutines : public realm_world::RealmParamWorld {
   StrategyEventContext* context_ = nullptr;
   EventActorSlots actors_;
 };
+
+TEST_F(ActorRoutines, TheRunnerStartsTheRealmContextsMessageThroughItsHandlerSet) {
+  std::vector<StrategyEventNode> nodes(1);
+  nodes[0].next[0] = nodes[0].next[1] = -1;
+  for (int16_t& slot : nodes[0].actions) slot = -1;
+  nodes[0].actions[0] = 0;
+  const std::vector<StrategyEventAction> actions = {{0, 20}};  // message 20
+  std::vector<int16_t> first(kStrategyEventIds, -1);
+  first[47] = 0;
+  const StrategyEventScript script{nodes.data(), 1, actions.data(), 1, first.data(), kStrategyEventIds};
+  ASSERT_TRUE(CreateStrategyEventContext(StrategyEventTables{nullptr, &script}));
+  GetStrategyEventContext()->state.pendingEvent = 47;
+  GetStrategyEventContext()->state.officers[0] = 10;
+  StrategyEventHandlers handlers;
+  InstallStrategyEventActions(&handlers);
+  StrategyEventRunner runner;
+  StartStrategyEvent(&runner, &script, &handlers, 47, 0);
+  EXPECT_FALSE(ResidenceTurnStep(&runner));
+  EXPECT_EQ(runner.phase, kEventPhaseRunning);
+  ASSERT_EQ(ResolvedCalls().size(), 1u);
+  EXPECT_EQ(ResolvedCalls()[0].number, 20);
+  ExpectNamed(-1, -1, -1);  // 47/20/0 is a generic key
+  EXPECT_TRUE(ResidenceTurnStep(&runner));
+  ReleaseStrategyEventContext();
+}
 
 TEST_F(ActorRoutines, ACoupleIsTurnedRoundByTheMainOfficersGenderExceptInEvent22) {
   struct Case {

@@ -12,6 +12,8 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_command_routines.h"
+#include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_utility_routines.h"
 #include "game/ui/list_sort/list_sort.h"
@@ -22,6 +24,10 @@ constexpr int32_t kPositionPost2 = 2;
 constexpr int32_t kPositionPost3 = 3;
 constexpr int32_t kPositionLord = 4;
 constexpr int32_t kPositionOrdinary = 6;
+constexpr int32_t kPositionBandRuler = 7;
+constexpr int8_t kStateOutOfPlay = 2;
+// The officers in play an influence keeps after a cut.
+constexpr int32_t kTrimLimit = 60;
 constexpr int32_t kPositionBandMember = 8;
 constexpr int32_t kPositionWithoutInfluence = 9;
 // The share of the old influence's purse a released player takes.
@@ -70,6 +76,13 @@ bool RulerGroupAfter(const int32_t* left, const int32_t* right) {
 bool MoreOfficersInPlay(const int32_t* left, const int32_t* right) {
   return CountInfluenceOfficersInPlay(*left) > CountInfluenceOfficersInPlay(*right);
 }
+
+// The member order of the cut by counters, ascending.
+int64_t CountersOf(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? static_cast<int64_t>(record->live.counterA) + record->live.counterB : 0;
+}
+bool CountersAfter(const int32_t* left, const int32_t* right) { return CountersOf(*left) > CountersOf(*right); }
 
 void ReleaseInfluenceOfficers(int32_t influence) {
   for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
@@ -201,6 +214,59 @@ void PickRandomEligibleInfluence() {
   }
   ReleaseInfluenceOfficers(list[0]);
   DestroyInfluence(list[0]);
+}
+
+void MergeInfluence(int32_t a, int32_t b) {
+  InfluenceRecord* from = Influence(a);
+  InfluenceRecord* into = Influence(b);
+  if (from == nullptr || into == nullptr || a == b) return;
+  AddToInfluenceResources(&from->resources, into);
+  int32_t officers[kRealmOfficerListLimit];
+  const int32_t count = ListInfluenceOfficersInPlay(officers, a);
+  for (int32_t i = 0; i < count; ++i) ChangeOfficerInfluence(officers[i], b, -1);
+  DestroyInfluence(a);
+}
+
+void TrimInfluenceMembers(int32_t influence) {
+  if (!IsInfluenceIndex(influence)) return;
+  int32_t list[kOfficerCount];
+  const int32_t count = ListAllInfluenceOfficersInPlay(list, influence);
+  if (count <= kTrimLimit) return;
+  const bool playerInfluence = influence == GetPlayerOfficerValue();
+  const int32_t player = GetPlayerOfficerIndex();
+  int32_t candidates[kOfficerCount];
+  int32_t n = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t officer = list[i];
+    if (playerInfluence && (officer == player || IsPlayerCircleOfficer(officer))) continue;
+    const int32_t position = GetOfficerPosition(officer);
+    if ((position >= 0 && position <= kPositionLord) || position == kPositionBandRuler) continue;
+    candidates[n++] = officer;
+  }
+  if (n >= 2) {
+    int32_t work[kOfficerCount];
+    const uint32_t last = static_cast<uint32_t>(n - 1);
+    ShuffleIds(n, candidates);
+    MergeSortIds(0, last, candidates, work, &OfficerGroupAfter, true);
+    MergeSortIds(0, last, candidates, work, &CountersAfter, true);
+    MergeSortIds(0, last, candidates, work, &OfficerPositionAfter, true);
+  }
+  const int32_t excess = count - kTrimLimit;
+  for (int32_t i = 0; i < excess && i < n; ++i) ReleaseOfficerFromInfluence(candidates[i]);
+}
+
+int32_t GetOfficerGroupRank(int32_t officer) {
+  if (officer >= 0 && officer <= 99) return 0;
+  if (officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer) return 1;
+  return 2;
+}
+
+bool OfficerGroupAfter(const int32_t* left, const int32_t* right) {
+  return GetOfficerGroupRank(*left) > GetOfficerGroupRank(*right);
+}
+
+bool OfficerPositionAfter(const int32_t* left, const int32_t* right) {
+  return GetOfficerPosition(*left) > GetOfficerPosition(*right);
 }
 
 void ClearInfluenceCampaign(int32_t influence) {

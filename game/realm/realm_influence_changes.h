@@ -69,6 +69,23 @@ void DestroyInfluence(int32_t influence);
 // officers released, the influence destroyed. Nothing when none is
 // eligible.
 void PickRandomEligibleInfluence();
+// Influence a into influence b: a's purse added into b's, a's officers in
+// play (at most 60) moved to b with the default position, a destroyed.
+// Nothing for a equal to b.
+void MergeInfluence(int32_t a, int32_t b);
+// Cuts influence I back to 60 officers in play: when it has more, the
+// candidates are its officers but the player and the player's circle (for
+// the player's influence) and those of positions 0..4 and 7; shuffled,
+// then ordered highest first by position, ties by counters A + B, then by
+// group; the first (count - 60) of them, at most all, leave their
+// influence.
+void TrimInfluenceMembers(int32_t influence);
+// The officer's group in the realm's member orders: 0 for officers 0..99,
+// 1 for the edit officers 850..2049, 2 for all others.
+int32_t GetOfficerGroupRank(int32_t officer);
+// The merge sorts' ascending orders (list_sort.h) by group and by position.
+bool OfficerGroupAfter(const int32_t* left, const int32_t* right);
+bool OfficerPositionAfter(const int32_t* left, const int32_t* right);
 // Clears the influence's campaign: turn and counter 0, leader and members
 // -1, troops 0, both lands -1, the two bytes after them 0.
 void ClearInfluenceCampaign(int32_t influence);

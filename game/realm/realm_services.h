@@ -120,6 +120,31 @@ struct RealmServices {
   // rules. Default: the rule refuses, which ends the event.
   bool (*runResidenceSceneRule)(int32_t key, StrategyEventContext* context, DirectionSceneRequest* request) =
       [](int32_t, StrategyEventContext*, DirectionSceneRequest*) { return false; };
+  // The strategy-event actions' hand-over to the event presentation
+  // (game/realm/events/strategy_event_actions.h): a message (its number and
+  // eight actor pairs, 16 words) or a scene (19 words: its number, then
+  // nine pairs) stored and started; the event scene manager's presentation
+  // pending flag raised. Production: the residence screens' event
+  // presentation, once it is built. Default: nothing is shown; the
+  // actions' realm changes still apply.
+  void (*storeEventMessage)(int32_t message, const int32_t* pairs) = [](int32_t, const int32_t*) {};
+  void (*storeEventScene)(const int32_t* words) = [](const int32_t*) {};
+  void (*raiseEventPresentationPending)() = [] {};
+  // The actor codes of message `number` (kind 0: 0..399, eight pairs) or
+  // scene `number` (kind 1: 0..39, nine pairs) resolved into (officer,
+  // side value) pairs, given up to three named officers (-1 none); the
+  // pairs arrive empty (-1). Production: the event actor slot resolution,
+  // once it is built. Default: the pairs stay empty.
+  void (*resolveEventActors)(int32_t kind, int32_t number, int32_t* pairs, int32_t a, int32_t b, int32_t c) =
+      [](int32_t, int32_t, int32_t*, int32_t, int32_t, int32_t) {};
+  // Officer 1700's record made from the player's officer and the player's
+  // second officer. Production: the realm start-up's, once it is built.
+  // Default: the record stays as it is.
+  void (*prepareOfficer1700)(int32_t playerOfficer, int32_t secondOfficer) = [](int32_t, int32_t) {};
+  // Officer 1700 retired by a strategy event: the residence screens'
+  // retirement count rises by one, up to 5. Production: the residence
+  // screens', once their count is built. Default: nothing is counted.
+  void (*countOfficer1700Retirement)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

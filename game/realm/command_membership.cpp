@@ -2,6 +2,7 @@
 
 // Sections: the player's circle, posts and successions, moves, the effect.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/format_text.h"
@@ -128,10 +129,14 @@ bool KeptGroupAfter(const int32_t* left, const int32_t* right) {
   return 2 - OfficerGroupForSuccession(*left) > 2 - OfficerGroupForSuccession(*right);
 }
 
+// One key of an ordering in which each later key takes precedence. The
+// shared merge does not keep equal officers where they were, so the order
+// an earlier key left among them would be lost: a stable sort keeps it.
 void SortIds(int32_t* ids, int32_t count, IdOrder order, bool descending) {
-  if (count < 2) return;
-  int32_t work[kOfficerCount];
-  MergeSortIds(0, static_cast<uint32_t>(count - 1), ids, work, order, descending);
+  if (ids == nullptr || count < 2) return;
+  std::stable_sort(ids, ids + count, [order, descending](int32_t left, int32_t right) {
+    return descending ? order(&left, &right) : order(&right, &left);
+  });
 }
 
 }  // namespace

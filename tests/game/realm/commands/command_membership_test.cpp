@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/shared_random.h"
 #include "game/realm/realm_turn_commands.h"
 #include "tests/game/realm/commands/command_world.h"
 
@@ -90,6 +91,30 @@ TEST_F(CommandMembership, DefectingIntoAFullInfluenceReleasesItsLeastNeeded) {
   EXPECT_EQ(InfluenceOf(120), -1) << "the one released";
   EXPECT_EQ(InfluenceOf(5), kOther);
   EXPECT_EQ(CountInfluenceOfficersInPlay(kOther), 60);
+}
+
+TEST_F(CommandMembership, DefectingReleasesTheLargestCountersOfTheGroupLetGoFirst) {
+  // Influence 5 is full: ruler 50, 55 lords and four officers of position 6
+  // of one group whose counters tell them apart. Three come in, so the
+  // three with the largest counters go; the group order must keep the
+  // counter order among officers it does not separate.
+  Rule(kOther, 50, 5);
+  for (int32_t officer = 100; officer < 155; ++officer) Officer(officer, kOther, 4, 5, 50);
+  const int32_t counters[4][2] = {{160, 40}, {161, 30}, {162, 20}, {163, 10}};
+  for (const auto& [officer, counter] : counters) {
+    Officer(officer, kOther, 6, 5, 50);
+    Rec(officer)->live.counterA = static_cast<uint32_t>(counter);
+  }
+  Officer(kPlayer, kHome, 6, 0);
+  Officer(60, kHome, 6, 0);
+  Officer(61, kHome, 6, 0);
+  Partners(60, 61);
+  command_.elementResults[1].influence = kOther;
+  Run(1);
+  EXPECT_EQ(InfluenceOf(160), -1);
+  EXPECT_EQ(InfluenceOf(161), -1);
+  EXPECT_EQ(InfluenceOf(162), -1);
+  EXPECT_EQ(InfluenceOf(163), kOther) << "the smallest counters stay";
 }
 
 TEST_F(CommandMembership, RecruitingFoundsAnInfluenceAndDissolvesTheTargetsBand) {
@@ -236,6 +261,21 @@ TEST_F(CommandMembership, TheSuccessorHoldsTheHighestPostAndTakesTheRulersLands)
   SucceedInfluenceRuler(30);
   EXPECT_EQ(GetInfluenceRuler(kHome), 31);
   EXPECT_EQ(InfluenceOf(45), kHome);
+}
+
+TEST_F(CommandMembership, TheSuccessorIsFirstByPositionThenCountersThenGroup) {
+  // Two lords with equal counters: the group decides (officers 0..99
+  // first), whatever order the shuffle left them in.
+  for (uint32_t seed = 0; seed < 32; ++seed) {
+    SCOPED_TRACE(seed);
+    Rule(kOther, 30, 5);
+    Officer(112, kOther, 4, 5, 30);
+    Officer(91, kOther, 4, 5, 30);
+    Officer(49, kOther, 6, 5, 30);
+    SetRandomSeed(seed);
+    SucceedInfluenceRuler(30);
+    EXPECT_EQ(GetInfluenceRuler(kOther), 91);
+  }
 }
 
 TEST_F(CommandMembership, MovesAndGrantsOfLands) {

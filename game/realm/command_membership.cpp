@@ -450,12 +450,19 @@ void Abdicate(const MembershipContext& c, int32_t target) {
     return;
   }
   HandOverPost(c.player, target);
+  // A partner who took the post stays with it: were he to follow the
+  // player, the influence would be ruled by an officer of another one.
+  int32_t listed[kCircleSize];
+  const int32_t listedCount = ListCircleInPlay(listed);
+  int32_t circle[kCircleSize];
+  int32_t count = 0;
+  for (int32_t i = 0; i < listedCount; ++i) {
+    if (listed[i] != target) circle[count++] = listed[i];
+  }
   int32_t notice = kAbdicationNoticeAlone;
-  if (HasPlayerCompanionInPlay()) {
-    const int32_t influence = CreateInfluenceForOfficer(c.player);
+  const int32_t influence = count > 0 ? CreateInfluenceForOfficer(c.player) : -1;
+  if (IsRealmInfluence(influence)) {
     ChangeOfficerInfluence(c.player, influence, kPositionBandRuler);
-    int32_t circle[kCircleSize];
-    const int32_t count = ListCircleInPlay(circle);
     for (int32_t i = 0; i < count; ++i) ChangeOfficerInfluence(circle[i], influence, kPositionBandMember);
     notice = kAbdicationNoticeWithCircle;
   }

@@ -150,6 +150,38 @@ TEST_F(CommandMembership, AbdicatingHandsThePostOverWithANotice) {
   EXPECT_EQ(command_.wantsFollowUpWindow, 1);
 }
 
+TEST_F(CommandMembership, APartnerWhoTakesThePostStaysWithIt) {
+  // The partner who succeeds does not leave with the player: the influence
+  // keeps a ruler that serves it, and the player, with nobody else of the
+  // circle, leaves alone.
+  Rule(kHome, kPlayer, 0);
+  Officer(kTarget, kHome, 2, 1, kPlayer);
+  Influence(kHome)->second = kTarget;
+  Partners(kTarget, -1);
+  Run(4);
+  EXPECT_EQ(GetInfluenceRuler(kHome), kTarget);
+  EXPECT_EQ(InfluenceOf(kTarget), kHome);
+  EXPECT_EQ(Position(kTarget), 1);
+  EXPECT_EQ(InfluenceOf(kPlayer), -1);
+  EXPECT_EQ(std::string(command_.followUpText), Name(kPlayer) + " gives way to " + Name(kTarget));
+
+  // With a second partner the player founds a band with that one only.
+  Rule(kHome, kPlayer, 0);
+  Officer(kTarget, kHome, 2, 1, kPlayer);
+  Influence(kHome)->second = kTarget;
+  Officer(60, kHome, 6, 0, kPlayer);
+  Partners(kTarget, 60);
+  command_.ownNoticeSet = 0;
+  Run(4);
+  const int32_t band = InfluenceOf(kPlayer);
+  ASSERT_TRUE(IsRealmInfluence(band));
+  EXPECT_EQ(Position(kPlayer), 7);
+  EXPECT_EQ(InfluenceOf(60), band);
+  EXPECT_EQ(InfluenceOf(kTarget), kHome);
+  EXPECT_EQ(GetInfluenceRuler(kHome), kTarget);
+  EXPECT_EQ(std::string(command_.followUpText), Name(kPlayer) + " leaves with the circle for " + Name(kTarget));
+}
+
 TEST_F(CommandMembership, ExpellingByChoiceArmsItsEvent) {
   struct Case {
     int32_t choice;

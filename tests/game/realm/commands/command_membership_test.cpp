@@ -36,6 +36,15 @@ class CommandMembership : public CommandWorld {
     Row(kRow).Byte(110, kind).Byte(111, 0).Byte(112, 1).Byte(113, 1).Byte(114, 1);
     ApplyCommandMembershipEffect(&command_);
   }
+  // The player and partners 60 and 61, all of influence 3, defect to 5.
+  void DefectWithTwoPartners() {
+    Officer(kPlayer, kHome, 6, 0);
+    Officer(60, kHome, 6, 0);
+    Officer(61, kHome, 6, 0);
+    Partners(60, 61);
+    command_.elementResults[1].influence = kOther;
+    Run(1);
+  }
   static int32_t Position(int32_t officer) { return GetOfficerPosition(officer); }
   static int32_t InfluenceOf(int32_t officer) { return GetOfficerInfluence(officer); }
   CDominyCmdTurnStart command_;
@@ -79,12 +88,7 @@ TEST_F(CommandMembership, DefectingIntoAFullInfluenceReleasesItsLeastNeeded) {
   Officer(120, kOther, 6, 5, 50);
   Officer(5, kOther, 6, 5, 50);
   Rec(5)->live.counterA = 900;
-  Officer(kPlayer, kHome, 6, 0);
-  Officer(60, kHome, 6, 0);
-  Officer(61, kHome, 6, 0);
-  Partners(60, 61);
-  command_.elementResults[1].influence = kOther;
-  Run(1);
+  DefectWithTwoPartners();
   EXPECT_EQ(InfluenceOf(kPlayer), kOther);
   EXPECT_EQ(InfluenceOf(60), kOther);
   EXPECT_EQ(InfluenceOf(61), kOther);
@@ -105,12 +109,7 @@ TEST_F(CommandMembership, DefectingReleasesTheLargestCountersOfTheGroupLetGoFirs
     Officer(officer, kOther, 6, 5, 50);
     Rec(officer)->live.counterA = static_cast<uint32_t>(counter);
   }
-  Officer(kPlayer, kHome, 6, 0);
-  Officer(60, kHome, 6, 0);
-  Officer(61, kHome, 6, 0);
-  Partners(60, 61);
-  command_.elementResults[1].influence = kOther;
-  Run(1);
+  DefectWithTwoPartners();
   EXPECT_EQ(InfluenceOf(160), -1);
   EXPECT_EQ(InfluenceOf(161), -1);
   EXPECT_EQ(InfluenceOf(162), -1);

@@ -149,6 +149,19 @@ TEST_F(CommandMembership, AbdicatingHandsThePostOverWithANotice) {
   EXPECT_EQ(command_.wantsFollowUpWindow, 1);
 }
 
+TEST_F(CommandMembership, APostHolderHandsOverHisPostButNotTheRule) {
+  Rule(kHome, 30, 0);
+  Officer(kPlayer, kHome, 2, 0, 30);
+  Influence(kHome)->second = kPlayer;
+  Officer(kTarget, kHome, 6, 0, 30);
+  Run(4);
+  EXPECT_EQ(GetInfluenceRuler(kHome), 30);
+  EXPECT_EQ(Influence(kHome)->second, kTarget);
+  EXPECT_EQ(Position(kTarget), 2);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kTarget), -1);
+  EXPECT_EQ(Position(kPlayer), 9);
+}
+
 TEST_F(CommandMembership, APartnerWhoTakesThePostStaysWithIt) {
   // The partner who succeeds does not leave with the player: the influence
   // keeps a ruler that serves it, and the player, with nobody else of the

@@ -129,6 +129,23 @@ TEST_F(CommandMembership, RecruitingFoundsAnInfluenceAndDissolvesTheTargetsBand)
   EXPECT_FALSE(IsOfficer(GetInfluenceRuler(kOther)));
 }
 
+TEST_F(CommandMembership, WithoutAFreeInfluenceNobodyFoundsOrIsRecruited) {
+  // Every record is ruled and no ruler leads a band that could make room.
+  for (int32_t influence = 0; influence < kRealmInfluenceCount; ++influence) {
+    Rule(influence, 200 + influence, influence % kLandCount);
+  }
+  Officer(kPlayer, -1, 9, 2);
+  Officer(kTarget, -1, 9, 4);
+  for (const int32_t kind : {3, 7}) {
+    SCOPED_TRACE(kind);
+    Run(kind);
+    EXPECT_EQ(Position(kPlayer), 9);
+    EXPECT_EQ(InfluenceOf(kPlayer), -1);
+    EXPECT_EQ(Position(kTarget), 9);
+    EXPECT_EQ(InfluenceOf(kTarget), -1);
+  }
+}
+
 TEST_F(CommandMembership, AbdicatingHandsThePostOverWithANotice) {
   Rule(kHome, kPlayer, 0);
   Hold(1, kPlayer);

@@ -2,6 +2,7 @@
 
 // Sections: the player's circle, posts and successions, moves, the effect.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/format_text.h"
@@ -128,10 +129,14 @@ bool KeptGroupAfter(const int32_t* left, const int32_t* right) {
   return 2 - OfficerGroupForSuccession(*left) > 2 - OfficerGroupForSuccession(*right);
 }
 
+// One key of an ordering in which each later key takes precedence. The
+// shared merge does not keep equal officers where they were, so the order
+// an earlier key left among them would be lost: a stable sort keeps it.
 void SortIds(int32_t* ids, int32_t count, IdOrder order, bool descending) {
-  if (count < 2) return;
-  int32_t work[kOfficerCount];
-  MergeSortIds(0, static_cast<uint32_t>(count - 1), ids, work, order, descending);
+  if (ids == nullptr || count < 2) return;
+  std::stable_sort(ids, ids + count, [order, descending](int32_t left, int32_t right) {
+    return descending ? order(&left, &right) : order(&right, &left);
+  });
 }
 
 }  // namespace
@@ -445,12 +450,19 @@ void Abdicate(const MembershipContext& c, int32_t target) {
     return;
   }
   HandOverPost(c.player, target);
+  // A partner who took the post stays with it: were he to follow the
+  // player, the influence would be ruled by an officer of another one.
+  int32_t listed[kCircleSize];
+  const int32_t listedCount = ListCircleInPlay(listed);
+  int32_t circle[kCircleSize];
+  int32_t count = 0;
+  for (int32_t i = 0; i < listedCount; ++i) {
+    if (listed[i] != target) circle[count++] = listed[i];
+  }
   int32_t notice = kAbdicationNoticeAlone;
-  if (HasPlayerCompanionInPlay()) {
-    const int32_t influence = CreateInfluenceForOfficer(c.player);
+  const int32_t influence = count > 0 ? CreateInfluenceForOfficer(c.player) : -1;
+  if (IsRealmInfluence(influence)) {
     ChangeOfficerInfluence(c.player, influence, kPositionBandRuler);
-    int32_t circle[kCircleSize];
-    const int32_t count = ListCircleInPlay(circle);
     for (int32_t i = 0; i < count; ++i) ChangeOfficerInfluence(circle[i], influence, kPositionBandMember);
     notice = kAbdicationNoticeWithCircle;
   }

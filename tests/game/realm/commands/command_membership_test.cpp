@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/shared_random.h"
 #include "game/realm/realm_turn_commands.h"
 #include "tests/game/realm/commands/command_world.h"
 
@@ -34,6 +35,15 @@ class CommandMembership : public CommandWorld {
   void Run(int32_t kind) {
     Row(kRow).Byte(110, kind).Byte(111, 0).Byte(112, 1).Byte(113, 1).Byte(114, 1);
     ApplyCommandMembershipEffect(&command_);
+  }
+  // The player and partners 60 and 61, all of influence 3, defect to 5.
+  void DefectWithTwoPartners() {
+    Officer(kPlayer, kHome, 6, 0);
+    Officer(60, kHome, 6, 0);
+    Officer(61, kHome, 6, 0);
+    Partners(60, 61);
+    command_.elementResults[1].influence = kOther;
+    Run(1);
   }
   static int32_t Position(int32_t officer) { return GetOfficerPosition(officer); }
   static int32_t InfluenceOf(int32_t officer) { return GetOfficerInfluence(officer); }
@@ -78,18 +88,32 @@ TEST_F(CommandMembership, DefectingIntoAFullInfluenceReleasesItsLeastNeeded) {
   Officer(120, kOther, 6, 5, 50);
   Officer(5, kOther, 6, 5, 50);
   Rec(5)->live.counterA = 900;
-  Officer(kPlayer, kHome, 6, 0);
-  Officer(60, kHome, 6, 0);
-  Officer(61, kHome, 6, 0);
-  Partners(60, 61);
-  command_.elementResults[1].influence = kOther;
-  Run(1);
+  DefectWithTwoPartners();
   EXPECT_EQ(InfluenceOf(kPlayer), kOther);
   EXPECT_EQ(InfluenceOf(60), kOther);
   EXPECT_EQ(InfluenceOf(61), kOther);
   EXPECT_EQ(InfluenceOf(120), -1) << "the one released";
   EXPECT_EQ(InfluenceOf(5), kOther);
   EXPECT_EQ(CountInfluenceOfficersInPlay(kOther), 60);
+}
+
+TEST_F(CommandMembership, DefectingReleasesTheLargestCountersOfTheGroupLetGoFirst) {
+  // Influence 5 is full: ruler 50, 55 lords and four officers of position 6
+  // of one group whose counters tell them apart. Three come in, so the
+  // three with the largest counters go; the group order must keep the
+  // counter order among officers it does not separate.
+  Rule(kOther, 50, 5);
+  for (int32_t officer = 100; officer < 155; ++officer) Officer(officer, kOther, 4, 5, 50);
+  const int32_t counters[4][2] = {{160, 40}, {161, 30}, {162, 20}, {163, 10}};
+  for (const auto& [officer, counter] : counters) {
+    Officer(officer, kOther, 6, 5, 50);
+    Rec(officer)->live.counterA = static_cast<uint32_t>(counter);
+  }
+  DefectWithTwoPartners();
+  EXPECT_EQ(InfluenceOf(160), -1);
+  EXPECT_EQ(InfluenceOf(161), -1);
+  EXPECT_EQ(InfluenceOf(162), -1);
+  EXPECT_EQ(InfluenceOf(163), kOther) << "the smallest counters stay";
 }
 
 TEST_F(CommandMembership, RecruitingFoundsAnInfluenceAndDissolvesTheTargetsBand) {
@@ -103,6 +127,23 @@ TEST_F(CommandMembership, RecruitingFoundsAnInfluenceAndDissolvesTheTargetsBand)
   EXPECT_EQ(InfluenceOf(kTarget), founded);
   EXPECT_EQ(InfluenceOf(51), -1) << "the band its ruler left is dissolved";
   EXPECT_FALSE(IsOfficer(GetInfluenceRuler(kOther)));
+}
+
+TEST_F(CommandMembership, WithoutAFreeInfluenceNobodyFoundsOrIsRecruited) {
+  // Every record is ruled and no ruler leads a band that could make room.
+  for (int32_t influence = 0; influence < kRealmInfluenceCount; ++influence) {
+    Rule(influence, 200 + influence, influence % kLandCount);
+  }
+  Officer(kPlayer, -1, 9, 2);
+  Officer(kTarget, -1, 9, 4);
+  for (const int32_t kind : {3, 7}) {
+    SCOPED_TRACE(kind);
+    Run(kind);
+    EXPECT_EQ(Position(kPlayer), 9);
+    EXPECT_EQ(InfluenceOf(kPlayer), -1);
+    EXPECT_EQ(Position(kTarget), 9);
+    EXPECT_EQ(InfluenceOf(kTarget), -1);
+  }
 }
 
 TEST_F(CommandMembership, AbdicatingHandsThePostOverWithANotice) {
@@ -123,6 +164,51 @@ TEST_F(CommandMembership, AbdicatingHandsThePostOverWithANotice) {
   EXPECT_EQ(std::string(command_.followUpText), Name(kPlayer) + " gives way to " + Name(kTarget));
   EXPECT_EQ(command_.ownNoticeSet, 1);
   EXPECT_EQ(command_.wantsFollowUpWindow, 1);
+}
+
+TEST_F(CommandMembership, APostHolderHandsOverHisPostButNotTheRule) {
+  Rule(kHome, 30, 0);
+  Officer(kPlayer, kHome, 2, 0, 30);
+  Influence(kHome)->second = kPlayer;
+  Officer(kTarget, kHome, 6, 0, 30);
+  Run(4);
+  EXPECT_EQ(GetInfluenceRuler(kHome), 30);
+  EXPECT_EQ(Influence(kHome)->second, kTarget);
+  EXPECT_EQ(Position(kTarget), 2);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kTarget), -1);
+  EXPECT_EQ(Position(kPlayer), 9);
+}
+
+TEST_F(CommandMembership, APartnerWhoTakesThePostStaysWithIt) {
+  // The partner who succeeds does not leave with the player: the influence
+  // keeps a ruler that serves it, and the player, with nobody else of the
+  // circle, leaves alone.
+  Rule(kHome, kPlayer, 0);
+  Officer(kTarget, kHome, 2, 1, kPlayer);
+  Influence(kHome)->second = kTarget;
+  Partners(kTarget, -1);
+  Run(4);
+  EXPECT_EQ(GetInfluenceRuler(kHome), kTarget);
+  EXPECT_EQ(InfluenceOf(kTarget), kHome);
+  EXPECT_EQ(Position(kTarget), 1);
+  EXPECT_EQ(InfluenceOf(kPlayer), -1);
+  EXPECT_EQ(std::string(command_.followUpText), Name(kPlayer) + " gives way to " + Name(kTarget));
+
+  // With a second partner the player founds a band with that one only.
+  Rule(kHome, kPlayer, 0);
+  Officer(kTarget, kHome, 2, 1, kPlayer);
+  Influence(kHome)->second = kTarget;
+  Officer(60, kHome, 6, 0, kPlayer);
+  Partners(kTarget, 60);
+  command_.ownNoticeSet = 0;
+  Run(4);
+  const int32_t band = InfluenceOf(kPlayer);
+  ASSERT_TRUE(IsRealmInfluence(band));
+  EXPECT_EQ(Position(kPlayer), 7);
+  EXPECT_EQ(InfluenceOf(60), band);
+  EXPECT_EQ(InfluenceOf(kTarget), kHome);
+  EXPECT_EQ(GetInfluenceRuler(kHome), kTarget);
+  EXPECT_EQ(std::string(command_.followUpText), Name(kPlayer) + " leaves with the circle for " + Name(kTarget));
 }
 
 TEST_F(CommandMembership, ExpellingByChoiceArmsItsEvent) {
@@ -236,6 +322,21 @@ TEST_F(CommandMembership, TheSuccessorHoldsTheHighestPostAndTakesTheRulersLands)
   SucceedInfluenceRuler(30);
   EXPECT_EQ(GetInfluenceRuler(kHome), 31);
   EXPECT_EQ(InfluenceOf(45), kHome);
+}
+
+TEST_F(CommandMembership, TheSuccessorIsFirstByPositionThenCountersThenGroup) {
+  // Two lords with equal counters: the group decides (officers 0..99
+  // first), whatever order the shuffle left them in.
+  for (uint32_t seed = 0; seed < 32; ++seed) {
+    SCOPED_TRACE(seed);
+    Rule(kOther, 30, 5);
+    Officer(112, kOther, 4, 5, 30);
+    Officer(91, kOther, 4, 5, 30);
+    Officer(49, kOther, 6, 5, 30);
+    SetRandomSeed(seed);
+    SucceedInfluenceRuler(30);
+    EXPECT_EQ(GetInfluenceRuler(kOther), 91);
+  }
 }
 
 TEST_F(CommandMembership, MovesAndGrantsOfLands) {

@@ -157,9 +157,7 @@ bool StrongerFirst(const int32_t* a, const int32_t* b) { return After(a, b, TenT
 // Shuffled, then one pass per key: the last key decides first.
 void SortCandidates(int32_t* ids, int32_t count, std::initializer_list<IdOrder> keys) {
   ShuffleIds(count, ids);
-  if (count < 2) return;
-  int32_t work[kOfficerCount];
-  for (const IdOrder key : keys) MergeSortIds(0, static_cast<uint32_t>(count - 1), ids, work, key, false);
+  for (const IdOrder key : keys) StableSortIds(ids, count, key, false);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 // Sections: the player's circle, posts and successions, moves, the effect.
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/core/format_text.h"
@@ -127,16 +126,6 @@ bool PositionAfter(const int32_t* left, const int32_t* right) {
 // the created officers next, officers 0..99 last.
 bool KeptGroupAfter(const int32_t* left, const int32_t* right) {
   return 2 - OfficerGroupForSuccession(*left) > 2 - OfficerGroupForSuccession(*right);
-}
-
-// One key of an ordering in which each later key takes precedence. The
-// shared merge does not keep equal officers where they were, so the order
-// an earlier key left among them would be lost: a stable sort keeps it.
-void SortIds(int32_t* ids, int32_t count, IdOrder order, bool descending) {
-  if (ids == nullptr || count < 2) return;
-  std::stable_sort(ids, ids + count, [order, descending](int32_t left, int32_t right) {
-    return descending ? order(&left, &right) : order(&right, &left);
-  });
 }
 
 }  // namespace
@@ -283,9 +272,9 @@ void SucceedInfluenceRuler(int32_t outgoing) {
   int32_t officers[kRealmOfficerListLimit];
   const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
   ShuffleIds(count, officers);
-  SortIds(officers, count, &SuccessionGroupAfter, false);
-  SortIds(officers, count, &CounterSumAfter, false);
-  SortIds(officers, count, &PositionAfter, false);
+  StableSortIds(officers, count, &SuccessionGroupAfter, false);
+  StableSortIds(officers, count, &CounterSumAfter, false);
+  StableSortIds(officers, count, &PositionAfter, false);
   int32_t successor = -1;
   for (int32_t i = 0; i < count && successor < 0; ++i) {
     if (officers[i] != outgoing) successor = officers[i];
@@ -414,8 +403,8 @@ void Defect(const MembershipContext& c) {
   const int32_t room = kInfluenceRoom - n;
   if (joined > room) {
     ShuffleIds(n, former);
-    SortIds(former, n, &CounterSumAfter, true);
-    SortIds(former, n, &KeptGroupAfter, false);
+    StableSortIds(former, n, &CounterSumAfter, true);
+    StableSortIds(former, n, &KeptGroupAfter, false);
     int32_t released = 0;
     for (int32_t i = 0; i < n && released < joined - room; ++i) {
       const int32_t at = GetOfficerPosition(former[i]);

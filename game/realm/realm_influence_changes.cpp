@@ -207,10 +207,9 @@ void PickRandomEligibleInfluence() {
   }
   if (count == 0) return;
   if (count >= 2) {
-    int32_t work[kDisbandableInfluences];
     ShuffleIds(count, list);
-    MergeSortIds(0, static_cast<uint32_t>(count - 1), list, work, &RulerGroupAfter, false);
-    MergeSortIds(0, static_cast<uint32_t>(count - 1), list, work, &MoreOfficersInPlay, false);
+    StableSortIds(list, count, &RulerGroupAfter, false);
+    StableSortIds(list, count, &MoreOfficersInPlay, false);
   }
   ReleaseInfluenceOfficers(list[0]);
   DestroyInfluence(list[0]);
@@ -244,12 +243,10 @@ void TrimInfluenceMembers(int32_t influence) {
     candidates[n++] = officer;
   }
   if (n >= 2) {
-    int32_t work[kOfficerCount];
-    const uint32_t last = static_cast<uint32_t>(n - 1);
     ShuffleIds(n, candidates);
-    MergeSortIds(0, last, candidates, work, &OfficerGroupAfter, true);
-    MergeSortIds(0, last, candidates, work, &CountersAfter, true);
-    MergeSortIds(0, last, candidates, work, &OfficerPositionAfter, true);
+    StableSortIds(candidates, n, &OfficerGroupAfter, true);
+    StableSortIds(candidates, n, &CountersAfter, true);
+    StableSortIds(candidates, n, &OfficerPositionAfter, true);
   }
   const int32_t excess = count - kTrimLimit;
   for (int32_t i = 0; i < excess && i < n; ++i) ReleaseOfficerFromInfluence(candidates[i]);

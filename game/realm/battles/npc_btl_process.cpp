@@ -183,13 +183,11 @@ bool PositionAbove(const int32_t* left, const int32_t* right) {
 // posts first, among equals the lower tiers, then the lower levels.
 void ReleaseSurplusOfficers(int32_t influence) {
   static int32_t list[kOfficerCount];
-  static int32_t work[kOfficerCount];
   const int32_t count = ListAllInfluenceOfficersInPlay(list, influence);
   if (count <= kMaxInfluenceOfficers) return;
-  const uint32_t last = static_cast<uint32_t>(count - 1);
-  MergeSortIds(0, last, list, work, &LevelBelow, true);
-  MergeSortIds(0, last, list, work, &CompareOfficerIdClass, true);
-  MergeSortIds(0, last, list, work, &PositionAbove, true);
+  StableSortIds(list, count, &LevelBelow, true);
+  StableSortIds(list, count, &CompareOfficerIdClass, true);
+  StableSortIds(list, count, &PositionAbove, true);
   for (int32_t i = 0; i < count - kMaxInfluenceOfficers; ++i) ReleaseOfficerFromInfluence(list[i]);
 }
 

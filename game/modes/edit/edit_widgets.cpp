@@ -1,0 +1,339 @@
+#include "game/modes/edit/edit_widgets.h"
+
+// Sections: the select button, colour buttons, the text and completion
+// buttons, the slider.
+
+#include "engine/core/pad_state_block.h"
+#include "game/ui/button_manager.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/sprite_text.h"
+#include "game/ui/ui_state.h"
+#include "game/ui/widget_frames.h"
+#include "game/ui/widget_marks.h"
+
+namespace {
+
+// The constructors' flags: active in the chain, both decide sounds, enabled.
+constexpr uint32_t kEditRowFlags = 0x10000302u;
+constexpr int32_t kBlinkTicks = 60;
+constexpr float kRowHeight = 52.0f;
+constexpr float kIndent = 24.0f;
+constexpr float kGlyphSize = 24.0f;
+constexpr int32_t kTextStyle = 14;
+constexpr int32_t kArrowLeft = 10;
+constexpr int32_t kArrowRight = 11;
+constexpr uint8_t kDimAlpha = 128;
+constexpr uint8_t kFullAlpha = 255;
+// The eye kinds, whose colour A never jumps a page.
+constexpr int32_t kEyeKindA = 5;
+constexpr int32_t kEyeKindB = 6;
+constexpr float kBarLength = 158.0f;
+constexpr float kKnobTravel = 142.0f;
+constexpr float kKnobInset = 3.0f;
+
+uint32_t Held() { return GetHeld(GetPadStateBlock(), 0); }
+uint32_t Repeat() { return GetRepeat(GetPadStateBlock(), 0); }
+
+bool Available(const uint8_t* offered, int32_t i) { return i >= 0 && i < kEditParamChoiceLimit && offered[i] != 0; }
+
+// Lays `text` out into `glyphs` at `position` in the row's text style.
+int32_t LayOutText(CPrimSprt* glyphs, const char* text, Point2D position, int32_t colour, int32_t alignment) {
+  TextLayoutContext local{};
+  TextLayoutContext* context = SharedTextStyleOr(&local);
+  SetTextStyle(context, {position.x, position.y}, {kGlyphSize, kGlyphSize}, colour, 0, kTextStyle);
+  context->mainColour = colour;
+  context->mainColourDefault = colour;
+  context->alignment = alignment;
+  return SetStringToPrims(context, glyphs, text != nullptr ? text : "", kEditRowGlyphs, true, 0.0f);
+}
+
+void PushGlyphs(CPrimSprt* glyphs, int32_t count) {
+  if (count > 0) PushDrawEntry(&glyphs[0], &glyphs[count], kDrawLayerAll);
+}
+
+}  // namespace
+
+// ======================================================== the select button
+
+CEditSelectButton::CEditSelectButton() { flags = kEditRowFlags; }
+
+void CEditSelectButton::Bind(EditParamDesc* value, int32_t buttonId, int32_t index) {
+  if (index < 0 || index >= kEditValueSlots) return;
+  values[index] = value;
+  Setup(buttonId);
+  pageStep[index] = 0;
+}
+
+EditParamDesc* CEditSelectButton::Active() const {
+  return activeIndex >= 0 && activeIndex < kEditValueSlots ? values[activeIndex] : nullptr;
+}
+
+bool CEditSelectButton::LeftActs() {
+  return (Repeat() & kPadLeft) != 0 && (Held() & kPadRight) == 0 && (Held() & kEditPadShoulders) == 0;
+}
+
+bool CEditSelectButton::RightActs() {
+  return (Repeat() & kPadRight) != 0 && (Held() & kPadLeft) == 0 && (Held() & kEditPadShoulders) == 0;
+}
+
+bool CEditSelectButton::HandleOtherInput() {
+  EditParamDesc* value = Active();
+  if (value == nullptr || (value->flagA == 0 && value->count == 0)) return false;
+  if (LeftActs()) {
+    StepPrevious(value);
+  } else if (RightActs()) {
+    StepNext(value);
+  }
+  return false;
+}
+
+void CEditSelectButton::StepPrevious(EditParamDesc* value) {
+  if (value == nullptr) return;
+  int32_t limit = value->count;
+  int32_t first = 0;
+  for (int32_t i = 0; i < value->count && i < kEditParamChoiceLimit; ++i) {
+    if (value->offered[i] != 0) {
+      first = i;
+      break;
+    }
+  }
+  if (value->current == first) {
+    if (value->flagA != 0) {
+      value->current = -1;
+      PlayUiSe(kUiSeCursor);
+      return;
+    }
+  } else if (value->flagA != 0) {
+    limit = value->count - 1;
+  }
+  int32_t found = -1;
+  for (int32_t i = value->current - 1; i >= 0 && found < 0; --i) {
+    if (Available(value->offered, i)) found = i;
+  }
+  for (int32_t i = limit - 1; i >= 0 && found < 0; --i) {
+    if (Available(value->offered, i)) found = i;
+  }
+  value->current = found >= 0 ? found : 0;
+  PlayUiSe(kUiSeCursor);
+}
+
+void CEditSelectButton::StepNext(EditParamDesc* value) {
+  if (value == nullptr) return;
+  const int32_t limit = value->flagA != 0 ? value->count - 1 : value->count;
+  int32_t first = -1;
+  for (int32_t i = 0; i < kEditParamChoiceLimit && first < 0; ++i) {
+    if (value->offered[i] != 0) first = i;
+  }
+  int32_t found = -1;
+  for (int32_t i = value->current + 1; i < kEditParamChoiceLimit && i < limit && found < 0; ++i) {
+    if (i >= 0 && value->offered[i] != 0) found = i;
+  }
+  if (found < 0) found = value->flagA != 0 ? -1 : first;
+  value->current = found;
+  PlayUiSe(kUiSeCursor);
+}
+
+bool CEditSelectButton::StepColourPrevious(const EditParamDesc* value, int32_t* colour) {
+  if (value == nullptr || colour == nullptr) return false;
+  int32_t found = -1;
+  for (int32_t i = *colour - 1; i >= 0 && found < 0; --i) {
+    if (Available(value->secondOffered, i)) found = i;
+  }
+  if (found < 0) {
+    // The range-th available colour from 0: the last one when all are.
+    int32_t seen = 0;
+    for (int32_t i = 0; i < kEditParamChoiceLimit; ++i) {
+      if (value->secondOffered[i] == 0) continue;
+      if (++seen == value->range) {
+        found = i;
+        break;
+      }
+    }
+    if (found < 0) found = 0;
+  }
+  const bool changed = found != *colour;
+  *colour = found;
+  return changed;
+}
+
+bool CEditSelectButton::StepColourNext(const EditParamDesc* value, int32_t* colour) {
+  if (value == nullptr || colour == nullptr) return false;
+  int32_t found = 0;
+  for (int32_t i = *colour + 1; i < kEditParamChoiceLimit && i < value->range; ++i) {
+    if (i >= 0 && value->secondOffered[i] != 0) {
+      found = i;
+      break;
+    }
+  }
+  const bool changed = found != *colour;
+  *colour = found;
+  return changed;
+}
+
+// ========================================================== colour buttons
+
+bool CEditSelectColorButton::HandleOtherInput() {
+  EditParamDesc* value = Active();
+  if (value == nullptr) return false;
+  const uint32_t held = Held();
+  const uint32_t repeat = Repeat();
+  const bool sideways = (held & (kPadLeft | kPadRight)) != 0;
+
+  if (LeftActs() || RightActs()) {
+    if (value->number >= 0) {
+      const bool changed = LeftActs() ? StepColourPrevious(value, &value->number) : StepColourNext(value, &value->number);
+      if (changed) PlayUiSe(kUiSeCursor);
+    }
+    return true;
+  }
+
+  const bool back = (repeat & kEditPadPageBack) != 0 && (held & (kEditPadShoulders & ~kEditPadPageBack)) == 0;
+  const bool forward = (repeat & kEditPadPageForward) != 0 && (held & (kEditPadShoulders & ~kEditPadPageForward)) == 0;
+  if (sideways || (!back && !forward)) return false;
+
+  bool changed = false;
+  if (value->secondCurrent >= 0) {
+    changed = back ? StepColourPrevious(value, &value->secondCurrent) : StepColourNext(value, &value->secondCurrent);
+  } else {
+    if (value->code == kEyeKindA || value->code == kEyeKindB) return false;
+    // The page jump needs a colour count: a modulo by zero would fault.
+    if (pageStep[activeIndex] != 0 && value->number >= 0 && value->range > 0) {
+      const int32_t step = back ? value->range - kEditColourPage % value->range : kEditColourPage;
+      const int32_t next = (value->number + step) % value->range;
+      changed = next != value->number;
+      value->number = next;
+    }
+  }
+  if (changed) PlayUiSe(kUiSeCursor);
+  return true;
+}
+
+// ================================================== text and completion buttons
+
+int32_t CEditRowButton::TextColour() const {
+  if ((flags & kPadEventDisabled) != 0) return 5;
+  return HasFocus() ? 0 : 4;
+}
+
+void CEditRowButton::LayOutLabel(bool centred, bool indented) {
+  const EditParamDesc* value = Active();
+  const float dx = indented ? kIndent : 0.0f;
+  labelGlyphs = LayOutText(label, value != nullptr ? value->label : "", {x + layout->labelX + dx, y + layout->labelY},
+                           TextColour(), centred ? TEXT_ALIGN_CENTRE : TEXT_ALIGN_LEFT);
+}
+
+void CEditRowButton::Update() {
+  if (layout == nullptr) return;
+  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  DrawBlinkRowFrame(frames, blink, {x, y}, {layout->frameWidth, kRowHeight}, HasFocus());
+  const EditParamDesc* value = Active();
+  LayOutLabel(false, value != nullptr && value->flagB != 0);
+  if (HasFocus() && value != nullptr && value->count >= 2) {
+    SetupBouncingMark(&arrows[0], kArrowLeft, {x + layout->leftArrowX, y + layout->leftArrowY}, blink);
+    SetupBouncingMark(&arrows[1], kArrowRight, {x + layout->rightArrowX, y + layout->rightArrowY}, blink);
+  } else {
+    HideSprites(arrows, 2);
+  }
+}
+
+void CEditRowButton::Draw() {
+  PushDrawEntry(&frames[0], &frames[3], kDrawLayerAll);
+  PushDrawEntry(&arrows[0], &arrows[2], kDrawLayerAll);
+  PushGlyphs(label, labelGlyphs);
+}
+
+void CEditSelectTButton::Update() {
+  CEditRowButton::Update();
+  const EditParamDesc* item = Active();
+  if (layout == nullptr || item == nullptr) {
+    valueGlyphs = 0;
+    hintGlyphs = 0;
+    return;
+  }
+  valueGlyphs =
+      LayOutText(value, item->valueText, {x + layout->valueX, y + layout->valueY}, TextColour(), TEXT_ALIGN_CENTRE);
+  const bool dim = item->count < 2 && item->flagC != 0;
+  if (valueGlyphs > 0) SetSpriteAlpha(value, static_cast<uint32_t>(valueGlyphs), dim ? kDimAlpha : kFullAlpha);
+  if (HasFocus() && item->active != 0) {
+    SetupIconSprite(&hintIcon, 0, {x + layout->hintIconX, y + layout->hintIconY}, true);
+    hintGlyphs = LayOutText(hint, item->note, {x + layout->hintX, y + layout->hintY}, TextColour(), TEXT_ALIGN_LEFT);
+  } else {
+    HideSprites(&hintIcon, 1);
+    hintGlyphs = 0;
+  }
+}
+
+void CEditSelectTButton::Draw() {
+  CEditRowButton::Draw();
+  PushGlyphs(value, valueGlyphs);
+  PushDrawEntry(&hintIcon, &hintIcon + 1, kDrawLayerAll);
+  PushGlyphs(hint, hintGlyphs);
+}
+
+void CEditCompletionButton::Update() {
+  if (layout == nullptr) return;
+  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  DrawBlinkRowFrame(frames, blink, {x, y}, {layout->frameWidth, kRowHeight}, HasFocus());
+  LayOutLabel(true, false);
+  HideSprites(arrows, 2);
+}
+
+// ============================================================== the slider
+
+CEditSlider::CEditSlider() { flags = kEditRowFlags; }
+
+void CEditSlider::Bind(EditSliderDesc* slider, int32_t buttonId) {
+  value = slider;
+  Setup(buttonId);
+}
+
+bool CEditSlider::HandleOtherInput() {
+  if (value == nullptr) return false;
+  const uint32_t held = Held();
+  const uint32_t repeat = Repeat();
+  if ((repeat & kPadLeft) != 0 && (held & kPadRight) == 0) {
+    if (value->value > value->minimum) {
+      --value->value;
+      PlayUiSe(kUiSeCursor);
+    }
+    return true;
+  }
+  if ((repeat & kPadRight) != 0 && (held & kPadLeft) == 0) {
+    if (value->value < value->maximum) {
+      ++value->value;
+      PlayUiSe(kUiSeCursor);
+    }
+    return true;
+  }
+  return false;
+}
+
+float CEditSlider::KnobOffset(const EditSliderDesc* slider) {
+  if (slider == nullptr || slider->maximum <= slider->minimum) return -kKnobInset;
+  const float share = static_cast<float>(slider->value - slider->minimum) /
+                      static_cast<float>(slider->maximum - slider->minimum);
+  return share * kKnobTravel - kKnobInset;
+}
+
+void CEditSlider::Update() {
+  if (layout == nullptr || value == nullptr) return;
+  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  DrawBlinkRowFrame(frames, blink, {x, y}, {layout->frameWidth, kRowHeight}, HasFocus());
+  const Point2D barAt{x + layout->barX, y + layout->barY};
+  SetupSheetBar211(&bar, barAt, kBarLength);
+  SetupMarkSprite16(&knob, 0, 0, {barAt.x + KnobOffset(value), barAt.y}, kFullAlpha);
+  const int32_t colour = (flags & kPadEventDisabled) != 0 ? 5 : HasFocus() ? 0 : 4;
+  glyphs[0] = LayOutText(low, value->lowCaption, {x + layout->lowX, y + layout->lowY}, colour, TEXT_ALIGN_LEFT);
+  glyphs[1] = LayOutText(high, value->highCaption, {x + layout->highX, y + layout->highY}, colour, TEXT_ALIGN_LEFT);
+  glyphs[2] = LayOutText(label, value->label, {x + layout->labelX, y + layout->labelY}, colour, TEXT_ALIGN_LEFT);
+}
+
+void CEditSlider::Draw() {
+  PushDrawEntry(&frames[0], &frames[3], kDrawLayerAll);
+  PushDrawEntry(&bar, &bar + 1, kDrawLayerAll);
+  PushDrawEntry(&knob, &knob + 1, kDrawLayerAll);
+  PushGlyphs(low, glyphs[0]);
+  PushGlyphs(high, glyphs[1]);
+  PushGlyphs(label, glyphs[2]);
+}

@@ -4,6 +4,8 @@
 // buttons, the slider.
 
 #include "engine/core/pad_state_block.h"
+#include "game/modes/edit/edit_palette_colors.h"
+#include "game/ui/prim.h"
 #include "game/ui/button_manager.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -219,19 +221,19 @@ int32_t CEditRowButton::TextColour() const {
 void CEditRowButton::LayOutLabel(bool centred, bool indented) {
   const EditParamDesc* value = Active();
   const float dx = indented ? kIndent : 0.0f;
-  labelGlyphs = LayOutText(label, value != nullptr ? value->label : "", {x + layout->labelX + dx, y + layout->labelY},
+  labelGlyphs = LayOutText(label, value != nullptr ? value->label : "", {x + row->labelX + dx, y + row->labelY},
                            TextColour(), centred ? TEXT_ALIGN_CENTRE : TEXT_ALIGN_LEFT);
 }
 
 void CEditRowButton::Update() {
-  if (layout == nullptr) return;
+  if (row == nullptr) return;
   blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
-  DrawBlinkRowFrame(frames, blink, {x, y}, {layout->frameWidth, kRowHeight}, HasFocus());
+  DrawBlinkRowFrame(frames, blink, {x, y}, {row->frameWidth, kRowHeight}, HasFocus());
   const EditParamDesc* value = Active();
   LayOutLabel(false, value != nullptr && value->flagB != 0);
   if (HasFocus() && value != nullptr && value->count >= 2) {
-    SetupBouncingMark(&arrows[0], kArrowLeft, {x + layout->leftArrowX, y + layout->leftArrowY}, blink);
-    SetupBouncingMark(&arrows[1], kArrowRight, {x + layout->rightArrowX, y + layout->rightArrowY}, blink);
+    SetupBouncingMark(&arrows[0], kArrowLeft, {x + row->leftArrowX, y + row->leftArrowY}, blink);
+    SetupBouncingMark(&arrows[1], kArrowRight, {x + row->rightArrowX, y + row->rightArrowY}, blink);
   } else {
     HideSprites(arrows, 2);
   }
@@ -272,11 +274,122 @@ void CEditSelectTButton::Draw() {
 }
 
 void CEditCompletionButton::Update() {
+  if (row == nullptr) return;
+  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  DrawBlinkRowFrame(frames, blink, {x, y}, {row->frameWidth, kRowHeight}, HasFocus());
+  LayOutLabel(true, false);
+  HideSprites(arrows, 2);
+}
+
+void CEditColorSelectButton::Update() {
+  if (layout == nullptr) return;
+  const EditRowLayout& head = layout->row;
+  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  DrawBlinkRowFrame(frames, blink, {x, y}, {head.frameWidth, kRowHeight}, HasFocus());
+  const EditParamDesc* item = Active();
+  const int32_t colour = (flags & kPadEventDisabled) != 0 ? 5 : HasFocus() ? 0 : 4;
+  labelGlyphs = LayOutText(label, item != nullptr ? item->label : "", {x + head.labelX, y + head.labelY}, colour,
+                           TEXT_ALIGN_LEFT);
+  if (HasFocus() && item != nullptr && item->count >= 2) {
+    SetupBouncingMark(&arrows[0], kArrowLeft, {x + head.leftArrowX, y + head.leftArrowY}, blink);
+    SetupBouncingMark(&arrows[1], kArrowRight, {x + head.rightArrowX, y + head.rightArrowY}, blink);
+  } else {
+    HideSprites(arrows, 2);
+  }
+  if (HasFocus() && item != nullptr && item->flagB != 0) {
+    SetupIconSprite(&hintIcon, 0, {x + layout->hintIconX, y + layout->hintIconY}, true);
+  } else {
+    HideSprites(&hintIcon, 1);
+  }
+  if (item != nullptr && item->flagD == 0 && item->range >= 1 && item->number >= 0) {
+    SetupEditSwatch(&swatch, GetEditColorSlotColor(item->code, item->number), x + layout->swatchX,
+                    y + layout->swatchY, layout->swatchW, layout->swatchH);
+  } else {
+    HideSprites(&swatch, 1);
+  }
+}
+
+void CEditColorSelectButton::Draw() {
+  PushDrawEntry(&frames[0], &frames[3], kDrawLayerAll);
+  PushDrawEntry(&swatch, &swatch + 1, kDrawLayerAll);
+  PushDrawEntry(&arrows[0], &arrows[2], kDrawLayerAll);
+  PushGlyphs(label, labelGlyphs);
+  PushDrawEntry(&hintIcon, &hintIcon + 1, kDrawLayerAll);
+}
+
+bool CEditSelectEyeButton::HandleOtherInput() {
+  EditParamDesc* value = Active();
+  if (value == nullptr) return false;
+  const bool left = LeftActs();
+  const bool right = !left && RightActs();
+  bool changed = false;
+  if ((left || right) && (value->flagA != 0 || value->range != 0)) {
+    auto step = [&](int32_t* colour) {
+      return left ? StepColourPrevious(value, colour) : StepColourNext(value, colour);
+    };
+    if (target == 0) {
+      changed = step(&value->number);
+      step(&value->secondCurrent);
+    } else {
+      changed = step(target == 1 ? &value->number : &value->secondCurrent);
+    }
+  } else if (!left && !right && (GetPressed(GetPadStateBlock(), 0) & kEditPadEyeSwitch) != 0) {
+    target = (target + 1) % kEditEyeTargets;
+    changed = true;
+  }
+  if (changed) PlayUiSe(kUiSeCursor);
+  return changed;
+}
+
+void CEditSelectEyeButton::Update() {
   if (layout == nullptr) return;
   blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
   DrawBlinkRowFrame(frames, blink, {x, y}, {layout->frameWidth, kRowHeight}, HasFocus());
-  LayOutLabel(true, false);
-  HideSprites(arrows, 2);
+  const EditParamDesc* item = Active();
+  const int32_t colour = (flags & kPadEventDisabled) != 0 ? 5 : HasFocus() ? 0 : 4;
+  labelGlyphs = LayOutText(label, item != nullptr ? item->label : "", {x + layout->labelX, y + layout->labelY},
+                           colour, TEXT_ALIGN_LEFT);
+  const auto& pair = layout->arrows[target >= 0 && target < kEditEyeTargets ? target : 0];
+  if (HasFocus() && item != nullptr && item->count >= 2) {
+    SetupBouncingMark(&arrows[0], kArrowLeft, {x + pair.leftX, y + pair.leftY}, blink);
+    SetupBouncingMark(&arrows[1], kArrowRight, {x + pair.rightX, y + pair.rightY}, blink);
+  } else {
+    HideSprites(arrows, 2);
+  }
+  const bool colours = item != nullptr && item->range >= 1;
+  if (colours && item->number >= 0) {
+    SetupEditSwatch(&swatchA, GetEditColorSlotColor(item->code, item->number), x + layout->swatchAX,
+                    y + layout->swatchAY, layout->swatchAW, layout->swatchAH);
+  } else {
+    HideSprites(&swatchA, 1);
+  }
+  if (colours && item->secondCurrent >= 0) {
+    SetupEditSwatch(&swatchB, GetEditColorSlotColor(item->code, item->secondCurrent), x + layout->swatchBX,
+                    y + layout->swatchBY, layout->swatchBW, layout->swatchBH);
+  } else {
+    HideSprites(&swatchB, 1);
+  }
+}
+
+void CEditSelectEyeButton::Draw() {
+  PushDrawEntry(&frames[0], &frames[3], kDrawLayerAll);
+  PushGlyphs(label, labelGlyphs);
+  PushDrawEntry(&arrows[0], &arrows[2], kDrawLayerAll);
+  PushDrawEntry(&swatchA, &swatchA + 1, kDrawLayerAll);
+  PushDrawEntry(&swatchB, &swatchB + 1, kDrawLayerAll);
+}
+
+void SetupEditSwatch(CPrimSprt* sprite, uint32_t colour, float x, float y, float width, float height) {
+  if (sprite == nullptr) return;
+  sprite->header = WithShaderMode(sprite->header, kPrimShaderModeUntextured);
+  sprite->texture = nullptr;
+  sprite->colour = PrimColor{static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                             static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 24)};
+  sprite->x0 = x;
+  sprite->y0 = y;
+  sprite->x1 = x + width;
+  sprite->y1 = y + height;
+  sprite->SetHidden(false);
 }
 
 // ============================================================== the slider

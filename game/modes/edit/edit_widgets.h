@@ -25,17 +25,39 @@
 // Offsets from the button's position, supplied by the owning window, one
 // table per row kind.
 
-struct EditButtonLayout {
+// The head every row with a label and two arrows shares.
+struct EditRowLayout {
   float frameWidth;
   float labelX, labelY;
   float leftArrowX, leftArrowY;
   float rightArrowX, rightArrowY;
-  // Text button: value, hint icon rectangle, hint text. Colour button:
-  // the swatch rectangle in valueX..hintIconY, then the hint icon in
-  // hintIconW.. (as the colour row lays it out).
+};
+
+// Text and completion buttons.
+struct EditButtonLayout {
+  EditRowLayout row;
   float valueX, valueY;
   float hintIconX, hintIconY, hintIconW, hintIconH;
   float hintX, hintY;
+};
+
+struct EditColourButtonLayout {
+  EditRowLayout row;
+  float swatchX, swatchY, swatchW, swatchH;
+  float hintIconX, hintIconY, hintIconW, hintIconH;
+};
+
+// The eye button's arrows follow its target: one pair per target.
+inline constexpr int32_t kEditEyeTargets = 3;
+struct EditEyeButtonLayout {
+  float frameWidth;
+  float labelX, labelY;
+  struct {
+    float leftX, leftY, rightX, rightY;
+  } arrows[kEditEyeTargets];
+  float unused[2];
+  float swatchAX, swatchAY, swatchAW, swatchAH;
+  float swatchBX, swatchBY, swatchBW, swatchBH;
 };
 
 struct EditSliderLayout {
@@ -122,7 +144,7 @@ class CEditRowButton : public CEditSelectButton {
   void Update() override;
   void Draw() override;
 
-  const EditButtonLayout* layout = nullptr;
+  const EditRowLayout* row = nullptr;
   int32_t blink = 0;
   CPrimStretch9 frames[3];
   CPrimSprt arrows[2];
@@ -137,12 +159,17 @@ class CEditRowButton : public CEditSelectButton {
 
 class CEditSelectTButton : public CEditRowButton {
  public:
+  void SetLayout(const EditButtonLayout* table) {
+    layout = table;
+    row = table != nullptr ? &table->row : nullptr;
+  }
   // The row, then the value text centred on its position (alpha 128 when
   // count < 2 with dim single), and while focused on a list item the hint
   // icon and hint text.
   void Update() override;
   void Draw() override;
 
+  const EditButtonLayout* layout = nullptr;
   CPrimSprt value[kEditRowGlyphs];
   int32_t valueGlyphs = 0;
   CPrimSprt hintIcon;
@@ -155,6 +182,53 @@ class CEditCompletionButton : public CEditRowButton {
  public:
   void Update() override;
 };
+
+// The colour row: label, arrows, a swatch of colour A (the colour slot's
+// palette colour of the item's kind) unless the record hides it, has no
+// colour count or no colour; the hint icon while focused with `flagB`.
+class CEditColorSelectButton : public CEditSelectColorButton {
+ public:
+  void SetLayout(const EditColourButtonLayout* table) { layout = table; }
+  void Update() override;
+  void Draw() override;
+
+  const EditColourButtonLayout* layout = nullptr;
+  int32_t blink = 0;
+  CPrimStretch9 frames[3];
+  CPrimSprt swatch;
+  CPrimSprt arrows[2];
+  CPrimSprt label[kEditRowGlyphs];
+  int32_t labelGlyphs = 0;
+  CPrimSprt hintIcon;
+};
+
+// The two eye colours: the target says which the arrows step (0 both, 1
+// colour A, 2 colour B); the eye switch key (0x800000) moves it on.
+inline constexpr uint32_t kEditPadEyeSwitch = 0x800000;
+class CEditSelectEyeButton : public CEditSelectButton {
+ public:
+  // Left or right steps the target's colours (both for target 0: A, then
+  // B); otherwise the switch key pressed this frame moves the target on.
+  // The cursor sound and the answer tell whether the first step or the
+  // target changed.
+  bool HandleOtherInput() override;
+  void Update() override;
+  void Draw() override;
+
+  const EditEyeButtonLayout* layout = nullptr;
+  int32_t target = 0;
+  int32_t blink = 0;
+  CPrimStretch9 frames[3];
+  CPrimSprt label[kEditRowGlyphs];
+  int32_t labelGlyphs = 0;
+  CPrimSprt arrows[2];
+  CPrimSprt swatchA;
+  CPrimSprt swatchB;
+};
+
+// A plain colour rectangle of `colour` (a palette's sprite colour: c0 in
+// the low byte, alpha in the high one; taken as stored), shown.
+void SetupEditSwatch(CPrimSprt* sprite, uint32_t colour, float x, float y, float width, float height);
 
 // ============================================================== the slider
 

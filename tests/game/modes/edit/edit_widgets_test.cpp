@@ -206,6 +206,61 @@ TEST_F(EditWidgetsTest, ColourStepsWrapOverTheAvailableColours) {
   EXPECT_EQ(colour, 0) << "with nothing available the colour rests at 0";
 }
 
+TEST_F(EditWidgetsTest, TheEyeTargetCyclesAndChoosesTheColoursStepped) {
+  EditParamDesc d;
+  d.code = 5;
+  d.range = 8;
+  d.number = 2;
+  d.secondCurrent = 4;
+  CEditSelectEyeButton eye;
+  eye.Bind(&d, 0, 0);
+
+  Keys(kPadRight);
+  EXPECT_TRUE(eye.HandleOtherInput());
+  EXPECT_EQ(d.number, 3) << "target 0 steps both";
+  EXPECT_EQ(d.secondCurrent, 5);
+
+  Keys(kEditPadEyeSwitch);
+  EXPECT_TRUE(eye.HandleOtherInput());
+  EXPECT_EQ(eye.target, 1);
+  Keys(kPadLeft);
+  eye.HandleOtherInput();
+  EXPECT_EQ(d.number, 2);
+  EXPECT_EQ(d.secondCurrent, 5);
+
+  Keys(kEditPadEyeSwitch);
+  eye.HandleOtherInput();
+  Keys(kPadLeft);
+  eye.HandleOtherInput();
+  EXPECT_EQ(d.number, 2);
+  EXPECT_EQ(d.secondCurrent, 4);
+  Keys(kEditPadEyeSwitch);
+  eye.HandleOtherInput();
+  EXPECT_EQ(eye.target, 0) << "three targets, then round again";
+  EXPECT_EQ(g_sounds.size(), 6u);
+
+  // The arrows follow the target.
+  ASSERT_TRUE(Create2DDrawList());
+  EditEyeButtonLayout layout{};
+  layout.frameWidth = 400;
+  layout.arrows[0] = {100, 20, 200, 20};
+  layout.arrows[2] = {300, 20, 380, 20};
+  d.count = 2;
+  eye.layout = &layout;
+  eye.flags |= kButtonFocused;
+  eye.Update();
+  const float atTarget0 = eye.arrows[0].x0;
+  eye.target = 2;
+  eye.Update();
+  EXPECT_NEAR(eye.arrows[0].x0 - atTarget0, 200.0f, 8.0f);
+  EXPECT_FALSE(eye.swatchB.IsHidden());
+  d.secondCurrent = -1;
+  eye.Update();
+  EXPECT_TRUE(eye.swatchB.IsHidden());
+  eye.Draw();
+  Release2DDrawList();
+}
+
 // ============================================================== the slider
 
 TEST_F(EditWidgetsTest, TheSliderStopsAtItsEndsWithoutSound) {
@@ -240,14 +295,14 @@ TEST_F(EditWidgetsTest, TheSliderStopsAtItsEndsWithoutSound) {
 
 TEST_F(EditWidgetsTest, ATextRowShowsItsValueDimmedAndItsArrowsWhileFocused) {
   ASSERT_TRUE(Create2DDrawList());
-  const EditButtonLayout layout{400, 10, 14, 200, 26, 380, 26, 290, 14, 350, 10, 24, 24, 360, 14};
+  const EditButtonLayout layout{{400, 10, 14, 200, 26, 380, 26}, 290, 14, 350, 10, 24, 24, 360, 14};
   EditParamDesc d;
   d.label = "AB";
   d.valueText = "CD";
   d.count = 1;
   CEditSelectTButton button;
   button.Bind(&d, 0, 0);
-  button.layout = &layout;
+  button.SetLayout(&layout);
   button.Update();
   ASSERT_GT(button.valueGlyphs, 0);
   EXPECT_EQ(button.value[0].colour.a, 128) << "count 1 with dim single";

@@ -4,6 +4,9 @@
 // buttons, the slider.
 
 #include "engine/core/pad_state_block.h"
+#include "game/app/edit_selection.h"
+#include "game/app/edit_table_access.h"
+#include "game/data/state/edit_part_cells.h"
 #include "game/modes/edit/edit_palette_colors.h"
 #include "game/ui/prim.h"
 #include "game/ui/button_manager.h"
@@ -377,6 +380,91 @@ void CEditSelectEyeButton::Draw() {
   PushDrawEntry(&arrows[0], &arrows[2], kDrawLayerAll);
   PushDrawEntry(&swatchA, &swatchA + 1, kDrawLayerAll);
   PushDrawEntry(&swatchB, &swatchB + 1, kDrawLayerAll);
+}
+
+namespace {
+
+// Part kinds 2..13 with thumbnails: the atlas part type and the number of
+// parts; -1 for kind 5, which has none.
+struct ThumbnailKind {
+  int32_t partType;
+  int32_t parts;
+};
+constexpr int32_t kFirstThumbnailKind = 2;
+constexpr ThumbnailKind kThumbnailKinds[] = {
+    {4, 125}, {0, 10}, {15, 32}, {-1, 0}, {1, 92}, {17, 10}, {2, 54}, {3, 54}, {12, 50}, {13, 50}, {10, 70}, {11, 70},
+};
+constexpr uint8_t kCellGreyed = 0x4;
+constexpr int32_t kCellFlagByte = 14;
+constexpr float kRowStep = 34.0f;  // 52, 86, 120
+
+}  // namespace
+
+bool CEditSelectTypeButton_TypeB::IsGreyedPart(const EditParamDesc* value) {
+  if (value == nullptr) return false;
+  const int32_t k = value->code - kFirstThumbnailKind;
+  if (k < 0 || k >= static_cast<int32_t>(sizeof kThumbnailKinds / sizeof kThumbnailKinds[0])) return false;
+  const ThumbnailKind& kind = kThumbnailKinds[k];
+  if (kind.partType < 0 || value->current < 0 || value->current >= kind.parts) return false;
+  const EditTable* table = GetEditTable();
+  if (table == nullptr) return false;
+  EditPartCell cell{};
+  const int32_t bodyRow = GetEditOfficerBodyRow(GetEditTableOfficer(GetSelectedEditOfficer()));
+  const uint8_t* cells = reinterpret_cast<const uint8_t*>(table->block.partCells);
+  if (BuildAtlasOffsets(&cell, value->current, cells, bodyRow, kind.partType) == nullptr) return false;
+  return (cell.bytes[kCellFlagByte] & kCellGreyed) != 0;
+}
+
+int32_t CEditSelectTypeButton_TypeB::PresentRows() const {
+  int32_t n = 0;
+  while (n < kEditValueSlots && rows[n].layout != nullptr) ++n;
+  return n;
+}
+
+void CEditSelectTypeButton_TypeB::Update() {
+  const int32_t present = PresentRows();
+  if (present == 0) return;
+  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  const float height = kRowHeight + kRowStep * static_cast<float>(present - 1);
+  DrawBlinkRowFrame(frames, blink, {x, y}, {rows[0].layout->frameWidth, height}, HasFocus());
+
+  bool greyed = false;
+  for (int32_t r = 0; r < present; ++r) greyed = greyed || IsGreyedPart(values[r]);
+  const int32_t colour = greyed || (flags & kPadEventDisabled) != 0 ? 5 : HasFocus() ? 0 : 4;
+  for (int32_t r = 0; r < present; ++r) {
+    Row& row = rows[r];
+    const EditPartRowLayout& at = *row.layout;
+    const EditParamDesc* item = values[r];
+    row.labelGlyphs =
+        LayOutText(row.label, item != nullptr ? item->label : "", {x + at.labelX, y + at.labelY}, colour, TEXT_ALIGN_LEFT);
+    const char* text = item != nullptr && item->count != 0 ? item->valueText : "";
+    row.valueGlyphs = LayOutText(row.value, text, {x + at.valueX, y + at.valueY}, colour, TEXT_ALIGN_CENTRE);
+    HideSprites(row.swatches, 3);
+    if (item == nullptr || item->range < 1) continue;
+    if (row.mode == EDIT_PART_ROW_ONE_SWATCH && item->flagD == 0 && item->number >= 0) {
+      SetupEditSwatch(&row.swatches[0], GetEditColorSlotColor(item->code, item->number), x + at.swatchX,
+                      y + at.swatchY, at.swatchW, at.swatchH);
+    } else if (row.mode == EDIT_PART_ROW_TWO_SWATCHES) {
+      if (item->number >= 0) {
+        SetupEditSwatch(&row.swatches[1], GetEditColorSlotColor(item->code, item->number), x + at.swatchAX,
+                        y + at.swatchAY, at.swatchAW, at.swatchAH);
+      }
+      if (item->secondCurrent >= 0) {
+        SetupEditSwatch(&row.swatches[2], GetEditColorSlotColor(item->code, item->secondCurrent), x + at.swatchBX,
+                        y + at.swatchBY, at.swatchBW, at.swatchBH);
+      }
+    }
+  }
+}
+
+void CEditSelectTypeButton_TypeB::Draw() {
+  PushDrawEntry(&frames[0], &frames[3], kDrawLayerAll);
+  const int32_t present = PresentRows();
+  for (int32_t r = 0; r < present; ++r) {
+    PushGlyphs(rows[r].label, rows[r].labelGlyphs);
+    PushGlyphs(rows[r].value, rows[r].valueGlyphs);
+    PushDrawEntry(&rows[r].swatches[0], &rows[r].swatches[3], kDrawLayerAll);
+  }
 }
 
 void SetupEditSwatch(CPrimSprt* sprite, uint32_t colour, float x, float y, float width, float height) {

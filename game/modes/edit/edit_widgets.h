@@ -226,6 +226,54 @@ class CEditSelectEyeButton : public CEditSelectButton {
   CPrimSprt swatchB;
 };
 
+// The multi-row part button: up to three rows, each bound at its own value
+// index; a row without layout is absent.
+struct EditPartRowLayout {
+  float frameWidth;
+  float labelX, labelY;
+  float valueX, valueY;
+  float swatchX, swatchY, swatchW, swatchH;
+  float swatchAX, swatchAY, swatchAW, swatchAH;
+  float swatchBX, swatchBY, swatchBW, swatchBH;
+};
+
+enum EDIT_PART_ROW_MODE_ID : int32_t {
+  EDIT_PART_ROW_ONE_SWATCH = 0,
+  EDIT_PART_ROW_NO_SWATCH = 1,
+  EDIT_PART_ROW_TWO_SWATCHES = 2,
+};
+
+class CEditSelectTypeButton_TypeB : public CEditSelectButton {
+ public:
+  // The rows' owner steps them; the button takes no keys itself.
+  bool HandleOtherInput() override { return false; }
+  // The frame, 52, 86 or 120 high for one, two or three rows present from
+  // the first; per present row the label, the value text (empty with count
+  // 0) and its swatches by mode. Every row greys (colour code 5) when the
+  // current part of any bound record is greyed in its thumbnail cell.
+  void Update() override;
+  void Draw() override;
+  // Rows present from the first, 0..3.
+  int32_t PresentRows() const;
+  // The current part of `value` is greyed in its thumbnail cell (bit 2 of
+  // the cell's flag byte) for the designed officer's body row; false for
+  // the kinds without thumbnails (5 and those outside 2..13).
+  static bool IsGreyedPart(const EditParamDesc* value);
+
+  struct Row {
+    int32_t mode = EDIT_PART_ROW_ONE_SWATCH;
+    const EditPartRowLayout* layout = nullptr;
+    CPrimSprt label[kEditRowGlyphs];
+    CPrimSprt value[kEditRowGlyphs];
+    CPrimSprt swatches[3];
+    int32_t labelGlyphs = 0;
+    int32_t valueGlyphs = 0;
+  };
+  int32_t blink = 0;
+  CPrimStretch9 frames[3];
+  Row rows[kEditValueSlots];
+};
+
 // A plain colour rectangle of `colour` (a palette's sprite colour: c0 in
 // the low byte, alpha in the high one; taken as stored), shown.
 void SetupEditSwatch(CPrimSprt* sprite, uint32_t colour, float x, float y, float width, float height);

@@ -11,7 +11,11 @@
 #include "engine/core/pad_state_block.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
+#include "game/app/edit_selection.h"
+#include "game/app/edit_table_access.h"
+#include "game/data/state/edit_part_cells.h"
 #include "tests/engine/core/program_heap_arena.h"
+#include "tests/game/app/edit_work_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -319,6 +323,71 @@ TEST_F(EditWidgetsTest, ATextRowShowsItsValueDimmedAndItsArrowsWhileFocused) {
   EXPECT_GT(button.hintGlyphs, 0);
   button.Draw();
   Release2DDrawList();
+}
+
+// ======================================================== the part button
+
+class EditPartButtonTest : public EditWorkFixture {
+ protected:
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    ASSERT_TRUE(Create2DDrawList());
+    SetSelectedEditOfficer(0);
+  }
+  void TearDown() override {
+    Release2DDrawList();
+    EditWorkFixture::TearDown();
+  }
+  static void Grey(int32_t partType, int32_t bodyRow, int32_t number) {
+    const int32_t offset = GetEditPartCellOffset(partType, bodyRow, number);
+    ASSERT_GE(offset, 0);
+    reinterpret_cast<uint8_t*>(GetEditTable()->block.partCells)[offset + 14] |= 0x4;
+  }
+};
+
+TEST_F(EditPartButtonTest, AGreyedThumbnailGreysEveryRow) {
+  Grey(0, 0, 2);   // kind 3, male body row
+  Grey(17, 1, 4);  // kind 7, female body row
+  EditParamDesc d;
+  d.code = 3;
+  d.current = 2;
+  EXPECT_TRUE(CEditSelectTypeButton_TypeB::IsGreyedPart(&d));
+  d.current = 1;
+  EXPECT_FALSE(CEditSelectTypeButton_TypeB::IsGreyedPart(&d));
+  d.current = 10;
+  EXPECT_FALSE(CEditSelectTypeButton_TypeB::IsGreyedPart(&d)) << "only parts below the kind's count";
+  d.code = 5;
+  d.current = 2;
+  EXPECT_FALSE(CEditSelectTypeButton_TypeB::IsGreyedPart(&d)) << "kind 5 has no thumbnails";
+
+  d.code = 7;
+  d.current = 4;
+  EXPECT_FALSE(CEditSelectTypeButton_TypeB::IsGreyedPart(&d));
+  GetEditTableOfficer(0)->data.flags |= 0x2;
+  EXPECT_TRUE(CEditSelectTypeButton_TypeB::IsGreyedPart(&d)) << "the designed officer's body row";
+
+  // Rows are present from the first up to the first without layout; the
+  // frame grows 34 a row.
+  const EditPartRowLayout layout{300, 10, 10, 200, 10, 250, 10, 20, 20, 240, 10, 20, 20, 270, 10, 20, 20};
+  EditParamDesc second;
+  second.count = 2;
+  second.range = 4;
+  second.number = 1;
+  second.secondCurrent = -1;
+  CEditSelectTypeButton_TypeB button;
+  button.Bind(&d, 0, 0);
+  button.Bind(&second, 0, 1);
+  button.rows[0].layout = &layout;
+  button.rows[1].layout = &layout;
+  button.rows[1].mode = EDIT_PART_ROW_TWO_SWATCHES;
+  button.rows[2].layout = nullptr;
+  EXPECT_EQ(button.PresentRows(), 2);
+  button.Update();
+  EXPECT_FLOAT_EQ(button.frames[0].y1 - button.frames[0].y0, 86.0f);
+  EXPECT_FALSE(button.rows[1].swatches[1].IsHidden());
+  EXPECT_TRUE(button.rows[1].swatches[2].IsHidden()) << "colour B not in use";
+  EXPECT_TRUE(button.rows[1].swatches[0].IsHidden());
+  button.Draw();
 }
 
 }  // namespace

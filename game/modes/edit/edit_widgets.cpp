@@ -53,6 +53,22 @@ int32_t LayOutText(CPrimSprt* glyphs, const char* text, Point2D position, int32_
   return SetStringToPrims(context, glyphs, text != nullptr ? text : "", kEditRowGlyphs, true, 0.0f);
 }
 
+// Text colour code: 5 disabled, 0 focused, 4 otherwise.
+int32_t RowTextColour(const CButton& button) {
+  if ((button.flags & kPadEventDisabled) != 0) return 5;
+  return button.HasFocus() ? 0 : 4;
+}
+
+// The bouncing arrows while `shown`, else hidden.
+void PlaceArrows(CPrimSprt arrows[2], bool shown, Point2D left, Point2D right, int32_t blink) {
+  if (!shown) {
+    HideSprites(arrows, 2);
+    return;
+  }
+  SetupBouncingMark(&arrows[0], kArrowLeft, left, blink);
+  SetupBouncingMark(&arrows[1], kArrowRight, right, blink);
+}
+
 void PushGlyphs(CPrimSprt* glyphs, int32_t count) {
   if (count > 0) PushDrawEntry(&glyphs[0], &glyphs[count], kDrawLayerAll);
 }
@@ -216,10 +232,7 @@ bool CEditSelectColorButton::HandleOtherInput() {
 
 // ================================================== text and completion buttons
 
-int32_t CEditRowButton::TextColour() const {
-  if ((flags & kPadEventDisabled) != 0) return 5;
-  return HasFocus() ? 0 : 4;
-}
+int32_t CEditRowButton::TextColour() const { return RowTextColour(*this); }
 
 void CEditRowButton::LayOutLabel(bool centred, bool indented) {
   const EditParamDesc* value = Active();
@@ -230,16 +243,12 @@ void CEditRowButton::LayOutLabel(bool centred, bool indented) {
 
 void CEditRowButton::Update() {
   if (row == nullptr) return;
-  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  blink = StepPhase(blink, kBlinkTicks);
   DrawBlinkRowFrame(frames, blink, {x, y}, {row->frameWidth, kRowHeight}, HasFocus());
   const EditParamDesc* value = Active();
   LayOutLabel(false, value != nullptr && value->flagB != 0);
-  if (HasFocus() && value != nullptr && value->count >= 2) {
-    SetupBouncingMark(&arrows[0], kArrowLeft, {x + row->leftArrowX, y + row->leftArrowY}, blink);
-    SetupBouncingMark(&arrows[1], kArrowRight, {x + row->rightArrowX, y + row->rightArrowY}, blink);
-  } else {
-    HideSprites(arrows, 2);
-  }
+  PlaceArrows(arrows, HasFocus() && value != nullptr && value->count >= 2, {x + row->leftArrowX, y + row->leftArrowY},
+              {x + row->rightArrowX, y + row->rightArrowY}, blink);
 }
 
 void CEditRowButton::Draw() {
@@ -278,7 +287,7 @@ void CEditSelectTButton::Draw() {
 
 void CEditCompletionButton::Update() {
   if (row == nullptr) return;
-  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  blink = StepPhase(blink, kBlinkTicks);
   DrawBlinkRowFrame(frames, blink, {x, y}, {row->frameWidth, kRowHeight}, HasFocus());
   LayOutLabel(true, false);
   HideSprites(arrows, 2);
@@ -287,18 +296,14 @@ void CEditCompletionButton::Update() {
 void CEditColorSelectButton::Update() {
   if (layout == nullptr) return;
   const EditRowLayout& head = layout->row;
-  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  blink = StepPhase(blink, kBlinkTicks);
   DrawBlinkRowFrame(frames, blink, {x, y}, {head.frameWidth, kRowHeight}, HasFocus());
   const EditParamDesc* item = Active();
-  const int32_t colour = (flags & kPadEventDisabled) != 0 ? 5 : HasFocus() ? 0 : 4;
+  const int32_t colour = RowTextColour(*this);
   labelGlyphs = LayOutText(label, item != nullptr ? item->label : "", {x + head.labelX, y + head.labelY}, colour,
                            TEXT_ALIGN_LEFT);
-  if (HasFocus() && item != nullptr && item->count >= 2) {
-    SetupBouncingMark(&arrows[0], kArrowLeft, {x + head.leftArrowX, y + head.leftArrowY}, blink);
-    SetupBouncingMark(&arrows[1], kArrowRight, {x + head.rightArrowX, y + head.rightArrowY}, blink);
-  } else {
-    HideSprites(arrows, 2);
-  }
+  PlaceArrows(arrows, HasFocus() && item != nullptr && item->count >= 2, {x + head.leftArrowX, y + head.leftArrowY},
+              {x + head.rightArrowX, y + head.rightArrowY}, blink);
   if (HasFocus() && item != nullptr && item->flagB != 0) {
     SetupIconSprite(&hintIcon, 0, {x + layout->hintIconX, y + layout->hintIconY}, true);
   } else {
@@ -346,19 +351,15 @@ bool CEditSelectEyeButton::HandleOtherInput() {
 
 void CEditSelectEyeButton::Update() {
   if (layout == nullptr) return;
-  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  blink = StepPhase(blink, kBlinkTicks);
   DrawBlinkRowFrame(frames, blink, {x, y}, {layout->frameWidth, kRowHeight}, HasFocus());
   const EditParamDesc* item = Active();
-  const int32_t colour = (flags & kPadEventDisabled) != 0 ? 5 : HasFocus() ? 0 : 4;
+  const int32_t colour = RowTextColour(*this);
   labelGlyphs = LayOutText(label, item != nullptr ? item->label : "", {x + layout->labelX, y + layout->labelY},
                            colour, TEXT_ALIGN_LEFT);
   const auto& pair = layout->arrows[target >= 0 && target < kEditEyeTargets ? target : 0];
-  if (HasFocus() && item != nullptr && item->count >= 2) {
-    SetupBouncingMark(&arrows[0], kArrowLeft, {x + pair.leftX, y + pair.leftY}, blink);
-    SetupBouncingMark(&arrows[1], kArrowRight, {x + pair.rightX, y + pair.rightY}, blink);
-  } else {
-    HideSprites(arrows, 2);
-  }
+  PlaceArrows(arrows, HasFocus() && item != nullptr && item->count >= 2, {x + pair.leftX, y + pair.leftY},
+              {x + pair.rightX, y + pair.rightY}, blink);
   const bool colours = item != nullptr && item->range >= 1;
   if (colours && item->number >= 0) {
     SetupEditSwatch(&swatchA, GetEditColorSlotColor(item->code, item->number), x + layout->swatchAX,
@@ -424,13 +425,13 @@ int32_t CEditSelectTypeButton_TypeB::PresentRows() const {
 void CEditSelectTypeButton_TypeB::Update() {
   const int32_t present = PresentRows();
   if (present == 0) return;
-  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  blink = StepPhase(blink, kBlinkTicks);
   const float height = kRowHeight + kRowStep * static_cast<float>(present - 1);
   DrawBlinkRowFrame(frames, blink, {x, y}, {rows[0].layout->frameWidth, height}, HasFocus());
 
   bool greyed = false;
   for (int32_t r = 0; r < present; ++r) greyed = greyed || IsGreyedPart(values[r]);
-  const int32_t colour = greyed || (flags & kPadEventDisabled) != 0 ? 5 : HasFocus() ? 0 : 4;
+  const int32_t colour = greyed ? 5 : RowTextColour(*this);
   for (int32_t r = 0; r < present; ++r) {
     Row& row = rows[r];
     const EditPartRowLayout& at = *row.layout;
@@ -519,12 +520,12 @@ float CEditSlider::KnobOffset(const EditSliderDesc* slider) {
 
 void CEditSlider::Update() {
   if (layout == nullptr || value == nullptr) return;
-  blink = (blink + GetStepTicks() % kBlinkTicks) % kBlinkTicks;
+  blink = StepPhase(blink, kBlinkTicks);
   DrawBlinkRowFrame(frames, blink, {x, y}, {layout->frameWidth, kRowHeight}, HasFocus());
   const Point2D barAt{x + layout->barX, y + layout->barY};
   SetupSheetBar211(&bar, barAt, kBarLength);
   SetupMarkSprite16(&knob, 0, 0, {barAt.x + KnobOffset(value), barAt.y}, kFullAlpha);
-  const int32_t colour = (flags & kPadEventDisabled) != 0 ? 5 : HasFocus() ? 0 : 4;
+  const int32_t colour = RowTextColour(*this);
   glyphs[0] = LayOutText(low, value->lowCaption, {x + layout->lowX, y + layout->lowY}, colour, TEXT_ALIGN_LEFT);
   glyphs[1] = LayOutText(high, value->highCaption, {x + layout->highX, y + layout->highY}, colour, TEXT_ALIGN_LEFT);
   glyphs[2] = LayOutText(label, value->label, {x + layout->labelX, y + layout->labelY}, colour, TEXT_ALIGN_LEFT);

@@ -104,7 +104,10 @@ bool ResetArmyReferenceList(ArmyReferenceList* list) {
 }
 
 void AddArmyToList(ArmyReferenceList* list, int32_t army) {
-  if (list == nullptr || Pool(list) == nullptr || Ring(list) == nullptr) return;
+  if (list == nullptr) return;
+  // A list without pool holds no node, so making it now loses nothing; the
+  // lists then work before the first rebuild too.
+  if ((Pool(list) == nullptr || Ring(list) == nullptr) && !ResetArmyReferenceList(list)) return;
   uint32_t& inUse = list->bufferA.words[kPoolInUse];
   const uint32_t capacity = list->bufferA.words[kPoolCapacity];
   uint32_t& held = list->bufferB.words[kRingHeld];

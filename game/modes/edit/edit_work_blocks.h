@@ -49,8 +49,9 @@ bool SyncEditWorkBlocks(int32_t mode);
 // list left without pool (every add dropped), when the program heap has no
 // room or for null.
 bool ResetArmyReferenceList(ArmyReferenceList* list);
-// Adds the army behind the last node. Dropped when the list is full, has
-// no free index or no pool.
+// Adds the army behind the last node; a list without pool gets it first
+// (ResetArmyReferenceList). Dropped when the list is full, has no free
+// index, or no pool could be made.
 void AddArmyToList(ArmyReferenceList* list, int32_t army);
 // Unlinks a node of the list's pool and gives its index back to the ring;
 // the army number it held, or -1 for a null or foreign node (the sentinel

@@ -143,15 +143,16 @@ TEST_F(EditWorkBlocksTest, AListTakesAtMostItsCapacityAndReusesFreedNodes) {
   EXPECT_EQ(FindListNodeByKey(0, list), nullptr);
 }
 
-TEST_F(EditWorkBlocksTest, AListWithoutPoolTakesNothing) {
+TEST_F(EditWorkBlocksTest, AListGetsItsPoolOnTheFirstAdd) {
   ArmyReferenceList bare;
-  AddArmyToList(&bare, 3);
-  EXPECT_EQ(CountArmyReferences(&bare), 0);
   EXPECT_EQ(FindListNodeByKey(3, &bare), nullptr);
+  EXPECT_EQ(RemoveArmyNode(&bare, bare.next), -1);
   EXPECT_TRUE(bare.IsEmpty());
-  EXPECT_TRUE(ResetArmyReferenceList(&bare));
   AddArmyToList(&bare, 3);
+  EXPECT_EQ(CountArmyReferences(&bare), 1);
   EXPECT_NE(FindListNodeByKey(3, &bare), nullptr);
+  EXPECT_EQ(bare.bufferA.words[0], kArmyReferenceCapacity);
+  EXPECT_EQ(bare.bufferB.words[0], kArmyReferenceCapacity);
 }
 
 // ===================================================== the lists of the table

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/data/state/game_state_root.h"
@@ -468,23 +469,9 @@ const char* GetDirectionText(const DirectionLine& line, const DirectionSceneRequ
 const char* FillDirectionText(const char* format, const char* const* values, int32_t count, char* buffer,
                               uint32_t size) {
   if (buffer == nullptr || size == 0) return "";
-  // Only "%s" takes an argument, so a text from the tables can never make
-  // a formatter read one it was not given; "%%" is a percent sign and any
-  // other directive is copied as it stands.
-  uint32_t out = 0;
-  int32_t next = 0;
-  for (const char* p = format; p != nullptr && *p != '\0' && out + 1 < size; ++p) {
-    if (p[0] == '%' && p[1] == 's') {
-      const char* value = next < count && values != nullptr && values[next] != nullptr ? values[next] : "";
-      ++next;
-      for (; *value != '\0' && out + 1 < size; ++value) buffer[out++] = *value;
-      ++p;
-      continue;
-    }
-    if (p[0] == '%' && p[1] == '%') ++p;
-    buffer[out++] = *p;
-  }
-  buffer[out] = '\0';
+  // The text comes from the tables: only its "%s" take the values, so it
+  // can never make the formatter read what it was not given.
+  (void)FormatTextWithTexts(buffer, size, format, values, count);
   return buffer;
 }
 

@@ -155,9 +155,10 @@ void ExecuteDirectionStep(const DirectionLine& line, CStrategyDirectionMgr* mana
 // text for a message number outside 0..255. Returns the buffer.
 const char* GetDirectionText(const DirectionLine& line, const DirectionSceneRequest& request, char* buffer,
                              uint32_t size);
-// `format` into `buffer` (`size` bytes, always terminated): each "%s"
-// takes the next of the `count` values (the empty text once they run
-// out), "%%" gives "%", everything else is copied. Returns the buffer.
+// `format` into `buffer` (`size` bytes, always terminated) with the game's
+// formatter: each "%s" takes the next of the `count` values (the empty
+// text once they run out), with its width and flags; any other conversion
+// reads 0. Returns the buffer.
 const char* FillDirectionText(const char* format, const char* const* values, int32_t count, char* buffer,
                               uint32_t size);
 

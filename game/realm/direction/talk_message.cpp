@@ -56,6 +56,12 @@ bool SwapsLines34And35(int32_t model) {
 
 TalkMessageRow ResolveTalkMessageRow(int32_t model, int32_t message, int32_t voice) {
   TalkMessageRow row;
+  if (voice < 0) {
+    // No voice, no line to look up by model: the row stays the message's
+    // own rather than row -1, which has no text.
+    row.textRow = message;
+    return row;
+  }
   if (voice >= kFixedVoiceFirst && voice <= kFixedVoiceLast) {
     row.shownId = voice;
     row.textRow = voice - kFixedVoiceRowOffset;

@@ -19,7 +19,8 @@ struct TalkMessageRow {
 };
 
 // The row of talk message `message` whose voice id is `voice` (-1 none)
-// for a speaker of body model `model` (-1 none).
+// for a speaker of body model `model` (-1 none). A message without a voice
+// keeps its own row and shows no voice.
 TalkMessageRow ResolveTalkMessageRow(int32_t model, int32_t message, int32_t voice);
 
 // ----------------------------------------------------------------- the speakers

@@ -278,10 +278,12 @@ TEST(DirectionTextTest, OnlyPercentSTakesAValue) {
   } const cases[] = {
       {"%s and %s", 2, 64, "Lu and Bu"},
       {"%s, %s, %s", 2, 64, "Lu, Bu, "},
-      {"%d%% of %s", 2, 64, "%d% of Lu"},
+      {"%d%% of %s", 2, 64, "0% of Lu"},
       {"%s", 0, 64, ""},
       {"%s and %s", 2, 6, "Lu an"},
-      {"trailing %", 0, 64, "trailing %"},
+      {"trailing %", 0, 64, "trailing "},
+      // A field width of the text's own lays the value out in it.
+      {"%-4s|%4s", 2, 64, "Lu  |  Bu"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);

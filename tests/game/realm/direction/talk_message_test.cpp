@@ -41,6 +41,10 @@ TEST(TalkMessageRowTest, TheModelPicksItsBlockOfTheBand) {
       {"a voice in no band stays for a plain model", 10, 1, 5000, 5000, 5000},
       {"a model without a block keeps the message", 90, 77, 34, 34, 77},
       {"no model", -1, 77, 34, 34, 77},
+      // Without a voice there is no line to pick by model: the message's
+      // own text, for every speaker.
+      {"a message without a voice, plain model", 30, 77, -1, -1, 77},
+      {"a message without a voice, block model", 150, 77, -1, -1, 77},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/format_text.h"
 #include "fuzz/support/fuzz_world.h"
 #include "game/realm/battles/npc_btl_process.h"
 #include "game/ui/sprite_text.h"
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (const size_t bytes : {size_t{1}, size_t{16}, size_t{kNpcBtlTextBytes}}) {
     std::string out(bytes + 8, '\x7f');
-    FormatNpcBattleText(out.data(), bytes, row.c_str(), args, static_cast<int32_t>(texts.size()));
+    (void)FormatTextWithTexts(out.data(), static_cast<uint32_t>(bytes), row.c_str(), args,
+                              static_cast<int32_t>(texts.size()));
     // The result always ends inside the buffer and nothing past it moves.
     if (std::memchr(out.data(), '\0', bytes) == nullptr) __builtin_trap();
     for (size_t i = bytes; i < out.size(); ++i) {

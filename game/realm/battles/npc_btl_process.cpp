@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/format_text.h"
 #include "engine/core/shared_random.h"
 #include "game/app/frame.h"
 #include "game/data/state/counter_block.h"
@@ -111,7 +112,7 @@ void OpenProcessMessage(CNpcBtlProcess* process, int32_t row, const char* const*
                         CFrame::Callback callback) {
   char* text = process->messageTexts[process->messageCount & 1];
   ++process->messageCount;
-  FormatNpcBattleText(text, kNpcBtlTextBytes, GetSystemText(row), args, count);
+  (void)FormatTextWithTexts(text, kNpcBtlTextBytes, GetSystemText(row), args, count);
   TextPoint position{};
   TextPoint size{};
   CalcMessageBoxLayout(text, false, &position, &size);
@@ -472,29 +473,4 @@ void AddChronicleConquestEntry(const char* name, int32_t officer, int32_t land) 
     if (IsLandIndex(land)) SetPlayerBlockField(block, PLAYER_BLOCK_LIST_B_FOURTH, land, entry);
     return;
   }
-}
-
-// ------------------------------------------------------------- the formatter
-
-void FormatNpcBattleText(char* out, size_t size, const char* row, const char* const* args, int32_t count) {
-  if (out == nullptr || size == 0) return;
-  size_t used = 0;
-  int32_t next = 0;
-  auto put = [&](char c) {
-    if (used + 1 < size) out[used++] = c;
-  };
-  for (const char* p = row != nullptr ? row : ""; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 's') {
-      const char* arg = next < count && args != nullptr && args[next] != nullptr ? args[next] : "";
-      ++next;
-      for (; *arg != '\0'; ++arg) put(*arg);
-      ++p;
-    } else if (p[0] == '%' && p[1] == '%') {
-      put('%');
-      ++p;
-    } else {
-      put(*p);
-    }
-  }
-  out[used] = '\0';
 }

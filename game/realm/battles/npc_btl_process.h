@@ -110,8 +110,3 @@ void OnNpcBattleMessageClosed(void* process);
 // all 200 are used or without the realm player record.
 void AddChronicleConquestEntry(const char* name, int32_t officer, int32_t land);
 
-// Formats `row` with up to `count` text arguments into `out` (always
-// terminated): each "%s" takes the next argument (the empty text once they
-// are used up), "%%" gives "%", and any other '%' is copied as it stands,
-// so a text row never reads an argument it was not given.
-void FormatNpcBattleText(char* out, size_t size, const char* row, const char* const* args, int32_t count);

@@ -648,32 +648,4 @@ TEST_F(NpcBattleWorld, TheChronicleTakesTheFirstFreeEntryAndDropsWhatDoesNotFit)
   EXPECT_EQ(std::memcmp(&before, block, sizeof before), 0) << "a full chronicle";
 }
 
-// --------------------------------------------------------------- the formatter
-
-TEST(NpcBattleText, EveryConversionButTextAndPercentIsCopied) {
-  const char* const args[2] = {"one", "two"};
-  struct Case {
-    const char* row;
-    int32_t count;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"%s and %s", 2, "one and two"},
-      {"%s %s %s", 2, "one two "},
-      {"100%% %d %x %", 1, "100% %d %x %"},
-      {"%s", 0, ""},
-      {"plain", 2, "plain"},
-  };
-  for (const Case& c : cases) {
-    char out[64];
-    FormatNpcBattleText(out, sizeof out, c.row, args, c.count);
-    EXPECT_STREQ(out, c.expected) << c.row;
-  }
-  char small[5];
-  FormatNpcBattleText(small, sizeof small, "%s!", args, 2);
-  EXPECT_STREQ(small, "one!");
-  FormatNpcBattleText(small, 3, "%s!", args, 2);
-  EXPECT_STREQ(small, "on");
-}
-
 }  // namespace npc_btl_test

@@ -13,9 +13,8 @@ constexpr float kWindowX = 150.0f;
 constexpr float kWindowY = 100.0f;
 constexpr int32_t kOpen = 1;
 constexpr int32_t kInactive = 19;
-constexpr int32_t kOptionResource0 = 0;
-constexpr int32_t kOptionResource2 = 1;
-constexpr int32_t kOptionResource1 = 2;
+// Option n lets resource n be chosen; the window lists them as 0, 2, 1.
+constexpr int32_t kListedResources[] = {0, 2, 1};
 constexpr int32_t kOptionUnitReward = 3;
 
 void OnResourceWindowEvent(void* step, int32_t code) {
@@ -44,19 +43,19 @@ void CDominyCmdElemResource::Enter() {
   const CommandDefinitionFields def = row != nullptr ? ReadCommandDefinition(row) : CommandDefinitionFields{};
   for (int32_t i = 0; i < kResourceKinds; ++i) costs[i] = def.cost[i];
   selectableCount = 0;
-  if (options[kOptionResource0] != 0) selectable[selectableCount++] = 0;
-  if (options[kOptionResource1] != 0) selectable[selectableCount++] = 1;
-  if (options[kOptionResource2] != 0) selectable[selectableCount++] = 2;
+  for (const int32_t resource : kListedResources) {
+    if (options[resource] != 0) selectable[selectableCount++] = resource;
+  }
   for (int32_t i = selectableCount; i < kResourceKinds; ++i) selectable[i] = -1;
+  // The window keeps every amount by resource: the price shown beside a
+  // resource is its own, and the amount chosen for it is what it costs,
+  // so the unit reward counts the resource the player could choose.
   for (int32_t i = 0; i < kResourceKinds; ++i) {
     window.available[i] = available[i];
+    window.prices[i] = costs[i];
     window.selectable[i] = selectable[i];
     chosen[i] = 0;
   }
-  // The window shows the prices as the cost's amounts 0, 2 and 1.
-  window.prices[0] = costs[0];
-  window.prices[1] = costs[2];
-  window.prices[2] = costs[1];
   window.selectableCount = selectableCount;
 }
 
@@ -84,8 +83,6 @@ void CDominyCmdElemResource::OnWindowEvent(int32_t code) {
   if (selection != nullptr) {
     for (int32_t i = 0; i < kResourceKinds; ++i) selection->selectionCost[i] = chosen[i];
     if (options[kOptionUnitReward] != 0) {
-      // The priced resource follows the option numbers (option 1 prices
-      // resource 1), not the resources the options list.
       const int32_t priced = options[1] != 0 ? 1 : options[2] != 0 ? 2 : options[0] != 0 ? 0 : -1;
       // A definition without a price for the priced resource sells no
       // units: its reward is 0 rather than a division by zero.

@@ -4,10 +4,10 @@
 // selection's cost and the step's amounts; with option 3 the command's
 // reward is paid per unit of the priced resource bought.
 //
-// Options (bits of the step descriptor): 0 resource 0 may be chosen; 2
-// resource 1; 1 resource 2 (listed in that order); 3 the reward goes by
-// units of the priced resource (resource 1 with option 1, else 2 with
-// option 2, else 0 with option 0).
+// Options (bits of the step descriptor): 0, 1, 2 resource 0, 1, 2 may be
+// chosen (listed as 0, 2, 1); 3 the reward goes by units of the priced
+// resource (resource 1 with option 1, else 2 with option 2, else 0 with
+// option 0).
 //
 // Threads: the thread that steps the residence screens.
 

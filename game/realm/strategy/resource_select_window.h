@@ -41,7 +41,7 @@ class CResourceSelectWindow : public CDominyWindowBase {
 
   int32_t amounts[kResourceKinds] = {0, 0, 0};
   int32_t available[kResourceKinds] = {0, 0, 0};
-  // The prices shown, in the owner's order.
+  // The price of each resource.
   int32_t prices[kResourceKinds] = {0, 0, 0};
   int32_t selectable[kResourceKinds] = {-1, -1, -1};
   int32_t selectableCount = 0;

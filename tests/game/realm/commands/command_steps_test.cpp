@@ -309,7 +309,7 @@ TEST_F(ResourceStep, EnterReadsThePurseThePricesAndTheSelectableResources) {
     uint32_t options;
     std::vector<int32_t> selectable;
   };
-  for (const Case& c : {Case{0b111, {0, 1, 2}}, Case{0b011, {0, 2}}, Case{0b100, {1}}, Case{0, {}}}) {
+  for (const Case& c : {Case{0b111, {0, 2, 1}}, Case{0b011, {0, 1}}, Case{0b100, {2}}, Case{0, {}}}) {
     DropStep();
     CDominyCmdElemResource* step = Enter(c.options);
     EXPECT_EQ(std::vector<int32_t>(step->window.selectable, step->window.selectable + step->window.selectableCount),
@@ -318,8 +318,8 @@ TEST_F(ResourceStep, EnterReadsThePurseThePricesAndTheSelectableResources) {
   }
   CDominyCmdElemResource* step = Enter(0b111);
   EXPECT_EQ(step->window.available[1], 300);
-  EXPECT_EQ(step->window.prices[1], 20) << "shown as cost 0, 2, 1";
-  EXPECT_EQ(step->window.prices[2], 50);
+  EXPECT_EQ(step->window.prices[1], 50) << "each resource shown with its own price";
+  EXPECT_EQ(step->window.prices[2], 20);
   // The amounts stay within what the player holds.
   EXPECT_TRUE(step->window.ChangeAmountOf(2, 150));
   EXPECT_TRUE(step->window.ChangeAmountOf(2, 150));
@@ -356,6 +356,30 @@ TEST_F(ResourceStep, DecideMakesTheCostAndTheUnitReward) {
     EXPECT_EQ(selection_->selectionReward[2], c.reward2);
   }
   EXPECT_EQ(listener_.decided, 3);
+}
+
+// Option n lets resource n be chosen, shown with its own price, and the
+// reward counts the units of the resource the player could choose.
+TEST_F(ResourceStep, TheResourceAnOptionListsIsTheOnePricedAndRewarded) {
+  struct Case {
+    uint32_t options;
+    int32_t resource;
+    int32_t price;
+  };
+  for (const Case& c : {Case{0b1010, 1, 50}, Case{0b1100, 2, 20}, Case{0b1001, 0, 10}}) {
+    SCOPED_TRACE(c.options);
+    DropStep();
+    CDominyCmdElemResource* step = Enter(c.options);
+    ASSERT_EQ(step->window.CursorResource(), c.resource);
+    EXPECT_EQ(step->window.prices[c.resource], c.price);
+    step->window.amountStep = c.price;
+    EXPECT_TRUE(step->window.OnRight(false));
+    EXPECT_TRUE(step->window.OnRight(false));
+    step->OnWindowEvent(kStepEventDecide);
+    EXPECT_EQ(selection_->selectionCost[c.resource], 2 * c.price) << "the chosen resource is spent";
+    EXPECT_EQ(selection_->selectionReward[0], 20) << "two units";
+    EXPECT_EQ(selection_->selectionReward[2], -6);
+  }
 }
 
 TEST_F(ResourceStep, AnUnpricedResourceOrAnOversizedRewardGivesNothing) {

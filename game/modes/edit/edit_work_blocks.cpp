@@ -90,9 +90,11 @@ bool ResetArmyReferenceList(ArmyReferenceList* list) {
   list->bufferB.words[kRingRead] = 0;
   if (!pooled) {
     // A pool without its ring (or the reverse) could never hand out a
-    // node: take no adds at all.
-    list->bufferA.words[kPoolCapacity] = 0;
-    list->bufferB.words[kRingSize] = 0;
+    // node. The half that was made goes back, so that the next try makes
+    // both with their sizes again: a size cleared here would outlive the
+    // shortage and keep the list refusing every add.
+    list->bufferA.Release();
+    list->bufferB.Release();
     return false;
   }
   const uint32_t capacity = list->bufferA.words[kPoolCapacity];

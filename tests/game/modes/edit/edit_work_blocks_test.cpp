@@ -233,6 +233,22 @@ TEST_F(EditWorkBlocksTest, RegisteringAndWithdrawingFollowTheArmy) {
   EXPECT_EQ(Armies(EDIT_KIND_OFFICER, 12), std::vector<int32_t>{9});
 }
 
+TEST_F(EditWorkBlocksTest, OnlyArmyNumbersEnterTheLists) {
+  // No army (-1) or a number past the 40 armies would otherwise take a node
+  // at every call, as it is never found, and fill the list against the
+  // real armies; a number past 255 would pass for the army of its low byte.
+  for (int32_t i = 0; i < 45; ++i) {
+    AddArmyReference(-1, 12, EDIT_KIND_OFFICER);
+    AddArmyReference(kEditArmyCount, 12, EDIT_KIND_OFFICER);
+  }
+  EXPECT_EQ(CountArmyReferences(GetEditSavedEntry(EDIT_KIND_OFFICER, 12)), 0);
+  AddArmyReference(5, 12, EDIT_KIND_OFFICER);
+  EXPECT_EQ(Armies(EDIT_KIND_OFFICER, 12), std::vector<int32_t>{5});
+  EXPECT_FALSE(IsArmyInReferenceList(12, 256 + 5, EDIT_KIND_OFFICER));
+  RemoveArmyReference(256 + 5, 12, EDIT_KIND_OFFICER);
+  EXPECT_EQ(Armies(EDIT_KIND_OFFICER, 12), std::vector<int32_t>{5});
+}
+
 TEST_F(EditWorkBlocksTest, TheRebuildRegistersEveryArmyInUse) {
   MakeArmy(0, {3}, 1, 2, 3);
   MakeArmy(39, {3, 4}, 1, 255, 255);

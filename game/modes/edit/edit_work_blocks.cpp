@@ -90,9 +90,11 @@ bool ResetArmyReferenceList(ArmyReferenceList* list) {
   list->bufferB.words[kRingRead] = 0;
   if (!pooled) {
     // A pool without its ring (or the reverse) could never hand out a
-    // node: take no adds at all.
-    list->bufferA.words[kPoolCapacity] = 0;
-    list->bufferB.words[kRingSize] = 0;
+    // node. The half that was made goes back, so that the next try makes
+    // both with their sizes again: a size cleared here would outlive the
+    // shortage and keep the list refusing every add.
+    list->bufferA.Release();
+    list->bufferB.Release();
     return false;
   }
   const uint32_t capacity = list->bufferA.words[kPoolCapacity];
@@ -194,6 +196,9 @@ ArmyReferenceList* ListOf(int32_t kind, int32_t entry) {
   return GetEditSavedEntry(kind, entry);
 }
 
+// The lists hold army numbers 0..39; the node keeps only the low byte.
+bool IsArmyNumber(int32_t army) { return army >= 0 && army < kEditArmyCount; }
+
 const EditArmyRecord* ArmyInUse(int32_t army) {
   const EditArmyRecord* record = GetEditTableArmy(army);
   return record != nullptr && (record->armyWord & 1u) != 0 ? record : nullptr;
@@ -202,12 +207,14 @@ const EditArmyRecord* ArmyInUse(int32_t army) {
 }  // namespace
 
 bool IsArmyInReferenceList(int32_t entry, int32_t army, int32_t kind) {
-  if (entry == -1 || army == -1) return false;
+  if (entry == -1 || !IsArmyNumber(army)) return false;
   return FindListNodeByKey(army, ListOf(kind, entry)) != nullptr;
 }
 
 void AddArmyReference(int32_t army, int32_t entry, int32_t kind) {
-  if (!IsArmyInReferenceList(entry, army, kind)) AddArmyToList(ListOf(kind, entry), army);
+  // A number that is no army is never found again, so every call would take
+  // another node until the real armies no longer fit.
+  if (IsArmyNumber(army) && !IsArmyInReferenceList(entry, army, kind)) AddArmyToList(ListOf(kind, entry), army);
 }
 
 void RemoveArmyReference(int32_t army, int32_t entry, int32_t kind) {

@@ -67,10 +67,11 @@ int32_t CountArmyReferences(const ArmyReferenceList* list);
 // exist for officers 0..849, soldiers 0..49, horses 0..149 and flags
 // 0..19; other entries have none.
 
-// The entry's list holds army `army`; false for -1 (either), a kind above
-// 3 or an entry without a list.
+// The entry's list holds army `army`; false for entry -1, an army outside
+// 0..39, a kind above 3 or an entry without a list.
 bool IsArmyInReferenceList(int32_t entry, int32_t army, int32_t kind);
-// Adds the army unless the list holds it; removes its node when it does.
+// Adds the army unless the list holds it (nothing for an army outside
+// 0..39); removes its node when it does.
 void AddArmyReference(int32_t army, int32_t entry, int32_t kind);
 void RemoveArmyReference(int32_t army, int32_t entry, int32_t kind);
 // Some army 0..39 stands in the entry's list: the file lists refuse to

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/app/edit_table_access.h"
 #include "game/data/state/edit_data_block.h"
 #include "tests/game/app/edit_work_fixture.h"
@@ -155,6 +156,32 @@ TEST_F(EditWorkBlocksTest, AListGetsItsPoolOnTheFirstAdd) {
   EXPECT_EQ(bare.bufferB.words[0], kArmyReferenceCapacity);
 }
 
+TEST_F(EditWorkBlocksTest, AListThatCouldNotGetItsRingTakesAddsOnceTheHeapHasRoom) {
+  // Leave the heap room for the pool but not for its ring after it: six
+  // ring-sized blocks freed side by side.
+  CBlockHeap& heap = GetProgramHeap().heap;
+  const uint32_t ringBytes = static_cast<uint32_t>(sizeof(int32_t)) * kArmyReferenceCapacity;
+  std::vector<void*> fillers;
+  for (void* block; (block = heap.AllocAligned(ringBytes, 16)) != nullptr;) fillers.push_back(block);
+  for (void* block; (block = heap.AllocAligned(16, 16)) != nullptr;) fillers.push_back(block);
+  ASSERT_GT(fillers.size(), 16u);
+  for (size_t i = 10; i < 16; ++i) heap.Free(fillers[i]);
+  fillers.erase(fillers.begin() + 10, fillers.begin() + 16);
+
+  ArmyReferenceList list;
+  EXPECT_FALSE(ResetArmyReferenceList(&list));
+  AddArmyToList(&list, 4);
+  EXPECT_EQ(CountArmyReferences(&list), 0);
+
+  for (void* block : fillers) heap.Free(block);
+  AddArmyToList(&list, 4);
+  EXPECT_EQ(CountArmyReferences(&list), 1) << "the failed start must not leave the list without room for good";
+  EXPECT_NE(FindListNodeByKey(4, &list), nullptr);
+  EXPECT_TRUE(ResetArmyReferenceList(&list));
+  for (int32_t army = 0; army < 40; ++army) AddArmyToList(&list, army);
+  EXPECT_EQ(CountArmyReferences(&list), 40);
+}
+
 // ===================================================== the lists of the table
 
 TEST_F(EditWorkBlocksTest, RegisteringAndWithdrawingFollowTheArmy) {
@@ -204,6 +231,22 @@ TEST_F(EditWorkBlocksTest, RegisteringAndWithdrawingFollowTheArmy) {
   AddArmyReference(9, 12, EDIT_KIND_OFFICER);
   AddArmyReference(9, 12, EDIT_KIND_OFFICER);
   EXPECT_EQ(Armies(EDIT_KIND_OFFICER, 12), std::vector<int32_t>{9});
+}
+
+TEST_F(EditWorkBlocksTest, OnlyArmyNumbersEnterTheLists) {
+  // No army (-1) or a number past the 40 armies would otherwise take a node
+  // at every call, as it is never found, and fill the list against the
+  // real armies; a number past 255 would pass for the army of its low byte.
+  for (int32_t i = 0; i < 45; ++i) {
+    AddArmyReference(-1, 12, EDIT_KIND_OFFICER);
+    AddArmyReference(kEditArmyCount, 12, EDIT_KIND_OFFICER);
+  }
+  EXPECT_EQ(CountArmyReferences(GetEditSavedEntry(EDIT_KIND_OFFICER, 12)), 0);
+  AddArmyReference(5, 12, EDIT_KIND_OFFICER);
+  EXPECT_EQ(Armies(EDIT_KIND_OFFICER, 12), std::vector<int32_t>{5});
+  EXPECT_FALSE(IsArmyInReferenceList(12, 256 + 5, EDIT_KIND_OFFICER));
+  RemoveArmyReference(256 + 5, 12, EDIT_KIND_OFFICER);
+  EXPECT_EQ(Armies(EDIT_KIND_OFFICER, 12), std::vector<int32_t>{5});
 }
 
 TEST_F(EditWorkBlocksTest, TheRebuildRegistersEveryArmyInUse) {

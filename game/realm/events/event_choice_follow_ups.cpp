@@ -13,6 +13,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
+#include "game/realm/command_membership.h"
 #include "game/realm/events/strategy_event_actions.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/influence_transfers.h"
@@ -24,7 +25,9 @@
 
 namespace {
 
+constexpr int32_t kPositionRuler = 0;
 constexpr int32_t kPositionHead = 1;
+constexpr int32_t kPositionSenior = 5;
 constexpr int32_t kPositionJunior = 6;
 constexpr int32_t kPositionBandRuler = 7;
 constexpr int32_t kLandSlot = 10;
@@ -113,6 +116,16 @@ int32_t ListLandsOf(int32_t influence, int32_t* lands) {
   return count;
 }
 
+// The officer joins `influence`; a ruler (position 0 or 1) first hands its
+// own influence on to a successor and joins as position 5.
+void JoinHandingOnRule(int32_t officer, int32_t influence) {
+  const int32_t position = GetOfficerPosition(officer);
+  const bool ruler = position == kPositionRuler || position == kPositionHead;
+  if (ruler) SucceedInfluenceRuler(officer);
+  ChangeOfficerInfluence(officer, influence, -1);
+  if (ruler && GetOfficerInfluence(officer) == influence) SetOfficerPosition(officer, kPositionSenior);
+}
+
 // ------------------------------------------------------------ key rows
 
 using FollowUpRow = EventKeyRow<EventFollowUp>;
@@ -162,6 +175,11 @@ constexpr FollowUpRow kFollowUpRows[] = {
     {112, 112, 134, 6, &OnMainOfficer<&PlayerInfluenceJoins>},
     {496, 496, 134, 2, &OnMainOfficer<&PlayerInfluenceJoins>},
 
+    {113, 113, 136, 5, &OnMainOfficer<&OfficerJoinsPlayerInfluence>},
+    {497, 497, 136, 1, &OnMainOfficer<&OfficerJoinsPlayerInfluence>},
+    {113, 113, 137, 6, &OnMainOfficer<&PlayerJoinsInfluenceOf>},
+    {497, 497, 137, 2, &OnMainOfficer<&PlayerJoinsInfluenceOf>},
+
     {564, 564, 127, 0, &OnParamPair<&FoundInfluenceWithOfficer>},
     {565, 565, 128, 0, &OnParamPair<&PlayerEntersInfluenceOf>},
     {566, 566, 129, 0, &OnParamPair<&RecruitOfficerToPlayer>},
@@ -169,6 +187,8 @@ constexpr FollowUpRow kFollowUpRows[] = {
     {568, 568, 130, 0, &OnParamPair<&MergePlayerInfluenceIntoOfficer>},
     {569, 569, 133, 1, &OnParamPair<&InfluenceJoinsPlayer>},
     {569, 569, 134, 2, &OnParamPair<&PlayerInfluenceJoins>},
+    {570, 570, 136, 1, &OnParamPair<&OfficerJoinsPlayerInfluence>},
+    {570, 570, 137, 2, &OnParamPair<&PlayerJoinsInfluenceOf>},
 
     {257, 257, 71, 0, &AcceptOfficerForCounter},
     {267, 269, 30, 0, &ReleaseSecondOfficer},
@@ -257,6 +277,24 @@ void PlayerInfluenceJoins(int32_t a) {
   if (!IsOfficer(a) || !IsRealmInfluence(own) || !IsRealmInfluence(other)) return;
   AbsorbInfluenceKeepingRuler(own, other);
   TrimAfterTransfer(other, &a, 1, TRANSFER_ORDER_POSITION_THEN_GROUP, TRANSFER_RELEASE_POSITION_5_OR_6);
+}
+
+void OfficerJoinsPlayerInfluence(int32_t a) {
+  const int32_t own = PlayerInfluence();
+  const int32_t other = GetOfficerInfluence(a);
+  if (!IsOfficer(a) || !IsRealmInfluence(own) || !IsRealmInfluence(other) || own == other) return;
+  JoinHandingOnRule(a, own);
+  GatherPlayerCircle();
+  TrimInfluenceMembers(PlayerInfluence());
+}
+
+void PlayerJoinsInfluenceOf(int32_t a) {
+  const int32_t own = PlayerInfluence();
+  const int32_t other = GetOfficerInfluence(a);
+  if (!IsOfficer(a) || !IsRealmInfluence(own) || !IsRealmInfluence(other) || own == other) return;
+  JoinHandingOnRule(GetPlayerOfficerIndex(), other);
+  GatherPlayerCircle();
+  TrimInfluenceMembers(PlayerInfluence());
 }
 
 // ----------------------------------------------------------------- the follow-ups

@@ -315,6 +315,90 @@ TEST_F(FollowUps, ThePlayerFoundsAnInfluenceThatTakesInTheOfficersWholeInfluence
   EXPECT_EQ(GetOfficerInfluence(60), GetOfficerInfluence(50));
 }
 
+TEST_F(FollowUps, AJoiningRulerHandsItsInfluenceOnAndTheCircleFollowsThePlayer) {
+  // The player serves influence 2; influence 1's ruler 10 joins it through
+  // the outcome of event 113, leaving member 11 to rule. The player's
+  // second officer, serving influence 1, follows the player.
+  OfficerAt(50)->live.influence = 2;
+  OfficerAt(50)->live.officerClass = 6;
+  JoinAs(11, 1, 6, 5, 10);
+  JoinAs(12, 1, 6, 5, 10);
+  JoinAs(61, 1, 6, 5, 10);
+  SetSecondOfficer(61);
+  context_ = script_.StandAt(113, 5, 1, 136);
+  context_->state.officers[0] = 10;
+  RunChoiceFollowUp(context_, 1);
+  EXPECT_EQ(GetOfficerInfluence(10), 2);
+  EXPECT_EQ(GetOfficerPosition(10), 5);
+  EXPECT_EQ(GetOfficerInfluence(61), 2);
+  const int32_t successor = GetInfluenceRuler(1);
+  EXPECT_TRUE(successor == 11 || successor == 12) << successor;
+  EXPECT_EQ(GetLandHolder(5), successor);
+
+  // An officer who does not rule joins with the default position.
+  JoinAs(62, 1, 6, 5, successor);
+  context_ = script_.StandAt(570, 1, 1, 136);
+  context_->paramSlots[0].words[0] = 10;
+  context_->paramSlots[0].words[1] = 62;
+  RunChoiceFollowUp(context_, 1);
+  EXPECT_EQ(GetOfficerInfluence(62), 2);
+  EXPECT_EQ(GetOfficerPosition(62), 6);
+}
+
+TEST_F(FollowUps, AJoiningPlayerHandsItsOwnInfluenceOn) {
+  // The player rules influence 3 from land 12 with member 51; it joins
+  // influence 2 of officer 20 through the outcome of event 497.
+  RuleFrom(3, 50, 12);
+  JoinAs(51, 3, 6, 12, 50);
+  JoinAs(52, 3, 6, 12, 50);
+  context_ = script_.StandAt(497, 2, 1, 137);
+  context_->state.officers[0] = 20;
+  RunChoiceFollowUp(context_, 0);
+  EXPECT_EQ(GetOfficerInfluence(50), 2);
+  EXPECT_EQ(GetOfficerPosition(50), 5);
+  EXPECT_EQ(GetOfficerLinkedOfficer(50), 20);
+  const int32_t successor = GetInfluenceRuler(3);
+  EXPECT_TRUE(successor == 51 || successor == 52) << successor;
+  EXPECT_EQ(GetLandHolder(12), successor);
+
+  // A player who does not rule takes the default position.
+  JoinAs(30, 1, 6, 5, 10);
+  context_ = script_.StandAt(113, 6, 1, 137);
+  context_->state.officers[0] = 30;
+  RunChoiceFollowUp(context_, 0);
+  EXPECT_EQ(GetOfficerInfluence(50), 1);
+  EXPECT_EQ(GetOfficerPosition(50), 6);
+}
+
+TEST_F(FollowUps, JoiningNeedsTwoDifferentInfluences) {
+  // Officer 10 rules influence 1; officer 30 serves none.
+  JoinAs(30, -1, 9, 4, -1);
+  JoinAs(40, 1, 6, 5, 10);
+  struct Case {
+    const char* name;
+    int32_t playerInfluence;
+    int32_t officer;
+  };
+  const Case cases[] = {
+      {"player without influence", -1, 10},
+      {"officer without influence", 2, 30},
+      {"both in one influence", 1, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t officerInfluence = GetOfficerInfluence(c.officer);
+    for (const auto join : {&OfficerJoinsPlayerInfluence, &PlayerJoinsInfluenceOf}) {
+      JoinAs(50, c.playerInfluence, static_cast<int8_t>(c.playerInfluence < 0 ? 9 : 6), 5, -1);
+      join(c.officer);
+      EXPECT_EQ(GetOfficerInfluence(50), c.playerInfluence);
+      EXPECT_EQ(GetOfficerPosition(50), c.playerInfluence < 0 ? 9 : 6);
+      EXPECT_EQ(GetOfficerInfluence(c.officer), officerInfluence);
+      EXPECT_EQ(GetInfluenceRuler(1), 10);
+      EXPECT_EQ(GetOfficerPosition(10), 1);
+    }
+  }
+}
+
 TEST_F(FollowUps, TheFollowUpsSkipMissingOfficers) {
   const CounterBlock before = InfluenceAt(1)->resources;
   context_->state.officers[0] = -1;

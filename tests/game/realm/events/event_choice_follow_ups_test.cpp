@@ -317,13 +317,13 @@ TEST_F(FollowUps, ThePlayerFoundsAnInfluenceThatTakesInTheOfficersWholeInfluence
 
 TEST_F(FollowUps, AJoiningRulerHandsItsInfluenceOnAndTheCircleFollowsThePlayer) {
   // The player serves influence 2; influence 1's ruler 10 joins it through
-  // the outcome of event 113, leaving member 11 to rule. The player's
-  // second officer, serving influence 1, follows the player.
+  // the outcome of event 113, leaving member 11 or 12 to rule. The
+  // player's second officer, serving none, follows the player.
   OfficerAt(50)->live.influence = 2;
   OfficerAt(50)->live.officerClass = 6;
   JoinAs(11, 1, 6, 5, 10);
   JoinAs(12, 1, 6, 5, 10);
-  JoinAs(61, 1, 6, 5, 10);
+  JoinAs(61, -1, 9, 4, -1);
   SetSecondOfficer(61);
   context_ = script_.StandAt(113, 5, 1, 136);
   context_->state.officers[0] = 10;

@@ -50,8 +50,6 @@ constexpr int32_t kRowInfluenceEffect = 14;
 constexpr int32_t kRowLandEffect = 24;
 constexpr int32_t kRowUsurpation = 46;
 constexpr int32_t kRowSplit = 53;
-// The land value gain of a definition row.
-constexpr size_t kLandValueGainOffset = 164;
 
 int32_t Slot(const StrategyEventContext* context, int32_t slot) { return context->state.officers[slot]; }
 int32_t GoldAmount(const StrategyEventContext* context) { return context->state.counters[0]; }
@@ -81,9 +79,8 @@ EffectRow ReadEffectRow(int32_t row) {
   if (record == nullptr) return effect;
   const CommandDefinitionFields fields = ReadCommandDefinition(record);
   effect.bandGain = fields.virtueGain;
+  effect.landValueGain = fields.landValueGain;
   std::memcpy(effect.cost, fields.cost, sizeof(effect.cost));
-  std::memcpy(&effect.landValueGain, reinterpret_cast<const uint8_t*>(record) + kLandValueGainOffset,
-              sizeof(int32_t));
   return effect;
 }
 
@@ -305,9 +302,7 @@ void AnswerCompanionOffer(StrategyEventContext* context, int32_t answer) {
   if (player == nullptr || !IsOfficer(officer)) return;
   int16_t* list = player->officerList;
   if (answer != 0) {
-    SetSecondOfficer(player, static_cast<int16_t>(officer));
-    for (int32_t i = 0; i < kRealmOfficerListSize; ++i) list[i] = -1;
-    player->word = static_cast<uint16_t>(GetMonthCounter());
+    SetSecondOfficer(officer);
     return;
   }
   bool full = true;

@@ -450,15 +450,19 @@ void UsurpInfluence(StrategyEventContext* context, int32_t) {
   const int32_t founded = CreateInfluenceForOfficer(usurper);
   ChangeOfficerInfluence(usurper, founded, kPositionHead);
   SetOfficerLand(usurper, land);
+  // With every record taken, making the new influence may have disbanded
+  // the overthrown band and handed its record on: its officers are gone
+  // already, and destroying it would destroy the new one.
+  const bool overthrownLives = founded != overthrown;
   int32_t officers[kOfficerCount];
-  const int32_t count = ListAllInfluenceOfficersInPlay(officers, overthrown);
+  const int32_t count = overthrownLives ? ListAllInfluenceOfficersInPlay(officers, overthrown) : 0;
   for (int32_t i = 0; i < count; ++i) {
     if (officers[i] == ruler) continue;
     ReleaseOfficerFromInfluence(officers[i]);
     ChangeOfficerInfluence(officers[i], founded, -1);
   }
   for (int32_t i = 0; i < landCount; ++i) SetLandHolder(lands[i], usurper);
-  DestroyInfluence(overthrown);
+  if (overthrownLives) DestroyInfluence(overthrown);
   const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
   if (calendar != nullptr && (calendar->flagWord & 1u) != 0) RemoveOfficerFromPlay(ruler);
   AddBandInPlay(usurper, ReadEffectRow(kRowUsurpation).bandGain);

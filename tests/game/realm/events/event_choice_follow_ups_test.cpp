@@ -226,6 +226,24 @@ TEST_F(FollowUps, AUsurperTakesTheOfficersAndLandsOfTheOverthrownInfluence) {
   }
 }
 
+TEST_F(FollowUps, AUsurperKeepsItsNewInfluenceWhenMakingItDisbandedTheOverthrownBand) {
+  // Every record is taken and influence 1, a band of ruler 10, is the only
+  // one that can be disbanded: the new influence takes its record.
+  for (int32_t i = 0; i < kInfluenceCount; ++i) {
+    if (!IsOfficer(InfluenceAt(i)->leader)) InfluenceAt(i)->leader = static_cast<int16_t>(200 + i);
+  }
+  OfficerAt(10)->live.officerClass = 7;
+  JoinAs(31, 1, 8, 5, 10);
+  context_->state.officers[0] = 31;
+  context_->state.officers[1] = 10;
+  UsurpInfluence(context_, 1);
+  const int32_t founded = GetOfficerInfluence(31);
+  ASSERT_TRUE(IsRealmInfluence(founded));
+  EXPECT_EQ(GetInfluenceRuler(founded), 31);
+  EXPECT_EQ(GetOfficerPosition(31), 1);
+  EXPECT_EQ(GetLandHolder(5), 31);
+}
+
 TEST_F(FollowUps, Officer1700RetiresThroughItsEventsFollowUp) {
   static int32_t counted;
   static int32_t posted;

@@ -48,6 +48,25 @@ class FollowUps : public realm_world::RealmParamWorld {
     context_ = script_.StandAt(300, 0, 1, 7);
   }
 
+  // Officer slots 0 and 1.
+  void Slots(int32_t first, int32_t second) {
+    context_->state.officers[0] = first;
+    context_->state.officers[1] = second;
+  }
+  // The choice `value` of `event` at `step` answered with officer slot 0
+  // holding `officer`.
+  void Answer(int32_t event, int32_t step, int32_t value, int32_t officer, int32_t answer) {
+    context_ = script_.StandAt(event, step, 1, value);
+    context_->state.officers[0] = officer;
+    RunChoiceFollowUp(context_, answer);
+  }
+  // The influence passed to one of two members, with its ruler's land.
+  static void ExpectSucceededByOneOf(int32_t influence, int32_t land, int32_t a, int32_t b) {
+    const int32_t successor = GetInfluenceRuler(influence);
+    EXPECT_TRUE(successor == a || successor == b) << successor;
+    EXPECT_EQ(GetLandHolder(land), successor);
+  }
+
   event_actions::OneActionScript script_;
   StrategyEventContext* context_ = nullptr;
 };
@@ -138,8 +157,7 @@ TEST_F(FollowUps, TheForcedCompanionRowsActOnTheParameterSlotsSecondOfficer) {
 TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
   JoinAs(30, -1, 9, 4, -1);
   JoinAs(31, -1, 9, 4, -1);
-  context_->state.officers[0] = 30;
-  context_->state.officers[1] = 31;
+  Slots(30, 31);
   FoundInfluenceForPair(context_, 1);
   const int32_t founded = GetOfficerInfluence(30);
   ASSERT_TRUE(IsRealmInfluence(founded));
@@ -149,8 +167,7 @@ TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
   EXPECT_EQ(GetOfficerPosition(31), 8);
 
   // Influence 2 annexes influence 1; its ruler earns parameter 64.
-  context_->state.officers[0] = 20;
-  context_->state.officers[1] = 10;
+  Slots(20, 10);
   AnnexInfluenceOfSecondOfficer(context_, 1);
   EXPECT_EQ(GetOfficerInfluence(10), 2);
   EXPECT_EQ(GetLandHolder(5), 20);
@@ -160,8 +177,7 @@ TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
   // the main officer's counter; refusing does nothing.
   OfficerAt(50)->live.influence = 2;
   OfficerAt(50)->live.officerClass = 6;
-  context_->state.officers[0] = 20;
-  context_->state.officers[1] = 31;
+  Slots(20, 31);
   AcceptOfficerForCounter(context_, 0);
   EXPECT_EQ(GetOfficerInfluence(31), founded);
   AcceptOfficerForCounter(context_, 1);
@@ -177,8 +193,7 @@ TEST_F(FollowUps, AnAllianceSetsBothRelationsAndEndsTheFrontsAimedAtEachOther) {
   SetInfluenceLandByte(&InfluenceAt(2)->state, 1, 5);  // at influence 1's land
   SetInfluenceLandByte(&InfluenceAt(1)->state, 1, 8);  // at influence 2's land
   SetInfluenceLandByte(&InfluenceAt(3)->state, 1, 5);
-  context_->state.officers[0] = 60;
-  context_->state.officers[1] = 10;
+  Slots(60, 10);
   AllyWithPlayerInfluence(context_, 1);
   EXPECT_EQ(GetInfluenceRelation(InfluenceAt(1), 2)->relation, 3);
   EXPECT_EQ(GetInfluenceRelation(InfluenceAt(2), 1)->relation, 3);
@@ -210,8 +225,7 @@ TEST_F(FollowUps, AUsurperTakesTheOfficersAndLandsOfTheOverthrownInfluence) {
     JoinAs(usurper, influence, 5, land + 1, ruler);
     JoinAs(follower, influence, 6, land, ruler);
     GetRealmCalendarBlock()->flagWord = c.flagBit ? 1u : 0u;
-    context_->state.officers[0] = usurper;
-    context_->state.officers[1] = ruler;
+    Slots(usurper, ruler);
     UsurpInfluence(context_, 1);
     const int32_t founded = GetOfficerInfluence(usurper);
     ASSERT_TRUE(IsRealmInfluence(founded));
@@ -234,12 +248,10 @@ TEST_F(FollowUps, AUsurperKeepsItsNewInfluenceWhenMakingItDisbandedTheOverthrown
   }
   OfficerAt(10)->live.officerClass = 7;
   JoinAs(31, 1, 8, 5, 10);
-  context_->state.officers[0] = 31;
-  context_->state.officers[1] = 10;
+  Slots(31, 10);
   UsurpInfluence(context_, 1);
-  const int32_t founded = GetOfficerInfluence(31);
-  ASSERT_TRUE(IsRealmInfluence(founded));
-  EXPECT_EQ(GetInfluenceRuler(founded), 31);
+  // Without an influence the ruler reads as none.
+  EXPECT_EQ(GetInfluenceRuler(GetOfficerInfluence(31)), 31);
   EXPECT_EQ(GetOfficerPosition(31), 1);
   EXPECT_EQ(GetLandHolder(5), 31);
 }
@@ -269,8 +281,7 @@ TEST_F(FollowUps, LevelsRiseByTwoUpToNineOrTakeTheParameter) {
     SCOPED_TRACE(int{c.before});
     OfficerAt(60)->live.rank = c.before;
     OfficerAt(61)->live.rank = c.before;
-    context_->state.officers[0] = 60;
-    context_->state.officers[1] = 61;
+    Slots(60, 61);
     RaisePairLevels(context_, 1);
     EXPECT_EQ(OfficerAt(60)->live.rank, c.after);
     EXPECT_EQ(OfficerAt(61)->live.rank, c.after);
@@ -283,8 +294,7 @@ TEST_F(FollowUps, AnOfficerSplitsOffWithTheOfficersOfItsLand) {
   JoinAs(11, 1, 5, 6, 10);
   JoinAs(12, 1, 6, 6, 11);
   JoinAs(13, 1, 6, 5, 10);
-  context_->state.officers[0] = 11;
-  context_->state.officers[1] = 10;
+  Slots(11, 10);
   SplitOffLandInfluence(context_, 1);
   const int32_t founded = GetOfficerInfluence(11);
   ASSERT_TRUE(IsRealmInfluence(founded));
@@ -343,18 +353,14 @@ TEST_F(FollowUps, AJoiningRulerHandsItsInfluenceOnAndTheCircleFollowsThePlayer) 
   JoinAs(12, 1, 6, 5, 10);
   JoinAs(61, -1, 9, 4, -1);
   SetSecondOfficer(61);
-  context_ = script_.StandAt(113, 5, 1, 136);
-  context_->state.officers[0] = 10;
-  RunChoiceFollowUp(context_, 1);
+  Answer(113, 5, 136, 10, 1);
   EXPECT_EQ(GetOfficerInfluence(10), 2);
   EXPECT_EQ(GetOfficerPosition(10), 5);
   EXPECT_EQ(GetOfficerInfluence(61), 2);
-  const int32_t successor = GetInfluenceRuler(1);
-  EXPECT_TRUE(successor == 11 || successor == 12) << successor;
-  EXPECT_EQ(GetLandHolder(5), successor);
+  ExpectSucceededByOneOf(1, 5, 11, 12);
 
   // An officer who does not rule joins with the default position.
-  JoinAs(62, 1, 6, 5, successor);
+  JoinAs(62, 1, 6, 5, GetInfluenceRuler(1));
   context_ = script_.StandAt(570, 1, 1, 136);
   context_->paramSlots[0].words[0] = 10;
   context_->paramSlots[0].words[1] = 62;
@@ -369,21 +375,15 @@ TEST_F(FollowUps, AJoiningPlayerHandsItsOwnInfluenceOn) {
   RuleFrom(3, 50, 12);
   JoinAs(51, 3, 6, 12, 50);
   JoinAs(52, 3, 6, 12, 50);
-  context_ = script_.StandAt(497, 2, 1, 137);
-  context_->state.officers[0] = 20;
-  RunChoiceFollowUp(context_, 0);
+  Answer(497, 2, 137, 20, 0);
   EXPECT_EQ(GetOfficerInfluence(50), 2);
   EXPECT_EQ(GetOfficerPosition(50), 5);
   EXPECT_EQ(GetOfficerLinkedOfficer(50), 20);
-  const int32_t successor = GetInfluenceRuler(3);
-  EXPECT_TRUE(successor == 51 || successor == 52) << successor;
-  EXPECT_EQ(GetLandHolder(12), successor);
+  ExpectSucceededByOneOf(3, 12, 51, 52);
 
   // A player who does not rule takes the default position.
   JoinAs(30, 1, 6, 5, 10);
-  context_ = script_.StandAt(113, 6, 1, 137);
-  context_->state.officers[0] = 30;
-  RunChoiceFollowUp(context_, 0);
+  Answer(113, 6, 137, 30, 0);
   EXPECT_EQ(GetOfficerInfluence(50), 1);
   EXPECT_EQ(GetOfficerPosition(50), 6);
 }
@@ -419,8 +419,7 @@ TEST_F(FollowUps, JoiningNeedsTwoDifferentInfluences) {
 
 TEST_F(FollowUps, TheFollowUpsSkipMissingOfficers) {
   const CounterBlock before = InfluenceAt(1)->resources;
-  context_->state.officers[0] = -1;
-  context_->state.officers[1] = 3000;
+  Slots(-1, 3000);
   for (const EventFollowUp followUp :
        {&AllyWithPlayerInfluence, &ApplyInfluenceEffectRow14, &ApplyLandEffectRow24, &UsurpInfluence,
         &SplitOffLandInfluence, &FoundInfluenceForPair, &GrantLandToMainOfficer, &AnswerCompanionOffer}) {

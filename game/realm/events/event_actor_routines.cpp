@@ -64,7 +64,10 @@ int32_t InfluenceByte(int32_t officer) {
 
 enum class JoinedPost { kNone, kLeader, kPost2, kPost3 };
 
+// An officer that could not join keeps its old post: a post of an
+// influence it does not serve would name an outsider.
 void TakePost(int32_t officer, int32_t influence, JoinedPost post) {
+  if (!IsRealmInfluence(influence) || GetOfficerInfluence(officer) != influence) return;
   if (post == JoinedPost::kPost2) {
     SetOfficerPosition(officer, kPositionPost2);
     SetInfluencePost2(influence, officer);
@@ -80,9 +83,7 @@ bool TakePostInMainOfficerInfluence(StrategyEventContext* context, EventActorSlo
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t influence = InfluenceByte(Slot(context, 0));
   ChangeOfficerInfluence(player, influence, -1);
-  // A player that could not join keeps its old post: a post of an
-  // influence it does not serve would name an outsider.
-  if (IsRealmInfluence(influence) && GetOfficerInfluence(player) == influence) TakePost(player, influence, post);
+  TakePost(player, influence, post);
   ReportAchievementEvent(kEventTakingPostAchievement);
   return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
 }
@@ -229,8 +230,9 @@ bool DefectToPost3InMainOfficerInfluence(StrategyEventContext* context, EventAct
 
 bool JoinAsLeaderInMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
   const int32_t player = GetPlayerOfficerIndex();
-  ChangeOfficerInfluence(player, GetOfficerInfluence(Slot(context, 0)), -1);
-  MakeOfficerLeader(player, -1, true);
+  const int32_t influence = GetOfficerInfluence(Slot(context, 0));
+  ChangeOfficerInfluence(player, influence, -1);
+  TakePost(player, influence, JoinedPost::kLeader);
   return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
 }
 

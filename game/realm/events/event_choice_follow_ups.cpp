@@ -13,6 +13,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
+#include "game/realm/command_membership.h"
 #include "game/realm/events/strategy_event_actions.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/influence_transfers.h"
@@ -24,7 +25,9 @@
 
 namespace {
 
+constexpr int32_t kPositionRuler = 0;
 constexpr int32_t kPositionHead = 1;
+constexpr int32_t kPositionSenior = 5;
 constexpr int32_t kPositionJunior = 6;
 constexpr int32_t kPositionBandRuler = 7;
 constexpr int32_t kLandSlot = 10;
@@ -47,8 +50,6 @@ constexpr int32_t kRowInfluenceEffect = 14;
 constexpr int32_t kRowLandEffect = 24;
 constexpr int32_t kRowUsurpation = 46;
 constexpr int32_t kRowSplit = 53;
-// The land value gain of a definition row.
-constexpr size_t kLandValueGainOffset = 164;
 
 int32_t Slot(const StrategyEventContext* context, int32_t slot) { return context->state.officers[slot]; }
 int32_t GoldAmount(const StrategyEventContext* context) { return context->state.counters[0]; }
@@ -78,9 +79,8 @@ EffectRow ReadEffectRow(int32_t row) {
   if (record == nullptr) return effect;
   const CommandDefinitionFields fields = ReadCommandDefinition(record);
   effect.bandGain = fields.virtueGain;
+  effect.landValueGain = fields.landValueGain;
   std::memcpy(effect.cost, fields.cost, sizeof(effect.cost));
-  std::memcpy(&effect.landValueGain, reinterpret_cast<const uint8_t*>(record) + kLandValueGainOffset,
-              sizeof(int32_t));
   return effect;
 }
 
@@ -111,6 +111,16 @@ int32_t ListLandsOf(int32_t influence, int32_t* lands) {
     if (GetLandHolderInfluence(land) == influence) lands[count++] = land;
   }
   return count;
+}
+
+// The officer joins `influence`; a ruler (position 0 or 1) first hands its
+// own influence on to a successor and joins as position 5.
+void JoinHandingOnRule(int32_t officer, int32_t influence) {
+  const int32_t position = GetOfficerPosition(officer);
+  const bool ruler = position == kPositionRuler || position == kPositionHead;
+  if (ruler) SucceedInfluenceRuler(officer);
+  ChangeOfficerInfluence(officer, influence, -1);
+  if (ruler && GetOfficerInfluence(officer) == influence) SetOfficerPosition(officer, kPositionSenior);
 }
 
 // ------------------------------------------------------------ key rows
@@ -162,6 +172,11 @@ constexpr FollowUpRow kFollowUpRows[] = {
     {112, 112, 134, 6, &OnMainOfficer<&PlayerInfluenceJoins>},
     {496, 496, 134, 2, &OnMainOfficer<&PlayerInfluenceJoins>},
 
+    {113, 113, 136, 5, &OnMainOfficer<&OfficerJoinsPlayerInfluence>},
+    {497, 497, 136, 1, &OnMainOfficer<&OfficerJoinsPlayerInfluence>},
+    {113, 113, 137, 6, &OnMainOfficer<&PlayerJoinsInfluenceOf>},
+    {497, 497, 137, 2, &OnMainOfficer<&PlayerJoinsInfluenceOf>},
+
     {564, 564, 127, 0, &OnParamPair<&FoundInfluenceWithOfficer>},
     {565, 565, 128, 0, &OnParamPair<&PlayerEntersInfluenceOf>},
     {566, 566, 129, 0, &OnParamPair<&RecruitOfficerToPlayer>},
@@ -169,6 +184,8 @@ constexpr FollowUpRow kFollowUpRows[] = {
     {568, 568, 130, 0, &OnParamPair<&MergePlayerInfluenceIntoOfficer>},
     {569, 569, 133, 1, &OnParamPair<&InfluenceJoinsPlayer>},
     {569, 569, 134, 2, &OnParamPair<&PlayerInfluenceJoins>},
+    {570, 570, 136, 1, &OnParamPair<&OfficerJoinsPlayerInfluence>},
+    {570, 570, 137, 2, &OnParamPair<&PlayerJoinsInfluenceOf>},
 
     {257, 257, 71, 0, &AcceptOfficerForCounter},
     {267, 269, 30, 0, &ReleaseSecondOfficer},
@@ -259,6 +276,24 @@ void PlayerInfluenceJoins(int32_t a) {
   TrimAfterTransfer(other, &a, 1, TRANSFER_ORDER_POSITION_THEN_GROUP, TRANSFER_RELEASE_POSITION_5_OR_6);
 }
 
+void OfficerJoinsPlayerInfluence(int32_t a) {
+  const int32_t own = PlayerInfluence();
+  const int32_t other = GetOfficerInfluence(a);
+  if (!IsOfficer(a) || !IsRealmInfluence(own) || !IsRealmInfluence(other) || own == other) return;
+  JoinHandingOnRule(a, own);
+  GatherPlayerCircle();
+  TrimInfluenceMembers(PlayerInfluence());
+}
+
+void PlayerJoinsInfluenceOf(int32_t a) {
+  const int32_t own = PlayerInfluence();
+  const int32_t other = GetOfficerInfluence(a);
+  if (!IsOfficer(a) || !IsRealmInfluence(own) || !IsRealmInfluence(other) || own == other) return;
+  JoinHandingOnRule(GetPlayerOfficerIndex(), other);
+  GatherPlayerCircle();
+  TrimInfluenceMembers(PlayerInfluence());
+}
+
 // ----------------------------------------------------------------- the follow-ups
 
 void AnswerCompanionOffer(StrategyEventContext* context, int32_t answer) {
@@ -267,9 +302,7 @@ void AnswerCompanionOffer(StrategyEventContext* context, int32_t answer) {
   if (player == nullptr || !IsOfficer(officer)) return;
   int16_t* list = player->officerList;
   if (answer != 0) {
-    SetSecondOfficer(player, static_cast<int16_t>(officer));
-    for (int32_t i = 0; i < kRealmOfficerListSize; ++i) list[i] = -1;
-    player->word = static_cast<uint16_t>(GetMonthCounter());
+    SetSecondOfficer(officer);
     return;
   }
   bool full = true;
@@ -417,15 +450,19 @@ void UsurpInfluence(StrategyEventContext* context, int32_t) {
   const int32_t founded = CreateInfluenceForOfficer(usurper);
   ChangeOfficerInfluence(usurper, founded, kPositionHead);
   SetOfficerLand(usurper, land);
+  // With every record taken, making the new influence may have disbanded
+  // the overthrown band and handed its record on: its officers are gone
+  // already, and destroying it would destroy the new one.
+  const bool overthrownLives = founded != overthrown;
   int32_t officers[kOfficerCount];
-  const int32_t count = ListAllInfluenceOfficersInPlay(officers, overthrown);
+  const int32_t count = overthrownLives ? ListAllInfluenceOfficersInPlay(officers, overthrown) : 0;
   for (int32_t i = 0; i < count; ++i) {
     if (officers[i] == ruler) continue;
     ReleaseOfficerFromInfluence(officers[i]);
     ChangeOfficerInfluence(officers[i], founded, -1);
   }
   for (int32_t i = 0; i < landCount; ++i) SetLandHolder(lands[i], usurper);
-  DestroyInfluence(overthrown);
+  if (overthrownLives) DestroyInfluence(overthrown);
   const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
   if (calendar != nullptr && (calendar->flagWord & 1u) != 0) RemoveOfficerFromPlay(ruler);
   AddBandInPlay(usurper, ReadEffectRow(kRowUsurpation).bandGain);

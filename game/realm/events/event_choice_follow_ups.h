@@ -47,6 +47,13 @@ void MergeOfficerInfluenceIntoPlayer(int32_t a);
 // and the reverse.
 void InfluenceJoinsPlayer(int32_t a);
 void PlayerInfluenceJoins(int32_t a);
+// a joins the player's influence, or the player joins a's; one who rules
+// (position 0 or 1) first hands its influence on to a successor and joins
+// with position 5. Then the player's circle follows the player and the
+// player's influence is cut back to its limit. Nothing unless both serve
+// an influence, and nothing when they serve the same one.
+void OfficerJoinsPlayerInfluence(int32_t a);
+void PlayerJoinsInfluenceOf(int32_t a);
 
 // ----------------------------------------------------------------- the follow-ups
 // With the first answer slot 0 becomes the player's second officer (the

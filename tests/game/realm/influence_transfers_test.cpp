@@ -176,6 +176,34 @@ TEST_F(InfluenceTransfers, TheCutReleasesAtMostTheExcessAndNeverTheKeptOrRefused
   EXPECT_EQ(TrimAfterTransfer(1, nullptr, 0, TRANSFER_ORDER_GROUP_THEN_GRADE, TRANSFER_RELEASE_ANY), 0);
 }
 
+TEST_F(InfluenceTransfers, TheCutReleasesTheLastOfItsOrderFirst) {
+  // Influence 5: officers 30..89 (group 0, grade 50) and officer 300 (the
+  // other group, grade 60), 61 in all, every one of position 6. Ordered by
+  // group, 300 comes last; ordered by grade, it comes first and the
+  // lowest-graded officer 30 last.
+  struct Case {
+    const char* name;
+    TRANSFER_ORDER_ID order;
+    int32_t released;
+  };
+  const Case cases[] = {
+      {"position then group", TRANSFER_ORDER_POSITION_THEN_GROUP, 300},
+      {"group then grade", TRANSFER_ORDER_GROUP_THEN_GRADE, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t officer = 30; officer < 90; ++officer) {
+      JoinAs(officer, 5, 6, 8, -1);
+      OfficerAt(officer)->live.level = 50;
+    }
+    OfficerAt(30)->live.level = 40;
+    JoinAs(300, 5, 6, 8, -1);
+    OfficerAt(300)->live.level = 60;
+    EXPECT_EQ(TrimAfterTransfer(5, nullptr, 0, c.order, TRANSFER_RELEASE_ANY), 1);
+    EXPECT_EQ(GetOfficerInfluence(c.released), -1);
+  }
+}
+
 // The merge and the member cut the transfers build on.
 TEST_F(InfluenceTransfers, AMergeMovesPurseAndOfficersAndTheCutSparesPostsAndThePlayer) {
   JoinAs(11, 1, 5, 5, 10);

@@ -227,6 +227,38 @@ TEST_F(ActorRoutines, APlayerWhoCannotJoinTakesNoPost) {
   for (int32_t i = 0; i < kInfluenceCount; ++i) EXPECT_NE(InfluenceAt(i)->second, 50);
 }
 
+TEST_F(ActorRoutines, ADefectorWhoFindsNoInfluenceTakesNoPost) {
+  // The main officer serves no influence: the defector leaves its own and
+  // joins none, so no post word may name it and it keeps position 9.
+  const EventActorRoutine routines[] = {&DefectToPost2InMainOfficerInfluence, &DefectToPost3InMainOfficerInfluence};
+  for (const EventActorRoutine routine : routines) {
+    OfficerAt(50)->live.influence = 2;
+    OfficerAt(50)->live.officerClass = 6;
+    JoinAs(60, -1, 9, 4, -1);
+    Slots(60, -1, -1);
+    ASSERT_TRUE(routine(context_, &actors_));
+    EXPECT_EQ(GetOfficerInfluence(50), -1);
+    EXPECT_EQ(GetOfficerPosition(50), 9);
+    for (int32_t i = 0; i < kInfluenceCount; ++i) {
+      EXPECT_NE(InfluenceAt(i)->second, 50);
+      EXPECT_NE(InfluenceAt(i)->third, 50);
+    }
+  }
+}
+
+TEST_F(ActorRoutines, APlayerWhoCannotJoinDoesNotLeadInItsOwnInfluence) {
+  // Influence 2 holds two lands, so a leader could be made in it.
+  SetLandHolder(9, 20);
+  OfficerAt(50)->live.influence = 2;
+  OfficerAt(50)->live.officerClass = 6;
+  JoinAs(60, -1, 9, 4, -1);
+  Slots(60, -1, -1);
+  ASSERT_TRUE(JoinAsLeaderInMainOfficerInfluence(context_, &actors_));
+  EXPECT_EQ(GetOfficerInfluence(50), 2);
+  EXPECT_EQ(GetOfficerPosition(50), 6);
+  EXPECT_EQ(GetLandHolder(9), 20);
+}
+
 TEST_F(ActorRoutines, ADefectorsBandValueStopsAtTheLimitAndItJoinsTheMainInfluence) {
   // Command definition row 7 gives a band change of -500.
   const int32_t gain = -500;

@@ -48,6 +48,25 @@ class FollowUps : public realm_world::RealmParamWorld {
     context_ = script_.StandAt(300, 0, 1, 7);
   }
 
+  // Officer slots 0 and 1.
+  void Slots(int32_t first, int32_t second) {
+    context_->state.officers[0] = first;
+    context_->state.officers[1] = second;
+  }
+  // The choice `value` of `event` at `step` answered with officer slot 0
+  // holding `officer`.
+  void Answer(int32_t event, int32_t step, int32_t value, int32_t officer, int32_t answer) {
+    context_ = script_.StandAt(event, step, 1, value);
+    context_->state.officers[0] = officer;
+    RunChoiceFollowUp(context_, answer);
+  }
+  // The influence passed to one of two members, with its ruler's land.
+  static void ExpectSucceededByOneOf(int32_t influence, int32_t land, int32_t a, int32_t b) {
+    const int32_t successor = GetInfluenceRuler(influence);
+    EXPECT_TRUE(successor == a || successor == b) << successor;
+    EXPECT_EQ(GetLandHolder(land), successor);
+  }
+
   event_actions::OneActionScript script_;
   StrategyEventContext* context_ = nullptr;
 };
@@ -138,8 +157,7 @@ TEST_F(FollowUps, TheForcedCompanionRowsActOnTheParameterSlotsSecondOfficer) {
 TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
   JoinAs(30, -1, 9, 4, -1);
   JoinAs(31, -1, 9, 4, -1);
-  context_->state.officers[0] = 30;
-  context_->state.officers[1] = 31;
+  Slots(30, 31);
   FoundInfluenceForPair(context_, 1);
   const int32_t founded = GetOfficerInfluence(30);
   ASSERT_TRUE(IsRealmInfluence(founded));
@@ -149,8 +167,7 @@ TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
   EXPECT_EQ(GetOfficerPosition(31), 8);
 
   // Influence 2 annexes influence 1; its ruler earns parameter 64.
-  context_->state.officers[0] = 20;
-  context_->state.officers[1] = 10;
+  Slots(20, 10);
   AnnexInfluenceOfSecondOfficer(context_, 1);
   EXPECT_EQ(GetOfficerInfluence(10), 2);
   EXPECT_EQ(GetLandHolder(5), 20);
@@ -160,8 +177,7 @@ TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
   // the main officer's counter; refusing does nothing.
   OfficerAt(50)->live.influence = 2;
   OfficerAt(50)->live.officerClass = 6;
-  context_->state.officers[0] = 20;
-  context_->state.officers[1] = 31;
+  Slots(20, 31);
   AcceptOfficerForCounter(context_, 0);
   EXPECT_EQ(GetOfficerInfluence(31), founded);
   AcceptOfficerForCounter(context_, 1);
@@ -177,8 +193,7 @@ TEST_F(FollowUps, AnAllianceSetsBothRelationsAndEndsTheFrontsAimedAtEachOther) {
   SetInfluenceLandByte(&InfluenceAt(2)->state, 1, 5);  // at influence 1's land
   SetInfluenceLandByte(&InfluenceAt(1)->state, 1, 8);  // at influence 2's land
   SetInfluenceLandByte(&InfluenceAt(3)->state, 1, 5);
-  context_->state.officers[0] = 60;
-  context_->state.officers[1] = 10;
+  Slots(60, 10);
   AllyWithPlayerInfluence(context_, 1);
   EXPECT_EQ(GetInfluenceRelation(InfluenceAt(1), 2)->relation, 3);
   EXPECT_EQ(GetInfluenceRelation(InfluenceAt(2), 1)->relation, 3);
@@ -210,8 +225,7 @@ TEST_F(FollowUps, AUsurperTakesTheOfficersAndLandsOfTheOverthrownInfluence) {
     JoinAs(usurper, influence, 5, land + 1, ruler);
     JoinAs(follower, influence, 6, land, ruler);
     GetRealmCalendarBlock()->flagWord = c.flagBit ? 1u : 0u;
-    context_->state.officers[0] = usurper;
-    context_->state.officers[1] = ruler;
+    Slots(usurper, ruler);
     UsurpInfluence(context_, 1);
     const int32_t founded = GetOfficerInfluence(usurper);
     ASSERT_TRUE(IsRealmInfluence(founded));
@@ -224,6 +238,22 @@ TEST_F(FollowUps, AUsurperTakesTheOfficersAndLandsOfTheOverthrownInfluence) {
     EXPECT_EQ(GetOfficerInfluence(ruler), -1);
     EXPECT_EQ(OfficerAt(ruler)->live.state, c.stateAfter);
   }
+}
+
+TEST_F(FollowUps, AUsurperKeepsItsNewInfluenceWhenMakingItDisbandedTheOverthrownBand) {
+  // Every record is taken and influence 1, a band of ruler 10, is the only
+  // one that can be disbanded: the new influence takes its record.
+  for (int32_t i = 0; i < kInfluenceCount; ++i) {
+    if (!IsOfficer(InfluenceAt(i)->leader)) InfluenceAt(i)->leader = static_cast<int16_t>(200 + i);
+  }
+  OfficerAt(10)->live.officerClass = 7;
+  JoinAs(31, 1, 8, 5, 10);
+  Slots(31, 10);
+  UsurpInfluence(context_, 1);
+  // Without an influence the ruler reads as none.
+  EXPECT_EQ(GetInfluenceRuler(GetOfficerInfluence(31)), 31);
+  EXPECT_EQ(GetOfficerPosition(31), 1);
+  EXPECT_EQ(GetLandHolder(5), 31);
 }
 
 TEST_F(FollowUps, Officer1700RetiresThroughItsEventsFollowUp) {
@@ -251,8 +281,7 @@ TEST_F(FollowUps, LevelsRiseByTwoUpToNineOrTakeTheParameter) {
     SCOPED_TRACE(int{c.before});
     OfficerAt(60)->live.rank = c.before;
     OfficerAt(61)->live.rank = c.before;
-    context_->state.officers[0] = 60;
-    context_->state.officers[1] = 61;
+    Slots(60, 61);
     RaisePairLevels(context_, 1);
     EXPECT_EQ(OfficerAt(60)->live.rank, c.after);
     EXPECT_EQ(OfficerAt(61)->live.rank, c.after);
@@ -265,8 +294,7 @@ TEST_F(FollowUps, AnOfficerSplitsOffWithTheOfficersOfItsLand) {
   JoinAs(11, 1, 5, 6, 10);
   JoinAs(12, 1, 6, 6, 11);
   JoinAs(13, 1, 6, 5, 10);
-  context_->state.officers[0] = 11;
-  context_->state.officers[1] = 10;
+  Slots(11, 10);
   SplitOffLandInfluence(context_, 1);
   const int32_t founded = GetOfficerInfluence(11);
   ASSERT_TRUE(IsRealmInfluence(founded));
@@ -315,10 +343,83 @@ TEST_F(FollowUps, ThePlayerFoundsAnInfluenceThatTakesInTheOfficersWholeInfluence
   EXPECT_EQ(GetOfficerInfluence(60), GetOfficerInfluence(50));
 }
 
+TEST_F(FollowUps, AJoiningRulerHandsItsInfluenceOnAndTheCircleFollowsThePlayer) {
+  // The player serves influence 2; influence 1's ruler 10 joins it through
+  // the outcome of event 113, leaving member 11 or 12 to rule. The
+  // player's second officer, serving none, follows the player.
+  OfficerAt(50)->live.influence = 2;
+  OfficerAt(50)->live.officerClass = 6;
+  JoinAs(11, 1, 6, 5, 10);
+  JoinAs(12, 1, 6, 5, 10);
+  JoinAs(61, -1, 9, 4, -1);
+  SetSecondOfficer(61);
+  Answer(113, 5, 136, 10, 1);
+  EXPECT_EQ(GetOfficerInfluence(10), 2);
+  EXPECT_EQ(GetOfficerPosition(10), 5);
+  EXPECT_EQ(GetOfficerInfluence(61), 2);
+  ExpectSucceededByOneOf(1, 5, 11, 12);
+
+  // An officer who does not rule joins with the default position.
+  JoinAs(62, 1, 6, 5, GetInfluenceRuler(1));
+  context_ = script_.StandAt(570, 1, 1, 136);
+  context_->paramSlots[0].words[0] = 10;
+  context_->paramSlots[0].words[1] = 62;
+  RunChoiceFollowUp(context_, 1);
+  EXPECT_EQ(GetOfficerInfluence(62), 2);
+  EXPECT_EQ(GetOfficerPosition(62), 6);
+}
+
+TEST_F(FollowUps, AJoiningPlayerHandsItsOwnInfluenceOn) {
+  // The player rules influence 3 from land 12 with member 51; it joins
+  // influence 2 of officer 20 through the outcome of event 497.
+  RuleFrom(3, 50, 12);
+  JoinAs(51, 3, 6, 12, 50);
+  JoinAs(52, 3, 6, 12, 50);
+  Answer(497, 2, 137, 20, 0);
+  EXPECT_EQ(GetOfficerInfluence(50), 2);
+  EXPECT_EQ(GetOfficerPosition(50), 5);
+  EXPECT_EQ(GetOfficerLinkedOfficer(50), 20);
+  ExpectSucceededByOneOf(3, 12, 51, 52);
+
+  // A player who does not rule takes the default position.
+  JoinAs(30, 1, 6, 5, 10);
+  Answer(113, 6, 137, 30, 0);
+  EXPECT_EQ(GetOfficerInfluence(50), 1);
+  EXPECT_EQ(GetOfficerPosition(50), 6);
+}
+
+TEST_F(FollowUps, JoiningNeedsTwoDifferentInfluences) {
+  // Officer 10 rules influence 1; officer 30 serves none.
+  JoinAs(30, -1, 9, 4, -1);
+  JoinAs(40, 1, 6, 5, 10);
+  struct Case {
+    const char* name;
+    int32_t playerInfluence;
+    int32_t officer;
+  };
+  const Case cases[] = {
+      {"player without influence", -1, 10},
+      {"officer without influence", 2, 30},
+      {"both in one influence", 1, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t officerInfluence = GetOfficerInfluence(c.officer);
+    for (const auto join : {&OfficerJoinsPlayerInfluence, &PlayerJoinsInfluenceOf}) {
+      JoinAs(50, c.playerInfluence, static_cast<int8_t>(c.playerInfluence < 0 ? 9 : 6), 5, -1);
+      join(c.officer);
+      EXPECT_EQ(GetOfficerInfluence(50), c.playerInfluence);
+      EXPECT_EQ(GetOfficerPosition(50), c.playerInfluence < 0 ? 9 : 6);
+      EXPECT_EQ(GetOfficerInfluence(c.officer), officerInfluence);
+      EXPECT_EQ(GetInfluenceRuler(1), 10);
+      EXPECT_EQ(GetOfficerPosition(10), 1);
+    }
+  }
+}
+
 TEST_F(FollowUps, TheFollowUpsSkipMissingOfficers) {
   const CounterBlock before = InfluenceAt(1)->resources;
-  context_->state.officers[0] = -1;
-  context_->state.officers[1] = 3000;
+  Slots(-1, 3000);
   for (const EventFollowUp followUp :
        {&AllyWithPlayerInfluence, &ApplyInfluenceEffectRow14, &ApplyLandEffectRow24, &UsurpInfluence,
         &SplitOffLandInfluence, &FoundInfluenceForPair, &GrantLandToMainOfficer, &AnswerCompanionOffer}) {

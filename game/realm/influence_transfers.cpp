@@ -27,10 +27,6 @@ int32_t Grade(int32_t officer) {
 // Descending by grade.
 bool GradeAfter(const int32_t* left, const int32_t* right) { return Grade(*left) < Grade(*right); }
 
-void SortIds(int32_t* ids, int32_t count, IdOrder order) {
-  int32_t work[kOfficerCount];
-  if (count >= 2) MergeSortIds(0, static_cast<uint32_t>(count - 1), ids, work, order, false);
-}
 
 bool Listed(const int32_t* list, int32_t count, int32_t officer) {
   for (int32_t i = 0; list != nullptr && i < count; ++i) {
@@ -66,7 +62,7 @@ void AbsorbInfluenceKeepingRuler(int32_t a, int32_t b) {
   AddPurseInto(from->resources, &into->resources);
   int32_t officers[kRealmOfficerListLimit];
   const int32_t count = ListInfluenceOfficersInPlay(officers, a);
-  SortIds(officers, count, &OfficerPositionAfter);
+  StableSortIds(officers, count, &OfficerPositionAfter, false);
   for (int32_t i = count - 1; i >= 0; --i) {
     const int32_t position = GetOfficerPosition(officers[i]);
     if (position >= 0 && position <= kPositionSenior) {
@@ -118,8 +114,8 @@ void AnnexInfluence(int32_t a, int32_t b) {
   const int32_t count = ListInfluenceOfficersInPlay(officers, a);
   if (count >= 2) {
     ShuffleIds(count, officers);
-    SortIds(officers, count, &OfficerGroupAfter);
-    SortIds(officers, count, &OfficerPositionAfter);
+    StableSortIds(officers, count, &OfficerGroupAfter, false);
+    StableSortIds(officers, count, &OfficerPositionAfter, false);
   }
   int32_t members = CountInfluenceOfficers(b);
   for (int32_t i = 0; i < count; ++i) {
@@ -202,11 +198,11 @@ int32_t TrimAfterTransfer(int32_t influence, const int32_t* kept, int32_t keptCo
   if (count <= kInfluenceMemberLimit) return 0;
   ShuffleIds(count, officers);
   if (order == TRANSFER_ORDER_GROUP_THEN_GRADE) {
-    SortIds(officers, count, &OfficerGroupAfter);
-    SortIds(officers, count, &GradeAfter);
+    StableSortIds(officers, count, &OfficerGroupAfter, false);
+    StableSortIds(officers, count, &GradeAfter, false);
   } else {
-    SortIds(officers, count, &OfficerPositionAfter);
-    SortIds(officers, count, &OfficerGroupAfter);
+    StableSortIds(officers, count, &OfficerPositionAfter, false);
+    StableSortIds(officers, count, &OfficerGroupAfter, false);
   }
   const int32_t excess = count - kInfluenceMemberLimit;
   const int32_t player = GetPlayerOfficerIndex();

@@ -35,8 +35,7 @@ int32_t PickRandomFromList(const int32_t* list, int32_t count) {
   return list[RandomInt(static_cast<uint32_t>(Bounded(count)))];
 }
 
-void FilterOfficersByInfluence(int32_t* out, int32_t* outCount, int32_t influence, const int32_t* in,
-                               int32_t count) {
+void FilterOfficersByInfluence(int32_t* out, int32_t* outCount, int32_t influence, const int32_t* in, int32_t count) {
   KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.influence == influence; });
 }
 
@@ -44,10 +43,8 @@ void FilterOfficersByLand(int32_t* out, int32_t* outCount, int32_t land, const i
   KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.extra == land; });
 }
 
-void FilterOfficersByPosition(int32_t* out, int32_t* outCount, int32_t position, const int32_t* in,
-                              int32_t count) {
-  KeepOfficers(out, outCount, in, count,
-               [&](const OfficerStateBlock& live) { return live.officerClass == position; });
+void FilterOfficersByPosition(int32_t* out, int32_t* outCount, int32_t position, const int32_t* in, int32_t count) {
+  KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.officerClass == position; });
 }
 
 void FilterOfficersByPositions(int32_t* out, int32_t* outCount, const int32_t* positions, int32_t positionCount,

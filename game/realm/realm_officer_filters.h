@@ -19,11 +19,9 @@ int32_t PickRandomFromList(const int32_t* list, int32_t count);
 
 // Influence byte (sign-extended: -1 keeps the officers without one),
 // land byte, or position byte equal to the key.
-void FilterOfficersByInfluence(int32_t* out, int32_t* outCount, int32_t influence, const int32_t* in,
-                               int32_t count);
+void FilterOfficersByInfluence(int32_t* out, int32_t* outCount, int32_t influence, const int32_t* in, int32_t count);
 void FilterOfficersByLand(int32_t* out, int32_t* outCount, int32_t land, const int32_t* in, int32_t count);
-void FilterOfficersByPosition(int32_t* out, int32_t* outCount, int32_t position, const int32_t* in,
-                              int32_t count);
+void FilterOfficersByPosition(int32_t* out, int32_t* outCount, int32_t position, const int32_t* in, int32_t count);
 // Position equal to one of the `positionCount` positions.
 void FilterOfficersByPositions(int32_t* out, int32_t* outCount, const int32_t* positions, int32_t positionCount,
                                const int32_t* in, int32_t count);

@@ -60,11 +60,16 @@ int32_t OpenSuperiorGate() {
 // class admits.
 bool ClassAdmits(int32_t officerClass, int32_t position) {
   switch (officerClass) {
-    case 0: return position == 7 || position == 8 || position == 9;
-    case 1: return position == 5 || position == 6;
-    case 2: return position == 4;
-    case 3: return position == 1;
-    default: return false;
+    case 0:
+      return position == 7 || position == 8 || position == 9;
+    case 1:
+      return position == 5 || position == 6;
+    case 2:
+      return position == 4;
+    case 3:
+      return position == 1;
+    default:
+      return false;
   }
 }
 
@@ -94,8 +99,8 @@ void HandleStrategyEvent33(StrategyEventContext* context) {
 void HandleStrategyEvent36(StrategyEventContext* context) {
   const int32_t superior = OpenSuperiorGate();
   if (superior < 0) return;
-  const CharacterRecord* character = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()),
-                                                        GetRootOfficerCharacter(superior));
+  const CharacterRecord* character =
+      GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), GetRootOfficerCharacter(superior));
   const int32_t type = character != nullptr ? GetWeaponTypeOf(character) : -1;
   WeaponTable* weapons = GetWeaponTable();
   if (type < 0 || weapons == nullptr) return;

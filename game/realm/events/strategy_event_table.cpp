@@ -6,6 +6,7 @@
 #include "game/realm/events/companion_events.h"
 #include "game/realm/events/influence_contact_events.h"
 #include "game/realm/events/personal_gain_events.h"
+#include "game/realm/events/political_target_events.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -35,6 +36,10 @@ constexpr HandlerEntry kRegisteredHandlers[] = {
     // The influence contact and scenario events.
     {0, HandleStrategyEvent0}, {96, HandleStrategyEvent96}, {101, HandleStrategyEvent101},
     {204, HandleStrategyEvent204}, {205, HandleStrategyEvent205},
+    // The political target events.
+    {257, HandleStrategyEvent257}, {261, HandleStrategyEvent261}, {264, HandleStrategyEvent264},
+    {275, HandleStrategyEvent275}, {276, HandleStrategyEvent276}, {277, HandleStrategyEvent277},
+    {278, HandleStrategyEvent278},
 };
 
 bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }

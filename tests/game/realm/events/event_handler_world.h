@@ -27,8 +27,10 @@ inline constexpr int32_t kPriority = 100;
 class EventHandlerWorld : public realm_world::RealmParamWorld {
  protected:
   // The game state with entry n of the parameter file holding value n
-  // (whole units; stored in thousandths), then the context.
+  // (whole units; stored in thousandths), then the context. A test may
+  // begin again with other parameters.
   void Begin(std::initializer_list<std::pair<uint32_t, int32_t>> parameters) {
+    ReleaseFixedTables47And49();
     Start(parameters);
     for (StrategyEventDefinition& d : definitions) d = {kPriority, 0, 0};
     tables.definitions = definitions;

@@ -23,7 +23,9 @@ class InfluenceContactEvents : public event_world::EventHandlerWorld {
  protected:
   void SetUp() override { Begin({{39, kClaimPurse * 1000}, {226, 250}}); }
   static int32_t RulerOf(int32_t influence) { return 300 + influence; }
-  static void Aim(int32_t influence, int32_t land) { Influence(influence)->state.landBytes[1] = static_cast<int8_t>(land); }
+  static void Aim(int32_t influence, int32_t land) {
+    Influence(influence)->state.landBytes[1] = static_cast<int8_t>(land);
+  }
   static void Pact(int32_t holder, int32_t other) { Influence(holder)->relations[other].byte2 = 3; }
 };
 
@@ -44,10 +46,10 @@ TEST_F(InfluenceContactEvents, EnvoysComeFromTheInfluencesWithoutAPactOrACampaig
   for (int32_t i = 0; i < 40; ++i) Rule(i, RulerOf(i), i % 24);
   PlacePlayer(kContactPlayer, 0, 3, 0);
   SetLandHolder(10, RulerOf(6));
-  Aim(0, 10);    // the player's influence marches on influence 6
-  Pact(5, 0);    // influence 5 has a pact with the player's
+  Aim(0, 10);  // the player's influence marches on influence 6
+  Pact(5, 0);  // influence 5 has a pact with the player's
   SetLandHolder(11, kContactPlayer);
-  Aim(7, 11);    // influence 7 marches on the player's influence
+  Aim(7, 11);  // influence 7 marches on the player's influence
   Place(400, 9, 3, 9);
   SetInfluenceThird(Influence(9), 400);  // influence 9 sends its position-3 officer
   Turn(8);

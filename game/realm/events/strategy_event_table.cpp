@@ -5,6 +5,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/events/companion_events.h"
 #include "game/realm/events/influence_contact_events.h"
+#include "game/realm/events/officer_discontent_events.h"
 #include "game/realm/events/personal_gain_events.h"
 #include "game/realm/events/political_target_events.h"
 #include "game/realm/realm_accessors.h"
@@ -40,6 +41,10 @@ constexpr HandlerEntry kRegisteredHandlers[] = {
     {257, HandleStrategyEvent257}, {261, HandleStrategyEvent261}, {264, HandleStrategyEvent264},
     {275, HandleStrategyEvent275}, {276, HandleStrategyEvent276}, {277, HandleStrategyEvent277},
     {278, HandleStrategyEvent278},
+    // The officer discontent events.
+    {267, HandleStrategyEvent267}, {268, HandleStrategyEvent268}, {269, HandleStrategyEvent269},
+    {270, HandleStrategyEvent270}, {271, HandleStrategyEvent271}, {272, HandleStrategyEvent272},
+    {273, HandleStrategyEvent273},
 };
 
 bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }

@@ -7,23 +7,10 @@
 
 namespace {
 
-int32_t Bounded(int32_t count) {
-  if (count < 0) return 0;
-  return count < kOfficerCount ? count : kOfficerCount;
-}
-
+// The filters here read the live block only.
 template <typename Keep>
 void KeepOfficers(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count, Keep keep) {
-  if (out == nullptr || outCount == nullptr) return;
-  int32_t kept = 0;
-  if (in != nullptr) {
-    for (int32_t i = 0; i < Bounded(count); ++i) {
-      const int32_t officer = in[i];
-      const OfficerRecord* record = GetRealmOfficer(officer);
-      if (record != nullptr && keep(record->live)) out[kept++] = officer;
-    }
-  }
-  *outCount = kept;
+  KeepListedOfficers(out, outCount, in, count, [&](int32_t, const OfficerRecord& record) { return keep(record.live); });
 }
 
 }  // namespace
@@ -32,7 +19,7 @@ int32_t PickRandomFromList(const int32_t* list, int32_t count) {
   // The lists here are not filled with -1 beyond their count, so an empty
   // one answers none rather than whatever its first entry holds.
   if (list == nullptr || count < 1) return -1;
-  return list[RandomInt(static_cast<uint32_t>(Bounded(count)))];
+  return list[RandomInt(static_cast<uint32_t>(BoundedOfficerCount(count)))];
 }
 
 void FilterOfficersByInfluence(int32_t* out, int32_t* outCount, int32_t influence, const int32_t* in, int32_t count) {
@@ -64,7 +51,7 @@ void FilterOfficersLinkedTo(int32_t* out, int32_t* outCount, int32_t officer, co
 
 void RemoveFromIndexList(int32_t* list, int32_t* count, int32_t value) {
   if (list == nullptr || count == nullptr) return;
-  const int32_t n = Bounded(*count);
+  const int32_t n = BoundedOfficerCount(*count);
   for (int32_t i = 0; i < n; ++i) {
     if (list[i] != value) continue;
     for (int32_t j = i + 1; j < n; ++j) list[j - 1] = list[j];
@@ -77,7 +64,7 @@ void FilterOutPlayerCircle(int32_t* list, int32_t* count) {
   if (list == nullptr || count == nullptr) return;
   const int32_t companion = GetSecondOfficer(GetRealmPlayerRecord());
   int32_t kept = 0;
-  for (int32_t i = 0; i < Bounded(*count); ++i) {
+  for (int32_t i = 0; i < BoundedOfficerCount(*count); ++i) {
     const int32_t officer = list[i];
     const bool circle = officer == kRealmOfficer1700 || (IsOfficer(companion) && officer == companion) ||
                         IsPlayerPartnerOfficer(officer);

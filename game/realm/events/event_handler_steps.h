@@ -15,7 +15,10 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/events/strategy_event_rules.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_officer_filters.h"
+#include "game/realm/realm_officer_lists.h"
 
 // Parameter n: trunc(entry n / 1000), the quotient rounded to single
 // precision first; ratio n the quotient itself.
@@ -44,3 +47,20 @@ inline bool IsEventTurn(uint32_t least, uint32_t every) {
 }
 // The position of the player's officer; -1 without one.
 inline int32_t EventPlayerPosition() { return GetOfficerPosition(GetPlayerOfficerIndex()); }
+// The member whose way of life favours event `id`, else a plain pick; -1
+// for an empty list.
+inline int32_t PickOfficerForEvent(int32_t id, const int32_t* list, int32_t count) {
+  const int32_t favoured = PickOfficerFavouringEvent(id, list, count);
+  return favoured >= 0 ? favoured : PickRandomFromList(list, count);
+}
+
+// The active officers of `influence` into `out` (room for every officer),
+// without the player's officer and without the player's circle when asked;
+// their count.
+inline int32_t ListActiveMembers(int32_t* out, int32_t influence, bool withoutPlayer, bool withoutCircle) {
+  int32_t count = ListActiveOfficers(out);
+  FilterOfficersByInfluence(out, &count, influence, out, count);
+  if (withoutPlayer) RemoveFromIndexList(out, &count, GetPlayerOfficerIndex());
+  if (withoutCircle) FilterOutPlayerCircle(out, &count);
+  return count;
+}

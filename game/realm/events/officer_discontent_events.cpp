@@ -29,21 +29,6 @@ const OfficerRecord* Record(int32_t officer) { return GetRealmOfficer(officer); 
 int32_t Virtue(int32_t officer) { return Record(officer) != nullptr ? Record(officer)->live.score : 0; }
 int32_t Friendship(int32_t officer) { return Record(officer) != nullptr ? Record(officer)->live.rank : 0; }
 
-// The active officers of `influence` without the player, and without the
-// player's circle when `withoutCircle`.
-int32_t Members(int32_t* out, int32_t influence, bool withoutCircle) {
-  int32_t count = ListActiveOfficers(out);
-  FilterOfficersByInfluence(out, &count, influence, out, count);
-  RemoveFromIndexList(out, &count, Player());
-  if (withoutCircle) FilterOutPlayerCircle(out, &count);
-  return count;
-}
-
-int32_t FavouredOrPicked(int32_t id, const int32_t* list, int32_t count) {
-  const int32_t favoured = PickOfficerFavouringEvent(id, list, count);
-  return favoured >= 0 ? favoured : PickRandomFromList(list, count);
-}
-
 // Offers `id` led by `officer`: slot 0 the player, slot 1 the officer, and
 // the target word when `target` is an influence.
 void OfferDiscontent(StrategyEventContext* context, int32_t id, int32_t officer, int32_t target) {
@@ -135,7 +120,7 @@ bool FindOppositeVirtue(OppositeVirtue* found, bool strict) {
   const int32_t influence = GetPlayerOfficerValue();
   const int32_t ruler = GetInfluenceRuler(influence);
   if (!IsRealmInfluence(influence) || !IsOfficer(ruler) || Virtue(ruler) == 0) return false;
-  found->memberCount = Members(found->members, influence, true);
+  found->memberCount = ListActiveMembers(found->members, influence, true, true);
   found->bestCount = ScanOppositeVirtue(found->best, found->members, found->memberCount, ruler, strict);
   return found->bestCount > 0 && found->memberCount >= kLeastOfficers;
 }
@@ -159,7 +144,7 @@ bool HasLowVirtueRule() {
 void HandleStrategyEvent267(StrategyEventContext* context) {
   OppositeVirtue found;
   if (!FindOppositeVirtue(&found, true) || !IsEventTurn(6, 6)) return;
-  OfferDiscontent(context, 267, FavouredOrPicked(267, found.best, found.bestCount), -1);
+  OfferDiscontent(context, 267, PickOfficerForEvent(267, found.best, found.bestCount), -1);
 }
 
 void HandleStrategyEvent270(StrategyEventContext* context) {
@@ -167,18 +152,15 @@ void HandleStrategyEvent270(StrategyEventContext* context) {
   if (!FindOppositeVirtue(&found, false)) return;
   const int32_t target = SmallestOtherInfluence(GetPlayerOfficerValue());
   if (target < 0 || !IsOddThirdTurn()) return;
-  OfferDiscontent(context, 270, FavouredOrPicked(270, found.best, found.bestCount), target);
+  OfferDiscontent(context, 270, PickOfficerForEvent(270, found.best, found.bestCount), target);
 }
 
 void HandleStrategyEvent268(StrategyEventContext* context) {
   const int32_t influence = GetOfficerInfluence(Player());
   if (!IsRealmInfluence(influence)) return;
   int32_t members[kOfficerCount];
-  int32_t count = ListActiveOfficers(members);
-  FilterOfficersByInfluence(members, &count, influence, members, count);
+  int32_t count = ListActiveMembers(members, influence, true, true);
   FilterOfficersByLand(members, &count, GetPlayerLand(), members, count);
-  RemoveFromIndexList(members, &count, Player());
-  FilterOutPlayerCircle(members, &count);
   int32_t kept = 0;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t position = GetOfficerPosition(members[i]);
@@ -200,22 +182,22 @@ void HandleStrategyEvent268(StrategyEventContext* context) {
     const int32_t position = EventPlayerPosition();
     if (position < 1 || position > 3 || !IsEventTurn(6, 6) || EventDraw(3) != 0) return;
   }
-  OfferDiscontent(context, 268, FavouredOrPicked(268, members, count), -1);
+  OfferDiscontent(context, 268, PickOfficerForEvent(268, members, count), -1);
 }
 
 void HandleStrategyEvent269(StrategyEventContext* context) {
   if (!HasLowVirtueRule() || !IsEventTurn(6, 6)) return;
   int32_t members[kOfficerCount];
-  const int32_t count = Members(members, GetPlayerOfficerValue(), true);
+  const int32_t count = ListActiveMembers(members, GetPlayerOfficerValue(), true, true);
   if (count == 0) return;
-  OfferDiscontent(context, 269, FavouredOrPicked(269, members, count), -1);
+  OfferDiscontent(context, 269, PickOfficerForEvent(269, members, count), -1);
 }
 
 void HandleStrategyEvent272(StrategyEventContext* context) {
   if (!HasLowVirtueRule()) return;
   const int32_t influence = GetPlayerOfficerValue();
   int32_t members[kOfficerCount];
-  int32_t count = Members(members, influence, true);
+  int32_t count = ListActiveMembers(members, influence, true, true);
   int32_t least = kFriendshipTop;
   for (int32_t i = 0; i < count; ++i) {
     if (Friendship(members[i]) < least) least = Friendship(members[i]);
@@ -224,17 +206,15 @@ void HandleStrategyEvent272(StrategyEventContext* context) {
   if (count == 0) return;
   const int32_t target = SmallestOtherInfluence(influence);
   if (target < 0 || !IsOddThirdTurn()) return;
-  OfferDiscontent(context, 272, FavouredOrPicked(272, members, count), target);
+  OfferDiscontent(context, 272, PickOfficerForEvent(272, members, count), target);
 }
 
 void HandleStrategyEvent271(StrategyEventContext* context) {
   if (EventPlayerPosition() != 1) return;
   const int32_t influence = GetPlayerOfficerValue();
   int32_t nearby[kOfficerCount];
-  int32_t count = ListActiveOfficers(nearby);
+  int32_t count = ListActiveMembers(nearby, influence, true, false);
   FilterOfficersByLand(nearby, &count, GetPlayerLand(), nearby, count);
-  FilterOfficersByInfluence(nearby, &count, influence, nearby, count);
-  RemoveFromIndexList(nearby, &count, Player());
   FilterOfficersByFriendshipBelow(nearby, &count, kUnfriendly, nearby, count);
   int32_t fifth[kOfficerCount];
   int32_t sixth[kOfficerCount];
@@ -249,16 +229,16 @@ void HandleStrategyEvent271(StrategyEventContext* context) {
   if (count == 0 || CountInfluenceOfficers(influence) < kLeastOfficers) return;
   const int32_t target = SmallestOtherInfluence(influence);
   if (target < 0 || !IsOddThirdTurn() || EventDraw(3) != 0) return;
-  OfferDiscontent(context, 271, FavouredOrPicked(271, subordinates, count), target);
+  OfferDiscontent(context, 271, PickOfficerForEvent(271, subordinates, count), target);
 }
 
 void HandleStrategyEvent273(StrategyEventContext* context) {
   if (EventPlayerPosition() != 1) return;
   int32_t members[kOfficerCount];
-  int32_t count = Members(members, GetPlayerOfficerValue(), false);
+  int32_t count = ListActiveMembers(members, GetPlayerOfficerValue(), true, false);
   FilterOfficersByFriendshipBelow(members, &count, kUnfriendly, members, count);
   if (count == 0 || EventDraw(5) != 0) return;
-  const int32_t officer = FavouredOrPicked(273, members, count);
+  const int32_t officer = PickOfficerForEvent(273, members, count);
   if (!OfferStrategyEvent(GetOfficerPersonalValue(officer), context, 273, false)) return;
   context->state.officers[0] = officer;
   context->state.officers[1] = Player();

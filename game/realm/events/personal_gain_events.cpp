@@ -56,6 +56,15 @@ int32_t OpenSuperiorGate() {
   return IsEventTurn(10, 5) ? superior : -1;
 }
 
+// A gift picked from the candidates, offered with the superior's way of
+// life and written to `slot`; nothing without candidates.
+void OfferSuperiorGift(StrategyEventContext* context, int32_t id, int32_t superior, int32_t slot,
+                       const int32_t* candidates, int32_t count) {
+  if (count == 0) return;
+  const int32_t gift = PickRandomFromList(candidates, count);
+  if (OfferStrategyEvent(GetOfficerPersonalValue(superior), context, id, false)) context->state.officers[slot] = gift;
+}
+
 // Whether the requester's position is one the request kind's officer
 // class admits.
 bool ClassAdmits(int32_t officerClass, int32_t position) {
@@ -114,11 +123,7 @@ void HandleStrategyEvent36(StrategyEventContext* context) {
     if (grade < 0 || grade >= kGiftWeaponGrades || TestOwnedWeapon(player, id)) continue;
     candidates[count++] = id;
   }
-  if (count == 0) return;
-  const int32_t weapon = PickRandomFromList(candidates, count);
-  if (OfferStrategyEvent(GetOfficerPersonalValue(superior), context, 36, false)) {
-    context->state.officers[kSlotWeapon] = weapon;
-  }
+  OfferSuperiorGift(context, 36, superior, kSlotWeapon, candidates, count);
 }
 
 void HandleStrategyEvent37(StrategyEventContext* context) {
@@ -133,11 +138,7 @@ void HandleStrategyEvent37(StrategyEventContext* context) {
   for (int32_t stratagem = 0; stratagem < kStratagems; ++stratagem) {
     if (KnowsStratagem(teacher, stratagem) && !KnowsStratagem(player, stratagem)) candidates[count++] = stratagem;
   }
-  if (count == 0) return;
-  const int32_t stratagem = PickRandomFromList(candidates, count);
-  if (OfferStrategyEvent(GetOfficerPersonalValue(superior), context, 37, false)) {
-    context->state.officers[kSlotStratagem] = stratagem;
-  }
+  OfferSuperiorGift(context, 37, superior, kSlotStratagem, candidates, count);
 }
 
 void HandleStrategyEvent46(StrategyEventContext* context) {

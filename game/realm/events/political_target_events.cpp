@@ -59,25 +59,13 @@ bool IsPlayerTopPosition() {
   return position == 0 || position == 1;
 }
 
-// The active officers of `influence`, and of position 9; the player's
-// officer left out when `withoutPlayer`.
-int32_t ActiveOfficersOf(int32_t* out, int32_t influence, bool withoutPlayer) {
-  int32_t count = ListActiveOfficers(out);
-  FilterOfficersByInfluence(out, &count, influence, out, count);
-  if (withoutPlayer) RemoveFromIndexList(out, &count, GetPlayerOfficerIndex());
-  return count;
-}
+// The active officers of position 9, the player's officer left out when
+// `withoutPlayer`.
 int32_t FreeOfficers(int32_t* out, bool withoutPlayer) {
   int32_t count = ListActiveOfficers(out);
   FilterOfficersByPosition(out, &count, kFreePosition, out, count);
   if (withoutPlayer) RemoveFromIndexList(out, &count, GetPlayerOfficerIndex());
   return count;
-}
-
-// The officer that favours the event, else a plain pick.
-int32_t FavouredOrPicked(int32_t id, const int32_t* list, int32_t count) {
-  const int32_t favoured = PickOfficerFavouringEvent(id, list, count);
-  return favoured >= 0 ? favoured : PickRandomFromList(list, count);
 }
 
 bool OfferAs(StrategyEventContext* context, int32_t officer, int32_t id) {
@@ -119,8 +107,8 @@ void HandleStrategyEvent257(StrategyEventContext* context) {
   const auto chance = static_cast<int32_t>(static_cast<float>(growth) * EventRatio(kParamJoinShare));
   if (d >= chance) return;
   int32_t members[kOfficerCount];
-  const int32_t memberCount = ActiveOfficersOf(members, influence, true);
-  const int32_t officer = FavouredOrPicked(257, members, memberCount);
+  const int32_t memberCount = ListActiveMembers(members, influence, true, false);
+  const int32_t officer = PickOfficerForEvent(257, members, memberCount);
   if (!OfferAs(context, officer, 257)) return;
   context->state.officers[kSlotOfficer] = officer;
   context->state.officers[kSlotSecondOfficer] = PickRandomFromList(free, freeCount);
@@ -159,7 +147,7 @@ void HandleStrategyEvent261(StrategyEventContext* context) {
   if (FreeOfficers(free, true) == 0 || !PassesDoubleDraw(n)) return;
   int32_t members[kOfficerCount];
   int32_t planners[kOfficerCount];
-  int32_t memberCount = ActiveOfficersOf(members, influence, true);
+  int32_t memberCount = ListActiveMembers(members, influence, true, false);
   int32_t plannerCount = Planners(planners, members, memberCount);
   int32_t officer = PickOfficerFavouringEvent(261, members, memberCount);
   if (officer < 0) {
@@ -168,7 +156,7 @@ void HandleStrategyEvent261(StrategyEventContext* context) {
   if (!OfferAs(context, officer, 261)) return;
   // The event is led by a planner picked afresh, who need not be the
   // officer whose way of life made the offer.
-  memberCount = ActiveOfficersOf(members, influence, true);
+  memberCount = ListActiveMembers(members, influence, true, false);
   plannerCount = Planners(planners, members, memberCount);
   const int32_t planner =
       plannerCount > 0 ? PickRandomFromList(planners, plannerCount) : PickRandomFromList(members, memberCount);
@@ -217,7 +205,7 @@ void HandleStrategyEvent275(StrategyEventContext* context) {
   if (friendlyCount == 0) return;
   const int32_t target = PickRandomFromList(friendly, friendlyCount);
   int32_t members[kOfficerCount];
-  const int32_t memberCount = ActiveOfficersOf(members, influence, false);
+  const int32_t memberCount = ListActiveMembers(members, influence, false, false);
   int32_t officer = PickOfficerFavouringEvent(275, members, memberCount);
   if (officer < 0)
     officer =
@@ -244,8 +232,8 @@ void HandleStrategyEvent276(StrategyEventContext* context) {
   }
   if (count == 0 || !EventChance(kContactChance) || !PassesDoubleDraw(n)) return;
   int32_t members[kOfficerCount];
-  const int32_t memberCount = ActiveOfficersOf(members, influence, true);
-  const int32_t officer = FavouredOrPicked(276, members, memberCount);
+  const int32_t memberCount = ListActiveMembers(members, influence, true, false);
+  const int32_t officer = PickOfficerForEvent(276, members, memberCount);
   if (!OfferAs(context, officer, 276)) return;
   const int32_t ruler = GetInfluenceRuler(candidates[RandomInt(static_cast<uint32_t>(count))]);
   context->state.officers[kSlotOfficer] = officer;
@@ -265,8 +253,8 @@ void HandleStrategyEvent277(StrategyEventContext* context) {
   }
   if (poorest < 0 || !PassesDoubleDraw(n)) return;
   int32_t members[kOfficerCount];
-  const int32_t memberCount = ActiveOfficersOf(members, influence, true);
-  const int32_t officer = FavouredOrPicked(277, members, memberCount);
+  const int32_t memberCount = ListActiveMembers(members, influence, true, false);
+  const int32_t officer = PickOfficerForEvent(277, members, memberCount);
   if (!OfferAs(context, officer, 277)) return;
   context->state.officers[kSlotOfficer] = officer;
   context->state.officers[kSlotLand] = poorest;
@@ -277,7 +265,7 @@ void HandleStrategyEvent278(StrategyEventContext* context) {
   if (EventPlayerPosition() != 1 || n == 0) return;
   if (EventDraw(100) >= static_cast<uint32_t>(GrowthSum(n))) return;
   int32_t members[kOfficerCount];
-  const int32_t memberCount = ActiveOfficersOf(members, GetPlayerOfficerValue(), true);
+  const int32_t memberCount = ListActiveMembers(members, GetPlayerOfficerValue(), true, false);
   const int32_t officer = PickRandomFromList(members, memberCount);
   if (!IsOfficer(officer) || !OfferStrategyEvent(-1, context, 278, false)) return;
   context->state.officers[kSlotOfficer] = officer;

@@ -68,6 +68,15 @@ class EventHandlerWorld : public realm_world::RealmParamWorld {
     return context.state.pendingEvent;
   }
   int32_t Slot(int32_t slot) const { return context.state.officers[slot]; }
+  // The first seed from 1 whose first two draws (x >> 16) pass `test`.
+  static uint32_t SeedWhere(bool (*test)(uint32_t first, uint32_t second)) {
+    for (uint32_t seed = 1;; ++seed) {
+      SetRandomSeed(seed);
+      const uint32_t first = NextRandom();
+      const uint32_t second = NextRandom();
+      if (test(first, second)) return seed;
+    }
+  }
   // The steps the generator took since `seed` (up to 100).
   static int32_t StepsSince(uint32_t seed) {
     const uint32_t now = GetRandomSeed();

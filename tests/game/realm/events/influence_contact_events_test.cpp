@@ -27,6 +27,17 @@ class InfluenceContactEvents : public event_world::EventHandlerWorld {
     Influence(influence)->state.landBytes[1] = static_cast<int8_t>(land);
   }
   static void Pact(int32_t holder, int32_t other) { Influence(holder)->relations[other].byte2 = 3; }
+  // Over forty seeds the handler offers `id` with the envoy its pick's
+  // draw names among `envoys`.
+  void ExpectEnvoys(StrategyEventHandler handler, int32_t id, const std::vector<int32_t>& envoys) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+      SetRandomSeed(seed);
+      const int32_t expected = envoys[NextRandom() % envoys.size()];
+      SetRandomSeed(seed);
+      ASSERT_EQ(Run(handler), id);
+      EXPECT_EQ(Slot(0), expected) << seed;
+    }
+  }
 };
 
 TEST_F(InfluenceContactEvents, TheCampaignTurnComesToAPlayerBelowTheTop) {
@@ -57,25 +68,13 @@ TEST_F(InfluenceContactEvents, EnvoysComeFromTheInfluencesWithoutAPactOrACampaig
   for (int32_t i = 1; i < 40; ++i) {
     if (i != 5 && i != 6 && i != 7) envoys.push_back(i == 9 ? 400 : RulerOf(i));
   }
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    SetRandomSeed(seed);
-    const int32_t expected = envoys[NextRandom() % envoys.size()];
-    SetRandomSeed(seed);
-    ASSERT_EQ(Run(HandleStrategyEvent96), 96);
-    EXPECT_EQ(Slot(0), expected) << seed;
-  }
+  ExpectEnvoys(HandleStrategyEvent96, 96, envoys);
 
   // The claim ignores pacts but not the campaigns.
   SetCounterBlock(GetPlayerPurse(), 1000, 2000, 1234);
   envoys.insert(envoys.begin() + 4, RulerOf(5));
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    SetRandomSeed(seed);
-    const int32_t expected = envoys[NextRandom() % envoys.size()];
-    SetRandomSeed(seed);
-    ASSERT_EQ(Run(HandleStrategyEvent101), 101);
-    EXPECT_EQ(Slot(0), expected) << seed;
-    EXPECT_EQ(context.state.counters[0], 250);
-  }
+  ExpectEnvoys(HandleStrategyEvent101, 101, envoys);
+  EXPECT_EQ(context.state.counters[0], 250);
 
   Turn(10);
   const uint32_t seed = GetRandomSeed();

@@ -115,13 +115,7 @@ TEST_F(OfficerDiscontentEvents, AnOfficerOfThePlayersLandLeavesOnAnyTurnWhileThe
   Officer(110)->live.rank = 5;
   Turn(12);
   SetOfficerPosition(kDiscontentPlayer, 3);
-  for (uint32_t s = 1;; ++s) {
-    SetRandomSeed(s);
-    if (NextRandom() % 3 == 0) {
-      SetRandomSeed(s);
-      break;
-    }
-  }
+  SetRandomSeed(SeedWhere([](uint32_t a, uint32_t) { return a % 3 == 0; }));
   EXPECT_EQ(Run(HandleStrategyEvent268), 268);
   SetOfficerPosition(kDiscontentPlayer, 6);
   EXPECT_EQ(Run(HandleStrategyEvent268), kNoPendingEvent) << "the player must hold position 1, 2 or 3";
@@ -170,27 +164,14 @@ TEST_F(OfficerDiscontentEvents, UnfriendlySubordinatesTurnAwayOrSpeakOut) {
   Officer(110)->live.rank = 1;
   Member(111, 6, 0, kLord);  // follows another
   Officer(111)->live.rank = 1;
-  uint32_t seed = 0;
-  for (uint32_t s = 1;; ++s) {
-    SetRandomSeed(s);
-    if (NextRandom() % 5 == 0) {
-      seed = s;
-      break;
-    }
-  }
+  uint32_t seed = SeedWhere([](uint32_t a, uint32_t) { return a % 5 == 0; });
   SetRandomSeed(seed);
   EXPECT_EQ(Run(HandleStrategyEvent273), 273);
   EXPECT_EQ(Slot(1), kDiscontentRuler) << "the player second";
   EXPECT_NE(Slot(0), kDiscontentRuler);
 
   Turn(9);
-  for (uint32_t s = 1;; ++s) {
-    SetRandomSeed(s);
-    if (NextRandom() % 3 == 0) {
-      seed = s;
-      break;
-    }
-  }
+  seed = SeedWhere([](uint32_t a, uint32_t) { return a % 3 == 0; });
   SetRandomSeed(seed);
   EXPECT_EQ(Run(HandleStrategyEvent271), 271);
   EXPECT_EQ(context.targetInfluence, 2);

@@ -41,14 +41,6 @@ class PersonalGainEvents : public event_world::EventHandlerWorld {
   }
   static void Rank(int32_t item, int8_t rank) { GetTable128Entry(GetEquipItemTable(), item)->byte1 = rank; }
   static void Know(int32_t officer, int32_t stratagem) { SetOfficerFlag128(&Officer(officer)->live, stratagem, true); }
-  // The first seed from 1 whose first draw mod `n` is below `below`
-  // (wanted true) or not (false).
-  static uint32_t SeedWhoseDraw(uint32_t n, uint32_t below, bool wanted) {
-    for (uint32_t seed = 1;; ++seed) {
-      SetRandomSeed(seed);
-      if ((NextRandom() % n < below) == wanted) return seed;
-    }
-  }
 };
 
 TEST_F(PersonalGainEvents, AnItemIsFoundByItsRankAfterThePickAndTheTurnTest) {
@@ -56,7 +48,8 @@ TEST_F(PersonalGainEvents, AnItemIsFoundByItsRankAfterThePickAndTheTurnTest) {
   Rank(9, 4);  // chance 7 in 20
   for (const bool found : {true, false}) {
     SCOPED_TRACE(found);
-    const uint32_t seed = SeedWhoseDraw(20, 7, found);
+    const uint32_t seed = found ? SeedWhere([](uint32_t a, uint32_t) { return a % 20 < 7; })
+                                : SeedWhere([](uint32_t a, uint32_t) { return a % 20 >= 7; });
     SetRandomSeed(seed);
     EXPECT_EQ(Run(HandleStrategyEvent33), found ? 33 : kNoPendingEvent);
     EXPECT_EQ(StepsSince(seed), 1) << "one item: the pick makes no draw, the chance one";
@@ -65,7 +58,7 @@ TEST_F(PersonalGainEvents, AnItemIsFoundByItsRankAfterThePickAndTheTurnTest) {
     }
   }
   Rank(9, 11);
-  SetRandomSeed(SeedWhoseDraw(20, 1, true));
+  SetRandomSeed(SeedWhere([](uint32_t a, uint32_t) { return a % 20 == 0; }));
   EXPECT_EQ(Run(HandleStrategyEvent33), kNoPendingEvent) << "rank 11: the draw is made and always fails";
 
   OwnItemsBut({9, 30});
@@ -164,13 +157,13 @@ TEST_F(PersonalGainEvents, Land15GivesTheMissingOneOfItsTwoStratagems) {
   SetOfficerPosition(kGainPlayer, 1);
   SetLandHolder(15, kGainPlayer);
   Know(kGainPlayer, 24);
-  uint32_t seed = SeedWhoseDraw(20, 1, true);
+  uint32_t seed = SeedWhere([](uint32_t a, uint32_t) { return a % 20 == 0; });
   SetRandomSeed(seed);
   EXPECT_EQ(Run(HandleStrategyEvent46), 46);
   EXPECT_EQ(Slot(16), 41);
   EXPECT_EQ(StepsSince(seed), 1) << "one stratagem missing: no pick draw";
 
-  seed = SeedWhoseDraw(20, 1, false);
+  seed = SeedWhere([](uint32_t a, uint32_t) { return a % 20 != 0; });
   SetRandomSeed(seed);
   EXPECT_EQ(Run(HandleStrategyEvent46), kNoPendingEvent);
   Know(kGainPlayer, 41);

@@ -45,15 +45,6 @@ class PoliticalTargetEvents : public event_world::EventHandlerWorld {
     Turn(6);
   }
   static void Emphasis(int32_t n, uint8_t value) { SetResourceByte(Player(), n - 1, value); }
-  // The first seed from 1 whose first two draws pass `test`.
-  static uint32_t SeedWhere(bool (*test)(uint32_t, uint32_t)) {
-    for (uint32_t seed = 1;; ++seed) {
-      SetRandomSeed(seed);
-      const uint32_t a = NextRandom();
-      const uint32_t b = NextRandom();
-      if (test(a, b)) return seed;
-    }
-  }
   // A seed whose double draw on S = 25 (emphasis 3) passes or fails.
   static uint32_t DoubleDrawSeed(bool passes) {
     return passes ? SeedWhere([](uint32_t a, uint32_t b) { return a % 100 < b % 25; })

@@ -75,17 +75,17 @@ int32_t ScanOppositeVirtue(int32_t* best, const int32_t* list, int32_t count, in
     if (strict && (IsPlayerPartnerOfficer(officer) || officer == companion || officer == kRealmOfficer1700)) {
       continue;
     }
+    // Greater replaces the best, equal joins them.
     const int32_t size = std::abs(virtue);
+    const auto weigh = [&] {
+      if (size > most) found = 0;
+      if (size >= most) best[found++] = officer;
+    };
     const int32_t leader = GetOfficerLinkedOfficer(officer);
     if (leader == ruler) {
       // An officer who follows the ruler himself settles the scan; his
-      // virtue is compared but does not become the bar.
-      if (size > most) {
-        best[0] = officer;
-        found = 1;
-      } else if (size == most) {
-        best[found++] = officer;
-      }
+      // virtue is weighed but does not become the bar.
+      weigh();
       return found;
     }
     if (GetOfficerPosition(leader) != kLordPosition) continue;
@@ -94,13 +94,8 @@ int32_t ScanOppositeVirtue(int32_t* best, const int32_t* list, int32_t count, in
       shared = j != i && GetOfficerLinkedOfficer(list[j]) == leader;
     }
     if (!shared) continue;
-    if (size > most) {
-      most = size;
-      best[0] = officer;
-      found = 1;
-    } else if (size == most) {
-      best[found++] = officer;
-    }
+    weigh();
+    if (size > most) most = size;
   }
   return found;
 }

@@ -21,6 +21,7 @@ constexpr uint16_t kStamp = 20;
 class CompanionEvents : public event_world::EventHandlerWorld {
  protected:
   void SetUp() override {
+    EventHandlerWorld::SetUp();
     Begin({{10, kFriendship * 1000}, {43, kBondTurns * 1000}, {44, kFollowUpTurns * 1000}, {45, kPresentTurns * 1000}});
     Bond(100, 101);
     Officer(kRealmOfficer1700)->live.state = -1;  // absent

@@ -21,7 +21,10 @@ constexpr int32_t kClaimPurse = 30;  // parameter 39
 
 class InfluenceContactEvents : public event_world::EventHandlerWorld {
  protected:
-  void SetUp() override { Begin({{39, kClaimPurse * 1000}, {226, 250}}); }
+  void SetUp() override {
+    EventHandlerWorld::SetUp();
+    Begin({{39, kClaimPurse * 1000}, {226, 250}});
+  }
   static int32_t RulerOf(int32_t influence) { return 300 + influence; }
   static void Aim(int32_t influence, int32_t land) {
     Influence(influence)->state.landBytes[1] = static_cast<int8_t>(land);

@@ -24,6 +24,7 @@ constexpr int32_t kDiscontentLand = 3;
 class OfficerDiscontentEvents : public event_world::EventHandlerWorld {
  protected:
   void SetUp() override {
+    EventHandlerWorld::SetUp();
     Begin({{32, -100000}, {187, 5000}});
     Rule(0, kDiscontentRuler, kDiscontentLand);
     Officer(kDiscontentRuler)->live.score = 50;

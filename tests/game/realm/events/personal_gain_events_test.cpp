@@ -27,6 +27,7 @@ constexpr int32_t kGainLand = 3;
 class PersonalGainEvents : public event_world::EventHandlerWorld {
  protected:
   void SetUp() override {
+    EventHandlerWorld::SetUp();
     Begin({{18, kFindValue * 1000}, {30, kSuperiorFriendship * 1000}, {127, 100 * 1000}});
     PlacePlayer(kGainPlayer, 0, 5, kGainLand);
     Place(kGainSuperior, 0, 4, kGainLand);

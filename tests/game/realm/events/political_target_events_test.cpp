@@ -24,6 +24,7 @@ class PoliticalTargetEvents : public event_world::EventHandlerWorld {
   // S(n) = 5 n + 10; the join chance trunc(15 n x 0.5); wealth over
   // 10 per officer + 50 with an allowance of 100.
   void SetUp() override {
+    EventHandlerWorld::SetUp();
     Begin({{60, 10000},
            {61, 5000},
            {211, 500},

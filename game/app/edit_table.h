@@ -315,11 +315,27 @@ struct EditOwnedBuffer {
   }
 };
 
-// One saved record's entry for the edit file and exchange screens. Empty:
-// flag 0, both links to the entry itself, no buffers, word 0. The entry
+// A node of an army reference list: the army number and its two links.
+// The list record starts with the same three fields and is the circle's
+// sentinel.
+struct ArmyReferenceNode {
+  uint8_t key = 0;
+  ArmyReferenceNode* prev = nullptr;
+  ArmyReferenceNode* next = nullptr;
+};
+
+// One saved record's entry for the edit file and exchange screens: the
+// army reference list of the officer, flag, horse or soldier design (which
+// armies use it; edit_work_blocks.h works it). bufferA is the node pool
+// (words: capacity, nodes in use), bufferB the free-index ring of int32
+// node indices (words: ring size, indices held, read position). Empty:
+// key 0, both links to the entry itself, no buffers, no cursor. The entry
 // gives back its owned buffers when it goes.
-struct EditSavedRecordEntry {
-  EditSavedRecordEntry() : prev(this), next(this) {}
+struct EditSavedRecordEntry : ArmyReferenceNode {
+  EditSavedRecordEntry() {
+    prev = this;
+    next = this;
+  }
   ~EditSavedRecordEntry() {
     bufferA.Release();
     bufferB.Release();
@@ -328,17 +344,15 @@ struct EditSavedRecordEntry {
   EditSavedRecordEntry& operator=(const EditSavedRecordEntry&) = delete;
 
   bool IsEmpty() const {
-    return flag == 0 && prev == this && next == this && bufferA.data == nullptr && bufferB.data == nullptr &&
-           word == 0;
+    return key == 0 && prev == this && next == this && bufferA.data == nullptr && bufferB.data == nullptr &&
+           cursor == nullptr;
   }
 
-  uint8_t flag = 0;
-  EditSavedRecordEntry* prev;
-  EditSavedRecordEntry* next;
   EditOwnedBuffer<2> bufferA;
   EditOwnedBuffer<3> bufferB;
-  uint32_t word = 0;
+  ArmyReferenceNode* cursor = nullptr;  // the node an iteration stands on
 };
+using ArmyReferenceList = EditSavedRecordEntry;
 
 // The edit texts: the text package of file 59 (a program-heap block the
 // holder owns), the container over it and its 13 XL tables. Every table

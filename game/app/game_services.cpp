@@ -103,6 +103,7 @@
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/gallery/keyboard_text.h"
+#include "game/realm/command_effects.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
@@ -645,6 +646,7 @@ void InstallGameServices(GameSystem* system) {
   g_realm = GetRealmServices();
   g_realm.triggerOfficerFetch = &TriggerOfficerFetch;
   g_realm.triggerArmyFetch = &TriggerArmyFetch;
+  g_realm.applyCommandEffect = &ApplyCommandEffect;
   InstallRealmServices(&g_realm);
   InstallGameModeServices(&g_gameMode);
   InstallRenderFrameServices(&g_renderFrame);

@@ -54,6 +54,31 @@ CommandDefinitionFields ReadCommandDefinition(const WorkRecord220* row) {
   f.displayOrder = S8(row, 188);
   f.successMessage = S16(row, 192);
   f.failureMessage = S16(row, 194);
+  for (int32_t outcome = 0; outcome < 2; ++outcome) {
+    const int32_t at = 40 + 4 * outcome;
+    f.noticeText[outcome] = S16(row, at);
+    f.noticeArguments[outcome][0] = Bytes(row)[at + 2];
+    f.noticeArguments[outcome][1] = Bytes(row)[at + 3];
+  }
+  f.membershipEffect = S8(row, 110);
+  f.targetStep = S8(row, 111);
+  f.influenceStep = S8(row, 112);
+  f.landStep = S8(row, 113);
+  f.choiceStep = S8(row, 114);
+  f.rewardTarget = S32(row, 116);
+  f.meritGain = S32(row, 132);
+  f.levelTarget = S32(row, 148);
+  f.levelGain = S32(row, 152);
+  f.levelCapFlag = S32(row, 156);
+  f.landTarget = S32(row, 160);
+  f.landValueGain = S32(row, 164);
+  f.relationTargets[0] = S32(row, 196);
+  f.relationTargets[1] = S32(row, 200);
+  f.relationMerit = S32(row, 204);
+  f.relationAffinity = S32(row, 208);
+  f.developTarget = S32(row, 212);
+  f.developGain = S32(row, 216);
+  f.talkEventBase = S16(row, 36);
   return f;
 }
 

@@ -38,10 +38,34 @@ struct CommandDefinitionFields {
   int32_t costMode;        // byte 108
   int32_t costElement;     // byte 109
   int32_t reward[3];       // bytes 120-131
-  int32_t virtueGain;      // bytes 136-139, the sign the menu shows
+  int32_t virtueGain;      // bytes 136-139: the band value gain; the menu shows its sign
   int32_t displayOrder;    // byte 188, signed
   int32_t successMessage;  // bytes 192-193, signed
   int32_t failureMessage;  // bytes 194-195, signed
+  // The notices after success (bytes 40-43) and failure (44-47): a text
+  // id (-1 none) and two argument kinds (20 and above: no argument).
+  int32_t noticeText[2];
+  int32_t noticeArguments[2][2];
+  // Whom the success effects reach and by how much; the target kinds are
+  // those of command_effects.h.
+  int32_t membershipEffect;  // byte 110: kind 0..13
+  int32_t targetStep;        // byte 111: the step whose officer is the target
+  int32_t influenceStep;     // byte 112
+  int32_t landStep;          // byte 113
+  int32_t choiceStep;        // byte 114
+  int32_t rewardTarget;      // bytes 116-119: 0 purse, 1 circle, 2 influence
+  int32_t meritGain;         // bytes 132-135
+  int32_t levelTarget;       // bytes 148-151
+  int32_t levelGain;         // bytes 152-155
+  int32_t levelCapFlag;      // bytes 156-159: above 0, the level may reach 10
+  int32_t landTarget;        // bytes 160-163
+  int32_t landValueGain;     // bytes 164-167
+  int32_t relationTargets[2];  // bytes 196-203
+  int32_t relationMerit;     // bytes 204-207
+  int32_t relationAffinity;  // bytes 208-211
+  int32_t developTarget;     // bytes 212-215
+  int32_t developGain;       // bytes 216-219
+  int32_t talkEventBase;     // bytes 36-37: a row of the command result table
 };
 CommandDefinitionFields ReadCommandDefinition(const WorkRecord220* row);
 

@@ -69,6 +69,14 @@ bool CDominyCmdBase::RollSuccess(float rate) {
   return succeeded != 0;
 }
 
+void ArmFollowUpEvent(CDominyCmdBase* command, int32_t eventId, int32_t officerA, int32_t officerB, int32_t value,
+                      uint8_t flag) {
+  if (command == nullptr) return;
+  command->followUp = FollowUpEvent{eventId, officerA, officerB, value, flag};
+  command->resultShown = 1;
+  command->showResultAgain = 0;
+}
+
 // ------------------------------------------------------------------ resolution
 
 void PayCommandCost(const CDominyCmdBase* command) {

@@ -95,6 +95,11 @@ class CDominyCmdBase {
   FollowUpEvent followUp;
 };
 
+// Hands the command over to strategy event `eventId` once it is resolved:
+// the follow-up record written, the result shown and not shown again.
+void ArmFollowUpEvent(CDominyCmdBase* command, int32_t eventId, int32_t officerA, int32_t officerB, int32_t value,
+                      uint8_t flag);
+
 // ------------------------------------------------------------------ resolution
 // The default resolution of a command by its definition row: the cost
 // (after success only for success kinds 1, 2 and 3, else always), then

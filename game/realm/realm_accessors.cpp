@@ -260,6 +260,14 @@ bool IsSecondOfficer(int32_t officer) {
   return player != nullptr && GetSecondOfficer(player) == officer;
 }
 
+void SetSecondOfficer(int32_t officer) {
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr || !IsOfficer(officer)) return;
+  SetSecondOfficer(player, static_cast<int16_t>(officer));
+  for (int16_t& entry : player->officerList) entry = -1;
+  player->word = static_cast<uint16_t>(GetMonthCounter());
+}
+
 int32_t CountPlayerInfluenceLands() {
   const int32_t influence = GetPlayerOfficerValue();
   return influence >= 0 ? CountInfluenceLands(influence) : 0;

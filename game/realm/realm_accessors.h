@@ -127,6 +127,10 @@ void SetPlayerOfficer(int32_t officer);
 int32_t GetPlayerLand();
 // The officer equals the player's second officer; false without the record.
 bool IsSecondOfficer(int32_t officer);
+// Officer 0..2102 becomes the player's second officer: the companion list
+// is emptied and stamped with the month counter. Nothing for another
+// officer or without the record.
+void SetSecondOfficer(int32_t officer);
 // CountInfluenceLands of the player's influence; 0 without one.
 int32_t CountPlayerInfluenceLands();
 // The influence the player officer serves; -1 without the record, the

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/clamped_counter.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -11,6 +12,8 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_command_routines.h"
+#include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_utility_routines.h"
 #include "game/ui/list_sort/list_sort.h"
@@ -21,12 +24,20 @@ constexpr int32_t kPositionPost2 = 2;
 constexpr int32_t kPositionPost3 = 3;
 constexpr int32_t kPositionLord = 4;
 constexpr int32_t kPositionOrdinary = 6;
+constexpr int32_t kPositionBandRuler = 7;
+constexpr int8_t kStateOutOfPlay = 2;
+// The officers in play an influence keeps after a cut.
+constexpr int32_t kTrimLimit = 60;
 constexpr int32_t kPositionBandMember = 8;
 constexpr int32_t kPositionWithoutInfluence = 9;
 // The share of the old influence's purse a released player takes.
 constexpr int32_t kReleaseShareParam = 171;
 // Only influences 0..29 may be disbanded to make room.
 constexpr int32_t kDisbandableInfluences = 30;
+// An officer taken out of the realm.
+constexpr int8_t kOfficerStateGone = 2;
+// The order value a granted land gains.
+constexpr int32_t kGrantedLandOrderParam = 81;
 
 LordTableEntry g_lordTable[kLordTableEntries];
 
@@ -65,6 +76,13 @@ bool RulerGroupAfter(const int32_t* left, const int32_t* right) {
 bool MoreOfficersInPlay(const int32_t* left, const int32_t* right) {
   return CountInfluenceOfficersInPlay(*left) > CountInfluenceOfficersInPlay(*right);
 }
+
+// The member order of the cut by counters, ascending.
+int64_t CountersOf(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? static_cast<int64_t>(record->live.counterA) + record->live.counterB : 0;
+}
+bool CountersAfter(const int32_t* left, const int32_t* right) { return CountersOf(*left) > CountersOf(*right); }
 
 void ReleaseInfluenceOfficers(int32_t influence) {
   for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
@@ -189,13 +207,63 @@ void PickRandomEligibleInfluence() {
   }
   if (count == 0) return;
   if (count >= 2) {
-    int32_t work[kDisbandableInfluences];
     ShuffleIds(count, list);
-    MergeSortIds(0, static_cast<uint32_t>(count - 1), list, work, &RulerGroupAfter, false);
-    MergeSortIds(0, static_cast<uint32_t>(count - 1), list, work, &MoreOfficersInPlay, false);
+    StableSortIds(list, count, &RulerGroupAfter, false);
+    StableSortIds(list, count, &MoreOfficersInPlay, false);
   }
   ReleaseInfluenceOfficers(list[0]);
   DestroyInfluence(list[0]);
+}
+
+void MergeInfluence(int32_t a, int32_t b) {
+  InfluenceRecord* from = Influence(a);
+  InfluenceRecord* into = Influence(b);
+  if (from == nullptr || into == nullptr || a == b) return;
+  AddToInfluenceResources(&from->resources, into);
+  int32_t officers[kRealmOfficerListLimit];
+  const int32_t count = ListInfluenceOfficersInPlay(officers, a);
+  for (int32_t i = 0; i < count; ++i) ChangeOfficerInfluence(officers[i], b, -1);
+  DestroyInfluence(a);
+}
+
+void TrimInfluenceMembers(int32_t influence) {
+  if (!IsInfluenceIndex(influence)) return;
+  int32_t list[kOfficerCount];
+  const int32_t count = ListAllInfluenceOfficersInPlay(list, influence);
+  if (count <= kTrimLimit) return;
+  const bool playerInfluence = influence == GetPlayerOfficerValue();
+  const int32_t player = GetPlayerOfficerIndex();
+  int32_t candidates[kOfficerCount];
+  int32_t n = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t officer = list[i];
+    if (playerInfluence && (officer == player || IsPlayerCircleOfficer(officer))) continue;
+    const int32_t position = GetOfficerPosition(officer);
+    if ((position >= 0 && position <= kPositionLord) || position == kPositionBandRuler) continue;
+    candidates[n++] = officer;
+  }
+  if (n >= 2) {
+    ShuffleIds(n, candidates);
+    StableSortIds(candidates, n, &OfficerGroupAfter, true);
+    StableSortIds(candidates, n, &CountersAfter, true);
+    StableSortIds(candidates, n, &OfficerPositionAfter, true);
+  }
+  const int32_t excess = count - kTrimLimit;
+  for (int32_t i = 0; i < excess && i < n; ++i) ReleaseOfficerFromInfluence(candidates[i]);
+}
+
+int32_t GetOfficerGroupRank(int32_t officer) {
+  if (officer >= 0 && officer <= 99) return 0;
+  if (officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer) return 1;
+  return 2;
+}
+
+bool OfficerGroupAfter(const int32_t* left, const int32_t* right) {
+  return GetOfficerGroupRank(*left) > GetOfficerGroupRank(*right);
+}
+
+bool OfficerPositionAfter(const int32_t* left, const int32_t* right) {
+  return GetOfficerPosition(*left) > GetOfficerPosition(*right);
 }
 
 void ClearInfluenceCampaign(int32_t influence) {
@@ -244,5 +312,65 @@ void RebuildMonthRecord(MonthStatisticsRecord* record) {
     } else if (influence == -1 && record->freeOfficerCount >= 0 && record->freeOfficerCount < kOfficerCount) {
       record->freeOfficers[record->freeOfficerCount++] = officer;
     }
+  }
+}
+
+// ---------------------------------------------------- the commands' changes
+
+int32_t CreateInfluenceForOfficer(int32_t officer) {
+  if (!IsOfficer(officer) || GetInfluenceTable() == nullptr) return -1;
+  if (FindUnusedInfluence() < 0) PickRandomEligibleInfluence();
+  const int32_t created = CreateForce(GetInfluenceTable(), officer);
+  return IsInfluenceIndex(created) ? created : -1;
+}
+
+void RemoveOfficerFromPlay(int32_t officer) {
+  OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr) return;
+  if (RealmPlayerRecord* player = GetRealmPlayerRecord()) {
+    for (int16_t& entry : player->officerList) {
+      if (entry == officer) entry = -1;
+    }
+  }
+  record->live.state = kOfficerStateGone;
+  const int32_t position = record->live.officerClass;
+  if (position == kPositionPost2 || position == kPositionPost3) {
+    for (int32_t i = 0; i < kInfluenceCount; ++i) {
+      InfluenceRecord* influence = Influence(i);
+      if (influence == nullptr) break;
+      int16_t& post = position == kPositionPost2 ? influence->second : influence->third;
+      if (post != officer) continue;
+      post = -1;
+      break;
+    }
+  } else if (position == kPositionLord) {
+    ReassignOfficerFollowers(officer);
+  }
+  if (OfficerHasPerson(record)) record->live.influence = -1;
+  record->live.link = -1;
+  record->live.extra = -1;
+}
+
+void GrantLandToOfficer(int32_t officer, int32_t land) {
+  LandRecord* landRecord = GetLandRecord(land);
+  if (landRecord == nullptr || !IsOfficer(officer)) return;
+  const int32_t holder = GetLandHolder(land);
+  if (IsOfficer(holder) && GetOfficerLand(holder) == land) return;
+  const int32_t position = GetOfficerPosition(officer);
+  int32_t receiver = -1;
+  if (position == 0 || position == 1 || position == kPositionLord) {
+    receiver = officer;
+  } else if (position >= kPositionPost2 && position <= kPositionOrdinary) {
+    receiver = GetOfficerLinkedOfficer(officer);
+  }
+  if (!IsOfficer(receiver)) return;
+  SetLandHolder(land, receiver);
+  landRecord->bytes[0] = 0;
+  AddClampedSmall(&landRecord->adjustment, GetParameterAInt(kGrantedLandOrderParam));
+  for (int32_t i = 0; i < kInfluenceCount; ++i) {
+    const InfluenceRecord* influence = Influence(i);
+    if (influence == nullptr) break;
+    const int8_t* lands = influence->state.landBytes;
+    if (lands[0] == land || lands[1] == land) ClearInfluenceCampaign(i);
   }
 }

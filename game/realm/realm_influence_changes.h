@@ -69,6 +69,23 @@ void DestroyInfluence(int32_t influence);
 // officers released, the influence destroyed. Nothing when none is
 // eligible.
 void PickRandomEligibleInfluence();
+// Influence a into influence b: a's purse added into b's, a's officers in
+// play (at most 60) moved to b with the default position, a destroyed.
+// Nothing for a equal to b.
+void MergeInfluence(int32_t a, int32_t b);
+// Cuts influence I back to 60 officers in play: when it has more, the
+// candidates are its officers but the player and the player's circle (for
+// the player's influence) and those of positions 0..4 and 7; shuffled,
+// then ordered highest first by position, ties by counters A + B, then by
+// group; the first (count - 60) of them, at most all, leave their
+// influence.
+void TrimInfluenceMembers(int32_t influence);
+// The officer's group in the realm's member orders: 0 for officers 0..99,
+// 1 for the edit officers 850..2049, 2 for all others.
+int32_t GetOfficerGroupRank(int32_t officer);
+// The merge sorts' ascending orders (list_sort.h) by group and by position.
+bool OfficerGroupAfter(const int32_t* left, const int32_t* right);
+bool OfficerPositionAfter(const int32_t* left, const int32_t* right);
 // Clears the influence's campaign: turn and counter 0, leader and members
 // -1, troops 0, both lands -1, the two bytes after them 0.
 void ClearInfluenceCampaign(int32_t influence);
@@ -87,3 +104,18 @@ int32_t GatherPlayerCircle();
 // play in index order entered into its influence's list with its position,
 // or appended to the free officers without influence.
 void RebuildMonthRecord(MonthStatisticsRecord* record);
+
+// ---------------------------------------------------- the commands' changes
+// A new influence ruled by `officer` (CreateForce), a vagabond band
+// disbanded first when no record is free. -1 for an officer outside
+// 0..2102, without the influence table or when no record can be had.
+int32_t CreateInfluenceForOfficer(int32_t officer);
+// Takes an officer out of the realm (death or departure): out of the
+// player's companion list, state 2, its post vacated; with a person no
+// influence; no leader and no land either way. Nothing outside 0..2102.
+void RemoveOfficerFromPlay(int32_t officer);
+// Land 0..23 goes to the officer (positions 0, 1 and 4) or to its leader
+// (2, 3, 5, 6): development 0, parameter 81 added to its order value, and
+// every campaign aimed at it cleared. Nothing when the present holder is
+// based in the land, for positions above 6 or without a receiver.
+void GrantLandToOfficer(int32_t officer, int32_t land);

@@ -63,6 +63,12 @@ int32_t ListNeighbourLands(int32_t* list, int32_t land) {
   return count;
 }
 
+bool IsNeighbourLand(int32_t a, int32_t b) {
+  int32_t list[kRealmLandListRoom];
+  const int32_t count = ListNeighbourLands(list, a);
+  return IsLand(b) && Contains(list, count, b);
+}
+
 int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates, int32_t candidateCount) {
   if (list == nullptr) return 0;
   Clear(list);

@@ -17,6 +17,8 @@ inline constexpr int32_t kRealmLandNeighbours = 5;
 int32_t ListFreeLands(int32_t* list);
 // The valid neighbours of `land`, once each, in neighbour order.
 int32_t ListNeighbourLands(int32_t* list, int32_t land);
+// Land b is one of the valid neighbours of land a.
+bool IsNeighbourLand(int32_t a, int32_t b);
 // The neighbours of `land`, once each in neighbour order, that occur among
 // the first `candidateCount` entries of `candidates`.
 int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates, int32_t candidateCount);

@@ -1,14 +1,30 @@
 #include "game/realm/realm_list_predicates.h"
 
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/strategy_event_record.h"
+#include "game/realm/player_purse.h"
+#include "game/realm/command_tally.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_command_rules.h"
+#include "game/realm/realm_land_lists.h"
+#include "game/realm/realm_record_routines.h"
+#include "game/realm/realm_utility_routines.h"
 
 namespace {
 
 constexpr int32_t kPositionNone = 9;
 constexpr int32_t kPositionLeader = 4;
+constexpr int32_t kPositionRuler = 1;
+constexpr int32_t kPositionVagabondLeader = 7;
+// Hire-cost parameter rows of the two officer-cost lists.
+constexpr int32_t kParamHireCostA = 193;
+constexpr int32_t kParamHireCostB = 192;
+constexpr int32_t kTraitBytes = 4;
 
 // An officer 0..2102 that has a person.
 bool HasPerson(int32_t officer) {
@@ -41,6 +57,109 @@ bool IsDisableYuutai(int32_t officer) {
 }
 
 bool IsAliveBushou(int32_t officer, int32_t /*parameter*/) { return IsOfficerInPlay(officer); }
+
+bool IsNotPlayerBushou(int32_t officer, int32_t /*parameter*/) {
+  return GetRealmPlayerRecord() != nullptr ? officer != GetPlayerOfficerIndex() : officer != -1;
+}
+
+bool IsValidBushou(int32_t officer, int32_t /*parameter*/) { return HasPerson(officer); }
+
+bool IsFreeOfficer(int32_t officer, int32_t /*parameter*/) {
+  return !IsOfficer(officer) || GetOfficerPosition(officer) == kPositionNone;
+}
+
+bool IsInLand(int32_t officer, int32_t land) { return IsOfficer(officer) && GetOfficerLand(officer) == land; }
+
+bool IsInInfluence(int32_t officer, int32_t influence) {
+  return influence >= 0 && influence < kRealmInfluenceCount && GetOfficerInfluence(officer) == influence;
+}
+
+bool IsRuler(int32_t officer, int32_t /*parameter*/) {
+  return IsOfficer(officer) && GetOfficerPosition(officer) == kPositionRuler;
+}
+
+bool IsMarshalOrStrategistOrPrefect(int32_t officer, int32_t /*parameter*/) {
+  const int32_t position = IsOfficer(officer) ? GetOfficerPosition(officer) : -1;
+  return position >= 2 && position <= kPositionLeader;
+}
+
+bool IsSameInfluence(int32_t officer, int32_t other) {
+  if (!IsOfficerInPlay(officer) || !IsOfficerInPlay(other)) return false;
+  const int32_t influence = GetOfficerInfluence(other);
+  return influence >= 0 && influence < kRealmInfluenceCount && GetOfficerInfluence(officer) == influence;
+}
+
+bool IsFollowerAndMyself(int32_t officer, int32_t leader) {
+  if (!IsOfficer(officer) || !IsOfficer(leader)) return false;
+  if (officer == leader) return true;
+  const int32_t influence = GetOfficerInfluence(leader);
+  if (influence < 0 || GetOfficerInfluence(officer) != influence) return false;
+  switch (GetOfficerPosition(leader)) {
+    case 0:
+    case kPositionRuler: return true;
+    case 2:
+    case 3: return GetInfluenceRuler(influence) != officer;
+    case kPositionLeader:
+    case kPositionVagabondLeader: return GetOfficerLinkedOfficer(officer) == leader;
+    default: return false;
+  }
+}
+
+bool IsNotCommonOfficerOrLieunant(int32_t officer, int32_t /*parameter*/) {
+  if (!IsOfficer(officer)) return true;
+  const int32_t position = GetOfficerPosition(officer);
+  return position != 5 && position != 6;
+}
+
+bool IsEnableKokuhaku(int32_t officer, int32_t /*parameter*/) { return IsKokuhakuCandidate(officer); }
+
+bool IsEnableAdoptedBrother(int32_t officer, int32_t /*parameter*/) { return IsAdoptableBrother(officer); }
+
+bool IsMatchInfluenceChoiseType(int32_t influence, int32_t type) {
+  if (influence < 0 || influence >= kRealmInfluenceCount || !IsOfficer(GetInfluenceRuler(influence))) return false;
+  const int32_t playerLand = GetPlayerLand();
+  const int32_t landHolder = GetLandHolderInfluence(playerLand);
+  const int32_t player = GetPlayerOfficerValue();
+  switch (type) {
+    case 0: return influence == landHolder;
+    case 1: {
+      if (influence == landHolder) return true;
+      int32_t neighbours[kRealmLandListRoom];
+      const int32_t count = ListNeighbourLands(neighbours, playerLand);
+      for (int32_t i = 0; i < count; ++i) {
+        if (GetLandHolderInfluence(neighbours[i]) == influence) return true;
+      }
+      return false;
+    }
+    case 2: return influence == player;
+    case 3:
+    case 6: return influence != player;
+    case 4: return true;
+    default: return false;
+  }
+}
+
+bool IsNotVagavondInfluence(int32_t influence, int32_t /*parameter*/) {
+  if (influence < 0 || influence >= kRealmInfluenceCount) return true;
+  const int32_t ruler = GetInfluenceRuler(influence);
+  return !(HasPerson(ruler) && GetOfficerPosition(ruler) == kPositionVagabondLeader);
+}
+
+bool IsTargetLandHolder(int32_t influence) {
+  InfluenceRecord* record = GetRealmInfluence(GetPlayerOfficerValue());
+  if (record == nullptr || influence < 0) return false;
+  const InfluenceState* campaign = GetInfluenceState(record);
+  if (GetInfluenceCount(campaign, 1) != 0) return false;
+  return GetLandHolderInfluence(GetInfluenceLandByte(campaign, 1)) == influence;
+}
+
+namespace ForUiMes {
+
+bool IsChangeFriendship(int32_t officer, int32_t /*parameter*/) { return IsOfficerLevelNoted(officer); }
+
+bool IsGainMerit(int32_t officer, int32_t /*parameter*/) { return IsOfficerMeritNoted(officer); }
+
+}  // namespace ForUiMes
 
 namespace Bushou {
 
@@ -87,6 +206,34 @@ bool IsDisableFireBushou(int32_t officer) {
 }
 
 bool IsNotAcceptableRequest(int32_t /*request*/) { return false; }
+
+float GetOfficerAttributeRatio(int32_t officer) {
+  if (!IsOfficer(officer)) return 0.0f;
+  const StrategyEventRecord* row = GetPersonalValueRecord(GetOfficerPersonalValue(officer));
+  if (row == nullptr) return 0.0f;
+  int32_t sum = 0;
+  for (int32_t i = 0; i < kTraitBytes; ++i) sum += row->bytes[i];
+  const float ratio = static_cast<float>(sum) / 10.0f;
+  return ratio < 0.0f ? 0.0f : (ratio > 1.0f ? 1.0f : ratio);
+}
+
+int32_t GetOfficerHireCost(int32_t officer, bool listA) {
+  if (!IsOfficer(officer)) return 0;
+  const int32_t base = GetParameterAInt(listA ? kParamHireCostA : kParamHireCostB);
+  return static_cast<int32_t>(GetOfficerAttributeRatio(officer) * static_cast<float>(base));
+}
+
+namespace {
+
+bool IsCostOverFunds(int32_t officer, bool listA) {
+  const CounterBlock* purse = GetPlayerPurse();
+  return IsOfficer(officer) && purse != nullptr && purse->counter2 < GetOfficerHireCost(officer, listA);
+}
+
+}  // namespace
+
+bool IsOfficerCostOverFundsA(int32_t officer) { return IsCostOverFunds(officer, true); }
+bool IsOfficerCostOverFundsB(int32_t officer) { return IsCostOverFunds(officer, false); }
 
 namespace CUiSortFunc {
 

@@ -20,6 +20,62 @@ bool IsDisableYuutai(int32_t officer);
 // The officer is in play: 0..2102, with a person, state 1. The parameter is
 // not read.
 bool IsAliveBushou(int32_t officer, int32_t parameter);
+// The officer exists: 0..2102, with a person. The parameter is not read.
+bool IsValidBushou(int32_t officer, int32_t parameter);
+
+// The turn's result lists: officers 0..2102 whose friendship level or
+// merit gain the command tally noted. The parameter is not read.
+namespace ForUiMes {
+
+bool IsChangeFriendship(int32_t officer, int32_t parameter);
+bool IsGainMerit(int32_t officer, int32_t parameter);
+
+}  // namespace ForUiMes
+
+// Any item but the player's officer; without the realm player record, any
+// item but -1. The parameter is not read.
+bool IsNotPlayerBushou(int32_t officer, int32_t parameter);
+
+// The command steps' officer lists (filter slots of the officer steps).
+// Each takes any id; ids outside 0..2102 give the answer noted.
+
+// Position 9 (without influence); an id outside 0..2102 counts as free.
+bool IsFreeOfficer(int32_t officer, int32_t parameter);
+// The officer's land byte is `land`.
+bool IsInLand(int32_t officer, int32_t land);
+// The officer has a person and serves `influence` (0..39).
+bool IsInInfluence(int32_t officer, int32_t influence);
+// Position 1.
+bool IsRuler(int32_t officer, int32_t parameter);
+// Positions 2, 3 and 4.
+bool IsMarshalOrStrategistOrPrefect(int32_t officer, int32_t parameter);
+// Both the officer and officer `other` are in play in one influence 0..39.
+bool IsSameInfluence(int32_t officer, int32_t other);
+// `leader` himself, or an officer of his influence that he commands: all
+// of them for a leader in position 0 or 1, all but the ruler for
+// positions 2 and 3, those who follow him (their linked officer) for
+// positions 4 and 7, none for the others.
+bool IsFollowerAndMyself(int32_t officer, int32_t leader);
+// False for positions 5 and 6; true otherwise, and for an invalid id.
+bool IsNotCommonOfficerOrLieunant(int32_t officer, int32_t parameter);
+// The officer may receive a confession (IsKokuhakuCandidate).
+bool IsEnableKokuhaku(int32_t officer, int32_t parameter);
+// The officer may become an adopted brother (IsAdoptableBrother).
+bool IsEnableAdoptedBrother(int32_t officer, int32_t parameter);
+
+// The influence step's list (influences 0..39).
+// The influence has a ruler (0..2102) and fits choice type `type`: 0 the
+// influence holding the player's land; 1 that one or one holding a land
+// next to the player's land; 2 the player's influence; 3 and 6 any but
+// the player's; 4 any; other types none.
+bool IsMatchInfluenceChoiseType(int32_t influence, int32_t type);
+// The influence is no vagabond band: its ruler is not an officer with a
+// person in position 7. Ids above 39 pass.
+bool IsNotVagavondInfluence(int32_t influence, int32_t parameter);
+// The influence step's disable predicate of its mode 6: the influence that
+// holds the land the player's influence aims at, while that campaign is
+// not under way (its flag count 0).
+bool IsTargetLandHolder(int32_t influence);
 
 namespace Bushou {
 
@@ -66,6 +122,18 @@ bool IsDisableFireBushou(int32_t officer);
 
 // The request list greys nothing: every request may be accepted.
 bool IsNotAcceptableRequest(int32_t request);
+
+// The officer-cost lists: the cost of hiring officer 0..2102,
+// trunc(GetOfficerAttributeRatio x trunc(parameter row / 1000)) with row
+// 193 (the A list) or 192 (the B list); 0 for an invalid officer.
+int32_t GetOfficerHireCost(int32_t officer, bool listA);
+// The cost lists' disable predicates: an officer 0..2102 whose hire cost
+// is above amount 2 of the player's purse (false without the purse).
+bool IsOfficerCostOverFundsA(int32_t officer);
+bool IsOfficerCostOverFundsB(int32_t officer);
+// The sum of the four trait bytes of the officer's way-of-life row / 10,
+// within 0..1; 0 for an invalid officer or way of life.
+float GetOfficerAttributeRatio(int32_t officer);
 
 namespace CUiSortFunc {
 

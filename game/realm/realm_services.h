@@ -54,9 +54,9 @@ struct RealmServices {
   // built. Default: nothing is queued.
   bool (*showTutorials)(int32_t context) = [](int32_t) { return false; };
   // One success effect of a resolved command (ResolveCommand runs them in
-  // the order of kCommandEffect..., dominy_cmd_base.h). Production: the
-  // command effect rules, once they are built. Default: no effect, so a
-  // resolved command only pays its cost.
+  // the order of kCommandEffect..., dominy_cmd_base.h). Production:
+  // ApplyCommandEffect (command_effects.h), installed by the shell.
+  // Default: no effect, so a resolved command only pays its cost.
   void (*applyCommandEffect)(CDominyCmdBase* command, int32_t effect) = [](CDominyCmdBase*, int32_t) {};
   // The battle result screen's calls into the strategy rules. Settles a
   // realm battle's officers and influences and fills the aftermath side
@@ -67,7 +67,8 @@ struct RealmServices {
   bool (*rollRecruitAcceptance)(int32_t officer) = [](int32_t) { return false; };
   // Starts the short officer scene `scene` (121 release, 122 joined, 123
   // refused) with `officer`; while one plays, officerSceneBusy is true.
-  // Default: no scene plays.
+  // Production: the residence's direction manager
+  // (InstallStrategyDirection). Default: no scene plays.
   void (*presentOfficerScene)(int32_t scene, int32_t officer) = [](int32_t, int32_t) {};
   bool (*officerSceneBusy)() = [] { return false; };
   // Starts the execution event of captive `officer` in the strategy-event
@@ -109,7 +110,8 @@ struct RealmServices {
   // Hands one direction scene to the realm's strategy direction manager,
   // which then plays scene `scene` with the request's words (the residence
   // waits on the manager's busy flag). Production: the direction manager's
-  // StartDirectionScene on the current manager. Default: no scene plays.
+  // StartDirectionScene on the current manager (InstallStrategyDirection).
+  // Default: no scene plays.
   void (*startDirectionScene)(const DirectionSceneRequest& request, int32_t scene) =
       [](const DirectionSceneRequest&, int32_t) {};
   // The scene rules the residence screens provide, by scene key (event x
@@ -118,6 +120,31 @@ struct RealmServices {
   // rules. Default: the rule refuses, which ends the event.
   bool (*runResidenceSceneRule)(int32_t key, StrategyEventContext* context, DirectionSceneRequest* request) =
       [](int32_t, StrategyEventContext*, DirectionSceneRequest*) { return false; };
+  // The strategy-event actions' hand-over to the event presentation
+  // (game/realm/events/strategy_event_actions.h): a message (its number and
+  // eight actor pairs, 16 words) or a scene (19 words: its number, then
+  // nine pairs) stored and started; the event scene manager's presentation
+  // pending flag raised. Production: the residence screens' event
+  // presentation, once it is built. Default: nothing is shown; the
+  // actions' realm changes still apply.
+  void (*storeEventMessage)(int32_t message, const int32_t* pairs) = [](int32_t, const int32_t*) {};
+  void (*storeEventScene)(const int32_t* words) = [](const int32_t*) {};
+  void (*raiseEventPresentationPending)() = [] {};
+  // The actor codes of message `number` (kind 0: 0..399, eight pairs) or
+  // scene `number` (kind 1: 0..39, nine pairs) resolved into (officer,
+  // side value) pairs, given up to three named officers (-1 none); the
+  // pairs arrive empty (-1). Production: the event actor slot resolution,
+  // once it is built. Default: the pairs stay empty.
+  void (*resolveEventActors)(int32_t kind, int32_t number, int32_t* pairs, int32_t a, int32_t b, int32_t c) =
+      [](int32_t, int32_t, int32_t*, int32_t, int32_t, int32_t) {};
+  // Officer 1700's record made from the player's officer and the player's
+  // second officer. Production: the realm start-up's, once it is built.
+  // Default: the record stays as it is.
+  void (*prepareOfficer1700)(int32_t playerOfficer, int32_t secondOfficer) = [](int32_t, int32_t) {};
+  // Officer 1700 retired by a strategy event: the residence screens'
+  // retirement count rises by one, up to 5. Production: the residence
+  // screens', once their count is built. Default: nothing is counted.
+  void (*countOfficer1700Retirement)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -210,6 +210,7 @@ inline void FillPlayersForSave(BattlePlayerBlock* players) {
     r.lowOfficerKills = 6 + p;
     r.playableKills = 8 + p;
     r.infoKills = 90 + p;
+    r.score = 9999990 - p;
   }
   players->playerCount = 2;
 }

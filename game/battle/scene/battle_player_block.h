@@ -143,7 +143,7 @@ struct BattlePlayerRecord {
   // The bases the player took (0..10).
   int32_t captureCount = 0;
   // The player's score (0..9,999,999; AddPlayerScore), which the script's
-  // player sum reads. The battle save does not keep it.
+  // player sum reads; the battle save keeps it.
   int32_t score = 0;
 };
 

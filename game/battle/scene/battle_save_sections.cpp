@@ -10,6 +10,7 @@
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/save_entry_io.h"
+#include "game/battle/scene/battle_player_queries.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
@@ -124,6 +125,7 @@ void MovePlayer(Io& io, R& p) {
   io.I32(p.lowOfficerKills);
   io.I32(p.playableKills);
   io.I32(p.infoKills);
+  io.I32(p.score);
 }
 
 bool ValidPlayer(const BattlePlayerRecord& p) {
@@ -137,7 +139,8 @@ bool ValidPlayer(const BattlePlayerRecord& p) {
          InRange(p.orderArmy, 0, kBattleNoArmy) && InRange(p.targetArmy, 0, kBattleNoArmy) &&
          InRange(p.targetBase, 0, kBattleNoBase) && InRange(p.stratagemSlot, 0, 5) && std::isfinite(p.scale) &&
          InRange(p.lowOfficerKills, 0, 100) &&
-         InRange(p.playableKills, 0, 100) && InRange(p.infoKills, 0, 9999) && InRange(p.eventCounters[0], 0, 9999) &&
+         InRange(p.playableKills, 0, 100) && InRange(p.infoKills, 0, 9999) &&
+         InRange(p.score, 0, kPlayerScoreMost) && InRange(p.eventCounters[0], 0, 9999) &&
          InRange(p.eventCounters[1], 0, 9999) && InRange(p.eventCounters[2], 0, 9999) &&
          Finite(p.markPosition, 3) && Finite(p.stratagemPoint, 3);
 }

@@ -76,7 +76,10 @@ bool IsArmyAvailableForSide(int32_t side, int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   if (block == nullptr || record == nullptr || (record->flags & kArmyOffField) != 0) return false;
   const CharacterRecord* row = RowOf(*record);
-  if (row == nullptr || (GetCharacterFlagByte(row, CHARACTER_CLASS_FLAGS) & kRowJoins) == 0) return false;
+  // A row the battle script marked (its marker byte) keeps its army out.
+  if (row == nullptr || (GetCharacterFlagByte(row, CHARACTER_CLASS_FLAGS) & kRowJoins) == 0 || row->marker != 0) {
+    return false;
+  }
   if ((record->flagsB & kArmy2Unavailable) != 0) return false;
   if (IsSide(side) && IsSideKeyArmy(block->sides[side], army)) return false;
   const int32_t order = OrderOf(army);

@@ -28,7 +28,8 @@ struct UnitRuntimeRecord;
 // --------------------------------------------------------- army availability
 
 // False for an army outside 0..249; with any of flags 0x7; when its master
-// row lacks bit 1 of its first flag byte; with second flags 0x10000, 0x200
+// row lacks bit 1 of its first flag byte or has its marker byte set (the
+// battle script's SetCharacterMarker); with second flags 0x10000, 0x200
 // or 0x100; when it holds one of the five leader slots of side `side`; or
 // with an AI order of 13..17 or 20. Otherwise true exactly when flag
 // 0x40000 is clear.

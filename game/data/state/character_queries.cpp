@@ -6,6 +6,8 @@ namespace {
 
 const CharacterRecord* FindCharacter(int32_t chara) { return GetCharacterRecord(GetCharacterTable(), chara); }
 
+constexpr int32_t kLastCharacterModel = 238;
+
 }  // namespace
 
 int32_t GetCharaClassFromFlags(int32_t chara) {
@@ -24,4 +26,11 @@ bool IsSpecialOfficerChara(int32_t chara) {
   if (record == nullptr) return false;
   return GetCharacterField(record, CHARACTER_OFFICER) >= 0 || (GetCharacterFlagByte(record, CHARACTER_CLASS_FLAGS) & 0x1) != 0 ||
          (GetCharacterFlagByte(record, CHARACTER_HIGH_FLAGS) & 0x20) != 0;
+}
+
+int32_t GetCharacterModelIndex(int32_t chara) {
+  const CharacterRecord* record = FindCharacter(chara);
+  if (record == nullptr) return -1;
+  const int32_t model = record->model;
+  return model >= 0 && model <= kLastCharacterModel ? model : -1;
 }

@@ -11,3 +11,6 @@ int32_t GetCharaClassFromFlags(int32_t chara);
 // An officer (officer id 0..2102), or class flag 0x1, or high flag 0x20.
 // False without a record.
 bool IsSpecialOfficerChara(int32_t chara);
+// The record's body model index 0..238; -1 for a larger or negative index
+// or without a record (characters outside 0..2359).
+int32_t GetCharacterModelIndex(int32_t chara);

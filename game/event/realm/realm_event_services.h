@@ -26,8 +26,8 @@ struct RealmEventServices {
   int32_t (*realmCurrentMusic)() = []() { return -1; };
   // Puts talk text `text` of speaker row `officerRow` (-1: no speaker) into
   // the message window and opens it; false when nothing was shown.
-  // Production: PrepareTalkMessage of the in-battle info menu (awaits its
-  // talk message preparation).
+  // Production: the strategy direction's PrepareTalkMessage
+  // (InstallStrategyDirection, run by the realm mode's installation).
   bool (*prepareTalkMessage)(int32_t officerRow, int32_t text, int32_t open) = [](int32_t, int32_t, int32_t) {
     return false;
   };

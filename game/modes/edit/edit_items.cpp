@@ -87,6 +87,10 @@ int32_t MoveWordOf(int32_t kind) {
 int32_t RowWeaponType(const CharacterRecord* row) {
   return row != nullptr ? ValidOrNone(row->weaponType, kWeaponTypeLimit) : -1;
 }
+// The weapon type item offers 0..92; a row's type past it, or none, shows
+// as the nearest of them.
+constexpr int32_t kLastItemWeaponType = 92;
+int32_t ItemWeaponType(int32_t type) { return std::clamp(type, 0, kLastItemWeaponType); }
 
 // ============================================================ the item rows
 // Most kinds are a part (or a byte) with a colour byte: the main kind
@@ -246,8 +250,8 @@ void DescribeFighting(EditParamDesc* item, int32_t kind, const EditOfficerRecord
   item->note = GetEditDataText(3);
   switch (kItemKinds[kind].group) {
     case kWeaponType:
-      item->count = 92;
-      item->current = std::clamp(RowWeaponType(row), 0, 92);
+      item->count = kLastItemWeaponType;
+      item->current = ItemWeaponType(RowWeaponType(row));
       return;
     case kExType: {
       const int32_t type = RowWeaponType(row);
@@ -445,9 +449,11 @@ void ApplyMakeUp(const EditParamDesc* item, int32_t kind, EditOfficerRecord* rec
 }
 
 void ApplyWeaponType(EditParamDesc* item, CharacterRecord* row, EditParamDesc* exTypeItem, ApplyState& state) {
-  const int32_t type = std::clamp(item->current, 0, 92);
+  const int32_t type = ItemWeaponType(item->current);
   item->current = type;
-  if (row == nullptr || type == RowWeaponType(row)) return;
+  // Compared as the item shows the row's type: the shown value applied
+  // back must not replace a type the item cannot offer.
+  if (row == nullptr || type == ItemWeaponType(RowWeaponType(row))) return;
   SetPreviewNeutralStance();
   row->weaponType = static_cast<int16_t>(type);
   SetCharacterField(row, CHARACTER_WEAPON, GetEditDefaultWeapon(type));

@@ -65,9 +65,11 @@ const char* GetEditItemValueText(int32_t value, int32_t kind);
 // colours) into the edited officer and gives the item its value text
 // anew. True when a change was made that the caller is told about (the
 // change code is not EDIT_ITEM_UNCHANGED). With `refresh` a look or
-// fighting change refreshes the look (RefreshEditLook). A weapon type
-// change (kind 21) also resets `exTypeItem`, the page's Ex type item, to
-// the new type's choices when one is given. False for a null item.
+// fighting change refreshes the look (RefreshEditLook). The weapon type
+// (kind 21) takes 0..92 and changes only when it differs from the row's
+// type as the item shows it (a type past 92 as 92, none as 0); a change
+// also resets `exTypeItem`, the page's Ex type item, to the new type's
+// choices when one is given. False for a null item.
 bool ApplyEditItem(EditParamDesc* item, bool refresh, EditParamDesc* exTypeItem = nullptr);
 // For a look or fighting change and a selected officer below 850: its look
 // stored (StoreEditOfficerLook, store) and its person 850 + n shown again

@@ -65,6 +65,10 @@ void StoreEditOfficerLook(int32_t n, EDIT_LOOK_MODE_ID mode) {
   CharacterRecord* row = GetEditOfficerRow(n);
   if (record == nullptr || row == nullptr) return;
   if (mode == EDIT_LOOK_RESTORE) {
+    // The record's own officer word first: a copy never taken, or one from
+    // another slot, names another officer, whose block the copy and the
+    // derivation would overwrite.
+    StampOfficerWord(record, row, n);
     CopyEditAppearanceToCharacter(&record->appearance, row);
     if (OfficerRecord* officer = RealmOfficer(row->officer)) officer->master = record->officer;
     DeriveEditOfficerRow(n);

@@ -33,11 +33,12 @@ enum EDIT_LOOK_MODE_ID : int32_t {
 // the record's officer-block bytes 6..9 (each when below 128 or 255) and
 // 22 (0..99 or -1) go to the realm officer first; then the row's 64 bytes
 // go to the look block and, when the row names an officer 0..2102, that
-// officer's first 24 bytes to the officer block. Restore: the look block
-// goes to the row, the officer block to the row's officer (when there is
-// one), then DeriveEditOfficerRow. Both end with the look block's and the
-// row's officer word = 850 + n. Nothing for a slot outside 0..1199 or
-// without the record or the row.
+// officer's first 24 bytes to the officer block. Restore: the look block,
+// its officer word first set to 850 + n, goes to the row, the officer
+// block to that officer (when there is one), then DeriveEditOfficerRow;
+// whatever officer the record named, only the slot's own is written. Both
+// end with the look block's and the row's officer word = 850 + n. Nothing
+// for a slot outside 0..1199 or without the record or the row.
 void StoreEditOfficerLook(int32_t n, EDIT_LOOK_MODE_ID mode);
 // The restore's derivation for edit officer n from its record's ability
 // type (byte 120, 0..12, another value as 0) and the look block's weapon

@@ -137,13 +137,6 @@ int32_t CountHeldLands(int32_t officer) {
   return count;
 }
 
-// A free influence record, dissolving a vagabond band when all are used.
-int32_t FoundInfluence(int32_t leader) {
-  if (FindUnusedInfluence() < 0) PickRandomEligibleInfluence();
-  const int32_t created = CreateForce(GetInfluenceTable(), leader);
-  return IsInfluenceIndex(created) ? created : -1;
-}
-
 void BreakAwayLords(int32_t defender) {
   int32_t lords[kLordTableEntries];
   int32_t count = 0;
@@ -156,7 +149,7 @@ void BreakAwayLords(int32_t defender) {
     const int32_t lord = lords[i];
     if (CountLinkedOfficers(lord) <= CountHeldLands(lord) + kBreakAwayMargin) continue;
     if (RandomInt(kBreakAwayDraw) >= kBreakAwayBelow) continue;
-    const int32_t founded = FoundInfluence(lord);
+    const int32_t founded = CreateInfluenceForOfficer(lord);
     if (founded < 0) continue;
     SetOfficerPosition(lord, kPositionRuler);
     for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
@@ -190,13 +183,11 @@ bool PositionAbove(const int32_t* left, const int32_t* right) {
 // posts first, among equals the lower tiers, then the lower levels.
 void ReleaseSurplusOfficers(int32_t influence) {
   static int32_t list[kOfficerCount];
-  static int32_t work[kOfficerCount];
   const int32_t count = ListAllInfluenceOfficersInPlay(list, influence);
   if (count <= kMaxInfluenceOfficers) return;
-  const uint32_t last = static_cast<uint32_t>(count - 1);
-  MergeSortIds(0, last, list, work, &LevelBelow, true);
-  MergeSortIds(0, last, list, work, &CompareOfficerIdClass, true);
-  MergeSortIds(0, last, list, work, &PositionAbove, true);
+  StableSortIds(list, count, &LevelBelow, true);
+  StableSortIds(list, count, &CompareOfficerIdClass, true);
+  StableSortIds(list, count, &PositionAbove, true);
   for (int32_t i = 0; i < count - kMaxInfluenceOfficers; ++i) ReleaseOfficerFromInfluence(list[i]);
 }
 
@@ -213,7 +204,7 @@ void TakeOverOfficers(int32_t defender, int32_t attacker, uint32_t lands) {
 // The beaten player leads a vagabond band of his circle.
 void FoundPlayerBand() {
   const int32_t player = GetPlayerOfficerIndex();
-  const int32_t band = FoundInfluence(player);
+  const int32_t band = CreateInfluenceForOfficer(player);
   OfficerRecord* record = PersonRecord(player);
   if (band < 0 || record == nullptr) return;
   record->live.link = -1;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "game/realm/command_definition.h"
+#include "game/realm/commands/confession_commands.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_turn_commands.h"
 
@@ -26,6 +27,9 @@ CommandBuilder BuilderOf(int32_t kind) {
   switch (kind) {
     case kCommandKindTurnEnd: return &Build<CDominyCmdTurnEnd>;
     case kCommandKindMessage: return &Build<CDominyCmdMessage>;
+    case kCommandKindTalkEvent: return &Build<CDominyCmdTalkEvent>;
+    case kCommandKindTalkEventBrother: return &Build<CDominyCmdTalkEventBrother>;
+    case kCommandKindKokuhaku: return &Build<CDominyCmdKokuhaku>;
     default: return nullptr;
   }
 }

@@ -391,19 +391,28 @@ int32_t ComputeSceneKey(int32_t eventId, int32_t scene, int32_t step) {
   return Key(eventId, step % 10, scene);
 }
 
-int32_t LookupModelPart(const StrategyEventContext* context, int32_t eventId, int32_t candidateIndex, int32_t step) {
-  if (context == nullptr || !IsEventId(eventId) || step < 0) return -1;
-  if (candidateIndex < 0 || candidateIndex >= kEventNodeActions) return -1;
+const StrategyEventAction* FindEventScriptAction(const StrategyEventContext* context, int32_t eventId,
+                                                 int32_t candidateIndex, int32_t step) {
+  if (context == nullptr || !IsEventId(eventId) || step < 0) return nullptr;
+  if (candidateIndex < 0 || candidateIndex >= kEventNodeActions) return nullptr;
   const StrategyEventScript* script = context->tables.script;
-  if (script == nullptr || script->nodes == nullptr || script->actions == nullptr) return -1;
-  if (context->state.indexBuilt == 0 || context->state.firstStep[eventId] < 0) return -1;
-  const int32_t node = context->state.firstStep[eventId] + step;
+  if (script == nullptr || script->nodes == nullptr || script->actions == nullptr) return nullptr;
+  if (context->state.indexBuilt == 0 || context->state.firstStep[eventId] < 0) return nullptr;
+  // Compared as a distance from the first row: the row number itself
+  // would wrap for a step near the top of the int range.
+  const int32_t first = context->state.firstStep[eventId];
   const int32_t nodeCount = std::min(script->nodeCount, kEventScriptNodes);
-  if (node >= nodeCount) return -1;
+  if (step >= nodeCount - first) return nullptr;
+  const int32_t node = first + step;
   const int32_t action = script->nodes[node].actions[candidateIndex];
   const int32_t actionCount = std::min(script->actionCount, kEventScriptActions);
-  if (action < 0 || action >= actionCount) return -1;
-  return script->actions[action].parameter;
+  if (action < 0 || action >= actionCount) return nullptr;
+  return &script->actions[action];
+}
+
+int32_t LookupModelPart(const StrategyEventContext* context, int32_t eventId, int32_t candidateIndex, int32_t step) {
+  const StrategyEventAction* action = FindEventScriptAction(context, eventId, candidateIndex, step);
+  return action != nullptr ? action->parameter : -1;
 }
 
 // -------------------------------------------------------------- the rule table

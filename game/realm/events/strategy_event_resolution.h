@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct DirectionSceneRequest;
+struct StrategyEventAction;
 struct StrategyEventContext;
 
 // --------------------------------------------------------------- the scene key
@@ -26,6 +27,10 @@ int32_t ComputeSceneKey(int32_t eventId, int32_t scene, int32_t step);
 // one of its action slots, whose action holds the scene id. -1 when any of
 // them is missing.
 int32_t LookupModelPart(const StrategyEventContext* context, int32_t eventId, int32_t candidateIndex, int32_t step);
+// The action record LookupModelPart reads the scene id from; null when any
+// of them is missing.
+const StrategyEventAction* FindEventScriptAction(const StrategyEventContext* context, int32_t eventId,
+                                                 int32_t candidateIndex, int32_t step);
 
 // -------------------------------------------------------------- the rule table
 

@@ -172,8 +172,9 @@ void FilterLandsHeldBy(int32_t* out, int32_t* outCount, int32_t holder, const in
   if (out == nullptr || outCount == nullptr) return;
   int32_t kept = 0;
   if (IsOfficer(holder) && lands != nullptr) {
-    const int32_t bounded = count < 0 ? 0 : (count < kLandListRoom ? count : kLandListRoom);
-    for (int32_t i = 0; i < bounded; ++i) {
+    // The input may be longer than the 24 lands (with repeats); the output
+    // never is, as it names each land once.
+    for (int32_t i = 0; i < BoundedOfficerCount(count); ++i) {
       const int32_t land = lands[i];
       if (!IsRealmLand(land) || GetLandHolder(land) != holder) continue;
       bool listed = false;

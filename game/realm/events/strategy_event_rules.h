@@ -76,7 +76,8 @@ void ListActiveOfficersOfOtherGender(int32_t* out, int32_t* outCount, int32_t ge
 // of its holder, the holder included; 0 for any other land.
 int32_t CountLandGarrison(int32_t land);
 // The lands 0..23 of `lands` held by `holder`, each once, in order of first
-// appearance; none for a holder outside 0..2102.
+// appearance; none for a holder outside 0..2102. The input may be a longer
+// list with repeats; `out` needs room for 24 lands.
 void FilterLandsHeldBy(int32_t* out, int32_t* outCount, int32_t holder, const int32_t* lands, int32_t count);
 // The lands whose value is at most `limit` (signed), ascending, in a list
 // of 24 entries set to -1 first.

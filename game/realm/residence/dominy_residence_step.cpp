@@ -10,6 +10,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle/screens/dominy_stratagem_get_window.h"
 #include "game/realm/computer_influence_month.h"
+#include "game/realm/direction/direction_install.h"
 #include "game/realm/influence_month_settlement.h"
 #include "game/realm/month_appointments.h"
 #include "game/realm/month_end_rules.h"
@@ -129,6 +130,9 @@ void InstallDominyResidence() {
   // The command framework first: the tutorial triggers keep its rules.
   InstallStrategyCommandFramework();
   InstallTutorialTriggers();
+  // The battle result's officer scenes play on the frame's direction
+  // manager; the event scenes' talks are prepared as its talks are.
+  InstallStrategyDirection();
   InstallMonthEndSteps();
 }
 

@@ -299,6 +299,7 @@ void CDominyResidenceFrame::StepPaused() {
 void CDominyResidenceFrame::SetUpWindows() {
   strategy.SetUp();
   information.SetUp();
+  direction.SetUp();
   lifeTitles.SetUp();
   invasion.SetUp();
   incomes.SetUp();
@@ -318,6 +319,7 @@ void CDominyResidenceFrame::SetUpWindows() {
   AttachWindow(&battleResultInfo);
   AttachWindow(&council);
   AttachWindow(&strategy);
+  AttachWindow(&direction);
   AttachWindow(&lifeTitles);
   AttachWindow(&invasion);
   AttachWindow(&incomes);
@@ -375,6 +377,7 @@ void CDominyResidenceFrame::TearDownWindows() {
   }
   DetachWindow(&maskWindow);
   DetachWindow(&strategy);
+  DetachWindow(&direction);
   DetachWindow(&lifeTitles);
   DetachWindow(&invasion);
   DetachWindow(&incomes);

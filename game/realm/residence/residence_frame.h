@@ -30,6 +30,7 @@
 #include "game/realm/battle/screens/promotion_bushou_window.h"
 #include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/battles/npc_btl_process.h"
+#include "game/realm/direction/strategy_direction_mgr.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/screens/dominy_change_alliance_info.h"
@@ -173,14 +174,15 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   void ApplySceneRequest(const ResidenceSceneRequest& request) override;
   bool IsTutorialQueueEmpty() override { return true; }
 
-  // The members, in the order the windows attach. The frame's other
-  // controls (strategy direction) have no class yet; their controller
-  // pointers stay null and the turn skips what needs them. The talk-event
-  // choice window is not a member: it lives on the program heap while the
-  // windows are set up, and attaches last.
+  // The members, in the order the windows attach. The talk-event choice
+  // window is not a member: it lives on the program heap while the windows
+  // are set up, and attaches last.
   CDominyWindowBase maskWindow;
   CDominyInfoWindow information;
   CStrategyCtrlWindow strategy;
+  // Plays the direction scenes of the month's strategy events; the
+  // current direction manager while the frame lives.
+  CStrategyDirectionMgr direction;
   CDominyLifetitleCtrlWindow lifeTitles;
   CDominyStrategyEventInvadeWin invasion;
   CDominyIncomesCtrl incomes;

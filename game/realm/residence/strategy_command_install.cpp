@@ -4,6 +4,7 @@
 #include "game/realm/command_pool.h"
 #include "game/realm/command_results.h"
 #include "game/realm/commands/command_factory.h"
+#include "game/realm/commands/command_step_factory.h"
 #include "game/realm/command_selection_rules.h"
 #include "game/realm/commands/dominy_cmd_select.h"
 #include "game/realm/dominy_cmd_base.h"
@@ -129,6 +130,7 @@ void InstallStrategyCommandFramework() {
   g_commandRules.isCommandUnlocked = &IsCommandUnlockedForPlayer;
   g_commandRules.createCommand = &CreateFromDefinition;
   g_commandRules.createTurnEndCommand = &CreateTurnEnd;
+  Selection().buildStep = &BuildCommandStep;
   g_commandRules.startSelection = [](int32_t k, void* owner, void (*decided)(void*), void (*abandoned)(void*)) {
     StartSelection(&Selection(), k, owner, decided, abandoned);
   };

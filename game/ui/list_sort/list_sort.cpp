@@ -1,5 +1,6 @@
 #include "game/ui/list_sort/list_sort.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/shared_random.h"
@@ -20,6 +21,13 @@ void MergeSortIds(uint32_t first, uint32_t last, int32_t* ids, int32_t* work, Id
   list_sort_detail::MergeRuns(
       first, last, ids, work, [compare](const int32_t& a, const int32_t& b) { return compare(&a, &b); },
       descending);
+}
+
+void StableSortIds(int32_t* ids, int32_t count, IdOrder compare, bool descending) {
+  if (ids == nullptr || compare == nullptr || count < 2) return;
+  std::stable_sort(ids, ids + count, [compare, descending](int32_t left, int32_t right) {
+    return descending ? compare(&left, &right) : compare(&right, &left);
+  });
 }
 
 void MergeSortRecords20(uint32_t first, uint32_t last, SortRecord20* records, SortRecord20* work,

@@ -46,6 +46,13 @@ using Record32Order = bool (*)(const SortRecord32* left, const SortRecord32* rig
 // a null array, work area or comparator. Reentrant: all state is the
 // caller's.
 void MergeSortIds(uint32_t first, uint32_t last, int32_t* ids, int32_t* work, IdOrder compare, bool descending);
+// The rules that rank candidates by several keys sort once per key, the
+// last key deciding first: that needs a sort that leaves equal elements
+// where the earlier keys put them, which the shared merge does not. Sorts
+// `count` ids in place by `compare` (as above; `descending` inverts it),
+// keeping the order of equal ones. Nothing happens for a count below 2, a
+// null array or comparator.
+void StableSortIds(int32_t* ids, int32_t count, IdOrder compare, bool descending);
 void MergeSortRecords20(uint32_t first, uint32_t last, SortRecord20* records, SortRecord20* work,
                         Record20Order compare, bool descending);
 void MergeSortRecords32(uint32_t first, uint32_t last, SortRecord32* records, SortRecord32* work,

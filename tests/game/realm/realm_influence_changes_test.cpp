@@ -254,3 +254,57 @@ TEST_F(InfluenceChanges, ACapitalIsTheLandOfTheRuler) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------ the commands' changes
+
+TEST_F(InfluenceChanges, AnOfficerTakenOutOfTheRealmLeavesHisPostAndTheCompanionList) {
+  Join(30, 1, 2, 5, 10);
+  Influence(1)->second = 30;
+  GetRealmPlayerRecord()->officerList[3] = 30;
+  RemoveOfficerFromPlay(30);
+  EXPECT_EQ(Rec(30)->live.state, 2);
+  EXPECT_EQ(Influence(1)->second, -1);
+  EXPECT_EQ(GetRealmPlayerRecord()->officerList[3], -1);
+  EXPECT_EQ(Rec(30)->live.influence, -1);
+  EXPECT_EQ(Rec(30)->live.link, -1);
+  EXPECT_EQ(Rec(30)->live.extra, -1);
+
+  // Without a person the influence byte stays; the rest goes.
+  Rec(31)->live.influence = 2;
+  Rec(31)->live.link = 20;
+  Rec(31)->live.extra = 8;
+  RemoveOfficerFromPlay(31);
+  EXPECT_EQ(Rec(31)->live.influence, 2);
+  EXPECT_EQ(Rec(31)->live.link, -1);
+  EXPECT_EQ(Rec(31)->live.extra, -1);
+  RemoveOfficerFromPlay(2103);
+}
+
+TEST_F(InfluenceChanges, AGrantedLandGoesToTheOfficerOrHisLeader) {
+  Join(30, 1, 6, 5, 10);
+  Join(31, 1, 7, 5, -1);
+  GetLandRecord(3)->bytes[0] = 4;
+  Influence(2)->state.landBytes[1] = 3;
+  GrantLandToOfficer(30, 3);
+  EXPECT_EQ(GetLandHolder(3), 10) << "an ordinary officer's land goes to his leader";
+  EXPECT_EQ(GetLandRecord(3)->bytes[0], 0);
+  EXPECT_EQ(Influence(2)->state.landBytes[1], -1) << "the campaign on it is cleared";
+
+  // The holder lives there now: nothing changes hands.
+  Rec(10)->live.extra = 3;
+  GrantLandToOfficer(20, 3);
+  EXPECT_EQ(GetLandHolder(3), 10);
+  Rec(10)->live.extra = 5;
+  GrantLandToOfficer(31, 3);
+  EXPECT_EQ(GetLandHolder(3), 10) << "a band ruler receives no land";
+  GrantLandToOfficer(20, 24);
+}
+
+TEST_F(InfluenceChanges, AnInfluenceIsCreatedForAnOfficerOnlyWhenOneCanBe) {
+  EXPECT_EQ(CreateInfluenceForOfficer(2103), -1);
+  EXPECT_EQ(CreateInfluenceForOfficer(-1), -1);
+  Join(30, -1, 9, 5, -1);
+  const int32_t created = CreateInfluenceForOfficer(30);
+  ASSERT_TRUE(IsRealmInfluence(created));
+  EXPECT_EQ(GetInfluenceRuler(created), 30);
+}

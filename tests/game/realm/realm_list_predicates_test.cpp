@@ -13,6 +13,7 @@
 
 #include "game/data/state/influence_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_record_routines.h"
 #include "game/ui/list_sort/sorting_manager.h"
 #include "tests/game/realm/realm_world.h"
 
@@ -114,6 +115,87 @@ TEST_F(RealmListPredicates, AllyTakesThePlayerAndOfficersOfThePlayersInfluence) 
   SetPlayerOfficer(40);  // a player without a person has no allies but itself
   EXPECT_TRUE(UiFilteringFunc::Bushou::IsAlly(40, 0));
   EXPECT_FALSE(UiFilteringFunc::Bushou::IsAlly(20, 0));
+}
+
+TEST_F(RealmListPredicates, EveryoneButThePlayerIsListed) {
+  SetPlayerOfficer(40);
+  EXPECT_FALSE(UiFilteringFunc::IsNotPlayerBushou(40, 0));
+  EXPECT_TRUE(UiFilteringFunc::IsNotPlayerBushou(20, 7));
+  EXPECT_TRUE(UiFilteringFunc::IsNotPlayerBushou(-1, 0)) << "with a player, -1 is not the player";
+}
+
+// The officer steps' filters over the fixture's influence 0 (officers
+// 20..25 in positions 1..6, 20 its ruler) and one officer elsewhere.
+TEST_F(RealmListPredicates, OfficerStepFiltersReadPositionsInfluencesAndLands) {
+  using namespace UiFilteringFunc;
+  Serve(50, 1);
+  Place(60, 9);
+  SetOfficerLand(21, 5);
+  struct Case {
+    const char* name;
+    bool (*predicate)(int32_t, int32_t);
+    int32_t officer, parameter;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"valid", &IsValidBushou, 20, 0, true},
+      {"valid without a person", &IsValidBushou, 30, 0, false},
+      {"valid outside the table", &IsValidBushou, 2103, 0, false},
+      {"free in position 9", &IsFreeOfficer, 60, 0, true},
+      {"free with a post", &IsFreeOfficer, 21, 0, false},
+      {"free outside the table", &IsFreeOfficer, 5000, 0, true},
+      {"land", &IsInLand, 21, 5, true},
+      {"other land", &IsInLand, 21, 4, false},
+      {"influence", &IsInInfluence, 50, 1, true},
+      {"other influence", &IsInInfluence, 50, 0, false},
+      {"no person has no influence", &IsInInfluence, 30, 0, false},
+      {"ruler", &IsRuler, 20, 0, true},
+      {"not a ruler", &IsRuler, 21, 0, false},
+      {"ruler outside the table", &IsRuler, 5000, 0, false},
+      {"posts 2", &IsMarshalOrStrategistOrPrefect, 21, 0, true},
+      {"posts 4", &IsMarshalOrStrategistOrPrefect, 23, 0, true},
+      {"posts 5", &IsMarshalOrStrategistOrPrefect, 24, 0, false},
+      {"not the player", &IsNotPlayerBushou, 20, 0, true},
+      {"the player", &IsNotPlayerBushou, 10, 0, false},
+      {"same influence", &IsSameInfluence, 24, 10, true},
+      {"another influence", &IsSameInfluence, 50, 10, false},
+      {"same influence, no person", &IsSameInfluence, 30, 10, false},
+      {"common officer", &IsNotCommonOfficerOrLieunant, 24, 0, false},
+      {"lieutenant", &IsNotCommonOfficerOrLieunant, 25, 0, false},
+      {"post holder", &IsNotCommonOfficerOrLieunant, 23, 0, true},
+      {"invalid is not common", &IsNotCommonOfficerOrLieunant, -1, 0, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.predicate(c.officer, c.parameter), c.passes) << c.name;
+  }
+}
+
+TEST_F(RealmListPredicates, FollowersAreThoseTheLeaderCommands) {
+  GetRealmInfluence(0)->leader = 20;
+  Serve(50, 1);
+  SetOfficerLinkOfficer(24, 23);
+  struct Case {
+    int32_t officer, leader;
+    bool passes;
+  };
+  const Case cases[] = {
+      {25, 25, true},   // himself, whatever his post
+      {24, 20, true},   // the ruler (position 1) commands everybody
+      {50, 20, false},  // but not another influence
+      {20, 21, false},  // position 2 commands all but the ruler
+      {24, 22, true},   // position 3 likewise
+      {24, 23, true},   // position 4: those who follow him
+      {25, 23, false},
+      {23, 25, false},  // position 6 commands nobody
+      {-1, 20, false},  {20, -1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UiFilteringFunc::IsFollowerAndMyself(c.officer, c.leader), c.passes) << c.officer << "/" << c.leader;
+  }
+  SetOfficerPosition(20, 0);
+  EXPECT_TRUE(UiFilteringFunc::IsFollowerAndMyself(25, 20)) << "position 0 commands as a ruler does";
+  SetOfficerPosition(23, 7);
+  EXPECT_TRUE(UiFilteringFunc::IsFollowerAndMyself(24, 23)) << "position 7 keeps his followers";
 }
 
 TEST_F(RealmListPredicates, RequestsAreNeverGreyed) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
@@ -30,6 +32,24 @@ inline void Serve(int32_t officer, int32_t influence, int8_t state = 1) {
   SetRootOfficerPerson(officer, officer);
   record->live.state = state;
   record->live.influence = static_cast<int8_t>(influence);
+}
+
+// The influence's and the officer's records.
+inline InfluenceRecord* InfluenceAt(int32_t influence) { return GetInfluenceRecord(GetInfluenceTable(), influence); }
+inline OfficerRecord* OfficerAt(int32_t officer) { return GetOfficerRecord(GetOfficerTable(), officer); }
+// The officer serves the influence in play with a position, a land and a
+// leader.
+inline void JoinAs(int32_t officer, int32_t influence, int8_t position, int32_t land, int32_t link) {
+  Serve(officer, influence);
+  OfficerAt(officer)->live.officerClass = position;
+  OfficerAt(officer)->live.extra = static_cast<int8_t>(land);
+  OfficerAt(officer)->live.link = static_cast<int16_t>(link);
+}
+// `ruler` rules `influence` (position 1) from `land`, which it holds.
+inline void RuleFrom(int32_t influence, int32_t ruler, int32_t land) {
+  JoinAs(ruler, influence, 1, land, -1);
+  InfluenceAt(influence)->leader = static_cast<int16_t>(ruler);
+  GetLandRecord(land)->rulingOfficer = static_cast<int16_t>(ruler);
 }
 
 // The five virtue bands over -9,999..-1, 0..99, 100..199, 200..299 and

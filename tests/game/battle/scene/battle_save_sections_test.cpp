@@ -146,6 +146,7 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(extras->players[1].lowOfficerKills, 7);
   EXPECT_EQ(extras->players[1].playableKills, 9);
   EXPECT_EQ(extras->players[1].infoKills, 91);
+  EXPECT_EQ(extras->players[1].score, 9999989);  // the script's player sum reads it after a resume
   EXPECT_EQ(fresh->weather, 7);
   EXPECT_EQ(fresh->map.weaponDrops[3].item, 12);
   EXPECT_EQ(fresh->map.weaponDrops[3].weapon, 501);
@@ -235,6 +236,7 @@ TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
       {"unit colour", kSectionUnits + 1 * kUnitEntryBytes + 46, 7},
       {"unit slot", kSectionUnits + 1 * kUnitEntryBytes + 44, 31},
       {"player side", kSectionPlayers + kPlayerEntryBytes + 3, 3},
+      {"player score below 0", kSectionPlayers + 291 + 3, 0x80},
       {"task phase", kSectionTallyArea + 124 + 64 * 32 + 4 + 64 + 4, 60},
       {"order side", kSectionOrderStates + 2 * (kBattleOrderEntries + 3), 5},
       {"side set-up state", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 37, 3},

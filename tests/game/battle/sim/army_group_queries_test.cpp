@@ -78,6 +78,7 @@ TEST_F(ArmyGroupQueriesTest, AvailabilityForASide) {
       {"busy with order 13", [](BattleDataBlock*, ArmyAiRecord* ai) { ai->order = 13; }},
       {"a row that may not join", [](BattleDataBlock*, ArmyAiRecord*) { Row(100)->flags = 0; }},
       {"no row", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].masterRow = -1; }},
+      {"a row the script marked", [](BattleDataBlock*, ArmyAiRecord*) { SetCharacterMarker(Row(100), true); }},
   };
   for (const Case& c : cases) {
     BattleArmyRecord& army = data_->armies[30];
@@ -87,6 +88,7 @@ TEST_F(ArmyGroupQueriesTest, AvailabilityForASide) {
     for (int32_t& key : data_->sides[0].keyArmies) key = kBattleNoArmy;
     GetArmyAiRecord(30)->order = 0;
     Row(100)->flags = 0x2u;
+    Row(100)->marker = 0;
     ASSERT_TRUE(IsArmyAvailableForSide(0, 30)) << c.what;
     c.spoil(data_.get(), GetArmyAiRecord(30));
     EXPECT_FALSE(IsArmyAvailableForSide(0, 30)) << c.what;

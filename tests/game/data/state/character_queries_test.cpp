@@ -56,3 +56,20 @@ TEST_F(CharacterQueriesTest, SpecialOfficers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CharacterQueriesTest, TheModelIndexOnlyWithinTheBodyModels) {
+  struct Case {
+    int16_t model;
+    int32_t index;
+  } const cases[] = {{0, 0}, {238, 238}, {239, -1}, {-1, -1}, {150, 150}};
+  for (const Case& c : cases) {
+    Row(40)->model = c.model;
+    EXPECT_EQ(GetCharacterModelIndex(40), c.index) << c.model;
+  }
+  EXPECT_EQ(GetCharacterModelIndex(2360), -1) << "no record";
+  EXPECT_EQ(GetCharacterModelIndex(-1), -1);
+}
+
+}  // namespace

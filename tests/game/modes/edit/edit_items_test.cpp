@@ -194,6 +194,26 @@ TEST_F(EditItemsTest, WeaponTypeClampsAndResetsTheExTypeItem) {
   EXPECT_EQ(CountWeaponTypeExTypes(125), 0);
 }
 
+// The item shows a weapon type past 92 (or none) as the nearest it
+// offers; applying that shown value back keeps the row's own type, its
+// weapon and its Ex type.
+TEST_F(EditItemsTest, WeaponTypeOutsideTheItemSurvivesItsWriteBack) {
+  SetWeaponType(100, 400, {30, 31, -1, -1, -1});
+  for (const auto& [type, shown] : {std::pair{100, 92}, std::pair{-1, 0}}) {
+    MakeMale();
+    Row()->weaponType = static_cast<int16_t>(type);
+    Row()->value18 = 31;
+    EditParamDesc weapon;
+    DescribeEditItem(&weapon, 21);
+    EXPECT_EQ(weapon.current, shown);
+    EXPECT_FALSE(ApplyEditItem(&weapon, true)) << type;
+    EXPECT_EQ(Row()->weaponType, type);
+    EXPECT_EQ(Row()->weapon, 100);
+    EXPECT_EQ(Row()->value18, 31);
+    EXPECT_EQ(GetModelViewerContext()->officerId, -1);
+  }
+}
+
 TEST_F(EditItemsTest, ExTypeAndMovesWriteTheRow) {
   EditParamDesc ex;
   DescribeEditItem(&ex, 22);

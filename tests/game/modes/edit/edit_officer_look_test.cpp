@@ -133,6 +133,26 @@ TEST_F(EditOfficerLookTest, RestoreDerivesTheRowAndTheOfficer) {
   EXPECT_EQ(std::memcmp(&record->officer, &officer->master, sizeof record->officer), 0);
 }
 
+// A record whose look block names another officer (a copy never taken
+// reads all zero, a record copied from another slot names that slot's
+// officer) still restores into its own officer and leaves the named one.
+TEST_F(EditOfficerLookTest, RestoreWritesOnlyTheSlotsOwnOfficer) {
+  for (const int16_t named : {int16_t{0}, int16_t{853}}) {
+    Row(5)->officer = 855;
+    Officer(named)->master.wordB = 321;
+    Officer(named)->live.statW1 = 77;
+    const OfficerRecord before = *Officer(named);
+    EditOfficerRecord* record = Record(5);
+    std::memset(record, 0, sizeof *record);
+    record->appearance.officer = named;
+    record->officer.wordC = 44;
+    StoreEditOfficerLook(5, EDIT_LOOK_RESTORE);
+    EXPECT_EQ(std::memcmp(Officer(named), &before, sizeof before), 0) << named;
+    EXPECT_EQ(Officer(855)->master.wordC, 44) << named;
+    EXPECT_EQ(Row(5)->officer, 855);
+  }
+}
+
 TEST_F(EditOfficerLookTest, CopiesAreTakenAndRestored) {
   SetSelectedEditOfficer(6);
   SetEditCurrent(EDIT_CURRENT_OFFICER, 6);

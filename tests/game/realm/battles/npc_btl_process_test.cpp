@@ -43,6 +43,7 @@
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/data/tables/text_table_fixture.h"
+#include "tests/game/realm/realm_text_world.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/master_archive_writer.h"
@@ -54,26 +55,8 @@ constexpr int32_t kD = 2;
 
 // The message rows name their arguments; every other row reads "S" + its
 // number, main rows "M" + theirs.
-Bytes SystemTable() {
-  datawriters::XLTableWriter writer({XL_KIND_TEXT});
-  for (int32_t r = 0; r < kSystemTextRows; ++r) {
-    std::string text = "S" + std::to_string(r);
-    if (r == 2282) text = "land %s to %s";
-    if (r == 2283) text = "%s took %s %s";
-    if (r == 2292) text = "%s fell";
-    writer.AddRow({text});
-  }
-  return writer.Build();
-}
-
 Bytes TextFile() {
-  datawriters::LinkDataContainerWriter entry(0);
-  entry.SetAlignment(16);
-  const int32_t rows[kTextTableCount] = {4, 4, 4, 4, 0, kMainTextRows, 4, 4, 4};
-  for (uint32_t i = 0; i < kTextTableCount; ++i) {
-    entry.Add(i == 4 ? SystemTable() : NumberedTextTable(kTextTablePrefixes[i], rows[i]));
-  }
-  return LanguageContainer(entry.Build());
+  return realm_world::RealmTextFile({{2282, "land %s to %s"}, {2283, "%s took %s %s"}, {2292, "%s fell"}});
 }
 
 // How many steps of the shared generator lie between `seed` and now.
@@ -93,10 +76,10 @@ uint32_t SeedWhoseDrawOfTen(bool below) {
   }
 }
 
-class NpcBattleWorld : public ArchiveFixture {
+class NpcBattleWorld : public realm_world::RealmTextWorld {
  protected:
   void SetUp() override {
-    ArchiveFixture::SetUp();
+    RealmTextWorld::SetUp();
     datawriters::MasterArchiveWriter master;
     const std::pair<uint32_t, int32_t> parameters[] = {
         {153, 100000},  // the siege completes at 100
@@ -110,14 +93,7 @@ class NpcBattleWorld : public ArchiveFixture {
     };
     for (const auto& [i, value] : parameters) master.SetParameter(kParameterFileAId, i, value);
     for (const auto& [i, value] : overrides_) master.SetParameter(kParameterFileAId, i, value);
-    master.SetParameter(kParameterFileBId, 0, 0);
-    master.AddFile(kTextTableFileId, TextFile());
-    ASSERT_TRUE(WriteArchive(master.Build()));
-    ASSERT_TRUE(InitFileSystem());
-    ASSERT_TRUE(LoadFixedTables47And49());
-    ASSERT_TRUE(LoadTextTables());
-    tablesServices_->officerPerson = [](int32_t officer) { return GetRootOfficerPerson(officer); };
-    ASSERT_TRUE(InitGameState());
+    ASSERT_NO_FATAL_FAILURE(StartWithTexts(&master, TextFile()));
     BuildWorld();
   }
   void TearDown() override {
@@ -188,7 +164,6 @@ class NpcBattleWorld : public ArchiveFixture {
   IdleFrame screen;
   CNpcBtlProcess process;
   ScopedServices<&GetStateServices, &InstallStateServices> services_;
-  ScopedServices<&GetTablesServices, &InstallTablesServices> tablesServices_;
 };
 
 // ------------------------------------------------------------- one siege step

@@ -28,6 +28,7 @@
 #include "game/realm/realm_services.h"
 #include "game/realm/realm_turn_commands.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
+#include "tests/game/realm/commands/command_row_writer.h"
 #include "tests/game/realm/commands/random_draw.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
@@ -39,25 +40,7 @@ constexpr int32_t kInfluence = 6;
 constexpr int32_t kMessageRequest = 6;
 constexpr int32_t kBattleRequest = 2;
 
-// Writes into a definition row at the byte offsets the commands read.
-struct RowWriter {
-  WorkRecord220* row;
-  uint8_t* Bytes() const { return reinterpret_cast<uint8_t*>(row); }
-  RowWriter& Byte(int32_t at, int32_t v) {
-    Bytes()[at] = static_cast<uint8_t>(v);
-    return *this;
-  }
-  RowWriter& Half(int32_t at, int32_t v) {
-    const int16_t h = static_cast<int16_t>(v);
-    std::memcpy(Bytes() + at, &h, sizeof(h));
-    return *this;
-  }
-  RowWriter& Word(int32_t at, int32_t v) {
-    std::memcpy(Bytes() + at, &v, sizeof(v));
-    return *this;
-  }
-  RowWriter& Cost(int32_t a, int32_t b, int32_t c) { return Word(8, a).Word(12, b).Word(16, c); }
-};
+using command_rows::RowWriter;
 
 std::vector<int32_t>& AppliedEffects() {
   static std::vector<int32_t> effects;

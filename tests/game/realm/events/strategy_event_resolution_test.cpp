@@ -248,6 +248,13 @@ TEST_F(StrategyEventResolutionTest, StepsWithoutASceneRuleOrRoutineEndTheEvent) 
   Play(3, 0, 2);
   context.state.step = 500;
   EXPECT_FALSE(ResolveStrategyEvent(&context));
+  // A step so large that the first row plus the step passes the top of
+  // the int range names no row either (the sum must not wrap below row 0).
+  for (int32_t step : {INT32_MAX, INT32_MAX - 6, INT32_MAX - 5}) {
+    context.state.step = step;
+    EXPECT_FALSE(ResolveStrategyEvent(&context)) << step;
+    EXPECT_EQ(LookupModelPart(&context, 3, 0, step), -1) << step;
+  }
   context.state.step = 0;
   context.state.actionIndex = 1;
   EXPECT_FALSE(ResolveStrategyEvent(&context));

@@ -216,6 +216,13 @@ TEST_F(StrategyEventRulesTest, LandListsByHolderAndByValue) {
   EXPECT_EQ(List(out, count), (std::vector<int32_t>{5, 2})) << "a land named twice appears once";
   FilterLandsHeldBy(out, &count, 2103, lands, 6);
   EXPECT_EQ(count, 0);
+  // A longer list (the lands of many officers, say) is read to its end;
+  // the output still names each land once.
+  std::vector<int32_t> many(40, 7);
+  many[30] = 2;
+  many[35] = 5;
+  FilterLandsHeldBy(out, &count, 60, many.data(), static_cast<int32_t>(many.size()));
+  EXPECT_EQ(List(out, count), (std::vector<int32_t>{2, 5}));
 
   for (int32_t land = 0; land < kLandCount; ++land) SetLandAdjustment(GetLandRecord(land), 10);
   SetLandAdjustment(GetLandRecord(1), -30);

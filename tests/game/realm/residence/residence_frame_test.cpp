@@ -258,6 +258,22 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   DeleteOnProgramHeap(frame);
 }
 
+TEST_F(ResidenceFrameTest, TheStrategyDirectionIsTheCurrentManagerAndAttachesWithTheOtherControls) {
+  ASSERT_TRUE(CreateResidenceTurnController());
+  CDominyResidenceFrame* frame = NewFrame();
+  EXPECT_EQ(GetStrategyDirectionMgr(), &frame->direction) << "the frame's manager plays the scenes";
+  Enter(frame, kResidenceFadeIn);
+  frame->Update();
+  frame->ChangePhase(kResidenceRunning);
+  EXPECT_TRUE(frame->FindWindow(&frame->direction));
+  EXPECT_TRUE(frame->direction.IsChild(&frame->direction.landMap)) << "set up with its panels";
+  EXPECT_FALSE(IsDirectionScenePlaying());
+  frame->SceneShutdown();
+  EXPECT_FALSE(frame->FindWindow(&frame->direction));
+  DeleteOnProgramHeap(frame);
+  EXPECT_EQ(GetStrategyDirectionMgr(), nullptr);
+}
+
 TEST_F(ResidenceFrameTest, TheBattleResultControlsAttachAfterTheComputerBattlesAndLeaveAtTheEnd) {
   ASSERT_TRUE(CreateResidenceTurnController());
   ResidenceTurnController* c = GetResidenceTurnController();

@@ -149,6 +149,29 @@ TEST_F(StrategyCommandInstall, TheChosenCommandIsTakenRunAndResolved) {
   EXPECT_EQ(end->commandId, kTurnEndCommandId);
 }
 
+// The selection builds the steps of the row's descriptors: with a step
+// to ask it waits for the player; with none it gives the player back at
+// once.
+TEST_F(StrategyCommandInstall, TheSelectionBuildsTheRowsStepsAndWaitsForThePlayer) {
+  struct Owner {
+    int32_t decided = 0;
+    int32_t abandoned = 0;
+  } owner;
+  auto decided = [](void* o) { ++static_cast<Owner*>(o)->decided; };
+  auto abandoned = [](void* o) { ++static_cast<Owner*>(o)->abandoned; };
+  auto* bytes = reinterpret_cast<uint8_t*>(GetWorkRecord220(GetWorkRecord220Table(), 4));
+  const int32_t noStep = -1;
+  for (int32_t i = 0; i < 3; ++i) std::memcpy(bytes + 48 + 20 * i, &noStep, sizeof(noStep));
+  GetStrategyCommandRules().startSelection(4, &owner, decided, abandoned);
+  EXPECT_EQ(owner.abandoned, 1) << "nothing to ask";
+
+  const int32_t influenceStep = 4;
+  std::memcpy(bytes + 48, &influenceStep, sizeof(influenceStep));
+  GetStrategyCommandRules().startSelection(4, &owner, decided, abandoned);
+  EXPECT_EQ(owner.abandoned, 1) << "the influence step now asks the player";
+  EXPECT_EQ(owner.decided, 0);
+}
+
 // A command with a result row shows its result: it is kept for the result
 // event (sub-step 9), marked shown and booked; the event ends and the turn
 // goes on to the finished command and the turn end.

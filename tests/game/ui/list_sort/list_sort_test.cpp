@@ -123,6 +123,27 @@ TEST(MergeSortIdsTest, DegenerateCallsChangeNothingAndAskNothing) {
   EXPECT_EQ(ids, (std::vector<int32_t>{300, 200, 100}));
 }
 
+// Ranking by two keys, one pass a key, the last deciding first: the first
+// pass's order must survive among the second key's equals, which the shared
+// merge would reorder (A B D C).
+TEST(StableSortIdsTest, ChainedKeysRankByTheLastKeyThenTheEarlierOnes) {
+  // key * 100 + tag; the tags are the first key.
+  std::vector<int32_t> ids = {503, 502, 501, 500, 100};
+  auto tagBelow = [](const int32_t* left, const int32_t* right) { return *left % 100 > *right % 100; };
+  StableSortIds(ids.data(), static_cast<int32_t>(ids.size()), tagBelow, false);
+  EXPECT_EQ(ids, (std::vector<int32_t>{500, 100, 501, 502, 503}));
+  StableSortIds(ids.data(), static_cast<int32_t>(ids.size()), &KeyAbove, false);
+  EXPECT_EQ(ids, (std::vector<int32_t>{100, 500, 501, 502, 503}));
+  StableSortIds(ids.data(), static_cast<int32_t>(ids.size()), &KeyAbove, true);
+  EXPECT_EQ(ids, (std::vector<int32_t>{500, 501, 502, 503, 100}));
+
+  std::vector<int32_t> pair = {200, 100};
+  StableSortIds(pair.data(), 1, &KeyAbove, false);
+  StableSortIds(nullptr, 2, &KeyAbove, false);
+  StableSortIds(pair.data(), 2, nullptr, false);
+  EXPECT_EQ(pair, (std::vector<int32_t>{200, 100}));
+}
+
 SortRecord20 Record(uint32_t kind, uint32_t flagWord, uint32_t score, uint32_t tag) {
   return SortRecord20{{kind, tag, flagWord, score, 0}};
 }

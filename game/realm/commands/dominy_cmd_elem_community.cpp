@@ -1,0 +1,95 @@
+#include "game/realm/commands/dominy_cmd_elem_community.h"
+
+#include "game/app/frame.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/command_land_choice.h"
+#include "game/realm/dominy_cmd_base.h"
+#include "game/realm/realm_accessors.h"
+
+namespace {
+
+constexpr float kLandMapX = 753.0f;
+constexpr float kLandMapY = 180.0f;
+constexpr int32_t kOpen = 1;
+constexpr int32_t kMapClose = 22;
+constexpr int32_t kSelectionMode = 1;
+constexpr int32_t kLands = 24;
+constexpr int32_t kFrontModeSupport = 12;
+constexpr int32_t kFrontModeAll = 15;
+
+void OnCommunityMapEvent(void* step, int32_t code) {
+  if (step != nullptr) static_cast<CDominyCmdElemCommunity*>(step)->OnMapEvent(code);
+}
+
+}  // namespace
+
+void CDominyCmdElemCommunity::SetUp() {
+  stepWindow.AddChild(&landMap);
+  landMap.SetUp();
+  landMap.x = kLandMapX;
+  landMap.y = kLandMapY;
+  landMap.eventTarget = this;
+  landMap.eventHandler = &OnCommunityMapEvent;
+}
+
+void CDominyCmdElemCommunity::Enter() {
+  chosenLand = GetPlayerLand();
+  landMap.mode = kSelectionMode;
+  landMap.cursorMovable = 1;
+  landMap.cursorLand = chosenLand >= 0 && chosenLand < kLands ? chosenLand : 0;
+  landMap.refusalListener = WindowHandler{this, &ExplainLandRefusal};
+  landMap.eventTarget = this;
+  landMap.eventHandler = &OnCommunityMapEvent;
+  // Mode 14 reaches the lands around the influence chosen one step back.
+  int32_t previousInfluence = -1;
+  if (owner != nullptr && stepIndex > 0 && stepIndex < kCommandSteps) {
+    previousInfluence = owner->elementResults[stepIndex - 1].influence;
+  }
+  selectableLands = GetCommunityLands(communityMode, previousInfluence, selectableLands);
+  for (int32_t land = 0; land < kLands; ++land) SetLandTarget(&landMap.view, land, (selectableLands >> land & 1u) != 0);
+  if (communityMode == kFrontModeSupport || (communityMode == kFrontModeAll && commandId == kFrontArrowCommand)) {
+    ShowInfluenceAttackArrows(&landMap);
+  }
+}
+
+void CDominyCmdElemCommunity::Activate() {
+  landMap.Activate(kOpen);
+  stepWindow.SetInputChild(&landMap);
+  CountPanels();
+  StoreChoice();
+}
+
+void CDominyCmdElemCommunity::StoreChoice() {
+  chosenLand = landMap.cursorLand;
+  if (owner != nullptr && stepIndex >= 0 && stepIndex < kCommandSteps) {
+    owner->elementResults[stepIndex].land = chosenLand;
+  }
+}
+
+int32_t CDominyCmdElemCommunity::RefusalText() const {
+  return ExplainCommunityLandRefusal(communityMode, landMap.cursorLand);
+}
+
+void CDominyCmdElemCommunity::ExplainLandRefusal(void* step) {
+  if (step == nullptr) return;
+  const int32_t text = static_cast<CDominyCmdElemCommunity*>(step)->RefusalText();
+  if (text >= 0) (void)OpenFrameMessageAndWait(GetSystemText(text), 0, 0, nullptr);
+}
+
+void CDominyCmdElemCommunity::OnMapEvent(int32_t code) {
+  if (code == kStepEventDecide || code == kStepEventCancel) {
+    landMap.Deactivate(kMapClose);
+    if (panelCount > 0) ShowPanel(false);
+    if (code == kStepEventDecide) {
+      StoreChoice();
+      ConfirmStep();
+    } else {
+      CountPanels();
+      BackOutOfStep();
+    }
+    return;
+  }
+  // The refusal is the map's own listener; the decide check adds nothing.
+  if (code == kStepEventDecideCheck) return;
+  HandleStepEvent(code);
+}

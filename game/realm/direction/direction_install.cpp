@@ -1,0 +1,40 @@
+#include "game/realm/direction/direction_install.h"
+
+#include "game/event/realm/realm_event_services.h"
+#include "game/realm/direction/strategy_direction_mgr.h"
+#include "game/realm/direction/talk_message.h"
+#include "game/realm/realm_services.h"
+#include "game/ui/message_window.h"
+
+namespace {
+
+RealmServices g_realm;
+RealmEventServices g_realmEvent;
+
+void PresentOfficerScene(int32_t scene, int32_t officer) {
+  DirectionSceneRequest request{};
+  ResetDirectionSceneRequest(&request);
+  request.firstOfficer = officer;
+  StartDirectionScene(GetStrategyDirectionMgr(), request, scene);
+}
+
+void StartSceneOnCurrentManager(const DirectionSceneRequest& request, int32_t scene) {
+  StartDirectionScene(GetStrategyDirectionMgr(), request, scene);
+}
+
+bool PrepareEventTalk(int32_t character, int32_t message, int32_t talkKind) {
+  return PrepareTalkMessage(GetMessageWindow(), character, message, talkKind);
+}
+
+}  // namespace
+
+void InstallStrategyDirection() {
+  g_realm = GetRealmServices();
+  g_realm.presentOfficerScene = &PresentOfficerScene;
+  g_realm.officerSceneBusy = &IsDirectionScenePlaying;
+  g_realm.startDirectionScene = &StartSceneOnCurrentManager;
+  InstallRealmServices(&g_realm);
+  g_realmEvent = GetRealmEventServices();
+  g_realmEvent.prepareTalkMessage = &PrepareEventTalk;
+  InstallRealmEventServices(&g_realmEvent);
+}

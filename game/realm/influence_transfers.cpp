@@ -1,0 +1,228 @@
+#include "game/realm/influence_transfers.h"
+
+#include "game/data/state/clamped_counter.h"
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/month_appointments.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_influence_changes.h"
+#include "game/realm/realm_officer_lists.h"
+#include "game/ui/list_sort/list_sort.h"
+
+namespace {
+
+constexpr int32_t kPositionPost2 = 2;
+constexpr int32_t kPositionPost3 = 3;
+constexpr int32_t kPositionSenior = 5;
+constexpr int32_t kPositionJunior = 6;
+
+int32_t Grade(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.level : 0;
+}
+
+// Descending by grade.
+bool GradeAfter(const int32_t* left, const int32_t* right) { return Grade(*left) < Grade(*right); }
+
+void SortIds(int32_t* ids, int32_t count, IdOrder order) {
+  int32_t work[kOfficerCount];
+  if (count >= 2) MergeSortIds(0, static_cast<uint32_t>(count - 1), ids, work, order, false);
+}
+
+bool Listed(const int32_t* list, int32_t count, int32_t officer) {
+  for (int32_t i = 0; list != nullptr && i < count; ++i) {
+    if (list[i] == officer) return true;
+  }
+  return false;
+}
+
+bool HasFreeMemberSlot(const InfluenceRecord& record) {
+  for (const int16_t member : record.members) {
+    if (member == -1) return true;
+  }
+  return false;
+}
+
+int32_t AddMoney(int32_t* amount, int32_t delta) { return AddClampedInt32(amount, delta, kCounterMin, kCounterMax); }
+
+void AddPurseInto(const CounterBlock& from, CounterBlock* into) {
+  AddMoney(&into->counter0, from.counter0);
+  AddMoney(&into->counter1, from.counter1);
+  AddMoney(&into->counter2, from.counter2);
+}
+
+}  // namespace
+
+// ------------------------------------------------------ absorbing and annexing
+
+void AbsorbInfluenceKeepingRuler(int32_t a, int32_t b) {
+  InfluenceRecord* from = GetRealmInfluence(a);
+  InfluenceRecord* into = GetRealmInfluence(b);
+  if (from == nullptr || into == nullptr || a == b) return;
+  const int32_t ruler = from->leader;
+  AddPurseInto(from->resources, &into->resources);
+  int32_t officers[kRealmOfficerListLimit];
+  const int32_t count = ListInfluenceOfficersInPlay(officers, a);
+  SortIds(officers, count, &OfficerPositionAfter);
+  for (int32_t i = count - 1; i >= 0; --i) {
+    const int32_t position = GetOfficerPosition(officers[i]);
+    if (position >= 0 && position <= kPositionSenior) {
+      ChangeOfficerInfluence(officers[i], b, kPositionSenior);
+    } else if (position == kPositionJunior) {
+      ChangeOfficerInfluence(officers[i], b, kPositionJunior);
+    }
+  }
+  if (IsOfficer(ruler)) {
+    if (GetOfficerInfluence(ruler) != b) ChangeOfficerInfluence(ruler, b, kPositionSenior);
+    if (GetOfficerInfluence(ruler) == b) {
+      if (!IsOfficer(into->second)) {
+        into->second = static_cast<int16_t>(ruler);
+        SetOfficerPosition(ruler, kPositionPost2);
+      } else if (!IsOfficer(into->third)) {
+        into->third = static_cast<int16_t>(ruler);
+        SetOfficerPosition(ruler, kPositionPost3);
+      } else if (HasFreeMemberSlot(*into)) {
+        MakeOfficerLeader(ruler, -1, true);
+      }
+    }
+    const int32_t newHolder = into->leader;
+    for (int32_t land = 0; land < kLandCount; ++land) {
+      if (GetLandHolder(land) == ruler) SetLandHolder(land, newHolder);
+    }
+  }
+  DestroyInfluence(a);
+}
+
+void AnnexInfluence(int32_t a, int32_t b) {
+  InfluenceRecord* from = GetRealmInfluence(a);
+  InfluenceRecord* into = GetRealmInfluence(b);
+  if (from == nullptr || into == nullptr || a == b) return;
+  int32_t* fromAmounts[3] = {&from->resources.counter0, &from->resources.counter1, &from->resources.counter2};
+  int32_t* intoAmounts[3] = {&into->resources.counter0, &into->resources.counter1, &into->resources.counter2};
+  for (int32_t i = 0; i < 3; ++i) {
+    const int32_t amount = *fromAmounts[i];
+    AddMoney(intoAmounts[i], amount);
+    AddMoney(fromAmounts[i], -amount);
+  }
+  bool annexed[kLandCount] = {};
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    if (GetLandHolderInfluence(land) != a) continue;
+    SetLandHolder(land, into->leader);
+    SetLandTrailingByte(GetLandRecord(land), 0);
+    annexed[land] = true;
+  }
+  int32_t officers[kRealmOfficerListLimit];
+  const int32_t count = ListInfluenceOfficersInPlay(officers, a);
+  if (count >= 2) {
+    ShuffleIds(count, officers);
+    SortIds(officers, count, &OfficerGroupAfter);
+    SortIds(officers, count, &OfficerPositionAfter);
+  }
+  int32_t members = CountInfluenceOfficers(b);
+  for (int32_t i = 0; i < count; ++i) {
+    if (members < kInfluenceMemberLimit) {
+      ChangeOfficerInfluence(officers[i], b, -1);
+      ++members;
+    } else {
+      ReleaseOfficerFromInfluence(officers[i]);
+    }
+  }
+  DestroyInfluence(a);
+  for (int32_t i = 0; i < kInfluenceCount; ++i) {
+    InfluenceRecord* record = GetRealmInfluence(i);
+    if (record == nullptr) continue;
+    const int32_t frontLand = GetInfluenceLandByte(&record->state, 0);
+    const int32_t targetLand = GetInfluenceLandByte(&record->state, 1);
+    if ((IsRealmLand(frontLand) && annexed[frontLand]) || (IsRealmLand(targetLand) && annexed[targetLand])) {
+      ClearInfluenceCampaign(i);
+    }
+  }
+}
+
+int32_t SubmissionRelationStep(int32_t gift) {
+  switch (gift) {
+    case -1:
+    case 4:
+    case 5:
+    case 10:
+    case 11: return -5;
+    case 6:
+    case 7:
+    case 8:
+    case 9: return -10;
+    default: return 0;
+  }
+}
+
+void ApplySubmissionResult(int32_t a, int32_t gift, int32_t b, bool success) {
+  if (success) {
+    AnnexInfluence(a, b);
+    return;
+  }
+  InfluenceRecord* recordA = GetRealmInfluence(a);
+  InfluenceRecord* recordB = GetRealmInfluence(b);
+  if (recordA == nullptr || recordB == nullptr) return;
+  const int32_t step = SubmissionRelationStep(gift);
+  AddClampedByte(&GetInfluenceRelation(recordB, a)->relation, step);
+  AddClampedByte(&GetInfluenceRelation(recordA, b)->relation, step);
+}
+
+// ----------------------------------------------------------- relations and posts
+
+void SetInfluenceSecondRelation(int32_t a, int32_t b, int32_t value) {
+  InfluenceRecord* recordA = GetRealmInfluence(a);
+  InfluenceRecord* recordB = GetRealmInfluence(b);
+  if (recordA == nullptr || recordB == nullptr) return;
+  GetInfluenceRelation(recordA, b)->byte2 = static_cast<uint8_t>(value);
+  GetInfluenceRelation(recordB, a)->byte2 = static_cast<uint8_t>(value);
+}
+
+void SetInfluencePost2(int32_t influence, int32_t officer) {
+  if (InfluenceRecord* record = GetRealmInfluence(influence)) {
+    record->second = static_cast<int16_t>(IsOfficer(officer) ? officer : -1);
+  }
+}
+
+void SetInfluencePost3(int32_t influence, int32_t officer) {
+  if (InfluenceRecord* record = GetRealmInfluence(influence)) {
+    record->third = static_cast<int16_t>(IsOfficer(officer) ? officer : -1);
+  }
+}
+
+// --------------------------------------------------------------------- the cut
+
+int32_t TrimAfterTransfer(int32_t influence, const int32_t* kept, int32_t keptCount, TRANSFER_ORDER_ID order,
+                          TRANSFER_RELEASE_ID release) {
+  if (!IsRealmInfluence(influence)) return 0;
+  int32_t officers[kOfficerCount];
+  const int32_t count = ListAllInfluenceOfficersInPlay(officers, influence);
+  if (count <= kInfluenceMemberLimit) return 0;
+  ShuffleIds(count, officers);
+  if (order == TRANSFER_ORDER_GROUP_THEN_GRADE) {
+    SortIds(officers, count, &OfficerGroupAfter);
+    SortIds(officers, count, &GradeAfter);
+  } else {
+    SortIds(officers, count, &OfficerPositionAfter);
+    SortIds(officers, count, &OfficerGroupAfter);
+  }
+  const int32_t excess = count - kInfluenceMemberLimit;
+  const int32_t player = GetPlayerOfficerIndex();
+  int32_t released = 0;
+  for (int32_t i = count - 1; i >= 0 && released < excess; --i) {
+    const int32_t officer = officers[i];
+    if (officer == player || Listed(kept, keptCount, officer) || officer == GetPartnerSlot(0) ||
+        officer == GetPartnerSlot(1)) {
+      continue;
+    }
+    const int32_t position = GetOfficerPosition(officer);
+    const bool accepted =
+        release == TRANSFER_RELEASE_ANY || position == kPositionSenior || position == kPositionJunior;
+    if (!IsOfficerInPlay(officer) || !accepted) continue;
+    ReleaseOfficerFromInfluence(officer);
+    ++released;
+  }
+  return released;
+}

@@ -1,0 +1,422 @@
+// The strategy direction manager: a scene that cannot be read ends at
+// once; a question's answer picks its branch and is the scene's result;
+// talks speak for the request's officers and wait for the message window;
+// the pad belongs to a shown message (decide completes a text still being
+// written); the income line splits the resource change; the scene texts
+// take only the placeholders they are given.
+
+#include "game/realm/direction/strategy_direction_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/pad_state_block.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
+#include "game/data/state/game_state_root.h"
+#include "game/realm/direction/direction_install.h"
+#include "game/realm/direction/direction_services.h"
+#include "game/event/realm/realm_event_services.h"
+#include "game/realm/command_tally.h"
+#include "game/realm/realm_services.h"
+#include "game/ui/list_data_base.h"
+#include "game/ui/message_window.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/app/idle_frame.h"
+#include "tests/game/realm/realm_world.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+constexpr int32_t kAnswerYes = 2;
+constexpr int32_t kAnswerNo = 3;
+constexpr uint8_t kEnd = 3;
+
+struct Shown {
+  int32_t person;
+  uint8_t speaker;
+};
+
+struct Log {
+  std::vector<Shown> talks;
+  std::vector<int32_t> landKeys;
+  std::vector<int32_t> placeholderCodes;
+};
+Log g_log;
+DirectionTables g_tables;
+
+bool Closing(const CDominyWindowBase& panel) {
+  const int32_t kind = panel.showPart.kind;
+  return kind >= kTransitionFirstClosing && kind <= kTransitionLastClosing;
+}
+
+class DirectionMgrTest : public realm_world::RealmWorld {
+ protected:
+  void SetUp() override {
+    RealmWorld::SetUp();
+    g_log = Log{};
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    ASSERT_NE(CreateMessageWindow(), nullptr);
+    for (auto& scene : scenes_->lines) {
+      for (DirectionSceneLine& line : scene) line = DirectionSceneLine{kEnd, 0, 0, -1, -1, 0, 255, 0};
+    }
+    g_tables = DirectionTables{scenes_.get(), placeholders_, 2};
+    direction_->tables = []() -> const DirectionTables* { return &g_tables; };
+    direction_->showPersonMessage = [](int32_t person, CMessageWindow* window, const char*, int32_t, uint8_t speaker) {
+      g_log.talks.push_back({person, speaker});
+      window->msgState = kMsgOpen;
+      return true;
+    };
+    direction_->setUpLandMap = [](CLandMap*, int32_t argument, const DirectionSceneRequest&, bool) {
+      g_log.landKeys.push_back(argument);
+    };
+    direction_->formatPlaceholder = [](int32_t code, const DirectionSceneRequest&, char* buffer, uint32_t) {
+      g_log.placeholderCodes.push_back(code);
+      buffer[0] = '\0';
+      return 0;
+    };
+    ui_->currentFocusSlot = [] { return GetCurrentFrameFocusSlot(); };
+    GetGameSystem()->currentFrame.store(&screen_);
+    manager_ = std::make_unique<CStrategyDirectionMgr>();
+    manager_->SetUp();
+  }
+  void TearDown() override {
+    manager_.reset();
+    GetGameSystem()->currentFrame.store(nullptr);
+    ReleaseMessageWindow();
+    DestroyPadStateBlock();
+    ResetResourceDisplay();
+    RealmWorld::TearDown();
+  }
+
+  DirectionSceneLine& Line(int32_t scene, int32_t line) { return scenes_->lines[scene][line]; }
+
+  // Steps the scene until it waits for a message answer or has ended; the
+  // lines it ran, in order.
+  std::vector<int32_t> Play(int32_t limit = 40) {
+    std::vector<int32_t> ran;
+    for (int32_t i = 0; i < limit && manager_->busy != 0; ++i) {
+      if (manager_->sceneState == kDirectionRunLine) ran.push_back(manager_->lineCounter);
+      StepStrategyDirection(manager_.get());
+      if (manager_->sceneState == kDirectionWaitMessage) break;
+    }
+    return ran;
+  }
+  void Answer(int32_t answer) {
+    CFreeWin& question = screen_.CurrentMessageWindow();
+    ASSERT_NE(question.callback, nullptr) << "a message waits for its answer";
+    question.result = answer;
+    question.callback(question.callbackObject);
+  }
+
+  ScopedServices<&GetDirectionServices, &InstallDirectionServices> direction_;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+  std::unique_ptr<DirectionSceneTable> scenes_ = std::make_unique<DirectionSceneTable>();
+  DirectionPlaceholderSet placeholders_[2] = {{{4, 255, 9, -1}}, {{1, 2, 3, 4}}};
+  IdleFrame screen_;
+  std::unique_ptr<CStrategyDirectionMgr> manager_;
+};
+
+TEST_F(DirectionMgrTest, ASceneThatCannotBeReadEndsAtOnceAndGivesTheFocusBack) {
+  Line(30, 0).kind = 0;
+  Line(30, 0).presentation = 18;
+  Line(31, 0).kind = kEnd;
+  Line(120, 0).kind = 0;
+  struct Case {
+    const char* what;
+    int32_t scene;
+    bool tables;
+    std::vector<int32_t> ran;
+  } const cases[] = {
+      {"a scene of one line", 30, true, {0}},
+      {"a scene whose first line is missing", 31, true, {}},
+      {"the scene that never plays", 120, true, {}},
+      {"no scene table", 30, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.tables) {
+      direction_->tables = []() -> const DirectionTables* { return &g_tables; };
+    } else {
+      direction_->tables = []() -> const DirectionTables* { return nullptr; };
+    }
+    // A yes left by the scene before is not this scene's answer.
+    manager_->result = 1;
+    StartDirectionScene(manager_.get(), DirectionSceneRequest{}, c.scene);
+    EXPECT_TRUE(IsDirectionScenePlaying());
+    EXPECT_TRUE(IsCurFrameFocusWindow(manager_.get()));
+    EXPECT_EQ(Play(), c.ran);
+    EXPECT_FALSE(IsDirectionScenePlaying());
+    EXPECT_EQ(manager_->sceneState, kDirectionIdle);
+    EXPECT_FALSE(IsCurFrameFocusWindow(manager_.get()));
+    EXPECT_EQ(GetDirectionSceneResult(), 0);
+  }
+  StartDirectionScene(nullptr, DirectionSceneRequest{}, 30);
+}
+
+TEST_F(DirectionMgrTest, AQuestionAnsweredNoGoesOnTwoLinesLaterAndIsTheScenesResult) {
+  Line(40, 0) = DirectionSceneLine{1, 1, 0, -1, -1, 3, 255, 0};
+  Line(40, 1) = DirectionSceneLine{0, 18, 0, -1, -1, 0, 255, 0};
+  Line(40, 2) = DirectionSceneLine{0, 18, 0, -1, -1, 0, 255, 0};
+  struct Case {
+    int32_t answer;
+    std::vector<int32_t> ran;
+    int32_t result;
+  } const cases[] = {
+      {kAnswerYes, {0, 1, 2}, 1},
+      {kAnswerNo, {0, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    StartDirectionScene(manager_.get(), DirectionSceneRequest{}, 40);
+    std::vector<int32_t> ran = Play();
+    ASSERT_EQ(manager_->sceneState, kDirectionWaitMessage);
+    Answer(c.answer);
+    EXPECT_EQ(manager_->sceneState, kDirectionLineDone);
+    for (const int32_t line : Play()) ran.push_back(line);
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_FALSE(IsDirectionScenePlaying());
+    EXPECT_EQ(GetDirectionSceneResult(), c.result);
+  }
+}
+
+TEST_F(DirectionMgrTest, TalksSpeakForTheRequestsOfficersAndWaitForTheMessage) {
+  SetRootOfficerCharacter(10, 40);
+  SetRootOfficerCharacter(11, 41);
+  // Speech A by the first officer, then speech B with the land map by the
+  // second.
+  Line(50, 0) = DirectionSceneLine{0, 2, 0, -1, -1, 5, 0, 0};
+  Line(50, 1) = DirectionSceneLine{0, 7, 14, -1, -1, 6, 3, 0};
+  DirectionSceneRequest request{};
+  ResetDirectionSceneRequest(&request);
+  request.firstOfficer = 10;
+  request.secondOfficer = 11;
+  StartDirectionScene(manager_.get(), request, 50);
+  CMessageWindow* window = GetMessageWindow();
+  for (int32_t i = 0; i < 10; ++i) StepStrategyDirection(manager_.get());
+  ASSERT_EQ(g_log.talks.size(), 1u);
+  EXPECT_EQ(g_log.talks[0].person, 40);
+  EXPECT_EQ(g_log.talks[0].speaker, 1) << "speech A puts its speaker first";
+  EXPECT_EQ(manager_->sceneState, kDirectionWaitTalk) << "the talk waits while its message is shown";
+  window->msgState = kMsgClosed;
+  for (int32_t i = 0; i < 4; ++i) StepStrategyDirection(manager_.get());
+  ASSERT_EQ(g_log.talks.size(), 2u);
+  EXPECT_EQ(g_log.talks[1].person, 41);
+  EXPECT_EQ(g_log.talks[1].speaker, 0);
+  EXPECT_EQ(g_log.landKeys, std::vector<int32_t>{14});
+  EXPECT_TRUE(manager_->landMap.IsShown());
+  window->msgState = kMsgClosed;
+  Play();
+  EXPECT_TRUE(Closing(manager_->landMap)) << "the line's panel closes with its talk";
+  EXPECT_FALSE(IsDirectionScenePlaying());
+}
+
+TEST_F(DirectionMgrTest, WhileAMessageIsShownThePadIsTheMessagesAndDecideCompletesAWritingText) {
+  CMessageWindow* window = GetMessageWindow();
+  PadStateBlock* pads = GetPadStateBlock();
+  struct Case {
+    const char* what;
+    bool busy;
+    int32_t msgState;
+    int32_t textState;
+    bool decide;
+    bool consumed;
+    int32_t textAfter;
+    bool closes;
+  } const cases[] = {
+      {"a text being written is completed", true, kMsgOpen, kMsgTextRevealing, true, true, kMsgTextShown, false},
+      {"a finished text is advanced", true, kMsgOpen, kMsgTextShown, true, true, kMsgTextShown, true},
+      {"a text waiting for its sheet stays", true, kMsgOpen, kMsgTextWaitingSheet, true, true,
+       kMsgTextWaitingSheet, false},
+      {"without decide the input is still held", true, kMsgOpening, kMsgTextRevealing, false, true,
+       kMsgTextRevealing, false},
+      {"no message: the children's", true, kMsgClosed, kMsgTextShown, true, false, kMsgTextShown, false},
+      {"not busy: the children's", false, kMsgOpen, kMsgTextRevealing, true, false, kMsgTextRevealing, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    manager_->busy = c.busy ? 1 : 0;
+    window->msgState = c.msgState;
+    window->textState = c.textState;
+    pads->pads[0].pressed = c.decide ? kDefaultButtonMaskA : 0;
+    EXPECT_EQ(manager_->OnInput(), c.consumed);
+    pads->pads[0].pressed = 0;
+    EXPECT_EQ(window->textState, c.textAfter);
+    EXPECT_EQ(window->msgState == kMsgClosing, c.closes);
+  }
+}
+
+TEST_F(DirectionMgrTest, TheIncomeLineSplitsEachResourceIntoGainAndLoss) {
+  Line(60, 0) = DirectionSceneLine{0, 14, 0, -1, -1, 7, 255, 0};
+  ShowResourceChange(120, -30, INT_MIN);
+  StartDirectionScene(manager_.get(), DirectionSceneRequest{}, 60);
+  Play();
+  ASSERT_EQ(manager_->sceneState, kDirectionWaitMessage);
+  const int32_t figures[kDirectionIncomeFigures] = {120, 0, 0, 30, 0, 999999};
+  for (int32_t i = 0; i < kDirectionIncomeFigures; ++i) EXPECT_EQ(manager_->incomeFigures[i], figures[i]) << i;
+  EXPECT_EQ(manager_->incomePanel.income[0], 120);
+  EXPECT_EQ(manager_->incomePanel.expense[1], 30);
+  EXPECT_EQ(manager_->incomePanel.expense[2], 999999) << "a loss beyond the purse's range is shown at its limit";
+  EXPECT_TRUE(manager_->incomePanel.IsShown());
+  Answer(kAnswerYes);
+  EXPECT_TRUE(Closing(manager_->incomePanel)) << "closed with its message";
+  Play();
+  EXPECT_FALSE(IsDirectionScenePlaying());
+}
+
+TEST(DirectionTextTest, OnlyPercentSTakesAValue) {
+  const char* values[] = {"Lu", "Bu"};
+  struct Case {
+    const char* format;
+    int32_t count;
+    uint32_t size;
+    const char* text;
+  } const cases[] = {
+      {"%s and %s", 2, 64, "Lu and Bu"},
+      {"%s, %s, %s", 2, 64, "Lu, Bu, "},
+      {"%d%% of %s", 2, 64, "0% of Lu"},
+      {"%s", 0, 64, ""},
+      {"%s and %s", 2, 6, "Lu an"},
+      {"trailing %", 0, 64, "trailing "},
+      // A field width of the text's own lays the value out in it.
+      {"%-4s|%4s", 2, 64, "Lu  |  Bu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    char buffer[64];
+    EXPECT_EQ(std::string(FillDirectionText(c.format, values, c.count, buffer, c.size)), c.text);
+  }
+  char buffer[4] = "xyz";
+  EXPECT_EQ(std::string(FillDirectionText(nullptr, values, 2, buffer, sizeof(buffer))), "");
+}
+
+TEST_F(DirectionMgrTest, ASceneTextFormatsOnlyTheFilledSlotsOfItsSet) {
+  struct Case {
+    int32_t message;
+    int32_t set;
+    std::vector<int32_t> codes;
+  } const cases[] = {
+      {3, 0, {4, 9}},
+      {3, 1, {1, 2, 3, 4}},
+      {3, 255, {}},
+      {3, 7, {}},
+      {256, 0, {}},
+      {-1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.message << "/" << c.set);
+    g_log.placeholderCodes.clear();
+    DirectionLine line;
+    line.message = c.message;
+    line.speaker = c.set;
+    char buffer[32] = "stale";
+    EXPECT_EQ(std::string(GetDirectionText(line, DirectionSceneRequest{}, buffer, sizeof(buffer))), "");
+    EXPECT_EQ(g_log.placeholderCodes, c.codes);
+  }
+}
+
+TEST_F(DirectionMgrTest, TheLastManagerMadeIsTheCurrentOneUntilItGoes) {
+  EXPECT_EQ(GetStrategyDirectionMgr(), manager_.get());
+  auto second = std::make_unique<CStrategyDirectionMgr>();
+  EXPECT_EQ(GetStrategyDirectionMgr(), second.get());
+  second.reset();
+  EXPECT_EQ(GetStrategyDirectionMgr(), nullptr);
+  EXPECT_FALSE(IsDirectionScenePlaying());
+  EXPECT_EQ(GetDirectionSceneResult(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirectionMgrTest, TheBattleResultsOfficerScenesPlayOnTheCurrentManager) {
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realmEvent;
+  InstallStrategyDirection();
+  const RealmServices& services = GetRealmServices();
+  EXPECT_FALSE(services.officerSceneBusy());
+  Line(121, 0) = DirectionSceneLine{0, 2, 0, -1, -1, 0, 0, 0};
+  SetRootOfficerCharacter(30, 60);
+  services.presentOfficerScene(121, 30);
+  EXPECT_TRUE(services.officerSceneBusy());
+  EXPECT_EQ(manager_->sceneId, 121);
+  EXPECT_EQ(manager_->request.firstOfficer, 30);
+  EXPECT_EQ(manager_->request.secondOfficer, -1);
+  Play(4);
+  ASSERT_EQ(g_log.talks.size(), 1u);
+  EXPECT_EQ(g_log.talks[0].person, 60) << "the captive speaks";
+  // An event scene's talk is a direction talk of its character.
+  EXPECT_TRUE(GetRealmEventServices().prepareTalkMessage(61, 20100, 1));
+  ASSERT_EQ(g_log.talks.size(), 2u);
+  EXPECT_EQ(g_log.talks[1].person, 61);
+  EXPECT_FALSE(GetRealmEventServices().prepareTalkMessage(-1, 20100, 1)) << "no speaker, nothing shown";
+  // The event resolution's scenes start on the current manager too.
+  Play();
+  DirectionSceneRequest request{};
+  ResetDirectionSceneRequest(&request);
+  request.weapon = 17;
+  services.startDirectionScene(request, 44);
+  EXPECT_TRUE(IsDirectionScenePlaying());
+  EXPECT_EQ(manager_->sceneId, 44);
+  EXPECT_EQ(manager_->request.weapon, 17);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirectionMgrTest, TheFriendshipListShowsTheNotedOfficersAndOnlyDecideEndsItsLine) {
+  ClearCommandTally();
+  for (const int32_t officer : {5, 6, 7}) realm_world::Serve(officer, 2);
+  realm_world::Serve(8, 2, 0);
+  NoteOfficerLevel(5, 3);
+  NoteOfficerLevel(7, 4);
+  NoteOfficerLevel(8, 4);
+  Line(70, 0) = DirectionSceneLine{0, 13, 0, -1, -1, 2, 255, 0};
+  StartDirectionScene(manager_.get(), DirectionSceneRequest{}, 70);
+  for (int32_t i = 0; i < 3; ++i) StepStrategyDirection(manager_.get());
+  ASSERT_EQ(manager_->sceneState, kDirectionFriendshipList);
+  const CUiListBase* data = manager_->friendshipList.Data();
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->count, 2) << "the noted officers in play, not the one out of play";
+  EXPECT_TRUE(manager_->friendshipList.IsShown());
+  EXPECT_FALSE(manager_->friendshipList.OnCancel()) << "the list cannot be cancelled";
+  StepStrategyDirection(manager_.get());
+  EXPECT_EQ(manager_->inputChild, nullptr) << "not before its caption stands";
+  manager_->narration.state = kUiShown;
+  StepStrategyDirection(manager_.get());
+  EXPECT_EQ(manager_->inputChild, &manager_->friendshipList);
+  for (const int32_t event : {2, 13, 18}) {
+    CStrategyDirectionMgr::OnListClosed(manager_.get(), event);
+    EXPECT_EQ(manager_->sceneState, kDirectionFriendshipList) << event;
+  }
+  CStrategyDirectionMgr::OnListClosed(manager_.get(), 1);
+  EXPECT_EQ(manager_->sceneState, kDirectionLineDone);
+  EXPECT_TRUE(Closing(manager_->friendshipList));
+  EXPECT_EQ(manager_->inputChild, nullptr);
+  Play();
+  EXPECT_FALSE(IsDirectionScenePlaying());
+  ClearCommandTally();
+}
+
+TEST(DirectionListLineTest, TheLinesTakeTheNotedValues) {
+  ClearCommandTally();
+  NoteOfficerMerit(12, 340);
+  CUiLineDominyBushouGainMerit merit;
+  merit.item = static_cast<BUSHOU_ID>(12);
+  merit.Update();
+  EXPECT_EQ(merit.meritGained, 340);
+  EXPECT_STREQ(merit.meritDigits, "340");
+  CUiLineDominyBushouGainMerit none;
+  none.item = static_cast<BUSHOU_ID>(2103);
+  none.Update();
+  none.Draw();
+  EXPECT_EQ(none.meritGained, 0) << "an id outside the officers is left alone";
+  ClearCommandTally();
+}
+
+}  // namespace

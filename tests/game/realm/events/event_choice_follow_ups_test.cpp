@@ -1,0 +1,332 @@
+// The choice follow-ups: the companion offer, the rewards within their
+// ranges, the land granted, the forced companion rows acting on the
+// parameter slot's second officer, and the influence-changing outcomes.
+//
+// The realm: influence 1 ruled by officer 10 from land 5, influence 2 by
+// officer 20 from land 8; the player's officer is 50. Parameters 6, 62,
+// 64, 109 and 122 are 3, 7, 5, 4 and 9 (whole units).
+
+#include "game/realm/events/event_choice_follow_ups.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/state/work_record220.h"
+#include "game/realm/events/strategy_event_actions.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_influence_changes.h"
+#include "game/realm/realm_services.h"
+#include "tests/game/realm/events/event_action_fixture.h"
+#include "tests/game/realm/realm_param_world.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using realm_world::InfluenceAt;
+using realm_world::JoinAs;
+using realm_world::OfficerAt;
+using realm_world::RuleFrom;
+
+class FollowUps : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{6, 3000}, {62, 7000}, {64, 5000}, {109, 4000}, {122, 9000}});
+    ClearLordTable();
+    RuleFrom(1, 10, 5);
+    RuleFrom(2, 20, 8);
+    JoinAs(50, -1, 9, 3, -1);
+    SetPlayerOfficer(50);
+    context_ = script_.StandAt(300, 0, 1, 7);
+  }
+
+  event_actions::OneActionScript script_;
+  StrategyEventContext* context_ = nullptr;
+};
+
+TEST_F(FollowUps, ARefusedCompanionGoesLastAndAFullListDropsItsOldest) {
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  for (int32_t i = 0; i < kRealmOfficerListSize; ++i) player->officerList[i] = static_cast<int16_t>(100 + i);
+  context_->state.officers[0] = 60;
+  AnswerCompanionOffer(context_, 0);
+  EXPECT_EQ(player->officerList[0], 101);
+  EXPECT_EQ(player->officerList[6], 107);
+  EXPECT_EQ(player->officerList[7], 60);
+  // With room the officer takes the first empty entry, even when listed.
+  player->officerList[7] = -1;
+  player->officerList[6] = -1;
+  AnswerCompanionOffer(context_, 0);
+  EXPECT_EQ(player->officerList[6], 60);
+  EXPECT_EQ(player->officerList[7], -1);
+  AnswerCompanionOffer(context_, 0);
+  EXPECT_EQ(player->officerList[7], 60);
+  // The first answer makes it the second officer and empties the list.
+  GetRealmCalendarBlock()->monthCount = 17;
+  AnswerCompanionOffer(context_, 1);
+  EXPECT_EQ(player->secondOfficer, 60);
+  EXPECT_EQ(player->officerList[0], -1);
+  EXPECT_EQ(player->word, 17);
+}
+
+TEST_F(FollowUps, RewardsKeepThePursesSecondAndThirdAmountsWithinZeroAndTheLimit) {
+  OfficerAt(50)->live.counters = CounterBlock{400, 100, 999990};
+  context_->state.officers[0] = 50;
+  context_->state.counters[0] = -500;
+  context_->state.counters[1] = 30;
+  PayEventRewards(context_, 1);
+  EXPECT_EQ(OfficerAt(50)->live.counters.counter0, 0);
+  EXPECT_EQ(OfficerAt(50)->live.counters.counter1, 0);
+  EXPECT_EQ(OfficerAt(50)->live.counters.counter2, 999490);
+  EXPECT_EQ(OfficerAt(50)->live.counterB, 30u);
+  context_->state.counters[0] = 20;
+  PayGoldToPlayerSecondAmount(context_, 1);
+  EXPECT_EQ(OfficerAt(50)->live.counters.counter1, 20);
+}
+
+TEST_F(FollowUps, AGrantedLandLosesOrderOnlyWhenTheNewHolderIsMoreThan100BelowTheRuler) {
+  struct Case {
+    int16_t band;
+    int32_t orderAfter;
+  };
+  const Case cases[] = {{200, 29}, {199, -21}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.band);
+    OfficerAt(10)->live.score = 300;
+    JoinAs(11, 1, 6, 5, 10);
+    JoinAs(12, 1, 5, 5, 11);
+    OfficerAt(11)->live.score = c.band;
+    SetLandHolder(6, 10);
+    GetLandRecord(6)->adjustment = 29;
+    context_->state.officers[0] = 11;
+    context_->state.officers[10] = 6;
+    GrantLandToMainOfficer(context_, 1);
+    EXPECT_EQ(GetLandRecord(6)->adjustment, c.orderAfter);
+    EXPECT_EQ(GetLandHolder(6), 11);
+    EXPECT_EQ(GetOfficerPosition(11), 1);
+    EXPECT_EQ(GetOfficerPosition(12), 6);
+  }
+}
+
+TEST_F(FollowUps, TheForcedCompanionRowsActOnTheParameterSlotsSecondOfficer) {
+  OfficerAt(50)->live.influence = 1;
+  OfficerAt(50)->live.officerClass = 6;
+  JoinAs(60, -1, 9, 4, -1);
+  JoinAs(61, -1, 9, 4, -1);
+  context_ = script_.StandAt(566, 0, 1, 129);
+  context_->paramSlots[0].words[0] = 60;
+  context_->paramSlots[0].words[1] = 61;
+  RunChoiceFollowUp(context_, 1);
+  EXPECT_EQ(context_->state.officers[0], 60);
+  EXPECT_EQ(context_->state.officers[1], 61);
+  EXPECT_EQ(GetOfficerInfluence(61), 1);
+  EXPECT_EQ(GetOfficerInfluence(60), -1);
+  // The same outcome of event 109 acts on the main officer.
+  context_ = script_.StandAt(109, 3, 1, 129);
+  context_->state.officers[0] = 60;
+  RunChoiceFollowUp(context_, 0);
+  EXPECT_EQ(GetOfficerInfluence(60), 1);
+}
+
+TEST_F(FollowUps, OfficersAndInfluencesChangeSides) {
+  JoinAs(30, -1, 9, 4, -1);
+  JoinAs(31, -1, 9, 4, -1);
+  context_->state.officers[0] = 30;
+  context_->state.officers[1] = 31;
+  FoundInfluenceForPair(context_, 1);
+  const int32_t founded = GetOfficerInfluence(30);
+  ASSERT_TRUE(IsRealmInfluence(founded));
+  EXPECT_EQ(GetInfluenceRuler(founded), 30);
+  EXPECT_EQ(GetOfficerPosition(30), 7);
+  EXPECT_EQ(GetOfficerInfluence(31), founded);
+  EXPECT_EQ(GetOfficerPosition(31), 8);
+
+  // Influence 2 annexes influence 1; its ruler earns parameter 64.
+  context_->state.officers[0] = 20;
+  context_->state.officers[1] = 10;
+  AnnexInfluenceOfSecondOfficer(context_, 1);
+  EXPECT_EQ(GetOfficerInfluence(10), 2);
+  EXPECT_EQ(GetLandHolder(5), 20);
+  EXPECT_EQ(OfficerAt(20)->live.counterB, 5u);
+
+  // Accepting gives the second officer to the player's influence and sets
+  // the main officer's counter; refusing does nothing.
+  OfficerAt(50)->live.influence = 2;
+  OfficerAt(50)->live.officerClass = 6;
+  context_->state.officers[0] = 20;
+  context_->state.officers[1] = 31;
+  AcceptOfficerForCounter(context_, 0);
+  EXPECT_EQ(GetOfficerInfluence(31), founded);
+  AcceptOfficerForCounter(context_, 1);
+  EXPECT_EQ(GetOfficerInfluence(31), 2);
+  EXPECT_EQ(OfficerAt(20)->live.counterB, 7u);
+}
+
+TEST_F(FollowUps, AnAllianceSetsBothRelationsAndEndsTheFrontsAimedAtEachOther) {
+  OfficerAt(50)->live.influence = 2;
+  OfficerAt(50)->live.officerClass = 6;
+  JoinAs(60, 2, 5, 8, 20);
+  OfficerAt(60)->live.sumB = 999998;
+  SetInfluenceLandByte(&InfluenceAt(2)->state, 1, 5);  // at influence 1's land
+  SetInfluenceLandByte(&InfluenceAt(1)->state, 1, 8);  // at influence 2's land
+  SetInfluenceLandByte(&InfluenceAt(3)->state, 1, 5);
+  context_->state.officers[0] = 60;
+  context_->state.officers[1] = 10;
+  AllyWithPlayerInfluence(context_, 1);
+  EXPECT_EQ(GetInfluenceRelation(InfluenceAt(1), 2)->relation, 3);
+  EXPECT_EQ(GetInfluenceRelation(InfluenceAt(2), 1)->relation, 3);
+  EXPECT_EQ(GetInfluenceLandByte(&InfluenceAt(1)->state, 1), -1);
+  EXPECT_EQ(GetInfluenceLandByte(&InfluenceAt(2)->state, 1), -1);
+  EXPECT_EQ(GetInfluenceLandByte(&InfluenceAt(3)->state, 1), 5);
+  // The running sum would pass 999,999 and keeps its value.
+  EXPECT_EQ(OfficerAt(60)->live.sumB, 999998u);
+  EXPECT_EQ(OfficerAt(60)->live.counterB, 5u);
+}
+
+TEST_F(FollowUps, AUsurperTakesTheOfficersAndLandsOfTheOverthrownInfluence) {
+  struct Case {
+    const char* name;
+    bool flagBit;
+    int8_t stateAfter;
+  };
+  const Case cases[] = {{"ruler stays in play", false, 1}, {"ruler taken out of play", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t usurper = c.flagBit ? 41 : 31;
+    const int32_t follower = usurper + 1;
+    const int32_t ruler = usurper + 2;
+    const int32_t influence = c.flagBit ? 4 : 3;
+    const int32_t land = c.flagBit ? 12 : 11;
+    JoinAs(ruler, influence, 1, land, -1);
+    InfluenceAt(influence)->leader = static_cast<int16_t>(ruler);
+    SetLandHolder(land, ruler);
+    JoinAs(usurper, influence, 5, land + 1, ruler);
+    JoinAs(follower, influence, 6, land, ruler);
+    GetRealmCalendarBlock()->flagWord = c.flagBit ? 1u : 0u;
+    context_->state.officers[0] = usurper;
+    context_->state.officers[1] = ruler;
+    UsurpInfluence(context_, 1);
+    const int32_t founded = GetOfficerInfluence(usurper);
+    ASSERT_TRUE(IsRealmInfluence(founded));
+    EXPECT_NE(founded, influence);
+    EXPECT_EQ(GetOfficerPosition(usurper), 1);
+    EXPECT_EQ(GetOfficerLand(usurper), land + 1);
+    EXPECT_EQ(GetOfficerInfluence(follower), founded);
+    EXPECT_EQ(GetLandHolder(land), usurper);
+    EXPECT_FALSE(IsOfficer(InfluenceAt(influence)->leader));
+    EXPECT_EQ(GetOfficerInfluence(ruler), -1);
+    EXPECT_EQ(OfficerAt(ruler)->live.state, c.stateAfter);
+  }
+}
+
+TEST_F(FollowUps, Officer1700RetiresThroughItsEventsFollowUp) {
+  static int32_t counted;
+  static int32_t posted;
+  counted = posted = 0;
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  realm->countOfficer1700Retirement = [] { ++counted; };
+  services_->achievement = [](int32_t event) { posted = event; };
+  JoinAs(kRealmOfficer1700, -1, 9, 4, -1);
+  context_ = script_.StandAt(21, 0, 1, 45);
+  RunChoiceFollowUp(context_, 0);
+  EXPECT_EQ(OfficerAt(kRealmOfficer1700)->live.state, 3);
+  EXPECT_EQ(posted, 16);
+  EXPECT_EQ(counted, 1);
+}
+
+TEST_F(FollowUps, LevelsRiseByTwoUpToNineOrTakeTheParameter) {
+  struct Case {
+    uint8_t before;
+    uint8_t after;
+  };
+  const Case cases[] = {{0, 2}, {7, 9}, {8, 9}, {9, 9}, {10, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.before});
+    OfficerAt(60)->live.rank = c.before;
+    OfficerAt(61)->live.rank = c.before;
+    context_->state.officers[0] = 60;
+    context_->state.officers[1] = 61;
+    RaisePairLevels(context_, 1);
+    EXPECT_EQ(OfficerAt(60)->live.rank, c.after);
+    EXPECT_EQ(OfficerAt(61)->live.rank, c.after);
+  }
+  SetMainOfficerLevelFromParameter(context_, 1);
+  EXPECT_EQ(OfficerAt(60)->live.rank, 4);
+}
+
+TEST_F(FollowUps, AnOfficerSplitsOffWithTheOfficersOfItsLand) {
+  JoinAs(11, 1, 5, 6, 10);
+  JoinAs(12, 1, 6, 6, 11);
+  JoinAs(13, 1, 6, 5, 10);
+  context_->state.officers[0] = 11;
+  context_->state.officers[1] = 10;
+  SplitOffLandInfluence(context_, 1);
+  const int32_t founded = GetOfficerInfluence(11);
+  ASSERT_TRUE(IsRealmInfluence(founded));
+  ASSERT_NE(founded, 1);
+  EXPECT_EQ(GetOfficerPosition(11), 1);
+  EXPECT_EQ(GetOfficerLand(11), 6);
+  EXPECT_EQ(GetLandHolder(6), 11);
+  EXPECT_EQ(GetOfficerInfluence(12), founded);
+  EXPECT_EQ(GetOfficerInfluence(13), 1);
+  EXPECT_EQ(GetOfficerInfluence(10), 1);
+  EXPECT_EQ(GetInfluenceRelation(InfluenceAt(1), founded)->byte2, 9);
+  EXPECT_EQ(GetInfluenceRelation(InfluenceAt(founded), 1)->byte2, 9);
+}
+
+TEST_F(FollowUps, ALandEffectRowMovesOrderBandAndPurse) {
+  // Row 24: cost 100 of amount 0, band gain 40, land value gain 7.
+  auto* row = reinterpret_cast<uint8_t*>(GetWorkRecord220(GetWorkRecord220Table(), 24));
+  const int32_t cost = 100, band = 40, landGain = 7;
+  std::memcpy(row + 8, &cost, 4);
+  std::memcpy(row + 136, &band, 4);
+  std::memcpy(row + 164, &landGain, 4);
+  GetLandRecord(5)->adjustment = 25;
+  InfluenceAt(1)->resources = CounterBlock{1000, 0, 0};
+  OfficerAt(10)->live.score = 9990;
+  context_->state.officers[0] = 10;
+  context_->state.officers[10] = 5;
+  ApplyLandEffectRow24(context_, 1);
+  EXPECT_EQ(GetLandRecord(5)->adjustment, 29);
+  EXPECT_EQ(OfficerAt(10)->live.score, 9999);
+  EXPECT_EQ(InfluenceAt(1)->resources.counter0, 900);
+}
+
+TEST_F(FollowUps, ThePlayerFoundsAnInfluenceThatTakesInTheOfficersWholeInfluence) {
+  JoinAs(11, 1, 6, 5, 10);
+  FoundInfluenceWithOfficer(10);
+  const int32_t founded = GetOfficerInfluence(50);
+  ASSERT_TRUE(IsRealmInfluence(founded));
+  EXPECT_EQ(GetInfluenceRuler(founded), 50);
+  EXPECT_EQ(GetOfficerPosition(50), 7);
+  EXPECT_EQ(GetOfficerInfluence(10), founded);
+  EXPECT_EQ(GetOfficerInfluence(11), founded);
+  EXPECT_FALSE(IsOfficer(InfluenceAt(1)->leader));
+  // An officer without influence simply joins.
+  JoinAs(60, -1, 9, 4, -1);
+  FoundInfluenceWithOfficer(60);
+  EXPECT_EQ(GetOfficerInfluence(60), GetOfficerInfluence(50));
+}
+
+TEST_F(FollowUps, TheFollowUpsSkipMissingOfficers) {
+  const CounterBlock before = InfluenceAt(1)->resources;
+  context_->state.officers[0] = -1;
+  context_->state.officers[1] = 3000;
+  for (const EventFollowUp followUp :
+       {&AllyWithPlayerInfluence, &ApplyInfluenceEffectRow14, &ApplyLandEffectRow24, &UsurpInfluence,
+        &SplitOffLandInfluence, &FoundInfluenceForPair, &GrantLandToMainOfficer, &AnswerCompanionOffer}) {
+    followUp(context_, 1);
+  }
+  EXPECT_EQ(InfluenceAt(1)->resources.counter0, before.counter0);
+  EXPECT_EQ(InfluenceAt(0)->leader, -1);
+  EXPECT_EQ(GetOfficerInfluence(10), 1);
+}
+
+}  // namespace

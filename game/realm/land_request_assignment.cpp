@@ -26,6 +26,7 @@ constexpr int32_t kByteRequestKind = 3;
 
 // The request definitions are the 80-byte records of table 6 of the realm
 // master file; the fields the assignment reads, by byte offset.
+constexpr size_t kDefinitionOfficerClass = 8;
 constexpr size_t kDefinitionGrade = 9;
 constexpr size_t kDefinitionPlaceMask = 16;
 constexpr size_t kDefinitionRewardFlags = 20;
@@ -180,6 +181,14 @@ LandRequestFields ReadLandRequest(const RealmCalendarSlot* slot) {
 
 bool IsLandRequestSet(const RealmCalendarSlot* slot) {
   return slot != nullptr && slot->bytes[kByteRequestKind] < kLandRequestKinds;
+}
+
+int32_t GetLandRequestOfficerClass(int32_t kind) {
+  const StrategyEventRecord* record = GetStrategyEventRecord(GetRealmTable6(), kind);
+  if (record == nullptr) return -1;
+  uint8_t bytes[sizeof(StrategyEventRecord)];
+  std::memcpy(bytes, record, sizeof bytes);
+  return static_cast<int8_t>(bytes[kDefinitionOfficerClass]);
 }
 
 // ---------------------------------------------------- the offered-reward tests

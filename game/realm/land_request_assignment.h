@@ -44,6 +44,11 @@ struct LandRequestFields {
 LandRequestFields ReadLandRequest(const RealmCalendarSlot* slot);
 // The slot holds a request: its request kind is 0..63.
 bool IsLandRequestSet(const RealmCalendarSlot* slot);
+// The class of officer request kind 0..63 concerns (its definition's
+// signed type byte: 0 free officers and vagabonds, 1 ordinary members, 2
+// lords, 3 rulers; other values nobody); -1 for another kind or without
+// the definitions.
+int32_t GetLandRequestOfficerClass(int32_t kind);
 
 // ---------------------------------------------------- the offered-reward tests
 // Some request of some land (a slot holding a request) offers weapon `id`

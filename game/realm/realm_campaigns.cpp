@@ -64,6 +64,12 @@ int32_t ClampLoss(float value, int32_t limit) {
 
 }  // namespace
 
+int32_t GetInfluenceCampaignLand(int32_t influence) {
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr || !IsOfficer(record->leader)) return -1;
+  return record->state.landBytes[kCampaignTargetLand];
+}
+
 bool LandHasSpecialtyKind7(int32_t land) {
   const LandRecord* record = GetLandRecord(land);
   if (record == nullptr) return false;

@@ -23,6 +23,11 @@ inline constexpr int32_t kCampaignTargetLand = 1;
 // The specialty kind that shields a land against one completed siege.
 inline constexpr int32_t kSiegeShieldSpecialty = 7;
 
+// The campaign's target land of an influence whose ruler word is an
+// officer 0..2102, as stored (-1 for the stored 255); -1 for any other
+// influence.
+int32_t GetInfluenceCampaignLand(int32_t influence);
+
 // The land (0..23) has the shielding specialty in one of its two slots.
 bool LandHasSpecialtyKind7(int32_t land);
 

@@ -6,6 +6,7 @@
 #include "game/data/state/strategy_event_record.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_officer_filters.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_services.h"
@@ -17,11 +18,6 @@ constexpr int32_t kVirtueBands = 5;
 constexpr int32_t kLandListRoom = 24;
 
 bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }
-
-int32_t Bounded(int32_t count) {
-  if (count < 0) return 0;
-  return count < kOfficerCount ? count : kOfficerCount;
-}
 
 // The way-of-life record of `way`, null outside 0..99 or without the table.
 const StrategyEventRecord* WayOfLife(int32_t way) {
@@ -36,21 +32,6 @@ int32_t FindWayOfLifePair(const StrategyEventRecord* record, int32_t id) {
     if (GetStrategyEventField(record, STRATEGY_EVENT_LINK, pair) == id) return pair;
   }
   return -1;
-}
-
-// Keeps the members whose record passes `keep`, in order; out may be in.
-template <typename Keep>
-void KeepOfficers(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count, Keep keep) {
-  if (out == nullptr || outCount == nullptr) return;
-  int32_t kept = 0;
-  if (in != nullptr) {
-    for (int32_t i = 0; i < Bounded(count); ++i) {
-      const int32_t officer = in[i];
-      const OfficerRecord* record = GetRealmOfficer(officer);
-      if (record != nullptr && keep(officer, *record)) out[kept++] = officer;
-    }
-  }
-  *outCount = kept;
 }
 
 }  // namespace
@@ -83,7 +64,7 @@ bool OfferStrategyEvent(int32_t wayOfLife, StrategyEventContext* context, int32_
 int32_t ListOfficersFavouringEvent(int32_t* out, int32_t id, const int32_t* list, int32_t count) {
   if (out == nullptr || list == nullptr || !IsEventId(id)) return 0;
   int32_t kept = 0;
-  for (int32_t i = 0; i < Bounded(count); ++i) {
+  for (int32_t i = 0; i < BoundedOfficerCount(count); ++i) {
     const int32_t officer = list[i];
     if (IsOfficer(officer) && FindWayOfLifePair(WayOfLife(GetOfficerPersonalValue(officer)), id) >= 0) {
       out[kept++] = officer;
@@ -107,7 +88,7 @@ void FilterNonVagavondRulers(int32_t* out, int32_t* outCount, const int32_t* in,
     const int32_t ruler = GetInfluenceRuler(influence);
     rulers[influence] = IsOfficer(ruler) && !IsRulerPosition7(influence) ? ruler : -1;
   }
-  KeepOfficers(out, outCount, in, count, [&](int32_t officer, const OfficerRecord&) {
+  KeepListedOfficers(out, outCount, in, count, [&](int32_t officer, const OfficerRecord&) {
     for (const int32_t ruler : rulers) {
       if (ruler == officer) return true;
     }
@@ -118,37 +99,37 @@ void FilterNonVagavondRulers(int32_t* out, int32_t* outCount, const int32_t* in,
 void FilterOfficersByVirtueBandAtMost(int32_t* out, int32_t* outCount, int32_t band, const int32_t* in,
                                       int32_t count) {
   if (band >= kVirtueBands) return;
-  KeepOfficers(out, outCount, in, count,
+  KeepListedOfficers(out, outCount, in, count,
                [&](int32_t officer, const OfficerRecord&) { return GetOfficerValueBand(officer) <= band; });
 }
 
 void FilterOfficersByVirtueBandAtLeast(int32_t* out, int32_t* outCount, int32_t band, const int32_t* in,
                                        int32_t count) {
   if (band >= kVirtueBands) return;
-  KeepOfficers(out, outCount, in, count,
+  KeepListedOfficers(out, outCount, in, count,
                [&](int32_t officer, const OfficerRecord&) { return GetOfficerValueBand(officer) >= band; });
 }
 
 void FilterOfficersWithNegativeVirtue(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count) {
-  KeepOfficers(out, outCount, in, count, [](int32_t, const OfficerRecord& r) { return r.live.score < 0; });
+  KeepListedOfficers(out, outCount, in, count, [](int32_t, const OfficerRecord& r) { return r.live.score < 0; });
 }
 
 void FilterOfficersByVirtueAtLeast(int32_t* out, int32_t* outCount, int32_t virtue, const int32_t* in,
                                    int32_t count) {
   const auto limit = static_cast<int16_t>(virtue);
-  KeepOfficers(out, outCount, in, count, [&](int32_t, const OfficerRecord& r) { return r.live.score >= limit; });
+  KeepListedOfficers(out, outCount, in, count, [&](int32_t, const OfficerRecord& r) { return r.live.score >= limit; });
 }
 
 void FilterOfficersByFriendshipBelow(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
                                      int32_t count) {
   const auto limit = static_cast<uint8_t>(friendship);
-  KeepOfficers(out, outCount, in, count, [&](int32_t, const OfficerRecord& r) { return r.live.rank < limit; });
+  KeepListedOfficers(out, outCount, in, count, [&](int32_t, const OfficerRecord& r) { return r.live.rank < limit; });
 }
 
 void FilterOfficersOfOppositeGender(int32_t* out, int32_t* outCount, int32_t gender, const int32_t* in,
                                     int32_t count) {
   const int32_t kept = gender == 0 ? 1 : 0;
-  KeepOfficers(out, outCount, in, count, [&](int32_t, const OfficerRecord& r) { return r.master.byteD == kept; });
+  KeepListedOfficers(out, outCount, in, count, [&](int32_t, const OfficerRecord& r) { return r.master.byteD == kept; });
 }
 
 void ListActiveRulers(int32_t* out, int32_t* outCount) {
@@ -193,7 +174,7 @@ void FilterLandsHeldBy(int32_t* out, int32_t* outCount, int32_t holder, const in
   if (IsOfficer(holder) && lands != nullptr) {
     // The input may be longer than the 24 lands (with repeats); the output
     // never is, as it names each land once.
-    for (int32_t i = 0; i < Bounded(count); ++i) {
+    for (int32_t i = 0; i < BoundedOfficerCount(count); ++i) {
       const int32_t land = lands[i];
       if (!IsRealmLand(land) || GetLandHolder(land) != holder) continue;
       bool listed = false;

@@ -3,6 +3,11 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/events/companion_events.h"
+#include "game/realm/events/influence_contact_events.h"
+#include "game/realm/events/officer_discontent_events.h"
+#include "game/realm/events/personal_gain_events.h"
+#include "game/realm/events/political_target_events.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -21,6 +26,25 @@ struct HandlerEntry {
 constexpr HandlerEntry kRegisteredHandlers[] = {
     {2, EmptyHandler},  {44, EmptyHandler}, {45, EmptyHandler}, {48, EmptyHandler},
     {51, EmptyHandler}, {76, EmptyHandler}, {80, EmptyHandler}, {86, EmptyHandler},
+    // The companion events.
+    {21, HandleStrategyEvent21}, {22, HandleStrategyEvent22}, {23, HandleStrategyEvent23},
+    {24, HandleStrategyEvent24}, {25, HandleStrategyEvent25}, {26, HandleStrategyEvent26},
+    {27, HandleStrategyEvent27}, {28, HandleStrategyEvent28}, {29, HandleStrategyEvent29},
+    {30, HandleStrategyEvent30}, {31, HandleStrategyEvent31}, {34, HandleStrategyEvent34},
+    // The personal gain events.
+    {33, HandleStrategyEvent33}, {36, HandleStrategyEvent36}, {37, HandleStrategyEvent37},
+    {46, HandleStrategyEvent46}, {56, HandleStrategyEvent56},
+    // The influence contact and scenario events.
+    {0, HandleStrategyEvent0}, {96, HandleStrategyEvent96}, {101, HandleStrategyEvent101},
+    {204, HandleStrategyEvent204}, {205, HandleStrategyEvent205},
+    // The political target events.
+    {257, HandleStrategyEvent257}, {261, HandleStrategyEvent261}, {264, HandleStrategyEvent264},
+    {275, HandleStrategyEvent275}, {276, HandleStrategyEvent276}, {277, HandleStrategyEvent277},
+    {278, HandleStrategyEvent278},
+    // The officer discontent events.
+    {267, HandleStrategyEvent267}, {268, HandleStrategyEvent268}, {269, HandleStrategyEvent269},
+    {270, HandleStrategyEvent270}, {271, HandleStrategyEvent271}, {272, HandleStrategyEvent272},
+    {273, HandleStrategyEvent273},
 };
 
 bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }

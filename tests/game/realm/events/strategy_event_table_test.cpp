@@ -66,12 +66,14 @@ class StrategyEventTableTest : public realm_world::RealmWorld {
   StrategyEventContext context{};
 };
 
-TEST_F(StrategyEventTableTest, BuildLeavesOnlyTheEmptyHandlersAndANoneState) {
+TEST_F(StrategyEventTableTest, BuildFillsTheRegisteredHandlersAndANoneState) {
   std::vector<int32_t> occupied;
   for (int32_t id = 0; id < kStrategyEventIds; ++id) {
     if (context.handlers[id] != nullptr) occupied.push_back(id);
   }
-  EXPECT_EQ(occupied, (std::vector<int32_t>{2, 44, 45, 48, 51, 76, 80, 86}));
+  EXPECT_EQ(occupied, (std::vector<int32_t>{0,  2,  21, 22, 23, 24, 25, 26, 27,  28,  29,  30,  31,
+                                            33, 34, 36, 37, 44, 45, 46, 48, 51, 56, 76, 80, 86, 96, 101, 204, 205,
+                                            257, 261, 264, 267, 268, 269, 270, 271, 272, 273, 275, 276, 277, 278}));
   EXPECT_EQ(context.runnerState, -1);
   EXPECT_EQ(context.targetInfluence, -1);
   EXPECT_EQ(context.paramSlots[7].words[9], -1);

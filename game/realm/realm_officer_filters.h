@@ -1,0 +1,61 @@
+#pragma once
+// The officer-list filters and the plain pick that the strategy events
+// build their candidate lists with. Lists are arrays of indices with a
+// count; a filter keeps the input order and may write over its input
+// (it never writes ahead of the entry it reads). A negative count reads
+// as 0 and a count above 2,103 as 2,103.
+//
+// The filters read the field of every listed officer as stored, without a
+// person test; entries outside 0..2102 never pass.
+//
+// Threads: the thread that steps the realm.
+
+#include <cstdint>
+
+#include "game/data/state/officer_record.h"
+#include "game/realm/realm_accessors.h"
+
+// A list count read as 0..2103.
+inline int32_t BoundedOfficerCount(int32_t count) {
+  if (count < 0) return 0;
+  return count < kOfficerCount ? count : kOfficerCount;
+}
+
+// Keeps, in order, the listed officers 0..2102 whose record passes
+// keep(officer, record); `out` may be `in`. The filters below and those of
+// the event rules are built on it.
+template <typename Keep>
+void KeepListedOfficers(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count, Keep keep) {
+  if (out == nullptr || outCount == nullptr) return;
+  int32_t kept = 0;
+  if (in != nullptr) {
+    for (int32_t i = 0; i < BoundedOfficerCount(count); ++i) {
+      const int32_t officer = in[i];
+      const OfficerRecord* record = GetRealmOfficer(officer);
+      if (record != nullptr && keep(officer, *record)) out[kept++] = officer;
+    }
+  }
+  *outCount = kept;
+}
+
+// -1 for an empty list; the only entry without a draw; else one step of
+// the shared generator and the entry at draw mod count.
+int32_t PickRandomFromList(const int32_t* list, int32_t count);
+
+// Influence byte (sign-extended: -1 keeps the officers without one),
+// land byte, or position byte equal to the key.
+void FilterOfficersByInfluence(int32_t* out, int32_t* outCount, int32_t influence, const int32_t* in, int32_t count);
+void FilterOfficersByLand(int32_t* out, int32_t* outCount, int32_t land, const int32_t* in, int32_t count);
+void FilterOfficersByPosition(int32_t* out, int32_t* outCount, int32_t position, const int32_t* in, int32_t count);
+// Position equal to one of the `positionCount` positions.
+void FilterOfficersByPositions(int32_t* out, int32_t* outCount, const int32_t* positions, int32_t positionCount,
+                               const int32_t* in, int32_t count);
+// Linked officer 0..2102 and equal to `officer`.
+void FilterOfficersLinkedTo(int32_t* out, int32_t* outCount, int32_t officer, const int32_t* in, int32_t count);
+
+// Removes the first occurrence of `value`, closing the gap; the count
+// falls by one only when it was found.
+void RemoveFromIndexList(int32_t* list, int32_t* count, int32_t value);
+// Removes officer 1700, the player's companion officer and the two partner
+// officers, keeping the order of the rest.
+void FilterOutPlayerCircle(int32_t* list, int32_t* count);

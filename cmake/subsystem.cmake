@@ -45,6 +45,23 @@ function(project_product_pch_target out)
   set(${out} ${pch} PARENT_SCOPE)
 endfunction()
 
+# The sanitized builds compile the product units in unity batches too, as
+# the test executables are: each batch parses the project headers its
+# sources share once. Recompiling the 302 units of the libraries that
+# batched as they were took 183 CPU-seconds alone and 106 in batches of
+# eight (-42%). A source whose file-local names collide with a neighbour's
+# in a batch renames them (two helpers stay two helpers) or sets
+# SKIP_UNITY_BUILD_INCLUSION in its CMakeLists.txt, as the test sources do.
+# The release and fuzz builds compile each unit alone, so a unit that
+# forgets an include it needs still fails there (`make run`, `make bench`,
+# `make fuzz`).
+if(PROJECT_SANITIZE AND NOT PROJECT_SANITIZE STREQUAL "fuzz")
+  option(PROJECT_PRODUCT_UNITY "Compile the product units in unity batches" ON)
+else()
+  option(PROJECT_PRODUCT_UNITY "Compile the product units in unity batches" OFF)
+endif()
+set(PROJECT_PRODUCT_UNITY_BATCH 8 CACHE STRING "Product sources per unity batch")
+
 function(add_subsystem name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_INCLUDE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
@@ -53,18 +70,15 @@ function(add_subsystem name)
     project_product_pch_target(pch)
     target_precompile_headers(${name} REUSE_FROM ${pch})
   endif()
+  if(PROJECT_PRODUCT_UNITY)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${PROJECT_PRODUCT_UNITY_BATCH})
+  endif()
   # Includes are rooted at the repository root.
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${ARG_PUBLIC_INCLUDE})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  endif()
-  if(PROJECT_SANITIZE STREQUAL "thread")
-    # The tsan build compiles every product library: each is linked by
-    # some threaded suite.
-    if(NOT TARGET threaded_tests)
-      add_custom_target(threaded_tests)
-    endif()
-    add_dependencies(threaded_tests ${name})
   endif()
 endfunction()
 
@@ -188,7 +202,9 @@ function(add_subsystem_test name)
       return()
     endif()
     # The tsan build preset builds this target only: the threaded suites and
-    # the product libraries (add_subsystem), not the other test executables.
+    # what they link, not the other test executables nor a product library
+    # no threaded suite needs. Since game_app_test runs the program, that
+    # is nearly all of them: only a tool's library (one unit) drops out.
     if(NOT TARGET threaded_tests)
       add_custom_target(threaded_tests)
     endif()

@@ -7,6 +7,7 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_file_list_predicates.h"
 #include "game/modes/free/free_text.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/prim_font.h"
@@ -21,10 +22,6 @@ constexpr float kMarkY = 14.0f;
 // The mark sheet's check mark.
 constexpr int32_t kMarkRecord = 2;
 
-bool IsTypedOfficer(int32_t person) {
-  return (person >= 0 && person <= kFreeTypedOfficerLast) ||
-         (person >= kFreeTypedOfficerSecondFirst && person <= kFreeTypedOfficerSecondLast);
-}
 bool IsCreatedOfficer(int32_t person) { return person >= kFreeCreatedFirst && person <= kFreeCreatedLast; }
 
 }  // namespace
@@ -32,16 +29,10 @@ bool IsCreatedOfficer(int32_t person) { return person >= kFreeCreatedFirst && pe
 namespace UiFilteringFunc {
 namespace FreeCaharacterSelect {
 
+// The scenario editor's officer chooser takes its officers into the same
+// 23 categories; one rule serves both.
 bool IsFreeCharaCategory(int32_t person, int32_t category) {
-  if (category >= 0 && category < kFreeCharaCategoryMain) {
-    return IsTypedOfficer(person) && GetSoldierType(GetOfficerRecord(GetOfficerTable(), person)) == category;
-  }
-  if (category == kFreeCharaCategoryMain) return person >= 0 && person < kFreeMainOfficers;
-  if (category > kFreeCharaCategoryMain && category < kFreeCharaCategories) {
-    return IsCreatedOfficer(person) &&
-           (person - kFreeCreatedFirst) / kFreeCreatedPerCategory == category - kFreeCharaCategoryCreated;
-  }
-  return false;
+  return ScenarioEdit::IsMatchCharaCategory(person, category);
 }
 
 bool IsSelectable(int32_t person, int32_t) { return IsPersonUsable(person); }

@@ -30,10 +30,6 @@
 inline constexpr int32_t kFreeOfficerItems = 2103;
 inline constexpr int32_t kFreeOfficerLines = 10;
 inline constexpr int32_t kFreeCharaCategories = 23;
-// The stock officers that carry a soldier type category, in two runs.
-inline constexpr int32_t kFreeTypedOfficerLast = 82;
-inline constexpr int32_t kFreeTypedOfficerSecondFirst = 100;
-inline constexpr int32_t kFreeTypedOfficerSecondLast = 837;
 // Category 5: the officers 0..99, who also have costumes.
 inline constexpr int32_t kFreeCharaCategoryMain = 5;
 inline constexpr int32_t kFreeMainOfficers = 100;
@@ -41,7 +37,6 @@ inline constexpr int32_t kFreeMainOfficers = 100;
 inline constexpr int32_t kFreeCharaCategoryCreated = 6;
 inline constexpr int32_t kFreeCreatedFirst = 850;
 inline constexpr int32_t kFreeCreatedLast = 1699;
-inline constexpr int32_t kFreeCreatedPerCategory = 50;
 // The officer ids that name a stock officer in the preview.
 inline constexpr int32_t kFreeLastStockOfficer = 849;
 

@@ -6,6 +6,7 @@
 #include "game/realm/events/strategy_event_rules.h"
 #include "game/realm/events/strategy_event_runner.h"
 #include "game/realm/events/strategy_event_table.h"
+#include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
 
 namespace {
@@ -52,6 +53,24 @@ void Answer(StrategyEventRunner* runner, int32_t branch) {
   if (g_actions.applyAnswer != nullptr) g_actions.applyAnswer(runner, branch);
 }
 
+// The residence scene of the running frame; null between frames.
+IResidenceScene* Scene() {
+  const ResidenceTurnController* c = GetResidenceTurnController();
+  return c != nullptr ? c->windows.frame : nullptr;
+}
+
+// A state word of 4 is the scene still changing over.
+constexpr int32_t kSceneChanging = 4;
+
+bool IsSceneSettled() {
+  IResidenceScene* scene = Scene();
+  return scene == nullptr || (scene->IsSceneReady() && scene->GetSceneStateWord() != kSceneChanging);
+}
+
+void ClearSceneShown() {
+  if (IResidenceScene* scene = Scene()) scene->SetSceneShown(false);
+}
+
 void MarkHappened(int32_t id) {
   RealmCalendarBlock* calendar = GetRealmCalendarBlock();
   if (calendar == nullptr || !IsEventId(id)) return;
@@ -95,6 +114,8 @@ void BuildHandlers() {
   g_handlers.applyAnswer = &Answer;
   g_handlers.isScenePlaying = &IsDirectionScenePlaying;
   g_handlers.sceneAnswer = &GetDirectionSceneResult;
+  g_handlers.isSceneSettled = &IsSceneSettled;
+  g_handlers.clearSceneShown = &ClearSceneShown;
   g_handlers.markHappened = &MarkHappened;
   g_handlers.endHook = &EndEvent;
 }

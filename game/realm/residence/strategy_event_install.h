@@ -3,7 +3,8 @@
 // choice of the month's event over the realm's event table, the runner set
 // up for an event that the turn, the council or a command starts, and the
 // handler set the runner plays it with (the event actions, the direction
-// manager's scene and answer, the happened bit, the end of the event).
+// manager's scene and answer, the residence scene a message waits for, the
+// happened bit, the end of the event).
 //
 // The runner is the one record of where an event stands: its node is the
 // absolute node of the script, its action slot the one being played. The

@@ -33,12 +33,13 @@ namespace {
 constexpr int32_t kEvent = 0;
 constexpr int32_t kFirstNode = 3;
 
-// The residence scene the turn runs on: always ready.
+// The residence scene the turn runs on: always ready, in the state word
+// set.
 class ReadyScene : public IResidenceScene {
  public:
   bool IsSceneReady() override { return true; }
-  int32_t GetSceneStateWord() override { return 0; }
-  void SetSceneShown(bool) override {}
+  int32_t GetSceneStateWord() override { return stateWord; }
+  void SetSceneShown(bool s) override { shown = s; }
   void EndFrame(int32_t) override {}
   void OpenMessage(const char*, float, void*, void (*)(void*)) override {}
   bool IsMessageFinished() override { return true; }
@@ -49,6 +50,9 @@ class ReadyScene : public IResidenceScene {
   void StartFade(bool, float) override {}
   void ApplySceneRequest(const ResidenceSceneRequest&) override {}
   bool IsTutorialQueueEmpty() override { return true; }
+
+  int32_t stateWord = 0;
+  bool shown = true;
 };
 
 // A scene handed to the direction manager, with the context's step and
@@ -67,6 +71,9 @@ void RecordScene(const DirectionSceneRequest&, int32_t scene) {
 // Event 0's handler for the test: offers its event every turn.
 void OfferEvent(StrategyEventContext* context) { OfferStrategyEvent(-1, context, kEvent, false); }
 
+std::vector<int32_t> g_messages;
+void RecordMessage(int32_t message, const int32_t*) { g_messages.push_back(message); }
+
 bool Happened(int32_t id) { return HasStrategyEventHappened(id); }
 
 class StrategyEventInstallTest : public realm_world::RealmWorld {
@@ -74,7 +81,9 @@ class StrategyEventInstallTest : public realm_world::RealmWorld {
   void SetUp() override {
     RealmWorld::SetUp();
     g_scenes.clear();
+    g_messages.clear();
     realm_->startDirectionScene = &RecordScene;
+    realm_->storeEventMessage = &RecordMessage;
     InstallResidenceTurnRules(nullptr);
     InstallStrategyEvents();
     for (StrategyEventNode& node : nodes) {
@@ -179,6 +188,24 @@ TEST_F(StrategyEventInstallTest, ARefusedActionEndsTheEventUnmarked) {
   EXPECT_TRUE(g_scenes.empty());
   EXPECT_FALSE(Happened(kEvent));
   EXPECT_EQ(context->runnerState, -1);
+}
+
+TEST_F(StrategyEventInstallTest, AMessageWaitsForTheResidenceSceneToSettle) {
+  // Event 0's message 1 at step 0 names no officer.
+  actions[0] = {kEventActionRule, 1};
+  nodes[kFirstNode].actions[0] = 0;
+  Enter();
+  ResidenceTurnController* c = Controller();
+  ASSERT_TRUE(StepUntil(c, kTurnEvent));
+  scene_.stateWord = 4;
+  for (int32_t i = 0; i < 5; ++i) StepResidenceTurnController(c);
+  EXPECT_EQ(g_messages, (std::vector<int32_t>{1}));
+  EXPECT_EQ(c->state, kTurnEvent) << "the scene is still changing over";
+  EXPECT_TRUE(scene_.shown);
+  scene_.stateWord = 6;
+  ASSERT_TRUE(StepUntil(c, kTurnComputerPhase));
+  EXPECT_FALSE(scene_.shown);
+  EXPECT_TRUE(Happened(kEvent));
 }
 
 TEST_F(StrategyEventInstallTest, WithoutEventTablesOrContextTheTurnChoosesNoEvent) {

@@ -176,6 +176,17 @@ TEST_F(StrategyEventInstallTest, TheTurnStartChoosesTheOfferedEventAndTheTurnEve
   EXPECT_EQ(context->runnerState, -1);
 }
 
+TEST_F(StrategyEventInstallTest, TheFirstMonthBringsNoEvent) {
+  SceneNode(kFirstNode, 0, 209, -1);
+  Enter();
+  Calendar()->monthCount = 1;
+  ResidenceTurnController* c = Controller();
+  ASSERT_TRUE(StepUntil(c, kTurnComputerPhase));
+  EXPECT_EQ(c->runner.running, 0);
+  EXPECT_TRUE(g_scenes.empty());
+  EXPECT_EQ(GetStrategyEventContext()->state.pendingEvent, kNoPendingEvent);
+}
+
 TEST_F(StrategyEventInstallTest, ARefusedActionEndsTheEventUnmarked) {
   // No rule has event 0's scene 5 at step 0.
   SceneNode(kFirstNode, 0, 5, kFirstNode + 1);

@@ -32,6 +32,7 @@ namespace {
 // scene 1 at step 1 (both speak with no officer), scene 5 at no step.
 constexpr int32_t kEvent = 0;
 constexpr int32_t kFirstNode = 3;
+constexpr int16_t kEventPriority = 30000;
 
 // The residence scene the turn runs on: always ready, in the state word
 // set.
@@ -95,6 +96,8 @@ class StrategyEventInstallTest : public realm_world::RealmWorld {
     firstNodes[kEvent] = kFirstNode;
     script = StrategyEventScript{nodes, kNodes, actions, kActions, firstNodes, kStrategyEventIds};
     for (StrategyEventDefinition& definition : definitions) definition = {100, 0, 0};
+    // Above any other handler's offer in this realm.
+    definitions[kEvent].priority = kEventPriority;
     Calendar()->monthCount = 5;
     // The player: officer 10 of influence 3 at position 5, with a running
     // plan (no council).
@@ -164,7 +167,7 @@ TEST_F(StrategyEventInstallTest, TheTurnStartChoosesTheOfferedEventAndTheTurnEve
   ASSERT_TRUE(StepUntil(c, kTurnEvent));
   EXPECT_EQ(c->runner.running, 1);
   EXPECT_EQ(c->runner.state.eventId, kEvent);
-  EXPECT_EQ(c->runner.state.parameter, 100) << "the definition's priority";
+  EXPECT_EQ(c->runner.state.parameter, kEventPriority) << "the definition's priority";
   EXPECT_EQ(context->state.pendingEvent, kEvent);
   EXPECT_EQ(context->runnerState, kEventPhaseBegin);
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-ResidenceTurnRules g_turnRules;
+ResidenceTurnRules g_eventTurnRules;
 // The event actions' own set and the set the runner receives, which wraps
 // it.
 StrategyEventHandlers g_actions;
@@ -124,10 +124,10 @@ void BuildHandlers() {
 
 void InstallStrategyEvents() {
   BuildHandlers();
-  g_turnRules = GetResidenceTurnRules();
-  g_turnRules.chooseTurnEvent = &ChooseEvent;
-  g_turnRules.startStrategyEvent = &StartEvent;
-  InstallResidenceTurnRules(&g_turnRules);
+  g_eventTurnRules = GetResidenceTurnRules();
+  g_eventTurnRules.chooseTurnEvent = &ChooseEvent;
+  g_eventTurnRules.startStrategyEvent = &StartEvent;
+  InstallResidenceTurnRules(&g_eventTurnRules);
 }
 
 bool EnterStrategyEvents() {

@@ -24,11 +24,11 @@ const StrategyEventScript* Script() {
   return context != nullptr ? context->tables.script : nullptr;
 }
 
-// A refused action ends the run without the end hook: the context then has
-// nothing to play either.
+// An accepted action runs; a refused one ends the run without the end
+// hook, and the context then has nothing to play either.
 bool Played(bool accepted) {
   StrategyEventContext* context = GetStrategyEventContext();
-  if (!accepted && context != nullptr) context->runnerState = -1;
+  if (context != nullptr) context->runnerState = accepted ? kEventPhaseRunning : -1;
   return accepted;
 }
 

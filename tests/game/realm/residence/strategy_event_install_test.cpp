@@ -67,6 +67,7 @@ std::vector<HandedScene> g_scenes;
 void RecordScene(const DirectionSceneRequest&, int32_t scene) {
   const StrategyEventContext* context = GetStrategyEventContext();
   g_scenes.push_back({scene, context->state.step, context->state.actionIndex});
+  EXPECT_EQ(context->runnerState, kEventPhaseBegin) << "the action is being started";
 }
 
 // Event 0's handler for the test: offers its event every turn.
@@ -171,6 +172,8 @@ TEST_F(StrategyEventInstallTest, TheTurnStartChoosesTheOfferedEventAndTheTurnEve
   EXPECT_EQ(context->state.pendingEvent, kEvent);
   EXPECT_EQ(context->runnerState, kEventPhaseBegin);
 
+  StepResidenceTurnController(c);
+  EXPECT_EQ(context->runnerState, kEventPhaseRunning) << "the first scene plays";
   ASSERT_TRUE(StepUntil(c, kTurnComputerPhase));
   EXPECT_EQ(g_scenes, (std::vector<HandedScene>{{209, 0, 0}, {1, 1, 0}}));
   EXPECT_TRUE(Happened(kEvent));

@@ -44,8 +44,13 @@ bool BeginRule(StrategyEventRunner* runner, int32_t parameter) {
 bool BeginScene(StrategyEventRunner* runner, int32_t parameter) {
   return Begin(g_actions.resolveStrategyEvent, runner, parameter);
 }
+// The presentation request of an event scene handed to the presentation.
+constexpr int32_t kScenePresentation = 3;
+
 bool BeginBattle(StrategyEventRunner* runner, int32_t parameter) {
-  return Begin(g_actions.checkBattle, runner, parameter);
+  if (!Begin(g_actions.checkBattle, runner, parameter)) return false;
+  if (StrategyEventContext* context = GetStrategyEventContext()) context->presentationRequest = kScenePresentation;
+  return true;
 }
 
 void Answer(StrategyEventRunner* runner, int32_t branch) {

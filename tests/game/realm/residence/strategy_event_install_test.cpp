@@ -286,6 +286,23 @@ TEST_F(StrategyEventInstallTest, TheRunnerPlaysScenesOnTheDirectionManager) {
   EXPECT_NE(handlers.applyAnswer, nullptr);
 }
 
+TEST_F(StrategyEventInstallTest, AnEventSceneRaisesThePresentationRequest) {
+  actions[0] = {kEventActionBattle, 7};
+  nodes[kFirstNode].actions[0] = 0;
+  for (bool generic : {false, true}) {
+    SCOPED_TRACE(generic);
+    StrategyEventContext* context = Enter();
+    StrategyEventRunner runner;
+    GetResidenceTurnRules().startStrategyEvent(&runner, kEvent);
+    // In generic mode the scene's actors come from the parameter slot; no
+    // routine has event 0's scene 7 otherwise.
+    context->genericMode = generic ? 1 : 0;
+    EXPECT_EQ(runner.handlers->checkBattle(&runner, 7), generic);
+    EXPECT_EQ(context->presentationRequest, generic ? 3 : 0);
+    EXPECT_EQ(context->runnerState, generic ? kEventPhaseRunning : -1);
+  }
+}
+
 TEST_F(StrategyEventInstallTest, TheContextsStepCountsFromTheEventsFirstNode) {
   StrategyEventContext* context = Enter();
   StrategyEventRunner runner;

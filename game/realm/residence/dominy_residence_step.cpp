@@ -20,6 +20,7 @@
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/strategy_command_install.h"
+#include "game/realm/residence/strategy_event_install.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/residence/tutorial_triggers.h"
 
@@ -52,6 +53,9 @@ int32_t MonthAppointmentsStep() {
 }
 
 int32_t DominyStep(int32_t step) {
+  // The realm's event context exists from the mode's first step after the
+  // start; without room for it the turns simply bring no event.
+  (void)EnterStrategyEvents();
   if (step == kDominyStepResidence) return RunDominyResidenceStep(&HostResidenceFrame);
   return g_otherStep != nullptr ? g_otherStep(step) : kDominyStepEnd;
 }
@@ -114,6 +118,7 @@ int32_t RunDominyResidenceStep(ResidenceFrameHost host) {
 void ReleaseDominyResidenceWork() {
   DeleteResidenceTurnController();
   ReleaseStrategyCommandFramework();
+  ReleaseStrategyEvents();
 }
 
 // -------------------------------------------------------------- installation ---
@@ -134,6 +139,7 @@ void InstallDominyResidence() {
   // manager; the event scenes' talks are prepared as its talks are.
   InstallStrategyDirection();
   InstallMonthEndSteps();
+  InstallStrategyEvents();
 }
 
 void InstallMonthEndSteps() {

@@ -56,7 +56,8 @@ int32_t HostResidenceFrame(CDominyResidenceFrame* frame);
 // next step index.
 int32_t RunDominyResidenceStep(ResidenceFrameHost host);
 
-// The realm mode's work released at its end: the controller deleted.
+// The realm mode's work released at its end: the controller deleted, the
+// command pool and the strategy event context freed.
 void ReleaseDominyResidenceWork();
 
 // -------------------------------------------------------------- installation ---
@@ -65,7 +66,8 @@ void ReleaseDominyResidenceWork();
 // the other realm steps keep what was installed before. The realm's
 // services get the stratagem get window the life titles announce with and
 // the residence's tutorial triggers, which the strategy commands' rules
-// get as well; the residence turn gets the month-end rules.
+// get as well; the residence turn gets the month-end rules and the
+// strategy events (strategy_event_install.h).
 void InstallDominyResidence();
 // The realm's month-end rules put into the residence turn's rule set (the
 // one installed before, its other members kept): the month advance, the

@@ -5,7 +5,8 @@
 // order the turn calls it. The realm mode is to install the set its rule
 // libraries provide (InstallResidenceTurnRules) once they exist; the realm
 // mode's residence step installs the month-end rules built so far
-// (InstallMonthEndSteps), and tests install fakes. Every member
+// (InstallMonthEndSteps) and the strategy events (InstallStrategyEvents),
+// and tests install fakes. Every member
 // starts as the answer of a realm in which the rule changes nothing: a
 // month step that does nothing, no event chosen, no invasion, no battle
 // check holding, a running command that is finished and dropped, no goal

@@ -9,6 +9,7 @@
 #include "game/realm/edit_officer_sync.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/residence/strategy_event_install.h"
 #include "game/realm/startup/dominy_frame.h"
 #include "game/realm/startup/dominy_load_frame.h"
 #include "game/realm/startup/realm_start_flags.h"
@@ -74,6 +75,9 @@ int32_t RunDominyStartStep(DominyFrameHost host) {
     // A controller left from the game before (its residence asked for the
     // start frame) would resume that game's month in the new realm.
     DeleteResidenceTurnController();
+    // Nor may the old game's event context (its target influence and
+    // prepared alternatives) carry into it.
+    ReleaseStrategyEvents();
     // The edit mode sees the created officers as the new realm made them.
     if (EditTable* edit = GetEditTable()) (void)SyncEditOfficersToRealm(edit->block.officers, kEditWorkOfficerCount);
   }

@@ -13,8 +13,10 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/app/mode_services.h"
 #include "game/data/archive/back_readers.h"
+#include "game/realm/events/strategy_event_table.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/residence/strategy_event_install.h"
 #include "game/realm/startup/dominy_frame.h"
 #include "game/realm/startup/dominy_load_frame.h"
 #include "game/realm/startup/realm_start_flags.h"
@@ -121,6 +123,7 @@ class StartStepRunTest : public state_rules::StateRulesTest {
   }
   void TearDown() override {
     DeleteResidenceTurnController();
+    ReleaseStrategyEvents();
     SetNewRealmCreated(false);
     world_.reset();
     StateRulesTest::TearDown();
@@ -131,19 +134,23 @@ class StartStepRunTest : public state_rules::StateRulesTest {
 TEST_F(StartStepRunTest, ANewRealmGoesToTheResidenceWithAFreshControllerAndTheFlagCleared) {
   ASSERT_TRUE(CreateResidenceTurnController());
   GetResidenceTurnController()->exitCode = kExitStartFrame;
+  ASSERT_TRUE(EnterStrategyEvents());
   g_hostResult = kSetupStarted;
   g_hostCreates = true;
   EXPECT_EQ(RunDominyStartStep(&ScriptedHost), kDominyStepResidence);
   EXPECT_FALSE(IsNewRealmCreated());
   EXPECT_EQ(GetResidenceTurnController(), nullptr) << "the old game's month is not resumed";
+  EXPECT_EQ(GetStrategyEventContext(), nullptr) << "nor its strategy event context kept";
 }
 
 TEST_F(StartStepRunTest, WithoutANewRealmTheStepGoesOnOrEnds) {
   ASSERT_TRUE(CreateResidenceTurnController());
+  ASSERT_TRUE(EnterStrategyEvents());
   g_hostCreates = false;
   g_hostResult = kSetupStarted;
   EXPECT_EQ(RunDominyStartStep(&ScriptedHost), kDominyStepOpeningEvent);
   EXPECT_NE(GetResidenceTurnController(), nullptr) << "a loaded realm keeps its controller";
+  EXPECT_NE(GetStrategyEventContext(), nullptr);
   g_hostResult = kSetupLeft;
   EXPECT_EQ(RunDominyStartStep(&ScriptedHost), kDominyStepEnd);
   EXPECT_EQ(RunDominyStartStep(nullptr), kDominyStepEnd);

@@ -3,6 +3,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/events/world_events.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -21,6 +22,13 @@ struct HandlerEntry {
 constexpr HandlerEntry kRegisteredHandlers[] = {
     {2, EmptyHandler},  {44, EmptyHandler}, {45, EmptyHandler}, {48, EmptyHandler},
     {51, EmptyHandler}, {76, EmptyHandler}, {80, EmptyHandler}, {86, EmptyHandler},
+    {322, HandleVirtuousRulerEvent},
+    {324, HandleHarshRulerEvent},
+    {326, HandleHighPostBreakEvent},
+    {327, HandleLandCommanderBreakEvent},
+    {328, HandleUnaffiliatedRisingEvent},
+    {329, HandleVagabondMoveEvent},
+    {330, HandleInfluenceWarEvent},
 };
 
 bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }

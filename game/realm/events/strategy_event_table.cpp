@@ -22,6 +22,9 @@ struct HandlerEntry {
 constexpr HandlerEntry kRegisteredHandlers[] = {
     {2, EmptyHandler},  {44, EmptyHandler}, {45, EmptyHandler}, {48, EmptyHandler},
     {51, EmptyHandler}, {76, EmptyHandler}, {80, EmptyHandler}, {86, EmptyHandler},
+    {32, HandleLandYieldEvent},
+    {53, HandleVagabondBandEvent},
+    {87, HandleCampaignInvitationEvent},
     {322, HandleVirtuousRulerEvent},
     {324, HandleHarshRulerEvent},
     {326, HandleHighPostBreakEvent},

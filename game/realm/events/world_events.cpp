@@ -5,6 +5,8 @@
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
@@ -15,6 +17,7 @@
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_residence_rules.h"
@@ -22,6 +25,9 @@
 
 namespace {
 
+constexpr int32_t kLandYieldEvent = 32;
+constexpr int32_t kVagabondBandEvent = 53;
+constexpr int32_t kCampaignInvitationEvent = 87;
 constexpr int32_t kVirtuousRulerEvent = 322;
 constexpr int32_t kHarshRulerEvent = 324;
 constexpr int32_t kHighPostBreakEvent = 326;
@@ -30,6 +36,12 @@ constexpr int32_t kRisingEvent = 328;
 constexpr int32_t kVagabondMoveEvent = 329;
 constexpr int32_t kWarEvent = 330;
 
+constexpr int32_t kParamInvitationFriendship = 9;
+constexpr int32_t kParamLandYield = 17;
+constexpr int32_t kParamBandLandValue = 123;
+constexpr int32_t kParamBandChance = 124;
+constexpr int32_t kParamYieldLandValue = 229;
+constexpr int32_t kParamYieldChance = 230;
 constexpr int32_t kParamRisingChance = 50;
 constexpr int32_t kParamWarChance = 52;
 constexpr int32_t kParamVagabondMoveChance = 60;
@@ -47,13 +59,19 @@ constexpr int32_t kHarshRulerCommand = 24;
 constexpr int32_t kLandSlot = 10;
 // A slot the offer leaves as it is.
 constexpr int32_t kKeepSlot = INT32_MIN;
-constexpr int32_t kLandCount = 24;
 constexpr int32_t kRisingGroup = 3;
 constexpr int32_t kMinimumInfluenceRoll = 3;
 constexpr int32_t kMinimumGarrison = 2;
 constexpr int32_t kWayOfLifePairs = 10;
 
+constexpr int32_t kBandPurse = 2000;
+constexpr int32_t kInvitationFirstTurn = 12;
+constexpr int32_t kInvitationOdds = 10;
+constexpr int32_t kInvitationInfluences = 3;
+
+constexpr int32_t kRulerPosition = 1;
 constexpr int32_t kLordPosition = 4;
+constexpr int32_t kFreePosition = 9;
 constexpr int32_t kVagabondLeaderPosition = 7;
 
 int32_t Param(int32_t n) { return GetParameterAInt(n); }
@@ -178,7 +196,116 @@ bool OfferAtPriority(StrategyEventContext* context, int32_t id, int32_t priority
   return true;
 }
 
+// Influences 0..39 with a ruler 0..2102 that are not vagabond bands.
+bool IsSettledInfluence(int32_t influence) {
+  return IsOfficer(GetInfluenceRuler(influence)) && !IsRulerPosition7(influence);
+}
+
+// One of the campaign's officers (the nine members, then the leader;
+// negative words skipped) is in play.
+bool HasCampaignOfficerInPlay(const InfluenceState& campaign) {
+  for (const int16_t member : campaign.officers) {
+    if (member >= 0 && IsOfficerInPlay(member)) return true;
+  }
+  return campaign.stateOfficer >= 0 && IsOfficerInPlay(campaign.stateOfficer);
+}
+
+// The ruler of the influence whose officer holds the campaign target land
+// of `influence`; -1.
+int32_t CampaignTargetRuler(int32_t influence) {
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr) return -1;
+  const int32_t holder = GetLandHolder(record->state.landBytes[1]);
+  if (!IsOfficer(holder)) return -1;
+  return GetInfluenceRuler(RealmInfluenceOf(holder));
+}
+
 }  // namespace
+
+void FilterLandsByValueAtLeast(int32_t* out, int32_t* outCount, int32_t minimum, const int32_t* lands,
+                               int32_t count) {
+  if (out == nullptr || outCount == nullptr) return;
+  int32_t copy[kRealmLandListRoom];
+  const int32_t n = lands == nullptr || count < 0 ? 0 : (count < kRealmLandListRoom ? count : kRealmLandListRoom);
+  for (int32_t i = 0; i < n; ++i) copy[i] = lands[i];
+  int32_t kept = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const LandRecord* record = GetLandRecord(copy[i]);
+    if (IsRealmLand(copy[i]) && record != nullptr && GetLandAdjustment(record) >= minimum) out[kept++] = copy[i];
+  }
+  *outCount = kept;
+}
+
+void HandleLandYieldEvent(StrategyEventContext* context) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t position = GetOfficerPosition(player);
+  if (context == nullptr || position < kRulerPosition || position > kLordPosition) return;
+  int32_t lands[kRealmLandListRoom];
+  int32_t count = ListLandsOfInfluence(PlayerInfluence(), lands);
+  FilterLandsByValueAtLeast(lands, &count, Param(kParamYieldLandValue), lands, count);
+  if (count == 0) return;
+  const int32_t amount =
+      static_cast<int32_t>(static_cast<uint32_t>(count) * static_cast<uint32_t>(Param(kParamLandYield)));
+  if (amount < 1 || !Chance(Param(kParamYieldChance))) return;
+  if (!OfferStrategyEvent(-1, context, kLandYieldEvent, false)) return;
+  context->state.officers[0] = player;
+  context->state.counters[0] = amount;
+}
+
+void HandleVagabondBandEvent(StrategyEventContext* context) {
+  if (context == nullptr) return;
+  const int32_t player = PlayerInfluence();
+  const int32_t ruler = GetInfluenceRuler(player);
+  if (!IsRealmInfluence(player) || !IsOfficer(ruler) || GetOfficerPosition(ruler) > kRulerPosition ||
+      GetOfficerPosition(ruler) < 0) {
+    return;
+  }
+  int32_t list[kOfficerCount];
+  int32_t count = ListActiveWithPosition(list, kVagabondLeaderPosition);
+  const int32_t poorValue = Param(kParamBandLandValue);
+  Keep(list, &count, [&](int32_t officer) {
+    const int32_t land = GetOfficerLand(officer);
+    const LandRecord* record = IsRealmLand(land) ? GetLandRecord(land) : nullptr;
+    if (record == nullptr || GetLandAdjustment(record) > poorValue) return false;
+    if (GetOfficerInfluence(GetLandHolder(land)) != player) return false;
+    const int32_t band = RealmInfluenceOf(officer);
+    const CounterBlock* purse = GetInfluencePurse(band);
+    return purse != nullptr && GetInfluenceGoodwill(player, band) <= 0 && purse->counter1 >= kBandPurse;
+  });
+  if (count == 0 || !Chance(Param(kParamBandChance))) return;
+  int32_t leader = PickOfficerFavouringEvent(kVagabondBandEvent, list, count);
+  if (leader < 0) leader = Pick(list, count);
+  Offer(context, leader, kVagabondBandEvent, GetPlayerOfficerIndex(), kKeepSlot);
+}
+
+void HandleCampaignInvitationEvent(StrategyEventContext* context) {
+  const int32_t position = GetOfficerPosition(GetPlayerOfficerIndex());
+  if (context == nullptr || (position != kFreePosition && position != kVagabondLeaderPosition)) return;
+  const bool leadsBand = position == kVagabondLeaderPosition;
+  const int32_t player = leadsBand ? PlayerInfluence() : -1;
+  const int32_t friendship = Param(kParamInvitationFriendship);
+  int32_t rulers[kRealmInfluenceCount];
+  int32_t rulerCount = 0;
+  for (int32_t influence = 0; influence < kRealmInfluenceCount; ++influence) {
+    if (influence == player || !IsSettledInfluence(influence)) continue;
+    const InfluenceState& campaign = GetRealmInfluence(influence)->state;
+    const int32_t ruler = GetInfluenceRuler(influence);
+    if (campaign.counts[0] != 0 || campaign.counts[1] < 1) continue;
+    if (GetRealmOfficer(ruler)->live.rank < friendship) continue;
+    if (leadsBand && GetInfluenceAllianceTerm(influence, player) != 0) continue;
+    if (HasCampaignOfficerInPlay(campaign)) rulers[rulerCount++] = ruler;
+  }
+  if (rulerCount == 0 || GetMonthCounter() < kInvitationFirstTurn) return;
+  if (RandomInt(kInvitationOdds) != 0) return;
+  int32_t settled = 0;
+  for (int32_t influence = 0; influence < kRealmInfluenceCount; ++influence) {
+    settled += IsSettledInfluence(influence) ? 1 : 0;
+  }
+  if (settled < kInvitationInfluences) return;
+  int32_t ruler = PickOfficerFavouringEvent(kCampaignInvitationEvent, rulers, rulerCount);
+  if (ruler < 0) ruler = Pick(rulers, rulerCount);
+  Offer(context, ruler, kCampaignInvitationEvent, CampaignTargetRuler(RealmInfluenceOf(ruler)), kKeepSlot);
+}
 
 void HandleVirtuousRulerEvent(StrategyEventContext* context) {
   if (context == nullptr || !Chance(Param(kParamVirtuousRulerChance))) return;

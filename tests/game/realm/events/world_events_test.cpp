@@ -3,7 +3,9 @@
 //
 // The realm: influences 1, 2 and 3 ruled by officers 10 (virtue band 3),
 // 20 (band 4) and 30 (band 1) from lands 5, 8 and 13; the player's officer
-// 50 serves no influence. Every chance parameter is 100 percent.
+// 50 serves no influence. Every chance parameter is 100 percent; a land
+// of value 5 or more yields 40, a land of value -5 or less is poor, and an
+// invitation needs friendship 3.
 
 #include "game/realm/events/world_events.h"
 
@@ -19,6 +21,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/events/strategy_event_table.h"
@@ -38,7 +41,7 @@ class WorldEvents : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
-    Start({{50, 100000}, {52, 100000}, {60, 100000}, {110, 100000}, {114, -5000}, {115, 100000},
+    Start({{9, 3000}, {17, 40000}, {123, -5000}, {124, 100000}, {229, 5000}, {230, 100000}, {50, 100000}, {52, 100000}, {60, 100000}, {110, 100000}, {114, -5000}, {115, 100000},
            {118, 2000}, {119, 100000}, {120, 2000}, {121, 100000}});
     realm_world::SetVirtueBands();
     for (int32_t i = 0; i < kRealmInfluenceCount; ++i) InfluenceAt(i)->leader = -1;
@@ -95,6 +98,9 @@ TEST_F(WorldEvents, TheTableHoldsTheSevenHandlers) {
   EXPECT_EQ(context_.handlers[328], &HandleUnaffiliatedRisingEvent);
   EXPECT_EQ(context_.handlers[329], &HandleVagabondMoveEvent);
   EXPECT_EQ(context_.handlers[330], &HandleInfluenceWarEvent);
+  EXPECT_EQ(context_.handlers[32], &HandleLandYieldEvent);
+  EXPECT_EQ(context_.handlers[53], &HandleVagabondBandEvent);
+  EXPECT_EQ(context_.handlers[87], &HandleCampaignInvitationEvent);
   EXPECT_EQ(context_.handlers[325], nullptr);
 }
 
@@ -242,6 +248,108 @@ TEST_F(WorldEvents, WarNeedsAnInfluenceWithoutAPactAndTheBonusScanStopsAtAnInval
   InitStrategyEventState(&context_.state);
   HandleInfluenceWarEvent(&context_);
   EXPECT_EQ(Pending(), kStrategyEventNone);
+}
+
+TEST_F(WorldEvents, TheLandValueFilterReadsAtMostTwentyFourLandsAndMayFilterInPlace) {
+  int32_t lands[30];
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    SetLandAdjustment(GetLandRecord(land), static_cast<int32_t>(land - 10));
+    lands[land] = land;
+  }
+  for (int32_t i = kLandCount; i < 30; ++i) lands[i] = 23;
+  int32_t count = -1;
+  FilterLandsByValueAtLeast(lands, &count, 5, lands, 30);
+  ASSERT_EQ(count, 9);
+  EXPECT_EQ(lands[0], 15);
+  EXPECT_EQ(lands[8], 23);
+  FilterLandsByValueAtLeast(lands, &count, 5, lands, -3);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(WorldEvents, HighValueLandsYieldTheirCountTimesTheParameterToAPostedPlayer) {
+  JoinAs(50, 1, 2, 5, -1);
+  SetLandHolder(6, 10);
+  SetLandAdjustment(GetLandRecord(5), 10);
+  SetLandAdjustment(GetLandRecord(6), 4);
+  SetLandAdjustment(GetLandRecord(9), 20);  // held by nobody of influence 1
+  HandleLandYieldEvent(&context_);
+  EXPECT_EQ(Pending(), 32);
+  EXPECT_EQ(Slot(0), 50);
+  EXPECT_EQ(context_.state.counters[0], 40);
+  EXPECT_EQ(context_.state.bestPriority, 100);
+  // An ordinary officer gets nothing.
+  InitStrategyEventState(&context_.state);
+  SetOfficerPosition(50, 6);
+  HandleLandYieldEvent(&context_);
+  EXPECT_EQ(Pending(), kStrategyEventNone);
+}
+
+TEST_F(WorldEvents, AVagabondBandInAPoorLandNeedsMoneyAndNoGoodwillForThePlayer) {
+  JoinAs(50, 1, 6, 5, -1);
+  JoinAs(11, 1, 6, 6, -1);
+  SetLandHolder(6, 11);
+  SetLandAdjustment(GetLandRecord(6), -10);
+  JoinAs(70, 5, 7, 6, -1);
+  InfluenceAt(5)->leader = 70;
+  InfluenceAt(5)->resources = CounterBlock{0, 2000, 0};
+  HandleVagabondBandEvent(&context_);
+  EXPECT_EQ(Pending(), 53);
+  EXPECT_EQ(Slot(0), 70);
+  EXPECT_EQ(Slot(1), 50);
+  struct Case {
+    const char* name;
+    int8_t goodwill;
+    int32_t money;
+    int32_t landValue;
+  } refused[] = {
+      {"goodwill +1", 1, 2000, -10},
+      {"too little money", 0, 1999, -10},
+      {"a land not poor", 0, 2000, -4},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    InfluenceAt(1)->relations[5].byte3 = static_cast<uint8_t>(c.goodwill);
+    InfluenceAt(5)->resources.counter1 = c.money;
+    SetLandAdjustment(GetLandRecord(6), c.landValue);
+    InitStrategyEventState(&context_.state);
+    HandleVagabondBandEvent(&context_);
+    EXPECT_EQ(Pending(), kStrategyEventNone);
+  }
+}
+
+TEST_F(WorldEvents, AFreePlayerIsInvitedIntoAPlannedCampaignWhileThreeInfluencesStand) {
+  InfluenceState& campaign = InfluenceAt(2)->state;
+  campaign.counts[0] = 0;
+  campaign.counts[1] = 1;
+  campaign.stateOfficer = -1;
+  for (int16_t& member : campaign.officers) member = -1;
+  campaign.officers[4] = 22;
+  campaign.landBytes[1] = 5;  // held by 10 of influence 1
+  JoinAs(22, 2, 6, 8, -1);
+  OfficerAt(20)->live.rank = 3;
+  GetRealmCalendarBlock()->monthCount = 12;
+  // A seed whose first draw is a multiple of ten.
+  uint32_t seed = 0;
+  do {
+    SetRandomSeed(++seed);
+  } while (NextRandom() % 10 != 0);
+  auto run = [&] {
+    InitStrategyEventState(&context_.state);
+    SetRandomSeed(seed);
+    HandleCampaignInvitationEvent(&context_);
+    return Pending();
+  };
+  ASSERT_EQ(run(), 87);
+  EXPECT_EQ(Slot(0), 20);
+  EXPECT_EQ(Slot(1), 10);
+  campaign.counts[0] = 2;  // the campaign is under way
+  EXPECT_EQ(run(), kStrategyEventNone);
+  campaign.counts[0] = 0;
+  OfficerAt(20)->live.rank = 2;
+  EXPECT_EQ(run(), kStrategyEventNone);
+  OfficerAt(20)->live.rank = 3;
+  InfluenceAt(3)->leader = -1;  // two influences left
+  EXPECT_EQ(run(), kStrategyEventNone);
 }
 
 }  // namespace

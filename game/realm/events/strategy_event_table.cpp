@@ -8,6 +8,7 @@
 #include "game/realm/events/officer_discontent_events.h"
 #include "game/realm/events/personal_gain_events.h"
 #include "game/realm/events/political_target_events.h"
+#include "game/realm/events/world_events.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -45,6 +46,17 @@ constexpr HandlerEntry kRegisteredHandlers[] = {
     {267, HandleStrategyEvent267}, {268, HandleStrategyEvent268}, {269, HandleStrategyEvent269},
     {270, HandleStrategyEvent270}, {271, HandleStrategyEvent271}, {272, HandleStrategyEvent272},
     {273, HandleStrategyEvent273},
+    // The world events, the land yield, vagabond band and campaign invitation.
+    {32, HandleLandYieldEvent},
+    {53, HandleVagabondBandEvent},
+    {87, HandleCampaignInvitationEvent},
+    {322, HandleVirtuousRulerEvent},
+    {324, HandleHarshRulerEvent},
+    {326, HandleHighPostBreakEvent},
+    {327, HandleLandCommanderBreakEvent},
+    {328, HandleUnaffiliatedRisingEvent},
+    {329, HandleVagabondMoveEvent},
+    {330, HandleInfluenceWarEvent},
 };
 
 bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }

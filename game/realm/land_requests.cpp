@@ -261,7 +261,7 @@ void GenerateLandRequests() {
   RealmCalendarBlock* calendar = GetRealmCalendarBlock();
   if (calendar == nullptr) return;
   const int32_t chance = GetParameterAInt(kParamRequestChance);
-  static int32_t officers[kOfficerCount];
+  int32_t officers[kOfficerCount];
   const int32_t officerCount = CollectOfficers(officers);
   ShuffleIds(officerCount, officers);
   for (int32_t k = 0; k < kRealmCalendarLands; ++k) {

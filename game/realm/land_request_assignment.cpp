@@ -11,6 +11,7 @@
 #include "game/data/state/realm_table2_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/weapon_record.h"
+#include "game/realm/land_requests.h"
 
 namespace {
 
@@ -72,19 +73,6 @@ void Shuffle(int32_t* values, int32_t count) {
 }
 
 int32_t Draw(const int32_t* values, int32_t count) { return values[RandomInt(static_cast<uint32_t>(count))]; }
-
-bool AnyRequestOffers(int32_t kind, int32_t id) {
-  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
-  if (calendar == nullptr) return false;
-  for (const auto& land : calendar->slots) {
-    for (const RealmCalendarSlot& slot : land) {
-      if (!IsLandRequestSet(&slot)) continue;
-      const LandRequestFields fields = ReadLandRequest(&slot);
-      if (fields.rewardKind == kind && fields.rewardId == id) return true;
-    }
-  }
-  return false;
-}
 
 int32_t WeaponRank(const WeaponRecord* weapon) {
   return weapon->grade >= 0 && weapon->grade < kWeaponRanks ? weapon->grade : -1;
@@ -193,9 +181,9 @@ int32_t GetLandRequestOfficerClass(int32_t kind) {
 
 // ---------------------------------------------------- the offered-reward tests
 
-bool IsWeaponOfferedByRequest(int32_t id) { return AnyRequestOffers(kRequestRewardWeapon, id); }
+bool IsWeaponOfferedByRequest(int32_t id) { return FindSlotByTargetKind0(id, nullptr); }
 
-bool IsItemOfferedByRequest(int32_t id) { return AnyRequestOffers(kRequestRewardItem, id); }
+bool IsItemOfferedByRequest(int32_t id) { return FindSlotByTargetKind2(id, nullptr); }
 
 // ------------------------------------------------------------- the assignment
 

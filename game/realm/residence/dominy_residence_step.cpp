@@ -12,6 +12,7 @@
 #include "game/realm/computer_influence_month.h"
 #include "game/realm/direction/direction_install.h"
 #include "game/realm/influence_month_settlement.h"
+#include "game/realm/land_requests.h"
 #include "game/realm/month_appointments.h"
 #include "game/realm/month_end_rules.h"
 #include "game/realm/realm_accessors.h"
@@ -156,6 +157,7 @@ void InstallMonthEndSteps() {
   g_turnRules.runComputerMonth = &RunComputerMonth;
   g_turnRules.closeMonthStatistics = &CloseMonthPurses;
   g_turnRules.monthMeritStep = &MonthAppointmentsStep;
+  g_turnRules.monthLandStep = &AgeLandSlots;
   g_turnRules.summarisePlayerMonth = &SummarisePlayerMonth;
   g_turnRules.monthPartnerStep = &RecordDepartedCompanions;
   InstallResidenceTurnRules(&g_turnRules);

@@ -12,6 +12,8 @@
 //
 // Threads: the thread that steps the residence.
 
+#include <cstdint>
+
 struct StrategyEventContext;
 
 void HandleStrategyEvent21(StrategyEventContext* context);

@@ -71,7 +71,8 @@ TEST_F(StrategyEventTableTest, BuildFillsTheRegisteredHandlersAndANoneState) {
   for (int32_t id = 0; id < kStrategyEventIds; ++id) {
     if (context.handlers[id] != nullptr) occupied.push_back(id);
   }
-  EXPECT_EQ(occupied, (std::vector<int32_t>{0,   2,   21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,
+  EXPECT_EQ(occupied, (std::vector<int32_t>{0,   2,   11,  12,  13,  14,  15,  16,  17,  19,  20,
+                                            21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,
                                             33,  34,  36,  37,  44,  45,  46,  48,  51,  53,  56,  76,  80,  86,
                                             87,  96,  101, 204, 205, 257, 261, 264, 267, 268, 269, 270, 271, 272,
                                             273, 275, 276, 277, 278, 322, 324, 326, 327, 328, 329, 330}));

@@ -141,6 +141,13 @@ int32_t SquaredBandGap(int32_t a, int32_t b) {
   return gap * gap;
 }
 
+// A parameter squared in 64 bits: a tuning value past 46,340 must not wrap
+// into a small or negative bound that every band gap reaches.
+int64_t SquaredParam(int32_t n) {
+  const int64_t value = Param(n);
+  return value * value;
+}
+
 // The active rulers of non-vagabond influences without `excluded`.
 int32_t ListRulersWithout(int32_t* list, int32_t excluded) {
   int32_t count = ListActiveOfficers(list);
@@ -356,7 +363,7 @@ void HandleHighPostBreakEvent(StrategyEventContext* context) {
     const int32_t position = GetOfficerPosition(officer);
     return position == 2 || position == 3;
   });
-  const int32_t gap = Param(kParamHighPostBandGap) * Param(kParamHighPostBandGap);
+  const int64_t gap = SquaredParam(kParamHighPostBandGap);
   const int32_t player = PlayerInfluence();
   Keep(list, &count, [&](int32_t officer) {
     const int32_t influence = RealmInfluenceOf(officer);
@@ -376,7 +383,7 @@ void HandleLandCommanderBreakEvent(StrategyEventContext* context) {
   const int32_t player = GetPlayerOfficerValue();
   int32_t list[kOfficerCount];
   int32_t count = ListActiveWithPosition(list, kLordPosition);
-  const int32_t gap = Param(kParamCommanderBandGap) * Param(kParamCommanderBandGap);
+  const int64_t gap = SquaredParam(kParamCommanderBandGap);
   Keep(list, &count, [&](int32_t officer) {
     const int32_t influence = RealmInfluenceOf(officer);
     if (influence < 0 || influence == player) return false;

@@ -447,7 +447,10 @@ void HandleVagabondMoveEvent(StrategyEventContext* context) {
   const int32_t player = PlayerInfluence();
   for (int32_t i = count - 1; i >= 0; --i) {
     const int32_t land = GetOfficerLand(list[i]);
-    if (GetLandHolderInfluence(land) == player || GetOfficerLand(GetLandHolder(land)) == land) {
+    // Without an influence the player holds no land: an unheld land (its
+    // holder influence none) is not the player's.
+    const bool players = IsRealmInfluence(player) && GetLandHolderInfluence(land) == player;
+    if (players || GetOfficerLand(GetLandHolder(land)) == land) {
       RemoveAt(list, &count, i);
     }
   }

@@ -243,6 +243,17 @@ TEST_F(WorldEvents, AVagabondLeaderInALandWhoseHolderStandsThereIsNoCandidate) {
   EXPECT_EQ(Pending(), kStrategyEventNone);
 }
 
+TEST_F(WorldEvents, AVagabondLeaderInAnUnheldLandIsACandidateAlsoForAPlayerWithoutInfluence) {
+  JoinAs(70, 5, 7, 12, -1);
+  InfluenceAt(5)->leader = 70;
+  ASSERT_EQ(GetLandHolder(12), -1);
+  ASSERT_EQ(GetOfficerInfluence(50), -1);
+  HandleVagabondMoveEvent(&context_);
+  EXPECT_EQ(Pending(), 329);
+  EXPECT_EQ(Slot(0), 70);
+  EXPECT_EQ(Slot(10), 12);
+}
+
 TEST_F(WorldEvents, WarNeedsAnInfluenceWithoutAPactAndTheBonusScanStopsAtAnInvalidId) {
   struct Case {
     const char* name;

@@ -23,7 +23,6 @@
 #include "game/realm/realm_officer_filters.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_residence_rules.h"
-#include "game/realm/realm_services.h"
 
 namespace {
 
@@ -175,16 +174,6 @@ int32_t LeadingPairBonus(int32_t way, int32_t id) {
     if (event == id) return GetStrategyEventField(record, STRATEGY_EVENT_LINK_VALUE, pair);
   }
   return 0;
-}
-
-// The offering rule with a priority the caller has worked out.
-bool OfferAtPriority(StrategyEventContext* context, int32_t id, int32_t priority) {
-  GetRealmServices().clearSharedMessageState();
-  context->genericMode = 0;
-  if (static_cast<uint32_t>(priority) <= static_cast<uint32_t>(context->state.bestPriority)) return false;
-  context->state.bestPriority = priority;
-  context->state.pendingEvent = id;
-  return true;
 }
 
 // Influences 0..39 with a ruler 0..2102 that are not vagabond bands.
@@ -490,7 +479,7 @@ void HandleInfluenceWarEvent(StrategyEventContext* context) {
   const int32_t defenderRuler = GetInfluenceRuler(defender);
   const int32_t priority = GetStrategyEventPriority(context, kWarEvent) +
                            LeadingPairBonus(GetOfficerPersonalValue(attackerRuler), kWarEvent);
-  if (!OfferAtPriority(context, kWarEvent, priority)) return;
+  if (!OfferStrategyEventAtPriority(context, kWarEvent, priority, false)) return;
   context->state.officers[0] = attackerRuler;
   context->state.officers[1] = defenderRuler;
 }

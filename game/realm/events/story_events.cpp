@@ -117,12 +117,12 @@ void OfferInfluenceOf37(StrategyEventContext* context, int32_t id) {
   const bool first = id == 200;
   if (!PassesStoryGate({false, first ? kNoPriorEpisode : 200, 3, {kRuler37, kLandedRuler204, -1, -1, -1}})) return;
   const int32_t k = InfluenceOf(kRuler37);
-  const int32_t player = GetPlayerOfficerValue();
-  if (player == k || !HasThreeRulersInPlay() || GetInfluenceRuler(k) != kRuler37) return;
+  const int32_t playerInfluence = GetPlayerOfficerValue();
+  if (playerInfluence == k || !HasThreeRulersInPlay() || GetInfluenceRuler(k) != kRuler37) return;
   if (!HoldsLands(k, first ? 3 : 1) || !IsLandedRuler(kLandedRuler204)) return;
   if (!first) return OfferStory(context, id, kLandedRuler204, kRuler37);
   const bool joined = HasStateOne(kOfficer362) && InfluenceOf(kOfficer362) == InfluenceOf(kLandedRuler204);
-  OfferStory(context, id, GetInfluenceRuler(player), joined ? kOfficer362 : kLandedRuler204);
+  OfferStory(context, id, GetInfluenceRuler(playerInfluence), joined ? kOfficer362 : kLandedRuler204);
 }
 
 // ----------------------------------------------- officers 35 and 36
@@ -140,8 +140,8 @@ void OfferInfluencesOf35And36(StrategyEventContext* context, int32_t id) {
   }
   const int32_t g = InfluenceOf(kRuler35);
   const int32_t h = InfluenceOf(kRuler36);
-  const int32_t player = GetPlayerOfficerValue();
-  if (player == g || player == h || !HasThreeRulersInPlay()) return;
+  const int32_t playerInfluence = GetPlayerOfficerValue();
+  if (playerInfluence == g || playerInfluence == h || !HasThreeRulersInPlay()) return;
   if (GetInfluenceRuler(g) != kRuler35 || !LandBelongsTo(5, g) || !LandBelongsTo(8, g)) return;
   if (!IsLandedRuler(kRuler36) || !IsLandedRuler(kLandedRuler9)) return;
   if (!ServesUnder(kOfficer16, kRuler35) || !ServesUnder(kOfficer212, kRuler35)) return;
@@ -187,8 +187,8 @@ void OfferFromInfluenceOf29(StrategyEventContext* context, int32_t id) {
   if (!PassesStoryGate(ThreeRulersGate(id == 208 ? kNoPriorEpisode : 208))) return;
   const int32_t d = GetRuledInfluence(kRuler29);
   const int32_t e = GetRuledInfluence(kRuler14);
-  const int32_t player = GetPlayerOfficerValue();
-  if (d < 0 || e < 0 || (player != d && player != e)) return;
+  const int32_t playerInfluence = GetPlayerOfficerValue();
+  if (d < 0 || e < 0 || (playerInfluence != d && playerInfluence != e)) return;
   if (GetInfluenceRuler(e) != kRuler14 || GetInfluenceRuler(d) != kRuler29 || !HoldsLands(d, 2)) return;
   if (!ServesInPlay(kOfficer25, d) || !ServesInPlay(kOfficer13, e)) return;
   if (!LandBelongsTo(kLandOf29, d)) return;

@@ -35,12 +35,6 @@ void FilterOfficersByPosition(int32_t* out, int32_t* outCount, int32_t position,
   KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.officerClass == position; });
 }
 
-void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
-                                       int32_t count) {
-  const auto least = static_cast<uint8_t>(friendship);
-  KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.rank >= least; });
-}
-
 void FilterOfficersInLands(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count, const int32_t* lands,
                            int32_t landCount) {
   const int32_t listed = lands == nullptr || landCount < 0 ? 0 : (landCount < kLandCount ? landCount : kLandCount);
@@ -65,6 +59,17 @@ void FilterOfficersByPositions(int32_t* out, int32_t* outCount, const int32_t* p
 void FilterOfficersLinkedTo(int32_t* out, int32_t* outCount, int32_t officer, const int32_t* in, int32_t count) {
   KeepOfficers(out, outCount, in, count,
                [&](const OfficerStateBlock& live) { return IsOfficer(live.link) && live.link == officer; });
+}
+
+void ExcludeOfficersOfInfluence(int32_t* out, int32_t* outCount, int32_t influence, const int32_t* in,
+                                int32_t count) {
+  KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.influence != influence; });
+}
+
+void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
+                                       int32_t count) {
+  const auto least = static_cast<uint8_t>(friendship);
+  KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.rank >= least; });
 }
 
 void RemoveFromIndexList(int32_t* list, int32_t* count, int32_t value) {

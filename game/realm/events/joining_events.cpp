@@ -7,6 +7,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/realm/events/event_handler_steps.h"
 #include "game/realm/events/officer_bond_lists.h"
+#include "game/realm/events/service_offer_events.h"
 #include "game/realm/events/strategy_event_rules.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_front_lists.h"

@@ -4,35 +4,15 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_officer_filters.h"
-#include "game/ui/list_sort/list_sort.h"
 
 namespace {
 
 constexpr int32_t kPrefectPosition = 4;
 
-const OfficerStateBlock& Live(const int32_t* officer) { return GetRealmOfficer(*officer)->live; }
-
-bool VirtueAbove(const int32_t* left, const int32_t* right) { return Live(left).score > Live(right).score; }
-bool FriendshipBelow(const int32_t* left, const int32_t* right) { return Live(left).rank < Live(right).rank; }
-
-// The comparators read every member's record, so an entry outside
-// 0..2102 leaves the list unsorted rather than read beyond the table.
-void SortOfficers(int32_t* list, int32_t count, IdOrder compare) {
-  if (list == nullptr || count < 2 || count > kOfficerCount) return;
-  for (int32_t i = 0; i < count; ++i) {
-    if (GetRealmOfficer(list[i]) == nullptr) return;
-  }
-  int32_t work[kOfficerCount];
-  MergeSortIds(0, static_cast<uint32_t>(count - 1), list, work, compare, false);
-}
-
 // The linked officer of `record` when it is an officer with a record.
 const OfficerRecord* LinkedOfficer(const OfficerRecord& record) { return GetRealmOfficer(record.live.link); }
 
 }  // namespace
-
-void SortOfficersByVirtueAscending(int32_t* list, int32_t count) { SortOfficers(list, count, VirtueAbove); }
-void SortOfficersByFriendshipDescending(int32_t* list, int32_t count) { SortOfficers(list, count, FriendshipBelow); }
 
 void FilterOfficersWhoseLinkedOfficerIsPrefect(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count) {
   KeepListedOfficers(out, outCount, in, count, [](int32_t, const OfficerRecord& record) {

@@ -1,17 +1,11 @@
 #pragma once
-// The officer-list steps of the events about the player's bonds: the two
-// officer sorts, the filters by an officer's leader, by gender and by the
-// refusal list, and the pair test of a proposal.
+// The officer-list steps of the events about the player's bonds: the
+// filters by an officer's leader, by gender and by the refusal list, and
+// the pair test of a proposal.
 //
 // Threads: the thread that steps the residence.
 
 #include <cstdint>
-
-// Sort `count` officers in place by the shared merge (ascending direction);
-// fewer than two members are left as they are. Virtue (signed) lowest
-// first; friendship (unsigned) highest first.
-void SortOfficersByVirtueAscending(int32_t* list, int32_t count);
-void SortOfficersByFriendshipDescending(int32_t* list, int32_t count);
 
 // The officers whose linked officer is an officer 0..2102 holding
 // position 4; whose linked officer is one with a friendship byte at most

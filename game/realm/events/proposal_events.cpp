@@ -4,6 +4,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/events/event_handler_steps.h"
 #include "game/realm/events/officer_bond_lists.h"
+#include "game/realm/events/service_offer_events.h"
 #include "game/realm/events/strategy_event_rules.h"
 #include "game/realm/events/strategy_event_table.h"
 
@@ -16,7 +17,7 @@ constexpr int32_t kParamPartnerFriendship = 214;
 constexpr int32_t kProposalFriendship = 10;
 constexpr int32_t kProposalFreePosition = 9;
 constexpr int32_t kProposalSameInfluenceEvent = 20;
-constexpr int32_t kFirstGroupEnd = 100;
+constexpr int32_t kMatchFirstGroupEnd = 100;
 
 // Rows by the player's post (0/1, 2..6, 7, 8, 9), columns by the other
 // officer's (0/1, 2..6, 7/8, 9); -1 no event.
@@ -24,14 +25,14 @@ constexpr int32_t kProposalEvents[5][4] = {
     {112, 113, 110, 109}, {113, 113, 110, 109}, {111, 111, 110, 109}, {-1, -1, -1, -1}, {108, 108, 107, 107},
 };
 
-int32_t PlayerRow(int32_t position) {
+int32_t ProposalPlayerRow(int32_t position) {
   if (position < 0 || position > 9) return -1;
   if (position <= 1) return 0;
   if (position <= 6) return 1;
   return position - 5;
 }
 
-int32_t OfficerColumn(int32_t position) {
+int32_t ProposalOfficerColumn(int32_t position) {
   if (position < 0 || position > 9) return -1;
   if (position <= 1) return 0;
   if (position <= 6) return 1;
@@ -39,11 +40,11 @@ int32_t OfficerColumn(int32_t position) {
 }
 
 // The record and a player's officer 0..2102 with one.
-const OfficerRecord* PlayerOfficer() {
+const OfficerRecord* ProposerRecord() {
   return GetRealmPlayerRecord() != nullptr ? GetRealmOfficer(GetPlayerOfficerIndex()) : nullptr;
 }
 
-bool HasCompanion() { return IsOfficer(GetSecondOfficer(GetRealmPlayerRecord())); }
+bool ProposerHasCompanion() { return IsOfficer(GetSecondOfficer(GetRealmPlayerRecord())); }
 
 // The members of the partner pool standing in `officer`'s land, without
 // him: one of them, or -1.
@@ -58,8 +59,8 @@ int32_t PickPartnerBeside(int32_t officer, const int32_t* pool, int32_t poolCoun
 }  // namespace
 
 int32_t GetProposalEvent(int32_t playerPosition, int32_t position, bool sameInfluence) {
-  const int32_t row = PlayerRow(playerPosition);
-  const int32_t column = OfficerColumn(position);
+  const int32_t row = ProposalPlayerRow(playerPosition);
+  const int32_t column = ProposalOfficerColumn(position);
   if (row < 0 || column < 0) return -1;
   if (playerPosition != kProposalFreePosition && sameInfluence) return kProposalSameInfluenceEvent;
   return kProposalEvents[row][column];
@@ -69,8 +70,8 @@ void HandleStrategyEvent20(StrategyEventContext* context) {
   // A divisor of 0 is read as no proposal turn at all.
   const int32_t every = EventParameter(kParamProposalTurns);
   if (every == 0 || EventTurn() % static_cast<uint32_t>(every) != 0) return;
-  const OfficerRecord* player = PlayerOfficer();
-  if (player == nullptr || HasCompanion()) return;
+  const OfficerRecord* player = ProposerRecord();
+  if (player == nullptr || ProposerHasCompanion()) return;
   int32_t list[kOfficerCount];
   int32_t count = ListActiveOfficers(list);
   FilterOfficersOfOppositeGender(list, &count, player->master.byteD, list, count);
@@ -91,7 +92,7 @@ void HandleStrategyEvent20(StrategyEventContext* context) {
 }
 
 void HandleStrategyEvent19(StrategyEventContext* context) {
-  if (PlayerOfficer() == nullptr) return;
+  if (ProposerRecord() == nullptr) return;
   int32_t partners = 0;
   for (int32_t slot = 0; slot < kRealmPartnerSlots; ++slot) partners += GetPartnerSlot(slot) != -1 ? 1 : 0;
   if (partners >= kRealmPartnerSlots) return;
@@ -106,7 +107,7 @@ void HandleStrategyEvent19(StrategyEventContext* context) {
   // Without a companion the officers the player could still propose to
   // are kept for that; the test reads nothing it changes, so keeping the
   // others in order is the same as removing them from the back.
-  if (!HasCompanion()) {
+  if (!ProposerHasCompanion()) {
     KeepListedOfficers(list, &count, list, count,
                        [](int32_t officer, const OfficerRecord&) { return !IsOppositeGenderUnpaired(officer); });
   }
@@ -116,8 +117,8 @@ void HandleStrategyEvent19(StrategyEventContext* context) {
 }
 
 void HandleStrategyEvent17(StrategyEventContext* context) {
-  const OfficerRecord* player = PlayerOfficer();
-  if (player == nullptr || HasCompanion()) return;
+  const OfficerRecord* player = ProposerRecord();
+  if (player == nullptr || ProposerHasCompanion()) return;
   const int32_t gender = player->master.byteD;
   int32_t friends[kOfficerCount];
   int32_t friendCount = ListActiveOfficers(friends);
@@ -138,7 +139,7 @@ void HandleStrategyEvent17(StrategyEventContext* context) {
     int32_t groups[2][kOfficerCount];
     int32_t groupCounts[2] = {0, 0};
     for (int32_t i = 0; i < friendCount; ++i) {
-      const int32_t group = friends[i] < kFirstGroupEnd ? 0 : 1;
+      const int32_t group = friends[i] < kMatchFirstGroupEnd ? 0 : 1;
       groups[group][groupCounts[group]++] = friends[i];
     }
     FilterOfficersByGender(groups[0], &groupCounts[0], gender, groups[0], groupCounts[0]);

@@ -1,6 +1,7 @@
 #include "game/realm/realm_officer_filters.h"
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
@@ -32,6 +33,17 @@ void FilterOfficersByLand(int32_t* out, int32_t* outCount, int32_t land, const i
 
 void FilterOfficersByPosition(int32_t* out, int32_t* outCount, int32_t position, const int32_t* in, int32_t count) {
   KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.officerClass == position; });
+}
+
+void FilterOfficersInLands(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count, const int32_t* lands,
+                           int32_t landCount) {
+  const int32_t listed = lands == nullptr || landCount < 0 ? 0 : (landCount < kLandCount ? landCount : kLandCount);
+  KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) {
+    for (int32_t i = 0; i < listed; ++i) {
+      if (lands[i] >= 0 && live.extra == lands[i]) return true;
+    }
+    return false;
+  });
 }
 
 void FilterOfficersByPositions(int32_t* out, int32_t* outCount, const int32_t* positions, int32_t positionCount,

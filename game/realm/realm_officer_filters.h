@@ -50,6 +50,10 @@ void FilterOfficersByPosition(int32_t* out, int32_t* outCount, int32_t position,
 // Position equal to one of the `positionCount` positions.
 void FilterOfficersByPositions(int32_t* out, int32_t* outCount, const int32_t* positions, int32_t positionCount,
                                const int32_t* in, int32_t count);
+// Land byte equal to one of the first `landCount` (at most 24) lands;
+// entries outside 0..23 match nobody.
+void FilterOfficersInLands(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count, const int32_t* lands,
+                           int32_t landCount);
 // Linked officer 0..2102 and equal to `officer`.
 void FilterOfficersLinkedTo(int32_t* out, int32_t* outCount, int32_t officer, const int32_t* in, int32_t count);
 // Influence byte (sign-extended) other than `influence`: -1 drops the

@@ -5,9 +5,11 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/events/companion_events.h"
 #include "game/realm/events/influence_contact_events.h"
+#include "game/realm/events/joining_events.h"
 #include "game/realm/events/officer_discontent_events.h"
 #include "game/realm/events/personal_gain_events.h"
 #include "game/realm/events/political_target_events.h"
+#include "game/realm/events/proposal_events.h"
 #include "game/realm/events/service_offer_events.h"
 #include "game/realm/events/story_events.h"
 #include "game/realm/events/world_events.h"
@@ -48,6 +50,11 @@ constexpr HandlerEntry kRegisteredHandlers[] = {
     {267, HandleStrategyEvent267}, {268, HandleStrategyEvent268}, {269, HandleStrategyEvent269},
     {270, HandleStrategyEvent270}, {271, HandleStrategyEvent271}, {272, HandleStrategyEvent272},
     {273, HandleStrategyEvent273},
+    // The joining and appointment approaches.
+    {11, HandleStrategyEvent11}, {12, HandleStrategyEvent12}, {13, HandleStrategyEvent13},
+    {14, HandleStrategyEvent14}, {15, HandleStrategyEvent15}, {16, HandleStrategyEvent16},
+    // The proposal, partnership and matchmaking events.
+    {17, HandleStrategyEvent17}, {19, HandleStrategyEvent19}, {20, HandleStrategyEvent20},
     // The world events, the land yield, vagabond band and campaign invitation.
     {32, HandleLandYieldEvent},
     {53, HandleVagabondBandEvent},

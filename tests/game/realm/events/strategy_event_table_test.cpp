@@ -71,7 +71,8 @@ TEST_F(StrategyEventTableTest, BuildFillsTheRegisteredHandlersAndANoneState) {
   for (int32_t id = 0; id < kStrategyEventIds; ++id) {
     if (context.handlers[id] != nullptr) occupied.push_back(id);
   }
-  EXPECT_EQ(occupied, (std::vector<int32_t>{0,   2,   3,   4,   5,   6,   7,   8,   9,   10,  21,  22,  23,  24,
+  EXPECT_EQ(occupied, (std::vector<int32_t>{0,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  19,  20,
+                                            21,  22,  23,  24,
                                             25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  36,  37,  44,  45,
                                             46,  48,  51,  53,  56,  76,  80,  86,  87,  96,  101, 200, 201, 202,
                                             203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216,

@@ -72,3 +72,9 @@ void FilterOutPlayerCircle(int32_t* list, int32_t* count) {
   }
   *count = kept;
 }
+
+void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
+                                       int32_t count) {
+  const auto least = static_cast<uint8_t>(friendship);
+  KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.rank >= least; });
+}

@@ -59,3 +59,6 @@ void RemoveFromIndexList(int32_t* list, int32_t* count, int32_t value);
 // Removes officer 1700, the player's companion officer and the two partner
 // officers, keeping the order of the rest.
 void FilterOutPlayerCircle(int32_t* list, int32_t* count);
+// Friendship byte at least the low byte of `friendship` (unsigned).
+void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
+                                       int32_t count);

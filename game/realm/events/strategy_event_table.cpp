@@ -4,6 +4,7 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/events/companion_events.h"
+#include "game/realm/events/gift_events.h"
 #include "game/realm/events/influence_contact_events.h"
 #include "game/realm/events/officer_discontent_events.h"
 #include "game/realm/events/personal_gain_events.h"
@@ -57,6 +58,11 @@ constexpr HandlerEntry kRegisteredHandlers[] = {
     {328, HandleUnaffiliatedRisingEvent},
     {329, HandleVagabondMoveEvent},
     {330, HandleInfluenceWarEvent},
+    // The gift and teaching events.
+    {38, HandleStrategyEvent38}, {39, HandleStrategyEvent39}, {40, HandleStrategyEvent40},
+    {41, HandleStrategyEvent41}, {42, HandleStrategyEvent42}, {43, HandleStrategyEvent43},
+    {47, HandleStrategyEvent47}, {49, HandleStrategyEvent49}, {50, HandleStrategyEvent50},
+    {52, HandleStrategyEvent52},
 };
 
 bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }

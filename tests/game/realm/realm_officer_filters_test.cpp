@@ -46,6 +46,13 @@ TEST_F(RealmOfficerFilters, FiltersKeepTheOrderAndReadTheStoredFields) {
   EXPECT_EQ(Of(out, count), (std::vector<int32_t>{12, 10}));
   FilterOfficersLinkedTo(out, &count, -1, input, 5);
   EXPECT_EQ(count, 0) << "no link is nobody's link";
+  Live(10)->rank = 7;
+  Live(12)->rank = 6;
+  Live(13)->rank = 9;
+  FilterOfficersByFriendshipAtLeast(out, &count, 7, input, 5);
+  EXPECT_EQ(Of(out, count), (std::vector<int32_t>{13, 10}));
+  FilterOfficersByFriendshipAtLeast(out, &count, 256 + 7, input, 5);
+  EXPECT_EQ(Of(out, count), (std::vector<int32_t>{13, 10})) << "the low byte of the limit";
 
   int32_t list[] = {13, 12, 11, 10};
   FilterOfficersByInfluence(list, &count, 2, list, 4);

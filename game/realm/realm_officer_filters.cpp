@@ -78,3 +78,16 @@ void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t 
   const auto least = static_cast<uint8_t>(friendship);
   KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.rank >= least; });
 }
+
+bool IsLinkedFromPlayerCircle(int32_t officer) {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr || !IsOfficer(officer)) return false;
+  const auto leads = [officer](int32_t follower) {
+    return IsOfficerInPlay(follower) && GetOfficerLinkedOfficer(follower) == officer;
+  };
+  if (leads(GetSecondOfficer(player)) || leads(kRealmOfficer1700)) return true;
+  for (int32_t slot = 0; slot < kRealmPartnerSlots; ++slot) {
+    if (leads(GetPartnerSlot(slot))) return true;
+  }
+  return false;
+}

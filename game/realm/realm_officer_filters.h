@@ -62,3 +62,7 @@ void FilterOutPlayerCircle(int32_t* list, int32_t* count);
 // Friendship byte at least the low byte of `friendship` (unsigned).
 void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
                                        int32_t count);
+// The officer is the linked officer of the companion, of officer 1700 or
+// of a partner officer, each in play; false without the realm player
+// record or for an officer outside 0..2102.
+bool IsLinkedFromPlayerCircle(int32_t officer);

@@ -137,6 +137,33 @@ void OfferGift(StrategyEventContext* context, int32_t id, int32_t giver, bool na
   context->state.officers[slot] = gift;
 }
 
+enum class GiftKind { kStratagem, kItem, kWeapon, kTaughtWeapon };
+
+// The giver's gift list of that kind (a follower's or the ruler's weapon
+// is of grade 0..3), then OfferGift; nothing for a giver outside 0..2102.
+void OfferGiftOf(StrategyEventContext* context, int32_t id, int32_t giver, bool namesGiver, GiftKind kind) {
+  if (!IsOfficer(giver)) return;
+  GiftList gifts;
+  switch (kind) {
+    case GiftKind::kStratagem:
+      ListStratagemsToTeach(&gifts, giver);
+      break;
+    case GiftKind::kItem:
+      ListUnownedItems(&gifts);
+      break;
+    case GiftKind::kWeapon:
+      ListWeaponsToGive(&gifts, giver, 0, 3);
+      break;
+    case GiftKind::kTaughtWeapon:
+      ListTeachersWeapons(&gifts, giver);
+      break;
+  }
+  const int32_t slot = kind == GiftKind::kStratagem ? kGiftSlotStratagem
+                       : kind == GiftKind::kItem    ? kGiftSlotItem
+                                                    : kGiftSlotWeapon;
+  OfferGift(context, id, giver, namesGiver, slot, gifts);
+}
+
 // The ruler of the player's influence once his reward is due; -1 before.
 int32_t RewardingRuler() { return IsRulerRewardDue() ? GetOfficerRulerOfInfluence(GetPlayerOfficerIndex()) : -1; }
 
@@ -222,75 +249,41 @@ bool CompanionCanTeach(int32_t id) {
 }
 
 void HandleStrategyEvent38(StrategyEventContext* context) {
-  const int32_t giver = PickFollowerForGift(38);
-  GiftList gifts;
-  ListWeaponsToGive(&gifts, giver, 0, 3);
-  OfferGift(context, 38, giver, true, kGiftSlotWeapon, gifts);
+  OfferGiftOf(context, 38, PickFollowerForGift(38), true, GiftKind::kWeapon);
 }
 
 void HandleStrategyEvent39(StrategyEventContext* context) {
-  const int32_t giver = PickFollowerForGift(39);
-  if (!IsOfficer(giver)) return;
-  GiftList gifts;
-  ListUnownedItems(&gifts);
-  OfferGift(context, 39, giver, true, kGiftSlotItem, gifts);
+  OfferGiftOf(context, 39, PickFollowerForGift(39), true, GiftKind::kItem);
 }
 
 void HandleStrategyEvent40(StrategyEventContext* context) {
-  const int32_t giver = PickFollowerForGift(40);
-  GiftList gifts;
-  ListStratagemsToTeach(&gifts, giver);
-  OfferGift(context, 40, giver, true, kGiftSlotStratagem, gifts);
+  OfferGiftOf(context, 40, PickFollowerForGift(40), true, GiftKind::kStratagem);
 }
 
 void HandleStrategyEvent41(StrategyEventContext* context) {
-  const int32_t ruler = RewardingRuler();
-  GiftList gifts;
-  ListWeaponsToGive(&gifts, ruler, 0, 3);
-  OfferGift(context, 41, ruler, false, kGiftSlotWeapon, gifts);
+  OfferGiftOf(context, 41, RewardingRuler(), false, GiftKind::kWeapon);
 }
 
 void HandleStrategyEvent42(StrategyEventContext* context) {
-  const int32_t ruler = RewardingRuler();
-  if (!IsOfficer(ruler)) return;
-  GiftList gifts;
-  ListUnownedItems(&gifts);
-  OfferGift(context, 42, ruler, false, kGiftSlotItem, gifts);
+  OfferGiftOf(context, 42, RewardingRuler(), false, GiftKind::kItem);
 }
 
 void HandleStrategyEvent43(StrategyEventContext* context) {
-  const int32_t ruler = RewardingRuler();
-  GiftList gifts;
-  ListStratagemsToTeach(&gifts, ruler);
-  OfferGift(context, 43, ruler, false, kGiftSlotStratagem, gifts);
+  OfferGiftOf(context, 43, RewardingRuler(), false, GiftKind::kStratagem);
 }
 
 void HandleStrategyEvent47(StrategyEventContext* context) {
-  const int32_t companion = TeachingCompanion(47);
-  if (!IsOfficer(companion)) return;
-  GiftList gifts;
-  ListTeachersWeapons(&gifts, companion);
-  OfferGift(context, 47, companion, false, kGiftSlotWeapon, gifts);
+  OfferGiftOf(context, 47, TeachingCompanion(47), false, GiftKind::kTaughtWeapon);
 }
 
 void HandleStrategyEvent49(StrategyEventContext* context) {
-  const int32_t companion = TeachingCompanion(49);
-  GiftList gifts;
-  ListStratagemsToTeach(&gifts, companion);
-  OfferGift(context, 49, companion, false, kGiftSlotStratagem, gifts);
+  OfferGiftOf(context, 49, TeachingCompanion(49), false, GiftKind::kStratagem);
 }
 
 void HandleStrategyEvent50(StrategyEventContext* context) {
-  const int32_t partner = PickPartnerWhoCanTeach(50);
-  if (!IsOfficer(partner)) return;
-  GiftList gifts;
-  ListTeachersWeapons(&gifts, partner);
-  OfferGift(context, 50, partner, true, kGiftSlotWeapon, gifts);
+  OfferGiftOf(context, 50, PickPartnerWhoCanTeach(50), true, GiftKind::kTaughtWeapon);
 }
 
 void HandleStrategyEvent52(StrategyEventContext* context) {
-  const int32_t partner = PickPartnerWhoCanTeach(52);
-  GiftList gifts;
-  ListStratagemsToTeach(&gifts, partner);
-  OfferGift(context, 52, partner, true, kGiftSlotStratagem, gifts);
+  OfferGiftOf(context, 52, PickPartnerWhoCanTeach(52), true, GiftKind::kStratagem);
 }

@@ -8,6 +8,7 @@
 #include "game/realm/events/influence_contact_events.h"
 #include "game/realm/events/officer_discontent_events.h"
 #include "game/realm/events/personal_gain_events.h"
+#include "game/realm/events/plot_events.h"
 #include "game/realm/events/political_target_events.h"
 #include "game/realm/events/world_events.h"
 #include "game/realm/realm_accessors.h"
@@ -63,6 +64,9 @@ constexpr HandlerEntry kRegisteredHandlers[] = {
     {41, HandleStrategyEvent41}, {42, HandleStrategyEvent42}, {43, HandleStrategyEvent43},
     {47, HandleStrategyEvent47}, {49, HandleStrategyEvent49}, {50, HandleStrategyEvent50},
     {52, HandleStrategyEvent52},
+    // The plots and defection events.
+    {75, HandleStrategyEvent75}, {77, HandleStrategyEvent77}, {105, HandleStrategyEvent105},
+    {106, HandleStrategyEvent106},
 };
 
 bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }

@@ -114,8 +114,8 @@ TEST_F(GiftEvents, TwoFollowersAndTwoItemsDrawTwice) {
   EXPECT_EQ(Run(HandleStrategyEvent39), 39);
   EXPECT_EQ(StepsSince(seed), 2);
   SetRandomSeed(seed);
-  const uint32_t follower = NextRandom() >> 16;
-  const uint32_t item = NextRandom() >> 16;
+  const uint32_t follower = NextRandom();
+  const uint32_t item = NextRandom();
   EXPECT_EQ(Slot(0), follower % 2 == 0 ? kFollowerA : kFollowerB);
   EXPECT_EQ(Slot(14), item % 2 == 0 ? 9 : 30);
 }
@@ -284,7 +284,7 @@ TEST_F(GiftEvents, APartnersWeaponComesFromTheFirstNonEmptyList) {
   EXPECT_EQ(Run(HandleStrategyEvent50), 50);
   EXPECT_EQ(StepsSince(seed), 1);
   SetRandomSeed(seed);
-  EXPECT_EQ(Slot(15), (NextRandom() >> 16) % 2 == 0 ? 52 : 53);
+  EXPECT_EQ(Slot(15), NextRandom() % 2 == 0 ? 52 : 53);
 
   for (const int32_t owned : {50, 52, 53}) SetWeaponFlag(owned, Player(), true);
   EXPECT_EQ(Run(HandleStrategyEvent50), 50);

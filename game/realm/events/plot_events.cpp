@@ -65,9 +65,10 @@ void KeepFarFromRuler(int32_t* list, int32_t* count, int32_t ruler, int32_t dist
 }
 
 // The active officers of `influence` standing in `land`, without the
-// player's officer and his circle.
+// player's officer and his circle; none for an influence without a ruler,
+// whose court has no land.
 int32_t CountCourtAt(int32_t influence, int32_t land) {
-  if (!IsRealmInfluence(influence)) return 0;
+  if (!IsRealmInfluence(influence) || land < 0 || land >= kRealmLandListRoom) return 0;
   int32_t court[kOfficerCount];
   int32_t count = ListActiveMembers(court, influence, true, true);
   FilterOfficersByLand(court, &count, land, court, count);

@@ -1,5 +1,6 @@
 #include "game/realm/land_requests.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/shared_random.h"
@@ -9,6 +10,7 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
+#include "game/data/state/work_record80.h"
 #include "game/realm/land_request_assignment.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_land_lists.h"
@@ -23,14 +25,18 @@ constexpr int32_t kByteRewardKind = 2;
 constexpr int32_t kByteRow = 3;
 constexpr uint8_t kFreeByte = 255;
 
-// The request rows are the 80-byte records of realm table 6; the fields
-// the month-end rules read, by byte offset.
-constexpr size_t kRowConditions = 0;  // three progress-word numbers
-constexpr size_t kRowConditionMode = 3;
-constexpr size_t kRowType = 8;
-constexpr size_t kRowLandMask = 16;
-constexpr size_t kRowSlotRules = 21;  // seven bytes
-constexpr size_t kRowBandSign = 44;
+// The request rows are the 80-byte records of realm table 6, laid out as
+// WorkRecord80; the fields the month-end rules read, by byte offset. The
+// slot rules are its second group of seven bytes: the bytes after the
+// reward flags are never filled by the table reader.
+constexpr size_t kRowConditions = offsetof(WorkRecord80, lead);  // three progress-word numbers
+constexpr size_t kRowConditionMode = offsetof(WorkRecord80, byteA);
+constexpr size_t kRowType = offsetof(WorkRecord80, byteB);
+constexpr size_t kRowLandMask = offsetof(WorkRecord80, flagsB);
+constexpr size_t kRowSlotRules = offsetof(WorkRecord80, group2);  // seven bytes
+constexpr size_t kRowBandSign = offsetof(WorkRecord80, valueC);
+static_assert(kRowConditions == 0 && kRowConditionMode == 3 && kRowType == 8 && kRowLandMask == 16 &&
+              kRowSlotRules == 65 && kRowBandSign == 44);
 constexpr int32_t kRowConditionCount = 3;
 constexpr int32_t kRowSlotRuleCount = 7;
 

@@ -49,6 +49,17 @@ void FilterOfficersLinkedTo(int32_t* out, int32_t* outCount, int32_t officer, co
                [&](const OfficerStateBlock& live) { return IsOfficer(live.link) && live.link == officer; });
 }
 
+void ExcludeOfficersOfInfluence(int32_t* out, int32_t* outCount, int32_t influence, const int32_t* in,
+                                int32_t count) {
+  KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.influence != influence; });
+}
+
+void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
+                                       int32_t count) {
+  const auto least = static_cast<uint8_t>(friendship);
+  KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.rank >= least; });
+}
+
 void RemoveFromIndexList(int32_t* list, int32_t* count, int32_t value) {
   if (list == nullptr || count == nullptr) return;
   const int32_t n = BoundedOfficerCount(*count);
@@ -71,12 +82,6 @@ void FilterOutPlayerCircle(int32_t* list, int32_t* count) {
     if (!circle) list[kept++] = officer;
   }
   *count = kept;
-}
-
-void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
-                                       int32_t count) {
-  const auto least = static_cast<uint8_t>(friendship);
-  KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.rank >= least; });
 }
 
 bool IsLinkedFromPlayerCircle(int32_t officer) {

@@ -52,6 +52,13 @@ void FilterOfficersByPositions(int32_t* out, int32_t* outCount, const int32_t* p
                                const int32_t* in, int32_t count);
 // Linked officer 0..2102 and equal to `officer`.
 void FilterOfficersLinkedTo(int32_t* out, int32_t* outCount, int32_t officer, const int32_t* in, int32_t count);
+// Influence byte (sign-extended) other than `influence`: -1 drops the
+// officers without an influence.
+void ExcludeOfficersOfInfluence(int32_t* out, int32_t* outCount, int32_t influence, const int32_t* in,
+                                int32_t count);
+// Friendship byte at least the low byte of `friendship` (unsigned).
+void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
+                                       int32_t count);
 
 // Removes the first occurrence of `value`, closing the gap; the count
 // falls by one only when it was found.
@@ -59,9 +66,6 @@ void RemoveFromIndexList(int32_t* list, int32_t* count, int32_t value);
 // Removes officer 1700, the player's companion officer and the two partner
 // officers, keeping the order of the rest.
 void FilterOutPlayerCircle(int32_t* list, int32_t* count);
-// Friendship byte at least the low byte of `friendship` (unsigned).
-void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
-                                       int32_t count);
 // The officer is the linked officer of the companion, of officer 1700 or
 // of a partner officer, each in play; false without the realm player
 // record or for an officer outside 0..2102.

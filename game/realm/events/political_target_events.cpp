@@ -27,7 +27,7 @@ constexpr int32_t kParamResourceSecondAmount = 232;
 constexpr int32_t kInfluenceRoom = 60;
 constexpr int32_t kFreePosition = 9;
 constexpr int32_t kWealthMargin = 50;
-constexpr int32_t kSpecialtySlotsLooked = 6;
+constexpr int32_t kSpecialtySlots = 2;
 constexpr int32_t kFirstPlannedSpecialty = 4;
 constexpr int32_t kPlannedSpecialties = 3;
 constexpr int32_t kContactChance = 10;
@@ -73,14 +73,15 @@ bool OfferAs(StrategyEventContext* context, int32_t officer, int32_t id) {
 }
 
 // The land has a free specialty slot (0) among the slots its side record
-// counts, at most six of them looked at.
+// counts. A land has two slots; a larger count in the side data must not
+// make the land value and the bytes after it read as slots.
 bool HasFreeSpecialtySlot(int32_t land) {
   const LandRecord* record = GetLandRecord(land);
   const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
   if (record == nullptr || side == nullptr) return false;
-  const int32_t slots = side->byte12 < kSpecialtySlotsLooked ? side->byte12 : kSpecialtySlotsLooked;
+  const int32_t slots = side->byte12 < kSpecialtySlots ? side->byte12 : kSpecialtySlots;
   for (int32_t slot = 0; slot < slots; ++slot) {
-    if (GetLandByte(record, slot) == 0) return true;
+    if (record->stateBytes[slot] == 0) return true;
   }
   return false;
 }

@@ -40,6 +40,15 @@ int32_t FindWayOfLifePair(const StrategyEventRecord* record, int32_t id) {
 
 bool OfferStrategyEvent(int32_t wayOfLife, StrategyEventContext* context, int32_t id, bool force) {
   if (context == nullptr) return false;
+  int32_t priority = GetStrategyEventPriority(context, id);
+  const StrategyEventRecord* way = WayOfLife(wayOfLife);
+  const int32_t pair = IsEventId(id) ? FindWayOfLifePair(way, id) : -1;
+  if (pair >= 0) priority += GetStrategyEventField(way, STRATEGY_EVENT_LINK_VALUE, pair);
+  return OfferStrategyEventAtPriority(context, id, priority, force);
+}
+
+bool OfferStrategyEventAtPriority(StrategyEventContext* context, int32_t id, int32_t priority, bool force) {
+  if (context == nullptr) return false;
   GetRealmServices().clearSharedMessageState();
   context->genericMode = 0;
   if (force) {
@@ -48,10 +57,6 @@ bool OfferStrategyEvent(int32_t wayOfLife, StrategyEventContext* context, int32_
     InitStrategyEventState(&context->state);
     context->state.forced = 1;
   }
-  int32_t priority = GetStrategyEventPriority(context, id);
-  const StrategyEventRecord* way = WayOfLife(wayOfLife);
-  const int32_t pair = IsEventId(id) ? FindWayOfLifePair(way, id) : -1;
-  if (pair >= 0) priority += GetStrategyEventField(way, STRATEGY_EVENT_LINK_VALUE, pair);
   if (!IsEventId(id)) return false;
   if (!force && static_cast<uint32_t>(priority) <= static_cast<uint32_t>(context->state.bestPriority)) return false;
   context->state.bestPriority = priority;

@@ -31,6 +31,9 @@ struct StrategyEventContext;
 // are then `id`'s, and the caller writes its slots. An id outside 0..575
 // is refused (a forced refusal still leaves the state reset).
 bool OfferStrategyEvent(int32_t wayOfLife, StrategyEventContext* context, int32_t id, bool force);
+// The same offer at a priority the caller has worked out, for the events
+// whose bonus follows a rule of their own.
+bool OfferStrategyEventAtPriority(StrategyEventContext* context, int32_t id, int32_t priority, bool force);
 
 // --------------------------------------------------------- the favouring pick
 

@@ -10,6 +10,8 @@
 #include "game/realm/events/personal_gain_events.h"
 #include "game/realm/events/plot_events.h"
 #include "game/realm/events/political_target_events.h"
+#include "game/realm/events/service_offer_events.h"
+#include "game/realm/events/story_events.h"
 #include "game/realm/events/world_events.h"
 #include "game/realm/realm_accessors.h"
 
@@ -59,6 +61,16 @@ constexpr HandlerEntry kRegisteredHandlers[] = {
     {328, HandleUnaffiliatedRisingEvent},
     {329, HandleVagabondMoveEvent},
     {330, HandleInfluenceWarEvent},
+    // The scenario story events.
+    {200, HandleStrategyEvent200}, {201, HandleStrategyEvent201}, {202, HandleStrategyEvent202},
+    {203, HandleStrategyEvent203}, {206, HandleStrategyEvent206}, {207, HandleStrategyEvent207},
+    {208, HandleStrategyEvent208}, {209, HandleStrategyEvent209}, {210, HandleStrategyEvent210},
+    {211, HandleStrategyEvent211}, {212, HandleStrategyEvent212}, {213, HandleStrategyEvent213},
+    {214, HandleStrategyEvent214}, {215, HandleStrategyEvent215}, {216, HandleStrategyEvent216},
+    {217, HandleStrategyEvent217},
+    // The offers of service to the player.
+    {3, HandleStrategyEvent3}, {4, HandleStrategyEvent4}, {5, HandleStrategyEvent5}, {6, HandleStrategyEvent6},
+    {7, HandleStrategyEvent7}, {8, HandleStrategyEvent8}, {9, HandleStrategyEvent9}, {10, HandleStrategyEvent10},
     // The gift and teaching events.
     {38, HandleStrategyEvent38}, {39, HandleStrategyEvent39}, {40, HandleStrategyEvent40},
     {41, HandleStrategyEvent41}, {42, HandleStrategyEvent42}, {43, HandleStrategyEvent43},

@@ -13,15 +13,16 @@
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
+#include "game/realm/events/event_handler_steps.h"
 #include "game/realm/events/strategy_event_rules.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_land_lists.h"
+#include "game/realm/realm_officer_filters.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_residence_rules.h"
-#include "game/realm/realm_services.h"
 
 namespace {
 
@@ -74,9 +75,6 @@ constexpr int32_t kLordPosition = 4;
 constexpr int32_t kFreePosition = 9;
 constexpr int32_t kVagabondLeaderPosition = 7;
 
-int32_t Param(int32_t n) { return GetParameterAInt(n); }
-bool Chance(int32_t percent) { return RandomPercent(static_cast<uint32_t>(percent)); }
-
 // The player's influence as the player's officer's influence byte; -1
 // without a person.
 int32_t PlayerInfluence() { return GetOfficerInfluence(GetPlayerOfficerIndex()); }
@@ -88,24 +86,9 @@ int32_t Find(const int32_t* list, int32_t count, int32_t value) {
   return -1;
 }
 
-// Drops every entry equal to `value`, keeping the order.
-void RemoveValue(int32_t* list, int32_t* count, int32_t value) {
-  int32_t kept = 0;
-  for (int32_t i = 0; i < *count; ++i) {
-    if (list[i] != value) list[kept++] = list[i];
-  }
-  *count = kept;
-}
-
 void RemoveAt(int32_t* list, int32_t* count, int32_t at) {
   for (int32_t i = at + 1; i < *count; ++i) list[i - 1] = list[i];
   --*count;
-}
-
-// A pick: the only member without a draw, else the one at draw mod count.
-int32_t Pick(const int32_t* list, int32_t count) {
-  if (count <= 0) return -1;
-  return list[RandomInt(static_cast<uint32_t>(count))];
 }
 
 template <typename Test>
@@ -141,17 +124,24 @@ int32_t SquaredBandGap(int32_t a, int32_t b) {
   return gap * gap;
 }
 
+// A parameter squared in 64 bits: a tuning value past 46,340 must not wrap
+// into a small or negative bound that every band gap reaches.
+int64_t SquaredParam(int32_t n) {
+  const int64_t value = EventParameter(n);
+  return value * value;
+}
+
 // The active rulers of non-vagabond influences without `excluded`.
 int32_t ListRulersWithout(int32_t* list, int32_t excluded) {
   int32_t count = ListActiveOfficers(list);
   FilterNonVagavondRulers(list, &count, list, count);
-  RemoveValue(list, &count, excluded);
+  RemoveFromIndexList(list, &count, excluded);
   return count;
 }
 
 int32_t ListActiveWithPosition(int32_t* list, int32_t position) {
   int32_t count = ListActiveOfficers(list);
-  Keep(list, &count, [&](int32_t officer) { return GetOfficerPosition(officer) == position; });
+  FilterOfficersByPosition(list, &count, position, list, count);
   return count;
 }
 
@@ -184,16 +174,6 @@ int32_t LeadingPairBonus(int32_t way, int32_t id) {
     if (event == id) return GetStrategyEventField(record, STRATEGY_EVENT_LINK_VALUE, pair);
   }
   return 0;
-}
-
-// The offering rule with a priority the caller has worked out.
-bool OfferAtPriority(StrategyEventContext* context, int32_t id, int32_t priority) {
-  GetRealmServices().clearSharedMessageState();
-  context->genericMode = 0;
-  if (static_cast<uint32_t>(priority) <= static_cast<uint32_t>(context->state.bestPriority)) return false;
-  context->state.bestPriority = priority;
-  context->state.pendingEvent = id;
-  return true;
 }
 
 // Influences 0..39 with a ruler 0..2102 that are not vagabond bands.
@@ -242,11 +222,11 @@ void HandleLandYieldEvent(StrategyEventContext* context) {
   if (context == nullptr || position < kRulerPosition || position > kLordPosition) return;
   int32_t lands[kRealmLandListRoom];
   int32_t count = ListLandsOfInfluence(PlayerInfluence(), lands);
-  FilterLandsByValueAtLeast(lands, &count, Param(kParamYieldLandValue), lands, count);
+  FilterLandsByValueAtLeast(lands, &count, EventParameter(kParamYieldLandValue), lands, count);
   if (count == 0) return;
   const int32_t amount =
-      static_cast<int32_t>(static_cast<uint32_t>(count) * static_cast<uint32_t>(Param(kParamLandYield)));
-  if (amount < 1 || !Chance(Param(kParamYieldChance))) return;
+      static_cast<int32_t>(static_cast<uint32_t>(count) * static_cast<uint32_t>(EventParameter(kParamLandYield)));
+  if (amount < 1 || !EventChance(EventParameter(kParamYieldChance))) return;
   if (!OfferStrategyEvent(-1, context, kLandYieldEvent, false)) return;
   context->state.officers[0] = player;
   context->state.counters[0] = amount;
@@ -262,7 +242,7 @@ void HandleVagabondBandEvent(StrategyEventContext* context) {
   }
   int32_t list[kOfficerCount];
   int32_t count = ListActiveWithPosition(list, kVagabondLeaderPosition);
-  const int32_t poorValue = Param(kParamBandLandValue);
+  const int32_t poorValue = EventParameter(kParamBandLandValue);
   Keep(list, &count, [&](int32_t officer) {
     const int32_t land = GetOfficerLand(officer);
     const LandRecord* record = IsRealmLand(land) ? GetLandRecord(land) : nullptr;
@@ -272,10 +252,9 @@ void HandleVagabondBandEvent(StrategyEventContext* context) {
     const CounterBlock* purse = GetInfluencePurse(band);
     return purse != nullptr && GetInfluenceGoodwill(player, band) <= 0 && purse->counter1 >= kBandPurse;
   });
-  if (count == 0 || !Chance(Param(kParamBandChance))) return;
-  int32_t leader = PickOfficerFavouringEvent(kVagabondBandEvent, list, count);
-  if (leader < 0) leader = Pick(list, count);
-  Offer(context, leader, kVagabondBandEvent, GetPlayerOfficerIndex(), kKeepSlot);
+  if (count == 0 || !EventChance(EventParameter(kParamBandChance))) return;
+  Offer(context, PickOfficerForEvent(kVagabondBandEvent, list, count), kVagabondBandEvent, GetPlayerOfficerIndex(),
+        kKeepSlot);
 }
 
 void HandleCampaignInvitationEvent(StrategyEventContext* context) {
@@ -283,7 +262,7 @@ void HandleCampaignInvitationEvent(StrategyEventContext* context) {
   if (context == nullptr || (position != kFreePosition && position != kVagabondLeaderPosition)) return;
   const bool leadsBand = position == kVagabondLeaderPosition;
   const int32_t player = leadsBand ? PlayerInfluence() : -1;
-  const int32_t friendship = Param(kParamInvitationFriendship);
+  const int32_t friendship = EventParameter(kParamInvitationFriendship);
   int32_t rulers[kRealmInfluenceCount];
   int32_t rulerCount = 0;
   for (int32_t influence = 0; influence < kRealmInfluenceCount; ++influence) {
@@ -302,13 +281,12 @@ void HandleCampaignInvitationEvent(StrategyEventContext* context) {
     settled += IsSettledInfluence(influence) ? 1 : 0;
   }
   if (settled < kInvitationInfluences) return;
-  int32_t ruler = PickOfficerFavouringEvent(kCampaignInvitationEvent, rulers, rulerCount);
-  if (ruler < 0) ruler = Pick(rulers, rulerCount);
+  const int32_t ruler = PickOfficerForEvent(kCampaignInvitationEvent, rulers, rulerCount);
   Offer(context, ruler, kCampaignInvitationEvent, CampaignTargetRuler(RealmInfluenceOf(ruler)), kKeepSlot);
 }
 
 void HandleVirtuousRulerEvent(StrategyEventContext* context) {
-  if (context == nullptr || !Chance(Param(kParamVirtuousRulerChance))) return;
+  if (context == nullptr || !EventChance(EventParameter(kParamVirtuousRulerChance))) return;
   int32_t list[kOfficerCount];
   int32_t count = ListRulersWithout(list, GetInfluenceRuler(PlayerInfluence()));
   FilterOfficersByVirtueBandAtLeast(list, &count, 3, list, count);
@@ -322,7 +300,7 @@ void HandleVirtuousRulerEvent(StrategyEventContext* context) {
 }
 
 void HandleHarshRulerEvent(StrategyEventContext* context) {
-  if (context == nullptr || !Chance(Param(kParamHarshRulerChance))) return;
+  if (context == nullptr || !EventChance(EventParameter(kParamHarshRulerChance))) return;
   int32_t list[kOfficerCount];
   int32_t count = ListRulersWithout(list, GetInfluenceRuler(PlayerInfluence()));
   FilterOfficersByVirtueBandAtMost(list, &count, 1, list, count);
@@ -331,7 +309,7 @@ void HandleHarshRulerEvent(StrategyEventContext* context) {
   if (count == 0) return;
   int32_t poor[kRealmLandListRoom];
   int32_t poorCount = 0;
-  ListLandsWithValueAtMost(poor, &poorCount, Param(kParamPoorLandValue));
+  ListLandsWithValueAtMost(poor, &poorCount, EventParameter(kParamPoorLandValue));
   int32_t holders[kRealmLandListRoom];
   int32_t holderCount = 0;
   for (int32_t i = 0; i < poorCount; ++i) {
@@ -344,19 +322,17 @@ void HandleHarshRulerEvent(StrategyEventContext* context) {
   int32_t heldCount = 0;
   FilterLandsHeldBy(held, &heldCount, ruler, poor, poorCount);
   if (heldCount == 0) return;
-  const int32_t land = Pick(held, heldCount);
+  const int32_t land = PickRandomFromList(held, heldCount);
   Offer(context, ruler, kHarshRulerEvent, kKeepSlot, land);
 }
 
 void HandleHighPostBreakEvent(StrategyEventContext* context) {
-  if (context == nullptr || !Chance(Param(kParamHighPostBreakChance))) return;
+  if (context == nullptr || !EventChance(EventParameter(kParamHighPostBreakChance))) return;
   int32_t list[kOfficerCount];
   int32_t count = ListActiveOfficers(list);
-  Keep(list, &count, [](int32_t officer) {
-    const int32_t position = GetOfficerPosition(officer);
-    return position == 2 || position == 3;
-  });
-  const int32_t gap = Param(kParamHighPostBandGap) * Param(kParamHighPostBandGap);
+  constexpr int32_t kHighPosts[] = {2, 3};
+  FilterOfficersByPositions(list, &count, kHighPosts, 2, list, count);
+  const int64_t gap = SquaredParam(kParamHighPostBandGap);
   const int32_t player = PlayerInfluence();
   Keep(list, &count, [&](int32_t officer) {
     const int32_t influence = RealmInfluenceOf(officer);
@@ -372,11 +348,11 @@ void HandleHighPostBreakEvent(StrategyEventContext* context) {
 
 void HandleLandCommanderBreakEvent(StrategyEventContext* context) {
   if (context == nullptr || FindUnusedInfluence() < 0) return;
-  if (!Chance(Param(kParamCommanderBreakChance))) return;
+  if (!EventChance(EventParameter(kParamCommanderBreakChance))) return;
   const int32_t player = GetPlayerOfficerValue();
   int32_t list[kOfficerCount];
   int32_t count = ListActiveWithPosition(list, kLordPosition);
-  const int32_t gap = Param(kParamCommanderBandGap) * Param(kParamCommanderBandGap);
+  const int64_t gap = SquaredParam(kParamCommanderBandGap);
   Keep(list, &count, [&](int32_t officer) {
     const int32_t influence = RealmInfluenceOf(officer);
     if (influence < 0 || influence == player) return false;
@@ -393,10 +369,9 @@ void HandleUnaffiliatedRisingEvent(StrategyEventContext* context) {
   if (context == nullptr || FindUnusedInfluence() < 0) return;
   int32_t free[kOfficerCount];
   int32_t freeCount = ListActiveOfficers(free);
-  Keep(free, &freeCount, [](int32_t officer) {
-    return GetOfficerInfluence(officer) == -1 && !IsOfficer(GetOfficerLinkedOfficer(officer));
-  });
-  RemoveValue(free, &freeCount, GetPlayerOfficerIndex());
+  FilterOfficersByInfluence(free, &freeCount, -1, free, freeCount);
+  Keep(free, &freeCount, [](int32_t officer) { return !IsOfficer(GetOfficerLinkedOfficer(officer)); });
+  RemoveFromIndexList(free, &freeCount, GetPlayerOfficerIndex());
   if (freeCount < 2) return;
   int32_t lands[kLandCount];
   for (int32_t land = 0; land < kLandCount; ++land) lands[land] = land;
@@ -422,11 +397,11 @@ void HandleUnaffiliatedRisingEvent(StrategyEventContext* context) {
       break;
     }
   }
-  if (site < 0 || !Chance(Param(kParamRisingChance))) return;
-  int32_t first = PickOfficerFavouringEvent(kRisingEvent, group, groupCount);
-  if (first < 0) first = group[RandomInt(static_cast<uint32_t>(groupCount))];
+  if (site < 0 || !EventChance(EventParameter(kParamRisingChance))) return;
+  // The group has three or more, so the plain pick draws.
+  const int32_t first = PickOfficerForEvent(kRisingEvent, group, groupCount);
   RemoveAt(group, &groupCount, Find(group, groupCount, first));
-  const int32_t second = Pick(group, groupCount);
+  const int32_t second = PickRandomFromList(group, groupCount);
   Offer(context, first, kRisingEvent, second, site);
 }
 
@@ -435,20 +410,22 @@ void HandleVagabondMoveEvent(StrategyEventContext* context) {
   const int32_t playerOfficer = GetPlayerOfficerIndex();
   int32_t list[kOfficerCount];
   int32_t count = ListActiveWithPosition(list, kVagabondLeaderPosition);
-  RemoveValue(list, &count, playerOfficer);
+  RemoveFromIndexList(list, &count, playerOfficer);
   if (count == 0) return;
   const int32_t player = PlayerInfluence();
   for (int32_t i = count - 1; i >= 0; --i) {
     const int32_t land = GetOfficerLand(list[i]);
-    if (GetLandHolderInfluence(land) == player || GetOfficerLand(GetLandHolder(land)) == land) {
+    // Without an influence the player holds no land: an unheld land (its
+    // holder influence none) is not the player's.
+    const bool players = IsRealmInfluence(player) && GetLandHolderInfluence(land) == player;
+    if (players || GetOfficerLand(GetLandHolder(land)) == land) {
       RemoveAt(list, &count, i);
     }
   }
-  RemoveValue(list, &count, playerOfficer);
-  if (count == 0 || !Chance(Param(kParamVagabondMoveChance))) return;
+  RemoveFromIndexList(list, &count, playerOfficer);
+  if (count == 0 || !EventChance(EventParameter(kParamVagabondMoveChance))) return;
   ShuffleIndicesForward(list, count);
-  int32_t officer = PickOfficerFavouringEvent(kVagabondMoveEvent, list, count);
-  if (officer < 0) officer = Pick(list, count);
+  const int32_t officer = PickOfficerForEvent(kVagabondMoveEvent, list, count);
   Offer(context, officer, kVagabondMoveEvent, kKeepSlot, GetOfficerLand(officer));
 }
 
@@ -472,10 +449,10 @@ void HandleInfluenceWarEvent(StrategyEventContext* context) {
     const int32_t favoured = rulerCount > 0 ? PickOfficerFavouringEvent(kWarEvent, rulers, rulerCount) : -1;
     if (favoured >= 0) {
       attacker = RealmInfluenceOf(favoured);
-      RemoveValue(rulers, &rulerCount, GetInfluenceRuler(attacker));
+      RemoveFromIndexList(rulers, &rulerCount, GetInfluenceRuler(attacker));
     } else {
-      attacker = influences[RandomInt(static_cast<uint32_t>(influenceCount))];
-      if (rulerCount > 0) RemoveValue(rulers, &rulerCount, GetInfluenceRuler(attacker));
+      attacker = PickRandomFromList(influences, influenceCount);
+      if (rulerCount > 0) RemoveFromIndexList(rulers, &rulerCount, GetInfluenceRuler(attacker));
     }
     // A favoured ruler whose influence byte names another influence than
     // the one he rules leaves the list one shorter all the same, so that
@@ -488,7 +465,7 @@ void HandleInfluenceWarEvent(StrategyEventContext* context) {
     for (int32_t i = 0; i < influenceCount; ++i) {
       if (GetInfluenceAllianceTerm(influences[i], attacker) == 0) open[openCount++] = influences[i];
     }
-    if (openCount > 0) defender = Pick(open, openCount);
+    if (openCount > 0) defender = PickRandomFromList(open, openCount);
   }
   if (defender < 0) return;
   int32_t playerLands = 0;
@@ -497,12 +474,12 @@ void HandleInfluenceWarEvent(StrategyEventContext* context) {
       playerLands += GetOfficerInfluence(GetLandHolder(land)) == player ? 1 : 0;
     }
   }
-  if (!Chance(Param(kParamWarChance) + playerLands)) return;
+  if (!EventChance(EventParameter(kParamWarChance) + playerLands)) return;
   const int32_t attackerRuler = GetInfluenceRuler(attacker);
   const int32_t defenderRuler = GetInfluenceRuler(defender);
   const int32_t priority = GetStrategyEventPriority(context, kWarEvent) +
                            LeadingPairBonus(GetOfficerPersonalValue(attackerRuler), kWarEvent);
-  if (!OfferAtPriority(context, kWarEvent, priority)) return;
+  if (!OfferStrategyEventAtPriority(context, kWarEvent, priority, false)) return;
   context->state.officers[0] = attackerRuler;
   context->state.officers[1] = defenderRuler;
 }

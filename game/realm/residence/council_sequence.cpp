@@ -19,6 +19,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/events/council_record.h"
+#include "game/realm/events/strategy_event_table.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_residence_rules.h"
@@ -443,11 +444,17 @@ struct CouncilRun {
     }
   }
 
+  // The slots go where the event's actions read them, the realm's event
+  // context, as well as into the runner; the start has reset both.
   void StartFollowUpEvent() {
     const int32_t player = PlayerOfficer();
     rules.startStrategyEvent(&c->runner, kPromotionFollowUpEvent);
+    StrategyEventContext* context = GetStrategyEventContext();
     const int32_t slots[] = {player, record->promotedOfficer, -1, player, -1, 0, 0, 0};
-    for (int32_t i = 0; i < static_cast<int32_t>(std::size(slots)); ++i) c->runner.state.officers[i] = slots[i];
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(slots)); ++i) {
+      c->runner.state.officers[i] = slots[i];
+      if (context != nullptr) context->state.officers[i] = slots[i];
+    }
   }
 
   // Label 2483 with an objection: true when it was heard.

@@ -30,7 +30,8 @@ void InstallStrategyEvents();
 // has no script) when none exists yet. False when the heap has no room; the
 // turn then chooses no event.
 bool EnterStrategyEvents();
-// The context returned to the heap (the realm mode's end, a new realm).
+// The context returned to the heap (the realm mode's end, the start of a
+// new or loaded realm).
 void ReleaseStrategyEvents();
 
 // The handlers the installed rules start the runner with.

@@ -69,15 +69,17 @@ int32_t RunDominyStartStep(DominyFrameHost host) {
   DeleteOnProgramHeap(frame);
   if (GameSystem* system = GetGameSystem()) PresentBlankFrames(system, kBlankFramesAfterRun);
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
+  // Whatever the set-up frame did, the game before is over: a realm goes
+  // on only as a new one or as a loaded one, and neither may inherit that
+  // game's event context (its target influence and prepared alternatives).
+  // The next realm step makes a fresh one.
+  ReleaseStrategyEvents();
   const bool newRealm = IsNewRealmCreated();
   if (newRealm) {
     SetNewRealmCreated(false);
     // A controller left from the game before (its residence asked for the
     // start frame) would resume that game's month in the new realm.
     DeleteResidenceTurnController();
-    // Nor may the old game's event context (its target influence and
-    // prepared alternatives) carry into it.
-    ReleaseStrategyEvents();
     // The edit mode sees the created officers as the new realm made them.
     if (EditTable* edit = GetEditTable()) (void)SyncEditOfficersToRealm(edit->block.officers, kEditWorkOfficerCount);
   }

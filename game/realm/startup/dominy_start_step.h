@@ -30,9 +30,10 @@ int32_t HostDominyFrame(CDominyFrame* frame);
 
 // The start step: the frame built on the program heap (a heap without room
 // ends the mode), hosted and deleted, the blank pictures and bound objects
-// dropped; a realm just created has its flag cleared, its created officers
-// written back into the edit table (when it exists) and starts with a
-// fresh residence controller. The next step index.
+// dropped, the game before's strategy event context released; a realm just
+// created has its flag cleared, its created officers written back into the
+// edit table (when it exists) and starts with a fresh residence controller.
+// The next step index.
 int32_t RunDominyStartStep(DominyFrameHost host);
 
 // -------------------------------------------------------------- installation

@@ -71,7 +71,7 @@ class LandRequests : public realm_world::RealmParamWorld {
     bytes[8] = static_cast<uint8_t>(row.type);
     bytes[9] = row.months;
     std::memcpy(bytes + 16, &row.lands, 4);
-    std::memcpy(bytes + 21, row.rules, 7);
+    std::memcpy(bytes + 65, row.rules, 7);
     std::memcpy(bytes + 44, &row.sign, 4);
     std::memcpy(record, bytes, sizeof bytes);
   }
@@ -129,7 +129,20 @@ TEST_F(LandRequests, ValidationDropsSlotsWhoseOfficerOrRulesNoLongerHold) {
   RealmCalendarSlot* far = Place(7, 0, 2, -1, 5);
   RealmCalendarSlot* foreignRuler = Place(3, 2, 3, -1, 5);
   RealmCalendarSlot* ownLand = Place(4, 0, 3, -1, 5);
+  // A 4 and a 5 in the row's reward bytes and the word after them are no
+  // slot rules: the slot stays although land 7 borders nothing of the
+  // player's and land 4 is the player's own.
+  SetRow(4, Row{.type = 6});
+  {
+    StrategyEventRecord* record = GetStrategyEventRecord(GetRealmTable6(), 4);
+    const uint8_t notRules[7] = {4, 5, 4, 5, 4, 5, 4};
+    std::memcpy(reinterpret_cast<uint8_t*>(record) + 21, notRules, sizeof notRules);
+  }
+  RealmCalendarSlot* otherBytesFar = Place(7, 1, 4, -1, 5);
+  RealmCalendarSlot* otherBytesOwn = Place(4, 1, 4, -1, 5);
   ValidateLandSlots();
+  EXPECT_TRUE(IsLandRequestSet(otherBytesFar));
+  EXPECT_TRUE(IsLandRequestSet(otherBytesOwn));
   EXPECT_TRUE(IsLandRequestSet(ruler));
   EXPECT_TRUE(IsLandRequestSet(member));
   EXPECT_TRUE(IsLandRequestSet(beside));

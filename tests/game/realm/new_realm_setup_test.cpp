@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/shared_random.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_officer_table.h"
@@ -31,6 +32,9 @@ class NewRealmSetupTest : public realm_world::RealmWorld {
   void SetUp() override {
     RealmWorld::SetUp();
     DiscardNewRealmSetupUndo();
+    // The set-up spreads the free lands at random: every test starts from the
+    // program's first seed, whatever ran before it.
+    SetRandomSeed(0);
     // An old placement: officer 10 rules influence 3 from land 2.
     Serve(10, 3);
     SetOfficerPosition(10, 1);

@@ -46,19 +46,32 @@ TEST_F(RealmOfficerFilters, FiltersKeepTheOrderAndReadTheStoredFields) {
   EXPECT_EQ(Of(out, count), (std::vector<int32_t>{12, 10}));
   FilterOfficersLinkedTo(out, &count, -1, input, 5);
   EXPECT_EQ(count, 0) << "no link is nobody's link";
-  Live(10)->rank = 7;
-  Live(12)->rank = 6;
-  Live(13)->rank = 9;
-  FilterOfficersByFriendshipAtLeast(out, &count, 7, input, 5);
-  EXPECT_EQ(Of(out, count), (std::vector<int32_t>{13, 10}));
-  FilterOfficersByFriendshipAtLeast(out, &count, 256 + 7, input, 5);
-  EXPECT_EQ(Of(out, count), (std::vector<int32_t>{13, 10})) << "the low byte of the limit";
 
   int32_t list[] = {13, 12, 11, 10};
   FilterOfficersByInfluence(list, &count, 2, list, 4);
   EXPECT_EQ(Of(list, count), (std::vector<int32_t>{12, 10})) << "in place";
   FilterOfficersByInfluence(list, &count, 2, list, -3);
   EXPECT_EQ(count, 0);
+}
+
+TEST_F(RealmOfficerFilters, InfluenceExclusionAndFriendshipFloor) {
+  // officer, influence, friendship
+  const int32_t rows[][3] = {{20, 2, 7}, {21, -1, 200}, {22, 3, 6}, {23, 2, 5}};
+  for (const auto& r : rows) {
+    Serve(r[0], r[1]);
+    Live(r[0])->rank = static_cast<uint8_t>(r[2]);
+  }
+  const int32_t input[] = {23, 22, 3000, 21, 20};
+  int32_t out[5];
+  int32_t count = -1;
+  ExcludeOfficersOfInfluence(out, &count, 2, input, 5);
+  EXPECT_EQ(Of(out, count), (std::vector<int32_t>{22, 21}));
+  ExcludeOfficersOfInfluence(out, &count, -1, input, 5);
+  EXPECT_EQ(Of(out, count), (std::vector<int32_t>{23, 22, 20})) << "-1 drops the officers without one";
+  FilterOfficersByFriendshipAtLeast(out, &count, 6, input, 5);
+  EXPECT_EQ(Of(out, count), (std::vector<int32_t>{22, 21, 20}));
+  FilterOfficersByFriendshipAtLeast(out, &count, 256 + 200, input, 5);
+  EXPECT_EQ(Of(out, count), (std::vector<int32_t>{21})) << "the low byte, unsigned";
 }
 
 TEST_F(RealmOfficerFilters, APickDrawsOnlyAmongSeveral) {

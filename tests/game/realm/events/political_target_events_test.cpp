@@ -152,6 +152,24 @@ TEST_F(PoliticalTargetEvents, ASpecialtyIsPlannedInThePlannersOwnLandWhenItIsACa
   EXPECT_EQ(Run(HandleStrategyEvent261), kNoPendingEvent) << "no free specialty slot";
 }
 
+TEST_F(PoliticalTargetEvents, ALandHasNoSpecialtySlotsBeyondItsTwo) {
+  // A side record may count more slots than the land has; the bytes after
+  // the two slots (the land value and the rest, all 0 here) are no slots.
+  GetRealmTable2Record(GetRealmTable2(), kPoliticalLand)->byte12 = 6;
+  GetLandRecord(kPoliticalLand)->stateBytes[0] = 5;
+  GetLandRecord(kPoliticalLand)->stateBytes[1] = 6;
+  SetOfficerPosition(kMember, 3);
+  const uint32_t seed = DoubleDrawSeed(true);
+  SetRandomSeed(seed);
+  EXPECT_EQ(Run(HandleStrategyEvent261), kNoPendingEvent);
+  EXPECT_EQ(StepsSince(seed), 0) << "no candidate land, so no draw";
+
+  GetLandRecord(kPoliticalLand)->stateBytes[1] = 0;
+  SetRandomSeed(seed);
+  EXPECT_EQ(Run(HandleStrategyEvent261), 261) << "the second slot is free";
+  EXPECT_EQ(Slot(10), kPoliticalLand);
+}
+
 TEST_F(PoliticalTargetEvents, AFriendlyRulerIsContactedOnlyAfterTheFirstDraw) {
   const uint32_t first = SeedWhere([](uint32_t a, uint32_t) { return a % 10 == 0; });
   SetRandomSeed(first);

@@ -71,11 +71,13 @@ TEST_F(StrategyEventTableTest, BuildFillsTheRegisteredHandlersAndANoneState) {
   for (int32_t id = 0; id < kStrategyEventIds; ++id) {
     if (context.handlers[id] != nullptr) occupied.push_back(id);
   }
-  EXPECT_EQ(occupied, (std::vector<int32_t>{0,   2,   21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,
-                                            33,  34,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,
-                                            48,  49,  50,  51,  52,  53,  56,  75,  76,  77,  80,  86,  87,  96,
-                                            101, 105, 106, 204, 205, 257, 261, 264, 267, 268, 269, 270, 271, 272,
-                                            273, 275, 276, 277, 278, 322, 324, 326, 327, 328, 329, 330}));
+  EXPECT_EQ(occupied, (std::vector<int32_t>{0,   2,   3,   4,   5,   6,   7,   8,   9,   10,  21,  22,  23,  24,
+                                            25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  36,  37,  38,  39,
+                                            40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,
+                                            56,  75,  76,  77,  80,  86,  87,  96,  101, 105, 106, 200, 201, 202,
+                                            203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216,
+                                            217, 257, 261, 264, 267, 268, 269, 270, 271, 272, 273, 275, 276, 277,
+                                            278, 322, 324, 326, 327, 328, 329, 330}));
   EXPECT_EQ(context.runnerState, -1);
   EXPECT_EQ(context.targetInfluence, -1);
   EXPECT_EQ(context.paramSlots[7].words[9], -1);

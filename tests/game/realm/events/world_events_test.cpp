@@ -42,7 +42,7 @@ class WorldEvents : public realm_world::RealmParamWorld {
   void SetUp() override {
     RealmParamWorld::SetUp();
     Start({{9, 3000}, {17, 40000}, {123, -5000}, {124, 100000}, {229, 5000}, {230, 100000}, {50, 100000}, {52, 100000}, {60, 100000}, {110, 100000}, {114, -5000}, {115, 100000},
-           {118, 2000}, {119, 100000}, {120, 2000}, {121, 100000}});
+           {118, BandGapEntry()}, {119, 100000}, {120, BandGapEntry()}, {121, 100000}});
     realm_world::SetVirtueBands();
     for (int32_t i = 0; i < kRealmInfluenceCount; ++i) InfluenceAt(i)->leader = -1;
     for (int32_t way = 0; way < kRealmWayOfLifeRows; ++way) Pairs(way, {});
@@ -59,6 +59,8 @@ class WorldEvents : public realm_world::RealmParamWorld {
     BuildStrategyEventTable(&context_, tables_);
     SetRandomSeed(kSeed);
   }
+  // Parameters 118 and 120, the virtue-band gap of a break, in thousandths.
+  virtual int32_t BandGapEntry() const { return 2000; }
   static void Pairs(int32_t way, const std::vector<std::pair<int16_t, int16_t>>& pairs) {
     StrategyEventRecord& row = GetRealmTable0()->records[way];
     for (StrategyEventLink& link : row.links) link = {kStrategyEventNone, 0};
@@ -186,6 +188,27 @@ TEST_F(WorldEvents, ALandCommanderBreaksWithTwoGarrisonsAndNeverWhenEveryInfluen
   EXPECT_EQ(GetRandomSeed(), SeedAfter(1));  // not even the chance is drawn
 }
 
+// A gap whose square passes 32 bits: no band difference reaches it.
+class WorldEventsWithAWideGap : public WorldEvents {
+ protected:
+  int32_t BandGapEntry() const override { return 50000000; }
+};
+
+TEST_F(WorldEventsWithAWideGap, NoOfficerBreaksWithHisRuler) {
+  JoinAs(21, 2, 2, 8, -1);
+  JoinAs(22, 2, 6, 8, -1);
+  JoinAs(11, 2, 4, 4, -1);
+  JoinAs(12, 2, 6, 4, -1);
+  SetLandHolder(4, 11);
+  Virtue(21, -50);
+  Virtue(11, -50);
+  for (auto* handler : {&HandleHighPostBreakEvent, &HandleLandCommanderBreakEvent}) {
+    InitStrategyEventState(&context_.state);
+    handler(&context_);
+    EXPECT_EQ(Pending(), kStrategyEventNone);
+  }
+}
+
 TEST_F(WorldEvents, OfficersWithoutAnInfluenceRiseOnlyThreeOfOneMind) {
   for (int32_t officer : {60, 61, 62}) JoinAs(static_cast<int32_t>(officer), -1, 9, 9, -1);
   Virtue(62, -1);
@@ -218,6 +241,17 @@ TEST_F(WorldEvents, AVagabondLeaderInALandWhoseHolderStandsThereIsNoCandidate) {
   SetOfficerLand(20, 12);
   HandleVagabondMoveEvent(&context_);
   EXPECT_EQ(Pending(), kStrategyEventNone);
+}
+
+TEST_F(WorldEvents, AVagabondLeaderInAnUnheldLandIsACandidateAlsoForAPlayerWithoutInfluence) {
+  JoinAs(70, 5, 7, 12, -1);
+  InfluenceAt(5)->leader = 70;
+  ASSERT_EQ(GetLandHolder(12), -1);
+  ASSERT_EQ(GetOfficerInfluence(50), -1);
+  HandleVagabondMoveEvent(&context_);
+  EXPECT_EQ(Pending(), 329);
+  EXPECT_EQ(Slot(0), 70);
+  EXPECT_EQ(Slot(10), 12);
 }
 
 TEST_F(WorldEvents, WarNeedsAnInfluenceWithoutAPactAndTheBonusScanStopsAtAnInvalidId) {

@@ -16,6 +16,7 @@
 #include "game/data/state/realm_table2_record.h"
 #include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/events/council_record.h"
+#include "game/realm/events/strategy_event_table.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_residence_rules.h"
@@ -157,6 +158,7 @@ class CouncilTest : public realm_world::RealmParamWorld {
   }
   void TearDown() override {
     DeleteResidenceTurnController();
+    ReleaseStrategyEventContext();
     InstallResidenceTurnRules(nullptr);
     SetFrameRate(1);
     RealmParamWorld::TearDown();
@@ -324,15 +326,22 @@ TEST_F(CouncilTest, AnAcceptedRulersPromotionStartsItsFollowUpEvent) {
   g_log.merit = true;
   // The promotion event runs at once here; its answer is the accepted byte.
   GetCouncilRecord()->promotionAccepted = 0;
+  // The event's actions read its slots from the realm's event context,
+  // which a start resets as it does the runner's.
+  ASSERT_TRUE(CreateStrategyEventContext(StrategyEventTables{}));
   rules.startStrategyEvent = [](StrategyEventRunner* runner, int32_t id) {
     g_log.events.push_back(id);
     if (id == 408) GetCouncilRecord()->promotionAccepted = 1;
     runner->state.officers[0] = -9;
+    GetStrategyEventContext()->state.officers[0] = -9;
   };
   const std::vector<int32_t> parts = RunCouncil();
   EXPECT_EQ(g_log.events, (std::vector<int32_t>{408, 385}));
   const int32_t expected[] = {kPlayer, 77, -1, kPlayer, -1, 0, 0, 0};
-  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(c->runner.state.officers[i], expected[i]) << i;
+  for (int32_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(c->runner.state.officers[i], expected[i]) << i;
+    EXPECT_EQ(GetStrategyEventContext()->state.officers[i], expected[i]) << i;
+  }
   EXPECT_EQ(GetSmallValue(GetRealmPlayerRecord(), 0), 0) << "an accepted promotion keeps no month";
   EXPECT_FALSE(g_log.meritToldRefused);
   ASSERT_GE(parts.size(), 2u);

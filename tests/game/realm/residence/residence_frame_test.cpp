@@ -24,6 +24,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
+#include "game/realm/realm_residence_rules.h"
 #include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
 #include "game/realm/residence/dominy_residence_step.h"
@@ -144,6 +145,9 @@ class ResidenceFrameTest : public ::testing::Test {
   }
   void TearDown() override {
     DeleteResidenceTurnController();
+    // The turn record lives on the program heap, which the next test makes
+    // again over the arena.
+    ReleaseTurnRecord();
     InitGameModeState();
     ShutdownBackReaders();
     world_.reset();

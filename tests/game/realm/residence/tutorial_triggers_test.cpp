@@ -181,7 +181,8 @@ TEST_F(TutorialTest, ThePlanCommandsTutorialNeedsItsPositionAndItsTest) {
     out->positionMask = 1u << 5;
     return k == 62;
   };
-  static bool available = false;
+  static bool available;
+  available = false;
   commands->isCommandAvailable = [](int32_t k) { return k == 62 && available; };
   EXPECT_TRUE(Due(kTutorialContextPlayerPhase).empty());
   available = true;

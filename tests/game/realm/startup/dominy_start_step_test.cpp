@@ -146,11 +146,19 @@ TEST_F(StartStepRunTest, ANewRealmGoesToTheResidenceWithAFreshControllerAndTheFl
 TEST_F(StartStepRunTest, WithoutANewRealmTheStepGoesOnOrEnds) {
   ASSERT_TRUE(CreateResidenceTurnController());
   ASSERT_TRUE(EnterStrategyEvents());
+  // What the game before left in its context: a target influence and a
+  // prepared alternative.
+  GetStrategyEventContext()->targetInfluence = 7;
+  GetStrategyEventContext()->paramSlots[0].words[0] = 42;
   g_hostCreates = false;
   g_hostResult = kSetupStarted;
   EXPECT_EQ(RunDominyStartStep(&ScriptedHost), kDominyStepOpeningEvent);
   EXPECT_NE(GetResidenceTurnController(), nullptr) << "a loaded realm keeps its controller";
-  EXPECT_NE(GetStrategyEventContext(), nullptr);
+  // The loaded game is entered with a context of its own, as when it is
+  // loaded from the front end.
+  ASSERT_TRUE(EnterStrategyEvents());
+  EXPECT_EQ(GetStrategyEventContext()->targetInfluence, -1);
+  EXPECT_EQ(GetStrategyEventContext()->paramSlots[0].words[0], -1);
   g_hostResult = kSetupLeft;
   EXPECT_EQ(RunDominyStartStep(&ScriptedHost), kDominyStepEnd);
   EXPECT_EQ(RunDominyStartStep(nullptr), kDominyStepEnd);

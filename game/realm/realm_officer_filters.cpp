@@ -95,3 +95,16 @@ void FilterOutPlayerCircle(int32_t* list, int32_t* count) {
   }
   *count = kept;
 }
+
+bool IsLinkedFromPlayerCircle(int32_t officer) {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr || !IsOfficer(officer)) return false;
+  const auto leads = [officer](int32_t follower) {
+    return IsOfficerInPlay(follower) && GetOfficerLinkedOfficer(follower) == officer;
+  };
+  if (leads(GetSecondOfficer(player)) || leads(kRealmOfficer1700)) return true;
+  for (int32_t slot = 0; slot < kRealmPartnerSlots; ++slot) {
+    if (leads(GetPartnerSlot(slot))) return true;
+  }
+  return false;
+}

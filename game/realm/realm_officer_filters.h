@@ -70,3 +70,7 @@ void RemoveFromIndexList(int32_t* list, int32_t* count, int32_t value);
 // Removes officer 1700, the player's companion officer and the two partner
 // officers, keeping the order of the rest.
 void FilterOutPlayerCircle(int32_t* list, int32_t* count);
+// The officer is the linked officer of the companion, of officer 1700 or
+// of a partner officer, each in play; false without the realm player
+// record or for an officer outside 0..2102.
+bool IsLinkedFromPlayerCircle(int32_t officer);

@@ -4,10 +4,12 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/events/companion_events.h"
+#include "game/realm/events/gift_events.h"
 #include "game/realm/events/influence_contact_events.h"
 #include "game/realm/events/joining_events.h"
 #include "game/realm/events/officer_discontent_events.h"
 #include "game/realm/events/personal_gain_events.h"
+#include "game/realm/events/plot_events.h"
 #include "game/realm/events/political_target_events.h"
 #include "game/realm/events/proposal_events.h"
 #include "game/realm/events/service_offer_events.h"
@@ -76,6 +78,14 @@ constexpr HandlerEntry kRegisteredHandlers[] = {
     // The offers of service to the player.
     {3, HandleStrategyEvent3}, {4, HandleStrategyEvent4}, {5, HandleStrategyEvent5}, {6, HandleStrategyEvent6},
     {7, HandleStrategyEvent7}, {8, HandleStrategyEvent8}, {9, HandleStrategyEvent9}, {10, HandleStrategyEvent10},
+    // The gift and teaching events.
+    {38, HandleStrategyEvent38}, {39, HandleStrategyEvent39}, {40, HandleStrategyEvent40},
+    {41, HandleStrategyEvent41}, {42, HandleStrategyEvent42}, {43, HandleStrategyEvent43},
+    {47, HandleStrategyEvent47}, {49, HandleStrategyEvent49}, {50, HandleStrategyEvent50},
+    {52, HandleStrategyEvent52},
+    // The plots and defection events.
+    {75, HandleStrategyEvent75}, {77, HandleStrategyEvent77}, {105, HandleStrategyEvent105},
+    {106, HandleStrategyEvent106},
 };
 
 bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }

@@ -92,7 +92,7 @@ class WorldEvents : public realm_world::RealmParamWorld {
   StrategyEventContext context_{};
 };
 
-TEST_F(WorldEvents, TheTableHoldsTheSevenHandlers) {
+TEST_F(WorldEvents, TheTableHoldsTheTenHandlers) {
   EXPECT_EQ(context_.handlers[322], &HandleVirtuousRulerEvent);
   EXPECT_EQ(context_.handlers[324], &HandleHarshRulerEvent);
   EXPECT_EQ(context_.handlers[326], &HandleHighPostBreakEvent);

@@ -60,8 +60,8 @@ struct EditItemOwner {
 const char* DescribeEditItem(EditParamDesc* item, int32_t kind);
 // The display text of `value` for `kind`; the empty text for any value
 // below -1, for the split kinds 36, 38 and 41, and, until the part names
-// are read, for the accessory and armour part kinds (12, 13, 16..20,
-// 46..56).
+// are read, for the accessory and armour part kinds (12, 13, 16..20, 46,
+// 47, 48, 50, 52, 54 and 56).
 const char* GetEditItemValueText(int32_t value, int32_t kind);
 // Writes the item's current value (and, for the kinds that have them, its
 // colours) into the edited officer and gives the item its value text

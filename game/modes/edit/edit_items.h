@@ -59,9 +59,9 @@ struct EditItemOwner {
 // without the officer's record. The empty text for a null item.
 const char* DescribeEditItem(EditParamDesc* item, int32_t kind);
 // The display text of `value` for `kind`; the empty text for any value
-// below -1, for the split kinds 36, 38 and 41, and, until the part names
-// are read, for the accessory and armour part kinds (12, 13, 16..20, 46,
-// 47, 48, 50, 52, 54 and 56).
+// below -1 and for the kinds that show none: the colours, the split kinds
+// 36, 38 and 41, and, until the part names are read, the accessory and
+// armour parts.
 const char* GetEditItemValueText(int32_t value, int32_t kind);
 // Writes the item's current value (and, for the kinds that have them, its
 // colours) into the edited officer and gives the item its value text

@@ -29,7 +29,6 @@ constexpr int32_t kPositionBandRuler = 7;
 constexpr int32_t kPositionBandMember = 8;
 constexpr int32_t kPositionWithoutInfluence = 9;
 
-int32_t Slot(const StrategyEventContext* context, int32_t slot) { return context->state.officers[slot]; }
 
 int32_t ParamOfficer(const StrategyEventContext* context, int32_t which) {
   const ActionParamSlot* slot = GetCurrentParamSlot(context);
@@ -81,11 +80,11 @@ void TakePost(int32_t officer, int32_t influence, JoinedPost post) {
 
 bool TakePostInMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors, JoinedPost post) {
   const int32_t player = GetPlayerOfficerIndex();
-  const int32_t influence = InfluenceByte(Slot(context, 0));
+  const int32_t influence = InfluenceByte(GetEventOfficerSlot(context, 0));
   ChangeOfficerInfluence(player, influence, -1);
   TakePost(player, influence, post);
   ReportAchievementEvent(kEventTakingPostAchievement);
-  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
+  return ResolveMessage(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }
 
 bool Defect(StrategyEventContext* context, EventActorSlots* actors, JoinedPost post) {
@@ -96,12 +95,12 @@ bool Defect(StrategyEventContext* context, EventActorSlots* actors, JoinedPost p
     AddClampedScore(&record->live.score, gain);
   }
   if (GetRealmPlayerRecord() != nullptr && player >= 0) ReleaseOfficerFromInfluence(player);
-  const int32_t influence = GetOfficerInfluence(Slot(context, 0));
+  const int32_t influence = GetOfficerInfluence(GetEventOfficerSlot(context, 0));
   ChangeOfficerInfluence(player, influence, -1);
   TakePost(player, influence, post);
   GatherPlayerCircle();
   TrimInfluenceMembers(GetOfficerInfluence(player));
-  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
+  return ResolveMessage(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }
 
 bool BringInOfficer1700(StrategyEventContext* context, EventActorSlots* actors, bool withSecond) {
@@ -110,17 +109,17 @@ bool BringInOfficer1700(StrategyEventContext* context, EventActorSlots* actors, 
   GetRealmServices().prepareOfficer1700(playerOfficer, GetSecondOfficer(player));
   if (OfficerRecord* record = GetRealmOfficer(kRealmOfficer1700)) record->live.state = 1;
   if (player != nullptr && GetOfficerPosition(playerOfficer) == kPositionWithoutInfluence) {
-    const int32_t founded = CreateInfluenceForOfficer(Slot(context, 0));
-    ChangeOfficerInfluence(Slot(context, 0), founded, kPositionBandRuler);
-    if (withSecond) ChangeOfficerInfluence(Slot(context, 1), founded, kPositionBandMember);
-    ChangeOfficerInfluence(Slot(context, 2), founded, kPositionBandMember);
+    const int32_t founded = CreateInfluenceForOfficer(GetEventOfficerSlot(context, 0));
+    ChangeOfficerInfluence(GetEventOfficerSlot(context, 0), founded, kPositionBandRuler);
+    if (withSecond) ChangeOfficerInfluence(GetEventOfficerSlot(context, 1), founded, kPositionBandMember);
+    ChangeOfficerInfluence(GetEventOfficerSlot(context, 2), founded, kPositionBandMember);
   } else {
     const int32_t influence = GetOfficerInfluence(playerOfficer);
-    ChangeOfficerInfluence(Slot(context, 2), influence, -1);
+    ChangeOfficerInfluence(GetEventOfficerSlot(context, 2), influence, -1);
     TrimInfluenceMembers(influence);
   }
-  return withSecond ? ResolveMessage(context, actors, Slot(context, 1), Slot(context, 2), -1)
-                    : ResolveMessage(context, actors, Slot(context, 2), -1, -1);
+  return withSecond ? ResolveMessage(context, actors, GetEventOfficerSlot(context, 1), GetEventOfficerSlot(context, 2), -1)
+                    : ResolveMessage(context, actors, GetEventOfficerSlot(context, 2), -1, -1);
 }
 
 }  // namespace
@@ -149,35 +148,35 @@ bool PickActorsWithNoOfficer(StrategyEventContext* context, EventActorSlots* act
 
 bool PickActorsFromParamSlot(StrategyEventContext* context, EventActorSlots* actors) {
   context->state.officers[0] = ParamOfficer(context, 0);
-  if (!IsOfficer(Slot(context, 0))) return false;
-  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
+  if (!IsOfficer(GetEventOfficerSlot(context, 0))) return false;
+  return ResolveMessage(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }
 
 bool PickActorsFromMainOfficer(StrategyEventContext* context, EventActorSlots* actors) {
-  if (!IsOfficer(Slot(context, 0))) return false;
-  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
+  if (!IsOfficer(GetEventOfficerSlot(context, 0))) return false;
+  return ResolveMessage(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }
 
 bool PickActorsFromMainOfficerUnchecked(StrategyEventContext* context, EventActorSlots* actors) {
-  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
+  return ResolveMessage(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }
 
 bool PickActorsFromSecondOfficer(StrategyEventContext* context, EventActorSlots* actors) {
-  return ResolveMessage(context, actors, Slot(context, 1), -1, -1);
+  return ResolveMessage(context, actors, GetEventOfficerSlot(context, 1), -1, -1);
 }
 
 bool PickActorsFromOfficerPair(StrategyEventContext* context, EventActorSlots* actors) {
-  if (!IsOfficer(Slot(context, 0)) || !IsOfficer(Slot(context, 1))) return false;
-  return ResolveMessage(context, actors, Slot(context, 0), Slot(context, 1), -1);
+  if (!IsOfficer(GetEventOfficerSlot(context, 0)) || !IsOfficer(GetEventOfficerSlot(context, 1))) return false;
+  return ResolveMessage(context, actors, GetEventOfficerSlot(context, 0), GetEventOfficerSlot(context, 1), -1);
 }
 
 bool PickActorsFromOfficerPairUnchecked(StrategyEventContext* context, EventActorSlots* actors) {
-  return ResolveMessage(context, actors, Slot(context, 0), Slot(context, 1), -1);
+  return ResolveMessage(context, actors, GetEventOfficerSlot(context, 0), GetEventOfficerSlot(context, 1), -1);
 }
 
 bool PickActorsFromCouple(StrategyEventContext* context, EventActorSlots* actors) {
-  const int32_t first = Slot(context, 0);
-  const int32_t second = Slot(context, 1);
+  const int32_t first = GetEventOfficerSlot(context, 0);
+  const int32_t second = GetEventOfficerSlot(context, 1);
   if (!IsOfficer(first) || !IsOfficer(second)) return false;
   const OfficerRecord* record = GetRealmOfficer(first);
   const bool turned =
@@ -200,8 +199,8 @@ bool PickActorsIfPlayerFollowsLeader(StrategyEventContext* context, EventActorSl
 // --------------------------------------- message routines that change the realm
 
 bool JoinMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
-  ChangeOfficerInfluence(GetPlayerOfficerIndex(), GetOfficerInfluence(Slot(context, 0)), -1);
-  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
+  ChangeOfficerInfluence(GetPlayerOfficerIndex(), GetOfficerInfluence(GetEventOfficerSlot(context, 0)), -1);
+  return ResolveMessage(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }
 
 bool TakePost2InMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
@@ -230,10 +229,10 @@ bool DefectToPost3InMainOfficerInfluence(StrategyEventContext* context, EventAct
 
 bool JoinAsLeaderInMainOfficerInfluence(StrategyEventContext* context, EventActorSlots* actors) {
   const int32_t player = GetPlayerOfficerIndex();
-  const int32_t influence = GetOfficerInfluence(Slot(context, 0));
+  const int32_t influence = GetOfficerInfluence(GetEventOfficerSlot(context, 0));
   ChangeOfficerInfluence(player, influence, -1);
   TakePost(player, influence, JoinedPost::kLeader);
-  return ResolveMessage(context, actors, Slot(context, 0), -1, -1);
+  return ResolveMessage(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }
 
 bool BringInOfficer1700WithThird(StrategyEventContext* context, EventActorSlots* actors) {
@@ -248,28 +247,28 @@ bool BringInOfficer1700WithSecondAndThird(StrategyEventContext* context, EventAc
 
 bool PickSceneActorsFromParamSlot(StrategyEventContext* context, EventActorSlots* actors) {
   context->state.officers[0] = ParamOfficer(context, 0);
-  if (!IsOfficer(Slot(context, 0))) return false;
-  return ResolveScene(context, actors, Slot(context, 0), -1, -1);
+  if (!IsOfficer(GetEventOfficerSlot(context, 0))) return false;
+  return ResolveScene(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }
 
 bool PickSceneActorsFromParamPair(StrategyEventContext* context, EventActorSlots* actors) {
   context->state.officers[0] = ParamOfficer(context, 0);
   context->state.officers[1] = ParamOfficer(context, 1);
-  if (!IsOfficer(Slot(context, 0)) || !IsOfficer(Slot(context, 1))) return false;
-  return ResolveScene(context, actors, Slot(context, 0), Slot(context, 1), -1);
+  if (!IsOfficer(GetEventOfficerSlot(context, 0)) || !IsOfficer(GetEventOfficerSlot(context, 1))) return false;
+  return ResolveScene(context, actors, GetEventOfficerSlot(context, 0), GetEventOfficerSlot(context, 1), -1);
 }
 
 bool PickSceneActorsFromMainOfficer(StrategyEventContext* context, EventActorSlots* actors) {
-  if (!IsOfficer(Slot(context, 0))) return false;
-  return ResolveScene(context, actors, Slot(context, 0), -1, -1);
+  if (!IsOfficer(GetEventOfficerSlot(context, 0))) return false;
+  return ResolveScene(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }
 
 bool PickSceneActorsFromMainPair(StrategyEventContext* context, EventActorSlots* actors) {
-  if (!IsOfficer(Slot(context, 0))) return false;
-  return ResolveScene(context, actors, Slot(context, 0), Slot(context, 1), -1);
+  if (!IsOfficer(GetEventOfficerSlot(context, 0))) return false;
+  return ResolveScene(context, actors, GetEventOfficerSlot(context, 0), GetEventOfficerSlot(context, 1), -1);
 }
 
 bool PickSceneActorsUnlessBattlePending(StrategyEventContext* context, EventActorSlots* actors) {
   if (GetBattleRequest()->pendingFlag != 0) return false;
-  return ResolveScene(context, actors, Slot(context, 0), Slot(context, 1), Slot(context, 2));
+  return ResolveScene(context, actors, GetEventOfficerSlot(context, 0), GetEventOfficerSlot(context, 1), GetEventOfficerSlot(context, 2));
 }

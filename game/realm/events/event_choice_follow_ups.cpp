@@ -51,7 +51,6 @@ constexpr int32_t kRowLandEffect = 24;
 constexpr int32_t kRowUsurpation = 46;
 constexpr int32_t kRowSplit = 53;
 
-int32_t Slot(const StrategyEventContext* context, int32_t slot) { return context->state.officers[slot]; }
 int32_t GoldAmount(const StrategyEventContext* context) { return context->state.counters[0]; }
 int32_t CounterAmount(const StrategyEventContext* context) { return context->state.counters[1]; }
 
@@ -131,7 +130,7 @@ using OfficerOutcome = void (*)(int32_t officer);
 
 template <OfficerOutcome Outcome>
 void OnMainOfficer(StrategyEventContext* context, int32_t) {
-  Outcome(Slot(context, 0));
+  Outcome(GetEventOfficerSlot(context, 0));
 }
 
 // The forced companion events name their officers in the parameter slot;
@@ -143,7 +142,7 @@ void OnParamPair(StrategyEventContext* context, int32_t) {
     context->state.officers[0] = slot->words[0];
     context->state.officers[1] = slot->words[1];
   }
-  Outcome(Slot(context, 1));
+  Outcome(GetEventOfficerSlot(context, 1));
 }
 
 constexpr FollowUpRow kFollowUpRows[] = {
@@ -298,7 +297,7 @@ void PlayerJoinsInfluenceOf(int32_t a) {
 
 void AnswerCompanionOffer(StrategyEventContext* context, int32_t answer) {
   RealmPlayerRecord* player = GetRealmPlayerRecord();
-  const int32_t officer = Slot(context, 0);
+  const int32_t officer = GetEventOfficerSlot(context, 0);
   if (player == nullptr || !IsOfficer(officer)) return;
   int16_t* list = player->officerList;
   if (answer != 0) {
@@ -324,12 +323,12 @@ void CancelPlayerInfluenceFront(StrategyEventContext*, int32_t) {
 }
 
 void TakeSecondOfficerIntoPlayerInfluence(StrategyEventContext* context, int32_t) {
-  ChangeOfficerInfluence(Slot(context, 1), PlayerInfluence(), kPositionJunior);
+  ChangeOfficerInfluence(GetEventOfficerSlot(context, 1), PlayerInfluence(), kPositionJunior);
 }
 
 void RaisePairLevels(StrategyEventContext* context, int32_t) {
   for (int32_t slot = 0; slot < 2; ++slot) {
-    OfficerRecord* record = GetRealmOfficer(Slot(context, slot));
+    OfficerRecord* record = GetRealmOfficer(GetEventOfficerSlot(context, slot));
     if (record == nullptr) continue;
     const int32_t level = record->live.rank;
     if (level <= kRaisedLevelCap - 2) {
@@ -341,7 +340,7 @@ void RaisePairLevels(StrategyEventContext* context, int32_t) {
 }
 
 void SetMainOfficerLevelFromParameter(StrategyEventContext* context, int32_t) {
-  OfficerRecord* record = GetRealmOfficer(Slot(context, 0));
+  OfficerRecord* record = GetRealmOfficer(GetEventOfficerSlot(context, 0));
   const int32_t level = GetParameterAInt(kParamLevelFromEvent);
   if (record != nullptr && level >= kLevelMin && level <= kLevelMaxValue) {
     record->live.rank = static_cast<uint8_t>(level);
@@ -365,29 +364,29 @@ void PayEventRewards(StrategyEventContext* context, int32_t) {
     AddWithinPositiveMoney(&purse->counter1, gold);
     AddWithinPositiveMoney(&purse->counter2, gold);
   }
-  AddCounterB(Slot(context, 0), CounterAmount(context));
+  AddCounterB(GetEventOfficerSlot(context, 0), CounterAmount(context));
 }
 
 void AcceptOfficerForCounter(StrategyEventContext* context, int32_t answer) {
   if (answer == 0) return;
-  ChangeOfficerInfluence(Slot(context, 1), PlayerInfluence(), -1);
+  ChangeOfficerInfluence(GetEventOfficerSlot(context, 1), PlayerInfluence(), -1);
   const int32_t counter = GetParameterAInt(kParamAcceptedCounter);
-  OfficerRecord* record = GetRealmOfficer(Slot(context, 0));
+  OfficerRecord* record = GetRealmOfficer(GetEventOfficerSlot(context, 0));
   if (record != nullptr && counter >= 0 && counter <= kMoneyMax) record->live.counterB = static_cast<uint32_t>(counter);
 }
 
 void ReleaseSecondOfficer(StrategyEventContext* context, int32_t) {
-  if (Slot(context, 1) >= 0) ReleaseOfficerFromInfluence(Slot(context, 1));
+  if (GetEventOfficerSlot(context, 1) >= 0) ReleaseOfficerFromInfluence(GetEventOfficerSlot(context, 1));
 }
 
 void MoveSecondOfficerToTargetInfluence(StrategyEventContext* context, int32_t) {
-  ChangeOfficerInfluence(Slot(context, 1), context->targetInfluence, -1);
+  ChangeOfficerInfluence(GetEventOfficerSlot(context, 1), context->targetInfluence, -1);
 }
 
 void AllyWithPlayerInfluence(StrategyEventContext* context, int32_t) {
-  const int32_t main = Slot(context, 0);
-  if (!IsOfficer(main) || !IsOfficer(Slot(context, 1))) return;
-  const int32_t a = GetOfficerInfluence(Slot(context, 1));
+  const int32_t main = GetEventOfficerSlot(context, 0);
+  if (!IsOfficer(main) || !IsOfficer(GetEventOfficerSlot(context, 1))) return;
+  const int32_t a = GetOfficerInfluence(GetEventOfficerSlot(context, 1));
   const int32_t b = PlayerInfluence();
   InfluenceRecord* recordA = GetRealmInfluence(a);
   InfluenceRecord* recordB = GetRealmInfluence(b);
@@ -412,7 +411,7 @@ void AllyWithPlayerInfluence(StrategyEventContext* context, int32_t) {
 }
 
 void ApplyInfluenceEffectRow14(StrategyEventContext* context, int32_t) {
-  const int32_t main = Slot(context, 0);
+  const int32_t main = GetEventOfficerSlot(context, 0);
   if (!IsOfficer(main)) return;
   const EffectRow effect = ReadEffectRow(kRowInfluenceEffect);
   const int32_t influence = GetOfficerInfluence(main);
@@ -427,8 +426,8 @@ void ApplyInfluenceEffectRow14(StrategyEventContext* context, int32_t) {
 }
 
 void ApplyLandEffectRow24(StrategyEventContext* context, int32_t) {
-  const int32_t main = Slot(context, 0);
-  const int32_t land = Slot(context, kLandSlot);
+  const int32_t main = GetEventOfficerSlot(context, 0);
+  const int32_t land = GetEventOfficerSlot(context, kLandSlot);
   if (!IsOfficer(main) || !IsRealmLand(land)) return;
   const EffectRow effect = ReadEffectRow(kRowLandEffect);
   AddLandAdjustment(GetLandRecord(land), effect.landValueGain);
@@ -437,8 +436,8 @@ void ApplyLandEffectRow24(StrategyEventContext* context, int32_t) {
 }
 
 void UsurpInfluence(StrategyEventContext* context, int32_t) {
-  const int32_t usurper = Slot(context, 0);
-  const int32_t ruler = Slot(context, 1);
+  const int32_t usurper = GetEventOfficerSlot(context, 0);
+  const int32_t ruler = GetEventOfficerSlot(context, 1);
   const int32_t overthrown = GetOfficerInfluence(ruler);
   if (!IsOfficer(usurper) || !IsOfficer(ruler) || !IsRealmInfluence(overthrown)) return;
   const int32_t land = GetOfficerLand(usurper);
@@ -469,8 +468,8 @@ void UsurpInfluence(StrategyEventContext* context, int32_t) {
 }
 
 void SplitOffLandInfluence(StrategyEventContext* context, int32_t) {
-  const int32_t founder = Slot(context, 0);
-  const int32_t other = Slot(context, 1);
+  const int32_t founder = GetEventOfficerSlot(context, 0);
+  const int32_t other = GetEventOfficerSlot(context, 1);
   if (!IsOfficer(founder) || !IsOfficer(other)) return;
   const int32_t parent = GetOfficerInfluence(other);
   const int32_t land = GetOfficerLand(founder);
@@ -496,16 +495,16 @@ void SplitOffLandInfluence(StrategyEventContext* context, int32_t) {
 }
 
 void FoundInfluenceForPair(StrategyEventContext* context, int32_t) {
-  const int32_t founder = Slot(context, 0);
+  const int32_t founder = GetEventOfficerSlot(context, 0);
   if (!IsOfficer(founder)) return;
   const int32_t founded = CreateInfluenceForOfficer(founder);
   ChangeOfficerInfluence(founder, founded, kPositionBandRuler);
-  ChangeOfficerInfluence(Slot(context, 1), founded, -1);
+  ChangeOfficerInfluence(GetEventOfficerSlot(context, 1), founded, -1);
 }
 
 void GrantLandToMainOfficer(StrategyEventContext* context, int32_t) {
-  const int32_t main = Slot(context, 0);
-  const int32_t land = Slot(context, kLandSlot);
+  const int32_t main = GetEventOfficerSlot(context, 0);
+  const int32_t land = GetEventOfficerSlot(context, kLandSlot);
   OfficerRecord* record = GetRealmOfficer(main);
   if (record == nullptr) return;
   if (IsRealmLand(land)) {
@@ -525,7 +524,7 @@ void GrantLandToMainOfficer(StrategyEventContext* context, int32_t) {
 }
 
 void AnnexInfluenceOfSecondOfficer(StrategyEventContext* context, int32_t) {
-  const int32_t main = Slot(context, 0);
-  ApplySubmissionResult(GetOfficerInfluence(Slot(context, 1)), -1, GetOfficerInfluence(main), true);
+  const int32_t main = GetEventOfficerSlot(context, 0);
+  ApplySubmissionResult(GetOfficerInfluence(GetEventOfficerSlot(context, 1)), -1, GetOfficerInfluence(main), true);
   AddCounterBOnly(main, GetParameterAInt(kParamAllianceMerit));
 }

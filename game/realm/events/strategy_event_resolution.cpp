@@ -302,7 +302,6 @@ constexpr bool IsAscending() {
 }
 static_assert(IsAscending(), "the scene rules are looked up by binary search");
 
-int32_t Slot(const StrategyEventContext* context, int32_t slot) { return context->state.officers[slot]; }
 
 // ---- the speaker rules
 
@@ -315,50 +314,50 @@ bool Speakers(DirectionSceneRequest* request, int32_t first, int32_t second) {
 bool SpeakersNone(StrategyEventContext*, DirectionSceneRequest* request, int32_t) { return Speakers(request, -1, -1); }
 
 bool SpeakersSlot0Slot1(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return Speakers(request, Slot(context, 0), Slot(context, 1));
+  return Speakers(request, GetEventOfficerSlot(context, 0), GetEventOfficerSlot(context, 1));
 }
 
 bool SpeakersSlot1Slot0(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return Speakers(request, Slot(context, 1), Slot(context, 0));
+  return Speakers(request, GetEventOfficerSlot(context, 1), GetEventOfficerSlot(context, 0));
 }
 
 bool SpeakersPlayerSlot0(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return Speakers(request, GetPlayerOfficerIndex(), Slot(context, 0));
+  return Speakers(request, GetPlayerOfficerIndex(), GetEventOfficerSlot(context, 0));
 }
 
 bool SpeakerFirstSlot0(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return Speakers(request, Slot(context, 0), -1);
+  return Speakers(request, GetEventOfficerSlot(context, 0), -1);
 }
 
 bool SpeakerFirstSlot0Required(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return IsOfficer(Slot(context, 0)) && Speakers(request, Slot(context, 0), -1);
+  return IsOfficer(GetEventOfficerSlot(context, 0)) && Speakers(request, GetEventOfficerSlot(context, 0), -1);
 }
 
 bool SpeakerFirstSlot1Required(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return IsOfficer(Slot(context, 1)) && Speakers(request, Slot(context, 1), -1);
+  return IsOfficer(GetEventOfficerSlot(context, 1)) && Speakers(request, GetEventOfficerSlot(context, 1), -1);
 }
 
 bool SpeakerSecondSlot0(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return Speakers(request, -1, Slot(context, 0));
+  return Speakers(request, -1, GetEventOfficerSlot(context, 0));
 }
 
 bool SpeakerSecondSlot0Required(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return IsOfficer(Slot(context, 0)) && Speakers(request, -1, Slot(context, 0));
+  return IsOfficer(GetEventOfficerSlot(context, 0)) && Speakers(request, -1, GetEventOfficerSlot(context, 0));
 }
 
 bool SpeakerSecondSlot1(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return Speakers(request, -1, Slot(context, 1));
+  return Speakers(request, -1, GetEventOfficerSlot(context, 1));
 }
 
 bool SpeakerFirstSlot0WithLand(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  request->land = Slot(context, kSlotLand);
-  return Speakers(request, Slot(context, 0), -1);
+  request->land = GetEventOfficerSlot(context, kSlotLand);
+  return Speakers(request, GetEventOfficerSlot(context, 0), -1);
 }
 
 bool SpeakerFirstSlot0WithFacility(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  if (!IsOfficer(Slot(context, 0))) return false;
-  request->facilitySlot = Slot(context, kSlotFacility);
-  return Speakers(request, Slot(context, 0), -1);
+  if (!IsOfficer(GetEventOfficerSlot(context, 0))) return false;
+  request->facilitySlot = GetEventOfficerSlot(context, kSlotFacility);
+  return Speakers(request, GetEventOfficerSlot(context, 0), -1);
 }
 
 bool SpeakersOfficers11And12(StrategyEventContext*, DirectionSceneRequest* request, int32_t) {
@@ -371,7 +370,7 @@ bool SpeakerOfficer14(StrategyEventContext*, DirectionSceneRequest* request, int
 
 // The scene is played whether or not the set-up found its members.
 bool SpeakersSlot0Slot1WithBattle(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  Speakers(request, Slot(context, 0), Slot(context, 1));
+  Speakers(request, GetEventOfficerSlot(context, 0), GetEventOfficerSlot(context, 1));
   if (SceneRuleRoutine setUp = GetSceneRuleRoutine(SCENE_RULE_EVENT_BATTLE_SET_UP)) {
     setUp(context, request, context->state.pendingEvent);
   }

@@ -71,6 +71,12 @@ struct StrategyEventContext {
   StrategyEventTables tables;
 };
 
+// The officer the event state names in `slot` (0..16; the caller keeps it in
+// range).
+inline int32_t GetEventOfficerSlot(const StrategyEventContext* context, int32_t slot) {
+  return context->state.officers[slot];
+}
+
 // ------------------------------------------------------------------ its life
 
 // A new context on the program heap, built over `tables`, made the realm's

@@ -33,7 +33,13 @@ bool IsFileSlot(int32_t n) { return n >= 0 && n < kEditOfficerCount; }
 
 void PrepareEditSlot(int32_t n) {
   if (n == -1) return;
-  if (IsFileSlot(n)) SetSelectedEditOfficer(n);
+  // The copies are of the record the current-officer word names; the list
+  // points it at its cursor, which is the slot prepared, and the editor
+  // relies on both naming the same slot.
+  if (IsFileSlot(n)) {
+    SetSelectedEditOfficer(n);
+    SetEditCurrent(EDIT_CURRENT_OFFICER, n);
+  }
   const int32_t slot = GetSelectedEditOfficer();
   StoreEditOfficerLook(slot, EDIT_LOOK_RESTORE);
   // Taken before a new officer is made, so that discarding the editor

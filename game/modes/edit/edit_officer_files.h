@@ -31,8 +31,9 @@ inline constexpr int32_t kOfficerFileSlot = 3;
 
 // ==================================================================== slots
 
-// Makes slot n the officer editor's slot (n 0..849; -1 ends at once; any
-// other n keeps the selected slot): the selected slot's look is written
+// Makes slot n the officer editor's slot (n 0..849, both the selected
+// officer and the current-officer word; -1 ends at once; any other n keeps
+// the selected slot): the selected slot's look is written
 // out to its game data, the current record is copied to the saved copy
 // (the editor's discard goes back to it, so a new officer discarded is an
 // empty slot again), an unused slot becomes a new officer (in use, the

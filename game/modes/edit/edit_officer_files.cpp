@@ -19,6 +19,7 @@
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/realm/edit_officer_sync.h"
 
 namespace {
 
@@ -132,4 +133,9 @@ OFFICER_FILE_READ_ID FinishFileRead(int32_t target) {
   }
   if (file != nullptr) EditOfficer::InitForFile(file);
   return result;
+}
+
+bool FinishImport() {
+  EditTable* table = GetEditTable();
+  return table != nullptr && CopyRealmEditOfficers(table->block.officers, kEditWorkOfficerCount);
 }

@@ -93,3 +93,9 @@ uint32_t BuildOfficerFilePayload(int32_t slot, uint8_t* out, uint32_t capacity);
 // afterwards in every case (EditOfficer::InitForFile), so a later read
 // that fails finds no earlier officer there.
 OFFICER_FILE_READ_ID FinishFileRead(int32_t target);
+
+// The import's step once a realm save was read into the game state: the
+// received officers 852..1157 of the edit table rebuilt from it
+// (CopyRealmEditOfficers); the officer files are not touched. False
+// without the tables.
+bool FinishImport();

@@ -19,6 +19,7 @@
 #include "game/data/save/save_types.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/modes/edit/edit_officer_look.h"
@@ -313,6 +314,16 @@ TEST_F(EditOfficerFilesTest, OnlyUsedFileSlotsAreWrittenAndReadInto) {
   EditOfficer::InitWithParts(&blank);
   SetEditOfficerInUse(&blank.data, true);
   EXPECT_EQ(CheckOfficerFileRecord(&blank), OFFICER_FILE_READ_OK) << "a new officer's defaults are in range";
+}
+
+TEST_F(EditOfficerFilesTest, AnImportFillsTheReceivedEntriesOnly) {
+  ASSERT_NE(GetEditOfficerTable(), nullptr);
+  std::strcpy(GetEditOfficerEntry(GetEditOfficerTable(), 900)->name, "Got");
+  std::strcpy(GetEditOfficerEntry(GetEditOfficerTable(), 8)->name, "Realm");
+  MakeOfficer(8, "Mine");
+  ASSERT_TRUE(FinishImport());
+  EXPECT_STREQ(GetEditTableOfficer(900)->data.name, "Got");
+  EXPECT_STREQ(GetEditTableOfficer(8)->data.name, "Mine");
 }
 
 }  // namespace

@@ -7,30 +7,30 @@
 
 namespace {
 
-constexpr uint16_t kOfficerMarkBit = 0x4;
-constexpr uint16_t kDesignMarkBit = 0x2;
+constexpr uint16_t kOfficerFileMarkBit = 0x4;
+constexpr uint16_t kDesignFileMarkBit = 0x2;
 
 // One file slot's record: its bytes and the 16-bit word that holds the
 // mark.
-struct FileRecord {
+struct EditFileRecord {
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
   uint16_t* markWord = nullptr;
   uint16_t markBit = 0;
 };
 
-FileRecord RecordOf(EditTable* table, int32_t kind, int32_t slot) {
+EditFileRecord EditFileRecordOf(EditTable* table, int32_t kind, int32_t slot) {
   if (table == nullptr || slot < 0 || slot >= GetEditFileSlotCount(kind)) return {};
   EditTableBlock& block = table->block;
   auto of = [](auto& record, uint16_t* word, uint16_t bit) {
-    return FileRecord{reinterpret_cast<uint8_t*>(&record), static_cast<uint32_t>(sizeof record), word, bit};
+    return EditFileRecord{reinterpret_cast<uint8_t*>(&record), static_cast<uint32_t>(sizeof record), word, bit};
   };
   switch (kind) {
-    case EDIT_KIND_OFFICER: return of(block.officers[slot], &block.officers[slot].data.flags, kOfficerMarkBit);
-    case EDIT_KIND_SOLDIER: return of(block.soldiers[slot], &block.soldiers[slot].word, kDesignMarkBit);
-    case EDIT_KIND_HORSE: return of(block.horses[slot], &block.horses[slot].look.word, kDesignMarkBit);
-    case EDIT_KIND_FLAG: return of(block.flags[slot], &block.flags[slot].word, kDesignMarkBit);
-    case EDIT_KIND_ARMY: return of(block.armies[slot], &block.armies[slot].armyWord, kDesignMarkBit);
+    case EDIT_KIND_OFFICER: return of(block.officers[slot], &block.officers[slot].data.flags, kOfficerFileMarkBit);
+    case EDIT_KIND_SOLDIER: return of(block.soldiers[slot], &block.soldiers[slot].word, kDesignFileMarkBit);
+    case EDIT_KIND_HORSE: return of(block.horses[slot], &block.horses[slot].look.word, kDesignFileMarkBit);
+    case EDIT_KIND_FLAG: return of(block.flags[slot], &block.flags[slot].word, kDesignFileMarkBit);
+    case EDIT_KIND_ARMY: return of(block.armies[slot], &block.armies[slot].armyWord, kDesignFileMarkBit);
     default: return {};
   }
 }
@@ -49,16 +49,16 @@ int32_t GetEditFileSlotCount(int32_t kind) {
 }
 
 bool IsEditFileMarked(const EditTable* table, int32_t kind, int32_t slot) {
-  const FileRecord record = RecordOf(const_cast<EditTable*>(table), kind, slot);
+  const EditFileRecord record = EditFileRecordOf(const_cast<EditTable*>(table), kind, slot);
   return record.markWord != nullptr && (*record.markWord & record.markBit) != 0;
 }
 
 bool SetEditFileMark(EditTable* table, int32_t kind, int32_t slot, bool set, bool exclusive) {
-  const FileRecord record = RecordOf(table, kind, slot);
+  const EditFileRecord record = EditFileRecordOf(table, kind, slot);
   if (record.markWord == nullptr) return false;
   if (set && exclusive) {
     for (int32_t other = 0; other < GetEditFileSlotCount(kind); ++other) {
-      const FileRecord each = RecordOf(table, kind, other);
+      const EditFileRecord each = EditFileRecordOf(table, kind, other);
       *each.markWord = static_cast<uint16_t>(*each.markWord & ~each.markBit);
     }
   }
@@ -72,8 +72,8 @@ void ClearEditFileMark(int32_t kind, int32_t slot) {
 }
 
 bool SwapEditFileSlots(int32_t a, int32_t b, EditTable* table, int32_t kind) {
-  const FileRecord first = RecordOf(table, kind, a);
-  const FileRecord second = RecordOf(table, kind, b);
+  const EditFileRecord first = EditFileRecordOf(table, kind, a);
+  const EditFileRecord second = EditFileRecordOf(table, kind, b);
   if (first.bytes == nullptr || second.bytes == nullptr) return false;
   if (a == b) return true;
   // The largest record is an officer's.

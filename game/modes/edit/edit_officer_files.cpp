@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int32_t kSavedCopy = 0;
-constexpr int32_t kVoicePitchLimit = 10;
+constexpr int32_t kOfficerFileSavedCopy = 0;
+constexpr int32_t kOfficerFilePitchLimit = 10;
 
-bool IsFileSlot(int32_t n) { return n >= 0 && n < kEditOfficerCount; }
+bool IsOfficerFileSlot(int32_t n) { return n >= 0 && n < kEditOfficerCount; }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ void PrepareEditSlot(int32_t n) {
   // The copies are of the record the current-officer word names; the list
   // points it at its cursor, which is the slot prepared, and the editor
   // relies on both naming the same slot.
-  if (IsFileSlot(n)) {
+  if (IsOfficerFileSlot(n)) {
     SetSelectedEditOfficer(n);
     SetEditCurrent(EDIT_CURRENT_OFFICER, n);
   }
@@ -45,7 +45,7 @@ void PrepareEditSlot(int32_t n) {
   StoreEditOfficerLook(slot, EDIT_LOOK_RESTORE);
   // Taken before a new officer is made, so that discarding the editor
   // leaves the slot empty again.
-  CopyCurrentEditRecord(kSavedCopy, EDIT_KIND_OFFICER);
+  CopyCurrentEditRecord(kOfficerFileSavedCopy, EDIT_KIND_OFFICER);
   EditOfficerRecord* record = GetEditTableOfficer(slot);
   if (record != nullptr && !IsEditOfficerInUse(&record->data)) {
     SetEditOfficerInUse(&record->data, true);
@@ -54,7 +54,7 @@ void PrepareEditSlot(int32_t n) {
     (void)SetEditOfficerName(&record->data, GetEditDataRowText(GetEditDataTextTable(), kNewOfficerNameRow));
     SetEditOfficerBitsA(&record->data, 0);
   }
-  if (IsFileSlot(slot)) {
+  if (IsOfficerFileSlot(slot)) {
     StoreEditOfficerLook(slot, EDIT_LOOK_STORE);
     SetViewerPerson(GetModelViewerContext(), kCreatedCharacterFirst + slot, true, true);
   }
@@ -62,7 +62,7 @@ void PrepareEditSlot(int32_t n) {
 }
 
 bool CopyEditOfficerFile(int32_t first, int32_t second) {
-  if (!IsFileSlot(first) || !IsFileSlot(second) || first == second) return false;
+  if (!IsOfficerFileSlot(first) || !IsOfficerFileSlot(second) || first == second) return false;
   const EditOfficerRecord* source = GetEditTableOfficer(first);
   EditOfficerRecord* target = GetEditTableOfficer(second);
   if (source == nullptr || target == nullptr || !IsEditOfficerInUse(&source->data)) return false;
@@ -75,7 +75,7 @@ bool CopyEditOfficerFile(int32_t first, int32_t second) {
 }
 
 bool DeleteEditOfficer(EditOfficerRecord* record, int32_t n) {
-  if (record == nullptr || !IsFileSlot(n)) return false;
+  if (record == nullptr || !IsOfficerFileSlot(n)) return false;
   ResetEditOfficerRecordFromCharacter(record, n, GetCharacterTable(), GetOfficerTable());
   return true;
 }
@@ -91,7 +91,7 @@ OFFICER_FILE_READ_ID CheckOfficerFileRecord(const EditOfficerRecord* record) {
   if (std::memchr(data.name, '\0', sizeof data.name) == nullptr) return OFFICER_FILE_NAME_OPEN;
   bool inRange = data.selector < kEditSelectorSizeCount && data.officerClass < kEditOfficerClassCount;
   const int32_t pitch = static_cast<int8_t>(data.option103);
-  inRange = inRange && pitch >= -kVoicePitchLimit && pitch <= kVoicePitchLimit;
+  inRange = inRange && pitch >= -kOfficerFilePitchLimit && pitch <= kOfficerFilePitchLimit;
   for (int32_t i = 0; i < kEditBodySteps && inRange; ++i) inRange = data.bodySteps[i] <= GetEditBodyStepMax(i);
   for (int32_t i = 0; i < kEditColourStyleBytes && inRange; ++i) {
     inRange = data.colourStyle[i] <= GetEditColourStyleMax(i);
@@ -102,7 +102,7 @@ OFFICER_FILE_READ_ID CheckOfficerFileRecord(const EditOfficerRecord* record) {
 EditOfficerRecord* GetFileOfficerRecord() { return GetEditSpareOfficer(GetEditDataBlock()); }
 
 bool StageOfficerFileWrite(int32_t slot) {
-  const EditOfficerRecord* record = IsFileSlot(slot) ? GetEditTableOfficer(slot) : nullptr;
+  const EditOfficerRecord* record = IsOfficerFileSlot(slot) ? GetEditTableOfficer(slot) : nullptr;
   EditOfficerRecord* file = GetFileOfficerRecord();
   if (record == nullptr || file == nullptr || !IsEditOfficerInUse(&record->data)) return false;
   std::memcpy(file, record, sizeof *file);
@@ -119,7 +119,7 @@ uint32_t BuildOfficerFilePayload(int32_t slot, uint8_t* out, uint32_t capacity) 
 
 OFFICER_FILE_READ_ID FinishFileRead(int32_t target) {
   EditOfficerRecord* file = GetFileOfficerRecord();
-  EditOfficerRecord* slot = IsFileSlot(target) ? GetEditTableOfficer(target) : nullptr;
+  EditOfficerRecord* slot = IsOfficerFileSlot(target) ? GetEditTableOfficer(target) : nullptr;
   OFFICER_FILE_READ_ID result = file == nullptr || GetEditTable() == nullptr ? OFFICER_FILE_NO_RECORD
                                 : slot == nullptr                            ? OFFICER_FILE_BAD_TARGET
                                                                              : CheckOfficerFileRecord(file);

@@ -8,6 +8,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_work_accessors.h"
+#include "game/app/scene_menu_model.h"
 #include "game/data/save/save_payload.h"
 #include "game/data/save/save_types.h"
 #include "game/data/state/character_record.h"
@@ -20,6 +21,7 @@
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/edit_officer_sync.h"
+#include "game/render/view/view_module_gallery.h"
 
 namespace {
 
@@ -59,6 +61,20 @@ void PrepareEditSlot(int32_t n) {
     SetViewerPerson(GetModelViewerContext(), kCreatedCharacterFirst + slot, true, true);
   }
   CommitEditRecord();
+}
+
+void ShowEditOfficerPreview(int32_t* viewerSlot, int32_t n, bool forced) {
+  if (viewerSlot != nullptr) *viewerSlot = n;
+  const EditOfficerRecord* record = n >= 0 ? GetEditTableOfficer(n) : nullptr;
+  const bool used = record != nullptr && IsEditOfficerInUse(&record->data);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  if (used || (forced && n >= 0)) {
+    SetViewerPerson(viewer, kCreatedCharacterFirst + n, true, false);
+    MarkViewerActor(viewer);
+  }
+  UpdateModelDisplay(GetModelDispMgr());
+  UpdateGalleryAngles(used, false);
+  viewer->visible = used ? 1 : 0;
 }
 
 bool CopyEditOfficerFile(int32_t first, int32_t second) {

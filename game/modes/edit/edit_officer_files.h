@@ -43,6 +43,14 @@ inline constexpr int32_t kOfficerFileSlot = 3;
 // committed copy.
 void PrepareEditSlot(int32_t n);
 
+// The preview of slot n on the model viewer: `*viewerSlot` (the holder's
+// record of what it last showed) becomes n; a used slot, or any slot when
+// `forced`, is shown as person 850 + n with its model marked for the
+// refresh of its parts; then the model display and a gallery camera are
+// brought up to date and the viewer is on show exactly when the slot is
+// used (never for n < 0). A null holder is allowed.
+void ShowEditOfficerPreview(int32_t* viewerSlot, int32_t n, bool forced);
+
 // Slot `first` copied whole over slot `second`, then the target's look
 // written out to its game data; the copy is linked to no character (-1),
 // unmarked and has bit field A cleared. False, nothing copied, unless

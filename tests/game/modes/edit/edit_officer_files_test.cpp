@@ -23,6 +23,7 @@
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/modes/edit/edit_officer_look.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "pf/os/file.h"
 #include "pf/os/path.h"
 #include "platform/testkit/sandbox.h"
@@ -148,6 +149,32 @@ TEST_F(EditOfficerFilesTest, PreparingAUsedSlotKeepsItsOfficerAndMinusOneDoesNot
   PrepareEditSlot(850);  // no file: the selected slot stays
   EXPECT_EQ(GetSelectedEditOfficer(), 9);
   EXPECT_FALSE(IsEditOfficerInUse(&GetEditTableOfficer(850)->data));
+}
+
+TEST_F(EditOfficerFilesTest, ThePreviewShowsUsedSlotsOrForcedOnes) {
+  MakeOfficer(2, "Seen");
+  ModelViewerContext* viewer = GetModelViewerContext();
+  ClearViewerContent(viewer);
+  int32_t shown = -7;
+  ShowEditOfficerPreview(&shown, 2, false);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(viewer->officerId, kCreatedCharacterFirst + 2);
+  EXPECT_EQ(viewer->visible, 1);
+
+  ShowEditOfficerPreview(&shown, 3, false);  // unused: the model stays, not on show
+  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(viewer->officerId, kCreatedCharacterFirst + 2);
+  EXPECT_EQ(viewer->visible, 0);
+
+  ShowEditOfficerPreview(&shown, 3, true);
+  EXPECT_EQ(viewer->officerId, kCreatedCharacterFirst + 3);
+  EXPECT_EQ(viewer->visible, 0) << "on show only for a used slot";
+
+  // No slot: person 849 is a realm officer and never an edit slot's.
+  ShowEditOfficerPreview(nullptr, -1, true);
+  EXPECT_EQ(viewer->officerId, kCreatedCharacterFirst + 3);
+  EXPECT_EQ(viewer->visible, 0);
+  ClearViewerContent(viewer);
 }
 
 TEST_F(EditOfficerFilesTest, ACopyIsUnlinkedUnmarkedAndPlaysWithItsLook) {

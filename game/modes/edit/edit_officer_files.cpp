@@ -8,6 +8,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_work_accessors.h"
+#include "game/app/save_requests.h"
 #include "game/app/scene_menu_model.h"
 #include "game/data/save/save_payload.h"
 #include "game/data/save/save_types.h"
@@ -123,6 +124,11 @@ bool StageOfficerFileWrite(int32_t slot) {
   if (record == nullptr || file == nullptr || !IsEditOfficerInUse(&record->data)) return false;
   std::memcpy(file, record, sizeof *file);
   return true;
+}
+
+bool StartOfficerFileWrite(int32_t slot) {
+  return StageOfficerFileWrite(slot) &&
+         StartSaveRequest(kOfficerFileSaveType, GetSaveRequest(), kOfficerFileSlot, false);
 }
 
 uint32_t BuildOfficerFilePayload(int32_t slot, uint8_t* out, uint32_t capacity) {

@@ -88,6 +88,13 @@ EditOfficerRecord* GetFileOfficerRecord();
 // save of type 3 serialises. False for an unused slot or one outside
 // 0..849 (nothing written).
 bool StageOfficerFileWrite(int32_t slot);
+// The write command on a used slot: the record staged, then the save of
+// type 3 into file slot 3 started through the shell's save request (the
+// play time accounted there); the caller polls StepSaveRequest until it is
+// done and then resets the file-officer record. False when the slot cannot
+// be staged (nothing started) or the request cannot start on this step
+// (the caller tries again).
+bool StartOfficerFileWrite(int32_t slot);
 // The whole payload of an officer file for the slot's record, as the save
 // of type 3 writes it, into `out` (capacity bytes); its size, 0 when the
 // slot cannot be staged or the payload does not fit. The file-officer

@@ -15,6 +15,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/save_file.h"
+#include "game/app/save_requests.h"
 #include "game/data/save/save_apply.h"
 #include "game/data/save/save_types.h"
 #include "game/data/state/character_record.h"
@@ -341,6 +342,24 @@ TEST_F(EditOfficerFilesTest, OnlyUsedFileSlotsAreWrittenAndReadInto) {
   EditOfficer::InitWithParts(&blank);
   SetEditOfficerInUse(&blank.data, true);
   EXPECT_EQ(CheckOfficerFileRecord(&blank), OFFICER_FILE_READ_OK) << "a new officer's defaults are in range";
+}
+
+TEST_F(EditOfficerFilesTest, TheWriteCommandStartsTheOfficerFileSave) {
+  SaveRequest* request = GetSaveRequest();
+  request->requestKind = 7;
+  request->slot = 0;
+  EXPECT_FALSE(StartOfficerFileWrite(6)) << "unused";
+  EXPECT_EQ(request->requestKind, 7) << "nothing started";
+
+  MakeOfficer(6, "Out");
+  ASSERT_TRUE(StartOfficerFileWrite(6));
+  EXPECT_EQ(request->requestKind, kOfficerFileSaveType);
+  EXPECT_EQ(request->slot, kOfficerFileSlot);
+  EXPECT_STREQ(GetFileOfficerRecord()->data.name, "Out");
+  // The request ends for the tests after this one: without a save
+  // manager its verdict comes on the first step.
+  for (int32_t step = 0; step < 4 && StepSaveRequest(request); ++step) {
+  }
 }
 
 TEST_F(EditOfficerFilesTest, AnImportFillsTheReceivedEntriesOnly) {

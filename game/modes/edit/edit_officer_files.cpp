@@ -20,6 +20,7 @@
 #include "game/data/tables/serial_stream.h"
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_officer_look.h"
+#include "game/modes/edit/edit_work_blocks.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/edit_officer_sync.h"
 #include "game/render/view/view_module_gallery.h"
@@ -89,6 +90,21 @@ bool CopyEditOfficerFile(int32_t first, int32_t second) {
   ClearEditFileMark(EDIT_KIND_OFFICER, second);
   SetEditOfficerBitsA(&target->data, 0);
   return true;
+}
+
+EDIT_OFFICER_DELETE_ID CheckEditOfficerDelete(int32_t n) {
+  const EditOfficerRecord* record = IsOfficerFileSlot(n) ? GetEditTableOfficer(n) : nullptr;
+  if (record == nullptr || !IsEditOfficerInUse(&record->data)) return EDIT_OFFICER_NOT_USED;
+  if (IsEditFileMarked(GetEditTable(), EDIT_KIND_OFFICER, n)) return EDIT_OFFICER_MARKED;
+  if (IsEditFileInAnyArmy(EDIT_KIND_OFFICER, n)) return EDIT_OFFICER_IN_ARMY;
+  return EDIT_OFFICER_DELETABLE;
+}
+
+bool ToggleEditOfficerMark(int32_t n) {
+  const EditOfficerRecord* record = IsOfficerFileSlot(n) ? GetEditTableOfficer(n) : nullptr;
+  if (record == nullptr || !IsEditOfficerInUse(&record->data)) return false;
+  EditTable* table = GetEditTable();
+  return SetEditFileMark(table, EDIT_KIND_OFFICER, n, !IsEditFileMarked(table, EDIT_KIND_OFFICER, n), false);
 }
 
 bool DeleteEditOfficer(EditOfficerRecord* record, int32_t n) {

@@ -57,6 +57,18 @@ void ShowEditOfficerPreview(int32_t* viewerSlot, int32_t n, bool forced);
 // both are slots 0..849, different, and the first is in use.
 bool CopyEditOfficerFile(int32_t first, int32_t second);
 
+// Why the delete command may not empty slot n, in the order it asks.
+enum EDIT_OFFICER_DELETE_ID : int32_t {
+  EDIT_OFFICER_DELETABLE = 0,
+  EDIT_OFFICER_NOT_USED,  // no officer (or no file slot)
+  EDIT_OFFICER_MARKED,    // the mark keeps it
+  EDIT_OFFICER_IN_ARMY,   // an army has it among its officers
+};
+EDIT_OFFICER_DELETE_ID CheckEditOfficerDelete(int32_t n);
+// The mark command: a used slot's mark turned over, the other slots'
+// kept. False, nothing changed, for an unused slot.
+bool ToggleEditOfficerMark(int32_t n);
+
 // Slot n's record and its character row and realm officer back to a blank
 // officer (ResetEditOfficerRecordFromCharacter): the slot is unused
 // afterwards. `record` is the slot's work record. False for null or a slot

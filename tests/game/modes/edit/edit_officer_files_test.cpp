@@ -24,6 +24,7 @@
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/modes/edit/edit_officer_look.h"
+#include "game/modes/edit/edit_work_blocks.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "pf/os/file.h"
 #include "pf/os/path.h"
@@ -205,6 +206,32 @@ TEST_F(EditOfficerFilesTest, ACopyIsUnlinkedUnmarkedAndPlaysWithItsLook) {
     EXPECT_FALSE(CopyEditOfficerFile(c.first, c.second));
   }
   EXPECT_FALSE(IsEditOfficerInUse(&GetEditTableOfficer(22)->data));
+}
+
+TEST_F(EditOfficerFilesTest, MarksAndArmiesKeepASlotFromBeingDeleted) {
+  MakeOfficer(1, "Free");
+  MakeOfficer(2, "Marked");
+  MakeOfficer(3, "Soldier");
+  EditArmyRecord* army = GetEditTableArmy(0);
+  for (int16_t& o : army->officers) o = -1;
+  army->officers[4] = 3;
+  army->armyWord = 1;
+  RebuildArmyReferenceLists();
+
+  EXPECT_FALSE(ToggleEditOfficerMark(7)) << "no officer to mark";
+  ASSERT_TRUE(ToggleEditOfficerMark(2));
+  EXPECT_NE(GetEditTableOfficer(2)->data.flags & 0x4, 0);
+  struct Case {
+    int32_t slot;
+    EDIT_OFFICER_DELETE_ID result;
+  };
+  const Case cases[] = {{1, EDIT_OFFICER_DELETABLE}, {2, EDIT_OFFICER_MARKED}, {3, EDIT_OFFICER_IN_ARMY},
+                        {7, EDIT_OFFICER_NOT_USED},  {850, EDIT_OFFICER_NOT_USED}, {-1, EDIT_OFFICER_NOT_USED}};
+  for (const Case& c : cases) EXPECT_EQ(CheckEditOfficerDelete(c.slot), c.result) << c.slot;
+
+  ASSERT_TRUE(ToggleEditOfficerMark(2));
+  EXPECT_EQ(GetEditTableOfficer(2)->data.flags & 0x4, 0) << "a second press takes the mark off";
+  EXPECT_EQ(CheckEditOfficerDelete(2), EDIT_OFFICER_DELETABLE);
 }
 
 TEST_F(EditOfficerFilesTest, DeletingEmptiesTheSlot) {

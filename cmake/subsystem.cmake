@@ -192,6 +192,23 @@ function(project_threaded_filter name out)
   set(${out} "${filter}" PARENT_SCOPE)
 endfunction()
 
+# Under ThreadSanitizer an executable is built without its test sources
+# that hold only threadless suites. Called once the folder has added every
+# source (target_sources may follow add_subsystem_test).
+function(project_drop_threadless_sources name)
+  get_target_property(sources ${name} SOURCES)
+  get_target_property(folder ${name} SOURCE_DIR)
+  set(kept "")
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}" OUTPUT_VARIABLE absolute)
+    cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE relative)
+    if(NOT relative IN_LIST PROJECT_THREADLESS_SOURCES_${name})
+      list(APPEND kept "${source}")
+    endif()
+  endforeach()
+  set_property(TARGET ${name} PROPERTY SOURCES "${kept}")
+endfunction()
+
 function(add_subsystem_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -222,6 +239,10 @@ function(add_subsystem_test name)
       add_custom_target(threaded_tests)
     endif()
     add_dependencies(threaded_tests ${name})
+    if(DEFINED PROJECT_THREADLESS_SOURCES_${name})
+      cmake_language(EVAL CODE
+        "cmake_language(DEFER CALL project_drop_threadless_sources [[${name}]])")
+    endif()
     # One run of the whole suite: a process under ThreadSanitizer takes half
     # a second to start, which one run per test would pay 1,700 times.
     set(environment ${PROJECT_TEST_ENVIRONMENT})

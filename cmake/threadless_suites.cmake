@@ -1,7 +1,8 @@
 # Written by scripts/thread_census: the suites of each threaded test
 # executable that, run alone under the sanitized test build, started no
-# thread. The ThreadSanitizer run leaves them out (cmake/subsystem.cmake);
-# a suite not listed here, new ones included, runs there.
+# thread, and the test sources that hold only such suites. The
+# ThreadSanitizer build leaves both out (cmake/subsystem.cmake); a suite or
+# source not listed here, new ones included, runs there.
 set(PROJECT_THREADLESS_SUITES_engine_collision_test
     AabbClosestPoint
     AabbTests
@@ -66,6 +67,32 @@ set(PROJECT_THREADLESS_SUITES_engine_collision_test
     TrianglePairTest
     TriangleSupportVertex
     )
+set(PROJECT_THREADLESS_SOURCES_engine_collision_test
+    tests/engine/collision/collision_file_test.cpp
+    tests/engine/collision/collision_system_test.cpp
+    tests/engine/collision/frustum_test.cpp
+    tests/engine/collision/height_field_test.cpp
+    tests/engine/collision/narrow_phase_test.cpp
+    tests/engine/collision/pairs/box_box_test.cpp
+    tests/engine/collision/pairs/box_features_test.cpp
+    tests/engine/collision/pairs/convex_solver_test.cpp
+    tests/engine/collision/pairs/feature_descriptions_test.cpp
+    tests/engine/collision/pairs/geometry_test.cpp
+    tests/engine/collision/pairs/height_field_pairs_test.cpp
+    tests/engine/collision/pairs/hull_contacts_test.cpp
+    tests/engine/collision/pairs/hull_mesh_services_test.cpp
+    tests/engine/collision/pairs/line_primitives_test.cpp
+    tests/engine/collision/pairs/mesh_pairs_test.cpp
+    tests/engine/collision/pairs/pair_properties_test.cpp
+    tests/engine/collision/pairs/plane_tests_test.cpp
+    tests/engine/collision/pairs/ray_casts_test.cpp
+    tests/engine/collision/pairs/segment_box_test.cpp
+    tests/engine/collision/pairs/shape_record_functions_test.cpp
+    tests/engine/collision/pairs/sphere_pairs_test.cpp
+    tests/engine/collision/pairs/support_mappings_test.cpp
+    tests/engine/collision/pairs/triangle_pairs_test.cpp
+    tests/engine/collision/shape_dispatch_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_engine_core_files_test
     ByteArrayInputStream
     Cases/JoinPathTest
@@ -79,6 +106,12 @@ set(PROJECT_THREADLESS_SUITES_engine_core_files_test
     ReadZlibBlock
     ReplacePathChar
     SimpleFileInputStreamWithoutDevice
+    )
+set(PROJECT_THREADLESS_SOURCES_engine_core_files_test
+    tests/engine/core/files/byte_array_input_stream_test.cpp
+    tests/engine/core/files/input_stream_test.cpp
+    tests/engine/core/files/path_functions_test.cpp
+    tests/engine/core/files/zlib_block_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_engine_core_memory_test
     AllocatorSlot
@@ -104,6 +137,11 @@ set(PROJECT_THREADLESS_SUITES_engine_core_memory_test
     SystemCallBacks
     SystemObject
     )
+set(PROJECT_THREADLESS_SOURCES_engine_core_memory_test
+    tests/engine/core/memory/arena_poison_test.cpp
+    tests/engine/core/memory/memory_allocator_test.cpp
+    tests/engine/core/memory/program_heap_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_engine_core_test
     CombSortTest
     EngineModulesTest
@@ -126,6 +164,22 @@ set(PROJECT_THREADLESS_SUITES_engine_core_test
     StepCounter
     WorkLevelTest
     )
+set(PROJECT_THREADLESS_SOURCES_engine_core_test
+    tests/engine/core/comb_sort_test.cpp
+    tests/engine/core/engine_modules_test.cpp
+    tests/engine/core/fixed_block_pool_test.cpp
+    tests/engine/core/fixed_string_test.cpp
+    tests/engine/core/functor_name_hash_test.cpp
+    tests/engine/core/lazy_functionoid_test.cpp
+    tests/engine/core/load_governor_test.cpp
+    tests/engine/core/local_date_time_test.cpp
+    tests/engine/core/pad_state_block_test.cpp
+    tests/engine/core/pointer_array_test.cpp
+    tests/engine/core/pooled_list_test.cpp
+    tests/engine/core/profile_sample_test.cpp
+    tests/engine/core/round_up_test.cpp
+    tests/engine/core/step_counter_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_engine_core_threads_test
     JobQueueTest
     ShadowBoxNoMapper
@@ -134,6 +188,9 @@ set(PROJECT_THREADLESS_SUITES_engine_core_threads_test
     ShadowCascadeSplits
     ShadowLightDirection
     ShadowMapperOps
+    )
+set(PROJECT_THREADLESS_SOURCES_engine_core_threads_test
+    tests/engine/core/threads/shadow_cascade_set_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_engine_effect_test
     AttachedPointWordsTest
@@ -191,6 +248,38 @@ set(PROJECT_THREADLESS_SUITES_engine_effect_test
     UvFrameTableTest
     VertexWriterTest
     )
+set(PROJECT_THREADLESS_SOURCES_engine_effect_test
+    tests/engine/effect/attachment_transform_test.cpp
+    tests/engine/effect/chain_particle_group_test.cpp
+    tests/engine/effect/collision_shape_test.cpp
+    tests/engine/effect/effect_data_test.cpp
+    tests/engine/effect/effect_heap_test.cpp
+    tests/engine/effect/effect_mesh_container_test.cpp
+    tests/engine/effect/effect_milestone_test.cpp
+    tests/engine/effect/effect_node_test.cpp
+    tests/engine/effect/effect_object_test.cpp
+    tests/engine/effect/effect_system_test.cpp
+    tests/engine/effect/emitter_shape_test.cpp
+    tests/engine/effect/field_operator_test.cpp
+    tests/engine/effect/fixed_func_effect_shader_test.cpp
+    tests/engine/effect/hxgl_effect_shader_test.cpp
+    tests/engine/effect/influence_field_test.cpp
+    tests/engine/effect/mesh_particle_group_test.cpp
+    tests/engine/effect/nested_particle_group_test.cpp
+    tests/engine/effect/param_block_test.cpp
+    tests/engine/effect/param_curve_test.cpp
+    tests/engine/effect/particle_behaviour_test.cpp
+    tests/engine/effect/particle_draw_test.cpp
+    tests/engine/effect/particle_emitter_test.cpp
+    tests/engine/effect/particle_group_load_test.cpp
+    tests/engine/effect/particle_group_test.cpp
+    tests/engine/effect/particle_init_program_test.cpp
+    tests/engine/effect/particle_motion_test.cpp
+    tests/engine/effect/particle_placement_test.cpp
+    tests/engine/effect/particle_set_test.cpp
+    tests/engine/effect/quad_particle_group_test.cpp
+    tests/engine/effect/trail_particle_group_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_engine_physics_cloth_test
     ClothBaseObjectTest
     ClothColliderBuild
@@ -212,6 +301,18 @@ set(PROJECT_THREADLESS_SUITES_engine_physics_cloth_test
     VerletClothKernels
     VerletClothTest
     )
+set(PROJECT_THREADLESS_SOURCES_engine_physics_cloth_test
+    tests/engine/physics/cloth/cloth_base_object_test.cpp
+    tests/engine/physics/cloth/cloth_collider_test.cpp
+    tests/engine/physics/cloth/cloth_kernels_test.cpp
+    tests/engine/physics/cloth/cloth_object_test.cpp
+    tests/engine/physics/cloth/cloth_set_test.cpp
+    tests/engine/physics/cloth/cloth_strand_test.cpp
+    tests/engine/physics/cloth/cloth_work_buffer_test.cpp
+    tests/engine/physics/cloth/ponytail_object_test.cpp
+    tests/engine/physics/cloth/skinned_cloth_object_test.cpp
+    tests/engine/physics/cloth/verlet_cloth_object_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_engine_physics_ik_test
     FbIkBallLimitTest
     FbIkFootPlacementTest
@@ -226,6 +327,13 @@ set(PROJECT_THREADLESS_SUITES_engine_physics_ik_test
     LimbIkAngleTest
     LimbIkSolverTest
     )
+set(PROJECT_THREADLESS_SOURCES_engine_physics_ik_test
+    tests/engine/physics/ik/fb_ik_foot_placement_test.cpp
+    tests/engine/physics/ik/fb_ik_joint_test.cpp
+    tests/engine/physics/ik/ik_matrix_test.cpp
+    tests/engine/physics/ik/ik_pose_operations_test.cpp
+    tests/engine/physics/ik/limb_ik_solver_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_engine_physics_rigid_test
     ContactClipping
     ContactPoints
@@ -236,6 +344,13 @@ set(PROJECT_THREADLESS_SUITES_engine_physics_rigid_test
     PhysPairKey
     PhysPooledList
     PhysRingQueueTest
+    )
+set(PROJECT_THREADLESS_SOURCES_engine_physics_rigid_test
+    tests/engine/physics/rigid/phys_array_test.cpp
+    tests/engine/physics/rigid/phys_integration_test.cpp
+    tests/engine/physics/rigid/phys_key_map_test.cpp
+    tests/engine/physics/rigid/phys_pooled_list_test.cpp
+    tests/engine/physics/rigid/phys_ring_queue_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_engine_scene_nature_test
     CloudPlaneShaderTest
@@ -265,6 +380,21 @@ set(PROJECT_THREADLESS_SUITES_engine_scene_nature_test
     TreeGrassShadersTest
     WindGustTest
     )
+set(PROJECT_THREADLESS_SOURCES_engine_scene_nature_test
+    tests/engine/scene/nature/cloud_plane_shader_test.cpp
+    tests/engine/scene/nature/cloud_plane_test.cpp
+    tests/engine/scene/nature/grass_blades_test.cpp
+    tests/engine/scene/nature/grass_streaming_test.cpp
+    tests/engine/scene/nature/ocean_half_float_test.cpp
+    tests/engine/scene/nature/ocean_tile_list_test.cpp
+    tests/engine/scene/nature/ocean_tile_mesh_test.cpp
+    tests/engine/scene/nature/sky_plane_test.cpp
+    tests/engine/scene/nature/sky_shader_terms_test.cpp
+    tests/engine/scene/nature/star_field_test.cpp
+    tests/engine/scene/nature/star_shader_test.cpp
+    tests/engine/scene/nature/tree_grass_shaders_test.cpp
+    tests/engine/scene/nature/wind_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_game_actor_action_test
     ActionServicesTest
     ActionStateQueryTest
@@ -286,6 +416,18 @@ set(PROJECT_THREADLESS_SUITES_game_actor_action_test
     ShotHitTest
     ShotLifeTest
     TransitionConditionTest
+    )
+set(PROJECT_THREADLESS_SOURCES_game_actor_action_test
+    tests/game/actor/action/act_module_action_aad_test.cpp
+    tests/game/actor/action/action_services_test.cpp
+    tests/game/actor/action/action_state_query_test.cpp
+    tests/game/actor/action/damage_scaling_test.cpp
+    tests/game/actor/action/effect_record_test.cpp
+    tests/game/actor/action/mot_node_added_states_test.cpp
+    tests/game/actor/action/mot_node_lifecycle_test.cpp
+    tests/game/actor/action/mot_node_transition_conditions_test.cpp
+    tests/game/actor/action/mot_node_transitions_test.cpp
+    tests/game/actor/action/rate_controller_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_actor_core_test
     ActorAppearanceTest
@@ -346,11 +488,38 @@ set(PROJECT_THREADLESS_SUITES_game_actor_core_test
     Table/ModelStepCullTest
     UnitGroupOutlineTest
     )
+set(PROJECT_THREADLESS_SOURCES_game_actor_core_test
+    tests/game/actor/core/act_module_effect_base_test.cpp
+    tests/game/actor/core/actor_blocks_test.cpp
+    tests/game/actor/core/actor_budgets_test.cpp
+    tests/game/actor/core/actor_contacts_test.cpp
+    tests/game/actor/core/actor_draw_set_test.cpp
+    tests/game/actor/core/actor_effect_emitters_test.cpp
+    tests/game/actor/core/actor_frame_phases_test.cpp
+    tests/game/actor/core/actor_kind_choice_test.cpp
+    tests/game/actor/core/actor_model_step_test.cpp
+    tests/game/actor/core/actor_pool_test.cpp
+    tests/game/actor/core/actor_prim_draw_test.cpp
+    tests/game/actor/core/actor_queries_test.cpp
+    tests/game/actor/core/actor_removal_test.cpp
+    tests/game/actor/core/actor_scale_cache_test.cpp
+    tests/game/actor/core/actor_shader_entries_test.cpp
+    tests/game/actor/core/actor_snapshot_test.cpp
+    tests/game/actor/core/actor_spawn_objects_test.cpp
+    tests/game/actor/core/actor_spawn_test.cpp
+    tests/game/actor/core/actor_timed_effects_test.cpp
+    tests/game/actor/core/fb_ik_work_area_test.cpp
+    tests/game/actor/core/player_links_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_game_actor_model_test
     ModelCommonTest
     ModelNodeQueryTest
     ModelPoseSharingTest
     RtRigRequestBase
+    )
+set(PROJECT_THREADLESS_SOURCES_game_actor_model_test
+    tests/game/actor/model/act_module_model_common_test.cpp
+    tests/game/actor/model/act_module_model_nodes_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_actor_resource_test
     ActorRscReleaseStepTest
@@ -374,6 +543,24 @@ set(PROJECT_THREADLESS_SUITES_game_actor_resource_test
     TextureLayoutTest
     TextureRscMgrTest
     WeaponMotionIdTest
+    )
+set(PROJECT_THREADLESS_SOURCES_game_actor_resource_test
+    tests/game/actor/resource/act_model_rsc_mgr_test.cpp
+    tests/game/actor/resource/act_motion_rsc_mgr_test.cpp
+    tests/game/actor/resource/act_rsc_create_kinds_test.cpp
+    tests/game/actor/resource/act_rsc_info_test.cpp
+    tests/game/actor/resource/act_rsc_list_test.cpp
+    tests/game/actor/resource/act_stream_allocator_test.cpp
+    tests/game/actor/resource/act_texture_layouts_test.cpp
+    tests/game/actor/resource/act_texture_rsc_mgr_test.cpp
+    tests/game/actor/resource/actor_rsc_release_test.cpp
+    tests/game/actor/resource/actor_rsc_set_test.cpp
+    tests/game/actor/resource/actor_rsc_tables_test.cpp
+    tests/game/actor/resource/chara_rsc_category_test.cpp
+    tests/game/actor/resource/chara_rsc_lookups_test.cpp
+    tests/game/actor/resource/chara_rsc_reads_test.cpp
+    tests/game/actor/resource/chara_rsc_requests_test.cpp
+    tests/game/actor/resource/weapon_motion_id_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_actor_skeleton_test
     SkeletonEngineListTest
@@ -451,6 +638,32 @@ set(PROJECT_THREADLESS_SUITES_game_app_test
     WeaponViewer
     WindowFocusTargetsTest
     )
+set(PROJECT_THREADLESS_SOURCES_game_app_test
+    tests/game/app/achievement_conditions_test.cpp
+    tests/game/app/brightness_test.cpp
+    tests/game/app/chara_posing_test.cpp
+    tests/game/app/company_logo_test.cpp
+    tests/game/app/device_context_test.cpp
+    tests/game/app/display_modes_test.cpp
+    tests/game/app/edit_work_accessors_test.cpp
+    tests/game/app/game_settings_test.cpp
+    tests/game/app/gameflow_test.cpp
+    tests/game/app/input_evaluation_test.cpp
+    tests/game/app/input_maps_test.cpp
+    tests/game/app/loading_pictures_test.cpp
+    tests/game/app/main_window_test.cpp
+    tests/game/app/model_display_test.cpp
+    tests/game/app/platform_utilities_test.cpp
+    tests/game/app/quality_technique_test.cpp
+    tests/game/app/scene_render_passes_test.cpp
+    tests/game/app/scene_world_step_test.cpp
+    tests/game/app/shell_statics_test.cpp
+    tests/game/app/startup_chain_test.cpp
+    tests/game/app/steam_achievements_test.cpp
+    tests/game/app/store_services_test.cpp
+    tests/game/app/texture_quality_test.cpp
+    tests/game/app/win_ui_button_setting_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_game_battle_mode_test
     ArmyClampedSettersTest
     ArmyCurrentGroupTest
@@ -502,6 +715,33 @@ set(PROJECT_THREADLESS_SUITES_game_battle_mode_test
     UnitAssignmentTest
     WeaponQueryTest
     XlByteCellTest
+    )
+set(PROJECT_THREADLESS_SOURCES_game_battle_mode_test
+    tests/game/battle/mode/battle_data_block_test.cpp
+    tests/game/battle/mode/battle_end_sequence_test.cpp
+    tests/game/battle/mode/battle_geometry_test.cpp
+    tests/game/battle/mode/battle_grid_queries_test.cpp
+    tests/game/battle/mode/battle_hud_support_test.cpp
+    tests/game/battle/mode/battle_lists_test.cpp
+    tests/game/battle/mode/battle_mode_state_test.cpp
+    tests/game/battle/mode/battle_purpose_slots_test.cpp
+    tests/game/battle/mode/battle_record_accessors_test.cpp
+    tests/game/battle/mode/battle_record_copies_test.cpp
+    tests/game/battle/mode/battle_record_defaults_test.cpp
+    tests/game/battle/mode/battle_record_housekeeping_test.cpp
+    tests/game/battle/mode/battle_record_tables_test.cpp
+    tests/game/battle/mode/battle_text_services_test.cpp
+    tests/game/battle/mode/battle_value_helpers_test.cpp
+    tests/game/battle/mode/fixed_containers_test.cpp
+    tests/game/battle/mode/game_mode_marks_test.cpp
+    tests/game/battle/mode/map_view_mode_test.cpp
+    tests/game/battle/mode/officer_master_rows_test.cpp
+    tests/game/battle/mode/record_initialisers_test.cpp
+    tests/game/battle/mode/route_node_queries_test.cpp
+    tests/game/battle/mode/route_node_setup_test.cpp
+    tests/game/battle/mode/side_base_queries_test.cpp
+    tests/game/battle/mode/side_level_test.cpp
+    tests/game/battle/mode/stage_sub_data_request_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_battle_scene_test
     ArmyHealthBoundTest
@@ -566,11 +806,40 @@ set(PROJECT_THREADLESS_SUITES_game_battle_scene_test
     UnitDefeatStratagemTest
     UnitDefeatTest
     )
+set(PROJECT_THREADLESS_SOURCES_game_battle_scene_test
+    tests/game/battle/scene/army_health_test.cpp
+    tests/game/battle/scene/army_task_rules_test.cpp
+    tests/game/battle/scene/army_task_test.cpp
+    tests/game/battle/scene/battle_begin_step_test.cpp
+    tests/game/battle/scene/battle_event_stage_objects_test.cpp
+    tests/game/battle/scene/battle_hud_services_test.cpp
+    tests/game/battle/scene/battle_layout_loading_test.cpp
+    tests/game/battle/scene/battle_phase_test.cpp
+    tests/game/battle/scene/battle_player_block_test.cpp
+    tests/game/battle/scene/battle_preparation_test.cpp
+    tests/game/battle/scene/battle_request_setup_test.cpp
+    tests/game/battle/scene/battle_start_test.cpp
+    tests/game/battle/scene/battle_step_ops_test.cpp
+    tests/game/battle/scene/battle_tallies_test.cpp
+    tests/game/battle/scene/battle_task_schedule_test.cpp
+    tests/game/battle/scene/officer_stat_scaling_test.cpp
+    tests/game/battle/scene/opening_deployment_test.cpp
+    tests/game/battle/scene/route_preparation_test.cpp
+    tests/game/battle/scene/route_segment_heading_test.cpp
+    tests/game/battle/scene/side_steps_test.cpp
+    tests/game/battle/scene/side_task_test.cpp
+    tests/game/battle/scene/soldier_resources_test.cpp
+    tests/game/battle/scene/unit_defeat_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_game_battle_script_test
     BattleFileIdsTest
     BattleParameterTablesTest
     EventScriptTest
     TableReadersTest
+    )
+set(PROJECT_THREADLESS_SOURCES_game_battle_script_test
+    tests/game/battle/script/battle_event_script_test.cpp
+    tests/game/battle/script/battle_table_readers_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_battle_sort_test
     SortGroupPassTest
@@ -596,6 +865,14 @@ set(PROJECT_THREADLESS_SUITES_game_data_save_test
     SaveRequestTest
     SaveTypes
     SystemScrambleTest
+    )
+set(PROJECT_THREADLESS_SOURCES_game_data_save_test
+    tests/game/data/save/edit_look_refresh_test.cpp
+    tests/game/data/save/save_apply_test.cpp
+    tests/game/data/save/save_payload_test.cpp
+    tests/game/data/save/save_request_test.cpp
+    tests/game/data/save/save_types_test.cpp
+    tests/game/data/save/system_scramble_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_data_state_test
     AchievementReportTest
@@ -746,6 +1023,59 @@ set(PROJECT_THREADLESS_SUITES_game_data_state_test
     WorkSideEntry
     WorkValueSingletonTest
     )
+set(PROJECT_THREADLESS_SOURCES_game_data_state_test
+    tests/game/data/state/battle_item_effects_test.cpp
+    tests/game/data/state/battle_setup_test.cpp
+    tests/game/data/state/battle_snapshot_block_test.cpp
+    tests/game/data/state/battle_state_block_test.cpp
+    tests/game/data/state/character_queries_test.cpp
+    tests/game/data/state/character_record_test.cpp
+    tests/game/data/state/character_resource_numbers_test.cpp
+    tests/game/data/state/clamped_counter_test.cpp
+    tests/game/data/state/content_availability_test.cpp
+    tests/game/data/state/counter_block_test.cpp
+    tests/game/data/state/created_officer_ops_test.cpp
+    tests/game/data/state/curve_table_test.cpp
+    tests/game/data/state/edit_body_tables_test.cpp
+    tests/game/data/state/edit_look_bytes_test.cpp
+    tests/game/data/state/edit_part_cells_test.cpp
+    tests/game/data/state/edit_records_test.cpp
+    tests/game/data/state/edit_work_officer_ops_test.cpp
+    tests/game/data/state/equipment_predicates_test.cpp
+    tests/game/data/state/force_slot_record_test.cpp
+    tests/game/data/state/gallery_event_table_test.cpp
+    tests/game/data/state/game_progress_data_test.cpp
+    tests/game/data/state/game_singletons_test.cpp
+    tests/game/data/state/game_state_root_test.cpp
+    tests/game/data/state/growth_rules_test.cpp
+    tests/game/data/state/influence_name_record_test.cpp
+    tests/game/data/state/influence_record_test.cpp
+    tests/game/data/state/item_picture_table_test.cpp
+    tests/game/data/state/item_record_test.cpp
+    tests/game/data/state/land_record_test.cpp
+    tests/game/data/state/legacy_edit_conversion_test.cpp
+    tests/game/data/state/link_tex_set_test.cpp
+    tests/game/data/state/master_field_test.cpp
+    tests/game/data/state/master_tables_test.cpp
+    tests/game/data/state/officer_picks_test.cpp
+    tests/game/data/state/officer_record_test.cpp
+    tests/game/data/state/officer_start_values_test.cpp
+    tests/game/data/state/player_block_test.cpp
+    tests/game/data/state/realm_master_readers_test.cpp
+    tests/game/data/state/realm_officer_slots_test.cpp
+    tests/game/data/state/realm_player_record_test.cpp
+    tests/game/data/state/realm_save_blocks_test.cpp
+    tests/game/data/state/realm_tables_archive_test.cpp
+    tests/game/data/state/realm_work_small_records_test.cpp
+    tests/game/data/state/realm_work_tables_test.cpp
+    tests/game/data/state/scenario_officer_export_test.cpp
+    tests/game/data/state/scenario_source_tables_test.cpp
+    tests/game/data/state/side_leader_queries_test.cpp
+    tests/game/data/state/small_record_ops_test.cpp
+    tests/game/data/state/system_option_record_test.cpp
+    tests/game/data/state/weapon_record_test.cpp
+    tests/game/data/state/weapon_type_record_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_game_data_tables_test
     ArchiveBounds
     ArchiveControl
@@ -763,6 +1093,13 @@ set(PROJECT_THREADLESS_SUITES_game_data_tables_test
     XLSBinaryTexts
     XLTableSetTest
     XLTableWriter
+    )
+set(PROJECT_THREADLESS_SOURCES_game_data_tables_test
+    tests/game/data/tables/builtin_text_images_test.cpp
+    tests/game/data/tables/builtin_text_tables_test.cpp
+    tests/game/data/tables/serial_stream_test.cpp
+    tests/game/data/tables/xl_table_set_test.cpp
+    tests/game/data/tables/xls_binary_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_effect_test
     ActionEffectManagerTest
@@ -788,6 +1125,19 @@ set(PROJECT_THREADLESS_SUITES_game_effect_test
     StageEffectTest
     WeatherEffectNoRootTest
     WeatherEffectTest
+    )
+set(PROJECT_THREADLESS_SOURCES_game_effect_test
+    tests/game/effect/action_effect_manager_test.cpp
+    tests/game/effect/eff_fixed_size_allocator_test.cpp
+    tests/game/effect/effect_ground_test.cpp
+    tests/game/effect/effect_handles_test.cpp
+    tests/game/effect/effect_id_remap_test.cpp
+    tests/game/effect/effect_operations_test.cpp
+    tests/game/effect/effect_root_test.cpp
+    tests/game/effect/normal_effect_object_test.cpp
+    tests/game/effect/player_effect_slots_test.cpp
+    tests/game/effect/stage_effect_manager_test.cpp
+    tests/game/effect/weather_effect_manager_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_event_demo_test
     DemoAccessors
@@ -832,6 +1182,23 @@ set(PROJECT_THREADLESS_SUITES_game_event_demo_test
     FreeDemoEntriesTest
     RoleActorTest
     )
+set(PROJECT_THREADLESS_SOURCES_game_event_demo_test
+    tests/game/event/demo/demo_accessors_test.cpp
+    tests/game/event/demo/demo_actor_cast_test.cpp
+    tests/game/event/demo/demo_actor_queries_test.cpp
+    tests/game/event/demo/demo_camera_track_test.cpp
+    tests/game/event/demo/demo_correction_test.cpp
+    tests/game/event/demo/demo_cue_tables_test.cpp
+    tests/game/event/demo/demo_entry_play_test.cpp
+    tests/game/event/demo/demo_entry_release_test.cpp
+    tests/game/event/demo/demo_entry_start_test.cpp
+    tests/game/event/demo/demo_fade_test.cpp
+    tests/game/event/demo/demo_lighting_track_test.cpp
+    tests/game/event/demo/demo_resource_registry_test.cpp
+    tests/game/event/demo/demo_scene_entry_test.cpp
+    tests/game/event/demo/demo_scene_play_test.cpp
+    tests/game/event/demo/demo_wrappers_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_game_modes_test
     CursorRecord
     DictCharaPanelTest
@@ -841,6 +1208,12 @@ set(PROJECT_THREADLESS_SUITES_game_modes_test
     OptionFrameTest
     OptionsNeedSave
     )
+set(PROJECT_THREADLESS_SOURCES_game_modes_test
+    tests/game/modes/cursor_record_test.cpp
+    tests/game/modes/dict_chara_panel_test.cpp
+    tests/game/modes/online_join_file_list_test.cpp
+    tests/game/modes/option_frame_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_game_realm_commands_test
     BattleStepTable
     CommandConditions
@@ -849,6 +1222,12 @@ set(PROJECT_THREADLESS_SUITES_game_realm_commands_test
     CommandResults
     CommandSelection
     CommandStepProtocol
+    )
+set(PROJECT_THREADLESS_SOURCES_game_realm_commands_test
+    tests/game/realm/commands/command_conditions_test.cpp
+    tests/game/realm/commands/command_framework_test.cpp
+    tests/game/realm/commands/command_results_test.cpp
+    tests/game/realm/commands/dominy_cmd_select_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_render_frame_test
     DisplayListDeviceTest
@@ -866,6 +1245,12 @@ set(PROJECT_THREADLESS_SUITES_game_render_frame_test
     ShaderSlotTableTest
     ShadowCascadeSplits
     )
+set(PROJECT_THREADLESS_SOURCES_game_render_frame_test
+    tests/game/render/frame/display_list_test.cpp
+    tests/game/render/frame/light_param_set_test.cpp
+    tests/game/render/frame/prim_draw_run_test.cpp
+    tests/game/render/frame/shader_slot_table_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_game_render_manager_test
     RenderMgrAbsent
     RenderMgrTest
@@ -874,11 +1259,19 @@ set(PROJECT_THREADLESS_SUITES_game_render_manager_test
     ShadowCastersAbsent
     ShadowPassTest
     )
+set(PROJECT_THREADLESS_SOURCES_game_render_manager_test
+    tests/game/render/manager/render_mgr_test.cpp
+    tests/game/render/manager/scene_draw_mgr_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_game_render_posteffect_test
     HdrToneCurve
     PostEffectFunctorSetVP
     PostEffectManagerTest
     SetVPPassTest
+    )
+set(PROJECT_THREADLESS_SOURCES_game_render_posteffect_test
+    tests/game/render/posteffect/post_effect_functor_set_vp_test.cpp
+    tests/game/render/posteffect/post_effect_manager_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_ui_test
     ArmourListFilter
@@ -980,11 +1373,49 @@ set(PROJECT_THREADLESS_SUITES_game_ui_test
     WindowOpenRecord
     WindowSheetTest
     )
+set(PROJECT_THREADLESS_SOURCES_game_ui_test
+    tests/game/ui/button_test.cpp
+    tests/game/ui/command_menu_drawing_test.cpp
+    tests/game/ui/command_menu_window_test.cpp
+    tests/game/ui/command_menus_test.cpp
+    tests/game/ui/dominy_window_test.cpp
+    tests/game/ui/frame_indicators_test.cpp
+    tests/game/ui/free_win_test.cpp
+    tests/game/ui/item_picture_viewer_test.cpp
+    tests/game/ui/key_track_test.cpp
+    tests/game/ui/list_ctrl_test.cpp
+    tests/game/ui/list_data_base_test.cpp
+    tests/game/ui/list_filter_predicates_test.cpp
+    tests/game/ui/list_tab_test.cpp
+    tests/game/ui/list_view_test.cpp
+    tests/game/ui/list_window_test.cpp
+    tests/game/ui/loading_windows_test.cpp
+    tests/game/ui/message_window_test.cpp
+    tests/game/ui/pad_event_test.cpp
+    tests/game/ui/prim_kinds_test.cpp
+    tests/game/ui/prim_sprt_test.cpp
+    tests/game/ui/prim_vs_trans_2d_test.cpp
+    tests/game/ui/resource_slots_test.cpp
+    tests/game/ui/shared_ui_records_test.cpp
+    tests/game/ui/sheet_gauge_test.cpp
+    tests/game/ui/sheet_sprites_test.cpp
+    tests/game/ui/text_layout_test.cpp
+    tests/game/ui/texture_pack_test.cpp
+    tests/game/ui/ui_index_tmpl_test.cpp
+    tests/game/ui/ui_two_tab_tmpl_test.cpp
+    tests/game/ui/widget_drawing_test.cpp
+    tests/game/ui/window_open_record_test.cpp
+    tests/game/ui/window_sheet_test.cpp
+    tests/game/ui/window_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_pf_audio_test
     AudioEngineTest
     Reverb
     ReverbVoiceTest
     SourceVoiceTest
+    )
+set(PROJECT_THREADLESS_SOURCES_pf_audio_test
+    tests/platform/audio/reverb_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_pf_input_test
     EffectTest
@@ -995,6 +1426,10 @@ set(PROJECT_THREADLESS_SUITES_pf_input_test
     InputEnumerationTest
     InputStateTest
     InputUnplugTest
+    )
+set(PROJECT_THREADLESS_SOURCES_pf_input_test
+    tests/platform/input/input_device_test.cpp
+    tests/platform/input/input_effect_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_pf_os_test
     CodePageCharNext
@@ -1026,11 +1461,21 @@ set(PROJECT_THREADLESS_SUITES_pf_os_test
     TimeCalendarTest
     WholeFile
     )
+set(PROJECT_THREADLESS_SOURCES_pf_os_test
+    tests/platform/os/config_test.cpp
+    tests/platform/os/file_test.cpp
+    tests/platform/os/path_test.cpp
+    tests/platform/os/whole_file_test.cpp
+    tests/platform/testkit/sandbox_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_sound_front_end_test
     MusicRamps
     MusicSectionHeaders
     SoundBankFiles
     SoundStreamFileErrors
+    )
+set(PROJECT_THREADLESS_SOURCES_sound_front_end_test
+    tests/sound/front_end/sound_bank_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_sound_hxsl_test
     DownmixMatrix
@@ -1048,9 +1493,18 @@ set(PROJECT_THREADLESS_SUITES_sound_hxsl_test
     StreamFile
     StreamVoiceContextRecords
     )
+set(PROJECT_THREADLESS_SOURCES_sound_hxsl_test
+    tests/sound/hxsl/panner_test.cpp
+    tests/sound/hxsl/se_bank_test.cpp
+    tests/sound/hxsl/stream_file_test.cpp
+    tests/sound/hxsl/stream_riff_test.cpp
+    )
 set(PROJECT_THREADLESS_SUITES_sound_managers_test
     BgmFiles
     BgmManagerTest
     SeEnvironment
     VoiceIds
+    )
+set(PROJECT_THREADLESS_SOURCES_sound_managers_test
+    tests/sound/managers/bgm_manager_test.cpp
     )

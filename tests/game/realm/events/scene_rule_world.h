@@ -22,9 +22,15 @@
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_services.h"
 #include "tests/game/realm/realm_param_world.h"
+#include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 
 namespace scene_rule_world {
+
+using realm_world::InfluenceAt;
+using realm_world::JoinAs;
+using realm_world::OfficerAt;
+using realm_world::RuleFrom;
 
 class SceneRuleWorld : public realm_world::RealmParamWorld {
  protected:

@@ -24,15 +24,10 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/events/scene_rule_world.h"
-#include "tests/game/realm/realm_world.h"
 
 namespace gift_scene_rules {
 
-using realm_world::InfluenceAt;
-using realm_world::JoinAs;
-using realm_world::OfficerAt;
-using realm_world::RuleFrom;
-using scene_rule_world::RealmBytes;
+using namespace scene_rule_world;
 
 constexpr int32_t kPlayer = 50;
 constexpr int32_t kLinked = 11;

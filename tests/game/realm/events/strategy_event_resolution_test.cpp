@@ -269,6 +269,25 @@ TEST_F(StrategyEventResolutionTest, StepsWithoutASceneRuleOrRoutineEndTheEvent) 
   EXPECT_TRUE(g_handed.scenes.empty());
 }
 
+TEST_F(StrategyEventResolutionTest, RulesOfTheirOwnFilesRunWithTheParameterOfTheirKey) {
+  struct Case {
+    int32_t event, step, scene;
+    int32_t position;
+  } cases[] = {{13, 0, 11, -1}, {9, 1, 63, 2}, {6, 0, 5, 3}, {14, 0, 13, 4}, {15, 0, 13, 3}};
+  SetPlayerOfficer(kSpeakingPlayer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.event << "/" << c.step << "/" << c.scene);
+    g_handed = Handed{};
+    Play(c.event, c.step, c.scene);
+    Slots({{0, 7}});
+    ASSERT_TRUE(ResolveStrategyEvent(&context));
+    EXPECT_EQ(g_handed.scenes, std::vector<int32_t>{c.scene});
+    EXPECT_EQ(g_handed.request.firstOfficer, kSpeakingPlayer);
+    EXPECT_EQ(g_handed.request.secondOfficer, 7);
+    EXPECT_EQ(g_handed.request.position, c.position);
+  }
+}
+
 TEST_F(StrategyEventResolutionTest, ResidenceRulesAreAskedByKeyAndTheirAnswerDecides) {
   Play(277, 0, 74);
   ASSERT_TRUE(ResolveStrategyEvent(&context));

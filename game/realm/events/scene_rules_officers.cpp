@@ -215,7 +215,14 @@ bool GrantLandToOfficer(StrategyEventContext* context, DirectionSceneRequest* re
 bool AppointOfficerLandCommander(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
   if (!PlayerAndRequiredSlot0(context, request)) return false;
   request->position = kPositionLandCommander;
-  MakeOfficerLeader(Slot(context, 0), -1, true);
+  const int32_t officer = Slot(context, 0);
+  MakeOfficerLeader(officer, -1, true);
+  // The appointment routine leaves everything as it was when the
+  // influence has no land or lord post to give; the player then pays
+  // nothing for it.
+  if (GetOfficerPosition(officer) != kPositionLandCommander || GetLandHolder(GetOfficerLand(officer)) != officer) {
+    return true;
+  }
   AddToPlayerPurseThird(GetParameterAInt(kParamCommanderCost));
   AddPlayerVirtue(GetParameterAInt(kParamCommanderVirtue));
   return true;
@@ -225,6 +232,8 @@ bool RecruitOfficerAsPosition3(StrategyEventContext* context, DirectionSceneRequ
   if (!PlayerAndRequiredSlot0(context, request)) return false;
   request->position = kPositionPost3;
   const int32_t officer = Slot(context, 0);
+  // An officer without a person takes no post, and nothing is paid for him.
+  if (GetRealmPersonOfficer(officer) == nullptr) return true;
   ReassignOfficerFollowers(officer);
   if (IsRealmLand(GetPlayerLand())) SetOfficerLand(officer, GetPlayerLand());
   SetOfficerLinkOfficer(officer, Player());
@@ -257,6 +266,9 @@ bool JoinSecondToPlayerInfluence(StrategyEventContext* context, DirectionSceneRe
 
 bool FoundPlayerInfluence(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
   if (!PlayerAndRequiredSlot0(context, request)) return false;
+  // A player's officer without a person could not join the influence
+  // made for him, which would stay behind with nobody in it.
+  if (GetRealmPersonOfficer(Player()) == nullptr) return true;
   const int32_t founded = CreateInfluenceForOfficer(Player());
   if (!IsRealmInfluence(founded)) return true;
   ChangeOfficerInfluence(Player(), founded, kPositionBandRuler);

@@ -91,14 +91,17 @@ bool GrantLandToOfficer(StrategyEventContext* context, DirectionSceneRequest* re
 // ------------------------------------------------ post and influence rules
 // Slot 0 required; (the player, slot 0), post 4 shown. Slot 0 leads one of
 // its influence's lands with followers (MakeOfficerLeader with a land of
-// its choice); the player pays realm parameter 14 from amount 2 of the
-// purse (AddToPlayerPurseThird) and gains realm parameter 146 in virtue.
+// its choice); once he does, the player pays realm parameter 14 (a
+// negative amount) into amount 2 of the purse (AddToPlayerPurseThird) and
+// gains realm parameter 146 in virtue. An appointment that finds no land
+// or lord post costs nothing.
 bool AppointOfficerLandCommander(StrategyEventContext* context, DirectionSceneRequest* request,
                                  int32_t parameter);
 // Slot 0 required; (the player, slot 0), post 3 shown. In order: slot 0's
 // followers handed on, slot 0 to the player's land, following the player,
 // position 3 and the post-3 word of its influence; the player pays realm
-// parameter 15 and gains realm parameter 147 in virtue.
+// parameter 15 and gains realm parameter 147 in virtue. Nothing changes
+// for a slot 0 without a person.
 bool RecruitOfficerAsPosition3(StrategyEventContext* context, DirectionSceneRequest* request, int32_t parameter);
 // Slot 0 required; (the player, slot 0). Slot 0's influence merged into
 // the player's (MergeInfluence), which is then cut back to 60 officers in
@@ -114,7 +117,8 @@ bool JoinSecondToPlayerInfluence(StrategyEventContext* context, DirectionSceneRe
 // Slot 0 required; (the player, slot 0). A new influence ruled by the
 // player (a vagabond band disbanded first when every record is used,
 // CreateInfluenceForOfficer); the player takes it with position 7 and slot
-// 0 joins it. Nothing moves when no influence could be made.
+// 0 joins it. Nothing moves when no influence could be made or the
+// player's officer has no person.
 bool FoundPlayerInfluence(StrategyEventContext* context, DirectionSceneRequest* request, int32_t parameter);
 // (slot 0, slot 1). Officer 258, with a person and an influence, is
 // released from it; then he joins officer 4's influence (none without a

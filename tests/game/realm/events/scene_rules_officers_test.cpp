@@ -303,11 +303,17 @@ TEST_F(SceneRulesOfficers, ALandCommanderLeadsALandAndThePlayerPays) {
   EXPECT_EQ(GetLandHolder(6), 30) << "the ruler's land that is not his capital";
   EXPECT_EQ(InfluenceAt(1)->resources.counter2, 700);
   EXPECT_EQ(OfficerAt(kPlayer)->live.score, 9999) << "virtue stays within 9,999";
-  // The cost never takes the purse below 0.
   JoinAs(31, 1, 6, 5, kRuler);
   Slot(0, 31);
   InfluenceAt(1)->resources.counter2 = 100;
   ASSERT_TRUE(Run(AppointOfficerLandCommander));
+  EXPECT_EQ(InfluenceAt(1)->resources.counter2, 100) << "no land is left to lead: nothing is paid";
+  EXPECT_EQ(GetOfficerPosition(31), 6);
+  EXPECT_EQ(OfficerAt(kPlayer)->live.score, 9999);
+  // The cost never takes the purse below 0.
+  GetLandRecord(7)->rulingOfficer = kRuler;
+  ASSERT_TRUE(Run(AppointOfficerLandCommander));
+  EXPECT_EQ(GetLandHolder(7), 31);
   EXPECT_EQ(InfluenceAt(1)->resources.counter2, 0);
 }
 
@@ -328,6 +334,11 @@ TEST_F(SceneRulesOfficers, ARecruitTakesPost3BesideThePlayer) {
   EXPECT_EQ(InfluenceAt(1)->third, 30);
   EXPECT_EQ(InfluenceAt(1)->resources.counter2, 800);
   EXPECT_EQ(OfficerAt(kPlayer)->live.score, -9999);
+  // An officer without a person is not recruited and costs nothing.
+  Slot(0, 60);
+  const RealmBytes before = RealmBytes::Take();
+  ASSERT_TRUE(Run(RecruitOfficerAsPosition3));
+  EXPECT_TRUE(before == RealmBytes::Take());
 }
 
 TEST_F(SceneRulesOfficers, InfluenceRulesMoveOfficersIntoThePlayersInfluence) {
@@ -373,6 +384,13 @@ TEST_F(SceneRulesOfficers, FoundingGivesThePlayerABandWithSlot0) {
   EXPECT_EQ(GetOfficerPosition(kPlayer), 7);
   EXPECT_EQ(GetOfficerInfluence(kOther), founded);
   EXPECT_EQ(GetOfficerPosition(kOther), 8) << "a member of a vagabond band";
+  // A player's officer without a person founds nothing.
+  JoinAs(22, 2, 6, 8, 20);
+  SetRootOfficerPerson(kPlayer, -1);
+  Slot(0, 22);
+  const RealmBytes before = RealmBytes::Take();
+  ASSERT_TRUE(Run(FoundPlayerInfluence));
+  EXPECT_TRUE(before == RealmBytes::Take());
 }
 
 TEST_F(SceneRulesOfficers, FoundingWithEveryInfluenceInUseDisbandsABandFirst) {

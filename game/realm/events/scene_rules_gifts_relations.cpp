@@ -16,37 +16,37 @@
 
 namespace {
 
-constexpr int32_t kSlotPartner = 1;
-constexpr int32_t kSlotEquipItem = 14;
-constexpr int32_t kSlotWeapon = 15;
-constexpr int32_t kSlotStratagem = 16;
-constexpr int32_t kStratagems = 128;
-constexpr int32_t kAllianceAmity = 10;
-constexpr int32_t kTributeAmity = 10;
-constexpr int32_t kGrievanceAmity = -5;
+constexpr int32_t kGiftRuleSlotPartner = 1;
+constexpr int32_t kGiftRuleSlotEquipItem = 14;
+constexpr int32_t kGiftRuleSlotWeapon = 15;
+constexpr int32_t kGiftRuleSlotStratagem = 16;
+constexpr int32_t kGiftRuleStratagems = 128;
+constexpr int32_t kAllianceRuleAmity = 10;
+constexpr int32_t kTributeRuleAmity = 10;
+constexpr int32_t kGrievanceRuleAmity = -5;
 // Parameter rows.
-constexpr int32_t kParamAllianceTerm = 6;
-constexpr int32_t kParamAllianceMerit = 64;
-constexpr int32_t kParamSceneAmity = 83;
-constexpr int32_t kParamTributeAmityFirst = 222;
-constexpr int32_t kParamGrievanceAmity = 224;
-constexpr int32_t kParamTributeAmitySecond = 227;
+constexpr int32_t kRuleParamAllianceTerm = 6;
+constexpr int32_t kRuleParamAllianceMerit = 64;
+constexpr int32_t kRuleParamSceneAmity = 83;
+constexpr int32_t kRuleParamTributeAmityFirst = 222;
+constexpr int32_t kRuleParamGrievanceAmity = 224;
+constexpr int32_t kRuleParamTributeAmitySecond = 227;
 // The tribute's second amity step divides the raw entries by this.
-constexpr int32_t kTributeAmityDivisor = -1000;
+constexpr int32_t kTributeRuleAmityDivisor = -1000;
 
-int32_t EventSlot(const StrategyEventContext* context, int32_t slot) { return GetEventOfficerSlot(context, slot); }
+int32_t GiftRuleSlot(const StrategyEventContext* context, int32_t slot) { return GetEventOfficerSlot(context, slot); }
 
-void SetSpeakers(DirectionSceneRequest* request, int32_t first, int32_t second) {
+void SetGiftRuleSpeakers(DirectionSceneRequest* request, int32_t first, int32_t second) {
   request->firstOfficer = first;
   request->secondOfficer = second;
 }
 
-int32_t SlotInfluence(const StrategyEventContext* context, int32_t slot) {
-  return GetOfficerInfluence(EventSlot(context, slot));
+int32_t GiftRuleSlotInfluence(const StrategyEventContext* context, int32_t slot) {
+  return GetOfficerInfluence(GiftRuleSlot(context, slot));
 }
 
 // The amity byte of a's entry towards b; null unless both are 0..39.
-int8_t* Amity(int32_t a, int32_t b) {
+int8_t* AmityByte(int32_t a, int32_t b) {
   InfluenceRecord* record = GetRealmInfluence(a);
   RelationEntry* entry = record != nullptr && IsRealmInfluence(b) ? GetInfluenceRelation(record, b) : nullptr;
   return entry != nullptr ? reinterpret_cast<int8_t*>(&entry->byte3) : nullptr;
@@ -62,83 +62,83 @@ void DropCampaignAgainst(int32_t a, int32_t b) {
 
 // ------------------------------------------------------------------ gifts
 
-enum class GiftKind { kWeapon, kEquipItem, kStratagem };
-enum class GiftGiver { kPlayerSpeaks, kNone, kLinkedOfficer, kSlot0, kInfluenceRuler, kSecondOfficer };
+enum class SceneGiftKind { kWeapon, kEquipItem, kStratagem };
+enum class SceneGiftGiver { kPlayerSpeaks, kNone, kLinkedOfficer, kSlot0, kInfluenceRuler, kSecondOfficer };
 
-struct GiftEvent {
+struct SceneGiftEvent {
   int32_t event;
-  GiftKind kind;
-  GiftGiver giver;
+  SceneGiftKind kind;
+  SceneGiftGiver giver;
 };
 
-constexpr GiftEvent kGiftEvents[] = {
-    {33, GiftKind::kEquipItem, GiftGiver::kPlayerSpeaks},
-    {36, GiftKind::kWeapon, GiftGiver::kLinkedOfficer},
-    {37, GiftKind::kStratagem, GiftGiver::kLinkedOfficer},
-    {40, GiftKind::kStratagem, GiftGiver::kSlot0},
-    {41, GiftKind::kWeapon, GiftGiver::kInfluenceRuler},
-    {42, GiftKind::kEquipItem, GiftGiver::kInfluenceRuler},
-    {43, GiftKind::kStratagem, GiftGiver::kInfluenceRuler},
-    {46, GiftKind::kStratagem, GiftGiver::kNone},
-    {47, GiftKind::kWeapon, GiftGiver::kSecondOfficer},
-    {48, GiftKind::kEquipItem, GiftGiver::kSecondOfficer},
-    {49, GiftKind::kStratagem, GiftGiver::kSecondOfficer},
-    {52, GiftKind::kStratagem, GiftGiver::kSlot0},
+constexpr SceneGiftEvent kSceneGiftEvents[] = {
+    {33, SceneGiftKind::kEquipItem, SceneGiftGiver::kPlayerSpeaks},
+    {36, SceneGiftKind::kWeapon, SceneGiftGiver::kLinkedOfficer},
+    {37, SceneGiftKind::kStratagem, SceneGiftGiver::kLinkedOfficer},
+    {40, SceneGiftKind::kStratagem, SceneGiftGiver::kSlot0},
+    {41, SceneGiftKind::kWeapon, SceneGiftGiver::kInfluenceRuler},
+    {42, SceneGiftKind::kEquipItem, SceneGiftGiver::kInfluenceRuler},
+    {43, SceneGiftKind::kStratagem, SceneGiftGiver::kInfluenceRuler},
+    {46, SceneGiftKind::kStratagem, SceneGiftGiver::kNone},
+    {47, SceneGiftKind::kWeapon, SceneGiftGiver::kSecondOfficer},
+    {48, SceneGiftKind::kEquipItem, SceneGiftGiver::kSecondOfficer},
+    {49, SceneGiftKind::kStratagem, SceneGiftGiver::kSecondOfficer},
+    {52, SceneGiftKind::kStratagem, SceneGiftGiver::kSlot0},
 };
 
 // The giver the event names, -1 for none; false when its condition fails.
-bool FindGiver(const StrategyEventContext* context, GiftGiver giver, int32_t* officer) {
+bool FindSceneGiftGiver(const StrategyEventContext* context, SceneGiftGiver giver, int32_t* officer) {
   const RealmPlayerRecord* record = GetRealmPlayerRecord();
   const int32_t player = GetPlayerOfficerIndex();
   switch (giver) {
-    case GiftGiver::kPlayerSpeaks:
-    case GiftGiver::kNone: *officer = -1; return true;
-    case GiftGiver::kLinkedOfficer:
+    case SceneGiftGiver::kPlayerSpeaks:
+    case SceneGiftGiver::kNone: *officer = -1; return true;
+    case SceneGiftGiver::kLinkedOfficer:
       *officer = IsOfficer(player) ? GetOfficerLinkedOfficer(player) : -1;
       return record != nullptr && IsOfficer(*officer);
-    case GiftGiver::kSlot0: *officer = EventSlot(context, 0); return IsOfficer(*officer);
-    case GiftGiver::kInfluenceRuler:
+    case SceneGiftGiver::kSlot0: *officer = GiftRuleSlot(context, 0); return IsOfficer(*officer);
+    case SceneGiftGiver::kInfluenceRuler:
       // GetPlayerOfficerValue asks for a valid player's officer with a
       // person; the ruler of a missing influence is -1.
       *officer = GetInfluenceRuler(GetPlayerOfficerValue());
       return IsOfficer(*officer);
-    case GiftGiver::kSecondOfficer:
+    case SceneGiftGiver::kSecondOfficer:
       *officer = GetSecondOfficer(record);
       return record != nullptr && IsOfficer(*officer);
   }
   return false;
 }
 
-int32_t GiftLimit(GiftKind kind) {
+int32_t SceneGiftLimit(SceneGiftKind kind) {
   switch (kind) {
-    case GiftKind::kWeapon: return kRealmWeaponIds;
-    case GiftKind::kEquipItem: return kRealmEquipItems;
-    case GiftKind::kStratagem: return kStratagems;
+    case SceneGiftKind::kWeapon: return kRealmWeaponIds;
+    case SceneGiftKind::kEquipItem: return kRealmEquipItems;
+    case SceneGiftKind::kStratagem: return kGiftRuleStratagems;
   }
   return 0;
 }
 
-int32_t GiftSlot(GiftKind kind) {
+int32_t SceneGiftSlot(SceneGiftKind kind) {
   switch (kind) {
-    case GiftKind::kWeapon: return kSlotWeapon;
-    case GiftKind::kEquipItem: return kSlotEquipItem;
-    case GiftKind::kStratagem: return kSlotStratagem;
+    case SceneGiftKind::kWeapon: return kGiftRuleSlotWeapon;
+    case SceneGiftKind::kEquipItem: return kGiftRuleSlotEquipItem;
+    case SceneGiftKind::kStratagem: return kGiftRuleSlotStratagem;
   }
-  return kSlotWeapon;
+  return kGiftRuleSlotWeapon;
 }
 
-void RecordGift(GiftKind kind, int32_t item, DirectionSceneRequest* request) {
+void RecordSceneGift(SceneGiftKind kind, int32_t item, DirectionSceneRequest* request) {
   RealmPlayerRecord* record = GetRealmPlayerRecord();
   switch (kind) {
-    case GiftKind::kWeapon:
+    case SceneGiftKind::kWeapon:
       request->weapon = item;
       SetWeaponFlag(item, record, true);
       return;
-    case GiftKind::kEquipItem:
+    case SceneGiftKind::kEquipItem:
       request->equipItem = item;
       SetEquipmentItemFlag(item, record, true);
       return;
-    case GiftKind::kStratagem:
+    case SceneGiftKind::kStratagem:
       request->stratagem = item;
       if (OfficerRecord* officer = GetRealmOfficer(GetPlayerOfficerIndex())) {
         SetOfficerFlag128(&officer->live, item, true);
@@ -147,37 +147,37 @@ void RecordGift(GiftKind kind, int32_t item, DirectionSceneRequest* request) {
   }
 }
 
-bool GrantGift(const StrategyEventContext* context, DirectionSceneRequest* request, GiftKind kind) {
-  const GiftEvent* gift = nullptr;
-  for (const GiftEvent& row : kGiftEvents) {
+bool GrantSceneGift(const StrategyEventContext* context, DirectionSceneRequest* request, SceneGiftKind kind) {
+  const SceneGiftEvent* gift = nullptr;
+  for (const SceneGiftEvent& row : kSceneGiftEvents) {
     if (row.event == context->state.pendingEvent && row.kind == kind) {
       gift = &row;
       break;
     }
   }
   int32_t giver = -1;
-  if (gift == nullptr || !FindGiver(context, gift->giver, &giver)) return false;
-  const int32_t item = EventSlot(context, GiftSlot(kind));
-  if (item < 0 || item >= GiftLimit(kind)) return false;
-  SetSpeakers(request, gift->giver == GiftGiver::kPlayerSpeaks ? GetPlayerOfficerIndex() : -1, giver);
-  RecordGift(kind, item, request);
+  if (gift == nullptr || !FindSceneGiftGiver(context, gift->giver, &giver)) return false;
+  const int32_t item = GiftRuleSlot(context, SceneGiftSlot(kind));
+  if (item < 0 || item >= SceneGiftLimit(kind)) return false;
+  SetGiftRuleSpeakers(request, gift->giver == SceneGiftGiver::kPlayerSpeaks ? GetPlayerOfficerIndex() : -1, giver);
+  RecordSceneGift(kind, item, request);
   return true;
 }
 
 // ------------------------------------------------------- resource displays
 
-int32_t ShownAmount(const StrategyEventContext* context) {
+int32_t SceneShownAmount(const StrategyEventContext* context) {
   const int32_t amount = context->state.counters[0];
   return amount < kCounterMin ? kCounterMin : (amount > kCounterMax ? kCounterMax : amount);
 }
 
 // The amount word when it is a purse amount, else nothing moves.
-int32_t TributeAmount(const StrategyEventContext* context) {
+int32_t SceneTributeAmount(const StrategyEventContext* context) {
   const int32_t amount = context->state.counters[0];
   return amount >= kCounterMin && amount <= kCounterMax ? amount : 0;
 }
 
-void AddToPurse(int32_t influence, int32_t amount) {
+void AddToTributePurse(int32_t influence, int32_t amount) {
   CounterBlock* purse = GetInfluencePurse(influence);
   AddClampedCounterFirst(purse, amount);
   AddClampedCounterSecond(purse, amount);
@@ -186,18 +186,18 @@ void AddToPurse(int32_t influence, int32_t amount) {
 
 // (the player, slot 0) once slot 0 holds an officer, then the amity of the
 // player's influence and slot 0's moved by each step in turn.
-bool PlayerGrievance(const StrategyEventContext* context, DirectionSceneRequest* request, int32_t first,
+bool ScenePlayerGrievance(const StrategyEventContext* context, DirectionSceneRequest* request, int32_t first,
                      int32_t second) {
-  if (!IsOfficer(EventSlot(context, 0))) return false;
-  SetSpeakers(request, GetPlayerOfficerIndex(), EventSlot(context, 0));
+  if (!IsOfficer(GiftRuleSlot(context, 0))) return false;
+  SetGiftRuleSpeakers(request, GetPlayerOfficerIndex(), GiftRuleSlot(context, 0));
   const int32_t player = GetPlayerOfficerValue();
-  ChangeMutualAmity(player, SlotInfluence(context, 0), first);
-  ChangeMutualAmity(player, SlotInfluence(context, 0), second);
+  ChangeMutualAmity(player, GiftRuleSlotInfluence(context, 0), first);
+  ChangeMutualAmity(player, GiftRuleSlotInfluence(context, 0), second);
   return true;
 }
 
-void ShowAllianceTerm(DirectionSceneRequest* request) {
-  request->firstNumber = GetParameterAInt(kParamAllianceTerm);
+void ShowSceneAllianceTerm(DirectionSceneRequest* request) {
+  request->firstNumber = GetParameterAInt(kRuleParamAllianceTerm);
   request->secondNumber = 0;
 }
 
@@ -206,8 +206,8 @@ void ShowAllianceTerm(DirectionSceneRequest* request) {
 // ------------------------------------------------------- amity and alliances
 
 void ChangeMutualAmity(int32_t a, int32_t b, int32_t amount) {
-  int8_t* towardsB = Amity(a, b);
-  int8_t* towardsA = Amity(b, a);
+  int8_t* towardsB = AmityByte(a, b);
+  int8_t* towardsA = AmityByte(b, a);
   if (towardsB == nullptr || towardsA == nullptr) return;
   AddClampedByte(towardsB, amount);
   AddClampedByte(towardsA, amount);
@@ -215,8 +215,8 @@ void ChangeMutualAmity(int32_t a, int32_t b, int32_t amount) {
 
 void FormAlliance(int32_t a, int32_t b) {
   if (!IsRealmInfluence(a) || !IsRealmInfluence(b)) return;
-  ChangeMutualAmity(a, b, kAllianceAmity);
-  SetInfluenceSecondRelation(a, b, GetParameterAInt(kParamAllianceTerm));
+  ChangeMutualAmity(a, b, kAllianceRuleAmity);
+  SetInfluenceSecondRelation(a, b, GetParameterAInt(kRuleParamAllianceTerm));
   DropCampaignAgainst(a, b);
   DropCampaignAgainst(b, a);
 }
@@ -224,28 +224,28 @@ void FormAlliance(int32_t a, int32_t b) {
 // --------------------------------------------------------------------- gifts
 
 bool GrantWeaponScene(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return GrantGift(context, request, GiftKind::kWeapon);
+  return GrantSceneGift(context, request, SceneGiftKind::kWeapon);
 }
 
 bool GrantEquipItemScene(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return GrantGift(context, request, GiftKind::kEquipItem);
+  return GrantSceneGift(context, request, SceneGiftKind::kEquipItem);
 }
 
 bool GrantStratagemScene(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return GrantGift(context, request, GiftKind::kStratagem);
+  return GrantSceneGift(context, request, SceneGiftKind::kStratagem);
 }
 
 // ---------------------------------------------------------- resource displays
 
 bool ShowAmountAsSecondResource(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  SetSpeakers(request, EventSlot(context, 0), -1);
-  GetRealmServices().showDirectionResources(0, ShownAmount(context), 0);
+  SetGiftRuleSpeakers(request, GiftRuleSlot(context, 0), -1);
+  GetRealmServices().showDirectionResources(0, SceneShownAmount(context), 0);
   return true;
 }
 
 bool ShowAmountAsAllResources(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  SetSpeakers(request, EventSlot(context, 0), -1);
-  const int32_t amount = ShownAmount(context);
+  SetGiftRuleSpeakers(request, GiftRuleSlot(context, 0), -1);
+  const int32_t amount = SceneShownAmount(context);
   GetRealmServices().showDirectionResources(amount, amount, amount);
   return true;
 }
@@ -253,63 +253,63 @@ bool ShowAmountAsAllResources(StrategyEventContext* context, DirectionSceneReque
 // -------------------------------------------------- tribute and relation rules
 
 bool GiveTributeToOfficerInfluence(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  if (!IsOfficer(EventSlot(context, 0))) return false;
+  if (!IsOfficer(GiftRuleSlot(context, 0))) return false;
   const int32_t payer = GetPlayerOfficerValue();
-  const int32_t receiver = SlotInfluence(context, 0);
-  const int32_t amount = TributeAmount(context);
-  ChangeMutualAmity(receiver, payer, kTributeAmity);
-  if (IsRealmInfluence(receiver)) AddToPurse(receiver, amount);
-  if (IsRealmInfluence(payer)) AddToPurse(payer, -amount);
+  const int32_t receiver = GiftRuleSlotInfluence(context, 0);
+  const int32_t amount = SceneTributeAmount(context);
+  ChangeMutualAmity(receiver, payer, kTributeRuleAmity);
+  if (IsRealmInfluence(receiver)) AddToTributePurse(receiver, amount);
+  if (IsRealmInfluence(payer)) AddToTributePurse(payer, -amount);
   ChangeMutualAmity(receiver, payer,
-                    GetParameterAThousandths(kParamTributeAmityFirst) / kTributeAmityDivisor -
-                        GetParameterAThousandths(kParamTributeAmitySecond) / kTributeAmityDivisor);
-  SetSpeakers(request, GetPlayerOfficerIndex(), EventSlot(context, 0));
+                    GetParameterAThousandths(kRuleParamTributeAmityFirst) / kTributeRuleAmityDivisor -
+                        GetParameterAThousandths(kRuleParamTributeAmitySecond) / kTributeRuleAmityDivisor);
+  SetGiftRuleSpeakers(request, GetPlayerOfficerIndex(), GiftRuleSlot(context, 0));
   request->firstNumber = context->state.counters[0];
   request->secondNumber = 0;
   return true;
 }
 
 bool AdjustMutualRelation(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return PlayerGrievance(context, request, kGrievanceAmity, GetParameterAInt(kParamGrievanceAmity));
+  return ScenePlayerGrievance(context, request, kGrievanceRuleAmity, GetParameterAInt(kRuleParamGrievanceAmity));
 }
 
 bool LowerMutualRelation(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return PlayerGrievance(context, request, kGrievanceAmity, 0);
+  return ScenePlayerGrievance(context, request, kGrievanceRuleAmity, 0);
 }
 
 bool RaiseMutualRelation(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  SetSpeakers(request, EventSlot(context, 0), -1);
-  ChangeMutualAmity(SlotInfluence(context, 0), SlotInfluence(context, kSlotPartner),
-                    GetParameterAInt(kParamSceneAmity));
+  SetGiftRuleSpeakers(request, GiftRuleSlot(context, 0), -1);
+  ChangeMutualAmity(GiftRuleSlotInfluence(context, 0), GiftRuleSlotInfluence(context, kGiftRuleSlotPartner),
+                    GetParameterAInt(kRuleParamSceneAmity));
   return true;
 }
 
 // ------------------------------------------------------------ alliance rules
 
 bool FormAllianceWithOfficerInfluence(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  if (!IsOfficer(EventSlot(context, 0))) return false;
-  SetSpeakers(request, GetPlayerOfficerIndex(), EventSlot(context, 0));
-  ShowAllianceTerm(request);
-  FormAlliance(GetPlayerOfficerValue(), SlotInfluence(context, 0));
+  if (!IsOfficer(GiftRuleSlot(context, 0))) return false;
+  SetGiftRuleSpeakers(request, GetPlayerOfficerIndex(), GiftRuleSlot(context, 0));
+  ShowSceneAllianceTerm(request);
+  FormAlliance(GetPlayerOfficerValue(), GiftRuleSlotInfluence(context, 0));
   return true;
 }
 
 bool FormAllianceBetweenInfluences(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  SetSpeakers(request, EventSlot(context, 0), EventSlot(context, kSlotPartner));
+  SetGiftRuleSpeakers(request, GiftRuleSlot(context, 0), GiftRuleSlot(context, kGiftRuleSlotPartner));
   // GetOfficerInfluence is -1 for an officer without a person.
-  const int32_t a = SlotInfluence(context, 0);
-  const int32_t b = SlotInfluence(context, kSlotPartner);
+  const int32_t a = GiftRuleSlotInfluence(context, 0);
+  const int32_t b = GiftRuleSlotInfluence(context, kGiftRuleSlotPartner);
   if (!IsRealmInfluence(a) || !IsRealmInfluence(b)) return false;
   FormAlliance(a, b);
   return true;
 }
 
 bool FormAllianceForPlayer(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  SetSpeakers(request, EventSlot(context, 0), EventSlot(context, kSlotPartner));
-  ShowAllianceTerm(request);
-  FormAlliance(GetPlayerOfficerValue(), SlotInfluence(context, kSlotPartner));
-  if (OfficerRecord* record = GetRealmOfficer(EventSlot(context, 0))) {
-    AddOfficerCounterB(&record->live.counterB, &record->live.sumB, GetParameterAInt(kParamAllianceMerit));
+  SetGiftRuleSpeakers(request, GiftRuleSlot(context, 0), GiftRuleSlot(context, kGiftRuleSlotPartner));
+  ShowSceneAllianceTerm(request);
+  FormAlliance(GetPlayerOfficerValue(), GiftRuleSlotInfluence(context, kGiftRuleSlotPartner));
+  if (OfficerRecord* record = GetRealmOfficer(GiftRuleSlot(context, 0))) {
+    AddOfficerCounterB(&record->live.counterB, &record->live.sumB, GetParameterAInt(kRuleParamAllianceMerit));
   }
   return true;
 }

@@ -145,6 +145,16 @@ struct RealmServices {
   // retirement count rises by one, up to 5. Production: the residence
   // screens', once their count is built. Default: nothing is counted.
   void (*countOfficer1700Retirement)() = [] {};
+  // The direction's income and expenditure panel reset and set to show a
+  // change of the three resources, in resource order, at the scene's income
+  // line. Production: the direction manager's resource display
+  // (InstallStrategyDirection). Default: the panel shows nothing.
+  void (*showDirectionResources)(int32_t first, int32_t second, int32_t third) = [](int32_t, int32_t, int32_t) {};
+  // The realm battle set-up prepared for the facility battle (battle type
+  // 12) of facility slot `facilitySlot` (land x 8 + slot 0..7). Production:
+  // the realm battle preparation's, once it is built. Default: no battle is
+  // set up.
+  void (*setUpFacilityBattle)(int32_t facilitySlot) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

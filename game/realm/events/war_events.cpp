@@ -14,6 +14,7 @@
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_campaigns.h"
+#include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_officer_filters.h"
 #include "game/realm/realm_officer_lists.h"
@@ -31,21 +32,21 @@ constexpr int32_t kParamCovetChance = 5;
 constexpr int32_t kParamWeakLandValue = 28;
 constexpr int32_t kParamAttackChance = 60;
 constexpr int32_t kParamAttackChancePerEmphasis = 61;
-constexpr int32_t kParamWarChance = 69;
+constexpr int32_t kParamNeighbourWarChance = 69;
 constexpr int32_t kParamWarSizeRatio = 70;
 constexpr int32_t kParamWarFirstTurn = 233;
 
 // The fourth political emphasis byte scales the proposal of an attack.
 constexpr int32_t kAttackEmphasis = 3;
 
-constexpr int32_t kRulerPosition = 1;
-constexpr int32_t kMarshalPosition = 2;
-constexpr int32_t kStrategistPosition = 3;
-constexpr int32_t kLordPosition = 4;
-constexpr int32_t kLastServingPosition = 6;
-constexpr int32_t kVagabondLeaderPosition = 7;
+constexpr int32_t kRulerPost = 1;
+constexpr int32_t kMarshalPost = 2;
+constexpr int32_t kStrategistPost = 3;
+constexpr int32_t kLordPost = 4;
+constexpr int32_t kLastServingPost = 6;
+constexpr int32_t kVagabondLeaderPost = 7;
 
-constexpr int32_t kLandSlot = 10;
+constexpr int32_t kTargetLandSlot = 10;
 
 bool IsListed(const int32_t* list, int32_t count, int32_t value) {
   return std::find(list, list + count, value) != list + count;
@@ -86,8 +87,8 @@ int32_t LastEnemyInfluence(int32_t player) {
 // influence's lords, else (for a player below the marshal) its marshal and
 // strategist, else its officers of positions 5 and 6; never the player.
 int32_t ListCompanionsInArms(int32_t* list, int32_t influence, int32_t player, int32_t position) {
-  const bool withoutPlayer = position != kMarshalPosition;
-  int32_t count = ListMembersAt(list, influence, {kLordPosition});
+  const bool withoutPlayer = position != kMarshalPost;
+  int32_t count = ListMembersAt(list, influence, {kLordPost});
   if (withoutPlayer) RemoveFromIndexList(list, &count, player);
   if (count == 0 && withoutPlayer) {
     for (const int32_t post : {GetInfluenceOfficer2(influence), GetInfluenceOfficer4(influence)}) {
@@ -149,7 +150,7 @@ void OfferCovetedLand(StrategyEventContext* context, int32_t id, const int32_t* 
   const int32_t favoured = PickOfficerFavouringEvent(id, rulers, pairs);
   const int32_t at = favoured >= 0 ? static_cast<int32_t>(std::find(rulers, rulers + pairs, favoured) - rulers) : 0;
   if (!OfferLedBy(context, rulers[at], id)) return;
-  context->state.officers[kLandSlot] = lands[at];
+  context->state.officers[kTargetLandSlot] = lands[at];
 }
 
 // --------------------------------------------------------------- the war
@@ -165,7 +166,7 @@ int32_t ListWarringInfluences(int32_t* list, int32_t player) {
   int32_t count = 0;
   for (int32_t influence = 0; influence < kRealmInfluenceCount; ++influence) {
     const int32_t ruler = GetInfluenceRuler(influence);
-    if (influence == player || !IsOfficer(ruler) || GetOfficerPosition(ruler) == kVagabondLeaderPosition) continue;
+    if (influence == player || !IsOfficer(ruler) || GetOfficerPosition(ruler) == kVagabondLeaderPost) continue;
     list[count++] = influence;
   }
   return count;
@@ -210,21 +211,12 @@ int32_t ListUnevenNeighbours(WarPair* pairs, const int32_t* list, int32_t count,
   return pairCount;
 }
 
-// The lands whose holder word is the player's officer; none without one.
-int32_t CountPlayerHeldLands() {
-  const int32_t player = GetPlayerOfficerIndex();
-  if (!IsOfficer(player)) return 0;
-  int32_t count = 0;
-  for (int32_t land = 0; land < kLandCount; ++land) count += GetLandHolder(land) == player ? 1 : 0;
-  return count;
-}
-
 // Who speaks for the larger side: one of its active officers of
 // positions 0..3 (the favoured one, else its strategist, marshal or
 // ruler); its ruler when it has none of them.
 int32_t WarSpeaker(int32_t influence) {
   int32_t list[kOfficerCount];
-  const int32_t count = ListMembersAt(list, influence, {0, kRulerPosition, kMarshalPosition, kStrategistPosition});
+  const int32_t count = ListMembersAt(list, influence, {0, kRulerPost, kMarshalPost, kStrategistPost});
   const int32_t ruler = GetInfluenceRuler(influence);
   if (count == 0) return ruler;
   const int32_t favoured = PickOfficerFavouringEvent(kNeighbourWarEvent, list, count);
@@ -247,7 +239,7 @@ bool IsWeaklyHeldLand(int32_t land, int32_t valueLimit) {
 void HandleLastCampaignEvent(StrategyEventContext* context) {
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t position = GetOfficerPosition(player);
-  if (context == nullptr || position < kMarshalPosition || position > kLastServingPosition) return;
+  if (context == nullptr || position < kMarshalPost || position > kLastServingPost) return;
   const int32_t own = GetPlayerOfficerValue();
   const int32_t enemy = LastEnemyInfluence(own);
   if (enemy < 0) return;
@@ -271,7 +263,7 @@ void HandleLastCampaignEvent(StrategyEventContext* context) {
 
 void HandleAttackNeighbourLandEvent(StrategyEventContext* context) {
   const int32_t position = EventPlayerPosition();
-  if (context == nullptr || (position != 0 && position != kRulerPosition)) return;
+  if (context == nullptr || (position != 0 && position != kRulerPost)) return;
   const int32_t emphasis = GetResourceByte(GetRealmPlayerRecord(), kAttackEmphasis);
   if (emphasis <= 0) return;
   const int32_t own = GetPlayerOfficerValue();
@@ -295,7 +287,7 @@ void HandleAttackNeighbourLandEvent(StrategyEventContext* context) {
   ShuffleIndicesForward(officers, officerCount);
   RemoveFromIndexList(officers, &officerCount, GetPlayerOfficerIndex());
   int32_t proposer = -1;
-  for (const int32_t rank : {5, 6, kLordPosition, kMarshalPosition, kStrategistPosition}) {
+  for (const int32_t rank : {5, 6, kLordPost, kMarshalPost, kStrategistPost}) {
     int32_t ranked[kOfficerCount];
     int32_t rankedCount = 0;
     FilterOfficersByPosition(ranked, &rankedCount, rank, officers, officerCount);
@@ -312,12 +304,12 @@ void HandleAttackNeighbourLandEvent(StrategyEventContext* context) {
     target = open != lands + count ? *open : PickRandomFromList(lands, count);
   }
   if (!IsRealmLand(target) || !OfferLedBy(context, proposer, kAttackNeighbourEvent)) return;
-  context->state.officers[kLandSlot] = target;
+  context->state.officers[kTargetLandSlot] = target;
 }
 
 void HandlePlayerLandCovetedEvent(StrategyEventContext* context) {
   const int32_t player = GetPlayerOfficerIndex();
-  if (context == nullptr || GetOfficerPosition(player) != kRulerPosition || GetRealmPersonOfficer(player) == nullptr) {
+  if (context == nullptr || GetOfficerPosition(player) != kRulerPost || GetRealmPersonOfficer(player) == nullptr) {
     return;
   }
   const int32_t own = GetPlayerOfficerValue();
@@ -377,8 +369,10 @@ void HandleNeighbourWarEvent(StrategyEventContext* context) {
   WarPair pairs[kRealmInfluenceCount * (kRealmInfluenceCount - 1) / 2];
   const int32_t pairCount = ListUnevenNeighbours(pairs, influences, count, EventRatio(kParamWarSizeRatio));
   if (pairCount == 0) return;
-  const uint32_t chance =
-      static_cast<uint32_t>(EventParameter(kParamWarChance)) + static_cast<uint32_t>(CountPlayerHeldLands());
+  // The lands the player's officer holds himself (none without one).
+  int32_t held[kRealmLandListRoom];
+  const uint32_t chance = static_cast<uint32_t>(EventParameter(kParamNeighbourWarChance)) +
+                          static_cast<uint32_t>(ListLandsHeldBy(GetPlayerOfficerIndex(), held));
   if (!EventChance(static_cast<int32_t>(chance))) return;
   const WarPair pair = pairs[pairCount > 1 ? static_cast<int32_t>(EventDraw(pairCount)) : 0];
   const int32_t speaker = WarSpeaker(pair.larger);

@@ -1,0 +1,122 @@
+#include "game/realm/prefect_appointment.h"
+
+// Sections: appointing, undoing.
+
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_record_routines.h"
+
+namespace {
+
+constexpr int32_t kPositionLord = 4;
+constexpr int32_t kPositionOrdinary = 5;
+constexpr int32_t kPositionReserve = 6;
+
+bool IsMemberOf(const InfluenceRecord& record, int32_t officer) {
+  for (const int16_t member : record.members) {
+    if (member == officer) return true;
+  }
+  return false;
+}
+
+int32_t FirstFreePost(const InfluenceRecord& record) {
+  for (int32_t post = 0; post < kPrefectPosts; ++post) {
+    if (!IsOfficer(record.members[post])) return post;
+  }
+  return -1;
+}
+
+void MarkFollower(PrefectAppointment* a, int32_t officer) {
+  a->movedFollowers[officer / 32] |= 1u << (officer % 32);
+}
+bool WasMoved(const PrefectAppointment& a, int32_t officer) {
+  return (a.movedFollowers[officer / 32] & (1u << (officer % 32))) != 0;
+}
+
+void Record(PrefectAppointment* a, int32_t chosen, int32_t replaced, int32_t slot) {
+  a->recorded = 1;
+  a->appointed = chosen;
+  a->replaced = replaced;
+  a->slot = slot;
+  a->appointedPosition = GetOfficerPosition(chosen);
+  a->appointedLand = GetOfficerLand(chosen);
+  a->appointedLeader = GetOfficerLinkedOfficer(chosen);
+  a->replacedLand = IsOfficer(replaced) ? GetOfficerLand(replaced) : -1;
+  a->movedLands = 0;
+  for (uint32_t& word : a->movedFollowers) word = 0;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ appointing
+
+bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen) {
+  if (appointment == nullptr) return false;
+  appointment->recorded = 0;
+  InfluenceRecord* influence = GetRealmInfluence(appointment->influence);
+  const int32_t post = appointment->post;
+  if (influence == nullptr || !IsOfficer(chosen) || post < -1 || post >= kPrefectPosts) return false;
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t held = post >= 0 && IsOfficer(influence->members[post]) ? influence->members[post] : -1;
+  if (held == chosen) return false;
+  if (held < 0) {
+    if (IsMemberOf(*influence, chosen)) return false;
+    const int32_t slot = FirstFreePost(*influence);
+    if (slot < 0) return false;
+    Record(appointment, chosen, -1, slot);
+    influence->members[slot] = static_cast<int16_t>(chosen);
+    SetOfficerPosition(chosen, kPositionLord);
+    SetOfficerLinkOfficer(chosen, player);
+    return true;
+  }
+  Record(appointment, chosen, held, post);
+  influence->members[post] = static_cast<int16_t>(chosen);
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    if (GetLandHolder(land) != held) continue;
+    SetLandHolder(land, chosen);
+    appointment->movedLands |= 1u << land;
+  }
+  SetOfficerLand(chosen, appointment->replacedLand);
+  SetOfficerLand(held, GetOfficerLand(influence->leader));
+  for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
+    if (officer == chosen || GetOfficerLinkedOfficer(officer) != held) continue;
+    SetOfficerLinkOfficer(officer, chosen);
+    MarkFollower(appointment, officer);
+  }
+  SetOfficerPosition(chosen, kPositionLord);
+  SetOfficerPosition(held, appointment->postMode == kPositionReserve ? kPositionReserve : kPositionOrdinary);
+  SetOfficerLinkOfficer(chosen, player);
+  return true;
+}
+
+// -------------------------------------------------------------------- undoing
+
+bool UndoPrefectAppointment(PrefectAppointment* appointment) {
+  if (appointment == nullptr || appointment->recorded == 0) return false;
+  appointment->recorded = 0;
+  const int32_t chosen = appointment->appointed;
+  const int32_t held = appointment->replaced;
+  InfluenceRecord* influence = GetRealmInfluence(appointment->influence);
+  if (influence != nullptr && appointment->slot >= 0 && appointment->slot < kPrefectPosts) {
+    influence->members[appointment->slot] = static_cast<int16_t>(held);
+  }
+  if (IsOfficer(held)) {
+    SetOfficerPosition(held, kPositionLord);
+    SetOfficerLand(held, appointment->replacedLand);
+    for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
+      if (WasMoved(*appointment, officer) && GetOfficerLinkedOfficer(officer) == chosen) {
+        SetOfficerLinkOfficer(officer, held);
+      }
+    }
+    for (int32_t land = 0; land < kLandCount; ++land) {
+      if ((appointment->movedLands & (1u << land)) != 0 && GetLandHolder(land) == chosen) SetLandHolder(land, held);
+    }
+  }
+  SetOfficerPosition(chosen, appointment->appointedPosition);
+  SetOfficerLand(chosen, appointment->appointedLand);
+  SetOfficerLinkOfficer(chosen, appointment->appointedLeader);
+  return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The appointment window's prefect post changes on the player's influence:
+// an officer appointed to one of the influence's five member posts (as a
+// lord, position 4, following the player), and the same change undone when
+// the player backs out of the post window. The window keeps one
+// PrefectAppointment per post choice; these rules fill and read it.
+//
+// Sections: the record, appointing, undoing.
+//
+// Threads: the thread that steps the realm screens.
+
+#include <cstdint>
+
+inline constexpr int32_t kPrefectPosts = 5;
+inline constexpr int32_t kPrefectFollowerWords = 66;  // one bit per officer 0..2102
+
+struct PrefectAppointment {
+  int32_t influence = -1;  // the player's influence
+  int32_t post = -1;       // the member post 0..4 chosen; -1 the first free one
+  int32_t postMode = 0;    // the window's post mode: 6 sends the replaced officer to 6, else 5
+  // What AppointPrefect changed, for UndoPrefectAppointment.
+  uint8_t recorded = 0;
+  int32_t appointed = -1;  // N
+  int32_t replaced = -1;   // H, -1 when the post was empty
+  int32_t slot = -1;       // the member post N took
+  int32_t appointedPosition = -1;
+  int32_t appointedLand = -1;
+  int32_t appointedLeader = -1;
+  int32_t replacedLand = -1;
+  uint32_t movedLands = 0;  // bit l: land l passed from H to N
+  uint32_t movedFollowers[kPrefectFollowerWords] = {};
+};
+
+// ------------------------------------------------------------------ appointing
+// Officer `chosen` (N) takes the chosen post of the influence (0..39);
+// H is the post's officer. N's position, land and leader are recorded.
+// - H none (or no post chosen): N, when not already in a member post,
+//   takes the first free post (none free: nothing changes), position 4,
+//   following the player.
+// - H an officer other than N: N takes H's post, H's lands and land, and
+//   H's followers; H stands in the ruler's land with position 6 (post mode
+//   6) or 5; N is position 4 and follows the player.
+// False, with nothing recorded, when nothing changed (a bad influence,
+// officer or post, N already H).
+bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen);
+
+// -------------------------------------------------------------------- undoing
+// The recorded change taken back: H (or nobody) holds the post again; H
+// gets position 4, its land, its lands and its followers back; N's
+// position, land and leader are restored. False when nothing was recorded.
+bool UndoPrefectAppointment(PrefectAppointment* appointment);

@@ -1,6 +1,7 @@
 #include "game/realm/realm_shop_rules.h"
 
-// Sections: facility counts, shop stock, facilities, goals, appointments.
+// Sections: facility counts, the shop lists' filters, shop stock,
+// facilities, goals, appointments, the residence lists' counts.
 
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/land_record.h"
@@ -54,42 +55,53 @@ bool OfferedByShopSide(int32_t item, bool stratagem) {
   return false;
 }
 
+const StratagemRecord* Stratagem(int32_t stratagem) { return GetStratagemRecord(GetStratagemTable(), stratagem); }
+const EquipItemRecord* EquipItem(int32_t item) { return GetTable128Entry(GetEquipItemTable(), item); }
+
+bool OfCategory(const StratagemRecord& stratagem, int32_t category) {
+  return category == -1 || category == stratagem.bytes[1];
+}
+
+bool AlwaysOnSale(const EquipItemRecord& item) { return TestEquipItemFlag(&item, kAlwaysOnSaleBit); }
+
+bool WeaponOnSale(const WeaponRecord& weapon, int32_t facilities) {
+  return OnSaleAt(weapon.grade, facilities) && weapon.type >= 0 && weapon.type < kShopTypes &&
+         IsWeaponTypeMarked(weapon.type);
+}
+
 bool WeaponShopStocked() {
   const WeaponTable* weapons = GetWeaponTable();
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
   if (weapons == nullptr || player == nullptr) return false;
   const int32_t level = CountLandItemsOfPlayerInfluence(kFacilityWeaponShop);
   for (int32_t id = 0; id < kWeaponCount; ++id) {
-    const WeaponRecord& weapon = weapons->records[id];
-    if (!OnSaleAt(weapon.grade, level) || TestOwnedWeapon(player, id)) continue;
-    if (weapon.type >= 0 && weapon.type < kShopTypes && IsWeaponTypeMarked(weapon.type)) return true;
+    if (WeaponOnSale(weapons->records[id], level) && !TestOwnedWeapon(player, id)) return true;
   }
   return false;
 }
 
 bool EquipItemShopStocked() {
-  const EquipItemTable* items = GetEquipItemTable();
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (items == nullptr || player == nullptr) return false;
-  const int32_t level = CountLandItemsOfPlayerInfluence(kFacilityEquipItemShop);
+  if (player == nullptr) return false;
   for (int32_t item = 0; item < kEquipItemRecordCount; ++item) {
     if (TestOwnedEquipItem(player, item)) continue;
-    const EquipItemRecord* record = GetTable128Entry(items, item);
-    if (TestEquipItemFlag(record, kAlwaysOnSaleBit)) return true;
-    if (OnSaleAt(record->byte1, level) && OfferedByShopSide(item, false)) return true;
+    if (UiFilteringFunc::IsEuipItemPurchasable(item, -1) &&
+        UiFilteringFunc::IsEuipItemPurchasableFromCommunityData(item, -1)) {
+      return true;
+    }
   }
   return false;
 }
 
 bool StratagemShopStocked() {
-  const StratagemTable* stratagems = GetStratagemTable();
   const OfficerRecord* officer = GetRealmPersonOfficer(GetPlayerOfficerIndex());
-  if (stratagems == nullptr || officer == nullptr) return false;
-  const int32_t level = CountLandItemsOfPlayerInfluence(kFacilityStratagemShop);
+  if (officer == nullptr) return false;
   for (int32_t s = 0; s < kStratagemRecordCount; ++s) {
     if (TestOfficerFlag128(&officer->live, s)) continue;
-    const StratagemRecord* record = GetStratagemRecord(stratagems, s);
-    if (OnSaleAt(record->bytes[0], level) && OfferedByShopSide(s, true)) return true;
+    if (UiFilteringFunc::IsStratagemPurchasable(s, -1) &&
+        UiFilteringFunc::IsStratagemPurchasableFromCommunityData(s, -1)) {
+      return true;
+    }
   }
   return false;
 }
@@ -129,6 +141,56 @@ int32_t CountLandItemsOfPlayerInfluence(int32_t kind) {
   }
   return count;
 }
+
+// -------------------------------------------------- the shop lists' filters
+
+namespace UiFilteringFunc {
+
+bool IsWeaponPurchasable(int32_t weapon, int32_t /*parameter*/) {
+  const WeaponRecord* record = GetWeaponRecord(GetWeaponTable(), weapon);
+  return record != nullptr && WeaponOnSale(*record, CountLandItemsOfPlayerInfluence(kFacilityWeaponShop));
+}
+
+bool IsEuipItemPurchasable(int32_t item, int32_t /*parameter*/) {
+  const EquipItemRecord* record = EquipItem(item);
+  if (record == nullptr) return false;
+  return AlwaysOnSale(*record) || OnSaleAt(record->byte1, CountLandItemsOfPlayerInfluence(kFacilityEquipItemShop));
+}
+
+bool IsStratagemPurchasable(int32_t stratagem, int32_t category) {
+  const StratagemRecord* record = Stratagem(stratagem);
+  return record != nullptr && OfCategory(*record, category) &&
+         OnSaleAt(record->bytes[0], CountLandItemsOfPlayerInfluence(kFacilityStratagemShop));
+}
+
+bool IsShopStockWeaponType(int32_t type, int32_t /*parameter*/) {
+  WeaponTable* weapons = GetWeaponTable();
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  const int32_t* ids = nullptr;
+  const int32_t count = GetShopStock(type, GetWeaponIndex(), &ids);
+  if (weapons == nullptr || player == nullptr || count <= 0) return false;
+  const int32_t level = CountLandItemsOfPlayerInfluence(kFacilityWeaponShop);
+  for (int32_t i = 0; i < count && i < kShopStockPerType; ++i) {
+    const WeaponRecord* weapon = GetWeaponRecord(weapons, ids[i]);
+    if (weapon != nullptr && weapon->type == type && WeaponOnSale(*weapon, level) &&
+        !TestOwnedWeapon(player, ids[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsEuipItemPurchasableFromCommunityData(int32_t item, int32_t /*parameter*/) {
+  const EquipItemRecord* record = EquipItem(item);
+  return record != nullptr && (AlwaysOnSale(*record) || OfferedByShopSide(item, false));
+}
+
+bool IsStratagemPurchasableFromCommunityData(int32_t stratagem, int32_t category) {
+  const StratagemRecord* record = Stratagem(stratagem);
+  return record != nullptr && OfCategory(*record, category) && OfferedByShopSide(stratagem, true);
+}
+
+}  // namespace UiFilteringFunc
 
 // ---------------------------------------------------------------- shop stock
 
@@ -170,4 +232,58 @@ bool IsLeaderWithHoldings(int32_t officer) {
   int32_t lands = 0;
   for (int32_t land = 0; land < kLandCount; ++land) lands += GetLandHolder(land) == officer ? 1 : 0;
   return lands >= 2 || CountOfficersWithLinked(officer) > 0;
+}
+
+// -------------------------------------------------- the residence lists' counts
+
+int32_t ListSideTraits(int32_t* out) {
+  if (out == nullptr) return 0;
+  const int32_t influence = GetPlayerOfficerValue();
+  if (!IsRealmInfluence(influence)) {
+    out[0] = GetOfficerPersonalValue(GetPlayerOfficerIndex());
+    return 1;
+  }
+  int32_t members[kOfficerCount];
+  const int32_t count = ListAllInfluenceOfficersInPlay(members, influence);
+  int32_t traits = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t value = GetOfficerPersonalValue(members[i]);
+    if (value < 0 || value >= kSideTraitCapacity) continue;
+    bool seen = false;
+    for (int32_t t = 0; t < traits && !seen; ++t) seen = out[t] == value;
+    if (!seen) out[traits++] = value;
+  }
+  return traits;
+}
+
+int32_t CountFreeOfficersInLand(int32_t land) {
+  if (!IsRealmLand(land)) return 0;
+  int32_t count = 0;
+  for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
+    if (IsOfficerInPlay(officer) && GetOfficerLand(officer) == land && GetOfficerPosition(officer) == 9) ++count;
+  }
+  return count;
+}
+
+int32_t CountPlayerInfluenceOfficers() { return CountInfluenceOfficers(GetPlayerOfficerValue()); }
+
+void ClassifyLandsForInfluence(int32_t* out, int32_t influence, int32_t officer) {
+  if (out == nullptr) return;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    const int32_t holder = GetLandHolder(land);
+    if (!IsRealmInfluence(influence) || GetLandHolderInfluence(land) != influence) {
+      out[land] = kLandNotHeld;
+    } else if (GetOfficerLand(holder) != land) {
+      out[land] = kLandHeldHolderAway;
+    } else {
+      out[land] = holder == officer ? kLandHeldWithOfficer : kLandHeldOtherHolder;
+    }
+  }
+}
+
+OfficerHoldings BuildOfficerHoldings(int32_t officer) {
+  if (!IsOfficer(officer)) return OfficerHoldings{-1, -1, 0, 0};
+  int32_t lands = 0;
+  for (int32_t land = 0; land < kLandCount; ++land) lands += GetLandHolder(land) == officer ? 1 : 0;
+  return OfficerHoldings{officer, GetOfficerLand(officer), CountOfficersWithLinked(officer), lands};
 }

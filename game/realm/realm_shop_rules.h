@@ -5,7 +5,8 @@
 // player's goals a deed counts against, and the appointment window's test
 // of a lord with holdings.
 //
-// Sections: facility counts, shop stock, facilities, goals, appointments.
+// Sections: facility counts, the shop lists' filters, shop stock,
+// facilities, goals, appointments, the residence lists' counts.
 //
 // The player's shop side is the influence that holds the land where the
 // player's officer stands (not necessarily the player's own influence).
@@ -36,6 +37,33 @@ int32_t GetPlayerShopInfluence();
 // The facility slots holding kind `kind` over every land of the player's
 // shop side; 0 without one or for another kind.
 int32_t CountLandItemsOfPlayerInfluence(int32_t kind);
+
+// -------------------------------------------------- the shop lists' filters
+// Predicates (item, parameter) of the shop lists' filter slots; each takes
+// any id (an id outside its table keeps no line) and changes nothing.
+// "Offered" means listed by a land of the player's shop side (its land
+// side's two item numbers, or four stratagem words); a shop level of -1
+// is never on sale, any other sells once the facility count of its kind
+// reaches it. A stratagem's parameter is a category (0..7), -1 for all.
+namespace UiFilteringFunc {
+// Weapon 0..4,943 of a type 0..124 that is marked, on sale at the weapon
+// facility count. The parameter is not read.
+bool IsWeaponPurchasable(int32_t weapon, int32_t parameter);
+// Item 0..127 always on sale (flag bit 3), or on sale at the item facility
+// count. The parameter is not read.
+bool IsEuipItemPurchasable(int32_t item, int32_t parameter);
+// Stratagem 0..127 of the category, on sale at the stratagem facility
+// count.
+bool IsStratagemPurchasable(int32_t stratagem, int32_t category);
+// Type 0..124 is marked and one of its stocked weapons (GetShopStock) is
+// on sale at the weapon facility count and not owned by the player. The
+// parameter is not read.
+bool IsShopStockWeaponType(int32_t type, int32_t parameter);
+// Item 0..127 always on sale, or offered. The parameter is not read.
+bool IsEuipItemPurchasableFromCommunityData(int32_t item, int32_t parameter);
+// Stratagem 0..127 of the category and offered.
+bool IsStratagemPurchasableFromCommunityData(int32_t stratagem, int32_t category);
+}  // namespace UiFilteringFunc
 
 // ---------------------------------------------------------------- shop stock
 // Whether the shop of command 58, 59 or 60 offers something the player
@@ -75,3 +103,37 @@ void AdvancePlayerGoals(int32_t deed, int32_t detail);
 // Officer 0..2102 of position 4 that holds two or more lands or has a
 // follower (an officer with a person whose leader it is).
 bool IsLeaderWithHoldings(int32_t officer);
+
+// -------------------------------------------------- the residence lists' counts
+// The distinct personal values (below 100, in officer order; the player's
+// from the player record) of the officers in play of the player's
+// influence into `out` (room for 100), and their number; without an
+// influence the player's value alone, and 1.
+inline constexpr int32_t kSideTraitCapacity = 100;
+int32_t ListSideTraits(int32_t* out);
+// Officers in play standing in land 0..23 with position 9; 0 for another
+// land.
+int32_t CountFreeOfficersInLand(int32_t land);
+// CountInfluenceOfficers of the player's influence; 0 without one.
+int32_t CountPlayerInfluenceOfficers();
+
+// How land l stands for influence a and officer b (ClassifyLandsForInfluence).
+enum LAND_STANDING_ID : int32_t {
+  kLandHeldWithOfficer = 0,     // held by a, its holder b stands in it
+  kLandHeldHolderAway = 1,      // held by a, its holder stands elsewhere
+  kLandHeldOtherHolder = 2,     // held by a, another holder stands in it
+  kLandNotHeld = 3,             // not held by a
+};
+// One standing per land into `out` (24 values).
+void ClassifyLandsForInfluence(int32_t* out, int32_t influence, int32_t officer);
+
+// What an officer holds: itself, its land, the officers with a person
+// whose leader it is, and the lands it holds.
+struct OfficerHoldings {
+  int32_t officer;
+  int32_t land;
+  int32_t followers;
+  int32_t lands;
+};
+// {-1, -1, 0, 0} for an officer outside 0..2102.
+OfficerHoldings BuildOfficerHoldings(int32_t officer);

@@ -1,7 +1,8 @@
 // The shop and facility rules: the facility counts of the side that holds
 // the player's land, what each shop has to offer, the facility a command
 // builds, the goals a deed counts against, the weapon types the side can
-// use and the appointment window's lord test.
+// use and the shops' stock, the shop lists' filters, the appointment
+// window's lord test and the residence lists' counts.
 //
 // Influence 2 (ruler 30) holds lands 4 and 5, where the player (officer
 // 40, a lord of influence 2) stands on land 5; influence 3 (ruler 50)
@@ -21,6 +22,7 @@
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/work_record24.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_list_predicates.h"
 #include "game/realm/weapon_index.h"
 #include "tests/game/realm/realm_world.h"
 
@@ -307,6 +309,227 @@ TEST_F(ShopRules, ALordWithHoldingsHoldsTwoLandsOrLeadsSomebody) {
   EXPECT_TRUE(IsLeaderWithHoldings(kPlayer));
   EXPECT_FALSE(IsLeaderWithHoldings(kRuler)) << "position 1 is no lord";
   for (const int32_t officer : {-1, 2103}) EXPECT_FALSE(IsLeaderWithHoldings(officer));
+}
+
+using UiFilteringFunc::IsEuipItemPurchasable;
+using UiFilteringFunc::IsEuipItemPurchasableFromCommunityData;
+using UiFilteringFunc::IsShopStockWeaponType;
+using UiFilteringFunc::IsStratagemPurchasable;
+using UiFilteringFunc::IsStratagemPurchasableFromCommunityData;
+using UiFilteringFunc::IsWeaponPurchasable;
+
+TEST_F(ShopRules, TheIndexStocksEachTypesFirstHundredWeapons) {
+  for (WeaponRecord& weapon : GetWeaponTable()->records) weapon.type = -1;
+  for (int32_t id = 1000; id < 1150; ++id) GetWeaponRecord(GetWeaponTable(), id)->type = 30;
+  GetWeaponRecord(GetWeaponTable(), 1005)->grade = 2;
+  GetWeaponRecord(GetWeaponTable(), 1009)->grade = 2;
+  GetWeaponRecord(GetWeaponTable(), 1007)->flags = 0x08;
+  GetWeaponRecord(GetWeaponTable(), 3)->flags = 0x08;  // listed without a type
+  GetWeaponRecord(GetWeaponTable(), 20)->type = 124;
+  GetWeaponIndex()->typeMarkers[30] = 1;
+  ASSERT_TRUE(BuildWeaponIndex(GetWeaponIndex()));
+  const WeaponIndexBlock* index = GetWeaponIndex();
+  EXPECT_FALSE(IsWeaponTypeMarked(30)) << "the build leaves the markers to MarkSideWeaponTypes";
+  EXPECT_EQ(index->firstWeapon[30 * 8 + 2], 1005);
+  EXPECT_EQ(index->firstWeapon[30 * 8 + 3], -1);
+  ASSERT_EQ(index->listedCount, 2);
+  EXPECT_EQ(index->listedWeapons[0], 3);
+  EXPECT_EQ(index->listedWeapons[1], 1007);
+  const int32_t* ids = nullptr;
+  ASSERT_EQ(GetShopStock(30, index, &ids), kShopStockPerType);
+  EXPECT_EQ(ids[0], 1000);
+  EXPECT_EQ(ids[99], 1099);
+  EXPECT_EQ(GetShopStock(124, index, &ids), 1);
+  EXPECT_EQ(ids[0], 20);
+  for (const int32_t type : {-1, 125, 0}) {
+    EXPECT_EQ(GetShopStock(type, index, &ids), 0) << type;
+  }
+  EXPECT_EQ(GetShopStock(125, index, &ids), 0);
+  EXPECT_EQ(ids, nullptr);
+  EXPECT_EQ(GetShopStock(30, nullptr, nullptr), 0);
+  EXPECT_FALSE(BuildWeaponIndex(nullptr));
+}
+
+TEST_F(ShopRules, TheWeaponListsKeepWhatTheSideCanBuy) {
+  for (WeaponRecord& weapon : GetWeaponTable()->records) weapon.type = -1;
+  auto weapon = [](int32_t id, int16_t type, int8_t grade) {
+    GetWeaponRecord(GetWeaponTable(), id)->type = type;
+    GetWeaponRecord(GetWeaponTable(), id)->grade = grade;
+  };
+  weapon(200, 40, 1);
+  weapon(201, 40, 3);
+  weapon(202, 41, -1);
+  weapon(203, 42, 0);
+  ASSERT_TRUE(BuildWeaponIndex(GetWeaponIndex()));
+  for (const int32_t type : {40, 41}) GetWeaponIndex()->typeMarkers[type] = 1;
+  Facility(kSideLand, 0, kFacilityWeaponShop);
+  struct Case {
+    int32_t weapon;
+    bool kept;
+  };
+  for (const Case& c : {Case{200, true}, Case{201, false}, Case{202, false}, Case{203, false}, Case{-1, false},
+                        Case{4944, false}}) {
+    EXPECT_EQ(IsWeaponPurchasable(c.weapon, 0), c.kept) << c.weapon;
+  }
+  EXPECT_TRUE(IsShopStockWeaponType(40, 0));
+  EXPECT_FALSE(IsShopStockWeaponType(41, 0)) << "its only weapon is never on sale";
+  EXPECT_FALSE(IsShopStockWeaponType(42, 0)) << "not marked";
+  SetWeaponFlag(200, Player(), true);
+  EXPECT_TRUE(IsWeaponPurchasable(200, 0)) << "the weapon list shows owned weapons";
+  EXPECT_FALSE(IsShopStockWeaponType(40, 0)) << "an owned weapon does not stock its type";
+  Facility(kSideLand, 1, kFacilityWeaponShop);
+  Facility(kPlayerLand, 0, kFacilityWeaponShop);
+  EXPECT_TRUE(IsShopStockWeaponType(40, 0)) << "weapon 201 is on sale with three facilities";
+  for (const int32_t type : {-1, 125}) EXPECT_FALSE(IsShopStockWeaponType(type, 0)) << type;
+
+  // On a land no influence holds every facility count is 0.
+  SetOfficerLand(kPlayer, 20);
+  EXPECT_FALSE(IsWeaponPurchasable(203, 0));
+  weapon(204, 40, 0);
+  EXPECT_TRUE(IsWeaponPurchasable(204, 0)) << "grade 0 needs no facility";
+}
+
+TEST_F(ShopRules, TheItemListsKeepWhatIsOnSaleOrOffered) {
+  constexpr int32_t kItem = 30;
+  EquipItemRecord* item = GetTable128Entry(GetEquipItemTable(), kItem);
+  item->flags = 0x08;
+  EXPECT_TRUE(IsEuipItemPurchasable(kItem, 0)) << "always on sale, whatever the facilities";
+  EXPECT_TRUE(IsEuipItemPurchasableFromCommunityData(kItem, 0)) << "always on sale, offered nowhere";
+  item->flags = 0;
+  item->byte1 = 1;
+  EXPECT_FALSE(IsEuipItemPurchasable(kItem, 0));
+  EXPECT_FALSE(IsEuipItemPurchasableFromCommunityData(kItem, 0));
+  Facility(kPlayerLand, 1, kFacilityEquipItemShop);
+  Side(kSideLand)->two[0] = kItem;
+  EXPECT_TRUE(IsEuipItemPurchasable(kItem, 0));
+  EXPECT_TRUE(IsEuipItemPurchasableFromCommunityData(kItem, 0));
+  Side(kSideLand)->two[0] = -1;
+  Side(kOtherLand)->two[0] = kItem;
+  EXPECT_FALSE(IsEuipItemPurchasableFromCommunityData(kItem, 0)) << "offered by the other side only";
+  for (const int32_t bad : {-1, 128}) {
+    EXPECT_FALSE(IsEuipItemPurchasable(bad, 0)) << bad;
+    EXPECT_FALSE(IsEuipItemPurchasableFromCommunityData(bad, 0)) << bad;
+  }
+}
+
+TEST_F(ShopRules, TheStratagemListsKeepTheirCategory) {
+  constexpr int32_t kStratagem = 77;
+  StratagemRecord* stratagem = GetStratagemRecord(GetStratagemTable(), kStratagem);
+  stratagem->bytes[0] = 1;
+  stratagem->bytes[1] = 4;
+  Facility(kPlayerLand, 0, kFacilityStratagemShop);
+  Facility(kSideLand, 0, kFacilityStratagemShop);
+  Side(kPlayerLand)->words[2] = kStratagem;
+  struct Case {
+    int32_t category;
+    bool kept;
+  };
+  for (const Case& c : {Case{-1, true}, Case{4, true}, Case{3, false}, Case{0, false}}) {
+    EXPECT_EQ(IsStratagemPurchasable(kStratagem, c.category), c.kept) << c.category;
+    EXPECT_EQ(IsStratagemPurchasableFromCommunityData(kStratagem, c.category), c.kept) << c.category;
+  }
+  Side(kPlayerLand)->words[2] = -1;
+  EXPECT_TRUE(IsStratagemPurchasable(kStratagem, 4));
+  EXPECT_FALSE(IsStratagemPurchasableFromCommunityData(kStratagem, 4));
+  stratagem->bytes[0] = 3;
+  EXPECT_FALSE(IsStratagemPurchasable(kStratagem, -1)) << "three facilities needed, two built";
+  SetOfficerLand(kPlayer, 20);
+  stratagem->bytes[0] = 1;
+  EXPECT_FALSE(IsStratagemPurchasable(kStratagem, -1)) << "no side: no facilities";
+  for (const int32_t bad : {-1, 128}) {
+    EXPECT_FALSE(IsStratagemPurchasable(bad, -1)) << bad;
+    EXPECT_FALSE(IsStratagemPurchasableFromCommunityData(bad, -1)) << bad;
+  }
+}
+
+TEST_F(ShopRules, TheInfluenceChoiceKeepsTheInfluencesOfItsType) {
+  // Land 5 (the player's, held by influence 2) lies next to land 9, held
+  // by influence 3; influence 4 (ruler 70) holds land 15, away from both.
+  for (int8_t& neighbour : Side(kPlayerLand)->five) neighbour = -1;
+  Side(kPlayerLand)->five[2] = kOtherLand;
+  realm_world::RuleFrom(4, 70, 15);
+  struct Case {
+    int32_t type;
+    bool side, other, far;
+  };
+  for (const Case& c : {Case{0, true, false, false}, Case{1, true, true, false}, Case{2, true, false, false},
+                        Case{3, false, true, true}, Case{6, false, true, true}, Case{4, true, true, true},
+                        Case{5, false, false, false}, Case{7, false, false, false}, Case{-1, false, false, false}}) {
+    EXPECT_EQ(UiFilteringFunc::IsMatchInfluenceChoiseType(kSide, c.type), c.side) << c.type;
+    EXPECT_EQ(UiFilteringFunc::IsMatchInfluenceChoiseType(kOtherSide, c.type), c.other) << c.type;
+    EXPECT_EQ(UiFilteringFunc::IsMatchInfluenceChoiseType(4, c.type), c.far) << c.type;
+  }
+  // Without a ruler, or outside 0..39, no type keeps the influence.
+  realm_world::InfluenceAt(4)->leader = -1;
+  EXPECT_FALSE(UiFilteringFunc::IsMatchInfluenceChoiseType(4, 4));
+  EXPECT_FALSE(UiFilteringFunc::IsMatchInfluenceChoiseType(40, 4));
+}
+
+TEST_F(ShopRules, TheSidesTraitsAreItsDistinctPersonalValues) {
+  // Personal values in officer order: 30 has 7, the player 12 (from the
+  // player record, not its officer record), 64 7 again, 65 120 (no value
+  // below 100), 66 3; officer 67 is not in play.
+  Player()->valueByte = 12;
+  GetRealmOfficer(kPlayer)->master.byteG = 50;
+  struct Member {
+    int32_t officer;
+    int8_t value;
+  };
+  for (const Member& m : {Member{64, 7}, Member{65, 120}, Member{66, 3}, Member{67, 9}}) {
+    realm_world::JoinAs(m.officer, kSide, 5, kSideLand, kRuler);
+    GetRealmOfficer(m.officer)->master.byteG = m.value;
+  }
+  GetRealmOfficer(kRuler)->master.byteG = 7;
+  realm_world::OfficerAt(67)->live.state = 2;
+  int32_t traits[kSideTraitCapacity];
+  ASSERT_EQ(ListSideTraits(traits), 3);
+  EXPECT_EQ(traits[0], 7);
+  EXPECT_EQ(traits[1], 12);
+  EXPECT_EQ(traits[2], 3);
+
+  realm_world::JoinAs(kPlayer, -1, 9, kPlayerLand, -1);
+  ASSERT_EQ(ListSideTraits(traits), 1) << "without an influence: the player's value alone";
+  EXPECT_EQ(traits[0], 12);
+  EXPECT_EQ(ListSideTraits(nullptr), 0);
+}
+
+TEST_F(ShopRules, TheResidenceCountsReadLandsAndOfficers) {
+  realm_world::JoinAs(60, -1, 9, kOtherLand, -1);
+  realm_world::JoinAs(61, -1, 9, kOtherLand, -1);
+  realm_world::JoinAs(62, -1, 9, kOtherLand, -1);
+  realm_world::OfficerAt(62)->live.state = 2;  // not in play
+  realm_world::JoinAs(63, kOtherSide, 5, kOtherLand, kOtherRuler);
+  EXPECT_EQ(CountFreeOfficersInLand(kOtherLand), 2);
+  for (const int32_t land : {-1, 24}) EXPECT_EQ(CountFreeOfficersInLand(land), 0) << land;
+  EXPECT_EQ(CountPlayerInfluenceOfficers(), CountInfluenceOfficers(kSide));
+  EXPECT_EQ(CountPlayerInfluenceOfficers(), 2);
+
+  // Land 4: the ruler holds it and stands in it; land 5: the player holds
+  // it and stands in it; land 6: the ruler holds it from land 4.
+  GetLandRecord(6)->rulingOfficer = kRuler;
+  int32_t standing[kLandCount];
+  ClassifyLandsForInfluence(standing, kSide, kPlayer);
+  EXPECT_EQ(standing[kSideLand], kLandHeldOtherHolder);
+  EXPECT_EQ(standing[kPlayerLand], kLandHeldWithOfficer);
+  EXPECT_EQ(standing[6], kLandHeldHolderAway);
+  EXPECT_EQ(standing[kOtherLand], kLandNotHeld);
+  EXPECT_EQ(standing[20], kLandNotHeld);
+  ClassifyLandsForInfluence(standing, 40, kPlayer);
+  EXPECT_EQ(standing[kPlayerLand], kLandNotHeld);
+
+  realm_world::JoinAs(64, kSide, 5, kSideLand, kRuler);
+  const OfficerHoldings ruler = BuildOfficerHoldings(kRuler);
+  EXPECT_EQ(ruler.officer, kRuler);
+  EXPECT_EQ(ruler.land, kSideLand);
+  EXPECT_EQ(ruler.followers, 2) << "the player and officer 64";
+  EXPECT_EQ(ruler.lands, 2);
+  for (const int32_t bad : {-1, 2103}) {
+    const OfficerHoldings none = BuildOfficerHoldings(bad);
+    EXPECT_EQ(none.officer, -1);
+    EXPECT_EQ(none.land, -1);
+    EXPECT_EQ(none.followers, 0);
+    EXPECT_EQ(none.lands, 0);
+  }
 }
 
 }  // namespace shop_rules_test

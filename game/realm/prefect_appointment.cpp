@@ -1,12 +1,13 @@
 #include "game/realm/prefect_appointment.h"
 
-// Sections: appointing, undoing.
+// Sections: appointing, undoing, snapshots.
 
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
 
 namespace {
@@ -119,4 +120,66 @@ bool UndoPrefectAppointment(PrefectAppointment* appointment) {
   SetOfficerLand(chosen, appointment->appointedLand);
   SetOfficerLinkOfficer(chosen, appointment->appointedLeader);
   return true;
+}
+
+// ------------------------------------------------------------------ snapshots
+
+void TakeAppointmentSnapshot(AppointmentSnapshot* snapshot, int32_t influence) {
+  if (snapshot == nullptr) return;
+  *snapshot = AppointmentSnapshot{};
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr) return;
+  snapshot->influence = influence;
+  for (int32_t land = 0; land < kAppointmentSnapshotLands; ++land) snapshot->landHolders[land] = GetLandHolder(land);
+  snapshot->position2Officer = record->second;
+  snapshot->position3Officer = record->third;
+  for (int32_t post = 0; post < kPrefectPosts; ++post) snapshot->memberSlots[post] = record->members[post];
+  int32_t officers[kRealmOfficerListLimit];
+  const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
+  for (int32_t i = 0; i < count && i < kAppointmentSnapshotEntries; ++i) {
+    const int32_t officer = officers[i];
+    snapshot->entries[i] = AppointmentSnapshotEntry{officer, GetOfficerLinkedOfficer(officer),
+                                                    GetOfficerPosition(officer), GetOfficerLand(officer)};
+    snapshot->entryCount = i + 1;
+  }
+}
+
+bool HasAppointmentChanged(const AppointmentSnapshot& snapshot) {
+  const InfluenceRecord* record = GetRealmInfluence(snapshot.influence);
+  if (record == nullptr) return false;
+  for (int32_t land = 0; land < kAppointmentSnapshotLands; ++land) {
+    if (GetLandHolder(land) != snapshot.landHolders[land]) return true;
+  }
+  if (record->second != snapshot.position2Officer || record->third != snapshot.position3Officer) return true;
+  for (int32_t post = 0; post < kPrefectPosts; ++post) {
+    if (record->members[post] != snapshot.memberSlots[post]) return true;
+  }
+  for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
+    const AppointmentSnapshotEntry& entry = snapshot.entries[i];
+    if (GetOfficerLinkedOfficer(entry.officer) != entry.leader || GetOfficerPosition(entry.officer) != entry.position ||
+        GetOfficerLand(entry.officer) != entry.land) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot) {
+  InfluenceRecord* record = GetRealmInfluence(snapshot.influence);
+  if (record == nullptr) return;
+  for (int32_t land = 0; land < kAppointmentSnapshotLands; ++land) {
+    // A land nobody held goes back to nobody, which SetLandHolder refuses.
+    if (LandRecord* held = GetLandRecord(land)) held->rulingOfficer = static_cast<int16_t>(snapshot.landHolders[land]);
+  }
+  record->second = static_cast<int16_t>(snapshot.position2Officer);
+  record->third = static_cast<int16_t>(snapshot.position3Officer);
+  for (int32_t post = 0; post < kPrefectPosts; ++post) {
+    record->members[post] = static_cast<int16_t>(snapshot.memberSlots[post]);
+  }
+  for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
+    const AppointmentSnapshotEntry& entry = snapshot.entries[i];
+    SetOfficerLinkOfficer(entry.officer, entry.leader);
+    SetOfficerPosition(entry.officer, entry.position);
+    SetOfficerLand(entry.officer, entry.land);
+  }
 }

@@ -2,10 +2,13 @@
 // The appointment window's prefect post changes on the player's influence:
 // an officer appointed to one of the influence's five member posts (as a
 // lord, position 4, following the player), and the same change undone when
-// the player backs out of the post window. The window keeps one
-// PrefectAppointment per post choice; these rules fill and read it.
+// the player backs out of the post window; and the snapshot of an
+// influence's posts that tells whether the window changed anything and
+// puts everything back when the player cancels. The window keeps one
+// PrefectAppointment per post choice and two snapshots; these rules fill
+// and read them.
 //
-// Sections: the record, appointing, undoing.
+// Sections: the record, appointing, undoing, snapshots.
 //
 // Threads: the thread that steps the realm screens.
 
@@ -49,3 +52,37 @@ bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen);
 // gets position 4, its land, its lands and its followers back; N's
 // position, land and leader are restored. False when nothing was recorded.
 bool UndoPrefectAppointment(PrefectAppointment* appointment);
+
+// ------------------------------------------------------------------ snapshots
+inline constexpr int32_t kAppointmentSnapshotEntries = 60;
+inline constexpr int32_t kAppointmentSnapshotLands = 24;
+
+struct AppointmentSnapshotEntry {
+  int32_t officer;
+  int32_t leader;
+  int32_t position;
+  int32_t land;
+};
+
+struct AppointmentSnapshot {
+  int32_t influence = -1;
+  int32_t landHolders[kAppointmentSnapshotLands] = {};
+  int32_t position2Officer = -1;
+  int32_t position3Officer = -1;
+  int32_t memberSlots[kPrefectPosts] = {};
+  int32_t entryCount = 0;
+  AppointmentSnapshotEntry entries[kAppointmentSnapshotEntries] = {};
+};
+
+// The realm as the window found it: the holders of the 24 lands, the
+// influence's two posts and five member posts, and the leader, position
+// and land of its officers in play (the first 60). An influence outside
+// 0..39 gives a snapshot of nothing (influence -1).
+void TakeAppointmentSnapshot(AppointmentSnapshot* snapshot, int32_t influence);
+// True at the first difference between the snapshot and the realm; false
+// when all match and for a snapshot of an influence outside 0..39.
+bool HasAppointmentChanged(const AppointmentSnapshot& snapshot);
+// Writes the snapshot back: land holders, posts, member posts and each
+// listed officer's leader, position and land. Nothing for an influence
+// outside 0..39.
+void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot);

@@ -152,6 +152,7 @@ void CDominyCmdImmigration::Resolve() { MoveOfficerToLand(GetPlayerOfficerIndex(
 void CDominyCmdAppointment::Execute() {
   appointmentWindow.SetUp();
   appointmentWindow.prefect.influence = GetPlayerOfficerValue();
+  TakeAppointmentSnapshot(&appointmentWindow.snapshots[0], appointmentWindow.prefect.influence);
   CFrame* frame = CurrentFrame();
   if (frame == nullptr) {
     FinishAppointment(this);

@@ -109,8 +109,9 @@ class CDominyCmdImmigration : public CDominyCmdBase {
 void FinishImmigration(void* command);
 
 // -------------------------------------------------------------- the appointment
-// Opens the appointment window for the player's influence; resolving is
-// the row's (ResolveCommand).
+// Opens the appointment window for the player's influence, with the
+// window's first snapshot taken of it; resolving is the row's
+// (ResolveCommand).
 class CDominyCmdAppointment : public CDominyCmdBase {
  public:
   CDominyCmdAppointment() : CDominyCmdBase(kCommandKindAppointment) {}

@@ -4,6 +4,8 @@ void CDominyCommandAppointmentCtrlWindow::SetUp() {
   opened = 0;
   cancelled = 0;
   prefect = PrefectAppointment{};
+  snapshots[0] = AppointmentSnapshot{};
+  snapshots[1] = AppointmentSnapshot{};
 }
 
 void CDominyCommandAppointmentCtrlWindow::Finish(bool cancelledByPlayer) {

@@ -3,7 +3,9 @@
 // as the command sees it: set up (slot 14), given the command's callback
 // pair, opened, and finished by the player either cancelled or done, which
 // runs the callback pair once. It keeps the prefect post change the
-// player is making (game/realm/prefect_appointment.h).
+// player is making and the two snapshots of the influence's posts
+// (game/realm/prefect_appointment.h): the first as the window was opened,
+// the second for the window's own use.
 //
 // Threads: the thread that steps the realm screens.
 
@@ -14,7 +16,8 @@
 
 class CDominyCommandAppointmentCtrlWindow : public CCtrlWindow {
  public:
-  // Slot 14: not open, not cancelled, no prefect change recorded.
+  // Slot 14: not open, not cancelled, no prefect change recorded, both
+  // snapshots empty.
   void SetUp() override;
   // Slot 9: open with `show`, closed without; the callback pair is not run.
   void Open(int32_t show, int32_t, int32_t) override { opened = show != 0 ? 1 : 0; }
@@ -28,4 +31,5 @@ class CDominyCommandAppointmentCtrlWindow : public CCtrlWindow {
   uint8_t opened = 0;
   uint8_t cancelled = 0;
   PrefectAppointment prefect;
+  AppointmentSnapshot snapshots[2];
 };

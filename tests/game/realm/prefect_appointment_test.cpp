@@ -1,6 +1,7 @@
 // The appointment window's prefect post change and its undo: an empty
 // post filled, a lord replaced with his lands, land and followers, the
-// cases that change nothing, and the undo that puts every record back.
+// cases that change nothing, the undo that puts every record back, and
+// the snapshot that sees every change and puts it back.
 //
 // Influence 2 is ruled by the player (officer 40) from land 0. Officer 10
 // is a lord (position 4) in member post 1, holding lands 3 and 4 and
@@ -17,6 +18,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_record_routines.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace prefect_test {
@@ -158,6 +160,58 @@ TEST_F(PrefectPosts, BadChoicesChangeNothingAndRecordNothing) {
   EXPECT_EQ(GetOfficerPosition(kCandidate), 5);
   EXPECT_FALSE(AppointPrefect(nullptr, kCandidate));
   EXPECT_FALSE(UndoPrefectAppointment(nullptr));
+}
+
+TEST_F(PrefectPosts, ASnapshotSeesEveryChangeAndPutsItBack) {
+  struct Case {
+    const char* name;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"a land holder", [] { GetLandRecord(7)->rulingOfficer = kCandidate; }},
+      {"the post 2 holder", [] { realm_world::InfluenceAt(kInfluence)->second = kCandidate; }},
+      {"the post 3 holder", [] { realm_world::InfluenceAt(kInfluence)->third = kCandidate; }},
+      {"a member post", [] { realm_world::InfluenceAt(kInfluence)->members[4] = kCandidate; }},
+      {"a leader", [] { SetOfficerLinkOfficer(11, kPlayer); }},
+      {"a position", [] { SetOfficerPosition(12, 5); }},
+      {"a land", [] { SetOfficerLand(kCandidate, 9); }},
+  };
+  for (const Case& c : cases) {
+    const Snapshot before = Take();
+    AppointmentSnapshot snapshot;
+    TakeAppointmentSnapshot(&snapshot, kInfluence);
+    EXPECT_EQ(snapshot.entryCount, 5) << "the ruler, the lord, his two followers and the candidate";
+    EXPECT_FALSE(HasAppointmentChanged(snapshot)) << c.name;
+    c.change();
+    EXPECT_TRUE(HasAppointmentChanged(snapshot)) << c.name;
+    RestoreAppointmentSnapshot(snapshot);
+    EXPECT_FALSE(HasAppointmentChanged(snapshot)) << c.name;
+    EXPECT_TRUE(Take() == before) << c.name;
+  }
+
+  // A whole appointment is seen and undone by the snapshot too.
+  const Snapshot before = Take();
+  AppointmentSnapshot snapshot;
+  TakeAppointmentSnapshot(&snapshot, kInfluence);
+  appointment.post = kLordPost;
+  ASSERT_TRUE(AppointPrefect(&appointment, kCandidate));
+  EXPECT_TRUE(HasAppointmentChanged(snapshot));
+  RestoreAppointmentSnapshot(snapshot);
+  EXPECT_TRUE(Take() == before);
+}
+
+TEST_F(PrefectPosts, ASnapshotOfNoInfluenceHoldsNothing) {
+  for (const int32_t influence : {-1, 40}) {
+    AppointmentSnapshot snapshot;
+    TakeAppointmentSnapshot(&snapshot, influence);
+    EXPECT_EQ(snapshot.influence, -1) << influence;
+    EXPECT_EQ(snapshot.entryCount, 0) << influence;
+    GetLandRecord(7)->rulingOfficer = kCandidate;
+    EXPECT_FALSE(HasAppointmentChanged(snapshot)) << influence;
+    RestoreAppointmentSnapshot(snapshot);
+    EXPECT_EQ(GetLandHolder(7), kCandidate) << "nothing is written back";
+  }
+  TakeAppointmentSnapshot(nullptr, kInfluence);
 }
 
 }  // namespace prefect_test

@@ -312,6 +312,8 @@ TEST_F(ShopCommands, TheAppointmentWindowEndsDoneOrCancelledAndTheRowIsPaid) {
     EXPECT_TRUE(command.appointmentWindow.IsOpen());
     EXPECT_TRUE(screen_.FindWindow(&command.appointmentWindow));
     EXPECT_EQ(command.appointmentWindow.prefect.influence, kHome);
+    EXPECT_EQ(command.appointmentWindow.snapshots[0].influence, kHome);
+    EXPECT_FALSE(HasAppointmentChanged(command.appointmentWindow.snapshots[0]));
     EXPECT_EQ(Pictures(), std::vector<int32_t>{kAppointmentPicture});
     EXPECT_EQ(command.ended, 0);
     command.appointmentWindow.Finish(cancel);

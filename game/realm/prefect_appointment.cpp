@@ -1,12 +1,13 @@
 #include "game/realm/prefect_appointment.h"
 
-// Sections: appointing, undoing, snapshots.
+// Sections: appointing, undoing, confirming, snapshots.
 
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
 
@@ -120,6 +121,26 @@ bool UndoPrefectAppointment(PrefectAppointment* appointment) {
   SetOfficerLand(chosen, appointment->appointedLand);
   SetOfficerLinkOfficer(chosen, appointment->appointedLeader);
   return true;
+}
+
+// ----------------------------------------------------------------- confirming
+
+void ConfirmAppointmentList(int32_t influence) {
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr) return;
+  for (int32_t e = 0; e < kLordTableEntries; ++e) {
+    LordTableEntry* entry = GetLordTableEntry(e);
+    if (IsOfficer(entry->officer) && GetOfficerInfluence(entry->officer) == influence) entry->officer = -1;
+  }
+  for (const int16_t member : record->members) {
+    if (!IsOfficer(member)) continue;
+    for (int32_t e = 0; e < kLordTableEntries; ++e) {
+      LordTableEntry* entry = GetLordTableEntry(e);
+      if (IsOfficer(entry->officer)) continue;
+      entry->officer = member;
+      break;
+    }
+  }
 }
 
 // ------------------------------------------------------------------ snapshots

@@ -8,7 +8,7 @@
 // PrefectAppointment per post choice and two snapshots; these rules fill
 // and read them.
 //
-// Sections: the record, appointing, undoing, snapshots.
+// Sections: the record, appointing, undoing, confirming, snapshots.
 //
 // Threads: the thread that steps the realm screens.
 
@@ -52,6 +52,14 @@ bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen);
 // gets position 4, its land, its lands and its followers back; N's
 // position, land and leader are restored. False when nothing was recorded.
 bool UndoPrefectAppointment(PrefectAppointment* appointment);
+
+// ----------------------------------------------------------------- confirming
+// The realm's lord posts (the 20-entry lord table) follow the influence's
+// member posts once the player confirms the list: every entry holding an
+// officer of the influence is freed, then each officer of its five member
+// posts takes the first free entry (none free: he stands in none).
+// Nothing for an influence outside 0..39.
+void ConfirmAppointmentList(int32_t influence);
 
 // ------------------------------------------------------------------ snapshots
 inline constexpr int32_t kAppointmentSnapshotEntries = 60;

@@ -1,7 +1,8 @@
 // The appointment window's prefect post change and its undo: an empty
 // post filled, a lord replaced with his lands, land and followers, the
 // cases that change nothing, the undo that puts every record back, and
-// the snapshot that sees every change and puts it back.
+// the snapshot that sees every change and puts it back, and the lord
+// posts that follow a confirmed list.
 //
 // Influence 2 is ruled by the player (officer 40) from land 0. Officer 10
 // is a lord (position 4) in member post 1, holding lands 3 and 4 and
@@ -18,6 +19,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_record_routines.h"
 #include "tests/game/realm/realm_world.h"
 
@@ -212,6 +214,35 @@ TEST_F(PrefectPosts, ASnapshotOfNoInfluenceHoldsNothing) {
     EXPECT_EQ(GetLandHolder(7), kCandidate) << "nothing is written back";
   }
   TakeAppointmentSnapshot(nullptr, kInfluence);
+}
+
+TEST_F(PrefectPosts, AConfirmedListPutsTheMemberPostsIntoTheLordTable) {
+  ClearLordTable();
+  realm_world::JoinAs(70, 5, 4, 9, -1);  // a lord of another influence
+  GetLordTableEntry(0)->officer = kCandidate;  // no longer a lord
+  GetLordTableEntry(1)->officer = 70;
+  GetLordTableEntry(2)->officer = kLord;
+  appointment.post = -1;
+  ASSERT_TRUE(AppointPrefect(&appointment, kCandidate));
+  ConfirmAppointmentList(kInfluence);
+  std::vector<int32_t> entries;
+  for (int32_t e = 0; e < kLordTableEntries; ++e) entries.push_back(GetLordTableEntry(e)->officer);
+  // The candidate took member post 0 and the lord keeps post 1, in that
+  // order into the free entries; the other influence's lord stays.
+  std::vector<int32_t> expected(kLordTableEntries, -1);
+  expected[0] = kCandidate;
+  expected[1] = 70;
+  expected[2] = kLord;
+  EXPECT_EQ(entries, expected);
+
+  // A full table takes nobody new; a bad influence changes nothing.
+  for (int32_t e = 0; e < kLordTableEntries; ++e) GetLordTableEntry(e)->officer = static_cast<int16_t>(100 + e);
+  ConfirmAppointmentList(kInfluence);
+  EXPECT_EQ(GetLordTableEntry(0)->officer, 100);
+  ConfirmAppointmentList(40);
+  ConfirmAppointmentList(-1);
+  EXPECT_EQ(GetLordTableEntry(19)->officer, 119);
+  ClearLordTable();
 }
 
 }  // namespace prefect_test

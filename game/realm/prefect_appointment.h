@@ -37,14 +37,13 @@ struct PrefectAppointment {
 // ------------------------------------------------------------------ appointing
 // Officer `chosen` (N) takes the chosen post of the influence (0..39);
 // H is the post's officer. N's position, land and leader are recorded.
-// - H none (or no post chosen): N, when not already in a member post,
-//   takes the first free post (none free: nothing changes), position 4,
-//   following the player.
+// - H none (or no post chosen): N takes the first free post (none free:
+//   nothing changes), position 4, following the player.
 // - H an officer other than N: N takes H's post, H's lands and land, and
 //   H's followers; H stands in the ruler's land with position 6 (post mode
 //   6) or 5; N is position 4 and follows the player.
 // False, with nothing recorded, when nothing changed (a bad influence,
-// officer or post, N already H).
+// officer or post, N already H or in another member post).
 bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen);
 
 // -------------------------------------------------------------------- undoing

@@ -25,6 +25,13 @@ class CDominyCommandAppointmentCtrlWindow : public CCtrlWindow {
   // owner's callback pair (once while open; a pair without an object is
   // not called).
   void Finish(bool cancelledByPlayer);
+  // The answer to the window's cancel question: 2 (yes) puts the realm
+  // back as the first snapshot holds it and finishes the window
+  // cancelled, so nothing of the appointment stays and nothing is paid;
+  // any other answer changes nothing.
+  void AnswerCancelMessage(int32_t answer);
+  // The frame's message callback of that question (object = the window).
+  static void OnCancelMessage(void* window);
   bool IsOpen() const { return opened != 0; }
   bool IsCancelled() const { return cancelled != 0; }
 

@@ -18,6 +18,7 @@
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/realm/command_pool.h"
+#include "game/realm/prefect_appointment.h"
 #include "game/realm/commands/command_factory.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/realm_shop_rules.h"
@@ -336,6 +337,29 @@ TEST_F(ShopCommands, TheAppointmentWindowEndsDoneOrCancelledAndTheRowIsPaid) {
   alone.Execute();
   EXPECT_EQ(alone.ended, 1) << "no frame: it finishes at once";
   EXPECT_EQ(alone.cancelled, 0);
+}
+
+TEST_F(ShopCommands, CancellingTheAppointmentPutsThePostsBackAndPaysNothing) {
+  Officer(20, kHome, 5, 2, 30);
+  for (int16_t& member : Influence(kHome)->members) member = -1;
+  ShowFrame();
+  CDominyCmdAppointment command;
+  command.commandId = kRow;
+  command.Execute();
+  PrefectAppointment& prefect = command.appointmentWindow.prefect;
+  prefect.post = -1;
+  ASSERT_TRUE(AppointPrefect(&prefect, 20));
+  EXPECT_TRUE(HasAppointmentChanged(command.appointmentWindow.snapshots[0]));
+  command.appointmentWindow.AnswerCancelMessage(3);
+  EXPECT_EQ(command.ended, 0) << "no: the window stays";
+  EXPECT_EQ(GetOfficerPosition(20), 4);
+  command.appointmentWindow.AnswerCancelMessage(2);
+  EXPECT_EQ(command.ended, 1);
+  EXPECT_EQ(command.cancelled, 1);
+  EXPECT_FALSE(HasAppointmentChanged(command.appointmentWindow.snapshots[0]));
+  EXPECT_EQ(GetOfficerPosition(20), 5);
+  EXPECT_EQ(GetOfficerLinkedOfficer(20), 30);
+  EXPECT_EQ(Influence(kHome)->members[0], -1);
 }
 
 TEST_F(ShopCommands, TheFactoryBuildsThem) {

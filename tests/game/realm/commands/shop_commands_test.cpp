@@ -197,30 +197,24 @@ TEST_F(ShopCommands, TheFacilityCommandBuildsAndPaysItsRow) {
   command.commandId = kRow;
   EXPECT_EQ(command.kind, kCommandKindBuildPlant);
   EXPECT_EQ(command.facilityKind, -1);
-  // The setters keep only values in range.
-  struct Case {
-    int32_t value;
-    bool kept;
+  // The setters keep only values in range: kind 0..7, land 0..23, slot
+  // 0..1, influence 0..39.
+  struct Setter {
+    void (CDominyCmdBuildPlant::*set)(int32_t);
+    int32_t CDominyCmdBuildPlant::*field;
+    int32_t last;
   };
-  for (const Case& c : {Case{-1, false}, Case{3, true}, Case{8, false}}) {
-    CDominyCmdBuildPlant probe;
-    probe.SetFacilityKind(c.value);
-    EXPECT_EQ(probe.facilityKind, c.kept ? c.value : -1) << c.value;
-  }
-  for (const Case& c : {Case{-1, false}, Case{23, true}, Case{24, false}}) {
-    CDominyCmdBuildPlant probe;
-    probe.SetFacilityLand(c.value);
-    EXPECT_EQ(probe.facilityLand, c.kept ? c.value : -1) << c.value;
-  }
-  for (const Case& c : {Case{-1, false}, Case{1, true}, Case{2, false}}) {
-    CDominyCmdBuildPlant probe;
-    probe.SetFacilitySlot(c.value);
-    EXPECT_EQ(probe.facilitySlot, c.kept ? c.value : -1) << c.value;
-  }
-  for (const Case& c : {Case{-1, false}, Case{39, true}, Case{40, false}}) {
-    CDominyCmdBuildPlant probe;
-    probe.SetFacilityInfluence(c.value);
-    EXPECT_EQ(probe.facilityInfluence, c.kept ? c.value : -1) << c.value;
+  for (const Setter& setter : {Setter{&CDominyCmdBuildPlant::SetFacilityKind, &CDominyCmdBuildPlant::facilityKind, 7},
+                               Setter{&CDominyCmdBuildPlant::SetFacilityLand, &CDominyCmdBuildPlant::facilityLand, 23},
+                               Setter{&CDominyCmdBuildPlant::SetFacilitySlot, &CDominyCmdBuildPlant::facilitySlot, 1},
+                               Setter{&CDominyCmdBuildPlant::SetFacilityInfluence,
+                                      &CDominyCmdBuildPlant::facilityInfluence, 39}}) {
+    for (const int32_t value : {-1, 0, setter.last, setter.last + 1}) {
+      CDominyCmdBuildPlant probe;
+      (probe.*setter.set)(value);
+      const bool kept = value >= 0 && value <= setter.last;
+      EXPECT_EQ(probe.*setter.field, kept ? value : -1) << "last " << setter.last << ", value " << value;
+    }
   }
 
   command.SetFacilityKind(3);

@@ -441,7 +441,9 @@ TEST_F(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
   RunArmy(system_, {530, 4, 100, 200});
   // Army 120: the player army nearer to the point; with one player, that
   // player's, however far.
-  static int32_t players = 2;
+  // Set on every run: the static outlives one run of the test.
+  static int32_t players;
+  players = 2;
   services_->playerCount = [] { return players; };
   services_->playerArmy = [](int32_t p) { return p == 0 ? int32_t{0} : int32_t{1}; };
   data_->armies[1].position[0] = 0.0f;

@@ -1,16 +1,21 @@
 // The actor kind's per-entry draw on the sample model: which mesh kinds
-// reach the engine's mesh draw, and the palette a skinned actor mesh takes.
+// reach the engine's mesh draw, the palette a skinned actor mesh takes, and
+// the stencil tag an actor render object writes before its mesh.
 
 #include "game/actor/core/actor_prim_draw.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/gfx/shader.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/model_draw.h"
 #include "engine/scene/model_object.h"
+#include "engine/gfx/dx9_render_state_set.h"
+#include "game/actor/core/act_main_model_object.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/scene/model_test_support.h"
 #include "tests/support/test_allocator.h"
@@ -39,6 +44,8 @@ class ActorPrimDrawTest : public hxgl::test::GfxDeviceTest {
               hxgl::test::TestTranslation(4, 0, 0)};
     object_.SetModelData(model_);
     object_.SetBoneMatrices(bones_.data(), 2);
+    actorObject_.SetModelData(model_);
+    actorObject_.SetBoneMatrices(bones_.data(), 2);
     record_.modelObject = &object_;
     record_.state.boneMatrices[0] = object_.GetBoneMatrices();
     record_.state.paletteRows = 3;
@@ -49,6 +56,7 @@ class ActorPrimDrawTest : public hxgl::test::GfxDeviceTest {
     device_->EndScene();
     device_->ReleaseBoundObjects();
     object_.ReleaseResources();
+    actorObject_.ReleaseResources();
     if (model_ != nullptr) model_->Release();
     if (manager_ != nullptr) manager_->Release();
     GfxDeviceTest::TearDown();
@@ -60,6 +68,7 @@ class ActorPrimDrawTest : public hxgl::test::GfxDeviceTest {
   hxgl::CModelData* model_ = nullptr;
   std::vector<hxgl::S_MATRIX44> bones_;
   hxgl::CModelObject object_;
+  CActMainModelObject actorObject_;
   PrimDrawRecord record_;
   PrimMesh mesh_;
 };
@@ -84,6 +93,49 @@ TEST_F(ActorPrimDrawTest, StaticAndSkinnedKindsDrawOthersOnlyRecord) {
     // Drawn meshes take the palette the engine computes from the bones
     // (bone 0's x translation in row 0).
     EXPECT_EQ(manager_->BoneRows()[3], c.draws != 0 ? 1.0f : -1.0f);
+  }
+}
+
+TEST_F(ActorPrimDrawTest, ActorRenderObjectsWriteTheirStencilTagBeforeTheirMesh) {
+  struct Case {
+    bool actorObject;
+    uint8_t tag;
+  };
+  const Case cases[] = {{true, 5}, {true, 0}, {false, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.actorObject << " " << int{c.tag});
+    device_->SetStencilEnable(false);
+    // Without a render queue block 0 is the one drawn.
+    actorObject_.stencilTag[0] = c.tag;
+    actorObject_.stencilTag[1] = 9;
+    record_.modelObject = c.actorObject ? static_cast<hxgl::CModelObject*>(&actorObject_) : &object_;
+    mesh_.kind = 0;
+    const PrimSetEntry entry{&mesh_, &record_};
+    hxgl::S_SG_PRIMSET drawState{};
+    capture_.ClearCalls();
+    DrawActorPrimEntry(&entry, &drawState, device_, &shader_);
+    const std::vector<std::string> calls = Calls();
+    const auto first = [&](const std::string& line) {
+      return std::find(calls.begin(), calls.end(), line) - calls.begin();
+    };
+    ASSERT_EQ(Calls("DrawIndexedPrimitive").size(), 2u);
+    hxgl::S_DX9_GD_RENDER_STATE_SET states;
+    device_->GetRenderStateSet(&states);
+    if (!c.actorObject) {
+      // An engine object in an actor list hands nothing over.
+      EXPECT_EQ(states.stencilEnable, 0);
+      continue;
+    }
+    EXPECT_EQ(states.stencilEnable, 1);
+    EXPECT_EQ(states.stencilRef, c.tag);
+    EXPECT_EQ(states.stencilFunc, hxgl::COMPARE_ALWAYS);
+    EXPECT_EQ(states.stencilMask, 255u);
+    EXPECT_EQ(states.stencilPass, hxgl::STENCIL_OP_REPLACE);
+    EXPECT_EQ(states.stencilWriteMask, 255u);
+    // The stencil goes on (render state 52) before the first mesh is drawn.
+    const auto enable = first("SetRenderState 52 1");
+    ASSERT_LT(enable, static_cast<std::ptrdiff_t>(calls.size()));
+    EXPECT_LT(enable, first(Calls("DrawIndexedPrimitive")[0]));
   }
 }
 

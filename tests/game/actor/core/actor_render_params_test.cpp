@@ -15,6 +15,7 @@
 #include "engine/gfx/dx9_tex_slot.h"
 #include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/actor_draw_set.h"
+#include "game/actor/core/actor_shader_entries.h"
 #include "game/render/accessory/lighting_accessories.h"
 #include "tests/engine/gfx/accessory_fixture.h"
 
@@ -22,13 +23,17 @@ namespace {
 
 using Floats = std::vector<float>;
 
-// A shader with the two blend ratios as parameters of its own.
+// A shader with the two blend ratios, the shade colour and the rim pair
+// as parameters of its own.
 class BlendRatioShader : public hxgl::CShader {
  public:
   static const hxgl::S_SHADER_REG_NAME_NODE* ParameterNames() {
-    static const hxgl::S_SHADER_REG_NAME names[2] = {{"fBlendRatio", 3, hxgl::SHADER_REG_FLOAT, 0},
-                                                      {"fBlendRatio2", 3, hxgl::SHADER_REG_FLOAT, 0}};
-    static const hxgl::S_SHADER_REG_NAME_NODE node{nullptr, 0, 2, names};
+    static const hxgl::S_SHADER_REG_NAME names[5] = {{"fBlendRatio", 3, hxgl::SHADER_REG_FLOAT, 0},
+                                                      {"fBlendRatio2", 3, hxgl::SHADER_REG_FLOAT, 0},
+                                                      {"cRim", 3, hxgl::SHADER_REG_FLOAT4, 0},
+                                                      {"ParamRimColor", 3, hxgl::SHADER_REG_FLOAT4, 0},
+                                                      {"ParamScale", 3, hxgl::SHADER_REG_FLOAT2, 0}};
+    static const hxgl::S_SHADER_REG_NAME_NODE node{nullptr, 0, 5, names};
     return &node;
   }
 };
@@ -188,6 +193,49 @@ TEST_F(ActorRenderParamsTest, TheWholeHandOverReadsTheObjectsSlotsOfTheDrawnBloc
   EXPECT_EQ(Colour(), (Floats{0, 0, 0}));
   EXPECT_EQ(blend_->textures[0], nullptr);
   EXPECT_EQ(Row(1), (Floats{1, 1, 1}));
+}
+
+TEST_F(ActorRenderParamsTest, ShadeAndRimRowsReachTheEntriesHoldingTheShaderInTheirModes) {
+  ActorShaderEntry& shade = set_->entries[4];
+  shade.shader = shader_;
+  shade.flags = kActorEntryShade;
+  SetUpActorShaderEntry(&shade, 0);
+  ActorShaderEntry& rim = set_->entries[3];
+  rim.shader = shader_;
+  rim.flags = kActorEntryRim;
+  SetUpActorShaderEntry(&rim, 0);
+  set_->frames[1].shade[2] = {0.5f, 0.0f, 0.0f, 1.0f};
+  set_->frames[1].rimColours[6] = {0.25f, 0.0f, 0.0f, 1.0f};
+  set_->frames[1].rimPairs[0][6] = 3.0f;
+  CActMainModelObject object;
+  object.shadeSlot[1] = 2;
+  object.rimSlot[1] = 6;
+  struct Case {
+    int32_t mode;
+    float shade;
+    float rimColour;
+    float rimScale;
+  };
+  const Case cases[] = {{2, 0.5f, 0, 0}, {3, 0.5f, 0, 0}, {4, 0, 0.25f, 3.0f}, {-1, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    for (const char* name : {"cRim", "ParamRimColor", "ParamScale"}) {
+      const int32_t handle = shader_->FindParameterHandle(name);
+      SetVec(shader_->ownBlock, handle & 0xFF, 0, 0, 0, 0);
+    }
+    set_->shaderMode = c.mode;
+    ApplyActorParams(set_.get(), &object, shader_, nullptr, 1, nullptr);
+    EXPECT_EQ(Param("cRim"), c.shade);
+    EXPECT_EQ(Param("ParamRimColor"), c.rimColour);
+    EXPECT_EQ(Param("ParamScale"), c.rimScale);
+  }
+  // An object whose slots are none in the drawn block changes neither.
+  set_->shaderMode = 2;
+  SetVec(shader_->ownBlock, shader_->FindParameterHandle("cRim") & 0xFF, 0, 0, 0, 0);
+  ApplyActorParams(set_.get(), &object, shader_, nullptr, 0, nullptr);
+  EXPECT_EQ(Param("cRim"), 0.0f);
+  set_->entries[3] = ActorShaderEntry{};
+  set_->entries[4] = ActorShaderEntry{};
 }
 
 }  // namespace

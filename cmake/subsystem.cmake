@@ -162,6 +162,12 @@ set(PROJECT_THREADED_FILTER_game_app_test
 # Runs of more than a minute under ThreadSanitizer, split into this many
 # processes (GoogleTest's sharding: each case runs once, in one of them).
 set(PROJECT_THREADED_SHARDS_game_app_test 4)
+# Runs of 45 to 75 s, split in two: on a new machine CTest has no times yet
+# and starts tests in the order they were declared, so one of these left for
+# last would run alone while the other processor idles.
+set(PROJECT_THREADED_SHARDS_sound_managers_test 2)
+set(PROJECT_THREADED_SHARDS_game_actor_resource_test 2)
+set(PROJECT_THREADED_SHARDS_game_realm_commands_test 2)
 
 # The physics tests' threaded cases only: the long settling runs repeat the
 # same rounds thousands of times.

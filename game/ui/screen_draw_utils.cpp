@@ -194,13 +194,14 @@ void SetTwoStateButtonSprites(CPrimSprt sprites[2], const SheetSpriteRecord* she
 
 void SetOutlinedLeaderLine(CPrimLine lines[kLeaderLineCount], Point2D position, float length, Point2D target,
                            int32_t colourIndex, bool dimmed) {
-  constexpr int32_t kLeaderColourBase = 40;
+  // The services hand over the 40 colours from entry 40 of the colour
+  // table on, so leader colour n (entry 40 + n) is their entry n.
   constexpr int32_t kLeaderColourCount = 40;
   PrimColor main = kOpaqueBlack;
   const uint32_t* table = GetUiServices().textColours();
   if (table != nullptr && colourIndex >= 0 && colourIndex < kLeaderColourCount) {
     uint8_t bytes[4];
-    std::memcpy(bytes, &table[kLeaderColourBase + colourIndex], sizeof(bytes));
+    std::memcpy(bytes, &table[colourIndex], sizeof(bytes));
     main = PrimColor{bytes[0], bytes[1], bytes[2], bytes[3]};
   }
   PrimColor outline = kOpaqueBlack;

@@ -382,10 +382,6 @@ void SetGlyphRect(Point2D position, Point2D size, PrimColor colour, CPrimSprt* s
 
 constexpr uint32_t kGlyphOutputPreset = 8;
 
-bool IsTwoByteText(const char* text) {
-  return text != nullptr && text[0] != '\0' && text[1] != '\0' && text[2] == '\0';
-}
-
 }  // namespace
 
 bool SetGlyphSprite(const char* text, Point2D position, Point2D size, PrimColor colour, CPrimSprt* sprite) {
@@ -394,7 +390,7 @@ bool SetGlyphSprite(const char* text, Point2D position, Point2D size, PrimColor 
 }
 
 bool SetGlyphSpriteFromPages(const char* text, Point2D position, Point2D size, PrimColor colour, CPrimSprt* sprite) {
-  if (sprite == nullptr || !IsTwoByteText(text)) return false;
+  if (sprite == nullptr || !IsTwoByteGlyphText(text)) return false;
   constexpr int32_t kFirstPageLead = 0xA1;
   constexpr int32_t kLastPageLead = 0xFA;
   constexpr float kCell = 1.0f / 16.0f;
@@ -415,7 +411,7 @@ bool SetGlyphSpriteFromPages(const char* text, Point2D position, Point2D size, P
 
 bool SetGlyphSpriteFromSlot11(const TextureSlotTable* table, const char* text, Point2D position, Point2D size,
                               PrimColor colour, CPrimSprt* sprite) {
-  if (sprite == nullptr || table == nullptr || !IsTwoByteText(text)) return false;
+  if (sprite == nullptr || table == nullptr || !IsTwoByteGlyphText(text)) return false;
   if (!IsGlyphPageReady(table, text)) return false;
   const hxgl::CDX9TexContext* context = table->slots[kGlyphPageSlot].context;
   if (context == nullptr) return false;

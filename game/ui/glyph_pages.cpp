@@ -29,8 +29,12 @@ int16_t GetGlyphPageGroup(int32_t index) {
   return kGlyphPageTable[static_cast<size_t>(index)];
 }
 
+bool IsTwoByteGlyphText(const char* text) {
+  return text != nullptr && text[0] != '\0' && text[1] != '\0' && text[2] == '\0';
+}
+
 bool DecodeGlyphCell(const char* text, int32_t* page, int32_t* row, int32_t* column) {
-  if (text == nullptr || text[0] == '\0' || text[1] == '\0' || text[2] != '\0') return false;
+  if (!IsTwoByteGlyphText(text)) return false;
   const int32_t lead = static_cast<uint8_t>(text[0]);
   const int32_t trail = static_cast<uint8_t>(text[1]);
   if (page != nullptr) *page = 4 * (lead - kGlyphPageLeadFirst) + 2 * (trail >> 7) + ((trail >> 3) & 1);

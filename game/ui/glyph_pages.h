@@ -21,6 +21,9 @@ inline constexpr int32_t kGlyphPageLeadFirst = 0x81;
 inline constexpr int32_t kGlyphPageTableEntries = 124;
 int16_t GetGlyphPageGroup(int32_t index);
 
+// Exactly two non-zero bytes, then a zero byte: the only text that reads
+// as one double-byte glyph.
+bool IsTwoByteGlyphText(const char* text);
 // A two-byte text (lead L, trail T, then a zero byte): page
 // 4 (L - 129) + 2 (T >> 7) + ((T >> 3) & 1), row (T >> 4) & 7, column T & 7.
 // False, with the outputs untouched, for any other text.

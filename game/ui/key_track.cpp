@@ -11,10 +11,12 @@ void EvaluateKeyTrack(const KeyTrackKey* keys, int32_t count, float time, KeyTra
   for (int32_t i = 0; i + 1 < count; ++i) {
     const KeyTrackKey& a = keys[i];
     const KeyTrackKey& b = keys[i + 1];
-    if (time < a.time || time >= b.time) continue;
-    // b.time > a.time here: a key pair at one time never holds `time`.
+    // Asked as "inside", so a time that compares with nothing (NaN) passes
+    // every pair; b.time > a.time here, and a pair at one time (span 0)
+    // never holds `time`.
+    if (!(time >= a.time && time < b.time)) continue;
     // Each value is weighted by its distance to the other key, in single
-    // precision, so a value held by both keys comes out exactly.
+    // precision.
     const float d1 = time - a.time;
     const float d2 = b.time - time;
     const float span = b.time - a.time;

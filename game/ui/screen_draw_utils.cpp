@@ -194,13 +194,14 @@ void SetTwoStateButtonSprites(CPrimSprt sprites[2], const SheetSpriteRecord* she
 
 void SetOutlinedLeaderLine(CPrimLine lines[kLeaderLineCount], Point2D position, float length, Point2D target,
                            int32_t colourIndex, bool dimmed) {
-  constexpr int32_t kLeaderColourBase = 40;
+  // The services hand over the 40 colours from entry 40 of the colour
+  // table on, so leader colour n (entry 40 + n) is their entry n.
   constexpr int32_t kLeaderColourCount = 40;
   PrimColor main = kOpaqueBlack;
   const uint32_t* table = GetUiServices().textColours();
   if (table != nullptr && colourIndex >= 0 && colourIndex < kLeaderColourCount) {
     uint8_t bytes[4];
-    std::memcpy(bytes, &table[kLeaderColourBase + colourIndex], sizeof(bytes));
+    std::memcpy(bytes, &table[colourIndex], sizeof(bytes));
     main = PrimColor{bytes[0], bytes[1], bytes[2], bytes[3]};
   }
   PrimColor outline = kOpaqueBlack;
@@ -381,10 +382,6 @@ void SetGlyphRect(Point2D position, Point2D size, PrimColor colour, CPrimSprt* s
 
 constexpr uint32_t kGlyphOutputPreset = 8;
 
-bool IsTwoByteText(const char* text) {
-  return text != nullptr && text[0] != '\0' && text[1] != '\0' && text[2] == '\0';
-}
-
 }  // namespace
 
 bool SetGlyphSprite(const char* text, Point2D position, Point2D size, PrimColor colour, CPrimSprt* sprite) {
@@ -393,7 +390,7 @@ bool SetGlyphSprite(const char* text, Point2D position, Point2D size, PrimColor 
 }
 
 bool SetGlyphSpriteFromPages(const char* text, Point2D position, Point2D size, PrimColor colour, CPrimSprt* sprite) {
-  if (sprite == nullptr || !IsTwoByteText(text)) return false;
+  if (sprite == nullptr || !IsTwoByteGlyphText(text)) return false;
   constexpr int32_t kFirstPageLead = 0xA1;
   constexpr int32_t kLastPageLead = 0xFA;
   constexpr float kCell = 1.0f / 16.0f;
@@ -414,7 +411,7 @@ bool SetGlyphSpriteFromPages(const char* text, Point2D position, Point2D size, P
 
 bool SetGlyphSpriteFromSlot11(const TextureSlotTable* table, const char* text, Point2D position, Point2D size,
                               PrimColor colour, CPrimSprt* sprite) {
-  if (sprite == nullptr || table == nullptr || !IsTwoByteText(text)) return false;
+  if (sprite == nullptr || table == nullptr || !IsTwoByteGlyphText(text)) return false;
   if (!IsGlyphPageReady(table, text)) return false;
   const hxgl::CDX9TexContext* context = table->slots[kGlyphPageSlot].context;
   if (context == nullptr) return false;

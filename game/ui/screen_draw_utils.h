@@ -120,8 +120,9 @@ void SetTwoStateButtonSprites(CPrimSprt sprites[2], const SheetSpriteRecord* she
 // outer ones in black from one unit further left, at y - 2 and y + 2, then
 // the main colour at y - 1, y and y + 1), and a leader of five from
 // position to target, offset along its unit normal by -2 and 2 (black)
-// and -1, 0, 1 (main colour). The main colour is text colour 40 +
-// colourIndex (opaque black while the table is absent or outside it);
+// and -1, 0, 1 (main colour). The main colour is entry 40 +
+// colourIndex of the colour table, that is text colour colourIndex of the
+// services (opaque black while the table is absent or outside 0..39);
 // dimmed makes both alphas 80. Every line is shown with scale mode 2.
 inline constexpr int32_t kLeaderLineCount = 10;
 inline constexpr uint8_t kDimmedLeaderAlpha = 80;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -33,6 +34,14 @@ TEST(KeyTrack, HoldsTheEndsAndInterpolatesBetweenKeys) {
     EXPECT_FLOAT_EQ(out.loopTime, c.loopTime) << c.time;
     EXPECT_EQ(out.event, c.event) << c.time;
   }
+  // A time that compares with no key (NaN) finds no pair to weigh, not even
+  // the pair of keys at one time whose span is 0: the last key holds.
+  KeyTrackKey held;
+  EvaluateKeyTrack3(keys, std::nanf(""), &held);
+  EXPECT_FLOAT_EQ(held.x, 0.0f);
+  EXPECT_FLOAT_EQ(held.scaleX, 9.0f);
+  EXPECT_FLOAT_EQ(held.alpha, 0.5f);
+  EXPECT_EQ(held.event, 1);
   KeyTrackKey untouched;
   untouched.x = 42.0f;
   EvaluateKeyTrack(keys, 0, 5.0f, &untouched);

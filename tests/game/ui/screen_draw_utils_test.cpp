@@ -293,11 +293,15 @@ TEST(ScreenTwoStateButton, OriginMovesWithTheStatesAndTheGlowShowsOnlyWhileActiv
 }
 
 TEST(ScreenLeaderLine, BarAndLeaderLieOnTheirOffsetsInTheirColours) {
-  static uint32_t colours[80] = {};
+  // Laid out as the shell hands it over: the 80-entry colour table, of
+  // which the services give the 40 from entry 40 on (leader colour n is
+  // entry 40 + n); what lies past the table must never be read.
+  static uint32_t colours[120] = {};
+  std::memset(&colours[80], 0x55, 40 * sizeof(uint32_t));
   const uint8_t leader5[4] = {10, 20, 30, 200};
   std::memcpy(&colours[45], leader5, sizeof leader5);
   ScopedUi ui;
-  ui->textColours = []() -> const uint32_t* { return colours; };
+  ui->textColours = []() -> const uint32_t* { return colours + 40; };
 
   CPrimLine lines[kLeaderLineCount];
   // Target straight below: the normal (dy, -dx) / |d| is (1, 0).

@@ -3,6 +3,7 @@
 #include "game/data/state/achievement_hook.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/clamped_counter.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
@@ -240,6 +241,26 @@ bool FindSideEntry(int32_t side, int32_t officer, int32_t* status) {
     return true;
   }
   return false;
+}
+
+// ------------------------------------------------------------- land sets
+
+uint32_t RealmLandBit(int32_t land) { return IsRealmLand(land) ? 1u << land : 0u; }
+
+uint32_t GetLandsHeldBy(int32_t officer) {
+  uint32_t lands = 0;
+  for (int32_t land = 0; IsOfficer(officer) && land < kLandCount; ++land) {
+    if (GetLandHolder(land) == officer) lands |= RealmLandBit(land);
+  }
+  return lands;
+}
+
+uint32_t GetLandsOfInfluence(int32_t influence) {
+  uint32_t lands = 0;
+  for (int32_t land = 0; IsRealmInfluence(influence) && land < kLandCount; ++land) {
+    if (GetLandHolderInfluence(land) == influence) lands |= RealmLandBit(land);
+  }
+  return lands;
 }
 
 // ------------------------------------------------------------ the aftermath

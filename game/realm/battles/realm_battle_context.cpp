@@ -186,6 +186,8 @@ void BuildRealmBattleContext() {
   c.defenderCapitalLand = -1;
   c.battleLand = -1;
   c.playerAttacked = c.landTaken = c.capitalFall = 0;
+  const int32_t playerInfluence = GetPlayerOfficerValue();
+  c.playerInfluence = IsRealmInfluence(playerInfluence) ? playerInfluence : -1;
   c.realmBattle = IsRealmBattleType() ? 1 : 0;
   if (c.realmBattle != 0) {
     c.playerAttacked = IsPlayerAttackType(c.battleType) ? 1 : 0;

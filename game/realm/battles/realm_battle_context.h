@@ -71,6 +71,9 @@ struct RealmBattleContext {
   uint8_t playerAttacked;
   uint8_t landTaken;
   uint8_t capitalFall;
+  // The player's influence when the record was built (-1 none): the
+  // outcome moves him out of a fallen influence before it is destroyed.
+  int32_t playerInfluence;
 };
 
 // The process-wide record.

@@ -614,10 +614,12 @@ void ApplyType8Outcome(int32_t influence) {
     for (int32_t land = 0; land < kBattleResultLands; ++land) {
       if ((held & RealmLandBit(land)) != 0) SetSiegeProgress(land, 0);
     }
+    // Listed before the commander moves: leaving his post hands his
+    // followers on.
+    const int32_t count = ListOfficersWithLinked(followers, commander);
     const int32_t band = CreateInfluenceForOfficer(commander);
     if (IsRealmInfluence(band)) {
       ChangeOfficerInfluence(commander, band, kOfficerPositionBandLeader);
-      const int32_t count = ListOfficersWithLinked(followers, commander);
       for (int32_t i = 0; i < count; ++i) ChangeOfficerInfluence(followers[i], band, -1);
       if (playerCommander) MovePlayerCircle(band, -1);
     }
@@ -630,7 +632,9 @@ void ApplyType8Outcome(int32_t influence) {
 void DestroyFallenInfluence() {
   const RealmBattleContext& c = Ctx();
   if (c.capitalFall == 0 || !IsRealmInfluence(c.defenderInfluence)) return;
-  const bool players = c.defenderInfluence == PlayerInfluenceOrNone();
+  // The player has left the fallen influence by now (for a band of his
+  // own or for none): whether it was his is what the battle began with.
+  const bool players = c.defenderInfluence == c.playerInfluence;
   DestroyInfluence(c.defenderInfluence);
   if (players) AddChronicleConquestEntry(OfficerName(c.attackerRuler), c.attackerRuler, GetPlayerLand());
 }

@@ -1,11 +1,13 @@
 #include "game/realm/battles/battle_rules_install.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "game/realm/battle/battle_result_ctrl.h"
 #include "game/realm/battle/battle_result_info_ctrl.h"
 #include "game/realm/battles/battle_result_text.h"
 #include "game/realm/battles/captive_fates.h"
+#include "game/realm/battles/event_battle_outcomes.h"
 #include "game/realm/battles/realm_battle_context.h"
 #include "game/realm/battles/realm_battle_outcome.h"
 #include "game/realm/realm_accessors.h"
@@ -62,6 +64,18 @@ void AddItem(BattleAftermathItems* items, const BattleResultText& text, int32_t 
   items->kinds[item] = lit ? kAftermathItemMapMessage : kAftermathItemMessage;
 }
 
+// The result screen numbers the event battles with a rule 0..6 in the
+// order of their ids.
+constexpr int32_t kEventBattleIds[] = {10, 12, 14, 16, 17, 30, 120};
+
+int32_t ApplyEventBattleRule(int32_t rule, bool won, int32_t* lands, int32_t* count) {
+  if (rule < 0 || rule >= static_cast<int32_t>(std::size(kEventBattleIds))) {
+    if (count != nullptr) *count = 0;
+    return kEventBattleNoRow;
+  }
+  return ApplyEventBattleOutcome(kEventBattleIds[rule], won, lands, count);
+}
+
 }  // namespace
 
 void AddResultTextItems(const BattleResultText* text, BattleAftermathItems* items) {
@@ -81,5 +95,6 @@ void InstallRealmBattleRules() {
   g_battleRules.applyCapturedOfficerOutcome = &ApplyOutcome;
   g_battleRules.resolveDestroyedInfluences = &DestroyFallenInfluence;
   g_battleRules.composeBattleOutcomeMessage = &ComposeOutcomeTexts;
+  g_battleRules.eventBattleRule = &ApplyEventBattleRule;
   InstallRealmServices(&g_battleRules);
 }

@@ -2,8 +2,8 @@
 // The battle result screen reaches the aftermath rules of a realm battle
 // through the realm services (realm_services.h): the context and the
 // captive fates when the screen settles, the captive's answer to an offer,
-// and the outcome steps with their texts, which become the screen's
-// aftermath items.
+// the outcome steps with their texts, which become the screen's aftermath
+// items, and the outcome rules of the event battles.
 //
 // Threads: the main thread, at the realm mode's installation.
 

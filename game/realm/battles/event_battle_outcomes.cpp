@@ -63,10 +63,10 @@ int32_t PickEntry(const int32_t* list, int32_t count) {
   return list[RandomInt(static_cast<uint32_t>(count))];
 }
 
-// Realm parameter n added to the purse of the officer's influence; with
-// `floorAtZero` a resource that ends below 0 is set to 0.
-void AddParameterToInfluenceOf(int32_t officer, int32_t parameter, bool floorAtZero = false) {
-  InfluenceRecord* record = GetRealmInfluence(GetOfficerInfluence(officer));
+// Realm parameter n added to an influence's purse; with `floorAtZero` a
+// resource that ends below 0 is set to 0.
+void AddParameterToInfluence(int32_t influence, int32_t parameter, bool floorAtZero = false) {
+  InfluenceRecord* record = GetRealmInfluence(influence);
   if (record == nullptr) return;
   const int32_t amount = GetParameterAInt(parameter);
   AddClampedCounterFirst(&record->resources, amount);
@@ -76,6 +76,18 @@ void AddParameterToInfluenceOf(int32_t officer, int32_t parameter, bool floorAtZ
   for (int32_t* resource : {&record->resources.counter0, &record->resources.counter1, &record->resources.counter2}) {
     *resource = std::max(*resource, 0);
   }
+}
+
+void AddParameterToInfluenceOf(int32_t officer, int32_t parameter, bool floorAtZero = false) {
+  AddParameterToInfluence(GetOfficerInfluence(officer), parameter, floorAtZero);
+}
+
+// A lost event battle of the named officer's influence: the parameter is
+// its consolation, and the text names no land.
+int32_t LoseEventBattle(int32_t officer, int32_t parameter, int32_t row, int32_t* lands, int32_t* count) {
+  AddParameterToInfluenceOf(officer, parameter);
+  SetResultLands(lands, count, nullptr, 0);
+  return row;
 }
 
 void SetSiege(int32_t land, uint8_t value) {
@@ -204,11 +216,7 @@ bool MeritBelow(const int32_t* left, const int32_t* right) {
 int32_t ShareOutFallenInfluence(int32_t leader, int32_t lostParameter, int32_t rowWon, int32_t rowLost, bool won,
                                 int32_t* lands, int32_t* count) {
   const int32_t fallen = GetOfficerInfluence(leader);
-  if (!won) {
-    AddParameterToInfluenceOf(leader, lostParameter);
-    SetResultLands(lands, count, nullptr, 0);
-    return rowLost;
-  }
+  if (!won) return LoseEventBattle(leader, lostParameter, rowLost, lands, count);
   ClearCampaignsAgainst(fallen);
   int32_t pending[kRealmLandListRoom];
   int32_t pendingCount = ListLandsOfInfluence(fallen, pending);
@@ -265,11 +273,7 @@ int32_t EventBattleOfficer35(bool won, int32_t* lands, int32_t* count) {
 
 int32_t EventBattleLand1(bool won, int32_t* lands, int32_t* count) {
   const int32_t fallen = GetOfficerInfluence(kOfficer36);
-  if (!won) {
-    AddParameterToInfluenceOf(kOfficer36, 90);
-    SetResultLands(lands, count, nullptr, 0);
-    return 3177;
-  }
+  if (!won) return LoseEventBattle(kOfficer36, 90, 3177, lands, count);
   int32_t own[kRealmLandListRoom];
   const int32_t ownCount = ListLandsOfInfluence(fallen, own);
   SetResultLands(lands, count, own, ownCount);
@@ -305,12 +309,7 @@ int32_t EventBattleLand11Defence(bool won, int32_t* lands, int32_t* count) {
   }
   const int32_t before = GetOfficerInfluence(kReceivingOfficer);
   MoveLand11ToOfficer4();
-  if (InfluenceRecord* record = GetRealmInfluence(before)) {
-    const int32_t amount = GetParameterAInt(102);
-    AddClampedCounterFirst(&record->resources, amount);
-    AddClampedCounterSecond(&record->resources, amount);
-    AddClampedCounterThird(&record->resources, amount);
-  }
+  AddParameterToInfluence(before, 102);
   return 3189;
 }
 
@@ -381,11 +380,7 @@ int32_t EventBattleOfficer55(bool won, int32_t* lands, int32_t* count) {
 
 int32_t EventBattleOfficer785(bool won, int32_t* lands, int32_t* count) {
   const int32_t fallen = GetOfficerInfluence(kOfficer785);
-  if (!won) {
-    AddParameterToInfluenceOf(kOfficer785, 82);
-    SetResultLands(lands, count, nullptr, 0);
-    return 3263;
-  }
+  if (!won) return LoseEventBattle(kOfficer785, 82, 3263, lands, count);
   // The campaigns first: once the influence is gone no land's holder
   // belongs to it any more.
   ClearCampaignsAgainst(fallen);

@@ -97,22 +97,23 @@ class AftermathWorld : public realm_world::RealmTextWorld {
     BuildWorld();
   }
   void TearDown() override {
-    ReleaseFixedTables47And49();
     UnloadTextTables();
+    ReleaseFixedTables47And49();
     ReleaseGameState();
   }
+  // A fresh realm for the next case of a table.
   void Rebuild() {
     ReleaseGameState();
     ASSERT_TRUE(InitGameState());
     BuildWorld();
   }
   void BuildWorld() {
-    for (int32_t i = 0; i < kOfficerCount; ++i) {
-      SetRootOfficerCharacter(i, -1);
-      SetRootOfficerPerson(i, -1);
-      SetBattleFate(i, kBattleFateNone);
-    }
     ClearLordTable();
+    for (int32_t i = 0; i < kOfficerCount; ++i) {
+      SetBattleFate(i, kBattleFateNone);
+      SetRootOfficerPerson(i, -1);
+      SetRootOfficerCharacter(i, -1);
+    }
     GetRealmCalendarBlock()->monthCount = 7;
     GetRealmCalendarBlock()->flagWord = 1;
     Rule(kA, 10, 0);
@@ -141,9 +142,8 @@ class AftermathWorld : public realm_world::RealmTextWorld {
     Rec(officer)->live.rank = 5;
   }
   static void Rule(int32_t influence, int32_t officer, int32_t land) {
-    Officer(officer, influence, 1, land, -1);
-    Influence(influence)->leader = static_cast<int16_t>(officer);
-    Hold(land, officer);
+    realm_world::RuleFrom(influence, officer, land);
+    Rec(officer)->live.rank = 5;
   }
   static void Hold(int32_t land, int32_t officer) { GetLandRecord(land)->rulingOfficer = static_cast<int16_t>(officer); }
 

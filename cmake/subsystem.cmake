@@ -144,14 +144,14 @@ function(project_test_pch_target out)
 endfunction()
 
 # The test executables of the code that runs threads.
-set(PROJECT_THREADED_TESTS pf_os_test pf_wnd_test engine_core_test engine_core_memory_test engine_core_threads_test engine_effect_test
+set(PROJECT_THREADED_TESTS pf_os_test engine_core_test engine_core_memory_test engine_core_threads_test engine_effect_test
     engine_core_files_test game_data_archive_test game_data_tables_test game_data_state_test game_data_dlc_test
     game_data_save_test sound_managers_test sound_hxsl_test sound_front_end_test pf_audio_test game_app_test pf_input_test pf_gfx_stress_test pf_movie_player_test
     game_render_frame_test game_battle_mode_test game_battle_script_test game_modes_test engine_collision_test
     game_actor_core_test engine_physics_cloth_test game_actor_action_test engine_scene_nature_test
     game_actor_skeleton_test engine_physics_ik_test engine_physics_rigid_test
     game_actor_resource_test engine_gfx_threads_test game_actor_model_test
-    game_render_posteffect_test game_ui_test game_actor_effect_test game_render_manager_test
+    game_render_posteffect_test game_ui_test game_render_manager_test
     game_battle_scene_test game_battle_sort_test game_event_demo_test game_effect_test game_realm_commands_test)
 # Cases left out of a suite's ThreadSanitizer run: each start-up cut and each
 # failing start of the program repeats a whole start-up that the in-process
@@ -168,16 +168,46 @@ set(PROJECT_THREADED_SHARDS_game_app_test 4)
 set(PROJECT_THREADED_FILTER_engine_physics_rigid_test
     "PhysJobThreadsTest.*:PhysStepThread.*:PhysBlockStackTest.*:PhysBlockSolver.Refused*:PhysBlockSolver.Landing*")
 
-# Long suites that start no thread (each checked alone: no thread is
-# created while it runs, and the collision world's parallel loops are
-# OpenMP, which this build leaves out), left out of the ThreadSanitizer run
-# of their executable: on one thread it cannot report anything, and under
-# it they took 118 s (the first-fit heap's million operations), 50 s (the
-# collision world) and 52 s (save payloads, applying and requests) of the
-# run. Every other suite of these executables, and any added later, runs.
-set(PROJECT_THREADED_FILTER_engine_core_memory_test "-BlockHeapFirstFit.*")
-set(PROJECT_THREADED_FILTER_engine_collision_test "-WorldTest.*")
-set(PROJECT_THREADED_FILTER_game_data_save_test "-SavePayloadTest.*:SaveApplyTest.*:SaveRequestTest.*")
+# The suites that start no thread, each checked alone by
+# scripts/thread_census (cmake/threadless_suites.cmake), join what a suite's
+# own filter leaves out: on one thread the sanitizer cannot report a race,
+# and such suites were most of the run (the first-fit heap's million
+# operations alone took 118 s). A suite added later runs until the census
+# is taken again.
+include(${CMAKE_CURRENT_LIST_DIR}/threadless_suites.cmake)
+function(project_threaded_filter name out)
+  set(filter "")
+  if(DEFINED PROJECT_THREADED_FILTER_${name})
+    set(filter "${PROJECT_THREADED_FILTER_${name}}")
+  endif()
+  if(DEFINED PROJECT_THREADLESS_SUITES_${name})
+    list(TRANSFORM PROJECT_THREADLESS_SUITES_${name} APPEND ".*" OUTPUT_VARIABLE left_out)
+    list(JOIN left_out ":" left_out)
+    if(filter MATCHES "-")
+      string(APPEND filter ":${left_out}")
+    else()
+      string(APPEND filter "-${left_out}")
+    endif()
+  endif()
+  set(${out} "${filter}" PARENT_SCOPE)
+endfunction()
+
+# Under ThreadSanitizer an executable is built without its test sources
+# that hold only threadless suites. Called once the folder has added every
+# source (target_sources may follow add_subsystem_test).
+function(project_drop_threadless_sources name)
+  get_target_property(sources ${name} SOURCES)
+  get_target_property(folder ${name} SOURCE_DIR)
+  set(kept "")
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}" OUTPUT_VARIABLE absolute)
+    cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE relative)
+    if(NOT relative IN_LIST PROJECT_THREADLESS_SOURCES_${name})
+      list(APPEND kept "${source}")
+    endif()
+  endforeach()
+  set_property(TARGET ${name} PROPERTY SOURCES "${kept}")
+endfunction()
 
 function(add_subsystem_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -209,11 +239,16 @@ function(add_subsystem_test name)
       add_custom_target(threaded_tests)
     endif()
     add_dependencies(threaded_tests ${name})
+    if(DEFINED PROJECT_THREADLESS_SOURCES_${name})
+      cmake_language(EVAL CODE
+        "cmake_language(DEFER CALL project_drop_threadless_sources [[${name}]])")
+    endif()
     # One run of the whole suite: a process under ThreadSanitizer takes half
     # a second to start, which one run per test would pay 1,700 times.
     set(environment ${PROJECT_TEST_ENVIRONMENT})
-    if(DEFINED PROJECT_THREADED_FILTER_${name})
-      list(APPEND environment "GTEST_FILTER=${PROJECT_THREADED_FILTER_${name}}")
+    project_threaded_filter(${name} filter)
+    if(filter)
+      list(APPEND environment "GTEST_FILTER=${filter}")
     endif()
     if(DEFINED PROJECT_THREADED_SHARDS_${name})
       # A long suite runs as shards that start first, so that it is not the

@@ -28,6 +28,7 @@
 
 #include "fuzz/support/fuzz_world.h"
 #include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
 #include "game/app/game_settings.h"
 #include "game/app/auto_fetch.h"
 #include "game/app/input_maps.h"
@@ -38,6 +39,7 @@
 #include "tests/support/battle_save_fill.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/data/save/save_payload.h"
+#include "game/modes/edit/edit_officer_files.h"
 #include "game/data/save/save_types.h"
 #include "game/data/save/system_scramble.h"
 #include "game/data/state/curve_table.h"
@@ -345,6 +347,32 @@ Seeds SavePayloadSeeds() {
     }
     if (type == 0) ScrambleSystemBytes(payload.data(), static_cast<uint32_t>(payload.size()));
     seeds["type-" + std::to_string(type)] = Prefixed(static_cast<uint8_t>(type), payload);
+  }
+  ReleaseGameState();
+  return seeds;
+}
+
+// An officer file of a named officer, whole and as its payload, and the
+// payload of a record that is no officer.
+Seeds OfficerFileSeeds() {
+  Seeds seeds;
+  if (!InitGameState()) return seeds;
+  if (CreateEditTable()) {
+    EditOfficerRecord* record = GetEditTableOfficer(0);
+    EditOfficer::InitWithParts(record);
+    SetEditOfficerInUse(&record->data, true);
+    SetEditOfficerName(&record->data, "Officer");
+    Bytes payload(GetSaveSize(kOfficerFileSaveType));
+    if (BuildOfficerFilePayload(0, payload.data(), static_cast<uint32_t>(payload.size())) == payload.size()) {
+      Bytes image(payload.size() + kSaveFileHeaderBytes);
+      BuildSaveImage(image.data(), static_cast<uint32_t>(image.size()), payload.data(),
+                     static_cast<uint32_t>(payload.size()), "Officer", 0);
+      seeds["file"] = Prefixed(0, image);
+      seeds["payload"] = Prefixed(1, payload);
+      payload[4] = 0;  // the low byte of the flags word: not in use
+      seeds["unused"] = Prefixed(1, payload);
+    }
+    DestroyEditTable();
   }
   ReleaseGameState();
   return seeds;
@@ -3260,6 +3288,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"text_tables", TextTableSeeds},     {"master_data", MasterDataSeeds},
       {"gallery_tables", GalleryTablesSeeds},
       {"realm_master", RealmMasterSeeds},  {"save_payload", SavePayloadSeeds},
+      {"officer_file", OfficerFileSeeds},
       {"legacy_edit", LegacyEditSeeds},    {"dlc_bundle", DlcSeeds},
       {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},
       {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},

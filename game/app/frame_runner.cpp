@@ -2,6 +2,7 @@
 
 // Sections: drawing, the runner, the step, the worker, blank frames.
 
+#include "engine/core/frame_time_average.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
@@ -73,6 +74,14 @@ void CopyPictureToSceneCopyTarget(hxgl::CDX9GraphicsDevice* device) {
   if (copy != nullptr) device->StretchRect(nullptr, copy, nullptr);
 }
 
+// A picture was shown: the span since the last one ends and the next
+// begins. Only the main thread presents, so only it touches the record.
+void AddFrameTimeSample() {
+  FrameTimeAverage& record = GetFrameTimeAverage();
+  FrameTimeAverage::AddSample(&record);
+  BeginProfileSample(&record.stopwatch);
+}
+
 // Asynchronous stepping: the worker's finished picture is drawn and shown
 // at once.
 void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
@@ -90,6 +99,7 @@ void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
   if (device != nullptr) device->Present();
   PumpMessages();
   frame->CountPicture();
+  AddFrameTimeSample();
   ApplyPendingBrightness(system);
   UnlockRender();
   frame->OnPictureShown();
@@ -127,6 +137,8 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
   }
   system->tickStamp = 0;
   ResetFramePassState();
+  FrameTimeAverage::Reset(&GetFrameTimeAverage());
+  BeginProfileSample(&GetFrameTimeAverage().stopwatch);
 
   bool sync = frame->CanStep(true);
   if (!sync) {
@@ -252,6 +264,7 @@ bool FrameStep(GameSystem* system) {
       UnlockRender();
       PumpMessages();
       frame->CountPicture();
+      AddFrameTimeSample();
     }
   }
   if (PadStateBlock* pads = GetPadStateBlock()) {
@@ -307,6 +320,11 @@ bool PresentBlankFrames(GameSystem* system, int32_t count) {
 }
 
 // ------------------------------------------------------------ the pass state ---
+
+FrameTimeAverage& GetFrameTimeAverage() {
+  static FrameTimeAverage record;
+  return record;
+}
 
 FramePassState& GetFramePassState() {
   static FramePassState state{};

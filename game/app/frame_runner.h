@@ -32,6 +32,11 @@ void FrameStepLoop();
 // stopping early, when the quit flag is found set.
 bool PresentBlankFrames(GameSystem* system, int32_t count);
 
+// The time between the pictures the runner shows: reset as a screen
+// starts, one sample for each picture presented (main thread only).
+struct FrameTimeAverage;
+FrameTimeAverage& GetFrameTimeAverage();
+
 // The runner's pass state: a mask meant to be rebuilt from two sampled
 // values whenever its countdown runs out (then restarted at
 // kFramePassRebuildPasses). Only the reset exists so far: no pass counts

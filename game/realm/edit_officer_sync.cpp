@@ -11,6 +11,23 @@ namespace {
 
 constexpr int32_t kFirstEditCharacter = 850;
 constexpr int32_t kLastEditCharacter = 2049;
+constexpr int32_t kFirstReceivedSlot = 852;
+constexpr int32_t kLastReceivedSlot = 1157;
+
+// The entry of `slot` built afresh from the realm's three parts.
+EditOfficerRecord BuildRealmEntry(const EditOfficerTable& edit, const CharacterTable* characters,
+                                  const OfficerTable& officers, int32_t slot) {
+  static_assert(sizeof(EditAppearanceBlock) <= sizeof(CharacterRecord));
+  EditOfficerRecord entry;
+  EditOfficer::InitWithParts(&entry);
+  entry.data = edit.officers[slot];
+  // The look part is the character record's head, byte for byte.
+  if (const CharacterRecord* character = GetCharacterRecord(characters, kFirstEditCharacter + slot)) {
+    std::memcpy(&entry.appearance, character, sizeof(entry.appearance));
+  }
+  entry.officer = officers.records[kFirstEditCharacter + slot].master;
+  return entry;
+}
 
 }  // namespace
 
@@ -28,22 +45,27 @@ bool SyncEditOfficersToRealm(EditOfficerRecord* table, int32_t count) {
   CharacterTable* characters = GetCharacterTable();
   const OfficerTable* officers = GetOfficerTable();
   if (table == nullptr || count <= 0 || edit == nullptr || characters == nullptr || officers == nullptr) return false;
-  static_assert(sizeof(EditAppearanceBlock) <= sizeof(CharacterRecord));
   for (int32_t slot = 0; slot < kRealmEditSlots && slot < count; ++slot) {
-    EditOfficerRecord entry;
-    EditOfficer::InitWithParts(&entry);
-    entry.data = edit->officers[slot];
-    // The look part is the character record's head, byte for byte.
-    if (const CharacterRecord* character = GetCharacterRecord(characters, kFirstEditCharacter + slot)) {
-      std::memcpy(&entry.appearance, character, sizeof(entry.appearance));
-    }
-    entry.officer = officers->records[kFirstEditCharacter + slot].master;
-    table[slot] = entry;
+    table[slot] = BuildRealmEntry(*edit, characters, *officers, slot);
   }
   for (int32_t row = kFirstEditCharacter; row <= kLastEditCharacter; ++row) {
     const CharacterRecord* now = GetCharacterRecord(characters, row);
     CharacterRecord* kept = GetCharacterDefaultRecord(characters, row);
     if (now != nullptr && kept != nullptr) *kept = *now;
+  }
+  return true;
+}
+
+bool CopyRealmEditOfficers(EditOfficerRecord* table, int32_t count) {
+  const EditOfficerTable* edit = GetEditOfficerTable();
+  const CharacterTable* characters = GetCharacterTable();
+  const OfficerTable* officers = GetOfficerTable();
+  if (table == nullptr || count <= kLastReceivedSlot || edit == nullptr || characters == nullptr ||
+      officers == nullptr) {
+    return false;
+  }
+  for (int32_t slot = kFirstReceivedSlot; slot <= kLastReceivedSlot; ++slot) {
+    table[slot] = BuildRealmEntry(*edit, characters, *officers, slot);
   }
   return true;
 }

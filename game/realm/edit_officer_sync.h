@@ -28,3 +28,11 @@ int32_t GetEditSlotOfficer(int32_t slot);
 // officers' looks. False, with nothing written, without a table or
 // without the edit officer, character or officer table.
 bool SyncEditOfficersToRealm(EditOfficerRecord* table, int32_t count);
+
+// The import of officers received in a realm save: entries 852..1157 of
+// `table` (which holds at least 1,158) built afresh as above from the
+// realm data just read, for realm officers 1702..2007; the other entries
+// and the characters' defaults are left alone. False, with nothing
+// written, for a smaller or missing table or without the edit officer,
+// character or officer table.
+bool CopyRealmEditOfficers(EditOfficerRecord* table, int32_t count);

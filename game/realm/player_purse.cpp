@@ -33,13 +33,25 @@ CounterBlock* GetPlayerPurse() {
   return GetInfluencePurse(GetPlayerOfficerValue());
 }
 
-void AddPlayerGold(int32_t amount) {
+namespace {
+
+// The amount moved by its clamped adder, then kept within 0..999,999: the
+// player's purse never ends below 0.
+void AddToPlayerAmount(int32_t (*add)(CounterBlock*, int32_t), int32_t CounterBlock::*field, int32_t amount) {
   CounterBlock* purse = GetPlayerPurse();
   if (purse == nullptr) return;
-  const int32_t result = AddClampedCounterFirst(purse, amount);
+  const int32_t result = add(purse, amount);
   if (result < 0) {
-    purse->counter0 = 0;
+    purse->*field = 0;
   } else if (result > kMostGold) {
-    purse->counter0 = kMostGold;
+    purse->*field = kMostGold;
   }
+}
+
+}  // namespace
+
+void AddPlayerGold(int32_t amount) { AddToPlayerAmount(&AddClampedCounterFirst, &CounterBlock::counter0, amount); }
+
+void AddToPlayerPurseThird(int32_t amount) {
+  AddToPlayerAmount(&AddClampedCounterThird, &CounterBlock::counter2, amount);
 }

@@ -18,6 +18,8 @@ CounterBlock* GetPlayerPurse();
 // adder does, then keeps the stored money within 0..999,999 (a negative
 // result becomes 0). Nothing without a purse.
 void AddPlayerGold(int32_t amount);
+// The same on amount 2 (counter2), the money officer appointments cost.
+void AddToPlayerPurseThird(int32_t amount);
 
 // The purse of influence `influence` (0..39); null for
 // another id or without the influence table.

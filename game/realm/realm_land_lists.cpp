@@ -99,6 +99,22 @@ int32_t ListAdjacentForeignLands(int32_t* list, int32_t influence) {
   return count;
 }
 
+int32_t ListInfluencesBorderingInfluence(int32_t* list, int32_t influence) {
+  if (list == nullptr) return 0;
+  for (int32_t i = 0; i < kRealmInfluenceCount; ++i) list[i] = -1;
+  if (!IsRealmInfluence(influence)) return 0;
+  // The foreign neighbours come in order of discovery, so their holders'
+  // influences do too.
+  int32_t lands[kRealmLandListRoom];
+  const int32_t landCount = ListAdjacentForeignLands(lands, influence);
+  int32_t count = 0;
+  for (int32_t i = 0; i < landCount; ++i) {
+    const int32_t other = GetLandHolderInfluence(lands[i]);
+    if (IsRealmInfluence(other) && other != influence && !Contains(list, count, other)) list[count++] = other;
+  }
+  return count;
+}
+
 void RemoveFromLandList(int32_t* list, int32_t* count, int32_t value) {
   if (list == nullptr || count == nullptr) return;
   for (int32_t i = 0; i < *count && i < kRealmLandListRoom; ++i) {

@@ -26,6 +26,10 @@ int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates,
 // neighbours that do not belong to the influence, once each in order of
 // discovery; a land held by nobody is foreign unless the influence is -1.
 int32_t ListAdjacentForeignLands(int32_t* list, int32_t influence);
+// The other influences 0..39 whose holder holds one of those foreign
+// neighbours, once each in order of discovery; `list` needs room for 40
+// and is set to -1 first. None for an influence outside 0..39.
+int32_t ListInfluencesBorderingInfluence(int32_t* list, int32_t influence);
 // Removes the first `value` from a land list, moving later entries down;
 // the count drops by one when it was found.
 void RemoveFromLandList(int32_t* list, int32_t* count, int32_t value);

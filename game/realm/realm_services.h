@@ -145,6 +145,23 @@ struct RealmServices {
   // retirement count rises by one, up to 5. Production: the residence
   // screens', once their count is built. Default: nothing is counted.
   void (*countOfficer1700Retirement)() = [] {};
+  // The direction's income and expenditure panel reset and set to show a
+  // change of the three resources, in resource order, at the scene's income
+  // line. Production: the direction manager's resource display
+  // (InstallStrategyDirection). Default: the panel shows nothing.
+  void (*showDirectionResources)(int32_t first, int32_t second, int32_t third) = [](int32_t, int32_t, int32_t) {};
+  // The realm battle set-up prepared for the facility battle (battle type
+  // 12) of facility slot `facilitySlot` (land x 8 + slot 0..7). Production:
+  // the realm battle preparation's, once it is built. Default: no battle is
+  // set up.
+  void (*setUpFacilityBattle)(int32_t facilitySlot) = [](int32_t) {};
+  // The current screen's background picture switched to picture kind
+  // `kind` (0, 10, 26, 27 or 29) while a command's window is open, and the
+  // screen's own picture back when it closes. Production: the residence
+  // screens', once their picture switch is built. Default: the picture
+  // stays as it is.
+  void (*switchBackgroundPicture)(int32_t kind) = [](int32_t) {};
+  void (*restoreBackgroundPicture)() = [] {};
   // The affinity of officer `a` towards officer `b` (signed; the captive
   // rules keep it within -100..100). Production: the residence screens'
   // affinity, once it is built. Default: 0, neither drawn nor averse.

@@ -13,13 +13,18 @@ void EvaluateKeyTrack(const KeyTrackKey* keys, int32_t count, float time, KeyTra
     const KeyTrackKey& b = keys[i + 1];
     if (time < a.time || time >= b.time) continue;
     // b.time > a.time here: a key pair at one time never holds `time`.
-    const float t = (time - a.time) / (b.time - a.time);
+    // Each value is weighted by its distance to the other key, in single
+    // precision, so a value held by both keys comes out exactly.
+    const float d1 = time - a.time;
+    const float d2 = b.time - time;
+    const float span = b.time - a.time;
+    const auto lerp = [d1, d2, span](float va, float vb) { return (va * d2 + vb * d1) / span; };
     output->time = time;
-    output->x = a.x + (b.x - a.x) * t;
-    output->y = a.y + (b.y - a.y) * t;
-    output->scaleX = a.scaleX + (b.scaleX - a.scaleX) * t;
-    output->scaleY = a.scaleY + (b.scaleY - a.scaleY) * t;
-    output->alpha = a.alpha + (b.alpha - a.alpha) * t;
+    output->x = lerp(a.x, b.x);
+    output->y = lerp(a.y, b.y);
+    output->scaleX = lerp(a.scaleX, b.scaleX);
+    output->scaleY = lerp(a.scaleY, b.scaleY);
+    output->alpha = lerp(a.alpha, b.alpha);
     output->loopTime = a.loopTime;
     output->event = a.event;
     return;

@@ -373,6 +373,7 @@ constexpr int32_t kItemKindRaise = 0;
 constexpr int32_t kItemKindFullRaise = 3;
 constexpr int32_t kFullRaise = 1000;
 constexpr int32_t kMostLeaderLevel = 3;
+constexpr uint8_t kLeaderLevelSubState = 30;
 
 // The most a leaderless group's value may reach while its army carries
 // `damage` percent: 1,000 less ten per cent point, at least 1.
@@ -462,7 +463,8 @@ void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
 
 // Kind 590: the level (at most 3) of the leader of the army's current
 // group: a player's unit sets that player's current level byte; another
-// unit's runtime timer byte waits for its field.
+// unit's runtime record takes it as its sub-state byte (kindScratch), 30
+// for a level, which the stance kinds count in seconds, 0 without.
 void SetLeaderLevel(const uint8_t* r, int32_t slot) {
   int32_t army = kBattleNoArmy;
   const BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
@@ -476,6 +478,9 @@ void SetLeaderLevel(const uint8_t* r, int32_t slot) {
       services.setPlayerLevel(p, level);
       return;
     }
+  }
+  if (UnitRuntimeRecord* leader = GetUnitRuntimeRecord(group->unit)) {
+    leader->kindScratch = level != 0 ? kLeaderLevelSubState : 0;
   }
 }
 

@@ -131,6 +131,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->playerStratagemCasts = 0;
   ResetBattleMessageLog(&block->messageLog);
   ClearBattlePurposeSlots(&block->purposes);
+  block->stats = BattleStatsRecord{};
   for (auto& set : block->officerBits) {
     for (uint32_t& word : set) word = 0;
   }

@@ -990,6 +990,21 @@ struct BattleArmyRing {
 inline constexpr int32_t kArmyFormationKinds = 3;
 inline constexpr int32_t kBattleCellPoolEntries = 19660;
 inline constexpr int32_t kBattleEventBits = 32;
+// The battle's defeat statistics (AddDefeatStatistics), each counter held
+// at kBattleStatsCap: every defeat, one counter per flag kind of the
+// defeated army's flag record, the two sides' ground counters, the kind-23
+// counter with its companion for defeats that also carry kind 27, and the
+// defeats of armies 120..139.
+inline constexpr int32_t kBattleStatsCap = 9999;
+inline constexpr int32_t kBattleStatsFlagKinds = 8;
+struct BattleStatsRecord {
+  int32_t total;
+  int32_t flagCounts[kBattleStatsFlagKinds];
+  int32_t sideCounts[2];
+  int32_t kind23Count;
+  int32_t kind23With27Count;
+  int32_t firstRingArmyCount;
+};
 struct BattleDataBlock {
   BattleHeaderEntry header[3];
   // The work buffers: 10,272, 30,752 and 204,832 bytes, and the small work
@@ -1101,6 +1116,8 @@ struct BattleDataBlock {
   // The player's purposes and the candidates offered for them
   // (battle_purpose_slots.h).
   BattlePurposeSlots purposes;
+  // The defeat statistics; the battle save does not keep them.
+  BattleStatsRecord stats;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 

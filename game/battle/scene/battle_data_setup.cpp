@@ -79,6 +79,7 @@ void SetupBattleData(BattleDataBlock* block) {
   SetupBattleMapRecord(&block->map);
   ResetRouteZoneLists(block);
   ResetBattleTallies(&block->tallies);
+  block->stats = BattleStatsRecord{};
   block->taskPhase = 0;
   ResetBattleTaskSchedule(GetBattleTaskSchedule());
   // The maps show no image set yet: the last battle's must not count as

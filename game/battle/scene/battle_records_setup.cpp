@@ -69,6 +69,7 @@ void ResetBattleRecords(BattleDataBlock* block) {
   // The zone lists stay: the route preparation built them over the
   // stage's route nodes, which this set-up keeps.
   ResetBattleTallies(&block->tallies);
+  block->stats = BattleStatsRecord{};
   block->taskPhase = 0;
   block->armyEventKind = -1;
   block->armyEventSecond = 0;

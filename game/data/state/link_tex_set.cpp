@@ -119,6 +119,13 @@ void ReleaseLinkTexSet(int32_t id) {
   GetProgramHeap().heap.Free(set);
 }
 
+void ReleaseLinkTexSetEntries(int32_t id) {
+  LinkTexSet* set = GetLinkTexSet(id);
+  if (set == nullptr) return;
+  hxgl::HoldTexContext(&set->textureA, nullptr);
+  hxgl::HoldTexContext(&set->textureB, nullptr);
+}
+
 // ----------------------------------------------------------- named entries
 
 bool CreateLinkTexSet11() { return CreateLinkTexSet(LINK_TEX_SET_11); }

@@ -70,6 +70,11 @@ void LoadLinkTexSet(int32_t id);
 // Drops every texture the holder holds, frees the block and clears the
 // pointer; nothing when the holder does not exist.
 void ReleaseLinkTexSet(int32_t id);
+// Drops the holder's reference on each texture set it holds (the set is
+// destroyed with its last reference) and clears the entry; the holder and
+// its data areas stay, ready for LoadLinkTexSet. Nothing when the holder
+// does not exist.
+void ReleaseLinkTexSetEntries(int32_t id);
 
 // The named entries that screens and start-up call.
 bool CreateLinkTexSet11();

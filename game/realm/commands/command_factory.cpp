@@ -5,6 +5,7 @@
 
 #include "game/realm/command_definition.h"
 #include "game/realm/commands/confession_commands.h"
+#include "game/realm/commands/shop_commands.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_turn_commands.h"
 
@@ -30,6 +31,10 @@ CommandBuilder BuilderOf(int32_t kind) {
     case kCommandKindTalkEvent: return &Build<CDominyCmdTalkEvent>;
     case kCommandKindTalkEventBrother: return &Build<CDominyCmdTalkEventBrother>;
     case kCommandKindKokuhaku: return &Build<CDominyCmdKokuhaku>;
+    case kCommandKindBuildPlant: return &Build<CDominyCmdBuildPlant>;
+    case kCommandKindPlant: return &Build<CDominyCmdPlant>;
+    case kCommandKindImmigration: return &Build<CDominyCmdImmigration>;
+    case kCommandKindAppointment: return &Build<CDominyCmdAppointment>;
     default: return nullptr;
   }
 }

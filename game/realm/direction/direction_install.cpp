@@ -22,6 +22,11 @@ void StartSceneOnCurrentManager(const DirectionSceneRequest& request, int32_t sc
   StartDirectionScene(GetStrategyDirectionMgr(), request, scene);
 }
 
+void ShowDirectionResources(int32_t first, int32_t second, int32_t third) {
+  ResetResourceDisplay();
+  ShowResourceChange(first, second, third);
+}
+
 bool PrepareEventTalk(int32_t character, int32_t message, int32_t talkKind) {
   return PrepareTalkMessage(GetMessageWindow(), character, message, talkKind);
 }
@@ -33,6 +38,7 @@ void InstallStrategyDirection() {
   g_realm.presentOfficerScene = &PresentOfficerScene;
   g_realm.officerSceneBusy = &IsDirectionScenePlaying;
   g_realm.startDirectionScene = &StartSceneOnCurrentManager;
+  g_realm.showDirectionResources = &ShowDirectionResources;
   InstallRealmServices(&g_realm);
   g_realmEvent = GetRealmEventServices();
   g_realmEvent.prepareTalkMessage = &PrepareEventTalk;

@@ -188,8 +188,10 @@ void HandleStrategyEvent106(StrategyEventContext* context) {
   const int32_t ruler = GetOfficerRulerOfInfluence(self);
   const int32_t influence = GetPlayerOfficerValue();
   if (IsCircleRuler(ruler) || !IsRealmInfluence(influence)) return;
+  // The player is no friend at his own court, whatever his own friendship
+  // byte holds.
   int32_t friends[kOfficerCount];
-  int32_t count = ListActiveMembers(friends, influence, false, false);
+  int32_t count = ListActiveMembers(friends, influence, true, false);
   RemoveFromIndexList(friends, &count, ruler);
   FilterOfficersByFriendshipAtLeast(friends, &count, EventParameter(kPlotParamCourtFriendship), friends, count);
   if (count == 0) return;

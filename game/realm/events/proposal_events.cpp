@@ -47,11 +47,14 @@ const OfficerRecord* ProposerRecord() {
 bool ProposerHasCompanion() { return IsOfficer(GetSecondOfficer(GetRealmPlayerRecord())); }
 
 // The members of the partner pool standing in `officer`'s land, without
-// him: one of them, or -1.
+// him: one of them, or -1. An officer without a land has nobody beside
+// him; the land byte of the landless would otherwise match each other.
 int32_t PickPartnerBeside(int32_t officer, const int32_t* pool, int32_t poolCount) {
+  const int32_t land = GetOfficerLand(officer);
+  if (!IsRealmLand(land)) return -1;
   int32_t near[kOfficerCount];
   int32_t count = 0;
-  FilterOfficersByLand(near, &count, GetOfficerLand(officer), pool, poolCount);
+  FilterOfficersByLand(near, &count, land, pool, poolCount);
   RemoveFromIndexList(near, &count, officer);
   return count > 0 ? PickRandomFromList(near, count) : -1;
 }

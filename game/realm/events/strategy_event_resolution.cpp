@@ -7,6 +7,8 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/events/direction_scene_request.h"
+#include "game/realm/events/scene_rules_gifts_relations.h"
+#include "game/realm/events/scene_rules_officers.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_services.h"
 
@@ -446,9 +448,43 @@ SceneRuleRoutine GetSceneRuleRoutine(SCENE_RULE_ID rule) {
     case SCENE_RULE_SPEAKER_OFFICER_14: return SpeakerOfficer14;
     case SCENE_RULE_SPEAKERS_SLOT_0_SLOT_1_WITH_BATTLE: return SpeakersSlot0Slot1WithBattle;
     case SCENE_RULE_RESIDENCE_SCREENS: return ResidenceScreens;
-    // The rules of speakers with officer changes, of gifts, resources and
-    // relations, and of event battles are routines of their own files;
-    // each joins this switch with its file.
+    case SCENE_RULE_FILL_PLAYER_AND_OFFICER: return FillPlayerAndOfficer;
+    case SCENE_RULE_FILL_PLAYER_AND_OFFICER_WITH_POSITION: return FillPlayerAndOfficerWithPosition;
+    case SCENE_RULE_FILL_PLAYER_AND_CANDIDATE: return FillPlayerAndCandidate;
+    case SCENE_RULE_FILL_PLAYER_AND_CANDIDATE_PAIR: return FillPlayerAndCandidatePair;
+    case SCENE_RULE_FILL_PLAYER_IF_OFFICER: return FillPlayerIfOfficer;
+    case SCENE_RULE_FILL_PLAYER_OFFICER_AND_LAND: return FillPlayerOfficerAndLand;
+    case SCENE_RULE_LOWER_FRIENDSHIP_WITH_LAND: return LowerFriendshipWithLand;
+    case SCENE_RULE_LOWER_FRIENDSHIP_PLAYER_FIRST: return LowerFriendshipPlayerFirst;
+    case SCENE_RULE_LOWER_FRIENDSHIP_OFFICER_FIRST: return LowerFriendshipOfficerFirst;
+    case SCENE_RULE_RAISE_FRIENDSHIP_FOR_FACILITY_BATTLE: return RaiseFriendshipForFacilityBattle;
+    case SCENE_RULE_ADD_PARTNER_OFFICER: return AddPartnerOfficer;
+    case SCENE_RULE_FILL_RULER_AND_RAISE_RESIDENCE_FLAG: return FillRulerAndRaiseResidenceFlag;
+    case SCENE_RULE_FILL_PLAYER_AND_CLEAR_RESIDENCE_FLAG: return FillPlayerAndClearResidenceFlag;
+    case SCENE_RULE_GRANT_LAND_TO_OFFICER: return GrantLandToOfficer;
+    case SCENE_RULE_FILL_PLAYER_OFFICER_AND_AMOUNT: return FillPlayerOfficerAndAmount;
+    case SCENE_RULE_FILL_PLAYER_OFFICER_POSITION_AND_COST: return FillPlayerOfficerPositionAndCost;
+    case SCENE_RULE_APPOINT_OFFICER_LAND_COMMANDER: return AppointOfficerLandCommander;
+    case SCENE_RULE_RECRUIT_OFFICER_AS_POSITION_3: return RecruitOfficerAsPosition3;
+    case SCENE_RULE_ABSORB_OFFICER_INFLUENCE: return AbsorbOfficerInfluence;
+    case SCENE_RULE_JOIN_PLAYER_INFLUENCE: return JoinPlayerInfluence;
+    case SCENE_RULE_FOUND_PLAYER_INFLUENCE: return FoundPlayerInfluence;
+    case SCENE_RULE_JOIN_SECOND_TO_PLAYER_INFLUENCE: return JoinSecondToPlayerInfluence;
+    case SCENE_RULE_MOVE_OFFICER_258_TO_INFLUENCE_OF_4: return MoveOfficer258ToInfluenceOf4;
+    case SCENE_RULE_GRANT_WEAPON_SCENE: return GrantWeaponScene;
+    case SCENE_RULE_GRANT_EQUIP_ITEM_SCENE: return GrantEquipItemScene;
+    case SCENE_RULE_GRANT_STRATAGEM_SCENE: return GrantStratagemScene;
+    case SCENE_RULE_SHOW_AMOUNT_AS_SECOND_RESOURCE: return ShowAmountAsSecondResource;
+    case SCENE_RULE_SHOW_AMOUNT_AS_ALL_RESOURCES: return ShowAmountAsAllResources;
+    case SCENE_RULE_RAISE_MUTUAL_RELATION: return RaiseMutualRelation;
+    case SCENE_RULE_GIVE_TRIBUTE_TO_OFFICER_INFLUENCE: return GiveTributeToOfficerInfluence;
+    case SCENE_RULE_ADJUST_MUTUAL_RELATION: return AdjustMutualRelation;
+    case SCENE_RULE_LOWER_MUTUAL_RELATION: return LowerMutualRelation;
+    case SCENE_RULE_FORM_ALLIANCE_WITH_OFFICER_INFLUENCE: return FormAllianceWithOfficerInfluence;
+    case SCENE_RULE_FORM_ALLIANCE_BETWEEN_INFLUENCES: return FormAllianceBetweenInfluences;
+    case SCENE_RULE_FORM_ALLIANCE_FOR_PLAYER: return FormAllianceForPlayer;
+    // The event battles' rules are routines of their own file; it joins
+    // this switch with them.
     default: return nullptr;
   }
 }

@@ -14,6 +14,7 @@
 #include "game/realm/events/proposal_events.h"
 #include "game/realm/events/service_offer_events.h"
 #include "game/realm/events/story_events.h"
+#include "game/realm/events/war_events.h"
 #include "game/realm/events/world_events.h"
 #include "game/realm/realm_accessors.h"
 
@@ -86,6 +87,9 @@ constexpr HandlerEntry kRegisteredHandlers[] = {
     // The plots and defection events.
     {75, HandleStrategyEvent75}, {77, HandleStrategyEvent77}, {105, HandleStrategyEvent105},
     {106, HandleStrategyEvent106},
+    // The war and frontier events.
+    {114, HandleLastCampaignEvent}, {262, HandleAttackNeighbourLandEvent}, {320, HandlePlayerLandCovetedEvent},
+    {321, HandleThirdLandCovetedEvent}, {331, HandleNeighbourWarEvent},
 };
 
 bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }

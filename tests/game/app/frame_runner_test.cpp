@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/frame_time_average.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
@@ -910,6 +911,25 @@ TEST_F(FrameRunnerTest, AScreenStartsWithThePassStateCleared) {
   EXPECT_EQ(seen.countdown, 0);
   EXPECT_EQ(seen.sampleA, 0);
   EXPECT_EQ(seen.sampleB, 0);
+}
+
+TEST_F(FrameRunnerTest, EachPresentedPictureAddsOneFrameTimeSample) {
+  StartWorker();
+  FrameTimeAverage& record = GetFrameTimeAverage();
+  record.count = 57;
+  record.sum = 12345;
+  // Steps on the main thread, then on the worker, then on the main thread
+  // again: pictures come from both paths.
+  HandOverFrame frame(3, 5, 4, &capture_);
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  // Two pictures before the hand-over (the step that hands over shows
+  // none), the worker's, and three after the hand-back (the first step
+  // back shows none); the three blank pictures of the screen's end are not
+  // the screen's.
+  ASSERT_GT(frame.asyncPresents, 0);
+  EXPECT_EQ(record.count, 2 + frame.asyncPresents + 3) << "reset as the screen started";
+  EXPECT_EQ(record.stopwatch.count, static_cast<uint64_t>(record.count));
+  EXPECT_EQ(capture_.Presents(), static_cast<uint32_t>(record.count) + 3);
 }
 
 }  // namespace

@@ -64,5 +64,28 @@ TEST_F(EditOfficerSyncTest, EachEntryTakesTheRealmsThreeParts) {
   EXPECT_EQ(GetCharacterDefaultRecord(GetCharacterTable(), 849)->model, Character(849)->model);
 }
 
+TEST_F(EditOfficerSyncTest, TheImportTakesOnlyTheReceivedOfficers) {
+  std::strcpy(GetEditOfficerEntry(GetEditOfficerTable(), 852)->name, "Rec");
+  std::strcpy(GetEditOfficerEntry(GetEditOfficerTable(), 1157)->name, "Last");
+  Character(1702)->model = 33;
+  GetOfficerRecord(GetOfficerTable(), 2007)->master.wordB = 41;
+  const int16_t keptModel = GetCharacterDefaultRecord(GetCharacterTable(), 1702)->model;
+
+  std::vector<EditOfficerRecord> table(kEditOfficerEntryCount);
+  for (EditOfficerRecord& entry : table) std::memset(&entry, 0xA5, sizeof(entry));
+  EXPECT_FALSE(CopyRealmEditOfficers(nullptr, kEditOfficerEntryCount));
+  EXPECT_FALSE(CopyRealmEditOfficers(table.data(), kRealmEditSlots - 1)) << "too small for the last entry";
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&table[852])[0], 0xA5);
+
+  ASSERT_TRUE(CopyRealmEditOfficers(table.data(), kEditOfficerEntryCount));
+  EXPECT_STREQ(table[852].data.name, "Rec");
+  EXPECT_EQ(table[852].appearance.model, 33);
+  EXPECT_STREQ(table[1157].data.name, "Last");
+  EXPECT_EQ(table[1157].officer.wordB, 41);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&table[851])[0], 0xA5) << "the officer files and the scratch entry stay";
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&table[1158])[0], 0xA5);
+  EXPECT_EQ(GetCharacterDefaultRecord(GetCharacterTable(), 1702)->model, keptModel) << "the defaults stay";
+}
+
 }  // namespace edit_officer_sync
 }  // namespace

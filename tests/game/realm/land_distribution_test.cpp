@@ -108,6 +108,33 @@ TEST_F(LandDistributionTest, TheLandListsFollowTheMap) {
   EXPECT_EQ(count, 2) << "a value not listed changes nothing";
 }
 
+TEST_F(LandDistributionTest, TheBorderingInfluencesComeInOrderOfDiscoveryOnce) {
+  // Influence 35 holds 2..4 and 10; 37 holds 1 and 9, 36 holds 5 and 11;
+  // land 3's neighbours are its own, land 6 is held by an officer without
+  // a person.
+  for (int32_t land : {2, 3, 4, 10}) SetLandHolder(land, kOldRuler);
+  const int32_t rulers[][2] = {{36, 501}, {37, 502}};
+  for (const auto& [influence, ruler] : rulers) {
+    Serve(ruler, influence);
+    Influence(influence)->leader = static_cast<int16_t>(ruler);
+  }
+  for (int32_t land : {1, 9}) SetLandHolder(land, 502);
+  for (int32_t land : {5, 11}) SetLandHolder(land, 501);
+  GetLandRecord(6)->rulingOfficer = 600;
+  int32_t list[kRealmInfluenceCount];
+  ASSERT_EQ(ListInfluencesBorderingInfluence(list, kOldInfluence), 2);
+  EXPECT_EQ(list[0], 37) << "land 2 meets land 1 first";
+  EXPECT_EQ(list[1], 36);
+  EXPECT_EQ(list[2], -1);
+  ASSERT_EQ(ListInfluencesBorderingInfluence(list, 36), 1);
+  EXPECT_EQ(list[0], kOldInfluence);
+  for (const int32_t none : {-1, 40}) {
+    list[0] = 7;
+    EXPECT_EQ(ListInfluencesBorderingInfluence(list, none), 0);
+    EXPECT_EQ(list[0], -1);
+  }
+}
+
 TEST_F(LandDistributionTest, PoolDrawsFallBackAndRemoveTheDrawn) {
   int32_t a[kOfficerCount] = {7};
   int32_t countA = 1;

@@ -49,4 +49,20 @@ TEST_F(PlayerPurse, GoldStaysWithinZeroAndTheLimit) {
   EXPECT_EQ(GetInfluencePurse(40), nullptr);
 }
 
+TEST_F(PlayerPurse, TheThirdAmountStaysWithinZeroAndTheLimitAndLeavesTheOthers) {
+  SetOfficerPosition(kPlayer, 3);
+  *Influence() = CounterBlock{7, 8, 30};
+  AddToPlayerPurseThird(-100);
+  EXPECT_EQ(Influence()->counter2, 0) << "an appointment never leaves the money below 0";
+  AddToPlayerPurseThird(1500000);
+  EXPECT_EQ(Influence()->counter2, 999999);
+  AddToPlayerPurseThird(-999);
+  EXPECT_EQ(Influence()->counter2, 999000);
+  EXPECT_EQ(Influence()->counter0, 7);
+  EXPECT_EQ(Influence()->counter1, 8);
+  SetRootOfficerPerson(kPlayer, -1);
+  AddToPlayerPurseThird(5);
+  EXPECT_EQ(Influence()->counter2, 999000) << "without a purse nothing changes";
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 #include "tests/game/actor/core/scripted_actor.h"
@@ -441,7 +442,9 @@ TEST_F(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
   RunArmy(system_, {530, 4, 100, 200});
   // Army 120: the player army nearer to the point; with one player, that
   // player's, however far.
-  static int32_t players = 2;
+  // Set on every run: the static outlives one run of the test.
+  static int32_t players;
+  players = 2;
   services_->playerCount = [] { return players; };
   services_->playerArmy = [](int32_t p) { return p == 0 ? int32_t{0} : int32_t{1}; };
   data_->armies[1].position[0] = 0.0f;
@@ -896,6 +899,55 @@ TEST_F(ArmyCommandTest, LeaderLevelAndRevivedMembers) {
   EXPECT_EQ(group.strength, 900);
   EXPECT_EQ(group.unitCount, 1);
   ReleaseItemTable();
+}
+
+// 590 on a computer leader: its runtime record's sub-state byte is 30 for a
+// level and 0 without; a player's leader, an army out of play or without a
+// side, and a group without a leader leave it.
+TEST_F(ArmyCommandTest, TheLeaderLevelOfAComputerLeaderIsItsSubState) {
+  constexpr uint32_t kSimArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  static int32_t playerLevels;
+  playerLevels = 0;
+  services_->playerUnit = [](int32_t p) { return p == 0 ? int32_t{20} : int32_t{150}; };
+  services_->setPlayerLevel = [](int32_t, int32_t) { ++playerLevels; };
+  struct Case {
+    const char* name;
+    int32_t side;
+    uint32_t flags;
+    int32_t leader;  // the current group's leading unit
+    int32_t level;
+    int32_t subState;  // from 7
+    int32_t playerLevelsSet;
+  };
+  const Case cases[] = {
+      {"level 2", 0, 0, 12, 2, 30, 0},
+      {"level 7 is 3", 1, 0, 12, 7, 30, 0},
+      {"level 0", 0, 0, 12, 0, 0, 0},
+      {"level -1 is not 0", 0, 0, 12, -1, 30, 0},
+      {"out of play", 0, 0x4, 12, 2, 7, 0},
+      {"no side", 2, 0, 12, 2, 7, 0},
+      {"no leader", 0, 0, kBattleNoUnit, 2, 7, 0},
+      {"a player's leader", 0, 0, 20, 2, 7, 1},
+  };
+  for (const Case& c : cases) {
+    playerLevels = 0;
+    BattleArmyRecord& army = data_->armies[6];
+    army.side = c.side;
+    army.flags = c.flags;
+    army.groupList[0] = 60;
+    army.groupCount = 1;
+    army.groupPosition = 0;
+    data_->groups[60].unit = c.leader;
+    for (int32_t unit : {12, 20}) GetUnitRuntimeRecord(unit)->kindScratch = 7;
+    RunArmy(system_, {590, 6, c.level});
+    const int32_t watched = c.leader == kBattleNoUnit ? 12 : c.leader;
+    EXPECT_EQ(GetUnitRuntimeRecord(watched)->kindScratch, c.subState) << c.name;
+    EXPECT_EQ(playerLevels, c.playerLevelsSet) << c.name;
+  }
+  FreeSimBlock();
 }
 
 }  // namespace

@@ -671,7 +671,11 @@ TEST_F(EventConditionHeightTest, PlayersCharactersHeight) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();
   BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
-  static int32_t units[2] = {3, 8};
+  // Set on every run: the static outlives one run of the test, and the
+  // cases below change it.
+  static int32_t units[2];
+  units[0] = 3;
+  units[1] = 8;
   ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> events;
   events->playerUnit = [](int32_t player) { return units[player]; };
   Put(3, 20)->position.Position.y = 250.9f;  // height 250

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_services.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
@@ -351,6 +352,60 @@ TEST(EventCommandTest, ScriptStateCommands) {
   const uint8_t cut[8] = {0xF6, 0x04, 0, 0, 3, 0, 0, 0};  // 1270 without its second operand
   EXPECT_EQ(ExecuteEventCommand(system, 0, cut, cut + sizeof cut), nullptr);
   EXPECT_EQ(data->eventBits, 1u << 3);
+}
+
+// 240: a counter takes a draw below n from the shared generator when n is
+// 2 or more, else 0 without a draw; a counter past the 46 takes nothing.
+// 270: a flag reference (bit 30 set B) joins the deferred queue only while
+// its flag is set and the queue has room.
+TEST(EventCommandTest, TheRandomCounterAndTheQueuedFlagBit) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  EventTimerBlock& clock = system->clock;
+  const auto run = [system](const EventWords& command) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(command.data());
+    return ExecuteEventCommand(system, 0, bytes, bytes + command.size() * 4) == bytes + command.size() * 4;
+  };
+  const uint32_t seedBefore = GetRandomSeed();
+  struct RandomCase {
+    int32_t counter;
+    int32_t n;
+    bool draws;
+  };
+  const RandomCase randoms[] = {{3, 10, true}, {4, 2, true}, {5, 65536, true}, {6, 1, false},
+                                {7, 0, false}, {8, -5, false}, {46, 10, false}};
+  for (const RandomCase& c : randoms) {
+    SetRandomSeed(12345u);
+    if (c.counter < kEventVariables) clock.variables[c.counter] = 99;
+    ASSERT_TRUE(run({240, c.counter, c.n}));
+    const uint32_t expectedSeed = c.draws ? 12345u * 1103515245u + 12345u : 12345u;
+    EXPECT_EQ(GetRandomSeed(), expectedSeed) << c.counter;
+    if (c.counter >= kEventVariables) continue;
+    const int32_t expected = c.draws ? static_cast<int32_t>((expectedSeed >> 16) % static_cast<uint32_t>(c.n)) : 0;
+    EXPECT_EQ(clock.variables[c.counter], expected) << c.counter;
+  }
+  SetRandomSeed(seedBefore);
+
+  constexpr int32_t kSetB = 0x40000000;
+  SetEventFlag(&clock, 7, true);
+  SetEventFlag(&clock, kSetB | 9, true);
+  struct QueueCase {
+    int32_t reference;
+    bool queued;
+  };
+  const QueueCase queues[] = {{7, true}, {8, false}, {kSetB | 9, true}, {9, false}, {kSetB | 7, false}, {-1, false}};
+  for (const QueueCase& c : queues) {
+    const int32_t before = clock.deferredCount;
+    ASSERT_TRUE(run({270, c.reference}));
+    ASSERT_EQ(clock.deferredCount, before + (c.queued ? 1 : 0)) << c.reference;
+    if (c.queued) {
+      EXPECT_EQ(clock.deferred[(clock.deferredHead + before) % clock.deferredCapacity], c.reference);
+    }
+  }
+  // A full queue takes no more.
+  clock.deferredCount = clock.deferredCapacity;
+  ASSERT_TRUE(run({270, 7}));
+  EXPECT_EQ(clock.deferredCount, clock.deferredCapacity);
 }
 
 TEST(EventCommandTest, TheFadeCommandFadesInOrOutAndTheScriptWaitsTenFrames) {

@@ -80,7 +80,10 @@ void InstallFlowServices(EventServices& services) {
 TEST(FlowCommandTest, TallySwitchAchievementSettingWordAndMapImageSet) {
   EventServices services;
   InstallFlowServices(services);
-  static int32_t scenario = 16;
+  // Function-local statics keep their value across runs of the test
+  // (--gtest_repeat): each run sets them itself.
+  static int32_t scenario;
+  scenario = 16;
   services->scenarioWord = [] { return scenario; };
   BattleEventFixture fixture;
   ScopedBattleData data;
@@ -300,7 +303,8 @@ TEST(FlowCommandTest, TutorialCommandsOnlyInTutorialBattles) {
 TEST(FlowCommandTest, SpecialEntriesOnlyInSpecialBattles) {
   EventServices services;
   InstallFlowServices(services);
-  static int32_t kind = 10;
+  static int32_t kind;
+  kind = 10;
   services->realmBattleKind = [] { return kind; };
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();

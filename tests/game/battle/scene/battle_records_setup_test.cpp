@@ -113,6 +113,8 @@ const std::vector<RecordFieldCase>& RecordFieldCases() {
        [](const BattleDataBlock& b) { return int64_t{b.freeGroups.count}; }, 0, 600},
       {"tallies id", [](BattleDataBlock& b) { b.tallies.id = 4; },
        [](const BattleDataBlock& b) { return int64_t{b.tallies.id}; }, -1, -1},
+      {"defeat statistics", [](BattleDataBlock& b) { b.stats.sideCounts[1] = 12; },
+       [](const BattleDataBlock& b) { return int64_t{b.stats.sideCounts[1]}; }, 0, 0},
       {"formation word", [](BattleDataBlock& b) { b.formations.records[3].words[2] = 9; },
        [](const BattleDataBlock& b) { return int64_t{b.formations.records[3].words[2]}; }, 0, 0},
       {"task phase", [](BattleDataBlock& b) { b.taskPhase = 33; },

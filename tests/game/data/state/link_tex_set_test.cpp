@@ -182,6 +182,30 @@ TEST_F(LinkTexSetTest, ReleaseDropsEveryTextureAndFreesTheBlock) {
   EXPECT_TRUE(Heap().Verify());
 }
 
+TEST_F(LinkTexSetTest, ReleasingTheEntriesKeepsTheHolderItsDataAndSharedTextures) {
+  ASSERT_TRUE(CreateLinkTexSet25868());
+  LinkTexSet* set = GetLinkTexSet(LINK_TEX_SET_25868);
+  CDX9TexContext* shared = set->textureA;
+  shared->AddRef();
+  ReleaseLinkTexSetEntries(LINK_TEX_SET_25868);
+  EXPECT_EQ(GetLinkTexSet(LINK_TEX_SET_25868), set) << "the holder stays";
+  EXPECT_EQ(set->textureA, nullptr);
+  EXPECT_EQ(set->textureB, nullptr);
+  EXPECT_TRUE(HoldsFile(set->dataA, 25869)) << "the data areas stay";
+  EXPECT_TRUE(HoldsFile(set->dataB, 25871));
+  EXPECT_EQ(LiveTextures(), 1) << "only the texture with another reference is alive";
+  EXPECT_EQ(shared->DropRef(), 1);
+  shared->Destroy();
+  EXPECT_EQ(LiveTextures(), 0);
+  // Emptied, the holder loads again; an absent holder is left alone.
+  LoadLinkTexSet(LINK_TEX_SET_25868);
+  EXPECT_NE(set->textureA, nullptr);
+  ReleaseLinkTexSetEntries(LINK_TEX_SET_25884);
+  ReleaseLinkTexSetEntries(-1);
+  ReleaseLinkTexSetEntries(LINK_TEX_SET_COUNT);
+  EXPECT_EQ(GetLinkTexSet(LINK_TEX_SET_25884), nullptr);
+}
+
 TEST_F(LinkTexSetTest, ReleasingOrLoadingAnAbsentHolderDoesNothing) {
   ReleaseLinkTexSet25884();
   ReleaseSpareLinkTexSet();

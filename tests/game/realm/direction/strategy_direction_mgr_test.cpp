@@ -363,6 +363,13 @@ TEST_F(DirectionMgrTest, TheBattleResultsOfficerScenesPlayOnTheCurrentManager) {
   EXPECT_TRUE(IsDirectionScenePlaying());
   EXPECT_EQ(manager_->sceneId, 44);
   EXPECT_EQ(manager_->request.weapon, 17);
+  // The scene rules' amounts go to the income panel.
+  services.showDirectionResources(5, -6, 7);
+  int32_t shown[3] = {};
+  GetResourceChange(shown);
+  EXPECT_EQ(shown[0], 5);
+  EXPECT_EQ(shown[1], -6);
+  EXPECT_EQ(shown[2], 7);
 }
 
 }  // namespace

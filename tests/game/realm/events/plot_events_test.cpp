@@ -266,7 +266,15 @@ TEST_F(PlotEvents, AFriendAtCourtSeeksAMarshalWhoseLeaderCaresLittle) {
   EXPECT_EQ(Run(HandleStrategyEvent106), kNoPendingEvent) << "a prefect";
   SetOfficerPosition(kPlotPlayer, 3);
   Officer(160)->live.rank = 5;
+  SetRandomSeed(seed);
   EXPECT_EQ(Run(HandleStrategyEvent106), kNoPendingEvent) << "no friend left";
+  Officer(kPlotPlayer)->live.rank = 10;
+  SetRandomSeed(seed);
+  EXPECT_EQ(Run(HandleStrategyEvent106), kNoPendingEvent) << "the player is no friend at his own court";
+  Officer(160)->live.rank = 6;
+  SetRandomSeed(seed);
+  EXPECT_EQ(Run(HandleStrategyEvent106), 106);
+  EXPECT_EQ(Slot(0), 160);
 }
 
 }  // namespace

@@ -175,4 +175,18 @@ TEST_F(ProposalEvents, AMatchSearchesTheFriendsOfThePlayersGenderThenTheHigherOf
   EXPECT_EQ(Counted(HandleStrategyEvent17), std::make_pair(kNoPendingEvent, 0)) << "an empty pool";
 }
 
+TEST_F(ProposalEvents, AFriendWithoutALandHasNobodyBesideHim) {
+  Person(50, 0, 6, -1, 0, 7);
+  Person(60, 0, 6, -1, 1, 2);  // the partner pool, no land either
+  const uint32_t even = SeedWhere([](uint32_t first, uint32_t) { return first % 5 == 0; });
+  SetRandomSeed(even);
+  EXPECT_EQ(Counted(HandleStrategyEvent17), std::make_pair(kNoPendingEvent, 0)) << "no land is no meeting place";
+
+  SetOfficerLand(50, 5);
+  SetOfficerLand(60, 5);
+  SetRandomSeed(even);
+  EXPECT_EQ(Run(HandleStrategyEvent17), 17);
+  EXPECT_EQ(Slot(1), 60);
+}
+
 }  // namespace

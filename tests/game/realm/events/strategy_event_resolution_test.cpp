@@ -233,7 +233,7 @@ TEST_F(StrategyEventResolutionTest, StepsWithoutASceneRuleOrRoutineEndTheEvent) 
     int32_t event, step, scene;
   } cases[] = {
       {"a key without a rule", 32, 0, 17},
-      {"a rule whose routine is not part of the program", 13, 0, 11},
+      {"a rule whose routine is not part of the program", 207, 1, 110},
       {"a scene beyond the scene table", 0, 0, 300},
   };
   for (const Case& c : cases) {
@@ -267,6 +267,25 @@ TEST_F(StrategyEventResolutionTest, StepsWithoutASceneRuleOrRoutineEndTheEvent) 
   EXPECT_FALSE(ResolveStrategyEvent(&context));
   EXPECT_FALSE(ResolveStrategyEvent(nullptr));
   EXPECT_TRUE(g_handed.scenes.empty());
+}
+
+TEST_F(StrategyEventResolutionTest, RulesOfTheirOwnFilesRunWithTheParameterOfTheirKey) {
+  struct Case {
+    int32_t event, step, scene;
+    int32_t position;
+  } cases[] = {{13, 0, 11, -1}, {9, 1, 63, 2}, {6, 0, 5, 3}, {14, 0, 13, 4}, {15, 0, 13, 3}};
+  SetPlayerOfficer(kSpeakingPlayer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.event << "/" << c.step << "/" << c.scene);
+    g_handed = Handed{};
+    Play(c.event, c.step, c.scene);
+    Slots({{0, 7}});
+    ASSERT_TRUE(ResolveStrategyEvent(&context));
+    EXPECT_EQ(g_handed.scenes, std::vector<int32_t>{c.scene});
+    EXPECT_EQ(g_handed.request.firstOfficer, kSpeakingPlayer);
+    EXPECT_EQ(g_handed.request.secondOfficer, 7);
+    EXPECT_EQ(g_handed.request.position, c.position);
+  }
 }
 
 TEST_F(StrategyEventResolutionTest, ResidenceRulesAreAskedByKeyAndTheirAnswerDecides) {

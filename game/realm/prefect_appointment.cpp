@@ -1,0 +1,206 @@
+#include "game/realm/prefect_appointment.h"
+
+// Sections: appointing, undoing, confirming, snapshots.
+
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_influence_changes.h"
+#include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_record_routines.h"
+
+namespace {
+
+constexpr int32_t kPositionLord = 4;
+constexpr int32_t kPositionOrdinary = 5;
+constexpr int32_t kPositionReserve = 6;
+
+bool IsMemberOf(const InfluenceRecord& record, int32_t officer) {
+  for (const int16_t member : record.members) {
+    if (member == officer) return true;
+  }
+  return false;
+}
+
+int32_t FirstFreePost(const InfluenceRecord& record) {
+  for (int32_t post = 0; post < kPrefectPosts; ++post) {
+    if (!IsOfficer(record.members[post])) return post;
+  }
+  return -1;
+}
+
+void MarkFollower(PrefectAppointment* a, int32_t officer) {
+  a->movedFollowers[officer / 32] |= 1u << (officer % 32);
+}
+bool WasMoved(const PrefectAppointment& a, int32_t officer) {
+  return (a.movedFollowers[officer / 32] & (1u << (officer % 32))) != 0;
+}
+
+void Record(PrefectAppointment* a, int32_t chosen, int32_t replaced, int32_t slot) {
+  a->recorded = 1;
+  a->appointed = chosen;
+  a->replaced = replaced;
+  a->slot = slot;
+  a->appointedPosition = GetOfficerPosition(chosen);
+  a->appointedLand = GetOfficerLand(chosen);
+  a->appointedLeader = GetOfficerLinkedOfficer(chosen);
+  a->replacedLand = IsOfficer(replaced) ? GetOfficerLand(replaced) : -1;
+  a->movedLands = 0;
+  for (uint32_t& word : a->movedFollowers) word = 0;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ appointing
+
+bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen) {
+  if (appointment == nullptr) return false;
+  appointment->recorded = 0;
+  InfluenceRecord* influence = GetRealmInfluence(appointment->influence);
+  const int32_t post = appointment->post;
+  if (influence == nullptr || !IsOfficer(chosen) || post < -1 || post >= kPrefectPosts) return false;
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t held = post >= 0 && IsOfficer(influence->members[post]) ? influence->members[post] : -1;
+  // An officer in two member posts would be a lord twice over.
+  if (held == chosen || IsMemberOf(*influence, chosen)) return false;
+  if (held < 0) {
+    const int32_t slot = FirstFreePost(*influence);
+    if (slot < 0) return false;
+    Record(appointment, chosen, -1, slot);
+    influence->members[slot] = static_cast<int16_t>(chosen);
+    SetOfficerPosition(chosen, kPositionLord);
+    SetOfficerLinkOfficer(chosen, player);
+    return true;
+  }
+  Record(appointment, chosen, held, post);
+  influence->members[post] = static_cast<int16_t>(chosen);
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    if (GetLandHolder(land) != held) continue;
+    SetLandHolder(land, chosen);
+    appointment->movedLands |= 1u << land;
+  }
+  SetOfficerLand(chosen, appointment->replacedLand);
+  SetOfficerLand(held, GetOfficerLand(influence->leader));
+  for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
+    if (officer == chosen || GetOfficerLinkedOfficer(officer) != held) continue;
+    SetOfficerLinkOfficer(officer, chosen);
+    MarkFollower(appointment, officer);
+  }
+  SetOfficerPosition(chosen, kPositionLord);
+  SetOfficerPosition(held, appointment->postMode == kPositionReserve ? kPositionReserve : kPositionOrdinary);
+  SetOfficerLinkOfficer(chosen, player);
+  return true;
+}
+
+// -------------------------------------------------------------------- undoing
+
+bool UndoPrefectAppointment(PrefectAppointment* appointment) {
+  if (appointment == nullptr || appointment->recorded == 0) return false;
+  appointment->recorded = 0;
+  const int32_t chosen = appointment->appointed;
+  const int32_t held = appointment->replaced;
+  InfluenceRecord* influence = GetRealmInfluence(appointment->influence);
+  if (influence != nullptr && appointment->slot >= 0 && appointment->slot < kPrefectPosts) {
+    influence->members[appointment->slot] = static_cast<int16_t>(held);
+  }
+  if (IsOfficer(held)) {
+    SetOfficerPosition(held, kPositionLord);
+    SetOfficerLand(held, appointment->replacedLand);
+    for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
+      if (WasMoved(*appointment, officer) && GetOfficerLinkedOfficer(officer) == chosen) {
+        SetOfficerLinkOfficer(officer, held);
+      }
+    }
+    for (int32_t land = 0; land < kLandCount; ++land) {
+      if ((appointment->movedLands & (1u << land)) != 0 && GetLandHolder(land) == chosen) SetLandHolder(land, held);
+    }
+  }
+  SetOfficerPosition(chosen, appointment->appointedPosition);
+  SetOfficerLand(chosen, appointment->appointedLand);
+  SetOfficerLinkOfficer(chosen, appointment->appointedLeader);
+  return true;
+}
+
+// ----------------------------------------------------------------- confirming
+
+void ConfirmAppointmentList(int32_t influence) {
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr) return;
+  for (int32_t e = 0; e < kLordTableEntries; ++e) {
+    LordTableEntry* entry = GetLordTableEntry(e);
+    if (IsOfficer(entry->officer) && GetOfficerInfluence(entry->officer) == influence) entry->officer = -1;
+  }
+  for (const int16_t member : record->members) {
+    if (!IsOfficer(member)) continue;
+    for (int32_t e = 0; e < kLordTableEntries; ++e) {
+      LordTableEntry* entry = GetLordTableEntry(e);
+      if (IsOfficer(entry->officer)) continue;
+      entry->officer = member;
+      break;
+    }
+  }
+}
+
+// ------------------------------------------------------------------ snapshots
+
+void TakeAppointmentSnapshot(AppointmentSnapshot* snapshot, int32_t influence) {
+  if (snapshot == nullptr) return;
+  *snapshot = AppointmentSnapshot{};
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr) return;
+  snapshot->influence = influence;
+  for (int32_t land = 0; land < kAppointmentSnapshotLands; ++land) snapshot->landHolders[land] = GetLandHolder(land);
+  snapshot->position2Officer = record->second;
+  snapshot->position3Officer = record->third;
+  for (int32_t post = 0; post < kPrefectPosts; ++post) snapshot->memberSlots[post] = record->members[post];
+  int32_t officers[kRealmOfficerListLimit];
+  const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
+  for (int32_t i = 0; i < count && i < kAppointmentSnapshotEntries; ++i) {
+    const int32_t officer = officers[i];
+    snapshot->entries[i] = AppointmentSnapshotEntry{officer, GetOfficerLinkedOfficer(officer),
+                                                    GetOfficerPosition(officer), GetOfficerLand(officer)};
+    snapshot->entryCount = i + 1;
+  }
+}
+
+bool HasAppointmentChanged(const AppointmentSnapshot& snapshot) {
+  const InfluenceRecord* record = GetRealmInfluence(snapshot.influence);
+  if (record == nullptr) return false;
+  for (int32_t land = 0; land < kAppointmentSnapshotLands; ++land) {
+    if (GetLandHolder(land) != snapshot.landHolders[land]) return true;
+  }
+  if (record->second != snapshot.position2Officer || record->third != snapshot.position3Officer) return true;
+  for (int32_t post = 0; post < kPrefectPosts; ++post) {
+    if (record->members[post] != snapshot.memberSlots[post]) return true;
+  }
+  for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
+    const AppointmentSnapshotEntry& entry = snapshot.entries[i];
+    if (GetOfficerLinkedOfficer(entry.officer) != entry.leader || GetOfficerPosition(entry.officer) != entry.position ||
+        GetOfficerLand(entry.officer) != entry.land) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot) {
+  InfluenceRecord* record = GetRealmInfluence(snapshot.influence);
+  if (record == nullptr) return;
+  for (int32_t land = 0; land < kAppointmentSnapshotLands; ++land) {
+    // A land nobody held goes back to nobody, which SetLandHolder refuses.
+    if (LandRecord* held = GetLandRecord(land)) held->rulingOfficer = static_cast<int16_t>(snapshot.landHolders[land]);
+  }
+  record->second = static_cast<int16_t>(snapshot.position2Officer);
+  record->third = static_cast<int16_t>(snapshot.position3Officer);
+  for (int32_t post = 0; post < kPrefectPosts; ++post) {
+    record->members[post] = static_cast<int16_t>(snapshot.memberSlots[post]);
+  }
+  for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
+    const AppointmentSnapshotEntry& entry = snapshot.entries[i];
+    SetOfficerLinkOfficer(entry.officer, entry.leader);
+    SetOfficerPosition(entry.officer, entry.position);
+    SetOfficerLand(entry.officer, entry.land);
+  }
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The appointment window's prefect post changes on the player's influence:
+// an officer appointed to one of the influence's five member posts (as a
+// lord, position 4, following the player), and the same change undone when
+// the player backs out of the post window; and the snapshot of an
+// influence's posts that tells whether the window changed anything and
+// puts everything back when the player cancels. The window keeps one
+// PrefectAppointment per post choice and two snapshots; these rules fill
+// and read them.
+//
+// Sections: the record, appointing, undoing, confirming, snapshots.
+//
+// Threads: the thread that steps the realm screens.
+
+#include <cstdint>
+
+inline constexpr int32_t kPrefectPosts = 5;
+inline constexpr int32_t kPrefectFollowerWords = 66;  // one bit per officer 0..2102
+
+struct PrefectAppointment {
+  int32_t influence = -1;  // the player's influence
+  int32_t post = -1;       // the member post 0..4 chosen; -1 the first free one
+  int32_t postMode = 0;    // the window's post mode: 6 sends the replaced officer to 6, else 5
+  // What AppointPrefect changed, for UndoPrefectAppointment.
+  uint8_t recorded = 0;
+  int32_t appointed = -1;  // N
+  int32_t replaced = -1;   // H, -1 when the post was empty
+  int32_t slot = -1;       // the member post N took
+  int32_t appointedPosition = -1;
+  int32_t appointedLand = -1;
+  int32_t appointedLeader = -1;
+  int32_t replacedLand = -1;
+  uint32_t movedLands = 0;  // bit l: land l passed from H to N
+  uint32_t movedFollowers[kPrefectFollowerWords] = {};
+};
+
+// ------------------------------------------------------------------ appointing
+// Officer `chosen` (N) takes the chosen post of the influence (0..39);
+// H is the post's officer. N's position, land and leader are recorded.
+// - H none (or no post chosen): N takes the first free post (none free:
+//   nothing changes), position 4, following the player.
+// - H an officer other than N: N takes H's post, H's lands and land, and
+//   H's followers; H stands in the ruler's land with position 6 (post mode
+//   6) or 5; N is position 4 and follows the player.
+// False, with nothing recorded, when nothing changed (a bad influence,
+// officer or post, N already H or in another member post).
+bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen);
+
+// -------------------------------------------------------------------- undoing
+// The recorded change taken back: H (or nobody) holds the post again; H
+// gets position 4, its land, its lands and its followers back; N's
+// position, land and leader are restored. False when nothing was recorded.
+bool UndoPrefectAppointment(PrefectAppointment* appointment);
+
+// ----------------------------------------------------------------- confirming
+// The realm's lord posts (the 20-entry lord table) follow the influence's
+// member posts once the player confirms the list: every entry holding an
+// officer of the influence is freed, then each officer of its five member
+// posts takes the first free entry (none free: he stands in none).
+// Nothing for an influence outside 0..39.
+void ConfirmAppointmentList(int32_t influence);
+
+// ------------------------------------------------------------------ snapshots
+inline constexpr int32_t kAppointmentSnapshotEntries = 60;
+inline constexpr int32_t kAppointmentSnapshotLands = 24;
+
+struct AppointmentSnapshotEntry {
+  int32_t officer;
+  int32_t leader;
+  int32_t position;
+  int32_t land;
+};
+
+struct AppointmentSnapshot {
+  int32_t influence = -1;
+  int32_t landHolders[kAppointmentSnapshotLands] = {};
+  int32_t position2Officer = -1;
+  int32_t position3Officer = -1;
+  int32_t memberSlots[kPrefectPosts] = {};
+  int32_t entryCount = 0;
+  AppointmentSnapshotEntry entries[kAppointmentSnapshotEntries] = {};
+};
+
+// The realm as the window found it: the holders of the 24 lands, the
+// influence's two posts and five member posts, and the leader, position
+// and land of its officers in play (the first 60). An influence outside
+// 0..39 gives a snapshot of nothing (influence -1).
+void TakeAppointmentSnapshot(AppointmentSnapshot* snapshot, int32_t influence);
+// True at the first difference between the snapshot and the realm; false
+// when all match and for a snapshot of an influence outside 0..39.
+bool HasAppointmentChanged(const AppointmentSnapshot& snapshot);
+// Writes the snapshot back: land holders, posts, member posts and each
+// listed officer's leader, position and land. Nothing for an influence
+// outside 0..39.
+void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot);

@@ -174,7 +174,7 @@ set(PROJECT_THREADED_FILTER_engine_physics_rigid_test
 # and such suites were most of the run (the first-fit heap's million
 # operations alone took 118 s). A suite added later runs until the census
 # is taken again.
-include(${CMAKE_CURRENT_LIST_DIR}/threadless_suites.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/threadless_suites.cmake)
 function(project_threaded_filter name out)
   set(filter "")
   if(DEFINED PROJECT_THREADED_FILTER_${name})

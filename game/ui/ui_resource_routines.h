@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "game/ui/picture_slot_setup.h"
+
 struct TextureSlotTable;
 class CPrim;
 class CPrimSprt;
@@ -26,7 +28,6 @@ void RequestSlotPicture(TextureSlotTable* table, int32_t n, int32_t picture);
 void RequestSlotPicture(int32_t n, int32_t picture);
 // Slot 31 asks for life-title picture `picture`: 29452 + picture for
 // 0..255, 29452 otherwise; nothing without a table (the life-title report).
-inline constexpr int32_t kLifeTitlePictureSlot = 31;
 void RequestSlot31Picture(TextureSlotTable* table, int32_t picture);
 void RequestSlot31Picture(int32_t picture);
 

@@ -9,6 +9,7 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_draw_set.h"
@@ -121,10 +122,7 @@ class PassWord {
 
 // The render queue's block the drawing side holds (R); the passes draw
 // its lists and bind its view data.
-uint32_t DrawFrame() {
-  RenderQueue* queue = GetRenderQueue();
-  return queue != nullptr ? queue->GetReadIndex() : 0;
-}
+uint32_t DrawFrame() { return RenderFrameBeingDrawn(); }
 
 }  // namespace
 

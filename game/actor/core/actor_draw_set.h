@@ -53,7 +53,7 @@ struct ActorShaderEntry {
 struct ActorBlendRecord {
   float ratio1 = 0.0f;
   float ratio2 = 0.0f;
-  void* textures = nullptr;
+  hxgl::CDX9TexContext* textures = nullptr;
   int32_t index1 = 0;
   int32_t index2 = 0;
 };
@@ -66,7 +66,7 @@ struct ActorColourChannel {
   uint8_t enabled = 0;
 };
 struct ActorControllerRecord {
-  void* textures = nullptr;
+  hxgl::CDX9TexContext* textures = nullptr;
   ActorColourChannel channels[3];
   int32_t word = 0;
 };

@@ -1,20 +1,29 @@
 #include "game/actor/core/actor_prim_draw.h"
 
 #include "engine/scene/model_draw.h"
+#include "game/actor/core/act_main_model_object.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_render_params.h"
+#include "game/render/frame/palette_snapshots.h"
 #include "game/render/frame/prim_draw_run.h"
 
 void DrawActorPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
                         hxgl::CShader* shader) {
   if (entry == nullptr || entry->record == nullptr || entry->mesh == nullptr || drawState == nullptr) return;
   RecordPrimEntry(entry, drawState);
-  switch (entry->mesh->kind) {
-    case 0:
-    case 1:
-    case 2:
-      hxgl::DrawModelMeshes(drawState, device, shader);
-      break;
-    default:
-      break;
+  const int16_t kind = entry->mesh->kind;
+  if (kind < 0 || kind > 2) return;
+  // Only the actor lists draw with this, but a list may still carry an
+  // engine object that is not one of the actor's render objects.
+  if (auto* object = dynamic_cast<CActMainModelObject*>(entry->record->modelObject)) {
+    ActorManager* manager = GetActorManager();
+    ApplyActorParams(manager != nullptr ? &manager->drawSet : nullptr, object, shader, entry->mesh,
+                     RenderFrameBeingDrawn(), device);
+  }
+  if (kind == 1 && FindPaletteSnapshot(entry->record->skin, entry->mesh, shader)) {
+    hxgl::DrawSkinnedModelMeshes(drawState, device, shader);
+  } else {
+    hxgl::DrawModelMeshes(drawState, device, shader);
   }
 }
 

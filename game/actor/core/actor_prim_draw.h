@@ -14,11 +14,12 @@ struct S_SG_PRIMSET;
 }  // namespace hxgl
 
 // Records the entry in the draw state, then draws its mesh: static meshes
-// (kinds 0 and 2) and skinned ones (kind 1, with the palette the engine
-// builds from the object's bones) through the engine's mesh draw; other
-// kinds draw nothing. Not yet done: handing the actor's shader values to
-// the shader before the mesh draw; that step waits for the actor main
-// model object (CActMainModelObject) that holds them.
+// (kinds 0 and 2) and skinned ones (kind 1) through the engine's mesh draw;
+// other kinds draw nothing. An actor render object (CActMainModelObject)
+// first hands the shader its values of the drawn frame block
+// (ApplyActorParams, over the actor manager's draw set); a skinned mesh
+// then takes the block's copy of its palette when the frame holds one, the
+// engine's palette from the object's bones when not.
 void DrawActorPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
                         hxgl::CShader* shader);
 

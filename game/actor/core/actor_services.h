@@ -360,8 +360,9 @@ struct ActorServices {
   // The block an added state of any class needs (the kinds install the
   // action library's); 0: no added-state pool.
   uint32_t (*addedStateSize)() = []() -> uint32_t { return 0; };
-  // Largest of the actor model object classes (awaits the model modules);
-  // the work memory's model-object blocks are at least this large.
+  // Largest model object class a higher library keeps in the work memory's
+  // model-object blocks; the blocks are at least this large and never
+  // smaller than the render objects (act_main_model_object.h).
   uint32_t (*largestModelObjectSize)() = []() -> uint32_t { return 0; };
 
   // ---- the character-resource loader and the actor resource set (awaits

@@ -4,6 +4,7 @@
 
 #include "engine/core/memory/block_heap.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/model_object_release_queue.h"
@@ -46,7 +47,7 @@ void ConstructActorWorkMemory(ActorWorkMemory* block) {
 
 uint32_t ActorBlockSize() {
   uint32_t size = GetActorServices().largestModelObjectSize();
-  if (size < sizeof(CActModelObjectBase)) size = sizeof(CActModelObjectBase);
+  if (size < kLargestRenderObjectSize) size = kLargestRenderObjectSize;
   if (size < kActorBlockBytes) size = kActorBlockBytes;
   return size > 0xFFFFFFF0u ? 0 : (size + 15u) & ~15u;
 }

@@ -11,6 +11,7 @@
 #include "engine/effect/effect_channel.h"
 #include "engine/effect/effect_container.h"
 #include "engine/effect/effect_display_list.h"
+#include "engine/effect/effect_object.h"
 #include "engine/effect/effect_system.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_operations.h"

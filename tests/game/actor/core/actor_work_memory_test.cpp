@@ -1,4 +1,5 @@
-// The actor manager's work memory (set-up numbers, a short heap, the reset
+// The actor manager's work memory (set-up numbers, render objects taken
+// from its model-object blocks and released late, a short heap, the reset
 // giving everything back) and the work-buffer set with its channel
 // threads.
 
@@ -17,10 +18,13 @@
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/threads/model_object_channel.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/actor_frame_block.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/actor/core/actor_fixture.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -43,6 +47,7 @@ TEST_F(ActorWorkMemoryTest, SetUpNumbers) {
   EXPECT_EQ(block.blockPool.count, kActorBlockPoolCount);
   EXPECT_EQ(block.blockSize, ActorBlockSize());
   EXPECT_GE(block.blockSize, kActorBlockBytes);
+  EXPECT_GE(block.blockSize, kLargestRenderObjectSize);
   EXPECT_EQ(manager_->releaseQueue.queueState, 1);
   EXPECT_NE(manager_->releaseQueue.freeList, nullptr);
   for (int32_t i = 0; i < kActorValueCellCount; ++i) ASSERT_EQ(block.valueCellTable[i], &block.valueCells[i]);
@@ -75,6 +80,37 @@ TEST_F(ActorWorkMemoryTest, ModelObjectsReleasedGoBackToThePool) {
   auto* object = new (first) CActModelObjectBase();
   QueueModelObjectRelease(&queue, object);
   EXPECT_EQ(queue.freeList, first);
+}
+
+TEST_F(ActorWorkMemoryTest, RenderObjectsComeFromThePoolAndADeferredReleaseGivesTheirPartsBackLater) {
+  ModelObjectReleaseQueue& queue = manager_->releaseQueue;
+  void* first = queue.freeList;
+  CActMainModelObject* object = TakeRenderObject(&queue, true);
+  ASSERT_EQ(static_cast<void*>(object), first);
+  TestAllocator allocator;
+  hxgl::CDX9TexContext* dirt = hxgl::CDX9TexContext::Create(&allocator, 1);
+  ASSERT_NE(dirt, nullptr);
+  object->SetDirtSource(dirt);
+  object->SetStencilTag(3);
+  EXPECT_EQ(dirt->GetRefCount(), 2);
+  // Frames in flight may still draw it: queued at frame 10, it keeps its
+  // dirt source until the flush five frames on.
+  StampRscReleaseQueue(&queue, 10);
+  QueueModelObjectRelease(&queue, object);
+  StampRscReleaseQueue(&queue, 14);
+  FlushRscReleaseQueue(&queue, false);
+  EXPECT_EQ(dirt->GetRefCount(), 2);
+  StampRscReleaseQueue(&queue, 15);
+  FlushRscReleaseQueue(&queue, false);
+  EXPECT_EQ(dirt->GetRefCount(), 1);
+  EXPECT_EQ(queue.freeList, first);
+  CActMainModelObject* again = TakeRenderObject(&queue, false);
+  ASSERT_EQ(static_cast<void*>(again), first);
+  EXPECT_EQ(again->stencilTag[0], 0);
+  EXPECT_FALSE(again->HasDirt());
+  QueueModelObjectRelease(&queue, again);
+  FlushRscReleaseQueue(&queue, true);
+  dirt->Destroy();
 }
 
 TEST_F(ActorWorkMemoryTest, ResetGivesEverythingBackAndAShortHeapLeavesNoArena) {

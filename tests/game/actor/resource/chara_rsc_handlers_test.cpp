@@ -89,8 +89,8 @@ HandlerNeighbours& Neighbours() {
   return n;
 }
 
-constexpr int32_t kModel = 200;
-constexpr int32_t kTexture = 270;
+constexpr int32_t kHandlerModel = 200;
+constexpr int32_t kHandlerTexture = 270;
 constexpr int32_t kMotionType = 150;
 
 class CharaRscHandlerTest : public ArchiveFixture {
@@ -174,7 +174,7 @@ class CharaRscHandlerTest : public ArchiveFixture {
     PutTable(CharaMotionIdTable, row * kMotionTypeRowLength + kMotionType, static_cast<uint16_t>(motion));
   }
 
-  // Pairs 100..107 of models and textures kModel + i, kTexture + i (the
+  // Pairs 100..107 of models and textures kHandlerModel + i, kHandlerTexture + i (the
   // files of `missing` left out), two motion cartridges 671 and 673 and the
   // motion pack 600.
   void Start(std::vector<int32_t> missing = {}) {
@@ -194,7 +194,7 @@ class CharaRscHandlerTest : public ArchiveFixture {
     SetUpActorRscList(set_, 4, 8, 0);
     SetUpActorRscManager(set_, 4, 8, 0, 0, false);
     ASSERT_TRUE(SetUpActorMotionStore(set_, 4, 256 * 1024, 64 * 1024));
-    for (int32_t i = 0; i < 8; ++i) PutPair(100 + i, kModel + i, kTexture + i);
+    for (int32_t i = 0; i < 8; ++i) PutPair(100 + i, kHandlerModel + i, kHandlerTexture + i);
   }
 
   int32_t ModelRefs(int32_t id) { return ModelReadRefs(Reads(), id); }
@@ -257,7 +257,7 @@ TEST_F(CharaRscHandlerTest, TheWalkerDispatchesByRequestKindAndSlotKindCode) {
   EXPECT_FALSE(Done(&viaPlayer, 5));
   EXPECT_EQ(requests_[1].param, 0);
   EXPECT_TRUE(Done(&plain, 5));
-  EXPECT_EQ(ModelRefs(kModel + 5), 1);  // the plain slot's item only
+  EXPECT_EQ(ModelRefs(kHandlerModel + 5), 1);  // the plain slot's item only
   EXPECT_EQ(requests_[2].param, 1);
   EXPECT_FALSE(Done(&stranger, 5));
   EXPECT_EQ(requests_[3].param, 0);
@@ -284,9 +284,9 @@ TEST_F(CharaRscHandlerTest, AFailedStepLeavesTheEarlierStepsDoneAndTheNextReques
   EXPECT_TRUE(Done(&vorda, 0));
   EXPECT_TRUE(Done(&vorda, 1));
   EXPECT_FALSE(Done(&vorda, 2));
-  EXPECT_EQ(ModelRefs(kModel), 1);
+  EXPECT_EQ(ModelRefs(kHandlerModel), 1);
   EXPECT_EQ(MotionRefs(671), 1);
-  EXPECT_EQ(ModelRefs(kModel + 2), 0);  // the row's first part given back
+  EXPECT_EQ(ModelRefs(kHandlerModel + 2), 0);  // the row's first part given back
 
   // The part now names a pair with a file: only step 2 reads.
   PutPartPair(21, 103);
@@ -294,16 +294,16 @@ TEST_F(CharaRscHandlerTest, AFailedStepLeavesTheEarlierStepsDoneAndTheNextReques
   RunCharaRscRequests(loader_.get());
   EXPECT_EQ(requests_[0].param, 0);
   EXPECT_TRUE(Done(&vorda, 2));
-  EXPECT_EQ(ModelRefs(kModel), 1);
+  EXPECT_EQ(ModelRefs(kHandlerModel), 1);
   EXPECT_EQ(MotionRefs(671), 1);
-  EXPECT_EQ(ModelRefs(kModel + 2), 1);
-  EXPECT_EQ(ModelRefs(kModel + 3), 1);
+  EXPECT_EQ(ModelRefs(kHandlerModel + 2), 1);
+  EXPECT_EQ(ModelRefs(kHandlerModel + 3), 1);
 
   // The release gives every reference back.
   requests_[0].kind = CHARA_RSC_REQUEST_RELEASE;
   RunCharaRscRequests(loader_.get());
   for (int32_t k = 0; k < 3; ++k) EXPECT_FALSE(Done(&vorda, k)) << k;
-  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(ModelRefs(kModel + i), 0) << i;
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(ModelRefs(kHandlerModel + i), 0) << i;
   EXPECT_EQ(MotionRefs(671), 0);
   EXPECT_EQ(set_->armsModels.usedCount, 0);
   EXPECT_EQ(set_->armsTextures.usedCount, 0);
@@ -315,9 +315,9 @@ TEST_F(CharaRscHandlerTest, InLoaderModeSevenAWeaponRowLoadsAndReleasesItsFirstF
   for (int32_t p = 0; p < 6; ++p) PutPartPair(30 + p, 100 + p);
   loader_->mode = 7;
   ASSERT_TRUE(LoadWeaponRscRow(loader_.get(), 9, 0));
-  for (int32_t p = 0; p < 6; ++p) EXPECT_EQ(ModelRefs(kModel + p), p < 4 ? 1 : 0) << p;
+  for (int32_t p = 0; p < 6; ++p) EXPECT_EQ(ModelRefs(kHandlerModel + p), p < 4 ? 1 : 0) << p;
   ReleaseWeaponRscRow(loader_.get(), 9, 0);
-  for (int32_t p = 0; p < 6; ++p) EXPECT_EQ(ModelRefs(kModel + p), 0) << p;
+  for (int32_t p = 0; p < 6; ++p) EXPECT_EQ(ModelRefs(kHandlerModel + p), 0) << p;
   // Weapons outside the table are skipped, not read.
   EXPECT_TRUE(LoadWeaponRscRow(loader_.get(), -1, 0));
   EXPECT_TRUE(LoadWeaponRscRow(loader_.get(), kWeaponIdCount, 0));
@@ -400,8 +400,8 @@ TEST_F(CharaRscHandlerTest, EveryFailingStepGivesBackWhatItTook) {
     Want(&info, {c.step});
     EXPECT_FALSE(LoadCharaRscSlot(loader_.get(), &info));
     EXPECT_FALSE(Done(&info, c.step));
-    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(ModelRefs(kModel + i), 0) << i;
-    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(TextureRefs(kTexture + i), 0) << i;
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(ModelRefs(kHandlerModel + i), 0) << i;
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(TextureRefs(kHandlerTexture + i), 0) << i;
     EXPECT_EQ(MotionRefs(671), 0);
     EXPECT_EQ(set_->armsModels.usedCount, 0);
     // Every effect set or slot taken was given back.
@@ -681,17 +681,17 @@ class ResidentRscTest : public CharaRscHandlerTest {
   }
   // One loader reference of every id a resident release could reach.
   void MarkEveryResident() {
-    for (int32_t id : {6819, 6820, 6821, 302, kTexture + 1}) ASSERT_EQ(BeginTextureRead(-1, id, Reads()), CHARA_RSC_READ_NEW);
-    for (int32_t id : {511, kModel + 1}) ASSERT_EQ(BeginModelRead(-1, id, Reads()), CHARA_RSC_READ_NEW);
+    for (int32_t id : {6819, 6820, 6821, 302, kHandlerTexture + 1}) ASSERT_EQ(BeginTextureRead(-1, id, Reads()), CHARA_RSC_READ_NEW);
+    for (int32_t id : {511, kHandlerModel + 1}) ASSERT_EQ(BeginModelRead(-1, id, Reads()), CHARA_RSC_READ_NEW);
     for (int32_t id : kResidentMotions) ASSERT_EQ(BeginMotionRead(Reads(), id), CHARA_RSC_READ_NEW);
   }
   // The ids whose reference went.
   std::vector<int32_t> Released() {
     std::vector<int32_t> out;
-    for (int32_t id : {6819, 6820, 6821, 302, kTexture + 1}) {
+    for (int32_t id : {6819, 6820, 6821, 302, kHandlerTexture + 1}) {
       if (TextureRefs(id) == 0) out.push_back(id);
     }
-    for (int32_t id : {511, kModel + 1}) {
+    for (int32_t id : {511, kHandlerModel + 1}) {
       if (ModelRefs(id) == 0) out.push_back(-id);  // models negative
     }
     for (int32_t id : kResidentMotions) {
@@ -727,7 +727,7 @@ TEST_F(ResidentRscTest, EachReleaseGivesBackItsResidentsByModeFlagsAndLoaderMode
     std::sort(out.begin(), out.end());
     return out;
   };
-  const std::vector<int32_t> row = {-(kModel + 1), kTexture + 1};
+  const std::vector<int32_t> row = {-(kHandlerModel + 1), kHandlerTexture + 1};
   const std::vector<int32_t> battle = join({{-511, 302}, motions({1278, 431, 415})});
   struct Case {
     const char* name;
@@ -793,7 +793,7 @@ TEST_F(ResidentRscTest, TheResidentLoadBalancesBothReleases) {
     Scene(c.flags, c.mode);
     // Textures 6,819..6,821 and pack 1,278 have no file: they load nothing.
     EXPECT_FALSE(LoadCharaRscResidents(loader_.get()));
-    EXPECT_EQ(ModelRefs(kModel + 1), 1);
+    EXPECT_EQ(ModelRefs(kHandlerModel + 1), 1);
     ReleaseResidentCharaRsc(loader_.get());
     for (int32_t id : kResidentMotions) EXPECT_EQ(MotionRefs(id), std::count(c.sceneOnly.begin(), c.sceneOnly.end(), id)) << id;
     loader_->mode = c.mode;
@@ -834,15 +834,15 @@ TEST_F(ResidentRscTest, TheFlaggedBattleResidentsLoadAndGoBackWithEitherRelease)
       EXPECT_FALSE(LoadCharaRscResidents(loader_.get()));  // the shared textures and pack 1,278 have no file
       for (int32_t pair : {102, 103, 104, 105, 106, 107}) {
         const bool named = std::count(c.pairs.begin(), c.pairs.end(), pair) != 0;
-        EXPECT_EQ(ModelRefs(kModel + pair - 100), named ? 1 : 0) << pair;
-        EXPECT_EQ(TextureRefs(kTexture + pair - 100), named ? 1 : 0) << pair;
+        EXPECT_EQ(ModelRefs(kHandlerModel + pair - 100), named ? 1 : 0) << pair;
+        EXPECT_EQ(TextureRefs(kHandlerTexture + pair - 100), named ? 1 : 0) << pair;
       }
       if (teardownFirst) {
         ReleaseResidentCharaRsc(loader_.get());
       } else {
         ResetActorRscSetPending(loader_.get());
       }
-      for (int32_t pair : c.pairs) EXPECT_EQ(ModelRefs(kModel + pair - 100), 0) << pair;
+      for (int32_t pair : c.pairs) EXPECT_EQ(ModelRefs(kHandlerModel + pair - 100), 0) << pair;
       loader_->mode = 0;
       if (teardownFirst) {
         ResetActorRscSetPending(loader_.get());
@@ -1002,15 +1002,15 @@ TEST_F(CharaRscHandlerTest, APlayerSlotLoadsBothWeaponsOrNeitherAndRegistersItsD
 
   EXPECT_FALSE(LoadPlayerCharaRscSlot(loader_.get(), &player));
   EXPECT_FALSE(Done(&player, 2));
-  EXPECT_EQ(ModelRefs(kModel + 1), 0);  // the first weapon went back too
+  EXPECT_EQ(ModelRefs(kHandlerModel + 1), 0);  // the first weapon went back too
 
   PutPartPair(51, 102);
   GetGameModeState()->flagsA.store(0x1);
   ASSERT_TRUE(LoadPlayerCharaRscSlot(loader_.get(), &player));
   EXPECT_TRUE(Done(&player, 2));
   EXPECT_TRUE(Done(&player, 3));
-  EXPECT_EQ(ModelRefs(kModel + 1), 1);
-  EXPECT_EQ(ModelRefs(kModel + 2), 1);
+  EXPECT_EQ(ModelRefs(kHandlerModel + 1), 1);
+  EXPECT_EQ(ModelRefs(kHandlerModel + 2), 1);
   EXPECT_EQ(registrations, 1);
   EXPECT_EQ(sides[0], 1);
   // Game-mode flag 0x800000 puts it on side 0.
@@ -1023,8 +1023,8 @@ TEST_F(CharaRscHandlerTest, APlayerSlotLoadsBothWeaponsOrNeitherAndRegistersItsD
   player.ClearState(RscStepsMask(RscStepWanted(0)));
   ReleasePlayerEquipmentRsc(loader_.get(), &player);
   EXPECT_FALSE(Done(&player, 2));
-  EXPECT_EQ(ModelRefs(kModel + 1), 0);
-  EXPECT_EQ(ModelRefs(kModel + 2), 0);
+  EXPECT_EQ(ModelRefs(kHandlerModel + 1), 0);
+  EXPECT_EQ(ModelRefs(kHandlerModel + 2), 0);
   EXPECT_TRUE(Done(&player, 3));
   InitGameModeState();
   ReleaseCharacterTable();
@@ -1040,20 +1040,20 @@ TEST_F(CharaRscHandlerTest, TheEditPartReleaseDropsEachRowsPairOnce) {
   const int32_t rows[3] = {1049, 12, 13};
   const int32_t costumes[3] = {0, 0, 0};
   ReleaseEditModelParts(costumes, rows, 3, Reads(), -1);
-  EXPECT_EQ(ModelRefs(kModel), 0);
-  EXPECT_EQ(ModelRefs(kModel + 1), 0);
-  EXPECT_EQ(TextureRefs(kTexture), 0);
+  EXPECT_EQ(ModelRefs(kHandlerModel), 0);
+  EXPECT_EQ(ModelRefs(kHandlerModel + 1), 0);
+  EXPECT_EQ(TextureRefs(kHandlerTexture), 0);
   EXPECT_EQ(set_->armsModels.usedCount, 0);
   EXPECT_EQ(set_->armsTextures.usedCount, 0);
   // Released again: nothing is referenced, nothing changes.
   ReleaseEditModelParts(costumes, rows, 3, Reads(), -1);
-  EXPECT_EQ(ModelRefs(kModel), 0);
+  EXPECT_EQ(ModelRefs(kHandlerModel), 0);
   // A costume outside the row names no pair: nothing loads, nothing else
   // of the row is read in its place.
   PutTable(AppearanceRscTable, 12 * kAppearanceRowValues + 2, 101);
   EXPECT_TRUE(LoadAppearancePair(12, -1, Reads()));
   EXPECT_TRUE(LoadAppearancePair(12, kAppearanceCostumeCount, Reads()));
-  EXPECT_EQ(ModelRefs(kModel + 1), 0);
+  EXPECT_EQ(ModelRefs(kHandlerModel + 1), 0);
 }
 
 TEST_F(CharaRscHandlerTest, AnArmsSlotLoadsItsColumnsOrNoneAndTheGroupReleaseGivesAllBack) {
@@ -1081,18 +1081,18 @@ TEST_F(CharaRscHandlerTest, AnArmsSlotLoadsItsColumnsOrNoneAndTheGroupReleaseGiv
   EXPECT_TRUE(Done(arms, 2));
   EXPECT_TRUE(Done(arms, 1));
   EXPECT_FALSE(Done(arms, 0));
-  EXPECT_EQ(ModelRefs(kModel), 0);  // column 0 went back with column 1's failure
+  EXPECT_EQ(ModelRefs(kHandlerModel), 0);  // column 0 went back with column 1's failure
 
   PutAppearance(20, 1, 0xFFFF);
   ASSERT_TRUE(LoadArmsCharaRscSlot(loader_.get(), arms));
-  EXPECT_EQ(ModelRefs(kModel), 1);
-  EXPECT_EQ(ModelRefs(kModel + 2), 1);
+  EXPECT_EQ(ModelRefs(kHandlerModel), 1);
+  EXPECT_EQ(ModelRefs(kHandlerModel + 2), 1);
   EXPECT_EQ(MotionRefs(671), 1);
 
   ReleaseArmsSlotSteps(loader_.get());
   for (int32_t k = 0; k < 3; ++k) EXPECT_FALSE(Done(arms, k)) << k;
-  EXPECT_EQ(ModelRefs(kModel), 0);
-  EXPECT_EQ(ModelRefs(kModel + 2), 0);
+  EXPECT_EQ(ModelRefs(kHandlerModel), 0);
+  EXPECT_EQ(ModelRefs(kHandlerModel + 2), 0);
   EXPECT_EQ(MotionRefs(671), 0);
   EXPECT_EQ(set_->armsModels.usedCount, 0);
   DeleteActRscInfoArray(loader_->groups.arms);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_rsc_files.h"

@@ -18,6 +18,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/act_rsc_list.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_category.h"
 #include "game/actor/resource/chara_motion_ids.h"
 #include "game/actor/resource/chara_rsc_files.h"
 #include "game/actor/resource/chara_rsc_handlers.h"

@@ -15,11 +15,13 @@
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/tone_map_accessory.h"
 #include "engine/scene/posteffect/post_effect_param_container.h"
+#include "engine/scene/posteffect/post_effect_file.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/ui/render_target_table.h"
 #include "pf/gfx.h"
 #include "tests/game/render/posteffect/post_effect_archive_fixture.h"
+#include "tools/data_writers/spq_writer.h"
 
 namespace {
 

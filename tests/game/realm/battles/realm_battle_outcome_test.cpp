@@ -201,6 +201,32 @@ TEST_F(OutcomeTest, ALordBreaksAwayHalfTheTimeWithAFollowerWhoCameThrough) {
   }
 }
 
+TEST_F(OutcomeTest, NoLordBreaksAwayAfterTypesSixAndSevenOrWithoutACapitalFall) {
+  // D's capital falls in types 6 and 7 (the player defends in 7); type 0
+  // takes another land.
+  for (const auto& [type, land] : {std::pair{6, 5}, {7, 5}, {0, 7}}) {
+    SCOPED_TRACE(type);
+    Rebuild();
+    if (type == 7) {
+      Fight(7, 1, 5, 20, 10);
+    } else {
+      Fight(type, 0, land);
+    }
+    EXPECT_EQ(GetRealmBattleContext()->capitalFall, type != 0 ? 1 : 0);
+    const uint32_t seed = SeedFor({{50, false}});
+    SetRandomSeed(seed);
+    LordsBreakAwayAfterBattle();
+    EXPECT_EQ(DrawsSince(seed), 0);
+    EXPECT_EQ(GetOfficerInfluence(21), kD);
+  }
+}
+
+TEST_F(OutcomeTest, AConquestWithoutATextRecordStillHandsTheLandsOver) {
+  Fight(0, 0, 7);
+  ApplyConquestOutcome(nullptr);
+  EXPECT_EQ(GetLandHolder(7), 10);
+}
+
 TEST_F(OutcomeTest, TheFollowersOfALordWhoBrokeAwayJoinHimAfterTheFall) {
   Fight(0, 0, 5);
   SetRandomSeed(SeedFor({{50, false}}));

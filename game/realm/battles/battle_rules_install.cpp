@@ -91,6 +91,7 @@ void InstallRealmBattleRules() {
   g_battleRules = GetRealmServices();
   g_battleRules.resolveBattleAftermath = &SettleRealmBattle;
   g_battleRules.rollRecruitAcceptance = &CaptiveAcceptsOffer;
+  g_battleRules.startCaptiveExecution = &StartCaptiveExecutionEvent;
   g_battleRules.resolveSplitInfluences = &LordsBreakAwayAfterBattle;
   g_battleRules.applyCapturedOfficerOutcome = &ApplyOutcome;
   g_battleRules.resolveDestroyedInfluences = &DestroyFallenInfluence;

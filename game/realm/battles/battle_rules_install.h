@@ -1,7 +1,8 @@
 #pragma once
 // The battle result screen reaches the aftermath rules of a realm battle
 // through the realm services (realm_services.h): the context and the
-// captive fates when the screen settles, the captive's answer to an offer,
+// captive fates when the screen settles, the captive's answer to an offer
+// and the execution event of a captive the player condemns,
 // the outcome steps with their texts, which become the screen's aftermath
 // items, and the outcome rules of the event battles.
 //

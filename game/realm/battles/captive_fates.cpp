@@ -12,6 +12,8 @@
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle/battle_result_ctrl.h"
 #include "game/realm/battles/realm_battle_context.h"
+#include "game/realm/events/strategy_event_rules.h"
+#include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_residence_rules.h"
@@ -29,6 +31,7 @@ constexpr int32_t kIncomeMargin = 50;
 constexpr int32_t kAffinityLimit = 100;
 constexpr int32_t kMiddleBand = 2;
 constexpr uint32_t kExecutionSettingBit = 1u;
+constexpr int32_t kCaptiveExecutionEvent = 404;
 
 bool IsLowBand(int32_t band) { return band == 0 || band == 1; }
 bool IsHighBand(int32_t band) { return band == 3 || band == 4; }
@@ -153,6 +156,18 @@ bool CaptiveAcceptsOffer(int32_t officer) {
     if ((IsLowBand(own) && IsHighBand(theirs)) || (IsHighBand(own) && IsLowBand(theirs))) return true;
   }
   return Chance(10 * record->live.rank + 25);
+}
+
+void StartCaptiveExecutionEvent(int32_t officer) {
+  StrategyEventContext* context = GetStrategyEventContext();
+  if (context == nullptr || !IsOfficer(officer)) return;
+  const int32_t priority = GetStrategyEventPriority(context, kCaptiveExecutionEvent);
+  (void)OfferStrategyEventAtPriority(context, kCaptiveExecutionEvent, priority, true);
+  for (ActionParamSlot& slot : context->paramSlots) {
+    for (int32_t& word : slot.words) word = -1;
+    slot.words[0] = officer;
+  }
+  context->genericMode = 1;
 }
 
 bool IsExecutionAllowed() {

@@ -23,6 +23,11 @@ void DecideCaptiveFates();
 // and his leader's lie on opposite sides of the middle, else with a chance
 // of 10 x his friendship + 25 percent. False above 2102.
 bool CaptiveAcceptsOffer(int32_t officer);
+// The player chose to execute captive `officer`: the execution event (404)
+// is forced in the realm's strategy-event context, every one of its eight
+// prepared alternatives naming the captive. Nothing without the context
+// or for another id.
+void StartCaptiveExecutionEvent(int32_t officer);
 // The realm's execution setting; false without the calendar.
 bool IsExecutionAllowed();
 // The name of the side's influence (its own name, else its ruler's), and

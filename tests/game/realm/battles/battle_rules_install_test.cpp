@@ -16,6 +16,7 @@
 #include "game/realm/battle/battle_result_info_ctrl.h"
 #include "game/realm/battles/battle_result_text.h"
 #include "game/realm/battles/realm_battle_context.h"
+#include "game/realm/events/strategy_event_table.h"
 #include "tests/game/realm/battles/aftermath_world.h"
 
 namespace aftermath_test {
@@ -73,6 +74,28 @@ TEST_F(InstallTest, ACaptivesAnswerIsTheRules) {
   Rec(20)->live.byte25 = 4;
   EXPECT_TRUE(GetRealmServices().rollRecruitAcceptance(22));
   EXPECT_FALSE(GetRealmServices().rollRecruitAcceptance(2103));
+}
+
+TEST_F(InstallTest, ACondemnedCaptiveForcesTheExecutionEvent) {
+  InstallRealmBattleRules();
+  GetRealmServices().startCaptiveExecution(22);  // no context yet: nothing
+  ASSERT_TRUE(CreateStrategyEventContext(StrategyEventTables{}));
+  StrategyEventContext* context = GetStrategyEventContext();
+  context->runnerState = -1;
+  GetRealmServices().startCaptiveExecution(2103);
+  EXPECT_EQ(context->runnerState, -1);
+  GetRealmServices().startCaptiveExecution(22);
+  EXPECT_EQ(context->runnerState, 0);
+  EXPECT_EQ(context->state.forced, 1);
+  EXPECT_EQ(context->state.pendingEvent, 404);
+  // Without the definition table the event has the default priority.
+  EXPECT_EQ(context->state.bestPriority, kStrategyEventDefaultPriority);
+  for (const ActionParamSlot& slot : context->paramSlots) {
+    EXPECT_EQ(slot.words[0], 22);
+    for (int32_t w = 1; w < kActionParamWords; ++w) EXPECT_EQ(slot.words[w], -1);
+  }
+  EXPECT_EQ(context->genericMode, 1);
+  ReleaseStrategyEventContext();
 }
 
 TEST_F(InstallTest, TheShownTextComesFirstThenTheOthers) {

@@ -1,5 +1,6 @@
 // A text table's row used as a format: the formatter's text-list form as
-// the HUD's clock, time-added pop-up and side names call it. Whatever the
+// the HUD's clock, time-added pop-up and side names call it, and its mixed
+// form as the battle result texts call it. Whatever the
 // row asks for, the output stays inside its buffer, ends with a zero, and
 // nothing past the given texts is read.
 //
@@ -32,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckEnds(small, sizeof small, FormatTextWithTexts(small, sizeof small, format, texts, 2));
   char large[512];
   CheckEnds(large, sizeof large, FormatTextWithTexts(large, sizeof large, format, texts, 2));
+
+  const FormatTextArg args[3] = {{"\xA4\x40", 0}, {nullptr, -999999}, {nullptr, 2147483647}};
+  CheckEnds(small, sizeof small, FormatTextWithArgs(small, sizeof small, format, args, 3));
+  CheckEnds(large, sizeof large, FormatTextWithArgs(large, sizeof large, format, args, 3));
 
   char popup[kTimeAddedTextBytes];
   CheckEnds(popup, sizeof popup, ComposeTimeAddedText(125, format, popup));

@@ -276,6 +276,24 @@ struct ValueListSource {
   const char* Text() { return ""; }
 };
 
+// A format from a text table that mixes texts and numbers: one argument
+// per conversion, in order, each read only as what it is.
+struct ArgListSource {
+  const FormatTextArg* args;
+  int32_t count;
+  int32_t next = 0;
+  const FormatTextArg* Next() { return args != nullptr && next < count ? &args[next++] : nullptr; }
+  int32_t Int() {
+    const FormatTextArg* arg = Next();
+    return arg != nullptr && arg->text == nullptr ? arg->value : 0;
+  }
+  uint32_t Uint() { return static_cast<uint32_t>(Int()); }
+  const char* Text() {
+    const FormatTextArg* arg = Next();
+    return arg != nullptr && arg->text != nullptr ? arg->text : "";
+  }
+};
+
 template <typename Source>
 int64_t FormatInto(FormatTextOutput& out, const char* format, Source& args) {
   int64_t total = 0;
@@ -429,5 +447,11 @@ int32_t FormatTextWithTexts(char* buffer, uint32_t size, const char* format, con
 int32_t FormatTextWithValues(char* buffer, uint32_t size, const char* format, const int32_t* values,
                              int32_t count) {
   ValueListSource source{values, count};
+  return FormatFromTable(buffer, size, format, source);
+}
+
+int32_t FormatTextWithArgs(char* buffer, uint32_t size, const char* format, const FormatTextArg* args,
+                           int32_t count) {
+  ArgListSource source{args, count};
   return FormatFromTable(buffer, size, format, source);
 }

@@ -38,6 +38,17 @@ int32_t FormatTextWithTexts(char* buffer, uint32_t size, const char* format, con
 // so a row that asks for a text cannot make a number into a pointer.
 int32_t FormatTextWithValues(char* buffer, uint32_t size, const char* format, const int32_t* values,
                              int32_t count);
+// The same for a format from outside data that mixes texts and numbers:
+// each conversion (and each "*") takes the next argument in order, a text
+// where the argument is a text and a number where it is a number; an
+// argument of the other kind, or one past `count`, reads as the empty text
+// or 0.
+struct FormatTextArg {
+  const char* text;  // null: the argument is `value`
+  int32_t value;
+};
+int32_t FormatTextWithArgs(char* buffer, uint32_t size, const char* format, const FormatTextArg* args,
+                           int32_t count);
 
 // Formats through `out` and returns the length the conversions asked for:
 // the bytes that would have been written without the limit. The written

@@ -162,6 +162,10 @@ struct RealmServices {
   // stays as it is.
   void (*switchBackgroundPicture)(int32_t kind) = [](int32_t) {};
   void (*restoreBackgroundPicture)() = [] {};
+  // The affinity of officer `a` towards officer `b` (signed; the captive
+  // rules keep it within -100..100). Production: the residence screens'
+  // affinity, once it is built. Default: 0, neither drawn nor averse.
+  int32_t (*officerAffinity)(int32_t a, int32_t b) = [](int32_t, int32_t) { return 0; };
 };
 
 // The set in place: the installed one, else the defaults.

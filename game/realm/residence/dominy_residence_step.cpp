@@ -9,6 +9,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle/screens/dominy_stratagem_get_window.h"
+#include "game/realm/battles/battle_rules_install.h"
 #include "game/realm/computer_influence_month.h"
 #include "game/realm/direction/direction_install.h"
 #include "game/realm/influence_month_settlement.h"
@@ -139,6 +140,8 @@ void InstallDominyResidence() {
   // The battle result's officer scenes play on the frame's direction
   // manager; the event scenes' talks are prepared as its talks are.
   InstallStrategyDirection();
+  // The battle result settles a realm battle by the aftermath rules.
+  InstallRealmBattleRules();
   InstallMonthEndSteps();
   InstallStrategyEvents();
 }

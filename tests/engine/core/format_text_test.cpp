@@ -329,6 +329,32 @@ TEST(FormatTextTest, TableFormatsTakeOnlyTheGivenValues) {
   EXPECT_EQ(FormatTextWithValues(nullptr, 8, "%d", values, 2), 0);
 }
 
+// A table row that mixes texts and numbers takes one argument per
+// conversion in order; an argument of the other kind reads as the empty
+// text or 0, never as a pointer.
+TEST(FormatTextTest, TableFormatsTakeMixedArgumentsInOrder) {
+  const FormatTextArg args[3] = {{"Wei", 0}, {nullptr, 120}, {nullptr, -7}};
+  struct Case {
+    const char* format;
+    int32_t count;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"%s:%d/%d", 3, "Wei:120/-7"},
+      {"%d|%s|%d", 3, "0||-7"},       // each argument read only as what it is
+      {"%s %d %d %d", 3, "Wei 120 -7 0"},  // past the arguments
+      {"%s", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    char buffer[32];
+    const int32_t written = FormatTextWithArgs(buffer, sizeof buffer, c.format, args, c.count);
+    EXPECT_EQ(buffer[written], '\0');
+    EXPECT_STREQ(buffer, c.expected);
+  }
+  EXPECT_EQ(FormatTextWithArgs(nullptr, 8, "%d", args, 3), 0);
+}
+
 // The output state belongs to the call: two threads formatting at once must
 // each get their own text, whole and in place.
 TEST(FormatTextTest, TwoThreadsFormatAtOnce) {

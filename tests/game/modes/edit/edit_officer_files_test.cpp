@@ -246,7 +246,8 @@ TEST_F(EditOfficerFilesTest, DeletingEmptiesTheSlot) {
 // ========================================================== the officer file
 
 TEST_F(EditOfficerFilesTest, AnOfficerWrittenToTheFileReadsBackIntoAnotherSlot) {
-  const EditOfficerRecord* source = MakeOfficer(5, "Zhao");
+  EditOfficerRecord* source = MakeOfficer(5, "Zhao");
+  source->appearance.model = 171;
   const EditOfficerData written = source->data;
   ASSERT_EQ(WriteFile(Payload(5)), kSaveFileOk);
 
@@ -262,6 +263,7 @@ TEST_F(EditOfficerFilesTest, AnOfficerWrittenToTheFileReadsBackIntoAnotherSlot) 
   EditOfficerData expected = written;
   expected.reference = -1;
   EXPECT_EQ(std::memcmp(&GetEditTableOfficer(11)->data, &expected, sizeof expected), 0);
+  EXPECT_EQ(GetEditOfficerRow(11)->model, 171) << "the slot's character row plays the read look";
   EXPECT_FALSE(IsEditOfficerInUse(&GetFileOfficerRecord()->data)) << "the file-officer record is reset";
 }
 
@@ -344,13 +346,29 @@ TEST_F(EditOfficerFilesTest, FilesWhoseRecordIsNoOfficerAreRefused) {
     EXPECT_FALSE(IsEditOfficerInUse(&GetFileOfficerRecord()->data)) << "a refused officer does not linger";
   }
 
-  // A slider at its cap is the designer's own value.
-  std::vector<uint8_t> capped = good;
-  capped[kStampBytes + offsetof(EditOfficerData, bodySteps) + 5] = static_cast<uint8_t>(GetEditBodyStepMax(5));
-  ASSERT_EQ(WriteFile(capped), kSaveFileOk);
-  OFFICER_FILE_READ_ID result = OFFICER_FILE_NO_RECORD;
-  ASSERT_EQ(ReadFile(11, &result), kRecordRead);
-  EXPECT_EQ(result, OFFICER_FILE_READ_OK);
+  // The ends of each range are the designer's own values.
+  struct Edge {
+    const char* name;
+    uint32_t at;
+    uint8_t value;
+  };
+  const Edge edges[] = {
+      {"face slider cap", offsetof(EditOfficerData, bodySteps) + 5, static_cast<uint8_t>(GetEditBodyStepMax(5))},
+      {"body slider cap", offsetof(EditOfficerData, colourStyle) + 1, static_cast<uint8_t>(GetEditColourStyleMax(1))},
+      {"last body shape", offsetof(EditOfficerData, selector), kEditSelectorSizeCount - 1},
+      {"last ability type", offsetof(EditOfficerData, officerClass), kEditOfficerClassCount - 1},
+      {"highest pitch", offsetof(EditOfficerData, option103), 10},
+      {"lowest pitch", offsetof(EditOfficerData, option103), static_cast<uint8_t>(-10)},
+  };
+  for (const Edge& e : edges) {
+    SCOPED_TRACE(e.name);
+    std::vector<uint8_t> payload = good;
+    payload[kStampBytes + e.at] = e.value;
+    ASSERT_EQ(WriteFile(payload), kSaveFileOk);
+    OFFICER_FILE_READ_ID result = OFFICER_FILE_NO_RECORD;
+    ASSERT_EQ(ReadFile(11, &result), kRecordRead);
+    EXPECT_EQ(result, OFFICER_FILE_READ_OK);
+  }
 }
 
 TEST_F(EditOfficerFilesTest, OnlyUsedFileSlotsAreWrittenAndReadInto) {

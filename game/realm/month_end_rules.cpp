@@ -36,7 +36,6 @@ constexpr int32_t kStartBytes = 3;
 constexpr int32_t kMeritBonusFactor = 5;
 constexpr int32_t kMeritDrawOffset = 50;
 constexpr int32_t kUsableBand = 9999;
-constexpr int32_t kMonthCountCap = 600;
 constexpr int32_t kFourRecordEntries = 4;
 constexpr int32_t kStampLimit = 1000;
 constexpr int32_t kWayOfLifeRows = 100;

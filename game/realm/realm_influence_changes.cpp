@@ -25,7 +25,6 @@ constexpr int32_t kPositionPost3 = 3;
 constexpr int32_t kPositionLord = 4;
 constexpr int32_t kPositionOrdinary = 6;
 constexpr int32_t kPositionBandRuler = 7;
-constexpr int8_t kStateOutOfPlay = 2;
 // The officers in play an influence keeps after a cut.
 constexpr int32_t kTrimLimit = 60;
 constexpr int32_t kPositionBandMember = 8;

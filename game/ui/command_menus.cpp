@@ -26,7 +26,6 @@ bool SecondWordFlag(uint32_t mask) { return HasGameModeFlags(0, mask); }
 constexpr int32_t kSiegeBattleKind = 12;
 constexpr int32_t kInfoComRequestKind = 2;
 constexpr uint8_t kSlotCommander = 0x02;
-constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kPlayerInfoOfficers = 100;
 
 // The first slot of `side` whose kind is `kind`, or null.

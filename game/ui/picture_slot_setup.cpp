@@ -5,6 +5,7 @@
 #include "game/data/dlc/dlc_registry.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
+#include "game/ui/ui_resource_routines.h"
 
 namespace {
 
@@ -66,14 +67,9 @@ void RequestCastlePicture(int32_t n) {
   SetResourceSlot(kCastlePictureSlot, GetCastlePictureResourceId(&GetDlcRegistry(), n));
 }
 
-void SetLifeTitlePicture(int32_t title) {
-  SetResourceSlot(kLifeTitlePictureSlot, GetRangedResourceId(kResourceRangeC, title));
-}
+void SetLifeTitlePicture(int32_t title) { RequestSlot31Picture(title); }
 
-void SetWayoflifePicture(int32_t n, int32_t way) {
-  if (n < 0 || n >= kWayoflifePictureSlots || !IsTextureSlotFilled(kFirstWayoflifePictureSlot + n)) return;
-  SetResourceSlot(kFirstWayoflifePictureSlot + n, GetRangedResourceId(kResourceRangeB, way));
-}
+void SetWayoflifePicture(int32_t n, int32_t way) { RequestSlotPicture(n, way); }
 
 void ReleaseWayoflifePictures() {
   for (int32_t n = 0; n < kWayoflifePictureSlots; ++n) {

@@ -11,11 +11,10 @@ bool IsResourceSlot34Ready(const TextureSlotTable* table) { return IsResourceSlo
 bool IsResourceSlot34Ready() { return IsResourceSlot34Ready(GetTextureSlotTable()); }
 
 void RequestSlotPicture(TextureSlotTable* table, int32_t n, int32_t picture) {
-  if (table == nullptr || (n != 0 && n != 1)) return;
-  const int32_t slot = kSlotPictureFirstSlot + n;
+  if (n < 0 || n >= kWayoflifePictureSlots) return;
+  const int32_t slot = kFirstWayoflifePictureSlot + n;
   // A slot without its texture has nothing to load the picture into.
-  const TextureSlot& s = table->slots[slot];
-  if (s.texture == nullptr || s.context == nullptr) return;
+  if (!IsTextureSlotFilled(slot, table)) return;
   SetResourceSlot(table, slot, GetRangedResourceId(kResourceRangeB, picture));
 }
 

@@ -22,12 +22,12 @@ bool IsResourceSlot34Ready();
 // Slot 32 + n (n 0 or 1; nothing for another n, nor while the slot has no
 // texture of its own) asks for way-of-life picture `picture`: 29708 +
 // picture for 0..99, 29708 for any other value (the strategic-plan and
-// objection windows of the residence).
-inline constexpr int32_t kSlotPictureFirstSlot = 32;
+// objection windows of the residence; SetWayoflifePicture is the same).
 void RequestSlotPicture(TextureSlotTable* table, int32_t n, int32_t picture);
 void RequestSlotPicture(int32_t n, int32_t picture);
 // Slot 31 asks for life-title picture `picture`: 29452 + picture for
-// 0..255, 29452 otherwise; nothing without a table (the life-title report).
+// 0..255, 29452 otherwise; nothing without a table (the life-title report;
+// SetLifeTitlePicture is the same).
 void RequestSlot31Picture(TextureSlotTable* table, int32_t picture);
 void RequestSlot31Picture(int32_t picture);
 

@@ -17,7 +17,7 @@ inline constexpr int32_t kDemoFadeIn = 0;
 inline constexpr int32_t kDemoFadeOut = 1;
 inline constexpr int32_t kDemoFadeNone = 2;
 
-class DemoFade : public IDemoFadeCues {
+class DemoFade final : public IDemoFadeCues {
  public:
   DemoFade();
   // Back to no fade: black sprites of alpha 0 over the whole screen.

@@ -434,7 +434,6 @@ bool ReadEffect(DemoSceneEntry* entry, Span item, DemoEffectTrack* track) {
 
 // ------------------------------------------------- the lighting record ---
 
-constexpr uint32_t kLightingEntries = 11;
 constexpr float kLightZero = 0.000011920929f;
 
 // Entry `i` of the lighting blob: a one-item list of keys with 16-bit

@@ -28,7 +28,6 @@ constexpr int32_t kStartRow = 5;
 constexpr uint32_t kRealmLandBits = (1u << kLandCount) - 1u;
 constexpr uint32_t kStage28Bit = 1u << 28;
 constexpr uint32_t kStage29Bit = 1u << 29;
-constexpr int32_t kFirstRequestScenario = 40;
 
 // ------------------------------------------------------------ the rosters ---
 

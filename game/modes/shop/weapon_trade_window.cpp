@@ -23,10 +23,8 @@ constexpr int32_t kEventLastMove = 16;
 // Window looks (transition kinds).
 constexpr int32_t kLookOpenList = 5;
 constexpr int32_t kLookOpenPanel = 6;
-constexpr int32_t kLookOpenSkills = 9;
 constexpr int32_t kLookCloseList = 18;
 constexpr int32_t kLookClosePanel = 19;
-constexpr int32_t kLookCloseSkills = 22;
 constexpr int32_t kRefusedColour = 10;
 constexpr float kRowPitch = 40.0f;
 constexpr float kRowPriceY = 59.0f;

@@ -21,7 +21,6 @@ constexpr int32_t kLastRealmBattleType = 10;
 constexpr int32_t kTypeEventBattle = 11;
 constexpr int32_t kTypeBandRiseA = 4;
 constexpr int32_t kTypeBandRiseB = 5;
-constexpr int32_t kCommanderFlagBit = 1;
 constexpr int32_t kFatigueParam = 184;
 constexpr int32_t kFatigueMax = 255;
 constexpr int32_t kLordFollowerLimit = 9;

@@ -149,6 +149,7 @@ class CDominyEiyuuCharacterSelectWindow : public CStartupCtrlWindow {
   void TearDown() override;
   void OnUpdate() override;
 
+  using CUIWindow::Open;
   void Open();
   void Close();
   void OnListEvent(int32_t event);
@@ -183,7 +184,7 @@ class CDominyEiyuuMinionSlotlWin : public CDominyWindowBase {
   bool OnButton3() override;
 
   // Cursor 0, every slot -1.
-  void Reset();
+  void Reset() override;
   bool AnyFilled() const;
   // The officer into the cursor's slot, taken out of any other slot
   // first; -1 only empties the slot. Nothing on the confirm row.
@@ -205,6 +206,7 @@ class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {
   void TearDown() override;
 
   // Opened for hero `officer`: the slots empty and active, the list ready.
+  using CUIWindow::Open;
   void Open(int32_t officer);
   // Shown again with the slots as they were.
   void Resume();
@@ -244,6 +246,7 @@ class CDominyEiyuuLandSelWin : public CStartupCtrlWindow {
   void OnUpdate() override;
 
   // Keeps the start choice and opens on choosing with every land shown.
+  using CUIWindow::Open;
   void Open(const HeroStartChoice& choice);
   void Close();
   void OnMapEvent(int32_t event);
@@ -302,6 +305,7 @@ class CDominyEiyuuEditArmySelectWindow : public CStartupCtrlWindow {
   void SetUp() override;
   void TearDown() override;
 
+  using CUIWindow::Open;
   void Open();
   void Close();
   void OnListEvent(int32_t event);
@@ -337,6 +341,7 @@ class CDominyEiyuuEditArmyBushouSelWin : public CStartupCtrlWindow {
   void SetUp() override;
   void TearDown() override;
 
+  using CUIWindow::Open;
   void Open(int32_t army);
   void Close();
   void OnSlotEvent(int32_t event);
@@ -361,6 +366,7 @@ class CDominyScenarioEiyuuSelectWindow : public CStartupCtrlWindow {
 
   // Opens at step 0, or at step 1 with the skip-type flag (the type then
   // being an existing officer).
+  using CUIWindow::Open;
   void Open();
   // Every child closed.
   void Close();

@@ -264,6 +264,29 @@ TEST_F(DirtObjectTest, TheFifthModelTextureTilesAndTheDirtSourceMasks) {
   }
 }
 
+TEST_F(DirtObjectTest, ADirtObjectWithoutARowDrawsCleanNotWithThePreviousActorsDirt) {
+  set_->frames[1].dirt[3] = {0.5f, 0.0f, 0.0f, 0.0f};
+  object_.dirtSlot[1] = 3;
+  object_.textureSet = List(5);
+  object_.SetDirtSource(List(1));
+  object_.ApplyDrawParams(set_.get(), shader_, nullptr, 1);
+  ASSERT_EQ(DirtRate(), 0.5f);
+  ASSERT_NE(shader_->dirtMaskTexture, nullptr);
+
+  // The next actor on the shared shader got no row this block (the table
+  // was full): no dirt rate, and none of the first actor's textures, whose
+  // list may be gone by the time the shader binds them.
+  CActDirtModelObject next;
+  next.textureSet = List(5);
+  next.SetDirtSource(List(1));
+  next.ApplyDrawParams(set_.get(), shader_, nullptr, 1);
+  EXPECT_EQ(DirtRate(), 0.0f);
+  EXPECT_EQ(shader_->dirtTileTexture, nullptr);
+  EXPECT_EQ(shader_->dirtMaskTexture, nullptr);
+  next.SetDirtSource(nullptr);
+  next.textureSet = nullptr;
+}
+
 TEST_F(DirtObjectTest, TheDirtSourceIsHeldUntilReplacedOrReleased) {
   hxgl::CDX9TexContext* list = List(1);
   object_.SetDirtSource(list);

@@ -74,6 +74,13 @@ void CActDirtShaderTmpl<X>::CommitChanges() {
   X::CommitChanges();
 }
 
+template <typename X>
+void CActDirtShaderTmpl<X>::End() {
+  dirtTileTexture = nullptr;
+  dirtMaskTexture = nullptr;
+  X::End();
+}
+
 template class CActDirtShaderTmpl<hxgl::CStandardShader>;
 
 // ---------------------------------------------------------------- creators ---

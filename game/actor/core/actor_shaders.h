@@ -45,6 +45,9 @@ class CActDirtShaderTmpl : public X {
   // The same before X's commit: a material sent since Begin cleared every
   // stage, and the actor drawn now set its textures after Begin.
   void CommitChanges() override;
+  // Lets both textures go: the lists they come from live only as long as
+  // the objects drawn, and a later run may draw none that sets them.
+  void End() override;
 
   const hxgl::S_DX9_GD_TEX_SLOT* dirtTileTexture = nullptr;
   const hxgl::S_DX9_GD_TEX_SLOT* dirtMaskTexture = nullptr;

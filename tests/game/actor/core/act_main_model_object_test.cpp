@@ -320,11 +320,21 @@ TEST_F(DirtObjectTest, TheDrawnActorsDirtTexturesReachTheDirtSamplersPastItsMate
   shader->EndPass();
   shader->End();
   set_->entries[kDirtEntry].shader = shader_;
-  shader->SetMaterialDesc(&material, nullptr, 0);
   for (CActDirtModelObject* object : {&first, &second}) {
     object->SetDirtSource(nullptr);
     object->textureSet = nullptr;
   }
+
+  // Their lists may be gone by a later run of the shader: one that draws
+  // no dirt object binds none of their textures.
+  shader->Begin();
+  shader->BeginPass(0);
+  shader->SetMaterialDesc(&material, nullptr, 0);
+  shader->CommitChanges();
+  EXPECT_EQ(shader->stageTextures[5], 0u);
+  EXPECT_EQ(shader->stageTextures[6], 0u);
+  shader->EndPass();
+  shader->End();
   shader->Release();
 }
 

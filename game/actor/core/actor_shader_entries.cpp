@@ -276,8 +276,13 @@ void SetActorShaderVector(ActorDrawSet* set, hxgl::CShader* shader, uint32_t ind
 void ApplyDirtParameters(ActorDrawSet* set, hxgl::CShader* shader, uint32_t slot, uint32_t buffer,
                          const void* tileTexture, const void* maskTexture) {
   if (set == nullptr || shader == nullptr || (set->shaderMode != 2 && set->shaderMode != 3)) return;
-  if (slot >= kActorDirtRows) return;
-  const hxgl::S_VECTOR4& v = set->frames[BufferOf(buffer)].dirt[slot];
+  // The shader is shared by every actor drawn with it: an actor without a
+  // row (the table was full) draws clean, not with the last actor's dirt
+  // rate and textures, whose lists may be gone when the shader binds them.
+  static constexpr hxgl::S_VECTOR4 kClean{0.0f, 0.0f, 0.0f, 0.0f};
+  const bool clean = slot >= kActorDirtRows;
+  const hxgl::S_VECTOR4& v = clean ? kClean : set->frames[BufferOf(buffer)].dirt[slot];
+  if (clean) tileTexture = maskTexture = nullptr;
   for (int32_t k : kDirtEntries) {
     ActorShaderEntry& entry = set->entries[k];
     if ((entry.flags & kActorEntryDirt) == 0 || entry.shader != shader) continue;

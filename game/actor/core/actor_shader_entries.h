@@ -41,7 +41,8 @@ void ReleaseActorShaderSlot(ActorShaderEntry* entry);
 void ReleaseActorShaderEntries(ActorDrawSet* set);
 
 // Per-draw setters. `buffer` (0..2) is the frame buffer being drawn, the
-// render queue's read block; row 255 means none (the caller skips the call).
+// render queue's read block; row 255 means none (the caller skips the rim
+// and shade calls).
 // Mode 4: rim colour and pair of row + 100 x buffer on entries 3, 8, 13,
 // 19, 31, 36, 42, 47 flagged 0x4 that hold `shader`. Rows of 100 and above
 // are ignored.
@@ -57,7 +58,8 @@ void SetEntryColourParams(ActorShaderEntry* entry, hxgl::CShader* shader, const 
                           const float pair[2]);
 // Modes 2 and 3: dirt row `slot` of the frame on entries 15, 21, 38, 49
 // flagged 0x10 that hold `shader`; a dirt shader (type 5) also takes the
-// two textures.
+// two textures. A slot outside the rows (255: none) puts the entries back
+// to no dirt: a zero row and no textures.
 void ApplyDirtParameters(ActorDrawSet* set, hxgl::CShader* shader, uint32_t slot, uint32_t buffer,
                               const void* tileTexture, const void* maskTexture);
 

@@ -54,13 +54,31 @@ bool CActDirtShaderTmpl<X>::ValidateMaterial() {
 }
 
 template <typename X>
-uint32_t CActDirtShaderTmpl<X>::Begin() {
+void CActDirtShaderTmpl<X>::RouteDirtTextures() {
   // The pass names the stages; a pass without the dirt samplers takes none.
   const uint32_t tile = hxgl::StageOfNamedSampler(this, "dirtTile");
   const uint32_t mask = hxgl::StageOfNamedSampler(this, "dirtMask");
   if (tile < 16) this->stageTextures[tile] = reinterpret_cast<uintptr_t>(dirtTileTexture);
   if (mask < 16) this->stageTextures[mask] = reinterpret_cast<uintptr_t>(dirtMaskTexture);
+}
+
+template <typename X>
+uint32_t CActDirtShaderTmpl<X>::Begin() {
+  RouteDirtTextures();
   return X::Begin();
+}
+
+template <typename X>
+void CActDirtShaderTmpl<X>::CommitChanges() {
+  RouteDirtTextures();
+  X::CommitChanges();
+}
+
+template <typename X>
+void CActDirtShaderTmpl<X>::End() {
+  dirtTileTexture = nullptr;
+  dirtMaskTexture = nullptr;
+  X::End();
 }
 
 template class CActDirtShaderTmpl<hxgl::CStandardShader>;

@@ -7,7 +7,8 @@
 // CActOcShader: the rim-lit occlusion shader. Own parameters "ParamVs",
 // "ParamRimDir", "ParamRimColor" (four floats each) and "ParamScale" (two).
 // CActDirtShaderTmpl<X>: X with a dirt parameter "dirtRate" and two dirt
-// textures bound to the pass's "dirtTile" and "dirtMask" samplers at Begin.
+// textures bound to the pass's "dirtTile" and "dirtMask" samplers at Begin
+// and again at every commit.
 
 #include <cstdint>
 
@@ -41,9 +42,18 @@ class CActDirtShaderTmpl : public X {
   bool ValidateMaterial() override;
   // Binds the two dirt textures at their samplers' stages, then X's Begin.
   uint32_t Begin() override;
+  // The same before X's commit: a material sent since Begin cleared every
+  // stage, and the actor drawn now set its textures after Begin.
+  void CommitChanges() override;
+  // Lets both textures go: the lists they come from live only as long as
+  // the objects drawn, and a later run may draw none that sets them.
+  void End() override;
 
   const hxgl::S_DX9_GD_TEX_SLOT* dirtTileTexture = nullptr;
   const hxgl::S_DX9_GD_TEX_SLOT* dirtMaskTexture = nullptr;
+
+ private:
+  void RouteDirtTextures();
 };
 
 using CActDirtShader = CActDirtShaderTmpl<hxgl::CStandardShader>;

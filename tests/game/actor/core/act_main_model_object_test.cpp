@@ -13,6 +13,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_tex_slot.h"
+#include "engine/gfx/shader.h"
 #include "engine/physics/cloth/cloth_model_object.h"
 #include "engine/physics/cloth/cloth_set.h"
 #include "game/actor/core/actor_shader_entries.h"
@@ -262,6 +263,79 @@ TEST_F(DirtObjectTest, TheFifthModelTextureTilesAndTheDirtSourceMasks) {
     EXPECT_EQ(shader_->dirtTileTexture, c.tile ? &textures_[kDirtTileTextureIndex] : nullptr);
     EXPECT_EQ(shader_->dirtMaskTexture, c.mask ? &textures_[0] : nullptr);
   }
+}
+
+TEST_F(DirtObjectTest, ADirtObjectWithoutARowDrawsCleanNotWithThePreviousActorsDirt) {
+  set_->frames[1].dirt[3] = {0.5f, 0.0f, 0.0f, 0.0f};
+  object_.dirtSlot[1] = 3;
+  object_.textureSet = List(5);
+  object_.SetDirtSource(List(1));
+  object_.ApplyDrawParams(set_.get(), shader_, nullptr, 1);
+  ASSERT_EQ(DirtRate(), 0.5f);
+  ASSERT_NE(shader_->dirtMaskTexture, nullptr);
+
+  // The next actor on the shared shader got no row this block (the table
+  // was full): no dirt rate, and none of the first actor's textures, whose
+  // list may be gone by the time the shader binds them.
+  CActDirtModelObject next;
+  next.textureSet = List(5);
+  next.SetDirtSource(List(1));
+  next.ApplyDrawParams(set_.get(), shader_, nullptr, 1);
+  EXPECT_EQ(DirtRate(), 0.0f);
+  EXPECT_EQ(shader_->dirtTileTexture, nullptr);
+  EXPECT_EQ(shader_->dirtMaskTexture, nullptr);
+  next.SetDirtSource(nullptr);
+  next.textureSet = nullptr;
+}
+
+TEST_F(DirtObjectTest, TheDrawnActorsDirtTexturesReachTheDirtSamplersPastItsMaterial) {
+  // A pass naming both dirt samplers, at stages 5 and 6.
+  datawriters::LhsqLibrary lib;
+  lib.passes = {{-1, -1, 0, {{0, 0, 5, -1, "dirtTile"}, {0, 0, 6, -1, "dirtMask"}}}};
+  const std::vector<uint8_t> bytes = datawriters::BuildLhsq(lib);
+  auto* shader = static_cast<CActDirtShader*>(
+      CreateDecoratedShaderFromBytesC(bytes.data(), static_cast<uint32_t>(bytes.size()), true));
+  ASSERT_NE(shader, nullptr);
+  set_->entries[kDirtEntry].shader = shader;
+  set_->frames[0].dirt[2] = {0.5f, 0.0f, 0.0f, 0.0f};
+  CActDirtModelObject first;
+  CActDirtModelObject second;
+  first.dirtSlot[0] = second.dirtSlot[0] = 2;
+  first.textureSet = List(5);
+  first.SetDirtSource(List(1));
+  second.textureSet = List(6);
+  second.SetDirtSource(List(2));
+  const hxgl::S_SHADER_MATERIAL_TEXTURES material{};
+  // Two actors drawn in one pass of the shared shader, each after its
+  // values went in, each with its material sent before its mesh.
+  shader->Begin();
+  shader->BeginPass(0);
+  for (CActDirtModelObject* object : {&first, &second}) {
+    object->ApplyDrawParams(set_.get(), shader, nullptr, 0);
+    shader->SetMaterialDesc(&material, object->textureSet, 0);
+    shader->CommitChanges();
+    EXPECT_EQ(shader->stageTextures[5], reinterpret_cast<uintptr_t>(object->textureSet->GetSlot(4)));
+    EXPECT_EQ(shader->stageTextures[6], reinterpret_cast<uintptr_t>(object->dirtSource->GetSlot(0)));
+  }
+  shader->EndPass();
+  shader->End();
+  set_->entries[kDirtEntry].shader = shader_;
+  for (CActDirtModelObject* object : {&first, &second}) {
+    object->SetDirtSource(nullptr);
+    object->textureSet = nullptr;
+  }
+
+  // Their lists may be gone by a later run of the shader: one that draws
+  // no dirt object binds none of their textures.
+  shader->Begin();
+  shader->BeginPass(0);
+  shader->SetMaterialDesc(&material, nullptr, 0);
+  shader->CommitChanges();
+  EXPECT_EQ(shader->stageTextures[5], 0u);
+  EXPECT_EQ(shader->stageTextures[6], 0u);
+  shader->EndPass();
+  shader->End();
+  shader->Release();
 }
 
 TEST_F(DirtObjectTest, TheDirtSourceIsHeldUntilReplacedOrReleased) {

@@ -27,6 +27,7 @@ constexpr int32_t kGoalDeedWords = 5;
 constexpr int32_t kFirstListedGoal = 12;
 constexpr int32_t kLastListedGoal = 20;
 constexpr int32_t kPositionLord = 4;
+constexpr int32_t kPositionBandLeader = 7;
 
 // A shop level of -1 is never on sale; any other sells once the side has
 // that many facilities of the kind.
@@ -273,6 +274,12 @@ int32_t CountFreeOfficersInLand(int32_t land) {
 }
 
 int32_t CountPlayerInfluenceOfficers() { return CountInfluenceOfficers(GetPlayerOfficerValue()); }
+
+int32_t GetInfluenceRulerLand(int32_t influence) {
+  if (!IsRealmInfluence(influence)) return -1;
+  const int32_t ruler = GetInfluenceRuler(influence);
+  return IsOfficer(ruler) && GetOfficerPosition(ruler) == kPositionBandLeader ? GetOfficerLand(ruler) : -1;
+}
 
 void ClassifyLandsForInfluence(int32_t* out, int32_t influence, int32_t officer) {
   if (out == nullptr) return;

@@ -118,6 +118,9 @@ int32_t ListSideTraits(int32_t* out);
 int32_t CountFreeOfficersInLand(int32_t land);
 // CountInfluenceOfficers of the player's influence; 0 without one.
 int32_t CountPlayerInfluenceOfficers();
+// The land where the ruler of influence 0..39 stands when it leads a band
+// (position 7); -1 for any other influence.
+int32_t GetInfluenceRulerLand(int32_t influence);
 
 // How land l stands for influence a and officer b (ClassifyLandsForInfluence).
 enum LAND_STANDING_ID : int32_t {

@@ -540,6 +540,22 @@ TEST_F(ShopRules, TheSidesTraitsAreItsDistinctPersonalValues) {
   EXPECT_EQ(ListSideTraits(nullptr), 0);
 }
 
+TEST_F(ShopRules, ABandsRulerLandIsWhereItsLeaderStands) {
+  // Influence 4 is a band: its leader (officer 70, position 7) stands on
+  // land 15 and holds no land.
+  realm_world::JoinAs(70, 4, 7, 15, -1);
+  realm_world::InfluenceAt(4)->leader = 70;
+  struct Case {
+    int32_t influence;
+    int32_t land;
+  };
+  for (const Case& c : {Case{4, 15}, Case{kSide, -1}, Case{kOtherSide, -1}, Case{-1, -1}, Case{40, -1}}) {
+    EXPECT_EQ(GetInfluenceRulerLand(c.influence), c.land) << c.influence;
+  }
+  realm_world::InfluenceAt(4)->leader = -1;
+  EXPECT_EQ(GetInfluenceRulerLand(4), -1) << "no ruler";
+}
+
 TEST_F(ShopRules, TheResidenceCountsReadLandsAndOfficers) {
   realm_world::JoinAs(60, -1, 9, kOtherLand, -1);
   realm_world::JoinAs(61, -1, 9, kOtherLand, -1);

@@ -63,8 +63,9 @@ bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen) {
   if (influence == nullptr || !IsOfficer(chosen) || post < -1 || post >= kPrefectPosts) return false;
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t held = post >= 0 && IsOfficer(influence->members[post]) ? influence->members[post] : -1;
-  // An officer in two member posts would be a lord twice over.
-  if (held == chosen || IsMemberOf(*influence, chosen)) return false;
+  // An officer in two member posts would be a lord twice over, and the
+  // ruler made a lord would follow himself.
+  if (held == chosen || chosen == influence->leader || IsMemberOf(*influence, chosen)) return false;
   if (held < 0) {
     const int32_t slot = FirstFreePost(*influence);
     if (slot < 0) return false;

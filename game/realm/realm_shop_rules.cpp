@@ -27,10 +27,18 @@ constexpr int32_t kGoalDeedWords = 5;
 constexpr int32_t kFirstListedGoal = 12;
 constexpr int32_t kLastListedGoal = 20;
 constexpr int32_t kPositionLord = 4;
+constexpr int32_t kPositionBandLeader = 7;
 
 // A shop level of -1 is never on sale; any other sells once the side has
 // that many facilities of the kind.
 bool OnSaleAt(int32_t shopLevel, int32_t facilities) { return shopLevel != kNeverOnSale && shopLevel <= facilities; }
+
+// The facilities of `kind` that the shops sell at, -1 on a land no
+// influence holds: there is no shop there, so not even what needs no
+// facility is on sale.
+int32_t ShopFacilities(int32_t kind) {
+  return GetPlayerShopInfluence() < 0 ? -1 : CountLandItemsOfPlayerInfluence(kind);
+}
 
 // Whether a land of the shop side offers `item` in one of its item slots
 // (items) or stratagem slots (stratagems).
@@ -73,7 +81,7 @@ bool WeaponShopStocked() {
   const WeaponTable* weapons = GetWeaponTable();
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
   if (weapons == nullptr || player == nullptr) return false;
-  const int32_t level = CountLandItemsOfPlayerInfluence(kFacilityWeaponShop);
+  const int32_t level = ShopFacilities(kFacilityWeaponShop);
   for (int32_t id = 0; id < kWeaponCount; ++id) {
     if (WeaponOnSale(weapons->records[id], level) && !TestOwnedWeapon(player, id)) return true;
   }
@@ -148,19 +156,19 @@ namespace UiFilteringFunc {
 
 bool IsWeaponPurchasable(int32_t weapon, int32_t /*parameter*/) {
   const WeaponRecord* record = GetWeaponRecord(GetWeaponTable(), weapon);
-  return record != nullptr && WeaponOnSale(*record, CountLandItemsOfPlayerInfluence(kFacilityWeaponShop));
+  return record != nullptr && WeaponOnSale(*record, ShopFacilities(kFacilityWeaponShop));
 }
 
 bool IsEuipItemPurchasable(int32_t item, int32_t /*parameter*/) {
   const EquipItemRecord* record = EquipItem(item);
   if (record == nullptr) return false;
-  return AlwaysOnSale(*record) || OnSaleAt(record->byte1, CountLandItemsOfPlayerInfluence(kFacilityEquipItemShop));
+  return AlwaysOnSale(*record) || OnSaleAt(record->byte1, ShopFacilities(kFacilityEquipItemShop));
 }
 
 bool IsStratagemPurchasable(int32_t stratagem, int32_t category) {
   const StratagemRecord* record = Stratagem(stratagem);
   return record != nullptr && OfCategory(*record, category) &&
-         OnSaleAt(record->bytes[0], CountLandItemsOfPlayerInfluence(kFacilityStratagemShop));
+         OnSaleAt(record->bytes[0], ShopFacilities(kFacilityStratagemShop));
 }
 
 bool IsShopStockWeaponType(int32_t type, int32_t /*parameter*/) {
@@ -169,7 +177,7 @@ bool IsShopStockWeaponType(int32_t type, int32_t /*parameter*/) {
   const int32_t* ids = nullptr;
   const int32_t count = GetShopStock(type, GetWeaponIndex(), &ids);
   if (weapons == nullptr || player == nullptr || count <= 0) return false;
-  const int32_t level = CountLandItemsOfPlayerInfluence(kFacilityWeaponShop);
+  const int32_t level = ShopFacilities(kFacilityWeaponShop);
   for (int32_t i = 0; i < count && i < kShopStockPerType; ++i) {
     const WeaponRecord* weapon = GetWeaponRecord(weapons, ids[i]);
     if (weapon != nullptr && weapon->type == type && WeaponOnSale(*weapon, level) &&
@@ -266,6 +274,12 @@ int32_t CountFreeOfficersInLand(int32_t land) {
 }
 
 int32_t CountPlayerInfluenceOfficers() { return CountInfluenceOfficers(GetPlayerOfficerValue()); }
+
+int32_t GetInfluenceRulerLand(int32_t influence) {
+  if (!IsRealmInfluence(influence)) return -1;
+  const int32_t ruler = GetInfluenceRuler(influence);
+  return IsOfficer(ruler) && GetOfficerPosition(ruler) == kPositionBandLeader ? GetOfficerLand(ruler) : -1;
+}
 
 void ClassifyLandsForInfluence(int32_t* out, int32_t influence, int32_t officer) {
   if (out == nullptr) return;

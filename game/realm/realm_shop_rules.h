@@ -44,7 +44,9 @@ int32_t CountLandItemsOfPlayerInfluence(int32_t kind);
 // "Offered" means listed by a land of the player's shop side (its land
 // side's two item numbers, or four stratagem words); a shop level of -1
 // is never on sale, any other sells once the facility count of its kind
-// reaches it. A stratagem's parameter is a category (0..7), -1 for all.
+// reaches it. On a land no influence holds there is no shop: only what is
+// always on sale sells there. A stratagem's parameter is a category
+// (0..7), -1 for all.
 namespace UiFilteringFunc {
 // Weapon 0..4,943 of a type 0..124 that is marked, on sale at the weapon
 // facility count. The parameter is not read.
@@ -116,6 +118,9 @@ int32_t ListSideTraits(int32_t* out);
 int32_t CountFreeOfficersInLand(int32_t land);
 // CountInfluenceOfficers of the player's influence; 0 without one.
 int32_t CountPlayerInfluenceOfficers();
+// The land where the ruler of influence 0..39 stands when it leads a band
+// (position 7); -1 for any other influence.
+int32_t GetInfluenceRulerLand(int32_t influence);
 
 // How land l stands for influence a and officer b (ClassifyLandsForInfluence).
 enum LAND_STANDING_ID : int32_t {

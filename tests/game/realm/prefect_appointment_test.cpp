@@ -144,7 +144,9 @@ TEST_F(PrefectPosts, BadChoicesChangeNothingAndRecordNothing) {
   realm_world::InfluenceAt(kInfluence)->members[3] = 21;
   for (const Case& c : {Case{"the post's own lord", kInfluence, kLordPost, kLord},
                         Case{"a member already", kInfluence, 0, kLord},
-                        Case{"a lord into another lord's post", kInfluence, 3, kLord}, Case{"no officer", kInfluence, 0, -1},
+                        Case{"a lord into another lord's post", kInfluence, 3, kLord},
+                        Case{"the ruler into an empty post", kInfluence, 0, kPlayer},
+                        Case{"the ruler into a lord's post", kInfluence, kLordPost, kPlayer}, Case{"no officer", kInfluence, 0, -1},
                         Case{"officer 2103", kInfluence, 0, 2103}, Case{"post 5", kInfluence, 5, kCandidate},
                         Case{"post -2", kInfluence, -2, kCandidate}, Case{"influence 40", 40, 0, kCandidate},
                         Case{"no influence", -1, 0, kCandidate}}) {

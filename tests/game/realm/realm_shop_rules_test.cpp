@@ -134,6 +134,53 @@ TEST_F(ShopRules, TheWeaponShopOffersAWeaponOfAMarkedTypeWithinItsFacilitiesThat
   EXPECT_FALSE(IsShopStocked(kWeaponShopCommand));
 }
 
+TEST_F(ShopRules, ALandNoInfluenceHoldsSellsOnlyWhatIsAlwaysOnSale) {
+  // Everything here needs no facility (level 0) and is offered by every
+  // land; the player stands on land 20, which nobody holds.
+  constexpr int32_t kWeapon = 700;
+  constexpr int32_t kType = 12;
+  constexpr int32_t kItem = 20;
+  constexpr int32_t kStratagem = 70;
+  WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), kWeapon);
+  weapon->grade = 0;
+  weapon->type = kType;
+  ASSERT_TRUE(BuildWeaponIndex(GetWeaponIndex()));
+  GetWeaponIndex()->typeMarkers[kType] = 1;
+  GetTable128Entry(GetEquipItemTable(), kItem)->byte1 = 0;
+  GetStratagemRecord(GetStratagemTable(), kStratagem)->bytes[0] = 0;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    Side(land)->two[0] = kItem;
+    Side(land)->words[0] = kStratagem;
+  }
+  auto nothingOnSale = [&](const char* where) {
+    EXPECT_FALSE(UiFilteringFunc::IsWeaponPurchasable(kWeapon, 0)) << where;
+    EXPECT_FALSE(UiFilteringFunc::IsShopStockWeaponType(kType, 0)) << where;
+    EXPECT_FALSE(UiFilteringFunc::IsStratagemPurchasable(kStratagem, -1)) << where;
+    EXPECT_FALSE(UiFilteringFunc::IsEuipItemPurchasable(kItem, 0)) << where;
+    for (const int32_t shop : {kWeaponShopCommand, kEquipItemShopCommand, kStratagemShopCommand}) {
+      EXPECT_FALSE(IsShopStocked(shop)) << where << ", shop " << shop;
+    }
+  };
+  SetOfficerLand(kPlayer, 20);
+  nothingOnSale("no side");
+
+  // The side's shops sell level 0 without any facility.
+  SetOfficerLand(kPlayer, kPlayerLand);
+  EXPECT_TRUE(UiFilteringFunc::IsWeaponPurchasable(kWeapon, 0));
+  EXPECT_TRUE(UiFilteringFunc::IsShopStockWeaponType(kType, 0));
+  EXPECT_TRUE(UiFilteringFunc::IsStratagemPurchasable(kStratagem, -1));
+  EXPECT_TRUE(UiFilteringFunc::IsEuipItemPurchasable(kItem, 0));
+  for (const int32_t shop : {kWeaponShopCommand, kEquipItemShopCommand, kStratagemShopCommand}) {
+    EXPECT_TRUE(IsShopStocked(shop)) << shop;
+  }
+
+  // Without a side the always-on-sale item still sells.
+  SetOfficerLand(kPlayer, 20);
+  GetTable128Entry(GetEquipItemTable(), kItem)->flags = 0x08;
+  EXPECT_TRUE(UiFilteringFunc::IsEuipItemPurchasable(kItem, 0));
+  EXPECT_TRUE(IsShopStocked(kEquipItemShopCommand));
+}
+
 TEST_F(ShopRules, TheItemShopsOfferWhatALandOfTheSideListsOrWhatIsAlwaysOnSale) {
   constexpr int32_t kItem = 20;
   constexpr int32_t kStratagem = 70;
@@ -382,11 +429,11 @@ TEST_F(ShopRules, TheWeaponListsKeepWhatTheSideCanBuy) {
   EXPECT_TRUE(IsShopStockWeaponType(40, 0)) << "weapon 201 is on sale with three facilities";
   for (const int32_t type : {-1, 125}) EXPECT_FALSE(IsShopStockWeaponType(type, 0)) << type;
 
-  // On a land no influence holds every facility count is 0.
+  // On a land no influence holds there is no shop.
   SetOfficerLand(kPlayer, 20);
   EXPECT_FALSE(IsWeaponPurchasable(203, 0));
   weapon(204, 40, 0);
-  EXPECT_TRUE(IsWeaponPurchasable(204, 0)) << "grade 0 needs no facility";
+  EXPECT_FALSE(IsWeaponPurchasable(204, 0)) << "not even grade 0, which needs no facility";
 }
 
 TEST_F(ShopRules, TheItemListsKeepWhatIsOnSaleOrOffered) {
@@ -491,6 +538,22 @@ TEST_F(ShopRules, TheSidesTraitsAreItsDistinctPersonalValues) {
   ASSERT_EQ(ListSideTraits(traits), 1) << "without an influence: the player's value alone";
   EXPECT_EQ(traits[0], 12);
   EXPECT_EQ(ListSideTraits(nullptr), 0);
+}
+
+TEST_F(ShopRules, ABandsRulerLandIsWhereItsLeaderStands) {
+  // Influence 4 is a band: its leader (officer 70, position 7) stands on
+  // land 15 and holds no land.
+  realm_world::JoinAs(70, 4, 7, 15, -1);
+  realm_world::InfluenceAt(4)->leader = 70;
+  struct Case {
+    int32_t influence;
+    int32_t land;
+  };
+  for (const Case& c : {Case{4, 15}, Case{kSide, -1}, Case{kOtherSide, -1}, Case{-1, -1}, Case{40, -1}}) {
+    EXPECT_EQ(GetInfluenceRulerLand(c.influence), c.land) << c.influence;
+  }
+  realm_world::InfluenceAt(4)->leader = -1;
+  EXPECT_EQ(GetInfluenceRulerLand(4), -1) << "no ruler";
 }
 
 TEST_F(ShopRules, TheResidenceCountsReadLandsAndOfficers) {

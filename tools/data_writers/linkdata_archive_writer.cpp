@@ -111,6 +111,10 @@ std::vector<uint8_t> LinkDataArchiveWriter::BuildIndex() const {
   return index;
 }
 
-std::string ToString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+// One block copy: the index alone is 2.4 MB, which a byte-wise copy makes
+// the slowest step of a sanitized test's set-up.
+std::string ToString(const std::vector<uint8_t>& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 }  // namespace datawriters

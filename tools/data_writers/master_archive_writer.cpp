@@ -123,6 +123,17 @@ std::vector<uint8_t> MasterArchiveWriter::BuildMasterTable(uint32_t subFile) con
 }
 
 std::vector<uint8_t> MasterArchiveWriter::BuildMasterFile() const {
+  // With no row and no row count set the file is the same for every
+  // writer, and building it cell by cell is the slowest step of a test's
+  // set-up in the sanitized build: that image is built once.
+  if (rows_.empty() && rowCounts_.empty()) {
+    static const std::vector<uint8_t> untouched = MasterArchiveWriter().BuildMasterTables();
+    return untouched;
+  }
+  return BuildMasterTables();
+}
+
+std::vector<uint8_t> MasterArchiveWriter::BuildMasterTables() const {
   std::vector<std::vector<uint8_t>> tables;
   for (const MasterTableShape& shape : Shapes()) tables.push_back(BuildMasterTable(shape.subFile));
   return Container(tables);

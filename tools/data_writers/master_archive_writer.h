@@ -58,6 +58,8 @@ class MasterArchiveWriter {
   LinkDataArchiveWriter Build() const;
 
  private:
+  std::vector<uint8_t> BuildMasterTables() const;
+
   std::map<uint32_t, std::map<uint32_t, std::vector<uint8_t>>> rows_;
   std::map<uint32_t, uint32_t> rowCounts_;
   std::map<int32_t, std::vector<uint8_t>> extraFiles_;

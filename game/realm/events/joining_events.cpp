@@ -11,6 +11,7 @@
 #include "game/realm/events/strategy_event_rules.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_front_lists.h"
+#include "game/realm/realm_land_lists.h"
 
 namespace {
 
@@ -45,11 +46,11 @@ int32_t CountFilledLordSlots() {
   return filled;
 }
 
+// The lands the player's officer holds himself; none without one, so the
+// lands held by nobody never count as his.
 int32_t CountPlayerHeldLands() {
-  const int32_t player = GetPlayerOfficerIndex();
-  int32_t held = 0;
-  for (int32_t land = 0; land < kLandCount; ++land) held += GetLandHolder(land) == player ? 1 : 0;
-  return held;
+  int32_t held[kRealmLandListRoom];
+  return ListLandsHeldBy(GetPlayerOfficerIndex(), held);
 }
 
 void Offer(StrategyEventContext* context, int32_t id, int32_t officer) {

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/master_data_load.h"
@@ -28,15 +31,38 @@ class RealmParamWorld : public ArchiveFixture {
   }
   // Entry i of file 47 holds value (thousandths).
   void Start(std::initializer_list<std::pair<uint32_t, int32_t>> entries) {
-    datawriters::MasterArchiveWriter master;
-    for (const auto& [i, value] : entries) master.SetParameter(kParameterFileAId, i, value);
-    master.SetParameter(kParameterFileBId, 0, 0);
-    ASSERT_TRUE(WriteArchive(master.Build()));
+    const ParameterArchive& archive = ArchiveOf(entries);
+    ASSERT_TRUE(WriteGameFile("LINKDATA.IDX", archive.index) && WriteGameFile("LINKDATA0.BIN", archive.data));
     ASSERT_TRUE(InitFileSystem());
     ASSERT_TRUE(LoadFixedTables47And49());
     ASSERT_TRUE(InitGameState());
     ClearMaps();
   }
+  struct ParameterArchive {
+    std::vector<std::pair<uint32_t, int32_t>> entries;
+    Bytes index;
+    Bytes data;
+  };
+  // The archive's files are a function of the entries alone, and building
+  // them is most of a case's set-up in the sanitized build: the last few
+  // built are kept for the run and written again byte for byte into each
+  // case's own sandbox.
+  static const ParameterArchive& ArchiveOf(std::initializer_list<std::pair<uint32_t, int32_t>> entries) {
+    static std::deque<ParameterArchive> built;
+    const std::vector<std::pair<uint32_t, int32_t>> key(entries);
+    for (const ParameterArchive& archive : built) {
+      if (archive.entries == key) return archive;
+    }
+    datawriters::MasterArchiveWriter master;
+    for (const auto& [i, value] : entries) master.SetParameter(kParameterFileAId, i, value);
+    master.SetParameter(kParameterFileBId, 0, 0);
+    const datawriters::LinkDataArchiveWriter writer = master.Build();
+    if (built.size() == kKeptArchives) built.pop_back();
+    built.push_front({key, writer.BuildIndex(), writer.BuildData()});
+    return built.front();
+  }
+  static constexpr size_t kKeptArchives = 8;
+
   static void ClearMaps() {
     for (int32_t i = 0; i < kOfficerCount; ++i) {
       SetRootOfficerCharacter(i, -1);

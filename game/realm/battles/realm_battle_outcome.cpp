@@ -252,14 +252,14 @@ bool TakeFreeLordSlot(int32_t influence, int32_t officer) {
 }
 
 // An influence above 60 officers in play lets the surplus go: the lowest
-// posts first, among equals the later groups, then the least merit.
+// posts first, among equals the least merit, then the later groups.
 void ReleaseOutcomeSurplus(int32_t influence) {
   static int32_t list[kOfficerCount];
   const int32_t count = ListAllInfluenceOfficersInPlay(list, influence);
   if (count <= kOutcomeOfficerLimit) return;
   ShuffleIds(count, list);
-  StableSortIds(list, count, &MeritAfter, false);
   StableSortIds(list, count, &OfficerGroupAfter, true);
+  StableSortIds(list, count, &MeritAfter, false);
   StableSortIds(list, count, &OfficerPositionAfter, true);
   for (int32_t i = 0; i < count - kOutcomeOfficerLimit; ++i) ReleaseOfficerFromInfluence(list[i]);
 }

@@ -368,6 +368,25 @@ TEST_F(OutcomeTest, TypeEightWonMakesRoomAmongFiveLords) {
   EXPECT_EQ(slots, 1);
 }
 
+TEST_F(OutcomeTest, TypeEightWonLetsTheLeastMeritGoFromAFullInfluence) {
+  // Commander 11 joins D, which then has 61 officers in play. Among the
+  // highest posts (6) merit decides before the officer's group: 30 (of the
+  // first hundred, no merit) goes, not 200 (a later group, some merit).
+  Officer(30, kD, 6, 7, 20);
+  Officer(200, kD, 6, 7, 20);
+  Rec(200)->live.total = 500;
+  Rec(22)->live.total = 1000;
+  Rec(23)->live.total = 1000;
+  Rec(11)->live.total = 1000;
+  for (int32_t officer = 300; officer < 354; ++officer) Officer(officer, kD, 5, 7, 20);
+  Fight(8, 0, 6, 11, 20);
+  SetSlotOfficer(setup_, 0, 8, 22);
+  ApplyRealmBattleOutcome(&text_);
+  EXPECT_EQ(GetOfficerInfluence(11), kD);
+  EXPECT_NE(GetOfficerInfluence(30), kD);
+  EXPECT_EQ(GetOfficerInfluence(200), kD);
+}
+
 TEST_F(OutcomeTest, TypeEightLostSendsTheCommanderOffWithABand) {
   Rec(11)->live.officerClass = kOfficerPositionLord;
   Officer(40, kA, 6, 0, 11);

@@ -398,6 +398,37 @@ TEST_F(OutcomeTest, TypeEightLostSendsTheCommanderOffWithABand) {
   EXPECT_EQ(GetOfficerInfluence(40), band);
 }
 
+// An attacking side without a commander flag has no commander: the rules
+// that move his followers move nobody, not every officer who follows no
+// one (the rulers among them).
+TEST_F(OutcomeTest, AnAttackerWithoutACommanderHasNoFollowersToMove) {
+  struct Case {
+    int32_t type;
+    int32_t winner;
+    int32_t bystander;  // a ruler outside the rule's reach
+    int32_t influence;
+  };
+  const Case cases[] = {
+      {2, 1, 10, kA},  // a rebellion lost: the rebel's followers released
+      {7, 1, 20, kD},  // type 7 won: the new ruler's followers demoted
+      {8, 0, 10, kA},  // type 8 won: the commander's followers join D
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Rebuild();
+    const bool playerAttacks = c.type % 2 == 0;
+    Slot(0, 0, playerAttacks ? 11 : 10, !playerAttacks);
+    Slot(1, 0, 20, playerAttacks);
+    SetSlotOfficer(setup_, 0, 8, 22);
+    Battle(c.type, c.winner, 6);
+    BuildRealmBattleContext();
+    ASSERT_EQ(GetRealmBattleContext()->attackerCommander, -1);
+    ApplyRealmBattleOutcome(&text_);
+    EXPECT_EQ(GetOfficerInfluence(c.bystander), c.influence);
+    EXPECT_EQ(GetOfficerPosition(c.bystander), kOfficerPositionRuler);
+  }
+}
+
 TEST_F(OutcomeTest, TypeNineChangesNothing) {
   Fight(9, 1, 0, 20, 10);
   GetRealmBattleContext()->sides[0].officers[0] = 22;

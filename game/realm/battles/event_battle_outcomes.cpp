@@ -188,11 +188,17 @@ void HandLandToOfficer4(int32_t owner, int32_t land) {
 }
 
 // Officer o founds an influence of his own in `land`: he rules it from
-// there with his merit counters cleared. -1 when none could be made.
+// there with his merit counters cleared, and keeps the lands he held (a
+// lord leaving his post would hand them to his old leader). -1 when none
+// could be made.
 int32_t FoundInfluenceIn(int32_t officer, int32_t land) {
   const int32_t founded = CreateInfluenceForOfficer(officer);
   if (!IsRealmInfluence(founded)) return -1;
+  const uint32_t held = GetLandsHeldBy(officer);
   ChangeOfficerInfluence(officer, founded, -1);
+  for (int32_t l = 0; l < kEventLandLimit; ++l) {
+    if ((held & RealmLandBit(l)) != 0) SetLandHolder(l, officer);
+  }
   SetOfficerLand(officer, land);
   SetOfficerPosition(officer, kOfficerPositionRuler);
   if (OfficerRecord* record = GetRealmPersonOfficer(officer)) {
@@ -357,7 +363,8 @@ int32_t EventBattleOfficer55(bool won, int32_t* lands, int32_t* count) {
   const int32_t ownCount = ListLandsOfInfluence(fallen, own);
   for (int32_t i = 0; i < ownCount; ++i) {
     const int32_t holder = GetLandHolder(own[i]);
-    if (holder == kOfficer55 || !IsOfficer(holder)) continue;
+    // A holder of several lands founds once, at the first of them.
+    if (holder == kOfficer55 || !IsOfficer(holder) || GetOfficerInfluence(holder) != fallen) continue;
     int32_t followers[kRealmOfficerListLimit];
     const int32_t followerCount = ListOfficersInPlayLinkedTo(followers, holder);
     if (followerCount == 0) continue;

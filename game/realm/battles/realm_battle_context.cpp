@@ -26,12 +26,13 @@ constexpr int32_t kFatigueMax = 255;
 constexpr int32_t kLordFollowerLimit = 9;
 constexpr int32_t kRiseAchievement = 24;
 
-
 // The set-up bytes the aftermath reads: the winner side is the first of
 // the two bytes before the type (the battle land the second); the
 // realm-result flag is the byte the battle sets when it ends outside the
-// retreat modes; the execution flag is the first of the three bytes after
-// the type; the no-break-away flag is the last byte of the record.
+// retreat modes (byte B); the execution flag is the first of the three
+// bytes after byte A; the no-break-away flag is byte C, the one after the
+// realm-result flag (which the battle's settlement also writes, as its
+// reward byte, after type-10 battles and retreats).
 constexpr int32_t kWinnerSideByte = 0;
 constexpr int32_t kExecutionFlagByte = 0;
 

@@ -252,21 +252,28 @@ bool TakeFreeLordSlot(int32_t influence, int32_t officer) {
 }
 
 // An influence above 60 officers in play lets the surplus go: the lowest
-// posts first, among equals the later groups, then the least merit.
+// posts first, among equals the least merit, then the later groups.
 void ReleaseOutcomeSurplus(int32_t influence) {
   static int32_t list[kOfficerCount];
   const int32_t count = ListAllInfluenceOfficersInPlay(list, influence);
   if (count <= kOutcomeOfficerLimit) return;
   ShuffleIds(count, list);
-  StableSortIds(list, count, &MeritAfter, false);
   StableSortIds(list, count, &OfficerGroupAfter, true);
+  StableSortIds(list, count, &MeritAfter, false);
   StableSortIds(list, count, &OfficerPositionAfter, true);
   for (int32_t i = 0; i < count - kOutcomeOfficerLimit; ++i) ReleaseOfficerFromInfluence(list[i]);
 }
 
+// The officers who follow `leader`; none for a leader who is no officer
+// (the shared list would take -1 for "follows no one" and give every
+// ruler and free officer).
+int32_t ListFollowers(int32_t* out, int32_t leader) {
+  return IsOfficer(leader) ? ListOfficersWithLinked(out, leader) : 0;
+}
+
 void ReleaseFollowersOf(int32_t leader, int32_t friendship) {
   static int32_t followers[kOfficerCount];
-  const int32_t count = ListOfficersWithLinked(followers, leader);
+  const int32_t count = ListFollowers(followers, leader);
   for (int32_t i = 0; i < count; ++i) {
     ReleaseOfficerFromInfluence(followers[i]);
     if (friendship != 0) ChangeFriendship(followers[i], friendship);
@@ -293,7 +300,7 @@ void LordsBreakAwayAfterBattle() {
     if (GetOfficerPosition(lord) != kOfficerPositionLord || !cameThrough(lord)) continue;
     if (static_cast<int32_t>(RandomInt(100)) < kBreakAwayPercent) continue;
     static int32_t followers[kOfficerCount];
-    const int32_t total = ListOfficersWithLinked(followers, lord);
+    const int32_t total = ListFollowers(followers, lord);
     bool any = false;
     for (int32_t f = 0; f < total && f < kRealmOfficerListLimit; ++f) any = any || cameThrough(followers[f]);
     if (!any) continue;
@@ -533,7 +540,7 @@ void ApplyType7Outcome() {
     SetOfficerPosition(rising, kOfficerPositionRuler);
     if (IsPlayerOfficer(rising)) ReportAchievementEvent(kOutcomeRiseAchievement);
     static int32_t followers[kOfficerCount];
-    const int32_t count = ListOfficersWithLinked(followers, rising);
+    const int32_t count = ListFollowers(followers, rising);
     for (int32_t i = 0; i < count; ++i) SetOfficerPosition(followers[i], kOfficerPositionFallenHolder);
     GiveLands(GetLandsOfInfluence(defender), rising);
     int32_t officers[kRealmOfficerListLimit];
@@ -599,7 +606,7 @@ void ApplyType8Outcome(int32_t influence) {
       record->live.counterB = 0;
       SetOfficerLink(&record->live, GetInfluenceRuler(influence));
     }
-    const int32_t count = ListOfficersWithLinked(followers, commander);
+    const int32_t count = ListFollowers(followers, commander);
     for (int32_t i = 0; i < count; ++i) SetOfficerInfluence(followers[i], influence);
     LeaveLordSlot(old, commander);
     if (!TakeFreeLordSlot(influence, commander)) {
@@ -616,7 +623,7 @@ void ApplyType8Outcome(int32_t influence) {
     }
     // Listed before the commander moves: leaving his post hands his
     // followers on.
-    const int32_t count = ListOfficersWithLinked(followers, commander);
+    const int32_t count = ListFollowers(followers, commander);
     const int32_t band = CreateInfluenceForOfficer(commander);
     if (IsRealmInfluence(band)) {
       ChangeOfficerInfluence(commander, band, kOfficerPositionBandLeader);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/shared_random.h"
@@ -271,6 +272,35 @@ TEST_F(EventBattleTest, OfficerFiftyFivesInfluenceBreaksIntoNewOnes) {
   EXPECT_EQ(GetLandHolder(20), 2);
   EXPECT_EQ(Purse(kA).counter0, 12);
   EXPECT_EQ(EventBattleOfficer55(false, lands_, &count_), 3195);
+}
+
+// A holder of two lands of the fallen influence founds one influence and
+// keeps both lands: a lord (whose post would hand his lands to officer 55
+// as he leaves it) and a fallen holder.
+TEST_F(EventBattleTest, AHolderOfTwoLandsFoundsOneInfluenceAndKeepsBoth) {
+  Officer(2, kA, 6, 0, 10);
+  Rule(kE, 55, 20);
+  Officer(63, kE, 4, 21, 55);
+  Hold(21, 63);
+  Hold(23, 63);
+  Officer(64, kE, 6, 21, 63);
+  Officer(66, kE, 5, 2, 55);
+  Hold(2, 66);
+  Hold(3, 66);
+  Officer(67, kE, 6, 2, 66);
+  EventBattleOfficer55(true, lands_, &count_);
+  for (const auto& [holder, follower, first, second] :
+       {std::tuple{63, 64, 21, 23}, std::tuple{66, 67, 2, 3}}) {
+    SCOPED_TRACE(holder);
+    const int32_t founded = GetOfficerInfluence(holder);
+    ASSERT_TRUE(IsRealmInfluence(founded));
+    EXPECT_EQ(GetOfficerInfluence(follower), founded);
+    int32_t ruled = 0;
+    for (int32_t i = 0; i < kRealmInfluenceCount; ++i) ruled += Influence(i)->leader == holder ? 1 : 0;
+    EXPECT_EQ(ruled, 1);
+    EXPECT_EQ(GetLandHolder(first), holder);
+    EXPECT_EQ(GetLandHolder(second), holder);
+  }
 }
 
 // ------------------------------------------------------------- officer 785

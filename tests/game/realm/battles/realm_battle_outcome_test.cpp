@@ -368,6 +368,25 @@ TEST_F(OutcomeTest, TypeEightWonMakesRoomAmongFiveLords) {
   EXPECT_EQ(slots, 1);
 }
 
+TEST_F(OutcomeTest, TypeEightWonLetsTheLeastMeritGoFromAFullInfluence) {
+  // Commander 11 joins D, which then has 61 officers in play. Among the
+  // highest posts (6) merit decides before the officer's group: 30 (of the
+  // first hundred, no merit) goes, not 200 (a later group, some merit).
+  Officer(30, kD, 6, 7, 20);
+  Officer(200, kD, 6, 7, 20);
+  Rec(200)->live.total = 500;
+  Rec(22)->live.total = 1000;
+  Rec(23)->live.total = 1000;
+  Rec(11)->live.total = 1000;
+  for (int32_t officer = 300; officer < 354; ++officer) Officer(officer, kD, 5, 7, 20);
+  Fight(8, 0, 6, 11, 20);
+  SetSlotOfficer(setup_, 0, 8, 22);
+  ApplyRealmBattleOutcome(&text_);
+  EXPECT_EQ(GetOfficerInfluence(11), kD);
+  EXPECT_NE(GetOfficerInfluence(30), kD);
+  EXPECT_EQ(GetOfficerInfluence(200), kD);
+}
+
 TEST_F(OutcomeTest, TypeEightLostSendsTheCommanderOffWithABand) {
   Rec(11)->live.officerClass = kOfficerPositionLord;
   Officer(40, kA, 6, 0, 11);
@@ -377,6 +396,37 @@ TEST_F(OutcomeTest, TypeEightLostSendsTheCommanderOffWithABand) {
   ASSERT_TRUE(IsRealmInfluence(band));
   EXPECT_EQ(GetOfficerPosition(11), kOfficerPositionBandLeader);
   EXPECT_EQ(GetOfficerInfluence(40), band);
+}
+
+// An attacking side without a commander flag has no commander: the rules
+// that move his followers move nobody, not every officer who follows no
+// one (the rulers among them).
+TEST_F(OutcomeTest, AnAttackerWithoutACommanderHasNoFollowersToMove) {
+  struct Case {
+    int32_t type;
+    int32_t winner;
+    int32_t bystander;  // a ruler outside the rule's reach
+    int32_t influence;
+  };
+  const Case cases[] = {
+      {2, 1, 10, kA},  // a rebellion lost: the rebel's followers released
+      {7, 1, 20, kD},  // type 7 won: the new ruler's followers demoted
+      {8, 0, 10, kA},  // type 8 won: the commander's followers join D
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Rebuild();
+    const bool playerAttacks = c.type % 2 == 0;
+    Slot(0, 0, playerAttacks ? 11 : 10, !playerAttacks);
+    Slot(1, 0, 20, playerAttacks);
+    SetSlotOfficer(setup_, 0, 8, 22);
+    Battle(c.type, c.winner, 6);
+    BuildRealmBattleContext();
+    ASSERT_EQ(GetRealmBattleContext()->attackerCommander, -1);
+    ApplyRealmBattleOutcome(&text_);
+    EXPECT_EQ(GetOfficerInfluence(c.bystander), c.influence);
+    EXPECT_EQ(GetOfficerPosition(c.bystander), kOfficerPositionRuler);
+  }
 }
 
 TEST_F(OutcomeTest, TypeNineChangesNothing) {

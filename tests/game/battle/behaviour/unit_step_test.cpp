@@ -172,6 +172,30 @@ TEST_F(UnitStepTest, BlockingFlagsSkipTheChoiceButNotTheWait) {
   }
 }
 
+TEST_F(UnitStepTest, AHeldUnitRefreshesNothing) {
+  // A unit without strength turns role 23 at its refresh; a held one keeps
+  // its role, level and nearest player until it is let go.
+  for (const int32_t controller : {kUnitControllerComputer, kUnitControllerAttached}) {
+    SCOPED_TRACE(controller);
+    UnitRuntimeRecord& unit = Unit(7, 10, controller);
+    data_->units[7].strength = 0.0f;
+    unit.role = 5;
+    unit.aiLevel = 3;
+    unit.nearestPlayerUnit = 42;
+    unit.flags |= kUnitChoiceBlockedB;
+    unit.waitTimer = 0;
+    StepUnitRuntime(&block_->behaviour, &unit, 1, LoggingStepOps());
+    EXPECT_EQ(unit.role, 5);
+    EXPECT_EQ(unit.aiLevel, 3);
+    EXPECT_EQ(unit.nearestPlayerUnit, 42);
+    unit.flags &= ~kUnitChoiceBlockedB;
+    unit.waitTimer = 0;
+    StepUnitRuntime(&block_->behaviour, &unit, 1, LoggingStepOps());
+    EXPECT_EQ(unit.role, 23);
+    EXPECT_EQ(unit.nearestPlayerUnit, kSimNoUnit);
+  }
+}
+
 TEST_F(UnitStepTest, UnitsWithoutAGroupInPlayOrOfALeavingArmyDoNothingElse) {
   UnitRuntimeRecord& unit = Unit(7, 10, kUnitControllerComputer);
   block_->groups[10].flags &= ~kGroupAiActive;

@@ -520,6 +520,15 @@ const ChoiceCase kChoiceCases[] = {
 // The chain's own rules, one situation each, most of them with a later
 // rule holding as well so that the earlier one is seen to come first.
 ArmyAiRecord& ChoiceArmy(KindChoiceTest& t) { return t.block_->armies[kChoiceArmy]; }
+// The unit running `kind` while its actor accepts action event `event`.
+void KindWithEvent(KindChoiceTest& t, int32_t kind, int32_t event) {
+  t.unit_->kind = kind;
+  t.Accept(kChoiceUnit, event);
+}
+void RoleUnderOrder(KindChoiceTest& t, int32_t role, int32_t order) {
+  t.unit_->role = static_cast<uint8_t>(role);
+  ChoiceArmy(t).order = order;
+}
 
 const ChoiceCase kRuleCases[] = {
   {"rule 1: role 23 over a downed actor",
@@ -530,23 +539,18 @@ const ChoiceCase kRuleCases[] = {
    },
    0},
   {"rule 2: kind 1 over a downed actor",
-   [](KindChoiceTest& t) {
-     t.unit_->kind = 1;
-     t.Accept(kChoiceUnit, 9);
-   },
+   [](KindChoiceTest& t) { KindWithEvent(t, 1, 9); },
    1},
   {"rule 2: role 22 on flagged arms of a halted army",
    [](KindChoiceTest& t) {
-     t.unit_->role = 22;
-     ChoiceArmy(t).order = 17;
+     RoleUnderOrder(t, 22, 17);
      t.UnitActor(kChoiceUnit)->GetStatus()->kind = 43;
      t.UnitActor(kChoiceUnit)->GetStatus()->SetFlags(0x1000u, 0);
    },
    1},
   {"rule 2's role 22 on arms without the status flag",
    [](KindChoiceTest& t) {
-     t.unit_->role = 22;
-     ChoiceArmy(t).order = 17;
+     RoleUnderOrder(t, 22, 17);
      t.UnitActor(kChoiceUnit)->GetStatus()->kind = 43;
    },
    36},
@@ -611,35 +615,22 @@ const ChoiceCase kRuleCases[] = {
    },
    33},
   {"rule 15: kind 25 goes on before state 8",
-   [](KindChoiceTest& t) {
-     t.unit_->kind = 25;
-     t.Accept(kChoiceUnit, 8);
-   },
+   [](KindChoiceTest& t) { KindWithEvent(t, 25, 8); },
    kChoiceNone},
   {"rule 15: kind 107 goes on only with the alternate rules",
-   [](KindChoiceTest& t) {
-     t.unit_->kind = 107;
-     t.Accept(kChoiceUnit, 8);
-   },
+   [](KindChoiceTest& t) { KindWithEvent(t, 107, 8); },
    8},
   {"rule 16: state 8 over a halted army's role",
    [](KindChoiceTest& t) {
      t.Accept(kChoiceUnit, 8);
-     t.unit_->role = 13;
-     ChoiceArmy(t).order = 17;
+     RoleUnderOrder(t, 13, 17);
    },
    8},
   {"rule 17: roles 13..22 of a halted army",
-   [](KindChoiceTest& t) {
-     t.unit_->role = 21;
-     ChoiceArmy(t).order = 17;
-   },
+   [](KindChoiceTest& t) { RoleUnderOrder(t, 21, 17); },
    36},
   {"rule 17 leaves role 12",
-   [](KindChoiceTest& t) {
-     t.unit_->role = 12;
-     ChoiceArmy(t).order = 17;
-   },
+   [](KindChoiceTest& t) { RoleUnderOrder(t, 12, 17); },
    kChoiceNone},
   {"rule 18: an army taking position", [](KindChoiceTest& t) { ChoiceArmy(t).order = 20; }, 53},
   {"rule 19: role 11 of an army with the alternate rules",
@@ -668,10 +659,7 @@ const ChoiceCase kRuleCases[] = {
    },
    kChoiceNone},
   {"rule 26: a retreating army over role 3",
-   [](KindChoiceTest& t) {
-     ChoiceArmy(t).order = 9;
-     t.unit_->role = 3;
-   },
+   [](KindChoiceTest& t) { RoleUnderOrder(t, 3, 9); },
    6},
   {"rule 27: kind 58 goes on before role 3",
    [](KindChoiceTest& t) {
@@ -694,16 +682,10 @@ const ChoiceCase kRuleCases[] = {
    },
    37},
   {"rule 30: role 22 of a marching army",
-   [](KindChoiceTest& t) {
-     t.unit_->role = 22;
-     ChoiceArmy(t).order = 16;
-   },
+   [](KindChoiceTest& t) { RoleUnderOrder(t, 22, 16); },
    45},
   {"rule 34: kind 136 goes on before state 0",
-   [](KindChoiceTest& t) {
-     t.unit_->kind = 136;
-     t.Accept(kChoiceUnit, 0);
-   },
+   [](KindChoiceTest& t) { KindWithEvent(t, 136, 0); },
    kChoiceNone},
   {"rule 37: state 0 over the open cell",
    [](KindChoiceTest& t) {

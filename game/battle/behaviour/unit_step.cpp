@@ -78,12 +78,18 @@ int32_t Truncated(float value, float size) {
 
 namespace {
 
+// A record the step may work on: its index names a unit (and so the
+// unit's actor); another would hand the pad to a free actor and release a
+// unit that does not exist.
+bool IsSteppableRecord(const BehaviourContext* context, const UnitRuntimeRecord* record) {
+  return context != nullptr && record != nullptr && record->unit >= 0 && record->unit < kSimUnits;
+}
+
 // The opening both classes share: the unit becomes the context's current
 // record; a unit without an active group AI record is released and one
 // of an army whose units are removed leaves the battle. False when the
 // step stops there.
 bool EnterUnitStep(BehaviourContext* context, UnitRuntimeRecord* record, const UnitStepOps& ops) {
-  if (context == nullptr || record == nullptr) return false;
   context->current = record;
   const GroupAiRecord* group = record->group;
   if (group == nullptr || (group->flags & kGroupAiActive) == 0) {
@@ -120,15 +126,16 @@ void TakeUnitKind(BehaviourContext* context, int32_t kind, const UnitStepOps& op
 
 }  // namespace
 
-void StepLeaderUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+bool StepLeaderUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
                              const UnitStepOps& ops) {
-  if (!EnterUnitStep(context, record, ops)) return;
+  if (!IsSteppableRecord(context, record)) return false;
+  if (!EnterUnitStep(context, record, ops)) return true;
   if (!TestGameModeFlags(2, 0) && IsActorBoundUnit(record)) {
     UpdateUnitOfficerCategory(context);
     UpdateUnitRole(context, ops);
     UpkeepUnitController1(context);
     if (ops.stepActorBoundUnit != nullptr) ops.stepActorBoundUnit(context);
-    return;
+    return true;
   }
   if (RunDownUnitWait(record, frameTicks)) {
     if (!IsUnitChoiceHeld(*record)) {
@@ -147,11 +154,13 @@ void StepLeaderUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* recor
     SetUnitWaitAfterAction(context);
   }
   PushUnitPadState(context);
+  return true;
 }
 
-void StepTroopUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+bool StepTroopUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
                             const UnitStepOps& ops) {
-  if (!EnterUnitStep(context, record, ops)) return;
+  if (!IsSteppableRecord(context, record)) return false;
+  if (!EnterUnitStep(context, record, ops)) return true;
   if (RunDownUnitWait(record, frameTicks)) {
     if (!IsUnitChoiceHeld(*record)) {
       UpdateUnitRole(context, ops);
@@ -164,15 +173,15 @@ void StepTroopUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record
     SetUnitWaitAfterAction(context);
   }
   PushUnitPadState(context);
+  return true;
 }
 
-void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+bool StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
                      const UnitStepOps& ops) {
   if (record != nullptr && record->controller == kUnitControllerComputer) {
-    StepLeaderUnitBehaviour(context, record, frameTicks, ops);
-  } else {
-    StepTroopUnitBehaviour(context, record, frameTicks, ops);
+    return StepLeaderUnitBehaviour(context, record, frameTicks, ops);
   }
+  return StepTroopUnitBehaviour(context, record, frameTicks, ops);
 }
 
 // ----------------------------------------------------------- kinds and waits

@@ -104,11 +104,16 @@ struct UnitStepOps {
 // (controller 1), StepTroopUnitBehaviour for one attached to a player
 // (controller 2: no actor-bound shortcut); StepUnitRuntime picks by the
 // record's controller (any other than 1 takes the attached form).
-void StepLeaderUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+//
+// False, with nothing done (not even the context's current record set),
+// for a missing context or record and for a record whose unit index is
+// outside 0..149; true for a record that was stepped, also when its step
+// stopped early.
+bool StepLeaderUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
                              const UnitStepOps& ops);
-void StepTroopUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+bool StepTroopUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
                             const UnitStepOps& ops);
-void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+bool StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
                      const UnitStepOps& ops);
 
 // ----------------------------------------------------------- kinds and waits

@@ -126,6 +126,7 @@ class KindChoiceTest : public BattleBehaviourTest {
   using BattleBehaviourTest::Accept;
   using BattleBehaviourTest::Group;
   using BattleBehaviourTest::Unit;
+  using BattleBehaviourTest::UnitActor;
   using BattleBehaviourTest::block_;
   using BattleBehaviourTest::data_;
 
@@ -516,24 +517,229 @@ const ChoiceCase kChoiceCases[] = {
    65},
 };
 
+// The chain's own rules, one situation each, most of them with a later
+// rule holding as well so that the earlier one is seen to come first.
+ArmyAiRecord& ChoiceArmy(KindChoiceTest& t) { return t.block_->armies[kChoiceArmy]; }
+// The unit running `kind` while its actor accepts action event `event`.
+void KindWithEvent(KindChoiceTest& t, int32_t kind, int32_t event) {
+  t.unit_->kind = kind;
+  t.Accept(kChoiceUnit, event);
+}
+void RoleUnderOrder(KindChoiceTest& t, int32_t role, int32_t order) {
+  t.unit_->role = static_cast<uint8_t>(role);
+  ChoiceArmy(t).order = order;
+}
+
+const ChoiceCase kRuleCases[] = {
+  {"rule 1: role 23 over a downed actor",
+   [](KindChoiceTest& t) {
+     t.unit_->role = 23;
+     t.unit_->kind = 1;
+     t.Accept(kChoiceUnit, 9);
+   },
+   0},
+  {"rule 2: kind 1 over a downed actor",
+   [](KindChoiceTest& t) { KindWithEvent(t, 1, 9); },
+   1},
+  {"rule 2: role 22 on flagged arms of a halted army",
+   [](KindChoiceTest& t) {
+     RoleUnderOrder(t, 22, 17);
+     t.UnitActor(kChoiceUnit)->GetStatus()->kind = 43;
+     t.UnitActor(kChoiceUnit)->GetStatus()->SetFlags(0x1000u, 0);
+   },
+   1},
+  {"rule 2's role 22 on arms without the status flag",
+   [](KindChoiceTest& t) {
+     RoleUnderOrder(t, 22, 17);
+     t.UnitActor(kChoiceUnit)->GetStatus()->kind = 43;
+   },
+   36},
+  {"rule 3: state 9 over state 7",
+   [](KindChoiceTest& t) {
+     t.Accept(kChoiceUnit, 9);
+     t.Accept(kChoiceUnit, 7);
+   },
+   2},
+  {"rule 5: state 7 over state 37",
+   [](KindChoiceTest& t) {
+     t.Accept(kChoiceUnit, 7);
+     t.Accept(kChoiceUnit, 37);
+   },
+   4},
+  {"rule 6: state 37 over a stop request",
+   [](KindChoiceTest& t) {
+     t.Accept(kChoiceUnit, 37);
+     t.unit_->flags |= kUnitStopRequest;
+   },
+   5},
+  {"rule 7: a rider on another unit's mount",
+   [](KindChoiceTest& t) {
+     t.Accept(kChoiceUnit, 15);
+     t.unit_->flags2 |= 0x4u;
+     t.block_->mounts[10].ownerUnit = 33;
+     Answers().ridden = 160;
+   },
+   13},
+  {"rule 9: kind 56 goes on before the stop request",
+   [](KindChoiceTest& t) {
+     t.unit_->kind = 56;
+     t.unit_->flags |= kUnitStopRequest;
+   },
+   kChoiceNone},
+  {"rule 10: a halting mode over the stop request",
+   [](KindChoiceTest& t) {
+     GetGameModeState()->flagsB.store(0x1000u);
+     t.unit_->flags |= kUnitStopRequest;
+   },
+   0},
+  {"rule 10: a side-0 unit of a held army",
+   [](KindChoiceTest& t) { t.data_->armies[kChoiceArmy].flagsB |= 0x40002u; },
+   0},
+  {"rule 11: the stop request over a forced move",
+   [](KindChoiceTest& t) {
+     t.unit_->flags |= kUnitStopRequest | kChoiceMoveTurnHeld;
+     t.unit_->turnLimit = 1.0f;
+   },
+   56},
+  {"rule 11's stop request under game-mode flag 4",
+   [](KindChoiceTest& t) {
+     GetGameModeState()->flagsA.store(4u);
+     t.unit_->flags |= kUnitStopRequest;
+   },
+   kChoiceNone},
+  {"rule 14: a forced move over state 8",
+   [](KindChoiceTest& t) {
+     t.unit_->flags |= kChoiceMoveTurnHeld;
+     t.unit_->turnLimit = -1.0f;
+     t.Accept(kChoiceUnit, 8);
+   },
+   33},
+  {"rule 15: kind 25 goes on before state 8",
+   [](KindChoiceTest& t) { KindWithEvent(t, 25, 8); },
+   kChoiceNone},
+  {"rule 15: kind 107 goes on only with the alternate rules",
+   [](KindChoiceTest& t) { KindWithEvent(t, 107, 8); },
+   8},
+  {"rule 16: state 8 over a halted army's role",
+   [](KindChoiceTest& t) {
+     t.Accept(kChoiceUnit, 8);
+     RoleUnderOrder(t, 13, 17);
+   },
+   8},
+  {"rule 17: roles 13..22 of a halted army",
+   [](KindChoiceTest& t) { RoleUnderOrder(t, 21, 17); },
+   36},
+  {"rule 17 leaves role 12",
+   [](KindChoiceTest& t) { RoleUnderOrder(t, 12, 17); },
+   kChoiceNone},
+  {"rule 18: an army taking position", [](KindChoiceTest& t) { ChoiceArmy(t).order = 20; }, 53},
+  {"rule 19: role 11 of an army with the alternate rules",
+   [](KindChoiceTest& t) {
+     t.unit_->role = 11;
+     ChoiceArmy(t).flags |= kArmyAiAlternateRules;
+   },
+   83},
+  {"rule 19: mounted, kind 107",
+   [](KindChoiceTest& t) {
+     t.unit_->role = 12;
+     ChoiceArmy(t).flags |= kArmyAiAlternateRules;
+     t.Accept(kChoiceUnit, 15);
+   },
+   107},
+  {"rule 24: a fixed army over the retreat",
+   [](KindChoiceTest& t) {
+     ChoiceArmy(t).flags |= kArmyAiFixed;
+     ChoiceArmy(t).order = 9;
+   },
+   60},
+  {"rule 25: kind 6 goes on",
+   [](KindChoiceTest& t) {
+     t.unit_->kind = 6;
+     ChoiceArmy(t).order = 9;
+   },
+   kChoiceNone},
+  {"rule 26: a retreating army over role 3",
+   [](KindChoiceTest& t) { RoleUnderOrder(t, 3, 9); },
+   6},
+  {"rule 27: kind 58 goes on before role 3",
+   [](KindChoiceTest& t) {
+     t.unit_->kind = 58;
+     t.unit_->role = 3;
+   },
+   kChoiceNone},
+  {"rule 29: role 3", [](KindChoiceTest& t) { t.unit_->role = 3; }, 37},
+  {"rule 29's role 3 of a guarding army",
+   [](KindChoiceTest& t) {
+     t.unit_->role = 3;
+     ChoiceArmy(t).state = 10;
+   },
+   kChoiceNone},
+  {"rule 29: role 3 of a guarding escorted army",
+   [](KindChoiceTest& t) {
+     t.Group(105, kChoiceGroup);
+     t.unit_->role = 3;
+     t.block_->armies[105].state = 10;
+   },
+   37},
+  {"rule 30: role 22 of a marching army",
+   [](KindChoiceTest& t) { RoleUnderOrder(t, 22, 16); },
+   45},
+  {"rule 34: kind 136 goes on before state 0",
+   [](KindChoiceTest& t) { KindWithEvent(t, 136, 0); },
+   kChoiceNone},
+  {"rule 37: state 0 over the open cell",
+   [](KindChoiceTest& t) {
+     t.Accept(kChoiceUnit, 0);
+     t.Cell().value = 0;
+   },
+   7},
+  {"rule 38: kind 12 goes on with the extra rules",
+   [](KindChoiceTest& t) {
+     t.SetUpKind10(true);
+     t.unit_->kind = 12;
+   },
+   kChoiceNone},
+  {"rule 38's kind 12 without the extra rules",
+   [](KindChoiceTest& t) {
+     t.unit_->kind = 12;
+     t.Cell().value = 0;
+   },
+   61},
+  {"rule 42: kind 85 goes on before the open cell",
+   [](KindChoiceTest& t) {
+     t.unit_->kind = 85;
+     t.Cell().value = 0;
+   },
+   kChoiceNone},
+  {"rule 47: the open cell over kind 65",
+   [](KindChoiceTest& t) {
+     t.Cell().value = 23;
+     KindChoiceTest::Row()->byte32 = 14;
+   },
+   61},
+  {"rule 47's cell with a crowd of 24", [](KindChoiceTest& t) { t.Cell().value = 24; }, kChoiceNone},
+};
+
 TEST_P(KindChoiceOrderTest, TheFirstRuleThatHoldsDecidesInTheChainsOrder) {
   const ChoiceCase& c = GetParam();
   c.setup(*this);
   EXPECT_EQ(Choose(), c.kind) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Situations, KindChoiceOrderTest, ::testing::ValuesIn(kChoiceCases),
-                         [](const ::testing::TestParamInfo<ChoiceCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p != '\0'; ++p) {
-                             if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9')) {
-                               name += *p;
-                             } else if (!name.empty() && name.back() != '_') {
-                               name += '_';
-                             }
-                           }
-                           return name + "_" + std::to_string(info.index);
-                         });
+std::string ChoiceCaseName(const ::testing::TestParamInfo<ChoiceCase>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != '\0'; ++p) {
+    if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9')) {
+      name += *p;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, KindChoiceOrderTest, ::testing::ValuesIn(kChoiceCases), ChoiceCaseName);
+INSTANTIATE_TEST_SUITE_P(Rules, KindChoiceOrderTest, ::testing::ValuesIn(kRuleCases), ChoiceCaseName);
 
 // ------------------------------------------------------------ single tests
 

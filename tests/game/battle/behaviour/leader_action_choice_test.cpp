@@ -219,6 +219,12 @@ TEST_F(LeaderActionChoiceTest, TheHoldRangeRuleMeasuresFromTheGuardPoint) {
   EXPECT_FALSE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
   data_->bases[2].routeNode = 11;
   unit_->node = 11;
+  // Army bit 24 with a bound target ends the rule before the base's node.
+  unit_->target = target_;
+  Army().flags = kArmyAiActive | (1u << 24);
+  EXPECT_FALSE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
+  unit_->target = nullptr;
+  Army().flags = kArmyAiActive;
   Guard().first = false;
   EXPECT_FALSE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
 }

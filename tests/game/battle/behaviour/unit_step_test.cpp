@@ -172,6 +172,30 @@ TEST_F(UnitStepTest, BlockingFlagsSkipTheChoiceButNotTheWait) {
   }
 }
 
+TEST_F(UnitStepTest, AHeldUnitRefreshesNothing) {
+  // A unit without strength turns role 23 at its refresh; a held one keeps
+  // its role, level and nearest player until it is let go.
+  for (const int32_t controller : {kUnitControllerComputer, kUnitControllerAttached}) {
+    SCOPED_TRACE(controller);
+    UnitRuntimeRecord& unit = Unit(7, 10, controller);
+    data_->units[7].strength = 0.0f;
+    unit.role = 5;
+    unit.aiLevel = 3;
+    unit.nearestPlayerUnit = 42;
+    unit.flags |= kUnitChoiceBlockedB;
+    unit.waitTimer = 0;
+    StepUnitRuntime(&block_->behaviour, &unit, 1, LoggingStepOps());
+    EXPECT_EQ(unit.role, 5);
+    EXPECT_EQ(unit.aiLevel, 3);
+    EXPECT_EQ(unit.nearestPlayerUnit, 42);
+    unit.flags &= ~kUnitChoiceBlockedB;
+    unit.waitTimer = 0;
+    StepUnitRuntime(&block_->behaviour, &unit, 1, LoggingStepOps());
+    EXPECT_EQ(unit.role, 23);
+    EXPECT_EQ(unit.nearestPlayerUnit, kSimNoUnit);
+  }
+}
+
 TEST_F(UnitStepTest, UnitsWithoutAGroupInPlayOrOfALeavingArmyDoNothingElse) {
   UnitRuntimeRecord& unit = Unit(7, 10, kUnitControllerComputer);
   block_->groups[10].flags &= ~kGroupAiActive;
@@ -204,6 +228,46 @@ TEST_F(UnitStepTest, AComputerUnitBoundToAnActorTakesTheActorBoundStep) {
   SetModeFlags(2, 0);
   StepUnitRuntime(&block_->behaviour, &unit, 1, LoggingStepOps());
   EXPECT_EQ(StepLog().front(), "pre");
+}
+
+TEST_F(UnitStepTest, ABoundUnitsWaitDoesNotRunDownAndItsPadStaysWithItsActor) {
+  UnitRuntimeRecord& unit = Unit(7, 10, kUnitControllerComputer);
+  unit.flags |= kUnitRuntimeActorBound;
+  unit.waitTimer = 5;
+  unit.padWords[0] = 0x30u;
+  unit.turnLimit = 0.5f;
+  EXPECT_TRUE(StepLeaderUnitBehaviour(&block_->behaviour, &unit, 1, LoggingStepOps()));
+  EXPECT_EQ(StepLog(), (std::vector<std::string>{"bound"}));
+  EXPECT_EQ(unit.waitTimer, 5u);
+  EXPECT_EQ(unit.padWords[0], 0x30u) << "not reset for waiting";
+  EXPECT_EQ(unit.turnLimit, 0.5f);
+}
+
+TEST_F(UnitStepTest, MissingRecordsAndIndexesOutsideTheUnitTableAreRefused) {
+  UnitRuntimeRecord& unit = Unit(7, 10, kUnitControllerComputer);
+  unit.waitTimer = 0;
+  block_->behaviour.current = nullptr;
+  for (const int32_t bad : {-1, kSimUnits, 200}) {
+    SCOPED_TRACE(bad);
+    unit.unit = bad;
+    EXPECT_FALSE(StepLeaderUnitBehaviour(&block_->behaviour, &unit, 1, LoggingStepOps()));
+    EXPECT_FALSE(StepTroopUnitBehaviour(&block_->behaviour, &unit, 1, LoggingStepOps()));
+    EXPECT_FALSE(StepUnitRuntime(&block_->behaviour, &unit, 1, LoggingStepOps()));
+  }
+  EXPECT_TRUE(StepLog().empty());
+  EXPECT_EQ(ReleasedUnit(), -1);
+  EXPECT_EQ(block_->behaviour.current, nullptr);
+  EXPECT_EQ(unit.waitTimer, 0u);
+  unit.unit = 7;
+  EXPECT_FALSE(StepUnitRuntime(nullptr, &unit, 1, LoggingStepOps()));
+  EXPECT_FALSE(StepUnitRuntime(&block_->behaviour, nullptr, 1, LoggingStepOps()));
+  EXPECT_FALSE(StepLeaderUnitBehaviour(&block_->behaviour, nullptr, 1, LoggingStepOps()));
+  EXPECT_TRUE(StepLog().empty());
+  // A step that stops early still stepped its record.
+  block_->groups[10].flags &= ~kGroupAiActive;
+  EXPECT_TRUE(StepUnitRuntime(&block_->behaviour, &unit, 1, LoggingStepOps()));
+  EXPECT_EQ(ReleasedUnit(), 7);
+  EXPECT_EQ(block_->behaviour.current, &unit);
 }
 
 TEST_F(UnitStepTest, AnAttachedUnitFallsBackToItsKindsTransition) {

@@ -203,6 +203,16 @@ bool CanCompleteTask(int32_t slot, CounterBlock* cost) {
   return false;
 }
 
+void CountDownEffectSlots(int32_t value) {
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr) return;
+  for (int32_t slot = 0; slot < kPlayerTaskSlots; ++slot) {
+    const int32_t kind = static_cast<uint8_t>(player->resources.choices[slot]);
+    const bool counts = (kind == 6 && value == 0) || (kind == 7 && value == 12) || (kind == 8 && value == 10);
+    if (counts) DecrementResourceByteD(player, slot);
+  }
+}
+
 // ------------------------------------------------------------- the task kinds
 
 int32_t GetTaskCost(int32_t kind) {

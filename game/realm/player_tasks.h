@@ -38,6 +38,11 @@ inline constexpr int32_t kPlayerTaskNone = 255;
 // and slots never.
 bool CanCompleteTask(int32_t slot, CounterBlock* cost);
 
+// One strategy event of value `value` has happened: every slot of kind 6
+// (value 0), kind 7 (value 12) or kind 8 (value 10) loses 1 of its first
+// countdown, not below 0. Nothing for another value or without the record.
+void CountDownEffectSlots(int32_t value);
+
 // ------------------------------------------------------------- the task kinds
 // The price of taking up a task of kind `kind`: b = the base cost of its
 // row of the task-kind table (the first unsigned value of the realm's 32 x

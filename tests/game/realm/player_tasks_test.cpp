@@ -145,6 +145,29 @@ TEST_F(PlayerTasks, ACountedTaskIsCompletableOnceItsOwnCountdownHasRunOut) {
   }
 }
 
+TEST_F(PlayerTasks, AnEventCountsDownTheSlotsOfItsKind) {
+  struct Case {
+    int32_t value;
+    int32_t left[3];  // slots of kinds 6, 7 and 8, each with 2 left
+  };
+  const Case cases[] = {{0, {1, 2, 2}}, {12, {2, 1, 2}}, {10, {2, 2, 1}}, {1, {2, 2, 2}}, {-1, {2, 2, 2}}};
+  for (const Case& c : cases) {
+    for (int32_t slot = 0; slot < kPlayerTaskSlots; ++slot) Task(slot, 6 + slot, 0, 2);
+    CountDownEffectSlots(c.value);
+    for (int32_t slot = 0; slot < kPlayerTaskSlots; ++slot) {
+      EXPECT_EQ(Player()->resources.bytesD[slot], c.left[slot]) << "value " << c.value << " slot " << slot;
+    }
+  }
+  // Counted to 0 the task completes and the count stays at 0.
+  Task(0, 6, 0, 1);
+  Task(1, 9, 0, 1);  // kind 9 counts deeds, not events
+  CountDownEffectSlots(0);
+  EXPECT_TRUE(CanCompleteTask(0, nullptr));
+  CountDownEffectSlots(0);
+  EXPECT_EQ(Player()->resources.bytesD[0], 0);
+  EXPECT_EQ(Player()->resources.bytesD[1], 1);
+}
+
 TEST_F(PlayerTasks, NoSlotOutsideTheThreeAndNoRecordCompletesAnything) {
   for (int32_t slot = 0; slot < kPlayerTaskSlots; ++slot) Task(slot, 6, 0);
   CounterBlock out{7, 7, 7};

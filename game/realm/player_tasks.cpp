@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/shared_random.h"
 #include "game/data/state/counter_block.h"
+#include "game/data/state/master_data_load.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
@@ -215,11 +217,36 @@ void CountDownEffectSlots(int32_t value) {
 
 // ------------------------------------------------------------- the task kinds
 
+int32_t GetTaskFactor(int32_t kind) {
+  if (kind < 0 || kind >= kPlayerTaskKinds) return 0;
+  const int32_t influence = GetPlayerOfficerValue();
+  if (kind == 8) {
+    const InfluenceRecord* record = GetRealmInfluence(influence);
+    if (record == nullptr) return 0;
+    const int32_t g = static_cast<int32_t>(RandomInt(3)) + 1;
+    return GetMonthCounter() + g < record->state.counts[0] ? g : 1;
+  }
+  if (kind > 5) return 1;
+  const int32_t ruler = GetInfluenceRuler(influence);
+  const uint64_t p = IsOfficer(ruler) ? 80 + 10 * static_cast<uint64_t>(GetOfficerValueBand(ruler)) : 100;
+  const uint64_t d = RandomInt(20);
+  const ResidenceTurnRecord* turn = GetTurnRecord();
+  const int32_t income = turn != nullptr ? PaidAmount(turn->income, kind) : 0;
+  const uint64_t i = income > 0 ? static_cast<uint64_t>(income) : 0;
+  const uint64_t countdown = static_cast<uint64_t>(GetResourceCount(GetRealmPlayerRecord()));
+  const uint64_t v = (p + d) * i * countdown / (kind <= 2 ? 200 : 100);
+  const int64_t unit = GetParameterAInt(kParamTaskCostUnit);
+  if (unit <= 0) return SaturateToInt32(static_cast<int64_t>(v));
+  if (v == 0) return static_cast<int32_t>(unit);
+  const uint64_t u = static_cast<uint64_t>(unit);
+  return SaturateToInt32(static_cast<int64_t>((v + u - 1) / u * u));
+}
+
 int32_t GetTaskCost(int32_t kind) {
   if (kind < 0 || kind >= kPlayerTaskKinds) return 0;
   const WorkRecord24* row = GetWorkRecord24(GetWorkRecord24Table(), kind);
   if (row == nullptr) return 0;
-  const int64_t product = static_cast<int64_t>(row->values[0]) * GetRealmServices().taskFactor(kind);
+  const int64_t product = static_cast<int64_t>(row->values[0]) * GetTaskFactor(kind);
   if (kind > 5) return SaturateToInt32(product);
   const ResidenceTurnRecord* turn = GetTurnRecord();
   int64_t income = turn != nullptr ? PaidAmount(turn->income, kind) : 1;

@@ -44,10 +44,24 @@ bool CanCompleteTask(int32_t slot, CounterBlock* cost);
 void CountDownEffectSlots(int32_t value);
 
 // ------------------------------------------------------------- the task kinds
+// The factor a task kind's base cost is multiplied by. Kinds 0..5: v = (p
+// + d) x i x the player's month countdown (the player record's resource
+// count) / 200 for kinds 0..2 and / 100 for kinds 3..5, with p = 80, 90,
+// 100, 110 or 120 by the virtue band of the ruler of the player's
+// influence (100 without one), d a draw modulo 20 and i the player's
+// income of the month in the amount the kind pays from (as GetTaskCost,
+// a negative income counting 0); the result is the smallest multiple of u
+// = parameter row 133 (whole units) not below v, and u when v is 0 (v
+// itself when u is 0 or below). Kind 8: with the player's influence, g = a
+// draw modulo 3, plus 1; g when the month counter + g is below the
+// influence's campaign month, else 1; 0 without the influence. Kinds 6, 7
+// and 9..20: 1. Other kinds: 0.
+inline constexpr int32_t kParamTaskCostUnit = 133;
+int32_t GetTaskFactor(int32_t kind);
+
 // The price of taking up a task of kind `kind`: b = the base cost of its
 // row of the task-kind table (the first unsigned value of the realm's 32 x
-// 24 work table row), f = the residence screens' factor
-// (RealmServices::taskFactor). Kinds 6..20: b x f. Kinds 0..5: b x f / d,
+// 24 work table row), f = GetTaskFactor (kind). Kinds 6..20: b x f. Kinds 0..5: b x f / d,
 // d the player's income of the month (the turn record's income) in amount
 // 1 (kinds 0, 3), amount 2 (kinds 1, 4) or amount 0 (kinds 2, 5), taken as 1
 // when 0 or below or without the turn record. 0 for other kinds or without

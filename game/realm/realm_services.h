@@ -166,11 +166,6 @@ struct RealmServices {
   // rules keep it within -100..100). Production: the residence screens'
   // affinity, once it is built. Default: 0, neither drawn nor averse.
   int32_t (*officerAffinity)(int32_t a, int32_t b) = [](int32_t, int32_t) { return 0; };
-  // The residence screens' factor of player task kind `kind` (0..20) that
-  // the task's base cost is multiplied by (player_tasks.h). Production: the
-  // residence screens' task factor, once it is built. Default: 1, the base
-  // cost as it stands.
-  int32_t (*taskFactor)(int32_t kind) = [](int32_t) { return 1; };
   // Some command of category `category` is unlocked and open to the
   // player's position. Production: the residence screens' command sets,
   // once they are built. Default: no category is open, so the task kinds

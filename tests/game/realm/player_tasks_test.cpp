@@ -14,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/shared_random.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/game_singletons.h"
@@ -23,6 +24,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_services.h"
+#include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 
@@ -51,10 +53,6 @@ int32_t& ResolvedOfficer() {
   static int32_t officer = -1;
   return officer;
 }
-int32_t& Factor() {
-  static int32_t factor = 1;
-  return factor;
-}
 
 class PlayerTasks : public realm_world::RealmWorld {
  protected:
@@ -68,14 +66,12 @@ class PlayerTasks : public realm_world::RealmWorld {
     OpenCategories().clear();
     StoredScenes().clear();
     ResolvedOfficer() = -1;
-    Factor() = 1;
     realm_->commandCategoryOpen = [](int32_t category) {
       for (const int32_t open : OpenCategories()) {
         if (open == category) return true;
       }
       return false;
     };
-    realm_->taskFactor = [](int32_t) { return Factor(); };
     realm_->resolveEventActors = [](int32_t kind, int32_t, int32_t* pairs, int32_t a, int32_t, int32_t) {
       ResolvedOfficer() = a;
       if (kind == 1) pairs[0] = a;
@@ -181,12 +177,128 @@ TEST_F(PlayerTasks, NoSlotOutsideTheThreeAndNoRecordCompletesAnything) {
 
 // ---------------------------------------------------------------- the task kinds
 
-TEST_F(PlayerTasks, ATaskCostIsTheBaseTimesTheFactorPaidKindsOverTheMonthsIncome) {
-  ASSERT_TRUE(AllocTurnRecord());
-  for (int32_t kind = 0; kind < kWorkRecord24Count; ++kind) {
-    GetWorkRecord24(GetWorkRecord24Table(), kind)->values[0] = 300;
+// The prices read parameter row 133 (the price unit, 50) and the player's
+// month countdown; the income is the turn record's.
+class TaskPrices : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{kParamTaskCostUnit, 50000}});
+    realm_world::SetVirtueBands();
+    realm_world::RuleFrom(kSide, kRuler, 4);
+    realm_world::JoinAs(kPlayer, kSide, 5, kPlayerLand, kRuler);
+    SetPlayerOfficer(kPlayer);
+    ASSERT_TRUE(AllocTurnRecord());
+    for (int32_t kind = 0; kind < kWorkRecord24Count; ++kind) {
+      GetWorkRecord24(GetWorkRecord24Table(), kind)->values[0] = 300;
+    }
   }
-  Factor() = 4;
+  void TearDown() override {
+    ReleaseTurnRecord();
+    RealmParamWorld::TearDown();
+  }
+  static void Countdown(int32_t months) { SetResourceCount(GetRealmPlayerRecord(), months); }
+  static void Income(CounterBlock income) { GetTurnRecord()->income = income; }
+  // The draw modulo n the next generator step gives from `seed`.
+  static int32_t DrawFrom(uint32_t seed, uint32_t n) {
+    SetRandomSeed(seed);
+    const auto draw = static_cast<int32_t>(RandomInt(n));
+    SetRandomSeed(seed);
+    return draw;
+  }
+};
+
+TEST_F(TaskPrices, APaidKindsFactorRoundsItsShareOfTheIncomeUpToTheUnit) {
+  // The ruler's virtue 150 lies in band 2: p = 100.
+  realm_world::OfficerAt(kRuler)->live.score = 150;
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t countdown;
+    CounterBlock income;
+    int32_t share;  // (100 + d) x income x countdown, before the divisor
+    int32_t divisor;
+  };
+  const Case cases[] = {
+      {"kind 0 over amount 1", 0, 10, {0, 40, 0}, 40 * 10, 200},
+      {"kind 1 over amount 2", 1, 3, {0, 0, 70}, 70 * 3, 200},
+      {"kind 2 over amount 0", 2, 7, {90, 0, 0}, 90 * 7, 200},
+      {"kind 3 halves the divisor", 3, 10, {0, 40, 0}, 40 * 10, 100},
+      {"kind 5 over amount 0", 5, 2, {33, 0, 0}, 33 * 2, 100},
+  };
+  for (const Case& c : cases) {
+    Countdown(c.countdown);
+    Income(c.income);
+    const int32_t d = DrawFrom(77, 20);
+    const int32_t v = (100 + d) * c.share / c.divisor;
+    const int32_t expected = v == 0 ? 50 : (v + 49) / 50 * 50;
+    EXPECT_EQ(GetTaskFactor(c.kind), expected) << c.name << " d " << d;
+    EXPECT_EQ(GetRandomSeed(), (77u * 1103515245u + 12345u)) << c.name << ": one draw";
+  }
+}
+
+TEST_F(TaskPrices, TheRulersBandSetsTheBaseOfTheShare) {
+  Countdown(100);
+  Income({0, 1000, 0});
+  struct Case {
+    int32_t score;  // band 0..4
+    int32_t p;
+  };
+  for (const Case c : {Case{-5, 80}, Case{50, 90}, Case{150, 100}, Case{250, 110}, Case{350, 120}}) {
+    realm_world::OfficerAt(kRuler)->live.score = static_cast<int16_t>(c.score);
+    const int32_t d = DrawFrom(5, 20);
+    // (p + d) x 1000 x 100 / 200 is a multiple of 50 already.
+    EXPECT_EQ(GetTaskFactor(0), (c.p + d) * 500) << c.score;
+  }
+}
+
+TEST_F(TaskPrices, AShareOfNothingIsOneUnit) {
+  struct Case {
+    const char* name;
+    int32_t countdown;
+    CounterBlock income;
+  };
+  const Case cases[] = {
+      {"no months left", 0, {0, 500, 0}},
+      {"no income", 10, {0, 0, 0}},
+      {"a negative income", 10, {0, -400, 0}},
+  };
+  for (const Case& c : cases) {
+    Countdown(c.countdown);
+    Income(c.income);
+    EXPECT_EQ(GetTaskFactor(0), 50) << c.name;
+  }
+}
+
+TEST_F(TaskPrices, KindEightCountsTheMonthsBeforeTheCampaign) {
+  GetRealmCalendarBlock()->monthCount = 10;
+  InfluenceRecord* side = realm_world::InfluenceAt(kSide);
+  struct Case {
+    uint16_t campaignMonth;
+    bool beforeIt;  // month 10 + g < the campaign month
+  };
+  for (const Case c : {Case{14, true}, Case{10, false}, Case{0, false}}) {
+    side->state.counts[0] = c.campaignMonth;
+    const int32_t g = DrawFrom(123, 3) + 1;
+    const bool expectG = 10 + g < c.campaignMonth;
+    EXPECT_EQ(GetTaskFactor(8), expectG ? g : 1) << c.campaignMonth;
+    EXPECT_EQ(expectG, c.beforeIt) << c.campaignMonth;
+  }
+  realm_world::OfficerAt(kPlayer)->live.influence = -1;
+  EXPECT_EQ(GetTaskFactor(8), 0) << "without an influence";
+}
+
+TEST_F(TaskPrices, TheOtherKindsFactorIsOneAndOutOfRangeNothing) {
+  const uint32_t seed = GetRandomSeed();
+  for (const int32_t kind : {6, 7, 9, 12, 20}) EXPECT_EQ(GetTaskFactor(kind), 1) << kind;
+  EXPECT_EQ(GetRandomSeed(), seed) << "no draw";
+  EXPECT_EQ(GetTaskFactor(21), 0);
+  EXPECT_EQ(GetTaskFactor(-1), 0);
+}
+
+TEST_F(TaskPrices, ATaskCostIsTheBaseTimesTheFactorPaidKindsOverTheMonthsIncome) {
+  // With no months left a paid kind's factor is one unit, 50.
+  Countdown(0);
   struct Case {
     const char* name;
     int32_t kind;
@@ -194,31 +306,42 @@ TEST_F(PlayerTasks, ATaskCostIsTheBaseTimesTheFactorPaidKindsOverTheMonthsIncome
     int32_t cost;
   };
   const Case cases[] = {
-      {"kind 3 over an amount 1 income of 0 divides by 1", 3, {50, 0, 50}, 1200},
-      {"kind 0 over amount 1", 0, {1, 3, 1}, 400},
-      {"kind 1 over amount 2", 1, {1, 1, 6}, 200},
-      {"kind 4 rounds down", 4, {1, 1, 7}, 171},
-      {"kind 2 over a negative amount 0 divides by 1", 2, {-5, 2, 2}, 1200},
-      {"kind 5 over amount 0", 5, {5, 1, 1}, 240},
-      {"kind 6 ignores the income", 6, {5, 5, 5}, 1200},
-      {"kind 20", 20, {5, 5, 5}, 1200},
+      {"kind 3 over an amount 1 income of 0 divides by 1", 3, {50, 0, 50}, 15000},
+      {"kind 0 over amount 1", 0, {1, 3, 1}, 5000},
+      {"kind 1 over amount 2", 1, {1, 1, 6}, 2500},
+      {"kind 4 rounds down", 4, {1, 1, 7}, 2142},
+      {"kind 2 over a negative amount 0 divides by 1", 2, {-5, 2, 2}, 15000},
+      {"kind 5 over amount 0", 5, {5, 1, 1}, 3000},
+      {"kind 6 ignores the income", 6, {5, 5, 5}, 300},
+      {"kind 20", 20, {5, 5, 5}, 300},
       {"kind 21", 21, {5, 5, 5}, 0},
       {"kind -1", -1, {5, 5, 5}, 0},
   };
   for (const Case& c : cases) {
-    GetTurnRecord()->income = c.income;
+    Income(c.income);
     EXPECT_EQ(GetTaskCost(c.kind), c.cost) << c.name;
   }
   ReleaseTurnRecord();
-  EXPECT_EQ(GetTaskCost(0), 1200) << "without the turn record the income counts as 1";
+  EXPECT_EQ(GetTaskCost(0), 15000) << "without the turn record the income counts as 1";
+  ASSERT_TRUE(AllocTurnRecord());
 }
 
-TEST_F(PlayerTasks, AHugeTaskCostStopsAtItsBound) {
-  GetWorkRecord24(GetWorkRecord24Table(), 7)->values[0] = 65535;
-  Factor() = std::numeric_limits<int32_t>::max();
-  EXPECT_EQ(GetTaskCost(7), std::numeric_limits<int32_t>::max());
-  Factor() = std::numeric_limits<int32_t>::min();
-  EXPECT_EQ(GetTaskCost(7), std::numeric_limits<int32_t>::min());
+TEST_F(TaskPrices, AProductBeyondThirtyTwoBitsDoesNotWrap) {
+  GetWorkRecord24(GetWorkRecord24Table(), 0)->values[0] = 65535;
+  Countdown(999);
+  Income({0, 999999, 0});
+  realm_world::OfficerAt(kRuler)->live.score = 350;
+  // The factor is near 1.2e8; its product with the base passes 2^31 and the
+  // income divides it back below: 65535 x f / 999999 without wrapping.
+  const int32_t f = [] {
+    const uint32_t seed = GetRandomSeed();
+    const int32_t factor = GetTaskFactor(0);
+    SetRandomSeed(seed);
+    return factor;
+  }();
+  EXPECT_GT(int64_t{f} * 65535, int64_t{std::numeric_limits<int32_t>::max()});
+  EXPECT_EQ(GetTaskCost(0), static_cast<int32_t>(int64_t{f} * 65535 / 999999));
+  GetWorkRecord24(GetWorkRecord24Table(), 0)->values[0] = 300;
 }
 
 TEST_F(PlayerTasks, TheSimpleKindsAreAlwaysOfferedAndKindsOutOfRangeNever) {

@@ -273,16 +273,16 @@ TEST_F(TaskPrices, AShareOfNothingIsOneUnit) {
 TEST_F(TaskPrices, KindEightCountsTheMonthsBeforeTheCampaign) {
   GetRealmCalendarBlock()->monthCount = 10;
   InfluenceRecord* side = realm_world::InfluenceAt(kSide);
+  const int32_t g = DrawFrom(1, 3) + 1;
+  ASSERT_NE(g, 1) << "the seed must tell g from 1";
   struct Case {
-    uint16_t campaignMonth;
-    bool beforeIt;  // month 10 + g < the campaign month
+    int32_t campaignMonth;
+    int32_t factor;
   };
-  for (const Case c : {Case{14, true}, Case{10, false}, Case{0, false}}) {
-    side->state.counts[0] = c.campaignMonth;
-    const int32_t g = DrawFrom(123, 3) + 1;
-    const bool expectG = 10 + g < c.campaignMonth;
-    EXPECT_EQ(GetTaskFactor(8), expectG ? g : 1) << c.campaignMonth;
-    EXPECT_EQ(expectG, c.beforeIt) << c.campaignMonth;
+  for (const Case c : {Case{11 + g, g}, Case{10 + g, 1}, Case{0, 1}}) {
+    side->state.counts[0] = static_cast<uint16_t>(c.campaignMonth);
+    SetRandomSeed(1);
+    EXPECT_EQ(GetTaskFactor(8), c.factor) << c.campaignMonth;
   }
   realm_world::OfficerAt(kPlayer)->live.influence = -1;
   EXPECT_EQ(GetTaskFactor(8), 0) << "without an influence";

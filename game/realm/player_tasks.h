@@ -25,7 +25,6 @@ struct CounterBlock;
 
 inline constexpr int32_t kPlayerTaskSlots = 3;
 inline constexpr int32_t kPlayerTaskKinds = 21;  // kinds 0..20
-inline constexpr int32_t kPlayerTaskNone = 255;
 
 // ------------------------------------------------------------- the task slots
 // Whether the task in slot 0..2 can be completed now. `cost` (when not
@@ -61,8 +60,8 @@ int32_t GetTaskFactor(int32_t kind);
 
 // The price of taking up a task of kind `kind`: b = the base cost of its
 // row of the task-kind table (the first unsigned value of the realm's 32 x
-// 24 work table row), f = GetTaskFactor (kind). Kinds 6..20: b x f. Kinds 0..5: b x f / d,
-// d the player's income of the month (the turn record's income) in amount
+// 24 work table row), f = GetTaskFactor (kind). Kinds 6..20: b x f. Kinds
+// 0..5: b x f / d, d the player's income of the month (the turn record's income) in amount
 // 1 (kinds 0, 3), amount 2 (kinds 1, 4) or amount 0 (kinds 2, 5), taken as 1
 // when 0 or below or without the turn record. 0 for other kinds or without
 // the table; a product beyond the 32-bit range stops at its bound.

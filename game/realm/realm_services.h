@@ -166,6 +166,11 @@ struct RealmServices {
   // rules keep it within -100..100). Production: the residence screens'
   // affinity, once it is built. Default: 0, neither drawn nor averse.
   int32_t (*officerAffinity)(int32_t a, int32_t b) = [](int32_t, int32_t) { return 0; };
+  // Some command of category `category` is unlocked and open to the
+  // player's position. Production: the residence screens' command sets,
+  // once they are built. Default: no category is open, so the task kinds
+  // that need one are not offered.
+  bool (*commandCategoryOpen)(int32_t category) = [](int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

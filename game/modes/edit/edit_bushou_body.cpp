@@ -16,6 +16,7 @@
 #include "game/ui/emit_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 
 namespace {
@@ -40,6 +41,8 @@ constexpr int32_t kPageLayer = 0;
 constexpr int32_t kBodyBlinkTicks = 60;
 constexpr float kBodyGlyph = 24.0f;
 constexpr int32_t kBodyShadow = 14;
+
+void SetBodyHelp(int32_t id, bool immediate) { GetUiServices().setCurrentMessageOwner(id, immediate); }
 
 bool IsEditedOfficerFemale() {
   const EditOfficerRecord* record = GetEditTableOfficer(GetSelectedEditOfficer());
@@ -228,7 +231,7 @@ void CEditBushouBodyCtrl::OpenBodyPage() {
   viewer->cameraPreset = kBodyCameraPreset;
   viewer->cameraFlags = 0;
   SetScreenGuide(kBodyGuide, 0, -1);
-  SetCurFrameMessageOwner(kBodyHelp, false);
+  SetBodyHelp(kBodyHelp, false);
   window.Activate(kTransitionFadeIn);
   window.buttons.SetFocus(&window.shapeButton, true);
   SetInputChild(&window);
@@ -236,9 +239,9 @@ void CEditBushouBodyCtrl::OpenBodyPage() {
 
 void CEditBushouBodyCtrl::CloseBodyPage() {
   CloseCurFrameScreenGuide(false);
-  SetCurFrameMessageOwner(-1, false);
-  window.Deactivate(kTransitionFadeOut);
-  if (listOpen != 0) shapeList.Deactivate(kTransitionFadeOut);
+  SetBodyHelp(-1, false);
+  window.Deactivate(kTransitionCloseAtOnce);
+  if (listOpen != 0) shapeList.Deactivate(kTransitionCloseAtOnce);
   listOpen = 0;
   ClearInputChild();
 }
@@ -267,7 +270,7 @@ void CEditBushouBodyCtrl::OnWindowEvent(int32_t event) {
         UiListBase::SelectId(shapeList.Data(), record->data.selector);
         SetInputChild(&shapeList);
         listOpen = 1;
-        SetCurFrameMessageOwner(kBodyListHelp, false);
+        SetBodyHelp(kBodyListHelp, false);
         BackupEditRecord();
       } else if (focus == kBodyCompletionButton) {
         CommitEditRecord();
@@ -284,7 +287,7 @@ void CEditBushouBodyCtrl::OnWindowEvent(int32_t event) {
     case EDIT_BODY_FOCUS_JUMP:
     case EDIT_BODY_UP:
     case EDIT_BODY_DOWN:
-      SetCurFrameMessageOwner(GetBodyPageHelp(focus), false);
+      SetBodyHelp(GetBodyPageHelp(focus), false);
       return;
     default:
       return;
@@ -311,7 +314,7 @@ void CEditBushouBodyCtrl::OnShapeListEvent(int32_t event) {
     window.Activate(kTransitionFadeIn);
     SetInputChild(&window);
     SetScreenGuide(kBodyGuide, 0, -1);
-    SetCurFrameMessageOwner(GetBodyPageHelp(window.FocusedId()), false);
+    SetBodyHelp(GetBodyPageHelp(window.FocusedId()), false);
     return;
   }
   if (event < EDIT_BODY_UP || event > EDIT_BODY_RIGHT) return;

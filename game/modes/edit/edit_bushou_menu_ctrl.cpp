@@ -1,8 +1,19 @@
 #include "game/modes/edit/edit_bushou_menu_ctrl.h"
 
-// Sections: look template, random look.
+// Sections: the controller, look template, random look.
 
 #include <cstring>
+
+#include "game/app/achievements.h"
+#include "game/app/frame.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_request.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_items.h"
+#include "game/modes/edit/edit_param_desc.h"
+#include "game/modes/edit/edit_work_blocks.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
 
 #include "engine/core/shared_random.h"
 #include "game/app/edit_selection.h"
@@ -26,7 +37,255 @@ int16_t TemplateWord(const EditFaceTemplate* entry, int32_t at) {
   return word;
 }
 
+constexpr int32_t kMenuGuide = 137;
+constexpr int32_t kMenuHelp = 323;
+constexpr uint16_t kMenuCameraFlags = 257;
+constexpr float kMenuX = 91.0f;
+constexpr float kMenuY = 123.0f;
+constexpr int32_t kMenuLayer = 1;
+constexpr int32_t kSaveQuestionText = 1372;
+constexpr int32_t kRandomQuestionText = 1373;
+constexpr int32_t kDiscardQuestionText = 25;
+constexpr int32_t kSaveFailedText = 24;
+constexpr int32_t kSaveAchievement = 6;
+
+void SetMenuHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
+
+void ShowMenuGuideAndHelp() {
+  SetScreenGuide(kMenuGuide, 0, -1);
+  SetMenuHelp(kMenuHelp);
+}
+
+void SetMenuCamera() {
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->cameraPreset = 0;
+  viewer->cameraFlags = kMenuCameraFlags;
+}
+
+// Asks `text`; the answer comes back through OnMessageAnswer. Without a
+// screen to ask on nothing is asked.
+void AskMenuQuestion(CEditBushouMenuCtrl* ctrl, int32_t id, const char* text) {
+  const UiServices& ui = GetUiServices();
+  if (!ui.openFrameQuestion(text, 0, 0)) return;
+  ctrl->question = id;
+  ui.setFrameMessageCallback(ctrl, [](void* owner) {
+    static_cast<CEditBushouMenuCtrl*>(owner)->OnMessageAnswer(GetUiServices().frameMessageAnswer());
+  });
+}
+
+void RandomLookCommitted() {
+  RandomizeEditOfficer();
+  CommitEditRecord();
+  BackupEditRecord();
+}
+
 }  // namespace
+
+// ========================================================== the controller
+
+void CEditBushouMenuCtrl::SetUp() {
+  if (!IsChild(&menu)) AddChild(&menu);
+  if (!IsChild(&body)) AddCtrlChild(&body);
+  menu.depth = kMenuLayer;
+  menu.SetUp();
+  body.SetUp();
+  PlaceDominyWindow(&menu, kMenuX, kMenuY);
+  menu.eventTarget = this;
+  menu.eventHandler = [](void* target, int32_t event) { static_cast<CEditBushouMenuCtrl*>(target)->OnMenuEvent(event); };
+  SetWindowCallback(&body, this, [](void* owner) { static_cast<CEditBushouMenuCtrl*>(owner)->OnPageEnded(); });
+  presetTimer = -1;
+}
+
+void CEditBushouMenuCtrl::TearDown() {
+  RemoveChild(&menu);
+  RemoveChild(&body);
+  ClearInputChild();
+}
+
+void CEditBushouMenuCtrl::OnUpdate() {
+  if (saving) StepSave();
+}
+
+void CEditBushouMenuCtrl::PrepareOfficerEditor() {
+  saving = false;
+  edited = false;
+  question = EDIT_BUSHOU_NO_QUESTION;
+  menu.SetFocusWindow(true);
+  menu.Activate(kTransitionOpenAtOnce);
+  menu.SetCursorLook(true);
+  menu.m_cursor[0] = EDIT_BUSHOU_NAME;
+  menu.m_cursor[1] = EDIT_BUSHOU_NAME;
+  SetInputChild(&menu);
+  SetMenuCamera();
+  ShowMenuGuideAndHelp();
+}
+
+void CEditBushouMenuCtrl::ResetOfficerEditor() {
+  // A save that ends the editor leaves the screen as the save left it.
+  if (!saving) {
+    CloseCurFrameScreenGuide(false);
+    SetMenuHelp(-1);
+    menu.SetFocusWindow(false);
+    menu.Deactivate(kTransitionCloseAtOnce);
+    menu.SetCursorLook(false);
+    ClearInputChild();
+  }
+  presetTimer = 0;
+  presetApplyPending = false;
+}
+
+void CEditBushouMenuCtrl::OnMenuEvent(int32_t event) {
+  switch (event) {
+    case 1:
+      break;
+    case 2:
+      if (IsEditOfficerChanged()) {
+        AskMenuQuestion(this, EDIT_BUSHOU_ASK_DISCARD, GetEditDataText(kDiscardQuestionText));
+        return;
+      }
+      GetModelViewerContext()->visible = 0;
+      CallWindowCallback(this);
+      return;
+    case 11:
+      menu.m_cursor[0] = EDIT_BUSHOU_FINISH;
+      menu.m_cursor[1] = EDIT_BUSHOU_FINISH;
+      return;
+    case 12:
+      if (edited && IsEditOfficerChanged()) {
+        AskMenuQuestion(this, EDIT_BUSHOU_ASK_RANDOM, GetSystemText(kRandomQuestionText));
+        return;
+      }
+      RandomLookCommitted();
+      return;
+    default:
+      return;
+  }
+
+  switch (menu.ItemAt(0)) {
+    case EDIT_BUSHOU_BODY:
+      edited = true;
+      menu.SetFocusWindow(false);
+      menu.Deactivate(kTransitionCloseAtOnce);
+      menu.SetCursorLook(false);
+      body.OpenBodyPage();
+      body.SetFocusWindow(true);
+      SetInputChild(&body);
+      return;
+    case EDIT_BUSHOU_SAVE:
+      AskMenuQuestion(this, EDIT_BUSHOU_ASK_SAVE, GetSystemText(kSaveQuestionText));
+      return;
+    case EDIT_BUSHOU_FINISH:
+      if (IsEditOfficerChanged()) {
+        stayAfterSave = false;
+        BeginSaveEditOfficer();
+        return;
+      }
+      GetModelViewerContext()->visible = 0;
+      CallWindowCallback(this);
+      return;
+    default:
+      // A page the editor does not hold yet: nothing opens.
+      PlayUiSe(kUiSeRefused);
+      return;
+  }
+}
+
+void CEditBushouMenuCtrl::OnPageEnded() {
+  menu.SetFocusWindow(true);
+  menu.Activate(kTransitionOpenAtOnce);
+  menu.SetCursorLook(true);
+  SetInputChild(&menu);
+  if (menu.ItemAt(0) == EDIT_BUSHOU_BODY) body.CloseBodyPage();
+  SetMenuCamera();
+  ShowMenuGuideAndHelp();
+}
+
+void CEditBushouMenuCtrl::OnMessageAnswer(int32_t answer) {
+  const int32_t asked = question;
+  question = EDIT_BUSHOU_NO_QUESTION;
+  switch (asked) {
+    case EDIT_BUSHOU_ASK_SAVE:
+      if (answer != kEditBushouAnswerYes) return;
+      stayAfterSave = true;
+      BeginSaveEditOfficer();
+      return;
+    case EDIT_BUSHOU_ASK_DISCARD:
+      if (answer != kEditBushouAnswerYes) return;
+      RevertEditRecordToSaved();
+      GetModelViewerContext()->visible = 0;
+      CallWindowCallback(this);
+      return;
+    case EDIT_BUSHOU_ASK_RANDOM:
+      if (answer != kEditBushouAnswerYes) return;
+      RandomLookCommitted();
+      edited = false;
+      return;
+    case EDIT_BUSHOU_SAVE_FAILED:
+      if (answer == kEditBushouAnswerYes) {
+        CallWindowCallback(this);
+      } else if (answer == kEditBushouAnswerNo) {
+        ShowMenuGuideAndHelp();
+        menu.SetFocusWindow(true);
+        menu.Activate(kTransitionOpenAtOnce);
+        menu.SetCursorLook(true);
+        SetInputChild(&menu);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void CEditBushouMenuCtrl::BeginSaveEditOfficer() {
+  CloseCurFrameScreenGuide(false);
+  if (!stayAfterSave) SetMenuHelp(-1);
+  GetModelViewerContext()->visible = 0;
+  const int32_t n = GetSelectedEditOfficer();
+  StoreEditOfficerLook(n, EDIT_LOOK_STORE);
+  saveSucceeded = false;
+  saveStartPending = !StartEditDataSave();
+  saving = true;
+  menu.SetFocusWindow(false);
+  menu.Deactivate(kTransitionCloseAtOnce);
+  menu.SetCursorLook(false);
+  ClearInputChild();
+}
+
+// While the request runs nothing else happens. Success ends the editor,
+// or, for a save the Save command started, takes the saved copy and
+// returns to the menu. A failure asks whether to leave (2) or go back to
+// the menu (3); the saved copy stays, so the changes still count as
+// unsaved.
+void CEditBushouMenuCtrl::StepSave() {
+  if (saveStartPending) {
+    saveStartPending = !StartEditDataSave();
+    return;
+  }
+  if (StepSaveRequest(GetSaveRequest())) return;
+  saveSucceeded = GetSaveRequest()->outcome == SAVE_OUTCOME_SUCCEEDED;
+  if (saveSucceeded) {
+    UnlockAchievementFlag(kSaveAchievement);
+    if (!stayAfterSave) CallWindowCallback(this);
+  } else {
+    AskMenuQuestion(this, EDIT_BUSHOU_SAVE_FAILED, GetEditDataText(kSaveFailedText));
+    // No screen to ask on: back to the menu, as answer 3 does.
+    if (question != EDIT_BUSHOU_SAVE_FAILED) {
+      question = EDIT_BUSHOU_SAVE_FAILED;
+      OnMessageAnswer(kEditBushouAnswerNo);
+    }
+  }
+  saving = false;
+  if (!stayAfterSave) return;
+  stayAfterSave = false;
+  if (!saveSucceeded) return;
+  TakeSavedEditRecord();
+  GetModelViewerContext()->visible = 1;
+  menu.SetFocusWindow(true);
+  menu.Activate(kTransitionOpenAtOnce);
+  menu.SetCursorLook(true);
+  SetInputChild(&menu);
+  ShowMenuGuideAndHelp();
+}
 
 // ======================================================== look template
 

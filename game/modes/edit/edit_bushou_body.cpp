@@ -38,7 +38,6 @@ constexpr float kSharedListX = 97.0f;
 constexpr float kSharedListY = 136.0f;
 constexpr int32_t kListLayer = 1;
 constexpr int32_t kPageLayer = 0;
-constexpr int32_t kBodyBlinkTicks = 60;
 constexpr float kBodyGlyph = 24.0f;
 constexpr int32_t kBodyShadow = 14;
 
@@ -328,58 +327,9 @@ void CEditBushouBodyCtrl::OnShapeListEvent(int32_t event) {
 
 // ======================================================= the gender window
 
-CUiEditBushouMixSexSelWin::CUiEditBushouMixSexSelWin() : CDominyWindowBase(false) {
-  for (CPrimFont& label : labels) label.SetHidden(true);
-}
-
 void CUiEditBushouMixSexSelWin::SetUp() {
-  cursor = 0;
-  blink = 0;
-  decided = 0;
-  constexpr int32_t kCaptionRows[kMixSexChoices] = {580, 581, 579};
-  for (int32_t i = 0; i < kMixSexChoices; ++i) captions[i] = GetSystemText(kCaptionRows[i]);
-}
-
-void CUiEditBushouMixSexSelWin::OnUpdate() { blink = StepPhase(blink, kBodyBlinkTicks); }
-
-void CUiEditBushouMixSexSelWin::DrawContents() {
-  constexpr float kIndent = 24.0f;
-  constexpr float kLineStep = 40.0f;
-  for (int32_t i = 0; i < kMixSexChoices; ++i) {
-    LayOutBodyText(&labels[i], x + kIndent, y + kIndent + kLineStep * static_cast<float>(i), i == cursor ? 0 : 4,
-                   captions[i]);
-  }
-  if (!Is2DDrawListFull()) PushDrawEntry(&labels[0], &labels[kMixSexChoices - 1] + 1, kDrawLayerAll);
-}
-
-bool CUiEditBushouMixSexSelWin::OnDecide() {
-  decided = 1;
-  CallWindowCallback(this);
-  return true;
-}
-
-bool CUiEditBushouMixSexSelWin::OnCancel() {
-  decided = 0;
-  CallWindowCallback(this);
-  return true;
-}
-
-bool CUiEditBushouMixSexSelWin::OnUp(bool wrap) {
-  if (cursor > 0) {
-    --cursor;
-    return true;
-  }
-  if (!wrap) return false;
-  cursor = kMixSexChoices - 1;
-  return true;
-}
-
-bool CUiEditBushouMixSexSelWin::OnDown(bool wrap) {
-  if (cursor < kMixSexChoices - 1) {
-    ++cursor;
-    return true;
-  }
-  if (!wrap) return false;
-  cursor = 0;
-  return true;
+  CEditBushouLoadSelWin::SetUp();
+  const char* captions[kMixSexChoices] = {GetSystemText(580), GetSystemText(581), GetSystemText(579)};
+  constexpr int32_t kValues[kMixSexChoices] = {0, 1, 2};
+  SetEntries(captions, kValues, kMixSexChoices);
 }

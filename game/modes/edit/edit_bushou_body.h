@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_widgets.h"
@@ -156,31 +157,11 @@ class CEditBushouBodyCtrl : public CCtrlWindow {
 
 inline constexpr int32_t kMixSexChoices = 3;
 
-// Three choices, each captioned by a system text (rows 580, 581, 579 for
-// choices 0, 1, 2); the owner callback pair reports the decision, and the
-// owner reads `cursor` and `decided`.
-class CUiEditBushouMixSexSelWin : public CDominyWindowBase {
+// The load window's short choice list with three choices, captioned by
+// system texts 580, 581 and 579 (values 0, 1, 2); the owner callback pair
+// reports the decision, and the owner reads `cursor` and `decided`.
+class CUiEditBushouMixSexSelWin : public CEditBushouLoadSelWin {
  public:
-  CUiEditBushouMixSexSelWin();
-
   // Cursor, blink and decided cleared; the three captions fetched.
   void SetUp() override;
-  void OnActivate() override { cursor = 0; }
-  void OnUpdate() override;
-  void DrawContents() override;
-  // Decided set (cleared on cancel), then the owner told; true.
-  bool OnDecide() override;
-  bool OnCancel() override;
-  // One choice up or down; past an end only when `wrap`. True when the
-  // cursor moved.
-  bool OnUp(bool wrap) override;
-  bool OnDown(bool wrap) override;
-  // Decide is never refused.
-  bool OnDecideRefused() override { return false; }
-
-  int32_t cursor = 0;
-  int32_t blink = 0;  // 0..59
-  uint8_t decided = 0;
-  const char* captions[kMixSexChoices] = {"", "", ""};
-  CPrimFont labels[kMixSexChoices];
 };

@@ -264,7 +264,8 @@ TEST(EditBushouMixSexWindow, CursorWrapsOnlyWhenAskedAndReportsTheChoice) {
   PageOwner owner;
   SetWindowCallback(&window, &owner, &PageOwner::End);
   window.SetUp();
-  for (const char* caption : window.captions) EXPECT_NE(caption, nullptr);
+  EXPECT_EQ(window.count, kMixSexChoices);
+  EXPECT_EQ(window.values[2], 2);
   const struct {
     bool down, wrap, moved;
     int32_t cursor;
@@ -277,7 +278,6 @@ TEST(EditBushouMixSexWindow, CursorWrapsOnlyWhenAskedAndReportsTheChoice) {
   window.cursor = 2;
   window.OnActivate();
   EXPECT_EQ(window.cursor, 0);
-  EXPECT_FALSE(window.OnDecideRefused());
   EXPECT_TRUE(window.OnDecide());
   EXPECT_EQ(window.decided, 1);
   EXPECT_TRUE(window.OnCancel());

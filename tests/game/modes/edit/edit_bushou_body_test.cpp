@@ -259,13 +259,13 @@ TEST_F(EditBushouBodyTest, WithoutARecordThePageChangesNothing) {
   EXPECT_EQ(owner_.ended, 0);
 }
 
-TEST(EditBushouMixSexWindow, CursorWrapsOnlyWhenAskedAndReportsTheChoice) {
+// The choice list itself is the load window's (its own tests); here the
+// three choices and the cursor's wrap over them.
+TEST(EditBushouMixSexWindow, ThreeChoicesAndTheCursorWrapsOnlyWhenAsked) {
   CUiEditBushouMixSexSelWin window;
-  PageOwner owner;
-  SetWindowCallback(&window, &owner, &PageOwner::End);
   window.SetUp();
-  EXPECT_EQ(window.count, kMixSexChoices);
-  EXPECT_EQ(window.values[2], 2);
+  ASSERT_EQ(window.count, kMixSexChoices);
+  for (int32_t i = 0; i < kMixSexChoices; ++i) EXPECT_EQ(window.values[i], i);
   const struct {
     bool down, wrap, moved;
     int32_t cursor;
@@ -277,12 +277,7 @@ TEST(EditBushouMixSexWindow, CursorWrapsOnlyWhenAskedAndReportsTheChoice) {
   }
   window.cursor = 2;
   window.OnActivate();
-  EXPECT_EQ(window.cursor, 0);
-  EXPECT_TRUE(window.OnDecide());
-  EXPECT_EQ(window.decided, 1);
-  EXPECT_TRUE(window.OnCancel());
-  EXPECT_EQ(window.decided, 0);
-  EXPECT_EQ(owner.ended, 2);
+  EXPECT_EQ(window.cursor, 0) << "every opening starts on the first choice";
 }
 
 }  // namespace edit_bushou_body_test

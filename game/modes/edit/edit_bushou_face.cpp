@@ -25,24 +25,33 @@ EditOfficerRecord* EditedRecord() { return GetEditTableOfficer(GetSelectedEditOf
 
 // ===================================================== face template parts
 
+void CopyFaceTemplate(EditOfficerData* data, const EditFaceTemplate* entry, bool wholeLook) {
+  if (data == nullptr || entry == nullptr) return;
+  // The entry: byte 2 the body shape; 14 part numbers at 4; the 14 part
+  // bytes and then record bytes 60..69 each in the low byte of a
+  // half-word, from 32 and from 60; 27 face sliders at 80 and 6 body
+  // sliders at 134 (16-bit). The face is parts 0..4 (outline, eye, nose,
+  // mouth, hair) and 10..13 (accessories, mustache, beard).
+  if (wholeLook) data->selector = entry->bytes[2];
+  for (int32_t k = 0; k < kEditAppearanceWords; ++k) {
+    if (!wholeLook && k >= 5 && k <= 9) continue;
+    data->appearanceWords[k] = FaceTemplateWord(entry, 4 + 2 * k);
+    data->appearanceBytes[k] = entry->bytes[32 + 2 * k];
+  }
+  for (int32_t k = 0; k < kEditPartBytes; ++k) {
+    data->partBytes1[k] = entry->bytes[60 + 2 * k];
+    data->partBytes2[k] = entry->bytes[60 + 2 * (kEditPartBytes + k)];
+  }
+  for (int32_t k = 0; k < kEditBodySteps; ++k) BuildStatCapTable27(data, k, FaceTemplateWord(entry, 80 + 2 * k));
+  if (!wholeLook) return;
+  for (int32_t k = 0; k < kEditColourStyleBytes; ++k) BuildStatCapTable6(data, k, FaceTemplateWord(entry, 134 + 2 * k));
+}
+
 void ApplyFaceTemplateParts(int32_t t) {
   EditOfficerRecord* record = EditedRecord();
   const EditFaceTemplate* entry = t >= 0 && t < kFaceTemplates ? GetEditFaceTemplate(t) : nullptr;
-  if (record == nullptr || entry == nullptr) return;
-  EditOfficerData& data = record->data;
-  // The entry's layout is the look template's (ApplyLookTemplate); the
-  // face keeps to parts 0..4 (outline, eye, nose, mouth, hair) and 10..13
-  // (accessories, mustache, beard).
-  for (int32_t k = 0; k < kEditAppearanceWords; ++k) {
-    if (k >= 5 && k <= 9) continue;
-    data.appearanceWords[k] = FaceTemplateWord(entry, 4 + 2 * k);
-    data.appearanceBytes[k] = entry->bytes[32 + 2 * k];
-  }
-  for (int32_t k = 0; k < kEditPartBytes; ++k) {
-    data.partBytes1[k] = entry->bytes[60 + 2 * k];
-    data.partBytes2[k] = entry->bytes[60 + 2 * (kEditPartBytes + k)];
-  }
-  for (int32_t k = 0; k < kEditBodySteps; ++k) BuildStatCapTable27(&data, k, FaceTemplateWord(entry, 80 + 2 * k));
+  if (record == nullptr) return;
+  CopyFaceTemplate(&record->data, entry, false);
 }
 
 // ======================================================= part-list previews

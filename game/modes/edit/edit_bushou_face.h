@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+struct EditFaceTemplate;
+struct EditOfficerData;
 struct EditOfficerRecord;
 
 // ===================================================== face template parts
@@ -20,6 +22,10 @@ struct EditOfficerRecord;
 // face sliders (each within its cap). Parts 5..9, the body shape and the
 // body sliders stay. Nothing for another t or without the record.
 void ApplyFaceTemplateParts(int32_t t);
+// The template's face into `data` as above; with `wholeLook` also parts
+// 5..9, the body shape (entry byte 2) and the 6 body sliders. Nothing for
+// a null data or entry.
+void CopyFaceTemplate(EditOfficerData* data, const EditFaceTemplate* entry, bool wholeLook);
 
 // ======================================================= part-list previews
 

@@ -9,6 +9,7 @@
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_bushou_face.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_work_blocks.h"
@@ -31,11 +32,6 @@ constexpr uint16_t kFemaleBit = 0x2;
 constexpr int32_t kSavedOfficerSlots = 850;
 constexpr int32_t kTemplateCount = 256;
 
-int16_t TemplateWord(const EditFaceTemplate* entry, int32_t at) {
-  int16_t word = 0;
-  std::memcpy(&word, entry->bytes + at, sizeof word);
-  return word;
-}
 
 constexpr int32_t kMenuGuide = 137;
 constexpr int32_t kMenuHelp = 323;
@@ -294,22 +290,7 @@ void ApplyLookTemplate(int32_t t) {
   EditOfficerRecord* record = GetEditTableOfficer(n);
   const EditFaceTemplate* entry = t >= 0 && t < kTemplateCount ? GetEditFaceTemplate(t) : nullptr;
   if (record == nullptr || entry == nullptr) return;
-  EditOfficerData& data = record->data;
-  // The entry: byte 2 the body shape; 14 part numbers at 4; the 14 part
-  // bytes and then record bytes 60..69 each in the low byte of a
-  // half-word, from 32 and from 60; 27 face sliders at 80 and 6 body
-  // sliders at 134 (16-bit).
-  data.selector = entry->bytes[2];
-  for (int32_t k = 0; k < kEditAppearanceWords; ++k) {
-    data.appearanceWords[k] = TemplateWord(entry, 4 + 2 * k);
-    data.appearanceBytes[k] = entry->bytes[32 + 2 * k];
-  }
-  for (int32_t k = 0; k < kEditPartBytes; ++k) {
-    data.partBytes1[k] = entry->bytes[60 + 2 * k];
-    data.partBytes2[k] = entry->bytes[60 + 2 * (kEditPartBytes + k)];
-  }
-  for (int32_t k = 0; k < kEditBodySteps; ++k) BuildStatCapTable27(&data, k, TemplateWord(entry, 80 + 2 * k));
-  for (int32_t k = 0; k < kEditColourStyleBytes; ++k) BuildStatCapTable6(&data, k, TemplateWord(entry, 134 + 2 * k));
+  CopyFaceTemplate(&record->data, entry, true);
   if (n >= kSavedOfficerSlots) return;
   StoreEditOfficerLook(n, EDIT_LOOK_STORE);
   SetViewerPerson(GetModelViewerContext(), kCreatedCharacterFirst + n, true, true);

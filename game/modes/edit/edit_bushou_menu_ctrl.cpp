@@ -2,7 +2,6 @@
 
 // Sections: the controller, look template, random look.
 
-#include <cstring>
 
 #include "game/app/achievements.h"
 #include "game/app/frame.h"
@@ -31,8 +30,6 @@ namespace {
 constexpr uint16_t kFemaleBit = 0x2;
 constexpr int32_t kSavedOfficerSlots = 850;
 constexpr int32_t kTemplateCount = 256;
-
-
 constexpr int32_t kMenuGuide = 137;
 constexpr int32_t kMenuHelp = 323;
 constexpr uint16_t kMenuCameraFlags = 257;

@@ -2,7 +2,6 @@
 
 // Sections: the controller, look template, random look.
 
-
 #include "game/app/achievements.h"
 #include "game/app/frame.h"
 #include "game/app/save_requests.h"

@@ -77,19 +77,24 @@ void RandomLookCommitted() {
 
 void CEditBushouMenuCtrl::SetUp() {
   if (!IsChild(&menu)) AddChild(&menu);
+  if (!IsChild(&face)) AddCtrlChild(&face);
   if (!IsChild(&body)) AddCtrlChild(&body);
   menu.depth = kMenuLayer;
   menu.SetUp();
+  face.SetUp();
   body.SetUp();
   PlaceDominyWindow(&menu, kMenuX, kMenuY);
   menu.eventTarget = this;
   menu.eventHandler = [](void* target, int32_t event) { static_cast<CEditBushouMenuCtrl*>(target)->OnMenuEvent(event); };
-  SetWindowCallback(&body, this, [](void* owner) { static_cast<CEditBushouMenuCtrl*>(owner)->OnPageEnded(); });
+  for (CUIWindow* page : {static_cast<CUIWindow*>(&body), static_cast<CUIWindow*>(&face)}) {
+    SetWindowCallback(page, this, [](void* owner) { static_cast<CEditBushouMenuCtrl*>(owner)->OnPageEnded(); });
+  }
   presetTimer = -1;
 }
 
 void CEditBushouMenuCtrl::TearDown() {
   RemoveChild(&menu);
+  RemoveChild(&face);
   RemoveChild(&body);
   ClearInputChild();
 }
@@ -153,16 +158,23 @@ void CEditBushouMenuCtrl::OnMenuEvent(int32_t event) {
       return;
   }
 
-  switch (menu.ItemAt(0)) {
-    case EDIT_BUSHOU_BODY:
+  switch (const int32_t command = menu.ItemAt(0)) {
+    case EDIT_BUSHOU_GENDER_FACE:
+    case EDIT_BUSHOU_BODY: {
       edited = true;
       menu.SetFocusWindow(false);
       menu.Deactivate(kTransitionCloseAtOnce);
       menu.SetCursorLook(false);
-      body.OpenBodyPage();
-      body.SetFocusWindow(true);
-      SetInputChild(&body);
+      CCtrlWindow* page = command == EDIT_BUSHOU_BODY ? static_cast<CCtrlWindow*>(&body) : &face;
+      if (command == EDIT_BUSHOU_BODY) {
+        body.OpenBodyPage();
+      } else {
+        face.OpenGenderFacePage();
+      }
+      page->SetFocusWindow(true);
+      SetInputChild(page);
       return;
+    }
     case EDIT_BUSHOU_SAVE:
       AskMenuQuestion(this, EDIT_BUSHOU_ASK_SAVE, GetSystemText(kSaveQuestionText));
       return;
@@ -188,6 +200,7 @@ void CEditBushouMenuCtrl::OnPageEnded() {
   menu.SetCursorLook(true);
   SetInputChild(&menu);
   if (menu.ItemAt(0) == EDIT_BUSHOU_BODY) body.CloseBodyPage();
+  if (menu.ItemAt(0) == EDIT_BUSHOU_GENDER_FACE) face.CloseGenderFacePage();
   SetMenuCamera();
   ShowMenuGuideAndHelp();
 }

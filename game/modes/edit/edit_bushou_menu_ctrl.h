@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/modes/edit/edit_bushou_body.h"
+#include "game/modes/edit/edit_bushou_face.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
@@ -45,12 +46,12 @@ inline constexpr int32_t kEditBushouAnswerNo = 3;
 // The owner (the officer file list) prepares it for the current slot,
 // gives it the focus and, once the owner callback reports its end, resets
 // it. The pages whose controllers are not part of the editor yet (name,
-// gender and face, armour, actions, abilities) refuse their commands.
+// armour, actions, abilities) refuse their commands.
 class CEditBushouMenuCtrl : public CCtrlWindow {
  public:
   CEditBushouMenuCtrl() = default;
 
-  // The menu (layer 1) and the body page (layer 0) as children, set up,
+  // The menu (layer 1), the body and face pages (layer 0) as children, set up,
   // placed and listened to; the preset timer -1.
   void SetUp() override;
   void TearDown() override;
@@ -94,6 +95,7 @@ class CEditBushouMenuCtrl : public CCtrlWindow {
 
   CEditBushouMenu menu;
   CEditBushouBodyCtrl body;
+  CEditBushouGenderFaceCtrl face;
 };
 
 // ============================================== look template and random look

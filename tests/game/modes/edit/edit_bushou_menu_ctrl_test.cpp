@@ -283,8 +283,23 @@ TEST_F(EditBushouMenuFlowTest, TheBodyCommandOpensItsPageAndItsEndReturnsToTheMe
   EXPECT_EQ(owner_.ended, 0);
 }
 
+TEST_F(EditBushouMenuFlowTest, TheFaceCommandOpensItsPage) {
+  Decide(EDIT_BUSHOU_GENDER_FACE);
+  EXPECT_TRUE(ctrl_.edited);
+  EXPECT_FALSE(ctrl_.menu.IsShown());
+  EXPECT_TRUE(ctrl_.face.overview.IsShown());
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.face);
+  EXPECT_EQ(GetModelViewerContext()->cameraPreset, 2);
+  EXPECT_EQ(world_.help.back(), 349) << "help of button 0";
+  ctrl_.face.OnOverviewEvent(EDIT_FACE_CANCEL);
+  EXPECT_TRUE(ctrl_.menu.IsShown());
+  EXPECT_FALSE(ctrl_.face.overview.IsShown());
+  EXPECT_EQ(GetModelViewerContext()->cameraPreset, 0);
+  EXPECT_EQ(owner_.ended, 0);
+}
+
 TEST_F(EditBushouMenuFlowTest, CommandsWithoutTheirPageAreRefused) {
-  for (const int32_t command : {EDIT_BUSHOU_NAME, EDIT_BUSHOU_GENDER_FACE, EDIT_BUSHOU_ARMOUR, EDIT_BUSHOU_ACTIONS,
+  for (const int32_t command : {EDIT_BUSHOU_NAME, EDIT_BUSHOU_ARMOUR, EDIT_BUSHOU_ACTIONS,
                                 EDIT_BUSHOU_ABILITIES}) {
     world_.sounds.clear();
     Decide(command);

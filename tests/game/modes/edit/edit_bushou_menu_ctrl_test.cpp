@@ -263,39 +263,41 @@ TEST_F(EditBushouMenuFlowTest, EveryVisitStartsOnNameWithTheMenuInFront) {
   EXPECT_EQ(owner_.ended, 0);
 }
 
-TEST_F(EditBushouMenuFlowTest, TheBodyCommandOpensItsPageAndItsEndReturnsToTheMenu) {
-  Decide(EDIT_BUSHOU_BODY);
-  EXPECT_TRUE(ctrl_.edited);
-  EXPECT_FALSE(ctrl_.menu.IsShown());
-  EXPECT_TRUE(ctrl_.body.window.IsShown());
-  EXPECT_EQ(ctrl_.inputChild, &ctrl_.body);
-  EXPECT_EQ(GetModelViewerContext()->cameraPreset, 8);
-  EXPECT_EQ(world_.help.back(), 235);
+// Each page's cancel ends it through the menu's page-ended callback.
+TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu) {
+  CEditBushouMenuCtrl& c = ctrl_;
+  const struct {
+    const char* what;
+    int32_t command;
+    CCtrlWindow* page;
+    CDominyWindowBase* window;
+    int32_t camera, help;
+    void (*cancel)(CEditBushouMenuCtrl& ctrl);
+  } kPages[] = {
+      {"body", EDIT_BUSHOU_BODY, &c.body, &c.body.window, 8, 235,
+       [](CEditBushouMenuCtrl& ctrl) { ctrl.body.OnWindowEvent(EDIT_BODY_CANCEL); }},
+      {"face", EDIT_BUSHOU_GENDER_FACE, &c.face, &c.face.overview, 2, 349,
+       [](CEditBushouMenuCtrl& ctrl) { ctrl.face.OnOverviewEvent(EDIT_FACE_CANCEL); }},
+  };
+  for (const auto& p : kPages) {
+    ctrl_.edited = false;
+    Decide(p.command);
+    EXPECT_TRUE(ctrl_.edited) << p.what;
+    EXPECT_FALSE(ctrl_.menu.IsShown()) << p.what;
+    EXPECT_TRUE(p.window->IsShown()) << p.what;
+    EXPECT_EQ(ctrl_.inputChild, p.page) << p.what;
+    EXPECT_EQ(GetModelViewerContext()->cameraPreset, p.camera) << p.what;
+    EXPECT_EQ(world_.help.back(), p.help) << p.what;
 
-  // The page's cancel ends it through the menu's page-ended callback.
-  ctrl_.body.OnWindowEvent(EDIT_BODY_CANCEL);
-  EXPECT_TRUE(ctrl_.menu.IsShown());
-  EXPECT_FALSE(ctrl_.body.window.IsShown());
-  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
-  EXPECT_EQ(GetModelViewerContext()->cameraPreset, 0);
-  EXPECT_EQ(GetModelViewerContext()->cameraFlags, 257);
-  EXPECT_EQ(world_.help.back(), 323);
-  EXPECT_EQ(owner_.ended, 0);
-}
-
-TEST_F(EditBushouMenuFlowTest, TheFaceCommandOpensItsPage) {
-  Decide(EDIT_BUSHOU_GENDER_FACE);
-  EXPECT_TRUE(ctrl_.edited);
-  EXPECT_FALSE(ctrl_.menu.IsShown());
-  EXPECT_TRUE(ctrl_.face.overview.IsShown());
-  EXPECT_EQ(ctrl_.inputChild, &ctrl_.face);
-  EXPECT_EQ(GetModelViewerContext()->cameraPreset, 2);
-  EXPECT_EQ(world_.help.back(), 349) << "help of button 0";
-  ctrl_.face.OnOverviewEvent(EDIT_FACE_CANCEL);
-  EXPECT_TRUE(ctrl_.menu.IsShown());
-  EXPECT_FALSE(ctrl_.face.overview.IsShown());
-  EXPECT_EQ(GetModelViewerContext()->cameraPreset, 0);
-  EXPECT_EQ(owner_.ended, 0);
+    p.cancel(ctrl_);
+    EXPECT_TRUE(ctrl_.menu.IsShown()) << p.what;
+    EXPECT_FALSE(p.window->IsShown()) << p.what;
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu) << p.what;
+    EXPECT_EQ(GetModelViewerContext()->cameraPreset, 0) << p.what;
+    EXPECT_EQ(GetModelViewerContext()->cameraFlags, 257) << p.what;
+    EXPECT_EQ(world_.help.back(), 323) << p.what;
+    EXPECT_EQ(owner_.ended, 0) << p.what;
+  }
 }
 
 TEST_F(EditBushouMenuFlowTest, CommandsWithoutTheirPageAreRefused) {

@@ -1,8 +1,18 @@
 #include "game/modes/edit/edit_bushou_menu_ctrl.h"
 
-// Sections: look template, random look.
+// Sections: the controller, look template, random look.
 
-#include <cstring>
+#include "game/app/achievements.h"
+#include "game/app/frame.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_request.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_bushou_face.h"
+#include "game/modes/edit/edit_items.h"
+#include "game/modes/edit/edit_param_desc.h"
+#include "game/modes/edit/edit_work_blocks.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
 
 #include "engine/core/shared_random.h"
 #include "game/app/edit_selection.h"
@@ -19,14 +29,268 @@ namespace {
 constexpr uint16_t kFemaleBit = 0x2;
 constexpr int32_t kSavedOfficerSlots = 850;
 constexpr int32_t kTemplateCount = 256;
+constexpr int32_t kMenuGuide = 137;
+constexpr int32_t kMenuHelp = 323;
+constexpr uint16_t kMenuCameraFlags = 257;
+constexpr float kMenuX = 91.0f;
+constexpr float kMenuY = 123.0f;
+constexpr int32_t kMenuLayer = 1;
+constexpr int32_t kSaveQuestionText = 1372;
+constexpr int32_t kRandomQuestionText = 1373;
+constexpr int32_t kDiscardQuestionText = 25;
+constexpr int32_t kSaveFailedText = 24;
+constexpr int32_t kSaveAchievement = 6;
 
-int16_t TemplateWord(const EditFaceTemplate* entry, int32_t at) {
-  int16_t word = 0;
-  std::memcpy(&word, entry->bytes + at, sizeof word);
-  return word;
+void SetMenuHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
+
+void ShowMenuGuideAndHelp() {
+  SetScreenGuide(kMenuGuide, 0, -1);
+  SetMenuHelp(kMenuHelp);
+}
+
+void SetMenuCamera() {
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->cameraPreset = 0;
+  viewer->cameraFlags = kMenuCameraFlags;
+}
+
+// Asks `text`; the answer comes back through OnMessageAnswer. Without a
+// screen to ask on nothing is asked.
+void AskMenuQuestion(CEditBushouMenuCtrl* ctrl, int32_t id, const char* text) {
+  const UiServices& ui = GetUiServices();
+  if (!ui.openFrameQuestion(text, 0, 0)) return;
+  ctrl->question = id;
+  ui.setFrameMessageCallback(ctrl, [](void* owner) {
+    static_cast<CEditBushouMenuCtrl*>(owner)->OnMessageAnswer(GetUiServices().frameMessageAnswer());
+  });
+}
+
+void RandomLookCommitted() {
+  RandomizeEditOfficer();
+  CommitEditRecord();
+  BackupEditRecord();
 }
 
 }  // namespace
+
+// ========================================================== the controller
+
+void CEditBushouMenuCtrl::SetUp() {
+  if (!IsChild(&menu)) AddChild(&menu);
+  if (!IsChild(&face)) AddCtrlChild(&face);
+  if (!IsChild(&body)) AddCtrlChild(&body);
+  menu.depth = kMenuLayer;
+  menu.SetUp();
+  face.SetUp();
+  body.SetUp();
+  PlaceDominyWindow(&menu, kMenuX, kMenuY);
+  menu.eventTarget = this;
+  menu.eventHandler = [](void* target, int32_t event) { static_cast<CEditBushouMenuCtrl*>(target)->OnMenuEvent(event); };
+  for (CUIWindow* page : {static_cast<CUIWindow*>(&body), static_cast<CUIWindow*>(&face)}) {
+    SetWindowCallback(page, this, [](void* owner) { static_cast<CEditBushouMenuCtrl*>(owner)->OnPageEnded(); });
+  }
+  presetTimer = -1;
+}
+
+void CEditBushouMenuCtrl::TearDown() {
+  RemoveChild(&menu);
+  RemoveChild(&face);
+  RemoveChild(&body);
+  ClearInputChild();
+}
+
+void CEditBushouMenuCtrl::OnUpdate() {
+  if (saving) StepSave();
+}
+
+void CEditBushouMenuCtrl::PrepareOfficerEditor() {
+  saving = false;
+  edited = false;
+  question = EDIT_BUSHOU_NO_QUESTION;
+  menu.SetFocusWindow(true);
+  menu.Activate(kTransitionOpenAtOnce);
+  menu.SetCursorLook(true);
+  menu.m_cursor[0] = EDIT_BUSHOU_NAME;
+  menu.m_cursor[1] = EDIT_BUSHOU_NAME;
+  SetInputChild(&menu);
+  SetMenuCamera();
+  ShowMenuGuideAndHelp();
+}
+
+void CEditBushouMenuCtrl::ResetOfficerEditor() {
+  // A save that ends the editor leaves the screen as the save left it.
+  if (!saving) {
+    CloseCurFrameScreenGuide(false);
+    SetMenuHelp(-1);
+    menu.SetFocusWindow(false);
+    menu.Deactivate(kTransitionCloseAtOnce);
+    menu.SetCursorLook(false);
+    ClearInputChild();
+  }
+  presetTimer = 0;
+  presetApplyPending = false;
+}
+
+void CEditBushouMenuCtrl::OnMenuEvent(int32_t event) {
+  switch (event) {
+    case 1:
+      break;
+    case 2:
+      if (IsEditOfficerChanged()) {
+        AskMenuQuestion(this, EDIT_BUSHOU_ASK_DISCARD, GetEditDataText(kDiscardQuestionText));
+        return;
+      }
+      GetModelViewerContext()->visible = 0;
+      CallWindowCallback(this);
+      return;
+    case 11:
+      menu.m_cursor[0] = EDIT_BUSHOU_FINISH;
+      menu.m_cursor[1] = EDIT_BUSHOU_FINISH;
+      return;
+    case 12:
+      if (edited && IsEditOfficerChanged()) {
+        AskMenuQuestion(this, EDIT_BUSHOU_ASK_RANDOM, GetSystemText(kRandomQuestionText));
+        return;
+      }
+      RandomLookCommitted();
+      return;
+    default:
+      return;
+  }
+
+  switch (const int32_t command = menu.ItemAt(0)) {
+    case EDIT_BUSHOU_GENDER_FACE:
+    case EDIT_BUSHOU_BODY: {
+      edited = true;
+      menu.SetFocusWindow(false);
+      menu.Deactivate(kTransitionCloseAtOnce);
+      menu.SetCursorLook(false);
+      CCtrlWindow* page = command == EDIT_BUSHOU_BODY ? static_cast<CCtrlWindow*>(&body) : &face;
+      if (command == EDIT_BUSHOU_BODY) {
+        body.OpenBodyPage();
+      } else {
+        face.OpenGenderFacePage();
+      }
+      page->SetFocusWindow(true);
+      SetInputChild(page);
+      return;
+    }
+    case EDIT_BUSHOU_SAVE:
+      AskMenuQuestion(this, EDIT_BUSHOU_ASK_SAVE, GetSystemText(kSaveQuestionText));
+      return;
+    case EDIT_BUSHOU_FINISH:
+      if (IsEditOfficerChanged()) {
+        stayAfterSave = false;
+        BeginSaveEditOfficer();
+        return;
+      }
+      GetModelViewerContext()->visible = 0;
+      CallWindowCallback(this);
+      return;
+    default:
+      // A page the editor does not hold yet: nothing opens.
+      PlayUiSe(kUiSeRefused);
+      return;
+  }
+}
+
+void CEditBushouMenuCtrl::OnPageEnded() {
+  menu.SetFocusWindow(true);
+  menu.Activate(kTransitionOpenAtOnce);
+  menu.SetCursorLook(true);
+  SetInputChild(&menu);
+  if (menu.ItemAt(0) == EDIT_BUSHOU_BODY) body.CloseBodyPage();
+  if (menu.ItemAt(0) == EDIT_BUSHOU_GENDER_FACE) face.CloseGenderFacePage();
+  SetMenuCamera();
+  ShowMenuGuideAndHelp();
+}
+
+void CEditBushouMenuCtrl::OnMessageAnswer(int32_t answer) {
+  const int32_t asked = question;
+  question = EDIT_BUSHOU_NO_QUESTION;
+  switch (asked) {
+    case EDIT_BUSHOU_ASK_SAVE:
+      if (answer != kEditBushouAnswerYes) return;
+      stayAfterSave = true;
+      BeginSaveEditOfficer();
+      return;
+    case EDIT_BUSHOU_ASK_DISCARD:
+      if (answer != kEditBushouAnswerYes) return;
+      RevertEditRecordToSaved();
+      GetModelViewerContext()->visible = 0;
+      CallWindowCallback(this);
+      return;
+    case EDIT_BUSHOU_ASK_RANDOM:
+      if (answer != kEditBushouAnswerYes) return;
+      RandomLookCommitted();
+      edited = false;
+      return;
+    case EDIT_BUSHOU_SAVE_FAILED:
+      if (answer == kEditBushouAnswerYes) {
+        CallWindowCallback(this);
+      } else if (answer == kEditBushouAnswerNo) {
+        ShowMenuGuideAndHelp();
+        menu.SetFocusWindow(true);
+        menu.Activate(kTransitionOpenAtOnce);
+        menu.SetCursorLook(true);
+        SetInputChild(&menu);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void CEditBushouMenuCtrl::BeginSaveEditOfficer() {
+  CloseCurFrameScreenGuide(false);
+  if (!stayAfterSave) SetMenuHelp(-1);
+  GetModelViewerContext()->visible = 0;
+  const int32_t n = GetSelectedEditOfficer();
+  StoreEditOfficerLook(n, EDIT_LOOK_STORE);
+  saveSucceeded = false;
+  saveStartPending = !StartEditDataSave();
+  saving = true;
+  menu.SetFocusWindow(false);
+  menu.Deactivate(kTransitionCloseAtOnce);
+  menu.SetCursorLook(false);
+  ClearInputChild();
+}
+
+// While the request runs nothing else happens. Success ends the editor,
+// or, for a save the Save command started, takes the saved copy and
+// returns to the menu. A failure asks whether to leave (2) or go back to
+// the menu (3); the saved copy stays, so the changes still count as
+// unsaved.
+void CEditBushouMenuCtrl::StepSave() {
+  if (saveStartPending) {
+    saveStartPending = !StartEditDataSave();
+    return;
+  }
+  if (StepSaveRequest(GetSaveRequest())) return;
+  saveSucceeded = GetSaveRequest()->outcome == SAVE_OUTCOME_SUCCEEDED;
+  if (saveSucceeded) {
+    UnlockAchievementFlag(kSaveAchievement);
+    if (!stayAfterSave) CallWindowCallback(this);
+  } else {
+    AskMenuQuestion(this, EDIT_BUSHOU_SAVE_FAILED, GetEditDataText(kSaveFailedText));
+    // No screen to ask on: back to the menu, as answer 3 does.
+    if (question != EDIT_BUSHOU_SAVE_FAILED) {
+      question = EDIT_BUSHOU_SAVE_FAILED;
+      OnMessageAnswer(kEditBushouAnswerNo);
+    }
+  }
+  saving = false;
+  if (!stayAfterSave) return;
+  stayAfterSave = false;
+  if (!saveSucceeded) return;
+  TakeSavedEditRecord();
+  GetModelViewerContext()->visible = 1;
+  menu.SetFocusWindow(true);
+  menu.Activate(kTransitionOpenAtOnce);
+  menu.SetCursorLook(true);
+  SetInputChild(&menu);
+  ShowMenuGuideAndHelp();
+}
 
 // ======================================================== look template
 
@@ -35,22 +299,7 @@ void ApplyLookTemplate(int32_t t) {
   EditOfficerRecord* record = GetEditTableOfficer(n);
   const EditFaceTemplate* entry = t >= 0 && t < kTemplateCount ? GetEditFaceTemplate(t) : nullptr;
   if (record == nullptr || entry == nullptr) return;
-  EditOfficerData& data = record->data;
-  // The entry: byte 2 the body shape; 14 part numbers at 4; the 14 part
-  // bytes and then record bytes 60..69 each in the low byte of a
-  // half-word, from 32 and from 60; 27 face sliders at 80 and 6 body
-  // sliders at 134 (16-bit).
-  data.selector = entry->bytes[2];
-  for (int32_t k = 0; k < kEditAppearanceWords; ++k) {
-    data.appearanceWords[k] = TemplateWord(entry, 4 + 2 * k);
-    data.appearanceBytes[k] = entry->bytes[32 + 2 * k];
-  }
-  for (int32_t k = 0; k < kEditPartBytes; ++k) {
-    data.partBytes1[k] = entry->bytes[60 + 2 * k];
-    data.partBytes2[k] = entry->bytes[60 + 2 * (kEditPartBytes + k)];
-  }
-  for (int32_t k = 0; k < kEditBodySteps; ++k) BuildStatCapTable27(&data, k, TemplateWord(entry, 80 + 2 * k));
-  for (int32_t k = 0; k < kEditColourStyleBytes; ++k) BuildStatCapTable6(&data, k, TemplateWord(entry, 134 + 2 * k));
+  CopyFaceTemplate(&record->data, entry, true);
   if (n >= kSavedOfficerSlots) return;
   StoreEditOfficerLook(n, EDIT_LOOK_STORE);
   SetViewerPerson(GetModelViewerContext(), kCreatedCharacterFirst + n, true, true);

@@ -1,11 +1,104 @@
 #pragma once
-// The officer editor's own steps on the edited officer (the selected edit
+// The officer editor: its top controller (the eight-command menu, the
+// pages it opens and closes, its save, finish, discard and random-look
+// steps) and its own steps on the edited officer (the selected edit
 // officer n, its record and master row 850 + n): the random look and the
 // stock look template it ends with.
+//
+// Sections: the controller, look template and random look.
 //
 // Threads: the thread that steps the edit screens.
 
 #include <cstdint>
+
+#include "game/modes/edit/edit_bushou_body.h"
+#include "game/modes/edit/edit_bushou_face.h"
+#include "game/ui/command_menus.h"
+#include "game/ui/window.h"
+
+// ========================================================== the controller
+
+// The menu's commands (EDIT_BUSHOU_MENU_ID, in menu order).
+enum EDIT_BUSHOU_COMMAND_ID : int32_t {
+  EDIT_BUSHOU_NAME = 0,
+  EDIT_BUSHOU_GENDER_FACE = 1,
+  EDIT_BUSHOU_BODY = 2,
+  EDIT_BUSHOU_ARMOUR = 3,
+  EDIT_BUSHOU_ACTIONS = 4,
+  EDIT_BUSHOU_ABILITIES = 5,
+  EDIT_BUSHOU_SAVE = 6,
+  EDIT_BUSHOU_FINISH = 7,
+};
+
+// The question the controller waits for an answer to.
+enum EDIT_BUSHOU_QUESTION_ID : int32_t {
+  EDIT_BUSHOU_NO_QUESTION = 0,
+  EDIT_BUSHOU_ASK_SAVE = 1,     // system text 1372
+  EDIT_BUSHOU_ASK_DISCARD = 2,  // edit-data text 25
+  EDIT_BUSHOU_ASK_RANDOM = 3,   // system text 1373
+  EDIT_BUSHOU_SAVE_FAILED = 4,  // edit-data text 24
+};
+
+// Message answers: 2 confirms, 3 declines.
+inline constexpr int32_t kEditBushouAnswerYes = 2;
+inline constexpr int32_t kEditBushouAnswerNo = 3;
+
+// The owner (the officer file list) prepares it for the current slot,
+// gives it the focus and, once the owner callback reports its end, resets
+// it. The pages whose controllers are not part of the editor yet (name,
+// armour, actions, abilities) refuse their commands.
+class CEditBushouMenuCtrl : public CCtrlWindow {
+ public:
+  CEditBushouMenuCtrl() = default;
+
+  // The menu (layer 1), the body and face pages (layer 0) as children, set up,
+  // placed and listened to; the preset timer -1.
+  void SetUp() override;
+  void TearDown() override;
+  // The save step while saving.
+  void OnUpdate() override;
+
+  // Saving and edited cleared; the menu focused and active with both
+  // cursors on Name; the viewer's camera at preset 0 (flags 257); guide
+  // 137 and help 323.
+  void PrepareOfficerEditor();
+  // Unless saving: guide and help hidden and the menu inactive. Always:
+  // the preset state cleared (timer 0, no apply pending).
+  void ResetOfficerEditor();
+
+  // The menu's events: 1 decide (the command under the cursor), 2 cancel,
+  // 11 the cursor to Finish, 12 a random look; others nothing.
+  void OnMenuEvent(int32_t event);
+  // A page ended: the menu back in front, the page's close step, the
+  // viewer's camera back to preset 0, guide 137 and help 323.
+  void OnPageEnded();
+  // The answer to the question asked (EDIT_BUSHOU_QUESTION_ID).
+  void OnMessageAnswer(int32_t answer);
+
+  // Stores the look and starts the system save of the edit data; the
+  // menu is inactive while it runs.
+  void BeginSaveEditOfficer();
+  // One frame of a running save: the request stepped; on its end the
+  // outcome is handled (see the .cpp).
+  void StepSave();
+
+  bool saving = false;
+  bool saveSucceeded = false;
+  bool stayAfterSave = false;
+  bool edited = false;
+  bool presetApplyPending = false;
+  int32_t presetTimer = -1;
+  // The save manager was busy when the save was to start: it starts on a
+  // later frame.
+  bool saveStartPending = false;
+  int32_t question = EDIT_BUSHOU_NO_QUESTION;
+
+  CEditBushouMenu menu;
+  CEditBushouBodyCtrl body;
+  CEditBushouGenderFaceCtrl face;
+};
+
+// ============================================== look template and random look
 
 // Applies face template `t` (0..255) to the record: body shape (byte 15)
 // from entry byte 2, the 14 part numbers and 14 part bytes, record bytes

@@ -191,3 +191,21 @@ void RestoreCommittedEditRecord() { RestoreCopy(kCommittedCopy); }
 void RevertEditRecord() { RestoreCopy(kPageBackup); }
 void RevertEditRecordForList() { RestoreCopy(kListBackup); }
 void RevertEditRecordToSaved() { RestoreCopy(kSavedCopy); }
+
+void TakeSavedEditRecord() {
+  const EditOfficerRecord* record = GetEditTableOfficer(GetEditCurrent(EDIT_CURRENT_OFFICER));
+  EditOfficerRecord* saved = GetEditWorkOfficer(kSavedCopy);
+  if (record == nullptr || saved == nullptr) return;
+  std::memcpy(saved, record, sizeof *saved);
+}
+
+bool IsEditOfficerChanged() {
+  const int32_t current = GetEditCurrent(EDIT_CURRENT_OFFICER);
+  const EditOfficerRecord* record = GetEditTableOfficer(current);
+  const EditOfficerRecord* saved = GetEditWorkOfficer(kSavedCopy);
+  if (record == nullptr || saved == nullptr) return false;
+  // The pages write the master row directly: the record holds those
+  // values only once the look is stored.
+  StoreEditOfficerLook(current, EDIT_LOOK_STORE);
+  return std::memcmp(record, saved, sizeof *record) != 0;
+}

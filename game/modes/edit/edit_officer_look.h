@@ -69,3 +69,9 @@ void RestoreCommittedEditRecord();
 void RevertEditRecord();
 void RevertEditRecordForList();
 void RevertEditRecordToSaved();
+// The current record copied into the saved copy, as a finished save
+// leaves it.
+void TakeSavedEditRecord();
+// Whether the current record (its look stored first) differs from the
+// saved copy; false without either.
+bool IsEditOfficerChanged();

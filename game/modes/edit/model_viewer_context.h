@@ -20,6 +20,10 @@ struct ModelViewerContext {
   uint8_t visible = 0;
   int32_t officerId = -1;
   int32_t costume = -1;
+  // The camera the editors' pages ask for: a preset index and two flag
+  // bytes (257: both set).
+  int32_t cameraPreset = 0;
+  uint16_t cameraFlags = 0;
 };
 
 // The process-wide context; never null.

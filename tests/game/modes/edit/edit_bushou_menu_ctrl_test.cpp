@@ -1,9 +1,12 @@
-// The officer editor's random look and look templates.
+// The officer editor's menu flow (which page opens, what cancel, finish,
+// save and the random look do to the edit records), its random look and
+// look templates.
 
 #include "game/modes/edit/edit_bushou_menu_ctrl.h"
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +16,13 @@
 #include "game/app/edit_table_access.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/ex_type_block.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_request.h"
+#include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace edit_bushou_menu_ctrl_test {
 
@@ -131,3 +139,311 @@ TEST_F(EditBushouMenuTest, RandomLookDrawsTenValuesAndNeedsARecord) {
 }
 
 }  // namespace edit_bushou_menu_ctrl_test
+
+// ======================================================== the menu flow
+
+namespace edit_bushou_menu_flow_test {
+
+struct MenuWorld {
+  std::vector<int32_t> sounds;
+  std::vector<int32_t> help;
+  int32_t questions = 0;
+  int32_t answer = 0;
+  void* answerObject = nullptr;
+  void (*answerFunction)(void*) = nullptr;
+};
+MenuWorld* g_world = nullptr;
+
+struct EditorOwner {
+  CEditBushouMenuCtrl* ctrl = nullptr;
+  int32_t ended = 0;
+  bool savingAtReset = false;
+  // As the officer files do: their editor-ended callback resets it.
+  static void End(void* object) {
+    auto* owner = static_cast<EditorOwner*>(object);
+    ++owner->ended;
+    owner->savingAtReset = owner->ctrl->saving;
+    owner->ctrl->ResetOfficerEditor();
+  }
+};
+
+class EditBushouMenuFlowTest : public EditWorkFixture {
+ protected:
+  static constexpr int32_t kSlot = 5;
+
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    g_world = &world_;
+    services_->playSystemSe = [](int32_t id, float) { g_world->sounds.push_back(id); };
+    services_->setCurrentMessageOwner = [](int32_t id, bool) { g_world->help.push_back(id); };
+    services_->openFrameQuestion = [](const char*, int32_t, int32_t) {
+      ++g_world->questions;
+      return true;
+    };
+    services_->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+      g_world->answerObject = object;
+      g_world->answerFunction = function;
+    };
+    services_->frameMessageAnswer = []() { return g_world->answer; };
+    SetSelectedEditOfficer(kSlot);
+    SetEditCurrent(EDIT_CURRENT_OFFICER, kSlot);
+    EditOfficer::InitWithParts(Record());
+    ASSERT_TRUE(SetEditOfficerName(&Record()->data, "Lu"));
+    *GetModelViewerContext() = ModelViewerContext{};
+    // One round through the saved copy puts the record's derived values
+    // in step with its row, as every record is once it has been edited.
+    (void)IsEditOfficerChanged();
+    TakeSavedEditRecord();
+    RevertEditRecordToSaved();
+    TakeSavedEditRecord();
+    ASSERT_FALSE(IsEditOfficerChanged());
+    CommitEditRecord();
+    owner_.ctrl = &ctrl_;
+    SetWindowCallback(&ctrl_, &owner_, &EditorOwner::End);
+    ctrl_.SetUp();
+    ctrl_.PrepareOfficerEditor();
+    seed_ = GetRandomSeed();
+  }
+  void TearDown() override {
+    // The request ends for the tests after this one.
+    for (int32_t step = 0; step < 4 && StepSaveRequest(GetSaveRequest()); ++step) {
+    }
+    SetRandomSeed(seed_);
+    *GetModelViewerContext() = ModelViewerContext{};
+    g_world = nullptr;
+    EditWorkFixture::TearDown();
+  }
+
+  static EditOfficerRecord* Record() { return GetEditTableOfficer(kSlot); }
+  static void Change() { Record()->data.officerClass = static_cast<uint8_t>(Record()->data.officerClass + 1); }
+  void Decide(int32_t command) {
+    ctrl_.menu.m_cursor[0] = command;
+    ctrl_.OnMenuEvent(1);
+  }
+  // The answer the message window gives, through the callback the
+  // controller left with it.
+  void Answer(int32_t answer) {
+    ASSERT_NE(world_.answerFunction, nullptr);
+    world_.answer = answer;
+    world_.answerFunction(world_.answerObject);
+  }
+  // The running save ends with `outcome`.
+  void FinishSave(uint32_t outcome) {
+    ASSERT_TRUE(ctrl_.saving);
+    GetSaveRequest()->outcome = outcome;
+    ctrl_.OnUpdate();
+  }
+
+  MenuWorld world_;
+  ScopedServices<&GetUiServices, &InstallUiServices> services_;
+  CEditBushouMenuCtrl ctrl_;
+  EditorOwner owner_;
+  uint32_t seed_ = 0;
+};
+
+TEST_F(EditBushouMenuFlowTest, EveryVisitStartsOnNameWithTheMenuInFront) {
+  ctrl_.menu.m_cursor[0] = 4;
+  ctrl_.menu.m_cursor[1] = 6;
+  ctrl_.edited = true;
+  ctrl_.PrepareOfficerEditor();
+  EXPECT_EQ(ctrl_.menu.m_cursor[0], 0);
+  EXPECT_EQ(ctrl_.menu.m_cursor[1], 0);
+  EXPECT_FALSE(ctrl_.edited);
+  EXPECT_TRUE(ctrl_.menu.IsShown());
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(GetModelViewerContext()->cameraPreset, 0);
+  EXPECT_EQ(GetModelViewerContext()->cameraFlags, 257);
+  EXPECT_EQ(world_.help.back(), 323);
+  EXPECT_EQ(ctrl_.presetTimer, -1);
+
+  ctrl_.OnMenuEvent(11);
+  EXPECT_EQ(ctrl_.menu.m_cursor[0], EDIT_BUSHOU_FINISH);
+  EXPECT_EQ(ctrl_.menu.m_cursor[1], EDIT_BUSHOU_FINISH);
+  ctrl_.OnMenuEvent(5);  // not a menu event of the editor
+  EXPECT_EQ(owner_.ended, 0);
+}
+
+// Each page's cancel ends it through the menu's page-ended callback.
+TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu) {
+  CEditBushouMenuCtrl& c = ctrl_;
+  const struct {
+    const char* what;
+    int32_t command;
+    CCtrlWindow* page;
+    CDominyWindowBase* window;
+    int32_t camera, help;
+    void (*cancel)(CEditBushouMenuCtrl& ctrl);
+  } kPages[] = {
+      {"body", EDIT_BUSHOU_BODY, &c.body, &c.body.window, 8, 235,
+       [](CEditBushouMenuCtrl& ctrl) { ctrl.body.OnWindowEvent(EDIT_BODY_CANCEL); }},
+      {"face", EDIT_BUSHOU_GENDER_FACE, &c.face, &c.face.overview, 2, 349,
+       [](CEditBushouMenuCtrl& ctrl) { ctrl.face.OnOverviewEvent(EDIT_FACE_CANCEL); }},
+  };
+  for (const auto& p : kPages) {
+    ctrl_.edited = false;
+    Decide(p.command);
+    EXPECT_TRUE(ctrl_.edited) << p.what;
+    EXPECT_FALSE(ctrl_.menu.IsShown()) << p.what;
+    EXPECT_TRUE(p.window->IsShown()) << p.what;
+    EXPECT_EQ(ctrl_.inputChild, p.page) << p.what;
+    EXPECT_EQ(GetModelViewerContext()->cameraPreset, p.camera) << p.what;
+    EXPECT_EQ(world_.help.back(), p.help) << p.what;
+
+    p.cancel(ctrl_);
+    EXPECT_TRUE(ctrl_.menu.IsShown()) << p.what;
+    EXPECT_FALSE(p.window->IsShown()) << p.what;
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu) << p.what;
+    EXPECT_EQ(GetModelViewerContext()->cameraPreset, 0) << p.what;
+    EXPECT_EQ(GetModelViewerContext()->cameraFlags, 257) << p.what;
+    EXPECT_EQ(world_.help.back(), 323) << p.what;
+    EXPECT_EQ(owner_.ended, 0) << p.what;
+  }
+}
+
+TEST_F(EditBushouMenuFlowTest, CommandsWithoutTheirPageAreRefused) {
+  for (const int32_t command : {EDIT_BUSHOU_NAME, EDIT_BUSHOU_ARMOUR, EDIT_BUSHOU_ACTIONS,
+                                EDIT_BUSHOU_ABILITIES}) {
+    world_.sounds.clear();
+    Decide(command);
+    EXPECT_EQ(world_.sounds, std::vector<int32_t>{7}) << command;
+    EXPECT_TRUE(ctrl_.menu.IsShown()) << command;
+    EXPECT_FALSE(ctrl_.edited) << command;
+  }
+}
+
+// Finish and cancel: what each does on an unchanged and a changed record.
+TEST_F(EditBushouMenuFlowTest, FinishAndCancelLeaveAtOnceOnlyWhenUnchanged) {
+  const struct {
+    const char* what;
+    int32_t event;
+    bool changed;
+    bool ends, asks, saves;
+  } kCases[] = {
+      {"finish, unchanged", 1, false, true, false, false},
+      {"finish, changed", 1, true, false, false, true},
+      {"cancel, unchanged", 2, false, true, false, false},
+      {"cancel, changed", 2, true, false, true, false},
+  };
+  for (const auto& c : kCases) {
+    ctrl_.PrepareOfficerEditor();
+    RevertEditRecordToSaved();
+    if (c.changed) Change();
+    GetModelViewerContext()->visible = 1;
+    owner_.ended = 0;
+    world_.questions = 0;
+    ctrl_.menu.m_cursor[0] = EDIT_BUSHOU_FINISH;
+    ctrl_.OnMenuEvent(c.event);
+    EXPECT_EQ(owner_.ended == 1, c.ends) << c.what;
+    EXPECT_EQ(world_.questions == 1, c.asks) << c.what;
+    EXPECT_EQ(ctrl_.saving, c.saves) << c.what;
+    if (c.ends) {
+      EXPECT_EQ(GetModelViewerContext()->visible, 0) << c.what;
+    }
+    if (ctrl_.saving) FinishSave(SAVE_OUTCOME_SUCCEEDED);
+    ctrl_.question = EDIT_BUSHOU_NO_QUESTION;
+  }
+}
+
+TEST_F(EditBushouMenuFlowTest, ADiscardConfirmedRestoresTheSavedCopyBeforeLeaving) {
+  Change();
+  ctrl_.OnMenuEvent(2);
+  Answer(kEditBushouAnswerNo);
+  EXPECT_EQ(owner_.ended, 0) << "declined: the editor stays";
+  EXPECT_TRUE(IsEditOfficerChanged());
+  ctrl_.OnMenuEvent(2);
+  Answer(kEditBushouAnswerYes);
+  EXPECT_EQ(owner_.ended, 1);
+  EXPECT_FALSE(IsEditOfficerChanged());
+  EXPECT_STREQ(Record()->data.name, "Lu");
+}
+
+TEST_F(EditBushouMenuFlowTest, FinishEndsOnlyWhenItsSaveSucceeds) {
+  Change();
+  Decide(EDIT_BUSHOU_FINISH);
+  ASSERT_TRUE(ctrl_.saving);
+  EXPECT_FALSE(ctrl_.menu.IsShown());
+  EXPECT_EQ(world_.questions, 0) << "no question before the save";
+  // Failed: asked; answer 3 goes back to the menu, still changed.
+  FinishSave(SAVE_OUTCOME_FAILED);
+  EXPECT_FALSE(ctrl_.saving);
+  EXPECT_EQ(ctrl_.question, EDIT_BUSHOU_SAVE_FAILED);
+  EXPECT_EQ(owner_.ended, 0);
+  Answer(kEditBushouAnswerNo);
+  EXPECT_TRUE(ctrl_.menu.IsShown());
+  EXPECT_TRUE(IsEditOfficerChanged());
+
+  // Succeeded: the editor ends, and the owner's reset finds saving still
+  // set, so it leaves the menu as the save left it.
+  Decide(EDIT_BUSHOU_FINISH);
+  ctrl_.presetApplyPending = true;
+  FinishSave(SAVE_OUTCOME_SUCCEEDED);
+  EXPECT_EQ(owner_.ended, 1);
+  EXPECT_TRUE(owner_.savingAtReset);
+  EXPECT_FALSE(ctrl_.presetApplyPending);
+  EXPECT_EQ(ctrl_.presetTimer, 0);
+  EXPECT_FALSE(ctrl_.saving);
+  EXPECT_TRUE(ctrl_.saveSucceeded);
+
+  // A failed save's answer 2 leaves too.
+  Decide(EDIT_BUSHOU_FINISH);
+  FinishSave(SAVE_OUTCOME_FAILED);
+  Answer(kEditBushouAnswerYes);
+  EXPECT_EQ(owner_.ended, 2);
+}
+
+TEST_F(EditBushouMenuFlowTest, TheSaveCommandAsksAndStaysInTheMenu) {
+  Change();
+  Decide(EDIT_BUSHOU_SAVE);
+  EXPECT_EQ(world_.questions, 1);
+  Answer(kEditBushouAnswerNo);
+  EXPECT_FALSE(ctrl_.saving) << "declined";
+
+  Decide(EDIT_BUSHOU_SAVE);
+  Answer(kEditBushouAnswerYes);
+  ASSERT_TRUE(ctrl_.saving);
+  EXPECT_TRUE(ctrl_.stayAfterSave);
+  // A failed save keeps the saved copy: the changes still count as unsaved.
+  FinishSave(SAVE_OUTCOME_FAILED);
+  EXPECT_TRUE(IsEditOfficerChanged());
+  Answer(kEditBushouAnswerNo);
+
+  Decide(EDIT_BUSHOU_SAVE);
+  Answer(kEditBushouAnswerYes);
+  FinishSave(SAVE_OUTCOME_SUCCEEDED);
+  EXPECT_EQ(owner_.ended, 0);
+  EXPECT_FALSE(ctrl_.stayAfterSave);
+  EXPECT_FALSE(IsEditOfficerChanged()) << "the saved copy taken";
+  EXPECT_TRUE(ctrl_.menu.IsShown());
+  EXPECT_EQ(GetModelViewerContext()->visible, 1);
+  EXPECT_EQ(world_.help.back(), 323);
+}
+
+TEST_F(EditBushouMenuFlowTest, ARandomLookAsksOnlyAfterAPageChangedTheRecord) {
+  const struct {
+    const char* what;
+    bool changed, edited, asks;
+  } kCases[] = {
+      {"never changed", false, true, false},
+      {"changed, no page entered", true, false, false},
+      {"changed in a page", true, true, true},
+  };
+  for (const auto& c : kCases) {
+    RevertEditRecordToSaved();
+    if (c.changed) Change();
+    ctrl_.edited = c.edited;
+    world_.questions = 0;
+    const uint32_t before = GetRandomSeed();
+    ctrl_.OnMenuEvent(12);
+    EXPECT_EQ(world_.questions == 1, c.asks) << c.what;
+    if (c.asks) {
+      EXPECT_EQ(GetRandomSeed(), before) << "nothing drawn before the answer";
+      Answer(kEditBushouAnswerYes);
+      EXPECT_FALSE(ctrl_.edited) << c.what;
+    }
+    EXPECT_NE(GetRandomSeed(), before) << c.what;
+    EXPECT_EQ(std::memcmp(GetEditWorkOfficer(1), Record(), sizeof *Record()), 0) << "committed: " << c.what;
+    EXPECT_EQ(std::memcmp(GetEditWorkOfficer(2), Record(), sizeof *Record()), 0) << "page backup: " << c.what;
+  }
+}
+
+}  // namespace edit_bushou_menu_flow_test

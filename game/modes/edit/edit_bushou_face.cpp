@@ -1,0 +1,369 @@
+#include "game/modes/edit/edit_bushou_face.h"
+
+// Sections: face template parts, part-list previews, the overview layout,
+// the overview window, the page controller.
+
+#include <cstring>
+
+#include "engine/core/pad_state_block.h"
+#include "game/app/frame.h"
+#include "game/modes/edit/edit_items.h"
+#include "game/modes/edit/edit_officer_look.h"
+#include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/emit_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
+
+#include "game/app/edit_selection.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/data/state/edit_officer_record.h"
+
+namespace {
+
+constexpr int32_t kFaceTemplates = 256;
+
+int16_t FaceTemplateWord(const EditFaceTemplate* entry, int32_t at) {
+  int16_t word = 0;
+  std::memcpy(&word, entry->bytes + at, sizeof word);
+  return word;
+}
+
+EditOfficerRecord* EditedRecord() { return GetEditTableOfficer(GetSelectedEditOfficer()); }
+
+constexpr uint16_t kFaceFemaleBit = 0x2;
+constexpr uint32_t kFacePadJump = 0x8;
+constexpr int32_t kFaceGuide = 164;
+constexpr int32_t kTemplateListGuide = 161;
+constexpr int32_t kTemplateListHelp = 105;
+constexpr int32_t kTemplatePreviewHelp = 374;
+constexpr int32_t kFaceCameraPreset = 2;
+constexpr uint16_t kFaceCameraFlags = 257;
+constexpr int32_t kFaceTemplateKind = 1;
+
+bool IsEditedFemale() {
+  const EditOfficerRecord* record = EditedRecord();
+  return record != nullptr && (record->data.flags & kFaceFemaleBit) != 0;
+}
+
+void SetFaceHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
+
+// The items each overview button shows (indexes into the twelve, -1
+// none).
+constexpr int32_t kButtonItems[kFacePartButtons][kEditValueSlots] = {
+    {0, -1, -1}, {1, 2, 3}, {4, -1, -1}, {5, -1, -1}, {6, -1, -1}, {6, 7, -1}, {8, -1, -1}, {9, -1, -1}, {10, 11, -1},
+};
+
+// Template t into the record as the face page previews it: its parts, its
+// number, and the look shown again.
+void PreviewFaceTemplate(int32_t t) {
+  if (t < 0 || t >= kFaceTemplates) return;
+  ApplyFaceTemplateParts(t);
+  SetFaceTemplateNumber(t);
+  RefreshEditLook(EDIT_ITEM_LOOK, false);
+}
+
+}  // namespace
+
+// ===================================================== face template parts
+
+void CopyFaceTemplate(EditOfficerData* data, const EditFaceTemplate* entry, bool wholeLook) {
+  if (data == nullptr || entry == nullptr) return;
+  // The entry: byte 2 the body shape; 14 part numbers at 4; the 14 part
+  // bytes and then record bytes 60..69 each in the low byte of a
+  // half-word, from 32 and from 60; 27 face sliders at 80 and 6 body
+  // sliders at 134 (16-bit). The face is parts 0..4 (outline, eye, nose,
+  // mouth, hair) and 10..13 (accessories, mustache, beard).
+  if (wholeLook) data->selector = entry->bytes[2];
+  for (int32_t k = 0; k < kEditAppearanceWords; ++k) {
+    if (!wholeLook && k >= 5 && k <= 9) continue;
+    data->appearanceWords[k] = FaceTemplateWord(entry, 4 + 2 * k);
+    data->appearanceBytes[k] = entry->bytes[32 + 2 * k];
+  }
+  for (int32_t k = 0; k < kEditPartBytes; ++k) {
+    data->partBytes1[k] = entry->bytes[60 + 2 * k];
+    data->partBytes2[k] = entry->bytes[60 + 2 * (kEditPartBytes + k)];
+  }
+  for (int32_t k = 0; k < kEditBodySteps; ++k) BuildStatCapTable27(data, k, FaceTemplateWord(entry, 80 + 2 * k));
+  if (!wholeLook) return;
+  for (int32_t k = 0; k < kEditColourStyleBytes; ++k) BuildStatCapTable6(data, k, FaceTemplateWord(entry, 134 + 2 * k));
+}
+
+void ApplyFaceTemplateParts(int32_t t) {
+  EditOfficerRecord* record = EditedRecord();
+  const EditFaceTemplate* entry = t >= 0 && t < kFaceTemplates ? GetEditFaceTemplate(t) : nullptr;
+  if (record == nullptr) return;
+  CopyFaceTemplate(&record->data, entry, false);
+}
+
+// ======================================================= part-list previews
+
+void SetEditPartNumber(EditOfficerRecord* record, int32_t part, int32_t value) {
+  if (record == nullptr || part < 0 || part >= kEditAppearanceWords) return;
+  record->data.appearanceWords[part] = static_cast<int16_t>(value);
+}
+
+bool WriteFacePartPreview(int32_t list, int32_t item) {
+  EditOfficerRecord* record = EditedRecord();
+  if (record == nullptr || item < -1 || item > 32767) return false;
+  // Part written (-1 a byte), and whether the list's first item is none.
+  struct Target {
+    int32_t part;
+    int32_t byteAt;  // partBytes1 index for a byte target
+    bool noneFirst;
+  };
+  constexpr Target kTargets[kEditFaceLists] = {
+      {4, -1, false},  {10, -1, true}, {11, -1, true}, {0, -1, false}, {-1, 2, false}, {1, -1, false},
+      {2, -1, false},  {3, -1, false}, {12, -1, true}, {13, -1, true}, {-1, 4, false},
+  };
+  if (list < 0 || list >= kEditFaceLists) return false;
+  const Target& target = kTargets[list];
+  if (target.part >= 0) {
+    SetEditPartNumber(record, target.part, target.noneFirst ? item - 1 : item);
+  } else {
+    record->data.partBytes1[target.byteAt] = static_cast<uint8_t>(item);
+  }
+  return true;
+}
+
+// ===================================================== the overview layout
+
+float GetFaceOverviewButtonY(int32_t button, bool female) {
+  constexpr float kMale[kFaceOverviewButtons] = {137, 175, 281, 319, 357, -1, 395, 433, 470, 557};
+  constexpr float kFemale[kFaceOverviewButtons] = {137, 175, 281, 319, -1, 357, 429, 467, -1, 519};
+  if (button < 0 || button >= kFaceOverviewButtons) return -1.0f;
+  return female ? kFemale[button] : kMale[button];
+}
+
+int32_t GetFaceOverviewHelp(int32_t button) { return button == 0 ? 349 : 235; }
+
+// ====================================================== the overview window
+
+int32_t GetFaceOverviewItemKind(int32_t index) {
+  constexpr int32_t kKinds[kFaceOverviewItems] = {1, 2, 12, 13, 3, 4, 6, 7, 8, 9, 10, 11};
+  return index >= 0 && index < kFaceOverviewItems ? kKinds[index] : -1;
+}
+
+CEditBushouGenderFaceWin::CEditBushouGenderFaceWin() : CDominyWindowBase(false) {
+  for (int32_t b = 0; b < kFacePartButtons; ++b) {
+    for (int32_t slot = 0; slot < kEditValueSlots; ++slot) {
+      const int32_t item = kButtonItems[b][slot];
+      if (item >= 0) partButtons[b].Bind(&items[item], b, slot);
+    }
+  }
+  completionButton.Bind(&completionItem, kFaceOverviewCompletion, 0);
+}
+
+// The chain names members of this window; it goes before they do.
+CEditBushouGenderFaceWin::~CEditBushouGenderFaceWin() { buttons.Clear(); }
+
+void CEditBushouGenderFaceWin::OnActivate() {
+  for (int32_t i = 0; i < kFaceOverviewItems; ++i) (void)DescribeEditItem(&items[i], GetFaceOverviewItemKind(i));
+  (void)DescribeEditItem(&completionItem, kEditCompletionItem);
+  LayOut(IsEditedFemale());
+  buttons.SetLocked(false);
+  buttons.inputState = kButtonInputRunning;
+}
+
+void CEditBushouGenderFaceWin::OnDeactivate() {
+  buttons.inputState = kButtonInputDone;
+  buttons.SetLocked(true);
+}
+
+void CEditBushouGenderFaceWin::LayOut(bool female) {
+  const int32_t focus = FocusedId();
+  const bool wasLocked = buttons.locked != 0;
+  buttons.SetLocked(false);
+  buttons.Clear();
+  buttons.Init();
+  CButton* keep = nullptr;
+  for (int32_t b = 0; b < kFaceOverviewButtons; ++b) {
+    const float y = GetFaceOverviewButtonY(b, female);
+    if (y < 0.0f) continue;
+    CButton* button = b == kFaceOverviewCompletion ? static_cast<CButton*>(&completionButton) : &partButtons[b];
+    // Leaving a chain takes a button's id with it.
+    button->id = b;
+    button->x = kFaceOverviewX;
+    button->y = y;
+    (void)buttons.Link(button);
+    if (b == focus) keep = button;
+  }
+  buttons.SetFocus(keep != nullptr ? keep : &partButtons[0], true);
+  buttons.SetLocked(wasLocked);
+}
+
+bool CEditBushouGenderFaceWin::IsButtonLocked(int32_t button) const {
+  if (button < 0 || button >= kFacePartButtons) return false;
+  for (const int32_t item : kButtonItems[button]) {
+    if (item >= 0 && CEditSelectTypeButton_TypeB::IsGreyedPart(&items[item])) return true;
+  }
+  return false;
+}
+
+int32_t CEditBushouGenderFaceWin::FocusedId() const { return buttons.focused != nullptr ? buttons.focused->id : -1; }
+
+bool CEditBushouGenderFaceWin::Run() {
+  if (frozen != 0 || !IsShown()) return false;
+  const int32_t event = ReadOverviewInput();
+  if (event == EDIT_FACE_NONE || eventHandler == nullptr || eventTarget == nullptr) return false;
+  eventHandler(eventTarget, event);
+  return true;
+}
+
+int32_t CEditBushouGenderFaceWin::ReadOverviewInput() {
+  if (buttons.locked != 0) return EDIT_FACE_NONE;
+  const PadStateBlock* pads = GetPadStateBlock();
+  const uint32_t fresh = GetPressed(pads, 0);
+  const uint32_t repeat = GetRepeat(pads, 0);
+  const uint32_t decideMask = GetButtonMaskA(pads);
+  const uint32_t cancelMask = GetButtonMaskB(pads);
+  if ((repeat & (kPadUp | kPadDown)) != 0) {
+    (void)DispatchWindowInput(&buttons);
+    return (repeat & kPadUp) != 0 ? EDIT_FACE_UP : EDIT_FACE_DOWN;
+  }
+  const int32_t focus = FocusedId();
+  if (decideMask != 0 && (fresh & decideMask) != 0) {
+    if (IsButtonLocked(focus)) {
+      PlayUiSe(kUiSeRefused);
+      return EDIT_FACE_NONE;
+    }
+    PlayUiSe(kUiSeDecide);
+    return EDIT_FACE_DECIDE;
+  }
+  if (cancelMask != 0 && (fresh & cancelMask) != 0) {
+    PlayUiSe(kUiSeCancel);
+    return EDIT_FACE_CANCEL;
+  }
+  if ((fresh & kFacePadJump) != 0 && focus != kFaceOverviewCompletion) {
+    buttons.SetFocus(&completionButton, true);
+    PlayUiSe(kUiSeDecide);
+    return EDIT_FACE_FOCUS_JUMP;
+  }
+  return EDIT_FACE_NONE;
+}
+
+// ====================================================== the page controller
+
+void CUiSimpleLinePresetEditBushouSel::Draw() {
+  if (!active) return;
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x + 153.0f, y + 14.0f}, TextPoint{24.0f, 24.0f}, cursor ? 0 : 4, 0, 14);
+  name_.SetString(&context, GetEditItemValueText(item, kFaceTemplateKind), false, 0.0f);
+  name_.SetHidden(false);
+  if (!Is2DDrawListFull()) PushDrawEntry(&name_, &name_ + 1, kDrawLayerAll);
+}
+
+void CEditBushouGenderFaceCtrl::SetUp() {
+  if (!IsChild(&overview)) AddChild(&overview);
+  if (!IsChild(&templateList)) AddChild(&templateList);
+  overview.SetUp();
+  templateList.SetUp();
+  overview.eventTarget = this;
+  overview.eventHandler = [](void* target, int32_t event) {
+    static_cast<CEditBushouGenderFaceCtrl*>(target)->OnOverviewEvent(event);
+  };
+  templateList.eventTarget = this;
+  templateList.eventHandler = [](void* target, int32_t event) {
+    static_cast<CEditBushouGenderFaceCtrl*>(target)->OnTemplateListEvent(event);
+  };
+  PlaceDominyWindow(&templateList, 97.0f, 136.0f);
+  listOpen = 0;
+}
+
+void CEditBushouGenderFaceCtrl::TearDown() {
+  RemoveChild(&overview);
+  RemoveChild(&templateList);
+  ClearInputChild();
+}
+
+void CEditBushouGenderFaceCtrl::OpenGenderFacePage() {
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->cameraPreset = kFaceCameraPreset;
+  viewer->cameraFlags = kFaceCameraFlags;
+  overview.Activate(kTransitionFadeIn);
+  overview.buttons.SetFocus(&overview.partButtons[0], true);
+  SetInputChild(&overview);
+  SetScreenGuide(kFaceGuide, 0, -1);
+  SetFaceHelp(GetFaceOverviewHelp(overview.FocusedId()));
+}
+
+void CEditBushouGenderFaceCtrl::CloseGenderFacePage() {
+  CloseCurFrameScreenGuide(false);
+  SetFaceHelp(-1);
+  overview.Deactivate(kTransitionCloseAtOnce);
+  if (listOpen != 0) templateList.Deactivate(kTransitionCloseAtOnce);
+  listOpen = 0;
+  ClearInputChild();
+}
+
+// Button 0 opens the face-template list of the record's gender on its
+// template, with the page backup taken and the template under the cursor
+// shown at once; button 9 commits and cancel restores the committed copy,
+// both ending the page. Nothing while the viewer still loads.
+void CEditBushouGenderFaceCtrl::OnOverviewEvent(int32_t event) {
+  const int32_t focus = overview.FocusedId();
+  switch (event) {
+    case EDIT_FACE_DECIDE:
+      if (IsViewerContentLoading(GetModelViewerContext())) return;
+      if (focus == 0) {
+        if (EditedRecord() == nullptr) return;
+        templateList.SetSecondFilterParam(IsEditedFemale() ? 1 : 0);
+        templateList.RebuildList();
+        UiListBase::SelectId(templateList.Data(), GetFaceTemplateNumber());
+        BackupEditRecord();
+        PreviewFaceTemplate(templateList.GetCurrentItem());
+        overview.Deactivate(kTransitionCloseAtOnce);
+        templateList.Activate(kTransitionFadeIn);
+        SetInputChild(&templateList);
+        listOpen = 1;
+        SetScreenGuide(kTemplateListGuide, 0, -1);
+        SetFaceHelp(kTemplateListHelp);
+      } else if (focus == kFaceOverviewCompletion) {
+        CommitEditRecord();
+        CallWindowCallback(this);
+      } else {
+        PlayUiSe(kUiSeRefused);
+      }
+      return;
+    case EDIT_FACE_CANCEL:
+      RestoreCommittedEditRecord();
+      CallWindowCallback(this);
+      return;
+    case EDIT_FACE_FOCUS_JUMP:
+    case EDIT_FACE_UP:
+    case EDIT_FACE_DOWN:
+      SetFaceHelp(GetFaceOverviewHelp(focus));
+      return;
+    default:
+      return;
+  }
+}
+
+// Decide keeps the template (a new page backup), cancel reverts to the
+// backup taken when the list opened; a cursor, page or tab move shows the
+// template under the cursor. Nothing while the viewer still loads.
+void CEditBushouGenderFaceCtrl::OnTemplateListEvent(int32_t event) {
+  if (listOpen == 0 || IsViewerContentLoading(GetModelViewerContext())) return;
+  if (event == 1 || event == 2) {
+    if (event == 1) {
+      PlayUiSe(kUiSeDecide);
+      BackupEditRecord();
+    } else {
+      PlayUiSe(kUiSeCancel);
+      RevertEditRecord();
+    }
+    templateList.Deactivate(kTransitionCloseAtOnce);
+    listOpen = 0;
+    overview.Activate(kTransitionFadeIn);
+    SetInputChild(&overview);
+    SetScreenGuide(kFaceGuide, 0, -1);
+    SetFaceHelp(GetFaceOverviewHelp(overview.FocusedId()));
+    return;
+  }
+  const bool move = event == 5 || event == 6 || (event >= 13 && event <= 16);
+  if (!move || overview.FocusedId() != 0) return;
+  PreviewFaceTemplate(templateList.GetCurrentItem());
+  SetFaceHelp(kTemplatePreviewHelp);
+}

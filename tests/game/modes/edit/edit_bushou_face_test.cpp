@@ -1,0 +1,288 @@
+// The face page's pieces: what a face template replaces and keeps, what a
+// part list's preview writes, and the overview's buttons by gender.
+
+#include "game/modes/edit/edit_bushou_face.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/app/edit_selection.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "engine/core/pad_state_block.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_part_cells.h"
+#include "game/modes/edit/designer_list_predicates.h"
+#include "game/modes/edit/edit_items.h"
+#include "game/modes/edit/edit_officer_look.h"
+#include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/app/edit_work_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace edit_bushou_face_test {
+
+class EditBushouFaceTest : public EditWorkFixture {
+ protected:
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    SetSelectedEditOfficer(7);
+    EditOfficer::InitWithParts(Record());
+  }
+  static EditOfficerRecord* Record() { return GetEditTableOfficer(7); }
+  static void SetWord(EditFaceTemplate& entry, int32_t at, int16_t value) {
+    std::memcpy(entry.bytes + at, &value, sizeof value);
+  }
+};
+
+TEST_F(EditBushouFaceTest, AFaceTemplateReplacesTheFaceAndKeepsTheRest) {
+  EditFaceTemplate& entry = GetEditTable()->block.faceTemplates[200];
+  std::memset(&entry, 0, sizeof entry);
+  entry.bytes[2] = 9;  // a body shape the face leaves alone
+  for (int32_t k = 0; k < kEditAppearanceWords; ++k) {
+    SetWord(entry, 4 + 2 * k, static_cast<int16_t>(100 + k));
+    entry.bytes[32 + 2 * k] = static_cast<uint8_t>(50 + k);
+  }
+  entry.bytes[60] = 31;
+  entry.bytes[78] = 32;
+  SetWord(entry, 80, 40);          // face slider 0, cap 10
+  SetWord(entry, 80 + 2 * 12, 7);  // face slider 12
+  SetWord(entry, 134, 3);          // a body slider the face leaves alone
+  EditOfficerData& data = Record()->data;
+  data.selector = 1;
+  data.colourStyle[0] = 2;
+  const EditOfficerData before = data;
+
+  ApplyFaceTemplateParts(200);
+  for (int32_t k = 0; k < kEditAppearanceWords; ++k) {
+    const bool face = k <= 4 || k >= 10;
+    EXPECT_EQ(data.appearanceWords[k], face ? 100 + k : before.appearanceWords[k]) << k;
+    EXPECT_EQ(data.appearanceBytes[k], face ? 50 + k : before.appearanceBytes[k]) << k;
+  }
+  EXPECT_EQ(data.partBytes1[0], 31);
+  EXPECT_EQ(data.partBytes2[4], 32);
+  EXPECT_EQ(data.bodySteps[0], 10);
+  EXPECT_EQ(data.bodySteps[12], 7);
+  EXPECT_EQ(data.selector, 1);
+  EXPECT_EQ(data.colourStyle[0], 2);
+
+  const EditOfficerRecord kept = *Record();
+  ApplyFaceTemplateParts(256);
+  ApplyFaceTemplateParts(-1);
+  SetSelectedEditOfficer(-1);
+  ApplyFaceTemplateParts(200);
+  EXPECT_EQ(std::memcmp(&kept, Record(), sizeof kept), 0);
+}
+
+TEST_F(EditBushouFaceTest, APartListsPreviewWritesItsPartOrByte) {
+  const struct {
+    int32_t list, item;
+    int32_t part;    // -1: a byte
+    int32_t byteAt;  // partBytes1 index
+    int32_t stored;
+  } kCases[] = {
+      {EDIT_FACE_LIST_HAIR, 12, 4, -1, 12},      {EDIT_FACE_LIST_ACCESSORY1, 0, 10, -1, -1},
+      {EDIT_FACE_LIST_ACCESSORY1, 5, 10, -1, 4}, {EDIT_FACE_LIST_ACCESSORY2, 3, 11, -1, 2},
+      {EDIT_FACE_LIST_OUTLINE, 6, 0, -1, 6},     {EDIT_FACE_LIST_EYEBROW, 9, -1, 2, 9},
+      {EDIT_FACE_LIST_EYE, 20, 1, -1, 20},       {EDIT_FACE_LIST_NOSE, 4, 2, -1, 4},
+      {EDIT_FACE_LIST_MOUTH, 8, 3, -1, 8},       {EDIT_FACE_LIST_MUSTACHE, 1, 12, -1, 0},
+      {EDIT_FACE_LIST_BEARD, 7, 13, -1, 6},      {EDIT_FACE_LIST_MAKEUP, 3, -1, 4, 3},
+  };
+  for (const auto& c : kCases) {
+    ASSERT_TRUE(WriteFacePartPreview(c.list, c.item)) << c.list;
+    const EditOfficerData& data = Record()->data;
+    const int32_t got = c.part >= 0 ? data.appearanceWords[c.part] : data.partBytes1[c.byteAt];
+    EXPECT_EQ(got, c.stored) << c.list << " " << c.item;
+  }
+  const EditOfficerRecord kept = *Record();
+  EXPECT_FALSE(WriteFacePartPreview(11, 1));
+  EXPECT_FALSE(WriteFacePartPreview(-1, 1));
+  EXPECT_FALSE(WriteFacePartPreview(EDIT_FACE_LIST_HAIR, -2));
+  EXPECT_FALSE(WriteFacePartPreview(EDIT_FACE_LIST_HAIR, 40000));
+  SetSelectedEditOfficer(-1);
+  EXPECT_FALSE(WriteFacePartPreview(EDIT_FACE_LIST_HAIR, 1));
+  EXPECT_EQ(std::memcmp(&kept, GetEditTableOfficer(7), sizeof kept), 0);
+}
+
+TEST(EditBushouFaceOverview, ButtonsByGender) {
+  const struct {
+    int32_t button;
+    float male, female;
+  } kButtons[] = {{0, 137, 137}, {1, 175, 175}, {4, 357, -1},  {5, -1, 357},  {6, 395, 429},
+                  {7, 433, 467}, {8, 470, -1},  {9, 557, 519}, {10, -1, -1}, {-1, -1, -1}};
+  for (const auto& c : kButtons) {
+    EXPECT_EQ(GetFaceOverviewButtonY(c.button, false), c.male) << c.button;
+    EXPECT_EQ(GetFaceOverviewButtonY(c.button, true), c.female) << c.button;
+  }
+  EXPECT_EQ(GetFaceOverviewHelp(0), 349);
+  EXPECT_EQ(GetFaceOverviewHelp(3), 235);
+}
+
+// ======================================================== the face page
+
+std::vector<int32_t> g_sounds;
+
+struct FaceOwner {
+  int32_t ended = 0;
+  static void End(void* owner) { ++static_cast<FaceOwner*>(owner)->ended; }
+};
+
+class EditBushouFacePageTest : public EditBushouFaceTest {
+ protected:
+  void SetUp() override {
+    EditBushouFaceTest::SetUp();
+    g_sounds.clear();
+    services_->playSystemSe = [](int32_t id, float) { g_sounds.push_back(id); };
+    pads_ = CreatePadStateBlock();
+    ASSERT_NE(pads_, nullptr);
+    SetEditCurrent(EDIT_CURRENT_OFFICER, 7);
+    *GetModelViewerContext() = ModelViewerContext{};
+    // Templates 100..119 carry their number in part 0 (the outline).
+    for (int32_t t = 100; t < 120; ++t) {
+      EditFaceTemplate& entry = GetEditTable()->block.faceTemplates[t];
+      std::memset(&entry, 0, sizeof entry);
+      SetWord(entry, 4, static_cast<int16_t>(t));
+    }
+    Record()->data.appearanceWords[0] = 3;
+    SetFaceTemplateNumber(105);
+    CommitEditRecord();
+    BackupEditRecord();
+    SetWindowCallback(&ctrl_, &owner_, &FaceOwner::End);
+    ctrl_.SetUp();
+    ctrl_.OpenGenderFacePage();
+  }
+  void TearDown() override {
+    *GetModelViewerContext() = ModelViewerContext{};
+    DestroyPadStateBlock();
+    EditBushouFaceTest::TearDown();
+  }
+  void Keys(uint32_t fresh) {
+    pads_->pads[0].pressed = fresh;
+    pads_->pads[0].repeat = fresh;
+    pads_->pads[0].held = fresh;
+  }
+  void Focus(int32_t button) {
+    CEditBushouGenderFaceWin& w = ctrl_.overview;
+    w.buttons.SetFocus(button == kFaceOverviewCompletion ? static_cast<CButton*>(&w.completionButton)
+                                                         : &w.partButtons[button],
+                       true);
+  }
+  // The viewer done with its model: it shows no officer that loads.
+  static void ViewerIdle() { GetModelViewerContext()->officerId = -1; }
+  static bool InChain(const CEditBushouGenderFaceWin& w, const CButton* button) {
+    for (const CButton* b = w.buttons.head; b != nullptr; b = static_cast<const CButton*>(b->next)) {
+      if (b == button) return true;
+    }
+    return false;
+  }
+
+  PadStateBlock* pads_ = nullptr;
+  ScopedServices<&GetUiServices, &InstallUiServices> services_;
+  CEditBushouGenderFaceCtrl ctrl_;
+  FaceOwner owner_;
+};
+
+TEST_F(EditBushouFacePageTest, TheOverviewShowsTheGendersButtons) {
+  CEditBushouGenderFaceWin& w = ctrl_.overview;
+  EXPECT_EQ(w.items[0].code, 1);
+  EXPECT_EQ(w.items[11].code, 11);
+  for (const bool female : {false, true}) {
+    Focus(8);
+    w.LayOut(female);
+    for (int32_t b = 0; b < kFacePartButtons; ++b) {
+      const bool present = GetFaceOverviewButtonY(b, female) >= 0.0f;
+      EXPECT_EQ(InChain(w, &w.partButtons[b]), present) << female << " " << b;
+      if (present) {
+        EXPECT_EQ(w.partButtons[b].y, GetFaceOverviewButtonY(b, female));
+      }
+    }
+    EXPECT_TRUE(InChain(w, &w.completionButton));
+    // Button 8 (mustache and beard) stays focused on a male record only.
+    EXPECT_EQ(w.FocusedId(), female ? 0 : 8);
+  }
+}
+
+TEST_F(EditBushouFacePageTest, ALockedPartRefusesTheDecide) {
+  CEditBushouGenderFaceWin& w = ctrl_.overview;
+  Record()->data.appearanceWords[0] = 2;  // the outline
+  const int32_t offset = GetEditPartCellOffset(0, 0, 2);
+  ASSERT_GE(offset, 0);
+  reinterpret_cast<uint8_t*>(GetEditTable()->block.partCells)[offset + 14] |= 0x4;
+  w.OnActivate();
+  const uint32_t decide = GetButtonMaskA(pads_);
+  const struct {
+    int32_t button, event, sound;
+  } kCases[] = {{2, EDIT_FACE_NONE, 7}, {3, EDIT_FACE_DECIDE, 3}, {kFaceOverviewCompletion, EDIT_FACE_DECIDE, 3}};
+  for (const auto& c : kCases) {
+    Focus(c.button);
+    g_sounds.clear();
+    Keys(decide);
+    EXPECT_EQ(w.ReadOverviewInput(), c.event) << c.button;
+    EXPECT_EQ(g_sounds, std::vector<int32_t>{c.sound}) << c.button;
+  }
+}
+
+TEST_F(EditBushouFacePageTest, TheTemplateListPreviewsAndCancelRestores) {
+  Focus(0);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  ASSERT_EQ(ctrl_.listOpen, 1);
+  const CUiListBase* list = ctrl_.templateList.Data();
+  ASSERT_GT(list->count, 0);
+  for (int32_t i = 0; i < list->count; ++i) {
+    EXPECT_TRUE(UiFilteringFunc::PresetEditBushou::IsValidEachGender(list->sequence[i], 0)) << list->sequence[i];
+  }
+  EXPECT_EQ(ctrl_.templateList.GetCurrentItem(), 105) << "on the record's template";
+  EXPECT_EQ(Record()->data.appearanceWords[0], 105) << "shown at once";
+  ASSERT_TRUE(IsViewerContentLoading(GetModelViewerContext())) << "the officer is shown anew";
+
+  // While the viewer loads, the list's events are dropped.
+  ASSERT_TRUE(ctrl_.templateList.OnDown(true));
+  ctrl_.OnTemplateListEvent(EDIT_FACE_DOWN);
+  ctrl_.OnTemplateListEvent(EDIT_FACE_CANCEL);
+  EXPECT_EQ(Record()->data.appearanceWords[0], 105);
+  EXPECT_EQ(ctrl_.listOpen, 1);
+  ViewerIdle();
+  ctrl_.OnTemplateListEvent(EDIT_FACE_DOWN);
+  EXPECT_EQ(Record()->data.appearanceWords[0], 106);
+  EXPECT_EQ(GetFaceTemplateNumber(), 106);
+  ViewerIdle();
+  ctrl_.OnTemplateListEvent(EDIT_FACE_CANCEL);
+  EXPECT_EQ(ctrl_.listOpen, 0);
+  EXPECT_TRUE(ctrl_.overview.IsShown());
+  EXPECT_EQ(Record()->data.appearanceWords[0], 3) << "back to the record before the list";
+  EXPECT_EQ(GetFaceTemplateNumber(), 105);
+
+  // Decide keeps it; the page's cancel still restores the committed copy.
+  ViewerIdle();
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  ASSERT_TRUE(ctrl_.templateList.OnDown(true));
+  ViewerIdle();
+  ctrl_.OnTemplateListEvent(EDIT_FACE_DOWN);
+  ViewerIdle();
+  ctrl_.OnTemplateListEvent(1);
+  EXPECT_EQ(Record()->data.appearanceWords[0], 106);
+  ctrl_.OnOverviewEvent(EDIT_FACE_CANCEL);
+  EXPECT_EQ(owner_.ended, 1);
+  EXPECT_EQ(Record()->data.appearanceWords[0], 3);
+}
+
+TEST_F(EditBushouFacePageTest, CompletionCommitsAndPartPagesWait) {
+  Record()->data.appearanceWords[0] = 9;
+  for (int32_t b = 1; b < kFacePartButtons; ++b) {
+    Focus(b);
+    g_sounds.clear();
+    ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+    EXPECT_EQ(g_sounds, std::vector<int32_t>{7}) << b;
+  }
+  EXPECT_EQ(owner_.ended, 0);
+  Focus(kFaceOverviewCompletion);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  EXPECT_EQ(owner_.ended, 1);
+  EXPECT_EQ(GetEditWorkOfficer(1)->data.appearanceWords[0], 9);
+  ctrl_.CloseGenderFacePage();
+  EXPECT_FALSE(ctrl_.overview.IsShown());
+}
+
+}  // namespace edit_bushou_face_test

@@ -61,7 +61,7 @@ class CActMainModelObject : public CActModelObjectBase {
   // Every row slot of the block being built back to none (the stencil tag
   // stays): called before the frame's publishing, so a value not published
   // this frame does not point at a row another actor now fills.
-  virtual void ClearBuiltSlots();
+  void ClearBuiltSlots() override;
 
   uint8_t stencilTag[kActorFrameBuffers] = {0, 0, 0};  // stencil reference written while drawn
   uint8_t rimSlot[kActorFrameBuffers] = {kNoActorParamRow, kNoActorParamRow, kNoActorParamRow};

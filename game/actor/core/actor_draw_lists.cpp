@@ -208,6 +208,9 @@ void BeginActorDrawFrame(ActorDrawSet* set, CActModuleModelBase* const* drawable
   if (drawables == nullptr) return;
   for (CActModuleModelBase* const* it = drawables; *it != nullptr; ++it) {
     CActModuleModelBase* model = *it;
+    // Rows kept from three frames ago now belong to whoever appends first:
+    // only what the model publishes again this frame is drawn with.
+    if (CActModelObjectBase* object = model->GetDrawModelObject()) object->ClearBuiltSlots();
     if (!IsModelDrawableInView(model, 0) && !IsModelDrawableInView(model, 1)) continue;
     model->UpdateColours();
     model->ColourHookA();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_queries.h"
 
 namespace {
 
@@ -11,6 +12,8 @@ using hxgl::S_VECTOR4;
 
 constexpr float kNearZero = 1.1920929e-5f;
 constexpr uint8_t kObjectStateInUse = 0x1;
+constexpr uint32_t kModeFlagNoPlayerTextures = 0x2;  // bit 1
+constexpr uint32_t kModeFlagNoMaterial = 0x8;        // bit 3
 
 const S_VECTOR4 kWorldUp{0.0f, 1.0f, 0.0f, 0.0f};
 
@@ -66,6 +69,31 @@ S_VECTOR4 GroundAt(const GroundProbes& probes, const S_VECTOR4& point) {
 
 bool IsStatusModeTwo(const CActModuleStatusBase* status) {
   return status != nullptr && (status->objectFlags & kObjectStateInUse) != 0 && status->objectState == 2;
+}
+
+bool HasDistanceDetail(int32_t kind) {
+  return !(kind == 23 || kind == 24 || kind == 28 || kind == 29 || (kind >= 91 && kind <= 93) || kind == 106);
+}
+
+float ModelMaterialValue(uint32_t modeFlags, int32_t category, int32_t bodyId) {
+  if ((modeFlags & kModeFlagNoMaterial) != 0) return -16.0f;
+  if (category != 0) return 0.0f;
+  return IsPersonBodyId(bodyId) ? -1.0f : 0.0f;
+}
+
+bool UsesPlayerTextures(uint32_t modeFlags, int32_t category, int32_t kind, int32_t bodyId) {
+  return category == 0 && !(kind >= 91 && kind <= 93) && (modeFlags & kModeFlagNoPlayerTextures) == 0 &&
+         IsPersonBodyId(bodyId) && !IsCloneKind(kind);
+}
+
+int32_t CombinedModelIndex(int32_t c, int32_t a, int32_t b) {
+  if (c < 0 || c >= 3600 || a < 0 || a >= 150 || b < 0 || b > 7) return -1;
+  return c * 1200 + a * 8 + b;
+}
+
+void EditShadeValues(uint8_t byte, float* shade, float* second) {
+  if (shade != nullptr) *shade = static_cast<float>(byte < 4 ? byte : 4) * 0.25f;
+  if (second != nullptr) *second = byte >= 5 ? static_cast<float>(byte - 5) / 5.0f : 0.0f;
 }
 
 int32_t BuildFrameFromForward(const S_VECTOR4& forward, float blend, S_VECTOR4* side, S_VECTOR4* up,

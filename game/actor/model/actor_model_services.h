@@ -20,6 +20,29 @@ class CActModuleStatusBase;
 // Bit 0 of the object flag byte set with object state 2; false for none.
 bool IsStatusModeTwo(const CActModuleStatusBase* status);
 
+// ---- the model code's small shared rules ("kind" is the Status kind code,
+// the body id the Status module's, the mode flags the game mode's)
+
+// Body ids 0..99 are people.
+inline bool IsPersonBodyId(int32_t bodyId) { return bodyId >= 0 && bodyId <= 99; }
+// Kinds whose detail never changes with distance answer false: 23, 24,
+// 28, 29, 91..93 and 106.
+bool HasDistanceDetail(int32_t kind);
+// The material value the model writes into its materials: -16 under game
+// mode flag bit 3; else 0 for a category other than 0; else -1 for a
+// person's body, 0 for another.
+float ModelMaterialValue(uint32_t modeFlags, int32_t category, int32_t bodyId);
+// Whether the model shows the player's textures: category 0, a person's
+// body, game mode flag bit 1 clear, and neither a kind 91..93 nor a copy
+// (67..86).
+bool UsesPlayerTextures(uint32_t modeFlags, int32_t category, int32_t kind, int32_t bodyId);
+// c x 1,200 + a x 8 + b for c 0..3,599, a 0..149 and b 0..7 (a block of
+// 1,200 per c, eight per a); -1 outside those ranges.
+int32_t CombinedModelIndex(int32_t c, int32_t a, int32_t b);
+// The two shade values of an appearance byte: min(byte, 4) x 0.25, and
+// (byte - 5) / 5 from 5 up, else 0.
+void EditShadeValues(uint8_t byte, float* shade, float* second);
+
 // The frame of a body facing `forward` on a slope: side = forward x
 // (0, 1, 0) normalised; up = normalise(u (1 - blend) + (0, 1, 0) blend)
 // where u, side x forward, is the up that stands square on the slope (so

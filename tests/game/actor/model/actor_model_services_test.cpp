@@ -45,6 +45,53 @@ TEST(ActorModelServices, StatusModeTwoNeedsTheInUseBitAndState2) {
   EXPECT_FALSE(IsStatusModeTwo(nullptr));
 }
 
+TEST(ActorModelServices, SharedModelRulesByKindBodyAndMode) {
+  const struct {
+    uint32_t mode;
+    int32_t category, kind, body;
+    float material;
+    bool playerTextures;
+  } cases[] = {
+      {0x0, 0, 1, 0, -1.0f, true},     {0x0, 0, 1, 99, -1.0f, true},    {0x0, 0, 1, 100, 0.0f, false},
+      {0x0, 0, 1, -1, 0.0f, false},    {0x8, 0, 1, 5, -16.0f, true},    {0x8, 3, 1, 5, -16.0f, false},
+      {0x0, 1, 1, 5, 0.0f, false},     {0x2, 0, 1, 5, -1.0f, false},    {0x0, 0, 92, 5, -1.0f, false},
+      {0x0, 0, 67, 5, -1.0f, false},   {0x0, 0, 86, 5, -1.0f, false},   {0x0, 0, 87, 5, -1.0f, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.mode << " " << c.category << " " << c.kind << " " << c.body);
+    EXPECT_EQ(ModelMaterialValue(c.mode, c.category, c.body), c.material);
+    EXPECT_EQ(UsesPlayerTextures(c.mode, c.category, c.kind, c.body), c.playerTextures);
+  }
+  const struct {
+    int32_t kind;
+    bool detail;
+  } details[] = {{22, true},  {23, false}, {24, false}, {25, true},  {28, false}, {29, false}, {30, true},
+                 {90, true},  {91, false}, {93, false}, {94, true},  {105, true}, {106, false}, {107, true}};
+  for (const auto& c : details) EXPECT_EQ(HasDistanceDetail(c.kind), c.detail) << c.kind;
+}
+
+TEST(ActorModelServices, CombinedIndexAndEditShadeValues) {
+  const struct {
+    int32_t c, a, b, expected;
+  } indices[] = {{0, 0, 0, 0},         {2, 3, 4, 2428},  {3599, 149, 7, 3599 * 1200 + 1199},
+                 {3600, 0, 0, -1},     {0, 150, 0, -1},  {0, 0, 8, -1},
+                 {-1, 0, 0, -1},       {0, -1, 0, -1},   {0, 0, -1, -1}};
+  for (const auto& c : indices) EXPECT_EQ(CombinedModelIndex(c.c, c.a, c.b), c.expected) << c.c << " " << c.a;
+
+  const struct {
+    uint8_t byte;
+    float shade, second;
+  } shades[] = {{0, 0.0f, 0.0f}, {3, 0.75f, 0.0f}, {4, 1.0f, 0.0f}, {5, 1.0f, 0.0f}, {9, 1.0f, 0.8f},
+                {255, 1.0f, 50.0f}};
+  for (const auto& c : shades) {
+    float shade = -1.0f, second = -1.0f;
+    EditShadeValues(c.byte, &shade, &second);
+    EXPECT_FLOAT_EQ(shade, c.shade) << int{c.byte};
+    EXPECT_FLOAT_EQ(second, c.second) << int{c.byte};
+  }
+  EditShadeValues(7, nullptr, nullptr);
+}
+
 TEST(ActorModelServices, FrameFromForwardIsOrthonormalAndBlendsTowardUpright) {
   const float r = std::sqrt(0.5f);
   const struct {

@@ -27,6 +27,7 @@ class FakeDrawModel : public CActModuleModelBase {
   bool IsEventActor() override { return event; }
   bool PassesStatusTest() override { return usesParts; }
   CActModelObjectBase* GetDrawSecondModelObject() override { return shadowObject; }
+  CActModelObjectBase* GetDrawModelObject() override { return drawObject; }
   const hxgl::S_MATRIX44* GetBoundingBox() override { return &box; }
   void UpdateColours() override { ++colourCalls; }
   void FetchViewTint(int32_t) override { ++paramCalls; }
@@ -55,6 +56,7 @@ class FakeDrawModel : public CActModuleModelBase {
   bool event = false;
   bool usesParts = false;
   CActModelObjectBase* shadowObject = nullptr;
+  CActModelObjectBase* drawObject = nullptr;
   int32_t colourCalls = 0;
   int32_t paramCalls = 0;
   int32_t lastView = -1;

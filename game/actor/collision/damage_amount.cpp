@@ -49,6 +49,26 @@ int32_t RelationIndex(int32_t side, CActDataBase* other) {
   return relation >= 0 && relation <= kLastRelation ? relation : 0;
 }
 
+constexpr int32_t kDamageClasses = 5;
+// Percent by attacker class (rows) and victim class (columns): the battle
+// table while the current unit record's type is 0..11, the other after.
+constexpr float kBattleClassRate[kDamageClasses][kDamageClasses] = {
+    {0, 0, 10, 20, 100}, {0, 0, 1, 1, 25}, {2, 2, 4, 4, 25}, {2, 2, 2, 4, 10}, {0.5f, 0.5f, 0.1f, 0.25f, 1},
+};
+constexpr float kOtherClassRate[kDamageClasses][kDamageClasses] = {
+    {0, 0, 10, 20, 100}, {0, 0, 1, 1, 25}, {1, 1, 1, 1, 20}, {1, 1, 0.5f, 1, 5}, {0.5f, 0.5f, 0.1f, 0.25f, 1},
+};
+constexpr uint32_t kSecondClassFlag = 0x10;
+constexpr uint32_t kSecondGuardClassFlag = 0x1;
+
+bool IsObjectDamageKind(int32_t kind) { return kind == 43 || kind == 44; }
+
+// Character ids that count as class 3 without the officer bit.
+bool IsClassThreeCharacter(int32_t id) {
+  return (id >= 2060 && id <= 2064) || id == 2078 || id == 2080 || id == 2099 || id == 2100 || id == 2104 ||
+         id == 2105 || (id >= 2264 && id <= 2295);
+}
+
 }  // namespace
 
 // --------------------------------------------------- officer abilities
@@ -79,6 +99,37 @@ void ComputePowerDamage(DamageContext* context) {
     if (defence > 0.0f && std::isfinite(defence)) damage /= defence;
   }
   context->damage = damage;
+}
+
+int32_t ActorDamageClass(CActDataBase* actor) {
+  CActModuleStatusBase* status = actor->GetStatus();
+  const uint32_t first = status->FirstFlags();
+  const uint32_t second = status->SecondFlags();
+  const bool officer = (first & kStatusOfficer) != 0;
+  if ((second & kSecondClassFlag) != 0) return officer ? 1 : 0;
+  if ((second & kSecondGuardClassFlag) != 0) return 2;
+  if (officer) return 3;
+  return IsClassThreeCharacter(status->GetCharaId()) ? 3 : 4;
+}
+
+void ComputeClassDamageRate(DamageContext* context) {
+  if (context == nullptr || context->attacker == nullptr || context->victim == nullptr) return;
+  const int32_t attackerClass = ActorDamageClass(context->attacker);
+  const int32_t victimClass = ActorDamageClass(context->victim);
+  const bool battleTable = GetActorServices().unitKindFlag();
+  const auto& table = battleTable ? kBattleClassRate : kOtherClassRate;
+  float rate = table[attackerClass][victimClass] * 0.01f;
+  if (battleTable && IsObjectDamageKind(context->attacker->GetStatus()->kind)) {
+    rate = IsObjectDamageKind(context->victim->GetStatus()->kind) ? 0.3f : victimClass == 4 ? 0.7f : 0.4f;
+  }
+  // Only unit statuses keep the parameter; another class-0 attacker keeps
+  // the table's rate.
+  if (attackerClass == 0) {
+    if (CActModuleStatusUnitCommon* attacker = DamageUnitStatus(context->attacker)) {
+      rate = rate * attacker->GetParamA() / 1000.0f;
+    }
+  }
+  context->damage = context->victim->GetStatus()->GetMaxLife() * rate;
 }
 
 void ScaleDamageByDifficulty(DamageContext* context) {

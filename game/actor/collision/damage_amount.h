@@ -73,6 +73,19 @@ void ComputeDamage(DamageContext* context);
 // victim unit's parameter B (a parameter B that is not a positive number
 // divides nothing).
 void ComputePowerDamage(DamageContext* context);
+// The damage between two actors by their classes: rate = the class table
+// (the battle table while the current unit record's type is 0..11, else
+// the other) at [attacker class][victim class] / 100; under the battle
+// table an object attacker (kinds 43, 44) takes 0.3 against an object,
+// 0.7 against a class-4 actor and 0.4 against the rest; a class-0
+// attacker scales the rate by its parameter A / 1,000; damage = the
+// victim's maximum life x rate. Nothing without an attacker or a victim.
+// Classes: 0 and 1 the second flag word's 0x10 without and with the
+// officer bit, 2 its 0x1, 3 officers and the listed character ids, 4 the
+// rest (ActorDamageClass).
+void ComputeClassDamageRate(DamageContext* context);
+int32_t ActorDamageClass(CActDataBase* actor);
+
 // Hits between a player and an officer follow the difficulty: a player
 // attacker by the attacking table, a player victim by the defending table,
 // both indexed by the difficulty selector 0..5 and the affinity relation

@@ -34,6 +34,15 @@ void CActMainModelObject::ResetFrameSlots() {
   }
 }
 
+void CActMainModelObject::ClearBuiltSlots() {
+  const uint32_t f = RenderFrameBeingBuilt() % kActorFrameBuffers;
+  rimSlot[f] = kNoActorParamRow;
+  shadeSlot[f] = kNoActorParamRow;
+  colourIndex[f] = kNoColourIndex;
+  blendSlot[f] = kNoActorParamRow;
+  controllerSlot[f] = kNoActorParamRow;
+}
+
 void CActMainModelObject::ReleaseOwnedParts() {
   SetDirtSource(nullptr);
   // The release queue dropped the set's references on its cloth objects
@@ -48,6 +57,11 @@ void CActMainModelObject::ReleaseOwnedParts() {
 // -------------------------------------------------------------- the dirt object
 
 CActDirtModelObject::~CActDirtModelObject() { hxgl::HoldTexContext(&dirtSource, nullptr); }
+
+void CActDirtModelObject::ClearBuiltSlots() {
+  CActMainModelObject::ClearBuiltSlots();
+  dirtSlot[RenderFrameBeingBuilt() % kActorFrameBuffers] = kNoActorParamRow;
+}
 
 void CActDirtModelObject::SetDirtSource(hxgl::CDX9TexContext* list) { hxgl::HoldTexContext(&dirtSource, list); }
 

@@ -58,6 +58,10 @@ class CActMainModelObject : public CActModelObjectBase {
   void SetColourIndex(int16_t index) { colourIndex[RenderFrameBeingBuilt()] = index; }
   void SetBlendSlot(uint8_t slot) { blendSlot[RenderFrameBeingBuilt()] = slot; }
   void SetControllerSlot(uint8_t slot) { controllerSlot[RenderFrameBeingBuilt()] = slot; }
+  // Every row slot of the block being built back to none (the stencil tag
+  // stays): called before the frame's publishing, so a value not published
+  // this frame does not point at a row another actor now fills.
+  void ClearBuiltSlots() override;
 
   uint8_t stencilTag[kActorFrameBuffers] = {0, 0, 0};  // stencil reference written while drawn
   uint8_t rimSlot[kActorFrameBuffers] = {kNoActorParamRow, kNoActorParamRow, kNoActorParamRow};
@@ -78,6 +82,7 @@ class CActDirtModelObject final : public CActMainModelObject {
   ~CActDirtModelObject() override;
 
   void SetDirtSlot(uint8_t slot) override { dirtSlot[RenderFrameBeingBuilt()] = slot; }
+  void ClearBuiltSlots() override;
   // Holds a reference on the list (null lets it go).
   void SetDirtSource(hxgl::CDX9TexContext* list) override;
   bool HasDirt() const override { return true; }

@@ -13,6 +13,7 @@
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_draw_set.h"
+#include "game/actor/core/actor_frame_params.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_shader_entries.h"
@@ -199,12 +200,17 @@ void BeginActorDrawFrame(ActorDrawSet* set, CActModuleModelBase* const* drawable
   const ActorServices& services = GetActorServices();
   const uint32_t f = FrameOf(services.renderFrameCounter());
   for (uint32_t& counter : set->lists.counters[f]) counter = 0;
+  // The parameter tables of the block being built fill from row 0 again.
+  BeginActorFrameParams(set);
   // The caster limit is per frame: the frame's submission opens empty.
   GetSceneShadowCasterList().Clear();
   if (ShadowSubmissionBlock* block = services.shadowSubmissionBlock()) block->Clear();
   if (drawables == nullptr) return;
   for (CActModuleModelBase* const* it = drawables; *it != nullptr; ++it) {
     CActModuleModelBase* model = *it;
+    // Rows kept from three frames ago now belong to whoever appends first:
+    // only what the model publishes again this frame is drawn with.
+    if (CActModelObjectBase* object = model->GetDrawModelObject()) object->ClearBuiltSlots();
     if (!IsModelDrawableInView(model, 0) && !IsModelDrawableInView(model, 1)) continue;
     model->UpdateColours();
     model->ColourHookA();

@@ -8,6 +8,7 @@
 #include "game/actor/core/act_pair_base.h"
 #include "game/actor/core/actor_lead_links.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_model_list.h"
 #include "game/actor/core/actor_model_step.h"
 #include "game/actor/core/actor_pair_steps.h"
 #include "game/actor/core/actor_contacts.h"
@@ -219,7 +220,7 @@ void UpdateActorsFinish() {
   ActorManager* manager = Manager();
   if (manager == nullptr) return;
   EndModelChannels(&manager->frame.scheduler);
-  ForEachDrawable(manager, [](CActModuleModelBase* model) { model->FinishFrame(); });
+  ForEachModelModule(manager->frame.drawables);
   ForEachPair(manager->pairs.allPairs, [](CActPairBase* pair) { pair->StepFinish(); });
   ForEachActor(manager->registered, kActorSlotCount, [](CActDataBase* actor) {
     if ((actor->GetStatus()->FirstFlags() & kStatusNoEffectEnd) == 0) actor->GetEffect()->Update();
@@ -260,7 +261,7 @@ void UpdateActorsRestSimple() {
   JoinRtRigWorker(manager);
   DispatchSortedModelWork(scheduler, RenderFrameBlock());
   EndModelChannels(scheduler);
-  ForEachDrawable(manager, [](CActModuleModelBase* model) { model->FinishFrame(); });
+  ForEachModelModule(manager->frame.drawables);
   AdvanceActorClock();
   ForEachActor(registered, kActorSlotCount, &ActorFrameEndStep);
 }

@@ -1023,6 +1023,11 @@ struct ActorServices {
   CActActSeqBase* (*constructActionSequence)(int32_t slot, void* block) = [](int32_t, void*) -> CActActSeqBase* {
     return nullptr;
   };
+
+  // ---- the battle's unit record (awaits the game data's scene request)
+  // Whether the game's current unit record exists and its type is 0..11;
+  // false without one.
+  bool (*unitKindFlag)() = []() { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -27,6 +27,9 @@ class CActModelObjectBase : public hxgl::CModelObject {
   // Slot 9: what the derived object gives back after its instance
   // resources (slot 6) went; nothing here.
   virtual void ReleaseOwnedParts() {}
+  // The row slots of the render-queue block being built back to none;
+  // nothing here: only the actor render objects keep row slots.
+  virtual void ClearBuiltSlots() {}
 
   CActModelObjectBase* nextReleased = nullptr;  // link while queued
   // Bookkeeping the owner keeps while the object is in use; reset when the

@@ -43,9 +43,9 @@ uint8_t* TakeScratch(RtRigContext* context, uint32_t bytes) {
   return context->scratchBase + start;
 }
 
-const RigRecord* FindRigRecord(const RtRigContext* context, int32_t rigId) {
-  if (!IsRigId(rigId)) return nullptr;
-  for (const RigRecord& record : context->data.records) {
+const RigRecord* FindRigRecord(const RigDataArea* area, int32_t rigId) {
+  if (area == nullptr || !IsRigId(rigId)) return nullptr;
+  for (const RigRecord& record : area->records) {
     if (record.modelId == rigId) return &record;
   }
   return nullptr;
@@ -57,7 +57,7 @@ const RigRecord* FindRigRecord(const RtRigContext* context, int32_t rigId) {
 int64_t CopyRigData(RtRigContext* context, int32_t rigId, uint8_t* copy) {
   int64_t copied = -1;
   Enter(context);
-  const RigRecord* record = FindRigRecord(context, rigId);
+  const RigRecord* record = FindRigRecord(&context->data, rigId);
   if (record != nullptr && record->data != nullptr && record->size >= kRigHeaderBytes) {
     uint32_t bytes = 0;
     memcpy(&bytes, static_cast<const uint8_t*>(record->data) + kRigSizeWordOffset, sizeof bytes);
@@ -136,6 +136,11 @@ void CloseRigDataArea(RigDataArea* area) {
 void OpenRigDataArea(RigDataArea* area) { area->closing.store(0); }
 
 }  // namespace
+
+void* FindLoadedRigData(const RigDataArea* area, int32_t rigId) {
+  const RigRecord* record = FindRigRecord(area, rigId);
+  return record != nullptr ? record->data : nullptr;
+}
 
 bool BeginRigDataRead(RigDataArea* area) {
   area->readers.fetch_add(1);

@@ -76,6 +76,11 @@ struct RigDataArea {
 bool BeginRigDataRead(RigDataArea* area);
 void EndRigDataRead(RigDataArea* area);
 
+// The data of the record whose rig id (0..21,246) is `rigId`; null for
+// another id, an id no record holds, or no area. Read under the lock the
+// records are written under: the loader may free the data otherwise.
+void* FindLoadedRigData(const RigDataArea* area, int32_t rigId);
+
 class RigDataReadScope {
  public:
   explicit RigDataReadScope(RigDataArea* area) : area_(area), open_(BeginRigDataRead(area)) {}

@@ -1,5 +1,7 @@
 #include "game/actor/status/act_module_status_object.h"
 
+#include "game/actor/core/act_data.h"
+
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleStatusObject::~CActModuleStatusObject() = default;
 
@@ -14,4 +16,11 @@ int32_t CActModuleStatusObject::Reset() {
   point[3] = 1.0f;
   costumeId = 0;
   return CActModuleStatusBase::Reset();
+}
+
+int32_t GetLinkedActorSide(const CActModuleStatusObject* status) {
+  if (status == nullptr) return -1;
+  CActDataBase* owner = status->ownerLink.Get();
+  if (owner == nullptr) return -1;
+  return owner->GetStatus()->PlayerSlotFromFlags();
 }

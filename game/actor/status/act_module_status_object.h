@@ -34,3 +34,8 @@ class CActModuleStatusObject : public CActModuleStatusBase {
   float point[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   int32_t costumeId = 0;
 };
+
+// The player slot of the object's owner: 0 or 1 for an owner that player
+// 1 or 2 controls (the owner's first flag word 0x1, 0x2); -1 for the
+// computer's, for an owner that left play and without an owner or object.
+int32_t GetLinkedActorSide(const CActModuleStatusObject* status);

@@ -784,6 +784,31 @@ TEST_F(DamageCollisionTest, HitStopSlowDownAndStun) {
   EXPECT_FALSE(stun->IsActive());
 }
 
+TEST_F(DamageCollisionTest, AnObjectsLinkedSideIsItsOwnersPlayerSlot) {
+  DamageUnit* player1 = Unit(0, 0);
+  DamageUnit* player2 = Unit(1, 1);
+  DamageUnit* computer = Unit(2, 0);
+  ASSERT_TRUE(player1 && player2 && computer);
+  player1->status.SetFlags(0x1, 0);
+  player2->status.SetFlags(0x2, 0);
+  struct Case {
+    CActDataBase* owner;
+    int32_t expected;
+  } const cases[] = {{player1, 0}, {player2, 1}, {computer, -1}, {nullptr, -1}};
+  int32_t index = 1252;
+  for (const Case& c : cases) {
+    DamageShot* shot = Shot(index++, -1, c.owner);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(GetLinkedActorSide(&shot->status), c.expected) << index;
+  }
+  // An owner that left play links no side.
+  DamageShot* orphan = Shot(index, -1, player1);
+  ASSERT_NE(orphan, nullptr);
+  orphan->status.ownerLink.link.handle ^= 0x1000000u;
+  EXPECT_EQ(GetLinkedActorSide(&orphan->status), -1);
+  EXPECT_EQ(GetLinkedActorSide(nullptr), -1);
+}
+
 TEST_F(DamageCollisionTest, DamagePairsAreSettledPlayerBucketsFirstInQueueOrder) {
   DamageUnit* player1 = Unit(0, 0);
   DamageUnit* player2 = Unit(1, 1);

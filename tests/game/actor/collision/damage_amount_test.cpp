@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "game/actor/action/damage_scaling.h"
 #include "game/actor/collision/act_collide_damage.h"
@@ -334,6 +335,78 @@ TEST_F(DamageAmountTest, ThePowerStepWeighsAttackerLevelAndDefence) {
     ComputePowerDamage(&context);
     EXPECT_NEAR(context.damage, c.expected, 1e-3f) << c.name;
   }
+}
+
+int32_t g_classCharacters[150];
+bool g_classBattleTable = false;
+
+TEST_F(DamageAmountTest, TheClassRateWeighsTheVictimsLifeByBothClasses) {
+  DamageCommander* master = Fighter(0, 0);
+  DamageCommander* victim = Fighter(1, 1);
+  ASSERT_TRUE(master && victim);
+  for (int32_t& c : g_classCharacters) c = -1;
+  services_->unitRecord = [](int32_t unit, ActorUnitRecord* out) {
+    if (unit < 0 || unit >= 150) return false;
+    *out = ActorUnitRecord{};
+    out->character = g_classCharacters[unit];
+    return true;
+  };
+  services_->unitKindFlag = []() { return g_classBattleTable; };
+  const int32_t commanderKind = master->status.kind;
+  // Flag words and character ids that make each class.
+  struct Who {
+    uint32_t first, second;
+    int32_t character, kind;
+  };
+  const int32_t object = 44;
+  const Who class0{0, 0x10, -1, commanderKind}, class1{kStatusOfficer, 0x10, -1, commanderKind},
+      class2{0, 0x1, -1, commanderKind}, class3{kStatusOfficer, 0, -1, commanderKind},
+      class3ById{0, 0, 2264, commanderKind}, class4{0, 0, 2065, commanderKind}, objectKind{0, 0, -1, object};
+  struct Case {
+    const char* name;
+    Who attacker, target;
+    bool battle;
+    float expected;  // the victim's life is 1,000; the attacker's parameter A 10
+  };
+  const Case cases[] = {
+      {"class 0 on class 4: all of it, by parameter A / 1000", class0, class4, true, 1000.0f * 1.0f * 0.01f},
+      {"class 2 on class 4 in battle", class2, class4, true, 250.0f},
+      {"class 2 on class 4 otherwise", class2, class4, false, 200.0f},
+      {"class 3 by character id on class 2 in battle", class3ById, class2, true, 20.0f},
+      {"class 3 by character id on class 2 otherwise", class3ById, class2, false, 5.0f},
+      {"officer class 1 is not scaled", class1, class4, true, 250.0f},
+      {"class 4 on an officer", class4, class3, false, 2.5f},
+      {"object on object", objectKind, objectKind, true, 300.0f},
+      {"object on class 4", objectKind, class4, true, 700.0f},
+      {"object on another class", objectKind, class3, true, 400.0f},
+      {"object outside battle: the table", objectKind, class4, false, 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto [unit, who] : {std::pair{master, c.attacker}, std::pair{victim, c.target}}) {
+      unit->status.ClearFlags(~0u, ~0u);
+      unit->status.SetFlags(who.first, who.second);
+      unit->status.kind = who.kind;
+      g_classCharacters[unit->status.index] = who.character;
+    }
+    g_classBattleTable = c.battle;
+    DamageContext context;
+    context.attacker = master;
+    context.victim = victim;
+    ComputeClassDamageRate(&context);
+    EXPECT_NEAR(context.damage, c.expected, 1e-3f);
+  }
+  master->status.kind = victim->status.kind = commanderKind;
+  // Without either actor nothing is computed.
+  DamageContext alone;
+  alone.damage = 7.0f;
+  alone.victim = victim;
+  ComputeClassDamageRate(&alone);
+  alone.attacker = master;
+  alone.victim = nullptr;
+  ComputeClassDamageRate(&alone);
+  EXPECT_EQ(alone.damage, 7.0f);
+  ComputeClassDamageRate(nullptr);
 }
 
 // --------------------------------------------------------- end to end

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/actor_draw_set.h"
+#include "game/actor/core/actor_frame_params.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_prim_draw.h"
 #include "game/actor/core/actor_services.h"
@@ -151,6 +153,31 @@ TEST_F(ActorDrawListsTest, FramePreparationCallsColoursOnceForModelsDrawnSomewhe
   EXPECT_EQ(culledInBoth.colourCalls, 0);
   EXPECT_EQ(set_->lists.counters[1][3], 0u);  // frame 4 mod 3
   EXPECT_EQ(set_->lists.counters[0][3], 7u);
+}
+
+// A frame's preparation drops every drawable's rows of the block being
+// built (even one drawn nowhere) and opens that block's tables empty.
+TEST_F(ActorDrawListsTest, FramePreparationDropsLastRoundsRowsAndEmptiesTheTables) {
+  CActDirtModelObject shownObject, hiddenObject;
+  FakeDrawModel shown, hidden, without;
+  hidden.SetFlags(0x30);
+  shown.drawObject = &shownObject;
+  hidden.drawObject = &hiddenObject;
+  for (CActDirtModelObject* object : {&shownObject, &hiddenObject}) {
+    object->SetRimSlot(3);
+    object->SetColourIndex(600);
+    object->SetDirtSlot(2);
+  }
+  for (int32_t i = 0; i < 5; ++i) AddDirtParams(set_.get(), {1, 1, 1, 1});
+  CActModuleModelBase* drawables[4] = {&shown, &hidden, &without, nullptr};
+  BeginActorDrawFrame(set_.get(), drawables);
+  const uint32_t f = RenderFrameBeingBuilt();
+  for (CActDirtModelObject* object : {&shownObject, &hiddenObject}) {
+    EXPECT_EQ(object->rimSlot[f], kNoActorParamRow);
+    EXPECT_EQ(object->colourIndex[f], kNoColourIndex);
+    EXPECT_EQ(object->dirtSlot[f], kNoActorParamRow);
+  }
+  EXPECT_EQ(AddDirtParams(set_.get(), {2, 2, 2, 2}), 0);
 }
 
 TEST_F(ActorDrawListsTest, TheReservedCommandAndTheNodesAreGivenBack) {

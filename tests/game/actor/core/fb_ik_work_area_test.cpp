@@ -120,4 +120,30 @@ TEST_F(FbIkWorkAreaTest, AShortHeapLeavesEmptyAllocatorsAndNullPoses) {
   EXPECT_EQ(Heap().GetFreeBytes(), smallBaseline);
 }
 
+TEST(FbIkRingTake, AnEmptyRingYieldsNoneAndKeepsItsReadPosition) {
+  FbIkRing<int32_t, 3> ring;
+  int32_t out = 42;
+  EXPECT_FALSE(ring.Take(&out));
+  EXPECT_EQ(out, 42);
+  EXPECT_EQ(ring.head, 0u);
+  // Items come out in the order they went in, across the end of the storage.
+  for (int32_t round = 0; round < 3; ++round) {
+    ASSERT_TRUE(ring.Push(round * 10));
+    ASSERT_TRUE(ring.Push(round * 10 + 1));
+    ASSERT_TRUE(ring.Take(&out));
+    EXPECT_EQ(out, round * 10);
+    ASSERT_TRUE(ring.Take(&out));
+    EXPECT_EQ(out, round * 10 + 1);
+    const uint32_t head = ring.head;
+    EXPECT_FALSE(ring.Take(&out));
+    EXPECT_EQ(ring.head, head);
+    EXPECT_EQ(ring.count, 0u);
+  }
+  // A full ring refuses the push and keeps its items.
+  for (int32_t i = 0; i < 3; ++i) ASSERT_TRUE(ring.Push(i));
+  EXPECT_FALSE(ring.Push(9));
+  ASSERT_TRUE(ring.Take(&out));
+  EXPECT_EQ(out, 0);
+}
+
 }  // namespace

@@ -310,4 +310,21 @@ TEST(RtRigProgramChoice, IdRangesPickTheProgram) {
   for (const auto& c : cases) EXPECT_EQ(RtRigProgramFor(c.id), c.kind) << c.id;
 }
 
+TEST(FindLoadedRigData, AnswersTheDataOfTheRecordHoldingTheId) {
+  RigDataArea area;
+  int32_t first = 0;
+  int32_t last = 0;
+  area.records[3] = RigRecord{0, &first, 1, 4};
+  area.records[11] = RigRecord{kLastRigId, &last, 1, 4};
+  // A free record's id (-1) and ids beyond the rig range name nothing,
+  // even when a record carries them.
+  area.records[5] = RigRecord{kLastRigId + 1, &first, 1, 4};
+  const struct {
+    int32_t id;
+    void* data;
+  } cases[] = {{0, &first}, {kLastRigId, &last}, {-1, nullptr}, {kLastRigId + 1, nullptr}, {77, nullptr}};
+  for (const auto& c : cases) EXPECT_EQ(FindLoadedRigData(&area, c.id), c.data) << c.id;
+  EXPECT_EQ(FindLoadedRigData(nullptr, 0), nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,110 @@
+#pragma once
+// Small services the rig, body IK and status code share with the model
+// modules: the Status mode test, the frame built from a forward axis, the
+// ground alignment of a four-legged body and the release of an
+// interactive IK object's job id.
+//
+// Frames here are rows of an S_MATRIX44: side, up, third, translation.
+// The third axis is side x up, which points against the forward axis the
+// frame is built from.
+
+#include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/vector4.h"
+#include "game/actor/core/fb_ik_work_area.h"
+#include "game/actor/model/act_func_model_fb_ik_inter.h"
+
+class CActModuleStatusBase;
+
+// Bit 0 of the object flag byte set with object state 2; false for none.
+bool IsStatusModeTwo(const CActModuleStatusBase* status);
+
+// ---- the model code's small shared rules ("kind" is the Status kind code,
+// the body id the Status module's, the mode flags the game mode's)
+
+// Body ids 0..99 are people.
+inline bool IsPersonBodyId(int32_t bodyId) { return bodyId >= 0 && bodyId <= 99; }
+// Kinds whose detail never changes with distance answer false: 23, 24,
+// 28, 29, 91..93 and 106.
+bool HasDistanceDetail(int32_t kind);
+// The material value the model writes into its materials: -16 under game
+// mode flag bit 3; else 0 for a category other than 0; else -1 for a
+// person's body, 0 for another.
+float ModelMaterialValue(uint32_t modeFlags, int32_t category, int32_t bodyId);
+// Whether the model shows the player's textures: category 0, a person's
+// body, game mode flag bit 1 clear, and neither a kind 91..93 nor a copy
+// (67..86).
+bool UsesPlayerTextures(uint32_t modeFlags, int32_t category, int32_t kind, int32_t bodyId);
+// c x 1,200 + a x 8 + b for c 0..3,599, a 0..149 and b 0..7 (a block of
+// 1,200 per c, eight per a); -1 outside those ranges.
+int32_t CombinedModelIndex(int32_t c, int32_t a, int32_t b);
+// The two shade values of an appearance byte: min(byte, 4) x 0.25, and
+// (byte - 5) / 5 from 5 up, else 0.
+void EditShadeValues(uint8_t byte, float* shade, float* second);
+
+// The frame of a body facing `forward` on a slope: side = forward x
+// (0, 1, 0) normalised; up = normalise(u (1 - blend) + (0, 1, 0) blend)
+// where u, side x forward, is the up that stands square on the slope (so
+// blend 0 follows the slope, 1 stands upright); third = side x up. -1 and
+// nothing written for a forward shorter than 1.1920929e-5 or one along the
+// vertical (it has no side, and a frame without one would flatten the
+// body), for a blend that leaves no up, or for input that is not finite;
+// else 0.
+int32_t BuildFrameFromForward(const hxgl::S_VECTOR4& forward, float blend, hxgl::S_VECTOR4* side,
+                              hxgl::S_VECTOR4* up, hxgl::S_VECTOR4* third);
+
+// The ground under a probe point: true with the hit in `hit`, false when
+// the probe finds no ground within `distance`.
+using GroundQuery = bool (*)(void* user, const hxgl::S_VECTOR4& point, const hxgl::S_VECTOR4& up, float distance,
+                             hxgl::S_VECTOR4* hit);
+
+struct GroundProbes {
+  float front = 0.0f;     // the front probe lies this far ahead of the origin
+  float back = 0.0f;      // the back probe this far behind it
+  float distance = 0.0f;  // how far each probe searches
+  GroundQuery query = nullptr;
+  void* user = nullptr;
+};
+
+// Places a body on the ground between its front and back probes. The
+// facing d = (sin yaw, 0, cos yaw) of `angles`' yaw (y); the probes at
+// origin + d front and origin - d back are queried (a probe without ground,
+// or without a query, counts as its own point); the body stands on the line
+// between the two hits where the origin lies between the probes (front /
+// (front + back) of the way from the front hit; halfway when they
+// coincide) and faces along it, or along `direction` when the line gives no
+// finite direction. The frame is BuildFrameFromForward's with `blend`; when
+// neither direction gives one the frame is the upright one of the facing.
+// The translation is the placed origin with w = 1. Nothing without `out`.
+void AlignBodyToGround(const hxgl::S_VECTOR4& origin, const GroundProbes& probes, const hxgl::S_VECTOR4& direction,
+                       const hxgl::S_VECTOR4& angles, float blend, hxgl::S_MATRIX44* out);
+
+struct BodyPitch {
+  bool enabled = false;
+  float angle = 0.0f;   // radians
+  float scale = 1.0f;
+  float bodyHeight = 0.0f;
+};
+
+// AlignBodyToGround, then with the pitch on the three axes turn by
+// angle x scale about the side axis, and the translation moves along the
+// turned third axis by half the body height x tan(angle x scale), so the
+// body turns about its pivot rather than about its feet. A turn of a
+// quarter circle or more (no finite tangent) leaves the translation.
+void AlignBodyToGroundPitched(const hxgl::S_VECTOR4& origin, const GroundProbes& probes,
+                              const hxgl::S_VECTOR4& direction, const hxgl::S_VECTOR4& angles, float blend,
+                              const BodyPitch& pitch, hxgl::S_MATRIX44* out);
+
+// Clears the object's blend state (0) and pending word (-1); a job id that
+// is not negative goes back to `ring` (lost when the ring is full) and the
+// object's id becomes -1.
+template <uint32_t N>
+void ReleaseInterIkJobId(CActFuncModelFbIkInter* ik, FbIkRing<int32_t, N>* ring) {
+  if (ik == nullptr) return;
+  ik->blendState = 0;
+  ik->pendingWord = -1;
+  if (ik->jobId < 0) return;
+  if (ring != nullptr) ring->Push(ik->jobId);
+  ik->jobId = -1;
+}

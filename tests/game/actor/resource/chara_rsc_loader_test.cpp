@@ -4,6 +4,8 @@
 #include "tests/game/actor/resource/chara_rsc_loader_fixture.h"
 #include "tests/engine/gfx/recording_test_device.h"
 
+#include <chrono>
+
 #include "game/actor/resource/act_stream_allocator.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_rsc_sync_loads.h"
@@ -820,6 +822,9 @@ std::atomic<int32_t> g_playerLoadsDone{0};
 // reader 0 and under the loader's lock: completing it from the readers'
 // notify instead could meet a later pass whose own job is queued, and the
 // scene would then choose while that job walks.
+// How long a loop over frames waits for the readers to finish their share.
+constexpr std::chrono::seconds kThreadedLoopLimit{120};
+
 void PlayerLoadSceneJob() {
   LoadPlayerCharaRscNow(0);
   CharaRscLoader* loader = GetCharaRscLoader();
@@ -845,7 +850,10 @@ TEST_F(CharaRscLoaderTest, APlayerLoadOnReaderZeroWhileFramesStep) {
   World().posts = {{slot, CHARA_RSC_REQUEST_LOAD}};
   g_playerLoadsDone = 0;
   int32_t requested = 0;
-  for (int32_t frame = 0; g_playerLoadsDone.load() < 300 && frame < 400000; ++frame) {
+  // Bounded by time, not by frames: on a loaded machine the readers may get
+  // few turns in many frames.
+  const auto deadline = std::chrono::steady_clock::now() + kThreadedLoopLimit;
+  for (int32_t frame = 0; g_playerLoadsDone.load() < 300 && std::chrono::steady_clock::now() < deadline; ++frame) {
     Frame();
     // Every few frames, so passes of the loader's own run in between.
     if (frame % 5 == 0 && requested == g_playerLoadsDone.load() && !HasBackReadRequest(0, &PlayerLoadSceneJob)) {
@@ -905,7 +913,8 @@ TEST_F(CharaRscLoaderTest, TwoThousandPassesWithTheSceneReadingAlongside) {
   int32_t passes = 0;
   int32_t reads = 0;
   int32_t previous = 0;
-  for (int32_t frame = 0; passes < 2000 && frame < 400000; ++frame) {
+  const auto deadline = std::chrono::steady_clock::now() + kThreadedLoopLimit;
+  for (int32_t frame = 0; passes < 2000 && std::chrono::steady_clock::now() < deadline; ++frame) {
     Frame();
     reads += slot->TestState(kRscQueued) ? 1 : 0;
     reads += IsCharaRscTalkReady(loader_) ? 1 : 0;

@@ -1,0 +1,434 @@
+#include "game/realm/events/event_battle_setup.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/battle_member_lists.h"
+#include "game/realm/battle_member_record.h"
+#include "game/realm/events/direction_scene_request.h"
+#include "game/realm/events/strategy_event_table.h"
+#include "game/realm/realm_accessors.h"
+#include "game/ui/list_sort/list_sort.h"
+
+namespace {
+
+// A candidate list holds every officer once, with a spare entry.
+constexpr int32_t kEbListRoom = kOfficerCount + 1;
+constexpr int32_t kEbSide0LastSlot = 7;
+constexpr int32_t kEbSide1LastSlot = 9;
+constexpr uint8_t kEbFinalFlags = kEventMemberFlag1 | kEventMemberFlag4;
+constexpr int32_t kEbFirstTierEnd = 99;
+constexpr int32_t kEbLastNameIndex = 57;
+constexpr int32_t kEbLastColour = 12;
+// The scripted battles' common header.
+constexpr uint8_t kEbScriptedBattleType = 11;
+constexpr int8_t kEbScriptedRuleA = 2;
+constexpr int8_t kEbScriptedRuleB = 0;
+constexpr int32_t kEbScriptedMode = 10;
+// Event 213's named officers.
+constexpr int32_t kEb213Rival = 785;
+constexpr int32_t kEb213Ally271 = 271;
+constexpr int32_t kEb213Ally168 = 168;
+constexpr int32_t kEb213Barred122 = 122;
+constexpr int32_t kEb213Player28 = 28;
+constexpr int32_t kEb213Repeated = 23;
+constexpr int32_t kEb213Slot4 = 510;
+constexpr int32_t kEb213Named[] = {5, 25, 70, 365, 588};
+constexpr int32_t kEb213Side0Last = 6;
+constexpr int32_t kEb213Side1Last = 13;
+
+// ------------------------------------------------------------ officer terms
+
+bool EbHasPerson(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr && OfficerHasPerson(record);
+}
+
+int32_t EbInfluence(int32_t officer) { return EbHasPerson(officer) ? GetOfficerInfluence(officer) : -1; }
+
+int32_t EbRuler(int32_t officer) {
+  const int32_t influence = EbInfluence(officer);
+  return IsRealmInfluence(influence) ? GetInfluenceRuler(influence) : -1;
+}
+
+// The filtering manager's parameter range.
+int32_t EbClampOfficer(int32_t officer) { return std::clamp(officer, 0, kLastOfficer); }
+
+bool EbIsLinkedTo(int32_t officer, int32_t to) { return GetOfficerLinkedOfficer(officer) == EbClampOfficer(to); }
+
+// Officers in play of a realm influence; an influence outside 0..39 has
+// none (officers without influence are not one influence).
+bool EbInPlayOf(int32_t officer, int32_t influence) {
+  return IsRealmInfluence(influence) && IsOfficerInPlay(officer) && GetOfficerInfluence(officer) == influence;
+}
+
+// ------------------------------------------------------------ the orders
+
+int32_t EbTier(int32_t officer) {
+  if (officer >= 0 && officer <= kEbFirstTierEnd) return 0;
+  return officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer ? 1 : 2;
+}
+
+int32_t EbStanding(int32_t officer) {
+  if (officer >= 0 && officer <= kEbFirstTierEnd) return 3;
+  switch (GetOfficerPosition(officer)) {
+    case 1: return 4;
+    case 2: return 2;
+    case 3: return 1;
+    default: return 0;
+  }
+}
+
+bool CompareOfficerTier(const int32_t* a, const int32_t* b) { return EbTier(*a) > EbTier(*b); }
+bool CompareOfficerPositionAbove(const int32_t* a, const int32_t* b) {
+  return GetOfficerPosition(*a) > GetOfficerPosition(*b);
+}
+bool CompareOfficerStanding(const int32_t* a, const int32_t* b) { return EbStanding(*a) < EbStanding(*b); }
+
+// ------------------------------------------------------------ lists and records
+
+struct EbList {
+  int32_t ids[kEbListRoom];
+  int32_t count = 0;
+
+  void Add(int32_t officer) {
+    if (count < kEbListRoom) ids[count++] = officer;
+  }
+  bool Has(int32_t officer) const { return std::find(ids, ids + count, officer) != ids + count; }
+  // Takes the officer out, keeping the order; false when absent.
+  bool Take(int32_t officer) {
+    int32_t* end = ids + count;
+    int32_t* found = std::find(ids, end, officer);
+    if (found == end) return false;
+    std::copy(found + 1, end, found);
+    --count;
+    return true;
+  }
+};
+
+// Shuffled, then one stable pass per comparator: the last decides first.
+void EbOrder(EbList* list, std::initializer_list<IdOrder> orders) {
+  if (list->count < 2) return;
+  ShuffleIds(list->count, list->ids);
+  for (const IdOrder order : orders) StableSortIds(list->ids, list->count, order, false);
+}
+
+// Writes slots from slot 0 upward; `next` is the first slot not written.
+struct EbWriter {
+  BattleMemberRecord* record;
+  int32_t next = 0;
+
+  void Put(int32_t officer, uint8_t flags = 0) {
+    if (next >= kBattleMemberSlots) return;
+    BattleMemberSlot& slot = record->slots[next++];
+    slot.officer = static_cast<int16_t>(IsOfficer(officer) ? officer : -1);
+    slot.role |= flags;
+  }
+  void Skip(int32_t slots) { next = std::min(next + slots, kBattleMemberSlots); }
+  void Fill(const EbList& list, int32_t from, int32_t lastSlot) {
+    for (int32_t i = from; i < list.count && next <= lastSlot; ++i) Put(list.ids[i]);
+  }
+};
+
+// The player's own opening: slot 0 the player, slot 1 empty; the commander
+// flag on slot 0 when `leader` is the player, else on an empty slot 2.
+void EbPutPlayerOpening(EbWriter* writer, int32_t leader) {
+  const int32_t player = GetPlayerOfficerIndex();
+  writer->record->slots[0].playerMark = 1;
+  writer->Put(player, leader == player ? kEventMemberCommander : 0);
+  writer->Put(-1);
+  if (leader != player) writer->Put(-1, kEventMemberCommander);
+}
+
+void EbFinish(BattleMemberRecord* record, int32_t written, float share, bool finalFlags) {
+  for (int32_t i = 0; i < written; ++i) {
+    BattleMemberSlot& slot = record->slots[i];
+    if (!IsOfficer(slot.officer)) continue;
+    if (slot.playerMark == -1) slot.playerMark = 0;
+    slot.troops = static_cast<int16_t>(GetOfficerStrengthScore(slot.officer));
+  }
+  ComputeBattleMemberScores(record, share);
+  if (!finalFlags) return;
+  for (int32_t i = 0; i < written; ++i) record->slots[i].role |= kEbFinalFlags;
+}
+
+// ------------------------------------------------------------ the scripted sides
+
+enum class EbCandidates : uint8_t { kLinkedToRuler, kNotLinkedTo };
+enum class EbScriptedOrder : uint8_t { kTier, kTierThenPosition, kStanding };
+
+struct EbScriptedSide {
+  int32_t event;
+  int32_t side;
+  EbCandidates candidates;
+  int32_t notLinkedTo;
+  int32_t excluded[3];
+  int32_t held[3];
+  EbScriptedOrder order;
+  int32_t slots;  // side 0: the slots skipped; side 1: the start slot
+};
+
+constexpr int32_t kNo = -1;
+constexpr EbScriptedSide kEbScriptedSides[] = {
+    {201, 0, EbCandidates::kNotLinkedTo, 37, {37, kNo, kNo}, {14, 9, 4}, EbScriptedOrder::kTierThenPosition, 0},
+    {201, 1, EbCandidates::kLinkedToRuler, kNo, {kNo, kNo, kNo}, {582, 551, kNo}, EbScriptedOrder::kTier, 1},
+    {203, 0, EbCandidates::kNotLinkedTo, 35, {9, kNo, kNo}, {14, 4, kNo}, EbScriptedOrder::kStanding, 1},
+    {203, 1, EbCandidates::kLinkedToRuler, kNo, {16, 212, kNo}, {3, kNo, kNo}, EbScriptedOrder::kTier, 3},
+    {205, 0, EbCandidates::kLinkedToRuler, kNo, {11, kNo, kNo}, {45, kNo, kNo}, EbScriptedOrder::kTier, 1},
+    {205, 1, EbCandidates::kLinkedToRuler, kNo, {241, kNo, kNo}, {kNo, kNo, kNo}, EbScriptedOrder::kTier, 2},
+    {207, 0, EbCandidates::kLinkedToRuler, kNo, {kNo, kNo, kNo}, {kNo, kNo, kNo}, EbScriptedOrder::kTier, 0},
+    {207, 1, EbCandidates::kLinkedToRuler, kNo, {13, 25, kNo}, {5, 8, kNo}, EbScriptedOrder::kTier, 3},
+    {209, 0, EbCandidates::kLinkedToRuler, kNo, {13, 25, kNo}, {5, 8, kNo}, EbScriptedOrder::kTier, 2},
+    {209, 1, EbCandidates::kLinkedToRuler, kNo, {kNo, kNo, kNo}, {kNo, kNo, kNo}, EbScriptedOrder::kTier, 1},
+    {211, 0, EbCandidates::kLinkedToRuler, kNo, {47, kNo, kNo}, {49, kNo, kNo}, EbScriptedOrder::kTier, 1},
+    {211, 1, EbCandidates::kLinkedToRuler, kNo, {60, 40, 44}, {kNo, kNo, kNo}, EbScriptedOrder::kTier, 3},
+};
+
+const EbScriptedSide* FindScriptedSide(int32_t event, int32_t side) {
+  for (const EbScriptedSide& entry : kEbScriptedSides) {
+    if (entry.event == event && entry.side == side) return &entry;
+  }
+  return nullptr;
+}
+
+void EbGatherScripted(const EbScriptedSide& rule, int32_t officer, EbList* list) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t ruler = EbRuler(officer);
+  const int32_t* excludedEnd = std::end(rule.excluded);
+  for (int32_t o = 0; o <= kLastOfficer; ++o) {
+    if (!EbHasPerson(o) || o == player || std::find(rule.excluded, excludedEnd, o) != excludedEnd) continue;
+    const bool passes = rule.candidates == EbCandidates::kLinkedToRuler ? EbIsLinkedTo(o, ruler)
+                                                                        : !EbIsLinkedTo(o, rule.notLinkedTo);
+    if (passes) list->Add(o);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------- the member pickers
+
+bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t side, int32_t officer) {
+  const EbScriptedSide* rule = FindScriptedSide(event, side);
+  if (record == nullptr || rule == nullptr) return false;
+  EbList list;
+  EbGatherScripted(*rule, officer, &list);
+  EbList held;
+  for (const int32_t h : rule->held) {
+    if (h != kNo && list.Take(h)) held.Add(h);
+  }
+  switch (rule->order) {
+    case EbScriptedOrder::kTier: EbOrder(&list, {&CompareOfficerTier}); break;
+    case EbScriptedOrder::kTierThenPosition:
+      EbOrder(&list, {&CompareOfficerTier, &CompareOfficerPositionAbove});
+      break;
+    case EbScriptedOrder::kStanding: EbOrder(&list, {&CompareOfficerStanding}); break;
+  }
+  EbWriter writer{record};
+  int32_t lastSlot = kEbSide1LastSlot;
+  if (side == 0) {
+    EbPutPlayerOpening(&writer, EbRuler(officer));
+    writer.Skip(rule->slots);
+    lastSlot = kEbSide0LastSlot;
+  } else {
+    writer.Put(-1, kEventMemberCommander);
+    writer.Skip(rule->slots - 1);
+  }
+  writer.Fill(held, 0, lastSlot);
+  writer.Fill(list, 0, lastSlot);
+  EbFinish(record, writer.next, 1.0f, true);
+  return true;
+}
+
+namespace {
+
+bool EbIsEvent213Named(int32_t officer) {
+  return std::find(std::begin(kEb213Named), std::end(kEb213Named), officer) != std::end(kEb213Named);
+}
+
+void EbPickEvent213Side0(BattleMemberRecord* record) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t own = EbInfluence(player);
+  const int32_t rival = EbInfluence(kEb213Rival);
+  EbList list;
+  for (int32_t o = 0; o <= kLastOfficer; ++o) {
+    if (o == player || !EbInPlayOf(o, own) || EbInPlayOf(o, rival) || EbIsEvent213Named(o)) continue;
+    const int32_t position = GetOfficerPosition(o);
+    if (position >= 1 && position <= 4) continue;
+    list.Add(o);
+  }
+  EbOrder(&list, {&CompareOfficerTier});
+  EbWriter writer{record};
+  record->slots[0].playerMark = 1;
+  writer.Put(player);
+  writer.Put(-1);
+  if (player != kEb213Player28) writer.Put(-1, kEventMemberCommander);
+  for (const int32_t named : kEb213Named) {
+    if (named != player && IsOfficerInPlay(named) && !EbInPlayOf(named, rival)) writer.Put(named);
+  }
+  writer.Fill(list, 0, kEb213Side0Last);
+  EbFinish(record, writer.next, 1.0f, true);
+}
+
+// The influence an officer rules (position 1), or -1.
+int32_t EbInfluenceRuledBy(int32_t officer) {
+  return GetOfficerPosition(officer) == 1 ? EbInfluence(officer) : -1;
+}
+
+void EbPickEvent213Side1(BattleMemberRecord* record) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t rival = EbInfluence(kEb213Rival);
+  const int32_t barred = EbInfluence(kEb213Barred122);
+  // An influence named twice (an ally that is the rival's own) is listed
+  // once: an officer takes one place in a battle.
+  int32_t influences[] = {rival, EbInfluenceRuledBy(kEb213Ally271), EbInfluenceRuledBy(kEb213Ally168)};
+  if (influences[2] == influences[0] || influences[2] == influences[1]) influences[2] = -1;
+  if (influences[1] == influences[0]) influences[1] = -1;
+  EbList list;
+  for (const int32_t influence : influences) {
+    for (int32_t o = 0; o <= kLastOfficer; ++o) {
+      if (!EbInPlayOf(o, influence) || EbInPlayOf(o, barred)) continue;
+      if (o == player || o == kEb213Player28 || o == kEb213Rival || o == kEb213Repeated || o == kEb213Slot4) continue;
+      if (o <= kEbFirstTierEnd) continue;
+      list.Add(o);
+    }
+  }
+  EbOrder(&list, {&CompareOfficerTier});
+  EbWriter writer{record};
+  writer.Put(-1, kEventMemberCommander);
+  for (int32_t i = 0; i < 3; ++i) writer.Put(kEb213Repeated);
+  int32_t from = 0;
+  if (kEb213Slot4 != player && EbInPlayOf(kEb213Slot4, rival)) {
+    writer.Put(kEb213Slot4);
+  } else if (list.count > 0) {
+    writer.Put(list.ids[from++]);
+  } else {
+    writer.Put(-1);
+  }
+  writer.Fill(list, from, kEb213Side1Last);
+  EbFinish(record, writer.next, 1.0f, true);
+}
+
+}  // namespace
+
+bool PickEvent213Members(BattleMemberRecord* record, int32_t side) {
+  if (record == nullptr || (side != 0 && side != 1)) return false;
+  if (side == 0) {
+    EbPickEvent213Side0(record);
+  } else {
+    EbPickEvent213Side1(record);
+  }
+  return true;
+}
+
+// ------------------------------------------------------------------ the set-ups
+
+namespace {
+
+constexpr int32_t kEbNameOfInfluence = 100;
+
+struct EbSideLabel {
+  int32_t name;  // a name index, -1, or kEbNameOfInfluence
+  int32_t colour;
+  bool rulerLeads;  // the leader is ruler(officer), else -1
+};
+
+struct EbScriptedBattle {
+  int32_t event;
+  int32_t stage;
+  int32_t secondWord;
+  int32_t land;
+  EbSideLabel labels[2];
+};
+
+constexpr EbScriptedBattle kEbScriptedBattles[] = {
+    {201, 10, 10, 10, {{7, 5, false}, {6, 4, false}}},
+    {203, 12, 5, 5, {{8, 4, true}, {-1, 5, true}}},
+    {205, 14, 7, 7, {{-1, 0, true}, {-1, 4, true}}},
+    {207, 17, 16, 16, {{kEbNameOfInfluence, 0, true}, {8, 1, true}}},
+    {209, 16, 16, 16, {{8, 1, true}, {kEbNameOfInfluence, 0, true}}},
+    {211, 30, 20, 20, {{-1, 0, true}, {-1, 4, true}}},
+    {213, 120, 140, -1, {{7, 1, false}, {kEbNameOfInfluence, 5, false}}},
+};
+
+// The low byte of the influence's name word when it is a name index or
+// -1; false for an influence outside 0..39 or another value.
+bool EbInfluenceName(int32_t influence, int32_t* name) {
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr) return false;
+  const int32_t low = static_cast<int8_t>(record->nameId & 0xFF);
+  if (low < -1 || low > kEbLastNameIndex) return false;
+  *name = low;
+  return true;
+}
+
+void EbWriteLabel(BattleSetup* setup, int32_t side, const EbSideLabel& label, int32_t officer) {
+  if (label.name == kEbNameOfInfluence) {
+    int32_t name = -1;
+    if (EbInfluenceName(EbInfluence(officer), &name)) SetSideNameId(setup, side, name);
+  } else {
+    SetSideNameId(setup, side, label.name);
+  }
+  if (label.colour >= -1 && label.colour <= kEbLastColour) SetSideColour(setup, side, 0, label.colour);
+  SetSideOfficer(setup, side, label.rulerLeads ? EbRuler(officer) : -1);
+}
+
+}  // namespace
+
+bool SetUpEventBattle(int32_t event, int32_t a, int32_t b) {
+  BattleSetup* setup = GetBattleSetup();
+  const EbScriptedBattle* battle = nullptr;
+  for (const EbScriptedBattle& entry : kEbScriptedBattles) {
+    if (entry.event == event) battle = &entry;
+  }
+  if (setup == nullptr || battle == nullptr) return false;
+  SetBattleType(setup, kEbScriptedBattleType);
+  SetSetupParamFirstWord(setup, battle->stage);
+  SetSetupParamSecondWord(setup, battle->secondWord);
+  SetSetupParamByte(setup, 1, static_cast<int8_t>(battle->land));
+  SetSetupParamByteA(setup, kEbScriptedRuleA);
+  SetSetupParamByteB(setup, kEbScriptedRuleB);
+  for (int32_t side = 0; side < kBattleSides; ++side) SetSideSmallByte(setup, side, kEbScriptedMode);
+  BattleMemberRecord records[2];
+  for (BattleMemberRecord& record : records) InitBattleMemberRecord(&record);
+  if (event == 213) {
+    PickEvent213Members(&records[0], 0);
+    PickEvent213Members(&records[1], 1);
+  } else {
+    PickScriptedEventMembers(&records[0], event, 0, a);
+    PickScriptedEventMembers(&records[1], event, 1, b);
+  }
+  WriteBattleMembersToSetup(&records[0], &records[1]);
+  const int32_t officers[2] = {event == 213 ? -1 : a, event == 213 ? kEb213Rival : b};
+  for (int32_t side = 0; side < kBattleSides; ++side) {
+    EbWriteLabel(setup, side, battle->labels[side], officers[side]);
+  }
+  if (event == 213) {
+    // The rival's side is led by officer 785 only while his influence
+    // shows no name of its own.
+    int32_t name = -1;
+    const bool named = EbInfluenceName(EbInfluence(kEb213Rival), &name) && name >= 0;
+    SetSideOfficer(setup, 1, named ? -1 : kEb213Rival);
+  }
+  return true;
+}
+
+// ------------------------------------------------------------------ the scene rules
+
+bool FillPairAndSetUpBattle(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
+  const int32_t a = GetEventOfficerSlot(context, 0);
+  const int32_t b = GetEventOfficerSlot(context, 1);
+  request->firstOfficer = a;
+  request->secondOfficer = b;
+  SetUpEventBattle(context->state.pendingEvent, a, b);
+  return true;
+}
+
+bool SetUpEventBattleOfEvent(StrategyEventContext* context, DirectionSceneRequest*, int32_t event) {
+  return SetUpEventBattle(event, GetEventOfficerSlot(context, 0), GetEventOfficerSlot(context, 1));
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The battles that strategy events end in: the set-up each such event
+// writes into the realm's battle set-up (battle type, stage words, battle
+// land, rule bytes, the two sides' mode bytes, labels and members), the
+// member pickers that choose who fights on each side, and the scene rules
+// that run the set-ups. GetSceneRuleRoutine (strategy_event_resolution.h)
+// hands the scene rules out by the rule of the scene key.
+//
+// Sections: the member pickers, the set-ups, the scene rules.
+//
+// Terms: "the player" is the realm player record's officer (-1 without the
+// record); infl(x) is the influence byte of officer x when x is 0..2102
+// with a person, else -1; ruler(x) the ruler of infl(x) (-1 outside
+// 0..39). "Linked to R" tests the officer's linked-officer word against R
+// clamped to 0..2102, so R = -1 tests against officer 0.
+//
+// Member records: the officer, the score (troops), the second list (the
+// controlling mark, -1 unset) and the flag byte of each of twenty slots.
+// Flag 2 is the side's commander; flags 1 and 4 are the bits the battle
+// preparation reads for the player's own members.
+//
+// Threads: the thread that steps the residence.
+
+#include <cstdint>
+
+struct BattleMemberRecord;
+struct DirectionSceneRequest;
+struct StrategyEventContext;
+
+inline constexpr uint8_t kEventMemberFlag1 = 0x01;
+inline constexpr uint8_t kEventMemberCommander = 0x02;
+inline constexpr uint8_t kEventMemberFlag4 = 0x04;
+
+// ---------------------------------------------------------- the member pickers
+// The side (0 or 1) of the scripted battle of event 201, 203, 205, 207,
+// 209 or 211 around `officer` (a for side 0, b for side 1).
+//
+// Side 0: slot 0 the player (second list 1), slot 1 empty; when ruler(a)
+// is the player slot 0 carries the commander flag, otherwise slot 2 does
+// and stays empty; then the event's skipped slots, its named officers
+// ("held"), then the candidates up to slot 7. Side 1: slot 0 carries the
+// commander flag and stays empty; the held officers and then the
+// candidates fill from the event's start slot up to slot 9. A held officer
+// is placed only when he passed the candidate test, and an absent one
+// leaves no gap. Every written slot holding an officer gets second list 0
+// (when unset) and his strength as score, then ComputeBattleMemberScores
+// with factor 1; flags 1 and 4 go on every written slot, empty ones too.
+// False, with the record untouched, for another event or side or a null
+// record.
+bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t side, int32_t officer);
+
+// Event 213's sides. Side 0: the officers in play of the player's
+// influence but the player, its posts 1..4, the officers of officer 785's
+// influence and officers 5, 25, 70, 365 and 588 (these five are placed by
+// name when in play and not of 785's influence); slot 0 the player, slot 1
+// empty, slot 2 empty with the commander flag unless the player is officer
+// 28; up to slot 6. Side 1: the officers in play of 785's influence, then
+// of the influences that officers 271 and 168 rule, but the player,
+// officers 28, 785, 23, 510, every officer 0..99 and the officers of
+// officer 122's influence; slot 0 empty with the commander flag, slots 1..3
+// officer 23, slot 4 officer 510 while he is in play in 785's influence
+// (else the first candidate), then the candidates up to slot 13. Scores
+// and flags as for the scripted sides. False for another side or a null
+// record.
+bool PickEvent213Members(BattleMemberRecord* record, int32_t side);
+
+// ------------------------------------------------------------------ the set-ups
+// Fills the battle set-up for the battle of `event` between officers a
+// and b: battle type 11, rule bytes 2 and 0, both mode bytes 10, the
+// event's stage, second stage word and battle land, the members the
+// pickers choose (written over both sides' twenty slots), and the side
+// labels (name, colour, leader). An invalid officer gives an empty side;
+// a label taken from an influence outside 0..39 is left as it was. False,
+// with nothing written, without a set-up or for an event whose battle is
+// not one of these.
+bool SetUpEventBattle(int32_t event, int32_t a, int32_t b);
+
+// ------------------------------------------------------------------ the scene rules
+// Speakers (slot 0, slot 1), then the pending event's set-up with a = slot
+// 0, b = slot 1 (events 207 to 213). No checks: answers true.
+bool FillPairAndSetUpBattle(StrategyEventContext* context, DirectionSceneRequest* request, int32_t parameter);
+// The set-up of event `event` with a = slot 0, b = slot 1; the rule
+// SpeakersSlot0Slot1WithBattle runs after its speakers (events 201 to
+// 205). Answers what SetUpEventBattle answers.
+bool SetUpEventBattleOfEvent(StrategyEventContext* context, DirectionSceneRequest* request, int32_t event);

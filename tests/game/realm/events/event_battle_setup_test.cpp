@@ -1,0 +1,281 @@
+// The event battle set-ups and their member pickers: the header each
+// scripted battle writes, the side labels, the fixed places of both sides
+// (the player, the empty commander slot, the skipped slots, the named
+// officers), the candidate tests and orders, the flags, and the refusals.
+//
+// The realm: influence 1 ruled by officer 10 from land 5, influence 2 ruled
+// by officer 20 from land 8; the player's officer 50 serves influence 1
+// and follows officer 10; officer 21 serves influence 2 and follows 20.
+// Influence names: 3 for influence 1, 4 for influence 2.
+
+#include "game/realm/events/event_battle_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <set>
+#include <vector>
+
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/battle_member_record.h"
+#include "game/realm/events/strategy_event_resolution.h"
+#include "game/realm/realm_accessors.h"
+#include "tests/game/realm/events/scene_rule_world.h"
+
+namespace event_battle_setup {
+
+using namespace scene_rule_world;
+
+constexpr int32_t kPlayer = 50;
+constexpr int32_t kRuler = 10;
+constexpr int32_t kEnemyRuler = 20;
+constexpr int32_t kEnemy = 21;
+
+class EventBattleSetUp : public SceneRuleWorld {
+ protected:
+  void SetUp() override {
+    SceneRuleWorld::SetUp();
+    Begin({});
+    RuleFrom(1, kRuler, 5);
+    RuleFrom(2, kEnemyRuler, 8);
+    JoinAs(kPlayer, 1, 6, 5, kRuler);
+    SetPlayerOfficer(kPlayer);
+    JoinAs(kEnemy, 2, 6, 8, kEnemyRuler);
+    InfluenceAt(1)->nameId = 3;
+    InfluenceAt(2)->nameId = 4;
+    setup = GetBattleSetup();
+    ASSERT_NE(setup, nullptr);
+    ResetBattleSetup(setup);
+  }
+  static std::vector<int32_t> Officers(const BattleMemberRecord& record) {
+    std::vector<int32_t> officers;
+    for (const BattleMemberSlot& slot : record.slots) officers.push_back(slot.officer);
+    return officers;
+  }
+  static std::set<int32_t> Between(const BattleMemberRecord& record, int32_t first, int32_t last) {
+    std::set<int32_t> officers;
+    for (int32_t i = first; i <= last; ++i) officers.insert(record.slots[i].officer);
+    return officers;
+  }
+  static BattleMemberRecord Fresh() {
+    BattleMemberRecord record;
+    InitBattleMemberRecord(&record);
+    return record;
+  }
+
+  BattleSetup* setup = nullptr;
+};
+
+TEST_F(EventBattleSetUp, EachScriptedBattleWritesItsHeaderAndLabels) {
+  struct Label {
+    int32_t name, colour, leader;
+  };
+  struct Case {
+    int32_t event, stage, secondWord, land;
+    Label side[2];
+  } cases[] = {
+      {201, 10, 10, 10, {{7, 5, -1}, {6, 4, -1}}},
+      {203, 12, 5, 5, {{8, 4, kRuler}, {-1, 5, kEnemyRuler}}},
+      {205, 14, 7, 7, {{-1, 0, kRuler}, {-1, 4, kEnemyRuler}}},
+      {207, 17, 16, 16, {{3, 0, kRuler}, {8, 1, kEnemyRuler}}},
+      {209, 16, 16, 16, {{8, 1, kRuler}, {4, 0, kEnemyRuler}}},
+      {211, 30, 20, 20, {{-1, 0, kRuler}, {-1, 4, kEnemyRuler}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    ResetBattleSetup(setup);
+    ASSERT_TRUE(SetUpEventBattle(c.event, kPlayer, kEnemy));
+    EXPECT_EQ(GetBattleType(setup), 11);
+    EXPECT_EQ(GetSetupParamFirstWord(setup), c.stage);
+    EXPECT_EQ(GetSetupParamSecondWord(setup), c.secondWord);
+    EXPECT_EQ(GetBattleSetupLand(setup), c.land);
+    EXPECT_EQ(GetSetupParamByteA(setup), 2);
+    EXPECT_EQ(GetSetupParamByteB(setup), 0);
+    for (int32_t side = 0; side < 2; ++side) {
+      SCOPED_TRACE(side);
+      EXPECT_EQ(GetSideSmallByte(setup, side), 10);
+      EXPECT_EQ(GetSideNameId(setup, side), c.side[side].name);
+      EXPECT_EQ(GetSideColour(setup, side, 0), c.side[side].colour);
+      EXPECT_EQ(GetSideOfficer(setup, side), c.side[side].leader);
+    }
+    // Side 0 always opens with the player, who controls his slot.
+    EXPECT_EQ(GetSlotOfficer(setup, 0, 0), kPlayer);
+    EXPECT_EQ(GetSlotKind(setup, 0, 0), 1);
+  }
+}
+
+TEST_F(EventBattleSetUp, SidesOfTheFollowersOfEachRulerWithHeldOfficersInTheirPlaces) {
+  // Followers of the player's ruler in three tiers; the sixth does not fit.
+  for (int32_t officer : {2060, 900, 61, 62, 2070, 901}) JoinAs(officer, 1, 6, 5, kRuler);
+  // Followers of the enemy ruler: 5 and 8 are held for slots 3 and 4, 13
+  // is left out by name, 22 and 23 fill in.
+  for (int32_t officer : {23, 13, 8, 22, 5}) JoinAs(officer, 2, 6, 8, kEnemyRuler);
+  ASSERT_TRUE(SetUpEventBattle(207, kPlayer, kEnemy));
+
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 1), -1);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 2), -1) << "the ruler is not the player: his slot stays empty";
+  EXPECT_TRUE(TestSlotFlag(setup, 0, 2, 1)) << "and carries the commander flag";
+  EXPECT_FALSE(TestSlotFlag(setup, 0, 0, 1));
+  std::set<int32_t> firstTier = {GetSlotOfficer(setup, 0, 3), GetSlotOfficer(setup, 0, 4)};
+  std::set<int32_t> secondTier = {GetSlotOfficer(setup, 0, 5), GetSlotOfficer(setup, 0, 6)};
+  EXPECT_EQ(firstTier, (std::set<int32_t>{61, 62}));
+  EXPECT_EQ(secondTier, (std::set<int32_t>{900, 901}));
+  EXPECT_TRUE(GetSlotOfficer(setup, 0, 7) == 2060 || GetSlotOfficer(setup, 0, 7) == 2070);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 8), -1) << "side 0 ends at slot 7";
+  for (int32_t slot = 0; slot < 8; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(GetSlotFlags(setup, 0, slot) & 5, 5) << "final flags on every written slot, empty ones too";
+    EXPECT_EQ(GetSlotKind(setup, 0, slot), slot == 0 ? 1 : (slot >= 3 ? 0 : -1));
+  }
+  EXPECT_EQ(GetSlotFlags(setup, 0, 8), 0);
+
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 0), -1);
+  EXPECT_TRUE(TestSlotFlag(setup, 1, 0, 1));
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 1), -1);
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 2), -1);
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 3), 5);
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 4), 8);
+  std::set<int32_t> rest = {GetSlotOfficer(setup, 1, 5), GetSlotOfficer(setup, 1, 6), GetSlotOfficer(setup, 1, 7)};
+  EXPECT_EQ(rest, (std::set<int32_t>{22, 23, kEnemy})) << "13 is excluded; b follows the ruler too";
+  EXPECT_EQ(GetSlotFlags(setup, 1, 7) & 5, 5);
+  EXPECT_EQ(GetSlotFlags(setup, 1, 8), 0);
+}
+
+TEST_F(EventBattleSetUp, APlayerWhoRulesLeadsFromSlotZeroAndTheSkippedSlotsStayEmpty) {
+  InfluenceAt(1)->leader = kPlayer;
+  for (int32_t officer : {5, 8, 13, 70}) JoinAs(officer, 1, 6, 5, kPlayer);
+  BattleMemberRecord record = Fresh();
+  ASSERT_TRUE(PickScriptedEventMembers(&record, 209, 0, kPlayer));
+  // Slots 2 and 3 skipped, the held 5 and 8, then the one candidate left
+  // after 13 was excluded.
+  EXPECT_EQ(Officers(record),
+            (std::vector<int32_t>{kPlayer, -1, -1, -1, 5, 8, 70, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(record.slots[0].role & kEventMemberCommander, kEventMemberCommander);
+  EXPECT_EQ(record.slots[2].role & kEventMemberCommander, 0);
+  EXPECT_EQ(record.slots[6].role, 5) << "written slots 0..6 get flags 1 and 4";
+  EXPECT_EQ(record.slots[7].role, 0);
+  EXPECT_EQ(record.slots[0].playerMark, 1);
+  EXPECT_EQ(record.slots[4].playerMark, 0);
+  EXPECT_EQ(record.slots[1].playerMark, -1);
+}
+
+TEST_F(EventBattleSetUp, TheFirstScriptedBattleTakesOfficersNotLinkedToItsNamedOneByPosition) {
+  // 14 and 9 are held; 4 follows officer 37 and is no candidate, so it
+  // leaves no gap; 37 himself is excluded.
+  JoinAs(14, 2, 6, 8, kEnemyRuler);
+  JoinAs(9, 1, 6, 5, kRuler);
+  JoinAs(4, 1, 6, 5, 37);
+  JoinAs(37, 2, 3, 8, kEnemyRuler);
+  BattleMemberRecord record = Fresh();
+  ASSERT_TRUE(PickScriptedEventMembers(&record, 201, 0, kPlayer));
+  EXPECT_EQ(record.slots[3].officer, 14);
+  EXPECT_EQ(record.slots[4].officer, 9);
+  // The candidates from every influence, lowest position first: the two
+  // rulers (position 1), then the others (position 6).
+  EXPECT_EQ(Between(record, 5, 6), (std::set<int32_t>{kRuler, kEnemyRuler}));
+  EXPECT_EQ(record.slots[7].officer, kEnemy);
+  const std::vector<int32_t> officers = Officers(record);
+  EXPECT_EQ(std::count(officers.begin(), officers.end(), 4), 0);
+  EXPECT_EQ(std::count(officers.begin(), officers.end(), 37), 0);
+
+  // Side 1 starts at slot 1; an absent 582 leaves no gap before 551.
+  JoinAs(551, 2, 6, 8, kEnemyRuler);
+  BattleMemberRecord enemy = Fresh();
+  ASSERT_TRUE(PickScriptedEventMembers(&enemy, 201, 1, kEnemy));
+  EXPECT_EQ(enemy.slots[1].officer, 551);
+  EXPECT_EQ(Between(enemy, 2, 4), (std::set<int32_t>{14, 37, kEnemy}));
+  EXPECT_EQ(enemy.slots[5].officer, -1);
+}
+
+TEST_F(EventBattleSetUp, TheLastScriptedBattleRepeatsOfficer23AndHasNoLandOrSideZeroLeader) {
+  constexpr int32_t kRival = 785;
+  JoinAs(kRival, 2, 6, 8, kEnemyRuler);
+  JoinAs(510, 2, 6, 8, kEnemyRuler);
+  JoinAs(900, 2, 6, 8, kEnemyRuler);
+  JoinAs(5, 1, 6, 5, kRuler);
+  JoinAs(60, 1, 6, 5, kRuler);
+  JoinAs(61, 1, 3, 5, kRuler);  // a post of the player's influence: no candidate
+  ASSERT_TRUE(SetUpEventBattle(213, 7, 8));
+  EXPECT_EQ(GetSetupParamFirstWord(setup), 120);
+  EXPECT_EQ(GetSetupParamSecondWord(setup), 140);
+  EXPECT_EQ(GetBattleSetupLand(setup), 255) << "no battle land";
+  EXPECT_EQ(GetSideOfficer(setup, 0), -1);
+  EXPECT_EQ(GetSideNameId(setup, 0), 7);
+  EXPECT_EQ(GetSideColour(setup, 0, 0), 1);
+  EXPECT_EQ(GetSideNameId(setup, 1), 4) << "the rival's influence's name";
+  EXPECT_EQ(GetSideColour(setup, 1, 0), 5);
+  EXPECT_EQ(GetSideOfficer(setup, 1), -1) << "a named influence shows no leader";
+
+  const int32_t side0[] = {kPlayer, -1, -1, 5, 60, -1};
+  for (int32_t slot = 0; slot < 6; ++slot) EXPECT_EQ(GetSlotOfficer(setup, 0, slot), side0[slot]) << slot;
+  EXPECT_TRUE(TestSlotFlag(setup, 0, 2, 1));
+  EXPECT_EQ(GetSlotFlags(setup, 0, 4) & 5, 5);
+  EXPECT_EQ(GetSlotFlags(setup, 0, 5), 0);
+  // 20 and 21 are officers 0..99; 785 and 510 have places of their own.
+  const int32_t side1[] = {-1, 23, 23, 23, 510, 900, -1};
+  for (int32_t slot = 0; slot < 7; ++slot) EXPECT_EQ(GetSlotOfficer(setup, 1, slot), side1[slot]) << slot;
+  EXPECT_TRUE(TestSlotFlag(setup, 1, 0, 1));
+  EXPECT_EQ(GetSlotFlags(setup, 1, 5) & 5, 5);
+
+  // An influence whose name word is no name index keeps the side's name and
+  // lets officer 785 lead; without 510 the first candidate takes slot 4.
+  InfluenceAt(2)->nameId = 200;
+  OfficerAt(510)->live.state = 0;
+  ResetBattleSetup(setup);
+  const int32_t keptName = GetSideNameId(setup, 1);
+  ASSERT_TRUE(SetUpEventBattle(213, 7, 8));
+  EXPECT_EQ(GetSideNameId(setup, 1), keptName);
+  EXPECT_EQ(GetSideOfficer(setup, 1), kRival);
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 4), 900);
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 5), -1);
+}
+
+TEST_F(EventBattleSetUp, RefusesOtherEventsAndSidesAndKeepsLabelsOfMissingInfluences) {
+  const BattleSetup before = *setup;
+  for (int32_t event : {0, 53, 114, 202, 212, 999, -1}) {
+    EXPECT_FALSE(SetUpEventBattle(event, kPlayer, kEnemy)) << event;
+  }
+  EXPECT_EQ(std::memcmp(&before, setup, sizeof before), 0) << "a refused set-up writes nothing";
+  BattleMemberRecord record = Fresh();
+  EXPECT_FALSE(PickScriptedEventMembers(nullptr, 207, 0, kPlayer));
+  EXPECT_FALSE(PickScriptedEventMembers(&record, 207, 2, kPlayer));
+  EXPECT_FALSE(PickScriptedEventMembers(&record, 213, 0, kPlayer));
+  EXPECT_FALSE(PickEvent213Members(nullptr, 0));
+  EXPECT_FALSE(PickEvent213Members(&record, -1));
+  EXPECT_EQ(Officers(record), Officers(Fresh()));
+
+  // Officers out of range: no leaders, and the name taken from an influence
+  // is left as it was.
+  SetSideNameId(setup, 0, 11);
+  ASSERT_TRUE(SetUpEventBattle(207, -1, 5000));
+  EXPECT_EQ(GetSideNameId(setup, 0), 11);
+  EXPECT_EQ(GetSideOfficer(setup, 0), -1);
+  EXPECT_EQ(GetSideOfficer(setup, 1), -1);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 0), kPlayer);
+}
+
+TEST_F(EventBattleSetUp, SceneRulesNameTheSpeakersAndSetUpThePendingEventsBattle) {
+  Slot(0, kPlayer);
+  Slot(1, kEnemy);
+  context.state.pendingEvent = 211;
+  ASSERT_TRUE(Run(GetSceneRuleRoutine(SCENE_RULE_FILL_PAIR_AND_SET_UP_BATTLE)));
+  EXPECT_EQ(request.firstOfficer, kPlayer);
+  EXPECT_EQ(request.secondOfficer, kEnemy);
+  EXPECT_EQ(GetSetupParamFirstWord(setup), 30);
+  EXPECT_EQ(GetBattleType(setup), 11);
+
+  context.state.pendingEvent = 203;
+  ASSERT_TRUE(Run(GetSceneRuleRoutine(SCENE_RULE_SPEAKERS_SLOT_0_SLOT_1_WITH_BATTLE)));
+  EXPECT_EQ(request.firstOfficer, kPlayer);
+  EXPECT_EQ(GetSetupParamFirstWord(setup), 12);
+  EXPECT_EQ(GetSideOfficer(setup, 1), kEnemyRuler);
+  EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_EVENT_BATTLE_SET_UP), 53));
+}
+
+}  // namespace event_battle_setup

@@ -5,12 +5,12 @@
 #include <iterator>
 
 #include "game/data/state/battle_setup.h"
-#include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle_member_lists.h"
 #include "game/realm/battle_member_record.h"
+#include "game/realm/event_battle_preparation.h"
 #include "game/realm/events/direction_scene_request.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_accessors.h"
@@ -24,7 +24,6 @@ constexpr int32_t kEbSide0LastSlot = 7;
 constexpr int32_t kEbSide1LastSlot = 9;
 constexpr uint8_t kEbFinalFlags = kEventMemberFlag1 | kEventMemberFlag4;
 constexpr int32_t kEbFirstTierEnd = 99;
-constexpr int32_t kEbLastNameIndex = 57;
 constexpr int32_t kEbLastColour = 12;
 // The scripted battles' common header.
 constexpr uint8_t kEbScriptedBattleType = 11;
@@ -356,21 +355,10 @@ constexpr EbScriptedBattle kEbScriptedBattles[] = {
     {213, 120, 140, -1, {{7, 1, false}, {kEbNameOfInfluence, 5, false}}},
 };
 
-// The low byte of the influence's name word when it is a name index or
-// -1; false for an influence outside 0..39 or another value.
-bool EbInfluenceName(int32_t influence, int32_t* name) {
-  const InfluenceRecord* record = GetRealmInfluence(influence);
-  if (record == nullptr) return false;
-  const int32_t low = static_cast<int8_t>(record->nameId & 0xFF);
-  if (low < -1 || low > kEbLastNameIndex) return false;
-  *name = low;
-  return true;
-}
-
 void EbWriteLabel(BattleSetup* setup, int32_t side, const EbSideLabel& label, int32_t officer) {
   if (label.name == kEbNameOfInfluence) {
     int32_t name = -1;
-    if (EbInfluenceName(EbInfluence(officer), &name)) SetSideNameId(setup, side, name);
+    if (GetInfluenceNameIndex(EbInfluence(officer), &name)) SetSideNameId(setup, side, name);
   } else {
     SetSideNameId(setup, side, label.name);
   }
@@ -412,7 +400,7 @@ bool SetUpEventBattle(int32_t event, int32_t a, int32_t b) {
     // The rival's side is led by officer 785 only while his influence
     // shows no name of its own.
     int32_t name = -1;
-    const bool named = EbInfluenceName(EbInfluence(kEb213Rival), &name) && name >= 0;
+    const bool named = GetInfluenceNameIndex(EbInfluence(kEb213Rival), &name) && name >= 0;
     SetSideOfficer(setup, 1, named ? -1 : kEb213Rival);
   }
   return true;

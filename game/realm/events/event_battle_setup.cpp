@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
@@ -14,6 +16,8 @@
 #include "game/realm/events/direction_scene_request.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_campaigns.h"
+#include "game/realm/realm_officer_lists.h"
 #include "game/ui/list_sort/list_sort.h"
 
 namespace {
@@ -89,6 +93,17 @@ bool CompareOfficerPositionAbove(const int32_t* a, const int32_t* b) {
   return GetOfficerPosition(*a) > GetOfficerPosition(*b);
 }
 bool CompareOfficerStanding(const int32_t* a, const int32_t* b) { return EbStanding(*a) < EbStanding(*b); }
+
+int32_t EbLevel(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.level : 0;
+}
+int32_t EbBattleStat(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.statW4 : 0;
+}
+bool CompareOfficerLevel(const int32_t* a, const int32_t* b) { return EbLevel(*a) < EbLevel(*b); }
+bool CompareOfficerBattleStat(const int32_t* a, const int32_t* b) { return EbBattleStat(*a) < EbBattleStat(*b); }
 
 // ------------------------------------------------------------ lists and records
 
@@ -368,13 +383,19 @@ void EbWriteLabel(BattleSetup* setup, int32_t side, const EbSideLabel& label, in
 
 }  // namespace
 
+namespace {
+// The land (53), campaign (87) and player-ruler (114) battles.
+bool SetUpOtherEventBattle(int32_t event, int32_t a, int32_t b);
+}  // namespace
+
 bool SetUpEventBattle(int32_t event, int32_t a, int32_t b) {
   BattleSetup* setup = GetBattleSetup();
   const EbScriptedBattle* battle = nullptr;
   for (const EbScriptedBattle& entry : kEbScriptedBattles) {
     if (entry.event == event) battle = &entry;
   }
-  if (setup == nullptr || battle == nullptr) return false;
+  if (battle == nullptr) return SetUpOtherEventBattle(event, a, b);
+  if (setup == nullptr) return false;
   SetBattleType(setup, kEbScriptedBattleType);
   SetSetupParamFirstWord(setup, battle->stage);
   SetSetupParamSecondWord(setup, battle->secondWord);
@@ -419,4 +440,236 @@ bool FillPairAndSetUpBattle(StrategyEventContext* context, DirectionSceneRequest
 
 bool SetUpEventBattleOfEvent(StrategyEventContext* context, DirectionSceneRequest*, int32_t event) {
   return SetUpEventBattle(event, GetEventOfficerSlot(context, 0), GetEventOfficerSlot(context, 1));
+}
+
+// ------------------------------------------------------ the land, ruler and campaign battles
+
+namespace {
+
+constexpr int32_t kEbCampaignMembers = kInfluenceOfficerListCount;
+constexpr uint8_t kEbLeaderFlags = kEventMemberFlag1 | kEventMemberCommander | kEventMemberFlag4;
+constexpr uint8_t kEbRulerFlags = kEventMemberCommander | kEventMemberFlag4;
+constexpr int32_t kEbLastStageLand = 179;
+constexpr int32_t kEbSiegedLastSlot = 5;
+constexpr int32_t kEbLandBattle = 53;
+constexpr int32_t kEbCampaignBattle = 87;
+constexpr int32_t kEbPlayerRulerBattle = 114;
+constexpr int32_t kEbPlayerRulerOpponentSlot = 3;
+
+// The officers with a person linked to `ruler`, but the player and the
+// officers named.
+void EbGatherLinked(EbList* list, int32_t ruler, std::initializer_list<int32_t> excluded = {}) {
+  const int32_t player = GetPlayerOfficerIndex();
+  for (int32_t o = 0; o <= kLastOfficer; ++o) {
+    if (!EbHasPerson(o) || o == player || !EbIsLinkedTo(o, ruler)) continue;
+    if (std::find(excluded.begin(), excluded.end(), o) != excluded.end()) continue;
+    list->Add(o);
+  }
+}
+
+// Slot 0 the player with `playerFlags` (and the commander flag when he is
+// the leader), slot 1 empty, slot 2 the leader unless he is the player.
+void EbPutOwnOpening(EbWriter* writer, int32_t leader, uint8_t playerFlags) {
+  const int32_t player = GetPlayerOfficerIndex();
+  writer->record->slots[0].playerMark = 1;
+  writer->Put(player, static_cast<uint8_t>(playerFlags | (leader == player ? kEventMemberCommander : 0)));
+  writer->Put(-1);
+  if (leader != player) writer->Put(leader, kEbLeaderFlags);
+}
+
+// Slot 0 the ruler with `flags`, then the list up to `lastSlot`.
+void EbPutRulerSide(BattleMemberRecord* record, int32_t ruler, uint8_t flags, const EbList& list, int32_t lastSlot) {
+  EbWriter writer{record};
+  writer.Put(ruler, flags);
+  writer.Fill(list, 0, lastSlot);
+  EbFinish(record, writer.next, 1.0f, false);
+}
+
+int32_t EbLandValue(int32_t land) {
+  const LandRecord* record = GetLandRecord(land);
+  return record != nullptr ? record->bytes[0] : 0;
+}
+
+void EbPickLandBattleSide0(BattleMemberRecord* record, int32_t b, int32_t land) {
+  const int32_t ruler = EbRuler(b);
+  EbList list;
+  EbGatherLinked(&list, ruler);
+  EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerPositionAbove, &CompareOfficerBattleStat});
+  EbWriter writer{record};
+  EbPutOwnOpening(&writer, ruler, kEventMemberFlag4);
+  writer.Fill(list, 0, kEbSide0LastSlot - GetLandLevelBand(land));
+  MarkPlayerCircleMembers(record, kEventMemberFlag1);
+  EbFinish(record, writer.next, 1.0f, false);
+}
+
+void EbPickLandBattleSide1(BattleMemberRecord* record, int32_t a) {
+  const int32_t ruler = EbRuler(a);
+  EbList list;
+  EbGatherLinked(&list, ruler);
+  EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerBattleStat});
+  EbPutRulerSide(record, ruler, kEbRulerFlags, list, kEbSide0LastSlot);
+}
+
+void EbPickPlayerRulerSide0(BattleMemberRecord* record, int32_t a) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t ruler = EbRuler(a);
+  const InfluenceRecord* influence = GetRealmInfluence(EbInfluence(a));
+  const int32_t post2 = influence != nullptr ? influence->second : -1;
+  const int32_t post3 = influence != nullptr ? influence->third : -1;
+  EbList list;
+  EbGatherLinked(&list, ruler, {post2, post3});
+  EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerPositionAbove, &CompareOfficerBattleStat});
+  EbWriter writer{record};
+  EbPutOwnOpening(&writer, ruler, kEventMemberFlag1 | kEventMemberFlag4);
+  for (const int32_t post : {post2, post3}) {
+    if (IsOfficer(post) && post != player) writer.Put(post);
+  }
+  writer.Fill(list, 0, kEbSide0LastSlot);
+  MarkPlayerCircleMembers(record, kEventMemberFlag1);
+  EbFinish(record, writer.next, 1.0f, false);
+}
+
+void EbPickPlayerRulerSide1(BattleMemberRecord* record, int32_t b) {
+  const int32_t ruler = EbRuler(b);
+  EbList list;
+  EbGatherLinked(&list, ruler);
+  EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerPositionAbove, &CompareOfficerBattleStat});
+  EbPutRulerSide(record, ruler, kEventMemberCommander, list, kEbSide0LastSlot);
+}
+
+void EbPickCampaignSide0(BattleMemberRecord* record, int32_t a) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const InfluenceRecord* influence = GetRealmInfluence(EbInfluence(a));
+  int32_t leader = influence != nullptr ? influence->state.stateOfficer : -1;
+  if (leader < 0 || !IsOfficerInPlay(leader)) leader = player;
+  EbWriter writer{record};
+  EbPutOwnOpening(&writer, leader, kEventMemberFlag1 | kEventMemberFlag4);
+  for (int32_t i = 0; influence != nullptr && i < kEbCampaignMembers; ++i) {
+    if (writer.next > kEbSide0LastSlot) break;
+    const int32_t member = influence->state.officers[i];
+    if (member >= 0 && IsOfficerInPlay(member)) writer.Put(member);
+  }
+  EbFinish(record, writer.next, 1.0f, false);
+}
+
+void EbPickCampaignSide1(BattleMemberRecord* record, int32_t b, int32_t land) {
+  const int32_t ruler = EbRuler(b);
+  EbList list;
+  EbGatherLinked(&list, ruler);
+  EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerBattleStat});
+  const int32_t lastSlot = EbLandValue(land) != 0 ? kEbSiegedLastSlot : kEbSide0LastSlot;
+  EbPutRulerSide(record, ruler, kEbLeaderFlags, list, lastSlot);
+}
+
+// Battle type, stage, the battle land (the second stage word too when
+// 0..179), rule bytes and mode bytes.
+void EbWriteHeader(BattleSetup* setup, uint8_t type, int32_t stage, int32_t land, int8_t ruleA, int8_t ruleB,
+                   int32_t mode0, int32_t mode1) {
+  SetBattleType(setup, type);
+  SetSetupParamFirstWord(setup, stage);
+  SetSetupParamByte(setup, 1, static_cast<int8_t>(land));
+  if (land >= 0 && land <= kEbLastStageLand) SetSetupParamSecondWord(setup, land);
+  SetSetupParamByteA(setup, ruleA);
+  SetSetupParamByteB(setup, ruleB);
+  SetSideSmallByte(setup, 0, mode0);
+  SetSideSmallByte(setup, 1, mode1);
+}
+
+// Name, colour and the ruler as leader; a side of no influence keeps them.
+void EbLabelsFromInfluence(BattleSetup* setup, int32_t side, int32_t influence) {
+  if (!IsRealmInfluence(influence)) return;
+  WriteSideInfluenceLabels(setup, side, influence);
+  SetSideOfficer(setup, side, GetInfluenceRuler(influence));
+}
+
+int32_t EbOfficerLand(int32_t officer) { return IsOfficer(officer) ? GetOfficerLand(officer) : -1; }
+
+void EbSetUpLandBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b) {
+  const int32_t land = EbOfficerLand(a);
+  EbWriteHeader(setup, 5, 1, land, 2, 0, 2, 2);
+  for (int32_t side = 0; side < kBattleSides; ++side) {
+    for (BattleMemberSlot& slot : records[side].slots) slot.role &= static_cast<uint8_t>(~kEventMemberFlag1);
+  }
+  EbPickLandBattleSide0(&records[0], b, land);
+  EbPickLandBattleSide1(&records[1], a);
+  WriteBattleMembersToSetup(&records[0], &records[1]);
+  EbLabelsFromInfluence(setup, 0, EbInfluence(b));
+  EbLabelsFromInfluence(setup, 1, EbInfluence(a));
+}
+
+void EbSetUpPlayerRulerBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b) {
+  EbWriteHeader(setup, 0, 0, EbOfficerLand(b), 0, 1, 2, 2);
+  EbPickPlayerRulerSide0(&records[0], a);
+  EbPickPlayerRulerSide1(&records[1], b);
+  WriteBattleMembersToSetup(&records[0], &records[1]);
+  EbLabelsFromInfluence(setup, 0, EbInfluence(a));
+  EbLabelsFromInfluence(setup, 1, EbInfluence(b));
+}
+
+void EbSetUpCampaignBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b) {
+  const int32_t land = GetInfluenceCampaignLand(EbInfluence(a));
+  EbWriteHeader(setup, 0, 0, land, 2, 0, 2, 2);
+  EbPickCampaignSide0(&records[0], a);
+  EbPickCampaignSide1(&records[1], b, land);
+  if (InfluenceHasReserves(a, &records[0])) SetSideSmallByte(setup, 0, 1);
+  if (InfluenceHasReserves(b, &records[1])) SetSideSmallByte(setup, 1, 1);
+  WriteBattleMembersToSetup(&records[0], &records[1]);
+  EbLabelsFromInfluence(setup, 0, EbInfluence(a));
+  EbLabelsFromInfluence(setup, 1, EbInfluence(b));
+}
+
+}  // namespace
+
+bool InfluenceHasReserves(int32_t officer, const BattleMemberRecord* record) {
+  const int32_t influence = EbInfluence(officer);
+  if (record == nullptr || !IsRealmInfluence(influence)) return false;
+  int32_t held = 0;
+  for (const BattleMemberSlot& slot : record->slots) {
+    if (EbHasPerson(slot.officer) && GetOfficerInfluence(slot.officer) == influence) ++held;
+  }
+  int32_t inPlay = 0;
+  for (int32_t o = 0; o <= kLastOfficer; ++o) inPlay += EbInPlayOf(o, influence) ? 1 : 0;
+  return inPlay > held;
+}
+
+namespace {
+
+bool SetUpOtherEventBattle(int32_t event, int32_t a, int32_t b) {
+  BattleSetup* setup = GetBattleSetup();
+  if (setup == nullptr) return false;
+  if (event != kEbLandBattle && event != kEbCampaignBattle && event != kEbPlayerRulerBattle) return false;
+  BattleMemberRecord records[2];
+  for (BattleMemberRecord& record : records) InitBattleMemberRecord(&record);
+  switch (event) {
+    case kEbLandBattle: EbSetUpLandBattle(setup, records, a, b); break;
+    case kEbCampaignBattle: EbSetUpCampaignBattle(setup, records, a, b); break;
+    default: EbSetUpPlayerRulerBattle(setup, records, a, b); break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SetUpPlayerRulerBattle(StrategyEventContext* context, DirectionSceneRequest*, int32_t) {
+  SetUpEventBattle(kEbPlayerRulerBattle, EbRuler(GetPlayerOfficerIndex()),
+                   GetEventOfficerSlot(context, kEbPlayerRulerOpponentSlot));
+  return true;
+}
+
+bool FillOfficerAndSetUpLandBattle(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
+  const int32_t a = GetEventOfficerSlot(context, 0);
+  if (!IsOfficer(a)) return false;
+  request->firstOfficer = a;
+  SetUpEventBattle(kEbLandBattle, a, GetEventOfficerSlot(context, 1));
+  return true;
+}
+
+bool SetUpCommandBattle(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
+  const int32_t a = GetEventOfficerSlot(context, 0);
+  const int32_t b = GetEventOfficerSlot(context, 1);
+  if (!IsOfficer(a) || !IsOfficer(b) || context->state.pendingEvent != kEbCampaignBattle) return false;
+  request->firstOfficer = a;
+  request->secondOfficer = b;
+  SetUpEventBattle(kEbCampaignBattle, a, b);
+  return true;
 }

@@ -64,15 +64,45 @@ bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t
 // record.
 bool PickEvent213Members(BattleMemberRecord* record, int32_t side);
 
+// Whether the officers in play of infl(officer) outnumber the slots of the
+// record (all twenty) holding an officer with a person of that influence.
+// False for an officer without a realm influence or a null record.
+bool InfluenceHasReserves(int32_t officer, const BattleMemberRecord* record);
+
 // ------------------------------------------------------------------ the set-ups
 // Fills the battle set-up for the battle of `event` between officers a
-// and b: battle type 11, rule bytes 2 and 0, both mode bytes 10, the
-// event's stage, second stage word and battle land, the members the
-// pickers choose (written over both sides' twenty slots), and the side
-// labels (name, colour, leader). An invalid officer gives an empty side;
-// a label taken from an influence outside 0..39 is left as it was. False,
-// with nothing written, without a set-up or for an event whose battle is
-// not one of these.
+// and b: the header (battle type, stage, second stage word, battle land,
+// rule bytes, both mode bytes), the members the pickers choose (written
+// over both sides' twenty slots), and the side labels (name, colour,
+// leader). An invalid officer gives an empty side; a label taken from an
+// influence outside 0..39 is left as it was. False, with nothing written,
+// without a set-up or for an event whose battle is not built here.
+//
+// The scripted battles 201..213: type 11, rule bytes 2 and 0, mode bytes
+// 10, the event's own stage words and land. The others take their battle
+// land from an officer (the second stage word too when it is 0..179) and
+// label each side from an influence:
+// - 53, the land battle: type 5, stage 1, a's land, rule bytes 2 and 0,
+//   modes 2 and 2; side 0 the player's opening (flag 4) with ruler(b) and
+//   his followers by level, tier, position and battle stat, up to slot 7
+//   less GetLandLevelBand of the land; side 1 ruler(a) (commander, flag 4)
+//   and his followers by level, tier and battle stat; labels infl(b),
+//   infl(a).
+// - 87, the campaign battle: type 0, stage 0, the campaign target land of
+//   infl(a), rule bytes 2 and 0, modes 2 and 2; side 0 the player's opening
+//   (flags 1 and 4) with the campaign leader (the player when the leader is
+//   not in play) and the campaign members in play; side 1 ruler(b) (flags
+//   1, 2, 4) and his followers, five at most while the land's value is not
+//   0; a side's mode byte becomes 1 when its influence has reserves;
+//   labels infl(a), infl(b).
+// - 114, the player's ruler's battle: type 0, stage 0, b's land, rule bytes
+//   0 and 1, modes 2 and 2; side 0 the player's opening (flags 1 and 4)
+//   with ruler(a), the influence's post 2 and post 3 officers, then
+//   ruler(a)'s other followers; side 1 ruler(b) (commander) and his
+//   followers; labels infl(a), infl(b).
+// In the player's opening slot 0 is the player (second list 1), slot 1
+// empty and slot 2 the leader (flags 1, 2 and 4) unless the player leads,
+// when slot 0 carries the commander flag; the player's circle gets flag 1.
 bool SetUpEventBattle(int32_t event, int32_t a, int32_t b);
 
 // ------------------------------------------------------------------ the scene rules
@@ -83,3 +113,15 @@ bool FillPairAndSetUpBattle(StrategyEventContext* context, DirectionSceneRequest
 // SpeakersSlot0Slot1WithBattle runs after its speakers (events 201 to
 // 205). Answers what SetUpEventBattle answers.
 bool SetUpEventBattleOfEvent(StrategyEventContext* context, DirectionSceneRequest* request, int32_t event);
+// No speakers; event 114's set-up with a = the ruler of the player's
+// influence, b = slot 3. Answers true.
+bool SetUpPlayerRulerBattle(StrategyEventContext* context, DirectionSceneRequest* request, int32_t parameter);
+// Slot 0 required; first speaker slot 0; event 53's set-up with a = slot
+// 0, b = slot 1.
+bool FillOfficerAndSetUpLandBattle(StrategyEventContext* context, DirectionSceneRequest* request,
+                                   int32_t parameter);
+// Slots 0 and 1 required; speakers (slot 0, slot 1); the pending event's
+// set-up with a = slot 0, b = slot 1. Of the command battles only event
+// 87's is built: the rule refuses the others (75, 76, 105, 106) before any
+// change.
+bool SetUpCommandBattle(StrategyEventContext* context, DirectionSceneRequest* request, int32_t parameter);

@@ -486,8 +486,9 @@ SceneRuleRoutine GetSceneRuleRoutine(SCENE_RULE_ID rule) {
     case SCENE_RULE_FORM_ALLIANCE_FOR_PLAYER: return FormAllianceForPlayer;
     case SCENE_RULE_FILL_PAIR_AND_SET_UP_BATTLE: return FillPairAndSetUpBattle;
     case SCENE_RULE_EVENT_BATTLE_SET_UP: return SetUpEventBattleOfEvent;
-    // The land, player-ruler and command battles' rules join this switch
-    // with their member pickers.
+    case SCENE_RULE_SET_UP_PLAYER_RULER_BATTLE: return SetUpPlayerRulerBattle;
+    case SCENE_RULE_FILL_OFFICER_AND_SET_UP_LAND_BATTLE: return FillOfficerAndSetUpLandBattle;
+    case SCENE_RULE_SET_UP_COMMAND_BATTLE: return SetUpCommandBattle;
     default: return nullptr;
   }
 }

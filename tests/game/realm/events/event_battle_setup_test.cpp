@@ -21,6 +21,7 @@
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle_member_record.h"
@@ -41,7 +42,7 @@ class EventBattleSetUp : public SceneRuleWorld {
  protected:
   void SetUp() override {
     SceneRuleWorld::SetUp();
-    Begin({});
+    Begin({{150, 5000}, {151, 10000}, {152, 20000}});
     RuleFrom(1, kRuler, 5);
     RuleFrom(2, kEnemyRuler, 8);
     JoinAs(kPlayer, 1, 6, 5, kRuler);
@@ -238,7 +239,7 @@ TEST_F(EventBattleSetUp, TheLastScriptedBattleRepeatsOfficer23AndHasNoLandOrSide
 
 TEST_F(EventBattleSetUp, RefusesOtherEventsAndSidesAndKeepsLabelsOfMissingInfluences) {
   const BattleSetup before = *setup;
-  for (int32_t event : {0, 53, 114, 202, 212, 999, -1}) {
+  for (int32_t event : {0, 75, 76, 105, 106, 202, 212, 999, -1}) {
     EXPECT_FALSE(SetUpEventBattle(event, kPlayer, kEnemy)) << event;
   }
   EXPECT_EQ(std::memcmp(&before, setup, sizeof before), 0) << "a refused set-up writes nothing";
@@ -275,7 +276,125 @@ TEST_F(EventBattleSetUp, SceneRulesNameTheSpeakersAndSetUpThePendingEventsBattle
   EXPECT_EQ(request.firstOfficer, kPlayer);
   EXPECT_EQ(GetSetupParamFirstWord(setup), 12);
   EXPECT_EQ(GetSideOfficer(setup, 1), kEnemyRuler);
-  EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_EVENT_BATTLE_SET_UP), 53));
+  EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_EVENT_BATTLE_SET_UP), 106));
+}
+
+TEST_F(EventBattleSetUp, LandRulerAndCampaignBattlesTakeTheirLandAndLabelsFromTheSides) {
+  InfluenceAt(1)->colour = 6;
+  InfluenceAt(2)->colour = 7;
+  InfluenceAt(1)->state.landBytes[1] = 8;  // influence 1's campaign aims at land 8
+  InfluenceAt(1)->state.stateOfficer = -1;
+  std::fill(std::begin(InfluenceAt(1)->state.officers), std::end(InfluenceAt(1)->state.officers), int16_t{-1});
+  struct Label {
+    int32_t name, colour, leader;
+  };
+  struct Case {
+    int32_t event, a, b;
+    int32_t type, stage, land, ruleA, ruleB, mode0, mode1;
+    Label side[2];
+    std::vector<int32_t> side0, side1;
+  } cases[] = {
+      // Side 0: the player with the ruler of b; side 1: the ruler of a.
+      {53, kPlayer, kEnemy, 5, 1, 5, 2, 0, 2, 2, {{4, 7, kEnemyRuler}, {3, 6, kRuler}},
+       {kPlayer, -1, kEnemyRuler, kEnemy, -1}, {kRuler, -1}},
+      // a is the player's ruler, b the opponent of slot 3; b's land.
+      {114, kRuler, kEnemy, 0, 0, 8, 0, 1, 2, 2, {{3, 6, kRuler}, {4, 7, kEnemyRuler}},
+       {kPlayer, -1, kRuler, -1}, {kEnemyRuler, kEnemy, -1}},
+      // No campaign leader: the player leads; influence 1 keeps officer 10
+      // in reserve, influence 2 none.
+      {87, kPlayer, kEnemy, 0, 0, 8, 2, 0, 1, 2, {{3, 6, kRuler}, {4, 7, kEnemyRuler}},
+       {kPlayer, -1, -1}, {kEnemyRuler, kEnemy, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    ResetBattleSetup(setup);
+    ASSERT_TRUE(SetUpEventBattle(c.event, c.a, c.b));
+    EXPECT_EQ(GetBattleType(setup), c.type);
+    EXPECT_EQ(GetSetupParamFirstWord(setup), c.stage);
+    EXPECT_EQ(GetBattleSetupLand(setup), c.land);
+    EXPECT_EQ(GetSetupParamSecondWord(setup), c.land);
+    EXPECT_EQ(GetSetupParamByteA(setup), c.ruleA);
+    EXPECT_EQ(GetSetupParamByteB(setup), c.ruleB);
+    EXPECT_EQ(GetSideSmallByte(setup, 0), c.mode0);
+    EXPECT_EQ(GetSideSmallByte(setup, 1), c.mode1);
+    for (int32_t side = 0; side < 2; ++side) {
+      SCOPED_TRACE(side);
+      EXPECT_EQ(GetSideNameId(setup, side), c.side[side].name);
+      EXPECT_EQ(GetSideColour(setup, side, 0), c.side[side].colour);
+      EXPECT_EQ(GetSideOfficer(setup, side), c.side[side].leader);
+      const std::vector<int32_t>& expected = side == 0 ? c.side0 : c.side1;
+      for (size_t slot = 0; slot < expected.size(); ++slot) {
+        EXPECT_EQ(GetSlotOfficer(setup, side, static_cast<int32_t>(slot)), expected[slot]) << slot;
+      }
+    }
+    EXPECT_EQ(GetSlotKind(setup, 0, 0), 1);
+  }
+}
+
+TEST_F(EventBattleSetUp, TheOwnSidesFlagsPostsAndTheLimitsOfABesiegedLand) {
+  InfluenceAt(1)->second = 61;
+  InfluenceAt(1)->third = 62;
+  for (int32_t officer : {63, 62, 61}) JoinAs(officer, 1, 6, 5, kRuler);
+  ASSERT_TRUE(SetUpEventBattle(114, kRuler, kEnemy));
+  const int32_t posts[] = {kPlayer, -1, kRuler, 61, 62, 63, -1};
+  for (int32_t slot = 0; slot < 7; ++slot) EXPECT_EQ(GetSlotOfficer(setup, 0, slot), posts[slot]) << slot;
+  EXPECT_EQ(GetSlotFlags(setup, 0, 0), 0x05);
+  EXPECT_EQ(GetSlotFlags(setup, 0, 2), 0x07);
+  EXPECT_EQ(GetSlotFlags(setup, 0, 3), 0);
+  EXPECT_TRUE(IsSlotCommander(1, 0, setup));
+
+  // Land 5 under siege (value 3, band 2): event 53's own side ends at slot
+  // 5, after the ruler of b and three followers.
+  for (int32_t officer : {70, 71, 72, 73, 74}) JoinAs(officer, 2, 6, 8, kEnemyRuler);
+  GetLandRecord(5)->bytes[0] = 3;
+  ASSERT_TRUE(SetUpEventBattle(53, kPlayer, kEnemy));
+  EXPECT_TRUE(IsOfficer(GetSlotOfficer(setup, 0, 5)));
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 6), -1);
+  EXPECT_EQ(GetSlotFlags(setup, 0, 0), 0x05) << "flag 4, and flag 1 as one of the player's circle";
+  // The campaign battle's defenders stop at slot 5 while their land is
+  // besieged.
+  InfluenceAt(1)->state.landBytes[1] = 8;
+  GetLandRecord(8)->bytes[0] = 1;
+  ASSERT_TRUE(SetUpEventBattle(87, kPlayer, kEnemy));
+  EXPECT_TRUE(IsOfficer(GetSlotOfficer(setup, 1, 5)));
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 6), -1);
+  EXPECT_EQ(GetSlotFlags(setup, 1, 0), 0x07);
+}
+
+TEST_F(EventBattleSetUp, TheLandPlayerRulerAndCommandRulesCheckTheirSlots) {
+  const RealmBytes before = RealmBytes::Take();
+  Slot(0, -1);
+  Slot(1, kEnemy);
+  EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_FILL_OFFICER_AND_SET_UP_LAND_BATTLE)));
+  context.state.pendingEvent = 87;
+  EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE)));
+  Slot(0, kPlayer);
+  Slot(1, -1);
+  EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE)));
+  Slot(1, kEnemy);
+  for (int32_t event : {75, 76, 105, 106}) {
+    context.state.pendingEvent = event;
+    EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE))) << event;
+  }
+  EXPECT_TRUE(before == RealmBytes::Take());
+  EXPECT_EQ(GetBattleType(setup), 255) << "no refused rule wrote a set-up";
+
+  ASSERT_TRUE(Run(GetSceneRuleRoutine(SCENE_RULE_FILL_OFFICER_AND_SET_UP_LAND_BATTLE)));
+  EXPECT_EQ(request.firstOfficer, kPlayer);
+  EXPECT_EQ(request.secondOfficer, -1);
+  EXPECT_EQ(GetBattleType(setup), 5);
+  context.state.pendingEvent = 87;
+  ASSERT_TRUE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE)));
+  EXPECT_EQ(request.secondOfficer, kEnemy);
+  EXPECT_EQ(GetBattleType(setup), 0);
+  EXPECT_EQ(GetSetupParamByteB(setup), 0);
+  // The player-ruler battle names no speakers; its opponent is slot 3.
+  Slot(3, kEnemy);
+  ASSERT_TRUE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_PLAYER_RULER_BATTLE)));
+  EXPECT_EQ(request.firstOfficer, -1);
+  EXPECT_EQ(GetSetupParamByteB(setup), 1);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 2), kRuler);
+  EXPECT_EQ(GetSideOfficer(setup, 1), kEnemyRuler);
 }
 
 }  // namespace event_battle_setup

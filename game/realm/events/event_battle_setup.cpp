@@ -5,13 +5,16 @@
 #include <iterator>
 
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/clamped_counter.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle_member_lists.h"
 #include "game/realm/battle_member_record.h"
+#include "game/realm/command_definition.h"
 #include "game/realm/event_battle_preparation.h"
 #include "game/realm/events/direction_scene_request.h"
 #include "game/realm/events/strategy_event_table.h"
@@ -102,6 +105,16 @@ int32_t EbBattleStat(int32_t officer) {
   const OfficerRecord* record = GetRealmOfficer(officer);
   return record != nullptr ? record->live.statW4 : 0;
 }
+int32_t EbTroops(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.counters.counter1 : 0;
+}
+int32_t EbFriendship(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.rank : 0;
+}
+bool CompareOfficerTroops(const int32_t* a, const int32_t* b) { return EbTroops(*a) < EbTroops(*b); }
+bool CompareOfficerFriendship(const int32_t* a, const int32_t* b) { return EbFriendship(*a) < EbFriendship(*b); }
 bool CompareOfficerLevel(const int32_t* a, const int32_t* b) { return EbLevel(*a) < EbLevel(*b); }
 bool CompareOfficerBattleStat(const int32_t* a, const int32_t* b) { return EbBattleStat(*a) < EbBattleStat(*b); }
 
@@ -469,12 +482,12 @@ void EbGatherLinked(EbList* list, int32_t ruler, std::initializer_list<int32_t> 
 
 // Slot 0 the player with `playerFlags` (and the commander flag when he is
 // the leader), slot 1 empty, slot 2 the leader unless he is the player.
-void EbPutOwnOpening(EbWriter* writer, int32_t leader, uint8_t playerFlags) {
+void EbPutOwnOpening(EbWriter* writer, int32_t leader, uint8_t playerFlags, uint8_t leaderFlags = kEbLeaderFlags) {
   const int32_t player = GetPlayerOfficerIndex();
   writer->record->slots[0].playerMark = 1;
   writer->Put(player, static_cast<uint8_t>(playerFlags | (leader == player ? kEventMemberCommander : 0)));
   writer->Put(-1);
-  if (leader != player) writer->Put(leader, kEbLeaderFlags);
+  if (leader != player) writer->Put(leader, leaderFlags);
 }
 
 // Slot 0 the ruler with `flags`, then the list up to `lastSlot`.
@@ -618,6 +631,156 @@ void EbSetUpCampaignBattle(BattleSetup* setup, BattleMemberRecord* records, int3
   EbLabelsFromInfluence(setup, 1, EbInfluence(b));
 }
 
+constexpr int32_t kEbStandOffBattle = 75;
+constexpr int32_t kEbOwnInfluenceBattle = 106;
+constexpr int32_t kEbParamFriendship = 59;
+constexpr int32_t kEbStandOffVirtueRow = 53;
+constexpr int32_t kEbOwnInfluenceVirtueRow = 46;
+
+// parts / whole; a whole of no officers gives `none`.
+float EbShare(int32_t parts, int32_t whole, float none) {
+  return whole > 0 ? static_cast<float>(parts) / static_cast<float>(whole) : none;
+}
+
+int32_t EbCountHeld(const BattleMemberRecord& record, int32_t slots) {
+  int32_t held = 0;
+  for (int32_t i = 0; i < slots; ++i) held += IsOfficer(record.slots[i].officer) ? 1 : 0;
+  return held;
+}
+
+bool EbRecordHolds(const BattleMemberRecord& record, int32_t officer) {
+  for (const BattleMemberSlot& slot : record.slots) {
+    if (slot.officer == officer) return true;
+  }
+  return false;
+}
+
+void EbPickStandOffSide1(BattleMemberRecord* record, int32_t b) {
+  EbList list;
+  EbGatherLinked(&list, b);
+  EbOrder(&list, {&CompareOfficerStanding});
+  EbWriter writer{record};
+  writer.Put(b, kEbRulerFlags);
+  writer.Fill(list, 0, kEbSide0LastSlot);
+  const int32_t written = writer.next;
+  EbFinish(record, written, EbShare(EbCountHeld(*record, written), CountInfluenceOfficers(EbInfluence(b)), 1.0f),
+           false);
+}
+
+// The ruler takes slot 2 and is no candidate: an officer fights in one
+// place.
+void EbPickStandOffSide0(BattleMemberRecord* record, int32_t a, const BattleMemberRecord& side1) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t ruler = EbRuler(a);
+  const int32_t influence = EbInfluence(a);
+  EbList list;
+  for (int32_t o = 0; o <= kLastOfficer; ++o) {
+    if (o == player || o == ruler || !EbInPlayOf(o, influence) || EbRecordHolds(side1, o)) continue;
+    list.Add(o);
+  }
+  EbOrder(&list, {&CompareOfficerStanding});
+  EbWriter writer{record};
+  EbPutOwnOpening(&writer, ruler, kEventMemberFlag4, kEbRulerFlags);
+  writer.Fill(list, 0, kEbSide0LastSlot);
+  MarkPlayerCircleMembers(record, kEventMemberFlag1);
+  const int32_t officers = CountInfluenceOfficers(influence);
+  EbFinish(record, writer.next, EbShare(officers - EbCountHeld(side1, kEbSide0LastSlot + 1), officers, 0.0f), false);
+}
+
+bool EbIsCircleInPlay(int32_t officer, bool partnerInPlay) {
+  if (!IsOfficerInPlay(officer)) return false;
+  if (IsSecondOfficer(officer) || officer == kRealmOfficer1700) return true;
+  return partnerInPlay && IsPlayerPartnerOfficer(officer);
+}
+
+// Returns the side's troop share. The influence's ruler leads the other
+// side and is no candidate here: an officer fights on one side.
+float EbPickOwnInfluenceSide0(BattleMemberRecord* record, int32_t influence) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t ruler = GetInfluenceRuler(influence);
+  const RealmPlayerRecord* playerRecord = GetRealmPlayerRecord();
+  const bool partnerInPlay = HasPartnerInPlay();
+  const int32_t least = GetParameterAInt(kEbParamFriendship);
+  EbList list;
+  for (int32_t o = 0; o <= kLastOfficer; ++o) {
+    if (o == player || o == ruler || !EbInPlayOf(o, influence) || EbIsCircleInPlay(o, partnerInPlay)) continue;
+    const OfficerRecord* officer = GetRealmOfficer(o);
+    if (officer->live.rank >= least) list.Add(o);
+  }
+  EbOrder(&list, {&CompareOfficerTroops, &CompareOfficerFriendship, &CompareOfficerLevel, &CompareOfficerPositionAbove});
+  EbWriter writer{record};
+  record->slots[0].playerMark = 1;
+  writer.Put(player, kEbLeaderFlags);
+  writer.Put(-1);
+  const int32_t companion = playerRecord != nullptr ? playerRecord->secondOfficer : -1;
+  if (IsOfficerInPlay(companion)) writer.Put(companion);
+  if (IsOfficerInPlay(kRealmOfficer1700)) writer.Put(kRealmOfficer1700);
+  for (int32_t slot = 0; partnerInPlay && slot < kRealmPartnerSlots; ++slot) {
+    if (IsOfficerInPlay(GetPartnerSlot(slot))) writer.Put(GetPartnerSlot(slot));
+  }
+  writer.Fill(list, 0, kEbSide0LastSlot);
+  MarkPlayerCircleMembers(record, kEventMemberFlag1);
+  const float share = EbShare(writer.next, CountInfluenceOfficers(EbInfluence(player)), 1.0f);
+  EbFinish(record, writer.next, share, false);
+  return share;
+}
+
+void EbPickOwnInfluenceSide1(BattleMemberRecord* record, int32_t b, float share) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t ruler = EbRuler(b);
+  const int32_t influence = EbInfluence(b);
+  const int32_t least = GetParameterAInt(kEbParamFriendship);
+  EbList list;
+  for (int32_t o = 0; o <= kLastOfficer; ++o) {
+    if (o == player || o == ruler || !EbInPlayOf(o, influence)) continue;
+    if (GetRealmOfficer(o)->live.rank < least) list.Add(o);
+  }
+  EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerBattleStat});
+  EbWriter writer{record};
+  writer.Put(ruler, kEbRulerFlags);
+  writer.Fill(list, 0, kEbSide0LastSlot);
+  EbFinish(record, writer.next, std::max(1.0f - share, 0.0f), false);
+}
+
+void EbSetUpStandOffBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b) {
+  EbWriteHeader(setup, 3, 1, EbOfficerLand(b), 2, 0, 2, 0);
+  EbPickStandOffSide1(&records[1], b);
+  EbPickStandOffSide0(&records[0], a, records[1]);
+  WriteBattleMembersToSetup(&records[0], &records[1]);
+  EbLabelsFromInfluence(setup, 0, EbInfluence(a));
+  SetSideNameId(setup, 1, -1);
+  SetSideColour(setup, 1, 0, GetSideColour(setup, 0, 0) == 1 ? 0 : 1);
+  SetSideOfficer(setup, 1, b);
+}
+
+void EbSetUpOwnInfluenceBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b) {
+  EbWriteHeader(setup, 6, 0, EbOfficerLand(a), 2, 0, 2, 0);
+  constexpr uint8_t kCleared = kEventMemberFlag1 | kEventMemberFlag4;
+  for (int32_t side = 0; side < kBattleSides; ++side) {
+    for (BattleMemberSlot& slot : records[side].slots) slot.role &= static_cast<uint8_t>(~kCleared);
+  }
+  const float share = EbPickOwnInfluenceSide0(&records[0], EbInfluence(b));
+  EbPickOwnInfluenceSide1(&records[1], b, share);
+  WriteBattleMembersToSetup(&records[0], &records[1]);
+  const int32_t own = EbInfluence(a);
+  if (IsRealmInfluence(own)) {
+    SetSideNameId(setup, 0, -1);
+    int32_t colour = -1;
+    if (GetInfluenceColourIndex(own, &colour)) SetSideColour(setup, 0, 0, colour);
+    SetSideOfficer(setup, 0, GetInfluenceRuler(own));
+  }
+  EbLabelsFromInfluence(setup, 1, EbInfluence(b));
+}
+
+// A command definition row's virtue change to an officer; none without
+// the table.
+void EbAddCommandVirtue(int32_t officer, int32_t row) {
+  const WorkRecord220* definition = GetCommandDefinition(row);
+  OfficerRecord* record = GetRealmOfficer(officer);
+  if (definition == nullptr || record == nullptr) return;
+  AddClampedScore(&record->live.score, ReadCommandDefinition(definition).virtueGain);
+}
+
 }  // namespace
 
 bool InfluenceHasReserves(int32_t officer, const BattleMemberRecord* record) {
@@ -637,12 +800,17 @@ namespace {
 bool SetUpOtherEventBattle(int32_t event, int32_t a, int32_t b) {
   BattleSetup* setup = GetBattleSetup();
   if (setup == nullptr) return false;
-  if (event != kEbLandBattle && event != kEbCampaignBattle && event != kEbPlayerRulerBattle) return false;
+  if (event != kEbLandBattle && event != kEbCampaignBattle && event != kEbPlayerRulerBattle &&
+      event != kEbStandOffBattle && event != kEbOwnInfluenceBattle) {
+    return false;
+  }
   BattleMemberRecord records[2];
   for (BattleMemberRecord& record : records) InitBattleMemberRecord(&record);
   switch (event) {
     case kEbLandBattle: EbSetUpLandBattle(setup, records, a, b); break;
     case kEbCampaignBattle: EbSetUpCampaignBattle(setup, records, a, b); break;
+    case kEbStandOffBattle: EbSetUpStandOffBattle(setup, records, a, b); break;
+    case kEbOwnInfluenceBattle: EbSetUpOwnInfluenceBattle(setup, records, a, b); break;
     default: EbSetUpPlayerRulerBattle(setup, records, a, b); break;
   }
   return true;
@@ -667,9 +835,21 @@ bool FillOfficerAndSetUpLandBattle(StrategyEventContext* context, DirectionScene
 bool SetUpCommandBattle(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
   const int32_t a = GetEventOfficerSlot(context, 0);
   const int32_t b = GetEventOfficerSlot(context, 1);
-  if (!IsOfficer(a) || !IsOfficer(b) || context->state.pendingEvent != kEbCampaignBattle) return false;
+  const int32_t event = context->state.pendingEvent;
+  if (!IsOfficer(a) || !IsOfficer(b)) return false;
+  if (event != kEbCampaignBattle && event != kEbStandOffBattle && event != kEbOwnInfluenceBattle) return false;
   request->firstOfficer = a;
   request->secondOfficer = b;
-  SetUpEventBattle(kEbCampaignBattle, a, b);
+  switch (event) {
+    case kEbOwnInfluenceBattle:
+      EbAddCommandVirtue(GetPlayerOfficerIndex(), kEbOwnInfluenceVirtueRow);
+      SetUpEventBattle(event, GetPlayerOfficerIndex(), b);
+      break;
+    case kEbStandOffBattle:
+      EbAddCommandVirtue(a, kEbStandOffVirtueRow);
+      SetUpEventBattle(event, b, a);
+      break;
+    default: SetUpEventBattle(event, a, b); break;
+  }
   return true;
 }

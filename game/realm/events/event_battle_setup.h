@@ -100,6 +100,24 @@ bool InfluenceHasReserves(int32_t officer, const BattleMemberRecord* record);
 //   with ruler(a), the influence's post 2 and post 3 officers, then
 //   ruler(a)'s other followers; side 1 ruler(b) (commander) and his
 //   followers; labels infl(a), infl(b).
+// - 75, the stand-off: type 3, stage 1, b's land, rule bytes 2 and 0,
+//   modes 2 and 0; side 1 first: b (commander, flag 4) and the officers
+//   linked to b by standing, share (its officers) / infl(b)'s officers;
+//   side 0 the player's opening (flag 4; the ruler with flags 2 and 4) and
+//   the officers in play of infl(a) not on side 1 and other than the ruler,
+//   by standing, share (infl(a)'s officers - side 1's slots 0..7 held) /
+//   infl(a)'s officers; labels infl(a), and for side 1 no name, colour 1
+//   (0 when side 0's is 1) and b as leader.
+// - 106, the player against his own influence: type 6, stage 0, a's land,
+//   rule bytes 2 and 0, modes 2 and 0, flags 1 and 4 cleared first; side 0
+//   the player (flags 1, 2, 4), slot 1 empty, his circle in play (the
+//   second officer, officer 1700, the partners while one is in play), then
+//   the officers in play of infl(b) but its ruler with friendship at least parameter 59
+//   by troops, friendship, level and position, share x = written slots /
+//   the player's influence's officers; side 1 ruler(b) (commander, flag 4)
+//   and infl(b)'s officers in play below that friendship, share 1 - x;
+//   labels side 0 no name with infl(a)'s colour and ruler, side 1 infl(b).
+// A share over an influence of no officers is 1 (0 for side 0 of 75).
 // In the player's opening slot 0 is the player (second list 1), slot 1
 // empty and slot 2 the leader (flags 1, 2 and 4) unless the player leads,
 // when slot 0 carries the commander flag; the player's circle gets flag 1.
@@ -120,8 +138,11 @@ bool SetUpPlayerRulerBattle(StrategyEventContext* context, DirectionSceneRequest
 // 0, b = slot 1.
 bool FillOfficerAndSetUpLandBattle(StrategyEventContext* context, DirectionSceneRequest* request,
                                    int32_t parameter);
-// Slots 0 and 1 required; speakers (slot 0, slot 1); the pending event's
-// set-up with a = slot 0, b = slot 1. Of the command battles only event
-// 87's is built: the rule refuses the others (75, 76, 105, 106) before any
-// change.
+// Slots 0 and 1 required; speakers (slot 0, slot 1); then by the pending
+// event: 87 the set-up with a = slot 0, b = slot 1; 106 the player's
+// virtue changes by command definition 46's virtue change and the set-up
+// has a = the player, b = slot 1; 75 slot 0's virtue changes by command
+// definition 53's and the set-up has a = slot 1, b = slot 0 (no virtue
+// change without the table). The rule refuses events 76 and 105, whose
+// battles are not built, before any change.
 bool SetUpCommandBattle(StrategyEventContext* context, DirectionSceneRequest* request, int32_t parameter);

@@ -239,7 +239,7 @@ TEST_F(EventBattleSetUp, TheLastScriptedBattleRepeatsOfficer23AndHasNoLandOrSide
 
 TEST_F(EventBattleSetUp, RefusesOtherEventsAndSidesAndKeepsLabelsOfMissingInfluences) {
   const BattleSetup before = *setup;
-  for (int32_t event : {0, 75, 76, 105, 106, 202, 212, 999, -1}) {
+  for (int32_t event : {0, 76, 105, 202, 212, 999, -1}) {
     EXPECT_FALSE(SetUpEventBattle(event, kPlayer, kEnemy)) << event;
   }
   EXPECT_EQ(std::memcmp(&before, setup, sizeof before), 0) << "a refused set-up writes nothing";
@@ -276,7 +276,7 @@ TEST_F(EventBattleSetUp, SceneRulesNameTheSpeakersAndSetUpThePendingEventsBattle
   EXPECT_EQ(request.firstOfficer, kPlayer);
   EXPECT_EQ(GetSetupParamFirstWord(setup), 12);
   EXPECT_EQ(GetSideOfficer(setup, 1), kEnemyRuler);
-  EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_EVENT_BATTLE_SET_UP), 106));
+  EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_EVENT_BATTLE_SET_UP), 105));
 }
 
 TEST_F(EventBattleSetUp, LandRulerAndCampaignBattlesTakeTheirLandAndLabelsFromTheSides) {
@@ -372,7 +372,7 @@ TEST_F(EventBattleSetUp, TheLandPlayerRulerAndCommandRulesCheckTheirSlots) {
   Slot(1, -1);
   EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE)));
   Slot(1, kEnemy);
-  for (int32_t event : {75, 76, 105, 106}) {
+  for (int32_t event : {76, 105}) {
     context.state.pendingEvent = event;
     EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE))) << event;
   }
@@ -395,6 +395,75 @@ TEST_F(EventBattleSetUp, TheLandPlayerRulerAndCommandRulesCheckTheirSlots) {
   EXPECT_EQ(GetSetupParamByteB(setup), 1);
   EXPECT_EQ(GetSlotOfficer(setup, 0, 2), kRuler);
   EXPECT_EQ(GetSideOfficer(setup, 1), kEnemyRuler);
+}
+
+TEST_F(EventBattleSetUp, TheStandOffAndTheOwnInfluenceBattleSplitTheirInfluences) {
+  InfluenceAt(1)->colour = 1;
+  // The stand-off between the player's ruler's officer 160 (a) and 21 (b):
+  // 22 follows b; 161 and 162 serve influence 1, 22 does not return there.
+  JoinAs(160, 1, 6, 5, kRuler);
+  JoinAs(161, 1, 2, 5, kRuler);
+  JoinAs(162, 1, 6, 5, kRuler);
+  JoinAs(22, 2, 6, 8, kEnemy);
+  ASSERT_TRUE(SetUpEventBattle(75, 160, kEnemy));
+  EXPECT_EQ(GetBattleType(setup), 3);
+  EXPECT_EQ(GetBattleSetupLand(setup), 8);
+  EXPECT_EQ(GetSideSmallByte(setup, 0), 2);
+  EXPECT_EQ(GetSideSmallByte(setup, 1), 0);
+  EXPECT_EQ(GetSideNameId(setup, 0), 3);
+  EXPECT_EQ(GetSideNameId(setup, 1), -1);
+  EXPECT_EQ(GetSideColour(setup, 1, 0), 0) << "side 0 already shows colour 1";
+  EXPECT_EQ(GetSideOfficer(setup, 1), kEnemy);
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 0), kEnemy);
+  EXPECT_EQ(GetSlotFlags(setup, 1, 0), 0x06);
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 1), 22);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 2), kRuler);
+  EXPECT_EQ(GetSlotFlags(setup, 0, 2), 0x06);
+  // Standing: the post-2 officer 161 first, then 160 and 162 (both 0).
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 3), 161);
+  std::set<int32_t> rest = {GetSlotOfficer(setup, 0, 4), GetSlotOfficer(setup, 0, 5)};
+  EXPECT_EQ(rest, (std::set<int32_t>{160, 162})) << "the ruler is not listed twice";
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 6), -1);
+
+  // The player against his own influence: friends of the player (rank at
+  // least parameter 59, 0 here, so everyone) on side 0 unless parameter 59
+  // is above their friendship.
+  ResetBattleSetup(setup);
+  ASSERT_TRUE(SetUpEventBattle(106, kPlayer, 160));
+  EXPECT_EQ(GetBattleType(setup), 6);
+  EXPECT_EQ(GetSetupParamFirstWord(setup), 0);
+  EXPECT_EQ(GetBattleSetupLand(setup), 5);
+  EXPECT_EQ(GetSideNameId(setup, 0), -1);
+  EXPECT_EQ(GetSideColour(setup, 0, 0), 1);
+  EXPECT_EQ(GetSideOfficer(setup, 0), kRuler);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 0), kPlayer);
+  EXPECT_EQ(GetSlotFlags(setup, 0, 0), 0x07);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 1), -1);
+  std::set<int32_t> friends;
+  for (int32_t slot = 2; slot < 5; ++slot) friends.insert(GetSlotOfficer(setup, 0, slot));
+  EXPECT_EQ(friends, (std::set<int32_t>{160, 161, 162}));
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 5), -1) << "the ruler, who leads side 1, is not on side 0 as well";
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 0), kRuler) << "the ruler leads the other side as well";
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 1), -1) << "nobody is below friendship 0";
+}
+
+TEST_F(EventBattleSetUp, CommandRulesChangeVirtueAndSwapTheStandOffsOfficers) {
+  Slot(0, kPlayer);
+  Slot(1, kEnemy);
+  const int16_t virtue = OfficerAt(kPlayer)->live.score;
+  context.state.pendingEvent = 75;
+  ASSERT_TRUE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE)));
+  EXPECT_EQ(request.firstOfficer, kPlayer);
+  EXPECT_EQ(request.secondOfficer, kEnemy);
+  EXPECT_EQ(GetBattleType(setup), 3);
+  EXPECT_EQ(GetSideOfficer(setup, 1), kPlayer) << "b is slot 0";
+  EXPECT_EQ(GetBattleSetupLand(setup), 5);
+  context.state.pendingEvent = 106;
+  ASSERT_TRUE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE)));
+  EXPECT_EQ(GetBattleType(setup), 6);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 0), kPlayer);
+  // The command definition table of this world is empty: no virtue change.
+  EXPECT_EQ(OfficerAt(kPlayer)->live.score, virtue);
 }
 
 }  // namespace event_battle_setup
